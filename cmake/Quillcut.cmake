@@ -1,0 +1,102 @@
+# Build helpers shared by every library of the tree.
+#
+# qc_library(<name> [HEADER_ONLY] [DEPS <targets...>] [PRIVATE_DEPS <targets...>])
+#   Makes the static library qc_<layer>_<name> (layer = the folder under src/) from the *.cpp files of the
+#   current folder, leaving out *_test.cpp and *_fuzz.cpp. Include paths are relative to src/.
+#   Tests beside the sources become test programs (see qc_library_tests).
+#
+# qc_library_tests(<target> [DEPS <targets...>])
+#   One GoogleTest program per library from its *_test.cpp files. Files named *_x11_test.cpp form a second
+#   program labelled x11 (needs a display); files named *_oracle_test.cpp a third labelled oracle (needs an
+#   outside tool, skips itself when the tool is missing).
+
+set(QC_WARNINGS -Wall -Wextra)
+
+function(qc_target_defaults target)
+    target_compile_options(${target} PRIVATE ${QC_WARNINGS})
+    target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+endfunction()
+
+function(qc_layer_of_current_dir out_layer out_name)
+    file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR})
+    string(REPLACE "/" ";" parts "${rel}")
+    list(GET parts 0 layer)
+    list(REMOVE_AT parts 0)
+    string(REPLACE ";" "_" name "${parts}")
+    set(${out_layer} ${layer} PARENT_SCOPE)
+    set(${out_name} ${name} PARENT_SCOPE)
+endfunction()
+
+function(qc_library)
+    cmake_parse_arguments(QL "HEADER_ONLY" "" "DEPS;PRIVATE_DEPS;TEST_DEPS" ${ARGN})
+    qc_layer_of_current_dir(layer name)
+    set(target qc_${layer}_${name})
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+    list(FILTER sources EXCLUDE REGEX "_(test|fuzz|bench)\\.cpp$")
+    if(QL_HEADER_ONLY OR NOT sources)
+        add_library(${target} INTERFACE)
+        target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+        if(QL_DEPS)
+            target_link_libraries(${target} INTERFACE ${QL_DEPS})
+        endif()
+    else()
+        add_library(${target} STATIC ${sources})
+        qc_target_defaults(${target})
+        target_link_libraries(${target} PUBLIC ${QL_DEPS} PRIVATE ${QL_PRIVATE_DEPS} Threads::Threads)
+    endif()
+    set(QC_CURRENT_LIBRARY ${target} PARENT_SCOPE)
+    if(QC_BUILD_TESTS)
+        qc_library_tests(${target} DEPS ${QL_TEST_DEPS})
+    endif()
+endfunction()
+
+function(qc_add_test_program exe label_extra sources)
+    cmake_parse_arguments(QT "" "" "DEPS;LIBS" ${ARGN})
+    add_executable(${exe} ${sources} ${PROJECT_SOURCE_DIR}/tests/support/TestMain.cpp)
+    qc_target_defaults(${exe})
+    target_link_libraries(${exe} PRIVATE ${QT_LIBS} ${QT_DEPS} qc_test_support GTest::gtest GTest::gmock)
+    set(labels ${QT_LIBS})
+    if(label_extra)
+        list(APPEND labels ${label_extra})
+        target_compile_definitions(${exe} PRIVATE QC_TEST_LABEL_${label_extra}=1)
+    endif()
+    # Each test runs in its own process, so a crash names the test that caused it.
+    gtest_discover_tests(${exe}
+        DISCOVERY_MODE PRE_TEST
+        DISCOVERY_TIMEOUT 60
+        PROPERTIES LABELS "${labels}" SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]" TIMEOUT 300
+                   ENVIRONMENT "QC_SOURCE_DIR=${PROJECT_SOURCE_DIR};QC_BINARY_DIR=${PROJECT_BINARY_DIR}")
+endfunction()
+
+function(qc_library_tests target)
+    cmake_parse_arguments(QT "" "" "DEPS" ${ARGN})
+    file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+    if(NOT tests)
+        return()
+    endif()
+    set(x11 ${tests})
+    list(FILTER x11 INCLUDE REGEX "_x11_test\\.cpp$")
+    set(oracle ${tests})
+    list(FILTER oracle INCLUDE REGEX "_oracle_test\\.cpp$")
+    list(FILTER tests EXCLUDE REGEX "_(x11|oracle)_test\\.cpp$")
+    if(tests)
+        qc_add_test_program(${target}_test "" "${tests}" LIBS ${target} DEPS ${QT_DEPS})
+    endif()
+    if(x11)
+        qc_add_test_program(${target}_x11_test x11 "${x11}" LIBS ${target} DEPS ${QT_DEPS})
+    endif()
+    if(oracle)
+        qc_add_test_program(${target}_oracle_test oracle "${oracle}" LIBS ${target} DEPS ${QT_DEPS})
+    endif()
+endfunction()
+
+# Adds every sub-folder of the current folder that has a CMakeLists.txt, in name order.
+function(qc_add_subfolders)
+    file(GLOB children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
+    list(SORT children)
+    foreach(child ${children})
+        if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${child} AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt)
+            add_subdirectory(${child})
+        endif()
+    endforeach()
+endfunction()

@@ -1,0 +1,3 @@
+// quillcut: the editor's entry point.
+
+int main() { return 0; }
