@@ -1,0 +1,592 @@
+#include "platform/registry/Hive.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+
+#include <cpprest/asyncrt_utils.h>
+#include <cpprest/json.h>
+
+#include "platform/win/Log.h"
+#include "platform/win/Text.h"
+
+namespace regstore {
+
+namespace {
+std::atomic<WriteStep> g_crashStep{WriteStep::None};
+
+void MaybeCrash(WriteStep step) {
+    if (g_crashStep.load() == step)
+        ::_exit(77);
+}
+} // namespace
+
+void SetCrashAtWriteStep(WriteStep step) {
+    g_crashStep.store(step);
+}
+
+namespace detail {
+
+namespace {
+
+constexpr const char* kFormat = "quillcut-registry-1";
+// A hive is a few hundred values; anything far larger is not one of ours.
+constexpr off_t kMaxHiveBytes = 64 * 1024 * 1024;
+
+const char* TypeName(DWORD type) {
+    switch (type) {
+    case REG_SZ:
+        return "REG_SZ";
+    case REG_DWORD:
+        return "REG_DWORD";
+    case REG_QWORD:
+        return "REG_QWORD";
+    case REG_BINARY:
+        return "REG_BINARY";
+    default:
+        return nullptr;
+    }
+}
+
+std::optional<DWORD> TypeFromName(const std::string& name) {
+    if (name == "REG_SZ")
+        return REG_SZ;
+    if (name == "REG_DWORD")
+        return REG_DWORD;
+    if (name == "REG_QWORD")
+        return REG_QWORD;
+    if (name == "REG_BINARY")
+        return REG_BINARY;
+    return std::nullopt;
+}
+
+std::string LittleEndian(std::uint64_t v, int bytes) {
+    std::string out;
+    for (int i = 0; i < bytes; ++i)
+        out += char((v >> (8 * i)) & 0xFF);
+    return out;
+}
+
+std::uint64_t FromLittleEndian(const std::string& bytes) {
+    std::uint64_t v = 0;
+    for (size_t i = 0; i < bytes.size() && i < 8; ++i)
+        v |= std::uint64_t(static_cast<unsigned char>(bytes[i])) << (8 * i);
+    return v;
+}
+
+std::string ToBase64(const std::string& bytes) {
+    return utility::conversions::to_base64(std::vector<unsigned char>(bytes.begin(), bytes.end()));
+}
+
+std::optional<std::string> FromBase64(const std::string& text) {
+    try {
+        auto v = utility::conversions::from_base64(text);
+        return std::string(v.begin(), v.end());
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+bool ParseValue(const std::string& name, const web::json::value& json, Value& out,
+                std::string* error) {
+    auto fail = [&](const char* why) {
+        if (error)
+            *error = qc::text::Format("value \"%s\": %s", name.c_str(), why);
+        return false;
+    };
+    if (!json.is_object() || !json.has_field("type") || !json.at("type").is_string())
+        return fail("no type");
+    auto type = TypeFromName(json.at("type").as_string());
+    if (!type)
+        return fail("unknown type");
+    out.name = name;
+    out.type = *type;
+    if (json.has_field("protected")) {
+        if (!json.at("protected").is_string())
+            return fail("bad protection");
+        out.protection = json.at("protected").as_string();
+        if (out.protection == "secret-service")
+            return true;
+        if (out.protection != "aes-256-gcm")
+            return fail("unknown protection");
+        if (!json.has_field("data") || !json.at("data").is_string())
+            return fail("no sealed data");
+        auto bytes = FromBase64(json.at("data").as_string());
+        if (!bytes)
+            return fail("sealed data is not Base64");
+        out.data = std::move(*bytes);
+        return true;
+    }
+    if (!json.has_field("data"))
+        return fail("no data");
+    const auto& data = json.at("data");
+    switch (*type) {
+    case REG_SZ:
+        if (!data.is_string())
+            return fail("REG_SZ data is not a string");
+        out.data = data.as_string();
+        return true;
+    case REG_DWORD: {
+        if (!data.is_number())
+            return fail("REG_DWORD data is not a number");
+        const auto& n = data.as_number();
+        if (n.is_uint32())
+            out.data = LittleEndian(n.to_uint32(), 4);
+        else if (n.is_int32())
+            out.data = LittleEndian(std::uint32_t(n.to_int32()), 4);
+        else
+            return fail("REG_DWORD data out of range");
+        return true;
+    }
+    case REG_QWORD: {
+        // Kept as a decimal string: JSON numbers lose precision above 2^53.
+        if (!data.is_string())
+            return fail("REG_QWORD data is not a decimal string");
+        const std::string& s = data.as_string();
+        if (s.empty() || s.size() > 20 || s.find_first_not_of("0123456789") != std::string::npos) {
+            return fail("REG_QWORD data is not a decimal number");
+        }
+        errno = 0;
+        unsigned long long v = std::strtoull(s.c_str(), nullptr, 10);
+        if (errno == ERANGE)
+            return fail("REG_QWORD data out of range");
+        out.data = LittleEndian(v, 8);
+        return true;
+    }
+    case REG_BINARY: {
+        if (!data.is_string())
+            return fail("REG_BINARY data is not a string");
+        auto bytes = FromBase64(data.as_string());
+        if (!bytes)
+            return fail("REG_BINARY data is not Base64");
+        out.data = std::move(*bytes);
+        return true;
+    }
+    default:
+        return fail("unknown type");
+    }
+}
+
+web::json::value ValueToJson(const Value& v) {
+    auto json = web::json::value::object(true);
+    json["type"] = web::json::value::string(TypeName(v.type) ? TypeName(v.type) : "REG_BINARY");
+    if (!v.protection.empty()) {
+        json["protected"] = web::json::value::string(v.protection);
+        if (v.protection != "secret-service")
+            json["data"] = web::json::value::string(ToBase64(v.data));
+        return json;
+    }
+    switch (v.type) {
+    case REG_SZ:
+        json["data"] = web::json::value::string(v.data);
+        break;
+    case REG_DWORD:
+        json["data"] = web::json::value::number(std::uint32_t(FromLittleEndian(v.data)));
+        break;
+    case REG_QWORD:
+        json["data"] = web::json::value::string(std::to_string(FromLittleEndian(v.data)));
+        break;
+    default:
+        json["data"] = web::json::value::string(ToBase64(v.data));
+        break;
+    }
+    return json;
+}
+
+// The process-wide lock state of one hive file: the flock is taken once per process, and a
+// recursive mutex keeps other threads of this process out while a write session is open.
+struct LockState {
+    std::recursive_mutex mutex;
+    int fd = -1;
+    int depth = 0;
+};
+
+LockState& LockFor(const std::string& path) {
+    static std::mutex mapMutex;
+    static std::unordered_map<std::string, std::unique_ptr<LockState>> states;
+    std::lock_guard<std::mutex> guard(mapMutex);
+    auto& slot = states[path];
+    if (!slot)
+        slot = std::make_unique<LockState>();
+    return *slot;
+}
+
+std::string FolderOf(const std::string& path) {
+    auto pos = path.rfind('/');
+    return pos == std::string::npos ? std::string(".") : path.substr(0, pos);
+}
+
+// Creates the hive's folder and its parents; our own folders ("Tolvane", "Quillcut") may not be
+// symlinks, so nothing is ever written outside the configured folder.
+LONG EnsureFolder(const std::string& folder, bool user) {
+    std::string partial;
+    size_t start = 0;
+    // Only the last two components are ours; the base folder must exist or be creatable as it is.
+    size_t cut = folder.rfind('/');
+    cut = cut == std::string::npos || cut == 0 ? std::string::npos : folder.rfind('/', cut - 1);
+    while (start <= folder.size()) {
+        size_t next = folder.find('/', start);
+        if (next == std::string::npos)
+            next = folder.size();
+        partial = folder.substr(0, next);
+        start = next + 1;
+        if (partial.empty())
+            continue;
+        bool ours = cut != std::string::npos && next > cut;
+        struct stat st {};
+        if (::lstat(partial.c_str(), &st) == 0) {
+            if (ours && !S_ISDIR(st.st_mode)) {
+                QC_LOG_ERROR("registry folder is not a plain folder: %s", partial.c_str());
+                return ERROR_ACCESS_DENIED;
+            }
+            continue;
+        }
+        if (errno != ENOENT)
+            return ERROR_ACCESS_DENIED;
+        mode_t mode = user || !ours ? 0700 : 0755;
+        if (::mkdir(partial.c_str(), mode) != 0 && errno != EEXIST)
+            return ERROR_ACCESS_DENIED;
+    }
+    return ERROR_SUCCESS;
+}
+
+bool WriteAll(int fd, const std::string& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += size_t(n);
+    }
+    return true;
+}
+
+enum class ReadResult { Ok, Missing, Failed, Corrupt };
+
+ReadResult ReadHive(const std::string& path, HiveData& out, std::string& error) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            return ReadResult::Missing;
+        error = std::strerror(errno);
+        return ReadResult::Failed;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        error = "not a regular file";
+        return ReadResult::Corrupt;
+    }
+    if (st.st_size > kMaxHiveBytes) {
+        ::close(fd);
+        error = "file too large";
+        return ReadResult::Corrupt;
+    }
+    std::string text(size_t(st.st_size), '\0');
+    size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = ::read(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += size_t(n);
+    }
+    ::close(fd);
+    text.resize(done);
+    auto data = ParseHive(text, &error);
+    if (!data)
+        return ReadResult::Corrupt;
+    out = std::move(*data);
+    return ReadResult::Ok;
+}
+
+std::string TimeStamp() {
+    std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    ::gmtime_r(&now, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
+    return buf;
+}
+
+} // namespace
+
+std::string Fold(std::string_view text) {
+    return qc::text::ToUpper(text);
+}
+
+std::string JoinPath(std::string_view base, std::string_view sub) {
+    std::string out(base);
+    size_t start = 0;
+    while (start <= sub.size()) {
+        size_t next = sub.find('\\', start);
+        if (next == std::string_view::npos)
+            next = sub.size();
+        if (next > start) {
+            if (!out.empty())
+                out += '\\';
+            out.append(sub.substr(start, next - start));
+        }
+        start = next + 1;
+    }
+    return out;
+}
+
+std::string ParentPath(std::string_view path) {
+    auto pos = path.rfind('\\');
+    return pos == std::string_view::npos ? std::string() : std::string(path.substr(0, pos));
+}
+
+namespace {
+Key& EnsureKey(HiveData& data, const std::string& path) {
+    std::string folded = Fold(path);
+    auto it = data.keys.find(folded);
+    if (it != data.keys.end())
+        return it->second;
+    std::string parent = ParentPath(path);
+    std::string realPath = path;
+    if (!parent.empty()) {
+        // Keep the case of the parent that exists, so one key never shows under two spellings.
+        Key& p = EnsureKey(data, parent);
+        realPath = p.path + path.substr(parent.size());
+    }
+    Key& key = data.keys[folded];
+    key.path = realPath;
+    return key;
+}
+} // namespace
+
+void ApplyChange(HiveData& data, const Change& change) {
+    switch (change.kind) {
+    case Change::CreateKey:
+        if (!change.keyPath.empty())
+            EnsureKey(data, change.keyPath);
+        break;
+    case Change::SetValue: {
+        if (change.keyPath.empty())
+            break;
+        Key& key = EnsureKey(data, change.keyPath);
+        std::string folded = Fold(change.value.name);
+        auto it = key.values.find(folded);
+        if (it == key.values.end()) {
+            key.values[folded] = change.value;
+        } else {
+            std::string name = it->second.name; // the case first written stays
+            it->second = change.value;
+            it->second.name = name;
+        }
+        break;
+    }
+    case Change::DeleteValue: {
+        auto it = data.keys.find(Fold(change.keyPath));
+        if (it != data.keys.end())
+            it->second.values.erase(Fold(change.value.name));
+        break;
+    }
+    case Change::DeleteKey: {
+        std::string folded = Fold(change.keyPath);
+        std::string prefix = folded + "\\";
+        for (auto it = data.keys.begin(); it != data.keys.end();) {
+            if (it->first == folded || it->first.compare(0, prefix.size(), prefix) == 0)
+                it = data.keys.erase(it);
+            else
+                ++it;
+        }
+        break;
+    }
+    }
+}
+
+std::string SerializeHive(const HiveData& data) {
+    auto keys = web::json::value::object();
+    for (const auto& [folded, key] : data.keys) {
+        auto values = web::json::value::object();
+        for (const auto& [vf, value] : key.values)
+            values[value.name] = ValueToJson(value);
+        keys[key.path] = values;
+    }
+    auto root = web::json::value::object(true);
+    root["format"] = web::json::value::string(kFormat);
+    root["keys"] = keys;
+    return root.serialize() + "\n";
+}
+
+std::optional<HiveData> ParseHive(const std::string& text, std::string* error) {
+    web::json::value root;
+    try {
+        root = web::json::value::parse(text);
+    } catch (const std::exception& e) {
+        if (error)
+            *error = std::string("not JSON: ") + e.what();
+        return std::nullopt;
+    }
+    if (!root.is_object() || !root.has_field("format") || !root.at("format").is_string() ||
+        root.at("format").as_string() != kFormat) {
+        if (error)
+            *error = "not a registry hive (format)";
+        return std::nullopt;
+    }
+    HiveData data;
+    if (!root.has_field("keys"))
+        return data;
+    const auto& keys = root.at("keys");
+    if (!keys.is_object()) {
+        if (error)
+            *error = "keys is not an object";
+        return std::nullopt;
+    }
+    for (const auto& [path, values] : keys.as_object()) {
+        std::string clean = JoinPath("", path);
+        if (clean.empty() || !values.is_object()) {
+            if (error)
+                *error = "bad key \"" + path + "\"";
+            return std::nullopt;
+        }
+        Key& key = EnsureKey(data, clean);
+        for (const auto& [name, json] : values.as_object()) {
+            Value v;
+            if (!ParseValue(name, json, v, error))
+                return std::nullopt;
+            key.values[Fold(name)] = std::move(v);
+        }
+    }
+    return data;
+}
+
+HiveData HiveFile::Load() const {
+    HiveData data;
+    std::string error;
+    switch (ReadHive(m_path, data, error)) {
+    case ReadResult::Ok:
+    case ReadResult::Missing:
+        break;
+    case ReadResult::Failed:
+        QC_LOG_ERROR("Cannot read registry file %s: %s", m_path.c_str(), error.c_str());
+        break;
+    case ReadResult::Corrupt:
+        QC_LOG_ERROR("Registry file %s cannot be parsed (%s); it reads as empty", m_path.c_str(),
+                     error.c_str());
+        break;
+    }
+    return data;
+}
+
+LONG HiveFile::AcquireLock() {
+    LockState& state = LockFor(m_path);
+    state.mutex.lock();
+    if (state.depth > 0) {
+        ++state.depth;
+        return ERROR_SUCCESS;
+    }
+    if (LONG rc = EnsureFolder(FolderOf(m_path), m_user); rc != ERROR_SUCCESS) {
+        state.mutex.unlock();
+        return rc;
+    }
+    std::string lockPath = m_path + ".lock";
+    int fd =
+        ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, m_user ? 0600 : 0644);
+    if (fd < 0) {
+        state.mutex.unlock();
+        return ERROR_ACCESS_DENIED;
+    }
+    // A hive we cannot replace is read-only for us, even when the lock file opened.
+    if (::access(FolderOf(m_path).c_str(), W_OK) != 0) {
+        ::close(fd);
+        state.mutex.unlock();
+        return ERROR_ACCESS_DENIED;
+    }
+    while (::flock(fd, LOCK_EX) != 0) {
+        if (errno != EINTR) {
+            ::close(fd);
+            state.mutex.unlock();
+            return ERROR_ACCESS_DENIED;
+        }
+    }
+    state.fd = fd;
+    state.depth = 1;
+    return ERROR_SUCCESS;
+}
+
+void HiveFile::ReleaseLock() {
+    LockState& state = LockFor(m_path);
+    if (--state.depth == 0) {
+        ::close(state.fd); // closing the only descriptor drops the flock
+        state.fd = -1;
+    }
+    state.mutex.unlock();
+}
+
+LONG HiveFile::Apply(const std::vector<Change>& changes) {
+    if (changes.empty())
+        return ERROR_SUCCESS;
+    HiveData data;
+    std::string error;
+    switch (ReadHive(m_path, data, error)) {
+    case ReadResult::Ok:
+    case ReadResult::Missing:
+        break;
+    case ReadResult::Failed:
+        QC_LOG_ERROR("Cannot read registry file %s before writing: %s", m_path.c_str(),
+                     error.c_str());
+        return ERROR_ACCESS_DENIED;
+    case ReadResult::Corrupt: {
+        // Never overwrite a file we could not read: keep it aside for the user.
+        std::string aside = m_path + ".corrupt-" + TimeStamp();
+        for (int n = 1; ::access(aside.c_str(), F_OK) == 0; ++n) {
+            aside = m_path + ".corrupt-" + TimeStamp() + "-" + std::to_string(n);
+        }
+        if (::rename(m_path.c_str(), aside.c_str()) != 0) {
+            QC_LOG_ERROR("Cannot move the unreadable registry file %s aside", m_path.c_str());
+            return ERROR_ACCESS_DENIED;
+        }
+        QC_LOG_ERROR("Registry file %s could not be parsed (%s); moved to %s", m_path.c_str(),
+                     error.c_str(), aside.c_str());
+        break;
+    }
+    }
+    for (const auto& c : changes)
+        ApplyChange(data, c);
+    std::string text = SerializeHive(data);
+
+    MaybeCrash(WriteStep::BeforeTempFile);
+    std::string temp = m_path + ".tmp-XXXXXX";
+    int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) {
+        QC_LOG_ERROR("Cannot create a temporary file beside %s: %s", m_path.c_str(),
+                     std::strerror(errno));
+        return ERROR_ACCESS_DENIED;
+    }
+    bool ok = ::fchmod(fd, m_user ? 0600 : 0644) == 0 && WriteAll(fd, text);
+    MaybeCrash(WriteStep::AfterTempFile);
+    ok = ok && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    MaybeCrash(WriteStep::AfterFsync);
+    if (!ok || ::rename(temp.c_str(), m_path.c_str()) != 0) {
+        QC_LOG_ERROR("Cannot write registry file %s: %s", m_path.c_str(), std::strerror(errno));
+        ::unlink(temp.c_str());
+        return ERROR_ACCESS_DENIED;
+    }
+    MaybeCrash(WriteStep::AfterRename);
+    int dir = ::open(FolderOf(m_path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return ERROR_SUCCESS;
+}
+
+} // namespace detail
+} // namespace regstore
