@@ -1,0 +1,138 @@
+#include "base/digest/Hashes.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "TestEnvironment.h"
+
+namespace qc {
+namespace {
+
+using namespace qc::hashes;
+namespace fs = std::filesystem;
+
+std::string Pattern(std::size_t size) {
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>((i * 131 + i / 7) & 0xFF);
+    return bytes;
+}
+
+// A plain memory stream that hands out at most 1000 bytes per Read, so block reads must loop.
+class ChoppyMemoryStream : public IStream {
+public:
+    explicit ChoppyMemoryStream(std::string data) : m_data(std::move(data)) {}
+    HRESULT Read(void* pv, ULONG cb, ULONG* pcbRead) override {
+        ULONG n = static_cast<ULONG>(std::min<std::size_t>({cb, 1000, m_data.size() - m_pos}));
+        std::memcpy(pv, m_data.data() + m_pos, n);
+        m_pos += n;
+        if (pcbRead)
+            *pcbRead = n;
+        return S_OK;
+    }
+    HRESULT Write(const void*, ULONG, ULONG*) override { return E_NOTIMPL; }
+    HRESULT Seek(LONGLONG move, DWORD origin, ULONGLONG* newPosition) override {
+        LONGLONG base = origin == STREAM_SEEK_SET   ? 0
+                        : origin == STREAM_SEEK_CUR ? m_pos
+                                                    : m_data.size();
+        if (base + move < 0)
+            return STG_E_INVALIDFUNCTION;
+        m_pos = std::min<std::size_t>(base + move, m_data.size());
+        if (newPosition)
+            *newPosition = m_pos;
+        return S_OK;
+    }
+    HRESULT SetSize(ULONGLONG) override { return E_NOTIMPL; }
+    HRESULT Stat(STATSTG* stat, DWORD) override {
+        stat->cbSize = m_data.size();
+        return S_OK;
+    }
+
+private:
+    std::string m_data;
+    std::size_t m_pos = 0;
+};
+
+TEST(Hashes, KnownDigests) {
+    EXPECT_EQ(MD5HexOfBuffer("", 0), "d41d8cd98f00b204e9800998ecf8427e");
+    EXPECT_EQ(MD5HexOfBuffer("abc", 3), "900150983cd24fb0d6963f7d28e17f72");
+    // The byte 0x06 of SHA-1("abc") is written as a single digit.
+    EXPECT_EQ(SHA1HexOfBuffer("abc", 3), "a9993e36476816aba3e25717850c26c9cd0d89d");
+    EXPECT_EQ(SHA1HexOfBuffer("abc", 3).size(), 39u);
+}
+
+TEST(Hashes, FileDigestFullAndQuickThreshold) {
+    for (std::size_t size : {std::size_t(0), std::size_t(1), std::size_t(32767), std::size_t(32768),
+                             std::size_t(98304), std::size_t(1 << 20)}) {
+        const std::string bytes = Pattern(size);
+        const fs::path path = test::TestRoot() / "f.bin";
+        test::WriteFileBytes(path, bytes);
+        const std::string full = MD5HexOfBuffer(bytes.data(), bytes.size());
+        EXPECT_EQ(GetFileMD5(path, false), full) << size;
+        if (size <= kQuickThreshold)
+            EXPECT_EQ(GetFileMD5(path, true), full)
+                << size; // small files are digested whole even when quick
+        else
+            EXPECT_NE(GetFileMD5(path, true), full) << size;
+        ChoppyMemoryStream stream(bytes);
+        EXPECT_EQ(StreamMD5Full(&stream), full) << size;
+    }
+}
+
+TEST(Hashes, QuickStreamDigestsThreeSamples) {
+    const std::string bytes = Pattern(98305);
+    ChoppyMemoryStream stream(bytes);
+    const std::string samples =
+        bytes.substr(0, 32768) + bytes.substr(32768, 32768) + bytes.substr(65537, 32768);
+    EXPECT_EQ(StreamMD5(&stream, true), MD5HexOfBuffer(samples.data(), samples.size()));
+}
+
+TEST(Hashes, UnreadableInputsGiveEmptyDigest) {
+    EXPECT_EQ(GetFileMD5((test::TestRoot() / "missing").string(), false), "");
+    EXPECT_EQ(GetFileMD5((test::TestRoot() / "missing").string(), true), "");
+    EXPECT_EQ(GetFileMD5(test::TestRoot().string(), false), ""); // a folder
+    EXPECT_EQ(StreamMD5(nullptr, true), "");
+}
+
+TEST(Hashes, FingerprintOfMissingFileStillGivesText) {
+    std::string text;
+    bool opened = true;
+    EXPECT_TRUE(
+        ComputeFileFingerprint((test::TestRoot() / "missing").string(), 0x840, text, &opened));
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(text.size(), 32u);
+}
+
+TEST(Hashes, SideFiles) {
+    const std::string md5 = "0123456789abcdef0123456789abcdef";
+    const fs::path path = test::TestRoot() / "x.md5";
+    ASSERT_TRUE(SaveMD5(path, md5));
+    EXPECT_EQ(test::ReadFileBytes(path), md5); // no line end
+    EXPECT_TRUE(CompareFileMD5(path, md5));
+    EXPECT_FALSE(CompareFileMD5(path, "0123456789ABCDEF0123456789ABCDEF"));
+
+    struct {
+        const char* content;
+        bool equal;
+    } cases[] = {
+        {"0123456789abcdef0123456789abcdef\n", true},
+        {"  0123456789abcdef0123456789abcdef  \r\n", true},
+        {"0123456789ABCDEF0123456789ABCDEF", false},
+        {"0123456789abcdef0123456789abcdef0", false},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        test::WriteFileBytes(path, c.content);
+        EXPECT_EQ(CompareFileMD5(path, md5), c.equal) << c.content;
+    }
+    // A missing side file equals only the empty text.
+    EXPECT_FALSE(CompareFileMD5(test::TestRoot() / "none.md5", md5));
+    EXPECT_TRUE(CompareFileMD5(test::TestRoot() / "none.md5", ""));
+    // A side file in a missing folder cannot be written.
+    EXPECT_FALSE(SaveMD5(test::TestRoot() / "no" / "such" / "x.md5", md5));
+}
+
+} // namespace
+} // namespace qc
