@@ -1,0 +1,71 @@
+#include "platform/media/core/FileUtil.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <random>
+
+namespace media {
+
+Result ReadWholeFile(const std::filesystem::path& path, std::string& data) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT ? STG_E_FILENOTFOUND : STG_E_ACCESSDENIED;
+    data.clear();
+    char buf[65536];
+    Result r = S_OK;
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            r = STG_E_READFAULT;
+            break;
+        }
+        if (n == 0)
+            break;
+        if (data.size() + size_t(n) > kMaxDocumentFileBytes) {
+            r = E_OUTOFMEMORY;
+            break;
+        }
+        data.append(buf, size_t(n));
+    }
+    ::close(fd);
+    return r;
+}
+
+Result WriteFileAtomically(const std::filesystem::path& path, std::string_view data) {
+    std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
+    std::random_device rd;
+    std::filesystem::path tmp = folder / (path.filename().string() + ".tmp" + std::to_string(rd()));
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return STG_E_WRITEFAULT;
+    size_t done = 0;
+    bool ok = true;
+    while (done < data.size()) {
+        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ok = false;
+            break;
+        }
+        done += size_t(n);
+    }
+    ok = ok && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    if (!ok || ::rename(tmp.c_str(), path.c_str()) != 0) {
+        ::unlink(tmp.c_str());
+        return STG_E_WRITEFAULT;
+    }
+    int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+    return S_OK;
+}
+
+} // namespace media

@@ -1,0 +1,22 @@
+#pragma once
+// File helpers of the media layer: whole-file reads with a size bound and atomic replacement on
+// save.
+
+#include <filesystem>
+#include <string>
+
+#include "platform/media/core/Object.h"
+
+namespace media {
+
+// Largest document file the property document reads.
+constexpr std::uintmax_t kMaxDocumentFileBytes = 256u << 20;
+
+// S_OK; STG_E_FILENOTFOUND when missing; STG_E_READFAULT when unreadable; E_OUTOFMEMORY above the
+// bound.
+Result ReadWholeFile(const std::filesystem::path& path, std::string& data);
+// Writes a temporary file beside the target, flushes it and the folder, and renames it over the
+// target, so a failed save leaves the previous copy intact. STG_E_WRITEFAULT on failure.
+Result WriteFileAtomically(const std::filesystem::path& path, std::string_view data);
+
+} // namespace media

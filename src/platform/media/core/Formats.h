@@ -1,0 +1,91 @@
+#pragma once
+// Stream descriptions: video format (with its colour description), audio format, and the generic
+// stream description of data streams whose properties document carries "CodecTag".
+//
+// Codec ids are the program's numbering (see Tables.h), never FFmpeg's enum. Pixel formats are the
+// program's values: 28 = 32-bit BGRA; the top bit 0x80000000 marks rows stored bottom-up.
+
+#include <cstdint>
+#include <string>
+
+#include "platform/media/core/Ids.h"
+#include "platform/media/core/PropertyBag.h"
+
+namespace media {
+
+constexpr std::uint32_t kPixelFormatBGRA = 28;
+constexpr std::uint32_t kPixelFormatBottomUp = 0x80000000u;
+
+struct VideoFormatInfo {
+    std::uint32_t flags = 0; // top 4 bits: proxy resize mode + 1
+    std::uint32_t fccHandler = 0;
+    std::int32_t codecId = 0;
+    std::string codecName;
+    std::int64_t bitrate = 0;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    std::int32_t displayWidth = 0; // 0 = same as width
+    std::int32_t displayHeight = 0;
+    std::uint32_t pixelFormat = kPixelFormatBGRA;
+    double frameRate = 0;
+    std::int32_t aspectX = 0; // sample aspect; 0 when the file gives none
+    std::int32_t aspectY = 0;
+    bool hasTransparency = false;
+    friend bool operator==(const VideoFormatInfo&, const VideoFormatInfo&) = default;
+};
+
+// ISO/IEC 23001-8 (H.273) code points; 2 = unspecified.
+struct ColorInfo {
+    std::int32_t primaries = 2;
+    std::int32_t transfer = 2;
+    std::int32_t matrix = 2;
+    std::int32_t range = 0;          // 0 unspecified, 1 limited, 2 full
+    std::int32_t chromaLocation = 0; // 0 unspecified, 1 left, 2 centre, ...
+    friend bool operator==(const ColorInfo&, const ColorInfo&) = default;
+};
+
+class IVideoFormat : public virtual Object {
+public:
+    static constexpr GUID IID = IID_IVideoFormat;
+    virtual VideoFormatInfo GetInfo() const = 0;
+    virtual void SetInfo(const VideoFormatInfo& info) = 0;
+};
+
+class IColorInfo : public virtual Object {
+public:
+    static constexpr GUID IID = IID_IColorInfo;
+    virtual ColorInfo GetColor() const = 0;
+    virtual void SetColor(const ColorInfo& color) = 0;
+};
+
+struct AudioFormatInfo {
+    std::int32_t codecId = 0;
+    std::string codecName;
+    std::string codecDescription;
+    std::int32_t channels = 0;
+    std::uint64_t channelMask = 0;
+    std::int32_t sampleRate = 0;
+    std::int32_t bitrate = 0;
+    std::int32_t bitsPerSample = 16; // of the PCM the source delivers
+    friend bool operator==(const AudioFormatInfo&, const AudioFormatInfo&) = default;
+};
+
+class IAudioFormat : public virtual Object {
+public:
+    static constexpr GUID IID = IID_IAudioFormat;
+    virtual AudioFormatInfo GetInfo() const = 0;
+    virtual void SetInfo(const AudioFormatInfo& info) = 0;
+};
+
+// A stream description with a properties document ("CodecTag", ...).
+class IAVFormat : public virtual Object {
+public:
+    static constexpr GUID IID = IID_IAVFormat;
+    virtual Ref<IPropertyBag> GetProperties() = 0;
+};
+
+Ref<Object> CreateVideoFormat(const VideoFormatInfo& info = {}, const ColorInfo& color = {});
+Ref<Object> CreateAudioFormat(const AudioFormatInfo& info = {});
+Ref<Object> CreateDataFormat();
+
+} // namespace media

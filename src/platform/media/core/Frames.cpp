@@ -1,0 +1,233 @@
+#include "platform/media/core/Frames.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <vector>
+
+namespace media {
+
+std::size_t PackedBytesPerPixel(std::uint32_t pixelFormat) {
+    switch (pixelFormat & ~kPixelFormatBottomUp) {
+    case 25:
+    case 26:
+    case 27:
+    case 28:
+        return 4;
+    case 2:
+    case 3:
+        return 3;
+    case 8:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+namespace {
+
+class CSampleTimes : public virtual IMediaSample {
+public:
+    double GetStart() const override { return m_start; }
+    double GetEnd() const override { return m_start + m_duration; }
+    double GetDuration() const override { return m_duration; }
+    void SetTimes(double start, double duration) override {
+        m_start = start;
+        m_duration = duration;
+    }
+    std::int32_t GetMark() const override { return m_mark; }
+    void SetMark(std::int32_t mark) override { m_mark = mark; }
+
+private:
+    double m_start = 0;
+    double m_duration = 0;
+    std::int32_t m_mark = 0;
+};
+
+class CVideoFrame final : public IVideoFrame, public CSampleTimes {
+public:
+    void* Query(const GUID& iid) override {
+        MEDIA_ANSWER(IVideoFrame);
+        MEDIA_ANSWER(IMediaSample);
+        return Object::Query(iid);
+    }
+
+    Result Allocate(std::int32_t width, std::int32_t height, std::uint32_t pixelFormat) override {
+        if (width <= 0 || height <= 0 || width > kMaxFrameDimension || height > kMaxFrameDimension)
+            return E_INVALIDARG;
+        std::uint32_t base = pixelFormat & ~kPixelFormatBottomUp;
+        std::size_t w = std::size_t(width), h = std::size_t(height);
+        std::size_t planes[3] = {0, 0, 0};
+        std::size_t pitches[3] = {0, 0, 0};
+        if (std::size_t bpp = PackedBytesPerPixel(pixelFormat)) {
+            pitches[0] = (w * bpp + 31) & ~std::size_t(31);
+            planes[0] = pitches[0] * h;
+        } else if (base == 0) {
+            if (pixelFormat & kPixelFormatBottomUp)
+                return E_INVALIDARG;
+            pitches[0] = (w + 31) & ~std::size_t(31);
+            pitches[1] = pitches[2] = ((w + 1) / 2 + 31) & ~std::size_t(31);
+            planes[0] = pitches[0] * h;
+            planes[1] = planes[2] = pitches[1] * ((h + 1) / 2);
+        } else {
+            return E_INVALIDARG;
+        }
+        try {
+            m_buffer.assign(planes[0] + planes[1] + planes[2], 0);
+        } catch (const std::bad_alloc&) {
+            return E_OUTOFMEMORY;
+        }
+        std::size_t off = 0;
+        for (int i = 0; i < 3; ++i) {
+            m_offset[i] = off;
+            m_pitch[i] = pitches[i];
+            m_rows[i] = pitches[i] ? planes[i] / pitches[i] : 0;
+            off += planes[i];
+        }
+        m_width = width;
+        m_height = height;
+        m_format = pixelFormat;
+        return S_OK;
+    }
+
+    std::int32_t GetWidth() const override { return m_width; }
+    std::int32_t GetHeight() const override { return m_height; }
+    std::uint32_t GetPixelFormat() const override { return m_format; }
+
+    std::uint8_t* GetPlane(int plane, std::int32_t* pitch) override {
+        if (plane < 0 || plane > 2 || m_pitch[plane] == 0) {
+            if (pitch)
+                *pitch = 0;
+            return nullptr;
+        }
+        std::uint8_t* start = m_buffer.data() + m_offset[plane];
+        auto p = static_cast<std::int32_t>(m_pitch[plane]);
+        if (m_format & kPixelFormatBottomUp) {
+            if (pitch)
+                *pitch = -p;
+            return start + (m_rows[plane] - 1) * m_pitch[plane];
+        }
+        if (pitch)
+            *pitch = p;
+        return start;
+    }
+
+    std::uint32_t GetFlags() const override { return m_flags; }
+    void SetFlags(std::uint32_t flags) override { m_flags = flags; }
+
+private:
+    std::vector<std::uint8_t> m_buffer;
+    std::size_t m_offset[3] = {};
+    std::size_t m_pitch[3] = {};
+    std::size_t m_rows[3] = {};
+    std::int32_t m_width = 0;
+    std::int32_t m_height = 0;
+    std::uint32_t m_format = kPixelFormatBGRA;
+    std::uint32_t m_flags = 0;
+};
+
+class CAudioSample final : public IAudioSample, public CSampleTimes {
+public:
+    void* Query(const GUID& iid) override {
+        MEDIA_ANSWER(IAudioSample);
+        MEDIA_ANSWER(IMediaSample);
+        return Object::Query(iid);
+    }
+    Result Allocate(std::size_t bytes) override {
+        if (bytes > kMaxAudioSampleBytes)
+            return E_INVALIDARG;
+        try {
+            m_data.assign(bytes, 0);
+        } catch (const std::bad_alloc&) {
+            return E_OUTOFMEMORY;
+        }
+        m_size = bytes;
+        return S_OK;
+    }
+    std::size_t GetSize() const override { return m_size; }
+    Result SetSize(std::size_t bytes) override {
+        if (bytes > m_data.size())
+            return E_INVALIDARG;
+        m_size = bytes;
+        return S_OK;
+    }
+    std::uint8_t* GetData() override { return m_data.data(); }
+    AudioFormatInfo GetFormat() const override { return m_format; }
+    void SetFormat(const AudioFormatInfo& format) override { m_format = format; }
+
+private:
+    std::vector<std::uint8_t> m_data;
+    std::size_t m_size = 0;
+    AudioFormatInfo m_format;
+};
+
+class CMemoryStream final : public IStream {
+public:
+    explicit CMemoryStream(Bytes data) : m_data(std::move(data)) {}
+    HRESULT Read(void* pv, ULONG cb, ULONG* pcbRead) override {
+        std::size_t n =
+            m_pos < m_data.size() ? std::min<std::size_t>(cb, m_data.size() - m_pos) : 0;
+        if (n)
+            std::memcpy(pv, m_data.data() + m_pos, n);
+        m_pos += n;
+        if (pcbRead)
+            *pcbRead = ULONG(n);
+        return S_OK;
+    }
+    HRESULT Write(const void*, ULONG, ULONG*) override { return STG_E_ACCESSDENIED; }
+    HRESULT Seek(LONGLONG move, DWORD origin, ULONGLONG* newPosition) override {
+        LONGLONG base = origin == STREAM_SEEK_SET   ? 0
+                        : origin == STREAM_SEEK_CUR ? LONGLONG(m_pos)
+                                                    : LONGLONG(m_data.size());
+        if (origin > STREAM_SEEK_END || base + move < 0)
+            return STG_E_INVALIDFUNCTION;
+        m_pos = std::size_t(base + move);
+        if (newPosition)
+            *newPosition = m_pos;
+        return S_OK;
+    }
+    HRESULT SetSize(ULONGLONG) override { return STG_E_ACCESSDENIED; }
+    HRESULT Stat(STATSTG* stat, DWORD) override {
+        if (!stat)
+            return STG_E_INVALIDPOINTER;
+        *stat = STATSTG{};
+        stat->type = STGTY_STREAM;
+        stat->cbSize = m_data.size();
+        return S_OK;
+    }
+
+private:
+    Bytes m_data;
+    std::size_t m_pos = 0;
+};
+
+class CDataChunk final : public IDataChunk, public CSampleTimes {
+public:
+    explicit CDataChunk(Bytes bytes) : m_bytes(std::move(bytes)) {}
+    void* Query(const GUID& iid) override {
+        MEDIA_ANSWER(IDataChunk);
+        MEDIA_ANSWER(IMediaSample);
+        return Object::Query(iid);
+    }
+    const Bytes& GetBytes() const override { return m_bytes; }
+    IStreamPtr Open() const override { return std::make_shared<CMemoryStream>(m_bytes); }
+
+private:
+    Bytes m_bytes;
+};
+
+} // namespace
+
+Ref<IVideoFrame> CreateVideoFrame() {
+    return Ref<IVideoFrame>::Adopt(new CVideoFrame());
+}
+Ref<IAudioSample> CreateAudioSample() {
+    return Ref<IAudioSample>::Adopt(new CAudioSample());
+}
+Ref<IDataChunk> CreateDataChunk(Bytes bytes, double start, double duration) {
+    auto* c = new CDataChunk(std::move(bytes));
+    c->SetTimes(start, duration);
+    return Ref<IDataChunk>::Adopt(c);
+}
+
+} // namespace media

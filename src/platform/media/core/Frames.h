@@ -1,0 +1,78 @@
+#pragma once
+// Frames and samples: a video frame (planes in one owned buffer), a timed media sample, an audio
+// sample (bytes of PCM in a given format), and a byte chunk of a data stream that reads as a
+// stream. Times are milliseconds as doubles.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/media/core/Formats.h"
+#include "platform/win/Stream.h"
+
+namespace media {
+
+// Largest frame side the layer allocates; larger declared sizes are refused before any allocation.
+constexpr std::int32_t kMaxFrameDimension = 16384;
+// Frame flag: the picture carries alpha.
+constexpr std::uint32_t kFrameHasAlpha = 0x2;
+
+class IMediaSample : public virtual Object {
+public:
+    static constexpr GUID IID = IID_IMediaSample;
+    virtual double GetStart() const = 0;
+    virtual double GetEnd() const = 0;
+    virtual double GetDuration() const = 0;
+    virtual void SetTimes(double start, double duration) = 0;
+    virtual std::int32_t GetMark() const = 0;
+    virtual void SetMark(std::int32_t mark) = 0;
+};
+
+class IVideoFrame : public virtual Object {
+public:
+    static constexpr GUID IID = IID_IVideoFrame;
+    // Allocates the planes for a width, height and pixel format (28 BGRA, 26 RGBA, 25 ARGB, 27
+    // ABGR, 2 RGB24, 3 BGR24, 8 GRAY8, 0 YUV420P; top bit = bottom-up rows). E_INVALIDARG for a
+    // size outside 1..kMaxFrameDimension or an unsupported format, E_OUTOFMEMORY when the buffer
+    // cannot be had.
+    virtual Result Allocate(std::int32_t width, std::int32_t height, std::uint32_t pixelFormat) = 0;
+    virtual std::int32_t GetWidth() const = 0;
+    virtual std::int32_t GetHeight() const = 0;
+    virtual std::uint32_t GetPixelFormat() const = 0;
+    // Start of the first row as displayed (the last stored row for bottom-up frames) and the pitch
+    // from one displayed row to the next (negative for bottom-up); null for a missing plane.
+    virtual std::uint8_t* GetPlane(int plane, std::int32_t* pitch) = 0;
+    virtual std::uint32_t GetFlags() const = 0;
+    virtual void SetFlags(std::uint32_t flags) = 0;
+};
+
+class IAudioSample : public virtual Object {
+public:
+    static constexpr GUID IID = IID_IAudioSample;
+    // E_INVALIDARG above kMaxAudioSampleBytes.
+    virtual Result Allocate(std::size_t bytes) = 0;
+    virtual std::size_t GetSize() const = 0;
+    virtual Result SetSize(std::size_t bytes) = 0; // within the allocation
+    virtual std::uint8_t* GetData() = 0;
+    virtual AudioFormatInfo GetFormat() const = 0;
+    virtual void SetFormat(const AudioFormatInfo& format) = 0;
+};
+constexpr std::size_t kMaxAudioSampleBytes = 64u << 20;
+
+// Bytes of a data stream; Open gives a read-only stream over them.
+class IDataChunk : public virtual Object {
+public:
+    static constexpr GUID IID = {
+        0x3c1f6f0e, 0x5d59, 0x4e0a, {0x9b, 0x1e, 0x51, 0x6a, 0x0d, 0x44, 0x7b, 0x21}};
+    virtual const Bytes& GetBytes() const = 0;
+    virtual IStreamPtr Open() const = 0;
+};
+
+Ref<IVideoFrame> CreateVideoFrame();
+Ref<IAudioSample> CreateAudioSample();
+Ref<IDataChunk> CreateDataChunk(Bytes bytes, double start, double duration);
+
+// Bytes of one row of a packed pixel format (0 for planar or unknown), and the plane count of a
+// format.
+std::size_t PackedBytesPerPixel(std::uint32_t pixelFormat);
+
+} // namespace media

@@ -1,0 +1,672 @@
+#include "platform/media/core/PropertyBag.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+
+#include <pugixml.hpp>
+
+#include "platform/media/core/FileUtil.h"
+
+namespace media {
+
+namespace {
+
+constexpr int kMaxDepth = 200;
+constexpr const char* kDefaultRoot = "Properties";
+constexpr char kExMagic[8] = {'Q', 'C', 'P', 'B', 'A', 'G', '1', '\n'};
+
+struct Entry {
+    std::string name;
+    Value value;
+    std::uint32_t flags = 0;
+};
+
+// ---- Base64 for byte values in the XML form ----
+constexpr char kB64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+std::string ToBase64(const Bytes& b) {
+    std::string out;
+    out.reserve((b.size() + 2) / 3 * 4);
+    for (size_t i = 0; i < b.size(); i += 3) {
+        std::uint32_t v = std::uint32_t(b[i]) << 16;
+        if (i + 1 < b.size())
+            v |= std::uint32_t(b[i + 1]) << 8;
+        if (i + 2 < b.size())
+            v |= b[i + 2];
+        out += kB64[(v >> 18) & 63];
+        out += kB64[(v >> 12) & 63];
+        out += i + 1 < b.size() ? kB64[(v >> 6) & 63] : '=';
+        out += i + 2 < b.size() ? kB64[v & 63] : '=';
+    }
+    return out;
+}
+
+std::optional<Bytes> FromBase64(std::string_view s) {
+    Bytes out;
+    std::uint32_t acc = 0;
+    int bits = 0;
+    for (char c : s) {
+        if (c == '=' || c == ' ' || c == '\n' || c == '\r' || c == '\t')
+            continue;
+        const char* p = std::strchr(kB64, c);
+        if (!p || c == 0)
+            return std::nullopt;
+        acc = (acc << 6) | std::uint32_t(p - kB64);
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            out.push_back(std::uint8_t((acc >> bits) & 0xFF));
+        }
+    }
+    return out;
+}
+
+bool IsXmlName(std::string_view s) {
+    if (s.empty())
+        return false;
+    auto start = [](char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; };
+    if (!start(s[0]))
+        return false;
+    for (char c : s)
+        if (!(start(c) || std::isdigit(static_cast<unsigned char>(c)) || c == '-' || c == '.'))
+            return false;
+    return true;
+}
+
+class CPropertyBag;
+
+// ---- Binary form helpers ----
+class ExWriter {
+public:
+    void U8(std::uint8_t v) { m_out.push_back(char(v)); }
+    void U32(std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            m_out.push_back(char((v >> (8 * i)) & 0xFF));
+    }
+    void U64(std::uint64_t v) {
+        for (int i = 0; i < 8; ++i)
+            m_out.push_back(char((v >> (8 * i)) & 0xFF));
+    }
+    void Str(std::string_view s) {
+        U32(std::uint32_t(s.size()));
+        m_out.append(s);
+    }
+    std::string m_out;
+};
+
+class ExReader {
+public:
+    explicit ExReader(std::string_view d) : m_d(d) {}
+    bool U8(std::uint8_t& v) {
+        if (m_pos + 1 > m_d.size())
+            return false;
+        v = std::uint8_t(m_d[m_pos++]);
+        return true;
+    }
+    bool U32(std::uint32_t& v) {
+        if (m_d.size() - m_pos < 4)
+            return false;
+        v = 0;
+        for (int i = 0; i < 4; ++i)
+            v |= std::uint32_t(std::uint8_t(m_d[m_pos + i])) << (8 * i);
+        m_pos += 4;
+        return true;
+    }
+    bool U64(std::uint64_t& v) {
+        if (m_d.size() - m_pos < 8)
+            return false;
+        v = 0;
+        for (int i = 0; i < 8; ++i)
+            v |= std::uint64_t(std::uint8_t(m_d[m_pos + i])) << (8 * i);
+        m_pos += 8;
+        return true;
+    }
+    // The length is checked against the bytes present before anything is allocated.
+    bool Str(std::string& s) {
+        std::uint32_t n = 0;
+        if (!U32(n) || n > m_d.size() - m_pos)
+            return false;
+        s.assign(m_d.substr(m_pos, n));
+        m_pos += n;
+        return true;
+    }
+    size_t Left() const { return m_d.size() - m_pos; }
+
+private:
+    std::string_view m_d;
+    size_t m_pos = 0;
+};
+
+class CPropertyBag final : public IPropertyBag {
+public:
+    void* Query(const GUID& iid) override {
+        MEDIA_ANSWER(IPropertyBag);
+        return Object::Query(iid);
+    }
+
+    int GetCount(std::string_view name) const override {
+        std::lock_guard lock(m_lock);
+        int n = 0;
+        for (const auto& e : m_entries)
+            if (e.name == name)
+                ++n;
+        return n;
+    }
+
+    bool Exists(std::string_view name, int index) const override {
+        std::lock_guard lock(m_lock);
+        return Find(name, index) >= 0;
+    }
+
+    Result Remove(std::string_view name, int index) override {
+        std::lock_guard lock(m_lock);
+        if (index == -1) {
+            auto before = m_entries.size();
+            std::erase_if(m_entries, [&](const Entry& e) { return e.name == name; });
+            return before == m_entries.size() ? E_FAIL : S_OK;
+        }
+        int pos = Find(name, index);
+        if (pos < 0)
+            return E_FAIL;
+        m_entries.erase(m_entries.begin() + pos);
+        return S_OK;
+    }
+
+    Result RemoveAll() override {
+        std::lock_guard lock(m_lock);
+        m_entries.clear();
+        return S_OK;
+    }
+
+    std::vector<std::string> GetNames() const override {
+        std::lock_guard lock(m_lock);
+        std::vector<std::string> names;
+        for (const auto& e : m_entries)
+            if (std::find(names.begin(), names.end(), e.name) == names.end())
+                names.push_back(e.name);
+        return names;
+    }
+
+    Result Put(std::string_view name, int index, Value value) override {
+        return PutEntry(name, index, std::move(value), 0);
+    }
+
+    Result Get(std::string_view name, int index, Value& value) const override {
+        std::lock_guard lock(m_lock);
+        int pos = Find(name, index);
+        if (pos < 0)
+            return E_FAIL;
+        value = m_entries[pos].value;
+        return S_OK;
+    }
+
+    Result GetChild(std::string_view name, int index, std::uint32_t,
+                    Ref<IPropertyBag>& child) override {
+        child.Reset();
+        Value v;
+        if (FAILED(Get(name, index, v)))
+            return E_FAIL;
+        child = media::Query<IPropertyBag>(v.AsObject());
+        return child ? S_OK : E_FAIL;
+    }
+
+    Result AddChild(std::string_view name, int index, std::uint32_t flags,
+                    Ref<IPropertyBag>& child) override {
+        Ref<IPropertyBag> bag = CreatePropertyBag();
+        Result r = PutEntry(name, index, Value(Ref<Object>(bag.Get())), flags);
+        child = SUCCEEDED(r) ? bag : Ref<IPropertyBag>();
+        return r;
+    }
+
+    Result SetChild(std::string_view name, int index, IPropertyBag* child,
+                    std::uint32_t flags) override {
+        if (!child)
+            return E_POINTER;
+        if (child == this)
+            return E_INVALIDARG;
+        return PutEntry(name, index, Value(Ref<Object>(child)), flags);
+    }
+
+    Result CopyFrom(const IPropertyBag& source) override {
+        if (&source == this)
+            return S_OK;
+        auto* src = dynamic_cast<const CPropertyBag*>(&source);
+        if (!src)
+            return E_INVALIDARG;
+        std::vector<Entry> copy;
+        if (!src->DeepCopy(copy, 0))
+            return E_FAIL;
+        std::lock_guard lock(m_lock);
+        m_entries = std::move(copy);
+        m_root = src->GetRootName();
+        return S_OK;
+    }
+
+    std::string GetRootName() const override {
+        std::lock_guard lock(m_lock);
+        return m_root;
+    }
+    void SetRootName(std::string_view name) override {
+        std::lock_guard lock(m_lock);
+        m_root = name.empty() ? kDefaultRoot : std::string(name);
+    }
+
+    Result LoadFromFile(const std::filesystem::path& path) override {
+        std::string text;
+        Result r = ReadWholeFile(path, text);
+        if (FAILED(r))
+            return r;
+        return LoadFromText({}, text);
+    }
+
+    Result SaveToFile(const std::filesystem::path& path) const override {
+        std::string text;
+        Result r = SaveToText(text);
+        if (FAILED(r))
+            return r;
+        return WriteFileAtomically(path, text);
+    }
+
+    Result LoadFromText(std::string_view rootName, std::string_view text) override {
+        pugi::xml_document doc;
+        unsigned opts = (pugi::parse_default | pugi::parse_ws_pcdata) & ~pugi::parse_eol;
+        if (!doc.load_buffer(text.data(), text.size(), opts, pugi::encoding_utf8))
+            return E_INVALIDARG;
+        pugi::xml_node root = doc.document_element();
+        if (!root)
+            return E_INVALIDARG;
+        std::vector<Entry> entries;
+        if (!FromXml(root, entries, 0))
+            return E_INVALIDARG;
+        std::lock_guard lock(m_lock);
+        m_entries = std::move(entries);
+        const char* stored = root.attribute("root").as_string(root.name());
+        m_root = !rootName.empty() ? std::string(rootName) : std::string(stored);
+        return S_OK;
+    }
+
+    Result SaveToText(std::string& text) const override {
+        pugi::xml_document doc;
+        auto decl = doc.append_child(pugi::node_declaration);
+        decl.append_attribute("version") = "1.0";
+        decl.append_attribute("encoding") = "UTF-8";
+        std::string root = GetRootName();
+        pugi::xml_node node = doc.append_child(IsXmlName(root) ? root.c_str() : kDefaultRoot);
+        if (!IsXmlName(root))
+            node.append_attribute("root") = root.c_str();
+        if (!ToXml(node, 0))
+            return E_FAIL;
+        std::ostringstream out;
+        doc.save(out, "  ", pugi::format_indent | pugi::format_write_bom * 0, pugi::encoding_utf8);
+        text = out.str();
+        return S_OK;
+    }
+
+    Result LoadFromFileEx(const std::filesystem::path& path) override {
+        std::string data;
+        Result r = ReadWholeFile(path, data);
+        if (FAILED(r))
+            return r;
+        if (data.size() < sizeof kExMagic ||
+            std::memcmp(data.data(), kExMagic, sizeof kExMagic) != 0)
+            return E_INVALIDARG;
+        ExReader in(std::string_view(data).substr(sizeof kExMagic));
+        std::string root;
+        std::vector<Entry> entries;
+        if (!in.Str(root) || !FromEx(in, entries, 0) || in.Left() != 0)
+            return E_INVALIDARG;
+        std::lock_guard lock(m_lock);
+        m_entries = std::move(entries);
+        m_root = root.empty() ? kDefaultRoot : root;
+        return S_OK;
+    }
+
+    Result SaveToFileEx(const std::filesystem::path& path) const override {
+        ExWriter out;
+        out.m_out.assign(kExMagic, sizeof kExMagic);
+        out.Str(GetRootName());
+        if (!ToEx(out, 0))
+            return E_FAIL;
+        return WriteFileAtomically(path, out.m_out);
+    }
+
+private:
+    int Find(std::string_view name, int index) const {
+        if (index < 0)
+            return -1;
+        int n = 0;
+        for (size_t i = 0; i < m_entries.size(); ++i)
+            if (m_entries[i].name == name && n++ == index)
+                return int(i);
+        return -1;
+    }
+
+    Result PutEntry(std::string_view name, int index, Value value, std::uint32_t flags) {
+        if (name.empty())
+            return E_INVALIDARG;
+        std::lock_guard lock(m_lock);
+        int count = 0;
+        for (const auto& e : m_entries)
+            if (e.name == name)
+                ++count;
+        if (index == -1 || index == count) {
+            m_entries.push_back(Entry{std::string(name), std::move(value), flags});
+            return S_OK;
+        }
+        if (index < 0 || index > count)
+            return E_INVALIDARG;
+        auto& e = m_entries[Find(name, index)];
+        e.value = std::move(value);
+        e.flags = flags;
+        return S_OK;
+    }
+
+    static const CPropertyBag* AsBag(const Value& v) {
+        Ref<Object> o = v.AsObject();
+        return o ? dynamic_cast<const CPropertyBag*>(o.Get()) : nullptr;
+    }
+
+    bool DeepCopy(std::vector<Entry>& out, int depth) const {
+        if (depth > kMaxDepth)
+            return false;
+        std::lock_guard lock(m_lock);
+        for (const auto& e : m_entries) {
+            if (const CPropertyBag* child = AsBag(e.value)) {
+                auto bag = MakeRef<CPropertyBag>();
+                if (!child->DeepCopy(bag->m_entries, depth + 1))
+                    return false;
+                bag->m_root = child->m_root;
+                out.push_back(Entry{e.name, Value(Ref<Object>(bag.Get())), e.flags});
+            } else {
+                out.push_back(e);
+            }
+        }
+        return true;
+    }
+
+    bool ToXml(pugi::xml_node node, int depth) const {
+        if (depth > kMaxDepth)
+            return false;
+        std::lock_guard lock(m_lock);
+        for (const auto& e : m_entries) {
+            if (const CPropertyBag* child = AsBag(e.value)) {
+                pugi::xml_node c = node.append_child("bag");
+                c.append_attribute("n") = e.name.c_str();
+                if (e.flags)
+                    c.append_attribute("f") = e.flags;
+                if (!child->ToXml(c, depth + 1))
+                    return false;
+                continue;
+            }
+            ValueType t = e.value.Type();
+            if (t == ValueType::None || t == ValueType::Object)
+                continue; // not storable
+            pugi::xml_node c = node.append_child("v");
+            c.append_attribute("n") = e.name.c_str();
+            c.append_attribute("t") = ValueTypeName(t);
+            std::string text =
+                t == ValueType::Bytes ? ToBase64(*e.value.AsBytes()) : *e.value.AsString();
+            if (!text.empty())
+                c.append_child(pugi::node_pcdata).set_value(text.c_str());
+        }
+        return true;
+    }
+
+    static bool ParseTyped(ValueType t, const std::string& s, Value& v) {
+        Value text{s};
+        switch (t) {
+        case ValueType::String:
+            v = text;
+            return true;
+        case ValueType::Bool: {
+            auto b = text.AsInt64();
+            if (!b)
+                return false;
+            v = Value(*b != 0);
+            return true;
+        }
+        case ValueType::Int16:
+        case ValueType::Int32:
+        case ValueType::UInt32:
+        case ValueType::Int64: {
+            auto n = text.AsInt64();
+            if (!n)
+                return false;
+            if (t == ValueType::Int16)
+                v = Value(std::int16_t(*n));
+            else if (t == ValueType::Int32)
+                v = Value(std::int32_t(*n));
+            else if (t == ValueType::UInt32)
+                v = Value(std::uint32_t(*n));
+            else
+                v = Value(*n);
+            return true;
+        }
+        case ValueType::UInt64: {
+            auto n = text.AsUInt64();
+            if (!n)
+                return false;
+            v = Value(*n);
+            return true;
+        }
+        case ValueType::Double: {
+            auto d = text.AsDouble();
+            if (!d)
+                return false;
+            v = Value(*d);
+            return true;
+        }
+        case ValueType::Bytes: {
+            auto b = FromBase64(s);
+            if (!b)
+                return false;
+            v = Value(std::move(*b));
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+
+    static bool FromXml(pugi::xml_node node, std::vector<Entry>& out, int depth) {
+        if (depth > kMaxDepth)
+            return false;
+        for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
+            if (c.type() != pugi::node_element)
+                continue;
+            std::string name = c.attribute("n").as_string();
+            if (name.empty())
+                return false;
+            if (std::strcmp(c.name(), "bag") == 0) {
+                auto bag = MakeRef<CPropertyBag>();
+                if (!FromXml(c, bag->m_entries, depth + 1))
+                    return false;
+                out.push_back(
+                    Entry{name, Value(Ref<Object>(bag.Get())), c.attribute("f").as_uint()});
+            } else if (std::strcmp(c.name(), "v") == 0) {
+                auto t = ValueTypeFromName(c.attribute("t").as_string("str"));
+                Value v;
+                if (!t || !ParseTyped(*t, c.child_value(), v))
+                    return false;
+                out.push_back(Entry{name, std::move(v), 0});
+            } else {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    bool ToEx(ExWriter& out, int depth) const {
+        if (depth > kMaxDepth)
+            return false;
+        std::lock_guard lock(m_lock);
+        std::uint32_t n = 0;
+        for (const auto& e : m_entries)
+            if (AsBag(e.value) ||
+                (e.value.Type() != ValueType::None && e.value.Type() != ValueType::Object))
+                ++n;
+        out.U32(n);
+        for (const auto& e : m_entries) {
+            const CPropertyBag* child = AsBag(e.value);
+            ValueType t = e.value.Type();
+            if (!child && (t == ValueType::None || t == ValueType::Object))
+                continue;
+            out.Str(e.name);
+            out.U8(std::uint8_t(t));
+            out.U32(e.flags);
+            if (child) {
+                if (!child->ToEx(out, depth + 1))
+                    return false;
+            } else if (t == ValueType::String) {
+                out.Str(*e.value.AsString());
+            } else if (t == ValueType::Bytes) {
+                const Bytes& b = *e.value.AsBytes();
+                out.Str(std::string_view(reinterpret_cast<const char*>(b.data()), b.size()));
+            } else if (t == ValueType::Double) {
+                double d = *e.value.AsDouble();
+                std::uint64_t bits;
+                std::memcpy(&bits, &d, 8);
+                out.U64(bits);
+            } else {
+                out.U64(*e.value.AsUInt64());
+            }
+        }
+        return true;
+    }
+
+    static bool FromEx(ExReader& in, std::vector<Entry>& out, int depth) {
+        if (depth > kMaxDepth)
+            return false;
+        std::uint32_t n = 0;
+        // Each entry takes at least 9 bytes, which bounds the count by what is present.
+        if (!in.U32(n) || n > in.Left() / 9)
+            return false;
+        for (std::uint32_t i = 0; i < n; ++i) {
+            Entry e;
+            std::uint8_t t = 0;
+            if (!in.Str(e.name) || e.name.empty() || !in.U8(t) || !in.U32(e.flags))
+                return false;
+            auto type = static_cast<ValueType>(t);
+            if (type == ValueType::Object) {
+                auto bag = MakeRef<CPropertyBag>();
+                if (!FromEx(in, bag->m_entries, depth + 1))
+                    return false;
+                e.value = Value(Ref<Object>(bag.Get()));
+            } else if (type == ValueType::String || type == ValueType::Bytes) {
+                std::string s;
+                if (!in.Str(s))
+                    return false;
+                if (type == ValueType::String)
+                    e.value = Value(std::move(s));
+                else
+                    e.value = Value(Bytes(s.begin(), s.end()));
+            } else {
+                std::uint64_t bits = 0;
+                if (!in.U64(bits))
+                    return false;
+                switch (type) {
+                case ValueType::Bool:
+                    e.value = Value(bits != 0);
+                    break;
+                case ValueType::Int16:
+                    e.value = Value(std::int16_t(bits));
+                    break;
+                case ValueType::Int32:
+                    e.value = Value(std::int32_t(bits));
+                    break;
+                case ValueType::UInt32:
+                    e.value = Value(std::uint32_t(bits));
+                    break;
+                case ValueType::Int64:
+                    e.value = Value(std::int64_t(bits));
+                    break;
+                case ValueType::UInt64:
+                    e.value = Value(bits);
+                    break;
+                case ValueType::Double: {
+                    double d;
+                    std::memcpy(&d, &bits, 8);
+                    e.value = Value(d);
+                    break;
+                }
+                default:
+                    return false;
+                }
+            }
+            out.push_back(std::move(e));
+        }
+        return true;
+    }
+
+    mutable std::recursive_mutex m_lock;
+    std::vector<Entry> m_entries;
+    std::string m_root = kDefaultRoot;
+};
+
+} // namespace
+
+Ref<IPropertyBag> CreatePropertyBag() {
+    return Ref<IPropertyBag>::Adopt(new CPropertyBag());
+}
+
+// ---- Typed helpers ----
+
+#define QC_BAG_GET(Name, T, As)                                                                    \
+    T IPropertyBag::Get##Name(std::string_view n, int i, T def) const {                            \
+        Value v;                                                                                   \
+        if (FAILED(Get(n, i, v)))                                                                  \
+            return def;                                                                            \
+        auto x = v.As();                                                                           \
+        return x ? static_cast<T>(*x) : def;                                                       \
+    }                                                                                              \
+    Result IPropertyBag::Read##Name(std::string_view n, int i, T& out) const {                     \
+        Value v;                                                                                   \
+        if (FAILED(Get(n, i, v)))                                                                  \
+            return E_FAIL;                                                                         \
+        auto x = v.As();                                                                           \
+        if (!x)                                                                                    \
+            return E_FAIL;                                                                         \
+        out = static_cast<T>(*x);                                                                  \
+        return S_OK;                                                                               \
+    }
+
+QC_BAG_GET(Int, std::int32_t, AsInt64)
+QC_BAG_GET(UInt, std::uint32_t, AsInt64)
+QC_BAG_GET(Int16, std::int16_t, AsInt64)
+QC_BAG_GET(Int64, std::int64_t, AsInt64)
+QC_BAG_GET(UInt64, std::uint64_t, AsUInt64)
+QC_BAG_GET(Double, double, AsDouble)
+QC_BAG_GET(Bool, bool, AsBool)
+#undef QC_BAG_GET
+
+std::string IPropertyBag::GetString(std::string_view n, int i, std::string_view def) const {
+    std::string s;
+    return SUCCEEDED(ReadString(n, i, s)) ? s : std::string(def);
+}
+
+Result IPropertyBag::ReadString(std::string_view n, int i, std::string& out) const {
+    Value v;
+    if (FAILED(Get(n, i, v)))
+        return E_FAIL;
+    auto s = v.AsString();
+    if (!s)
+        return E_FAIL;
+    out = std::move(*s);
+    return S_OK;
+}
+
+Result IPropertyBag::ReadBytes(std::string_view n, int i, Bytes& out) const {
+    Value v;
+    if (FAILED(Get(n, i, v)) || !v.AsBytes())
+        return E_FAIL;
+    out = *v.AsBytes();
+    return S_OK;
+}
+
+} // namespace media

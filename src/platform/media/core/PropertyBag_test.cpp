@@ -1,0 +1,187 @@
+#include "platform/media/core/PropertyBag.h"
+
+#include <gtest/gtest.h>
+
+#include "TestEnvironment.h"
+
+namespace media {
+namespace {
+
+// A document with every value kind, repeated names and nested children.
+Ref<IPropertyBag> MakeSample() {
+    auto bag = CreatePropertyBag();
+    bag->SetRootName("Settings");
+    bag->PutInt("Operation", 0, 1);
+    bag->PutInt16("Flag", 0, -1);
+    bag->PutUInt("Mask", 0, 0xFFFFFFF0u);
+    bag->PutInt64("Big", 0, -(std::int64_t(1) << 50));
+    bag->PutUInt64("DecodeColorSpace", 0, 0xFFFFFFFF8000001Cull);
+    bag->PutDouble("Rate", 0, 29.97002997002997);
+    bag->PutBool("On", 0, true);
+    bag->PutString("FileName", 0, "/tmp/a <b> & \"c\"/Clip é.mp4");
+    bag->PutString("Spaces", 0, "  \t two\nlines\r\n ");
+    bag->PutString("Empty", 0, "");
+    bag->PutBytes("Blob", 0, Bytes{0, 1, 2, 0xFF, 0xFE});
+    bag->PutString("Item", -1, "first");
+    bag->PutString("Item", -1, "second");
+    Ref<IPropertyBag> child;
+    bag->AddChild("ImagesSettings", 0, kChildElementList, child);
+    Ref<IPropertyBag> frame;
+    child->AddChild("Frame0", -1, kChildElement, frame);
+    frame->PutString("FileName", 0, "f0.png");
+    child->PutInt("FramesCount", 0, 1);
+    bag->PutString("Item", -1, "third"); // a repeated name after a child keeps its index order
+    return bag;
+}
+
+void ExpectSample(IPropertyBag& bag) {
+    EXPECT_EQ(bag.GetRootName(), "Settings");
+    Value v;
+    ASSERT_EQ(bag.Get("Operation", 0, v), S_OK);
+    EXPECT_EQ(v.Type(), ValueType::Int32);
+    ASSERT_EQ(bag.Get("Flag", 0, v), S_OK);
+    EXPECT_EQ(v, Value(std::int16_t(-1)));
+    EXPECT_EQ(bag.GetUInt("Mask", 0, 0), 0xFFFFFFF0u);
+    EXPECT_EQ(bag.GetInt64("Big", 0, 0), -(std::int64_t(1) << 50));
+    ASSERT_EQ(bag.Get("DecodeColorSpace", 0, v), S_OK);
+    EXPECT_EQ(v, Value(std::uint64_t(0xFFFFFFFF8000001Cull)));
+    EXPECT_EQ(bag.GetDouble("Rate", 0, 0), 29.97002997002997);
+    ASSERT_EQ(bag.Get("On", 0, v), S_OK);
+    EXPECT_EQ(v, Value(true));
+    EXPECT_EQ(bag.GetString("FileName", 0, ""), "/tmp/a <b> & \"c\"/Clip é.mp4");
+    EXPECT_EQ(bag.GetString("Spaces", 0, ""), "  \t two\nlines\r\n ");
+    EXPECT_TRUE(bag.Exists("Empty"));
+    EXPECT_EQ(bag.GetString("Empty", 0, "x"), "");
+    Bytes b;
+    ASSERT_EQ(bag.ReadBytes("Blob", 0, b), S_OK);
+    EXPECT_EQ(b, (Bytes{0, 1, 2, 0xFF, 0xFE}));
+    ASSERT_EQ(bag.GetCount("Item"), 3);
+    EXPECT_EQ(bag.GetString("Item", 2, ""), "third");
+    Ref<IPropertyBag> child, frame;
+    ASSERT_EQ(bag.GetChild("ImagesSettings", 0, 1, child), S_OK);
+    EXPECT_EQ(child->GetInt("FramesCount", 0, 0), 1);
+    ASSERT_EQ(child->GetChild("Frame0", 0, 1, frame), S_OK);
+    EXPECT_EQ(frame->GetString("FileName", 0, ""), "f0.png");
+}
+
+TEST(PropertyBagTest, NamesTypesIndexesAndChildrenSurviveBothFileForms) {
+    auto bag = MakeSample();
+    auto xmlPath = qc::test::TestRoot() / "doc.xml";
+    auto exPath = qc::test::TestRoot() / "doc.vds";
+    ASSERT_EQ(bag->SaveToFile(xmlPath), S_OK);
+    ASSERT_EQ(bag->SaveToFileEx(exPath), S_OK);
+
+    auto fromXml = CreatePropertyBag();
+    ASSERT_EQ(fromXml->LoadFromFile(xmlPath), S_OK);
+    ExpectSample(*fromXml);
+    auto fromEx = CreatePropertyBag();
+    ASSERT_EQ(fromEx->LoadFromFileEx(exPath), S_OK);
+    ExpectSample(*fromEx);
+
+    // A text load with a root name takes that name.
+    std::string text;
+    ASSERT_EQ(bag->SaveToText(text), S_OK);
+    auto fromText = CreatePropertyBag();
+    ASSERT_EQ(fromText->LoadFromText("Other", text), S_OK);
+    EXPECT_EQ(fromText->GetRootName(), "Other");
+}
+
+TEST(PropertyBagTest, IndexesDefaultsAndReadsWithoutDefault) {
+    auto bag = CreatePropertyBag();
+    EXPECT_EQ(bag->PutInt("A", 1, 5), E_INVALIDARG); // past the end
+    EXPECT_EQ(bag->PutInt("A", 0, 5), S_OK);
+    EXPECT_EQ(bag->PutInt("A", 1, 6), S_OK); // index == count appends
+    EXPECT_EQ(bag->PutInt("A", 0, 7), S_OK); // replaces
+    EXPECT_EQ(bag->GetCount("A"), 2);
+    EXPECT_EQ(bag->GetInt("A", 0, 0), 7);
+    EXPECT_EQ(bag->GetInt("Missing", 0, 42), 42);
+    EXPECT_EQ(bag->GetInt("A", 5, 42), 42);
+    std::int32_t v = 99;
+    EXPECT_EQ(bag->ReadInt("Missing", 0, v), E_FAIL);
+    EXPECT_EQ(v, 99);
+    EXPECT_EQ(bag->PutString("Text", 0, "12"), S_OK);
+    EXPECT_EQ(bag->GetInt("Text", 0, 0), 12);   // numeric text converts
+    EXPECT_EQ(bag->GetString("A", 1, ""), "6"); // numbers read as text
+    bag->PutString("NotNumber", 0, "abc");
+    EXPECT_EQ(bag->GetInt("NotNumber", 0, -3), -3);
+    EXPECT_EQ(bag->Remove("A", 0), S_OK);
+    EXPECT_EQ(bag->GetInt("A", 0, 0), 6);
+    EXPECT_EQ(bag->Remove("A", -1), S_OK);
+    EXPECT_FALSE(bag->Exists("A"));
+    EXPECT_EQ(bag->PutInt("", 0, 1), E_INVALIDARG);
+    Ref<IPropertyBag> none;
+    EXPECT_EQ(bag->GetChild("Text", 0, 1, none), E_FAIL); // a value, not a document
+    EXPECT_FALSE(none);
+}
+
+TEST(PropertyBagTest, AttachedChildIsSharedAndCopyIsDeep) {
+    auto bag = CreatePropertyBag();
+    auto child = CreatePropertyBag();
+    child->PutInt("HDRUsingMode", 0, 1);
+    ASSERT_EQ(bag->SetChild("VDecoderSettings", 0, child.Get(), 1), S_OK);
+    EXPECT_EQ(bag->SetChild("Self", 0, bag.Get(), 1), E_INVALIDARG);
+    child->PutInt("Later", 0, 2);
+    Ref<IPropertyBag> got;
+    ASSERT_EQ(bag->GetChild("VDecoderSettings", 0, 1, got), S_OK);
+    EXPECT_EQ(got->GetInt("Later", 0, 0), 2);
+
+    auto copy = CreatePropertyBag();
+    ASSERT_EQ(copy->CopyFrom(*bag), S_OK);
+    child->PutInt("AfterCopy", 0, 3);
+    ASSERT_EQ(copy->GetChild("VDecoderSettings", 0, 1, got), S_OK);
+    EXPECT_FALSE(got->Exists("AfterCopy"));
+    EXPECT_EQ(got->GetInt("HDRUsingMode", 0, 0), 1);
+}
+
+TEST(PropertyBagTest, BadInputIsRefusedAndLeavesTheDocument) {
+    auto bag = CreatePropertyBag();
+    bag->PutInt("Keep", 0, 1);
+    const char* bad[] = {
+        "",
+        "<Root><v n=\"A\" t=\"i32\">x</v></Root>",   // not a number
+        "<Root><v t=\"i32\">1</v></Root>",           // no name
+        "<Root><v n=\"A\" t=\"what\">1</v></Root>",  // unknown type
+        "<Root><other n=\"A\"/></Root>",             // unknown element
+        "<Root><v n=\"A\" t=\"bin\">@@@</v></Root>", // bad base64
+        "<Root><bag n=\"A\"><v n=\"B\">",            // cut off
+    };
+    for (const char* text : bad) {
+        EXPECT_LT(bag->LoadFromText("", text), 0) << text;
+        EXPECT_EQ(bag->GetInt("Keep", 0, 0), 1) << text;
+    }
+    EXPECT_EQ(bag->LoadFromFile(qc::test::TestRoot() / "missing.xml"), STG_E_FILENOTFOUND);
+
+    // The binary form: a count far beyond the bytes present, and a truncated file.
+    auto good = MakeSample();
+    auto path = qc::test::TestRoot() / "x.vds";
+    ASSERT_EQ(good->SaveToFileEx(path), S_OK);
+    std::string bytes = qc::test::ReadFileBytes(path);
+    std::string cut = bytes.substr(0, bytes.size() - 3);
+    qc::test::WriteFileBytes(path, cut);
+    EXPECT_LT(bag->LoadFromFileEx(path), 0);
+    std::string huge = bytes;
+    std::size_t countAt = 8 + 4 + good->GetRootName().size();
+    huge[countAt] = huge[countAt + 1] = huge[countAt + 2] = huge[countAt + 3] = char(0xFF);
+    qc::test::WriteFileBytes(path, huge);
+    EXPECT_LT(bag->LoadFromFileEx(path), 0);
+    EXPECT_EQ(bag->GetInt("Keep", 0, 0), 1);
+}
+
+TEST(PropertyBagTest, SaveReplacesTheFileWhole) {
+    auto path = qc::test::TestRoot() / "s.xml";
+    auto bag = MakeSample();
+    ASSERT_EQ(bag->SaveToFile(path), S_OK);
+    auto small = CreatePropertyBag();
+    small->PutInt("Only", 0, 1);
+    ASSERT_EQ(small->SaveToFile(path), S_OK);
+    auto back = CreatePropertyBag();
+    ASSERT_EQ(back->LoadFromFile(path), S_OK);
+    EXPECT_EQ(back->GetNames(), std::vector<std::string>{"Only"});
+    // No temporary files are left beside it.
+    for (auto& e : std::filesystem::directory_iterator(qc::test::TestRoot()))
+        EXPECT_EQ(e.path().filename().string().find("s.xml.tmp"), std::string::npos) << e.path();
+    EXPECT_LT(small->SaveToFile(qc::test::TestRoot() / "no" / "dir.xml"), 0);
+}
+
+} // namespace
+} // namespace media

@@ -1,0 +1,174 @@
+#include "platform/media/reader/FfmpegUtil.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+#include <set>
+
+extern "C" {
+#include <libavformat/avformat.h>
+#include <libavutil/imgutils.h>
+#include <libavutil/pixdesc.h>
+#include <libswscale/swscale.h>
+}
+
+#include "platform/media/core/Tables.h"
+
+namespace media::ff {
+
+namespace {
+
+// Demuxers that read other files named inside the input, or reach out to the network; never used
+// here.
+const std::set<std::string> kRefusedDemuxers = {
+    "concat", "hls",   "dash",       "sdp",
+    "rtsp",   "rtp",   "imf",        "webm_dash_manifest",
+    "mpjpeg", "lavfi", "libopenmpt", "tedcaptions",
+    "srtp",   "sap",   "ffmetadata",
+};
+
+// Every demuxer FFmpeg has, minus the refused ones, as a format whitelist.
+const std::string& DemuxerWhitelist() {
+    static std::string list;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        void* it = nullptr;
+        while (const AVInputFormat* f = av_demuxer_iterate(&it)) {
+            std::string names = f->name;
+            size_t start = 0;
+            bool refused = false;
+            while (start <= names.size()) {
+                size_t end = names.find(',', start);
+                if (end == std::string::npos)
+                    end = names.size();
+                if (kRefusedDemuxers.count(names.substr(start, end - start)))
+                    refused = true;
+                start = end + 1;
+            }
+            if (refused)
+                continue;
+            if (!list.empty())
+                list += ',';
+            list += names;
+        }
+    });
+    return list;
+}
+
+} // namespace
+
+Result FromAvError(int error) {
+    if (error >= 0)
+        return S_OK;
+    if (error == AVERROR(ENOENT))
+        return STG_E_FILENOTFOUND;
+    if (error == AVERROR(EACCES) || error == AVERROR(EPERM))
+        return E_ACCESSDENIED;
+    if (error == AVERROR(ENOMEM))
+        return E_OUTOFMEMORY;
+    if (error == AVERROR(EINVAL))
+        return E_INVALIDARG;
+    return E_FAIL;
+}
+
+std::string AvErrorText(int error) {
+    char buf[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(error, buf, sizeof buf);
+    return buf;
+}
+
+Result OpenInput(const std::string& path, AVFormatContext** context) {
+    *context = nullptr;
+    if (path.empty())
+        return E_INVALIDARG;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? STG_E_FILENOTFOUND : E_ACCESSDENIED;
+    if (!S_ISREG(st.st_mode))
+        return E_INVALIDARG;
+
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    av_dict_set(&options, "format_whitelist", DemuxerWhitelist().c_str(), 0);
+    av_dict_set(&options, "export_xmp", "1", 0);
+    AVFormatContext* ctx = avformat_alloc_context();
+    if (!ctx) {
+        av_dict_free(&options);
+        return E_OUTOFMEMORY;
+    }
+    // The "file:" prefix keeps a name with a colon from being read as another protocol.
+    std::string url = "file:" + path;
+    int err = avformat_open_input(&ctx, url.c_str(), nullptr, &options);
+    av_dict_free(&options);
+    if (err < 0)
+        return FromAvError(err) == S_OK ? E_FAIL : FromAvError(err);
+    err = avformat_find_stream_info(ctx, nullptr);
+    if (err < 0) {
+        avformat_close_input(&ctx);
+        return E_FAIL;
+    }
+    *context = ctx;
+    return S_OK;
+}
+
+void CloseInput(AVFormatContext** context) {
+    if (*context)
+        avformat_close_input(context);
+}
+
+Result ScalePicture(const AVFrame* picture, std::int32_t width, std::int32_t height,
+                    std::uint32_t pixelFormat, SwsContext** cache, Ref<IVideoFrame>& out) {
+    out.Reset();
+    if (!picture || picture->width <= 0 || picture->height <= 0 ||
+        picture->width > kMaxFrameDimension || picture->height > kMaxFrameDimension)
+        return E_INVALIDARG;
+    const char* name = PixelFormatName(pixelFormat);
+    AVPixelFormat dstFormat = name ? av_get_pix_fmt(name) : AV_PIX_FMT_NONE;
+    if (dstFormat == AV_PIX_FMT_NONE)
+        return E_INVALIDARG;
+    auto frame = CreateVideoFrame();
+    Result r = frame->Allocate(width, height, pixelFormat);
+    if (FAILED(r))
+        return r;
+
+    auto srcFormat = static_cast<AVPixelFormat>(picture->format);
+    *cache = sws_getCachedContext(*cache, picture->width, picture->height, srcFormat, width, height,
+                                  dstFormat, SWS_BICUBIC, nullptr, nullptr, nullptr);
+    if (!*cache)
+        return E_FAIL;
+    const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(srcFormat);
+    if (desc && !(desc->flags & AV_PIX_FMT_FLAG_RGB)) {
+        // The picture's own matrix and range (BT.601 when it gives none).
+        int space = picture->colorspace == AVCOL_SPC_UNSPECIFIED ? SWS_CS_DEFAULT
+                                                                 : int(picture->colorspace);
+        const int* coefs = sws_getCoefficients(space);
+        int srcFull = picture->color_range == AVCOL_RANGE_JPEG ||
+                      srcFormat == AV_PIX_FMT_YUVJ420P || srcFormat == AV_PIX_FMT_YUVJ422P ||
+                      srcFormat == AV_PIX_FMT_YUVJ444P;
+        sws_setColorspaceDetails(*cache, coefs, srcFull, sws_getCoefficients(SWS_CS_DEFAULT), 0, 0,
+                                 1 << 16, 1 << 16);
+    }
+    std::int32_t pitch = 0;
+    std::uint8_t* dst = frame->GetPlane(0, &pitch);
+    std::uint8_t* dstPlanes[4] = {dst, nullptr, nullptr, nullptr};
+    int dstPitches[4] = {pitch, 0, 0, 0};
+    int rows = sws_scale(*cache, picture->data, picture->linesize, 0, picture->height, dstPlanes,
+                         dstPitches);
+    if (rows <= 0)
+        return E_FAIL;
+    if (desc && (desc->flags & AV_PIX_FMT_FLAG_ALPHA))
+        frame->SetFlags(kFrameHasAlpha);
+    out = frame;
+    return S_OK;
+}
+
+void FreeScaler(SwsContext** cache) {
+    if (*cache) {
+        sws_freeContext(*cache);
+        *cache = nullptr;
+    }
+}
+
+} // namespace media::ff

@@ -1,0 +1,1015 @@
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <mutex>
+#include <vector>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/display.h>
+#include <libavutil/pixdesc.h>
+#include <libswscale/swscale.h>
+}
+
+#include "platform/media/core/Tables.h"
+#include "platform/media/reader/FfmpegUtil.h"
+#include "platform/media/reader/Reader.h"
+#include "platform/win/Log.h"
+#include "platform/win/Text.h"
+
+namespace media {
+
+namespace {
+
+constexpr std::uint32_t kTagGpmd = 0x646D7067; // "gpmd"
+constexpr std::uint32_t kTagTmcd = 0x64636D74; // "tmcd"
+constexpr std::size_t kMaxDataChunkBytes = 64u << 20;
+
+double ToMs(std::int64_t ts, AVRational tb) {
+    return double(ts) * av_q2d(tb) * 1000.0;
+}
+std::int64_t FromMs(double ms, AVRational tb) {
+    return std::llround(ms / 1000.0 / av_q2d(tb));
+}
+
+std::string Lower(std::string s) {
+    for (auto& c : s)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::string Extension(const std::string& path) {
+    auto slash = path.find_last_of('/');
+    auto dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return {};
+    return Lower(path.substr(dot + 1));
+}
+
+// Container code of an opened file: by demuxer, refined by extension for the families one demuxer
+// reads.
+std::int32_t ContainerCode(const AVFormatContext* ctx, const std::string& path) {
+    std::string names = ctx->iformat->name;
+    std::string first = names.substr(0, names.find(','));
+    std::string ext = Extension(path);
+    const ContainerEntry* byExt = FindContainerByExtension(ext);
+    if (first == "mov") {
+        if (byExt && byExt->code >= 120 && byExt->code <= 126)
+            return byExt->code;
+        return 121;
+    }
+    if (first == "matroska")
+        return ext == "webm" ? 107 : 106;
+    static const std::map<std::string, std::int32_t> kByDemuxer = {
+        {"wav", 1},    {"mp3", 2},         {"aiff", 3},     {"amr", 7},    {"aac", 8},
+        {"au", 11},    {"avi", 100},       {"ogg", 101},    {"rm", 103},   {"amv", 105},
+        {"mpeg", 110}, {"mpegvideo", 110}, {"mpegts", 113}, {"asf", 130},  {"swf", 140},
+        {"flv", 141},  {"gif", 150},       {"image2", 151}, {"apng", 152}, {"mxf", 153},
+    };
+    auto it = kByDemuxer.find(first);
+    if (it != kByDemuxer.end())
+        return it->second;
+    if (names.find("_pipe") != std::string::npos)
+        return kContainerImageSequence;
+    return 0;
+}
+
+// Tag names the program reads, from FFmpeg's metadata keys; other keys keep their own name.
+std::string TagName(const std::string& key) {
+    static const std::map<std::string, std::string> kNames = {
+        {"title", "Title"},         {"artist", "Artist"},
+        {"album", "Album"},         {"album_artist", "AlbumArtist"},
+        {"comment", "Comment"},     {"genre", "Genre"},
+        {"date", "Date"},           {"copyright", "Copyright"},
+        {"composer", "Composer"},   {"creation_time", "CreationTime"},
+        {"encoder", "Encoder"},     {"description", "Description"},
+        {"synopsis", "Synopsis"},   {"keywords", "Keywords"},
+        {"publisher", "Publisher"}, {"xmp", "XMP"},
+        {"timecode", "timecode"},   {"isrc", "ISRC"},
+        {"language", "Language"},   {"track", "Track"},
+        {"author", "Author"},
+    };
+    auto it = kNames.find(Lower(key));
+    return it == kNames.end() ? key : it->second;
+}
+
+const char* DictGet(AVDictionary* d, const char* key) {
+    AVDictionaryEntry* e = av_dict_get(d, key, nullptr, 0);
+    return e ? e->value : nullptr;
+}
+
+class CMediaFile;
+
+// ---- Decoder control of one video stream ----
+class CDecoderControl final : public IDecoderControl {
+public:
+    CDecoderControl(CMediaFile* file, int videoIndex);
+    void* Query(const GUID& iid) override {
+        MEDIA_ANSWER(IDecoderControl);
+        return Object::Query(iid);
+    }
+    Result Command(std::uint64_t code, std::int64_t param, Ref<Object>* output) override;
+    Result PutProperty(std::string_view key, const Value& value) override {
+        std::lock_guard l(m_lock);
+        m_props[std::string(key)] = value;
+        return S_OK;
+    }
+    Result GetProperty(std::string_view key, Value& value) override;
+
+private:
+    Ref<Object> m_fileRef;
+    CMediaFile* m_file;
+    int m_videoIndex;
+    std::mutex m_lock;
+    std::map<std::string, Value, std::less<>> m_props;
+};
+
+// ---- Decoder of one data stream: its own demuxer, so reading it never moves the video position
+// ----
+class CDataDecoder final : public IDataDecoder {
+public:
+    CDataDecoder(std::string path, int streamIndex, double durationMs)
+        : m_path(std::move(path)), m_stream(streamIndex), m_duration(durationMs) {}
+    ~CDataDecoder() override {
+        av_packet_free(&m_held);
+        ff::CloseInput(&m_ctx);
+    }
+    void* Query(const GUID& iid) override {
+        MEDIA_ANSWER(IDataDecoder);
+        return Object::Query(iid);
+    }
+    Result GetDuration(double* ms) override {
+        if (!ms)
+            return E_POINTER;
+        *ms = m_duration;
+        return S_OK;
+    }
+    Result Read(std::int32_t command, double seconds, Ref<Object>& chunk) override {
+        chunk.Reset();
+        if (command != kDataReadSeconds || !(seconds > 0))
+            return E_INVALIDARG;
+        if (!m_ctx) {
+            Result r = ff::OpenInput(m_path, &m_ctx);
+            if (FAILED(r))
+                return r;
+            if (m_stream >= int(m_ctx->nb_streams))
+                return E_FAIL;
+            for (unsigned i = 0; i < m_ctx->nb_streams; ++i)
+                m_ctx->streams[i]->discard = int(i) == m_stream ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+        }
+        if (m_eof && !m_held)
+            return S_FALSE;
+        AVStream* st = m_ctx->streams[m_stream];
+        double end = m_position + seconds * 1000.0;
+        Bytes bytes;
+        double first = -1;
+        AVPacket* pkt = av_packet_alloc();
+        if (!pkt)
+            return E_OUTOFMEMORY;
+        Result result = S_OK;
+        for (;;) {
+            AVPacket* p = m_held;
+            if (p) {
+                m_held = nullptr;
+            } else {
+                int err = av_read_frame(m_ctx, pkt);
+                if (err == AVERROR_EOF) {
+                    m_eof = true;
+                    break;
+                }
+                if (err < 0) {
+                    result = ff::FromAvError(err);
+                    break;
+                }
+                if (pkt->stream_index != m_stream) {
+                    av_packet_unref(pkt);
+                    continue;
+                }
+                p = av_packet_clone(pkt);
+                av_packet_unref(pkt);
+                if (!p) {
+                    result = E_OUTOFMEMORY;
+                    break;
+                }
+            }
+            double t = p->pts != AV_NOPTS_VALUE
+                           ? ToMs(p->pts - (st->start_time != AV_NOPTS_VALUE ? st->start_time : 0),
+                                  st->time_base)
+                           : m_position;
+            // A piece holds at least one packet, so a sparse stream never reads as ended early.
+            if (t >= end && !bytes.empty()) {
+                m_held = p;
+                break;
+            }
+            if (bytes.size() + std::size_t(p->size) > kMaxDataChunkBytes) {
+                m_held = p;
+                break;
+            }
+            if (first < 0)
+                first = t;
+            bytes.insert(bytes.end(), p->data, p->data + p->size);
+            av_packet_free(&p);
+        }
+        av_packet_free(&pkt);
+        m_position = end;
+        if (FAILED(result))
+            return result;
+        if (bytes.empty())
+            return S_FALSE;
+        chunk = Ref<Object>(CreateDataChunk(std::move(bytes), first, seconds * 1000.0).Get());
+        return S_OK;
+    }
+
+private:
+    std::string m_path;
+    int m_stream;
+    double m_duration;
+    AVFormatContext* m_ctx = nullptr;
+    AVPacket* m_held = nullptr;
+    double m_position = 0;
+    bool m_eof = false;
+};
+
+// ---- The media-file object ----
+class CMediaFile final : public IMediaFile, public ISourceProvider, public IGrowingFile {
+public:
+    ~CMediaFile() override { Close(); }
+
+    void* Query(const GUID& iid) override {
+        MEDIA_ANSWER(IMediaFile);
+        MEDIA_ANSWER(ISourceProvider);
+        MEDIA_ANSWER(IGrowingFile);
+        return Object::Query(iid);
+    }
+
+    // ---- Events ----
+    Result Advise(const GUID& iid, IEventSink* sink, std::uint32_t* cookie) override {
+        if (!sink || !cookie)
+            return E_POINTER;
+        if (iid != IID_IMediaFileEvents)
+            return E_NOINTERFACE;
+        std::lock_guard l(m_sinkLock);
+        *cookie = ++m_lastCookie;
+        m_sinks.emplace_back(*cookie, Ref<IEventSink>(sink));
+        return S_OK;
+    }
+    Result Unadvise(std::uint32_t cookie) override {
+        std::lock_guard l(m_sinkLock);
+        auto n = std::erase_if(m_sinks, [&](const auto& s) { return s.first == cookie; });
+        return n ? S_OK : E_INVALIDARG;
+    }
+    Result Raise(std::int32_t dispatchId, std::span<Value> args,
+                 std::span<const bool> byRef) override {
+        std::vector<Ref<IEventSink>> sinks;
+        {
+            std::lock_guard l(m_sinkLock);
+            for (auto& s : m_sinks)
+                sinks.push_back(s.second);
+        }
+        Result r = S_OK;
+        for (auto& s : sinks)
+            r = s->Invoke(dispatchId, args, byRef);
+        return r;
+    }
+
+    // ---- Open and close ----
+    Result Command(std::int32_t code, Object* input, Ref<Object>* output) override {
+        if (output)
+            output->Reset();
+        if (code == kFileCommandClose) {
+            Close();
+            return S_OK;
+        }
+        if (code != kFileCommandOpen)
+            return E_NOTIMPL;
+        Ref<IPropertyBag> request = media::Query<IPropertyBag>(input);
+        if (!request)
+            return E_INVALIDARG;
+        return Open(request);
+    }
+
+    Result GetFileType(std::int32_t* type) override {
+        if (!type)
+            return E_POINTER;
+        if (!m_ctx)
+            return E_FAIL;
+        *type = m_type;
+        return S_OK;
+    }
+
+    Result GetTags(Ref<Object>& tags) override {
+        tags.Reset();
+        if (!m_ctx)
+            return E_FAIL;
+        tags = Ref<Object>(m_tags.Get());
+        return S_OK;
+    }
+
+    Result GetVideoStreamCount(std::int32_t* count) override { return Count(m_video, count); }
+    Result GetAudioStreamCount(std::int32_t* count) override { return Count(m_audio, count); }
+    Result GetDataStreamCount(std::int32_t* count) override { return Count(m_data, count); }
+
+    Result SelectVideoStream(std::int32_t index) override {
+        if (!m_ctx || index < 0 || std::size_t(index) >= m_video.size())
+            return E_INVALIDARG;
+        if (index != m_curVideo) {
+            CloseDecoder();
+            m_curVideo = index;
+            m_position = 0;
+            m_seekPending = false;
+            m_resume = false;
+        }
+        return S_OK;
+    }
+    Result SelectAudioStream(std::int32_t index) override {
+        if (!m_ctx || index < 0 || std::size_t(index) >= m_audio.size())
+            return E_INVALIDARG;
+        m_curAudio = index;
+        return S_OK;
+    }
+
+    Result GetVideoDecoder(std::int32_t, std::int32_t index, Ref<Object>& decoder) override {
+        decoder.Reset();
+        if (index == -1)
+            index = m_curVideo;
+        if (!m_ctx || index < 0 || std::size_t(index) >= m_video.size())
+            return E_INVALIDARG;
+        decoder = Ref<Object>::Adopt(new CDecoderControl(this, index));
+        return S_OK;
+    }
+
+    Result ReleaseResources(std::int32_t, std::uint32_t mask) override {
+        if (!m_ctx)
+            return S_OK;
+        if (mask & (kReleaseDecoders | kReleaseAll)) {
+            if (m_dec && m_haveLast) {
+                // The next read reopens the decoder and goes on after the last frame given out.
+                m_resume = true;
+                m_seekPending = true;
+                m_seekTarget = m_lastPts;
+            }
+            CloseDecoder();
+        }
+        return S_OK;
+    }
+
+    Result GetCapability(std::int32_t, std::int32_t capability, std::int16_t* flag) override {
+        if (!flag)
+            return E_POINTER;
+        *flag = 0;
+        if (!m_ctx)
+            return E_FAIL;
+        if (capability != kCapabilitySeek)
+            return E_INVALIDARG;
+        bool seekable = m_ctx->pb && (m_ctx->pb->seekable & AVIO_SEEKABLE_NORMAL) &&
+                        !(m_ctx->iformat->flags & AVFMT_NOTIMESTAMPS) && m_ctx->duration > 0;
+        *flag = seekable ? -1 : 0;
+        return S_OK;
+    }
+
+    Result Seek(std::int32_t, std::int32_t mode, double ms) override {
+        AVStream* st = CurrentVideo();
+        if (!st)
+            return E_FAIL;
+        if (!std::isfinite(ms) || ms < 0)
+            return E_INVALIDARG;
+        Result r = EnsureDecoder();
+        if (FAILED(r))
+            return r;
+        return SeekTo(FromMs(ms, st->time_base) + StartOf(st), mode != kSeekKeyFrame);
+    }
+
+    Result ReadFrame(std::int32_t, std::int32_t, Ref<Object>& frame) override {
+        frame.Reset();
+        AVStream* st = CurrentVideo();
+        if (!st)
+            return E_FAIL;
+        Result r = EnsureDecoder();
+        if (FAILED(r))
+            return r;
+        AVFrame* pic = nullptr;
+        r = NextShown(&pic);
+        if (r != S_OK)
+            return r;
+        std::int32_t w = pic->width, h = pic->height;
+        if (m_useProxy && m_proxyWidth > 0 && m_proxyHeight > 0) {
+            w = m_proxyWidth;
+            h = m_proxyHeight;
+        }
+        Ref<IVideoFrame> out;
+        r = ff::ScalePicture(pic, w, h, kPixelFormatBGRA, &m_sws, out);
+        std::int64_t pts = PtsOf(pic);
+        double duration =
+            pic->pkt_duration > 0 ? ToMs(pic->pkt_duration, st->time_base) : FrameDurationMs(st);
+        av_frame_free(&pic);
+        if (FAILED(r))
+            return r;
+        Ref<IMediaSample> sample = media::Query<IMediaSample>(out);
+        sample->SetTimes(ToMs(pts - StartOf(st), st->time_base), duration);
+        frame = Ref<Object>(out.Get());
+        return S_OK;
+    }
+
+    Result GetVideoDuration(std::int32_t stream, double* ms) override {
+        if (!ms)
+            return E_POINTER;
+        AVStream* st = VideoAt(stream);
+        if (!st)
+            return E_FAIL;
+        *ms = StreamDuration(st);
+        return S_OK;
+    }
+    Result GetAudioDuration(std::int32_t stream, double* ms) override {
+        if (!ms)
+            return E_POINTER;
+        AVStream* st = AudioAt(stream);
+        if (!st)
+            return E_FAIL;
+        *ms = StreamDuration(st);
+        return S_OK;
+    }
+
+    Result GetVideoFormat(std::int32_t stream, Ref<Object>& format) override {
+        format.Reset();
+        AVStream* st = VideoAt(stream);
+        if (!st)
+            return E_FAIL;
+        format = MakeVideoFormat(st);
+        return S_OK;
+    }
+
+    Result GetAudioFormat(std::int32_t stream, Ref<Object>& format) override {
+        format.Reset();
+        AVStream* st = AudioAt(stream);
+        if (!st)
+            return E_FAIL;
+        const AVCodecParameters* cp = st->codecpar;
+        AudioFormatInfo info;
+        const AVCodecDescriptor* desc = avcodec_descriptor_get(cp->codec_id);
+        info.codecName = desc ? desc->name : "none";
+        info.codecDescription = desc && desc->long_name ? desc->long_name : "";
+        const CodecEntry* entry = FindCodecByName(info.codecName);
+        info.codecId = entry ? entry->id : 0;
+        info.channels = cp->ch_layout.nb_channels;
+        if (cp->ch_layout.order == AV_CHANNEL_ORDER_NATIVE) {
+            info.channelMask = cp->ch_layout.u.mask;
+        } else {
+            AVChannelLayout def{};
+            av_channel_layout_default(&def, cp->ch_layout.nb_channels);
+            info.channelMask = def.order == AV_CHANNEL_ORDER_NATIVE ? def.u.mask : 0;
+            av_channel_layout_uninit(&def);
+        }
+        info.sampleRate = cp->sample_rate;
+        info.bitrate = std::int32_t(std::clamp<std::int64_t>(cp->bit_rate, 0, INT32_MAX));
+        format = CreateAudioFormat(info);
+        return S_OK;
+    }
+
+    Result GetDataFormat(std::int32_t index, Ref<Object>& format) override {
+        format.Reset();
+        if (!m_ctx || index < 0 || std::size_t(index) >= m_data.size())
+            return E_INVALIDARG;
+        AVStream* st = m_ctx->streams[m_data[index]];
+        format = CreateDataFormat();
+        auto props = media::Query<IAVFormat>(format)->GetProperties();
+        props->PutInt("CodecTag", 0, std::int32_t(st->codecpar->codec_tag));
+        if (const char* h = DictGet(st->metadata, "handler_name"))
+            props->PutString("HandlerName", 0, h);
+        return S_OK;
+    }
+
+    Result GetDataDecoder(std::int32_t index, Ref<Object>& decoder) override {
+        decoder.Reset();
+        if (!m_ctx || index < 0 || std::size_t(index) >= m_data.size())
+            return E_INVALIDARG;
+        AVStream* st = m_ctx->streams[m_data[index]];
+        decoder = Ref<Object>::Adopt(new CDataDecoder(m_path, m_data[index], StreamDuration(st)));
+        return S_OK;
+    }
+
+    Result PutProperty(std::string_view key, const Value& value) override {
+        if (key.empty())
+            return E_INVALIDARG;
+        m_props[std::string(key)] = value;
+        return S_OK;
+    }
+
+    Result GetProperty(std::string_view key, Value& value) override {
+        if (key == "GoProExist") {
+            bool found = false;
+            if (m_ctx)
+                for (int i : m_data)
+                    found = found || m_ctx->streams[i]->codecpar->codec_tag == kTagGpmd;
+            value = Value(found);
+            return S_OK;
+        }
+        if (key == "Protected") {
+            value = Value(std::int32_t(0));
+            return S_OK;
+        }
+        if (key == "LanguageName") {
+            AVStream* st = AudioAt(-1);
+            if (!st)
+                return E_FAIL;
+            const char* lang = DictGet(st->metadata, "language");
+            value = Value(std::string(lang ? lang : ""));
+            return S_OK;
+        }
+        if (key == "TotalDuration") {
+            if (!m_ctx)
+                return E_FAIL;
+            value = Value(m_ctx->duration > 0 ? double(m_ctx->duration) / 1000.0 : 0.0);
+            return S_OK;
+        }
+        auto it = m_props.find(std::string(key));
+        if (it == m_props.end())
+            return E_FAIL;
+        value = it->second;
+        return S_OK;
+    }
+
+    // ---- Source and growing file ----
+    Result GetSource(Ref<Object>& source) override {
+        source = Ref<Object>(static_cast<IMediaFile*>(this));
+        return S_OK;
+    }
+    Result Refresh() override {
+        if (!m_request)
+            return E_FAIL;
+        Ref<IPropertyBag> request = m_request;
+        std::int32_t video = m_curVideo, audio = m_curAudio;
+        Result r = Open(request);
+        if (FAILED(r))
+            return r;
+        if (std::size_t(video) < m_video.size())
+            m_curVideo = video;
+        if (std::size_t(audio) < m_audio.size())
+            m_curAudio = audio;
+        return S_OK;
+    }
+
+    // For the decoder control.
+    AVStream* VideoAt(std::int32_t index) {
+        if (index == -1)
+            index = m_curVideo;
+        if (!m_ctx || index < 0 || std::size_t(index) >= m_video.size())
+            return nullptr;
+        return m_ctx->streams[m_video[index]];
+    }
+    Ref<Object> MakeVideoFormat(AVStream* st) {
+        const AVCodecParameters* cp = st->codecpar;
+        VideoFormatInfo info;
+        const AVCodecDescriptor* desc = avcodec_descriptor_get(cp->codec_id);
+        info.codecName = desc ? desc->name : "none";
+        const CodecEntry* entry = FindCodecByName(info.codecName);
+        info.codecId = entry ? entry->id : 0;
+        info.fccHandler = cp->codec_tag;
+        info.bitrate = cp->bit_rate > 0 ? cp->bit_rate : 0;
+        info.width = cp->width;
+        info.height = cp->height;
+        AVRational fr = av_guess_frame_rate(m_ctx, st, nullptr);
+        info.frameRate = fr.num > 0 && fr.den > 0 ? av_q2d(fr) : 0.0;
+        AVRational sar =
+            st->sample_aspect_ratio.num ? st->sample_aspect_ratio : cp->sample_aspect_ratio;
+        if (sar.num > 0 && sar.den > 0) {
+            info.aspectX = sar.num;
+            info.aspectY = sar.den;
+            info.displayWidth = std::int32_t(std::llround(double(cp->width) * sar.num / sar.den));
+            info.displayHeight = cp->height;
+        }
+        const AVPixFmtDescriptor* pd = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(cp->format));
+        info.hasTransparency = pd && (pd->flags & AV_PIX_FMT_FLAG_ALPHA);
+        info.pixelFormat = kPixelFormatBGRA;
+        ColorInfo color;
+        color.primaries = cp->color_primaries;
+        color.transfer = cp->color_trc;
+        color.matrix = cp->color_space;
+        color.range = cp->color_range;
+        color.chromaLocation = cp->chroma_location;
+        return CreateVideoFormat(info, color);
+    }
+    std::string TimeCodeOf(AVStream* st) {
+        if (const char* tc = DictGet(st->metadata, "timecode"))
+            return tc;
+        return m_timecode;
+    }
+    void SetUseProxy(bool on) { m_useProxy = on; }
+    bool HasProxySize() const { return m_proxyWidth > 0 && m_proxyHeight > 0; }
+
+private:
+    Result Count(const std::vector<int>& v, std::int32_t* count) {
+        if (!count)
+            return E_POINTER;
+        *count = m_ctx ? std::int32_t(v.size()) : 0;
+        return m_ctx ? S_OK : E_FAIL;
+    }
+
+    AVStream* CurrentVideo() { return VideoAt(-1); }
+    AVStream* AudioAt(std::int32_t index) {
+        if (index == -1)
+            index = m_curAudio;
+        if (!m_ctx || index < 0 || std::size_t(index) >= m_audio.size())
+            return nullptr;
+        return m_ctx->streams[m_audio[index]];
+    }
+
+    static std::int64_t StartOf(AVStream* st) {
+        return st->start_time != AV_NOPTS_VALUE ? st->start_time : 0;
+    }
+
+    double StreamDuration(AVStream* st) {
+        if (st->duration != AV_NOPTS_VALUE && st->duration > 0)
+            return ToMs(st->duration, st->time_base);
+        if (m_ctx->duration > 0)
+            return double(m_ctx->duration) / 1000.0;
+        return 0.0;
+    }
+
+    double FrameDurationMs(AVStream* st) {
+        AVRational fr = av_guess_frame_rate(m_ctx, st, nullptr);
+        return fr.num > 0 && fr.den > 0 ? 1000.0 / av_q2d(fr) : 0.0;
+    }
+
+    Result Open(const Ref<IPropertyBag>& request) {
+        std::int32_t operation = request->GetInt(kKeyOperation, 0, 0);
+        std::int32_t mode = request->GetInt(kKeyOperationMode, 0, 1);
+        if (operation != 1)
+            return E_NOTIMPL; // writing comes with the writer
+        if (mode != 1)
+            return E_NOTIMPL; // sources and image sequences are not read here
+        std::string path = request->GetString(kKeyFileName, 0, "");
+        if (path.empty())
+            return E_INVALIDARG;
+        Close();
+        AVFormatContext* ctx = nullptr;
+        Result r = ff::OpenInput(path, &ctx);
+        if (FAILED(r))
+            return r;
+        m_ctx = ctx;
+        m_path = path;
+        m_request = request;
+
+        bool onlyVideo = request->GetBool("OnlyVideoOpen", 0, false);
+        bool onlyAudio = request->GetBool("OnlyAudioOpen", 0, false);
+        bool onlyData = request->GetBool("OnlyDataOpen", 0, false);
+        for (unsigned i = 0; i < ctx->nb_streams; ++i) {
+            AVStream* st = ctx->streams[i];
+            const AVCodecParameters* cp = st->codecpar;
+            if (cp->codec_type == AVMEDIA_TYPE_VIDEO &&
+                !(st->disposition & AV_DISPOSITION_ATTACHED_PIC)) {
+                if (!onlyAudio && !onlyData)
+                    m_video.push_back(int(i));
+            } else if (cp->codec_type == AVMEDIA_TYPE_AUDIO) {
+                if (!onlyVideo && !onlyData)
+                    m_audio.push_back(int(i));
+            } else if (cp->codec_type == AVMEDIA_TYPE_DATA && cp->codec_tag != kTagTmcd) {
+                m_data.push_back(int(i));
+            }
+        }
+        m_type = ContainerCode(ctx, path);
+        m_proxyWidth = request->GetInt("ProxyWidth", 0, 0);
+        m_proxyHeight = request->GetInt("ProxyHeight", 0, 0);
+        if (m_proxyWidth < 0 || m_proxyHeight < 0 || m_proxyWidth > kMaxFrameDimension ||
+            m_proxyHeight > kMaxFrameDimension)
+            m_proxyWidth = m_proxyHeight = 0;
+        m_useProxy = HasProxySize();
+        BuildTags();
+        return S_OK;
+    }
+
+    void BuildTags() {
+        m_tags = CreatePropertyBag();
+        m_timecode.clear();
+        const AVDictionaryEntry* e = nullptr;
+        while ((e = av_dict_get(m_ctx->metadata, "", e, AV_DICT_IGNORE_SUFFIX)))
+            m_tags->PutString(TagName(e->key), 0, e->value);
+        // The time code may sit on the container, a video stream or the time-code track.
+        if (const char* tc = DictGet(m_ctx->metadata, "timecode"))
+            m_timecode = tc;
+        for (unsigned i = 0; i < m_ctx->nb_streams && m_timecode.empty(); ++i)
+            if (const char* tc = DictGet(m_ctx->streams[i]->metadata, "timecode"))
+                m_timecode = tc;
+        if (!m_timecode.empty())
+            m_tags->PutString("timecode", 0, m_timecode);
+        if (m_ctx->nb_chapters > 0) {
+            Ref<IPropertyBag> desc;
+            m_tags->AddChild("ChaptersDesc", -1, kChildElement, desc);
+            for (unsigned i = 0; i < m_ctx->nb_chapters; ++i) {
+                const AVChapter* ch = m_ctx->chapters[i];
+                Ref<IPropertyBag> c;
+                desc->AddChild("Chapter", -1, kChildElement, c);
+                c->PutDouble("ChapterTime", 0, ToMs(ch->start, ch->time_base));
+                c->PutDouble("ChapterEndTime", 0, ToMs(ch->end, ch->time_base));
+                const char* title = DictGet(ch->metadata, "title");
+                c->PutString("ChapterName", 0, title ? title : "");
+                const char* comment = DictGet(ch->metadata, "comment");
+                c->PutString("ChapterDesc", 0, comment ? comment : "");
+            }
+        }
+    }
+
+    void Close() {
+        CloseDecoder();
+        ff::CloseInput(&m_ctx);
+        m_video.clear();
+        m_audio.clear();
+        m_data.clear();
+        m_curVideo = m_curAudio = 0;
+        m_tags.Reset();
+        m_type = 0;
+        m_seekPending = m_resume = m_haveLast = false;
+        m_position = 0;
+    }
+
+    void CloseDecoder() {
+        av_frame_free(&m_next);
+        avcodec_free_context(&m_dec);
+        av_packet_free(&m_packet);
+        ff::FreeScaler(&m_sws);
+        m_decEof = m_flushed = false;
+    }
+
+    Result EnsureDecoder() {
+        if (m_dec)
+            return S_OK;
+        AVStream* st = CurrentVideo();
+        if (!st)
+            return E_FAIL;
+        const AVCodecParameters* cp = st->codecpar;
+        // Declared sizes are checked before the decoder allocates anything.
+        if (cp->width <= 0 || cp->height <= 0 || cp->width > kMaxFrameDimension ||
+            cp->height > kMaxFrameDimension)
+            return E_INVALIDARG;
+        const AVCodec* codec = avcodec_find_decoder(cp->codec_id);
+        if (!codec)
+            return E_NOTIMPL;
+        m_dec = avcodec_alloc_context3(codec);
+        m_packet = av_packet_alloc();
+        if (!m_dec || !m_packet) {
+            CloseDecoder();
+            return E_OUTOFMEMORY;
+        }
+        if (avcodec_parameters_to_context(m_dec, cp) < 0) {
+            CloseDecoder();
+            return E_FAIL;
+        }
+        m_dec->pkt_timebase = st->time_base;
+        m_dec->max_pixels = std::int64_t(kMaxFrameDimension) * kMaxFrameDimension / 4;
+        m_dec->thread_count = 0;
+        Value threads;
+        if (SUCCEEDED(GetProperty("NumThreadsInHWDecoder", threads)) && threads.AsInt64())
+            m_dec->thread_count = int(std::clamp<std::int64_t>(*threads.AsInt64(), 0, 64));
+        int err = avcodec_open2(m_dec, codec, nullptr);
+        if (err < 0) {
+            CloseDecoder();
+            return ff::FromAvError(err);
+        }
+        for (unsigned i = 0; i < m_ctx->nb_streams; ++i)
+            m_ctx->streams[i]->discard = st->index == int(i) ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+        if (m_resume) {
+            // Going on after a release: back to where the last frame was.
+            Result r = SeekTo(m_seekTarget, true);
+            if (FAILED(r))
+                return r;
+        } else if (m_position > 0) {
+            return SeekTo(m_seekTarget, true);
+        }
+        return S_OK;
+    }
+
+    Result SeekTo(std::int64_t target, bool shown) {
+        AVStream* st = CurrentVideo();
+        int err = avformat_seek_file(m_ctx, st->index, INT64_MIN, target, target, 0);
+        if (err < 0)
+            err = av_seek_frame(m_ctx, st->index, target, AVSEEK_FLAG_BACKWARD);
+        if (err < 0)
+            return ff::FromAvError(err);
+        avcodec_flush_buffers(m_dec);
+        av_frame_free(&m_next);
+        m_decEof = m_flushed = false;
+        m_seekPending = shown;
+        m_seekTarget = target;
+        m_position = 1; // a seek happened: a reopened decoder goes back to the target
+        return S_OK;
+    }
+
+    std::int64_t PtsOf(const AVFrame* f) const {
+        if (f->best_effort_timestamp != AV_NOPTS_VALUE)
+            return f->best_effort_timestamp;
+        if (f->pts != AV_NOPTS_VALUE)
+            return f->pts;
+        return m_haveLast ? m_lastPts + 1 : 0;
+    }
+
+    // Decodes the next picture of the current stream. S_FALSE at the end.
+    Result Decode(AVFrame** out) {
+        AVFrame* f = av_frame_alloc();
+        if (!f)
+            return E_OUTOFMEMORY;
+        for (;;) {
+            int err = avcodec_receive_frame(m_dec, f);
+            if (err == 0) {
+                *out = f;
+                return S_OK;
+            }
+            if (err == AVERROR_EOF) {
+                av_frame_free(&f);
+                return S_FALSE;
+            }
+            if (err != AVERROR(EAGAIN)) {
+                av_frame_free(&f);
+                return ff::FromAvError(err);
+            }
+            if (m_decEof) {
+                if (m_flushed) {
+                    av_frame_free(&f);
+                    return S_FALSE;
+                }
+                avcodec_send_packet(m_dec, nullptr);
+                m_flushed = true;
+                continue;
+            }
+            err = av_read_frame(m_ctx, m_packet);
+            if (err == AVERROR_EOF) {
+                m_decEof = true;
+                continue;
+            }
+            if (err < 0) {
+                av_frame_free(&f);
+                return ff::FromAvError(err);
+            }
+            if (m_packet->stream_index == CurrentVideo()->index) {
+                err = avcodec_send_packet(m_dec, m_packet);
+                // A damaged packet is skipped; the decoder goes on with the next one.
+                (void)err;
+            }
+            av_packet_unref(m_packet);
+        }
+    }
+
+    // The next picture to give out: after a seek the one shown at the target, else the following
+    // one.
+    Result NextShown(AVFrame** out) {
+        *out = nullptr;
+        if (!m_seekPending) {
+            if (m_next) {
+                *out = std::exchange(m_next, nullptr);
+            } else {
+                Result r = Decode(out);
+                if (r != S_OK)
+                    return r;
+            }
+            Remember(*out);
+            return S_OK;
+        }
+        AVFrame* held = nullptr;
+        for (;;) {
+            AVFrame* f = nullptr;
+            Result r = Decode(&f);
+            if (FAILED(r)) {
+                av_frame_free(&held);
+                return r;
+            }
+            if (r == S_FALSE)
+                break;
+            if (PtsOf(f) <= m_seekTarget) {
+                av_frame_free(&held);
+                held = f;
+                continue;
+            }
+            if (!held) {
+                held = f;
+            } else {
+                m_next = f;
+            }
+            break;
+        }
+        m_seekPending = false;
+        if (!held)
+            return S_FALSE;
+        if (m_resume) {
+            // The frame already given out before the release is not given again.
+            m_resume = false;
+            if (PtsOf(held) <= m_seekTarget) {
+                av_frame_free(&held);
+                return NextShown(out);
+            }
+        }
+        *out = held;
+        Remember(held);
+        return S_OK;
+    }
+
+    void Remember(const AVFrame* f) {
+        m_lastPts = PtsOf(f);
+        m_haveLast = true;
+    }
+
+    std::map<std::string, Value> m_props;
+    Ref<IPropertyBag> m_request;
+    Ref<IPropertyBag> m_tags;
+    std::string m_path;
+    std::string m_timecode;
+    AVFormatContext* m_ctx = nullptr;
+    std::vector<int> m_video, m_audio, m_data;
+    std::int32_t m_curVideo = 0;
+    std::int32_t m_curAudio = 0;
+    std::int32_t m_type = 0;
+    std::int32_t m_proxyWidth = 0;
+    std::int32_t m_proxyHeight = 0;
+    bool m_useProxy = false;
+
+    AVCodecContext* m_dec = nullptr;
+    AVPacket* m_packet = nullptr;
+    AVFrame* m_next = nullptr;
+    SwsContext* m_sws = nullptr;
+    bool m_decEof = false;
+    bool m_flushed = false;
+    bool m_seekPending = false;
+    bool m_resume = false;
+    bool m_haveLast = false;
+    std::int64_t m_seekTarget = 0;
+    std::int64_t m_lastPts = 0;
+    int m_position = 0;
+
+    std::mutex m_sinkLock;
+    std::vector<std::pair<std::uint32_t, Ref<IEventSink>>> m_sinks;
+    std::uint32_t m_lastCookie = 0;
+};
+
+CDecoderControl::CDecoderControl(CMediaFile* file, int videoIndex)
+    : m_fileRef(static_cast<IMediaFile*>(file)), m_file(file), m_videoIndex(videoIndex) {}
+
+Result CDecoderControl::Command(std::uint64_t code, std::int64_t param, Ref<Object>* output) {
+    if (output)
+        output->Reset();
+    AVStream* st = m_file->VideoAt(m_videoIndex);
+    if (!st)
+        return E_FAIL;
+    switch (code & 0xFFFFFFFFu) {
+    case kDecoderParameters: {
+        if (!output)
+            return E_POINTER;
+        auto bag = CreatePropertyBag();
+        bag->PutInt("UsedHWDecoderState", 0, 0); // software decoding
+        *output = Ref<Object>(bag.Get());
+        return S_OK;
+    }
+    case kDecoderCameraMetadata: {
+        if (!output)
+            return E_POINTER;
+        auto bag = CreatePropertyBag();
+        std::string tc = m_file->TimeCodeOf(st);
+        if (!tc.empty())
+            bag->PutString("TimeCode", 0, tc);
+        if (const char* reel = DictGet(st->metadata, "reel_name"))
+            bag->PutString("ReelName", 0, reel);
+        *output = Ref<Object>(bag.Get());
+        return S_OK;
+    }
+    case kDecoderStreamDescription:
+        if (!output)
+            return E_POINTER;
+        *output = m_file->MakeVideoFormat(st);
+        return S_OK;
+    case kDecoderCanUseProxy:
+        PutProperty("CanUseProxy", Value(m_file->HasProxySize()));
+        return S_OK;
+    case kDecoderProxySize:
+        if (!m_file->HasProxySize())
+            return E_FAIL;
+        m_file->SetUseProxy(true);
+        return S_OK;
+    case kDecoderFullSize:
+        m_file->SetUseProxy(false);
+        return S_OK;
+    default:
+        (void)param;
+        return E_NOTIMPL;
+    }
+}
+
+Result CDecoderControl::GetProperty(std::string_view key, Value& value) {
+    if (key == "TimeCode") {
+        AVStream* st = m_file->VideoAt(m_videoIndex);
+        if (!st)
+            return E_FAIL;
+        value = Value(m_file->TimeCodeOf(st));
+        return S_OK;
+    }
+    std::lock_guard l(m_lock);
+    auto it = m_props.find(key);
+    if (it == m_props.end())
+        return E_FAIL;
+    value = it->second;
+    return S_OK;
+}
+
+} // namespace
+
+Ref<Object> CreateMediaFile() {
+    return Ref<Object>::Adopt(static_cast<IMediaFile*>(new CMediaFile()));
+}
+
+} // namespace media
