@@ -327,7 +327,8 @@ HRESULT CEngine::Load() {
     m_sectorSize = 1u << shift;
     if (m_fileSize < m_sectorSize)
         return STG_E_DOCFILECORRUPT;
-    const std::uint64_t sectors = CeilDiv(m_fileSize - m_sectorSize, m_sectorSize);
+    // Only whole sectors count: a file cut inside a sector has lost that sector.
+    const std::uint64_t sectors = (m_fileSize - m_sectorSize) / m_sectorSize;
     m_sectorLimit = sectors;
     const std::uint32_t eps = m_sectorSize / 4;
 

@@ -95,7 +95,7 @@ private:
     HRESULT BeginWriting();
     void Finish();
 
-    // File I/O. Reads past the end of the file give zeros (the last sector may be short).
+    // File I/O. Reads past the end give zeros (sectors allocated but not yet written).
     HRESULT ReadFile(std::uint64_t offset, void* buffer, std::size_t count);
     HRESULT WriteFile(std::uint64_t offset, const void* buffer, std::size_t count);
     HRESULT WriteZeros(std::uint32_t id, std::uint64_t from, std::uint64_t to);
