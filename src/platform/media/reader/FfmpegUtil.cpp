@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <set>
@@ -15,10 +17,24 @@ extern "C" {
 }
 
 #include "platform/media/core/Tables.h"
+#include "platform/win/Log.h"
 
 namespace media::ff {
 
 namespace {
+
+// FFmpeg's own messages go to the program's log (debug level) instead of the standard error.
+void LogFromFfmpeg(void*, int level, const char* format, va_list args) {
+    if (level > AV_LOG_WARNING)
+        return;
+    char line[512];
+    std::vsnprintf(line, sizeof line, format, args);
+    std::size_t n = std::strlen(line);
+    while (n && (line[n - 1] == '\n' || line[n - 1] == '\r'))
+        line[--n] = 0;
+    if (n)
+        QC_LOG_DEBUG("ffmpeg: %s", line);
+}
 
 // Demuxers that read other files named inside the input, or reach out to the network; never used
 // here.
@@ -34,6 +50,7 @@ const std::string& DemuxerWhitelist() {
     static std::string list;
     static std::once_flag once;
     std::call_once(once, [] {
+        av_log_set_callback(LogFromFfmpeg);
         void* it = nullptr;
         while (const AVInputFormat* f = av_demuxer_iterate(&it)) {
             std::string names = f->name;

@@ -24,6 +24,7 @@ namespace {
 
 constexpr std::uint32_t kTagGpmd = 0x646D7067; // "gpmd"
 constexpr std::uint32_t kTagTmcd = 0x64636D74; // "tmcd"
+constexpr std::uint32_t kTagText = 0x74786574; // "text" (chapter titles of MP4/MOV)
 constexpr std::size_t kMaxDataChunkBytes = 64u << 20;
 
 double ToMs(std::int64_t ts, AVRational tb) {
@@ -572,9 +573,13 @@ public:
         info.frameRate = fr.num > 0 && fr.den > 0 ? av_q2d(fr) : 0.0;
         AVRational sar =
             st->sample_aspect_ratio.num ? st->sample_aspect_ratio : cp->sample_aspect_ratio;
-        if (sar.num > 0 && sar.den > 0) {
-            info.aspectX = sar.num;
-            info.aspectY = sar.den;
+        if (sar.num > 0 && sar.den > 0 && cp->width > 0 && cp->height > 0) {
+            // The display aspect ratio, reduced (4:3, 16:9).
+            int x = 0, y = 0;
+            av_reduce(&x, &y, std::int64_t(cp->width) * sar.num, std::int64_t(cp->height) * sar.den,
+                      1 << 20);
+            info.aspectX = x;
+            info.aspectY = y;
             info.displayWidth = std::int32_t(std::llround(double(cp->width) * sar.num / sar.den));
             info.displayHeight = cp->height;
         }
@@ -663,7 +668,8 @@ private:
             } else if (cp->codec_type == AVMEDIA_TYPE_AUDIO) {
                 if (!onlyVideo && !onlyData)
                     m_audio.push_back(int(i));
-            } else if (cp->codec_type == AVMEDIA_TYPE_DATA && cp->codec_tag != kTagTmcd) {
+            } else if (cp->codec_type == AVMEDIA_TYPE_DATA && cp->codec_tag != kTagTmcd &&
+                       cp->codec_tag != kTagText) {
                 m_data.push_back(int(i));
             }
         }

@@ -1,0 +1,322 @@
+// The reader against clips made by the ffmpeg program, and its frames against the frames ffmpeg
+// gives.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "platform/media/classes/Create.h"
+#include "platform/media/reader/Reader.h"
+#include "platform/media/reader/TestClips.h"
+
+namespace media {
+namespace {
+
+using namespace media::testclips;
+
+Ref<IMediaFile> OpenFile(const std::string& path, Result* result = nullptr,
+                         std::function<void(IPropertyBag&)> extra = {}) {
+    Ref<IMediaFile> file;
+    EXPECT_EQ(create(CLSID_MediaFile, file), S_OK);
+    auto request = CreatePropertyBag();
+    request->PutInt("Operation", 0, 1);
+    request->PutInt("OperationMode", 0, 1);
+    request->PutString("FileName", 0, path);
+    if (extra)
+        extra(*request);
+    Result r = file->Command(kFileCommandOpen, request.Get(), nullptr);
+    if (result)
+        *result = r;
+    return SUCCEEDED(r) ? file : Ref<IMediaFile>();
+}
+
+TEST(MediaFileOracleTest, ReportsStreamsFormatsTagsAndChapters) {
+    QC_REQUIRE_TOOL("ffmpeg");
+    auto clip = MakeTaggedClip();
+    auto file = OpenFile(clip.string());
+    ASSERT_TRUE(file);
+    std::int32_t type = 0, videos = 0, audios = 0, datas = 0;
+    EXPECT_EQ(file->GetFileType(&type), S_OK);
+    EXPECT_EQ(type, 121);
+    file->GetVideoStreamCount(&videos);
+    file->GetAudioStreamCount(&audios);
+    file->GetDataStreamCount(&datas);
+    EXPECT_EQ(videos, 1);
+    EXPECT_EQ(audios, 1);
+    EXPECT_EQ(datas, 0); // the chapter-title and time-code tracks are not media streams
+
+    Ref<Object> fmtObj;
+    ASSERT_EQ(file->GetVideoFormat(-1, fmtObj), S_OK);
+    auto video = Query<IVideoFormat>(fmtObj)->GetInfo();
+    EXPECT_EQ(video.codecName, "h264");
+    EXPECT_EQ(video.codecId, 28);
+    EXPECT_EQ(video.fccHandler, 0x31637661u); // "avc1"
+    EXPECT_EQ(video.width, 320);
+    EXPECT_EQ(video.height, 240);
+    EXPECT_DOUBLE_EQ(video.frameRate, 25.0);
+    EXPECT_EQ(video.aspectX, 4);
+    EXPECT_EQ(video.aspectY, 3);
+    EXPECT_FALSE(video.hasTransparency);
+    auto color = Query<IColorInfo>(fmtObj)->GetColor();
+    EXPECT_EQ(color.primaries, 1);
+    EXPECT_EQ(color.transfer, 1);
+    EXPECT_EQ(color.matrix, 1);
+    double duration = 0;
+    ASSERT_EQ(file->GetVideoDuration(-1, &duration), S_OK);
+    EXPECT_NEAR(duration, 6000, 40);
+
+    ASSERT_EQ(file->GetAudioFormat(-1, fmtObj), S_OK);
+    auto audio = Query<IAudioFormat>(fmtObj)->GetInfo();
+    EXPECT_EQ(audio.codecName, "aac");
+    EXPECT_EQ(audio.codecId, 0x15002);
+    EXPECT_EQ(audio.sampleRate, 48000);
+    EXPECT_EQ(audio.channels, 2);
+    EXPECT_EQ(audio.channelMask, 3u);
+
+    Ref<Object> tagsObj;
+    ASSERT_EQ(file->GetTags(tagsObj), S_OK);
+    auto tags = Query<IPropertyBag>(tagsObj);
+    ASSERT_TRUE(tags);
+    EXPECT_EQ(tags->GetString("Title", 0, ""), "Clip title");
+    EXPECT_EQ(tags->GetString("CreationTime", 0, ""), "2021-05-06T07:08:09.000000Z");
+    EXPECT_EQ(tags->GetString("timecode", 0, ""), "01:00:00:00");
+    Ref<IPropertyBag> chapters, chapter;
+    ASSERT_EQ(tags->GetChild("ChaptersDesc", 0, 1, chapters), S_OK);
+    ASSERT_EQ(chapters->GetCount("Chapter"), 2);
+    ASSERT_EQ(chapters->GetChild("Chapter", 1, 1, chapter), S_OK);
+    EXPECT_DOUBLE_EQ(chapter->GetDouble("ChapterTime", 0, -1), 2000);
+    EXPECT_DOUBLE_EQ(chapter->GetDouble("ChapterEndTime", 0, -1), 6000);
+    EXPECT_EQ(chapter->GetString("ChapterName", 0, ""), "Main part");
+
+    std::int16_t seekable = 0;
+    ASSERT_EQ(file->GetCapability(-2, kCapabilitySeek, &seekable), S_OK);
+    EXPECT_EQ(seekable, -1);
+    Value v;
+    ASSERT_EQ(file->GetProperty("GoProExist", v), S_OK);
+    EXPECT_EQ(v, Value(false));
+
+    Ref<Object> decoder, params;
+    ASSERT_EQ(file->GetVideoDecoder(0, -1, decoder), S_OK);
+    auto control = Query<IDecoderControl>(decoder);
+    ASSERT_TRUE(control);
+    ASSERT_EQ(control->Command(kDecoderParameters, 0, &params), S_OK);
+    EXPECT_EQ(Query<IPropertyBag>(params)->GetInt("UsedHWDecoderState", 0, -1), 0);
+    ASSERT_EQ(control->Command(kDecoderCameraMetadata, 0, &params), S_OK);
+    EXPECT_EQ(Query<IPropertyBag>(params)->GetString("TimeCode", 0, ""), "01:00:00:00");
+}
+
+// The frame shown at a time equals ffmpeg's own BGRA conversion of that frame, byte for byte.
+TEST(MediaFileOracleTest, SeekGivesTheFrameShownAtTheTimeAsFfmpegConvertsIt) {
+    QC_REQUIRE_TOOL("ffmpeg");
+    auto clip = MakeTaggedClip();
+    auto file = OpenFile(clip.string());
+    ASSERT_TRUE(file);
+    ASSERT_EQ(file->Seek(-1, kSeekShown, 2530), S_OK);
+    Ref<Object> obj;
+    ASSERT_EQ(file->ReadFrame(-1, 0, obj), S_OK);
+    auto frame = Query<IVideoFrame>(obj);
+    ASSERT_TRUE(frame);
+    EXPECT_DOUBLE_EQ(Query<IMediaSample>(obj)->GetStart(), 2520); // frame 63 starts at 2520 ms
+    EXPECT_DOUBLE_EQ(Query<IMediaSample>(obj)->GetDuration(), 40);
+
+    auto raw = qc::test::TestRoot() / "f63.raw";
+    auto r = qc::test::RunCommand({qc::test::FindTool("ffmpeg"), "-v", "error", "-y", "-i",
+                                   clip.string(), "-vf", "select=eq(n\\,63)", "-frames:v", "1",
+                                   "-pix_fmt", "bgra", "-f", "rawvideo", raw.string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    std::string expected = qc::test::ReadFileBytes(raw);
+    ASSERT_EQ(expected.size(), 320u * 240u * 4u);
+    std::int32_t pitch = 0;
+    const std::uint8_t* row = frame->GetPlane(0, &pitch);
+    std::size_t differing = 0;
+    for (int y = 0; y < 240; ++y, row += pitch)
+        differing += std::memcmp(row, expected.data() + std::size_t(y) * 320 * 4, 320 * 4) != 0;
+    EXPECT_EQ(differing, 0u);
+
+    // Reading on gives the next frame; after the decoders are released reading goes on where it
+    // was.
+    ASSERT_EQ(file->ReadFrame(-1, 0, obj), S_OK);
+    EXPECT_DOUBLE_EQ(Query<IMediaSample>(obj)->GetStart(), 2560);
+    ASSERT_EQ(file->ReleaseResources(-2, kReleaseAll), S_OK);
+    ASSERT_EQ(file->ReadFrame(-1, 0, obj), S_OK);
+    EXPECT_DOUBLE_EQ(Query<IMediaSample>(obj)->GetStart(), 2600);
+
+    // A seek past the end gives the last frame; reading on gives the end.
+    ASSERT_EQ(file->Seek(-1, kSeekShown, 10000), S_OK);
+    ASSERT_EQ(file->ReadFrame(-1, 0, obj), S_OK);
+    EXPECT_DOUBLE_EQ(Query<IMediaSample>(obj)->GetStart(), 5960);
+    EXPECT_EQ(file->ReadFrame(-1, 0, obj), S_FALSE);
+    EXPECT_FALSE(obj);
+}
+
+TEST(MediaFileOracleTest, ProxySizeAndConverterSizes) {
+    QC_REQUIRE_TOOL("ffmpeg");
+    auto clip = Make("small.mp4", {TestSource(320, 240, 10, 1)},
+                     {"-c:v", "libx264", "-preset", "ultrafast"});
+    auto file = OpenFile(clip.string(), nullptr, [](IPropertyBag& b) {
+        b.PutInt("ProxyWidth", 0, 160);
+        b.PutInt("ProxyHeight", 0, 120);
+    });
+    ASSERT_TRUE(file);
+    Ref<Object> obj;
+    ASSERT_EQ(file->ReadFrame(-1, 0, obj), S_OK);
+    EXPECT_EQ(Query<IVideoFrame>(obj)->GetWidth(), 160);
+
+    Ref<IFrameConverter> converter;
+    ASSERT_EQ(create(CLSID_FrameConverter, converter), S_OK);
+    VideoFormatInfo huge;
+    huge.width = huge.height = 100000;
+    EXPECT_EQ(converter->Command(kConverterSetOutput, CreateVideoFormat(huge).Get(), nullptr),
+              E_INVALIDARG);
+    VideoFormatInfo small;
+    small.width = 80;
+    small.height = 64;
+    ASSERT_EQ(converter->Command(kConverterSetOutput, CreateVideoFormat(small).Get(), nullptr),
+              S_OK);
+    Ref<Object> out;
+    ASSERT_EQ(converter->Command(kConverterConvert, obj.Get(), &out), S_OK);
+    auto converted = Query<IVideoFrame>(out);
+    ASSERT_TRUE(converted);
+    EXPECT_EQ(converted->GetWidth(), 80);
+    EXPECT_EQ(converted->GetHeight(), 64);
+    // Same format in and out: no new frame, the caller keeps its input.
+    ASSERT_EQ(converter->Command(kConverterConvert, out.Get(), &obj), S_OK);
+    EXPECT_FALSE(obj);
+}
+
+TEST(MediaFileOracleTest, BadFilesFailCleanly) {
+    QC_REQUIRE_TOOL("ffmpeg");
+    auto clip = MakeTaggedClip();
+    auto root = qc::test::TestRoot();
+    std::string bytes = qc::test::ReadFileBytes(clip);
+    qc::test::WriteFileBytes(root / "empty.mp4", "");
+    qc::test::WriteFileBytes(root / "cut.mp4", bytes.substr(0, 10000));
+    std::string noise(50000, '\0');
+    for (std::size_t i = 0; i < noise.size(); ++i)
+        noise[i] = char((i * 7919u + i / 13u) * 2654435761u >> 24);
+    qc::test::WriteFileBytes(root / "noise.mp4", noise);
+    // Lists that would make the demuxer read another local file.
+    qc::test::WriteFileBytes(root / "list.ffconcat",
+                             "ffconcat version 1.0\nfile '" + clip.string() + "'\n");
+    qc::test::WriteFileBytes(root / "list.m3u8", "#EXTM3U\n#EXT-X-TARGETDURATION:6\n#EXTINF:6,\n" +
+                                                     clip.string() + "\n#EXT-X-ENDLIST\n");
+    std::filesystem::create_directories(root / "folder.mp4");
+    std::string cases[] = {(root / "missing.mp4").string(),
+                           (root / "folder.mp4").string(),
+                           (root / "empty.mp4").string(),
+                           (root / "cut.mp4").string(),
+                           (root / "noise.mp4").string(),
+                           (root / "list.ffconcat").string(),
+                           (root / "list.m3u8").string(),
+                           "concat:" + clip.string() + "|" + clip.string(),
+                           ""};
+    for (const auto& path : cases) {
+        Result r = S_OK;
+        auto file = OpenFile(path, &r);
+        EXPECT_LT(r, 0) << path;
+        EXPECT_FALSE(file) << path;
+    }
+}
+
+TEST(MediaFileOracleTest, UnknownVideoCodecOpensButDoesNotDecode) {
+    QC_REQUIRE_TOOL("ffmpeg");
+    auto clip = Make("odd.avi", {TestSource(160, 120, 10, 1)},
+                     {"-c:v", "mpeg4", "-tag:v", "QQQQ", "-strict", "unofficial"});
+    Result r = E_FAIL;
+    auto file = OpenFile(clip.string(), &r);
+    ASSERT_EQ(r, S_OK);
+    std::int32_t videos = 0;
+    file->GetVideoStreamCount(&videos);
+    ASSERT_EQ(videos, 1);
+    Ref<Object> fmt, frame;
+    ASSERT_EQ(file->GetVideoFormat(-1, fmt), S_OK);
+    EXPECT_EQ(Query<IVideoFormat>(fmt)->GetInfo().codecId, 0);
+    EXPECT_LT(file->ReadFrame(-1, 0, frame), 0);
+    EXPECT_FALSE(frame);
+}
+
+TEST(MediaFileOracleTest, DataStreamReadsWholeInPieces) {
+    QC_REQUIRE_TOOL("ffmpeg");
+    std::string payload(20000, '\0');
+    for (std::size_t i = 0; i < payload.size(); ++i)
+        payload[i] = char(i * 31 + 7);
+    auto bin = qc::test::TestRoot() / "gp.bin";
+    qc::test::WriteFileBytes(bin, payload);
+    auto clip = Make("gopro.mov", {TestSource(160, 120, 10, 3), {"-f", "data", "-i", bin.string()}},
+                     {"-map", "0:v", "-map", "1", "-c:v", "libx264", "-preset", "ultrafast", "-c:d",
+                      "copy", "-tag:d", "gpmd", "-bsf:d", "setts=ts=N*0.2/TB"});
+    auto file = OpenFile(clip.string(), nullptr,
+                         [](IPropertyBag& b) { b.PutBool("OnlyDataOpen", 0, true); });
+    ASSERT_TRUE(file);
+    std::int32_t datas = 0, videos = -1;
+    file->GetDataStreamCount(&datas);
+    file->GetVideoStreamCount(&videos);
+    ASSERT_EQ(datas, 1);
+    EXPECT_EQ(videos, 0);
+    Value exists;
+    ASSERT_EQ(file->GetProperty("GoProExist", exists), S_OK);
+    EXPECT_EQ(exists, Value(true));
+    Ref<Object> fmt, dec, piece;
+    ASSERT_EQ(file->GetDataFormat(0, fmt), S_OK);
+    auto av = Query<IAVFormat>(fmt);
+    ASSERT_TRUE(av);
+    EXPECT_EQ(std::uint32_t(av->GetProperties()->GetInt("CodecTag", 0, 0)), 0x646D7067u);
+    ASSERT_EQ(file->GetDataDecoder(0, dec), S_OK);
+    auto data = Query<IDataDecoder>(dec);
+    std::string all;
+    double seconds = 1.0;
+    int pieces = 0;
+    while (data->Read(kDataReadSeconds, seconds, piece) == S_OK) {
+        auto stream = Query<IDataChunk>(piece)->Open();
+        char buf[4096];
+        ULONG n = 0;
+        while (stream->Read(buf, sizeof buf, &n) == S_OK && n)
+            all.append(buf, n);
+        seconds = 10.0;
+        ++pieces;
+    }
+    EXPECT_GE(pieces, 1);
+    // The same bytes as ffmpeg copies out of the stream.
+    auto copy = qc::test::TestRoot() / "copy.bin";
+    auto r = qc::test::RunCommand({qc::test::FindTool("ffmpeg"), "-v", "error", "-y", "-i",
+                                   clip.string(), "-map", "0:d", "-c", "copy", "-f", "data",
+                                   copy.string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    std::string expected = qc::test::ReadFileBytes(copy);
+    EXPECT_GT(expected.size(), 10000u);
+    EXPECT_EQ(all.size(), expected.size());
+    EXPECT_TRUE(all == expected);
+    EXPECT_GE(pieces, 2);
+}
+
+TEST(MediaFileOracleTest, EventsReachAdvisedSinksWithByReferenceArguments) {
+    QC_REQUIRE_TOOL("ffmpeg");
+    struct Sink : IEventSink {
+        int calls = 0;
+        void* Query(const GUID& iid) override {
+            MEDIA_ANSWER(IEventSink);
+            return Object::Query(iid);
+        }
+        Result Invoke(std::int32_t, std::span<Value> args, std::span<const bool>) override {
+            ++calls;
+            args[1] = Value(std::int16_t(-1));
+            return S_OK;
+        }
+    };
+    Ref<IMediaFile> file;
+    ASSERT_EQ(create(CLSID_MediaFile, file), S_OK);
+    auto sink = MakeRef<Sink>();
+    std::uint32_t cookie = 0;
+    EXPECT_EQ(file->Advise(IID_IVideoFrame, sink.Get(), &cookie), E_NOINTERFACE);
+    ASSERT_EQ(file->Advise(IID_IMediaFileEvents, sink.Get(), &cookie), S_OK);
+    Value args[2] = {Value(std::int32_t(5)), Value(std::int16_t(0))};
+    bool byRef[2] = {false, true};
+    ASSERT_EQ(file->Raise(1, args, byRef), S_OK);
+    EXPECT_EQ(sink->calls, 1);
+    EXPECT_EQ(args[1], Value(std::int16_t(-1)));
+    ASSERT_EQ(file->Unadvise(cookie), S_OK);
+    file->Raise(1, args, byRef);
+    EXPECT_EQ(sink->calls, 1);
+}
+
+} // namespace
+} // namespace media
