@@ -338,40 +338,42 @@ HRESULT SaveStreamToFile(IStream* stream, const std::string& path) {
     return S_OK;
 }
 
-HRESULT ReadStreamText(IStream* stream, int codePage, std::string* out) {
+namespace {
+
+// The two readers agree on UTF-16 (1200, or a UTF-16 mark with -1); after that the text reader
+// converts the bytes to UTF-8 and the UTF-8 reader takes them as they are.
+HRESULT ReadText(IStream* stream, int codePage, bool convert, std::string* out) {
     std::string bytes;
     if (!out || !ReadWhole(stream, &bytes))
         return E_FAIL;
-    if (codePage == 1200) {
-        *out = Utf16Text(bytes, 0);
-    } else if (codePage == -1 && HasUtf16Mark(bytes)) {
-        *out = Utf16Text(bytes, 2);
-    } else if (codePage == -1 && HasUtf8Mark(bytes)) {
-        CodePageToUtf8Lossy(std::string_view(bytes).substr(3), 65001, out);
-    } else if (codePage == -1 || codePage == 0 || codePage == 1) {
-        CodePageToUtf8Lossy(UpToZero(bytes), 1252, out);
-    } else if (!CodePageToUtf8Lossy(bytes, codePage, out)) {
-        return E_FAIL; // a code page iconv does not know
+    bool utf16Mark = codePage == -1 && HasUtf16Mark(bytes);
+    if (codePage == 1200 || utf16Mark) {
+        *out = Utf16Text(bytes, utf16Mark ? 2 : 0);
+        return S_OK;
     }
+    bool utf8Mark = codePage == -1 && HasUtf8Mark(bytes);
+    std::string_view body = std::string_view(bytes).substr(utf8Mark ? 3 : 0);
+    if (!convert)
+        *out = UpToZero(body);
+    else if (utf8Mark)
+        CodePageToUtf8Lossy(body, 65001, out);
+    else if (codePage == -1 || codePage == 0 || codePage == 1)
+        CodePageToUtf8Lossy(UpToZero(body), 1252, out);
+    else if (!CodePageToUtf8Lossy(body, codePage, out))
+        return E_FAIL; // a code page iconv does not know
     return S_OK;
+}
+
+} // namespace
+
+HRESULT ReadStreamText(IStream* stream, int codePage, std::string* out) {
+    return ReadText(stream, codePage, true, out);
 }
 
 HRESULT ReadStreamUtf8(IStream* stream, int codePage, std::string* out) {
-    std::string bytes;
-    if (!out || !ReadWhole(stream, &bytes))
-        return E_FAIL;
-    if (codePage == 1200) {
-        *out = Utf16Text(bytes, 0);
-    } else if (codePage == -1 && HasUtf16Mark(bytes)) {
-        *out = Utf16Text(bytes, 2);
-    } else if (codePage == -1 && HasUtf8Mark(bytes)) {
-        *out = UpToZero(std::string_view(bytes).substr(3));
-    } else {
-        *out = UpToZero(bytes);
-    }
-    return S_OK;
+    return ReadText(stream, codePage, false, out);
 }
 
 HRESULT ReadStreamUtf8A(IStream* stream, int codePage, std::string* out) {
-    return ReadStreamUtf8(stream, codePage, out);
+    return ReadText(stream, codePage, false, out);
 }

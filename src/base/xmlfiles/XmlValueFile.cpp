@@ -1,8 +1,6 @@
 #include "base/xmlfiles/XmlValueFile.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -13,6 +11,8 @@
 
 #include <pugixml.hpp>
 
+#include "base/streams/MemoryStream.h"
+#include "base/streams/StreamHelper.h"
 #include "platform/win/Log.h"
 
 namespace {
@@ -62,31 +62,6 @@ bool ParseInteger(const char* text, std::int64_t* value) {
     return true;
 }
 
-bool WriteFileAtomically(const std::string& path, const std::string& bytes) {
-    std::string temp = path + ".tmp-XXXXXX";
-    int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat st {};
-    mode_t mode = ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
-    bool ok = ::fchmod(fd, mode) == 0;
-    for (size_t done = 0; ok && done < bytes.size();) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        ok = n > 0;
-        if (ok)
-            done += size_t(n);
-    }
-    ok = ok && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (!ok || ::rename(temp.c_str(), path.c_str()) != 0) {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    return true;
-}
-
 std::string ReplaceAll(std::string text, std::string_view from, std::string_view to) {
     for (size_t pos = text.find(from); pos != std::string::npos;
          pos = text.find(from, pos + to.size())) {
@@ -125,7 +100,9 @@ CXmlValueFile::~CXmlValueFile() {
         return;
     std::ostringstream out;
     m_document->save(out, "\t", pugi::format_default, pugi::encoding_utf8);
-    if (!WriteFileAtomically(m_path, out.str()))
+    // Written beside the file and renamed over it, so a failed save keeps the previous file.
+    auto stream = MemoryStream::Create(out.str());
+    if (FAILED(SaveStreamToFile(stream.get(), m_path)))
         QC_LOG_ERROR("Cannot save the XML file %s", m_path.c_str());
 }
 
@@ -191,11 +168,10 @@ bool CXmlValueFile::GetInt64(const char* path, const char* name, std::int64_t* o
 }
 
 bool CXmlValueFile::GetLong(const char* path, const char* name, LONG* out) const {
-    pugi::xml_node node = Find(path, name);
-    if (!node)
+    std::int64_t value = out ? *out : 0;
+    if (!GetInt64(path, name, &value))
         return false;
-    std::int64_t value = 0;
-    if (out && ParseInteger(node.text().get(), &value))
+    if (out)
         *out = LONG(value);
     return true;
 }

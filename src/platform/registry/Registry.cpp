@@ -183,20 +183,6 @@ std::string Name(const char* valueName) {
     return valueName ? valueName : "";
 }
 
-// The value's bytes as the Windows API gives them (REG_SZ as UTF-16LE with the terminator).
-LONG ExternalBytes(Session& s, const std::string& keyPath, const Value& v, std::string* out) {
-    auto plain = UnsealValue(s.Folder(), keyPath, v);
-    if (!plain)
-        return ERROR_ACCESS_DENIED;
-    if (v.type == REG_SZ) {
-        *out = qc::text::Utf8ToUtf16LeBytes(*plain);
-        out->append(2, '\0');
-    } else {
-        *out = std::move(*plain);
-    }
-    return ERROR_SUCCESS;
-}
-
 LONG FindValue(HKEY key, const char* valueName, const Key** k, const Value** v) {
     *k = key->session->FindKey(key->path);
     if (!*k)
@@ -205,6 +191,24 @@ LONG FindValue(HKEY key, const char* valueName, const Key** k, const Value** v) 
     if (it == (*k)->values.end())
         return ERROR_FILE_NOT_FOUND;
     *v = &it->second;
+    return ERROR_SUCCESS;
+}
+
+// The value's type and its plain data (REG_SZ as UTF-8), protected values unsealed.
+LONG ReadValue(HKEY key, const char* valueName, DWORD* type, std::string* plain) {
+    if (LONG rc = Use(key, KEY_QUERY_VALUE); rc != ERROR_SUCCESS)
+        return rc;
+    Session& s = *key->session;
+    std::lock_guard<std::recursive_mutex> guard(s.mutex);
+    const Key* k = nullptr;
+    const Value* v = nullptr;
+    if (LONG rc = FindValue(key, valueName, &k, &v); rc != ERROR_SUCCESS)
+        return rc;
+    auto data = UnsealValue(s.Folder(), k->path, *v);
+    if (!data)
+        return ERROR_ACCESS_DENIED;
+    *type = v->type;
+    *plain = std::move(*data);
     return ERROR_SUCCESS;
 }
 
@@ -266,19 +270,17 @@ LONG RegQueryValueEx(HKEY key, const char* valueName, DWORD*, DWORD* type, BYTE*
                      DWORD* dataSize) {
     if (data && !dataSize)
         return ERROR_INVALID_PARAMETER;
-    if (LONG rc = Use(key, KEY_QUERY_VALUE); rc != ERROR_SUCCESS)
-        return rc;
-    Session& s = *key->session;
-    std::lock_guard<std::recursive_mutex> guard(s.mutex);
-    const Key* k = nullptr;
-    const Value* v = nullptr;
-    if (LONG rc = FindValue(key, valueName, &k, &v); rc != ERROR_SUCCESS)
-        return rc;
+    DWORD valueType = REG_NONE;
     std::string bytes;
-    if (LONG rc = ExternalBytes(s, k->path, *v, &bytes); rc != ERROR_SUCCESS)
+    if (LONG rc = ReadValue(key, valueName, &valueType, &bytes); rc != ERROR_SUCCESS)
         return rc;
+    if (valueType == REG_SZ) {
+        // The byte form of a text is UTF-16LE with its terminator, as Windows gives it.
+        bytes = qc::text::Utf8ToUtf16LeBytes(bytes);
+        bytes.append(2, '\0');
+    }
     if (type)
-        *type = v->type;
+        *type = valueType;
     if (!dataSize)
         return ERROR_SUCCESS;
     DWORD need = DWORD(bytes.size());
@@ -333,21 +335,14 @@ LONG RegSetValueEx(HKEY key, const char* valueName, DWORD, DWORD type, const BYT
 }
 
 LONG RegQueryString(HKEY key, const char* valueName, std::string* text) {
-    if (LONG rc = Use(key, KEY_QUERY_VALUE); rc != ERROR_SUCCESS)
+    DWORD type = REG_NONE;
+    std::string plain;
+    if (LONG rc = ReadValue(key, valueName, &type, &plain); rc != ERROR_SUCCESS)
         return rc;
-    Session& s = *key->session;
-    std::lock_guard<std::recursive_mutex> guard(s.mutex);
-    const Key* k = nullptr;
-    const Value* v = nullptr;
-    if (LONG rc = FindValue(key, valueName, &k, &v); rc != ERROR_SUCCESS)
-        return rc;
-    if (v->type != REG_SZ)
+    if (type != REG_SZ)
         return ERROR_INVALID_DATA;
-    auto plain = UnsealValue(s.Folder(), k->path, *v);
-    if (!plain)
-        return ERROR_ACCESS_DENIED;
     if (text)
-        *text = std::move(*plain);
+        *text = std::move(plain);
     return ERROR_SUCCESS;
 }
 
