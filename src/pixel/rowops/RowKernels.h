@@ -1,0 +1,58 @@
+#pragma once
+// Row kernels over 32-bit B, G, R, A pixels: fast blend, blend with destination alpha, alpha
+// operations, the three-image mask blend, the amount mix and the row copies. Scalar forms; strides
+// are signed byte strides and every pointer addresses the first pixel of row 0 of its rectangle.
+
+#include <cstdint>
+
+namespace qc::pixel {
+
+// w = (a*257 + 128) >> 8; each colour moves towards the source by w/256; alpha becomes 255.
+void FastBlendRows(uint8_t* target, const uint8_t* source, int32_t width, int32_t height,
+                   int32_t targetStride, int32_t sourceStride);
+// As FastBlendRows with w = ((o*a)*257 + 128) >> 16, o in 0..256.
+void FastBlendRowsOpacity(uint8_t* target, const uint8_t* source, int32_t width, int32_t height,
+                          int32_t targetStride, int32_t sourceStride, int32_t opacity);
+// Straight-alpha source over onto a target with alpha, through the reciprocal table (512 entries).
+void BlendExRows(uint8_t* target, const uint8_t* source, int32_t width, int32_t height,
+                 int32_t targetStride, int32_t sourceStride, const int32_t* reciprocals);
+void BlendExRowsOpacity(uint8_t* target, const uint8_t* source, int32_t width, int32_t height,
+                        int32_t targetStride, int32_t sourceStride, const int32_t* reciprocals,
+                        int32_t opacity);
+// Alpha 255 in place, or the source's colours with alpha 255 into the pixels.
+void MakeOpaqueRows(uint8_t* pixels, int32_t width, int32_t height, int32_t stride,
+                    const uint8_t* source, int32_t sourceStride);
+// Alpha 0 in place, or the source's colours with alpha 0.
+void ClearAlphaRows(uint8_t* pixels, int32_t width, int32_t height, int32_t stride,
+                    const uint8_t* source, int32_t sourceStride);
+// B, G, R of the source (or the target's own) and the given alpha.
+void SetAlphaRows(uint8_t* target, int32_t width, int32_t height, int32_t targetStride,
+                  const uint8_t* source, int32_t sourceStride, uint8_t alpha);
+// alpha = (alpha * factor) >> 16, factor 16.16; with a source its colours and alpha are the input.
+void MultiplyAlphaRows(uint8_t* target, int32_t width, int32_t height, int32_t targetStride,
+                       const uint8_t* source, int32_t sourceStride, uint32_t factor);
+// The mask-mode blend: the target moves towards the second image by a weight read from the mask
+// image. Sub-mode outside 0..4 does nothing.
+void MaskBlendRows32(int32_t subMode, int32_t useAlpha, int32_t invert, int32_t opacity,
+                     uint8_t* target, const uint8_t* second, const uint8_t* mask, int32_t width,
+                     int32_t rows, int32_t targetStride, int32_t secondStride, int32_t maskStride);
+// Mixes a filter result (target) with its source by an amount (16.16; 0x10000 returns at once).
+// Target parts outside the source placed at (offsetX, offsetY) get their alpha multiplied by the
+// amount.
+void BlendAmountMix(uint8_t* target, int32_t targetWidth, int32_t targetHeight,
+                    int32_t targetStride, const uint8_t* source, int32_t sourceWidth,
+                    int32_t sourceHeight, int32_t sourceStride, uint32_t amount, int32_t offsetX,
+                    int32_t offsetY);
+// Plain row copy, or with R and B exchanged (16 pixels per vector step on rows of 16 or more that
+// don't overlap).
+void CopyPixelRows32(uint8_t* destination, int32_t width, int32_t height, int32_t destinationStride,
+                     const uint8_t* source, int32_t sourceStride, bool swapRedBlue);
+// Destination = source OR 0xFF000000, or alpha 255 in place for a null or identical source.
+void CopyPixelRowsOpaque(uint8_t* destination, int32_t width, int32_t height,
+                         int32_t destinationStride, const uint8_t* source, int32_t sourceStride);
+
+// Number of pixels CopyPixelRows32 handled with vector steps in its last call on this thread
+// (tests).
+int32_t LastSwapVectorPixels();
+
+} // namespace qc::pixel
