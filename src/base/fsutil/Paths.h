@@ -25,6 +25,9 @@ std::string GetFileExtension(std::string_view path);
 // nothing.
 void FindFilesByMask(const std::string& folder, std::string_view mask,
                      std::vector<std::string>& files);
+// The same, appending only the names.
+void FindFileNamesByMask(const std::string& folder, std::string_view mask,
+                         std::vector<std::string>& names);
 
 // Free bytes available to the caller on a drive: 0 is the current folder's file system, 1 to 26 (A
 // to Z) all name the root file system (Linux has one tree). False for other numbers or when the
