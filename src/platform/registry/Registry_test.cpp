@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "TestEnvironment.h"
+#include "platform/win/Log.h"
 
 namespace fs = std::filesystem;
 
@@ -39,6 +40,15 @@ std::optional<DWORD> GetDword(HKEY root, const char* key, const char* name) {
         return std::nullopt;
     return v;
 }
+
+struct ErrorRecorder : qc::log::ISink {
+    std::vector<std::string> errors;
+    void Write(qc::log::Level level, const char*, int, std::string_view,
+               std::string_view message) override {
+        if (level >= qc::log::Error)
+            errors.emplace_back(message);
+    }
+};
 
 mode_t ModeOf(const std::string& path) {
     struct stat st {};
@@ -192,7 +202,12 @@ TEST(Registry, CorruptHiveReadsEmptyAndIsMovedAside) {
         fs::remove_all(fs::path(file).parent_path());
         fs::create_directories(fs::path(file).parent_path());
         qc::test::WriteFileBytes(file, bad);
+        auto recorder = std::make_shared<ErrorRecorder>();
+        qc::log::SetSink(recorder);
         EXPECT_FALSE(GetDword(HKEY_CURRENT_USER, "A", "x")) << bad;
+        qc::log::SetSink(nullptr);
+        ASSERT_FALSE(recorder->errors.empty()) << bad;
+        EXPECT_NE(recorder->errors[0].find(file), std::string::npos) << recorder->errors[0];
         ASSERT_EQ(SetDword(HKEY_CURRENT_USER, "B", "y", 7), ERROR_SUCCESS);
         EXPECT_EQ(GetDword(HKEY_CURRENT_USER, "B", "y"), 7u);
         int aside = 0;
