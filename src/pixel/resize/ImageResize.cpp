@@ -1,0 +1,324 @@
+#include "pixel/resize/ImageResize.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <new>
+#include <vector>
+
+namespace qc::pixel {
+
+namespace {
+
+constexpr int32_t kMaxResizeDimension = 65536;
+
+// Contributions of source samples to one output sample.
+struct Taps {
+    std::vector<int32_t> first; // first source index per output index
+    std::vector<int32_t> count;
+    std::vector<int32_t> offset; // into weights
+    std::vector<float> weights;
+};
+
+} // namespace
+
+struct ResizePlan {
+    ResizeMethod method;
+    ResizeSize src, dst;
+    Taps x, y;
+};
+
+namespace {
+
+double Cubic(double x, double B, double C) {
+    x = std::fabs(x);
+    if (x < 1)
+        return ((12 - 9 * B - 6 * C) * x * x * x + (-18 + 12 * B + 6 * C) * x * x + (6 - 2 * B)) /
+               6;
+    if (x < 2)
+        return ((-B - 6 * C) * x * x * x + (6 * B + 30 * C) * x * x + (-12 * B - 48 * C) * x +
+                (8 * B + 24 * C)) /
+               6;
+    return 0;
+}
+
+double Sinc(double x) {
+    if (x == 0)
+        return 1;
+    x *= M_PI;
+    return std::sin(x) / x;
+}
+
+double FilterValue(const ResizeMethod& m, double x) {
+    switch (m.interpolation) {
+    case kInterLinear:
+        x = std::fabs(x);
+        return x < 1 ? 1 - x : 0;
+    case kInterCubic:
+        return Cubic(x, m.b, m.c);
+    case kInterLanczos:
+        return std::fabs(x) < 3 ? Sinc(x) * Sinc(x / 3) : 0;
+    default:
+        return 0;
+    }
+}
+
+double FilterSupport(const ResizeMethod& m) {
+    switch (m.interpolation) {
+    case kInterLinear:
+        return 1;
+    case kInterCubic:
+        return 2;
+    case kInterLanczos:
+        return 3;
+    default:
+        return 0.5;
+    }
+}
+
+void AddTap(Taps& taps, std::vector<std::pair<int32_t, double>>& list, int32_t inSize) {
+    // Replicated edges: indices outside the image fold onto the edge pixel.
+    int32_t lo = inSize, hi = -1;
+    for (auto& [i, w] : list) {
+        i = std::clamp(i, 0, inSize - 1);
+        lo = std::min(lo, i);
+        hi = std::max(hi, i);
+    }
+    double total = 0;
+    for (auto& e : list)
+        total += e.second;
+    taps.first.push_back(lo);
+    taps.count.push_back(hi - lo + 1);
+    taps.offset.push_back(static_cast<int32_t>(taps.weights.size()));
+    std::vector<double> w(hi - lo + 1, 0.0);
+    for (auto& [i, wt] : list)
+        w[i - lo] += total != 0 ? wt / total : 0;
+    for (double v : w)
+        taps.weights.push_back(static_cast<float>(v));
+}
+
+Taps BuildTaps(const ResizeMethod& m, int32_t inSize, int32_t outSize) {
+    Taps taps;
+    const double scale = double(inSize) / outSize;
+    std::vector<std::pair<int32_t, double>> list;
+    for (int32_t o = 0; o < outSize; ++o) {
+        list.clear();
+        const double center = (o + 0.5) * scale;
+        if (m.interpolation == kInterNearest) {
+            list.emplace_back(static_cast<int32_t>(std::floor(center)), 1.0);
+        } else if (m.interpolation == kInterSuper) {
+            // Area average of the source interval the output pixel covers.
+            const double a = o * scale, b = (o + 1) * scale;
+            for (int32_t i = static_cast<int32_t>(std::floor(a)); i < b; ++i) {
+                const double cover = std::min<double>(b, i + 1) - std::max<double>(a, i);
+                if (cover > 0)
+                    list.emplace_back(i, cover);
+            }
+        } else {
+            const double fscale = (m.antialiasing && scale > 1) ? scale : 1.0;
+            const double support = FilterSupport(m) * fscale;
+            const int32_t i0 = static_cast<int32_t>(std::floor(center - support));
+            const int32_t i1 = static_cast<int32_t>(std::ceil(center + support));
+            for (int32_t i = i0; i <= i1; ++i) {
+                const double w = FilterValue(m, (i + 0.5 - center) / fscale);
+                if (w != 0)
+                    list.emplace_back(i, w);
+            }
+            if (list.empty())
+                list.emplace_back(static_cast<int32_t>(std::floor(center)), 1.0);
+        }
+        AddTap(taps, list, inSize);
+    }
+    return taps;
+}
+
+bool SizesValid(ResizeSize a) {
+    return a.width > 0 && a.height > 0 && a.width <= kMaxResizeDimension &&
+           a.height <= kMaxResizeDimension;
+}
+
+ResizePlan* BuildPlan(ResizeSize srcSize, ResizeSize dstSize, int32_t modeWord) {
+    if (!SizesValid(srcSize) || !SizesValid(dstSize))
+        return nullptr;
+    try {
+        auto* plan = new ResizePlan;
+        plan->method = SelectResizeMethod(srcSize, dstSize, modeWord);
+        plan->src = srcSize;
+        plan->dst = dstSize;
+        plan->x = BuildTaps(plan->method, srcSize.width, dstSize.width);
+        plan->y = BuildTaps(plan->method, srcSize.height, dstSize.height);
+        return plan;
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+inline uint8_t ToByte(float v) {
+    const float r = std::nearbyint(v);
+    return static_cast<uint8_t>(r < 0 ? 0 : (r > 255 ? 255 : r));
+}
+
+// Target rows [y0, y0 + rows) and columns [x0, x0 + cols) of the plan.
+bool RunPlan(const ResizePlan& plan, int channels, const uint8_t* src, int32_t srcStep,
+             uint8_t* dst, int32_t dstStep, int32_t x0, int32_t cols, int32_t y0, int32_t rows) {
+    if (cols <= 0 || rows <= 0)
+        return true;
+    if (x0 < 0 || y0 < 0 || x0 + cols > plan.dst.width || y0 + rows > plan.dst.height)
+        return false;
+    // Source rows the band needs, filtered horizontally once each.
+    int32_t sy0 = plan.src.height, sy1 = -1;
+    for (int32_t y = y0; y < y0 + rows; ++y) {
+        sy0 = std::min(sy0, plan.y.first[y]);
+        sy1 = std::max(sy1, plan.y.first[y] + plan.y.count[y] - 1);
+    }
+    const size_t rowFloats = size_t(cols) * channels;
+    std::vector<float> mid;
+    try {
+        mid.resize(size_t(sy1 - sy0 + 1) * rowFloats);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    for (int32_t sy = sy0; sy <= sy1; ++sy) {
+        const uint8_t* in = src + int64_t(sy) * srcStep;
+        float* out = &mid[size_t(sy - sy0) * rowFloats];
+        for (int32_t x = 0; x < cols; ++x) {
+            const int32_t ox = x0 + x;
+            const int32_t first = plan.x.first[ox], count = plan.x.count[ox];
+            const float* w = &plan.x.weights[plan.x.offset[ox]];
+            for (int ch = 0; ch < channels; ++ch) {
+                float acc = 0;
+                for (int32_t k = 0; k < count; ++k)
+                    acc += w[k] * in[(first + k) * channels + ch];
+                out[size_t(x) * channels + ch] = acc;
+            }
+        }
+    }
+    for (int32_t y = y0; y < y0 + rows; ++y) {
+        uint8_t* out = dst + int64_t(y) * dstStep + int64_t(x0) * channels;
+        const int32_t first = plan.y.first[y], count = plan.y.count[y];
+        const float* w = &plan.y.weights[plan.y.offset[y]];
+        for (size_t i = 0; i < rowFloats; ++i) {
+            float acc = 0;
+            for (int32_t k = 0; k < count; ++k)
+                acc += w[k] * mid[size_t(first + k - sy0) * rowFloats + i];
+            out[i] = ToByte(acc);
+        }
+    }
+    return true;
+}
+
+bool ResizeWhole(ResizeSpecRecord* record, int channels, const uint8_t* src, int32_t srcStep,
+                 ResizeSize srcSize, uint8_t* dst, int32_t dstStep, ResizeSize dstSize,
+                 int32_t modeWord) {
+    if (!src || !dst)
+        return false;
+    const ResizeMethod method = SelectResizeMethod(srcSize, dstSize, modeWord);
+    ResizeSpecRecord key;
+    std::memset(static_cast<void*>(&key), 0, sizeof key);
+    key.srcSize = srcSize;
+    key.dstSize = dstSize;
+    key.channels = channels;
+    key.mode = method.code;
+    key.interpolation = method.interpolation;
+    key.antialiasing = method.antialiasing ? 1 : 0;
+    key.valid = 1;
+    ResizeSpecRecord local;
+    std::memset(static_cast<void*>(&local), 0, sizeof local);
+    ResizeSpecRecord* r = record ? record : &local;
+    const size_t keyBytes = offsetof(ResizeSpecRecord, spec);
+    if (!(r->spec && std::memcmp(r, &key, keyBytes) == 0)) {
+        FreeResizeSpec(r);
+        std::memcpy(static_cast<void*>(r), &key, keyBytes);
+        r->spec = BuildPlan(srcSize, dstSize, modeWord);
+    }
+    bool ok = r->spec && RunPlan(*r->spec, channels, src, srcStep, dst, dstStep, 0, dstSize.width,
+                                 0, dstSize.height);
+    if (!ok)
+        r->valid = 0;
+    if (r == &local)
+        FreeResizeSpec(&local);
+    return ok;
+}
+
+} // namespace
+
+ResizeMethod SelectResizeMethod(ResizeSize srcSize, ResizeSize dstSize, int32_t modeWord) {
+    ResizeMethod m;
+    m.code = modeWord & 0xFFFF;
+    const bool aa = (modeWord & RESIZE_ANTIALIASING) != 0;
+    if (m.code == 8 && srcSize.width > 0 && srcSize.height > 0 &&
+        (double(dstSize.width) / srcSize.width >= 1 ||
+         double(dstSize.height) / srcSize.height >= 1))
+        m.code = 4;
+    switch (m.code) {
+    case 2:
+        m.interpolation = kInterLinear;
+        break;
+    case 4:
+    case 6:
+        m.interpolation = kInterCubic, m.b = 0, m.c = 0.5;
+        break;
+    case 5:
+        m.interpolation = kInterCubic, m.b = 1, m.c = 0;
+        break;
+    case 7:
+        m.interpolation = kInterCubic, m.b = 0.5, m.c = 0.3;
+        break;
+    case 8:
+        m.interpolation = kInterSuper;
+        break;
+    case 16:
+        m.interpolation = kInterLanczos;
+        break;
+    default:
+        m.interpolation = kInterNearest;
+        break;
+    }
+    m.antialiasing = aa && (m.interpolation == kInterLinear || m.interpolation == kInterCubic ||
+                            m.interpolation == kInterLanczos);
+    return m;
+}
+
+bool ResizeImage(ResizeSpecRecord* record, const uint8_t* src, int32_t srcStep, ResizeSize srcSize,
+                 uint8_t* dst, int32_t dstStep, ResizeSize dstSize, int32_t modeWord) {
+    return ResizeWhole(record, 4, src, srcStep, srcSize, dst, dstStep, dstSize, modeWord);
+}
+
+void ResizeImageEx(ResizeSpecRecord* record, const uint8_t* src, int32_t srcStep,
+                   ResizeSize srcSize, uint8_t* dst, int32_t dstStep, ResizeSize dstSize,
+                   int32_t modeWord) {
+    ResizeWhole(record, 3, src, srcStep, srcSize, dst, dstStep, dstSize, modeWord);
+}
+
+bool InitResizeSpec(ResizeSpecRecord* record, ResizeSize srcSize, ResizeSize dstSize,
+                    int32_t modeWord) {
+    if (!record)
+        return false;
+    FreeResizeSpec(record);
+    record->spec = BuildPlan(srcSize, dstSize, modeWord);
+    return record->spec != nullptr;
+}
+
+bool ResizeStripe(const ResizeSpecRecord* record, const uint8_t* src, int32_t srcStep,
+                  ResizeSize srcSize, uint8_t* dst, int32_t dstStep, ResizeSize dstSize, int32_t,
+                  int32_t, ResizePoint tileOffset, ResizeSize tileSize) {
+    if (!record || !record->spec || !src || !dst)
+        return false;
+    const ResizePlan& plan = *record->spec;
+    if (plan.src.width != srcSize.width || plan.src.height != srcSize.height ||
+        plan.dst.width != dstSize.width || plan.dst.height != dstSize.height)
+        return false;
+    return RunPlan(plan, 4, src, srcStep, dst, dstStep, tileOffset.x, tileSize.width, tileOffset.y,
+                   tileSize.height);
+}
+
+void FreeResizeSpec(ResizeSpecRecord* record) {
+    if (!record)
+        return;
+    delete record->spec;
+    record->spec = nullptr;
+    record->valid = 0;
+}
+
+} // namespace qc::pixel

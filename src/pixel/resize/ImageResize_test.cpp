@@ -1,0 +1,92 @@
+#include "pixel/resize/ImageResize.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "pixel/core/StripeExecutor.h"
+
+namespace qc::pixel {
+namespace {
+
+std::vector<uint8_t> Pattern(int w, int h, uint32_t seed) {
+    std::mt19937 rng(seed);
+    std::vector<uint8_t> v(size_t(w) * h * 4);
+    for (auto& b : v)
+        b = uint8_t(rng());
+    return v;
+}
+
+std::vector<uint8_t> Resize(const std::vector<uint8_t>& src, ResizeSize s, ResizeSize d,
+                            int32_t mode) {
+    std::vector<uint8_t> out(size_t(d.width) * d.height * 4);
+    EXPECT_TRUE(ResizeImage(nullptr, src.data(), s.width * 4, s, out.data(), d.width * 4, d, mode));
+    return out;
+}
+
+TEST(ImageResize, ModeTable) {
+    const ResizeSize s{40, 30};
+    const auto src = Pattern(40, 30, 1);
+    for (ResizeSize d : {ResizeSize{17, 23}, ResizeSize{61, 45}}) {
+        EXPECT_EQ(Resize(src, s, d, 4), Resize(src, s, d, 6));
+        EXPECT_EQ(Resize(src, s, d, 3), Resize(src, s, d, 0));
+        EXPECT_EQ(Resize(src, s, d, 17), Resize(src, s, d, 0));
+        EXPECT_EQ(Resize(src, s, d, 1 | RESIZE_ANTIALIASING), Resize(src, s, d, 1));
+        EXPECT_NE(Resize(src, s, d, 2), Resize(src, s, d, 0));
+    }
+    EXPECT_EQ(SelectResizeMethod({400, 50}, {200, 50}, 8).interpolation, kInterCubic);
+    EXPECT_EQ(SelectResizeMethod({400, 50}, {200, 50}, 8).c, 0.5);
+    EXPECT_EQ(SelectResizeMethod({400, 50}, {200, 40}, 8).interpolation, kInterSuper);
+    EXPECT_FALSE(SelectResizeMethod({400, 50}, {200, 40}, 8 | RESIZE_ANTIALIASING).antialiasing);
+    EXPECT_TRUE(SelectResizeMethod({400, 50}, {200, 50}, 8 | RESIZE_ANTIALIASING).antialiasing);
+    EXPECT_EQ(SelectResizeMethod({4, 4}, {2, 2}, 5).b, 1.0);
+    EXPECT_EQ(SelectResizeMethod({4, 4}, {2, 2}, 7).c, 0.3);
+    EXPECT_EQ(SelectResizeMethod({4, 4}, {2, 2}, 16).interpolation, kInterLanczos);
+    // Super-sampling of a 2x2 reduction is the average of each block.
+    std::vector<uint8_t> block = {0,   0,   0,   0,   100, 100, 100, 100,
+                                  200, 200, 200, 200, 40,  40,  40,  40};
+    EXPECT_EQ(Resize(block, {2, 2}, {1, 1}, 8), (std::vector<uint8_t>{85, 85, 85, 85}));
+}
+
+TEST(ImageResize, StripedEqualsWhole) {
+    const ResizeSize s{53, 71}, d{97, 40};
+    const auto src = Pattern(s.width, s.height, 2);
+    for (int32_t mode : {2, 4 | RESIZE_ANTIALIASING, 16 | RESIZE_ANTIALIASING, 8, 0}) {
+        const ResizeSize dd = mode == 8 ? ResizeSize{31, 40} : d;
+        const auto whole = Resize(src, s, dd, mode);
+        ResizeSpecRecord record;
+        ASSERT_TRUE(InitResizeSpec(&record, s, dd, mode));
+        std::vector<uint8_t> striped(whole.size(), 0);
+        for (int32_t y = 0; y < dd.height; y += 7) {
+            const int32_t rows = std::min(7, dd.height - y);
+            ASSERT_TRUE(ResizeStripe(&record, src.data(), s.width * 4, s, striped.data(),
+                                     dd.width * 4, dd, mode, StripeEdgeFlags(1, dd.height, y, rows),
+                                     {0, y}, {dd.width, rows}));
+        }
+        FreeResizeSpec(&record);
+        EXPECT_EQ(striped, whole) << mode;
+    }
+}
+
+TEST(ImageResize, BadInputs) {
+    std::vector<uint8_t> px(16, 0), out(16, 0);
+    EXPECT_FALSE(ResizeImage(nullptr, px.data(), 8, {0, 2}, out.data(), 8, {2, 2}, 2));
+    EXPECT_FALSE(ResizeImage(nullptr, px.data(), 8, {2, 2}, out.data(), 8, {2, -1}, 2));
+    EXPECT_FALSE(ResizeImage(nullptr, nullptr, 8, {2, 2}, out.data(), 8, {2, 2}, 2));
+    ResizeSpecRecord record;
+    EXPECT_FALSE(InitResizeSpec(&record, {100000, 2}, {2, 2}, 2));
+    EXPECT_FALSE(
+        ResizeStripe(&record, px.data(), 8, {2, 2}, out.data(), 8, {2, 2}, 2, 1, {0, 0}, {2, 2}));
+    // A kept record is rebuilt when the key changes.
+    ASSERT_TRUE(ResizeImage(&record, px.data(), 8, {2, 2}, out.data(), 8, {2, 2}, 2));
+    EXPECT_EQ(record.valid, 1);
+    std::vector<uint8_t> big(64, 0);
+    ASSERT_TRUE(ResizeImage(&record, px.data(), 8, {2, 2}, big.data(), 16, {4, 4}, 2));
+    EXPECT_EQ(record.dstSize.width, 4);
+    FreeResizeSpec(&record);
+}
+
+} // namespace
+} // namespace qc::pixel
