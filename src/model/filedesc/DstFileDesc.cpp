@@ -1,0 +1,33 @@
+#include "model/filedesc/DstFileDesc.h"
+
+#include <algorithm>
+
+#include "platform/media/classes/Create.h"
+
+CProfileFileDesc::CProfileFileDesc() {
+    media::create(media::CLSID_MediaFile, m_pMediaFile);
+}
+
+CDstFileDesc::CDstFileDesc(IFileDescProfileManager* profileManager, bool withProfile)
+    : m_pProfileManager(profileManager) {
+    if (withProfile)
+        m_pProfileDesc = new CProfileFileDesc();
+    // The encoder is optional: while the class is not built the descriptor works without it.
+    media::create(media::CLSID_Sequence, m_pEncoder);
+}
+
+CDstFileDesc::~CDstFileDesc() {
+    delete m_pProfileDesc;
+}
+
+void CDstFileDesc::AddSource(CFileDesc* source) {
+    if (source && std::find(m_Sources.begin(), m_Sources.end(), source) == m_Sources.end())
+        m_Sources.push_back(source);
+}
+
+HRESULT CDstFileDesc::ReleaseEncoderResources(std::int32_t stream, std::uint32_t mask) {
+    auto source = media::Query<media::IMediaSource>(m_pEncoder);
+    if (!source)
+        return E_FAIL;
+    return source->ReleaseResources(stream, mask);
+}

@@ -1,0 +1,174 @@
+#pragma once
+// CFileDesc: the program's handle on one opened media file. It opens the file through the media
+// layer's media-file object with a property document, reads the streams, durations, sizes, audio
+// formats, tags and chapters into its information block, keeps an event sink on the media-file
+// object, decodes thumbnails and releases or closes the decoder on request. Shared by intrusive
+// reference counting.
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "model/filedesc/DstFileDesc.h"
+#include "model/filedesc/MediaInfo.h"
+#include "platform/media/core/MediaFile.h"
+
+// What the wrapper needs of the output-profile manager (implemented by the converter's profile
+// manager).
+class IFileDescProfileManager {
+public:
+    virtual ~IFileDescProfileManager() = default;
+    // Passed as "DecodeColorSpace" to every open.
+    virtual std::uint64_t GetDefaultColorSpace() const = 0;
+};
+
+// The default colour space of the editor's profile manager (bottom-up 32-bit BGRA).
+constexpr std::uint64_t kDefaultDecodeColorSpace = 0x8000001Cull;
+
+// Receives the media file's events.
+class IFileEventListener {
+public:
+    virtual ~IFileEventListener() = default;
+    virtual void OnFileEvent(std::int32_t value, std::int16_t* flag) = 0;
+};
+
+// A list of choices (the audio-track property item).
+class IChoiceList {
+public:
+    virtual ~IChoiceList() = default;
+    virtual void ClearChoices() = 0;
+    virtual void AddChoice(const std::string& text, std::int32_t value) = 0;
+};
+
+// Application parameters the wrapper reads, and the file-time service of the resource formats.
+struct FileDescOptions {
+    bool UseHDRDecoder = false; // puts "HDRUsingMode" = 1 into the decoder settings of every open
+    std::int32_t FilesCloseMode = 1;
+    // SetFileTimeFromUnix (path, kind 2 = last access, seconds since 1970); unset = the time is
+    // left.
+    std::function<bool(const std::string&, int, std::int64_t)> SetFileTimeFromUnix;
+};
+void SetFileDescOptions(const FileDescOptions& options);
+FileDescOptions GetFileDescOptions();
+
+class CFileDesc;
+
+// The event sink on the media-file object: dispatch id 1 reaches the first listener.
+class CVideoFileEvent final : public media::IEventSink {
+public:
+    explicit CVideoFileEvent(CFileDesc* owner) : m_pOwner(owner) {}
+    void* Query(const GUID& iid) override;
+    HRESULT Invoke(std::int32_t dispatchId, std::span<media::Value> args,
+                   std::span<const bool> byRef) override;
+    void Detach() { m_pOwner = nullptr; }
+
+private:
+    CFileDesc* m_pOwner;
+};
+
+class CFileDesc {
+public:
+    explicit CFileDesc(IFileDescProfileManager* profileManager);
+    ~CFileDesc();
+    CFileDesc(const CFileDesc&) = delete;
+    CFileDesc& operator=(const CFileDesc&) = delete;
+
+    ULONG AddRef() { return ++m_nRefCount; }
+    ULONG Release();
+
+    // Flags: byte 1 marks an image file, byte 3 reads XMP markers as chapters.
+    LONG OpenFile(media::Object* document, const std::string& fileName, const std::string& hash,
+                  DWORD flags);
+    LONG OpenWithMediaFile(const std::string& fileName, const std::string& hash,
+                           media::Object* mediaObject);
+    LONG ReopenFile();
+    LONG PostOpenFile(bool refresh);
+    LONG CloseFile();
+    LONG FullCloseFile(bool recreate);
+    void ReleaseAll();
+    LONG CloseProxyFile();
+    bool ProxyFileExists() const;
+    void FreeResources(std::int32_t mode);
+    void FreeDestinationResources(std::int32_t stream, std::uint32_t mask);
+    void SetAudioTrack(std::int32_t index);
+    bool SelectTitle(std::uint32_t title);
+    bool RefreshGrowingFile();
+    bool CanIndex();
+    HRESULT IndexToFile(const std::string& path);
+    media::Ref<media::IMediaFile> GetSourceMediaFile();
+    media::Ref<media::IMediaFile> GetProxySourceMediaFile();
+    media::Ref<media::Object> GetDecoder();
+    media::Ref<media::Object> GetProxyDecoder();
+    media::Ref<media::Object> GetDecoderForStream(std::int32_t index);
+    std::int32_t GetUsedHWDecoderState();
+    bool ReadThumbnail(std::int32_t videoStream);
+    void FillAudioTrackList(IChoiceList* item, bool withNone);
+    void AttachEvents(media::Object* object);
+    void DetachEvents();
+    void SetProfileManager(IFileDescProfileManager* profileManager);
+
+    void AddListener(IFileEventListener* listener) { m_Listeners.push_back(listener); }
+    void RemoveListeners() { m_Listeners.clear(); }
+    IFileEventListener* FirstListener() const {
+        return m_Listeners.empty() ? nullptr : m_Listeners[0];
+    }
+
+    // The thumbnail size of a stream: 320 wide, the height from the aspect (or the size), cut down
+    // to a multiple of 16; 240 for a stream without a width.
+    static void ThumbnailSize(std::int32_t width, std::int32_t height, std::int32_t aspectX,
+                              std::int32_t aspectY, std::int32_t* thumbWidth,
+                              std::int32_t* thumbHeight);
+    // The default output folder and name of a source (see OpenFile).
+    struct OutputName {
+        std::string folder;
+        std::string file;
+        bool onCdRom = false;
+    };
+    static OutputName DeriveOutputName(const std::string& fileName, std::int32_t containerType,
+                                       bool onCdRom, const std::string& videoFolder,
+                                       const std::string* volumeLabel);
+    // Reads the container chapters of a tags document ("ChaptersDesc"/"Chapter").
+    static void ReadContainerChapters(media::IPropertyBag* tags,
+                                      std::vector<TChapterInfo>& chapters);
+
+    // Fields (public as callers read the block and the records directly).
+    media::Ref<media::IMediaFile> m_pMediaFile;
+    media::Ref<media::IMediaFile> m_pProxyMediaFile;
+    media::Ref<media::IPropertyBag> m_pTagsDocument;
+    CDstFileDesc* m_pDstFileDesc = nullptr;
+    std::string m_FileName;
+    std::string m_ProxyFilePath;
+    std::string m_DefaultOutputFileName;
+    std::string m_OutputFolder;
+    std::int32_t m_nDVDTitles = 1;
+    std::uint32_t m_nCurrentDVDTitle = 0;
+    std::int32_t m_nVideoStreams = 0;
+    std::int32_t m_nAudioStreams = 0;
+    std::int32_t m_nCurrentVideoStream = 0;
+    std::int32_t m_nCurrentAudioStream = 0;
+    TMediaInfo m_MediaInfo;
+    BYTE m_bOpened = 0;
+    BYTE m_bProxyOpened = 0;
+    BYTE m_bImageFile = 0;
+    BYTE m_bHasTransparent = 0;
+    BYTE m_bProtected = 0;
+    BYTE m_bSeekable = 1;
+    BYTE m_bOnCdRom = 0;
+
+private:
+    LONG DoOpenFile(media::Object* document, const std::string& fileName, const std::string& hash,
+                    DWORD flags);
+    void ReadOutputNames();
+
+    std::atomic<ULONG> m_nRefCount{1};
+    IFileDescProfileManager* m_pProfileManager = nullptr;
+    std::vector<IFileEventListener*> m_Listeners;
+    CVideoFileEvent* m_pEventSink = nullptr;
+    media::Ref<media::IMediaFile> m_pEventSource;
+    std::uint32_t m_EventCookie = 0;
+};
+
+// Allocates a wrapper with the profile manager (count 1).
+void CreateFileDesc(CFileDesc** out, IFileDescProfileManager* profileManager);

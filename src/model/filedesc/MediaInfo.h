@@ -1,0 +1,130 @@
+#pragma once
+// The media information block of an opened file: container type, content flags, the file's texts
+// and one record per video stream, audio stream and chapter. Copying a block copies all of it
+// (thumbnail frames and camera metadata are shared).
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/media/core/Frames.h"
+#include "platform/media/core/PropertyBag.h"
+
+// Camera metadata of a video stream (time code, camera number, reel name, scene, shot, take and the
+// rest of the decoder's metadata document).
+struct TCameraMetadata {
+    std::string TimeCode;
+    std::string CameraNumber;
+    std::string ReelName;
+    std::string Scene;
+    std::string Shot;
+    std::string Take;
+    std::string GoodTake;
+    std::map<std::string, std::string> Others;
+    bool IsEmpty() const;
+};
+using TCameraMetadataPtr = std::shared_ptr<TCameraMetadata>;
+
+struct TVideoStreamInfo {
+    std::string CodecName;
+    DWORD fccHandler = 0;
+    std::int32_t CodecId = 0;
+    std::int64_t Bitrate = 0;
+    double Duration = 0; // milliseconds
+    std::int32_t Width = 0;
+    std::int32_t Height = 0;
+    double FrameRate = 0;
+    std::int32_t AspectX = 0;
+    std::int32_t AspectY = 0;
+    // ISO/IEC 23001-8 code points as the media layer reports them.
+    std::int32_t ColorPrimaries = 2;
+    std::int32_t TransferCharacteristic = 2;
+    std::int32_t ColorSpace = 2;
+    std::int32_t ColorRange = 0;
+    std::int32_t ChromaSampleLocation = 0;
+    std::int32_t FramesCount = 0;
+    std::int16_t HasTransparent = 0;
+    std::int32_t Flags = 0;
+    std::int32_t ThumbWidth = 0;
+    std::int32_t ThumbHeight = 0;
+    media::Ref<media::IVideoFrame> Thumbnail;
+    TCameraMetadataPtr MetaInfo;
+};
+
+struct TAudioStreamInfo {
+    std::string Name;
+    std::string CodecName;
+    std::int32_t CodecId = 0;
+    std::int32_t Bitrate = 0;
+    double Duration = 0; // milliseconds
+    std::int32_t SampleRate = 0;
+    std::int32_t Channels = 0;
+    std::uint64_t ChannelMask = 0;
+    std::int32_t Value1 = -1;
+    std::int32_t Value2 = 0;
+};
+
+struct TChapterInfo {
+    double Start = 0; // milliseconds
+    double End = 0;
+    std::string Title;
+    std::string Description;
+    bool HasColor = false;
+    std::uint32_t Color = 0;
+};
+
+// A section of a storage as the block reads and writes it: typed values by name and sub-sections.
+// The properties sections of the storage layer implement it; MediaInfoBagSection puts it over a
+// property document.
+class IMediaInfoSection {
+public:
+    virtual ~IMediaInfoSection() = default;
+    virtual bool PutInt(const std::string& name, std::int64_t value) = 0;
+    virtual bool PutDouble(const std::string& name, double value) = 0;
+    virtual bool PutString(const std::string& name, const std::string& value) = 0;
+    virtual bool GetInt(const std::string& name, std::int64_t& value) = 0;
+    virtual bool GetDouble(const std::string& name, double& value) = 0;
+    virtual bool GetString(const std::string& name, std::string& value) = 0;
+    // A sub-section for writing (created) or reading (null when absent).
+    virtual std::unique_ptr<IMediaInfoSection> CreateSub(const std::string& name) = 0;
+    virtual std::unique_ptr<IMediaInfoSection> OpenSub(const std::string& name) = 0;
+};
+
+// The section over a property document (values by name at index 0, sub-sections as children).
+std::unique_ptr<IMediaInfoSection> MediaInfoBagSection(media::Ref<media::IPropertyBag> bag);
+
+// Id of the storage section that holds the block.
+inline constexpr const char* kMediaInfoSectionId = "{AD9B4BBB-8D35-49C2-802E-90E91C58EDFB}";
+// Largest stream and chapter counts a stored block may declare.
+constexpr std::int64_t kMaxStoredStreams = 1024;
+constexpr std::int64_t kMaxStoredChapters = 100000;
+
+struct TMediaInfo {
+    std::int32_t ContainerType = 0;
+    std::uint32_t ContentFlags = 0; // bit 0: the file carries GoPro data
+    std::string Title;
+    std::string Angle;
+    std::string Camera;
+    std::string TimeCode;
+    std::string CreationTime;
+    std::string ISRC;
+    std::vector<TVideoStreamInfo> VideoStreams;
+    std::vector<TAudioStreamInfo> AudioStreams;
+    std::vector<TChapterInfo> Chapters;
+
+    // Reads the block; counts beyond the named maxima fail the load and leave the block unchanged.
+    bool LoadMediaInfo(IMediaInfoSection& section);
+    // True when all was written.
+    bool SaveMediaInfo(IMediaInfoSection& section) const;
+    // Thumbnail sizes to 0 and thumbnail frames released, for every video stream.
+    void DropThumbnails();
+};
+
+// True for PQ or HLG BT.2020 video, or full-range PQ.
+bool IsHDRVideoStream(const TVideoStreamInfo& info);
+
+// Reads the camera metadata of a decoder (its "TimeCode" property and its metadata document,
+// command 15) into a new record; null without a decoder.
+TCameraMetadataPtr ReadCameraMetadata(media::Object* decoder);

@@ -1,0 +1,148 @@
+// qcmedia: opens a media file through the program's media-file wrapper and prints its information
+// block as JSON (streams, formats, colour codes, durations, tags, chapters, default output name).
+//
+//   qcmedia [--thumbnails] [--xmp-chapters] FILE
+//
+// --thumbnails reads each video stream's thumbnail (its size and time are printed); --xmp-chapters
+// reads the markers of an embedded XMP packet as chapters. Exit status: 0 opened, 1 the file did
+// not open, 2 usage.
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+#include <cpprest/json.h>
+
+#include "base/xmp/XMPHelper.h"
+#include "model/filedesc/FileDesc.h"
+
+namespace {
+
+web::json::value Text(const std::string& s) {
+    return web::json::value::string(s);
+}
+web::json::value Num(double v) {
+    return web::json::value::number(v);
+}
+web::json::value Int(std::int64_t v) {
+    return web::json::value::number(v);
+}
+
+web::json::value VideoJson(const TVideoStreamInfo& v) {
+    web::json::value o = web::json::value::object();
+    o["codecName"] = Text(v.CodecName);
+    o["codecId"] = Int(v.CodecId);
+    o["fccHandler"] = Int(v.fccHandler);
+    o["bitrate"] = Int(v.Bitrate);
+    o["duration"] = Num(v.Duration);
+    o["width"] = Int(v.Width);
+    o["height"] = Int(v.Height);
+    o["frameRate"] = Num(v.FrameRate);
+    o["aspectX"] = Int(v.AspectX);
+    o["aspectY"] = Int(v.AspectY);
+    o["colorPrimaries"] = Int(v.ColorPrimaries);
+    o["transferCharacteristic"] = Int(v.TransferCharacteristic);
+    o["colorSpace"] = Int(v.ColorSpace);
+    o["colorRange"] = Int(v.ColorRange);
+    o["chromaSampleLocation"] = Int(v.ChromaSampleLocation);
+    o["framesCount"] = Int(v.FramesCount);
+    o["hasTransparent"] = Int(v.HasTransparent);
+    o["flags"] = Int(v.Flags);
+    o["hdr"] = web::json::value::boolean(IsHDRVideoStream(v));
+    o["thumbWidth"] = Int(v.ThumbWidth);
+    o["thumbHeight"] = Int(v.ThumbHeight);
+    if (auto sample = media::Query<media::IMediaSample>(v.Thumbnail))
+        o["thumbTime"] = Num(sample->GetStart());
+    if (v.MetaInfo && !v.MetaInfo->TimeCode.empty())
+        o["timeCode"] = Text(v.MetaInfo->TimeCode);
+    return o;
+}
+
+web::json::value AudioJson(const TAudioStreamInfo& a) {
+    web::json::value o = web::json::value::object();
+    o["name"] = Text(a.Name);
+    o["codecName"] = Text(a.CodecName);
+    o["codecId"] = Int(a.CodecId);
+    o["bitrate"] = Int(a.Bitrate);
+    o["duration"] = Num(a.Duration);
+    o["sampleRate"] = Int(a.SampleRate);
+    o["channels"] = Int(a.Channels);
+    o["channelMask"] = Int(static_cast<std::int64_t>(a.ChannelMask));
+    return o;
+}
+
+web::json::value ChapterJson(const TChapterInfo& c) {
+    web::json::value o = web::json::value::object();
+    o["start"] = Num(c.Start);
+    o["end"] = Num(c.End);
+    o["title"] = Text(c.Title);
+    o["description"] = Text(c.Description);
+    o["hasColor"] = web::json::value::boolean(c.HasColor);
+    o["color"] = Int(c.Color);
+    return o;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    bool thumbnails = false, xmpChapters = false;
+    std::string path;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "--thumbnails")
+            thumbnails = true;
+        else if (a == "--xmp-chapters")
+            xmpChapters = true;
+        else if (path.empty() && (a.empty() || a[0] != '-'))
+            path = a;
+        else {
+            std::fprintf(stderr, "usage: qcmedia [--thumbnails] [--xmp-chapters] FILE\n");
+            return 2;
+        }
+    }
+    if (path.empty()) {
+        std::fprintf(stderr, "usage: qcmedia [--thumbnails] [--xmp-chapters] FILE\n");
+        return 2;
+    }
+    qc::xmp::InitXmpToolkit();
+
+    CFileDesc* desc = nullptr;
+    CreateFileDesc(&desc, nullptr);
+    LONG result = desc->OpenFile(nullptr, path, "", xmpChapters ? 0x1000000u : 0u);
+    web::json::value out = web::json::value::object();
+    out["file"] = Text(path);
+    out["result"] = Int(result);
+    out["opened"] = web::json::value::boolean(desc->m_bOpened != 0);
+    if (result == 0) {
+        if (thumbnails)
+            for (int i = 0; i < desc->m_nVideoStreams; ++i)
+                desc->ReadThumbnail(i);
+        const TMediaInfo& info = desc->m_MediaInfo;
+        out["containerType"] = Int(info.ContainerType);
+        out["contentFlags"] = Int(info.ContentFlags);
+        out["title"] = Text(info.Title);
+        out["creationTime"] = Text(info.CreationTime);
+        out["timeCode"] = Text(info.TimeCode);
+        out["isrc"] = Text(info.ISRC);
+        out["seekable"] = Int(desc->m_bSeekable);
+        out["hasTransparent"] = Int(desc->m_bHasTransparent);
+        out["outputFolder"] = Text(desc->m_OutputFolder);
+        out["defaultOutputFileName"] = Text(desc->m_DefaultOutputFileName);
+        web::json::value video = web::json::value::array(info.VideoStreams.size());
+        for (std::size_t i = 0; i < info.VideoStreams.size(); ++i)
+            video[i] = VideoJson(info.VideoStreams[i]);
+        web::json::value audio = web::json::value::array(info.AudioStreams.size());
+        for (std::size_t i = 0; i < info.AudioStreams.size(); ++i)
+            audio[i] = AudioJson(info.AudioStreams[i]);
+        web::json::value chapters = web::json::value::array(info.Chapters.size());
+        for (std::size_t i = 0; i < info.Chapters.size(); ++i)
+            chapters[i] = ChapterJson(info.Chapters[i]);
+        out["video"] = video;
+        out["audio"] = audio;
+        out["chapters"] = chapters;
+    }
+    std::cout << out.serialize() << "\n";
+    desc->Release();
+    qc::xmp::TerminateXmpToolkit();
+    return result == 0 ? 0 : 1;
+}
