@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -126,7 +127,8 @@ TEST(Registry, ShortBuffersMissingKeysAndEnumeration) {
     EXPECT_EQ(RegQueryValueEx(child, "x", nullptr, &type, buf, &size), ERROR_MORE_DATA);
     EXPECT_EQ(size, 4u);
     EXPECT_EQ(RegQueryValueEx(child, "nothing", nullptr, &type, buf, &size), ERROR_FILE_NOT_FOUND);
-    EXPECT_EQ(RegSetValueEx(child, "y", 0, REG_DWORD, buf, 4),
+    DWORD four = 4;
+    EXPECT_EQ(RegSetValueEx(child, "y", 0, REG_DWORD, reinterpret_cast<BYTE*>(&four), 4),
               ERROR_ACCESS_DENIED); // read access only
     RegCloseKey(child);
 
@@ -145,7 +147,8 @@ TEST(Registry, ShortBuffersMissingKeysAndEnumeration) {
     EXPECT_EQ(RegEnumKeyEx(h, 0, name, &tiny), ERROR_MORE_DATA);
     RegCloseKey(h);
 
-    EXPECT_EQ(RegDeleteKey(HKEY_CURRENT_USER, "Software\\A"), ERROR_ACCESS_DENIED); // has sub-keys
+    EXPECT_EQ(RegDeleteKey(HKEY_CURRENT_USER, "Software\\A"),
+              ERROR_ACCESS_DENIED); // has sub-keys
     EXPECT_EQ(RegDeleteKey(HKEY_CURRENT_USER, "Software\\A\\One"), ERROR_SUCCESS);
     EXPECT_FALSE(GetDword(HKEY_CURRENT_USER, "Software\\A\\One", "x"));
     EXPECT_EQ(GetDword(HKEY_CURRENT_USER, "Software\\A\\Two", "x"), 2u);
@@ -332,6 +335,32 @@ TEST(Registry, ConcurrentProcessesLoseNoUpdate) {
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     }
     EXPECT_EQ(GetDword(HKEY_CURRENT_USER, kKey, "Counter"), 800u);
+}
+
+// Threads of one process are kept apart by the same write lock.
+TEST(Registry, ConcurrentThreadsLoseNoUpdate) {
+    ASSERT_EQ(SetDword(HKEY_CURRENT_USER, kKey, "Counter", 0), ERROR_SUCCESS);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([] {
+            for (int i = 0; i < 50; ++i) {
+                HKEY h = nullptr;
+                ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, kKey, 0, KEY_READ | KEY_WRITE, &h),
+                          ERROR_SUCCESS);
+                DWORD v = 0, size = 4;
+                ASSERT_EQ(RegQueryValueEx(h, "Counter", nullptr, nullptr,
+                                          reinterpret_cast<BYTE*>(&v), &size),
+                          ERROR_SUCCESS);
+                ++v;
+                ASSERT_EQ(RegSetValueEx(h, "Counter", 0, REG_DWORD, reinterpret_cast<BYTE*>(&v), 4),
+                          ERROR_SUCCESS);
+                ASSERT_EQ(RegCloseKey(h), ERROR_SUCCESS);
+            }
+        });
+    }
+    for (auto& t : threads)
+        t.join();
+    EXPECT_EQ(GetDword(HKEY_CURRENT_USER, kKey, "Counter"), 200u);
 }
 
 // A write that dies at any step leaves a readable hive with either the old or the new value.
