@@ -1,0 +1,146 @@
+// qcutil: developer commands over the base utilities.
+//   qcutil timecode --mode M --fps R [--force-hours] (N | --ms T)
+//   qcutil md5 [--quick] FILE
+//   qcutil sha1-text TEXT
+//   qcutil audio-sync [--accurate] FIRST SECOND
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "base/digest/Hashes.h"
+#include "base/timecode/TimeCode.h"
+#ifdef QC_HAVE_AUDIOSYNC
+#include "base/audiosync/AudioFileSource.h"
+#include "base/audiosync/AudioSync.h"
+#endif
+
+namespace {
+
+int Usage() {
+    std::fprintf(stderr, "usage: qcutil timecode --mode M --fps R [--force-hours] (N | --ms T)\n"
+                         "       qcutil md5 [--quick] FILE\n"
+                         "       qcutil sha1-text TEXT\n"
+                         "       qcutil audio-sync [--accurate] FIRST SECOND\n");
+    return 2;
+}
+
+bool ParseDouble(const std::string& text, double& value) {
+    char* end = nullptr;
+    value = std::strtod(text.c_str(), &end);
+    return !text.empty() && end && *end == '\0';
+}
+
+bool ParseInt(const std::string& text, long& value) {
+    char* end = nullptr;
+    value = std::strtol(text.c_str(), &end, 10);
+    return !text.empty() && end && *end == '\0';
+}
+
+int TimeCodeCommand(const std::vector<std::string>& args) {
+    qc::TimeCodeFormat format;
+    bool forceHours = false, haveValue = false, isMs = false;
+    double ms = 0;
+    long frames = 0;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        long mode;
+        if (a == "--mode" && i + 1 < args.size() && ParseInt(args[i + 1], mode)) {
+            format.mode = static_cast<int>(mode);
+            ++i;
+        } else if (a == "--fps" && i + 1 < args.size() &&
+                   ParseDouble(args[i + 1], format.frameRate)) {
+            ++i;
+        } else if (a == "--force-hours") {
+            forceHours = true;
+        } else if (a == "--ms" && i + 1 < args.size() && ParseDouble(args[i + 1], ms)) {
+            isMs = haveValue = true;
+            ++i;
+        } else if (ParseInt(a, frames) && frames >= -2147483648L && frames <= 2147483647L) {
+            haveValue = true;
+        } else {
+            return Usage();
+        }
+    }
+    if (!haveValue)
+        return Usage();
+    const std::string text = isMs
+                                 ? qc::FormatTimeCodeMs(format, ms, forceHours)
+                                 : qc::FormatTimeCode(format, static_cast<int>(frames), forceHours);
+    std::printf("%s\n", text.c_str());
+    return 0;
+}
+
+int Md5Command(const std::vector<std::string>& args) {
+    bool quick = false;
+    std::string path;
+    for (const std::string& a : args) {
+        if (a == "--quick")
+            quick = true;
+        else if (path.empty())
+            path = a;
+        else
+            return Usage();
+    }
+    if (path.empty())
+        return Usage();
+    const std::string text = qc::hashes::GetFileMD5(path, quick);
+    if (text.empty()) {
+        std::fprintf(stderr, "qcutil: cannot read %s\n", path.c_str());
+        return 1;
+    }
+    std::printf("%s\n", text.c_str());
+    return 0;
+}
+
+#ifdef QC_HAVE_AUDIOSYNC
+int AudioSyncCommand(const std::vector<std::string>& args) {
+    bool accurate = false;
+    std::vector<std::string> paths;
+    for (const std::string& a : args) {
+        if (a == "--accurate")
+            accurate = true;
+        else
+            paths.push_back(a);
+    }
+    if (paths.size() != 2)
+        return Usage();
+    auto first = qc::OpenAudioFileSource(paths[0]);
+    auto second = qc::OpenAudioFileSource(paths[1]);
+    if (!first || !second) {
+        std::fprintf(stderr, "qcutil: cannot read the audio of %s\n",
+                     (!first ? paths[0] : paths[1]).c_str());
+        return 1;
+    }
+    qc::AudioSyncResult result = qc::SyncSourcesByAudio(accurate, *first, *second, nullptr);
+    if (result.found)
+        std::printf("found %+.3f ms\n", result.offsetMs);
+    else
+        std::printf("not found\n");
+    return 0;
+}
+#endif
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2)
+        return Usage();
+    const std::string command = argv[1];
+    const std::vector<std::string> args(argv + 2, argv + argc);
+    if (command == "timecode")
+        return TimeCodeCommand(args);
+    if (command == "md5")
+        return Md5Command(args);
+    if (command == "sha1-text") {
+        if (args.size() != 1)
+            return Usage();
+        std::printf("%s\n", qc::hashes::SHA1HexOfBuffer(args[0].data(), args[0].size()).c_str());
+        return 0;
+    }
+#ifdef QC_HAVE_AUDIOSYNC
+    if (command == "audio-sync")
+        return AudioSyncCommand(args);
+#endif
+    return Usage();
+}

@@ -1,0 +1,56 @@
+// The qcutil commands, run as a program and checked against md5sum and the expected texts.
+#include <gtest/gtest.h>
+
+#include "TestEnvironment.h"
+
+namespace {
+
+std::string Qcutil() {
+    return (qc::test::BinaryDir() / "tools" / "qcutil" / "qcutil").string();
+}
+
+std::string RunQcutil(std::vector<std::string> args) {
+    args.insert(args.begin(), Qcutil());
+    auto result = qc::test::RunCommand(args);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    return result.out;
+}
+
+TEST(QcutilOracle, TimeCodes) {
+    struct {
+        std::vector<std::string> args;
+        const char* out;
+    } cases[] = {
+        {{"--mode", "2", "--fps", "25", "37"}, "00:01.12\n"},
+        {{"--mode", "2", "--fps", "25", "--force-hours", "37"}, "00:00:01.12\n"},
+        {{"--mode", "2", "--fps", "25", "-37"}, "-00:01.12\n"},
+        {{"--mode", "2", "--fps", "25", "90000"}, "01:00:00.00\n"},
+        {{"--mode", "1", "--fps", "30", "45"}, "00:01.500\n"},
+        {{"--mode", "2", "--fps", "120", "130"}, "00:01.010\n"},
+        {{"--mode", "0", "--fps", "25", "-5"}, "-5\n"},
+        {{"--mode", "1", "--fps", "30", "--ms", "1501"}, "00:01.533\n"},
+    };
+    for (auto& c : cases) {
+        std::vector<std::string> args = {"timecode"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        EXPECT_EQ(RunQcutil(args), c.out);
+    }
+    auto bad = qc::test::RunCommand({Qcutil(), "timecode", "--mode", "x"});
+    EXPECT_EQ(bad.exitCode, 2);
+}
+
+TEST(QcutilOracle, Md5AndSha1) {
+    QC_REQUIRE_TOOL("md5sum");
+    auto path = qc::test::TestRoot() / "f.bin";
+    std::string bytes(40000, 'q');
+    qc::test::WriteFileBytes(path, bytes);
+    std::string md5sum = qc::test::RunCommand({"md5sum", path.string()}).out.substr(0, 32);
+    EXPECT_EQ(RunQcutil({"md5", path.string()}), md5sum + "\n");
+    EXPECT_EQ(RunQcutil({"md5", "--quick", path.string()}), md5sum + "\n");
+    EXPECT_EQ(RunQcutil({"sha1-text", "abc"}), "a9993e36476816aba3e25717850c26c9cd0d89d\n");
+    auto missing =
+        qc::test::RunCommand({Qcutil(), "md5", (qc::test::TestRoot() / "none").string()});
+    EXPECT_EQ(missing.exitCode, 1);
+}
+
+} // namespace
