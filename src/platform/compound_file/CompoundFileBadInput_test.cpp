@@ -1,5 +1,7 @@
 // Hostile and damaged files: every one fails with a clear result, without a crash, a hang or a huge
 // allocation.
+#include <unistd.h>
+
 #include <cstring>
 #include <functional>
 
@@ -183,8 +185,9 @@ TEST(CompoundFileBadInput, EveryPrefixFailsCleanly) {
     const std::string bytes = ReadFileBytes(good);
     ASSERT_GE(bytes.size(), 20000u);
     const std::string cut = (TestRoot() / "cut.cfb").string();
-    for (std::size_t n = 0; n < bytes.size(); ++n) {
-        WriteFileBytes(cut, bytes.substr(0, n));
+    WriteFileBytes(cut, bytes);
+    for (std::size_t n = bytes.size(); n-- > 0;) {
+        ASSERT_EQ(::truncate(cut.c_str(), off_t(n)), 0);
         EXPECT_TRUE(FAILED(Walk(cut))) << n;
     }
 }

@@ -332,15 +332,21 @@ HRESULT CEngine::Load() {
     m_sectorLimit = sectors;
     const std::uint32_t eps = m_sectorSize / 4;
 
-    // FAT sectors: 109 in the header, the rest through the DIFAT chain.
+    // FAT sectors: 109 in the header, the rest through the DIFAT chain. A FAT sector missing from
+    // the end of the file is accepted only when it maps nothing but sectors beyond the end (some
+    // writers leave it out).
+    auto acceptFatSector = [&](std::uint32_t s) {
+        if (s >= sectors && (s >= MAXREGSECT || std::uint64_t(m_fatSectors.size()) * eps < sectors))
+            return false;
+        m_fatSectors.push_back(s);
+        return true;
+    };
     const std::uint32_t numFat = Get32(h + 44);
     if (numFat > sectors)
         return STG_E_DOCFILECORRUPT;
     for (std::size_t i = 0; i < std::min<std::size_t>(numFat, kHeaderDifat); ++i) {
-        std::uint32_t s = Get32(h + 76 + 4 * i);
-        if (s >= sectors)
+        if (!acceptFatSector(Get32(h + 76 + 4 * i)))
             return STG_E_DOCFILECORRUPT;
-        m_fatSectors.push_back(s);
     }
     std::uint32_t next = Get32(h + 68);
     const std::uint32_t numDifat = Get32(h + 72);
@@ -356,15 +362,17 @@ HRESULT CEngine::Load() {
         if (FAILED(ReadFile(SectorOffset(next), sector.data(), m_sectorSize)))
             return STG_E_READFAULT;
         for (std::uint32_t i = 0; i + 1 < eps && m_fatSectors.size() < numFat; ++i) {
-            std::uint32_t s = Get32(&sector[4 * i]);
-            if (s >= sectors)
+            if (!acceptFatSector(Get32(&sector[4 * i])))
                 return STG_E_DOCFILECORRUPT;
-            m_fatSectors.push_back(s);
         }
         next = Get32(&sector[4 * (eps - 1)]);
     }
     m_fat.resize(std::size_t(numFat) * eps);
     for (std::size_t i = 0; i < m_fatSectors.size(); ++i) {
+        if (m_fatSectors[i] >= sectors) {
+            std::fill_n(m_fat.begin() + std::ptrdiff_t(i * eps), eps, FREESECT);
+            continue;
+        }
         if (FAILED(ReadFile(SectorOffset(m_fatSectors[i]), sector.data(), m_sectorSize)))
             return STG_E_READFAULT;
         for (std::uint32_t j = 0; j < eps; ++j)
