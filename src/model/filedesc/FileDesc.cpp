@@ -204,157 +204,154 @@ void CFileDesc::SetProfileManager(IFileDescProfileManager* profileManager) {
 LONG CFileDesc::OpenFile(media::Object* document, const std::string& fileName,
                          const std::string& hash, DWORD flags) {
     try {
-        return DoOpenFile(document, fileName, hash, flags);
+        QC_LOG_INFO("Open filename=%s", fileName.c_str());
+        m_FileName = fileName;
+        m_DefaultOutputFileName = fileName;
+        m_bImageFile = ((flags >> 8) & 0xFF) ? 1 : 0;
+        if (!m_pMediaFile)
+            return E_POINTER;
+        FileDescOptions options = GetFileDescOptions();
+
+        m_pMediaFile->PutProperty("ImageFile", media::Value(std::int16_t(m_bImageFile ? -1 : 0)));
+        std::uint64_t colorSpace =
+            m_pProfileManager ? m_pProfileManager->GetDefaultColorSpace()
+                              : std::uint64_t(std::int64_t(std::int32_t(kDefaultDecodeColorSpace)));
+        m_pMediaFile->PutProperty("DecodeColorSpace", media::Value(colorSpace));
+
+        AttachEvents(nullptr);
+
+        media::Ref<media::IPropertyBag> request;
+        bool hasDecoderSettings = false;
+        if (document) {
+            request = media::Query<media::IPropertyBag>(document);
+            if (!request)
+                return E_NOINTERFACE;
+            media::Ref<media::IPropertyBag> settings;
+            if (SUCCEEDED(
+                    request->GetChild("VDecoderSettings", 0, media::kChildElement, settings))) {
+                hasDecoderSettings = true;
+                if (!settings->Exists("HDRUsingMode") && options.UseHDRDecoder)
+                    settings->PutInt16("HDRUsingMode", 0, 1);
+            }
+        } else {
+            HRESULT hr = media::create(media::CLSID_PropertyDocument, request);
+            if (FAILED(hr)) {
+                QC_LOG_ERROR("Create interface fail: 0x%.8X", unsigned(hr));
+                return hr;
+            }
+            request->PutInt("Operation", 0, 1);
+            request->PutInt("OperationMode", 0, 1);
+            request->PutString("FileName", 0, fileName);
+        }
+        if (!hasDecoderSettings && options.UseHDRDecoder) {
+            auto settings = media::CreatePropertyBag();
+            settings->PutInt16("HDRUsingMode", 0, 1);
+            request->SetChild("VDecoderSettings", 0, settings.Get(), media::kChildElement);
+        }
+        if (!hash.empty())
+            request->PutString("FileHash", 0, hash.substr(0, 32));
+
+        HRESULT hr = m_pMediaFile->Command(media::kFileCommandOpen, request.Get(), nullptr);
+        if (FAILED(hr)) {
+            QC_LOG_ERROR("Failed open file = 0x%.8X", unsigned(hr));
+            return hr;
+        }
+        request.Reset();
+
+        if (!fileName.empty() && options.SetFileTimeFromUnix) {
+            auto now = std::chrono::duration_cast<std::chrono::seconds>(
+                           std::chrono::system_clock::now().time_since_epoch())
+                           .count();
+            options.SetFileTimeFromUnix(fileName, 2, now);
+        }
+
+        std::int32_t type = 0;
+        m_pMediaFile->GetFileType(&type);
+        m_MediaInfo.ContainerType = type;
+
+        media::Ref<media::Object> source;
+        if (auto provider = media::Query<media::ISourceProvider>(m_pMediaFile))
+            provider->GetSource(source);
+        m_bProtected = 0;
+        if (type == media::kContainerDvd) {
+            if (auto titles = media::Query<media::IDvdTitles>(source)) {
+                titles->GetTitleCount(&m_nDVDTitles);
+                titles->GetCurrentTitle(&m_nCurrentDVDTitle);
+            }
+            media::Value prot;
+            if (SUCCEEDED(m_pMediaFile->GetProperty("Protected", prot)) &&
+                prot.AsInt64().value_or(0) != 0)
+                m_bProtected = 1;
+        } else if (type == media::kContainerWmv) {
+            std::int16_t seekable = -1;
+            if (SUCCEEDED(m_pMediaFile->GetCapability(-2, media::kCapabilitySeek, &seekable)) &&
+                seekable == 0)
+                m_bSeekable = 0;
+        }
+
+        m_bHasTransparent = 0;
+        LONG post = PostOpenFile(false);
+        if (post != 0) {
+            QC_LOG_ERROR("Failed PostOpenFile = 0x%.8X", unsigned(post));
+            return post;
+        }
+
+        delete m_pDstFileDesc;
+        m_pDstFileDesc = new CDstFileDesc(m_pProfileManager, m_pProfileManager != nullptr);
+        QC_LOG_INFO("Created DstFileDesc = %p", static_cast<void*>(m_pDstFileDesc));
+        if (!m_pProfileManager)
+            m_pDstFileDesc->AddSource(this);
+
+        media::Value gopro;
+        if (SUCCEEDED(m_pMediaFile->GetProperty("GoProExist", gopro)) &&
+            gopro.AsBool().value_or(false))
+            m_MediaInfo.ContentFlags |= 1u;
+
+        media::Ref<media::Object> tagsObject;
+        if (SUCCEEDED(m_pMediaFile->GetTags(tagsObject)) && tagsObject) {
+            m_pTagsDocument = media::Query<media::IPropertyBag>(tagsObject);
+            if (m_pTagsDocument) {
+                if (m_pDstFileDesc->GetProfileDesc())
+                    m_pDstFileDesc->GetProfileDesc()->m_pTagsDocument = m_pTagsDocument;
+                m_MediaInfo.Title = m_pTagsDocument->GetString("Title", 0, "");
+                m_MediaInfo.CreationTime = m_pTagsDocument->GetString("CreationTime", 0, "");
+                std::string isrc;
+                if (SUCCEEDED(m_pTagsDocument->ReadString("ISRC", 0, isrc)))
+                    m_MediaInfo.ISRC = isrc;
+                m_MediaInfo.TimeCode.clear();
+                if (m_nVideoStreams > 0)
+                    m_MediaInfo.TimeCode = m_pTagsDocument->GetString("timecode", 0, "");
+
+                m_MediaInfo.Chapters.clear();
+                std::string xmpPacket;
+                if (((flags >> 24) & 0xFF) &&
+                    SUCCEEDED(m_pTagsDocument->ReadString("XMP", 0, xmpPacket))) {
+                    // Text is UTF-8 throughout the program, which is what the XMP reader takes.
+                    auto parsed = qc::xmp::CXMPHelper::ParseXMPFromString(xmpPacket);
+                    for (const auto& marker : parsed.markers) {
+                        TChapterInfo c;
+                        c.Start = marker.start * 1000.0;
+                        c.End = marker.end * 1000.0;
+                        c.Title = marker.name;
+                        c.Description = marker.comment;
+                        c.HasColor = marker.hasColor;
+                        c.Color = marker.color;
+                        m_MediaInfo.Chapters.push_back(std::move(c));
+                    }
+                }
+                if (m_MediaInfo.Chapters.empty())
+                    ReadContainerChapters(m_pTagsDocument.Get(), m_MediaInfo.Chapters);
+            }
+        }
+
+        ReadOutputNames();
+        m_bOpened = 1;
+        return 0;
     } catch (const std::bad_alloc&) {
         throw; // out of memory goes to the shared check
     } catch (...) {
         return -1;
     }
-}
-
-LONG CFileDesc::DoOpenFile(media::Object* document, const std::string& fileName,
-                           const std::string& hash, DWORD flags) {
-    QC_LOG_INFO("Open filename=%s", fileName.c_str());
-    m_FileName = fileName;
-    m_DefaultOutputFileName = fileName;
-    m_bImageFile = ((flags >> 8) & 0xFF) ? 1 : 0;
-    if (!m_pMediaFile)
-        return E_POINTER;
-    FileDescOptions options = GetFileDescOptions();
-
-    m_pMediaFile->PutProperty("ImageFile", media::Value(std::int16_t(m_bImageFile ? -1 : 0)));
-    std::uint64_t colorSpace =
-        m_pProfileManager ? m_pProfileManager->GetDefaultColorSpace()
-                          : std::uint64_t(std::int64_t(std::int32_t(kDefaultDecodeColorSpace)));
-    m_pMediaFile->PutProperty("DecodeColorSpace", media::Value(colorSpace));
-
-    AttachEvents(nullptr);
-
-    media::Ref<media::IPropertyBag> request;
-    bool hasDecoderSettings = false;
-    if (document) {
-        request = media::Query<media::IPropertyBag>(document);
-        if (!request)
-            return E_NOINTERFACE;
-        media::Ref<media::IPropertyBag> settings;
-        if (SUCCEEDED(request->GetChild("VDecoderSettings", 0, media::kChildElement, settings))) {
-            hasDecoderSettings = true;
-            if (!settings->Exists("HDRUsingMode") && options.UseHDRDecoder)
-                settings->PutInt16("HDRUsingMode", 0, 1);
-        }
-    } else {
-        HRESULT hr = media::create(media::CLSID_PropertyDocument, request);
-        if (FAILED(hr)) {
-            QC_LOG_ERROR("Create interface fail: 0x%.8X", unsigned(hr));
-            return hr;
-        }
-        request->PutInt("Operation", 0, 1);
-        request->PutInt("OperationMode", 0, 1);
-        request->PutString("FileName", 0, fileName);
-    }
-    if (!hasDecoderSettings && options.UseHDRDecoder) {
-        auto settings = media::CreatePropertyBag();
-        settings->PutInt16("HDRUsingMode", 0, 1);
-        request->SetChild("VDecoderSettings", 0, settings.Get(), media::kChildElement);
-    }
-    if (!hash.empty())
-        request->PutString("FileHash", 0, hash.substr(0, 32));
-
-    HRESULT hr = m_pMediaFile->Command(media::kFileCommandOpen, request.Get(), nullptr);
-    if (FAILED(hr)) {
-        QC_LOG_ERROR("Failed open file = 0x%.8X", unsigned(hr));
-        return hr;
-    }
-    request.Reset();
-
-    if (!fileName.empty() && options.SetFileTimeFromUnix) {
-        auto now = std::chrono::duration_cast<std::chrono::seconds>(
-                       std::chrono::system_clock::now().time_since_epoch())
-                       .count();
-        options.SetFileTimeFromUnix(fileName, 2, now);
-    }
-
-    std::int32_t type = 0;
-    m_pMediaFile->GetFileType(&type);
-    m_MediaInfo.ContainerType = type;
-
-    media::Ref<media::Object> source;
-    if (auto provider = media::Query<media::ISourceProvider>(m_pMediaFile))
-        provider->GetSource(source);
-    m_bProtected = 0;
-    if (type == media::kContainerDvd) {
-        if (auto titles = media::Query<media::IDvdTitles>(source)) {
-            titles->GetTitleCount(&m_nDVDTitles);
-            titles->GetCurrentTitle(&m_nCurrentDVDTitle);
-        }
-        media::Value prot;
-        if (SUCCEEDED(m_pMediaFile->GetProperty("Protected", prot)) &&
-            prot.AsInt64().value_or(0) != 0)
-            m_bProtected = 1;
-    } else if (type == media::kContainerWmv) {
-        std::int16_t seekable = -1;
-        if (SUCCEEDED(m_pMediaFile->GetCapability(-2, media::kCapabilitySeek, &seekable)) &&
-            seekable == 0)
-            m_bSeekable = 0;
-    }
-
-    m_bHasTransparent = 0;
-    LONG post = PostOpenFile(false);
-    if (post != 0) {
-        QC_LOG_ERROR("Failed PostOpenFile = 0x%.8X", unsigned(post));
-        return post;
-    }
-
-    delete m_pDstFileDesc;
-    m_pDstFileDesc = new CDstFileDesc(m_pProfileManager, m_pProfileManager != nullptr);
-    QC_LOG_INFO("Created DstFileDesc = %p", static_cast<void*>(m_pDstFileDesc));
-    if (!m_pProfileManager)
-        m_pDstFileDesc->AddSource(this);
-
-    media::Value gopro;
-    if (SUCCEEDED(m_pMediaFile->GetProperty("GoProExist", gopro)) && gopro.AsBool().value_or(false))
-        m_MediaInfo.ContentFlags |= 1u;
-
-    media::Ref<media::Object> tagsObject;
-    if (SUCCEEDED(m_pMediaFile->GetTags(tagsObject)) && tagsObject) {
-        m_pTagsDocument = media::Query<media::IPropertyBag>(tagsObject);
-        if (m_pTagsDocument) {
-            if (m_pDstFileDesc->GetProfileDesc())
-                m_pDstFileDesc->GetProfileDesc()->m_pTagsDocument = m_pTagsDocument;
-            m_MediaInfo.Title = m_pTagsDocument->GetString("Title", 0, "");
-            m_MediaInfo.CreationTime = m_pTagsDocument->GetString("CreationTime", 0, "");
-            std::string isrc;
-            if (SUCCEEDED(m_pTagsDocument->ReadString("ISRC", 0, isrc)))
-                m_MediaInfo.ISRC = isrc;
-            m_MediaInfo.TimeCode.clear();
-            if (m_nVideoStreams > 0)
-                m_MediaInfo.TimeCode = m_pTagsDocument->GetString("timecode", 0, "");
-
-            m_MediaInfo.Chapters.clear();
-            std::string xmpPacket;
-            if (((flags >> 24) & 0xFF) &&
-                SUCCEEDED(m_pTagsDocument->ReadString("XMP", 0, xmpPacket))) {
-                // Text is UTF-8 throughout the program, which is what the XMP reader takes.
-                auto parsed = qc::xmp::CXMPHelper::ParseXMPFromString(xmpPacket);
-                for (const auto& marker : parsed.markers) {
-                    TChapterInfo c;
-                    c.Start = marker.start * 1000.0;
-                    c.End = marker.end * 1000.0;
-                    c.Title = marker.name;
-                    c.Description = marker.comment;
-                    c.HasColor = marker.hasColor;
-                    c.Color = marker.color;
-                    m_MediaInfo.Chapters.push_back(std::move(c));
-                }
-            }
-            if (m_MediaInfo.Chapters.empty())
-                ReadContainerChapters(m_pTagsDocument.Get(), m_MediaInfo.Chapters);
-        }
-    }
-
-    ReadOutputNames();
-    m_bOpened = 1;
-    return 0;
 }
 
 void CFileDesc::ReadContainerChapters(media::IPropertyBag* tags,

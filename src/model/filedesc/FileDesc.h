@@ -158,8 +158,6 @@ public:
     BYTE m_bOnCdRom = 0;
 
 private:
-    LONG DoOpenFile(media::Object* document, const std::string& fileName, const std::string& hash,
-                    DWORD flags);
     void ReadOutputNames();
 
     std::atomic<ULONG> m_nRefCount{1};

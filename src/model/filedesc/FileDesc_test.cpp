@@ -1,0 +1,230 @@
+// The wrapper's rules that need no media: thumbnail sizes, output names, chapters, events, the storage
+// form of the information block, and files that are not media at all.
+#include "model/filedesc/FileDesc.h"
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+#include "TestEnvironment.h"
+#include "platform/win/Log.h"
+
+namespace {
+
+class CaptureSink : public qc::log::ISink {
+public:
+    void Write(qc::log::Level level, const char*, int, std::string_view function,
+               std::string_view message) override {
+        std::lock_guard l(m_lock);
+        lines.push_back(std::to_string(int(level)) + " " + std::string(function) + " " + std::string(message));
+    }
+    bool Has(const std::string& text) {
+        std::lock_guard l(m_lock);
+        for (auto& s : lines)
+            if (s.find(text) != std::string::npos)
+                return true;
+        return false;
+    }
+    std::vector<std::string> lines;
+    std::mutex m_lock;
+};
+
+TEST(FileDescTest, ThumbnailSizes) {
+    struct Case {
+        int w, h, ax, ay, th;
+    } cases[] = {
+        {1920, 1080, 0, 0, 176}, // 180 cut down to a multiple of 16
+        {1920, 1080, 16, 9, 176}, {720, 576, 4, 3, 240}, {0, 0, 0, 0, 240}, {0, 1080, 16, 9, 240},
+        {320, 240, 0, 0, 240},   {1000, 10, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        std::int32_t tw = 0, th = 0;
+        CFileDesc::ThumbnailSize(c.w, c.h, c.ax, c.ay, &tw, &th);
+        EXPECT_EQ(tw, 320);
+        EXPECT_EQ(th, c.th) << c.w << "x" << c.h << " " << c.ax << ":" << c.ay;
+    }
+}
+
+TEST(FileDescTest, DefaultOutputNames) {
+    std::string label = "MY_DISC:1", empty = "  ", odd = "a<b>c\"d?e*f|g/h\\i";
+    struct Case {
+        const char* path;
+        int type;
+        bool cd;
+        const std::string* label;
+        const char* expected;
+    } cases[] = {
+        {"D:\\Movies\\Clip.mp4", 121, false, nullptr, "D:\\Movies\\Clip_New.mp4"},
+        {"/home/u/Movies/Clip.mp4", 121, false, nullptr, "/home/u/Movies/Clip_New.mp4"},
+        {"D:\\Discs\\holiday\\VIDEO_TS\\VTS_01_1.VOB", 112, false, nullptr, "D:\\Discs\\Holiday_New.VOB"},
+        {"/d/Discs/holiday/video_ts/VTS_01_1.VOB", 112, false, nullptr, "/d/Discs/Holiday_New.VOB"},
+        {"/d/Discs/holiday/VIDEO_TS/VTS_01_1.VOB", 110, false, nullptr, "/d/Discs/holiday/VIDEO_TS/VTS_01_1_New.VOB"},
+        {"/media/cd/VIDEO_TS/VTS_01_1.VOB", 112, true, &label, "/home/u/Videos/My_disc_1.VOB"},
+        {"/media/cd/VIDEO_TS/VTS_01_1.VOB", 112, true, &empty, "/home/u/Videos/DVDVideo_New.VOB"},
+        {"/media/cd/VIDEO_TS/VTS_01_1.VOB", 112, true, nullptr, "/home/u/Videos/DVDVideo_New.VOB"},
+        {"/media/cd/VIDEO_TS/VTS_01_1.VOB", 112, true, &odd, "/home/u/Videos/A[b]c'd_e_f_g_h_i.VOB"},
+        {"/media/cd/clip.mp4", 121, true, &label, "/home/u/Videos/clip_New.mp4"},
+    };
+    for (const auto& c : cases) {
+        auto out = CFileDesc::DeriveOutputName(c.path, c.type, c.cd, "/home/u/Videos/", c.label);
+        EXPECT_EQ(out.file, c.expected) << c.path;
+        EXPECT_EQ(out.onCdRom, c.cd);
+    }
+}
+
+TEST(FileDescTest, ChapterEndingBeforeItsStartEndsAtItsStart) {
+    auto tags = media::CreatePropertyBag();
+    media::Ref<media::IPropertyBag> desc, c;
+    tags->AddChild("ChaptersDesc", 0, 1, desc);
+    desc->AddChild("Chapter", -1, 1, c);
+    c->PutDouble("ChapterTime", 0, 5000);
+    c->PutDouble("ChapterEndTime", 0, 1000);
+    c->PutString("ChapterName", 0, "Backwards");
+    desc->AddChild("Chapter", -1, 1, c);
+    c->PutDouble("ChapterTime", 0, 6000);
+    c->PutDouble("ChapterEndTime", 0, 9000);
+    std::vector<TChapterInfo> chapters;
+    CFileDesc::ReadContainerChapters(tags.Get(), chapters);
+    ASSERT_EQ(chapters.size(), 2u);
+    EXPECT_EQ(chapters[0].End, 5000);
+    EXPECT_EQ(chapters[0].Title, "Backwards");
+    EXPECT_EQ(chapters[1].End, 9000);
+    EXPECT_FALSE(chapters[1].HasColor);
+}
+
+struct Listener : IFileEventListener {
+    int calls = 0;
+    std::int32_t value = 0;
+    void OnFileEvent(std::int32_t v, std::int16_t* flag) override {
+        ++calls;
+        value = v;
+        *flag = -1;
+    }
+};
+
+TEST(FileDescTest, EventsReachOnlyTheFirstListenerAndOnlyForDispatchIdOne) {
+    CFileDesc desc(nullptr);
+    ASSERT_TRUE(desc.m_pMediaFile);
+    Listener a, b, c;
+    desc.AddListener(&a);
+    desc.AddListener(&b);
+    desc.AddListener(&c);
+    desc.AttachEvents(nullptr);
+    media::Value args[2] = {media::Value(std::int32_t(7)), media::Value(std::int16_t(0))};
+    bool byRef[2] = {false, true};
+    EXPECT_EQ(desc.m_pMediaFile->Raise(2, args, byRef), E_NOTIMPL);
+    EXPECT_EQ(a.calls, 0);
+    EXPECT_EQ(desc.m_pMediaFile->Raise(1, args, byRef), S_OK);
+    EXPECT_EQ(a.calls, 1);
+    EXPECT_EQ(a.value, 7);
+    EXPECT_EQ(b.calls + c.calls, 0);
+    EXPECT_EQ(args[1], media::Value(std::int16_t(-1))); // the changed flag goes back by reference
+    desc.DetachEvents();
+    desc.m_pMediaFile->Raise(1, args, byRef);
+    EXPECT_EQ(a.calls, 1);
+}
+
+TEST(MediaInfoTest, StorageFormRoundTripAndBounds) {
+    TMediaInfo info;
+    info.ContainerType = 121;
+    info.ContentFlags = 1;
+    info.Title = "T";
+    info.Angle = "A";
+    info.TimeCode = "01:00:00:00";
+    TVideoStreamInfo v;
+    v.CodecName = "h264";
+    v.CodecId = 28;
+    v.Width = 1920;
+    v.Height = 1080;
+    v.FrameRate = 29.97;
+    v.Duration = 1234.5;
+    v.ColorPrimaries = 9;
+    v.MetaInfo = std::make_shared<TCameraMetadata>();
+    v.MetaInfo->ReelName = "R1";
+    v.MetaInfo->TimeCode = "10:00:00:00";
+    info.VideoStreams.push_back(v);
+    TAudioStreamInfo a;
+    a.Name = "Track 1";
+    a.ChannelMask = 0x63F;
+    info.AudioStreams.push_back(a);
+    info.Chapters.push_back({0, 0, "Point", "", false, 0});
+    info.Chapters.push_back({100, 200, "Span", "d", true, 0x00FF00});
+
+    auto bag = media::CreatePropertyBag();
+    auto section = MediaInfoBagSection(bag);
+    ASSERT_TRUE(info.SaveMediaInfo(*section));
+    EXPECT_FALSE(bag->Exists("ChapterEndTime0")); // only when it differs from the start
+    EXPECT_FALSE(bag->Exists("ChapterColor0"));   // only when a colour is present
+    EXPECT_TRUE(bag->Exists("ChapterColor1"));
+
+    TMediaInfo back;
+    ASSERT_TRUE(back.LoadMediaInfo(*section));
+    EXPECT_EQ(back.Title, "T");
+    ASSERT_EQ(back.VideoStreams.size(), 1u);
+    EXPECT_EQ(back.VideoStreams[0].FrameRate, 29.97);
+    EXPECT_EQ(back.VideoStreams[0].ColorPrimaries, 9);
+    ASSERT_TRUE(back.VideoStreams[0].MetaInfo);
+    EXPECT_EQ(back.VideoStreams[0].MetaInfo->ReelName, "R1");
+    EXPECT_EQ(back.VideoStreams[0].MetaInfo->TimeCode, "10:00:00:00");
+    EXPECT_EQ(back.AudioStreams[0].ChannelMask, 0x63Fu);
+    ASSERT_EQ(back.Chapters.size(), 2u);
+    EXPECT_EQ(back.Chapters[0].End, 0);
+    EXPECT_EQ(back.Chapters[1].End, 200);
+    EXPECT_TRUE(back.Chapters[1].HasColor);
+    EXPECT_EQ(back.Chapters[1].Color, 0x00FF00u);
+
+    // A declared count beyond the maximum fails the load and leaves the block as it was.
+    bag->PutInt64("VideoStreams", 0, 1 << 30);
+    EXPECT_FALSE(back.LoadMediaInfo(*section));
+    EXPECT_EQ(back.VideoStreams.size(), 1u);
+
+    back.VideoStreams[0].ThumbWidth = 320;
+    back.VideoStreams[0].Thumbnail = media::CreateVideoFrame();
+    TMediaInfo copy = back;
+    copy.DropThumbnails();
+    EXPECT_EQ(copy.VideoStreams[0].ThumbWidth, 0);
+    EXPECT_FALSE(copy.VideoStreams[0].Thumbnail);
+    EXPECT_TRUE(back.VideoStreams[0].Thumbnail); // the copy is its own block
+}
+
+TEST(MediaInfoTest, HdrTest) {
+    struct Case {
+        int matrix, transfer, primaries, range;
+        bool hdr;
+    } cases[] = {{9, 16, 9, 1, true}, {10, 18, 9, 1, true}, {9, 16, 1, 1, false}, {1, 1, 1, 1, false},
+                 {1, 16, 1, 2, true},  {9, 1, 9, 1, false},  {1, 18, 1, 2, false}};
+    for (const auto& c : cases) {
+        TVideoStreamInfo v;
+        v.ColorSpace = c.matrix;
+        v.TransferCharacteristic = c.transfer;
+        v.ColorPrimaries = c.primaries;
+        v.ColorRange = c.range;
+        EXPECT_EQ(IsHDRVideoStream(v), c.hdr) << c.matrix << "/" << c.transfer << "/" << c.primaries;
+    }
+}
+
+// Files that are not media: a negative result, the failure logged, the wrapper not opened.
+TEST(FileDescTest, NonMediaFilesFailCleanly) {
+    auto sink = std::make_shared<CaptureSink>();
+    qc::log::SetSink(sink);
+    auto root = qc::test::TestRoot();
+    qc::test::WriteFileBytes(root / "empty.mp4", "");
+    std::string noise(40000, '\0');
+    for (std::size_t i = 0; i < noise.size(); ++i)
+        noise[i] = char((i * 2654435761u) >> 13);
+    qc::test::WriteFileBytes(root / "noise.mp4", noise);
+    std::filesystem::create_directories(root / "dir.mp4");
+    for (std::string path : {(root / "missing.mp4").string(), (root / "empty.mp4").string(),
+                             (root / "noise.mp4").string(), (root / "dir.mp4").string()}) {
+        CFileDesc desc(nullptr);
+        LONG r = desc.OpenFile(nullptr, path, "", 0);
+        EXPECT_LT(r, 0) << path;
+        EXPECT_FALSE(desc.m_bOpened) << path;
+        EXPECT_TRUE(desc.m_MediaInfo.VideoStreams.empty());
+    }
+    EXPECT_TRUE(sink->Has("Failed open file = 0x8"));
+    EXPECT_TRUE(sink->Has("4 CFileDesc::OpenFile Failed open file"));
+    qc::log::SetSink(nullptr);
+}
+
+} // namespace
