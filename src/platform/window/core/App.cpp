@@ -1,0 +1,670 @@
+#include "platform/window/core/App.h"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <limits>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+#include "platform/win/Log.h"
+#include "platform/window/core/Dialog.h"
+#include "platform/window/core/WindowData.h"
+
+namespace wk {
+
+namespace {
+
+App* g_App = nullptr;
+DpiValue g_Dpi;
+
+struct SentCall {
+    enum class State { Queued, Running, Done, Abandoned };
+    HWND h = 0;
+    UINT msg = 0;
+    WPARAM w = 0;
+    LPARAM l = 0;
+    LRESULT result = 0;
+    State state = State::Queued;
+    std::condition_variable done;
+};
+
+struct Timer {
+    UINT interval = 0;
+    std::uint64_t due = 0;
+    bool pending = false;
+    std::uint64_t firedAt = 0;
+    std::uint64_t sequence = 0;
+};
+
+bool IsInput(UINT msg) {
+    return (msg >= WM_KEYDOWN && msg <= WM_SYSKEYUP) ||
+           (msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST);
+}
+
+bool Within(HWND h, HWND filter) {
+    if (filter == 0)
+        return true;
+    for (WindowData* d = FindWindowData(h); d; d = FindWindowData(d->parent))
+        if (d->hwnd == filter)
+            return true;
+    return false;
+}
+
+} // namespace
+
+struct App::Impl {
+    std::thread::id uiThread = std::this_thread::get_id();
+    mutable std::mutex mutex;
+    std::deque<std::shared_ptr<SentCall>> sent;
+    std::deque<MSG> posted;
+    std::map<std::pair<HWND, UINT_PTR>, Timer> timers;
+    std::uint64_t timerSequence = 0;
+    std::vector<CmdUIProvider*> providers;
+    std::vector<Dialog*> modal;
+    std::array<std::uint8_t, 256> keys{};
+    std::vector<HWND> trackLeave;
+    HWND hover = 0;
+    bool quit = false;
+    int quitCode = 0;
+    ProfileReader reader;
+    ProfileWriter writer;
+    std::map<std::pair<std::string, std::string>, std::string>
+        profile; // used when no store is plugged in
+};
+
+App::App() : m_Impl(std::make_unique<Impl>()) {
+    if (g_App)
+        QC_LOG_ERROR("a second application object replaces the first");
+    g_App = this;
+}
+
+App::~App() {
+    // Windows still open go now, while their objects can still run.
+    for (HWND h : WindowRegistry::Get().TopLevel())
+        DestroyWindow(h);
+    if (g_App == this)
+        g_App = nullptr;
+}
+
+App* App::Get() {
+    return g_App;
+}
+App* AfxGetApp() {
+    return g_App;
+}
+Wnd* AfxGetMainWnd() {
+    return g_App ? g_App->m_pMainWnd : nullptr;
+}
+
+void App::SetBackend(Backend* backend) {
+    m_Backend = backend;
+}
+
+bool App::IsUiThread() const {
+    return std::this_thread::get_id() == m_Impl->uiThread;
+}
+
+// ---- queue
+// -------------------------------------------------------------------------------------------------
+
+BOOL App::Post(HWND h, UINT msg, WPARAM w, LPARAM l) {
+    if (h != 0 && !FindWindowData(h))
+        return FALSE;
+    MSG m;
+    m.hwnd = h, m.message = msg, m.wParam = w, m.lParam = l;
+    {
+        std::lock_guard lock(m_Impl->mutex);
+        m_Impl->posted.push_back(m);
+    }
+    if (m_Backend)
+        m_Backend->Wake();
+    return TRUE;
+}
+
+void App::PostInput(const MSG& msg) {
+    {
+        std::lock_guard lock(m_Impl->mutex);
+        m_Impl->posted.push_back(msg);
+    }
+    if (m_Backend)
+        m_Backend->Wake();
+}
+
+LRESULT App::Dispatch(HWND h, UINT msg, WPARAM w, LPARAM l) {
+    WindowData* d = FindWindowData(h);
+    if (!d)
+        return 0; // the window is gone: nothing answers
+    Wnd* o = d->object ? d->object : Wnd::FromHandle(h);
+    MSG current;
+    current.hwnd = h, current.message = msg, current.wParam = w, current.lParam = l;
+    const MSG* previous = o->m_pCurrentMsg;
+    o->m_pCurrentMsg = &current;
+    const LRESULT r = o->WindowProc(msg, w, l);
+    // The object may have been deleted with its window; touch it only while it is still registered.
+    if (WindowData* after = FindWindowData(h);
+        after && (after->object == o || after->ownObject.get() == o))
+        o->m_pCurrentMsg = previous;
+    return r;
+}
+
+LRESULT App::Send(HWND h, UINT msg, WPARAM w, LPARAM l) {
+    if (IsUiThread())
+        return Dispatch(h, msg, w, l);
+    LRESULT result = 0;
+    SendFromWorker(h, msg, w, l, std::numeric_limits<unsigned>::max(), &result);
+    return result;
+}
+
+bool App::SendFromWorker(HWND h, UINT msg, WPARAM w, LPARAM l, unsigned timeoutMs,
+                         LRESULT* result) {
+    if (result)
+        *result = 0;
+    if (IsUiThread()) {
+        const LRESULT r = Dispatch(h, msg, w, l);
+        if (result)
+            *result = r;
+        return true;
+    }
+    if (!FindWindowData(h))
+        return false;
+    auto call = std::make_shared<SentCall>();
+    call->h = h, call->msg = msg, call->w = w, call->l = l;
+    std::unique_lock lock(m_Impl->mutex);
+    m_Impl->sent.push_back(call);
+    lock.unlock();
+    if (m_Backend)
+        m_Backend->Wake();
+    lock.lock();
+    auto finished = [&] { return call->state == SentCall::State::Done; };
+    if (timeoutMs == std::numeric_limits<unsigned>::max()) {
+        call->done.wait(lock, finished);
+    } else if (!call->done.wait_for(lock, std::chrono::milliseconds(timeoutMs), finished)) {
+        if (call->state == SentCall::State::Queued) {
+            // Not started: it never will be, so the caller's data may go.
+            call->state = SentCall::State::Abandoned;
+            return false;
+        }
+        call->done.wait(lock, finished); // running: the caller's data is in use until it ends
+    }
+    if (result)
+        *result = call->result;
+    return true;
+}
+
+bool App::HasPending() const {
+    std::lock_guard lock(m_Impl->mutex);
+    if (!m_Impl->sent.empty() || !m_Impl->posted.empty())
+        return true;
+    for (auto& [key, t] : m_Impl->timers)
+        if (t.pending)
+            return true;
+    return false;
+}
+
+bool App::PumpOne(HWND filter, bool paintOnly) {
+    // 1. Calls sent from other threads.
+    std::shared_ptr<SentCall> call;
+    {
+        std::lock_guard lock(m_Impl->mutex);
+        while (!m_Impl->sent.empty()) {
+            call = m_Impl->sent.front();
+            m_Impl->sent.pop_front();
+            if (call->state == SentCall::State::Queued) {
+                call->state = SentCall::State::Running;
+                break;
+            }
+            call.reset();
+        }
+    }
+    if (call) {
+        const LRESULT r = Dispatch(call->h, call->msg, call->w, call->l);
+        std::lock_guard lock(m_Impl->mutex);
+        call->result = r;
+        call->state = SentCall::State::Done;
+        call->done.notify_all();
+        return true;
+    }
+    // 2. Posted and input messages, in order.
+    MSG msg;
+    bool have = false;
+    {
+        std::lock_guard lock(m_Impl->mutex);
+        for (auto it = m_Impl->posted.begin(); it != m_Impl->posted.end(); ++it) {
+            if (!Within(it->hwnd, filter))
+                continue;
+            msg = *it;
+            m_Impl->posted.erase(it);
+            have = true;
+            break;
+        }
+    }
+    if (have) {
+        if (msg.message == WM_QUIT) {
+            m_Impl->quit = true;
+            m_Impl->quitCode = int(msg.wParam);
+        } else if (!paintOnly) {
+            DispatchMessage(msg);
+        }
+        return true;
+    }
+    // 3. Paint, for windows the core paints itself.
+    for (HWND top : WindowRegistry::Get().TopLevel()) {
+        std::vector<HWND> stack{top};
+        while (!stack.empty()) {
+            const HWND h = stack.back();
+            stack.pop_back();
+            WindowData* d = FindWindowData(h);
+            if (!d || !(d->style & WS_VISIBLE))
+                continue;
+            if (d->needsPaint && d->redrawOff == 0 && !(d->peer && d->peer->NativePaint()) &&
+                Within(h, filter)) {
+                Dispatch(h, WM_PAINT, 0, 0);
+                if (WindowData* after = FindWindowData(h))
+                    after->needsPaint = false;
+                return true;
+            }
+            for (auto it = d->children.rbegin(); it != d->children.rend(); ++it)
+                stack.push_back(*it);
+        }
+    }
+    if (paintOnly)
+        return false;
+    // 4. Timers, the one that fired first first.
+    std::pair<HWND, UINT_PTR> key{0, 0};
+    {
+        std::lock_guard lock(m_Impl->mutex);
+        const Timer* best = nullptr;
+        for (auto& [k, t] : m_Impl->timers) {
+            if (!t.pending || !Within(k.first, filter))
+                continue;
+            if (!best || t.firedAt < best->firedAt ||
+                (t.firedAt == best->firedAt && t.sequence < best->sequence))
+                best = &t, key = k;
+        }
+        if (!best)
+            return false;
+        m_Impl->timers[key].pending = false;
+    }
+    MSG timer;
+    timer.hwnd = key.first, timer.message = WM_TIMER, timer.wParam = key.second;
+    DispatchMessage(timer);
+    return true;
+}
+
+int App::PumpAll(HWND filter, bool paintOnly) {
+    int n = 0;
+    while (PumpOne(filter, paintOnly))
+        ++n;
+    return n;
+}
+
+void App::DispatchMessage(MSG& msg) {
+    if (msg.hwnd == 0)
+        return; // thread messages have no window procedure here
+    if (IsInput(msg.message) && PreTranslateMessage(&msg))
+        return;
+    Dispatch(msg.hwnd, msg.message, msg.wParam, msg.lParam);
+}
+
+BOOL App::PreTranslateMessage(MSG* msg) {
+    // From the target up to its top-level window, as the framework walks it.
+    for (WindowData* d = FindWindowData(msg->hwnd); d; d = FindWindowData(d->parent)) {
+        if (Wnd* w = d->object; w && w->PreTranslateMessage(msg))
+            return TRUE;
+        if (!FindWindowData(msg->hwnd))
+            return TRUE; // the target went away while being translated
+    }
+    return FALSE;
+}
+
+BOOL App::OnIdle(LONG count) {
+    if (count == 0) {
+        UpdateCmdUI();
+        for (HWND top : WindowRegistry::Get().TopLevel())
+            if (WindowData* d = FindWindowData(top); d && (d->style & WS_VISIBLE))
+                SendMessage(top, WM_IDLEUPDATECMDUI, TRUE, 0);
+    }
+    return FALSE;
+}
+
+BOOL App::ModalIdle(Dialog& dialog, LONG count) {
+    if (count == 0)
+        OnIdle(0);
+    if (!dialog.m_hWnd)
+        return FALSE;
+    return dialog.SendMessage(WM_KICKIDLE, 0, count) != 0;
+}
+
+void App::PostQuitMessage(int code) {
+    MSG m;
+    m.message = WM_QUIT, m.wParam = WPARAM(code);
+    PostInput(m);
+}
+
+bool App::QuitRequested(int* code) const {
+    if (code)
+        *code = m_Impl->quitCode;
+    return m_Impl->quit;
+}
+
+void App::AddCmdUIProvider(CmdUIProvider* p) {
+    if (std::find(m_Impl->providers.begin(), m_Impl->providers.end(), p) == m_Impl->providers.end())
+        m_Impl->providers.push_back(p);
+}
+
+void App::RemoveCmdUIProvider(CmdUIProvider* p) {
+    std::erase(m_Impl->providers, p);
+}
+
+void App::UpdateCmdUI() {
+    const auto providers = m_Impl->providers; // a provider may remove itself
+    for (CmdUIProvider* p : providers)
+        if (std::find(m_Impl->providers.begin(), m_Impl->providers.end(), p) !=
+            m_Impl->providers.end())
+            p->UpdateCommandUI();
+}
+
+void App::EnterModal(Dialog* d) {
+    m_Impl->modal.push_back(d);
+}
+void App::LeaveModal(Dialog* d) {
+    std::erase(m_Impl->modal, d);
+}
+Dialog* App::GetModal() const {
+    return m_Impl->modal.empty() ? nullptr : m_Impl->modal.back();
+}
+
+// ---- timers
+// ------------------------------------------------------------------------------------------------
+
+void App::SetTimer(HWND h, UINT_PTR id, UINT ms) {
+    const std::uint64_t now = m_Backend ? m_Backend->NowMs() : 0;
+    ms = std::max<UINT>(ms, 10); // the platform's minimum interval
+    {
+        std::lock_guard lock(m_Impl->mutex);
+        Timer& t = m_Impl->timers[{h, id}];
+        t.interval = ms;
+        t.due = now + ms;
+        t.pending = false;
+        t.sequence = ++m_Impl->timerSequence;
+    }
+    if (m_Backend)
+        m_Backend->ScheduleTimers(NextTimerDue());
+}
+
+bool App::KillTimer(HWND h, UINT_PTR id) {
+    bool found;
+    {
+        std::lock_guard lock(m_Impl->mutex);
+        found = m_Impl->timers.erase({h, id}) > 0;
+    }
+    if (found && m_Backend)
+        m_Backend->ScheduleTimers(NextTimerDue());
+    return found;
+}
+
+void App::KillTimers(HWND h) {
+    std::lock_guard lock(m_Impl->mutex);
+    std::erase_if(m_Impl->timers, [h](const auto& kv) { return kv.first.first == h; });
+}
+
+void App::FireDueTimers(std::uint64_t now) {
+    {
+        std::lock_guard lock(m_Impl->mutex);
+        for (auto& [key, t] : m_Impl->timers) {
+            if (t.due > now)
+                continue;
+            if (!t.pending)
+                t.firedAt = t.due, t.pending = true;
+            t.due = now + t.interval;
+        }
+    }
+    if (m_Backend)
+        m_Backend->ScheduleTimers(NextTimerDue());
+}
+
+std::uint64_t App::NextTimerDue() const {
+    std::lock_guard lock(m_Impl->mutex);
+    std::uint64_t next = std::numeric_limits<std::uint64_t>::max();
+    for (auto& [key, t] : m_Impl->timers)
+        next = std::min(next, t.due);
+    return next;
+}
+
+// ---- capture, focus, hover
+// ---------------------------------------------------------------------------------
+
+HWND App::SetCapture(HWND h) {
+    const HWND old = m_Capture;
+    if (!FindWindowData(h))
+        return old;
+    m_Capture = h;
+    if (m_Backend)
+        m_Backend->CaptureMouse(h);
+    if (old && old != h)
+        SendMessage(old, WM_CAPTURECHANGED, 0, LPARAM(h));
+    return old;
+}
+
+void App::ReleaseCapture() {
+    const HWND old = m_Capture;
+    if (!old)
+        return;
+    m_Capture = 0;
+    if (m_Backend)
+        m_Backend->ReleaseMouse(old);
+    SendMessage(old, WM_CAPTURECHANGED, 0, 0);
+}
+
+void App::CaptureLost() {
+    const HWND old = m_Capture;
+    if (!old)
+        return;
+    m_Capture = 0;
+    SendMessage(old, WM_CAPTURECHANGED, 0, 0);
+}
+
+HWND App::SetFocus(HWND h) {
+    const HWND old = m_Focus;
+    if (h == old)
+        return old;
+    if (h) {
+        WindowData* d = FindWindowData(h);
+        if (!d || (d->style & WS_DISABLED))
+            return 0;
+    }
+    m_Focus = h;
+    if (old)
+        SendMessage(old, WM_KILLFOCUS, WPARAM(h));
+    if (h && m_Focus == h) {
+        SyncPeer(h, SyncFocus);
+        SendMessage(h, WM_SETFOCUS, WPARAM(old));
+    }
+    return old;
+}
+
+void App::TrackLeave(HWND h, bool on) {
+    std::erase(m_Impl->trackLeave, h);
+    if (on)
+        m_Impl->trackLeave.push_back(h);
+}
+
+void App::MouseMovedOver(HWND h) {
+    const HWND old = m_Impl->hover;
+    m_Impl->hover = h;
+    if (old == h || !old)
+        return;
+    // Leaving a window counts only when the new one is not inside it.
+    if (Within(h, old))
+        return;
+    if (std::find(m_Impl->trackLeave.begin(), m_Impl->trackLeave.end(), old) !=
+        m_Impl->trackLeave.end()) {
+        std::erase(m_Impl->trackLeave, old);
+        PostMessage(old, WM_MOUSELEAVE, 0, 0);
+    }
+}
+
+void App::ForgetWindow(HWND h) {
+    KillTimers(h);
+    if (m_Capture == h) {
+        m_Capture = 0;
+        if (m_Backend)
+            m_Backend->ReleaseMouse(h);
+    }
+    if (m_Focus == h)
+        m_Focus = 0;
+    std::erase(m_Impl->trackLeave, h);
+    if (m_Impl->hover == h)
+        m_Impl->hover = 0;
+}
+
+// ---- input state
+// -------------------------------------------------------------------------------------------
+
+void App::SetKeyDown(int vk, bool down) {
+    if (vk < 0 || vk > 255)
+        return;
+    std::uint8_t& k = m_Impl->keys[size_t(vk)];
+    if (down && !(k & 0x80))
+        k ^= 0x01; // each press toggles
+    k = std::uint8_t(down ? (k | 0x80) : (k & ~0x80));
+}
+
+short App::KeyState(int vk) const {
+    if (vk < 0 || vk > 255)
+        return 0;
+    const std::uint8_t k = m_Impl->keys[size_t(vk)];
+    return short((k & 0x80 ? 0x8000 : 0) | (k & 0x01));
+}
+
+short GetKeyState(int vk) {
+    App* app = App::Get();
+    return app ? app->KeyState(vk) : 0;
+}
+
+short GetAsyncKeyState(int vk) {
+    return short(GetKeyState(vk) & 0x8000);
+}
+
+HCURSOR LoadCursor(HCURSOR standardId) {
+    return standardId;
+}
+
+HCURSOR SetCursor(HCURSOR c) {
+    App* app = App::Get();
+    if (!app)
+        return 0;
+    const HCURSOR old = std::exchange(app->m_Cursor, c);
+    if (app->GetBackend() && old != c)
+        app->GetBackend()->SetCursorShape(c);
+    return old;
+}
+
+HCURSOR GetCursor() {
+    App* app = App::Get();
+    return app ? app->m_Cursor : 0;
+}
+
+int ShowCursor(BOOL show) {
+    App* app = App::Get();
+    if (!app)
+        return 0;
+    const bool wasVisible = app->m_ShowCursorCount >= 0;
+    app->m_ShowCursorCount += show ? 1 : -1;
+    const bool visible = app->m_ShowCursorCount >= 0;
+    if (visible != wasVisible && app->GetBackend())
+        app->GetBackend()->SetCursorVisible(visible);
+    return app->m_ShowCursorCount;
+}
+
+BOOL SetCursorPos(int x, int y) {
+    App* app = App::Get();
+    if (!app)
+        return FALSE;
+    app->m_CursorPos = POINT{x, y};
+    if (app->GetBackend())
+        app->GetBackend()->WarpPointer(app->m_CursorPos);
+    return TRUE;
+}
+
+BOOL GetCursorPos(POINT* p) {
+    App* app = App::Get();
+    if (!app || !p)
+        return FALSE;
+    *p = app->m_CursorPos;
+    return TRUE;
+}
+
+DpiValue Dpi() {
+    return g_Dpi;
+}
+void SetDpi(DpiValue dpi) {
+    g_Dpi = dpi;
+}
+
+// ---- profile
+// -----------------------------------------------------------------------------------------------
+
+void App::SetProfileStore(ProfileReader reader, ProfileWriter writer) {
+    m_Impl->reader = std::move(reader);
+    m_Impl->writer = std::move(writer);
+}
+
+std::string App::GetProfileString(const std::string& section, const std::string& entry,
+                                  const std::string& def) {
+    std::string value;
+    if (m_Impl->reader)
+        return m_Impl->reader(section, entry, value) ? value : def;
+    auto it = m_Impl->profile.find({section, entry});
+    return it == m_Impl->profile.end() ? def : it->second;
+}
+
+BOOL App::WriteProfileString(const std::string& section, const std::string& entry,
+                             const std::string& value) {
+    if (m_Impl->writer)
+        return m_Impl->writer(section, entry, value) ? TRUE : FALSE;
+    m_Impl->profile[{section, entry}] = value;
+    return TRUE;
+}
+
+UINT App::GetProfileInt(const std::string& section, const std::string& entry, int def) {
+    const std::string text = GetProfileString(section, entry, {});
+    if (text.empty())
+        return UINT(def);
+    char* end = nullptr;
+    const long v = std::strtol(text.c_str(), &end, 10);
+    return end && *end == 0 ? UINT(v) : UINT(def);
+}
+
+BOOL App::WriteProfileInt(const std::string& section, const std::string& entry, int value) {
+    return WriteProfileString(section, entry, std::to_string(value));
+}
+
+// ---- pumps
+// -------------------------------------------------------------------------------------------------
+
+int PumpMessages(HWND h) {
+    App* app = App::Get();
+    if (!app)
+        return 0;
+    if (app->GetBackend())
+        app->GetBackend()->ProcessNativeEvents();
+    app->PumpAll(h, false);
+    return 0;
+}
+
+void PumpPaintMessages(HWND h) {
+    App* app = App::Get();
+    if (!app)
+        return;
+    app->PumpAll(h, true);
+    if (WindowData* d = FindWindowData(h); d && d->peer && d->needsPaint)
+        d->peer->Update();
+}
+
+} // namespace wk

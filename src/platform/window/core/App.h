@@ -1,0 +1,194 @@
+#pragma once
+// The application object of the window layer: the UI thread, its message queue, idle processing,
+// modal loops, timers, capture, focus, the cursor and the keyboard state; and the interfaces a
+// backend implements.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/window/core/Wnd.h"
+
+namespace gfx {
+class Image;
+}
+
+namespace wk {
+
+class Dialog;
+class TaskDialog;
+class FileDialog;
+class ColorDialog;
+class DataObject;
+class DropSource;
+
+// What changed in a window, for its native peer.
+enum SyncFlags : unsigned {
+    SyncGeometry = 1u << 0,
+    SyncVisible = 1u << 1,
+    SyncEnabled = 1u << 2,
+    SyncText = 1u << 3,
+    SyncState = 1u << 4, // control-specific content (items, position, check, range)
+    SyncStyle = 1u << 5,
+    SyncFont = 1u << 6,
+    SyncFocus = 1u << 7,
+    SyncAll = 0xFFu,
+};
+
+// The native counterpart of one window.
+class Peer {
+public:
+    virtual ~Peer() = default;
+    virtual void Sync(unsigned what) = 0;
+    virtual void Invalidate(const RECT* r) = 0;
+    virtual void Update() = 0; // paint now what is invalid
+    virtual void SetRedraw(bool on) = 0;
+    virtual void Present() {} // a drawn window's buffer is ready to be shown
+    // True when the toolkit asks for painting (the core then never sends WM_PAINT on its own).
+    virtual bool NativePaint() const { return false; }
+};
+
+// The toolkit side. Exactly one backend is installed per application.
+class Backend {
+public:
+    virtual ~Backend() = default;
+    virtual std::unique_ptr<Peer> CreatePeer(HWND h) = 0;
+    // A message was queued (any thread): the UI thread should pump.
+    virtual void Wake() = 0;
+    virtual std::uint64_t NowMs() = 0;
+    // The earliest timer is due at this time (UINT64_MAX: none).
+    virtual void ScheduleTimers(std::uint64_t dueMs) = 0;
+    // Runs a nested loop until App::IsModalDone(h); returns nothing, the dialog holds its result.
+    virtual void RunModalLoop(Dialog& dialog) = 0;
+    virtual void EndModalLoop(Dialog& dialog) = 0;
+    virtual void CaptureMouse(HWND h) = 0;
+    virtual void ReleaseMouse(HWND h) = 0;
+    virtual void SetCursorShape(HCURSOR c) = 0;
+    virtual void SetCursorVisible(bool visible) = 0;
+    virtual void WarpPointer(POINT screen) = 0;
+    // Processes pending native events (not posted messages) once.
+    virtual void ProcessNativeEvents() = 0;
+    virtual INT_PTR RunTaskDialog(TaskDialog& dialog) = 0;
+    virtual INT_PTR RunFileDialog(FileDialog& dialog) = 0;
+    virtual INT_PTR RunColorDialog(ColorDialog& dialog) = 0;
+    // Clipboard transport: format name -> bytes.
+    virtual bool
+    ClipboardWrite(const std::vector<std::pair<std::string, std::string>>& entries) = 0;
+    virtual bool ClipboardRead(const std::string& format, std::string& bytes) = 0;
+    virtual bool ClipboardHas(const std::string& format) = 0;
+    // Runs a drag of data (modal until dropped or cancelled); returns DRAGDROP_S_DROP or
+    // DRAGDROP_S_CANCEL.
+    virtual HRESULT DoDragDrop(DataObject& data, DropSource& source, DWORD allowedEffects,
+                               DWORD* effect) = 0;
+};
+
+class App : public CmdTarget {
+public:
+    App();
+    ~App() override;
+    static App* Get();
+
+    void SetBackend(Backend* backend); // not owned
+    Backend* GetBackend() const { return m_Backend; }
+    bool IsUiThread() const;
+
+    Wnd* m_pMainWnd = nullptr;
+    std::string m_pszAppName = "Quillcut";
+
+    // ---- queue ----
+    BOOL Post(HWND h, UINT msg, WPARAM w, LPARAM l);
+    LRESULT Send(HWND h, UINT msg, WPARAM w, LPARAM l);
+    // A send from a worker thread that gives up after timeoutMs; false when no answer came (result
+    // 0).
+    bool SendFromWorker(HWND h, UINT msg, WPARAM w, LPARAM l, unsigned timeoutMs, LRESULT* result);
+    // Calls the window procedure directly (UI thread).
+    LRESULT Dispatch(HWND h, UINT msg, WPARAM w, LPARAM l);
+    // Input from the backend or a test: keyboard and mouse go through PreTranslateMessage first.
+    void PostInput(const MSG& msg);
+    // Dispatches one queued item (sent calls, then posted and input messages, then paint, then
+    // timers). paintOnly: other messages taken are dropped (filter h: that window and its
+    // descendants; 0: all).
+    bool PumpOne(HWND filter = 0, bool paintOnly = false);
+    // Dispatches until the queue is empty; returns how many were dispatched.
+    int PumpAll(HWND filter = 0, bool paintOnly = false);
+    bool HasPending() const;
+    // The idle pass: update-UI providers and WM_KICKIDLE to the innermost modal window. TRUE: more
+    // idle wanted.
+    virtual BOOL OnIdle(LONG count);
+    void DispatchMessage(MSG& msg);
+    virtual BOOL PreTranslateMessage(MSG* msg);
+    void PostQuitMessage(int code);
+    bool QuitRequested(int* code = nullptr) const;
+
+    // ---- update-UI providers (status bars, command bars) ----
+    void AddCmdUIProvider(CmdUIProvider* p);
+    void RemoveCmdUIProvider(CmdUIProvider* p);
+    void UpdateCmdUI();
+
+    // ---- modal loops ----
+    // Sends WM_KICKIDLE to a modal dialog whose queue is empty; TRUE when it wants more idle time.
+    BOOL ModalIdle(Dialog& dialog, LONG count);
+    void EnterModal(Dialog* d);
+    void LeaveModal(Dialog* d);
+    Dialog* GetModal() const;
+
+    // ---- timers (virtual or real clock of the backend) ----
+    void SetTimer(HWND h, UINT_PTR id, UINT ms);
+    bool KillTimer(HWND h, UINT_PTR id);
+    void KillTimers(HWND h);
+    // Marks timers due at `now` as pending (coalesced) and re-arms them.
+    void FireDueTimers(std::uint64_t now);
+    std::uint64_t NextTimerDue() const;
+
+    // ---- capture, focus, hover ----
+    HWND SetCapture(HWND h);
+    void ReleaseCapture();
+    HWND GetCapture() const { return m_Capture; }
+    void CaptureLost(); // the toolkit took the capture away: a release
+    HWND SetFocus(HWND h);
+    HWND GetFocus() const { return m_Focus; }
+    void TrackLeave(HWND h, bool on);
+    void MouseMovedOver(HWND h); // sends WM_MOUSELEAVE to a tracked window the mouse left
+
+    // ---- input state ----
+    void SetKeyDown(int vk, bool down);
+    short KeyState(int vk) const;
+    POINT m_CursorPos{};
+    HCURSOR m_Cursor = 0;
+    int m_ShowCursorCount = 0;
+
+    // ---- profile (the program's settings store plugs in here) ----
+    using ProfileReader = std::function<bool(const std::string& section, const std::string& entry,
+                                             std::string& value)>;
+    using ProfileWriter = std::function<bool(const std::string& section, const std::string& entry,
+                                             const std::string& value)>;
+    void SetProfileStore(ProfileReader reader, ProfileWriter writer);
+    UINT GetProfileInt(const std::string& section, const std::string& entry, int def);
+    BOOL WriteProfileInt(const std::string& section, const std::string& entry, int value);
+    std::string GetProfileString(const std::string& section, const std::string& entry,
+                                 const std::string& def = {});
+    BOOL WriteProfileString(const std::string& section, const std::string& entry,
+                            const std::string& value);
+
+    // Destroyed-window bookkeeping (called by the registry).
+    void ForgetWindow(HWND h);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_Impl;
+    Backend* m_Backend = nullptr;
+    HWND m_Capture = 0;
+    HWND m_Focus = 0;
+};
+
+App* AfxGetApp();
+Wnd* AfxGetMainWnd();
+
+// Dispatches everything queued for a window (0: every window); returns 0.
+int PumpMessages(HWND h);
+// Dispatches only WM_PAINT for a window; other messages so taken are dropped.
+void PumpPaintMessages(HWND h);
+
+} // namespace wk

@@ -1,0 +1,151 @@
+#pragma once
+// Task dialog, file dialog and colour dialog. The backend shows them (native dialogs under wx,
+// responders in tests); the data and the parsing of what callers pass live here.
+
+#include <string>
+#include <vector>
+
+#include "platform/window/core/Wnd.h"
+
+namespace wk {
+
+// Common buttons (the platform's task-dialog flags, handed over unchanged by the callers).
+constexpr DWORD TDCBF_OK_BUTTON = 0x0001;
+constexpr DWORD TDCBF_YES_BUTTON = 0x0002;
+constexpr DWORD TDCBF_NO_BUTTON = 0x0004;
+constexpr DWORD TDCBF_CANCEL_BUTTON = 0x0008;
+constexpr DWORD TDCBF_RETRY_BUTTON = 0x0010;
+constexpr DWORD TDCBF_CLOSE_BUTTON = 0x0020;
+// Flags.
+constexpr DWORD TDF_ENABLE_HYPERLINKS = 0x0001;
+constexpr DWORD TDF_ALLOW_DIALOG_CANCELLATION = 0x0008;
+constexpr DWORD TDF_VERIFICATION_FLAG_CHECKED = 0x0100;
+constexpr DWORD TDF_RTL_LAYOUT = 0x2000;
+// Icons.
+constexpr int TD_NO_ICON = 0;
+constexpr int TD_WARNING_ICON = -1;
+constexpr int TD_ERROR_ICON = -2;
+constexpr int TD_INFORMATION_ICON = -3;
+constexpr int TD_SHIELD_ICON = -4;
+
+class TaskDialog {
+public:
+    struct ButtonInfo {
+        int id = 0;
+        std::string text;
+    };
+
+    virtual ~TaskDialog() = default;
+
+    Wnd* m_pOwner = nullptr;
+    std::string m_strWindowTitle; // empty: the application's name
+    std::string m_strMainInstruction;
+    std::string m_strContent;
+    std::string m_strFooter; // may hold <a href="...">text</a> links
+    std::string m_strVerificationText;
+    int m_nMainIcon = TD_NO_ICON;
+    DWORD m_dwCommonButtons = 0;
+    DWORD m_dwFlags = 0;
+    int m_nDefaultButton = 0;
+    std::vector<ButtonInfo> m_Buttons; // custom buttons in order
+
+    void SetWindowTitle(const std::string& t) { m_strWindowTitle = t; }
+    void SetMainInstruction(const std::string& t) { m_strMainInstruction = t; }
+    void SetContent(const std::string& t) { m_strContent = t; }
+    void SetFooter(const std::string& t) { m_strFooter = t; }
+    void SetMainIcon(int icon) { m_nMainIcon = icon; }
+    void SetCommonButtons(DWORD buttons) { m_dwCommonButtons = buttons; }
+    void SetVerificationCheckboxText(const std::string& t) { m_strVerificationText = t; }
+    void SetVerifyCheckbox(bool checked);
+    void EnableHyperlinks(bool on = true);
+    void EnableCancellation(bool on = true);
+    void EnableRelativePosition(bool) {}
+    void SetRtlLayout(bool on);
+    // Adds a custom button; an id already present gets the new label instead.
+    void AddButton(const std::string& text, int id);
+    void SetDefaultButton(int id) { m_nDefaultButton = id; }
+
+    // Shows the dialog modally; returns the pressed id (IDCANCEL for Escape or the close box).
+    INT_PTR DoModal(Wnd* owner = nullptr);
+    bool IsVerificationChecked() const { return m_bVerificationChecked; }
+    void SetVerificationResult(bool checked) { m_bVerificationChecked = checked; }
+
+    // A link in a text was clicked (the backend calls this).
+    virtual void OnHyperlinkClicked(const std::string& href);
+
+    // The ids of the buttons shown, common ones first in their platform order.
+    std::vector<ButtonInfo> AllButtons() const;
+    // The text window title actually shown.
+    std::string EffectiveTitle() const;
+
+private:
+    bool m_bVerificationChecked = false;
+};
+
+// Opens a target with the desktop's handler (xdg-open), as the shell's "open" verb does.
+bool ShellOpen(const std::string& target);
+
+constexpr DWORD OFN_READONLY = 0x00000001;
+constexpr DWORD OFN_OVERWRITEPROMPT = 0x00000002;
+constexpr DWORD OFN_HIDEREADONLY = 0x00000004;
+constexpr DWORD OFN_NOCHANGEDIR = 0x00000008;
+constexpr DWORD OFN_ALLOWMULTISELECT = 0x00000200;
+constexpr DWORD OFN_PATHMUSTEXIST = 0x00000800;
+constexpr DWORD OFN_FILEMUSTEXIST = 0x00001000;
+constexpr DWORD OFN_EXPLORER = 0x00080000;
+
+class FileDialog {
+public:
+    struct Filter {
+        std::string description;
+        std::string patterns; // "*.a;*.b"
+    };
+
+    FileDialog(bool open, const std::string& defExt = {}, const std::string& fileName = {},
+               DWORD flags = 0, const std::string& filter = {}, Wnd* parent = nullptr);
+    virtual ~FileDialog() = default;
+
+    bool m_bOpenFileDialog;
+    std::string m_strDefExt;
+    std::string m_strFileName;
+    std::string m_strInitialDir;
+    std::string m_strTitle;
+    DWORD m_dwFlags;
+    std::vector<Filter> m_Filters;
+    int m_nFilterIndex = 1; // 1-based, as the platform counts
+    Wnd* m_pParent;
+
+    INT_PTR DoModal();
+    std::string GetPathName() const;
+    std::string GetFileName() const;
+    std::string GetFileExt() const;
+    std::string GetFolderPath() const;
+    const std::vector<std::string>& GetPathNames() const { return m_Paths; }
+    // The backend (or a test responder) hands back the chosen paths and filter.
+    void SetResult(std::vector<std::string> paths, int filterIndex);
+
+    // "Text (*.txt)|*.txt|All (*.*)|*.*||" into pairs; a missing pattern part drops that entry.
+    static std::vector<Filter> ParseFilter(const std::string& mfcFilter);
+
+private:
+    std::vector<std::string> m_Paths;
+};
+
+constexpr DWORD CC_FULLOPEN = 0x2;
+constexpr DWORD CC_RGBINIT = 0x1;
+
+class ColorDialog {
+public:
+    explicit ColorDialog(COLORREF initial = 0, DWORD flags = 0, Wnd* parent = nullptr)
+        : m_Color(initial), m_dwFlags(flags), m_pParent(parent) {}
+    virtual ~ColorDialog() = default;
+    COLORREF m_Color;
+    DWORD m_dwFlags;
+    Wnd* m_pParent;
+    COLORREF m_CustomColors[16] = {};
+    INT_PTR DoModal();
+    COLORREF GetColor() const { return m_Color; }
+    void SetCurrentColor(COLORREF c) { m_Color = c; }
+};
+
+} // namespace wk

@@ -1,0 +1,1362 @@
+#include "platform/window/core/Controls.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <mutex>
+
+#include "platform/win/Log.h"
+#include "platform/win/Text.h"
+#include "platform/window/core/App.h"
+
+namespace wk {
+
+LRESULT GenericDefWindowProc(HWND h, UINT msg, WPARAM w, LPARAM l);
+
+namespace {
+
+template <class T> T& EnsureState(WindowData* d) {
+    if (!d->control)
+        d->control = std::make_unique<T>();
+    return static_cast<T&>(*d->control);
+}
+
+// True when the toolkit acts on the event itself (a real click on a GTK widget): nothing to
+// emulate.
+bool ToolkitActs(WindowData* d) {
+    return d->inNativeEvent;
+}
+
+bool IsAutoCheck(DWORD style) {
+    const DWORD type = style & BS_TYPEMASK;
+    return type == BS_AUTOCHECKBOX || type == BS_AUTO3STATE || type == BS_AUTORADIOBUTTON;
+}
+
+void SetTextQuiet(WindowData* d, const std::string& text) {
+    d->text = text;
+    SyncPeer(d->hwnd, SyncText);
+}
+
+// ---- Static ----
+LRESULT StaticProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
+    WindowData* d = FindWindowData(h);
+    if (msg == WM_LBUTTONUP && (d->style & SS_NOTIFY) && !ToolkitActs(d))
+        NotifyParentCommand(h, STN_CLICKED);
+    return GenericDefWindowProc(h, msg, w, l);
+}
+
+// ---- Edit ----
+LRESULT EditProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
+    WindowData* d = FindWindowData(h);
+    EditState& s = EnsureState<EditState>(d);
+    switch (msg) {
+    case WM_SETTEXT: {
+        const char* text = reinterpret_cast<const char*>(l);
+        std::string t = text ? text : "";
+        if (s.limit > 0 && int(t.size()) > s.limit)
+            t.resize(size_t(s.limit));
+        SetTextQuiet(d, t);
+        s.selStart = s.selEnd = 0;
+        s.modified = false;
+        NotifyParentCommand(h, EN_CHANGE);
+        return TRUE;
+    }
+    case EM_SETSEL: {
+        const int n = int(d->text.size());
+        int a = int(w), b = int(l);
+        if (a < 0)
+            a = b = n; // -1 removes the selection, caret at the end
+        if (b < 0 || b > n)
+            b = n;
+        s.selStart = std::clamp(std::min(a, b), 0, n);
+        s.selEnd = std::clamp(std::max(a, b), 0, n);
+        SyncPeer(h, SyncState);
+        return 0;
+    }
+    case EM_GETSEL:
+        if (w)
+            *reinterpret_cast<int*>(w) = s.selStart;
+        if (l)
+            *reinterpret_cast<int*>(l) = s.selEnd;
+        return MAKELONG(WORD(s.selStart), WORD(s.selEnd));
+    case EM_LIMITTEXT:
+        s.limit = int(w);
+        return 0;
+    case EM_SETREADONLY:
+        if (w)
+            d->style |= ES_READONLY;
+        else
+            d->style &= ~ES_READONLY;
+        SyncPeer(h, SyncStyle);
+        return TRUE;
+    case WM_SETFOCUS:
+        NotifyParentCommand(h, EN_SETFOCUS);
+        return 0;
+    case WM_KILLFOCUS:
+        NotifyParentCommand(h, EN_KILLFOCUS);
+        return 0;
+    case WM_LBUTTONDOWN:
+        if (!ToolkitActs(d)) {
+            // What a press does in an edit: focus, then the caret at the pressed character.
+            SetFocus(h);
+            if (Edit* e = static_cast<Edit*>(Wnd::FromHandle(h))) {
+                const int at = e->CharFromPos(POINT{GET_X_LPARAM(l), GET_Y_LPARAM(l)});
+                s.selStart = s.selEnd = at;
+                SyncPeer(h, SyncState);
+            }
+        }
+        return 0;
+    case WM_GETDLGCODE:
+        return DLGC_WANTCHARS | DLGC_WANTARROWS;
+    default:
+        return GenericDefWindowProc(h, msg, w, l);
+    }
+}
+
+// ---- Button ----
+LRESULT ButtonProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
+    WindowData* d = FindWindowData(h);
+    ButtonState& s = EnsureState<ButtonState>(d);
+    switch (msg) {
+    case BM_GETCHECK:
+        return LRESULT(s.check);
+    case BM_SETCHECK:
+        if (s.check != UINT(w)) {
+            s.check = UINT(w);
+            SyncPeer(h, SyncState);
+        }
+        return 0;
+    case BM_CLICK:
+        user::Click(h);
+        return 0;
+    case WM_LBUTTONUP:
+        if (!ToolkitActs(d) && !(d->style & WS_DISABLED))
+            user::Click(h);
+        return 0;
+    case WM_KEYDOWN:
+        if (!ToolkitActs(d) && w == WPARAM(VK_SPACE))
+            user::Click(h);
+        return 0;
+    default:
+        return GenericDefWindowProc(h, msg, w, l);
+    }
+}
+
+// ---- ComboBox and ListBox share their list ----
+LRESULT ListProc(HWND h, UINT msg, WPARAM w, LPARAM l, bool combo) {
+    WindowData* d = FindWindowData(h);
+    ListState& s = EnsureState<ListState>(d);
+    const int n = int(s.items.size());
+    auto changed = [&] { SyncPeer(h, SyncState); };
+    switch (msg) {
+    case CB_ADDSTRING:
+    case LB_ADDSTRING: {
+        if (msg != (combo ? CB_ADDSTRING : LB_ADDSTRING))
+            break;
+        s.items.emplace_back(l ? reinterpret_cast<const char*>(l) : "");
+        s.data.push_back(0);
+        changed();
+        return n;
+    }
+    case CB_GETCOUNT:
+    case LB_GETCOUNT:
+        if (msg != (combo ? CB_GETCOUNT : LB_GETCOUNT))
+            break;
+        return n;
+    case CB_GETCURSEL:
+    case LB_GETCURSEL:
+        if (msg != (combo ? CB_GETCURSEL : LB_GETCURSEL))
+            break;
+        return s.cursel;
+    case CB_SETCURSEL:
+    case LB_SETCURSEL: {
+        if (msg != (combo ? CB_SETCURSEL : LB_SETCURSEL))
+            break;
+        const int index = int(w);
+        if (index < -1 || index >= n) {
+            s.cursel = -1;
+            if (combo)
+                SetTextQuiet(d, "");
+            changed();
+            return CB_ERR;
+        }
+        s.cursel = index;
+        if (combo)
+            SetTextQuiet(d, index >= 0 ? s.items[size_t(index)] : "");
+        changed();
+        return index;
+    }
+    case CB_RESETCONTENT:
+    case LB_RESETCONTENT:
+        if (msg != (combo ? CB_RESETCONTENT : LB_RESETCONTENT))
+            break;
+        s.items.clear(), s.data.clear(), s.cursel = -1;
+        if (combo)
+            SetTextQuiet(d, "");
+        changed();
+        return 0;
+    default:
+        break;
+    }
+    if (combo && msg == WM_SETTEXT) {
+        // The edit part of a combo box changes without a notification.
+        const char* text = reinterpret_cast<const char*>(l);
+        SetTextQuiet(d, text ? text : "");
+        return TRUE;
+    }
+    if (msg == WM_KILLFOCUS && combo)
+        NotifyParentCommand(h, CBN_KILLFOCUS);
+    if (msg == WM_SETFOCUS && combo)
+        NotifyParentCommand(h, CBN_SETFOCUS);
+    return GenericDefWindowProc(h, msg, w, l);
+}
+
+LRESULT ComboProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
+    return ListProc(h, msg, w, l, true);
+}
+LRESULT ListBoxProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
+    return ListProc(h, msg, w, l, false);
+}
+
+LRESULT ListViewProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
+    EnsureState<ListCtrlState>(FindWindowData(h));
+    return GenericDefWindowProc(h, msg, w, l);
+}
+
+LRESULT TreeViewProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
+    EnsureState<TreeState>(FindWindowData(h));
+    return GenericDefWindowProc(h, msg, w, l);
+}
+
+void SetBuddyText(RangeState& s, HWND spin) {
+    WindowData* d = FindWindowData(spin);
+    if (!d || !(d->style & UDS_SETBUDDYINT) || !s.buddy)
+        return;
+    SetWindowText(s.buddy, std::to_string(s.pos));
+}
+
+// ---- Up-down ----
+LRESULT UpDownProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
+    WindowData* d = FindWindowData(h);
+    RangeState& s = EnsureState<RangeState>(d);
+    switch (msg) {
+    case UDM_SETRANGE32:
+        s.lo = int(w), s.hi = int(l);
+        SyncPeer(h, SyncState);
+        return 0;
+    case UDM_GETRANGE32:
+        if (w)
+            *reinterpret_cast<int*>(w) = s.lo;
+        if (l)
+            *reinterpret_cast<int*>(l) = s.hi;
+        return 0;
+    case UDM_SETPOS32: {
+        const int old = s.pos;
+        s.pos = std::clamp(int(l), std::min(s.lo, s.hi), std::max(s.lo, s.hi));
+        SyncPeer(h, SyncState);
+        SetBuddyText(s, h);
+        return old;
+    }
+    case UDM_GETPOS32:
+        return s.pos;
+    case UDM_GETBUDDY:
+        return LRESULT(s.buddy);
+    case UDM_SETBUDDY: {
+        const HWND old = s.buddy;
+        s.buddy = HWND(w);
+        // Aligned up-down controls sit inside the buddy's right (or left) edge, the buddy giving up
+        // the room.
+        if ((d->style & (UDS_ALIGNRIGHT | UDS_ALIGNLEFT)) && s.buddy) {
+            if (WindowData* b = FindWindowData(s.buddy)) {
+                const int width = 16 * Dpi().x / 96;
+                RECT br = b->rect;
+                RECT sr = br;
+                if (d->style & UDS_ALIGNRIGHT) {
+                    sr.left = br.right - width;
+                    br.right -= width;
+                } else {
+                    sr.right = br.left + width;
+                    br.left += width;
+                }
+                Wnd::FromHandle(s.buddy)->MoveWindow(br);
+                Wnd::FromHandle(h)->MoveWindow(sr);
+            }
+        }
+        return LRESULT(old);
+    }
+    default:
+        return GenericDefWindowProc(h, msg, w, l);
+    }
+}
+
+// ---- Trackbar ----
+LRESULT TrackBarProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
+    WindowData* d = FindWindowData(h);
+    RangeState& s = EnsureState<RangeState>(d);
+    switch (msg) {
+    case TBM_SETRANGE:
+        s.lo = short(LOWORD(std::uint64_t(l))), s.hi = short(HIWORD(std::uint64_t(l)));
+        s.pos = std::clamp(s.pos, s.lo, std::max(s.lo, s.hi));
+        SyncPeer(h, SyncState);
+        return 0;
+    case TBM_SETRANGEMIN:
+        s.lo = int(l);
+        s.pos = std::max(s.pos, s.lo);
+        SyncPeer(h, SyncState);
+        return 0;
+    case TBM_SETRANGEMAX:
+        s.hi = int(l);
+        s.pos = std::min(s.pos, s.hi);
+        SyncPeer(h, SyncState);
+        return 0;
+    case TBM_GETRANGEMIN:
+        return s.lo;
+    case TBM_GETRANGEMAX:
+        return s.hi;
+    case TBM_SETPOS:
+        s.pos = std::clamp(int(l), s.lo, std::max(s.lo, s.hi));
+        SyncPeer(h, SyncState);
+        return 0;
+    case TBM_GETPOS:
+        return s.pos;
+    default:
+        return GenericDefWindowProc(h, msg, w, l);
+    }
+}
+
+// ---- Progress ----
+LRESULT ProgressProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
+    WindowData* d = FindWindowData(h);
+    RangeState& s = EnsureState<RangeState>(d);
+    switch (msg) {
+    case PBM_SETRANGE32:
+        s.lo = int(w), s.hi = int(l);
+        SyncPeer(h, SyncState);
+        return 0;
+    case PBM_SETPOS: {
+        const int old = s.pos;
+        s.pos = std::clamp(int(w), s.lo, std::max(s.lo, s.hi));
+        SyncPeer(h, SyncState);
+        return old;
+    }
+    case PBM_GETPOS:
+        return s.pos;
+    default:
+        return GenericDefWindowProc(h, msg, w, l);
+    }
+}
+
+// ---- Scroll bar ----
+LRESULT ScrollBarProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
+    WindowData* d = FindWindowData(h);
+    RangeState& s = EnsureState<RangeState>(d);
+    auto clampPos = [&] {
+        const int maxPos = std::max(s.lo, s.hi - std::max(0, int(s.page) - 1));
+        s.pos = std::clamp(s.pos, s.lo, maxPos);
+    };
+    switch (msg) {
+    case SBM_SETSCROLLINFO: {
+        const auto* info = reinterpret_cast<const SCROLLINFO*>(l);
+        if (!info)
+            return 0;
+        if (info->fMask & SIF_RANGE)
+            s.lo = info->nMin, s.hi = info->nMax;
+        if (info->fMask & SIF_PAGE)
+            s.page = info->nPage;
+        if (info->fMask & SIF_POS)
+            s.pos = info->nPos;
+        clampPos();
+        SyncPeer(h, SyncState);
+        return s.pos;
+    }
+    case SBM_GETSCROLLINFO: {
+        auto* info = reinterpret_cast<SCROLLINFO*>(l);
+        if (!info)
+            return FALSE;
+        if (info->fMask & SIF_RANGE)
+            info->nMin = s.lo, info->nMax = s.hi;
+        if (info->fMask & SIF_PAGE)
+            info->nPage = s.page;
+        if (info->fMask & (SIF_POS | SIF_TRACKPOS))
+            info->nPos = info->nTrackPos = s.pos;
+        return TRUE;
+    }
+    case SBM_SETPOS: {
+        const int old = s.pos;
+        s.pos = int(w);
+        clampPos();
+        SyncPeer(h, SyncState);
+        return old;
+    }
+    case SBM_GETPOS:
+        return s.pos;
+    default:
+        return GenericDefWindowProc(h, msg, w, l);
+    }
+}
+
+LRESULT StatusBarProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
+    EnsureState<StatusBarState>(FindWindowData(h));
+    return GenericDefWindowProc(h, msg, w, l);
+}
+
+LRESULT DialogProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
+    if (msg == WM_CLOSE) {
+        // A dialog closes through its Cancel path, never by plain destruction.
+        SendMessage(h, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        return 0;
+    }
+    return GenericDefWindowProc(h, msg, w, l);
+}
+
+} // namespace
+
+void RegisterControlClasses() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        WindowRegistry::RegisterClassProc(kStaticClass, StaticProc, true);
+        WindowRegistry::RegisterClassProc(kEditClass, EditProc, true);
+        WindowRegistry::RegisterClassProc(kButtonClass, ButtonProc, true);
+        WindowRegistry::RegisterClassProc(kComboBoxClass, ComboProc, true);
+        WindowRegistry::RegisterClassProc(kListBoxClass, ListBoxProc, true);
+        WindowRegistry::RegisterClassProc(kListViewClass, ListViewProc, true);
+        WindowRegistry::RegisterClassProc(kTreeViewClass, TreeViewProc, true);
+        WindowRegistry::RegisterClassProc(kUpDownClass, UpDownProc, true);
+        WindowRegistry::RegisterClassProc(kTrackBarClass, TrackBarProc, true);
+        WindowRegistry::RegisterClassProc(kProgressClass, ProgressProc, true);
+        WindowRegistry::RegisterClassProc(kScrollBarClass, ScrollBarProc, true);
+        WindowRegistry::RegisterClassProc(kStatusBarClass, StatusBarProc, true);
+        WindowRegistry::RegisterClassProc(kDialogClass, DialogProc, false);
+    });
+}
+
+// ---- user input
+// --------------------------------------------------------------------------------------------
+
+namespace user {
+
+void TypeText(HWND h, const std::string& text) {
+    WindowData* d = FindWindowData(h);
+    if (!d || (d->style & WS_DISABLED))
+        return;
+    if (d->className == kComboBoxClass) {
+        SetTextQuiet(d, text);
+        NotifyParentCommand(h, CBN_EDITCHANGE);
+        return;
+    }
+    EditState& s = EnsureState<EditState>(d);
+    if (d->style & ES_READONLY)
+        return;
+    std::string t = text;
+    if (s.limit > 0 && int(t.size()) > s.limit)
+        t.resize(size_t(s.limit));
+    if (!s.mask.empty() && !MaskEdit::Fits(s.mask, t))
+        return; // refused as typed
+    if (t == d->text)
+        return;
+    SetTextQuiet(d, t);
+    s.selStart = s.selEnd = int(t.size());
+    s.modified = true;
+    NotifyParentCommand(h, EN_UPDATE);
+    NotifyParentCommand(h, EN_CHANGE);
+}
+
+void Click(HWND h) {
+    WindowData* d = FindWindowData(h);
+    if (!d || (d->style & WS_DISABLED))
+        return;
+    ButtonState& s = EnsureState<ButtonState>(d);
+    const DWORD type = d->style & BS_TYPEMASK;
+    if (IsAutoCheck(d->style)) {
+        if (type == BS_AUTORADIOBUTTON) {
+            // The group's other radio buttons go off.
+            if (WindowData* p = FindWindowData(d->parent))
+                for (HWND sibling : p->children)
+                    if (WindowData* sd = FindWindowData(sibling);
+                        sibling != h && sd && sd->className == kButtonClass &&
+                        (sd->style & BS_TYPEMASK) == BS_AUTORADIOBUTTON)
+                        SendMessage(sibling, BM_SETCHECK, BST_UNCHECKED);
+            s.check = BST_CHECKED;
+        } else if (type == BS_AUTO3STATE) {
+            s.check = (s.check + 1) % 3;
+        } else {
+            s.check = s.check == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED;
+        }
+        SyncPeer(h, SyncState);
+    }
+    NotifyParentCommand(h, BN_CLICKED);
+}
+
+void Select(HWND h, int index) {
+    WindowData* d = FindWindowData(h);
+    if (!d || (d->style & WS_DISABLED))
+        return;
+    if (d->className == kListViewClass) {
+        auto* s = GetControlState<ListCtrlState>(h);
+        if (!s)
+            return;
+        for (int i = 0; i < int(s->items.size()); ++i) {
+            const UINT old = s->items[size_t(i)].state;
+            const UINT now = i == index ? (old | LVIS_SELECTED | LVIS_FOCUSED)
+                                        : (old & ~(LVIS_SELECTED | LVIS_FOCUSED));
+            if (now == old)
+                continue;
+            s->items[size_t(i)].state = now;
+            NMLISTVIEW nm;
+            nm.hdr.code = LVN_ITEMCHANGED;
+            nm.iItem = i, nm.uNewState = now, nm.uOldState = old, nm.uChanged = LVIF_STATE;
+            nm.lParam = s->items[size_t(i)].data;
+            SyncPeer(h, SyncState);
+            NotifyParent(h, nm.hdr);
+            if (!(s = GetControlState<ListCtrlState>(h)))
+                return;
+        }
+        return;
+    }
+    auto* s = GetControlState<ListState>(h);
+    if (!s || index < -1 || index >= int(s->items.size()))
+        return;
+    const bool combo = d->className == kComboBoxClass;
+    s->cursel = index;
+    if (combo)
+        SetTextQuiet(d, index >= 0 ? s->items[size_t(index)] : "");
+    SyncPeer(h, SyncState);
+    NotifyParentCommand(h, combo ? CBN_SELCHANGE : LBN_SELCHANGE);
+}
+
+void SelectTreeItem(HWND h, HTREEITEM item) {
+    auto* s = GetControlState<TreeState>(h);
+    if (!s || (item && !s->nodes.count(item)))
+        return;
+    NMTREEVIEW nm;
+    nm.hdr.code = TVN_SELCHANGED;
+    nm.itemOld = s->selected;
+    nm.itemNew = item;
+    s->selected = item;
+    SyncPeer(h, SyncState);
+    NotifyParent(h, nm.hdr);
+}
+
+void Activate(HWND h, int index) {
+    WindowData* d = FindWindowData(h);
+    if (!d)
+        return;
+    if (d->className == kListBoxClass) {
+        NotifyParentCommand(h, LBN_DBLCLK);
+        return;
+    }
+    NMLISTVIEW nm;
+    nm.hdr.code = NM_DBLCLK;
+    nm.iItem = index;
+    NotifyParent(h, nm.hdr);
+}
+
+void ColumnClick(HWND h, int column) {
+    NMLISTVIEW nm;
+    nm.hdr.code = LVN_COLUMNCLICK;
+    nm.iSubItem = column;
+    NotifyParent(h, nm.hdr);
+}
+
+void Spin(HWND h, int delta) {
+    WindowData* d = FindWindowData(h);
+    if (!d || (d->style & WS_DISABLED))
+        return;
+    RangeState& s = EnsureState<RangeState>(d);
+    NMUPDOWN nm;
+    nm.hdr.code = UDN_DELTAPOS;
+    nm.iPos = s.pos;
+    nm.iDelta = delta;
+    // A non-zero answer keeps the position.
+    if (NotifyParent(h, nm.hdr) != 0)
+        return;
+    if (!(d = FindWindowData(h)))
+        return;
+    const int lo = std::min(s.lo, s.hi), hi = std::max(s.lo, s.hi);
+    int pos = s.pos + nm.iDelta * (s.lo <= s.hi ? 1 : -1);
+    if (pos > hi)
+        pos = (d->style & UDS_WRAP) ? lo : hi;
+    if (pos < lo)
+        pos = (d->style & UDS_WRAP) ? hi : lo;
+    s.pos = pos;
+    SyncPeer(h, SyncState);
+    SetBuddyText(s, h);
+    if (d->parent)
+        SendMessage(d->parent, (d->style & UDS_HORZ) ? WM_HSCROLL : WM_VSCROLL,
+                    MAKEWPARAM(int(SB_THUMBPOSITION), pos), LPARAM(h));
+    if (d->parent)
+        SendMessage(d->parent, (d->style & UDS_HORZ) ? WM_HSCROLL : WM_VSCROLL,
+                    MAKEWPARAM(int(SB_ENDSCROLL), pos), LPARAM(h));
+}
+
+void Scroll(HWND h, UINT code, int pos) {
+    WindowData* d = FindWindowData(h);
+    if (!d || (d->style & WS_DISABLED))
+        return;
+    RangeState& s = EnsureState<RangeState>(d);
+    const bool slider = d->className == kTrackBarClass;
+    if (slider) {
+        s.pos = std::clamp(pos, s.lo, std::max(s.lo, s.hi));
+        SyncPeer(h, SyncState);
+    }
+    // Scroll bars do not move by themselves: the parent sets the position it wants.
+    const bool vertical = slider ? (d->style & TBS_VERT) != 0 : (d->style & SBS_VERT) != 0;
+    if (d->parent)
+        SendMessage(d->parent, vertical ? WM_VSCROLL : WM_HSCROLL,
+                    MAKEWPARAM(int(code), slider ? s.pos : pos), LPARAM(h));
+}
+
+void StatusPaneClick(HWND h, int pane) {
+    auto* s = GetControlState<StatusBarState>(h);
+    if (!s || pane < 0 || pane >= int(s->panes.size()))
+        return;
+    NMHDR hdr;
+    hdr.code = NM_CLICK;
+    NotifyParent(h, hdr);
+}
+
+} // namespace user
+
+// ---- Edit
+// --------------------------------------------------------------------------------------------------
+
+void Edit::SetSel(int start, int end, BOOL) {
+    SendMessage(EM_SETSEL, WPARAM(start), LPARAM(end));
+}
+
+void Edit::GetSel(int& start, int& end) const {
+    auto* s = GetControlState<EditState>(m_hWnd);
+    start = s ? s->selStart : 0;
+    end = s ? s->selEnd : 0;
+}
+
+void Edit::ReplaceSel(const std::string& text) {
+    auto* s = GetControlState<EditState>(m_hWnd);
+    if (!s)
+        return;
+    std::string t = GetWindowText();
+    const size_t a = size_t(std::clamp(s->selStart, 0, int(t.size())));
+    const size_t b = size_t(std::clamp(s->selEnd, int(a), int(t.size())));
+    t.replace(a, b - a, text);
+    const int caret = int(a + text.size());
+    SetWindowText(t);
+    SetSel(caret, caret);
+}
+
+void Edit::SetLimitText(int limit) {
+    SendMessage(EM_LIMITTEXT, WPARAM(limit));
+}
+void Edit::SetReadOnly(BOOL readOnly) {
+    SendMessage(EM_SETREADONLY, WPARAM(readOnly));
+}
+
+BOOL Edit::GetModify() const {
+    auto* s = GetControlState<EditState>(m_hWnd);
+    return s && s->modified;
+}
+
+void Edit::SetModify(BOOL modified) {
+    if (auto* s = GetControlState<EditState>(m_hWnd))
+        s->modified = modified != FALSE;
+}
+
+int Edit::CharFromPos(POINT pt) const {
+    const std::string text = GetWindowText();
+    const gfx::Font font = GetFont();
+    // The boundary nearest to x, measured on the control's own font (2 pixels of inner margin).
+    int best = 0, bestDist = 1 << 30;
+    for (size_t i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80)
+            continue;
+        const int x = 2 + gfx::MeasureText(font, std::string_view(text).substr(0, i)).cx;
+        const int dist = std::abs(x - pt.x);
+        if (dist < bestDist)
+            bestDist = dist, best = int(i);
+    }
+    return best;
+}
+
+// ---- MaskEdit
+// ----------------------------------------------------------------------------------------------
+
+bool MaskEdit::Fits(const std::string& mask, const std::string& text) {
+    if (text.size() > mask.size())
+        return false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        switch (mask[i]) {
+        case '0':
+            if (!std::isdigit(c))
+                return false;
+            break;
+        case '9':
+            if (!std::isdigit(c) && c != ' ')
+                return false;
+            break;
+        case 'A':
+            if (!std::isalnum(c))
+                return false;
+            break;
+        case 'a':
+            if (!std::isalpha(c))
+                return false;
+            break;
+        case '?':
+            break;
+        default:
+            if (c != static_cast<unsigned char>(mask[i]))
+                return false;
+        }
+    }
+    return true;
+}
+
+void MaskEdit::SetEditMask(const std::string& mask, const std::string&,
+                           const std::string& defaultText) {
+    WindowData* d = FindWindowData(m_hWnd);
+    if (!d)
+        return;
+    EnsureState<EditState>(d).mask = mask;
+    if (!defaultText.empty())
+        SetWindowText(defaultText);
+}
+
+void MaskEdit::SetPromptChar(char c) {
+    if (auto* s = GetControlState<EditState>(m_hWnd))
+        s->promptChar = c;
+}
+
+BOOL MaskEdit::SetMaskedText(const std::string& text) {
+    auto* s = GetControlState<EditState>(m_hWnd);
+    if (!s || (!s->mask.empty() && !Fits(s->mask, text)))
+        return FALSE;
+    SetWindowText(text);
+    return TRUE;
+}
+
+// ---- Button
+// ------------------------------------------------------------------------------------------------
+
+int Button::GetCheck() const {
+    return int(::wk::SendMessage(m_hWnd, BM_GETCHECK));
+}
+void Button::SetCheck(int check) {
+    SendMessage(BM_SETCHECK, WPARAM(check));
+}
+
+// ---- ComboBox / ListBox
+// ------------------------------------------------------------------------------------
+
+namespace {
+
+int ListInsert(HWND h, int index, const std::string& text) {
+    auto* s = GetControlState<ListState>(h);
+    if (!s)
+        return CB_ERR;
+    if (index < 0 || index > int(s->items.size()))
+        index = int(s->items.size());
+    s->items.insert(s->items.begin() + index, text);
+    s->data.insert(s->data.begin() + index, 0);
+    if (s->cursel >= index)
+        ++s->cursel;
+    SyncPeer(h, SyncState);
+    return index;
+}
+
+int ListDelete(HWND h, int index) {
+    auto* s = GetControlState<ListState>(h);
+    if (!s || index < 0 || index >= int(s->items.size()))
+        return CB_ERR;
+    s->items.erase(s->items.begin() + index);
+    s->data.erase(s->data.begin() + index);
+    if (s->cursel == index)
+        s->cursel = -1;
+    else if (s->cursel > index)
+        --s->cursel;
+    SyncPeer(h, SyncState);
+    return int(s->items.size());
+}
+
+} // namespace
+
+int ComboBox::AddString(const std::string& text) {
+    return int(SendMessage(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str())));
+}
+int ComboBox::InsertString(int index, const std::string& text) {
+    return ListInsert(m_hWnd, index, text);
+}
+int ComboBox::DeleteString(int index) {
+    return ListDelete(m_hWnd, index);
+}
+void ComboBox::ResetContent() {
+    SendMessage(CB_RESETCONTENT);
+}
+int ComboBox::GetCount() const {
+    return int(::wk::SendMessage(m_hWnd, CB_GETCOUNT));
+}
+int ComboBox::GetCurSel() const {
+    return int(::wk::SendMessage(m_hWnd, CB_GETCURSEL));
+}
+int ComboBox::SetCurSel(int index) {
+    return int(SendMessage(CB_SETCURSEL, WPARAM(index)));
+}
+
+std::string ComboBox::GetLBText(int index) const {
+    auto* s = GetControlState<ListState>(m_hWnd);
+    return s && index >= 0 && index < int(s->items.size()) ? s->items[size_t(index)]
+                                                           : std::string();
+}
+
+int ComboBox::SetItemData(int index, LPARAM data) {
+    auto* s = GetControlState<ListState>(m_hWnd);
+    if (!s || index < 0 || index >= int(s->data.size()))
+        return CB_ERR;
+    s->data[size_t(index)] = data;
+    return 0;
+}
+
+LPARAM ComboBox::GetItemData(int index) const {
+    auto* s = GetControlState<ListState>(m_hWnd);
+    return s && index >= 0 && index < int(s->data.size()) ? s->data[size_t(index)] : CB_ERR;
+}
+
+int ComboBox::FindStringExact(int start, const std::string& text) const {
+    auto* s = GetControlState<ListState>(m_hWnd);
+    if (!s)
+        return CB_ERR;
+    const int n = int(s->items.size());
+    for (int k = 1; k <= n; ++k) {
+        const int i = (start + k + n) % n;
+        if (qc::text::EqualsNoCase(s->items[size_t(i)], text))
+            return i;
+    }
+    return CB_ERR;
+}
+
+int ListBox::AddString(const std::string& text) {
+    return int(SendMessage(LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str())));
+}
+int ListBox::InsertString(int index, const std::string& text) {
+    return ListInsert(m_hWnd, index, text);
+}
+int ListBox::DeleteString(int index) {
+    return ListDelete(m_hWnd, index);
+}
+void ListBox::ResetContent() {
+    SendMessage(LB_RESETCONTENT);
+}
+int ListBox::GetCount() const {
+    return int(::wk::SendMessage(m_hWnd, LB_GETCOUNT));
+}
+int ListBox::GetCurSel() const {
+    return int(::wk::SendMessage(m_hWnd, LB_GETCURSEL));
+}
+int ListBox::SetCurSel(int index) {
+    return int(SendMessage(LB_SETCURSEL, WPARAM(index)));
+}
+
+std::string ListBox::GetText(int index) const {
+    auto* s = GetControlState<ListState>(m_hWnd);
+    return s && index >= 0 && index < int(s->items.size()) ? s->items[size_t(index)]
+                                                           : std::string();
+}
+
+int ListBox::SetItemData(int index, LPARAM data) {
+    auto* s = GetControlState<ListState>(m_hWnd);
+    if (!s || index < 0 || index >= int(s->data.size()))
+        return LB_ERR;
+    s->data[size_t(index)] = data;
+    return 0;
+}
+
+LPARAM ListBox::GetItemData(int index) const {
+    auto* s = GetControlState<ListState>(m_hWnd);
+    return s && index >= 0 && index < int(s->data.size()) ? s->data[size_t(index)] : LB_ERR;
+}
+
+// ---- ListCtrl
+// ----------------------------------------------------------------------------------------------
+
+int ListCtrl::InsertColumn(int index, const std::string& heading, int format, int width) {
+    auto* s = GetControlState<ListCtrlState>(m_hWnd);
+    if (!s)
+        return -1;
+    if (index < 0 || index > int(s->columns.size()))
+        index = int(s->columns.size());
+    s->columns.insert(s->columns.begin() + index, ListCtrlState::Column{heading, width, format});
+    for (auto& item : s->items)
+        if (int(item.texts.size()) > index)
+            item.texts.insert(item.texts.begin() + index, std::string());
+    SyncPeer(m_hWnd, SyncState);
+    return index;
+}
+
+int ListCtrl::GetColumnCount() const {
+    auto* s = GetControlState<ListCtrlState>(m_hWnd);
+    return s ? int(s->columns.size()) : 0;
+}
+
+int ListCtrl::InsertItem(int index, const std::string& text) {
+    auto* s = GetControlState<ListCtrlState>(m_hWnd);
+    if (!s)
+        return -1;
+    if (index < 0 || index > int(s->items.size()))
+        index = int(s->items.size());
+    ListCtrlState::Item item;
+    item.texts.push_back(text);
+    s->items.insert(s->items.begin() + index, std::move(item));
+    SyncPeer(m_hWnd, SyncState);
+    return index;
+}
+
+BOOL ListCtrl::SetItemText(int item, int sub, const std::string& text) {
+    auto* s = GetControlState<ListCtrlState>(m_hWnd);
+    if (!s || item < 0 || item >= int(s->items.size()) || sub < 0)
+        return FALSE;
+    auto& texts = s->items[size_t(item)].texts;
+    if (int(texts.size()) <= sub)
+        texts.resize(size_t(sub) + 1);
+    texts[size_t(sub)] = text;
+    SyncPeer(m_hWnd, SyncState);
+    return TRUE;
+}
+
+std::string ListCtrl::GetItemText(int item, int sub) const {
+    auto* s = GetControlState<ListCtrlState>(m_hWnd);
+    if (!s || item < 0 || item >= int(s->items.size()) || sub < 0)
+        return {};
+    const auto& texts = s->items[size_t(item)].texts;
+    return sub < int(texts.size()) ? texts[size_t(sub)] : std::string();
+}
+
+BOOL ListCtrl::DeleteItem(int item) {
+    auto* s = GetControlState<ListCtrlState>(m_hWnd);
+    if (!s || item < 0 || item >= int(s->items.size()))
+        return FALSE;
+    s->items.erase(s->items.begin() + item);
+    SyncPeer(m_hWnd, SyncState);
+    return TRUE;
+}
+
+BOOL ListCtrl::DeleteAllItems() {
+    auto* s = GetControlState<ListCtrlState>(m_hWnd);
+    if (!s)
+        return FALSE;
+    s->items.clear();
+    SyncPeer(m_hWnd, SyncState);
+    return TRUE;
+}
+
+int ListCtrl::GetItemCount() const {
+    auto* s = GetControlState<ListCtrlState>(m_hWnd);
+    return s ? int(s->items.size()) : 0;
+}
+
+BOOL ListCtrl::SetItemData(int item, LPARAM data) {
+    auto* s = GetControlState<ListCtrlState>(m_hWnd);
+    if (!s || item < 0 || item >= int(s->items.size()))
+        return FALSE;
+    s->items[size_t(item)].data = data;
+    return TRUE;
+}
+
+LPARAM ListCtrl::GetItemData(int item) const {
+    auto* s = GetControlState<ListCtrlState>(m_hWnd);
+    return s && item >= 0 && item < int(s->items.size()) ? s->items[size_t(item)].data : 0;
+}
+
+BOOL ListCtrl::SetItemState(int item, UINT state, UINT mask) {
+    auto* s = GetControlState<ListCtrlState>(m_hWnd);
+    if (!s)
+        return FALSE;
+    auto apply = [&](ListCtrlState::Item& it) { it.state = (it.state & ~mask) | (state & mask); };
+    if (item == -1)
+        for (auto& it : s->items)
+            apply(it);
+    else if (item >= 0 && item < int(s->items.size()))
+        apply(s->items[size_t(item)]);
+    else
+        return FALSE;
+    SyncPeer(m_hWnd, SyncState);
+    return TRUE;
+}
+
+UINT ListCtrl::GetItemState(int item, UINT mask) const {
+    auto* s = GetControlState<ListCtrlState>(m_hWnd);
+    return s && item >= 0 && item < int(s->items.size()) ? (s->items[size_t(item)].state & mask)
+                                                         : 0;
+}
+
+int ListCtrl::GetNextSelected(int after) const {
+    auto* s = GetControlState<ListCtrlState>(m_hWnd);
+    if (!s)
+        return -1;
+    for (int i = after + 1; i < int(s->items.size()); ++i)
+        if (s->items[size_t(i)].state & LVIS_SELECTED)
+            return i;
+    return -1;
+}
+
+BOOL ListCtrl::SetItemColors(int item, COLORREF text, COLORREF back) {
+    auto* s = GetControlState<ListCtrlState>(m_hWnd);
+    if (!s || item < 0 || item >= int(s->items.size()))
+        return FALSE;
+    s->items[size_t(item)].textColor = text;
+    s->items[size_t(item)].backColor = back;
+    SyncPeer(m_hWnd, SyncState);
+    return TRUE;
+}
+
+// ---- TreeCtrl
+// ----------------------------------------------------------------------------------------------
+
+HTREEITEM TreeCtrl::InsertItem(const std::string& text, HTREEITEM parent, HTREEITEM after) {
+    auto* s = GetControlState<TreeState>(m_hWnd);
+    if (!s || (parent != TVI_ROOT && !s->nodes.count(parent)))
+        return 0;
+    const HTREEITEM id = s->next++;
+    TreeState::Node node;
+    node.parent = parent;
+    node.text = text;
+    s->nodes.emplace(id, node);
+    auto& list = parent == TVI_ROOT ? s->roots : s->nodes[parent].children;
+    if (after == TVI_FIRST) {
+        list.insert(list.begin(), id);
+    } else {
+        auto it = std::find(list.begin(), list.end(), after);
+        list.insert(it == list.end() ? list.end() : it + 1, id);
+    }
+    SyncPeer(m_hWnd, SyncState);
+    return id;
+}
+
+BOOL TreeCtrl::DeleteItem(HTREEITEM item) {
+    auto* s = GetControlState<TreeState>(m_hWnd);
+    if (!s)
+        return FALSE;
+    if (item == TVI_ROOT)
+        return DeleteAllItems();
+    auto it = s->nodes.find(item);
+    if (it == s->nodes.end())
+        return FALSE;
+    std::vector<HTREEITEM> doomed{item};
+    for (size_t i = 0; i < doomed.size(); ++i)
+        for (HTREEITEM c : s->nodes[doomed[i]].children)
+            doomed.push_back(c);
+    auto& list = it->second.parent == TVI_ROOT ? s->roots : s->nodes[it->second.parent].children;
+    std::erase(list, item);
+    for (HTREEITEM d : doomed) {
+        if (s->selected == d)
+            s->selected = 0;
+        s->nodes.erase(d);
+    }
+    SyncPeer(m_hWnd, SyncState);
+    return TRUE;
+}
+
+BOOL TreeCtrl::DeleteAllItems() {
+    auto* s = GetControlState<TreeState>(m_hWnd);
+    if (!s)
+        return FALSE;
+    s->nodes.clear(), s->roots.clear(), s->selected = 0;
+    SyncPeer(m_hWnd, SyncState);
+    return TRUE;
+}
+
+std::string TreeCtrl::GetItemText(HTREEITEM item) const {
+    auto* s = GetControlState<TreeState>(m_hWnd);
+    auto it = s ? s->nodes.find(item) : decltype(s->nodes.find(item)){};
+    return s && it != s->nodes.end() ? it->second.text : std::string();
+}
+
+BOOL TreeCtrl::SetItemText(HTREEITEM item, const std::string& text) {
+    auto* s = GetControlState<TreeState>(m_hWnd);
+    if (!s || !s->nodes.count(item))
+        return FALSE;
+    s->nodes[item].text = text;
+    SyncPeer(m_hWnd, SyncState);
+    return TRUE;
+}
+
+BOOL TreeCtrl::SetItemData(HTREEITEM item, LPARAM data) {
+    auto* s = GetControlState<TreeState>(m_hWnd);
+    if (!s || !s->nodes.count(item))
+        return FALSE;
+    s->nodes[item].data = data;
+    return TRUE;
+}
+
+LPARAM TreeCtrl::GetItemData(HTREEITEM item) const {
+    auto* s = GetControlState<TreeState>(m_hWnd);
+    if (!s)
+        return 0;
+    auto it = s->nodes.find(item);
+    return it == s->nodes.end() ? 0 : it->second.data;
+}
+
+HTREEITEM TreeCtrl::GetRootItem() const {
+    auto* s = GetControlState<TreeState>(m_hWnd);
+    return s && !s->roots.empty() ? s->roots.front() : 0;
+}
+
+HTREEITEM TreeCtrl::GetChildItem(HTREEITEM item) const {
+    auto* s = GetControlState<TreeState>(m_hWnd);
+    if (!s)
+        return 0;
+    if (item == TVI_ROOT)
+        return GetRootItem();
+    auto it = s->nodes.find(item);
+    return it != s->nodes.end() && !it->second.children.empty() ? it->second.children.front() : 0;
+}
+
+HTREEITEM TreeCtrl::GetNextSiblingItem(HTREEITEM item) const {
+    auto* s = GetControlState<TreeState>(m_hWnd);
+    if (!s)
+        return 0;
+    auto it = s->nodes.find(item);
+    if (it == s->nodes.end())
+        return 0;
+    const auto& list =
+        it->second.parent == TVI_ROOT ? s->roots : s->nodes[it->second.parent].children;
+    auto pos = std::find(list.begin(), list.end(), item);
+    return pos != list.end() && pos + 1 != list.end() ? *(pos + 1) : 0;
+}
+
+HTREEITEM TreeCtrl::GetParentItem(HTREEITEM item) const {
+    auto* s = GetControlState<TreeState>(m_hWnd);
+    if (!s)
+        return 0;
+    auto it = s->nodes.find(item);
+    return it == s->nodes.end() || it->second.parent == TVI_ROOT ? 0 : it->second.parent;
+}
+
+HTREEITEM TreeCtrl::GetSelectedItem() const {
+    auto* s = GetControlState<TreeState>(m_hWnd);
+    return s ? s->selected : 0;
+}
+
+BOOL TreeCtrl::SelectItem(HTREEITEM item) {
+    auto* s = GetControlState<TreeState>(m_hWnd);
+    if (!s || (item && !s->nodes.count(item)))
+        return FALSE;
+    if (s->selected == item)
+        return TRUE;
+    // A selection made by the program notifies like one made by the user.
+    user::SelectTreeItem(m_hWnd, item);
+    return TRUE;
+}
+
+BOOL TreeCtrl::Expand(HTREEITEM item, bool expand) {
+    auto* s = GetControlState<TreeState>(m_hWnd);
+    if (!s || !s->nodes.count(item))
+        return FALSE;
+    s->nodes[item].expanded = expand;
+    SyncPeer(m_hWnd, SyncState);
+    return TRUE;
+}
+
+int TreeCtrl::GetCount() const {
+    auto* s = GetControlState<TreeState>(m_hWnd);
+    return s ? int(s->nodes.size()) : 0;
+}
+
+// ---- SpinButton, SliderCtrl, Progress
+// ----------------------------------------------------------------------
+
+void SpinButton::SetRange32(int lo, int hi) {
+    SendMessage(UDM_SETRANGE32, WPARAM(lo), LPARAM(hi));
+}
+
+void SpinButton::GetRange32(int& lo, int& hi) const {
+    ::wk::SendMessage(m_hWnd, UDM_GETRANGE32, reinterpret_cast<WPARAM>(&lo),
+                      reinterpret_cast<LPARAM>(&hi));
+}
+
+int SpinButton::SetPos32(int pos) {
+    return int(SendMessage(UDM_SETPOS32, 0, LPARAM(pos)));
+}
+int SpinButton::GetPos32() const {
+    return int(::wk::SendMessage(m_hWnd, UDM_GETPOS32));
+}
+HWND SpinButton::SetBuddy(HWND buddy) {
+    return HWND(SendMessage(UDM_SETBUDDY, WPARAM(buddy)));
+}
+HWND SpinButton::GetBuddy() const {
+    return HWND(::wk::SendMessage(m_hWnd, UDM_GETBUDDY));
+}
+
+void SliderCtrl::SetRange(int lo, int hi, BOOL redraw) {
+    SendMessage(TBM_SETRANGEMIN, FALSE, lo);
+    SendMessage(TBM_SETRANGEMAX, WPARAM(redraw), hi);
+}
+
+void SliderCtrl::GetRange(int& lo, int& hi) const {
+    lo = int(::wk::SendMessage(m_hWnd, TBM_GETRANGEMIN));
+    hi = int(::wk::SendMessage(m_hWnd, TBM_GETRANGEMAX));
+}
+
+void SliderCtrl::SetPos(int pos) {
+    SendMessage(TBM_SETPOS, TRUE, LPARAM(pos));
+}
+int SliderCtrl::GetPos() const {
+    return int(::wk::SendMessage(m_hWnd, TBM_GETPOS));
+}
+
+void Progress::SetRange32(int lo, int hi) {
+    SendMessage(PBM_SETRANGE32, WPARAM(lo), LPARAM(hi));
+}
+int Progress::SetPos(int pos) {
+    return int(SendMessage(PBM_SETPOS, WPARAM(pos)));
+}
+int Progress::GetPos() const {
+    return int(::wk::SendMessage(m_hWnd, PBM_GETPOS));
+}
+
+// ---- StatusBar
+// ---------------------------------------------------------------------------------------------
+
+StatusBar::~StatusBar() {
+    if (App* app = App::Get())
+        app->RemoveCmdUIProvider(this);
+}
+
+BOOL StatusBar::Create(Wnd* parent, DWORD style, UINT id) {
+    if (!parent)
+        return FALSE;
+    RECT pr;
+    parent->GetClientRect(&pr);
+    const int height = 22 * Dpi().y / 96;
+    if (!Wnd::Create(kStatusBarClass, "", style | WS_CHILD,
+                     RECT{0, pr.bottom - height, pr.right, pr.bottom}, parent, id))
+        return FALSE;
+    if (App* app = App::Get())
+        app->AddCmdUIProvider(this);
+    return TRUE;
+}
+
+BOOL StatusBar::SetIndicators(const UINT* ids, int count) {
+    auto* s = GetControlState<StatusBarState>(m_hWnd);
+    if (!s || count < 0 || (count > 0 && !ids))
+        return FALSE;
+    s->panes.clear();
+    for (int i = 0; i < count; ++i) {
+        StatusBarState::Pane pane;
+        pane.id = ids[i];
+        pane.width = 80;
+        // The first separator pane stretches, as the framework sets it up.
+        if (ids[i] == ID_SEPARATOR && i == 0)
+            pane.style = SBPS_STRETCH | SBPS_NOBORDERS;
+        s->panes.push_back(pane);
+    }
+    SyncPeer(m_hWnd, SyncState);
+    return TRUE;
+}
+
+int StatusBar::CommandToIndex(UINT id) const {
+    auto* s = GetControlState<StatusBarState>(m_hWnd);
+    if (!s)
+        return -1;
+    for (size_t i = 0; i < s->panes.size(); ++i)
+        if (s->panes[i].id == id)
+            return int(i);
+    return -1;
+}
+
+UINT StatusBar::GetItemID(int index) const {
+    auto* s = GetControlState<StatusBarState>(m_hWnd);
+    return s && index >= 0 && index < int(s->panes.size()) ? s->panes[size_t(index)].id : 0;
+}
+
+BOOL StatusBar::SetPaneText(int index, const std::string& text, BOOL) {
+    auto* s = GetControlState<StatusBarState>(m_hWnd);
+    if (!s || index < 0 || index >= int(s->panes.size()))
+        return FALSE;
+    if (s->panes[size_t(index)].text == text)
+        return TRUE;
+    s->panes[size_t(index)].text = text;
+    SyncPeer(m_hWnd, SyncState);
+    return TRUE;
+}
+
+std::string StatusBar::GetPaneText(int index) const {
+    auto* s = GetControlState<StatusBarState>(m_hWnd);
+    return s && index >= 0 && index < int(s->panes.size()) ? s->panes[size_t(index)].text
+                                                           : std::string();
+}
+
+void StatusBar::SetPaneInfo(int index, UINT id, UINT style, int width) {
+    auto* s = GetControlState<StatusBarState>(m_hWnd);
+    if (!s || index < 0 || index >= int(s->panes.size()))
+        return;
+    auto& p = s->panes[size_t(index)];
+    p.id = id, p.style = style, p.width = std::max(0, width);
+    SyncPeer(m_hWnd, SyncState);
+}
+
+void StatusBar::GetPaneInfo(int index, UINT& id, UINT& style, int& width) const {
+    auto* s = GetControlState<StatusBarState>(m_hWnd);
+    if (!s || index < 0 || index >= int(s->panes.size())) {
+        id = style = 0, width = 0;
+        return;
+    }
+    const auto& p = s->panes[size_t(index)];
+    id = p.id, style = p.style, width = p.width;
+}
+
+int StatusBar::GetCount() const {
+    auto* s = GetControlState<StatusBarState>(m_hWnd);
+    return s ? int(s->panes.size()) : 0;
+}
+
+RECT StatusBar::GetItemRect(int index) const {
+    auto* s = GetControlState<StatusBarState>(m_hWnd);
+    if (!s || index < 0 || index >= int(s->panes.size()))
+        return RECT{};
+    RECT client;
+    GetClientRect(&client);
+    int fixed = 0, stretch = 0;
+    for (const auto& p : s->panes) {
+        if (p.style & SBPS_STRETCH)
+            ++stretch;
+        else
+            fixed += p.width;
+    }
+    const int spare = std::max(0, int(client.right) - fixed);
+    int x = 0;
+    for (int i = 0; i < int(s->panes.size()); ++i) {
+        const auto& p = s->panes[size_t(i)];
+        const int w = (p.style & SBPS_STRETCH) ? spare / std::max(1, stretch) : p.width;
+        if (i == index)
+            return RECT{x, 0, x + w, client.bottom};
+        x += w;
+    }
+    return RECT{};
+}
+
+void StatusBar::UpdateCommandUI() {
+    auto* s = GetControlState<StatusBarState>(m_hWnd);
+    if (!s)
+        return;
+    Wnd* owner = GetOwner();
+    if (!owner)
+        return;
+    for (int i = 0; i < int(s->panes.size()); ++i) {
+        if (s->panes[size_t(i)].id == ID_SEPARATOR)
+            continue;
+        CmdUIState ui;
+        ui.m_nID = s->panes[size_t(i)].id;
+        ui.m_nIndex = UINT(i);
+        ui.DoUpdate(owner, FALSE);
+        if (!(s = GetControlState<StatusBarState>(m_hWnd)))
+            return;
+        auto& pane = s->panes[size_t(i)];
+        if (ui.textSet)
+            SetPaneText(i, ui.text);
+        if (ui.m_bEnableChanged && pane.enabled != ui.enabled) {
+            pane.enabled = ui.enabled;
+            SyncPeer(m_hWnd, SyncState);
+        }
+    }
+}
+
+} // namespace wk

@@ -1,0 +1,334 @@
+#pragma once
+// The native controls. Their state lives here, in the core, so both backends behave alike: the wx
+// backend mirrors it into GTK widgets and reports user input through wk::user; the headless backend
+// keeps it in memory and tests act through the same wk::user calls. Changes made by the program
+// notify the parent as the platform does (EN_CHANGE after a text change of an edit), changes made
+// by the user too.
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/window/core/WindowData.h"
+#include "platform/window/core/Wnd.h"
+
+namespace wk {
+
+// Window class names of the native controls.
+inline constexpr const char* kStaticClass = "Static";
+inline constexpr const char* kEditClass = "Edit";
+inline constexpr const char* kButtonClass = "Button";
+inline constexpr const char* kComboBoxClass = "ComboBox";
+inline constexpr const char* kListBoxClass = "ListBox";
+inline constexpr const char* kListViewClass = "SysListView32";
+inline constexpr const char* kTreeViewClass = "SysTreeView32";
+inline constexpr const char* kUpDownClass = "msctls_updown32";
+inline constexpr const char* kTrackBarClass = "msctls_trackbar32";
+inline constexpr const char* kProgressClass = "msctls_progress32";
+inline constexpr const char* kScrollBarClass = "ScrollBar";
+inline constexpr const char* kStatusBarClass = "msctls_statusbar32";
+inline constexpr const char* kDialogClass = "#32770";
+
+using HTREEITEM = std::uintptr_t;
+constexpr HTREEITEM TVI_ROOT = HTREEITEM(-0x10000);
+constexpr HTREEITEM TVI_FIRST = HTREEITEM(-0x0FFFF);
+constexpr HTREEITEM TVI_LAST = HTREEITEM(-0x0FFFE);
+
+constexpr UINT BST_UNCHECKED = 0;
+constexpr UINT BST_CHECKED = 1;
+constexpr UINT BST_INDETERMINATE = 2;
+constexpr int CB_ERR = -1;
+constexpr int LB_ERR = -1;
+constexpr UINT LVIS_FOCUSED = 0x1;
+constexpr UINT LVIS_SELECTED = 0x2;
+constexpr UINT LVIF_STATE = 0x8;
+constexpr int LVCFMT_LEFT = 0;
+constexpr int LVCFMT_RIGHT = 1;
+constexpr int LVCFMT_CENTER = 2;
+constexpr UINT SBPS_NORMAL = 0;
+constexpr UINT SBPS_NOBORDERS = 0x0100;
+constexpr UINT SBPS_STRETCH = 0x0800;
+constexpr UINT ID_SEPARATOR = 0;
+
+// ---- state records (read by the backends) ----
+struct EditState : ControlState {
+    int selStart = 0;
+    int selEnd = 0;
+    int limit = 0; // 0: no limit
+    bool modified = false;
+    std::string
+        mask; // masked edit: '0' digit, 'A' letter or digit, 'a' letter, anything else literal
+    char promptChar = '_';
+};
+
+struct ButtonState : ControlState {
+    UINT check = BST_UNCHECKED;
+};
+
+struct ListState : ControlState {
+    std::vector<std::string> items;
+    std::vector<LPARAM> data;
+    int cursel = -1;
+};
+
+struct ListCtrlState : ControlState {
+    struct Column {
+        std::string text;
+        int width = 60;
+        int format = LVCFMT_LEFT;
+    };
+    struct Item {
+        std::vector<std::string> texts; // one per column
+        LPARAM data = 0;
+        UINT state = 0;
+        COLORREF textColor = CLR_DEFAULT;
+        COLORREF backColor = CLR_DEFAULT;
+    };
+    std::vector<Column> columns;
+    std::vector<Item> items;
+};
+
+struct TreeState : ControlState {
+    struct Node {
+        HTREEITEM parent = TVI_ROOT;
+        std::string text;
+        LPARAM data = 0;
+        bool expanded = false;
+        std::vector<HTREEITEM> children;
+    };
+    std::map<HTREEITEM, Node> nodes;
+    std::vector<HTREEITEM> roots;
+    HTREEITEM selected = 0;
+    HTREEITEM next = 1;
+};
+
+struct RangeState : ControlState {
+    int lo = 0;
+    int hi = 100;
+    int pos = 0;
+    UINT page = 0;
+    HWND buddy = 0;
+};
+
+struct StatusBarState : ControlState {
+    struct Pane {
+        UINT id = 0;
+        UINT style = SBPS_NORMAL;
+        int width = 0;
+        std::string text;
+        bool enabled = true;
+    };
+    std::vector<Pane> panes;
+};
+
+template <class T> T* GetControlState(HWND h) {
+    WindowData* d = FindWindowData(h);
+    return d ? dynamic_cast<T*>(d->control.get()) : nullptr;
+}
+
+// Registers the native control classes (done once, by the first App).
+void RegisterControlClasses();
+
+// ---- user input: both backends and the tests report what the user did through these ----
+namespace user {
+void TypeText(HWND edit, const std::string& text); // the user changed the text (EN_CHANGE follows)
+void Click(HWND button);           // a button press (check boxes toggle, BN_CLICKED)
+void Select(HWND list, int index); // combo box, list box, list control row
+void SelectTreeItem(HWND tree, HTREEITEM item);
+void Activate(HWND list, int index);       // double click on a row
+void Spin(HWND upDown, int delta);         // arrow of an up-down control
+void Scroll(HWND bar, UINT code, int pos); // slider or scroll bar moved by the user
+void ColumnClick(HWND list, int column);
+void StatusPaneClick(HWND statusBar, int pane);
+} // namespace user
+
+// ---- control classes ----
+class Static : public Wnd {
+public:
+    BOOL Create(const std::string& text, DWORD style, const RECT& r, Wnd* parent,
+                UINT id = 0xFFFF) {
+        return Wnd::Create(kStaticClass, text, style, r, parent, id);
+    }
+};
+
+class Edit : public Wnd {
+public:
+    BOOL Create(DWORD style, const RECT& r, Wnd* parent, UINT id) {
+        return Wnd::Create(kEditClass, "", style, r, parent, id);
+    }
+    void SetSel(int start, int end, BOOL noScroll = FALSE);
+    void GetSel(int& start, int& end) const;
+    void ReplaceSel(const std::string& text);
+    void SetLimitText(int limit);
+    void SetReadOnly(BOOL readOnly = TRUE);
+    BOOL GetModify() const;
+    void SetModify(BOOL modified = TRUE);
+    // Character index for a client point (single line: the nearest character boundary).
+    int CharFromPos(POINT pt) const;
+};
+
+// An edit that accepts only what its mask allows.
+class MaskEdit : public Edit {
+public:
+    // mask: '0' digit, '9' digit or blank, 'A' letter or digit, 'a' letter, '?' any; other
+    // characters literal.
+    void SetEditMask(const std::string& mask, const std::string& literal,
+                     const std::string& defaultText);
+    void SetPromptChar(char c);
+    // Applies text through the mask; FALSE when a character does not fit its place.
+    BOOL SetMaskedText(const std::string& text);
+    static bool Fits(const std::string& mask, const std::string& text);
+};
+
+class Button : public Wnd {
+public:
+    BOOL Create(const std::string& text, DWORD style, const RECT& r, Wnd* parent, UINT id) {
+        return Wnd::Create(kButtonClass, text, style, r, parent, id);
+    }
+    int GetCheck() const;
+    void SetCheck(int check);
+};
+
+class ComboBox : public Wnd {
+public:
+    BOOL Create(DWORD style, const RECT& r, Wnd* parent, UINT id) {
+        return Wnd::Create(kComboBoxClass, "", style, r, parent, id);
+    }
+    int AddString(const std::string& text);
+    int InsertString(int index, const std::string& text);
+    int DeleteString(int index);
+    void ResetContent();
+    int GetCount() const;
+    int GetCurSel() const;
+    int SetCurSel(int index);
+    std::string GetLBText(int index) const;
+    int SetItemData(int index, LPARAM data);
+    LPARAM GetItemData(int index) const;
+    int FindStringExact(int start, const std::string& text) const;
+};
+
+class ListBox : public Wnd {
+public:
+    BOOL Create(DWORD style, const RECT& r, Wnd* parent, UINT id) {
+        return Wnd::Create(kListBoxClass, "", style, r, parent, id);
+    }
+    int AddString(const std::string& text);
+    int InsertString(int index, const std::string& text);
+    int DeleteString(int index);
+    void ResetContent();
+    int GetCount() const;
+    int GetCurSel() const;
+    int SetCurSel(int index);
+    std::string GetText(int index) const;
+    int SetItemData(int index, LPARAM data);
+    LPARAM GetItemData(int index) const;
+};
+
+class ListCtrl : public Wnd {
+public:
+    BOOL Create(DWORD style, const RECT& r, Wnd* parent, UINT id) {
+        return Wnd::Create(kListViewClass, "", style, r, parent, id);
+    }
+    int InsertColumn(int index, const std::string& heading, int format = LVCFMT_LEFT,
+                     int width = 60);
+    int GetColumnCount() const;
+    int InsertItem(int index, const std::string& text);
+    BOOL SetItemText(int item, int subItem, const std::string& text);
+    std::string GetItemText(int item, int subItem) const;
+    BOOL DeleteItem(int item);
+    BOOL DeleteAllItems();
+    int GetItemCount() const;
+    BOOL SetItemData(int item, LPARAM data);
+    LPARAM GetItemData(int item) const;
+    BOOL SetItemState(int item, UINT state, UINT mask);
+    UINT GetItemState(int item, UINT mask) const;
+    int GetNextSelected(int after = -1) const;
+    // Per-row colours (the custom-draw item pre-paint answers of the window code).
+    BOOL SetItemColors(int item, COLORREF text, COLORREF back);
+};
+
+class TreeCtrl : public Wnd {
+public:
+    BOOL Create(DWORD style, const RECT& r, Wnd* parent, UINT id) {
+        return Wnd::Create(kTreeViewClass, "", style, r, parent, id);
+    }
+    HTREEITEM InsertItem(const std::string& text, HTREEITEM parent = TVI_ROOT,
+                         HTREEITEM after = TVI_LAST);
+    BOOL DeleteItem(HTREEITEM item);
+    BOOL DeleteAllItems();
+    std::string GetItemText(HTREEITEM item) const;
+    BOOL SetItemText(HTREEITEM item, const std::string& text);
+    BOOL SetItemData(HTREEITEM item, LPARAM data);
+    LPARAM GetItemData(HTREEITEM item) const;
+    HTREEITEM GetRootItem() const;
+    HTREEITEM GetChildItem(HTREEITEM item) const;
+    HTREEITEM GetNextSiblingItem(HTREEITEM item) const;
+    HTREEITEM GetParentItem(HTREEITEM item) const;
+    HTREEITEM GetSelectedItem() const;
+    BOOL SelectItem(HTREEITEM item);
+    BOOL Expand(HTREEITEM item, bool expand);
+    int GetCount() const;
+};
+
+class SpinButton : public Wnd {
+public:
+    BOOL Create(DWORD style, const RECT& r, Wnd* parent, UINT id) {
+        return Wnd::Create(kUpDownClass, "", style, r, parent, id);
+    }
+    void SetRange32(int lo, int hi);
+    void GetRange32(int& lo, int& hi) const;
+    int SetPos32(int pos);
+    int GetPos32() const;
+    HWND SetBuddy(HWND buddy);
+    HWND GetBuddy() const;
+};
+
+class SliderCtrl : public Wnd {
+public:
+    BOOL Create(DWORD style, const RECT& r, Wnd* parent, UINT id) {
+        return Wnd::Create(kTrackBarClass, "", style, r, parent, id);
+    }
+    void SetRange(int lo, int hi, BOOL redraw = FALSE);
+    void GetRange(int& lo, int& hi) const;
+    void SetPos(int pos);
+    int GetPos() const;
+};
+
+class Progress : public Wnd {
+public:
+    BOOL Create(DWORD style, const RECT& r, Wnd* parent, UINT id) {
+        return Wnd::Create(kProgressClass, "", style, r, parent, id);
+    }
+    void SetRange32(int lo, int hi);
+    int SetPos(int pos);
+    int GetPos() const;
+};
+
+class ScrollBar : public Wnd {
+public:
+    BOOL Create(DWORD style, const RECT& r, Wnd* parent, UINT id) {
+        return Wnd::Create(kScrollBarClass, "", style, r, parent, id);
+    }
+};
+
+// Status bar: text panes by command id, one may stretch; update-UI sets their text and enabled
+// state.
+class StatusBar : public Wnd, public CmdUIProvider {
+public:
+    ~StatusBar() override;
+    BOOL Create(Wnd* parent, DWORD style = WS_CHILD | WS_VISIBLE, UINT id = 0xE801);
+    BOOL SetIndicators(const UINT* ids, int count);
+    int CommandToIndex(UINT id) const;
+    UINT GetItemID(int index) const;
+    BOOL SetPaneText(int index, const std::string& text, BOOL update = TRUE);
+    std::string GetPaneText(int index) const;
+    void SetPaneInfo(int index, UINT id, UINT style, int width);
+    void GetPaneInfo(int index, UINT& id, UINT& style, int& width) const;
+    int GetCount() const;
+    // Pane rectangles in client coordinates (stretch panes take the room left over).
+    RECT GetItemRect(int index) const;
+    void UpdateCommandUI() override;
+};
+
+} // namespace wk

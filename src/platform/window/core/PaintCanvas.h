@@ -1,0 +1,36 @@
+#pragma once
+// The canvas a drawn window paints on in WM_PAINT: a gfx::Canvas over the window's own client-sized
+// buffer, which the backend presents in one copy when the canvas goes out of scope.
+
+#include "platform/gfx/Canvas.h"
+#include "platform/window/core/Wnd.h"
+
+namespace wk {
+
+class PaintCanvas : public gfx::Canvas {
+public:
+    explicit PaintCanvas(Wnd* wnd);
+    ~PaintCanvas();
+    RECT m_rcPaint{}; // the invalid area being painted (client coordinates)
+
+private:
+    HWND m_hWnd;
+};
+
+// System colours (COLOR_* indexes) from the theme, not from the desktop, so drawing is the same
+// everywhere.
+constexpr int COLOR_WINDOW = 5;
+constexpr int COLOR_WINDOWTEXT = 8;
+constexpr int COLOR_HIGHLIGHT = 13;
+constexpr int COLOR_HIGHLIGHTTEXT = 14;
+constexpr int COLOR_BTNFACE = 15;
+constexpr int COLOR_BTNSHADOW = 16;
+constexpr int COLOR_GRAYTEXT = 17;
+constexpr int COLOR_BTNTEXT = 18;
+constexpr int COLOR_BTNHIGHLIGHT = 20;
+constexpr int COLOR_3DDKSHADOW = 21;
+constexpr int COLOR_3DLIGHT = 22;
+COLORREF GetSysColor(int index);
+void SetSysColor(int index, COLORREF color); // the theme sets its palette here
+
+} // namespace wk

@@ -1,0 +1,380 @@
+#include "platform/window/core/Wnd.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "platform/window/core/App.h"
+#include "platform/window/core/Controls.h"
+#include "platform/window/headless/Harness.h"
+
+namespace wk {
+namespace {
+
+using test::Harness;
+using test::Recorder;
+
+constexpr UINT kInProgress = WM_USER + 9;
+
+// A drawn child that reports a press to its parent the way the shared sliders do.
+class Knob : public Wnd {
+public:
+    int presses = 0;
+    POINT last{};
+
+protected:
+    WK_DECLARE_MESSAGE_MAP()
+    void OnLButtonDown(UINT, POINT pt) {
+        ++presses;
+        last = pt;
+        GetParent()->SendMessage(kInProgress, WPARAM(m_hWnd), 0);
+    }
+};
+
+WK_BEGIN_MESSAGE_MAP(Knob, Wnd)
+WK_ON_WM_LBUTTONDOWN()
+WK_END_MESSAGE_MAP()
+
+RECT R(int l, int t, int r, int b) {
+    return RECT{l, t, r, b};
+}
+
+TEST(Window, ClickReachesTheChildUnderThePointAndItsNotificationTheParent) {
+    Harness h;
+    Recorder parent;
+    ASSERT_TRUE(
+        parent.CreateEx(0, "Frame", "", WS_POPUP | WS_VISIBLE, R(100, 100, 400, 300), nullptr, 0));
+    Knob knob;
+    ASSERT_TRUE(knob.Create("Knob", "", WS_CHILD | WS_VISIBLE, R(50, 40, 150, 80), &parent, 7));
+    Knob hidden; // on top of the first, but hidden: must not take the click
+    ASSERT_TRUE(hidden.Create("Knob", "", WS_CHILD, R(50, 40, 150, 80), &parent, 8));
+
+    h.Click(parent, POINT{60, 45});
+    EXPECT_EQ(knob.presses, 1);
+    EXPECT_EQ(hidden.presses, 0);
+    EXPECT_EQ(knob.last.x, 10); // client coordinates of the child
+    EXPECT_EQ(knob.last.y, 5);
+    const auto got = parent.Of(kInProgress);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(HWND(got[0].wParam), knob.m_hWnd);
+
+    // Outside the child the parent itself gets the press.
+    h.Click(parent, POINT{10, 10});
+    EXPECT_EQ(knob.presses, 1);
+    EXPECT_EQ(parent.Count(WM_LBUTTONDOWN), 1);
+}
+
+// Map order: the first matching entry wins, then the base class's map.
+class Base : public Wnd {
+public:
+    std::vector<std::string> log;
+
+protected:
+    WK_DECLARE_MESSAGE_MAP()
+    void OnSave() { log.push_back("base save"); }
+    void OnOpen() { log.push_back("base open"); }
+    void OnUpdateSave(CmdUI* ui) { ui->Enable(FALSE); }
+};
+
+WK_BEGIN_MESSAGE_MAP(Base, Wnd)
+WK_ON_COMMAND(0xE103, OnSave)
+WK_ON_COMMAND(0xE101, OnOpen)
+WK_ON_UPDATE_COMMAND_UI(0xE103, OnUpdateSave)
+WK_END_MESSAGE_MAP()
+
+class Derived : public Base {
+public:
+    bool playing = true;
+
+protected:
+    WK_DECLARE_MESSAGE_MAP()
+    void OnSaveFirst() { log.push_back("derived save"); }
+    void OnSaveSecond() { log.push_back("never"); }
+    void OnRange(UINT id) { log.push_back("range " + std::to_string(id)); }
+    void OnUpdatePlay(CmdUI* ui) {
+        ui->Enable(TRUE);
+        ui->SetCheck(playing ? 1 : 0);
+    }
+};
+
+WK_BEGIN_MESSAGE_MAP(Derived, Base)
+WK_ON_COMMAND(0xE103, OnSaveFirst)
+WK_ON_COMMAND(0xE103, OnSaveSecond)
+WK_ON_COMMAND_RANGE(0xE140, 0xE14F, OnRange)
+WK_ON_UPDATE_COMMAND_UI(1001, OnUpdatePlay)
+WK_END_MESSAGE_MAP()
+
+TEST(Window, QueuedCommandsRouteUpTheChainAndUpdateUiSetsStates) {
+    Harness h;
+    Derived frame;
+    ASSERT_TRUE(
+        frame.CreateEx(0, "Frame", "", WS_POPUP | WS_VISIBLE, R(0, 0, 300, 200), nullptr, 0));
+    Wnd child;
+    ASSERT_TRUE(child.Create("Panel", "", WS_CHILD | WS_VISIBLE, R(0, 0, 100, 100), &frame, 1));
+    Button play, save, stray;
+    ASSERT_TRUE(play.Create("Play", WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX, R(0, 0, 50, 20),
+                            &frame, 1001));
+    ASSERT_TRUE(save.Create("Save", WS_CHILD | WS_VISIBLE, R(0, 30, 50, 50), &frame, 0xE103));
+    ASSERT_TRUE(stray.Create("?", WS_CHILD | WS_VISIBLE, R(0, 60, 50, 80), &frame, 0x1234));
+
+    // Commands posted to the child climb to the frame; the first entry of the derived map wins,
+    // then the base.
+    child.PostMessage(WM_COMMAND, 0xE103, 0);
+    child.PostMessage(WM_COMMAND, 0xE101, 0);
+    child.PostMessage(WM_COMMAND, 0xE140, 0);
+    EXPECT_TRUE(frame.log.empty()); // nothing runs before the queue is pumped
+    h.Pump();
+    EXPECT_EQ(frame.log, (std::vector<std::string>{"derived save", "base open", "range 57664"}));
+
+    frame.UpdateDialogControls(&frame, TRUE);
+    EXPECT_TRUE(play.IsWindowEnabled());
+    EXPECT_EQ(play.GetCheck(), 1);
+    EXPECT_FALSE(save.IsWindowEnabled());  // the base's update handler disables it
+    EXPECT_FALSE(stray.IsWindowEnabled()); // no handler at all
+    frame.playing = false;
+    frame.UpdateDialogControls(&frame, TRUE);
+    EXPECT_EQ(play.GetCheck(), 0);
+}
+
+TEST(Window, PostsFromEightThreadsKeepEachThreadsOrder) {
+    Harness h;
+    Recorder sink;
+    ASSERT_TRUE(sink.CreateEx(0, "Sink", "", WS_POPUP, R(0, 0, 10, 10), nullptr, 0));
+    constexpr int kThreads = 8, kEach = 200;
+    std::vector<std::thread> workers;
+    for (int t = 0; t < kThreads; ++t)
+        workers.emplace_back([&, t] {
+            for (int i = 0; i < kEach; ++i)
+                PostMessage(sink, WM_USER + 4, WPARAM(t), LPARAM(i));
+        });
+    for (auto& w : workers)
+        w.join();
+    h.Pump();
+    const auto got = sink.Of(WM_USER + 4);
+    ASSERT_EQ(got.size(), size_t(kThreads * kEach));
+    std::vector<int> next(kThreads, 0);
+    for (const auto& e : got) {
+        ASSERT_EQ(e.lParam, next[size_t(e.wParam)]) << "thread " << e.wParam;
+        ++next[size_t(e.wParam)];
+    }
+}
+
+TEST(Window, MessagesToADestroyedWindowGetZero) {
+    Harness h;
+    Recorder w;
+    ASSERT_TRUE(w.CreateEx(0, "W", "", WS_POPUP, R(0, 0, 10, 10), nullptr, 0));
+    w.answers[WM_USER + 1] = 42;
+    const HWND handle = w;
+    EXPECT_EQ(SendMessage(handle, WM_USER + 1), 42);
+    ASSERT_TRUE(PostMessage(handle, WM_USER + 2)); // queued before the window goes
+    SetTimer(handle, 5, 10);
+    w.DestroyWindow();
+    EXPECT_FALSE(IsWindow(handle));
+    EXPECT_EQ(SendMessage(handle, WM_USER + 1), 0);
+    EXPECT_FALSE(PostMessage(handle, WM_USER + 2));
+    const size_t before = w.entries.size();
+    h.Advance(100); // the queued post and the timer go nowhere
+    EXPECT_EQ(w.entries.size(), before);
+    EXPECT_EQ(w.m_hWnd, 0u);
+}
+
+TEST(Window, CrossThreadSendWaitsForTheUiThread) {
+    Harness h;
+    Recorder w;
+    ASSERT_TRUE(w.CreateEx(0, "W", "", WS_POPUP, R(0, 0, 10, 10), nullptr, 0));
+    w.answers[WM_USER + 3] = 7;
+    std::atomic<bool> returned{false};
+    std::atomic<LRESULT> result{0};
+    std::thread worker([&] {
+        result = SendMessage(w, WM_USER + 3);
+        returned = true;
+    });
+    // Until the UI thread pumps, the worker stays blocked.
+    for (int i = 0; i < 50 && !h.GetApp().HasPending(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_TRUE(h.GetApp().HasPending());
+    EXPECT_FALSE(returned);
+    EXPECT_EQ(w.Count(WM_USER + 3), 0);
+    while (!returned)
+        h.Pump();
+    worker.join();
+    EXPECT_EQ(result, 7);
+    EXPECT_EQ(w.Count(WM_USER + 3), 1);
+
+    // A send that times out before it was picked up is dropped and never dispatched.
+    LRESULT r = 99;
+    std::thread late(
+        [&] { EXPECT_FALSE(h.GetApp().SendFromWorker(w, WM_USER + 5, 0, 0, 20, &r)); });
+    late.join();
+    EXPECT_EQ(r, 0);
+    h.Pump();
+    EXPECT_EQ(w.Count(WM_USER + 5), 0);
+}
+
+TEST(Window, CaptureHasOneHolderAndTellsTheOldOne) {
+    Harness h;
+    Recorder a, b;
+    ASSERT_TRUE(a.CreateEx(0, "A", "", WS_POPUP, R(0, 0, 10, 10), nullptr, 0));
+    ASSERT_TRUE(b.CreateEx(0, "B", "", WS_POPUP, R(0, 0, 10, 10), nullptr, 0));
+    a.SetCapture();
+    EXPECT_EQ(GetCapture(), a.m_hWnd);
+    EXPECT_EQ(a.Count(WM_CAPTURECHANGED), 0);
+    b.SetCapture();
+    EXPECT_EQ(GetCapture(), b.m_hWnd);
+    ASSERT_EQ(a.Count(WM_CAPTURECHANGED), 1);
+    EXPECT_EQ(HWND(a.Of(WM_CAPTURECHANGED)[0].lParam), b.m_hWnd);
+    // Release drops the capture completely: it does not go back to the first holder.
+    ReleaseCapture();
+    EXPECT_EQ(GetCapture(), 0u);
+    EXPECT_EQ(b.Count(WM_CAPTURECHANGED), 1);
+    EXPECT_EQ(a.Count(WM_CAPTURECHANGED), 1);
+}
+
+TEST(Window, TimersFireInTimeOrderOnTheVirtualClock) {
+    Harness h;
+    Recorder w;
+    ASSERT_TRUE(w.CreateEx(0, "W", "", WS_POPUP, R(0, 0, 10, 10), nullptr, 0));
+    w.SetTimer(1, 20);
+    w.SetTimer(2, 50);
+    h.Advance(19);
+    EXPECT_EQ(w.Count(WM_TIMER), 0);
+    h.Advance(101); // t = 120: id 1 at 20..120 (6), id 2 at 50, 100 (2)
+    std::vector<WPARAM> ids;
+    for (const auto& e : w.Of(WM_TIMER))
+        ids.push_back(e.wParam);
+    EXPECT_EQ(ids, (std::vector<WPARAM>{1, 1, 2, 1, 1, 1, 2, 1}));
+    // Re-setting restarts the period; killing stops it.
+    w.SetTimer(1, 250);
+    w.KillTimer(2);
+    h.Advance(249);
+    EXPECT_EQ(w.Count(WM_TIMER), 8);
+    h.Advance(1);
+    EXPECT_EQ(w.Count(WM_TIMER), 9);
+    // A settle run: 31 ticks of 20 ms.
+    w.KillTimer(1);
+    const int before = w.Count(WM_TIMER);
+    w.SetTimer(3, 20);
+    h.Advance(620);
+    EXPECT_EQ(w.Count(WM_TIMER) - before, 31);
+}
+
+TEST(Window, PostedMessagesGoBeforeTimersAndPaint) {
+    Harness h;
+    Recorder w;
+    ASSERT_TRUE(w.CreateEx(0, "W", "", WS_POPUP | WS_VISIBLE, R(0, 0, 10, 10), nullptr, 0));
+    h.Pump();
+    w.entries.clear();
+    w.SetTimer(1, 10);
+    h.GetApp().FireDueTimers(1000);
+    w.Invalidate();
+    w.PostMessage(WM_USER + 1);
+    h.Pump();
+    std::vector<UINT> order;
+    for (const auto& e : w.entries)
+        if (e.msg == WM_USER + 1 || e.msg == WM_TIMER || e.msg == WM_PAINT)
+            order.push_back(e.msg);
+    EXPECT_EQ(order, (std::vector<UINT>{WM_USER + 1, WM_PAINT, WM_TIMER}));
+}
+
+// Reflection: the child sees the notification first; a handler of the _EX form decides whether the
+// parent sees it too.
+class SpinChild : public Wnd {
+public:
+    std::vector<std::string>* log = nullptr;
+    BOOL letParentSee = TRUE;
+
+protected:
+    WK_DECLARE_MESSAGE_MAP()
+    BOOL OnDeltaPos(NMHDR*, LRESULT* result) {
+        log->push_back("child");
+        *result = 0;
+        return letParentSee ? FALSE : TRUE;
+    }
+    void OnChange() { log->push_back("child change"); }
+};
+
+WK_BEGIN_MESSAGE_MAP(SpinChild, Wnd)
+WK_ON_NOTIFY_REFLECT_EX(UDN_DELTAPOS, OnDeltaPos)
+WK_ON_CONTROL_REFLECT(EN_CHANGE, OnChange)
+WK_END_MESSAGE_MAP()
+
+class SpinParent : public Wnd {
+public:
+    std::vector<std::string> log;
+
+protected:
+    WK_DECLARE_MESSAGE_MAP()
+    void OnDeltaPos(NMHDR* hdr, LRESULT*) {
+        log.push_back("parent " + std::to_string(hdr->idFrom));
+    }
+    void OnChange() { log.push_back("parent change"); }
+};
+
+WK_BEGIN_MESSAGE_MAP(SpinParent, Wnd)
+WK_ON_NOTIFY(UDN_DELTAPOS, 12, OnDeltaPos)
+WK_ON_EN_CHANGE(12, OnChange)
+WK_END_MESSAGE_MAP()
+
+TEST(Window, ReflectedNotificationsReachTheChildFirst) {
+    Harness h;
+    SpinParent parent;
+    ASSERT_TRUE(parent.CreateEx(0, "P", "", WS_POPUP, R(0, 0, 100, 100), nullptr, 0));
+    SpinChild child;
+    child.log = &parent.log;
+    ASSERT_TRUE(child.Create("C", "", WS_CHILD | WS_VISIBLE, R(0, 0, 10, 10), &parent, 12));
+
+    NMUPDOWN nm;
+    nm.hdr.code = UDN_DELTAPOS;
+    NotifyParent(child, nm.hdr);
+    EXPECT_EQ(parent.log, (std::vector<std::string>{"child", "parent 12"}));
+
+    parent.log.clear();
+    child.letParentSee = FALSE;
+    NotifyParent(child, nm.hdr);
+    EXPECT_EQ(parent.log, (std::vector<std::string>{"child"}));
+
+    // A plain reflect entry consumes the command notification.
+    parent.log.clear();
+    NotifyParentCommand(child, EN_CHANGE);
+    EXPECT_EQ(parent.log, (std::vector<std::string>{"child change"}));
+}
+
+TEST(Window, FocusAndMouseLeaveNotifications) {
+    Harness h;
+    Recorder parent;
+    ASSERT_TRUE(parent.CreateEx(0, "P", "", WS_POPUP | WS_VISIBLE, R(0, 0, 200, 100), nullptr, 0));
+    Recorder a, b;
+    ASSERT_TRUE(a.Create("A", "", WS_CHILD | WS_VISIBLE, R(0, 0, 50, 50), &parent, 1));
+    ASSERT_TRUE(b.Create("B", "", WS_CHILD | WS_VISIBLE, R(100, 0, 150, 50), &parent, 2));
+    a.SetFocus();
+    b.SetFocus();
+    ASSERT_EQ(a.Count(WM_KILLFOCUS), 1);
+    EXPECT_EQ(HWND(a.Of(WM_KILLFOCUS)[0].wParam), b.m_hWnd);
+    EXPECT_EQ(HWND(b.Of(WM_SETFOCUS)[0].wParam), a.m_hWnd);
+
+    h.Move(parent, POINT{10, 10});
+    TrackMouseEvent(a, TME_LEAVE);
+    h.Move(parent, POINT{20, 10});
+    EXPECT_EQ(a.Count(WM_MOUSELEAVE), 0);
+    h.Move(parent, POINT{120, 10});
+    EXPECT_EQ(a.Count(WM_MOUSELEAVE), 1);
+    h.Move(parent, POINT{10, 10});
+    h.Move(parent, POINT{120, 10});
+    EXPECT_EQ(a.Count(WM_MOUSELEAVE), 1); // tracking is one-shot
+}
+
+TEST(Window, KeyStateAndShowCursorCount) {
+    Harness h;
+    EXPECT_EQ(GetKeyState(VK_CONTROL) & 0x8000, 0);
+    h.SetKeyState(VK_CONTROL, true);
+    EXPECT_NE(GetKeyState(VK_CONTROL) & 0x8000, 0);
+    h.SetKeyState(VK_CONTROL, false);
+    EXPECT_EQ(ShowCursor(FALSE), -1);
+    EXPECT_EQ(ShowCursor(FALSE), -2);
+    EXPECT_EQ(ShowCursor(TRUE), -1);
+    EXPECT_EQ(ShowCursor(TRUE), 0);
+}
+
+} // namespace
+} // namespace wk

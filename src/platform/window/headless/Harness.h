@@ -1,0 +1,154 @@
+#pragma once
+// The headless backend and the test harness over it. No display: windows live in memory, time is
+// virtual, input is synthetic, and modal dialogs, task dialogs and common dialogs are answered by
+// responders.
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+#include "platform/gfx/Image.h"
+#include "platform/window/core/App.h"
+#include "platform/window/core/CommonDialogs.h"
+#include "platform/window/core/DataExchange.h"
+#include "platform/window/core/Dialog.h"
+
+namespace wk::test {
+
+class Harness : public Backend {
+public:
+    // Makes the application object when there is none, and installs itself as its backend.
+    Harness();
+    ~Harness() override;
+    Harness(const Harness&) = delete;
+    Harness& operator=(const Harness&) = delete;
+
+    App& GetApp() { return *m_App; }
+
+    // ---- time ----
+    std::uint64_t Now() const { return m_Now; }
+    // Moves the virtual clock forward, firing due timers in time order and pumping after each.
+    void Advance(std::uint64_t ms);
+    int Pump() { return m_App->PumpAll(); }
+
+    // ---- input (points in client coordinates of h; the window under the point, or the capture,
+    // gets it) ----
+    void Press(HWND h, POINT pt, UINT button = WM_LBUTTONDOWN);
+    void Release(HWND h, POINT pt, UINT button = WM_LBUTTONUP);
+    void Move(HWND h, POINT pt);
+    void Click(HWND h, POINT pt);
+    void DoubleClick(HWND h, POINT pt);
+    void Drag(HWND h, POINT from, POINT to, int steps = 4);
+    void Wheel(HWND h, POINT pt, int delta);
+    // A key press and release on the focus window (or h), with modifier keys held meanwhile.
+    void Key(int vk, std::initializer_list<int> modifiers = {}, HWND h = 0);
+    void SetKeyState(int vk, bool down) { m_App->SetKeyDown(vk, down); }
+    void SetDpi(int dpi) { wk::SetDpi(DpiValue{dpi, dpi}); }
+    // Which window a point (client coordinates of h) hits.
+    HWND HitTest(HWND h, POINT pt) const;
+
+    // ---- responders ----
+    template <class T> void OnModal(std::function<void(T&)> fn) {
+        m_Modal[std::type_index(typeid(T))] = [fn](Dialog& d) { fn(static_cast<T&>(d)); };
+    }
+    // Any modal dialog without a responder of its own type.
+    void OnAnyModal(std::function<void(Dialog&)> fn) { m_AnyModal = std::move(fn); }
+    // The next task dialog returns this id (and reports the check box so).
+    void AnswerTask(INT_PTR id, bool check = false);
+    void AnswerTask(std::function<INT_PTR(TaskDialog&)> fn);
+    void AnswerFile(std::vector<std::string> paths, int filterIndex = 1);
+    void CancelFile();
+    void AnswerColor(COLORREF color);
+    // A drag started by the program ends over this window (client point), or is cancelled by
+    // Escape.
+    void PlanDrop(HWND h, POINT pt, bool escape = false);
+
+    struct ShownTask {
+        std::string title, instruction, content, footer, verification;
+        int icon = 0;
+        std::vector<TaskDialog::ButtonInfo> buttons;
+        bool verificationChecked = false;
+    };
+    const std::vector<ShownTask>& ShownTasks() const { return m_ShownTasks; }
+    int Unanswered() const { return m_Unanswered; }
+
+    // ---- pictures ----
+    // Pumps, then composes a window and its children into an image: drawn windows as painted,
+    // native controls as plain boxes with their text.
+    gfx::Image Render(HWND h);
+
+    // ---- Backend ----
+    std::unique_ptr<Peer> CreatePeer(HWND h) override;
+    void Wake() override {}
+    std::uint64_t NowMs() override { return m_Now; }
+    void ScheduleTimers(std::uint64_t) override {}
+    void RunModalLoop(Dialog& dialog) override;
+    void EndModalLoop(Dialog&) override {}
+    void CaptureMouse(HWND) override {}
+    void ReleaseMouse(HWND) override {}
+    void SetCursorShape(HCURSOR) override {}
+    void SetCursorVisible(bool) override {}
+    void WarpPointer(POINT) override {}
+    void ProcessNativeEvents() override {}
+    INT_PTR RunTaskDialog(TaskDialog& dialog) override;
+    INT_PTR RunFileDialog(FileDialog& dialog) override;
+    INT_PTR RunColorDialog(ColorDialog& dialog) override;
+    bool ClipboardWrite(const std::vector<std::pair<std::string, std::string>>& entries) override;
+    bool ClipboardRead(const std::string& format, std::string& bytes) override;
+    bool ClipboardHas(const std::string& format) override;
+    HRESULT DoDragDrop(DataObject& data, DropSource& source, DWORD allowed, DWORD* effect) override;
+
+private:
+    void SendMouse(HWND target, UINT msg, POINT screen);
+    std::unique_ptr<App> m_OwnApp;
+    App* m_App = nullptr;
+    std::uint64_t m_Now = 0;
+    WPARAM m_Buttons = 0;
+    std::map<std::type_index, std::function<void(Dialog&)>> m_Modal;
+    std::function<void(Dialog&)> m_AnyModal;
+    std::deque<std::function<INT_PTR(TaskDialog&)>> m_TaskAnswers;
+    struct FileAnswer {
+        bool ok;
+        std::vector<std::string> paths;
+        int filterIndex;
+    };
+    std::deque<FileAnswer> m_FileAnswers;
+    std::deque<COLORREF> m_ColorAnswers;
+    std::vector<ShownTask> m_ShownTasks;
+    std::map<std::string, std::string> m_Clipboard;
+    struct PlannedDrop {
+        HWND h;
+        POINT pt;
+        bool escape;
+    };
+    std::deque<PlannedDrop> m_Drops;
+    int m_Unanswered = 0;
+};
+
+// A window that records every message it receives, then lets default processing follow.
+class Recorder : public Wnd {
+public:
+    struct Entry {
+        UINT msg;
+        WPARAM wParam;
+        LPARAM lParam;
+        UINT code; // WM_COMMAND: notification code; WM_NOTIFY: NMHDR code
+        UINT id;   // WM_COMMAND / WM_NOTIFY: control id
+    };
+    std::vector<Entry> entries;
+    LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override;
+    // Entries of one message (and, when given, one code).
+    std::vector<Entry> Of(UINT msg, std::optional<UINT> code = std::nullopt) const;
+    int Count(UINT msg, std::optional<UINT> code = std::nullopt) const {
+        return int(Of(msg, code).size());
+    }
+    // The answer the recorder gives to a message; 0 unless set.
+    std::map<UINT, LRESULT> answers;
+};
+
+} // namespace wk::test
