@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <thread>
@@ -31,6 +32,19 @@ std::vector<std::string> Lines(const std::string& bytes, const std::string& eol 
         pos = end + eol.size();
     }
     return lines;
+}
+
+// The message after a "(MM/DD/YY HH:MM:SS): " prefix, or nullopt when the line has no such prefix.
+std::optional<std::string> AfterPrefix(const std::string& line) {
+    const std::string shape = "(00/00/00 00:00:00): ";
+    if (line.size() < shape.size())
+        return std::nullopt;
+    for (size_t i = 0; i < shape.size(); ++i) {
+        bool ok = shape[i] == '0' ? (line[i] >= '0' && line[i] <= '9') : line[i] == shape[i];
+        if (!ok)
+            return std::nullopt;
+    }
+    return line.substr(shape.size());
 }
 
 std::vector<std::string> TraceFiles(const fs::path& folder) {
@@ -162,16 +176,10 @@ TEST_F(LoggingTest, PlainLogLinesAreByteExact) {
     auto lines = Lines(bytes, "\r\n");
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(bytes.substr(bytes.size() - 2), "\r\n");
-    const std::regex prefixed(R"(\(\d\d/\d\d/\d\d \d\d:\d\d:\d\d\): (.*))");
-    std::smatch m;
-    ASSERT_TRUE(std::regex_match(lines[0], m, prefixed)) << lines[0];
-    EXPECT_EQ(m[1], "Init logging system: done");
-    ASSERT_TRUE(std::regex_match(lines[1], m, prefixed));
-    EXPECT_EQ(m[1].length(), 10239);
-    ASSERT_TRUE(std::regex_match(lines[2], m, prefixed));
-    EXPECT_EQ(m[1], "Открыть проект 7");
-    ASSERT_TRUE(std::regex_match(lines[3], m, prefixed));
-    EXPECT_EQ(m[1], "bad \xEF\xBF\xBD\xEF\xBF\xBD bytes");
+    EXPECT_EQ(AfterPrefix(lines[0]), "Init logging system: done");
+    EXPECT_EQ(AfterPrefix(lines[1]), longMessage);
+    EXPECT_EQ(AfterPrefix(lines[2]), "Открыть проект 7");
+    EXPECT_EQ(AfterPrefix(lines[3]), "bad \xEF\xBF\xBD\xEF\xBF\xBD bytes");
     EXPECT_EQ(bytes.find("previous run"), std::string::npos); // truncated at start
 
     WriteLogLineA(log.get(), 1,
