@@ -484,12 +484,6 @@ HiveData HiveFile::Load() const {
     return data;
 }
 
-LONG HiveFile::CheckWritable() const {
-    if (LONG rc = EnsureFolder(FolderOf(m_path), m_user); rc != ERROR_SUCCESS)
-        return rc;
-    return ::access(FolderOf(m_path).c_str(), W_OK) == 0 ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
-}
-
 LONG HiveFile::AcquireLock() {
     LockState& state = LockFor(m_path);
     state.mutex.lock();

@@ -59,10 +59,8 @@ public:
 
     // Reads the file: missing → empty; unreadable or not a hive → empty, with an error logged.
     HiveData Load() const;
-    // Makes the folder (0700 for the user hive) and checks that this process may replace the hive.
-    LONG CheckWritable() const;
-    // Makes the folder and takes the exclusive lock on "<file>.lock"; the lock is counted per
-    // process and thread, so nested applies of one thread share it.
+    // Makes the folder (0700 for the user hive) and takes the exclusive lock on "<file>.lock"; the
+    // lock is counted per process and thread, so nested write sessions of one thread share it.
     LONG AcquireLock();
     void ReleaseLock();
     // Under the lock: re-reads the file (moving an unparsable one aside as "*.corrupt-<time>"),

@@ -16,25 +16,21 @@ using namespace regstore::detail;
 
 namespace {
 
-// One view of a hive shared by a handle and the handles opened below it. A write session keeps its
-// changes in memory and applies them on flush and close, taking the hive's lock only while it
-// applies them, so an open handle never blocks other threads or processes.
+// One view of a hive shared by a handle and the handles opened below it. A write session holds the
+// hive's lock for its whole life and applies its changes on flush and close.
 struct Session {
     explicit Session(HiveFile f) : file(std::move(f)) {}
     ~Session() {
-        if (locked)
-            Commit();
+        if (!locked)
+            return;
+        Commit();
+        file.ReleaseLock();
     }
     LONG Commit() {
         if (pending.empty())
             return ERROR_SUCCESS;
-        LONG rc = file.AcquireLock();
-        if (rc != ERROR_SUCCESS)
-            return rc;
-        rc = file.Apply(pending);
-        file.ReleaseLock();
-        if (rc == ERROR_SUCCESS)
-            pending.clear(); // a failed write keeps the changes for the next flush
+        LONG rc = file.Apply(pending);
+        pending.clear();
         return rc;
     }
     void Record(struct Change c) {
@@ -49,7 +45,7 @@ struct Session {
 
     std::recursive_mutex mutex;
     HiveFile file;
-    bool locked = false; // a write session (changes are applied under the hive lock)
+    bool locked = false; // a write session
     HiveData data;
     std::vector<struct Change> pending;
 };
@@ -96,7 +92,7 @@ std::shared_ptr<Session> NewSession(HiveFile file, bool write, LONG* rc) {
     auto s = std::make_shared<Session>(std::move(file));
     *rc = ERROR_SUCCESS;
     if (write) {
-        *rc = s->file.CheckWritable();
+        *rc = s->file.AcquireLock();
         if (*rc != ERROR_SUCCESS)
             return nullptr;
         s->locked = true;

@@ -10,10 +10,9 @@
 // as Windows gives it, so the sizes callers see are the ones the Windows API reports.
 // RegQueryString/RegSetString are the UTF-8 forms of the same values.
 //
-// A handle opened for writing keeps its changes in memory and applies them when it is flushed or
-// closed: under the hive's file lock it re-reads the file, merges its changes, writes a temporary
-// file, fsyncs it and renames it over the hive, so concurrent writers lose no update and an open
-// handle never blocks another thread or process. A read handle
+// A handle opened for writing holds the hive's file lock from its open to its close, so a
+// read-modify-write done between the two is atomic across processes; its changes are applied to the
+// file (re-read, merge, temporary file, fsync, rename) when it is flushed or closed. A read handle
 // works on a snapshot taken when it opened. Handles opened below another handle share that handle's
 // view.
 

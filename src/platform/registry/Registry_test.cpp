@@ -302,23 +302,25 @@ TEST(Registry, ProtectedValuesAreNeverStoredInClear) {
     RegCloseKey(h);
 }
 
-// Handles of eight processes write their own values at the same time: each apply re-reads the hive
-// under the lock and merges, so no process's values are lost.
+// Eight processes that each add 1 to a counter 100 times lose no update.
 TEST(Registry, ConcurrentProcessesLoseNoUpdate) {
+    ASSERT_EQ(SetDword(HKEY_CURRENT_USER, kKey, "Counter", 0), ERROR_SUCCESS);
     std::vector<pid_t> children;
     for (int p = 0; p < 8; ++p) {
         pid_t pid = ::fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
-            for (int i = 0; i < 25; ++i) {
+            for (int i = 0; i < 100; ++i) {
                 HKEY h = nullptr;
                 if (RegCreateKeyEx(HKEY_CURRENT_USER, kKey, 0, KEY_READ | KEY_WRITE, &h) !=
                     ERROR_SUCCESS)
                     _exit(1);
-                DWORD v = DWORD(p * 1000 + i);
-                std::string name = "P" + std::to_string(p) + "_" + std::to_string(i);
-                if (RegSetValueEx(h, name.c_str(), 0, REG_DWORD, reinterpret_cast<BYTE*>(&v), 4) !=
-                    0)
+                DWORD v = 0, size = 4;
+                if (RegQueryValueEx(h, "Counter", nullptr, nullptr, reinterpret_cast<BYTE*>(&v),
+                                    &size) != 0)
+                    _exit(2);
+                ++v;
+                if (RegSetValueEx(h, "Counter", 0, REG_DWORD, reinterpret_cast<BYTE*>(&v), 4) != 0)
                     _exit(3);
                 if (RegCloseKey(h) != ERROR_SUCCESS)
                     _exit(4);
@@ -332,45 +334,33 @@ TEST(Registry, ConcurrentProcessesLoseNoUpdate) {
         ::waitpid(pid, &status, 0);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     }
-    for (int p = 0; p < 8; ++p)
-        for (int i = 0; i < 25; ++i) {
-            std::string name = "P" + std::to_string(p) + "_" + std::to_string(i);
-            EXPECT_EQ(GetDword(HKEY_CURRENT_USER, kKey, name.c_str()), DWORD(p * 1000 + i)) << name;
-        }
+    EXPECT_EQ(GetDword(HKEY_CURRENT_USER, kKey, "Counter"), 800u);
 }
 
-// Threads of one process merge the same way, and an open write handle blocks no other thread.
+// Threads of one process are kept apart by the same write lock.
 TEST(Registry, ConcurrentThreadsLoseNoUpdate) {
-    HKEY held = nullptr; // stays open for the whole test
-    ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, kKey, 0, KEY_WRITE, &held), ERROR_SUCCESS);
-    DWORD one = 1;
-    ASSERT_EQ(RegSetValueEx(held, "Held", 0, REG_DWORD, reinterpret_cast<BYTE*>(&one), 4),
-              ERROR_SUCCESS);
+    ASSERT_EQ(SetDword(HKEY_CURRENT_USER, kKey, "Counter", 0), ERROR_SUCCESS);
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t) {
-        threads.emplace_back([t] {
+        threads.emplace_back([] {
             for (int i = 0; i < 50; ++i) {
                 HKEY h = nullptr;
                 ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, kKey, 0, KEY_READ | KEY_WRITE, &h),
                           ERROR_SUCCESS);
-                DWORD v = DWORD(t * 1000 + i);
-                std::string name = "T" + std::to_string(t) + "_" + std::to_string(i);
-                ASSERT_EQ(
-                    RegSetValueEx(h, name.c_str(), 0, REG_DWORD, reinterpret_cast<BYTE*>(&v), 4),
-                    ERROR_SUCCESS);
+                DWORD v = 0, size = 4;
+                ASSERT_EQ(RegQueryValueEx(h, "Counter", nullptr, nullptr,
+                                          reinterpret_cast<BYTE*>(&v), &size),
+                          ERROR_SUCCESS);
+                ++v;
+                ASSERT_EQ(RegSetValueEx(h, "Counter", 0, REG_DWORD, reinterpret_cast<BYTE*>(&v), 4),
+                          ERROR_SUCCESS);
                 ASSERT_EQ(RegCloseKey(h), ERROR_SUCCESS);
             }
         });
     }
     for (auto& t : threads)
         t.join();
-    ASSERT_EQ(RegCloseKey(held), ERROR_SUCCESS);
-    for (int t = 0; t < 4; ++t)
-        for (int i = 0; i < 50; ++i) {
-            std::string name = "T" + std::to_string(t) + "_" + std::to_string(i);
-            EXPECT_EQ(GetDword(HKEY_CURRENT_USER, kKey, name.c_str()), DWORD(t * 1000 + i)) << name;
-        }
-    EXPECT_EQ(GetDword(HKEY_CURRENT_USER, kKey, "Held"), 1u);
+    EXPECT_EQ(GetDword(HKEY_CURRENT_USER, kKey, "Counter"), 200u);
 }
 
 // A write that dies at any step leaves a readable hive with either the old or the new value.
