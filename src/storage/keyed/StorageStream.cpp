@@ -1,6 +1,6 @@
 // The stream operations of a held stream, each a stream helper applied to it.
+#include "base/streams/StreamHelper.h"
 #include "storage/keyed/Storage.h"
-#include "storage/keyed/StreamOps.h"
 
 HRESULT CStorageStream::StreamRead(void* buffer, ULONG count, ULONG* read) {
     if (!m_stream)
@@ -21,27 +21,27 @@ HRESULT CStorageStream::SetHeldStreamSize(ULONGLONG size) {
 }
 
 ULONGLONG CStorageStream::GetHeldStreamSize() {
-    return storage_streams::GetStreamSize(m_stream.get());
+    return GetStreamSize(m_stream.get());
 }
 
 HRESULT CStorageStream::ReadHeldStreamBytes(void* buffer, ULONGLONG n) {
-    return storage_streams::ReadStreamBytes(m_stream.get(), buffer, n);
+    return ReadStreamBytes(m_stream.get(), buffer, n);
 }
 
 HRESULT CStorageStream::CopyIntoHeldStream(IStream* source) {
-    return storage_streams::CopyStream(source, m_stream.get());
+    return CopyStream(source, m_stream.get());
 }
 
 HRESULT CStorageStream::CloneHeldStream(IStreamPtr* out) {
-    return storage_streams::CloneStreamToMemory(m_stream.get(), out);
+    return CloneStreamToMemory(m_stream.get(), out);
 }
 
 HRESULT CStorageStream::LoadHeldStreamFromFile(const std::string& path) {
     if (!m_stream)
         return E_FAIL;
-    return storage_streams::LoadFileToStream(path, m_stream);
+    return LoadFileToStream(path, m_stream);
 }
 
 HRESULT CStorageStream::SaveHeldStreamToFile(const std::string& path) {
-    return storage_streams::SaveStreamToFile(m_stream.get(), path);
+    return SaveStreamToFile(m_stream.get(), path);
 }
