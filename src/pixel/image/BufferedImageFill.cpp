@@ -35,6 +35,10 @@ template <class Fn> void RunRows(const ImageView& view, const StripeOptions* opt
 }
 
 uint32_t TintedCell(uint32_t base, uint32_t tint) {
+    // The blend-ex arithmetic turns an opaque 255 into 254 even under alpha 0 (its reciprocal is
+    // 65536 / 255 truncated); a transparent tint must leave the cell colours as they are.
+    if ((tint >> 24) == 0)
+        return base;
     uint32_t cell = base;
     BlendExRows(reinterpret_cast<uint8_t*>(&cell), reinterpret_cast<const uint8_t*>(&tint), 1, 1, 4,
                 4, GetPixelEngineContext()->reciprocalTable);
