@@ -1,0 +1,211 @@
+#include "platform/window/core/Controls.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/window/headless/Harness.h"
+
+namespace wk {
+namespace {
+
+using test::Harness;
+using test::Recorder;
+
+class ControlsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(parent.CreateEx(0, "Panel", "", WS_POPUP | WS_VISIBLE, RECT{0, 0, 400, 300},
+                                    nullptr, 0));
+    }
+    Harness h;
+    Recorder parent;
+};
+
+TEST_F(ControlsTest, EditNotifiesEveryTextChangeButNotAnUnchangedOne) {
+    Edit edit;
+    ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE, RECT{10, 10, 110, 30}, &parent, 5));
+    edit.SetWindowText("1.000");
+    user::TypeText(edit, "2");
+    user::TypeText(edit, "2"); // the same text: nothing changes
+    EXPECT_EQ(parent.Count(WM_COMMAND, EN_CHANGE), 2);
+    EXPECT_EQ(edit.GetWindowText(), "2");
+    EXPECT_TRUE(edit.GetModify());
+
+    edit.SetLimitText(3);
+    user::TypeText(edit, "12345");
+    EXPECT_EQ(edit.GetWindowText(), "123");
+    edit.SetSel(1, 2);
+    edit.ReplaceSel("x");
+    EXPECT_EQ(edit.GetWindowText(), "1x3");
+
+    // A press on an unfocused edit focuses it and puts the caret at the pressed character.
+    Edit other;
+    ASSERT_TRUE(other.Create(WS_CHILD | WS_VISIBLE, RECT{10, 40, 200, 60}, &parent, 6));
+    other.SetFont(gfx::Font{"DejaVu Sans", -12});
+    other.SetWindowText("abcdef");
+    const int x = 2 + gfx::MeasureText(gfx::Font{"DejaVu Sans", -12}, "abc").cx;
+    h.Click(parent, POINT{10 + x, 50});
+    int a = -1, b = -1;
+    other.GetSel(a, b);
+    EXPECT_EQ(GetFocus(), other.m_hWnd);
+    EXPECT_EQ(a, 3);
+    EXPECT_EQ(b, 3);
+    // Losing the focus tells the parent.
+    edit.SetFocus();
+    EXPECT_EQ(parent.Count(WM_COMMAND, EN_KILLFOCUS), 1);
+}
+
+TEST_F(ControlsTest, UpDownAsksTheParentAndWrapsOrStops) {
+    struct Case {
+        DWORD style;
+        int pos, delta, expected;
+    } cases[] = {
+        {0, 10, +1, 10}, {UDS_WRAP, 10, +1, 0}, {0, 0, -1, 0}, {UDS_WRAP, 0, -1, 10}, {0, 4, +1, 5},
+    };
+    for (const Case& c : cases) {
+        SpinButton spin;
+        ASSERT_TRUE(spin.Create(WS_CHILD | WS_VISIBLE | c.style, RECT{0, 0, 16, 20}, &parent, 9));
+        spin.SetRange32(0, 10);
+        spin.SetPos32(c.pos);
+        parent.entries.clear();
+        user::Spin(spin, c.delta);
+        EXPECT_EQ(spin.GetPos32(), c.expected) << c.style << " " << c.pos << " " << c.delta;
+        ASSERT_EQ(parent.Count(WM_NOTIFY, UDN_DELTAPOS), 1);
+        const auto scroll = parent.Of(WM_VSCROLL);
+        ASSERT_FALSE(scroll.empty());
+        EXPECT_EQ(HIWORD(scroll[0].wParam), c.expected);
+        spin.DestroyWindow();
+    }
+    // A non-zero answer to the notification keeps the position.
+    SpinButton spin;
+    ASSERT_TRUE(spin.Create(WS_CHILD | WS_VISIBLE, RECT{0, 0, 16, 20}, &parent, 9));
+    spin.SetRange32(0, 10);
+    parent.answers[WM_NOTIFY] = 1;
+    user::Spin(spin, +1);
+    EXPECT_EQ(spin.GetPos32(), 0);
+}
+
+TEST_F(ControlsTest, UpDownAlignsBesideItsBuddyAndWritesIt) {
+    Edit buddy;
+    ASSERT_TRUE(buddy.Create(WS_CHILD | WS_VISIBLE, RECT{10, 10, 110, 30}, &parent, 5));
+    SpinButton spin;
+    ASSERT_TRUE(spin.Create(WS_CHILD | WS_VISIBLE | UDS_ALIGNRIGHT | UDS_SETBUDDYINT,
+                            RECT{0, 0, 10, 10}, &parent, 6));
+    spin.SetBuddy(buddy);
+    EXPECT_EQ(buddy.GetRectInParent(), (RECT{10, 10, 94, 30}));
+    EXPECT_EQ(spin.GetRectInParent(), (RECT{94, 10, 110, 30}));
+    spin.SetRange32(0, 100);
+    user::Spin(spin, 1);
+    EXPECT_EQ(buddy.GetWindowText(), "1");
+}
+
+TEST_F(ControlsTest, ListsSelectAndNotify) {
+    ComboBox combo;
+    ASSERT_TRUE(
+        combo.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, RECT{0, 0, 100, 20}, &parent, 3));
+    combo.AddString("Low");
+    combo.AddString("High");
+    combo.InsertString(0, "Off");
+    EXPECT_EQ(combo.GetCount(), 3);
+    EXPECT_EQ(combo.SetCurSel(5), CB_ERR);
+    EXPECT_EQ(combo.GetCurSel(), -1);
+    combo.SetCurSel(2);
+    EXPECT_EQ(combo.GetWindowText(), "High");
+    EXPECT_EQ(parent.Count(WM_COMMAND, CBN_SELCHANGE), 0); // the program's own choice is silent
+    user::Select(combo, 1);
+    EXPECT_EQ(parent.Count(WM_COMMAND, CBN_SELCHANGE), 1);
+    EXPECT_EQ(combo.FindStringExact(-1, "high"), 2);
+    combo.DeleteString(0);
+    EXPECT_EQ(combo.GetCurSel(), 0);
+
+    ListCtrl list;
+    ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, RECT{0, 30, 200, 150}, &parent, 4));
+    list.InsertColumn(0, "Name");
+    list.InsertColumn(1, "Size");
+    list.InsertItem(0, "a.mp4");
+    list.InsertItem(1, "b.mp4");
+    list.SetItemText(1, 1, "12 MB");
+    EXPECT_EQ(list.GetItemText(1, 1), "12 MB");
+    user::Select(list, 1);
+    EXPECT_EQ(list.GetNextSelected(), 1);
+    EXPECT_EQ(parent.Count(WM_NOTIFY, LVN_ITEMCHANGED), 1);
+    user::Select(list, 0);
+    EXPECT_EQ(parent.Count(WM_NOTIFY, LVN_ITEMCHANGED), 3); // one loses, one gains
+
+    TreeCtrl tree;
+    ASSERT_TRUE(tree.Create(WS_CHILD | WS_VISIBLE, RECT{0, 160, 200, 290}, &parent, 8));
+    const HTREEITEM root = tree.InsertItem("Scenes");
+    const HTREEITEM one = tree.InsertItem("One", root);
+    const HTREEITEM two = tree.InsertItem("Two", root);
+    EXPECT_EQ(tree.GetChildItem(root), one);
+    EXPECT_EQ(tree.GetNextSiblingItem(one), two);
+    tree.SelectItem(two);
+    EXPECT_EQ(parent.Count(WM_NOTIFY, TVN_SELCHANGED), 1);
+    tree.DeleteItem(root);
+    EXPECT_EQ(tree.GetCount(), 0);
+    EXPECT_EQ(tree.GetSelectedItem(), 0u);
+}
+
+TEST_F(ControlsTest, CheckBoxesRadiosAndSliders) {
+    Button a, b, check;
+    ASSERT_TRUE(a.Create("A", WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON | WS_GROUP,
+                         RECT{0, 0, 50, 20}, &parent, 1));
+    ASSERT_TRUE(
+        b.Create("B", WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON, RECT{0, 20, 50, 40}, &parent, 2));
+    ASSERT_TRUE(check.Create("C", WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX, RECT{0, 40, 50, 60},
+                             &parent, 3));
+    h.Click(parent, POINT{5, 5});
+    h.Click(parent, POINT{5, 25});
+    EXPECT_EQ(a.GetCheck(), 0);
+    EXPECT_EQ(b.GetCheck(), 1);
+    h.Click(parent, POINT{5, 45});
+    EXPECT_EQ(check.GetCheck(), 1);
+    EXPECT_EQ(parent.Count(WM_COMMAND, BN_CLICKED), 3);
+    check.EnableWindow(FALSE);
+    h.Click(parent, POINT{5, 45});
+    EXPECT_EQ(check.GetCheck(), 1); // a disabled control takes no input
+
+    SliderCtrl slider;
+    ASSERT_TRUE(slider.Create(WS_CHILD | WS_VISIBLE, RECT{0, 70, 200, 90}, &parent, 4));
+    slider.SetRange(0, 50);
+    slider.SetPos(80);
+    EXPECT_EQ(slider.GetPos(), 50);
+    user::Scroll(slider, TB_THUMBTRACK, 20);
+    EXPECT_EQ(slider.GetPos(), 20);
+    ASSERT_EQ(parent.Count(WM_HSCROLL), 1);
+    EXPECT_EQ(HWND(parent.Of(WM_HSCROLL)[0].lParam), slider.m_hWnd);
+}
+
+class Frame : public Wnd {
+public:
+    std::string status = "Ready";
+
+protected:
+    WK_DECLARE_MESSAGE_MAP()
+    void OnUpdateStatus(CmdUI* ui) { ui->SetText(status); }
+};
+
+WK_BEGIN_MESSAGE_MAP(Frame, Wnd)
+WK_ON_UPDATE_COMMAND_UI(0xE700, OnUpdateStatus)
+WK_END_MESSAGE_MAP()
+
+TEST(StatusBarTest, PanesStretchAndFollowUpdateUiOnIdle) {
+    Harness h;
+    Frame frame;
+    ASSERT_TRUE(
+        frame.CreateEx(0, "Frame", "", WS_POPUP | WS_VISIBLE, RECT{0, 0, 500, 300}, nullptr, 0));
+    StatusBar bar;
+    ASSERT_TRUE(bar.Create(&frame));
+    const UINT ids[] = {ID_SEPARATOR, 0xE700, 0xE701};
+    ASSERT_TRUE(bar.SetIndicators(ids, 3));
+    EXPECT_EQ(bar.CommandToIndex(0xE701), 2);
+    EXPECT_EQ(bar.GetItemRect(0).Width(), 500 - 160);
+    EXPECT_EQ(bar.GetItemRect(2).left, 420);
+    h.GetApp().OnIdle(0);
+    EXPECT_EQ(bar.GetPaneText(1), "Ready");
+    frame.status = "Rendering";
+    h.GetApp().OnIdle(0);
+    EXPECT_EQ(bar.GetPaneText(1), "Rendering");
+}
+
+} // namespace
+} // namespace wk

@@ -1,0 +1,239 @@
+#include "platform/window/core/Dialog.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/window/core/CommonDialogs.h"
+#include "platform/window/core/Controls.h"
+#include "platform/window/headless/Harness.h"
+
+namespace wk {
+namespace {
+
+using test::Harness;
+
+constexpr UINT IDD_SETTINGS = 300;
+constexpr UINT IDC_NAME = 1001;
+constexpr UINT IDC_COUNT = 1002;
+constexpr UINT IDC_LOOP = 1003;
+constexpr UINT IDC_MODE = 1004;
+
+DialogTemplate SettingsTemplate() {
+    DialogTemplate t;
+    t.id = IDD_SETTINGS;
+    t.caption = "Settings";
+    t.size = SIZE{200, 100};
+    t.font = gfx::Font{"DejaVu Sans", -11};
+    t.items = {
+        {IDC_NAME, kEditClass, "", RECT{7, 7, 120, 21}, WS_CHILD | WS_VISIBLE | WS_TABSTOP},
+        {IDC_COUNT, kEditClass, "", RECT{7, 25, 60, 39}, WS_CHILD | WS_VISIBLE | WS_TABSTOP},
+        {IDC_LOOP, kButtonClass, "Loop", RECT{7, 45, 80, 57},
+         WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX},
+        {IDC_MODE, kComboBoxClass, "", RECT{7, 60, 80, 120},
+         WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST},
+        {IDOK, kButtonClass, "OK", RECT{140, 80, 190, 94},
+         WS_CHILD | WS_VISIBLE | BS_DEFPUSHBUTTON},
+        {IDCANCEL, kButtonClass, "Cancel", RECT{140, 62, 190, 76}, WS_CHILD | WS_VISIBLE},
+    };
+    return t;
+}
+
+class SettingsDlg : public Dialog {
+public:
+    explicit SettingsDlg(Wnd* parent = nullptr) : Dialog(IDD_SETTINGS, parent) {}
+    std::string name = "clip";
+    int count = 3;
+    int loop = 1;
+    int mode = 1;
+    int kickIdle = 0;
+    bool queueEmptyAtKick = true;
+    ComboBox m_Mode;
+
+protected:
+    WK_DECLARE_MESSAGE_MAP()
+    BOOL OnInitDialog() override {
+        DDX dx(this, false);
+        DDX_Control(&dx, IDC_MODE, m_Mode);
+        m_Mode.AddString("Fast");
+        m_Mode.AddString("Best");
+        return Dialog::OnInitDialog();
+    }
+    void DoDataExchange(DDX* dx) override {
+        DDX_Text(dx, IDC_NAME, name);
+        DDX_Text(dx, IDC_COUNT, count);
+        DDX_Check(dx, IDC_LOOP, loop);
+        DDX_CBIndex(dx, IDC_MODE, mode);
+    }
+    LRESULT OnKick(WPARAM, LPARAM) {
+        ++kickIdle;
+        queueEmptyAtKick = queueEmptyAtKick && !App::Get()->HasPending();
+        return 0;
+    }
+};
+
+WK_BEGIN_MESSAGE_MAP(SettingsDlg, Dialog)
+WK_ON_MESSAGE(WM_KICKIDLE, OnKick)
+WK_END_MESSAGE_MAP()
+
+class DialogTest : public ::testing::Test {
+protected:
+    void SetUp() override { RegisterDialogTemplate(SettingsTemplate()); }
+    Harness h;
+};
+
+TEST_F(DialogTest, ModalEndedByAResponderReturnsItsCodeAndGetsIdleTime) {
+    SettingsDlg dlg;
+    bool sawControls = false;
+    h.OnModal<SettingsDlg>([&](SettingsDlg& d) {
+        sawControls = d.GetDlgItemText(IDC_NAME) == "clip" && d.m_Mode.GetCurSel() == 1;
+        d.EndDialog(IDRETRY);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDRETRY);
+    EXPECT_TRUE(sawControls);
+    EXPECT_GE(dlg.kickIdle, 1);
+    EXPECT_TRUE(dlg.queueEmptyAtKick);
+    EXPECT_EQ(dlg.m_hWnd, 0u); // destroyed on return
+    EXPECT_EQ(h.Unanswered(), 0);
+}
+
+TEST_F(DialogTest, OkRunsDataExchangeAndRefusesBadInput) {
+    SettingsDlg dlg;
+    h.OnModal<SettingsDlg>([&](SettingsDlg& d) {
+        user::TypeText(d.GetDlgItemHwnd(IDC_COUNT), "x12");
+        user::Click(d.GetDlgItemHwnd(IDOK)); // refused: not an integer, the dialog stays
+        EXPECT_FALSE(d.IsModalDone());
+        EXPECT_EQ(GetFocus(), d.GetDlgItemHwnd(IDC_COUNT));
+        user::TypeText(d.GetDlgItemHwnd(IDC_COUNT), " 12 ");
+        user::TypeText(d.GetDlgItemHwnd(IDC_NAME), "intro");
+        user::Click(d.GetDlgItemHwnd(IDC_LOOP));
+        user::Select(d.GetDlgItemHwnd(IDC_MODE), 0);
+        user::Click(d.GetDlgItemHwnd(IDOK));
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(dlg.name, "intro");
+    EXPECT_EQ(dlg.count, 12);
+    EXPECT_EQ(dlg.loop, 0);
+    EXPECT_EQ(dlg.mode, 0);
+}
+
+TEST_F(DialogTest, EscapeCancelsAndKeepsTheData) {
+    SettingsDlg dlg;
+    h.OnModal<SettingsDlg>([&](SettingsDlg& d) {
+        user::TypeText(d.GetDlgItemHwnd(IDC_NAME), "changed");
+        h.Key(VK_ESCAPE, {}, d.GetDlgItemHwnd(IDC_NAME));
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_EQ(dlg.name, "clip");
+}
+
+TEST_F(DialogTest, ModalDisablesTheOwnerWhileItRuns) {
+    Wnd owner;
+    ASSERT_TRUE(
+        owner.CreateEx(0, "Main", "", WS_POPUP | WS_VISIBLE, RECT{0, 0, 640, 480}, nullptr, 0));
+    SettingsDlg dlg(&owner);
+    bool ownerDisabled = false;
+    h.OnModal<SettingsDlg>([&](SettingsDlg& d) {
+        ownerDisabled = !owner.IsWindowEnabled();
+        d.EndDialog(IDOK);
+    });
+    dlg.DoModal();
+    EXPECT_TRUE(ownerDisabled);
+    EXPECT_TRUE(owner.IsWindowEnabled());
+}
+
+TEST_F(DialogTest, WithoutAResponderTheRunEndsAndIsCounted) {
+    SettingsDlg dlg;
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_EQ(h.Unanswered(), 1);
+    EXPECT_EQ(Dialog(999).DoModal(), -1); // unknown template
+}
+
+TEST(DialogUnits, MapDialogRectGivesThePlatformFigures) {
+    // Base units 6 x 13 are those of the platform's default dialog font at 96 DPI.
+    struct Case {
+        RECT dlu;
+        SIZE base;
+        RECT px;
+    } cases[] = {
+        {{7, 7, 57, 21}, {6, 13}, {11, 11, 86, 34}},
+        {{0, 0, 200, 100}, {6, 13}, {0, 0, 300, 163}},
+        {{-3, -5, 1, 1}, {6, 13}, {-5, -8, 2, 2}},
+        {{7, 7, 57, 21}, {12, 26}, {21, 23, 171, 68}}, // 192 DPI
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MapDialogRect(c.dlu, c.base), c.px);
+    EXPECT_EQ(MulDiv(5, 3, 2), 8); // 7.5 rounds away from zero
+    EXPECT_EQ(MulDiv(-5, 3, 2), -8);
+    EXPECT_EQ(MulDiv(1, 1, 0), -1);
+}
+
+TEST_F(DialogTest, TemplateChildrenArePlacedInDialogUnitsOfTheFont) {
+    SettingsDlg dlg;
+    SIZE base{};
+    RECT name{};
+    h.OnModal<SettingsDlg>([&](SettingsDlg& d) {
+        base = d.GetBaseUnits();
+        name = d.GetDlgItem(IDC_NAME)->GetRectInParent();
+        d.EndDialog(IDOK);
+    });
+    dlg.DoModal();
+    EXPECT_EQ(base.cx, gfx::GetDialogBaseUnits(gfx::Font{"DejaVu Sans", -11}).cx);
+    EXPECT_EQ(name, MapDialogRect(RECT{7, 7, 120, 21}, base));
+}
+
+TEST(TaskDialogTest, AnswerWithButtonAndCheckBoxIsReported) {
+    Harness h;
+    TaskDialog td;
+    td.SetWindowTitle("Confirmation");
+    td.SetMainInstruction("Save the project?");
+    td.SetContent("It has changes.");
+    td.SetCommonButtons(TDCBF_YES_BUTTON | TDCBF_NO_BUTTON);
+    td.AddButton("Yes to All", 20112);
+    td.AddButton("Skip All", 20114);
+    td.AddButton("Skip everything", 20114); // same id: relabelled, not added
+    td.SetVerificationCheckboxText("Don't ask me again");
+    td.SetMainIcon(TD_WARNING_ICON);
+    h.AnswerTask(20114, true);
+    EXPECT_EQ(td.DoModal(), 20114);
+    EXPECT_TRUE(td.IsVerificationChecked());
+    ASSERT_EQ(h.ShownTasks().size(), 1u);
+    const auto& shown = h.ShownTasks()[0];
+    EXPECT_EQ(shown.title, "Confirmation");
+    EXPECT_EQ(shown.icon, TD_WARNING_ICON);
+    ASSERT_EQ(shown.buttons.size(), 4u);
+    EXPECT_EQ(shown.buttons[1].text, "Skip everything");
+    EXPECT_EQ(shown.buttons[2].id, IDYES);
+
+    // Escape gives IDCANCEL even without a Cancel button; an id the dialog does not show is
+    // refused.
+    h.AnswerTask(IDCANCEL, false);
+    EXPECT_EQ(td.DoModal(), IDCANCEL);
+    EXPECT_FALSE(td.IsVerificationChecked());
+    h.AnswerTask(IDRETRY);
+    EXPECT_EQ(td.DoModal(), IDCANCEL);
+    EXPECT_EQ(h.Unanswered(), 1);
+}
+
+TEST(FileDialogTest, FilterStringsAndResults) {
+    const auto filters = FileDialog::ParseFilter(
+        "Projects (*.qcp)|*.qcp|Media|*.mp4;*.mov|All files|*.*||ignored|x");
+    ASSERT_EQ(filters.size(), 3u);
+    EXPECT_EQ(filters[1].description, "Media");
+    EXPECT_EQ(filters[1].patterns, "*.mp4;*.mov");
+    EXPECT_TRUE(FileDialog::ParseFilter("Broken|").empty());
+
+    Harness h;
+    FileDialog save(false, "qcp", "", OFN_OVERWRITEPROMPT, "Projects|*.qcp||");
+    h.AnswerFile({"/home/u/show"});
+    ASSERT_EQ(save.DoModal(), IDOK);
+    EXPECT_EQ(save.GetPathName(), "/home/u/show.qcp");
+    EXPECT_EQ(save.GetFileExt(), "qcp");
+    FileDialog open(true, "", "", 0, "All|*.*||");
+    h.AnswerFile({"/a/1.mp4", "/a/2.mp4"}); // no multi-selection flag: one path
+    ASSERT_EQ(open.DoModal(), IDOK);
+    EXPECT_EQ(open.GetPathNames().size(), 1u);
+    h.CancelFile();
+    EXPECT_EQ(open.DoModal(), IDCANCEL);
+}
+
+} // namespace
+} // namespace wk
