@@ -1,5 +1,5 @@
-// The wrapper's rules that need no media: thumbnail sizes, output names, chapters, events, the storage
-// form of the information block, and files that are not media at all.
+// The wrapper's rules that need no media: thumbnail sizes, output names, chapters, events, the
+// storage form of the information block, and files that are not media at all.
 #include "model/filedesc/FileDesc.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +16,8 @@ public:
     void Write(qc::log::Level level, const char*, int, std::string_view function,
                std::string_view message) override {
         std::lock_guard l(m_lock);
-        lines.push_back(std::to_string(int(level)) + " " + std::string(function) + " " + std::string(message));
+        lines.push_back(std::to_string(int(level)) + " " + std::string(function) + " " +
+                        std::string(message));
     }
     bool Has(const std::string& text) {
         std::lock_guard l(m_lock);
@@ -34,8 +35,8 @@ TEST(FileDescTest, ThumbnailSizes) {
         int w, h, ax, ay, th;
     } cases[] = {
         {1920, 1080, 0, 0, 176}, // 180 cut down to a multiple of 16
-        {1920, 1080, 16, 9, 176}, {720, 576, 4, 3, 240}, {0, 0, 0, 0, 240}, {0, 1080, 16, 9, 240},
-        {320, 240, 0, 0, 240},   {1000, 10, 0, 0, 0},
+        {1920, 1080, 16, 9, 176}, {720, 576, 4, 3, 240}, {0, 0, 0, 0, 240},
+        {0, 1080, 16, 9, 240},    {320, 240, 0, 0, 240}, {1000, 10, 0, 0, 0},
     };
     for (const auto& c : cases) {
         std::int32_t tw = 0, th = 0;
@@ -56,13 +57,16 @@ TEST(FileDescTest, DefaultOutputNames) {
     } cases[] = {
         {"D:\\Movies\\Clip.mp4", 121, false, nullptr, "D:\\Movies\\Clip_New.mp4"},
         {"/home/u/Movies/Clip.mp4", 121, false, nullptr, "/home/u/Movies/Clip_New.mp4"},
-        {"D:\\Discs\\holiday\\VIDEO_TS\\VTS_01_1.VOB", 112, false, nullptr, "D:\\Discs\\Holiday_New.VOB"},
+        {"D:\\Discs\\holiday\\VIDEO_TS\\VTS_01_1.VOB", 112, false, nullptr,
+         "D:\\Discs\\Holiday_New.VOB"},
         {"/d/Discs/holiday/video_ts/VTS_01_1.VOB", 112, false, nullptr, "/d/Discs/Holiday_New.VOB"},
-        {"/d/Discs/holiday/VIDEO_TS/VTS_01_1.VOB", 110, false, nullptr, "/d/Discs/holiday/VIDEO_TS/VTS_01_1_New.VOB"},
+        {"/d/Discs/holiday/VIDEO_TS/VTS_01_1.VOB", 110, false, nullptr,
+         "/d/Discs/holiday/VIDEO_TS/VTS_01_1_New.VOB"},
         {"/media/cd/VIDEO_TS/VTS_01_1.VOB", 112, true, &label, "/home/u/Videos/My_disc_1.VOB"},
         {"/media/cd/VIDEO_TS/VTS_01_1.VOB", 112, true, &empty, "/home/u/Videos/DVDVideo_New.VOB"},
         {"/media/cd/VIDEO_TS/VTS_01_1.VOB", 112, true, nullptr, "/home/u/Videos/DVDVideo_New.VOB"},
-        {"/media/cd/VIDEO_TS/VTS_01_1.VOB", 112, true, &odd, "/home/u/Videos/A[b]c'd_e_f_g_h_i.VOB"},
+        {"/media/cd/VIDEO_TS/VTS_01_1.VOB", 112, true, &odd,
+         "/home/u/Videos/A[b]c'd_e_f_g_h_i.VOB"},
         {"/media/cd/clip.mp4", 121, true, &label, "/home/u/Videos/clip_New.mp4"},
     };
     for (const auto& c : cases) {
@@ -191,15 +195,17 @@ TEST(MediaInfoTest, HdrTest) {
     struct Case {
         int matrix, transfer, primaries, range;
         bool hdr;
-    } cases[] = {{9, 16, 9, 1, true}, {10, 18, 9, 1, true}, {9, 16, 1, 1, false}, {1, 1, 1, 1, false},
-                 {1, 16, 1, 2, true},  {9, 1, 9, 1, false},  {1, 18, 1, 2, false}};
+    } cases[] = {{9, 16, 9, 1, true}, {10, 18, 9, 1, true}, {9, 16, 1, 1, false},
+                 {1, 1, 1, 1, false}, {1, 16, 1, 2, true},  {9, 1, 9, 1, false},
+                 {1, 18, 1, 2, false}};
     for (const auto& c : cases) {
         TVideoStreamInfo v;
         v.ColorSpace = c.matrix;
         v.TransferCharacteristic = c.transfer;
         v.ColorPrimaries = c.primaries;
         v.ColorRange = c.range;
-        EXPECT_EQ(IsHDRVideoStream(v), c.hdr) << c.matrix << "/" << c.transfer << "/" << c.primaries;
+        EXPECT_EQ(IsHDRVideoStream(v), c.hdr)
+            << c.matrix << "/" << c.transfer << "/" << c.primaries;
     }
 }
 
