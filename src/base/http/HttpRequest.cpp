@@ -1,0 +1,370 @@
+#include "base/http/HttpRequest.h"
+
+#include <curl/curl.h>
+#include <httplib.h>
+
+#include <algorithm>
+#include <cctype>
+#include <mutex>
+
+namespace qc::http {
+namespace {
+
+constexpr const char* kUserAgent = "Mozilla/5.0 (compatible; )";
+constexpr long kMaxRedirects = 20;
+
+bool EqualsNoCaseAscii(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower((unsigned char)x) == std::tolower((unsigned char)y);
+           });
+}
+
+std::string_view TrimSpace(std::string_view s) {
+    while (!s.empty() && std::isspace((unsigned char)s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && std::isspace((unsigned char)s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+// Lines of a header text (CR LF or LF ended), empty ones dropped.
+std::vector<std::string> HeaderLines(const std::string& headerText) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < headerText.size()) {
+        size_t end = headerText.find('\n', start);
+        if (end == std::string::npos)
+            end = headerText.size();
+        std::string_view line = TrimSpace(std::string_view(headerText).substr(start, end - start));
+        if (!line.empty())
+            lines.emplace_back(line);
+        start = end + 1;
+    }
+    return lines;
+}
+
+// Hands data to the receiver in pieces of at most chunkSize bytes, straight from the transfer's own
+// buffer.
+bool Deliver(const char* data, size_t size, std::uint32_t chunkSize, const HttpReceiver& receiver) {
+    const size_t chunk = std::max<std::uint32_t>(chunkSize, 1);
+    while (size > 0) {
+        size_t n = std::min(size, chunk);
+        if (!receiver || !receiver(data, n))
+            return false;
+        data += n;
+        size -= n;
+    }
+    return true;
+}
+
+void CurlGlobalInit() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+} // namespace
+
+bool ParseHttpUrl(const std::string& url, ParsedUrl& out) {
+    out = ParsedUrl{};
+    size_t colon = url.find("://");
+    if (colon == std::string::npos)
+        return false;
+    std::string scheme = url.substr(0, colon);
+    for (auto& c : scheme)
+        c = char(std::tolower((unsigned char)c));
+    int defaultPort;
+    if (scheme == "http")
+        defaultPort = 80;
+    else if (scheme == "https")
+        defaultPort = 443;
+    else
+        return false;
+    size_t authStart = colon + 3;
+    size_t authEnd = url.find_first_of("/?#", authStart);
+    if (authEnd == std::string::npos)
+        authEnd = url.size();
+    std::string authority = url.substr(authStart, authEnd - authStart);
+    // User information in the URL is not used (proxy credentials are given apart).
+    size_t at = authority.rfind('@');
+    if (at != std::string::npos)
+        authority.erase(0, at + 1);
+    std::string host, portText;
+    if (!authority.empty() && authority[0] == '[') {
+        size_t close = authority.find(']');
+        if (close == std::string::npos)
+            return false;
+        host = authority.substr(1, close - 1);
+        std::string rest = authority.substr(close + 1);
+        if (!rest.empty()) {
+            if (rest[0] != ':')
+                return false;
+            portText = rest.substr(1);
+        }
+        if (host.empty() || host.find_first_not_of("0123456789abcdefABCDEF:.") != std::string::npos)
+            return false;
+    } else {
+        size_t pc = authority.find(':');
+        host = authority.substr(0, pc);
+        if (pc != std::string::npos)
+            portText = authority.substr(pc + 1);
+        if (host.empty())
+            return false;
+        for (char c : host)
+            if (!(std::isalnum((unsigned char)c) || c == '-' || c == '.' || c == '_'))
+                return false;
+    }
+    int port = defaultPort;
+    if (!portText.empty()) {
+        if (portText.size() > 5 || portText.find_first_not_of("0123456789") != std::string::npos)
+            return false;
+        port = std::stoi(portText);
+        if (port < 1 || port > 65535)
+            return false;
+    } else if (authority.back() == ':') {
+        return false;
+    }
+    std::string path = url.substr(authEnd);
+    size_t hash = path.find('#');
+    if (hash != std::string::npos)
+        path.erase(hash);
+    for (char c : path)
+        if ((unsigned char)c <= 0x20 || c == 0x7F)
+            return false; // blanks and controls are not URL characters
+    if (path.empty() || path[0] == '?')
+        path.insert(0, "/");
+    out.scheme = scheme;
+    out.host = host;
+    out.port = port;
+    out.path = path;
+    return true;
+}
+
+std::string FindContentType(const std::string& headerText) {
+    for (const auto& line : HeaderLines(headerText)) {
+        size_t colon = line.find(':');
+        if (colon == std::string::npos)
+            continue;
+        if (EqualsNoCaseAscii(TrimSpace(std::string_view(line).substr(0, colon)), "Content-Type"))
+            return std::string(TrimSpace(std::string_view(line).substr(colon + 1)));
+    }
+    return {};
+}
+
+struct HttpRequest::Impl {
+    ParsedUrl url;
+    std::string fullUrl;
+    bool useProxy = false;
+    std::string proxyUser;
+    std::string proxyPassword;
+    std::unique_ptr<httplib::Client> client;
+    CURL* curl = nullptr;
+
+    ~Impl() {
+        if (curl)
+            curl_easy_cleanup(curl);
+    }
+};
+
+HttpRequest::HttpRequest() = default;
+HttpRequest::~HttpRequest() {
+    Close();
+}
+
+int HttpRequest::Open(const std::string& url, bool useProxy) {
+    Close();
+    auto impl = std::make_unique<Impl>();
+    if (!ParseHttpUrl(url, impl->url))
+        return kOpenFailed;
+    impl->useProxy = useProxy;
+    const ParsedUrl& u = impl->url;
+    std::string hostPart = u.host.find(':') != std::string::npos ? "[" + u.host + "]" : u.host;
+    impl->fullUrl = u.scheme + "://" + hostPart + ":" + std::to_string(u.port) + u.path;
+
+    if (m_Backend == BackendHttplib) {
+        auto client = std::make_unique<httplib::Client>(u.scheme + "://" + hostPart + ":" +
+                                                        std::to_string(u.port));
+        if (!client->is_valid())
+            return kOpenFailed;
+        client->set_follow_location(true);
+        client->set_connection_timeout(m_Timeouts.connectMs / 1000,
+                                       (m_Timeouts.connectMs % 1000) * 1000);
+        client->set_read_timeout(m_Timeouts.readMs / 1000, (m_Timeouts.readMs % 1000) * 1000);
+        client->set_write_timeout(m_Timeouts.writeMs / 1000, (m_Timeouts.writeMs % 1000) * 1000);
+        if (u.scheme == "https")
+            client->enable_server_certificate_verification(true);
+        if (useProxy)
+            client->set_proxy(m_ProxyHost, m_ProxyPort);
+        client->set_default_headers({{"User-Agent", kUserAgent}, {"Accept", "*/*"}});
+        impl->client = std::move(client);
+    } else {
+        CurlGlobalInit();
+        impl->curl = curl_easy_init();
+        if (!impl->curl)
+            return kOpenFailed;
+    }
+    m_Path = u.path;
+    m_Impl = std::move(impl);
+    return kOpenOk;
+}
+
+void HttpRequest::SetProxyCredentials(const std::string& user, const std::string& password) {
+    if (user.empty() || !m_Impl)
+        return;
+    m_Impl->proxyUser = user;
+    m_Impl->proxyPassword = password;
+    if (m_Impl->client)
+        m_Impl->client->set_proxy_basic_auth(user, password);
+}
+
+bool HttpRequest::Send(const std::string& headerText, const void* body, std::uint32_t bodySize,
+                       std::uint32_t chunkSize, const HttpReceiver& receiver) {
+    if (!m_Impl)
+        return false;
+    if (chunkSize == 0)
+        chunkSize = 1;
+    if (m_Impl->client)
+        return SendHttplib(headerText, body, bodySize, chunkSize, receiver);
+    if (m_Impl->curl)
+        return SendCurl(headerText, body, bodySize, chunkSize, receiver);
+    return false;
+}
+
+bool HttpRequest::SendHttplib(const std::string& headerText, const void* body,
+                              std::uint32_t bodySize, std::uint32_t chunkSize,
+                              const HttpReceiver& receiver) {
+    httplib::Client& client = *m_Impl->client;
+    if (m_Verb != VerbPost) {
+        auto res = client.Get(m_Path, [&](const char* data, size_t size) {
+            return Deliver(data, size, chunkSize, receiver);
+        });
+        m_Status = res ? res->status : 500;
+        return res && m_Status == 200;
+    }
+    // POST: the body of a 200 answer goes to the receiver piece by piece (never held whole).
+    httplib::Request req;
+    req.method = "POST";
+    req.path = m_Path;
+    if (body && bodySize)
+        req.body.assign(static_cast<const char*>(body), bodySize);
+    std::string contentType = FindContentType(headerText);
+    if (!contentType.empty())
+        req.set_header("Content-Type", contentType);
+    int seenStatus = 0;
+    bool refused = false;
+    req.response_handler = [&](const httplib::Response& r) {
+        seenStatus = r.status;
+        return true;
+    };
+    req.content_receiver = [&](const char* data, size_t size, uint64_t, uint64_t) {
+        if (seenStatus != 200)
+            return true;
+        if (!Deliver(data, size, chunkSize, receiver)) {
+            refused = true;
+            return false;
+        }
+        return true;
+    };
+    auto res = client.send(req);
+    if (refused) {
+        m_Status = seenStatus;
+        return false;
+    }
+    m_Status = res ? res->status : 500;
+    return res && m_Status == 200;
+}
+
+bool HttpRequest::SendCurl(const std::string& headerText, const void* body, std::uint32_t bodySize,
+                           std::uint32_t chunkSize, const HttpReceiver& receiver) {
+    CURL* curl = m_Impl->curl;
+    curl_easy_reset(curl);
+    struct Context {
+        CURL* curl;
+        std::uint32_t chunkSize;
+        const HttpReceiver* receiver;
+        bool refused = false;
+        bool proxyAuth = false;
+    } ctx{curl, chunkSize, &receiver};
+
+    curl_easy_setopt(curl, CURLOPT_URL, m_Impl->fullUrl.c_str());
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_USERAGENT, kUserAgent);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(m_Timeouts.connectMs));
+    // No byte for the read time-out ends the transfer (libcurl counts in whole seconds).
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME,
+                     long(std::max(1, (m_Timeouts.readMs + 999) / 1000)));
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(curl, CURLOPT_BUFFERSIZE,
+                     long(std::clamp<std::uint32_t>(chunkSize, 1024, CURL_MAX_READ_SIZE)));
+    if (m_Impl->useProxy) {
+        curl_easy_setopt(curl, CURLOPT_PROXY, m_ProxyHost.c_str());
+        curl_easy_setopt(curl, CURLOPT_PROXYPORT, long(m_ProxyPort));
+        curl_easy_setopt(curl, CURLOPT_PROXYTYPE, long(CURLPROXY_HTTP));
+        if (!m_Impl->proxyUser.empty()) {
+            curl_easy_setopt(curl, CURLOPT_PROXYAUTH, long(CURLAUTH_BASIC));
+            curl_easy_setopt(curl, CURLOPT_PROXYUSERNAME, m_Impl->proxyUser.c_str());
+            if (!m_Impl->proxyPassword.empty())
+                curl_easy_setopt(curl, CURLOPT_PROXYPASSWORD, m_Impl->proxyPassword.c_str());
+        }
+    }
+
+    curl_slist* headers = curl_slist_append(nullptr, "Accept: */*");
+    for (const auto& line : HeaderLines(headerText)) {
+        if (line.rfind("Accept:", 0) == 0)
+            continue; // replaces the default
+        if (curl_slist* h = curl_slist_append(headers, line.c_str()))
+            headers = h;
+    }
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    if (m_Verb == VerbPost) {
+        curl_easy_setopt(curl, CURLOPT_POST, 1L);
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS,
+                         body && bodySize ? static_cast<const char*>(body) : "");
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body ? bodySize : 0));
+    } else {
+        curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+    }
+    using WriteFn = size_t (*)(char*, size_t, size_t, void*);
+    WriteFn write = [](char* data, size_t, size_t n, void* user) -> size_t {
+        auto* c = static_cast<Context*>(user);
+        long code = 0;
+        curl_easy_getinfo(c->curl, CURLINFO_RESPONSE_CODE, &code);
+        if (code == 407) { // the proxy wants credentials: no body is read
+            c->proxyAuth = true;
+            return CURL_WRITEFUNC_ERROR;
+        }
+        if (!Deliver(data, n, c->chunkSize, *c->receiver)) {
+            c->refused = true;
+            return CURL_WRITEFUNC_ERROR;
+        }
+        return n;
+    };
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, write);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &ctx);
+
+    CURLcode rc = curl_easy_perform(curl);
+    curl_slist_free_all(headers);
+    long code = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &code);
+    if (code != 0)
+        m_Status = int(code);
+    if (rc != CURLE_OK || ctx.refused || ctx.proxyAuth) {
+        if (code == 0)
+            m_Status = 500;
+        return false;
+    }
+    return m_Status == 200;
+}
+
+void HttpRequest::Close() {
+    m_Impl.reset();
+    m_Status = 200;
+    m_Path.clear();
+}
+
+} // namespace qc::http

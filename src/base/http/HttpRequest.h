@@ -1,0 +1,83 @@
+#pragma once
+// One HTTP request whose response is streamed to the caller, through one of two interchangeable
+// back ends chosen per request: the cpp-httplib client or libcurl. Both honour an optional HTTP
+// proxy with Basic credentials. http and https URLs are accepted; https certificates are checked
+// against the system's certificate store.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace qc::http {
+
+// Takes one piece of the response body; false stops the transfer.
+using HttpReceiver = std::function<bool(const char* data, std::size_t size)>;
+
+// Parts of an http or https URL.
+struct ParsedUrl {
+    std::string scheme; // "http" or "https"
+    std::string host;   // without brackets for an IPv6 literal
+    int port = 0;
+    std::string path; // path and query, "/" at least
+};
+// False for anything that is not a well-formed http or https URL.
+[[nodiscard]] bool ParseHttpUrl(const std::string& url, ParsedUrl& out);
+
+// The value of the "Content-Type" header line of a header text (lines ended by CR LF), or "".
+std::string FindContentType(const std::string& headerText);
+
+struct HttpTimeouts {
+    int connectMs = 5000;
+    int readMs = 10000;
+    int writeMs = 10000;
+};
+
+class HttpRequest {
+public:
+    enum : std::uint8_t { BackendHttplib = 0, BackendCurl = 1 };
+    enum : int { VerbPost = 0, VerbGet = 1 };
+    static constexpr int kOpenOk = 0;
+    static constexpr int kOpenFailed = 3;
+
+    HttpRequest();
+    ~HttpRequest();
+    HttpRequest(const HttpRequest&) = delete;
+    HttpRequest& operator=(const HttpRequest&) = delete;
+
+    // Set by the caller before Open.
+    std::uint8_t m_Backend = BackendHttplib; // 0 cpp-httplib, any other value libcurl
+    int m_Verb = VerbGet;
+    std::string m_ProxyHost;
+    int m_ProxyPort = 80;
+    HttpTimeouts m_Timeouts;
+
+    // Prepares the request (0) or fails with 3 for a URL that is not http or https. Closes first.
+    int Open(const std::string& url, bool useProxy);
+    // Basic credentials for the proxy; nothing happens for an empty user name. Never logged.
+    void SetProxyCredentials(const std::string& user, const std::string& password);
+    // Sends the request and streams the response body to the receiver in pieces of at most
+    // chunkSize bytes. headerText holds complete header lines ended by CR LF. True when the whole
+    // response arrived, the receiver took every piece and the status is 200.
+    bool Send(const std::string& headerText, const void* body, std::uint32_t bodySize,
+              std::uint32_t chunkSize, const HttpReceiver& receiver);
+    // Releases everything; the status returns to 200 and the path to "".
+    void Close();
+
+    // HTTP status of the last exchange: 200 when new or closed, 500 when no response came.
+    int GetStatus() const { return m_Status; }
+    const std::string& GetPath() const { return m_Path; }
+
+private:
+    struct Impl;
+    bool SendHttplib(const std::string& headerText, const void* body, std::uint32_t bodySize,
+                     std::uint32_t chunkSize, const HttpReceiver& receiver);
+    bool SendCurl(const std::string& headerText, const void* body, std::uint32_t bodySize,
+                  std::uint32_t chunkSize, const HttpReceiver& receiver);
+
+    int m_Status = 200;
+    std::string m_Path;
+    std::unique_ptr<Impl> m_Impl;
+};
+
+} // namespace qc::http

@@ -1,0 +1,276 @@
+#include "base/http/HttpRequest.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <chrono>
+#include <thread>
+
+namespace qc::http {
+namespace {
+
+// A loopback server run by the test on 127.0.0.1 only.
+class LoopbackServer {
+public:
+    LoopbackServer() = default;
+    ~LoopbackServer() { Stop(); }
+    httplib::Server& server() { return m_Server; }
+    void Start() {
+        m_Port = m_Server.bind_to_any_port("127.0.0.1");
+        ASSERT_GT(m_Port, 0);
+        m_Thread = std::thread([this] { m_Server.listen_after_bind(); });
+        while (!m_Server.is_running())
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    void Stop() {
+        if (m_Thread.joinable()) {
+            m_Server.stop();
+            m_Thread.join();
+        }
+    }
+    int port() const { return m_Port; }
+    std::string Url(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(m_Port) + path;
+    }
+
+private:
+    httplib::Server m_Server;
+    std::thread m_Thread;
+    int m_Port = 0;
+};
+
+std::string Payload(size_t n) {
+    std::string s(n, '\0');
+    for (size_t i = 0; i < n; ++i)
+        s[i] = char((i * 131 + i / 7) & 0xFF);
+    return s;
+}
+
+class HttpRequestTest : public ::testing::TestWithParam<std::uint8_t> {
+protected:
+    void SetUp() override {
+        auto& s = m_Server.server();
+        s.Get("/data", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(Payload(200000), "application/octet-stream");
+        });
+        s.Get("/r301", [](const httplib::Request&, httplib::Response& res) {
+            res.set_redirect("/data", 301);
+        });
+        s.Get("/r302", [](const httplib::Request&, httplib::Response& res) {
+            res.set_redirect("/data", 302);
+        });
+        s.Get("/loop", [](const httplib::Request&, httplib::Response& res) {
+            res.set_redirect("/loop", 302);
+        });
+        s.Get("/missing", [](const httplib::Request&, httplib::Response& res) {
+            res.status = 404;
+            res.set_content("not here", "text/plain");
+        });
+        s.Get("/headers", [](const httplib::Request& req, httplib::Response& res) {
+            res.set_content(req.get_header_value("User-Agent") + "|" +
+                                req.get_header_value("Accept"),
+                            "text/plain");
+        });
+        s.Post("/echo", [](const httplib::Request& req, httplib::Response& res) {
+            res.set_content("type=" + req.get_header_value("Content-Type") + ";body=" + req.body,
+                            "text/plain");
+        });
+        s.Post("/refuse", [](const httplib::Request&, httplib::Response& res) {
+            res.status = 500;
+            res.set_content("error page", "text/plain");
+        });
+        m_Server.Start();
+    }
+
+    // Runs one request; the body arrives in `body`.
+    bool Run(const std::string& url, std::string& body, int verb = HttpRequest::VerbGet,
+             const std::string& headers = "", const std::string& post = "",
+             std::uint32_t chunk = 32768) {
+        m_Request.m_Backend = GetParam();
+        m_Request.m_Verb = verb;
+        if (m_Request.Open(url, false) != 0)
+            return false;
+        body.clear();
+        return m_Request.Send(headers, post.data(), std::uint32_t(post.size()), chunk,
+                              [&](const char* d, size_t n) {
+                                  body.append(d, n);
+                                  return true;
+                              });
+    }
+
+    LoopbackServer m_Server;
+    HttpRequest m_Request;
+};
+
+TEST(HttpUrl, ParsesHttpAndHttpsOnly) {
+    ParsedUrl u;
+    ASSERT_TRUE(ParseHttpUrl("http://example.test:8080/a/b?c=d#frag", u));
+    EXPECT_EQ(u.host, "example.test");
+    EXPECT_EQ(u.port, 8080);
+    EXPECT_EQ(u.path, "/a/b?c=d");
+    ASSERT_TRUE(ParseHttpUrl("HTTPS://[::1]/x", u));
+    EXPECT_EQ(u.scheme, "https");
+    EXPECT_EQ(u.host, "::1");
+    EXPECT_EQ(u.port, 443);
+    ASSERT_TRUE(ParseHttpUrl("http://h", u));
+    EXPECT_EQ(u.path, "/");
+    EXPECT_EQ(u.port, 80);
+    for (const char* bad :
+         {"ftp://h/x", "file:///etc/passwd", "http://", "http://h:0/", "http://h:70000/",
+          "http://h:/", "http://h:8x/", "http://a b/", "http://h/a b", "not a url", "http://[::1/",
+          "http://h/\r\nX-Injected: 1"}) {
+        EXPECT_FALSE(ParseHttpUrl(bad, u)) << bad;
+    }
+}
+
+TEST(HttpUrl, ContentTypeIsTheHeaderLineNotAFixedOffset) {
+    EXPECT_EQ(FindContentType("Content-Type: application/octet-stream\r\n"),
+              "application/octet-stream");
+    EXPECT_EQ(FindContentType("X-Other: 1\r\ncontent-type:  text/plain ; charset=utf-8 \r\n"),
+              "text/plain ; charset=utf-8");
+    EXPECT_EQ(FindContentType("X-Content-Type: nope\r\n"), "");
+    EXPECT_EQ(FindContentType(""), "");
+}
+
+TEST_P(HttpRequestTest, OpenRefusesOtherSchemesAndResetsOnClose) {
+    m_Request.m_Backend = GetParam();
+    EXPECT_EQ(m_Request.Open("ftp://127.0.0.1/x", false), 3);
+    EXPECT_EQ(m_Request.Open("no url", false), 3);
+    EXPECT_FALSE(m_Request.Send("", nullptr, 0, 1024, [](const char*, size_t) { return true; }));
+    EXPECT_EQ(m_Request.Open("https://127.0.0.1:1/x", false), 0);
+    EXPECT_EQ(m_Request.GetPath(), "/x");
+    m_Request.Close();
+    EXPECT_EQ(m_Request.GetStatus(), 200);
+    EXPECT_EQ(m_Request.GetPath(), "");
+}
+
+TEST_P(HttpRequestTest, GetStreamsTheBodyFromTheUrlsPort) {
+    std::string body;
+    ASSERT_TRUE(Run(m_Server.Url("/data"), body));
+    EXPECT_EQ(m_Request.GetStatus(), 200);
+    EXPECT_EQ(body, Payload(200000));
+    ASSERT_TRUE(Run(m_Server.Url("/headers"), body));
+    EXPECT_EQ(body, "Mozilla/5.0 (compatible; )|*/*");
+}
+
+TEST_P(HttpRequestTest, RedirectsAreFollowedAndLoopsEnd) {
+    std::string body;
+    for (const char* path : {"/r301", "/r302"}) {
+        EXPECT_TRUE(Run(m_Server.Url(path), body)) << path;
+        EXPECT_EQ(body.size(), 200000u) << path;
+    }
+    EXPECT_FALSE(Run(m_Server.Url("/loop"), body));
+}
+
+TEST_P(HttpRequestTest, NotFoundGivesFalseAfterTheErrorPage) {
+    std::string body;
+    EXPECT_FALSE(Run(m_Server.Url("/missing"), body));
+    EXPECT_EQ(m_Request.GetStatus(), 404);
+    EXPECT_EQ(body, "not here");
+}
+
+TEST_P(HttpRequestTest, PostSendsTheContentTypeOfTheHeaderLine) {
+    std::string body;
+    ASSERT_TRUE(Run(m_Server.Url("/echo"), body, HttpRequest::VerbPost,
+                    "X-First: 1\r\nContent-Type: application/octet-stream\r\n",
+                    std::string("a&b\0c", 5)));
+    const char expected[] = "type=application/octet-stream;body=a&b\0c";
+    EXPECT_EQ(body, std::string(expected, sizeof expected - 1));
+    EXPECT_FALSE(Run(m_Server.Url("/refuse"), body, HttpRequest::VerbPost, "", "x"));
+    EXPECT_EQ(m_Request.GetStatus(), 500);
+}
+
+TEST_P(HttpRequestTest, ChunksAreBoundedAndARefusalStops) {
+    m_Request.m_Backend = GetParam();
+    ASSERT_EQ(m_Request.Open(m_Server.Url("/data"), false), 0);
+    size_t largest = 0, total = 0;
+    ASSERT_TRUE(m_Request.Send("", nullptr, 0, 1024, [&](const char*, size_t n) {
+        largest = std::max(largest, n);
+        total += n;
+        return true;
+    }));
+    EXPECT_LE(largest, 1024u);
+    EXPECT_EQ(total, 200000u);
+
+    ASSERT_EQ(m_Request.Open(m_Server.Url("/data"), false), 0);
+    size_t calls = 0;
+    EXPECT_FALSE(
+        m_Request.Send("", nullptr, 0, 1024, [&](const char*, size_t) { return ++calls < 3; }));
+    EXPECT_EQ(calls, 3u);
+}
+
+TEST_P(HttpRequestTest, ProxyWithBasicCredentials) {
+    LoopbackServer proxy;
+    proxy.server().Get(".*", [](const httplib::Request& req, httplib::Response& res) {
+        std::string auth = req.get_header_value("Proxy-Authorization");
+        if (auth != "Basic dXNlcjpwYXNz") { // user:pass
+            res.status = 407;
+            res.set_header("Proxy-Authenticate", "Basic realm=\"test\"");
+            res.set_content("auth " + auth, "text/plain");
+            return;
+        }
+        res.set_content("proxied " + req.path, "text/plain");
+    });
+    proxy.Start();
+    std::string target = m_Server.Url("/data");
+    auto run = [&](const std::string& user, const std::string& password, std::string& body) {
+        m_Request.m_Backend = GetParam();
+        m_Request.m_ProxyHost = "127.0.0.1";
+        m_Request.m_ProxyPort = proxy.port();
+        EXPECT_EQ(m_Request.Open(target, true), 0);
+        m_Request.SetProxyCredentials(user, password);
+        body.clear();
+        return m_Request.Send("", nullptr, 0, 32768, [&](const char* d, size_t n) {
+            body.append(d, n);
+            return true;
+        });
+    };
+    std::string body;
+    EXPECT_FALSE(run("", "", body));
+    EXPECT_EQ(m_Request.GetStatus(), 407);
+    EXPECT_FALSE(run("", "pass", body)); // no user name: no credentials at all
+    EXPECT_EQ(m_Request.GetStatus(), 407);
+    EXPECT_TRUE(run("user", "pass", body)) << body;
+    EXPECT_EQ(m_Request.GetStatus(), 200);
+    EXPECT_NE(body.find("proxied"), std::string::npos) << body;
+    EXPECT_NE(body.find("/data"), std::string::npos) << body;
+    m_Request.Close(); // lets the proxy stop without waiting for the kept-alive connection
+}
+
+TEST_P(HttpRequestTest, SilentServerEndsAfterTheTimeOuts) {
+    // A loopback listener that takes the connection into its backlog and never answers.
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(fd, 4), 0);
+    socklen_t len = sizeof addr;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    int port = ntohs(addr.sin_port);
+
+    m_Request.m_Backend = GetParam();
+    m_Request.m_Timeouts = {300, 1000, 1000};
+    ASSERT_EQ(m_Request.Open("http://127.0.0.1:" + std::to_string(port) + "/", false), 0);
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(m_Request.Send("", nullptr, 0, 1024, [](const char*, size_t) { return true; }));
+    auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(m_Request.GetStatus(), 500);
+    // Far below the default 10 s: the injected time-out was used.
+    EXPECT_LT(waited, std::chrono::seconds(8));
+    ::close(fd);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, HttpRequestTest,
+                         ::testing::Values(std::uint8_t(HttpRequest::BackendHttplib),
+                                           std::uint8_t(HttpRequest::BackendCurl)),
+                         [](const auto& info) { return info.param == 0 ? "Httplib" : "Curl"; });
+
+} // namespace
+} // namespace qc::http
