@@ -54,3 +54,24 @@ TEST(QcutilOracle, Md5AndSha1) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(QcutilOracle, AudioSync) {
+    QC_REQUIRE_TOOL("sox");
+    auto path = [](const char* name) { return (qc::test::TestRoot() / name).string(); };
+    auto sox = [](std::vector<std::string> args) {
+        args.insert(args.begin(), "sox");
+        ASSERT_EQ(qc::test::RunCommand(args).exitCode, 0);
+    };
+    sox({"-n", "-r", "8000", "-c", "1", "-b", "16", path("n.wav"), "synth", "30", "whitenoise"});
+    sox({"-n", "-r", "8000", "-c", "1", "-b", "16", path("s.wav"), "trim", "0", "2"});
+    sox({path("s.wav"), path("n.wav"), path("b.wav")});
+    sox({"-n", "-r", "8000", "-c", "1", "-b", "16", path("u.wav"), "synth", "30", "whitenoise"});
+    EXPECT_EQ(RunQcutil({"audio-sync", path("n.wav"), path("b.wav")}), "found +2000.000 ms\n");
+    EXPECT_EQ(RunQcutil({"audio-sync", path("b.wav"), path("n.wav")}), "found -2000.000 ms\n");
+    EXPECT_EQ(RunQcutil({"audio-sync", path("n.wav"), path("n.wav")}), "found +0.000 ms\n");
+    EXPECT_EQ(RunQcutil({"audio-sync", path("n.wav"), path("u.wav")}), "not found\n");
+}
+
+} // namespace
