@@ -1,24 +1,50 @@
 #include "platform/win/Log.h"
 
-#include <atomic>
 #include <cstdarg>
+#include <mutex>
+#include <shared_mutex>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 namespace qc::log {
 namespace {
-std::atomic<std::shared_ptr<ISink>>& SinkSlot() {
-    static std::atomic<std::shared_ptr<ISink>> slot;
+// The sink slot. A statement copies the pointer under a shared lock and writes through its own copy, so a
+// sink that is swapped out or cleared while a statement runs stays alive until that statement returns.
+// (A reader-writer lock rather than std::atomic<std::shared_ptr>: libstdc++ 12 releases the latter's
+// internal lock with relaxed ordering, which thread checkers rightly report.)
+class SinkSlot {
+public:
+    std::shared_ptr<ISink> load() const {
+        std::shared_lock lock(m_mutex);
+        return m_sink;
+    }
+    void store(std::shared_ptr<ISink> sink) {
+        std::shared_ptr<ISink> old;
+        {
+            std::unique_lock lock(m_mutex);
+            old = std::exchange(m_sink, std::move(sink));
+        }
+        // the old sink is released outside the lock: its destructor may flush and close files
+    }
+
+private:
+    mutable std::shared_mutex m_mutex;
+    std::shared_ptr<ISink> m_sink;
+};
+
+SinkSlot& Slot() {
+    static SinkSlot slot;
     return slot;
 }
 }  // namespace
 
-void SetSink(std::shared_ptr<ISink> sink) { SinkSlot().store(std::move(sink)); }
-std::shared_ptr<ISink> GetSink() { return SinkSlot().load(); }
-bool HasSink() { return SinkSlot().load() != nullptr; }
+void SetSink(std::shared_ptr<ISink> sink) { Slot().store(std::move(sink)); }
+std::shared_ptr<ISink> GetSink() { return Slot().load(); }
+bool HasSink() { return Slot().load() != nullptr; }
 
 void Write(Level level, const char* file, int line, const char* prettyFunction, const char* format, ...) {
-    auto sink = SinkSlot().load();
+    auto sink = Slot().load();
     if (!sink) return;
     va_list args;
     va_start(args, format);
@@ -42,7 +68,7 @@ void Write(Level level, const char* file, int line, const char* prettyFunction, 
 }
 
 void WriteText(Level level, const char* file, int line, const char* prettyFunction, std::string_view text) {
-    auto sink = SinkSlot().load();
+    auto sink = Slot().load();
     if (!sink) return;
     sink->Write(level, file, line, FunctionName(prettyFunction), text);
 }

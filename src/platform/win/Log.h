@@ -1,7 +1,7 @@
 #pragma once
 // The front of the program's log. Every log statement of every layer goes through QC_LOG; the logging system
 // (base/log) installs the sink at start-up and removes it in CloseLogging. Without a sink a statement does
-// nothing. The sink is held atomically, so a statement racing with the removal either writes whole or not at all.
+// nothing. A statement racing with the removal either writes whole through the old sink or not at all.
 
 #include <memory>
 #include <string>
