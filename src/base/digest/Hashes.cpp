@@ -226,12 +226,13 @@ std::string StreamMD5Full(IStream* stream) {
 bool SaveMD5(const std::string& path, const std::string& md5Text) {
     // Written beside the target and renamed over it, so a failed write never leaves a damaged side
     // file.
-    const std::string temporary = path + ".tmp-" + std::to_string(::getpid());
-    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    std::string temporary = path + ".tmp-XXXXXX";
+    int fd = ::mkstemp(temporary.data());
     if (fd < 0) {
         QC_LOG_ERROR("Failed to open file for writing: %s", path.c_str());
         return false;
     }
+    ::fchmod(fd, 0644);
     std::size_t done = 0;
     bool ok = true;
     while (done < md5Text.size()) {
@@ -265,10 +266,9 @@ bool CompareFileMD5(const std::string& path, const std::string& md5Text) {
             QC_LOG_ERROR("Failed to read md5 from file: %s, %s", path.c_str(), "is a folder");
         } else {
             // The first word: leading white space skipped, ends at white space or the end of the
-            // file. A word longer than any MD5 text cannot match, so at most a little more than one
-            // is read.
-            unsigned char buffer[256];
-            std::size_t got = ReadFull(file.Fd(), buffer, sizeof buffer);
+            // file. Side files are tiny; more than 64 KiB is not looked at.
+            std::vector<unsigned char> buffer(65536);
+            std::size_t got = ReadFull(file.Fd(), buffer.data(), buffer.size());
             std::size_t i = 0;
             while (i < got && std::isspace(buffer[i]))
                 ++i;
