@@ -34,7 +34,8 @@ enum SyncFlags : unsigned {
     SyncStyle = 1u << 5,
     SyncFont = 1u << 6,
     SyncFocus = 1u << 7,
-    SyncAll = 0xFFu,
+    SyncDrop = 1u << 8,  // the window started or stopped taking drops
+    SyncAll = 0x1FFu,
 };
 
 // The native counterpart of one window.

@@ -151,14 +151,22 @@ HRESULT DropSource::GiveFeedback(DWORD effect) {
 HRESULT RegisterDragDrop(HWND h, DropTarget* target) {
     if (!FindWindowData(h) || !target)
         return E_INVALIDARG;
-    std::lock_guard lock(F().mutex);
-    F().targets[h] = target;
+    {
+        std::lock_guard lock(F().mutex);
+        F().targets[h] = target;
+    }
+    SyncPeer(h, SyncDrop);
     return S_OK;
 }
 
 HRESULT RevokeDragDrop(HWND h) {
-    std::lock_guard lock(F().mutex);
-    return F().targets.erase(h) ? S_OK : E_FAIL;
+    bool found;
+    {
+        std::lock_guard lock(F().mutex);
+        found = F().targets.erase(h) > 0;
+    }
+    SyncPeer(h, SyncDrop);
+    return found ? S_OK : E_FAIL;
 }
 
 DropTarget* GetDropTarget(HWND h) {

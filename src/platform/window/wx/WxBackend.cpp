@@ -1,0 +1,1554 @@
+#include "platform/window/wx/WxBackend.h"
+
+#include <gtk/gtk.h>
+#include <wx/app.h>
+#include <wx/artprov.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/clipbrd.h>
+#include <wx/colordlg.h>
+#include <wx/combobox.h>
+#include <wx/dataobj.h>
+#include <wx/dcclient.h>
+#include <wx/dialog.h>
+#include <wx/dnd.h>
+#include <wx/evtloop.h>
+#include <wx/filedlg.h>
+#include <wx/frame.h>
+#include <wx/gauge.h>
+#include <wx/hyperlink.h>
+#include <wx/init.h>
+#include <wx/listbox.h>
+#include <wx/listctrl.h>
+#include <wx/radiobut.h>
+#include <wx/scrolbar.h>
+#include <wx/sizer.h>
+#include <wx/slider.h>
+#include <wx/spinbutt.h>
+#include <wx/statbmp.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+#include <wx/statusbr.h>
+#include <wx/textctrl.h>
+#include <wx/timer.h>
+#include <wx/toplevel.h>
+#include <wx/treectrl.h>
+#include <wx/wrapsizer.h>
+
+#include <cairo.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <map>
+#include <regex>
+
+#include "platform/win/Log.h"
+#include "platform/window/core/CommonDialogs.h"
+#include "platform/window/core/Controls.h"
+#include "platform/window/core/DataExchange.h"
+#include "platform/window/core/Dialog.h"
+#include "platform/window/core/PaintCanvas.h"
+#include "platform/window/core/WindowData.h"
+#include "platform/window/wx/WxPeers.h"
+
+namespace wk::wxb {
+
+namespace {
+
+wxString W(const std::string& s) {
+    return wxString::FromUTF8(s.c_str());
+}
+std::string U(const wxString& s) {
+    return std::string(s.utf8_str());
+}
+
+// ---- toolkit ids ----
+std::map<UINT, int> g_ToToolkit;
+std::map<int, UINT> g_FromToolkit;
+
+// ---- key translation ----
+int ToVirtualKey(int wxKey) {
+    if (wxKey >= 'a' && wxKey <= 'z')
+        return wxKey - 'a' + 'A';
+    if ((wxKey >= 'A' && wxKey <= 'Z') || (wxKey >= '0' && wxKey <= '9'))
+        return wxKey;
+    switch (wxKey) {
+    case WXK_BACK:
+        return VK_BACK;
+    case WXK_TAB:
+        return VK_TAB;
+    case WXK_RETURN:
+    case WXK_NUMPAD_ENTER:
+        return VK_RETURN;
+    case WXK_ESCAPE:
+        return VK_ESCAPE;
+    case WXK_SPACE:
+        return VK_SPACE;
+    case WXK_DELETE:
+        return VK_DELETE;
+    case WXK_INSERT:
+        return VK_INSERT;
+    case WXK_LEFT:
+        return VK_LEFT;
+    case WXK_UP:
+        return VK_UP;
+    case WXK_RIGHT:
+        return VK_RIGHT;
+    case WXK_DOWN:
+        return VK_DOWN;
+    case WXK_HOME:
+        return VK_HOME;
+    case WXK_END:
+        return VK_END;
+    case WXK_PAGEUP:
+        return VK_PRIOR;
+    case WXK_PAGEDOWN:
+        return VK_NEXT;
+    case WXK_SHIFT:
+        return VK_SHIFT;
+    case WXK_CONTROL:
+        return VK_CONTROL;
+    case WXK_ALT:
+        return VK_MENU;
+    default:
+        break;
+    }
+    if (wxKey >= WXK_F1 && wxKey <= WXK_F24)
+        return VK_F1 + (wxKey - WXK_F1);
+    return 0;
+}
+
+class Backend;
+Backend* g_Backend = nullptr;
+bool g_SyncingFocus = false;
+bool g_PreTranslated =
+    false; // the frame's key hook already offered this key to PreTranslateMessage
+
+void UpdateModifiers(const wxKeyboardState& k) {
+    App* app = App::Get();
+    app->SetKeyDown(VK_SHIFT, k.ShiftDown());
+    app->SetKeyDown(VK_CONTROL, k.ControlDown());
+    app->SetKeyDown(VK_MENU, k.AltDown());
+}
+
+// ---- drawn windows ----
+class DrawnWindow : public wxWindow {
+public:
+    DrawnWindow(wxWindow* parent, HWND h, const RECT& r)
+        : wxWindow(parent, wxID_ANY, wxPoint(r.left, r.top),
+                   wxSize(std::max<LONG>(1, r.Width()), std::max<LONG>(1, r.Height())),
+                   wxWANTS_CHARS | wxFULL_REPAINT_ON_RESIZE | wxBORDER_NONE),
+          m_h(h) {
+        SetBackgroundStyle(wxBG_STYLE_PAINT);
+        Bind(wxEVT_PAINT, &DrawnWindow::OnPaint, this);
+    }
+    bool inPaint = false;
+
+private:
+    void OnPaint(wxPaintEvent&) {
+        wxPaintDC dc(this);
+        WindowData* d = FindWindowData(m_h);
+        if (!d)
+            return;
+        inPaint = true;
+        if (!d->needsPaint) {
+            d->needsPaint = true;
+            d->invalid = RECT{0, 0, d->rect.Width(), d->rect.Height()};
+        }
+        App::Get()->Dispatch(m_h, WM_PAINT, 0, 0);
+        inPaint = false;
+        if (!(d = FindWindowData(m_h)))
+            return;
+        d->needsPaint = false;
+        auto* cr = static_cast<cairo_t*>(dc.GetImpl()->GetCairoContext());
+        if (!cr)
+            return;
+        const wxSize size = GetClientSize();
+        if (d->backBuffer.IsNull()) {
+            const COLORREF face = GetSysColor(COLOR_BTNFACE);
+            cairo_set_source_rgb(cr, GetRValue(face) / 255.0, GetGValue(face) / 255.0,
+                                 GetBValue(face) / 255.0);
+            cairo_rectangle(cr, 0, 0, size.x, size.y);
+            cairo_fill(cr);
+            return;
+        }
+        // One copy of the window's buffer onto the window, as a cairo image surface over our
+        // pixels.
+        cairo_surface_t* s = cairo_image_surface_create_for_data(
+            d->backBuffer.Bits(), CAIRO_FORMAT_ARGB32, d->backBuffer.Width(),
+            d->backBuffer.Height(), d->backBuffer.Stride());
+        cairo_set_source_surface(cr, s, 0, 0);
+        cairo_paint(cr);
+        cairo_surface_destroy(s);
+    }
+    HWND m_h;
+};
+
+class FileDrop : public wxFileDropTarget {
+public:
+    explicit FileDrop(HWND h) : m_h(h) {}
+    bool OnDropFiles(wxCoord x, wxCoord y, const wxArrayString& names) override {
+        std::vector<std::string> paths;
+        for (const wxString& n : names)
+            paths.push_back(U(n));
+        DataObject data;
+        data.SetBytes(CF_HDROP, BuildDropFiles(paths));
+        POINT screen{x, y};
+        ClientToScreen(m_h, &screen);
+        return DeliverDrop(m_h, data, 0, screen) != DROPEFFECT_NONE;
+    }
+
+private:
+    HWND m_h;
+};
+
+class TreeData : public wxTreeItemData {
+public:
+    explicit TreeData(HTREEITEM i) : id(i) {}
+    HTREEITEM id;
+};
+
+enum class Kind {
+    TopLevel,
+    Drawn,
+    Static,
+    Edit,
+    PushButton,
+    CheckBox,
+    Radio,
+    GroupBox,
+    Combo,
+    Choice,
+    ListBox,
+    ListView,
+    Tree,
+    Spin,
+    Slider,
+    Progress,
+    ScrollBar,
+    StatusBar
+};
+
+// ---- the peer of one window ----
+class WxPeer : public Peer {
+public:
+    WxPeer(HWND h, WindowData* d);
+    ~WxPeer() override;
+    void Sync(unsigned what) override;
+    void Invalidate(const RECT* r) override {
+        if (win)
+            win->Refresh(false,
+                         r ? new wxRect(r->left, r->top, r->right - r->left, r->bottom - r->top)
+                           : nullptr);
+    }
+    void Update() override {
+        if (win)
+            win->Update();
+    }
+    void SetRedraw(bool on) override {
+        if (!win)
+            return;
+        if (!on && !win->IsFrozen())
+            win->Freeze();
+        else if (on && win->IsFrozen())
+            win->Thaw();
+    }
+    void Present() override {
+        // Painting outside WM_PAINT: show it on the next paint.
+        if (auto* drawn = dynamic_cast<DrawnWindow*>(win); drawn && !drawn->inPaint)
+            drawn->Refresh(false);
+    }
+    bool NativePaint() const override { return true; }
+
+    HWND h;
+    Kind kind;
+    wxWindow* frame = nullptr; // top-level only
+    wxWindow* win = nullptr;
+    std::map<HTREEITEM, wxTreeItemId> treeItems;
+
+private:
+    void Create(WindowData* d, wxWindow* parent);
+    void BindInput(bool native);
+    void BindControl();
+    void SyncControlState(WindowData* d);
+};
+
+wxWindow* ParentWindow(WindowData* d) {
+    if (!d)
+        return nullptr;
+    WindowData* p = FindWindowData(d->parent ? d->parent : d->owner);
+    if (!p || !p->peer)
+        return nullptr;
+    auto* peer = static_cast<WxPeer*>(p->peer.get());
+    return d->parent ? peer->win : (peer->frame ? peer->frame : peer->win);
+}
+
+Kind KindOf(WindowData* d) {
+    if (!(d->style & WS_CHILD))
+        return Kind::TopLevel;
+    const std::string& c = d->className;
+    if (c == kStaticClass)
+        return Kind::Static;
+    if (c == kEditClass)
+        return Kind::Edit;
+    if (c == kButtonClass) {
+        switch (d->style & BS_TYPEMASK) {
+        case BS_CHECKBOX:
+        case BS_AUTOCHECKBOX:
+        case BS_3STATE:
+        case BS_AUTO3STATE:
+            return Kind::CheckBox;
+        case BS_RADIOBUTTON:
+        case BS_AUTORADIOBUTTON:
+            return Kind::Radio;
+        case BS_GROUPBOX:
+            return Kind::GroupBox;
+        case BS_OWNERDRAW:
+            return Kind::Drawn;
+        default:
+            return Kind::PushButton;
+        }
+    }
+    if (c == kComboBoxClass)
+        return (d->style & 0x3) == CBS_DROPDOWNLIST ? Kind::Choice : Kind::Combo;
+    if (c == kListBoxClass)
+        return Kind::ListBox;
+    if (c == kListViewClass)
+        return Kind::ListView;
+    if (c == kTreeViewClass)
+        return Kind::Tree;
+    if (c == kUpDownClass)
+        return Kind::Spin;
+    if (c == kTrackBarClass)
+        return Kind::Slider;
+    if (c == kProgressClass)
+        return Kind::Progress;
+    if (c == kScrollBarClass)
+        return Kind::ScrollBar;
+    if (c == kStatusBarClass)
+        return Kind::StatusBar;
+    return Kind::Drawn;
+}
+
+WxPeer::WxPeer(HWND handle, WindowData* d) : h(handle), kind(KindOf(d)) {
+    Create(d, ParentWindow(d));
+}
+
+WxPeer::~WxPeer() {
+    if (frame) {
+        frame->Hide();
+        frame->Destroy(); // deferred by the toolkit, safe inside its own events
+    } else if (win) {
+        win->Hide();
+        wxTheApp->ScheduleForDestruction(win);
+    }
+}
+
+void WxPeer::Create(WindowData* d, wxWindow* parent) {
+    const RECT& r = d->rect;
+    const wxPoint pos(r.left, r.top);
+    const wxSize size(std::max<LONG>(1, r.Width()), std::max<LONG>(1, r.Height()));
+    const wxString text = W(d->text);
+    switch (kind) {
+    case Kind::TopLevel: {
+        const bool dialog = d->className == kDialogClass;
+        long style = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX;
+        if (d->style & WS_THICKFRAME)
+            style |= wxRESIZE_BORDER | wxMAXIMIZE_BOX | wxMINIMIZE_BOX;
+        if (!(d->style & WS_CAPTION))
+            style = wxBORDER_NONE;
+        if (dialog)
+            frame = new wxDialog(parent, wxID_ANY, text, pos, wxDefaultSize, style);
+        else
+            frame = new wxFrame(parent, wxID_ANY, text, pos, wxDefaultSize,
+                                style | (parent ? wxFRAME_FLOAT_ON_PARENT : 0));
+        win = new DrawnWindow(frame, h, RECT{0, 0, r.Width(), r.Height()});
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        sizer->Add(win, 1, wxEXPAND);
+        frame->SetSizer(sizer);
+        frame->SetClientSize(size);
+        frame->Bind(wxEVT_CLOSE_WINDOW, [h = h](wxCloseEvent& e) {
+            if (!FindWindowData(h))
+                return e.Skip();
+            if (e.CanVeto()) {
+                e.Veto();
+                SendMessage(h, WM_CLOSE);
+            } else {
+                DestroyWindow(h);
+            }
+        });
+        frame->Bind(wxEVT_CHAR_HOOK, [h = h](wxKeyEvent& e) {
+            const int vk = ToVirtualKey(e.GetKeyCode());
+            App* app = App::Get();
+            const HWND target = app->GetFocus() ? app->GetFocus() : h;
+            MSG m;
+            m.hwnd = target, m.message = WM_KEYDOWN, m.wParam = WPARAM(vk), m.lParam = 1;
+            UpdateModifiers(e);
+            if (vk && FindWindowData(target) && app->PreTranslateMessage(&m))
+                return; // consumed
+            g_PreTranslated = true;
+            e.Skip();
+        });
+        frame->Bind(wxEVT_ACTIVATE, [h = h](wxActivateEvent& e) {
+            SendMessage(h, WM_ACTIVATE, e.GetActive() ? 1 : 0, 0);
+            e.Skip();
+        });
+        win->Bind(wxEVT_SIZE, [h = h](wxSizeEvent& e) {
+            e.Skip();
+            WindowData* wd = FindWindowData(h);
+            if (!wd)
+                return;
+            const wxSize s = e.GetSize();
+            if (s.x == wd->rect.Width() && s.y == wd->rect.Height())
+                return;
+            wd->rect.right = wd->rect.left + s.x;
+            wd->rect.bottom = wd->rect.top + s.y;
+            SendMessage(h, WM_SIZE, 0, MAKELPARAM(s.x, s.y));
+        });
+        BindInput(false);
+        return;
+    }
+    case Kind::Drawn:
+        win = new DrawnWindow(parent, h, r);
+        break;
+    case Kind::Static:
+        win = new wxStaticText(parent, wxID_ANY, text, pos, size, wxST_NO_AUTORESIZE);
+        break;
+    case Kind::Edit: {
+        long style = 0;
+        if (d->style & ES_MULTILINE)
+            style |= wxTE_MULTILINE;
+        if (d->style & ES_PASSWORD)
+            style |= wxTE_PASSWORD;
+        if (d->style & ES_READONLY)
+            style |= wxTE_READONLY;
+        win = new wxTextCtrl(parent, wxID_ANY, text, pos, size, style);
+        break;
+    }
+    case Kind::PushButton:
+        win = new wxButton(parent, wxID_ANY, text, pos, size);
+        break;
+    case Kind::CheckBox: {
+        const DWORD type = d->style & BS_TYPEMASK;
+        const long style = (type == BS_3STATE || type == BS_AUTO3STATE)
+                               ? (wxCHK_3STATE | wxCHK_ALLOW_3RD_STATE_FOR_USER)
+                               : 0;
+        win = new wxCheckBox(parent, wxID_ANY, text, pos, size, style);
+        break;
+    }
+    case Kind::Radio:
+        win = new wxRadioButton(parent, wxID_ANY, text, pos, size,
+                                (d->style & WS_GROUP) ? wxRB_GROUP : 0);
+        break;
+    case Kind::GroupBox:
+        win = new wxStaticBox(parent, wxID_ANY, text, pos, size);
+        break;
+    case Kind::Combo:
+        win = new wxComboBox(parent, wxID_ANY, text, pos, size);
+        break;
+    case Kind::Choice:
+        win = new wxChoice(parent, wxID_ANY, pos, size);
+        break;
+    case Kind::ListBox:
+        win = new wxListBox(parent, wxID_ANY, pos, size);
+        break;
+    case Kind::ListView:
+        win = new wxListCtrl(parent, wxID_ANY, pos, size,
+                             wxLC_REPORT | ((d->style & LVS_SINGLESEL) ? wxLC_SINGLE_SEL : 0));
+        break;
+    case Kind::Tree: {
+        auto* tree =
+            new wxTreeCtrl(parent, wxID_ANY, pos, size, wxTR_DEFAULT_STYLE | wxTR_HIDE_ROOT);
+        tree->AddRoot("root");
+        win = tree;
+        break;
+    }
+    case Kind::Spin: {
+        auto* spin = new wxSpinButton(parent, wxID_ANY, pos, size,
+                                      (d->style & UDS_HORZ) ? wxSP_HORIZONTAL : wxSP_VERTICAL);
+        // The layer keeps the position; the toolkit's own stays in the middle so both arrows always
+        // work.
+        spin->SetRange(-10, 10);
+        spin->SetValue(0);
+        win = spin;
+        break;
+    }
+    case Kind::Slider:
+        win = new wxSlider(parent, wxID_ANY, 0, 0, 100, pos, size,
+                           (d->style & TBS_VERT) ? wxSL_VERTICAL : wxSL_HORIZONTAL);
+        break;
+    case Kind::Progress:
+        win = new wxGauge(parent, wxID_ANY, 100, pos, size);
+        break;
+    case Kind::ScrollBar:
+        win = new wxScrollBar(parent, wxID_ANY, pos, size,
+                              (d->style & SBS_VERT) ? wxSB_VERTICAL : wxSB_HORIZONTAL);
+        break;
+    case Kind::StatusBar:
+        win = new wxStatusBar(parent, wxID_ANY, wxSTB_DEFAULT_STYLE & ~wxSTB_SIZEGRIP);
+        break;
+    }
+    if (!win)
+        return;
+    win->SetName(W(d->className));
+    if (kind == Kind::StatusBar)
+        win->SetSize(pos.x, pos.y, size.x, size.y);
+    win->Show((d->style & WS_VISIBLE) != 0);
+    win->Enable(!(d->style & WS_DISABLED));
+    BindInput(kind != Kind::Drawn);
+    BindControl();
+}
+
+void DispatchInput(HWND h, MSG& m, bool native, wxEvent& e) {
+    WindowData* d = FindWindowData(h);
+    if (!d)
+        return e.Skip();
+    d->defaultRan = false;
+    d->inNativeEvent = native;
+    App::Get()->DispatchMessage(m);
+    if ((d = FindWindowData(h))) {
+        d->inNativeEvent = false;
+        if (!native || d->defaultRan)
+            e.Skip();
+    }
+}
+
+void WxPeer::BindInput(bool native) {
+    struct Map {
+        wxEventType type;
+        UINT msg;
+    };
+    static const Map mouse[] = {
+        {wxEVT_LEFT_DOWN, WM_LBUTTONDOWN},     {wxEVT_LEFT_UP, WM_LBUTTONUP},
+        {wxEVT_LEFT_DCLICK, WM_LBUTTONDBLCLK}, {wxEVT_RIGHT_DOWN, WM_RBUTTONDOWN},
+        {wxEVT_RIGHT_UP, WM_RBUTTONUP},        {wxEVT_MIDDLE_DOWN, WM_MBUTTONDOWN},
+        {wxEVT_MIDDLE_UP, WM_MBUTTONUP},       {wxEVT_MOTION, WM_MOUSEMOVE},
+    };
+    for (const Map& m : mouse) {
+        const UINT msg = m.msg;
+        win->Bind(wxEventTypeTag<wxMouseEvent>(m.type), [h = h, msg, native](wxMouseEvent& e) {
+            App* app = App::Get();
+            if (!FindWindowData(h))
+                return e.Skip();
+            UpdateModifiers(e);
+            app->SetKeyDown(VK_LBUTTON, e.LeftIsDown());
+            app->SetKeyDown(VK_RBUTTON, e.RightIsDown());
+            app->SetKeyDown(VK_MBUTTON, e.MiddleIsDown());
+            WPARAM keys = 0;
+            if (e.LeftIsDown())
+                keys |= MK_LBUTTON;
+            if (e.RightIsDown())
+                keys |= MK_RBUTTON;
+            if (e.MiddleIsDown())
+                keys |= MK_MBUTTON;
+            if (e.ShiftDown())
+                keys |= MK_SHIFT;
+            if (e.ControlDown())
+                keys |= MK_CONTROL;
+            POINT screen{e.GetX(), e.GetY()};
+            ClientToScreen(h, &screen);
+            app->m_CursorPos = screen;
+            app->MouseMovedOver(h);
+            if (msg == WM_MOUSEMOVE && !app->GetCapture())
+                SendMessage(h, WM_SETCURSOR, WPARAM(h), MAKELPARAM(int(HTCLIENT), int(msg)));
+            if (msg == WM_LBUTTONDOWN && !native)
+                SetFocus(h);
+            MSG m;
+            m.hwnd = h, m.message = msg, m.wParam = keys, m.lParam = MAKELPARAM(e.GetX(), e.GetY()),
+            m.pt = screen;
+            DispatchInput(h, m, native, e);
+        });
+    }
+    win->Bind(wxEVT_MOUSEWHEEL, [h = h, native](wxMouseEvent& e) {
+        POINT screen{e.GetX(), e.GetY()};
+        ClientToScreen(h, &screen);
+        const int delta = e.GetWheelRotation() * WHEEL_DELTA / std::max(1, e.GetWheelDelta());
+        MSG m;
+        m.hwnd = h,
+        m.message = e.GetWheelAxis() == wxMOUSE_WHEEL_HORIZONTAL ? WM_MOUSEHWHEEL : WM_MOUSEWHEEL;
+        m.wParam = MAKEWPARAM(
+            (e.ControlDown() ? int(MK_CONTROL) : 0) | (e.ShiftDown() ? int(MK_SHIFT) : 0), delta);
+        m.lParam = MAKELPARAM(screen.x, screen.y);
+        DispatchInput(h, m, native, e);
+    });
+    win->Bind(wxEVT_LEAVE_WINDOW, [](wxMouseEvent& e) {
+        App::Get()->MouseMovedOver(0);
+        e.Skip();
+    });
+    win->Bind(wxEVT_MOUSE_CAPTURE_LOST, [h = h](wxMouseCaptureLostEvent&) {
+        if (App::Get()->GetCapture() == h)
+            App::Get()->CaptureLost();
+    });
+    auto key = [h = h, native](wxKeyEvent& e, UINT msg) {
+        const int vk = ToVirtualKey(e.GetKeyCode());
+        if (!vk || !FindWindowData(h))
+            return e.Skip();
+        UpdateModifiers(e);
+        App::Get()->SetKeyDown(vk, msg == WM_KEYDOWN);
+        MSG m;
+        m.hwnd = h, m.message = msg, m.wParam = WPARAM(vk);
+        m.lParam = msg == WM_KEYDOWN ? 1 : LPARAM(0xC0000001u);
+        if (msg == WM_KEYDOWN && g_PreTranslated) {
+            // Already offered to PreTranslateMessage by the frame's key hook.
+            g_PreTranslated = false;
+            WindowData* d = FindWindowData(h);
+            d->defaultRan = false;
+            d->inNativeEvent = native;
+            App::Get()->Dispatch(h, msg, m.wParam, m.lParam);
+            if ((d = FindWindowData(h))) {
+                d->inNativeEvent = false;
+                if (!native || d->defaultRan)
+                    e.Skip();
+            }
+            return;
+        }
+        DispatchInput(h, m, native, e);
+    };
+    win->Bind(wxEVT_KEY_DOWN, [key](wxKeyEvent& e) { key(e, WM_KEYDOWN); });
+    win->Bind(wxEVT_KEY_UP, [key](wxKeyEvent& e) { key(e, WM_KEYUP); });
+    if (!native)
+        win->Bind(wxEVT_CHAR, [h = h](wxKeyEvent& e) {
+            const wxChar c = e.GetUnicodeKey();
+            if (c == WXK_NONE || !FindWindowData(h))
+                return e.Skip();
+            SendMessage(h, WM_CHAR, WPARAM(c), 1);
+        });
+    win->Bind(wxEVT_SET_FOCUS, [h = h](wxFocusEvent& e) {
+        e.Skip();
+        if (!g_SyncingFocus && FindWindowData(h))
+            App::Get()->SetFocus(h);
+    });
+    win->Bind(wxEVT_KILL_FOCUS, [h = h](wxFocusEvent& e) {
+        e.Skip();
+        // Focus leaving for something that is not one of ours.
+        if (!e.GetWindow() && App::Get()->GetFocus() == h)
+            App::Get()->SetFocus(0);
+    });
+}
+
+void WxPeer::BindControl() {
+    const HWND self = h;
+    auto resync = [self] { SyncPeer(self, SyncState | SyncText); };
+    switch (kind) {
+    case Kind::Edit:
+        win->Bind(wxEVT_TEXT, [self, resync](wxCommandEvent& e) {
+            user::TypeText(self, U(e.GetString()));
+            // A masked or limited edit may have refused what was typed.
+            if (WindowData* d = FindWindowData(self); d && U(e.GetString()) != d->text)
+                resync();
+        });
+        break;
+    case Kind::PushButton:
+        win->Bind(wxEVT_BUTTON, [self](wxCommandEvent&) { user::Click(self); });
+        break;
+    case Kind::CheckBox:
+        win->Bind(wxEVT_CHECKBOX, [self, resync](wxCommandEvent&) {
+            user::Click(self);
+            resync();
+        });
+        break;
+    case Kind::Radio:
+        win->Bind(wxEVT_RADIOBUTTON, [self, resync](wxCommandEvent&) {
+            user::Click(self);
+            resync();
+        });
+        break;
+    case Kind::Combo:
+        win->Bind(wxEVT_COMBOBOX,
+                  [self](wxCommandEvent& e) { user::Select(self, e.GetSelection()); });
+        win->Bind(wxEVT_TEXT,
+                  [self](wxCommandEvent& e) { user::TypeText(self, U(e.GetString())); });
+        break;
+    case Kind::Choice:
+        win->Bind(wxEVT_CHOICE,
+                  [self](wxCommandEvent& e) { user::Select(self, e.GetSelection()); });
+        break;
+    case Kind::ListBox:
+        win->Bind(wxEVT_LISTBOX,
+                  [self](wxCommandEvent& e) { user::Select(self, e.GetSelection()); });
+        win->Bind(wxEVT_LISTBOX_DCLICK,
+                  [self](wxCommandEvent& e) { user::Activate(self, e.GetSelection()); });
+        break;
+    case Kind::ListView:
+        win->Bind(wxEVT_LIST_ITEM_SELECTED,
+                  [self](wxListEvent& e) { user::Select(self, int(e.GetIndex())); });
+        win->Bind(wxEVT_LIST_ITEM_ACTIVATED,
+                  [self](wxListEvent& e) { user::Activate(self, int(e.GetIndex())); });
+        win->Bind(wxEVT_LIST_COL_CLICK,
+                  [self](wxListEvent& e) { user::ColumnClick(self, e.GetColumn()); });
+        break;
+    case Kind::Tree:
+        win->Bind(wxEVT_TREE_SEL_CHANGED, [self](wxTreeEvent& e) {
+            auto* tree = dynamic_cast<wxTreeCtrl*>(e.GetEventObject());
+            auto* data = tree && e.GetItem().IsOk()
+                             ? dynamic_cast<TreeData*>(tree->GetItemData(e.GetItem()))
+                             : nullptr;
+            auto* s = GetControlState<TreeState>(self);
+            if (data && s && s->selected != data->id)
+                user::SelectTreeItem(self, data->id);
+        });
+        break;
+    case Kind::Spin: {
+        auto arrow = [self](wxSpinEvent& e, int delta) {
+            e.Veto();
+            user::Spin(self, delta);
+            if (WindowData* d = FindWindowData(self); d && d->peer)
+                if (auto* spin =
+                        dynamic_cast<wxSpinButton*>(static_cast<WxPeer*>(d->peer.get())->win))
+                    spin->SetValue(0);
+        };
+        win->Bind(wxEVT_SPIN_UP, [arrow](wxSpinEvent& e) { arrow(e, +1); });
+        win->Bind(wxEVT_SPIN_DOWN, [arrow](wxSpinEvent& e) { arrow(e, -1); });
+        break;
+    }
+    case Kind::Slider:
+    case Kind::ScrollBar: {
+        const bool slider = kind == Kind::Slider;
+        struct Code {
+            wxEventType type;
+            UINT code;
+        };
+        static const Code codes[] = {{wxEVT_SCROLL_TOP, SB_TOP},
+                                     {wxEVT_SCROLL_BOTTOM, SB_BOTTOM},
+                                     {wxEVT_SCROLL_LINEUP, SB_LINEUP},
+                                     {wxEVT_SCROLL_LINEDOWN, SB_LINEDOWN},
+                                     {wxEVT_SCROLL_PAGEUP, SB_PAGEUP},
+                                     {wxEVT_SCROLL_PAGEDOWN, SB_PAGEDOWN},
+                                     {wxEVT_SCROLL_THUMBTRACK, SB_THUMBTRACK},
+                                     {wxEVT_SCROLL_THUMBRELEASE, SB_THUMBPOSITION},
+                                     {wxEVT_SCROLL_CHANGED, SB_ENDSCROLL}};
+        for (const Code& c : codes) {
+            const UINT code = c.code;
+            win->Bind(wxEventTypeTag<wxScrollEvent>(c.type),
+                      [self, code, slider, resync](wxScrollEvent& e) {
+                          auto* s = GetControlState<RangeState>(self);
+                          if (!s)
+                              return;
+                          const int pos = slider ? e.GetPosition() : s->lo + e.GetPosition();
+                          user::Scroll(self, code, pos);
+                          if (!slider)
+                              resync(); // scroll bars move only when the program says so
+                      });
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void WxPeer::Sync(unsigned what) {
+    WindowData* d = FindWindowData(h);
+    if (!d || !win)
+        return;
+    wxWindow* outer = frame ? frame : win;
+    if (what & SyncGeometry) {
+        if (frame) {
+            frame->SetPosition(wxPoint(d->rect.left, d->rect.top));
+            frame->SetClientSize(
+                wxSize(std::max<LONG>(1, d->rect.Width()), std::max<LONG>(1, d->rect.Height())));
+        } else {
+            win->SetSize(d->rect.left, d->rect.top, std::max<LONG>(1, d->rect.Width()),
+                         std::max<LONG>(1, d->rect.Height()));
+        }
+    }
+    if (what & SyncVisible)
+        outer->Show((d->style & WS_VISIBLE) != 0);
+    if (what & SyncEnabled)
+        outer->Enable(!(d->style & WS_DISABLED));
+    if (what & SyncStyle) {
+        outer->SetLayoutDirection((d->exStyle & WS_EX_LAYOUTRTL) ? wxLayout_RightToLeft
+                                                                 : wxLayout_LeftToRight);
+        if (auto* text = dynamic_cast<wxTextCtrl*>(win))
+            text->SetEditable(!(d->style & ES_READONLY));
+    }
+    if (what & SyncFont) {
+        wxFont font(wxFontInfo(double(std::abs(d->font.height)) * 72.0 / 96.0)
+                        .FaceName(W(d->font.face))
+                        .Bold(d->font.weight >= 600)
+                        .Italic(d->font.italic));
+        if (font.IsOk())
+            win->SetFont(font);
+    }
+    if (what & SyncText) {
+        if (frame)
+            static_cast<wxTopLevelWindow*>(frame)->SetTitle(W(d->text));
+        else if (auto* text = dynamic_cast<wxTextCtrl*>(win)) {
+            if (U(text->GetValue()) != d->text)
+                text->ChangeValue(W(d->text)); // no toolkit event: the layer notifies
+        } else if (auto* combo = dynamic_cast<wxComboBox*>(win)) {
+            if (U(combo->GetValue()) != d->text)
+                combo->ChangeValue(W(d->text));
+        } else if (kind != Kind::Drawn && kind != Kind::Choice && kind != Kind::ListBox) {
+            win->SetLabel(W(d->text));
+        }
+    }
+    if (what & SyncState)
+        SyncControlState(d);
+    if (what & SyncFocus) {
+        g_SyncingFocus = true;
+        if (!win->HasFocus())
+            win->SetFocus();
+        g_SyncingFocus = false;
+    }
+    if (what & SyncDrop) {
+        const bool takes = GetDropTarget(h) || AcceptsFiles(h);
+        win->SetDropTarget(takes ? new FileDrop(h) : nullptr);
+    }
+}
+
+void WxPeer::SyncControlState(WindowData* d) {
+    switch (kind) {
+    case Kind::Edit:
+        if (auto* s = dynamic_cast<EditState*>(d->control.get()))
+            static_cast<wxTextCtrl*>(win)->SetSelection(s->selStart, s->selEnd);
+        break;
+    case Kind::CheckBox:
+        if (auto* s = dynamic_cast<ButtonState*>(d->control.get())) {
+            auto* box = static_cast<wxCheckBox*>(win);
+            if (box->Is3State())
+                box->Set3StateValue(s->check == BST_CHECKED         ? wxCHK_CHECKED
+                                    : s->check == BST_INDETERMINATE ? wxCHK_UNDETERMINED
+                                                                    : wxCHK_UNCHECKED);
+            else
+                box->SetValue(s->check == BST_CHECKED);
+        }
+        break;
+    case Kind::Radio:
+        if (auto* s = dynamic_cast<ButtonState*>(d->control.get()))
+            static_cast<wxRadioButton*>(win)->SetValue(s->check == BST_CHECKED);
+        break;
+    case Kind::Combo:
+    case Kind::Choice:
+    case Kind::ListBox:
+        if (auto* s = dynamic_cast<ListState*>(d->control.get())) {
+            auto* items = dynamic_cast<wxItemContainer*>(win);
+            bool same = items->GetCount() == s->items.size();
+            for (unsigned i = 0; same && i < items->GetCount(); ++i)
+                same = U(items->GetString(i)) == s->items[i];
+            if (!same) {
+                wxArrayString list;
+                for (const auto& item : s->items)
+                    list.Add(W(item));
+                items->Set(list);
+            }
+            if (auto* combo = dynamic_cast<wxComboBox*>(win)) {
+                if (s->cursel >= 0)
+                    combo->SetSelection(s->cursel);
+                if (U(combo->GetValue()) != d->text)
+                    combo->ChangeValue(W(d->text));
+            } else if (auto* choice = dynamic_cast<wxChoice*>(win)) {
+                choice->SetSelection(s->cursel);
+            } else if (auto* box = dynamic_cast<wxListBox*>(win)) {
+                if (s->cursel >= 0)
+                    box->SetSelection(s->cursel);
+                else
+                    box->SetSelection(wxNOT_FOUND);
+            }
+        }
+        break;
+    case Kind::ListView:
+        if (auto* s = dynamic_cast<ListCtrlState*>(d->control.get())) {
+            auto* list = static_cast<wxListCtrl*>(win);
+            list->Freeze();
+            list->ClearAll();
+            for (size_t c = 0; c < s->columns.size(); ++c) {
+                const auto& col = s->columns[c];
+                list->InsertColumn(long(c), W(col.text),
+                                   col.format == LVCFMT_RIGHT    ? wxLIST_FORMAT_RIGHT
+                                   : col.format == LVCFMT_CENTER ? wxLIST_FORMAT_CENTRE
+                                                                 : wxLIST_FORMAT_LEFT,
+                                   col.width);
+            }
+            for (size_t i = 0; i < s->items.size(); ++i) {
+                const auto& item = s->items[i];
+                list->InsertItem(long(i), W(item.texts.empty() ? std::string() : item.texts[0]));
+                for (size_t c = 1; c < item.texts.size() && c < s->columns.size(); ++c)
+                    list->SetItem(long(i), int(c), W(item.texts[c]));
+                if (item.textColor != CLR_DEFAULT)
+                    list->SetItemTextColour(long(i), wxColour(GetRValue(item.textColor),
+                                                              GetGValue(item.textColor),
+                                                              GetBValue(item.textColor)));
+                if (item.backColor != CLR_DEFAULT)
+                    list->SetItemBackgroundColour(long(i), wxColour(GetRValue(item.backColor),
+                                                                    GetGValue(item.backColor),
+                                                                    GetBValue(item.backColor)));
+                if (item.state & LVIS_SELECTED)
+                    list->SetItemState(long(i), wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+            }
+            list->Thaw();
+        }
+        break;
+    case Kind::Tree:
+        if (auto* s = dynamic_cast<TreeState*>(d->control.get())) {
+            auto* tree = static_cast<wxTreeCtrl*>(win);
+            tree->DeleteChildren(tree->GetRootItem());
+            treeItems.clear();
+            std::function<void(const std::vector<HTREEITEM>&, wxTreeItemId)> add =
+                [&](const std::vector<HTREEITEM>& ids, wxTreeItemId parent) {
+                    for (HTREEITEM id : ids) {
+                        const auto& node = s->nodes.at(id);
+                        const wxTreeItemId item =
+                            tree->AppendItem(parent, W(node.text), -1, -1, new TreeData(id));
+                        treeItems[id] = item;
+                        add(node.children, item);
+                        if (node.expanded)
+                            tree->Expand(item);
+                    }
+                };
+            add(s->roots, tree->GetRootItem());
+            if (auto it = treeItems.find(s->selected); it != treeItems.end())
+                tree->SelectItem(it->second);
+        }
+        break;
+    case Kind::Slider:
+        if (auto* s = dynamic_cast<RangeState*>(d->control.get())) {
+            auto* slider = static_cast<wxSlider*>(win);
+            if (slider->GetMin() != s->lo || slider->GetMax() != s->hi)
+                slider->SetRange(s->lo, std::max(s->lo, s->hi));
+            slider->SetValue(s->pos);
+        }
+        break;
+    case Kind::Progress:
+        if (auto* s = dynamic_cast<RangeState*>(d->control.get())) {
+            auto* gauge = static_cast<wxGauge*>(win);
+            gauge->SetRange(std::max(1, s->hi - s->lo));
+            gauge->SetValue(std::clamp(s->pos - s->lo, 0, std::max(1, s->hi - s->lo)));
+        }
+        break;
+    case Kind::ScrollBar:
+        if (auto* s = dynamic_cast<RangeState*>(d->control.get())) {
+            const int page = std::max(1, int(s->page));
+            static_cast<wxScrollBar*>(win)->SetScrollbar(s->pos - s->lo, page,
+                                                         std::max(1, s->hi - s->lo + 1), page);
+        }
+        break;
+    case Kind::StatusBar:
+        if (auto* s = dynamic_cast<StatusBarState*>(d->control.get())) {
+            auto* bar = static_cast<wxStatusBar*>(win);
+            std::vector<int> widths;
+            for (const auto& p : s->panes)
+                widths.push_back((p.style & SBPS_STRETCH) ? -1 : p.width);
+            if (!widths.empty())
+                bar->SetFieldsCount(int(widths.size()), widths.data());
+            for (size_t i = 0; i < s->panes.size(); ++i)
+                bar->SetStatusText(s->panes[i].enabled ? W(s->panes[i].text) : wxString(), int(i));
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+// ---- timers ----
+class CoreTimer : public wxTimer {
+public:
+    void Notify() override {
+        App* app = App::Get();
+        if (!app || !app->GetBackend())
+            return;
+        app->FireDueTimers(app->GetBackend()->NowMs());
+        app->PumpAll();
+    }
+};
+
+// ---- task dialog ----
+void AddLinkedText(wxWindow* parent, wxSizer* sizer, const std::string& text, TaskDialog& td,
+                   bool links) {
+    if (text.empty())
+        return;
+    if (!links || text.find("<a ") == std::string::npos) {
+        auto* label = new wxStaticText(parent, wxID_ANY, W(text));
+        label->Wrap(420);
+        sizer->Add(label, 0, wxALL, 4);
+        return;
+    }
+    auto* row = new wxWrapSizer(wxHORIZONTAL);
+    static const std::regex link(R"re(<a\s+href\s*=\s*"([^"]*)"\s*>(.*?)</a>)re");
+    auto begin = std::sregex_iterator(text.begin(), text.end(), link);
+    size_t at = 0;
+    for (auto it = begin; it != std::sregex_iterator(); ++it) {
+        if (size_t(it->position()) > at)
+            row->Add(new wxStaticText(parent, wxID_ANY,
+                                      W(text.substr(at, size_t(it->position()) - at))));
+        auto* ctrl = new wxHyperlinkCtrl(parent, wxID_ANY, W((*it)[2].str()), W((*it)[1].str()));
+        const std::string href = (*it)[1].str();
+        ctrl->Bind(wxEVT_HYPERLINK,
+                   [&td, href](wxHyperlinkEvent&) { td.OnHyperlinkClicked(href); });
+        row->Add(ctrl);
+        at = size_t(it->position() + it->length());
+    }
+    if (at < text.size())
+        row->Add(new wxStaticText(parent, wxID_ANY, W(text.substr(at))));
+    sizer->Add(row, 0, wxALL, 4);
+}
+
+bool Unattended() {
+    const char* v = std::getenv("QUILLCUT_UNATTENDED");
+    return v && std::string(v) == "1";
+}
+
+class Backend : public wk::Backend {
+public:
+    std::unique_ptr<Peer> CreatePeer(HWND h) override {
+        WindowData* d = FindWindowData(h);
+        if (!d)
+            return nullptr;
+        auto peer = std::make_unique<WxPeer>(h, d);
+        return peer;
+    }
+
+    void Wake() override {
+        if (m_WakePending.exchange(true))
+            return;
+        wxTheApp->CallAfter([this] {
+            m_WakePending = false;
+            App* app = App::Get();
+            if (!app)
+                return;
+            if (app->PumpAll() > 0)
+                m_IdleCount = 0;
+            int code = 0;
+            if (app->QuitRequested(&code) && m_MainLoopRunning)
+                wxTheApp->ExitMainLoop();
+        });
+        wxWakeUpIdle();
+    }
+
+    std::uint64_t NowMs() override {
+        return std::uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                 std::chrono::steady_clock::now() - m_Start)
+                                 .count());
+    }
+
+    void ScheduleTimers(std::uint64_t due) override {
+        if (due == std::numeric_limits<std::uint64_t>::max()) {
+            m_Timer.Stop();
+            return;
+        }
+        const std::uint64_t now = NowMs();
+        m_Timer.StartOnce(int(due > now ? std::min<std::uint64_t>(due - now, 1u << 30) : 1));
+    }
+
+    void RunModalLoop(Dialog& dialog) override {
+        if (dialog.IsModalDone())
+            return;
+        wxGUIEventLoop loop;
+        m_Loops[&dialog] = &loop;
+        loop.Run();
+        m_Loops.erase(&dialog);
+    }
+
+    void EndModalLoop(Dialog& dialog) override {
+        auto it = m_Loops.find(&dialog);
+        if (it != m_Loops.end() && it->second->IsRunning())
+            it->second->ScheduleExit(0);
+    }
+
+    void CaptureMouse(HWND h) override {
+        wxWindow* w = PeerWindow(h);
+        if (!w || w->HasCapture())
+            return;
+        if (wxWindow* holder = wxWindow::GetCapture())
+            holder->ReleaseMouse();
+        w->CaptureMouse();
+    }
+
+    void ReleaseMouse(HWND h) override {
+        wxWindow* w = PeerWindow(h);
+        if (w && w->HasCapture())
+            w->ReleaseMouse();
+    }
+
+    void SetCursorShape(HCURSOR c) override {
+        m_Cursor = c;
+        if (m_CursorVisible)
+            ApplyCursor();
+    }
+
+    void SetCursorVisible(bool visible) override {
+        m_CursorVisible = visible;
+        if (visible)
+            ApplyCursor();
+        else
+            wxSetCursor(wxCursor(wxCURSOR_BLANK));
+    }
+
+    void WarpPointer(POINT screen) override {
+        // Moved relative to a window of ours: the capture holder, the focus or the main window.
+        App* app = App::Get();
+        HWND h = app->GetCapture() ? app->GetCapture() : app->GetFocus();
+        if (!h && app->m_pMainWnd)
+            h = app->m_pMainWnd->m_hWnd;
+        wxWindow* w = PeerWindow(h);
+        if (!w)
+            return;
+        POINT client = screen;
+        ScreenToClient(h, &client);
+        w->WarpPointer(client.x, client.y);
+    }
+
+    void ProcessNativeEvents() override {
+        while (gtk_events_pending())
+            gtk_main_iteration_do(FALSE);
+        wxTheApp->ProcessPendingEvents();
+    }
+
+    INT_PTR RunTaskDialog(TaskDialog& td) override {
+        const auto buttons = td.AllButtons();
+        if (Unattended()) {
+            QC_LOG_INFO("Message: %s: %s %s", td.EffectiveTitle().c_str(),
+                        td.m_strMainInstruction.c_str(), td.m_strContent.c_str());
+            return td.m_nDefaultButton ? td.m_nDefaultButton : buttons.front().id;
+        }
+        wxWindow* owner =
+            td.m_pOwner ? PeerFrame(td.m_pOwner->GetTopLevelParent()->m_hWnd) : nullptr;
+        wxDialog dlg(owner, wxID_ANY, W(td.EffectiveTitle()));
+        if (td.m_dwFlags & TDF_RTL_LAYOUT)
+            dlg.SetLayoutDirection(wxLayout_RightToLeft);
+        auto* top = new wxBoxSizer(wxVERTICAL);
+        auto* body = new wxBoxSizer(wxHORIZONTAL);
+        const wxArtID art = td.m_nMainIcon == TD_WARNING_ICON ? wxART_WARNING
+                            : td.m_nMainIcon == TD_ERROR_ICON ? wxART_ERROR
+                            : td.m_nMainIcon == TD_NO_ICON    ? wxArtID()
+                                                              : wxART_INFORMATION;
+        if (!art.empty())
+            body->Add(new wxStaticBitmap(&dlg, wxID_ANY,
+                                         wxArtProvider::GetBitmap(art, wxART_MESSAGE_BOX)),
+                      0, wxALL, 8);
+        auto* texts = new wxBoxSizer(wxVERTICAL);
+        const bool links = (td.m_dwFlags & TDF_ENABLE_HYPERLINKS) != 0;
+        if (!td.m_strMainInstruction.empty()) {
+            auto* heading = new wxStaticText(&dlg, wxID_ANY, W(td.m_strMainInstruction));
+            heading->SetFont(heading->GetFont().Bold().Larger());
+            heading->Wrap(420);
+            texts->Add(heading, 0, wxALL, 4);
+        }
+        AddLinkedText(&dlg, texts, td.m_strContent, td, links);
+        body->Add(texts, 1, wxEXPAND);
+        top->Add(body, 1, wxEXPAND | wxALL, 4);
+        wxCheckBox* verify = nullptr;
+        if (!td.m_strVerificationText.empty()) {
+            verify = new wxCheckBox(&dlg, wxID_ANY, W(td.m_strVerificationText));
+            verify->SetValue(td.IsVerificationChecked());
+            top->Add(verify, 0, wxALL, 8);
+        }
+        auto* row = new wxBoxSizer(wxHORIZONTAL);
+        row->AddStretchSpacer();
+        for (const auto& b : buttons) {
+            auto* button = new wxButton(&dlg, wxID_ANY, W(b.text));
+            const int id = b.id;
+            button->Bind(wxEVT_BUTTON, [&dlg, id](wxCommandEvent&) { dlg.EndModal(id); });
+            if (id == td.m_nDefaultButton)
+                button->SetDefault();
+            row->Add(button, 0, wxALL, 4);
+        }
+        top->Add(row, 0, wxEXPAND | wxALL, 4);
+        AddLinkedText(&dlg, top, td.m_strFooter, td, links);
+        dlg.SetSizerAndFit(top);
+        // Escape and the close box give IDCANCEL whether or not a Cancel button is shown.
+        dlg.SetEscapeId(wxID_NONE);
+        dlg.Bind(wxEVT_CHAR_HOOK, [&dlg](wxKeyEvent& e) {
+            if (e.GetKeyCode() == WXK_ESCAPE)
+                dlg.EndModal(IDCANCEL);
+            else
+                e.Skip();
+        });
+        dlg.Bind(wxEVT_CLOSE_WINDOW, [&dlg](wxCloseEvent&) { dlg.EndModal(IDCANCEL); });
+        dlg.CentreOnParent();
+        const int result = dlg.ShowModal();
+        td.SetVerificationResult(verify && verify->GetValue());
+        for (const auto& b : buttons)
+            if (b.id == result)
+                return result;
+        return IDCANCEL;
+    }
+
+    INT_PTR RunFileDialog(FileDialog& fd) override {
+        if (Unattended()) {
+            QC_LOG_INFO("Message: file dialog not shown in an unattended run");
+            return IDCANCEL;
+        }
+        wxString wildcard;
+        for (const auto& f : fd.m_Filters)
+            wildcard += (wildcard.empty() ? "" : "|") + W(f.description) + "|" + W(f.patterns);
+        long style = fd.m_bOpenFileDialog ? wxFD_OPEN : wxFD_SAVE;
+        if (fd.m_dwFlags & OFN_ALLOWMULTISELECT)
+            style |= wxFD_MULTIPLE;
+        if (fd.m_dwFlags & OFN_OVERWRITEPROMPT)
+            style |= wxFD_OVERWRITE_PROMPT;
+        if (fd.m_dwFlags & OFN_FILEMUSTEXIST)
+            style |= wxFD_FILE_MUST_EXIST;
+        wxWindow* owner =
+            fd.m_pParent ? PeerFrame(fd.m_pParent->GetTopLevelParent()->m_hWnd) : nullptr;
+        wxFileDialog dlg(owner, W(fd.m_strTitle), W(fd.m_strInitialDir), W(fd.m_strFileName),
+                         wildcard, style);
+        dlg.SetFilterIndex(std::max(0, fd.m_nFilterIndex - 1));
+        if (dlg.ShowModal() != wxID_OK)
+            return IDCANCEL;
+        wxArrayString paths;
+        if (style & wxFD_MULTIPLE)
+            dlg.GetPaths(paths);
+        else
+            paths.Add(dlg.GetPath());
+        std::vector<std::string> out;
+        for (const auto& p : paths)
+            out.push_back(U(p));
+        fd.SetResult(std::move(out), dlg.GetFilterIndex() + 1);
+        return IDOK;
+    }
+
+    INT_PTR RunColorDialog(ColorDialog& cd) override {
+        if (Unattended())
+            return IDCANCEL;
+        wxColourData data;
+        data.SetChooseFull((cd.m_dwFlags & CC_FULLOPEN) != 0);
+        data.SetColour(
+            wxColour(GetRValue(cd.m_Color), GetGValue(cd.m_Color), GetBValue(cd.m_Color)));
+        for (int i = 0; i < 16; ++i)
+            data.SetCustomColour(i, wxColour(GetRValue(cd.m_CustomColors[i]),
+                                             GetGValue(cd.m_CustomColors[i]),
+                                             GetBValue(cd.m_CustomColors[i])));
+        wxWindow* owner =
+            cd.m_pParent ? PeerFrame(cd.m_pParent->GetTopLevelParent()->m_hWnd) : nullptr;
+        wxColourDialog dlg(owner, &data);
+        if (dlg.ShowModal() != wxID_OK)
+            return IDCANCEL;
+        const wxColour c = dlg.GetColourData().GetColour();
+        cd.SetCurrentColor(RGB(c.Red(), c.Green(), c.Blue()));
+        for (int i = 0; i < 16; ++i) {
+            const wxColour k = dlg.GetColourData().GetCustomColour(i);
+            if (k.IsOk())
+                cd.m_CustomColors[i] = RGB(k.Red(), k.Green(), k.Blue());
+        }
+        return IDOK;
+    }
+
+    bool ClipboardWrite(const std::vector<std::pair<std::string, std::string>>& entries) override {
+        wxClipboardLocker lock;
+        if (!lock)
+            return false;
+        auto* all = new wxDataObjectComposite;
+        for (const auto& [name, bytes] : entries) {
+            if (name == GetClipboardFormatName(CF_UNICODETEXT)) {
+                all->Add(new wxTextDataObject(W(bytes)));
+            } else if (name == GetClipboardFormatName(CF_HDROP)) {
+                std::vector<std::string> paths;
+                if (!ParseDropFiles(bytes, paths))
+                    continue;
+                auto* files = new wxFileDataObject;
+                for (const auto& p : paths)
+                    files->AddFile(W(p));
+                all->Add(files);
+            } else {
+                auto* custom = new wxCustomDataObject(wxDataFormat(W(name)));
+                custom->SetData(bytes.size(), bytes.data());
+                all->Add(custom);
+            }
+        }
+        return wxTheClipboard->SetData(all);
+    }
+
+    bool ClipboardRead(const std::string& format, std::string& bytes) override {
+        wxClipboardLocker lock;
+        if (!lock)
+            return false;
+        if (format == GetClipboardFormatName(CF_UNICODETEXT)) {
+            wxTextDataObject text;
+            if (!wxTheClipboard->GetData(text))
+                return false;
+            bytes = U(text.GetText());
+            return true;
+        }
+        if (format == GetClipboardFormatName(CF_HDROP)) {
+            wxFileDataObject files;
+            if (!wxTheClipboard->GetData(files))
+                return false;
+            std::vector<std::string> paths;
+            for (const auto& f : files.GetFilenames())
+                paths.push_back(U(f));
+            bytes = BuildDropFiles(paths);
+            return true;
+        }
+        wxCustomDataObject custom{wxDataFormat(W(format))};
+        if (!wxTheClipboard->GetData(custom))
+            return false;
+        bytes.assign(static_cast<const char*>(custom.GetData()), custom.GetSize());
+        return true;
+    }
+
+    bool ClipboardHas(const std::string& format) override {
+        wxClipboardLocker lock;
+        if (!lock)
+            return false;
+        if (format == GetClipboardFormatName(CF_UNICODETEXT))
+            return wxTheClipboard->IsSupported(wxDF_UNICODETEXT);
+        if (format == GetClipboardFormatName(CF_HDROP))
+            return wxTheClipboard->IsSupported(wxDF_FILENAME);
+        return wxTheClipboard->IsSupported(wxDataFormat(W(format)));
+    }
+
+    HRESULT DoDragDrop(DataObject& data, DropSource& source, DWORD allowed,
+                       DWORD* effect) override {
+        *effect = DROPEFFECT_NONE;
+        std::string block;
+        std::vector<std::string> paths;
+        if (!data.GetBytes(CF_HDROP, block) || !ParseDropFiles(block, paths))
+            return DRAGDROP_S_CANCEL;
+        wxFileDataObject files;
+        for (const auto& p : paths)
+            files.AddFile(W(p));
+        App* app = App::Get();
+        wxWindow* from = PeerWindow(app->GetCapture() ? app->GetCapture() : app->GetFocus());
+        wxDropSource drag(files, from);
+        const wxDragResult r =
+            drag.DoDragDrop((allowed & DROPEFFECT_MOVE) ? wxDrag_AllowMove : wxDrag_CopyOnly);
+        const DWORD chosen = r == wxDragCopy   ? DROPEFFECT_COPY
+                             : r == wxDragMove ? DROPEFFECT_MOVE
+                             : r == wxDragLink ? DROPEFFECT_LINK
+                                               : DROPEFFECT_NONE;
+        source.GiveFeedback(chosen);
+        *effect = chosen;
+        return chosen == DROPEFFECT_NONE ? DRAGDROP_S_CANCEL : DRAGDROP_S_DROP;
+    }
+
+    void OnIdle(wxIdleEvent& e) {
+        App* app = App::Get();
+        if (!app || app->GetBackend() != this)
+            return e.Skip();
+        const LONG count = m_IdleCount++;
+        BOOL more = app->OnIdle(count);
+        if (Dialog* modal = app->GetModal())
+            more = app->ModalIdle(*modal, count) || more;
+        if (more && count < 1000)
+            e.RequestMore();
+        e.Skip();
+    }
+
+    bool m_MainLoopRunning = false;
+
+private:
+    void ApplyCursor() {
+        wxStockCursor stock = wxCURSOR_ARROW;
+        switch (m_Cursor) {
+        case IDC_IBEAM:
+            stock = wxCURSOR_IBEAM;
+            break;
+        case IDC_WAIT:
+            stock = wxCURSOR_WAIT;
+            break;
+        case IDC_CROSS:
+            stock = wxCURSOR_CROSS;
+            break;
+        case IDC_SIZENWSE:
+            stock = wxCURSOR_SIZENWSE;
+            break;
+        case IDC_SIZENESW:
+            stock = wxCURSOR_SIZENESW;
+            break;
+        case IDC_SIZEWE:
+            stock = wxCURSOR_SIZEWE;
+            break;
+        case IDC_SIZENS:
+            stock = wxCURSOR_SIZENS;
+            break;
+        case IDC_SIZEALL:
+            stock = wxCURSOR_SIZING;
+            break;
+        case IDC_NO:
+            stock = wxCURSOR_NO_ENTRY;
+            break;
+        case IDC_HAND:
+            stock = wxCURSOR_HAND;
+            break;
+        default:
+            break;
+        }
+        wxSetCursor(wxCursor(stock));
+    }
+
+    std::atomic<bool> m_WakePending{false};
+    std::chrono::steady_clock::time_point m_Start = std::chrono::steady_clock::now();
+    CoreTimer m_Timer;
+    std::map<Dialog*, wxGUIEventLoop*> m_Loops;
+    HCURSOR m_Cursor = IDC_ARROW;
+    bool m_CursorVisible = true;
+    LONG m_IdleCount = 0;
+};
+
+class BackendApp : public wxApp {
+public:
+    bool OnInit() override { return true; }
+};
+
+std::unique_ptr<App> g_OwnApp;
+bool g_StartedWx = false;
+wxGUIEventLoop* g_TestLoop = nullptr;
+
+// A wx assertion under an unattended display would open a modal dialog and hang the run: log it and
+// stop.
+void AssertHandler(const wxString& file, int line, const wxString& func, const wxString& cond,
+                   const wxString& msg) {
+    const std::string text =
+        "toolkit assertion failed: " + U(cond) + (msg.empty() ? "" : ": " + U(msg));
+    qc::log::WriteText(qc::log::Fatal, U(file).c_str(), line, U(func).c_str(), text);
+    std::fprintf(stderr, "%s (%s:%d, %s)\n", text.c_str(), U(file).c_str(), line, U(func).c_str());
+    std::fflush(stderr);
+    std::abort();
+}
+
+} // namespace
+
+wxWindow* PeerWindow(HWND h) {
+    WindowData* d = FindWindowData(h);
+    return d && d->peer ? static_cast<WxPeer*>(d->peer.get())->win : nullptr;
+}
+
+wxWindow* PeerFrame(HWND h) {
+    WindowData* d = FindWindowData(h);
+    return d && d->peer ? static_cast<WxPeer*>(d->peer.get())->frame : nullptr;
+}
+
+bool Initialize() {
+    wxSetAssertHandler(AssertHandler);
+    if (!wxTheApp) {
+        const char* display = std::getenv("DISPLAY");
+        if (!display || !*display) {
+            QC_LOG_ERROR("no display: the window backend cannot start");
+            return false;
+        }
+        // Pointer warping and screen reads need X11, also under a Wayland desktop (through
+        // XWayland).
+        setenv("GDK_BACKEND", "x11", 1);
+        wxApp::SetInstance(new BackendApp);
+        static int argc = 1;
+        static char name[] = "quillcut";
+        static char* argv[] = {name, nullptr};
+        if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
+            QC_LOG_ERROR("the toolkit did not start");
+            return false;
+        }
+        g_StartedWx = true;
+        // Without a running main loop (tests), an active loop object lets nested loops and yields
+        // work.
+        g_TestLoop = new wxGUIEventLoop;
+        wxEventLoopBase::SetActive(g_TestLoop);
+    }
+    wxSetAssertHandler(AssertHandler);
+    wxTheApp->SetExitOnFrameDelete(false);
+    RegisterControlClasses();
+    if (!App::Get())
+        g_OwnApp = std::make_unique<App>();
+    if (!g_Backend) {
+        g_Backend = new Backend;
+        wxTheApp->Bind(wxEVT_IDLE, [](wxIdleEvent& e) {
+            if (g_Backend)
+                g_Backend->OnIdle(e);
+            else
+                e.Skip();
+        });
+    }
+    App::Get()->SetBackend(g_Backend);
+    const wxSize ppi = wxGetDisplayPPI();
+    if (ppi.x > 0)
+        wk::SetDpi(DpiValue{ppi.x, ppi.y});
+    return true;
+}
+
+void Shutdown() {
+    for (HWND h : WindowRegistry::Get().TopLevel())
+        DestroyWindow(h);
+    ProcessPending();
+    if (App::Get() && App::Get()->GetBackend() == g_Backend)
+        App::Get()->SetBackend(nullptr);
+    g_OwnApp.reset();
+    if (g_Backend) {
+        delete g_Backend;
+        g_Backend = nullptr;
+    }
+    if (g_StartedWx) {
+        wxEventLoopBase::SetActive(nullptr);
+        delete g_TestLoop;
+        g_TestLoop = nullptr;
+        wxEntryCleanup();
+        g_StartedWx = false;
+    }
+}
+
+int RunMainLoop() {
+    if (!g_Backend)
+        return -1;
+    g_Backend->m_MainLoopRunning = true;
+    wxEventLoopBase::SetActive(nullptr);
+    const int r = wxTheApp->MainLoop();
+    g_Backend->m_MainLoopRunning = false;
+    int code = r;
+    App::Get()->QuitRequested(&code);
+    return code;
+}
+
+void ProcessPending() {
+    App* app = App::Get();
+    for (int round = 0; round < 20; ++round) {
+        bool any = false;
+        while (gtk_events_pending()) {
+            gtk_main_iteration_do(FALSE);
+            any = true;
+        }
+        if (wxTheApp->HasPendingEvents()) {
+            wxTheApp->ProcessPendingEvents();
+            any = true;
+        }
+        if (app && app->PumpAll() > 0)
+            any = true;
+        wxTheApp->ProcessIdle();
+        if (!any)
+            break;
+    }
+}
+
+bool CaptureWindowPng(HWND h, const std::string& path) {
+    wxWindow* frame = PeerFrame(h);
+    if (!frame)
+        return false;
+    frame->Raise();
+    frame->Update();
+    ProcessPending();
+    GdkWindow* gdk = gtk_widget_get_window(frame->GetHandle());
+    if (!gdk)
+        return false;
+    const int w = gdk_window_get_width(gdk), hgt = gdk_window_get_height(gdk);
+    GdkPixbuf* pixels = gdk_pixbuf_get_from_window(gdk, 0, 0, w, hgt);
+    if (!pixels) {
+        QC_LOG_ERROR("window %u could not be read from the screen", h);
+        return false;
+    }
+    GError* error = nullptr;
+    const bool ok = gdk_pixbuf_save(pixels, path.c_str(), "png", &error, nullptr);
+    if (!ok) {
+        QC_LOG_ERROR("\"%s\" not written: %s", path.c_str(),
+                     error ? error->message : "unknown error");
+        if (error)
+            g_error_free(error);
+    }
+    g_object_unref(pixels);
+    return ok;
+}
+
+int ToolkitId(UINT commandId) {
+    auto it = g_ToToolkit.find(commandId);
+    if (it != g_ToToolkit.end())
+        return it->second;
+    const int id = wxWindow::NewControlId();
+    g_ToToolkit[commandId] = id;
+    g_FromToolkit[id] = commandId;
+    return id;
+}
+
+UINT CommandIdFromToolkit(int toolkitId) {
+    auto it = g_FromToolkit.find(toolkitId);
+    return it == g_FromToolkit.end() ? 0 : it->second;
+}
+
+} // namespace wk::wxb

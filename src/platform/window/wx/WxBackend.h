@@ -1,0 +1,28 @@
+#pragma once
+// The wxWidgets backend of the window layer. This header is toolkit-free: the program's main and
+// the tests start the backend through it; everything wx stays in this folder's sources.
+
+#include <string>
+
+#include "platform/window/core/App.h"
+
+namespace wk::wxb {
+
+// Starts wx on the X11 display (when the program has not started it already), installs an assert
+// handler that logs the assertion and ends the run, and installs the backend on the application
+// object (made when there is none). False, with a log line, when there is no display.
+bool Initialize();
+// Destroys the remaining windows and stops wx.
+void Shutdown();
+// Runs the program's loop until PostQuitMessage; returns its code.
+int RunMainLoop();
+// Processes pending native events, posted messages and idle time once (tests, pumps).
+void ProcessPending();
+// Writes what a top-level window shows on the screen as PNG.
+bool CaptureWindowPng(HWND h, const std::string& path);
+// The toolkit id given to a command id: ids up to 0xFFFF are kept by the layer and mapped to
+// automatic ids of the toolkit, which refuses ids from 0x7FFF up.
+int ToolkitId(UINT commandId);
+UINT CommandIdFromToolkit(int toolkitId); // 0 when unknown
+
+} // namespace wk::wxb

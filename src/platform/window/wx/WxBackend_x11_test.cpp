@@ -1,0 +1,262 @@
+#include "platform/window/wx/WxBackend.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <wx/button.h>
+#include <wx/spinbutt.h>
+#include <wx/textctrl.h>
+
+#include <filesystem>
+
+#include "TestEnvironment.h"
+#include "platform/window/core/Controls.h"
+#include "platform/window/core/CopyData.h"
+#include "platform/window/core/Dialog.h"
+#include "platform/window/core/PaintCanvas.h"
+#include "platform/window/headless/Harness.h"
+#include "platform/window/wx/WxPeers.h"
+
+namespace wk {
+namespace {
+
+class WxTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(wxb::Initialize()); }
+    void TearDown() override { wxb::Shutdown(); }
+};
+
+constexpr UINT kInProgress = WM_USER + 9;
+
+class Knob : public Wnd {
+public:
+    int presses = 0;
+    POINT last{};
+
+protected:
+    WK_DECLARE_MESSAGE_MAP()
+    void OnLButtonDown(UINT, POINT pt) {
+        ++presses;
+        last = pt;
+        GetParent()->SendMessage(kInProgress, WPARAM(m_hWnd), 0);
+    }
+    void OnPaint() {
+        PaintCanvas dc(this);
+        RECT r;
+        GetClientRect(&r);
+        dc.FillSolidRect(r, RGB(200, 30, 30));
+    }
+};
+
+WK_BEGIN_MESSAGE_MAP(Knob, Wnd)
+WK_ON_WM_LBUTTONDOWN()
+WK_ON_WM_PAINT()
+WK_END_MESSAGE_MAP()
+
+class Frame : public test::Recorder {
+public:
+    std::vector<UINT> commands;
+
+protected:
+    WK_DECLARE_MESSAGE_MAP()
+    void OnCommandRange(UINT id) { commands.push_back(id); }
+};
+
+WK_BEGIN_MESSAGE_MAP(Frame, test::Recorder)
+WK_ON_COMMAND_RANGE(0xE100, 0xE1FF, OnCommandRange)
+WK_END_MESSAGE_MAP()
+
+void SendMouse(wxWindow* w, wxEventType type, int x, int y) {
+    wxMouseEvent e(type);
+    e.SetPosition(wxPoint(x, y));
+    e.SetEventObject(w);
+    e.m_leftDown = type == wxEVT_LEFT_DOWN;
+    w->GetEventHandler()->ProcessEvent(e);
+}
+
+TEST_F(WxTest, ClickOnAChildReachesItAndItsParent) {
+    Frame frame;
+    ASSERT_TRUE(frame.CreateEx(0, "Frame", "Test", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                               RECT{50, 50, 450, 350}, nullptr, 0));
+    Knob knob;
+    ASSERT_TRUE(knob.Create("Knob", "", WS_CHILD | WS_VISIBLE, RECT{20, 20, 120, 60}, &frame, 7));
+    wxb::ProcessPending();
+    wxWindow* peer = wxb::PeerWindow(knob);
+    ASSERT_NE(peer, nullptr);
+    SendMouse(peer, wxEVT_LEFT_DOWN, 5, 6);
+    SendMouse(peer, wxEVT_LEFT_UP, 5, 6);
+    wxb::ProcessPending();
+    EXPECT_EQ(knob.presses, 1);
+    EXPECT_EQ(knob.last.x, 5);
+    EXPECT_EQ(knob.last.y, 6);
+    ASSERT_EQ(frame.Count(kInProgress), 1);
+    EXPECT_EQ(HWND(frame.Of(kInProgress)[0].wParam), knob.m_hWnd);
+}
+
+TEST_F(WxTest, CommandIdsAboveTheToolkitLimitRouteEndToEnd) {
+    Frame frame;
+    ASSERT_TRUE(frame.CreateEx(0, "Frame", "Test", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                               RECT{50, 50, 450, 350}, nullptr, 0));
+    Wnd panel;
+    ASSERT_TRUE(panel.Create("Panel", "", WS_CHILD | WS_VISIBLE, RECT{0, 0, 300, 200}, &frame, 1));
+    Button button;
+    ASSERT_TRUE(
+        button.Create("Paste", WS_CHILD | WS_VISIBLE, RECT{10, 10, 90, 34}, &frame, 0xE140));
+    wxb::ProcessPending();
+    wxWindow* peer = wxb::PeerWindow(button);
+    ASSERT_NE(peer, nullptr);
+    EXPECT_NE(peer->GetId(), 0xE140); // the toolkit never sees the program's id
+    wxCommandEvent click(wxEVT_BUTTON, peer->GetId());
+    click.SetEventObject(peer);
+    peer->GetEventHandler()->ProcessEvent(click);
+    // A command posted to a child climbs to the frame through the queue.
+    panel.PostMessage(WM_COMMAND, 0xE141, 0);
+    wxb::ProcessPending();
+    EXPECT_EQ(frame.commands, (std::vector<UINT>{0xE140, 0xE141}));
+
+    const int tk = wxb::ToolkitId(0xE140);
+    EXPECT_LT(tk, 0x7FFF);
+    EXPECT_EQ(wxb::ToolkitId(0xE140), tk);
+    EXPECT_EQ(wxb::CommandIdFromToolkit(tk), 0xE140u);
+}
+
+class IdleDialog : public Dialog {
+public:
+    using Dialog::Dialog;
+    int kicks = 0;
+
+protected:
+    WK_DECLARE_MESSAGE_MAP()
+    LRESULT OnKick(WPARAM, LPARAM) {
+        if (++kicks == 2)
+            EndDialog(IDRETRY);
+        return 0;
+    }
+};
+
+WK_BEGIN_MESSAGE_MAP(IdleDialog, Dialog)
+WK_ON_MESSAGE(WM_KICKIDLE, OnKick)
+WK_END_MESSAGE_MAP()
+
+TEST_F(WxTest, ModalLoopRunsUntilEndDialogAndGivesIdleTime) {
+    Frame owner;
+    ASSERT_TRUE(owner.CreateEx(0, "Frame", "Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                               RECT{50, 50, 450, 350}, nullptr, 0));
+    DialogTemplate t;
+    t.id = 77;
+    t.caption = "Idle";
+    t.size = SIZE{120, 60};
+    t.items = {{IDOK, kButtonClass, "OK", RECT{60, 40, 110, 54}, WS_CHILD | WS_VISIBLE}};
+    IdleDialog dlg(t, &owner);
+    bool ownerDisabledDuring = false;
+    owner.PostMessage(WM_USER + 1); // dispatched inside the nested loop
+    EXPECT_EQ(dlg.DoModal(), IDRETRY);
+    ownerDisabledDuring = owner.Count(WM_ENABLE) >= 2;
+    EXPECT_EQ(dlg.kicks, 2);
+    EXPECT_EQ(owner.Count(WM_USER + 1), 1);
+    EXPECT_TRUE(ownerDisabledDuring);
+    EXPECT_TRUE(owner.IsWindowEnabled());
+}
+
+TEST_F(WxTest, NativeControlsReportUserInputAndProgramChanges) {
+    Frame frame;
+    ASSERT_TRUE(frame.CreateEx(0, "Frame", "Test", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                               RECT{50, 50, 450, 350}, nullptr, 0));
+    Edit edit;
+    ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE, RECT{10, 10, 110, 34}, &frame, 5));
+    SpinButton spin;
+    ASSERT_TRUE(spin.Create(WS_CHILD | WS_VISIBLE | UDS_WRAP, RECT{110, 10, 126, 34}, &frame, 6));
+    spin.SetRange32(0, 3);
+    wxb::ProcessPending();
+    auto* text = dynamic_cast<wxTextCtrl*>(wxb::PeerWindow(edit));
+    ASSERT_NE(text, nullptr);
+    edit.SetWindowText("1.5");
+    EXPECT_EQ(text->GetValue(), "1.5");
+    text->SetValue("2.5"); // as if typed: the toolkit's event becomes EN_CHANGE
+    EXPECT_EQ(edit.GetWindowText(), "2.5");
+    EXPECT_EQ(frame.Count(WM_COMMAND, EN_CHANGE), 2);
+
+    auto* arrows = dynamic_cast<wxSpinButton*>(wxb::PeerWindow(spin));
+    ASSERT_NE(arrows, nullptr);
+    wxSpinEvent down(wxEVT_SPIN_DOWN, arrows->GetId());
+    down.SetEventObject(arrows);
+    arrows->GetEventHandler()->ProcessEvent(down);
+    EXPECT_EQ(spin.GetPos32(), 3); // wrapped from the bottom
+    EXPECT_EQ(frame.Count(WM_NOTIFY, UDN_DELTAPOS), 1);
+}
+
+TEST_F(WxTest, FrameWithDrawnChildAndControlsCanBeCaptured) {
+    Frame frame;
+    ASSERT_TRUE(frame.CreateEx(0, "Frame", "Shot", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                               RECT{40, 40, 360, 260}, nullptr, 0));
+    Knob knob;
+    ASSERT_TRUE(knob.Create("Knob", "", WS_CHILD | WS_VISIBLE, RECT{10, 10, 150, 110}, &frame, 7));
+    Button ok;
+    ASSERT_TRUE(ok.Create("OK", WS_CHILD | WS_VISIBLE, RECT{170, 10, 250, 40}, &frame, IDOK));
+    ComboBox combo;
+    ASSERT_TRUE(
+        combo.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, RECT{170, 50, 300, 80}, &frame, 9));
+    combo.AddString("Fast");
+    combo.SetCurSel(0);
+    Progress progress;
+    ASSERT_TRUE(progress.Create(WS_CHILD | WS_VISIBLE, RECT{10, 130, 300, 150}, &frame, 10));
+    progress.SetPos(40);
+    wxb::ProcessPending();
+    const std::string path = (qc::test::TestRoot() / "frame.png").string();
+    ASSERT_TRUE(wxb::CaptureWindowPng(frame, path));
+    const std::string png = qc::test::ReadFileBytes(path);
+    ASSERT_GT(png.size(), 100u);
+    EXPECT_EQ(png.substr(1, 3), "PNG");
+    EXPECT_FALSE(knob.GetSafeHwnd() == 0);
+}
+
+class MainWindow : public Wnd {
+public:
+    std::string received;
+
+protected:
+    WK_DECLARE_MESSAGE_MAP()
+    BOOL OnCopyData(Wnd*, COPYDATASTRUCT* cds) {
+        received.assign(static_cast<const char*>(cds->lpData), cds->cbData);
+        return 1;
+    }
+};
+
+WK_BEGIN_MESSAGE_MAP(MainWindow, Wnd)
+WK_ON_WM_COPYDATA()
+WK_END_MESSAGE_MAP()
+
+TEST_F(WxTest, HandOverFromASecondProcessReachesTheMainWindow) {
+    MainWindow main;
+    ASSERT_TRUE(main.CreateEx(0, "Main", "Main", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                              RECT{0, 0, 200, 100}, nullptr, 0));
+    const std::string path = CopyDataSocketPath("x11-test");
+    CopyDataServer server;
+    ASSERT_TRUE(server.Start(path, main));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The second instance: only the socket, then out without running any of the parent's
+        // cleanup.
+        const int reply = SendCopyData(path, 7, "/media/clip.mp4");
+        _exit(reply);
+    }
+    int status = 0;
+    for (int i = 0; i < 20000; ++i) {
+        wxb::ProcessPending();
+        if (waitpid(child, &status, WNOHANG) == child)
+            break;
+        usleep(500);
+    }
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(main.received, "/media/clip.mp4");
+}
+
+TEST_F(WxTest, ToolkitAssertionsEndTheRunInsteadOfOpeningADialog) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(wxFAIL_MSG("deliberate"), "toolkit assertion failed.*deliberate");
+}
+
+} // namespace
+} // namespace wk
