@@ -63,17 +63,11 @@ TEST(AudioSampleTest, SizesStayWithinTheAllocation) {
     EXPECT_EQ(s->GetSize(), 100u);
 }
 
-TEST(DataChunkTest, OpensAsAStream) {
+TEST(DataChunkTest, KeepsBytesAndTimes) {
     auto c = CreateDataChunk(Bytes{1, 2, 3, 4, 5}, 1000, 10);
-    auto st = c->Open();
-    std::uint8_t buf[8] = {};
-    ULONG n = 0;
-    ASSERT_EQ(st->Seek(2, STREAM_SEEK_SET, nullptr), S_OK);
-    ASSERT_EQ(st->Read(buf, sizeof buf, &n), S_OK);
-    EXPECT_EQ(n, 3u);
-    EXPECT_EQ(buf[0], 3);
-    EXPECT_EQ(st->Seek(-1, STREAM_SEEK_SET, nullptr), STG_E_INVALIDFUNCTION);
+    EXPECT_EQ(c->GetBytes().size(), 5u);
     EXPECT_EQ(Query<IMediaSample>(c)->GetStart(), 1000);
+    EXPECT_EQ(Query<IMediaSample>(c)->GetEnd(), 1010);
 }
 
 TEST(RangeListTest, SortedByStartWithStableIds) {

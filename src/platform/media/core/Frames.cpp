@@ -161,46 +161,6 @@ private:
     AudioFormatInfo m_format;
 };
 
-class CMemoryStream final : public IStream {
-public:
-    explicit CMemoryStream(Bytes data) : m_data(std::move(data)) {}
-    HRESULT Read(void* pv, ULONG cb, ULONG* pcbRead) override {
-        std::size_t n =
-            m_pos < m_data.size() ? std::min<std::size_t>(cb, m_data.size() - m_pos) : 0;
-        if (n)
-            std::memcpy(pv, m_data.data() + m_pos, n);
-        m_pos += n;
-        if (pcbRead)
-            *pcbRead = ULONG(n);
-        return S_OK;
-    }
-    HRESULT Write(const void*, ULONG, ULONG*) override { return STG_E_ACCESSDENIED; }
-    HRESULT Seek(LONGLONG move, DWORD origin, ULONGLONG* newPosition) override {
-        LONGLONG base = origin == STREAM_SEEK_SET   ? 0
-                        : origin == STREAM_SEEK_CUR ? LONGLONG(m_pos)
-                                                    : LONGLONG(m_data.size());
-        if (origin > STREAM_SEEK_END || base + move < 0)
-            return STG_E_INVALIDFUNCTION;
-        m_pos = std::size_t(base + move);
-        if (newPosition)
-            *newPosition = m_pos;
-        return S_OK;
-    }
-    HRESULT SetSize(ULONGLONG) override { return STG_E_ACCESSDENIED; }
-    HRESULT Stat(STATSTG* stat, DWORD) override {
-        if (!stat)
-            return STG_E_INVALIDPOINTER;
-        *stat = STATSTG{};
-        stat->type = STGTY_STREAM;
-        stat->cbSize = m_data.size();
-        return S_OK;
-    }
-
-private:
-    Bytes m_data;
-    std::size_t m_pos = 0;
-};
-
 class CDataChunk final : public IDataChunk, public CSampleTimes {
 public:
     explicit CDataChunk(Bytes bytes) : m_bytes(std::move(bytes)) {}
@@ -210,7 +170,6 @@ public:
         return Object::Query(iid);
     }
     const Bytes& GetBytes() const override { return m_bytes; }
-    IStreamPtr Open() const override { return std::make_shared<CMemoryStream>(m_bytes); }
 
 private:
     Bytes m_bytes;

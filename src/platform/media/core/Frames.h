@@ -7,7 +7,6 @@
 #include <cstdint>
 
 #include "platform/media/core/Formats.h"
-#include "platform/win/Stream.h"
 
 namespace media {
 
@@ -58,13 +57,12 @@ public:
 };
 constexpr std::size_t kMaxAudioSampleBytes = 64u << 20;
 
-// Bytes of a data stream; Open gives a read-only stream over them.
+// Bytes of a piece of a data stream (callers that want a stream wrap them in a memory stream).
 class IDataChunk : public virtual Object {
 public:
     static constexpr GUID IID = {
         0x3c1f6f0e, 0x5d59, 0x4e0a, {0x9b, 0x1e, 0x51, 0x6a, 0x0d, 0x44, 0x7b, 0x21}};
     virtual const Bytes& GetBytes() const = 0;
-    virtual IStreamPtr Open() const = 0;
 };
 
 Ref<IVideoFrame> CreateVideoFrame();

@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -12,7 +14,9 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "platform/media/core/MediaSource.h"
 #include "platform/media/core/Tables.h"
+#include "platform/media/reader/AudioReader.h"
 #include "platform/media/reader/FfmpegUtil.h"
 #include "platform/media/reader/Reader.h"
 #include "platform/win/Log.h"
@@ -233,12 +237,16 @@ private:
 };
 
 // ---- The media-file object ----
-class CMediaFile final : public IMediaFile, public ISourceProvider, public IGrowingFile {
+class CMediaFile final : public IMediaFile,
+                         public IMediaSource,
+                         public ISourceProvider,
+                         public IGrowingFile {
 public:
     ~CMediaFile() override { Close(); }
 
     void* Query(const GUID& iid) override {
         MEDIA_ANSWER(IMediaFile);
+        MEDIA_ANSWER(IMediaSource);
         MEDIA_ANSWER(ISourceProvider);
         MEDIA_ANSWER(IGrowingFile);
         return Object::Query(iid);
@@ -326,7 +334,63 @@ public:
     Result SelectAudioStream(std::int32_t index) override {
         if (!m_ctx || index < 0 || std::size_t(index) >= m_audio.size())
             return E_INVALIDARG;
+        if (index != m_curAudio)
+            m_audioReader.reset();
         m_curAudio = index;
+        return S_OK;
+    }
+
+    // ---- Audio ----
+    Result SetAudioOutputFormat(const AudioFormatInfo& format) override {
+        if (format.sampleRate < 0 || format.sampleRate > 768000 || format.channels < 0 ||
+            format.channels > 64)
+            return E_INVALIDARG;
+        m_audioOut = format;
+        if (m_audioReader)
+            return m_audioReader->SetOutput(format);
+        return S_OK;
+    }
+    Result GetAudioOutputFormat(AudioFormatInfo* format) override {
+        if (!format)
+            return E_POINTER;
+        Result r = EnsureAudio();
+        if (FAILED(r))
+            return r;
+        *format = m_audioReader->GetOutput();
+        return S_OK;
+    }
+    Result SeekAudio(double ms) override {
+        Result r = EnsureAudio();
+        return FAILED(r) ? r : m_audioReader->Seek(ms);
+    }
+    Result ReadAudio(double ms, Ref<Object>& sample) override {
+        sample.Reset();
+        Result r = EnsureAudio();
+        if (FAILED(r))
+            return r;
+        AudioFormatInfo out = m_audioReader->GetOutput();
+        if (!std::isfinite(ms) || ms <= 0)
+            return E_INVALIDARG;
+        std::int64_t count = std::llround(ms * out.sampleRate / 1000.0);
+        if (count <= 0)
+            count = 1;
+        if (double(count) * out.channels * 2 > double(kMaxAudioSampleBytes))
+            return E_INVALIDARG;
+        std::vector<std::int16_t> pcm;
+        double start = 0;
+        r = m_audioReader->Read(count, pcm, &start);
+        if (r != S_OK)
+            return r;
+        auto audio = CreateAudioSample();
+        r = audio->Allocate(pcm.size() * sizeof(std::int16_t));
+        if (FAILED(r))
+            return r;
+        std::memcpy(audio->GetData(), pcm.data(), pcm.size() * sizeof(std::int16_t));
+        audio->SetFormat(out);
+        std::size_t frames = pcm.size() / std::size_t(out.channels);
+        media::Query<IMediaSample>(audio)->SetTimes(start,
+                                                    double(frames) * 1000.0 / out.sampleRate);
+        sample = Ref<Object>(audio.Get());
         return S_OK;
     }
 
@@ -351,6 +415,8 @@ public:
                 m_seekTarget = m_lastPts;
             }
             CloseDecoder();
+            if (m_audioReader)
+                m_audioReader->Release();
         }
         return S_OK;
     }
@@ -715,7 +781,21 @@ private:
         }
     }
 
+    Result EnsureAudio() {
+        if (m_audioReader)
+            return S_OK;
+        if (!m_ctx || m_audio.empty())
+            return E_FAIL;
+        auto reader = std::make_unique<CAudioReader>(m_path, m_audio[m_curAudio]);
+        Result r = reader->SetOutput(m_audioOut);
+        if (FAILED(r))
+            return r;
+        m_audioReader = std::move(reader);
+        return S_OK;
+    }
+
     void Close() {
+        m_audioReader.reset();
         CloseDecoder();
         ff::CloseInput(&m_ctx);
         m_video.clear();
@@ -938,6 +1018,9 @@ private:
     std::int64_t m_seekTarget = 0;
     std::int64_t m_lastPts = 0;
     int m_position = 0;
+
+    AudioFormatInfo m_audioOut; // zero fields: the stream's own values
+    std::unique_ptr<CAudioReader> m_audioReader;
 
     std::mutex m_sinkLock;
     std::vector<std::pair<std::uint32_t, Ref<IEventSink>>> m_sinks;

@@ -2,7 +2,10 @@
 // gives.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+
+#include "platform/media/core/MediaSource.h"
 
 #include "platform/media/classes/Create.h"
 #include "platform/media/reader/Reader.h"
@@ -266,11 +269,8 @@ TEST(MediaFileOracleTest, DataStreamReadsWholeInPieces) {
     double seconds = 1.0;
     int pieces = 0;
     while (data->Read(kDataReadSeconds, seconds, piece) == S_OK) {
-        auto stream = Query<IDataChunk>(piece)->Open();
-        char buf[4096];
-        ULONG n = 0;
-        while (stream->Read(buf, sizeof buf, &n) == S_OK && n)
-            all.append(buf, n);
+        const Bytes& bytes = Query<IDataChunk>(piece)->GetBytes();
+        all.append(bytes.begin(), bytes.end());
         seconds = 10.0;
         ++pieces;
     }
@@ -316,6 +316,95 @@ TEST(MediaFileOracleTest, EventsReachAdvisedSinksWithByReferenceArguments) {
     ASSERT_EQ(file->Unadvise(cookie), S_OK);
     file->Raise(1, args, byRef);
     EXPECT_EQ(sink->calls, 1);
+}
+
+} // namespace
+} // namespace media
+
+namespace media {
+namespace {
+
+// Index of the first differing byte, or -1.
+long FirstDifference(const std::string& a, const std::string& b) {
+    for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+        if (a[i] != b[i])
+            return long(i);
+    return a.size() == b.size() ? -1 : long(std::min(a.size(), b.size()));
+}
+
+std::string AudioBytes(Ref<Object>& sample) {
+    auto a = Query<IAudioSample>(sample);
+    return std::string(reinterpret_cast<const char*>(a->GetData()), a->GetSize());
+}
+
+// Audio from the start equals ffmpeg's own conversion; after a seek it lines up with the linear
+// decode.
+TEST(MediaFileOracleTest, AudioAtARequestedFormat) {
+    QC_REQUIRE_TOOL("ffmpeg");
+    auto clip = testclips::MakeTaggedClip();
+    auto pcm = qc::test::TestRoot() / "all.raw";
+    auto r = qc::test::RunCommand({qc::test::FindTool("ffmpeg"), "-v", "error", "-y", "-i",
+                                   clip.string(), "-vn", "-ar", "44100", "-ac", "2", "-f", "s16le",
+                                   pcm.string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    std::string linear = qc::test::ReadFileBytes(pcm);
+    ASSERT_GT(linear.size(), 44100u * 4 * 5);
+
+    Ref<IMediaFile> file;
+    ASSERT_EQ(create(CLSID_MediaFile, file), S_OK);
+    auto request = CreatePropertyBag();
+    request->PutInt("Operation", 0, 1);
+    request->PutString("FileName", 0, clip.string());
+    ASSERT_EQ(file->Command(kFileCommandOpen, request.Get(), nullptr), S_OK);
+    auto source = Query<IMediaSource>(file);
+    ASSERT_TRUE(source);
+    AudioFormatInfo out;
+    out.sampleRate = 44100;
+    out.channels = 2;
+    out.channelMask = 3;
+    EXPECT_EQ(source->SetAudioOutputFormat(AudioFormatInfo{0, "", "", 2, 0x7, 44100, 0, 16}), S_OK);
+    ASSERT_EQ(source->SetAudioOutputFormat(out), S_OK);
+
+    Ref<Object> sample;
+    ASSERT_EQ(source->ReadAudio(1000, sample), S_OK);
+    std::string first = AudioBytes(sample);
+    ASSERT_EQ(first.size(), 44100u * 4);
+    EXPECT_EQ(FirstDifference(first, linear.substr(0, first.size())), -1);
+    EXPECT_DOUBLE_EQ(Query<IMediaSample>(sample)->GetStart(), 0);
+
+    // Reading video meanwhile does not move the audio position.
+    ASSERT_EQ(file->Seek(-1, kSeekShown, 4000), S_OK);
+    Ref<Object> frame;
+    ASSERT_EQ(file->ReadFrame(-1, 0, frame), S_OK);
+    ASSERT_EQ(source->ReadAudio(500, sample), S_OK);
+    EXPECT_DOUBLE_EQ(Query<IMediaSample>(sample)->GetStart(), 1000);
+    EXPECT_EQ(FirstDifference(AudioBytes(sample), linear.substr(44100u * 4, 22050u * 4)), -1);
+
+    ASSERT_EQ(source->SeekAudio(2520), S_OK);
+    ASSERT_EQ(source->ReadAudio(500, sample), S_OK);
+    std::string after = AudioBytes(sample);
+    ASSERT_EQ(after.size(), 22050u * 4);
+    std::size_t offset = std::size_t(std::llround(2.52 * 44100)) * 4;
+    int worst = 0, peak = 0;
+    for (std::size_t i = 0; i + 1 < after.size(); i += 2) {
+        auto a = std::int16_t(std::uint8_t(after[i]) | std::uint8_t(after[i + 1]) << 8);
+        auto b = std::int16_t(std::uint8_t(linear[offset + i]) |
+                              std::uint8_t(linear[offset + i + 1]) << 8);
+        worst = std::max(worst, std::abs(a - b));
+        peak = std::max(peak, std::abs(int(b)));
+    }
+    EXPECT_GT(peak, 1000);
+    EXPECT_LE(worst, peak / 20) << "peak " << peak;
+
+    // The end: a short last piece, then nothing.
+    ASSERT_EQ(source->SeekAudio(5900), S_OK);
+    ASSERT_EQ(source->ReadAudio(500, sample), S_OK);
+    auto last = Query<IAudioSample>(sample)->GetSize() / 4;
+    EXPECT_LT(last, 22050u);
+    EXPECT_GT(last, 3000u);
+    EXPECT_EQ(source->ReadAudio(500, sample), S_FALSE);
+    EXPECT_FALSE(sample);
+    EXPECT_EQ(source->ReadAudio(-1, sample), E_INVALIDARG);
 }
 
 } // namespace
