@@ -265,3 +265,43 @@ TEST(CompoundFile, ReadOnlyElementsRefuseWrites) {
 
 } // namespace
 } // namespace cfb
+
+namespace cfb {
+namespace {
+
+// Long (about 9 GB of disk traffic), not run by default: --gtest_also_run_disabled_tests.
+TEST(CompoundFileLong, DISABLED_StreamBeyondFourGigabytesRoundTrips) {
+    const std::string path = (qc::test::TestRoot() / "huge.cfb").string();
+    const std::uint64_t size = 4500ull << 20;
+    std::vector<std::uint64_t> chunk(1 << 17); // 1 MiB
+    auto fill = [&](std::uint64_t block) {
+        for (std::size_t i = 0; i < chunk.size(); ++i)
+            chunk[i] = block * 0x9E3779B97F4A7C15ull + i;
+    };
+    {
+        IStoragePtr root = Create(path, true);
+        IStreamPtr s;
+        ASSERT_EQ(root->CreateStream("Huge", STGM_READWRITE | STGM_SHARE_EXCLUSIVE, &s), S_OK);
+        for (std::uint64_t block = 0; block < size >> 20; ++block) {
+            fill(block);
+            ASSERT_EQ(s->Write(chunk.data(), 1 << 20, nullptr), S_OK);
+        }
+    }
+    IStoragePtr root = Open(path);
+    IStreamPtr s;
+    ASSERT_EQ(root->OpenStream("Huge", STGM_READ | STGM_SHARE_EXCLUSIVE, &s), S_OK);
+    STATSTG stat;
+    ASSERT_EQ(s->Stat(&stat, STATFLAG_NONAME), S_OK);
+    EXPECT_EQ(stat.cbSize, size);
+    std::vector<std::uint64_t> back(chunk.size());
+    for (std::uint64_t block = 0; block < size >> 20; ++block) {
+        ULONG got = 0;
+        ASSERT_EQ(s->Read(back.data(), 1 << 20, &got), S_OK);
+        ASSERT_EQ(got, 1u << 20);
+        fill(block);
+        ASSERT_EQ(back, chunk) << block;
+    }
+}
+
+} // namespace
+} // namespace cfb

@@ -1,6 +1,7 @@
 #pragma once
 // A storage opened for reading: opens the file (of either version), its sub-storages and streams.
 
+#include "storage/keyed/Properties.h"
 #include "storage/keyed/Storage.h"
 
 class CStorageReader : public CStorage {
@@ -12,4 +13,12 @@ public:
     // Sub-storages are always opened read-only.
     CStorageReader OpenStorage(const std::string& name);
     CStorageStream OpenStream(const std::string& name);
+    // The section's record stream when there is one, else its property set.
+    CPropertiesReader OpenProperties(const FMTID& fmtid) {
+        return CPropertiesReader::OpenProperties(m_storage, fmtid);
+    }
+    // The section opened for updating in place (on a file storage opened for writing).
+    CPropertiesWriter_T<random_write_t> OpenPropertiesForUpdate(const FMTID& fmtid) {
+        return CPropertiesWriter_T<random_write_t>::OpenProperties(m_storage, fmtid);
+    }
 };

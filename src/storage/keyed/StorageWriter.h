@@ -3,6 +3,7 @@
 // flag chooses the encoding of the properties sections created in it and in every sub-storage
 // created from it.
 
+#include "storage/keyed/Properties.h"
 #include "storage/keyed/Storage.h"
 
 class CStorageWriter : public CStorage {
@@ -19,6 +20,11 @@ public:
     // flag.
     CStorageWriter CreateStorage(const std::string& name);
     CStorageStream CreateStream(const std::string& name);
+    // A new properties section, as a record stream or a property set by the record-streams flag.
+    CPropertiesWriter_T<secuence_write_t> CreateProperties(const FMTID& fmtid) {
+        return CPropertiesWriter_T<secuence_write_t>::CreateProperties(m_storage, fmtid,
+                                                                       m_recordStreams);
+    }
 
     bool GetRecordStreams() const { return m_recordStreams; }
 

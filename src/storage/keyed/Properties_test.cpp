@@ -1,0 +1,312 @@
+#include "storage/keyed/Properties.h"
+
+#include <cmath>
+#include <limits>
+#include <mutex>
+
+#include "TestEnvironment.h"
+#include "platform/win/Log.h"
+#include "storage/keyed/PropertyValues.h"
+#include "storage/keyed/StorageReader.h"
+#include "storage/keyed/StorageWriter.h"
+
+namespace {
+
+using qc::test::TestRoot;
+
+const FMTID kSection = *GuidFromString("{6558119A-8911-44F0-A43F-AADE0AEDDE8E}");
+
+class CaptureSink : public qc::log::ISink {
+public:
+    void Write(qc::log::Level level, const char*, int, std::string_view function,
+               std::string_view message) override {
+        std::lock_guard lock(m_mutex);
+        lines.push_back(std::to_string(int(level)) + " " + std::string(function) + ": " +
+                        std::string(message));
+    }
+    std::vector<std::string> lines;
+
+private:
+    std::mutex m_mutex;
+};
+
+// Each case runs in both encodings: record streams (true) and property sets (false).
+class PropertiesSections : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override { qc::log::SetSink(m_sink); }
+    void TearDown() override { qc::log::SetSink(nullptr); }
+    std::string Path() const { return (TestRoot() / "p.vscn").string(); }
+    std::shared_ptr<CaptureSink> m_sink = std::make_shared<CaptureSink>();
+};
+
+TEST_P(PropertiesSections, EveryPutAndGetRoundTripsAndDefaultsAreSkipped) {
+    const std::int32_t ints[] = {1, -2, 3};
+    const std::uint32_t uints[] = {0xFFFFFFFFu, 7};
+    const double doubles[] = {0.5, -1.25};
+    const std::uint64_t wides[] = {1ull << 40};
+    const BYTE blob[] = {9, 8, 7, 6, 5};
+    const char chars[] = {-1, 2};
+    {
+        CStorageWriter root = CStorageWriter::CreateFileStorage(Path(), true, GetParam());
+        CStorageWriter layer = root.CreateStorage("Layer0");
+        auto w = layer.CreateProperties(kSection);
+        ASSERT_FALSE(w.IsPropertiesFailed());
+        EXPECT_TRUE(w.WriteInt("Int", -5));
+        EXPECT_TRUE(w.WriteIntDef("IntDef", 4, 4));
+        EXPECT_TRUE(w.WriteUInt("Color", 0x80FF00FFu));
+        EXPECT_TRUE(w.WriteUIntDef("UIntDef", 1, 1));
+        EXPECT_TRUE(w.WriteByte("lfItalic", 0x101));
+        EXPECT_TRUE(w.WriteByteDef("ByteDef", 0x205, 0x105)); // low 8 bits equal: skipped
+        EXPECT_TRUE(w.WriteDouble("Opacity", 0.75));
+        EXPECT_TRUE(w.WriteDoubleDef("DoubleDef", 2.0, 2.0));
+        EXPECT_TRUE(w.WriteDoubleDef("NaN", std::nan(""), std::nan(""))); // a NaN is always written
+        EXPECT_TRUE(w.WriteDoubleTol("TolSkipped", 1.25, 1.0, 0.5));
+        EXPECT_TRUE(w.WriteDoubleTol("TolWritten", 1.5, 1.0, 0.5));
+        EXPECT_TRUE(w.WriteInt64("Int64", -(1ll << 40)));
+        EXPECT_TRUE(w.WriteInt64Def("Int64Def", 3, 3));
+        EXPECT_TRUE(w.WriteUInt64("UInt64", 1ull << 63));
+        EXPECT_TRUE(w.WriteUInt64Def("UInt64Def", 3, 3));
+        EXPECT_TRUE(w.WriteString("Name", "Straße ✓"));
+        EXPECT_TRUE(w.WriteStringDef("StringDef", "same", "same"));
+        EXPECT_TRUE(w.WriteStringNonEmpty("Empty", ""));
+        EXPECT_TRUE(w.WriteBlob("Blob", blob, sizeof blob));
+        EXPECT_TRUE(w.WriteBlobDef("BlobDef", blob, 0, 0));
+        EXPECT_TRUE(w.WriteCharBlob("Chars", chars, sizeof chars));
+        EXPECT_TRUE(w.WriteIntArray("Ints", ints, 3));
+        EXPECT_TRUE(w.WriteIntArray("NoInts", ints, 0)); // an empty value is written
+        EXPECT_TRUE(w.WriteIntArrayDef("IntsDef", ints, 0, 1));
+        EXPECT_TRUE(w.WriteIntArrayDefArray("IntsDefArray", ints, 3, ints, 3));
+        EXPECT_TRUE(w.WriteUIntArray("UInts", uints, 2));
+        EXPECT_TRUE(w.WriteDoubleArray("Doubles", doubles, 2));
+        const double ones[] = {1.5, 1.5};
+        EXPECT_TRUE(w.WriteDoubleArrayDef("DoublesDef", ones, 0, 1.0));
+        EXPECT_TRUE(w.WriteDoubleArrayTol("DoublesTol", ones, 2, 1.0, 0.5)); // within, skipped
+        EXPECT_TRUE(w.WriteUInt64Array("Wides", wides, 1));
+        EXPECT_TRUE(w.GetResult());
+        EXPECT_TRUE(root.Commit());
+    }
+    // The reader needs no flag.
+    CStorageReader root = CStorageReader::OpenFileStorage(Path(), false);
+    auto r = root.OpenStorage("Layer0").OpenProperties(kSection);
+    ASSERT_FALSE(r.IsPropertiesFailed());
+    std::int32_t i = 0;
+    EXPECT_TRUE(r.ReadInt("Int", &i));
+    EXPECT_EQ(i, -5);
+    EXPECT_FALSE(r.ReadIntDef("IntDef", &i, 4));
+    EXPECT_EQ(i, 4);
+    EXPECT_TRUE(r.ReadInt("Color", &i)); // a uint read as an int keeps its bits
+    EXPECT_EQ(std::uint32_t(i), 0x80FF00FFu);
+    EXPECT_FALSE(r.ReadInt("UIntDef", &i));
+    BYTE b = 0;
+    EXPECT_TRUE(r.ReadByte("lfItalic", &b));
+    EXPECT_EQ(b, 1);
+    EXPECT_FALSE(r.ReadByte("ByteDef", &b));
+    double d = 0;
+    EXPECT_TRUE(r.ReadDouble("Opacity", &d));
+    EXPECT_EQ(d, 0.75);
+    EXPECT_FALSE(r.ReadDoubleDef("DoubleDef", &d, 2.0));
+    EXPECT_TRUE(r.ReadDouble("NaN", &d));
+    EXPECT_TRUE(std::isnan(d));
+    EXPECT_FALSE(r.ReadDouble("TolSkipped", &d));
+    EXPECT_TRUE(r.ReadDouble("TolWritten", &d));
+    std::int64_t l = 0;
+    EXPECT_TRUE(r.ReadInt64("Int64", &l));
+    EXPECT_EQ(l, -(1ll << 40));
+    EXPECT_TRUE(r.ReadInt64("UInt64", &l));
+    EXPECT_EQ(std::uint64_t(l), 1ull << 63);
+    EXPECT_FALSE(r.ReadInt64Def("Int64Def", &l, 3));
+    std::string s;
+    EXPECT_TRUE(r.ReadString("Name", &s));
+    EXPECT_EQ(s, "Straße ✓");
+    s = "x";
+    EXPECT_FALSE(r.ReadStringDef("Empty", &s));
+    EXPECT_EQ(s, "");
+    EXPECT_FALSE(r.ReadString("StringDef", &s));
+    std::vector<BYTE> bytes;
+    EXPECT_TRUE(r.ReadBlob("Blob", &bytes));
+    EXPECT_EQ(bytes, std::vector<BYTE>(blob, blob + 5));
+    EXPECT_FALSE(r.ReadBlob("BlobDef", &bytes));
+    EXPECT_TRUE(r.ReadBlob("Chars", &bytes));
+    EXPECT_EQ(bytes, (std::vector<BYTE>{0xFF, 2}));
+    BYTE fixed[5] = {};
+    EXPECT_TRUE(r.ReadBlobFixed("Blob", fixed, 5));
+    EXPECT_FALSE(r.ReadBlobFixed("Blob", fixed, 4));
+    std::vector<std::int32_t> iv;
+    EXPECT_TRUE(r.ReadIntArray("Ints", &iv));
+    EXPECT_EQ(iv, (std::vector<std::int32_t>{1, -2, 3}));
+    EXPECT_TRUE(r.ReadIntArray("NoInts", &iv));
+    EXPECT_TRUE(iv.empty());
+    EXPECT_FALSE(r.ReadIntArray("IntsDef", &iv));
+    EXPECT_FALSE(r.ReadIntArray("IntsDefArray", &iv));
+    std::int32_t three[3] = {}, four[4] = {};
+    EXPECT_TRUE(r.ReadIntArrayFixed("Ints", three, 3));
+    EXPECT_FALSE(r.ReadIntArrayFixed("Ints", four, 4));
+    const std::int32_t defs[4] = {5, 6, 7, 8};
+    EXPECT_FALSE(r.ReadIntArrayFixedDef("Missing", four, 4, defs));
+    EXPECT_EQ(four[3], 8);
+    std::vector<std::uint32_t> uv;
+    EXPECT_TRUE(r.ReadUIntArray("UInts", &uv));
+    EXPECT_EQ(uv, (std::vector<std::uint32_t>{0xFFFFFFFFu, 7}));
+    std::vector<double> dv;
+    EXPECT_TRUE(r.ReadDoubleArray("Doubles", &dv));
+    EXPECT_EQ(dv, (std::vector<double>{0.5, -1.25}));
+    EXPECT_FALSE(r.ReadDoubleArrayDef("DoublesTol", &dv, 3, 1.0));
+    EXPECT_EQ(dv, (std::vector<double>{1.0, 1.0, 1.0}));
+    std::vector<std::uint64_t> wv;
+    EXPECT_TRUE(r.ReadUInt64Array("Wides", &wv));
+    EXPECT_EQ(wv, (std::vector<std::uint64_t>{1ull << 40}));
+    bool flag = false;
+    EXPECT_TRUE(r.ReadBool("Int", &flag));
+    EXPECT_TRUE(flag);
+    EXPECT_FALSE(r.ReadBoolDef("Missing", &flag, false));
+    EXPECT_FALSE(flag);
+    EXPECT_TRUE(m_sink->lines.empty()) << m_sink->lines.front();
+}
+
+TEST_P(PropertiesSections, MissingSectionsAndSecondCreations) {
+    {
+        CStorageWriter root = CStorageWriter::CreateFileStorage(Path(), false, GetParam());
+        auto first = root.CreateProperties(kSection);
+        EXPECT_TRUE(first.WriteInt("A", 1));
+        if (GetParam()) {
+            // A record-stream section is created once per storage; the second one writes nothing.
+            auto second = root.CreateProperties(kSection);
+            EXPECT_TRUE(second.IsPropertiesFailed());
+            EXPECT_TRUE(second.WriteInt("A", 2));
+            ASSERT_EQ(m_sink->lines.size(), 1u);
+            EXPECT_EQ(m_sink->lines[0],
+                      "4 CPropertiesWriter_T<struct secuence_write_t>::CreateProperties: "
+                      "CreateStream: '5g0db4m29222bibhlbl56db5l0hc', 0x80030050");
+        }
+        CStorageWriter empty = root.CreateStorage("Empty");
+    }
+    m_sink->lines.clear();
+    CStorageReader root = CStorageReader::OpenFileStorage(Path(), false);
+    auto r = root.OpenProperties(kSection);
+    std::int32_t v = 0;
+    EXPECT_TRUE(r.ReadInt("A", &v));
+    EXPECT_EQ(v, 1);
+    auto none = root.OpenStorage("Empty").OpenProperties(kSection);
+    EXPECT_TRUE(none.IsPropertiesFailed());
+    EXPECT_FALSE(none.ReadIntDef("A", &v, 42));
+    EXPECT_EQ(v, 42);
+    ASSERT_EQ(m_sink->lines.size(), 1u);
+    EXPECT_EQ(m_sink->lines[0], "3 CPropertiesReader::OpenProperties: pPropertySetStorage->Open "
+                                "from 'Empty' fail: 0x80030002");
+}
+
+TEST_P(PropertiesSections, ResultsAreSticky) {
+    CStorageWriter root = CStorageWriter::CreateFileStorage(Path(), false, GetParam());
+    auto w = root.CreateProperties(kSection);
+    EXPECT_TRUE(w.UpdateResult(true));
+    EXPECT_FALSE(w.UpdateResult(false));
+    EXPECT_TRUE(w.UpdateResult(true)); // returns its argument; ok stays false
+    EXPECT_FALSE(w.GetResult());
+    EXPECT_FALSE(w.UpdatePropertiesResult(true));
+    w.ReleaseProperties();
+    EXPECT_TRUE(w.IsPropertiesFailed());
+    EXPECT_TRUE(w.WriteInt("A", 1)); // no backend: nothing written, true
+}
+
+TEST_P(PropertiesSections, UpdateSetsIsCompleteInPlace) {
+    {
+        CStorageWriter root = CStorageWriter::CreateFileStorage(Path(), true, GetParam());
+        auto w = root.CreateProperties(kSection);
+        EXPECT_TRUE(w.WriteString("Title", "Project"));
+        EXPECT_TRUE(w.WriteInt("IsComplete", 0));
+    }
+    auto sizeOfSection = [&] {
+        CStorageReader root = CStorageReader::OpenFileStorage(Path(), false);
+        std::vector<STATSTG> all;
+        root.GetStorage()->EnumElements(&all);
+        return all.size() == 1 ? all[0].cbSize : 0;
+    };
+    const auto before = sizeOfSection();
+    {
+        CStorageReader root = CStorageReader::OpenFileStorage(Path(), true);
+        auto w = root.OpenPropertiesForUpdate(kSection);
+        ASSERT_FALSE(w.IsPropertiesFailed());
+        EXPECT_TRUE(w.WriteInt("IsComplete", 1));
+        EXPECT_TRUE(w.WriteInt("Extra", 7));
+        EXPECT_EQ(g_SharedPropertyIdCounter, 2);
+    }
+    if (GetParam()) {
+        EXPECT_EQ(sizeOfSection(), before + 7 + 10 + 4); // only "Extra" appended
+    }
+    CStorageReader root = CStorageReader::OpenFileStorage(Path(), false);
+    auto r = root.OpenProperties(kSection);
+    std::int32_t v = 0;
+    EXPECT_TRUE(r.ReadInt("IsComplete", &v));
+    EXPECT_EQ(v, 1);
+    std::string s;
+    EXPECT_TRUE(r.ReadString("Title", &s));
+    EXPECT_EQ(s, "Project");
+}
+
+INSTANTIATE_TEST_SUITE_P(Encodings, PropertiesSections, ::testing::Bool(), [](const auto& info) {
+    return info.param ? "RecordStream" : "PropertySet";
+});
+
+TEST(PropertiesSections, RecordStreamWinsOverPropertySet) {
+    const std::string path = (TestRoot() / "both.vscn").string();
+    {
+        CStorageWriter root = CStorageWriter::CreateFileStorage(path, false, false);
+        root.CreateProperties(kSection).WriteInt("A", 1);
+        CStorageWriter records(root.GetStorage(), S_OK, true);
+        records.CreateProperties(kSection).WriteInt("A", 2);
+    }
+    CStorageReader root = CStorageReader::OpenFileStorage(path, false);
+    std::int32_t v = 0;
+    EXPECT_TRUE(root.OpenProperties(kSection).ReadInt("A", &v));
+    EXPECT_EQ(v, 2);
+}
+
+TEST(PropertiesSections, PropertyIdsComeFromTheCounter) {
+    const std::string path = (TestRoot() / "ids.vscn").string();
+    CStorageWriter root = CStorageWriter::CreateFileStorage(path, false, false);
+    auto w = root.CreateProperties(kSection);
+    EXPECT_EQ(w.GetNextPropertyId(), 2);
+    EXPECT_TRUE(w.WriteInt("First", 1));
+    EXPECT_EQ(w.GetNextPropertyId(), 3);
+    EXPECT_TRUE(w.WriteInt("Second", 2));
+    EXPECT_EQ(w.GetNextPropertyId(), 4);
+
+    cfb::IPropertySetStoragePtr sets;
+    ASSERT_EQ(cfb::GetPropertySetStorage(root.GetStorage(), &sets), S_OK);
+    cfb::IPropertyStoragePtr ps;
+    const FMTID other = *GuidFromString("{11111111-2222-3333-4444-555555555555}");
+    ASSERT_EQ(sets->Create(other, nullptr, 0, 0x1012, &ps), S_OK);
+    LONG counter = 2;
+    EXPECT_TRUE(WriteValue(ps.get(), "a", std::int32_t(1), &counter));
+    EXPECT_EQ(counter, 3);
+    EXPECT_TRUE(WriteValue(ps.get(), "b", std::int32_t(1), &g_SharedPropertyIdCounter));
+    EXPECT_EQ(g_SharedPropertyIdCounter, 2);
+    cfb::PROPID id = 0;
+    ASSERT_EQ(ps->GetPropertyId("B", &id), S_OK); // names compare without case
+    EXPECT_EQ(id, 3u);
+    EXPECT_TRUE(WriteValue(ps.get(), "c", std::int32_t(1), &counter));
+    ASSERT_EQ(ps->GetPropertyId("c", &id), S_OK);
+    EXPECT_EQ(id, 4u);
+    // A string stored as something else is not a string.
+    std::string text;
+    EXPECT_FALSE(ReadValue(ps.get(), "a", &text));
+    std::vector<std::int32_t> vec;
+    EXPECT_FALSE(ReadValue(ps.get(), "a", &vec)); // a scalar read as a vector counts as missing
+}
+
+TEST(PropertiesSections, OversizedPropertySetIsRefusedAndLogged) {
+    auto sink = std::make_shared<CaptureSink>();
+    qc::log::SetSink(sink);
+    const std::string path = (TestRoot() / "big.vscn").string();
+    CStorageWriter root = CStorageWriter::CreateFileStorage(path, false, false);
+    auto w = root.CreateProperties(kSection);
+    const std::vector<BYTE> chunk(1 << 20, 1);
+    EXPECT_TRUE(w.WriteBlob("One", chunk.data(), chunk.size()));
+    EXPECT_FALSE(w.WriteBlob("Two", chunk.data(), chunk.size() + 100));
+    EXPECT_FALSE(w.GetResult());
+    qc::log::SetSink(nullptr);
+    ASSERT_EQ(sink->lines.size(), 1u);
+    EXPECT_EQ(sink->lines[0], "4 WriteValue: WriteValue fail: Two - 0x80030070");
+}
+
+} // namespace
