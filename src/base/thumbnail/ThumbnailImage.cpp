@@ -8,66 +8,13 @@
 #include <jpeglib.h>
 #include <png.h>
 
+#include "base/streams/MemoryStream.h"
+#include "base/streams/StreamHelper.h"
 #include "base/thumbnail/FitSize.h"
 #include "platform/win/Log.h"
 
 namespace qc::thumbnail {
 namespace {
-
-// A growable in-memory byte stream.
-class CByteStream final : public IStream {
-public:
-    explicit CByteStream(std::string data) : m_data(std::move(data)) {}
-
-    HRESULT Read(void* pv, ULONG cb, ULONG* pcbRead) override {
-        std::size_t n =
-            m_pos < m_data.size() ? std::min<std::size_t>(cb, m_data.size() - m_pos) : 0;
-        if (n)
-            std::memcpy(pv, m_data.data() + m_pos, n);
-        m_pos += n;
-        if (pcbRead)
-            *pcbRead = static_cast<ULONG>(n);
-        return S_OK;
-    }
-    HRESULT Write(const void* pv, ULONG cb, ULONG* pcbWritten) override {
-        if (m_pos + cb > m_data.size())
-            m_data.resize(m_pos + cb);
-        if (cb)
-            std::memcpy(m_data.data() + m_pos, pv, cb);
-        m_pos += cb;
-        if (pcbWritten)
-            *pcbWritten = cb;
-        return S_OK;
-    }
-    HRESULT Seek(LONGLONG move, DWORD origin, ULONGLONG* newPosition) override {
-        LONGLONG base = origin == STREAM_SEEK_SET   ? 0
-                        : origin == STREAM_SEEK_CUR ? LONGLONG(m_pos)
-                        : origin == STREAM_SEEK_END ? LONGLONG(m_data.size())
-                                                    : -1;
-        if (base < 0 || base + move < 0)
-            return STG_E_INVALIDFUNCTION;
-        m_pos = std::size_t(base + move);
-        if (newPosition)
-            *newPosition = m_pos;
-        return S_OK;
-    }
-    HRESULT SetSize(ULONGLONG newSize) override {
-        m_data.resize(newSize);
-        return S_OK;
-    }
-    HRESULT Stat(STATSTG* stat, DWORD) override {
-        if (!stat)
-            return STG_E_INVALIDPOINTER;
-        *stat = STATSTG{};
-        stat->type = STGTY_STREAM;
-        stat->cbSize = m_data.size();
-        return S_OK;
-    }
-
-private:
-    std::string m_data;
-    std::size_t m_pos = 0;
-};
 
 // ---- JPEG
 // -------------------------------------------------------------------------------------------------
@@ -199,26 +146,20 @@ ThumbnailImageFactory g_Factory;
 } // namespace
 
 IStreamPtr CreateThumbnailStream(std::string bytes) {
-    return std::make_shared<CByteStream>(std::move(bytes));
+    return MemoryStream::Create(std::move(bytes));
 }
 
 bool ReadWholeStream(IStream& stream, std::uint64_t maxBytes, std::string& out) {
     out.clear();
-    STATSTG stat;
-    if (FAILED(stream.Stat(&stat, STATFLAG_NONAME)) || stat.cbSize > maxBytes)
+    const ULONGLONG size = GetStreamSize(&stream);
+    if (size > maxBytes)
         return false;
-    if (FAILED(stream.Seek(0, STREAM_SEEK_SET, nullptr)))
+    // Zero-filled: a stream that ends before its announced size leaves zeros.
+    out.assign(std::size_t(size), '\0');
+    if (size != 0 && FAILED(ReadStreamBytes(&stream, out.data(), size))) {
+        out.clear();
         return false;
-    out.assign(std::size_t(stat.cbSize), '\0');
-    std::size_t done = 0;
-    while (done < out.size()) {
-        ULONG got = 0;
-        ULONG want = ULONG(std::min<std::size_t>(out.size() - done, 1u << 20));
-        if (FAILED(stream.Read(out.data() + done, want, &got)) || got == 0)
-            break;
-        done += got;
     }
-    // A stream that ends early keeps the zero fill of the rest, as the size was announced.
     return true;
 }
 
