@@ -5,7 +5,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/gfx/Canvas.h"
+#include "platform/gfx/Image.h"
+
 #include "pixel/core/PixelEngineContext.h"
+#include "pixel/resize/ImageResize.h"
 #include "pixel/rowops/RowKernels.h"
 
 namespace qc::pixel {
@@ -114,10 +118,21 @@ int32_t CBufferedImage::CreateDIB(int32_t width, int32_t height, int32_t bitsPer
         return 0;
     // A bottom-up DIB section: rows padded to 32 bits, the last row first in memory.
     const size_t pitch = (size_t(width) * bitsPerPixel + 31) / 32 * 4;
-    m_dibBlock = static_cast<uint8_t*>(std::calloc(pitch * size_t(height), 1));
-    if (!m_dibBlock)
-        return 0;
-    m_pixels = m_dibBlock + pitch * (size_t(height) - 1);
+    if (bitsPerPixel == 32) {
+        // 32-bit sections are canvas images, so the drawing surface draws straight into the pixels.
+        auto image = std::make_unique<gfx::Image>();
+        if (width > gfx::kMaxImageSide || height > gfx::kMaxImageSide ||
+            !image->Create(width, height, true))
+            return 0;
+        m_dibImage = std::move(image);
+        m_selectedBitmap = m_dibImage.get();
+        m_pixels = m_dibImage->Row(0);
+    } else {
+        m_dibBlock = static_cast<uint8_t*>(std::calloc(pitch * size_t(height), 1));
+        if (!m_dibBlock)
+            return 0;
+        m_pixels = m_dibBlock + pitch * (size_t(height) - 1);
+    }
     m_stride = -static_cast<int32_t>(pitch);
     m_width = width;
     m_height = height;
@@ -226,6 +241,11 @@ void CBufferedImage::MoveFrom(CBufferedImage& other) {
     m_flagWord = other.m_flagWord;
     m_memoryKind = other.m_memoryKind;
     m_dibBlock = other.m_dibBlock;
+    m_dibImage = std::move(other.m_dibImage);
+    m_gdiBitmap = std::move(other.m_gdiBitmap);
+    m_memoryDc = std::move(other.m_memoryDc);
+    m_selectedBitmap = other.m_selectedBitmap;
+    other.m_selectedBitmap = nullptr;
     m_attachment = std::move(other.m_attachment);
     other.m_allocationBase = nullptr;
     other.m_pixels = nullptr;
@@ -254,9 +274,17 @@ void CBufferedImage::FreeMemory(bool keepSize) {
         std::free(HeapBlockOfAligned(m_allocationBase));
     m_allocationBase = nullptr;
     m_pixels = nullptr;
+    m_memoryDc.reset();
+    if (m_gdiBitmap) {
+        m_gdiBitmap.reset();
+        m_selectedBitmap = nullptr;
+        m_memoryKind = kMemoryNone;
+    }
     std::free(m_dibBlock);
     m_dibBlock = nullptr;
+    m_dibImage.reset();
     m_attachment.reset();
+    m_selectedBitmap = nullptr;
     m_frame.reset();
     m_stride = 0;
     if (!keepSize) {
@@ -320,7 +348,69 @@ POINT CBufferedImage::SetOrigin(int32_t x, int32_t y) {
     m_originY = y;
     m_originXDouble = x;
     m_originYDouble = y;
+    if (m_memoryDc)
+        m_memoryDc->SetViewportOrg(-x, -y);
     return previous;
+}
+
+gfx::Canvas* CBufferedImage::GetDC(gfx::Canvas*) {
+    if (m_memoryDc)
+        return m_memoryDc.get();
+    if (!m_selectedBitmap) {
+        uint8_t* pixels = GetBits();
+        if (!pixels || m_width > gfx::kMaxImageSide || m_height > gfx::kMaxImageSide)
+            return nullptr;
+        auto copy = std::make_unique<gfx::Image>();
+        if (!copy->Create(m_width, m_height, false))
+            return nullptr;
+        for (int32_t y = 0; y < m_height; ++y)
+            std::memcpy(copy->Row(y), GetRowAddress(pixels, y, m_stride), size_t(m_width) * 4);
+        m_gdiBitmap = std::move(copy);
+        m_selectedBitmap = m_gdiBitmap.get();
+        m_memoryKind = kMemoryGdiCopy;
+    }
+    m_memoryDc = std::make_unique<gfx::Canvas>(*m_selectedBitmap);
+    if (m_originX != 0 || m_originY != 0)
+        m_memoryDc->SetViewportOrg(-m_originX, -m_originY);
+    return m_memoryDc.get();
+}
+
+void CBufferedImage::DeleteDCObjects() {
+    m_memoryDc.reset();
+    m_gdiBitmap.reset();
+    m_selectedBitmap = nullptr;
+    m_memoryKind = kMemoryNone;
+}
+
+int32_t CBufferedImage::BitBltToDC(gfx::Canvas* dc, int32_t x, int32_t y, int32_t width,
+                                   int32_t height, uint32_t rop) {
+    constexpr uint32_t kSrcCopy = 0x00CC0020;
+    if (!dc || !m_dibImage || rop != kSrcCopy || width <= 0 || height <= 0)
+        return 0;
+    const RECT source{0, 0, std::min(width, m_width), std::min(height, m_height)};
+    dc->DrawImage(x, y, *m_dibImage, &source, false);
+    return 1;
+}
+
+int32_t CBufferedImage::StretchBltToDC(gfx::Canvas* dc, int32_t x, int32_t y, int32_t width,
+                                       int32_t height, uint32_t rop) {
+    constexpr uint32_t kSrcCopy = 0x00CC0020;
+    if (!dc || !m_dibImage || rop != kSrcCopy || width <= 0 || height <= 0)
+        return 0;
+    if (width == m_width && height == m_height) {
+        dc->DrawImage(x, y, *m_dibImage);
+        return 1;
+    }
+    gfx::Image scaled;
+    // Both bottom-up: resized from memory order to memory order, so the picture is not flipped.
+    if (width > gfx::kMaxImageSide || height > gfx::kMaxImageSide ||
+        !scaled.Create(width, height, true))
+        return 0;
+    if (!ResizeImage(nullptr, m_dibImage->Bits(), m_width * 4, {m_width, m_height}, scaled.Bits(),
+                     width * 4, {width, height}, 1))
+        return 0;
+    dc->DrawImage(x, y, scaled);
+    return 1;
 }
 
 void CBufferedImage::SetOriginDouble(double x, double y, double* previousX, double* previousY) {
@@ -332,6 +422,8 @@ void CBufferedImage::SetOriginDouble(double x, double y, double* previousX, doub
     m_originYDouble = y;
     m_originX = static_cast<int32_t>(std::lround(x));
     m_originY = static_cast<int32_t>(std::lround(y));
+    if (m_memoryDc)
+        m_memoryDc->SetViewportOrg(-m_originX, -m_originY);
 }
 
 int32_t CBufferedImage::ResetOriginAndOpaque() {

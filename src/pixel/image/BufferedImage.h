@@ -12,6 +12,11 @@
 #include "pixel/image/ImageDevice.h"
 #include "platform/win/Stream.h"
 
+namespace gfx {
+class Canvas;
+class Image;
+} // namespace gfx
+
 namespace qc::pixel {
 
 // Largest width or height, and largest pixel count, an image may hold.
@@ -92,6 +97,18 @@ public:
     void SetOriginDouble(double x, double y, double* previousX = nullptr,
                          double* previousY = nullptr);
     int32_t ResetOriginAndOpaque();
+
+    // Drawing surface (the GDI-shaped canvas). A DIB is drawn into directly; other memory kinds get
+    // a copy of their pixels (memory kind 2), and drawing changes the copy, not the pixels. Null
+    // without pixels.
+    gfx::Canvas* GetDC(gfx::Canvas* compatible = nullptr);
+    void DeleteDCObjects();
+    // Output of a 32-bit DIB to a canvas; 0 for a null canvas, another kind of memory or a raster
+    // operation other than SRCCOPY.
+    int32_t BitBltToDC(gfx::Canvas* dc, int32_t x, int32_t y, int32_t width, int32_t height,
+                       uint32_t rop);
+    int32_t StretchBltToDC(gfx::Canvas* dc, int32_t x, int32_t y, int32_t width, int32_t height,
+                           uint32_t rop);
 
     // View reshaping.
     int32_t CropByMargins(int32_t left, int32_t top, int32_t right, int32_t bottom, bool strict);
@@ -232,7 +249,11 @@ private:
     uint8_t* m_pixels = nullptr;
     uint32_t m_cpuFeatures = 0;
     std::shared_ptr<IVideoFrameBuffer> m_frame;
-    uint8_t* m_dibBlock = nullptr; // the DIB section's own buffer (memory kind 1)
+    uint8_t* m_dibBlock = nullptr;          // a DIB section below 32 bits per pixel (memory kind 1)
+    std::unique_ptr<gfx::Image> m_dibImage; // a 32-bit DIB section (memory kind 1)
+    std::unique_ptr<gfx::Image> m_gdiBitmap; // the copy GetDC makes of other memory (memory kind 2)
+    std::unique_ptr<gfx::Canvas> m_memoryDc;
+    gfx::Image* m_selectedBitmap = nullptr; // not owned
     std::unique_ptr<IImageAttachment> m_attachment;
     int32_t m_memoryKind = kMemoryNone;
     int32_t m_stride = 0;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/gfx/Canvas.h"
+#include "platform/gfx/Image.h"
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -276,6 +279,46 @@ TEST(BufferedImage, LoadFromStream) {
     CBytesStream cut(truncated);
     EXPECT_FALSE(img.LoadFromStream(false, &cut));
     EXPECT_EQ(img.Pixels(), nullptr);
+}
+
+} // namespace
+} // namespace qc::pixel
+
+namespace qc::pixel {
+namespace {
+
+TEST(BufferedImage, DrawingSurface) {
+    CBufferedImage dib;
+    ASSERT_EQ(dib.CreateDIB(10, 6, 32), 1);
+    gfx::Canvas* dc = dib.GetDC();
+    ASSERT_NE(dc, nullptr);
+    EXPECT_EQ(dib.GetDC(), dc);
+    dib.SetOrigin(5, 2);
+    dc->FillSolidRect(RECT{5, 2, 7, 4}, RGB(255, 0, 0));
+    EXPECT_EQ(dib.Pixels()[2], 255)
+        << "a DIB is drawn into directly, at canvas positions less the origin";
+    EXPECT_EQ(dib.Pixels()[0], 0);
+    EXPECT_EQ((dib.Pixels() + 2 * dib.Stride())[2], 0);
+
+    gfx::Image screen;
+    ASSERT_TRUE(screen.Create(20, 20));
+    gfx::Canvas out(screen);
+    EXPECT_EQ(dib.BitBltToDC(&out, 3, 4, 10, 6, 0x00CC0020), 1);
+    EXPECT_EQ((screen.GetPixel(3, 4) >> 16) & 0xFF, 255u);
+    EXPECT_EQ(dib.BitBltToDC(nullptr, 0, 0, 10, 6, 0x00CC0020), 0);
+    EXPECT_EQ(dib.StretchBltToDC(&out, 0, 10, 20, 6, 0x00CC0020), 1);
+    EXPECT_EQ((screen.GetPixel(1, 10) >> 16) & 0xFF, 255u);
+
+    CBufferedImage heap;
+    ASSERT_EQ(heap.Create(4, 4, 32, true), 1);
+    gfx::Canvas* copy = heap.GetDC();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(heap.MemoryKind(), kMemoryGdiCopy);
+    copy->FillSolidRect(RECT{0, 0, 4, 4}, RGB(255, 255, 255));
+    EXPECT_EQ(heap.Pixels()[0], 0) << "drawing changes the copy, not the pixels";
+    heap.DeleteDCObjects();
+    EXPECT_EQ(heap.MemoryKind(), kMemoryNone);
+    EXPECT_EQ(heap.BitBltToDC(&out, 0, 0, 4, 4, 0x00CC0020), 0) << "not a DIB";
 }
 
 } // namespace
