@@ -12,6 +12,7 @@
 #include <exempi/xmp.h>
 
 #include "base/audiochannels/ChannelTypeLabel.h"
+#include "base/streams/StreamHelper.h"
 #include "base/thumbnail/ThumbnailImage.h"
 #include "platform/win/Log.h"
 #include "platform/win/Text.h"
@@ -313,8 +314,7 @@ void AppendThumbnail(XmpDoc& xmp, const ProjectMetaTags& tags) {
         tags.thumbnailHeight <= 0)
         return;
     IStreamPtr stream = tags.thumbnailStream;
-    STATSTG stat;
-    if (FAILED(stream->Stat(&stat, STATFLAG_NONAME)) || stat.cbSize == 0)
+    if (GetStreamSize(stream.get()) == 0)
         return;
     std::int32_t w = tags.thumbnailWidth, h = tags.thumbnailHeight;
     if (w > 320 || h > 320) {
@@ -332,7 +332,8 @@ void AppendThumbnail(XmpDoc& xmp, const ProjectMetaTags& tags) {
     }
     std::string bytes;
     if (!thumbnail::ReadWholeStream(*stream, kMaxThumbnailBytes, bytes)) {
-        QC_LOG_WARNING("Thumbnail of %llu bytes is not embedded", (unsigned long long)stat.cbSize);
+        QC_LOG_WARNING("Thumbnail of %llu bytes is not embedded",
+                       (unsigned long long)GetStreamSize(stream.get()));
         return;
     }
     xmp.Append(NS_XMP, "xmp:Thumbnails", kSeq, nullptr, kStruct);
