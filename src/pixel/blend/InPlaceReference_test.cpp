@@ -346,6 +346,52 @@ TEST(InPlaceReference, ScalarMembersEqualTheModel) {
     }
 }
 
+// Mask mode: every one of the twenty handler entries against a per-pixel model; only target alpha
+// changes.
+TEST(InPlaceReference, MaskHandlersEqualTheModel) {
+    ScopedCpuFeatureOverride scalar(0);
+    std::mt19937 rng(4242);
+    for (int index = 0; index < 20; ++index) {
+        const int sub = index / 4;
+        const bool alpha = (index & 2) && sub != 4, invert = index & 1;
+        for (int round = 0; round < 10; ++round) {
+            const int o = round < 3 ? (round == 0 ? 0 : (round == 1 ? 255 : 1)) : int(rng() % 256);
+            const int tw = 1 + rng() % 9, th = 1 + rng() % 3, sw = 1 + rng() % 9,
+                      sh = 1 + rng() % 3;
+            Buffer t = RandomBuffer(rng, tw, th, false), s = RandomBuffer(rng, sw, sh, false);
+            const int dx = int(rng() % (tw + sw)) - sw, dy = int(rng() % (th + sh)) - sh;
+            Buffer expected = t;
+            const Buffer sourceBefore = s;
+            for (int y = 0; y < th; ++y)
+                for (int x = 0; x < tw; ++x) {
+                    const int sx = x - dx, sy = y - dy;
+                    if (sx < 0 || sy < 0 || sx >= sw || sy >= sh)
+                        continue;
+                    const uint8_t* p = s.At(sx, sy);
+                    const long B = p[0], G = p[1], R = p[2], A = p[3];
+                    const long X = sub == 1 ? R : (sub == 2 ? G : (sub == 3 ? B : A));
+                    long mval;
+                    if (sub == 4)
+                        mval = A;
+                    else if (sub == 0)
+                        mval = alpha ? (19 * M8(B, A) + 183 * M8(G, A) + 54 * M8(R, A) +
+                                        256 * (255 - A)) /
+                                           256
+                                     : (19 * B + 183 * G + 54 * R) / 256;
+                    else
+                        mval = alpha ? M8(X, A) + 255 - A : X;
+                    const long K = invert ? mval : 255 - mval;
+                    uint8_t* ta = expected.At(x, y) + 3;
+                    *ta = uint8_t(M8(255 - M8(K, o), *ta));
+                }
+            const ImageView tv = t.View(), sv = s.View();
+            kMaskHandlers[index](o, tv, sv, dx, dy);
+            ASSERT_EQ(t.bytes, expected.bytes) << "entry " << index << " o " << o;
+            ASSERT_EQ(s.bytes, sourceBefore.bytes);
+        }
+    }
+}
+
 // Groups B and C give group A's bytes on images whose alpha bytes are all 255.
 TEST(InPlaceReference, GroupsAgreeOnOpaqueImages) {
     ScopedCpuFeatureOverride scalar(0);
