@@ -72,6 +72,15 @@ TEST(AudioSync, FindsShiftInBothDirections) {
     }
 }
 
+TEST(AudioSync, MinuteLongSourcesAreReadInBoundedPieces) {
+    const auto noise = Noise(60 * 8000, 11);
+    MemorySource first(noise), second(Concat(std::vector<std::int16_t>(5 * 8000, 0), noise));
+    AudioSyncResult result = SyncSourcesByAudio(true, first, second, nullptr);
+    ASSERT_TRUE(result.found);
+    EXPECT_NEAR(result.offsetMs, 5000, 0.125);
+    EXPECT_LE(second.largestReadMs, 500);
+}
+
 TEST(AudioSync, NothingToFind) {
     MemorySource noise(Noise(30 * 8000, 2)), other(Noise(30 * 8000, 3));
     EXPECT_FALSE(SyncSourcesByAudio(false, noise, other, nullptr).found);

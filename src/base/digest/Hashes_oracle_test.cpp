@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "TestEnvironment.h"
+#include "base/digest/TestMemoryStream.h"
 
 namespace qc {
 namespace {
@@ -70,6 +71,21 @@ TEST(HashesOracle, QuickDigestEqualsFingerprintModel) {
         ASSERT_EQ(result.exitCode, 0) << result.err;
         EXPECT_EQ(GetFileMD5(path, true), FirstWord(result.out)) << size;
     }
+}
+
+TEST(HashesOracle, QuickStreamDigestEqualsPythonSamples) {
+    QC_REQUIRE_TOOL("python3");
+    const std::string bytes = RandomBytes(98305, 77);
+    auto path = test::TestRoot() / "s.bin";
+    test::WriteFileBytes(path, bytes);
+    auto model = test::RunCommand(
+        {"python3", "-c",
+         "import hashlib,sys; d=open(sys.argv[1],'rb').read(); "
+         "print(hashlib.md5(d[0:32768] + d[32768:65536] + d[65537:98305]).hexdigest())",
+         path.string()});
+    ASSERT_EQ(model.exitCode, 0) << model.err;
+    test::ChoppyMemoryStream stream(bytes);
+    EXPECT_EQ(StreamMD5(&stream, true), FirstWord(model.out));
 }
 
 TEST(HashesOracle, Sha1TextIsSha1sumWithoutLeadingZeros) {

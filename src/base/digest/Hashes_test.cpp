@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "TestEnvironment.h"
+#include "base/digest/TestMemoryStream.h"
 
 namespace qc {
 namespace {
@@ -19,41 +20,6 @@ std::string Pattern(std::size_t size) {
         bytes[i] = static_cast<char>((i * 131 + i / 7) & 0xFF);
     return bytes;
 }
-
-// A plain memory stream that hands out at most 1000 bytes per Read, so block reads must loop.
-class ChoppyMemoryStream : public IStream {
-public:
-    explicit ChoppyMemoryStream(std::string data) : m_data(std::move(data)) {}
-    HRESULT Read(void* pv, ULONG cb, ULONG* pcbRead) override {
-        ULONG n = static_cast<ULONG>(std::min<std::size_t>({cb, 1000, m_data.size() - m_pos}));
-        std::memcpy(pv, m_data.data() + m_pos, n);
-        m_pos += n;
-        if (pcbRead)
-            *pcbRead = n;
-        return S_OK;
-    }
-    HRESULT Write(const void*, ULONG, ULONG*) override { return E_NOTIMPL; }
-    HRESULT Seek(LONGLONG move, DWORD origin, ULONGLONG* newPosition) override {
-        LONGLONG base = origin == STREAM_SEEK_SET   ? 0
-                        : origin == STREAM_SEEK_CUR ? m_pos
-                                                    : m_data.size();
-        if (base + move < 0)
-            return STG_E_INVALIDFUNCTION;
-        m_pos = std::min<std::size_t>(base + move, m_data.size());
-        if (newPosition)
-            *newPosition = m_pos;
-        return S_OK;
-    }
-    HRESULT SetSize(ULONGLONG) override { return E_NOTIMPL; }
-    HRESULT Stat(STATSTG* stat, DWORD) override {
-        stat->cbSize = m_data.size();
-        return S_OK;
-    }
-
-private:
-    std::string m_data;
-    std::size_t m_pos = 0;
-};
 
 TEST(Hashes, KnownDigests) {
     EXPECT_EQ(MD5HexOfBuffer("", 0), "d41d8cd98f00b204e9800998ecf8427e");
@@ -76,14 +42,14 @@ TEST(Hashes, FileDigestFullAndQuickThreshold) {
                 << size; // small files are digested whole even when quick
         else
             EXPECT_NE(GetFileMD5(path, true), full) << size;
-        ChoppyMemoryStream stream(bytes);
+        test::ChoppyMemoryStream stream(bytes);
         EXPECT_EQ(StreamMD5Full(&stream), full) << size;
     }
 }
 
 TEST(Hashes, QuickStreamDigestsThreeSamples) {
     const std::string bytes = Pattern(98305);
-    ChoppyMemoryStream stream(bytes);
+    test::ChoppyMemoryStream stream(bytes);
     const std::string samples =
         bytes.substr(0, 32768) + bytes.substr(32768, 32768) + bytes.substr(65537, 32768);
     EXPECT_EQ(StreamMD5(&stream, true), MD5HexOfBuffer(samples.data(), samples.size()));
