@@ -188,4 +188,43 @@ void FreeScaler(SwsContext** cache) {
     }
 }
 
+Result RotateFrame(Ref<IVideoFrame>& frame, int clockwise) {
+    if (clockwise != 90 && clockwise != 180 && clockwise != 270)
+        return clockwise == 0 ? S_OK : E_INVALIDARG;
+    std::size_t bpp = PackedBytesPerPixel(frame->GetPixelFormat());
+    if (!bpp)
+        return E_INVALIDARG;
+    int w = frame->GetWidth(), h = frame->GetHeight();
+    bool quarter = clockwise != 180;
+    auto out = CreateVideoFrame();
+    Result r = out->Allocate(quarter ? h : w, quarter ? w : h, frame->GetPixelFormat());
+    if (FAILED(r))
+        return r;
+    std::int32_t inPitch = 0, outPitch = 0;
+    const std::uint8_t* in = frame->GetPlane(0, &inPitch);
+    std::uint8_t* dst = out->GetPlane(0, &outPitch);
+    for (int y = 0; y < h; ++y) {
+        const std::uint8_t* row = in + std::ptrdiff_t(y) * inPitch;
+        for (int x = 0; x < w; ++x) {
+            int ox = x, oy = y;
+            if (clockwise == 90) {
+                ox = h - 1 - y;
+                oy = x;
+            } else if (clockwise == 180) {
+                ox = w - 1 - x;
+                oy = h - 1 - y;
+            } else {
+                ox = y;
+                oy = w - 1 - x;
+            }
+            std::memcpy(dst + std::ptrdiff_t(oy) * outPitch +
+                            std::ptrdiff_t(ox) * std::ptrdiff_t(bpp),
+                        row + std::ptrdiff_t(x) * std::ptrdiff_t(bpp), bpp);
+        }
+    }
+    out->SetFlags(frame->GetFlags());
+    frame = out;
+    return S_OK;
+}
+
 } // namespace media::ff

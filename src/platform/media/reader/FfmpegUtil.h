@@ -26,5 +26,7 @@ std::string AvErrorText(int error);
 Result ScalePicture(const AVFrame* picture, std::int32_t width, std::int32_t height,
                     std::uint32_t pixelFormat, SwsContext** cache, Ref<IVideoFrame>& out);
 void FreeScaler(SwsContext** cache);
+// Turns a packed frame clockwise by 90, 180 or 270 degrees (a new frame in place of the old one).
+Result RotateFrame(Ref<IVideoFrame>& frame, int clockwise);
 
 } // namespace media::ff

@@ -459,13 +459,17 @@ public:
         r = NextShown(&pic);
         if (r != S_OK)
             return r;
+        int turn = Rotation(st);
         std::int32_t w = pic->width, h = pic->height;
         if (m_useProxy && m_proxyWidth > 0 && m_proxyHeight > 0) {
-            w = m_proxyWidth;
-            h = m_proxyHeight;
+            // The proxy size is the size as shown, so it is turned back for the decoded picture.
+            w = turn % 180 ? m_proxyHeight : m_proxyWidth;
+            h = turn % 180 ? m_proxyWidth : m_proxyHeight;
         }
         Ref<IVideoFrame> out;
         r = ff::ScalePicture(pic, w, h, kPixelFormatBGRA, &m_sws, out);
+        if (SUCCEEDED(r) && turn)
+            r = ff::RotateFrame(out, turn);
         std::int64_t pts = PtsOf(pic);
         double duration =
             pic->pkt_duration > 0 ? ToMs(pic->pkt_duration, st->time_base) : FrameDurationMs(st);
@@ -633,8 +637,9 @@ public:
         info.codecId = entry ? entry->id : 0;
         info.fccHandler = cp->codec_tag;
         info.bitrate = cp->bit_rate > 0 ? cp->bit_rate : 0;
-        info.width = cp->width;
-        info.height = cp->height;
+        bool turned = Rotation(st) % 180 != 0;
+        info.width = turned ? cp->height : cp->width;
+        info.height = turned ? cp->width : cp->height;
         AVRational fr = av_guess_frame_rate(m_ctx, st, nullptr);
         info.frameRate = fr.num > 0 && fr.den > 0 ? av_q2d(fr) : 0.0;
         AVRational sar =
@@ -666,6 +671,22 @@ public:
         return m_timecode;
     }
     void SetUseProxy(bool on) { m_useProxy = on; }
+
+    // Clockwise quarter turns (0, 90, 180, 270) of the stream's display matrix, when the open
+    // request asked for it ("ForceUseDisplayMatrix"); 0 otherwise.
+    int Rotation(AVStream* st) const {
+        if (!m_applyDisplayMatrix)
+            return 0;
+        const std::uint8_t* matrix =
+            av_stream_get_side_data(st, AV_PKT_DATA_DISPLAYMATRIX, nullptr);
+        if (!matrix)
+            return 0;
+        double ccw = av_display_rotation_get(reinterpret_cast<const std::int32_t*>(matrix));
+        if (std::isnan(ccw))
+            return 0;
+        int cw = int(std::lround(-ccw / 90.0)) * 90 % 360;
+        return cw < 0 ? cw + 360 : cw;
+    }
     bool HasProxySize() const { return m_proxyWidth > 0 && m_proxyHeight > 0; }
 
 private:
@@ -746,6 +767,7 @@ private:
             m_proxyHeight > kMaxFrameDimension)
             m_proxyWidth = m_proxyHeight = 0;
         m_useProxy = HasProxySize();
+        m_applyDisplayMatrix = request->GetBool("ForceUseDisplayMatrix", 0, false);
         BuildTags();
         return S_OK;
     }
@@ -1005,6 +1027,7 @@ private:
     std::int32_t m_proxyWidth = 0;
     std::int32_t m_proxyHeight = 0;
     bool m_useProxy = false;
+    bool m_applyDisplayMatrix = false;
 
     AVCodecContext* m_dec = nullptr;
     AVPacket* m_packet = nullptr;

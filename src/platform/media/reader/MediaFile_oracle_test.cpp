@@ -409,3 +409,55 @@ TEST(MediaFileOracleTest, AudioAtARequestedFormat) {
 
 } // namespace
 } // namespace media
+
+namespace media {
+namespace {
+
+// A display matrix (written by exiftool) turns the frames when the open request asks for it; the
+// turned frame matches ffmpeg's own turned picture.
+TEST(MediaFileOracleTest, DisplayMatrixTurnsFramesOnRequest) {
+    QC_REQUIRE_TOOL("ffmpeg");
+    QC_REQUIRE_TOOL("exiftool");
+    auto clip = testclips::Make("turn.mp4", {testclips::TestSource(320, 240, 10, 1)},
+                                {"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p"});
+    auto r = qc::test::RunCommand({qc::test::FindTool("exiftool"), "-q", "-overwrite_original",
+                                   "-Rotation=90", clip.string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    auto raw = qc::test::TestRoot() / "turned.raw";
+    r = qc::test::RunCommand({qc::test::FindTool("ffmpeg"), "-v", "error", "-y", "-i",
+                              clip.string(), "-frames:v", "1", "-pix_fmt", "bgra", "-f", "rawvideo",
+                              raw.string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    std::string expected = qc::test::ReadFileBytes(raw);
+    ASSERT_EQ(expected.size(), 240u * 320u * 4u);
+
+    for (bool apply : {false, true}) {
+        auto file = OpenFile(clip.string(), nullptr, [&](IPropertyBag& b) {
+            b.PutBool("ForceUseDisplayMatrix", 0, apply);
+        });
+        ASSERT_TRUE(file);
+        Ref<Object> fmt, obj;
+        ASSERT_EQ(file->GetVideoFormat(-1, fmt), S_OK);
+        auto info = Query<IVideoFormat>(fmt)->GetInfo();
+        EXPECT_EQ(info.width, apply ? 240 : 320);
+        EXPECT_EQ(info.height, apply ? 320 : 240);
+        ASSERT_EQ(file->ReadFrame(-1, 0, obj), S_OK);
+        auto frame = Query<IVideoFrame>(obj);
+        EXPECT_EQ(frame->GetWidth(), info.width);
+        EXPECT_EQ(frame->GetHeight(), info.height);
+        if (!apply)
+            continue;
+        // Turning before or after the colour conversion differs only in chroma rounding.
+        std::int32_t pitch = 0;
+        const std::uint8_t* row = frame->GetPlane(0, &pitch);
+        double sum = 0;
+        for (int y = 0; y < 320; ++y, row += pitch)
+            for (int x = 0; x < 240 * 4; ++x)
+                sum += std::abs(int(row[x]) -
+                                int(std::uint8_t(expected[std::size_t(y) * 240 * 4 + x])));
+        EXPECT_LT(sum / (240.0 * 320 * 4), 4.0);
+    }
+}
+
+} // namespace
+} // namespace media
