@@ -104,13 +104,16 @@ int32_t CBufferedImage::FastBlendCommon(CBufferedImage& target, double x, double
     ClipResult clip;
     if (!ClipViews(*this, target, x, y, width, height, sx, sy, clip))
         return 1;
+    const RowKernelSet& k = SelectRowKernels(m_cpuFeatures);
     if (opacity >= 256)
         return RunClipped(clip, options,
-                          [](uint8_t* t, const uint8_t* s, int32_t w, int32_t h, int32_t ts,
-                             int32_t ss) { FastBlendRows(t, s, w, h, ts, ss); });
-    return RunClipped(clip, options,
-                      [opacity](uint8_t* t, const uint8_t* s, int32_t w, int32_t h, int32_t ts,
-                                int32_t ss) { FastBlendRowsOpacity(t, s, w, h, ts, ss, opacity); });
+                          [&k](uint8_t* t, const uint8_t* s, int32_t w, int32_t h, int32_t ts,
+                               int32_t ss) { k.fastBlend(t, s, w, h, ts, ss); });
+    return RunClipped(
+        clip, options,
+        [&k, opacity](uint8_t* t, const uint8_t* s, int32_t w, int32_t h, int32_t ts, int32_t ss) {
+            k.fastBlendOpacity(t, s, w, h, ts, ss, opacity);
+        });
 }
 
 int32_t CBufferedImage::BlendExCommon(CBufferedImage& target, double x, double y, int32_t width,
@@ -120,15 +123,15 @@ int32_t CBufferedImage::BlendExCommon(CBufferedImage& target, double x, double y
     if (!ClipViews(*this, target, x, y, width, height, sx, sy, clip))
         return 1;
     const int32_t* rec = GetPixelEngineContext()->reciprocalTable;
+    const RowKernelSet& k = SelectRowKernels(m_cpuFeatures);
     if (opacity >= 256)
         return RunClipped(clip, options,
-                          [rec](uint8_t* t, const uint8_t* s, int32_t w, int32_t h, int32_t ts,
-                                int32_t ss) { BlendExRows(t, s, w, h, ts, ss, rec); });
+                          [&k, rec](uint8_t* t, const uint8_t* s, int32_t w, int32_t h, int32_t ts,
+                                    int32_t ss) { k.blendEx(t, s, w, h, ts, ss, rec); });
     return RunClipped(
         clip, options,
-        [rec, opacity](uint8_t* t, const uint8_t* s, int32_t w, int32_t h, int32_t ts, int32_t ss) {
-            BlendExRowsOpacity(t, s, w, h, ts, ss, rec, opacity);
-        });
+        [&k, rec, opacity](uint8_t* t, const uint8_t* s, int32_t w, int32_t h, int32_t ts,
+                           int32_t ss) { k.blendExOpacity(t, s, w, h, ts, ss, rec, opacity); });
 }
 
 int32_t CBufferedImage::CopyCommon(CBufferedImage& target, double x, double y, int32_t width,
@@ -384,11 +387,13 @@ int32_t CBufferedImage::BlendMaskedTo(CBufferedImage& target, bool useFlags, int
     const uint8_t* sp = s + int64_t(plan.r0 - Y) * m_stride + int64_t(plan.c0 - X) * 4;
     const int32_t ts = target.m_stride, ms = mask.m_stride, ss = m_stride;
     const ImageView view{tp, plan.width, plan.height, ts};
+    // The three-image kernel is chosen by the context's word, not the image's copy.
+    const auto maskBlend = SelectRowKernels(CpuFeaturesForDispatch()).maskBlend;
     StripeKernel kernel = [=](const ImageView&, const ImageView&, uint64_t, int32_t first,
                               int32_t count) {
-        MaskBlendRows32(maskSubMode, alphaFlag, invertFlag, opacity, tp + int64_t(first) * ts,
-                        sp + int64_t(first) * ss, mp + int64_t(first) * ms, plan.width, count, ts,
-                        ss, ms);
+        maskBlend(maskSubMode, alphaFlag, invertFlag, opacity, tp + int64_t(first) * ts,
+                  sp + int64_t(first) * ss, mp + int64_t(first) * ms, plan.width, count, ts, ss,
+                  ms);
         return 0;
     };
     RunStriped(view, view, kernel, options);
@@ -532,8 +537,9 @@ int32_t CBufferedImage::BlendExPixels(uint8_t* destination, const uint8_t* sourc
                                       int32_t sourceStride) {
     if (!destination || !source)
         return 0;
-    BlendExRows(destination, source, width, height, destinationStride, sourceStride,
-                GetPixelEngineContext()->reciprocalTable);
+    SelectRowKernels(m_cpuFeatures)
+        .blendEx(destination, source, width, height, destinationStride, sourceStride,
+                 GetPixelEngineContext()->reciprocalTable);
     return 1;
 }
 

@@ -125,7 +125,7 @@ int32_t CBufferedImage::MakeOpaque() {
     uint8_t* pixels = GetBits();
     if (!pixels)
         return 0;
-    CopyPixelRowsOpaque(pixels, m_width, m_height, m_stride, nullptr, 0);
+    SelectRowKernels(m_cpuFeatures).makeOpaque(pixels, m_width, m_height, m_stride, nullptr, 0);
     m_opaque = 1;
     return 1;
 }
@@ -134,7 +134,7 @@ int32_t CBufferedImage::ClearAlpha() {
     uint8_t* pixels = GetBits();
     if (!pixels)
         return 0;
-    ClearAlphaRows(pixels, m_width, m_height, m_stride, nullptr, 0);
+    SelectRowKernels(m_cpuFeatures).clearAlpha(pixels, m_width, m_height, m_stride, nullptr, 0);
     m_opaque = 0;
     return 1;
 }
@@ -143,9 +143,11 @@ int32_t CBufferedImage::SetAlpha(uint8_t alpha, const StripeOptions* options) {
     uint8_t* pixels = GetBits();
     if (!pixels)
         return 0;
-    RunRows(View(), options, [alpha](uint8_t* row, int32_t w, int32_t h, int32_t stride, int32_t) {
-        SetAlphaRows(row, w, h, stride, nullptr, 0, alpha);
-    });
+    const auto setAlpha = SelectRowKernels(m_cpuFeatures).setAlpha;
+    RunRows(View(), options,
+            [alpha, setAlpha](uint8_t* row, int32_t w, int32_t h, int32_t stride, int32_t) {
+                setAlpha(row, w, h, stride, nullptr, 0, alpha);
+            });
     m_opaque = alpha == 255 ? 1 : 0;
     return 1;
 }
@@ -158,10 +160,11 @@ int32_t CBufferedImage::CopyWithAlpha(CBufferedImage& target, uint8_t alpha,
         return 0;
     const int32_t w = std::min(m_width, target.m_width), h = std::min(m_height, target.m_height);
     const ImageView source{src, w, h, m_stride}, view{dst, w, h, target.m_stride};
-    StripeKernel kernel = [alpha](const ImageView& s, const ImageView& t, uint64_t, int32_t first,
-                                  int32_t count) {
-        SetAlphaRows(GetRowAddress(t.data, first, t.stride), t.width, count, t.stride,
-                     GetRowAddress(s.data, first, s.stride), s.stride, alpha);
+    const auto setAlpha = SelectRowKernels(m_cpuFeatures).setAlpha;
+    StripeKernel kernel = [alpha, setAlpha](const ImageView& s, const ImageView& t, uint64_t,
+                                            int32_t first, int32_t count) {
+        setAlpha(GetRowAddress(t.data, first, t.stride), t.width, count, t.stride,
+                 GetRowAddress(s.data, first, s.stride), s.stride, alpha);
         return 0;
     };
     RunStriped(source, view, kernel, options);
@@ -187,9 +190,11 @@ int32_t CBufferedImage::MultiplyAlpha(int32_t opacity, int32_t x, int32_t y, int
         return 0;
     const uint32_t factor = static_cast<uint32_t>(std::clamp(opacity, 0, 255)) * 65536u / 255u;
     const ImageView view{pixels + int64_t(r.y) * m_stride + int64_t(r.x) * 4, r.w, r.h, m_stride};
-    RunRows(view, options, [factor](uint8_t* row, int32_t w, int32_t h, int32_t stride, int32_t) {
-        MultiplyAlphaRows(row, w, h, stride, nullptr, 0, factor);
-    });
+    const auto multiply = SelectRowKernels(m_cpuFeatures).multiplyAlpha;
+    RunRows(view, options,
+            [factor, multiply](uint8_t* row, int32_t w, int32_t h, int32_t stride, int32_t) {
+                multiply(row, w, h, stride, nullptr, 0, factor);
+            });
     m_opaque = 0;
     return 1;
 }

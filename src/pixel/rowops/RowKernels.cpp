@@ -257,6 +257,14 @@ void CopyPixelRowsOpaque(uint8_t* destination, int32_t width, int32_t height,
             [](uint8_t* t, const uint8_t* s) { Store(t, Load(s) | 0xFF000000u); });
 }
 
+const RowKernelSet& SelectRowKernels(uint32_t) {
+    static const RowKernelSet scalar{&FastBlendRows,      &FastBlendRowsOpacity, &BlendExRows,
+                                     &BlendExRowsOpacity, &MakeOpaqueRows,       &ClearAlphaRows,
+                                     &SetAlphaRows,       &MultiplyAlphaRows,    &MaskBlendRows32,
+                                     &BlendAmountMix};
+    return scalar;
+}
+
 int32_t LastSwapVectorPixels() {
     return t_lastSwapVectorPixels;
 }

@@ -51,6 +51,26 @@ void CopyPixelRows32(uint8_t* destination, int32_t width, int32_t height, int32_
 void CopyPixelRowsOpaque(uint8_t* destination, int32_t width, int32_t height,
                          int32_t destinationStride, const uint8_t* source, int32_t sourceStride);
 
+// The row kernels a caller uses for a CPU feature word. Every entry is the scalar kernel until its
+// vector twins (AVX2 first, then SSE2) are registered here; callers choose once per call through
+// this set.
+struct RowKernelSet {
+    void (*fastBlend)(uint8_t*, const uint8_t*, int32_t, int32_t, int32_t, int32_t);
+    void (*fastBlendOpacity)(uint8_t*, const uint8_t*, int32_t, int32_t, int32_t, int32_t, int32_t);
+    void (*blendEx)(uint8_t*, const uint8_t*, int32_t, int32_t, int32_t, int32_t, const int32_t*);
+    void (*blendExOpacity)(uint8_t*, const uint8_t*, int32_t, int32_t, int32_t, int32_t,
+                           const int32_t*, int32_t);
+    void (*makeOpaque)(uint8_t*, int32_t, int32_t, int32_t, const uint8_t*, int32_t);
+    void (*clearAlpha)(uint8_t*, int32_t, int32_t, int32_t, const uint8_t*, int32_t);
+    void (*setAlpha)(uint8_t*, int32_t, int32_t, int32_t, const uint8_t*, int32_t, uint8_t);
+    void (*multiplyAlpha)(uint8_t*, int32_t, int32_t, int32_t, const uint8_t*, int32_t, uint32_t);
+    void (*maskBlend)(int32_t, int32_t, int32_t, int32_t, uint8_t*, const uint8_t*, const uint8_t*,
+                      int32_t, int32_t, int32_t, int32_t, int32_t);
+    void (*amountMix)(uint8_t*, int32_t, int32_t, int32_t, const uint8_t*, int32_t, int32_t,
+                      int32_t, uint32_t, int32_t, int32_t);
+};
+const RowKernelSet& SelectRowKernels(uint32_t cpuFeatures);
+
 // Number of pixels CopyPixelRows32 handled with vector steps in its last call on this thread
 // (tests).
 int32_t LastSwapVectorPixels();
