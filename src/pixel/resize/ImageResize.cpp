@@ -166,6 +166,17 @@ bool RunPlan(const ResizePlan& plan, int channels, const uint8_t* src, int32_t s
         return true;
     if (x0 < 0 || y0 < 0 || x0 + cols > plan.dst.width || y0 + rows > plan.dst.height)
         return false;
+    if (plan.method.interpolation == kInterNearest) {
+        // One tap of weight 1: a plain pixel copy gives the same bytes as the filter path.
+        for (int32_t y = y0; y < y0 + rows; ++y) {
+            const uint8_t* in = src + int64_t(plan.y.first[y]) * srcStep;
+            uint8_t* out = dst + int64_t(y) * dstStep + int64_t(x0) * channels;
+            for (int32_t x = 0; x < cols; ++x)
+                std::memcpy(out + size_t(x) * channels,
+                            in + size_t(plan.x.first[x0 + x]) * channels, size_t(channels));
+        }
+        return true;
+    }
     // Source rows the band needs, filtered horizontally once each.
     int32_t sy0 = plan.src.height, sy1 = -1;
     for (int32_t y = y0; y < y0 + rows; ++y) {
