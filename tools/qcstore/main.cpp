@@ -3,7 +3,9 @@
 //   qcstore make-sample OUT [--large-sectors] [--record-streams] [--packed FILE]
 //   qcstore dump FILE
 //
-// The sample holds a root section, sub-storages "Layer0" to "Layer2" with two sections each, a
+// The sample holds a root section, sub-storages "Layer0" to "Layer2" with two sections each (record
+// streams with
+// --record-streams, else property sets), a
 // 100-byte stream "Data100" and, in "Layer1", the stream "Packed0" copied from FILE (without
 // --packed a 10 MB file of pseudo-random bytes is written beside OUT as OUT.Packed0.bin first).
 //
@@ -21,6 +23,7 @@
 #include <vector>
 
 #include "base/digest/Hashes.h"
+#include "platform/compound_file/PropertySet.h"
 #include "platform/win/Text.h"
 #include "storage/keyed/RecordStream.h"
 #include "storage/keyed/StorageReader.h"
@@ -40,31 +43,6 @@ int Usage() {
     return 2;
 }
 
-// One section written as records.
-class SectionWriter {
-public:
-    SectionWriter(CStorageWriter& storage, const GUID& fmtid)
-        : m_stream(storage.CreateStream(record_stream::StreamName(fmtid))) {}
-    bool ok() const { return m_ok && !m_stream.IsFailed(); }
-    template <class T> void Put(const char* name, WORD type, const T* values, std::size_t count) {
-        m_ok &=
-            record_stream::WriteRecord(m_stream.GetStream(), m_index, qc::text::Utf8ToUtf16(name),
-                                       type, values, count * sizeof(T));
-    }
-    template <class T> void Put(const char* name, WORD type, T value) {
-        Put(name, type, &value, 1);
-    }
-    void PutString(const char* name, const std::string& text) {
-        const std::u16string t = qc::text::Utf8ToUtf16(text);
-        Put(name, record_stream::kString, t.data(), t.size());
-    }
-
-private:
-    CStorageStream m_stream;
-    record_stream::Index m_index;
-    bool m_ok = true;
-};
-
 bool WritePackedSource(const std::string& path) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     std::mt19937 rng(20240601);
@@ -78,10 +56,6 @@ bool WritePackedSource(const std::string& path) {
 }
 
 int MakeSample(const std::string& out, bool large, bool records, std::string packed) {
-    if (!records)
-        std::fprintf(
-            stderr,
-            "qcstore: sections are written as record streams (property sets are not built yet)\n");
     if (packed.empty()) {
         packed = out + ".Packed0.bin";
         if (!WritePackedSource(packed)) {
@@ -97,33 +71,33 @@ int MakeSample(const std::string& out, bool large, bool records, std::string pac
     }
     bool ok = true;
     {
-        SectionWriter section(root, kRootSection);
-        section.Put("LayersCount", record_stream::kInt, std::int32_t(3));
-        section.Put("IsComplete", record_stream::kInt, std::int32_t(1));
-        section.PutString("Name", "Sample project");
-        section.Put("Duration", record_stream::kDouble, 12.5);
-        ok &= section.ok();
+        auto section = root.CreateProperties(kRootSection);
+        section.WriteInt("LayersCount", 3);
+        section.WriteInt("IsComplete", 1);
+        section.WriteString("Name", "Sample project");
+        section.WriteDouble("Duration", 12.5);
+        ok &= section.GetResult();
     }
     for (int i = 0; i < 3; ++i) {
         CStorageWriter layer = root.CreateStorage("Layer" + std::to_string(i));
         ok &= !layer.IsFailed();
         {
-            SectionWriter section(layer, kLayerSection);
-            section.Put("Index", record_stream::kInt, std::int32_t(i));
-            section.Put("Opacity", record_stream::kDouble, 1.0 - 0.25 * i);
-            section.Put("BackgroundColor", record_stream::kUInt, std::uint32_t(0x00336699u + i));
-            section.Put("lfItalic", record_stream::kByte, std::uint8_t(i & 1));
+            auto section = layer.CreateProperties(kLayerSection);
+            section.WriteInt("Index", i);
+            section.WriteDouble("Opacity", 1.0 - 0.25 * i);
+            section.WriteUInt("BackgroundColor", 0x00336699u + i);
+            section.WriteByte("lfItalic", i & 1);
             const double points[] = {0.0, 0.5 * i, 1.0};
-            section.Put("Points", record_stream::kDoubleArray, points, 3);
-            ok &= section.ok();
+            section.WriteDoubleArray("Points", points, 3);
+            ok &= section.GetResult();
         }
         {
-            SectionWriter section(layer, kLayerExtraSection);
-            section.PutString("Title", "Layer " + std::to_string(i));
-            const std::uint8_t blob[] = {1, 2, 3, std::uint8_t(i)};
-            section.Put("Signature", record_stream::kBlob, blob, 4);
-            section.Put("Frames", record_stream::kInt64, std::int64_t(1) << (32 + i));
-            ok &= section.ok();
+            auto section = layer.CreateProperties(kLayerExtraSection);
+            section.WriteString("Title", "Layer " + std::to_string(i));
+            const BYTE blob[] = {1, 2, 3, BYTE(i)};
+            section.WriteBlob("Signature", blob, 4);
+            section.WriteInt64("Frames", std::int64_t(1) << (32 + i));
+            ok &= section.GetResult();
         }
         if (i == 1) {
             CStorageStream packedStream = layer.CreateStream("Packed0");
@@ -265,6 +239,90 @@ void DumpRecords(IStream* stream) {
     }
 }
 
+std::string PropertyText(const cfb::PROPVARIANT& v) {
+    auto bytes = [&](std::size_t width, const char* what) {
+        std::string out = "[";
+        for (std::size_t i = 0; i + width <= v.elements.size(); i += width) {
+            if (i)
+                out += ", ";
+            std::uint64_t x = 0;
+            std::memcpy(&x, &v.elements[i], width);
+            if (std::strcmp(what, "i1") == 0)
+                out += std::to_string(std::int8_t(x));
+            else if (std::strcmp(what, "i4") == 0)
+                out += std::to_string(std::int32_t(x));
+            else if (std::strcmp(what, "r8") == 0) {
+                double d;
+                std::memcpy(&d, &x, 8);
+                out += qc::text::Format("%.17g", d);
+            } else
+                out += std::to_string(x);
+        }
+        return out + "]";
+    };
+    double d;
+    std::memcpy(&d, &v.bits, 8);
+    switch (v.vt) {
+    case cfb::VT_UI1:
+        return qc::text::Format("%u", unsigned(v.bits & 0xFF));
+    case cfb::VT_I2:
+        return qc::text::Format("%d", int(std::int16_t(v.bits)));
+    case cfb::VT_I4:
+        return qc::text::Format("%d", std::int32_t(v.bits));
+    case cfb::VT_UI4:
+        return qc::text::Format("%u (0x%08X)", unsigned(v.bits), unsigned(v.bits));
+    case cfb::VT_R8:
+        return qc::text::Format("%.17g", d);
+    case cfb::VT_I8:
+        return qc::text::Format("%" PRId64, std::int64_t(v.bits));
+    case cfb::VT_UI8:
+        return qc::text::Format("%" PRIu64, v.bits);
+    case cfb::VT_LPWSTR:
+        return "\"" + qc::text::Utf16ToUtf8(v.text) + "\"";
+    case cfb::VT_VECTOR | cfb::VT_UI1:
+        return bytes(1, "u1");
+    case cfb::VT_VECTOR | cfb::VT_I1:
+        return bytes(1, "i1");
+    case cfb::VT_VECTOR | cfb::VT_I4:
+        return bytes(4, "i4");
+    case cfb::VT_VECTOR | cfb::VT_UI4:
+        return bytes(4, "u4");
+    case cfb::VT_VECTOR | cfb::VT_R8:
+        return bytes(8, "r8");
+    case cfb::VT_VECTOR | cfb::VT_UI8:
+        return bytes(8, "u8");
+    default:
+        return qc::text::Format("(%zu bytes)", v.raw.size());
+    }
+}
+
+// Prints each section of a property-set stream: its FMTID, then "    name (0xTYPE) = value" per
+// property.
+void DumpPropertySet(CStorageReader& storage, CStorageStream& stream) {
+    const std::vector<FMTID> sections = cfb::PropertySetSections(stream.GetStream());
+    STATSTG stat;
+    stream.GetStream()->Stat(&stat, STATFLAG_DEFAULT);
+    stream.Close(); // the set opens the stream itself
+    cfb::IPropertySetStoragePtr sets;
+    cfb::GetPropertySetStorage(storage.GetStorage(), &sets);
+    for (const FMTID& fmtid : sections) {
+        if (!qc::text::EqualsNoCase(cfb::PropertySetStreamName(fmtid), stat.name))
+            continue;
+        cfb::IPropertyStoragePtr set;
+        HRESULT hr = sets->Open(fmtid, 0x10, &set);
+        std::printf("    section %s\n", GuidToString(fmtid).c_str());
+        if (FAILED(hr)) {
+            std::printf("    <error 0x%.8X>\n", unsigned(hr));
+            continue;
+        }
+        std::vector<cfb::IPropertyStorage::Entry> entries;
+        set->Enum(&entries);
+        for (const auto& e : entries)
+            std::printf("    %s (0x%04X) = %s\n", e.name.empty() ? "-" : e.name.c_str(), e.value.vt,
+                        PropertyText(e.value).c_str());
+    }
+}
+
 int Dump(const std::string& path) {
     CStorageReader root = CStorageReader::OpenFileStorage(path, false);
     if (root.IsFailed()) {
@@ -303,6 +361,8 @@ int Dump(const std::string& path) {
                         qc::hashes::StreamMD5Full(stream.GetStream()).c_str());
             if (LooksLikeSection(e.name))
                 DumpRecords(stream.GetStream());
+            else if (!e.name.empty() && e.name[0] == '\005')
+                DumpPropertySet(storage, stream);
         }
     };
     walk(root, "");

@@ -453,8 +453,10 @@ HRESULT CEngine::Load() {
         }
     }
     for (std::size_t i = 1; i < m_dir.size(); ++i) {
-        if (!reached[i])
+        if (!reached[i]) {
             m_dir[i] = DirEntry{};
+            m_unusedHint = std::min<std::size_t>(m_unusedHint, i);
+        }
     }
 
     // Mini FAT.
@@ -552,12 +554,13 @@ HRESULT CEngine::Add(std::uint32_t storage, std::u16string_view name, std::uint8
     if (FAILED(hr))
         return hr;
     std::uint32_t slot = NOSTREAM;
-    for (std::uint32_t i = 1; i < m_dir.size(); ++i) {
+    for (std::size_t i = std::max<std::size_t>(m_unusedHint, 1); i < m_dir.size(); ++i) {
         if (m_dir[i].type == kTypeUnused) {
-            slot = i;
+            slot = std::uint32_t(i);
             break;
         }
     }
+    m_unusedHint = slot == NOSTREAM ? m_dir.size() + 1 : slot + 1;
     if (slot == NOSTREAM) {
         if (m_dir.size() >= MAXREGSECT)
             return STG_E_MEDIUMFULL;
@@ -588,6 +591,7 @@ void CEngine::FreeTree(std::uint32_t id) {
         if (e.type == kTypeStream && SUCCEEDED(EnsureChain(n)))
             ResizeChain(m_dir[n].chain, m_dir[n].start, 0, IsMini(n, m_dir[n].size));
         m_dir[n] = DirEntry{};
+        m_unusedHint = std::min<std::size_t>(m_unusedHint, n);
     }
 }
 

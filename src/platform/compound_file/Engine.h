@@ -141,6 +141,7 @@ private:
     std::vector<DirEntry> m_dir;
     std::size_t m_freeHint = 0;
     std::size_t m_miniFreeHint = 0;
+    std::size_t m_unusedHint = 1; // no unused directory entry below this
 };
 
 } // namespace cfb

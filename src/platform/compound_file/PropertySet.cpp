@@ -397,6 +397,12 @@ public:
         return S_OK;
     }
     HRESULT Commit(DWORD) override { return m_dirty ? Flush() : S_OK; }
+    HRESULT Enum(std::vector<Entry>* entries) override {
+        entries->clear();
+        for (const Property& p : m_section.properties)
+            entries->push_back(Entry{p.id, qc::text::Utf16ToUtf8(p.name), p.value});
+        return S_OK;
+    }
 
 private:
     static Property* Find(Section& section, const std::u16string& name) {
@@ -493,6 +499,23 @@ HRESULT GetPropertySetStorage(const IStoragePtr& storage, IPropertySetStoragePtr
         return E_NOINTERFACE;
     *sets = std::make_shared<CPropertySetStorageImpl>(storage);
     return S_OK;
+}
+
+std::vector<FMTID> PropertySetSections(IStream* stream) {
+    std::vector<FMTID> ids;
+    BYTE header[28];
+    ULONG got = 0;
+    if (!stream || FAILED(stream->Seek(0, STREAM_SEEK_SET, nullptr)) ||
+        FAILED(stream->Read(header, 28, &got)) || got != 28 || Get16(header) != 0xFFFE)
+        return ids;
+    const std::uint32_t count = std::min<std::uint32_t>(Get32(header + 24), 64);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        BYTE entry[20];
+        if (FAILED(stream->Read(entry, 20, &got)) || got != 20)
+            break;
+        ids.push_back(GuidFromBytes(entry));
+    }
+    return ids;
 }
 
 std::string PropertySetStreamName(const FMTID& fmtid) {

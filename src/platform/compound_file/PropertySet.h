@@ -62,6 +62,13 @@ public:
     virtual HRESULT GetPropertyId(std::string_view name, PROPID* id) = 0;
     // Writes the set's stream now.
     virtual HRESULT Commit(DWORD flags) = 0;
+    // Every property with its id, name (UTF-8, empty when unnamed) and value, in id order.
+    struct Entry {
+        PROPID id;
+        std::string name;
+        PROPVARIANT value;
+    };
+    virtual HRESULT Enum(std::vector<Entry>* entries) = 0;
 };
 using IPropertyStoragePtr = std::shared_ptr<IPropertyStorage>;
 
@@ -82,5 +89,7 @@ HRESULT GetPropertySetStorage(const IStoragePtr& storage, IPropertySetStoragePtr
 
 // "\005" followed by the FMTID's name (the special names of the summary-information sets included).
 std::string PropertySetStreamName(const FMTID& fmtid);
+// The FMTIDs of the sections a property-set stream holds (empty when it is not one).
+std::vector<FMTID> PropertySetSections(IStream* stream);
 
 } // namespace cfb

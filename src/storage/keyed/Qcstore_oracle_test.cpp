@@ -57,8 +57,15 @@ TEST_P(SampleVersions, SamplePassesIndependentReaders) {
         std::string::npos)
         << info.out;
     auto list = RunCommand({"gsf", "list", out});
-    for (const char* name : {"Layer0", "Layer1/Packed0", "Layer2", "Data100",
-                             "59amn41b15d401iaea332g7m5i2d", "Layer2/5g0db4m29222bibhlbl56db5l0hc"})
+    std::vector<std::string> names{"Layer0", "Layer1/Packed0", "Layer2", "Data100"};
+    if (records) {
+        names.push_back("59amn41b15d401iaea332g7m5i2d");
+        names.push_back("Layer2/5g0db4m29222bibhlbl56db5l0hc");
+    } else {
+        names.push_back("\005Byfdu3c5Cehdu40cD4b5tmhkAh");
+        names.push_back("Layer2/\0050meqvsfcJe2jes4hKvxvqw11Oe");
+    }
+    for (const std::string& name : names)
         EXPECT_NE(list.out.find(name), std::string::npos) << name << "\n" << list.out;
     auto cat = RunCommand({"gsf", "cat", out, "Layer1/Packed0"});
     EXPECT_EQ(qc::test::ReadFileBytes(out + ".Packed0.bin"), cat.out);
