@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 namespace qc {
 namespace {
@@ -20,27 +21,23 @@ inline std::int64_t Shift5(std::int64_t sum) {
     return sum >> 5;
 }
 
-void WeightedScalar32(const AudioMixSource* sources, int count, std::int16_t* out, std::size_t from,
-                      std::size_t to) {
+// The weighted formula with sums of Sum bits; the 32-bit sum wraps like the 32-bit kernels'
+// registers.
+template <class Sum>
+void WeightedScalar(const AudioMixSource* sources, int count, std::int16_t* out, std::size_t from,
+                    std::size_t to) {
+    using Unsigned = std::make_unsigned_t<Sum>;
     for (std::size_t i = from; i < to; ++i) {
-        std::int32_t sum = 0;
+        Unsigned sum = 0;
         for (int s = 0; s < count; ++s)
-            sum = static_cast<std::int32_t>(
-                static_cast<std::uint32_t>(sum) +
-                static_cast<std::uint32_t>(sources[s].samples[i] * sources[s].weight));
-        out[i] = Saturate(Shift5(sum));
+            sum +=
+                static_cast<Unsigned>(static_cast<Sum>(sources[s].samples[i]) * sources[s].weight);
+        out[i] = Saturate(Shift5(static_cast<Sum>(sum)));
     }
 }
 
-void WeightedScalar64(const AudioMixSource* sources, int count, std::int16_t* out, std::size_t from,
-                      std::size_t to) {
-    for (std::size_t i = from; i < to; ++i) {
-        std::int64_t sum = 0;
-        for (int s = 0; s < count; ++s)
-            sum += static_cast<std::int64_t>(sources[s].samples[i]) * sources[s].weight;
-        out[i] = Saturate(Shift5(sum));
-    }
-}
+constexpr auto WeightedScalar32 = WeightedScalar<std::int32_t>;
+constexpr auto WeightedScalar64 = WeightedScalar<std::int64_t>;
 
 void UnityScalar(const AudioMixSource* sources, int count, std::int16_t* out, std::size_t from,
                  std::size_t to) {

@@ -55,24 +55,14 @@ std::string Md5Text(Digest& digest) {
     return HexOfDigest(bytes.data(), bytes.size());
 }
 
-// Reads up to length bytes at the file's position, retrying short reads; returns the count read.
-std::size_t ReadFull(int fd, unsigned char* buffer, std::size_t length) {
+// Reads up to length bytes, retrying short reads; at offset, or at the file's position when offset
+// is negative. Returns the count read.
+std::size_t ReadFull(int fd, unsigned char* buffer, std::size_t length, off_t offset = -1) {
     std::size_t done = 0;
     while (done < length) {
-        ssize_t n = ::read(fd, buffer + done, length - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += static_cast<std::size_t>(n);
-    }
-    return done;
-}
-
-std::size_t PreadFull(int fd, unsigned char* buffer, std::size_t length, off_t offset) {
-    std::size_t done = 0;
-    while (done < length) {
-        ssize_t n = ::pread(fd, buffer + done, length - done, offset + static_cast<off_t>(done));
+        ssize_t n = offset < 0 ? ::read(fd, buffer + done, length - done)
+                               : ::pread(fd, buffer + done, length - done,
+                                         offset + static_cast<off_t>(done));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -318,7 +308,7 @@ bool ComputeFileFingerprint(const std::string& path, std::uint32_t options, std:
                 if (i > 0 && offsets[i] <= 0)
                     continue;
                 std::size_t got =
-                    hashes::PreadFull(file.Fd(), block.data(), block.size(), offsets[i]);
+                    hashes::ReadFull(file.Fd(), block.data(), block.size(), offsets[i]);
                 digest.Update(block.data(), got);
                 PutU32(record, 98 + 4 * i, static_cast<std::uint32_t>(got));
             }
