@@ -47,7 +47,7 @@ TEST(ImageResize, ModeTable) {
     // Nearest takes the source pixel under each target pixel's centre.
     std::vector<uint8_t> row = {0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3};
     EXPECT_EQ(Resize(row, {4, 1}, {2, 1}, 0), (std::vector<uint8_t>{1, 1, 1, 1, 3, 3, 3, 3}));
-    EXPECT_EQ(Resize(row, {4, 1}, {6, 1}, 0)[4 * 4], 2);
+    EXPECT_EQ(Resize(row, {4, 1}, {6, 1}, 0)[3 * 4], 2);
     // Super-sampling of a 2x2 reduction is the average of each block.
     std::vector<uint8_t> block = {0,   0,   0,   0,   100, 100, 100, 100,
                                   200, 200, 200, 200, 40,  40,  40,  40};
