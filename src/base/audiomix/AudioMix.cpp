@@ -30,8 +30,8 @@ void WeightedScalar(const AudioMixSource* sources, int count, std::int16_t* out,
     for (std::size_t i = from; i < to; ++i) {
         Unsigned sum = 0;
         for (int s = 0; s < count; ++s)
-            sum +=
-                static_cast<Unsigned>(static_cast<Sum>(sources[s].samples[i]) * sources[s].weight);
+            sum += static_cast<Unsigned>(static_cast<std::int64_t>(sources[s].samples[i]) *
+                                         sources[s].weight);
         out[i] = Saturate(Shift5(static_cast<Sum>(sum)));
     }
 }
