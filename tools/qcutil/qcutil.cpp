@@ -2,13 +2,16 @@
 //   qcutil timecode --mode M --fps R [--force-hours] (N | --ms T)
 //   qcutil md5 [--quick] FILE
 //   qcutil sha1-text TEXT
+//   qcutil lut FILE
 //   qcutil audio-sync [--accurate] FIRST SECOND
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "base/digest/Hashes.h"
+#include "base/lut/LutFiles.h"
 #include "base/timecode/TimeCode.h"
 #ifdef QC_HAVE_AUDIOSYNC
 #include "base/audiosync/AudioFileSource.h"
@@ -21,6 +24,7 @@ int Usage() {
     std::fprintf(stderr, "usage: qcutil timecode --mode M --fps R [--force-hours] (N | --ms T)\n"
                          "       qcutil md5 [--quick] FILE\n"
                          "       qcutil sha1-text TEXT\n"
+                         "       qcutil lut FILE\n"
                          "       qcutil audio-sync [--accurate] FIRST SECOND\n");
     return 2;
 }
@@ -93,6 +97,25 @@ int Md5Command(const std::vector<std::string>& args) {
     return 0;
 }
 
+// Reads a LUT file as the LUT import does and prints its kind, size, name and digests.
+int LutCommand(const std::vector<std::string>& args) {
+    if (args.size() != 1)
+        return Usage();
+    qc::LUT3DContext lut3d;
+    auto lut1d = std::make_unique<qc::LUT1DContext>();
+    qc::LutLoadResult loaded = qc::LoadLutFile(args[0], lut3d, *lut1d);
+    if (!loaded.ok) {
+        std::fprintf(stderr, "qcutil: not a readable LUT file: %s\n", args[0].c_str());
+        return 1;
+    }
+    const bool oneD = loaded.info.kind == qc::kLutKind1D;
+    std::printf("kind %d\nsize %d\nname %s\nfile-md5 %s\ndata-md5 %s\n", loaded.info.kind,
+                oneD ? lut1d->size : lut3d.size, loaded.info.name.c_str(),
+                qc::hashes::GetFileMD5(args[0], false).c_str(),
+                (oneD ? qc::LUT1DDataMD5(*lut1d) : qc::LUT3DDataMD5(lut3d)).c_str());
+    return 0;
+}
+
 #ifdef QC_HAVE_AUDIOSYNC
 int AudioSyncCommand(const std::vector<std::string>& args) {
     bool accurate = false;
@@ -138,6 +161,8 @@ int main(int argc, char** argv) {
         std::printf("%s\n", qc::hashes::SHA1HexOfBuffer(args[0].data(), args[0].size()).c_str());
         return 0;
     }
+    if (command == "lut")
+        return LutCommand(args);
 #ifdef QC_HAVE_AUDIOSYNC
     if (command == "audio-sync")
         return AudioSyncCommand(args);

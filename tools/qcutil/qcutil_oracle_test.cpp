@@ -75,3 +75,21 @@ TEST(QcutilOracle, AudioSync) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(QcutilOracle, LutFile) {
+    QC_REQUIRE_TOOL("ociobakelut");
+    const std::string cube = (qc::test::TestRoot() / "off.cube").string();
+    ASSERT_EQ(qc::test::RunCommand({"ociobakelut", "--offset", "0.1", "0", "0", "--format",
+                                    "iridas_cube", "--cubesize", "5", cube})
+                  .exitCode,
+              0);
+    const std::string out = RunQcutil({"lut", cube});
+    EXPECT_EQ(out.substr(0, out.find("file-md5")), "kind 2\nsize 5\nname off\n");
+    EXPECT_EQ(
+        qc::test::RunCommand({Qcutil(), "lut", (qc::test::TestRoot() / "x.txt").string()}).exitCode,
+        1);
+}
+
+} // namespace
