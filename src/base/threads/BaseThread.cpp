@@ -115,8 +115,14 @@ CRootBaseThread::~CRootBaseThread() {
 }
 
 int CRootBaseThread::Start(int suspend, void* owner, Callback callback, const char* /*eventName*/) {
-    if (m_Thread)
+    if (m_Thread) {
+        if (m_Thread->get_id() == std::this_thread::get_id()) {
+            // A worker cannot wait for its own end, so it cannot restart itself.
+            QC_LOG_ERROR("Worker thread %u cannot restart itself", m_ThreadId.load());
+            return 0;
+        }
         Stop();
+    }
     m_StopFlag.exchange(0);
     m_Owner = owner;
     m_Callback = std::move(callback);

@@ -15,8 +15,10 @@ public:
         stopFlagSeen = thread->m_StopFlag.load();
         if (endItself)
             thread->RequestStop();
-        if (stopInside)
+        if (stopInside) {
+            restartResult = thread->Start(0, nullptr, nullptr);
             stopResult = thread->Stop();
+        }
         if (politeUntilStopped) {
             entered = true;
             while (!thread->IsStopRequested())
@@ -29,6 +31,7 @@ public:
     std::atomic<bool> lastTimedOut{false};
     std::atomic<int> stopFlagSeen{-1};
     std::atomic<int> stopResult{0};
+    std::atomic<int> restartResult{-1};
     bool endItself = false;
     bool stopInside = false;
     bool politeUntilStopped = false;
@@ -119,6 +122,7 @@ TEST(BaseThread, StopInsideTheCallbackDoesNotDeadlock) {
     thread.SignalWake();
     ASSERT_TRUE(thread.WaitUntilEnded(10000));
     EXPECT_EQ(owner.stopResult.load(), 1);
+    EXPECT_EQ(owner.restartResult.load(), 0); // a worker cannot restart itself
     EXPECT_EQ(thread.Stop(), 1);
     EXPECT_FALSE(thread.HasThread());
 }
