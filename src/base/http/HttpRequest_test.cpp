@@ -9,6 +9,7 @@
 #include <httplib.h>
 
 #include <chrono>
+#include <mutex>
 #include <thread>
 
 namespace qc::http {
@@ -67,6 +68,10 @@ protected:
         s.Get("/loop", [](const httplib::Request&, httplib::Response& res) {
             res.set_redirect("/loop", 302);
         });
+        s.Get("/away", [this](const httplib::Request&, httplib::Response& res) {
+            std::lock_guard lock(m_AwayMutex);
+            res.set_redirect(m_AwayTarget, 302);
+        });
         s.Get("/missing", [](const httplib::Request&, httplib::Response& res) {
             res.status = 404;
             res.set_content("not here", "text/plain");
@@ -103,6 +108,8 @@ protected:
                               });
     }
 
+    std::mutex m_AwayMutex;
+    std::string m_AwayTarget;
     LoopbackServer m_Server;
     HttpRequest m_Request;
 };
@@ -165,6 +172,20 @@ TEST_P(HttpRequestTest, RedirectsAreFollowedAndLoopsEnd) {
         EXPECT_EQ(body.size(), 200000u) << path;
     }
     EXPECT_FALSE(Run(m_Server.Url("/loop"), body));
+
+    // To another server (another port): followed as well.
+    LoopbackServer other;
+    other.server().Get("/there", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("arrived", "text/plain");
+    });
+    other.Start();
+    {
+        std::lock_guard lock(m_AwayMutex);
+        m_AwayTarget = other.Url("/there");
+    }
+    EXPECT_TRUE(Run(m_Server.Url("/away"), body));
+    EXPECT_EQ(body, "arrived");
+    m_Request.Close();
 }
 
 TEST_P(HttpRequestTest, NotFoundGivesFalseAfterTheErrorPage) {
