@@ -364,4 +364,28 @@ TEST(FileDescOracleTest, XmpMarkersBecomeChapters) {
     qc::xmp::TerminateXmpToolkit();
 }
 
+// A file that is still being written (FLV) is read again on request and its durations grow.
+TEST(FileDescOracleTest, GrowingFileRefresh) {
+    QC_REQUIRE_TOOL("ffmpeg");
+    auto full = Make("full.flv", {TestSource(160, 120, 10, 4)},
+                     {"-c:v", "flv1", "-flvflags", "no_duration_filesize"});
+    std::string bytes = qc::test::ReadFileBytes(full);
+    auto growing = qc::test::TestRoot() / "growing.flv";
+    qc::test::WriteFileBytes(growing, bytes.substr(0, bytes.size() * 2 / 5));
+    CFileDesc desc(nullptr);
+    ASSERT_EQ(desc.OpenFile(nullptr, growing.string(), "", 0), 0);
+    EXPECT_EQ(desc.m_MediaInfo.ContainerType, 141);
+    double before = desc.m_MediaInfo.VideoStreams.at(0).Duration;
+    qc::test::WriteFileBytes(growing, bytes);
+    ASSERT_TRUE(desc.RefreshGrowingFile());
+    EXPECT_GT(desc.m_MediaInfo.VideoStreams[0].Duration, before + 500);
+    EXPECT_EQ(desc.m_MediaInfo.VideoStreams[0].FramesCount,
+              std::int32_t(desc.m_MediaInfo.VideoStreams[0].FrameRate *
+                           desc.m_MediaInfo.VideoStreams[0].Duration / 1000));
+
+    CFileDesc mp4(nullptr);
+    ASSERT_EQ(mp4.OpenFile(nullptr, MakeTaggedClip().string(), "", 0), 0);
+    EXPECT_FALSE(mp4.RefreshGrowingFile()); // only files of that kind
+}
+
 } // namespace

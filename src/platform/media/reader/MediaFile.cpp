@@ -115,11 +115,7 @@ public:
         return Object::Query(iid);
     }
     Result Command(std::uint64_t code, std::int64_t param, Ref<Object>* output) override;
-    Result PutProperty(std::string_view key, const Value& value) override {
-        std::lock_guard l(m_lock);
-        m_props[std::string(key)] = value;
-        return S_OK;
-    }
+    Result PutProperty(std::string_view key, const Value& value) override;
     Result GetProperty(std::string_view key, Value& value) override;
 
 private:
@@ -1102,7 +1098,18 @@ Result CDecoderControl::Command(std::uint64_t code, std::int64_t param, Ref<Obje
     }
 }
 
+Result CDecoderControl::PutProperty(std::string_view key, const Value& value) {
+    // The decoder's thread count is the file's: it applies when the decoder is next opened.
+    if (key == "NumThreadsInHWDecoder")
+        return m_file->PutProperty(key, value);
+    std::lock_guard l(m_lock);
+    m_props[std::string(key)] = value;
+    return S_OK;
+}
+
 Result CDecoderControl::GetProperty(std::string_view key, Value& value) {
+    if (key == "NumThreadsInHWDecoder")
+        return m_file->GetProperty(key, value);
     if (key == "TimeCode") {
         AVStream* st = m_file->VideoAt(m_videoIndex);
         if (!st)
