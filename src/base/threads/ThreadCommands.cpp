@@ -43,11 +43,12 @@ bool CThreadCommandQueue::RequestReadThumbnails(
     std::int32_t count, std::int32_t flag) {
     if (!resource)
         return false;
-    auto missing = resource->MarkMissingThumbnails(positions);
-    if (missing.empty())
-        return false;
+    // Made first, so no position is marked as requested for a command that could not be made.
     auto command = MakeReadThumbnailsCommand();
     if (!command)
+        return false;
+    auto missing = resource->MarkMissingThumbnails(positions);
+    if (missing.empty())
         return false;
     command->m_Track = stream;
     command->m_Resource = resource;
