@@ -479,12 +479,7 @@ public:
         HRESULT hr = m_storage->OpenStream(PropertySetStreamName(fmtid), mode, &stream);
         if (FAILED(hr))
             return hr;
-        auto set = std::make_shared<CPropertyStorageImpl>(stream, mode, fmtid);
-        hr = set->Load();
-        if (FAILED(hr))
-            return hr;
-        *out = std::move(set);
-        return S_OK;
+        return OpenPropertySetStream(stream, fmtid, mode, out);
     }
 
 private:
@@ -492,6 +487,19 @@ private:
 };
 
 } // namespace
+
+HRESULT OpenPropertySetStream(const IStreamPtr& stream, const FMTID& fmtid, DWORD mode,
+                              IPropertyStoragePtr* out) {
+    out->reset();
+    if (!stream)
+        return STG_E_INVALIDPOINTER;
+    auto set = std::make_shared<CPropertyStorageImpl>(stream, mode, fmtid);
+    HRESULT hr = set->Load();
+    if (FAILED(hr))
+        return hr;
+    *out = std::move(set);
+    return S_OK;
+}
 
 HRESULT GetPropertySetStorage(const IStoragePtr& storage, IPropertySetStoragePtr* sets) {
     sets->reset();

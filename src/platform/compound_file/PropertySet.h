@@ -89,6 +89,11 @@ HRESULT GetPropertySetStorage(const IStoragePtr& storage, IPropertySetStoragePtr
 
 // "\005" followed by the FMTID's name (the special names of the summary-information sets included).
 std::string PropertySetStreamName(const FMTID& fmtid);
+// The set of one FMTID inside a property-set stream (what IPropertySetStorage::Open does after
+// opening the stream); the set writes the stream back when it is committed or released, if it was
+// changed.
+HRESULT OpenPropertySetStream(const IStreamPtr& stream, const FMTID& fmtid, DWORD mode,
+                              IPropertyStoragePtr* set);
 // The FMTIDs of the sections a property-set stream holds (empty when it is not one).
 std::vector<FMTID> PropertySetSections(IStream* stream);
 
