@@ -92,6 +92,7 @@ TEST(HttpRequestOracle, GetFromAnIndependentServerKeepsEveryByte) {
     for (unsigned i = 0; i < 300000; ++i)
         content += char((i * 7919u) >> 3);
     test::WriteFileBytes(folder / "file.bin", content);
+    ::setenv("no_proxy", "127.0.0.1,localhost,::1", 1);  // never through a proxy of the environment
     int port = FreeLoopbackPort();
     PythonServer server(folder.string(), port);
     ASSERT_TRUE(server.started());
@@ -128,6 +129,7 @@ TEST(HttpRequestOracle, HttpsChecksTheServerCertificate) {
                                "-keyout", key.string(), "-out", cert.string(), "-days", "1",
                                "-subj", "/CN=127.0.0.1"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
+    ::setenv("no_proxy", "127.0.0.1,localhost,::1", 1);
     httplib::SSLServer server(cert.c_str(), key.c_str());
     ASSERT_TRUE(server.is_valid());
     bool served = false;
