@@ -207,6 +207,8 @@ LONG CFileDesc::OpenFile(media::Object* document, const std::string& fileName,
         QC_LOG_INFO("Open filename=%s", fileName.c_str());
         m_FileName = fileName;
         m_DefaultOutputFileName = fileName;
+        // Opening replaces whatever was open: until it succeeds the wrapper is not open.
+        m_bOpened = 0;
         m_bImageFile = ((flags >> 8) & 0xFF) ? 1 : 0;
         if (!m_pMediaFile)
             return E_POINTER;
@@ -307,6 +309,8 @@ LONG CFileDesc::OpenFile(media::Object* document, const std::string& fileName,
             gopro.AsBool().value_or(false))
             m_MediaInfo.ContentFlags |= 1u;
 
+        // Chapters of an earlier file never stay when this one has no tags.
+        m_MediaInfo.Chapters.clear();
         media::Ref<media::Object> tagsObject;
         if (SUCCEEDED(m_pMediaFile->GetTags(tagsObject)) && tagsObject) {
             m_pTagsDocument = media::Query<media::IPropertyBag>(tagsObject);

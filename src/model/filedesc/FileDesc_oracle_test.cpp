@@ -304,6 +304,11 @@ TEST(FileDescOracleTest, DamagedAndOddFiles) {
     CFileDesc damaged(nullptr);
     EXPECT_LT(damaged.OpenFile(nullptr, cut.string(), "", 0), 0);
     EXPECT_FALSE(damaged.m_bOpened);
+    // A failed open after a good one leaves the wrapper closed, not claiming the earlier file.
+    ASSERT_EQ(damaged.OpenFile(nullptr, clip.string(), "", 0), 0);
+    EXPECT_TRUE(damaged.m_bOpened);
+    EXPECT_LT(damaged.OpenFile(nullptr, cut.string(), "", 0), 0);
+    EXPECT_FALSE(damaged.m_bOpened);
 
     auto odd = Make("odd.avi", {TestSource(160, 120, 10, 1)},
                     {"-c:v", "mpeg4", "-tag:v", "QQQQ", "-strict", "unofficial"});

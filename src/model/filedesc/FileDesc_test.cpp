@@ -233,4 +233,28 @@ TEST(FileDescTest, NonMediaFilesFailCleanly) {
     qc::log::SetSink(nullptr);
 }
 
+struct Choices : IChoiceList {
+    std::vector<std::pair<std::string, std::int32_t>> items{{"stale", 9}};
+    void ClearChoices() override { items.clear(); }
+    void AddChoice(const std::string& text, std::int32_t value) override {
+        items.emplace_back(text, value);
+    }
+};
+
+TEST(FileDescTest, AudioTrackChoices) {
+    CFileDesc desc(nullptr);
+    desc.m_MediaInfo.AudioStreams.resize(2);
+    desc.m_MediaInfo.AudioStreams[0].Name = "Track 1";
+    desc.m_MediaInfo.AudioStreams[1].Name = "Track 2";
+    Choices withNone, plain;
+    desc.FillAudioTrackList(&withNone, true);
+    desc.FillAudioTrackList(&plain, false);
+    ASSERT_EQ(withNone.items.size(), 3u);
+    EXPECT_EQ(withNone.items[0].second, -1);
+    EXPECT_FALSE(withNone.items[0].first.empty());
+    EXPECT_EQ(withNone.items[2], (std::pair<std::string, std::int32_t>("Track 2", 1)));
+    ASSERT_EQ(plain.items.size(), 2u);
+    EXPECT_EQ(plain.items[0], (std::pair<std::string, std::int32_t>("Track 1", 0)));
+}
+
 } // namespace
