@@ -110,6 +110,8 @@ Result OpenInput(const std::string& path, AVFormatContext** context) {
     av_dict_set(&options, "protocol_whitelist", "file", 0);
     av_dict_set(&options, "format_whitelist", DemuxerWhitelist().c_str(), 0);
     av_dict_set(&options, "export_xmp", "1", 0);
+    // A still-image name is that one file, never a pattern standing for a numbered series.
+    av_dict_set(&options, "pattern_type", "none", 0);
     AVFormatContext* ctx = avformat_alloc_context();
     if (!ctx) {
         av_dict_free(&options);

@@ -220,6 +220,21 @@ TEST(MediaFileOracleTest, BadFilesFailCleanly) {
     }
 }
 
+// A picture whose name looks like a numbered pattern is read as that one file.
+TEST(MediaFileOracleTest, PictureNameIsNotAPattern) {
+    QC_REQUIRE_TOOL("ffmpeg");
+    auto pic = Make("seq%d.png", {TestSource(64, 48, 1, 1)}, {"-frames:v", "1", "-update", "1"});
+    for (int i = 0; i < 3; ++i)
+        Make("seq" + std::to_string(i) + ".png", {TestSource(160, 120, 1, 1)},
+             {"-frames:v", "1", "-update", "1"});
+    auto file = OpenFile(pic.string());
+    ASSERT_TRUE(file);
+    Ref<Object> fmt;
+    ASSERT_EQ(file->GetVideoFormat(-1, fmt), S_OK);
+    EXPECT_EQ(Query<IVideoFormat>(fmt)->GetInfo().width, 64);
+    EXPECT_EQ(Query<IVideoFormat>(fmt)->GetInfo().codecId, 64); // PNG in the program's numbering
+}
+
 TEST(MediaFileOracleTest, UnknownVideoCodecOpensButDoesNotDecode) {
     QC_REQUIRE_TOOL("ffmpeg");
     auto clip = Make("odd.avi", {TestSource(160, 120, 10, 1)},
