@@ -120,6 +120,26 @@ bool ParseValue(const BYTE* p, std::size_t avail, PROPVARIANT* v) {
     return true;
 }
 
+std::size_t Round4(std::size_t n) {
+    return (n + 3) & ~std::size_t(3);
+}
+
+// What SerializeValue writes for a value, and a dictionary entry for a name.
+std::size_t ValueBytes(const PROPVARIANT& v) {
+    if (!v.raw.empty())
+        return Round4(v.raw.size());
+    if (const std::size_t n = ScalarSize(v.vt))
+        return 4 + Round4(n);
+    if (v.vt == VT_LPWSTR)
+        return 8 + Round4((v.text.size() + 1) * 2);
+    if (const std::size_t size = ElementSize(v.vt))
+        return 8 + Round4(std::size_t(v.count) * size);
+    return 4;
+}
+std::size_t NameBytes(const std::u16string& name) {
+    return 8 + Round4((name.size() + 1) * 2);
+}
+
 void SerializeValue(const PROPVARIANT& v, std::vector<BYTE>& out) {
     if (!v.raw.empty()) {
         out.insert(out.end(), v.raw.begin(), v.raw.end());
@@ -337,12 +357,16 @@ public:
                                                                bytes.begin() + offset + size));
             }
         }
-        return found ? S_OK : STG_E_FILENOTFOUND;
+        if (!found)
+            return STG_E_FILENOTFOUND;
+        Index();
+        return S_OK;
     }
     void StartEmpty() {
         m_others.emplace_back(m_fmtid, std::vector<BYTE>());
         m_ourIndex = 0;
         m_dirty = true;
+        Index();
     }
 
     HRESULT WriteMultiple(std::string_view name, const PROPVARIANT& value,
@@ -352,45 +376,53 @@ public:
         const std::u16string name16 = qc::text::Utf8ToUtf16(name);
         if (name16.empty())
             return STG_E_INVALIDPARAMETER;
-        Section changed = m_section;
-        Property* target = Find(changed, name16);
-        if (target) {
-            target->value = value;
-        } else {
-            Property p;
-            p.id = std::max<PROPID>(firstNewId, PID_FIRST_USABLE);
-            for (const Property& q : changed.properties) // sorted by id
-                if (q.id == p.id)
-                    ++p.id;
-            if (p.id >= 0x80000000u)
-                return STG_E_INVALIDPARAMETER;
-            p.name = name16;
-            p.value = value;
-            auto at = std::lower_bound(changed.properties.begin(), changed.properties.end(), p.id,
-                                       [](const Property& a, PROPID id) { return a.id < id; });
-            changed.properties.insert(at, std::move(p));
-        }
         // A set that would outgrow the interoperability limit is refused, and the old values stay.
-        std::size_t total = 28 + 20 * m_others.size() + SerializeSection(changed).size();
-        for (std::size_t i = 0; i < m_others.size(); ++i)
-            if (i != m_ourIndex)
-                total += m_others[i].second.size();
-        if (total > kMaxPropertySetStreamBytes)
+        auto fits = [&](std::size_t sectionBytes) {
+            return 28 + 20 * m_others.size() + m_otherBytes + sectionBytes <=
+                   kMaxPropertySetStreamBytes;
+        };
+        if (Property* target = Find(name16)) {
+            const std::size_t bytes =
+                m_sectionBytes - ValueBytes(target->value) + ValueBytes(value);
+            if (!fits(bytes))
+                return STG_E_MEDIUMFULL;
+            target->value = value;
+            m_sectionBytes = bytes;
+            m_dirty = true;
+            return S_OK;
+        }
+        Property p;
+        p.id = std::max<PROPID>(firstNewId, PID_FIRST_USABLE);
+        auto& props = m_section.properties; // sorted by id
+        auto at = std::lower_bound(props.begin(), props.end(), p.id,
+                                   [](const Property& a, PROPID id) { return a.id < id; });
+        while (at != props.end() && at->id == p.id) {
+            ++p.id;
+            ++at;
+        }
+        if (p.id >= 0x80000000u)
+            return STG_E_INVALIDPARAMETER;
+        p.name = name16;
+        p.value = value;
+        const std::size_t bytes = m_sectionBytes + 8 + NameBytes(name16) + ValueBytes(value);
+        if (!fits(bytes))
             return STG_E_MEDIUMFULL;
-        m_section = std::move(changed);
+        m_byName[Key(name16)] = p.id;
+        props.insert(at, std::move(p));
+        m_sectionBytes = bytes;
         m_dirty = true;
         return S_OK;
     }
     HRESULT ReadMultiple(std::string_view name, PROPVARIANT* value) override {
         *value = PROPVARIANT{};
-        Property* p = Find(m_section, qc::text::Utf8ToUtf16(name));
+        Property* p = Find(qc::text::Utf8ToUtf16(name));
         if (!p)
             return S_FALSE;
         *value = p->value;
         return S_OK;
     }
     HRESULT GetPropertyId(std::string_view name, PROPID* id) override {
-        Property* p = Find(m_section, qc::text::Utf8ToUtf16(name));
+        Property* p = Find(qc::text::Utf8ToUtf16(name));
         if (!p)
             return S_FALSE;
         *id = p->id;
@@ -405,12 +437,29 @@ public:
     }
 
 private:
-    static Property* Find(Section& section, const std::u16string& name) {
-        for (Property& p : section.properties)
-            if (!p.name.empty() && p.name.size() == name.size() &&
-                qc::text::EqualsNoCase(qc::text::Utf16ToUtf8(p.name), qc::text::Utf16ToUtf8(name)))
-                return &p;
-        return nullptr;
+    static std::string Key(const std::u16string& name) {
+        return qc::text::ToUpper(qc::text::Utf16ToUtf8(name));
+    }
+    Property* Find(const std::u16string& name) {
+        auto it = m_byName.find(Key(name));
+        if (it == m_byName.end())
+            return nullptr;
+        auto& props = m_section.properties;
+        auto at = std::lower_bound(props.begin(), props.end(), it->second,
+                                   [](const Property& a, PROPID id) { return a.id < id; });
+        return at != props.end() && at->id == it->second ? &*at : nullptr;
+    }
+    // Sizes and names of the section as it stands, kept up to date by every write.
+    void Index() {
+        m_byName.clear();
+        for (const Property& p : m_section.properties)
+            if (!p.name.empty())
+                m_byName.emplace(Key(p.name), p.id); // the first of two equal names wins
+        m_sectionBytes = SerializeSection(m_section).size();
+        m_otherBytes = 0;
+        for (std::size_t i = 0; i < m_others.size(); ++i)
+            if (i != m_ourIndex)
+                m_otherBytes += m_others[i].second.size();
     }
 
     HRESULT Flush() {
@@ -453,6 +502,9 @@ private:
     std::vector<std::pair<FMTID, std::vector<BYTE>>>
         m_others; // every section of the stream, ours empty
     std::size_t m_ourIndex = 0;
+    std::size_t m_sectionBytes = 0;         // our section serialised
+    std::size_t m_otherBytes = 0;           // the other sections
+    std::map<std::string, PROPID> m_byName; // upper-cased names
     std::uint32_t m_systemId = 0x00020006;
     bool m_dirty = false;
 };
