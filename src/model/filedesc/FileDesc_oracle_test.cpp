@@ -10,6 +10,7 @@
 #include <cpprest/json.h>
 
 #include "base/xmp/XMPHelper.h"
+#include "platform/media/classes/Create.h"
 #include "platform/media/reader/TestClips.h"
 
 namespace {
@@ -224,8 +225,43 @@ TEST(FileDescOracleTest, OpensWithTheRequestItWasGiven) {
     ASSERT_TRUE(desc->m_pDstFileDesc);
     EXPECT_EQ(desc->m_pDstFileDesc->GetSources().size(),
               1u); // no profile manager: the wrapper itself
+    media::Value colorSpace, image;
+    ASSERT_EQ(desc->m_pMediaFile->GetProperty("DecodeColorSpace", colorSpace), S_OK);
+    EXPECT_EQ(colorSpace, media::Value(std::uint64_t(0xFFFFFFFF8000001Cull)));
+    ASSERT_EQ(desc->m_pMediaFile->GetProperty("ImageFile", image), S_OK);
+    EXPECT_EQ(image, media::Value(std::int16_t(0)));
     desc->Release();
     SetFileDescOptions(FileDescOptions());
+}
+
+struct ProfileManager : IFileDescProfileManager {
+    std::uint64_t GetDefaultColorSpace() const override { return 28; }
+};
+
+TEST(FileDescOracleTest, ProfileManagerAndOpenWithAGivenMediaFile) {
+    QC_REQUIRE_TOOL("ffmpeg");
+    auto clip = MakeTaggedClip();
+    ProfileManager manager;
+    CFileDesc desc(&manager);
+    media::Ref<media::Object> file;
+    ASSERT_EQ(media::create(media::CLSID_MediaFile, file), S_OK);
+    ASSERT_EQ(desc.OpenWithMediaFile(clip.string(), "", file.Get()), 0);
+    EXPECT_EQ(static_cast<media::Object*>(desc.m_pMediaFile.Get()), file.Get());
+    media::Value colorSpace;
+    ASSERT_EQ(desc.m_pMediaFile->GetProperty("DecodeColorSpace", colorSpace), S_OK);
+    EXPECT_EQ(colorSpace, media::Value(std::uint64_t(28)));
+    ASSERT_TRUE(desc.m_pDstFileDesc);
+    EXPECT_TRUE(
+        desc.m_pDstFileDesc->GetSources().empty()); // with a manager the wrapper is not listed
+    ASSERT_TRUE(desc.m_pDstFileDesc->GetProfileDesc());
+    EXPECT_EQ(desc.m_pDstFileDesc->GetProfileDesc()->m_pTagsDocument.Get(),
+              desc.m_pTagsDocument.Get());
+    EXPECT_EQ(desc.m_pDstFileDesc->GetProfileManager(), &manager);
+    desc.SetProfileManager(nullptr);
+    EXPECT_EQ(desc.m_pDstFileDesc->GetProfileManager(), nullptr);
+    // No encoder class yet: releasing its resources is a clean failure.
+    desc.FreeDestinationResources(-2, 0x10001);
+    EXPECT_FALSE(desc.m_pDstFileDesc->HasEncoder());
 }
 
 TEST(FileDescOracleTest, ThumbnailPositionsAndSizes) {
