@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <sstream>
 
 #include "base/fsutil/Paths.h"
 #include "base/fsutil/SpecialFolders.h"
@@ -56,26 +57,14 @@ bool IsOnOpticalDisc(const std::string& path, std::string* label) {
     std::string abs = std::filesystem::weakly_canonical(path, ec).string();
     if (ec || abs.empty())
         return false;
-    std::ifstream mounts("/proc/self/mounts");
-    std::string device, point, type, rest, bestDevice, bestType;
-    std::size_t bestLength = 0;
-    while (mounts >> device >> point >> type && std::getline(mounts, rest)) {
-        point = Unescape(point);
-        bool under =
-            abs == point ||
-            (abs.compare(0, point.size(), point) == 0 &&
-             (point.back() == '/' || (abs.size() > point.size() && abs[point.size()] == '/')));
-        if (under && point.size() >= bestLength) {
-            bestLength = point.size();
-            bestDevice = Unescape(device);
-            bestType = type;
-        }
-    }
-    if (bestType != "iso9660" && bestType != "udf")
+    std::ifstream file("/proc/self/mounts");
+    std::string mounts((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::string device;
+    if (!FindOpticalDiscMount(abs, mounts, &device))
         return false;
     if (label) {
         label->clear();
-        auto dev = std::filesystem::weakly_canonical(bestDevice, ec);
+        auto dev = std::filesystem::weakly_canonical(device, ec);
         for (auto& e : std::filesystem::directory_iterator("/dev/disk/by-label", ec)) {
             std::error_code ec2;
             if (std::filesystem::weakly_canonical(e.path(), ec2) == dev && !ec2) {
@@ -127,6 +116,34 @@ std::string LabelToName(std::string label) {
 }
 
 } // namespace
+
+bool FindOpticalDiscMount(const std::string& absolutePath, const std::string& mounts,
+                          std::string* device) {
+    std::istringstream in(mounts);
+    std::string line, bestDevice, bestType;
+    std::size_t bestLength = 0;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        std::string dev, point, type;
+        if (!(fields >> dev >> point >> type))
+            continue;
+        point = Unescape(point);
+        bool under = absolutePath == point ||
+                     (absolutePath.compare(0, point.size(), point) == 0 &&
+                      (point.back() == '/' ||
+                       (absolutePath.size() > point.size() && absolutePath[point.size()] == '/')));
+        if (under && point.size() >= bestLength) {
+            bestLength = point.size();
+            bestDevice = Unescape(dev);
+            bestType = type;
+        }
+    }
+    if (bestType != "iso9660" && bestType != "udf")
+        return false;
+    if (device)
+        *device = bestDevice;
+    return true;
+}
 
 void SetFileDescOptions(const FileDescOptions& options) {
     std::lock_guard l(g_OptionsLock);

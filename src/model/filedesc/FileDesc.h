@@ -168,5 +168,10 @@ private:
     std::uint32_t m_EventCookie = 0;
 };
 
+// Whether a path lies on an ISO 9660 or UDF mount of a mount table (the text of /proc/self/mounts,
+// the deepest mount point holding the path counts); the mount's device goes to *device.
+bool FindOpticalDiscMount(const std::string& absolutePath, const std::string& mounts,
+                          std::string* device);
+
 // Allocates a wrapper with the profile manager (count 1).
 void CreateFileDesc(CFileDesc** out, IFileDescProfileManager* profileManager);

@@ -257,4 +257,27 @@ TEST(FileDescTest, AudioTrackChoices) {
     EXPECT_EQ(plain.items[0], (std::pair<std::string, std::int32_t>("Track 1", 0)));
 }
 
+TEST(FileDescTest, OpticalDiscMounts) {
+    const std::string mounts = "/dev/sda1 / ext4 rw 0 0\n"
+                               "/dev/sr0 /media/cd iso9660 ro 0 0\n"
+                               "/dev/sr1 /media/my\\040disc udf ro 0 0\n"
+                               "/dev/sdb1 /media/cd/inner ext4 rw 0 0\n";
+    struct Case {
+        const char* path;
+        bool disc;
+        const char* device;
+    } cases[] = {
+        {"/media/cd/VIDEO_TS/VTS_01_1.VOB", true, "/dev/sr0"},
+        {"/media/cdrom/clip.mp4", false, ""},    // a name that only starts like the mount point
+        {"/media/cd/inner/clip.mp4", false, ""}, // a deeper mount of another kind
+        {"/media/my disc/clip.mp4", true, "/dev/sr1"}, // escaped blank in the table
+        {"/home/u/clip.mp4", false, ""},
+    };
+    for (const auto& c : cases) {
+        std::string device;
+        EXPECT_EQ(FindOpticalDiscMount(c.path, mounts, &device), c.disc) << c.path;
+        EXPECT_EQ(device, c.device) << c.path;
+    }
+}
+
 } // namespace

@@ -1,0 +1,51 @@
+#include "platform/media/classes/Create.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/media/core/Formats.h"
+#include "platform/media/core/MediaFile.h"
+#include "platform/media/core/PropertyBag.h"
+#include "platform/media/core/Registry.h"
+
+namespace media {
+namespace {
+
+TEST(MediaCreateTest, BuiltClassesUnknownClassesAndMissingInterfaces) {
+    Ref<IPropertyBag> bag;
+    EXPECT_EQ(create(CLSID_PropertyDocument, bag), S_OK);
+    EXPECT_TRUE(bag);
+    Ref<IMediaFile> file;
+    EXPECT_EQ(create(CLSID_MediaFile, file), S_OK);
+    Ref<IFrameConverter> converter;
+    EXPECT_EQ(create(CLSID_FrameConverter, converter), S_OK);
+    Ref<IVideoFormat> format;
+    EXPECT_EQ(create(CLSID_VideoFormat, format), S_OK);
+
+    // Classes the layer does not build: not registered, and no object.
+    for (const CLSID& clsid : {CLSID_Player, CLSID_Sequence, GUID_NULL}) {
+        Ref<Object> none = CreateVideoFormat();
+        EXPECT_EQ(create(clsid, none), REGDB_E_CLASSNOTREG);
+        EXPECT_FALSE(none);
+    }
+    // An object without the asked interface.
+    Ref<IMediaFile> wrong;
+    EXPECT_EQ(create(CLSID_PropertyDocument, wrong), E_NOINTERFACE);
+    EXPECT_FALSE(wrong);
+}
+
+TEST(MediaCreateTest, RegisteredClassesTakePrecedenceAndCanBeRemoved) {
+    int made = 0;
+    RegisterClass(CLSID_Player, [&] {
+        ++made;
+        return CreateAudioFormat();
+    });
+    Ref<IAudioFormat> audio;
+    EXPECT_EQ(create(CLSID_Player, audio), S_OK);
+    EXPECT_EQ(made, 1);
+    RegisterClass(CLSID_Player, nullptr);
+    Ref<Object> none;
+    EXPECT_EQ(create(CLSID_Player, none), REGDB_E_CLASSNOTREG);
+}
+
+} // namespace
+} // namespace media
