@@ -186,7 +186,16 @@ TEST(CompoundFile, NamesFollowTheElementRules) {
 
 TEST(CompoundFile, OpensAreExclusive) {
     const std::string path = (TestRoot() / "lock.cfb").string();
-    Create(path, false).reset();
+    {
+        // A new file is not at its path yet, and still cannot be opened a second time.
+        IStoragePtr root = Create(path, false);
+        IStoragePtr again;
+        EXPECT_EQ(StgOpenStorageEx(path, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, nullptr, &again),
+                  STG_E_SHAREVIOLATION);
+        EXPECT_EQ(StgOpenStorageEx((TestRoot() / "." / "lock.cfb").string(),
+                                   STGM_READ | STGM_SHARE_EXCLUSIVE, 0, nullptr, &again),
+                  STG_E_SHAREVIOLATION);
+    }
     {
         // Replacing an existing file keeps it locked while the new one is written.
         IStoragePtr root = Create(path, false);

@@ -9,7 +9,9 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <random>
+#include <set>
 
 #include "platform/compound_file/CompoundFile.h"
 #include "platform/win/Log.h"
@@ -75,6 +77,22 @@ std::uint64_t CeilDiv(std::uint64_t a, std::uint64_t b) {
     return a / b + (a % b != 0);
 }
 
+// Files being created in this process. A file that did not exist yet has no lock to find until it
+// is renamed into place, so opens of its path are refused here as a sharing violation, as they
+// would be on the open file.
+std::mutex g_creatingMutex;
+std::set<std::string> g_creating;
+
+std::string CreationKey(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::absolute(path, ec).lexically_normal().string();
+}
+
+bool IsBeingCreated(const std::string& path) {
+    std::lock_guard lock(g_creatingMutex);
+    return g_creating.count(CreationKey(path)) != 0;
+}
+
 int FsyncFolderOf(const std::string& path) {
     std::filesystem::path folder = std::filesystem::path(path).parent_path();
     if (folder.empty())
@@ -132,6 +150,8 @@ HRESULT CEngine::Create(const std::string& path, bool failIfThere, bool largeSec
     e->m_writable = true;
     e->m_shift = largeSectors ? 12 : 9;
     e->m_sectorSize = 1u << e->m_shift;
+    if (IsBeingCreated(path))
+        return STG_E_SHAREVIOLATION;
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd >= 0) {
         e->m_lockFd = fd;
@@ -153,6 +173,11 @@ HRESULT CEngine::Create(const std::string& path, bool failIfThere, bool largeSec
     root.type = kTypeRoot;
     root.chainLoaded = true;
     e->m_dir.push_back(std::move(root));
+    {
+        std::lock_guard lock(g_creatingMutex);
+        e->m_creationKey = CreationKey(path);
+        g_creating.insert(e->m_creationKey);
+    }
     *engine = std::move(e);
     return S_OK;
 }
@@ -161,6 +186,8 @@ HRESULT CEngine::Open(const std::string& path, bool writable, std::shared_ptr<CE
     std::shared_ptr<CEngine> e(new CEngine);
     e->m_path = path;
     e->m_writable = writable;
+    if (IsBeingCreated(path))
+        return STG_E_SHAREVIOLATION;
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return FromErrno(errno, true);
@@ -249,6 +276,10 @@ void CEngine::Finish() {
     if (m_lockFd >= 0)
         ::close(m_lockFd);
     m_fd = m_lockFd = -1;
+    if (!m_creationKey.empty()) {
+        std::lock_guard lock(g_creatingMutex);
+        g_creating.erase(m_creationKey);
+    }
 }
 
 HRESULT CEngine::Touch() {

@@ -120,6 +120,7 @@ private:
 
     std::string m_path;
     std::string m_tempPath;
+    std::string m_creationKey; // set while this engine creates its file
     int m_lockFd = -1; // the file at the path (locked); the data file when not writing to a copy
     int m_fd = -1;     // the file read and written
     bool m_writable = false;
