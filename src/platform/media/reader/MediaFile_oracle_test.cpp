@@ -164,6 +164,22 @@ TEST(MediaFileOracleTest, ProxySizeAndConverterSizes) {
     ASSERT_EQ(file->ReadFrame(-1, 0, obj), S_OK);
     EXPECT_EQ(Query<IVideoFrame>(obj)->GetWidth(), 160);
 
+    // The decoder control switches between the proxy size and the full size.
+    Ref<Object> decoder;
+    ASSERT_EQ(file->GetVideoDecoder(0, -1, decoder), S_OK);
+    auto control = Query<IDecoderControl>(decoder);
+    ASSERT_EQ(control->Command(kDecoderCanUseProxy, 0, nullptr), S_OK);
+    Value can;
+    ASSERT_EQ(control->GetProperty("CanUseProxy", can), S_OK);
+    EXPECT_EQ(can, Value(true));
+    ASSERT_EQ(control->Command(kDecoderFullSize, 0, nullptr), S_OK);
+    ASSERT_EQ(file->ReadFrame(-1, 0, obj), S_OK);
+    EXPECT_EQ(Query<IVideoFrame>(obj)->GetWidth(), 320);
+    ASSERT_EQ(control->Command(kDecoderProxySize, 0, nullptr), S_OK);
+    ASSERT_EQ(file->ReadFrame(-1, 0, obj), S_OK);
+    EXPECT_EQ(Query<IVideoFrame>(obj)->GetHeight(), 120);
+    EXPECT_EQ(control->Command(25, 0, nullptr), E_NOTIMPL); // no decoder choice (hardware)
+
     Ref<IFrameConverter> converter;
     ASSERT_EQ(create(CLSID_FrameConverter, converter), S_OK);
     VideoFormatInfo huge;
