@@ -438,6 +438,11 @@ private:
             auto n = text.AsInt64();
             if (!n)
                 return false;
+            // A number outside its type's range is a damaged document, not a value to wrap.
+            if ((t == ValueType::Int16 && (*n < INT16_MIN || *n > INT16_MAX)) ||
+                (t == ValueType::Int32 && (*n < INT32_MIN || *n > INT32_MAX)) ||
+                (t == ValueType::UInt32 && (*n < 0 || *n > std::int64_t(UINT32_MAX))))
+                return false;
             if (t == ValueType::Int16)
                 v = Value(std::int16_t(*n));
             else if (t == ValueType::Int32)
