@@ -138,9 +138,11 @@ TEST(PropertyBagTest, BadInputIsRefusedAndLeavesTheDocument) {
     bag->PutInt("Keep", 0, 1);
     const char* bad[] = {
         "",
-        "<Root><v n=\"A\" t=\"i32\">x</v></Root>",   // not a number
-        "<Root><v t=\"i32\">1</v></Root>",           // no name
-        "<Root><v n=\"A\" t=\"what\">1</v></Root>",  // unknown type
+        "<Root><v n=\"A\" t=\"i32\">x</v></Root>",     // not a number
+        "<Root><v t=\"i32\">1</v></Root>",             // no name
+        "<Root><v n=\"A\" t=\"what\">1</v></Root>",    // unknown type
+        "<Root><v n=\"A\" t=\"i16\">40000</v></Root>", // out of its range
+        "<Root><v n=\"A\" t=\"u32\">-1</v></Root>",
         "<Root><other n=\"A\"/></Root>",             // unknown element
         "<Root><v n=\"A\" t=\"bin\">@@@</v></Root>", // bad base64
         "<Root><bag n=\"A\"><v n=\"B\">",            // cut off
