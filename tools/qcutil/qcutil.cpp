@@ -4,13 +4,18 @@
 //   qcutil sha1-text TEXT
 //   qcutil lut FILE
 //   qcutil audio-sync [--accurate] FIRST SECOND
+//   qcutil xmp-write TAGS.json [MARKERS.json] | xmp-read PACKET.xmp
+//   qcutil fonts | font-resolve FACE [WEIGHT [italic|regular [PITCH]]] | font-files FACE [...]
 #include <cstdio>
+#include <iostream>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "base/digest/Hashes.h"
+#include "base/fonts/FontCommands.h"
+#include "base/xmp/XmpCommands.h"
 #include "base/lut/LutFiles.h"
 #include "base/timecode/TimeCode.h"
 #ifdef QC_HAVE_AUDIOSYNC
@@ -25,7 +30,12 @@ int Usage() {
                          "       qcutil md5 [--quick] FILE\n"
                          "       qcutil sha1-text TEXT\n"
                          "       qcutil lut FILE\n"
-                         "       qcutil audio-sync [--accurate] FIRST SECOND\n");
+                         "       qcutil audio-sync [--accurate] FIRST SECOND\n"
+                         "       qcutil xmp-write TAGS.json [MARKERS.json]\n"
+                         "       qcutil xmp-read PACKET.xmp\n"
+                         "       qcutil fonts\n"
+                         "       qcutil font-resolve FACE [WEIGHT [italic|regular [PITCH]]]\n"
+                         "       qcutil font-files FACE [WEIGHT [italic|regular]]\n");
     return 2;
 }
 
@@ -163,6 +173,16 @@ int main(int argc, char** argv) {
     }
     if (command == "lut")
         return LutCommand(args);
+    if (command == "xmp-write")
+        return qc::xmp::RunXmpWriteCommand(args, std::cout, std::cerr);
+    if (command == "xmp-read")
+        return qc::xmp::RunXmpReadCommand(args, std::cout, std::cerr);
+    if (command == "fonts")
+        return qc::fonts::RunFontsCommand(args, std::cout, std::cerr);
+    if (command == "font-resolve")
+        return qc::fonts::RunFontResolveCommand(args, std::cout, std::cerr);
+    if (command == "font-files")
+        return qc::fonts::RunFontFilesCommand(args, std::cout, std::cerr);
 #ifdef QC_HAVE_AUDIOSYNC
     if (command == "audio-sync")
         return AudioSyncCommand(args);

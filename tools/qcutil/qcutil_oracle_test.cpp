@@ -93,3 +93,20 @@ TEST(QcutilOracle, LutFile) {
 }
 
 } // namespace
+
+namespace {
+// The XMP and font commands reach their libraries: a written packet is well-formed XML and reads back.
+TEST(QcutilOracle, XmpAndFontCommands) {
+    QC_REQUIRE_TOOL("xmllint");
+    const auto tags = qc::test::TestRoot() / "tags.json";
+    qc::test::WriteFileBytes(tags, R"({"title":"Harbour at dawn","width":1920,"height":1080})");
+    const auto packet = qc::test::TestRoot() / "out.xmp";
+    qc::test::WriteFileBytes(packet, RunQcutil({"xmp-write", tags.string()}));
+    EXPECT_EQ(qc::test::RunCommand({"xmllint", "--noout", packet.string()}).exitCode, 0);
+    EXPECT_NE(RunQcutil({"xmp-read", packet.string()}).find("Harbour at dawn"), std::string::npos);
+
+    EXPECT_NE(RunQcutil({"font-resolve", "NoSuchFont", "700", "italic"}).find("family:"),
+              std::string::npos);
+    EXPECT_NE(qc::test::RunCommand({Qcutil(), "xmp-read"}).exitCode, 0);
+}
+} // namespace
