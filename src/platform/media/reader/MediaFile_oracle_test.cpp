@@ -251,6 +251,40 @@ TEST(MediaFileOracleTest, PictureNameIsNotAPattern) {
     EXPECT_EQ(Query<IVideoFormat>(fmt)->GetInfo().codecId, 64); // PNG in the program's numbering
 }
 
+// Damaged copies of a clip (cut short, bytes overwritten) open or fail, and read, without harm.
+TEST(MediaFileOracleTest, DamagedCopiesAreReadWithoutHarm) {
+    QC_REQUIRE_TOOL("ffmpeg");
+    auto clip = MakeTaggedClip();
+    std::string bytes = qc::test::ReadFileBytes(clip);
+    std::uint32_t seed = 12345;
+    auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+    for (int round = 0; round < 24; ++round) {
+        std::string damaged = bytes;
+        if (round < 8) {
+            damaged.resize(bytes.size() * std::size_t(round + 1) / 9);
+        } else {
+            for (int k = 0; k < 40; ++k)
+                damaged[next() % damaged.size()] = char(next() >> 24);
+        }
+        auto path = qc::test::TestRoot() / ("damaged" + std::to_string(round) + ".mp4");
+        qc::test::WriteFileBytes(path, damaged);
+        Result r = S_OK;
+        auto file = OpenFile(path.string(), &r);
+        if (!file)
+            continue;
+        Ref<Object> obj;
+        for (int i = 0; i < 5; ++i)
+            file->ReadFrame(-1, 0, obj);
+        file->Seek(-1, kSeekShown, 3000);
+        file->ReadFrame(-1, 0, obj);
+        if (auto source = Query<IMediaSource>(file)) {
+            source->ReadAudio(200, obj);
+            source->SeekAudio(4000);
+            source->ReadAudio(200, obj);
+        }
+    }
+}
+
 TEST(MediaFileOracleTest, UnknownVideoCodecOpensButDoesNotDecode) {
     QC_REQUIRE_TOOL("ffmpeg");
     auto clip = Make("odd.avi", {TestSource(160, 120, 10, 1)},
