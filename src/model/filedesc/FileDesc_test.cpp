@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "TestEnvironment.h"
+#include "platform/media/core/Registry.h"
 #include "platform/win/Log.h"
 
 namespace {
@@ -278,6 +279,25 @@ TEST(FileDescTest, OpticalDiscMounts) {
         EXPECT_EQ(FindOpticalDiscMount(c.path, mounts, &device), c.disc) << c.path;
         EXPECT_EQ(device, c.device) << c.path;
     }
+}
+
+// Without a media-file object the wrapper logs the failure and refuses to open.
+TEST(FileDescTest, MediaFileObjectThatCannotBeCreated) {
+    auto sink = std::make_shared<CaptureSink>();
+    qc::log::SetSink(sink);
+    media::RegisterClass(media::CLSID_MediaFile, [] { return media::Ref<media::Object>(); });
+    {
+        CFileDesc desc(nullptr);
+        EXPECT_FALSE(desc.m_pMediaFile);
+        EXPECT_TRUE(sink->Has("4 CFileDesc::CFileDesc Create interface fail: 0x8007000E"));
+        EXPECT_LT(desc.OpenFile(nullptr, "/nonexistent.mp4", "", 0), 0);
+        EXPECT_FALSE(desc.m_bOpened);
+        EXPECT_FALSE(desc.ReadThumbnail(0));
+        EXPECT_EQ(desc.GetUsedHWDecoderState(), 0);
+        desc.FreeResources(1);
+    }
+    media::RegisterClass(media::CLSID_MediaFile, nullptr);
+    qc::log::SetSink(nullptr);
 }
 
 } // namespace
