@@ -335,7 +335,7 @@ BOOL App::OnIdle(LONG count) {
 BOOL App::ModalIdle(Dialog& dialog, LONG count) {
     if (count == 0)
         OnIdle(0);
-    if (!dialog.m_hWnd)
+    if (!dialog.m_hWnd || dialog.IsModalDone())
         return FALSE;
     return dialog.SendMessage(WM_KICKIDLE, 0, count) != 0;
 }

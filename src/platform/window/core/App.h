@@ -34,7 +34,7 @@ enum SyncFlags : unsigned {
     SyncStyle = 1u << 5,
     SyncFont = 1u << 6,
     SyncFocus = 1u << 7,
-    SyncDrop = 1u << 8,  // the window started or stopped taking drops
+    SyncDrop = 1u << 8, // the window started or stopped taking drops
     SyncAll = 0x1FFu,
 };
 

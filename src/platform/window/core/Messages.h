@@ -151,6 +151,7 @@ constexpr UINT SB_ENDSCROLL = 8;
 constexpr int SB_HORZ = 0;
 constexpr int SB_VERT = 1;
 constexpr int SB_CTL = 2;
+constexpr int SB_BOTH = 3;
 constexpr UINT TB_THUMBPOSITION = 4;
 constexpr UINT TB_THUMBTRACK = 5;
 constexpr UINT TB_ENDTRACK = 8;
@@ -363,7 +364,16 @@ constexpr UINT SIF_RANGE = 0x1;
 constexpr UINT SIF_PAGE = 0x2;
 constexpr UINT SIF_POS = 0x4;
 constexpr UINT SIF_TRACKPOS = 0x10;
+constexpr UINT SIF_DISABLENOSCROLL = 0x8;
 constexpr UINT SIF_ALL = 0x17;
+
+// System metrics.
+constexpr int SM_CXSCREEN = 0;
+constexpr int SM_CYSCREEN = 1;
+constexpr int SM_CXVSCROLL = 2;
+constexpr int SM_CYHSCROLL = 3;
+constexpr int SM_CXDRAG = 68;
+constexpr int SM_CYDRAG = 69;
 
 // Show commands.
 constexpr int SW_HIDE = 0;

@@ -14,7 +14,9 @@ gfx::Image& BufferFor(HWND h) {
     WindowData* d = FindWindowData(h);
     if (!d)
         return none;
-    const int w = std::max<LONG>(1, d->rect.Width()), hgt = std::max<LONG>(1, d->rect.Height());
+    RECT client;
+    Wnd::FromHandle(h)->GetClientRect(&client);
+    const int w = std::max<LONG>(1, client.right), hgt = std::max<LONG>(1, client.bottom);
     if (d->backBuffer.Width() != w || d->backBuffer.Height() != hgt) {
         if (!d->backBuffer.Create(w, hgt))
             return none;
@@ -57,7 +59,9 @@ void SetSysColor(int index, COLORREF color) {
 PaintCanvas::PaintCanvas(Wnd* wnd)
     : gfx::Canvas(BufferFor(wnd ? wnd->m_hWnd : 0)), m_hWnd(wnd ? wnd->m_hWnd : 0) {
     if (WindowData* d = FindWindowData(m_hWnd)) {
-        m_rcPaint = d->needsPaint ? d->invalid : RECT{0, 0, d->rect.Width(), d->rect.Height()};
+        RECT client;
+        Wnd::FromHandle(m_hWnd)->GetClientRect(&client);
+        m_rcPaint = d->needsPaint ? d->invalid : client;
         d->needsPaint = false;
         if (d->hasFont)
             SelectFont(d->font);

@@ -459,6 +459,10 @@ LRESULT Wnd::WindowProc(UINT msg, WPARAM w, LPARAM l) {
 
 namespace {
 
+int MulDivRound(int a, int b, int c) {
+    return int((static_cast<long long>(a) * b + c / 2) / c);
+}
+
 bool IsCtlColor(UINT msg) {
     return msg >= WM_CTLCOLORMSGBOX && msg <= WM_CTLCOLORSTATIC;
 }
@@ -618,7 +622,62 @@ RECT Wnd::GetRectInParent() const {
 
 void Wnd::GetClientRect(RECT* r) const {
     WindowData* d = FindWindowData(m_hWnd);
-    *r = d ? RECT{0, 0, d->rect.Width(), d->rect.Height()} : RECT{};
+    if (!d) {
+        *r = RECT{};
+        return;
+    }
+    // Window scroll bars take their room from the client area.
+    const int vbar = (d->style & WS_VSCROLL) ? GetSystemMetrics(SM_CXVSCROLL) : 0;
+    const int hbar = (d->style & WS_HSCROLL) ? GetSystemMetrics(SM_CYHSCROLL) : 0;
+    *r = RECT{0, 0, std::max<LONG>(0, d->rect.Width() - vbar),
+              std::max<LONG>(0, d->rect.Height() - hbar)};
+}
+
+namespace {
+SIZE g_Screen{1920, 1080};
+}
+
+int GetSystemMetrics(int index) {
+    const DpiValue dpi = Dpi();
+    switch (index) {
+    case SM_CXSCREEN:
+        return g_Screen.cx;
+    case SM_CYSCREEN:
+        return g_Screen.cy;
+    case SM_CXVSCROLL:
+        return MulDivRound(17, dpi.x, 96);
+    case SM_CYHSCROLL:
+        return MulDivRound(17, dpi.y, 96);
+    case SM_CXDRAG:
+        return MulDivRound(4, dpi.x, 96);
+    case SM_CYDRAG:
+        return MulDivRound(4, dpi.y, 96);
+    default:
+        return 0;
+    }
+}
+
+void SetScreenSize(SIZE size) {
+    g_Screen = size;
+}
+
+void Wnd::ShowScrollBar(int bar, BOOL show) {
+    WindowData* d = FindWindowData(m_hWnd);
+    if (!d)
+        return;
+    DWORD bits = bar == SB_HORZ   ? WS_HSCROLL
+                 : bar == SB_VERT ? WS_VSCROLL
+                 : bar == SB_BOTH ? (WS_HSCROLL | WS_VSCROLL)
+                                  : 0;
+    const DWORD style = show ? (d->style | bits) : (d->style & ~bits);
+    if (style == d->style)
+        return;
+    d->style = style;
+    SyncPeer(m_hWnd, SyncStyle | SyncState);
+    RECT client;
+    GetClientRect(&client);
+    SendMessage(WM_SIZE, 0, MAKELPARAM(client.right, client.bottom));
+    Invalidate();
 }
 
 void Wnd::ClientToScreen(POINT* p) const {
@@ -865,7 +924,8 @@ void Wnd::InvalidateRect(const RECT* r, BOOL) {
     WindowData* d = FindWindowData(m_hWnd);
     if (!d)
         return;
-    RECT client{0, 0, d->rect.Width(), d->rect.Height()};
+    RECT client;
+    GetClientRect(&client);
     RECT area = r ? *r : client;
     if (!IntersectRect(&area, &area, &client))
         return;
@@ -942,6 +1002,13 @@ BOOL Wnd::SetScrollInfo(int bar, const SCROLLINFO* info, BOOL redraw) {
     const int maxPos = std::max(s.nMin, s.nMax - std::max(0, int(s.nPage) - 1));
     s.nPos = std::clamp(s.nPos, s.nMin, maxPos);
     SyncPeer(m_hWnd, SyncState);
+    // A bar with nothing to scroll goes away (unless asked to stay disabled), one with something
+    // comes back.
+    if (info->fMask & (SIF_RANGE | SIF_PAGE)) {
+        const bool needed = s.nMax > s.nMin && (s.nPage == 0 || int(s.nPage) <= s.nMax - s.nMin);
+        if (needed || !(info->fMask & SIF_DISABLENOSCROLL))
+            ShowScrollBar(bar, needed);
+    }
     return TRUE;
 }
 

@@ -233,6 +233,9 @@ public:
     int GetScrollPos(int bar) const;
     void SetScrollRange(int bar, int minPos, int maxPos, BOOL redraw = TRUE);
     void GetScrollRange(int bar, int* minPos, int* maxPos) const;
+    // Shows or hides a window scroll bar (SB_HORZ, SB_VERT or SB_BOTH); the client area changes
+    // with it.
+    void ShowScrollBar(int bar, BOOL show = TRUE);
 
     // ---- update-UI ----
     // Routes CN_UPDATE_COMMAND_UI for every child control with an id to target (MFC's
@@ -279,6 +282,9 @@ BOOL GetWindowRect(HWND h, RECT* r);
 BOOL ScreenToClient(HWND h, POINT* p);
 BOOL ClientToScreen(HWND h, POINT* p);
 BOOL TrackMouseEvent(HWND h, DWORD flags);
+// Sizes the layer uses (scroll bar width, drag threshold), scaled to the DPI.
+int GetSystemMetrics(int index);
+void SetScreenSize(SIZE size); // the backend reports the screen
 
 // Keyboard state: high bit set while down, low bit toggled. The backend updates it per event; tests
 // set it.

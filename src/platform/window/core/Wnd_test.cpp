@@ -364,6 +364,51 @@ TEST(Window, FocusAndMouseLeaveNotifications) {
     EXPECT_EQ(a.Count(WM_MOUSELEAVE), 1); // tracking is one-shot
 }
 
+TEST(Window, ScrollBarsComeAndGoWithTheRangeAndTakeClientRoom) {
+    Harness h;
+    Recorder w;
+    ASSERT_TRUE(w.CreateEx(0, "Canvas", "", WS_POPUP | WS_VISIBLE, R(0, 0, 200, 100), nullptr, 0));
+    RECT client;
+    w.GetClientRect(&client);
+    EXPECT_EQ(client, R(0, 0, 200, 100));
+    SCROLLINFO si;
+    si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    si.nMin = 0, si.nMax = 999, si.nPage = 100, si.nPos = 950;
+    w.SetScrollInfo(SB_VERT, &si);
+    EXPECT_EQ(w.GetScrollPos(SB_VERT), 900); // clamped to max - page + 1
+    w.GetClientRect(&client);
+    EXPECT_EQ(client, R(0, 0, 200 - GetSystemMetrics(SM_CXVSCROLL), 100));
+    const auto sizes = w.Of(WM_SIZE);
+    ASSERT_FALSE(sizes.empty());
+    EXPECT_EQ(GET_X_LPARAM(sizes.back().lParam), client.right);
+    // Nothing left to scroll: the bar goes and the room comes back.
+    si.fMask = SIF_RANGE | SIF_PAGE;
+    si.nMax = 50;
+    w.SetScrollInfo(SB_VERT, &si);
+    w.GetClientRect(&client);
+    EXPECT_EQ(client.right, 200);
+    h.SetDpi(192);
+    EXPECT_EQ(GetSystemMetrics(SM_CXVSCROLL), 34);
+}
+
+TEST(Window, PaintPumpDispatchesOnlyPaint) {
+    Harness h;
+    Recorder w;
+    ASSERT_TRUE(w.CreateEx(0, "W", "", WS_POPUP | WS_VISIBLE, R(0, 0, 50, 50), nullptr, 0));
+    h.Pump();
+    w.entries.clear();
+    w.PostMessage(WM_USER + 1);
+    w.Invalidate();
+    PumpPaintMessages(w);
+    EXPECT_EQ(w.Count(WM_PAINT), 1);
+    EXPECT_EQ(w.Count(WM_USER + 1), 0); // taken and dropped, as the blocking operation wants
+    h.Pump();
+    EXPECT_EQ(w.Count(WM_USER + 1), 0);
+    w.PostMessage(WM_USER + 2);
+    EXPECT_EQ(PumpMessages(w), 0);
+    EXPECT_EQ(w.Count(WM_USER + 2), 1);
+}
+
 TEST(Window, KeyStateAndShowCursorCount) {
     Harness h;
     EXPECT_EQ(GetKeyState(VK_CONTROL) & 0x8000, 0);

@@ -263,8 +263,12 @@ public:
 
     HWND h;
     Kind kind;
-    wxWindow* frame = nullptr; // top-level only
+    wxWindow* frame = nullptr;     // top-level only
+    wxWindow* container = nullptr; // a drawn window with scroll bars: holds the client and the bars
     wxWindow* win = nullptr;
+    wxScrollBar* bars[2] = {nullptr, nullptr}; // SB_HORZ, SB_VERT
+    wxWindow* Outer() const { return frame ? frame : container ? container : win; }
+    void LayoutScrollBars(WindowData* d);
     std::map<HTREEITEM, wxTreeItemId> treeItems;
 
 private:
@@ -339,9 +343,9 @@ WxPeer::~WxPeer() {
     if (frame) {
         frame->Hide();
         frame->Destroy(); // deferred by the toolkit, safe inside its own events
-    } else if (win) {
-        win->Hide();
-        wxTheApp->ScheduleForDestruction(win);
+    } else if (wxWindow* outer = Outer()) {
+        outer->Hide();
+        wxTheApp->ScheduleForDestruction(outer);
     }
 }
 
@@ -410,7 +414,48 @@ void WxPeer::Create(WindowData* d, wxWindow* parent) {
         return;
     }
     case Kind::Drawn:
-        win = new DrawnWindow(parent, h, r);
+        if (d->style & (WS_HSCROLL | WS_VSCROLL)) {
+            // Window scroll bars are our own children beside the client area, so the client size is
+            // the one the layer computes, whatever the theme's scroll bars would take.
+            container = new wxWindow(parent, wxID_ANY, pos, size, wxBORDER_NONE);
+            win = new DrawnWindow(container, h, RECT{0, 0, 1, 1});
+            for (int bar = SB_HORZ; bar <= SB_VERT; ++bar) {
+                bars[bar] = new wxScrollBar(container, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                            bar == SB_HORZ ? wxSB_HORIZONTAL : wxSB_VERTICAL);
+                struct Code {
+                    wxEventType type;
+                    UINT code;
+                };
+                static const Code codes[] = {{wxEVT_SCROLL_TOP, SB_TOP},
+                                             {wxEVT_SCROLL_BOTTOM, SB_BOTTOM},
+                                             {wxEVT_SCROLL_LINEUP, SB_LINEUP},
+                                             {wxEVT_SCROLL_LINEDOWN, SB_LINEDOWN},
+                                             {wxEVT_SCROLL_PAGEUP, SB_PAGEUP},
+                                             {wxEVT_SCROLL_PAGEDOWN, SB_PAGEDOWN},
+                                             {wxEVT_SCROLL_THUMBTRACK, SB_THUMBTRACK},
+                                             {wxEVT_SCROLL_THUMBRELEASE, SB_THUMBPOSITION},
+                                             {wxEVT_SCROLL_CHANGED, SB_ENDSCROLL}};
+                for (const Code& c : codes) {
+                    const UINT code = c.code;
+                    bars[bar]->Bind(wxEventTypeTag<wxScrollEvent>(c.type),
+                                    [h = h, bar, code](wxScrollEvent& e) {
+                                        WindowData* wd = FindWindowData(h);
+                                        if (!wd)
+                                            return;
+                                        const int pos = wd->scroll[bar].nMin + e.GetPosition();
+                                        wd->scroll[bar].nTrackPos = pos;
+                                        SendMessage(h, bar == SB_HORZ ? WM_HSCROLL : WM_VSCROLL,
+                                                    MAKEWPARAM(int(code), pos), 0);
+                                        // The window sets the position it wants; the bar shows that
+                                        // one.
+                                        SyncPeer(h, SyncState);
+                                    });
+                }
+            }
+            LayoutScrollBars(d);
+        } else {
+            win = new DrawnWindow(parent, h, r);
+        }
         break;
     case Kind::Static:
         win = new wxStaticText(parent, wxID_ANY, text, pos, size, wxST_NO_AUTORESIZE);
@@ -494,8 +539,8 @@ void WxPeer::Create(WindowData* d, wxWindow* parent) {
     win->SetName(W(d->className));
     if (kind == Kind::StatusBar)
         win->SetSize(pos.x, pos.y, size.x, size.y);
-    win->Show((d->style & WS_VISIBLE) != 0);
-    win->Enable(!(d->style & WS_DISABLED));
+    Outer()->Show((d->style & WS_VISIBLE) != 0);
+    Outer()->Enable(!(d->style & WS_DISABLED));
     BindInput(kind != Kind::Drawn);
     BindControl();
 }
@@ -742,17 +787,19 @@ void WxPeer::Sync(unsigned what) {
     WindowData* d = FindWindowData(h);
     if (!d || !win)
         return;
-    wxWindow* outer = frame ? frame : win;
+    wxWindow* outer = Outer();
     if (what & SyncGeometry) {
         if (frame) {
             frame->SetPosition(wxPoint(d->rect.left, d->rect.top));
             frame->SetClientSize(
                 wxSize(std::max<LONG>(1, d->rect.Width()), std::max<LONG>(1, d->rect.Height())));
         } else {
-            win->SetSize(d->rect.left, d->rect.top, std::max<LONG>(1, d->rect.Width()),
-                         std::max<LONG>(1, d->rect.Height()));
+            outer->SetSize(d->rect.left, d->rect.top, std::max<LONG>(1, d->rect.Width()),
+                           std::max<LONG>(1, d->rect.Height()));
         }
     }
+    if (container && (what & (SyncGeometry | SyncStyle | SyncState)))
+        LayoutScrollBars(d);
     if (what & SyncVisible)
         outer->Show((d->style & WS_VISIBLE) != 0);
     if (what & SyncEnabled)
@@ -795,6 +842,25 @@ void WxPeer::Sync(unsigned what) {
     if (what & SyncDrop) {
         const bool takes = GetDropTarget(h) || AcceptsFiles(h);
         win->SetDropTarget(takes ? new FileDrop(h) : nullptr);
+    }
+}
+
+void WxPeer::LayoutScrollBars(WindowData* d) {
+    RECT client;
+    Wnd::FromHandle(h)->GetClientRect(&client);
+    win->SetSize(0, 0, std::max<LONG>(1, client.right), std::max<LONG>(1, client.bottom));
+    const int vw = GetSystemMetrics(SM_CXVSCROLL), hh = GetSystemMetrics(SM_CYHSCROLL);
+    const bool showH = (d->style & WS_HSCROLL) != 0, showV = (d->style & WS_VSCROLL) != 0;
+    bars[SB_HORZ]->Show(showH);
+    bars[SB_VERT]->Show(showV);
+    if (showH)
+        bars[SB_HORZ]->SetSize(0, client.bottom, std::max<LONG>(1, client.right), hh);
+    if (showV)
+        bars[SB_VERT]->SetSize(client.right, 0, vw, std::max<LONG>(1, client.bottom));
+    for (int bar = SB_HORZ; bar <= SB_VERT; ++bar) {
+        const SCROLLINFO& s = d->scroll[bar];
+        const int page = std::max(1, int(s.nPage));
+        bars[bar]->SetScrollbar(s.nPos - s.nMin, page, std::max(1, s.nMax - s.nMin + 1), page);
     }
 }
 

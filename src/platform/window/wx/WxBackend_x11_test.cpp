@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <wx/button.h>
+#include <wx/scrolbar.h>
 #include <wx/spinbutt.h>
 #include <wx/textctrl.h>
 
@@ -128,9 +129,10 @@ public:
 protected:
     WK_DECLARE_MESSAGE_MAP()
     LRESULT OnKick(WPARAM, LPARAM) {
+        // The first answer asks for more idle time, as a dialog with idle work does.
         if (++kicks == 2)
             EndDialog(IDRETRY);
-        return 0;
+        return 1;
     }
 };
 
@@ -208,6 +210,35 @@ TEST_F(WxTest, FrameWithDrawnChildAndControlsCanBeCaptured) {
     ASSERT_GT(png.size(), 100u);
     EXPECT_EQ(png.substr(1, 3), "PNG");
     EXPECT_FALSE(knob.GetSafeHwnd() == 0);
+}
+
+TEST_F(WxTest, DrawnWindowScrollBarsSendScrollMessages) {
+    Frame frame;
+    ASSERT_TRUE(frame.CreateEx(0, "Frame", "Test", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                               RECT{50, 50, 450, 350}, nullptr, 0));
+    test::Recorder canvas;
+    ASSERT_TRUE(canvas.Create("Canvas", "", WS_CHILD | WS_VISIBLE | WS_HSCROLL | WS_VSCROLL,
+                              RECT{0, 0, 300, 200}, &frame, 3));
+    SCROLLINFO si;
+    si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    si.nMax = 999, si.nPage = 100, si.nPos = 10;
+    canvas.SetScrollInfo(SB_VERT, &si);
+    wxb::ProcessPending();
+    RECT client;
+    canvas.GetClientRect(&client);
+    wxWindow* peer = wxb::PeerWindow(canvas);
+    ASSERT_NE(peer, nullptr);
+    EXPECT_EQ(peer->GetSize().x,
+              client.right); // the painted area is the client area the layer computes
+    auto* bar = dynamic_cast<wxScrollBar*>(peer->GetParent()->GetChildren()[2]);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->GetThumbPosition(), 10);
+    wxScrollEvent e(wxEVT_SCROLL_LINEDOWN, bar->GetId(), 11, wxVERTICAL);
+    e.SetEventObject(bar);
+    bar->GetEventHandler()->ProcessEvent(e);
+    const auto got = canvas.Of(WM_VSCROLL);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(LOWORD(got[0].wParam), SB_LINEDOWN);
 }
 
 class MainWindow : public Wnd {
