@@ -23,6 +23,7 @@ class FileDialog;
 class ColorDialog;
 class DataObject;
 class DropSource;
+class Menu;
 
 // What changed in a window, for its native peer.
 enum SyncFlags : unsigned {
@@ -79,6 +80,8 @@ public:
     ClipboardWrite(const std::vector<std::pair<std::string, std::string>>& entries) = 0;
     virtual bool ClipboardRead(const std::string& format, std::string& bytes) = 0;
     virtual bool ClipboardHas(const std::string& format) = 0;
+    // Shows a popup menu at a screen point until the user chooses (the id) or dismisses it (0).
+    virtual UINT TrackPopupMenu(Menu& menu, POINT screen, HWND owner) = 0;
     // Runs a drag of data (modal until dropped or cancelled); returns DRAGDROP_S_DROP or
     // DRAGDROP_S_CANCEL.
     virtual HRESULT DoDragDrop(DataObject& data, DropSource& source, DWORD allowedEffects,

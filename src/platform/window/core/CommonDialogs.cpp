@@ -90,6 +90,53 @@ INT_PTR TaskDialog::DoModal(Wnd* owner) {
     return result;
 }
 
+int MessageBox(Wnd* owner, const std::string& text, const std::string& caption, UINT type) {
+    TaskDialog td;
+    td.SetWindowTitle(caption);
+    td.SetContent(text);
+    switch (type & 0xF) {
+    case MB_OKCANCEL:
+        td.SetCommonButtons(TDCBF_OK_BUTTON | TDCBF_CANCEL_BUTTON);
+        break;
+    case MB_YESNOCANCEL:
+        td.SetCommonButtons(TDCBF_YES_BUTTON | TDCBF_NO_BUTTON | TDCBF_CANCEL_BUTTON);
+        break;
+    case MB_YESNO:
+        td.SetCommonButtons(TDCBF_YES_BUTTON | TDCBF_NO_BUTTON);
+        break;
+    case MB_RETRYCANCEL:
+        td.SetCommonButtons(TDCBF_RETRY_BUTTON | TDCBF_CANCEL_BUTTON);
+        break;
+    default:
+        td.SetCommonButtons(TDCBF_OK_BUTTON);
+        break;
+    }
+    switch (type & 0xF0) {
+    case MB_ICONERROR:
+        td.SetMainIcon(TD_ERROR_ICON);
+        break;
+    case MB_ICONWARNING:
+        td.SetMainIcon(TD_WARNING_ICON);
+        break;
+    case MB_ICONQUESTION:
+    case MB_ICONINFORMATION:
+        td.SetMainIcon(TD_INFORMATION_ICON);
+        break;
+    default:
+        break;
+    }
+    // Escape may close a box that has a Cancel button or only OK, as the platform's boxes allow.
+    if ((type & 0xF) != MB_YESNO)
+        td.EnableCancellation();
+    const INT_PTR r = td.DoModal(owner);
+    // A Yes/No box cannot be cancelled: Escape there means No.
+    if (r == IDCANCEL && (type & 0xF) == MB_YESNO)
+        return IDNO;
+    if (r == IDCANCEL && (type & 0xF) == MB_OK)
+        return IDOK;
+    return int(r);
+}
+
 void TaskDialog::OnHyperlinkClicked(const std::string& href) {
     ShellOpen(href);
 }

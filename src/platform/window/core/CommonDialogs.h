@@ -82,6 +82,18 @@ private:
     bool m_bVerificationChecked = false;
 };
 
+constexpr UINT MB_OK = 0x0;
+constexpr UINT MB_OKCANCEL = 0x1;
+constexpr UINT MB_RETRYCANCEL = 0x5;
+constexpr UINT MB_YESNOCANCEL = 0x3;
+constexpr UINT MB_YESNO = 0x4;
+constexpr UINT MB_ICONERROR = 0x10;
+constexpr UINT MB_ICONQUESTION = 0x20;
+constexpr UINT MB_ICONWARNING = 0x30;
+constexpr UINT MB_ICONINFORMATION = 0x40;
+// A plain message box, shown as a task dialog: the text as content, the caption as title.
+int MessageBox(Wnd* owner, const std::string& text, const std::string& caption, UINT type);
+
 // Opens a target with the desktop's handler (xdg-open), as the shell's "open" verb does.
 bool ShellOpen(const std::string& target);
 

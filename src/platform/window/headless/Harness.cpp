@@ -356,6 +356,30 @@ HRESULT Harness::DoDragDrop(DataObject& data, DropSource& source, DWORD allowed,
     return DRAGDROP_S_DROP;
 }
 
+UINT Harness::TrackPopupMenu(Menu& menu, POINT, HWND) {
+    // What was shown, one line per item: its text, "-" for separators, with "[x]" checked and
+    // "(off)" disabled.
+    std::vector<std::string> lines;
+    for (const auto& item : menu.Items()) {
+        if (item.flags & MF_SEPARATOR) {
+            lines.push_back("-");
+            continue;
+        }
+        std::string line = item.text;
+        if (item.flags & MF_CHECKED)
+            line += " [x]";
+        if (item.flags & (MF_GRAYED | MF_DISABLED))
+            line += " (off)";
+        lines.push_back(line);
+    }
+    m_ShownMenus.push_back(lines);
+    if (m_MenuAnswers.empty())
+        return 0;
+    const UINT id = m_MenuAnswers.front();
+    m_MenuAnswers.pop_front();
+    return id;
+}
+
 gfx::Image Harness::Render(HWND h) {
     m_App->PumpAll();
     gfx::Image out;

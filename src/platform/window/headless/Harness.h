@@ -17,6 +17,7 @@
 #include "platform/window/core/CommonDialogs.h"
 #include "platform/window/core/DataExchange.h"
 #include "platform/window/core/Dialog.h"
+#include "platform/window/core/Menu.h"
 
 namespace wk::test {
 
@@ -64,6 +65,9 @@ public:
     void AnswerFile(std::vector<std::string> paths, int filterIndex = 1);
     void CancelFile();
     void AnswerColor(COLORREF color);
+    // The next popup menu returns this id (0: dismissed).
+    void AnswerMenu(UINT id) { m_MenuAnswers.push_back(id); }
+    const std::vector<std::vector<std::string>>& ShownMenus() const { return m_ShownMenus; }
     // A drag started by the program ends over this window (client point), or is cancelled by
     // Escape.
     void PlanDrop(HWND h, POINT pt, bool escape = false);
@@ -102,6 +106,7 @@ public:
     bool ClipboardRead(const std::string& format, std::string& bytes) override;
     bool ClipboardHas(const std::string& format) override;
     HRESULT DoDragDrop(DataObject& data, DropSource& source, DWORD allowed, DWORD* effect) override;
+    UINT TrackPopupMenu(Menu& menu, POINT screen, HWND owner) override;
 
 private:
     void SendMouse(HWND target, UINT msg, POINT screen);
@@ -119,6 +124,8 @@ private:
     };
     std::deque<FileAnswer> m_FileAnswers;
     std::deque<COLORREF> m_ColorAnswers;
+    std::deque<UINT> m_MenuAnswers;
+    std::vector<std::vector<std::string>> m_ShownMenus;
     std::vector<ShownTask> m_ShownTasks;
     std::map<std::string, std::string> m_Clipboard;
     struct PlannedDrop {

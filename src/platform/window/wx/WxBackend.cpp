@@ -21,6 +21,7 @@
 #include <wx/init.h>
 #include <wx/listbox.h>
 #include <wx/listctrl.h>
+#include <wx/menu.h>
 #include <wx/radiobut.h>
 #include <wx/scrolbar.h>
 #include <wx/sizer.h>
@@ -48,6 +49,7 @@
 #include "platform/window/core/Controls.h"
 #include "platform/window/core/DataExchange.h"
 #include "platform/window/core/Dialog.h"
+#include "platform/window/core/Menu.h"
 #include "platform/window/core/PaintCanvas.h"
 #include "platform/window/core/WindowData.h"
 #include "platform/window/wx/WxPeers.h"
@@ -1377,6 +1379,38 @@ public:
         source.GiveFeedback(chosen);
         *effect = chosen;
         return chosen == DROPEFFECT_NONE ? DRAGDROP_S_CANCEL : DRAGDROP_S_DROP;
+    }
+
+    UINT TrackPopupMenu(Menu& menu, POINT screen, HWND owner) override {
+        wxWindow* w = PeerWindow(owner);
+        if (!w)
+            return 0;
+        std::function<wxMenu*(const Menu&)> build = [&](const Menu& m) {
+            auto* out = new wxMenu;
+            for (const auto& item : m.Items()) {
+                if (item.flags & MF_SEPARATOR) {
+                    out->AppendSeparator();
+                } else if (item.sub) {
+                    out->AppendSubMenu(build(*item.sub), W(item.text));
+                } else {
+                    // The toolkit refuses ids from 0x7FFF up: items get mapped automatic ids.
+                    const int id = ToolkitId(item.id);
+                    wxMenuItem* mi = (item.flags & MF_CHECKED)
+                                         ? out->AppendCheckItem(id, W(item.text))
+                                         : out->Append(id, W(item.text));
+                    if (item.flags & MF_CHECKED)
+                        mi->Check(true);
+                    if (item.flags & (MF_GRAYED | MF_DISABLED))
+                        mi->Enable(false);
+                }
+            }
+            return out;
+        };
+        std::unique_ptr<wxMenu> popup(build(menu));
+        POINT client = screen;
+        ScreenToClient(owner, &client);
+        const int chosen = w->GetPopupMenuSelectionFromUser(*popup, wxPoint(client.x, client.y));
+        return chosen == wxID_NONE ? 0 : CommandIdFromToolkit(chosen);
     }
 
     void OnIdle(wxIdleEvent& e) {
