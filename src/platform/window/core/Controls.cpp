@@ -8,6 +8,7 @@
 #include "platform/win/Log.h"
 #include "platform/win/Text.h"
 #include "platform/window/core/App.h"
+#include "platform/window/core/PaintCanvas.h"
 
 namespace wk {
 
@@ -1005,6 +1006,55 @@ BOOL ListCtrl::SetItemColors(int item, COLORREF text, COLORREF back) {
     s->items[size_t(item)].backColor = back;
     SyncPeer(m_hWnd, SyncState);
     return TRUE;
+}
+
+std::vector<ListCtrl::ItemLook> ListCtrl::QueryItemLooks(HWND h) {
+    std::vector<ItemLook> looks;
+    auto* s = GetControlState<ListCtrlState>(h);
+    if (!s)
+        return looks;
+    for (const auto& item : s->items)
+        looks.push_back(ItemLook{item.textColor, item.backColor, item.hasFont, item.font});
+    // The rows ask as the platform's list asks: the whole paint first, then each item when asked
+    // to.
+    static thread_local bool asking = false;
+    if (asking)
+        return looks;
+    asking = true;
+    NMLVCUSTOMDRAW cd;
+    cd.nmcd.hdr.code = NM_CUSTOMDRAW;
+    cd.nmcd.dwDrawStage = CDDS_PREPAINT;
+    const LRESULT wanted = NotifyParent(h, cd.nmcd.hdr);
+    if (wanted & CDRF_NOTIFYITEMDRAW) {
+        for (size_t i = 0; i < looks.size(); ++i) {
+            if (!(s = GetControlState<ListCtrlState>(h)) || i >= s->items.size())
+                break;
+            const auto& item = s->items[i];
+            NMLVCUSTOMDRAW row;
+            row.nmcd.hdr.code = NM_CUSTOMDRAW;
+            row.nmcd.dwDrawStage = CDDS_ITEMPREPAINT;
+            row.nmcd.dwItemSpec = i;
+            row.nmcd.uItemState = (item.state & LVIS_SELECTED) ? CDIS_SELECTED : 0;
+            row.nmcd.lItemlParam = item.data;
+            row.clrText =
+                looks[i].text == CLR_DEFAULT ? GetSysColor(COLOR_WINDOWTEXT) : looks[i].text;
+            row.clrTextBk =
+                looks[i].back == CLR_DEFAULT ? GetSysColor(COLOR_WINDOW) : looks[i].back;
+            const COLORREF text = row.clrText, back = row.clrTextBk;
+            const LRESULT r = NotifyParent(h, row.nmcd.hdr);
+            if (r & CDRF_NEWFONT) {
+                if (row.clrText != text)
+                    looks[i].text = row.clrText;
+                if (row.clrTextBk != back)
+                    looks[i].back = row.clrTextBk;
+                if (row.font)
+                    looks[i].hasFont = true,
+                    looks[i].font = *static_cast<const gfx::Font*>(row.font);
+            }
+        }
+    }
+    asking = false;
+    return looks;
 }
 
 // ---- TreeCtrl

@@ -84,6 +84,8 @@ struct ListCtrlState : ControlState {
         UINT state = 0;
         COLORREF textColor = CLR_DEFAULT;
         COLORREF backColor = CLR_DEFAULT;
+        bool hasFont = false;
+        gfx::Font font;
     };
     std::vector<Column> columns;
     std::vector<Item> items;
@@ -244,8 +246,18 @@ public:
     BOOL SetItemState(int item, UINT state, UINT mask);
     UINT GetItemState(int item, UINT mask) const;
     int GetNextSelected(int after = -1) const;
-    // Per-row colours (the custom-draw item pre-paint answers of the window code).
+    // Per-row colours set by the program (CLR_DEFAULT: the list's).
     BOOL SetItemColors(int item, COLORREF text, COLORREF back);
+    // How a row is drawn: the program's colours, then what the custom-draw notification (reflected
+    // to the list first, then its parent) answers for the item pre-paint stage. Backends call this
+    // when drawing rows.
+    struct ItemLook {
+        COLORREF text = CLR_DEFAULT;
+        COLORREF back = CLR_DEFAULT;
+        bool hasFont = false;
+        gfx::Font font;
+    };
+    static std::vector<ItemLook> QueryItemLooks(HWND list);
 };
 
 class TreeCtrl : public Wnd {

@@ -175,6 +175,55 @@ TEST_F(ControlsTest, CheckBoxesRadiosAndSliders) {
     EXPECT_EQ(HWND(parent.Of(WM_HSCROLL)[0].lParam), slider.m_hWnd);
 }
 
+// A list whose rows carry their own colours, answering the reflected custom-draw notification.
+struct RowLook {
+    COLORREF text, selectedText;
+    bool backSet;
+    COLORREF back, selectedBack;
+};
+
+class ColourList : public ListCtrl {
+protected:
+    WK_DECLARE_MESSAGE_MAP()
+    void OnCustomDraw(NMHDR* hdr, LRESULT* result) {
+        auto* cd = reinterpret_cast<NMLVCUSTOMDRAW*>(hdr);
+        *result = CDRF_DODEFAULT;
+        if (cd->nmcd.dwDrawStage == CDDS_PREPAINT) {
+            *result = CDRF_NOTIFYITEMDRAW;
+        } else if (cd->nmcd.dwDrawStage == CDDS_ITEMPREPAINT && cd->nmcd.lItemlParam) {
+            const auto* look = reinterpret_cast<const RowLook*>(cd->nmcd.lItemlParam);
+            const bool selected = GetItemState(int(cd->nmcd.dwItemSpec), LVIS_SELECTED) != 0;
+            cd->clrText = selected ? look->selectedText : look->text;
+            if (look->backSet)
+                cd->clrTextBk = selected ? look->selectedBack : look->back;
+            *result = CDRF_NEWFONT;
+        }
+    }
+};
+
+WK_BEGIN_MESSAGE_MAP(ColourList, ListCtrl)
+WK_ON_NOTIFY_REFLECT(NM_CUSTOMDRAW, OnCustomDraw)
+WK_END_MESSAGE_MAP()
+
+TEST_F(ControlsTest, RowsTakeTheColoursTheCustomDrawAnswerGives) {
+    ColourList list;
+    ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, RECT{0, 0, 200, 100}, &parent, 4));
+    list.InsertColumn(0, "File");
+    list.InsertItem(0, "plain");
+    list.InsertItem(1, "red");
+    const RowLook red{RGB(255, 0, 0), RGB(255, 255, 0), true, RGB(1, 1, 1), RGB(2, 2, 2)};
+    list.SetItemData(1, reinterpret_cast<LPARAM>(&red));
+    auto looks = ListCtrl::QueryItemLooks(list);
+    ASSERT_EQ(looks.size(), 2u);
+    EXPECT_EQ(looks[0].text, CLR_DEFAULT); // no data: the list's defaults
+    EXPECT_EQ(looks[1].text, RGB(255, 0, 0));
+    EXPECT_EQ(looks[1].back, RGB(1, 1, 1));
+    user::Select(list, 1);
+    looks = ListCtrl::QueryItemLooks(list);
+    EXPECT_EQ(looks[1].text, RGB(255, 255, 0));
+    EXPECT_EQ(looks[1].back, RGB(2, 2, 2));
+}
+
 class Frame : public Wnd {
 public:
     std::string status = "Ready";

@@ -337,6 +337,35 @@ struct NMTREEVIEW {
     POINT ptDrag{};
 };
 
+// Custom draw (NM_CUSTOMDRAW) of list rows: stages and answers.
+constexpr DWORD CDDS_PREPAINT = 0x00001;
+constexpr DWORD CDDS_ITEM = 0x10000;
+constexpr DWORD CDDS_ITEMPREPAINT = CDDS_ITEM | CDDS_PREPAINT;
+constexpr LRESULT CDRF_DODEFAULT = 0x00;
+constexpr LRESULT CDRF_NEWFONT = 0x02;
+constexpr LRESULT CDRF_SKIPDEFAULT = 0x04;
+constexpr LRESULT CDRF_NOTIFYITEMDRAW = 0x20;
+constexpr UINT CDIS_SELECTED = 0x1;
+
+struct NMCUSTOMDRAW {
+    NMHDR hdr;
+    DWORD dwDrawStage = 0;
+    RECT rc{};
+    std::uintptr_t dwItemSpec = 0; // the row
+    UINT uItemState = 0;
+    LPARAM lItemlParam = 0; // the row's data value
+};
+
+struct NMLVCUSTOMDRAW {
+    NMCUSTOMDRAW nmcd;
+    COLORREF clrText = 0;
+    COLORREF clrTextBk = 0;
+    int iSubItem = 0;
+    // The font a handler selects for the row (the device context's font on the platform); null: the
+    // list's.
+    const void* font = nullptr; // a gfx::Font
+};
+
 // WM_COPYDATA payload: the tag and the bytes of the hand-over.
 struct COPYDATASTRUCT {
     ULONG_PTR dwData = 0;

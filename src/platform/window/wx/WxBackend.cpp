@@ -918,6 +918,10 @@ void WxPeer::SyncControlState(WindowData* d) {
         break;
     case Kind::ListView:
         if (auto* s = dynamic_cast<ListCtrlState*>(d->control.get())) {
+            // Rows drawn as the window code answers the custom-draw notification.
+            const std::vector<ListCtrl::ItemLook> looks = ListCtrl::QueryItemLooks(h);
+            if (!(s = dynamic_cast<ListCtrlState*>(d->control.get())))
+                break;
             auto* list = static_cast<wxListCtrl*>(win);
             list->Freeze();
             list->ClearAll();
@@ -929,19 +933,28 @@ void WxPeer::SyncControlState(WindowData* d) {
                                                                  : wxLIST_FORMAT_LEFT,
                                    col.width);
             }
-            for (size_t i = 0; i < s->items.size(); ++i) {
+            for (size_t i = 0; i < s->items.size() && i < looks.size(); ++i) {
                 const auto& item = s->items[i];
                 list->InsertItem(long(i), W(item.texts.empty() ? std::string() : item.texts[0]));
                 for (size_t c = 1; c < item.texts.size() && c < s->columns.size(); ++c)
                     list->SetItem(long(i), int(c), W(item.texts[c]));
-                if (item.textColor != CLR_DEFAULT)
-                    list->SetItemTextColour(long(i), wxColour(GetRValue(item.textColor),
-                                                              GetGValue(item.textColor),
-                                                              GetBValue(item.textColor)));
-                if (item.backColor != CLR_DEFAULT)
-                    list->SetItemBackgroundColour(long(i), wxColour(GetRValue(item.backColor),
-                                                                    GetGValue(item.backColor),
-                                                                    GetBValue(item.backColor)));
+                const auto& look = looks[i];
+                if (look.text != CLR_DEFAULT)
+                    list->SetItemTextColour(
+                        long(i),
+                        wxColour(GetRValue(look.text), GetGValue(look.text), GetBValue(look.text)));
+                if (look.back != CLR_DEFAULT)
+                    list->SetItemBackgroundColour(
+                        long(i),
+                        wxColour(GetRValue(look.back), GetGValue(look.back), GetBValue(look.back)));
+                if (look.hasFont) {
+                    wxFont font(wxFontInfo(double(std::abs(look.font.height)) * 72.0 / 96.0)
+                                    .FaceName(W(look.font.face))
+                                    .Bold(look.font.weight >= 600)
+                                    .Italic(look.font.italic));
+                    if (font.IsOk())
+                        list->SetItemFont(long(i), font);
+                }
                 if (item.state & LVIS_SELECTED)
                     list->SetItemState(long(i), wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
             }
