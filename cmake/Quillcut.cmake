@@ -60,12 +60,21 @@ function(qc_add_test_program exe label_extra sources)
         list(APPEND labels ${label_extra})
         target_compile_definitions(${exe} PRIVATE QC_TEST_LABEL_${label_extra}=1)
     endif()
-    # Each test runs in its own process, so a crash names the test that caused it.
+    # Each test runs in its own process, so a crash names the test that caused it. (The test support
+    # finds the source and build trees from compiled-in defaults.)
     gtest_discover_tests(${exe}
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
-        PROPERTIES LABELS "${labels}" SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]" TIMEOUT 300
-                   ENVIRONMENT "QC_SOURCE_DIR=${PROJECT_SOURCE_DIR};QC_BINARY_DIR=${PROJECT_BINARY_DIR}")
+        TEST_LIST ${exe}_TESTS
+        PROPERTIES TIMEOUT 300)
+    # Labels are set after discovery from the discovered list: a list-valued property given through
+    # discovery would be split apart on its way.
+    if(labels)
+        set(label_file ${CMAKE_CURRENT_BINARY_DIR}/${exe}_labels.cmake)
+        file(WRITE ${label_file}
+             "if(${exe}_TESTS)\n  set_tests_properties(\${${exe}_TESTS} PROPERTIES LABELS \"${labels}\")\nendif()\n")
+        set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${label_file})
+    endif()
 endfunction()
 
 function(qc_library_tests target)

@@ -63,23 +63,23 @@ print(md5.hexdigest())
 )PY";
 
 TEST(HashesOracle, QuickDigestEqualsFingerprintModel) {
-    QC_REQUIRE_TOOL("python3");
+    QC_REQUIRE_TOOL("/usr/bin/python3");
     for (std::size_t size : {98305u, 98306u, 200000u, 1u << 20}) {
         auto path = test::TestRoot() / "big.bin";
         test::WriteFileBytes(path, RandomBytes(size, size));
-        auto result = test::RunCommand({"python3", "-c", kFingerprintModel, path.string()});
+        auto result = test::RunCommand({"/usr/bin/python3", "-c", kFingerprintModel, path.string()});
         ASSERT_EQ(result.exitCode, 0) << result.err;
         EXPECT_EQ(GetFileMD5(path, true), FirstWord(result.out)) << size;
     }
 }
 
 TEST(HashesOracle, QuickStreamDigestEqualsPythonSamples) {
-    QC_REQUIRE_TOOL("python3");
+    QC_REQUIRE_TOOL("/usr/bin/python3");
     const std::string bytes = RandomBytes(98305, 77);
     auto path = test::TestRoot() / "s.bin";
     test::WriteFileBytes(path, bytes);
     auto model = test::RunCommand(
-        {"python3", "-c",
+        {"/usr/bin/python3", "-c",
          "import hashlib,sys; d=open(sys.argv[1],'rb').read(); "
          "print(hashlib.md5(d[0:32768] + d[32768:65536] + d[65537:98305]).hexdigest())",
          path.string()});
@@ -90,13 +90,13 @@ TEST(HashesOracle, QuickStreamDigestEqualsPythonSamples) {
 
 TEST(HashesOracle, Sha1TextIsSha1sumWithoutLeadingZeros) {
     QC_REQUIRE_TOOL("sha1sum");
-    QC_REQUIRE_TOOL("python3");
+    QC_REQUIRE_TOOL("/usr/bin/python3");
     for (unsigned seed = 0; seed < 20; ++seed) {
         std::string bytes = RandomBytes(seed * 37, seed);
         auto path = test::TestRoot() / "s.bin";
         test::WriteFileBytes(path, bytes);
         std::string hex = FirstWord(test::RunCommand({"sha1sum", path.string()}).out);
-        auto dropped = test::RunCommand({"python3", "-c",
+        auto dropped = test::RunCommand({"/usr/bin/python3", "-c",
                                          "import sys; h=sys.argv[1]; print(''.join('%x' % "
                                          "int(h[i:i+2], 16) for i in range(0, 40, 2)))",
                                          hex});

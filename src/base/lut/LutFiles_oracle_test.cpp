@@ -34,7 +34,7 @@ print(hashlib.md5(out).hexdigest())
 
 TEST(LutFilesOracle, BakedCubeAnd3dl) {
     QC_REQUIRE_TOOL("ociobakelut");
-    QC_REQUIRE_TOOL("python3");
+    QC_REQUIRE_TOOL("/usr/bin/python3");
     const std::string cube = (test::TestRoot() / "off.cube").string();
     auto baked = test::RunCommand({"ociobakelut", "--offset", "0.1", "0", "0", "--format",
                                    "iridas_cube", "--cubesize", "5", cube});
@@ -46,7 +46,7 @@ TEST(LutFilesOracle, BakedCubeAnd3dl) {
     EXPECT_EQ(result.info.kind, kLutKindCube);
     EXPECT_EQ(lut3d.size, 5);
     EXPECT_EQ(result.info.name, "off");
-    auto digest = test::RunCommand({"python3", "-c", kCubeDataDigest, cube});
+    auto digest = test::RunCommand({"/usr/bin/python3", "-c", kCubeDataDigest, cube});
     ASSERT_EQ(digest.exitCode, 0) << digest.err;
     EXPECT_EQ(LUT3DDataMD5(lut3d), FirstWord(digest.out));
     EXPECT_EQ(LutFileMD5(cube), FirstWord(digest.out));
@@ -62,10 +62,10 @@ TEST(LutFilesOracle, BakedCubeAnd3dl) {
 }
 
 TEST(LutFilesOracle, AcvPackedByPython) {
-    QC_REQUIRE_TOOL("python3");
+    QC_REQUIRE_TOOL("/usr/bin/python3");
     const std::string path = (test::TestRoot() / "c.acv").string();
     auto packed = test::RunCommand(
-        {"python3", "-c",
+        {"/usr/bin/python3", "-c",
          "import struct,sys; open(sys.argv[1],'wb').write(struct.pack('>HH', 4, 5) + "
          "struct.pack('>H', 2) + struct.pack('>HHHH', 0, 0, 255, 255) + struct.pack('>H', 0) * 4)",
          path});

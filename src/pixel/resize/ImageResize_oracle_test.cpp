@@ -36,8 +36,8 @@ open(out, 'wb').write(im.resize((dw, dh), filters[f]).tobytes())
 )";
 
 TEST(ImageResizeOracle, MatchesPillowOnPhotos) {
-    QC_REQUIRE_TOOL("python3");
-    const auto probe = test::RunCommand({test::FindTool("python3"), "-c", "import PIL"});
+    QC_REQUIRE_TOOL("/usr/bin/python3");
+    const auto probe = test::RunCommand({"/usr/bin/python3", "-c", "import PIL"});
     if (probe.exitCode != 0)
         GTEST_SKIP() << "python3-pil not installed";
     const int w = 160, h = 120;
@@ -60,7 +60,7 @@ TEST(ImageResizeOracle, MatchesPillowOnPhotos) {
     };
     for (const Case& c : cases) {
         const auto out = test::TestRoot() / "out.raw";
-        const auto r = test::RunCommand({test::FindTool("python3"), "-c", kScript, in.string(),
+        const auto r = test::RunCommand({"/usr/bin/python3", "-c", kScript, in.string(),
                                          std::to_string(w), std::to_string(h), std::to_string(c.dw),
                                          std::to_string(c.dh), c.filter, out.string()});
         ASSERT_EQ(r.exitCode, 0) << r.err;
