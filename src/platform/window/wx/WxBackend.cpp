@@ -121,6 +121,21 @@ int ToVirtualKey(int wxKey) {
     return 0;
 }
 
+// Toolkit scroll events and the scroll codes they become.
+struct ScrollCode {
+    wxEventType type;
+    UINT code;
+};
+const ScrollCode kScrollCodes[] = {{wxEVT_SCROLL_TOP, SB_TOP},
+                                   {wxEVT_SCROLL_BOTTOM, SB_BOTTOM},
+                                   {wxEVT_SCROLL_LINEUP, SB_LINEUP},
+                                   {wxEVT_SCROLL_LINEDOWN, SB_LINEDOWN},
+                                   {wxEVT_SCROLL_PAGEUP, SB_PAGEUP},
+                                   {wxEVT_SCROLL_PAGEDOWN, SB_PAGEDOWN},
+                                   {wxEVT_SCROLL_THUMBTRACK, SB_THUMBTRACK},
+                                   {wxEVT_SCROLL_THUMBRELEASE, SB_THUMBPOSITION},
+                                   {wxEVT_SCROLL_CHANGED, SB_ENDSCROLL}};
+
 class Backend;
 Backend* g_Backend = nullptr;
 bool g_SyncingFocus = false;
@@ -424,20 +439,7 @@ void WxPeer::Create(WindowData* d, wxWindow* parent) {
             for (int bar = SB_HORZ; bar <= SB_VERT; ++bar) {
                 bars[bar] = new wxScrollBar(container, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                             bar == SB_HORZ ? wxSB_HORIZONTAL : wxSB_VERTICAL);
-                struct Code {
-                    wxEventType type;
-                    UINT code;
-                };
-                static const Code codes[] = {{wxEVT_SCROLL_TOP, SB_TOP},
-                                             {wxEVT_SCROLL_BOTTOM, SB_BOTTOM},
-                                             {wxEVT_SCROLL_LINEUP, SB_LINEUP},
-                                             {wxEVT_SCROLL_LINEDOWN, SB_LINEDOWN},
-                                             {wxEVT_SCROLL_PAGEUP, SB_PAGEUP},
-                                             {wxEVT_SCROLL_PAGEDOWN, SB_PAGEDOWN},
-                                             {wxEVT_SCROLL_THUMBTRACK, SB_THUMBTRACK},
-                                             {wxEVT_SCROLL_THUMBRELEASE, SB_THUMBPOSITION},
-                                             {wxEVT_SCROLL_CHANGED, SB_ENDSCROLL}};
-                for (const Code& c : codes) {
+                for (const ScrollCode& c : kScrollCodes) {
                     const UINT code = c.code;
                     bars[bar]->Bind(wxEventTypeTag<wxScrollEvent>(c.type),
                                     [h = h, bar, code](wxScrollEvent& e) {
@@ -752,20 +754,7 @@ void WxPeer::BindControl() {
     case Kind::Slider:
     case Kind::ScrollBar: {
         const bool slider = kind == Kind::Slider;
-        struct Code {
-            wxEventType type;
-            UINT code;
-        };
-        static const Code codes[] = {{wxEVT_SCROLL_TOP, SB_TOP},
-                                     {wxEVT_SCROLL_BOTTOM, SB_BOTTOM},
-                                     {wxEVT_SCROLL_LINEUP, SB_LINEUP},
-                                     {wxEVT_SCROLL_LINEDOWN, SB_LINEDOWN},
-                                     {wxEVT_SCROLL_PAGEUP, SB_PAGEUP},
-                                     {wxEVT_SCROLL_PAGEDOWN, SB_PAGEDOWN},
-                                     {wxEVT_SCROLL_THUMBTRACK, SB_THUMBTRACK},
-                                     {wxEVT_SCROLL_THUMBRELEASE, SB_THUMBPOSITION},
-                                     {wxEVT_SCROLL_CHANGED, SB_ENDSCROLL}};
-        for (const Code& c : codes) {
+        for (const ScrollCode& c : kScrollCodes) {
             const UINT code = c.code;
             win->Bind(wxEventTypeTag<wxScrollEvent>(c.type),
                       [self, code, slider, resync](wxScrollEvent& e) {
