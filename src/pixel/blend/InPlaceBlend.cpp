@@ -7,6 +7,7 @@
 #include "pixel/blend/ClipLoop.h"
 #include "pixel/blend/MaskMode.h"
 #include "pixel/blend/ScalarOperators.h"
+#include "pixel/blend/Sse2Frame.h"
 #include "pixel/core/CpuFeatures.h"
 #include "pixel/core/PixelEngineContext.h"
 
@@ -36,16 +37,16 @@ constexpr std::array<std::array<InPlaceMember, kBlendModeCount>, 3> kScalarTable
     return table;
 }();
 
-// What the SSE2 path calls per (code, variant). Members are taken from the scalar groups until the
-// vector members exist; the shares and "returns at once" cells below are those of the vector path
-// and already hold:
+// What the SSE2 path calls per (code, variant): the vector member of the cell's mode, or the scalar
+// member of the variant's group where a mode has no vector member. The shares and "returns at once"
+// cells of the vector path:
 //   dst       variant 7 returns at once
 //   dst_over  variants 4-6 call the dst member, variant 7 returns at once
 //   dst_in    variant 7 returns at once
 //   dst_out   variant 7 calls the clear member of variant 7
 //   dst_atop  variant 7 returns at once
-// (clear, src_out and grain_extract share members between variants; with group members the share is
-// implicit.)
+// (clear and dst_out variant 7 zero-fill; the other shares between variants are one instantiation
+// of the mode's row walk serving several variants.)
 struct Sse2Cell {
     int32_t code; // the mode whose member runs; -1: returns at once
 };
@@ -111,11 +112,12 @@ constexpr std::array<InPlaceMember, 20> kScalarMaskLoops =
 template <int Index>
 void MaskHandlerImpl(int32_t opacity, const ImageView& target, const ImageView& source, int32_t x,
                      int32_t y) {
-    // The vector mask loops give the same bytes as the scalar ones; until they exist both paths run
-    // these.
+    // The vector mask members give the same bytes as the scalar loops.
+    const InPlaceMember member = (CpuFeaturesForDispatch() & CPU_SSE2)
+                                     ? sse2::VectorMaskMember(Index)
+                                     : kScalarMaskLoops[Index];
     const ClipBox clip{0, 0, target.width - 1, target.height - 1};
-    kScalarMaskLoops[Index](target, clip, source, nullptr, x, y,
-                            static_cast<uint8_t>(opacity & 0xFF));
+    member(target, clip, source, nullptr, x, y, static_cast<uint8_t>(opacity & 0xFF));
 }
 
 template <size_t... I>
@@ -149,6 +151,8 @@ InPlaceMember Sse2Member(int32_t code, InPlaceVariant variant) {
     const Sse2Cell cell = Sse2CellFor(code, variant.Index());
     if (cell.code < 0)
         return nullptr;
+    if (const InPlaceMember vector = sse2::VectorModeMember(cell.code, variant))
+        return vector;
     return kScalarTable[static_cast<int>(variant.Group())][cell.code];
 }
 

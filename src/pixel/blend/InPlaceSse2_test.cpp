@@ -1,0 +1,789 @@
+// The SSE2 path of the in-place family: worked body and tail results, tails against the scalar
+// members, quads against an independent per-pixel model of the body arithmetic (single-precision
+// quotients, round to nearest even), the mask members against the scalar mask loops, and
+// self-overlapping blends.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "pixel/blend/InPlaceBlend.h"
+#include "pixel/blend/MaskMode.h"
+#include "pixel/core/CpuFeatures.h"
+#include "pixel/core/PixelEngineContext.h"
+
+namespace qc::pixel {
+namespace {
+
+using Px = std::array<int, 4>; // B, G, R, A
+
+struct Image {
+    int w, h;
+    std::vector<uint8_t> bytes;
+    Image(int w_, int h_, Px fill = {0, 0, 0, 0}) : w(w_), h(h_), bytes(size_t(w) * h * 4) {
+        for (int i = 0; i < w * h; ++i)
+            Set(i % w, i / w, fill);
+    }
+    void Set(int x, int y, Px p) {
+        for (int c = 0; c < 4; ++c)
+            bytes[(size_t(y) * w + x) * 4 + c] = uint8_t(p[c]);
+    }
+    Px Get(int x, int y) const {
+        const uint8_t* p = &bytes[(size_t(y) * w + x) * 4];
+        return {p[0], p[1], p[2], p[3]};
+    }
+    ImageView View() { return ImageView{bytes.data(), w, h, w * 4}; }
+};
+
+int OpacityFor(int variant, int opacity) {
+    return (variant & 1) ? 255 : opacity;
+}
+
+void Blend(uint32_t features, int code, int variant, int opacity, Image& t, Image& s, int x = 0,
+           int y = 0) {
+    ScopedCpuFeatureOverride path(features);
+    BlendInPlace(variant & 4, variant & 2, code, 0, 0, 0, OpacityFor(variant, opacity), t.View(),
+                 s.View(), x, y);
+}
+
+// A run of five identical pairs on the SSE2 path: pixels 0 to 3 are one quad, pixel 4 the tail.
+std::pair<Px, Px> BodyAndTail(int code, int variant, int opacity, Px target, Px source) {
+    Image t(5, 1, target), s(5, 1, source);
+    Blend(CPU_SSE2, code, variant, opacity, t, s);
+    for (int x = 1; x < 4; ++x)
+        EXPECT_EQ(t.Get(x, 0), t.Get(0, 0)) << "every lane of a quad alike";
+    return {t.Get(0, 0), t.Get(4, 0)};
+}
+
+struct Golden {
+    int code, variant, opacity;
+    Px target, source, body, tail; // -1 in an expected byte: not checked
+};
+
+void ExpectPx(const Px& got, const Px& want, const char* where, const Golden& g) {
+    for (int c = 0; c < 4; ++c) {
+        if (want[c] >= 0) {
+            EXPECT_EQ(got[c], want[c]) << where << " byte " << c << " of code " << g.code
+                                       << " variant " << g.variant << " opacity " << g.opacity;
+        }
+    }
+}
+
+TEST(InPlaceSse2, WorkedBodyAndTailResults) {
+    const Golden cases[] = {
+        // clear
+        {kBlendClear,
+         4,
+         100,
+         {10, 20, 30, 255},
+         {1, 2, 3, 4},
+         {12, 21, 31, 155},
+         {11, 21, 31, 155}},
+        {kBlendClear,
+         0,
+         0,
+         {100, 100, 100, 128},
+         {1, 2, 3, 4},
+         {100, 100, 100, 128},
+         {99, 99, 99, 128}},
+        {kBlendClear, 1, 255, {9, 8, 7, 6}, {1, 2, 3, 4}, {0, 0, 0, 0}, {0, 0, 0, 0}},
+        {kBlendClear, 3, 255, {9, 8, 7, 255}, {1, 2, 3, 255}, {0, 0, 0, 0}, {0, 0, 0, 0}},
+        {kBlendClear, 5, 255, {9, 8, 7, 255}, {1, 2, 3, 4}, {0, 0, 0, 0}, {0, 0, 0, 0}},
+        {kBlendClear, 7, 255, {9, 8, 7, 255}, {1, 2, 3, 255}, {0, 0, 0, 0}, {0, 0, 0, 0}},
+        // color_burn
+        {kBlendColorBurn,
+         1,
+         255,
+         {255, 255, 255, 255},
+         {10, 100, 200, 255},
+         {254, 254, 254, 255},
+         {255, 255, 255, 255}},
+        {kBlendColorBurn,
+         5,
+         255,
+         {255, 255, 255, 255},
+         {10, 100, 200, 255},
+         {254, 254, 254, 255},
+         {255, 255, 255, 255}},
+        {kBlendColorBurn,
+         7,
+         255,
+         {255, 255, 255, 255},
+         {10, 100, 200, 255},
+         {255, 255, 255, 255},
+         {255, 255, 255, 255}},
+        {kBlendColorBurn,
+         1,
+         255,
+         {100, 100, 100, 128},
+         {50, 60, 70, 0},
+         {100, 100, 100, 128},
+         {99, 99, 99, 128}},
+        {kBlendColorBurn,
+         1,
+         255,
+         {0, 0, 0, 100},
+         {0, 0, 0, 100},
+         {-1, -1, -1, 161},
+         {-1, -1, -1, 160}},
+        {kBlendColorBurn,
+         1,
+         255,
+         {0, 0, 0, 0},
+         {255, 255, 255, 1},
+         {0, 0, 0, 1},
+         {255, 255, 255, 1}},
+        // color_dodge
+        {kBlendColorDodge,
+         7,
+         255,
+         {136, 117, 52, 255},
+         {255, 201, 17, 255},
+         {255, 255, 56, 255},
+         {255, 255, 55, 255}},
+        {kBlendColorDodge,
+         1,
+         255,
+         {0, 0, 0, 255},
+         {255, 255, 255, 128},
+         {255, 255, 255, 255},
+         {128, 128, 128, 255}},
+        // contrast
+        {kBlendContrast,
+         1,
+         255,
+         {200, 200, 200, 255},
+         {9, 9, 9, 0},
+         {199, 199, 199, 255},
+         {199, 199, 199, 255}},
+        {kBlendContrast,
+         7,
+         255,
+         {128, 128, 128, 255},
+         {255, 255, 255, 255},
+         {127, 127, 127, 255},
+         {128, 128, 128, 255}},
+        // darken
+        {kBlendDarken,
+         1,
+         255,
+         {100, 150, 200, 128},
+         {50, 200, 120, 200},
+         {56, 171, 129, 228},
+         {57, 171, 129, 228}},
+        {kBlendDarken,
+         0,
+         128,
+         {100, 150, 200, 128},
+         {50, 200, 120, 200},
+         {72, 163, 153, 178},
+         {73, 163, 154, 178}},
+        {kBlendDarken,
+         4,
+         128,
+         {100, 150, 200, 255},
+         {50, 200, 120, 200},
+         {80, 150, 168, 255},
+         {81, 150, 168, 255}},
+        {kBlendDarken,
+         1,
+         255,
+         {0, 0, 0, 100},
+         {0, 0, 0, 100},
+         {-1, -1, -1, 161},
+         {-1, -1, -1, 160}},
+        // difference
+        {kBlendDifference,
+         1,
+         255,
+         {100, 150, 200, 128},
+         {50, 200, 120, 200},
+         {56, 128, 112, 228},
+         {55, 127, 111, 228}},
+        {kBlendDifference,
+         5,
+         255,
+         {100, 100, 100, 255},
+         {60, 200, 128, 255},
+         {41, 100, 29, 255},
+         {40, 100, 28, 255}},
+        {kBlendDifference,
+         1,
+         255,
+         {100, 100, 100, 255},
+         {60, 200, 128, 255},
+         {40, 100, 28, 255},
+         {-1, -1, -1, 255}},
+        {kBlendDifference,
+         3,
+         255,
+         {100, 100, 100, 255},
+         {60, 200, 128, 255},
+         {40, 100, 28, 255},
+         {-1, -1, -1, 255}},
+        {kBlendDifference,
+         7,
+         255,
+         {200, 200, 200, 255},
+         {150, 250, 200, 255},
+         {50, 50, 0, 255},
+         {50, 50, 0, 255}},
+        // divide
+        {kBlendDivide,
+         1,
+         255,
+         {100, 100, 100, 255},
+         {200, 150, 250, 255},
+         {127, 170, 102, 255},
+         {127, 169, 101, 255}},
+        {kBlendDivide,
+         5,
+         255,
+         {100, 100, 100, 255},
+         {200, 150, 250, 255},
+         {127, 170, 102, 255},
+         {127, 169, 101, 255}},
+        {kBlendDivide,
+         7,
+         255,
+         {100, 100, 100, 255},
+         {200, 150, 250, 255},
+         {127, 170, 102, 255},
+         {127, 169, 101, 255}},
+        {kBlendDivide,
+         1,
+         255,
+         {10, 0, 10, 255},
+         {0, 0, 0, 0},
+         {255, 0, 255, 255},
+         {255, 0, 255, 255}},
+        {kBlendDivide,
+         1,
+         255,
+         {1, 1, 1, 255},
+         {1, 1, 1, 1},
+         {255, 255, 255, 255},
+         {128, 128, 128, 255}},
+        // dst_atop
+        {kBlendDstAtop,
+         1,
+         255,
+         {10, 20, 30, 200},
+         {100, 100, 100, 128},
+         {30, 38, 46, 128},
+         {29, 37, 45, 128}},
+        {kBlendDstAtop,
+         4,
+         200,
+         {10, 20, 30, 255},
+         {100, 100, 100, 128},
+         {12, 21, 31, 155},
+         {11, 21, 31, 155}},
+        // (the tail is the scalar operator, which rounds its mix with the target apart)
+        {kBlendDstAtop,
+         6,
+         100,
+         {100, 120, 140, 255},
+         {1, 2, 3, 255},
+         {100, 120, 140, 255},
+         {-1, -1, -1, 255}},
+        {kBlendDstAtop, 1, 255, {10, 20, 30, 200}, {100, 100, 100, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}},
+        // dst_in
+        {kBlendDstIn,
+         4,
+         100,
+         {100, 100, 100, 255},
+         {0, 0, 0, 100},
+         {101, 101, 101, 195},
+         {99, 99, 99, 194}},
+        {kBlendDstIn,
+         2,
+         100,
+         {100, 100, 100, 128},
+         {0, 0, 0, 255},
+         {100, 100, 100, 128},
+         {99, 99, 99, 128}},
+        {kBlendDstIn,
+         6,
+         100,
+         {100, 120, 140, 255},
+         {1, 2, 3, 255},
+         {100, 120, 140, 255},
+         {100, 120, 140, 255}},
+        // dst_out
+        {kBlendDstOut, 1, 255, {100, 50, 7, 128}, {1, 2, 3, 255}, {0, 0, 0, 0}, {0, 0, 0, 0}},
+        {kBlendDstOut,
+         1,
+         255,
+         {100, 50, 7, 128},
+         {1, 2, 3, 0},
+         {100, 50, 8, 128},
+         {99, 49, 7, 128}},
+        {kBlendDstOut, 1, 255, {1, 1, 1, 2}, {1, 2, 3, 0}, {128, 128, 128, 2}, {127, 127, 127, 2}},
+        {kBlendDstOut,
+         0,
+         128,
+         {100, 50, 7, 128},
+         {1, 2, 3, 255},
+         {100, 52, 8, 64},
+         {99, 51, 7, 64}},
+        {kBlendDstOut,
+         5,
+         255,
+         {100, 50, 7, 255},
+         {1, 2, 3, 128},
+         {100, 50, 8, 127},
+         {100, 50, 8, 127}},
+        {kBlendDstOut, 5, 255, {100, 50, 7, 0}, {1, 2, 3, 0}, {100, 50, 7, 0}, {100, 50, 7, 0}},
+        {kBlendDstOut, 7, 255, {100, 50, 7, 255}, {1, 2, 3, 255}, {0, 0, 0, 0}, {0, 0, 0, 0}},
+        // dst
+        {kBlendDst, 0, 100, {100, 50, 7, 128}, {1, 2, 3, 4}, {100, 50, 8, 128}, {99, 49, 7, 128}},
+        {kBlendDst, 1, 255, {200, 100, 50, 0}, {1, 2, 3, 4}, {0, 0, 0, 0}, {0, 0, 0, 0}},
+        {kBlendDst,
+         3,
+         255,
+         {255, 128, 1, 2},
+         {1, 2, 3, 255},
+         {255, 128, 128, 2},
+         {255, 127, 127, 2}},
+        {kBlendDst,
+         5,
+         255,
+         {100, 50, 7, 128},
+         {1, 2, 3, 4},
+         {199, 100, 14, 128},
+         {199, 99, 13, 128}},
+        {kBlendDst, 4, 9, {100, 50, 7, 0}, {1, 2, 3, 4}, {100, 50, 7, 0}, {100, 50, 7, 0}},
+        {kBlendDstOver,
+         6,
+         9,
+         {100, 50, 7, 128},
+         {1, 2, 3, 255},
+         {199, 100, 14, 128},
+         {199, 99, 13, 128}},
+        // dst_over
+        {kBlendDstOver,
+         1,
+         255,
+         {0, 0, 0, 0},
+         {200, 100, 50, 128},
+         {199, 100, 50, 128},
+         {199, 99, 49, 128}},
+        {kBlendDstOver,
+         1,
+         255,
+         {100, 50, 7, 128},
+         {200, 100, 50, 128},
+         {131, 65, 21, 192},
+         {132, 66, 22, 192}},
+        {kBlendDstOver,
+         1,
+         255,
+         {5, 5, 5, 1},
+         {255, 255, 255, 1},
+         {128, 128, 128, 2},
+         {255, 255, 255, 1}},
+        {kBlendDstOver,
+         3,
+         255,
+         {100, 50, 7, 64},
+         {200, 100, 50, 255},
+         {174, 87, 39, 255},
+         {175, 88, 40, 255}},
+        {kBlendDstOver,
+         0,
+         77,
+         {10, 20, 30, 255},
+         {200, 100, 50, 128},
+         {10, 20, 30, 255},
+         {10, 20, 30, 255}},
+        // src_over
+        {kBlendSrcOver,
+         1,
+         255,
+         {0, 0, 0, 128},
+         {200, 100, 50, 64},
+         {80, 40, 21, 160},
+         {79, 39, 20, 160}},
+        {kBlendSrcOver,
+         0,
+         200,
+         {0, 0, 0, 128},
+         {200, 100, 50, 64},
+         {67, 33, 17, 153},
+         {66, 33, 18, 153}},
+        {kBlendSrcOver,
+         1,
+         255,
+         {10, 20, 30, 40},
+         {100, 150, 200, 255},
+         {100, 150, 200, 255},
+         {100, 150, 200, 255}},
+        {kBlendSrcOver, 1, 255, {9, 9, 9, 9}, {1, 2, 3, 0}, {28, 28, 28, 9}, {28, 28, 28, 9}},
+        {kBlendSrcOver,
+         1,
+         255,
+         {0, 0, 0, 0},
+         {100, 100, 100, 10},
+         {102, 102, 102, 10},
+         {102, 102, 102, 10}},
+        {kBlendSrcOver,
+         5,
+         255,
+         {10, 20, 30, 255},
+         {1, 2, 3, 0},
+         {10, 20, 30, 255},
+         {10, 20, 30, 255}},
+        {kBlendSrcOver,
+         0,
+         128,
+         {10, 20, 30, 255},
+         {200, 100, 50, 255},
+         {105, 60, 40, 255},
+         {105, 60, 40, 255}},
+        {kBlendSrcOver,
+         4,
+         128,
+         {10, 20, 30, 255},
+         {200, 100, 50, 255},
+         {105, 60, 40, 255},
+         {105, 60, 40, 255}},
+        {kBlendSrcOver,
+         6,
+         128,
+         {10, 20, 30, 255},
+         {200, 100, 50, 255},
+         {105, 60, 40, 255},
+         {105, 60, 40, 255}},
+        {kBlendSrcOver,
+         7,
+         255,
+         {1, 2, 3, 255},
+         {62, 59, 249, 238},
+         {62, 59, 249, 238},
+         {62, 59, 249, 255}},
+    };
+    for (const Golden& g : cases) {
+        const auto [body, tail] = BodyAndTail(g.code, g.variant, g.opacity, g.target, g.source);
+        ExpectPx(body, g.body, "body", g);
+        ExpectPx(tail, g.tail, "tail", g);
+    }
+}
+
+// Random pixels whose alpha bytes keep the promise of the variant's flags.
+struct PairGen {
+    std::mt19937 rng{12345};
+    Px Next(bool opaque) {
+        const int pick = int(rng() % 8);
+        const int a = opaque ? 255 : (pick == 0 ? 0 : (pick == 1 ? 255 : int(rng() % 256)));
+        return {int(rng() % 256), int(rng() % 256), int(rng() % 256), a};
+    }
+};
+
+int CellCode(int code, int variant) {
+    if (code == kBlendDstOver && variant >= 4 && variant < 7)
+        return kBlendDst;
+    return code;
+}
+
+const int kBuiltModes[] = {kBlendClear,  kBlendColorBurn,  kBlendColorDodge, kBlendContrast,
+                           kBlendDarken, kBlendDifference, kBlendDivide,     kBlendDstAtop,
+                           kBlendDstIn,  kBlendDstOut,     kBlendDst,        kBlendDstOver,
+                           kBlendSrcOver};
+
+// Tails (runs of 1 to 3, and the fifth pixel of a run of 5) equal the scalar member of the
+// variant's group, variant 7 included where the mode's tail is the scalar operator.
+TEST(InPlaceSse2, TailsEqualScalarMembers) {
+    PairGen gen;
+    for (int code : kBuiltModes) {
+        for (int variant = 0; variant < 8; ++variant) {
+            if (variant == 7 && (code == kBlendContrast || code == kBlendDifference))
+                continue; // tails of their own, checked in the worked results
+            for (int len : {1, 2, 3, 5}) {
+                for (int trial = 0; trial < 200; ++trial) {
+                    Image t(len, 1), s(len, 1);
+                    for (int x = 0; x < len; ++x) {
+                        t.Set(x, 0, gen.Next(variant & 4));
+                        s.Set(x, 0, gen.Next(variant & 2));
+                    }
+                    const int opacity = int(gen.rng() % 255);
+                    Image scalarT = t, scalarS = s;
+                    Blend(CPU_SSE2, code, variant, opacity, t, s);
+                    Blend(0, code, variant, opacity, scalarT, scalarS);
+                    const int first = len == 5 ? 4 : 0;
+                    for (int x = first; x < len; ++x)
+                        ASSERT_EQ(t.Get(x, 0), scalarT.Get(x, 0))
+                            << "code " << code << " variant " << variant << " len " << len
+                            << " opacity " << opacity;
+                }
+            }
+        }
+    }
+}
+
+// Independent per-pixel model of the body, written from the formulas with plain integers and one
+// single-precision division per quotient.
+int M(int a, int b) {
+    return (a * b + 255) >> 8;
+}
+int Q(uint32_t e) {
+    return int((e + (e >> 7)) >> 16);
+}
+int Rne(long x, long y) {
+    return int(std::nearbyint(float(x) / float(y)));
+}
+int DivBack(int c, int a) {
+    return std::min(255, Rne(255L * c, a == 0 ? 255 : a));
+}
+
+Px BodyModel(int code, int variant, const Px& t, const Px& s, int o) {
+    const bool T = variant & 4, S = variant & 2, F = variant & 1;
+    if (F)
+        o = 255;
+    const int sa = S ? o : (F ? s[3] : M(s[3], o));
+    const int da = T ? 255 : t[3];
+    int dca[3], r[3];
+    for (int c = 0; c < 3; ++c)
+        dca[c] = T ? t[c] : M(t[c], t[3]);
+    int ra = da + M(255 - da, sa);
+    for (int c = 0; c < 3; ++c) {
+        const int sc = s[c], d = dca[c];
+        if (variant == 7) {
+            const int dc = t[c];
+            switch (code) {
+            case kBlendColorBurn:
+                r[c] = sc > 0 ? 255 - std::min(255, Rne(255L * (255 - dc), sc)) : (dc == 255) * 255;
+                break;
+            case kBlendColorDodge:
+                r[c] = sc == 255 ? 255 : std::min(255, Rne(255L * dc, 255 - sc));
+                break;
+            case kBlendContrast:
+                r[c] = std::clamp(((((dc - 128) * sc) >> 6) + 255) >> 1, 0, 255);
+                break;
+            case kBlendDarken:
+                r[c] = std::min(dc, sc);
+                break;
+            case kBlendDifference:
+                r[c] = std::abs(dc - sc);
+                break;
+            case kBlendDivide:
+                r[c] = std::min(255, Rne(256L * dc, sc + 1));
+                break;
+            case kBlendSrcOver:
+                r[c] = sc;
+                break;
+            default:
+                r[c] = 0;
+            }
+            continue;
+        }
+        switch (code) {
+        case kBlendClear:
+            r[c] = M(T ? t[c] : d, 255 - o);
+            break;
+        case kBlendColorBurn: {
+            const long X = long(da - d) * 65025, Y = long(sc) * da;
+            const int z = std::min(255, Rne(X, Y == 0 ? 255 : Y));
+            const int u = sc > 0 ? 255 - z : (X == 0 ? 255 : 0);
+            const uint32_t e = uint32_t(sa * sc * (255 - da) + (255 - sa) * d * 255 + sa * da * u);
+            r[c] = sa == 0 ? d : Q(e);
+            break;
+        }
+        case kBlendColorDodge: {
+            const long W = long(255 - sc) * da;
+            const int z = W == 0 ? 0 : std::min(255, Rne(long(d) * 65025, W));
+            const uint32_t e = uint32_t(sa * sc * (255 - da) + (255 - sa) * d * 255 + sa * da * z);
+            r[c] = sa == 0 ? d : (sc == 255 ? 255 : Q(e));
+            break;
+        }
+        case kBlendContrast: {
+            const int h = t[3] / 2, sca = M(sc, sa), k = 2 * sca - sa + 255;
+            r[c] = std::clamp(h + (((d - h) * k) >> 8), 0, t[3]);
+            break;
+        }
+        case kBlendDarken: {
+            const int sca = M(sc, sa);
+            r[c] = d + sca - std::max(M(sca, da), M(d, sa));
+            break;
+        }
+        case kBlendDifference:
+            if (!T)
+                r[c] = (255 * d + sa * (sc - 2 * std::min(d, M(sc, da))) + 255) >> 8;
+            else
+                r[c] = d + ((sa * (sc - 2 * std::min(sc, d)) + 255) >> 8);
+            break;
+        case kBlendDivide:
+            r[c] = std::min(255, Rne(65280L * d, long(sa) * sc + 255));
+            break;
+        case kBlendDstAtop:
+            r[c] = (d * (sa + 255 - o) + sc * M(sa, 255 - da) + 255) >> 8;
+            break;
+        case kBlendDstIn:
+            r[c] = M(d, M(S ? 255 : s[3], o) + 255 - o);
+            break;
+        case kBlendDstOut:
+            r[c] = M(d, 255 - sa);
+            break;
+        case kBlendDst:
+            r[c] = d;
+            break;
+        case kBlendDstOver: {
+            const uint32_t p = uint32_t(sc * sa * (255 - da));
+            r[c] = d + Q(p);
+            break;
+        }
+        case kBlendSrcOver:
+            r[c] = (d * (255 - sa) + sc * sa + 255) >> 8;
+            break;
+        }
+    }
+    switch (code) {
+    case kBlendClear:
+        ra = M(t[3], 255 - o);
+        break;
+    case kBlendContrast:
+    case kBlendDst:
+        ra = t[3];
+        break;
+    case kBlendDivide:
+        ra = sa + M(255 - sa, da);
+        break;
+    case kBlendDstAtop:
+        ra = sa + M(da, 255 - o);
+        break;
+    case kBlendDstIn:
+        ra = M(t[3], M(S ? 255 : s[3], o) + 255 - o);
+        break;
+    case kBlendDstOut:
+        ra = M(t[3], 255 - sa);
+        break;
+    }
+    if (variant == 7)
+        return {r[0], r[1], r[2], code == kBlendSrcOver ? s[3] : 255};
+    return {DivBack(r[0], ra), DivBack(r[1], ra), DivBack(r[2], ra), ra};
+}
+
+TEST(InPlaceSse2, QuadsEqualBodyModel) {
+    PairGen gen;
+    for (int code : kBuiltModes) {
+        for (int variant = 0; variant < 8; ++variant) {
+            const int cell = CellCode(code, variant);
+            if (variant == 7 && (cell == kBlendDst || cell == kBlendDstOver ||
+                                 cell == kBlendDstIn || cell == kBlendDstAtop))
+                continue; // nothing drawn
+            if ((cell == kBlendClear && (variant & 1)) || (cell == kBlendDstOut && variant == 7))
+                continue; // zero fill, in the worked results
+            for (int trial = 0; trial < 3000; ++trial) {
+                Image t(4, 1), s(4, 1);
+                for (int x = 0; x < 4; ++x) {
+                    t.Set(x, 0, gen.Next(variant & 4));
+                    s.Set(x, 0, gen.Next(variant & 2));
+                }
+                const int opacity = int(gen.rng() % 255);
+                const Image before = t;
+                Blend(CPU_SSE2, code, variant, opacity, t, s);
+                for (int x = 0; x < 4; ++x)
+                    ASSERT_EQ(t.Get(x, 0),
+                              BodyModel(cell, variant, before.Get(x, 0), s.Get(x, 0), opacity))
+                        << "code " << code << " variant " << variant << " opacity " << opacity;
+            }
+        }
+    }
+}
+
+// The mask members equal the scalar mask loops for every (mask value, target alpha) pair at several
+// opacities, in quads and in tails, and at unaligned offsets.
+TEST(InPlaceSse2, MaskMembersEqualScalarLoops) {
+    Image source(256, 256), target(259, 256);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x)
+            source.Set(x, y, {x, (x * 7 + y) % 256, (x + y * 3) % 256, y});
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 259; ++x)
+            target.Set(x, y, {(x * 5) % 256, y, 17, (x + 3 * y) % 256});
+    for (int sub = 0; sub <= 4; ++sub)
+        for (int alpha = 0; alpha < 2; ++alpha)
+            for (int invert = 0; invert < 2; ++invert)
+                for (int opacity : {0, 1, 100, 128, 254, 255})
+                    for (int dx : {0, 1, 3}) {
+                        Image a = target, b = target, s = source;
+                        {
+                            ScopedCpuFeatureOverride vec(CPU_SSE2);
+                            BlendInPlace(0, 0, kBlendMask, sub, alpha, invert, opacity, a.View(),
+                                         s.View(), dx, 0);
+                        }
+                        {
+                            ScopedCpuFeatureOverride scalar(0);
+                            BlendInPlace(0, 0, kBlendMask, sub, alpha, invert, opacity, b.View(),
+                                         s.View(), dx, 0);
+                        }
+                        ASSERT_EQ(a.bytes, b.bytes)
+                            << sub << alpha << invert << " " << opacity << " at " << dx;
+                    }
+    // Worked values: red 100 at opacity 255 takes alpha 200 to 79; grey 128 at 128 to 150.
+    for (auto [sub, px, opacity, want] :
+         {std::tuple{1, Px{0, 0, 100, 255}, 255, 79}, {0, Px{128, 128, 128, 255}, 128, 150}}) {
+        Image t(5, 1, {1, 2, 3, 200}), s(5, 1, px);
+        ScopedCpuFeatureOverride vec(CPU_SSE2);
+        BlendInPlace(0, 0, kBlendMask, sub, 0, 0, opacity, t.View(), s.View(), 0, 0);
+        for (int x = 0; x < 5; ++x)
+            EXPECT_EQ(t.Get(x, 0), (Px{1, 2, 3, want})) << x;
+    }
+}
+
+// Runs start at any column: offsets 0 to 3 and clipped placements give the same bytes as the model
+// quad by quad, with the same columns in the tail on every row.
+TEST(InPlaceSse2, UnalignedOffsetsAndClipping) {
+    PairGen gen;
+    for (int dx : {-3, -2, -1, 0, 1, 2, 3}) {
+        Image t(13, 3), s(11, 3);
+        for (int i = 0; i < 39; ++i)
+            t.Set(i % 13, i / 13, gen.Next(false));
+        for (int i = 0; i < 33; ++i)
+            s.Set(i % 11, i / 11, gen.Next(false));
+        const Image before = t;
+        Blend(CPU_SSE2, kBlendSrcOver, 0, 150, t, s, dx, 0);
+        const int tx = std::max(dx, 0), sx = std::max(-dx, 0);
+        const int len = std::min(13 - tx, 11 - sx);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 13; ++x) {
+                const int i = x - tx;
+                if (i < 0 || i >= len) {
+                    EXPECT_EQ(t.Get(x, y), before.Get(x, y));
+                } else if (i < len / 4 * 4) {
+                    EXPECT_EQ(t.Get(x, y),
+                              BodyModel(kBlendSrcOver, 0, before.Get(x, y), s.Get(sx + i, y), 150));
+                } else {
+                    Image one(1, 1, before.Get(x, y)), src(1, 1, s.Get(sx + i, y));
+                    Blend(0, kBlendSrcOver, 0, 150, one, src);
+                    EXPECT_EQ(t.Get(x, y), one.Get(0, 0));
+                }
+            }
+    }
+}
+
+// An image blended onto an overlapping part of itself gives what blending from a copy gives, on the
+// SSE2 path as on the scalar one.
+TEST(InPlaceSse2, SelfOverlapEqualsBlendFromCopy) {
+    ScopedCpuFeatureOverride vec(CPU_SSE2);
+    PairGen gen;
+    for (auto [dx, dy] : {std::pair{1, 0}, {3, 1}, {0, 2}, {-1, -2}, {5, -1}, {0, 0}, {-4, 0}}) {
+        for (int code : {kBlendSrcOver, kBlendDarken, kBlendDivide, kBlendMask}) {
+            Image img(11, 6);
+            for (int i = 0; i < 66; ++i)
+                img.Set(i % 11, i / 11, gen.Next(false));
+            Image copy = img, expected = img;
+            BlendInPlace(0, 0, code, 0, 1, 0, 180, expected.View(), copy.View(), dx, dy);
+            const ImageView view = img.View();
+            BlendInPlace(0, 0, code, 0, 1, 0, 180, view, view, dx, dy);
+            EXPECT_EQ(img.bytes, expected.bytes) << code << " at " << dx << "," << dy;
+        }
+    }
+}
+
+} // namespace
+} // namespace qc::pixel
