@@ -34,6 +34,18 @@ struct Canvas::State {
     int rop = R2_COPYPEN;
     bool antiAlias = false;
     POINT org{0, 0};
+    bool rtl = false; // mirrored layout: logical x runs from the right edge
+    int width = 0;
+    int X(int x) const { return rtl ? width - 1 - (org.x + x) : org.x + x; }
+    double Xf(double x) const {
+        return rtl ? width - (org.x + x + 0.5) : org.x + x + 0.5;
+    }                                                                           // pixel centres
+    double Xe(double x) const { return rtl ? width - (org.x + x) : org.x + x; } // pixel edges
+    RECT R(const RECT& r) const {
+        return rtl ? RECT{width - (org.x + r.right), org.y + r.top, width - (org.x + r.left),
+                          org.y + r.bottom}
+                   : RECT{org.x + r.left, org.y + r.top, org.x + r.right, org.y + r.bottom};
+    }
     RECT clip{0, 0, 0, 0}; // device pixels
     POINT current{0, 0};   // logical
 };
@@ -238,7 +250,7 @@ struct CanvasRaster {
             }
             ++step;
             if (on)
-                Put(x + s.org.x, y + s.org.y, pen.color, 255, true);
+                Put(s.X(x), y + s.org.y, pen.color, 255, true);
         });
     }
 };
@@ -296,6 +308,11 @@ int Canvas::SetBkMode(int mode) {
 int Canvas::SetROP2(int mode) {
     return std::exchange(m_State->rop, mode);
 }
+bool Canvas::SetLayoutRTL(bool rtl) {
+    m_State->width = m_Image.Width();
+    return std::exchange(m_State->rtl, rtl);
+}
+
 bool Canvas::SetSmoothing(bool antiAlias) {
     return std::exchange(m_State->antiAlias, antiAlias);
 }
@@ -307,8 +324,7 @@ POINT Canvas::GetViewportOrg() const {
 }
 
 int Canvas::IntersectClipRect(const RECT& r) {
-    RECT dev{r.left + m_State->org.x, r.top + m_State->org.y, r.right + m_State->org.x,
-             r.bottom + m_State->org.y};
+    RECT dev = m_State->R(r);
     RECT out;
     if (!::IntersectRect(&out, &m_State->clip, &dev))
         out = RECT{0, 0, 0, 0};
@@ -323,18 +339,21 @@ int Canvas::SelectClipRect(const RECT* r) {
 
 RECT Canvas::GetClipBox() const {
     RECT c = m_State->clip;
+    if (m_State->rtl)
+        return RECT{m_State->width - c.right - m_State->org.x, c.top - m_State->org.y,
+                    m_State->width - c.left - m_State->org.x, c.bottom - m_State->org.y};
     OffsetRect(&c, -m_State->org.x, -m_State->org.y);
     return c;
 }
 
 COLORREF Canvas::SetPixel(int x, int y, COLORREF c) {
-    CanvasRaster{*this, *m_State}.Put(x + m_State->org.x, y + m_State->org.y,
-                                      Color::FromCOLORREF(c), 255, false);
+    CanvasRaster{*this, *m_State}.Put(m_State->X(x), y + m_State->org.y, Color::FromCOLORREF(c),
+                                      255, false);
     return c;
 }
 
 COLORREF Canvas::GetPixel(int x, int y) const {
-    x += m_State->org.x, y += m_State->org.y;
+    x = m_State->X(x), y += m_State->org.y;
     if (x < 0 || y < 0 || x >= Width() || y >= Height())
         return CLR_INVALID;
     const Color c(m_Image.GetPixel(x, y));
@@ -342,8 +361,7 @@ COLORREF Canvas::GetPixel(int x, int y) const {
 }
 
 void Canvas::FillRect(const RECT& r, const Brush& brush) {
-    RECT dev{r.left + m_State->org.x, r.top + m_State->org.y, r.right + m_State->org.x,
-             r.bottom + m_State->org.y};
+    RECT dev = m_State->R(r);
     RECT area;
     if (!::IntersectRect(&area, &dev, &m_State->clip))
         return;
@@ -380,8 +398,7 @@ void Canvas::Draw3dRect(const RECT& r, COLORREF topLeft, COLORREF bottomRight) {
 }
 
 void Canvas::PatInvert(const RECT& r) {
-    RECT dev{r.left + m_State->org.x, r.top + m_State->org.y, r.right + m_State->org.x,
-             r.bottom + m_State->org.y};
+    RECT dev = m_State->R(r);
     RECT area;
     if (!::IntersectRect(&area, &dev, &m_State->clip))
         return;
@@ -419,7 +436,7 @@ bool Canvas::GradientFill(const TRIVERTEX* v, ULONG count, const RECT* rects, UL
             const RECT band = horizontal ? RECT{left + k, top, left + k + 1, bottom}
                                          : RECT{left, top + k, right, top + k + 1};
             RECT dev = band;
-            OffsetRect(&dev, m_State->org.x, m_State->org.y);
+            dev = m_State->R(band);
             RECT area;
             if (!::IntersectRect(&area, &dev, &m_State->clip))
                 continue;
@@ -449,9 +466,9 @@ void Canvas::LineTo(int x, int y) {
         return;
     }
     agg::path_storage path;
-    const double ox = m_State->org.x + 0.5, oy = m_State->org.y + 0.5;
-    path.move_to(from.x + ox, from.y + oy);
-    path.line_to(x + ox, y + oy);
+    const double oy = m_State->org.y + 0.5;
+    path.move_to(m_State->Xf(from.x), from.y + oy);
+    path.line_to(m_State->Xf(x), y + oy);
     raster.StrokeWithPen(path, pen);
 }
 
@@ -468,10 +485,10 @@ void Canvas::Polygon(const POINT* pts, int count) {
         return;
     CanvasRaster raster{*this, *m_State};
     agg::path_storage path;
-    const double ox = m_State->org.x + 0.5, oy = m_State->org.y + 0.5;
-    path.move_to(pts[0].x + ox, pts[0].y + oy);
+    const double oy = m_State->org.y + 0.5;
+    path.move_to(m_State->Xf(pts[0].x), pts[0].y + oy);
     for (int i = 1; i < count; ++i)
-        path.line_to(pts[i].x + ox, pts[i].y + oy);
+        path.line_to(m_State->Xf(pts[i].x), pts[i].y + oy);
     path.close_polygon();
     raster.FillWithBrush(path, m_State->brush, true);
     const POINT saved = m_State->current;
@@ -507,8 +524,8 @@ void Canvas::Ellipse(const RECT& r) {
     if (r.IsEmpty())
         return;
     CanvasRaster raster{*this, *m_State};
-    const double cx = (r.left + r.right) / 2.0 + m_State->org.x,
-                 cy = (r.top + r.bottom) / 2.0 + m_State->org.y;
+    const RECT dev = m_State->R(r);
+    const double cx = (dev.left + dev.right) / 2.0, cy = (dev.top + dev.bottom) / 2.0;
     const double rx = r.Width() / 2.0, ry = r.Height() / 2.0;
     agg::ellipse fill(cx, cy, rx, ry, 0, false);
     raster.FillWithBrush(fill, m_State->brush, false);
@@ -524,8 +541,9 @@ void Canvas::RoundRect(const RECT& r, int ellipseWidth, int ellipseHeight) {
     if (r.IsEmpty())
         return;
     CanvasRaster raster{*this, *m_State};
-    const double ox = m_State->org.x, oy = m_State->org.y;
-    agg::rounded_rect fill(r.left + ox, r.top + oy, r.right + ox, r.bottom + oy, 0);
+    const RECT d = m_State->R(r);
+    const double ox = 0, oy = 0;
+    agg::rounded_rect fill(d.left, d.top, d.right, d.bottom, 0);
     fill.radius(ellipseWidth / 2.0, ellipseHeight / 2.0);
     fill.normalize_radius();
     raster.FillWithBrush(fill, m_State->brush, false);
@@ -533,8 +551,8 @@ void Canvas::RoundRect(const RECT& r, int ellipseWidth, int ellipseHeight) {
     if (pen.style == PS_NULL)
         return;
     const double half = std::max(1.0, pen.width) / 2.0;
-    agg::rounded_rect outline(r.left + ox + half, r.top + oy + half, r.right + ox - half,
-                              r.bottom + oy - half, 0);
+    agg::rounded_rect outline(d.left + ox + half, d.top + oy + half, d.right + ox - half,
+                              d.bottom + oy - half, 0);
     outline.radius(std::max(0.0, ellipseWidth / 2.0 - half),
                    std::max(0.0, ellipseHeight / 2.0 - half));
     outline.normalize_radius();
@@ -547,14 +565,15 @@ void Canvas::BeginPath() {
 }
 
 void Canvas::PathMoveTo(double x, double y) {
-    m_Path->path.move_to(x + m_State->org.x + 0.5, y + m_State->org.y + 0.5);
+    m_Path->path.move_to(m_State->Xf(x), y + m_State->org.y + 0.5);
 }
 void Canvas::PathLineTo(double x, double y) {
-    m_Path->path.line_to(x + m_State->org.x + 0.5, y + m_State->org.y + 0.5);
+    m_Path->path.line_to(m_State->Xf(x), y + m_State->org.y + 0.5);
 }
 void Canvas::PathCurveTo(double x1, double y1, double x2, double y2, double x3, double y3) {
-    const double ox = m_State->org.x + 0.5, oy = m_State->org.y + 0.5;
-    m_Path->path.curve4(x1 + ox, y1 + oy, x2 + ox, y2 + oy, x3 + ox, y3 + oy);
+    const State& st = *m_State;
+    const double oy = st.org.y + 0.5;
+    m_Path->path.curve4(st.Xf(x1), y1 + oy, st.Xf(x2), y2 + oy, st.Xf(x3), y3 + oy);
 }
 void Canvas::PathClose() {
     m_Path->path.close_polygon();
@@ -596,7 +615,8 @@ void Canvas::DrawImage(int x, int y, const Image& src, const RECT* srcRect, bool
             continue;
         const std::uint8_t* sp = src.Row(sy);
         for (int sx = s.left; sx < s.right; ++sx) {
-            const int tx = sx + dx;
+            // A mirrored layout mirrors images too, as the platform does by default.
+            const int tx = m_State->rtl ? m_State->X(x + (sx - s.left)) : sx + dx;
             if (tx < m_State->clip.left || tx >= m_State->clip.right)
                 continue;
             const std::uint8_t* p = sp + size_t(sx) * 4u;
@@ -616,9 +636,11 @@ int Canvas::DrawText(std::string_view text, RECT& rect, UINT format) {
     job.bkColor = m_State->bkColor;
     job.opaque = m_State->bkMode == OPAQUE;
     job.format = format;
-    RECT dev = rect;
-    OffsetRect(&dev, m_State->org.x, m_State->org.y);
-    job.rect = dev;
+    // A mirrored layout places the box from the right; the text itself stays readable, its
+    // alignment flips.
+    if (m_State->rtl && !(format & DT_CENTER))
+        job.format ^= DT_RIGHT;
+    job.rect = m_State->R(rect);
     job.clip = m_State->clip;
     const int height = RenderText(m_Image, text, job);
     if (format & DT_CALCRECT) {

@@ -138,6 +138,10 @@ public:
     int SetROP2(int mode);
     bool SetSmoothing(bool antiAlias);  // GDI+ smoothing mode; GDI drawing is aliased (the default)
     POINT SetViewportOrg(int x, int y); // logical (0,0) lands on this pixel
+    // Mirrored layout (right-to-left windows): logical x runs from the right edge; shapes and
+    // images are mirrored, text is placed mirrored but stays readable. Returns the previous
+    // setting.
+    bool SetLayoutRTL(bool rtl);
     POINT GetViewportOrg() const;
 
     // ---- clipping (in logical coordinates) ----

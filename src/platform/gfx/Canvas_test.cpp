@@ -124,6 +124,27 @@ TEST(Canvas, HatchBrushLeavesGapsInTransparentMode) {
     EXPECT_EQ(black, 8); // one line of eight pixels
 }
 
+TEST(Canvas, MirroredLayoutPlacesShapesFromTheRightEdge) {
+    Surface s; // 40 pixels wide
+    s.canvas.SetLayoutRTL(true);
+    s.canvas.FillSolidRect(RECT{0, 0, 5, 2}, RGB(255, 0, 0));
+    EXPECT_EQ(s.At(39, 0), 0xFFFF0000u);
+    EXPECT_EQ(s.At(35, 1), 0xFFFF0000u);
+    EXPECT_EQ(s.At(34, 0), kWhite);
+    EXPECT_EQ(s.At(0, 0), kWhite);
+    s.canvas.SetPixel(0, 5, RGB(0, 0, 255));
+    EXPECT_EQ(s.At(39, 5), 0xFF0000FFu);
+    EXPECT_EQ(s.canvas.GetPixel(0, 5), RGB(0, 0, 255));
+    s.canvas.SelectPen(Pen::Solid(RGB(0, 128, 0)));
+    s.canvas.MoveTo(0, 8);
+    s.canvas.LineTo(3, 8);
+    EXPECT_EQ(s.At(39, 8), 0xFF008000u);
+    EXPECT_EQ(s.At(37, 8), 0xFF008000u);
+    EXPECT_EQ(s.At(36, 8), kWhite); // the end point stays excluded
+    s.canvas.IntersectClipRect(RECT{0, 10, 10, 20});
+    EXPECT_EQ(s.canvas.GetClipBox(), (RECT{0, 10, 10, 20}));
+}
+
 TEST(Canvas, BottomUpImagesDrawTheSamePicture) {
     Image img(10, 10, true);
     img.Fill(kWhite);

@@ -306,6 +306,18 @@ int App::PumpAll(HWND filter, bool paintOnly) {
 void App::DispatchMessage(MSG& msg) {
     if (msg.hwnd == 0)
         return; // thread messages have no window procedure here
+    // A drawn right-to-left window sees mouse x mirrored, so its coordinates match its mirrored
+    // drawing.
+    if (msg.message >= WM_MOUSEFIRST && msg.message <= WM_MOUSELAST &&
+        msg.message != WM_MOUSEWHEEL && msg.message != WM_MOUSEHWHEEL) {
+        WindowData* d = FindWindowData(msg.hwnd);
+        if (d && (d->exStyle & WS_EX_LAYOUTRTL) && !d->isNative) {
+            RECT client;
+            Wnd::FromHandle(msg.hwnd)->GetClientRect(&client);
+            msg.lParam = MAKELPARAM(int(client.right) - 1 - GET_X_LPARAM(msg.lParam),
+                                    GET_Y_LPARAM(msg.lParam));
+        }
+    }
     if (IsInput(msg.message) && PreTranslateMessage(&msg))
         return;
     Dispatch(msg.hwnd, msg.message, msg.wParam, msg.lParam);

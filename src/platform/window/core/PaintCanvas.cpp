@@ -65,6 +65,9 @@ PaintCanvas::PaintCanvas(Wnd* wnd)
         d->needsPaint = false;
         if (d->hasFont)
             SelectFont(d->font);
+        // A right-to-left window draws mirrored, as its device context does on the platform.
+        if (d->exStyle & WS_EX_LAYOUTRTL)
+            SetLayoutRTL(true);
     }
 }
 

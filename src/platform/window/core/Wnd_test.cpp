@@ -409,6 +409,18 @@ TEST(Window, PaintPumpDispatchesOnlyPaint) {
     EXPECT_EQ(w.Count(WM_USER + 2), 1);
 }
 
+TEST(Window, RightToLeftDrawnWindowsMirrorMouseAndPainting) {
+    Harness h;
+    Recorder parent;
+    ASSERT_TRUE(parent.CreateEx(0, "P", "", WS_POPUP | WS_VISIBLE, R(0, 0, 200, 100), nullptr, 0));
+    Knob knob;
+    ASSERT_TRUE(knob.CreateEx(WS_EX_LAYOUTRTL, "Knob", "", WS_CHILD | WS_VISIBLE, R(0, 0, 100, 50),
+                              &parent, 1));
+    h.Click(parent, POINT{10, 5});
+    EXPECT_EQ(knob.last.x, 89); // 10 pixels from the left edge is x 89 from the right
+    EXPECT_EQ(knob.last.y, 5);
+}
+
 TEST(Window, KeyStateAndShowCursorCount) {
     Harness h;
     EXPECT_EQ(GetKeyState(VK_CONTROL) & 0x8000, 0);
