@@ -1,0 +1,159 @@
+#include <algorithm>
+#include <array>
+
+#include "pixel/compositor/Compositor.h"
+#include "pixel/compositor/LayerLayout.h"
+#include "pixel/compositor/MaskOps.h"
+#include "pixel/core/CpuFeatures.h"
+
+namespace qc::pixel {
+
+namespace {
+
+using namespace layer;
+
+constexpr LayerLoop LoopFor(int v, LoopKind k) {
+    const bool opaque = LayerVariant::FromIndex(v).SourceOpaque();
+    switch (k) {
+    case LoopKind::Int:
+        return opaque ? &OpaqueLoop<LoopKind::Int> : &AlphaLoop<LoopKind::Int>;
+    case LoopKind::Sse2:
+        return opaque ? &OpaqueLoop<LoopKind::Sse2> : &AlphaLoop<LoopKind::Sse2>;
+    case LoopKind::Ssse3:
+        return opaque ? &OpaqueLoop<LoopKind::Ssse3> : &AlphaLoop<LoopKind::Ssse3>;
+    default:
+        return &AlphaLoop<LoopKind::Scalar>;
+    }
+}
+
+// 8 variants x 3 kinds x 33 codes, generated from the layout table.
+constexpr int MemberIndex(int v, int k, int code) {
+    return (v * 3 + k) * kLayerCodeCount + code;
+}
+constexpr auto BuildSimdMembers() {
+    std::array<LayerMember, 8 * 3 * kLayerCodeCount> t{};
+    for (int v = 0; v < 8; ++v)
+        for (int k = 0; k < 3; ++k)
+            for (int code = 0; code < kLayerCodeCount; ++code) {
+                const int served = CodeServed(code);
+                t[size_t(MemberIndex(v, k, code))] =
+                    LayerMember{LoopFor(v, LoopKind(k)), &kModeLayout[size_t(served)].variants[v],
+                                served, v, LoopKind(k), -1, false};
+            }
+    return t;
+}
+constexpr auto kSimdMembers = BuildSimdMembers();
+
+constexpr auto BuildScalarMembers() {
+    std::array<LayerMember, kLayerCodeCount> t{};
+    for (int code = 0; code < kLayerCodeCount; ++code) {
+        const int served = CodeServed(code);
+        t[size_t(code)] = LayerMember{&AlphaLoop<LoopKind::Scalar>,
+                                      kModeLayout[size_t(served)].scalar, served, 0,
+                                      LoopKind::Scalar, -1, false};
+    }
+    return t;
+}
+constexpr auto kScalarMembers = BuildScalarMembers();
+
+constexpr int32_t CaseOf(int32_t code) {
+    return uint32_t(code) > 32u ? kSrcOverCode : code;
+}
+
+void Run(const LayerMember& m, double x, double y, const TargetView& target,
+         const LayerSource& source, uint8_t opacity) {
+    m.loop(target, source.pixels, source.stride, x, y, source.width, source.height, opacity,
+           EdgeMode::Covered, *m.ops);
+}
+
+template <int V, LoopKind K>
+void Switch(double x, double y, const TargetView& target, const LayerSource& source, int32_t code,
+            uint8_t opacity) {
+    Run(kSimdMembers[size_t(MemberIndex(V, int(K), CaseOf(code)))], x, y, target, source,
+        opacity);
+}
+
+template <int Slot> constexpr BlendCodeSwitch SwitchForSlot() {
+    constexpr int v = Slot / 4;
+    constexpr LoopKind k = !(Slot & 2) ? LoopKind::Int : (Slot & 1 ? LoopKind::Ssse3 : LoopKind::Sse2);
+    return &Switch<v, k>;
+}
+template <size_t... I> constexpr std::array<BlendCodeSwitch, 32> MakeHandlerTable(std::index_sequence<I...>) {
+    return {SwitchForSlot<int(I)>()...};
+}
+constexpr auto kHandlers = MakeHandlerTable(std::make_index_sequence<32>{});
+
+} // namespace
+
+const BlendCodeSwitch kLayerHandlerTable[32] = {
+    kHandlers[0],  kHandlers[1],  kHandlers[2],  kHandlers[3],  kHandlers[4],  kHandlers[5],
+    kHandlers[6],  kHandlers[7],  kHandlers[8],  kHandlers[9],  kHandlers[10], kHandlers[11],
+    kHandlers[12], kHandlers[13], kHandlers[14], kHandlers[15], kHandlers[16], kHandlers[17],
+    kHandlers[18], kHandlers[19], kHandlers[20], kHandlers[21], kHandlers[22], kHandlers[23],
+    kHandlers[24], kHandlers[25], kHandlers[26], kHandlers[27], kHandlers[28], kHandlers[29],
+    kHandlers[30], kHandlers[31]};
+
+int32_t LayerSlot(int32_t variant, bool fractional, bool ssse3) {
+    return 4 * variant + (fractional ? 2 : 0) + (ssse3 ? 1 : 0);
+}
+
+const LayerMember& SimdMember(int32_t slot, int32_t code) {
+    const int v = (slot & 31) / 4;
+    const int k = !(slot & 2) ? 0 : (slot & 1 ? 2 : 1);
+    return kSimdMembers[size_t(MemberIndex(v, k, CaseOf(code)))];
+}
+
+const LayerMember& ScalarMember(int32_t code) {
+    return kScalarMembers[size_t(CaseOf(code))];
+}
+
+void CompositeLayerScalar(double x, double y, const TargetView& target, const LayerSource& source,
+                          int32_t code, uint8_t opacity) {
+    Run(ScalarMember(code), x, y, target, source, opacity);
+}
+
+void CompositeLayerSimd(int32_t slot, double x, double y, const TargetView& target,
+                        const LayerSource& source, int32_t code, uint8_t opacity) {
+    kLayerHandlerTable[slot & 31](x, y, target, source, code, opacity);
+}
+
+void CompositeLayer(double x, double y, uint8_t* targetPixels, int32_t targetWidth,
+                    int32_t targetHeight, int32_t targetStride, int32_t targetOpaque,
+                    const uint8_t* sourcePixels, int32_t sourceWidth, int32_t sourceHeight,
+                    int32_t sourceStride, int32_t sourceOpaque, int32_t code, int32_t maskSubMode,
+                    int32_t alfaMasking, int32_t invertMask, int32_t opacity, uint32_t features) {
+    if (sourceWidth <= 0 || sourceHeight <= 0 || targetWidth <= 0 || targetHeight <= 0 ||
+        !targetPixels || !sourcePixels)
+        return;
+    const TargetView target{targetPixels, uint32_t(targetWidth), uint32_t(targetHeight),
+                            targetStride};
+    const LayerSource source{sourcePixels, sourceWidth, sourceHeight, sourceStride};
+    const uint8_t op = uint8_t(std::clamp(opacity, 0, 255));
+    const bool ssse3 = features & CPU_SSSE3;
+    const bool simd = ssse3 || (features & CPU_SSE2);
+    if (code == kBlendMaskCode) {
+        if (maskSubMode < 0 || maskSubMode > 4)
+            return; // no handler: nothing is drawn
+        const int32_t index = MaskIndex(maskSubMode, alfaMasking, invertMask);
+        const EdgeMode mode = invertMask ? EdgeMode::Uncovered : EdgeMode::Covered;
+        if (!simd)
+            kMaskHandlerTable[index](x, y, target, source, op, mode);
+        else
+            CompositeLayerMaskSimd(ssse3 ? 2 : 1, index, x, y, target, source, op, invertMask);
+        return;
+    }
+    if (!simd) {
+        CompositeLayerScalar(x, y, target, source, code, op);
+        return;
+    }
+    const int32_t variant =
+        LayerVariant(opacity >= 255, sourceOpaque != 0, targetOpaque != 0).Index();
+    const bool fractional = IsFractionalOffset(x, y);
+    if ((features & CPU_AVX2) && code == kBlendDefaultCode) {
+        CompositeLayerFastBlend(2 * variant + (fractional ? 1 : 0), x, y, target, source, op);
+        return;
+    }
+    CompositeLayerSimd(LayerSlot(variant, fractional, ssse3), x, y, target, source, code, op);
+}
+
+} // namespace qc::pixel

@@ -1,0 +1,55 @@
+#pragma once
+// The layer compositor's entry: draws one source image onto a target image at a position in target
+// pixels that may be fractional, with a blend code, the mask settings and an opacity. The path
+// (SSSE3, SSE2, scalar; AVX2 for code 100) comes from the feature word the caller passes.
+
+#include <cstdint>
+
+#include "pixel/compositor/LayerLoops.h"
+#include "pixel/compositor/LayerTypes.h"
+
+namespace qc::pixel {
+
+// Flags count as set when non-zero. Opacity outside 0..255 is clamped; a mask sub-mode outside
+// 0..4 draws nothing; zero or oversized images draw nothing. Nothing is reported.
+void CompositeLayer(double x, double y, uint8_t* targetPixels, int32_t targetWidth,
+                    int32_t targetHeight, int32_t targetStride, int32_t targetOpaque,
+                    const uint8_t* sourcePixels, int32_t sourceWidth, int32_t sourceHeight,
+                    int32_t sourceStride, int32_t sourceOpaque, int32_t code, int32_t maskSubMode,
+                    int32_t alfaMasking, int32_t invertMask, int32_t opacity, uint32_t features);
+
+// The source as the dispatchers pass it on.
+struct LayerSource {
+    const uint8_t* pixels = nullptr;
+    int32_t width = 0, height = 0, stride = 0;
+};
+
+// A member of the dispatch: the loop frame and operator set it runs, and what it stands for.
+struct LayerMember {
+    LayerLoop loop = nullptr;
+    const LayerOps* ops = nullptr;
+    int32_t code = 0;    // the code whose operators run (3 for every code routed to source over)
+    int32_t variant = 0; // LayerVariant index
+    LoopKind kind = LoopKind::Int;
+    int32_t maskIndex = -1; // mask members: 0..17
+    bool fastBlend = false;
+};
+
+using BlendCodeSwitch = void (*)(double x, double y, const TargetView& target,
+                                 const LayerSource& source, int32_t code, uint8_t opacity);
+// 32 slots: 4 * variant + 2 * fractional + SSSE3; slots 4v and 4v + 1 hold the same switcher.
+extern const BlendCodeSwitch kLayerHandlerTable[32];
+
+void CompositeLayerScalar(double x, double y, const TargetView& target, const LayerSource& source,
+                          int32_t code, uint8_t opacity);
+void CompositeLayerSimd(int32_t slot, double x, double y, const TargetView& target,
+                        const LayerSource& source, int32_t code, uint8_t opacity);
+
+// The member a SIMD slot or the scalar switch reaches for a code (tests and tools).
+const LayerMember& SimdMember(int32_t slot, int32_t code);
+const LayerMember& ScalarMember(int32_t code);
+
+// The slot CompositeLayer takes for a blend code on the SIMD paths.
+int32_t LayerSlot(int32_t variant, bool fractional, bool ssse3);
+
+} // namespace qc::pixel

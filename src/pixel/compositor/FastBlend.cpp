@@ -1,0 +1,115 @@
+// The default blend (code 100) on processors with AVX2: source over with the pixels between the
+// first and the last grouped by eight. Alpha sources run the alpha-source frames (SSSE3 row
+// building), opaque sources the opaque-source frames; rows narrower than four source pixels
+// borrow source over's narrow operators.
+
+#include <array>
+#include <cstring>
+#include <utility>
+
+#include "pixel/compositor/FastBlendAvx2.h"
+#include "pixel/compositor/MaskOps.h"
+#include "pixel/compositor/RowWalk.h"
+#include "pixel/compositor/modes/SrcOver.h"
+
+namespace qc::pixel {
+
+namespace {
+
+using namespace layer;
+
+template <bool W> struct WideAlphaTarget : srcover::AlphaTarget<W> {
+    static void Block8(const uint8_t* s, uint8_t* d, uint32_t w) {
+        avx2::SrcOverAlphaTarget8(s, d, w, W);
+    }
+};
+template <bool W> struct WideOpaqueTarget : srcover::OpaqueTarget<W> {
+    static void Block8(const uint8_t* s, uint8_t* d, uint32_t w) {
+        avx2::SrcOverOpaqueTarget8(s, d, w, W);
+    }
+};
+struct WideVariant3 : srcover::Variant3 {
+    static void Block8(const uint8_t* s, uint8_t* d, uint32_t w) {
+        avx2::SrcOverVariant3x8(s, d, w);
+    }
+};
+struct Wide7Alt : srcover::Second7 {
+    static void Block8(const uint8_t* s, uint8_t* d, uint32_t) { std::memcpy(d, s, 32); }
+};
+struct Wide3Alt : srcover::Second3 {
+    static void Block8(const uint8_t* s, uint8_t* d, uint32_t w) {
+        Block(s, d, w);
+        Block(s + 16, d + 16, w);
+    }
+};
+struct Wide2Alt : srcover::Second2 {
+    static void Block8(const uint8_t* s, uint8_t* d, uint32_t) {
+        avx2::SrcOverAlphaTarget8(s, d, 255, false);
+    }
+};
+
+template <class Px>
+void RowWide(const TargetView& t, int32_t x, int32_t y, uint32_t n, const uint8_t* src,
+             const RowWeights& w) {
+    WalkGrouped<Px, 8>(t.Pixel(x, y), src, n, w);
+}
+
+constexpr LayerOps kWideOps[8] = {
+    {&RowWide<WideAlphaTarget<true>>, srcover::kOps[0].narrow, nullptr, nullptr},
+    {&RowWide<WideOpaqueTarget<true>>, srcover::kOps[1].narrow, nullptr, nullptr},
+    {&RowWide<WideAlphaTarget<true>>, nullptr, &RowWide<Wide2Alt>, nullptr},
+    {&RowWide<WideVariant3>, nullptr, &RowWide<Wide3Alt>, nullptr},
+    {&RowWide<WideAlphaTarget<false>>, srcover::kOps[4].narrow, nullptr, nullptr},
+    {&RowWide<WideOpaqueTarget<false>>, srcover::kOps[5].narrow, nullptr, nullptr},
+    {&RowWide<WideAlphaTarget<false>>, nullptr, &RowWide<WideAlphaTarget<false>>, nullptr},
+    {&RowWide<WideOpaqueTarget<false>>, nullptr, &RowWide<Wide7Alt>, nullptr},
+};
+
+constexpr LayerMember FastMember(int slot) {
+    const int v = slot / 2;
+    const bool frac = slot & 1;
+    const bool opaque = LayerVariant::FromIndex(v).SourceOpaque();
+    LayerLoop loop = frac ? (opaque ? &OpaqueLoop<LoopKind::Ssse3> : &AlphaLoop<LoopKind::Ssse3>)
+                          : (opaque ? &OpaqueLoop<LoopKind::Int> : &AlphaLoop<LoopKind::Int>);
+    return LayerMember{loop, &kWideOps[v],   kBlendDefaultCode,
+                       v,    frac ? LoopKind::Ssse3 : LoopKind::Int, -1, true};
+}
+template <size_t... I> constexpr std::array<LayerMember, 16> MakeMembers(std::index_sequence<I...>) {
+    return {FastMember(int(I))...};
+}
+constexpr auto kMembers = MakeMembers(std::make_index_sequence<16>{});
+
+template <int Slot>
+void Handler(double x, double y, const TargetView& target, const LayerSource& source,
+             uint8_t opacity) {
+    const LayerMember& m = kMembers[Slot];
+    m.loop(target, source.pixels, source.stride, x, y, source.width, source.height, opacity,
+           EdgeMode::Covered, *m.ops);
+}
+template <size_t... I>
+constexpr std::array<FastBlendHandler, 16> MakeHandlers(std::index_sequence<I...>) {
+    return {&Handler<int(I)>...};
+}
+constexpr auto kHandlers = MakeHandlers(std::make_index_sequence<16>{});
+
+} // namespace
+
+const FastBlendHandler kFastBlendHandlerTable[16] = {
+    kHandlers[0], kHandlers[1], kHandlers[2],  kHandlers[3],  kHandlers[4],  kHandlers[5],
+    kHandlers[6], kHandlers[7], kHandlers[8],  kHandlers[9],  kHandlers[10], kHandlers[11],
+    kHandlers[12], kHandlers[13], kHandlers[14], kHandlers[15]};
+
+void CompositeLayerFastBlend(int32_t slot, double x, double y, const TargetView& target,
+                             const LayerSource& source, uint8_t opacity) {
+    kFastBlendHandlerTable[slot & 15](x, y, target, source, opacity);
+}
+
+const LayerMember& FastBlendMember(int32_t slot) {
+    return kMembers[size_t(slot & 15)];
+}
+
+const LayerOps& FastBlendOps(int32_t variant) {
+    return kWideOps[variant & 7];
+}
+
+} // namespace qc::pixel

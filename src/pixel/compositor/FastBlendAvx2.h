@@ -1,0 +1,17 @@
+#pragma once
+// Eight-pixel source-over blocks of the default blend, compiled for AVX2 in a unit of their own;
+// called only when the feature word has the AVX2 bit. Each gives, pixel for pixel, the bytes of
+// the four-pixel block of the same formula.
+
+#include <cstdint>
+
+namespace qc::pixel::layer::avx2 {
+
+// Alpha target: c = V(((255-g) m(d,da) + g s + 255) >> 8, a), a = da + m(g, 255-da), g = m(sa,w).
+void SrcOverAlphaTarget8(const uint8_t* s, uint8_t* d, uint32_t w, bool weighted);
+// Opaque target: c = ((255-g) d + g s + 255) >> 8, alpha 255.
+void SrcOverOpaqueTarget8(const uint8_t* s, uint8_t* d, uint32_t w, bool weighted);
+// Variant 3: c = ((255-w) d + w s + 255) >> 8, alpha 255.
+void SrcOverVariant3x8(const uint8_t* s, uint8_t* d, uint32_t w);
+
+} // namespace qc::pixel::layer::avx2

@@ -1,0 +1,53 @@
+#pragma once
+// The one table from which every dispatch slot of the compositor is generated: for each blend code
+// 0..32, whether its operators exist yet, and for each (code, variant) the operator set a member
+// runs. Codes whose operators are not built yet are routed to source over, the default of every
+// mode switch, until they land; a mode plugs in by giving its header's operator sets here.
+
+#include <array>
+#include <cstdint>
+
+#include "pixel/compositor/LayerTypes.h"
+#include "pixel/compositor/modes/SrcOver.h"
+
+namespace qc::pixel::layer {
+
+constexpr int32_t kLayerCodeCount = 33;
+constexpr int32_t kSrcOverCode = 3;
+
+struct ModeLayout {
+    const char* fragment;           // name fragment of the code's members ("SrcOver")
+    bool built;                     // false: routed to source over
+    const LayerOps* variants;       // eight operator sets, by LayerVariant index
+    const LayerOps* scalar;         // the set of the path without SSE2
+};
+
+inline constexpr std::array<ModeLayout, kLayerCodeCount> kModeLayout = {{
+    {"Clear", false, nullptr, nullptr},       {"Src", false, nullptr, nullptr},
+    {"Dst", false, nullptr, nullptr},         {"SrcOver", true, srcover::kOps, &srcover::kScalarOps},
+    {"DstOver", false, nullptr, nullptr},     {"SrcIn", false, nullptr, nullptr},
+    {"DstIn", false, nullptr, nullptr},       {"SrcOut", false, nullptr, nullptr},
+    {"DstOut", false, nullptr, nullptr},      {"SrcAtop", false, nullptr, nullptr},
+    {"DstAtop", false, nullptr, nullptr},     {"Xor", false, nullptr, nullptr},
+    {"Plus", false, nullptr, nullptr},        {"Minus", false, nullptr, nullptr},
+    {"Multiply", false, nullptr, nullptr},    {"Screen", false, nullptr, nullptr},
+    {"Overlay", false, nullptr, nullptr},     {"Darken", false, nullptr, nullptr},
+    {"Lighten", false, nullptr, nullptr},     {"ColorDodge", false, nullptr, nullptr},
+    {"ColorBurn", false, nullptr, nullptr},   {"HardLight", false, nullptr, nullptr},
+    {"SoftLight", false, nullptr, nullptr},   {"Difference", false, nullptr, nullptr},
+    {"Exclusion", false, nullptr, nullptr},   {"Contrast", false, nullptr, nullptr},
+    {"Invert", false, nullptr, nullptr},      {"InvertRgb", false, nullptr, nullptr},
+    {"GrainMerge", false, nullptr, nullptr},  {"GrainExtract", false, nullptr, nullptr},
+    {"LinearDodge", false, nullptr, nullptr}, {"LinearBurn", false, nullptr, nullptr},
+    {"Divide", false, nullptr, nullptr},
+}};
+
+// The code whose operators a (code) slot runs: itself when built, else source over. Codes outside
+// 0..32 (the unsigned comparison takes the negative ones) are the default case.
+constexpr int32_t CodeServed(int32_t code) {
+    if (uint32_t(code) > 32u)
+        return kSrcOverCode;
+    return kModeLayout[size_t(code)].built ? code : kSrcOverCode;
+}
+
+} // namespace qc::pixel::layer

@@ -1,0 +1,404 @@
+#include "pixel/compositor/LayerLoops.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+namespace qc::pixel {
+
+namespace {
+
+constexpr double kIntegralEps = 1.0 / 2048.0;
+
+void* DefaultAllocate(size_t bytes) {
+    return ::operator new(bytes, std::align_val_t{16}, std::nothrow);
+}
+void DefaultRelease(void* p) {
+    ::operator delete(p, std::align_val_t{16});
+}
+RowBufferAllocator g_allocate = &DefaultAllocate;
+RowBufferRelease g_release = &DefaultRelease;
+
+// The row buffer of one call: `pixels` pixels plus 32 bytes, 16-byte aligned, sizes in size_t.
+class RowBuffer {
+public:
+    explicit RowBuffer(uint32_t pixels) {
+        m_data = static_cast<uint8_t*>(g_allocate(size_t(pixels) * 4 + 32));
+    }
+    ~RowBuffer() {
+        if (m_data)
+            g_release(m_data);
+    }
+    RowBuffer(const RowBuffer&) = delete;
+    RowBuffer& operator=(const RowBuffer&) = delete;
+    uint8_t* Data() const { return m_data; }
+
+private:
+    uint8_t* m_data = nullptr;
+};
+
+double Snap(double v) {
+    const double r = std::round(v);
+    return v < 0 ? r - kIntegralEps : r + kIntegralEps;
+}
+
+bool SizesAccepted(const TargetView& t, int32_t Ws, int32_t Hs) {
+    return Ws >= 1 && Hs >= 1 && uint32_t(Ws) <= kMaxLayerSide && uint32_t(Hs) <= kMaxLayerSide &&
+           t.width >= 1 && t.height >= 1 && t.width <= kMaxLayerSide &&
+           t.height <= kMaxLayerSide;
+}
+
+bool Visible(const TargetView& t, double x, double y, int32_t Ws, int32_t Hs) {
+    return y < double(t.height) && x < double(t.width) && double(Ws) + x > 0 &&
+           double(Hs) + y > 0;
+}
+
+// Rows for which an operator is missing get transparent black (clear and source out at full
+// opacity).
+void ZeroFill(const TargetView& t, int32_t x, int32_t y, uint32_t n) {
+    std::memset(t.Pixel(x, y), 0, size_t(std::max(n, 1u)) * 4);
+}
+
+inline void Call(RowOp op, const TargetView& t, int32_t x, int32_t y, uint32_t n,
+                 const uint8_t* src, const RowWeights& w) {
+    if (op)
+        op(t, x, y, n, src, w);
+    else
+        ZeroFill(t, x, y, n);
+}
+
+enum class FrameStyle { Alpha, Opaque, Scalar };
+
+void FracFrame(FrameStyle style, layer::GroupBuilder groups, const TargetView& target,
+               const uint8_t* src, int32_t stride, double x, double y, int32_t Ws, int32_t Hs,
+               uint8_t op, EdgeMode mode, const LayerOps& ops) {
+    using namespace layer;
+    if (style == FrameStyle::Opaque)
+        mode = EdgeMode::Covered;
+    FracPlacement p;
+    if (!PlaceFractional(target, x, y, Ws, Hs, op, mode, p))
+        return;
+    RowBuffer buffer(p.P + 1);
+    uint8_t* buf = buffer.Data();
+    if (!buf)
+        return;
+    const RowTaps taps = ComputeTaps(p.B, p.F, p.v, p.u);
+    const RowShape shape{p.sliver ? 1u : p.W, p.clipLeft, p.xFrac, p.sliver};
+    const FirstColumnByte firstByte = mode == EdgeMode::Uncovered ? FirstColumnByte::Keep
+                                      : style == FrameStyle::Scalar ? FirstColumnByte::Narrow
+                                                                    : FirstColumnByte::Wide;
+    auto build = [&](RowRole role, const uint8_t* cur, const uint8_t* up) {
+        if (style == FrameStyle::Opaque)
+            BuildOpaqueRow(shape, taps, role, cur, up, buf, groups);
+        else
+            BuildAlphaRow(shape, taps, role, cur, up, buf, firstByte, groups);
+    };
+    const uint8_t* hand = buf + (p.sliver ? 4 : 0);
+    const RowOp edgeRows = ops.edge ? ops.edge : ops.main;
+    const uint8_t* cur = src + int64_t(p.sy) * stride + int64_t(p.sx) * 4;
+    int32_t row = p.Y0;
+    RowWeights w{p.firstCol, p.lastCol, op, op};
+    if (p.drawFirst) {
+        build(p.sy > 0 ? RowRole::FirstSkipped : RowRole::First, cur, cur - stride);
+        w.inner = p.firstRow;
+        Call(edgeRows, target, p.X0, row++, p.n, hand, w);
+    }
+    for (uint32_t k = 1; k < p.H; ++k) {
+        const uint8_t* up = cur;
+        cur += stride;
+        build(RowRole::Middle, cur, up);
+        RowOp rowOp = ops.main;
+        RowWeights mw{p.firstCol, p.lastCol, op, op};
+        if (style == FrameStyle::Alpha) {
+            rowOp = p.W >= 4 ? ops.main : ops.narrow;
+        } else if (style == FrameStyle::Opaque && op == 255) {
+            rowOp = ops.full ? ops.full : ops.main;
+            mw.inner = 255;
+        }
+        Call(rowOp, target, p.X0, row++, p.n, hand, mw);
+    }
+    if (p.drawLast) {
+        build(RowRole::Last, cur, nullptr);
+        w.inner = p.lastRow;
+        Call(edgeRows, target, p.X0, row, p.n, hand, w);
+    }
+}
+
+} // namespace
+
+void SetRowBufferAllocatorForTesting(RowBufferAllocator allocate, RowBufferRelease release) {
+    g_allocate = allocate ? allocate : &DefaultAllocate;
+    g_release = release ? release : &DefaultRelease;
+}
+
+bool IsIntegralCoordinate(double v) {
+    return std::fabs(v - std::round(v)) < kIntegralEps;
+}
+
+bool IsFractionalOffset(double x, double y) {
+    return !(IsIntegralCoordinate(x) && IsIntegralCoordinate(y));
+}
+
+namespace layer {
+
+bool PlaceFractional(const TargetView& t, double x, double y, int32_t Ws, int32_t Hs, uint8_t op,
+                     EdgeMode mode, FracPlacement& p) {
+    if (!SizesAccepted(t, Ws, Hs))
+        return false;
+    p = FracPlacement{};
+    p.xFrac = !IsIntegralCoordinate(x);
+    p.yFrac = !IsIntegralCoordinate(y);
+    if (!p.xFrac)
+        x = Snap(x);
+    if (!p.yFrac)
+        y = Snap(y);
+    if (!Visible(t, x, y, Ws, Hs))
+        return false;
+    const int64_t Wt = t.width, Ht = t.height;
+    int64_t sx = 0, sy = 0;
+    p.clipLeft = x < 0;
+    if (p.clipLeft) {
+        if (p.xFrac) {
+            const double f = std::floor(-x);
+            sx = int64_t(f) + 1;
+            x = x + 1 + f;
+        } else {
+            sx = std::lround(-x);
+            x = 0;
+        }
+    }
+    p.clipTop = y < 0;
+    if (p.clipTop) {
+        if (p.yFrac) {
+            const double f = std::floor(-y);
+            sy = int64_t(f) + 1;
+            y = y + 1 + f;
+        } else {
+            sy = std::lround(-y);
+            y = 0;
+        }
+    }
+    int64_t W = Ws - sx, H = Hs - sy;
+    const int64_t X0 = int64_t(std::floor(x)), Y0 = int64_t(std::floor(y));
+    if (X0 + W > Wt) {
+        W = Wt - X0 + 1;
+        p.clipRight = true;
+    }
+    const int64_t E = Y0 + H;
+    if (E > Ht - 1)
+        H = Ht - Y0;
+    // No right-edge pixel on an integral x: it would lie outside the layer.
+    const int64_t P = p.xFrac ? W + 1 : W;
+    const bool rightInTarget = X0 + W < Wt;
+    const int64_t n = rightInTarget ? P : Wt - X0;
+    p.sliver = p.xFrac && sx == Ws && n == 1;
+    if (p.sliver)
+        sx -= 1;
+    const double fx = x - std::floor(x), fy = y - std::floor(y);
+    if (p.xFrac) {
+        p.B = uint32_t(std::lround(fx * 32768));
+        p.v = uint32_t(std::lround(fx * 255));
+    }
+    if (p.yFrac) {
+        p.F = uint32_t(std::lround(fy * 32768));
+        p.u = uint32_t(std::lround(fy * 255));
+    }
+    const uint32_t o = op;
+    if (mode == EdgeMode::Uncovered) {
+        p.firstCol = uint8_t(p.clipLeft ? 0 : p.v);
+        p.lastCol = uint8_t(p.xFrac && !p.clipRight ? 255 - p.v : 0);
+        p.firstRow = uint8_t(p.clipTop ? 0 : p.u);
+        p.lastRow = uint8_t(255 - p.u);
+    } else {
+        p.firstCol = uint8_t(p.clipLeft ? o : o - ((o * p.B) >> 15));
+        p.lastCol = uint8_t((o * p.B) >> 15);
+        p.firstRow = uint8_t(p.clipTop ? o : o - ((o * p.F) >> 15));
+        p.lastRow = uint8_t((o * p.F) >> 15);
+    }
+    // The last drawn pixel is a whole one when the right-edge pixel is not handed.
+    if (!rightInTarget || !p.xFrac)
+        p.lastCol = uint8_t(mode == EdgeMode::Uncovered ? 0 : o);
+    p.drawFirst = sy < Hs;
+    if (!p.drawFirst) {
+        sy = Hs - 1;
+        H = 0;
+    }
+    p.drawLast = p.yFrac && E <= Ht - 1;
+    p.sx = uint32_t(sx);
+    p.sy = uint32_t(sy);
+    p.W = uint32_t(W);
+    p.H = uint32_t(H);
+    p.X0 = int32_t(X0);
+    p.Y0 = int32_t(Y0);
+    p.P = uint32_t(P);
+    p.n = uint32_t(n);
+    return true;
+}
+
+bool PlaceInteger(const TargetView& t, double x, double y, int32_t Ws, int32_t Hs,
+                  IntPlacement& p) {
+    if (!SizesAccepted(t, Ws, Hs))
+        return false;
+    x = Snap(x);
+    y = Snap(y);
+    if (!Visible(t, x, y, Ws, Hs))
+        return false;
+    int64_t sx = 0, sy = 0;
+    if (x < 0) {
+        sx = std::lround(-x);
+        x = 0;
+    }
+    if (y < 0) {
+        sy = std::lround(-y);
+        y = 0;
+    }
+    const int64_t Wt = t.width, Ht = t.height;
+    int64_t W = Ws - sx, H = Hs - sy;
+    const int64_t X0 = int64_t(std::floor(x)), Y0 = int64_t(std::floor(y));
+    // W keeps one column past the target when clipped at the right (it steers the choice of
+    // operator); n stops at the target's edge.
+    if (X0 + W > Wt)
+        W = Wt - X0 + 1;
+    H = std::min(H, Ht - Y0);
+    p.sx = uint32_t(sx);
+    p.sy = uint32_t(sy);
+    p.W = uint32_t(W);
+    p.H = uint32_t(H);
+    p.n = uint32_t(X0 + W >= Wt ? Wt - X0 : W);
+    p.X0 = int32_t(X0);
+    p.Y0 = int32_t(Y0);
+    return true;
+}
+
+void AlphaLoopFrac(LoopKind kind, const TargetView& target, const uint8_t* src, int32_t stride,
+                   double x, double y, int32_t Ws, int32_t Hs, uint8_t op, EdgeMode mode,
+                   const LayerOps& ops) {
+    FracFrame(FrameStyle::Alpha, GroupBuilderFor(kind), target, src, stride, x, y, Ws, Hs, op,
+              mode, ops);
+}
+
+void OpaqueLoopFrac(LoopKind kind, const TargetView& target, const uint8_t* src, int32_t stride,
+                    double x, double y, int32_t Ws, int32_t Hs, uint8_t op, EdgeMode mode,
+                    const LayerOps& ops) {
+    FracFrame(FrameStyle::Opaque, GroupBuilderFor(kind), target, src, stride, x, y, Ws, Hs, op,
+              mode, ops);
+}
+
+void ScalarLoop(const TargetView& target, const uint8_t* src, int32_t stride, double x, double y,
+                int32_t Ws, int32_t Hs, uint8_t op, EdgeMode mode, const LayerOps& ops) {
+    FracFrame(FrameStyle::Scalar, nullptr, target, src, stride, x, y, Ws, Hs, op, mode, ops);
+}
+
+// The integer kinds: the visible part of each source row is copied and handed on whole. The
+// right clip keeps the rows inside the target, so every handed pixel is a layer pixel.
+void AlphaLoopInt(const TargetView& target, const uint8_t* src, int32_t stride, double x, double y,
+                  int32_t Ws, int32_t Hs, uint8_t op, EdgeMode mode, const LayerOps& ops) {
+    IntPlacement p;
+    if (!PlaceInteger(target, x, y, Ws, Hs, p))
+        return;
+    RowBuffer buffer(p.n);
+    uint8_t* buf = buffer.Data();
+    if (!buf)
+        return;
+    const bool uncovered = mode == EdgeMode::Uncovered;
+    const uint32_t edge = uncovered ? 0 : op;
+    const uint8_t* cur = src + int64_t(p.sy) * stride + int64_t(p.sx) * 4;
+    layer::CopyRow(cur, buf, p.n);
+    Call(ops.edge ? ops.edge : ops.main, target, p.X0, p.Y0, p.n, buf,
+         RowWeights{edge, edge, uncovered ? 0u : op, op});
+    const RowOp later = p.W >= 4 ? ops.main : ops.narrow;
+    for (uint32_t k = 1; k < p.H; ++k) {
+        cur += stride;
+        layer::CopyRow(cur, buf, p.n);
+        Call(later, target, p.X0, p.Y0 + int32_t(k), p.n, buf, RowWeights{edge, edge, op, op});
+    }
+}
+
+void OpaqueLoopInt(const TargetView& target, const uint8_t* src, int32_t stride, double x,
+                   double y, int32_t Ws, int32_t Hs, uint8_t op, EdgeMode, const LayerOps& ops) {
+    IntPlacement p;
+    if (!PlaceInteger(target, x, y, Ws, Hs, p))
+        return;
+    RowBuffer buffer(p.n);
+    uint8_t* buf = buffer.Data();
+    if (!buf)
+        return;
+    const uint8_t* cur = src + int64_t(p.sy) * stride + int64_t(p.sx) * 4;
+    layer::CopyOpaqueRow(cur, buf, p.n, false);
+    Call(ops.main, target, p.X0, p.Y0, p.n, buf, RowWeights{op, op, op, op});
+    const RowOp later = op == 255 ? (ops.full ? ops.full : ops.main) : ops.main;
+    for (uint32_t k = 1; k < p.H; ++k) {
+        cur += stride;
+        layer::CopyOpaqueRow(cur, buf, p.n, true);
+        Call(later, target, p.X0, p.Y0 + int32_t(k), p.n, buf, RowWeights{op, op, op, op});
+    }
+}
+
+void ScalarIntLoop(const TargetView& target, const uint8_t* src, int32_t stride, double x,
+                   double y, int32_t Ws, int32_t Hs, uint8_t op, EdgeMode mode,
+                   const LayerOps& ops) {
+    IntPlacement p;
+    if (!PlaceInteger(target, x, y, Ws, Hs, p))
+        return;
+    RowBuffer buffer(p.n);
+    uint8_t* buf = buffer.Data();
+    if (!buf)
+        return;
+    const bool uncovered = mode == EdgeMode::Uncovered;
+    const uint32_t edge = uncovered ? 0 : op;
+    const uint8_t* cur = src + int64_t(p.sy) * stride + int64_t(p.sx) * 4;
+    for (uint32_t k = 0; k < p.H; ++k, cur += stride) {
+        for (uint32_t i = 0; i < p.n; ++i)
+            std::memcpy(buf + 4 * i, cur + 4 * i, 4);
+        const bool first = k == 0;
+        const RowOp rowOp = first && ops.edge ? ops.edge : ops.main;
+        Call(rowOp, target, p.X0, p.Y0 + int32_t(k), p.n, buf,
+             RowWeights{edge, edge, first && uncovered ? 0u : op, op});
+    }
+}
+
+template <LoopKind K>
+void AlphaLoop(const TargetView& t, const uint8_t* s, int32_t stride, double x, double y,
+               int32_t w, int32_t h, uint8_t op, EdgeMode mode, const LayerOps& ops) {
+    if constexpr (K == LoopKind::Int)
+        AlphaLoopInt(t, s, stride, x, y, w, h, op, mode, ops);
+    else if constexpr (K == LoopKind::Scalar)
+        ScalarLoop(t, s, stride, x, y, w, h, op, mode, ops);
+    else
+        AlphaLoopFrac(K, t, s, stride, x, y, w, h, op, mode, ops);
+}
+template <LoopKind K>
+void OpaqueLoop(const TargetView& t, const uint8_t* s, int32_t stride, double x, double y,
+                int32_t w, int32_t h, uint8_t op, EdgeMode mode, const LayerOps& ops) {
+    if constexpr (K == LoopKind::Int)
+        OpaqueLoopInt(t, s, stride, x, y, w, h, op, mode, ops);
+    else if constexpr (K == LoopKind::Scalar)
+        ScalarLoop(t, s, stride, x, y, w, h, op, mode, ops);
+    else
+        OpaqueLoopFrac(K, t, s, stride, x, y, w, h, op, mode, ops);
+}
+
+template void AlphaLoop<LoopKind::Int>(const TargetView&, const uint8_t*, int32_t, double, double,
+                                       int32_t, int32_t, uint8_t, EdgeMode, const LayerOps&);
+template void AlphaLoop<LoopKind::Sse2>(const TargetView&, const uint8_t*, int32_t, double,
+                                        double, int32_t, int32_t, uint8_t, EdgeMode,
+                                        const LayerOps&);
+template void AlphaLoop<LoopKind::Ssse3>(const TargetView&, const uint8_t*, int32_t, double,
+                                         double, int32_t, int32_t, uint8_t, EdgeMode,
+                                         const LayerOps&);
+template void AlphaLoop<LoopKind::Scalar>(const TargetView&, const uint8_t*, int32_t, double,
+                                          double, int32_t, int32_t, uint8_t, EdgeMode,
+                                          const LayerOps&);
+template void OpaqueLoop<LoopKind::Int>(const TargetView&, const uint8_t*, int32_t, double,
+                                        double, int32_t, int32_t, uint8_t, EdgeMode,
+                                        const LayerOps&);
+template void OpaqueLoop<LoopKind::Sse2>(const TargetView&, const uint8_t*, int32_t, double,
+                                         double, int32_t, int32_t, uint8_t, EdgeMode,
+                                         const LayerOps&);
+template void OpaqueLoop<LoopKind::Ssse3>(const TargetView&, const uint8_t*, int32_t, double,
+                                          double, int32_t, int32_t, uint8_t, EdgeMode,
+                                          const LayerOps&);
+
+} // namespace layer
+} // namespace qc::pixel

@@ -1,0 +1,249 @@
+#include "pixel/compositor/RowBuilder.h"
+
+#include <algorithm>
+#include <cstring>
+#include <emmintrin.h>
+
+namespace qc::pixel::layer {
+
+RowTaps ComputeTaps(uint32_t B, uint32_t F, uint32_t v, uint32_t u) {
+    RowTaps t;
+    t.B = B;
+    t.F = F;
+    t.nB = 0x8000 - B;
+    t.nF = 0x8000 - F;
+    t.Tc = (t.nB * t.nF) >> 15;
+    t.Tl = (B * t.nF) >> 15;
+    t.Tu = (t.nB * F) >> 15;
+    t.Td = (B * F) >> 15;
+    t.Kc = (t.Tc * 255) >> 15;
+    t.Kr = (t.Tl * 255) >> 15;
+    t.Kb = (std::min(F, t.nB) * 255) >> 15;
+    t.Kd = (std::min(F, B) * 255) >> 15;
+    t.Kf = t.nB >> 7;
+    t.Kn = (t.nB * 255) >> 15;
+    t.u = u;
+    t.v = v;
+    return t;
+}
+
+namespace {
+
+constexpr uint32_t kRound = 0x4000;
+
+inline uint8_t ScaleAlpha(uint32_t a, uint32_t k) {
+    return uint8_t((a * k) >> 8);
+}
+
+// Per byte: own/left/upper/upper-left taps; `bytes` is 4 (all) or 3 (colour only).
+inline void Four(const uint8_t* c, const uint8_t* cl, const uint8_t* up, const uint8_t* ul,
+                 uint8_t* out, const RowTaps& t, uint32_t round, int bytes) {
+    for (int b = 0; b < bytes; ++b)
+        out[b] = uint8_t((t.Tc * c[b] + t.Tl * cl[b] + t.Tu * up[b] + t.Td * ul[b] + round) >> 15);
+}
+inline void Hor(const uint8_t* c, const uint8_t* cl, uint8_t* out, const RowTaps& t,
+                uint32_t round, int bytes) {
+    for (int b = 0; b < bytes; ++b)
+        out[b] = uint8_t((t.nB * c[b] + t.B * cl[b] + round) >> 15);
+}
+inline void Ver(const uint8_t* c, const uint8_t* up, uint8_t* out, const RowTaps& t,
+                uint32_t round, int bytes) {
+    for (int b = 0; b < bytes; ++b)
+        out[b] = uint8_t((t.nF * c[b] + t.F * up[b] + round) >> 15);
+}
+
+// The column left of pixel 0: read only when it carries weight.
+inline const uint8_t* LeftOf(const uint8_t* row, bool clipLeft, const RowTaps& t) {
+    return (clipLeft && t.B != 0) ? row - 4 : row;
+}
+
+// One row of either source kind; Opaque selects the colour-only, truncating singles.
+template <bool Opaque>
+void BuildRow(const RowShape& s, const RowTaps& t, RowRole role, const uint8_t* cur,
+              const uint8_t* up, uint8_t* buf, FirstColumnByte firstByte, GroupBuilder groups) {
+    constexpr uint32_t round = Opaque ? 0 : kRound;
+    constexpr int bytes = Opaque ? 3 : 4;
+    const uint32_t W = s.W;
+    // Writes the alpha of a single: scaled source alpha, or the bare coverage byte.
+    auto alpha = [&](uint8_t* px, uint32_t k) {
+        px[3] = Opaque ? uint8_t(k) : ScaleAlpha(px[3], k);
+    };
+    auto copyColour = [&](const uint8_t* from, uint8_t* px) {
+        std::memcpy(px, from, 4);
+        if (Opaque)
+            px[3] = 255;
+    };
+    const bool withUpper = role == RowRole::FirstSkipped || role == RowRole::Middle;
+    uint32_t i = 0;
+    if (!s.sliver && W > 0) {
+        uint8_t* p0 = buf;
+        const uint8_t* cl = LeftOf(cur, s.clipLeft, t);
+        if (withUpper) {
+            const uint8_t* ul = LeftOf(up, s.clipLeft, t);
+            uint32_t from = 1;
+            if (role == RowRole::Middle && groups && W >= 4) {
+                const uint32_t g = W / 4;
+                groups(cur, up, buf, g, !s.clipLeft || t.B == 0, t);
+                from = 4 * g;
+            } else if (s.clipLeft) {
+                Four(cur, cl, up, ul, p0, t, round, bytes);
+                if (Opaque)
+                    p0[3] = 255;
+            }
+            if (!s.clipLeft) {
+                if (role == RowRole::Middle) {
+                    copyColour(cur, p0);
+                    if (Opaque) {
+                        p0[3] = uint8_t(t.Kn);
+                    } else if (firstByte != FirstColumnByte::Keep) {
+                        const bool wide = firstByte == FirstColumnByte::Wide && W >= 4;
+                        p0[3] = ScaleAlpha(cur[3], wide ? t.Kf : t.Kn);
+                    }
+                } else {
+                    Ver(cur, up, p0, t, round, bytes);
+                    if (Opaque)
+                        p0[3] = 255;
+                }
+            }
+            for (i = from; i < W; ++i) {
+                uint8_t* px = buf + 4 * i;
+                Four(cur + 4 * i, cur + 4 * i - 4, up + 4 * i, up + 4 * i - 4, px, t, round,
+                     bytes);
+                if (Opaque)
+                    px[3] = 255;
+            }
+        } else {
+            const uint32_t k = role == RowRole::First ? 255 - t.u : t.u;
+            if (s.clipLeft) {
+                Hor(cur, cl, p0, t, round, bytes);
+                alpha(p0, k);
+            } else {
+                copyColour(cur, p0);
+                if (Opaque)
+                    p0[3] = uint8_t(role == RowRole::First ? t.Kc : t.Kb);
+                else
+                    p0[3] = ScaleAlpha(cur[3], role == RowRole::First ? t.Kc : t.Kb);
+            }
+            for (i = 1; i < W; ++i) {
+                uint8_t* px = buf + 4 * i;
+                Hor(cur + 4 * i, cur + 4 * i - 4, px, t, round, bytes);
+                alpha(px, k);
+            }
+        }
+    }
+    if (!s.rightPixel)
+        return;
+    // The right fringe of the last visible column.
+    const uint32_t last = W - 1;
+    uint8_t* pr = buf + 4 * W;
+    const uint8_t* c = cur + 4 * last;
+    if (withUpper) {
+        Ver(c, up + 4 * last, pr, t, round, bytes);
+        if (Opaque)
+            pr[3] = uint8_t(t.v);
+        else
+            pr[3] = ScaleAlpha(pr[3], t.v);
+    } else {
+        copyColour(c, pr);
+        const uint32_t k = role == RowRole::First ? t.Kr : t.Kd;
+        if (Opaque)
+            pr[3] = uint8_t(k);
+        else
+            pr[3] = ScaleAlpha(c[3], k);
+    }
+}
+
+} // namespace
+
+void BuildGroupsScalar(const uint8_t* cur, const uint8_t* up, uint8_t* out, uint32_t groups,
+                       bool dupFirst, const RowTaps& t) {
+    for (uint32_t i = 0; i < 4 * groups; ++i) {
+        const uint32_t l = (i == 0 && dupFirst) ? 0 : i - 1;
+        Four(cur + 4 * i, cur + 4 * int32_t(l), up + 4 * i, up + 4 * int32_t(l), out + 4 * i, t,
+             kRound, 4);
+    }
+}
+
+void BuildGroupsSse2(const uint8_t* cur, const uint8_t* up, uint8_t* out, uint32_t groups,
+                     bool dupFirst, const RowTaps& t) {
+    const __m128i wCur = _mm_set1_epi32(int32_t(t.Tc | (t.Tl << 16)));
+    const __m128i wUp = _mm_set1_epi32(int32_t(t.Tu | (t.Td << 16)));
+    const __m128i round = _mm_set1_epi32(int32_t(kRound));
+    const __m128i zero = _mm_setzero_si128();
+    auto leftOf = [&](const uint8_t* row, uint32_t g) {
+        if (g == 0 && dupFirst) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row));
+            // Pixel 0 stands in for its own left neighbour.
+            return _mm_or_si128(_mm_slli_si128(v, 4),
+                                _mm_and_si128(v, _mm_set_epi32(0, 0, 0, -1)));
+        }
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 16 * g - 4));
+    };
+    for (uint32_t g = 0; g < groups; ++g) {
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cur + 16 * g));
+        const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(up + 16 * g));
+        const __m128i cl = leftOf(cur, g);
+        const __m128i ul = leftOf(up, g);
+        // 16-bit bytes of two pixels each, paired with the left neighbour's byte.
+        const __m128i cLo = _mm_unpacklo_epi8(c, zero), cHi = _mm_unpackhi_epi8(c, zero);
+        const __m128i clLo = _mm_unpacklo_epi8(cl, zero), clHi = _mm_unpackhi_epi8(cl, zero);
+        const __m128i uLo = _mm_unpacklo_epi8(u, zero), uHi = _mm_unpackhi_epi8(u, zero);
+        const __m128i ulLo = _mm_unpacklo_epi8(ul, zero), ulHi = _mm_unpackhi_epi8(ul, zero);
+        auto lane = [&](__m128i a, __m128i al, __m128i b, __m128i bl, bool hi) {
+            const __m128i pa = hi ? _mm_unpackhi_epi16(a, al) : _mm_unpacklo_epi16(a, al);
+            const __m128i pb = hi ? _mm_unpackhi_epi16(b, bl) : _mm_unpacklo_epi16(b, bl);
+            const __m128i sum =
+                _mm_add_epi32(_mm_add_epi32(_mm_madd_epi16(pa, wCur), _mm_madd_epi16(pb, wUp)),
+                              round);
+            return _mm_srli_epi32(sum, 15);
+        };
+        const __m128i r0 = lane(cLo, clLo, uLo, ulLo, false);
+        const __m128i r1 = lane(cLo, clLo, uLo, ulLo, true);
+        const __m128i r2 = lane(cHi, clHi, uHi, ulHi, false);
+        const __m128i r3 = lane(cHi, clHi, uHi, ulHi, true);
+        const __m128i packed =
+            _mm_packus_epi16(_mm_packs_epi32(r0, r1), _mm_packs_epi32(r2, r3));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16 * g), packed);
+    }
+}
+
+GroupBuilder GroupBuilderFor(LoopKind kind) {
+    switch (kind) {
+    case LoopKind::Sse2:
+        return &BuildGroupsSse2;
+    case LoopKind::Ssse3:
+        return &BuildGroupsSsse3;
+    default:
+        return nullptr;
+    }
+}
+
+void BuildAlphaRow(const RowShape& shape, const RowTaps& taps, RowRole role, const uint8_t* cur,
+                   const uint8_t* up, uint8_t* buf, FirstColumnByte firstByte,
+                   GroupBuilder groups) {
+    BuildRow<false>(shape, taps, role, cur, up, buf, firstByte, groups);
+}
+
+void BuildOpaqueRow(const RowShape& shape, const RowTaps& taps, RowRole role, const uint8_t* cur,
+                    const uint8_t* up, uint8_t* buf, GroupBuilder groups) {
+    BuildRow<true>(shape, taps, role, cur, up, buf, FirstColumnByte::Narrow, groups);
+}
+
+void CopyRow(const uint8_t* src, uint8_t* buf, uint32_t W) {
+    std::memcpy(buf, src, size_t(W) * 4);
+}
+
+void CopyOpaqueRow(const uint8_t* src, uint8_t* buf, uint32_t W, bool grouped) {
+    uint32_t i = 0;
+    if (grouped && W >= 4) {
+        const uint32_t n = W & ~3u;
+        std::memcpy(buf, src, size_t(n) * 4);
+        i = n;
+    }
+    for (; i < W; ++i) {
+        std::memcpy(buf + 4 * i, src + 4 * i, 3);
+        buf[4 * i + 3] = 255;
+    }
+}
+
+} // namespace qc::pixel::layer

@@ -1,0 +1,204 @@
+#pragma once
+// Source over (code 3, and every code without operators of its own): the pixel formulas of each
+// variant class. s, sa: source channel and alpha from the row; d, da: target as stored; w: the
+// pixel's weight; m(a, b) = (a*b + 255) >> 8.
+//
+//   alpha target   edge  c = m(m(s,sa),w) + m(d, 255-g),        a = da + g - m(da, g)
+//   (g = m(sa,w))  tail  c = m(m(s,sa),w) + m(m(d,da), 255-g),  a = da + g - m(g, da), int divide
+//                  block c = ((255-g) m(d,da) + g s + 255) >> 8, a = da + m(g, 255-da), float divide
+//   opaque target  edge/tail c = m(m(s,sa),w) + m(d, 255-g); block ((255-g) d + g s + 255) >> 8
+//   variant 3      edge/tail w = 255: m(s,sa) + m(d,255-sa), else m(m(s,sa),w) + m(d,255-w);
+//                  block ((255-w) d + w s + 255) >> 8 (source alpha not read)
+// Variants 4 to 7 compose with w = 255 (their operators read no weight).
+
+#include <emmintrin.h>
+
+#include <cstdint>
+#include <cstring>
+
+#include "pixel/compositor/Arith.h"
+
+namespace qc::pixel::layer::srcover {
+
+// Four pixels as two halves of 16-bit lanes (B G R A B G R A).
+struct Halves {
+    __m128i lo, hi;
+};
+inline Halves Widen(__m128i v) {
+    const __m128i z = _mm_setzero_si128();
+    return {_mm_unpacklo_epi8(v, z), _mm_unpackhi_epi8(v, z)};
+}
+inline __m128i Narrow(const Halves& h) {
+    return _mm_packus_epi16(h.lo, h.hi);
+}
+// Each pixel's alpha in its four lanes.
+inline __m128i AlphaLanes(__m128i v16) {
+    return _mm_shufflehi_epi16(_mm_shufflelo_epi16(v16, 0xFF), 0xFF);
+}
+// m(a, b) per 16-bit lane; a*b + 255 stays below 2^16.
+inline __m128i M8(__m128i a, __m128i b) {
+    return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(a, b), _mm_set1_epi16(255)), 8);
+}
+inline __m128i Set255() {
+    return _mm_set1_epi16(255);
+}
+inline __m128i AlphaMask16() {
+    return _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+}
+// (x*(255-g) + y*g + 255) >> 8 per lane: one rounding over two products.
+inline __m128i Mix(__m128i x, __m128i y, __m128i g) {
+    const __m128i sum = _mm_add_epi16(_mm_mullo_epi16(x, _mm_sub_epi16(Set255(), g)),
+                                      _mm_mullo_epi16(y, g));
+    return _mm_srli_epi16(_mm_add_epi16(sum, Set255()), 8);
+}
+
+// Nearest-even of 255c / (a or 255) in single precision for the colour lanes of two pixels,
+// capped at 255 by the saturating packs; alpha lanes take a.
+inline __m128i DivideBack(__m128i c16, __m128i a16) {
+    const __m128i z = _mm_setzero_si128();
+    const __m128i aSafe = _mm_or_si128(a16, _mm_and_si128(_mm_cmpeq_epi16(a16, z), Set255()));
+    auto half = [&](__m128i c32, __m128i a32) {
+        const __m128i num = _mm_sub_epi32(_mm_slli_epi32(c32, 8), c32);
+        return _mm_cvtps_epi32(_mm_div_ps(_mm_cvtepi32_ps(num), _mm_cvtepi32_ps(a32)));
+    };
+    const __m128i q = _mm_packs_epi32(half(_mm_unpacklo_epi16(c16, z), _mm_unpacklo_epi16(aSafe, z)),
+                                      half(_mm_unpackhi_epi16(c16, z), _mm_unpackhi_epi16(aSafe, z)));
+    const __m128i capped = _mm_min_epi16(q, Set255());
+    return _mm_or_si128(_mm_andnot_si128(AlphaMask16(), capped), _mm_and_si128(AlphaMask16(), a16));
+}
+
+inline uint32_t Weight(bool weighted, uint32_t w) {
+    return weighted ? (w & 255) : 255u;
+}
+
+// Alpha-target variants: {0, 2} weighted, {4, 6} plain (and the second operator of variant 6).
+template <bool Weighted> struct AlphaTarget {
+    static void Edge(const uint8_t* s, uint8_t* d, uint32_t wIn) {
+        const uint32_t w = Weight(Weighted, wIn), sa = s[3], da = d[3];
+        const uint32_t g = Mul8(sa, w);
+        for (int c = 0; c < 3; ++c)
+            d[c] = uint8_t(Mul8(Mul8(s[c], sa), w) + Mul8(d[c], 255 - g));
+        d[3] = uint8_t(da + g - Mul8(da, g));
+    }
+    static void Tail(const uint8_t* s, uint8_t* d, uint32_t wIn) {
+        const uint32_t w = Weight(Weighted, wIn), sa = s[3], da = d[3];
+        const uint32_t g = Mul8(sa, w);
+        const uint32_t a = da + g - Mul8(g, da);
+        for (int c = 0; c < 3; ++c)
+            d[c] = uint8_t(
+                DivBackInt(Mul8(Mul8(s[c], sa), w) + Mul8(Mul8(d[c], da), 255 - g), a));
+        d[3] = uint8_t(a);
+    }
+    static void Block(const uint8_t* s, uint8_t* d, uint32_t wIn) {
+        const __m128i wv = _mm_set1_epi16(int16_t(Weight(Weighted, wIn)));
+        const Halves S = Widen(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)));
+        const Halves D = Widen(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d)));
+        auto half = [&](__m128i s16, __m128i d16) {
+            const __m128i sa = AlphaLanes(s16), da = AlphaLanes(d16);
+            const __m128i g = Weighted ? M8(sa, wv) : sa;
+            const __m128i P = Mix(M8(d16, da), s16, g);
+            const __m128i a = _mm_add_epi16(da, M8(g, _mm_sub_epi16(Set255(), da)));
+            return DivideBack(P, a);
+        };
+        const __m128i out = Narrow({half(S.lo, D.lo), half(S.hi, D.hi)});
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d), out);
+    }
+};
+
+// Opaque-target variants with a source alpha: {1} weighted, {5, 7} plain. Alpha 255.
+template <bool Weighted> struct OpaqueTarget {
+    static void Edge(const uint8_t* s, uint8_t* d, uint32_t wIn) {
+        const uint32_t w = Weight(Weighted, wIn), sa = s[3];
+        const uint32_t g = Mul8(sa, w);
+        for (int c = 0; c < 3; ++c)
+            d[c] = uint8_t(Mul8(Mul8(s[c], sa), w) + Mul8(d[c], 255 - g));
+        d[3] = 255;
+    }
+    static void Tail(const uint8_t* s, uint8_t* d, uint32_t w) { Edge(s, d, w); }
+    static void Block(const uint8_t* s, uint8_t* d, uint32_t wIn) {
+        const __m128i wv = _mm_set1_epi16(int16_t(Weight(Weighted, wIn)));
+        const Halves S = Widen(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)));
+        const Halves D = Widen(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d)));
+        auto half = [&](__m128i s16, __m128i d16) {
+            const __m128i sa = AlphaLanes(s16);
+            const __m128i g = Weighted ? M8(sa, wv) : sa;
+            return _mm_or_si128(Mix(d16, s16, g), AlphaMask16());
+        };
+        const __m128i out = Narrow({half(S.lo, D.lo), half(S.hi, D.hi)});
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_or_si128(out, _mm_set1_epi32(int32_t(0xFF000000))));
+    }
+};
+
+// Variant 3: opaque source and target below full opacity; blocks weight by w alone.
+struct Variant3 {
+    static void Edge(const uint8_t* s, uint8_t* d, uint32_t wIn) {
+        const uint32_t w = wIn & 255, sa = s[3];
+        for (int c = 0; c < 3; ++c) {
+            const uint32_t ps = Mul8(s[c], sa);
+            d[c] = uint8_t(w == 255 ? ps + Mul8(d[c], 255 - sa)
+                                    : Mul8(ps, w) + Mul8(d[c], 255 - w));
+        }
+        d[3] = 255;
+    }
+    static void Tail(const uint8_t* s, uint8_t* d, uint32_t w) { Edge(s, d, w); }
+    static void Block(const uint8_t* s, uint8_t* d, uint32_t wIn) {
+        const __m128i g = _mm_set1_epi16(int16_t(wIn & 255));
+        const Halves S = Widen(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)));
+        const Halves D = Widen(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d)));
+        const __m128i out = Narrow({Mix(D.lo, S.lo, g), Mix(D.hi, S.hi, g)});
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_or_si128(out, _mm_set1_epi32(int32_t(0xFF000000))));
+    }
+};
+
+// Second operator of variant 7: edges composed, the pixels between copied.
+struct Second7 {
+    static void Edge(const uint8_t* s, uint8_t* d, uint32_t) { OpaqueTarget<false>::Edge(s, d, 255); }
+    static void Tail(const uint8_t* s, uint8_t* d, uint32_t) {
+        std::memcpy(d, s, 3);
+        d[3] = 255;
+    }
+    static void Block(const uint8_t* s, uint8_t* d, uint32_t) { std::memcpy(d, s, 16); }
+};
+
+// Second operator of variant 3 (rows between at a weight of 255).
+struct Second3 {
+    static void Edge(const uint8_t* s, uint8_t* d, uint32_t w) { Variant3::Edge(s, d, w); }
+    static void Tail(const uint8_t* s, uint8_t* d, uint32_t) { Second7::Edge(s, d, 255); }
+    static void Block(const uint8_t* s, uint8_t* d, uint32_t) {
+        for (int i = 0; i < 4; ++i) {
+            std::memcpy(d + 4 * i, s + 4 * i, 3);
+            d[4 * i + 3] = 255;
+        }
+    }
+};
+
+// Second operator of variant 2: weighted edges, the pixels between as in variant 6.
+struct Second2 {
+    static void Edge(const uint8_t* s, uint8_t* d, uint32_t w) { AlphaTarget<true>::Edge(s, d, w); }
+    static void Tail(const uint8_t* s, uint8_t* d, uint32_t) { AlphaTarget<false>::Tail(s, d, 255); }
+    static void Block(const uint8_t* s, uint8_t* d, uint32_t) {
+        AlphaTarget<false>::Block(s, d, 255);
+    }
+};
+
+} // namespace qc::pixel::layer::srcover
+
+#include "pixel/compositor/RowWalk.h"
+
+namespace qc::pixel::layer::srcover {
+
+// The operators of every variant (index = LayerVariant) and of the path without SSE2.
+inline constexpr LayerOps kOps[8] = {
+    {&RowVector<AlphaTarget<true>>, &RowNarrow<AlphaTarget<true>>, nullptr, nullptr},
+    {&RowVector<OpaqueTarget<true>>, &RowNarrow<OpaqueTarget<true>>, nullptr, nullptr},
+    {&RowVector<AlphaTarget<true>>, nullptr, &RowVector<Second2>, nullptr},
+    {&RowVector<Variant3>, nullptr, &RowVector<Second3>, nullptr},
+    {&RowVector<AlphaTarget<false>>, &RowNarrow<AlphaTarget<false>>, nullptr, nullptr},
+    {&RowVector<OpaqueTarget<false>>, &RowNarrow<OpaqueTarget<false>>, nullptr, nullptr},
+    {&RowVector<AlphaTarget<false>>, nullptr, &RowVector<AlphaTarget<false>>, nullptr},
+    {&RowVector<OpaqueTarget<false>>, nullptr, &RowVector<Second7>, nullptr},
+};
+inline constexpr LayerOps kScalarOps = {&RowNarrow<AlphaTarget<true>>, &RowNarrow<AlphaTarget<true>>,
+                                        &RowNarrow<AlphaTarget<true>>, nullptr};
+
+} // namespace qc::pixel::layer::srcover
