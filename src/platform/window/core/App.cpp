@@ -71,6 +71,7 @@ struct App::Impl {
     HWND hover = 0;
     bool quit = false;
     int quitCode = 0;
+    std::vector<MessageFilter> filters;
     ProfileReader reader;
     ProfileWriter writer;
     std::map<std::pair<std::string, std::string>, std::string>
@@ -303,9 +304,23 @@ int App::PumpAll(HWND filter, bool paintOnly) {
     return n;
 }
 
+void App::PushMessageFilter(MessageFilter filter) {
+    m_Impl->filters.push_back(std::move(filter));
+}
+
+void App::PopMessageFilter() {
+    if (!m_Impl->filters.empty())
+        m_Impl->filters.pop_back();
+}
+
 void App::DispatchMessage(MSG& msg) {
     if (msg.hwnd == 0)
         return; // thread messages have no window procedure here
+    if (!m_Impl->filters.empty() && IsInput(msg.message)) {
+        MessageFilter filter = m_Impl->filters.back(); // a copy: the filter may pop itself
+        if (filter(msg))
+            return;
+    }
     // A drawn right-to-left window sees mouse x mirrored, so its coordinates match its mirrored
     // drawing.
     if (msg.message >= WM_MOUSEFIRST && msg.message <= WM_MOUSELAST &&

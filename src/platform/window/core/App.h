@@ -64,6 +64,8 @@ public:
     virtual void ScheduleTimers(std::uint64_t dueMs) = 0;
     // Runs a nested loop until App::IsModalDone(h); returns nothing, the dialog holds its result.
     virtual void RunModalLoop(Dialog& dialog) = 0;
+    // Runs a nested loop until done() holds (checked after every event).
+    virtual void RunLoopUntil(const std::function<bool()>& done) = 0;
     virtual void EndModalLoop(Dialog& dialog) = 0;
     virtual void CaptureMouse(HWND h) = 0;
     virtual void ReleaseMouse(HWND h) = 0;
@@ -125,6 +127,12 @@ public:
     virtual BOOL PreTranslateMessage(MSG* msg);
     void PostQuitMessage(int code);
     bool QuitRequested(int* code = nullptr) const;
+
+    // A filter that sees every message before PreTranslateMessage; true consumes it (own mouse
+    // loops).
+    using MessageFilter = std::function<bool(MSG&)>;
+    void PushMessageFilter(MessageFilter filter);
+    void PopMessageFilter();
 
     // ---- update-UI providers (status bars, command bars) ----
     void AddCmdUIProvider(CmdUIProvider* p);

@@ -1312,6 +1312,38 @@ BOOL TrackMouseEvent(HWND h, DWORD flags) {
     return TRUE;
 }
 
+MouseLoopEnd RunMouseLoop(HWND h, const std::function<void(const MSG&)>& onMove) {
+    App* app = App::Get();
+    if (!app || !app->GetBackend() || !IsWindow(h))
+        return MouseLoopEnd::Failed;
+    app->SetCapture(h);
+    bool ended = false;
+    MouseLoopEnd result = MouseLoopEnd::CaptureLost;
+    app->PushMessageFilter([&](MSG& m) {
+        if (m.message == WM_MOUSEMOVE || m.message == WM_LBUTTONUP) {
+            if (m.hwnd != h)
+                return false;
+            onMove(m);
+            if (m.message == WM_LBUTTONUP)
+                ended = true, result = MouseLoopEnd::ButtonUp;
+            return true;
+        }
+        if (m.message == WM_KEYDOWN && m.wParam == WPARAM(VK_ESCAPE)) {
+            ended = true, result = MouseLoopEnd::Escape;
+            return true;
+        }
+        return (m.message >= WM_MOUSEFIRST && m.message <= WM_MOUSELAST) ||
+               m.message == WM_KEYDOWN ||
+               m.message == WM_KEYUP; // nothing else reaches windows while the loop runs
+    });
+    app->GetBackend()->RunLoopUntil(
+        [&] { return ended || app->GetCapture() != h || !IsWindow(h); });
+    app->PopMessageFilter();
+    if (app->GetCapture() == h)
+        app->ReleaseCapture();
+    return ended ? result : MouseLoopEnd::CaptureLost;
+}
+
 LONG_PTR SetWindowLongPtr(HWND h, int index, LONG_PTR value) {
     WindowData* d = FindWindowData(h);
     if (!d || index != GWLP_USERDATA)

@@ -310,6 +310,12 @@ int ShowCursor(BOOL show); // returns the new display count; below 0 the cursor 
 BOOL SetCursorPos(int x, int y);
 BOOL GetCursorPos(POINT* p);
 
+// An own modal mouse loop (eyedropper, splitter drags): takes the capture and runs until the left
+// button goes up, Escape is pressed or the capture is lost. Mouse moves go to onMove (client
+// coordinates of h); the button-up message is passed too before the loop ends.
+enum class MouseLoopEnd { ButtonUp, Escape, CaptureLost, Failed };
+MouseLoopEnd RunMouseLoop(HWND h, const std::function<void(const MSG&)>& onMove);
+
 struct DpiValue {
     int x = 96;
     int y = 96;

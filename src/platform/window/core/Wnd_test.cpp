@@ -421,6 +421,34 @@ TEST(Window, RightToLeftDrawnWindowsMirrorMouseAndPainting) {
     EXPECT_EQ(knob.last.y, 5);
 }
 
+TEST(Window, OwnMouseLoopEndsOnButtonUpEscapeOrCaptureLoss) {
+    Harness h;
+    Recorder w, other;
+    ASSERT_TRUE(w.CreateEx(0, "Picker", "", WS_POPUP | WS_VISIBLE, R(0, 0, 100, 100), nullptr, 0));
+    ASSERT_TRUE(
+        other.CreateEx(0, "Other", "", WS_POPUP | WS_VISIBLE, R(200, 0, 300, 100), nullptr, 0));
+    std::vector<POINT> seen;
+    auto track = [&](const MSG& m) {
+        seen.push_back(POINT{GET_X_LPARAM(m.lParam), GET_Y_LPARAM(m.lParam)});
+    };
+    h.DuringLoop([&] { h.Move(w, POINT{5, 5}); });
+    h.DuringLoop([&] {
+        h.Move(w, POINT{150, 9});
+    }); // outside the window: the capture still brings it
+    h.DuringLoop([&] { h.Release(w, POINT{150, 9}); });
+    EXPECT_EQ(RunMouseLoop(w, track), MouseLoopEnd::ButtonUp);
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[1].x, 150);
+    EXPECT_EQ(w.Count(WM_MOUSEMOVE), 0); // the loop took them
+    EXPECT_EQ(GetCapture(), 0u);
+
+    h.DuringLoop([&] { h.Key(VK_ESCAPE, {}, w); });
+    EXPECT_EQ(RunMouseLoop(w, track), MouseLoopEnd::Escape);
+    h.DuringLoop([&] { other.SetCapture(); });
+    EXPECT_EQ(RunMouseLoop(w, track), MouseLoopEnd::CaptureLost);
+    EXPECT_EQ(GetCapture(), other.m_hWnd);
+}
+
 TEST(Window, KeyStateAndShowCursorCount) {
     Harness h;
     EXPECT_EQ(GetKeyState(VK_CONTROL) & 0x8000, 0);

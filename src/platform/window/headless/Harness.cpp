@@ -246,6 +246,22 @@ void Harness::RunModalLoop(Dialog& dialog) {
     }
 }
 
+void Harness::RunLoopUntil(const std::function<bool()>& done) {
+    while (!done()) {
+        if (m_App->PumpOne())
+            continue;
+        if (m_LoopActions.empty()) {
+            ++m_Unanswered;
+            QC_LOG_ERROR("nested loop has nothing that ends it");
+            ReleaseCapture();
+            return;
+        }
+        auto action = std::move(m_LoopActions.front());
+        m_LoopActions.pop_front();
+        action();
+    }
+}
+
 INT_PTR Harness::RunTaskDialog(TaskDialog& dialog) {
     ShownTask shown;
     shown.title = dialog.EffectiveTitle();

@@ -65,6 +65,8 @@ public:
     void AnswerFile(std::vector<std::string> paths, int filterIndex = 1);
     void CancelFile();
     void AnswerColor(COLORREF color);
+    // Actions run, one at a time, whenever a nested loop (own mouse loop) has nothing left to do.
+    void DuringLoop(std::function<void()> action) { m_LoopActions.push_back(std::move(action)); }
     // The next popup menu returns this id (0: dismissed).
     void AnswerMenu(UINT id) { m_MenuAnswers.push_back(id); }
     const std::vector<std::vector<std::string>>& ShownMenus() const { return m_ShownMenus; }
@@ -92,6 +94,7 @@ public:
     std::uint64_t NowMs() override { return m_Now; }
     void ScheduleTimers(std::uint64_t) override {}
     void RunModalLoop(Dialog& dialog) override;
+    void RunLoopUntil(const std::function<bool()>& done) override;
     void EndModalLoop(Dialog&) override {}
     void CaptureMouse(HWND) override {}
     void ReleaseMouse(HWND) override {}
@@ -125,6 +128,7 @@ private:
     std::deque<FileAnswer> m_FileAnswers;
     std::deque<COLORREF> m_ColorAnswers;
     std::deque<UINT> m_MenuAnswers;
+    std::deque<std::function<void()>> m_LoopActions;
     std::vector<std::vector<std::string>> m_ShownMenus;
     std::vector<ShownTask> m_ShownTasks;
     std::map<std::string, std::string> m_Clipboard;

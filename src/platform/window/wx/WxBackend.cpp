@@ -1110,6 +1110,21 @@ public:
         m_Loops.erase(&dialog);
     }
 
+    void RunLoopUntil(const std::function<bool()>& done) override {
+        wxGUIEventLoop loop;
+        wxEventLoopActivator active(&loop);
+        while (!done()) {
+            if (!loop.Pending() && !wxTheApp->HasPendingEvents())
+                wxTheApp->ProcessIdle();
+            if (done())
+                break;
+            if (wxTheApp->HasPendingEvents())
+                wxTheApp->ProcessPendingEvents();
+            else
+                loop.Dispatch();
+        }
+    }
+
     void EndModalLoop(Dialog& dialog) override {
         auto it = m_Loops.find(&dialog);
         if (it != m_Loops.end() && it->second->IsRunning())

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <wx/app.h>
 #include <wx/button.h>
 #include <wx/scrolbar.h>
 #include <wx/spinbutt.h>
@@ -239,6 +240,25 @@ TEST_F(WxTest, DrawnWindowScrollBarsSendScrollMessages) {
     const auto got = canvas.Of(WM_VSCROLL);
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(LOWORD(got[0].wParam), SB_LINEDOWN);
+}
+
+TEST_F(WxTest, OwnMouseLoopRunsUntilTheButtonGoesUp) {
+    Frame frame;
+    ASSERT_TRUE(frame.CreateEx(0, "Frame", "Test", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                               RECT{50, 50, 450, 350}, nullptr, 0));
+    Knob knob;
+    ASSERT_TRUE(knob.Create("Knob", "", WS_CHILD | WS_VISIBLE, RECT{20, 20, 120, 60}, &frame, 7));
+    wxb::ProcessPending();
+    wxWindow* peer = wxb::PeerWindow(knob);
+    ASSERT_NE(peer, nullptr);
+    wxTheApp->CallAfter([peer] {
+        SendMouse(peer, wxEVT_MOTION, 30, 4);
+        SendMouse(peer, wxEVT_LEFT_UP, 31, 5);
+    });
+    int moves = 0;
+    EXPECT_EQ(RunMouseLoop(knob, [&](const MSG&) { ++moves; }), MouseLoopEnd::ButtonUp);
+    EXPECT_EQ(moves, 2);
+    EXPECT_EQ(GetCapture(), 0u);
 }
 
 class MainWindow : public Wnd {
