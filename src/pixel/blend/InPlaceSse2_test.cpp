@@ -490,19 +490,20 @@ int CellCode(int code, int variant) {
     return code;
 }
 
-const int kBuiltModes[] = {kBlendClear,  kBlendColorBurn,  kBlendColorDodge, kBlendContrast,
-                           kBlendDarken, kBlendDifference, kBlendDivide,     kBlendDstAtop,
-                           kBlendDstIn,  kBlendDstOut,     kBlendDst,        kBlendDstOver,
-                           kBlendSrcOver};
+const int kAllModes[] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16,
+                         17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32};
 
 // Tails (runs of 1 to 3, and the fifth pixel of a run of 5) equal the scalar member of the
 // variant's group, variant 7 included where the mode's tail is the scalar operator.
 TEST(InPlaceSse2, TailsEqualScalarMembers) {
     PairGen gen;
-    for (int code : kBuiltModes) {
+    for (int code : kAllModes) {
         for (int variant = 0; variant < 8; ++variant) {
-            if (variant == 7 && (code == kBlendContrast || code == kBlendDifference))
+            if (variant == 7 &&
+                (code == kBlendContrast || code == kBlendDifference || code == kBlendXor))
                 continue; // tails of their own, checked in the worked results
+            if (variant >= 4 && variant < 7 && (code == kBlendSrcAtop || code == kBlendXor))
+                continue; // flagged-target tails of their own, checked in the worked results
             for (int len : {1, 2, 3, 5}) {
                 for (int trial = 0; trial < 200; ++trial) {
                     Image t(len, 1), s(len, 1);
@@ -574,8 +575,60 @@ Px BodyModel(int code, int variant, const Px& t, const Px& s, int o) {
                 r[c] = std::min(255, Rne(256L * dc, sc + 1));
                 break;
             case kBlendSrcOver:
+            case kBlendSrcAtop:
+            case kBlendSrcIn:
+            case kBlendSrc:
                 r[c] = sc;
                 break;
+            case kBlendExclusion:
+                r[c] = dc + sc - 2 * M(dc, sc);
+                break;
+            case kBlendGrainExtract:
+                r[c] = std::clamp(dc - sc + 128, 0, 255);
+                break;
+            case kBlendGrainMerge:
+                r[c] = std::clamp(dc + sc - 128, 0, 255);
+                break;
+            case kBlendHardLight:
+                r[c] = sc <= 127 ? 2 * M(dc, sc) : 2 * dc + 2 * sc - 2 * M(dc, sc) - 255;
+                break;
+            case kBlendOverlay:
+                r[c] = dc <= 127 ? 2 * M(dc, sc) : 2 * dc + 2 * sc - 2 * M(dc, sc) - 255;
+                break;
+            case kBlendInvertRgb:
+                r[c] = M(255 - dc, sc);
+                break;
+            case kBlendInvert:
+                r[c] = 255 - dc;
+                break;
+            case kBlendLighten:
+                r[c] = std::max(dc, sc);
+                break;
+            case kBlendLinearBurn:
+                r[c] = std::max(dc + sc - 255, 0);
+                break;
+            case kBlendLinearDodge:
+            case kBlendPlus:
+                r[c] = std::min(dc + sc, 255);
+                break;
+            case kBlendMinus:
+                r[c] = std::max(dc - sc, 0);
+                break;
+            case kBlendMultiply:
+                r[c] = M(dc, sc);
+                break;
+            case kBlendScreen:
+                r[c] = dc + sc - M(dc, sc);
+                break;
+            case kBlendSoftLight: {
+                const float cb = float(dc) / 255.0f, v = float(2 * sc - 255);
+                const bool m = v > 0, q = cb > 0.25f;
+                const float g =
+                    !m ? 1.0f - cb : (q ? std::sqrt(cb) - cb : cb * cb * 16.0f - cb * 12.0f + 3.0f);
+                const float x = m && q ? 1.0f : cb;
+                r[c] = dc + int(std::nearbyint(g * (x * v)));
+                break;
+            }
             default:
                 r[c] = 0;
             }
@@ -639,6 +692,111 @@ Px BodyModel(int code, int variant, const Px& t, const Px& s, int o) {
         case kBlendSrcOver:
             r[c] = (d * (255 - sa) + sc * sa + 255) >> 8;
             break;
+        case kBlendExclusion: {
+            const int p = sc * sa, q = p * 255 - p * 2 * d;
+            r[c] = d + ((q + (q >> 7)) >> 16);
+            break;
+        }
+        case kBlendGrainExtract: {
+            const int as = S ? 255 : s[3], a = M(da, as);
+            r[c] = M(std::clamp(d - M(sc, as) + 128, 0, 255), a);
+            break;
+        }
+        case kBlendGrainMerge:
+            r[c] = std::clamp(d + M(sc, sa) - 128, 0, 255);
+            break;
+        case kBlendHardLight: {
+            const uint32_t p = uint32_t(sc * sa);
+            const uint32_t x = sc >= 128
+                                   ? 255u * d * (255 + sa) + (255 + da - 2 * d) * p - 255u * da * sa
+                                   : 255u * d * (255 - sa) + (255 + 2 * d - da) * p;
+            r[c] = sa == 0 ? d : Q(x);
+            break;
+        }
+        case kBlendInvertRgb: {
+            const int x = sc * sa * (da - d) - 255 * d * sa;
+            r[c] = d + ((x + (x >> 7)) >> 16);
+            break;
+        }
+        case kBlendInvert:
+            r[c] = ((da - 2 * d) * sa + 255 * d + 255) >> 8;
+            break;
+        case kBlendLighten: {
+            const int sp = M(sc, sa);
+            r[c] = d + sp - std::min(M(sp, da), M(d, sa));
+            break;
+        }
+        case kBlendLinearBurn:
+            r[c] = std::max(d + M(sc, sa) - 255, 0);
+            break;
+        case kBlendLinearDodge:
+        case kBlendPlus:
+            r[c] = std::min(d + M(sc, sa), 255);
+            break;
+        case kBlendMinus:
+            r[c] = std::max(d - M(sc, sa), 0);
+            break;
+        case kBlendMultiply: {
+            const uint32_t w = 65025u - uint32_t((S ? 255 : s[3]) * o);
+            r[c] = Q(d * w + uint32_t(sc * sa) * uint32_t(d + 255 - da));
+            break;
+        }
+        case kBlendOverlay: {
+            const uint32_t p = uint32_t(sc * sa), base = 255u * (255u * d + p);
+            const uint32_t x = 2 * d > da
+                                   ? base + p * da + 255u * d * sa - 2u * d * p - 255u * da * sa
+                                   : base + 2u * d * p - p * da - 255u * d * sa;
+            r[c] = Q(x);
+            break;
+        }
+        case kBlendScreen:
+            r[c] = d + Q(uint32_t((255 - d) * sc * sa));
+            break;
+        case kBlendSoftLight: {
+            const bool m = sc >= 128;
+            const int tt = std::abs(2 * sc - 255), w = sa * (m ? da : d), p = w * tt;
+            const float cb = float(d) / float(da == 0 ? 255 : da);
+            const bool q = 4 * d > da;
+            const float f =
+                !m ? 1.0f - cb
+                   : (q ? std::sqrt(cb) - cb : (cb * cb * 16.0f - cb * 12.0f + 3.0f) * cb);
+            const int k = int(std::nearbyint(f * float(m ? p : -p)));
+            const uint32_t y = uint32_t(k + (T ? 0 : sa * sc * (255 - da)) + 65025 * d);
+            r[c] = sa == 0 ? d : Q(y);
+            break;
+        }
+        case kBlendSrcAtop:
+            r[c] = (sc * M(da, sa) + d * (255 - sa) + 255) >> 8;
+            break;
+        case kBlendSrcIn: {
+            const int k = o;
+            if (variant == 1)
+                r[c] = Q(uint32_t(sc * sa * da));
+            else if (variant < 4)
+                r[c] = Q(uint32_t(sc * sa * da)) + M(d, 255 - k);
+            else if (variant == 5)
+                r[c] = M(sc, sa);
+            else
+                r[c] = M(t[c], 255 - k) + M(sc, sa);
+            break;
+        }
+        case kBlendSrcOut:
+            if (variant == 1)
+                r[c] = M(M(sc, sa), 255 - da);
+            else if (variant < 4)
+                r[c] = (d * (255 - o) + M(sc, sa) * (255 - da) + 255) >> 8;
+            else
+                r[c] = M(t[c], 255 - o);
+            break;
+        case kBlendSrc:
+            r[c] = M(sc, sa) + M(d, 255 - o);
+            break;
+        case kBlendXor:
+            if (!T)
+                r[c] = (d * (255 - sa) + sc * M(sa, 255 - da) + 255) >> 8;
+            else
+                r[c] = M(t[c], 255 - sa);
+            break;
         }
     }
     switch (code) {
@@ -661,21 +819,68 @@ Px BodyModel(int code, int variant, const Px& t, const Px& s, int o) {
     case kBlendDstOut:
         ra = M(t[3], 255 - sa);
         break;
+    case kBlendGrainExtract:
+        ra = M(da, S ? 255 : s[3]);
+        break;
+    case kBlendHardLight:
+    case kBlendSoftLight:
+        ra = sa == 0 ? t[3] : ra;
+        break;
+    case kBlendLinearBurn:
+    case kBlendLinearDodge:
+        ra = sa + M(255 - sa, da);
+        break;
+    case kBlendPlus:
+        ra = std::min(da + sa, 255);
+        break;
+    case kBlendSrcAtop:
+        ra = t[3];
+        break;
+    case kBlendSrcIn:
+        if (variant == 1)
+            ra = M(da, sa);
+        else if (variant < 4)
+            ra = (da * (255 - o) + sa * da + 255) >> 8;
+        else if (variant == 5)
+            ra = sa;
+        else
+            ra = M(t[3], 255 - o) + sa;
+        break;
+    case kBlendSrcOut:
+        if (variant == 1)
+            ra = M(sa, 255 - da);
+        else if (variant < 4)
+            ra = (da * (255 - o) + sa * (255 - da) + 255) >> 8;
+        else
+            ra = M(t[3], 255 - o);
+        break;
+    case kBlendSrc:
+        ra = sa + M(t[3], 255 - o);
+        break;
+    case kBlendXor:
+        ra = T ? 255 - sa : sa + da - ((2 * sa * da + 255) >> 8);
+        break;
     }
     if (variant == 7)
-        return {r[0], r[1], r[2], code == kBlendSrcOver ? s[3] : 255};
+        return {r[0], r[1], r[2],
+                code == kBlendSrcOver || code == kBlendSrcAtop || code == kBlendSrcIn ||
+                        code == kBlendSrc
+                    ? s[3]
+                    : 255};
     return {DivBack(r[0], ra), DivBack(r[1], ra), DivBack(r[2], ra), ra};
 }
 
 TEST(InPlaceSse2, QuadsEqualBodyModel) {
     PairGen gen;
-    for (int code : kBuiltModes) {
+    for (int code : kAllModes) {
         for (int variant = 0; variant < 8; ++variant) {
             const int cell = CellCode(code, variant);
             if (variant == 7 && (cell == kBlendDst || cell == kBlendDstOver ||
                                  cell == kBlendDstIn || cell == kBlendDstAtop))
                 continue; // nothing drawn
-            if ((cell == kBlendClear && (variant & 1)) || (cell == kBlendDstOut && variant == 7))
+            if ((cell == kBlendClear && (variant & 1)) ||
+                ((cell == kBlendDstOut || cell == kBlendXor) && variant == 7) ||
+                (cell == kBlendSrcOut && (variant == 5 || variant == 7)))
                 continue; // zero fill, in the worked results
             for (int trial = 0; trial < 3000; ++trial) {
                 Image t(4, 1), s(4, 1);

@@ -334,6 +334,517 @@ struct SrcOver : ScalarTail<kBlendSrcOver> {
     }
 };
 
+// A per-byte operation on the colour bytes of a quad with the alpha bytes set to 255 (variant 7 of
+// lighten, linear dodge, minus, plus and darken).
+template <class F> inline V BytewiseOpaque(V d, V s, F f) {
+    return WithOpaqueAlpha(f(d, s));
+}
+
+// Colour results of variants 0 to 6 that are divided back by Ra where the target is not flagged
+// opaque and stored with alpha 255 where it is.
+template <int Var> inline V Finish(V c[3], V ra) {
+    if constexpr (Var & 4) {
+        return Pack(Px{{c[0], c[1], c[2]}, Splat(255)});
+    } else {
+        return Pack(DivideBack(c, ra));
+    }
+}
+
+struct Exclusion : ScalarTail<kBlendExclusion> {
+    template <int Var> static V Body(V dv, V sv, V o) {
+        const Px d = Unpack(dv), s = Unpack(sv);
+        Px r;
+        if constexpr (Var == 7) {
+            for (int i = 0; i < 3; ++i)
+                r.c[i] = Sub(Add(d.c[i], s.c[i]), Shl(M8(d.c[i], s.c[i]), 1));
+            r.a = Splat(255);
+            return Pack(r);
+        } else {
+            const BodyIn<Var> in(d, s, o);
+            for (int i = 0; i < 3; ++i) {
+                const V p = Mul(in.sc[i], in.sa);
+                const V q = Sub(Mul(p, Splat(255)), Mul(p, Shl(in.dca[i], 1)));
+                r.c[i] = Add(in.dca[i], QSigned(q));
+            }
+            return Finish<Var>(r.c, BodyAlpha(in.da, in.sa));
+        }
+    }
+};
+
+// grain_extract ignores the opacity: variants 0 and 1, 2 and 3, 4 and 5 compute alike.
+struct GrainExtract : ScalarTail<kBlendGrainExtract> {
+    template <int Var> static V Body(V dv, V sv, V o) {
+        const Px d = Unpack(dv), s = Unpack(sv);
+        Px r;
+        if constexpr (Var == 7) {
+            for (int i = 0; i < 3; ++i)
+                r.c[i] = Clamp(Add(Sub(d.c[i], s.c[i]), Splat(128)), 0, 255);
+            r.a = Splat(255);
+            return Pack(r);
+        } else {
+            const BodyIn<Var | 1> in(d, s, o);
+            const V a = M8(in.da, in.sa);
+            for (int i = 0; i < 3; ++i) {
+                const V v = Add(Sub(in.dca[i], M8(in.sc[i], in.sa)), Splat(128));
+                r.c[i] = M8(Clamp(v, 0, 255), a);
+            }
+            return Pack(DivideBack(r.c, a));
+        }
+    }
+};
+
+struct GrainMerge : ScalarTail<kBlendGrainMerge> {
+    template <int Var> static V Body(V dv, V sv, V o) {
+        const Px d = Unpack(dv), s = Unpack(sv);
+        Px r;
+        if constexpr (Var == 7) {
+            for (int i = 0; i < 3; ++i)
+                r.c[i] = Clamp(Sub(Add(d.c[i], s.c[i]), Splat(128)), 0, 255);
+            r.a = Splat(255);
+            return Pack(r);
+        } else {
+            const BodyIn<Var> in(d, s, o);
+            for (int i = 0; i < 3; ++i)
+                r.c[i] = Clamp(Sub(Add(in.dca[i], M8(in.sc[i], in.sa)), Splat(128)), 0, 255);
+            return Finish<Var>(r.c, BodyAlpha(in.da, in.sa));
+        }
+    }
+};
+
+struct HardLight : ScalarTail<kBlendHardLight> {
+    template <int Var> static V Body(V dv, V sv, V o) {
+        const Px d = Unpack(dv), s = Unpack(sv);
+        Px r;
+        if constexpr (Var == 7) {
+            for (int i = 0; i < 3; ++i) {
+                const V m2 = Shl(M8(d.c[i], s.c[i]), 1);
+                const V screen = Sub(Sub(Shl(Add(d.c[i], s.c[i]), 1), m2), Splat(255));
+                r.c[i] = Select(Gt(s.c[i], Splat(127)), screen, m2);
+            }
+            r.a = Splat(255);
+            return Pack(r);
+        } else {
+            const BodyIn<Var> in(d, s, o);
+            const V ad = (Var & 4) ? d.a : in.da; // flagged targets combine with the stored alpha
+            const V adas = Mul(Mul(ad, in.sa), Splat(255));
+            for (int i = 0; i < 3; ++i) {
+                const V dp = in.dca[i], p = Mul(in.sc[i], in.sa);
+                const V dp255 = Mul(dp, Splat(255));
+                const V screen = Sub(Add(Mul(dp255, Add(Splat(255), in.sa)),
+                                         Mul(Sub(Add(Splat(255), ad), Shl(dp, 1)), p)),
+                                     adas);
+                const V multiply =
+                    Add(Mul(dp255, Inv(in.sa)), Mul(Sub(Add(Splat(255), Shl(dp, 1)), ad), p));
+                r.c[i] = Q(Select(Gt(in.sc[i], Splat(127)), screen, multiply));
+            }
+            // A pixel with Sa' = 0 keeps its colours and stored alpha.
+            const V keep = Eq(in.sa, Zero());
+            for (int i = 0; i < 3; ++i)
+                r.c[i] = Select(keep, in.dca[i], r.c[i]);
+            const V ra = (Var & 4) ? Splat(255) : BodyAlpha(in.da, in.sa);
+            return Pack(DivideBack(r.c, Select(keep, d.a, ra)));
+        }
+    }
+};
+
+struct InvertRgb : ScalarTail<kBlendInvertRgb> {
+    template <int Var> static V Body(V dv, V sv, V o) {
+        const Px d = Unpack(dv), s = Unpack(sv);
+        Px r;
+        if constexpr (Var == 7) {
+            for (int i = 0; i < 3; ++i)
+                r.c[i] = M8(Inv(d.c[i]), s.c[i]);
+            r.a = Splat(255);
+            return Pack(r);
+        } else {
+            const BodyIn<Var> in(d, s, o);
+            for (int i = 0; i < 3; ++i) {
+                const V x = Sub(Mul(Mul(in.sc[i], in.sa), Sub(in.da, in.dca[i])),
+                                Mul(Mul(in.dca[i], Splat(255)), in.sa));
+                r.c[i] = Add(in.dca[i], QSigned(x));
+            }
+            return Finish<Var>(r.c, BodyAlpha(in.da, in.sa));
+        }
+    }
+};
+
+struct Invert : ScalarTail<kBlendInvert> {
+    template <int Var> static V Body(V dv, V sv, V o) {
+        const Px d = Unpack(dv);
+        if constexpr (Var == 7) {
+            return WithOpaqueAlpha(_mm_xor_si128(dv, Splat(-1)));
+        } else {
+            const BodyIn<Var> in(d, Unpack(sv), o);
+            V c[3];
+            for (int i = 0; i < 3; ++i) {
+                const V x = MulS(Sub(in.da, Shl(in.dca[i], 1)), in.sa);
+                c[i] = Sar(Add(Add(x, Mul(in.dca[i], Splat(255))), Splat(255)), 8);
+            }
+            return Finish<Var>(c, BodyAlpha(in.da, in.sa));
+        }
+    }
+};
+
+struct Lighten : ScalarTail<kBlendLighten> {
+    template <int Var> static V Body(V dv, V sv, V o) {
+        if constexpr (Var == 7) {
+            return BytewiseOpaque(dv, sv, [](V a, V b) { return _mm_max_epu8(a, b); });
+        } else {
+            const BodyIn<Var> in(Unpack(dv), Unpack(sv), o);
+            V c[3];
+            for (int i = 0; i < 3; ++i) {
+                const V sp = M8(in.sc[i], in.sa);
+                c[i] = Sub(Add(in.dca[i], sp), Min(M8(sp, in.da), M8(in.dca[i], in.sa)));
+            }
+            return Finish<Var>(c, BodyAlpha(in.da, in.sa));
+        }
+    }
+};
+
+template <bool Dodge>
+struct LinearDodgeBurn : ScalarTail<Dodge ? kBlendLinearDodge : kBlendLinearBurn> {
+    template <int Var> static V Body(V dv, V sv, V o) {
+        const Px d = Unpack(dv), s = Unpack(sv);
+        Px r;
+        if constexpr (Var == 7) {
+            if constexpr (Dodge)
+                return BytewiseOpaque(dv, sv, [](V a, V b) { return _mm_adds_epu8(a, b); });
+            for (int i = 0; i < 3; ++i)
+                r.c[i] = Max(Sub(Add(d.c[i], s.c[i]), Splat(255)), Zero());
+            r.a = Splat(255);
+            return Pack(r);
+        } else {
+            const BodyIn<Var> in(d, s, o);
+            for (int i = 0; i < 3; ++i) {
+                const V sum = Add(in.dca[i], M8(in.sc[i], in.sa));
+                r.c[i] = Dodge ? Min(sum, Splat(255)) : Max(Sub(sum, Splat(255)), Zero());
+            }
+            return Finish<Var>(r.c, BodyAlpha(in.sa, in.da));
+        }
+    }
+};
+
+struct Minus : ScalarTail<kBlendMinus> {
+    template <int Var> static V Body(V dv, V sv, V o) {
+        if constexpr (Var == 7) {
+            return BytewiseOpaque(dv, sv, [](V a, V b) { return _mm_subs_epu8(a, b); });
+        } else {
+            const BodyIn<Var> in(Unpack(dv), Unpack(sv), o);
+            V c[3];
+            for (int i = 0; i < 3; ++i)
+                c[i] = Max(Sub(in.dca[i], M8(in.sc[i], in.sa)), Zero());
+            return Finish<Var>(c, BodyAlpha(in.da, in.sa));
+        }
+    }
+};
+
+struct Multiply : ScalarTail<kBlendMultiply> {
+    template <int Var> static V Body(V dv, V sv, V o) {
+        const Px d = Unpack(dv), s = Unpack(sv);
+        Px r;
+        if constexpr (Var == 7) {
+            for (int i = 0; i < 3; ++i)
+                r.c[i] = M8(d.c[i], s.c[i]);
+            r.a = Splat(255);
+            return Pack(r);
+        } else {
+            const BodyIn<Var> in(d, s, o);
+            // W = 65025 - S*k with the unrounded product of source alpha and opacity.
+            const V sRaw = (Var & 2) ? Splat(255) : s.a;
+            const V w = Sub(Splat(65025), Mul(sRaw, (Var & 1) ? Splat(255) : o));
+            for (int i = 0; i < 3; ++i) {
+                const V x = Add(Mul(in.dca[i], w),
+                                Mul(Mul(in.sc[i], in.sa), Sub(Add(in.dca[i], Splat(255)), in.da)));
+                r.c[i] = Q(x);
+            }
+            if constexpr (Var == 4)
+                return Finish<Var>(r.c, Splat(255));
+            // Variants 5 and 6 form the alpha from the stored target alpha (255 under a true flag).
+            return Pack(DivideBack(r.c, BodyAlpha((Var & 4) ? d.a : in.da, in.sa)));
+        }
+    }
+};
+
+struct Overlay : ScalarTail<kBlendOverlay> {
+    template <int Var> static V Body(V dv, V sv, V o) {
+        const Px d = Unpack(dv), s = Unpack(sv);
+        Px r;
+        if constexpr (Var == 7) {
+            for (int i = 0; i < 3; ++i) {
+                const V m2 = Shl(M8(d.c[i], s.c[i]), 1);
+                const V screen = Sub(Sub(Shl(Add(d.c[i], s.c[i]), 1), m2), Splat(255));
+                r.c[i] = Select(Gt(d.c[i], Splat(127)), screen, m2);
+            }
+            r.a = Splat(255);
+            return Pack(r);
+        } else {
+            const BodyIn<Var> in(d, s, o);
+            const V ad = (Var & 4) ? d.a : in.da; // flagged targets combine with the stored alpha
+            const V adas255 = Mul(Mul(ad, in.sa), Splat(255));
+            for (int i = 0; i < 3; ++i) {
+                const V dp = in.dca[i], p = Mul(in.sc[i], in.sa);
+                const V t = Add(Mul(dp, Splat(255)), p);
+                const V base = Sub(Shl(t, 8), t); // 255 * (255 Dp + P)
+                const V dpsa = Mul(Mul(dp, Splat(255)), in.sa);
+                const V dpp2 = Mul(Shl(dp, 1), p);
+                const V pad = Mul(p, ad);
+                const V screen = Sub(Sub(Add(Add(base, pad), dpsa), dpp2), adas255);
+                const V multiply = Sub(Sub(Add(base, dpp2), pad), dpsa);
+                r.c[i] = Q(Select(Gt(Shl(dp, 1), ad), screen, multiply));
+            }
+            return Finish<Var>(r.c, BodyAlpha(in.da, in.sa));
+        }
+    }
+};
+
+struct Plus : ScalarTail<kBlendPlus> {
+    template <int Var> static V Body(V dv, V sv, V o) {
+        if constexpr (Var == 7) {
+            return BytewiseOpaque(dv, sv, [](V a, V b) { return _mm_adds_epu8(a, b); });
+        } else {
+            const Px d = Unpack(dv);
+            const BodyIn<Var> in(d, Unpack(sv), o);
+            V c[3];
+            for (int i = 0; i < 3; ++i)
+                c[i] = Min(Add(in.dca[i], M8(in.sc[i], in.sa)), Splat(255));
+            // Flagged targets add the stored alpha (255 under a true flag).
+            return Pack(DivideBack(c, Min(Add(d.a, in.sa), Splat(255))));
+        }
+    }
+};
+
+struct Screen : ScalarTail<kBlendScreen> {
+    template <int Var> static V Body(V dv, V sv, V o) {
+        const Px d = Unpack(dv), s = Unpack(sv);
+        Px r;
+        if constexpr (Var == 7) {
+            for (int i = 0; i < 3; ++i)
+                r.c[i] = Sub(Add(d.c[i], s.c[i]), M8(d.c[i], s.c[i]));
+            r.a = Splat(255);
+            return Pack(r);
+        } else {
+            const BodyIn<Var> in(d, s, o);
+            for (int i = 0; i < 3; ++i)
+                r.c[i] = Add(in.dca[i], Q(Mul(Mul(Inv(in.dca[i]), in.sc[i]), in.sa)));
+            return Finish<Var>(r.c, BodyAlpha(in.da, in.sa));
+        }
+    }
+};
+
+struct SoftLight : ScalarTail<kBlendSoftLight> {
+    template <int Var> static V Body(V dv, V sv, V o) {
+        const Px d = Unpack(dv), s = Unpack(sv);
+        const __m128 one = _mm_set1_ps(1.0f), twelve = _mm_set1_ps(12.0f),
+                     sixteen = _mm_set1_ps(16.0f), three = _mm_set1_ps(3.0f);
+        Px r;
+        if constexpr (Var == 7) {
+            for (int i = 0; i < 3; ++i) {
+                const __m128 cb = _mm_div_ps(_mm_cvtepi32_ps(d.c[i]), _mm_set1_ps(255.0f));
+                const V vi = Sub(Shl(s.c[i], 1), Splat(255));
+                const __m128 v = _mm_cvtepi32_ps(vi);
+                const V m = Gt(vi, Zero());
+                const V q = _mm_castps_si128(_mm_cmpgt_ps(cb, _mm_set1_ps(0.25f)));
+                const __m128 gSqrt = _mm_sub_ps(_mm_sqrt_ps(cb), cb);
+                const __m128 gPoly = _mm_add_ps(
+                    _mm_sub_ps(_mm_mul_ps(_mm_mul_ps(cb, cb), sixteen), _mm_mul_ps(cb, twelve)),
+                    three);
+                const __m128 gDark = _mm_sub_ps(one, cb);
+                const V mq = And(m, q);
+                const __m128 g = _mm_castsi128_ps(
+                    Select(m, Select(q, _mm_castps_si128(gSqrt), _mm_castps_si128(gPoly)),
+                           _mm_castps_si128(gDark)));
+                const __m128 x =
+                    _mm_castsi128_ps(Select(mq, _mm_castps_si128(one), _mm_castps_si128(cb)));
+                const V k = _mm_cvtps_epi32(_mm_mul_ps(g, _mm_mul_ps(x, v)));
+                r.c[i] = Add(d.c[i], k);
+            }
+            r.a = Splat(255);
+            return Pack(r);
+        } else {
+            const BodyIn<Var> in(d, s, o);
+            const V ad = (Var & 4) ? d.a : in.da; // flagged targets combine with the stored alpha
+            const __m128 div = _mm_cvtepi32_ps(Select(Eq(ad, Zero()), Splat(255), ad));
+            for (int i = 0; i < 3; ++i) {
+                const V dp = in.dca[i], sc = in.sc[i];
+                const V m = Gt(sc, Splat(127));
+                const V t = Select(m, Sub(Shl(sc, 1), Splat(255)), Sub(Splat(255), Shl(sc, 1)));
+                const V w = Mul(in.sa, Select(m, ad, dp));
+                const V p = Mul(w, t);
+                const V sgn = Select(m, p, Sub(Zero(), p));
+                const __m128 cb = _mm_div_ps(_mm_cvtepi32_ps(dp), div);
+                const V q = Gt(Shl(dp, 2), ad);
+                const __m128 fSqrt = _mm_sub_ps(_mm_sqrt_ps(cb), cb);
+                const __m128 fPoly =
+                    _mm_mul_ps(_mm_add_ps(_mm_sub_ps(_mm_mul_ps(_mm_mul_ps(cb, cb), sixteen),
+                                                     _mm_mul_ps(cb, twelve)),
+                                          three),
+                               cb);
+                const __m128 fDark = _mm_sub_ps(one, cb);
+                const __m128 f = _mm_castsi128_ps(
+                    Select(m, Select(q, _mm_castps_si128(fSqrt), _mm_castps_si128(fPoly)),
+                           _mm_castps_si128(fDark)));
+                const V k = _mm_cvtps_epi32(_mm_mul_ps(f, _mm_cvtepi32_ps(sgn)));
+                V y = Add(k, Mul(dp, Splat(65025)));
+                if constexpr ((Var & 4) == 0)
+                    y = Add(y, Mul(Mul(in.sa, sc), Inv(in.da)));
+                r.c[i] = Q(y);
+            }
+            const V keep = Eq(in.sa, Zero());
+            for (int i = 0; i < 3; ++i)
+                r.c[i] = Select(keep, in.dca[i], r.c[i]);
+            const V ra = (Var & 4) ? Splat(255) : BodyAlpha(in.da, in.sa);
+            return Pack(DivideBack(r.c, Select(keep, d.a, ra)));
+        }
+    }
+};
+
+struct SrcAtop : ScalarTail<kBlendSrcAtop> {
+    template <int Var> static V Body(V dv, V sv, V o) {
+        if constexpr (Var == 7) {
+            return sv;
+        } else {
+            const Px d = Unpack(dv);
+            const BodyIn<Var> in(d, Unpack(sv), o);
+            const V ws = (Var & 4) ? in.sa : M8(in.da, in.sa);
+            V c[3];
+            for (int i = 0; i < 3; ++i)
+                c[i] = Shr(Add(Add(Mul(in.sc[i], ws), Mul(in.dca[i], Inv(in.sa))), Splat(255)), 8);
+            return Pack(DivideBack(c, d.a));
+        }
+    }
+    template <int Var> static void Tail(uint8_t* t, const uint8_t* s, uint8_t o) {
+        if constexpr (Var >= 4 && Var < 7) {
+            // Flagged target: s + m(Dc, 255 - w), two roundings, divided back by the stored alpha.
+            const int32_t sa = s[3];
+            const bool scaled = !(Var & 1) && o < 255;
+            const int32_t w = scaled ? ((Var & 2) ? o : Mul8(sa, o)) : sa;
+            for (int c = 0; c < 3; ++c) {
+                int32_t sp = Mul8(s[c], sa);
+                if (scaled)
+                    sp = Mul8(sp, o);
+                const uint32_t v = static_cast<uint32_t>(sp + Mul8(t[c], 255 - w)) & 0xFF;
+                t[c] = scalar::DivideBack(v, t[3]);
+            }
+        } else {
+            ScalarTail<kBlendSrcAtop>::Tail<Var>(t, s, o);
+        }
+    }
+};
+
+struct SrcIn : ScalarTail<kBlendSrcIn> {
+    template <int Var> static V Body(V dv, V sv, V o) {
+        if constexpr (Var == 7) {
+            return sv;
+        } else {
+            const Px d = Unpack(dv), s = Unpack(sv);
+            const BodyIn<Var> in(d, s, o);
+            const V k = (Var & 1) ? Splat(255) : o;
+            V c[3], ra;
+            if constexpr (Var == 1) {
+                for (int i = 0; i < 3; ++i)
+                    c[i] = Q(Mul(Mul(in.sc[i], in.sa), in.da));
+                ra = M8(in.da, in.sa);
+            } else if constexpr (Var < 4) {
+                for (int i = 0; i < 3; ++i)
+                    c[i] = Add(Q(Mul(Mul(in.sc[i], in.sa), in.da)), M8(in.dca[i], Inv(k)));
+                ra = Shr(Add(Add(Mul(in.da, Inv(k)), Mul(in.sa, in.da)), Splat(255)), 8);
+            } else if constexpr (Var == 5) {
+                for (int i = 0; i < 3; ++i)
+                    c[i] = M8(in.sc[i], in.sa);
+                ra = in.sa;
+            } else {
+                // Variants 4 and 6: the stored target alpha enters the alpha.
+                for (int i = 0; i < 3; ++i)
+                    c[i] = Add(M8(d.c[i], Inv(k)), M8(in.sc[i], in.sa));
+                ra = Add(M8(d.a, Inv(k)), in.sa);
+            }
+            return Pack(DivideBack(c, ra));
+        }
+    }
+};
+
+struct SrcOut : ScalarTail<kBlendSrcOut> {
+    template <int Var> static V Body(V dv, V sv, V o) {
+        static_assert(Var != 5 && Var != 7, "src_out variants 5 and 7 zero-fill");
+        const Px d = Unpack(dv), s = Unpack(sv);
+        const BodyIn<Var> in(d, s, o);
+        const V k = (Var & 1) ? Splat(255) : o;
+        V c[3], ra;
+        if constexpr (Var == 1) {
+            const V w = Inv(in.da);
+            for (int i = 0; i < 3; ++i)
+                c[i] = M8(M8(in.sc[i], in.sa), w);
+            ra = M8(in.sa, w);
+        } else if constexpr (Var < 4) {
+            const V w = Inv(in.da);
+            for (int i = 0; i < 3; ++i)
+                c[i] = Shr(
+                    Add(Add(Mul(in.dca[i], Inv(k)), Mul(M8(in.sc[i], in.sa), w)), Splat(255)), 8);
+            ra = Shr(Add(Add(Mul(in.da, Inv(k)), Mul(in.sa, w)), Splat(255)), 8);
+        } else {
+            // Variants 4 and 6 (one row walk): the target fades by the opacity.
+            for (int i = 0; i < 3; ++i)
+                c[i] = M8(d.c[i], Inv(k));
+            ra = M8(d.a, Inv(k));
+        }
+        return Pack(DivideBack(c, ra));
+    }
+};
+
+struct Src : ScalarTail<kBlendSrc> {
+    template <int Var> static V Body(V dv, V sv, V o) {
+        if constexpr (Var == 7) {
+            return sv;
+        } else {
+            // One formula for variants 0 to 6: with o = 255 (variants 1, 3, 5) the target drops
+            // out.
+            const Px d = Unpack(dv);
+            const BodyIn<Var> in(d, Unpack(sv), o);
+            const V n = Inv((Var & 1) ? Splat(255) : o);
+            V c[3];
+            for (int i = 0; i < 3; ++i)
+                c[i] = Add(M8(in.sc[i], in.sa), M8(in.dca[i], n));
+            return Pack(DivideBack(c, Add(in.sa, M8(d.a, n))));
+        }
+    }
+};
+
+struct Xor : ScalarTail<kBlendXor> {
+    template <int Var> static V Body(V dv, V sv, V o) {
+        static_assert(Var != 7, "xor variant 7 zero-fills");
+        const Px d = Unpack(dv);
+        const BodyIn<Var> in(d, Unpack(sv), o);
+        V c[3];
+        if constexpr (Var < 4) {
+            const V u = M8(in.sa, Inv(in.da));
+            for (int i = 0; i < 3; ++i)
+                c[i] = Shr(Add(Add(Mul(in.dca[i], Inv(in.sa)), Mul(in.sc[i], u)), Splat(255)), 8);
+            const V twice = Shr(Add(Shl(Mul(in.sa, in.da), 1), Splat(255)), 8);
+            return Pack(DivideBack(c, Sub(Add(in.sa, in.da), twice)));
+        } else {
+            for (int i = 0; i < 3; ++i)
+                c[i] = M8(d.c[i], Inv(in.sa));
+            return Pack(DivideBack(c, Inv(in.sa)));
+        }
+    }
+    template <int Var> static void Tail(uint8_t* t, const uint8_t* s, uint8_t o) {
+        if constexpr (Var >= 4) {
+            // Flagged target: the target fades by the source alpha; the source colour plays no
+            // part.
+            const bool scaled = !(Var & 1) && o < 255;
+            const int32_t sa = scaled ? ((Var & 2) ? o : Mul8(s[3], o)) : s[3];
+            const uint32_t a = sa == 0 ? t[3] : 255u - sa;
+            for (int c = 0; c < 3; ++c) {
+                const uint32_t v = sa == 0 ? t[c] : static_cast<uint32_t>(Mul8(t[c], 255 - sa));
+                t[c] = scalar::DivideBack(v, a);
+            }
+            t[3] = static_cast<uint8_t>(a);
+        } else {
+            ScalarTail<kBlendXor>::Tail<Var>(t, s, o);
+        }
+    }
+};
+
 // Which mode structure serves a code; void where the code has no vector member yet.
 template <int Code> struct ModeOf { using type = void; };
 template <> struct ModeOf<kBlendClear> { using type = Clear; };
@@ -350,10 +861,32 @@ template <> struct ModeOf<kBlendDst> { using type = Dst; };
 template <> struct ModeOf<kBlendDstOver> { using type = DstOver; };
 template <> struct ModeOf<kBlendSrcOver> { using type = SrcOver; };
 
+template <> struct ModeOf<kBlendExclusion> { using type = Exclusion; };
+template <> struct ModeOf<kBlendGrainExtract> { using type = GrainExtract; };
+template <> struct ModeOf<kBlendGrainMerge> { using type = GrainMerge; };
+template <> struct ModeOf<kBlendHardLight> { using type = HardLight; };
+template <> struct ModeOf<kBlendInvertRgb> { using type = InvertRgb; };
+template <> struct ModeOf<kBlendInvert> { using type = Invert; };
+template <> struct ModeOf<kBlendLighten> { using type = Lighten; };
+template <> struct ModeOf<kBlendLinearDodge> { using type = LinearDodgeBurn<true>; };
+template <> struct ModeOf<kBlendLinearBurn> { using type = LinearDodgeBurn<false>; };
+template <> struct ModeOf<kBlendMinus> { using type = Minus; };
+template <> struct ModeOf<kBlendMultiply> { using type = Multiply; };
+template <> struct ModeOf<kBlendOverlay> { using type = Overlay; };
+template <> struct ModeOf<kBlendPlus> { using type = Plus; };
+template <> struct ModeOf<kBlendScreen> { using type = Screen; };
+template <> struct ModeOf<kBlendSoftLight> { using type = SoftLight; };
+template <> struct ModeOf<kBlendSrcAtop> { using type = SrcAtop; };
+template <> struct ModeOf<kBlendSrcIn> { using type = SrcIn; };
+template <> struct ModeOf<kBlendSrcOut> { using type = SrcOut; };
+template <> struct ModeOf<kBlendSrc> { using type = Src; };
+template <> struct ModeOf<kBlendXor> { using type = Xor; };
+
 // Cells that are not a row walk of the mode itself: zero fill, or nothing (the switcher's table
 // sends those cells elsewhere before asking here).
 constexpr bool ZeroFills(int code, int var) {
-    return (code == kBlendClear && (var & 1)) || (code == kBlendDstOut && var == 7);
+    return (code == kBlendClear && (var & 1)) || (code == kBlendDstOut && var == 7) ||
+           (code == kBlendXor && var == 7) || (code == kBlendSrcOut && (var == 5 || var == 7));
 }
 constexpr bool HasNoRowWalk(int code, int var) {
     switch (code) {
