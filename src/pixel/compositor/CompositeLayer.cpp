@@ -117,6 +117,27 @@ void CompositeLayerSimd(int32_t slot, double x, double y, const TargetView& targ
     kLayerHandlerTable[slot & 31](x, y, target, source, code, opacity);
 }
 
+LayerRoute SelectLayerRoute(double x, double y, int32_t targetOpaque, int32_t sourceOpaque,
+                            int32_t code, int32_t maskSubMode, int32_t alfaMasking,
+                            int32_t invertMask, int32_t opacity, uint32_t features) {
+    const bool ssse3 = features & CPU_SSSE3;
+    const bool simd = ssse3 || (features & CPU_SSE2);
+    if (code == kBlendMaskCode) {
+        if (maskSubMode < 0 || maskSubMode > 4)
+            return {}; // no handler: nothing is drawn
+        const int32_t index = MaskIndex(maskSubMode, alfaMasking, invertMask);
+        return {LayerPath::Mask, !simd ? index : (ssse3 ? 36 : 18) + index};
+    }
+    if (!simd)
+        return {LayerPath::Scalar, -1};
+    const int32_t variant =
+        LayerVariant(opacity >= 255, sourceOpaque != 0, targetOpaque != 0).Index();
+    const bool fractional = IsFractionalOffset(x, y);
+    if ((features & CPU_AVX2) && code == kBlendDefaultCode)
+        return {LayerPath::FastBlend, 2 * variant + (fractional ? 1 : 0)};
+    return {LayerPath::Simd, LayerSlot(variant, fractional, ssse3)};
+}
+
 void CompositeLayer(double x, double y, uint8_t* targetPixels, int32_t targetWidth,
                     int32_t targetHeight, int32_t targetStride, int32_t targetOpaque,
                     const uint8_t* sourcePixels, int32_t sourceWidth, int32_t sourceHeight,
@@ -125,35 +146,32 @@ void CompositeLayer(double x, double y, uint8_t* targetPixels, int32_t targetWid
     if (sourceWidth <= 0 || sourceHeight <= 0 || targetWidth <= 0 || targetHeight <= 0 ||
         !targetPixels || !sourcePixels)
         return;
+    // Opacity outside 0..255 is clamped before it chooses the variant.
+    opacity = std::clamp(opacity, 0, 255);
+    const LayerRoute route =
+        SelectLayerRoute(x, y, targetOpaque, sourceOpaque, code, maskSubMode, alfaMasking,
+                         invertMask, opacity, features);
     const TargetView target{targetPixels, uint32_t(targetWidth), uint32_t(targetHeight),
                             targetStride};
     const LayerSource source{sourcePixels, sourceWidth, sourceHeight, sourceStride};
-    const uint8_t op = uint8_t(std::clamp(opacity, 0, 255));
-    const bool ssse3 = features & CPU_SSSE3;
-    const bool simd = ssse3 || (features & CPU_SSE2);
-    if (code == kBlendMaskCode) {
-        if (maskSubMode < 0 || maskSubMode > 4)
-            return; // no handler: nothing is drawn
-        const int32_t index = MaskIndex(maskSubMode, alfaMasking, invertMask);
-        const EdgeMode mode = invertMask ? EdgeMode::Uncovered : EdgeMode::Covered;
-        if (!simd)
-            kMaskHandlerTable[index](x, y, target, source, op, mode);
-        else
-            CompositeLayerMaskSimd(ssse3 ? 2 : 1, index, x, y, target, source, op, invertMask);
+    const uint8_t op = uint8_t(opacity);
+    const EdgeMode mode = invertMask ? EdgeMode::Uncovered : EdgeMode::Covered;
+    switch (route.path) {
+    case LayerPath::None:
         return;
-    }
-    if (!simd) {
+    case LayerPath::Scalar:
         CompositeLayerScalar(x, y, target, source, code, op);
         return;
-    }
-    const int32_t variant =
-        LayerVariant(opacity >= 255, sourceOpaque != 0, targetOpaque != 0).Index();
-    const bool fractional = IsFractionalOffset(x, y);
-    if ((features & CPU_AVX2) && code == kBlendDefaultCode) {
-        CompositeLayerFastBlend(2 * variant + (fractional ? 1 : 0), x, y, target, source, op);
+    case LayerPath::Simd:
+        CompositeLayerSimd(route.slot, x, y, target, source, code, op);
+        return;
+    case LayerPath::Mask:
+        kMaskHandlerTable[route.slot](x, y, target, source, op, mode);
+        return;
+    case LayerPath::FastBlend:
+        CompositeLayerFastBlend(route.slot, x, y, target, source, op);
         return;
     }
-    CompositeLayerSimd(LayerSlot(variant, fractional, ssse3), x, y, target, source, code, op);
 }
 
 } // namespace qc::pixel

@@ -52,4 +52,20 @@ const LayerMember& ScalarMember(int32_t code);
 // The slot CompositeLayer takes for a blend code on the SIMD paths.
 int32_t LayerSlot(int32_t variant, bool fractional, bool ssse3);
 
+// The path CompositeLayer takes and the slot it indexes there.
+enum class LayerPath : uint8_t {
+    None,      // nothing is drawn (empty images, mask sub-mode outside 0..4)
+    Scalar,    // scalar switch (no SSE2): slot unused
+    Simd,      // kLayerHandlerTable[slot]
+    Mask,      // kMaskHandlerTable[slot], 0..53
+    FastBlend, // kFastBlendHandlerTable[slot], code 100 with AVX2
+};
+struct LayerRoute {
+    LayerPath path = LayerPath::None;
+    int32_t slot = -1;
+};
+LayerRoute SelectLayerRoute(double x, double y, int32_t targetOpaque, int32_t sourceOpaque,
+                            int32_t code, int32_t maskSubMode, int32_t alfaMasking,
+                            int32_t invertMask, int32_t opacity, uint32_t features);
+
 } // namespace qc::pixel

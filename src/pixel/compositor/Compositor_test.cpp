@@ -1,0 +1,549 @@
+// The compositor's entry, dispatch, source-over operators, mask mode and default blend, checked
+// against worked rows and the reference model.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "pixel/blend/MaskMode.h"
+#include "pixel/compositor/Compositor.h"
+#include "pixel/compositor/LayerLayout.h"
+#include "pixel/compositor/MaskOps.h"
+#include "pixel/compositor/modes/SrcOver.h"
+#include "pixel/compositor/ref/LayerReference.h"
+#include "pixel/core/CpuFeatures.h"
+#include "pixel/core/PixelEngineContext.h"
+
+namespace qc::pixel {
+namespace {
+
+constexpr uint32_t kScalar = 0, kSse2 = CPU_SSE2, kSsse3 = CPU_SSE2 | CPU_SSSE3,
+                   kAvx2 = CPU_SSE2 | CPU_SSSE3 | CPU_AVX2;
+
+struct Image {
+    int32_t w, h;
+    std::vector<uint8_t> px;
+    Image(int32_t w_, int32_t h_, uint32_t bgra) : w(w_), h(h_), px(size_t(w_) * h_ * 4) {
+        for (size_t i = 0; i < px.size(); i += 4)
+            std::memcpy(&px[i], &bgra, 4);
+    }
+    uint8_t* At(int32_t x, int32_t y) { return &px[(size_t(y) * w + x) * 4]; }
+    uint8_t Alpha(int32_t x, int32_t y) { return At(x, y)[3]; }
+};
+
+void Compose(Image& target, bool targetOpaque, const Image& source, bool sourceOpaque, double x,
+             double y, int32_t code, int32_t opacity, uint32_t features, int32_t subMode = 0,
+             int32_t alfa = 0, int32_t invert = 0) {
+    CompositeLayer(x, y, target.px.data(), target.w, target.h, target.w * 4, targetOpaque,
+                   source.px.data(), source.w, source.h, source.w * 4, sourceOpaque, code, subMode,
+                   alfa, invert, opacity, features);
+}
+
+std::vector<uint8_t> RandomBytes(size_t n, std::mt19937& rng) {
+    std::vector<uint8_t> v(n);
+    for (auto& b : v)
+        b = uint8_t(rng());
+    return v;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Dispatch
+
+TEST(CompositorDispatch, CodesWithoutOperatorsReachSourceOverOfTheSameVariantAndKind) {
+    for (int32_t slot = 0; slot < 32; ++slot) {
+        const LayerMember& srcOver = SimdMember(slot, 3);
+        EXPECT_EQ(srcOver.code, 3);
+        EXPECT_EQ(srcOver.variant, slot / 4);
+        for (int32_t code : {33, -1, 102, 100, 101, 0x7fffffff, int32_t(0x80000000)}) {
+            const LayerMember& m = SimdMember(slot, code);
+            EXPECT_EQ(m.loop, srcOver.loop) << slot << " " << code;
+            EXPECT_EQ(m.ops, srcOver.ops) << slot << " " << code;
+        }
+        // Codes whose operators are not built yet are marked and take source over too.
+        for (int32_t code = 0; code < layer::kLayerCodeCount; ++code) {
+            if (!layer::kModeLayout[size_t(code)].built) {
+                EXPECT_EQ(SimdMember(slot, code).ops, srcOver.ops) << code;
+            }
+        }
+    }
+    EXPECT_EQ(ScalarMember(-1).ops, ScalarMember(3).ops);
+    EXPECT_EQ(ScalarMember(100).ops, ScalarMember(3).ops);
+}
+
+TEST(CompositorDispatch, SlotsFollowVariantKindAndFeatureWord) {
+    // The two integer slots of a variant reach the same switcher.
+    for (int v = 0; v < 8; ++v)
+        EXPECT_EQ(kLayerHandlerTable[4 * v], kLayerHandlerTable[4 * v + 1]) << v;
+    EXPECT_NE(kLayerHandlerTable[2], kLayerHandlerTable[3]);
+    EXPECT_EQ(SimdMember(2, 3).kind, LoopKind::Sse2);
+    EXPECT_EQ(SimdMember(3, 3).kind, LoopKind::Ssse3);
+    EXPECT_EQ(SimdMember(1, 3).kind, LoopKind::Int);
+
+    struct Case {
+        double x, y;
+        int32_t targetOpaque, sourceOpaque, code, subMode, alfa, invert, opacity;
+        uint32_t features;
+        LayerPath path;
+        int32_t slot;
+    };
+    const Case cases[] = {
+        // code 3 at opacity 200 over alpha images: variant 0
+        {2.0, 3.0, 0, 0, 3, 0, 0, 0, 200, kSse2, LayerPath::Simd, 0},
+        {2.5, 3.0, 0, 0, 3, 0, 0, 0, 200, kSse2, LayerPath::Simd, 2},
+        {2.5, 3.0, 0, 0, 3, 0, 0, 0, 200, kSsse3, LayerPath::Simd, 3},
+        {2.0, 3.0, 1, 1, 3, 0, 0, 0, 255, kSsse3, LayerPath::Simd, 29},
+        // code 100: AVX2 takes the fast blend, slot 2v + fractional
+        {2.0, 3.0, 1, 1, 100, 0, 0, 0, 255, kAvx2, LayerPath::FastBlend, 14},
+        {0.5, 0.0, 0, 0, 100, 0, 0, 0, 100, kAvx2, LayerPath::FastBlend, 1},
+        {0.5, 0.0, 0, 0, 100, 0, 0, 0, 100, kSsse3, LayerPath::Simd, 3},
+        {0.5, 0.0, 0, 0, 3, 0, 0, 0, 100, kAvx2, LayerPath::Simd, 3},
+        // AVX2 without SSE2 is the scalar switch
+        {0.5, 0.0, 0, 0, 100, 0, 0, 0, 100, CPU_AVX2, LayerPath::Scalar, -1},
+        {0.5, 0.0, 0, 0, 3, 0, 0, 0, 100, kScalar, LayerPath::Scalar, -1},
+        // mask: block 0 scalar, 18 + i SSE2, 36 + i SSSE3; sub-mode 4 ignores the alpha flag
+        {0.5, 0.0, 0, 0, 101, 2, 1, 1, 100, kScalar, LayerPath::Mask, 11},
+        {0.5, 0.0, 0, 0, 101, 4, 1, 0, 100, kSse2, LayerPath::Mask, 34},
+        {0.5, 0.0, 0, 0, 101, 4, 0, 1, 100, kSsse3, LayerPath::Mask, 53},
+        {0.5, 0.0, 0, 0, 101, 5, 0, 0, 100, kSsse3, LayerPath::None, -1},
+        {0.5, 0.0, 0, 0, 101, -1, 0, 0, 100, kScalar, LayerPath::None, -1},
+    };
+    for (const Case& c : cases) {
+        const LayerRoute r = SelectLayerRoute(c.x, c.y, c.targetOpaque, c.sourceOpaque, c.code,
+                                              c.subMode, c.alfa, c.invert, c.opacity, c.features);
+        EXPECT_EQ(r.path, c.path) << c.code << " " << c.features << " " << c.slot;
+        EXPECT_EQ(r.slot, c.slot) << c.code << " " << c.features;
+    }
+    for (int32_t slot = 0; slot < 54; ++slot) {
+        EXPECT_EQ(MaskMember(slot, false).maskIndex, slot % 18);
+        EXPECT_EQ(MaskMember(slot, true).kind,
+                  slot < 18 ? LoopKind::Scalar : (slot < 36 ? LoopKind::Sse2 : LoopKind::Ssse3));
+    }
+    for (int32_t slot = 0; slot < 16; ++slot) {
+        EXPECT_EQ(FastBlendMember(slot).variant, slot / 2);
+        EXPECT_EQ(FastBlendMember(slot).kind, slot & 1 ? LoopKind::Ssse3 : LoopKind::Int);
+    }
+}
+
+TEST(CompositorDispatch, EmptyImagesAndOutOfRangeSubModesDrawNothing) {
+    const Image source(4, 4, 0xff000000u);
+    for (uint32_t features : {kScalar, kSse2, kSsse3, kAvx2}) {
+        for (int32_t code : {3, 100, 101}) {
+            Image target(8, 8, 0xff808080u);
+            const auto before = target.px;
+            CompositeLayer(1.5, 1.5, target.px.data(), 8, 8, 32, 1, source.px.data(), 0, 4, 16, 1,
+                           code, 0, 0, 0, 255, features);
+            CompositeLayer(1.5, 1.5, target.px.data(), 8, 8, 32, 1, source.px.data(), 4, 0, 16, 1,
+                           code, 0, 0, 0, 255, features);
+            CompositeLayer(1.5, 1.5, target.px.data(), 0, 8, 32, 1, source.px.data(), 4, 4, 16, 1,
+                           code, 0, 0, 0, 255, features);
+            EXPECT_EQ(target.px, before);
+        }
+        Image target(8, 8, 0xff808080u);
+        const auto before = target.px;
+        for (int32_t sub : {-1, 5, 1000})
+            Compose(target, true, source, true, 1.0, 1.0, 101, 255, features, sub);
+        EXPECT_EQ(target.px, before);
+    }
+}
+
+// Opacity outside 0..255 is clamped at the entry: 300 draws as 255, -5 as 0.
+TEST(CompositorDispatch, OpacityIsClamped) {
+    std::mt19937 rng(3);
+    Image source(6, 5, 0);
+    source.px = RandomBytes(source.px.size(), rng);
+    Image base(12, 9, 0);
+    base.px = RandomBytes(base.px.size(), rng);
+    for (uint32_t features : {kScalar, kSse2}) {
+        Image a = base, b = base, c = base, d = base;
+        Compose(a, false, source, false, 2.25, 1.5, 3, 300, features);
+        Compose(b, false, source, false, 2.25, 1.5, 3, 255, features);
+        EXPECT_EQ(a.px, b.px);
+        Compose(c, false, source, false, 2.25, 1.5, 3, -5, features);
+        Compose(d, false, source, false, 2.25, 1.5, 3, 0, features);
+        EXPECT_EQ(c.px, d.px);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Source over
+
+void RunOp(RowOp op, std::vector<uint8_t>& row, const std::vector<uint8_t>& src,
+           uint32_t n, uint32_t first, uint32_t last, uint32_t inner) {
+    const TargetView view{row.data(), uint32_t(row.size() / 4), 1, int32_t(row.size())};
+    op(view, 0, 0, n, src.data(), RowWeights{first, last, inner, inner});
+}
+
+std::vector<uint8_t> Fill(uint32_t n, std::array<uint8_t, 4> px) {
+    std::vector<uint8_t> v(size_t(n) * 4 + 16);
+    for (uint32_t i = 0; i < n; ++i)
+        std::memcpy(&v[4 * i], px.data(), 4);
+    return v;
+}
+
+TEST(SourceOver, WorkedRowsOfVariant4) {
+    const RowOp op = layer::srcover::kOps[4].main;
+    struct Case {
+        std::array<uint8_t, 4> s, d, edge, block, tail;
+        uint32_t n;
+    };
+    const Case cases[] = {
+        // opaque blue under half red: every class agrees
+        {{0, 0, 255, 128}, {255, 0, 0, 255}, {127, 0, 128, 255}, {127, 0, 128, 255},
+         {127, 0, 128, 255}, 8},
+        // the two alpha forms: 254 at the edges and in the tail, 255 in blocks
+        {{10, 20, 30, 253}, {40, 50, 60, 170}, {11, 21, 31, 254}, {11, 21, 30, 255},
+         {11, 21, 31, 254}, 8},
+        // black alpha 128 over transparent white: the edges keep the stored colour's share
+        {{0, 0, 0, 128}, {255, 255, 255, 0}, {127, 127, 127, 128}, {0, 0, 0, 128},
+         {0, 0, 0, 128}, 8},
+        {{0, 0, 0, 128}, {255, 255, 255, 128}, {127, 127, 127, 192}, {85, 85, 85, 192},
+         {85, 85, 85, 192}, 8},
+    };
+    for (const Case& c : cases) {
+        auto src = Fill(c.n, c.s);
+        auto row = Fill(c.n, c.d);
+        RunOp(op, row, src, c.n, 200, 200, 200); // variant 4 reads no weight
+        const auto classes = ref::WalkClasses(c.n, 4);
+        for (uint32_t i = 0; i < c.n; ++i) {
+            const auto& want = classes[i] == ref::Class::Block
+                                   ? c.block
+                                   : (classes[i] == ref::Class::Tail ? c.tail : c.edge);
+            EXPECT_EQ(std::vector<uint8_t>(row.begin() + 4 * i, row.begin() + 4 * i + 4),
+                      std::vector<uint8_t>(want.begin(), want.end()))
+                << "pixel " << i;
+        }
+    }
+}
+
+// Each operator against the reference on random rows of every length 0..17 and 1920, with
+// weights 0, 1, 254, 255 forced into a share of the cases.
+TEST(SourceOver, OperatorsMatchTheReferenceModel) {
+    using layer::srcover::kOps;
+    using ref::srcover::Op;
+    struct Entry {
+        const char* what;
+        RowOp op;
+        Op ref;
+        uint32_t group;
+        bool opaqueTarget;
+        bool opaqueSource;
+    };
+    const Entry entries[] = {
+        {"vector 0", kOps[0].main, Op::AlphaWeighted, 4, false, false},
+        {"scalar 0", kOps[0].narrow, Op::AlphaWeighted, 0, false, false},
+        {"vector 1", kOps[1].main, Op::OpaqueWeighted, 4, true, false},
+        {"scalar 1", kOps[1].narrow, Op::OpaqueWeighted, 0, true, false},
+        {"vector 2", kOps[2].main, Op::AlphaWeighted, 4, false, true},
+        {"vector 3", kOps[3].main, Op::Variant3, 4, true, true},
+        {"vector 4", kOps[4].main, Op::AlphaPlain, 4, false, false},
+        {"scalar 4", kOps[4].narrow, Op::AlphaPlain, 0, false, false},
+        {"vector 5", kOps[5].main, Op::OpaquePlain, 4, true, false},
+        {"scalar 5", kOps[5].narrow, Op::OpaquePlain, 0, true, false},
+        {"second 6", kOps[6].full, Op::AlphaPlain, 4, false, true},
+        {"vector 7", kOps[7].main, Op::OpaquePlain, 4, true, true},
+        {"second 7", kOps[7].full, Op::Second7, 4, true, true},
+        {"path without SSE2", layer::srcover::kScalarOps.main, Op::AlphaWeighted, 0, false, false},
+    };
+    static const uint8_t corners[] = {0, 1, 2, 127, 128, 254, 255};
+    static const uint8_t weights[] = {0, 1, 254, 255};
+    std::mt19937 rng(17);
+    auto pick = [&](bool corner) { return corner ? corners[rng() % 7] : uint8_t(rng()); };
+    for (const Entry& e : entries) {
+        std::vector<uint32_t> lengths;
+        for (uint32_t n = 0; n <= 17; ++n)
+            lengths.push_back(n);
+        lengths.push_back(1920);
+        for (uint32_t n : lengths) {
+            for (int trial = 0; trial < 12; ++trial) {
+                const uint32_t count = std::max(n, 1u);
+                std::vector<uint8_t> src(size_t(count) * 4 + 16), dst(size_t(count) * 4 + 16);
+                const bool corner = trial % 3 == 0;
+                for (uint32_t i = 0; i < count; ++i) {
+                    for (int c = 0; c < 4; ++c) {
+                        src[4 * i + c] = pick(corner);
+                        dst[4 * i + c] = pick(corner);
+                    }
+                    if (e.opaqueTarget)
+                        dst[4 * i + 3] = 255;
+                    if (e.opaqueSource && trial % 2 == 0)
+                        src[4 * i + 3] = 255;
+                }
+                uint32_t w[3];
+                for (auto& v : w)
+                    v = trial % 4 == 1 ? weights[rng() % 4] : uint8_t(rng());
+                auto expected = dst;
+                ref::srcover::Row(e.ref, e.group, expected.data(), src.data(), n, w[0], w[1],
+                                  w[2]);
+                RunOp(e.op, dst, src, n, w[0], w[1], w[2]);
+                ASSERT_EQ(dst, expected) << e.what << " n " << n << " trial " << trial;
+            }
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Mask mode
+
+TEST(MaskMode, MaskValues) {
+    struct Case {
+        std::array<uint8_t, 4> px; // B, G, R, A
+        bool alphaFlag;
+        int32_t value;
+    };
+    const Case cases[] = {
+        {{255, 255, 255, 255}, false, 255}, {{0, 0, 255, 255}, false, 53},
+        {{0, 255, 0, 255}, false, 182},     {{255, 0, 0, 255}, false, 18},
+        {{128, 128, 128, 255}, false, 128}, {{10, 200, 30, 0}, true, 255},
+        {{0, 0, 0, 255}, true, 0},          {{0, 0, 0, 128}, true, 127},
+    };
+    for (const Case& c : cases) {
+        const int32_t v = c.alphaFlag ? MaskValue<0, true>(c.px.data())
+                                      : MaskValue<0, false>(c.px.data());
+        EXPECT_EQ(v, c.value);
+        EXPECT_EQ(uint32_t(v), ref::MaskValue(0, c.alphaFlag, ref::Load(c.px.data())));
+    }
+}
+
+// A black layer 4 x 2 on an opaque 6 x 4 frame; the alpha rows 0..3, columns 0..5, on every path.
+TEST(MaskMode, WorkedFrames) {
+    struct Case {
+        const char* what;
+        double x, y;
+        int32_t subMode, alfa, invert, opacity;
+        uint32_t sourcePixel;
+        std::array<std::array<uint8_t, 6>, 4> alpha;
+        // The scalar loop scales pixel 0 of middle rows by Kn, not Kf: (x, y, alpha) there.
+        std::array<int32_t, 3> scalarPixel0{-1, -1, 0};
+    };
+    const Case cases[] = {
+        {"plain at (0.5, 0.5)", 0.5, 0.5, 0, 0, 0, 255, 0xff000000u,
+         {{{127, 127, 127, 127, 128, 255},
+           {127, 0, 0, 0, 128, 255},
+           {127, 128, 128, 128, 128, 255},
+           {255, 255, 255, 255, 255, 255}}}},
+        {"alpha channel at (0.5, 0.5)", 0.5, 0.5, 4, 0, 0, 255, 0xff000000u,
+         {{{158, 190, 190, 190, 159, 255},
+           {191, 255, 255, 255, 191, 255},
+           {190, 191, 191, 191, 191, 255},
+           {255, 255, 255, 255, 255, 255}}},
+         {0, 1, 190}},
+        {"inverted at (0.5, 0.5)", 0.5, 0.5, 0, 0, 1, 255, 0xff000000u,
+         {{{126, 126, 126, 126, 127, 255},
+           {126, 255, 255, 255, 127, 255},
+           {126, 127, 127, 127, 127, 255},
+           {255, 255, 255, 255, 255, 255}}}},
+        {"inverted at opacity 128", 0.5, 0.5, 0, 0, 1, 128, 0xff000000u,
+         {{{190, 190, 190, 190, 191, 255},
+           {190, 255, 255, 255, 191, 255},
+           {190, 191, 191, 191, 191, 255},
+           {255, 255, 255, 255, 255, 255}}}},
+        {"inverted white layer", 0.5, 0.5, 0, 0, 1, 255, 0xffffffffu,
+         {{{0, 0, 0, 0, 0, 255},
+           {0, 0, 0, 0, 0, 255},
+           {0, 0, 0, 0, 0, 255},
+           {255, 255, 255, 255, 255, 255}}}},
+        // Inverted-mask edges lose one unit even under black (the bit-exact contract).
+        {"inverted, integral (1, 1)", 1.0, 1.0, 0, 0, 1, 255, 0xff000000u,
+         {{{255, 255, 255, 255, 255, 255},
+           {255, 254, 254, 254, 254, 255},
+           {255, 254, 255, 255, 254, 255},
+           {255, 255, 255, 255, 255, 255}}}},
+        {"inverted, integral (1, 1), opacity 0", 1.0, 1.0, 0, 0, 1, 0, 0xff000000u,
+         {{{255, 255, 255, 255, 255, 255},
+           {255, 254, 254, 254, 254, 255},
+           {255, 254, 255, 255, 254, 255},
+           {255, 255, 255, 255, 255, 255}}}},
+        {"inverted, x integral (1, 1.5)", 1.0, 1.5, 0, 0, 1, 255, 0xff000000u,
+         {{{255, 255, 255, 255, 255, 255},
+           {255, 254, 126, 126, 254, 255},
+           {255, 254, 255, 255, 254, 255},
+           {255, 254, 127, 127, 254, 255}}}},
+        // The row below a layer at an integral y is outside the layer and stays unchanged.
+        {"plain at (0.25, 0)", 0.25, 0.0, 0, 0, 0, 255, 0xff000000u,
+         {{{63, 0, 0, 0, 192, 255},
+           {63, 0, 0, 0, 192, 255},
+           {255, 255, 255, 255, 255, 255},
+           {255, 255, 255, 255, 255, 255}}}},
+        // The first row goes to the edge operator even with nothing uncovered: one unit lost.
+        {"inverted, y integral (1.5, 1)", 1.5, 1.0, 0, 0, 1, 255, 0xff000000u,
+         {{{255, 255, 255, 255, 255, 255},
+           {255, 126, 254, 254, 254, 127},
+           {255, 126, 255, 255, 255, 127},
+           {255, 255, 255, 255, 255, 255}}}},
+        {"plain, opacity 0", 0.5, 0.5, 0, 0, 0, 0, 0xff000000u,
+         {{{255, 255, 255, 255, 255, 255},
+           {255, 255, 255, 255, 255, 255},
+           {255, 255, 255, 255, 255, 255},
+           {255, 255, 255, 255, 255, 255}}}},
+    };
+    for (const Case& c : cases) {
+        for (uint32_t features : {kScalar, kSse2, kSsse3}) {
+            Image frame(6, 4, 0xff336699u);
+            const Image layerImage(4, 2, c.sourcePixel);
+            Compose(frame, true, layerImage, true, c.x, c.y, 101, c.opacity, features, c.subMode,
+                    c.alfa, c.invert);
+            for (int32_t y = 0; y < 4; ++y)
+                for (int32_t x = 0; x < 6; ++x) {
+                    const bool scalarOwn = features == kScalar && x == c.scalarPixel0[0] &&
+                                           y == c.scalarPixel0[1];
+                    EXPECT_EQ(frame.Alpha(x, y),
+                              scalarOwn ? c.scalarPixel0[2] : c.alpha[size_t(y)][size_t(x)])
+                        << c.what << " features " << features << " at " << x << "," << y;
+                    EXPECT_EQ(frame.At(x, y)[0], 0x99);
+                    EXPECT_EQ(frame.At(x, y)[2], 0x33);
+                }
+        }
+    }
+}
+
+// Every mask handler gives the same frame on the scalar and the vector paths.
+TEST(MaskMode, PathsAgreeForEveryHandler) {
+    std::mt19937 rng(23);
+    const double positions[][2] = {{3.0, 2.0}, {-2.0, -1.0}, {9.0, 6.0}, {2.5, 1.5},
+                                   {-1.25, 0.75}};
+    for (int32_t sub = 0; sub <= 4; ++sub)
+        for (int32_t alfa = 0; alfa <= 1; ++alfa)
+            for (int32_t invert = 0; invert <= 1; ++invert)
+                for (const auto& pos : positions) {
+                    Image source(7, 5, 0), base(12, 9, 0);
+                    source.px = RandomBytes(source.px.size(), rng);
+                    base.px = RandomBytes(base.px.size(), rng);
+                    const int32_t opacity = int32_t(rng() % 256);
+                    Image a = base, b = base, c = base;
+                    Compose(a, false, source, false, pos[0], pos[1], 101, opacity, kSse2, sub,
+                            alfa, invert);
+                    Compose(b, false, source, false, pos[0], pos[1], 101, opacity, kSsse3, sub,
+                            alfa, invert);
+                    EXPECT_EQ(a.px, b.px) << sub << alfa << invert;
+                    const bool integral = pos[0] == int(pos[0]) && pos[1] == int(pos[1]);
+                    if (integral) { // fractional rows of the scalar path scale pixel 0 by Kn
+                        Compose(c, false, source, false, pos[0], pos[1], 101, opacity, kScalar,
+                                sub, alfa, invert);
+                        EXPECT_EQ(a.px, c.px) << sub << alfa << invert;
+                    }
+                }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Default blend
+
+TEST(DefaultBlend, WideRowsDifferFromSourceOverOnlyWhereTheGroupingDiffers) {
+    if (!(GetPixelEngineContext()->features & CPU_AVX2))
+        GTEST_SKIP() << "no AVX2";
+    std::mt19937 rng(31);
+    struct Case {
+        uint32_t n;
+        uint32_t from, to; // pixels that may differ
+    };
+    for (const Case& c : {Case{9, 1, 4}, Case{10, 1, 0}, Case{14, 9, 12}}) {
+        int differing = 0;
+        for (int trial = 0; trial < 200; ++trial) {
+            std::vector<uint8_t> src = RandomBytes(size_t(c.n) * 4 + 32, rng);
+            std::vector<uint8_t> base = RandomBytes(size_t(c.n) * 4 + 32, rng);
+            for (uint32_t i = 0; i < c.n; ++i)
+                src[4 * i + 3] = uint8_t(1 + rng() % 8); // small alphas make the rules differ
+            auto wide = base, narrow = base;
+            RunOp(FastBlendOps(4).main, wide, src, c.n, 255, 255, 255);
+            RunOp(layer::srcover::kOps[6].full, narrow, src, c.n, 255, 255, 255);
+            for (uint32_t i = 0; i < c.n; ++i) {
+                const bool same = std::memcmp(&wide[4 * i], &narrow[4 * i], 4) == 0;
+                if (i >= c.from && i <= c.to)
+                    differing += !same;
+                else
+                    EXPECT_TRUE(same) << "n " << c.n << " pixel " << i;
+            }
+        }
+        if (c.from <= c.to) {
+            EXPECT_GT(differing, 0) << c.n;
+        }
+    }
+}
+
+// The default blend on AVX2 draws what source over draws wherever the groupings agree: rows of
+// ten pixels (one group of eight, one of four plus four) are identical in every variant.
+TEST(DefaultBlend, FastBlendFramesMatchSourceOverOnRowsOfTen) {
+    if (!(GetPixelEngineContext()->features & CPU_AVX2))
+        GTEST_SKIP() << "no AVX2";
+    std::mt19937 rng(37);
+    for (int v = 0; v < 8; ++v)
+        for (double x : {2.0, 2.5}) {
+            const bool sourceOpaque = v & 2, targetOpaque = v & 1;
+            const int32_t opacity = (v & 4) ? 255 : 180;
+            Image source(x == 2.0 ? 10 : 9, 6, 0), base(16, 10, 0);
+            source.px = RandomBytes(source.px.size(), rng);
+            base.px = RandomBytes(base.px.size(), rng);
+            for (size_t i = 3; i < base.px.size() && targetOpaque; i += 4)
+                base.px[i] = 255;
+            for (size_t i = 3; i < source.px.size() && sourceOpaque; i += 4)
+                source.px[i] = 255;
+            Image a = base, b = base;
+            Compose(a, targetOpaque, source, sourceOpaque, x, 1.0, 100, opacity, kAvx2);
+            Compose(b, targetOpaque, source, sourceOpaque, x, 1.0, 3, opacity, kSsse3);
+            EXPECT_EQ(a.px, b.px) << "variant " << v << " x " << x;
+        }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Whole compositions
+
+// An opaque layer at an integral position, opacity 255, over an opaque frame is a copy.
+TEST(Composite, OpaqueOverOpaqueAtAWholePositionIsACopy) {
+    std::mt19937 rng(41);
+    for (uint32_t features : {kSse2, kSsse3, kAvx2}) {
+        for (int32_t code : {3, 100}) {
+            Image source(13, 7, 0), frame(20, 12, 0xff102030u);
+            source.px = RandomBytes(source.px.size(), rng);
+            for (size_t i = 3; i < source.px.size(); i += 4)
+                source.px[i] = 255;
+            Compose(frame, true, source, true, 4.0, 3.0, code, 255, features);
+            for (int32_t y = 0; y < 12; ++y)
+                for (int32_t x = 0; x < 20; ++x) {
+                    const bool inside = x >= 4 && x < 17 && y >= 3 && y < 10;
+                    const uint8_t* want =
+                        inside ? &source.px[(size_t(y - 3) * 13 + (x - 4)) * 4] : nullptr;
+                    if (inside)
+                        EXPECT_EQ(std::memcmp(frame.At(x, y), want, 4), 0) << x << "," << y;
+                    else
+                        EXPECT_EQ(frame.At(x, y)[0], 0x30) << x << "," << y;
+                }
+        }
+    }
+}
+
+// Pixels outside the layer never change, on any path, at any position.
+TEST(Composite, PixelsOutsideTheLayerNeverChange) {
+    std::mt19937 rng(43);
+    const double positions[][2] = {{2.25, 3.0}, {3.0, 2.5}, {2.25, 1.5}, {-1.5, -0.25},
+                                   {4.0, 2.0},  {9.5, 5.5}};
+    for (uint32_t features : {kScalar, kSse2, kSsse3, kAvx2})
+        for (int32_t code : {3, 100})
+            for (int v = 0; v < 8; ++v)
+                for (const auto& pos : positions) {
+                    Image source(5, 3, 0), frame(12, 8, 0);
+                    source.px = RandomBytes(source.px.size(), rng);
+                    frame.px = RandomBytes(frame.px.size(), rng);
+                    const auto before = frame.px;
+                    Compose(frame, v & 1, source, v & 2, pos[0], pos[1], code,
+                            (v & 4) ? 255 : 100, features);
+                    const int32_t x0 = int32_t(std::floor(pos[0])),
+                                  y0 = int32_t(std::floor(pos[1]));
+                    const int32_t x1 = int32_t(std::ceil(pos[0] + 5)),
+                                  y1 = int32_t(std::ceil(pos[1] + 3));
+                    for (int32_t y = 0; y < 8; ++y)
+                        for (int32_t x = 0; x < 12; ++x)
+                            if (x < x0 || x >= x1 || y < y0 || y >= y1) {
+                                EXPECT_EQ(std::memcmp(frame.At(x, y),
+                                                      &before[(size_t(y) * 12 + x) * 4], 4),
+                                          0)
+                                    << features << " code " << code << " v " << v << " at "
+                                    << pos[0] << "," << pos[1] << " pixel " << x << "," << y;
+                            }
+                }
+}
+
+} // namespace
+} // namespace qc::pixel
