@@ -103,13 +103,13 @@ const LayerMember& SimdMember(int32_t slot, int32_t code) {
     return kSimdMembers[size_t(MemberIndex(v, k, CaseOf(code)))];
 }
 
-const LayerMember& ScalarMember(int32_t code) {
+const LayerMember& ScalarLayerMember(int32_t code) {
     return kScalarMembers[size_t(CaseOf(code))];
 }
 
 void CompositeLayerScalar(double x, double y, const TargetView& target, const LayerSource& source,
                           int32_t code, uint8_t opacity) {
-    Run(ScalarMember(code), x, y, target, source, opacity);
+    Run(ScalarLayerMember(code), x, y, target, source, opacity);
 }
 
 void CompositeLayerSimd(int32_t slot, double x, double y, const TargetView& target,

@@ -47,7 +47,7 @@ void CompositeLayerSimd(int32_t slot, double x, double y, const TargetView& targ
 
 // The member a SIMD slot or the scalar switch reaches for a code (tests and tools).
 const LayerMember& SimdMember(int32_t slot, int32_t code);
-const LayerMember& ScalarMember(int32_t code);
+const LayerMember& ScalarLayerMember(int32_t code);
 
 // The slot CompositeLayer takes for a blend code on the SIMD paths.
 int32_t LayerSlot(int32_t variant, bool fractional, bool ssse3);

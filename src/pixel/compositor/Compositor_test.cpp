@@ -70,8 +70,8 @@ TEST(CompositorDispatch, CodesWithoutOperatorsReachSourceOverOfTheSameVariantAnd
             }
         }
     }
-    EXPECT_EQ(ScalarMember(-1).ops, ScalarMember(3).ops);
-    EXPECT_EQ(ScalarMember(100).ops, ScalarMember(3).ops);
+    EXPECT_EQ(ScalarLayerMember(-1).ops, ScalarLayerMember(3).ops);
+    EXPECT_EQ(ScalarLayerMember(100).ops, ScalarLayerMember(3).ops);
 }
 
 TEST(CompositorDispatch, SlotsFollowVariantKindAndFeatureWord) {

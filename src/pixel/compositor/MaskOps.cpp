@@ -122,14 +122,14 @@ void Handler(double x, double y, const TargetView& target, const LayerSource& so
     m.loop(target, source.pixels, source.stride, x, y, source.width, source.height, opacity,
            mode, *m.ops);
 }
-template <size_t... I> constexpr std::array<MaskHandler, 54> MakeHandlers(std::index_sequence<I...>) {
+template <size_t... I> constexpr std::array<LayerMaskHandler, 54> MakeHandlers(std::index_sequence<I...>) {
     return {&Handler<int(I)>...};
 }
 constexpr auto kHandlers = MakeHandlers(std::make_index_sequence<54>{});
 
 } // namespace
 
-const MaskHandler kMaskHandlerTable[54] = {
+const LayerMaskHandler kMaskHandlerTable[54] = {
     kHandlers[0],  kHandlers[1],  kHandlers[2],  kHandlers[3],  kHandlers[4],  kHandlers[5],
     kHandlers[6],  kHandlers[7],  kHandlers[8],  kHandlers[9],  kHandlers[10], kHandlers[11],
     kHandlers[12], kHandlers[13], kHandlers[14], kHandlers[15], kHandlers[16], kHandlers[17],

@@ -18,10 +18,10 @@ constexpr int32_t MaskIndex(int32_t subMode, int32_t alfaMasking, int32_t invert
     return 4 * subMode + ((alfaMasking && subMode != 4) ? 2 : 0) + (invertMask ? 1 : 0);
 }
 
-using MaskHandler = void (*)(double x, double y, const TargetView& target,
+using LayerMaskHandler = void (*)(double x, double y, const TargetView& target,
                              const LayerSource& source, uint8_t opacity, EdgeMode mode);
 // Block 0 (slots 0..17) scalar, block 1 SSE2, block 2 SSSE3.
-extern const MaskHandler kMaskHandlerTable[54];
+extern const LayerMaskHandler kMaskHandlerTable[54];
 
 // Slot 18 + index on path 1 (SSE2), 36 + index otherwise.
 void CompositeLayerMaskSimd(int32_t path, int32_t maskIndex, double x, double y,

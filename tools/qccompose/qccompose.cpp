@@ -1,0 +1,277 @@
+// qccompose: composes a layer onto a target through CompositeLayer (any position) or BlendInPlace
+// (whole offsets) and writes the result as PNG or raw BGRA, or dumps its bytes.
+//
+//   qccompose --target WxH|FILE --layer WxH|FILE [--x X] [--y Y] [--code C] [--opacity O]
+//             [--mask-mode M] [--alfa] [--invert] [--target-opaque] [--layer-opaque]
+//             [--path scalar|sse2|ssse3|avx2|host] [--inplace] [--seed N]
+//             [--dump] [--out FILE.png|FILE.raw]
+//
+// A size instead of a file makes a pattern image from the seed (the same bytes on every run).
+// FILE is a PNG, or raw BGRA bytes written as NAME.WxH.raw.
+
+#include <png.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "pixel/blend/InPlaceBlend.h"
+#include "pixel/compositor/Compositor.h"
+#include "pixel/core/CpuFeatures.h"
+#include "pixel/core/PixelEngineContext.h"
+
+namespace {
+
+using namespace qc::pixel;
+
+struct Picture {
+    int32_t width = 0, height = 0;
+    std::vector<uint8_t> bgra;
+};
+
+int Usage() {
+    std::fprintf(stderr,
+                 "usage: qccompose --target WxH|FILE --layer WxH|FILE [--x X] [--y Y] [--code C]\n"
+                 "                 [--opacity O] [--mask-mode M] [--alfa] [--invert]\n"
+                 "                 [--target-opaque] [--layer-opaque]\n"
+                 "                 [--path scalar|sse2|ssse3|avx2|host] [--inplace] [--seed N]\n"
+                 "                 [--dump] [--out FILE.png|FILE.raw]\n");
+    return 2;
+}
+
+bool ParseSize(const std::string& text, int32_t& w, int32_t& h) {
+    const size_t x = text.find('x');
+    if (x == std::string::npos || x == 0 || x + 1 >= text.size())
+        return false;
+    char* end = nullptr;
+    const long lw = std::strtol(text.c_str(), &end, 10);
+    if (end != text.c_str() + x)
+        return false;
+    const long lh = std::strtol(text.c_str() + x + 1, &end, 10);
+    if (*end != '\0' || lw < 1 || lh < 1 || lw > 65536 || lh > 65536)
+        return false;
+    w = int32_t(lw);
+    h = int32_t(lh);
+    return true;
+}
+
+bool EndsWith(const std::string& s, const std::string& tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+bool LoadPng(const std::string& path, Picture& out) {
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str()))
+        return false;
+    image.format = PNG_FORMAT_BGRA;
+    if (image.width > 65536 || image.height > 65536) {
+        png_image_free(&image);
+        return false;
+    }
+    out.width = int32_t(image.width);
+    out.height = int32_t(image.height);
+    out.bgra.assign(PNG_IMAGE_SIZE(image), 0);
+    if (!png_image_finish_read(&image, nullptr, out.bgra.data(), 0, nullptr)) {
+        png_image_free(&image);
+        return false;
+    }
+    return true;
+}
+
+bool SavePng(const std::string& path, const Picture& pic) {
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    image.width = png_uint_32(pic.width);
+    image.height = png_uint_32(pic.height);
+    image.format = PNG_FORMAT_BGRA;
+    return png_image_write_to_file(&image, path.c_str(), 0, pic.bgra.data(), 0, nullptr) != 0;
+}
+
+// NAME.WxH.raw: the size comes from the name.
+bool RawSize(const std::string& path, int32_t& w, int32_t& h) {
+    const std::string stem = path.substr(0, path.size() - 4);
+    const size_t dot = stem.rfind('.');
+    return dot != std::string::npos && ParseSize(stem.substr(dot + 1), w, h);
+}
+
+bool LoadRaw(const std::string& path, Picture& out) {
+    if (!RawSize(path, out.width, out.height))
+        return false;
+    std::ifstream in(path, std::ios::binary);
+    out.bgra.assign(size_t(out.width) * size_t(out.height) * 4, 0);
+    in.read(reinterpret_cast<char*>(out.bgra.data()), std::streamsize(out.bgra.size()));
+    return in.gcount() == std::streamsize(out.bgra.size());
+}
+
+bool SaveRaw(const std::string& path, const Picture& pic) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(pic.bgra.data()), std::streamsize(pic.bgra.size()));
+    return bool(out);
+}
+
+// A size makes a pattern; a file name loads it.
+bool MakePicture(const std::string& spec, uint32_t seed, bool opaque, Picture& out) {
+    if (ParseSize(spec, out.width, out.height)) {
+        out.bgra.resize(size_t(out.width) * size_t(out.height) * 4);
+        std::mt19937 rng(seed);
+        for (auto& b : out.bgra)
+            b = uint8_t(rng());
+    } else if (EndsWith(spec, ".raw")) {
+        if (!LoadRaw(spec, out))
+            return false;
+    } else if (!LoadPng(spec, out)) {
+        return false;
+    }
+    if (opaque)
+        for (size_t i = 3; i < out.bgra.size(); i += 4)
+            out.bgra[i] = 255;
+    return true;
+}
+
+bool PathFeatures(const std::string& name, uint32_t& features) {
+    if (name == "scalar")
+        features = 0;
+    else if (name == "sse2")
+        features = CPU_SSE | CPU_SSE2;
+    else if (name == "ssse3")
+        features = CPU_SSE | CPU_SSE2 | CPU_SSSE3;
+    else if (name == "avx2")
+        features = CPU_SSE | CPU_SSE2 | CPU_SSSE3 | CPU_AVX | CPU_AVX2;
+    else if (name == "host")
+        features = uint32_t(GetPixelEngineContext()->features);
+    else
+        return false;
+    return true;
+}
+
+void Dump(const Picture& pic) {
+    for (int32_t y = 0; y < pic.height; ++y) {
+        std::printf("row %d:", y);
+        for (int32_t x = 0; x < pic.width; ++x) {
+            const uint8_t* p = &pic.bgra[(size_t(y) * size_t(pic.width) + size_t(x)) * 4];
+            std::printf(" %u,%u,%u,%u", p[0], p[1], p[2], p[3]);
+        }
+        std::printf("\n");
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::string targetSpec, layerSpec, outPath, pathName = "host";
+    double x = 0, y = 0;
+    long code = 3, opacity = 255, maskMode = 0, seed = 1;
+    bool alfa = false, invert = false, targetOpaque = false, layerOpaque = false, inplace = false,
+         dump = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto next = [&](std::string& v) {
+            if (i + 1 >= argc)
+                return false;
+            v = argv[++i];
+            return true;
+        };
+        auto nextDouble = [&](double& v) {
+            std::string s;
+            if (!next(s))
+                return false;
+            char* end = nullptr;
+            v = std::strtod(s.c_str(), &end);
+            return !s.empty() && *end == '\0' && std::isfinite(v);
+        };
+        auto nextLong = [&](long& v) {
+            std::string s;
+            if (!next(s))
+                return false;
+            char* end = nullptr;
+            v = std::strtol(s.c_str(), &end, 0);
+            return !s.empty() && *end == '\0';
+        };
+        bool ok = true;
+        if (a == "--target")
+            ok = next(targetSpec);
+        else if (a == "--layer")
+            ok = next(layerSpec);
+        else if (a == "--x")
+            ok = nextDouble(x);
+        else if (a == "--y")
+            ok = nextDouble(y);
+        else if (a == "--code")
+            ok = nextLong(code);
+        else if (a == "--opacity")
+            ok = nextLong(opacity);
+        else if (a == "--mask-mode")
+            ok = nextLong(maskMode);
+        else if (a == "--seed")
+            ok = nextLong(seed);
+        else if (a == "--path")
+            ok = next(pathName);
+        else if (a == "--out")
+            ok = next(outPath);
+        else if (a == "--alfa")
+            alfa = true;
+        else if (a == "--invert")
+            invert = true;
+        else if (a == "--target-opaque")
+            targetOpaque = true;
+        else if (a == "--layer-opaque")
+            layerOpaque = true;
+        else if (a == "--inplace")
+            inplace = true;
+        else if (a == "--dump")
+            dump = true;
+        else
+            ok = false;
+        if (!ok)
+            return Usage();
+    }
+    uint32_t features = 0;
+    if (targetSpec.empty() || layerSpec.empty() || !PathFeatures(pathName, features))
+        return Usage();
+    Picture target, layer;
+    if (!MakePicture(targetSpec, uint32_t(seed), targetOpaque, target)) {
+        std::fprintf(stderr, "qccompose: cannot read the target %s\n", targetSpec.c_str());
+        return 1;
+    }
+    if (!MakePicture(layerSpec, uint32_t(seed) + 1, layerOpaque, layer)) {
+        std::fprintf(stderr, "qccompose: cannot read the layer %s\n", layerSpec.c_str());
+        return 1;
+    }
+    if (inplace) {
+        if (x != std::floor(x) || y != std::floor(y) || std::fabs(x) > 1e9 || std::fabs(y) > 1e9) {
+            std::fprintf(stderr, "qccompose: the in-place blend takes whole offsets only\n");
+            return 2;
+        }
+        const ScopedCpuFeatureOverride path(features);
+        BlendInPlace(targetOpaque, layerOpaque, int32_t(code), int32_t(maskMode), alfa, invert,
+                     int32_t(opacity),
+                     ImageView{target.bgra.data(), target.width, target.height, target.width * 4},
+                     ImageView{layer.bgra.data(), layer.width, layer.height, layer.width * 4},
+                     int32_t(x), int32_t(y));
+    } else {
+        CompositeLayer(x, y, target.bgra.data(), target.width, target.height, target.width * 4,
+                       targetOpaque, layer.bgra.data(), layer.width, layer.height,
+                       layer.width * 4, layerOpaque, int32_t(code), int32_t(maskMode), alfa,
+                       invert, int32_t(std::clamp(opacity, -1L, 256L)), features);
+    }
+    if (dump)
+        Dump(target);
+    if (!outPath.empty()) {
+        const bool saved = EndsWith(outPath, ".raw") ? SaveRaw(outPath, target)
+                                                     : SavePng(outPath, target);
+        if (!saved) {
+            std::fprintf(stderr, "qccompose: cannot write %s\n", outPath.c_str());
+            return 1;
+        }
+    }
+    return 0;
+}
