@@ -1,0 +1,144 @@
+#include "ui/taskmessage/TaskMessage.h"
+
+#include <chrono>
+
+#include "base/messages/Message.h"
+#include "platform/win/Log.h"
+#include "platform/window/core/App.h"
+#include "platform/window/core/CommonDialogs.h"
+
+namespace qc::ui {
+namespace {
+
+std::string& SupportEmail() {
+    static std::string address = "support@quillcut.org";
+    return address;
+}
+
+struct PopupState {
+    std::function<void(const MessagePopupRecord&)> presenter;
+    std::function<std::uint64_t()> clock;
+    std::string lastText;
+    std::uint64_t lastShown = 0;
+    std::int32_t lastTime = 0;
+    bool any = false;
+};
+
+PopupState& Popup() {
+    static PopupState state;
+    return state;
+}
+
+std::uint64_t NowMs() {
+    if (Popup().clock) return Popup().clock();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+int IconOf(msg::MessageIcon icon) {
+    switch (icon) {
+    case msg::MessageIcon::Warning: return wk::TD_WARNING_ICON;
+    case msg::MessageIcon::Error: return wk::TD_ERROR_ICON;
+    case msg::MessageIcon::Information: return wk::TD_INFORMATION_ICON;
+    case msg::MessageIcon::Shield: return wk::TD_SHIELD_ICON;
+    default: return wk::TD_NO_ICON;
+    }
+}
+
+// A link to the support address starts a mail; any other link opens with the desktop.
+class CTaskDialogEx : public wk::TaskDialog {
+public:
+    void OnHyperlinkClicked(const std::string& href) override {
+        std::string target = href;
+        if (target.rfind("mailto:", 0) != 0 && target.find('@') != std::string::npos &&
+            target.find('/') == std::string::npos)
+            target = "mailto:" + target;
+        wk::ShellOpen(target);
+    }
+};
+
+} // namespace
+
+void SetSupportEmail(const std::string& address) { SupportEmail() = address; }
+const std::string& GetSupportEmail() { return SupportEmail(); }
+
+INT_PTR ShowTaskMessage(const std::string& headline, const std::string& content, DWORD flags,
+                        wk::Wnd* window, int defaultButton, const std::int32_t* buttons,
+                        int buttonCount, base::MessageSettings* row) {
+    auto& lm = base::CLanguageManager::Instance();
+    if ((flags & msg::kPopup) || (row && row->bPopup)) {
+        MessagePopupRecord record;
+        record.strCaption = headline;
+        record.strText = content;
+        record.nDisplayTime = row ? row->nDisplayTime : 3000;
+        record.pSettings = row;
+        ShowMessagePopup(record);
+        return 0;
+    }
+    const msg::MessageKind kind = msg::GetMessageKind(flags);
+    CTaskDialogEx dialog;
+    const std::string& title = lm.GetStringRefById(kind.captionId);
+    if (!title.empty()) dialog.SetWindowTitle(title);
+    if (!headline.empty()) dialog.SetMainInstruction(headline);
+    if (!content.empty()) dialog.SetContent(content);
+    if (kind.icon != msg::MessageIcon::None) dialog.SetMainIcon(IconOf(kind.icon));
+    dialog.EnableHyperlinks(true);
+    dialog.EnableCancellation(true);
+    dialog.SetFooter("e-mail: <a href=\"" + SupportEmail() + "\">" + SupportEmail() + "</a>");
+    dialog.SetCommonButtons(flags & 0x3F);
+    if (defaultButton) dialog.SetDefaultButton(defaultButton);
+    if (flags & msg::kAppend) dialog.AddButton(lm.GetStringById(20116, "Append"), 20116);
+    if (flags & msg::kYesToAll) dialog.AddButton(lm.GetStringById(20112, "Yes to All"), 20112);
+    if (flags & msg::kSkipAll) dialog.AddButton(lm.GetStringById(20114, "Skip All"), 20114);
+    std::vector<std::int32_t> extra;
+    if (buttons && buttonCount > 0) extra.assign(buttons, buttons + buttonCount);
+    else if (row) extra = row->arrButtons;
+    for (std::int32_t id : extra)
+        dialog.AddButton(lm.GetStringRefById(static_cast<std::uint32_t>(id)), id);
+    if (row && row->pShow) {
+        dialog.SetVerificationCheckboxText(
+            lm.GetStringByKey("Messages.HideMessage", "Don't ask me again"));
+        dialog.SetVerifyCheckbox(*row->pShow == 0);
+    }
+    // Owned by the caller's top-level window, else the main window: a dialog without an owner can
+    // open behind the main window and look like a hang.
+    wk::Wnd* owner = window ? window : wk::AfxGetMainWnd();
+    const INT_PTR result = dialog.DoModal(owner);
+    if (row) msg::ApplyTaskAnswer(*row, result, dialog.IsVerificationChecked());
+    return result;
+}
+
+void InstallTaskMessagePresenter() {
+    msg::SetTaskMessagePresenter([](const std::string& headline, const std::string& content,
+                                    DWORD flags, wk::Wnd* window, int defaultButton,
+                                    const std::vector<std::int32_t>& buttons,
+                                    base::MessageSettings* row) {
+        return ShowTaskMessage(headline, content, flags, window, defaultButton, buttons.data(),
+                               static_cast<int>(buttons.size()), row);
+    });
+}
+
+bool ShowMessagePopup(const MessagePopupRecord& record) {
+    if (!wk::AfxGetMainWnd()) return false;
+    PopupState& s = Popup();
+    const std::uint64_t now = NowMs();
+    if (s.any && record.strText == s.lastText &&
+        now - s.lastShown < static_cast<std::uint64_t>(std::max(0, s.lastTime)))
+        return false;
+    s.any = true;
+    s.lastText = record.strText;
+    s.lastShown = now;
+    s.lastTime = record.nDisplayTime;
+    if (s.presenter) s.presenter(record);
+    else QC_LOG_INFO("Popup: %s: %s", record.strCaption.c_str(), record.strText.c_str());
+    return true;
+}
+
+void SetMessagePopupPresenter(std::function<void(const MessagePopupRecord&)> presenter) {
+    Popup().presenter = std::move(presenter);
+}
+
+void SetMessagePopupClock(std::function<std::uint64_t()> clock) { Popup().clock = std::move(clock); }
+
+} // namespace qc::ui
