@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 #include "pixel/blend/ScalarOperators.h"
@@ -37,6 +39,13 @@ template <class F> inline void OpaqueTail(uint8_t* t, const uint8_t* s, F f) {
     for (int c = 0; c < 3; ++c)
         t[c] = static_cast<uint8_t>(f(int32_t(t[c]), int32_t(s[c])));
     t[3] = 255;
+}
+
+// Stores premultiplied colours c and alpha a with the tail's integer divide back.
+inline void StoreDividedBack(uint8_t* t, const int32_t c[3], int32_t a) {
+    for (int i = 0; i < 3; ++i)
+        t[i] = scalar::DivideBack(static_cast<uint32_t>(c[i]) & 0xFF, static_cast<uint32_t>(a) & 0xFF);
+    t[3] = static_cast<uint8_t>(a);
 }
 
 struct Clear : ScalarTail<kBlendClear> {
@@ -350,7 +359,41 @@ template <int Var> inline V Finish(V c[3], V ra) {
     }
 }
 
-struct Exclusion : ScalarTail<kBlendExclusion> {
+// Tail of variants 4 to 6 where the destination is flagged opaque: the scalar group B operator with
+// the destination alpha taken as 255 in the combine, so a combined pixel gets alpha 255; a pixel
+// that the operator leaves uncombined (source alpha 0 after the cover, in the modes that test it)
+// keeps its stored alpha and is divided back by it. Under a true flag this is the scalar operator.
+template <int Code, bool SkipsTransparent>
+inline void FlaggedTargetTail(uint8_t* t, const uint8_t* s, uint8_t o) {
+    const int32_t as = o == 255 ? s[3] : Mul8(s[3], o);
+    if (!(SkipsTransparent && as == 0))
+        t[3] = 255;
+    scalar::BlendPixel<InPlaceGroup::B, Code>(t, s, o);
+}
+
+// Tails of the modes whose variant-7 tail works on the straight colours by a formula of its own
+// (Mode::Tail7, which reads no alpha byte unless it says so) and whose flagged-target tails take
+// the destination alpha as 255.
+template <int Code, bool SkipsTransparent, class Mode> struct OwnTails {
+    template <int Var> static void Tail(uint8_t* t, const uint8_t* s, uint8_t o) {
+        if constexpr (Var == 7)
+            Mode::Tail7(t, s);
+        else if constexpr (Var >= 4)
+            FlaggedTargetTail<Code, SkipsTransparent>(t, s, o);
+        else
+            scalar::BlendPixel<InPlaceGroup::A, Code>(t, s, o);
+    }
+};
+// Variant-7 tail that leaves the target as it is under a source pixel of alpha byte 0.
+template <class F> inline void OpaqueTailUnlessTransparent(uint8_t* t, const uint8_t* s, F f) {
+    if (s[3] != 0)
+        OpaqueTail(t, s, f);
+}
+
+struct Exclusion : OwnTails<kBlendExclusion, true, Exclusion> {
+    static void Tail7(uint8_t* t, const uint8_t* s) {
+        OpaqueTail(t, s, [](int32_t d, int32_t sc) { return (255 * (d + sc + 1) - 2 * d * sc) >> 8; });
+    }
     template <int Var> static V Body(V dv, V sv, V o) {
         const Px d = Unpack(dv), s = Unpack(sv);
         Px r;
@@ -373,6 +416,12 @@ struct Exclusion : ScalarTail<kBlendExclusion> {
 
 // grain_extract ignores the opacity: variants 0 and 1, 2 and 3, 4 and 5 compute alike.
 struct GrainExtract : ScalarTail<kBlendGrainExtract> {
+    template <int Var> static void Tail(uint8_t* t, const uint8_t* s, uint8_t o) {
+        if constexpr (Var == 7)
+            OpaqueTail(t, s, [](int32_t d, int32_t sc) { return std::clamp(d - sc + 128, 0, 255); });
+        else
+            ScalarTail<kBlendGrainExtract>::Tail<Var>(t, s, o);
+    }
     template <int Var> static V Body(V dv, V sv, V o) {
         const Px d = Unpack(dv), s = Unpack(sv);
         Px r;
@@ -393,7 +442,10 @@ struct GrainExtract : ScalarTail<kBlendGrainExtract> {
     }
 };
 
-struct GrainMerge : ScalarTail<kBlendGrainMerge> {
+struct GrainMerge : OwnTails<kBlendGrainMerge, false, GrainMerge> {
+    static void Tail7(uint8_t* t, const uint8_t* s) {
+        OpaqueTail(t, s, [](int32_t d, int32_t sc) { return std::clamp(d + sc - 128, 0, 255); });
+    }
     template <int Var> static V Body(V dv, V sv, V o) {
         const Px d = Unpack(dv), s = Unpack(sv);
         Px r;
@@ -411,7 +463,12 @@ struct GrainMerge : ScalarTail<kBlendGrainMerge> {
     }
 };
 
-struct HardLight : ScalarTail<kBlendHardLight> {
+struct HardLight : OwnTails<kBlendHardLight, true, HardLight> {
+    static void Tail7(uint8_t* t, const uint8_t* s) {
+        OpaqueTail(t, s, [](int32_t d, int32_t sc) {
+            return 2 * sc < 255 ? (2 * d * sc) >> 8 : (65280 - 2 * (255 - d) * (255 - sc)) >> 8;
+        });
+    }
     template <int Var> static V Body(V dv, V sv, V o) {
         const Px d = Unpack(dv), s = Unpack(sv);
         Px r;
@@ -447,7 +504,10 @@ struct HardLight : ScalarTail<kBlendHardLight> {
     }
 };
 
-struct InvertRgb : ScalarTail<kBlendInvertRgb> {
+struct InvertRgb : OwnTails<kBlendInvertRgb, true, InvertRgb> {
+    static void Tail7(uint8_t* t, const uint8_t* s) {
+        OpaqueTail(t, s, [](int32_t d, int32_t sc) { return Mul8(255 - d, sc); });
+    }
     template <int Var> static V Body(V dv, V sv, V o) {
         const Px d = Unpack(dv), s = Unpack(sv);
         Px r;
@@ -469,6 +529,16 @@ struct InvertRgb : ScalarTail<kBlendInvertRgb> {
 };
 
 struct Invert : ScalarTail<kBlendInvert> {
+    // Variant 7 reads no source pixel; the tails of variants 5 and 6 combine with the stored
+    // destination alpha, the tail of variant 4 with 255.
+    template <int Var> static void Tail(uint8_t* t, const uint8_t* s, uint8_t o) {
+        if constexpr (Var == 7)
+            OpaqueTail(t, s, [](int32_t d, int32_t) { return 255 - d; });
+        else if constexpr (Var == 4)
+            FlaggedTargetTail<kBlendInvert, true>(t, s, o);
+        else
+            ScalarTail<kBlendInvert>::Tail<Var>(t, s, o);
+    }
     template <int Var> static V Body(V dv, V sv, V o) {
         const Px d = Unpack(dv);
         if constexpr (Var == 7) {
@@ -485,7 +555,10 @@ struct Invert : ScalarTail<kBlendInvert> {
     }
 };
 
-struct Lighten : ScalarTail<kBlendLighten> {
+struct Lighten : OwnTails<kBlendLighten, true, Lighten> {
+    static void Tail7(uint8_t* t, const uint8_t* s) {
+        OpaqueTail(t, s, [](int32_t d, int32_t sc) { return std::max(d, sc); });
+    }
     template <int Var> static V Body(V dv, V sv, V o) {
         if constexpr (Var == 7) {
             return BytewiseOpaque(dv, sv, [](V a, V b) { return _mm_max_epu8(a, b); });
@@ -502,7 +575,13 @@ struct Lighten : ScalarTail<kBlendLighten> {
 };
 
 template <bool Dodge>
-struct LinearDodgeBurn : ScalarTail<Dodge ? kBlendLinearDodge : kBlendLinearBurn> {
+struct LinearDodgeBurn
+    : OwnTails<Dodge ? kBlendLinearDodge : kBlendLinearBurn, false, LinearDodgeBurn<Dodge>> {
+    static void Tail7(uint8_t* t, const uint8_t* s) {
+        OpaqueTail(t, s, [](int32_t d, int32_t sc) {
+            return Dodge ? std::min(d + sc, 255) : std::max(d + sc - 255, 0);
+        });
+    }
     template <int Var> static V Body(V dv, V sv, V o) {
         const Px d = Unpack(dv), s = Unpack(sv);
         Px r;
@@ -524,7 +603,10 @@ struct LinearDodgeBurn : ScalarTail<Dodge ? kBlendLinearDodge : kBlendLinearBurn
     }
 };
 
-struct Minus : ScalarTail<kBlendMinus> {
+struct Minus : OwnTails<kBlendMinus, true, Minus> {
+    static void Tail7(uint8_t* t, const uint8_t* s) {
+        OpaqueTailUnlessTransparent(t, s, [](int32_t d, int32_t sc) { return std::max(d - sc, 0); });
+    }
     template <int Var> static V Body(V dv, V sv, V o) {
         if constexpr (Var == 7) {
             return BytewiseOpaque(dv, sv, [](V a, V b) { return _mm_subs_epu8(a, b); });
@@ -538,7 +620,10 @@ struct Minus : ScalarTail<kBlendMinus> {
     }
 };
 
-struct Multiply : ScalarTail<kBlendMultiply> {
+struct Multiply : OwnTails<kBlendMultiply, true, Multiply> {
+    static void Tail7(uint8_t* t, const uint8_t* s) {
+        OpaqueTail(t, s, [](int32_t d, int32_t sc) { return Mul8(d, sc); });
+    }
     template <int Var> static V Body(V dv, V sv, V o) {
         const Px d = Unpack(dv), s = Unpack(sv);
         Px r;
@@ -565,7 +650,16 @@ struct Multiply : ScalarTail<kBlendMultiply> {
     }
 };
 
-struct Overlay : ScalarTail<kBlendOverlay> {
+struct Overlay : OwnTails<kBlendOverlay, true, Overlay> {
+    // The light branch weighs with the stored source alpha; a source alpha byte below the colour
+    // byte is limited to 0 to 255.
+    static void Tail7(uint8_t* t, const uint8_t* s) {
+        const int32_t sa = s[3];
+        OpaqueTail(t, s, [sa](int32_t d, int32_t sc) {
+            return 2 * d < 255 ? (2 * sc * d) >> 8
+                               : std::clamp((65280 - 2 * (255 - d) * (sa - sc)) >> 8, 0, 255);
+        });
+    }
     template <int Var> static V Body(V dv, V sv, V o) {
         const Px d = Unpack(dv), s = Unpack(sv);
         Px r;
@@ -597,7 +691,10 @@ struct Overlay : ScalarTail<kBlendOverlay> {
     }
 };
 
-struct Plus : ScalarTail<kBlendPlus> {
+struct Plus : OwnTails<kBlendPlus, true, Plus> {
+    static void Tail7(uint8_t* t, const uint8_t* s) {
+        OpaqueTailUnlessTransparent(t, s, [](int32_t d, int32_t sc) { return std::min(d + sc, 255); });
+    }
     template <int Var> static V Body(V dv, V sv, V o) {
         if constexpr (Var == 7) {
             return BytewiseOpaque(dv, sv, [](V a, V b) { return _mm_adds_epu8(a, b); });
@@ -613,7 +710,11 @@ struct Plus : ScalarTail<kBlendPlus> {
     }
 };
 
-struct Screen : ScalarTail<kBlendScreen> {
+struct Screen : OwnTails<kBlendScreen, true, Screen> {
+    static void Tail7(uint8_t* t, const uint8_t* s) {
+        OpaqueTailUnlessTransparent(t, s,
+                                    [](int32_t d, int32_t sc) { return d + sc - Mul8(d, sc); });
+    }
     template <int Var> static V Body(V dv, V sv, V o) {
         const Px d = Unpack(dv), s = Unpack(sv);
         Px r;
@@ -631,7 +732,21 @@ struct Screen : ScalarTail<kBlendScreen> {
     }
 };
 
-struct SoftLight : ScalarTail<kBlendSoftLight> {
+struct SoftLight : OwnTails<kBlendSoftLight, true, SoftLight> {
+    // In double precision, each operation rounded in the order written; no alpha byte is read.
+    static void Tail7(uint8_t* t, const uint8_t* s) {
+        OpaqueTail(t, s, [](int32_t d, int32_t sc) {
+            const double dc = d / 255.0, tc = sc / 255.0 + sc / 255.0;
+            double v;
+            if (tc < 1)
+                v = dc * ((1 - dc) * (tc - 1) + 1);
+            else if (dc * 8 <= 1)
+                v = dc * (((1 - dc) * (tc - 1)) * (3 - dc * 8) + 1);
+            else
+                v = dc + (std::sqrt(dc) - dc) * (tc - 1);
+            return static_cast<int32_t>(v * 255 + 0.5);
+        });
+    }
     template <int Var> static V Body(V dv, V sv, V o) {
         const Px d = Unpack(dv), s = Unpack(sv);
         const __m128 one = _mm_set1_ps(1.0f), twelve = _mm_set1_ps(12.0f),
@@ -713,7 +828,9 @@ struct SrcAtop : ScalarTail<kBlendSrcAtop> {
         }
     }
     template <int Var> static void Tail(uint8_t* t, const uint8_t* s, uint8_t o) {
-        if constexpr (Var >= 4 && Var < 7) {
+        if constexpr (Var == 7) {
+            std::memcpy(t, s, 3); // the destination keeps its alpha byte
+        } else if constexpr (Var >= 4) {
             // Flagged target: s + m(Dc, 255 - w), two roundings, divided back by the stored alpha.
             const int32_t sa = s[3];
             const bool scaled = !(Var & 1) && o < 255;
@@ -732,6 +849,28 @@ struct SrcAtop : ScalarTail<kBlendSrcAtop> {
 };
 
 struct SrcIn : ScalarTail<kBlendSrcIn> {
+    // Variant 7 copies whole pixels; the flagged-target tails weigh the premultiplied source by the
+    // opacity alone (the destination alpha counts as 255) and keep the stored alpha's share.
+    template <int Var> static void Tail(uint8_t* t, const uint8_t* s, uint8_t o) {
+        if constexpr (Var == 7) {
+            std::memcpy(t, s, 4);
+        } else if constexpr (Var >= 4) {
+            const int32_t sa = s[3];
+            int32_t c[3], a;
+            for (int i = 0; i < 3; ++i)
+                c[i] = Mul8(s[i], sa);
+            if constexpr (Var == 5) {
+                a = sa;
+            } else {
+                for (int i = 0; i < 3; ++i)
+                    c[i] = Mul8(c[i], o) + Mul8(t[i], 255 - o);
+                a = Mul8(sa, o) + Mul8(t[3], 255 - o);
+            }
+            StoreDividedBack(t, c, a);
+        } else {
+            ScalarTail<kBlendSrcIn>::Tail<Var>(t, s, o);
+        }
+    }
     template <int Var> static V Body(V dv, V sv, V o) {
         if constexpr (Var == 7) {
             return sv;
@@ -764,6 +903,15 @@ struct SrcIn : ScalarTail<kBlendSrcIn> {
 };
 
 struct SrcOut : ScalarTail<kBlendSrcOut> {
+    // Variants 4 and 6: the destination fades by the opacity; the source pixel is not read.
+    template <int Var> static void Tail(uint8_t* t, const uint8_t* s, uint8_t o) {
+        if constexpr (Var == 4 || Var == 6) {
+            const int32_t c[3] = {Mul8(t[0], 255 - o), Mul8(t[1], 255 - o), Mul8(t[2], 255 - o)};
+            StoreDividedBack(t, c, Mul8(t[3], 255 - o));
+        } else {
+            ScalarTail<kBlendSrcOut>::Tail<Var>(t, s, o);
+        }
+    }
     template <int Var> static V Body(V dv, V sv, V o) {
         static_assert(Var != 5 && Var != 7, "src_out variants 5 and 7 zero-fill");
         const Px d = Unpack(dv), s = Unpack(sv);
@@ -792,6 +940,12 @@ struct SrcOut : ScalarTail<kBlendSrcOut> {
 };
 
 struct Src : ScalarTail<kBlendSrc> {
+    template <int Var> static void Tail(uint8_t* t, const uint8_t* s, uint8_t o) {
+        if constexpr (Var == 7)
+            std::memcpy(t, s, 4);
+        else
+            ScalarTail<kBlendSrc>::Tail<Var>(t, s, o);
+    }
     template <int Var> static V Body(V dv, V sv, V o) {
         if constexpr (Var == 7) {
             return sv;
