@@ -35,8 +35,10 @@ enum SyncFlags : unsigned {
     SyncStyle = 1u << 5,
     SyncFont = 1u << 6,
     SyncFocus = 1u << 7,
-    SyncDrop = 1u << 8, // the window started or stopped taking drops
-    SyncAll = 0x1FFu,
+    SyncDrop = 1u << 8,    // the window started or stopped taking drops
+    SyncParent = 1u << 9,  // the window moved under another parent
+    SyncZOrder = 1u << 10, // the window's place among its siblings, or topmost
+    SyncAll = 0x7FFu,
 };
 
 // The native counterpart of one window.

@@ -115,9 +115,77 @@ LRESULT EditProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
 }
 
 // ---- Button ----
+bool IsOwnerDrawn(const WindowData* d) {
+    return (d->style & BS_TYPEMASK) == BS_OWNERDRAW;
+}
+
+void SetPushed(HWND h, ButtonState& s, bool pushed) {
+    if (s.pushed == pushed)
+        return;
+    s.pushed = pushed;
+    InvalidateRect(h, nullptr, FALSE);
+}
+
+// An owner-drawn button: a drawn window that asks its parent to draw it and behaves as a push
+// button under the pointer (pressed while held inside, clicked when released inside).
+LRESULT OwnerDrawnButtonProc(HWND h, WindowData* d, ButtonState& s, UINT msg, WPARAM w, LPARAM l) {
+    switch (msg) {
+    case WM_PAINT: {
+        Wnd* wnd = Wnd::FromHandle(h);
+        PaintCanvas dc(wnd);
+        DRAWITEMSTRUCT dis;
+        dis.CtlType = ODT_BUTTON;
+        dis.CtlID = d->id;
+        dis.itemAction = ODA_DRAWENTIRE;
+        dis.itemState = (s.pushed ? ODS_SELECTED : 0u) |
+                        (d->style & WS_DISABLED ? ODS_DISABLED : 0u) |
+                        (GetFocus() == h ? ODS_FOCUS : 0u);
+        dis.hwndItem = h;
+        dis.pCanvas = &dc;
+        wnd->GetClientRect(&dis.rcItem);
+        if (const HWND to = NotifyTargetOf(h))
+            SendMessage(to, WM_DRAWITEM, WPARAM(d->id), reinterpret_cast<LPARAM>(&dis));
+        return 0;
+    }
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+        if (d->style & WS_DISABLED)
+            return 0;
+        SetFocus(h);
+        SetCapture(h);
+        SetPushed(h, s, true);
+        return 0;
+    case WM_MOUSEMOVE:
+        if (GetCapture() == h) {
+            RECT client;
+            GetClientRect(h, &client);
+            SetPushed(h, s, PtInRect(&client, POINT{GET_X_LPARAM(l), GET_Y_LPARAM(l)}));
+        }
+        return 0;
+    case WM_LBUTTONUP: {
+        if (GetCapture() != h)
+            return 0;
+        const bool inside = s.pushed;
+        ReleaseCapture();
+        SetPushed(h, s, false);
+        if (inside)
+            user::Click(h);
+        return 0;
+    }
+    case WM_CAPTURECHANGED:
+        SetPushed(h, s, false);
+        return 0;
+    default:
+        return GenericDefWindowProc(h, msg, w, l);
+    }
+}
+
 LRESULT ButtonProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
     WindowData* d = FindWindowData(h);
     ButtonState& s = EnsureState<ButtonState>(d);
+    if (IsOwnerDrawn(d) && msg != BM_GETCHECK && msg != BM_SETCHECK && msg != BM_CLICK &&
+        msg != WM_KEYDOWN)
+        return OwnerDrawnButtonProc(h, d, s, msg, w, l);
     switch (msg) {
     case BM_GETCHECK:
         return LRESULT(s.check);
@@ -737,6 +805,18 @@ BOOL MaskEdit::SetMaskedText(const std::string& text) {
 
 // ---- Button
 // ------------------------------------------------------------------------------------------------
+
+void Button::DrawItem(DRAWITEMSTRUCT*) {}
+
+BOOL Button::OnChildNotify(UINT msg, WPARAM w, LPARAM l, LRESULT* result) {
+    if (msg != WM_DRAWITEM)
+        return Wnd::OnChildNotify(msg, w, l, result);
+    if (!ReflectChildNotify(msg, w, l, result))
+        DrawItem(reinterpret_cast<DRAWITEMSTRUCT*>(l));
+    if (result)
+        *result = TRUE;
+    return TRUE;
+}
 
 int Button::GetCheck() const {
     return int(::wk::SendMessage(m_hWnd, BM_GETCHECK));

@@ -64,6 +64,7 @@ struct EditState : ControlState {
 
 struct ButtonState : ControlState {
     UINT check = BST_UNCHECKED;
+    bool pushed = false; // owner-drawn: held down with the pointer over it
 };
 
 struct ListState : ControlState {
@@ -190,6 +191,10 @@ public:
     }
     int GetCheck() const;
     void SetCheck(int check);
+    // An owner-drawn button (BS_OWNERDRAW) draws itself here when its parent lets the WM_DRAWITEM
+    // through; the parent's own handler of the reflected message comes first.
+    virtual void DrawItem(DRAWITEMSTRUCT* dis);
+    BOOL OnChildNotify(UINT msg, WPARAM w, LPARAM l, LRESULT* result) override;
 };
 
 class ComboBox : public Wnd {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/gfx/Canvas.h"
 #include "platform/window/headless/Harness.h"
 
 namespace wk {
@@ -173,6 +174,41 @@ TEST_F(ControlsTest, CheckBoxesRadiosAndSliders) {
     EXPECT_EQ(slider.GetPos(), 20);
     ASSERT_EQ(parent.Count(WM_HSCROLL), 1);
     EXPECT_EQ(HWND(parent.Of(WM_HSCROLL)[0].lParam), slider.m_hWnd);
+}
+
+// An owner-drawn button painting its state: green up, blue pressed, grey disabled.
+class StateButton : public Button {
+public:
+    std::vector<UINT> states;
+    void DrawItem(DRAWITEMSTRUCT* dis) override {
+        states.push_back(dis->itemState);
+        const COLORREF c = (dis->itemState & ODS_DISABLED)   ? RGB(128, 128, 128)
+                           : (dis->itemState & ODS_SELECTED) ? RGB(0, 0, 255)
+                                                             : RGB(0, 255, 0);
+        dis->pCanvas->FillSolidRect(dis->rcItem, c);
+    }
+};
+
+TEST_F(ControlsTest, OwnerDrawnButtonsDrawTheirStateAndClickOnlyWhenReleasedInside) {
+    StateButton button;
+    ASSERT_TRUE(
+        button.Create("", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, RECT{10, 10, 50, 40}, &parent, 14));
+    auto colour = [&] { return h.Render(parent).GetPixel(20, 20) & 0xFFFFFFu; };
+    EXPECT_EQ(colour(), 0x00FF00u);
+    h.Press(parent, POINT{20, 20});
+    EXPECT_EQ(colour(), 0x0000FFu);
+    EXPECT_TRUE(button.states.back() & ODS_FOCUS);
+    h.Move(button, POINT{100, 100}); // dragged off: up again, and no click on release
+    EXPECT_EQ(colour(), 0x00FF00u);
+    h.Release(button, POINT{100, 100});
+    EXPECT_EQ(parent.Count(WM_COMMAND, BN_CLICKED), 0);
+    h.Click(parent, POINT{20, 20});
+    EXPECT_EQ(parent.Count(WM_COMMAND, BN_CLICKED), 1);
+    EXPECT_EQ(GetCapture(), 0u);
+    button.EnableWindow(FALSE);
+    EXPECT_EQ(colour(), 0x808080u);
+    h.Click(parent, POINT{20, 20});
+    EXPECT_EQ(parent.Count(WM_COMMAND, BN_CLICKED), 1);
 }
 
 // A list whose rows carry their own colours, answering the reflected custom-draw notification.

@@ -8,6 +8,10 @@
 
 #include "platform/win/WinTypes.h"
 
+namespace gfx {
+class Canvas;
+}
+
 namespace wk {
 
 // A window handle: an id in the window registry, never a pointer. 0 is no window.
@@ -217,6 +221,7 @@ constexpr DWORD WS_TABSTOP = 0x00010000;
 constexpr DWORD WS_OVERLAPPEDWINDOW = 0x00CF0000;
 constexpr DWORD WS_EX_CLIENTEDGE = 0x00000200;
 constexpr DWORD WS_EX_LAYOUTRTL = 0x00400000;
+constexpr DWORD WS_EX_TOPMOST = 0x00000008;
 constexpr DWORD BS_PUSHBUTTON = 0x0;
 constexpr DWORD BS_DEFPUSHBUTTON = 0x1;
 constexpr DWORD BS_CHECKBOX = 0x2;
@@ -306,6 +311,29 @@ constexpr short GET_WHEEL_DELTA_WPARAM(WPARAM w) {
 constexpr int WHEEL_DELTA = 120;
 
 // ---- structures ----
+// Owner-drawn controls: what to draw, sent to the parent as WM_DRAWITEM (reflected to the control
+// first). The canvas stands for the platform's device context.
+constexpr UINT ODT_BUTTON = 4;
+constexpr UINT ODA_DRAWENTIRE = 0x1;
+constexpr UINT ODA_SELECT = 0x2;
+constexpr UINT ODA_FOCUS = 0x4;
+constexpr UINT ODS_SELECTED = 0x1;
+constexpr UINT ODS_GRAYED = 0x2;
+constexpr UINT ODS_DISABLED = 0x4;
+constexpr UINT ODS_CHECKED = 0x8;
+constexpr UINT ODS_FOCUS = 0x10;
+struct DRAWITEMSTRUCT {
+    UINT CtlType = 0;
+    UINT CtlID = 0;
+    UINT itemID = 0;
+    UINT itemAction = 0;
+    UINT itemState = 0;
+    HWND hwndItem = 0;
+    gfx::Canvas* pCanvas = nullptr;
+    RECT rcItem{};
+    ULONG_PTR itemData = 0;
+};
+
 struct NMHDR {
     HWND hwndFrom = 0;
     UINT_PTR idFrom = 0;
@@ -409,6 +437,20 @@ constexpr int SW_HIDE = 0;
 constexpr int SW_SHOWNORMAL = 1;
 constexpr int SW_SHOW = 5;
 constexpr int SW_SHOWNA = 8;
+
+// SetWindowPos: where in the z-order (the window to go after, or one of these) and what to leave.
+constexpr HWND HWND_TOP = 0;
+constexpr HWND HWND_BOTTOM = 1;
+constexpr HWND HWND_TOPMOST = HWND(-1);
+constexpr HWND HWND_NOTOPMOST = HWND(-2);
+constexpr UINT SWP_NOSIZE = 0x0001;
+constexpr UINT SWP_NOMOVE = 0x0002;
+constexpr UINT SWP_NOZORDER = 0x0004;
+constexpr UINT SWP_NOREDRAW = 0x0008;
+constexpr UINT SWP_NOACTIVATE = 0x0010;
+constexpr UINT SWP_FRAMECHANGED = 0x0020;
+constexpr UINT SWP_SHOWWINDOW = 0x0040;
+constexpr UINT SWP_HIDEWINDOW = 0x0080;
 
 // TrackMouseEvent
 constexpr DWORD TME_LEAVE = 0x2;

@@ -56,6 +56,24 @@ void SetSysColor(int index, COLORREF color) {
         g_Colors[size_t(index)] = color;
 }
 
+namespace {
+
+// What a window's device context starts with: the window's font and, for a right-to-left window,
+// mirrored drawing as on the platform.
+void PrepareCanvas(gfx::Canvas& canvas, const WindowData* d) {
+    if (d->hasFont)
+        canvas.SelectFont(d->font);
+    if (d->exStyle & WS_EX_LAYOUTRTL)
+        canvas.SetLayoutRTL(true);
+}
+
+void PresentBuffer(HWND h) {
+    if (WindowData* d = FindWindowData(h); d && d->peer)
+        d->peer->Present();
+}
+
+} // namespace
+
 PaintCanvas::PaintCanvas(Wnd* wnd)
     : gfx::Canvas(BufferFor(wnd ? wnd->m_hWnd : 0)), m_hWnd(wnd ? wnd->m_hWnd : 0) {
     if (WindowData* d = FindWindowData(m_hWnd)) {
@@ -63,17 +81,22 @@ PaintCanvas::PaintCanvas(Wnd* wnd)
         Wnd::FromHandle(m_hWnd)->GetClientRect(&client);
         m_rcPaint = d->needsPaint ? d->invalid : client;
         d->needsPaint = false;
-        if (d->hasFont)
-            SelectFont(d->font);
-        // A right-to-left window draws mirrored, as its device context does on the platform.
-        if (d->exStyle & WS_EX_LAYOUTRTL)
-            SetLayoutRTL(true);
+        PrepareCanvas(*this, d);
     }
 }
 
 PaintCanvas::~PaintCanvas() {
-    if (WindowData* d = FindWindowData(m_hWnd); d && d->peer)
-        d->peer->Present();
+    PresentBuffer(m_hWnd);
+}
+
+ClientCanvas::ClientCanvas(Wnd* wnd)
+    : gfx::Canvas(BufferFor(wnd ? wnd->m_hWnd : 0)), m_hWnd(wnd ? wnd->m_hWnd : 0) {
+    if (WindowData* d = FindWindowData(m_hWnd))
+        PrepareCanvas(*this, d);
+}
+
+ClientCanvas::~ClientCanvas() {
+    PresentBuffer(m_hWnd);
 }
 
 } // namespace wk

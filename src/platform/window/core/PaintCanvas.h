@@ -17,6 +17,20 @@ private:
     HWND m_hWnd;
 };
 
+// Drawing on a drawn window outside WM_PAINT, as on the window's device context: the canvas is over
+// the window's buffer as last painted, and what is drawn shows without a repaint when the canvas
+// goes out of scope. Pending invalid areas stay pending. An overlay drawn twice with PatInvert
+// leaves the window as it was (tracking lines); a copy of the pixels can be taken from it
+// (backgrounds under transparent children).
+class ClientCanvas : public gfx::Canvas {
+public:
+    explicit ClientCanvas(Wnd* wnd);
+    ~ClientCanvas();
+
+private:
+    HWND m_hWnd;
+};
+
 // System colours (COLOR_* indexes) from the theme, not from the desktop, so drawing is the same
 // everywhere.
 constexpr int COLOR_WINDOW = 5;

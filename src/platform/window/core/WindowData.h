@@ -75,6 +75,9 @@ private:
 WindowData* FindWindowData(HWND h);
 // Tells the peer of a window what changed (no-op without a peer).
 void SyncPeer(HWND h, unsigned what);
+// Where a control's notifications go: its owner when it has one (a child moved under another
+// parent keeps notifying the old one), else its parent.
+HWND NotifyTargetOf(HWND control);
 // Sends a WM_COMMAND notification from a control to its parent.
 void NotifyParentCommand(HWND control, UINT code);
 // Sends a WM_NOTIFY from a control to its parent; returns the result.

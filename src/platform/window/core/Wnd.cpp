@@ -48,8 +48,9 @@ WindowData* WindowRegistry::Create() {
     auto& s = State();
     // Handles are not reused while the program runs (a wrap after 4 billion windows skips live
     // ones).
-    while (s.next == 0 || s.windows.count(s.next))
-        ++s.next;
+    // Small numbers stay free for the z-order constants of SetWindowPos.
+    while (s.next < 0x10000 || s.next > 0xFFFFFF00u || s.windows.count(s.next))
+        s.next = s.next < 0x10000 || s.next > 0xFFFFFF00u ? 0x10000 : s.next + 1;
     auto data = std::make_unique<WindowData>();
     data->hwnd = s.next++;
     WindowData* raw = data.get();
@@ -99,20 +100,31 @@ void SyncPeer(HWND h, unsigned what) {
         d->peer->Sync(what);
 }
 
+namespace {
+HWND NotifyTarget(const WindowData* d) {
+    return d->parent && d->owner ? d->owner : d->parent;
+}
+} // namespace
+
+HWND NotifyTargetOf(HWND control) {
+    const WindowData* d = FindWindowData(control);
+    return d ? NotifyTarget(d) : 0;
+}
+
 void NotifyParentCommand(HWND control, UINT code) {
     WindowData* d = FindWindowData(control);
-    if (!d || !d->parent)
+    if (!d || !NotifyTarget(d))
         return;
-    SendMessage(d->parent, WM_COMMAND, MAKEWPARAM(int(d->id), int(code)), LPARAM(control));
+    SendMessage(NotifyTarget(d), WM_COMMAND, MAKEWPARAM(int(d->id), int(code)), LPARAM(control));
 }
 
 LRESULT NotifyParent(HWND control, NMHDR& hdr) {
     WindowData* d = FindWindowData(control);
-    if (!d || !d->parent)
+    if (!d || !NotifyTarget(d))
         return 0;
     hdr.hwndFrom = control;
     hdr.idFrom = d->id;
-    return SendMessage(d->parent, WM_NOTIFY, WPARAM(d->id), reinterpret_cast<LPARAM>(&hdr));
+    return SendMessage(NotifyTarget(d), WM_NOTIFY, WPARAM(d->id), reinterpret_cast<LPARAM>(&hdr));
 }
 
 // ---- maps
@@ -486,7 +498,9 @@ BOOL Wnd::OnWndMsg(UINT msg, WPARAM w, LPARAM l, LRESULT* result) {
     HWND child = 0;
     if (IsCtlColor(msg) || msg == WM_HSCROLL || msg == WM_VSCROLL)
         child = HWND(l);
-    else if (msg == WM_DRAWITEM || msg == WM_MEASUREITEM)
+    else if (msg == WM_DRAWITEM && l)
+        child = reinterpret_cast<const DRAWITEMSTRUCT*>(l)->hwndItem;
+    else if (msg == WM_MEASUREITEM)
         child = GetDlgItemHwnd(UINT(w));
     if (child && child != m_hWnd) {
         if (Wnd* c = FromHandlePermanent(child); c && c->OnChildNotify(msg, w, l, result))
@@ -613,6 +627,90 @@ void Wnd::MoveWindow(int x, int y, int cx, int cy, BOOL repaint) {
         SendMessage(WM_SIZE, 0, MAKELPARAM(r.Width(), r.Height()));
     if (repaint)
         Invalidate();
+}
+
+BOOL Wnd::SetWindowPos(const Wnd* insertAfter, int x, int y, int cx, int cy, UINT flags) {
+    return ::wk::SetWindowPos(m_hWnd, insertAfter ? insertAfter->m_hWnd : HWND_TOP, x, y, cx, cy,
+                              flags);
+}
+
+BOOL SetWindowPos(HWND h, HWND after, int x, int y, int cx, int cy, UINT flags) {
+    WindowData* d = FindWindowData(h);
+    Wnd* w = Wnd::FromHandle(h);
+    if (!d || !w)
+        return FALSE;
+    if (!(flags & SWP_NOZORDER)) {
+        if (!d->parent) {
+            if (after == HWND_TOPMOST || after == HWND_NOTOPMOST) {
+                const DWORD ex = after == HWND_TOPMOST ? (d->exStyle | WS_EX_TOPMOST)
+                                                       : (d->exStyle & ~WS_EX_TOPMOST);
+                if (ex != d->exStyle) {
+                    d->exStyle = ex;
+                    SyncPeer(h, SyncZOrder);
+                }
+            }
+        } else if (WindowData* p = FindWindowData(d->parent)) {
+            // Siblings are kept top first.
+            auto& list = p->children;
+            std::vector<HWND> rest;
+            for (HWND c : list)
+                if (c != h)
+                    rest.push_back(c);
+            auto at = rest.begin();
+            if (after == HWND_BOTTOM)
+                at = rest.end();
+            else if (after != HWND_TOP && after != HWND_TOPMOST && after != HWND_NOTOPMOST) {
+                auto it = std::find(rest.begin(), rest.end(), after);
+                at = it == rest.end() ? rest.begin() : it + 1;
+            }
+            rest.insert(at, h);
+            if (rest != list) {
+                list = std::move(rest);
+                SyncPeer(h, SyncZOrder);
+            }
+        }
+    }
+    if (!(flags & SWP_NOMOVE) || !(flags & SWP_NOSIZE)) {
+        const RECT r = d->rect;
+        if (flags & SWP_NOMOVE)
+            x = r.left, y = r.top;
+        if (flags & SWP_NOSIZE)
+            cx = r.Width(), cy = r.Height();
+        if (x != r.left || y != r.top || cx != r.Width() || cy != r.Height())
+            w->MoveWindow(x, y, cx, cy, !(flags & SWP_NOREDRAW));
+    }
+    if (flags & SWP_SHOWWINDOW)
+        w->ShowWindow((flags & SWP_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);
+    else if (flags & SWP_HIDEWINDOW)
+        w->ShowWindow(SW_HIDE);
+    return TRUE;
+}
+
+Wnd* Wnd::SetParent(Wnd* newParent) {
+    const HWND old = ::wk::SetParent(m_hWnd, newParent ? newParent->m_hWnd : 0);
+    return old ? FromHandle(old) : nullptr;
+}
+
+HWND SetParent(HWND child, HWND newParent) {
+    WindowData* d = FindWindowData(child);
+    WindowData* np = FindWindowData(newParent);
+    if (!d || !d->parent || !np || newParent == child)
+        return 0;
+    for (WindowData* a = np; a; a = FindWindowData(a->parent))
+        if (a->hwnd == child)
+            return 0; // a window cannot go under its own descendant
+    const HWND old = d->parent;
+    if (old == newParent)
+        return old;
+    if (WindowData* op = FindWindowData(old))
+        op->children.erase(std::remove(op->children.begin(), op->children.end(), child),
+                           op->children.end());
+    np->children.insert(np->children.begin(), child);
+    if (!d->owner)
+        d->owner = old;
+    d->parent = newParent;
+    SyncPeer(child, SyncParent | SyncGeometry);
+    return old;
 }
 
 RECT Wnd::GetRectInParent() const {

@@ -181,6 +181,9 @@ public:
     void ClientToScreen(RECT* r) const;
     void ScreenToClient(RECT* r) const;
     RECT GetRectInParent() const;
+    // Position, size, z-order among the siblings (or topmost for top-level windows) and
+    // visibility in one call, as the SWP_* flags select.
+    BOOL SetWindowPos(const Wnd* insertAfter, int x, int y, int cx, int cy, UINT flags);
     HWND ChildWindowFromPoint(POINT client) const; // deepest visible child, or this window
 
     // ---- state ----
@@ -204,6 +207,11 @@ public:
 
     Wnd* GetParent() const;
     Wnd* GetOwner() const;
+    // Moves this child under another parent (top of its z-order), keeping its place in client
+    // coordinates. A child that had no owner keeps its old parent as owner: its notifications
+    // still go there, as the platform's controls keep notifying the parent they were created
+    // with. Returns the previous parent.
+    Wnd* SetParent(Wnd* newParent);
     void SetOwner(Wnd* owner);
     Wnd* GetTopLevelParent() const;
     Wnd* GetDlgItem(UINT id) const;
@@ -282,6 +290,8 @@ BOOL GetWindowRect(HWND h, RECT* r);
 BOOL ScreenToClient(HWND h, POINT* p);
 BOOL ClientToScreen(HWND h, POINT* p);
 BOOL TrackMouseEvent(HWND h, DWORD flags);
+HWND SetParent(HWND child, HWND newParent);
+BOOL SetWindowPos(HWND h, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
 // Sizes the layer uses (scroll bar width, drag threshold), scaled to the DPI.
 int GetSystemMetrics(int index);
 void SetScreenSize(SIZE size); // the backend reports the screen

@@ -7,6 +7,7 @@
 
 #include "platform/window/core/App.h"
 #include "platform/window/core/Controls.h"
+#include "platform/window/core/PaintCanvas.h"
 #include "platform/window/headless/Harness.h"
 
 namespace wk {
@@ -419,6 +420,108 @@ TEST(Window, RightToLeftDrawnWindowsMirrorMouseAndPainting) {
     h.Click(parent, POINT{10, 5});
     EXPECT_EQ(knob.last.x, 89); // 10 pixels from the left edge is x 89 from the right
     EXPECT_EQ(knob.last.y, 5);
+}
+
+TEST(Window, ChildMovedUnderAnotherParentKeepsNotifyingItsFirstParent) {
+    Harness h;
+    Recorder dialog, area;
+    ASSERT_TRUE(
+        dialog.CreateEx(0, "Dlg", "", WS_POPUP | WS_VISIBLE, R(0, 0, 300, 200), nullptr, 0));
+    ASSERT_TRUE(area.Create("Area", "", WS_CHILD | WS_VISIBLE, R(100, 50, 300, 200), &dialog, 5));
+    Button pane;
+    ASSERT_TRUE(
+        pane.Create("Go", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, R(10, 10, 60, 30), &dialog, 21));
+    EXPECT_EQ(pane.SetParent(&area), &dialog);
+    EXPECT_EQ(pane.GetParent(), &area);
+    EXPECT_EQ(pane.GetOwner(), &dialog);
+    // The rectangle is now in the new parent's client area.
+    h.Click(dialog, POINT{115, 65});
+    EXPECT_EQ(dialog.Count(WM_COMMAND, BN_CLICKED), 1);
+    EXPECT_EQ(area.Count(WM_COMMAND), 0);
+    // Under its own child: refused.
+    EXPECT_EQ(::wk::SetParent(area.m_hWnd, pane.m_hWnd), 0u);
+    EXPECT_EQ(area.GetParent(), &dialog);
+}
+
+TEST(Window, SetWindowPosOrdersSiblingsMovesAndShows) {
+    Harness h;
+    Recorder parent, a, b;
+    ASSERT_TRUE(parent.CreateEx(0, "P", "", WS_POPUP | WS_VISIBLE, R(0, 0, 200, 100), nullptr, 0));
+    ASSERT_TRUE(a.Create("A", "", WS_CHILD | WS_VISIBLE, R(0, 0, 50, 50), &parent, 1));
+    ASSERT_TRUE(b.Create("B", "", WS_CHILD | WS_VISIBLE, R(0, 0, 50, 50), &parent, 2));
+    auto topAt = [&] { return parent.ChildWindowFromPoint(POINT{10, 10}); };
+    EXPECT_EQ(topAt(), a.m_hWnd); // later children start below
+    EXPECT_TRUE(b.SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE));
+    EXPECT_EQ(topAt(), b.m_hWnd);
+    EXPECT_TRUE(::wk::SetWindowPos(b, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE));
+    EXPECT_EQ(topAt(), a.m_hWnd);
+    EXPECT_TRUE(::wk::SetWindowPos(a, b, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE)); // after b: below
+    EXPECT_EQ(topAt(), b.m_hWnd);
+
+    a.entries.clear();
+    EXPECT_TRUE(a.SetWindowPos(nullptr, 20, 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_HIDEWINDOW));
+    EXPECT_EQ(a.GetRectInParent().left, 20);
+    EXPECT_EQ(a.GetRectInParent().Width(), 50);
+    EXPECT_EQ(a.Count(WM_SIZE), 0);
+    EXPECT_FALSE(a.IsWindowVisible());
+    EXPECT_TRUE(a.SetWindowPos(nullptr, 0, 0, 70, 40, SWP_NOMOVE | SWP_NOZORDER | SWP_SHOWWINDOW));
+    EXPECT_EQ(a.Count(WM_SIZE), 1);
+    EXPECT_TRUE(a.IsWindowVisible());
+
+    EXPECT_TRUE(::wk::SetWindowPos(parent, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE));
+    EXPECT_TRUE(parent.GetExStyle() & WS_EX_TOPMOST);
+    EXPECT_TRUE(::wk::SetWindowPos(parent, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE));
+    EXPECT_FALSE(parent.GetExStyle() & WS_EX_TOPMOST);
+}
+
+// Paints itself red; counts its paints.
+class RedPane : public Wnd {
+public:
+    int paints = 0;
+
+protected:
+    WK_DECLARE_MESSAGE_MAP()
+    void OnPaint() {
+        ++paints;
+        PaintCanvas dc(this);
+        RECT r;
+        GetClientRect(&r);
+        dc.FillSolidRect(r, RGB(255, 0, 0));
+    }
+};
+
+WK_BEGIN_MESSAGE_MAP(RedPane, Wnd)
+WK_ON_WM_PAINT()
+WK_END_MESSAGE_MAP()
+
+TEST(Window, DrawingOutsidePaintShowsWithoutARepaint) {
+    Harness h;
+    RedPane pane;
+    ASSERT_TRUE(pane.CreateEx(0, "Red", "", WS_POPUP | WS_VISIBLE, R(0, 0, 40, 20), nullptr, 0));
+    h.Pump();
+    ASSERT_EQ(pane.paints, 1);
+    auto pixel = [&](int x, int y) {
+        const gfx::Image img = h.Render(pane);
+        return img.GetPixel(x, y) & 0xFFFFFFu;
+    };
+    const std::uint32_t red = pixel(5, 5);
+    {
+        ClientCanvas dc(&pane); // an inverted tracking line
+        dc.PatInvert(RECT{10, 0, 13, 20});
+    }
+    EXPECT_NE(pixel(11, 5), red);
+    EXPECT_EQ(pixel(5, 5), red);
+    {
+        ClientCanvas dc(&pane);
+        dc.PatInvert(RECT{10, 0, 13, 20});
+    }
+    EXPECT_EQ(pixel(11, 5), red); // drawn twice, it is gone
+    EXPECT_EQ(pane.paints, 1);
+    // An area invalidated before stays due.
+    pane.Invalidate();
+    { ClientCanvas dc(&pane); }
+    h.Pump();
+    EXPECT_EQ(pane.paints, 2);
 }
 
 TEST(Window, OwnMouseLoopEndsOnButtonUpEscapeOrCaptureLoss) {

@@ -161,6 +161,9 @@ public:
         Bind(wxEVT_PAINT, &DrawnWindow::OnPaint, this);
     }
     bool inPaint = false;
+    // Drawing outside WM_PAINT is waiting to be shown: the next paint shows the buffer as it is,
+    // unless the window was invalidated meanwhile.
+    bool presentOnly = false;
 
 private:
     void OnPaint(wxPaintEvent&) {
@@ -168,13 +171,17 @@ private:
         WindowData* d = FindWindowData(m_h);
         if (!d)
             return;
-        inPaint = true;
-        if (!d->needsPaint) {
-            d->needsPaint = true;
-            d->invalid = RECT{0, 0, d->rect.Width(), d->rect.Height()};
+        const bool keep = presentOnly && !d->needsPaint && !d->backBuffer.IsNull();
+        presentOnly = false;
+        if (!keep) {
+            inPaint = true;
+            if (!d->needsPaint) {
+                d->needsPaint = true;
+                d->invalid = RECT{0, 0, d->rect.Width(), d->rect.Height()};
+            }
+            App::Get()->Dispatch(m_h, WM_PAINT, 0, 0);
+            inPaint = false;
         }
-        App::Get()->Dispatch(m_h, WM_PAINT, 0, 0);
-        inPaint = false;
         if (!(d = FindWindowData(m_h)))
             return;
         d->needsPaint = false;
@@ -272,9 +279,11 @@ public:
             win->Thaw();
     }
     void Present() override {
-        // Painting outside WM_PAINT: show it on the next paint.
-        if (auto* drawn = dynamic_cast<DrawnWindow*>(win); drawn && !drawn->inPaint)
+        // Painting outside WM_PAINT: show the buffer on the next paint, without painting again.
+        if (auto* drawn = dynamic_cast<DrawnWindow*>(win); drawn && !drawn->inPaint) {
+            drawn->presentOnly = true;
             drawn->Refresh(false);
+        }
     }
     bool NativePaint() const override { return true; }
 
@@ -779,6 +788,23 @@ void WxPeer::Sync(unsigned what) {
     if (!d || !win)
         return;
     wxWindow* outer = Outer();
+    if ((what & SyncParent) && !frame) {
+        if (wxWindow* parent = ParentWindow(d); parent && outer->GetParent() != parent)
+            outer->Reparent(parent);
+    }
+    if (what & SyncZOrder) {
+        if (frame) {
+            const long style = frame->GetWindowStyleFlag();
+            frame->SetWindowStyleFlag((d->exStyle & WS_EX_TOPMOST) ? (style | wxSTAY_ON_TOP)
+                                                                   : (style & ~wxSTAY_ON_TOP));
+        } else if (WindowData* p = FindWindowData(d->parent); p && !p->children.empty()) {
+            // Siblings are kept top first: raising each from the bottom up gives that order.
+            for (auto it = p->children.rbegin(); it != p->children.rend(); ++it)
+                if (WindowData* c = FindWindowData(*it); c && c->peer)
+                    if (wxWindow* w = static_cast<WxPeer*>(c->peer.get())->Outer())
+                        w->Raise();
+        }
+    }
     if (what & SyncGeometry) {
         if (frame) {
             frame->SetPosition(wxPoint(d->rect.left, d->rect.top));

@@ -8,6 +8,7 @@
 #include <wx/scrolbar.h>
 #include <wx/spinbutt.h>
 #include <wx/textctrl.h>
+#include <wx/toplevel.h>
 
 #include <filesystem>
 
@@ -33,6 +34,7 @@ constexpr UINT kInProgress = WM_USER + 9;
 class Knob : public Wnd {
 public:
     int presses = 0;
+    int paints = 0;
     POINT last{};
 
 protected:
@@ -43,6 +45,7 @@ protected:
         GetParent()->SendMessage(kInProgress, WPARAM(m_hWnd), 0);
     }
     void OnPaint() {
+        ++paints;
         PaintCanvas dc(this);
         RECT r;
         GetClientRect(&r);
@@ -259,6 +262,37 @@ TEST_F(WxTest, OwnMouseLoopRunsUntilTheButtonGoesUp) {
     EXPECT_EQ(RunMouseLoop(knob, [&](const MSG&) { ++moves; }), MouseLoopEnd::ButtonUp);
     EXPECT_EQ(moves, 2);
     EXPECT_EQ(GetCapture(), 0u);
+}
+
+TEST_F(WxTest, ReparentedControlsOverlaysAndTopmostReachTheToolkit) {
+    Frame frame;
+    ASSERT_TRUE(frame.CreateEx(0, "Frame", "Test", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                               RECT{50, 50, 450, 350}, nullptr, 0));
+    Knob area;
+    ASSERT_TRUE(area.Create("Knob", "", WS_CHILD | WS_VISIBLE, RECT{100, 50, 300, 200}, &frame, 7));
+    Button pane;
+    ASSERT_TRUE(pane.Create("Go", WS_CHILD | WS_VISIBLE, RECT{10, 10, 80, 40}, &frame, 21));
+    wxb::ProcessPending();
+    pane.SetParent(&area);
+    wxb::ProcessPending();
+    ASSERT_NE(wxb::PeerWindow(pane), nullptr);
+    EXPECT_EQ(wxb::PeerWindow(pane)->GetParent(), wxb::PeerWindow(area));
+    wxCommandEvent click(wxEVT_BUTTON, wxb::PeerWindow(pane)->GetId());
+    click.SetEventObject(wxb::PeerWindow(pane));
+    wxb::PeerWindow(pane)->GetEventHandler()->ProcessEvent(click);
+    EXPECT_EQ(frame.Count(WM_COMMAND, BN_CLICKED), 1); // still to the dialog
+
+    const int paints = area.paints;
+    {
+        ClientCanvas dc(&area);
+        dc.PatInvert(RECT{20, 0, 23, 150});
+    }
+    wxb::PeerWindow(area)->Update();
+    wxb::ProcessPending();
+    EXPECT_EQ(area.paints, paints); // shown as drawn, not painted over
+
+    ::wk::SetWindowPos(frame, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    EXPECT_TRUE(wxb::PeerFrame(frame)->GetWindowStyleFlag() & wxSTAY_ON_TOP);
 }
 
 class MainWindow : public Wnd {
