@@ -45,6 +45,7 @@ enum enumOpenGLResults : int32_t {
     kGLNoTextureName = 27,
     kGLNoPbo = 28,
     kGLSharedRegister = 29,
+    kGLShaderTextMissing = 30, // a canvas operation found no shader text; nothing queued
     kGLNoInteropDevice = 32,
     kGLNoSharedTexture = 33,
     kGLNoFitRecord = 34,

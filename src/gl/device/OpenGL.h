@@ -127,6 +127,10 @@ public:
     int32_t FramebufferCount() const { return int32_t(m_framebuffers.size()); }
     int32_t ReadbackPboSize() const { return int32_t(m_readbackPboSize); }
     uint32_t NoiseTexture() const { return uNoiseTexture; }
+    // Sizes of the cached framebuffers, least recently used first (GL thread, or an idle device).
+    std::vector<std::pair<int32_t, int32_t>> FramebufferSizes() const;
+    // The running total recounted from what exists now (GL thread, or an idle device).
+    int64_t RecountedVideoMemory();
 
 private:
     struct VideoMemoryEntry {

@@ -667,6 +667,18 @@ bool COpenGL::ReplaceImageInVideoMemory(CBufferedImage* newImage, CBufferedImage
     return false;
 }
 
+std::vector<std::pair<int32_t, int32_t>> COpenGL::FramebufferSizes() const {
+    std::vector<std::pair<int32_t, int32_t>> sizes;
+    for (const auto& record : m_framebuffers)
+        sizes.emplace_back(record.width, record.height);
+    return sizes;
+}
+
+int64_t COpenGL::RecountedVideoMemory() {
+    std::lock_guard lock(m_videoMemoryLock);
+    return RecountVideoMemory();
+}
+
 int64_t COpenGL::RecountVideoMemory() {
     int64_t total = 10240 + m_readbackPboSize;
     for (const auto& record : m_framebuffers)
