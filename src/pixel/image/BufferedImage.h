@@ -50,6 +50,28 @@ struct MaskedBand {
     int64_t byteOffset;
     int32_t x, y, width, height;
 };
+class CBufferedImage;
+class CLutObject;
+
+// What an image or video object hands to DrawBlurredBackground.
+struct BlurBackgroundParams {
+    CBufferedImage* source = nullptr; // none: nothing is drawn
+    int32_t allocationFlag = 0;       // zero-fills the working images when set
+    // Where the aspect-fitted picture lies in the target, and the target rectangle.
+    int32_t pictureX = 0, pictureY = 0, pictureWidth = 0, pictureHeight = 0;
+    int32_t canvasWidth = 0, canvasHeight = 0;
+    double level = 0;     // Gaussian radius
+    int32_t mode = 0;     // 0 Gaussian, 1 linear motion, 2 zoom
+    double distance = 20; // motion: linear sample count (its integer part), zoom strength
+    double angle = 0;     // linear motion angle in degrees
+    double zoomShiftX = 0, zoomShiftY = 0; // zoom centre fractions
+    int32_t overallOpacity = 255;          // the blurred layer's opacity
+    int32_t colourOpacity = 255;           // the blur's opacity over the background colour
+    double shiftX = 0, shiftY = 0;         // spreads of the bars, percent
+    uint32_t colour = 0xFF000000;          // background colour, ARGB
+    uint8_t pictureHasTransparency = 0;    // the target keeps transparency
+};
+
 struct MaskedBlendPlan {
     MaskedBand bands[4];
     int32_t bandCount = 0;
@@ -205,6 +227,43 @@ public:
     int32_t FadeRectTowards(int32_t keep, int32_t x, int32_t y, int32_t width, int32_t height,
                             CBufferedImage& other, int32_t otherX, int32_t otherY,
                             const StripeOptions* options);
+
+    // Kernel wrappers: this image is the source, the target comes first in every kernel call.
+    // 0 when either image has no pixels or the kernel is not installed, else 1.
+    int32_t GaussianBlurTo(CBufferedImage& target, double radiusX, double radiusY, int32_t amount,
+                           const StripeOptions* options);
+    int32_t LinearBlurTo(CBufferedImage& target, double angle, int32_t samples, int32_t amount);
+    int32_t RadialBlurTo(CBufferedImage& target, double angle, double centreX, double centreY,
+                         int32_t offsetX, int32_t offsetY, int32_t amount);
+    int32_t ZoomBlurTo(CBufferedImage& target, double strength, double centreX, double centreY,
+                       int32_t offsetX, int32_t offsetY, int32_t amount);
+    int32_t ApplyLutTo(CBufferedImage& target, const float* table, int32_t type, int32_t strength,
+                       int32_t extra);
+    int32_t ApplyLutObjectTo(CBufferedImage& target, const CLutObject* table, int32_t type,
+                             int32_t strength, int32_t extra);
+    int32_t PerspectiveTo(CBufferedImage& target, double angle, int32_t axis, int32_t interpolation,
+                          int32_t smoothEdge, int32_t margin, int32_t opacity,
+                          const StripeOptions* options);
+    int32_t SkewTo(CBufferedImage& target, double angle, int32_t axis, int32_t interpolation,
+                   int32_t smoothEdge, int32_t margin, int32_t opacity,
+                   const StripeOptions* options);
+    int32_t DiffuseTo(CBufferedImage& target, int32_t reverse, double progress, int32_t cellWidth,
+                      int32_t cellHeight, int32_t type, int32_t opacity);
+    int32_t MosaicTo(CBufferedImage& target, int32_t reverse, double progress, int32_t cellWidth,
+                     int32_t cellHeight, uint32_t type, double gradient, int32_t opacity16);
+    int32_t PushTo(CBufferedImage& target, int32_t reverse, double progress, uint32_t cellWidth,
+                   uint32_t cellHeight, uint32_t type, double gradient, double overlap,
+                   int32_t opacity);
+    int32_t SwingTo(CBufferedImage& target, int32_t reverse, double progress, int32_t cellWidth,
+                    int32_t cellHeight, int32_t type, int32_t kind, int32_t opacity);
+    int32_t WipeTo(CBufferedImage& target, int32_t reverse, double progress, int32_t cellWidth,
+                   int32_t cellHeight, int32_t type, int32_t mode, double gradient,
+                   int32_t opacity);
+    // Fills the target with a blurred, scaled copy of the record's source behind the source's
+    // aspect-fitted placement: the whole target in fill mode, else bars beside or above and below
+    // the picture.
+    static void DrawBlurredBackground(CBufferedImage& target, const BlurBackgroundParams& params,
+                                      bool fillMode, const StripeOptions* options);
 
     // State.
     uint8_t* Pixels() const { return m_pixels; }

@@ -1,0 +1,90 @@
+#pragma once
+// The effect kernels the canvas image hands two images to: blurs, colour look-up tables, warps and
+// transitions. Callers reach them through one kernel set; the kernel library installs its kernels
+// there, and an entry that nothing installed is null (the canvas image then reports failure).
+
+#include <cstdint>
+
+#include "pixel/core/ImageView.h"
+#include "pixel/core/StripeExecutor.h"
+
+namespace qc::pixel {
+
+class CLutObject;
+
+// Gaussian blur of the source into the target (the same image for an in-place blur); radii in
+// pixels, amount 16.16 (0x10000 = full). The kernel picks its variant from the CPU feature word.
+using GaussianBlurKernelFn = void (*)(const ImageView& target, const ImageView& source,
+                                      double radiusX, double radiusY, int32_t amount,
+                                      const StripeOptions* options, uint32_t cpuFeatures);
+// Linear motion blur: angle in degrees, sample count, the source is known to be opaque, amount
+// 16.16, SSE2 allowed.
+using LinearMotionBlurKernelFn = void (*)(const ImageView& target, const ImageView& source,
+                                          double angle, int32_t samples, bool opaque,
+                                          int32_t amount, bool sse2);
+// Zoom (strength) or rotational (angle in degrees) blur around a centre in target coordinates;
+// the source lies at (offsetX, offsetY) in the target.
+using CentredBlurKernelFn = void (*)(const ImageView& target, const ImageView& source,
+                                     double strengthOrAngle, double centreX, double centreY,
+                                     int32_t offsetX, int32_t offsetY);
+// Colour look-up: both views from their lowest rows with positive strides.
+using LutKernelFn = void (*)(uint8_t* target, int32_t targetStride, const uint8_t* source,
+                             int32_t sourceStride, int32_t width, int32_t height,
+                             const float* table, int32_t type, int32_t extra);
+using LutObjectKernelFn = void (*)(uint8_t* target, int32_t targetStride, const uint8_t* source,
+                                   int32_t sourceStride, int32_t width, int32_t height,
+                                   const CLutObject* table, int32_t type, int32_t extra);
+// Perspective and skew warps: target row 0, size, stride; source row 0 and stride; angle in
+// degrees, axis ("Vertical"), interpolation (1 nearest, 2 linear, 4 cubic), smooth edge, margin,
+// opacity (not read by the warps), options.
+using WarpKernelFn = void (*)(uint8_t* target, int32_t width, int32_t height, int32_t targetStride,
+                              const uint8_t* source, int32_t sourceStride, double angle,
+                              int32_t axis, int32_t interpolation, int32_t smoothEdge,
+                              int32_t margin, int32_t opacity, const StripeOptions* options);
+// Transitions: target row 0, the target's size and stride, source row 0 and stride (signed
+// strides), reverse flag, progress 0..1, cell size, type, then each kernel's own values.
+using DiffuseKernelFn = void (*)(uint8_t* target, int32_t width, int32_t height,
+                                 int32_t targetStride, const uint8_t* source, int32_t sourceStride,
+                                 int32_t reverse, double progress, int32_t cellWidth,
+                                 int32_t cellHeight, int32_t type, int32_t opacity);
+using MosaicKernelFn = void (*)(uint8_t* target, int32_t width, int32_t height,
+                                int32_t targetStride, const uint8_t* source, int32_t sourceStride,
+                                int32_t reverse, double progress, int32_t cellWidth,
+                                int32_t cellHeight, uint32_t type, double gradient,
+                                int32_t opacity16);
+using PushKernelFn = void (*)(uint8_t* target, int32_t width, int32_t height, int32_t targetStride,
+                              const uint8_t* source, int32_t sourceStride, int32_t reverse,
+                              double progress, uint32_t cellWidth, uint32_t cellHeight,
+                              uint32_t type, double gradient, double overlap, int32_t opacity);
+using SwingKernelFn = void (*)(uint8_t* target, int32_t width, int32_t height, int32_t targetStride,
+                               const uint8_t* source, int32_t sourceStride, int32_t reverse,
+                               double progress, int32_t cellWidth, int32_t cellHeight,
+                               int32_t type, int32_t kind, int32_t opacity);
+using WipeKernelFn = void (*)(const ImageView& target, const uint8_t* source, int32_t sourceStride,
+                              int32_t reverse, double progress, int32_t cellWidth,
+                              int32_t cellHeight, int32_t type, int32_t mode, double gradient,
+                              int32_t opacity);
+
+struct EffectKernelSet {
+    GaussianBlurKernelFn gaussianBlur = nullptr;
+    LinearMotionBlurKernelFn linearMotionBlur = nullptr;
+    CentredBlurKernelFn zoomBlur = nullptr;
+    CentredBlurKernelFn radialBlur = nullptr;
+    LutKernelFn applyLut = nullptr;
+    LutObjectKernelFn applyLutObject = nullptr;
+    WarpKernelFn perspective = nullptr;
+    WarpKernelFn skew = nullptr;
+    DiffuseKernelFn diffuse = nullptr;
+    DiffuseKernelFn diffuseSse2 = nullptr;
+    MosaicKernelFn mosaic = nullptr;
+    PushKernelFn push = nullptr;
+    SwingKernelFn swing = nullptr;
+    WipeKernelFn wipe = nullptr;
+};
+
+// The installed kernels (every entry null until installed).
+const EffectKernelSet& GetEffectKernels();
+// Installs a whole set in place of the current one and returns the previous set.
+EffectKernelSet InstallEffectKernels(const EffectKernelSet& kernels);
+
+} // namespace qc::pixel
