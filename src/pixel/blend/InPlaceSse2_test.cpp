@@ -681,6 +681,8 @@ const GoldenRow kRemainingModes[] = {
     {kBlendSrcIn, {7}, 255, {9, 9, 9, 100}, {62, 59, 249, 238}, {62, 59, 249, 238}, {62, 59, 249, 238}},
     {kBlendSrcIn, {5}, 255, {9, 9, 9, 100}, {200, 100, 50, 3}, {255, 170, 85, 3}, {255, 170, 85, 3}},
     {kBlendSrcOut, {4, 6}, 128, {10, 20, 30, 100}, {1, 2, 3, 99}, {26, 51, 76, 50}, {25, 51, 76, 50}},
+    {kBlendSrcOver, {3}, 255, {7, 8, 9, 10}, {200, 100, 50, 128}, {200, 100, 50, 255}, {100, 50, 25, 255}},
+    {kBlendSrcOver, {5}, 255, {10, 20, 30, 100}, {200, 100, 50, 128}, {105, 60, 40, 255}, {105, 60, 40, 255}},
 };
 // clang-format on
 
@@ -1122,43 +1124,62 @@ TEST(InPlaceSse2, QuadsEqualBodyModel) {
     }
 }
 
-// The mask members equal the scalar mask loops for every (mask value, target alpha) pair at several
-// opacities, in quads and in tails, and at unaligned offsets.
+// The mask members equal the scalar mask loops for every pair of mask value and target alpha at
+// several opacities, in quads and in tails, at x offsets 0 to 3: the source's column gives the
+// channel (and, in one pass, the alpha) the mask value comes from, the target's row its alpha.
 TEST(InPlaceSse2, MaskMembersEqualScalarLoops) {
-    Image source(256, 256), target(259, 256);
-    for (int y = 0; y < 256; ++y)
-        for (int x = 0; x < 256; ++x)
-            source.Set(x, y, {x, (x * 7 + y) % 256, (x + y * 3) % 256, y});
+    Image target(259, 256);
     for (int y = 0; y < 256; ++y)
         for (int x = 0; x < 259; ++x)
-            target.Set(x, y, {(x * 5) % 256, y, 17, (x + 3 * y) % 256});
-    for (int sub = 0; sub <= 4; ++sub)
-        for (int alpha = 0; alpha < 2; ++alpha)
-            for (int invert = 0; invert < 2; ++invert)
-                for (int opacity : {0, 1, 100, 128, 254, 255})
-                    for (int dx : {0, 1, 3}) {
-                        Image a = target, b = target, s = source;
-                        {
-                            ScopedCpuFeatureOverride vec(CPU_SSE2);
-                            BlendInPlace(0, 0, kBlendMask, sub, alpha, invert, opacity, a.View(),
-                                         s.View(), dx, 0);
+            target.Set(x, y, {(x * 5) % 256, (x + y) % 256, 17, y});
+    std::vector<Image> sources(3, Image(256, 256));
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x) {
+            sources[0].Set(x, y, {x, x, x, 255});
+            sources[1].Set(x, y, {x, x, x, (x * 7 + y * 13) % 256});
+            sources[2].Set(x, y, {(x * 3 + y) % 256, (x + y * 5) % 256, (x * 11) % 256, x});
+        }
+    for (const Image& source : sources)
+        for (int sub = 0; sub <= 4; ++sub)
+            for (int alpha = 0; alpha < 2; ++alpha)
+                for (int invert = 0; invert < 2; ++invert)
+                    for (int opacity : {0, 1, 100, 128, 254, 255})
+                        for (int dx : {0, 1, 2, 3}) {
+                            Image a = target, b = target, s = source;
+                            {
+                                ScopedCpuFeatureOverride vec(CPU_SSE2);
+                                BlendInPlace(0, 0, kBlendMask, sub, alpha, invert, opacity,
+                                             a.View(), s.View(), dx, 0);
+                            }
+                            {
+                                ScopedCpuFeatureOverride scalar(0);
+                                BlendInPlace(0, 0, kBlendMask, sub, alpha, invert, opacity,
+                                             b.View(), s.View(), dx, 0);
+                            }
+                            ASSERT_EQ(a.bytes, b.bytes)
+                                << sub << alpha << invert << " " << opacity << " at " << dx;
                         }
-                        {
-                            ScopedCpuFeatureOverride scalar(0);
-                            BlendInPlace(0, 0, kBlendMask, sub, alpha, invert, opacity, b.View(),
-                                         s.View(), dx, 0);
-                        }
-                        ASSERT_EQ(a.bytes, b.bytes)
-                            << sub << alpha << invert << " " << opacity << " at " << dx;
-                    }
-    // Worked values: red 100 at opacity 255 takes alpha 200 to 79; grey 128 at 128 to 150.
-    for (auto [sub, px, opacity, want] :
-         {std::tuple{1, Px{0, 0, 100, 255}, 255, 79}, {0, Px{128, 128, 128, 255}, 128, 150}}) {
-        Image t(5, 1, {1, 2, 3, 200}), s(5, 1, px);
+    // Worked values in quads and tails: (sub-mode, alpha flag, invert flag, source, opacity, target
+    // alpha, result alpha).
+    struct MaskCase {
+        int sub, alpha, invert;
+        Px source;
+        int opacity, targetAlpha, want;
+    };
+    const MaskCase cases[] = {
+        {1, 0, 0, {0, 0, 100, 255}, 255, 200, 79},     {0, 0, 0, {128, 128, 128, 255}, 128, 200, 150},
+        {0, 0, 0, {255, 255, 255, 0}, 255, 200, 200},  {0, 0, 0, {0, 0, 0, 0}, 255, 200, 0},
+        {0, 1, 0, {9, 99, 199, 0}, 255, 200, 200},     {2, 1, 1, {9, 99, 199, 0}, 255, 200, 0},
+        {4, 0, 1, {9, 99, 199, 255}, 255, 200, 0},     {3, 1, 1, {255, 0, 0, 255}, 255, 0, 0},
+        {0, 1, 1, {1, 2, 3, 4}, 0, 200, 200},
+    };
+    for (const MaskCase& c : cases) {
+        Image t(5, 1, {1, 2, 3, c.targetAlpha}), s(5, 1, c.source);
         ScopedCpuFeatureOverride vec(CPU_SSE2);
-        BlendInPlace(0, 0, kBlendMask, sub, 0, 0, opacity, t.View(), s.View(), 0, 0);
+        BlendInPlace(0, 0, kBlendMask, c.sub, c.alpha, c.invert, c.opacity, t.View(), s.View(), 0,
+                     0);
         for (int x = 0; x < 5; ++x)
-            EXPECT_EQ(t.Get(x, 0), (Px{1, 2, 3, want})) << x;
+            EXPECT_EQ(t.Get(x, 0), (Px{1, 2, 3, c.want})) << c.sub << c.alpha << c.invert << " " << x;
     }
 }
 

@@ -335,11 +335,31 @@ struct SrcOver : ScalarTail<kBlendSrcOver> {
             return Pack(r);
         }
     }
+    // The source colour is premultiplied by its stored alpha in every variant; the destination is
+    // weighed by w, which is the opacity itself where the source is flagged opaque. Variant 3 does
+    // not read the destination; flagged targets are not divided back.
     template <int Var> static void Tail(uint8_t* t, const uint8_t* s, uint8_t o) {
-        if constexpr (Var == 7)
+        if constexpr (Var == 7) {
             OpaqueTail(t, s, [](int32_t, int32_t sc) { return sc; });
-        else
-            ScalarTail<kBlendSrcOver>::Tail<Var>(t, s, o);
+        } else if constexpr (Var == 3) {
+            OpaqueTail(t, s, [sa = int32_t(s[3])](int32_t, int32_t sc) { return Mul8(sc, sa); });
+        } else {
+            constexpr bool scaled = !(Var & 1);
+            const int32_t sa = s[3];
+            const int32_t w = !scaled ? sa : ((Var & 2) ? int32_t(o) : Mul8(sa, o));
+            int32_t c[3];
+            for (int i = 0; i < 3; ++i) {
+                const int32_t sp = scaled ? Mul8(Mul8(s[i], sa), o) : Mul8(s[i], sa);
+                c[i] = sp + Mul8((Var & 4) ? t[i] : Mul8(t[i], t[3]), 255 - w);
+            }
+            if constexpr (Var & 4) {
+                for (int i = 0; i < 3; ++i)
+                    t[i] = static_cast<uint8_t>(c[i]);
+                t[3] = 255;
+            } else {
+                StoreDividedBack(t, c, w + t[3] - Mul8(w, t[3]));
+            }
+        }
     }
 };
 
