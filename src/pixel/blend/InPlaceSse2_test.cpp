@@ -1183,35 +1183,51 @@ TEST(InPlaceSse2, MaskMembersEqualScalarLoops) {
     }
 }
 
-// Runs start at any column: offsets 0 to 3 and clipped placements give the same bytes as the model
-// quad by quad, with the same columns in the tail on every row.
-TEST(InPlaceSse2, UnalignedOffsetsAndClipping) {
+// Rows of any width start at any column: for every mode and variant, placements at x offsets -3 to
+// 3 over rows of 0 to 13 overlapping pixels give the body model on the columns of the quads and the
+// one-pixel result on the last width mod 4 columns, the same columns on every row, and leave every
+// pixel outside the overlap as it was.
+TEST(InPlaceSse2, UnalignedOffsetsAndWidths) {
     PairGen gen;
-    for (int dx : {-3, -2, -1, 0, 1, 2, 3}) {
-        Image t(13, 3), s(11, 3);
-        for (int i = 0; i < 39; ++i)
-            t.Set(i % 13, i / 13, gen.Next(false));
-        for (int i = 0; i < 33; ++i)
-            s.Set(i % 11, i / 11, gen.Next(false));
-        const Image before = t;
-        Blend(CPU_SSE2, kBlendSrcOver, 0, 150, t, s, dx, 0);
-        const int tx = std::max(dx, 0), sx = std::max(-dx, 0);
-        const int len = std::min(13 - tx, 11 - sx);
-        for (int y = 0; y < 3; ++y)
-            for (int x = 0; x < 13; ++x) {
-                const int i = x - tx;
-                if (i < 0 || i >= len) {
-                    EXPECT_EQ(t.Get(x, y), before.Get(x, y));
-                } else if (i < len / 4 * 4) {
-                    EXPECT_EQ(t.Get(x, y),
-                              BodyModel(kBlendSrcOver, 0, before.Get(x, y), s.Get(sx + i, y), 150));
-                } else {
-                    Image one(1, 1, before.Get(x, y)), src(1, 1, s.Get(sx + i, y));
-                    Blend(0, kBlendSrcOver, 0, 150, one, src);
-                    EXPECT_EQ(t.Get(x, y), one.Get(0, 0));
+    for (int code : kAllModes)
+        for (int variant = 0; variant < 8; ++variant) {
+            const int cell = CellCode(code, variant);
+            const bool drawsNothing = variant == 7 && (cell == kBlendDst || cell == kBlendDstOver ||
+                                                       cell == kBlendDstIn || cell == kBlendDstAtop);
+            for (int dx = -3; dx <= 3; ++dx)
+                for (int width = 0; width <= 10; width += (width < 4 ? 1 : 3)) {
+                    const int sw = width + std::max(-dx, 0);
+                    Image t(std::max(dx, 0) + width + 2, 2), s(sw, 2);
+                    for (int i = 0; i < t.w * 2; ++i)
+                        t.Set(i % t.w, i / t.w, gen.Next(variant & 4));
+                    for (int i = 0; i < s.w * 2; ++i)
+                        s.Set(i % s.w, i / s.w, gen.Next(variant & 2));
+                    const int opacity = int(gen.rng() % 255);
+                    const Image before = t;
+                    Blend(CPU_SSE2, code, variant, opacity, t, s, dx, 0);
+                    const int tx = std::max(dx, 0), sx = std::max(-dx, 0);
+                    for (int y = 0; y < 2; ++y)
+                        for (int x = 0; x < t.w; ++x) {
+                            const int i = x - tx;
+                            Px want = before.Get(x, y);
+                            if (i >= 0 && i < width && !drawsNothing) {
+                                Image one(1, 1, want), src(1, 1, s.Get(sx + i, y));
+                                Blend(CPU_SSE2, code, variant, opacity, one, src);
+                                want = i < width / 4 * 4
+                                           ? BodyModel(cell, variant, want, s.Get(sx + i, y), opacity)
+                                           : one.Get(0, 0);
+                                if (i < width / 4 * 4 &&
+                                    ((cell == kBlendClear && (variant & 1)) ||
+                                     ((cell == kBlendDstOut || cell == kBlendXor) && variant == 7) ||
+                                     (cell == kBlendSrcOut && (variant == 5 || variant == 7))))
+                                    want = {0, 0, 0, 0};
+                            }
+                            ASSERT_EQ(t.Get(x, y), want) << "code " << code << " variant " << variant
+                                                         << " dx " << dx << " width " << width
+                                                         << " column " << x;
+                        }
                 }
-            }
-    }
+        }
 }
 
 // An image blended onto an overlapping part of itself gives what blending from a copy gives, on the
@@ -1220,15 +1236,20 @@ TEST(InPlaceSse2, SelfOverlapEqualsBlendFromCopy) {
     ScopedCpuFeatureOverride vec(CPU_SSE2);
     PairGen gen;
     for (auto [dx, dy] : {std::pair{1, 0}, {3, 1}, {0, 2}, {-1, -2}, {5, -1}, {0, 0}, {-4, 0}}) {
-        for (int code : {kBlendSrcOver, kBlendDarken, kBlendDivide, kBlendMask}) {
-            Image img(11, 6);
-            for (int i = 0; i < 66; ++i)
-                img.Set(i % 11, i / 11, gen.Next(false));
-            Image copy = img, expected = img;
-            BlendInPlace(0, 0, code, 0, 1, 0, 180, expected.View(), copy.View(), dx, dy);
-            const ImageView view = img.View();
-            BlendInPlace(0, 0, code, 0, 1, 0, 180, view, view, dx, dy);
-            EXPECT_EQ(img.bytes, expected.bytes) << code << " at " << dx << "," << dy;
+        for (int code = 0; code <= kBlendMask; code += (code == 32 ? 69 : 1)) {
+            for (int variant = 0; variant < 8; ++variant) {
+                Image img(11, 6);
+                for (int i = 0; i < 66; ++i)
+                    img.Set(i % 11, i / 11, gen.Next(false));
+                Image copy = img, expected = img;
+                const int opacity = OpacityFor(variant, 180);
+                BlendInPlace(variant & 4, variant & 2, code, 0, 1, 0, opacity, expected.View(),
+                             copy.View(), dx, dy);
+                const ImageView view = img.View();
+                BlendInPlace(variant & 4, variant & 2, code, 0, 1, 0, opacity, view, view, dx, dy);
+                EXPECT_EQ(img.bytes, expected.bytes)
+                    << code << " variant " << variant << " at " << dx << "," << dy;
+            }
         }
     }
 }

@@ -385,10 +385,12 @@ template <int Var> inline V Finish(V c[3], V ra) {
 // keeps its stored alpha and is divided back by it. Under a true flag this is the scalar operator.
 template <int Code, bool SkipsTransparent>
 inline void FlaggedTargetTail(uint8_t* t, const uint8_t* s, uint8_t o) {
-    const int32_t as = o == 255 ? s[3] : Mul8(s[3], o);
+    uint8_t source[4]; // the pixel may be the target itself
+    std::memcpy(source, s, 4);
+    const int32_t as = o == 255 ? source[3] : Mul8(source[3], o);
     if (!(SkipsTransparent && as == 0))
         t[3] = 255;
-    scalar::BlendPixel<InPlaceGroup::B, Code>(t, s, o);
+    scalar::BlendPixel<InPlaceGroup::B, Code>(t, source, o);
 }
 
 // Tails of the modes whose variant-7 tail works on the straight colours by a formula of its own
@@ -849,7 +851,7 @@ struct SrcAtop : ScalarTail<kBlendSrcAtop> {
     }
     template <int Var> static void Tail(uint8_t* t, const uint8_t* s, uint8_t o) {
         if constexpr (Var == 7) {
-            std::memcpy(t, s, 3); // the destination keeps its alpha byte
+            std::memmove(t, s, 3); // the destination keeps its alpha byte
         } else if constexpr (Var >= 4) {
             // Flagged target: s + m(Dc, 255 - w), two roundings, divided back by the stored alpha.
             const int32_t sa = s[3];
@@ -873,7 +875,7 @@ struct SrcIn : ScalarTail<kBlendSrcIn> {
     // opacity alone (the destination alpha counts as 255) and keep the stored alpha's share.
     template <int Var> static void Tail(uint8_t* t, const uint8_t* s, uint8_t o) {
         if constexpr (Var == 7) {
-            std::memcpy(t, s, 4);
+            std::memmove(t, s, 4);
         } else if constexpr (Var >= 4) {
             const int32_t sa = s[3];
             int32_t c[3], a;
@@ -962,7 +964,7 @@ struct SrcOut : ScalarTail<kBlendSrcOut> {
 struct Src : ScalarTail<kBlendSrc> {
     template <int Var> static void Tail(uint8_t* t, const uint8_t* s, uint8_t o) {
         if constexpr (Var == 7)
-            std::memcpy(t, s, 4);
+            std::memmove(t, s, 4);
         else
             ScalarTail<kBlendSrc>::Tail<Var>(t, s, o);
     }
