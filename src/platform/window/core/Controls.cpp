@@ -679,9 +679,37 @@ void StatusPaneClick(HWND h, int pane) {
     auto* s = GetControlState<StatusBarState>(h);
     if (!s || pane < 0 || pane >= int(s->panes.size()))
         return;
+    const auto& p = s->panes[size_t(pane)];
+    if (p.kind == StatusBarState::Kind::Button) {
+        // A command, routed from the owner up as menu and ribbon commands are.
+        if (p.enabled)
+            if (const HWND to = NotifyTargetOf(h))
+                SendMessage(to, WM_COMMAND, MAKEWPARAM(int(p.id), 0), 0);
+        return;
+    }
     NMHDR hdr;
     hdr.code = NM_CLICK;
     NotifyParent(h, hdr);
+}
+
+void StatusSliderScroll(HWND h, int pane, UINT code, int pos) {
+    auto* s = GetControlState<StatusBarState>(h);
+    if (!s || pane < 0 || pane >= int(s->panes.size()))
+        return;
+    auto& p = s->panes[size_t(pane)];
+    if (p.kind != StatusBarState::Kind::Slider || !p.enabled)
+        return;
+    if (code == SB_THUMBTRACK || code == SB_THUMBPOSITION)
+        p.pos = std::clamp(pos, p.lo, p.hi);
+    NMSLIDERSCROLL n;
+    n.hdr.hwndFrom = h;
+    n.hdr.idFrom = p.id;
+    n.hdr.code = NM_SLIDERSCROLL;
+    n.nSBCode = int(code);
+    n.nPos = p.pos;
+    const UINT id = p.id;
+    if (const HWND to = NotifyTargetOf(h))
+        SendMessage(to, WM_NOTIFY, WPARAM(id), reinterpret_cast<LPARAM>(&n));
 }
 
 } // namespace user
@@ -1463,6 +1491,83 @@ RECT StatusBar::GetItemRect(int index) const {
     return RECT{};
 }
 
+namespace {
+int AddPane(HWND bar, StatusBarState::Pane pane) {
+    auto* s = GetControlState<StatusBarState>(bar);
+    if (!s)
+        return -1;
+    s->panes.push_back(std::move(pane));
+    SyncPeer(bar, SyncState);
+    return int(s->panes.size()) - 1;
+}
+} // namespace
+
+int StatusBar::AddButtonPane(UINT id, const std::string& text, const std::string& tooltip,
+                             int width) {
+    StatusBarState::Pane pane;
+    pane.id = id;
+    pane.kind = StatusBarState::Kind::Button;
+    pane.text = text;
+    pane.tooltip = tooltip;
+    // Fitted to the text with the inner margins of 8 pixels a side.
+    pane.width = width * Dpi().x / 96;
+    if (width <= 0) {
+        gfx::Image scratch;
+        int textWidth = 0;
+        if (scratch.Create(1, 1)) {
+            gfx::Canvas measure(scratch);
+            measure.SelectFont(GetFont());
+            textWidth = measure.GetTextExtent(text).cx;
+        }
+        pane.width = textWidth + 16 * Dpi().x / 96;
+    }
+    return AddPane(m_hWnd, std::move(pane));
+}
+
+int StatusBar::AddSliderPane(UINT id, int lo, int hi, int pos, int width,
+                             const std::string& tooltip) {
+    StatusBarState::Pane pane;
+    pane.id = id;
+    pane.kind = StatusBarState::Kind::Slider;
+    pane.lo = lo;
+    pane.hi = std::max(lo, hi);
+    pane.pos = std::clamp(pos, pane.lo, pane.hi);
+    pane.width = width * Dpi().x / 96;
+    pane.tooltip = tooltip;
+    return AddPane(m_hWnd, std::move(pane));
+}
+
+void StatusBar::SetPaneCheck(int index, int check) {
+    auto* s = GetControlState<StatusBarState>(m_hWnd);
+    if (!s || index < 0 || index >= int(s->panes.size()) ||
+        s->panes[size_t(index)].checked == check)
+        return;
+    s->panes[size_t(index)].checked = check;
+    SyncPeer(m_hWnd, SyncState);
+}
+
+int StatusBar::GetPaneCheck(int index) const {
+    auto* s = GetControlState<StatusBarState>(m_hWnd);
+    return s && index >= 0 && index < int(s->panes.size()) ? s->panes[size_t(index)].checked : 0;
+}
+
+void StatusBar::SetSliderPos(int index, int pos) {
+    auto* s = GetControlState<StatusBarState>(m_hWnd);
+    if (!s || index < 0 || index >= int(s->panes.size()))
+        return;
+    auto& p = s->panes[size_t(index)];
+    pos = std::clamp(pos, p.lo, p.hi);
+    if (p.pos == pos)
+        return;
+    p.pos = pos;
+    SyncPeer(m_hWnd, SyncState);
+}
+
+int StatusBar::GetSliderPos(int index) const {
+    auto* s = GetControlState<StatusBarState>(m_hWnd);
+    return s && index >= 0 && index < int(s->panes.size()) ? s->panes[size_t(index)].pos : 0;
+}
+
 void StatusBar::UpdateCommandUI() {
     auto* s = GetControlState<StatusBarState>(m_hWnd);
     if (!s)
@@ -1486,6 +1591,8 @@ void StatusBar::UpdateCommandUI() {
             pane.enabled = ui.enabled;
             SyncPeer(m_hWnd, SyncState);
         }
+        if (pane.kind == StatusBarState::Kind::Button && ui.checkSet)
+            SetPaneCheck(i, ui.checked);
     }
 }
 

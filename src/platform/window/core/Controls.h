@@ -114,13 +114,27 @@ struct RangeState : ControlState {
     HWND buddy = 0;
 };
 
+// A slider pane of the status bar was moved (WM_NOTIFY to the bar's parent; idFrom is the pane's
+// id). nSBCode is an SB_* code, nPos the slider position.
+constexpr UINT NM_SLIDERSCROLL = 0x1007;
+struct NMSLIDERSCROLL {
+    NMHDR hdr;
+    int nSBCode = 0;
+    int nPos = 0;
+};
+
 struct StatusBarState : ControlState {
+    enum class Kind { Text, Button, Slider };
     struct Pane {
         UINT id = 0;
         UINT style = SBPS_NORMAL;
         int width = 0;
         std::string text;
         bool enabled = true;
+        Kind kind = Kind::Text;
+        int checked = 0;               // button panes: shown pressed while checked
+        std::string tooltip;           // button and slider panes
+        int lo = 0, hi = 100, pos = 0; // slider panes
     };
     std::vector<Pane> panes;
 };
@@ -143,7 +157,8 @@ void Activate(HWND list, int index);       // double click on a row
 void Spin(HWND upDown, int delta);         // arrow of an up-down control
 void Scroll(HWND bar, UINT code, int pos); // slider or scroll bar moved by the user
 void ColumnClick(HWND list, int column);
-void StatusPaneClick(HWND statusBar, int pane);
+void StatusPaneClick(HWND statusBar, int pane); // a button pane sends its command
+void StatusSliderScroll(HWND statusBar, int pane, UINT code, int pos);
 } // namespace user
 
 // ---- control classes ----
@@ -345,6 +360,17 @@ public:
     int GetCount() const;
     // Pane rectangles in client coordinates (stretch panes take the room left over).
     RECT GetItemRect(int index) const;
+    // A button pane at the end: a click sends its id as a command to the owner; update-UI checks
+    // and enables it. A width of 0 fits the text. Returns the pane's index.
+    int AddButtonPane(UINT id, const std::string& text, const std::string& tooltip = {},
+                      int width = 0);
+    // A slider pane at the end (width in pixels at 96 DPI, scaled): moving it notifies
+    // NM_SLIDERSCROLL with the pane's id.
+    int AddSliderPane(UINT id, int lo, int hi, int pos, int width, const std::string& tooltip = {});
+    void SetPaneCheck(int index, int check);
+    int GetPaneCheck(int index) const;
+    void SetSliderPos(int index, int pos); // clamped into the range
+    int GetSliderPos(int index) const;
     void UpdateCommandUI() override;
 };
 

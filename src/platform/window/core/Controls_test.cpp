@@ -263,14 +263,30 @@ TEST_F(ControlsTest, RowsTakeTheColoursTheCustomDrawAnswerGives) {
 class Frame : public Wnd {
 public:
     std::string status = "Ready";
+    bool fit = true;
+    bool busy = false;
+    int toggles = 0;
+    std::vector<std::pair<int, int>> scrolls; // code, position
 
 protected:
     WK_DECLARE_MESSAGE_MAP()
     void OnUpdateStatus(CmdUI* ui) { ui->SetText(status); }
+    void OnFit() { ++toggles, fit = !fit; }
+    void OnUpdateFit(CmdUI* ui) {
+        ui->Enable(!busy);
+        ui->SetCheck(fit ? 1 : 0);
+    }
+    void OnSlider(NMHDR* hdr, LRESULT*) {
+        const auto* n = reinterpret_cast<const NMSLIDERSCROLL*>(hdr);
+        scrolls.emplace_back(n->nSBCode, n->nPos);
+    }
 };
 
 WK_BEGIN_MESSAGE_MAP(Frame, Wnd)
 WK_ON_UPDATE_COMMAND_UI(0xE700, OnUpdateStatus)
+WK_ON_COMMAND(22113, OnFit)
+WK_ON_UPDATE_COMMAND_UI(22113, OnUpdateFit)
+WK_ON_NOTIFY(NM_SLIDERSCROLL, 22112, OnSlider)
 WK_END_MESSAGE_MAP()
 
 TEST(StatusBarTest, PanesStretchAndFollowUpdateUiOnIdle) {
@@ -290,6 +306,41 @@ TEST(StatusBarTest, PanesStretchAndFollowUpdateUiOnIdle) {
     frame.status = "Rendering";
     h.GetApp().OnIdle(0);
     EXPECT_EQ(bar.GetPaneText(1), "Rendering");
+}
+
+TEST(StatusBarTest, ButtonPanesSendCommandsAndSliderPanesNotify) {
+    Harness h;
+    h.SetDpi(192);
+    Frame frame;
+    ASSERT_TRUE(
+        frame.CreateEx(0, "Frame", "", WS_POPUP | WS_VISIBLE, RECT{0, 0, 800, 300}, nullptr, 0));
+    StatusBar bar;
+    ASSERT_TRUE(bar.Create(&frame));
+    const UINT ids[] = {ID_SEPARATOR};
+    ASSERT_TRUE(bar.SetIndicators(ids, 1));
+    const int fit = bar.AddButtonPane(22113, "", "Zoom to screen");
+    const int slider = bar.AddSliderPane(22112, 0, 1000, 500, 130, "Zoom");
+    EXPECT_EQ(bar.GetItemRect(slider).Width(), 260); // scaled from 96 DPI
+
+    h.GetApp().OnIdle(0);
+    EXPECT_EQ(bar.GetPaneCheck(fit), 1);
+    user::StatusPaneClick(bar, fit);
+    EXPECT_EQ(frame.toggles, 1);
+    h.GetApp().OnIdle(0);
+    EXPECT_EQ(bar.GetPaneCheck(fit), 0);
+    frame.busy = true;
+    h.GetApp().OnIdle(0);
+    user::StatusPaneClick(bar, fit); // disabled by update-UI: no command
+    EXPECT_EQ(frame.toggles, 1);
+
+    user::StatusSliderScroll(bar, slider, SB_THUMBTRACK, 1200);
+    user::StatusSliderScroll(bar, slider, SB_LINEDOWN, 0);
+    ASSERT_EQ(frame.scrolls.size(), 2u);
+    EXPECT_EQ(frame.scrolls[0], std::make_pair(int(SB_THUMBTRACK), 1000)); // clamped
+    EXPECT_EQ(frame.scrolls[1], std::make_pair(int(SB_LINEDOWN), 1000));   // the owner moves it
+    bar.SetSliderPos(slider, -5);
+    EXPECT_EQ(bar.GetSliderPos(slider), 0);
+    h.SetDpi(96);
 }
 
 } // namespace

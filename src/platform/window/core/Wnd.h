@@ -105,10 +105,11 @@ public:
     bool enabled = true;
     int checked = 0;
     bool visible = true;
+    bool checkSet = false;
     bool textSet = false;
     std::string text;
     void Enable(BOOL on = TRUE) override;
-    void SetCheck(int check = 1) override { checked = check; }
+    void SetCheck(int check = 1) override { checked = check, checkSet = true; }
     void SetText(const std::string& t) override { text = t, textSet = true; }
     void Show(BOOL show = TRUE) override { visible = show != FALSE; }
 };

@@ -32,6 +32,7 @@
 #include <wx/stattext.h>
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
+#include <wx/tglbtn.h>
 #include <wx/timer.h>
 #include <wx/toplevel.h>
 #include <wx/treectrl.h>
@@ -296,6 +297,11 @@ public:
     wxWindow* Outer() const { return frame ? frame : container ? container : win; }
     void LayoutScrollBars(WindowData* d);
     std::map<HTREEITEM, wxTreeItemId> treeItems;
+    // Status bar: the widgets of button and slider panes, one entry per pane (null for text).
+    std::vector<wxWindow*> paneWidgets;
+    std::vector<StatusBarState::Kind> paneKinds;
+    void SyncStatusPanes(StatusBarState& s);
+    void PlaceStatusPanes();
 
 private:
     void Create(WindowData* d, wxWindow* parent);
@@ -685,6 +691,68 @@ void WxPeer::BindInput(bool native) {
     });
 }
 
+void WxPeer::SyncStatusPanes(StatusBarState& s) {
+    auto* bar = static_cast<wxStatusBar*>(win);
+    std::vector<StatusBarState::Kind> kinds;
+    for (const auto& p : s.panes)
+        kinds.push_back(p.kind);
+    if (kinds != paneKinds) {
+        for (wxWindow* w : paneWidgets)
+            if (w)
+                w->Destroy();
+        paneWidgets.assign(kinds.size(), nullptr);
+        paneKinds = kinds;
+        for (size_t i = 0; i < kinds.size(); ++i) {
+            const int pane = int(i);
+            if (kinds[i] == StatusBarState::Kind::Button) {
+                auto* b = new wxToggleButton(bar, wxID_ANY, wxString());
+                b->Bind(wxEVT_TOGGLEBUTTON, [h = h, pane](wxCommandEvent&) {
+                    user::StatusPaneClick(h, pane);
+                    SyncPeer(h, SyncState); // the check is the owner's answer, not the toggle's
+                });
+                paneWidgets[i] = b;
+            } else if (kinds[i] == StatusBarState::Kind::Slider) {
+                auto* sl = new wxSlider(bar, wxID_ANY, 0, 0, 1);
+                for (const ScrollCode& c : kScrollCodes) {
+                    const UINT code = c.code;
+                    sl->Bind(wxEventTypeTag<wxScrollEvent>(c.type),
+                             [h = h, pane, code](wxScrollEvent& e) {
+                                 user::StatusSliderScroll(h, pane, code, e.GetPosition());
+                                 SyncPeer(h, SyncState);
+                             });
+                }
+                paneWidgets[i] = sl;
+            }
+        }
+    }
+    for (size_t i = 0; i < s.panes.size(); ++i) {
+        const auto& p = s.panes[i];
+        if (auto* b = dynamic_cast<wxToggleButton*>(paneWidgets[i])) {
+            b->SetLabel(W(p.text));
+            b->SetValue(p.checked != 0);
+            b->SetToolTip(W(p.tooltip));
+            b->Enable(p.enabled);
+        } else if (auto* sl = dynamic_cast<wxSlider*>(paneWidgets[i])) {
+            sl->SetRange(p.lo, p.hi);
+            sl->SetValue(p.pos);
+            sl->SetToolTip(W(p.tooltip));
+            sl->Enable(p.enabled);
+        }
+    }
+    PlaceStatusPanes();
+}
+
+void WxPeer::PlaceStatusPanes() {
+    auto* bar = dynamic_cast<wxStatusBar*>(win);
+    if (!bar)
+        return;
+    for (size_t i = 0; i < paneWidgets.size(); ++i) {
+        wxRect r;
+        if (paneWidgets[i] && bar->GetFieldRect(int(i), r))
+            paneWidgets[i]->SetSize(r);
+    }
+}
+
 void WxPeer::BindControl() {
     const HWND self = h;
     auto resync = [self] { SyncPeer(self, SyncState | SyncText); };
@@ -778,6 +846,16 @@ void WxPeer::BindControl() {
         }
         break;
     }
+    case Kind::StatusBar:
+        win->Bind(wxEVT_SIZE, [self](wxSizeEvent& e) {
+            e.Skip();
+            // The bar lays its fields out for the new size first.
+            wxTheApp->CallAfter([self] {
+                if (WindowData* d = FindWindowData(self); d && d->peer)
+                    static_cast<WxPeer*>(d->peer.get())->PlaceStatusPanes();
+            });
+        });
+        break;
     default:
         break;
     }
@@ -1029,7 +1107,12 @@ void WxPeer::SyncControlState(WindowData* d) {
             if (!widths.empty())
                 bar->SetFieldsCount(int(widths.size()), widths.data());
             for (size_t i = 0; i < s->panes.size(); ++i)
-                bar->SetStatusText(s->panes[i].enabled ? W(s->panes[i].text) : wxString(), int(i));
+                bar->SetStatusText(s->panes[i].enabled &&
+                                           s->panes[i].kind == StatusBarState::Kind::Text
+                                       ? W(s->panes[i].text)
+                                       : wxString(),
+                                   int(i));
+            SyncStatusPanes(*s);
         }
         break;
     default:

@@ -6,8 +6,10 @@
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/scrolbar.h>
+#include <wx/slider.h>
 #include <wx/spinbutt.h>
 #include <wx/textctrl.h>
+#include <wx/tglbtn.h>
 #include <wx/toplevel.h>
 
 #include <filesystem>
@@ -293,6 +295,37 @@ TEST_F(WxTest, ReparentedControlsOverlaysAndTopmostReachTheToolkit) {
 
     ::wk::SetWindowPos(frame, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     EXPECT_TRUE(wxb::PeerFrame(frame)->GetWindowStyleFlag() & wxSTAY_ON_TOP);
+}
+
+TEST_F(WxTest, StatusBarButtonAndSliderPanesReachTheOwner) {
+    Frame frame;
+    ASSERT_TRUE(frame.CreateEx(0, "Frame", "Test", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                               RECT{50, 50, 650, 350}, nullptr, 0));
+    StatusBar bar;
+    ASSERT_TRUE(bar.Create(&frame));
+    const UINT ids[] = {ID_SEPARATOR};
+    bar.SetIndicators(ids, 1);
+    bar.AddButtonPane(0xE150, "100%");
+    bar.AddSliderPane(22112, 0, 1000, 500, 130);
+    wxb::ProcessPending();
+    wxToggleButton* toggle = nullptr;
+    wxSlider* slider = nullptr;
+    for (wxWindow* c : wxb::PeerWindow(bar)->GetChildren()) {
+        toggle = toggle ? toggle : dynamic_cast<wxToggleButton*>(c);
+        slider = slider ? slider : dynamic_cast<wxSlider*>(c);
+    }
+    ASSERT_NE(toggle, nullptr);
+    ASSERT_NE(slider, nullptr);
+    EXPECT_EQ(slider->GetValue(), 500);
+    wxCommandEvent click(wxEVT_TOGGLEBUTTON, toggle->GetId());
+    click.SetEventObject(toggle);
+    toggle->GetEventHandler()->ProcessEvent(click);
+    EXPECT_EQ(frame.commands, std::vector<UINT>{0xE150});
+    wxScrollEvent track(wxEVT_SCROLL_THUMBTRACK, slider->GetId(), 700);
+    track.SetEventObject(slider);
+    slider->GetEventHandler()->ProcessEvent(track);
+    EXPECT_EQ(frame.Count(WM_NOTIFY, NM_SLIDERSCROLL), 1);
+    EXPECT_EQ(bar.GetSliderPos(2), 700);
 }
 
 class MainWindow : public Wnd {
