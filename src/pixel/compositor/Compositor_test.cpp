@@ -547,3 +547,26 @@ TEST(Composite, PixelsOutsideTheLayerNeverChange) {
 
 } // namespace
 } // namespace qc::pixel
+
+namespace qc::pixel {
+namespace {
+
+// An image composed onto itself draws as if from a copy of it, row by row.
+TEST(Composite, ASourceSharingTheTargetsMemoryIsReadBeforeItIsDrawn) {
+    std::mt19937 rng(47);
+    for (uint32_t features : {kSse2, kAvx2}) {
+        Image image(16, 6, 0);
+        image.px = RandomBytes(image.px.size(), rng);
+        for (size_t i = 3; i < image.px.size(); i += 4)
+            image.px[i] = 255;
+        Image expected = image;
+        const Image copy = image;
+        Compose(expected, true, copy, false, 1.0, 0.0, 100, 255, features);
+        CompositeLayer(1.0, 0.0, image.px.data(), 16, 6, 64, 1, image.px.data(), 16, 6, 64, 0,
+                       100, 0, 0, 0, 255, features);
+        EXPECT_EQ(image.px, expected.px) << features;
+    }
+}
+
+} // namespace
+} // namespace qc::pixel

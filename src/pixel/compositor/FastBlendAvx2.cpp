@@ -23,7 +23,9 @@ inline __m256i AlphaMask16() {
     return _mm256_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0);
 }
 inline __m256i AlphaLanes(__m256i v16) {
-    return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(v16, 0xFF), 0xFF);
+    const __m256i a = _mm256_srli_epi64(v16, 48);
+    const __m256i aa = _mm256_or_si256(a, _mm256_slli_epi64(a, 16));
+    return _mm256_or_si256(aa, _mm256_slli_epi64(aa, 32));
 }
 inline __m256i M8(__m256i a, __m256i b) {
     return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(a, b), Set255()), 8);
@@ -33,20 +35,32 @@ inline __m256i Mix(__m256i x, __m256i y, __m256i g) {
                                          _mm256_mullo_epi16(y, g));
     return _mm256_srli_epi16(_mm256_add_epi16(sum, Set255()), 8);
 }
-inline __m256i DivideBack(__m256i c16, __m256i a16) {
+// The block divide back of Lanes.h, eight pixels (two quads, one per 128-bit lane).
+inline __m256i DivideBack(const Halves& c, const Halves& a) {
     const __m256i z = _mm256_setzero_si256();
-    const __m256i aSafe =
-        _mm256_or_si256(a16, _mm256_and_si256(_mm256_cmpeq_epi16(a16, z), Set255()));
-    auto half = [&](__m256i c32, __m256i a32) {
-        const __m256i num = _mm256_sub_epi32(_mm256_slli_epi32(c32, 8), c32);
-        return _mm256_cvtps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(num), _mm256_cvtepi32_ps(a32)));
+    auto planar = [](const Halves& h, __m256i& bg, __m256i& ra) {
+        const __m256i t0 = _mm256_unpacklo_epi16(h.lo, h.hi);
+        const __m256i t1 = _mm256_unpackhi_epi16(h.lo, h.hi);
+        bg = _mm256_unpacklo_epi16(t0, t1);
+        ra = _mm256_unpackhi_epi16(t0, t1);
     };
-    const __m256i q =
-        _mm256_packs_epi32(half(_mm256_unpacklo_epi16(c16, z), _mm256_unpacklo_epi16(aSafe, z)),
-                           half(_mm256_unpackhi_epi16(c16, z), _mm256_unpackhi_epi16(aSafe, z)));
-    const __m256i capped = _mm256_min_epi16(q, Set255());
-    return _mm256_or_si256(_mm256_andnot_si256(AlphaMask16(), capped),
-                           _mm256_and_si256(AlphaMask16(), a16));
+    __m256i cBG, cRA, aBG, aRA;
+    planar(c, cBG, cRA);
+    planar(a, aBG, aRA);
+    const __m256i alpha = _mm256_unpackhi_epi16(aRA, z);
+    const __m256i safe = _mm256_or_si256(
+        alpha, _mm256_and_si256(_mm256_cmpeq_epi32(alpha, z), _mm256_set1_epi32(255)));
+    const __m256 den = _mm256_cvtepi32_ps(safe);
+    auto quotient = [&](__m256i c32) {
+        const __m256i num = _mm256_sub_epi32(_mm256_slli_epi32(c32, 8), c32);
+        return _mm256_cvtps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(num), den));
+    };
+    const __m256i bg = _mm256_packs_epi32(quotient(_mm256_unpacklo_epi16(cBG, z)),
+                                          quotient(_mm256_unpackhi_epi16(cBG, z)));
+    const __m256i ra = _mm256_packs_epi32(quotient(_mm256_unpacklo_epi16(cRA, z)), alpha);
+    const __m256i t0 = _mm256_unpacklo_epi16(bg, ra);
+    const __m256i t1 = _mm256_unpackhi_epi16(bg, ra);
+    return _mm256_packus_epi16(_mm256_unpacklo_epi16(t0, t1), _mm256_unpackhi_epi16(t0, t1));
 }
 inline __m256i Load(const uint8_t* p) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
@@ -60,14 +74,16 @@ inline void Store(uint8_t* p, __m256i v) {
 void SrcOverAlphaTarget8(const uint8_t* s, uint8_t* d, uint32_t w, bool weighted) {
     const __m256i wv = _mm256_set1_epi16(int16_t(weighted ? (w & 255) : 255));
     const Halves S = Widen(Load(s)), D = Widen(Load(d));
-    auto half = [&](__m256i s16, __m256i d16) {
+    Halves P, A;
+    auto half = [&](__m256i s16, __m256i d16, __m256i& p, __m256i& a) {
         const __m256i sa = AlphaLanes(s16), da = AlphaLanes(d16);
         const __m256i g = weighted ? M8(sa, wv) : sa;
-        const __m256i P = Mix(M8(d16, da), s16, g);
-        const __m256i a = _mm256_add_epi16(da, M8(g, _mm256_sub_epi16(Set255(), da)));
-        return DivideBack(P, a);
+        p = Mix(M8(d16, da), s16, g);
+        a = _mm256_add_epi16(da, M8(g, _mm256_sub_epi16(Set255(), da)));
     };
-    Store(d, _mm256_packus_epi16(half(S.lo, D.lo), half(S.hi, D.hi)));
+    half(S.lo, D.lo, P.lo, A.lo);
+    half(S.hi, D.hi, P.hi, A.hi);
+    Store(d, DivideBack(P, A));
 }
 
 void SrcOverOpaqueTarget8(const uint8_t* s, uint8_t* d, uint32_t w, bool weighted) {

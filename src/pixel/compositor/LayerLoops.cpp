@@ -54,6 +54,23 @@ bool Visible(const TargetView& t, double x, double y, int32_t Ws, int32_t Hs) {
            double(Hs) + y > 0;
 }
 
+// Byte range of an image of h rows of w pixels from row 0 with a signed stride.
+void Extent(const uint8_t* row0, int64_t stride, int64_t w, int64_t h, uintptr_t& lo,
+            uintptr_t& hi) {
+    const uintptr_t base = reinterpret_cast<uintptr_t>(row0);
+    const int64_t last = (h - 1) * stride;
+    lo = base + uintptr_t(std::min<int64_t>(0, last));
+    hi = base + uintptr_t(std::max<int64_t>(0, last)) + uintptr_t(w * 4);
+}
+
+bool SharesMemory(const TargetView& t, const uint8_t* src, int32_t stride, int32_t Ws,
+                  int32_t Hs) {
+    uintptr_t tLo, tHi, sLo, sHi;
+    Extent(t.row0, t.stride, t.width, t.height, tLo, tHi);
+    Extent(src, stride, Ws, Hs, sLo, sHi);
+    return sLo < tHi && tLo < sHi;
+}
+
 // Rows for which an operator is missing get transparent black (clear and source out at full
 // opacity).
 void ZeroFill(const TargetView& t, int32_t x, int32_t y, uint32_t n) {
@@ -304,14 +321,21 @@ void AlphaLoopInt(const TargetView& target, const uint8_t* src, int32_t stride, 
     const bool uncovered = mode == EdgeMode::Uncovered;
     const uint32_t edge = uncovered ? 0 : op;
     const uint8_t* cur = src + int64_t(p.sy) * stride + int64_t(p.sx) * 4;
-    layer::CopyRow(cur, buf, p.n);
-    Call(ops.edge ? ops.edge : ops.main, target, p.X0, p.Y0, p.n, buf,
+    // The row would be an exact copy: the operators read the source row itself unless it shares
+    // memory with the target, where a copy keeps each row as it was before drawing.
+    const bool copy = SharesMemory(target, src, stride, Ws, Hs);
+    auto row = [&]() -> const uint8_t* {
+        if (!copy)
+            return cur;
+        layer::CopyRow(cur, buf, p.n);
+        return buf;
+    };
+    Call(ops.edge ? ops.edge : ops.main, target, p.X0, p.Y0, p.n, row(),
          RowWeights{edge, edge, uncovered ? 0u : op, op});
     const RowOp later = p.W >= 4 ? ops.main : ops.narrow;
     for (uint32_t k = 1; k < p.H; ++k) {
         cur += stride;
-        layer::CopyRow(cur, buf, p.n);
-        Call(later, target, p.X0, p.Y0 + int32_t(k), p.n, buf, RowWeights{edge, edge, op, op});
+        Call(later, target, p.X0, p.Y0 + int32_t(k), p.n, row(), RowWeights{edge, edge, op, op});
     }
 }
 

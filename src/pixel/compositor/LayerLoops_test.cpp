@@ -25,6 +25,9 @@ struct Call {
 
 std::vector<Call> g_calls;
 uint8_t* g_buffer = nullptr;
+// The source image: the integer kind hands its rows without a copy (offset 0 then).
+const uint8_t* g_sourceLo = nullptr;
+const uint8_t* g_sourceHi = nullptr;
 bool g_failAllocation = false;
 
 void* RecordingAllocate(size_t bytes) {
@@ -41,7 +44,8 @@ void RecordingRelease(void* p) {
 template <Role R>
 void Spy(const TargetView&, int32_t x, int32_t y, uint32_t n, const uint8_t* src,
          const RowWeights& w) {
-    const int64_t offset = (src - g_buffer) / 4;
+    const bool direct = src >= g_sourceLo && src < g_sourceHi;
+    const int64_t offset = direct ? 0 : (src - g_buffer) / 4;
     g_calls.push_back({R, x, y, n, offset, w.first, w.last, w.inner,
                        std::vector<uint8_t>(src, src + 4 * std::max(n, 1u))});
 }
@@ -67,6 +71,8 @@ protected:
         for (auto& b : source)
             b = uint8_t(rng());
         const TargetView view{target.data(), tw, th, int32_t(tw * 4)};
+        g_sourceLo = source.data();
+        g_sourceHi = source.data() + source.size();
         loop(view, source.data(), sw * 4, x, y, sw, sh, op, mode, ops);
     }
     std::vector<uint8_t> target, source;

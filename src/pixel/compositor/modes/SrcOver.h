@@ -11,61 +11,15 @@
 //                  block ((255-w) d + w s + 255) >> 8 (source alpha not read)
 // Variants 4 to 7 compose with w = 255 (their operators read no weight).
 
-#include <emmintrin.h>
-
 #include <cstdint>
 #include <cstring>
 
 #include "pixel/compositor/Arith.h"
+#include "pixel/compositor/Lanes.h"
 
 namespace qc::pixel::layer::srcover {
 
-// Four pixels as two halves of 16-bit lanes (B G R A B G R A).
-struct Halves {
-    __m128i lo, hi;
-};
-inline Halves Widen(__m128i v) {
-    const __m128i z = _mm_setzero_si128();
-    return {_mm_unpacklo_epi8(v, z), _mm_unpackhi_epi8(v, z)};
-}
-inline __m128i Narrow(const Halves& h) {
-    return _mm_packus_epi16(h.lo, h.hi);
-}
-// Each pixel's alpha in its four lanes.
-inline __m128i AlphaLanes(__m128i v16) {
-    return _mm_shufflehi_epi16(_mm_shufflelo_epi16(v16, 0xFF), 0xFF);
-}
-// m(a, b) per 16-bit lane; a*b + 255 stays below 2^16.
-inline __m128i M8(__m128i a, __m128i b) {
-    return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(a, b), _mm_set1_epi16(255)), 8);
-}
-inline __m128i Set255() {
-    return _mm_set1_epi16(255);
-}
-inline __m128i AlphaMask16() {
-    return _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
-}
-// (x*(255-g) + y*g + 255) >> 8 per lane: one rounding over two products.
-inline __m128i Mix(__m128i x, __m128i y, __m128i g) {
-    const __m128i sum = _mm_add_epi16(_mm_mullo_epi16(x, _mm_sub_epi16(Set255(), g)),
-                                      _mm_mullo_epi16(y, g));
-    return _mm_srli_epi16(_mm_add_epi16(sum, Set255()), 8);
-}
-
-// Nearest-even of 255c / (a or 255) in single precision for the colour lanes of two pixels,
-// capped at 255 by the saturating packs; alpha lanes take a.
-inline __m128i DivideBack(__m128i c16, __m128i a16) {
-    const __m128i z = _mm_setzero_si128();
-    const __m128i aSafe = _mm_or_si128(a16, _mm_and_si128(_mm_cmpeq_epi16(a16, z), Set255()));
-    auto half = [&](__m128i c32, __m128i a32) {
-        const __m128i num = _mm_sub_epi32(_mm_slli_epi32(c32, 8), c32);
-        return _mm_cvtps_epi32(_mm_div_ps(_mm_cvtepi32_ps(num), _mm_cvtepi32_ps(a32)));
-    };
-    const __m128i q = _mm_packs_epi32(half(_mm_unpacklo_epi16(c16, z), _mm_unpacklo_epi16(aSafe, z)),
-                                      half(_mm_unpackhi_epi16(c16, z), _mm_unpackhi_epi16(aSafe, z)));
-    const __m128i capped = _mm_min_epi16(q, Set255());
-    return _mm_or_si128(_mm_andnot_si128(AlphaMask16(), capped), _mm_and_si128(AlphaMask16(), a16));
-}
+using namespace sse2;
 
 inline uint32_t Weight(bool weighted, uint32_t w) {
     return weighted ? (w & 255) : 255u;
@@ -93,15 +47,16 @@ template <bool Weighted> struct AlphaTarget {
         const __m128i wv = _mm_set1_epi16(int16_t(Weight(Weighted, wIn)));
         const Halves S = Widen(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)));
         const Halves D = Widen(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d)));
-        auto half = [&](__m128i s16, __m128i d16) {
+        Halves P, A;
+        auto half = [&](__m128i s16, __m128i d16, __m128i& p, __m128i& a) {
             const __m128i sa = AlphaLanes(s16), da = AlphaLanes(d16);
             const __m128i g = Weighted ? M8(sa, wv) : sa;
-            const __m128i P = Mix(M8(d16, da), s16, g);
-            const __m128i a = _mm_add_epi16(da, M8(g, _mm_sub_epi16(Set255(), da)));
-            return DivideBack(P, a);
+            p = Mix(M8(d16, da), s16, g);
+            a = _mm_add_epi16(da, M8(g, _mm_sub_epi16(Set255(), da)));
         };
-        const __m128i out = Narrow({half(S.lo, D.lo), half(S.hi, D.hi)});
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d), out);
+        half(S.lo, D.lo, P.lo, A.lo);
+        half(S.hi, D.hi, P.hi, A.hi);
+        Store4(d, DivideBack(P, A));
     }
 };
 

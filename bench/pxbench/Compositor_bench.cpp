@@ -1,0 +1,319 @@
+// Layer compositor on a 1920x1080 layer over a 1920x1080 frame, single thread, warm, and the
+// program's entry.
+//
+// With any of the compositor options pxbench prints a table instead of running the Google
+// Benchmark entries:
+//   pxbench --codes 3,100,101 [--variants all|0,4,...] [--kinds int,sse2,ssse3,scalar,avx2]
+//           [--paths scalar,sse2,ssse3,avx2] [--masks all|0,1,...] [--runs N]
+// A kind is a path at a position: int is the integral position (0, 0) on the SSE2 path, the
+// others the fractional position (0.25, 0.5) on their own path; each of --paths runs at both
+// positions. Code 101 runs the mask indices of --masks (default 0). Metric: visible layer
+// megapixels per second, median of the runs after three warm-ups, beside pixman's OVER on the
+// same images and the budgets.
+
+#include <benchmark/benchmark.h>
+#include <pixman.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "pixel/compositor/Compositor.h"
+#include "pixel/core/CpuFeatures.h"
+#include "pixel/core/PixelEngineContext.h"
+
+namespace {
+
+using namespace qc::pixel;
+
+constexpr int32_t kW = 1920, kH = 1080;
+
+struct Images {
+    std::vector<uint8_t> frame, layer, work;
+    Images() : frame(size_t(kW) * kH * 4), layer(size_t(kW) * kH * 4), work(size_t(kW) * kH * 4) {
+        std::mt19937 rng(5);
+        for (auto& b : frame)
+            b = uint8_t(rng());
+        for (auto& b : layer)
+            b = uint8_t(rng());
+    }
+    // Opaque images get alpha 255; the others keep their random alphas.
+    void Prepare(bool frameOpaque, bool layerOpaque, std::vector<uint8_t>& layerCopy) {
+        work = frame;
+        layerCopy = layer;
+        for (size_t i = 3; i < work.size(); i += 4) {
+            if (frameOpaque)
+                work[i] = 255;
+            if (layerOpaque)
+                layerCopy[i] = 255;
+        }
+    }
+};
+
+Images& SharedImages() {
+    static Images images;
+    return images;
+}
+
+std::vector<std::string> Split(const std::string& text) {
+    std::vector<std::string> out;
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t comma = text.find(',', start);
+        const size_t end = comma == std::string::npos ? text.size() : comma;
+        if (end > start)
+            out.push_back(text.substr(start, end - start));
+        if (comma == std::string::npos)
+            break;
+        start = comma + 1;
+    }
+    return out;
+}
+
+std::vector<int> Numbers(const std::string& text, int allCount) {
+    std::vector<int> out;
+    if (text == "all") {
+        for (int i = 0; i < allCount; ++i)
+            out.push_back(i);
+        return out;
+    }
+    for (const auto& s : Split(text))
+        out.push_back(std::atoi(s.c_str()));
+    return out;
+}
+
+struct Path {
+    const char* name;
+    uint32_t features;
+};
+constexpr uint32_t kSse2 = CPU_SSE | CPU_SSE2, kSsse3 = kSse2 | CPU_SSSE3,
+                   kAvx2 = kSsse3 | CPU_AVX | CPU_AVX2;
+
+bool PathByName(const std::string& name, Path& out) {
+    static const Path paths[] = {
+        {"scalar", 0}, {"sse2", kSse2}, {"ssse3", kSsse3}, {"avx2", kAvx2}};
+    for (const Path& p : paths)
+        if (name == p.name) {
+            out = p;
+            return true;
+        }
+    return false;
+}
+
+struct Run {
+    Path path;
+    bool fractional;
+};
+
+template <class F> double MedianMpx(F&& compose, std::vector<uint8_t>& work,
+                                    const std::vector<uint8_t>& start, int runs) {
+    std::vector<double> rates;
+    for (int i = 0; i < runs + 3; ++i) {
+        std::memcpy(work.data(), start.data(), work.size());
+        const auto t0 = std::chrono::steady_clock::now();
+        compose();
+        const auto t1 = std::chrono::steady_clock::now();
+        const double s = std::chrono::duration<double>(t1 - t0).count();
+        if (i >= 3)
+            rates.push_back(double(kW) * kH / s / 1e6);
+    }
+    std::sort(rates.begin(), rates.end());
+    return rates[rates.size() / 2];
+}
+
+// pixman OVER of the premultiplied layer, integral or bilinear at (0.25, 0.5).
+double PixmanOver(bool fractional, int runs) {
+    Images& im = SharedImages();
+    std::vector<uint32_t> src(size_t(kW) * kH);
+    for (size_t i = 0; i < src.size(); ++i) {
+        const uint8_t* p = &im.layer[4 * i];
+        const uint32_t a = p[3];
+        auto pm = [&](uint32_t c) { return (c * a + 127) / 255; };
+        src[i] = (a << 24) | (pm(p[2]) << 16) | (pm(p[1]) << 8) | pm(p[0]);
+    }
+    std::vector<uint8_t> dst(im.frame.size()), start = im.frame;
+    pixman_image_t* s = pixman_image_create_bits(PIXMAN_a8r8g8b8, kW, kH, src.data(), kW * 4);
+    pixman_image_t* d = pixman_image_create_bits(
+        PIXMAN_a8r8g8b8, kW, kH, reinterpret_cast<uint32_t*>(dst.data()), kW * 4);
+    if (fractional) {
+        pixman_transform_t t;
+        pixman_transform_init_translate(&t, pixman_double_to_fixed(-0.25),
+                                        pixman_double_to_fixed(-0.5));
+        pixman_image_set_transform(s, &t);
+        pixman_image_set_filter(s, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+    }
+    const double rate = MedianMpx(
+        [&] { pixman_image_composite32(PIXMAN_OP_OVER, s, nullptr, d, 0, 0, 0, 0, 0, 0, kW, kH); },
+        dst, start, runs);
+    pixman_image_unref(s);
+    pixman_image_unref(d);
+    return rate;
+}
+
+// Budgets of the design note for the scenarios they name; 0 where none is set.
+double Budget(int code, int variant, bool fractional, const Path& path) {
+    if (fractional || path.features == 0)
+        return 0;
+    if (code == 100 && (path.features & CPU_AVX2) && (variant == 5 || variant == 7))
+        return 1500;
+    if (code == 3 || code == 100) {
+        if (variant == 5)
+            return 1000;
+        if (variant == 4)
+            return 300;
+    }
+    return 0;
+}
+
+int TableMain(int argc, char** argv) {
+    std::string codes = "3", variants = "all", kinds, paths, masks = "0";
+    int runs = 15;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const std::string v = i + 1 < argc ? argv[i + 1] : "";
+        if (a == "--codes")
+            codes = v;
+        else if (a == "--variants")
+            variants = v;
+        else if (a == "--kinds")
+            kinds = v;
+        else if (a == "--paths")
+            paths = v;
+        else if (a == "--masks")
+            masks = v;
+        else if (a == "--runs")
+            runs = std::max(1, std::atoi(v.c_str()));
+        else {
+            std::fprintf(stderr, "pxbench: unknown option %s\n", a.c_str());
+            return 2;
+        }
+        ++i;
+    }
+    std::vector<Run> plan;
+    for (const auto& k : Split(kinds)) {
+        Path p;
+        if (k == "int")
+            plan.push_back({{"sse2", kSse2}, false});
+        else if (PathByName(k, p))
+            plan.push_back({p, true});
+        else {
+            std::fprintf(stderr, "pxbench: unknown kind %s\n", k.c_str());
+            return 2;
+        }
+    }
+    for (const auto& name : Split(paths)) {
+        Path p;
+        if (!PathByName(name, p)) {
+            std::fprintf(stderr, "pxbench: unknown path %s\n", name.c_str());
+            return 2;
+        }
+        plan.push_back({p, false});
+        plan.push_back({p, true});
+    }
+    if (plan.empty())
+        plan = {{{"sse2", kSse2}, false}, {{"sse2", kSse2}, true}, {{"ssse3", kSsse3}, true}};
+    const uint32_t host = uint32_t(GetPixelEngineContext()->features);
+
+    std::printf("anchors (same images, 1 thread): pixman OVER integral %.0f Mpx/s, bilinear "
+                "(0.25, 0.5) %.0f Mpx/s\n",
+                PixmanOver(false, runs), PixmanOver(true, runs));
+    std::printf("%-5s %-5s %-4s %-7s %-11s %10s %8s %s\n", "code", "mask", "var", "path",
+                "position", "Mpx/s", "budget", "");
+    Images& im = SharedImages();
+    std::vector<uint8_t> layerCopy;
+    for (int code : Numbers(codes, 33)) {
+        const std::vector<int> maskList = code == 101 ? Numbers(masks, 18) : std::vector<int>{-1};
+        const std::vector<int> variantList =
+            code == 101 ? std::vector<int>{0} : Numbers(variants, 8);
+        for (int mask : maskList)
+            for (int v : variantList)
+                for (const Run& r : plan) {
+                    if ((r.path.features & ~host) != 0) {
+                        std::printf("%-5d %-5d %-4d %-7s %-11s %10s\n", code, mask, v, r.path.name,
+                                    r.fractional ? "(.25,.5)" : "(0,0)", "n/a");
+                        continue;
+                    }
+                    const bool frameOpaque = v & 1, layerOpaque = v & 2;
+                    const int32_t opacity = (v & 4) ? 255 : 200;
+                    im.Prepare(frameOpaque, layerOpaque, layerCopy);
+                    const std::vector<uint8_t> start = im.work;
+                    const double x = r.fractional ? 0.25 : 0, y = r.fractional ? 0.5 : 0;
+                    const int32_t sub = mask < 0 ? 0 : mask / 4;
+                    const int32_t alfa = mask < 0 ? 0 : (mask >> 1) & 1;
+                    const int32_t invert = mask < 0 ? 0 : mask & 1;
+                    const double rate = MedianMpx(
+                        [&] {
+                            CompositeLayer(x, y, im.work.data(), kW, kH, kW * 4, frameOpaque,
+                                           layerCopy.data(), kW, kH, kW * 4, layerOpaque, code,
+                                           sub, alfa, invert, opacity, r.path.features);
+                        },
+                        im.work, start, runs);
+                    const double budget = Budget(code, v, r.fractional, r.path);
+                    std::printf("%-5d %-5d %-4d %-7s %-11s %10.0f ", code, mask, v, r.path.name,
+                                r.fractional ? "(.25,.5)" : "(0,0)", rate);
+                    if (budget > 0)
+                        std::printf("%8.0f %s\n", budget, rate >= budget ? "ok" : "BELOW");
+                    else
+                        std::printf("%8s\n", "-");
+                }
+    }
+    return 0;
+}
+
+bool HasTableOption(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--codes" || a == "--variants" || a == "--kinds" || a == "--paths" ||
+            a == "--masks")
+            return true;
+    }
+    return false;
+}
+
+// Google Benchmark entries of the compositor. Args: code, variant, features, fractional.
+void BM_CompositeLayer(benchmark::State& state) {
+    const int code = int(state.range(0)), v = int(state.range(1));
+    const uint32_t features = uint32_t(state.range(2));
+    const bool fractional = state.range(3) != 0;
+    if ((features & ~uint32_t(GetPixelEngineContext()->features)) != 0) {
+        state.SkipWithError("path not available on this processor");
+        return;
+    }
+    Images& im = SharedImages();
+    std::vector<uint8_t> layerCopy;
+    im.Prepare(v & 1, v & 2, layerCopy);
+    for (auto _ : state) {
+        CompositeLayer(fractional ? 0.25 : 0, fractional ? 0.5 : 0, im.work.data(), kW, kH,
+                       kW * 4, v & 1, layerCopy.data(), kW, kH, kW * 4, v & 2, code, 0, 0, 0,
+                       (v & 4) ? 255 : 200, features);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(kW) * kH);
+}
+void CompositeArgs(benchmark::internal::Benchmark* b) {
+    for (int code : {3, 100})
+        for (int v = 0; v < 8; ++v)
+            for (int64_t features : {int64_t(kSse2), int64_t(kSsse3), int64_t(kAvx2)})
+                for (int frac : {0, 1})
+                    b->Args({code, v, features, frac});
+    for (int frac : {0, 1})
+        b->Args({3, 0, 0, frac});
+}
+BENCHMARK(BM_CompositeLayer)->Apply(CompositeArgs)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (HasTableOption(argc, argv))
+        return TableMain(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
