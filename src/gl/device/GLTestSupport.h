@@ -85,6 +85,32 @@ struct StartedDevice {
     COpenGL* operator->() { return device.get(); }
 };
 
+inline uint32_t& Pixel(qc::pixel::CBufferedImage& image, int32_t x, int32_t y) {
+    return *reinterpret_cast<uint32_t*>(image.Pixels() + int64_t(y) * image.Stride() + x * 4);
+}
+
+// A 32-bit image whose pixels are a function of their position and a seed.
+inline void MakeImage(qc::pixel::CBufferedImage& image, int32_t width, int32_t height,
+                      uint32_t seed) {
+    ASSERT_TRUE(image.Create(width, height, 32, false));
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x)
+            Pixel(image, x, y) = (seed * 2654435761u) ^ uint32_t(x * 131 + y * 7919) ^ 0xFF000000u;
+}
+
+// Operation 8: the image's pixels (bottom row first) into a new registered texture.
+inline int32_t Upload(COpenGL& device, qc::pixel::CBufferedImage& image) {
+    QueueItem job;
+    job.operation = kOpUploadImage;
+    job.sourceImage = &image;
+    job.sizeAWidth = job.sizeBWidth = image.Width();
+    job.sizeAHeight = job.sizeBHeight = image.Height();
+    int32_t stride = image.Stride();
+    job.pixels = qc::pixel::GetLowestRow(image.Pixels(), image.Height(), stride);
+    job.stride = stride;
+    return device.RunJob(job);
+}
+
 } // namespace qc::opengl::test
 
 // Starts a device into `name`; skips the test (fails under CI) when no GL device can start here.
