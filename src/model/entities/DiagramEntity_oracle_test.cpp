@@ -3,6 +3,7 @@
 // layout (tools/qcstore/oledump.py) read back every value with its type and name.
 #include "TestEnvironment.h"
 #include "model/entities/DiagramEntity.h"
+#include "model/entities/ServicePointData.h"
 #include "storage/keyed/StorageWriter.h"
 
 namespace {
@@ -62,6 +63,27 @@ TEST(DiagramEntityOracle, RecordStreamHoldsTheSameValues) {
         EXPECT_NE(dump.out.find(name), std::string::npos) << name << "\n" << dump.out;
     EXPECT_EQ(dump.out.find("Name"), std::string::npos) << dump.out;
     EXPECT_EQ(dump.out.find("Link"), std::string::npos) << dump.out;
+}
+
+TEST(DiagramEntityOracle, ServicePointSectionLeavesOutStoredDefaults) {
+    QC_REQUIRE_TOOL(kPython);
+    const std::string path = (qc::test::TestRoot() / "p.stg").string();
+    CServicePointData point;
+    point.m_CP.v = {1.5, -2, 3, 0.25};
+    point.m_PointsNumberNextPath = 3;
+    point.SetClosedPolygon(true);
+    {
+        auto w = CStorageWriter::CreateFileStorage(path, false, false);
+        ASSERT_TRUE(point.SaveServicePointSection(w));
+    }
+    auto dump = RunCommand({kPython, Script("propsetdump.py"), path, GuidToString(FMTID_ServicePoint)});
+    ASSERT_EQ(dump.exitCode, 0) << dump.err;
+    const std::string body = dump.out.substr(dump.out.find("section"));
+    EXPECT_EQ(body, "section {57EEB338-A288-40C3-A8CE-60D7B5EF98C5} codepage 1200\n"
+                    "  2 Mode 0x0003 0\n  3 TrackStartPoint 0x0003 1\n"
+                    "  4 PointsNumberNextPath 0x0003 3\n"
+                    "  5 CP 0x1005 [1.5, -2.0, 3.0, 0.25]\n  6 CP_rel 0x1005 [0.0, 0.0, 0.0, 0.0]\n"
+                    "  7 ClosedPolygon 0x0003 1\n");
 }
 
 }  // namespace
