@@ -1,0 +1,173 @@
+// Shader programs of the OpenGL device and the effect passes: the program cache, uniforms, the
+// forms of "vecParams", compile and link failures, passes with and without a target image.
+
+#include "gl/device/GLTestSupport.h"
+
+namespace qc::opengl {
+namespace {
+
+using qc::pixel::CBufferedImage;
+using test::LogCapture;
+using test::MakeImage;
+using test::Pixel;
+
+std::string Solid(const char* colour) {
+    return std::string("#version 120\nvoid main() { gl_FragColor = ") + colour + "; }\n";
+}
+
+// Operation 1 from `source` into 2 x 2 caller memory; the answer and the first output pixel.
+struct PassOutput {
+    int32_t result = -1;
+    uint32_t pixel = 0;
+};
+PassOutput RunPass(COpenGL& device, CBufferedImage& source, ShaderDescription& shader,
+                   std::function<void(QueueItem&)> adjust = nullptr) {
+    uint32_t output[4] = {};
+    QueueItem job;
+    job.operation = kOpEffectSrcDst;
+    job.sourceImage = &source;
+    job.sizeAWidth = job.sizeAHeight = 2;
+    job.outputPixels = reinterpret_cast<uint8_t*>(output);
+    job.outputStride = 8;
+    job.shader = &shader;
+    if (adjust)
+        adjust(job);
+    PassOutput out;
+    out.result = device.RunJob(job);
+    out.pixel = output[0];
+    return out;
+}
+
+TEST(OpenGLPasses, ProgramsAreCachedByIdAndPassesWithoutTargetLeaveTheInputConsistent) {
+    CBufferedImage source;
+    QC_START_GL_DEVICE(device);
+    MakeImage(source, 2, 2, 1);
+    ShaderDescription red{900, Solid("vec4(1.0, 0.0, 0.0, 1.0)")};
+    ShaderDescription green{900, Solid("vec4(0.0, 1.0, 0.0, 1.0)")};
+    EXPECT_EQ(RunPass(*device, source, red).pixel, 0xFFFF0000u);
+    // Same id, another text: the program compiled first answers.
+    EXPECT_EQ(RunPass(*device, source, green).pixel, 0xFFFF0000u);
+    green.id = 901;
+    EXPECT_EQ(RunPass(*device, source, green).pixel, 0xFF00FF00u);
+    // The input was uploaded for the pass and its texture deleted after the read-back: the image
+    // must not keep naming it.
+    EXPECT_EQ(source.TextureId(), -1);
+    EXPECT_TRUE(device->RegisteredImages().empty());
+}
+
+TEST(OpenGLPasses, UniformNamesNotRecordedAtCompilationAreLookedUp) {
+    CBufferedImage source;
+    QC_START_GL_DEVICE(device);
+    MakeImage(source, 2, 2, 1);
+    ShaderDescription shader{902, "#version 120\nuniform float fA;\nuniform float fB;\n"
+                                  "void main() { gl_FragColor = vec4(fA, fB, 0.0, 1.0); }\n"};
+    const std::vector<FloatUniform> first = {{"fA", 1.f}}, second = {{"fB", 1.f}};
+    EXPECT_EQ(RunPass(*device, source, shader, [&](QueueItem& j) { j.floatUniforms = &first; }).pixel,
+              0xFFFF0000u);
+    // fB was not a name of the first job; written at its own location, not at fA's.
+    EXPECT_EQ(
+        RunPass(*device, source, shader, [&](QueueItem& j) { j.floatUniforms = &second; }).pixel,
+        0xFFFFFF00u);
+}
+
+TEST(OpenGLPasses, VecParamsGoAsVec3WhenTheDataHeightIsAboveTwo) {
+    CBufferedImage source;
+    QC_START_GL_DEVICE(device);
+    MakeImage(source, 2, 2, 1);
+    const std::vector<float> values = {0, 0, 0, 1, 0.5f, 0};
+    ShaderDescription asVec3{903, "#version 120\nuniform vec3 vecParams[2];\n"
+                                  "void main() { gl_FragColor = vec4(vecParams[1], 1.0); }\n"};
+    ShaderDescription asFloats{904, "#version 120\nuniform float vecParams[6];\n"
+                                    "void main() { gl_FragColor = vec4(vecParams[3], "
+                                    "vecParams[4], vecParams[5], 1.0); }\n"};
+    auto withParams = [&](int32_t dataHeight) {
+        return [&values, dataHeight](QueueItem& j) {
+            j.vecParams = &values;
+            j.dataWidth = 0;
+            j.dataHeight = dataHeight;
+        };
+    };
+    const PassOutput vec3 = RunPass(*device, source, asVec3, withParams(3));
+    EXPECT_EQ(vec3.result, 0);
+    EXPECT_EQ(vec3.pixel & 0xFFFF0000u, 0xFFFF0000u);
+    EXPECT_NEAR(double((vec3.pixel >> 8) & 255), 128, 1);
+    const PassOutput floats = RunPass(*device, source, asFloats, withParams(0));
+    EXPECT_EQ(floats.pixel & 0xFFFF0000u, 0xFFFF0000u);
+    EXPECT_NEAR(double((floats.pixel >> 8) & 255), 128, 1);
+}
+
+TEST(OpenGLPasses, CompileAndLinkFailuresAreAnsweredAndNotCached) {
+    CBufferedImage source;
+    LogCapture log;
+    QC_START_GL_DEVICE(device);
+    MakeImage(source, 2, 2, 1);
+    struct Case {
+        const char* text;
+        int32_t expected;
+    } cases[] = {
+        {"", kGLCompileFailed},
+        {"#version 120\nvoid main() { gl_FragColor = undefinedName; }\n", kGLCompileFailed},
+        {"#version 120\nvoid helper() {}\n", kGLLinkFailed}, // compiles, has no main
+    };
+    for (const auto& c : cases) {
+        ShaderDescription shader{905, c.text};
+        EXPECT_EQ(RunPass(*device, source, shader).result, c.expected) << c.text;
+    }
+    EXPECT_TRUE(log.sink->Has("Fail to compile shader", "opengl::COpenGL::GetShader"));
+    EXPECT_TRUE(log.sink->Has("Job fail: operation=1, result=14"));
+    ShaderDescription good{905, Solid("vec4(0.0, 0.0, 1.0, 1.0)")};
+    EXPECT_EQ(RunPass(*device, source, good).pixel, 0xFF0000FFu);
+    // A job without any shader description cannot make a program.
+    QueueItem none;
+    none.operation = kOpEffectSrcDst;
+    none.sourceImage = &source;
+    none.sizeAWidth = none.sizeAHeight = 2;
+    EXPECT_EQ(device->RunJob(none), kGLNoFragmentShader);
+}
+
+TEST(OpenGLPasses, BlendPassOntoATargetWithNeitherTextureNorPixelsDrawsNothing) {
+    CBufferedImage source, target;
+    LogCapture log;
+    QC_START_GL_DEVICE(device);
+    MakeImage(source, 2, 2, 1);
+    target.SetSize(4, 4, 32);
+    ShaderDescription blend{150, Solid("vec4(1.0)")};
+    QueueItem job;
+    job.operation = kOpEffectSrcDst;
+    job.sourceImage = &source;
+    job.targetImage = &target;
+    job.shader = &blend;
+    EXPECT_EQ(device->RunJob(job), kGLNoTexture);
+    EXPECT_TRUE(log.sink->Has("Dst image not in system or video memory when hw blend"));
+    EXPECT_EQ(target.TextureId(), -1);
+    // Without a source image the pass has nothing to draw.
+    job.sourceImage = nullptr;
+    EXPECT_EQ(device->RunJob(job), kGLNoImage);
+}
+
+TEST(OpenGLPasses, InPlacePassWritesBackIntoTheInputImage) {
+    CBufferedImage image;
+    QC_START_GL_DEVICE(device);
+    MakeImage(image, 3, 2, 4);
+    const uint32_t before = Pixel(image, 2, 1);
+    ShaderDescription invert{906, "#version 120\nuniform sampler2D Src;\nvoid main() {\n"
+                                  "vec4 c = texture2D(Src, gl_TexCoord[0].xy);\n"
+                                  "gl_FragColor = vec4(1.0 - c.rgb, c.a); }\n"};
+    QueueItem job;
+    job.operation = kOpEffectInplace;
+    job.sourceImage = &image;
+    job.shader = &invert;
+    ASSERT_EQ(device->RunJob(job), 0);
+    // The result is in the image's texture, newer than its pixels.
+    EXPECT_NE(image.TextureId(), -1);
+    EXPECT_EQ(image.TextureDirtyFlags() & 1, 1);
+    QueueItem download;
+    download.operation = kOpDownloadImage;
+    download.targetImage = &image;
+    ASSERT_EQ(device->RunJob(download), 0);
+    EXPECT_EQ(image.TextureId(), -1);
+    EXPECT_EQ(Pixel(image, 2, 1), (before & 0xFF000000u) | (~before & 0x00FFFFFFu));
+}
+
+} // namespace
+} // namespace qc::opengl
