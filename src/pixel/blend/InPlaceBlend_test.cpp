@@ -388,9 +388,9 @@ TEST(InPlaceBlend, Selection) {
         // Flag values 2 and -1 count as set.
         EXPECT_EQ(BlendPattern(path, 2, -1, kBlendMultiply, 255),
                   BlendPattern(path, 1, 1, kBlendMultiply, 255));
-        // Opacity 254 with both flags is variant 6 (group B), not 7.
-        EXPECT_EQ(BlendPattern(path, 1, 1, kBlendMultiply, 254),
-                  BlendPattern(path, 1, 0, kBlendMultiply, 254));
+        // Opacity 254 with both flags is variant 6 (group B, clear's member of variant 4), not 7.
+        EXPECT_EQ(BlendPattern(path, 1, 1, kBlendClear, 254),
+                  BlendPattern(path, 1, 0, kBlendClear, 254));
         // Opacities outside 0..255 are clamped.
         EXPECT_EQ(BlendPattern(path, 0, 0, kBlendSrcOver, 300),
                   BlendPattern(path, 0, 0, kBlendSrcOver, 255));

@@ -683,6 +683,8 @@ const GoldenRow kRemainingModes[] = {
     {kBlendSrcOut, {4, 6}, 128, {10, 20, 30, 100}, {1, 2, 3, 99}, {26, 51, 76, 50}, {25, 51, 76, 50}},
     {kBlendSrcOver, {3}, 255, {7, 8, 9, 10}, {200, 100, 50, 128}, {200, 100, 50, 255}, {100, 50, 25, 255}},
     {kBlendSrcOver, {5}, 255, {10, 20, 30, 100}, {200, 100, 50, 128}, {105, 60, 40, 255}, {105, 60, 40, 255}},
+    // a source flagged opaque weighs by the opacity in the tail too, whatever its alpha byte holds
+    {kBlendMultiply, {2, 6}, 100, {200, 100, 50, 255}, {10, 20, 30, 0}, {-1, -1, -1, 255}, {122, 61, 31, 255}},
 };
 // clang-format on
 

@@ -21,6 +21,9 @@ struct PixelIn {
     int32_t s[3]; // working source colours
     int32_t Da, Sa;
     int32_t o;
+    // The source is flagged opaque (vector-path tails only): below full opacity its alpha after
+    // the opacity step is the opacity itself, whatever its stored alpha byte holds.
+    bool sourceOpaque = false;
 };
 struct PixelOut {
     int32_t c[3];
@@ -30,13 +33,14 @@ struct PixelOut {
 inline int32_t Union(int32_t Da, int32_t Sa) {
     return Da + Sa - Mul8(Da, Sa);
 }
-// Opacity scaling: s and Sa multiplied by o unless o is 255.
+// Opacity scaling: s and Sa multiplied by o unless o is 255 (Sa becomes o for a source flagged
+// opaque).
 inline void ScaleByOpacity(PixelIn& p) {
     if (p.o == 255)
         return;
     for (int c = 0; c < 3; ++c)
         p.s[c] = Mul8(p.s[c], p.o);
-    p.Sa = Mul8(p.Sa, p.o);
+    p.Sa = p.sourceOpaque ? p.o : Mul8(p.Sa, p.o);
 }
 
 // Each Op returns false for "unchanged" (d' = d, a' = Da).
@@ -378,7 +382,7 @@ template <> struct Op<kBlendScreen> {
 
 template <> struct Op<kBlendSoftLight> {
     static bool Apply(PixelIn& p, PixelOut& r) {
-        const double pa = double(p.Sa * p.o) / 65025.0;
+        const double pa = double((p.sourceOpaque && p.o < 255 ? 255 : p.Sa) * p.o) / 65025.0;
         if (!(pa > 0))
             return false;
         const double qa = (p.Da == 0 ? 1 : p.Da) / 255.0;
@@ -483,7 +487,7 @@ inline uint8_t DivideBack(uint32_t c, uint32_t a) {
 }
 
 // One target pixel: working colours of the group, the operator, low eight bits, divide back.
-template <InPlaceGroup G, int Code>
+template <InPlaceGroup G, int Code, bool SourceOpaque = false>
 inline void BlendPixel(uint8_t* t, const uint8_t* src, int32_t o) {
     // The source pixel is read completely before any target byte is written (they may share
     // memory).
@@ -492,6 +496,7 @@ inline void BlendPixel(uint8_t* t, const uint8_t* src, int32_t o) {
     p.Da = t[3];
     p.Sa = Sa;
     p.o = o;
+    p.sourceOpaque = SourceOpaque;
     const int32_t S[3] = {Sb, Sg, Sr};
     for (int c = 0; c < 3; ++c) {
         p.d[c] = G == InPlaceGroup::A ? Mul8(t[c], p.Da) : t[c];

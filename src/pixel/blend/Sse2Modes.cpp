@@ -27,10 +27,11 @@ inline V WithOpaqueAlpha(V colours) {
     return Or(And(colours, Splat(0x00FFFFFF)), Splat(int32_t(0xFF000000u)));
 }
 
-// The tail of a mode: the scalar operator of the variant's group.
+// The tail of a mode: the scalar operator of the variant's group; where the source is flagged opaque
+// its alpha after the opacity step is the opacity itself.
 template <int Code> struct ScalarTail {
     template <int Var> static void Tail(uint8_t* t, const uint8_t* s, uint8_t o) {
-        scalar::BlendPixel<InPlaceVariant::FromIndex(Var).Group(), Code>(t, s, o);
+        scalar::BlendPixel<InPlaceVariant::FromIndex(Var).Group(), Code, (Var & 2) != 0>(t, s, o);
     }
 };
 
@@ -383,14 +384,14 @@ template <int Var> inline V Finish(V c[3], V ra) {
 // the destination alpha taken as 255 in the combine, so a combined pixel gets alpha 255; a pixel
 // that the operator leaves uncombined (source alpha 0 after the cover, in the modes that test it)
 // keeps its stored alpha and is divided back by it. Under a true flag this is the scalar operator.
-template <int Code, bool SkipsTransparent>
+template <int Code, bool SkipsTransparent, bool SourceOpaque>
 inline void FlaggedTargetTail(uint8_t* t, const uint8_t* s, uint8_t o) {
     uint8_t source[4]; // the pixel may be the target itself
     std::memcpy(source, s, 4);
-    const int32_t as = o == 255 ? source[3] : Mul8(source[3], o);
+    const int32_t as = o == 255 ? source[3] : (SourceOpaque ? o : Mul8(source[3], o));
     if (!(SkipsTransparent && as == 0))
         t[3] = 255;
-    scalar::BlendPixel<InPlaceGroup::B, Code>(t, source, o);
+    scalar::BlendPixel<InPlaceGroup::B, Code, SourceOpaque>(t, source, o);
 }
 
 // Tails of the modes whose variant-7 tail works on the straight colours by a formula of its own
@@ -401,9 +402,9 @@ template <int Code, bool SkipsTransparent, class Mode> struct OwnTails {
         if constexpr (Var == 7)
             Mode::Tail7(t, s);
         else if constexpr (Var >= 4)
-            FlaggedTargetTail<Code, SkipsTransparent>(t, s, o);
+            FlaggedTargetTail<Code, SkipsTransparent, (Var & 2) != 0>(t, s, o);
         else
-            scalar::BlendPixel<InPlaceGroup::A, Code>(t, s, o);
+            scalar::BlendPixel<InPlaceGroup::A, Code, (Var & 2) != 0>(t, s, o);
     }
 };
 // Variant-7 tail that leaves the target as it is under a source pixel of alpha byte 0.
@@ -557,7 +558,7 @@ struct Invert : ScalarTail<kBlendInvert> {
         if constexpr (Var == 7)
             OpaqueTail(t, s, [](int32_t d, int32_t) { return 255 - d; });
         else if constexpr (Var == 4)
-            FlaggedTargetTail<kBlendInvert, true>(t, s, o);
+            FlaggedTargetTail<kBlendInvert, true, false>(t, s, o);
         else
             ScalarTail<kBlendInvert>::Tail<Var>(t, s, o);
     }
