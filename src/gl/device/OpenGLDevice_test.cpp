@@ -295,3 +295,41 @@ TEST(OpenGLDevice, ProducersOnManyThreadsAreAllAnswered) {
 
 } // namespace
 } // namespace qc::opengl
+
+namespace qc::opengl {
+namespace {
+
+// Texture names come back after a teardown: an image still naming one would alias a texture of the
+// next context. Every listed image is told, a texture newer than its pixels downloaded first.
+TEST(OpenGLDevice, TeardownDownloadsNewerTexturesAndMakesImagesForgetThem) {
+    qc::pixel::CBufferedImage newer, same;
+    QC_START_GL_DEVICE(device);
+    test::MakeImage(newer, 4, 3, 1);
+    test::MakeImage(same, 4, 3, 2);
+    ASSERT_EQ(test::Upload(*device, newer), 0);
+    ASSERT_EQ(test::Upload(*device, same), 0);
+    const uint32_t corner = test::Pixel(newer, 3, 2);
+    test::Pixel(newer, 3, 2) = 0;
+    newer.SetTextureDirtyFlags(1);
+
+    // A re-initialisation tears down like the stop.
+    const int32_t index = device.adapters.front().adapterIndex;
+    std::vector<IntUniform> alone = {{"iDevice", index}};
+    QueueItem reinit;
+    reinit.operation = kOpReinitialise;
+    reinit.intUniforms = &alone;
+    ASSERT_EQ(device->RunJob(reinit), 0);
+    EXPECT_EQ(newer.TextureId(), -1);
+    EXPECT_EQ(same.TextureId(), -1);
+    EXPECT_EQ(test::Pixel(newer, 3, 2), corner);
+    EXPECT_TRUE(device->RegisteredImages().empty());
+
+    ASSERT_EQ(test::Upload(*device, same), 0);
+    EXPECT_NE(same.TextureId(), -1);
+    device->StopThread();
+    EXPECT_EQ(same.TextureId(), -1);
+    EXPECT_EQ(device->VideoMemoryInUse(), 0);
+}
+
+} // namespace
+} // namespace qc::opengl
