@@ -94,17 +94,15 @@ bool SegmentsCross(CPointD a, CPointD b, CPointD c, CPointD d) {
            (o3 == 0 && within(c, d, a)) || (o4 == 0 && within(c, d, b));
 }
 
-// Whether a normalised rectangle touches the polygon's region.
+// Whether a normalised rectangle touches the polygon's region. The rectangle covers the pixels from
+// left/top up to right/bottom exclusive, so it is tested as the closed box of those pixels.
 bool RectTouchesPolygon(const RECT& rect, const std::vector<CPointD>& poly) {
     if (rect.IsEmpty() || poly.size() < 3) return false;
+    const double l = rect.left, t = rect.top, r = rect.right - 1.0, b = rect.bottom - 1.0;
     for (const CPointD& p : poly)
-        if (p.x >= rect.left && p.x < rect.right && p.y >= rect.top && p.y < rect.bottom) return true;
-    const CPointD corners[4] = {{double(rect.left), double(rect.top)},
-                                {double(rect.right), double(rect.top)},
-                                {double(rect.right), double(rect.bottom)},
-                                {double(rect.left), double(rect.bottom)}};
-    if (PointInPolygon(poly, (rect.left + rect.right) * 0.5, (rect.top + rect.bottom) * 0.5))
-        return true;
+        if (p.x >= l && p.x <= r && p.y >= t && p.y <= b) return true;
+    const CPointD corners[4] = {{l, t}, {r, t}, {r, b}, {l, b}};
+    if (PointInPolygon(poly, (l + r) * 0.5, (t + b) * 0.5)) return true;
     for (const CPointD& c : corners)
         if (PointInPolygon(poly, c.x, c.y)) return true;
     for (std::size_t i = 0; i < poly.size(); ++i)

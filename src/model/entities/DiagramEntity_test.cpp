@@ -600,4 +600,78 @@ TEST(DiagramEntity, RecoverCoordinatesUsesParentAndPointRules) {
     EXPECT_TRUE(std::isnan(l));
 }
 
+// A diamond inside the rectangle, as shapes give their outline.
+class DiamondEntity : public CDiagramEntity {
+public:
+    void GetOutline(double, const CRectD& r, std::vector<CPointD>* points, int) const override {
+        const double mx = (r.left + r.right) / 2, my = (r.top + r.bottom) / 2;
+        *points = {{mx, r.top}, {r.right, my}, {mx, r.bottom}, {r.left, my}};
+    }
+};
+
+TEST(DiagramEntity, BodyFollowsTheOutline) {
+    Ref plain = Ref::Attach(MakeEntity(0, 0, 100, 100));
+    Ref diamond = Ref::Attach(new DiamondEntity);
+    diamond->SetRect(0, 0, 100, 100);
+    struct Case {
+        RECT band;
+        bool plainHit, diamondHit;
+    };
+    const Case cases[] = {
+        {{1, 1, 10, 10}, true, false},      // corner of the rectangle, outside the diamond
+        {{40, 40, 60, 60}, true, true},     // inside both
+        {{-50, -50, 150, 150}, true, true}, // around both
+        {{60, 10, 40, 30}, true, true},     // reversed band crossing the diamond's top edges
+        {{100, 0, 120, 20}, false, false},  // beyond the right edge
+        {{-5, 45, 0, 55}, false, false},    // touching only the left corner's edge from outside
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(plain->BodyInRect(c.band), c.plainHit) << c.band.left << "," << c.band.top;
+        EXPECT_EQ(diamond->BodyInRect(c.band), c.diamondHit) << c.band.left << "," << c.band.top;
+    }
+    EXPECT_EQ(diamond->GetHitCode(POINT{50, 50}, nullptr), HitBody);
+    EXPECT_EQ(diamond->GetHitCode(POINT{20, 20}, nullptr), HitNone);
+}
+
+TEST(DiagramEntity, PropertyWindowFollowsTheEntity) {
+    struct Window : IPropertyWindow {
+        std::vector<std::string> calls;
+        bool created = false;
+        bool IsCreated() const override { return created; }
+        bool Create(int id, IHostWindow*) override {
+            calls.push_back("create " + std::to_string(id));
+            created = true;
+            return true;
+        }
+        void Show(bool show) override { calls.push_back(show ? "show" : "hide"); }
+        void RefreshValues() override { calls.push_back("refresh"); }
+        void SetFocus() override { calls.push_back("focus"); }
+        void SetEntity(CDiagramEntity*) override { calls.push_back("entity"); }
+    } window;
+    Ref e = Ref::Attach(new CDiagramEntity);
+    e->ShowProperties(nullptr, true);  // no window: nothing
+    e->SetPropertyWindow(&window, 130);
+    e->SetRect(1, 1, 5, 5);
+    e->ShowProperties(nullptr, true);
+    e->ShowProperties(nullptr, true);
+    e->ShowProperties(nullptr, false);
+    EXPECT_EQ(window.calls,
+              (std::vector<std::string>{"entity", "refresh", "create 130", "show", "refresh", "focus",
+                                        "show", "refresh", "focus", "hide"}));
+    e->SetPropertyWindow(nullptr, 0);
+}
+
+TEST(DiagramEntity, ZOrderIsCachedUntilInvalidated) {
+    CDiagramEntityContainer c;
+    CDiagramEntity* a = MakeEntity(0, 0, 1, 1);
+    CDiagramEntity* b = MakeEntity(0, 0, 1, 1);
+    c.Add(a);
+    c.Add(b);
+    EXPECT_EQ(a->GetZOrder(), 0);
+    c.Front(a);
+    EXPECT_EQ(a->GetZOrder(), 0);
+    a->InvalidateZOrder();
+    EXPECT_EQ(a->GetZOrder(), 1);
+}
+
 }  // namespace
