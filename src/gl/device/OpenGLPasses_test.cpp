@@ -171,3 +171,58 @@ TEST(OpenGLPasses, InPlacePassWritesBackIntoTheInputImage) {
 
 } // namespace
 } // namespace qc::opengl
+
+namespace qc::opengl {
+namespace {
+
+// Tables for the data texture: RGB (kept while its name stays the same), single-channel and the
+// 3-D look-up table laid out 512 entries a row.
+TEST(OpenGLPasses, DataTablesReachTheShaderOnUnitTwo) {
+    CBufferedImage source;
+    QC_START_GL_DEVICE(device);
+    MakeImage(source, 2, 2, 1);
+    ShaderDescription second{907, "#version 120\nuniform sampler2D DataTexture;\nvoid main() {\n"
+                                  "gl_FragColor = vec4(texture2D(DataTexture, vec2(0.75, 0.5)).rgb, "
+                                  "1.0); }\n"};
+    const float blue[6] = {0, 0, 0, 0, 0, 1}, red[6] = {0, 0, 0, 1, 0, 0};
+    const std::string name = "curve";
+    auto table = [&](int32_t operation, const float* data, const std::string* dataName) {
+        return [=](QueueItem& j) {
+            j.operation = operation;
+            j.data = data;
+            j.dataWidth = 2;
+            j.dataHeight = 1;
+            j.dataName = dataName;
+        };
+    };
+    EXPECT_EQ(RunPass(*device, source, second, table(kOpEffectRgbTable, blue, &name)).pixel,
+              0xFF0000FFu);
+    // The same name: the table already on the device is used.
+    EXPECT_EQ(RunPass(*device, source, second, table(kOpEffectRgbTable, red, &name)).pixel,
+              0xFF0000FFu);
+    EXPECT_EQ(RunPass(*device, source, second, table(kOpEffectRgbTable, red, nullptr)).pixel,
+              0xFFFF0000u);
+    const float luminance[2] = {0, 0.5f};
+    const PassOutput single =
+        RunPass(*device, source, second, table(kOpEffectLuminanceTable, luminance, nullptr));
+    EXPECT_EQ(single.result, 0);
+    EXPECT_NEAR(double((single.pixel >> 16) & 255), 128, 1);
+
+    // N = 2: 8 entries in the first row of a 512-wide table; entry 1 is (0, 1, 0).
+    std::vector<float> lut(512 * 3, 0.f);
+    lut[1 * 3 + 1] = 1;
+    ShaderDescription entry{908, "#version 120\nuniform sampler2D DataTexture;\nvoid main() {\n"
+                                 "gl_FragColor = vec4(texture2D(DataTexture, vec2(1.5 / 512.0, "
+                                 "0.5)).rgb, 1.0); }\n"};
+    EXPECT_EQ(RunPass(*device, source, entry,
+                      [&](QueueItem& j) {
+                          j.operation = kOpEffectLut3D;
+                          j.data = lut.data();
+                          j.dataWidth = 2;
+                      })
+                  .pixel,
+              0xFF00FF00u);
+}
+
+} // namespace
+} // namespace qc::opengl
