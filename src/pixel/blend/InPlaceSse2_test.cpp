@@ -691,8 +691,9 @@ const GoldenRow kRemainingModes[] = {
 TEST(InPlaceSse2, WorkedResultsOfTheRemainingModes) {
     for (const GoldenRow& row : kRemainingModes) {
         for (int variant : row.variants) {
-            const Golden g{row.code, variant, OpacityFor(variant, row.opacity), row.target,
-                           row.source, row.body, row.tail};
+            const Golden g{row.code,   variant,    OpacityFor(variant, row.opacity),
+                           row.target, row.source, row.body,
+                           row.tail};
             const auto [body, tail] = BodyAndTail(g.code, variant, g.opacity, g.target, g.source);
             ExpectPx(body, g.body, "body", g);
             ExpectPx(tail, g.tail, "tail", g);
@@ -1169,10 +1170,14 @@ TEST(InPlaceSse2, MaskMembersEqualScalarLoops) {
         int opacity, targetAlpha, want;
     };
     const MaskCase cases[] = {
-        {1, 0, 0, {0, 0, 100, 255}, 255, 200, 79},     {0, 0, 0, {128, 128, 128, 255}, 128, 200, 150},
-        {0, 0, 0, {255, 255, 255, 0}, 255, 200, 200},  {0, 0, 0, {0, 0, 0, 0}, 255, 200, 0},
-        {0, 1, 0, {9, 99, 199, 0}, 255, 200, 200},     {2, 1, 1, {9, 99, 199, 0}, 255, 200, 0},
-        {4, 0, 1, {9, 99, 199, 255}, 255, 200, 0},     {3, 1, 1, {255, 0, 0, 255}, 255, 0, 0},
+        {1, 0, 0, {0, 0, 100, 255}, 255, 200, 79},
+        {0, 0, 0, {128, 128, 128, 255}, 128, 200, 150},
+        {0, 0, 0, {255, 255, 255, 0}, 255, 200, 200},
+        {0, 0, 0, {0, 0, 0, 0}, 255, 200, 0},
+        {0, 1, 0, {9, 99, 199, 0}, 255, 200, 200},
+        {2, 1, 1, {9, 99, 199, 0}, 255, 200, 0},
+        {4, 0, 1, {9, 99, 199, 255}, 255, 200, 0},
+        {3, 1, 1, {255, 0, 0, 255}, 255, 0, 0},
         {0, 1, 1, {1, 2, 3, 4}, 0, 200, 200},
     };
     for (const MaskCase& c : cases) {
@@ -1181,7 +1186,8 @@ TEST(InPlaceSse2, MaskMembersEqualScalarLoops) {
         BlendInPlace(0, 0, kBlendMask, c.sub, c.alpha, c.invert, c.opacity, t.View(), s.View(), 0,
                      0);
         for (int x = 0; x < 5; ++x)
-            EXPECT_EQ(t.Get(x, 0), (Px{1, 2, 3, c.want})) << c.sub << c.alpha << c.invert << " " << x;
+            EXPECT_EQ(t.Get(x, 0), (Px{1, 2, 3, c.want}))
+                << c.sub << c.alpha << c.invert << " " << x;
     }
 }
 
@@ -1194,8 +1200,9 @@ TEST(InPlaceSse2, UnalignedOffsetsAndWidths) {
     for (int code : kAllModes)
         for (int variant = 0; variant < 8; ++variant) {
             const int cell = CellCode(code, variant);
-            const bool drawsNothing = variant == 7 && (cell == kBlendDst || cell == kBlendDstOver ||
-                                                       cell == kBlendDstIn || cell == kBlendDstAtop);
+            const bool drawsNothing =
+                variant == 7 && (cell == kBlendDst || cell == kBlendDstOver ||
+                                 cell == kBlendDstIn || cell == kBlendDstAtop);
             for (int dx = -3; dx <= 3; ++dx)
                 for (int width = 0; width <= 10; width += (width < 4 ? 1 : 3)) {
                     const int sw = width + std::max(-dx, 0);
@@ -1215,18 +1222,19 @@ TEST(InPlaceSse2, UnalignedOffsetsAndWidths) {
                             if (i >= 0 && i < width && !drawsNothing) {
                                 Image one(1, 1, want), src(1, 1, s.Get(sx + i, y));
                                 Blend(CPU_SSE2, code, variant, opacity, one, src);
-                                want = i < width / 4 * 4
-                                           ? BodyModel(cell, variant, want, s.Get(sx + i, y), opacity)
-                                           : one.Get(0, 0);
+                                want = i < width / 4 * 4 ? BodyModel(cell, variant, want,
+                                                                     s.Get(sx + i, y), opacity)
+                                                         : one.Get(0, 0);
                                 if (i < width / 4 * 4 &&
                                     ((cell == kBlendClear && (variant & 1)) ||
-                                     ((cell == kBlendDstOut || cell == kBlendXor) && variant == 7) ||
+                                     ((cell == kBlendDstOut || cell == kBlendXor) &&
+                                      variant == 7) ||
                                      (cell == kBlendSrcOut && (variant == 5 || variant == 7))))
                                     want = {0, 0, 0, 0};
                             }
-                            ASSERT_EQ(t.Get(x, y), want) << "code " << code << " variant " << variant
-                                                         << " dx " << dx << " width " << width
-                                                         << " column " << x;
+                            ASSERT_EQ(t.Get(x, y), want)
+                                << "code " << code << " variant " << variant << " dx " << dx
+                                << " width " << width << " column " << x;
                         }
                 }
         }

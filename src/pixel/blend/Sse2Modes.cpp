@@ -27,8 +27,8 @@ inline V WithOpaqueAlpha(V colours) {
     return Or(And(colours, Splat(0x00FFFFFF)), Splat(int32_t(0xFF000000u)));
 }
 
-// The tail of a mode: the scalar operator of the variant's group; where the source is flagged opaque
-// its alpha after the opacity step is the opacity itself.
+// The tail of a mode: the scalar operator of the variant's group; where the source is flagged
+// opaque its alpha after the opacity step is the opacity itself.
 template <int Code> struct ScalarTail {
     template <int Var> static void Tail(uint8_t* t, const uint8_t* s, uint8_t o) {
         scalar::BlendPixel<InPlaceVariant::FromIndex(Var).Group(), Code, (Var & 2) != 0>(t, s, o);
@@ -45,7 +45,8 @@ template <class F> inline void OpaqueTail(uint8_t* t, const uint8_t* s, F f) {
 // Stores premultiplied colours c and alpha a with the tail's integer divide back.
 inline void StoreDividedBack(uint8_t* t, const int32_t c[3], int32_t a) {
     for (int i = 0; i < 3; ++i)
-        t[i] = scalar::DivideBack(static_cast<uint32_t>(c[i]) & 0xFF, static_cast<uint32_t>(a) & 0xFF);
+        t[i] =
+            scalar::DivideBack(static_cast<uint32_t>(c[i]) & 0xFF, static_cast<uint32_t>(a) & 0xFF);
     t[3] = static_cast<uint8_t>(a);
 }
 
@@ -415,7 +416,8 @@ template <class F> inline void OpaqueTailUnlessTransparent(uint8_t* t, const uin
 
 struct Exclusion : OwnTails<kBlendExclusion, true, Exclusion> {
     static void Tail7(uint8_t* t, const uint8_t* s) {
-        OpaqueTail(t, s, [](int32_t d, int32_t sc) { return (255 * (d + sc + 1) - 2 * d * sc) >> 8; });
+        OpaqueTail(t, s,
+                   [](int32_t d, int32_t sc) { return (255 * (d + sc + 1) - 2 * d * sc) >> 8; });
     }
     template <int Var> static V Body(V dv, V sv, V o) {
         const Px d = Unpack(dv), s = Unpack(sv);
@@ -441,7 +443,8 @@ struct Exclusion : OwnTails<kBlendExclusion, true, Exclusion> {
 struct GrainExtract : ScalarTail<kBlendGrainExtract> {
     template <int Var> static void Tail(uint8_t* t, const uint8_t* s, uint8_t o) {
         if constexpr (Var == 7)
-            OpaqueTail(t, s, [](int32_t d, int32_t sc) { return std::clamp(d - sc + 128, 0, 255); });
+            OpaqueTail(t, s,
+                       [](int32_t d, int32_t sc) { return std::clamp(d - sc + 128, 0, 255); });
         else
             ScalarTail<kBlendGrainExtract>::Tail<Var>(t, s, o);
     }
@@ -628,7 +631,8 @@ struct LinearDodgeBurn
 
 struct Minus : OwnTails<kBlendMinus, true, Minus> {
     static void Tail7(uint8_t* t, const uint8_t* s) {
-        OpaqueTailUnlessTransparent(t, s, [](int32_t d, int32_t sc) { return std::max(d - sc, 0); });
+        OpaqueTailUnlessTransparent(t, s,
+                                    [](int32_t d, int32_t sc) { return std::max(d - sc, 0); });
     }
     template <int Var> static V Body(V dv, V sv, V o) {
         if constexpr (Var == 7) {
@@ -716,7 +720,8 @@ struct Overlay : OwnTails<kBlendOverlay, true, Overlay> {
 
 struct Plus : OwnTails<kBlendPlus, true, Plus> {
     static void Tail7(uint8_t* t, const uint8_t* s) {
-        OpaqueTailUnlessTransparent(t, s, [](int32_t d, int32_t sc) { return std::min(d + sc, 255); });
+        OpaqueTailUnlessTransparent(t, s,
+                                    [](int32_t d, int32_t sc) { return std::min(d + sc, 255); });
     }
     template <int Var> static V Body(V dv, V sv, V o) {
         if constexpr (Var == 7) {
