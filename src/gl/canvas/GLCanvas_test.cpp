@@ -251,6 +251,19 @@ TEST(GLCanvas, PositionsRoundHalvesAwayFromZeroAndFractionsDrawAnExtraColumn) {
             }
         }
     }
+    // A fractional y draws one more row: the source's first row moves half into the row below.
+    {
+        CBufferedImage target;
+        ASSERT_TRUE(target.Create(6, 5, 32, true));
+        UploadTarget(*device, target);
+        ASSERT_EQ(HWBlend(*device, source, target, 1, 1.5f, 1.f, 200, false, true, false), 0);
+        ASSERT_NE(target.GetBits(), nullptr);
+        const double rows[5] = {0, 128, 255, 128, 0};
+        for (int32_t y = 0; y < 5; ++y) {
+            EXPECT_NEAR(double(Pixel(target, 2, y) >> 24), rows[y], 1) << y;
+            EXPECT_EQ(Pixel(target, 0, y) >> 24, 0u) << y;
+        }
+    }
     // At or right of the target's width nothing is queued and the answer is 0.
     CBufferedImage target;
     ASSERT_TRUE(target.Create(16, 4, 32, true));
@@ -313,6 +326,21 @@ TEST(GLCanvas, WithoutARunningDeviceEverythingDrawsOnTheCpu) {
     EXPECT_EQ(Pixel(image, 3, 3), 0xFF00FF00u);
     ASSERT_TRUE(source.Create(2, 2, 32, true));
     EXPECT_NE(scope.adapter.HWBlend(source, image, 0, 0, 1, 100), 0);
+}
+
+TEST(GLCanvas, ExhaustedVideoMemoryLeavesTheImageOnTheCpu) {
+    QC_START_GL_DEVICE(device);
+    ImageDeviceScope scope(device.device.get());
+    CBufferedImage image;
+    ASSERT_TRUE(image.Create(5, 5, 32, true));
+    device->TestHooks().outOfMemoryDefinitions = 1000;
+    EXPECT_EQ(CreateGLImage(device.device.get(), image, 5, 5, false), 0);
+    device->TestHooks().outOfMemoryDefinitions = 0;
+    EXPECT_EQ(image.TextureId(), -1);
+    image.FillRect(1, 1, 2, 2, 0xFF0000FF, nullptr);
+    EXPECT_EQ(Pixel(image, 2, 2), 0xFF0000FFu);
+    EXPECT_EQ(Pixel(image, 3, 3), 0u);
+    EXPECT_EQ(ExportToSharedTexture(*device, image), nullptr);
 }
 
 } // namespace
