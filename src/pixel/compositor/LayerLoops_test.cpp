@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -218,6 +219,58 @@ TEST_F(LayerLoopTest, FrameCallTable) {
          {{kMain, 0, 0, 3, 0, 0, 127, 0},
           {kNarrow, 0, 1, 3, 0, 0, 127, 200},
           {kMain, 0, 2, 3, 0, 0, 127, 127}}},
+        // Worked rows of the restatements of the frame.
+        {"x -2.3 y 0.5, 5x2, opacity 200", sse2, 10, 10, 5, 2, -2.3, 0.5, 200, m1,
+         {{kMain, 0, 0, 3, 0, 200, 140, 100},
+          {kNarrow, 0, 1, 3, 0, 200, 140, 200},
+          {kMain, 0, 2, 3, 0, 200, 140, 100}}},
+        {"right and bottom clip, x 7.5 y 7.25, 4x4 on 10x9, opacity 128", ssse3, 10, 9, 4, 4,
+         7.5, 7.25, 128, m1,
+         {{kMain, 7, 7, 3, 0, 64, 128, 96}, {kMain, 7, 8, 3, 0, 64, 128, 128}}},
+        {"x Wt - 0.5: one column with the opacity", sse2, 10, 4, 3, 1, 9.5, 1.5, 255, m1,
+         {{kMain, 9, 1, 1, 0, 128, 255, 128}, {kMain, 9, 2, 1, 0, 128, 255, 127}}},
+        {"x Wt - 2^-12 is integral and lies past the target", sse2, 10, 4, 3, 1,
+         10.0 - 1.0 / 4096, 1.5, 255, m1, {}},
+        // Some restatements give the fringe on the target's last column the whole opacity; the
+        // frame keeps its own share there, (op * B) >> 15, here 127 and 100.
+        {"fringe on the last column keeps its share", sse2, 10, 4, 3, 1, 6.5, 1.5, 255, m1,
+         {{kMain, 6, 1, 4, 0, 128, 127, 128}, {kMain, 6, 2, 4, 0, 128, 127, 127}}},
+        {"4 wide at x 5.5 on 10: fringe on column 9", sse2, 10, 4, 4, 1, 5.5, 1.5, 200, m1,
+         {{kMain, 5, 1, 5, 0, 100, 100, 100}, {kMain, 5, 2, 5, 0, 100, 100, 100}}},
+        {"6x3 at (2.25, 1.5), opacity 200", sse2, 20, 10, 6, 3, 2.25, 1.5, 200, m1,
+         {{kMain, 2, 1, 7, 0, 150, 50, 100},
+          {kMain, 2, 2, 7, 0, 150, 50, 200},
+          {kMain, 2, 3, 7, 0, 150, 50, 200},
+          {kMain, 2, 4, 7, 0, 150, 50, 100}}},
+        {"the same on a 9-wide target", sse2, 9, 10, 6, 1, 2.25, 1.5, 200, m1,
+         {{kMain, 2, 1, 7, 0, 150, 50, 100}, {kMain, 2, 2, 7, 0, 150, 50, 100}}},
+        {"the same on an 8-wide target", sse2, 8, 10, 6, 1, 2.25, 1.5, 200, m1,
+         {{kMain, 2, 1, 6, 0, 150, 200, 100}, {kMain, 2, 2, 6, 0, 150, 200, 100}}},
+        {"the same on a 7-wide target", sse2, 7, 10, 6, 1, 2.25, 1.5, 200, m1,
+         {{kMain, 2, 1, 5, 0, 150, 200, 100}, {kMain, 2, 2, 5, 0, 150, 200, 100}}},
+        {"the same on a 5-wide target", sse2, 5, 10, 6, 1, 2.25, 1.5, 200, m1,
+         {{kMain, 2, 1, 3, 0, 150, 200, 100}, {kMain, 2, 2, 3, 0, 150, 200, 100}}},
+        // The column right of a layer at an integral x is outside the layer: not handed.
+        {"x 2.0 y 1.5: no column right of the layer", sse2, 9, 10, 6, 1, 2.0, 1.5, 200, m1,
+         {{kMain, 2, 1, 6, 0, 200, 200, 100}, {kMain, 2, 2, 6, 0, 200, 200, 100}}},
+        {"y -1.5, height 4", sse2, 20, 10, 6, 4, 2.25, -1.5, 200, m1,
+         {{kMain, 2, 0, 7, 0, 150, 50, 200},
+          {kMain, 2, 1, 7, 0, 150, 50, 200},
+          {kMain, 2, 2, 7, 0, 150, 50, 100}}},
+        {"x 2^-11 is fractional", sse2, 20, 10, 4, 1, 1.0 / 2048, 1.5, 255, m1,
+         {{kMain, 0, 1, 5, 0, 255, 0, 128}, {kMain, 0, 2, 5, 0, 255, 0, 127}}},
+        {"x -2^-11 skips one column", sse2, 20, 10, 4, 1, -1.0 / 2048, 1.5, 255, m1,
+         {{kMain, 0, 1, 4, 0, 255, 254, 128}, {kMain, 0, 2, 4, 0, 255, 254, 127}}},
+        {"NaN", sse2, 20, 10, 4, 1, std::nan(""), 1.5, 255, m1, {}},
+        {"infinite y", integer, 20, 10, 4, 1, 1.0, -INFINITY, 255, m1, {}},
+        {"infinite x", scalar, 20, 10, 4, 1, INFINITY, 1.0, 255, m1, {}},
+        {"integer kind, x -w + 1", integer, 20, 10, 5, 1, -4.0, 1.0, 255, m1,
+         {{kMain, 0, 1, 1, 0, 255, 255, 255}}},
+        {"integer kind, x -w", integer, 20, 10, 5, 1, -5.0, 1.0, 255, m1, {}},
+        {"opaque integer kind, right clip", opaqueInt, 100, 4, 5, 1, 98.0, 0.0, 200, m1,
+         {{kMain, 98, 0, 2, 0, 200, 200, 200}}},
+        {"opaque integer kind ending on the right edge", opaqueInt, 100, 4, 5, 1, 95.0, 0.0,
+         128, m1, {{kMain, 95, 0, 5, 0, 128, 128, 128}}},
         {"zero width", sse2, 20, 10, 0, 3, 1.5, 1.5, 255, m1, {}},
         {"left of the target", sse2, 20, 10, 4, 3, -4.0, 1.5, 255, m1, {}},
         {"right of the target", integer, 20, 10, 4, 3, 20.0, 1.0, 255, m1, {}},
@@ -377,6 +430,32 @@ TEST_F(LayerLoopTest, GroupBuildersMatchTheScalarFormula) {
         BuildGroupsSsse3(cur.data() + 4, up.data() + 4, c.data(), 8, dup, t);
         ASSERT_EQ(a, b) << trial;
         ASSERT_EQ(a, c) << trial;
+    }
+}
+
+} // namespace
+} // namespace qc::pixel::layer
+
+namespace qc::pixel::layer {
+namespace {
+
+// A 2x2 opaque source at (0.25, 0.5): the alpha of each handed buffer pixel. Pixel 0 of the
+// narrow middle row takes Kn = 191 (255 * 191 >> 8 = 190); rows of four or more take Kf.
+TEST_F(LayerLoopTest, EdgeAlphasOfASmallOpaqueSource) {
+    target.assign(16 * 8 * 4, 0);
+    std::vector<uint8_t> src(2 * 2 * 4, 255);
+    const TargetView view{target.data(), 16, 8, 64};
+    g_sourceLo = g_sourceHi = nullptr;
+    for (LayerLoop loop : {&AlphaLoop<LoopKind::Sse2>, &AlphaLoop<LoopKind::Ssse3>,
+                           LayerLoop(&ScalarLoop)}) {
+        g_calls.clear();
+        loop(view, src.data(), 8, 0.25, 0.5, 2, 2, 200, EdgeMode::Covered, kSpyOps);
+        ASSERT_EQ(g_calls.size(), 3u);
+        const uint8_t want[3][3] = {{94, 126, 30}, {190, 255, 63}, {126, 127, 62}};
+        for (int r = 0; r < 3; ++r)
+            for (int i = 0; i < 3; ++i)
+                EXPECT_EQ(g_calls[size_t(r)].pixels[size_t(4 * i + 3)], want[r][i])
+                    << "row " << r << " pixel " << i;
     }
 }
 
