@@ -619,6 +619,13 @@ BOOL SetCursorPos(int x, int y) {
     return TRUE;
 }
 
+COLORREF GetScreenPixel(POINT screen) {
+    App* app = App::Get();
+    if (!app || !app->GetBackend())
+        return 0xFFFFFFFFu;
+    return app->GetBackend()->ReadScreenPixel(screen);
+}
+
 BOOL GetCursorPos(POINT* p) {
     App* app = App::Get();
     if (!app || !p)

@@ -74,6 +74,8 @@ public:
     virtual void SetCursorShape(HCURSOR c) = 0;
     virtual void SetCursorVisible(bool visible) = 0;
     virtual void WarpPointer(POINT screen) = 0;
+    // The colour of a screen pixel (CLR_INVALID when it cannot be read).
+    virtual COLORREF ReadScreenPixel(POINT screen) = 0;
     // Processes pending native events (not posted messages) once.
     virtual void ProcessNativeEvents() = 0;
     virtual INT_PTR RunTaskDialog(TaskDialog& dialog) = 0;

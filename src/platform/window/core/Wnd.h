@@ -320,6 +320,9 @@ HCURSOR GetCursor();
 int ShowCursor(BOOL show); // returns the new display count; below 0 the cursor is hidden
 BOOL SetCursorPos(int x, int y);
 BOOL GetCursorPos(POINT* p);
+// The colour shown at a point of the screen (0x00BBGGRR), as a screen device context's GetPixel
+// gives it; CLR_INVALID (0xFFFFFFFF) outside the screen or without a display.
+COLORREF GetScreenPixel(POINT screen);
 
 // An own modal mouse loop (eyedropper, splitter drags): takes the capture and runs until the left
 // button goes up, Escape is pressed or the capture is lost. Mouse moves go to onMove (client

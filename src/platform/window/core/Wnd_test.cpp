@@ -524,6 +524,17 @@ TEST(Window, DrawingOutsidePaintShowsWithoutARepaint) {
     EXPECT_EQ(pane.paints, 2);
 }
 
+TEST(Window, ScreenPixelsShowTheWindowOnTop) {
+    Harness h;
+    h.SetDesktopColor(RGB(0, 0, 128));
+    RedPane pane;
+    ASSERT_TRUE(
+        pane.CreateEx(0, "Red", "", WS_POPUP | WS_VISIBLE, R(100, 100, 140, 120), nullptr, 0));
+    EXPECT_EQ(GetScreenPixel(POINT{110, 110}), RGB(255, 0, 0));
+    EXPECT_EQ(GetScreenPixel(POINT{99, 110}), RGB(0, 0, 128));
+    EXPECT_EQ(GetScreenPixel(POINT{-1, 0}), 0xFFFFFFFFu);
+}
+
 TEST(Window, OwnMouseLoopEndsOnButtonUpEscapeOrCaptureLoss) {
     Harness h;
     Recorder w, other;

@@ -396,6 +396,22 @@ UINT Harness::TrackPopupMenu(Menu& menu, POINT, HWND) {
     return id;
 }
 
+COLORREF Harness::ReadScreenPixel(POINT screen) {
+    const int cx = GetSystemMetrics(SM_CXSCREEN), cy = GetSystemMetrics(SM_CYSCREEN);
+    if (screen.x < 0 || screen.y < 0 || screen.x >= cx || screen.y >= cy)
+        return 0xFFFFFFFFu;
+    const std::vector<HWND> tops = WindowRegistry::Get().TopLevel();
+    for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
+        WindowData* d = FindWindowData(*it);
+        if (!d || !(d->style & WS_VISIBLE) || !PtInRect(&d->rect, screen))
+            continue;
+        const gfx::Image shot = Render(*it);
+        const std::uint32_t argb = shot.GetPixel(screen.x - d->rect.left, screen.y - d->rect.top);
+        return RGB(BYTE(argb >> 16), BYTE(argb >> 8), BYTE(argb));
+    }
+    return m_Desktop;
+}
+
 gfx::Image Harness::Render(HWND h) {
     m_App->PumpAll();
     gfx::Image out;

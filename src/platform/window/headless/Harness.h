@@ -101,6 +101,10 @@ public:
     void SetCursorShape(HCURSOR) override {}
     void SetCursorVisible(bool) override {}
     void WarpPointer(POINT) override {}
+    // The screen shows the visible top-level windows (the last created on top) over the desktop
+    // colour.
+    COLORREF ReadScreenPixel(POINT screen) override;
+    void SetDesktopColor(COLORREF c) { m_Desktop = c; }
     void ProcessNativeEvents() override {}
     INT_PTR RunTaskDialog(TaskDialog& dialog) override;
     INT_PTR RunFileDialog(FileDialog& dialog) override;
@@ -116,6 +120,7 @@ private:
     std::unique_ptr<App> m_OwnApp;
     App* m_App = nullptr;
     std::uint64_t m_Now = 0;
+    COLORREF m_Desktop = RGB(0, 0, 0);
     WPARAM m_Buttons = 0;
     std::map<std::type_index, std::function<void(Dialog&)>> m_Modal;
     std::function<void(Dialog&)> m_AnyModal;

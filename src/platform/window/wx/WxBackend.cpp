@@ -1283,6 +1283,22 @@ public:
         w->WarpPointer(client.x, client.y);
     }
 
+    COLORREF ReadScreenPixel(POINT screen) override {
+        // The root window of the X display; the program starts on X11 (XWayland on Wayland
+        // desktops) because screen reads need it.
+        GdkWindow* root = gdk_get_default_root_window();
+        if (!root || screen.x < 0 || screen.y < 0 || screen.x >= gdk_window_get_width(root) ||
+            screen.y >= gdk_window_get_height(root))
+            return 0xFFFFFFFFu;
+        GdkPixbuf* pixel = gdk_pixbuf_get_from_window(root, screen.x, screen.y, 1, 1);
+        if (!pixel)
+            return 0xFFFFFFFFu;
+        const guchar* p = gdk_pixbuf_get_pixels(pixel);
+        const COLORREF c = RGB(p[0], p[1], p[2]);
+        g_object_unref(pixel);
+        return c;
+    }
+
     void ProcessNativeEvents() override {
         while (gtk_events_pending())
             gtk_main_iteration_do(FALSE);

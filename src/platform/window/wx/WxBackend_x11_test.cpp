@@ -293,6 +293,14 @@ TEST_F(WxTest, ReparentedControlsOverlaysAndTopmostReachTheToolkit) {
     wxb::ProcessPending();
     EXPECT_EQ(area.paints, paints); // shown as drawn, not painted over
 
+    // The screen shows the drawn window's colour.
+    wxb::PeerWindow(area)->Refresh();
+    wxb::PeerWindow(area)->Update();
+    wxb::ProcessPending();
+    const wxPoint at = wxb::PeerWindow(area)->ClientToScreen(wxPoint(100, 100));
+    EXPECT_EQ(GetScreenPixel(POINT{at.x, at.y}), RGB(200, 30, 30));
+    EXPECT_EQ(GetScreenPixel(POINT{-5, 0}), 0xFFFFFFFFu);
+
     ::wk::SetWindowPos(frame, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     EXPECT_TRUE(wxb::PeerFrame(frame)->GetWindowStyleFlag() & wxSTAY_ON_TOP);
 }
