@@ -1,0 +1,20 @@
+#pragma once
+// The plain colour (kind 8): one colour (red in the low byte) in key 0, never animated.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "model/params/SingleValueParameter.h"
+
+class CParameterColor : public CSingleValueParameter<std::uint32_t> {
+public:
+    CParameterColor(CBaseParameter* parent, std::uint32_t color, const char* keyName,
+                    const char* caption = nullptr, const char* description = nullptr,
+                    const char* tooltip = nullptr);
+    std::unique_ptr<CBaseParameter> Clone() const override;
+    std::string FormatCurrentValue() const override;
+};
+
+// "#RRGGBB" of a colour held with red in the low byte, then " " and the unit when there is one.
+std::string FormatColorWithUnit(std::uint32_t color, const std::string& unit);
