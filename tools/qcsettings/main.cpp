@@ -10,13 +10,17 @@
 //   qcsettings theme-suffix ICONSET  prints the icon theme suffix
 //   qcsettings callbacks ID SIZE     prints the result of the callback query in hex
 //   qcsettings low-memory BYTES      prints 1 when memory is short, else 0
+//   qcsettings sysinfo LOGFILE       writes the system information lines into a plain log
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "base/log/Logging.h"
 #include "base/sysinfo/MemoryStatus.h"
+#include "base/sysinfo/SystemInfo.h"
+#include "pixel/core/PixelEngineContext.h"
 #include "platform/media/core/PropertyBag.h"
 #include "settings/appregistry/RegistrySettings.h"
 #include "settings/params/AppParams.h"
@@ -31,7 +35,8 @@ int Usage() {
                          "       qcsettings save-current\n"
                          "       qcsettings theme-suffix ICONSET\n"
                          "       qcsettings callbacks ID SIZE\n"
-                         "       qcsettings low-memory BYTES\n");
+                         "       qcsettings low-memory BYTES\n"
+                         "       qcsettings sysinfo LOGFILE\n");
     return 2;
 }
 
@@ -92,6 +97,27 @@ int main(int argc, char** argv) {
     }
     if (cmd == "low-memory" && argc == 3) {
         std::printf("%d\n", sysinfo::IsLowMemory(std::strtoull(argv[2], nullptr, 10)) ? 1 : 0);
+        return 0;
+    }
+    if (cmd == "sysinfo" && argc == 3) {
+        if (!logging::StartPlainLog(argv[2])) return 1;
+        pixel::PixelEngineContext* ctx = pixel::GetPixelEngineContext();
+        const pixel::CpuIdentity id = pixel::ReadCpuIdentity();
+        sysinfo::CpuFigures cpu;
+        cpu.vendor = ctx->vendor;
+        cpu.brand = ctx->brand;
+        cpu.leaf1Ecx = ctx->cpuidLeaf1Ecx;
+        cpu.leaf1Edx = ctx->cpuidLeaf1Edx;
+        cpu.leaf7Ebx = ctx->cpuidLeaf7Ebx;
+        cpu.hasExtendedLeaves = id.maxExtendedLeaf >= 0x80000001u;
+        cpu.extLeaf1Ecx = ctx->cpuidExtLeaf1Ecx;
+        cpu.extLeaf1Edx = ctx->cpuidExtLeaf1Edx;
+        cpu.osAvx = pixel::OsSupportsAvx(ctx);
+        cpu.osAes = pixel::OsSupportsAes(ctx);
+        cpu.osAvx512 = pixel::OsSupportsAvx512(ctx);
+        cpu.osFma3 = pixel::OsSupportsFma3(ctx);
+        sysinfo::LogSystemInfo(1, &cpu, base::ReadOsVersionRecord());
+        logging::CloseLogging();
         return 0;
     }
     return Usage();
