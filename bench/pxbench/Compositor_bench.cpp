@@ -307,7 +307,12 @@ BENCHMARK(BM_CompositeLayer)->Apply(CompositeArgs)->Unit(benchmark::kMillisecond
 
 } // namespace
 
+bool HasInPlaceFamilyOption(int argc, char** argv);
+int InPlaceTableMain(int argc, char** argv);
+
 int main(int argc, char** argv) {
+    if (HasInPlaceFamilyOption(argc, argv))
+        return InPlaceTableMain(argc, argv);
     if (HasTableOption(argc, argv))
         return TableMain(argc, argv);
     benchmark::Initialize(&argc, argv);

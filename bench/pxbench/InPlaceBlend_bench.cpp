@@ -1,12 +1,27 @@
 // In-place blend family, row kernels, resize and striped composition on a 1920x1080 frame.
 // Metric: visible layer pixels per second (items_per_second).
+//
+// With --family inplace pxbench prints a table of the in-place family instead, scalar beside SSE2:
+//   pxbench --family inplace [--codes 1-11,101] [--variants all|0,5,...] [--masks 0,2,...]
+//           [--runs N]
+// Codes and variants take lists with ranges; code 101 runs the mask indices of --masks. Metric:
+// megapixels per second of one 1920x1080 blend at offset (0, 0), median of the runs after three
+// warm-ups, the target restored before every run.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "pixel/blend/InPlaceBlend.h"
+#include "pixel/core/CpuFeatures.h"
 #include "pixel/core/PixelEngineContext.h"
 #include "pixel/core/StripeExecutor.h"
 #include "pixel/resize/ImageResize.h"
@@ -49,11 +64,12 @@ void BM_BlendInPlace(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * int64_t(kW - std::abs(dx)) * (kH - dy));
+    state.SetLabel(state.range(2) ? "SSE2" : "scalar");
 }
 
 void BlendArgs(benchmark::internal::Benchmark* b) {
     for (int code = 0; code <= 32; ++code)
-        for (int variant : {0, 1, 5, 7})
+        for (int variant = 0; variant < 8; ++variant)
             for (int path : {0, 8})
                 b->Args({code, variant, path, 0});
     for (int variant : {0, 7})
@@ -132,4 +148,99 @@ BENCHMARK(BM_Resize)
     ->Arg(8)
     ->Unit(benchmark::kMillisecond);
 
+// "1-11,101" -> 1, 2, ..., 11, 101; "all" -> 0 .. allCount - 1.
+std::vector<int> NumberList(const std::string& text, int allCount) {
+    std::vector<int> out;
+    if (text == "all") {
+        for (int i = 0; i < allCount; ++i)
+            out.push_back(i);
+        return out;
+    }
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t comma = std::min(text.find(',', start), text.size());
+        const std::string item = text.substr(start, comma - start);
+        const size_t dash = item.find('-', 1);
+        if (!item.empty()) {
+            const int first = std::atoi(item.c_str());
+            const int last = dash == std::string::npos ? first : std::atoi(item.c_str() + dash + 1);
+            for (int n = first; n <= last; ++n)
+                out.push_back(n);
+        }
+        start = comma + 1;
+    }
+    return out;
+}
+
+double MedianMpxInPlace(const std::vector<uint8_t>& pristine, std::vector<uint8_t>& work, int runs,
+                        const std::function<void()>& blend) {
+    std::vector<double> rates;
+    for (int i = 0; i < runs + 3; ++i) {
+        std::memcpy(work.data(), pristine.data(), work.size());
+        const auto t0 = std::chrono::steady_clock::now();
+        blend();
+        const auto t1 = std::chrono::steady_clock::now();
+        if (i >= 3)
+            rates.push_back(double(kW) * kH / std::chrono::duration<double>(t1 - t0).count() / 1e6);
+    }
+    std::sort(rates.begin(), rates.end());
+    return rates[rates.size() / 2];
+}
+
 } // namespace
+
+bool HasInPlaceFamilyOption(int argc, char** argv) {
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "--family") == 0 && std::strcmp(argv[i + 1], "inplace") == 0)
+            return true;
+    return false;
+}
+
+int InPlaceTableMain(int argc, char** argv) {
+    std::string codes = "0-32,101", variants = "all", masks = "0,2,4,6,16,17";
+    int runs = 15;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string a = argv[i], v = argv[i + 1];
+        if (a == "--codes")
+            codes = v;
+        else if (a == "--variants")
+            variants = v;
+        else if (a == "--masks")
+            masks = v;
+        else if (a == "--runs")
+            runs = std::max(1, std::atoi(v.c_str()));
+        else if (a != "--family") {
+            std::fprintf(stderr, "pxbench: unknown option %s\n", a.c_str());
+            return 2;
+        }
+    }
+    Frames& f = SharedFrames();
+    const std::vector<uint8_t> pristine = f.target;
+    const bool sse2 = GetPixelEngineContext()->features & CPU_SSE2;
+    std::printf("in-place family, 1920x1080 at (0, 0), 1 thread, median of %d runs\n", runs);
+    std::printf("%-5s %-5s %-4s %12s %12s %7s\n", "code", "mask", "var", "scalar Mpx/s",
+                "SSE2 Mpx/s", "ratio");
+    for (int code : NumberList(codes, 33)) {
+        const bool mask = code == kBlendMask;
+        for (int entry : mask ? NumberList(masks, 18) : NumberList(variants, 8)) {
+            const int v = mask ? 0 : entry;
+            const int sub = mask ? entry / 4 : 0, alpha = mask ? (entry >> 1) & 1 : 0,
+                      invert = mask ? entry & 1 : 0;
+            const int opacity = (v & 1) ? 255 : 200;
+            double rate[2] = {0, 0};
+            for (int path = 0; path < (sse2 ? 2 : 1); ++path) {
+                ScopedCpuFeatureOverride features(path ? uint32_t(CPU_SSE2) : 0u);
+                rate[path] = MedianMpxInPlace(pristine, f.target, runs, [&] {
+                    BlendInPlace(v & 4, v & 2, code, sub, alpha, invert, opacity, f.Target(),
+                                 f.Source(), 0, 0);
+                });
+            }
+            std::printf("%-5d %-5s %-4s %12.0f %12.0f %6.1fx\n", code,
+                        mask ? std::to_string(entry).c_str() : "-",
+                        mask ? "-" : std::to_string(v).c_str(), rate[0], rate[1],
+                        rate[0] > 0 ? rate[1] / rate[0] : 0.0);
+        }
+    }
+    std::memcpy(f.target.data(), pristine.data(), pristine.size());
+    return 0;
+}
