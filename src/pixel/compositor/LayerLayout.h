@@ -2,7 +2,14 @@
 // The one table from which every dispatch slot of the compositor is generated: for each blend code
 // 0..32, whether its operators exist yet, and for each (code, variant) the operator set a member
 // runs. Codes whose operators are not built yet are routed to source over, the default of every
-// mode switch, until they land; a mode plugs in by giving its header's operator sets here.
+// mode switch, until they land.
+//
+// A mode plugs in with one header modes/<Mode>.h in the shape of modes/SrcOver.h: pixel policies
+// (Edge, Tail, Block per variant class; Block written with the lanes of Lanes.h), the second-row
+// policies of variants 6 and 7, and `kOps[8]` / `kScalarOps` built with RowVector / RowNarrow.
+// Variants that share an operator point at the same policy; members that leave the target as
+// it is use NoBlendRow; a null narrow or full operator makes the loop write zeros. Then its row
+// here gets built = true and its operator sets.
 
 #include <array>
 #include <cstdint>

@@ -1,6 +1,7 @@
-// The SSSE3 group builder: the (byte, left neighbour's byte) pairs are formed straight from the
-// loaded bytes with byte shuffles and the results gathered with shuffles instead of packs. Same
-// bytes as the SSE2 builder. Compiled with -mssse3; reached only when the feature word has SSSE3.
+// The SSSE3 group builder: the (byte, left neighbour's byte) pairs are formed by interleaving the
+// loaded bytes (fewer shuffles than widening each row first) and the results are gathered with
+// byte shuffles instead of packs. Same bytes as the SSE2 builder. Compiled with -mssse3; reached
+// only when the feature word has SSSE3.
 
 #include <tmmintrin.h>
 
@@ -10,22 +11,16 @@ namespace qc::pixel::layer {
 
 namespace {
 
-// Shuffle masks, built once: pairs for output bytes 4q..4q+3 (lane j holds (a byte, 0, b byte,
-// 0)) and the gather of each lane's low byte to bytes 4q..4q+3.
+// Shuffle masks, built once: the low byte of each 32-bit lane to bytes 4q..4q+3.
 struct Masks {
-    __m128i pairA[4], pairB[4], gather[4];
+    __m128i gather[4];
     Masks() {
         for (int q = 0; q < 4; ++q) {
-            alignas(16) char ma[16], mb[16], mg[16];
+            alignas(16) char mg[16];
             for (int i = 0; i < 16; ++i)
-                ma[i] = mb[i] = mg[i] = char(0x80);
-            for (int j = 0; j < 4; ++j) {
-                ma[4 * j] = char(4 * q + j);
-                mb[4 * j + 2] = char(4 * q + j);
+                mg[i] = char(0x80);
+            for (int j = 0; j < 4; ++j)
                 mg[4 * q + j] = char(4 * j);
-            }
-            pairA[q] = _mm_load_si128(reinterpret_cast<const __m128i*>(ma));
-            pairB[q] = _mm_load_si128(reinterpret_cast<const __m128i*>(mb));
             gather[q] = _mm_load_si128(reinterpret_cast<const __m128i*>(mg));
         }
     }
@@ -57,16 +52,24 @@ void BuildGroupsSsse3(const uint8_t* cur, const uint8_t* up, uint8_t* out, uint3
             cl = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cur + 16 * g - 4));
             ul = _mm_loadu_si128(reinterpret_cast<const __m128i*>(up + 16 * g - 4));
         }
-        __m128i result = _mm_setzero_si128();
-        for (int q = 0; q < 4; ++q) {
-            const __m128i pc = _mm_or_si128(_mm_shuffle_epi8(c, mk.pairA[q]),
-                                            _mm_shuffle_epi8(cl, mk.pairB[q]));
-            const __m128i pu = _mm_or_si128(_mm_shuffle_epi8(u, mk.pairA[q]),
-                                            _mm_shuffle_epi8(ul, mk.pairB[q]));
+        // (byte, left neighbour's byte) pairs as 16-bit words: interleave the bytes, then
+        // widen; four 32-bit sums per quarter of the group.
+        const __m128i z = _mm_setzero_si128();
+        const __m128i cLo = _mm_unpacklo_epi8(c, cl), cHi = _mm_unpackhi_epi8(c, cl);
+        const __m128i uLo = _mm_unpacklo_epi8(u, ul), uHi = _mm_unpackhi_epi8(u, ul);
+        auto quarter = [&](__m128i cp, __m128i up) {
             const __m128i sum = _mm_add_epi32(
-                _mm_add_epi32(_mm_madd_epi16(pc, wCur), _mm_madd_epi16(pu, wUp)), round);
-            result = _mm_or_si128(result, _mm_shuffle_epi8(_mm_srli_epi32(sum, 15), mk.gather[q]));
-        }
+                _mm_add_epi32(_mm_madd_epi16(cp, wCur), _mm_madd_epi16(up, wUp)), round);
+            return _mm_srli_epi32(sum, 15);
+        };
+        const __m128i r0 = quarter(_mm_unpacklo_epi8(cLo, z), _mm_unpacklo_epi8(uLo, z));
+        const __m128i r1 = quarter(_mm_unpackhi_epi8(cLo, z), _mm_unpackhi_epi8(uLo, z));
+        const __m128i r2 = quarter(_mm_unpacklo_epi8(cHi, z), _mm_unpacklo_epi8(uHi, z));
+        const __m128i r3 = quarter(_mm_unpackhi_epi8(cHi, z), _mm_unpackhi_epi8(uHi, z));
+        // Each sum is at most 255: gather the low bytes of the sixteen lanes.
+        const __m128i result = _mm_or_si128(
+            _mm_or_si128(_mm_shuffle_epi8(r0, mk.gather[0]), _mm_shuffle_epi8(r1, mk.gather[1])),
+            _mm_or_si128(_mm_shuffle_epi8(r2, mk.gather[2]), _mm_shuffle_epi8(r3, mk.gather[3])));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16 * g), result);
     }
 }

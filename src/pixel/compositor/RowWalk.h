@@ -46,6 +46,12 @@ inline void WalkSingles(uint8_t* d, const uint8_t* s, uint32_t n, const RowWeigh
     Px::Edge(s + 4 * (n - 1), d + 4 * (n - 1), w.last);
 }
 
+// The operator of members whose blend leaves the target as it is (destination, and destination
+// over on opaque targets): the frame still builds every row and hands it here. A null operator
+// in LayerOps means something else: the loop writes transparent black itself.
+inline void NoBlendRow(const TargetView&, int32_t, int32_t, uint32_t, const uint8_t*,
+                       const RowWeights&) {}
+
 template <class Px>
 void RowVector(const TargetView& t, int32_t x, int32_t y, uint32_t n, const uint8_t* src,
                const RowWeights& w) {
