@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "gl/device/GLLog.h"
+#include "gl/device/GLState.h"
 #include "gl/shaders/ShaderText.h"
 
 namespace qc::opengl {
@@ -60,11 +61,7 @@ int32_t DrawSubpixelOnGL(COpenGL& device, QueueItem* job, openglFrameBuffer* fra
     glClear(GL_COLOR_BUFFER_BIT);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, texture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    SetTextureParameters(GL_CLAMP_TO_EDGE, GL_NEAREST);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, std::max(cw, 1), std::max(ch, 1), 0, GL_BGRA,
                  GL_UNSIGNED_BYTE, nullptr);
     if (glGetError() != GL_NO_ERROR) {

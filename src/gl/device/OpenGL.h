@@ -192,7 +192,7 @@ private:
     std::deque<QueueItem> m_queue;
     std::mutex m_queueMutex;
     std::condition_variable m_queueCondition;
-    bool m_refuseJobs = false; // under m_queueMutex
+    bool m_refuseJobs = true; // under m_queueMutex; jobs are taken only while the thread runs
     std::recursive_mutex m_videoMemoryLock;
     uint32_t m_uploadPbo = kNoName;
     int64_t m_readbackPboSize = 0;

@@ -9,6 +9,7 @@
 #include <random>
 
 #include "gl/device/GLLog.h"
+#include "gl/device/GLState.h"
 #include "gl/device/OpenGL.h"
 #include "pixel/image/BufferedImage.h"
 #include "platform/gl/EglContext.h"
@@ -311,11 +312,7 @@ void COpenGL::CreateNoiseTexture(int32_t unit, int32_t size, uint32_t seed) {
     glGenTextures(1, &texture);
     uNoiseTexture = texture;
     glBindTexture(GL_TEXTURE_2D, texture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    SetTextureParameters(GL_REPEAT, GL_LINEAR);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, size, size, 0, GL_BGRA, GL_UNSIGNED_BYTE, bytes.data());
     glActiveTexture(GL_TEXTURE0);
 }
@@ -448,10 +445,7 @@ int32_t COpenGL::RunOperation(QueueItem& job, openglFrameBuffer* W) {
             glGenTextures(1, &texture);
             uDataTexture = texture;
             glBindTexture(GL_TEXTURE_2D, texture);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+            SetTextureParameters(GL_CLAMP_TO_EDGE, GL_NEAREST);
             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 512, rows, 0, GL_RGB, GL_FLOAT, job.data);
             glActiveTexture(GL_TEXTURE0);
             m_dataTextureSize = bytes;
@@ -601,11 +595,7 @@ void COpenGL::UploadTableTexture(uint32_t& texture, int64_t& sizeMember, int32_t
     glGenTextures(1, &name);
     texture = name;
     glBindTexture(GL_TEXTURE_2D, name);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    SetTextureParameters(GL_CLAMP_TO_EDGE, GL_NEAREST);
     glTexImage2D(GL_TEXTURE_2D, 0, internalFormat, width, height, 0, GLenum(format), GL_FLOAT,
                  data);
     glActiveTexture(GL_TEXTURE0);

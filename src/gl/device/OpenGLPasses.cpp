@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "gl/device/GLLog.h"
+#include "gl/device/GLState.h"
 #include "gl/device/OpenGL.h"
 #include "pixel/image/BufferedImage.h"
 
@@ -58,6 +59,16 @@ int32_t Location(ShaderEntry* entry, const std::string& name) {
     const int32_t location = glGetUniformLocation(entry->program, name.c_str());
     entry->locations[name] = location;
     return location;
+}
+
+// The job's input: the image's size and its pixels from the row at the lowest address, which the
+// upload makes the texture's first row.
+void TakeInputPixels(QueueItem* job, CBufferedImage& image, uint8_t* pixels) {
+    job->sizeBWidth = image.Width();
+    job->sizeBHeight = image.Height();
+    int32_t stride = image.Stride();
+    job->pixels = qc::pixel::GetLowestRow(pixels, image.Height(), stride);
+    job->stride = stride;
 }
 
 } // namespace
@@ -273,13 +284,8 @@ void COpenGL::SetJobUniforms(QueueItem* job) {
 }
 
 void COpenGL::DrawQuad(const ShaderEntry* entry) {
-    glBindBuffer(GL_ARRAY_BUFFER, glVertexBuffer);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 20, reinterpret_cast<void*>(0));
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 20, reinterpret_cast<void*>(12));
-    glEnableVertexAttribArray(0);
-    glEnableVertexAttribArray(1);
+    SetQuadVertexLayout(glVertexBuffer);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
     if (entry)
         m_hooks.lastProgramId = entry->id;
 }
@@ -385,11 +391,7 @@ int32_t COpenGL::ProcessEffectSrcDst(openglFrameBuffer* W, QueueItem* job, int32
             QC_GL_ERROR(kSrcDstFn, "Invalid image ptr");
             return kGLNoImage;
         }
-        job->sizeBWidth = source->Width();
-        job->sizeBHeight = source->Height();
-        int32_t stride = source->Stride();
-        job->pixels = qc::pixel::GetLowestRow(pixels, source->Height(), stride);
-        job->stride = stride;
+        TakeInputPixels(job, *source, pixels);
         if ((r = TryToFreeVideoMemoryTillAmount(W, budget - ImageBytes(source) - targetBytes, -1,
                                                 targetTexture, true)) != 0)
             return r;
@@ -575,11 +577,7 @@ int32_t COpenGL::ProcessEffectInplace(openglFrameBuffer* W, QueueItem* job) {
                     QC_GL_ERROR(kInplaceFn, "Invalid image ptr");
                     return kGLNoImage;
                 }
-                job->sizeBWidth = source->Width();
-                job->sizeBHeight = source->Height();
-                int32_t stride = source->Stride();
-                job->pixels = qc::pixel::GetLowestRow(pixels, source->Height(), stride);
-                job->stride = stride;
+                TakeInputPixels(job, *source, pixels);
             }
         }
         const int32_t targetTexture = target ? FindImageTexture(target) : -1;

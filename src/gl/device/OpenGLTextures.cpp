@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "gl/device/GLLog.h"
+#include "gl/device/GLState.h"
 #include "gl/device/OpenGL.h"
 #include "pixel/image/BufferedImage.h"
 #include "platform/gl/EglContext.h"
@@ -41,11 +42,7 @@ int32_t COpenGL::CreateTexture(uint32_t& texture, int32_t width, int32_t height,
         texture = name;
         glBindTexture(GL_TEXTURE_2D, name);
         const bool repeat = job && (job->textureOptions & 1);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, repeat ? GL_LINEAR : GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, repeat ? GL_LINEAR : GL_NEAREST);
-        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+        SetTextureParameters(repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE, repeat ? GL_LINEAR : GL_NEAREST);
     }
     const int64_t bytes = int64_t(width) * height * 4;
     auto define = [&] {
@@ -234,12 +231,7 @@ int32_t COpenGL::CreateFBO(int32_t width, int32_t height, int32_t& status,
         m_videoMemoryInUse += int64_t(record.byteSize) - m_readbackPboSize;
         m_readbackPboSize = record.byteSize;
     }
-    glBindBuffer(GL_ARRAY_BUFFER, glVertexBuffer == kNoName ? 0 : glVertexBuffer);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 20, reinterpret_cast<void*>(0));
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 20, reinterpret_cast<void*>(12));
-    glEnableVertexAttribArray(0);
-    glEnableVertexAttribArray(1);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    SetQuadVertexLayout(glVertexBuffer == kNoName ? 0 : glVertexBuffer);
     if (GLenum e = glGetError(); e != GL_NO_ERROR) {
         status = int32_t(e);
         QC_GL_ERROR(kFboFn, "Fail to create texture: %i", int32_t(complete));
@@ -310,12 +302,7 @@ int32_t COpenGL::CreateMSAAFBO(int32_t width, int32_t height, int32_t& status,
         QC_GL_ERROR(kMsaaFn, "Fail to create FBO: %i", status);
         return fail(kGLFramebufferIncomplete);
     }
-    glBindBuffer(GL_ARRAY_BUFFER, glVertexBuffer == kNoName ? 0 : glVertexBuffer);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 20, reinterpret_cast<void*>(0));
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 20, reinterpret_cast<void*>(12));
-    glEnableVertexAttribArray(0);
-    glEnableVertexAttribArray(1);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    SetQuadVertexLayout(glVertexBuffer == kNoName ? 0 : glVertexBuffer);
     if (GLenum e = glGetError(); e != GL_NO_ERROR) {
         status = int32_t(e);
         QC_GL_ERROR(kMsaaFn, "Fail to create texture: %i", int32_t(complete));
