@@ -22,7 +22,8 @@ using Args = std::vector<std::string>;
 using EntityRef = MyMem::TRefPtr<CDiagramEntity>;
 
 bool ParseDouble(const std::string& text, double* value) {
-    if (text.empty()) return false;
+    if (text.empty())
+        return false;
     char* end = nullptr;
     errno = 0;
     *value = std::strtod(text.c_str(), &end);
@@ -30,11 +31,13 @@ bool ParseDouble(const std::string& text, double* value) {
 }
 
 bool ParseInt(const std::string& text, int* value) {
-    if (text.empty()) return false;
+    if (text.empty())
+        return false;
     char* end = nullptr;
     errno = 0;
     const long v = std::strtol(text.c_str(), &end, 10);
-    if (errno != 0 || *end != '\0' || v < INT32_MIN || v > INT32_MAX) return false;
+    if (errno != 0 || *end != '\0' || v < INT32_MIN || v > INT32_MAX)
+        return false;
     *value = int(v);
     return true;
 }
@@ -42,17 +45,20 @@ bool ParseInt(const std::string& text, int* value) {
 // "a,b,..." with exactly count numbers.
 bool ParseDoubles(const std::string& text, std::size_t count, std::vector<double>* values) {
     const auto parts = SplitEntityText(text, ',');
-    if (parts.size() != count) return false;
+    if (parts.size() != count)
+        return false;
     values->assign(count, 0.0);
     for (std::size_t i = 0; i < count; ++i)
-        if (!ParseDouble(parts[i], &(*values)[i])) return false;
+        if (!ParseDouble(parts[i], &(*values)[i]))
+            return false;
     return true;
 }
 
 bool ParseSize(const std::string& text, SIZE* size) {
     const auto parts = SplitEntityText(text, ',');
     int cx = 0, cy = 0;
-    if (parts.size() != 2 || !ParseInt(parts[0], &cx) || !ParseInt(parts[1], &cy)) return false;
+    if (parts.size() != 2 || !ParseInt(parts[0], &cx) || !ParseInt(parts[1], &cy))
+        return false;
     *size = SIZE{cx, cy};
     return true;
 }
@@ -82,23 +88,27 @@ std::string BuildEntity(const Args& args, CDiagramEntity* e, Options* options) {
             options->positional.push_back(a);
             continue;
         }
-        if (i + 1 >= args.size()) return "missing value after " + a;
+        if (i + 1 >= args.size())
+            return "missing value after " + a;
         const std::string& v = args[++i];
         if (a == "--type") {
             e->SetType(v);
         } else if (a == "--rect") {
-            if (!ParseDoubles(v, 4, &rect)) return "--rect takes l,t,r,b";
+            if (!ParseDoubles(v, 4, &rect))
+                return "--rect takes l,t,r,b";
         } else if (a == "--title") {
             e->SetTitle(v);
         } else if (a == "--name") {
             e->SetName(v);
         } else if (a == "--group" || a == "--link") {
             int n = 0;
-            if (!ParseInt(v, &n)) return a + " takes an integer";
+            if (!ParseInt(v, &n))
+                return a + " takes an integer";
             a == "--group" ? e->SetGroup(n) : e->SetLink(n);
         } else if (a == "--min" || a == "--max") {
             SIZE s;
-            if (!ParseSize(v, &s)) return a + " takes cx,cy";
+            if (!ParseSize(v, &s))
+                return a + " takes cx,cy";
             a == "--min" ? e->SetMinimumSize(s) : e->SetMaximumSize(s);
         } else if (a == "--file") {
             options->file = v;
@@ -106,7 +116,8 @@ std::string BuildEntity(const Args& args, CDiagramEntity* e, Options* options) {
             return "unknown option " + a;
         }
     }
-    if (!rect.empty()) e->SetRect(rect[0], rect[1], rect[2], rect[3]);
+    if (!rect.empty())
+        e->SetRect(rect[0], rect[1], rect[2], rect[3]);
     return {};
 }
 
@@ -114,7 +125,8 @@ int EntityText(const Args& args) {
     EntityRef e = EntityRef::Attach(new CDiagramEntity);
     Options options;
     const std::string error = BuildEntity(args, e.Get(), &options);
-    if (!error.empty()) return Fail("entity-text", error);
+    if (!error.empty())
+        return Fail("entity-text", error);
     if (!options.positional.empty() || !options.file.empty())
         return Fail("entity-text", "unexpected argument");
     std::printf("%s\n", e->GetString().c_str());
@@ -125,8 +137,10 @@ int EntityParse(const Args& args) {
     EntityRef e = EntityRef::Attach(new CDiagramEntity);
     Options options;
     const std::string error = BuildEntity(args, e.Get(), &options);
-    if (!error.empty()) return Fail("entity-parse", error);
-    if (options.positional.size() != 1) return Fail("entity-parse", "give one text form");
+    if (!error.empty())
+        return Fail("entity-parse", error);
+    if (options.positional.size() != 1)
+        return Fail("entity-parse", "give one text form");
     std::string text = options.positional[0];
     const std::string header = e->GetHeaderFromString(text);
     if (header != e->GetType() || !e->GetDefaultFromString(text)) {
@@ -134,7 +148,8 @@ int EntityParse(const Args& args) {
         return 1;
     }
     std::printf("%s\n", e->GetString().c_str());
-    if (!text.empty()) std::printf("tail: %s\n", text.c_str());
+    if (!text.empty())
+        std::printf("tail: %s\n", text.c_str());
     return 0;
 }
 
@@ -142,19 +157,24 @@ int EntitySave(const Args& args) {
     EntityRef e = EntityRef::Attach(new CDiagramEntity);
     Options options;
     const std::string error = BuildEntity(args, e.Get(), &options);
-    if (!error.empty()) return Fail("entity-save", error);
+    if (!error.empty())
+        return Fail("entity-save", error);
     if (options.file.empty() || !options.positional.empty())
         return Fail("entity-save", "give --file and the entity options only");
     auto storage = CStorageWriter::CreateFileStorage(options.file, false, options.recordStreams);
-    if (storage.IsFailed()) return Fail("entity-save", "cannot create " + options.file);
-    if (!e->Save(storage)) return Fail("entity-save", "saving failed");
+    if (storage.IsFailed())
+        return Fail("entity-save", "cannot create " + options.file);
+    if (!e->Save(storage))
+        return Fail("entity-save", "saving failed");
     return storage.Commit() ? 0 : Fail("entity-save", "commit failed");
 }
 
 int EntityLoad(const Args& args) {
-    if (args.size() != 2 || args[0] != "--file") return Fail("entity-load", "give --file F");
+    if (args.size() != 2 || args[0] != "--file")
+        return Fail("entity-load", "give --file F");
     auto storage = CStorageReader::OpenFileStorage(args[1], false);
-    if (storage.IsFailed()) return Fail("entity-load", "cannot open " + args[1]);
+    if (storage.IsFailed())
+        return Fail("entity-load", "cannot open " + args[1]);
     EntityRef e = EntityRef::Attach(new CDiagramEntity);
     if (!e->Load(storage)) {
         std::fprintf(stderr, "entity-load: no entity section\n");
@@ -167,7 +187,7 @@ int EntityLoad(const Args& args) {
     return 0;
 }
 
-}  // namespace
+} // namespace
 
 QCSCENE_COMMAND("entity-text",
                 "--type T --rect l,t,r,b [--title S] [--name S] [--group N] [--link N] "

@@ -6,7 +6,9 @@ namespace {
 
 using qc::test::RunCommand;
 
-std::string Qcscene() { return (qc::test::BinaryDir() / "tools/qcscene/qcscene").string(); }
+std::string Qcscene() {
+    return (qc::test::BinaryDir() / "tools/qcscene/qcscene").string();
+}
 
 TEST(EntityCommands, TextFormIsPrintedWithEscapes) {
     auto r = RunCommand({Qcscene(), "entity-text", "--type", "basic", "--rect", "10,20,110,70",
@@ -14,7 +16,8 @@ TEST(EntityCommands, TextFormIsPrintedWithEscapes) {
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out, "basic:10.000000,20.000000,110.000000,70.000000,a\\colonb,x\\commay,2,0;\n");
 
-    r = RunCommand({Qcscene(), "entity-text", "--rect", "10,5,50,2", "--min", "-1,-1", "--max", "3,-1"});
+    r = RunCommand(
+        {Qcscene(), "entity-text", "--rect", "10,5,50,2", "--min", "-1,-1", "--max", "3,-1"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out, "basic:10.000000,5.000000,13.000000,2.000000,,,0,0;\n");
 
@@ -34,10 +37,12 @@ TEST(EntityCommands, ParseAcceptsRefusesAndHandsBackTheTail) {
     const Case cases[] = {
         {{"basic:1,2,3,4,t,n,5;"}, 0, "basic:1.000000,2.000000,3.000000,4.000000,t,n,5,0;\n"},
         {{"basic:1,2,3,4,t,n;"}, 1, ""},
-        {{"basic:1,2,3,4,t,n,5,6,e1,e2;"}, 0,
+        {{"basic:1,2,3,4,t,n,5,6,e1,e2;"},
+         0,
          "basic:1.000000,2.000000,3.000000,4.000000,t,n,5,6;\ntail: e1,e2\n"},
         {{"box:1,2,3,4,t,n,5;"}, 1, ""},
-        {{"box:1,2,3,4,t,n,5;", "--type", "box"}, 0,
+        {{"box:1,2,3,4,t,n,5;", "--type", "box"},
+         0,
          "box:1.000000,2.000000,3.000000,4.000000,t,n,5,0;\n"},
     };
     for (const Case& c : cases) {
@@ -55,9 +60,10 @@ TEST(EntityCommands, ParseAcceptsRefusesAndHandsBackTheTail) {
 TEST(EntityCommands, SectionRoundTripsThroughAFile) {
     const std::string path = (qc::test::TestRoot() / "e.stg").string();
     for (bool records : {true, false}) {
-        std::vector<std::string> argv{Qcscene(), "entity-save", "--file", path, "--rect", "1.5,2,30,40",
-                                      "--title", "T", "--link", "4"};
-        if (records) argv.push_back("--record-streams");
+        std::vector<std::string> argv{Qcscene(),     "entity-save", "--file", path,     "--rect",
+                                      "1.5,2,30,40", "--title",     "T",      "--link", "4"};
+        if (records)
+            argv.push_back("--record-streams");
         auto r = RunCommand(argv);
         ASSERT_EQ(r.exitCode, 0) << r.err;
         r = RunCommand({Qcscene(), "entity-load", "--file", path});
@@ -66,11 +72,12 @@ TEST(EntityCommands, SectionRoundTripsThroughAFile) {
                          "minimum 1,1 maximum -1,-1 visible 1 userlock 0\n");
     }
     QC_REQUIRE_TOOL("/usr/bin/python3");
-    auto list = RunCommand({"/usr/bin/python3", "-c",
-                            "import olefile,sys;print(olefile.OleFileIO(sys.argv[1]).listdir())", path});
+    auto list =
+        RunCommand({"/usr/bin/python3", "-c",
+                    "import olefile,sys;print(olefile.OleFileIO(sys.argv[1]).listdir())", path});
     EXPECT_EQ(list.exitCode, 0) << list.err;
     // The entity section's property-set stream, named after its format id.
     EXPECT_EQ(list.out, "[['\\x05Rdcpkhb1O0c0e3woV2fq4vo5Ob']]\n");
 }
 
-}  // namespace
+} // namespace

@@ -1,8 +1,8 @@
 #pragma once
 // The program's intrusive reference count: objects that several owners hold (canvas entities, undo
-// records, clipboard copies, worker threads) derive from IBaseUnknown. The count is 1 when the object
-// is made; AddRef and Release change it atomically, and the Release that takes it to 0 deletes the
-// object through its virtual destructor.
+// records, clipboard copies, worker threads) derive from IBaseUnknown. The count is 1 when the
+// object is made; AddRef and Release change it atomically, and the Release that takes it to 0
+// deletes the object through its virtual destructor.
 
 #include <atomic>
 #include <cstdint>
@@ -19,7 +19,9 @@ public:
     virtual ~IBaseUnknown() = default;
 
     // Returns the new count.
-    std::int32_t AddRef() noexcept { return m_RefCount.fetch_add(1, std::memory_order_relaxed) + 1; }
+    std::int32_t AddRef() noexcept {
+        return m_RefCount.fetch_add(1, std::memory_order_relaxed) + 1;
+    }
     // Returns the new count; at 0 the object has been deleted.
     std::int32_t Release() noexcept;
     std::int32_t GetRefCount() const noexcept { return m_RefCount.load(std::memory_order_relaxed); }
@@ -34,7 +36,8 @@ public:
     TRefPtr() noexcept = default;
     ~TRefPtr() { Reset(); }
     TRefPtr(const TRefPtr& other) noexcept : m_p(other.m_p) {
-        if (m_p) m_p->AddRef();
+        if (m_p)
+            m_p->AddRef();
     }
     TRefPtr(TRefPtr&& other) noexcept : m_p(std::exchange(other.m_p, nullptr)) {}
     TRefPtr& operator=(TRefPtr other) noexcept {
@@ -48,13 +51,15 @@ public:
         return r;
     }
     static TRefPtr Assign(T* p) noexcept {
-        if (p) p->AddRef();
+        if (p)
+            p->AddRef();
         return Attach(p);
     }
     // Gives the reference back to the caller.
     T* Detach() noexcept { return std::exchange(m_p, nullptr); }
     void Reset() noexcept {
-        if (T* p = std::exchange(m_p, nullptr)) p->Release();
+        if (T* p = std::exchange(m_p, nullptr))
+            p->Release();
     }
 
     T* Get() const noexcept { return m_p; }
@@ -66,4 +71,4 @@ private:
     T* m_p = nullptr;
 };
 
-}  // namespace MyMem
+} // namespace MyMem

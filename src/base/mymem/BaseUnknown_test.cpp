@@ -41,7 +41,8 @@ TEST(BaseUnknown, ReferencesHeldByManyThreadsDeleteOnce) {
     int deaths = 0;
     auto* p = new Counted(&deaths);
     constexpr int kThreads = 8, kRounds = 20000;
-    for (int i = 0; i < kThreads; ++i) p->AddRef();
+    for (int i = 0; i < kThreads; ++i)
+        p->AddRef();
     std::vector<std::thread> threads;
     for (int i = 0; i < kThreads; ++i)
         threads.emplace_back([p] {
@@ -51,7 +52,8 @@ TEST(BaseUnknown, ReferencesHeldByManyThreadsDeleteOnce) {
             }
             p->Release();
         });
-    for (auto& t : threads) t.join();
+    for (auto& t : threads)
+        t.join();
     EXPECT_EQ(p->GetRefCount(), 1);
     EXPECT_EQ(deaths, 0);
     p->Release();
@@ -71,4 +73,4 @@ TEST(BaseUnknown, RefPtrAttachTakesOverAndAssignAddsAReference) {
     EXPECT_EQ(deaths, 1);
 }
 
-}  // namespace
+} // namespace

@@ -1,7 +1,8 @@
 #pragma once
-// Copies of canvas entities kept for pasting. A copy is a clone taken at copy time; pasting clones the
-// copies again into a container, so the same copies can be pasted many times. The system clipboard,
-// resources and object references are the scene's business and come with the scene classes.
+// Copies of canvas entities kept for pasting. A copy is a clone taken at copy time; pasting clones
+// the copies again into a container, so the same copies can be pasted many times. The system
+// clipboard, resources and object references are the scene's business and come with the scene
+// classes.
 
 #include <optional>
 #include <vector>

@@ -26,7 +26,8 @@ locale_t CLocale() {
 std::string FormatFixed6(double v) {
     char buffer[400];
     auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, 6);
-    if (ec != std::errc()) return "0.000000";
+    if (ec != std::errc())
+        return "0.000000";
     return std::string(buffer, end);
 }
 
@@ -35,27 +36,35 @@ void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
     std::size_t pos = 0;
     for (;;) {
         const std::size_t hit = text.find(from, pos);
-        if (hit == std::string::npos) break;
+        if (hit == std::string::npos)
+            break;
         out.append(text, pos, hit - pos);
         out.append(to);
         pos = hit + from.size();
     }
-    if (pos == 0) return;
+    if (pos == 0)
+        return;
     out.append(text, pos, std::string::npos);
     text = std::move(out);
 }
 
 LONG TruncToLong(double v) {
-    if (std::isnan(v)) return 0;
-    if (v >= 2147483647.0) return INT32_MAX;
-    if (v <= -2147483648.0) return INT32_MIN;
+    if (std::isnan(v))
+        return 0;
+    if (v >= 2147483647.0)
+        return INT32_MAX;
+    if (v <= -2147483648.0)
+        return INT32_MIN;
     return LONG(v);
 }
 
-LONG RoundToLong(double v) { return TruncToLong(v < 0 ? v - 0.5 : v + 0.5); }
+LONG RoundToLong(double v) {
+    return TruncToLong(v < 0 ? v - 0.5 : v + 0.5);
+}
 
 RECT RoundRect(const CRectD& r) {
-    return RECT{RoundToLong(r.left), RoundToLong(r.top), RoundToLong(r.right), RoundToLong(r.bottom)};
+    return RECT{RoundToLong(r.left), RoundToLong(r.top), RoundToLong(r.right),
+                RoundToLong(r.bottom)};
 }
 
 bool PointIn(const RECT& r, POINT p) {
@@ -71,7 +80,8 @@ bool PointInPolygon(const std::vector<CPointD>& poly, double x, double y) {
         const CPointD& b = poly[(i + 1) % n];
         const double cross = (b.x - a.x) * (y - a.y) - (x - a.x) * (b.y - a.y);
         if (a.y <= y) {
-            if (b.y > y && cross > 0) ++winding;
+            if (b.y > y && cross > 0)
+                ++winding;
         } else if (b.y <= y && cross < 0) {
             --winding;
         }
@@ -85,11 +95,13 @@ bool SegmentsCross(CPointD a, CPointD b, CPointD c, CPointD d) {
         return (v > 0) - (v < 0);
     };
     auto within = [](CPointD p, CPointD q, CPointD r) {
-        return std::min(p.x, q.x) <= r.x && r.x <= std::max(p.x, q.x) && std::min(p.y, q.y) <= r.y &&
-               r.y <= std::max(p.y, q.y);
+        return std::min(p.x, q.x) <= r.x && r.x <= std::max(p.x, q.x) &&
+               std::min(p.y, q.y) <= r.y && r.y <= std::max(p.y, q.y);
     };
-    const int o1 = orient(a, b, c), o2 = orient(a, b, d), o3 = orient(c, d, a), o4 = orient(c, d, b);
-    if (o1 != o2 && o3 != o4) return true;
+    const int o1 = orient(a, b, c), o2 = orient(a, b, d), o3 = orient(c, d, a),
+              o4 = orient(c, d, b);
+    if (o1 != o2 && o3 != o4)
+        return true;
     return (o1 == 0 && within(a, b, c)) || (o2 == 0 && within(a, b, d)) ||
            (o3 == 0 && within(c, d, a)) || (o4 == 0 && within(c, d, b));
 }
@@ -97,37 +109,46 @@ bool SegmentsCross(CPointD a, CPointD b, CPointD c, CPointD d) {
 // Whether a normalised rectangle touches the polygon's region. The rectangle covers the pixels from
 // left/top up to right/bottom exclusive, so it is tested as the closed box of those pixels.
 bool RectTouchesPolygon(const RECT& rect, const std::vector<CPointD>& poly) {
-    if (rect.IsEmpty() || poly.size() < 3) return false;
+    if (rect.IsEmpty() || poly.size() < 3)
+        return false;
     const double l = rect.left, t = rect.top, r = rect.right - 1.0, b = rect.bottom - 1.0;
     for (const CPointD& p : poly)
-        if (p.x >= l && p.x <= r && p.y >= t && p.y <= b) return true;
+        if (p.x >= l && p.x <= r && p.y >= t && p.y <= b)
+            return true;
     const CPointD corners[4] = {{l, t}, {r, t}, {r, b}, {l, b}};
-    if (PointInPolygon(poly, (l + r) * 0.5, (t + b) * 0.5)) return true;
+    if (PointInPolygon(poly, (l + r) * 0.5, (t + b) * 0.5))
+        return true;
     for (const CPointD& c : corners)
-        if (PointInPolygon(poly, c.x, c.y)) return true;
+        if (PointInPolygon(poly, c.x, c.y))
+            return true;
     for (std::size_t i = 0; i < poly.size(); ++i)
         for (int k = 0; k < 4; ++k)
-            if (SegmentsCross(poly[i], poly[(i + 1) % poly.size()], corners[k], corners[(k + 1) % 4]))
+            if (SegmentsCross(poly[i], poly[(i + 1) % poly.size()], corners[k],
+                              corners[(k + 1) % 4]))
                 return true;
     return false;
 }
 
 RECT Normalised(RECT r) {
-    if (r.left > r.right) std::swap(r.left, r.right);
-    if (r.top > r.bottom) std::swap(r.top, r.bottom);
+    if (r.left > r.right)
+        std::swap(r.left, r.right);
+    if (r.top > r.bottom)
+        std::swap(r.top, r.bottom);
     return r;
 }
 
-}  // namespace
+} // namespace
 
-// ---- text helpers --------------------------------------------------------------------------------------
+// ---- text helpers
+// --------------------------------------------------------------------------------------
 
 std::vector<std::string> SplitEntityText(const std::string& text, char sep) {
     std::vector<std::string> parts;
     std::size_t start = 0;
     for (;;) {
         const std::size_t hit = text.find(sep, start);
-        if (hit == std::string::npos) break;
+        if (hit == std::string::npos)
+            break;
         parts.emplace_back(text, start, hit - start);
         start = hit + 1;
     }
@@ -138,17 +159,20 @@ std::vector<std::string> SplitEntityText(const std::string& text, char sep) {
 std::string TrimEntityText(const std::string& text) {
     const char* space = " \t\r\n\v\f";
     const std::size_t first = text.find_first_not_of(space);
-    if (first == std::string::npos) return {};
+    if (first == std::string::npos)
+        return {};
     return text.substr(first, text.find_last_not_of(space) - first + 1);
 }
 
 double EntityTextDouble(const std::vector<std::string>& parts, std::size_t index) {
-    if (index >= parts.size()) return 0.0;
+    if (index >= parts.size())
+        return 0.0;
     return strtod_l(parts[index].c_str(), nullptr, CLocale());
 }
 
 int EntityTextInt(const std::vector<std::string>& parts, std::size_t index) {
-    if (index >= parts.size()) return 0;
+    if (index >= parts.size())
+        return 0;
     const long long v = strtoll_l(parts[index].c_str(), nullptr, 10, CLocale());
     return int(std::clamp<long long>(v, INT_MIN, INT_MAX));
 }
@@ -157,21 +181,24 @@ namespace {
 // The escapes of the text form, applied in this order both ways.
 const std::pair<std::string_view, std::string_view> kTextEscapes[] = {
     {":", "\\colon"}, {";", "\\semicolon"}, {",", "\\comma"}, {"\r\n", "\\newline"}};
-}  // namespace
+} // namespace
 
 std::string CDiagramEntity::EscapeText(const std::string& text) {
     std::string s = text;
-    for (const auto& [plain, escaped] : kTextEscapes) ReplaceAll(s, plain, escaped);
+    for (const auto& [plain, escaped] : kTextEscapes)
+        ReplaceAll(s, plain, escaped);
     return s;
 }
 
 std::string CDiagramEntity::UnescapeText(const std::string& text) {
     std::string s = text;
-    for (const auto& [plain, escaped] : kTextEscapes) ReplaceAll(s, escaped, plain);
+    for (const auto& [plain, escaped] : kTextEscapes)
+        ReplaceAll(s, escaped, plain);
     return s;
 }
 
-// ---- construction and copies ---------------------------------------------------------------------------
+// ---- construction and copies
+// ---------------------------------------------------------------------------
 
 CDiagramEntity::CDiagramEntity() {
     // The size limits are still zero here, so clearing leaves the rectangle empty.
@@ -205,7 +232,8 @@ CDiagramEntity* CDiagramEntity::Clone(int flags) {
 }
 
 void CDiagramEntity::Copy(const CDiagramEntity* source, int flags) {
-    if (!source || !(flags == 0 || (flags & 1))) return;
+    if (!source || !(flags == 0 || (flags & 1)))
+        return;
     Clear();
     SetConstraints(source->GetMinimumSize(), source->GetMaximumSize());
     SetVisible(source->m_Visible);
@@ -222,9 +250,12 @@ void CDiagramEntity::Copy(const CDiagramEntity* source, int flags) {
     SetRect(source->GetLeft(), source->GetTop(), source->GetRight(), source->GetBottom());
 }
 
-// ---- text form -----------------------------------------------------------------------------------------
+// ---- text form
+// -----------------------------------------------------------------------------------------
 
-std::string CDiagramEntity::Export(int) const { return {}; }
+std::string CDiagramEntity::Export(int) const {
+    return {};
+}
 
 std::string CDiagramEntity::GetDefaultGetString() const {
     std::string s = m_Type;
@@ -236,20 +267,25 @@ std::string CDiagramEntity::GetDefaultGetString() const {
     return s;
 }
 
-std::string CDiagramEntity::GetString() const { return GetDefaultGetString() + ";"; }
+std::string CDiagramEntity::GetString() const {
+    return GetDefaultGetString() + ";";
+}
 
 std::string CDiagramEntity::GetHeaderFromString(std::string& text) const {
     const auto parts = SplitEntityText(text, ':');
-    if (parts.size() != 2) return {};
+    if (parts.size() != 2)
+        return {};
     text = TrimEntityText(parts[1]);
     return TrimEntityText(parts[0]);
 }
 
 bool CDiagramEntity::GetDefaultFromString(std::string& text) {
     std::string values = text;
-    if (!values.empty() && values.back() == ';') values.pop_back();
+    if (!values.empty() && values.back() == ';')
+        values.pop_back();
     const auto parts = SplitEntityText(values, ',');
-    if (parts.size() < 7) return false;
+    if (parts.size() < 7)
+        return false;
     SetRect(EntityTextDouble(parts, 0), EntityTextDouble(parts, 1), EntityTextDouble(parts, 2),
             EntityTextDouble(parts, 3));
     SetTitle(UnescapeText(parts[4]));
@@ -258,7 +294,8 @@ bool CDiagramEntity::GetDefaultFromString(std::string& text) {
     SetLink(EntityTextInt(parts, 7));
     std::string rest;
     for (std::size_t i = 8; i < parts.size(); ++i) {
-        if (i > 8) rest += ',';
+        if (i > 8)
+            rest += ',';
         rest += parts[i];
     }
     text = std::move(rest);
@@ -271,7 +308,8 @@ bool CDiagramEntity::FromString(const std::string& text) {
     return header == GetType() && GetDefaultFromString(copy);
 }
 
-// ---- storage -------------------------------------------------------------------------------------------
+// ---- storage
+// -------------------------------------------------------------------------------------------
 
 bool CDiagramEntity::Save(CStorageWriter& writer) {
     auto w = writer.CreateProperties(FMTID_DiagramEntity);
@@ -350,22 +388,27 @@ bool CDiagramEntity::Load(CStorageReader& storage) {
     return true;
 }
 
-// ---- flags ---------------------------------------------------------------------------------------------
+// ---- flags
+// ---------------------------------------------------------------------------------------------
 
 void CDiagramEntity::SetVisible(int visible) {
     m_Visible = visible;
-    if (!visible) Select(0);
+    if (!visible)
+        Select(0);
 }
 
 void CDiagramEntity::SetUserLock(int lock) {
     m_UserLock = lock;
-    if (lock) Select(0);
+    if (lock)
+        Select(0);
 }
 
-// ---- rectangle -----------------------------------------------------------------------------------------
+// ---- rectangle
+// -----------------------------------------------------------------------------------------
 
 void CDiagramEntity::GetOutline(double, const CRectD&, std::vector<CPointD>* points, int) const {
-    if (points) points->clear();
+    if (points)
+        points->clear();
 }
 
 RECT CDiagramEntity::GetRect() const {
@@ -380,8 +423,10 @@ CRectD CDiagramEntity::GetScaledRect(double zoom) const {
 void CDiagramEntity::SetRectFromRect(const CRectD& rect, bool normalise) {
     if (normalise) {
         CRectD r = rect;
-        if (r.left > r.right) std::swap(r.left, r.right);
-        if (r.top > r.bottom) std::swap(r.top, r.bottom);
+        if (r.left > r.right)
+            std::swap(r.left, r.right);
+        if (r.top > r.bottom)
+            std::swap(r.top, r.bottom);
         SetRect(r.left, r.top, r.right, r.bottom);
         return;
     }
@@ -392,7 +437,8 @@ void CDiagramEntity::SetRectFromRect(const CRectD& rect, bool normalise) {
 }
 
 void CDiagramEntity::SetRect(double left, double top, double right, double bottom) {
-    if (IsPositionFrozen()) return;
+    if (IsPositionFrozen())
+        return;
     SetLeft(left);
     SetTop(top);
     SetRight(right);
@@ -407,11 +453,16 @@ void CDiagramEntity::SetRect(double left, double top, double right, double botto
         const RECT r = GetRect();
         return std::int64_t(r.bottom) - r.top;
     };
-    if (minimum.cx != -1 && width() < minimum.cx) SetRight(GetLeft() + minimum.cx);
-    if (minimum.cy != -1 && height() < minimum.cy) SetBottom(GetTop() + minimum.cy);
-    if (maximum.cx != -1 && width() > maximum.cx) SetRight(GetLeft() + maximum.cx);
-    if (maximum.cy != -1 && height() > maximum.cy) SetBottom(GetTop() + maximum.cy);
-    if (m_PropertyWindow) m_PropertyWindow->RefreshValues();
+    if (minimum.cx != -1 && width() < minimum.cx)
+        SetRight(GetLeft() + minimum.cx);
+    if (minimum.cy != -1 && height() < minimum.cy)
+        SetBottom(GetTop() + minimum.cy);
+    if (maximum.cx != -1 && width() > maximum.cx)
+        SetRight(GetLeft() + maximum.cx);
+    if (maximum.cy != -1 && height() > maximum.cy)
+        SetBottom(GetTop() + maximum.cy);
+    if (m_PropertyWindow)
+        m_PropertyWindow->RefreshValues();
 }
 
 void CDiagramEntity::SetRectFromCRect(const RECT& rect) {
@@ -428,11 +479,16 @@ void CDiagramEntity::SetConstraints(SIZE minimum, SIZE maximum) {
     SetMaximumSize(maximum);
 }
 
-// ---- selection -----------------------------------------------------------------------------------------
+// ---- selection
+// -----------------------------------------------------------------------------------------
 
-void CDiagramEntity::Select(int selected) { ApplySelected(GetUserLock() ? 0 : selected); }
+void CDiagramEntity::Select(int selected) {
+    ApplySelected(GetUserLock() ? 0 : selected);
+}
 
-void CDiagramEntity::SetSelected(int selected) { ApplySelected(selected); }
+void CDiagramEntity::SetSelected(int selected) {
+    ApplySelected(selected);
+}
 
 void CDiagramEntity::ApplySelected(int selected) {
     m_Selected = selected;
@@ -450,7 +506,8 @@ void CDiagramEntity::ApplySelected(int selected) {
 
 void CDiagramEntity::SetParentContainer(CDiagramEntityContainer* container) {
     m_Parent = container;
-    if (!container) return;
+    if (!container)
+        return;
     if (IsSelected())
         container->OnEntitySelected(this);
     else
@@ -458,31 +515,37 @@ void CDiagramEntity::SetParentContainer(CDiagramEntityContainer* container) {
 }
 
 int CDiagramEntity::GetZOrder() {
-    if (m_ZOrder == -1 && m_Parent) m_ZOrder = m_Parent->IndexOf(this);
+    if (m_ZOrder == -1 && m_Parent)
+        m_ZOrder = m_Parent->IndexOf(this);
     return m_ZOrder;
 }
 
 void CDiagramEntity::SetPropertyWindow(IPropertyWindow* window, int templateId) {
     m_PropertyWindow = window;
     m_PropertyTemplateId = templateId;
-    if (window) window->SetEntity(this);
+    if (window)
+        window->SetEntity(this);
 }
 
 SIZE CDiagramEntity::GetSelectionMarkerSize() const {
-    const int side = GetCanvasSetting(kSettingMarkerSize) + 2 * GetCanvasSetting(kSettingExtraMarkerSize);
+    const int side =
+        GetCanvasSetting(kSettingMarkerSize) + 2 * GetCanvasSetting(kSettingExtraMarkerSize);
     return SIZE{ScaleToScreenX(side), ScaleToScreenY(side)};
 }
 
-// ---- hit tests -----------------------------------------------------------------------------------------
+// ---- hit tests
+// -----------------------------------------------------------------------------------------
 
 bool CDiagramEntity::BodyInRect(RECT rect) const {
     rect = Normalised(rect);
     const RECT own = Normalised(GetRect());
     std::vector<CPointD> points;
-    GetOutline(1.0, CRectD{double(own.left), double(own.top), double(own.right), double(own.bottom)},
+    GetOutline(1.0,
+               CRectD{double(own.left), double(own.top), double(own.right), double(own.bottom)},
                &points, 0);
     if (!points.empty()) {
-        for (CPointD& p : points) p = CPointD{double(RoundToLong(p.x)), double(RoundToLong(p.y))};
+        for (CPointD& p : points)
+            p = CPointD{double(RoundToLong(p.x)), double(RoundToLong(p.y))};
         return RectTouchesPolygon(rect, points);
     }
     RECT common;
@@ -507,17 +570,35 @@ CRectD CDiagramEntity::GetSelectionMarkerRect(int hitCode, const RECT& rect, dou
     const double midX = L + (R - L) / 2, midY = T + (B - T) / 2;
     double x, y;
     switch (code) {
-    case HitTopLeft: x = L, y = T; break;
-    case HitTop: x = midX, y = T; break;
-    case HitTopRight: x = R, y = T; break;
-    case HitBottomLeft: x = L, y = B; break;
-    case HitBottom: x = midX, y = B; break;
-    case HitBottomRight: x = R, y = B; break;
-    case HitLeft: x = L, y = midY; break;
-    case HitRight: x = R, y = midY; break;
-    default: return {};
+    case HitTopLeft:
+        x = L, y = T;
+        break;
+    case HitTop:
+        x = midX, y = T;
+        break;
+    case HitTopRight:
+        x = R, y = T;
+        break;
+    case HitBottomLeft:
+        x = L, y = B;
+        break;
+    case HitBottom:
+        x = midX, y = B;
+        break;
+    case HitBottomRight:
+        x = R, y = B;
+        break;
+    case HitLeft:
+        x = L, y = midY;
+        break;
+    case HitRight:
+        x = R, y = midY;
+        break;
+    default:
+        return {};
     }
-    if (rotation) return {x - rx, y - ry, x + rx, y + ry};
+    if (rotation)
+        return {x - rx, y - ry, x + rx, y + ry};
     return {x - hx, y - hy, x + hx, y + hy};
 }
 
@@ -528,16 +609,19 @@ int CDiagramEntity::GetHitCode(POINT point, const IDiagramEditor* editor) const 
 int CDiagramEntity::GetHitCodeInRect(POINT point, const RECT& rect,
                                      const IDiagramEditor* editor) const {
     std::vector<CPointD> points;
-    GetOutline(GetZoom(), CRectD{double(rect.left), double(rect.top), double(rect.right),
-                                 double(rect.bottom)},
+    GetOutline(GetZoom(),
+               CRectD{double(rect.left), double(rect.top), double(rect.right), double(rect.bottom)},
                &points, 1);
     const bool body = points.empty() ? PointIn(rect, point)
                                      : PointInPolygon(points, double(point.x), double(point.y));
     int result = body ? HitBody : HitNone;
-    if (IsPositionFrozen()) return result;
+    if (IsPositionFrozen())
+        return result;
     for (int code = HitTopLeft; code <= HitLeft; ++code)
-        if (PointIn(RoundRect(GetSelectionMarkerRect(code, rect, 2.0)), point)) result = code;
-    if (PointIn(RoundRect(GetSelectionMarkerRect(HitRight, rect, 2.0)), point)) return HitRight;
+        if (PointIn(RoundRect(GetSelectionMarkerRect(code, rect, 2.0)), point))
+            result = code;
+    if (PointIn(RoundRect(GetSelectionMarkerRect(HitRight, rect, 2.0)), point))
+        return HitRight;
     if (result == HitNone && CanRotate() && IsSelected() &&
         (!editor || editor->ShowsRotationMarkers())) {
         for (int code = HitRotateTopLeft; code <= HitRotateRight; ++code)
@@ -552,16 +636,22 @@ EntityCursor CDiagramEntity::GetCursor(int hitCode, int, const IDiagramEditor*) 
     switch (hitCode) {
     case HitBody:
     case HitControlPoint:
-    case HitTrackingPoint: return {CursorKind::SizeAll, 0};
+    case HitTrackingPoint:
+        return {CursorKind::SizeAll, 0};
     case HitTopLeft:
-    case HitBottomRight: return {CursorKind::SizeNWSE, 0};
+    case HitBottomRight:
+        return {CursorKind::SizeNWSE, 0};
     case HitTop:
-    case HitBottom: return {CursorKind::SizeNS, 0};
+    case HitBottom:
+        return {CursorKind::SizeNS, 0};
     case HitTopRight:
-    case HitBottomLeft: return {CursorKind::SizeNESW, 0};
+    case HitBottomLeft:
+        return {CursorKind::SizeNESW, 0};
     case HitLeft:
-    case HitRight: return {CursorKind::SizeWE, 0};
-    default: break;
+    case HitRight:
+        return {CursorKind::SizeWE, 0};
+    default:
+        break;
     }
     static const int kRotationCursors[8] = {314, 317, 316, 311, 310, 312, 313, 315};
     if (hitCode >= HitRotateTopLeft && hitCode <= HitRotateRight)
@@ -569,35 +659,54 @@ EntityCursor CDiagramEntity::GetCursor(int hitCode, int, const IDiagramEditor*) 
     return {};
 }
 
-// ---- messages, properties, menu ------------------------------------------------------------------------
+// ---- messages, properties, menu
+// ------------------------------------------------------------------------
 
 int CDiagramEntity::HandleMessage(int code, CDiagramEntity* sender, IHostWindow* parentWindow) {
     if (code == CMD_ENTITY_GROUP_SELECT) {
-        if (sender && sender != this && sender->GetGroup() == m_Group) m_Selected = 1;
+        if (sender && sender != this && sender->GetGroup() == m_Group)
+            m_Selected = 1;
         return 0;
     }
-    if (!IsSelected()) return 0;
+    if (!IsSelected())
+        return 0;
     if (code == CMD_PROPERTIES) {
         ShowProperties(parentWindow, true);
         return 1;
     }
     CDiagramEntityContainer* c = m_Parent;
-    if (!c) return 0;
+    if (!c)
+        return 0;
     switch (code) {
-    case CMD_CUT: c->Cut(this); return 1;
-    case CMD_COPY: c->Copy(this); return 1;
-    case CMD_UP: c->Up(this); return 1;
-    case CMD_DOWN: c->Down(this); return 1;
-    case CMD_FRONT: c->Front(this); return 1;
-    case CMD_BOTTOM: c->Bottom(this); return 1;
-    default: return 0;
+    case CMD_CUT:
+        c->Cut(this);
+        return 1;
+    case CMD_COPY:
+        c->Copy(this);
+        return 1;
+    case CMD_UP:
+        c->Up(this);
+        return 1;
+    case CMD_DOWN:
+        c->Down(this);
+        return 1;
+    case CMD_FRONT:
+        c->Front(this);
+        return 1;
+    case CMD_BOTTOM:
+        c->Bottom(this);
+        return 1;
+    default:
+        return 0;
     }
 }
 
 void CDiagramEntity::ShowProperties(IHostWindow* parentWindow, bool show) {
-    if (!m_PropertyWindow) return;
+    if (!m_PropertyWindow)
+        return;
     if (show) {
-        if (!m_PropertyWindow->IsCreated()) m_PropertyWindow->Create(m_PropertyTemplateId, parentWindow);
+        if (!m_PropertyWindow->IsCreated())
+            m_PropertyWindow->Create(m_PropertyTemplateId, parentWindow);
         m_PropertyWindow->Show(true);
         m_PropertyWindow->RefreshValues();
         m_PropertyWindow->SetFocus();
@@ -608,16 +717,23 @@ void CDiagramEntity::ShowProperties(IHostWindow* parentWindow, bool show) {
 
 void CDiagramEntity::ShowPopup(POINT screenPoint, IHostWindow* window) {
     IMenuService* menus = GetMenuService();
-    if (!menus) return;
-    const std::vector<MenuItem> items{
-        {CMD_CUT, "Cut"},  {CMD_COPY, "Copy"},     {CMD_DUPLICATE, "Duplicate"},
-        {0, {}},           {CMD_UP, "Up"},         {CMD_DOWN, "Down"},
-        {CMD_FRONT, "Top"}, {CMD_BOTTOM, "Bottom"}, {0, {}},
-        {CMD_PROPERTIES, "Properties"}};
+    if (!menus)
+        return;
+    const std::vector<MenuItem> items{{CMD_CUT, "Cut"},
+                                      {CMD_COPY, "Copy"},
+                                      {CMD_DUPLICATE, "Duplicate"},
+                                      {0, {}},
+                                      {CMD_UP, "Up"},
+                                      {CMD_DOWN, "Down"},
+                                      {CMD_FRONT, "Top"},
+                                      {CMD_BOTTOM, "Bottom"},
+                                      {0, {}},
+                                      {CMD_PROPERTIES, "Properties"}};
     menus->TrackPopup(items, screenPoint, window);
 }
 
-// ---- drawing -------------------------------------------------------------------------------------------
+// ---- drawing
+// -------------------------------------------------------------------------------------------
 
 void CDiagramEntity::Draw(gfx::Canvas& dc, const RECT& rect) {
     dc.SaveDC();
@@ -631,7 +747,8 @@ void CDiagramEntity::DrawObject(gfx::Canvas& dc, double zoom) {
     SetZoom(zoom);
     const RECT rect = RoundRect(GetScaledRect(zoom));
     Draw(dc, rect);
-    if (IsSelected()) DrawSelectionMarkers(dc, rect);
+    if (IsSelected())
+        DrawSelectionMarkers(dc, rect);
 }
 
 void CDiagramEntity::DrawSelectionMarkers(gfx::Canvas& dc, const RECT& rect) {
@@ -655,14 +772,17 @@ void CDiagramEntity::DrawSelectionMarkers(gfx::Canvas& dc, const RECT& rect) {
     dc.RestoreDC();
 }
 
-// ---- coordinate recovery -------------------------------------------------------------------------------
+// ---- coordinate recovery
+// -------------------------------------------------------------------------------
 
 void RecoverCoordinates(CDiagramEntity* entity, double* left, double* top, double* right,
                         double* bottom, bool relative) {
     auto valid = [](double v) { return std::isfinite(v) && v >= -16777216.0 && v <= 16777216.0; };
-    if (valid(*left) && valid(*top) && valid(*right) && valid(*bottom)) return;
+    if (valid(*left) && valid(*top) && valid(*right) && valid(*bottom))
+        return;
     CDiagramEntityContainer* container = entity ? entity->GetParent() : nullptr;
-    if (!container) return;
+    if (!container)
+        return;
     QC_LOG_ERROR("Invalid object coordinates, ClassID = %d, bRelative = %d", entity->GetClassId(),
                  relative ? 1 : 0);
     container->SetRecoveryFlags(container->GetRecoveryFlags() | 1);

@@ -77,17 +77,22 @@ public:
     CDiagramEntity(const CDiagramEntity&) = delete;
     CDiagramEntity& operator=(const CDiagramEntity&) = delete;
 
-    // ---- run-time class -----------------------------------------------------------------------------
+    // ---- run-time class
+    // -----------------------------------------------------------------------------
     virtual const char* GetRuntimeClassName() const { return "CDiagramEntity"; }
     // True when className names this class (derived classes chain to their base).
-    virtual bool IsKindOf(std::string_view className) const { return className == "CDiagramEntity"; }
+    virtual bool IsKindOf(std::string_view className) const {
+        return className == "CDiagramEntity";
+    }
 
-    // ---- state ---------------------------------------------------------------------------------------
+    // ---- state
+    // ---------------------------------------------------------------------------------------
     virtual void Clear();
     virtual CDiagramEntity* Clone(int flags);
     virtual void Copy(const CDiagramEntity* source, int flags);
 
-    // ---- text form and storage -----------------------------------------------------------------------
+    // ---- text form and storage
+    // -----------------------------------------------------------------------
     virtual bool FromString(const std::string& text);
     virtual std::string Export(int flags) const;
     virtual std::string GetString() const;
@@ -97,7 +102,8 @@ public:
     virtual std::string GetHeaderFromString(std::string& text) const;
     virtual bool GetDefaultFromString(std::string& text);
 
-    // ---- flags ---------------------------------------------------------------------------------------
+    // ---- flags
+    // ---------------------------------------------------------------------------------------
     virtual bool IsVisible() const { return m_Visible != 0; }
     virtual void SetVisible(int visible);
     virtual bool IsShownAtCursor() const { return true; }
@@ -110,7 +116,8 @@ public:
     virtual bool IsGridSnapping() const { return m_GridSnapping != 0; }
     virtual void SetGridSnapping(int snapping) { m_GridSnapping = snapping; }
 
-    // ---- rotation and outline (shapes and objects fill these) ----------------------------------------
+    // ---- rotation and outline (shapes and objects fill these)
+    // ----------------------------------------
     virtual void SetRotateAngle(double) {}
     virtual double GetRotateAngle() const { return 0.0; }
     virtual bool CanRotate() const { return false; }
@@ -125,8 +132,9 @@ public:
     virtual CRectD GetFrameRect() const { return GetRectF(); }
     virtual void DragPoint(int, const CRectD&) {}
 
-    // ---- rectangle -----------------------------------------------------------------------------------
-    // Each coordinate truncated toward zero (values beyond the integer range are clamped, NaN gives 0).
+    // ---- rectangle
+    // ----------------------------------------------------------------------------------- Each
+    // coordinate truncated toward zero (values beyond the integer range are clamped, NaN gives 0).
     virtual RECT GetRect() const;
     virtual CRectD GetRectF() const { return {m_Left, m_Top, m_Right, m_Bottom}; }
     virtual CRectD GetScaledRect(double zoom) const;
@@ -152,7 +160,8 @@ public:
     virtual SIZE GetMaximumSize() const { return m_MaximumSize; }
     virtual void SetConstraints(SIZE minimum, SIZE maximum);
 
-    // ---- selection and hit tests ---------------------------------------------------------------------
+    // ---- selection and hit tests
+    // ---------------------------------------------------------------------
     virtual void Select(int selected);
     virtual bool IsSelected() const { return m_Selected != 0; }
     virtual bool BodyInRect(RECT rect) const;
@@ -160,12 +169,14 @@ public:
     virtual int GetHitCodeInRect(POINT point, const RECT& rect, const IDiagramEditor* editor) const;
     virtual int GetPointHit(POINT, const RECT&, const IDiagramEditor*) const { return -1; }
 
-    // ---- messages, properties, menu ------------------------------------------------------------------
+    // ---- messages, properties, menu
+    // ------------------------------------------------------------------
     virtual int HandleMessage(int code, CDiagramEntity* sender, IHostWindow* parentWindow);
     virtual void ShowProperties(IHostWindow* parentWindow, bool show);
     virtual void ShowPopup(POINT screenPoint, IHostWindow* window);
 
-    // ---- drawing -------------------------------------------------------------------------------------
+    // ---- drawing
+    // -------------------------------------------------------------------------------------
     virtual void Draw(gfx::Canvas& dc, const RECT& rect);
     virtual EntityCursor GetCursor(int hitCode, int subIndex, const IDiagramEditor* editor) const;
     virtual void DrawObject(gfx::Canvas& dc, double zoom);
@@ -177,15 +188,17 @@ public:
     virtual CRectD GetSelectionMarkerRect(int hitCode, const RECT& rect, double factor) const;
     virtual void SetZoom(double zoom) { m_Zoom = zoom; }
 
-    // ---- object hooks (scene objects fill these) -----------------------------------------------------
-    // True when any of bits is among the object's kind flags; a plain entity has none.
+    // ---- object hooks (scene objects fill these)
+    // ----------------------------------------------------- True when any of bits is among the
+    // object's kind flags; a plain entity has none.
     virtual bool HasKindFlags(std::uint64_t) const { return false; }
     virtual int GetObjectId() const { return 0; }
     virtual int GetClassId() const { return 0; }
     // The object that holds this one (an object's children), or null.
     virtual CDiagramEntity* GetParentEntity() const { return nullptr; }
 
-    // ---- non-virtual ---------------------------------------------------------------------------------
+    // ---- non-virtual
+    // ---------------------------------------------------------------------------------
     const std::string& GetType() const { return m_Type; }
     void SetType(const std::string& type) { m_Type = type; }
     int GetGroup() const { return m_Group; }
@@ -241,7 +254,7 @@ std::string TrimEntityText(const std::string& text);
 double EntityTextDouble(const std::vector<std::string>& parts, std::size_t index);
 int EntityTextInt(const std::vector<std::string>& parts, std::size_t index);
 
-// Checks a loaded rectangle: when a coordinate is not finite or lies outside +-2^24 and the entity is
-// in a container, logs, marks the container and replaces the rectangle by a safe one.
+// Checks a loaded rectangle: when a coordinate is not finite or lies outside +-2^24 and the entity
+// is in a container, logs, marks the container and replaces the rectangle by a safe one.
 void RecoverCoordinates(CDiagramEntity* entity, double* left, double* top, double* right,
                         double* bottom, bool relative);

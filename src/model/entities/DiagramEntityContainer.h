@@ -20,16 +20,21 @@ public:
     CDiagramEntityContainer(const CDiagramEntityContainer&) = delete;
     CDiagramEntityContainer& operator=(const CDiagramEntityContainer&) = delete;
 
-    // ---- paper header and export ---------------------------------------------------------------------
+    // ---- paper header and export
+    // ---------------------------------------------------------------------
     virtual std::string GetString() const;
     virtual bool FromString(const std::string& text);
     virtual void Export(std::vector<std::string>& lines, int flags) const;
 
-    // ---- clipboard handler ---------------------------------------------------------------------------
-    virtual void SetClipboardHandler(CDiagramClipboardHandler* handler) { m_ClipboardHandler = handler; }
+    // ---- clipboard handler
+    // ---------------------------------------------------------------------------
+    virtual void SetClipboardHandler(CDiagramClipboardHandler* handler) {
+        m_ClipboardHandler = handler;
+    }
     virtual CDiagramClipboardHandler* GetClipboardHandler() const { return m_ClipboardHandler; }
 
-    // ---- entities ------------------------------------------------------------------------------------
+    // ---- entities
+    // ------------------------------------------------------------------------------------
     virtual CDiagramEntity* GetAt(int index) const;
     // Takes over the caller's reference.
     virtual bool Add(CDiagramEntity* entity, int hint = -1);
@@ -40,7 +45,8 @@ public:
     virtual void RemoveAllSelected();
     virtual int Remove(CDiagramEntity* entity);
 
-    // ---- hooks ---------------------------------------------------------------------------------------
+    // ---- hooks
+    // ---------------------------------------------------------------------------------------
     virtual void ClearSelectionList() {}
     virtual void OnEntitySelected(CDiagramEntity*) {}
     virtual void OnEntityUnselected(CDiagramEntity*, int) {}
@@ -51,20 +57,23 @@ public:
     virtual void Notify(int, CDiagramEntity*, std::intptr_t) {}
     virtual void SetModified(int modified) { m_Modified = modified; }
 
-    // ---- selection -----------------------------------------------------------------------------------
+    // ---- selection
+    // -----------------------------------------------------------------------------------
     virtual void SelectAll();
     virtual void UnselectAll();
     virtual void Select(CDiagramEntity* entity, int selected);
     virtual void SelectAt(int index, int selected);
 
-    // ---- undo ----------------------------------------------------------------------------------------
+    // ---- undo
+    // ----------------------------------------------------------------------------------------
     virtual void Undo(bool discard = false);
     virtual void Redo();
     virtual void Snapshot(std::optional<CUndoInfo> description = std::nullopt);
     virtual void ClearUndo();
     virtual void ClearRedo();
 
-    // ---- editing -------------------------------------------------------------------------------------
+    // ---- editing
+    // -------------------------------------------------------------------------------------
     virtual void Group(bool asLink = false);
     virtual void Ungroup(bool asLink = false);
     virtual void Duplicate(CDiagramEntity* entity);
@@ -91,12 +100,13 @@ public:
                                    std::optional<CUndoInfo> description);
     virtual void GetCurrentFromStack(std::vector<std::unique_ptr<CUndoItem>>& stack);
 
-    // ---- non-virtual ---------------------------------------------------------------------------------
+    // ---- non-virtual
+    // ---------------------------------------------------------------------------------
     void Clear();
     int GetSize() const { return int(m_Entities.size()); }
     int IndexOf(const CDiagramEntity* entity) const;
-    // Replaces the element and returns the replaced entity, whose reference goes to the caller (null
-    // and nothing changed for an index out of range or a null entity).
+    // Replaces the element and returns the replaced entity, whose reference goes to the caller
+    // (null and nothing changed for an index out of range or a null entity).
     [[nodiscard]] CDiagramEntity* SetAt(int index, CDiagramEntity* entity);
     void Swap(int a, int b);
     SIZE GetVirtualSize() const { return m_PaperSize; }
@@ -131,7 +141,8 @@ protected:
     int m_RecoveryFlags = 0;
 };
 
-// The canvas window's context menu: Cut, Copy, Paste and a separator, enabled by the editor's state.
+// The canvas window's context menu: Cut, Copy, Paste and a separator, enabled by the editor's
+// state.
 class CDiagramMenu {
 public:
     // The standard edit command ids.

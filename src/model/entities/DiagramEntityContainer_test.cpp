@@ -34,7 +34,8 @@ struct Filled {
     }
     std::string Order() const {
         std::string s;
-        for (int i = 0; i < c.GetSize(); ++i) s += c.GetAt(i)->GetTitle();
+        for (int i = 0; i < c.GetSize(); ++i)
+            s += c.GetAt(i)->GetTitle();
         return s;
     }
 };
@@ -47,18 +48,22 @@ TEST(DiagramEntityContainer, ZOrderMoves) {
         bool modified;
     };
     const Case cases[] = {
-        {"Up", 2, "012", false},    {"Down", 0, "012", false}, {"Up", 0, "102", true},
-        {"Down", 2, "021", true},   {"Front", 2, "012", true}, {"Front", 0, "120", true},
+        {"Up", 2, "012", false},    {"Down", 0, "012", false},  {"Up", 0, "102", true},
+        {"Down", 2, "021", true},   {"Front", 2, "012", true},  {"Front", 0, "120", true},
         {"Bottom", 2, "201", true}, {"Bottom", 0, "012", true},
     };
     for (const Case& k : cases) {
         Filled f(3);
         CDiagramEntity* x = f.e[std::size_t(k.entity)];
         const std::string move = k.move;
-        if (move == "Up") f.c.Up(x);
-        if (move == "Down") f.c.Down(x);
-        if (move == "Front") f.c.Front(x);
-        if (move == "Bottom") f.c.Bottom(x);
+        if (move == "Up")
+            f.c.Up(x);
+        if (move == "Down")
+            f.c.Down(x);
+        if (move == "Front")
+            f.c.Front(x);
+        if (move == "Bottom")
+            f.c.Bottom(x);
         EXPECT_EQ(f.Order(), k.order) << k.move << k.entity;
         EXPECT_EQ(f.c.IsModified(), k.modified) << k.move << k.entity;
     }
@@ -92,7 +97,7 @@ TEST(DiagramEntityContainer, AddTakesTheReferenceAndRemovalReleasesAndDetaches) 
         CDiagramEntityContainer c;
         EXPECT_FALSE(c.IsModified());
         c.RemoveAll();
-        EXPECT_FALSE(c.IsModified());  // nothing to remove
+        EXPECT_FALSE(c.IsModified()); // nothing to remove
 
         auto* a = new CountedEntity;
         auto* b = new CountedEntity;
@@ -163,7 +168,8 @@ TEST(DiagramEntityContainer, DuplicateAddsAMovedCloneOnTop) {
 
 TEST(DiagramEntityContainer, MessagesStopAtTheFirstEntityThatActs) {
     Filled f(4);
-    for (int i = 1; i < 4; ++i) f.e[std::size_t(i)]->Select(1);
+    for (int i = 1; i < 4; ++i)
+        f.e[std::size_t(i)]->Select(1);
     f.c.SendMessageToObjects(CMD_COPY, true, nullptr, nullptr, true);
     const auto& copies = f.c.GetClipboardHandler()->GetData();
     ASSERT_EQ(copies.size(), 1u);
@@ -185,9 +191,12 @@ TEST(DiagramEntityContainer, PaperHeader) {
         SIZE size;
     };
     const Case cases[] = {
-        {"paper:640,480;", true, {640, 480}}, {" paper : 1,2; ", true, {1, 2}},
-        {"paper:640;", false, {7, 8}},        {"page:1,2;", false, {7, 8}},
-        {"paper:1:2,3;", false, {7, 8}},      {"paper:1,2,3;", false, {7, 8}},
+        {"paper:640,480;", true, {640, 480}},
+        {" paper : 1,2; ", true, {1, 2}},
+        {"paper:640;", false, {7, 8}},
+        {"page:1,2;", false, {7, 8}},
+        {"paper:1:2,3;", false, {7, 8}},
+        {"paper:1,2,3;", false, {7, 8}},
         {"", false, {7, 8}},
     };
     for (const Case& k : cases) {
@@ -208,7 +217,7 @@ TEST(DiagramEntityContainer, PasteEntitiesPutsTheCopiesAtThePoint) {
     CDiagramEntity* b = MakeEntity(45, 40, 55, 45, "b");
     source.Add(a);
     source.Add(b);
-    a->SetUserLock(1);  // copied locked: pasted unlocked and unselected
+    a->SetUserLock(1); // copied locked: pasted unlocked and unselected
     b->Select(1);
     handler.Copy(&source, {a, b});
     ASSERT_EQ(handler.GetData().size(), 2u);
@@ -224,7 +233,8 @@ TEST(DiagramEntityContainer, PasteEntitiesPutsTheCopiesAtThePoint) {
         EXPECT_EQ(target.GetAt(0)->GetParent(), &target);
     }
     // The copies stay for further pastes and do not point at the container that went away.
-    for (CDiagramEntity* copy : handler.GetData()) EXPECT_EQ(copy->GetParent(), nullptr);
+    for (CDiagramEntity* copy : handler.GetData())
+        EXPECT_EQ(copy->GetParent(), nullptr);
     source.Paste();
     EXPECT_EQ(source.GetSize(), 4);
 
@@ -233,7 +243,7 @@ TEST(DiagramEntityContainer, PasteEntitiesPutsTheCopiesAtThePoint) {
     bare.PasteEntities(POINT{1, 1});
     EXPECT_EQ(bare.GetClipboardHandler(), nullptr);
     EXPECT_FALSE(bare.IsPasteAvailable());
-    EXPECT_NE(bare.GetClipboardHandler(), nullptr);  // the embedded handler, now stored
+    EXPECT_NE(bare.GetClipboardHandler(), nullptr); // the embedded handler, now stored
 }
 
 TEST(DiagramEntityContainer, ContentExtent) {
@@ -270,7 +280,8 @@ TEST(DiagramEntityContainer, ContextMenuFollowsTheEditor) {
     EXPECT_TRUE(items[0].enabled && items[1].enabled && items[2].enabled);
 }
 
-// ---- undo ----------------------------------------------------------------------------------------------
+// ---- undo
+// ----------------------------------------------------------------------------------------------
 
 TEST(DiagramEntityContainerUndo, LimitZeroRecordsNothing) {
     Filled f(2);
@@ -290,8 +301,9 @@ TEST(DiagramEntityContainerUndo, TheLimitDropsTheOldestRecords) {
     ASSERT_EQ(f.c.GetUndoCount(), 3);
     EXPECT_EQ(f.c.GetUndoStack()[0]->m_Text, "step 1");
     EXPECT_EQ(f.c.GetUndoStack()[2]->m_Text, "step 3");
-    for (int i = 0; i < 3; ++i) f.c.Undo();
-    EXPECT_EQ(f.Order(), "0");  // the empty first state is gone
+    for (int i = 0; i < 3; ++i)
+        f.c.Undo();
+    EXPECT_EQ(f.Order(), "0"); // the empty first state is gone
     EXPECT_FALSE(f.c.CanUndo());
     EXPECT_EQ(f.c.GetRedoCount(), 3);
     f.c.Redo();
@@ -301,7 +313,8 @@ TEST(DiagramEntityContainerUndo, TheLimitDropsTheOldestRecords) {
     // No limit.
     Filled g(0);
     g.c.SetUndoLimit(-1);
-    for (int i = 0; i < 150; ++i) g.c.Snapshot();
+    for (int i = 0; i < 150; ++i)
+        g.c.Snapshot();
     EXPECT_EQ(g.c.GetUndoCount(), 150);
 }
 
@@ -319,7 +332,7 @@ TEST(DiagramEntityContainerUndo, UndoRedoRestoresEntitiesPaperAndSelection) {
     EXPECT_EQ(g_alive, 1);
 
     f.c.Undo();
-    EXPECT_EQ(g_alive, 0);  // the entity added after the snapshot is released
+    EXPECT_EQ(g_alive, 0); // the entity added after the snapshot is released
     ASSERT_EQ(f.c.GetSize(), 2);
     EXPECT_EQ(f.c.GetVirtualSize(), (SIZE{640, 480}));
     EXPECT_EQ(f.c.GetAt(0)->GetRectF(), (CRectD{0, 0, 10, 10}));
@@ -366,7 +379,7 @@ TEST(DiagramEntityContainerUndo, RecordsReleaseTheirCopies) {
         CDiagramEntityContainer c;
         c.SetUndoLimit(2);
         c.Add(new CountedEntity);
-        c.Snapshot();  // base clones are plain entities: only the original is counted
+        c.Snapshot(); // base clones are plain entities: only the original is counted
         EXPECT_EQ(g_alive, 1);
         c.ClearUndo();
         EXPECT_FALSE(c.CanUndo());
@@ -382,4 +395,4 @@ TEST(DiagramEntityContainerUndo, RecordsReleaseTheirCopies) {
     EXPECT_EQ(g_alive, 0);
 }
 
-}  // namespace
+} // namespace

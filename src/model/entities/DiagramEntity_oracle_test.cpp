@@ -1,6 +1,6 @@
-// The entity section as independent readers see it: olefile lists the section's stream, and a decoder
-// written from the property-set layout (tools/qcstore/propsetdump.py) and one written from the record
-// layout (tools/qcstore/oledump.py) read back every value with its type and name.
+// The entity section as independent readers see it: olefile lists the section's stream, and a
+// decoder written from the property-set layout (tools/qcstore/propsetdump.py) and one written from
+// the record layout (tools/qcstore/oledump.py) read back every value with its type and name.
 #include "TestEnvironment.h"
 #include "model/entities/DiagramEntity.h"
 #include "model/entities/ServicePointData.h"
@@ -34,14 +34,15 @@ std::string SaveSample(bool recordStreams) {
 TEST(DiagramEntityOracle, PropertySetHoldsTheValuesInOrderWithoutEmptyNameAndLink) {
     QC_REQUIRE_TOOL(kPython);
     const std::string path = SaveSample(false);
-    auto list = RunCommand(
-        {kPython, "-c", "import olefile,sys;print(olefile.OleFileIO(sys.argv[1]).listdir())", path});
+    auto list =
+        RunCommand({kPython, "-c",
+                    "import olefile,sys;print(olefile.OleFileIO(sys.argv[1]).listdir())", path});
     ASSERT_EQ(list.exitCode, 0) << list.err;
     // One stream, named after the format id (propsetdump below finds it by the naming rule).
     EXPECT_EQ(list.out, "[['\\x05Rdcpkhb1O0c0e3woV2fq4vo5Ob']]\n");
 
-    auto dump = RunCommand(
-        {kPython, Script("propsetdump.py"), path, GuidToString(FMTID_DiagramEntity)});
+    auto dump =
+        RunCommand({kPython, Script("propsetdump.py"), path, GuidToString(FMTID_DiagramEntity)});
     ASSERT_EQ(dump.exitCode, 0) << dump.err;
     EXPECT_EQ(dump.out,
               "stream rdcpkhb1o0c0e3wov2fq4vo5ob\nversion 0\n"
@@ -76,7 +77,8 @@ TEST(DiagramEntityOracle, ServicePointSectionLeavesOutStoredDefaults) {
         auto w = CStorageWriter::CreateFileStorage(path, false, false);
         ASSERT_TRUE(point.SaveServicePointSection(w));
     }
-    auto dump = RunCommand({kPython, Script("propsetdump.py"), path, GuidToString(FMTID_ServicePoint)});
+    auto dump =
+        RunCommand({kPython, Script("propsetdump.py"), path, GuidToString(FMTID_ServicePoint)});
     ASSERT_EQ(dump.exitCode, 0) << dump.err;
     const std::string body = dump.out.substr(dump.out.find("section"));
     EXPECT_EQ(body, "section {57EEB338-A288-40C3-A8CE-60D7B5EF98C5} codepage 1200\n"
@@ -86,4 +88,4 @@ TEST(DiagramEntityOracle, ServicePointSectionLeavesOutStoredDefaults) {
                     "  7 ClosedPolygon 0x0003 1\n");
 }
 
-}  // namespace
+} // namespace

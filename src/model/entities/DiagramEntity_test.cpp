@@ -127,7 +127,7 @@ TEST(DiagramEntity, FrozenPositionKeepsTheRectangleAndGivesNoMarkers) {
     EXPECT_TRUE(e->Load(r));
     EXPECT_TRUE(e->FromString("basic:7,7,70,70,t,n,0;"));
     ExpectRect(*e, {0, 0, 100, 100});
-    EXPECT_EQ(e->GetTitle(), "t");  // the rest of the text form still applies
+    EXPECT_EQ(e->GetTitle(), "t"); // the rest of the text form still applies
 
     EXPECT_EQ(e->GetHitCode(POINT{0, 0}, nullptr), HitBody);
     EXPECT_EQ(e->GetHitCode(POINT{100, 50}, nullptr), HitNone);
@@ -135,7 +135,7 @@ TEST(DiagramEntity, FrozenPositionKeepsTheRectangleAndGivesNoMarkers) {
 
     e->SetRectFromRect(CRectD{1, 2, 3, 4}, false);
     ExpectRect(*e, {1, 2, 3, 4});
-    e->SetRectFromRect(CRectD{9, 9, 1, 1}, true);  // through SetRect: still frozen
+    e->SetRectFromRect(CRectD{9, 9, 1, 1}, true); // through SetRect: still frozen
     ExpectRect(*e, {1, 2, 3, 4});
 }
 
@@ -160,12 +160,12 @@ TEST(DiagramEntity, HitCodes) {
     };
     const Case cases[] = {
         {{150, 150}, false, HitBody},
-        {{300, 150}, false, HitRight},  // right edge: not the body, but marker 9
-        {{250, 200}, false, HitNone},   // bottom edge away from markers
+        {{300, 150}, false, HitRight}, // right edge: not the body, but marker 9
+        {{250, 200}, false, HitNone},  // bottom edge away from markers
         {{99, 99}, false, HitTopLeft},
         {{200, 98}, false, HitTop},
         {{304, 150}, false, HitRight},
-        {{101, 101}, false, HitTopLeft},  // a marker wins over the body
+        {{101, 101}, false, HitTopLeft}, // a marker wins over the body
         {{96, 204}, false, HitBottomLeft},
         {{200, 204}, false, HitBottom},
         {{304, 204}, false, HitBottomRight},
@@ -220,7 +220,7 @@ TEST(DiagramEntity, LaterMarkersWinOnSmallEntities) {
 
 TEST(DiagramEntity, SmallObjectsShrinkTheirMarkers) {
     Ref e = Ref::Attach(new SmallObject);
-    e->SetRect(0, 0, 6, 8);  // diagonal 10 < 2 x 10: half-size max(2, 10/4) = 2.5
+    e->SetRect(0, 0, 6, 8); // diagonal 10 < 2 x 10: half-size max(2, 10/4) = 2.5
     const CRectD r = e->GetSelectionMarkerRect(HitTopLeft, e->GetRect(), 2.0);
     EXPECT_EQ(r, (CRectD{-2.5, -2.5, 2.5, 2.5}));
     const CRectD z = e->GetSelectionMarkerRect(HitRotateTopLeft, e->GetRect(), 2.0);
@@ -231,8 +231,10 @@ TEST(DiagramEntity, SmallObjectsShrinkTheirMarkers) {
 TEST(DiagramEntity, MarkerSizeFollowsSettingsAndDpi) {
     struct Settings : ICanvasSettings {
         int GetInt(std::string_view key, int def) const override {
-            if (key == "MarkerSize") return 6;
-            if (key == "ExtraMarkerSize") return 2;
+            if (key == "MarkerSize")
+                return 6;
+            if (key == "ExtraMarkerSize")
+                return 2;
             return def;
         }
     };
@@ -263,7 +265,8 @@ TEST(DiagramEntity, SelectionReportsToTheContainerAndSelectsTheGroup) {
 
     members[1]->Select(1);
     EXPECT_FALSE(c.IsModified());
-    for (auto* m : members) EXPECT_TRUE(m->IsSelected());
+    for (auto* m : members)
+        EXPECT_TRUE(m->IsSelected());
     EXPECT_FALSE(outsider->IsSelected());
     // Only the entity itself goes through the hook; group members are flagged directly.
     ASSERT_EQ(c.events.size(), 1u);
@@ -277,7 +280,7 @@ TEST(DiagramEntity, SelectionReportsToTheContainerAndSelectsTheGroup) {
     EXPECT_FALSE(outsider->IsSelected());
     ASSERT_EQ(c.events.size(), 1u);
     EXPECT_EQ(c.events[0], std::make_pair(outsider, 0));
-    outsider->SetSelected(1);  // forced past the lock
+    outsider->SetSelected(1); // forced past the lock
     EXPECT_TRUE(outsider->IsSelected());
 
     // Hiding unselects.
@@ -431,8 +434,10 @@ TEST(DiagramEntity, PopupMenuAndCursors) {
     e->ShowPopup(POINT{1, 1}, nullptr);
     SetMenuService(nullptr);
     std::vector<int> ids;
-    for (const auto& item : menus->shown) ids.push_back(item.id);
-    EXPECT_EQ(ids, (std::vector<int>{22062, 22063, 24602, 0, 22078, 22079, 22080, 22081, 0, 22082}));
+    for (const auto& item : menus->shown)
+        ids.push_back(item.id);
+    EXPECT_EQ(ids,
+              (std::vector<int>{22062, 22063, 24602, 0, 22078, 22079, 22080, 22081, 0, 22082}));
 
     EXPECT_EQ(e->GetCursor(HitBody, 0, nullptr).kind, CursorKind::SizeAll);
     EXPECT_EQ(e->GetCursor(HitBottomRight, 0, nullptr).kind, CursorKind::SizeNWSE);
@@ -451,7 +456,7 @@ TEST(DiagramEntity, DrawsAWhiteBoxAndItsMarkers) {
     gfx::Canvas dc(image);
     dc.FillSolidRect(RECT{0, 0, 100, 100}, RGB(0, 128, 0));
     Ref e = Ref::Attach(MakeEntity(10, 10, 40, 30));
-    e->DrawObject(dc, 2.0);  // screen rectangle (20, 20, 80, 60)
+    e->DrawObject(dc, 2.0); // screen rectangle (20, 20, 80, 60)
     EXPECT_EQ(e->GetZoom(), 2.0);
     EXPECT_EQ(dc.GetPixel(50, 40), RGB(255, 255, 255));
     EXPECT_EQ(dc.GetPixel(50, 20), RGB(0, 0, 0));
@@ -565,8 +570,9 @@ TEST(DiagramEntity, LoadRecoversInvalidCoordinatesInAContainer) {
         if (c.recovered) {
             ExpectRect(*e, {0, 0, 640, 480});
             EXPECT_EQ(container.GetRecoveryFlags() & 1, 1);
-            EXPECT_EQ(log.sink->lines.front(),
-                      "4 RecoverCoordinates Invalid object coordinates, ClassID = 0, bRelative = 0");
+            EXPECT_EQ(
+                log.sink->lines.front(),
+                "4 RecoverCoordinates Invalid object coordinates, ClassID = 0, bRelative = 0");
         } else {
             ExpectRect(*e, {c.left, c.top, c.right, c.bottom});
             EXPECT_EQ(container.GetRecoveryFlags(), 0);
@@ -649,15 +655,15 @@ TEST(DiagramEntity, PropertyWindowFollowsTheEntity) {
         void SetEntity(CDiagramEntity*) override { calls.push_back("entity"); }
     } window;
     Ref e = Ref::Attach(new CDiagramEntity);
-    e->ShowProperties(nullptr, true);  // no window: nothing
+    e->ShowProperties(nullptr, true); // no window: nothing
     e->SetPropertyWindow(&window, 130);
     e->SetRect(1, 1, 5, 5);
     e->ShowProperties(nullptr, true);
     e->ShowProperties(nullptr, true);
     e->ShowProperties(nullptr, false);
     EXPECT_EQ(window.calls,
-              (std::vector<std::string>{"entity", "refresh", "create 130", "show", "refresh", "focus",
-                                        "show", "refresh", "focus", "hide"}));
+              (std::vector<std::string>{"entity", "refresh", "create 130", "show", "refresh",
+                                        "focus", "show", "refresh", "focus", "hide"}));
     e->SetPropertyWindow(nullptr, 0);
 }
 
@@ -674,4 +680,4 @@ TEST(DiagramEntity, ZOrderIsCachedUntilInvalidated) {
     EXPECT_EQ(a->GetZOrder(), 1);
 }
 
-}  // namespace
+} // namespace

@@ -18,7 +18,7 @@ int Scale(int pixels, int dpi) {
     const long long v = (long long)pixels * dpi;
     return int(v >= 0 ? (v + 48) / 96 : -((-v + 48) / 96));
 }
-}  // namespace
+} // namespace
 
 void SetCanvasSettings(std::shared_ptr<const ICanvasSettings> settings) {
     std::lock_guard lock(g_mutex);
@@ -50,4 +50,6 @@ void SetMenuService(std::shared_ptr<IMenuService> menus) {
     g_menus = std::move(menus);
 }
 
-IMenuService* GetMenuService() { return Get(g_menus).get(); }
+IMenuService* GetMenuService() {
+    return Get(g_menus).get();
+}

@@ -1,8 +1,8 @@
 #pragma once
 // What the canvas entities need from the layers above them, as interfaces those layers install:
-// the application settings they read, the screen's dots per inch, pop-up menus and property windows,
-// and the editor window that hit tests may consult. Without an installed service the defaults apply
-// (settings at their defaults, 96 dots per inch, no menu, no window).
+// the application settings they read, the screen's dots per inch, pop-up menus and property
+// windows, and the editor window that hit tests may consult. Without an installed service the
+// defaults apply (settings at their defaults, 96 dots per inch, no menu, no window).
 
 #include <memory>
 #include <string>
@@ -16,7 +16,8 @@ class CDiagramEntityContainer;
 // A window of the UI layer, passed through the canvas code without being looked into.
 class IHostWindow;
 
-// ---- settings --------------------------------------------------------------------------------------
+// ---- settings
+// --------------------------------------------------------------------------------------
 class ICanvasSettings {
 public:
     virtual ~ICanvasSettings() = default;
@@ -38,7 +39,8 @@ inline int GetCanvasSetting(const CanvasSetting& setting) {
     return GetCanvasSettingInt(setting.key, setting.def);
 }
 
-// ---- dots per inch -----------------------------------------------------------------------------------
+// ---- dots per inch
+// -----------------------------------------------------------------------------------
 class IDpiService {
 public:
     virtual ~IDpiService() = default;
@@ -50,24 +52,26 @@ void SetDpiService(std::shared_ptr<const IDpiService> dpi);
 int ScaleToScreenX(int pixels96);
 int ScaleToScreenY(int pixels96);
 
-// ---- menus -------------------------------------------------------------------------------------------
+// ---- menus
+// -------------------------------------------------------------------------------------------
 struct MenuItem {
-    int id = 0;  // 0: separator
+    int id = 0; // 0: separator
     std::string text;
     bool enabled = true;
 };
 class IMenuService {
 public:
     virtual ~IMenuService() = default;
-    // Shows the items at a screen point with right-button tracking; the chosen id reaches window as a
-    // command.
+    // Shows the items at a screen point with right-button tracking; the chosen id reaches window as
+    // a command.
     virtual void TrackPopup(const std::vector<MenuItem>& items, POINT screenPoint,
                             IHostWindow* window) = 0;
 };
 void SetMenuService(std::shared_ptr<IMenuService> menus);
 IMenuService* GetMenuService();
 
-// ---- property window ---------------------------------------------------------------------------------
+// ---- property window
+// ---------------------------------------------------------------------------------
 class IPropertyWindow {
 public:
     virtual ~IPropertyWindow() = default;
@@ -79,7 +83,8 @@ public:
     virtual void SetEntity(CDiagramEntity* entity) = 0;
 };
 
-// ---- the canvas window as the entities see it -------------------------------------------------------
+// ---- the canvas window as the entities see it
+// -------------------------------------------------------
 class IDiagramEditor {
 public:
     virtual ~IDiagramEditor() = default;
@@ -88,8 +93,9 @@ public:
     virtual CDiagramEntityContainer* GetDiagramEntityContainer() const = 0;
 };
 
-// ---- cursors -----------------------------------------------------------------------------------------
-// A cursor of the program-wide cursor set: a system sizing cursor or one of the program's cursor
+// ---- cursors
+// ----------------------------------------------------------------------------------------- A
+// cursor of the program-wide cursor set: a system sizing cursor or one of the program's cursor
 // resources (rotation cursors 310 to 317).
 enum class CursorKind { None, SizeAll, SizeNWSE, SizeNS, SizeNESW, SizeWE, Resource };
 struct EntityCursor {

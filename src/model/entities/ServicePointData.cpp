@@ -15,10 +15,14 @@ void CServicePointData::SetPointFlag(std::uint8_t bit, bool on) {
         return;
     }
     m_PointFlags = std::uint8_t(m_PointFlags | bit);
-    if (bit & FlagPlacedByUser) m_PointFlags &= std::uint8_t(~(FlagPullingOut | FlagNewShapeMode4));
-    if (bit & FlagPullingOut) m_PointFlags &= std::uint8_t(~FlagPlacedByUser);
-    if (bit & FlagRedActive) m_PointFlags &= std::uint8_t(~FlagGreenActive);
-    if (bit & FlagGreenActive) m_PointFlags &= std::uint8_t(~FlagRedActive);
+    if (bit & FlagPlacedByUser)
+        m_PointFlags &= std::uint8_t(~(FlagPullingOut | FlagNewShapeMode4));
+    if (bit & FlagPullingOut)
+        m_PointFlags &= std::uint8_t(~FlagPlacedByUser);
+    if (bit & FlagRedActive)
+        m_PointFlags &= std::uint8_t(~FlagGreenActive);
+    if (bit & FlagGreenActive)
+        m_PointFlags &= std::uint8_t(~FlagRedActive);
 }
 
 bool CServicePointData::HasControlHandles() const {
@@ -35,15 +39,18 @@ void CServicePointData::SetActiveControlHandle(double x, double y, bool ctrlHeld
     m_CP.Y(active) = y;
     SetPointFlag(FlagHandlesChanged, true);
     const bool moved = std::fabs(x0 - x) + std::fabs(y0 - y) > 0.001;
-    if (moved && !HasPointFlag(FlagPullingOut)) SetPointFlag(FlagPlacedByUser, true);
+    if (moved && !HasPointFlag(FlagPullingOut))
+        SetPointFlag(FlagPlacedByUser, true);
     if (m_CPSymmetrical && (!ctrlHeld || HasPointFlag(FlagNoHandles))) {
         m_CP.X(other) = -x;
         m_CP.Y(other) = -y;
         return;
     }
-    if (!moved) return;
+    if (!moved)
+        return;
     m_CPSymmetrical = false;
-    if (ctrlHeld) return;
+    if (ctrlHeld)
+        return;
     const double turn = std::atan2(y, x) - std::atan2(y0, x0);
     const double ox = m_CP.X(other), oy = m_CP.Y(other);
     const double length = std::hypot(ox, oy), angle = std::atan2(oy, ox);
@@ -86,7 +93,8 @@ void CServicePointData::CopyServicePointData(const CServicePointData& source) {
 
 bool CServicePointData::SaveServicePointSection(CStorageWriter& storage) const {
     auto w = storage.CreateProperties(FMTID_ServicePoint);
-    if (w.IsPropertiesFailed()) return false;
+    if (w.IsPropertiesFailed())
+        return false;
     w.WriteIntDef("Mode", m_Mode, 4);
     w.WriteIntDef("TrackStartPoint", m_TrackStartPoint, 0);
     w.WriteIntDef("NewShapeStartPoint", m_NewShapeStartPoint, 0);
@@ -104,7 +112,8 @@ bool CServicePointData::SaveServicePointSection(CStorageWriter& storage) const {
 
 void CServicePointData::LoadServicePointSection(CStorageReader& storage) {
     auto r = storage.OpenProperties(FMTID_ServicePoint);
-    if (r.IsPropertiesFailed()) return;
+    if (r.IsPropertiesFailed())
+        return;
     r.ReadIntDef("Mode", &m_Mode, 4);
     r.ReadIntDef("TrackStartPoint", &m_TrackStartPoint, 0);
     r.ReadIntDef("NewShapeStartPoint", &m_NewShapeStartPoint, 0);

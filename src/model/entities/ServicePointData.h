@@ -1,9 +1,9 @@
 #pragma once
-// The data of a service point (a control point of a curve): segment and shape start flags, curve mode,
-// path point counts, the two Bezier handles (red and green) as offsets from the point and relative to
-// the owner's size, the symmetry flag and the point's flag bits; the handle rules that need no window;
-// and the point's stored section. The service point object itself derives from the tracking point
-// and keeps these members.
+// The data of a service point (a control point of a curve): segment and shape start flags, curve
+// mode, path point counts, the two Bezier handles (red and green) as offsets from the point and
+// relative to the owner's size, the symmetry flag and the point's flag bits; the handle rules that
+// need no window; and the point's stored section. The service point object itself derives from the
+// tracking point and keeps these members.
 
 #include <array>
 #include <cstdint>
@@ -65,11 +65,13 @@ public:
     // The handle a drag moves: red when its bit is set, else green.
     int GetActiveHandle() const { return HasPointFlag(FlagRedActive) ? RedHandle : GreenHandle; }
 
-    // ---- handles --------------------------------------------------------------------------------------
+    // ---- handles
+    // --------------------------------------------------------------------------------------
     bool HasControlHandles() const;
-    // Moves the active handle to the offset (x, y) and lets the other one follow: mirrored while the
-    // handles are symmetrical (unless ctrlHeld without the no-handles bit), else turned by the same
-    // angle at its own length (unless ctrlHeld, then it stays). The owner then recomputes m_CPRel.
+    // Moves the active handle to the offset (x, y) and lets the other one follow: mirrored while
+    // the handles are symmetrical (unless ctrlHeld without the no-handles bit), else turned by the
+    // same angle at its own length (unless ctrlHeld, then it stays). The owner then recomputes
+    // m_CPRel.
     void SetActiveControlHandle(double x, double y, bool ctrlHeld);
     // Handle i becomes the other handle negated; the handles are symmetrical again.
     void MirrorHandle(int handle);
@@ -81,9 +83,10 @@ public:
     // The service point's part of a copy: every member, and of the flags only CopiedFlags.
     void CopyServicePointData(const CServicePointData& source);
 
-    // ---- stored section ---------------------------------------------------------------------------------
-    // Writes the section (values equal to their stored defaults are left out); false when the
-    // section could not be created or a value failed.
+    // ---- stored section
+    // --------------------------------------------------------------------------------- Writes the
+    // section (values equal to their stored defaults are left out); false when the section could
+    // not be created or a value failed.
     bool SaveServicePointSection(CStorageWriter& storage) const;
     // Reads the section when the storage has one; nothing changes otherwise.
     void LoadServicePointSection(CStorageReader& storage);

@@ -12,7 +12,9 @@ namespace {
 
 using P = CServicePointData;
 
-std::string PathOf(const char* name) { return (qc::test::TestRoot() / name).string(); }
+std::string PathOf(const char* name) {
+    return (qc::test::TestRoot() / name).string();
+}
 
 TEST(ServicePointData, NewPointWritesOnlyWhatDiffersFromTheStoredDefaults) {
     const std::string path = PathOf("p.stg");
@@ -57,7 +59,7 @@ TEST(ServicePointData, RoundTripAndDefaultsOfMissingKeys) {
         ASSERT_TRUE(saved.SaveServicePointSection(w));
         auto sub = w.CreateStorage("Sparse");
         auto props = sub.CreateProperties(FMTID_ServicePoint);
-        props.WriteInt("NewShapeStartPoint", 1);  // no ClosedPolygon: an old file
+        props.WriteInt("NewShapeStartPoint", 1); // no ClosedPolygon: an old file
         const double three[3] = {9, 9, 9};
         props.WriteDoubleArray("CP", three, 3);
         auto sub2 = w.CreateStorage("Open");
@@ -80,10 +82,11 @@ TEST(ServicePointData, RoundTripAndDefaultsOfMissingKeys) {
     EXPECT_EQ(loaded.m_CPRel, saved.m_CPRel);
     EXPECT_FALSE(loaded.m_CPSymmetrical);
     // Loading sets "handles changed" and "placed by user", which clears 0x08 and 0x20.
-    EXPECT_EQ(loaded.m_PointFlags, P::FlagHandlesChanged | P::FlagPlacedByUser | P::FlagClosedPolygon);
+    EXPECT_EQ(loaded.m_PointFlags,
+              P::FlagHandlesChanged | P::FlagPlacedByUser | P::FlagClosedPolygon);
 
-    // Missing keys: mode 4, no track start; a CP of three values is ignored; a new-shape start point
-    // without "ClosedPolygon" is closed.
+    // Missing keys: mode 4, no track start; a CP of three values is ignored; a new-shape start
+    // point without "ClosedPolygon" is closed.
     auto sparse = r.OpenStorage("Sparse");
     P old;
     old.m_CP.v = {1, 2, 3, 4};
@@ -116,8 +119,8 @@ TEST(ServicePointData, FlagBitsExcludeEachOther) {
         std::uint8_t before, set, after;
     };
     const Case cases[] = {
-        {0x28, P::FlagPlacedByUser, 0x10},  {0x10, P::FlagPullingOut, 0x08},
-        {0x04, P::FlagRedActive, 0x02},     {0x02, P::FlagGreenActive, 0x04},
+        {0x28, P::FlagPlacedByUser, 0x10}, {0x10, P::FlagPullingOut, 0x08},
+        {0x04, P::FlagRedActive, 0x02},    {0x02, P::FlagGreenActive, 0x04},
         {0x80, P::FlagNoHandles, 0xC0},
     };
     for (const Case& c : cases) {
@@ -145,10 +148,10 @@ TEST(ServicePointData, DraggingHandles) {
     // Not symmetrical, no Ctrl: the other handle turns by the same angle and keeps its length.
     P q;
     q.m_CPSymmetrical = false;
-    q.m_CP.v = {0, 0, 2, 0};  // green active (red bit clear)
+    q.m_CP.v = {0, 0, 2, 0}; // green active (red bit clear)
     q.m_CP.X(P::RedHandle) = 0;
     q.m_CP.Y(P::RedHandle) = 3;
-    q.SetActiveControlHandle(0, 2, false);  // green turns by +90 degrees
+    q.SetActiveControlHandle(0, 2, false); // green turns by +90 degrees
     EXPECT_NEAR(q.m_CP.X(P::RedHandle), -3, 1e-12);
     EXPECT_NEAR(q.m_CP.Y(P::RedHandle), 0, 1e-12);
 
@@ -193,4 +196,4 @@ TEST(ServicePointData, ResetMirrorAndCopy) {
     EXPECT_TRUE(p.m_CPSymmetrical);
 }
 
-}  // namespace
+} // namespace

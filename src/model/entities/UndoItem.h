@@ -1,7 +1,7 @@
 #pragma once
 // One undo step: the description that canvas code passes with an edit (CUndoInfo) and the record
-// that keeps the state before the edit (CUndoItem). The base container fills the caption, the entity
-// copies and the paper size; the scene container fills the rest.
+// that keeps the state before the edit (CUndoItem). The base container fills the caption, the
+// entity copies and the paper size; the scene container fills the rest.
 
 #include <array>
 #include <cstdint>
