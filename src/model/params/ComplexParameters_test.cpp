@@ -179,6 +179,8 @@ TEST(ComplexKinds, ConstructionModesAndCurrentValues) {
     EXPECT_TRUE(ParseBoolText(" YES "));
     EXPECT_TRUE(ParseBoolText("2"));
     EXPECT_FALSE(ParseBoolText("no"));
+    EXPECT_EQ(FormatBoolText(true, true), "Yes");
+    EXPECT_EQ(BoolToMarkerColor(false), 0x0000FFu);
 
     CParameterComplexColor white(nullptr, 0xFFFFFF, "c");
     EXPECT_EQ(white.GetRawDivider(), 65793);

@@ -4,6 +4,9 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "base/langstrings/LanguageManager.h"
+#include "model/params/ParamSettings.h"
+
 CParameterComplexBool::CParameterComplexBool(CBaseParameter* parent, bool value, const char* keyName,
                                              const char* caption, const char* description,
                                              const char* tooltip)
@@ -77,4 +80,11 @@ bool ParseBoolText(const std::string& text) {
     if (lower == "yes")
         return true;
     return std::strtol(t.c_str(), nullptr, 10) != 0;
+}
+
+std::string FormatBoolText(bool value, bool yesNo) {
+    if (yesNo)
+        return value ? GetParamSettings().GetYesWord() : GetParamSettings().GetNoWord();
+    return qc::base::CLanguageManager::Instance().GetStringByKey(
+        value ? "Common.Enabled" : "Common.Disabled", value ? "Enabled" : "Disabled");
 }

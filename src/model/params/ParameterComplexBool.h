@@ -40,6 +40,9 @@ private:
 // The value at a frame as 0 or 1, and as 1.0 or 0.0.
 int GetIntParamValueAt(const CBaseParameter* parameter, int time, int duration);
 double GetIntParamValueAtD(const CBaseParameter* parameter, int time, int duration);
+// The application's yes/no word with yesNo, else the language texts "Common.Enabled" or
+// "Common.Disabled".
+std::string FormatBoolText(bool value, bool yesNo);
 // Marker colours of the key buttons: green for true, red for false.
 inline std::uint32_t BoolToMarkerColor(bool v) { return v ? 0x00FF00u : 0x0000FFu; }
 // True for a non-zero integer or "yes" in any case (surrounding blanks ignored).
