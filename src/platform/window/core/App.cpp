@@ -67,6 +67,8 @@ struct App::Impl {
     std::vector<CmdUIProvider*> providers;
     std::vector<Dialog*> modal;
     std::array<std::uint8_t, 256> keys{};
+    int charKey = 0; // the key whose character is known
+    char32_t keyChar = 0;
     std::vector<HWND> trackLeave;
     HWND hover = 0;
     bool quit = false;
@@ -567,6 +569,57 @@ short App::KeyState(int vk) const {
         return 0;
     const std::uint8_t k = m_Impl->keys[size_t(vk)];
     return short((k & 0x80 ? 0x8000 : 0) | (k & 0x01));
+}
+
+void App::SetKeyChar(int vk, char32_t c) {
+    m_Impl->charKey = vk;
+    m_Impl->keyChar = c;
+}
+
+char32_t App::KeyChar(int vk) const {
+    return vk == m_Impl->charKey ? m_Impl->keyChar : 0;
+}
+
+BOOL GetKeyboardState(BYTE* state) {
+    App* app = App::Get();
+    if (!state)
+        return FALSE;
+    for (int vk = 0; vk < 256; ++vk) {
+        const short k = app ? app->KeyState(vk) : 0;
+        state[vk] = BYTE(((k & 0x8000) ? 0x80 : 0) | (k & 0x01));
+    }
+    return TRUE;
+}
+
+int ToUnicode(UINT vk, UINT, const BYTE* state, wchar_t* buf, int cch, UINT) {
+    App* app = App::Get();
+    if (!buf || cch < 1 || vk > 255)
+        return 0;
+    char32_t c = app ? app->KeyChar(int(vk)) : 0;
+    if (!c) {
+        // Keys whose character does not depend on the layout's details.
+        BYTE own[256];
+        if (!state && GetKeyboardState(own))
+            state = own;
+        const bool shift = state && (state[VK_SHIFT] & 0x80);
+        const bool caps = state && (state[VK_CAPITAL] & 0x01);
+        if (state && (state[VK_CONTROL] & 0x80) && !(state[VK_MENU] & 0x80))
+            return 0; // control combinations type no character here
+        if (vk >= 'A' && vk <= 'Z')
+            c = char32_t(shift != caps ? vk : vk - 'A' + 'a');
+        else if (vk >= '0' && vk <= '9' && !shift)
+            c = char32_t(vk);
+        else if (vk == UINT(VK_SPACE))
+            c = U' ';
+    }
+    if (c < 32 && c != 0)
+        c = 0;
+    if (!c)
+        return 0;
+    buf[0] = wchar_t(c);
+    if (cch > 1)
+        buf[1] = 0;
+    return 1;
 }
 
 short GetKeyState(int vk) {

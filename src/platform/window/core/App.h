@@ -171,6 +171,10 @@ public:
     // ---- input state ----
     void SetKeyDown(int vk, bool down);
     short KeyState(int vk) const;
+    // The character the key being pressed types in the current layout and modifier state (0:
+    // none); the backend records it with each key press.
+    void SetKeyChar(int vk, char32_t c);
+    char32_t KeyChar(int vk) const;
     POINT m_CursorPos{};
     HCURSOR m_Cursor = 0;
     int m_ShowCursorCount = 0;

@@ -301,6 +301,13 @@ void SetScreenSize(SIZE size); // the backend reports the screen
 // set it.
 short GetKeyState(int vk);
 short GetAsyncKeyState(int vk);
+// The 256 key states (high bit down, low bit toggled).
+BOOL GetKeyboardState(BYTE* state);
+// The character a key types with the given key states (null: the current ones): 1 and the
+// character in buf, or 0 when the key types none. The character of the key being pressed comes
+// from the keyboard layout (recorded by the backend); letters, digits and space are known without
+// it.
+int ToUnicode(UINT vk, UINT scanCode, const BYTE* keyState, wchar_t* buf, int cch, UINT flags);
 
 // Cursor.
 constexpr HCURSOR IDC_ARROW = 32512;

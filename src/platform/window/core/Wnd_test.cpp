@@ -563,6 +563,37 @@ TEST(Window, OwnMouseLoopEndsOnButtonUpEscapeOrCaptureLoss) {
     EXPECT_EQ(GetCapture(), other.m_hWnd);
 }
 
+TEST(Window, KeysTranslateToTheCharactersTheyType) {
+    Harness h;
+    struct Case {
+        int vk;
+        std::vector<int> held;
+        char32_t layoutChar; // what the backend recorded for the key (0: nothing)
+        wchar_t expected;    // 0: no character
+    };
+    const Case cases[] = {
+        {'A', {}, 0, L'a'},
+        {'A', {VK_SHIFT}, 0, L'A'},
+        {'7', {}, 0, L'7'},
+        {VK_SPACE, {}, 0, L' '},
+        {'A', {VK_CONTROL}, 0, 0},
+        {VK_RETURN, {}, 0, 0},
+        {0xDE, {}, U'\u00E9', L'\u00E9'}, // a layout key typing e acute
+    };
+    for (const Case& c : cases) {
+        for (int k : c.held)
+            h.SetKeyState(k, true);
+        h.GetApp().SetKeyChar(c.vk, c.layoutChar);
+        BYTE state[256];
+        ASSERT_TRUE(GetKeyboardState(state));
+        wchar_t buf[2] = {};
+        EXPECT_EQ(ToUnicode(UINT(c.vk), 0, state, buf, 2, 0), c.expected ? 1 : 0) << c.vk;
+        EXPECT_EQ(buf[0], c.expected) << c.vk;
+        for (int k : c.held)
+            h.SetKeyState(k, false);
+    }
+}
+
 TEST(Window, KeyStateAndShowCursorCount) {
     Harness h;
     EXPECT_EQ(GetKeyState(VK_CONTROL) & 0x8000, 0);

@@ -421,6 +421,8 @@ void WxPeer::Create(WindowData* d, wxWindow* parent) {
             MSG m;
             m.hwnd = target, m.message = WM_KEYDOWN, m.wParam = WPARAM(vk), m.lParam = 1;
             UpdateModifiers(e);
+            if (vk)
+                app->SetKeyChar(vk, char32_t(gdk_keyval_to_unicode(e.GetRawKeyCode())));
             if (vk && FindWindowData(target) && app->PreTranslateMessage(&m))
                 return; // consumed
             g_PreTranslated = true;
@@ -650,6 +652,9 @@ void WxPeer::BindInput(bool native) {
             return e.Skip();
         UpdateModifiers(e);
         App::Get()->SetKeyDown(vk, msg == WM_KEYDOWN);
+        if (msg ==
+            WM_KEYDOWN) // the raw code is the GDK key value: its character follows the layout
+            App::Get()->SetKeyChar(vk, char32_t(gdk_keyval_to_unicode(e.GetRawKeyCode())));
         MSG m;
         m.hwnd = h, m.message = msg, m.wParam = WPARAM(vk);
         m.lParam = msg == WM_KEYDOWN ? 1 : LPARAM(0xC0000001u);
