@@ -133,36 +133,20 @@ TEST(InPlaceBlendOracle, OpaqueMembersMatchFfmpegBlend) {
     const std::string size = std::to_string(w) + "x" + std::to_string(h);
     for (const auto& [code, name] : modes) {
         const std::filesystem::path out = dir / (std::string(name) + ".raw");
-        const auto result =
-            qc::test::RunCommand({qc::test::FindTool("ffmpeg"),
-                                  "-v",
-                                  "error",
-                                  "-y",
-                                  "-f",
-                                  "rawvideo",
-                                  "-pix_fmt",
-                                  "bgra",
-                                  "-s",
-                                  size,
-                                  "-i",
-                                  (dir / "target.raw").string(),
-                                  "-f",
-                                  "rawvideo",
-                                  "-pix_fmt",
-                                  "bgra",
-                                  "-s",
-                                  size,
-                                  "-i",
-                                  (dir / "source.raw").string(),
-                                  "-filter_complex",
-                                  std::string("[0:v][1:v]blend=all_mode=") + name + ",format=bgra",
-                                  "-frames:v",
-                                  "1",
-                                  "-f",
-                                  "rawvideo",
-                                  "-pix_fmt",
-                                  "bgra",
-                                  out.string()});
+        std::vector<std::string> argv{qc::test::FindTool("ffmpeg"), "-v", "error", "-y"};
+        for (const char* input : {"target.raw", "source.raw"})
+            for (const std::string& arg :
+                 {std::string("-f"), std::string("rawvideo"), std::string("-pix_fmt"),
+                  std::string("bgra"), std::string("-s"), size, std::string("-i"),
+                  (dir / input).string()})
+                argv.push_back(arg);
+        for (const std::string& arg :
+             {std::string("-filter_complex"),
+              std::string("[0:v][1:v]blend=all_mode=") + name + ",format=bgra",
+              std::string("-frames:v"), std::string("1"), std::string("-f"),
+              std::string("rawvideo"), std::string("-pix_fmt"), std::string("bgra"), out.string()})
+            argv.push_back(arg);
+        const auto result = qc::test::RunCommand(argv);
         ASSERT_EQ(result.exitCode, 0) << result.err;
         const std::string expected = qc::test::ReadFileBytes(out);
         ASSERT_EQ(expected.size(), target.size()) << name;

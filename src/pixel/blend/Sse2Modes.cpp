@@ -489,6 +489,19 @@ struct GrainMerge : OwnTails<kBlendGrainMerge, false, GrainMerge> {
     }
 };
 
+// Variant-7 body of hard light and overlay on straight colours: where the chooser's channel is 128
+// or more the screen 2·(Dc + Sc) − 2·m(Dc, Sc) − 255, else the product 2·m(Dc, Sc); alpha 255.
+inline Px ScreenOrMultiply7(const Px& d, const Px& s, const Px& chooser) {
+    Px r;
+    for (int i = 0; i < 3; ++i) {
+        const V m2 = Shl(M8(d.c[i], s.c[i]), 1);
+        const V screen = Sub(Sub(Shl(Add(d.c[i], s.c[i]), 1), m2), Splat(255));
+        r.c[i] = Select(Gt(chooser.c[i], Splat(127)), screen, m2);
+    }
+    r.a = Splat(255);
+    return r;
+}
+
 struct HardLight : OwnTails<kBlendHardLight, true, HardLight> {
     static void Tail7(uint8_t* t, const uint8_t* s) {
         OpaqueTail(t, s, [](int32_t d, int32_t sc) {
@@ -499,13 +512,7 @@ struct HardLight : OwnTails<kBlendHardLight, true, HardLight> {
         const Px d = Unpack(dv), s = Unpack(sv);
         Px r;
         if constexpr (Var == 7) {
-            for (int i = 0; i < 3; ++i) {
-                const V m2 = Shl(M8(d.c[i], s.c[i]), 1);
-                const V screen = Sub(Sub(Shl(Add(d.c[i], s.c[i]), 1), m2), Splat(255));
-                r.c[i] = Select(Gt(s.c[i], Splat(127)), screen, m2);
-            }
-            r.a = Splat(255);
-            return Pack(r);
+            return Pack(ScreenOrMultiply7(d, s, s));
         } else {
             const BodyIn<Var> in(d, s, o);
             const V ad = (Var & 4) ? d.a : in.da; // flagged targets combine with the stored alpha
@@ -691,13 +698,7 @@ struct Overlay : OwnTails<kBlendOverlay, true, Overlay> {
         const Px d = Unpack(dv), s = Unpack(sv);
         Px r;
         if constexpr (Var == 7) {
-            for (int i = 0; i < 3; ++i) {
-                const V m2 = Shl(M8(d.c[i], s.c[i]), 1);
-                const V screen = Sub(Sub(Shl(Add(d.c[i], s.c[i]), 1), m2), Splat(255));
-                r.c[i] = Select(Gt(d.c[i], Splat(127)), screen, m2);
-            }
-            r.a = Splat(255);
-            return Pack(r);
+            return Pack(ScreenOrMultiply7(d, s, d));
         } else {
             const BodyIn<Var> in(d, s, o);
             const V ad = (Var & 4) ? d.a : in.da; // flagged targets combine with the stored alpha
