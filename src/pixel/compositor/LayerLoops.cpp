@@ -362,67 +362,11 @@ void OpaqueLoopInt(const TargetView& target, const uint8_t* src, int32_t stride,
 void ScalarIntLoop(const TargetView& target, const uint8_t* src, int32_t stride, double x,
                    double y, int32_t Ws, int32_t Hs, uint8_t op, EdgeMode mode,
                    const LayerOps& ops) {
-    IntPlacement p;
-    if (!PlaceInteger(target, x, y, Ws, Hs, p))
-        return;
-    RowBuffer buffer(p.n);
-    uint8_t* buf = buffer.Data();
-    if (!buf)
-        return;
-    const bool uncovered = mode == EdgeMode::Uncovered;
-    const uint32_t edge = uncovered ? 0 : op;
-    const uint8_t* cur = src + int64_t(p.sy) * stride + int64_t(p.sx) * 4;
-    for (uint32_t k = 0; k < p.H; ++k, cur += stride) {
-        for (uint32_t i = 0; i < p.n; ++i)
-            std::memcpy(buf + 4 * i, cur + 4 * i, 4);
-        const bool first = k == 0;
-        const RowOp rowOp = first && ops.edge ? ops.edge : ops.main;
-        Call(rowOp, target, p.X0, p.Y0 + int32_t(k), p.n, buf,
-             RowWeights{edge, edge, first && uncovered ? 0u : op, op});
-    }
+    // The integer frame with one operator for every row after the first, whatever its width.
+    LayerOps one = ops;
+    one.narrow = ops.main;
+    AlphaLoopInt(target, src, stride, x, y, Ws, Hs, op, mode, one);
 }
-
-template <LoopKind K>
-void AlphaLoop(const TargetView& t, const uint8_t* s, int32_t stride, double x, double y,
-               int32_t w, int32_t h, uint8_t op, EdgeMode mode, const LayerOps& ops) {
-    if constexpr (K == LoopKind::Int)
-        AlphaLoopInt(t, s, stride, x, y, w, h, op, mode, ops);
-    else if constexpr (K == LoopKind::Scalar)
-        ScalarLoop(t, s, stride, x, y, w, h, op, mode, ops);
-    else
-        AlphaLoopFrac(K, t, s, stride, x, y, w, h, op, mode, ops);
-}
-template <LoopKind K>
-void OpaqueLoop(const TargetView& t, const uint8_t* s, int32_t stride, double x, double y,
-                int32_t w, int32_t h, uint8_t op, EdgeMode mode, const LayerOps& ops) {
-    if constexpr (K == LoopKind::Int)
-        OpaqueLoopInt(t, s, stride, x, y, w, h, op, mode, ops);
-    else if constexpr (K == LoopKind::Scalar)
-        ScalarLoop(t, s, stride, x, y, w, h, op, mode, ops);
-    else
-        OpaqueLoopFrac(K, t, s, stride, x, y, w, h, op, mode, ops);
-}
-
-template void AlphaLoop<LoopKind::Int>(const TargetView&, const uint8_t*, int32_t, double, double,
-                                       int32_t, int32_t, uint8_t, EdgeMode, const LayerOps&);
-template void AlphaLoop<LoopKind::Sse2>(const TargetView&, const uint8_t*, int32_t, double,
-                                        double, int32_t, int32_t, uint8_t, EdgeMode,
-                                        const LayerOps&);
-template void AlphaLoop<LoopKind::Ssse3>(const TargetView&, const uint8_t*, int32_t, double,
-                                         double, int32_t, int32_t, uint8_t, EdgeMode,
-                                         const LayerOps&);
-template void AlphaLoop<LoopKind::Scalar>(const TargetView&, const uint8_t*, int32_t, double,
-                                          double, int32_t, int32_t, uint8_t, EdgeMode,
-                                          const LayerOps&);
-template void OpaqueLoop<LoopKind::Int>(const TargetView&, const uint8_t*, int32_t, double,
-                                        double, int32_t, int32_t, uint8_t, EdgeMode,
-                                        const LayerOps&);
-template void OpaqueLoop<LoopKind::Sse2>(const TargetView&, const uint8_t*, int32_t, double,
-                                         double, int32_t, int32_t, uint8_t, EdgeMode,
-                                         const LayerOps&);
-template void OpaqueLoop<LoopKind::Ssse3>(const TargetView&, const uint8_t*, int32_t, double,
-                                          double, int32_t, int32_t, uint8_t, EdgeMode,
-                                          const LayerOps&);
 
 } // namespace layer
 } // namespace qc::pixel

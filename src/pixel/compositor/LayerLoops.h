@@ -70,10 +70,26 @@ void ScalarIntLoop(const TargetView& target, const uint8_t* src, int32_t stride,
                    const LayerOps& ops);
 
 // The frames as LayerLoop pointers, one per kind.
-template <LoopKind K> void AlphaLoop(const TargetView&, const uint8_t*, int32_t, double, double,
-                                     int32_t, int32_t, uint8_t, EdgeMode, const LayerOps&);
-template <LoopKind K> void OpaqueLoop(const TargetView&, const uint8_t*, int32_t, double, double,
-                                      int32_t, int32_t, uint8_t, EdgeMode, const LayerOps&);
+template <LoopKind K>
+void AlphaLoop(const TargetView& t, const uint8_t* s, int32_t stride, double x, double y,
+               int32_t w, int32_t h, uint8_t op, EdgeMode mode, const LayerOps& ops) {
+    if constexpr (K == LoopKind::Int)
+        AlphaLoopInt(t, s, stride, x, y, w, h, op, mode, ops);
+    else if constexpr (K == LoopKind::Scalar)
+        ScalarLoop(t, s, stride, x, y, w, h, op, mode, ops);
+    else
+        AlphaLoopFrac(K, t, s, stride, x, y, w, h, op, mode, ops);
+}
+template <LoopKind K>
+void OpaqueLoop(const TargetView& t, const uint8_t* s, int32_t stride, double x, double y,
+                int32_t w, int32_t h, uint8_t op, EdgeMode mode, const LayerOps& ops) {
+    if constexpr (K == LoopKind::Int)
+        OpaqueLoopInt(t, s, stride, x, y, w, h, op, mode, ops);
+    else if constexpr (K == LoopKind::Scalar)
+        ScalarLoop(t, s, stride, x, y, w, h, op, mode, ops);
+    else
+        OpaqueLoopFrac(K, t, s, stride, x, y, w, h, op, mode, ops);
+}
 
 } // namespace layer
 } // namespace qc::pixel

@@ -20,6 +20,19 @@ inline uint8_t UncoveredAlpha(uint32_t k, uint32_t h, uint32_t u, uint32_t alpha
     return uint8_t((Fa + (Fa >> 7)) >> 16);
 }
 
+// Visits a row as every row operator does: a row of one pixel is its last pixel; otherwise the
+// first pixel, the pixels between, the last pixel. edge(i, weight) takes the first and the last,
+// inner(i) the pixels between.
+template <class Edge, class Inner>
+inline void EachPixel(uint32_t n, const RowWeights& w, Edge&& edge, Inner&& inner) {
+    if (n <= 1)
+        return edge(0, w.last);
+    edge(0, w.first);
+    for (uint32_t i = 1; i < n - 1; ++i)
+        inner(i);
+    edge(n - 1, w.last);
+}
+
 // Flag B clear: every pixel masked with its coverage (first, inner, last by place).
 template <int Sub, bool A>
 void MaskRow(const TargetView& t, int32_t x, int32_t y, uint32_t n, const uint8_t* s,
@@ -28,12 +41,14 @@ void MaskRow(const TargetView& t, int32_t x, int32_t y, uint32_t n, const uint8_
     auto px = [&](uint32_t i, uint32_t cov) {
         d[4 * i + 3] = MaskTargetAlpha<Sub, A, false>(s + 4 * i, d[4 * i + 3], int32_t(cov));
     };
-    if (n <= 1)
-        return px(0, w.last);
-    px(0, w.first);
-    for (uint32_t i = 1; i < n - 1; ++i)
-        px(i, w.inner);
-    px(n - 1, w.last);
+    EachPixel(n, w, px, [&](uint32_t i) { px(i, w.inner); });
+}
+
+// Flag B set: a pixel uncovered by the share u.
+template <int Sub, bool A>
+inline void Uncovered(uint8_t* d, const uint8_t* s, uint32_t i, uint32_t h, uint32_t u) {
+    const uint32_t k = Mul8(uint32_t(MaskValue<Sub, A>(s + 4 * i)), h);
+    d[4 * i + 3] = UncoveredAlpha(k, h, u & 255, d[4 * i + 3]);
 }
 
 // Flag B set, the rows between: first and last pixel uncovered by their share, the pixels between
@@ -43,16 +58,11 @@ void MaskRowInvert(const TargetView& t, int32_t x, int32_t y, uint32_t n, const 
                    const RowWeights& w) {
     uint8_t* d = t.Pixel(x, y);
     const uint32_t h = w.opacity & 255;
-    auto edge = [&](uint32_t i, uint32_t u) {
-        const uint32_t k = Mul8(uint32_t(MaskValue<Sub, A>(s + 4 * i)), h);
-        d[4 * i + 3] = UncoveredAlpha(k, h, u & 255, d[4 * i + 3]);
-    };
-    if (n <= 1)
-        return edge(0, w.last);
-    edge(0, w.first);
-    for (uint32_t i = 1; i < n - 1; ++i)
-        d[4 * i + 3] = MaskTargetAlpha<Sub, A, true>(s + 4 * i, d[4 * i + 3], int32_t(h));
-    edge(n - 1, w.last);
+    EachPixel(
+        n, w, [&](uint32_t i, uint32_t u) { Uncovered<Sub, A>(d, s, i, h, u); },
+        [&](uint32_t i) {
+            d[4 * i + 3] = MaskTargetAlpha<Sub, A, true>(s + 4 * i, d[4 * i + 3], int32_t(h));
+        });
 }
 
 // Flag B set, first and last row: every pixel uncovered by its share (row coverage between).
@@ -61,16 +71,8 @@ void MaskRowInvertEdge(const TargetView& t, int32_t x, int32_t y, uint32_t n, co
                        const RowWeights& w) {
     uint8_t* d = t.Pixel(x, y);
     const uint32_t h = w.opacity & 255;
-    auto px = [&](uint32_t i, uint32_t u) {
-        const uint32_t k = Mul8(uint32_t(MaskValue<Sub, A>(s + 4 * i)), h);
-        d[4 * i + 3] = UncoveredAlpha(k, h, u & 255, d[4 * i + 3]);
-    };
-    if (n <= 1)
-        return px(0, w.last);
-    px(0, w.first);
-    for (uint32_t i = 1; i < n - 1; ++i)
-        px(i, w.inner);
-    px(n - 1, w.last);
+    auto px = [&](uint32_t i, uint32_t u) { Uncovered<Sub, A>(d, s, i, h, u); };
+    EachPixel(n, w, px, [&](uint32_t i) { px(i, w.inner); });
 }
 
 template <int Index> constexpr LayerOps MakeMaskOps() {
