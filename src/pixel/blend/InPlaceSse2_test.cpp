@@ -701,13 +701,23 @@ TEST(InPlaceSse2, WorkedResultsOfTheRemainingModes) {
     }
 }
 
-// Random pixels whose alpha bytes keep the promise of the variant's flags.
+// Random pixels whose alpha bytes keep the promise of the variant's flags, with a share of bytes
+// from the corner set (0, 1, 127, 128, 254, 255), and opacities below 255 with 0, 1 and 254 forced
+// into a share of draws.
 struct PairGen {
     std::mt19937 rng{12345};
+    int Byte() {
+        static const int corners[] = {0, 1, 127, 128, 254, 255};
+        return rng() % 4 == 0 ? corners[rng() % 6] : int(rng() % 256);
+    }
     Px Next(bool opaque) {
         const int pick = int(rng() % 8);
-        const int a = opaque ? 255 : (pick == 0 ? 0 : (pick == 1 ? 255 : int(rng() % 256)));
-        return {int(rng() % 256), int(rng() % 256), int(rng() % 256), a};
+        const int a = opaque ? 255 : (pick == 0 ? 0 : (pick == 1 ? 255 : Byte()));
+        return {Byte(), Byte(), Byte(), a};
+    }
+    int Opacity() {
+        static const int corners[] = {0, 1, 254};
+        return rng() % 4 == 0 ? corners[rng() % 3] : int(rng() % 255);
     }
 };
 
@@ -738,7 +748,7 @@ TEST(InPlaceSse2, TailsEqualScalarMembers) {
                         t.Set(x, 0, gen.Next(variant & 4));
                         s.Set(x, 0, gen.Next(variant & 2));
                     }
-                    const int opacity = int(gen.rng() % 255);
+                    const int opacity = gen.Opacity();
                     Image scalarT = t, scalarS = s;
                     Blend(CPU_SSE2, code, variant, opacity, t, s);
                     Blend(0, code, variant, opacity, scalarT, scalarS);
@@ -1115,7 +1125,7 @@ TEST(InPlaceSse2, QuadsEqualBodyModel) {
                     t.Set(x, 0, gen.Next(variant & 4));
                     s.Set(x, 0, gen.Next(variant & 2));
                 }
-                const int opacity = int(gen.rng() % 255);
+                const int opacity = gen.Opacity();
                 const Image before = t;
                 Blend(CPU_SSE2, code, variant, opacity, t, s);
                 for (int x = 0; x < 4; ++x)
@@ -1125,6 +1135,35 @@ TEST(InPlaceSse2, QuadsEqualBodyModel) {
             }
         }
     }
+}
+
+// Every pair of target and source alpha in quads, for every mode and variant whose alphas are
+// read: the body's result alpha Da + m(255 - Da, Sa') and its colours against the model.
+TEST(InPlaceSse2, QuadsEqualBodyModelOnEveryAlphaPair) {
+    PairGen gen;
+    Image source(256, 256);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x)
+            source.Set(x, y, {gen.Byte(), gen.Byte(), gen.Byte(), x});
+    for (int code : kAllModes)
+        for (int variant : {0, 1, 4, 5}) {
+            const int cell = CellCode(code, variant);
+            if (cell == kBlendClear && (variant & 1))
+                continue; // zero fill
+            Image t(256, 256);
+            for (int y = 0; y < 256; ++y)
+                for (int x = 0; x < 256; ++x)
+                    t.Set(x, y, {gen.Byte(), gen.Byte(), gen.Byte(), (variant & 4) ? 255 : y});
+            const int opacity = variant == 0 ? 77 : 200;
+            const Image before = t;
+            Image s = source;
+            Blend(CPU_SSE2, code, variant, opacity, t, s);
+            for (int y = 0; y < 256; ++y)
+                for (int x = 0; x < 256; ++x)
+                    ASSERT_EQ(t.Get(x, y),
+                              BodyModel(cell, variant, before.Get(x, y), source.Get(x, y), opacity))
+                        << "code " << code << " variant " << variant << " Da " << y << " Sa " << x;
+        }
 }
 
 // The mask members equal the scalar mask loops for every pair of mask value and target alpha at
@@ -1211,7 +1250,7 @@ TEST(InPlaceSse2, UnalignedOffsetsAndWidths) {
                         t.Set(i % t.w, i / t.w, gen.Next(variant & 4));
                     for (int i = 0; i < s.w * 2; ++i)
                         s.Set(i % s.w, i / s.w, gen.Next(variant & 2));
-                    const int opacity = int(gen.rng() % 255);
+                    const int opacity = gen.Opacity();
                     const Image before = t;
                     Blend(CPU_SSE2, code, variant, opacity, t, s, dx, 0);
                     const int tx = std::max(dx, 0), sx = std::max(-dx, 0);
