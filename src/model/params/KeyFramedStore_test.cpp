@@ -35,30 +35,58 @@ template <class P> void FillNumberKeys(P& p, int n, int mode) {
 }
 
 TEST(KeyFramedStore, NumbersRoundTripInEveryForm) {
-    for (int n : {2, 3, 30000}) {
-        for (int mode : {0, 2, 4}) {
-            SCOPED_TRACE(testing::Message() << n << " keys, mode " << mode);
-            CParameterComplexLong a(nullptr, 7, "Size");
-            a.SetUserName("Mine");
-            FillNumberKeys(a, n, mode);
-            a.RecalcCurves();
-            ParamFile f;
-            EXPECT_TRUE(Save(f, a));
-            CParameterComplexLong b(nullptr, 0, "Size");
-            EXPECT_TRUE(Load(f, b));
-            EXPECT_TRUE(a.IsEqual(b));
-            EXPECT_EQ(b.GetUserName(), "Mine");
+    for (bool records : {false, true}) {
+        for (int n : {2, 3, 30000}) {
+            for (int mode : {0, 2, 4}) {
+                SCOPED_TRACE(testing::Message() << n << " keys, mode " << mode << (records ? ", records" : ""));
+                CParameterComplexLong a(nullptr, 7, "Size");
+                a.SetUserName("Mine");
+                FillNumberKeys(a, n, mode);
+                a.RecalcCurves();
+                ParamFile f("l.stg", records);
+                EXPECT_TRUE(Save(f, a));
+                CParameterComplexLong b(nullptr, 0, "Size");
+                EXPECT_TRUE(Load(f, b));
+                EXPECT_TRUE(a.IsEqual(b));
+                EXPECT_EQ(b.GetUserName(), "Mine");
 
-            CParameterComplexDouble d(nullptr, 0.5, "Angle");
-            FillNumberKeys(d, n, mode);
-            d.RecalcCurves();
-            ParamFile g("d.stg");
-            EXPECT_TRUE(Save(g, d));
-            CParameterComplexDouble e(nullptr, 0.0, "Angle");
-            EXPECT_TRUE(Load(g, e));
-            EXPECT_TRUE(d.IsEqual(e));
-            EXPECT_EQ(e.HasState(kStateStoredAsDoubles), n < 30000);
+                CParameterComplexDouble d(nullptr, 0.5, "Angle");
+                FillNumberKeys(d, n, mode);
+                d.RecalcCurves();
+                ParamFile g("d.stg", records);
+                EXPECT_TRUE(Save(g, d));
+                CParameterComplexDouble e(nullptr, 0.0, "Angle");
+                EXPECT_TRUE(Load(g, e));
+                EXPECT_TRUE(d.IsEqual(e));
+                EXPECT_EQ(e.HasState(kStateStoredAsDoubles), n < 30000);
+            }
         }
+    }
+}
+
+// The section encoding of record streams holds the same forms.
+TEST(KeyFramedStore, ColourAndSwitchKeyListsInRecordStreams) {
+    for (int n : {2, 9, 30000}) {
+        SCOPED_TRACE(n);
+        CParameterComplexColor c(nullptr, 0, "Fill");
+        CParameterComplexBool b(nullptr, true, "Shadow");
+        c.DeleteAllPoints();
+        b.DeleteAllPoints();
+        for (int i = 0; i < n; ++i) {
+            c.AddKeyPoint(double(i) / (n - 1), std::uint32_t(i * 0x0301));
+            b.AddKeyPoint(double(i) / (n - 1), i % 5 != 1);
+        }
+        c.SetChangingMode(2, false);
+        b.SetChangingMode(2, false);
+        ParamFile f("c.stg", true), g("b.stg", true);
+        EXPECT_TRUE(Save(f, c));
+        EXPECT_TRUE(Save(g, b));
+        CParameterComplexColor c2(nullptr, 0, "Fill");
+        CParameterComplexBool b2(nullptr, false, "Shadow");
+        EXPECT_TRUE(Load(f, c2));
+        EXPECT_TRUE(Load(g, b2));
+        EXPECT_TRUE(c.IsEqual(c2));
+        EXPECT_TRUE(b.IsEqual(b2));
     }
 }
 
