@@ -685,6 +685,7 @@ const GoldenRow kRemainingModes[] = {
     {kBlendSrcOver, {5}, 255, {10, 20, 30, 100}, {200, 100, 50, 128}, {105, 60, 40, 255}, {105, 60, 40, 255}},
     // a source flagged opaque weighs by the opacity in the tail too, whatever its alpha byte holds
     {kBlendMultiply, {2, 6}, 100, {200, 100, 50, 255}, {10, 20, 30, 0}, {-1, -1, -1, 255}, {122, 61, 31, 255}},
+    {kBlendDstOut, {2}, 128, {100, 50, 7, 128}, {1, 2, 3, 0}, {100, 52, 8, 64}, {99, 51, 7, 64}},
 };
 // clang-format on
 

@@ -205,7 +205,7 @@ template <> struct Op<kBlendDstIn> {
 
 template <> struct Op<kBlendDstOut> {
     static bool Apply(PixelIn& p, PixelOut& r) {
-        const int32_t t = p.o == 255 ? p.Sa : Mul8(p.Sa, p.o);
+        const int32_t t = p.o == 255 ? p.Sa : (p.sourceOpaque ? p.o : Mul8(p.Sa, p.o));
         for (int c = 0; c < 3; ++c)
             r.c[c] = Mul8(p.d[c], 255 - t);
         r.a = Mul8(p.Da, 255 - t);
