@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <typeinfo>
 #include <vector>
 
 #include "model/params/ParamSettings.h"
@@ -106,7 +107,9 @@ void CBaseParameter::CopyFrom(CBaseParameter* target, int flags) const {
         target->m_Tooltip = m_Tooltip;
         target->m_UserName = m_UserName;
     }
-    target->m_Kind = m_Kind;
+    // A parameter of another class keeps its own kind: its kind number tells what it holds.
+    if (typeid(*target) == typeid(*this))
+        target->m_Kind = m_Kind;
     target->m_Level = m_Level;
     target->m_Flags = m_Flags;
     target->m_EditFlags = m_EditFlags;

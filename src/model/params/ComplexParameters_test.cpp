@@ -95,6 +95,7 @@ TEST(ParameterBase, SettersCopiesAndTypedAccessors) {
     EXPECT_EQ(ltarget.GetStretchMode(), 2);
     EXPECT_NE(ltarget.GetFadingSineSettings(), nullptr);
     EXPECT_EQ(ltarget.GetKeyValueAt(0), 9);
+    EXPECT_EQ(ltarget.GetKind(), kParamComplexLong);
 
     auto clone = src.Clone();
     EXPECT_TRUE(clone->IsEqual(src));
@@ -313,6 +314,33 @@ TEST(ComplexKinds, CurvesOfTheTwoCurveModes) {
     c.SetChangingModeQuiet(3);
     c.RecalcCurves();
     EXPECT_FALSE(c.GetKeyPoint(0)->IsCurveBuilt());
+}
+
+// The flattener's vertex list of one segment, pinned: a change of the system's AGG shows here.
+TEST(ComplexKinds, BezierVertexListIsPinned) {
+    CParameterComplexDouble p(nullptr, 0.0, "p");
+    SetKeys(p, {{0, 0}, {0.3, 80}, {1, 20}});
+    p.SetChangingModeQuiet(4);
+    p.RecalcCurves();
+    const std::vector<std::pair<double, double>> expected = {
+        {0, 0},
+        {0.056249999999999994, 17.202380952380956},
+        {0.17343749999999999, 53.61421130952381},
+        {0.21855468749999998, 66.161644345238102},
+        {0.25839843749999997, 75.547805059523824},
+        {0.2823486328125, 79.392322358630935},
+        {0.29501953124999997, 80.254836309523796},
+        {0.3, 80},
+    };
+    const auto& t = p.GetKeyPoint(0)->GetTrajectory();
+    ASSERT_EQ(t.size(), expected.size());
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        EXPECT_NEAR(t[i].first, expected[i].first, 1e-12) << i;
+        EXPECT_NEAR(t[i].second, expected[i].second, 1e-9) << i;
+    }
+    // Key 1's outgoing automatic handle is limited by its incoming one and mirrored into it.
+    EXPECT_NEAR(p.GetKeyPoint(1)->GetHandle1().dy, 60.0 / 14, 1e-12);
+    EXPECT_EQ(p.GetKeyPoint(1)->GetTrajectorySize(), 3);
 }
 
 TEST(KeyStretch, InnerKeysFollowTheStretchMode) {
