@@ -197,3 +197,33 @@ TEST(OpenGLTextures, RegistryEntriesMoveAndDropFromAnyThread) {
 
 } // namespace
 } // namespace qc::opengl
+
+namespace qc::opengl {
+namespace {
+
+// Out of memory while a blend pass makes its target's texture: the newest registration is the
+// pass's own input, which must stay.
+TEST(OpenGLTextures, OutOfMemoryInsideAPassNeverGivesBackItsInput) {
+    CBufferedImage older, input, target;
+    QC_START_GL_DEVICE(device);
+    MakeImage(older, 8, 8, 1);
+    MakeImage(input, 8, 8, 2);
+    MakeImage(target, 8, 8, 3);
+    ASSERT_EQ(Upload(*device, older), 0);
+    ASSERT_EQ(Upload(*device, input), 0);
+    device->TestHooks().outOfMemoryDefinitions = 2;
+    ShaderDescription blend{150, kCopyShader};
+    QueueItem pass;
+    pass.operation = kOpEffectSrcDst;
+    pass.sourceImage = &input;
+    pass.targetImage = &target;
+    pass.shader = &blend;
+    EXPECT_EQ(device->RunJob(pass), 0);
+    device->TestHooks().outOfMemoryDefinitions = 0;
+    EXPECT_FALSE(Listed(*device, older));
+    EXPECT_TRUE(Listed(*device, input));
+    EXPECT_TRUE(Listed(*device, target));
+}
+
+} // namespace
+} // namespace qc::opengl

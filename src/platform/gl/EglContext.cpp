@@ -66,6 +66,14 @@ std::vector<AdapterInfo> ListAdapters() {
                                           : info.deviceName.empty() ? "" : " (" + info.deviceName + ")");
         adapters.push_back(std::move(info));
     }
+    // Without device enumeration the surfaceless platform still gives the default renderer.
+    if (adapters.empty() && HasExtension(eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS),
+                                         "EGL_MESA_platform_surfaceless")) {
+        AdapterInfo info;
+        info.description = "EGL surfaceless display";
+        info.software = true; // nothing tells otherwise; counted as a software renderer
+        adapters.push_back(std::move(info));
+    }
     return adapters;
 }
 
