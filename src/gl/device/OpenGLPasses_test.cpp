@@ -226,3 +226,53 @@ TEST(OpenGLPasses, DataTablesReachTheShaderOnUnitTwo) {
 
 } // namespace
 } // namespace qc::opengl
+
+namespace qc::opengl {
+namespace {
+
+// The fitted upload: the picture drawn centred at its fitted size over the clear colour into the
+// record's image, which is then listed with that texture.
+TEST(OpenGLPasses, FittedUploadCentresThePictureOverTheClearColour) {
+    CBufferedImage picture, image;
+    QC_START_GL_DEVICE(device);
+    ASSERT_TRUE(picture.Create(2, 2, 32, false));
+    for (int32_t y = 0; y < 2; ++y)
+        for (int32_t x = 0; x < 2; ++x)
+            Pixel(picture, x, y) = 0xFF00FF00u;
+    image.SetSize(6, 4, 32);
+    ShaderDescription copy{909, "#version 120\nuniform sampler2D Src;\n"
+                                "void main() { gl_FragColor = texture2D(Src, gl_TexCoord[0].xy); }"};
+    FitRecord fit;
+    fit.image = &image;
+    fit.width = fit.height = 2;
+    fit.clearColor[0] = 255; // red, green, blue, alpha
+    fit.clearColor[3] = 255;
+    QueueItem job;
+    job.operation = kOpUploadImageFitted;
+    job.sizeAWidth = 6;
+    job.sizeAHeight = 4;
+    job.sizeBWidth = job.sizeBHeight = 2;
+    int32_t stride = picture.Stride();
+    job.pixels = qc::pixel::GetLowestRow(picture.Pixels(), 2, stride);
+    job.stride = stride;
+    job.shader = &copy;
+    EXPECT_EQ(device->RunJob(job), kGLNoFitRecord);
+    job.userData = &fit;
+    ASSERT_EQ(device->RunJob(job), 0);
+    ASSERT_NE(image.TextureId(), -1);
+    QueueItem download;
+    download.operation = kOpDownloadImage;
+    download.targetImage = &image;
+    ASSERT_EQ(device->RunJob(download), 0);
+    ASSERT_NE(image.Pixels(), nullptr);
+    for (int32_t y = 0; y < 4; ++y)
+        for (int32_t x = 0; x < 6; ++x) {
+            const bool inside = x >= 2 && x < 4 && y >= 1 && y < 3;
+            EXPECT_EQ(Pixel(image, x, y), inside ? 0xFF00FF00u : 0xFFFF0000u) << x << "," << y;
+        }
+    fit.image = nullptr;
+    EXPECT_EQ(device->RunJob(job), kGLNoImage);
+}
+
+} // namespace
+} // namespace qc::opengl
