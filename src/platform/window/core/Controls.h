@@ -342,6 +342,21 @@ public:
     BOOL Create(DWORD style, const RECT& r, Wnd* parent, UINT id) {
         return Wnd::Create(kScrollBarClass, "", style, r, parent, id);
     }
+    // The control's own range, page and position (the window's SB_CTL bar).
+    BOOL SetScrollInfo(const SCROLLINFO* info, BOOL redraw = TRUE) {
+        return Wnd::SetScrollInfo(SB_CTL, info, redraw);
+    }
+    BOOL GetScrollInfo(SCROLLINFO* info, UINT mask = SIF_ALL) const {
+        return Wnd::GetScrollInfo(SB_CTL, info, mask);
+    }
+    int SetScrollPos(int pos, BOOL redraw = TRUE) { return Wnd::SetScrollPos(SB_CTL, pos, redraw); }
+    int GetScrollPos() const { return Wnd::GetScrollPos(SB_CTL); }
+    void SetScrollRange(int minPos, int maxPos, BOOL redraw = TRUE) {
+        Wnd::SetScrollRange(SB_CTL, minPos, maxPos, redraw);
+    }
+    void GetScrollRange(int* minPos, int* maxPos) const {
+        Wnd::GetScrollRange(SB_CTL, minPos, maxPos);
+    }
 };
 
 // Status bar: text panes by command id, one may stretch; update-UI sets their text and enabled

@@ -26,22 +26,16 @@ gfx::Image& BufferFor(HWND h) {
 }
 
 std::mutex g_ColorMutex;
-std::array<COLORREF, 31> g_Colors = [] {
-    std::array<COLORREF, 31> c{};
-    c.fill(RGB(240, 240, 240));
-    c[COLOR_WINDOW] = RGB(255, 255, 255);
-    c[COLOR_WINDOWTEXT] = RGB(0, 0, 0);
-    c[COLOR_HIGHLIGHT] = RGB(0, 120, 215);
-    c[COLOR_HIGHLIGHTTEXT] = RGB(255, 255, 255);
-    c[COLOR_BTNFACE] = RGB(240, 240, 240);
-    c[COLOR_BTNSHADOW] = RGB(160, 160, 160);
-    c[COLOR_GRAYTEXT] = RGB(109, 109, 109);
-    c[COLOR_BTNTEXT] = RGB(0, 0, 0);
-    c[COLOR_BTNHIGHLIGHT] = RGB(255, 255, 255);
-    c[COLOR_3DDKSHADOW] = RGB(105, 105, 105);
-    c[COLOR_3DLIGHT] = RGB(227, 227, 227);
-    return c;
-}();
+// The classic light palette until the theme sets its own.
+std::array<COLORREF, 31> g_Colors = {
+    RGB(200, 200, 200), RGB(0, 0, 0),       RGB(153, 180, 209), RGB(191, 205, 219),
+    RGB(240, 240, 240), RGB(255, 255, 255), RGB(100, 100, 100), RGB(0, 0, 0),
+    RGB(0, 0, 0),       RGB(0, 0, 0),       RGB(180, 180, 180), RGB(244, 247, 252),
+    RGB(171, 171, 171), RGB(0, 120, 215),   RGB(255, 255, 255), RGB(240, 240, 240),
+    RGB(160, 160, 160), RGB(109, 109, 109), RGB(0, 0, 0),       RGB(0, 0, 0),
+    RGB(255, 255, 255), RGB(105, 105, 105), RGB(227, 227, 227), RGB(0, 0, 0),
+    RGB(255, 255, 225), RGB(0, 0, 0),       RGB(0, 102, 204),   RGB(185, 209, 234),
+    RGB(215, 228, 242), RGB(51, 153, 255),  RGB(240, 240, 240)};
 
 } // namespace
 

@@ -8,6 +8,7 @@
 
 #include "platform/win/Log.h"
 #include "platform/window/core/App.h"
+#include "platform/window/core/Controls.h"
 #include "platform/window/core/WindowData.h"
 
 namespace wk {
@@ -1055,10 +1056,52 @@ void Wnd::SetRedraw(BOOL redraw) {
         d->peer->SetRedraw(redraw != FALSE);
 }
 
-BOOL Wnd::RedrawWindow(const RECT* r) {
-    InvalidateRect(r, TRUE);
-    UpdateWindow();
+BOOL Wnd::RedrawWindow(const RECT* r, const void*, UINT flags) {
+    WindowData* d = FindWindowData(m_hWnd);
+    if (!d)
+        return FALSE;
+    if (flags & RDW_INVALIDATE)
+        InvalidateRect(r, (flags & RDW_ERASE) != 0);
+    else if (flags & RDW_VALIDATE)
+        ValidateRect(r);
+    if ((flags & RDW_ALLCHILDREN) && (flags & (RDW_INVALIDATE | RDW_VALIDATE | RDW_UPDATENOW))) {
+        // Children take part with all of their area (the region is not clipped to them here).
+        for (HWND c : GetChildren())
+            if (Wnd* w = FromHandle(c))
+                w->RedrawWindow(nullptr, nullptr, flags);
+    }
+    if (flags & (RDW_UPDATENOW | RDW_ERASENOW))
+        UpdateWindow();
     return TRUE;
+}
+
+void Wnd::ValidateRect(const RECT* r) {
+    WindowData* d = FindWindowData(m_hWnd);
+    if (!d || !d->needsPaint)
+        return;
+    // Only the whole area or an area covering what is invalid validates it (the invalid area is
+    // kept as one rectangle).
+    RECT covered{};
+    if (!r || (IntersectRect(&covered, r, &d->invalid) && EqualRect(&covered, &d->invalid)))
+        d->needsPaint = false;
+}
+
+ScrollBar* Wnd::GetScrollBarCtrl(int) const {
+    return nullptr;
+}
+
+void Wnd::EnableScrollBarCtrl(int bar, BOOL enable) {
+    if (bar != SB_BOTH) {
+        if (Wnd* ctrl = GetScrollBarCtrl(bar)) {
+            ctrl->EnableWindow(enable);
+            return;
+        }
+    } else if (GetScrollBarCtrl(SB_HORZ) || GetScrollBarCtrl(SB_VERT)) {
+        EnableScrollBarCtrl(SB_HORZ, enable);
+        EnableScrollBarCtrl(SB_VERT, enable);
+        return;
+    }
+    ShowScrollBar(bar, enable);
 }
 
 UINT_PTR Wnd::SetTimer(UINT_PTR id, UINT elapseMs) {

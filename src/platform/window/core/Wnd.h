@@ -16,6 +16,7 @@ namespace wk {
 
 class CmdTarget;
 class CmdUI;
+class ScrollBar;
 class Wnd;
 
 // One message as it travels through the maps.
@@ -225,7 +226,11 @@ public:
     void InvalidateRect(const RECT* r, BOOL erase = TRUE);
     void UpdateWindow();
     void SetRedraw(BOOL redraw = TRUE);
-    BOOL RedrawWindow(const RECT* r = nullptr);
+    // RDW_* flags: invalidate or validate (r null: the client area), with or without the
+    // children, and paint now.
+    BOOL RedrawWindow(const RECT* r = nullptr, const void* region = nullptr,
+                      UINT flags = RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE);
+    void ValidateRect(const RECT* r); // the area (null: all) no longer needs painting
 
     // ---- timers, capture, focus ----
     UINT_PTR SetTimer(UINT_PTR id, UINT elapseMs);
@@ -245,6 +250,10 @@ public:
     // Shows or hides a window scroll bar (SB_HORZ, SB_VERT or SB_BOTH); the client area changes
     // with it.
     void ShowScrollBar(int bar, BOOL show = TRUE);
+    // A scroll bar control that stands for the window's own bar (none by default); when there is
+    // one, EnableScrollBarCtrl enables it, else it shows or hides the window's own bar.
+    virtual ScrollBar* GetScrollBarCtrl(int bar) const;
+    void EnableScrollBarCtrl(int bar, BOOL enable = TRUE);
 
     // ---- update-UI ----
     // Routes CN_UPDATE_COMMAND_UI for every child control with an id to target (MFC's

@@ -37,6 +37,26 @@ WK_BEGIN_MESSAGE_MAP(Knob, Wnd)
 WK_ON_WM_LBUTTONDOWN()
 WK_END_MESSAGE_MAP()
 
+// Paints itself red; counts its paints.
+class RedPane : public Wnd {
+public:
+    int paints = 0;
+
+protected:
+    WK_DECLARE_MESSAGE_MAP()
+    void OnPaint() {
+        ++paints;
+        PaintCanvas dc(this);
+        RECT r;
+        GetClientRect(&r);
+        dc.FillSolidRect(r, RGB(255, 0, 0));
+    }
+};
+
+WK_BEGIN_MESSAGE_MAP(RedPane, Wnd)
+WK_ON_WM_PAINT()
+WK_END_MESSAGE_MAP()
+
 RECT R(int l, int t, int r, int b) {
     return RECT{l, t, r, b};
 }
@@ -392,6 +412,63 @@ TEST(Window, ScrollBarsComeAndGoWithTheRangeAndTakeClientRoom) {
     EXPECT_EQ(GetSystemMetrics(SM_CXVSCROLL), 34);
 }
 
+// A canvas whose vertical scrolling is a scroll bar control beside it.
+class BarredCanvas : public Recorder {
+public:
+    ScrollBar* bar = nullptr;
+    ScrollBar* GetScrollBarCtrl(int which) const override {
+        return which == SB_VERT ? bar : nullptr;
+    }
+};
+
+TEST(Window, ScrollBarControlsStandInForTheWindowsOwnBars) {
+    Harness h;
+    BarredCanvas w;
+    ASSERT_TRUE(w.CreateEx(0, "Canvas", "", WS_POPUP | WS_VISIBLE, R(0, 0, 200, 100), nullptr, 0));
+    ScrollBar bar;
+    ASSERT_TRUE(bar.Create(WS_CHILD | WS_VISIBLE | SBS_VERT, R(180, 0, 200, 100), &w, 3));
+    bar.SetScrollRange(0, 50);
+    EXPECT_EQ(bar.SetScrollPos(80), 0);
+    EXPECT_EQ(bar.GetScrollPos(), 50);
+    w.bar = &bar;
+    w.EnableScrollBarCtrl(SB_VERT, FALSE);
+    EXPECT_FALSE(bar.IsWindowEnabled());
+    // Without a control the window's own bar comes and goes, and takes client room.
+    w.EnableScrollBarCtrl(SB_HORZ, TRUE);
+    RECT client;
+    w.GetClientRect(&client);
+    EXPECT_EQ(client.bottom, 100 - GetSystemMetrics(SM_CYHSCROLL));
+    w.EnableScrollBarCtrl(SB_HORZ, FALSE);
+    w.GetClientRect(&client);
+    EXPECT_EQ(client.bottom, 100);
+}
+
+TEST(Window, RedrawWindowFlagsChooseWhatIsPaintedAndWhen) {
+    Harness h;
+    RedPane parent;
+    ASSERT_TRUE(parent.CreateEx(0, "P", "", WS_POPUP | WS_VISIBLE, R(0, 0, 100, 100), nullptr, 0));
+    RedPane child;
+    ASSERT_TRUE(child.Create("C", "", WS_CHILD | WS_VISIBLE, R(10, 10, 50, 50), &parent, 1));
+    h.Pump();
+    const int p0 = parent.paints, c0 = child.paints;
+    parent.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    EXPECT_EQ(parent.paints, p0 + 1); // painted at once, the child left alone
+    EXPECT_EQ(child.paints, c0);
+    parent.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    EXPECT_EQ(parent.paints, p0 + 2);
+    EXPECT_EQ(child.paints, c0 + 1);
+    // Invalidated, then validated before the queue runs: no paint.
+    parent.Invalidate();
+    parent.RedrawWindow(nullptr, nullptr, RDW_VALIDATE);
+    h.Pump();
+    EXPECT_EQ(parent.paints, p0 + 2);
+    // Invalidated only: painted when the queue runs.
+    parent.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE);
+    EXPECT_EQ(parent.paints, p0 + 2);
+    h.Pump();
+    EXPECT_EQ(parent.paints, p0 + 3);
+}
+
 TEST(Window, PaintPumpDispatchesOnlyPaint) {
     Harness h;
     Recorder w;
@@ -473,26 +550,6 @@ TEST(Window, SetWindowPosOrdersSiblingsMovesAndShows) {
     EXPECT_TRUE(::wk::SetWindowPos(parent, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE));
     EXPECT_FALSE(parent.GetExStyle() & WS_EX_TOPMOST);
 }
-
-// Paints itself red; counts its paints.
-class RedPane : public Wnd {
-public:
-    int paints = 0;
-
-protected:
-    WK_DECLARE_MESSAGE_MAP()
-    void OnPaint() {
-        ++paints;
-        PaintCanvas dc(this);
-        RECT r;
-        GetClientRect(&r);
-        dc.FillSolidRect(r, RGB(255, 0, 0));
-    }
-};
-
-WK_BEGIN_MESSAGE_MAP(RedPane, Wnd)
-WK_ON_WM_PAINT()
-WK_END_MESSAGE_MAP()
 
 TEST(Window, DrawingOutsidePaintShowsWithoutARepaint) {
     Harness h;
