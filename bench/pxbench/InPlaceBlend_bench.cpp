@@ -187,6 +187,15 @@ double MedianMpxInPlace(const std::vector<uint8_t>& pristine, std::vector<uint8_
     return rates[rates.size() / 2];
 }
 
+// The value in the format, or "-" where there is nothing to rate.
+std::string Formatted(bool rated, const char* format, double value) {
+    if (!rated)
+        return "-";
+    char text[32];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
 } // namespace
 
 bool HasInPlaceFamilyOption(int argc, char** argv) {
@@ -235,10 +244,19 @@ int InPlaceTableMain(int argc, char** argv) {
                                  f.Source(), 0, 0);
                 });
             }
-            std::printf("%-5d %-5s %-4s %12.0f %12.0f %6.1fx\n", code,
+            // Cells whose member draws nothing (destination modes at variant 7) are not rated.
+            const int32_t mode = uint32_t(code) > 32 ? int32_t(kBlendSrcOver) : code;
+            const InPlaceVariant variant = InPlaceVariant::FromIndex(v);
+            const bool scalarDraws = mask || ScalarMember(mode, variant.Group());
+            const bool sse2Draws = mask || Sse2Member(mode, variant);
+            std::printf("%-5d %-5s %-4s %12s %12s %7s\n", code,
                         mask ? std::to_string(entry).c_str() : "-",
-                        mask ? "-" : std::to_string(v).c_str(), rate[0], rate[1],
-                        rate[0] > 0 ? rate[1] / rate[0] : 0.0);
+                        mask ? "-" : std::to_string(v).c_str(),
+                        Formatted(scalarDraws, "%.0f", rate[0]).c_str(),
+                        Formatted(sse2Draws, "%.0f", rate[1]).c_str(),
+                        Formatted(scalarDraws && sse2Draws && rate[0] > 0, "%.1fx",
+                                  rate[1] / std::max(rate[0], 1e-9))
+                            .c_str());
         }
     }
     std::memcpy(f.target.data(), pristine.data(), pristine.size());
