@@ -4,8 +4,10 @@
 //   qccompose --target WxH|FILE --layer WxH|FILE [--x X] [--y Y] [--code C] [--opacity O]
 //             [--mask-mode M] [--alfa] [--invert] [--target-opaque] [--layer-opaque]
 //             [--path scalar|sse2|ssse3|avx2|host] [--inplace] [--seed N]
-//             [--dump] [--out FILE.png|FILE.raw]
+//             [--dump] [--reference] [--out FILE.png|FILE.raw]
 //
+// --reference draws source over (codes other than 101) through the compositor's reference model
+// instead, for comparing its bytes with those of the compositor.
 // A size instead of a file makes a pattern image from the seed (the same bytes on every run).
 // FILE is a PNG, or raw BGRA bytes written as NAME.WxH.raw.
 
@@ -23,6 +25,7 @@
 
 #include "pixel/blend/InPlaceBlend.h"
 #include "pixel/compositor/Compositor.h"
+#include "pixel/compositor/ref/LayerReference.h"
 #include "pixel/core/CpuFeatures.h"
 #include "pixel/core/PixelEngineContext.h"
 
@@ -41,7 +44,7 @@ int Usage() {
                  "                 [--opacity O] [--mask-mode M] [--alfa] [--invert]\n"
                  "                 [--target-opaque] [--layer-opaque]\n"
                  "                 [--path scalar|sse2|ssse3|avx2|host] [--inplace] [--seed N]\n"
-                 "                 [--dump] [--out FILE.png|FILE.raw]\n");
+                 "                 [--dump] [--reference] [--out FILE.png|FILE.raw]\n");
     return 2;
 }
 
@@ -171,7 +174,7 @@ int main(int argc, char** argv) {
     double x = 0, y = 0;
     long code = 3, opacity = 255, maskMode = 0, seed = 1;
     bool alfa = false, invert = false, targetOpaque = false, layerOpaque = false, inplace = false,
-         dump = false;
+         dump = false, reference = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         auto next = [&](std::string& v) {
@@ -229,6 +232,8 @@ int main(int argc, char** argv) {
             inplace = true;
         else if (a == "--dump")
             dump = true;
+        else if (a == "--reference")
+            reference = true;
         else
             ok = false;
         if (!ok)
@@ -246,7 +251,20 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "qccompose: cannot read the layer %s\n", layerSpec.c_str());
         return 1;
     }
-    if (inplace) {
+    if (reference) {
+        if (inplace || code == 101) {
+            std::fprintf(stderr, "qccompose: the reference model draws source over only\n");
+            return 2;
+        }
+        const bool simd = features & (CPU_SSE2 | CPU_SSSE3);
+        const ref::Path path = !simd ? ref::Path::Scalar
+                               : ((features & CPU_AVX2) && code == 100) ? ref::Path::Wide
+                                                                         : ref::Path::Simd;
+        ref::CompositeSourceOver(
+            ref::Image{target.bgra.data(), target.width, target.height, target.width * 4},
+            targetOpaque, ref::Image{layer.bgra.data(), layer.width, layer.height, layer.width * 4},
+            layerOpaque, x, y, uint32_t(std::clamp(opacity, 0L, 255L)), path);
+    } else if (inplace) {
         if (x != std::floor(x) || y != std::floor(y) || std::fabs(x) > 1e9 || std::fabs(y) > 1e9) {
             std::fprintf(stderr, "qccompose: the in-place blend takes whole offsets only\n");
             return 2;

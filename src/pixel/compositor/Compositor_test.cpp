@@ -570,3 +570,63 @@ TEST(Composite, ASourceSharingTheTargetsMemoryIsReadBeforeItIsDrawn) {
 
 } // namespace
 } // namespace qc::pixel
+
+namespace qc::pixel {
+namespace {
+
+// Whole compositions against the reference model: random images, positions (whole, near-whole,
+// fractional, clipped on every side, slivers), opacities and flags, on every path.
+TEST(Composite, SourceOverMatchesTheReferenceModelOnEveryPath) {
+    std::mt19937 rng(53);
+    const bool avx2 = GetPixelEngineContext()->features & CPU_AVX2;
+    const double fractions[] = {0.0, 0.0002, -0.0003, 0.25, 0.5, 0.75, 0.3, 1.0 / 2048, 0.9999};
+    int compared = 0;
+    for (int trial = 0; trial < 1500; ++trial) {
+        const int32_t tw = 1 + int32_t(rng() % 24), th = 1 + int32_t(rng() % 12);
+        const int32_t lw = 1 + int32_t(rng() % 14), lh = 1 + int32_t(rng() % 7);
+        const double x = double(int32_t(rng() % uint32_t(tw + lw + 2)) - lw - 1) +
+                         fractions[rng() % 9];
+        const double y = double(int32_t(rng() % uint32_t(th + lh + 2)) - lh - 1) +
+                         fractions[rng() % 9];
+        const uint32_t opacities[] = {0, 1, 128, 200, 254, 255, 255, uint32_t(rng() % 256)};
+        const uint32_t op = opacities[rng() % 8];
+        const bool targetOpaque = rng() & 1, layerOpaque = rng() & 1;
+        Image base(tw, th, 0), layerImage(lw, lh, 0);
+        base.px = RandomBytes(base.px.size(), rng);
+        layerImage.px = RandomBytes(layerImage.px.size(), rng);
+        for (size_t i = 3; i < base.px.size() && targetOpaque; i += 4)
+            base.px[i] = 255;
+        for (size_t i = 3; i < layerImage.px.size() && layerOpaque; i += 4)
+            layerImage.px[i] = 255;
+        struct Run {
+            uint32_t features;
+            int32_t code;
+            ref::Path path;
+        };
+        std::vector<Run> runs = {{kScalar, 3, ref::Path::Scalar},
+                                 {kSse2, 3, ref::Path::Simd},
+                                 {kSsse3, 100, ref::Path::Simd}};
+        if (avx2) {
+            runs.push_back({kAvx2, 100, ref::Path::Wide});
+            runs.push_back({kAvx2, 3, ref::Path::Simd});
+        }
+        for (const Run& r : runs) {
+            Image got = base, want = base;
+            Compose(got, targetOpaque, layerImage, layerOpaque, x, y, r.code, int32_t(op),
+                    r.features);
+            ref::CompositeSourceOver(
+                ref::Image{want.px.data(), tw, th, tw * 4}, targetOpaque,
+                ref::Image{layerImage.px.data(), lw, lh, lw * 4}, layerOpaque, x, y, op, r.path);
+            ASSERT_EQ(got.px, want.px)
+                << "trial " << trial << " features " << r.features << " code " << r.code
+                << " target " << tw << "x" << th << (targetOpaque ? " opaque" : "") << " layer "
+                << lw << "x" << lh << (layerOpaque ? " opaque" : "") << " at " << x << ","
+                << y << " opacity " << op;
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 4000);
+}
+
+} // namespace
+} // namespace qc::pixel

@@ -4,7 +4,9 @@
 // assembled from a class per pixel (WalkClasses) and one function per (mode, class).
 
 #include <cmath>
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace qc::pixel::ref {
@@ -166,6 +168,286 @@ inline uint32_t MaskValue(int subMode, bool alphaFlag, Px s) {
     }
     const uint32_t c = subMode == 1 ? s.r : (subMode == 2 ? s.g : s.b);
     return alphaFlag ? m(c, s.a) + 255 - s.a : c;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Whole compositions of source over (codes 3 and 100), pixel by pixel from the frame and row
+// rules: placement, clipping, coverage bytes, the Q15 row contents of each kind of row, which
+// operator takes which row. Pixels outside the layer are never handed to an operator.
+
+struct Image {
+    uint8_t* px;
+    int32_t w, h, stride;
+    uint8_t* At(int64_t x, int64_t y) const { return px + y * stride + x * 4; }
+};
+
+enum class Path : uint8_t { Scalar, Simd, Wide }; // Wide: code 100 with AVX2
+
+namespace detail {
+
+inline bool Integral(double v) {
+    return std::fabs(v - std::round(v)) < 1.0 / 2048;
+}
+inline double SnapOf(double v) {
+    return std::round(v) + (v < 0 ? -1.0 / 2048 : 1.0 / 2048);
+}
+
+enum class RowKind : uint8_t { First, FirstSkipped, Middle, Last };
+
+struct Setup {
+    bool xFrac, yFrac, clipL, clipT;
+    int64_t sx, sy, W, H, X0, Y0, E, n;
+    bool sliver;
+    uint32_t B, F, v, u, nB, nF, Tc, Tl, Tu, Td, Kc, Kr, Kb, Kd, Kf, Kn;
+    uint32_t firstCol, lastCol, firstRow, lastRow;
+};
+
+// Fractional frame (also the scalar path at any position); false: nothing drawn.
+inline bool Place(const Image& t, double x, double y, int32_t Ws, int32_t Hs, uint32_t op,
+                  Setup& s) {
+    if (Ws < 1 || Hs < 1)
+        return false;
+    s.xFrac = !Integral(x);
+    s.yFrac = !Integral(y);
+    if (!s.xFrac)
+        x = SnapOf(x);
+    if (!s.yFrac)
+        y = SnapOf(y);
+    if (!(y < t.h && x < t.w && Ws + x > 0 && Hs + y > 0))
+        return false;
+    s.clipL = x < 0;
+    s.clipT = y < 0;
+    s.sx = s.sy = 0;
+    if (s.clipL) {
+        s.sx = s.xFrac ? int64_t(std::floor(-x)) + 1 : std::lround(-x);
+        x = s.xFrac ? x + 1 + std::floor(-x) : 0;
+    }
+    if (s.clipT) {
+        s.sy = s.yFrac ? int64_t(std::floor(-y)) + 1 : std::lround(-y);
+        y = s.yFrac ? y + 1 + std::floor(-y) : 0;
+    }
+    s.W = Ws - s.sx;
+    s.H = Hs - s.sy;
+    s.X0 = int64_t(std::floor(x));
+    s.Y0 = int64_t(std::floor(y));
+    const bool clipR = s.X0 + s.W > t.w;
+    if (clipR)
+        s.W = t.w - s.X0 + 1;
+    s.E = s.Y0 + s.H;
+    if (s.E > t.h - 1)
+        s.H = t.h - s.Y0;
+    const int64_t P = s.xFrac ? s.W + 1 : s.W; // no column right of an integral layer
+    const bool edgeOutside = s.X0 + s.W >= t.w;
+    s.n = edgeOutside ? t.w - s.X0 : P;
+    s.sliver = s.xFrac && s.sx == Ws && s.n == 1;
+    if (s.sliver)
+        s.sx -= 1;
+    const double fx = x - std::floor(x), fy = y - std::floor(y);
+    s.B = s.xFrac ? uint32_t(std::lround(fx * 32768)) : 0;
+    s.v = s.xFrac ? uint32_t(std::lround(fx * 255)) : 0;
+    s.F = s.yFrac ? uint32_t(std::lround(fy * 32768)) : 0;
+    s.u = s.yFrac ? uint32_t(std::lround(fy * 255)) : 0;
+    s.nB = 32768 - s.B;
+    s.nF = 32768 - s.F;
+    s.Tc = s.nB * s.nF >> 15;
+    s.Tl = s.B * s.nF >> 15;
+    s.Tu = s.nB * s.F >> 15;
+    s.Td = s.B * s.F >> 15;
+    s.Kc = s.Tc * 255 >> 15;
+    s.Kr = s.Tl * 255 >> 15;
+    s.Kb = std::min(s.F, s.nB) * 255 >> 15;
+    s.Kd = std::min(s.F, s.B) * 255 >> 15;
+    s.Kf = s.nB >> 7;
+    s.Kn = s.nB * 255 >> 15;
+    s.firstCol = s.clipL ? op : op - (op * s.B >> 15);
+    s.lastCol = (edgeOutside || !s.xFrac) ? op : op * s.B >> 15;
+    s.firstRow = s.clipT ? op : op - (op * s.F >> 15);
+    s.lastRow = op * s.F >> 15;
+    return true;
+}
+
+// One byte of a pixel mixed from own (c), left (cl), upper (u) and upper-left (ul) pixels.
+inline uint32_t Mix4(const Setup& s, const uint8_t* c, const uint8_t* cl, const uint8_t* u,
+                     const uint8_t* ul, int b, uint32_t round) {
+    return (s.Tc * c[b] + s.Tl * cl[b] + s.Tu * u[b] + s.Td * ul[b] + round) >> 15;
+}
+inline uint32_t MixH(const Setup& s, const uint8_t* c, const uint8_t* cl, int b,
+                     uint32_t round) {
+    return (s.nB * c[b] + s.B * cl[b] + round) >> 15;
+}
+inline uint32_t MixV(const Setup& s, const uint8_t* c, const uint8_t* u, int b, uint32_t round) {
+    return (s.nF * c[b] + s.F * u[b] + round) >> 15;
+}
+
+// Buffer pixel i (0..W, W the right-edge pixel) of a row. cur/up point at the first visible
+// column of the current and upper source rows. `opaque`: the opaque-source rules; `grouped`:
+// the pixel is built in a group of four (opaque middle rows of four or more columns);
+// `scalarPath`: Kn for every middle row; `keepFirst`: coverage mode 2 (not used here).
+inline Px Pixel(const Setup& s, RowKind kind, int64_t i, int64_t W, const uint8_t* cur,
+                const uint8_t* up, bool opaque, bool grouped, bool scalarPath) {
+    const bool single4 = !opaque || grouped; // four bytes with the 0x4000 term
+    const uint32_t round = single4 ? 0x4000 : 0;
+    auto at = [](const uint8_t* row, int64_t k) { return row + 4 * k; };
+    // The column left of pixel 0 is read only when it carries weight.
+    auto left = [&](const uint8_t* row, int64_t k) {
+        return (k == 0 && (!s.clipL || s.B == 0)) ? at(row, 0) : at(row, k - 1);
+    };
+    Px out{};
+    auto set = [&](auto byteOf, uint32_t alphaScale, bool scaled) {
+        out.b = byteOf(0);
+        out.g = byteOf(1);
+        out.r = byteOf(2);
+        if (!single4)
+            out.a = scaled ? alphaScale : 255;
+        else
+            out.a = scaled ? (byteOf(3) * alphaScale) >> 8 : byteOf(3);
+    };
+    const bool right = i == W;
+    const int64_t k = right ? W - 1 : i;
+    const uint8_t* c = at(cur, k);
+    auto copyOf = [&](int b) { return uint32_t(c[b]); };
+    switch (kind) {
+    case RowKind::First:
+    case RowKind::Last: {
+        const bool first = kind == RowKind::First;
+        if (right)
+            set(copyOf, first ? s.Kr : s.Kd, true);
+        else if (i == 0 && !s.clipL)
+            set(copyOf, first ? s.Kc : s.Kb, true);
+        else
+            set([&](int b) { return MixH(s, c, left(cur, k), b, round); },
+                first ? 255 - s.u : s.u, true);
+        break;
+    }
+    case RowKind::FirstSkipped:
+    case RowKind::Middle: {
+        const uint8_t* u = at(up, k);
+        if (right) {
+            set([&](int b) { return MixV(s, c, u, b, round); }, s.v, true);
+        } else if (i == 0 && !s.clipL) {
+            if (kind == RowKind::FirstSkipped) {
+                set([&](int b) { return MixV(s, c, u, b, round); }, 255, false);
+            } else if (opaque) {
+                out = {c[0], c[1], c[2], s.Kn};
+            } else {
+                const uint32_t k0 = (!scalarPath && W >= 4) ? s.Kf : s.Kn;
+                out = {c[0], c[1], c[2], (uint32_t(c[3]) * k0) >> 8};
+            }
+        } else {
+            set([&](int b) { return Mix4(s, c, left(cur, k), u, left(up, k), b, round); }, 255,
+                false);
+        }
+        break;
+    }
+    }
+    return out;
+}
+
+struct Ops {
+    srcover::Op main, narrow, full;
+    bool hasFull;
+};
+inline Ops OpsOf(int variant) {
+    using srcover::Op;
+    switch (variant) {
+    case 0: return {Op::AlphaWeighted, Op::AlphaWeighted, Op::AlphaWeighted, false};
+    case 1: return {Op::OpaqueWeighted, Op::OpaqueWeighted, Op::OpaqueWeighted, false};
+    case 2: return {Op::AlphaWeighted, Op::AlphaWeighted, Op::AlphaWeighted, false};
+    case 3: return {Op::Variant3, Op::Variant3, Op::Variant3, false};
+    case 4: return {Op::AlphaPlain, Op::AlphaPlain, Op::AlphaPlain, false};
+    case 5: return {Op::OpaquePlain, Op::OpaquePlain, Op::OpaquePlain, false};
+    case 6: return {Op::AlphaPlain, Op::AlphaPlain, Op::AlphaPlain, true};
+    default: return {Op::OpaquePlain, Op::OpaquePlain, Op::Second7, true};
+    }
+}
+
+} // namespace detail
+
+// Source over of `layer` onto `target` as CompositeLayer draws it on a path (opacity 0..255).
+inline void CompositeSourceOver(const Image& target, bool targetOpaque, const Image& layer,
+                                bool layerOpaque, double x, double y, uint32_t op, Path path) {
+    using namespace detail;
+    const bool full = op == 255;
+    const int variant = (full ? 4 : 0) + (layerOpaque ? 2 : 0) + (targetOpaque ? 1 : 0);
+    const bool scalar = path == Path::Scalar;
+    const uint32_t group = path == Path::Wide ? 8 : 4;
+    const Ops ops = scalar ? OpsOf(0) : OpsOf(variant);
+    const bool opaqueFrame = !scalar && layerOpaque;
+    Setup s{};
+    if (!Place(target, x, y, layer.w, layer.h, op, s))
+        return;
+    const bool integer = !scalar && !s.xFrac && !s.yFrac;
+    std::vector<uint8_t> row(size_t(s.W + 2) * 4);
+    auto hand = [&](int64_t ty, srcover::Op o, uint32_t g, uint32_t wIn, const uint8_t* from) {
+        srcover::Row(o, g, target.At(s.X0, ty), from, uint32_t(s.n), s.firstCol, s.lastCol, wIn);
+    };
+    // Which operator takes a row after the first (and before a fractional last row).
+    auto later = [&](int64_t ty, uint32_t wIn, const uint8_t* from) {
+        if (scalar)
+            hand(ty, ops.narrow, 0, wIn, from);
+        else if (opaqueFrame && full)
+            hand(ty, ops.hasFull ? ops.full : ops.main, group, 255, from);
+        else if (!opaqueFrame && s.W < 4)
+            hand(ty, ops.narrow, 0, wIn, from);
+        else
+            hand(ty, ops.main, group, wIn, from);
+    };
+    auto firstOrLast = [&](int64_t ty, uint32_t wIn, const uint8_t* from) {
+        if (scalar)
+            hand(ty, ops.narrow, 0, wIn, from);
+        else
+            hand(ty, ops.main, group, wIn, from);
+    };
+    const uint8_t* src0 = layer.At(s.sx, s.sy);
+    if (integer) {
+        // Rows copied; opaque sources get alpha 255 where a pixel is copied by itself.
+        for (int64_t r = 0; r < s.H; ++r) {
+            const uint8_t* c = src0 + r * layer.stride;
+            for (int64_t i = 0; i < s.n; ++i) {
+                std::memcpy(&row[size_t(4 * i)], c + 4 * i, 4);
+                const bool moved = r > 0 && i < 4 * (s.W / 4) && s.W >= 4;
+                if (opaqueFrame && !moved)
+                    row[size_t(4 * i + 3)] = 255;
+            }
+            if (r == 0)
+                hand(s.Y0, ops.main, group, op, row.data());
+            else
+                later(s.Y0 + r, op, row.data());
+        }
+        return;
+    }
+    const int64_t W = s.sliver ? 1 : s.W;
+    const int64_t start = s.sliver ? 1 : 0;
+    auto build = [&](RowKind kind, const uint8_t* cur, const uint8_t* up) {
+        const bool groupedRow = opaqueFrame && kind == RowKind::Middle && W >= 4;
+        for (int64_t i = start; i <= W; ++i) {
+            if (i == W && !s.xFrac)
+                break;
+            const bool grouped = groupedRow && i < 4 * (W / 4);
+            Store(&row[size_t(4 * i)], Pixel(s, kind, i, W, cur, up, opaqueFrame, grouped,
+                                             scalar));
+        }
+    };
+    const uint8_t* from = row.data() + 4 * start;
+    const uint8_t* cur = src0;
+    int64_t ty = s.Y0;
+    if (s.sy < layer.h) {
+        build(s.sy > 0 ? RowKind::FirstSkipped : RowKind::First, cur, cur - layer.stride);
+        firstOrLast(ty++, s.firstRow, from);
+    } else {
+        cur = layer.At(s.sx, layer.h - 1);
+        s.H = 0;
+    }
+    for (int64_t k = 1; k < s.H; ++k) {
+        const uint8_t* upper = cur;
+        cur += layer.stride;
+        build(RowKind::Middle, cur, upper);
+        later(ty++, op, from);
+    }
+    if (s.yFrac && s.E <= target.h - 1) {
+        build(RowKind::Last, cur, nullptr);
+        firstOrLast(ty, s.lastRow, from);
+    }
 }
 
 } // namespace qc::pixel::ref
