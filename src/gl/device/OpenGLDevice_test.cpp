@@ -87,6 +87,12 @@ TEST(OpenGLDevice, DriverVersionBelowTwoPointOneRefusesTheStart) {
         EXPECT_FALSE(device.IsRunning());
         EXPECT_TRUE(log.sink->Has("Wrong OpenGL version", "opengl::COpenGL::InitGLDevice"));
     }
+    LogCapture log;
+    COpenGL device(&probe.adapters, probe.adapters.front().adapterIndex, 50);
+    device.TestHooks().versionOverride = "2.1.2 Mesa";
+    EXPECT_EQ(device.StartThread(probe.adapters.front().adapterIndex, 12), 0);
+    EXPECT_TRUE(log.sink->Has("OpenGL version: 2.1.2 Mesa"));
+    EXPECT_EQ(device.MinorVersion(), 1);
 }
 
 TEST(OpenGLDevice, FailedStartsAnswerThreadFailed) {
