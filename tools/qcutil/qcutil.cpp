@@ -6,6 +6,7 @@
 //   qcutil audio-sync [--accurate] FIRST SECOND
 //   qcutil xmp-write TAGS.json [MARKERS.json] | xmp-read PACKET.xmp
 //   qcutil fonts | font-resolve FACE [WEIGHT [italic|regular [PITCH]]] | font-files FACE [...]
+//   qcutil kinds --csv | media-keys | marks --csv | icons --csv | format-name CODE
 #include <cstdio>
 #include <iostream>
 #include <cstdlib>
@@ -15,6 +16,8 @@
 
 #include "base/digest/Hashes.h"
 #include "base/fonts/FontCommands.h"
+#include "base/objectkinds/KindsCommand.h"
+#include "base/tables/TablesCommand.h"
 #include "base/xmp/XmpCommands.h"
 #include "base/lut/LutFiles.h"
 #include "base/timecode/TimeCode.h"
@@ -35,7 +38,9 @@ int Usage() {
                          "       qcutil xmp-read PACKET.xmp\n"
                          "       qcutil fonts\n"
                          "       qcutil font-resolve FACE [WEIGHT [italic|regular [PITCH]]]\n"
-                         "       qcutil font-files FACE [WEIGHT [italic|regular]]\n");
+                         "       qcutil font-files FACE [WEIGHT [italic|regular]]\n"
+                         "       qcutil kinds --csv | media-keys | marks --csv | icons --csv\n"
+                         "       qcutil format-name CODE\n");
     return 2;
 }
 
@@ -179,6 +184,16 @@ int main(int argc, char** argv) {
         return qc::xmp::RunXmpReadCommand(args, std::cout, std::cerr);
     if (command == "fonts")
         return qc::fonts::RunFontsCommand(args, std::cout, std::cerr);
+    if (command == "kinds")
+        return qc::base::RunKindsCommand(args, std::cout, std::cerr);
+    if (command == "media-keys")
+        return qc::tables::RunMediaKeysCommand(args, std::cout, std::cerr);
+    if (command == "marks")
+        return qc::tables::RunMarksCommand(args, std::cout, std::cerr);
+    if (command == "icons")
+        return qc::tables::RunIconsCommand(args, std::cout, std::cerr);
+    if (command == "format-name")
+        return qc::tables::RunFormatNameCommand(args, std::cout, std::cerr);
     if (command == "font-resolve")
         return qc::fonts::RunFontResolveCommand(args, std::cout, std::cerr);
     if (command == "font-files")

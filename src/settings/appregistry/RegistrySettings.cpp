@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "base/appparams/AppParameters.h"
+#include "base/objectkinds/ObjectKinds.h"
 #include "base/fsutil/Paths.h"
 #include "base/fsutil/SpecialFolders.h"
 #include "base/sysinfo/MemoryStatus.h"
@@ -272,7 +273,8 @@ void CRegistrySettings::SaveRegistrySettings() {
                 WriteDword(user.Get(), Indexed("UsedPirrotProfile_%i", i), m_UsedPirrotProfile[i]);
         }
     }
-    if (m_SaveColors) m_SaveColors();
+    const std::string colors = GetUserColorsPath(true);
+    if (!colors.empty()) base::SaveColorsToXML(colors);
 }
 
 void CRegistrySettings::AddRecentFont(const std::string& name) {
@@ -282,12 +284,22 @@ void CRegistrySettings::AddRecentFont(const std::string& name) {
     SaveRegistrySettings();
 }
 
-std::string CRegistrySettings::GetCurrentSettingsPath(bool create) {
+namespace {
+std::string UserDataFile(const char* name, bool create) {
     std::string folder = fsutil::GetShellFolder(fsutil::CSIDL_APPDATA, false);
     if (folder.empty()) return {};
     fsutil::AppendSubfolder(folder, "Tolvane", create);
     fsutil::AppendSubfolder(folder, "Quillcut", create);
-    return folder + "current.settings";
+    return folder + name;
+}
+} // namespace
+
+std::string CRegistrySettings::GetCurrentSettingsPath(bool create) {
+    return UserDataFile("current.settings", create);
+}
+
+std::string CRegistrySettings::GetUserColorsPath(bool create) {
+    return UserDataFile("colors.xml", create);
 }
 
 bool CRegistrySettings::RestoreParamsFromXML() {

@@ -76,8 +76,6 @@ public:
         m_strPluginsFolder;
     // The build's version number written as "Version" (tests set their own).
     DWORD m_dwVersion = GetBuildVersionNumber();
-    // Writes the colour list file after a save (the settings object installs it).
-    std::function<void()> m_SaveColors;
 
     CRegistrySettings();
 
@@ -85,6 +83,8 @@ public:
     void SaveRegistrySettings();
     void AddRecentFont(const std::string& name);
 
+    // The user's colour file, "colors.xml" beside "current.settings".
+    static std::string GetUserColorsPath(bool create);
     // "current.settings" in <roaming application data>/Tolvane/Quillcut/.
     static std::string GetCurrentSettingsPath(bool create);
     bool RestoreParamsFromXML();

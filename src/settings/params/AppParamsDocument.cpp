@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "base/appparams/AppParameters.h"
+#include "base/objectkinds/ObjectKinds.h"
 #include "platform/media/core/PropertyBag.h"
 #include "platform/registry/Registry.h"
 #include "platform/win/Log.h"
@@ -10,8 +11,6 @@
 
 namespace qc::settings {
 namespace {
-
-ColorListHooks g_colorHooks;
 
 const base::AppParameterEntry* Entry(int index) {
     const base::AppParameterEntry* t = GetAppParameterEntries();
@@ -23,7 +22,10 @@ const base::AppParameterEntry* Entry(int index) {
 
 } // namespace
 
-void SetColorListHooks(const ColorListHooks& hooks) { g_colorHooks = hooks; }
+void ResetAppParameters() {
+    base::ResetAppParameters();
+    base::ResetObjectKindColors();
+}
 
 bool SaveParameterToStorage(media::IPropertyBag& node, int index, int) {
     const base::AppParameterEntry* e = Entry(index);
@@ -103,16 +105,15 @@ void SaveParametersToStorage(media::IPropertyBag& node) {
     for (int i = 0; i < n; ++i) SaveParameterToStorage(node, i, -1);
     media::Ref<media::IPropertyBag> colors;
     if (node.AddChild("Colors", -1, media::kChildElement, colors) < 0 || !colors) return;
-    if (g_colorHooks.save) g_colorHooks.save(*colors);
+    base::SaveColorsToStorage(*colors);
 }
 
 void LoadParametersFromStorage(media::IPropertyBag& node) {
     const int n = GetAppParameterEntryCount();
     for (int i = 0; i < n; ++i) LoadParameterFromStorage(node, i, -1);
     media::Ref<media::IPropertyBag> colors;
-    if (node.GetChild("Colors", 0, media::kChildElement, colors) >= 0 && colors &&
-        g_colorHooks.load)
-        g_colorHooks.load(*colors, false);
+    if (node.GetChild("Colors", 0, media::kChildElement, colors) >= 0 && colors)
+        base::LoadColorsFromStorage(*colors, false);
 }
 
 bool SaveParametersToXML(const std::string& path) {

@@ -15,16 +15,12 @@ class IPropertyBag;
 
 namespace qc::settings {
 
-// The colour list that travels with the parameters; the object-kind table installs it.
-struct ColorListHooks {
-    void (*save)(media::IPropertyBag& colors) = nullptr;
-    void (*load)(media::IPropertyBag& colors, bool intoDefaults) = nullptr;
-};
-void SetColorListHooks(const ColorListHooks& hooks);
+// Every entry reset to its default in table order, then the object kinds' colours.
+void ResetAppParameters();
 
 bool SaveParameterToStorage(media::IPropertyBag& node, int index, int size);
 bool LoadParameterFromStorage(media::IPropertyBag& node, int index, int size);
-// Every entry in table order, then the child "Colors".
+// Every entry in table order, then the child "Colors" with the object kinds' colours.
 void SaveParametersToStorage(media::IPropertyBag& node);
 // Every entry in table order, then the colours when the node has a child "Colors". A value the
 // document lacks leaves its variable unchanged, except texts and folders, which become empty.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "TestEnvironment.h"
+#include "base/objectkinds/ObjectKinds.h"
 #include "platform/media/core/PropertyBag.h"
 #include "settings/params/AppParams.h"
 
@@ -29,7 +30,8 @@ TEST(AppParamsDocumentTest, DocumentRoundTripWithoutSecrets) {
     ASSERT_GE(doc->Get("ShowGrid", 0, shown), 0);
     EXPECT_EQ(shown.Type(), media::ValueType::Bool);
     media::Ref<media::IPropertyBag> colors;
-    EXPECT_GE(doc->GetChild("Colors", 0, media::kChildElement, colors), 0);
+    ASSERT_GE(doc->GetChild("Colors", 0, media::kChildElement, colors), 0);
+    EXPECT_EQ(colors->GetCount("Color"), 166); // one per object kind
 
     const std::string path = (qc::test::TestRoot() / "a.settings").string();
     ASSERT_GE(doc->SaveToFile(path), 0);
@@ -52,6 +54,11 @@ TEST(AppParamsDocumentTest, DocumentRoundTripWithoutSecrets) {
     EXPECT_EQ(p.ProxyPassword, "kept");
     EXPECT_EQ(p.RunningCounter, 7);
     EXPECT_FALSE(settings::LoadParametersFromXML((qc::test::TestRoot() / "none.xml").string()));
+
+    // Resetting restores the kinds' colours as well.
+    base::FindObjectKind(33)->Color1 = 1;
+    settings::ResetAppParameters();
+    EXPECT_EQ(base::FindObjectKind(33)->Color1, base::FindObjectKind(33)->DefaultColor1);
 }
 
 } // namespace

@@ -1,0 +1,110 @@
+#pragma once
+// The object-kind table: every kind of canvas object and effect by its class id, with its internal
+// name, the string that names it in the interface, the command that adds it, its category bits, its
+// objects-tree icon and its two timeline colours. Built on first use from constant rows; only the
+// colours and the timeline image change afterwards. User-interface thread only.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace media {
+class IPropertyBag;
+}
+
+namespace qc::base {
+
+using COLORREF_T = std::uint32_t; // 0x00BBGGRR
+
+// Category bits.
+enum ObjectKindCategory : std::uint32_t {
+    kKindObject = 0x1,
+    kKindEffect = 0x2,
+    kKindMovement = 0x4,
+    kKindVideoEffect = 0x8,
+    kKindAudioEffect = 0x10,
+    kKindTextEffect = 0x20,
+    kKindChartPart = 0x40,
+    kKindVideoAdjustment = 0x100,
+    kKindVideoFilter = 0x200,
+    kKindTransform = 0x400,
+    kKindTransparency = 0x800,
+    kKindSpecialVideo = 0x1000,
+    kKind360And3D = 0x2000,
+    kKindNature = 0x4000,
+    kKindTransition = 0x8000,
+    kKindAudioAmplitude = 0x10000,
+    kKindAudioDelay = 0x20000,
+    kKindAudioFilter = 0x40000,
+    kKindAudioTime = 0x80000,
+    kKindSpecialAudio = 0x100000,
+    kKindNoColorGroup = 0x80000000u,
+};
+
+struct ObjectKindInfo {
+    std::int32_t ClassID;
+    std::uint32_t CategoryFlags;
+    std::int32_t CommandID;
+    std::int32_t NameStringID; // -1: named through "Objects." + Name
+    const char* Name;
+    std::int32_t IconIndex;
+    bool HasSecondColor;
+    COLORREF_T DefaultColor1, DefaultColor2;
+    COLORREF_T Color1, Color2;
+    std::int32_t TimelineImage;
+};
+
+// The constant rows, in their order (166).
+struct ObjectKindRow {
+    std::int32_t classId;
+    std::uint32_t flags;
+    std::int32_t commandId;
+    std::int32_t nameStringId;
+    const char* name;
+    std::int32_t icon;
+    bool twoColors;
+    COLORREF_T color1, color2;
+};
+const std::vector<ObjectKindRow>& ObjectKindRows();
+
+ObjectKindInfo* FindObjectKind(std::int32_t classId);
+ObjectKindInfo* FindObjectKindByCommand(std::int32_t commandId);
+// Every entry, in the order of the constant rows.
+std::vector<ObjectKindInfo*> GetObjectKinds();
+int GetObjectKindCount();
+
+// The interface language (0: the built-in English texts) for the localised names.
+void SetObjectKindLanguage(int language);
+// Name when not localised or in the default language; else the string of NameStringID, or the
+// language text of "Objects.<Name>" with Name as default. "" for an unknown class id.
+std::string GetClassDisplayName(std::int32_t classId, bool localized);
+std::int32_t GetObjectKindIcon(std::int32_t classId);
+std::int32_t GetObjectKindTimelineImage(std::int32_t classId);
+struct KindColors {
+    bool found = false;
+    COLORREF_T color1 = 0, color2 = 0;
+};
+KindColors FindObjectKindColors(std::int32_t classId);
+// The pair of the kind, or one of five fall-back colours for both (drawn with rand()).
+std::pair<COLORREF_T, COLORREF_T> GetObjectTimelineColors(std::int32_t classId);
+void ResetObjectKindColors();
+// True when the kind is listed in the colour group of the bit (bit set, 0x80000000 clear).
+bool IsInColorGroup(const ObjectKindInfo& kind, std::uint32_t groupBit);
+
+// The timeline's icon strips registered: icon id -> the timeline's image id, written into every
+// kind with that icon.
+void SetObjectKindTimelineImages(const std::function<std::int32_t(std::int32_t iconId)>& imageOf);
+
+// The colour list ("Color" children with "ClassID", "Color1", "Color2") of a settings document.
+void SaveColorsToStorage(media::IPropertyBag& node);
+void LoadColorsFromStorage(media::IPropertyBag& node, bool intoDefaults);
+bool SaveColorsToXML(const std::string& path);
+bool LoadColorsFromXML(const std::string& path, bool intoDefaults);
+
+// Class-id lists that pick kinds among selected objects.
+const std::vector<std::int32_t>& PathObjectKindIds(); // free shape, curve line
+const std::vector<std::int32_t>& TextObjectKindIds(); // text, counter, telemetry text
+
+} // namespace qc::base
