@@ -24,8 +24,8 @@ struct SubpixelRecord {
     float targetWidth = 0, targetHeight = 0;
     float opacity = 1;
     int32_t left = 0, bottom = 0, rightInner = 0, topInner = 0; // less the extra column and row
-    float rect[4] = {};                                        // L, G - H, L + W, G
-    float clipped[4] = {};                                     // the same clipped to the target
+    float rect[4] = {};                                         // L, G - H, L + W, G
+    float clipped[4] = {};                                      // the same clipped to the target
     int32_t sourceWidth = 0, sourceHeight = 0;
     float weights[4] = {};
     ShaderDescription* prePass = nullptr;
@@ -80,8 +80,8 @@ int32_t DrawSubpixelOnGL(COpenGL& device, QueueItem* job, openglFrameBuffer* fra
     const uint32_t program = prePass->program;
     const GLint weights = glGetUniformLocation(program, "v3XYA");
     if (weights != -1) {
-        const float values[8] = {(1 - wx) * wy, wx * wy, (1 - wx) * (1 - wy), wx * (1 - wy),
-                                 std::floor(wx), 0, 0, 0};
+        const float values[8] = {
+            (1 - wx) * wy, wx * wy, (1 - wx) * (1 - wy), wx * (1 - wy), std::floor(wx), 0, 0, 0};
         glUniform4fv(weights, 2, values);
     }
     SetVec4(program, "v3WHx", float(record->rightInner), float(record->topInner), B,
@@ -401,8 +401,8 @@ int32_t CGLImageDevice::HWBlend(CBufferedImage& source, CBufferedImage& target, 
                                 double opacity, int32_t drawMode) {
     if (!IsUsable())
         return kGLNotRunning;
-    return opengl::HWBlend(*m_device, source, target, float(x), float(y), float(opacity),
-                           drawMode, false, false, false);
+    return opengl::HWBlend(*m_device, source, target, float(x), float(y), float(opacity), drawMode,
+                           false, false, false);
 }
 
 int32_t CGLImageDevice::FillRect(CBufferedImage& image, int32_t x, int32_t y, int32_t width,
@@ -412,9 +412,8 @@ int32_t CGLImageDevice::FillRect(CBufferedImage& image, int32_t x, int32_t y, in
     return FillRectOnGL(*m_device, image, x, y, width, height, colour);
 }
 
-int32_t CGLImageDevice::DrawCheckerboard(CBufferedImage& image, int32_t x, int32_t y,
-                                         int32_t width, int32_t height, uint32_t colourA,
-                                         uint32_t colourB) {
+int32_t CGLImageDevice::DrawCheckerboard(CBufferedImage& image, int32_t x, int32_t y, int32_t width,
+                                         int32_t height, uint32_t colourA, uint32_t colourB) {
     if (!IsUsable())
         return kGLNotRunning;
     // colourA is the grey cell of the top-left corner, colourB the white one.

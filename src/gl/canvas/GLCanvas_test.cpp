@@ -44,8 +44,7 @@ void CopyImage(CBufferedImage& from, CBufferedImage& to) {
 }
 
 // Largest per-byte difference over the pixels where `where` holds.
-template <class Where>
-int MaxDifference(CBufferedImage& a, CBufferedImage& b, Where where) {
+template <class Where> int MaxDifference(CBufferedImage& a, CBufferedImage& b, Where where) {
     int worst = 0;
     for (int32_t y = 0; y < a.Height(); ++y)
         for (int32_t x = 0; x < a.Width(); ++x) {
@@ -53,7 +52,8 @@ int MaxDifference(CBufferedImage& a, CBufferedImage& b, Where where) {
             if (!where(p, q))
                 continue;
             for (int shift = 0; shift < 32; shift += 8)
-                worst = std::max(worst, std::abs(int((p >> shift) & 255) - int((q >> shift) & 255)));
+                worst =
+                    std::max(worst, std::abs(int((p >> shift) & 255) - int((q >> shift) & 255)));
         }
     return worst;
 }
@@ -141,9 +141,9 @@ TEST(GLCanvas, DrawModesMatchTheCpuOperations) {
     QC_START_GL_DEVICE(device);
     ImageDeviceScope scope(device.device.get());
     const DrawModeCase cases[] = {
-        {100, 2, 3, 5, 4, 1.f, 101}, {100, 0, 0, 9, 8, 1.f, 100}, {100, 2, 1, 5, 4, 0.5f, 101},
-        {200, 2, 3, 5, 4, 1.f, 102}, {200, 0, 0, 9, 8, 1.f, 103}, {300, 2, 3, 5, 4, 1.f, 104},
-        {300, 0, 0, 9, 8, 1.f, 105}, {400, 2, 3, 5, 4, 1.f, 502}, {400, 0, 0, 9, 8, 1.f, 103},
+        {100, 2, 3, 5, 4, 1.f, 101},  {100, 0, 0, 9, 8, 1.f, 100}, {100, 2, 1, 5, 4, 0.5f, 101},
+        {200, 2, 3, 5, 4, 1.f, 102},  {200, 0, 0, 9, 8, 1.f, 103}, {300, 2, 3, 5, 4, 1.f, 104},
+        {300, 0, 0, 9, 8, 1.f, 105},  {400, 2, 3, 5, 4, 1.f, 502}, {400, 0, 0, 9, 8, 1.f, 103},
         {300, -2, 5, 5, 4, 1.f, 104},
     };
     for (const auto& c : cases) {

@@ -11,7 +11,7 @@ void GLLog(qc::log::Level level, const char* file, int line, const char* functio
 
 } // namespace qc::opengl
 
-#define QC_GL_INFO(function, ...)                                                                 \
+#define QC_GL_INFO(function, ...)                                                                  \
     ::qc::opengl::GLLog(::qc::log::Info, __FILE__, __LINE__, function, __VA_ARGS__)
-#define QC_GL_ERROR(function, ...)                                                                \
+#define QC_GL_ERROR(function, ...)                                                                 \
     ::qc::opengl::GLLog(::qc::log::Error, __FILE__, __LINE__, function, __VA_ARGS__)

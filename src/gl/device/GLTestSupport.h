@@ -114,12 +114,12 @@ inline int32_t Upload(COpenGL& device, qc::pixel::CBufferedImage& image) {
 } // namespace qc::opengl::test
 
 // Starts a device into `name`; skips the test (fails under CI) when no GL device can start here.
-#define QC_START_GL_DEVICE(name, ...)                                                             \
-    ::qc::opengl::test::StartedDevice name{__VA_ARGS__};                                          \
-    do {                                                                                          \
-        if (!name.Ok()) {                                                                         \
-            if (::qc::opengl::test::RunningUnderCI())                                             \
-                FAIL() << "no OpenGL device over EGL (Mesa llvmpipe is required in CI)";          \
-            GTEST_SKIP() << "no OpenGL device over EGL here (install Mesa's EGL and llvmpipe)";   \
-        }                                                                                         \
+#define QC_START_GL_DEVICE(name, ...)                                                              \
+    ::qc::opengl::test::StartedDevice name{__VA_ARGS__};                                           \
+    do {                                                                                           \
+        if (!name.Ok()) {                                                                          \
+            if (::qc::opengl::test::RunningUnderCI())                                              \
+                FAIL() << "no OpenGL device over EGL (Mesa llvmpipe is required in CI)";           \
+            GTEST_SKIP() << "no OpenGL device over EGL here (install Mesa's EGL and llvmpipe)";    \
+        }                                                                                          \
     } while (0)

@@ -51,7 +51,7 @@ int32_t GetDevicesNames(AdapterList& list,
 // Ways for tests to make the device fail where the hardware would.
 struct DeviceTestHooks {
     bool failContextCreation = false;
-    std::string versionOverride;                   // used in place of GL_VERSION when not empty
+    std::string versionOverride;                    // used in place of GL_VERSION when not empty
     std::atomic<int32_t> outOfMemoryDefinitions{0}; // next texture definitions answer out of memory
     std::atomic<int32_t> clearCount{0};             // glClear calls of whole-image fills
     std::atomic<int32_t> lastProgramId{INT32_MIN};  // shader id of the last quad drawn by a pass
@@ -98,8 +98,8 @@ public:
     // Out of memory, the eviction never takes the textures of the running pass.
     int32_t CreateTexture(uint32_t& texture, int32_t width, int32_t height, bool rebind,
                           const QueueItem* job);
-    int32_t CreateFBO(int32_t width, int32_t height, int32_t& status,
-                      openglFrameBuffer* previous, bool allowFreeing);
+    int32_t CreateFBO(int32_t width, int32_t height, int32_t& status, openglFrameBuffer* previous,
+                      bool allowFreeing);
     int32_t CreateMSAAFBO(int32_t width, int32_t height, int32_t& status,
                           openglFrameBuffer* previous, int32_t samples, bool allowFreeing);
     int32_t GetFBO(int32_t width, int32_t height, openglFrameBuffer*& framebuffer,
@@ -121,7 +121,8 @@ public:
     void SetJobUniforms(QueueItem* job);
     // Draws the quad with the program in use.
     void DrawQuad(const ShaderEntry* entry = nullptr);
-    // Finds or compiles a program for a description outside a job (callbacks); 0 or GetShader's code.
+    // Finds or compiles a program for a description outside a job (callbacks); 0 or GetShader's
+    // code.
     int32_t UseShader(ShaderDescription* description, ShaderEntry*& entry);
     openglFrameBuffer* CurrentFramebuffer() const { return m_current; }
     int32_t FramebufferCount() const { return int32_t(m_framebuffers.size()); }
@@ -148,7 +149,8 @@ private:
     int32_t UploadThroughPbo(uint32_t texture, const uint8_t* pixels, int32_t stride, int32_t width,
                              int32_t height);
     void DropOrDownloadInput(CBufferedImage* image, uint32_t texture);
-    int32_t ReadBackIntoImage(openglFrameBuffer* framebuffer, QueueItem* job, CBufferedImage* image);
+    int32_t ReadBackIntoImage(openglFrameBuffer* framebuffer, QueueItem* job,
+                              CBufferedImage* image);
     int32_t CompileVertexShader(const char* text, uint32_t& shader);
     int32_t CreateVertexBufferAndShaders();
     void DeleteVertexObjects();
@@ -186,7 +188,7 @@ private:
     uint32_t uExtraTexture = kNoName;
     int64_t m_extraTextureSize = 0;
     float m_identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    openglFrameBuffer* m_current = nullptr; // a record of m_framebuffers, or null
+    openglFrameBuffer* m_current = nullptr;      // a record of m_framebuffers, or null
     std::list<openglFrameBuffer> m_framebuffers; // least recently used first; records never move
     std::deque<ShaderEntry> m_shaders;
     std::deque<QueueItem> m_queue;

@@ -62,8 +62,7 @@ int32_t GetDevicesNamesInternal(AdapterList& list, int64_t softwareVideoMemory) 
         QC_GL_INFO(kListFn, "DedicatedSystemMemory %i", int(entry.dedicatedSystemMemory >> 20));
         QC_GL_INFO(kListFn, "SharedSystemMemory %i", int(entry.sharedSystemMemory >> 20));
         entry.outputIndex = 0;
-        entry.outputDisplayName =
-            adapter.deviceName.empty() ? "surfaceless" : adapter.deviceName;
+        entry.outputDisplayName = adapter.deviceName.empty() ? "surfaceless" : adapter.deviceName;
         QC_GL_INFO(kListFn, "Output index = %i", 0);
         QC_GL_INFO(kListFn, "OutputDisplayName %s", entry.outputDisplayName.c_str());
         list.push_back(std::move(entry));
@@ -337,7 +336,8 @@ void COpenGL::GLThreadForDevice(int32_t adapterIndex, std::promise<int32_t>* sta
             std::unique_lock lock(m_queueMutex);
             bool stopped = false;
             while (m_queue.empty()) {
-                const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+                const auto deadline =
+                    std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
                 m_queueCondition.wait_until(lock, deadline,
                                             [this] { return !m_queue.empty() || m_stop.load(); });
                 if (m_stop.load()) {

@@ -65,8 +65,12 @@ TEST(OpenGLDevice, VersionTextIsParsedAsTheDriverWritesIt) {
         int32_t major, minor;
         bool accepted;
     } cases[] = {
-        {"2.1.2 Mesa 22.3.6", 2, 1, true}, {"2.0", 2, 0, false},      {"4.6.0", 4, 6, true},
-        {"45 compatibility", 0, 0, false}, {"1.5 old", 1, 5, false},   {"3.10.1", 3, 10, true},
+        {"2.1.2 Mesa 22.3.6", 2, 1, true},
+        {"2.0", 2, 0, false},
+        {"4.6.0", 4, 6, true},
+        {"45 compatibility", 0, 0, false},
+        {"1.5 old", 1, 5, false},
+        {"3.10.1", 3, 10, true},
         {"", 0, 0, false},
     };
     for (const auto& c : cases) {
@@ -123,15 +127,18 @@ TEST(OpenGLDevice, NoiseTextureHoldsTheTopBytesOfTheMersenneTwisterSeeded1442) {
     GLint width = 0;
     uint32_t pixel = 0;
     const uint32_t noise = device->NoiseTexture();
-    EXPECT_EQ(device->RunJob(CallbackJob(&pixel, [&](QueueItem*, openglFrameBuffer*) {
-                  glActiveTexture(GL_TEXTURE3);
-                  glBindTexture(GL_TEXTURE_2D, noise);
-                  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
-                  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-                  glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_BYTE, bytes.data());
-                  glActiveTexture(GL_TEXTURE0);
-                  return int32_t(glGetError());
-              })),
+    EXPECT_EQ(device->RunJob(CallbackJob(&pixel,
+                                         [&](QueueItem*, openglFrameBuffer*) {
+                                             glActiveTexture(GL_TEXTURE3);
+                                             glBindTexture(GL_TEXTURE_2D, noise);
+                                             glGetTexLevelParameteriv(GL_TEXTURE_2D, 0,
+                                                                      GL_TEXTURE_WIDTH, &width);
+                                             glPixelStorei(GL_PACK_ALIGNMENT, 1);
+                                             glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA,
+                                                           GL_UNSIGNED_BYTE, bytes.data());
+                                             glActiveTexture(GL_TEXTURE0);
+                                             return int32_t(glGetError());
+                                         })),
               0);
     ASSERT_EQ(width, 128);
     std::mt19937 generator(1442);

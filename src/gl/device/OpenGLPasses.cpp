@@ -38,17 +38,18 @@ const char* const kTransformVertexShader = "#version 120\n"
                                            "    gl_Position = matTransform * vec4(aPos, 1.0);\n"
                                            "    gl_TexCoord[0] = vec4(aTexCoord, 0.0, 1.0);\n"
                                            "}\n";
-const char* const kColorVertexShader = "#version 120\n"
-                                       "attribute vec2 aPos;\n"
-                                       "attribute vec4 aColor;\n"
-                                       "uniform vec3 aScale;\n"
-                                       "uniform vec3 aOffset;\n"
-                                       "void main() {\n"
-                                       "    vec2 t = (aPos + aOffset.xy) * aScale.xy;\n"
-                                       "    gl_Position = vec4(t.x - 1.0, aScale.z - t.y, 1.0, 1.0);\n"
-                                       "    gl_FrontColor = aColor;\n"
-                                       "    gl_BackColor = aColor;\n"
-                                       "}\n";
+const char* const kColorVertexShader =
+    "#version 120\n"
+    "attribute vec2 aPos;\n"
+    "attribute vec4 aColor;\n"
+    "uniform vec3 aScale;\n"
+    "uniform vec3 aOffset;\n"
+    "void main() {\n"
+    "    vec2 t = (aPos + aOffset.xy) * aScale.xy;\n"
+    "    gl_Position = vec4(t.x - 1.0, aScale.z - t.y, 1.0, 1.0);\n"
+    "    gl_FrontColor = aColor;\n"
+    "    gl_BackColor = aColor;\n"
+    "}\n";
 
 int32_t Location(ShaderEntry* entry, const std::string& name) {
     auto it = entry->locations.find(name);
@@ -120,7 +121,8 @@ int32_t COpenGL::CreateVertexBufferAndShaders() {
         if (r == 0)
             r = CompileVertexShader(kTransformVertexShader, glVertexShaderTransform);
         if (r != 0) {
-            QC_GL_ERROR(kVertexFn, "%s", r == 1 ? "Fail to create shader" : "Fail to compile shader");
+            QC_GL_ERROR(kVertexFn, "%s",
+                        r == 1 ? "Fail to create shader" : "Fail to compile shader");
             result = kGLVertexShader;
         }
     }
@@ -310,8 +312,7 @@ int32_t COpenGL::ReadBack(openglFrameBuffer* W, QueueItem* job, uint8_t* output,
         QC_GL_ERROR(kSrcDstFn, "Invalid image sizes: %ix%i, %ix%i", W->width, W->height,
                     job->sizeAWidth, job->sizeAHeight);
     rows = std::min(rows, W->height);
-    const size_t rowBytes =
-        std::min<size_t>(W->rowBytes, size_t(std::max(job->sizeAWidth, 0)) * 4);
+    const size_t rowBytes = std::min<size_t>(W->rowBytes, size_t(std::max(job->sizeAWidth, 0)) * 4);
     if (output)
         for (int32_t y = 0; y < rows; ++y)
             std::memcpy(output + int64_t(y) * outputStride, mapped + size_t(y) * W->rowBytes,
@@ -460,7 +461,8 @@ int32_t COpenGL::ProcessEffectSrcDst(openglFrameBuffer* W, QueueItem* job, int32
             job->outputPixels = qc::pixel::GetLowestRow(pixels, target->Height(), stride);
             job->outputStride = stride;
             uint32_t texture = kNoName;
-            if ((r = CreateTexture(texture, target->Width(), target->Height(), false, nullptr)) != 0)
+            if ((r = CreateTexture(texture, target->Width(), target->Height(), false, nullptr)) !=
+                0)
                 return r;
             if ((r = UploadThroughPbo(texture, job->outputPixels, stride, target->Width(),
                                       target->Height())) != 0) {

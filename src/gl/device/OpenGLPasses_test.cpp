@@ -62,8 +62,9 @@ TEST(OpenGLPasses, UniformNamesNotRecordedAtCompilationAreLookedUp) {
     ShaderDescription shader{902, "#version 120\nuniform float fA;\nuniform float fB;\n"
                                   "void main() { gl_FragColor = vec4(fA, fB, 0.0, 1.0); }\n"};
     const std::vector<FloatUniform> first = {{"fA", 1.f}}, second = {{"fB", 1.f}};
-    EXPECT_EQ(RunPass(*device, source, shader, [&](QueueItem& j) { j.floatUniforms = &first; }).pixel,
-              0xFFFF0000u);
+    EXPECT_EQ(
+        RunPass(*device, source, shader, [&](QueueItem& j) { j.floatUniforms = &first; }).pixel,
+        0xFFFF0000u);
     // fB was not a name of the first job; written at its own location, not at fA's.
     EXPECT_EQ(
         RunPass(*device, source, shader, [&](QueueItem& j) { j.floatUniforms = &second; }).pixel,
@@ -181,9 +182,10 @@ TEST(OpenGLPasses, DataTablesReachTheShaderOnUnitTwo) {
     CBufferedImage source;
     QC_START_GL_DEVICE(device);
     MakeImage(source, 2, 2, 1);
-    ShaderDescription second{907, "#version 120\nuniform sampler2D DataTexture;\nvoid main() {\n"
-                                  "gl_FragColor = vec4(texture2D(DataTexture, vec2(0.75, 0.5)).rgb, "
-                                  "1.0); }\n"};
+    ShaderDescription second{907,
+                             "#version 120\nuniform sampler2D DataTexture;\nvoid main() {\n"
+                             "gl_FragColor = vec4(texture2D(DataTexture, vec2(0.75, 0.5)).rgb, "
+                             "1.0); }\n"};
     const float blue[6] = {0, 0, 0, 0, 0, 1}, red[6] = {0, 0, 0, 1, 0, 0};
     const std::string name = "curve";
     auto table = [&](int32_t operation, const float* data, const std::string* dataName) {
@@ -240,8 +242,9 @@ TEST(OpenGLPasses, FittedUploadCentresThePictureOverTheClearColour) {
         for (int32_t x = 0; x < 2; ++x)
             Pixel(picture, x, y) = 0xFF00FF00u;
     image.SetSize(6, 4, 32);
-    ShaderDescription copy{909, "#version 120\nuniform sampler2D Src;\n"
-                                "void main() { gl_FragColor = texture2D(Src, gl_TexCoord[0].xy); }"};
+    ShaderDescription copy{909,
+                           "#version 120\nuniform sampler2D Src;\n"
+                           "void main() { gl_FragColor = texture2D(Src, gl_TexCoord[0].xy); }"};
     FitRecord fit;
     fit.image = &image;
     fit.width = fit.height = 2;

@@ -42,7 +42,8 @@ int32_t COpenGL::CreateTexture(uint32_t& texture, int32_t width, int32_t height,
         texture = name;
         glBindTexture(GL_TEXTURE_2D, name);
         const bool repeat = job && (job->textureOptions & 1);
-        SetTextureParameters(repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE, repeat ? GL_LINEAR : GL_NEAREST);
+        SetTextureParameters(repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE,
+                             repeat ? GL_LINEAR : GL_NEAREST);
     }
     const int64_t bytes = int64_t(width) * height * 4;
     auto define = [&] {
@@ -697,10 +698,11 @@ int32_t COpenGL::TryToFreeVideoMemoryTillAmount(openglFrameBuffer*& R, int64_t t
     if (freeFramebuffers) {
         openglFrameBuffer* lastKept = nullptr;
         for (auto it = m_framebuffers.begin(); it != m_framebuffers.end();) {
-            bool keep = (it->width == ew && it->height == eh) || (it->width == cw && it->height == ch);
+            bool keep =
+                (it->width == ew && it->height == eh) || (it->width == cw && it->height == ch);
             for (const auto& entry : m_arrBufferedImagesInVideoMemory)
-                keep = keep || (entry.image->Width() == it->width &&
-                                entry.image->Height() == it->height);
+                keep = keep ||
+                       (entry.image->Width() == it->width && entry.image->Height() == it->height);
             if (keep) {
                 lastKept = &*it;
                 ++it;

@@ -43,7 +43,8 @@ TEST(OpenGLTextures, BudgetEvictsTheOldestRegistrationsButNeverThoseOfTheRunning
     MakeImage(target, 32, 32, 2);
     MakeImage(older, 32, 32, 3);
     MakeImage(newer, 32, 32, 4);
-    // The pass's own images are the oldest registrations: a plain oldest-first walk would take them.
+    // The pass's own images are the oldest registrations: a plain oldest-first walk would take
+    // them.
     for (CBufferedImage* image : {&source, &target, &older, &newer})
         ASSERT_EQ(Upload(*device, *image), 0);
     const uint32_t olderCorner = Pixel(older, 31, 0);

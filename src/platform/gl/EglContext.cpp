@@ -62,8 +62,9 @@ std::vector<AdapterInfo> ListAdapters() {
         }
 #endif
         info.description = "EGL device " + std::to_string(i) +
-                           (info.software ? " (software)"
-                                          : info.deviceName.empty() ? "" : " (" + info.deviceName + ")");
+                           (info.software             ? " (software)"
+                            : info.deviceName.empty() ? ""
+                                                      : " (" + info.deviceName + ")");
         adapters.push_back(std::move(info));
     }
     // Without device enumeration the surfaceless platform still gives the default renderer.
@@ -101,9 +102,10 @@ bool CEglContext::Create(int32_t deviceIndex, std::string* error) {
         HasExtension(clientExtensions, "EGL_EXT_platform_device"))
         display = eglGetPlatformDisplayEXT(EGL_PLATFORM_DEVICE_EXT, devices[size_t(deviceIndex)],
                                            nullptr);
-    if (display == EGL_NO_DISPLAY && HasExtension(clientExtensions, "EGL_MESA_platform_surfaceless"))
-        display = eglGetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY,
-                                           nullptr);
+    if (display == EGL_NO_DISPLAY &&
+        HasExtension(clientExtensions, "EGL_MESA_platform_surfaceless"))
+        display =
+            eglGetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
     if (display == EGL_NO_DISPLAY)
         return fail("no EGL display for device " + std::to_string(deviceIndex));
     {

@@ -13,10 +13,10 @@ namespace glctx {
 
 // One display adapter as EGL lists it.
 struct AdapterInfo {
-    std::string description;    // renderer-neutral text: "EGL device N (...)"
-    std::string deviceName;     // DRM node path, or empty
-    int32_t deviceIndex = 0;    // index in eglQueryDevicesEXT's list
-    bool software = false;      // EGL_MESA_device_software
+    std::string description;          // renderer-neutral text: "EGL device N (...)"
+    std::string deviceName;           // DRM node path, or empty
+    int32_t deviceIndex = 0;          // index in eglQueryDevicesEXT's list
+    bool software = false;            // EGL_MESA_device_software
     int64_t dedicatedVideoMemory = 0; // EGL reports none
 };
 
