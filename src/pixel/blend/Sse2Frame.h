@@ -80,9 +80,10 @@ inline V MulS(V a, V b) {
     return _mm_unpacklo_epi32(_mm_shuffle_epi32(even, _MM_SHUFFLE(0, 0, 2, 0)),
                               _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
 }
-// m(a, b) = (a*b + 255) >> 8 for bytes.
+// m(a, b) = (a*b + 255) >> 8 for lanes holding bytes: the product fits the low 16-bit half of the
+// lane, so one 16-bit multiply forms it exactly.
 inline V M8(V a, V b) {
-    return Shr(Add(Mul(a, b), Splat(255)), 8);
+    return Shr(Add(_mm_mullo_epi16(a, b), Splat(255)), 8);
 }
 // q(E) = (E + (E >> 7)) >> 16, unsigned: the body's division of a three-byte sum by 65025.
 inline V Q(V e) {
@@ -124,10 +125,13 @@ inline void Store(uint8_t* p, V v) {
 inline Px DivideBack(const V c[3], V ra) {
     const V div = Select(Eq(ra, _mm_setzero_si128()), Splat(255), ra);
     const __m128 fdiv = _mm_cvtepi32_ps(div);
+    const __m128 limit = _mm_set1_ps(255.0f);
     Px r;
     for (int i = 0; i < 3; ++i) {
-        const V num = Mul(c[i], Splat(255));
-        r.c[i] = Min(_mm_cvtps_epi32(_mm_div_ps(_mm_cvtepi32_ps(num), fdiv)), Splat(255));
+        // 255c exactly; limiting the quotient to 255 before the conversion gives the same integer
+        // as limiting after it, since 255 is an integer and the conversion is monotonic.
+        const V num = Sub(Shl(c[i], 8), c[i]);
+        r.c[i] = _mm_cvtps_epi32(_mm_min_ps(_mm_div_ps(_mm_cvtepi32_ps(num), fdiv), limit));
     }
     r.a = ra;
     return r;
