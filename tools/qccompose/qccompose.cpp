@@ -6,8 +6,8 @@
 //             [--path scalar|sse2|ssse3|avx2|host] [--inplace] [--seed N]
 //             [--dump] [--reference] [--out FILE.png|FILE.raw]
 //
-// --reference draws source over (codes other than 101) through the compositor's reference model
-// instead, for comparing its bytes with those of the compositor.
+// --reference draws through the compositor's reference model instead (source over for every code
+// but 101, the mask mode for 101), for comparing its bytes with those of the compositor.
 // A size instead of a file makes a pattern image from the seed (the same bytes on every run).
 // FILE is a PNG, or raw BGRA bytes written as NAME.WxH.raw.
 
@@ -252,18 +252,26 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (reference) {
-        if (inplace || code == 101) {
-            std::fprintf(stderr, "qccompose: the reference model draws source over only\n");
+        if (inplace) {
+            std::fprintf(stderr, "qccompose: --reference goes with the layer compositor\n");
             return 2;
         }
         const bool simd = features & (CPU_SSE2 | CPU_SSSE3);
-        const ref::Path path = !simd ? ref::Path::Scalar
-                               : ((features & CPU_AVX2) && code == 100) ? ref::Path::Wide
-                                                                         : ref::Path::Simd;
-        ref::CompositeSourceOver(
-            ref::Image{target.bgra.data(), target.width, target.height, target.width * 4},
-            targetOpaque, ref::Image{layer.bgra.data(), layer.width, layer.height, layer.width * 4},
-            layerOpaque, x, y, uint32_t(std::clamp(opacity, 0L, 255L)), path);
+        const uint32_t op = uint32_t(std::clamp(opacity, 0L, 255L));
+        const ref::Image refTarget{target.bgra.data(), target.width, target.height,
+                                   target.width * 4};
+        const ref::Image refLayer{layer.bgra.data(), layer.width, layer.height, layer.width * 4};
+        if (code == 101) {
+            if (maskMode >= 0 && maskMode <= 4)
+                ref::CompositeMask(refTarget, refLayer, x, y, op, int(maskMode), alfa, invert,
+                                   !simd);
+        } else {
+            const ref::Path path = !simd ? ref::Path::Scalar
+                                   : ((features & CPU_AVX2) && code == 100) ? ref::Path::Wide
+                                                                             : ref::Path::Simd;
+            ref::CompositeSourceOver(refTarget, targetOpaque, refLayer, layerOpaque, x, y, op,
+                                     path);
+        }
     } else if (inplace) {
         if (x != std::floor(x) || y != std::floor(y) || std::fabs(x) > 1e9 || std::fabs(y) > 1e9) {
             std::fprintf(stderr, "qccompose: the in-place blend takes whole offsets only\n");

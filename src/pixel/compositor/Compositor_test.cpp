@@ -630,3 +630,41 @@ TEST(Composite, SourceOverMatchesTheReferenceModelOnEveryPath) {
 
 } // namespace
 } // namespace qc::pixel
+
+namespace qc::pixel {
+namespace {
+
+// The mask mode against the reference model on random placements, every handler and path.
+TEST(MaskMode, MatchesTheReferenceModelOnEveryPath) {
+    std::mt19937 rng(59);
+    const double fractions[] = {0.0, 0.0002, -0.0003, 0.25, 0.5, 0.75, 0.3, 1.0 / 2048};
+    for (int trial = 0; trial < 1200; ++trial) {
+        const int32_t tw = 1 + int32_t(rng() % 20), th = 1 + int32_t(rng() % 10);
+        const int32_t lw = 1 + int32_t(rng() % 12), lh = 1 + int32_t(rng() % 6);
+        const double x = double(int32_t(rng() % uint32_t(tw + lw + 2)) - lw - 1) +
+                         fractions[rng() % 8];
+        const double y = double(int32_t(rng() % uint32_t(th + lh + 2)) - lh - 1) +
+                         fractions[rng() % 8];
+        const uint32_t op = (trial % 5 == 0) ? 255 : rng() % 256;
+        const int sub = int(rng() % 5);
+        const bool alfa = rng() & 1, invert = rng() & 1;
+        Image base(tw, th, 0), layerImage(lw, lh, 0);
+        base.px = RandomBytes(base.px.size(), rng);
+        layerImage.px = RandomBytes(layerImage.px.size(), rng);
+        for (uint32_t features : {kScalar, kSse2, kSsse3}) {
+            Image got = base, want = base;
+            Compose(got, false, layerImage, false, x, y, 101, int32_t(op), features, sub, alfa,
+                    invert);
+            ref::CompositeMask(ref::Image{want.px.data(), tw, th, tw * 4},
+                               ref::Image{layerImage.px.data(), lw, lh, lw * 4}, x, y, op, sub,
+                               alfa, invert, features == kScalar);
+            ASSERT_EQ(got.px, want.px)
+                << "trial " << trial << " features " << features << " target " << tw << "x"
+                << th << " layer " << lw << "x" << lh << " at " << x << "," << y << " opacity "
+                << op << " mask " << sub << alfa << invert;
+        }
+    }
+}
+
+} // namespace
+} // namespace qc::pixel

@@ -204,7 +204,7 @@ struct Setup {
 
 // Fractional frame (also the scalar path at any position); false: nothing drawn.
 inline bool Place(const Image& t, double x, double y, int32_t Ws, int32_t Hs, uint32_t op,
-                  Setup& s) {
+                  Setup& s, bool uncovered = false) {
     if (Ws < 1 || Hs < 1)
         return false;
     s.xFrac = !Integral(x);
@@ -259,6 +259,13 @@ inline bool Place(const Image& t, double x, double y, int32_t Ws, int32_t Hs, ui
     s.Kd = std::min(s.F, s.B) * 255 >> 15;
     s.Kf = s.nB >> 7;
     s.Kn = s.nB * 255 >> 15;
+    if (uncovered) { // the uncovered share of each edge pixel
+        s.firstCol = s.clipL ? 0 : s.v;
+        s.lastCol = (edgeOutside || !s.xFrac) ? 0 : 255 - s.v;
+        s.firstRow = s.clipT ? 0 : s.u;
+        s.lastRow = 255 - s.u;
+        return true;
+    }
     s.firstCol = s.clipL ? op : op - (op * s.B >> 15);
     s.lastCol = (edgeOutside || !s.xFrac) ? op : op * s.B >> 15;
     s.firstRow = s.clipT ? op : op - (op * s.F >> 15);
@@ -282,9 +289,11 @@ inline uint32_t MixV(const Setup& s, const uint8_t* c, const uint8_t* u, int b, 
 // Buffer pixel i (0..W, W the right-edge pixel) of a row. cur/up point at the first visible
 // column of the current and upper source rows. `opaque`: the opaque-source rules; `grouped`:
 // the pixel is built in a group of four (opaque middle rows of four or more columns);
-// `scalarPath`: Kn for every middle row; `keepFirst`: coverage mode 2 (not used here).
+// `scalarPath`: Kn for every middle row; `keepFirst`: pixel 0 of middle rows keeps its alpha
+// (the inverted mask).
 inline Px Pixel(const Setup& s, RowKind kind, int64_t i, int64_t W, const uint8_t* cur,
-                const uint8_t* up, bool opaque, bool grouped, bool scalarPath) {
+                const uint8_t* up, bool opaque, bool grouped, bool scalarPath,
+                bool keepFirst = false) {
     const bool single4 = !opaque || grouped; // four bytes with the 0x4000 term
     const uint32_t round = single4 ? 0x4000 : 0;
     auto at = [](const uint8_t* row, int64_t k) { return row + 4 * k; };
@@ -329,6 +338,8 @@ inline Px Pixel(const Setup& s, RowKind kind, int64_t i, int64_t W, const uint8_
                 set([&](int b) { return MixV(s, c, u, b, round); }, 255, false);
             } else if (opaque) {
                 out = {c[0], c[1], c[2], s.Kn};
+            } else if (keepFirst) {
+                out = {c[0], c[1], c[2], c[3]};
             } else {
                 const uint32_t k0 = (!scalarPath && W >= 4) ? s.Kf : s.Kn;
                 out = {c[0], c[1], c[2], (uint32_t(c[3]) * k0) >> 8};
@@ -447,6 +458,97 @@ inline void CompositeSourceOver(const Image& target, bool targetOpaque, const Im
     if (s.yFrac && s.E <= target.h - 1) {
         build(RowKind::Last, cur, nullptr);
         firstOrLast(ty, s.lastRow, from);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The mask mode (code 101): only the target's alpha changes.
+
+namespace detail {
+
+inline uint32_t q65025(uint32_t X) {
+    return (X + (X >> 7)) >> 16;
+}
+// Normal mask with weight w; inverted interior with strength h; inverted edge with uncovered u.
+inline uint32_t MaskNormal(uint32_t M, uint32_t w, uint32_t da) {
+    return m(255 - m(255 - M, w), da);
+}
+inline uint32_t MaskInverted(uint32_t M, uint32_t h, uint32_t da) {
+    return m(255 - m(M, h), da);
+}
+inline uint32_t MaskUncovered(uint32_t M, uint32_t h, uint32_t u, uint32_t da) {
+    return q65025(((255 - m(M, h)) * (255 - u) + (255 - h) * u) * da);
+}
+
+} // namespace detail
+
+inline void CompositeMask(const Image& target, const Image& layer, double x, double y,
+                          uint32_t op, int subMode, bool alphaFlag, bool invert, bool scalar) {
+    using namespace detail;
+    Setup s{};
+    if (!Place(target, x, y, layer.w, layer.h, op, s, invert))
+        return;
+    const bool integer = !s.xFrac && !s.yFrac;
+    std::vector<uint8_t> row(size_t(s.W + 2) * 4);
+    // kind 0: normal row; 1: inverted row between; 2: inverted first or last row.
+    auto hand = [&](int64_t ty, int kind, uint32_t first, uint32_t last, uint32_t inner,
+                    const uint8_t* from) {
+        uint8_t* d = target.At(s.X0, ty);
+        const int64_t n = std::max<int64_t>(s.n, 1);
+        for (int64_t i = 0; i < n; ++i) {
+            const bool isFirst = i == 0 && s.n > 1, isLast = i == n - 1;
+            const uint32_t w = isLast ? last : (isFirst ? first : inner);
+            const uint32_t M = MaskValue(subMode, alphaFlag, Load(from + 4 * i));
+            uint8_t& da = d[4 * i + 3];
+            if (kind == 0)
+                da = uint8_t(MaskNormal(M, w, da));
+            else if (kind == 2 || isFirst || isLast)
+                da = uint8_t(MaskUncovered(M, op, w, da));
+            else
+                da = uint8_t(MaskInverted(M, op, da));
+        }
+    };
+    const uint8_t* src0 = layer.At(s.sx, s.sy);
+    if (integer) {
+        for (int64_t r = 0; r < s.H; ++r) {
+            const uint8_t* c = src0 + r * layer.stride;
+            if (!invert)
+                hand(s.Y0 + r, 0, op, op, op, c);
+            else
+                hand(s.Y0 + r, r == 0 ? 2 : 1, 0, 0, r == 0 ? 0 : op, c);
+        }
+        return;
+    }
+    const int64_t W = s.sliver ? 1 : s.W;
+    const int64_t start = s.sliver ? 1 : 0;
+    auto build = [&](RowKind kind, const uint8_t* cur, const uint8_t* up) {
+        for (int64_t i = start; i <= W; ++i) {
+            if (i == W && !s.xFrac)
+                break;
+            Store(&row[size_t(4 * i)],
+                  Pixel(s, kind, i, W, cur, up, false, false, scalar, invert));
+        }
+    };
+    const uint8_t* from = row.data() + 4 * start;
+    const uint8_t* cur = src0;
+    int64_t ty = s.Y0;
+    const int edgeKind = invert ? 2 : 0, innerKind = invert ? 1 : 0;
+    if (s.sy < layer.h) {
+        build(s.sy > 0 ? RowKind::FirstSkipped : RowKind::First, cur, cur - layer.stride);
+        hand(ty++, edgeKind, s.firstCol, s.lastCol, s.firstRow, from);
+    } else {
+        cur = layer.At(s.sx, layer.h - 1);
+        s.H = 0;
+    }
+    for (int64_t k = 1; k < s.H; ++k) {
+        const uint8_t* upper = cur;
+        cur += layer.stride;
+        build(RowKind::Middle, cur, upper);
+        hand(ty++, innerKind, s.firstCol, s.lastCol, op, from);
+    }
+    if (s.yFrac && s.E <= target.h - 1) {
+        build(RowKind::Last, cur, nullptr);
+        hand(ty, edgeKind, s.firstCol, s.lastCol, s.lastRow, from);
     }
 }
 

@@ -1,0 +1,99 @@
+#pragma once
+// Pieces shared by the pixel policies of the Porter-Duff modes (clear, source, destination,
+// destination over, in, out, atop, xor). A policy gives Edge, Tail and BlockPx for one pixel;
+// Quad turns BlockPx into the four-pixel Block the row walkers call. Every block result is a
+// per-pixel function, so the four pixels of a block are composed one after the other with the
+// block formula and its single-precision divide back.
+//
+// Every byte goes out through Out8: where a formula can exceed 255 (stored colours above the
+// stored alpha at row edges, source alphas above the interior weight in the blocks of the
+// full-opacity operators) the byte saturates instead of keeping its low 8 bits.
+
+#include <cstdint>
+#include <cstring>
+
+#include "pixel/compositor/Arith.h"
+#include "pixel/compositor/RowWalk.h"
+
+namespace qc::pixel::layer::pd {
+
+inline uint32_t M(uint32_t a, uint32_t b) {
+    return uint32_t(Mul8(int32_t(a), int32_t(b)));
+}
+inline uint8_t Out8(uint32_t v) {
+    return uint8_t(v > 255 ? 255 : v);
+}
+// A composed value r taken with weight w against the old value x.
+inline uint32_t Cover(uint32_t r, uint32_t x, uint32_t w) {
+    return M(r, w) + M(x, 255 - w);
+}
+inline uint32_t W8(uint32_t w) {
+    return w & 255;
+}
+
+// Stores colour channels c[0..2] divided back by a (per pixel: truncating) and alpha a.
+inline void StoreDivInt(uint8_t* d, const uint32_t* c, uint32_t a) {
+    for (int i = 0; i < 3; ++i)
+        d[i] = Out8(DivBackInt(c[i], a));
+    d[3] = Out8(a);
+}
+// The same with the block divide back (nearest even of the single-precision quotient).
+inline void StoreDivRne(uint8_t* d, const uint32_t* c, uint32_t a) {
+    const uint32_t a8 = a > 255 ? 255 : a;
+    for (int i = 0; i < 3; ++i)
+        d[i] = Out8(DivBackRne(c[i] > 255 ? 255 : c[i], a8));
+    d[3] = Out8(a);
+}
+inline void Store(uint8_t* d, const uint32_t* c, uint32_t a) {
+    for (int i = 0; i < 3; ++i)
+        d[i] = Out8(c[i]);
+    d[3] = Out8(a);
+}
+// Each of the four bytes x becomes m(x, k).
+inline void ScaleAll(uint8_t* d, uint32_t k) {
+    for (int i = 0; i < 4; ++i)
+        d[i] = Out8(M(d[i], k));
+}
+
+// Four pixels of a block, each by the block formula.
+template <class P> struct Quad : P {
+    static void Block(const uint8_t* s, uint8_t* d, uint32_t w) {
+        for (int i = 0; i < 4; ++i)
+            P::BlockPx(s + 4 * i, d + 4 * i, w);
+    }
+};
+
+// Operators of variants 4 to 7 that read only the interior weight, and only in their blocks.
+template <class P> struct PlainEdges {
+    static void Edge(const uint8_t* s, uint8_t* d, uint32_t) { P::Edge(s, d, 255); }
+    static void Tail(const uint8_t* s, uint8_t* d, uint32_t) { P::Tail(s, d, 255); }
+    static void Block(const uint8_t* s, uint8_t* d, uint32_t w) { P::Block(s, d, w); }
+};
+// Operators that read no weight at all (the second operator of variant 6 and its likes).
+template <class P> struct Plain {
+    static void Edge(const uint8_t* s, uint8_t* d, uint32_t) { P::Edge(s, d, 255); }
+    static void Tail(const uint8_t* s, uint8_t* d, uint32_t) { P::Tail(s, d, 255); }
+    static void Block(const uint8_t* s, uint8_t* d, uint32_t) { P::Block(s, d, 255); }
+};
+
+// Every pixel handed becomes transparent black; the source is not read.
+struct Zero {
+    static void Edge(const uint8_t*, uint8_t* d, uint32_t) { std::memset(d, 0, 4); }
+    static void Tail(const uint8_t*, uint8_t* d, uint32_t) { std::memset(d, 0, 4); }
+    static void Block(const uint8_t*, uint8_t* d, uint32_t) { std::memset(d, 0, 16); }
+};
+
+// Second operators of variant 7 that leave the pixels between the first and the last as they are.
+template <class EdgeRule> struct EdgesOnly {
+    static void Edge(const uint8_t* s, uint8_t* d, uint32_t) { EdgeRule::Edge(s, d); }
+    static void Tail(const uint8_t*, uint8_t*, uint32_t) {}
+    static void Block(const uint8_t*, uint8_t*, uint32_t) {}
+};
+// ... and those that clear them.
+template <class EdgeRule> struct EdgesThenZero {
+    static void Edge(const uint8_t* s, uint8_t* d, uint32_t) { EdgeRule::Edge(s, d); }
+    static void Tail(const uint8_t*, uint8_t* d, uint32_t) { std::memset(d, 0, 4); }
+    static void Block(const uint8_t*, uint8_t* d, uint32_t) { std::memset(d, 0, 16); }
+};
+
+} // namespace qc::pixel::layer::pd

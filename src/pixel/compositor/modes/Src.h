@@ -1,0 +1,164 @@
+#pragma once
+// Source (code 1): the source replaces the target, mixed with it by the weight. S = m(m(s, sa), w).
+//   variants 0, 2  edge  w = 255: (m(s, sa), sa); else S + m(d, 255 - w), m(sa, w) + m(da, 255 - w)
+//                  tail  the same on m(d, da), integer divide back
+//                  block k = m(sa, w): m(s, k) + m(m(d, da), 255 - w), k + m(da, 255 - w), float
+//   variants 4, 6  edge (m(s, sa), sa); tail the same divided back; block m(s, sa) +
+//                  m(m(d, da), 255 - w), sa + m(da, 255 - w), float divide back
+//   variants 5, 7  edge and tail (m(s, sa), sa); block m(s, sa) + m(d, 255 - w), sa + m(da, 255 - w)
+//   variant 3      edge and tail as variants 0, 2 on the stored target; block m(s, w) +
+//                  m(d, 255 - w), w + m(da, 255 - w) (the source alpha not read)
+//   variant 1      the weighted copy (BlendRowCopy), also used by the effect kernels
+//   second 7       edges (m(s, sa), sa), the pixels between copied whole (also source in's)
+
+#include "pixel/compositor/modes/PorterDuffPixel.h"
+
+namespace qc::pixel::layer::src {
+
+using namespace pd;
+
+inline void Premul(const uint8_t* s, uint32_t* c) {
+    for (int i = 0; i < 3; ++i)
+        c[i] = M(s[i], s[3]);
+}
+
+// On the stored target (edges of 0/2, every per-pixel class of 3).
+inline void EdgeWeighted(const uint8_t* s, uint8_t* d, uint32_t w) {
+    uint32_t c[3];
+    Premul(s, c);
+    if (w == 255)
+        return Store(d, c, s[3]);
+    for (int i = 0; i < 3; ++i)
+        c[i] = M(c[i], w) + M(d[i], 255 - w);
+    Store(d, c, M(s[3], w) + M(d[3], 255 - w));
+}
+
+struct Alpha02 {
+    static void Edge(const uint8_t* s, uint8_t* d, uint32_t w) { EdgeWeighted(s, d, W8(w)); }
+    static void Tail(const uint8_t* s, uint8_t* d, uint32_t wIn) {
+        const uint32_t w = W8(wIn), da = d[3];
+        uint32_t c[3];
+        Premul(s, c);
+        if (w == 255)
+            return StoreDivInt(d, c, s[3]);
+        for (int i = 0; i < 3; ++i)
+            c[i] = M(c[i], w) + M(M(d[i], da), 255 - w);
+        StoreDivInt(d, c, M(s[3], w) + M(da, 255 - w));
+    }
+    static void BlockPx(const uint8_t* s, uint8_t* d, uint32_t wIn) {
+        const uint32_t w = W8(wIn), da = d[3], k = M(s[3], w);
+        uint32_t c[3];
+        for (int i = 0; i < 3; ++i)
+            c[i] = M(s[i], k) + M(M(d[i], da), 255 - w);
+        StoreDivRne(d, c, k + M(da, 255 - w));
+    }
+};
+
+struct Alpha46 {
+    static void Edge(const uint8_t* s, uint8_t* d, uint32_t) {
+        uint32_t c[3];
+        Premul(s, c);
+        Store(d, c, s[3]);
+    }
+    static void Tail(const uint8_t* s, uint8_t* d, uint32_t) {
+        uint32_t c[3];
+        Premul(s, c);
+        StoreDivInt(d, c, s[3]);
+    }
+    static void BlockPx(const uint8_t* s, uint8_t* d, uint32_t wIn) {
+        const uint32_t w = W8(wIn), da = d[3];
+        uint32_t c[3];
+        for (int i = 0; i < 3; ++i)
+            c[i] = M(s[i], s[3]) + M(M(d[i], da), 255 - w);
+        StoreDivRne(d, c, s[3] + M(da, 255 - w));
+    }
+};
+
+struct Opaque57 {
+    static void Edge(const uint8_t* s, uint8_t* d, uint32_t) { Alpha46::Edge(s, d, 255); }
+    static void Tail(const uint8_t* s, uint8_t* d, uint32_t) { Alpha46::Edge(s, d, 255); }
+    static void BlockPx(const uint8_t* s, uint8_t* d, uint32_t wIn) {
+        const uint32_t w = W8(wIn);
+        uint32_t c[3];
+        for (int i = 0; i < 3; ++i)
+            c[i] = M(s[i], s[3]) + M(d[i], 255 - w);
+        Store(d, c, s[3] + M(d[3], 255 - w));
+    }
+};
+
+struct Opaque3 {
+    static void Edge(const uint8_t* s, uint8_t* d, uint32_t w) { EdgeWeighted(s, d, W8(w)); }
+    static void Tail(const uint8_t* s, uint8_t* d, uint32_t w) { EdgeWeighted(s, d, W8(w)); }
+    static void BlockPx(const uint8_t* s, uint8_t* d, uint32_t wIn) {
+        const uint32_t w = W8(wIn);
+        uint32_t c[3];
+        for (int i = 0; i < 3; ++i)
+            c[i] = M(s[i], w) + M(d[i], 255 - w);
+        Store(d, c, w + M(d[3], 255 - w));
+    }
+};
+
+// Weighted copy: the premultiplied source over the target by the weight, nothing premultiplied
+// on the target side and nothing divided back. Per pixel: w = 255 writes (m(s, sa), sa), else
+// every byte mixes m(p, w) + m(d, 255 - w). Blocks weight the source alpha first:
+// k = m(sa, w), colour m(s, k) + m(d, 255 - w), alpha k + m(da, 255 - w).
+struct WeightedCopy {
+    static void Edge(const uint8_t* s, uint8_t* d, uint32_t w) { EdgeWeighted(s, d, W8(w)); }
+    static void Tail(const uint8_t* s, uint8_t* d, uint32_t w) { EdgeWeighted(s, d, W8(w)); }
+    static void BlockPx(const uint8_t* s, uint8_t* d, uint32_t wIn) {
+        const uint32_t w = W8(wIn), k = M(s[3], w);
+        uint32_t c[3];
+        for (int i = 0; i < 3; ++i)
+            c[i] = M(s[i], k) + M(d[i], 255 - w);
+        Store(d, c, k + M(d[3], 255 - w));
+    }
+};
+
+// Second operator of variant 7 (source and source in): edges premultiplied, the rest copied.
+struct Second7 {
+    static void Edge(const uint8_t* s, uint8_t* d, uint32_t) { Alpha46::Edge(s, d, 255); }
+    static void Tail(const uint8_t* s, uint8_t* d, uint32_t) { std::memcpy(d, s, 4); }
+    static void Block(const uint8_t* s, uint8_t* d, uint32_t) { std::memcpy(d, s, 16); }
+};
+
+inline constexpr RowOp kVector02 = &RowVector<Quad<Alpha02>>;
+inline constexpr RowOp kScalar0 = &RowNarrow<Quad<Alpha02>>;
+inline constexpr RowOp kVector46 = &RowVector<Quad<Alpha46>>;
+inline constexpr RowOp kScalar4 = &RowNarrow<Quad<Alpha46>>;
+inline constexpr RowOp kSecond6 = &RowVector<Plain<Quad<Alpha46>>>;
+inline constexpr RowOp kVector57 = &RowVector<Quad<Opaque57>>;
+// Also source in's scalar operator of variant 5.
+inline constexpr RowOp kScalar5 = &RowNarrow<Quad<Opaque57>>;
+inline constexpr RowOp kVector3 = &RowVector<Quad<Opaque3>>;
+// Also source in's second operator of variant 7.
+inline constexpr RowOp kSecond7 = &RowVector<Second7>;
+
+} // namespace qc::pixel::layer::src
+
+namespace qc::pixel::layer {
+
+// The weighted-copy row operators: the vector form (first pixel, blocks of four, tail, last
+// pixel) and the scalar twin (every pixel by the per-pixel rule). Source's operators of
+// variant 1, source in's scalar operator of variant 1, and the copy blocks of the effect kernels.
+inline void BlendRowCopy(const TargetView& t, int32_t x, int32_t y, uint32_t n, const uint8_t* src,
+                         const RowWeights& w) {
+    RowVector<pd::Quad<src::WeightedCopy>>(t, x, y, n, src, w);
+}
+inline void BlendRowCopyScalar(const TargetView& t, int32_t x, int32_t y, uint32_t n,
+                               const uint8_t* src, const RowWeights& w) {
+    RowNarrow<pd::Quad<src::WeightedCopy>>(t, x, y, n, src, w);
+}
+
+} // namespace qc::pixel::layer
+
+namespace qc::pixel::layer::src {
+
+inline constexpr LayerOps kOps[8] = {
+    {kVector02, kScalar0, nullptr, nullptr},          {&BlendRowCopy, &BlendRowCopyScalar, nullptr, nullptr},
+    {kVector02, nullptr, nullptr, nullptr},           {kVector3, nullptr, nullptr, nullptr},
+    {kVector46, kScalar4, nullptr, nullptr},          {kVector57, kScalar5, nullptr, nullptr},
+    {kVector46, nullptr, kSecond6, nullptr},          {kVector57, nullptr, kSecond7, nullptr},
+};
+inline constexpr LayerOps kScalarOps = {kScalar0, kScalar0, kScalar0, nullptr};
+
+} // namespace qc::pixel::layer::src
