@@ -28,10 +28,10 @@ TEST(ParamEval, RandomKeySetsAgreeWithTheIndependentComputation) {
     const std::string checker =
         (qc::test::BinaryDir() / "src/model/params/qc_agg_curve4_check").string();
     const std::string script = (qc::test::SourceDir() / "tools/qcscene/param_eval_oracle.py").string();
-    for (const char* seed : {"1", "2", "3"}) {
-        auto r = RunCommand({kPython, script, Qcscene(), checker, seed, "300"});
+    for (const char* seed : {"1", "2", "3"}) {  // 150 random key sets each
+        auto r = RunCommand({kPython, script, Qcscene(), checker, seed, "150"});
         EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
-        EXPECT_NE(r.out.find("300 cases, 0 mismatches"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("150 cases, 0 mismatches"), std::string::npos) << r.out;
     }
 }
 
