@@ -109,6 +109,41 @@ TEST(ParameterBase, SettersCopiesAndTypedAccessors) {
     EXPECT_EQ(iv, 0);
 }
 
+TEST(ParameterBase, NamesCaptionsAndToolbarRecords) {
+    CParameterComplexLong cat(nullptr, 0, "Cat", "Crop");
+    CParameterComplexLong p(&cat, 0, "Left", "Left border", nullptr, nullptr);
+    EXPECT_EQ(p.GetParentKey(), "Cat");
+    EXPECT_EQ(p.GetDescription(), "");
+    EXPECT_EQ(p.GetQualifiedCaption(), "Crop: Left border");
+    EXPECT_EQ(p.GetQualifiedValueTypeName(), "Crop: Left border");
+    p.SetValueTypeName("Cropped borders");
+    EXPECT_EQ(p.GetQualifiedValueTypeName(), "Crop: Cropped borders");
+    EXPECT_FALSE(p.HasSameValueType(nullptr));
+    EXPECT_FALSE(p.HasSameValueType(&cat));
+    EXPECT_EQ(p.GetDisplayName(), "Left border");
+    p.SetUserName("mine");
+    EXPECT_EQ(p.GetDisplayName(), "mine");
+    EXPECT_TRUE(p.NameEquals(u"Left"));
+    EXPECT_FALSE(p.KeyNameEquals("left"));
+    EXPECT_FALSE(p.GetKeyEditorRange());
+    p.SetKeyEditorRange(true, 3, 9);
+    EXPECT_EQ(p.GetKeyEditorRange(), std::make_pair(3, 9));
+    p.ChangeEditFlags(0, 7)->SetLevel(2);
+    p.ChangeEditFlags(2, 8);
+    EXPECT_EQ(p.GetEditFlags(), 13);
+    EXPECT_TRUE(p.IsInLevel(3));
+    EXPECT_FALSE(p.IsInLevel(1));
+
+    EXPECT_EQ(FindChangingModeByValue(4).CommandId, 7247);
+    EXPECT_EQ(FindChangingModeByCommand(7225).Mode, 2);
+    EXPECT_STREQ(FindChangingModeByCommand(7227).CaptionKey, "");  // 7227 is an alignment
+    EXPECT_STREQ(FindKeyAlignmentByCommand(7227).CaptionKey, "KeysToolbar.LeftAlign");
+    p.SetStretchMode(2);
+    EXPECT_STREQ(GetKeyAlignmentTool(p).DescriptionKey, "KeysToolbar.RightAlignDesc");
+    p.SetChangingModeQuiet(9);
+    EXPECT_EQ(GetChangingModeTool(p).CommandId, 0);
+}
+
 TEST(ParameterBase, TemplateSettingsRangeAndStoredRecord) {
     CParameterComplexLong p(nullptr, 0, "k");
     p.SetDivider(10);
