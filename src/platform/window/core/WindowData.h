@@ -33,6 +33,7 @@ struct WindowData {
     HWND owner = 0;
     std::vector<HWND> children; // z-order: first is the top
     RECT rect{};                // in the parent's client coordinates (screen for top-level windows)
+    RECT restoreRect{};         // a maximised top-level window's rectangle before it was maximised
     gfx::Font font;
     bool hasFont = false;
     bool destroying = false;

@@ -828,12 +828,87 @@ HWND Wnd::ChildWindowFromPoint(POINT client) const {
     return m_hWnd;
 }
 
+namespace {
+// Minimised, maximised or restored, as a show command asks of a top-level window. The layer places
+// a maximised window over the screen itself, so both backends size it alike.
+void ApplyShowState(Wnd& w, WindowData* d, int cmd) {
+    const DWORD state = d->style & (WS_MINIMIZE | WS_MAXIMIZE);
+    DWORD want = state;
+    switch (cmd) {
+    case SW_MINIMIZE:
+    case SW_SHOWMINIMIZED:
+    case SW_SHOWMINNOACTIVE:
+        want = WS_MINIMIZE;
+        break;
+    case SW_MAXIMIZE:
+        want = WS_MAXIMIZE;
+        break;
+    case SW_RESTORE:
+    case SW_SHOWNORMAL:
+        want = 0;
+        break;
+    default:
+        return;
+    }
+    if (want == state)
+        return;
+    const HWND h = w.m_hWnd;
+    if (state == 0)
+        d->restoreRect = d->rect;
+    d->style = (d->style & ~(WS_MINIMIZE | WS_MAXIMIZE)) | want;
+    RECT target = d->rect;
+    WPARAM kind = SIZE_RESTORED;
+    if (want == WS_MAXIMIZE) {
+        target = RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+        kind = SIZE_MAXIMIZED;
+    } else if (want == 0) {
+        target = d->restoreRect;
+    } else {
+        kind = SIZE_MINIMIZED;
+    }
+    const bool moved = !EqualRect(&target, &d->rect);
+    d->rect = target;
+    SyncPeer(h, SyncVisible | (moved ? SyncGeometry : 0u));
+    if (!::wk::IsWindow(h))
+        return;
+    SendMessage(h, WM_SIZE, kind,
+                kind == SIZE_MINIMIZED ? 0 : MAKELPARAM(target.Width(), target.Height()));
+    if (kind != SIZE_MINIMIZED && ::wk::IsWindow(h))
+        w.Invalidate();
+}
+} // namespace
+
+BOOL Wnd::IsIconic() const {
+    WindowData* d = FindWindowData(m_hWnd);
+    return d && !d->parent && (d->style & WS_MINIMIZE) ? TRUE : FALSE;
+}
+
+BOOL Wnd::IsZoomed() const {
+    WindowData* d = FindWindowData(m_hWnd);
+    return d && !d->parent && (d->style & WS_MAXIMIZE) ? TRUE : FALSE;
+}
+
+BOOL IsIconic(HWND h) {
+    Wnd* w = Wnd::FromHandle(h);
+    return w ? w->IsIconic() : FALSE;
+}
+
+BOOL IsZoomed(HWND h) {
+    Wnd* w = Wnd::FromHandle(h);
+    return w ? w->IsZoomed() : FALSE;
+}
+
 BOOL Wnd::ShowWindow(int cmd) {
     WindowData* d = FindWindowData(m_hWnd);
     if (!d)
         return FALSE;
     const BOOL was = (d->style & WS_VISIBLE) != 0;
     const bool show = cmd != SW_HIDE;
+    if (show && !d->parent) {
+        ApplyShowState(*this, d, cmd);
+        if (!(d = FindWindowData(m_hWnd)))
+            return was;
+    }
     if (show == bool(was))
         return was;
     if (show)

@@ -191,6 +191,8 @@ public:
     // ---- state ----
     BOOL ShowWindow(int cmd);
     BOOL IsWindowVisible() const; // this and every ancestor visible
+    BOOL IsIconic() const;        // a minimised top-level window
+    BOOL IsZoomed() const;        // a maximised top-level window
     BOOL EnableWindow(BOOL enable = TRUE);
     BOOL IsWindowEnabled() const;
     void SetWindowText(const std::string& text);
@@ -293,6 +295,8 @@ BOOL UpdateWindow(HWND h);
 BOOL EnableWindow(HWND h, BOOL enable);
 BOOL IsWindowEnabled(HWND h);
 BOOL ShowWindow(HWND h, int cmd);
+BOOL IsIconic(HWND h);
+BOOL IsZoomed(HWND h);
 BOOL SetWindowText(HWND h, const std::string& text);
 std::string GetWindowText(HWND h);
 BOOL GetClientRect(HWND h, RECT* r);

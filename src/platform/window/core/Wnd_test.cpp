@@ -520,6 +520,39 @@ TEST(Window, ChildMovedUnderAnotherParentKeepsNotifyingItsFirstParent) {
     EXPECT_EQ(area.GetParent(), &dialog);
 }
 
+TEST(Window, TopLevelWindowsMinimiseMaximiseAndRestore) {
+    Harness h;
+    SetScreenSize(SIZE{1280, 800});
+    Recorder w;
+    ASSERT_TRUE(w.CreateEx(0, "Main", "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, R(50, 40, 450, 340),
+                           nullptr, 0));
+    auto lastSize = [&] { return w.Of(WM_SIZE).back(); };
+    w.ShowWindow(SW_MAXIMIZE);
+    EXPECT_TRUE(w.IsZoomed());
+    EXPECT_EQ(w.GetRectInParent(), R(0, 0, 1280, 800));
+    EXPECT_EQ(lastSize().wParam, SIZE_MAXIMIZED);
+    EXPECT_EQ(GET_X_LPARAM(lastSize().lParam), 1280);
+    w.ShowWindow(SW_MINIMIZE);
+    EXPECT_TRUE(IsIconic(w));
+    EXPECT_FALSE(w.IsZoomed());
+    EXPECT_EQ(lastSize().wParam, SIZE_MINIMIZED);
+    const size_t sizes = w.Of(WM_SIZE).size();
+    w.ShowWindow(SW_HIDE); // hiding keeps the state
+    w.ShowWindow(SW_SHOW);
+    EXPECT_TRUE(w.IsIconic());
+    EXPECT_EQ(w.Of(WM_SIZE).size(), sizes);
+    w.ShowWindow(SW_RESTORE);
+    EXPECT_FALSE(w.IsIconic());
+    EXPECT_EQ(w.GetRectInParent(), R(50, 40, 450, 340)); // as before it was maximised
+    EXPECT_EQ(lastSize().wParam, SIZE_RESTORED);
+    // Children have no such states.
+    Recorder child;
+    ASSERT_TRUE(child.Create("C", "", WS_CHILD | WS_VISIBLE, R(0, 0, 10, 10), &w, 1));
+    child.ShowWindow(SW_MAXIMIZE);
+    EXPECT_FALSE(child.IsZoomed());
+    EXPECT_EQ(child.GetRectInParent(), R(0, 0, 10, 10));
+}
+
 TEST(Window, SetWindowPosOrdersSiblingsMovesAndShows) {
     Harness h;
     Recorder parent, a, b;

@@ -140,6 +140,7 @@ const ScrollCode kScrollCodes[] = {{wxEVT_SCROLL_TOP, SB_TOP},
 class Backend;
 Backend* g_Backend = nullptr;
 bool g_SyncingFocus = false;
+bool g_SyncingIconize = false; // the layer itself minimises or restores a frame
 bool g_PreTranslated =
     false; // the frame's key hook already offered this key to PreTranslateMessage
 
@@ -427,6 +428,23 @@ void WxPeer::Create(WindowData* d, wxWindow* parent) {
                 return; // consumed
             g_PreTranslated = true;
             e.Skip();
+        });
+        // Minimised or restored from the desktop: the same state and WM_SIZE as ShowWindow gives.
+        frame->Bind(wxEVT_ICONIZE, [h = h](wxIconizeEvent& e) {
+            e.Skip();
+            WindowData* wd = FindWindowData(h);
+            if (!wd || g_SyncingIconize || e.IsIconized() == ((wd->style & WS_MINIMIZE) != 0))
+                return;
+            if (e.IsIconized()) {
+                if (!(wd->style & WS_MAXIMIZE))
+                    wd->restoreRect = wd->rect;
+                wd->style = (wd->style & ~WS_MAXIMIZE) | WS_MINIMIZE;
+                SendMessage(h, WM_SIZE, SIZE_MINIMIZED, 0);
+            } else {
+                wd->style &= ~WS_MINIMIZE;
+                SendMessage(h, WM_SIZE, SIZE_RESTORED,
+                            MAKELPARAM(wd->rect.Width(), wd->rect.Height()));
+            }
         });
         frame->Bind(wxEVT_ACTIVATE, [h = h](wxActivateEvent& e) {
             SendMessage(h, WM_ACTIVATE, e.GetActive() ? 1 : 0, 0);
@@ -900,8 +918,15 @@ void WxPeer::Sync(unsigned what) {
     }
     if (container && (what & (SyncGeometry | SyncStyle | SyncState)))
         LayoutScrollBars(d);
-    if (what & SyncVisible)
+    if (what & SyncVisible) {
         outer->Show((d->style & WS_VISIBLE) != 0);
+        if (auto* top = dynamic_cast<wxTopLevelWindow*>(frame);
+            top && top->IsIconized() != ((d->style & WS_MINIMIZE) != 0)) {
+            g_SyncingIconize = true;
+            top->Iconize((d->style & WS_MINIMIZE) != 0);
+            g_SyncingIconize = false;
+        }
+    }
     if (what & SyncEnabled)
         outer->Enable(!(d->style & WS_DISABLED));
     if (what & SyncStyle) {

@@ -301,6 +301,17 @@ TEST_F(WxTest, ReparentedControlsOverlaysAndTopmostReachTheToolkit) {
     EXPECT_EQ(GetScreenPixel(POINT{at.x, at.y}), RGB(200, 30, 30));
     EXPECT_EQ(GetScreenPixel(POINT{-5, 0}), 0xFFFFFFFFu);
 
+    // Without a window manager the desktop never reports the frame minimised; the layer's state
+    // and the frame's size still follow.
+    frame.ShowWindow(SW_MAXIMIZE);
+    wxb::ProcessPending();
+    EXPECT_EQ(wxb::PeerFrame(frame)->GetClientSize().x, GetSystemMetrics(SM_CXSCREEN));
+    frame.ShowWindow(SW_MINIMIZE);
+    EXPECT_TRUE(frame.IsIconic());
+    frame.ShowWindow(SW_RESTORE);
+    wxb::ProcessPending();
+    EXPECT_EQ(wxb::PeerFrame(frame)->GetClientSize().x, 400);
+
     ::wk::SetWindowPos(frame, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     EXPECT_TRUE(wxb::PeerFrame(frame)->GetWindowStyleFlag() & wxSTAY_ON_TOP);
 }
