@@ -73,6 +73,10 @@ inline V Mul(V a, V b) {
     const V hi = _mm_mulhi_epu16(a, b);
     return _mm_or_si128(_mm_and_si128(lo, Splat(0xFFFF)), _mm_slli_epi32(hi, 16));
 }
+// Exact product of two lanes that both hold bytes (at most 65025: one 16-bit multiply).
+inline V MulBytes(V a, V b) {
+    return _mm_mullo_epi16(a, b);
+}
 // Low 32 bits of the product of any two lanes (signed products included).
 inline V MulS(V a, V b) {
     const V even = _mm_mul_epu32(a, b);
@@ -83,7 +87,7 @@ inline V MulS(V a, V b) {
 // m(a, b) = (a*b + 255) >> 8 for lanes holding bytes: the product fits the low 16-bit half of the
 // lane, so one 16-bit multiply forms it exactly.
 inline V M8(V a, V b) {
-    return Shr(Add(_mm_mullo_epi16(a, b), Splat(255)), 8);
+    return Shr(Add(MulBytes(a, b), Splat(255)), 8);
 }
 // q(E) = (E + (E >> 7)) >> 16, unsigned: the body's division of a three-byte sum by 65025.
 inline V Q(V e) {

@@ -67,12 +67,12 @@ struct Clear : ScalarTail<kBlendClear> {
 // q(), the mode's override (Fix), alpha Da + m(Sa', 255 − Da); Sa' = 0 keeps (Dca, Da).
 template <int Var, class Term, class Fix>
 inline V BurnDodgeBody(const BodyIn<Var>& in, Term term, Fix fix) {
-    const V invDa = Inv(in.da), invSa = Inv(in.sa), saDa = Mul(in.sa, in.da);
+    const V invDa = Inv(in.da), invSa = Inv(in.sa), saDa = MulBytes(in.sa, in.da);
     const V keep = Eq(in.sa, Zero());
     V c[3];
     for (int i = 0; i < 3; ++i) {
         const V e =
-            Add(Add(Mul(Mul(in.sa, in.sc[i]), invDa), Mul(Mul(invSa, in.dca[i]), Splat(255))),
+            Add(Add(Mul(MulBytes(in.sa, in.sc[i]), invDa), Mul(Mul(invSa, in.dca[i]), Splat(255))),
                 Mul(saDa, term(in, i)));
         c[i] = Select(keep, in.dca[i], fix(in, i, Q(e)));
     }
@@ -243,9 +243,9 @@ struct Divide : ScalarTail<kBlendDivide> {
             const BodyIn<Var> in(d, s, o);
             V c[3];
             for (int i = 0; i < 3; ++i)
-                c[i] =
-                    Min(RneDiv(Mul(in.dca[i], Splat(65280)), Add(Mul(in.sa, in.sc[i]), Splat(255))),
-                        Splat(255));
+                c[i] = Min(RneDiv(Mul(in.dca[i], Splat(65280)),
+                                  Add(MulBytes(in.sa, in.sc[i]), Splat(255))),
+                           Splat(255));
             return Pack(DivideBack(c, BodyAlpha(in.sa, in.da)));
         }
     }
@@ -316,7 +316,7 @@ struct DstOver : ScalarTail<kBlendDstOver> {
         const V w = Inv(in.da);
         V c[3];
         for (int i = 0; i < 3; ++i)
-            c[i] = Add(in.dca[i], Q(Mul(Mul(in.sc[i], in.sa), w)));
+            c[i] = Add(in.dca[i], Q(Mul(MulBytes(in.sc[i], in.sa), w)));
         return Pack(DivideBack(c, BodyAlpha(in.da, in.sa)));
     }
 };
@@ -330,7 +330,8 @@ struct SrcOver : ScalarTail<kBlendSrcOver> {
             const V w = Inv(in.sa);
             Px r;
             for (int i = 0; i < 3; ++i)
-                r.c[i] = Shr(Add(Add(Mul(in.dca[i], w), Mul(in.sc[i], in.sa)), Splat(255)), 8);
+                r.c[i] =
+                    Shr(Add(Add(MulBytes(in.dca[i], w), MulBytes(in.sc[i], in.sa)), Splat(255)), 8);
             if constexpr ((Var & 4) == 0)
                 return Pack(DivideBack(r.c, BodyAlpha(in.da, in.sa)));
             r.a = Splat(255);
@@ -430,7 +431,7 @@ struct Exclusion : OwnTails<kBlendExclusion, true, Exclusion> {
         } else {
             const BodyIn<Var> in(d, s, o);
             for (int i = 0; i < 3; ++i) {
-                const V p = Mul(in.sc[i], in.sa);
+                const V p = MulBytes(in.sc[i], in.sa);
                 const V q = Sub(Mul(p, Splat(255)), Mul(p, Shl(in.dca[i], 1)));
                 r.c[i] = Add(in.dca[i], QSigned(q));
             }
@@ -518,7 +519,7 @@ struct HardLight : OwnTails<kBlendHardLight, true, HardLight> {
             const V ad = (Var & 4) ? d.a : in.da; // flagged targets combine with the stored alpha
             const V adas = Mul(Mul(ad, in.sa), Splat(255));
             for (int i = 0; i < 3; ++i) {
-                const V dp = in.dca[i], p = Mul(in.sc[i], in.sa);
+                const V dp = in.dca[i], p = MulBytes(in.sc[i], in.sa);
                 const V dp255 = Mul(dp, Splat(255));
                 const V screen = Sub(Add(Mul(dp255, Add(Splat(255), in.sa)),
                                          Mul(Sub(Add(Splat(255), ad), Shl(dp, 1)), p)),
@@ -552,7 +553,7 @@ struct InvertRgb : OwnTails<kBlendInvertRgb, true, InvertRgb> {
         } else {
             const BodyIn<Var> in(d, s, o);
             for (int i = 0; i < 3; ++i) {
-                const V x = Sub(Mul(Mul(in.sc[i], in.sa), Sub(in.da, in.dca[i])),
+                const V x = Sub(Mul(MulBytes(in.sc[i], in.sa), Sub(in.da, in.dca[i])),
                                 Mul(Mul(in.dca[i], Splat(255)), in.sa));
                 r.c[i] = Add(in.dca[i], QSigned(x));
             }
@@ -672,8 +673,8 @@ struct Multiply : OwnTails<kBlendMultiply, true, Multiply> {
             const V sRaw = (Var & 2) ? Splat(255) : s.a;
             const V w = Sub(Splat(65025), Mul(sRaw, (Var & 1) ? Splat(255) : o));
             for (int i = 0; i < 3; ++i) {
-                const V x = Add(Mul(in.dca[i], w),
-                                Mul(Mul(in.sc[i], in.sa), Sub(Add(in.dca[i], Splat(255)), in.da)));
+                const V x = Add(Mul(in.dca[i], w), Mul(MulBytes(in.sc[i], in.sa),
+                                                       Sub(Add(in.dca[i], Splat(255)), in.da)));
                 r.c[i] = Q(x);
             }
             if constexpr (Var == 4)
@@ -704,7 +705,7 @@ struct Overlay : OwnTails<kBlendOverlay, true, Overlay> {
             const V ad = (Var & 4) ? d.a : in.da; // flagged targets combine with the stored alpha
             const V adas255 = Mul(Mul(ad, in.sa), Splat(255));
             for (int i = 0; i < 3; ++i) {
-                const V dp = in.dca[i], p = Mul(in.sc[i], in.sa);
+                const V dp = in.dca[i], p = MulBytes(in.sc[i], in.sa);
                 const V t = Add(Mul(dp, Splat(255)), p);
                 const V base = Sub(Shl(t, 8), t); // 255 * (255 Dp + P)
                 const V dpsa = Mul(Mul(dp, Splat(255)), in.sa);
@@ -755,7 +756,7 @@ struct Screen : OwnTails<kBlendScreen, true, Screen> {
         } else {
             const BodyIn<Var> in(d, s, o);
             for (int i = 0; i < 3; ++i)
-                r.c[i] = Add(in.dca[i], Q(Mul(Mul(Inv(in.dca[i]), in.sc[i]), in.sa)));
+                r.c[i] = Add(in.dca[i], Q(Mul(MulBytes(Inv(in.dca[i]), in.sc[i]), in.sa)));
             return Finish<Var>(r.c, BodyAlpha(in.da, in.sa));
         }
     }
@@ -830,7 +831,7 @@ struct SoftLight : OwnTails<kBlendSoftLight, true, SoftLight> {
                 const V k = _mm_cvtps_epi32(_mm_mul_ps(f, _mm_cvtepi32_ps(sgn)));
                 V y = Add(k, Mul(dp, Splat(65025)));
                 if constexpr ((Var & 4) == 0)
-                    y = Add(y, Mul(Mul(in.sa, sc), Inv(in.da)));
+                    y = Add(y, Mul(MulBytes(in.sa, sc), Inv(in.da)));
                 r.c[i] = Q(y);
             }
             const V keep = Eq(in.sa, Zero());
@@ -910,12 +911,12 @@ struct SrcIn : ScalarTail<kBlendSrcIn> {
             V c[3], ra;
             if constexpr (Var == 1) {
                 for (int i = 0; i < 3; ++i)
-                    c[i] = Q(Mul(Mul(in.sc[i], in.sa), in.da));
+                    c[i] = Q(Mul(MulBytes(in.sc[i], in.sa), in.da));
                 ra = M8(in.da, in.sa);
             } else if constexpr (Var < 4) {
                 for (int i = 0; i < 3; ++i)
-                    c[i] = Add(Q(Mul(Mul(in.sc[i], in.sa), in.da)), M8(in.dca[i], Inv(k)));
-                ra = Shr(Add(Add(Mul(in.da, Inv(k)), Mul(in.sa, in.da)), Splat(255)), 8);
+                    c[i] = Add(Q(Mul(MulBytes(in.sc[i], in.sa), in.da)), M8(in.dca[i], Inv(k)));
+                ra = Shr(Add(Add(Mul(in.da, Inv(k)), MulBytes(in.sa, in.da)), Splat(255)), 8);
             } else if constexpr (Var == 5) {
                 for (int i = 0; i < 3; ++i)
                     c[i] = M8(in.sc[i], in.sa);
@@ -1002,7 +1003,7 @@ struct Xor : ScalarTail<kBlendXor> {
             const V u = M8(in.sa, Inv(in.da));
             for (int i = 0; i < 3; ++i)
                 c[i] = Shr(Add(Add(Mul(in.dca[i], Inv(in.sa)), Mul(in.sc[i], u)), Splat(255)), 8);
-            const V twice = Shr(Add(Shl(Mul(in.sa, in.da), 1), Splat(255)), 8);
+            const V twice = Shr(Add(Shl(MulBytes(in.sa, in.da), 1), Splat(255)), 8);
             return Pack(DivideBack(c, Sub(Add(in.sa, in.da), twice)));
         } else {
             for (int i = 0; i < 3; ++i)
