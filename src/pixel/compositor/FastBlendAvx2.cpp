@@ -44,10 +44,10 @@ inline __m256i DivideBack(const Halves& c, const Halves& a) {
         bg = _mm256_unpacklo_epi16(t0, t1);
         ra = _mm256_unpackhi_epi16(t0, t1);
     };
-    __m256i cBG, cRA, aBG, aRA;
+    __m256i cBG, cRA;
     planar(c, cBG, cRA);
-    planar(a, aBG, aRA);
-    const __m256i alpha = _mm256_unpackhi_epi16(aRA, z);
+    const __m256i alpha =
+        _mm256_packs_epi32(_mm256_srli_epi64(a.lo, 48), _mm256_srli_epi64(a.hi, 48));
     const __m256i safe = _mm256_or_si256(
         alpha, _mm256_and_si256(_mm256_cmpeq_epi32(alpha, z), _mm256_set1_epi32(255)));
     const __m256 den = _mm256_cvtepi32_ps(safe);

@@ -61,10 +61,10 @@ inline __m128i DivideBack(const Halves& c, const Halves& a) {
         bg = _mm_unpacklo_epi16(t0, t1);                   // B0 B1 B2 B3 G0 G1 G2 G3
         ra = _mm_unpackhi_epi16(t0, t1);                   // R0 R1 R2 R3 A0 A1 A2 A3
     };
-    __m128i cBG, cRA, aBG, aRA;
+    __m128i cBG, cRA;
     planar(c, cBG, cRA);
-    planar(a, aBG, aRA);
-    const __m128i alpha = _mm_unpackhi_epi16(aRA, z);
+    // The alpha of each pixel (equal in its four lanes) as one 32-bit lane per pixel.
+    const __m128i alpha = _mm_packs_epi32(_mm_srli_epi64(a.lo, 48), _mm_srli_epi64(a.hi, 48));
     const __m128i safe = _mm_or_si128(alpha, _mm_and_si128(_mm_cmpeq_epi32(alpha, z),
                                                            _mm_set1_epi32(255)));
     const __m128 den = _mm_cvtepi32_ps(safe);

@@ -96,4 +96,43 @@ template <class EdgeRule> struct EdgesThenZero {
     static void Block(const uint8_t*, uint8_t* d, uint32_t) { std::memset(d, 0, 16); }
 };
 
+// The standard operator shapes of the in, out and atop modes, from a class set K giving
+//   Edge, Scalar, Block02, Block46, Opaque, OpaqueBlock1, OpaqueBlock57 (s, d, w).
+// vector {0, 2} / scalar 0: edges, tail and blocks with their weights;
+// vector {4, 6} / scalar 4: edges and tail at 255, blocks by their own rule (interior weight or none);
+// vector {1} / scalar 1: the opaque class with weights, opaque blocks of variant 1;
+// vector {5, 7} / scalar 5: the opaque class at 255, opaque blocks of variants 5 and 7.
+template <class K> struct V02 {
+    static void Edge(const uint8_t* s, uint8_t* d, uint32_t w) { K::Edge(s, d, W8(w)); }
+    static void Tail(const uint8_t* s, uint8_t* d, uint32_t w) { K::Scalar(s, d, W8(w)); }
+    static void BlockPx(const uint8_t* s, uint8_t* d, uint32_t w) { K::Block02(s, d, W8(w)); }
+};
+template <class K> struct V46 {
+    static void Edge(const uint8_t* s, uint8_t* d, uint32_t) { K::Edge(s, d, 255); }
+    static void Tail(const uint8_t* s, uint8_t* d, uint32_t) { K::Scalar(s, d, 255); }
+    static void BlockPx(const uint8_t* s, uint8_t* d, uint32_t w) { K::Block46(s, d, W8(w)); }
+};
+template <class K> struct V1 {
+    static void Edge(const uint8_t* s, uint8_t* d, uint32_t w) { K::Opaque(s, d, W8(w)); }
+    static void Tail(const uint8_t* s, uint8_t* d, uint32_t w) { K::Opaque(s, d, W8(w)); }
+    static void BlockPx(const uint8_t* s, uint8_t* d, uint32_t w) { K::OpaqueBlock1(s, d, W8(w)); }
+};
+template <class K> struct V57 {
+    static void Edge(const uint8_t* s, uint8_t* d, uint32_t) { K::Opaque(s, d, 255); }
+    static void Tail(const uint8_t* s, uint8_t* d, uint32_t) { K::Opaque(s, d, 255); }
+    static void BlockPx(const uint8_t* s, uint8_t* d, uint32_t w) { K::OpaqueBlock57(s, d, W8(w)); }
+};
+template <class K> struct Standard {
+    static constexpr RowOp vector02 = &RowVector<Quad<V02<K>>>;
+    static constexpr RowOp scalar0 = &RowNarrow<Quad<V02<K>>>;
+    static constexpr RowOp vector46 = &RowVector<Quad<V46<K>>>;
+    static constexpr RowOp scalar4 = &RowNarrow<Quad<V46<K>>>;
+    // Second operator of variant 6: vector {4, 6} with the interior weight fixed at 255.
+    static constexpr RowOp second6 = &RowVector<Plain<Quad<V46<K>>>>;
+    static constexpr RowOp vector1 = &RowVector<Quad<V1<K>>>;
+    static constexpr RowOp scalar1 = &RowNarrow<Quad<V1<K>>>;
+    static constexpr RowOp vector57 = &RowVector<Quad<V57<K>>>;
+    static constexpr RowOp scalar5 = &RowNarrow<Quad<V57<K>>>;
+};
+
 } // namespace qc::pixel::layer::pd

@@ -1,0 +1,90 @@
+#pragma once
+// Source in (code 5): r = m(m(s, sa), da), ra = m(da, sa); cover(r, x, w) = m(r, w) + m(x, 255 - w).
+//   edge      cover(r, d, w), cover(ra, da, w) on the stored target
+//   scalar    cover(r, m(d, da), w) over cover(ra, da, w), integer divide back
+//   block 0/2 I = m(sa, w): q(s I da) + m(m(d, da), 255 - w), (I da + da (255 - w) + 255) >> 8
+//   block 4/6 the same with I = sa (source unweighted); float divide back
+//   opaque    cover(m(s, sa), d, w), cover(sa, da, w)
+//   opaque block 1: B = m(sa, w): m(d, 255 - w) + m(s, B), B + m(da, 255 - w); 5/7: B = sa
+//   variant 3 edges and tail opaque; blocks m(w, s) + m(255 - w, d), w + m(255 - w, da)
+// Scalar 1 is the weighted copy, scalar 5 and second 7 are source's.
+
+#include "pixel/compositor/modes/PorterDuffPixel.h"
+#include "pixel/compositor/modes/Src.h"
+
+namespace qc::pixel::layer::srcin {
+
+using namespace pd;
+
+struct Classes {
+    static void Edge(const uint8_t* s, uint8_t* d, uint32_t w) {
+        const uint32_t da = d[3];
+        uint32_t c[3];
+        for (int i = 0; i < 3; ++i)
+            c[i] = Cover(M(M(s[i], s[3]), da), d[i], w);
+        Store(d, c, Cover(M(da, s[3]), da, w));
+    }
+    static void Scalar(const uint8_t* s, uint8_t* d, uint32_t w) {
+        const uint32_t da = d[3];
+        uint32_t c[3];
+        for (int i = 0; i < 3; ++i)
+            c[i] = Cover(M(M(s[i], s[3]), da), M(d[i], da), w);
+        StoreDivInt(d, c, Cover(M(da, s[3]), da, w));
+    }
+    static void BlockWith(const uint8_t* s, uint8_t* d, uint32_t I, uint32_t w) {
+        const uint32_t da = d[3];
+        uint32_t c[3];
+        for (int i = 0; i < 3; ++i)
+            c[i] = Q65025(s[i] * I * da) + M(M(d[i], da), 255 - w);
+        StoreDivRne(d, c, (I * da + da * (255 - w) + 255) >> 8);
+    }
+    static void Block02(const uint8_t* s, uint8_t* d, uint32_t w) { BlockWith(s, d, M(s[3], w), w); }
+    static void Block46(const uint8_t* s, uint8_t* d, uint32_t w) { BlockWith(s, d, s[3], w); }
+    static void Opaque(const uint8_t* s, uint8_t* d, uint32_t w) {
+        uint32_t c[3];
+        for (int i = 0; i < 3; ++i)
+            c[i] = Cover(M(s[i], s[3]), d[i], w);
+        Store(d, c, Cover(s[3], d[3], w));
+    }
+    static void OpaqueBlockWith(const uint8_t* s, uint8_t* d, uint32_t B, uint32_t w, bool premul) {
+        uint32_t c[3];
+        for (int i = 0; i < 3; ++i)
+            c[i] = M(d[i], 255 - w) + M(s[i], premul ? s[3] : B);
+        Store(d, c, B + M(d[3], 255 - w));
+    }
+    static void OpaqueBlock1(const uint8_t* s, uint8_t* d, uint32_t w) {
+        OpaqueBlockWith(s, d, M(s[3], w), w, false);
+    }
+    static void OpaqueBlock57(const uint8_t* s, uint8_t* d, uint32_t w) {
+        OpaqueBlockWith(s, d, s[3], w, true);
+    }
+};
+
+struct Opaque3 {
+    static void Edge(const uint8_t* s, uint8_t* d, uint32_t w) { Classes::Opaque(s, d, W8(w)); }
+    static void Tail(const uint8_t* s, uint8_t* d, uint32_t w) { Classes::Opaque(s, d, W8(w)); }
+    static void BlockPx(const uint8_t* s, uint8_t* d, uint32_t wIn) {
+        const uint32_t w = W8(wIn);
+        uint32_t c[3];
+        for (int i = 0; i < 3; ++i)
+            c[i] = M(w, s[i]) + M(255 - w, d[i]);
+        Store(d, c, w + M(255 - w, d[3]));
+    }
+};
+
+using Ops = Standard<Classes>;
+inline constexpr RowOp kVector3 = &RowVector<Quad<Opaque3>>;
+
+inline constexpr LayerOps kOps[8] = {
+    {Ops::vector02, Ops::scalar0, nullptr, nullptr},
+    {Ops::vector1, &BlendRowCopyScalar, nullptr, nullptr},
+    {Ops::vector02, nullptr, nullptr, nullptr},
+    {kVector3, nullptr, nullptr, nullptr},
+    {Ops::vector46, Ops::scalar4, nullptr, nullptr},
+    {Ops::vector57, src::kScalar5, nullptr, nullptr},
+    {Ops::vector46, nullptr, Ops::second6, nullptr},
+    {Ops::vector57, nullptr, src::kSecond7, nullptr},
+};
+inline constexpr LayerOps kScalarOps = {Ops::scalar0, Ops::scalar0, Ops::scalar0, nullptr};
+
+} // namespace qc::pixel::layer::srcin
