@@ -25,7 +25,7 @@ void BuildSplineRuns(std::vector<std::unique_ptr<Key>>& keys, int smoothness, bo
     std::vector<double> X(static_cast<std::size_t>(n)), Y(static_cast<std::size_t>(n));
     double prev = -1.0;
     for (int i = 0; i < n; ++i) {
-        double x = keys[static_cast<std::size_t>(i)]->m_Position;
+        double x = SanePosition(keys[static_cast<std::size_t>(i)]->m_Position);
         if (!(x > prev))
             x = prev + 1e-8;
         X[static_cast<std::size_t>(i)] = x;
@@ -57,7 +57,7 @@ void BuildSplineRuns(std::vector<std::unique_ptr<Key>>& keys, int smoothness, bo
         }
         if (runType != 3 || smoothness <= 0)
             continue;
-        const double p0 = a.m_Position, p1 = b.m_Position;
+        const double p0 = SanePosition(a.m_Position), p1 = SanePosition(b.m_Position);
         for (int j = 1; j < smoothness; ++j) {
             const double x = p0 + j * (p1 - p0) / smoothness;
             a.AddTrajectoryPoint(x, ClampToRange(spline.get(x), hasRange, min, max));
@@ -82,7 +82,7 @@ void BuildBezierSegments(std::vector<std::unique_ptr<Key>>& keys, int smoothness
         if (!curved)
             continue;
         a.SetCurveBuilt(true);
-        const double p0 = a.m_Position, p1 = b.m_Position;
+        const double p0 = SanePosition(a.m_Position), p1 = SanePosition(b.m_Position);
         const double y0 = static_cast<double>(a.m_Value), y1 = static_cast<double>(b.m_Value);
         const CurveVector chord{p1 - p0, y1 - y0};
         if (!a.IsHandle2Set())
@@ -91,7 +91,7 @@ void BuildBezierSegments(std::vector<std::unique_ptr<Key>>& keys, int smoothness
             b.AutoHandle1(chord, kAutoHandleLimit);
             if (s != n - 1 && !b.IsHandle2Set()) {
                 const Key& c = *keys[static_cast<std::size_t>(s + 1)];
-                b.AutoHandle2({c.m_Position - p1, static_cast<double>(c.m_Value) - y1},
+                b.AutoHandle2({SanePosition(c.m_Position) - p1, static_cast<double>(c.m_Value) - y1},
                               kAutoHandleLimit);
             }
         }

@@ -14,11 +14,7 @@ int EffectiveDuration(int duration, int flags) {
 }
 
 int KeyFrame(double position, int nprime) {
-    if (!(position >= 0))  // NaN too
-        position = 0;
-    if (position > 1)
-        position = 1;
-    return static_cast<int>(position * nprime + 0.5);
+    return static_cast<int>(SanePosition(position) * nprime + 0.5);
 }
 
 namespace {

@@ -153,9 +153,13 @@ TEST(Evaluation, BezierColorCasesAndCancellingHandles) {
 }
 
 TEST(Evaluation, DamagedKeysGiveDefinedValues) {
-    auto p = MakeNumber<CParameterComplexDouble>({{0, 1}, {std::nan(""), 5}, {1, 9}}, 2);
-    for (int t = 0; t < 12; ++t)
-        EXPECT_TRUE(std::isfinite(GetDoubleParamValueAt(p.get(), t, 11)));
+    for (int mode = 0; mode <= 4; ++mode) {
+        auto p = MakeNumber<CParameterComplexDouble>(
+            {{0, 1}, {std::nan(""), 5}, {0.5, 3}, {-std::numeric_limits<double>::infinity(), 2}, {1, 9}},
+            mode);
+        for (int t = -1; t < 12; ++t)
+            EXPECT_TRUE(std::isfinite(GetDoubleParamValueAt(p.get(), t, 11))) << mode << " " << t;
+    }
     auto inf = MakeNumber<CParameterComplexLong>(
         {{0, 1}, {std::numeric_limits<double>::infinity(), 5}, {1, 9}}, 2);
     EXPECT_TRUE(std::isfinite(GetLongParamValueAt(inf.get(), 4, 11)));

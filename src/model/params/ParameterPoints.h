@@ -24,6 +24,12 @@ struct CurveVector {
     bool operator==(const CurveVector&) const = default;
 };
 
+// A key position as evaluation and curve building use it: inside [0, 1], NaN as 0 (positions of
+// damaged files must not reach the frame conversion).
+inline double SanePosition(double p) {
+    return p >= 0 ? (p <= 1 ? p : 1.0) : 0.0;
+}
+
 class CParameterEmpty {};
 class CParameterEmptyBool {};
 
