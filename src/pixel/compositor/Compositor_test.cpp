@@ -668,3 +668,33 @@ TEST(MaskMode, MatchesTheReferenceModelOnEveryPath) {
 
 } // namespace
 } // namespace qc::pixel
+
+namespace qc::pixel {
+namespace {
+
+// The vector and the scalar mask operators of every handler give the same row, whatever its
+// length and weights.
+TEST(MaskMode, VectorAndScalarOperatorsAgree) {
+    std::mt19937 rng(61);
+    for (int32_t index = 0; index < 18; ++index) {
+        const LayerOps& vec = MaskOpsFor(index, true);
+        const LayerOps& sca = MaskOpsFor(index, false);
+        EXPECT_EQ(vec.edge, sca.edge);
+        for (uint32_t n = 0; n <= 19; ++n) {
+            const uint32_t count = std::max(n, 1u);
+            const auto src = RandomBytes(size_t(count) * 4 + 16, rng);
+            const auto base = RandomBytes(size_t(count) * 4 + 16, rng);
+            const uint32_t w[3] = {uint32_t(rng() % 256), uint32_t(rng() % 256),
+                                   n % 3 ? uint32_t(rng() % 256) : 255u};
+            for (RowOp a : {vec.main, vec.narrow}) {
+                auto x = base, y = base;
+                RunOp(a, x, src, n, w[0], w[1], w[2]);
+                RunOp(sca.main, y, src, n, w[0], w[1], w[2]);
+                ASSERT_EQ(x, y) << "index " << index << " n " << n;
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace qc::pixel

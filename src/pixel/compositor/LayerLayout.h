@@ -15,7 +15,18 @@
 #include <cstdint>
 
 #include "pixel/compositor/LayerTypes.h"
+#include "pixel/compositor/modes/Clear.h"
+#include "pixel/compositor/modes/Dst.h"
+#include "pixel/compositor/modes/DstAtop.h"
+#include "pixel/compositor/modes/DstIn.h"
+#include "pixel/compositor/modes/DstOut.h"
+#include "pixel/compositor/modes/DstOver.h"
+#include "pixel/compositor/modes/Src.h"
+#include "pixel/compositor/modes/SrcAtop.h"
+#include "pixel/compositor/modes/SrcIn.h"
+#include "pixel/compositor/modes/SrcOut.h"
 #include "pixel/compositor/modes/SrcOver.h"
+#include "pixel/compositor/modes/Xor.h"
 
 namespace qc::pixel::layer {
 
@@ -30,12 +41,12 @@ struct ModeLayout {
 };
 
 inline constexpr std::array<ModeLayout, kLayerCodeCount> kModeLayout = {{
-    {"Clear", false, nullptr, nullptr},       {"Src", false, nullptr, nullptr},
-    {"Dst", false, nullptr, nullptr},         {"SrcOver", true, srcover::kOps, &srcover::kScalarOps},
-    {"DstOver", false, nullptr, nullptr},     {"SrcIn", false, nullptr, nullptr},
-    {"DstIn", false, nullptr, nullptr},       {"SrcOut", false, nullptr, nullptr},
-    {"DstOut", false, nullptr, nullptr},      {"SrcAtop", false, nullptr, nullptr},
-    {"DstAtop", false, nullptr, nullptr},     {"Xor", false, nullptr, nullptr},
+    {"Clear", true, clear::kOps, &clear::kScalarOps},       {"Src", true, src::kOps, &src::kScalarOps},
+    {"Dst", true, dst::kOps, &dst::kScalarOps},         {"SrcOver", true, srcover::kOps, &srcover::kScalarOps},
+    {"DstOver", true, dstover::kOps, &dstover::kScalarOps},     {"SrcIn", true, srcin::kOps, &srcin::kScalarOps},
+    {"DstIn", true, dstin::kOps, &dstin::kScalarOps},       {"SrcOut", true, srcout::kOps, &srcout::kScalarOps},
+    {"DstOut", true, dstout::kOps, &dstout::kScalarOps},      {"SrcAtop", true, srcatop::kOps, &srcatop::kScalarOps},
+    {"DstAtop", true, dstatop::kOps, &dstatop::kScalarOps},     {"Xor", true, xorop::kOps, &xorop::kScalarOps},
     {"Plus", false, nullptr, nullptr},        {"Minus", false, nullptr, nullptr},
     {"Multiply", false, nullptr, nullptr},    {"Screen", false, nullptr, nullptr},
     {"Overlay", false, nullptr, nullptr},     {"Darken", false, nullptr, nullptr},

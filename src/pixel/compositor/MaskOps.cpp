@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "pixel/blend/MaskMode.h"
+#include "pixel/blend/Sse2Frame.h"
 
 namespace qc::pixel {
 
@@ -20,6 +21,39 @@ inline uint8_t UncoveredAlpha(uint32_t k, uint32_t h, uint32_t u, uint32_t alpha
     return uint8_t((Fa + (Fa >> 7)) >> 16);
 }
 
+// The pixels between the first and the last, four at a time: the target alpha masked by weight w
+// (normal: the pixel's coverage; inverted: the strength), the formula of MaskTargetAlpha on
+// planar lanes; the pixels after the last quad one by one. Same bytes either way. Without
+// Vector (the operators of the path without SSE2) every pixel goes one by one.
+template <int Sub, bool A, bool Invert, bool Vector>
+void MaskInterior(uint8_t* d, const uint8_t* s, uint32_t from, uint32_t to, uint32_t w) {
+    namespace v = ::qc::pixel::sse2;
+    const v::V weight = v::Splat(int32_t(w & 255)), k255 = v::Splat(255);
+    uint32_t i = from;
+    for (; Vector && i + 4 <= to; i += 4) {
+        const v::Px px = v::Unpack(v::Load(s + 4 * i));
+        v::V M;
+        if constexpr (Sub == 4) {
+            M = px.a;
+        } else if constexpr (Sub == 0) {
+            auto ch = [&](int c) { return A ? v::M8(px.c[c], px.a) : px.c[c]; };
+            const v::V luma = v::Add(v::Add(v::MulBytes(ch(0), v::Splat(19)),
+                                            v::MulBytes(ch(1), v::Splat(183))),
+                                     v::MulBytes(ch(2), v::Splat(54)));
+            M = A ? v::Add(v::Sub(k255, px.a), v::Shr(luma, 8)) : v::Shr(luma, 8);
+        } else {
+            const v::V x = px.c[Sub == 1 ? 2 : (Sub == 2 ? 1 : 0)];
+            M = A ? v::Add(v::M8(x, px.a), v::Sub(k255, px.a)) : x;
+        }
+        const v::V k = Invert ? M : v::Sub(k255, M);
+        const v::V dv = v::Load(d + 4 * i);
+        const v::V da = v::M8(v::Sub(k255, v::M8(k, weight)), v::Shr(dv, 24));
+        v::Store(d + 4 * i, v::Or(v::And(dv, v::Splat(0x00FFFFFF)), v::Shl(da, 24)));
+    }
+    for (; i < to; ++i)
+        d[4 * i + 3] = MaskTargetAlpha<Sub, A, Invert>(s + 4 * i, d[4 * i + 3], int32_t(w & 255));
+}
+
 // Visits a row as every row operator does: a row of one pixel is its last pixel; otherwise the
 // first pixel, the pixels between, the last pixel. edge(i, weight) takes the first and the last,
 // inner(i) the pixels between.
@@ -34,14 +68,18 @@ inline void EachPixel(uint32_t n, const RowWeights& w, Edge&& edge, Inner&& inne
 }
 
 // Flag B clear: every pixel masked with its coverage (first, inner, last by place).
-template <int Sub, bool A>
+template <int Sub, bool A, bool Vector>
 void MaskRow(const TargetView& t, int32_t x, int32_t y, uint32_t n, const uint8_t* s,
              const RowWeights& w) {
     uint8_t* d = t.Pixel(x, y);
     auto px = [&](uint32_t i, uint32_t cov) {
         d[4 * i + 3] = MaskTargetAlpha<Sub, A, false>(s + 4 * i, d[4 * i + 3], int32_t(cov));
     };
-    EachPixel(n, w, px, [&](uint32_t i) { px(i, w.inner); });
+    if (n <= 1)
+        return px(0, w.last);
+    px(0, w.first);
+    MaskInterior<Sub, A, false, Vector>(d, s, 1, n - 1, w.inner);
+    px(n - 1, w.last);
 }
 
 // Flag B set: a pixel uncovered by the share u.
@@ -53,16 +91,16 @@ inline void Uncovered(uint8_t* d, const uint8_t* s, uint32_t i, uint32_t h, uint
 
 // Flag B set, the rows between: first and last pixel uncovered by their share, the pixels between
 // masked by the opacity.
-template <int Sub, bool A>
+template <int Sub, bool A, bool Vector>
 void MaskRowInvert(const TargetView& t, int32_t x, int32_t y, uint32_t n, const uint8_t* s,
                    const RowWeights& w) {
     uint8_t* d = t.Pixel(x, y);
     const uint32_t h = w.opacity & 255;
-    EachPixel(
-        n, w, [&](uint32_t i, uint32_t u) { Uncovered<Sub, A>(d, s, i, h, u); },
-        [&](uint32_t i) {
-            d[4 * i + 3] = MaskTargetAlpha<Sub, A, true>(s + 4 * i, d[4 * i + 3], int32_t(h));
-        });
+    if (n <= 1)
+        return Uncovered<Sub, A>(d, s, 0, h, w.last);
+    Uncovered<Sub, A>(d, s, 0, h, w.first);
+    MaskInterior<Sub, A, true, Vector>(d, s, 1, n - 1, h);
+    Uncovered<Sub, A>(d, s, n - 1, h, w.last);
 }
 
 // Flag B set, first and last row: every pixel uncovered by its share (row coverage between).
@@ -75,20 +113,25 @@ void MaskRowInvertEdge(const TargetView& t, int32_t x, int32_t y, uint32_t n, co
     EachPixel(n, w, px, [&](uint32_t i) { px(i, w.inner); });
 }
 
-template <int Index> constexpr LayerOps MakeMaskOps() {
+// Vector members: the vector operator for wide rows, the scalar one for narrow rows; scalar
+// members: the scalar operator for every row. The edge-row operator is scalar only.
+template <int Index, bool Vector> constexpr LayerOps MakeMaskOps() {
     constexpr int sub = Index / 4;
     constexpr bool alpha = (Index & 2) && sub != 4;
     if constexpr (Index & 1) {
-        return LayerOps{&MaskRowInvert<sub, alpha>, &MaskRowInvert<sub, alpha>, nullptr,
-                        &MaskRowInvertEdge<sub, alpha>};
+        return LayerOps{&MaskRowInvert<sub, alpha, Vector>, &MaskRowInvert<sub, alpha, false>,
+                        nullptr, &MaskRowInvertEdge<sub, alpha>};
     } else {
-        return LayerOps{&MaskRow<sub, alpha>, &MaskRow<sub, alpha>, nullptr, nullptr};
+        return LayerOps{&MaskRow<sub, alpha, Vector>, &MaskRow<sub, alpha, false>, nullptr,
+                        nullptr};
     }
 }
-template <size_t... I> constexpr std::array<LayerOps, 18> MakeAllMaskOps(std::index_sequence<I...>) {
-    return {MakeMaskOps<int(I)>()...};
+template <bool Vector, size_t... I>
+constexpr std::array<LayerOps, 18> MakeAllMaskOps(std::index_sequence<I...>) {
+    return {MakeMaskOps<int(I), Vector>()...};
 }
-constexpr auto kMaskOps = MakeAllMaskOps(std::make_index_sequence<18>{});
+constexpr auto kMaskOps = MakeAllMaskOps<true>(std::make_index_sequence<18>{});
+constexpr auto kScalarMaskOps = MakeAllMaskOps<false>(std::make_index_sequence<18>{});
 
 // Block b, index i: members for an integral and a fractional position.
 constexpr LayerMember MaskMemberFor(int block, int index, bool fractional) {
@@ -106,7 +149,8 @@ constexpr LayerMember MaskMemberFor(int block, int index, bool fractional) {
         loop = &AlphaLoop<LoopKind::Ssse3>;
         kind = LoopKind::Ssse3;
     }
-    return LayerMember{loop, &kMaskOps[size_t(index)], kBlendMaskCode, 0, kind, index, false};
+    const LayerOps* ops = block == 0 ? &kScalarMaskOps[size_t(index)] : &kMaskOps[size_t(index)];
+    return LayerMember{loop, ops, kBlendMaskCode, 0, kind, index, false};
 }
 constexpr auto BuildMaskMembers() {
     std::array<LayerMember, 108> t{};
@@ -154,8 +198,8 @@ const LayerMember& MaskMember(int32_t slot, bool fractional) {
     return kMaskMembers[size_t(2 * slot + (fractional ? 1 : 0))];
 }
 
-const LayerOps& MaskOpsFor(int32_t maskIndex) {
-    return kMaskOps[size_t(maskIndex)];
+const LayerOps& MaskOpsFor(int32_t maskIndex, bool vector) {
+    return vector ? kMaskOps[size_t(maskIndex)] : kScalarMaskOps[size_t(maskIndex)];
 }
 
 } // namespace qc::pixel

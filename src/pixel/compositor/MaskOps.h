@@ -31,8 +31,9 @@ void CompositeLayerMaskSimd(int32_t path, int32_t maskIndex, double x, double y,
 // The member a mask slot reaches for a position (tests and tools).
 const LayerMember& MaskMember(int32_t slot, bool fractional);
 
-// Operators of one mask index (main = inner, edge set for the inverted mask).
-const LayerOps& MaskOpsFor(int32_t maskIndex);
+// Operators of one mask index (edge set for the inverted mask): vector (main for wide rows,
+// narrow for narrow ones) or scalar (the path without SSE2).
+const LayerOps& MaskOpsFor(int32_t maskIndex, bool vector);
 
 // Code 100 with AVX2: 16 slots, 2 * variant + fractional.
 using FastBlendHandler = void (*)(double x, double y, const TargetView& target,

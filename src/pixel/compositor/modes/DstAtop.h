@@ -1,0 +1,97 @@
+#pragma once
+// Destination atop (code 10): the composed alpha is sa. cover(r, x, w) = m(r, w) + m(x, 255 - w).
+//   edge      t = (d sa + m(s, sa) (255 - da) + 255) >> 8 on the stored target (saturated where
+//             the stored colour exceeds the stored alpha); cover(t, d, w), cover(sa, da, w)
+//   scalar    t = (m(s, sa) (255 - da) + m(d, da) sa + 255) >> 8; cover(t, m(d, da), w) over
+//             cover(sa, da, w), integer divide back
+//   block 0/2 K = m(sa, w), N = m(K, 255 - da): (K m(d, da) + s N + m(d, da) (255 - w) + 255) >> 8
+//             over K + m(da, 255 - w); 4/6 the same with K = sa; float divide back
+//   opaque    t = m(d, sa); cover(t, d, w), cover(sa, da, w)
+//   opaque block 1: E = m(w, sa): (d (255 - w) + d E + 255) >> 8, 255 - w + E; 5/7: E = sa
+//   variant 3 first, last, tail opaque; blocks keep the colour and write alpha 255
+//   second 7  first and last pixel (m(d, sa), sa), the pixels between untouched
+
+#include "pixel/compositor/modes/PorterDuffPixel.h"
+
+namespace qc::pixel::layer::dstatop {
+
+using namespace pd;
+
+struct Classes {
+    static void Edge(const uint8_t* s, uint8_t* d, uint32_t w) {
+        const uint32_t sa = s[3], da = d[3];
+        uint32_t c[3];
+        for (int i = 0; i < 3; ++i) {
+            const uint32_t t = (d[i] * sa + M(s[i], sa) * (255 - da) + 255) >> 8;
+            c[i] = Cover(t > 255 ? 255 : t, d[i], w);
+        }
+        Store(d, c, Cover(sa, da, w));
+    }
+    static void Scalar(const uint8_t* s, uint8_t* d, uint32_t w) {
+        const uint32_t sa = s[3], da = d[3];
+        uint32_t c[3];
+        for (int i = 0; i < 3; ++i) {
+            const uint32_t D = M(d[i], da);
+            c[i] = Cover((M(s[i], sa) * (255 - da) + D * sa + 255) >> 8, D, w);
+        }
+        StoreDivInt(d, c, Cover(sa, da, w));
+    }
+    static void BlockWith(const uint8_t* s, uint8_t* d, uint32_t K, uint32_t w) {
+        const uint32_t da = d[3], N = M(K, 255 - da);
+        uint32_t c[3];
+        for (int i = 0; i < 3; ++i) {
+            const uint32_t D = M(d[i], da);
+            c[i] = (K * D + s[i] * N + D * (255 - w) + 255) >> 8;
+        }
+        StoreDivRne(d, c, K + M(da, 255 - w));
+    }
+    static void Block02(const uint8_t* s, uint8_t* d, uint32_t w) { BlockWith(s, d, M(s[3], w), w); }
+    static void Block46(const uint8_t* s, uint8_t* d, uint32_t w) { BlockWith(s, d, s[3], w); }
+    static void Opaque(const uint8_t* s, uint8_t* d, uint32_t w) {
+        const uint32_t sa = s[3];
+        uint32_t c[3];
+        for (int i = 0; i < 3; ++i)
+            c[i] = Cover(M(d[i], sa), d[i], w);
+        Store(d, c, Cover(sa, d[3], w));
+    }
+    static void OpaqueBlockWith(uint8_t* d, uint32_t E, uint32_t w) {
+        uint32_t c[3];
+        for (int i = 0; i < 3; ++i)
+            c[i] = (d[i] * (255 - w) + d[i] * E + 255) >> 8;
+        Store(d, c, 255 - w + E);
+    }
+    static void OpaqueBlock1(const uint8_t* s, uint8_t* d, uint32_t w) {
+        OpaqueBlockWith(d, M(w, s[3]), w);
+    }
+    static void OpaqueBlock57(const uint8_t* s, uint8_t* d, uint32_t w) {
+        OpaqueBlockWith(d, s[3], w);
+    }
+};
+
+struct Opaque3 {
+    static void Edge(const uint8_t* s, uint8_t* d, uint32_t w) { Classes::Opaque(s, d, W8(w)); }
+    static void Tail(const uint8_t* s, uint8_t* d, uint32_t w) { Classes::Opaque(s, d, W8(w)); }
+    static void BlockPx(const uint8_t*, uint8_t* d, uint32_t w) { Classes::OpaqueBlockWith(d, W8(w), W8(w)); }
+};
+
+struct EdgeRule7 {
+    static void Edge(const uint8_t* s, uint8_t* d) {
+        for (int i = 0; i < 3; ++i)
+            d[i] = Out8(M(d[i], s[3]));
+        d[3] = s[3];
+    }
+};
+
+using Ops = Standard<Classes>;
+inline constexpr RowOp kVector3 = &RowVector<Quad<Opaque3>>;
+inline constexpr RowOp kSecond7 = &RowVector<EdgesOnly<EdgeRule7>>;
+
+inline constexpr LayerOps kOps[8] = {
+    {Ops::vector02, Ops::scalar0, nullptr, nullptr}, {Ops::vector1, Ops::scalar1, nullptr, nullptr},
+    {Ops::vector02, nullptr, nullptr, nullptr},      {kVector3, nullptr, nullptr, nullptr},
+    {Ops::vector46, Ops::scalar4, nullptr, nullptr}, {Ops::vector57, Ops::scalar5, nullptr, nullptr},
+    {Ops::vector46, nullptr, Ops::second6, nullptr}, {Ops::vector57, nullptr, kSecond7, nullptr},
+};
+inline constexpr LayerOps kScalarOps = {Ops::scalar0, Ops::scalar0, Ops::scalar0, nullptr};
+
+} // namespace qc::pixel::layer::dstatop

@@ -1,0 +1,97 @@
+#pragma once
+// Source atop (code 9): the target's alpha never changes. Sc = m(m(s, sa), w), Sa = m(sa, w).
+//   edge      (d (255 - Sa) + da Sc + 255) >> 8 on the stored target
+//   scalar    (Sc da + m(d, da) (255 - Sa) + 255) >> 8, integer divide back by da
+//   block 0/2 H = m(sa, w), I = m(da, H): (s I + m(d, da) (255 - H) + 255) >> 8
+//   block 4/6 C = m(sa, da): (s C + m(d, da) (255 - sa) + 255) >> 8; float divide back by da
+//   opaque    Sc + m(d, 255 - Sa)
+//   opaque block 1: B = m(w, sa): (d (255 - B) + B s + 255) >> 8; 5/7: B = sa
+//   variant 3 first, last, tail: m(s, sa) + m(d, 255 - sa) at 255, else m(m(s, sa), w) +
+//             m(d, 255 - w); blocks (w s + (255 - w) d + 255) >> 8
+//   second 7  edges as opaque at 255; blocks copy the source whole, the tail its colour
+
+#include "pixel/compositor/modes/PorterDuffPixel.h"
+
+namespace qc::pixel::layer::srcatop {
+
+using namespace pd;
+
+struct Classes {
+    static void Edge(const uint8_t* s, uint8_t* d, uint32_t w) {
+        const uint32_t da = d[3], Sa = M(s[3], w);
+        uint32_t c[3];
+        for (int i = 0; i < 3; ++i)
+            c[i] = (d[i] * (255 - Sa) + da * M(M(s[i], s[3]), w) + 255) >> 8;
+        Store(d, c, da);
+    }
+    static void Scalar(const uint8_t* s, uint8_t* d, uint32_t w) {
+        const uint32_t da = d[3], Sa = M(s[3], w);
+        uint32_t c[3];
+        for (int i = 0; i < 3; ++i)
+            c[i] = (M(M(s[i], s[3]), w) * da + M(d[i], da) * (255 - Sa) + 255) >> 8;
+        StoreDivInt(d, c, da);
+    }
+    static void BlockWith(const uint8_t* s, uint8_t* d, uint32_t I, uint32_t H) {
+        const uint32_t da = d[3];
+        uint32_t c[3];
+        for (int i = 0; i < 3; ++i)
+            c[i] = (s[i] * I + M(d[i], da) * (255 - H) + 255) >> 8;
+        StoreDivRne(d, c, da);
+    }
+    static void Block02(const uint8_t* s, uint8_t* d, uint32_t w) {
+        const uint32_t H = M(s[3], w);
+        BlockWith(s, d, M(d[3], H), H);
+    }
+    static void Block46(const uint8_t* s, uint8_t* d, uint32_t) {
+        BlockWith(s, d, M(s[3], d[3]), s[3]);
+    }
+    static void Opaque(const uint8_t* s, uint8_t* d, uint32_t w) {
+        const uint32_t Sa = M(s[3], w);
+        uint32_t c[3];
+        for (int i = 0; i < 3; ++i)
+            c[i] = M(M(s[i], s[3]), w) + M(d[i], 255 - Sa);
+        Store(d, c, d[3]);
+    }
+    static void MixBy(const uint8_t* s, uint8_t* d, uint32_t B) {
+        uint32_t c[3];
+        for (int i = 0; i < 3; ++i)
+            c[i] = (d[i] * (255 - B) + B * s[i] + 255) >> 8;
+        Store(d, c, d[3]);
+    }
+    static void OpaqueBlock1(const uint8_t* s, uint8_t* d, uint32_t w) { MixBy(s, d, M(w, s[3])); }
+    static void OpaqueBlock57(const uint8_t* s, uint8_t* d, uint32_t) { MixBy(s, d, s[3]); }
+};
+
+struct Opaque3 {
+    static void Edge(const uint8_t* s, uint8_t* d, uint32_t wIn) {
+        const uint32_t w = W8(wIn);
+        uint32_t c[3];
+        for (int i = 0; i < 3; ++i) {
+            const uint32_t ps = M(s[i], s[3]);
+            c[i] = w == 255 ? ps + M(d[i], 255 - s[3]) : M(ps, w) + M(d[i], 255 - w);
+        }
+        Store(d, c, d[3]);
+    }
+    static void Tail(const uint8_t* s, uint8_t* d, uint32_t w) { Edge(s, d, w); }
+    static void BlockPx(const uint8_t* s, uint8_t* d, uint32_t w) { Classes::MixBy(s, d, W8(w)); }
+};
+
+struct Second7 {
+    static void Edge(const uint8_t* s, uint8_t* d, uint32_t) { Classes::Opaque(s, d, 255); }
+    static void Tail(const uint8_t* s, uint8_t* d, uint32_t) { std::memcpy(d, s, 3); }
+    static void Block(const uint8_t* s, uint8_t* d, uint32_t) { std::memcpy(d, s, 16); }
+};
+
+using Ops = Standard<Classes>;
+inline constexpr RowOp kVector3 = &RowVector<Quad<Opaque3>>;
+inline constexpr RowOp kSecond7 = &RowVector<Second7>;
+
+inline constexpr LayerOps kOps[8] = {
+    {Ops::vector02, Ops::scalar0, nullptr, nullptr}, {Ops::vector1, Ops::scalar1, nullptr, nullptr},
+    {Ops::vector02, nullptr, nullptr, nullptr},      {kVector3, nullptr, nullptr, nullptr},
+    {Ops::vector46, Ops::scalar4, nullptr, nullptr}, {Ops::vector57, Ops::scalar5, nullptr, nullptr},
+    {Ops::vector46, nullptr, nullptr, nullptr},      {Ops::vector57, nullptr, kSecond7, nullptr},
+};
+inline constexpr LayerOps kScalarOps = {Ops::scalar0, Ops::scalar0, Ops::scalar0, nullptr};
+
+} // namespace qc::pixel::layer::srcatop

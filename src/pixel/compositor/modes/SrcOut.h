@@ -1,0 +1,71 @@
+#pragma once
+// Source out (code 7): r = m(m(s, sa), 255 - da), ra = m(255 - da, sa).
+//   edge      cover(r, d, w), cover(ra, da, w) on the stored target
+//   scalar    cover(r, m(d, da), w) over cover(ra, da, w), integer divide back
+//   block 0/2 H = m(sa, w): (m(d, da) (255 - w) + m(s, H) (255 - da) + 255) >> 8 over
+//             (da (255 - w) + H (255 - da) + 255) >> 8, float divide back
+//   block 4/6 the same with m(s, sa) and sa in place of m(s, H) and H
+// On opaque targets source out composes to nothing and reads no source: variants 1 and 3 scale
+// every byte by 255 - w (zero at 255); variants 5 and 7 zero the first, last and tail pixels and
+// scale the block bytes by 255 - w. Second 7 is clear's.
+
+#include "pixel/compositor/modes/Clear.h"
+#include "pixel/compositor/modes/PorterDuffPixel.h"
+
+namespace qc::pixel::layer::srcout {
+
+using namespace pd;
+
+struct Classes {
+    static void Edge(const uint8_t* s, uint8_t* d, uint32_t w) {
+        const uint32_t da = d[3];
+        uint32_t c[3];
+        for (int i = 0; i < 3; ++i)
+            c[i] = Cover(M(M(s[i], s[3]), 255 - da), d[i], w);
+        Store(d, c, Cover(M(255 - da, s[3]), da, w));
+    }
+    static void Scalar(const uint8_t* s, uint8_t* d, uint32_t w) {
+        const uint32_t da = d[3];
+        uint32_t c[3];
+        for (int i = 0; i < 3; ++i)
+            c[i] = Cover(M(M(s[i], s[3]), 255 - da), M(d[i], da), w);
+        StoreDivInt(d, c, Cover(M(255 - da, s[3]), da, w));
+    }
+    static void BlockWith(const uint8_t* s, uint8_t* d, uint32_t H, uint32_t w) {
+        const uint32_t da = d[3];
+        uint32_t c[3];
+        for (int i = 0; i < 3; ++i)
+            c[i] = (M(d[i], da) * (255 - w) + M(s[i], H) * (255 - da) + 255) >> 8;
+        StoreDivRne(d, c, (da * (255 - w) + H * (255 - da) + 255) >> 8);
+    }
+    static void Block02(const uint8_t* s, uint8_t* d, uint32_t w) { BlockWith(s, d, M(s[3], w), w); }
+    static void Block46(const uint8_t* s, uint8_t* d, uint32_t w) { BlockWith(s, d, s[3], w); }
+};
+
+struct Opaque57 {
+    static void Edge(const uint8_t*, uint8_t* d, uint32_t) { std::memset(d, 0, 4); }
+    static void Tail(const uint8_t*, uint8_t* d, uint32_t) { std::memset(d, 0, 4); }
+    static void BlockPx(const uint8_t*, uint8_t* d, uint32_t w) { ScaleAll(d, 255 - W8(w)); }
+};
+
+inline constexpr RowOp kVector02 = &RowVector<Quad<V02<Classes>>>;
+inline constexpr RowOp kScalar0 = &RowNarrow<Quad<V02<Classes>>>;
+inline constexpr RowOp kVector46 = &RowVector<Quad<V46<Classes>>>;
+inline constexpr RowOp kScalar4 = &RowNarrow<Quad<V46<Classes>>>;
+inline constexpr RowOp kSecond6 = &RowVector<Plain<Quad<V46<Classes>>>>;
+inline constexpr RowOp kVector57 = &RowVector<Quad<Opaque57>>;
+
+// Variant 5 has no scalar operator: its narrow rows take the vector operator too.
+inline constexpr LayerOps kOps[8] = {
+    {kVector02, kScalar0, nullptr, nullptr},
+    {clear::kVector13, clear::kScalar1, nullptr, nullptr},
+    {kVector02, nullptr, nullptr, nullptr},
+    {clear::kVector13, nullptr, nullptr, nullptr},
+    {kVector46, kScalar4, nullptr, nullptr},
+    {kVector57, kVector57, nullptr, nullptr},
+    {kVector46, nullptr, kSecond6, nullptr},
+    {kVector57, nullptr, clear::kZeroRow, nullptr},
+};
+inline constexpr LayerOps kScalarOps = {kScalar0, kScalar0, kScalar0, nullptr};
+
+} // namespace qc::pixel::layer::srcout
