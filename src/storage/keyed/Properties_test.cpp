@@ -300,9 +300,9 @@ TEST(PropertiesSections, OversizedPropertySetIsRefusedAndLogged) {
     const std::string path = (TestRoot() / "big.vscn").string();
     CStorageWriter root = CStorageWriter::CreateFileStorage(path, false, false);
     auto w = root.CreateProperties(kSection);
-    const std::vector<BYTE> chunk(1 << 20, 1);
-    EXPECT_TRUE(w.WriteBlob("One", chunk.data(), chunk.size()));
-    EXPECT_FALSE(w.WriteBlob("Two", chunk.data(), chunk.size() + 100));
+    const std::vector<BYTE> chunk((1 << 20) + 100, 1);
+    EXPECT_TRUE(w.WriteBlob("One", chunk.data(), 1 << 20));
+    EXPECT_FALSE(w.WriteBlob("Two", chunk.data(), chunk.size()));
     EXPECT_FALSE(w.GetResult());
     qc::log::SetSink(nullptr);
     ASSERT_EQ(sink->lines.size(), 1u);
