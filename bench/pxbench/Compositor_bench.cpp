@@ -4,10 +4,11 @@
 // With any of the compositor options pxbench prints a table instead of running the Google
 // Benchmark entries:
 //   pxbench --codes 3,100,101 [--variants all|0,4,...] [--kinds int,sse2,ssse3,scalar,avx2]
-//           [--paths scalar,sse2,ssse3,avx2] [--masks all|0,1,...] [--runs N]
+//           [--paths scalar,sse2,ssse3,avx2] [--positions int,frac,xfrac,clipped]
+//           [--masks all|0,1,...] [--runs N]
 // A kind is a path at a position: int is the integral position (0, 0) on the SSE2 path, the
-// others the fractional position (0.25, 0.5) on their own path; each of --paths runs at both
-// positions. Code 101 runs the mask indices of --masks (default 0). Metric: visible layer
+// others the fractional position (0.25, 0.5) on their own path; each of --paths runs at every
+// position of --positions (default int,frac; xfrac is (0.5, 0), clipped (-13.7, 7.25)). Code 101 runs the mask indices of --masks (default 0). Metric: visible layer
 // megapixels per second, median of the runs after three warm-ups, beside pixman's OVER on the
 // same images and the budgets.
 
@@ -24,7 +25,9 @@
 
 #include "pixel/compositor/Compositor.h"
 #include "pixel/core/CpuFeatures.h"
+#include "pixel/compositor/RowBuilder.h"
 #include "pixel/core/PixelEngineContext.h"
+#include "pixel/core/StripeExecutor.h"
 
 namespace {
 
@@ -104,9 +107,26 @@ bool PathByName(const std::string& name, Path& out) {
     return false;
 }
 
+struct Position {
+    const char* name;
+    double x, y;
+};
+constexpr Position kPositions[] = {
+    {"(0,0)", 0, 0}, {"(.25,.5)", 0.25, 0.5}, {"(.5,0)", 0.5, 0}, {"(-13.7,7.25)", -13.7, 7.25}};
+
+bool PositionByName(const std::string& name, Position& out) {
+    const char* names[] = {"int", "frac", "xfrac", "clipped"};
+    for (int i = 0; i < 4; ++i)
+        if (name == names[i]) {
+            out = kPositions[i];
+            return true;
+        }
+    return false;
+}
+
 struct Run {
     Path path;
-    bool fractional;
+    Position position;
 };
 
 template <class F> double MedianMpx(F&& compose, std::vector<uint8_t>& work,
@@ -155,8 +175,8 @@ double PixmanOver(bool fractional, int runs) {
 }
 
 // Budgets of the design note for the scenarios they name; 0 where none is set.
-double Budget(int code, int variant, bool fractional, const Path& path) {
-    if (fractional || path.features == 0)
+double Budget(int code, int variant, const Position& position, const Path& path) {
+    if (position.x != 0 || position.y != 0 || path.features == 0)
         return 0;
     if (code == 100 && (path.features & CPU_AVX2) && (variant == 5 || variant == 7))
         return 1500;
@@ -170,7 +190,7 @@ double Budget(int code, int variant, bool fractional, const Path& path) {
 }
 
 int TableMain(int argc, char** argv) {
-    std::string codes = "3", variants = "all", kinds, paths, masks = "0";
+    std::string codes = "3", variants = "all", kinds, paths, masks = "0", positions = "int,frac";
     int runs = 15;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -185,6 +205,8 @@ int TableMain(int argc, char** argv) {
             paths = v;
         else if (a == "--masks")
             masks = v;
+        else if (a == "--positions")
+            positions = v;
         else if (a == "--runs")
             runs = std::max(1, std::atoi(v.c_str()));
         else {
@@ -197,9 +219,9 @@ int TableMain(int argc, char** argv) {
     for (const auto& k : Split(kinds)) {
         Path p;
         if (k == "int")
-            plan.push_back({{"sse2", kSse2}, false});
+            plan.push_back({{"sse2", kSse2}, kPositions[0]});
         else if (PathByName(k, p))
-            plan.push_back({p, true});
+            plan.push_back({p, kPositions[1]});
         else {
             std::fprintf(stderr, "pxbench: unknown kind %s\n", k.c_str());
             return 2;
@@ -211,17 +233,25 @@ int TableMain(int argc, char** argv) {
             std::fprintf(stderr, "pxbench: unknown path %s\n", name.c_str());
             return 2;
         }
-        plan.push_back({p, false});
-        plan.push_back({p, true});
+        for (const auto& posName : Split(positions)) {
+            Position pos;
+            if (!PositionByName(posName, pos)) {
+                std::fprintf(stderr, "pxbench: unknown position %s\n", posName.c_str());
+                return 2;
+            }
+            plan.push_back({p, pos});
+        }
     }
     if (plan.empty())
-        plan = {{{"sse2", kSse2}, false}, {{"sse2", kSse2}, true}, {{"ssse3", kSsse3}, true}};
+        plan = {{{"sse2", kSse2}, kPositions[0]},
+                {{"sse2", kSse2}, kPositions[1]},
+                {{"ssse3", kSsse3}, kPositions[1]}};
     const uint32_t host = uint32_t(GetPixelEngineContext()->features);
 
     std::printf("anchors (same images, 1 thread): pixman OVER integral %.0f Mpx/s, bilinear "
                 "(0.25, 0.5) %.0f Mpx/s\n",
                 PixmanOver(false, runs), PixmanOver(true, runs));
-    std::printf("%-5s %-5s %-4s %-7s %-11s %10s %8s %s\n", "code", "mask", "var", "path",
+    std::printf("%-5s %-5s %-4s %-7s %-13s %10s %8s %s\n", "code", "mask", "var", "path",
                 "position", "Mpx/s", "budget", "");
     Images& im = SharedImages();
     std::vector<uint8_t> layerCopy;
@@ -233,15 +263,15 @@ int TableMain(int argc, char** argv) {
             for (int v : variantList)
                 for (const Run& r : plan) {
                     if ((r.path.features & ~host) != 0) {
-                        std::printf("%-5d %-5d %-4d %-7s %-11s %10s\n", code, mask, v, r.path.name,
-                                    r.fractional ? "(.25,.5)" : "(0,0)", "n/a");
+                        std::printf("%-5d %-5d %-4d %-7s %-13s %10s\n", code, mask, v,
+                                    r.path.name, r.position.name, "n/a");
                         continue;
                     }
                     const bool frameOpaque = v & 1, layerOpaque = v & 2;
                     const int32_t opacity = (v & 4) ? 255 : 200;
                     im.Prepare(frameOpaque, layerOpaque, layerCopy);
                     const std::vector<uint8_t> start = im.work;
-                    const double x = r.fractional ? 0.25 : 0, y = r.fractional ? 0.5 : 0;
+                    const double x = r.position.x, y = r.position.y;
                     const int32_t sub = mask < 0 ? 0 : mask / 4;
                     const int32_t alfa = mask < 0 ? 0 : (mask >> 1) & 1;
                     const int32_t invert = mask < 0 ? 0 : mask & 1;
@@ -252,9 +282,9 @@ int TableMain(int argc, char** argv) {
                                            sub, alfa, invert, opacity, r.path.features);
                         },
                         im.work, start, runs);
-                    const double budget = Budget(code, v, r.fractional, r.path);
-                    std::printf("%-5d %-5d %-4d %-7s %-11s %10.0f ", code, mask, v, r.path.name,
-                                r.fractional ? "(.25,.5)" : "(0,0)", rate);
+                    const double budget = Budget(code, v, r.position, r.path);
+                    std::printf("%-5d %-5d %-4d %-7s %-13s %10.0f ", code, mask, v, r.path.name,
+                                r.position.name, rate);
                     if (budget > 0)
                         std::printf("%8.0f %s\n", budget, rate >= budget ? "ok" : "BELOW");
                     else
@@ -268,7 +298,7 @@ bool HasTableOption(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--codes" || a == "--variants" || a == "--kinds" || a == "--paths" ||
-            a == "--masks")
+            a == "--masks" || a == "--positions")
             return true;
     }
     return false;
@@ -304,6 +334,64 @@ void CompositeArgs(benchmark::internal::Benchmark* b) {
         b->Args({3, 0, 0, frac});
 }
 BENCHMARK(BM_CompositeLayer)->Apply(CompositeArgs)->Unit(benchmark::kMillisecond);
+
+// Striped integral composition through the stripe executor (bands of source rows, each drawn at
+// its own row), by thread count; code 3, variant 0.
+void BM_CompositeLayerStriped(benchmark::State& state) {
+    static CStripeExecutor* executor = [] {
+        auto* e = new CStripeExecutor;
+        e->StartWorkers(7);
+        return e;
+    }();
+    Images& im = SharedImages();
+    std::vector<uint8_t> layerCopy;
+    im.Prepare(false, false, layerCopy);
+    StripeOptions options;
+    options.threadCount = int32_t(state.range(0)) - 1;
+    uint8_t* frame = im.work.data();
+    const ImageView source{layerCopy.data(), kW, kH, kW * 4};
+    const uint32_t features = uint32_t(GetPixelEngineContext()->features) & ~uint32_t(CPU_AVX2);
+    StripeKernel kernel = [frame, features](const ImageView& s, const ImageView&, uint64_t,
+                                            int32_t first, int32_t count) {
+        CompositeLayer(0, first, frame, kW, kH, kW * 4, 0,
+                       GetRowAddress(s.data, first, s.stride), s.width, count, s.stride, 0, 3, 0,
+                       0, 0, 200, features);
+        return 0;
+    };
+    for (auto _ : state)
+        executor->Run(source, source, kernel, options);
+    state.SetItemsProcessed(state.iterations() * int64_t(kW) * kH);
+}
+BENCHMARK(BM_CompositeLayerStriped)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The Q15 row builder alone, middle rows of 1920 pixels: 0 one by one, 1 SSE2, 2 SSSE3.
+void BM_RowBuilder(benchmark::State& state) {
+    Images& im = SharedImages();
+    const layer::RowTaps taps = layer::ComputeTaps(8192, 16384, 64, 128);
+    const layer::RowShape shape{kW - 1, false, true, false};
+    const layer::GroupBuilder builders[] = {nullptr, &layer::BuildGroupsSse2,
+                                            &layer::BuildGroupsSsse3};
+    std::vector<uint8_t> row(size_t(kW + 8) * 4);
+    int64_t rows = 0;
+    for (auto _ : state) {
+        for (int32_t y = 1; y < kH; ++y) {
+            const uint8_t* cur = im.layer.data() + size_t(y) * kW * 4;
+            layer::BuildAlphaRow(shape, taps, layer::RowRole::Middle, cur, cur - kW * 4,
+                                 row.data(), layer::FirstColumnByte::Wide,
+                                 builders[state.range(0)]);
+            ++rows;
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(rows * kW);
+}
+BENCHMARK(BM_RowBuilder)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
