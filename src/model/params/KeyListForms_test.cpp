@@ -495,3 +495,46 @@ TEST(KeyStreams, CapacityAndCaps) {
 }
 
 }  // namespace
+
+namespace {
+
+// Counts of the other kinds: negative ones are none, huge ones are held to what the data holds.
+TEST(KeyStreams, BadCountsOfEveryKind) {
+    constexpr std::int32_t kHuge = std::numeric_limits<std::int32_t>::max();
+    for (std::int32_t count : {-7, kHuge}) {
+        SCOPED_TRACE(count);
+        ParamFile f;
+        f.Write([&](CStorageWriter&, CPropertiesWriter& w) {
+            const double positions[] = {0.0, 0.5, 1.0};
+            const double pairs[] = {0.0, 1.0, 0.5, 2.0, 1.0, 3.0};
+            return w.WriteInt("DValuesCount", count) && w.WriteInt("ValuesCount", count) &&
+                   w.WriteDoubleArray("StartTime", positions, 3) && w.WriteDoubleArray("StartTimeValue", pairs, 6);
+        });
+        std::vector<StoredSplineKey> d;
+        std::vector<StoredColorKey> c;
+        std::vector<StoredBoolKey> b;
+        f.Read([&](CStorageReader& s, CPropertiesReader& r) {
+            LoadDoubleKeyList(s, r, 0, 1, 4, 5, &d, "f");
+            LoadColorKeyList(s, r, 0, 0x10, &c, "f");
+            LoadBoolKeyList(s, r, &b, "f");
+            return true;
+        });
+        const std::size_t held = count < 0 ? 2 : std::size_t(kStoredCountFloor);
+        ASSERT_EQ(d.size(), held);
+        ASSERT_EQ(c.size(), held);
+        ASSERT_EQ(b.size(), held);
+        if (count < 0) {
+            EXPECT_EQ(d[1].value, 5);  // the end value
+            EXPECT_EQ(c[0].value, 0x10u);
+            EXPECT_TRUE(b[0].value && b[1].value);
+        } else {
+            EXPECT_EQ(d[1].value, 2);
+            EXPECT_EQ(d[5].value, 5);  // past the pairs: (1, end)
+            EXPECT_EQ(c[1].position, 0.5);
+            EXPECT_EQ(b[2].position, 1.0);
+            EXPECT_TRUE(b[100].value);  // past the stored bits: 1
+        }
+    }
+}
+
+}  // namespace
