@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <random>
 #include <vector>
 
@@ -41,6 +42,16 @@ void Compose(Image& target, bool targetOpaque, const Image& source, bool sourceO
     CompositeLayer(x, y, target.px.data(), target.w, target.h, target.w * 4, targetOpaque,
                    source.px.data(), source.w, source.h, source.w * 4, sourceOpaque, code, subMode,
                    alfa, invert, opacity, features);
+}
+
+// The feature words a test runs, leaving out those the processor lacks.
+std::vector<uint32_t> Available(std::initializer_list<uint32_t> words) {
+    const uint32_t host = uint32_t(GetPixelEngineContext()->features) | CPU_SSE2 | CPU_SSE;
+    std::vector<uint32_t> out;
+    for (uint32_t w : words)
+        if ((w & ~host) == 0)
+            out.push_back(w);
+    return out;
 }
 
 std::vector<uint8_t> RandomBytes(size_t n, std::mt19937& rng) {
@@ -130,7 +141,7 @@ TEST(CompositorDispatch, SlotsFollowVariantKindAndFeatureWord) {
 
 TEST(CompositorDispatch, EmptyImagesAndOutOfRangeSubModesDrawNothing) {
     const Image source(4, 4, 0xff000000u);
-    for (uint32_t features : {kScalar, kSse2, kSsse3, kAvx2}) {
+    for (uint32_t features : Available({kScalar, kSse2, kSsse3, kAvx2})) {
         for (int32_t code : {3, 100, 101}) {
             Image target(8, 8, 0xff808080u);
             const auto before = target.px;
@@ -493,7 +504,7 @@ TEST(DefaultBlend, FastBlendFramesMatchSourceOverOnRowsOfTen) {
 // An opaque layer at an integral position, opacity 255, over an opaque frame is a copy.
 TEST(Composite, OpaqueOverOpaqueAtAWholePositionIsACopy) {
     std::mt19937 rng(41);
-    for (uint32_t features : {kSse2, kSsse3, kAvx2}) {
+    for (uint32_t features : Available({kSse2, kSsse3, kAvx2})) {
         for (int32_t code : {3, 100}) {
             Image source(13, 7, 0), frame(20, 12, 0xff102030u);
             source.px = RandomBytes(source.px.size(), rng);
@@ -519,7 +530,7 @@ TEST(Composite, PixelsOutsideTheLayerNeverChange) {
     std::mt19937 rng(43);
     const double positions[][2] = {{2.25, 3.0}, {3.0, 2.5}, {2.25, 1.5}, {-1.5, -0.25},
                                    {4.0, 2.0},  {9.5, 5.5}};
-    for (uint32_t features : {kScalar, kSse2, kSsse3, kAvx2})
+    for (uint32_t features : Available({kScalar, kSse2, kSsse3, kAvx2}))
         for (int32_t code : {3, 100})
             for (int v = 0; v < 8; ++v)
                 for (const auto& pos : positions) {
@@ -554,7 +565,7 @@ namespace {
 // An image composed onto itself draws as if from a copy of it, row by row.
 TEST(Composite, ASourceSharingTheTargetsMemoryIsReadBeforeItIsDrawn) {
     std::mt19937 rng(47);
-    for (uint32_t features : {kSse2, kAvx2}) {
+    for (uint32_t features : Available({kSse2, kAvx2})) {
         Image image(16, 6, 0);
         image.px = RandomBytes(image.px.size(), rng);
         for (size_t i = 3; i < image.px.size(); i += 4)
@@ -694,6 +705,42 @@ TEST(MaskMode, VectorAndScalarOperatorsAgree) {
             }
         }
     }
+}
+
+} // namespace
+} // namespace qc::pixel
+
+namespace qc::pixel {
+namespace {
+
+// Images stored bottom-up (negative strides) draw the same pixels as the same images top-down.
+TEST(Composite, NegativeStridesDrawTheSamePixels) {
+    std::mt19937 rng(67);
+    const int32_t tw = 17, th = 9, lw = 11, lh = 6;
+    Image target(tw, th, 0), layerImage(lw, lh, 0);
+    target.px = RandomBytes(target.px.size(), rng);
+    layerImage.px = RandomBytes(layerImage.px.size(), rng);
+    // Row r of a bottom-up copy is stored at (height - 1 - r) from the start.
+    auto flip = [](const std::vector<uint8_t>& v, int32_t w, int32_t h) {
+        std::vector<uint8_t> out(v.size());
+        for (int32_t r = 0; r < h; ++r)
+            std::memcpy(&out[size_t(h - 1 - r) * w * 4], &v[size_t(r) * w * 4], size_t(w) * 4);
+        return out;
+    };
+    for (uint32_t features : Available({kScalar, kSse2, kSsse3, kAvx2}))
+        for (int32_t code : {3, 100, 101})
+            for (double x : {2.0, -1.25})
+                for (double y : {1.0, 2.5}) {
+                    Image top = target;
+                    Compose(top, false, layerImage, false, x, y, code, 180, features, 0, 1, 1);
+                    auto bottomTarget = flip(target.px, tw, th);
+                    auto bottomLayer = flip(layerImage.px, lw, lh);
+                    CompositeLayer(x, y, &bottomTarget[size_t(th - 1) * tw * 4], tw, th, -tw * 4,
+                                   0, &bottomLayer[size_t(lh - 1) * lw * 4], lw, lh, -lw * 4, 0,
+                                   code, 0, 1, 1, 180, features);
+                    EXPECT_EQ(flip(bottomTarget, tw, th), top.px)
+                        << features << " code " << code << " at " << x << "," << y;
+                }
 }
 
 } // namespace
