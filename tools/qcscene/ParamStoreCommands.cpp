@@ -1,18 +1,18 @@
 // qcscene's stored-parameter commands:
 //   param-roundtrip --kind long|double|color|bool --keys N [--mode M] --file F [--record-streams]
-//     builds a parameter with N keys, saves it into F (sub-storage "Param0" with its section), loads
-//     it back into a fresh parameter and compares the two; prints the key count and "equal".
+//     builds a parameter with N keys, saves it into F (sub-storage "Param0" with its section),
+//     loads it back into a fresh parameter and compares the two; prints the key count and "equal".
 //   dump FILE
 //     lists the storages and streams of a compound file and the named values of its property sets.
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
 #include <type_traits>
 #include <vector>
-#include <cstring>
 
 #include "Commands.h"
 #include "model/params/ParameterComplexBool.h"
@@ -77,8 +77,8 @@ template <class V> V Value(long i) {
 template <class P> void FillNumber(P& p, long n, int mode) {
     p.DeleteAllPoints();
     for (long i = 0; i < n; ++i) {
-        auto* k = p.AppendKeyPoint(Position(i, n), Value<typename P::Value>(i), i % 4 == 0, i % 3 == 0 ? 2 : 3,
-                                   int(i % 16), int(i / 16 % 16));
+        auto* k = p.AppendKeyPoint(Position(i, n), Value<typename P::Value>(i), i % 4 == 0,
+                                   i % 3 == 0 ? 2 : 3, int(i % 16), int(i / 16 % 16));
         if (mode == 4) {
             k->SetCurveFlags(kCurveHandle1Set | kCurveHandle2Set);
             k->SetHandle1(-0.25 / double(n), double(i % 5));
@@ -140,7 +140,8 @@ std::unique_ptr<CBaseParameter> Make(const Options& o, bool filled) {
     return nullptr;
 }
 
-const FMTID kParamSection = {0x55A75828, 0x0875, 0x4291, {0xBD, 0x81, 0xED, 0xEE, 0x48, 0xC7, 0x94, 0x7A}};
+const FMTID kParamSection = {
+    0x55A75828, 0x0875, 0x4291, {0xBD, 0x81, 0xED, 0xEE, 0x48, 0xC7, 0x94, 0x7A}};
 
 int ParamRoundTrip(const std::vector<std::string>& args) {
     Options o;
@@ -148,7 +149,8 @@ int ParamRoundTrip(const std::vector<std::string>& args) {
         return 2;
     auto saved = Make(o, true);
     if (!saved) {
-        std::fprintf(stderr, "qcscene: unknown kind \"%s\" (long, double, color, bool)\n", o.kind.c_str());
+        std::fprintf(stderr, "qcscene: unknown kind \"%s\" (long, double, color, bool)\n",
+                     o.kind.c_str());
         return 2;
     }
     {
@@ -174,7 +176,8 @@ int ParamRoundTrip(const std::vector<std::string>& args) {
     CStorageReader root = CStorageReader::OpenFileStorage(o.file, false);
     CStorageReader sub = root.OpenStorage("Param0");
     CPropertiesReader r = sub.OpenProperties(kParamSection);
-    if (root.IsFailed() || sub.IsFailed() || r.IsPropertiesFailed() || !loaded->LoadParameter(sub, r)) {
+    if (root.IsFailed() || sub.IsFailed() || r.IsPropertiesFailed() ||
+        !loaded->LoadParameter(sub, r)) {
         std::fprintf(stderr, "qcscene: loading the parameter failed\n");
         return 1;
     }
@@ -237,7 +240,8 @@ int Dump(const std::vector<std::string>& args) {
                 continue;
             }
             const bool set = !e.name.empty() && e.name[0] == '\005';
-            std::printf("%s%s\t%" PRIu64 "\n", prefix.c_str(), set ? ("\\005" + e.name.substr(1)).c_str() : e.name.c_str(),
+            std::printf("%s%s\t%" PRIu64 "\n", prefix.c_str(),
+                        set ? ("\\005" + e.name.substr(1)).c_str() : e.name.c_str(),
                         std::uint64_t(e.cbSize));
             if (!set)
                 continue;
@@ -249,12 +253,13 @@ int Dump(const std::vector<std::string>& args) {
             for (const FMTID& fmtid : sections) {
                 cfb::IPropertyStoragePtr ps;
                 std::vector<cfb::IPropertyStorage::Entry> entries;
-                if (cfb::PropertySetStreamName(fmtid) != e.name || !sets || sets->Open(fmtid, 0x10, &ps) != S_OK ||
-                    ps->Enum(&entries) != S_OK)
+                if (cfb::PropertySetStreamName(fmtid) != e.name || !sets ||
+                    sets->Open(fmtid, 0x10, &ps) != S_OK || ps->Enum(&entries) != S_OK)
                     continue;
                 for (const auto& entry : entries)
                     if (!entry.name.empty())
-                        std::printf("%s  %s = %s\n", prefix.c_str(), entry.name.c_str(), ValueText(entry.value).c_str());
+                        std::printf("%s  %s = %s\n", prefix.c_str(), entry.name.c_str(),
+                                    ValueText(entry.value).c_str());
             }
         }
     };
@@ -262,8 +267,9 @@ int Dump(const std::vector<std::string>& args) {
     return 0;
 }
 
-}  // namespace
+} // namespace
 
-QCSCENE_COMMAND("param-roundtrip", "--kind long|double|color|bool --keys N [--mode 0..4] --file F [--record-streams]",
+QCSCENE_COMMAND("param-roundtrip",
+                "--kind long|double|color|bool --keys N [--mode 0..4] --file F [--record-streams]",
                 ParamRoundTrip);
 QCSCENE_COMMAND("dump", "FILE", Dump);

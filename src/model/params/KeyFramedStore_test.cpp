@@ -23,8 +23,8 @@ bool Load(const ParamFile& f, CBaseParameter& p) {
 template <class P> void FillNumberKeys(P& p, int n, int mode) {
     p.DeleteAllPoints();
     for (int i = 0; i < n; ++i) {
-        auto* k = p.AppendKeyPoint(double(i) / double(n - 1), typename P::Value(i % 97 * 3 - 40), i % 4 == 0,
-                                   3, i % 3, i % 5);
+        auto* k = p.AppendKeyPoint(double(i) / double(n - 1), typename P::Value(i % 97 * 3 - 40),
+                                   i % 4 == 0, 3, i % 3, i % 5);
         if (mode == 4) {
             k->SetCurveFlags(kCurveHandle1Set | kCurveHandle2Set);
             k->SetHandle1(-0.25 / n, 2);
@@ -38,7 +38,8 @@ TEST(KeyFramedStore, NumbersRoundTripInEveryForm) {
     for (bool records : {false, true}) {
         for (int n : {2, 3, 30000}) {
             for (int mode : {0, 2, 4}) {
-                SCOPED_TRACE(testing::Message() << n << " keys, mode " << mode << (records ? ", records" : ""));
+                SCOPED_TRACE(testing::Message()
+                             << n << " keys, mode " << mode << (records ? ", records" : ""));
                 CParameterComplexLong a(nullptr, 7, "Size");
                 a.SetUserName("Mine");
                 FillNumberKeys(a, n, mode);
@@ -123,7 +124,7 @@ TEST(KeyFramedStore, TemplateRecordsFollowTheKeys) {
     EXPECT_TRUE(Save(f, a));
     CParameterComplexLong b(nullptr, 7, "Size");
     FadingSineSettings sine;
-    b.SetFadingSineSettings(sine);  // not in the file: removed by the load
+    b.SetFadingSineSettings(sine); // not in the file: removed by the load
     EXPECT_TRUE(Load(f, b));
     ASSERT_NE(b.GetBeatsSettings(), nullptr);
     EXPECT_EQ(*b.GetBeatsSettings(), beats);
@@ -139,7 +140,9 @@ TEST(KeyFramedStore, DamagedLongStreamIsLoggedUnderItsLoader) {
     ASSERT_TRUE(Save(f, a));
     // Cut the stream inside record 5.
     std::vector<BYTE> table;
-    f.Read([&](CStorageReader& s, CPropertiesReader&) { return ReadKeyStream(s, "ComplexLong", &table); });
+    f.Read([&](CStorageReader& s, CPropertiesReader&) {
+        return ReadKeyStream(s, "ComplexLong", &table);
+    });
     table.resize(2 + 4 * 28 + 10);
     {
         CStorageWriter root = CStorageWriter::CreateFileStorage(f.Path(), false, false);
@@ -201,7 +204,7 @@ TEST(KeyFramedStore, OlderPrefixedFormsLoad) {
         w.WriteString("FillUserName", "Paint");
         w.WriteInt("FillParamValue", 0x0080FF);
         w.WriteInt("ShadowParamValue", 0);
-        w.WriteInt("TmpltNum", 2);  // template records are never taken from the older form
+        w.WriteInt("TmpltNum", 2); // template records are never taken from the older form
     });
     CParameterComplexLong size(nullptr, 0, "Size");
     CParameterComplexDouble angle(nullptr, 0.0, "Angle");
@@ -209,7 +212,8 @@ TEST(KeyFramedStore, OlderPrefixedFormsLoad) {
     CParameterComplexColor fill(nullptr, 0xFFFFFF, "Fill");
     CParameterComplexBool shadow(nullptr, true, "Shadow");
     f.ReadOwner([&](CPropertiesReader& r) {
-        for (CBaseParameter* p : std::initializer_list<CBaseParameter*>{&size, &angle, &fill, &shadow})
+        for (CBaseParameter* p :
+             std::initializer_list<CBaseParameter*>{&size, &angle, &fill, &shadow})
             EXPECT_TRUE(p->LoadLegacy(r));
         return true;
     });
@@ -223,10 +227,10 @@ TEST(KeyFramedStore, OlderPrefixedFormsLoad) {
     EXPECT_TRUE(angle.HasState(kStateStoredAsDoubles));
     EXPECT_EQ(fill.GetUserName(), "Paint");
     EXPECT_EQ(fill.GetKeyPoint(0)->m_Value, 0x0080FFu);
-    EXPECT_EQ(fill.GetKeyPoint(1)->m_Value, 0xFFFFFFu);  // left as it was
+    EXPECT_EQ(fill.GetKeyPoint(1)->m_Value, 0xFFFFFFu); // left as it was
     EXPECT_FALSE(shadow.GetKeyPoint(0)->m_Value);
     EXPECT_TRUE(shadow.GetKeyPoint(1)->m_Value);
     EXPECT_EQ(size.GetStoredTemplateSettings(), nullptr);
 }
 
-}  // namespace
+} // namespace

@@ -44,7 +44,8 @@ int SafeDivider(int d) {
     return d > 0 ? d : 1;
 }
 
-template <class Key, class Field> std::vector<Field> Column(const std::vector<Key>& keys, Field Key::*f) {
+template <class Key, class Field>
+std::vector<Field> Column(const std::vector<Key>& keys, Field Key::*f) {
     std::vector<Field> v;
     v.reserve(keys.size());
     for (const Key& k : keys)
@@ -52,7 +53,8 @@ template <class Key, class Field> std::vector<Field> Column(const std::vector<Ke
     return v;
 }
 
-template <class Key> std::vector<double> Pairs(const std::vector<Key>& keys, double Key::*a, double Key::*b) {
+template <class Key>
+std::vector<double> Pairs(const std::vector<Key>& keys, double Key::*a, double Key::*b) {
     std::vector<double> v;
     v.reserve(keys.size() * 2);
     for (const Key& k : keys) {
@@ -147,7 +149,8 @@ struct IntArrays {
 };
 
 // "Inited", "mDX1", "mDY1", "mDX2", "mDY2" (dy × scale).
-template <class Key> bool WriteHandleArrays(CPropertiesWriter& w, const std::vector<Key>& keys, double scale) {
+template <class Key>
+bool WriteHandleArrays(CPropertiesWriter& w, const std::vector<Key>& keys, double scale) {
     const auto flags = Column(keys, &Key::curveFlags);
     bool ok = w.WriteIntArray("Inited", flags.data(), flags.size());
     auto dx1 = Column(keys, &Key::h1dx), dy1 = Column(keys, &Key::h1dy);
@@ -164,7 +167,8 @@ template <class Key> bool WriteHandleArrays(CPropertiesWriter& w, const std::vec
 }
 
 // Reads them back when "Inited" has at least one element (dy ÷ scale).
-template <class Key> void ReadHandleArrays(CPropertiesReader& r, std::vector<Key>& keys, double scale) {
+template <class Key>
+void ReadHandleArrays(CPropertiesReader& r, std::vector<Key>& keys, double scale) {
     std::vector<std::int32_t> flags;
     if (!r.ReadIntArray("Inited", &flags) || flags.empty())
         return;
@@ -187,7 +191,8 @@ template <class Key> void ReadHandleArrays(CPropertiesReader& r, std::vector<Key
     }
 }
 
-template <class Key> void TwoEndKeys(std::vector<Key>* keys, decltype(Key::value) start, decltype(Key::value) end) {
+template <class Key>
+void TwoEndKeys(std::vector<Key>* keys, decltype(Key::value) start, decltype(Key::value) end) {
     keys->assign(2, Key{});
     (*keys)[0].position = 0.0;
     (*keys)[0].value = start;
@@ -195,7 +200,7 @@ template <class Key> void TwoEndKeys(std::vector<Key>* keys, decltype(Key::value
     (*keys)[1].value = end;
 }
 
-}  // namespace
+} // namespace
 
 // ---- Key-framed integer ------------------------------------------------------------------------
 
@@ -208,7 +213,9 @@ bool SaveLongKeyList(CStorageWriter& storage, CPropertiesWriter& writer, int cha
         ok = writer.WriteInt("AValuesCount", static_cast<std::int32_t>(n)) && ok;
         if (n >= kKeyStreamThreshold) {
             streamed = true;
-            ok = WriteKeyStream(storage, "ComplexLong", EncodeLongKeyTable(keys, changingMode == 4)) && ok;
+            ok = WriteKeyStream(storage, "ComplexLong",
+                                EncodeLongKeyTable(keys, changingMode == 4)) &&
+                 ok;
         } else {
             std::vector<std::int32_t> values;
             for (const StoredSplineKey& k : keys)
@@ -218,8 +225,9 @@ bool SaveLongKeyList(CStorageWriter& storage, CPropertiesWriter& writer, int cha
     } else {
         ok = writer.WriteInt("ValuesCount", static_cast<std::int32_t>(n)) && ok;
         for (std::size_t i = 0; i < n; ++i)
-            ok = WritePerKeyInts(writer, i, keys[i].position, static_cast<std::int32_t>(keys[i].value),
-                                 keys[i]) && ok;
+            ok = WritePerKeyInts(writer, i, keys[i].position,
+                                 static_cast<std::int32_t>(keys[i].value), keys[i]) &&
+                 ok;
     }
     if (changingMode == 4 && !streamed)
         ok = WriteHandleArrays(writer, keys, 1.0) && ok;
@@ -237,9 +245,10 @@ void LoadLongKeyList(CStorageReader& storage, CPropertiesReader& reader, int cha
         if (ReadKeyStream(storage, "ComplexLong", &table)) {
             fromStream = true;
             const bool handles = table.size() >= 2 && table[1] != 0;
-            keys->assign(CapStoredCount(counted, KeyTableCapacity(table.size(),
-                                                                  handles ? kLongRecordHandles : kLongRecord)),
-                         StoredSplineKey{});
+            keys->assign(
+                CapStoredCount(counted, KeyTableCapacity(table.size(), handles ? kLongRecordHandles
+                                                                               : kLongRecord)),
+                StoredSplineKey{});
             try {
                 DecodeLongKeyTable(table, keys);
             } catch (const std::out_of_range& e) {
@@ -306,7 +315,9 @@ bool SaveDoubleKeyList(CStorageWriter& storage, CPropertiesWriter& writer, int c
         } else {
             ok = writer.WriteInt("ValuesCount", static_cast<std::int32_t>(n)) && ok;
             for (std::size_t i = 0; i < n; ++i)
-                ok = WritePerKeyInts(writer, i, keys[i].position, RoundEven(keys[i].value * d), keys[i]) && ok;
+                ok = WritePerKeyInts(writer, i, keys[i].position, RoundEven(keys[i].value * d),
+                                     keys[i]) &&
+                     ok;
         }
         if (changingMode == 4)
             ok = WriteHandleArrays(writer, keys, d) && ok;
@@ -348,7 +359,9 @@ bool SaveDoubleKeyList(CStorageWriter& storage, CPropertiesWriter& writer, int c
         ok = writer.WriteIntArrayDef("NextPrevPointsCount", counts.data(), counts.size(), 0) && ok;
     } else {
         streamed = true;
-        ok = WriteKeyStream(storage, "ComplexDouble", EncodeDoubleKeyTable(keys, changingMode == 4)) && ok;
+        ok = WriteKeyStream(storage, "ComplexDouble",
+                            EncodeDoubleKeyTable(keys, changingMode == 4)) &&
+             ok;
     }
     if (changingMode == 4 && !streamed) {
         const auto flags = Column(keys, &StoredSplineKey::curveFlags);
@@ -356,7 +369,8 @@ bool SaveDoubleKeyList(CStorageWriter& storage, CPropertiesWriter& writer, int c
         const auto left = Pairs(keys, &StoredSplineKey::h1dx, &StoredSplineKey::h1dy);
         ok = writer.WriteDoubleArrayTol("LeftCP", left.data(), left.size(), 0.0, kTolerance) && ok;
         const auto right = Pairs(keys, &StoredSplineKey::h2dx, &StoredSplineKey::h2dy);
-        ok = writer.WriteDoubleArrayTol("RightCP", right.data(), right.size(), 0.0, kTolerance) && ok;
+        ok = writer.WriteDoubleArrayTol("RightCP", right.data(), right.size(), 0.0, kTolerance) &&
+             ok;
     }
     return ok;
 }
@@ -377,9 +391,9 @@ bool LoadDoubleKeyList(CStorageReader& storage, CPropertiesReader& reader, int c
             if (ReadKeyStream(storage, "ComplexDouble", &table)) {
                 fromStream = true;
                 const bool handles = table.size() >= 2 && table[1] != 0;
-                keys->assign(CapStoredCount(dCount, KeyTableCapacity(table.size(), handles
-                                                                                      ? kDoubleRecordHandles
-                                                                                      : kDoubleRecord)),
+                keys->assign(CapStoredCount(dCount, KeyTableCapacity(table.size(),
+                                                                     handles ? kDoubleRecordHandles
+                                                                             : kDoubleRecord)),
                              StoredSplineKey{});
                 try {
                     DecodeDoubleKeyTable(table, keys);
@@ -514,7 +528,9 @@ bool SaveColorKeyList(CStorageWriter& storage, CPropertiesWriter& writer, int ch
         ok = writer.WriteInt("ValuesCount", static_cast<std::int32_t>(n)) && ok;
         if (n >= kKeyStreamThreshold) {
             streamed = true;
-            ok = WriteKeyStream(storage, "ComplexColor", EncodeColorKeyTable(keys, changingMode == 4)) && ok;
+            ok = WriteKeyStream(storage, "ComplexColor",
+                                EncodeColorKeyTable(keys, changingMode == 4)) &&
+                 ok;
         } else {
             const auto positions = Column(keys, &StoredColorKey::position);
             ok = writer.WriteDoubleArray("StartTime", positions.data(), positions.size()) && ok;
@@ -549,10 +565,10 @@ void LoadColorKeyList(CStorageReader& storage, CPropertiesReader& reader, int ch
         if (ReadKeyStream(storage, "ComplexColor", &table)) {
             fromStream = true;
             const bool handles = table.size() >= 2 && table[1] != 0;
-            keys->assign(CapStoredCount(count, KeyTableCapacity(table.size(), handles
-                                                                                  ? kColorRecordHandles
-                                                                                  : kColorRecord)),
-                         StoredColorKey{});
+            keys->assign(
+                CapStoredCount(count, KeyTableCapacity(table.size(), handles ? kColorRecordHandles
+                                                                             : kColorRecord)),
+                StoredColorKey{});
             try {
                 DecodeColorKeyTable(table, keys);
             } catch (const std::out_of_range& e) {
@@ -563,7 +579,8 @@ void LoadColorKeyList(CStorageReader& storage, CPropertiesReader& reader, int ch
             std::vector<std::uint32_t> colors;
             reader.ReadDoubleArray("StartTime", &positions);
             reader.ReadUIntArray("ParamValues", &colors);
-            keys->assign(CapStoredCount(count, std::max(positions.size(), colors.size())), StoredColorKey{});
+            keys->assign(CapStoredCount(count, std::max(positions.size(), colors.size())),
+                         StoredColorKey{});
             for (std::size_t i = 0; i < keys->size(); ++i) {
                 if (i < positions.size())
                     (*keys)[i].position = positions[i];
@@ -610,7 +627,8 @@ void LoadBoolKeyList(CStorageReader& storage, CPropertiesReader& reader,
     if (count > 0) {
         std::vector<BYTE> table;
         if (ReadKeyStream(storage, "ComplexBool", &table)) {
-            keys->assign(CapStoredCount(count, BoolKeyTableCapacity(table.size())), StoredBoolKey{});
+            keys->assign(CapStoredCount(count, BoolKeyTableCapacity(table.size())),
+                         StoredBoolKey{});
             try {
                 DecodeBoolKeyTable(table, keys);
             } catch (const std::out_of_range& e) {

@@ -65,7 +65,8 @@ bool SaveBoolKeyList(CStorageWriter& storage, CPropertiesWriter& writer,
 void LoadBoolKeyList(CStorageReader& storage, CPropertiesReader& reader,
                      std::vector<StoredBoolKey>* keys, const char* logFunction);
 
-// ---- Helpers shared with the plain kinds ---------------------------------------------------------
+// ---- Helpers shared with the plain kinds
+// ---------------------------------------------------------
 
 // name + the decimal index.
 std::string KeyValueName(std::string_view name, std::size_t index);

@@ -222,9 +222,9 @@ TEST(DoubleKeyList, TwoConstantKeysWriteTheShortDoubleForm) {
         EXPECT_EQ(i, 2);
         EXPECT_TRUE(r.ReadDouble("DParamValue0", &d));
         EXPECT_EQ(d, 5.0);
-        for (const char* absent : {"DStartTime0", "DStartTime1", "DParamValue1", "DTrackStartPoint0",
-                                   "DTrackStartPoint1", "DMode0", "DMode1", "DPrevPointsCount0",
-                                   "DNextPointsCount1", "AValuesCount"})
+        for (const char* absent : {"DStartTime0", "DStartTime1", "DParamValue1",
+                                   "DTrackStartPoint0", "DTrackStartPoint1", "DMode0", "DMode1",
+                                   "DPrevPointsCount0", "DNextPointsCount1", "AValuesCount"})
             EXPECT_FALSE(r.ReadDouble(absent, &d) || r.ReadInt(absent, &i)) << absent;
         integers = LoadDoubleKeyList(s, r, 0, 100, 0, 0, &back, "f");
         return true;
@@ -267,7 +267,9 @@ TEST(DoubleKeyList, DefaultRunsLeaveOutModesAndCounts) {
     std::vector<StoredSplineKey> keys(3);
     keys[1].position = 0.5;
     keys[2].position = 1.0;
-    f.Write([&](CStorageWriter& s, CPropertiesWriter& w) { return SaveDoubleKeyList(s, w, 2, 1, keys); });
+    f.Write([&](CStorageWriter& s, CPropertiesWriter& w) {
+        return SaveDoubleKeyList(s, w, 2, 1, keys);
+    });
     std::vector<StoredSplineKey> back;
     f.Read([&](CStorageReader& s, CPropertiesReader& r) {
         std::vector<std::int32_t> v;
@@ -303,7 +305,7 @@ TEST(DoubleKeyList, IntegerOnlyFormsLoadDivided) {
     EXPECT_EQ(back[2].value, -0.5);
     EXPECT_EQ(back[1].curveFlags, 6);
     EXPECT_EQ(back[1].h1dy, 1.0);
-    EXPECT_EQ(back[2].curveFlags, 0);  // past the array
+    EXPECT_EQ(back[2].curveFlags, 0); // past the array
     EXPECT_EQ(back[0].curveType, 3);
 
     // Nothing stored at all: the start and end values.
@@ -322,7 +324,7 @@ TEST(DoubleKeyList, IntegerOnlyFormsLoadDivided) {
 TEST(DoubleKeyList, OlderPrefixedFormLoadsDivided) {
     ParamFile f;
     f.WriteOwner([](CPropertiesWriter& w) {
-        w.WriteInt("AValuesCount", 3);  // an unprefixed name of another value is not read
+        w.WriteInt("AValuesCount", 3); // an unprefixed name of another value is not read
         w.WriteInt("AngleValuesCount", 2);
         w.WriteDouble("AngleStartTime1", 1.0);
         w.WriteInt("AngleParamValue0", 450);
@@ -349,14 +351,16 @@ TEST(DoubleKeyList, OlderPrefixedFormLoadsDivided) {
     EXPECT_EQ(c[1].value, 8);
 }
 
-// ---- Colour --------------------------------------------------------------------------------------
+// ---- Colour
+// --------------------------------------------------------------------------------------
 
 TEST(ColorKeyList, FormsByCount) {
     struct Case {
         std::size_t n;
         int mode;
         bool differentEnds;
-    } cases[] = {{2, 0, false}, {2, 1, true}, {2, 4, true}, {5, 2, true}, {30000, 0, true}, {30000, 4, true}};
+    } cases[] = {{2, 0, false}, {2, 1, true},     {2, 4, true},
+                 {5, 2, true},  {30000, 0, true}, {30000, 4, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.n << " keys, mode " << c.mode);
         std::vector<StoredColorKey> keys(c.n);
@@ -390,7 +394,9 @@ TEST(ColorKeyList, FormsByCount) {
 
 TEST(ColorKeyList, MissingSecondColourRepeatsTheFirst) {
     ParamFile f;
-    f.Write([](CStorageWriter&, CPropertiesWriter& w) { return w.WriteUInt("ParamValue", 0x00FF8000); });
+    f.Write([](CStorageWriter&, CPropertiesWriter& w) {
+        return w.WriteUInt("ParamValue", 0x00FF8000);
+    });
     std::vector<StoredColorKey> back;
     f.Read([&](CStorageReader& s, CPropertiesReader& r) {
         LoadColorKeyList(s, r, 0, 0x123456, &back, "f");
@@ -402,7 +408,8 @@ TEST(ColorKeyList, MissingSecondColourRepeatsTheFirst) {
     EXPECT_EQ(back[1].position, 1.0);
 }
 
-// ---- Switch --------------------------------------------------------------------------------------
+// ---- Switch
+// --------------------------------------------------------------------------------------
 
 std::vector<StoredBoolKey> BoolKeys(std::initializer_list<int> values) {
     std::vector<StoredBoolKey> keys;
@@ -416,7 +423,7 @@ TEST(BoolKeyList, ShortFormsWriteOnlyWhatDiffersFromTheDefaults) {
     struct Case {
         std::vector<StoredBoolKey> keys;
         bool paramValue, paramValue2;
-        std::vector<BYTE> bits;  // empty: no "ParamValues"
+        std::vector<BYTE> bits; // empty: no "ParamValues"
     } cases[] = {
         {BoolKeys({1, 1}), false, false, {}},
         {BoolKeys({1, 0}), false, true, {}},
@@ -427,7 +434,9 @@ TEST(BoolKeyList, ShortFormsWriteOnlyWhatDiffersFromTheDefaults) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.keys.size() << " keys");
         ParamFile f;
-        EXPECT_TRUE(f.Write([&](CStorageWriter& s, CPropertiesWriter& w) { return SaveBoolKeyList(s, w, c.keys); }));
+        EXPECT_TRUE(f.Write([&](CStorageWriter& s, CPropertiesWriter& w) {
+            return SaveBoolKeyList(s, w, c.keys);
+        }));
         std::vector<StoredBoolKey> back;
         f.Read([&](CStorageReader& s, CPropertiesReader& r) {
             std::int32_t v = 0;
@@ -451,7 +460,8 @@ TEST(BoolKeyList, StreamOf30000KeysAndDamagedStreams) {
     for (std::size_t i = 0; i < keys.size(); ++i)
         keys[i] = {double(i) / 29999.0, std::uint8_t(i % 3 != 0)};
     ParamFile f;
-    EXPECT_TRUE(f.Write([&](CStorageWriter& s, CPropertiesWriter& w) { return SaveBoolKeyList(s, w, keys); }));
+    EXPECT_TRUE(f.Write(
+        [&](CStorageWriter& s, CPropertiesWriter& w) { return SaveBoolKeyList(s, w, keys); }));
     std::size_t size = 0;
     EXPECT_TRUE(HasStream(f, "ComplexBool", &size));
     EXPECT_EQ(size, 2u + 8 * 30000 + 3750);
@@ -494,7 +504,7 @@ TEST(KeyStreams, CapacityAndCaps) {
     EXPECT_THROW(w.Put<std::uint16_t>(1), std::out_of_range);
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -508,7 +518,8 @@ TEST(KeyStreams, BadCountsOfEveryKind) {
             const double positions[] = {0.0, 0.5, 1.0};
             const double pairs[] = {0.0, 1.0, 0.5, 2.0, 1.0, 3.0};
             return w.WriteInt("DValuesCount", count) && w.WriteInt("ValuesCount", count) &&
-                   w.WriteDoubleArray("StartTime", positions, 3) && w.WriteDoubleArray("StartTimeValue", pairs, 6);
+                   w.WriteDoubleArray("StartTime", positions, 3) &&
+                   w.WriteDoubleArray("StartTimeValue", pairs, 6);
         });
         std::vector<StoredSplineKey> d;
         std::vector<StoredColorKey> c;
@@ -524,17 +535,17 @@ TEST(KeyStreams, BadCountsOfEveryKind) {
         ASSERT_EQ(c.size(), held);
         ASSERT_EQ(b.size(), held);
         if (count < 0) {
-            EXPECT_EQ(d[1].value, 5);  // the end value
+            EXPECT_EQ(d[1].value, 5); // the end value
             EXPECT_EQ(c[0].value, 0x10u);
             EXPECT_TRUE(b[0].value && b[1].value);
         } else {
             EXPECT_EQ(d[1].value, 2);
-            EXPECT_EQ(d[5].value, 5);  // past the pairs: (1, end)
+            EXPECT_EQ(d[5].value, 5); // past the pairs: (1, end)
             EXPECT_EQ(c[1].position, 0.5);
             EXPECT_EQ(b[2].position, 1.0);
-            EXPECT_TRUE(b[100].value);  // past the stored bits: 1
+            EXPECT_TRUE(b[100].value); // past the stored bits: 1
         }
     }
 }
 
-}  // namespace
+} // namespace

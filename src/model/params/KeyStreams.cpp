@@ -7,7 +7,8 @@ std::size_t CapStoredCount(std::int64_t count, std::size_t capacity) {
     if (count <= 0)
         return 0;
     const std::uint64_t limit = std::max<std::uint64_t>(capacity, kStoredCountFloor);
-    return static_cast<std::size_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(count), limit));
+    return static_cast<std::size_t>(
+        std::min<std::uint64_t>(static_cast<std::uint64_t>(count), limit));
 }
 
 std::size_t KeyTableCapacity(std::size_t bytes, std::size_t recordSize) {
@@ -49,7 +50,7 @@ bool ReadHeader(CKeyStreamReader& r) {
     return r.Read<std::uint8_t>() != 0;
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -87,11 +88,11 @@ void DecodeSplineTable(const std::vector<BYTE>& data, std::vector<StoredSplineKe
         k.nextCount = r.Read<std::int32_t>();
         if (handles)
             GetHandles(r, k);
-        key = k;  // a record cut short leaves its key as it was
+        key = k; // a record cut short leaves its key as it was
     }
 }
 
-}  // namespace
+} // namespace
 
 std::vector<BYTE> EncodeLongKeyTable(const std::vector<StoredSplineKey>& keys, bool handles) {
     return EncodeSplineTable<std::int32_t>(keys, handles, kLongRecord, kLongRecordHandles);
@@ -131,7 +132,7 @@ void DecodeColorKeyTable(const std::vector<BYTE>& data, std::vector<StoredColorK
         k.value = r.Read<std::uint32_t>();
         if (handles)
             GetHandles(r, k);
-        key = k;  // a record cut short leaves its key as it was
+        key = k; // a record cut short leaves its key as it was
     }
 }
 
@@ -146,7 +147,7 @@ std::uint8_t BoolGroup(const std::vector<StoredBoolKey>& keys, std::size_t first
     return b;
 }
 
-}  // namespace
+} // namespace
 
 std::vector<BYTE> EncodeBoolKeyTable(const std::vector<StoredBoolKey>& keys) {
     const std::size_t n = keys.size();
@@ -188,7 +189,8 @@ bool ReadKeyStream(CStorageReader& storage, const std::string& name, std::vector
     return true;
 }
 
-bool WriteKeyStream(CStorageWriter& storage, const std::string& name, const std::vector<BYTE>& data) {
+bool WriteKeyStream(CStorageWriter& storage, const std::string& name,
+                    const std::vector<BYTE>& data) {
     CStorageStream stream = storage.CreateStream(name);
     if (stream.IsFailed())
         return false;

@@ -1,8 +1,8 @@
 #pragma once
 // The key lists of the key-framed kinds as they are stored, independent of the key-point classes:
 // plain key records, the bounds-checked byte buffers of the binary key tables, and the four tables
-// ("ComplexLong", "ComplexDouble", "ComplexColor", "ComplexBool") that hold 30000 keys or more in one
-// stream of the parameter's sub-storage.
+// ("ComplexLong", "ComplexDouble", "ComplexColor", "ComplexBool") that hold 30000 keys or more in
+// one stream of the parameter's sub-storage.
 
 #include <cstddef>
 #include <cstdint>
@@ -33,8 +33,8 @@ struct StoredSplineKey {
     double value = 0;
     std::int32_t smooth = 0;
     std::int32_t curveType = 3;
-    std::int32_t prevCount = 0;  // low nibble of the run settings
-    std::int32_t nextCount = 0;  // high nibble
+    std::int32_t prevCount = 0; // low nibble of the run settings
+    std::int32_t nextCount = 0; // high nibble
     std::int32_t curveFlags = 0;
     double h1dx = 0, h1dy = 0, h2dx = 0, h2dy = 0;
     bool operator==(const StoredSplineKey&) const = default;
@@ -121,4 +121,5 @@ std::size_t BoolKeyTableCapacity(std::size_t bytes);
 bool ReadKeyStream(CStorageReader& storage, const std::string& name, std::vector<BYTE>* data);
 // Creates (replaces) the named stream and writes the bytes in one write; false when the stream
 // cannot be created or the write falls short.
-bool WriteKeyStream(CStorageWriter& storage, const std::string& name, const std::vector<BYTE>& data);
+bool WriteKeyStream(CStorageWriter& storage, const std::string& name,
+                    const std::vector<BYTE>& data);

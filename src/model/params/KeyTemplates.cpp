@@ -14,10 +14,11 @@ constexpr double kHandleScale = 0.3642124232;
 constexpr double kEnd = 0.99999999;
 constexpr double kDegree = std::numbers::pi / 180.0;
 
-template <class P> std::unique_ptr<typename P::KeyPoint> NewKey(double position, typename P::Value value, int smooth,
-                                                                int curveType, int low, int high) {
-    return std::make_unique<typename P::KeyPoint>(CParameterSplinePoints(smooth, curveType, low, high), position,
-                                                  value);
+template <class P>
+std::unique_ptr<typename P::KeyPoint> NewKey(double position, typename P::Value value, int smooth,
+                                             int curveType, int low, int high) {
+    return std::make_unique<typename P::KeyPoint>(
+        CParameterSplinePoints(smooth, curveType, low, high), position, value);
 }
 
 template <class P> void InsertKey(P& p, int index, std::unique_ptr<typename P::KeyPoint> key) {
@@ -71,9 +72,7 @@ public:
             ++m_next;
     }
 
-    void SetEnds(double start, double end) {
-        m_p.SetStartEndKeyValues(Clamp(start), Clamp(end));
-    }
+    void SetEnds(double start, double end) { m_p.SetStartEndKeyValues(Clamp(start), Clamp(end)); }
 
     P& Param() { return m_p; }
 
@@ -96,7 +95,8 @@ template <class P> void ApplyWave(const ParamTemplateSettings& s, P& p) {
         phase += 360;
     while (phase > 360)
         phase -= 360;
-    const double minHold = std::clamp(s.MinDuration, 0.0, 99.9), maxHold = std::clamp(s.MaxDuration, 0.0, 99.9);
+    const double minHold = std::clamp(s.MinDuration, 0.0, 99.9),
+                 maxHold = std::clamp(s.MaxDuration, 0.0, 99.9);
     const double P_ = 1.0 / f;
     double hMin = minHold * P_ / 100, hMax = maxHold * P_ / 100;
     if (hMin + hMax > P_)
@@ -114,7 +114,10 @@ template <class P> void ApplyWave(const ParamTemplateSettings& s, P& p) {
     case 5: {
         p.SetChangingMode(2, true);
         const double r = R / 2;
-        start = G < r ? lerp(G / r) : G < r + hMax ? B : G < 2 * r + hMax ? lerp((2 * r + hMax - G) / r) : A;
+        start = G < r              ? lerp(G / r)
+                : G < r + hMax     ? B
+                : G < 2 * r + hMax ? lerp((2 * r + hMax - G) / r)
+                                   : A;
         while (!end) {
             if (x >= 1) {
                 end = B;
@@ -178,7 +181,7 @@ template <class P> void ApplyWave(const ParamTemplateSettings& s, P& p) {
                     break;
                 }
                 if (x <= 0)
-                    drop = false;  // still before the start: on with the low hold
+                    drop = false; // still before the start: on with the low hold
                 else
                     g.Add(x, B);
             }
@@ -230,7 +233,7 @@ template <class P> void ApplyWave(const ParamTemplateSettings& s, P& p) {
                     g.Add(x, A);
             }
             if (x > 0)
-                g.Add(x, B);  // the jump
+                g.Add(x, B); // the jump
         }
         break;
     }
@@ -266,8 +269,8 @@ template <class P> void ApplyWave(const ParamTemplateSettings& s, P& p) {
                 const double dx = (next.m_Position - k.m_Position) * kHandleScale;
                 if (i == 0 && alpha != 0)
                     k.SetHandle2(dx * std::cos(alpha),
-                                 std::fabs(double(k.m_Value) - double(next.m_Value)) * std::sin(alpha) * sign *
-                                     kHandleScale);
+                                 std::fabs(double(k.m_Value) - double(next.m_Value)) *
+                                     std::sin(alpha) * sign * kHandleScale);
                 else
                     k.SetHandle2(dx, 0);
                 flags |= kCurveHandle2Set;
@@ -277,8 +280,8 @@ template <class P> void ApplyWave(const ParamTemplateSettings& s, P& p) {
                 const double dx = (prev.m_Position - k.m_Position) * kHandleScale;
                 if (i == n - 1 && alpha != 0)
                     k.SetHandle1(dx * std::sin(alpha),
-                                 std::fabs(double(k.m_Value) - double(prev.m_Value)) * std::cos(alpha) * sign *
-                                     kHandleScale);
+                                 std::fabs(double(k.m_Value) - double(prev.m_Value)) *
+                                     std::cos(alpha) * sign * kHandleScale);
                 else
                     k.SetHandle1(dx, 0);
                 flags |= kCurveHandle1Set;
@@ -330,7 +333,8 @@ template <class P> void ApplyFadingSine(const FadingSineSettings& s, P& p) {
     p.SetChangingMode(4, true);
     const double total = 180 * F + 90 - a - b;
     const double step = 90 / std::max(1.0, total) * span;
-    const bool preFaded = !s.FadeOut ? !(s.Align == 2 && m != V) : (s.Align == 1 || (s.Align == 2 && o == V));
+    const bool preFaded =
+        !s.FadeOut ? !(s.Align == 2 && m != V) : (s.Align == 1 || (s.Align == 2 && o == V));
     const double r0 = s.RngFrom / 100, r1 = std::max(r0, s.RngTo / 100);
     UniformSource random(s.Seed);
     const double c = s.FadeCoefs / 100;
@@ -345,7 +349,8 @@ template <class P> void ApplyFadingSine(const FadingSineSettings& s, P& p) {
         bool first = true;
         for (;;) {
             const double k = r0 + random.Next() * (r1 - r0);
-            const double position = s.RgnFreq ? xPrev + std::min({(x - xPrev) * k, 2 * step - 0.0001, Y}) : x;
+            const double position =
+                s.RgnFreq ? xPrev + std::min({(x - xPrev) * k, 2 * step - 0.0001, Y}) : x;
             const double factor = s.RgnAmpl ? k : 1;
             double value;
             if (s.Align == 1) {
@@ -385,7 +390,8 @@ template <class P> void ApplyFadingSine(const FadingSineSettings& s, P& p) {
     const int from = sOff > 0 ? 1 : 0;
     const int last = (eOff > 0 ? count - 1 : count) - 1;
     const auto tilt = [&](double theta, bool random_) {
-        return random_ ? std::min(std::numbers::pi / 2, (r0 + random.Next() * (r1 - r0)) * theta) : theta;
+        return random_ ? std::min(std::numbers::pi / 2, (r0 + random.Next() * (r1 - r0)) * theta)
+                       : theta;
     };
     for (int i = from; i <= last; ++i) {
         auto& key = *points[static_cast<std::size_t>(i)];
@@ -433,28 +439,33 @@ template <class Fn> void OnNumber(CBaseParameter* parameter, Fn&& fn) {
     }
 }
 
-}  // namespace
+} // namespace
 
-std::unique_ptr<CParameterComplexDouble::KeyPoint> NewDoubleKeyPoint(double position, double value, int smooth,
-                                                                    int curveType, int lowCount, int highCount) {
+std::unique_ptr<CParameterComplexDouble::KeyPoint> NewDoubleKeyPoint(double position, double value,
+                                                                     int smooth, int curveType,
+                                                                     int lowCount, int highCount) {
     return NewKey<CParameterComplexDouble>(position, value, smooth, curveType, lowCount, highCount);
 }
 
-std::unique_ptr<CParameterComplexLong::KeyPoint> NewLongKeyPoint(double position, std::int32_t value, int smooth,
-                                                                int curveType, int lowCount, int highCount) {
+std::unique_ptr<CParameterComplexLong::KeyPoint> NewLongKeyPoint(double position,
+                                                                 std::int32_t value, int smooth,
+                                                                 int curveType, int lowCount,
+                                                                 int highCount) {
     return NewKey<CParameterComplexLong>(position, value, smooth, curveType, lowCount, highCount);
 }
 
-void InsertDoubleKeyPoint(CBaseParameter* parameter, int index, double position, double value, int smooth,
-                          int curveType, int lowCount, int highCount) {
+void InsertDoubleKeyPoint(CBaseParameter* parameter, int index, double position, double value,
+                          int smooth, int curveType, int lowCount, int highCount) {
     if (auto* p = dynamic_cast<CParameterComplexDouble*>(parameter))
-        InsertKey(*p, index, NewDoubleKeyPoint(position, value, smooth, curveType, lowCount, highCount));
+        InsertKey(*p, index,
+                  NewDoubleKeyPoint(position, value, smooth, curveType, lowCount, highCount));
 }
 
-void InsertLongKeyPoint(CBaseParameter* parameter, int index, double position, std::int32_t value, int smooth,
-                        int curveType, int lowCount, int highCount) {
+void InsertLongKeyPoint(CBaseParameter* parameter, int index, double position, std::int32_t value,
+                        int smooth, int curveType, int lowCount, int highCount) {
     if (auto* p = dynamic_cast<CParameterComplexLong*>(parameter))
-        InsertKey(*p, index, NewLongKeyPoint(position, value, smooth, curveType, lowCount, highCount));
+        InsertKey(*p, index,
+                  NewLongKeyPoint(position, value, smooth, curveType, lowCount, highCount));
 }
 
 void RemoveDoubleKeyPointAt(CBaseParameter* parameter, int index) {
@@ -463,7 +474,8 @@ void RemoveDoubleKeyPointAt(CBaseParameter* parameter, int index) {
 }
 
 const TelemetryTemplateSettings* GetTelemetryTemplateSettings(const CBaseParameter* parameter) {
-    if (!parameter || (parameter->GetKind() != kParamComplexLong && parameter->GetKind() != kParamComplexDouble))
+    if (!parameter ||
+        (parameter->GetKind() != kParamComplexLong && parameter->GetKind() != kParamComplexDouble))
         return nullptr;
     const auto* records = dynamic_cast<const CComplexNumberRecords*>(parameter);
     return records ? records->GetTelemetryTemplateSettings() : nullptr;

@@ -10,12 +10,12 @@
 #include "model/params/TemplateSettings.h"
 
 // Keys with the given run settings (no handles).
-std::unique_ptr<CParameterComplexDouble::KeyPoint> NewDoubleKeyPoint(double position, double value,
-                                                                    int smooth = 0, int curveType = 3,
-                                                                    int lowCount = 0, int highCount = 0);
-std::unique_ptr<CParameterComplexLong::KeyPoint> NewLongKeyPoint(double position, std::int32_t value,
-                                                                int smooth = 0, int curveType = 3,
-                                                                int lowCount = 0, int highCount = 0);
+std::unique_ptr<CParameterComplexDouble::KeyPoint>
+NewDoubleKeyPoint(double position, double value, int smooth = 0, int curveType = 3,
+                  int lowCount = 0, int highCount = 0);
+std::unique_ptr<CParameterComplexLong::KeyPoint>
+NewLongKeyPoint(double position, std::int32_t value, int smooth = 0, int curveType = 3,
+                int lowCount = 0, int highCount = 0);
 
 // Inserts a new key before index (at the end when index is the count); other kinds, null and
 // indexes outside 0..count are ignored.

@@ -30,7 +30,7 @@ TEST(KeyTemplates, TemplateZeroOnlyRemovesInnerKeys) {
     ApplyParamTemplate(Wave(0, 0, 10, 1, 0), &d);
     EXPECT_EQ(Keys(d), (KeyList{{0, 1}, {1, 2}}));
     EXPECT_EQ(d.GetChangingMode(), mode);
-    ApplyParamTemplate(Wave(1, 0, 10, 1, 0), nullptr);  // ignored
+    ApplyParamTemplate(Wave(1, 0, 10, 1, 0), nullptr); // ignored
 }
 
 TEST(KeyTemplates, ZigZagOnADouble) {
@@ -136,21 +136,21 @@ TEST(KeyTemplates, FadingSineIsRepeatableAndFades) {
     ASSERT_GE(peaks.size(), 2u);
     for (std::size_t i = 1; i < peaks.size(); ++i)
         EXPECT_LT(peaks[i], peaks[i - 1]);
-    EXPECT_NEAR(peaks[0], 100, 1e-9);  // full swing first, then 15 % less each time
+    EXPECT_NEAR(peaks[0], 100, 1e-9); // full swing first, then 15 % less each time
     EXPECT_NEAR(peaks[1], 100 * 0.85 * 0.85, 1e-9);
 }
 
 TEST(KeyTemplates, InsertionRoutines) {
     CParameterComplexLong l(nullptr, {0, 10}, "Size");
     InsertLongKeyPoint(&l, 1, 0.5, 5, 1, 2, 3, 4);
-    InsertLongKeyPoint(&l, 9, 0.7, 6);  // outside: ignored
+    InsertLongKeyPoint(&l, 9, 0.7, 6); // outside: ignored
     ASSERT_EQ(l.GetKeyPointCount(), 3);
     EXPECT_EQ(l.GetKeyPoint(1)->m_Value, 5);
     EXPECT_TRUE(l.GetKeyPoint(1)->GetSmooth());
     EXPECT_EQ(l.GetKeyPoint(1)->GetCurveType(), 2);
     EXPECT_EQ(l.GetKeyPoint(1)->GetLowCount(), 3);
     EXPECT_EQ(l.GetKeyPoint(1)->GetHighCount(), 4);
-    InsertDoubleKeyPoint(&l, 1, 0.5, 5);  // not a double: ignored
+    InsertDoubleKeyPoint(&l, 1, 0.5, 5); // not a double: ignored
     EXPECT_EQ(l.GetKeyPointCount(), 3);
 
     CParameterComplexDouble d(nullptr, 0.0, "Level");
@@ -165,4 +165,4 @@ TEST(KeyTemplates, InsertionRoutines) {
     EXPECT_EQ(GetTelemetryTemplateSettings(nullptr), nullptr);
 }
 
-}  // namespace
+} // namespace

@@ -15,11 +15,13 @@ template <class P> std::vector<StoredSplineKey> StoredSplineKeys(const P& parame
     for (const auto& k : parameter.GetPoints())
         keys.push_back({k->m_Position, static_cast<double>(k->m_Value), k->GetSmooth() ? 1 : 0,
                         k->GetCurveType(), k->GetLowCount(), k->GetHighCount(), k->GetCurveFlags(),
-                        k->GetHandle1().dx, k->GetHandle1().dy, k->GetHandle2().dx, k->GetHandle2().dy});
+                        k->GetHandle1().dx, k->GetHandle1().dy, k->GetHandle2().dx,
+                        k->GetHandle2().dy});
     return keys;
 }
 
-template <class P> void SetStoredSplineKeys(P& parameter, const std::vector<StoredSplineKey>& keys) {
+template <class P>
+void SetStoredSplineKeys(P& parameter, const std::vector<StoredSplineKey>& keys) {
     using Value = typename P::Value;
     parameter.DeleteAllPoints();
     for (const StoredSplineKey& s : keys) {
@@ -35,8 +37,9 @@ template <class P> void SetStoredSplineKeys(P& parameter, const std::vector<Stor
 // parameter's, a missing one removes it.
 inline void LoadNumberRecords(CComplexNumberRecords& p, CPropertiesReader& reader, int divider) {
     BeatsSettings beats;
-    *p.GetBeatsSettingsSlot() =
-        LoadBeatsSettings(&beats, reader, divider) ? std::make_unique<BeatsSettings>(beats) : nullptr;
+    *p.GetBeatsSettingsSlot() = LoadBeatsSettings(&beats, reader, divider)
+                                    ? std::make_unique<BeatsSettings>(beats)
+                                    : nullptr;
     FadingSineSettings sine;
     *p.GetFadingSineSettingsSlot() = LoadFadingSineSettings(&sine, reader, divider)
                                          ? std::make_unique<FadingSineSettings>(sine)
@@ -52,7 +55,8 @@ inline void ClearNumberRecords(CComplexNumberRecords& p) {
     p.SetTelemetrySettings(nullptr);
 }
 
-inline bool SaveNumberRecords(const CComplexNumberRecords& p, CPropertiesWriter& writer, int divider) {
+inline bool SaveNumberRecords(const CComplexNumberRecords& p, CPropertiesWriter& writer,
+                              int divider) {
     bool ok = true;
     if (const BeatsSettings* r = p.GetBeatsSettings())
         ok = SaveBeatsSettings(*r, writer, divider) && ok;

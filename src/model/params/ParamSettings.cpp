@@ -5,7 +5,7 @@
 namespace {
 const CParamSettingsValues g_defaults;
 std::atomic<const IParamSettings*> g_settings{nullptr};
-}  // namespace
+} // namespace
 
 const IParamSettings& GetParamSettings() {
     const IParamSettings* s = g_settings.load(std::memory_order_acquire);

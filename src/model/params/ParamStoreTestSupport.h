@@ -140,4 +140,4 @@ public:
     std::shared_ptr<CaptureSink> sink = std::make_shared<CaptureSink>();
 };
 
-}  // namespace qc::paramtest
+} // namespace qc::paramtest

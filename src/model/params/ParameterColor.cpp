@@ -17,8 +17,9 @@ CParameterColor::CParameterColor(CBaseParameter* parent, std::uint32_t color, co
 }
 
 std::unique_ptr<CBaseParameter> CParameterColor::Clone() const {
-    auto p = std::make_unique<CParameterColor>(m_Parent, m_CurrentValue, m_KeyName.c_str(), m_Caption.c_str(),
-                                               m_Description.c_str(), m_Tooltip.c_str());
+    auto p = std::make_unique<CParameterColor>(m_Parent, m_CurrentValue, m_KeyName.c_str(),
+                                               m_Caption.c_str(), m_Description.c_str(),
+                                               m_Tooltip.c_str());
     CopyFrom(p.get(), 0);
     return p;
 }

@@ -7,7 +7,9 @@
 bool CParameterComplexDouble::SaveParameter(CStorageWriter& storage, CPropertiesWriter& ownSet) {
     bool ok = CBaseParameter::SaveParameter(storage, ownSet);
     ok = ownSet.WriteInt("StretchMode", m_StretchMode) && ok;
-    ok = SaveDoubleKeyList(storage, ownSet, m_ChangingMode, GetDisplayDivider(), StoredSplineKeys(*this)) && ok;
+    ok = SaveDoubleKeyList(storage, ownSet, m_ChangingMode, GetDisplayDivider(),
+                           StoredSplineKeys(*this)) &&
+         ok;
     ok = SaveNumberRecords(*this, ownSet, GetDisplayDivider()) && ok;
     return ok;
 }
@@ -16,9 +18,9 @@ bool CParameterComplexDouble::LoadParameter(CStorageReader& storage, CProperties
     const bool result = CBaseParameter::LoadParameter(storage, ownSet);
     ownSet.ReadInt("StretchMode", &m_StretchMode);
     std::vector<StoredSplineKey> keys;
-    const bool integers =
-        LoadDoubleKeyList(storage, ownSet, m_ChangingMode, GetDisplayDivider(), m_CurrentValue.first,
-                          m_CurrentValue.second, &keys, "CParameterComplexDouble::LoadParameter");
+    const bool integers = LoadDoubleKeyList(storage, ownSet, m_ChangingMode, GetDisplayDivider(),
+                                            m_CurrentValue.first, m_CurrentValue.second, &keys,
+                                            "CParameterComplexDouble::LoadParameter");
     SetState(kStateStoredAsDoubles, integers);
     SetStoredSplineKeys(*this, keys);
     LoadNumberRecords(*this, ownSet, GetDisplayDivider());

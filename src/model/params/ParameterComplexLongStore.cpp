@@ -15,8 +15,8 @@ bool CParameterComplexLong::LoadParameter(CStorageReader& storage, CPropertiesRe
     const bool result = CBaseParameter::LoadParameter(storage, ownSet);
     ownSet.ReadInt("StretchMode", &m_StretchMode);
     std::vector<StoredSplineKey> keys;
-    LoadLongKeyList(storage, ownSet, m_ChangingMode, m_CurrentValue.first, m_CurrentValue.second, &keys,
-                    "CParameterComplexLong::LoadParameter");
+    LoadLongKeyList(storage, ownSet, m_ChangingMode, m_CurrentValue.first, m_CurrentValue.second,
+                    &keys, "CParameterComplexLong::LoadParameter");
     SetStoredSplineKeys(*this, keys);
     LoadNumberRecords(*this, ownSet, GetDisplayDivider());
     SetChangingMode(m_ChangingMode, true);

@@ -2,8 +2,9 @@
 
 #include <cmath>
 
-CParameterDuration::CParameterDuration(CBaseParameter* parent, double milliseconds, const char* keyName,
-                                       const char* caption, const char* description, const char* tooltip)
+CParameterDuration::CParameterDuration(CBaseParameter* parent, double milliseconds,
+                                       const char* keyName, const char* caption,
+                                       const char* description, const char* tooltip)
     : CSingleValueParameter(parent, milliseconds, keyName, caption, description, tooltip) {
     m_Kind = kParamDuration;
     m_MinValue = 0;
@@ -11,8 +12,9 @@ CParameterDuration::CParameterDuration(CBaseParameter* parent, double millisecon
 }
 
 std::unique_ptr<CBaseParameter> CParameterDuration::Clone() const {
-    auto p = std::make_unique<CParameterDuration>(m_Parent, m_CurrentValue, m_KeyName.c_str(), m_Caption.c_str(),
-                                                  m_Description.c_str(), m_Tooltip.c_str());
+    auto p = std::make_unique<CParameterDuration>(m_Parent, m_CurrentValue, m_KeyName.c_str(),
+                                                  m_Caption.c_str(), m_Description.c_str(),
+                                                  m_Tooltip.c_str());
     CopyFrom(p.get(), 0);
     return p;
 }

@@ -27,17 +27,19 @@ constexpr ByteField kByteFields[] = {{"lfItalic", &LOGFONTW::lfItalic},
                                      {"lfQuality", &LOGFONTW::lfQuality},
                                      {"lfPitchAndFamily", &LOGFONTW::lfPitchAndFamily}};
 
-}  // namespace
+} // namespace
 
 CParameterFont::CParameterFont(CBaseParameter* parent, const LOGFONTW& font, const char* keyName,
                                const char* caption, const char* description, const char* tooltip)
-    : CBaseParameter(parent, keyName, caption, description, tooltip), m_CurrentFont(font), m_Font(font) {
+    : CBaseParameter(parent, keyName, caption, description, tooltip), m_CurrentFont(font),
+      m_Font(font) {
     m_Kind = kParamFont;
 }
 
 std::unique_ptr<CBaseParameter> CParameterFont::Clone() const {
-    auto p = std::make_unique<CParameterFont>(m_Parent, m_CurrentFont, m_KeyName.c_str(), m_Caption.c_str(),
-                                              m_Description.c_str(), m_Tooltip.c_str());
+    auto p = std::make_unique<CParameterFont>(m_Parent, m_CurrentFont, m_KeyName.c_str(),
+                                              m_Caption.c_str(), m_Description.c_str(),
+                                              m_Tooltip.c_str());
     CopyFrom(p.get(), 0);
     return p;
 }

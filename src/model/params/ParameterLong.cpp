@@ -10,8 +10,9 @@ CParameterLong::CParameterLong(CBaseParameter* parent, std::int32_t value, const
 }
 
 std::unique_ptr<CBaseParameter> CParameterLong::Clone() const {
-    auto p = std::make_unique<CParameterLong>(m_Parent, m_CurrentValue, m_KeyName.c_str(), m_Caption.c_str(),
-                                              m_Description.c_str(), m_Tooltip.c_str());
+    auto p = std::make_unique<CParameterLong>(m_Parent, m_CurrentValue, m_KeyName.c_str(),
+                                              m_Caption.c_str(), m_Description.c_str(),
+                                              m_Tooltip.c_str());
     CopyFrom(p.get(), 0);
     return p;
 }
@@ -29,8 +30,9 @@ CParameterEnum::CParameterEnum(CBaseParameter* parent, std::int32_t value, const
 }
 
 std::unique_ptr<CBaseParameter> CParameterEnum::Clone() const {
-    auto p = std::make_unique<CParameterEnum>(m_Parent, m_CurrentValue, m_KeyName.c_str(), m_Caption.c_str(),
-                                              m_Description.c_str(), m_Tooltip.c_str());
+    auto p = std::make_unique<CParameterEnum>(m_Parent, m_CurrentValue, m_KeyName.c_str(),
+                                              m_Caption.c_str(), m_Description.c_str(),
+                                              m_Tooltip.c_str());
     CopyFrom(p.get(), 0);
     return p;
 }
@@ -56,7 +58,8 @@ CParameterEnum* CParameterEnum::AddItem(const std::string& caption, std::int32_t
 
 CParameterEnum* CParameterEnum::AddItemById(int stringId, std::int32_t value) {
     std::string caption;
-    qc::base::CLanguageManager::Instance().TryGetStringById(static_cast<std::uint32_t>(stringId), caption);
+    qc::base::CLanguageManager::Instance().TryGetStringById(static_cast<std::uint32_t>(stringId),
+                                                            caption);
     return AddItem(caption, value);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// The plain whole number (kind 2) and the choice among labelled values (kind 5): one value in key 0,
-// never animated. The enumeration's items are given by its owner in code and are not stored.
+// The plain whole number (kind 2) and the choice among labelled values (kind 5): one value in key
+// 0, never animated. The enumeration's items are given by its owner in code and are not stored.
 
 #include <cstdint>
 #include <ctime>
@@ -44,8 +44,12 @@ public:
     CParameterEnum* AddItemByKey(const std::string& key, std::int32_t value);
     void ClearItems() { m_Items.clear(); }
     int GetItemCount() const { return static_cast<int>(m_Items.size()); }
-    const std::string& GetItemCaption(int index) const { return m_Items.at(static_cast<std::size_t>(index)).caption; }
-    std::int32_t GetItemValue(int index) const { return m_Items.at(static_cast<std::size_t>(index)).value; }
+    const std::string& GetItemCaption(int index) const {
+        return m_Items.at(static_cast<std::size_t>(index)).caption;
+    }
+    std::int32_t GetItemValue(int index) const {
+        return m_Items.at(static_cast<std::size_t>(index)).value;
+    }
     bool HasItemValue(std::int32_t value) const;
     const std::vector<Item>& GetItems() const { return m_Items; }
 

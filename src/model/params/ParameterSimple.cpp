@@ -8,7 +8,8 @@ CParameterBool::CParameterBool(CBaseParameter* parent, std::int32_t value, const
 
 std::unique_ptr<CBaseParameter> CParameterBool::Clone() const {
     auto p = std::make_unique<CParameterBool>(m_Parent, m_CurrentValue, m_KeyName.c_str(),
-                                              m_Caption.c_str(), m_Description.c_str(), m_Tooltip.c_str());
+                                              m_Caption.c_str(), m_Description.c_str(),
+                                              m_Tooltip.c_str());
     CopyFrom(p.get(), 0);
     p->m_YesNoTexts = m_YesNoTexts;
     return p;
@@ -23,15 +24,16 @@ CParameterCat::CParameterCat(CBaseParameter* parent, std::int32_t expanded, cons
 }
 
 std::unique_ptr<CBaseParameter> CParameterCat::Clone() const {
-    auto p = std::make_unique<CParameterCat>(m_Parent, HasState(kStateExpanded) ? 1 : 0, m_KeyName.c_str(),
-                                             m_Caption.c_str(), m_Description.c_str(), m_Tooltip.c_str());
+    auto p = std::make_unique<CParameterCat>(m_Parent, HasState(kStateExpanded) ? 1 : 0,
+                                             m_KeyName.c_str(), m_Caption.c_str(),
+                                             m_Description.c_str(), m_Tooltip.c_str());
     CopyFrom(p.get(), 0);
     return p;
 }
 
-CParameterCatBool::CParameterCatBool(CBaseParameter* parent, std::int32_t expanded, std::int32_t value,
-                                     const char* keyName, const char* caption, const char* description,
-                                     const char* tooltip)
+CParameterCatBool::CParameterCatBool(CBaseParameter* parent, std::int32_t expanded,
+                                     std::int32_t value, const char* keyName, const char* caption,
+                                     const char* description, const char* tooltip)
     : CSingleValueParameter(parent, value, keyName, caption, description, tooltip) {
     m_Kind = kParamCatBool;
     SetState(kStateExpanded, expanded != 0);
@@ -40,9 +42,9 @@ CParameterCatBool::CParameterCatBool(CBaseParameter* parent, std::int32_t expand
 }
 
 std::unique_ptr<CBaseParameter> CParameterCatBool::Clone() const {
-    auto p = std::make_unique<CParameterCatBool>(m_Parent, HasState(kStateExpanded) ? 1 : 0, m_CurrentValue,
-                                                 m_KeyName.c_str(), m_Caption.c_str(), m_Description.c_str(),
-                                                 m_Tooltip.c_str());
+    auto p = std::make_unique<CParameterCatBool>(
+        m_Parent, HasState(kStateExpanded) ? 1 : 0, m_CurrentValue, m_KeyName.c_str(),
+        m_Caption.c_str(), m_Description.c_str(), m_Tooltip.c_str());
     CopyFrom(p.get(), 0);
     return p;
 }
@@ -52,15 +54,17 @@ void CParameterCatBool::SetChecked(std::int32_t value, bool /*notify*/) {
         m_Points.front()->m_Value = value & 0xFF;
 }
 
-CParameterButton::CParameterButton(CBaseParameter* parent, std::int32_t commandId, const char* keyName,
-                                   const char* caption, const char* description, const char* tooltip)
+CParameterButton::CParameterButton(CBaseParameter* parent, std::int32_t commandId,
+                                   const char* keyName, const char* caption,
+                                   const char* description, const char* tooltip)
     : CBaseParameter(parent, keyName, caption, description, tooltip), m_CommandId(commandId) {
     m_Kind = kParamButton;
 }
 
 std::unique_ptr<CBaseParameter> CParameterButton::Clone() const {
-    auto p = std::make_unique<CParameterButton>(m_Parent, m_CommandId, m_KeyName.c_str(), m_Caption.c_str(),
-                                                m_Description.c_str(), m_Tooltip.c_str());
+    auto p = std::make_unique<CParameterButton>(m_Parent, m_CommandId, m_KeyName.c_str(),
+                                                m_Caption.c_str(), m_Description.c_str(),
+                                                m_Tooltip.c_str());
     CopyFrom(p.get(), 0);
     return p;
 }

@@ -4,13 +4,15 @@
 
 CParameterText::CParameterText(CBaseParameter* parent, const std::string& text, const char* keyName,
                                const char* caption, const char* description, const char* tooltip)
-    : CBaseParameter(parent, keyName, caption, description, tooltip), m_CurrentText(text), m_Text(text) {
+    : CBaseParameter(parent, keyName, caption, description, tooltip), m_CurrentText(text),
+      m_Text(text) {
     m_Kind = kParamText;
 }
 
 std::unique_ptr<CBaseParameter> CParameterText::Clone() const {
-    auto p = std::make_unique<CParameterText>(m_Parent, m_CurrentText, m_KeyName.c_str(), m_Caption.c_str(),
-                                              m_Description.c_str(), m_Tooltip.c_str());
+    auto p = std::make_unique<CParameterText>(m_Parent, m_CurrentText, m_KeyName.c_str(),
+                                              m_Caption.c_str(), m_Description.c_str(),
+                                              m_Tooltip.c_str());
     CopyFrom(p.get(), 0);
     return p;
 }
@@ -40,7 +42,8 @@ bool CParameterText::SaveParameter(CStorageWriter& storage, CPropertiesWriter& o
     return ownSet.WriteString("TextValue", m_Text) && ok;
 }
 
-CParameterVar::CParameterVar(const char* keyName) : CBaseParameter(nullptr, keyName, nullptr, nullptr, nullptr) {
+CParameterVar::CParameterVar(const char* keyName)
+    : CBaseParameter(nullptr, keyName, nullptr, nullptr, nullptr) {
     m_Kind = kParamVar;
 }
 

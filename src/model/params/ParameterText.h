@@ -47,7 +47,9 @@ public:
 
     void AddParameter(const CBaseParameter& parameter);
     int GetParametersCount() const { return static_cast<int>(m_Entries.size()); }
-    const std::string& GetParameterName(std::size_t index) const { return m_Entries.at(index).name; }
+    const std::string& GetParameterName(std::size_t index) const {
+        return m_Entries.at(index).name;
+    }
     const std::string& GetParentName(std::size_t index) const { return m_Entries.at(index).parent; }
     // Removes an entry; later entries move up. An index past the end changes nothing.
     void RemoveParameter(std::size_t index);

@@ -38,7 +38,8 @@ TEST(PlainKinds, SingleValuesStoreStretchModeAndValue) {
     } cases[] = {
         {[] { return std::make_unique<CParameterBool>(nullptr, 1, "On"); },
          {"ChangingMode", "ParamValue", "StretchMode"}},
-        {[] { return std::make_unique<CParameterCat>(nullptr, 1, "Group"); }, {"ChangingMode", "StretchMode"}},
+        {[] { return std::make_unique<CParameterCat>(nullptr, 1, "Group"); },
+         {"ChangingMode", "StretchMode"}},
         {[] { return std::make_unique<CParameterCatBool>(nullptr, 0, 1, "Part"); },
          {"ChangingMode", "ParamValue", "StretchMode"}},
         {[] { return std::make_unique<CParameterColor>(nullptr, 0x00FF8000, "Fill"); },
@@ -81,13 +82,13 @@ TEST(PlainKinds, MissingValuesReadAsZero) {
     EXPECT_EQ(c.GetValue(), 0u);
     EXPECT_EQ(d.GetValue(), 0.0);
     EXPECT_FALSE(cb.GetFirstKeyValue());
-    EXPECT_EQ(b.GetCurrentValue(), 1);  // the current value is not stored
+    EXPECT_EQ(b.GetCurrentValue(), 1); // the current value is not stored
 
     ParamFile g("g.stg");
     WriteSet(g, [](CPropertiesWriter& w) { w.WriteUInt("ParamValue", 0x00FF8000); });
     EXPECT_TRUE(Load(g, c));
     EXPECT_EQ(c.GetValue(), 0x00FF8000u);
-    EXPECT_EQ(c.GetStretchMode(), 0);  // missing: unchanged
+    EXPECT_EQ(c.GetStretchMode(), 0); // missing: unchanged
 }
 
 TEST(PlainKinds, OlderPrefixedForms) {
@@ -116,14 +117,14 @@ TEST(PlainKinds, OlderPrefixedForms) {
     CParameterFont font(nullptr, LOGFONTW{}, "Font");
     CParameterVar list("List");
     f.ReadOwner([&](CPropertiesReader& r) {
-        for (CBaseParameter* p : std::initializer_list<CBaseParameter*>{&on, &part, &fill, &count, &delay, &title,
-                                                                         &font, &list})
+        for (CBaseParameter* p : std::initializer_list<CBaseParameter*>{
+                 &on, &part, &fill, &count, &delay, &title, &font, &list})
             EXPECT_TRUE(p->LoadLegacy(r));
         return true;
     });
     EXPECT_EQ(on.GetValue(), 1);
     EXPECT_EQ(on.GetStretchMode(), 2);
-    EXPECT_TRUE(part.GetFirstKeyValue());  // the older check-box category holds no value
+    EXPECT_TRUE(part.GetFirstKeyValue()); // the older check-box category holds no value
     EXPECT_EQ(fill.GetValue(), 0x0000FFu);
     EXPECT_EQ(count.GetValue(), -4);
     EXPECT_EQ(delay.GetValue(), 250.5);
@@ -147,7 +148,7 @@ TEST(PlainKinds, CategoriesButtonsAndCopies) {
     CParameterCatBool part(&cat, 0, 5, "Part");
     EXPECT_TRUE(part.GetFirstKeyValue());
     EXPECT_EQ(part.GetParentKey(), "Group");
-    part.SetChecked(0x100, false);  // the low byte
+    part.SetChecked(0x100, false); // the low byte
     EXPECT_FALSE(part.GetFirstKeyValue());
 
     CParameterButton go(nullptr, 7, "Go");
@@ -174,7 +175,10 @@ TEST(PlainKinds, EnumerationItems) {
     auto& lang = qc::base::CLanguageManager::Instance();
     lang.SetStringById(4242, "Soft");
     CParameterEnum e(nullptr, 2, "Edge");
-    e.AddItem("Hard", 1)->AddItemById(4242, 2)->AddItemById(987654321, 3)->AddItemByKey("No.Such.Key", 4);
+    e.AddItem("Hard", 1)
+        ->AddItemById(4242, 2)
+        ->AddItemById(987654321, 3)
+        ->AddItemByKey("No.Such.Key", 4);
     ASSERT_EQ(e.GetItemCount(), 4);
     EXPECT_EQ(e.GetItemCaption(1), "Soft");
     EXPECT_EQ(e.GetItemCaption(2), "");
@@ -186,7 +190,7 @@ TEST(PlainKinds, EnumerationItems) {
 
     CParameterEnum t(nullptr, 9, "Edge");
     t.AddItem("Own", 0);
-    e.CopyFrom(&t, 1);  // value, not items
+    e.CopyFrom(&t, 1); // value, not items
     EXPECT_EQ(t.GetValue(), 2);
     EXPECT_EQ(t.GetItemCount(), 1);
     e.CopyFrom(&t, 0);
@@ -236,8 +240,8 @@ TEST(PlainKinds, FontRoundTripAndFaceNames) {
     CParameterFont b(nullptr, Font("Other", 400, 0), "Font");
     EXPECT_TRUE(Load(f, b));
     EXPECT_TRUE(b.IsSameFont(a.GetFont()));
-    EXPECT_FALSE(b.IsSameFont(Font("Dejavu Sans", 700, 1)));  // case counts
-    EXPECT_EQ(GetWideField(b.GetCurrentFont().lfFaceName), "Other");  // not touched by loading
+    EXPECT_FALSE(b.IsSameFont(Font("Dejavu Sans", 700, 1)));         // case counts
+    EXPECT_EQ(GetWideField(b.GetCurrentFont().lfFaceName), "Other"); // not touched by loading
 
     // Missing face: empty; a face of 40 units: cut to 31 with its terminator.
     ParamFile g("g.stg");
@@ -245,7 +249,7 @@ TEST(PlainKinds, FontRoundTripAndFaceNames) {
     EXPECT_TRUE(Load(g, b));
     EXPECT_EQ(b.GetFont().lfFaceName[0], 0);
     EXPECT_EQ(b.GetFont().lfWeight, 300);
-    EXPECT_EQ(b.GetFont().lfItalic, 1);  // missing: unchanged
+    EXPECT_EQ(b.GetFont().lfItalic, 1); // missing: unchanged
     const std::string longFace(40, 'W');
     ParamFile h("h.stg");
     WriteSet(h, [&](CPropertiesWriter& w) { w.WriteString("lfFaceName", longFace); });
@@ -276,7 +280,7 @@ TEST(PlainKinds, VariableListEntries) {
     ParamFile f;
     EXPECT_TRUE(Save(f, list));
     EXPECT_EQ(f.Names(), (Names{"MaxValue", "ParameterName0", "ParameterName1", "ParametersCount",
-                               "ParentName0", "ParentName1"}));
+                                "ParentName0", "ParentName1"}));
     CParameterVar back("List");
     EXPECT_TRUE(Load(f, back));
     ASSERT_EQ(back.GetParametersCount(), 2);
@@ -342,4 +346,4 @@ TEST(PlainKinds, DateRowValues) {
     EXPECT_EQ(seconds, 99);
 }
 
-}  // namespace
+} // namespace

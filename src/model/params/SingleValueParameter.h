@@ -76,7 +76,8 @@ public:
         const bool result = CBaseParameter::LoadLegacy(objectSet);
         objectSet.ReadInt(this->m_KeyName + "StretchMode", &this->m_StretchMode);
         if (m_StoresValue && m_LegacyValue)
-            SetStoredValue(StoredParamValue<TValue>::Read(objectSet, this->m_KeyName + "ParamValue"));
+            SetStoredValue(
+                StoredParamValue<TValue>::Read(objectSet, this->m_KeyName + "ParamValue"));
         return result;
     }
     bool LoadParameter(CStorageReader& storage, CPropertiesReader& ownSet) override {

@@ -37,7 +37,7 @@ bool ReadFlag(CPropertiesReader& reader, std::string_view name, std::uint8_t* va
     return true;
 }
 
-}  // namespace
+} // namespace
 
 void InitParamTemplateSettings(ParamTemplateSettings* s, int number, double min, double max) {
     *s = ParamTemplateSettings{};
@@ -242,7 +242,7 @@ template <class Fn> void ForEachTextConvertFlag(TextConvertSettings& s, Fn&& fn)
     fn("TextConvertFadeoutSplitFw", s.FadeoutSplitFw, 1);
 }
 
-}  // namespace
+} // namespace
 
 bool LoadTextConvertSettings(TextConvertSettings* s, CPropertiesReader& reader, int suffix) {
     const std::string sfx = std::to_string(suffix);

@@ -1,7 +1,7 @@
 #pragma once
 // Settings records of the key-point templates (wave, fading sine, beats, telemetry) and the
-// text-conversion records of text objects, with their defaults and stored forms. Levels are in shown
-// units; the divider converts them to the older integer values stored beside them.
+// text-conversion records of text objects, with their defaults and stored forms. Levels are in
+// shown units; the divider converts them to the older integer values stored beside them.
 
 #include <cstdint>
 #include <string>
@@ -112,8 +112,7 @@ bool LoadFadingSineSettings(FadingSineSettings* settings, CPropertiesReader& rea
 bool LoadBeatsSettings(BeatsSettings* settings, CPropertiesReader& reader, int divider);
 bool LoadTelemetryTemplateSettings(TelemetryTemplateSettings* settings, CPropertiesReader& reader,
                                    int divider);
-bool LoadTextConvertSettings(TextConvertSettings* settings, CPropertiesReader& reader,
-                             int suffix);
+bool LoadTextConvertSettings(TextConvertSettings* settings, CPropertiesReader& reader, int suffix);
 
 bool SaveParamTemplateSettings(const ParamTemplateSettings& settings, CPropertiesWriter& writer,
                                int divider);

@@ -11,7 +11,8 @@ TEST(TemplateSettings, DefaultsByTemplateNumber) {
     struct Case {
         int number;
         double frequency, hold;
-    } cases[] = {{0, 2.5, 0}, {1, 2.5, 0}, {2, 3, 0}, {3, 3, 0}, {4, 2.5, 25}, {5, 2.5, 50}, {6, 2.5, 0}};
+    } cases[] = {{0, 2.5, 0},  {1, 2.5, 0},  {2, 3, 0},  {3, 3, 0},
+                 {4, 2.5, 25}, {5, 2.5, 50}, {6, 2.5, 0}};
     for (const Case& c : cases) {
         ParamTemplateSettings s;
         InitParamTemplateSettings(&s, c.number, -1, 7);
@@ -32,14 +33,16 @@ TEST(TemplateSettings, LevelsWithIntegerTwins) {
     ParamTemplateSettings s;
     InitParamTemplateSettings(&s, 4, 0.125, 2.5);
     s.Phase = 90;
-    f.Write([&](CStorageWriter&, CPropertiesWriter& w) { return SaveParamTemplateSettings(s, w, 100); });
-    EXPECT_EQ(f.Names(), (Names{"TmpltFrequency", "TmpltMaxDuration", "TmpltMaxValue", "TmpltMaxValueD",
-                               "TmpltMinDuration", "TmpltMinValue", "TmpltMinValueD", "TmpltNum",
-                               "TmpltPhase"}));
+    f.Write([&](CStorageWriter&, CPropertiesWriter& w) {
+        return SaveParamTemplateSettings(s, w, 100);
+    });
+    EXPECT_EQ(f.Names(), (Names{"TmpltFrequency", "TmpltMaxDuration", "TmpltMaxValue",
+                                "TmpltMaxValueD", "TmpltMinDuration", "TmpltMinValue",
+                                "TmpltMinValueD", "TmpltNum", "TmpltPhase"}));
     f.Read([&](CStorageReader&, CPropertiesReader& r) {
         std::int32_t legacy = 0;
         EXPECT_TRUE(r.ReadInt("TmpltMinValue", &legacy));
-        EXPECT_EQ(legacy, 13);  // 12.5 rounds away from zero
+        EXPECT_EQ(legacy, 13); // 12.5 rounds away from zero
         ParamTemplateSettings back;
         EXPECT_TRUE(LoadParamTemplateSettings(&back, r, 100));
         EXPECT_EQ(back, s);
@@ -76,7 +79,7 @@ TEST(TemplateSettings, IncompleteRecordsAreDropped) {
         ParamTemplateSettings t;
         t.Num = 9;
         EXPECT_FALSE(LoadParamTemplateSettings(&t, r, 1));
-        EXPECT_EQ(t.Num, 9);  // untouched
+        EXPECT_EQ(t.Num, 9); // untouched
         FadingSineSettings fs;
         EXPECT_TRUE(LoadFadingSineSettings(&fs, r, 1));
         EXPECT_EQ(fs.HasValues, 1);
@@ -99,7 +102,7 @@ TEST(TemplateSettings, IncompleteRecordsAreDropped) {
         EXPECT_FALSE(LoadBeatsSettings(&b, r, 1));
         FadingSineSettings fs;
         EXPECT_FALSE(LoadFadingSineSettings(&fs, r, 1));
-        TelemetryTemplateSettings tt;  // takes defaults for what is missing
+        TelemetryTemplateSettings tt; // takes defaults for what is missing
         EXPECT_TRUE(LoadTelemetryTemplateSettings(&tt, r, 1));
         EXPECT_EQ(tt.TimeMs, 40);
         EXPECT_EQ(tt.Invert, 1);
@@ -160,10 +163,11 @@ TEST(TemplateSettings, TextConvertRecordsBySuffix) {
             ok = SaveTextConvertSettings(r, w) && ok;
         return ok;
     });
-    EXPECT_EQ(f.Names(), (Names{"TextConvertAutopreview2", "TextConvertEffectID2", "TextConvertFadeinUID2",
-                               "TextConvertLineType0", "TextConvertLineType1", "TextConvertLineType2",
-                               "TextConvertLineType3", "TextConvertShapeType1", "TextConvertShapeType2",
-                               "TextConvertShapeType3", "TextConvertSplitMode3"}));
+    EXPECT_EQ(f.Names(),
+              (Names{"TextConvertAutopreview2", "TextConvertEffectID2", "TextConvertFadeinUID2",
+                     "TextConvertLineType0", "TextConvertLineType1", "TextConvertLineType2",
+                     "TextConvertLineType3", "TextConvertShapeType1", "TextConvertShapeType2",
+                     "TextConvertShapeType3", "TextConvertSplitMode3"}));
     f.Read([&](CStorageReader&, CPropertiesReader& r) {
         for (int i = 0; i < 4; ++i) {
             TextConvertSettings back;
@@ -177,4 +181,4 @@ TEST(TemplateSettings, TextConvertRecordsBySuffix) {
     });
 }
 
-}  // namespace
+} // namespace
