@@ -35,10 +35,10 @@ constexpr auto BuildSimdMembers() {
     for (int v = 0; v < 8; ++v)
         for (int k = 0; k < 3; ++k)
             for (int code = 0; code < kLayerCodeCount; ++code) {
-                const int served = CodeServed(code);
-                t[size_t(MemberIndex(v, k, code))] =
-                    LayerMember{LoopFor(v, LoopKind(k)), &kModeLayout[size_t(served)].variants[v],
-                                served, v, LoopKind(k), -1, false};
+                const MemberKey m = SharedMember(CodeServed(code), v);
+                t[size_t(MemberIndex(v, k, code))] = LayerMember{
+                    LoopFor(m.variant, LoopKind(k)), &kModeLayout[size_t(m.code)].variants[m.variant],
+                    m.code, m.variant, LoopKind(k), -1, false};
             }
     return t;
 }

@@ -68,4 +68,17 @@ constexpr int32_t CodeServed(int32_t code) {
     return kModeLayout[size_t(code)].built ? code : kSrcOverCode;
 }
 
+// The (code, variant) whose member serves a (code, variant) slot. Destination's members of the
+// variant with opacity below 255 serve it at 255 too, and those of opaque targets serve
+// destination over there as well (both leave an opaque target as it is).
+struct MemberKey {
+    int32_t code;
+    int32_t variant;
+};
+constexpr MemberKey SharedMember(int32_t code, int32_t variant) {
+    if (code == 2 || (code == 4 && (variant & 1)))
+        return {2, variant & 3};
+    return {code, variant};
+}
+
 } // namespace qc::pixel::layer
