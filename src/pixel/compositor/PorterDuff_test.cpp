@@ -470,5 +470,20 @@ TEST(PorterDuffDispatch, EveryPorterDuffCodeReachesItsOwnOperators) {
     }
 }
 
+TEST(PorterDuffDispatch, DestinationMembersServeSeveralSlots) {
+    // Destination of variants 4 to 7 runs the member of variant v - 4; destination over on
+    // opaque targets runs destination's member of variant 1 or 3.
+    for (int32_t slot = 0; slot < 32; ++slot) {
+        const int32_t v = slot / 4;
+        const LayerMember& d = SimdMember(slot, 2);
+        EXPECT_EQ(d.code, 2);
+        EXPECT_EQ(d.variant, v & 3) << slot;
+        EXPECT_EQ(d.ops, SimdMember(slot & ~16, 2).ops) << slot;
+        const LayerMember& o = SimdMember(slot, 4);
+        EXPECT_EQ(o.code, v & 1 ? 2 : 4) << slot;
+        EXPECT_EQ(o.variant, v & 1 ? v & 3 : v) << slot;
+    }
+}
+
 } // namespace
 } // namespace qc::pixel
