@@ -38,11 +38,49 @@ void SetTextQuiet(WindowData* d, const std::string& text) {
     SyncPeer(d->hwnd, SyncText);
 }
 
+// The face of a control the layer draws: the background its parent answers for the colour message,
+// then the text in the parent's text colour.
+void PaintDrawnText(HWND h, UINT ctlColorMsg, UINT format, bool frame, bool pushed) {
+    WindowData* d = FindWindowData(h);
+    Wnd* wnd = Wnd::FromHandle(h);
+    PaintCanvas dc(wnd);
+    RECT r;
+    wnd->GetClientRect(&r);
+    CtlColor colors;
+    colors.text = GetSysColor(COLOR_BTNTEXT);
+    colors.background = colors.brush = GetSysColor(COLOR_BTNFACE);
+    if (const HWND to = NotifyTargetOf(h))
+        SendMessage(to, ctlColorMsg, reinterpret_cast<WPARAM>(&colors), LPARAM(h));
+    if (!colors.transparent)
+        dc.FillSolidRect(r, colors.brush);
+    if (frame)
+        dc.Draw3dRect(r, GetSysColor(pushed ? COLOR_BTNSHADOW : COLOR_BTNHIGHLIGHT),
+                      GetSysColor(pushed ? COLOR_BTNHIGHLIGHT : COLOR_3DDKSHADOW));
+    dc.SetBkMode(gfx::TRANSPARENT);
+    dc.SetTextColor((d->style & WS_DISABLED) ? GetSysColor(COLOR_GRAYTEXT) : colors.text);
+    dc.DrawText(d->text, r, format);
+}
+
 // ---- Static ----
 LRESULT StaticProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
     WindowData* d = FindWindowData(h);
     if (msg == WM_LBUTTONUP && (d->style & SS_NOTIFY) && !ToolkitActs(d))
         NotifyParentCommand(h, STN_CLICKED);
+    if (msg == WM_PAINT && d->drawnPeer) {
+        const DWORD align = d->style & SS_TYPEMASK;
+        UINT format = align == SS_CENTER  ? gfx::DT_CENTER
+                      : align == SS_RIGHT ? gfx::DT_RIGHT
+                                          : gfx::DT_LEFT;
+        format |= gfx::DT_WORDBREAK;
+        if (d->style & SS_CENTERIMAGE)
+            format = (format & ~gfx::DT_WORDBREAK) | gfx::DT_SINGLELINE | gfx::DT_VCENTER;
+        if (d->style & SS_ENDELLIPSIS)
+            format |= gfx::DT_END_ELLIPSIS;
+        if (d->style & SS_NOPREFIX)
+            format |= gfx::DT_NOPREFIX;
+        PaintDrawnText(h, WM_CTLCOLORSTATIC, format, false, false);
+        return 0;
+    }
     return GenericDefWindowProc(h, msg, w, l);
 }
 
@@ -186,6 +224,18 @@ LRESULT ButtonProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
     if (IsOwnerDrawn(d) && msg != BM_GETCHECK && msg != BM_SETCHECK && msg != BM_CLICK &&
         msg != WM_KEYDOWN)
         return OwnerDrawnButtonProc(h, d, s, msg, w, l);
+    if (d->drawnPeer) {
+        // A button whose object paints it: pressed and clicked under the pointer as an
+        // owner-drawn one; a plain face when the object lets the painting through.
+        if (msg == WM_PAINT) {
+            PaintDrawnText(h, WM_CTLCOLORBTN, gfx::DT_CENTER | gfx::DT_VCENTER | gfx::DT_SINGLELINE,
+                           true, s.pushed);
+            return 0;
+        }
+        if (msg == WM_LBUTTONDOWN || msg == WM_LBUTTONDBLCLK || msg == WM_MOUSEMOVE ||
+            msg == WM_LBUTTONUP || msg == WM_CAPTURECHANGED)
+            return OwnerDrawnButtonProc(h, d, s, msg, w, l);
+    }
     switch (msg) {
     case BM_GETCHECK:
         return LRESULT(s.check);

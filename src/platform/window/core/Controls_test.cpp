@@ -211,6 +211,48 @@ TEST_F(ControlsTest, OwnerDrawnButtonsDrawTheirStateAndClickOnlyWhenReleasedInsi
     EXPECT_EQ(parent.Count(WM_COMMAND, BN_CLICKED), 1);
 }
 
+// A panel that gives its statics a dark background and light text.
+class DarkPanel : public Recorder {
+public:
+    LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override {
+        if (msg == WM_CTLCOLORSTATIC) {
+            auto* c = reinterpret_cast<CtlColor*>(w);
+            c->text = RGB(250, 250, 250);
+            c->background = c->brush = RGB(10, 20, 30);
+            return 0;
+        }
+        return Recorder::WindowProc(msg, w, l);
+    }
+};
+
+TEST(StaticTest, ClickableStaticsAreDrawnInTheParentsColoursAndHoldChildren) {
+    Harness h;
+    DarkPanel panel;
+    ASSERT_TRUE(
+        panel.CreateEx(0, "Panel", "", WS_POPUP | WS_VISIBLE, RECT{0, 0, 300, 200}, nullptr, 0));
+    Static area;
+    ASSERT_TRUE(area.Create("Drop files here", WS_CHILD | WS_VISIBLE | SS_NOTIFY | SS_CENTER,
+                            RECT{20, 20, 220, 120}, &panel, 1015));
+    const gfx::Image shot = h.Render(panel);
+    EXPECT_EQ(shot.GetPixel(22, 118) & 0xFFFFFFu, 0x0A141Eu); // the parent's background
+    auto clicksOf = [&](UINT id) {
+        int n = 0;
+        for (const auto& e : panel.Of(WM_COMMAND, STN_CLICKED)) // BN_CLICKED has the same code
+            n += e.id == id ? 1 : 0;
+        return n;
+    };
+    h.Click(panel, POINT{25, 110});
+    EXPECT_EQ(clicksOf(1015), 1);
+    // A pane moved into it gets the clicks over it; its notifications still go to the panel.
+    Button pane;
+    ASSERT_TRUE(pane.Create("Go", WS_CHILD | WS_VISIBLE, RECT{150, 20, 200, 50}, &panel, 21));
+    pane.SetParent(&area);
+    pane.MoveWindow(10, 10, 50, 30);
+    h.Click(panel, POINT{35, 35});
+    EXPECT_EQ(clicksOf(21), 1);
+    EXPECT_EQ(clicksOf(1015), 1);
+}
+
 // A list whose rows carry their own colours, answering the reflected custom-draw notification.
 struct RowLook {
     COLORREF text, selectedText;

@@ -250,6 +250,13 @@ constexpr DWORD UDS_HORZ = 0x0040;
 constexpr DWORD TBS_VERT = 0x0002;
 constexpr DWORD SBS_VERT = 0x0001;
 constexpr DWORD SS_NOTIFY = 0x0100;
+constexpr DWORD SS_LEFT = 0x0000;
+constexpr DWORD SS_CENTER = 0x0001;
+constexpr DWORD SS_RIGHT = 0x0002;
+constexpr DWORD SS_TYPEMASK = 0x001F;
+constexpr DWORD SS_NOPREFIX = 0x0080;
+constexpr DWORD SS_CENTERIMAGE = 0x0200;
+constexpr DWORD SS_ENDELLIPSIS = 0x4000;
 constexpr DWORD LVS_REPORT = 0x0001;
 constexpr DWORD LVS_SINGLESEL = 0x0004;
 

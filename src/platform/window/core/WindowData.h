@@ -39,6 +39,9 @@ struct WindowData {
     bool destroying = false;
     ClassProc proc = nullptr;
     bool isNative = false;
+    // A native class that the layer draws (a static taking clicks or holding children, a control
+    // whose object paints it): the backend gives it a drawn peer, the class keeps its behaviour.
+    bool drawnPeer = false;
     std::unique_ptr<ControlState> control;
     std::unique_ptr<Peer> peer;
     bool needsPaint = false;

@@ -9,6 +9,7 @@
 #include "platform/win/Log.h"
 #include "platform/window/core/App.h"
 #include "platform/window/core/Controls.h"
+#include "platform/window/core/PaintCanvas.h"
 #include "platform/window/core/WindowData.h"
 
 namespace wk {
@@ -323,6 +324,9 @@ BOOL Wnd::CreateEx(DWORD exStyle, const std::string& className, const std::strin
         d->owner = parentData->hwnd;
     }
     d->proc = WindowRegistry::FindClassProc(className, &d->isNative);
+    // A static that takes clicks is drawn by the layer: the toolkit's labels take no mouse input
+    // and hold no children.
+    d->drawnPeer = d->isNative && className == kStaticClass && (style & SS_NOTIFY);
     m_hWnd = d->hwnd;
     if (Backend* b = app->GetBackend())
         d->peer = b->CreatePeer(m_hWnd);
@@ -401,6 +405,22 @@ BOOL Wnd::SubclassWindow(HWND h) {
     d->object = this;
     m_hWnd = h;
     PreSubclassWindow();
+    // A native control whose new object paints it needs a drawn peer in place of the toolkit's.
+    if (WindowData* wd = FindWindowData(h); wd && wd->isNative && !wd->drawnPeer) {
+        MsgCall probe;
+        probe.msg = WM_PAINT;
+        probe.probe = true;
+        if (DispatchToMap(MapKind::Message, probe)) {
+            wd->drawnPeer = true;
+            App* app = App::Get();
+            if (wd->peer && app && app->GetBackend()) {
+                wd->peer.reset();
+                wd->peer = app->GetBackend()->CreatePeer(h);
+                SyncPeer(h, SyncZOrder | SyncFont);
+                Invalidate();
+            }
+        }
+    }
     return TRUE;
 }
 
@@ -1362,8 +1382,8 @@ LRESULT GenericDefWindowProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
     case WM_CTLCOLORSTATIC:
         if (auto* colors = reinterpret_cast<CtlColor*>(w)) {
             const bool edit = msg == WM_CTLCOLOREDIT || msg == WM_CTLCOLORLISTBOX;
-            colors->text = RGB(0, 0, 0);
-            colors->background = edit ? RGB(255, 255, 255) : RGB(240, 240, 240);
+            colors->text = GetSysColor(edit ? COLOR_WINDOWTEXT : COLOR_BTNTEXT);
+            colors->background = GetSysColor(edit ? COLOR_WINDOW : COLOR_BTNFACE);
             colors->brush = colors->background;
         }
         return 0;

@@ -324,6 +324,8 @@ wxWindow* ParentWindow(WindowData* d) {
 Kind KindOf(WindowData* d) {
     if (!(d->style & WS_CHILD))
         return Kind::TopLevel;
+    if (d->drawnPeer)
+        return Kind::Drawn;
     const std::string& c = d->className;
     if (c == kStaticClass)
         return Kind::Static;

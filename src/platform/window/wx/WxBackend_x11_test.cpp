@@ -8,6 +8,7 @@
 #include <wx/scrolbar.h>
 #include <wx/slider.h>
 #include <wx/spinbutt.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/tglbtn.h>
 #include <wx/toplevel.h>
@@ -285,6 +286,7 @@ TEST_F(WxTest, ReparentedControlsOverlaysAndTopmostReachTheToolkit) {
     EXPECT_EQ(frame.Count(WM_COMMAND, BN_CLICKED), 1); // still to the dialog
 
     const int paints = area.paints;
+
     {
         ClientCanvas dc(&area);
         dc.PatInvert(RECT{20, 0, 23, 150});
@@ -345,6 +347,45 @@ TEST_F(WxTest, StatusBarButtonAndSliderPanesReachTheOwner) {
     slider->GetEventHandler()->ProcessEvent(track);
     EXPECT_EQ(frame.Count(WM_NOTIFY, NM_SLIDERSCROLL), 1);
     EXPECT_EQ(bar.GetSliderPos(2), 700);
+}
+
+// A static that paints itself, bound to a template's plain static.
+class PaintedText : public Static {
+protected:
+    WK_DECLARE_MESSAGE_MAP()
+    void OnPaint() {
+        PaintCanvas dc(this);
+        RECT r;
+        GetClientRect(&r);
+        dc.FillSolidRect(r, RGB(0, 0, 0));
+    }
+};
+
+WK_BEGIN_MESSAGE_MAP(PaintedText, Static)
+WK_ON_WM_PAINT()
+WK_END_MESSAGE_MAP()
+
+TEST_F(WxTest, StaticsThatPaintOrTakeClicksGetDrawnPeers) {
+    Frame frame;
+    ASSERT_TRUE(frame.CreateEx(0, "Frame", "Test", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                               RECT{50, 50, 450, 350}, nullptr, 0));
+    Static plain, clickable;
+    ASSERT_TRUE(plain.Create("Text", WS_CHILD | WS_VISIBLE, RECT{10, 10, 200, 30}, &frame, 1015));
+    ASSERT_TRUE(clickable.Create("Click", WS_CHILD | WS_VISIBLE | SS_NOTIFY, RECT{10, 40, 200, 60},
+                                 &frame, 1016));
+    wxb::ProcessPending();
+    EXPECT_NE(dynamic_cast<wxStaticText*>(wxb::PeerWindow(plain)), nullptr);
+    EXPECT_EQ(dynamic_cast<wxStaticText*>(wxb::PeerWindow(clickable)), nullptr);
+    SendMouse(wxb::PeerWindow(clickable), wxEVT_LEFT_DOWN, 5, 5);
+    SendMouse(wxb::PeerWindow(clickable), wxEVT_LEFT_UP, 5, 5);
+    EXPECT_EQ(frame.Count(WM_COMMAND, STN_CLICKED), 1);
+
+    PaintedText painted;
+    ASSERT_TRUE(painted.SubclassWindow(plain.UnsubclassWindow()));
+    wxb::ProcessPending();
+    wxWindow* peer = wxb::PeerWindow(painted);
+    ASSERT_NE(peer, nullptr);
+    EXPECT_EQ(dynamic_cast<wxStaticText*>(peer), nullptr); // a drawn window now
 }
 
 class MainWindow : public Wnd {
