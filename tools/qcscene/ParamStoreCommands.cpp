@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Commands.h"
+#include "model/params/ParamFrame.h"
 #include "model/params/ParameterComplexBool.h"
 #include "model/params/ParameterComplexColor.h"
 #include "model/params/ParameterComplexDouble.h"
@@ -140,8 +141,9 @@ std::unique_ptr<CBaseParameter> Make(const Options& o, bool filled) {
     return nullptr;
 }
 
-const FMTID kParamSection = {
-    0x55A75828, 0x0875, 0x4291, {0xBD, 0x81, 0xED, 0xEE, 0x48, 0xC7, 0x94, 0x7A}};
+// The owner's section (an object's), which names the parameter's sub-storage.
+const FMTID kOwnerSection = {
+    0xA1304A19, 0xA3F5, 0x4FE3, {0x98, 0x81, 0x79, 0x15, 0x4D, 0x3C, 0xA2, 0x33}};
 
 int ParamRoundTrip(const std::vector<std::string>& args) {
     Options o;
@@ -159,14 +161,10 @@ int ParamRoundTrip(const std::vector<std::string>& args) {
             std::fprintf(stderr, "qcscene: cannot create %s\n", o.file.c_str());
             return 1;
         }
-        CStorageWriter sub = root.CreateStorage("Param0");
-        bool ok = !sub.IsFailed();
-        {
-            CPropertiesWriter w = sub.CreateProperties(kParamSection);
-            ok = ok && !w.IsPropertiesFailed() && saved->SaveParameter(sub, w);
-            w.CloseProperties();
-        }
-        ok = sub.Commit() && root.Commit() && ok;
+        CPropertiesWriter owner = root.CreateProperties(kOwnerSection);
+        bool ok = !owner.IsPropertiesFailed() && SaveParameterFrame(root, owner, *saved, 0);
+        owner.CloseProperties();
+        ok = root.Commit() && ok;
         if (!ok) {
             std::fprintf(stderr, "qcscene: saving the parameter failed\n");
             return 1;
@@ -174,10 +172,9 @@ int ParamRoundTrip(const std::vector<std::string>& args) {
     }
     auto loaded = Make(o, false);
     CStorageReader root = CStorageReader::OpenFileStorage(o.file, false);
-    CStorageReader sub = root.OpenStorage("Param0");
-    CPropertiesReader r = sub.OpenProperties(kParamSection);
-    if (root.IsFailed() || sub.IsFailed() || r.IsPropertiesFailed() ||
-        !loaded->LoadParameter(sub, r)) {
+    CPropertiesReader owner = root.OpenProperties(kOwnerSection);
+    if (root.IsFailed() || owner.IsPropertiesFailed() ||
+        !LoadParameterFrame(root, owner, *loaded)) {
         std::fprintf(stderr, "qcscene: loading the parameter failed\n");
         return 1;
     }
