@@ -9,7 +9,9 @@
 //   qcsettings save-current          writes "current.settings"
 //   qcsettings theme-suffix ICONSET  prints the icon theme suffix
 //   qcsettings callbacks ID SIZE     prints the result of the callback query in hex
-//   qcsettings low-memory BYTES      prints 1 when memory is short, else 0
+//   qcsettings low-memory BYTES [--avail-page-file N] [--avail-virtual N]
+//                                    prints 1 when memory is short, else 0 (figures injected when
+//                                    given, the machine's otherwise)
 //   qcsettings sysinfo LOGFILE       writes the system information lines into a plain log
 
 #include <cstdio>
@@ -35,7 +37,7 @@ int Usage() {
                          "       qcsettings save-current\n"
                          "       qcsettings theme-suffix ICONSET\n"
                          "       qcsettings callbacks ID SIZE\n"
-                         "       qcsettings low-memory BYTES\n"
+                         "       qcsettings low-memory BYTES [--avail-page-file N] [--avail-virtual N]\n"
                          "       qcsettings sysinfo LOGFILE\n");
     return 2;
 }
@@ -95,7 +97,18 @@ int main(int argc, char** argv) {
         std::printf("0x%.8X %s\n", unsigned(hr), fn ? "function" : "none");
         return 0;
     }
-    if (cmd == "low-memory" && argc == 3) {
+    if (cmd == "low-memory" && argc >= 3) {
+        auto status = sysinfo::ReadMemoryStatus();
+        if (!status) status = sysinfo::MemoryStatus{};
+        for (int i = 3; i < argc; ++i) {
+            if (!std::strcmp(argv[i], "--avail-page-file") && i + 1 < argc)
+                status->ullAvailPageFile = std::strtoull(argv[++i], nullptr, 10);
+            else if (!std::strcmp(argv[i], "--avail-virtual") && i + 1 < argc)
+                status->ullAvailVirtual = std::strtoull(argv[++i], nullptr, 10);
+            else
+                return Usage();
+        }
+        if (argc > 3) sysinfo::SetMemoryStatusSource([status] { return status; });
         std::printf("%d\n", sysinfo::IsLowMemory(std::strtoull(argv[2], nullptr, 10)) ? 1 : 0);
         return 0;
     }

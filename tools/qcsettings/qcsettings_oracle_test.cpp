@@ -1,0 +1,108 @@
+// The registry-settings steps run by qcsettings against fresh hives, checked with jq and xmllint.
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "TestEnvironment.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Qcsettings() {
+    return (qc::test::BinaryDir() / "tools" / "qcsettings" / "qcsettings").string();
+}
+
+std::string Trim(std::string s) {
+    while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
+    return s;
+}
+
+class QcsettingsOracle : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // The machine hive cannot be written: its folder would lie below a regular file.
+        const fs::path plain = qc::test::TestRoot() / "plain";
+        qc::test::WriteFileBytes(plain, "x");
+        ::setenv("XDG_CONFIG_DIRS", (plain / "xdg").c_str(), 1);
+        hive = (fs::path(std::getenv("XDG_CONFIG_HOME")) / "Tolvane/Quillcut/registry-user.json")
+                   .string();
+    }
+    std::string Jq(const std::string& filter) {
+        return Trim(qc::test::RunCommand(
+                        {"jq", "-c", ".keys[\"Software\\\\Tolvane\\\\Quillcut\"]" + filter, hive})
+                        .out);
+    }
+    std::string hive;
+};
+
+TEST_F(QcsettingsOracle, FirstStartPublishAndSave) {
+    QC_REQUIRE_TOOL("jq");
+    QC_REQUIRE_TOOL("xmllint");
+    const std::string published = (qc::test::TestRoot() / "published.xml").string();
+    auto r = qc::test::RunCommand({Qcsettings(), "start", "--publish", published});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(Jq(".RunningCounter.data"), "1");
+    EXPECT_NE(Jq(".Version.data"), "null");
+    EXPECT_EQ(Jq(".FontsCount"), "null");
+    auto x = qc::test::RunCommand(
+        {"xmllint", "--xpath", "string(//*[@n='ShowWindowsShadow'])", published});
+    EXPECT_EQ(Trim(x.out), "-1");
+    x = qc::test::RunCommand({"xmllint", "--xpath", "count(//*[@n='VideoCardName'])", published});
+    EXPECT_EQ(Trim(x.out), "1");
+    x = qc::test::RunCommand({"xmllint", "--xpath", "count(/*/*)", published});
+    EXPECT_EQ(Trim(x.out), "17");
+
+    r = qc::test::RunCommand({Qcsettings(), "start", "--save"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(Jq(".RunningCounter.data"), "2");
+    EXPECT_EQ(Jq(" | [.FontsCount.data, .Font0.data, .Font2.data]"),
+              "[3,\"Times New Roman\",\"Arial\"]");
+
+    r = qc::test::RunCommand({Qcsettings(), "add-font", "Tahoma", "Tahoma", "Verdana"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(Jq(" | [.Font0.data, .Font1.data, .Font2.data]"),
+              "[\"Arial\",\"Tahoma\",\"Verdana\"]");
+}
+
+TEST_F(QcsettingsOracle, SmallMachineFirstRunDefaults) {
+    QC_REQUIRE_TOOL("jq");
+    auto r = qc::test::RunCommand({Qcsettings(), "start", "--memory", "2147483648", "--save"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(Jq(" | [.PrepareForPreview.data, .PrepareForExport.data, "
+                 ".CloseDecoderDueVideoInactive.data, .CloseHWDecoderDueVideoInactive.data]"),
+              "[0,0,1,1]");
+}
+
+TEST_F(QcsettingsOracle, QueriesAndSystemLines) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string out;
+    } cases[] = {
+        {{"callbacks", "1", "16"}, "0x00000000 function"},
+        {{"callbacks", "1", "8"}, "0x80004005 none"},
+        {{"theme-suffix", "35632"}, "_BLACK"},
+        {{"low-memory", "536870912", "--avail-page-file", "419430400", "--avail-virtual",
+          "4294967296"},
+         "1"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> argv = {Qcsettings()};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        auto r = qc::test::RunCommand(argv);
+        EXPECT_EQ(Trim(r.out), c.out) << c.args[0];
+    }
+    const std::string log = (qc::test::TestRoot() / "sys.log").string();
+    ASSERT_EQ(qc::test::RunCommand({Qcsettings(), "sysinfo", log}).exitCode, 0);
+    QC_REQUIRE_TOOL("grep");
+    auto g = qc::test::RunCommand(
+        {"grep", "-cE", "^.*CPU-02 SSE: (supported|not supported)", log});
+    EXPECT_EQ(Trim(g.out), "1");
+    for (const char* prefix : {"OsVersion:", "siSysInfo:", "On start:"})
+        EXPECT_NE(qc::test::ReadFileBytes(log).find(prefix), std::string::npos) << prefix;
+}
+
+} // namespace
