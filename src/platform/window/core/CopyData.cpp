@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/ipc/RuntimeFolder.h"
 #include "platform/win/Log.h"
 #include "platform/window/core/App.h"
 
@@ -57,27 +58,14 @@ bool FillAddress(const std::string& path, sockaddr_un& addr) {
 
 } // namespace
 
-std::string RuntimeFolder() {
-    const char* xdg = std::getenv("XDG_RUNTIME_DIR");
-    const std::string folder = (xdg && *xdg) ? std::string(xdg) + "/Tolvane-Quillcut"
-                                             : "/tmp/Tolvane-Quillcut-" + std::to_string(getuid());
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-        QC_LOG_ERROR("runtime folder \"%s\" not created: %s", folder.c_str(), std::strerror(errno));
-        return {};
-    }
-    struct stat st {};
-    if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid()) {
-        QC_LOG_ERROR("runtime folder \"%s\" refused: not a folder of this user", folder.c_str());
-        return {};
-    }
-    if ((st.st_mode & 077) != 0)
-        ::chmod(folder.c_str(), 0700);
-    return folder;
-}
-
 std::string CopyDataSocketPath(const std::string& channel) {
-    const std::string folder = RuntimeFolder();
-    return folder.empty() ? std::string() : folder + "/" + channel + ".sock";
+    std::string why;
+    const auto folder = qc::ipc::GetRuntimeFolder(&why);
+    if (!folder) {
+        QC_LOG_ERROR("no runtime folder for the hand-over: %s", why.c_str());
+        return {};
+    }
+    return *folder + channel + ".sock";
 }
 
 CopyDataServer::~CopyDataServer() {

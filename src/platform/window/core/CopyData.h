@@ -16,10 +16,8 @@ namespace wk {
 
 constexpr std::uint32_t kMaxCopyDataBytes = 65536;
 
-// "$XDG_RUNTIME_DIR/Tolvane-Quillcut", or "/tmp/Tolvane-Quillcut-<uid>": created 0700, refused when
-// it is a symbolic link or belongs to someone else. Empty with a log line on failure.
-std::string RuntimeFolder();
-// The socket of a named channel in the runtime folder.
+// The socket of a named channel in the program's runtime folder (empty, with a log line, when the
+// folder is refused).
 std::string CopyDataSocketPath(const std::string& channel);
 
 class CopyDataServer {
