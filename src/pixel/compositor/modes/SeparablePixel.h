@@ -181,6 +181,55 @@ template <class K> struct Standard {
     static constexpr LayerOps scalarOps = {scalar0, scalar0, scalar0, nullptr};
 };
 
+// Variant classes of the modes written per class (contrast, invert, invert RGB): weighted alpha
+// targets {0, 2}, plain alpha targets {4, 6}, weighted opaque target {1}, plain opaque targets
+// {5, 7}, and variant 3.
+enum class Cls { Alpha02, Alpha46, Opaque1, Opaque57, Opaque3 };
+constexpr bool TargetHasAlpha(Cls c) {
+    return c == Cls::Alpha02 || c == Cls::Alpha46;
+}
+constexpr bool Weighted(Cls c) {
+    return c == Cls::Alpha02 || c == Cls::Opaque1 || c == Cls::Opaque3;
+}
+
+// The effective source alpha a and channels c of a pixel.
+struct Source {
+    uint32_t a;
+    uint32_t c[3];
+};
+// Per-pixel form: a = m(sa, w), c = m(m(s, sa), w); variant 3: a = w below 255, sa at 255.
+template <Cls C> inline Source PerPixelSource(const uint8_t* s, uint32_t wIn) {
+    const uint32_t w = Weighted(C) ? W8(wIn) : 255u;
+    Source r{};
+    r.a = C == Cls::Opaque3 ? (w == 255 ? s[3] : w) : M(s[3], w);
+    for (int i = 0; i < 3; ++i)
+        r.c[i] = M(M(s[i], s[3]), w);
+    return r;
+}
+// Block form: a = m(sa, w), c = m(s, a); variant 3 reads no source alpha: a = w, c = m(s, w).
+template <Cls C> inline Source BlockSourceOf(const uint8_t* s, uint32_t wIn) {
+    const uint32_t w = Weighted(C) ? W8(wIn) : 255u;
+    Source r{};
+    r.a = C == Cls::Opaque3 ? w : M(s[3], w);
+    for (int i = 0; i < 3; ++i)
+        r.c[i] = M(s[i], r.a);
+    return r;
+}
+
+// Builds the operator set of a mode written per class: P<Cls> gives Edge, Tail and BlockPx;
+// Second6 and Second7 are the full-opacity operators (nullptr where the vector operator serves).
+template <template <Cls> class P> struct ByClass {
+    static constexpr RowOp vector02 = &RowVector<pd::Quad<P<Cls::Alpha02>>>;
+    static constexpr RowOp scalar0 = &RowNarrow<pd::Quad<P<Cls::Alpha02>>>;
+    static constexpr RowOp vector46 = &RowVector<pd::Quad<P<Cls::Alpha46>>>;
+    static constexpr RowOp scalar4 = &RowNarrow<pd::Quad<P<Cls::Alpha46>>>;
+    static constexpr RowOp vector1 = &RowVector<pd::Quad<P<Cls::Opaque1>>>;
+    static constexpr RowOp scalar1 = &RowNarrow<pd::Quad<P<Cls::Opaque1>>>;
+    static constexpr RowOp vector57 = &RowVector<pd::Quad<P<Cls::Opaque57>>>;
+    static constexpr RowOp scalar5 = &RowNarrow<pd::Quad<P<Cls::Opaque57>>>;
+    static constexpr RowOp vector3 = &RowVector<pd::Quad<P<Cls::Opaque3>>>;
+};
+
 // Alpha rules most modes share: union (A1 per pixel, A2 in blocks), alpha 255 on opaque targets.
 struct UnionAlpha {
     static uint32_t Alpha(uint32_t da, uint32_t Sa) { return A1(da, Sa); }

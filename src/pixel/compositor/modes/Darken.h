@@ -1,0 +1,27 @@
+#pragma once
+// Darken (code 17): Dca2 = min(Sca Da, Dca Sa) + Sca (1 - Da) + Dca (1 - Sa), union alpha.
+// Per pixel one rounding at the end; blocks round every product: x + Sb - max(m(Sb, da), m(x, Sa)).
+// The second operator of variant 7 takes min(s, d) between its edges.
+
+#include "pixel/compositor/modes/SeparablePixel.h"
+
+namespace qc::pixel::layer::darken {
+
+struct Rule : sep::UnionAlpha {
+    static constexpr bool kSkipsTransparent = true;
+    static constexpr bool kInner7Skips = false;
+    static int32_t Colour(uint32_t x, uint32_t da, uint32_t Sca, uint32_t Sa) {
+        const uint32_t a = da * Sca, b = x * Sa;
+        return int32_t(((a < b ? a : b) + x * (255 - Sa) + (255 - da) * Sca + 255) >> 8);
+    }
+    static int32_t Block(uint32_t x, uint32_t da, const sep::BlockSrc& b) {
+        const uint32_t p = sep::M(b.Sb, da), q = sep::M(x, b.Sa);
+        return int32_t(x + b.Sb) - int32_t(p > q ? p : q);
+    }
+    static int32_t Inner7(uint32_t d, uint32_t s) { return int32_t(s < d ? s : d); }
+};
+
+inline constexpr const LayerOps* kOps = sep::Standard<Rule>::ops;
+inline constexpr LayerOps kScalarOps = sep::Standard<Rule>::scalarOps;
+
+} // namespace qc::pixel::layer::darken

@@ -1,0 +1,92 @@
+#pragma once
+// Invert RGB (code 27): like invert, in proportion to each premultiplied source channel c.
+//   per pixel   J(X, A) = ((c (A - X) + 255) >> 8) + (((255 - a) X + 255) >> 8), alpha A + a - m(A, a);
+//               a = 0 leaves an edge or opaque pixel as it is; opaque targets: J(d, 255), alpha 255
+//   blocks      X + q(u), u = (s a) (A - X) - 255 a X (signed, arithmetic shifts), s the raw
+//               channel; alpha targets X = m(d, da), A = da, alpha da + m(a, 255 - da), divided
+//               back in single precision; opaque targets X = d, A = 255, alpha 255
+//   second 7    edges as variant 5, m(255 - d, s) between with alpha 255
+// At an edge whose stored colour lies above its alpha J leaves 0..255; the byte saturates.
+
+#include "pixel/compositor/modes/SeparablePixel.h"
+
+namespace qc::pixel::layer::invertrgb {
+
+using pd::M;
+using sep::Cls;
+
+inline int32_t J(int32_t X, int32_t A, int32_t c, int32_t a) {
+    return ((c * (A - X) + 255) >> 8) + (((255 - a) * X + 255) >> 8);
+}
+inline int32_t QSigned(int32_t u) {
+    return (u + (u >> 7)) >> 16;
+}
+
+template <Cls C> struct Rule {
+    static constexpr bool kAlpha = sep::TargetHasAlpha(C);
+    static void Edge(const uint8_t* s, uint8_t* d, uint32_t w) {
+        const sep::Source v = sep::PerPixelSource<C>(s, w);
+        if (v.a == 0)
+            return;
+        const int32_t A = kAlpha ? d[3] : 255;
+        for (int i = 0; i < 3; ++i)
+            d[i] = uint8_t(sep::Clamp8(J(d[i], A, int32_t(v.c[i]), int32_t(v.a))));
+        d[3] = uint8_t(kAlpha ? uint32_t(A) + v.a - M(uint32_t(A), v.a) : 255u);
+    }
+    static void Tail(const uint8_t* s, uint8_t* d, uint32_t w) {
+        if constexpr (!kAlpha) {
+            Edge(s, d, w);
+        } else {
+            const sep::Source v = sep::PerPixelSource<C>(s, w);
+            const uint32_t da = d[3];
+            uint32_t c[3];
+            for (int i = 0; i < 3; ++i)
+                c[i] = M(d[i], da);
+            uint32_t A = da;
+            if (v.a != 0) {
+                for (int i = 0; i < 3; ++i)
+                    c[i] = uint32_t(sep::Clamp8(J(int32_t(c[i]), int32_t(da), int32_t(v.c[i]),
+                                                  int32_t(v.a))));
+                A = da + v.a - M(da, v.a);
+            }
+            pd::StoreDivInt(d, c, A);
+        }
+    }
+    static void BlockPx(const uint8_t* s, uint8_t* d, uint32_t w) {
+        const int32_t a = int32_t(sep::BlockSourceOf<C>(s, w).a);
+        const int32_t A = kAlpha ? d[3] : 255;
+        uint32_t c[3];
+        for (int i = 0; i < 3; ++i) {
+            const int32_t X = int32_t(kAlpha ? M(d[i], uint32_t(A)) : d[i]);
+            const int32_t u = (int32_t(s[i]) * a) * (A - X) - 255 * a * X;
+            c[i] = uint32_t(sep::Clamp8(X + QSigned(u)));
+        }
+        if constexpr (kAlpha)
+            pd::StoreDivRne(d, c, uint32_t(A) + M(uint32_t(a), uint32_t(255 - A)));
+        else
+            pd::Store(d, c, 255);
+    }
+};
+
+struct Second7 {
+    static void Edge(const uint8_t* s, uint8_t* d, uint32_t) { Rule<Cls::Opaque57>::Edge(s, d, 255); }
+    static void Tail(const uint8_t* s, uint8_t* d, uint32_t) {
+        for (int i = 0; i < 3; ++i)
+            d[i] = uint8_t(M(255u - d[i], s[i]));
+        d[3] = 255;
+    }
+    static void BlockPx(const uint8_t* s, uint8_t* d, uint32_t w) { Tail(s, d, w); }
+};
+
+using Ops = sep::ByClass<Rule>;
+inline constexpr RowOp kSecond7 = &RowVector<pd::Quad<Second7>>;
+
+inline constexpr LayerOps kOps[8] = {
+    {Ops::vector02, Ops::scalar0, nullptr, nullptr}, {Ops::vector1, Ops::scalar1, nullptr, nullptr},
+    {Ops::vector02, nullptr, nullptr, nullptr},      {Ops::vector3, nullptr, nullptr, nullptr},
+    {Ops::vector46, Ops::scalar4, nullptr, nullptr}, {Ops::vector57, Ops::scalar5, nullptr, nullptr},
+    {Ops::vector46, nullptr, Ops::vector46, nullptr}, {Ops::vector57, nullptr, kSecond7, nullptr},
+};
+inline constexpr LayerOps kScalarOps = {Ops::scalar0, Ops::scalar0, Ops::scalar0, nullptr};
+
+} // namespace qc::pixel::layer::invertrgb

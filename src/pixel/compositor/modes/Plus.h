@@ -1,0 +1,28 @@
+#pragma once
+// Plus (code 12): the sums of the premultiplied channels and of the alphas, saturated at 255.
+// Pixels whose weighted source alpha is 0 are not composed (one-by-one pixels of targets with
+// alpha still go through premultiply and divide back). Opaque blocks write min(da + Sa, 255).
+
+#include "pixel/compositor/modes/SeparablePixel.h"
+
+namespace qc::pixel::layer::plus {
+
+struct Rule {
+    static constexpr bool kSkipsTransparent = true;
+    static constexpr bool kInner7Skips = true;
+    static int32_t Colour(uint32_t x, uint32_t, uint32_t Sca, uint32_t) {
+        return sep::Clamp8(int32_t(x + Sca));
+    }
+    static int32_t Block(uint32_t x, uint32_t, const sep::BlockSrc& b) {
+        return sep::Clamp8(int32_t(x + b.Sb));
+    }
+    static uint32_t Alpha(uint32_t da, uint32_t Sa) { return da + Sa > 255 ? 255 : da + Sa; }
+    static uint32_t BlockAlpha(uint32_t da, uint32_t Sa) { return Alpha(da, Sa); }
+    static uint32_t OpaqueBlockAlpha(uint32_t da, uint32_t Sa, bool) { return Alpha(da, Sa); }
+    static int32_t Inner7(uint32_t d, uint32_t s) { return sep::Clamp8(int32_t(d + s)); }
+};
+
+inline constexpr const LayerOps* kOps = sep::Standard<Rule>::ops;
+inline constexpr LayerOps kScalarOps = sep::Standard<Rule>::scalarOps;
+
+} // namespace qc::pixel::layer::plus
