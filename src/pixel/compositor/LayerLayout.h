@@ -16,6 +16,19 @@
 
 #include "pixel/compositor/LayerTypes.h"
 #include "pixel/compositor/modes/Clear.h"
+#include "pixel/compositor/modes/Contrast.h"
+#include "pixel/compositor/modes/Darken.h"
+#include "pixel/compositor/modes/GrainExtract.h"
+#include "pixel/compositor/modes/GrainMerge.h"
+#include "pixel/compositor/modes/Invert.h"
+#include "pixel/compositor/modes/InvertRgb.h"
+#include "pixel/compositor/modes/Lighten.h"
+#include "pixel/compositor/modes/LinearBurn.h"
+#include "pixel/compositor/modes/LinearDodge.h"
+#include "pixel/compositor/modes/Minus.h"
+#include "pixel/compositor/modes/Multiply.h"
+#include "pixel/compositor/modes/Plus.h"
+#include "pixel/compositor/modes/Screen.h"
 #include "pixel/compositor/modes/Dst.h"
 #include "pixel/compositor/modes/DstAtop.h"
 #include "pixel/compositor/modes/DstIn.h"
@@ -47,16 +60,16 @@ inline constexpr std::array<ModeLayout, kLayerCodeCount> kModeLayout = {{
     {"DstIn", true, dstin::kOps, &dstin::kScalarOps},       {"SrcOut", true, srcout::kOps, &srcout::kScalarOps},
     {"DstOut", true, dstout::kOps, &dstout::kScalarOps},      {"SrcAtop", true, srcatop::kOps, &srcatop::kScalarOps},
     {"DstAtop", true, dstatop::kOps, &dstatop::kScalarOps},     {"Xor", true, xorop::kOps, &xorop::kScalarOps},
-    {"Plus", false, nullptr, nullptr},        {"Minus", false, nullptr, nullptr},
-    {"Multiply", false, nullptr, nullptr},    {"Screen", false, nullptr, nullptr},
-    {"Overlay", false, nullptr, nullptr},     {"Darken", false, nullptr, nullptr},
-    {"Lighten", false, nullptr, nullptr},     {"ColorDodge", false, nullptr, nullptr},
+    {"Plus", true, plus::kOps, &plus::kScalarOps},        {"Minus", true, minus::kOps, &minus::kScalarOps},
+    {"Multiply", true, multiply::kOps, &multiply::kScalarOps},    {"Screen", true, screen::kOps, &screen::kScalarOps},
+    {"Overlay", false, nullptr, nullptr},     {"Darken", true, darken::kOps, &darken::kScalarOps},
+    {"Lighten", true, lighten::kOps, &lighten::kScalarOps},     {"ColorDodge", false, nullptr, nullptr},
     {"ColorBurn", false, nullptr, nullptr},   {"HardLight", false, nullptr, nullptr},
     {"SoftLight", false, nullptr, nullptr},   {"Difference", false, nullptr, nullptr},
-    {"Exclusion", false, nullptr, nullptr},   {"Contrast", false, nullptr, nullptr},
-    {"Invert", false, nullptr, nullptr},      {"InvertRgb", false, nullptr, nullptr},
-    {"GrainMerge", false, nullptr, nullptr},  {"GrainExtract", false, nullptr, nullptr},
-    {"LinearDodge", false, nullptr, nullptr}, {"LinearBurn", false, nullptr, nullptr},
+    {"Exclusion", false, nullptr, nullptr},   {"Contrast", true, contrast::kOps, &contrast::kScalarOps},
+    {"Invert", true, invert::kOps, &invert::kScalarOps},      {"InvertRgb", true, invertrgb::kOps, &invertrgb::kScalarOps},
+    {"GrainMerge", true, grainmerge::kOps, &grainmerge::kScalarOps},  {"GrainExtract", true, grainextract::kOps, &grainextract::kScalarOps},
+    {"LinearDodge", true, lineardodge::kOps, &lineardodge::kScalarOps}, {"LinearBurn", true, linearburn::kOps, &linearburn::kScalarOps},
     {"Divide", false, nullptr, nullptr},
 }};
 
