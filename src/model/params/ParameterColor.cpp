@@ -1,13 +1,6 @@
 #include "model/params/ParameterColor.h"
 
-#include <cstdio>
-
-std::string FormatColorWithUnit(std::uint32_t color, const std::string& unit) {
-    char text[16];
-    const unsigned rgb = ((color & 0xFF) << 16) | (color & 0xFF00) | ((color >> 16) & 0xFF);
-    std::snprintf(text, sizeof text, "#%06X", rgb);
-    return unit.empty() ? std::string(text) : std::string(text) + " " + unit;
-}
+#include "model/params/ParameterComplexColor.h"
 
 CParameterColor::CParameterColor(CBaseParameter* parent, std::uint32_t color, const char* keyName,
                                  const char* caption, const char* description, const char* tooltip)
@@ -25,5 +18,5 @@ std::unique_ptr<CBaseParameter> CParameterColor::Clone() const {
 }
 
 std::string CParameterColor::FormatCurrentValue() const {
-    return FormatColorWithUnit(m_CurrentValue, m_Unit);
+    return WithUnit(FormatColorText(m_CurrentValue));
 }

@@ -15,6 +15,3 @@ public:
     std::unique_ptr<CBaseParameter> Clone() const override;
     std::string FormatCurrentValue() const override;
 };
-
-// "#RRGGBB" of a colour held with red in the low byte, then " " and the unit when there is one.
-std::string FormatColorWithUnit(std::uint32_t color, const std::string& unit);
