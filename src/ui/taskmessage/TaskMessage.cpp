@@ -4,6 +4,7 @@
 
 #include "base/messages/Message.h"
 #include "platform/win/Log.h"
+#include "platform/win/Text.h"
 #include "platform/window/core/App.h"
 #include "platform/window/core/CommonDialogs.h"
 
@@ -46,21 +47,35 @@ int IconOf(msg::MessageIcon icon) {
     }
 }
 
-// A link to the support address starts a mail; any other link opens with the desktop.
+std::function<void()>& SupportMailRoutine() {
+    static std::function<void()> routine;
+    return routine;
+}
+
+// A link to the support address starts the support mail; any other link opens with the desktop.
 class CTaskDialogEx : public wk::TaskDialog {
 public:
     void OnHyperlinkClicked(const std::string& href) override {
-        std::string target = href;
-        if (target.rfind("mailto:", 0) != 0 && target.find('@') != std::string::npos &&
-            target.find('/') == std::string::npos)
-            target = "mailto:" + target;
-        wk::ShellOpen(target);
+        if (text::EqualsNoCase(href, SupportEmail())) {
+            if (SupportMailRoutine()) SupportMailRoutine()();
+            else wk::ShellOpen("mailto:" + href);
+            return;
+        }
+        wk::ShellOpen(href);
     }
 };
 
 } // namespace
 
 void SetSupportEmail(const std::string& address) { SupportEmail() = address; }
+void SetSupportMailRoutine(std::function<void()> routine) {
+    SupportMailRoutine() = std::move(routine);
+}
+
+void ClickMessageLink(const std::string& href) {
+    CTaskDialogEx dialog;
+    dialog.OnHyperlinkClicked(href);
+}
 const std::string& GetSupportEmail() { return SupportEmail(); }
 
 INT_PTR ShowTaskMessage(const std::string& headline, const std::string& content, DWORD flags,

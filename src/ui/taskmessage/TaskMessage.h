@@ -20,6 +20,10 @@ namespace qc::ui {
 // The support address shown in the footer of every message dialog.
 void SetSupportEmail(const std::string& address);
 const std::string& GetSupportEmail();
+// What a click on the support address in a message's footer starts (the support mail).
+void SetSupportMailRoutine(std::function<void()> routine);
+// The dialog class of the program's messages; tests drive its link handling.
+void ClickMessageLink(const std::string& href);
 
 // Builds and shows the task dialog of a message (or hands it to the popup for popup flags or rows)
 // and returns the pressed id, 2 for cancel, 0 for a popup. The dialog is owned by the calling

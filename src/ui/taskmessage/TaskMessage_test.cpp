@@ -242,6 +242,16 @@ TEST_F(TaskMessageTest, PopupRowsAndFlagsNeverOpenADialog) {
     EXPECT_EQ(popups[1].nDisplayTime, 3000);
 }
 
+TEST_F(TaskMessageTest, SupportAddressLinkStartsTheSupportMail) {
+    int mails = 0;
+    ui::SetSupportMailRoutine([&] { ++mails; });
+    std::string upper = ui::GetSupportEmail();
+    for (auto& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
+    ui::ClickMessageLink(upper);
+    EXPECT_EQ(mails, 1);
+    ui::SetSupportMailRoutine(nullptr);
+}
+
 TEST_F(TaskMessageTest, UnwritableRegistryKeepsTheAnswerInMemoryOnly) {
     const fs::path file = qc::test::TestRoot() / "plainfile";
     qc::test::WriteFileBytes(file, "x");
