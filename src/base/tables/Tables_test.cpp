@@ -8,6 +8,7 @@
 #include "base/tables/MarkClasses.h"
 #include "base/tables/MediaKeys.h"
 #include "base/tables/ResourceCategories.h"
+#include "base/tables/ShellIconCache.h"
 
 using namespace qc::tables;
 
@@ -101,6 +102,19 @@ TEST(ResourceCategoriesTest, KindsToCategories) {
     EXPECT_STREQ(GetResourceCategory(7).folderName, "Telemetry");
     EXPECT_STREQ(GetResourceCategory(0).folderName, "Images");
     EXPECT_STREQ(GetResourceCategory(42).folderName, "Images");
+}
+
+} // namespace
+
+namespace {
+
+TEST(ShellIconCacheTest, OverlayIsPartOfTheKey) {
+    auto& cache = ShellIconCache();
+    cache[{3, 0}] = 100;
+    cache[{3, 1}] = 101;
+    EXPECT_EQ(cache.size(), 2u);
+    EXPECT_EQ(cache.at({3, 0}), 100);
+    cache.clear();
 }
 
 } // namespace
