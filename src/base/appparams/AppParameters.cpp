@@ -116,6 +116,26 @@ const AppParameterEntry* FindAppParameter(std::string_view name) {
     return nullptr;
 }
 
+std::int32_t GetAppParameterInt(std::string_view name, std::int32_t fallback) {
+    const AppParameterEntry* e = FindAppParameter(name);
+    if (!e) return fallback;
+    switch (e->type) {
+    case kAppParamInt:
+    case kAppParamBool:
+    case kAppParamUInt:
+    case kAppParamColor:
+        return *static_cast<const std::int32_t*>(e->variable);
+    default:
+        return fallback;
+    }
+}
+
+double GetAppParameterDouble(std::string_view name, double fallback) {
+    const AppParameterEntry* e = FindAppParameter(name);
+    if (!e || e->type != kAppParamDouble) return fallback;
+    return *static_cast<const double*>(e->variable);
+}
+
 int FindAppParameterIndex(const void* variable) {
     const AppParameterEntry* t = g_table.load();
     for (int i = 0; t && t[i].variable; ++i)

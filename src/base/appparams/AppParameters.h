@@ -49,6 +49,10 @@ const AppParameterEntry* GetAppParameterTable();
 int GetAppParameterCount();
 // The first entry of that name (compared without regard to case, as the registry does), or null.
 const AppParameterEntry* FindAppParameter(std::string_view name);
+// The current value of a 32-bit entry (integer, boolean, unsigned, colour) for layers below the
+// settings layer; the fallback when no table is registered or no such entry exists.
+std::int32_t GetAppParameterInt(std::string_view name, std::int32_t fallback);
+double GetAppParameterDouble(std::string_view name, double fallback);
 // Index of the first entry bound to the address, or -1.
 int FindAppParameterIndex(const void* variable);
 

@@ -146,6 +146,18 @@ TEST_F(AppParametersTest, SaveAppSettingWritesOneEntryByAddress) {
     EXPECT_EQ(Jq(".LangID.data"), "2");
 }
 
+TEST_F(AppParametersTest, ValuesByNameForLowerLayers) {
+    v.lang = 4;
+    v.color = 0x80000001u;
+    EXPECT_EQ(GetAppParameterInt("langid", 9), 4);
+    EXPECT_EQ(GetAppParameterInt("GridColor", 0), std::int32_t(0x80000001u));
+    EXPECT_EQ(GetAppParameterInt("Missing", 9), 9);
+    EXPECT_EQ(GetAppParameterInt("UsedSkin", 9), 9); // not a number
+    EXPECT_EQ(GetAppParameterDouble("PropertiesViewDivider", 0), 0.5);
+    SetAppParameterTable(nullptr);
+    EXPECT_EQ(GetAppParameterInt("LangID", 9), 9);
+}
+
 TEST_F(AppParametersTest, ResetSkipsLoadOnlyEntriesAndBlocksWithoutDefault) {
     v.counter = 9;
     v.lang = 3;
