@@ -130,6 +130,16 @@ std::string GetCrashLanguageFile(const std::string& installFolder, const std::st
     return folder + "crashrpt_lang_EN.ini";
 }
 
+crash::InstallInfo InitCrashReport(const std::string& installFolder, const std::string& upperCode,
+                                   const std::string& versionText, const std::string& reportRoot) {
+    crash::InstallInfo info;
+    info.appName = "Zarnik Video Editor";
+    info.appVersion = versionText;
+    info.reportRoot = reportRoot;
+    info.languageFile = GetCrashLanguageFile(installFolder, upperCode);
+    return info;
+}
+
 void SetCrashContext(CrashContext context) {
     std::lock_guard<std::mutex> lock(g_mutex);
     g_context = std::move(context);

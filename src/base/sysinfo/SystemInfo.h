@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/appbase/SystemInfo.h"
+#include "platform/crash/CrashReport.h"
 
 namespace qc::sysinfo {
 
@@ -31,6 +32,11 @@ void LogSystemInfo(int flag, const CpuFigures* cpu, const base::OsVersionRecord&
 
 // "<install>Localizations/crashrpt_lang_<CODE>.ini", or the "EN" file when that one is missing.
 std::string GetCrashLanguageFile(const std::string& installFolder, const std::string& upperCode);
+
+// The crash reporter's install record of the program: its name, the version text, the report
+// folder and the language file of the current language (EN when that one is missing).
+crash::InstallInfo InitCrashReport(const std::string& installFolder, const std::string& upperCode,
+                                   const std::string& versionText, const std::string& reportRoot);
 
 // What the crash callback needs to know of the run.
 struct CrashContext {

@@ -81,6 +81,8 @@ TEST(SystemInfoTest, CrashLanguageFileFallsBackToEnglish) {
     const std::string install = (qc::test::TestRoot() / "install").string() + "/";
     EXPECT_EQ(sysinfo::GetCrashLanguageFile(install, "ZH-CN"),
               install + "Localizations/crashrpt_lang_EN.ini");
+    EXPECT_EQ(sysinfo::InitCrashReport(install, "ZH-CN", "1.0", "/r/").languageFile,
+              install + "Localizations/crashrpt_lang_EN.ini");
     fs::create_directories(install + "Localizations");
     qc::test::WriteFileBytes(install + "Localizations/crashrpt_lang_ZH-CN.ini", "x");
     EXPECT_EQ(sysinfo::GetCrashLanguageFile(install, "ZH-CN"),
