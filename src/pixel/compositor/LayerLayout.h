@@ -16,6 +16,8 @@
 
 #include "pixel/compositor/LayerTypes.h"
 #include "pixel/compositor/modes/Clear.h"
+#include "pixel/compositor/modes/ColorBurn.h"
+#include "pixel/compositor/modes/ColorDodge.h"
 #include "pixel/compositor/modes/Contrast.h"
 #include "pixel/compositor/modes/Darken.h"
 #include "pixel/compositor/modes/GrainExtract.h"
@@ -29,11 +31,17 @@
 #include "pixel/compositor/modes/Multiply.h"
 #include "pixel/compositor/modes/Plus.h"
 #include "pixel/compositor/modes/Screen.h"
+#include "pixel/compositor/modes/Difference.h"
+#include "pixel/compositor/modes/Divide.h"
 #include "pixel/compositor/modes/Dst.h"
 #include "pixel/compositor/modes/DstAtop.h"
 #include "pixel/compositor/modes/DstIn.h"
 #include "pixel/compositor/modes/DstOut.h"
 #include "pixel/compositor/modes/DstOver.h"
+#include "pixel/compositor/modes/Exclusion.h"
+#include "pixel/compositor/modes/HardLight.h"
+#include "pixel/compositor/modes/Overlay.h"
+#include "pixel/compositor/modes/SoftLight.h"
 #include "pixel/compositor/modes/Src.h"
 #include "pixel/compositor/modes/SrcAtop.h"
 #include "pixel/compositor/modes/SrcIn.h"
@@ -62,15 +70,15 @@ inline constexpr std::array<ModeLayout, kLayerCodeCount> kModeLayout = {{
     {"DstAtop", true, dstatop::kOps, &dstatop::kScalarOps},     {"Xor", true, xorop::kOps, &xorop::kScalarOps},
     {"Plus", true, plus::kOps, &plus::kScalarOps},        {"Minus", true, minus::kOps, &minus::kScalarOps},
     {"Multiply", true, multiply::kOps, &multiply::kScalarOps},    {"Screen", true, screen::kOps, &screen::kScalarOps},
-    {"Overlay", false, nullptr, nullptr},     {"Darken", true, darken::kOps, &darken::kScalarOps},
-    {"Lighten", true, lighten::kOps, &lighten::kScalarOps},     {"ColorDodge", false, nullptr, nullptr},
-    {"ColorBurn", false, nullptr, nullptr},   {"HardLight", false, nullptr, nullptr},
-    {"SoftLight", false, nullptr, nullptr},   {"Difference", false, nullptr, nullptr},
-    {"Exclusion", false, nullptr, nullptr},   {"Contrast", true, contrast::kOps, &contrast::kScalarOps},
+    {"Overlay", true, overlay::kOps, &overlay::kScalarOps},     {"Darken", true, darken::kOps, &darken::kScalarOps},
+    {"Lighten", true, lighten::kOps, &lighten::kScalarOps},     {"ColorDodge", true, colordodge::kOps, &colordodge::kScalarOps},
+    {"ColorBurn", true, colorburn::kOps, &colorburn::kScalarOps},   {"HardLight", true, hardlight::kOps, &hardlight::kScalarOps},
+    {"SoftLight", true, softlight::kOps, &softlight::kScalarOps},   {"Difference", true, difference::kOps, &difference::kScalarOps},
+    {"Exclusion", true, exclusion::kOps, &exclusion::kScalarOps},   {"Contrast", true, contrast::kOps, &contrast::kScalarOps},
     {"Invert", true, invert::kOps, &invert::kScalarOps},      {"InvertRgb", true, invertrgb::kOps, &invertrgb::kScalarOps},
     {"GrainMerge", true, grainmerge::kOps, &grainmerge::kScalarOps},  {"GrainExtract", true, grainextract::kOps, &grainextract::kScalarOps},
     {"LinearDodge", true, lineardodge::kOps, &lineardodge::kScalarOps}, {"LinearBurn", true, linearburn::kOps, &linearburn::kScalarOps},
-    {"Divide", false, nullptr, nullptr},
+    {"Divide", true, divide::kOps, &divide::kScalarOps},
 }};
 
 // The code whose operators a (code) slot runs: itself when built, else source over. Codes outside

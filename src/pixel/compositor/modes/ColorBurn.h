@@ -1,0 +1,80 @@
+#pragma once
+// Colour burn (code 20). Per pixel, for a target value X and alpha Y > 0 with K = m(Sa, Y):
+//   Sca = 0:  ((X (255 - Sa) + 255) >> 8) + (K where X = Y)
+//   else:     m = 255 where X > Y, else min(255, floor(255 Sa (Y - X) / (Y Sca)));
+//             (X (255 - Sa) + (255 - m) K + Sca (255 - Y) + 255) >> 8
+// and the weighted source itself (Sca) where Y = 0. X > Y happens only at row edges, where the
+// stored straight channel stands for X. Blocks round the ratio of the straight colours:
+//   block         q(a sc (255 - da) + 255 Dca (255 - a) + a da V), V = 255 where Dca = da, 0 where
+//                 sc = 0, else 255 - min(255, rnd(65025 (da - Dca) / (sc da)))
+//   opaque block  q(255 dc (255 - a) + 255 a V), V from 255 - dc and sc (da not read)
+//   second 7      blocks V of the opaque block with alpha 255; the tail the same with the
+//                 truncated quotient, its alpha byte kept
+// No second operator in variant 6. A block pixel whose a is 0 keeps its value.
+
+#include "pixel/compositor/modes/PixelClasses.h"
+
+namespace qc::pixel::layer::colorburn {
+
+inline uint32_t Limit(uint32_t v) {
+    return v > 255 ? 255 : v;
+}
+// 255 - the burn ratio of an opaque channel dc under sc, rounded (blocks) or truncated.
+template <bool Rounded> inline uint32_t OpaqueV(uint32_t sc, uint32_t dc) {
+    if (dc == 255)
+        return 255;
+    if (sc == 0)
+        return 0;
+    const uint32_t num = 255 * (255 - dc);
+    return 255 - Limit(Rounded ? uint32_t(cls::RoundDiv(num, sc)) : num / sc);
+}
+
+struct Rule : cls::UnionAlpha {
+    static constexpr bool kPixelSkips = true;
+    static constexpr bool kBlockKeeps = true;
+    static constexpr bool kPlainAlphaWeighted = false;
+    static constexpr bool kV3AlphaIsWeight = false;
+
+    static int32_t Pixel(const cls::PixSrc& s, int i, uint32_t X, uint32_t Y) {
+        const uint32_t Sa = s.Sa, Sca = s.Sca[i];
+        if (Y == 0)
+            return int32_t(Sca);
+        const uint32_t K = cls::M(Sa, Y);
+        if (Sca == 0)
+            return int32_t(((X * (255 - Sa) + 255) >> 8) + (X == Y ? K : 0));
+        // Only the stored straight channel of a row edge may lie above the alpha; the ratio is
+        // then taken as 255 and never formed from a negative numerator.
+        const uint32_t m = X > Y ? 255 : Limit(255 * Sa * (Y - X) / (Y * Sca));
+        return int32_t((X * (255 - Sa) + (255 - m) * K + Sca * (255 - Y) + 255) >> 8);
+    }
+    static int64_t Block(uint32_t sc, uint32_t a, uint32_t D, uint32_t da, bool opaque) {
+        if (opaque)
+            return cls::Q(255 * int64_t(D) * (255 - a) + 255 * int64_t(a) * OpaqueV<true>(sc, D));
+        // Blocks of targets with alpha see the premultiplied channel, never above the alpha.
+        assert(D <= da);
+        uint32_t V;
+        if (D == da)
+            V = 255;
+        else if (sc == 0)
+            V = 0;
+        else
+            V = 255 - Limit(uint32_t(cls::RoundDiv(65025 * (da - D), sc * da)));
+        return cls::Q(int64_t(a) * sc * (255 - da) + 255 * int64_t(D) * (255 - a) +
+                      int64_t(a) * da * V);
+    }
+    static void Inner7Block(const uint8_t* s, uint8_t* d) {
+        for (int i = 0; i < 3; ++i)
+            d[i] = uint8_t(OpaqueV<true>(s[i], d[i]));
+        d[3] = 255;
+    }
+    static void Inner7Tail(const uint8_t* s, uint8_t* d) {
+        for (int i = 0; i < 3; ++i)
+            d[i] = uint8_t(OpaqueV<false>(s[i], d[i]));
+    }
+};
+
+using Ops = cls::Operators<Rule, false>;
+inline constexpr const LayerOps* kOps = Ops::ops;
+inline constexpr LayerOps kScalarOps = Ops::scalarOps;
+
+} // namespace qc::pixel::layer::colorburn

@@ -1,0 +1,55 @@
+#pragma once
+// Divide (code 32): the target channel divided by the source, 256 D / (S + 1), limited to 255;
+// alpha A3 = Sa + m(da, 255 - Sa) in every class of targets with alpha. No class tests the
+// source alpha.
+//   per pixel   min(255, floor(256 X / (Sca + 1)))
+//   blocks      min(255, nearest-even of float(65280 X) / float(sc a + 255))
+//   second 7    blocks min(255, nearest-even of float(256 dc) / float(sc + 1)); tail per pixel
+//               with sc; alpha 255
+
+#include "pixel/compositor/modes/PixelClasses.h"
+
+namespace qc::pixel::layer::divide {
+
+inline int32_t Quotient(uint32_t X, uint32_t S) {
+    const uint32_t q = 256 * X / (S + 1);
+    return int32_t(q > 255 ? 255 : q);
+}
+inline int32_t BlockQuotient(uint32_t X, uint32_t T) {
+    const int32_t r = cls::RoundDiv(65280 * X, T + 255);
+    return r > 255 ? 255 : r;
+}
+
+struct Rule {
+    static constexpr bool kPixelSkips = false;
+    static constexpr bool kBlockKeeps = false;
+    static constexpr bool kPlainAlphaWeighted = false;
+    static constexpr bool kV3AlphaIsWeight = false;
+
+    static uint32_t PixelAlpha(uint32_t da, uint32_t Sa) { return Sa + cls::M(da, 255 - Sa); }
+    static uint32_t BlockAlpha(uint32_t da, uint32_t a) { return PixelAlpha(da, a); }
+    static int32_t Pixel(const cls::PixSrc& s, int i, uint32_t D, uint32_t) {
+        return Quotient(D, s.Sca[i]);
+    }
+    static int32_t Block(uint32_t sc, uint32_t a, uint32_t D, uint32_t, bool) {
+        return BlockQuotient(D, sc * a);
+    }
+    static void Inner7Block(const uint8_t* s, uint8_t* d) {
+        for (int i = 0; i < 3; ++i) {
+            const int32_t r = cls::RoundDiv(256u * d[i], s[i] + 1u);
+            d[i] = uint8_t(r > 255 ? 255 : r);
+        }
+        d[3] = 255;
+    }
+    static void Inner7Tail(const uint8_t* s, uint8_t* d) {
+        for (int i = 0; i < 3; ++i)
+            d[i] = uint8_t(Quotient(d[i], s[i]));
+        d[3] = 255;
+    }
+};
+
+using Ops = cls::Operators<Rule, false>;
+inline constexpr const LayerOps* kOps = Ops::ops;
+inline constexpr LayerOps kScalarOps = Ops::scalarOps;
+
+} // namespace qc::pixel::layer::divide

@@ -1,0 +1,67 @@
+#pragma once
+// Overlay (code 16), and the formulas it shares with hard light (code 21). Both compose
+//   first branch   (2 Sca D + Sca (255 - Y) + D (255 - Sa)) >> 8
+//   second branch  (Sa Y - 2 (Y - D)(Sa - Sca) + Sca (255 - Y) + D (255 - Sa) + 255) >> 8
+// per pixel; overlay takes the first when 2 D < Y, hard light when 2 Sca < Sa. Blocks keep the
+// source product exact (S3 = sc a, Sa3 = 255 a) and bring the sum back with q():
+//   first   X = 2 S3 D + S3 (255 - da) + D (65025 - Sa3)
+//   second  X = Sa3 da - 2 (da - D)(Sa3 - S3) + S3 (255 - da) + D (65025 - Sa3)
+// overlay takes the second when 2 D > da, hard light when 2 sc > 255. Opaque blocks use the
+// stored target alpha. Overlay blocks compose whatever the source alpha; hard light keeps blocks
+// whose a is 0.
+
+#include "pixel/compositor/modes/PixelClasses.h"
+
+namespace qc::pixel::layer::overlay {
+
+template <bool HardLight> struct Rule : cls::UnionAlpha {
+    static constexpr bool kPixelSkips = true;
+    static constexpr bool kBlockKeeps = HardLight;
+    static constexpr bool kPlainAlphaWeighted = false;
+    static constexpr bool kV3AlphaIsWeight = false;
+
+    static int32_t Pixel(const cls::PixSrc& s, int i, uint32_t Du, uint32_t Yu) {
+        const int32_t D = int32_t(Du), Y = int32_t(Yu), Sa = int32_t(s.Sa),
+                      Sca = int32_t(s.Sca[i]);
+        const bool first = HardLight ? 2 * Sca < Sa : 2 * D < Y;
+        const int32_t common = Sca * (255 - Y) + D * (255 - Sa);
+        if (first)
+            return (2 * Sca * D + common) >> 8;
+        return (Sa * Y - 2 * (Y - D) * (Sa - Sca) + common + 255) >> 8;
+    }
+    static int64_t Block(uint32_t sc, uint32_t a, uint32_t Du, uint32_t dau, bool) {
+        const int64_t S3 = int64_t(sc) * a, Sa3 = 255 * int64_t(a), D = Du, da = dau;
+        const int64_t common = S3 * (255 - da) + D * (65025 - Sa3);
+        const bool second = HardLight ? 2 * sc > 255 : 2 * D > da;
+        if (!second)
+            return cls::Q(2 * S3 * D + common);
+        return cls::Q(Sa3 * da - 2 * (da - D) * (Sa3 - S3) + common);
+    }
+};
+
+// Overlay's second operator of variant 7 (pixels between, alpha 255): blocks in 16-bit terms,
+// the tail reads the source alpha.
+struct Rule16 : Rule<false> {
+    static void Inner7Block(const uint8_t* s, uint8_t* d) {
+        for (int i = 0; i < 3; ++i) {
+            const int32_t sc = s[i], dc = d[i], m2 = 2 * int32_t(cls::M(sc, dc));
+            d[i] = cls::Sat(dc >= 128 ? 2 * sc + 2 * dc - m2 - 255 : m2);
+        }
+        d[3] = 255;
+    }
+    static void Inner7Tail(const uint8_t* s, uint8_t* d) {
+        const int32_t sa = s[3];
+        for (int i = 0; i < 3; ++i) {
+            const int32_t sc = s[i], dc = d[i];
+            d[i] = cls::Sat(dc >= 128 ? ((sa - sc) * (2 * dc - 510) + 65280) >> 8
+                                      : (dc * sc) >> 7);
+        }
+        d[3] = 255;
+    }
+};
+
+using Ops = cls::Operators<Rule16, true>;
+inline constexpr const LayerOps* kOps = Ops::ops;
+inline constexpr LayerOps kScalarOps = Ops::scalarOps;
+
+} // namespace qc::pixel::layer::overlay
