@@ -19,8 +19,6 @@
 
 namespace qc::pixel::layer::srcover {
 
-using namespace sse2;
-
 inline uint32_t Weight(bool weighted, uint32_t w) {
     return weighted ? (w & 255) : 255u;
 }
@@ -43,20 +41,8 @@ template <bool Weighted> struct AlphaTarget {
                 DivBackInt(Mul8(Mul8(s[c], sa), w) + Mul8(Mul8(d[c], da), 255 - g), a));
         d[3] = uint8_t(a);
     }
-    static void Block(const uint8_t* s, uint8_t* d, uint32_t wIn) {
-        const __m128i wv = _mm_set1_epi16(int16_t(Weight(Weighted, wIn)));
-        const Halves S = Widen(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)));
-        const Halves D = Widen(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d)));
-        Halves P, A;
-        auto half = [&](__m128i s16, __m128i d16, __m128i& p, __m128i& a) {
-            const __m128i sa = AlphaLanes(s16), da = AlphaLanes(d16);
-            const __m128i g = Weighted ? M8(sa, wv) : sa;
-            p = Mix(M8(d16, da), s16, g);
-            a = _mm_add_epi16(da, M8(g, _mm_sub_epi16(Set255(), da)));
-        };
-        half(S.lo, D.lo, P.lo, A.lo);
-        half(S.hi, D.hi, P.hi, A.hi);
-        Store4(d, DivideBack(P, A));
+    static void Block(const uint8_t* s, uint8_t* d, uint32_t w) {
+        Sse2SrcOverBlocks::AlphaTarget<Weighted>(s, d, w);
     }
 };
 
@@ -70,17 +56,8 @@ template <bool Weighted> struct OpaqueTarget {
         d[3] = 255;
     }
     static void Tail(const uint8_t* s, uint8_t* d, uint32_t w) { Edge(s, d, w); }
-    static void Block(const uint8_t* s, uint8_t* d, uint32_t wIn) {
-        const __m128i wv = _mm_set1_epi16(int16_t(Weight(Weighted, wIn)));
-        const Halves S = Widen(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)));
-        const Halves D = Widen(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d)));
-        auto half = [&](__m128i s16, __m128i d16) {
-            const __m128i sa = AlphaLanes(s16);
-            const __m128i g = Weighted ? M8(sa, wv) : sa;
-            return _mm_or_si128(Mix(d16, s16, g), AlphaMask16());
-        };
-        const __m128i out = Narrow({half(S.lo, D.lo), half(S.hi, D.hi)});
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_or_si128(out, _mm_set1_epi32(int32_t(0xFF000000))));
+    static void Block(const uint8_t* s, uint8_t* d, uint32_t w) {
+        Sse2SrcOverBlocks::OpaqueTarget<Weighted>(s, d, w);
     }
 };
 
@@ -96,12 +73,8 @@ struct Variant3 {
         d[3] = 255;
     }
     static void Tail(const uint8_t* s, uint8_t* d, uint32_t w) { Edge(s, d, w); }
-    static void Block(const uint8_t* s, uint8_t* d, uint32_t wIn) {
-        const __m128i g = _mm_set1_epi16(int16_t(wIn & 255));
-        const Halves S = Widen(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)));
-        const Halves D = Widen(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d)));
-        const __m128i out = Narrow({Mix(D.lo, S.lo, g), Mix(D.hi, S.hi, g)});
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_or_si128(out, _mm_set1_epi32(int32_t(0xFF000000))));
+    static void Block(const uint8_t* s, uint8_t* d, uint32_t w) {
+        Sse2SrcOverBlocks::Variant3(s, d, w);
     }
 };
 
