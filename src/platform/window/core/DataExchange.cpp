@@ -1,6 +1,7 @@
 #include "platform/window/core/DataExchange.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -11,6 +12,112 @@
 #include "platform/window/core/WindowData.h"
 
 namespace wk {
+
+namespace {
+// Little-endian fields of the file-drop block and of bitmaps.
+void PutU32(std::string& out, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+        out.push_back(char((v >> (8 * i)) & 0xFF));
+}
+void PutU16(std::string& out, std::uint16_t v) {
+    out.push_back(char(v & 0xFF));
+    out.push_back(char(v >> 8));
+}
+std::uint32_t GetU32(const std::string& s, size_t at) {
+    std::uint32_t v = 0;
+    for (int i = 0; i < 4; ++i)
+        v |= std::uint32_t(static_cast<unsigned char>(s[at + size_t(i)])) << (8 * i);
+    return v;
+}
+std::uint16_t GetU16(const std::string& in, size_t at) {
+    return std::uint16_t(std::uint8_t(in[at]) | (std::uint8_t(in[at + 1]) << 8));
+}
+constexpr std::uint32_t kBiRgb = 0;
+constexpr std::uint32_t kBiBitfields = 3;
+} // namespace
+
+std::string BuildDib(const gfx::Image& image) {
+    if (image.IsNull())
+        return {};
+    const int w = image.Width(), h = image.Height();
+    std::string out;
+    out.reserve(40 + size_t(w) * size_t(h) * 4);
+    PutU32(out, 40); // header size
+    PutU32(out, std::uint32_t(w));
+    PutU32(out, std::uint32_t(h)); // positive: bottom-up
+    PutU16(out, 1);                // planes
+    PutU16(out, 32);               // bits per pixel
+    PutU32(out, kBiRgb);
+    PutU32(out, std::uint32_t(w * h * 4));
+    PutU32(out, 2835); // 72 DPI in pixels per metre
+    PutU32(out, 2835);
+    PutU32(out, 0);
+    PutU32(out, 0);
+    for (int y = h - 1; y >= 0; --y)
+        out.append(reinterpret_cast<const char*>(image.Row(y)), size_t(w) * 4);
+    return out;
+}
+
+bool ParseDib(const std::string& dib, gfx::Image& image) {
+    if (dib.size() < 40)
+        return false;
+    const std::uint32_t headerSize = GetU32(dib, 0);
+    if (headerSize < 40 || headerSize > dib.size())
+        return false;
+    const std::int32_t width = std::int32_t(GetU32(dib, 4));
+    const std::int32_t rawHeight = std::int32_t(GetU32(dib, 8));
+    const std::uint16_t bits = GetU16(dib, 14);
+    const std::uint32_t compression = GetU32(dib, 16);
+    const std::uint32_t usedColors = GetU32(dib, 32);
+    if (width <= 0 || rawHeight == 0 || rawHeight == INT32_MIN || (bits != 24 && bits != 32))
+        return false;
+    const bool topDown = rawHeight < 0;
+    const std::int64_t height = topDown ? -std::int64_t(rawHeight) : rawHeight;
+    if (width > gfx::kMaxImageSide || height > gfx::kMaxImageSide)
+        return false;
+    size_t offset = headerSize;
+    if (compression == kBiBitfields && bits == 32) {
+        // The three masks follow a plain header; only the standard order is taken.
+        if (headerSize == 40)
+            offset += 12;
+        if (offset > dib.size() || GetU32(dib, 40) != 0x00FF0000u ||
+            GetU32(dib, 44) != 0x0000FF00u || GetU32(dib, 48) != 0x000000FFu)
+            return false;
+    } else if (compression != kBiRgb) {
+        return false;
+    }
+    if (usedColors > 256)
+        return false;
+    offset += size_t(usedColors) * 4; // a colour table a true-colour bitmap may still carry
+    const size_t stride = ((size_t(width) * bits + 31) / 32) * 4;
+    if (offset > dib.size() || (dib.size() - offset) / stride < size_t(height))
+        return false;
+    gfx::Image out;
+    if (!out.Create(width, int(height)))
+        return false;
+    // A 32-bit bitmap whose alpha bytes are all zero has no alpha: it is opaque.
+    bool anyAlpha = false;
+    for (int y = 0; y < int(height); ++y) {
+        const size_t srcRow = topDown ? size_t(y) : size_t(height - 1 - y);
+        const auto* src =
+            reinterpret_cast<const std::uint8_t*>(dib.data()) + offset + srcRow * stride;
+        std::uint8_t* dst = out.Row(y);
+        for (int x = 0; x < width; ++x) {
+            const std::uint8_t* p = src + size_t(x) * (bits / 8);
+            dst[4 * x] = p[0];
+            dst[4 * x + 1] = p[1];
+            dst[4 * x + 2] = p[2];
+            dst[4 * x + 3] = bits == 32 ? p[3] : 255;
+            anyAlpha = anyAlpha || (bits == 32 && p[3] != 0);
+        }
+    }
+    if (bits == 32 && !anyAlpha)
+        for (int y = 0; y < int(height); ++y)
+            for (int x = 0; x < width; ++x)
+                out.Row(y)[4 * x + 3] = 255;
+    image = std::move(out);
+    return true;
+}
 
 namespace {
 
@@ -228,22 +335,6 @@ DWORD DeliverDrop(HWND h, DataObject& data, DWORD keyState, POINT screen) {
 
 // ---- file-drop block
 // ---------------------------------------------------------------------------------------
-
-namespace {
-
-void PutU32(std::string& out, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        out.push_back(char((v >> (8 * i)) & 0xFF));
-}
-
-std::uint32_t GetU32(const std::string& s, size_t at) {
-    std::uint32_t v = 0;
-    for (int i = 0; i < 4; ++i)
-        v |= std::uint32_t(static_cast<unsigned char>(s[at + size_t(i)])) << (8 * i);
-    return v;
-}
-
-} // namespace
 
 std::string BuildDropFiles(const std::vector<std::string>& paths) {
     std::string out;

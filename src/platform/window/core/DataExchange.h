@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gfx/Image.h"
 #include "platform/window/core/Wnd.h"
 
 namespace wk {
@@ -18,6 +19,12 @@ constexpr UINT CF_HDROP = 15;
 // Named formats get ids from here on, the same name always the same id.
 UINT RegisterClipboardFormat(const std::string& name);
 std::string GetClipboardFormatName(UINT format); // the transport name of any format
+
+// CF_DIB bytes: a BITMAPINFOHEADER followed by the pixels. Building writes 32-bit bottom-up rows
+// (alpha kept); parsing takes 24- and 32-bit rows, bottom-up or top-down, uncompressed or with the
+// standard 32-bit masks, and refuses anything whose sizes do not fit the bytes given.
+std::string BuildDib(const gfx::Image& image);
+bool ParseDib(const std::string& dib, gfx::Image& image);
 
 constexpr DWORD TYMED_HGLOBAL = 1;
 constexpr DWORD TYMED_FILE = 2;

@@ -130,6 +130,82 @@ TEST(DragDropTest, DragsEndOverTargetsOrCancel) {
     EXPECT_EQ(list.dropped, (std::vector<std::string>{"/m/1.mp4", "/m/2.mp4"}));
 }
 
+// DIB bytes by hand: header, then rows as given.
+std::string Dib(int width, int height, int bits, std::uint32_t compression, const std::string& rows,
+                std::uint32_t headerSize = 40) {
+    std::string out;
+    auto u32 = [&](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            out.push_back(char((v >> (8 * i)) & 0xFF));
+    };
+    auto u16 = [&](std::uint16_t v) {
+        out.push_back(char(v & 0xFF));
+        out.push_back(char(v >> 8));
+    };
+    u32(headerSize);
+    u32(std::uint32_t(width));
+    u32(std::uint32_t(height));
+    u16(1);
+    u16(std::uint16_t(bits));
+    u32(compression);
+    for (int i = 0; i < 5; ++i)
+        u32(0);
+    return out + rows;
+}
+
+TEST(DibTest, BitmapsRoundTripAndForeignLayoutsParse) {
+    gfx::Image picture(3, 2);
+    picture.SetPixel(0, 0, 0xFF112233u);
+    picture.SetPixel(2, 1, 0x80445566u);
+    gfx::Image back;
+    ASSERT_TRUE(ParseDib(BuildDib(picture), back));
+    EXPECT_EQ(back.GetPixel(0, 0), 0xFF112233u);
+    EXPECT_EQ(back.GetPixel(2, 1), 0x80445566u);
+
+    // 24 bits, top-down, rows padded to 4 bytes: blue, green, red per pixel.
+    const std::string rows24 = std::string("\x01\x02\x03\x04\x05\x06\x07\x08\x09\0\0\0", 12) +
+                               std::string("\x0A\x0B\x0C\x0D\x0E\x0F\x10\x11\x12\0\0\0", 12);
+    ASSERT_TRUE(ParseDib(Dib(3, -2, 24, 0, rows24), back));
+    EXPECT_EQ(back.GetPixel(0, 0), 0xFF030201u);
+    EXPECT_EQ(back.GetPixel(2, 1), 0xFF121110u);
+    // The same rows bottom-up: the first row is the bottom one.
+    ASSERT_TRUE(ParseDib(Dib(3, 2, 24, 0, rows24), back));
+    EXPECT_EQ(back.GetPixel(0, 1), 0xFF030201u);
+    // 32 bits whose alpha bytes are all zero carry no alpha: opaque.
+    ASSERT_TRUE(ParseDib(Dib(1, 1, 32, 0, std::string("\x10\x20\x30\0", 4)), back));
+    EXPECT_EQ(back.GetPixel(0, 0), 0xFF302010u);
+    // The standard masks after a plain header.
+    const std::string masks("\0\0\xFF\0\0\xFF\0\0\xFF\0\0\0", 12);
+    ASSERT_TRUE(ParseDib(Dib(1, 1, 32, 3, masks + std::string("\x10\x20\x30\x40", 4)), back));
+    EXPECT_EQ(back.GetPixel(0, 0), 0x40302010u);
+}
+
+TEST(DibTest, MalformedBitmapsAreRefused) {
+    const std::string row(4, '\0');
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"short header", Dib(1, 1, 32, 0, row).substr(0, 30)},
+        {"header size below 40", Dib(1, 1, 32, 0, row, 12)},
+        {"header size beyond the bytes", Dib(1, 1, 32, 0, row, 4000)},
+        {"no width", Dib(0, 1, 32, 0, row)},
+        {"negative width", Dib(-1, 1, 32, 0, row)},
+        {"no height", Dib(1, 0, 32, 0, row)},
+        {"palette bits", Dib(1, 1, 8, 0, row)},
+        {"run-length compression", Dib(1, 1, 32, 1, row)},
+        {"rows missing", Dib(2, 2, 32, 0, std::string(12, '\0'))},
+        {"huge height", Dib(1, 0x7FFFFFFF, 32, 0, row)},
+        {"other masks", Dib(1, 1, 32, 3, std::string(12, '\x01') + row)},
+    };
+    for (const Case& c : cases) {
+        gfx::Image out;
+        EXPECT_FALSE(ParseDib(c.bytes, out)) << c.what;
+        EXPECT_TRUE(out.IsNull()) << c.what;
+    }
+}
+
 TEST(ClipboardTest, NamedFormatsAndText) {
     Harness h;
     const UINT mine = RegisterClipboardFormat("ZarnikEditContainer");

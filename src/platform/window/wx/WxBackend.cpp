@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 #include <wx/app.h>
 #include <wx/artprov.h>
+#include <wx/bitmap.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
@@ -18,6 +19,8 @@
 #include <wx/frame.h>
 #include <wx/gauge.h>
 #include <wx/hyperlink.h>
+#include <wx/image.h>
+#include <wx/imagpng.h>
 #include <wx/init.h>
 #include <wx/listbox.h>
 #include <wx/listctrl.h>
@@ -136,6 +139,46 @@ const ScrollCode kScrollCodes[] = {{wxEVT_SCROLL_TOP, SB_TOP},
                                    {wxEVT_SCROLL_THUMBTRACK, SB_THUMBTRACK},
                                    {wxEVT_SCROLL_THUMBRELEASE, SB_THUMBPOSITION},
                                    {wxEVT_SCROLL_CHANGED, SB_ENDSCROLL}};
+
+// Images between our BGRA buffers and the toolkit's RGB plus alpha planes.
+wxImage ToWxImage(const gfx::Image& src) {
+    const int w = src.Width(), h = src.Height();
+    wxImage out(w, h, false);
+    out.InitAlpha();
+    unsigned char* rgb = out.GetData();
+    unsigned char* alpha = out.GetAlpha();
+    for (int y = 0; y < h; ++y) {
+        const std::uint8_t* row = src.Row(y);
+        for (int x = 0; x < w; ++x) {
+            const size_t i = size_t(y) * size_t(w) + size_t(x);
+            rgb[3 * i] = row[4 * x + 2];
+            rgb[3 * i + 1] = row[4 * x + 1];
+            rgb[3 * i + 2] = row[4 * x];
+            alpha[i] = row[4 * x + 3];
+        }
+    }
+    return out;
+}
+
+gfx::Image FromWxImage(const wxImage& src) {
+    gfx::Image out;
+    if (!src.IsOk() || !out.Create(src.GetWidth(), src.GetHeight()))
+        return out;
+    const unsigned char* rgb = src.GetData();
+    const unsigned char* alpha = src.HasAlpha() ? src.GetAlpha() : nullptr;
+    const int w = src.GetWidth();
+    for (int y = 0; y < src.GetHeight(); ++y) {
+        std::uint8_t* row = out.Row(y);
+        for (int x = 0; x < w; ++x) {
+            const size_t i = size_t(y) * size_t(w) + size_t(x);
+            row[4 * x] = rgb[3 * i + 2];
+            row[4 * x + 1] = rgb[3 * i + 1];
+            row[4 * x + 2] = rgb[3 * i];
+            row[4 * x + 3] = alpha ? alpha[i] : 255;
+        }
+    }
+    return out;
+}
 
 class Backend;
 Backend* g_Backend = nullptr;
@@ -1475,6 +1518,12 @@ public:
         for (const auto& [name, bytes] : entries) {
             if (name == GetClipboardFormatName(CF_UNICODETEXT)) {
                 all->Add(new wxTextDataObject(W(bytes)));
+            } else if (name == GetClipboardFormatName(CF_DIB)) {
+                // Bitmaps travel as the desktop's images, so other programs can paste them.
+                gfx::Image image;
+                if (!ParseDib(bytes, image))
+                    continue;
+                all->Add(new wxBitmapDataObject(wxBitmap(ToWxImage(image), 32)));
             } else if (name == GetClipboardFormatName(CF_HDROP)) {
                 std::vector<std::string> paths;
                 if (!ParseDropFiles(bytes, paths))
@@ -1503,6 +1552,16 @@ public:
             bytes = U(text.GetText());
             return true;
         }
+        if (format == GetClipboardFormatName(CF_DIB)) {
+            wxBitmapDataObject bitmap;
+            if (!wxTheClipboard->GetData(bitmap) || !bitmap.GetBitmap().IsOk())
+                return false;
+            const gfx::Image image = FromWxImage(bitmap.GetBitmap().ConvertToImage());
+            if (image.IsNull())
+                return false;
+            bytes = BuildDib(image);
+            return true;
+        }
         if (format == GetClipboardFormatName(CF_HDROP)) {
             wxFileDataObject files;
             if (!wxTheClipboard->GetData(files))
@@ -1528,6 +1587,9 @@ public:
             return wxTheClipboard->IsSupported(wxDF_UNICODETEXT);
         if (format == GetClipboardFormatName(CF_HDROP))
             return wxTheClipboard->IsSupported(wxDF_FILENAME);
+        if (format == GetClipboardFormatName(CF_DIB))
+            return wxTheClipboard->IsSupported(wxDF_BITMAP) ||
+                   wxTheClipboard->IsSupported(wxDataFormat(wxDF_PNG));
         return wxTheClipboard->IsSupported(wxDataFormat(W(format)));
     }
 
@@ -1711,6 +1773,9 @@ bool Initialize() {
     }
     wxSetAssertHandler(AssertHandler);
     wxTheApp->SetExitOnFrameDelete(false);
+    // Bitmaps on the desktop's clipboard travel as PNG.
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
     RegisterControlClasses();
     if (!App::Get())
         g_OwnApp = std::make_unique<App>();

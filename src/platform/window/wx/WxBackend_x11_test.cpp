@@ -18,6 +18,7 @@
 #include "TestEnvironment.h"
 #include "platform/window/core/Controls.h"
 #include "platform/window/core/CopyData.h"
+#include "platform/window/core/DataExchange.h"
 #include "platform/window/core/Dialog.h"
 #include "platform/window/core/PaintCanvas.h"
 #include "platform/window/headless/Harness.h"
@@ -386,6 +387,26 @@ TEST_F(WxTest, StaticsThatPaintOrTakeClicksGetDrawnPeers) {
     wxWindow* peer = wxb::PeerWindow(painted);
     ASSERT_NE(peer, nullptr);
     EXPECT_EQ(dynamic_cast<wxStaticText*>(peer), nullptr); // a drawn window now
+}
+
+TEST_F(WxTest, ClipboardCarriesTextAndBitmapsThroughTheDesktop) {
+    ASSERT_TRUE(Clipboard::SetText("Title"));
+    std::string text;
+    ASSERT_TRUE(Clipboard::GetText(text));
+    EXPECT_EQ(text, "Title");
+
+    gfx::Image picture(2, 2);
+    picture.Fill(0xFF102030u);
+    picture.SetPixel(1, 1, 0xFFFF0000u);
+    ASSERT_TRUE(Clipboard::SetData(CF_DIB, BuildDib(picture)));
+    EXPECT_TRUE(Clipboard::IsFormatAvailable(CF_DIB));
+    std::string dib;
+    ASSERT_TRUE(Clipboard::GetData(CF_DIB, dib));
+    gfx::Image back;
+    ASSERT_TRUE(ParseDib(dib, back));
+    EXPECT_EQ(back.Width(), 2);
+    EXPECT_EQ(back.GetPixel(0, 0), 0xFF102030u);
+    EXPECT_EQ(back.GetPixel(1, 1), 0xFFFF0000u);
 }
 
 class MainWindow : public Wnd {
