@@ -4,6 +4,7 @@
 #include <sys/utsname.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -81,8 +82,14 @@ OsVersionRecord ReadOsVersionRecord() {
     if (::uname(&u) == 0) {
         r.bOsVersionInfoEx = r.bOsVersionInfo = TRUE;
         r.osvi.dwOSVersionInfoSize = kOsVersionInfoExSize;
-        DWORD* parts[] = {&r.osvi.dwMajorVersion, &r.osvi.dwMinorVersion, &r.osvi.dwBuildNumber};
+        r.osvi.dwPlatformId = 2;
+        r.osvi.dwMajorVersion = 10;
+        r.osvi.dwMinorVersion = 0;
+        DWORD kernel[3] = {0, 0, 0};
+        DWORD* parts[] = {&kernel[0], &kernel[1], &kernel[2]};
         ParseVersion(u.release, parts, 3);
+        r.osvi.dwBuildNumber = kernel[0] * 10000 + std::min<DWORD>(kernel[1], 99) * 100 +
+                               std::min<DWORD>(kernel[2], 99);
     }
     std::string osRelease = ReadText("/etc/os-release");
     if (osRelease.empty())

@@ -15,9 +15,12 @@ constexpr DWORD kOsVersionInfoSize = 276;
 
 struct OSVERSIONINFOEXW {
     DWORD dwOSVersionInfoSize = 0;
-    DWORD dwMajorVersion = 0; // kernel release "6.1.0-13-amd64": 6
-    DWORD dwMinorVersion = 0; // 1
-    DWORD dwBuildNumber = 0;  // 0
+    // A Linux system reads as the current NT platform (platform id 2, version 10.0), so the version
+    // tests answer as on a supported system; the build number carries the kernel release
+    // ("6.1.0-13-amd64": 60100, major * 10000 + minor * 100 + patch).
+    DWORD dwMajorVersion = 0;
+    DWORD dwMinorVersion = 0;
+    DWORD dwBuildNumber = 0;
     DWORD dwPlatformId = 0;
     std::string
         szCSDVersion; // the system's name (PRETTY_NAME of os-release), at most 127 characters

@@ -10,7 +10,10 @@ TEST(SystemInfo, RecordFromThisMachine) {
     EXPECT_TRUE(r.bOsVersionInfoEx);
     EXPECT_TRUE(r.bOsVersionInfo);
     EXPECT_EQ(r.osvi.dwOSVersionInfoSize, 284u);
-    EXPECT_GT(r.osvi.dwMajorVersion, 2u);
+    // Read as the current NT platform, with the kernel release in the build number.
+    EXPECT_EQ(r.osvi.dwPlatformId, 2u);
+    EXPECT_EQ(r.osvi.dwMajorVersion, 10u);
+    EXPECT_GE(r.osvi.dwBuildNumber, 20000u);
     EXPECT_FALSE(r.osvi.szCSDVersion.empty());
     EXPECT_LE(r.osvi.szCSDVersion.size(), 127u);
     EXPECT_EQ(r.siSysInfo.dwPageSize, DWORD(::sysconf(_SC_PAGESIZE)));

@@ -43,6 +43,8 @@ TEST(OsVersionTest, TestsReadTheRecordOnly) {
         EXPECT_EQ(sysinfo::IsNtVersion5OrLater(r), c.nt5) << c.major;
         EXPECT_EQ(sysinfo::IsNtVersion4OrLater(r), c.nt4) << c.major;
     }
+    // The record the application base reads on this machine is Linux-shaped.
+    EXPECT_TRUE(sysinfo::IsWindows10OrLater(base::ReadOsVersionRecord()));
 }
 
 TEST(SystemInfoTest, LogLinesForTheProcessorTheSystemAndTheMemory) {
