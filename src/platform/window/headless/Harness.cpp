@@ -18,6 +18,7 @@ Harness::Harness() {
     m_App = App::Get();
     m_App->SetBackend(this);
     wk::SetDpi(DpiValue{96, 96});
+    SetScreenSize(SIZE{1920, 1080});
 }
 
 Harness::~Harness() {

@@ -1792,6 +1792,9 @@ bool Initialize() {
     const wxSize ppi = wxGetDisplayPPI();
     if (ppi.x > 0)
         wk::SetDpi(DpiValue{ppi.x, ppi.y});
+    const wxSize screen = wxGetDisplaySize();
+    if (screen.x > 0 && screen.y > 0)
+        SetScreenSize(SIZE{screen.x, screen.y});
     return true;
 }
 

@@ -308,7 +308,8 @@ TEST_F(WxTest, ReparentedControlsOverlaysAndTopmostReachTheToolkit) {
     // and the frame's size still follow.
     frame.ShowWindow(SW_MAXIMIZE);
     wxb::ProcessPending();
-    EXPECT_EQ(wxb::PeerFrame(frame)->GetClientSize().x, GetSystemMetrics(SM_CXSCREEN));
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), wxGetDisplaySize().x); // the display's
+    EXPECT_EQ(wxb::PeerFrame(frame)->GetClientSize().x, wxGetDisplaySize().x);
     frame.ShowWindow(SW_MINIMIZE);
     EXPECT_TRUE(frame.IsIconic());
     frame.ShowWindow(SW_RESTORE);
