@@ -134,6 +134,9 @@ TEST(PorterDuffRows, WorkedRowsByPixelClass) {
         {"source v5 block above 255", src::kOps[5].main, 7, {255, 255, 255, 255},
          {255, 255, 255, 255}, 255, 255, 128, {255, 255, 255, 255}, {255, 255, 255, 255},
          {255, 255, 255, 255}, {255, 255, 255, 255}},
+        // ... and where only the composed t exceeds 255 before the weighting brings it back.
+        {"destination atop weighted edge", dstatop::kOps[0].main, 2, {5, 31, 141, 213},
+         {108, 25, 234, 112}, 68, 68, 68, {104, 29, 241, 139}, {}, {}, {104, 29, 241, 139}},
         {"destination atop edge above 255", dstatop::kOps[4].main, 7, {255, 255, 255, 255},
          {200, 200, 200, 0}, 255, 255, 255, {255, 255, 255, 255}, {255, 255, 255, 255},
          {255, 255, 255, 255}, {255, 255, 255, 255}},

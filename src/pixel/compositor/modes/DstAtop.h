@@ -1,7 +1,8 @@
 #pragma once
 // Destination atop (code 10): the composed alpha is sa. cover(r, x, w) = m(r, w) + m(x, 255 - w).
-//   edge      t = (d sa + m(s, sa) (255 - da) + 255) >> 8 on the stored target (saturated where
-//             the stored colour exceeds the stored alpha); cover(t, d, w), cover(sa, da, w)
+//   edge      t = (d sa + m(s, sa) (255 - da) + 255) >> 8 on the stored target; cover(t, d, w),
+//             cover(sa, da, w), computed on the whole t and saturated where the stored colour
+//             exceeds the stored alpha
 //   scalar    t = (m(s, sa) (255 - da) + m(d, da) sa + 255) >> 8; cover(t, m(d, da), w) over
 //             cover(sa, da, w), integer divide back
 //   block 0/2 K = m(sa, w), N = m(K, 255 - da): (K m(d, da) + s N + m(d, da) (255 - w) + 255) >> 8
@@ -23,7 +24,7 @@ struct Classes {
         uint32_t c[3];
         for (int i = 0; i < 3; ++i) {
             const uint32_t t = (d[i] * sa + M(s[i], sa) * (255 - da) + 255) >> 8;
-            c[i] = Cover(t > 255 ? 255 : t, d[i], w);
+            c[i] = Cover(t, d[i], w);
         }
         Store(d, c, Cover(sa, da, w));
     }

@@ -427,7 +427,7 @@ inline Px DstAtop(Form f, Class c, Px s, Px d, uint32_t wIn) {
     switch (row) {
     case Row3::Edge:
         return Colour(s, d, cover(s.a, d.a, w), [&](uint32_t sc, uint32_t dc) {
-            const uint32_t t = sat((dc * s.a + m(sc, s.a) * (255 - d.a) + 255) >> 8);
+            const uint32_t t = (dc * s.a + m(sc, s.a) * (255 - d.a) + 255) >> 8;
             return m(dc, 255 - w) + m(t, w);
         });
     case Row3::Scalar:
