@@ -1,0 +1,322 @@
+// Overlay, hard light, soft light, difference, exclusion, divide, colour dodge and colour burn:
+// the worked rows of each operator by pixel class, whole compositions through CompositeLayer, and
+// the arithmetic flags the soft-light formulas depend on.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "pixel/compositor/Compositor.h"
+#include "pixel/compositor/LayerLayout.h"
+#include "pixel/core/CpuFeatures.h"
+
+namespace qc::pixel {
+namespace {
+
+using Px = std::array<uint8_t, 4>; // B, G, R, A
+using Want = std::optional<Px>;    // nullopt: not checked
+using namespace layer;
+
+struct RowCase {
+    const char* what;
+    RowOp op;
+    uint32_t n;
+    Px src, dst;
+    uint32_t wFirst, wLast, wInner;
+    Want first, block, tail, last;
+};
+
+std::string Show(const Px& p) {
+    return "(" + std::to_string(p[0]) + ", " + std::to_string(p[1]) + ", " + std::to_string(p[2]) +
+           ", " + std::to_string(p[3]) + ")";
+}
+
+// Runs one operator on a row of n equal source pixels over n equal target pixels, with a guard
+// pixel on either side, and checks every pixel against the expectation of its class.
+void CheckRow(const RowCase& c) {
+    std::vector<uint8_t> src(size_t(c.n) * 4 + 16), dst(size_t(c.n + 2) * 4);
+    for (uint32_t i = 0; i < c.n; ++i)
+        std::memcpy(&src[4 * i], c.src.data(), 4);
+    for (uint32_t i = 0; i < c.n + 2; ++i)
+        std::memcpy(&dst[4 * i], c.dst.data(), 4);
+    const TargetView view{dst.data(), c.n + 2, 1, int32_t(dst.size())};
+    c.op(view, 1, 0, c.n, src.data(), RowWeights{c.wFirst, c.wLast, c.wInner, c.wInner});
+    for (uint32_t i = 0; i < c.n + 2; ++i) {
+        Px got;
+        std::memcpy(got.data(), &dst[4 * i], 4);
+        Want want;
+        if (i == 0 || i == c.n + 1)
+            want = c.dst; // guards never change
+        else if (i == 1)
+            want = c.first;
+        else if (i == c.n)
+            want = c.last;
+        else if (c.block && i - 2 < 4 * ((c.n - 2) / 4))
+            want = c.block;
+        else
+            want = c.tail;
+        if (want) {
+            EXPECT_EQ(Show(got), Show(*want)) << c.what << ", pixel " << int(i) - 1;
+        }
+    }
+}
+
+constexpr Px kWhite{255, 255, 255, 255};
+constexpr Px kBlack{0, 0, 0, 255};
+constexpr Px kClear{0, 0, 0, 0};
+constexpr Px Grey(uint8_t v, uint8_t a = 255) {
+    return {v, v, v, a};
+}
+
+// Rows of seven pixels: first, one block of four, one tail pixel, last. Narrow operators (block
+// expectation nullopt) take every pixel between one by one.
+TEST(SeparableModesRows, OverlayAndHardLight) {
+    using overlay::kOps;
+    const auto& hl = hardlight::kOps;
+    const Px bgr{200, 100, 50, 255};
+    const RowCase cases[] = {
+        {"overlay v4 white over white", kOps[4].main, 7, kWhite, kWhite, 0, 0, 0, kWhite,
+         Grey(254), kWhite, kWhite},
+        {"overlay v4 transparent", kOps[4].main, 7, kClear, bgr, 255, 255, 255, bgr,
+         Px{199, 99, 49, 255}, bgr, bgr},
+        {"hard light v4 transparent", hl[4].main, 7, kClear, bgr, 255, 255, 255, bgr, bgr, bgr, bgr},
+        {"overlay v4 2d = da takes the second branch", kOps[4].main, 7, Grey(1), Grey(64, 128), 0, 0,
+         0, Grey(1), Grey(0), Grey(0), Grey(1)},
+        {"hard light v4 branch by straight vs weighted source", hl[4].main, 7, Grey(127, 3), kBlack,
+         0, 0, 0, Grey(1), kBlack, Grey(1), Grey(1)},
+        {"overlay v1 interior weight 0", kOps[1].main, 7, kWhite, bgr, 255, 255, 0,
+         Px{255, 199, 99, 255}, Px{199, 99, 49, 255}, bgr, Px{255, 199, 99, 255}},
+        {"hard light v1 interior weight 0", hl[1].main, 7, kWhite, bgr, 255, 255, 0, kWhite, bgr,
+         bgr, kWhite},
+        {"hard light v0 interior weight 0", hl[0].main, 7, kWhite, Grey(1, 100), 255, 255, 0, kWhite,
+         Grey(3, 100), Grey(2, 100), kWhite},
+        {"overlay v0 interior weight 0", kOps[0].main, 7, kWhite, Grey(1, 100), 255, 255, 0,
+         Grey(156), Grey(0, 100), Grey(2, 100), Grey(156)},
+        {"overlay v4 alpha forms", kOps[4].main, 7, Grey(0, 1), Grey(0, 1), 0, 0, 0, Grey(0, 1),
+         Grey(0, 2), Grey(0, 1), Grey(0, 1)},
+        {"overlay v3", kOps[3].main, 7, Grey(100), Grey(50), 128, 255, 64, Grey(44), Grey(47),
+         Grey(47), Grey(39)},
+        {"hard light v3", hl[3].main, 7, Grey(100), Grey(50), 128, 255, 64, Grey(44), Grey(47),
+         Grey(47), Grey(39)},
+        {"hard light second 7", hl[7].full, 7, {60, 150, 220, 255}, {200, 100, 30, 255}, 0, 0, 0,
+         Px{93, 127, 193, 255}, Px{94, 127, 193, 255}, Px{93, 127, 193, 255},
+         Px{93, 127, 193, 255}},
+        {"hard light v5/7 block", hl[7].main, 7, {60, 150, 220, 255}, {200, 100, 30, 255}, 0, 0, 0,
+         std::nullopt, Px{94, 127, 193, 255}, std::nullopt, std::nullopt},
+        {"hard light generic scalar n = 3", hl[0].narrow, 3, kWhite, Grey(1, 100), 255, 255, 0,
+         kWhite, std::nullopt, Grey(2, 100), kWhite},
+        // overlay's own second operator of variant 7: 2 m(s, d) against (d s) >> 7 below 128
+        {"overlay second 7", kOps[7].full, 7, Grey(100), Grey(100), 0, 0, 0, Grey(78), Grey(80),
+         Grey(78), Grey(78)},
+        {"overlay second 7 above 128", kOps[7].full, 7, Grey(100), Grey(200), 0, 0, 0, Grey(188),
+         Grey(187), Grey(188), Grey(188)},
+    };
+    for (const RowCase& c : cases)
+        CheckRow(c);
+}
+
+TEST(SeparableModesRows, SoftLight) {
+    using softlight::kOps;
+    const Px bgr{200, 100, 50, 255};
+    const RowCase cases[] = {
+        {"v4 white over white", kOps[4].main, 7, kWhite, kWhite, 255, 255, 255, kWhite, Grey(254),
+         kWhite, kWhite},
+        {"v4 white over 10", kOps[4].main, 7, kWhite, Grey(10), 255, 255, 255, Grey(36), Grey(35),
+         Grey(36), Grey(36)},
+        {"v4 black over 20", kOps[4].main, 7, kBlack, Grey(20), 255, 255, 255, Grey(2), Grey(1),
+         Grey(2), Grey(2)},
+        {"v4 transparent", kOps[4].main, 7, kClear, bgr, 255, 255, 255, bgr, bgr, bgr, bgr},
+        // variants 4 and 6 weigh the result alpha only
+        {"v4 first weight 0", kOps[4].main, 7, kWhite, Grey(100, 128), 0, 255, 255,
+         Grey(240, 128), Grey(206), Grey(207), Grey(240)},
+        {"v4 first weight 255", kOps[4].main, 7, kWhite, Grey(100, 128), 255, 255, 255, Grey(240),
+         Grey(206), Grey(207), Grey(240)},
+        {"v6 second, edge coverage 100", kOps[6].full, 7, kWhite, Grey(100, 128), 100, 255, 255,
+         Grey(240, 178), Grey(206), Grey(207), Grey(240)},
+        {"v0 first weight 0", kOps[0].main, 7, kWhite, Grey(100, 128), 0, 255, 255,
+         Grey(100, 128), std::nullopt, std::nullopt, std::nullopt},
+        {"v3", kOps[3].main, 7, Grey(100), Grey(50), 128, 255, 64, Grey(46), Grey(47), Grey(48),
+         Grey(41)},
+        {"v5/7", kOps[5].main, 7, {200, 60, 128, 255}, {30, 200, 90, 255}, 0, 0, 0,
+         Px{61, 177, 90, 255}, Px{60, 177, 90, 255}, Px{61, 177, 90, 255}, Px{61, 177, 90, 255}},
+        {"v1 interior weight 0", kOps[1].main, 7, {200, 60, 128, 255}, {30, 200, 90, 255}, 255,
+         255, 0, Px{61, 177, 90, 255}, Px{30, 200, 90, 255}, Px{30, 200, 90, 255},
+         Px{61, 177, 90, 255}},
+        {"generic scalar n = 3", kOps[0].narrow, 3, kClear, Grey(1, 100), 255, 255, 255,
+         Grey(1, 100), std::nullopt, Grey(2, 100), Grey(1, 100)},
+        // a target at 40/255, between 1/8 and 1/4: square root per pixel (8 dca > da), the
+        // polynomial in blocks (4 d < Da)
+        {"square root per pixel, polynomial in blocks", kOps[4].main, 7, kWhite, Grey(40), 0, 0, 0,
+         Grey(101), Grey(100), Grey(101), Grey(101)},
+        // second 7: blocks add the rounded single-precision delta to the stored target (36 where
+        // the primary's q() gives 35), the tail takes the per-pixel formula
+        {"second 7 white over 10", kOps[7].full, 7, kWhite, Grey(10), 0, 0, 0, Grey(36), Grey(36),
+         Grey(36), Grey(36)},
+        {"second 7 reads no source alpha between", kOps[7].full, 7, Grey(255, 0), Grey(10), 0, 0,
+         0, Grey(10), Grey(36), Grey(36), Grey(10)},
+    };
+    for (const RowCase& c : cases)
+        CheckRow(c);
+}
+
+TEST(SeparableModesRows, DifferenceAndExclusion) {
+    const auto& df = difference::kOps;
+    const auto& ex = exclusion::kOps;
+    const RowCase cases[] = {
+        {"difference v4 50 over 100", df[4].main, 7, Grey(50), Grey(100), 0, 0, 0, Grey(50),
+         Grey(50), Grey(50), Grey(50)},
+        {"difference v4 white over white", df[4].main, 7, kWhite, kWhite, 0, 0, 0, Grey(1), Grey(0),
+         Grey(1), Grey(1)},
+        {"difference v5 50 over 100", df[5].main, 7, Grey(50), Grey(100), 0, 0, 0, Grey(50),
+         Grey(51), Grey(50), Grey(50)},
+        {"difference second 7", df[7].full, 7, Grey(50), Grey(100), 0, 0, 0, Grey(50), Grey(50),
+         Grey(50), Grey(50)},
+        // edge sums above 255 (455) saturate
+        {"difference generic scalar n = 3", df[0].narrow, 3, kWhite, Grey(200, 0), 255, 255, 255,
+         kWhite, std::nullopt, kWhite, kWhite},
+        {"difference v0 first weight 0", df[0].main, 7, kWhite, Grey(100, 7), 0, 255, 255,
+         Grey(100, 7), Grey(252), Grey(252), kWhite},
+        {"difference v4 transparent over alpha 0", df[4].main, 7, kClear, {200, 100, 50, 0}, 0, 0, 0,
+         Px{200, 100, 50, 0}, kClear, kClear, Px{200, 100, 50, 0}},
+        {"exclusion v4 transparent over alpha 128", ex[4].main, 7, kClear, {200, 100, 50, 128}, 0,
+         0, 0, Px{200, 100, 50, 128}, Px{199, 100, 50, 128}, Px{199, 99, 49, 128},
+         Px{200, 100, 50, 128}},
+        {"difference alpha forms", df[4].main, 7, Grey(0, 1), Grey(0, 1), 0, 0, 0, Grey(0, 1),
+         Grey(0, 2), Grey(0, 1), Grey(0, 1)},
+        {"exclusion v5 transparent over alpha 77", ex[5].main, 7, kClear, Grey(100, 77), 0, 0, 0,
+         Grey(100, 77), Grey(100), Grey(100, 77), Grey(100, 77)},
+        {"difference second 7 reads no source alpha between", df[7].full, 7, {10, 200, 30, 0},
+         Grey(50, 50), 0, 0, 0, Grey(50, 50), Px{40, 150, 20, 255}, Px{40, 150, 20, 255},
+         Grey(50, 50)},
+        {"exclusion v4 100 over black", ex[4].main, 7, Grey(100), kBlack, 0, 0, 0, Grey(100),
+         Grey(99), Grey(100), Grey(100)},
+        {"exclusion v5 100 over black", ex[5].main, 7, Grey(100), kBlack, 0, 0, 0, Grey(100),
+         Grey(99), Grey(100), Grey(100)},
+        {"exclusion second 7 100 over black", ex[7].full, 7, Grey(100), kBlack, 0, 0, 0, Grey(100),
+         Grey(100), Grey(100), Grey(100)},
+        {"exclusion second 7 128 over 128", ex[7].full, 7, Grey(128), Grey(128), 0, 0, 0,
+         Grey(127), Grey(128), Grey(127), Grey(127)},
+        {"exclusion v4 white over white", ex[4].main, 7, kWhite, kWhite, 0, 0, 0, kBlack, kBlack,
+         kBlack, kBlack},
+        {"exclusion v5 white over white", ex[5].main, 7, kWhite, kWhite, 0, 0, 0, kBlack, kBlack,
+         kBlack, kBlack},
+        {"exclusion second 7 white over white", ex[7].full, 7, kWhite, kWhite, 0, 0, 0, kBlack,
+         kBlack, kBlack, kBlack},
+    };
+    for (const RowCase& c : cases)
+        CheckRow(c);
+}
+
+TEST(SeparableModesRows, Divide) {
+    using divide::kOps;
+    const RowCase cases[] = {
+        {"v4 transparent over opaque", kOps[4].main, 7, kClear, {200, 100, 50, 255}, 0, 0, 0,
+         kWhite, kWhite, kWhite, kWhite},
+        {"v4 transparent over a black channel", kOps[4].main, 7, kClear, {200, 0, 50, 255}, 0, 0, 0,
+         Px{255, 0, 255, 255}, Px{255, 0, 255, 255}, Px{255, 0, 255, 255}, Px{255, 0, 255, 255}},
+        {"v4 60 over 50", kOps[4].main, 7, Grey(60), Grey(50), 0, 0, 0, Grey(209), Grey(210),
+         Grey(209), Grey(209)},
+        {"v5 60 over 50", kOps[5].main, 7, Grey(60), Grey(50), 0, 0, 0, Grey(209), Grey(210),
+         Grey(209), Grey(209)},
+        {"v4 over alpha 0", kOps[4].main, 7, Grey(128, 128), Grey(100, 0), 0, 0, 0,
+         Grey(255, 128), Grey(0, 128), Grey(0, 128), Grey(255, 128)},
+        {"v4 over alpha 128", kOps[4].main, 7, Grey(128, 128), Grey(100, 128), 0, 0, 0,
+         Grey(255, 192), Grey(255, 192), Grey(255, 192), Grey(255, 192)},
+        {"v4 alpha forms", kOps[4].main, 7, Grey(0, 1), Grey(0, 1), 0, 0, 0, Grey(0, 2), Grey(0, 2),
+         Grey(0, 2), Grey(0, 2)},
+        {"v0 weights 0", kOps[0].main, 7, {1, 2, 3, 4}, {50, 60, 0, 100}, 0, 0, 0,
+         Px{255, 255, 0, 100}, Px{255, 255, 0, 100}, Px{255, 255, 0, 100}, Px{255, 255, 0, 100}},
+        {"v1 weights 0", kOps[1].main, 7, {1, 2, 3, 4}, {50, 60, 0, 77}, 0, 0, 0,
+         Px{255, 255, 0, 255}, Px{255, 255, 0, 255}, Px{255, 255, 0, 255}, Px{255, 255, 0, 255}},
+        {"v0 interior weight 128", kOps[0].main, 7, Grey(60), Grey(50), 255, 255, 128, Grey(209),
+         kWhite, kWhite, Grey(209)},
+        {"v5 transparent", kOps[5].main, 7, kClear, {50, 60, 0, 77}, 0, 0, 0, Px{255, 255, 0, 255},
+         Px{255, 255, 0, 255}, Px{255, 255, 0, 255}, Px{255, 255, 0, 255}},
+        {"second 7", kOps[7].full, 7, Grey(60, 0), Grey(50), 0, 0, 0, kWhite, Grey(210), Grey(209),
+         kWhite},
+    };
+    for (const RowCase& c : cases)
+        CheckRow(c);
+}
+
+TEST(SeparableModesRows, ColourDodgeAndBurn) {
+    const auto& dg = colordodge::kOps;
+    const auto& bn = colorburn::kOps;
+    const Px bgr{200, 100, 50, 128};
+    const RowCase cases[] = {
+        {"dodge v4 100 over 100", dg[4].main, 7, Grey(100), Grey(100), 0, 0, 0, Grey(164),
+         Grey(164), Grey(164), Grey(164)},
+        {"dodge v5 100 over 100", dg[5].main, 7, Grey(100), Grey(100), 0, 0, 0, Grey(164),
+         Grey(164), Grey(164), Grey(164)},
+        {"dodge second 7 100 over 100", dg[7].full, 7, Grey(100), Grey(100), 0, 0, 0, Grey(164),
+         Grey(165), Grey(164), Grey(164)},
+        {"dodge v4 source 255 at alpha 1", dg[4].main, 7, {255, 0, 0, 1}, kBlack, 0, 0, 0,
+         Px{1, 0, 0, 255}, Px{255, 0, 0, 255}, Px{1, 0, 0, 255}, Px{1, 0, 0, 255}},
+        {"dodge v1 black over 100", dg[1].main, 7, kBlack, Grey(100), 255, 255, 255, Grey(100),
+         Grey(99), Grey(100), Grey(100)},
+        {"dodge v4 black over 100", dg[4].main, 7, kBlack, Grey(100), 0, 0, 0, Grey(100), Grey(99),
+         Grey(100), Grey(100)},
+        {"dodge v5 black over 100", dg[5].main, 7, kBlack, Grey(100), 0, 0, 0, Grey(100), Grey(99),
+         Grey(100), Grey(100)},
+        {"dodge second 7 black over 100", dg[7].full, 7, kBlack, Grey(100), 0, 0, 0, Grey(100),
+         Grey(100), Grey(100), Grey(100)},
+        {"dodge second 7 channel by channel", dg[7].full, 7, {255, 0, 0, 255}, {10, 20, 30, 255}, 0,
+         0, 0, Px{255, 20, 30, 255}, Px{255, 20, 30, 255}, Px{255, 20, 30, 255},
+         Px{255, 20, 30, 255}},
+        {"dodge second 7 reads no source alpha between", dg[7].full, 7, Grey(100, 0),
+         Grey(100, 77), 0, 0, 0, Grey(100, 77), Grey(165), Grey(164), Grey(100, 77)},
+        {"dodge v0 interior weight 0", dg[0].main, 7, kWhite, kClear, 255, 255, 0, kWhite, kClear,
+         kClear, kWhite},
+        {"burn v1 128 over 128", bn[1].main, 7, Grey(128), Grey(128), 255, 255, 255, Grey(2),
+         Grey(1), Grey(2), Grey(2)},
+        {"burn v4 128 over 128", bn[4].main, 7, Grey(128), Grey(128), 0, 0, 0, Grey(2), Grey(1),
+         Grey(2), Grey(2)},
+        {"burn v5 128 over 128", bn[5].main, 7, Grey(128), Grey(128), 0, 0, 0, Grey(2), Grey(1),
+         Grey(2), Grey(2)},
+        {"burn scalar 5 128 over 128", bn[5].narrow, 7, Grey(128), Grey(128), 0, 0, 0, Grey(2),
+         std::nullopt, Grey(2), Grey(2)},
+        {"burn v4 over alpha 100", bn[4].main, 7, Grey(100), Grey(200, 100), 0, 0, 0, Grey(61),
+         Grey(107), Grey(108), Grey(61)},
+        {"burn generic scalar n = 3", bn[0].narrow, 3, Grey(1), Grey(200, 1), 255, 255, 255,
+         Grey(1), std::nullopt, Grey(2), Grey(1)},
+        {"burn v1 black over white", bn[1].main, 7, kBlack, kWhite, 255, 255, 255, kWhite,
+         Grey(254), kWhite, kWhite},
+        {"burn v4 black over white", bn[4].main, 7, kBlack, kWhite, 0, 0, 0, kWhite, Grey(254),
+         kWhite, kWhite},
+        {"burn v5 black over white", bn[5].main, 7, kBlack, kWhite, 0, 0, 0, kWhite, Grey(254),
+         kWhite, kWhite},
+        {"burn second 7 black over white", bn[7].full, 7, kBlack, kWhite, 0, 0, 0, kWhite, kWhite,
+         kWhite, kWhite},
+        {"burn second 7 keeps the tail's alpha", bn[7].full, 7, Grey(100, 0), Grey(100, 77), 0, 0,
+         0, Grey(100, 77), Grey(0), Grey(0, 77), Grey(100, 77)},
+        {"burn second 7 100 over 100", bn[7].full, 7, Grey(100), Grey(100), 0, 0, 0, kBlack, kBlack,
+         kBlack, kBlack},
+        {"burn v3", bn[3].main, 7, Grey(100), Grey(200), 128, 255, 128, Grey(157), Grey(157),
+         Grey(157), Grey(115)},
+        {"burn v3 transparent source", bn[3].main, 7, Grey(100, 0), Grey(200), 128, 255, 128,
+         Grey(100), Grey(157), Grey(100), Grey(200)},
+        {"burn v4 transparent over alpha 128", bn[4].main, 7, Grey(100, 0), bgr, 0, 0, 0, bgr,
+         Px{199, 100, 50, 128}, Px{199, 99, 49, 128}, bgr},
+        {"dodge v4 transparent over alpha 128", dg[4].main, 7, Grey(100, 0), bgr, 0, 0, 0, bgr,
+         Px{199, 100, 50, 128}, Px{199, 99, 49, 128}, bgr},
+        {"burn v4 transparent over alpha 0", bn[4].main, 7, Grey(100, 0), {200, 100, 50, 0}, 0, 0,
+         0, Px{200, 100, 50, 0}, kClear, kClear, Px{200, 100, 50, 0}},
+        {"dodge v5 transparent", dg[5].main, 7, Grey(100, 0), Grey(100, 77), 0, 0, 0,
+         Grey(100, 77), Grey(100, 77), Grey(100, 77), Grey(100, 77)},
+        {"burn v7 transparent", bn[7].main, 7, Grey(100, 0), Grey(100, 77), 0, 0, 0, Grey(100, 77),
+         Grey(100, 77), Grey(100, 77), Grey(100, 77)},
+        {"burn alpha forms", bn[4].main, 7, Grey(0, 1), Grey(0, 1), 0, 0, 0, Grey(0, 1), Grey(0, 2),
+         Grey(0, 1), Grey(0, 1)},
+        {"dodge alpha forms", dg[4].main, 7, Grey(0, 1), Grey(0, 1), 0, 0, 0, Grey(0, 1),
+         Grey(0, 2), Grey(0, 1), Grey(0, 1)},
+    };
+    for (const RowCase& c : cases)
+        CheckRow(c);
+}
+
+} // namespace
+} // namespace qc::pixel
