@@ -370,13 +370,17 @@ BENCHMARK(BM_CompositeLayerStriped)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-// The Q15 row builder alone, middle rows of 1920 pixels: 0 one by one, 1 SSE2, 2 SSSE3.
+// The Q15 row builder alone, middle rows of 1920 pixels: 0 one by one, 1 SSE2, 2 SSSE3, 3 AVX2.
 void BM_RowBuilder(benchmark::State& state) {
     Images& im = SharedImages();
     const layer::RowTaps taps = layer::ComputeTaps(8192, 16384, 64, 128);
     const layer::RowShape shape{kW - 1, false, true, false};
     const layer::GroupBuilder builders[] = {nullptr, &layer::BuildGroupsSse2,
-                                            &layer::BuildGroupsSsse3};
+                                            &layer::BuildGroupsSsse3, &layer::BuildGroupsAvx2};
+    if (state.range(0) == 3 && !(GetPixelEngineContext()->features & CPU_AVX2)) {
+        state.SkipWithError("no AVX2");
+        return;
+    }
     std::vector<uint8_t> row(size_t(kW + 8) * 4);
     int64_t rows = 0;
     for (auto _ : state) {
@@ -391,7 +395,7 @@ void BM_RowBuilder(benchmark::State& state) {
     }
     state.SetItemsProcessed(rows * kW);
 }
-BENCHMARK(BM_RowBuilder)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RowBuilder)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -135,7 +135,7 @@ TEST(CompositorDispatch, SlotsFollowVariantKindAndFeatureWord) {
     }
     for (int32_t slot = 0; slot < 16; ++slot) {
         EXPECT_EQ(FastBlendMember(slot).variant, slot / 2);
-        EXPECT_EQ(FastBlendMember(slot).kind, slot & 1 ? LoopKind::Ssse3 : LoopKind::Int);
+        EXPECT_EQ(FastBlendMember(slot).kind, slot & 1 ? LoopKind::Avx2 : LoopKind::Int);
     }
 }
 

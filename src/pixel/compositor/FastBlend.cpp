@@ -1,7 +1,8 @@
 // The default blend (code 100) on processors with AVX2: source over with the pixels between the
-// first and the last grouped by eight. Alpha sources run the alpha-source frames (SSSE3 row
-// building), opaque sources the opaque-source frames; rows narrower than four source pixels
-// borrow source over's narrow operators.
+// first and the last grouped by eight. Alpha sources run the alpha-source frames, opaque sources
+// the opaque-source frames, their fractional rows built eight pixels at a time (the bytes of the
+// SSE2 and SSSE3 kinds); rows narrower than four source pixels borrow source over's narrow
+// operators.
 
 #include <array>
 #include <cstring>
@@ -69,10 +70,10 @@ constexpr LayerMember FastMember(int slot) {
     const int v = slot / 2;
     const bool frac = slot & 1;
     const bool opaque = LayerVariant::FromIndex(v).SourceOpaque();
-    LayerLoop loop = frac ? (opaque ? &OpaqueLoop<LoopKind::Ssse3> : &AlphaLoop<LoopKind::Ssse3>)
+    LayerLoop loop = frac ? (opaque ? &OpaqueLoop<LoopKind::Avx2> : &AlphaLoop<LoopKind::Avx2>)
                           : (opaque ? &OpaqueLoop<LoopKind::Int> : &AlphaLoop<LoopKind::Int>);
     return LayerMember{loop, &kWideOps[v],   kBlendDefaultCode,
-                       v,    frac ? LoopKind::Ssse3 : LoopKind::Int, -1, true};
+                       v,    frac ? LoopKind::Avx2 : LoopKind::Int, -1, true};
 }
 template <size_t... I> constexpr std::array<LayerMember, 16> MakeMembers(std::index_sequence<I...>) {
     return {FastMember(int(I))...};

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "pixel/compositor/LayerLoops.h"
+#include "pixel/core/CpuFeatures.h"
+#include "pixel/core/PixelEngineContext.h"
 
 namespace qc::pixel::layer {
 namespace {
@@ -430,6 +432,14 @@ TEST_F(LayerLoopTest, GroupBuildersMatchTheScalarFormula) {
         BuildGroupsSsse3(cur.data() + 4, up.data() + 4, c.data(), 8, dup, t);
         ASSERT_EQ(a, b) << trial;
         ASSERT_EQ(a, c) << trial;
+        if (GetPixelEngineContext()->features & CPU_AVX2) {
+            for (uint32_t groups : {8u, 7u, 1u}) {
+                std::vector<uint8_t> e(4 * 32, 0), f(4 * 32, 0);
+                BuildGroupsScalar(cur.data() + 4, up.data() + 4, e.data(), groups, dup, t);
+                BuildGroupsAvx2(cur.data() + 4, up.data() + 4, f.data(), groups, dup, t);
+                ASSERT_EQ(e, f) << trial << " groups " << groups;
+            }
+        }
     }
 }
 

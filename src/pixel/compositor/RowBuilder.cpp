@@ -213,6 +213,8 @@ GroupBuilder GroupBuilderFor(LoopKind kind) {
         return &BuildGroupsSse2;
     case LoopKind::Ssse3:
         return &BuildGroupsSsse3;
+    case LoopKind::Avx2:
+        return &BuildGroupsAvx2;
     default:
         return nullptr;
     }

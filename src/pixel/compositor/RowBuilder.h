@@ -54,6 +54,9 @@ void BuildGroupsSse2(const uint8_t* cur, const uint8_t* up, uint8_t* out, uint32
                      bool dupFirst, const RowTaps& taps);
 void BuildGroupsSsse3(const uint8_t* cur, const uint8_t* up, uint8_t* out, uint32_t groups,
                       bool dupFirst, const RowTaps& taps);
+// Eight pixels per step; the default blend's fractional loops on processors with AVX2.
+void BuildGroupsAvx2(const uint8_t* cur, const uint8_t* up, uint8_t* out, uint32_t groups,
+                     bool dupFirst, const RowTaps& taps);
 GroupBuilder GroupBuilderFor(LoopKind kind);
 
 // Rows of sources with alpha: four bytes interpolated alike, with the 0x4000 term. `groups` null
