@@ -33,6 +33,9 @@ namespace {
 
 using namespace qc::pixel;
 
+// Largest side of an image read or made here.
+constexpr long kMaxSide = 16384;
+
 struct Picture {
     int32_t width = 0, height = 0;
     std::vector<uint8_t> bgra;
@@ -57,7 +60,7 @@ bool ParseSize(const std::string& text, int32_t& w, int32_t& h) {
     if (end != text.c_str() + x)
         return false;
     const long lh = std::strtol(text.c_str() + x + 1, &end, 10);
-    if (*end != '\0' || lw < 1 || lh < 1 || lw > 65536 || lh > 65536)
+    if (*end != '\0' || lw < 1 || lh < 1 || lw > kMaxSide || lh > kMaxSide)
         return false;
     w = int32_t(lw);
     h = int32_t(lh);
@@ -75,7 +78,7 @@ bool LoadPng(const std::string& path, Picture& out) {
     if (!png_image_begin_read_from_file(&image, path.c_str()))
         return false;
     image.format = PNG_FORMAT_BGRA;
-    if (image.width > 65536 || image.height > 65536) {
+    if (image.width > png_uint_32(kMaxSide) || image.height > png_uint_32(kMaxSide)) {
         png_image_free(&image);
         return false;
     }
@@ -122,16 +125,16 @@ bool SaveRaw(const std::string& path, const Picture& pic) {
 }
 
 // A size makes a pattern; a file name loads it.
-bool MakePicture(const std::string& spec, uint32_t seed, bool opaque, Picture& out) {
-    if (ParseSize(spec, out.width, out.height)) {
+bool MakePicture(const std::string& what, uint32_t seed, bool opaque, Picture& out) {
+    if (ParseSize(what, out.width, out.height)) {
         out.bgra.resize(size_t(out.width) * size_t(out.height) * 4);
         std::mt19937 rng(seed);
         for (auto& b : out.bgra)
             b = uint8_t(rng());
-    } else if (EndsWith(spec, ".raw")) {
-        if (!LoadRaw(spec, out))
+    } else if (EndsWith(what, ".raw")) {
+        if (!LoadRaw(what, out))
             return false;
-    } else if (!LoadPng(spec, out)) {
+    } else if (!LoadPng(what, out)) {
         return false;
     }
     if (opaque)
@@ -170,7 +173,7 @@ void Dump(const Picture& pic) {
 } // namespace
 
 int main(int argc, char** argv) {
-    std::string targetSpec, layerSpec, outPath, pathName = "host";
+    std::string targetArg, layerArg, outPath, pathName = "host";
     double x = 0, y = 0;
     long code = 3, opacity = 255, maskMode = 0, seed = 1;
     bool alfa = false, invert = false, targetOpaque = false, layerOpaque = false, inplace = false,
@@ -201,9 +204,9 @@ int main(int argc, char** argv) {
         };
         bool ok = true;
         if (a == "--target")
-            ok = next(targetSpec);
+            ok = next(targetArg);
         else if (a == "--layer")
-            ok = next(layerSpec);
+            ok = next(layerArg);
         else if (a == "--x")
             ok = nextDouble(x);
         else if (a == "--y")
@@ -240,15 +243,15 @@ int main(int argc, char** argv) {
             return Usage();
     }
     uint32_t features = 0;
-    if (targetSpec.empty() || layerSpec.empty() || !PathFeatures(pathName, features))
+    if (targetArg.empty() || layerArg.empty() || !PathFeatures(pathName, features))
         return Usage();
     Picture target, layer;
-    if (!MakePicture(targetSpec, uint32_t(seed), targetOpaque, target)) {
-        std::fprintf(stderr, "qccompose: cannot read the target %s\n", targetSpec.c_str());
+    if (!MakePicture(targetArg, uint32_t(seed), targetOpaque, target)) {
+        std::fprintf(stderr, "qccompose: cannot read the target %s\n", targetArg.c_str());
         return 1;
     }
-    if (!MakePicture(layerSpec, uint32_t(seed) + 1, layerOpaque, layer)) {
-        std::fprintf(stderr, "qccompose: cannot read the layer %s\n", layerSpec.c_str());
+    if (!MakePicture(layerArg, uint32_t(seed) + 1, layerOpaque, layer)) {
+        std::fprintf(stderr, "qccompose: cannot read the layer %s\n", layerArg.c_str());
         return 1;
     }
     if (reference) {
