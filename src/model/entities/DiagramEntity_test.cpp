@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "TestEnvironment.h"
+#include "base/appparams/AppParameters.h"
 #include "model/entities/DiagramEntityContainer.h"
 #include "platform/gfx/Canvas.h"
 #include "platform/win/Log.h"
@@ -249,6 +250,18 @@ TEST(DiagramEntity, MarkerSizeFollowsSettingsAndDpi) {
     EXPECT_EQ(e->GetSelectionMarkerSize(), (SIZE{15, 20}));
     SetCanvasSettings(nullptr);
     SetDpiService(nullptr);
+
+    // Without a source of its own the program's parameter table answers.
+    std::int32_t markerSize = 4, extra = 1;
+    const qc::base::AppParameterEntry table[] = {
+        {qc::base::kAppParamInt, "MarkerSize", &markerSize, 8},
+        {qc::base::kAppParamInt, "ExtraMarkerSize", &extra, 1},
+        {},
+    };
+    qc::base::SetAppParameterTable(table);
+    EXPECT_EQ(e->GetSelectionMarkerSize(), (SIZE{6, 6}));
+    qc::base::SetAppParameterTable(nullptr);
+    EXPECT_EQ(e->GetSelectionMarkerSize(), (SIZE{10, 10}));
 }
 
 TEST(DiagramEntity, SelectionReportsToTheContainerAndSelectsTheGroup) {

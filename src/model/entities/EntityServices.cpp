@@ -1,5 +1,7 @@
 #include "model/entities/EntityServices.h"
 
+#include "base/appparams/AppParameters.h"
+
 #include <atomic>
 #include <mutex>
 
@@ -27,7 +29,8 @@ void SetCanvasSettings(std::shared_ptr<const ICanvasSettings> settings) {
 
 int GetCanvasSettingInt(std::string_view key, int def) {
     auto settings = Get(g_settings);
-    return settings ? settings->GetInt(key, def) : def;
+    // Without a source of its own the program's parameter table answers.
+    return settings ? settings->GetInt(key, def) : qc::base::GetAppParameterInt(key, def);
 }
 
 void SetDpiService(std::shared_ptr<const IDpiService> dpi) {

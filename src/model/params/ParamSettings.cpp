@@ -2,8 +2,20 @@
 
 #include <atomic>
 
+#include "base/appparams/AppParameters.h"
+
 namespace {
-const CParamSettingsValues g_defaults;
+
+// Without an installed source: "FreeSplineControl" from the program's parameter table, the rest
+// as the plain defaults.
+class CTableParamSettings : public CParamSettingsValues {
+public:
+    int GetFreeSplineControl() const override {
+        return qc::base::GetAppParameterInt("FreeSplineControl", FreeSplineControl);
+    }
+};
+
+const CTableParamSettings g_defaults;
 std::atomic<const IParamSettings*> g_settings{nullptr};
 } // namespace
 

@@ -1,7 +1,7 @@
 #pragma once
 // What parameters read of the application settings: the free Bezier-handle setting, the decimal
-// separator and the yes/no words. The settings layer installs its own source at start-up; until
-// then (and in tools and tests) the defaults below answer.
+// separator and the yes/no words. The settings layer may install its own source; until then the
+// program's parameter table answers "FreeSplineControl" and the defaults below the rest.
 
 #include <string>
 

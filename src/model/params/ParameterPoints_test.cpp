@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "base/appparams/AppParameters.h"
 #include "model/params/ParamSettings.h"
 
 namespace {
@@ -111,3 +112,26 @@ TEST(ParameterPoints, RunSettingsKeepTheirNibbles) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ParamSettings, FreeHandlesFromTheProgramTableUnlessASourceIsInstalled) {
+    EXPECT_EQ(GetParamSettings().GetFreeSplineControl(), 0);
+    std::int32_t freeSpline = 1;
+    const qc::base::AppParameterEntry table[] = {
+        {qc::base::kAppParamBool, "FreeSplineControl", &freeSpline, 0},
+        {},
+    };
+    qc::base::SetAppParameterTable(table);
+    EXPECT_EQ(GetParamSettings().GetFreeSplineControl(), 1);
+    {
+        CParamSettingsValues own;
+        SetParamSettings(&own);
+        EXPECT_EQ(GetParamSettings().GetFreeSplineControl(), 0);
+        SetParamSettings(nullptr);
+    }
+    qc::base::SetAppParameterTable(nullptr);
+    EXPECT_EQ(GetParamSettings().GetFreeSplineControl(), 0);
+}
+
+} // namespace
