@@ -107,6 +107,8 @@ TEST(CompositorDispatch, SlotsFollowVariantKindAndFeatureWord) {
         {2.5, 3.0, 0, 0, 3, 0, 0, 0, 200, kSse2, LayerPath::Simd, 2},
         {2.5, 3.0, 0, 0, 3, 0, 0, 0, 200, kSsse3, LayerPath::Simd, 3},
         {2.0, 3.0, 1, 1, 3, 0, 0, 0, 255, kSsse3, LayerPath::Simd, 29},
+        // opacity 254 is below full opacity even with both images opaque: variant 3
+        {2.0, 3.0, 1, 1, 3, 0, 0, 0, 254, kSsse3, LayerPath::Simd, 13},
         // code 100: AVX2 takes the fast blend, slot 2v + fractional
         {2.0, 3.0, 1, 1, 100, 0, 0, 0, 255, kAvx2, LayerPath::FastBlend, 14},
         {0.5, 0.0, 0, 0, 100, 0, 0, 0, 100, kAvx2, LayerPath::FastBlend, 1},
