@@ -320,3 +320,155 @@ TEST(SeparableModesRows, ColourDodgeAndBurn) {
 
 } // namespace
 } // namespace qc::pixel
+
+#include "pixel/compositor/FpContractProbe.h"
+#include "pixel/compositor/modes/SoftLight.h"
+
+namespace qc::pixel {
+namespace {
+
+// The library must be built with -ffp-contract=off: a contracted a * b + c keeps the low bits of
+// the product that the plain formula rounds away, and the soft-light bytes would change.
+TEST(SeparableModesBuild, NoFloatingPointContraction) {
+    if (!__builtin_cpu_supports("fma"))
+        GTEST_SKIP() << "processor without FMA";
+    const double a = 1.0 + 0x1p-27, b = 1.0 - 0x1p-27;
+    EXPECT_EQ(layer::ContractionProbe(a, b, -1.0), 0.0) << "a * b + c was fused";
+    int differing = 0;
+    for (uint32_t sa = 1; sa < 256; sa += 7)
+        for (uint32_t pc = 0; pc <= sa; pc += 5)
+            for (uint32_t d = 0; d < 256; d += 3)
+                for (uint32_t da : {1u, 37u, 128u, 200u, 255u}) {
+                    const double sA = sa / 255.0, sC = pc / 255.0, dC = d / 255.0, dA = da / 255.0;
+                    differing += layer::SoftLightProbe(sA, sC, dC, dA) !=
+                                 layer::softlight::Soft(sA, sC, dC, dA);
+                }
+    EXPECT_EQ(differing, 0);
+}
+
+} // namespace
+} // namespace qc::pixel
+
+#include <random>
+
+namespace qc::pixel {
+namespace {
+
+constexpr int32_t kSeparableII[] = {16, 19, 20, 21, 22, 23, 24, 32};
+
+TEST(SeparableModesDispatch, EachCodeReachesItsOwnOperatorsAndSecondOperators) {
+    for (int32_t code : kSeparableII) {
+        ASSERT_TRUE(kModeLayout[size_t(code)].built) << code;
+        const LayerOps* ops = kModeLayout[size_t(code)].variants;
+        for (int32_t slot = 0; slot < 32; ++slot) {
+            const LayerMember& m = SimdMember(slot, code);
+            EXPECT_EQ(m.ops, &ops[m.variant]) << code << " slot " << slot;
+            EXPECT_NE(m.ops->main, SimdMember(slot, 3).ops->main) << code << " slot " << slot;
+        }
+        EXPECT_EQ(ScalarLayerMember(code).ops, kModeLayout[size_t(code)].scalar) << code;
+        EXPECT_EQ(kModeLayout[size_t(code)].scalar->main, ops[0].narrow) << code;
+        // Variants 0 and 2, 4 and 6, 5 and 7 share their vector operators.
+        EXPECT_EQ(ops[0].main, ops[2].main) << code;
+        EXPECT_EQ(ops[4].main, ops[6].main) << code;
+        EXPECT_EQ(ops[5].main, ops[7].main) << code;
+        for (int v : {0, 1, 4, 5})
+            EXPECT_NE(ops[v].narrow, nullptr) << code << " v" << v;
+        EXPECT_NE(ops[7].full, nullptr) << code;
+        // Colour burn and divide have no second operator of variant 6.
+        EXPECT_EQ(ops[6].full == nullptr, code == 20 || code == 32) << code;
+    }
+}
+
+struct Picture {
+    int32_t w, h;
+    std::vector<uint8_t> px;
+    Picture(int32_t w_, int32_t h_, std::mt19937& rng, bool opaque) : w(w_), h(h_), px(size_t(w_) * h_ * 4) {
+        for (size_t i = 0; i < px.size(); ++i)
+            px[i] = (opaque && i % 4 == 3) ? 255 : uint8_t(rng());
+    }
+    const uint8_t* At(int32_t x, int32_t y) const { return &px[(size_t(y) * w + x) * 4]; }
+};
+
+// Pixels the layer does not cover never change, whatever the mode, variant, position and path.
+TEST(SeparableModesCompose, PixelsOutsideTheLayerNeverChange) {
+    std::mt19937 rng(5);
+    const struct {
+        double x, y;
+    } places[] = {{3, 2}, {3.25, 2}, {3, 2.5}, {2.75, 1.5}, {-2.5, -1.25}, {14.5, 7}};
+    const uint32_t paths[] = {0, CPU_SSE2, CPU_SSE2 | CPU_SSSE3};
+    for (int32_t code : kSeparableII)
+        for (int v = 0; v < 8; ++v)
+            for (const auto& p : places)
+                for (uint32_t features : paths) {
+                    const LayerVariant lv = LayerVariant::FromIndex(v);
+                    Picture target(20, 12, rng, lv.TargetOpaque());
+                    const Picture layer(9, 5, rng, lv.SourceOpaque());
+                    const Picture before = target;
+                    CompositeLayer(p.x, p.y, target.px.data(), target.w, target.h, target.w * 4,
+                                   lv.TargetOpaque(), layer.px.data(), layer.w, layer.h,
+                                   layer.w * 4, lv.SourceOpaque(), code, 0, 0, 0,
+                                   lv.FullOpacity() ? 255 : 170, features);
+                    const int32_t x0 = int32_t(std::floor(p.x)), y0 = int32_t(std::floor(p.y));
+                    const int32_t x1 = int32_t(std::ceil(p.x + layer.w)),
+                                  y1 = int32_t(std::ceil(p.y + layer.h));
+                    for (int32_t y = 0; y < target.h; ++y)
+                        for (int32_t x = 0; x < target.w; ++x) {
+                            if (x >= x0 && x < x1 && y >= y0 && y < y1)
+                                continue;
+                            ASSERT_EQ(std::memcmp(target.At(x, y), before.At(x, y), 4), 0)
+                                    << "code " << code << " v" << v << " at (" << p.x << ", "
+                                    << p.y << ") features " << features << " pixel (" << x
+                                    << ", " << y << ")";
+                        }
+                }
+}
+
+// Difference, opaque over opaque at full opacity and a whole position: the rows after the first
+// go to the second operator, whose pixels between the first and the last are |d - s|; the first
+// row's pixels between take the opaque block and tail formulas.
+TEST(SeparableModesCompose, OpaqueOverOpaqueInteriorRows) {
+    std::mt19937 rng(9);
+    const Picture layer(10, 4, rng, true);
+    for (uint32_t features : {uint32_t(CPU_SSE2), uint32_t(CPU_SSE2 | CPU_SSSE3)}) {
+        Picture target(14, 7, rng, true);
+        const Picture before = target;
+        CompositeLayer(2, 1, target.px.data(), target.w, target.h, target.w * 4, 1,
+                       layer.px.data(), layer.w, layer.h, layer.w * 4, 1, 23, 0, 0, 0, 255,
+                       features);
+        for (int32_t r = 1; r < layer.h; ++r)
+            for (int32_t c = 1; c + 1 < layer.w; ++c)
+                for (int i = 0; i < 3; ++i) {
+                    const int d = before.At(2 + c, 1 + r)[i], s = layer.At(c, r)[i];
+                    ASSERT_EQ(target.At(2 + c, 1 + r)[i], std::abs(d - s)) << c << ", " << r;
+                }
+        // The first row's blocks weigh by the source alpha: the block formula, not |d - s|.
+        for (int32_t c = 1; c < 9; ++c)
+            for (int i = 0; i < 3; ++i) {
+                const int d = before.At(2 + c, 1)[i], s = layer.At(c, 0)[i];
+                ASSERT_EQ(target.At(2 + c, 1)[i],
+                          d + ((255 * (s - 2 * std::min(s, d)) + 255) >> 8))
+                    << c;
+            }
+    }
+}
+
+// Without SSE2 every variant takes the variant-0 scalar operator: over an opaque target at full
+// opacity with an opaque source it composes like the vector operator's edge class, pixel by
+// pixel (soft light: white over 10 gives 36 where the blocks give 35).
+TEST(SeparableModesCompose, PathWithoutSse2UsesTheGenericScalarOperator) {
+    std::vector<uint8_t> target(8 * 3 * 4, 10), source(6 * 1 * 4, 255);
+    for (size_t i = 3; i < target.size(); i += 4)
+        target[i] = 255;
+    auto simd = target;
+    CompositeLayer(1, 1, target.data(), 8, 3, 32, 1, source.data(), 6, 1, 24, 1, 22, 0, 0, 0, 255,
+                   0);
+    CompositeLayer(1, 1, simd.data(), 8, 3, 32, 1, source.data(), 6, 1, 24, 1, 22, 0, 0, 0, 255,
+                   CPU_SSE2);
+    for (int x = 1; x <= 6; ++x) {
+        EXPECT_EQ(target[(8 + x) * 4], 36) << x;
+        EXPECT_EQ(simd[(8 + x) * 4], x >= 2 && x <= 5 ? 35 : 36) << x;
+    }
+}
+
+} // namespace
+} // namespace qc::pixel
