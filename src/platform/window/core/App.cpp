@@ -749,9 +749,26 @@ void PumpPaintMessages(HWND h) {
     App* app = App::Get();
     if (!app)
         return;
+    if (app->GetBackend())
+        app->GetBackend()->ProcessNativeEventsWithoutInput();
     app->PumpAll(h, true);
-    if (WindowData* d = FindWindowData(h); d && d->peer && d->needsPaint)
-        d->peer->Update();
+    // The toolkit paints now what is invalid: the window (with its children), or every window.
+    std::vector<HWND> stack;
+    if (h)
+        stack.push_back(h);
+    else
+        stack = WindowRegistry::Get().TopLevel();
+    while (!stack.empty()) {
+        const HWND w = stack.back();
+        stack.pop_back();
+        WindowData* d = FindWindowData(w);
+        if (!d)
+            continue;
+        if (d->peer && d->needsPaint)
+            d->peer->Update();
+        if ((d = FindWindowData(w)))
+            stack.insert(stack.end(), d->children.begin(), d->children.end());
+    }
 }
 
 } // namespace wk

@@ -78,6 +78,9 @@ public:
     virtual COLORREF ReadScreenPixel(POINT screen) = 0;
     // Processes pending native events (not posted messages) once.
     virtual void ProcessNativeEvents() = 0;
+    // The same, with the user's input dropped (a window repainted during a blocking operation
+    // takes no input).
+    virtual void ProcessNativeEventsWithoutInput() { ProcessNativeEvents(); }
     virtual INT_PTR RunTaskDialog(TaskDialog& dialog) = 0;
     virtual INT_PTR RunFileDialog(FileDialog& dialog) = 0;
     virtual INT_PTR RunColorDialog(ColorDialog& dialog) = 0;

@@ -184,6 +184,26 @@ class Backend;
 Backend* g_Backend = nullptr;
 bool g_SyncingFocus = false;
 bool g_SyncingIconize = false; // the layer itself minimises or restores a frame
+bool g_DropInput = false;      // native events are processed with the user's input dropped
+
+// Drops mouse and keyboard events while g_DropInput holds, before any window (native or ours)
+// sees them.
+class InputGate : public wxEventFilter {
+public:
+    int FilterEvent(wxEvent& e) override {
+        if (!g_DropInput)
+            return Event_Skip;
+        const wxEventType t = e.GetEventType();
+        const bool input = t == wxEVT_LEFT_DOWN || t == wxEVT_LEFT_UP || t == wxEVT_LEFT_DCLICK ||
+                           t == wxEVT_MIDDLE_DOWN || t == wxEVT_MIDDLE_UP ||
+                           t == wxEVT_MIDDLE_DCLICK || t == wxEVT_RIGHT_DOWN ||
+                           t == wxEVT_RIGHT_UP || t == wxEVT_RIGHT_DCLICK || t == wxEVT_AUX1_DOWN ||
+                           t == wxEVT_AUX1_UP || t == wxEVT_AUX2_DOWN || t == wxEVT_AUX2_UP ||
+                           t == wxEVT_MOTION || t == wxEVT_MOUSEWHEEL || t == wxEVT_KEY_DOWN ||
+                           t == wxEVT_KEY_UP || t == wxEVT_CHAR || t == wxEVT_CHAR_HOOK;
+        return input ? Event_Processed : Event_Skip;
+    }
+};
 bool g_PreTranslated =
     false; // the frame's key hook already offered this key to PreTranslateMessage
 
@@ -1380,6 +1400,12 @@ public:
         wxTheApp->ProcessPendingEvents();
     }
 
+    void ProcessNativeEventsWithoutInput() override {
+        g_DropInput = true;
+        ProcessNativeEvents();
+        g_DropInput = false;
+    }
+
     INT_PTR RunTaskDialog(TaskDialog& td) override {
         const auto buttons = td.AllButtons();
         if (Unattended()) {
@@ -1773,6 +1799,11 @@ bool Initialize() {
     }
     wxSetAssertHandler(AssertHandler);
     wxTheApp->SetExitOnFrameDelete(false);
+    static InputGate* gate = nullptr;
+    if (!gate) {
+        gate = new InputGate;
+        wxEvtHandler::AddFilter(gate);
+    }
     // Bitmaps on the desktop's clipboard travel as PNG.
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
         wxImage::AddHandler(new wxPNGHandler);

@@ -249,6 +249,28 @@ TEST_F(WxTest, DrawnWindowScrollBarsSendScrollMessages) {
     EXPECT_EQ(LOWORD(got[0].wParam), SB_LINEDOWN);
 }
 
+TEST_F(WxTest, PaintPumpDropsTheUsersInput) {
+    Frame frame;
+    ASSERT_TRUE(frame.CreateEx(0, "Frame", "Test", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                               RECT{50, 50, 450, 350}, nullptr, 0));
+    Knob knob;
+    ASSERT_TRUE(knob.Create("Knob", "", WS_CHILD | WS_VISIBLE, RECT{20, 20, 120, 60}, &frame, 7));
+    wxb::ProcessPending();
+    wxWindow* peer = wxb::PeerWindow(knob);
+    wxMouseEvent down(wxEVT_LEFT_DOWN);
+    down.SetPosition(wxPoint(5, 5));
+    down.SetEventObject(peer);
+    peer->GetEventHandler()->QueueEvent(down.Clone()); // a click waiting in the toolkit's queue
+    knob.Invalidate();
+    PumpPaintMessages(0);
+    wxb::ProcessPending();
+    EXPECT_EQ(knob.presses, 0);
+    // Outside the paint pump input goes through again.
+    peer->GetEventHandler()->QueueEvent(down.Clone());
+    wxb::ProcessPending();
+    EXPECT_EQ(knob.presses, 1);
+}
+
 TEST_F(WxTest, OwnMouseLoopRunsUntilTheButtonGoesUp) {
     Frame frame;
     ASSERT_TRUE(frame.CreateEx(0, "Frame", "Test", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
