@@ -44,3 +44,44 @@ using Sse2Lanes = LaneMath<Sse2Isa>;
 using Sse2SrcOverBlocks = SrcOverBlocks<Sse2Isa>;
 
 } // namespace qc::pixel::layer
+
+// The same SSE2 lane arithmetic as free functions, for the block formulas written with them.
+namespace qc::pixel::layer::sse2 {
+
+using Halves = Sse2Lanes::Halves;
+inline Halves Widen(__m128i v) {
+    return Sse2Lanes::Widen(v);
+}
+inline __m128i Narrow(const Halves& h) {
+    return Sse2Lanes::Narrow(h);
+}
+inline __m128i Load4(const uint8_t* p) {
+    return Sse2Isa::Load(p);
+}
+inline void Store4(uint8_t* p, __m128i v) {
+    Sse2Isa::Store(p, v);
+}
+inline __m128i AlphaLanes(__m128i v16) {
+    return Sse2Lanes::AlphaLanes(v16);
+}
+inline __m128i Set255() {
+    return _mm_set1_epi16(255);
+}
+// The alpha lane of each pixel of a half.
+inline __m128i AlphaMask16() {
+    return _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+}
+inline __m128i OpaqueAlpha(__m128i packed) {
+    return Sse2Lanes::OpaqueAlpha(packed);
+}
+inline __m128i M8(__m128i a, __m128i b) {
+    return Sse2Lanes::M8(a, b);
+}
+inline __m128i Mix(__m128i x, __m128i y, __m128i g) {
+    return Sse2Lanes::Mix(x, y, g);
+}
+inline __m128i DivideBack(const Halves& c, const Halves& a) {
+    return Sse2Lanes::DivideBack(c, a);
+}
+
+} // namespace qc::pixel::layer::sse2
