@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <random>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -280,6 +281,65 @@ TEST(SeparableRows, ContrastInvertAndInvertRgb) {
     };
     for (const RowCase& c : cases)
         Check(c);
+}
+
+
+// The SSE2 blocks equal the block formula composed pixel by pixel, for every variant class, on
+// random rows whose pixels come from corner values and from the whole byte range.
+void ExpectBlocksMatchPerPixel(const char* name, const LayerOps* simd, const LayerOps* perPixel,
+                               std::mt19937& rng) {
+    const uint8_t corners[] = {0, 1, 2, 127, 128, 254, 255};
+    auto byte = [&]() {
+        return rng() % 3 == 0 ? corners[rng() % 7] : uint8_t(rng());
+    };
+    for (int v = 0; v < 8; ++v)
+        for (int role = 0; role < 2; ++role) {
+            const RowOp a = role == 0 ? simd[v].main : simd[v].full;
+            const RowOp b = role == 0 ? perPixel[v].main : perPixel[v].full;
+            if (!a)
+                continue;
+            for (int trial = 0; trial < 200; ++trial) {
+                const uint32_t n = 6 + rng() % 12;
+                std::vector<uint8_t> src(n * 4 + 16), d1(n * 4);
+                for (auto& x : src)
+                    x = byte();
+                for (auto& x : d1)
+                    x = byte();
+                if ((v & 1) && trial % 4 != 0) // opaque targets hold alpha 255, mostly
+                    for (uint32_t i = 0; i < n; ++i)
+                        d1[4 * i + 3] = 255;
+                std::vector<uint8_t> d2 = d1;
+                const RowWeights w{byte(), byte(), byte(), 255};
+                a(TargetView{d1.data(), n, 1, int32_t(n * 4)}, 0, 0, n, src.data(), w);
+                b(TargetView{d2.data(), n, 1, int32_t(n * 4)}, 0, 0, n, src.data(), w);
+                ASSERT_EQ(d1, d2) << name << " v" << v << (role ? " full" : " main") << " n " << n;
+            }
+        }
+}
+
+TEST(SeparableRows, Sse2BlocksEqualTheBlockFormulaPixelByPixel) {
+    std::mt19937 rng(9);
+    auto sep = [&](const char* name, auto rule) {
+        using K = decltype(rule);
+        ExpectBlocksMatchPerPixel(name, sep::Standard<K, true>::ops, sep::Standard<K, false>::ops,
+                                  rng);
+    };
+    sep("plus", plus::Rule{});
+    sep("minus", minus::Rule{});
+    sep("multiply", multiply::Rule{});
+    sep("screen", screen::Rule{});
+    sep("darken", darken::Rule{});
+    sep("lighten", lighten::Rule{});
+    sep("grain merge", grainmerge::Rule{});
+    sep("linear dodge", lineardodge::Rule{});
+    sep("linear burn", linearburn::Rule{});
+    ExpectBlocksMatchPerPixel("grain extract", grainextract::Build<true>::ops,
+                              grainextract::Build<false>::ops, rng);
+    ExpectBlocksMatchPerPixel("contrast", contrast::Build<true>::ops, contrast::Build<false>::ops,
+                              rng);
+    ExpectBlocksMatchPerPixel("invert", invert::Build<true>::ops, invert::Build<false>::ops, rng);
+    ExpectBlocksMatchPerPixel("invert rgb", invertrgb::Build<true>::ops,
+                              invertrgb::Build<false>::ops, rng);
 }
 
 // ---------------------------------------------------------------------------------------------

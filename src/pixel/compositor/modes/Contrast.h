@@ -47,6 +47,24 @@ template <Cls C> struct Rule {
                     Step(int32_t(M(d[i], da)), int32_t(da), PixelFactor(v.c[i], v.a)), da));
         }
     }
+    static void Block(const uint8_t* s, uint8_t* d, uint32_t w) {
+        using namespace sse2;
+        const Halves S = Widen(Load4(s)), D = Widen(Load4(d));
+        auto half = [&](__m128i s16, __m128i d16) {
+            const __m128i da = AlphaLanes(d16);
+            const __m128i a = sep::BlockAlphaLanes<C>(s16, w);
+            const __m128i k = _mm_sub_epi16(_mm_add_epi16(_mm_slli_epi16(M8(s16, a), 1), Set255()), a);
+            const __m128i X = kAlpha ? M8(d16, da) : d16;
+            const __m128i h = _mm_srli_epi16(da, 1);
+            const __m128i r = _mm_add_epi16(h, sep::v::MulShift8(_mm_sub_epi16(X, h), k));
+            return _mm_min_epi16(_mm_max_epi16(r, _mm_setzero_si128()), da);
+        };
+        const Halves r{half(S.lo, D.lo), half(S.hi, D.hi)};
+        if constexpr (kAlpha)
+            Store4(d, DivideBack(r, D));
+        else
+            Store4(d, Narrow({sep::v::WithAlpha(r.lo, D.lo), sep::v::WithAlpha(r.hi, D.hi)}));
+    }
     static void BlockPx(const uint8_t* s, uint8_t* d, uint32_t w) {
         const sep::Source v = sep::BlockSourceOf<C>(s, w);
         const uint32_t da = d[3];
@@ -70,18 +88,37 @@ struct Second7 {
                 sep::Clamp8((((((2 * int32_t(d[i]) - 255) >> 1) * s[i]) >> 6) + 255) >> 1));
         d[3] = 255;
     }
+    static void Block(const uint8_t* s, uint8_t* d, uint32_t) {
+        using namespace sse2;
+        const Halves S = Widen(Load4(s)), D = Widen(Load4(d));
+        auto half = [](__m128i s16, __m128i d16) {
+            const __m128i t = _mm_srai_epi16(_mm_sub_epi16(_mm_slli_epi16(d16, 1), Set255()), 1);
+            const __m128i u = _mm_srai_epi16(_mm_mullo_epi16(t, s16), 6);
+            return sep::v::Clamp(_mm_srai_epi16(_mm_add_epi16(u, Set255()), 1));
+        };
+        Store4(d, OpaqueAlpha(Narrow({half(S.lo, D.lo), half(S.hi, D.hi)})));
+    }
 };
 
-using Ops = sep::ByClass<Rule>;
-inline constexpr RowOp kSecond7 = &RowVector<pd::Quad<Second7>>;
-
-// The second operator of variant 6 is vector {4, 6} itself.
-inline constexpr LayerOps kOps[8] = {
-    {Ops::vector02, Ops::scalar0, nullptr, nullptr}, {Ops::vector1, Ops::scalar1, nullptr, nullptr},
-    {Ops::vector02, nullptr, nullptr, nullptr},      {Ops::vector3, nullptr, nullptr, nullptr},
-    {Ops::vector46, Ops::scalar4, nullptr, nullptr}, {Ops::vector57, Ops::scalar5, nullptr, nullptr},
-    {Ops::vector46, nullptr, Ops::vector46, nullptr}, {Ops::vector57, nullptr, kSecond7, nullptr},
+// Simd = false composes every block pixel by pixel (the reference of the SSE2 blocks).
+template <bool Simd> struct Build {
+    using Ops = sep::ByClass<Rule, Simd>;
+    static constexpr RowOp second7 =
+        &RowVector<std::conditional_t<Simd, Second7, pd::Quad<Second7>>>;
+    // The second operator of variant 6 is vector {4, 6} itself.
+    static constexpr LayerOps ops[8] = {
+        {Ops::vector02, Ops::scalar0, nullptr, nullptr},
+        {Ops::vector1, Ops::scalar1, nullptr, nullptr},
+        {Ops::vector02, nullptr, nullptr, nullptr},
+        {Ops::vector3, nullptr, nullptr, nullptr},
+        {Ops::vector46, Ops::scalar4, nullptr, nullptr},
+        {Ops::vector57, Ops::scalar5, nullptr, nullptr},
+        {Ops::vector46, nullptr, Ops::vector46, nullptr},
+        {Ops::vector57, nullptr, second7, nullptr},
+    };
 };
-inline constexpr LayerOps kScalarOps = {Ops::scalar0, Ops::scalar0, Ops::scalar0, nullptr};
+inline constexpr const LayerOps* kOps = Build<true>::ops;
+inline constexpr LayerOps kScalarOps = {Build<true>::Ops::scalar0, Build<true>::Ops::scalar0,
+                                        Build<true>::Ops::scalar0, nullptr};
 
 } // namespace qc::pixel::layer::contrast

@@ -19,6 +19,13 @@ struct Rule : sep::UnionAlpha {
         return int32_t(x + b.Sb) - int32_t(p > q ? p : q);
     }
     static int32_t Inner7(uint32_t d, uint32_t s) { return int32_t(s < d ? s : d); }
+
+    static __m128i BlockV(__m128i x, __m128i da, __m128i, __m128i, __m128i, __m128i Sa,
+                          __m128i Sb) {
+        const __m128i p = sse2::M8(Sb, da), q = sse2::M8(x, Sa);
+        return _mm_sub_epi16(_mm_add_epi16(x, Sb), _mm_max_epi16(p, q));
+    }
+    static __m128i Inner7V(__m128i d, __m128i s) { return _mm_min_epi16(d, s); }
 };
 
 inline constexpr const LayerOps* kOps = sep::Standard<Rule>::ops;

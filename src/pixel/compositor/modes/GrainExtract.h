@@ -21,7 +21,25 @@ inline uint32_t Extract(uint32_t x, uint32_t Sca) {
     return uint32_t(sep::Clamp8(int32_t(x) - int32_t(Sca) + 128));
 }
 
+// Lanes: X = clamp(x - c + 128) of 16-bit lanes.
+inline __m128i ExtractV(__m128i x, __m128i c) {
+    return sep::v::Clamp(_mm_add_epi16(_mm_sub_epi16(x, c), sep::v::Set(128)));
+}
+
 struct Alpha {
+    static void Block(const uint8_t* s, uint8_t* d, uint32_t) {
+        using namespace sse2;
+        const Halves S = Widen(Load4(s)), D = Widen(Load4(d));
+        Halves c, A;
+        auto half = [](__m128i s16, __m128i d16, __m128i& colour, __m128i& alpha) {
+            const __m128i sa = AlphaLanes(s16), da = AlphaLanes(d16);
+            alpha = M8(da, sa);
+            colour = M8(alpha, ExtractV(M8(d16, da), M8(s16, sa)));
+        };
+        half(S.lo, D.lo, c.lo, A.lo);
+        half(S.hi, D.hi, c.hi, A.hi);
+        Store4(d, DivideBack(c, A));
+    }
     static void Edge(const uint8_t* s, uint8_t* d, uint32_t) {
         const uint32_t A = M(d[3], s[3]);
         for (int i = 0; i < 3; ++i)
@@ -57,7 +75,23 @@ inline void FullPx(const uint8_t* s, uint8_t* d) {
     d[3] = 255;
 }
 
+// The source at full weight on four pixels.
+inline void FullBlock(const uint8_t* s, uint8_t* d) {
+    using namespace sse2;
+    const Halves S = Widen(Load4(s)), D = Widen(Load4(d));
+    Store4(d, OpaqueAlpha(Narrow({ExtractV(D.lo, S.lo), ExtractV(D.hi, S.hi)})));
+}
+
 struct Opaque157 {
+    static void Block(const uint8_t* s, uint8_t* d, uint32_t) {
+        using namespace sse2;
+        const Halves S = Widen(Load4(s)), D = Widen(Load4(d));
+        auto half = [](__m128i s16, __m128i d16) {
+            const __m128i sa = AlphaLanes(s16);
+            return sep::v::WithAlpha(M8(sa, ExtractV(d16, M8(s16, sa))), sa);
+        };
+        Store4(d, Narrow({half(S.lo, D.lo), half(S.hi, D.hi)}));
+    }
     static void Edge(const uint8_t* s, uint8_t* d, uint32_t) { OpaquePx(s, d); }
     static void Tail(const uint8_t* s, uint8_t* d, uint32_t) { OpaquePx(s, d); }
     static void BlockPx(const uint8_t* s, uint8_t* d, uint32_t) {
@@ -67,29 +101,36 @@ struct Opaque157 {
     }
 };
 struct Opaque3 {
+    static void Block(const uint8_t* s, uint8_t* d, uint32_t) { FullBlock(s, d); }
     static void Edge(const uint8_t* s, uint8_t* d, uint32_t) { OpaquePx(s, d); }
     static void Tail(const uint8_t* s, uint8_t* d, uint32_t) { OpaquePx(s, d); }
     static void BlockPx(const uint8_t* s, uint8_t* d, uint32_t) { FullPx(s, d); }
 };
 struct Second7 {
+    static void Block(const uint8_t* s, uint8_t* d, uint32_t) { FullBlock(s, d); }
     static void Edge(const uint8_t* s, uint8_t* d, uint32_t) { OpaquePx(s, d); }
     static void Tail(const uint8_t* s, uint8_t* d, uint32_t) { FullPx(s, d); }
     static void BlockPx(const uint8_t* s, uint8_t* d, uint32_t) { FullPx(s, d); }
 };
 
-inline constexpr RowOp kVectorAlpha = &RowVector<pd::Quad<Alpha>>;
-inline constexpr RowOp kScalarAlpha = &RowNarrow<pd::Quad<Alpha>>;
-inline constexpr RowOp kVectorOpaque = &RowVector<pd::Quad<Opaque157>>;
-inline constexpr RowOp kScalarOpaque = &RowNarrow<pd::Quad<Opaque157>>;
-inline constexpr RowOp kVector3 = &RowVector<pd::Quad<Opaque3>>;
-inline constexpr RowOp kSecond7 = &RowVector<pd::Quad<Second7>>;
-
-inline constexpr LayerOps kOps[8] = {
-    {kVectorAlpha, kScalarAlpha, nullptr, nullptr},   {kVectorOpaque, kScalarOpaque, nullptr, nullptr},
-    {kVectorAlpha, nullptr, nullptr, nullptr},        {kVector3, nullptr, nullptr, nullptr},
-    {kVectorAlpha, kScalarAlpha, nullptr, nullptr},   {kVectorOpaque, kScalarOpaque, nullptr, nullptr},
-    {kVectorAlpha, nullptr, nullptr, nullptr},        {kVectorOpaque, nullptr, kSecond7, nullptr},
+// Simd = false composes every block pixel by pixel (the reference of the SSE2 blocks).
+template <bool Simd> struct Build {
+    template <class P> using B = std::conditional_t<Simd, P, pd::Quad<P>>;
+    static constexpr RowOp vectorAlpha = &RowVector<B<Alpha>>;
+    static constexpr RowOp scalarAlpha = &RowNarrow<B<Alpha>>;
+    static constexpr RowOp vectorOpaque = &RowVector<B<Opaque157>>;
+    static constexpr RowOp scalarOpaque = &RowNarrow<B<Opaque157>>;
+    static constexpr RowOp vector3 = &RowVector<B<Opaque3>>;
+    static constexpr RowOp second7 = &RowVector<B<Second7>>;
+    static constexpr LayerOps ops[8] = {
+        {vectorAlpha, scalarAlpha, nullptr, nullptr},   {vectorOpaque, scalarOpaque, nullptr, nullptr},
+        {vectorAlpha, nullptr, nullptr, nullptr},       {vector3, nullptr, nullptr, nullptr},
+        {vectorAlpha, scalarAlpha, nullptr, nullptr},   {vectorOpaque, scalarOpaque, nullptr, nullptr},
+        {vectorAlpha, nullptr, nullptr, nullptr},       {vectorOpaque, nullptr, second7, nullptr},
+    };
 };
-inline constexpr LayerOps kScalarOps = {kScalarAlpha, kScalarAlpha, kScalarAlpha, nullptr};
+inline constexpr const LayerOps* kOps = Build<true>::ops;
+inline constexpr LayerOps kScalarOps = {Build<true>::scalarAlpha, Build<true>::scalarAlpha,
+                                        Build<true>::scalarAlpha, nullptr};
 
 } // namespace qc::pixel::layer::grainextract

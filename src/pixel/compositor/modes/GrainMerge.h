@@ -16,6 +16,13 @@ struct Rule : sep::UnionAlpha {
         return sep::Clamp8(int32_t(x + b.Sb) - 128);
     }
     static int32_t Inner7(uint32_t d, uint32_t s) { return sep::Clamp8(int32_t(d + s) - 128); }
+
+    static __m128i BlockV(__m128i x, __m128i, __m128i, __m128i, __m128i, __m128i, __m128i Sb) {
+        return sep::v::Clamp(_mm_sub_epi16(_mm_add_epi16(x, Sb), sep::v::Set(128)));
+    }
+    static __m128i Inner7V(__m128i d, __m128i s) {
+        return sep::v::Clamp(_mm_sub_epi16(_mm_add_epi16(d, s), sep::v::Set(128)));
+    }
 };
 
 inline constexpr const LayerOps* kOps = sep::Standard<Rule>::ops;

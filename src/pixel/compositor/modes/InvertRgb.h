@@ -52,6 +52,27 @@ template <Cls C> struct Rule {
             pd::StoreDivInt(d, c, A);
         }
     }
+    static void Block(const uint8_t* s, uint8_t* d, uint32_t w) {
+        using namespace sse2;
+        using namespace sep::v;
+        const Halves S = Widen(Load4(s)), D = Widen(Load4(d));
+        auto half = [&](__m128i s16, __m128i d16, __m128i& c, __m128i& A) {
+            const __m128i a = sep::BlockAlphaLanes<C>(s16, w);
+            const __m128i da = kAlpha ? AlphaLanes(d16) : Set255();
+            const __m128i X = kAlpha ? M8(d16, da) : d16;
+            const Wide u = Sub(Mul32(_mm_mullo_epi16(s16, a), _mm_sub_epi16(da, X)),
+                               Mul32(_mm_mullo_epi16(Set255(), a), X));
+            c = Clamp(_mm_add_epi16(X, QSigned(u)));
+            A = kAlpha ? _mm_add_epi16(da, M8(a, _mm_sub_epi16(Set255(), da))) : Set255();
+        };
+        Halves c, A;
+        half(S.lo, D.lo, c.lo, A.lo);
+        half(S.hi, D.hi, c.hi, A.hi);
+        if constexpr (kAlpha)
+            Store4(d, DivideBack(c, A));
+        else
+            Store4(d, OpaqueAlpha(Narrow(c)));
+    }
     static void BlockPx(const uint8_t* s, uint8_t* d, uint32_t w) {
         const int32_t a = int32_t(sep::BlockSourceOf<C>(s, w).a);
         const int32_t A = kAlpha ? d[3] : 255;
@@ -76,17 +97,35 @@ struct Second7 {
         d[3] = 255;
     }
     static void BlockPx(const uint8_t* s, uint8_t* d, uint32_t w) { Tail(s, d, w); }
+    static void Block(const uint8_t* s, uint8_t* d, uint32_t) {
+        using namespace sse2;
+        const Halves S = Widen(Load4(s)), D = Widen(Load4(d));
+        auto half = [](__m128i s16, __m128i d16) {
+            return M8(_mm_sub_epi16(Set255(), d16), s16);
+        };
+        Store4(d, OpaqueAlpha(Narrow({half(S.lo, D.lo), half(S.hi, D.hi)})));
+    }
 };
 
-using Ops = sep::ByClass<Rule>;
-inline constexpr RowOp kSecond7 = &RowVector<pd::Quad<Second7>>;
-
-inline constexpr LayerOps kOps[8] = {
-    {Ops::vector02, Ops::scalar0, nullptr, nullptr}, {Ops::vector1, Ops::scalar1, nullptr, nullptr},
-    {Ops::vector02, nullptr, nullptr, nullptr},      {Ops::vector3, nullptr, nullptr, nullptr},
-    {Ops::vector46, Ops::scalar4, nullptr, nullptr}, {Ops::vector57, Ops::scalar5, nullptr, nullptr},
-    {Ops::vector46, nullptr, Ops::vector46, nullptr}, {Ops::vector57, nullptr, kSecond7, nullptr},
+// Simd = false composes every block pixel by pixel (the reference of the SSE2 blocks).
+template <bool Simd> struct Build {
+    using Ops = sep::ByClass<Rule, Simd>;
+    static constexpr RowOp second7 =
+        &RowVector<std::conditional_t<Simd, Second7, pd::Quad<Second7>>>;
+    // The second operator of variant 6 is vector {4, 6} itself.
+    static constexpr LayerOps ops[8] = {
+        {Ops::vector02, Ops::scalar0, nullptr, nullptr},
+        {Ops::vector1, Ops::scalar1, nullptr, nullptr},
+        {Ops::vector02, nullptr, nullptr, nullptr},
+        {Ops::vector3, nullptr, nullptr, nullptr},
+        {Ops::vector46, Ops::scalar4, nullptr, nullptr},
+        {Ops::vector57, Ops::scalar5, nullptr, nullptr},
+        {Ops::vector46, nullptr, Ops::vector46, nullptr},
+        {Ops::vector57, nullptr, second7, nullptr},
+    };
 };
-inline constexpr LayerOps kScalarOps = {Ops::scalar0, Ops::scalar0, Ops::scalar0, nullptr};
+inline constexpr const LayerOps* kOps = Build<true>::ops;
+inline constexpr LayerOps kScalarOps = {Build<true>::Ops::scalar0, Build<true>::Ops::scalar0,
+                                        Build<true>::Ops::scalar0, nullptr};
 
 } // namespace qc::pixel::layer::invertrgb

@@ -16,6 +16,15 @@ struct Rule : sep::OverAlpha {
         return sep::Clamp8(int32_t(x + b.Sb) - 255);
     }
     static int32_t Inner7(uint32_t d, uint32_t s) { return sep::Clamp8(int32_t(d + s) - 255); }
+
+    static __m128i BlockV(__m128i x, __m128i, __m128i, __m128i, __m128i, __m128i, __m128i Sb) {
+        return _mm_max_epi16(_mm_sub_epi16(_mm_add_epi16(x, Sb), sse2::Set255()),
+                             _mm_setzero_si128());
+    }
+    static __m128i Inner7V(__m128i d, __m128i s) {
+        return _mm_max_epi16(_mm_sub_epi16(_mm_add_epi16(d, s), sse2::Set255()),
+                             _mm_setzero_si128());
+    }
 };
 
 inline constexpr const LayerOps* kOps = sep::Standard<Rule>::ops;

@@ -16,6 +16,13 @@ struct Rule : sep::UnionAlpha {
         return sep::Clamp8(int32_t(x) - int32_t(b.Sb));
     }
     static int32_t Inner7(uint32_t d, uint32_t s) { return sep::Clamp8(int32_t(d) - int32_t(s)); }
+
+    static __m128i BlockV(__m128i x, __m128i, __m128i, __m128i, __m128i, __m128i, __m128i Sb) {
+        return _mm_max_epi16(_mm_sub_epi16(x, Sb), _mm_setzero_si128());
+    }
+    static __m128i Inner7V(__m128i d, __m128i s) {
+        return _mm_max_epi16(_mm_sub_epi16(d, s), _mm_setzero_si128());
+    }
 };
 
 inline constexpr const LayerOps* kOps = sep::Standard<Rule>::ops;

@@ -22,6 +22,18 @@ struct Rule : sep::UnionAlpha {
         return v1 ? 255u : sep::A2(da, Sa);
     }
     static int32_t Inner7(uint32_t d, uint32_t s) { return int32_t(sep::M(s, d)); }
+
+    static __m128i BlockV(__m128i x, __m128i da, __m128i s, __m128i sa, __m128i w, __m128i Sa,
+                          __m128i) {
+        using namespace sep::v;
+        const __m128i keep = _mm_sub_epi16(Set(int16_t(65025)), _mm_mullo_epi16(sa, w));
+        const __m128i room = _mm_sub_epi16(_mm_add_epi16(x, sse2::Set255()), da);
+        return Q(Add(Mul32(x, keep), Mul32(_mm_mullo_epi16(s, Sa), room)));
+    }
+    static __m128i OpaqueBlockAlphaV(__m128i da, __m128i Sa, bool v1) {
+        return v1 ? sse2::Set255() : sep::v::A2(da, Sa);
+    }
+    static __m128i Inner7V(__m128i d, __m128i s) { return sse2::M8(s, d); }
 };
 
 inline constexpr const LayerOps* kOps = sep::Standard<Rule>::ops;

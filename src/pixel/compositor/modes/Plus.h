@@ -20,6 +20,17 @@ struct Rule {
     static uint32_t BlockAlpha(uint32_t da, uint32_t Sa) { return Alpha(da, Sa); }
     static uint32_t OpaqueBlockAlpha(uint32_t da, uint32_t Sa, bool) { return Alpha(da, Sa); }
     static int32_t Inner7(uint32_t d, uint32_t s) { return sep::Clamp8(int32_t(d + s)); }
+
+    static __m128i BlockV(__m128i x, __m128i, __m128i, __m128i, __m128i, __m128i, __m128i Sb) {
+        return _mm_min_epi16(_mm_add_epi16(x, Sb), sse2::Set255());
+    }
+    static __m128i BlockAlphaV(__m128i da, __m128i Sa) {
+        return _mm_min_epi16(_mm_add_epi16(da, Sa), sse2::Set255());
+    }
+    static __m128i OpaqueBlockAlphaV(__m128i da, __m128i Sa, bool) { return BlockAlphaV(da, Sa); }
+    static __m128i Inner7V(__m128i d, __m128i s) {
+        return _mm_min_epi16(_mm_add_epi16(d, s), sse2::Set255());
+    }
 };
 
 inline constexpr const LayerOps* kOps = sep::Standard<Rule>::ops;

@@ -16,6 +16,16 @@ struct Rule : sep::UnionAlpha {
         return int32_t(x + Q65025(b.Sa * b.s * (255 - x)));
     }
     static int32_t Inner7(uint32_t d, uint32_t s) { return int32_t(s + d - sep::M(s, d)); }
+
+    static __m128i BlockV(__m128i x, __m128i, __m128i s, __m128i, __m128i, __m128i Sa,
+                          __m128i) {
+        using namespace sep::v;
+        const __m128i room = _mm_sub_epi16(sse2::Set255(), x);
+        return _mm_add_epi16(x, Q(Mul32(_mm_mullo_epi16(Sa, s), room)));
+    }
+    static __m128i Inner7V(__m128i d, __m128i s) {
+        return _mm_sub_epi16(_mm_add_epi16(s, d), sse2::M8(s, d));
+    }
 };
 
 inline constexpr const LayerOps* kOps = sep::Standard<Rule>::ops;

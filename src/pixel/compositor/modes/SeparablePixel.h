@@ -21,7 +21,9 @@
 // stored colour lies above its stored alpha, and such a byte saturates.
 
 #include <cstdint>
+#include <type_traits>
 
+#include "pixel/compositor/Lanes.h"
 #include "pixel/compositor/modes/PorterDuffPixel.h"
 
 namespace qc::pixel::layer::sep {
@@ -105,18 +107,126 @@ template <class K> struct Px {
     }
 };
 
+
+// Blocks of four pixels in SSE2 lanes: each half of a block holds two pixels as 16-bit lanes
+// B G R A B G R A. A mode rule gives
+//   K::BlockV(x, da, s, sa, w, Sa, Sb)   the colour lanes of its block formula (x, da, Sa, Sb as
+//                                        in Block; s the raw channel, sa and w as in BlockSrc)
+//   K::BlockAlphaV(da, Sa), K::OpaqueBlockAlphaV(da, Sa, v1)
+//   K::Inner7V(d, s)                     the pixels between of the second operator of variant 7
+// and gives, lane for lane, the bytes of its per-pixel Block.
+namespace v {
+using namespace sse2;
+
+inline __m128i Set(int16_t k) {
+    return _mm_set1_epi16(k);
+}
+inline __m128i Clamp(__m128i x) {
+    return _mm_min_epi16(_mm_max_epi16(x, _mm_setzero_si128()), Set(255));
+}
+// Two 16-bit lanes multiplied into 32-bit lanes (unsigned): lanes 0-3 and 4-7 of the half.
+struct Wide {
+    __m128i lo, hi;
+};
+inline Wide Mul32(__m128i a, __m128i b) {
+    const __m128i l = _mm_mullo_epi16(a, b), h = _mm_mulhi_epu16(a, b);
+    return {_mm_unpacklo_epi16(l, h), _mm_unpackhi_epi16(l, h)};
+}
+inline Wide Add(const Wide& a, const Wide& b) {
+    return {_mm_add_epi32(a.lo, b.lo), _mm_add_epi32(a.hi, b.hi)};
+}
+// The 65025 quotient of non-negative 32-bit lanes, packed back to 16 bits.
+inline __m128i Q(const Wide& x) {
+    auto q = [](__m128i t) { return _mm_srli_epi32(_mm_add_epi32(t, _mm_srli_epi32(t, 7)), 16); };
+    return _mm_packs_epi32(q(x.lo), q(x.hi));
+}
+inline __m128i A1(__m128i da, __m128i Sa) {
+    return _mm_sub_epi16(_mm_add_epi16(Sa, da), M8(da, Sa));
+}
+inline __m128i A2(__m128i da, __m128i Sa) {
+    return _mm_add_epi16(da, M8(Sa, _mm_sub_epi16(Set255(), da)));
+}
+inline __m128i A3(__m128i da, __m128i Sa) {
+    return _mm_add_epi16(Sa, M8(da, _mm_sub_epi16(Set255(), Sa)));
+}
+// Colour lanes with the alpha lane taken from a.
+inline __m128i WithAlpha(__m128i c, __m128i a) {
+    const __m128i mask = AlphaMask16();
+    return _mm_or_si128(_mm_andnot_si128(mask, c), _mm_and_si128(mask, a));
+}
+
+// (a * b) >> 8 of signed 16-bit lanes whose product needs 32 bits, back in 16-bit lanes.
+inline __m128i MulShift8(__m128i a, __m128i b) {
+    const __m128i l = _mm_mullo_epi16(a, b), h = _mm_mulhi_epi16(a, b);
+    return _mm_packs_epi32(_mm_srai_epi32(_mm_unpacklo_epi16(l, h), 8),
+                           _mm_srai_epi32(_mm_unpackhi_epi16(l, h), 8));
+}
+// The 65025 quotient of signed 32-bit lanes (arithmetic shifts), packed back to 16 bits.
+inline __m128i QSigned(const Wide& x) {
+    auto q = [](__m128i t) { return _mm_srai_epi32(_mm_add_epi32(t, _mm_srai_epi32(t, 7)), 16); };
+    return _mm_packs_epi32(q(x.lo), q(x.hi));
+}
+inline Wide Sub(const Wide& a, const Wide& b) {
+    return {_mm_sub_epi32(a.lo, b.lo), _mm_sub_epi32(a.hi, b.hi)};
+}
+
+enum class Target { Alpha, Opaque, Opaque1, Opaque3 };
+
+template <class K, Target T, bool Weighted> inline void Block(const uint8_t* s, uint8_t* d,
+                                                              uint32_t w) {
+    const Halves S = Widen(Load4(s)), D = Widen(Load4(d));
+    const __m128i wv = Set(int16_t(Weighted ? W8(w) : 255u));
+    auto half = [&](__m128i s16, __m128i d16, __m128i& colour, __m128i& alpha) {
+        const __m128i da = AlphaLanes(d16);
+        // Variant 3 reads no source alpha: sa stands as 255 and Sa is the weight.
+        const __m128i sa = T == Target::Opaque3 ? Set255() : AlphaLanes(s16);
+        const __m128i Sa = Weighted ? M8(sa, wv) : sa;
+        const __m128i Sb = M8(s16, Sa);
+        if constexpr (T == Target::Alpha) {
+            colour = K::BlockV(M8(d16, da), da, s16, sa, wv, Sa, Sb);
+            alpha = K::BlockAlphaV(da, Sa);
+        } else {
+            colour = K::BlockV(d16, Set255(), s16, sa, wv, Sa, Sb);
+            alpha = K::OpaqueBlockAlphaV(da, Sa, T == Target::Opaque1);
+        }
+    };
+    Halves c, a;
+    half(S.lo, D.lo, c.lo, a.lo);
+    half(S.hi, D.hi, c.hi, a.hi);
+    if constexpr (T == Target::Alpha)
+        Store4(d, DivideBack(c, a));
+    else
+        Store4(d, Narrow({WithAlpha(c.lo, a.lo), WithAlpha(c.hi, a.hi)}));
+}
+
+template <class K> inline void Inner7(const uint8_t* s, uint8_t* d) {
+    const Halves S = Widen(Load4(s)), D = Widen(Load4(d));
+    const __m128i out = Narrow({K::Inner7V(D.lo, S.lo), K::Inner7V(D.hi, S.hi)});
+    Store4(d, OpaqueAlpha(out));
+}
+} // namespace v
+
 // Operator shapes by variant class.
 template <class K> struct V02 {
+    static void Block(const uint8_t* s, uint8_t* d, uint32_t w) {
+        v::Block<K, v::Target::Alpha, true>(s, d, w);
+    }
     static void Edge(const uint8_t* s, uint8_t* d, uint32_t w) { Px<K>::Edge(s, d, W8(w)); }
     static void Tail(const uint8_t* s, uint8_t* d, uint32_t w) { Px<K>::Scalar(s, d, W8(w)); }
     static void BlockPx(const uint8_t* s, uint8_t* d, uint32_t w) { Px<K>::Block(s, d, W8(w)); }
 };
 template <class K> struct V46 {
+    static void Block(const uint8_t* s, uint8_t* d, uint32_t w) {
+        v::Block<K, v::Target::Alpha, false>(s, d, w);
+    }
     static void Edge(const uint8_t* s, uint8_t* d, uint32_t) { Px<K>::Edge(s, d, 255); }
     static void Tail(const uint8_t* s, uint8_t* d, uint32_t) { Px<K>::Scalar(s, d, 255); }
     static void BlockPx(const uint8_t* s, uint8_t* d, uint32_t) { Px<K>::Block(s, d, 255); }
 };
 template <class K> struct V1 {
+    static void Block(const uint8_t* s, uint8_t* d, uint32_t w) {
+        v::Block<K, v::Target::Opaque1, true>(s, d, w);
+    }
     static void Edge(const uint8_t* s, uint8_t* d, uint32_t w) {
         Px<K>::Opaque(s, d, W8(w), M(s[3], W8(w)));
     }
@@ -126,6 +236,9 @@ template <class K> struct V1 {
     }
 };
 template <class K> struct V57 {
+    static void Block(const uint8_t* s, uint8_t* d, uint32_t w) {
+        v::Block<K, v::Target::Opaque, false>(s, d, w);
+    }
     static void Edge(const uint8_t* s, uint8_t* d, uint32_t) { Px<K>::Opaque(s, d, 255, s[3]); }
     static void Tail(const uint8_t* s, uint8_t* d, uint32_t) { Edge(s, d, 255); }
     static void BlockPx(const uint8_t* s, uint8_t* d, uint32_t) {
@@ -133,6 +246,9 @@ template <class K> struct V57 {
     }
 };
 template <class K> struct V3 {
+    static void Block(const uint8_t* s, uint8_t* d, uint32_t w) {
+        v::Block<K, v::Target::Opaque3, true>(s, d, w);
+    }
     static void Edge(const uint8_t* s, uint8_t* d, uint32_t wIn) {
         const uint32_t w = W8(wIn);
         Px<K>::Opaque(s, d, w, w == 255 ? s[3] : w);
@@ -145,6 +261,7 @@ template <class K> struct V3 {
 // Second operator of variant 7: edges as variant 5, the pixels between from the raw source
 // channel with alpha 255.
 template <class K> struct Second7 {
+    static void Block(const uint8_t* s, uint8_t* d, uint32_t) { v::Inner7<K>(s, d); }
     static void Edge(const uint8_t* s, uint8_t* d, uint32_t) { V57<K>::Edge(s, d, 255); }
     static void Tail(const uint8_t* s, uint8_t* d, uint32_t) {
         if (K::kInner7Skips && s[3] == 0)
@@ -160,17 +277,19 @@ template <class K> struct Second7 {
 
 // The operators of every variant (index = LayerVariant). Variant 6 reads no weight, so the
 // rows between of its loops (second operator or none) compose as vector {4, 6} does.
-template <class K> struct Standard {
-    static constexpr RowOp vector02 = &RowVector<pd::Quad<V02<K>>>;
-    static constexpr RowOp scalar0 = &RowNarrow<pd::Quad<V02<K>>>;
-    static constexpr RowOp vector46 = &RowVector<pd::Quad<V46<K>>>;
-    static constexpr RowOp scalar4 = &RowNarrow<pd::Quad<V46<K>>>;
-    static constexpr RowOp vector1 = &RowVector<pd::Quad<V1<K>>>;
-    static constexpr RowOp scalar1 = &RowNarrow<pd::Quad<V1<K>>>;
-    static constexpr RowOp vector57 = &RowVector<pd::Quad<V57<K>>>;
-    static constexpr RowOp scalar5 = &RowNarrow<pd::Quad<V57<K>>>;
-    static constexpr RowOp vector3 = &RowVector<pd::Quad<V3<K>>>;
-    static constexpr RowOp second7 = &RowVector<pd::Quad<Second7<K>>>;
+template <class K, bool Simd = true> struct Standard {
+    // Simd = false composes every block pixel by pixel: the reference the SSE2 blocks must equal.
+    template <class P> using B = std::conditional_t<Simd, P, pd::Quad<P>>;
+    static constexpr RowOp vector02 = &RowVector<B<V02<K>>>;
+    static constexpr RowOp scalar0 = &RowNarrow<B<V02<K>>>;
+    static constexpr RowOp vector46 = &RowVector<B<V46<K>>>;
+    static constexpr RowOp scalar4 = &RowNarrow<B<V46<K>>>;
+    static constexpr RowOp vector1 = &RowVector<B<V1<K>>>;
+    static constexpr RowOp scalar1 = &RowNarrow<B<V1<K>>>;
+    static constexpr RowOp vector57 = &RowVector<B<V57<K>>>;
+    static constexpr RowOp scalar5 = &RowNarrow<B<V57<K>>>;
+    static constexpr RowOp vector3 = &RowVector<B<V3<K>>>;
+    static constexpr RowOp second7 = &RowVector<B<Second7<K>>>;
 
     static constexpr LayerOps ops[8] = {
         {vector02, scalar0, nullptr, nullptr}, {vector1, scalar1, nullptr, nullptr},
@@ -216,18 +335,31 @@ template <Cls C> inline Source BlockSourceOf(const uint8_t* s, uint32_t wIn) {
     return r;
 }
 
-// Builds the operator set of a mode written per class: P<Cls> gives Edge, Tail and BlockPx;
-// Second6 and Second7 are the full-opacity operators (nullptr where the vector operator serves).
-template <template <Cls> class P> struct ByClass {
-    static constexpr RowOp vector02 = &RowVector<pd::Quad<P<Cls::Alpha02>>>;
-    static constexpr RowOp scalar0 = &RowNarrow<pd::Quad<P<Cls::Alpha02>>>;
-    static constexpr RowOp vector46 = &RowVector<pd::Quad<P<Cls::Alpha46>>>;
-    static constexpr RowOp scalar4 = &RowNarrow<pd::Quad<P<Cls::Alpha46>>>;
-    static constexpr RowOp vector1 = &RowVector<pd::Quad<P<Cls::Opaque1>>>;
-    static constexpr RowOp scalar1 = &RowNarrow<pd::Quad<P<Cls::Opaque1>>>;
-    static constexpr RowOp vector57 = &RowVector<pd::Quad<P<Cls::Opaque57>>>;
-    static constexpr RowOp scalar5 = &RowNarrow<pd::Quad<P<Cls::Opaque57>>>;
-    static constexpr RowOp vector3 = &RowVector<pd::Quad<P<Cls::Opaque3>>>;
+// The block form of the effective source alpha in lanes: m(sa, w), sa without weights, and the
+// weight itself in variant 3.
+template <Cls C> inline __m128i BlockAlphaLanes(__m128i s16, uint32_t w) {
+    if constexpr (C == Cls::Opaque3)
+        return v::Set(int16_t(W8(w)));
+    else if constexpr (Weighted(C))
+        return sse2::M8(sse2::AlphaLanes(s16), v::Set(int16_t(W8(w))));
+    else
+        return sse2::AlphaLanes(s16);
+}
+
+// Builds the operator set of a mode written per class: P<Cls> gives Edge and Tail for one
+// pixel, Block for four in SSE2 lanes and BlockPx for one pixel of a block (Simd = false
+// composes the blocks with BlockPx: the reference the lanes must equal).
+template <template <Cls> class P, bool Simd = true> struct ByClass {
+    template <class Q> using B = std::conditional_t<Simd, Q, pd::Quad<Q>>;
+    static constexpr RowOp vector02 = &RowVector<B<P<Cls::Alpha02>>>;
+    static constexpr RowOp scalar0 = &RowNarrow<B<P<Cls::Alpha02>>>;
+    static constexpr RowOp vector46 = &RowVector<B<P<Cls::Alpha46>>>;
+    static constexpr RowOp scalar4 = &RowNarrow<B<P<Cls::Alpha46>>>;
+    static constexpr RowOp vector1 = &RowVector<B<P<Cls::Opaque1>>>;
+    static constexpr RowOp scalar1 = &RowNarrow<B<P<Cls::Opaque1>>>;
+    static constexpr RowOp vector57 = &RowVector<B<P<Cls::Opaque57>>>;
+    static constexpr RowOp scalar5 = &RowNarrow<B<P<Cls::Opaque57>>>;
+    static constexpr RowOp vector3 = &RowVector<B<P<Cls::Opaque3>>>;
 };
 
 // Alpha rules most modes share: union (A1 per pixel, A2 in blocks), alpha 255 on opaque targets.
@@ -235,12 +367,16 @@ struct UnionAlpha {
     static uint32_t Alpha(uint32_t da, uint32_t Sa) { return A1(da, Sa); }
     static uint32_t BlockAlpha(uint32_t da, uint32_t Sa) { return A2(da, Sa); }
     static uint32_t OpaqueBlockAlpha(uint32_t, uint32_t, bool) { return 255; }
+    static __m128i BlockAlphaV(__m128i da, __m128i Sa) { return v::A2(da, Sa); }
+    static __m128i OpaqueBlockAlphaV(__m128i, __m128i, bool) { return sse2::Set255(); }
 };
 // Linear dodge and burn: the source-over alpha A3 in every class.
 struct OverAlpha {
     static uint32_t Alpha(uint32_t da, uint32_t Sa) { return A3(da, Sa); }
     static uint32_t BlockAlpha(uint32_t da, uint32_t Sa) { return A3(da, Sa); }
     static uint32_t OpaqueBlockAlpha(uint32_t, uint32_t, bool) { return 255; }
+    static __m128i BlockAlphaV(__m128i da, __m128i Sa) { return v::A3(da, Sa); }
+    static __m128i OpaqueBlockAlphaV(__m128i, __m128i, bool) { return sse2::Set255(); }
 };
 
 } // namespace qc::pixel::layer::sep
