@@ -106,6 +106,8 @@ struct CRootBaseThread::ThreadState {
     bool started = false; // the thread has written its id
     bool resumed = true;
     bool finished = false;
+    // Set when the object was destroyed from its own callback: the worker must not touch it again.
+    std::atomic<bool> abandoned{false};
 };
 
 CRootBaseThread::CRootBaseThread() : m_Clock(&RealWaitClock()) {}
@@ -214,6 +216,7 @@ void CRootBaseThread::StopFromDestructor() {
     if (m_Thread && m_Thread->get_id() == std::this_thread::get_id()) {
         QC_LOG_ERROR("Worker thread %u destroyed from its own callback", m_ThreadId.load());
         m_StopFlag.exchange(1);
+        m_State->abandoned = true;
         m_Thread->detach();
         m_Thread.reset();
         return;
@@ -237,14 +240,18 @@ void CRootBaseThread::Run() {
         state->cv.notify_all();
         state->cv.wait(lock, [&] { return state->resumed; });
     }
-    // COM apartments do not exist here; the loop needs no set-up.
+    // COM apartments do not exist here; the loop needs no set-up. The callback is called through
+    // a copy, so that one that destroys this object does not destroy the function it runs in.
+    const Callback callback = m_Callback;
     while (!m_StopFlag.load()) {
         const bool signalled = m_Clock->Wait(*m_WakeEvent, m_WaitTimeout.load());
         if (m_StopFlag.load())
             break;
-        if (!m_Callback)
+        if (!callback)
             continue;
-        m_Callback(!signalled, this);
+        callback(!signalled, this);
+        if (state->abandoned)
+            break; // this object is gone
         if (m_StopFlag.load())
             break;
     }

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
 
 namespace qc {
 namespace {
@@ -195,6 +198,32 @@ TEST(BaseThread, DestructorsStopTheThread) {
     // The plain base would have left its thread running on a destroyed object; here it is stopped
     // too.
     EXPECT_TRUE(second.noticedStop.load());
+}
+
+// A worker destroyed from inside its own callback ends without touching the destroyed object (the
+// sanitizer builds check the "without touching").
+TEST(BaseThread, WorkerDestroyedByItsOwnCallbackEnds) {
+    std::atomic<bool> returned{false};
+    CManualWaitClock clock; // a timed-out wait, as a wake-up would still be signalling the event
+    auto* thread = new CRootBaseThread;
+    thread->SetWaitClock(&clock);
+    std::shared_ptr<int> alive = std::make_shared<int>(0);
+    std::weak_ptr<int> watch = alive;
+    ASSERT_EQ(thread->Start(0, nullptr,
+                            [&returned, alive](bool, CRootBaseThread* self) {
+                                delete self;
+                                returned = true;
+                            }),
+              1);
+    alive.reset();
+    ASSERT_TRUE(clock.WaitForWaits(1));
+    clock.Advance(100);
+    while (!returned.load())
+        std::this_thread::yield();
+    // The worker's own copy of the callback is released when it ends.
+    for (int i = 0; i < 10000 && !watch.expired(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(watch.expired());
 }
 
 } // namespace
