@@ -747,3 +747,26 @@ TEST(Composite, NegativeStridesDrawTheSamePixels) {
 
 } // namespace
 } // namespace qc::pixel
+
+namespace qc::pixel {
+namespace {
+
+// Sizes past the loops' maximum side draw nothing: no row buffer is sized from them.
+TEST(Composite, OversizedImagesDrawNothing) {
+    std::vector<uint8_t> target(64 * 4, 7), source(64 * 4, 200);
+    const auto before = target;
+    const int32_t huge = int32_t(kMaxLayerSide) + 1;
+    for (uint32_t features : Available({kScalar, kSse2, kSsse3, kAvx2}))
+        for (double x : {0.0, 0.5}) {
+            CompositeLayer(x, 0, target.data(), 8, 8, 32, 0, source.data(), huge, 1, 32, 0, 3, 0,
+                           0, 0, 255, features);
+            CompositeLayer(x, 0, target.data(), 8, 8, 32, 0, source.data(), 1, huge, 4, 0, 100, 0,
+                           0, 0, 255, features);
+            CompositeLayer(x, 0, target.data(), huge, 1, 32, 0, source.data(), 4, 1, 16, 0, 101,
+                           0, 0, 1, 255, features);
+        }
+    EXPECT_EQ(target, before);
+}
+
+} // namespace
+} // namespace qc::pixel
