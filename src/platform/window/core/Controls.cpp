@@ -85,10 +85,143 @@ LRESULT StaticProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
 }
 
 // ---- Edit ----
+// The character a masked place shows when empty.
+char EmptyAt(const EditState& s, size_t i) {
+    return i < s.literal.size() ? s.literal[i] : s.promptChar;
+}
+
+// A text the user changed: shown, caret placed, the parent told (EN_UPDATE, EN_CHANGE).
+void ApplyUserEdit(HWND h, WindowData* d, EditState& s, std::string text, int caret) {
+    caret = std::clamp(caret, 0, int(text.size()));
+    const bool changed = text != d->text;
+    if (changed)
+        SetTextQuiet(d, text);
+    s.selStart = s.selEnd = caret;
+    SyncPeer(h, SyncState);
+    if (!changed)
+        return;
+    s.modified = true;
+    NotifyParentCommand(h, EN_UPDATE);
+    NotifyParentCommand(h, EN_CHANGE);
+}
+
+// Typing, Backspace and Delete in a masked edit.
+void MaskedKey(HWND h, WindowData* d, EditState& s, int key, char c) {
+    std::string text = d->text;
+    const size_t n = s.mask.size();
+    text.resize(n, ' ');
+    for (size_t i = 0; i < n; ++i)
+        if (!MaskEdit::IsMaskPlace(s.mask[i]))
+            text[i] = s.mask[i];
+    size_t a = size_t(std::clamp(s.selStart, 0, int(n)));
+    const size_t b = size_t(std::clamp(s.selEnd, 0, int(n)));
+    const bool selection = b > a;
+    auto clearRange = [&](size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i)
+            if (MaskEdit::IsMaskPlace(s.mask[i]))
+                text[i] = EmptyAt(s, i);
+    };
+    if (key == VK_BACK && !selection) {
+        size_t i = a;
+        while (i > 0 && !MaskEdit::IsMaskPlace(s.mask[i - 1]))
+            --i;
+        if (i == 0)
+            return ApplyUserEdit(h, d, s, text, int(a));
+        text[i - 1] = EmptyAt(s, i - 1);
+        return ApplyUserEdit(h, d, s, text, int(i - 1));
+    }
+    if (key == VK_DELETE && !selection) {
+        size_t i = a;
+        while (i < n && !MaskEdit::IsMaskPlace(s.mask[i]))
+            ++i;
+        if (i < n)
+            text[i] = EmptyAt(s, i);
+        return ApplyUserEdit(h, d, s, text, int(a));
+    }
+    if (key == VK_BACK || key == VK_DELETE) {
+        clearRange(a, b);
+        return ApplyUserEdit(h, d, s, text, int(a));
+    }
+    // A character: over the next place, if it fits there.
+    size_t i = a;
+    while (i < n && !MaskEdit::IsMaskPlace(s.mask[i]))
+        ++i;
+    if (i >= n || !MaskEdit::Accepts(s.mask[i], c))
+        return; // refused: nothing changes
+    clearRange(a, b);
+    text[i] = c;
+    ++i;
+    while (i < n && !MaskEdit::IsMaskPlace(s.mask[i]))
+        ++i;
+    ApplyUserEdit(h, d, s, text, int(i));
+}
+
+// Typing, Backspace and Delete in a plain edit without a toolkit widget (tests).
+void PlainKey(HWND h, WindowData* d, EditState& s, int key, std::uint32_t c) {
+    std::string text = d->text;
+    const int n = int(text.size());
+    int a = std::clamp(s.selStart, 0, n), b = std::clamp(s.selEnd, 0, n);
+    auto isContinuation = [&](int i) {
+        return (static_cast<unsigned char>(text[size_t(i)]) & 0xC0) == 0x80;
+    };
+    if (a == b && key == VK_BACK) {
+        if (a == 0)
+            return;
+        do
+            --a;
+        while (a > 0 && isContinuation(a));
+    } else if (a == b && key == VK_DELETE) {
+        if (b == n)
+            return;
+        do
+            ++b;
+        while (b < n && isContinuation(b));
+    }
+    std::string typed;
+    if (key == 0)
+        typed = qc::text::Utf32ToUtf8(std::u32string(1, char32_t(c)));
+    std::string out = text.substr(0, size_t(a)) + typed + text.substr(size_t(b));
+    if (s.limit > 0 && int(out.size()) > s.limit)
+        return; // full: the platform refuses the character
+    ApplyUserEdit(h, d, s, out, a + int(typed.size()));
+}
+
 LRESULT EditProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
     WindowData* d = FindWindowData(h);
     EditState& s = EnsureState<EditState>(d);
     switch (msg) {
+    case WM_CHAR: {
+        const bool masked = !s.mask.empty();
+        if (ToolkitActs(d) && !masked)
+            return GenericDefWindowProc(h, msg, w, l); // the widget types it
+        d->defaultRan = false; // done here: the toolkit must not type it too
+        if (d->style & ES_READONLY)
+            return 0;
+        const std::uint32_t c = std::uint32_t(w);
+        const int key = c == 8 ? VK_BACK : 0;
+        if (key == 0 && c < 32)
+            return 0;
+        if (masked) {
+            if (key == 0 && c > 127)
+                return 0; // masks take single-byte characters
+            MaskedKey(h, d, s, key, char(c));
+        } else {
+            PlainKey(h, d, s, key, c);
+        }
+        return 0;
+    }
+    case WM_KEYDOWN:
+        if (w == WPARAM(VK_DELETE) && (!ToolkitActs(d) || !s.mask.empty())) {
+            d->defaultRan = false;
+            if (d->style & ES_READONLY)
+                return 0;
+            if (!s.mask.empty())
+                MaskedKey(h, d, s, VK_DELETE, 0);
+            else
+                PlainKey(h, d, s, VK_DELETE, 0);
+            return 0;
+        }
+        return GenericDefWindowProc(h, msg, w, l);
     case WM_SETTEXT: {
         const char* text = reinterpret_cast<const char*>(l);
         std::string t = text ? text : "";
@@ -569,7 +702,7 @@ void TypeText(HWND h, const std::string& text) {
     std::string t = text;
     if (s.limit > 0 && int(t.size()) > s.limit)
         t.resize(size_t(s.limit));
-    if (!s.mask.empty() && !MaskEdit::Fits(s.mask, t))
+    if (!s.mask.empty() && !MaskEdit::Fits(s.mask, t, s.promptChar))
         return; // refused as typed
     if (t == d->text)
         return;
@@ -826,46 +959,69 @@ int Edit::CharFromPos(POINT pt) const {
 // ---- MaskEdit
 // ----------------------------------------------------------------------------------------------
 
-bool MaskEdit::Fits(const std::string& mask, const std::string& text) {
+bool MaskEdit::IsMaskPlace(char m) {
+    return m != 0 && std::strchr("09#L?Aa&CHs", m) != nullptr;
+}
+
+bool MaskEdit::Accepts(char m, char ch) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    switch (m) {
+    case '0':
+        return std::isdigit(c);
+    case '9':
+        return std::isdigit(c) || c == ' ';
+    case '#':
+        return std::isdigit(c) || c == ' ' || c == '+' || c == '-';
+    case 'L':
+        return std::isalpha(c);
+    case '?':
+        return std::isalpha(c) || c == ' ';
+    case 'A':
+        return std::isalnum(c);
+    case 'a':
+        return std::isalnum(c) || c == ' ';
+    case '&':
+        return c >= 32 && c != 127;
+    case 'C':
+        return c != 0;
+    case 'H':
+        return std::isxdigit(c);
+    case 's':
+        return c == '+' || c == '-';
+    default:
+        return false;
+    }
+}
+
+bool MaskEdit::Fits(const std::string& mask, const std::string& text, char prompt) {
     if (text.size() > mask.size())
         return false;
     for (size_t i = 0; i < text.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        switch (mask[i]) {
-        case '0':
-            if (!std::isdigit(c))
+        if (IsMaskPlace(mask[i])) {
+            if (!Accepts(mask[i], text[i]) && text[i] != prompt)
                 return false;
-            break;
-        case '9':
-            if (!std::isdigit(c) && c != ' ')
-                return false;
-            break;
-        case 'A':
-            if (!std::isalnum(c))
-                return false;
-            break;
-        case 'a':
-            if (!std::isalpha(c))
-                return false;
-            break;
-        case '?':
-            break;
-        default:
-            if (c != static_cast<unsigned char>(mask[i]))
-                return false;
+        } else if (text[i] != mask[i]) {
+            return false;
         }
     }
     return true;
 }
 
-void MaskEdit::SetEditMask(const std::string& mask, const std::string&,
+void MaskEdit::SetEditMask(const std::string& mask, const std::string& literal,
                            const std::string& defaultText) {
     WindowData* d = FindWindowData(m_hWnd);
     if (!d)
         return;
-    EnsureState<EditState>(d).mask = mask;
-    if (!defaultText.empty())
-        SetWindowText(defaultText);
+    EditState& s = EnsureState<EditState>(d);
+    s.mask = mask;
+    s.literal = literal;
+    std::string shown = defaultText;
+    if (shown.empty()) {
+        shown.resize(mask.size());
+        for (size_t i = 0; i < mask.size(); ++i)
+            shown[i] = IsMaskPlace(mask[i]) ? EmptyAt(s, i) : mask[i];
+    }
+    SetWindowText(shown);
 }
 
 void MaskEdit::SetPromptChar(char c) {
@@ -875,7 +1031,7 @@ void MaskEdit::SetPromptChar(char c) {
 
 BOOL MaskEdit::SetMaskedText(const std::string& text) {
     auto* s = GetControlState<EditState>(m_hWnd);
-    if (!s || (!s->mask.empty() && !Fits(s->mask, text)))
+    if (!s || (!s->mask.empty() && !Fits(s->mask, text, s->promptChar)))
         return FALSE;
     SetWindowText(text);
     return TRUE;

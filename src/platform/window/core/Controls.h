@@ -57,8 +57,10 @@ struct EditState : ControlState {
     int selEnd = 0;
     int limit = 0; // 0: no limit
     bool modified = false;
-    std::string
-        mask; // masked edit: '0' digit, 'A' letter or digit, 'a' letter, anything else literal
+    // Masked edit: one mask character per place (see MaskEdit), the text shown at the places not
+    // yet filled (the literal), and the prompt for places the literal does not cover.
+    std::string mask;
+    std::string literal;
     char promptChar = '_';
 };
 
@@ -186,17 +188,26 @@ public:
     int CharFromPos(POINT pt) const;
 };
 
-// An edit that accepts only what its mask allows.
+// An edit that accepts only what its mask allows. Typing goes over the places one by one (the caret
+// skips the literal characters between them); Backspace and Delete put the literal's character
+// back. Mask characters: '0' digit, '9' digit or blank, '#' digit, blank, '+' or '-', 'L' letter,
+// '?' letter or blank, 'A' letter or digit, 'a' letter, digit or blank, '&' any printable
+// character, 'C' any character, 'H' hexadecimal digit, 's' sign ('+' or '-'); every other character
+// is a literal shown as it is.
 class MaskEdit : public Edit {
 public:
-    // mask: '0' digit, '9' digit or blank, 'A' letter or digit, 'a' letter, '?' any; other
-    // characters literal.
+    // literal: the text of the empty field ("__:__"); defaultText: the text shown first (empty: the
+    // literal).
     void SetEditMask(const std::string& mask, const std::string& literal,
                      const std::string& defaultText);
     void SetPromptChar(char c);
     // Applies text through the mask; FALSE when a character does not fit its place.
     BOOL SetMaskedText(const std::string& text);
-    static bool Fits(const std::string& mask, const std::string& text);
+    // Whether text fits the mask: each place holds an accepted character or the prompt, each
+    // literal itself.
+    static bool Fits(const std::string& mask, const std::string& text, char prompt = '_');
+    static bool IsMaskPlace(char maskChar);
+    static bool Accepts(char maskChar, char c);
 };
 
 class Button : public Wnd {

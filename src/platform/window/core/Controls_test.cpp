@@ -55,6 +55,58 @@ TEST_F(ControlsTest, EditNotifiesEveryTextChangeButNotAnUnchangedOne) {
     EXPECT_EQ(parent.Count(WM_COMMAND, EN_KILLFOCUS), 1);
 }
 
+TEST_F(ControlsTest, TypingEditsTheTextAtTheCaret) {
+    Edit edit;
+    ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE, RECT{10, 10, 110, 30}, &parent, 5));
+    edit.SetWindowText("ac");
+    edit.SetFocus();
+    edit.SetSel(1, 1);
+    parent.entries.clear();
+    h.Type("b\u00e9");
+    EXPECT_EQ(edit.GetWindowText(), "ab\u00e9c");
+    EXPECT_EQ(parent.Count(WM_COMMAND, EN_CHANGE), 2);
+    h.Type("\b"); // the two-byte character goes as one
+    EXPECT_EQ(edit.GetWindowText(), "abc");
+    edit.SetSel(0, 2);
+    h.Key(VK_DELETE);
+    EXPECT_EQ(edit.GetWindowText(), "c");
+    edit.SetLimitText(2);
+    edit.SetSel(1, 1);
+    h.Type("xy"); // the second does not fit
+    EXPECT_EQ(edit.GetWindowText(), "cx");
+}
+
+TEST_F(ControlsTest, MaskedEditTypesOverItsPlacesAndSkipsLiterals) {
+    MaskEdit edit;
+    ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE, RECT{10, 10, 110, 30}, &parent, 5));
+    edit.SetEditMask("s00:00.00", "___:__.__", "+00:00.00");
+    EXPECT_EQ(edit.GetWindowText(), "+00:00.00");
+    edit.SetFocus();
+    edit.SetSel(0, 0);
+    h.Type("-12345");
+    EXPECT_EQ(edit.GetWindowText(), "-12:34.50"); // the caret jumped over ':' and '.'
+    int a = 0, b = 0;
+    edit.GetSel(a, b);
+    EXPECT_EQ(a, 8);
+    h.Type("x"); // refused: nothing changes
+    EXPECT_EQ(edit.GetWindowText(), "-12:34.50");
+    h.Type("\b");
+    EXPECT_EQ(edit.GetWindowText(), "-12:34._0"); // the literal's character comes back
+    h.Type("\b");
+    EXPECT_EQ(edit.GetWindowText(), "-12:3_._0"); // back over the '.'
+    edit.GetSel(a, b);
+    EXPECT_EQ(a, 5);
+    edit.SetSel(3, 3);
+    h.Key(VK_DELETE); // at the literal ':': the next place empties
+    EXPECT_EQ(edit.GetWindowText(), "-12:__._0");
+    edit.SetSel(1, 6);
+    h.Type("9");
+    EXPECT_EQ(edit.GetWindowText(), "-9_:__._0"); // the selection emptied, the digit typed over
+    EXPECT_TRUE(MaskEdit::Fits("s00:00.00", "+99:__.__"));
+    EXPECT_FALSE(MaskEdit::Fits("s00:00.00", "+99-00.00"));
+    EXPECT_FALSE(edit.SetMaskedText("a0:00.00"));
+}
+
 TEST_F(ControlsTest, UpDownAsksTheParentAndWrapsOrStops) {
     struct Case {
         DWORD style;

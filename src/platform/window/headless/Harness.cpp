@@ -5,6 +5,7 @@
 
 #include "platform/gfx/Canvas.h"
 #include "platform/win/Log.h"
+#include "platform/win/Text.h"
 #include "platform/window/core/Controls.h"
 #include "platform/window/core/PaintCanvas.h"
 #include "platform/window/core/WindowData.h"
@@ -182,6 +183,18 @@ void Harness::Key(int vk, std::initializer_list<int> modifiers, HWND h) {
     }
     for (int mod : modifiers)
         m_App->SetKeyDown(mod, false);
+}
+
+void Harness::Type(const std::string& text, HWND h) {
+    for (char32_t c : qc::text::Utf8ToUtf32(text)) {
+        const HWND target = h ? h : m_App->GetFocus();
+        if (!target)
+            return;
+        MSG m;
+        m.hwnd = target, m.message = WM_CHAR, m.wParam = WPARAM(c), m.lParam = 1;
+        m_App->PostInput(m);
+        m_App->PumpAll();
+    }
 }
 
 void Harness::AnswerTask(INT_PTR id, bool check) {

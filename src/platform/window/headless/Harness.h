@@ -49,6 +49,8 @@ public:
     // A key press and release on the focus window (or h), with modifier keys held meanwhile.
     void Key(int vk, std::initializer_list<int> modifiers = {}, HWND h = 0);
     void SetKeyState(int vk, bool down) { m_App->SetKeyDown(vk, down); }
+    // Typed characters (UTF-8) as WM_CHAR to the focus window (or h); "\b" is Backspace.
+    void Type(const std::string& text, HWND h = 0);
     void SetDpi(int dpi) { wk::SetDpi(DpiValue{dpi, dpi}); }
     // Which window a point (client coordinates of h) hits.
     HWND HitTest(HWND h, POINT pt) const;

@@ -649,10 +649,47 @@ void WxPeer::Create(WindowData* d, wxWindow* parent) {
     BindControl();
 }
 
+// Text positions: the toolkit counts characters, the layer counts bytes of UTF-8.
+long ByteToCharPos(const std::string& text, int byte) {
+    long chars = 0;
+    for (int i = 0; i < std::min(byte, int(text.size())); ++i)
+        if ((static_cast<unsigned char>(text[size_t(i)]) & 0xC0) != 0x80)
+            ++chars;
+    return chars;
+}
+
+int CharToBytePos(const std::string& text, long chars) {
+    int i = 0;
+    for (long c = 0; i < int(text.size()); ++i) {
+        if ((static_cast<unsigned char>(text[size_t(i)]) & 0xC0) != 0x80) {
+            if (c == chars)
+                return i;
+            ++c;
+        }
+    }
+    return i;
+}
+
+// The caret and selection the user made in an edit widget, into the layer's state (EM_GETSEL).
+void PullEditSelection(HWND h, wxWindow* win) {
+    auto* text = dynamic_cast<wxTextCtrl*>(win);
+    auto* s = GetControlState<EditState>(h);
+    WindowData* d = FindWindowData(h);
+    if (!text || !s || !d)
+        return;
+    long from = 0, to = 0;
+    text->GetSelection(&from, &to);
+    s->selStart = CharToBytePos(d->text, from);
+    s->selEnd = CharToBytePos(d->text, to);
+}
+
 void DispatchInput(HWND h, MSG& m, bool native, wxEvent& e) {
     WindowData* d = FindWindowData(h);
     if (!d)
         return e.Skip();
+    if (native)
+        if (auto* w = dynamic_cast<wxWindow*>(e.GetEventObject()))
+            PullEditSelection(h, w);
     d->defaultRan = false;
     d->inNativeEvent = native;
     App::Get()->DispatchMessage(m);
@@ -766,6 +803,17 @@ void WxPeer::BindInput(bool native) {
                 return e.Skip();
             SendMessage(h, WM_CHAR, WPARAM(c), 1);
         });
+    else if (kind == Kind::Edit)
+        // Typed characters reach the edit's window code first (masked edits type over their
+        // places themselves); the widget types what the window code lets through.
+        win->Bind(wxEVT_CHAR, [h = h](wxKeyEvent& e) {
+            const wxChar c = e.GetUnicodeKey();
+            if (c == WXK_NONE || !FindWindowData(h) || e.ControlDown() || e.AltDown())
+                return e.Skip();
+            MSG m;
+            m.hwnd = h, m.message = WM_CHAR, m.wParam = WPARAM(c), m.lParam = 1;
+            DispatchInput(h, m, true, e);
+        });
     win->Bind(wxEVT_SET_FOCUS, [h = h](wxFocusEvent& e) {
         e.Skip();
         if (!g_SyncingFocus && FindWindowData(h))
@@ -846,11 +894,13 @@ void WxPeer::BindControl() {
     auto resync = [self] { SyncPeer(self, SyncState | SyncText); };
     switch (kind) {
     case Kind::Edit:
-        win->Bind(wxEVT_TEXT, [self, resync](wxCommandEvent& e) {
+        win->Bind(wxEVT_TEXT, [self, resync, w = win](wxCommandEvent& e) {
             user::TypeText(self, U(e.GetString()));
             // A masked or limited edit may have refused what was typed.
             if (WindowData* d = FindWindowData(self); d && U(e.GetString()) != d->text)
                 resync();
+            else
+                PullEditSelection(self, w);
         });
         break;
     case Kind::PushButton:
@@ -1058,7 +1108,8 @@ void WxPeer::SyncControlState(WindowData* d) {
     switch (kind) {
     case Kind::Edit:
         if (auto* s = dynamic_cast<EditState*>(d->control.get()))
-            static_cast<wxTextCtrl*>(win)->SetSelection(s->selStart, s->selEnd);
+            static_cast<wxTextCtrl*>(win)->SetSelection(ByteToCharPos(d->text, s->selStart),
+                                                        ByteToCharPos(d->text, s->selEnd));
         break;
     case Kind::CheckBox:
         if (auto* s = dynamic_cast<ButtonState*>(d->control.get())) {

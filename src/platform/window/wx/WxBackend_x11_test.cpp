@@ -249,6 +249,31 @@ TEST_F(WxTest, DrawnWindowScrollBarsSendScrollMessages) {
     EXPECT_EQ(LOWORD(got[0].wParam), SB_LINEDOWN);
 }
 
+TEST_F(WxTest, MaskedEditTypesOverItsPlacesAtTheWidgetsCaret) {
+    Frame frame;
+    ASSERT_TRUE(frame.CreateEx(0, "Frame", "Test", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                               RECT{50, 50, 450, 350}, nullptr, 0));
+    MaskEdit edit;
+    ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE, RECT{10, 10, 150, 34}, &frame, 5));
+    edit.SetEditMask("00:00", "__:__", "00:00");
+    wxb::ProcessPending();
+    auto* text = dynamic_cast<wxTextCtrl*>(wxb::PeerWindow(edit));
+    ASSERT_NE(text, nullptr);
+    text->SetInsertionPoint(1); // the user put the caret there
+    frame.entries.clear();
+    for (wxChar c : {wxChar('7'), wxChar('x'), wxChar('5')}) {
+        wxKeyEvent key(wxEVT_CHAR);
+        key.m_uniChar = c;
+        key.m_keyCode = int(c);
+        key.SetEventObject(text);
+        text->GetEventHandler()->ProcessEvent(key);
+    }
+    EXPECT_EQ(edit.GetWindowText(), "07:50"); // 'x' refused, ':' skipped
+    EXPECT_EQ(text->GetValue().utf8_string(), "07:50");
+    EXPECT_EQ(text->GetInsertionPoint(), 4);
+    EXPECT_EQ(frame.Count(WM_COMMAND, EN_CHANGE), 2);
+}
+
 TEST_F(WxTest, PaintPumpDropsTheUsersInput) {
     Frame frame;
     ASSERT_TRUE(frame.CreateEx(0, "Frame", "Test", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
