@@ -331,41 +331,50 @@ int Dump(const std::string& path) {
         return 1;
     }
     int status = 0;
-    std::function<void(CStorageReader&, const std::string&)> walk = [&](CStorageReader& storage,
-                                                                        const std::string& prefix) {
-        std::vector<STATSTG> elements;
-        storage.GetStorage()->EnumElements(&elements);
-        std::sort(elements.begin(), elements.end(),
-                  [](const STATSTG& a, const STATSTG& b) { return a.name < b.name; });
-        for (const STATSTG& e : elements) {
-            const std::string path = prefix + e.name;
-            if (e.type == STGTY_STORAGE) {
-                std::printf("%s/\n", path.c_str());
-                CStorageReader sub = storage.OpenStorage(e.name);
-                if (sub.IsFailed()) {
-                    std::printf("%s/\t<error 0x%.8X>\n", path.c_str(), unsigned(sub.GetResult()));
+    // Files from outside may nest storages thousands deep; the walk stops far below any real file's
+    // depth instead of running out of stack.
+    constexpr int kMaxDepth = 256;
+    std::function<void(CStorageReader&, const std::string&, int)> walk =
+        [&](CStorageReader& storage, const std::string& prefix, int depth) {
+            std::vector<STATSTG> elements;
+            storage.GetStorage()->EnumElements(&elements);
+            std::sort(elements.begin(), elements.end(),
+                      [](const STATSTG& a, const STATSTG& b) { return a.name < b.name; });
+            for (const STATSTG& e : elements) {
+                const std::string path = prefix + e.name;
+                if (e.type == STGTY_STORAGE) {
+                    std::printf("%s/\n", path.c_str());
+                    if (depth >= kMaxDepth) {
+                        std::printf("%s/\t<nested too deep>\n", path.c_str());
+                        status = 1;
+                        continue;
+                    }
+                    CStorageReader sub = storage.OpenStorage(e.name);
+                    if (sub.IsFailed()) {
+                        std::printf("%s/\t<error 0x%.8X>\n", path.c_str(),
+                                    unsigned(sub.GetResult()));
+                        status = 1;
+                        continue;
+                    }
+                    walk(sub, path + "/", depth + 1);
+                    continue;
+                }
+                CStorageStream stream = storage.OpenStream(e.name);
+                if (stream.IsFailed()) {
+                    std::printf("%s\t<error 0x%.8X>\n", path.c_str(), unsigned(stream.GetResult()));
                     status = 1;
                     continue;
                 }
-                walk(sub, path + "/");
-                continue;
+                std::printf("%s\t%" PRIu64 "\t%s\n", path.c_str(),
+                            std::uint64_t(stream.GetHeldStreamSize()),
+                            qc::hashes::StreamMD5Full(stream.GetStream()).c_str());
+                if (LooksLikeSection(e.name))
+                    DumpRecords(stream.GetStream());
+                else if (!e.name.empty() && e.name[0] == '\005')
+                    DumpPropertySet(storage, stream);
             }
-            CStorageStream stream = storage.OpenStream(e.name);
-            if (stream.IsFailed()) {
-                std::printf("%s\t<error 0x%.8X>\n", path.c_str(), unsigned(stream.GetResult()));
-                status = 1;
-                continue;
-            }
-            std::printf("%s\t%" PRIu64 "\t%s\n", path.c_str(),
-                        std::uint64_t(stream.GetHeldStreamSize()),
-                        qc::hashes::StreamMD5Full(stream.GetStream()).c_str());
-            if (LooksLikeSection(e.name))
-                DumpRecords(stream.GetStream());
-            else if (!e.name.empty() && e.name[0] == '\005')
-                DumpPropertySet(storage, stream);
-        }
-    };
-    walk(root, "");
+        };
+    walk(root, "", 0);
     return status;
 }
 

@@ -158,4 +158,24 @@ print('\n'.join(lines))
     ExpectSameDump(out);
 }
 
+// A file nesting storages thousands deep (anyone may write one) is dumped down to a fixed depth and
+// reported, without running out of stack.
+TEST(QcstoreOracle, DeeplyNestedStoragesEndTheDumpCleanly) {
+    const std::string out = (TestRoot() / "deep.vproj").string();
+    {
+        std::vector<CStorageWriter> chain;
+        chain.push_back(CStorageWriter::CreateFileStorage(out, false, false));
+        for (int depth = 0; depth < 20000; ++depth) {
+            chain.push_back(chain.back().CreateStorage("a"));
+            ASSERT_FALSE(chain.back().IsFailed()) << depth;
+        }
+        ASSERT_TRUE(chain.front().Commit());
+        while (!chain.empty())
+            chain.pop_back(); // children before their parents
+    }
+    auto dump = RunCommand({Qcstore(), "dump", out});
+    EXPECT_EQ(dump.exitCode, 1) << dump.err;
+    EXPECT_NE(dump.out.find("\t<nested too deep>\n"), std::string::npos);
+}
+
 } // namespace
