@@ -19,23 +19,28 @@ struct Alpha02 {
         const uint32_t c[3] = {M(M(d[0], da), k), M(M(d[1], da), k), M(M(d[2], da), k)};
         StoreDivInt(d, c, M(k, da));
     }
-    static void BlockPx(const uint8_t*, uint8_t* d, uint32_t w) {
-        const uint32_t k = 255 - W8(w), da = d[3];
-        const uint32_t c[3] = {M(M(d[0], da), k), M(M(d[1], da), k), M(M(d[2], da), k)};
-        StoreDivRne(d, c, M(da, k));
+    static void Block(const uint8_t* s, uint8_t* d, uint32_t w) {
+        const __m128i k = lanes::K16(255 - W8(w));
+        lanes::BlockDivided(s, d, [&](const lanes::Half& h, __m128i& c, __m128i& a) {
+            c = lanes::M8(lanes::M8(h.d, h.da), k);
+            a = lanes::M8(h.da, k);
+        });
     }
 };
 
 struct Opaque13 {
     static void Edge(const uint8_t*, uint8_t* d, uint32_t w) { ScaleAll(d, 255 - W8(w)); }
     static void Tail(const uint8_t*, uint8_t* d, uint32_t w) { ScaleAll(d, 255 - W8(w)); }
-    static void BlockPx(const uint8_t*, uint8_t* d, uint32_t w) { ScaleAll(d, 255 - W8(w)); }
+    static void Block(const uint8_t* s, uint8_t* d, uint32_t w) {
+        const __m128i k = lanes::K16(255 - W8(w));
+        lanes::BlockScaled(s, d, [&](const lanes::Half&) { return k; });
+    }
 };
 
-inline constexpr RowOp kVector02 = &RowVector<Quad<Alpha02>>;
-inline constexpr RowOp kScalar0 = &RowNarrow<Quad<Alpha02>>;
-inline constexpr RowOp kVector13 = &RowVector<Quad<Opaque13>>;
-inline constexpr RowOp kScalar1 = &RowNarrow<Quad<Opaque13>>;
+inline constexpr RowOp kVector02 = &RowVector<Alpha02>;
+inline constexpr RowOp kScalar0 = &RowNarrow<Alpha02>;
+inline constexpr RowOp kVector13 = &RowVector<Opaque13>;
+inline constexpr RowOp kScalar1 = &RowNarrow<Opaque13>;
 // Every pixel of the row to zero: the operators of variants 4 to 7 and the second operators of
 // variants 6 and 7 (the latter also serves source out).
 inline constexpr RowOp kZeroRow = &RowVector<Zero>;

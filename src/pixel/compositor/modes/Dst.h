@@ -18,15 +18,16 @@ struct RoundTrip {
         const uint32_t c[3] = {M(d[0], da), M(d[1], da), M(d[2], da)};
         StoreDivInt(d, c, da);
     }
-    static void BlockPx(const uint8_t*, uint8_t* d, uint32_t) {
-        const uint32_t da = d[3];
-        const uint32_t c[3] = {M(d[0], da), M(d[1], da), M(d[2], da)};
-        StoreDivRne(d, c, da);
+    static void Block(const uint8_t* s, uint8_t* d, uint32_t) {
+        lanes::BlockDivided(s, d, [](const lanes::Half& h, __m128i& c, __m128i& a) {
+            c = lanes::M8(h.d, h.da);
+            a = h.da;
+        });
     }
 };
 
-inline constexpr RowOp kVector = &RowVector<Quad<RoundTrip>>;
-inline constexpr RowOp kScalar = &RowNarrow<Quad<RoundTrip>>;
+inline constexpr RowOp kVector = &RowVector<RoundTrip>;
+inline constexpr RowOp kScalar = &RowNarrow<RoundTrip>;
 // Opaque targets (also destination over's): the no-blend member.
 inline constexpr LayerOps kNoBlend = {&NoBlendRow, &NoBlendRow, &NoBlendRow, nullptr};
 

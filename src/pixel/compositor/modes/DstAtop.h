@@ -37,17 +37,18 @@ struct Classes {
         }
         StoreDivInt(d, c, Cover(sa, da, w));
     }
-    static void BlockWith(const uint8_t* s, uint8_t* d, uint32_t K, uint32_t w) {
-        const uint32_t da = d[3], N = M(K, 255 - da);
-        uint32_t c[3];
-        for (int i = 0; i < 3; ++i) {
-            const uint32_t D = M(d[i], da);
-            c[i] = (K * D + s[i] * N + D * (255 - w) + 255) >> 8;
-        }
-        StoreDivRne(d, c, K + M(da, 255 - w));
+    template <bool WeightFirst> static void BlockWith(const uint8_t* s, uint8_t* d, uint32_t w) {
+        using namespace lanes;
+        const __m128i wv = K16(w), rest = K16(255 - w);
+        BlockDivided(s, d, [&](const Half& h, __m128i& c, __m128i& a) {
+            const __m128i K = WeightFirst ? M8(h.sa, wv) : h.sa;
+            const __m128i N = M8(K, Not255(h.da)), D = M8(h.d, h.da);
+            c = Sum3(Mul(K, D), Mul(h.s, N), Mul(D, rest));
+            a = _mm_add_epi16(K, M8(h.da, rest));
+        });
     }
-    static void Block02(const uint8_t* s, uint8_t* d, uint32_t w) { BlockWith(s, d, M(s[3], w), w); }
-    static void Block46(const uint8_t* s, uint8_t* d, uint32_t w) { BlockWith(s, d, s[3], w); }
+    static void Block02(const uint8_t* s, uint8_t* d, uint32_t w) { BlockWith<true>(s, d, w); }
+    static void Block46(const uint8_t* s, uint8_t* d, uint32_t w) { BlockWith<false>(s, d, w); }
     static void Opaque(const uint8_t* s, uint8_t* d, uint32_t w) {
         const uint32_t sa = s[3];
         uint32_t c[3];
@@ -55,24 +56,31 @@ struct Classes {
             c[i] = Cover(M(d[i], sa), d[i], w);
         Store(d, c, Cover(sa, d[3], w));
     }
-    static void OpaqueBlockWith(uint8_t* d, uint32_t E, uint32_t w) {
-        uint32_t c[3];
-        for (int i = 0; i < 3; ++i)
-            c[i] = (d[i] * (255 - w) + d[i] * E + 255) >> 8;
-        Store(d, c, 255 - w + E);
+    // (d (255 - w) + d E + 255) >> 8 and 255 - w + E on the stored target.
+    template <class EF> static void OpaqueBlockWith(const uint8_t* s, uint8_t* d, uint32_t w, EF e) {
+        using namespace lanes;
+        const __m128i rest = K16(255 - w);
+        BlockStored(s, d, [&](const Half& h, __m128i& c, __m128i& a) {
+            const __m128i E = e(h);
+            c = Sum2(Mul(h.d, rest), Mul(h.d, E));
+            a = _mm_add_epi16(rest, E);
+        });
     }
     static void OpaqueBlock1(const uint8_t* s, uint8_t* d, uint32_t w) {
-        OpaqueBlockWith(d, M(w, s[3]), w);
+        OpaqueBlockWith(s, d, w, [wv = lanes::K16(w)](const lanes::Half& h) { return lanes::M8(wv, h.sa); });
     }
     static void OpaqueBlock57(const uint8_t* s, uint8_t* d, uint32_t w) {
-        OpaqueBlockWith(d, s[3], w);
+        OpaqueBlockWith(s, d, w, [](const lanes::Half& h) { return h.sa; });
     }
 };
 
 struct Opaque3 {
     static void Edge(const uint8_t* s, uint8_t* d, uint32_t w) { Classes::Opaque(s, d, W8(w)); }
     static void Tail(const uint8_t* s, uint8_t* d, uint32_t w) { Classes::Opaque(s, d, W8(w)); }
-    static void BlockPx(const uint8_t*, uint8_t* d, uint32_t w) { Classes::OpaqueBlockWith(d, W8(w), W8(w)); }
+    static void Block(const uint8_t* s, uint8_t* d, uint32_t w) {
+        // The colour comes back unchanged ((255 - w) d + w d), the alpha becomes 255.
+        Classes::OpaqueBlockWith(s, d, W8(w), [wv = lanes::K16(W8(w))](const lanes::Half&) { return wv; });
+    }
 };
 
 struct EdgeRule7 {
@@ -84,7 +92,7 @@ struct EdgeRule7 {
 };
 
 using Ops = Standard<Classes>;
-inline constexpr RowOp kVector3 = &RowVector<Quad<Opaque3>>;
+inline constexpr RowOp kVector3 = &RowVector<Opaque3>;
 inline constexpr RowOp kSecond7 = &RowVector<EdgesOnly<EdgeRule7>>;
 
 inline constexpr LayerOps kOps[8] = {

@@ -29,16 +29,33 @@ struct Classes {
         const uint32_t c[3] = {M(M(d[0], da), f), M(M(d[1], da), f), M(M(d[2], da), f)};
         StoreDivInt(d, c, M(da, f));
     }
-    static void BlockBy(uint8_t* d, uint32_t k) {
-        const uint32_t da = d[3];
-        const uint32_t c[3] = {M(M(d[0], da), k), M(M(d[1], da), k), M(M(d[2], da), k)};
-        StoreDivRne(d, c, M(da, k));
+    template <class KF> static void BlockBy(const uint8_t* s, uint8_t* d, KF factor) {
+        using namespace lanes;
+        BlockDivided(s, d, [&](const Half& h, __m128i& c, __m128i& a) {
+            const __m128i k = factor(h);
+            c = M8(M8(h.d, h.da), k);
+            a = M8(h.da, k);
+        });
     }
-    static void Block02(const uint8_t* s, uint8_t* d, uint32_t w) { BlockBy(d, G(s[3], w)); }
-    static void Block46(const uint8_t* s, uint8_t* d, uint32_t w) { BlockBy(d, s[3] + 255 - w); }
-    static void OpaqueBlock1(const uint8_t* s, uint8_t* d, uint32_t w) { ScaleAll(d, G(s[3], w)); }
+    // g(w) per lane, and sa + 255 - w capped at 255 (the cap only acts on source alphas above
+    // the interior weight, which the loops never hand).
+    static auto GLanes(uint32_t w) {
+        return [wv = lanes::K16(w), rest = lanes::K16(255 - w)](const lanes::Half& h) {
+            return _mm_add_epi16(lanes::M8(wv, h.sa), rest);
+        };
+    }
+    static auto HLanes(uint32_t w) {
+        return [rest = lanes::K16(255 - w)](const lanes::Half& h) {
+            return lanes::Min255(_mm_add_epi16(h.sa, rest));
+        };
+    }
+    static void Block02(const uint8_t* s, uint8_t* d, uint32_t w) { BlockBy(s, d, GLanes(w)); }
+    static void Block46(const uint8_t* s, uint8_t* d, uint32_t w) { BlockBy(s, d, HLanes(w)); }
+    static void OpaqueBlock1(const uint8_t* s, uint8_t* d, uint32_t w) {
+        lanes::BlockScaled(s, d, GLanes(w));
+    }
     static void OpaqueBlock57(const uint8_t* s, uint8_t* d, uint32_t w) {
-        ScaleAll(d, s[3] + 255 - w);
+        lanes::BlockScaled(s, d, HLanes(w));
     }
 };
 

@@ -26,15 +26,28 @@ struct Classes {
         const uint32_t c[3] = {M(M(d[0], da), k), M(M(d[1], da), k), M(M(d[2], da), k)};
         StoreDivInt(d, c, M(k, da));
     }
-    static void BlockBy(uint8_t* d, uint32_t k) {
-        const uint32_t da = d[3];
-        const uint32_t c[3] = {M(M(d[0], da), k), M(M(d[1], da), k), M(M(d[2], da), k)};
-        StoreDivRne(d, c, M(da, k));
+    template <class KF> static void BlockBy(const uint8_t* s, uint8_t* d, KF factor) {
+        using namespace lanes;
+        BlockDivided(s, d, [&](const Half& h, __m128i& c, __m128i& a) {
+            const __m128i k = factor(h);
+            c = M8(M8(h.d, h.da), k);
+            a = M8(h.da, k);
+        });
     }
-    static void Block02(const uint8_t* s, uint8_t* d, uint32_t w) { BlockBy(d, K(s[3], w)); }
-    static void Block46(const uint8_t* s, uint8_t* d, uint32_t) { BlockBy(d, 255 - s[3]); }
-    static void OpaqueBlock1(const uint8_t* s, uint8_t* d, uint32_t w) { ScaleAll(d, K(s[3], w)); }
-    static void OpaqueBlock57(const uint8_t* s, uint8_t* d, uint32_t) { ScaleAll(d, 255 - s[3]); }
+    // k(w) per lane; 255 - sa where no weight applies.
+    static auto KLanes(uint32_t w) {
+        return [wv = lanes::K16(w)](const lanes::Half& h) {
+            return lanes::Not255(lanes::M8(h.sa, wv));
+        };
+    }
+    static void Block02(const uint8_t* s, uint8_t* d, uint32_t w) { BlockBy(s, d, KLanes(w)); }
+    static void Block46(const uint8_t* s, uint8_t* d, uint32_t) { BlockBy(s, d, KLanes(255)); }
+    static void OpaqueBlock1(const uint8_t* s, uint8_t* d, uint32_t w) {
+        lanes::BlockScaled(s, d, KLanes(w));
+    }
+    static void OpaqueBlock57(const uint8_t* s, uint8_t* d, uint32_t) {
+        lanes::BlockScaled(s, d, KLanes(255));
+    }
 };
 
 struct Opaque3 {
@@ -43,7 +56,9 @@ struct Opaque3 {
         ScaleAll(d, w == 255 ? 255 - s[3] : 255 - w);
     }
     static void Tail(const uint8_t* s, uint8_t* d, uint32_t w) { Edge(s, d, w); }
-    static void BlockPx(const uint8_t*, uint8_t* d, uint32_t w) { ScaleAll(d, 255 - W8(w)); }
+    static void Block(const uint8_t* s, uint8_t* d, uint32_t w) {
+        lanes::BlockScaled(s, d, [k = lanes::K16(255 - W8(w))](const lanes::Half&) { return k; });
+    }
 };
 
 struct EdgeRule7 {
@@ -51,7 +66,7 @@ struct EdgeRule7 {
 };
 
 using Ops = Standard<Classes>;
-inline constexpr RowOp kVector3 = &RowVector<Quad<Opaque3>>;
+inline constexpr RowOp kVector3 = &RowVector<Opaque3>;
 inline constexpr RowOp kSecond7 = &RowVector<EdgesThenZero<EdgeRule7>>;
 
 inline constexpr LayerOps kOps[8] = {

@@ -28,19 +28,21 @@ template <bool Weighted> struct Alpha {
             c[i] = M(d[i], da) + M(M(M(s[i], s[3]), w), 255 - da);
         StoreDivInt(d, c, da + g - M(g, da));
     }
-    static void BlockPx(const uint8_t* s, uint8_t* d, uint32_t wIn) {
-        const uint32_t w = Wt(wIn), da = d[3], g = M(s[3], w);
-        uint32_t c[3];
-        for (int i = 0; i < 3; ++i)
-            c[i] = M(d[i], da) + Q65025(s[i] * g * (255 - da));
-        StoreDivRne(d, c, da + M(g, 255 - da));
+    static void Block(const uint8_t* s, uint8_t* d, uint32_t wIn) {
+        using namespace lanes;
+        const __m128i wv = K16(Wt(wIn));
+        BlockDivided(s, d, [&](const Half& h, __m128i& c, __m128i& a) {
+            const __m128i g = Weighted ? M8(h.sa, wv) : h.sa;
+            c = _mm_add_epi16(M8(h.d, h.da), Q3(h.s, Mul(g, Not255(h.da))));
+            a = _mm_add_epi16(h.da, M8(g, Not255(h.da)));
+        });
     }
 };
 
-inline constexpr RowOp kVector02 = &RowVector<Quad<Alpha<true>>>;
-inline constexpr RowOp kScalar0 = &RowNarrow<Quad<Alpha<true>>>;
-inline constexpr RowOp kVector46 = &RowVector<Quad<Alpha<false>>>;
-inline constexpr RowOp kScalar4 = &RowNarrow<Quad<Alpha<false>>>;
+inline constexpr RowOp kVector02 = &RowVector<Alpha<true>>;
+inline constexpr RowOp kScalar0 = &RowNarrow<Alpha<true>>;
+inline constexpr RowOp kVector46 = &RowVector<Alpha<false>>;
+inline constexpr RowOp kScalar4 = &RowNarrow<Alpha<false>>;
 
 inline constexpr LayerOps kOps[8] = {
     {kVector02, kScalar0, nullptr, nullptr}, dst::kNoBlend,

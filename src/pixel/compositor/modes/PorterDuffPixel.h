@@ -1,9 +1,8 @@
 #pragma once
 // Pieces shared by the pixel policies of the Porter-Duff modes (clear, source, destination,
-// destination over, in, out, atop, xor). A policy gives Edge, Tail and BlockPx for one pixel;
-// Quad turns BlockPx into the four-pixel Block the row walkers call. Every block result is a
-// per-pixel function, so the four pixels of a block are composed one after the other with the
-// block formula and its single-precision divide back.
+// destination over, in, out, atop, xor). A policy gives Edge and Tail for one pixel and Block
+// for four, in the lanes of PorterDuffLanes.h; Quad turns a per-pixel BlockPx into Block for
+// policies written one pixel at a time.
 //
 // Every byte goes out through Out8: where a formula can exceed 255 (stored colours above the
 // stored alpha at row edges, source alphas above the interior weight in the blocks of the
@@ -14,6 +13,7 @@
 
 #include "pixel/compositor/Arith.h"
 #include "pixel/compositor/RowWalk.h"
+#include "pixel/compositor/modes/PorterDuffLanes.h"
 
 namespace qc::pixel::layer::pd {
 
@@ -97,7 +97,8 @@ template <class EdgeRule> struct EdgesThenZero {
 };
 
 // The standard operator shapes of the in, out and atop modes, from a class set K giving
-//   Edge, Scalar, Block02, Block46, Opaque, OpaqueBlock1, OpaqueBlock57 (s, d, w).
+//   Edge, Scalar, Opaque (one pixel) and Block02, Block46, OpaqueBlock1, OpaqueBlock57 (a block
+//   of four pixels), all (s, d, w).
 // vector {0, 2} / scalar 0: edges, tail and blocks with their weights;
 // vector {4, 6} / scalar 4: edges and tail at 255, blocks by their own rule (interior weight or none);
 // vector {1} / scalar 1: the opaque class with weights, opaque blocks of variant 1;
@@ -105,34 +106,34 @@ template <class EdgeRule> struct EdgesThenZero {
 template <class K> struct V02 {
     static void Edge(const uint8_t* s, uint8_t* d, uint32_t w) { K::Edge(s, d, W8(w)); }
     static void Tail(const uint8_t* s, uint8_t* d, uint32_t w) { K::Scalar(s, d, W8(w)); }
-    static void BlockPx(const uint8_t* s, uint8_t* d, uint32_t w) { K::Block02(s, d, W8(w)); }
+    static void Block(const uint8_t* s, uint8_t* d, uint32_t w) { K::Block02(s, d, W8(w)); }
 };
 template <class K> struct V46 {
     static void Edge(const uint8_t* s, uint8_t* d, uint32_t) { K::Edge(s, d, 255); }
     static void Tail(const uint8_t* s, uint8_t* d, uint32_t) { K::Scalar(s, d, 255); }
-    static void BlockPx(const uint8_t* s, uint8_t* d, uint32_t w) { K::Block46(s, d, W8(w)); }
+    static void Block(const uint8_t* s, uint8_t* d, uint32_t w) { K::Block46(s, d, W8(w)); }
 };
 template <class K> struct V1 {
     static void Edge(const uint8_t* s, uint8_t* d, uint32_t w) { K::Opaque(s, d, W8(w)); }
     static void Tail(const uint8_t* s, uint8_t* d, uint32_t w) { K::Opaque(s, d, W8(w)); }
-    static void BlockPx(const uint8_t* s, uint8_t* d, uint32_t w) { K::OpaqueBlock1(s, d, W8(w)); }
+    static void Block(const uint8_t* s, uint8_t* d, uint32_t w) { K::OpaqueBlock1(s, d, W8(w)); }
 };
 template <class K> struct V57 {
     static void Edge(const uint8_t* s, uint8_t* d, uint32_t) { K::Opaque(s, d, 255); }
     static void Tail(const uint8_t* s, uint8_t* d, uint32_t) { K::Opaque(s, d, 255); }
-    static void BlockPx(const uint8_t* s, uint8_t* d, uint32_t w) { K::OpaqueBlock57(s, d, W8(w)); }
+    static void Block(const uint8_t* s, uint8_t* d, uint32_t w) { K::OpaqueBlock57(s, d, W8(w)); }
 };
 template <class K> struct Standard {
-    static constexpr RowOp vector02 = &RowVector<Quad<V02<K>>>;
-    static constexpr RowOp scalar0 = &RowNarrow<Quad<V02<K>>>;
-    static constexpr RowOp vector46 = &RowVector<Quad<V46<K>>>;
-    static constexpr RowOp scalar4 = &RowNarrow<Quad<V46<K>>>;
+    static constexpr RowOp vector02 = &RowVector<V02<K>>;
+    static constexpr RowOp scalar0 = &RowNarrow<V02<K>>;
+    static constexpr RowOp vector46 = &RowVector<V46<K>>;
+    static constexpr RowOp scalar4 = &RowNarrow<V46<K>>;
     // Second operator of variant 6: vector {4, 6} with the interior weight fixed at 255.
-    static constexpr RowOp second6 = &RowVector<Plain<Quad<V46<K>>>>;
-    static constexpr RowOp vector1 = &RowVector<Quad<V1<K>>>;
-    static constexpr RowOp scalar1 = &RowNarrow<Quad<V1<K>>>;
-    static constexpr RowOp vector57 = &RowVector<Quad<V57<K>>>;
-    static constexpr RowOp scalar5 = &RowNarrow<Quad<V57<K>>>;
+    static constexpr RowOp second6 = &RowVector<Plain<V46<K>>>;
+    static constexpr RowOp vector1 = &RowVector<V1<K>>;
+    static constexpr RowOp scalar1 = &RowNarrow<V1<K>>;
+    static constexpr RowOp vector57 = &RowVector<V57<K>>;
+    static constexpr RowOp scalar5 = &RowNarrow<V57<K>>;
 };
 
 } // namespace qc::pixel::layer::pd

@@ -33,6 +33,28 @@ inline void EdgeWeighted(const uint8_t* s, uint8_t* d, uint32_t w) {
     Store(d, c, M(s[3], w) + M(d[3], 255 - w));
 }
 
+// The blocks of source (and the opaque blocks of source in): c = m(s, X) + m(D, 255 - w),
+// a = X + m(da, 255 - w), with X the weighted source alpha and D the target premultiplied
+// (divided back after) or as stored.
+template <bool Premultiplied, class XF>
+inline void MixBlock(const uint8_t* s, uint8_t* d, uint32_t w, XF weightedAlpha) {
+    using namespace lanes;
+    const __m128i rest = K16(255 - w);
+    auto f = [&](const Half& h, __m128i& c, __m128i& a) {
+        const __m128i X = weightedAlpha(h);
+        const __m128i D = Premultiplied ? M8(h.d, h.da) : h.d;
+        c = _mm_add_epi16(M8(h.s, X), M8(D, rest));
+        a = _mm_add_epi16(X, M8(h.da, rest));
+    };
+    if constexpr (Premultiplied)
+        BlockDivided(s, d, f);
+    else
+        BlockStored(s, d, f);
+}
+struct SourceAlpha {
+    __m128i operator()(const lanes::Half& h) const { return h.sa; }
+};
+
 struct Alpha02 {
     static void Edge(const uint8_t* s, uint8_t* d, uint32_t w) { EdgeWeighted(s, d, W8(w)); }
     static void Tail(const uint8_t* s, uint8_t* d, uint32_t wIn) {
@@ -45,12 +67,10 @@ struct Alpha02 {
             c[i] = M(c[i], w) + M(M(d[i], da), 255 - w);
         StoreDivInt(d, c, M(s[3], w) + M(da, 255 - w));
     }
-    static void BlockPx(const uint8_t* s, uint8_t* d, uint32_t wIn) {
-        const uint32_t w = W8(wIn), da = d[3], k = M(s[3], w);
-        uint32_t c[3];
-        for (int i = 0; i < 3; ++i)
-            c[i] = M(s[i], k) + M(M(d[i], da), 255 - w);
-        StoreDivRne(d, c, k + M(da, 255 - w));
+    static void Block(const uint8_t* s, uint8_t* d, uint32_t wIn) {
+        const uint32_t w = W8(wIn);
+        const __m128i wv = lanes::K16(w);
+        MixBlock<true>(s, d, w, [&](const lanes::Half& h) { return lanes::M8(h.sa, wv); });
     }
 };
 
@@ -65,36 +85,26 @@ struct Alpha46 {
         Premul(s, c);
         StoreDivInt(d, c, s[3]);
     }
-    static void BlockPx(const uint8_t* s, uint8_t* d, uint32_t wIn) {
-        const uint32_t w = W8(wIn), da = d[3];
-        uint32_t c[3];
-        for (int i = 0; i < 3; ++i)
-            c[i] = M(s[i], s[3]) + M(M(d[i], da), 255 - w);
-        StoreDivRne(d, c, s[3] + M(da, 255 - w));
+    static void Block(const uint8_t* s, uint8_t* d, uint32_t w) {
+        MixBlock<true>(s, d, W8(w), SourceAlpha{});
     }
 };
 
 struct Opaque57 {
     static void Edge(const uint8_t* s, uint8_t* d, uint32_t) { Alpha46::Edge(s, d, 255); }
     static void Tail(const uint8_t* s, uint8_t* d, uint32_t) { Alpha46::Edge(s, d, 255); }
-    static void BlockPx(const uint8_t* s, uint8_t* d, uint32_t wIn) {
-        const uint32_t w = W8(wIn);
-        uint32_t c[3];
-        for (int i = 0; i < 3; ++i)
-            c[i] = M(s[i], s[3]) + M(d[i], 255 - w);
-        Store(d, c, s[3] + M(d[3], 255 - w));
+    static void Block(const uint8_t* s, uint8_t* d, uint32_t w) {
+        MixBlock<false>(s, d, W8(w), SourceAlpha{});
     }
 };
 
 struct Opaque3 {
     static void Edge(const uint8_t* s, uint8_t* d, uint32_t w) { EdgeWeighted(s, d, W8(w)); }
     static void Tail(const uint8_t* s, uint8_t* d, uint32_t w) { EdgeWeighted(s, d, W8(w)); }
-    static void BlockPx(const uint8_t* s, uint8_t* d, uint32_t wIn) {
+    static void Block(const uint8_t* s, uint8_t* d, uint32_t wIn) {
         const uint32_t w = W8(wIn);
-        uint32_t c[3];
-        for (int i = 0; i < 3; ++i)
-            c[i] = M(s[i], w) + M(d[i], 255 - w);
-        Store(d, c, w + M(d[3], 255 - w));
+        const __m128i wv = lanes::K16(w);
+        MixBlock<false>(s, d, w, [&](const lanes::Half&) { return wv; });
     }
 };
 
@@ -105,12 +115,10 @@ struct Opaque3 {
 struct WeightedCopy {
     static void Edge(const uint8_t* s, uint8_t* d, uint32_t w) { EdgeWeighted(s, d, W8(w)); }
     static void Tail(const uint8_t* s, uint8_t* d, uint32_t w) { EdgeWeighted(s, d, W8(w)); }
-    static void BlockPx(const uint8_t* s, uint8_t* d, uint32_t wIn) {
-        const uint32_t w = W8(wIn), k = M(s[3], w);
-        uint32_t c[3];
-        for (int i = 0; i < 3; ++i)
-            c[i] = M(s[i], k) + M(d[i], 255 - w);
-        Store(d, c, k + M(d[3], 255 - w));
+    static void Block(const uint8_t* s, uint8_t* d, uint32_t wIn) {
+        const uint32_t w = W8(wIn);
+        const __m128i wv = lanes::K16(w);
+        MixBlock<false>(s, d, w, [&](const lanes::Half& h) { return lanes::M8(h.sa, wv); });
     }
 };
 
@@ -121,15 +129,15 @@ struct Second7 {
     static void Block(const uint8_t* s, uint8_t* d, uint32_t) { std::memcpy(d, s, 16); }
 };
 
-inline constexpr RowOp kVector02 = &RowVector<Quad<Alpha02>>;
-inline constexpr RowOp kScalar0 = &RowNarrow<Quad<Alpha02>>;
-inline constexpr RowOp kVector46 = &RowVector<Quad<Alpha46>>;
-inline constexpr RowOp kScalar4 = &RowNarrow<Quad<Alpha46>>;
-inline constexpr RowOp kSecond6 = &RowVector<Plain<Quad<Alpha46>>>;
-inline constexpr RowOp kVector57 = &RowVector<Quad<Opaque57>>;
+inline constexpr RowOp kVector02 = &RowVector<Alpha02>;
+inline constexpr RowOp kScalar0 = &RowNarrow<Alpha02>;
+inline constexpr RowOp kVector46 = &RowVector<Alpha46>;
+inline constexpr RowOp kScalar4 = &RowNarrow<Alpha46>;
+inline constexpr RowOp kSecond6 = &RowVector<Plain<Alpha46>>;
+inline constexpr RowOp kVector57 = &RowVector<Opaque57>;
 // Also source in's scalar operator of variant 5.
-inline constexpr RowOp kScalar5 = &RowNarrow<Quad<Opaque57>>;
-inline constexpr RowOp kVector3 = &RowVector<Quad<Opaque3>>;
+inline constexpr RowOp kScalar5 = &RowNarrow<Opaque57>;
+inline constexpr RowOp kVector3 = &RowVector<Opaque3>;
 // Also source in's second operator of variant 7.
 inline constexpr RowOp kSecond7 = &RowVector<Second7>;
 
@@ -142,11 +150,11 @@ namespace qc::pixel::layer {
 // variant 1, source in's scalar operator of variant 1, and the copy blocks of the effect kernels.
 inline void BlendRowCopy(const TargetView& t, int32_t x, int32_t y, uint32_t n, const uint8_t* src,
                          const RowWeights& w) {
-    RowVector<pd::Quad<src::WeightedCopy>>(t, x, y, n, src, w);
+    RowVector<src::WeightedCopy>(t, x, y, n, src, w);
 }
 inline void BlendRowCopyScalar(const TargetView& t, int32_t x, int32_t y, uint32_t n,
                                const uint8_t* src, const RowWeights& w) {
-    RowNarrow<pd::Quad<src::WeightedCopy>>(t, x, y, n, src, w);
+    RowNarrow<src::WeightedCopy>(t, x, y, n, src, w);
 }
 
 } // namespace qc::pixel::layer

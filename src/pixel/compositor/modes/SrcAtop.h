@@ -31,19 +31,28 @@ struct Classes {
             c[i] = (M(M(s[i], s[3]), w) * da + M(d[i], da) * (255 - Sa) + 255) >> 8;
         StoreDivInt(d, c, da);
     }
-    static void BlockWith(const uint8_t* s, uint8_t* d, uint32_t I, uint32_t H) {
-        const uint32_t da = d[3];
-        uint32_t c[3];
-        for (int i = 0; i < 3; ++i)
-            c[i] = (s[i] * I + M(d[i], da) * (255 - H) + 255) >> 8;
-        StoreDivRne(d, c, da);
+    // (s I + m(d, da) (255 - H) + 255) >> 8 divided back by da.
+    template <class IH> static void BlockWith(const uint8_t* s, uint8_t* d, IH weights) {
+        using namespace lanes;
+        BlockDivided(s, d, [&](const Half& h, __m128i& c, __m128i& a) {
+            __m128i I, H;
+            weights(h, I, H);
+            c = Sum2(Mul(h.s, I), Mul(M8(h.d, h.da), Not255(H)));
+            a = h.da;
+        });
     }
     static void Block02(const uint8_t* s, uint8_t* d, uint32_t w) {
-        const uint32_t H = M(s[3], w);
-        BlockWith(s, d, M(d[3], H), H);
+        const __m128i wv = lanes::K16(w);
+        BlockWith(s, d, [&](const lanes::Half& h, __m128i& I, __m128i& H) {
+            H = lanes::M8(h.sa, wv);
+            I = lanes::M8(h.da, H);
+        });
     }
     static void Block46(const uint8_t* s, uint8_t* d, uint32_t) {
-        BlockWith(s, d, M(s[3], d[3]), s[3]);
+        BlockWith(s, d, [](const lanes::Half& h, __m128i& I, __m128i& H) {
+            H = h.sa;
+            I = lanes::M8(h.sa, h.da);
+        });
     }
     static void Opaque(const uint8_t* s, uint8_t* d, uint32_t w) {
         const uint32_t Sa = M(s[3], w);
@@ -52,14 +61,19 @@ struct Classes {
             c[i] = M(M(s[i], s[3]), w) + M(d[i], 255 - Sa);
         Store(d, c, d[3]);
     }
-    static void MixBy(const uint8_t* s, uint8_t* d, uint32_t B) {
-        uint32_t c[3];
-        for (int i = 0; i < 3; ++i)
-            c[i] = (d[i] * (255 - B) + B * s[i] + 255) >> 8;
-        Store(d, c, d[3]);
+    // (d (255 - B) + B s + 255) >> 8 on the stored target, alpha kept.
+    template <class BF> static void MixBy(const uint8_t* s, uint8_t* d, BF weight) {
+        lanes::BlockStored(s, d, [&](const lanes::Half& h, __m128i& c, __m128i& a) {
+            c = lanes::Mix(h.d, h.s, weight(h));
+            a = h.da;
+        });
     }
-    static void OpaqueBlock1(const uint8_t* s, uint8_t* d, uint32_t w) { MixBy(s, d, M(w, s[3])); }
-    static void OpaqueBlock57(const uint8_t* s, uint8_t* d, uint32_t) { MixBy(s, d, s[3]); }
+    static void OpaqueBlock1(const uint8_t* s, uint8_t* d, uint32_t w) {
+        MixBy(s, d, [wv = lanes::K16(w)](const lanes::Half& h) { return lanes::M8(wv, h.sa); });
+    }
+    static void OpaqueBlock57(const uint8_t* s, uint8_t* d, uint32_t) {
+        MixBy(s, d, [](const lanes::Half& h) { return h.sa; });
+    }
 };
 
 struct Opaque3 {
@@ -73,7 +87,9 @@ struct Opaque3 {
         Store(d, c, d[3]);
     }
     static void Tail(const uint8_t* s, uint8_t* d, uint32_t w) { Edge(s, d, w); }
-    static void BlockPx(const uint8_t* s, uint8_t* d, uint32_t w) { Classes::MixBy(s, d, W8(w)); }
+    static void Block(const uint8_t* s, uint8_t* d, uint32_t w) {
+        Classes::MixBy(s, d, [wv = lanes::K16(W8(w))](const lanes::Half&) { return wv; });
+    }
 };
 
 struct Second7 {
@@ -83,7 +99,7 @@ struct Second7 {
 };
 
 using Ops = Standard<Classes>;
-inline constexpr RowOp kVector3 = &RowVector<Quad<Opaque3>>;
+inline constexpr RowOp kVector3 = &RowVector<Opaque3>;
 inline constexpr RowOp kSecond7 = &RowVector<Second7>;
 
 inline constexpr LayerOps kOps[8] = {

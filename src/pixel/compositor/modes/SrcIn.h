@@ -31,49 +31,46 @@ struct Classes {
             c[i] = Cover(M(M(s[i], s[3]), da), M(d[i], da), w);
         StoreDivInt(d, c, Cover(M(da, s[3]), da, w));
     }
-    static void BlockWith(const uint8_t* s, uint8_t* d, uint32_t I, uint32_t w) {
-        const uint32_t da = d[3];
-        uint32_t c[3];
-        for (int i = 0; i < 3; ++i)
-            c[i] = Q65025(s[i] * I * da) + M(M(d[i], da), 255 - w);
-        StoreDivRne(d, c, (I * da + da * (255 - w) + 255) >> 8);
+    template <bool WeightFirst> static void BlockWith(const uint8_t* s, uint8_t* d, uint32_t w) {
+        using namespace lanes;
+        const __m128i wv = K16(w), rest = K16(255 - w);
+        BlockDivided(s, d, [&](const Half& h, __m128i& c, __m128i& a) {
+            const __m128i I = WeightFirst ? M8(h.sa, wv) : h.sa;
+            const __m128i Ida = Mul(I, h.da);
+            c = _mm_add_epi16(Q3(h.s, Ida), M8(M8(h.d, h.da), rest));
+            a = Sum2(Ida, Mul(h.da, rest));
+        });
     }
-    static void Block02(const uint8_t* s, uint8_t* d, uint32_t w) { BlockWith(s, d, M(s[3], w), w); }
-    static void Block46(const uint8_t* s, uint8_t* d, uint32_t w) { BlockWith(s, d, s[3], w); }
+    static void Block02(const uint8_t* s, uint8_t* d, uint32_t w) { BlockWith<true>(s, d, w); }
+    static void Block46(const uint8_t* s, uint8_t* d, uint32_t w) { BlockWith<false>(s, d, w); }
     static void Opaque(const uint8_t* s, uint8_t* d, uint32_t w) {
         uint32_t c[3];
         for (int i = 0; i < 3; ++i)
             c[i] = Cover(M(s[i], s[3]), d[i], w);
         Store(d, c, Cover(s[3], d[3], w));
     }
-    static void OpaqueBlockWith(const uint8_t* s, uint8_t* d, uint32_t B, uint32_t w, bool premul) {
-        uint32_t c[3];
-        for (int i = 0; i < 3; ++i)
-            c[i] = M(d[i], 255 - w) + M(s[i], premul ? s[3] : B);
-        Store(d, c, B + M(d[3], 255 - w));
-    }
+
     static void OpaqueBlock1(const uint8_t* s, uint8_t* d, uint32_t w) {
-        OpaqueBlockWith(s, d, M(s[3], w), w, false);
+        const __m128i wv = lanes::K16(w);
+        src::MixBlock<false>(s, d, w, [&](const lanes::Half& h) { return lanes::M8(h.sa, wv); });
     }
     static void OpaqueBlock57(const uint8_t* s, uint8_t* d, uint32_t w) {
-        OpaqueBlockWith(s, d, s[3], w, true);
+        src::MixBlock<false>(s, d, w, src::SourceAlpha{});
     }
 };
 
 struct Opaque3 {
     static void Edge(const uint8_t* s, uint8_t* d, uint32_t w) { Classes::Opaque(s, d, W8(w)); }
     static void Tail(const uint8_t* s, uint8_t* d, uint32_t w) { Classes::Opaque(s, d, W8(w)); }
-    static void BlockPx(const uint8_t* s, uint8_t* d, uint32_t wIn) {
+    static void Block(const uint8_t* s, uint8_t* d, uint32_t wIn) {
         const uint32_t w = W8(wIn);
-        uint32_t c[3];
-        for (int i = 0; i < 3; ++i)
-            c[i] = M(w, s[i]) + M(255 - w, d[i]);
-        Store(d, c, w + M(255 - w, d[3]));
+        const __m128i wv = lanes::K16(w);
+        src::MixBlock<false>(s, d, w, [&](const lanes::Half&) { return wv; });
     }
 };
 
 using Ops = Standard<Classes>;
-inline constexpr RowOp kVector3 = &RowVector<Quad<Opaque3>>;
+inline constexpr RowOp kVector3 = &RowVector<Opaque3>;
 
 inline constexpr LayerOps kOps[8] = {
     {Ops::vector02, Ops::scalar0, nullptr, nullptr},

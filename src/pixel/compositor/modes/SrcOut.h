@@ -31,29 +31,34 @@ struct Classes {
             c[i] = Cover(M(M(s[i], s[3]), 255 - da), M(d[i], da), w);
         StoreDivInt(d, c, Cover(M(255 - da, s[3]), da, w));
     }
-    static void BlockWith(const uint8_t* s, uint8_t* d, uint32_t H, uint32_t w) {
-        const uint32_t da = d[3];
-        uint32_t c[3];
-        for (int i = 0; i < 3; ++i)
-            c[i] = (M(d[i], da) * (255 - w) + M(s[i], H) * (255 - da) + 255) >> 8;
-        StoreDivRne(d, c, (da * (255 - w) + H * (255 - da) + 255) >> 8);
+    template <bool WeightFirst> static void BlockWith(const uint8_t* s, uint8_t* d, uint32_t w) {
+        using namespace lanes;
+        const __m128i wv = K16(w), rest = K16(255 - w);
+        BlockDivided(s, d, [&](const Half& h, __m128i& c, __m128i& a) {
+            const __m128i H = WeightFirst ? M8(h.sa, wv) : h.sa;
+            const __m128i clear = Not255(h.da);
+            c = Sum2(Mul(M8(h.d, h.da), rest), Mul(M8(h.s, H), clear));
+            a = Sum2(Mul(h.da, rest), Mul(H, clear));
+        });
     }
-    static void Block02(const uint8_t* s, uint8_t* d, uint32_t w) { BlockWith(s, d, M(s[3], w), w); }
-    static void Block46(const uint8_t* s, uint8_t* d, uint32_t w) { BlockWith(s, d, s[3], w); }
+    static void Block02(const uint8_t* s, uint8_t* d, uint32_t w) { BlockWith<true>(s, d, w); }
+    static void Block46(const uint8_t* s, uint8_t* d, uint32_t w) { BlockWith<false>(s, d, w); }
 };
 
 struct Opaque57 {
     static void Edge(const uint8_t*, uint8_t* d, uint32_t) { std::memset(d, 0, 4); }
     static void Tail(const uint8_t*, uint8_t* d, uint32_t) { std::memset(d, 0, 4); }
-    static void BlockPx(const uint8_t*, uint8_t* d, uint32_t w) { ScaleAll(d, 255 - W8(w)); }
+    static void Block(const uint8_t* s, uint8_t* d, uint32_t w) {
+        lanes::BlockScaled(s, d, [k = lanes::K16(255 - W8(w))](const lanes::Half&) { return k; });
+    }
 };
 
-inline constexpr RowOp kVector02 = &RowVector<Quad<V02<Classes>>>;
-inline constexpr RowOp kScalar0 = &RowNarrow<Quad<V02<Classes>>>;
-inline constexpr RowOp kVector46 = &RowVector<Quad<V46<Classes>>>;
-inline constexpr RowOp kScalar4 = &RowNarrow<Quad<V46<Classes>>>;
-inline constexpr RowOp kSecond6 = &RowVector<Plain<Quad<V46<Classes>>>>;
-inline constexpr RowOp kVector57 = &RowVector<Quad<Opaque57>>;
+inline constexpr RowOp kVector02 = &RowVector<V02<Classes>>;
+inline constexpr RowOp kScalar0 = &RowNarrow<V02<Classes>>;
+inline constexpr RowOp kVector46 = &RowVector<V46<Classes>>;
+inline constexpr RowOp kScalar4 = &RowNarrow<V46<Classes>>;
+inline constexpr RowOp kSecond6 = &RowVector<Plain<V46<Classes>>>;
+inline constexpr RowOp kVector57 = &RowVector<Opaque57>;
 
 // Variant 5 has no scalar operator: its narrow rows take the vector operator too.
 inline constexpr LayerOps kOps[8] = {

@@ -42,12 +42,17 @@ template <bool Weighted> struct Alpha {
             c[i] = (M(M(s[i], s[3]), w) * (255 - da) + c[i] * (255 - g) + 255) >> 8;
         StoreDivInt(d, c, XorAlpha(g, da));
     }
-    static void BlockPx(const uint8_t* s, uint8_t* d, uint32_t wIn) {
-        const uint32_t w = Wt(wIn), da = d[3], g = M(s[3], w), u = M(g, 255 - da);
-        uint32_t c[3];
-        for (int i = 0; i < 3; ++i)
-            c[i] = ((255 - g) * M(d[i], da) + u * s[i] + 255) >> 8;
-        StoreDivRne(d, c, g + da - ((2 * g * da + 255) >> 8));
+    static void Block(const uint8_t* s, uint8_t* d, uint32_t wIn) {
+        using namespace lanes;
+        const __m128i wv = K16(Wt(wIn));
+        BlockDivided(s, d, [&](const Half& h, __m128i& c, __m128i& a) {
+            const __m128i g = Weighted ? M8(h.sa, wv) : h.sa;
+            const __m128i u = M8(g, Not255(h.da));
+            c = Sum2(Mul(Not255(g), M8(h.d, h.da)), Mul(u, h.s));
+            // (2 g da + 255) >> 8 taken as (g da + 127) >> 7, the same for all values.
+            const __m128i gda = _mm_srli_epi16(_mm_add_epi16(Mul(g, h.da), K16(127)), 7);
+            a = _mm_sub_epi16(_mm_add_epi16(g, h.da), gda);
+        });
     }
 };
 
@@ -66,7 +71,14 @@ template <bool Weighted> struct Opaque {
             Fade(d, g);
     }
     static void Tail(const uint8_t* s, uint8_t* d, uint32_t w) { Edge(s, d, w); }
-    static void BlockPx(const uint8_t* s, uint8_t* d, uint32_t w) { Fade(d, M(s[3], Wt(w))); }
+    static void Block(const uint8_t* s, uint8_t* d, uint32_t w) {
+        using namespace lanes;
+        const __m128i wv = K16(Wt(w));
+        BlockStored(s, d, [&](const Half& h, __m128i& c, __m128i& a) {
+            a = Not255(M8(h.sa, wv));
+            c = M8(h.d, a);
+        });
+    }
 };
 
 struct Opaque3 {
@@ -76,22 +88,29 @@ struct Opaque3 {
             Fade(d, h);
     }
     static void Tail(const uint8_t* s, uint8_t* d, uint32_t w) { Edge(s, d, w); }
-    static void BlockPx(const uint8_t*, uint8_t* d, uint32_t w) { Fade(d, W8(w)); }
+    static void Block(const uint8_t* s, uint8_t* d, uint32_t w) {
+        using namespace lanes;
+        const __m128i wv = K16(W8(w));
+        BlockStored(s, d, [&](const Half& h, __m128i& c, __m128i& a) {
+            a = Not255(wv);
+            c = M8(h.d, a);
+        });
+    }
 };
 
 struct EdgeRule7 {
     static void Edge(const uint8_t* s, uint8_t* d) { Opaque<false>::Edge(s, d, 255); }
 };
 
-inline constexpr RowOp kVector02 = &RowVector<Quad<Alpha<true>>>;
-inline constexpr RowOp kScalar0 = &RowNarrow<Quad<Alpha<true>>>;
-inline constexpr RowOp kVector46 = &RowVector<Quad<Alpha<false>>>;
-inline constexpr RowOp kScalar4 = &RowNarrow<Quad<Alpha<false>>>;
-inline constexpr RowOp kVector1 = &RowVector<Quad<Opaque<true>>>;
-inline constexpr RowOp kScalar1 = &RowNarrow<Quad<Opaque<true>>>;
-inline constexpr RowOp kVector57 = &RowVector<Quad<Opaque<false>>>;
-inline constexpr RowOp kScalar5 = &RowNarrow<Quad<Opaque<false>>>;
-inline constexpr RowOp kVector3 = &RowVector<Quad<Opaque3>>;
+inline constexpr RowOp kVector02 = &RowVector<Alpha<true>>;
+inline constexpr RowOp kScalar0 = &RowNarrow<Alpha<true>>;
+inline constexpr RowOp kVector46 = &RowVector<Alpha<false>>;
+inline constexpr RowOp kScalar4 = &RowNarrow<Alpha<false>>;
+inline constexpr RowOp kVector1 = &RowVector<Opaque<true>>;
+inline constexpr RowOp kScalar1 = &RowNarrow<Opaque<true>>;
+inline constexpr RowOp kVector57 = &RowVector<Opaque<false>>;
+inline constexpr RowOp kScalar5 = &RowNarrow<Opaque<false>>;
+inline constexpr RowOp kVector3 = &RowVector<Opaque3>;
 inline constexpr RowOp kSecond7 = &RowVector<EdgesThenZero<EdgeRule7>>;
 
 inline constexpr LayerOps kOps[8] = {

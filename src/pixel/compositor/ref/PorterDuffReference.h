@@ -283,7 +283,9 @@ inline Px SrcIn(Form f, Class c, Px s, Px d, uint32_t w) {
 }
 
 inline Px DstInTable(Row3 row, Px s, Px d, uint32_t w) {
-    const uint32_t fw = 255 - m(255 - s.a, w), gw = m(w, s.a) + 255 - w, h = s.a + 255 - w;
+    // The factor of the full-opacity blocks is capped at 255 (it exceeds it only for source alphas
+    // above the interior weight, which the loops never hand).
+    const uint32_t fw = 255 - m(255 - s.a, w), gw = m(w, s.a) + 255 - w, h = sat(s.a + 255 - w);
     auto Dca = [&](uint32_t dc) { return m(dc, d.a); };
     switch (row) {
     case Row3::Edge:

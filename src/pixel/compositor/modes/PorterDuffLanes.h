@@ -1,0 +1,79 @@
+#pragma once
+// SSE2 forms of the Porter-Duff block formulas: four pixels as two halves of 16-bit lanes
+// (B G R A B G R A). Every formula is evaluated per lane with the pixel's alphas broadcast to its
+// four lanes; colour results are read from the B, G, R lanes, alpha results from the A lane.
+//
+// Sums of two or three 8-bit products are formed with saturating 16-bit additions, so a formula
+// whose value exceeds 255 (inputs outside the limits the loops keep) stores 255, as the
+// per-pixel code does.
+
+#include <cstdint>
+
+#include "pixel/compositor/Lanes.h"
+
+namespace qc::pixel::layer::pd::lanes {
+
+using namespace sse2;
+
+inline __m128i K16(uint32_t v) {
+    return _mm_set1_epi16(int16_t(v));
+}
+inline __m128i Not255(__m128i x) { // 255 - x
+    return _mm_sub_epi16(Set255(), x);
+}
+inline __m128i Mul(__m128i a, __m128i b) { // exact product of two bytes (unsigned 16 bits)
+    return _mm_mullo_epi16(a, b);
+}
+// (p1 + p2 + 255) >> 8 of two products, and of three; saturated.
+inline __m128i Sum2(__m128i p1, __m128i p2) {
+    return _mm_srli_epi16(_mm_adds_epu16(_mm_adds_epu16(p1, p2), Set255()), 8);
+}
+inline __m128i Sum3(__m128i p1, __m128i p2, __m128i p3) {
+    return Sum2(_mm_adds_epu16(p1, p2), p3);
+}
+// q(s * Y) with Y an exact product below 65536: the triple product in 32-bit lanes,
+// (X + (X >> 7)) >> 16, back in 16-bit lanes.
+inline __m128i Q3(__m128i s, __m128i Y) {
+    const __m128i lo = _mm_mullo_epi16(s, Y), hi = _mm_mulhi_epu16(s, Y);
+    auto q = [](__m128i X) { return _mm_srli_epi32(_mm_add_epi32(X, _mm_srli_epi32(X, 7)), 16); };
+    return _mm_packs_epi32(q(_mm_unpacklo_epi16(lo, hi)), q(_mm_unpackhi_epi16(lo, hi)));
+}
+inline __m128i Min255(__m128i x) {
+    return _mm_min_epi16(x, Set255());
+}
+
+// One half (two pixels) of a block: source and target lanes and their alphas.
+struct Half {
+    __m128i s, d, sa, da;
+};
+
+// Runs f(half, colour, alpha) on both halves of the block at s, d and stores the pixels divided
+// back (block rule: nearest even of the single-precision quotient, alpha 0 dividing by 255).
+template <class F> inline void BlockDivided(const uint8_t* s, uint8_t* d, F f) {
+    const Halves S = Widen(Load4(s)), D = Widen(Load4(d));
+    Halves C, A;
+    f(Half{S.lo, D.lo, AlphaLanes(S.lo), AlphaLanes(D.lo)}, C.lo, A.lo);
+    f(Half{S.hi, D.hi, AlphaLanes(S.hi), AlphaLanes(D.hi)}, C.hi, A.hi);
+    Store4(d, DivideBack({Min255(C.lo), Min255(C.hi)}, {Min255(A.lo), Min255(A.hi)}));
+}
+// The same, stored as composed (targets taken as opaque): colour lanes from c, alpha from a.
+template <class F> inline void BlockStored(const uint8_t* s, uint8_t* d, F f) {
+    const Halves S = Widen(Load4(s)), D = Widen(Load4(d));
+    Halves C, A;
+    f(Half{S.lo, D.lo, AlphaLanes(S.lo), AlphaLanes(D.lo)}, C.lo, A.lo);
+    f(Half{S.hi, D.hi, AlphaLanes(S.hi), AlphaLanes(D.hi)}, C.hi, A.hi);
+    const __m128i am = AlphaMask16();
+    auto merge = [&](__m128i c, __m128i a) {
+        return _mm_or_si128(_mm_andnot_si128(am, c), _mm_and_si128(am, a));
+    };
+    Store4(d, Narrow({merge(C.lo, A.lo), merge(C.hi, A.hi)}));
+}
+// Every byte of the four target pixels times k (per lane), the source not read.
+template <class F> inline void BlockScaled(const uint8_t* s, uint8_t* d, F factor) {
+    const Halves S = Widen(Load4(s)), D = Widen(Load4(d));
+    const __m128i klo = factor(Half{S.lo, D.lo, AlphaLanes(S.lo), AlphaLanes(D.lo)});
+    const __m128i khi = factor(Half{S.hi, D.hi, AlphaLanes(S.hi), AlphaLanes(D.hi)});
+    Store4(d, Narrow({M8(D.lo, klo), M8(D.hi, khi)}));
+}
+
+} // namespace qc::pixel::layer::pd::lanes
