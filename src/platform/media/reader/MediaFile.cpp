@@ -894,8 +894,40 @@ private:
         m_decEof = m_flushed = false;
         m_seekPending = shown;
         m_seekTarget = target;
+        m_seekFrom = target;
         m_position = 1; // a seek happened: a reopened decoder goes back to the target
         return S_OK;
+    }
+
+    // In a container without an index of key frames (an MPEG transport stream) the demuxer stops
+    // at a packet near the target, and the decoder shows nothing before the next key frame, which
+    // may lie far past the target. Seeks further back, twice as far each time, until decoding
+    // starts at or before the target; false once the stream's start has been tried.
+    bool SeekBackFurther() {
+        AVStream* st = CurrentVideo();
+        const std::int64_t start = StartOf(st);
+        if (m_seekFrom <= start)
+            return false;
+        const std::int64_t step =
+            std::max<std::int64_t>(2 * (m_seekTarget - m_seekFrom), FromMs(1000, st->time_base));
+        const std::int64_t from = std::max(start, m_seekTarget - step);
+        // The start is sought a second before it: a search for the start time itself may stop
+        // past the first key frame when decoding times lie below the presentation times.
+        int err = -1;
+        if (from == start) {
+            const std::int64_t before = start - FromMs(1000, st->time_base);
+            err = avformat_seek_file(m_ctx, st->index, INT64_MIN, before, before, 0);
+        }
+        if (err < 0)
+            err = avformat_seek_file(m_ctx, st->index, INT64_MIN, from, from, 0);
+        if (err < 0)
+            err = av_seek_frame(m_ctx, st->index, from, AVSEEK_FLAG_BACKWARD);
+        if (err < 0)
+            return false;
+        avcodec_flush_buffers(m_dec);
+        m_decEof = m_flushed = false;
+        m_seekFrom = from;
+        return true;
     }
 
     std::int64_t PtsOf(const AVFrame* f) const {
@@ -975,14 +1007,21 @@ private:
                 av_frame_free(&held);
                 return r;
             }
-            if (r == S_FALSE)
+            if (r == S_FALSE) {
+                if (!held && SeekBackFurther())
+                    continue; // nothing could be decoded from the point reached to the end
                 break;
+            }
             if (PtsOf(f) <= m_seekTarget) {
                 av_frame_free(&held);
                 held = f;
                 continue;
             }
             if (!held) {
+                if (SeekBackFurther()) {
+                    av_frame_free(&f); // decoding began past the target
+                    continue;
+                }
                 held = f;
             } else {
                 m_next = f;
@@ -1035,6 +1074,7 @@ private:
     bool m_resume = false;
     bool m_haveLast = false;
     std::int64_t m_seekTarget = 0;
+    std::int64_t m_seekFrom = 0; // where the demuxer was last sent for m_seekTarget
     std::int64_t m_lastPts = 0;
     int m_position = 0;
 

@@ -151,6 +151,24 @@ TEST(MediaFileOracleTest, SeekGivesTheFrameShownAtTheTimeAsFfmpegConvertsIt) {
     EXPECT_FALSE(obj);
 }
 
+// A transport stream has no index of key frames: a seek into a long group of pictures still gives
+// the frame shown at the time, not the next key frame.
+TEST(MediaFileOracleTest, SeekWithoutAKeyFrameIndexGivesTheFrameAtTheTime) {
+    QC_REQUIRE_TOOL("ffmpeg");
+    auto clip = Make("long-gop.ts", {TestSource(160, 120, 10, 20)},
+                     {"-c:v", "libx264", "-preset", "ultrafast", "-g", "300", "-bf", "0",
+                      "-f", "mpegts"});
+    auto file = OpenFile(clip.string());
+    ASSERT_TRUE(file);
+    for (double at : {4000.0, 12350.0, 0.0}) {
+        SCOPED_TRACE(at);
+        ASSERT_EQ(file->Seek(-1, kSeekShown, at), S_OK);
+        Ref<Object> obj;
+        ASSERT_EQ(file->ReadFrame(-1, 0, obj), S_OK);
+        EXPECT_DOUBLE_EQ(Query<IMediaSample>(obj)->GetStart(), std::floor(at / 100) * 100) << at;
+    }
+}
+
 TEST(MediaFileOracleTest, ProxySizeAndConverterSizes) {
     QC_REQUIRE_TOOL("ffmpeg");
     auto clip = Make("small.mp4", {TestSource(320, 240, 10, 1)},
