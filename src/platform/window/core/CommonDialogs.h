@@ -133,6 +133,16 @@ public:
     std::string GetFileExt() const;
     std::string GetFolderPath() const;
     const std::vector<std::string>& GetPathNames() const { return m_Paths; }
+    // Walking a multi-selection: a position (0: none left) and the path at it, advancing it.
+    using POSITION = size_t;
+    POSITION GetStartPosition() const { return m_Paths.empty() ? 0 : 1; }
+    std::string GetNextPathName(POSITION& pos) const {
+        if (pos == 0 || pos > m_Paths.size())
+            return pos = 0, std::string();
+        const std::string path = m_Paths[pos - 1];
+        pos = pos < m_Paths.size() ? pos + 1 : 0;
+        return path;
+    }
     // The backend (or a test responder) hands back the chosen paths and filter.
     void SetResult(std::vector<std::string> paths, int filterIndex);
 

@@ -231,6 +231,13 @@ TEST(FileDialogTest, FilterStringsAndResults) {
     h.AnswerFile({"/a/1.mp4", "/a/2.mp4"}); // no multi-selection flag: one path
     ASSERT_EQ(open.DoModal(), IDOK);
     EXPECT_EQ(open.GetPathNames().size(), 1u);
+    FileDialog many(true, "", "", OFN_ALLOWMULTISELECT, "All|*.*||");
+    h.AnswerFile({"/a/1.mp4", "/a/2.mp4"});
+    ASSERT_EQ(many.DoModal(), IDOK);
+    std::vector<std::string> walked;
+    for (auto pos = many.GetStartPosition(); pos;)
+        walked.push_back(many.GetNextPathName(pos));
+    EXPECT_EQ(walked, (std::vector<std::string>{"/a/1.mp4", "/a/2.mp4"}));
     h.CancelFile();
     EXPECT_EQ(open.DoModal(), IDCANCEL);
 }
