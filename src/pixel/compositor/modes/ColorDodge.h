@@ -25,6 +25,7 @@ struct Rule : cls::UnionAlpha {
     static constexpr bool kBlockKeeps = true;
     static constexpr bool kPlainAlphaWeighted = false;
     static constexpr bool kV3AlphaIsWeight = false;
+    static constexpr bool kBlock4 = false;
 
     static int32_t Pixel(const cls::PixSrc& s, int i, uint32_t X, uint32_t Y) {
         const uint32_t Sa = s.Sa, Sca = s.Sca[i];

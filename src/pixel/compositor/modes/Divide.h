@@ -25,6 +25,7 @@ struct Rule {
     static constexpr bool kBlockKeeps = false;
     static constexpr bool kPlainAlphaWeighted = false;
     static constexpr bool kV3AlphaIsWeight = false;
+    static constexpr bool kBlock4 = false;
 
     static uint32_t PixelAlpha(uint32_t da, uint32_t Sa) { return Sa + cls::M(da, 255 - Sa); }
     static uint32_t BlockAlpha(uint32_t da, uint32_t a) { return PixelAlpha(da, a); }

@@ -18,6 +18,7 @@ struct Rule : cls::UnionAlpha {
     static constexpr bool kBlockKeeps = false;
     static constexpr bool kPlainAlphaWeighted = false;
     static constexpr bool kV3AlphaIsWeight = false;
+    static constexpr bool kBlock4 = false;
 
     static int32_t Pixel(const cls::PixSrc& s, int i, uint32_t D, uint32_t) {
         return Mix(int32_t(s.Sca[i]), int32_t(D));

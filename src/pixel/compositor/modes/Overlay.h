@@ -19,6 +19,7 @@ template <bool HardLight> struct Rule : cls::UnionAlpha {
     static constexpr bool kBlockKeeps = HardLight;
     static constexpr bool kPlainAlphaWeighted = false;
     static constexpr bool kV3AlphaIsWeight = false;
+    static constexpr bool kBlock4 = false;
 
     static int32_t Pixel(const cls::PixSrc& s, int i, uint32_t Du, uint32_t Yu) {
         const int32_t D = int32_t(Du), Y = int32_t(Yu), Sa = int32_t(s.Sa),

@@ -21,6 +21,7 @@
 //   K::kPlainAlphaWeighted        the plain operators of targets with alpha still weigh the
 //                                 alpha (not the colour) of their edge and one-by-one pixels
 //   K::kV3AlphaIsWeight           variant 3 takes Sa = w also at a weight of 255
+//   K::kBlock4                    K::Block4 and K::Inner7Block4 compose four block pixels at once
 //
 // Source values: weighted variants 0, 1, 2: Sa = m(sa, w), Sca = m(m(s, sa), w), blocks a =
 // m(sa, w); variant 3: Sa = w below 255 (sa at 255), Sca = m(m(s, sa), w), blocks a = w (the
@@ -142,8 +143,33 @@ template <class K> struct Classes {
     }
 };
 
-// Operator shapes by variant class (the row walkers call Edge, Tail and, through pd::Quad,
-// BlockPx).
+// How a block takes its source alpha a: m(sa, w), sa itself, or the interior weight w alone.
+enum class BlockAlpha : uint8_t { Weighted, Plain, Weight };
+
+inline uint32_t BlockAlphaOf(BlockAlpha rule, uint32_t sa, uint32_t w) {
+    return rule == BlockAlpha::Weighted ? M(sa, w) : (rule == BlockAlpha::Plain ? sa : w);
+}
+
+// Four block pixels: through the rule's own four-pixel form where it has one (K::kBlock4),
+// otherwise one pixel after the other.
+template <class K, BlockAlpha R, bool Opaque>
+inline void Block4(const uint8_t* s, uint8_t* d, uint32_t w) {
+    if constexpr (K::kBlock4) {
+        K::template Block4<R, Opaque>(s, d, w);
+    } else {
+        for (int i = 0; i < 4; ++i) {
+            const uint8_t* sp = s + 4 * i;
+            uint8_t* dp = d + 4 * i;
+            const uint32_t a = BlockAlphaOf(R, sp[3], w);
+            if constexpr (Opaque)
+                Classes<K>::OpaqueBlock(sp, dp, a);
+            else
+                Classes<K>::Block(sp, dp, a);
+        }
+    }
+}
+
+// Operator shapes by variant class (the row walkers call Edge, Tail and Block).
 template <class K> struct V02 {
     static void Edge(const uint8_t* s, uint8_t* d, uint32_t w) {
         Classes<K>::Edge(d, MakeSrc<K>(s, W8(w), Weigh::Weighted));
@@ -151,8 +177,8 @@ template <class K> struct V02 {
     static void Tail(const uint8_t* s, uint8_t* d, uint32_t w) {
         Classes<K>::Scalar(d, MakeSrc<K>(s, W8(w), Weigh::Weighted));
     }
-    static void BlockPx(const uint8_t* s, uint8_t* d, uint32_t w) {
-        Classes<K>::Block(s, d, M(s[3], W8(w)));
+    static void Block(const uint8_t* s, uint8_t* d, uint32_t w) {
+        Block4<K, BlockAlpha::Weighted, false>(s, d, W8(w));
     }
 };
 template <class K> struct V46 {
@@ -162,15 +188,17 @@ template <class K> struct V46 {
     static void Tail(const uint8_t* s, uint8_t* d, uint32_t w) {
         Classes<K>::Scalar(d, MakeSrc<K>(s, 255, Weigh::Plain, W8(w)));
     }
-    static void BlockPx(const uint8_t* s, uint8_t* d, uint32_t) { Classes<K>::Block(s, d, s[3]); }
+    static void Block(const uint8_t* s, uint8_t* d, uint32_t) {
+        Block4<K, BlockAlpha::Plain, false>(s, d, 255);
+    }
 };
 template <class K> struct V1 {
     static void Edge(const uint8_t* s, uint8_t* d, uint32_t w) {
         Classes<K>::Opaque(d, MakeSrc<K>(s, W8(w), Weigh::Weighted));
     }
     static void Tail(const uint8_t* s, uint8_t* d, uint32_t w) { Edge(s, d, w); }
-    static void BlockPx(const uint8_t* s, uint8_t* d, uint32_t w) {
-        Classes<K>::OpaqueBlock(s, d, M(s[3], W8(w)));
+    static void Block(const uint8_t* s, uint8_t* d, uint32_t w) {
+        Block4<K, BlockAlpha::Weighted, true>(s, d, W8(w));
     }
 };
 template <class K> struct V57 {
@@ -178,8 +206,8 @@ template <class K> struct V57 {
         Classes<K>::Opaque(d, MakeSrc<K>(s, 255, Weigh::Plain));
     }
     static void Tail(const uint8_t* s, uint8_t* d, uint32_t) { Edge(s, d, 255); }
-    static void BlockPx(const uint8_t* s, uint8_t* d, uint32_t) {
-        Classes<K>::OpaqueBlock(s, d, s[3]);
+    static void Block(const uint8_t* s, uint8_t* d, uint32_t) {
+        Block4<K, BlockAlpha::Plain, true>(s, d, 255);
     }
 };
 template <class K> struct V3 {
@@ -187,32 +215,39 @@ template <class K> struct V3 {
         Classes<K>::Opaque(d, MakeSrc<K>(s, W8(w), Weigh::Opacity3));
     }
     static void Tail(const uint8_t* s, uint8_t* d, uint32_t w) { Edge(s, d, w); }
-    static void BlockPx(const uint8_t* s, uint8_t* d, uint32_t w) {
-        Classes<K>::OpaqueBlock(s, d, W8(w));
+    static void Block(const uint8_t* s, uint8_t* d, uint32_t w) {
+        Block4<K, BlockAlpha::Weight, true>(s, d, W8(w));
     }
 };
 // Second operator of variant 7: edges as variant 5, the pixels between by the mode's own rules.
 template <class K> struct Second7 {
     static void Edge(const uint8_t* s, uint8_t* d, uint32_t) { V57<K>::Edge(s, d, 255); }
     static void Tail(const uint8_t* s, uint8_t* d, uint32_t) { K::Inner7Tail(s, d); }
-    static void BlockPx(const uint8_t* s, uint8_t* d, uint32_t) { K::Inner7Block(s, d); }
+    static void Block(const uint8_t* s, uint8_t* d, uint32_t) {
+        if constexpr (K::kBlock4) {
+            K::Inner7Block4(s, d);
+        } else {
+            for (int i = 0; i < 4; ++i)
+                K::Inner7Block(s + 4 * i, d + 4 * i);
+        }
+    }
 };
 
 // The operators of every variant (index = LayerVariant). The second operator of variant 6, where
 // the mode has one, composes as vector {4, 6} does; without it the vector operator serves every
 // row, with the same pixels.
 template <class K, bool HasSecond6> struct Operators {
-    static constexpr RowOp vector02 = &RowVector<pd::Quad<V02<K>>>;
-    static constexpr RowOp scalar0 = &RowNarrow<pd::Quad<V02<K>>>;
-    static constexpr RowOp vector46 = &RowVector<pd::Quad<V46<K>>>;
-    static constexpr RowOp scalar4 = &RowNarrow<pd::Quad<V46<K>>>;
-    static constexpr RowOp vector1 = &RowVector<pd::Quad<V1<K>>>;
-    static constexpr RowOp scalar1 = &RowNarrow<pd::Quad<V1<K>>>;
-    static constexpr RowOp vector57 = &RowVector<pd::Quad<V57<K>>>;
-    static constexpr RowOp scalar5 = &RowNarrow<pd::Quad<V57<K>>>;
-    static constexpr RowOp vector3 = &RowVector<pd::Quad<V3<K>>>;
+    static constexpr RowOp vector02 = &RowVector<V02<K>>;
+    static constexpr RowOp scalar0 = &RowNarrow<V02<K>>;
+    static constexpr RowOp vector46 = &RowVector<V46<K>>;
+    static constexpr RowOp scalar4 = &RowNarrow<V46<K>>;
+    static constexpr RowOp vector1 = &RowVector<V1<K>>;
+    static constexpr RowOp scalar1 = &RowNarrow<V1<K>>;
+    static constexpr RowOp vector57 = &RowVector<V57<K>>;
+    static constexpr RowOp scalar5 = &RowNarrow<V57<K>>;
+    static constexpr RowOp vector3 = &RowVector<V3<K>>;
     static constexpr RowOp second6 = HasSecond6 ? vector46 : nullptr;
-    static constexpr RowOp second7 = &RowVector<pd::Quad<Second7<K>>>;
+    static constexpr RowOp second7 = &RowVector<Second7<K>>;
 
     static constexpr LayerOps ops[8] = {
         {vector02, scalar0, nullptr, nullptr}, {vector1, scalar1, nullptr, nullptr},
