@@ -95,12 +95,8 @@ using Ops = Standard<Classes>;
 inline constexpr RowOp kVector3 = &RowVector<Opaque3>;
 inline constexpr RowOp kSecond7 = &RowVector<EdgesOnly<EdgeRule7>>;
 
-inline constexpr LayerOps kOps[8] = {
-    {Ops::vector02, Ops::scalar0, nullptr, nullptr}, {Ops::vector1, Ops::scalar1, nullptr, nullptr},
-    {Ops::vector02, nullptr, nullptr, nullptr},      {kVector3, nullptr, nullptr, nullptr},
-    {Ops::vector46, Ops::scalar4, nullptr, nullptr}, {Ops::vector57, Ops::scalar5, nullptr, nullptr},
-    {Ops::vector46, nullptr, Ops::second6, nullptr}, {Ops::vector57, nullptr, kSecond7, nullptr},
-};
-inline constexpr LayerOps kScalarOps = {Ops::scalar0, Ops::scalar0, Ops::scalar0, nullptr};
+inline constexpr auto kLayout = Ops::Layout(kVector3, Ops::second6, kSecond7);
+inline constexpr const LayerOps* kOps = kLayout.data();
+inline constexpr LayerOps kScalarOps = Ops::kScalarOps;
 
 } // namespace qc::pixel::layer::dstatop

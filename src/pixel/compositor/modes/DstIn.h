@@ -14,50 +14,22 @@ namespace qc::pixel::layer::dstin {
 
 using namespace pd;
 
-inline uint32_t F(uint32_t sa, uint32_t w) {
-    return 255 - M(255 - sa, w);
-}
-inline uint32_t G(uint32_t sa, uint32_t w) {
-    return M(w, sa) + 255 - w;
-}
-
-struct Classes {
-    static void Edge(const uint8_t* s, uint8_t* d, uint32_t w) { ScaleAll(d, F(s[3], w)); }
-    static void Opaque(const uint8_t* s, uint8_t* d, uint32_t w) { ScaleAll(d, F(s[3], w)); }
-    static void Scalar(const uint8_t* s, uint8_t* d, uint32_t w) {
-        const uint32_t da = d[3], f = F(s[3], w);
-        const uint32_t c[3] = {M(M(d[0], da), f), M(M(d[1], da), f), M(M(d[2], da), f)};
-        StoreDivInt(d, c, M(da, f));
-    }
-    template <class KF> static void BlockBy(const uint8_t* s, uint8_t* d, KF factor) {
-        using namespace lanes;
-        BlockDivided(s, d, [&](const Half& h, __m128i& c, __m128i& a) {
-            const __m128i k = factor(h);
-            c = M8(M8(h.d, h.da), k);
-            a = M8(h.da, k);
-        });
-    }
-    // g(w) per lane, and sa + 255 - w capped at 255 (the cap only acts on source alphas above
-    // the interior weight, which the loops never hand).
-    static auto GLanes(uint32_t w) {
+// f(w) per pixel; g(w) per lane, and sa + 255 - w capped at 255 (the cap only acts on source
+// alphas above the interior weight, which the loops never hand).
+struct Factor {
+    static uint32_t Pixel(uint32_t sa, uint32_t w) { return 255 - M(255 - sa, w); }
+    static auto Block02(uint32_t w) {
         return [wv = lanes::K16(w), rest = lanes::K16(255 - w)](const lanes::Half& h) {
             return _mm_add_epi16(lanes::M8(wv, h.sa), rest);
         };
     }
-    static auto HLanes(uint32_t w) {
+    static auto Block46(uint32_t w) {
         return [rest = lanes::K16(255 - w)](const lanes::Half& h) {
             return lanes::Min255(_mm_add_epi16(h.sa, rest));
         };
     }
-    static void Block02(const uint8_t* s, uint8_t* d, uint32_t w) { BlockBy(s, d, GLanes(w)); }
-    static void Block46(const uint8_t* s, uint8_t* d, uint32_t w) { BlockBy(s, d, HLanes(w)); }
-    static void OpaqueBlock1(const uint8_t* s, uint8_t* d, uint32_t w) {
-        lanes::BlockScaled(s, d, GLanes(w));
-    }
-    static void OpaqueBlock57(const uint8_t* s, uint8_t* d, uint32_t w) {
-        lanes::BlockScaled(s, d, HLanes(w));
-    }
 };
+using Classes = TargetScaled<Factor>;
 
 struct Opaque3 {
     static void Edge(const uint8_t* s, uint8_t* d, uint32_t w) {
@@ -76,12 +48,8 @@ using Ops = Standard<Classes>;
 inline constexpr RowOp kVector3 = &RowVector<Opaque3>;
 inline constexpr RowOp kSecond7 = &RowVector<EdgesOnly<EdgeRule7>>;
 
-inline constexpr LayerOps kOps[8] = {
-    {Ops::vector02, Ops::scalar0, nullptr, nullptr}, {Ops::vector1, Ops::scalar1, nullptr, nullptr},
-    {Ops::vector02, nullptr, nullptr, nullptr},      {kVector3, nullptr, nullptr, nullptr},
-    {Ops::vector46, Ops::scalar4, nullptr, nullptr}, {Ops::vector57, Ops::scalar5, nullptr, nullptr},
-    {Ops::vector46, nullptr, Ops::second6, nullptr}, {Ops::vector57, nullptr, kSecond7, nullptr},
-};
-inline constexpr LayerOps kScalarOps = {Ops::scalar0, Ops::scalar0, Ops::scalar0, nullptr};
+inline constexpr auto kLayout = Ops::Layout(kVector3, Ops::second6, kSecond7);
+inline constexpr const LayerOps* kOps = kLayout.data();
+inline constexpr LayerOps kScalarOps = Ops::kScalarOps;
 
 } // namespace qc::pixel::layer::dstin

@@ -14,41 +14,17 @@ namespace qc::pixel::layer::dstout {
 
 using namespace pd;
 
-inline uint32_t K(uint32_t sa, uint32_t w) {
-    return 255 - M(sa, w);
-}
-
-struct Classes {
-    static void Edge(const uint8_t* s, uint8_t* d, uint32_t w) { ScaleAll(d, K(s[3], w)); }
-    static void Opaque(const uint8_t* s, uint8_t* d, uint32_t w) { ScaleAll(d, K(s[3], w)); }
-    static void Scalar(const uint8_t* s, uint8_t* d, uint32_t w) {
-        const uint32_t da = d[3], k = K(s[3], w);
-        const uint32_t c[3] = {M(M(d[0], da), k), M(M(d[1], da), k), M(M(d[2], da), k)};
-        StoreDivInt(d, c, M(k, da));
-    }
-    template <class KF> static void BlockBy(const uint8_t* s, uint8_t* d, KF factor) {
-        using namespace lanes;
-        BlockDivided(s, d, [&](const Half& h, __m128i& c, __m128i& a) {
-            const __m128i k = factor(h);
-            c = M8(M8(h.d, h.da), k);
-            a = M8(h.da, k);
-        });
-    }
-    // k(w) per lane; 255 - sa where no weight applies.
-    static auto KLanes(uint32_t w) {
+// k(w) per pixel and per lane; 255 - sa in the blocks of variants 4 to 7.
+struct Factor {
+    static uint32_t Pixel(uint32_t sa, uint32_t w) { return 255 - M(sa, w); }
+    static auto Block02(uint32_t w) {
         return [wv = lanes::K16(w)](const lanes::Half& h) {
             return lanes::Not255(lanes::M8(h.sa, wv));
         };
     }
-    static void Block02(const uint8_t* s, uint8_t* d, uint32_t w) { BlockBy(s, d, KLanes(w)); }
-    static void Block46(const uint8_t* s, uint8_t* d, uint32_t) { BlockBy(s, d, KLanes(255)); }
-    static void OpaqueBlock1(const uint8_t* s, uint8_t* d, uint32_t w) {
-        lanes::BlockScaled(s, d, KLanes(w));
-    }
-    static void OpaqueBlock57(const uint8_t* s, uint8_t* d, uint32_t) {
-        lanes::BlockScaled(s, d, KLanes(255));
-    }
+    static auto Block46(uint32_t) { return Block02(255); }
 };
+using Classes = TargetScaled<Factor>;
 
 struct Opaque3 {
     static void Edge(const uint8_t* s, uint8_t* d, uint32_t wIn) {
@@ -69,12 +45,8 @@ using Ops = Standard<Classes>;
 inline constexpr RowOp kVector3 = &RowVector<Opaque3>;
 inline constexpr RowOp kSecond7 = &RowVector<EdgesThenZero<EdgeRule7>>;
 
-inline constexpr LayerOps kOps[8] = {
-    {Ops::vector02, Ops::scalar0, nullptr, nullptr}, {Ops::vector1, Ops::scalar1, nullptr, nullptr},
-    {Ops::vector02, nullptr, nullptr, nullptr},      {kVector3, nullptr, nullptr, nullptr},
-    {Ops::vector46, Ops::scalar4, nullptr, nullptr}, {Ops::vector57, Ops::scalar5, nullptr, nullptr},
-    {Ops::vector46, nullptr, nullptr, nullptr},      {Ops::vector57, nullptr, kSecond7, nullptr},
-};
-inline constexpr LayerOps kScalarOps = {Ops::scalar0, Ops::scalar0, Ops::scalar0, nullptr};
+inline constexpr auto kLayout = Ops::Layout(kVector3, nullptr, kSecond7);
+inline constexpr const LayerOps* kOps = kLayout.data();
+inline constexpr LayerOps kScalarOps = Ops::kScalarOps;
 
 } // namespace qc::pixel::layer::dstout

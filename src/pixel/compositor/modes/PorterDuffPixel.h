@@ -8,6 +8,7 @@
 // stored alpha at row edges, source alphas above the interior weight in the blocks of the
 // full-opacity operators) the byte saturates instead of keeping its low 8 bits.
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 
@@ -123,6 +124,55 @@ template <class K> struct V57 {
     static void Tail(const uint8_t* s, uint8_t* d, uint32_t) { K::Opaque(s, d, 255); }
     static void Block(const uint8_t* s, uint8_t* d, uint32_t w) { K::OpaqueBlock57(s, d, W8(w)); }
 };
+// Destination in and destination out weigh every byte of the target by one factor of the source
+// alpha: F::Pixel(sa, w) for the per-pixel classes, F::Block02(w) and F::Block46(w) the lane
+// factors of the blocks of variants 0, 2 and 1 and of variants 4 to 7.
+template <class F> struct TargetScaled {
+    static void Edge(const uint8_t* s, uint8_t* d, uint32_t w) { ScaleAll(d, F::Pixel(s[3], w)); }
+    static void Opaque(const uint8_t* s, uint8_t* d, uint32_t w) { Edge(s, d, w); }
+    static void Scalar(const uint8_t* s, uint8_t* d, uint32_t w) {
+        const uint32_t da = d[3], f = F::Pixel(s[3], w);
+        const uint32_t c[3] = {M(M(d[0], da), f), M(M(d[1], da), f), M(M(d[2], da), f)};
+        StoreDivInt(d, c, M(da, f));
+    }
+    template <class KF> static void BlockBy(const uint8_t* s, uint8_t* d, KF factor) {
+        lanes::BlockDivided(s, d, [&](const lanes::Half& h, __m128i& c, __m128i& a) {
+            const __m128i k = factor(h);
+            c = lanes::M8(lanes::M8(h.d, h.da), k);
+            a = lanes::M8(h.da, k);
+        });
+    }
+    static void Block02(const uint8_t* s, uint8_t* d, uint32_t w) { BlockBy(s, d, F::Block02(w)); }
+    static void Block46(const uint8_t* s, uint8_t* d, uint32_t w) { BlockBy(s, d, F::Block46(w)); }
+    static void OpaqueBlock1(const uint8_t* s, uint8_t* d, uint32_t w) {
+        lanes::BlockScaled(s, d, F::Block02(w));
+    }
+    static void OpaqueBlock57(const uint8_t* s, uint8_t* d, uint32_t w) {
+        lanes::BlockScaled(s, d, F::Block46(w));
+    }
+};
+
+// Source in (Out false) and source out (Out true), per pixel: with t = da or 255 - da, the
+// composed r = m(m(s, sa), t), ra = m(t, sa), weighed against the stored target (edge) or the
+// premultiplied one with integer divide back (scalar).
+template <bool Out> struct SourceKept {
+    static uint32_t T(uint32_t da) { return Out ? 255 - da : da; }
+    static void Edge(const uint8_t* s, uint8_t* d, uint32_t w) {
+        const uint32_t da = d[3], t = T(da);
+        uint32_t c[3];
+        for (int i = 0; i < 3; ++i)
+            c[i] = Cover(M(M(s[i], s[3]), t), d[i], w);
+        Store(d, c, Cover(M(t, s[3]), da, w));
+    }
+    static void Scalar(const uint8_t* s, uint8_t* d, uint32_t w) {
+        const uint32_t da = d[3], t = T(da);
+        uint32_t c[3];
+        for (int i = 0; i < 3; ++i)
+            c[i] = Cover(M(M(s[i], s[3]), t), M(d[i], da), w);
+        StoreDivInt(d, c, Cover(M(t, s[3]), da, w));
+    }
+};
+
 template <class K> struct Standard {
     static constexpr RowOp vector02 = &RowVector<V02<K>>;
     static constexpr RowOp scalar0 = &RowNarrow<V02<K>>;
@@ -134,6 +184,20 @@ template <class K> struct Standard {
     static constexpr RowOp scalar1 = &RowNarrow<V1<K>>;
     static constexpr RowOp vector57 = &RowVector<V57<K>>;
     static constexpr RowOp scalar5 = &RowNarrow<V57<K>>;
+    // The standard layout by variant: vector and scalar operators of 0, 1, 4 and 5, the vector
+    // operator of 2, variant 3's own, and the second operators of 6 and 7 (null: the vector
+    // operator serves every row).
+    static constexpr std::array<LayerOps, 8> Layout(RowOp vector3, RowOp second6, RowOp second7) {
+        return {{{vector02, scalar0, nullptr, nullptr},
+                 {vector1, scalar1, nullptr, nullptr},
+                 {vector02, nullptr, nullptr, nullptr},
+                 {vector3, nullptr, nullptr, nullptr},
+                 {vector46, scalar4, nullptr, nullptr},
+                 {vector57, scalar5, nullptr, nullptr},
+                 {vector46, nullptr, second6, nullptr},
+                 {vector57, nullptr, second7, nullptr}}};
+    }
+    static constexpr LayerOps kScalarOps = {scalar0, scalar0, scalar0, nullptr};
 };
 
 } // namespace qc::pixel::layer::pd

@@ -16,21 +16,7 @@ namespace qc::pixel::layer::srcout {
 
 using namespace pd;
 
-struct Classes {
-    static void Edge(const uint8_t* s, uint8_t* d, uint32_t w) {
-        const uint32_t da = d[3];
-        uint32_t c[3];
-        for (int i = 0; i < 3; ++i)
-            c[i] = Cover(M(M(s[i], s[3]), 255 - da), d[i], w);
-        Store(d, c, Cover(M(255 - da, s[3]), da, w));
-    }
-    static void Scalar(const uint8_t* s, uint8_t* d, uint32_t w) {
-        const uint32_t da = d[3];
-        uint32_t c[3];
-        for (int i = 0; i < 3; ++i)
-            c[i] = Cover(M(M(s[i], s[3]), 255 - da), M(d[i], da), w);
-        StoreDivInt(d, c, Cover(M(255 - da, s[3]), da, w));
-    }
+struct Classes : SourceKept<true> {
     template <bool WeightFirst> static void BlockWith(const uint8_t* s, uint8_t* d, uint32_t w) {
         using namespace lanes;
         const __m128i wv = K16(w), rest = K16(255 - w);

@@ -56,11 +56,18 @@ template <bool Weighted> struct Alpha {
     }
 };
 
-// The target faded by k: colour m(d, 255 - k), alpha 255 - k.
+// The target faded by k: colour m(d, 255 - k), alpha 255 - k; per pixel and per block with k
+// per lane.
 inline void Fade(uint8_t* d, uint32_t k) {
     for (int i = 0; i < 3; ++i)
         d[i] = Out8(M(d[i], 255 - k));
     d[3] = uint8_t(255 - k);
+}
+template <class KF> inline void FadeBlock(const uint8_t* s, uint8_t* d, KF k) {
+    lanes::BlockStored(s, d, [&](const lanes::Half& h, __m128i& c, __m128i& a) {
+        a = lanes::Not255(k(h));
+        c = lanes::M8(h.d, a);
+    });
 }
 
 template <bool Weighted> struct Opaque {
@@ -72,12 +79,7 @@ template <bool Weighted> struct Opaque {
     }
     static void Tail(const uint8_t* s, uint8_t* d, uint32_t w) { Edge(s, d, w); }
     static void Block(const uint8_t* s, uint8_t* d, uint32_t w) {
-        using namespace lanes;
-        const __m128i wv = K16(Wt(w));
-        BlockStored(s, d, [&](const Half& h, __m128i& c, __m128i& a) {
-            a = Not255(M8(h.sa, wv));
-            c = M8(h.d, a);
-        });
+        FadeBlock(s, d, [wv = lanes::K16(Wt(w))](const lanes::Half& h) { return lanes::M8(h.sa, wv); });
     }
 };
 
@@ -89,12 +91,7 @@ struct Opaque3 {
     }
     static void Tail(const uint8_t* s, uint8_t* d, uint32_t w) { Edge(s, d, w); }
     static void Block(const uint8_t* s, uint8_t* d, uint32_t w) {
-        using namespace lanes;
-        const __m128i wv = K16(W8(w));
-        BlockStored(s, d, [&](const Half& h, __m128i& c, __m128i& a) {
-            a = Not255(wv);
-            c = M8(h.d, a);
-        });
+        FadeBlock(s, d, [wv = lanes::K16(W8(w))](const lanes::Half&) { return wv; });
     }
 };
 
