@@ -6,30 +6,11 @@
 
 #include "pixel/blend/MaskMode.h"
 #include "pixel/blend/Sse2Frame.h"
+#include "pixel/blend/Sse2MaskQuad.h"
 
 namespace qc::pixel::sse2 {
 
 namespace {
-
-template <int SubMode, bool Alpha> inline V MaskValueQuad(const Px& s) {
-    if constexpr (SubMode == 4) {
-        return s.a;
-    } else if constexpr (SubMode == 0) {
-        const V b = Alpha ? M8(s.c[0], s.a) : s.c[0];
-        const V g = Alpha ? M8(s.c[1], s.a) : s.c[1];
-        const V r = Alpha ? M8(s.c[2], s.a) : s.c[2];
-        V sum = Add(Add(Mul(b, Splat(19)), Mul(g, Splat(183))), Mul(r, Splat(54)));
-        if constexpr (Alpha)
-            sum = Add(sum, Shl(Sub(Splat(255), s.a), 8));
-        return Shr(sum, 8);
-    } else {
-        const V x = s.c[SubMode == 1 ? 2 : (SubMode == 2 ? 1 : 0)];
-        if constexpr (Alpha)
-            return Add(M8(x, s.a), Sub(Splat(255), s.a));
-        else
-            return x;
-    }
-}
 
 template <int Index> void MaskRun(uint8_t* t, const uint8_t* s, int32_t count, uint8_t opacity) {
     constexpr int subMode = Index / 4;
@@ -37,13 +18,9 @@ template <int Index> void MaskRun(uint8_t* t, const uint8_t* s, int32_t count, u
     constexpr bool invert = Index & 1;
     const V o = Splat(opacity);
     int32_t i = 0;
-    for (; i + 4 <= count; i += 4) {
-        const V dv = Load(t + 4 * i);
-        const V m = MaskValueQuad<subMode, alpha>(Unpack(Load(s + 4 * i)));
-        const V k = invert ? m : Sub(Splat(255), m);
-        const V da = M8(Sub(Splat(255), M8(k, o)), Shr(dv, 24));
-        Store(t + 4 * i, Or(And(dv, Splat(0x00FFFFFF)), Shl(da, 24)));
-    }
+    for (; i + 4 <= count; i += 4)
+        Store(t + 4 * i,
+              MaskQuad<subMode, alpha, invert>(Load(t + 4 * i), Unpack(Load(s + 4 * i)), o));
     for (; i < count; ++i)
         t[4 * i + 3] = MaskTargetAlpha<subMode, alpha, invert>(s + 4 * i, t[4 * i + 3], opacity);
 }

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "pixel/blend/MaskMode.h"
-#include "pixel/blend/Sse2Frame.h"
+#include "pixel/blend/Sse2MaskQuad.h"
 
 namespace qc::pixel {
 
@@ -28,28 +28,11 @@ inline uint8_t UncoveredAlpha(uint32_t k, uint32_t h, uint32_t u, uint32_t alpha
 template <int Sub, bool A, bool Invert, bool Vector>
 void MaskInterior(uint8_t* d, const uint8_t* s, uint32_t from, uint32_t to, uint32_t w) {
     namespace v = ::qc::pixel::sse2;
-    const v::V weight = v::Splat(int32_t(w & 255)), k255 = v::Splat(255);
+    const v::V weight = v::Splat(int32_t(w & 255));
     uint32_t i = from;
-    for (; Vector && i + 4 <= to; i += 4) {
-        const v::Px px = v::Unpack(v::Load(s + 4 * i));
-        v::V M;
-        if constexpr (Sub == 4) {
-            M = px.a;
-        } else if constexpr (Sub == 0) {
-            auto ch = [&](int c) { return A ? v::M8(px.c[c], px.a) : px.c[c]; };
-            const v::V luma = v::Add(v::Add(v::MulBytes(ch(0), v::Splat(19)),
-                                            v::MulBytes(ch(1), v::Splat(183))),
-                                     v::MulBytes(ch(2), v::Splat(54)));
-            M = A ? v::Add(v::Sub(k255, px.a), v::Shr(luma, 8)) : v::Shr(luma, 8);
-        } else {
-            const v::V x = px.c[Sub == 1 ? 2 : (Sub == 2 ? 1 : 0)];
-            M = A ? v::Add(v::M8(x, px.a), v::Sub(k255, px.a)) : x;
-        }
-        const v::V k = Invert ? M : v::Sub(k255, M);
-        const v::V dv = v::Load(d + 4 * i);
-        const v::V da = v::M8(v::Sub(k255, v::M8(k, weight)), v::Shr(dv, 24));
-        v::Store(d + 4 * i, v::Or(v::And(dv, v::Splat(0x00FFFFFF)), v::Shl(da, 24)));
-    }
+    for (; Vector && i + 4 <= to; i += 4)
+        v::Store(d + 4 * i, v::MaskQuad<Sub, A, Invert>(v::Load(d + 4 * i),
+                                                        v::Unpack(v::Load(s + 4 * i)), weight));
     for (; i < to; ++i)
         d[4 * i + 3] = MaskTargetAlpha<Sub, A, Invert>(s + 4 * i, d[4 * i + 3], int32_t(w & 255));
 }
