@@ -79,6 +79,8 @@ private:
 WindowData* FindWindowData(HWND h);
 // Tells the peer of a window what changed (no-op without a peer).
 void SyncPeer(HWND h, unsigned what);
+// Gives a native window a drawn peer (its class keeps its behaviour; the layer paints it).
+void UseDrawnPeer(HWND h);
 // Where a control's notifications go: its owner when it has one (a child moved under another
 // parent keeps notifying the old one), else its parent.
 HWND NotifyTargetOf(HWND control);

@@ -307,6 +307,11 @@ BOOL Wnd::CreateEx(DWORD exStyle, const std::string& className, const std::strin
         QC_LOG_ERROR("child window \"%s\" without a parent", className.c_str());
         return FALSE;
     }
+    if ((style & WS_CHILD) && parentData->isNative && parentData->className == kStaticClass) {
+        // The toolkit's labels hold no children: a static that gets one is drawn by the layer.
+        UseDrawnPeer(parentData->hwnd);
+        parentData = FindWindowData(parent->m_hWnd);
+    }
     WindowData* d = WindowRegistry::Get().Create();
     d->className = className;
     d->text = text;
@@ -410,18 +415,25 @@ BOOL Wnd::SubclassWindow(HWND h) {
         MsgCall probe;
         probe.msg = WM_PAINT;
         probe.probe = true;
-        if (DispatchToMap(MapKind::Message, probe)) {
-            wd->drawnPeer = true;
-            App* app = App::Get();
-            if (wd->peer && app && app->GetBackend()) {
-                wd->peer.reset();
-                wd->peer = app->GetBackend()->CreatePeer(h);
-                SyncPeer(h, SyncZOrder | SyncFont);
-                Invalidate();
-            }
-        }
+        if (DispatchToMap(MapKind::Message, probe))
+            UseDrawnPeer(h);
     }
     return TRUE;
+}
+
+void UseDrawnPeer(HWND h) {
+    WindowData* d = FindWindowData(h);
+    if (!d || d->drawnPeer)
+        return;
+    d->drawnPeer = true;
+    App* app = App::Get();
+    if (d->peer && app && app->GetBackend()) {
+        d->peer.reset();
+        d->peer = app->GetBackend()->CreatePeer(h);
+        SyncPeer(h, SyncZOrder | SyncFont);
+        if (Wnd* w = Wnd::FromHandle(h))
+            w->Invalidate();
+    }
 }
 
 BOOL Wnd::SubclassDlgItem(UINT id, Wnd* parent) {
@@ -723,6 +735,11 @@ HWND SetParent(HWND child, HWND newParent) {
     const HWND old = d->parent;
     if (old == newParent)
         return old;
+    // The toolkit's labels hold no children: a static that takes one is drawn by the layer.
+    if (np->isNative && np->className == kStaticClass)
+        UseDrawnPeer(newParent);
+    if (!(np = FindWindowData(newParent)) || !(d = FindWindowData(child)))
+        return 0;
     if (WindowData* op = FindWindowData(old))
         op->children.erase(std::remove(op->children.begin(), op->children.end(), child),
                            op->children.end());

@@ -435,6 +435,15 @@ TEST_F(WxTest, StaticsThatPaintOrTakeClicksGetDrawnPeers) {
     wxWindow* peer = wxb::PeerWindow(painted);
     ASSERT_NE(peer, nullptr);
     EXPECT_EQ(dynamic_cast<wxStaticText*>(peer), nullptr); // a drawn window now
+
+    // A plain static that gets a child becomes a drawn window holding it.
+    Static holder;
+    ASSERT_TRUE(holder.Create("", WS_CHILD | WS_VISIBLE, RECT{10, 70, 200, 150}, &frame, 1017));
+    Button inside;
+    ASSERT_TRUE(inside.Create("Go", WS_CHILD | WS_VISIBLE, RECT{5, 5, 60, 30}, &holder, 21));
+    wxb::ProcessPending();
+    EXPECT_EQ(dynamic_cast<wxStaticText*>(wxb::PeerWindow(holder)), nullptr);
+    EXPECT_EQ(wxb::PeerWindow(inside)->GetParent(), wxb::PeerWindow(holder));
 }
 
 TEST_F(WxTest, ClipboardCarriesTextAndBitmapsThroughTheDesktop) {
