@@ -46,10 +46,17 @@ inline void MixBlock(const uint8_t* s, uint8_t* d, uint32_t w, XF weightedAlpha)
         c = _mm_add_epi16(M8(h.s, X), M8(D, rest));
         a = _mm_add_epi16(X, M8(h.da, rest));
     };
-    if constexpr (Premultiplied)
+    if constexpr (Premultiplied) {
         BlockDivided(s, d, f);
-    else
+    } else if (w == 255) {
+        // m(x, 0) = 0: the target does not enter.
+        BlockStored(s, d, [&](const Half& h, __m128i& c, __m128i& a) {
+            a = weightedAlpha(h);
+            c = M8(h.s, a);
+        });
+    } else {
         BlockStored(s, d, f);
+    }
 }
 struct SourceAlpha {
     __m128i operator()(const lanes::Half& h) const { return h.sa; }
