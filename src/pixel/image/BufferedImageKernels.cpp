@@ -133,32 +133,36 @@ int32_t CBufferedImage::ApplyLutObjectTo(CBufferedImage& target, const CLutObjec
                     extra);
 }
 
-// The warps and transitions read the target's size from this image, so it must cover the
-// target; otherwise they would read past its rows.
+namespace {
+
+// The warps and transitions take the target's row 0, size and stride, then this image's row 0 and
+// stride. They read the target's size from this image, so it must cover the target; otherwise
+// they would read past its rows.
+template <class Kernel, class... Args>
+int32_t RunOverTarget(Kernel kernel, CBufferedImage& source, CBufferedImage& target,
+                      Args... args) {
+    uint8_t* src = source.GetBitsEx(1);
+    uint8_t* dst = target.GetBits();
+    if (!dst || !src || !kernel || !CoversTarget(source, target))
+        return 0;
+    kernel(dst, target.Width(), target.Height(), target.Stride(), src, source.Stride(), args...);
+    return 1;
+}
+
+} // namespace
+
 int32_t CBufferedImage::PerspectiveTo(CBufferedImage& target, double angle, int32_t axis,
                                       int32_t interpolation, int32_t smoothEdge, int32_t margin,
                                       int32_t opacity, const StripeOptions* options) {
-    const auto kernel = GetEffectKernels().perspective;
-    uint8_t* src = GetBitsEx(1);
-    uint8_t* dst = target.GetBits();
-    if (!dst || !src || !kernel || !CoversTarget(*this, target))
-        return 0;
-    kernel(dst, target.m_width, target.m_height, target.m_stride, src, m_stride, angle, axis,
-           interpolation, smoothEdge, margin, opacity, options);
-    return 1;
+    return RunOverTarget(GetEffectKernels().perspective, *this, target, angle, axis,
+                         interpolation, smoothEdge, margin, opacity, options);
 }
 
 int32_t CBufferedImage::SkewTo(CBufferedImage& target, double angle, int32_t axis,
                                int32_t interpolation, int32_t smoothEdge, int32_t margin,
                                int32_t opacity, const StripeOptions* options) {
-    const auto kernel = GetEffectKernels().skew;
-    uint8_t* src = GetBitsEx(1);
-    uint8_t* dst = target.GetBits();
-    if (!dst || !src || !kernel || !CoversTarget(*this, target))
-        return 0;
-    kernel(dst, target.m_width, target.m_height, target.m_stride, src, m_stride, angle, axis,
-           interpolation, smoothEdge, margin, opacity, options);
-    return 1;
+    return RunOverTarget(GetEffectKernels().skew, *this, target, angle, axis, interpolation,
+                         smoothEdge, margin, opacity, options);
 }
 
 int32_t CBufferedImage::DiffuseTo(CBufferedImage& target, int32_t reverse, double progress,
@@ -167,52 +171,29 @@ int32_t CBufferedImage::DiffuseTo(CBufferedImage& target, int32_t reverse, doubl
     const EffectKernelSet& kernels = GetEffectKernels();
     const auto kernel =
         (m_cpuFeatures & CPU_SSE2) && kernels.diffuseSse2 ? kernels.diffuseSse2 : kernels.diffuse;
-    uint8_t* src = GetBitsEx(1);
-    uint8_t* dst = target.GetBits();
-    if (!dst || !src || !kernel || !CoversTarget(*this, target))
-        return 0;
-    kernel(dst, target.m_width, target.m_height, target.m_stride, src, m_stride, reverse, progress,
-           cellWidth, cellHeight, type, opacity);
-    return 1;
+    return RunOverTarget(kernel, *this, target, reverse, progress, cellWidth, cellHeight, type,
+                         opacity);
 }
 
 int32_t CBufferedImage::MosaicTo(CBufferedImage& target, int32_t reverse, double progress,
                                  int32_t cellWidth, int32_t cellHeight, uint32_t type,
                                  double gradient, int32_t opacity16) {
-    const auto kernel = GetEffectKernels().mosaic;
-    uint8_t* src = GetBitsEx(1);
-    uint8_t* dst = target.GetBits();
-    if (!dst || !src || !kernel || !CoversTarget(*this, target))
-        return 0;
-    kernel(dst, target.m_width, target.m_height, target.m_stride, src, m_stride, reverse, progress,
-           cellWidth, cellHeight, type, gradient, opacity16);
-    return 1;
+    return RunOverTarget(GetEffectKernels().mosaic, *this, target, reverse, progress, cellWidth,
+                         cellHeight, type, gradient, opacity16);
 }
 
 int32_t CBufferedImage::PushTo(CBufferedImage& target, int32_t reverse, double progress,
                                uint32_t cellWidth, uint32_t cellHeight, uint32_t type,
                                double gradient, double overlap, int32_t opacity) {
-    const auto kernel = GetEffectKernels().push;
-    uint8_t* src = GetBitsEx(1);
-    uint8_t* dst = target.GetBits();
-    if (!dst || !src || !kernel || !CoversTarget(*this, target))
-        return 0;
-    kernel(dst, target.m_width, target.m_height, target.m_stride, src, m_stride, reverse, progress,
-           cellWidth, cellHeight, type, gradient, overlap, opacity);
-    return 1;
+    return RunOverTarget(GetEffectKernels().push, *this, target, reverse, progress, cellWidth,
+                         cellHeight, type, gradient, overlap, opacity);
 }
 
 int32_t CBufferedImage::SwingTo(CBufferedImage& target, int32_t reverse, double progress,
                                 int32_t cellWidth, int32_t cellHeight, int32_t type, int32_t kind,
                                 int32_t opacity) {
-    const auto kernel = GetEffectKernels().swing;
-    uint8_t* src = GetBitsEx(1);
-    uint8_t* dst = target.GetBits();
-    if (!dst || !src || !kernel || !CoversTarget(*this, target))
-        return 0;
-    kernel(dst, target.m_width, target.m_height, target.m_stride, src, m_stride, reverse, progress,
-           cellWidth, cellHeight, type, kind, opacity);
-    return 1;
+    return RunOverTarget(GetEffectKernels().swing, *this, target, reverse, progress, cellWidth,
+                         cellHeight, type, kind, opacity);
 }
 
 int32_t CBufferedImage::WipeTo(CBufferedImage& target, int32_t reverse, double progress,
