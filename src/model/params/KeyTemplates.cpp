@@ -108,6 +108,20 @@ template <class P> void ApplyWave(const ParamTemplateSettings& s, P& p) {
     const double lowEnd = std::min(A, B), highEnd = std::max(A, B);
 
     std::optional<double> start, end;
+    // A hold of length h at value v: the key at its end, or the pattern's end when it passes the
+    // duration (true).
+    const auto hold = [&](double h, double v) {
+        if (h <= 0)
+            return false;
+        x += h;
+        if (x >= kEnd) {
+            end = v;
+            return true;
+        }
+        if (x > 0)
+            g.Add(x, v);
+        return false;
+    };
     switch (s.Num) {
     case 1:
     case 4:
@@ -130,15 +144,8 @@ template <class P> void ApplyWave(const ParamTemplateSettings& s, P& p) {
             }
             if (x > 0)
                 g.Add(x, B);
-            if (hMax > 0) {
-                x += hMax;
-                if (x >= kEnd) {
-                    end = B;
-                    break;
-                }
-                if (x > 0)
-                    g.Add(x, B);
-            }
+            if (hold(hMax, B))
+                break;
             x += r;
             if (x >= kEnd) {
                 end = lerp((x - 1) / r);
@@ -146,15 +153,8 @@ template <class P> void ApplyWave(const ParamTemplateSettings& s, P& p) {
             }
             if (x > 0)
                 g.Add(x, A);
-            if (hMin > 0) {
-                x += hMin;
-                if (x >= kEnd) {
-                    end = A;
-                    break;
-                }
-                if (x > 0)
-                    g.Add(x, A);
-            }
+            if (hold(hMin, A))
+                break;
         }
         break;
     }
@@ -187,15 +187,8 @@ template <class P> void ApplyWave(const ParamTemplateSettings& s, P& p) {
             }
             if (drop && x > 0)
                 g.Add(x, A);
-            if (hMin > 0) {
-                x += hMin;
-                if (x >= kEnd) {
-                    end = A;
-                    break;
-                }
-                if (x > 0)
-                    g.Add(x, A);
-            }
+            if (hold(hMin, A))
+                break;
         }
         break;
     }
@@ -207,15 +200,8 @@ template <class P> void ApplyWave(const ParamTemplateSettings& s, P& p) {
                 end = B;
                 break;
             }
-            if (hMax > 0) {
-                x += hMax;
-                if (x >= kEnd) {
-                    end = B;
-                    break;
-                }
-                if (x > 0)
-                    g.Add(x, B);
-            }
+            if (hold(hMax, B))
+                break;
             x += R;
             if (x >= kEnd) {
                 end = lerp((x - 1) / R);
@@ -223,15 +209,8 @@ template <class P> void ApplyWave(const ParamTemplateSettings& s, P& p) {
             }
             if (x > 0)
                 g.Add(x, A);
-            if (hMin > 0) {
-                x += hMin;
-                if (x >= kEnd) {
-                    end = A;
-                    break;
-                }
-                if (x > 0)
-                    g.Add(x, A);
-            }
+            if (hold(hMin, A))
+                break;
             if (x > 0)
                 g.Add(x, B); // the jump
         }
