@@ -12,6 +12,7 @@
 
 #include "pixel/compositor/Compositor.h"
 #include "pixel/compositor/LayerLayout.h"
+#include "pixel/compositor/ref/SeparableReference.h"
 #include "pixel/core/CpuFeatures.h"
 
 namespace qc::pixel {
@@ -340,6 +341,86 @@ TEST(SeparableRows, Sse2BlocksEqualTheBlockFormulaPixelByPixel) {
     ExpectBlocksMatchPerPixel("invert", invert::Build<true>::ops, invert::Build<false>::ops, rng);
     ExpectBlocksMatchPerPixel("invert rgb", invertrgb::Build<true>::ops,
                               invertrgb::Build<false>::ops, rng);
+}
+
+
+// Every operator of every mode against the reference model, on random rows of every length
+// 0..17 and a long one, weights with 0, 1, 254 and 255 forced into a share of the cases and
+// pixels from corner values and the whole byte range (opaque targets mostly at alpha 255).
+TEST(SeparableRows, OperatorsMatchTheReferenceModel) {
+    struct Mode {
+        int code;
+        const LayerOps* ops;
+        const LayerOps* scalar;
+    };
+    const Mode modes[] = {
+        {12, plus::kOps, &plus::kScalarOps},
+        {13, minus::kOps, &minus::kScalarOps},
+        {14, multiply::kOps, &multiply::kScalarOps},
+        {15, screen::kOps, &screen::kScalarOps},
+        {17, darken::kOps, &darken::kScalarOps},
+        {18, lighten::kOps, &lighten::kScalarOps},
+        {25, contrast::kOps, &contrast::kScalarOps},
+        {26, invert::kOps, &invert::kScalarOps},
+        {27, invertrgb::kOps, &invertrgb::kScalarOps},
+        {28, grainmerge::kOps, &grainmerge::kScalarOps},
+        {29, grainextract::kOps, &grainextract::kScalarOps},
+        {30, lineardodge::kOps, &lineardodge::kScalarOps},
+        {31, linearburn::kOps, &linearburn::kScalarOps},
+    };
+    using ref::sep1::Op;
+    struct Slot {
+        Op op;
+        int variant;
+        bool narrow, full;
+    };
+    const Slot slots[] = {
+        {Op::Vector02, 0, false, false}, {Op::Scalar0, 0, true, false},
+        {Op::Vector1, 1, false, false},  {Op::Scalar1, 1, true, false},
+        {Op::Vector3, 3, false, false},  {Op::Vector46, 4, false, false},
+        {Op::Scalar4, 4, true, false},   {Op::Vector57, 5, false, false},
+        {Op::Scalar5, 5, true, false},   {Op::Second7, 7, false, true},
+    };
+    std::mt19937 rng(31);
+    const uint8_t corners[] = {0, 1, 2, 127, 128, 254, 255};
+    auto byte = [&]() { return rng() % 3 == 0 ? corners[rng() % 7] : uint8_t(rng()); };
+    auto weight = [&]() {
+        const uint32_t forced[] = {0, 1, 254, 255};
+        return rng() % 4 == 0 ? forced[rng() % 4] : uint32_t(rng() & 255);
+    };
+    for (const Mode& m : modes) {
+        // Shares of the member table.
+        EXPECT_EQ(m.ops[2].main, m.ops[0].main) << m.code;
+        EXPECT_EQ(m.ops[6].main, m.ops[4].main) << m.code;
+        EXPECT_EQ(m.ops[7].main, m.ops[5].main) << m.code;
+        EXPECT_EQ(m.scalar->main, m.ops[0].narrow) << m.code;
+        EXPECT_TRUE(m.ops[6].full == nullptr || m.ops[6].full == m.ops[4].main) << m.code;
+        for (const Slot& sl : slots) {
+            const LayerOps& o = m.ops[sl.variant];
+            const RowOp op = sl.full ? o.full : (sl.narrow ? o.narrow : o.main);
+            ASSERT_NE(op, nullptr) << m.code << " variant " << sl.variant;
+            for (int trial = 0; trial < 60; ++trial) {
+                const uint32_t n = trial < 54 ? uint32_t(trial % 18) : 61;
+                std::vector<uint8_t> src(size_t(n) * 4 + 16), mine(size_t(std::max(n, 1u)) * 4);
+                for (auto& b : src)
+                    b = byte();
+                for (auto& b : mine)
+                    b = byte();
+                if ((sl.variant & 1) && trial % 5 != 0)
+                    for (size_t i = 3; i < mine.size(); i += 4)
+                        mine[i] = 255;
+                std::vector<uint8_t> theirs = mine;
+                const uint32_t w1 = weight(), w2 = weight(), w3 = weight();
+                op(TargetView{mine.data(), std::max(n, 1u), 1, int32_t(mine.size())}, 0, 0, n,
+                   src.data(), RowWeights{w1, w2, w3, w3});
+                ref::sep1::Row(m.code, sl.op, theirs.data(), src.data(), n, w1, w2, w3);
+                ASSERT_EQ(mine, theirs) << "code " << m.code << " variant " << sl.variant
+                                        << (sl.narrow ? " narrow" : sl.full ? " full" : " main")
+                                        << " n " << n << " weights " << w1 << " " << w2 << " "
+                                        << w3;
+            }
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
