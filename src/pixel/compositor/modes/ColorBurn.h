@@ -19,14 +19,15 @@ namespace qc::pixel::layer::colorburn {
 inline uint32_t Limit(uint32_t v) {
     return v > 255 ? 255 : v;
 }
-// 255 - the burn ratio of an opaque channel dc under sc, rounded (blocks) or truncated.
-template <bool Rounded> inline uint32_t OpaqueV(uint32_t sc, uint32_t dc) {
+// 255 - the burn ratio of an opaque channel dc under sc, truncated (the tail of the second
+// operator of variant 7).
+inline uint32_t OpaqueV(uint32_t sc, uint32_t dc) {
     if (dc == 255)
         return 255;
     if (sc == 0)
         return 0;
     const uint32_t num = 255 * (255 - dc);
-    return 255 - Limit(Rounded ? uint32_t(cls::RoundDiv(num, sc)) : num / sc);
+    return 255 - Limit(num / sc);
 }
 
 struct Rule : cls::UnionAlpha {
@@ -34,7 +35,33 @@ struct Rule : cls::UnionAlpha {
     static constexpr bool kBlockKeeps = true;
     static constexpr bool kPlainAlphaWeighted = false;
     static constexpr bool kV3AlphaIsWeight = false;
-    static constexpr bool kBlock4 = false;
+    static constexpr bool kOverAlpha = false;
+
+    template <bool Opaque>
+    static __m128i BlockLanes(__m128i sc, __m128i a, __m128i D, __m128i da) {
+        using namespace cls::lanes;
+        const __m128i aInv = _mm_sub_epi32(Set(255), a);
+        if constexpr (Opaque) {
+            const __m128i V = Inner7Lanes(sc, D);
+            return Q(_mm_add_epi32(Mul(Mul(D, Set(255)), aInv), Mul(Mul(a, Set(255)), V)));
+        } else {
+            const __m128i ratio =
+                RoundDiv255(Mul(_mm_sub_epi32(da, D), Set(65025)), Mul(sc, da));
+            __m128i V = _mm_sub_epi32(Set(255), ratio);
+            V = _mm_andnot_si128(Eq(sc, 0), V);
+            V = Select(_mm_cmpeq_epi32(D, da), Set(255), V);
+            return Q(_mm_add_epi32(_mm_add_epi32(Mul(Mul(a, sc), _mm_sub_epi32(Set(255), da)),
+                                                 Mul(Mul(D, Set(255)), aInv)),
+                                   Mul(Mul(a, da), V)));
+        }
+    }
+    // 255 where dc = 255, 0 where sc = 0, else 255 - min(255, rnd(255 (255 - dc) / sc)).
+    static __m128i Inner7Lanes(__m128i sc, __m128i dc) {
+        using namespace cls::lanes;
+        __m128i V = _mm_sub_epi32(Set(255), RoundDiv255(Mul(_mm_sub_epi32(Set(255), dc), Set(255)), sc));
+        V = _mm_andnot_si128(Eq(sc, 0), V);
+        return Select(Eq(dc, 255), Set(255), V);
+    }
 
     static int32_t Pixel(const cls::PixSrc& s, int i, uint32_t X, uint32_t Y) {
         const uint32_t Sa = s.Sa, Sca = s.Sca[i];
@@ -48,29 +75,9 @@ struct Rule : cls::UnionAlpha {
         const uint32_t m = X > Y ? 255 : Limit(255 * Sa * (Y - X) / (Y * Sca));
         return int32_t((X * (255 - Sa) + (255 - m) * K + Sca * (255 - Y) + 255) >> 8);
     }
-    static int64_t Block(uint32_t sc, uint32_t a, uint32_t D, uint32_t da, bool opaque) {
-        if (opaque)
-            return cls::Q(255 * int64_t(D) * (255 - a) + 255 * int64_t(a) * OpaqueV<true>(sc, D));
-        // Blocks of targets with alpha see the premultiplied channel, never above the alpha.
-        assert(D <= da);
-        uint32_t V;
-        if (D == da)
-            V = 255;
-        else if (sc == 0)
-            V = 0;
-        else
-            V = 255 - Limit(uint32_t(cls::RoundDiv(65025 * (da - D), sc * da)));
-        return cls::Q(int64_t(a) * sc * (255 - da) + 255 * int64_t(D) * (255 - a) +
-                      int64_t(a) * da * V);
-    }
-    static void Inner7Block(const uint8_t* s, uint8_t* d) {
-        for (int i = 0; i < 3; ++i)
-            d[i] = uint8_t(OpaqueV<true>(s[i], d[i]));
-        d[3] = 255;
-    }
     static void Inner7Tail(const uint8_t* s, uint8_t* d) {
         for (int i = 0; i < 3; ++i)
-            d[i] = uint8_t(OpaqueV<false>(s[i], d[i]));
+            d[i] = uint8_t(OpaqueV(s[i], d[i]));
     }
 };
 

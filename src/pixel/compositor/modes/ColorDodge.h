@@ -15,17 +15,37 @@
 
 namespace qc::pixel::layer::colordodge {
 
-inline uint32_t Ratio(uint32_t num, uint32_t den) {
-    const int32_t r = cls::RoundDiv(num, den);
-    return r > 255 ? 255u : uint32_t(r);
-}
-
 struct Rule : cls::UnionAlpha {
     static constexpr bool kPixelSkips = true;
     static constexpr bool kBlockKeeps = true;
     static constexpr bool kPlainAlphaWeighted = false;
     static constexpr bool kV3AlphaIsWeight = false;
-    static constexpr bool kBlock4 = false;
+    static constexpr bool kOverAlpha = false;
+
+    template <bool Opaque>
+    static __m128i BlockLanes(__m128i sc, __m128i a, __m128i D, __m128i da) {
+        using namespace cls::lanes;
+        const __m128i white = Eq(sc, 255), noAlpha = Eq(da, 0);
+        // B = min(255, rnd(65025 D / ((255 - sc) da))); a divisor of 0 is never used.
+        const __m128i B = RoundDiv255(Mul(D, Set(65025)), Mul(_mm_sub_epi32(Set(255), sc), da));
+        const __m128i aInv = _mm_sub_epi32(Set(255), a);
+        __m128i v;
+        if constexpr (Opaque) {
+            v = Q(_mm_add_epi32(Mul(Mul(D, Set(255)), aInv), Mul(Mul(a, Set(255)), B)));
+            v = _mm_andnot_si128(noAlpha, v);
+        } else {
+            const __m128i third = _mm_andnot_si128(noAlpha, Mul(Mul(a, da), B));
+            v = Q(_mm_add_epi32(_mm_add_epi32(Mul(Mul(a, sc), _mm_sub_epi32(Set(255), da)),
+                                              Mul(Mul(D, Set(255)), aInv)),
+                                third));
+        }
+        return Select(white, Set(255), v);
+    }
+    static __m128i Inner7Lanes(__m128i sc, __m128i dc) {
+        using namespace cls::lanes;
+        const __m128i r = RoundDiv255(Mul(dc, Set(255)), _mm_sub_epi32(Set(255), sc));
+        return Select(Eq(sc, 255), Set(255), r);
+    }
 
     static int32_t Pixel(const cls::PixSrc& s, int i, uint32_t X, uint32_t Y) {
         const uint32_t Sa = s.Sa, Sca = s.Sca[i];
@@ -33,24 +53,6 @@ struct Rule : cls::UnionAlpha {
         if (X * Sa + Sca * Y < Sa * Y)
             return int32_t(X * Sa / (255 - 256 * Sca / Sa) + ((T + 255) >> 8));
         return int32_t((Sa * Y + T + 255) >> 8);
-    }
-    static int64_t Block(uint32_t sc, uint32_t a, uint32_t D, uint32_t da, bool opaque) {
-        if (sc == 255)
-            return 255;
-        if (opaque) {
-            if (da == 0)
-                return 0;
-            const uint32_t B = Ratio(65025 * D, (255 - sc) * da);
-            return cls::Q(255 * int64_t(D) * (255 - a) + 255 * int64_t(a) * B);
-        }
-        const uint32_t B = da == 0 ? 0 : Ratio(65025 * D, (255 - sc) * da);
-        return cls::Q(int64_t(a) * sc * (255 - da) + 255 * int64_t(D) * (255 - a) +
-                      int64_t(a) * da * B);
-    }
-    static void Inner7Block(const uint8_t* s, uint8_t* d) {
-        for (int i = 0; i < 3; ++i)
-            d[i] = uint8_t(s[i] == 255 ? 255 : Ratio(255u * d[i], 255u - s[i]));
-        d[3] = 255;
     }
     static void Inner7Tail(const uint8_t* s, uint8_t* d) {
         for (int i = 0; i < 3; ++i) {

@@ -15,26 +15,34 @@ struct Rule : cls::UnionAlpha {
     static constexpr bool kBlockKeeps = false;
     static constexpr bool kPlainAlphaWeighted = false;
     static constexpr bool kV3AlphaIsWeight = false;
-    static constexpr bool kBlock4 = false;
+    static constexpr bool kOverAlpha = false;
+
+    template <bool Opaque>
+    static __m128i BlockLanes(__m128i sc, __m128i a, __m128i D, __m128i da) {
+        using namespace cls::lanes;
+        if constexpr (Opaque) {
+            const __m128i t = _mm_sub_epi32(sc, _mm_slli_epi32(Min(sc, D), 1));
+            return _mm_add_epi32(D, Shr8(_mm_add_epi32(Mul(a, t), Set(255))));
+        } else {
+            const __m128i t = _mm_sub_epi32(sc, _mm_slli_epi32(Min(D, M8(sc, da)), 1));
+            return Shr8(_mm_add_epi32(_mm_add_epi32(Mul(D, Set(255)), Mul(a, t)), Set(255)));
+        }
+    }
+    static __m128i Inner7Lanes(__m128i sc, __m128i dc) {
+        using namespace cls::lanes;
+        return _mm_sub_epi32(_mm_add_epi32(sc, dc), _mm_slli_epi32(Min(sc, dc), 1));
+    }
 
     static int32_t Pixel(const cls::PixSrc& s, int i, uint32_t D, uint32_t Y) {
         const uint32_t Sca = s.Sca[i];
         const uint32_t lo = Sca * Y < D * s.Sa ? Sca * Y : D * s.Sa;
         return int32_t(Sca + D) - int32_t((2 * lo + 255) >> 8);
     }
-    static int32_t Block(uint32_t sc, uint32_t a, uint32_t D, uint32_t da, bool opaque) {
-        const int32_t A = int32_t(a), S = int32_t(sc), Di = int32_t(D);
-        if (opaque)
-            return Di + ((A * (S - 2 * std::min(S, Di)) + 255) >> 8);
-        const int32_t lo = std::min(Di, int32_t(cls::M(sc, da)));
-        return (255 * Di + A * (S - 2 * lo) + 255) >> 8;
-    }
-    static void Inner7Block(const uint8_t* s, uint8_t* d) {
+    static void Inner7Tail(const uint8_t* s, uint8_t* d) {
         for (int i = 0; i < 3; ++i)
             d[i] = uint8_t(d[i] > s[i] ? d[i] - s[i] : s[i] - d[i]);
         d[3] = 255;
     }
-    static void Inner7Tail(const uint8_t* s, uint8_t* d) { Inner7Block(s, d); }
 };
 
 using Ops = cls::Operators<Rule, true>;

@@ -15,32 +15,27 @@ inline int32_t Quotient(uint32_t X, uint32_t S) {
     const uint32_t q = 256 * X / (S + 1);
     return int32_t(q > 255 ? 255 : q);
 }
-inline int32_t BlockQuotient(uint32_t X, uint32_t T) {
-    const int32_t r = cls::RoundDiv(65280 * X, T + 255);
-    return r > 255 ? 255 : r;
-}
 
 struct Rule {
     static constexpr bool kPixelSkips = false;
     static constexpr bool kBlockKeeps = false;
     static constexpr bool kPlainAlphaWeighted = false;
     static constexpr bool kV3AlphaIsWeight = false;
-    static constexpr bool kBlock4 = false;
+    static constexpr bool kOverAlpha = true;
+
+    template <bool Opaque>
+    static __m128i BlockLanes(__m128i sc, __m128i a, __m128i D, __m128i) {
+        using namespace cls::lanes;
+        return RoundDiv255(Mul(D, Set(65280)), _mm_add_epi32(Mul(sc, a), Set(255)));
+    }
+    static __m128i Inner7Lanes(__m128i sc, __m128i dc) {
+        using namespace cls::lanes;
+        return RoundDiv255(_mm_slli_epi32(dc, 8), _mm_add_epi32(sc, Set(1)));
+    }
 
     static uint32_t PixelAlpha(uint32_t da, uint32_t Sa) { return Sa + cls::M(da, 255 - Sa); }
-    static uint32_t BlockAlpha(uint32_t da, uint32_t a) { return PixelAlpha(da, a); }
     static int32_t Pixel(const cls::PixSrc& s, int i, uint32_t D, uint32_t) {
         return Quotient(D, s.Sca[i]);
-    }
-    static int32_t Block(uint32_t sc, uint32_t a, uint32_t D, uint32_t, bool) {
-        return BlockQuotient(D, sc * a);
-    }
-    static void Inner7Block(const uint8_t* s, uint8_t* d) {
-        for (int i = 0; i < 3; ++i) {
-            const int32_t r = cls::RoundDiv(256u * d[i], s[i] + 1u);
-            d[i] = uint8_t(r > 255 ? 255 : r);
-        }
-        d[3] = 255;
     }
     static void Inner7Tail(const uint8_t* s, uint8_t* d) {
         for (int i = 0; i < 3; ++i)

@@ -18,18 +18,20 @@ struct Rule : cls::UnionAlpha {
     static constexpr bool kBlockKeeps = false;
     static constexpr bool kPlainAlphaWeighted = false;
     static constexpr bool kV3AlphaIsWeight = false;
-    static constexpr bool kBlock4 = false;
+    static constexpr bool kOverAlpha = false;
+
+    template <bool Opaque>
+    static __m128i BlockLanes(__m128i sc, __m128i a, __m128i D, __m128i) {
+        using namespace cls::lanes;
+        return _mm_add_epi32(D, Q(Mul(Mul(sc, a), _mm_sub_epi32(Set(255), _mm_slli_epi32(D, 1)))));
+    }
+    static __m128i Inner7Lanes(__m128i sc, __m128i dc) {
+        using namespace cls::lanes;
+        return _mm_sub_epi32(_mm_add_epi32(sc, dc), _mm_slli_epi32(M8(dc, sc), 1));
+    }
 
     static int32_t Pixel(const cls::PixSrc& s, int i, uint32_t D, uint32_t) {
         return Mix(int32_t(s.Sca[i]), int32_t(D));
-    }
-    static int64_t Block(uint32_t sc, uint32_t a, uint32_t D, uint32_t, bool) {
-        return int64_t(D) + cls::Q(int64_t(sc) * a * (255 - 2 * int64_t(D)));
-    }
-    static void Inner7Block(const uint8_t* s, uint8_t* d) {
-        for (int i = 0; i < 3; ++i)
-            d[i] = cls::Sat(int32_t(d[i]) + s[i] - 2 * int32_t(cls::M(d[i], s[i])));
-        d[3] = 255;
     }
     static void Inner7Tail(const uint8_t* s, uint8_t* d) {
         for (int i = 0; i < 3; ++i)

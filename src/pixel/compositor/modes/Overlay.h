@@ -19,7 +19,24 @@ template <bool HardLight> struct Rule : cls::UnionAlpha {
     static constexpr bool kBlockKeeps = HardLight;
     static constexpr bool kPlainAlphaWeighted = false;
     static constexpr bool kV3AlphaIsWeight = false;
-    static constexpr bool kBlock4 = false;
+    static constexpr bool kOverAlpha = false;
+
+    // Block channel of four pixels (one pixel per lane).
+    template <bool Opaque>
+    static __m128i BlockLanes(__m128i sc, __m128i a, __m128i D, __m128i da) {
+        using namespace cls::lanes;
+        const __m128i S3 = Mul(sc, a), Sa3 = Mul(a, Set(255));
+        const __m128i common = _mm_add_epi32(Mul(S3, _mm_sub_epi32(Set(255), da)),
+                                             Mul(D, _mm_sub_epi32(Set(65025), Sa3)));
+        const __m128i first = _mm_add_epi32(common, _mm_slli_epi32(Mul(S3, D), 1));
+        const __m128i second =
+            _mm_add_epi32(common, _mm_sub_epi32(Mul(Sa3, da), _mm_slli_epi32(Mul(_mm_sub_epi32(da, D),
+                                                                                  _mm_sub_epi32(Sa3, S3)),
+                                                                              1)));
+        const __m128i takeSecond = HardLight ? _mm_cmpgt_epi32(sc, Set(127))
+                                             : _mm_cmpgt_epi32(_mm_slli_epi32(D, 1), da);
+        return Q(Select(takeSecond, second, first));
+    }
 
     static int32_t Pixel(const cls::PixSrc& s, int i, uint32_t Du, uint32_t Yu) {
         const int32_t D = int32_t(Du), Y = int32_t(Yu), Sa = int32_t(s.Sa),
@@ -30,25 +47,17 @@ template <bool HardLight> struct Rule : cls::UnionAlpha {
             return (2 * Sca * D + common) >> 8;
         return (Sa * Y - 2 * (Y - D) * (Sa - Sca) + common + 255) >> 8;
     }
-    static int64_t Block(uint32_t sc, uint32_t a, uint32_t Du, uint32_t dau, bool) {
-        const int64_t S3 = int64_t(sc) * a, Sa3 = 255 * int64_t(a), D = Du, da = dau;
-        const int64_t common = S3 * (255 - da) + D * (65025 - Sa3);
-        const bool second = HardLight ? 2 * sc > 255 : 2 * D > da;
-        if (!second)
-            return cls::Q(2 * S3 * D + common);
-        return cls::Q(Sa3 * da - 2 * (da - D) * (Sa3 - S3) + common);
-    }
 };
 
 // Overlay's second operator of variant 7 (pixels between, alpha 255): blocks in 16-bit terms,
 // the tail reads the source alpha.
 struct Rule16 : Rule<false> {
-    static void Inner7Block(const uint8_t* s, uint8_t* d) {
-        for (int i = 0; i < 3; ++i) {
-            const int32_t sc = s[i], dc = d[i], m2 = 2 * int32_t(cls::M(sc, dc));
-            d[i] = cls::Sat(dc >= 128 ? 2 * sc + 2 * dc - m2 - 255 : m2);
-        }
-        d[3] = 255;
+    static __m128i Inner7Lanes(__m128i sc, __m128i dc) {
+        using namespace cls::lanes;
+        const __m128i m2 = _mm_slli_epi32(M8(sc, dc), 1);
+        const __m128i hi = _mm_sub_epi32(_mm_sub_epi32(_mm_slli_epi32(_mm_add_epi32(sc, dc), 1), m2),
+                                         Set(255));
+        return Select(_mm_cmpgt_epi32(dc, Set(127)), hi, m2);
     }
     static void Inner7Tail(const uint8_t* s, uint8_t* d) {
         const int32_t sa = s[3];

@@ -7,12 +7,13 @@
 //                                 channel at row edges and on opaque targets, the premultiplied
 //                                 m(d, da) in one-by-one pixels; Y the target alpha (255 on
 //                                 opaque targets)
-//   K::Block(sc, a, D, da, opaque) pixels composed four at a time: raw source channel sc, block
-//                                 source alpha a, D = m(d, da) (or the stored d on opaque
-//                                 targets, opaque = true), the stored target alpha da
-//   K::PixelAlpha(da, J), K::BlockAlpha(da, a)   alpha on targets with alpha
-//   K::Inner7Block(s, d), K::Inner7Tail(s, d)    the pixels between of the second operator of
-//                                 variant 7, which read the raw source
+//   K::BlockLanes<Opaque>(sc, a, D, da)  pixels composed four at a time, one channel of the four
+//                                 in 32-bit lanes (modes/ChannelLanes.h): raw source channel sc,
+//                                 block source alpha a, D = m(d, da) (the stored d on opaque
+//                                 targets), the stored target alpha da
+//   K::PixelAlpha(da, J)          alpha of the one-pixel classes on targets with alpha
+//   K::Inner7Lanes(sc, dc), K::Inner7Tail(s, d)  blocks and tail of the pixels between of the
+//                                 second operator of variant 7, which read the raw source
 //   K::kPixelSkips                an edge, one-by-one or opaque pixel whose Sa is 0 is not
 //                                 composed (one-by-one pixels are still premultiplied and
 //                                 divided back)
@@ -21,7 +22,8 @@
 //   K::kPlainAlphaWeighted        the plain operators of targets with alpha still weigh the
 //                                 alpha (not the colour) of their edge and one-by-one pixels
 //   K::kV3AlphaIsWeight           variant 3 takes Sa = w also at a weight of 255
-//   K::kBlock4                    K::Block4 and K::Inner7Block4 compose four block pixels at once
+//   K::kOverAlpha                 blocks write A3 = a + m(da, 255 - a) in place of the union
+//                                 alpha A2 = da + m(a, 255 - da)
 //
 // Source values: weighted variants 0, 1, 2: Sa = m(sa, w), Sca = m(m(s, sa), w), blocks a =
 // m(sa, w); variant 3: Sa = w below 255 (sa at 255), Sca = m(m(s, sa), w), blocks a = w (the
@@ -30,11 +32,10 @@
 // Every byte goes out saturated: where a formula leaves 0..255 (edge pixels whose stored colour
 // lies above the stored alpha, opaque targets whose alpha byte is not 255) the byte is clamped.
 
-#include <algorithm>
-#include <cassert>
 #include <cmath>
 #include <cstdint>
 
+#include "pixel/compositor/modes/ChannelLanes.h"
 #include "pixel/compositor/modes/PorterDuffPixel.h"
 
 namespace qc::pixel::layer::cls {
@@ -44,14 +45,6 @@ using pd::W8;
 
 inline uint8_t Sat(int64_t v) {
     return uint8_t(v < 0 ? 0 : (v > 255 ? 255 : v));
-}
-// q() of a signed value, both shifts arithmetic.
-inline int64_t Q(int64_t x) {
-    return (x + (x >> 7)) >> 16;
-}
-// Nearest integer, ties to even, of a single-precision quotient a / b (both exact in float).
-inline int32_t RoundDiv(uint32_t a, uint32_t b) {
-    return int32_t(std::lrint(float(a) / float(b)));
 }
 
 enum class Weigh : uint8_t { Weighted, Plain, Opacity3 };
@@ -113,18 +106,6 @@ template <class K> struct Classes {
             c[i] = Sat(K::Pixel(src, i, c[i], da));
         pd::StoreDivInt(d, c, K::PixelAlpha(da, src.J));
     }
-    // Blocks of targets with alpha: premultiplied, composed, divided back (single precision).
-    static void Block(const uint8_t* s, uint8_t* d, uint32_t a) {
-        const uint32_t da = d[3];
-        uint32_t c[3];
-        for (int i = 0; i < 3; ++i)
-            c[i] = M(d[i], da);
-        if (K::kBlockKeeps && a == 0)
-            return pd::StoreDivRne(d, c, da);
-        for (int i = 0; i < 3; ++i)
-            c[i] = Sat(K::Block(s[i], a, c[i], da, false));
-        pd::StoreDivRne(d, c, K::BlockAlpha(da, a));
-    }
     // Opaque targets, per pixel: the stored channel with a target alpha of 255; alpha 255.
     static void Opaque(uint8_t* d, const PixSrc& src) {
         if (K::kPixelSkips && src.Sa == 0)
@@ -133,40 +114,44 @@ template <class K> struct Classes {
             d[i] = Sat(K::Pixel(src, i, d[i], 255));
         d[3] = 255;
     }
-    // Opaque targets, blocks: the stored channel and alpha; alpha 255.
-    static void OpaqueBlock(const uint8_t* s, uint8_t* d, uint32_t a) {
-        if (K::kBlockKeeps && a == 0)
-            return;
-        for (int i = 0; i < 3; ++i)
-            d[i] = Sat(K::Block(s[i], a, d[i], d[3], true));
-        d[3] = 255;
-    }
 };
 
 // How a block takes its source alpha a: m(sa, w), sa itself, or the interior weight w alone.
 enum class BlockAlpha : uint8_t { Weighted, Plain, Weight };
 
-inline uint32_t BlockAlphaOf(BlockAlpha rule, uint32_t sa, uint32_t w) {
-    return rule == BlockAlpha::Weighted ? M(sa, w) : (rule == BlockAlpha::Plain ? sa : w);
-}
-
-// Four block pixels: through the rule's own four-pixel form where it has one (K::kBlock4),
-// otherwise one pixel after the other.
+// Four block pixels in lanes, from the rule's channel form K::BlockLanes<Opaque>(sc, a, D, da);
+// the alpha, the pixels under a = 0 and the divide back as the one-pixel block classes do them.
 template <class K, BlockAlpha R, bool Opaque>
-inline void Block4(const uint8_t* s, uint8_t* d, uint32_t w) {
-    if constexpr (K::kBlock4) {
-        K::template Block4<R, Opaque>(s, d, w);
-    } else {
-        for (int i = 0; i < 4; ++i) {
-            const uint8_t* sp = s + 4 * i;
-            uint8_t* dp = d + 4 * i;
-            const uint32_t a = BlockAlphaOf(R, sp[3], w);
-            if constexpr (Opaque)
-                Classes<K>::OpaqueBlock(sp, dp, a);
-            else
-                Classes<K>::Block(sp, dp, a);
+inline void LaneBlock4(const uint8_t* s, uint8_t* d, uint32_t w) {
+    using namespace lanes;
+    const __m128i S = Load(s), Dpx = Load(d);
+    const __m128i da = _mm_srli_epi32(Dpx, 24), sa = _mm_srli_epi32(S, 24);
+    const __m128i a =
+        R == BlockAlpha::Weighted ? M8(sa, Set(int32_t(w))) : (R == BlockAlpha::Plain ? sa : Set(int32_t(w)));
+    const __m128i keep = K::kBlockKeeps ? Eq(a, 0) : _mm_setzero_si128();
+    __m128i out = _mm_setzero_si128();
+    if constexpr (Opaque) {
+        for (int c = 0; c < 3; ++c) {
+            const __m128i v = K::template BlockLanes<true>(Channel(S, 8 * c), a, Channel(Dpx, 8 * c), da);
+            out = _mm_or_si128(out, _mm_slli_epi32(Clamp8(v), 8 * c));
         }
+        out = Select(keep, Dpx, _mm_or_si128(out, Set(int32_t(0xFF000000u))));
+    } else {
+        const __m128i inv = _mm_sub_epi32(Set(255), da);
+        const __m128i composed = K::kOverAlpha ? _mm_add_epi32(a, M8(da, _mm_sub_epi32(Set(255), a)))
+                                               : _mm_add_epi32(da, M8(a, inv));
+        const __m128i alpha = Select(keep, da, composed);
+        for (int c = 0; c < 3; ++c) {
+            const __m128i Dca = M8(Channel(Dpx, 8 * c), da);
+            const __m128i v = Select(
+                keep, Dca, Clamp8(K::template BlockLanes<false>(Channel(S, 8 * c), a, Dca, da)));
+            // Divide back: nearest even of float(255 v) / float(alpha or 255), capped at 255.
+            const __m128i q = RoundDiv255(_mm_sub_epi32(_mm_slli_epi32(v, 8), v), alpha);
+            out = _mm_or_si128(out, _mm_slli_epi32(q, 8 * c));
+        }
+        out = _mm_or_si128(out, _mm_slli_epi32(alpha, 24));
     }
+    Store(d, out);
 }
 
 // Operator shapes by variant class (the row walkers call Edge, Tail and Block).
@@ -178,7 +163,7 @@ template <class K> struct V02 {
         Classes<K>::Scalar(d, MakeSrc<K>(s, W8(w), Weigh::Weighted));
     }
     static void Block(const uint8_t* s, uint8_t* d, uint32_t w) {
-        Block4<K, BlockAlpha::Weighted, false>(s, d, W8(w));
+        LaneBlock4<K, BlockAlpha::Weighted, false>(s, d, W8(w));
     }
 };
 template <class K> struct V46 {
@@ -189,7 +174,7 @@ template <class K> struct V46 {
         Classes<K>::Scalar(d, MakeSrc<K>(s, 255, Weigh::Plain, W8(w)));
     }
     static void Block(const uint8_t* s, uint8_t* d, uint32_t) {
-        Block4<K, BlockAlpha::Plain, false>(s, d, 255);
+        LaneBlock4<K, BlockAlpha::Plain, false>(s, d, 255);
     }
 };
 template <class K> struct V1 {
@@ -198,7 +183,7 @@ template <class K> struct V1 {
     }
     static void Tail(const uint8_t* s, uint8_t* d, uint32_t w) { Edge(s, d, w); }
     static void Block(const uint8_t* s, uint8_t* d, uint32_t w) {
-        Block4<K, BlockAlpha::Weighted, true>(s, d, W8(w));
+        LaneBlock4<K, BlockAlpha::Weighted, true>(s, d, W8(w));
     }
 };
 template <class K> struct V57 {
@@ -207,7 +192,7 @@ template <class K> struct V57 {
     }
     static void Tail(const uint8_t* s, uint8_t* d, uint32_t) { Edge(s, d, 255); }
     static void Block(const uint8_t* s, uint8_t* d, uint32_t) {
-        Block4<K, BlockAlpha::Plain, true>(s, d, 255);
+        LaneBlock4<K, BlockAlpha::Plain, true>(s, d, 255);
     }
 };
 template <class K> struct V3 {
@@ -216,7 +201,7 @@ template <class K> struct V3 {
     }
     static void Tail(const uint8_t* s, uint8_t* d, uint32_t w) { Edge(s, d, w); }
     static void Block(const uint8_t* s, uint8_t* d, uint32_t w) {
-        Block4<K, BlockAlpha::Weight, true>(s, d, W8(w));
+        LaneBlock4<K, BlockAlpha::Weight, true>(s, d, W8(w));
     }
 };
 // Second operator of variant 7: edges as variant 5, the pixels between by the mode's own rules.
@@ -224,11 +209,15 @@ template <class K> struct Second7 {
     static void Edge(const uint8_t* s, uint8_t* d, uint32_t) { V57<K>::Edge(s, d, 255); }
     static void Tail(const uint8_t* s, uint8_t* d, uint32_t) { K::Inner7Tail(s, d); }
     static void Block(const uint8_t* s, uint8_t* d, uint32_t) {
-        if constexpr (K::kBlock4) {
-            K::Inner7Block4(s, d);
-        } else {
-            for (int i = 0; i < 4; ++i)
-                K::Inner7Block(s + 4 * i, d + 4 * i);
+        {
+            const __m128i S = lanes::Load(s), D = lanes::Load(d);
+            __m128i out = lanes::Set(int32_t(0xFF000000u));
+            for (int c = 0; c < 3; ++c) {
+                const __m128i v =
+                    K::Inner7Lanes(lanes::Channel(S, 8 * c), lanes::Channel(D, 8 * c));
+                out = _mm_or_si128(out, _mm_slli_epi32(lanes::Clamp8(v), 8 * c));
+            }
+            lanes::Store(d, out);
         }
     }
 };
@@ -258,10 +247,10 @@ template <class K, bool HasSecond6> struct Operators {
     static constexpr LayerOps scalarOps = {scalar0, scalar0, scalar0, nullptr};
 };
 
-// The source-over alpha as most of these modes write it: A1 per pixel, A2 in blocks.
+// The union alpha as most of these modes write it: A1 per pixel (A2 in blocks).
 struct UnionAlpha {
+    static constexpr bool kOverAlpha = false;
     static uint32_t PixelAlpha(uint32_t da, uint32_t J) { return J + da - M(da, J); }
-    static uint32_t BlockAlpha(uint32_t da, uint32_t a) { return da + M(a, 255 - da); }
 };
 
 } // namespace qc::pixel::layer::cls

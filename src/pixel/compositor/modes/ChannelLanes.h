@@ -1,0 +1,68 @@
+#pragma once
+// Four pixels in SSE2 lanes, one pixel per 32-bit lane and one colour channel at a time: the
+// vocabulary of the four-pixel block forms of the modes in PixelClasses.h. Products of bytes that
+// go through single precision stay below 2^24 and so are exact.
+
+#include <emmintrin.h>
+
+#include <cstdint>
+
+namespace qc::pixel::layer::cls::lanes {
+
+inline __m128i Load(const uint8_t* p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+inline void Store(uint8_t* p, __m128i v) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+}
+inline __m128i Set(int32_t v) {
+    return _mm_set1_epi32(v);
+}
+// Byte `shift / 8` of each pixel.
+inline __m128i Channel(__m128i px, int shift) {
+    return _mm_and_si128(_mm_srli_epi32(px, shift), Set(255));
+}
+// m(a, b) of bytes held in 32-bit lanes.
+inline __m128i M8(__m128i a, __m128i b) {
+    return _mm_srli_epi32(_mm_add_epi32(_mm_mullo_epi16(a, b), Set(255)), 8);
+}
+inline __m128 F(__m128i v) {
+    return _mm_cvtepi32_ps(v);
+}
+// An exact product of two integers whose product lies below 2^24 in magnitude.
+inline __m128i Mul(__m128i a, __m128i b) {
+    return _mm_cvttps_epi32(_mm_mul_ps(F(a), F(b)));
+}
+// q() with arithmetic shifts, and the floor of x / 256.
+inline __m128i Q(__m128i x) {
+    return _mm_srai_epi32(_mm_add_epi32(x, _mm_srai_epi32(x, 7)), 16);
+}
+inline __m128i Shr8(__m128i x) {
+    return _mm_srai_epi32(x, 8);
+}
+inline __m128i Select(__m128i mask, __m128i a, __m128i b) {
+    return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
+}
+inline __m128 SelectPs(__m128i mask, __m128 a, __m128 b) {
+    const __m128 m = _mm_castsi128_ps(mask);
+    return _mm_or_ps(_mm_and_ps(m, a), _mm_andnot_ps(m, b));
+}
+inline __m128i Min(__m128i a, __m128i b) {
+    return Select(_mm_cmpgt_epi32(a, b), b, a);
+}
+inline __m128i Clamp8(__m128i v) {
+    v = _mm_and_si128(v, _mm_cmpgt_epi32(v, _mm_setzero_si128()));
+    return Select(_mm_cmpgt_epi32(v, Set(255)), Set(255), v);
+}
+inline __m128i Eq(__m128i a, int32_t v) {
+    return _mm_cmpeq_epi32(a, Set(v));
+}
+inline __m128i NonZeroOr255(__m128i v) {
+    return _mm_or_si128(v, _mm_and_si128(Eq(v, 0), Set(255)));
+}
+// Nearest-even single-precision quotient num / den (den 0 taken as 255), capped at 255.
+inline __m128i RoundDiv255(__m128i num, __m128i den) {
+    return Clamp8(_mm_cvtps_epi32(_mm_div_ps(F(num), F(NonZeroOr255(den)))));
+}
+
+} // namespace qc::pixel::layer::cls::lanes
