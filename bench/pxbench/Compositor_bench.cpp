@@ -84,8 +84,14 @@ std::vector<int> Numbers(const std::string& text, int allCount) {
             out.push_back(i);
         return out;
     }
-    for (const auto& s : Split(text))
-        out.push_back(std::atoi(s.c_str()));
+    for (const auto& s : Split(text)) {
+        // "a-b" is the range a to b.
+        const size_t dash = s.find('-', 1);
+        const int first = std::atoi(s.c_str());
+        const int last = dash == std::string::npos ? first : std::atoi(s.c_str() + dash + 1);
+        for (int i = first; i <= last; ++i)
+            out.push_back(i);
+    }
     return out;
 }
 
