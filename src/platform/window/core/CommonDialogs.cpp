@@ -9,10 +9,295 @@
 
 #include "platform/win/Log.h"
 #include "platform/window/core/App.h"
+#include "platform/window/core/Controls.h"
 
 extern char** environ;
 
 namespace wk {
+
+// ---- the modeless task dialog's window
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+constexpr UINT kInstructionId = 0xF001;
+constexpr UINT kContentId = 0xF002;
+constexpr UINT kProgressId = 0xF003;
+constexpr UINT kDetailsId = 0xF004;
+constexpr UINT kFooterId = 0xF005;
+
+std::string PlainText(const std::string& text) {
+    std::string out;
+    for (const auto& run : TaskDialog::SplitLinks(text))
+        out += run.text;
+    return out;
+}
+} // namespace
+
+// Built from the layer's own controls, so both backends show it and the bar is a window of its
+// own.
+class TaskWindow : public Wnd {
+public:
+    explicit TaskWindow(TaskDialog& owner) : m_Task(owner) {}
+
+    BOOL Build(Wnd* parent) {
+        const int dpi = Dpi().x;
+        auto px = [dpi](int v) { return v * dpi / 96; };
+        const int width = px(420), margin = px(12), line = px(20);
+        DWORD ex = (m_Task.m_dwFlags & TDF_RTL_LAYOUT) ? WS_EX_LAYOUTRTL : 0;
+        RECT r{0, 0, width, px(200)};
+        if (parent) {
+            RECT pr;
+            parent->GetTopLevelParent()->GetWindowRect(&pr);
+            OffsetRect(&r, pr.left + (pr.Width() - width) / 2, pr.top + px(60));
+        }
+        if (!CreateEx(ex, kDialogClass, m_Task.EffectiveTitle(), WS_POPUP | WS_CAPTION | WS_SYSMENU,
+                      r, parent, 0))
+            return FALSE;
+        int y = margin;
+        auto text = [&](UINT id, const std::string& value, int lines, DWORD style) {
+            auto* s = new Static;
+            m_Owned.emplace_back(s);
+            s->Create(PlainText(value), WS_CHILD | WS_VISIBLE | style,
+                      RECT{margin, y, width - margin, y + line * lines}, this, id);
+            y += line * lines + px(4);
+            return s;
+        };
+        m_Instruction = text(kInstructionId, m_Task.m_strMainInstruction, 1, 0);
+        gfx::Font bold = m_Instruction->GetFont();
+        bold.weight = 700;
+        m_Instruction->SetFont(bold);
+        m_Content = text(kContentId, m_Task.m_strContent, 2, 0);
+        if (m_Task.m_dwFlags & (TDF_SHOW_PROGRESS_BAR | TDF_SHOW_MARQUEE_PROGRESS_BAR)) {
+            m_Bar = std::make_unique<Progress>();
+            m_Bar->Create(WS_CHILD | WS_VISIBLE, RECT{margin, y, width - margin, y + px(16)}, this,
+                          kProgressId);
+            y += px(24);
+        }
+        m_Details = text(kDetailsId, m_Task.m_strExpandedInformation, 1, 0);
+        m_Details->ShowWindow((m_Task.m_dwFlags & TDF_EXPANDED_BY_DEFAULT) ? SW_SHOW : SW_HIDE);
+        const auto buttons = m_Task.AllButtons();
+        int x = width - margin;
+        for (auto it = buttons.rbegin(); it != buttons.rend(); ++it) {
+            auto* b = new Button;
+            m_Owned.emplace_back(b);
+            b->Create(it->text, WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON,
+                      RECT{x - px(88), y, x, y + px(26)}, this, UINT(it->id));
+            x -= px(96);
+        }
+        y += px(34);
+        m_Footer = text(kFooterId, m_Task.m_strFooter, 1, SS_NOTIFY);
+        MoveWindow(r.left, r.top, width, y + margin);
+        ShowWindow(SW_SHOW);
+        return TRUE;
+    }
+
+    void SetElement(WPARAM element, const std::string& value) {
+        Static* target = element == TDE_CONTENT                ? m_Content
+                         : element == TDE_EXPANDED_INFORMATION ? m_Details
+                         : element == TDE_FOOTER               ? m_Footer
+                         : element == TDE_MAIN_INSTRUCTION     ? m_Instruction
+                                                               : nullptr;
+        if (target)
+            target->SetWindowText(PlainText(value));
+    }
+
+    Progress* Bar() const { return m_Bar.get(); }
+
+    LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override {
+        switch (msg) {
+        case TDM_SET_PROGRESS_BAR_RANGE:
+            if (m_Bar)
+                m_Bar->SetRange32(int(LOWORD(std::uint64_t(l))), int(HIWORD(std::uint64_t(l))));
+            return m_Bar ? 1 : 0;
+        case TDM_SET_PROGRESS_BAR_POS:
+            return m_Bar ? m_Bar->SetPos(int(w)) : 0;
+        case TDM_SET_ELEMENT_TEXT:
+            SetElement(w, l ? reinterpret_cast<const char*>(l) : "");
+            return 1;
+        case TDM_CLICK_BUTTON:
+            Clicked(int(w));
+            return 0;
+        case kCloseNow:
+            Wnd::DestroyWindow(); // frees this object
+            return 0;
+        case WM_COMMAND:
+            // STN_CLICKED and BN_CLICKED share their code: the id tells the footer from a button.
+            if (HIWORD(w) == STN_CLICKED && LOWORD(w) == kFooterId) {
+                for (const auto& run : TaskDialog::SplitLinks(m_Task.m_strFooter))
+                    if (!run.href.empty()) {
+                        m_Task.OnHyperlinkClicked(run.href);
+                        break;
+                    }
+                return 0;
+            }
+            if (HIWORD(w) == BN_CLICKED && l && LOWORD(w) < kInstructionId) {
+                Clicked(int(LOWORD(w)));
+                return 0;
+            }
+            break;
+        case WM_KEYDOWN:
+            if (w == WPARAM(VK_ESCAPE) && (m_Task.m_dwFlags & TDF_ALLOW_DIALOG_CANCELLATION)) {
+                Clicked(IDCANCEL);
+                return 0;
+            }
+            break;
+        case WM_CLOSE:
+            if (m_Task.m_dwFlags & TDF_ALLOW_DIALOG_CANCELLATION)
+                Clicked(IDCANCEL);
+            return 0;
+        default:
+            break;
+        }
+        return Wnd::WindowProc(msg, w, l);
+    }
+
+    BOOL PreTranslateMessage(MSG* m) override {
+        // Escape anywhere in the dialog cancels it.
+        if (m->message == WM_KEYDOWN && m->wParam == WPARAM(VK_ESCAPE) &&
+            (m_Task.m_dwFlags & TDF_ALLOW_DIALOG_CANCELLATION)) {
+            Clicked(IDCANCEL);
+            return TRUE;
+        }
+        return FALSE;
+    }
+
+    void PostNcDestroy() override {
+        // The window went (destroyed by the program or by a closing button).
+        m_Task.m_pWindow = nullptr;
+        m_Owned.clear();
+        m_Bar.reset();
+        delete this;
+    }
+
+private:
+    // The window closes from its own queue: the button that was pressed is still in its handler.
+    void Clicked(int id) {
+        if (m_Task.m_nClosedBy || !m_Task.OnButtonClicked(id))
+            return;
+        m_Task.m_nClosedBy = id;
+        PostMessage(kCloseNow);
+    }
+    static constexpr UINT kCloseNow = WM_APP + 0x70;
+
+    TaskDialog& m_Task;
+    std::vector<std::unique_ptr<Wnd>> m_Owned;
+    std::unique_ptr<Progress> m_Bar;
+    Static* m_Instruction = nullptr;
+    Static* m_Content = nullptr;
+    Static* m_Details = nullptr;
+    Static* m_Footer = nullptr;
+};
+
+TaskDialog::~TaskDialog() {
+    DestroyWindow();
+}
+
+BOOL TaskDialog::Create(Wnd* parent) {
+    if (m_pWindow)
+        return FALSE;
+    if (parent)
+        m_pOwner = parent;
+    m_nClosedBy = 0;
+    auto* w = new TaskWindow(*this);
+    m_pWindow = w;
+    if (!w->Build(parent)) {
+        QC_LOG_ERROR("task dialog \"%s\" not created", m_strMainInstruction.c_str());
+        if (m_pWindow == w) { // never became a window: nothing else frees it
+            m_pWindow = nullptr;
+            delete w;
+        }
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL TaskDialog::DestroyWindow() {
+    if (!m_pWindow)
+        return FALSE;
+    m_pWindow->Wnd::DestroyWindow(); // PostNcDestroy frees it and clears the pointer
+    m_pWindow = nullptr;
+    return TRUE;
+}
+
+HWND TaskDialog::GetSafeHwnd() const {
+    return m_pWindow ? m_pWindow->GetSafeHwnd() : 0;
+}
+
+Progress* TaskDialog::GetProgressBar() const {
+    return m_pWindow ? m_pWindow->Bar() : nullptr;
+}
+
+void TaskDialog::SetProgressBarRange(int lower, int upper) {
+    if (m_pWindow)
+        m_pWindow->SendMessage(TDM_SET_PROGRESS_BAR_RANGE, 0, MAKELPARAM(lower, upper));
+}
+
+int TaskDialog::SetProgressBarPos(int pos) {
+    return m_pWindow ? int(m_pWindow->SendMessage(TDM_SET_PROGRESS_BAR_POS, WPARAM(pos))) : 0;
+}
+
+BOOL TaskDialog::OnButtonClicked(int) {
+    return TRUE;
+}
+
+void TaskDialog::SetMainInstruction(const std::string& t) {
+    m_strMainInstruction = t;
+    if (m_pWindow)
+        m_pWindow->SetElement(TDE_MAIN_INSTRUCTION, t);
+}
+
+void TaskDialog::SetContent(const std::string& t) {
+    m_strContent = t;
+    if (m_pWindow)
+        m_pWindow->SetElement(TDE_CONTENT, t);
+}
+
+void TaskDialog::SetFooter(const std::string& t) {
+    m_strFooter = t;
+    if (m_pWindow)
+        m_pWindow->SetElement(TDE_FOOTER, t);
+}
+
+void TaskDialog::SetExpandedInformation(const std::string& t) {
+    m_strExpandedInformation = t;
+    if (m_pWindow)
+        m_pWindow->SetElement(TDE_EXPANDED_INFORMATION, t);
+}
+
+void TaskDialog::ShowProgressBar(bool show, bool marquee) {
+    m_dwFlags &= ~(TDF_SHOW_PROGRESS_BAR | TDF_SHOW_MARQUEE_PROGRESS_BAR);
+    if (show)
+        m_dwFlags |= marquee ? TDF_SHOW_MARQUEE_PROGRESS_BAR : TDF_SHOW_PROGRESS_BAR;
+}
+
+std::vector<TaskDialog::TextRun> TaskDialog::SplitLinks(const std::string& text) {
+    std::vector<TextRun> runs;
+    size_t at = 0;
+    while (at < text.size()) {
+        const size_t open = text.find("<a", at);
+        const size_t close = open == std::string::npos ? open : text.find('>', open);
+        const size_t end = close == std::string::npos ? close : text.find("</a>", close);
+        if (end == std::string::npos) {
+            runs.push_back(TextRun{text.substr(at), {}});
+            break;
+        }
+        if (open > at)
+            runs.push_back(TextRun{text.substr(at, open - at), {}});
+        // href="..." inside the opening tag; the link text is its own target without one.
+        const std::string tag = text.substr(open, close - open);
+        std::string href;
+        if (const size_t h = tag.find("href=\""); h != std::string::npos) {
+            const size_t q = tag.find('"', h + 6);
+            href = tag.substr(h + 6, q == std::string::npos ? std::string::npos : q - h - 6);
+        }
+        std::string label = text.substr(close + 1, end - close - 1);
+        if (href.empty())
+            href = label;
+        runs.push_back(TextRun{label, href});
+        at = end + 4;
+    }
+    return runs;
+}
 
 void TaskDialog::SetVerifyCheckbox(bool checked) {
     if (checked)

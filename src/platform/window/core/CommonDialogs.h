@@ -21,6 +21,20 @@ constexpr DWORD TDF_ENABLE_HYPERLINKS = 0x0001;
 constexpr DWORD TDF_ALLOW_DIALOG_CANCELLATION = 0x0008;
 constexpr DWORD TDF_VERIFICATION_FLAG_CHECKED = 0x0100;
 constexpr DWORD TDF_RTL_LAYOUT = 0x2000;
+constexpr DWORD TDF_EXPANDED_BY_DEFAULT = 0x0080;
+constexpr DWORD TDF_SHOW_PROGRESS_BAR = 0x0200;
+constexpr DWORD TDF_SHOW_MARQUEE_PROGRESS_BAR = 0x0400;
+// Messages to a task dialog's window.
+constexpr UINT TDM_CLICK_BUTTON = WM_USER + 102;
+constexpr UINT TDM_SET_PROGRESS_BAR_RANGE = WM_USER + 105; // lParam: MAKELPARAM(lower, upper)
+constexpr UINT TDM_SET_PROGRESS_BAR_POS = WM_USER + 106;   // wParam: position; returns the old
+constexpr UINT TDM_SET_ELEMENT_TEXT = WM_USER + 108;       // wParam: element, lParam: const char*
+constexpr WPARAM TDE_CONTENT = 0;
+constexpr WPARAM TDE_EXPANDED_INFORMATION = 1;
+constexpr WPARAM TDE_FOOTER = 2;
+constexpr WPARAM TDE_MAIN_INSTRUCTION = 3;
+
+class Progress;
 // Icons.
 constexpr int TD_NO_ICON = 0;
 constexpr int TD_WARNING_ICON = -1;
@@ -35,7 +49,10 @@ public:
         std::string text;
     };
 
-    virtual ~TaskDialog() = default;
+    TaskDialog() = default;
+    TaskDialog(const TaskDialog&) = delete;
+    TaskDialog& operator=(const TaskDialog&) = delete;
+    virtual ~TaskDialog();
 
     Wnd* m_pOwner = nullptr;
     std::string m_strWindowTitle; // empty: the application's name
@@ -50,9 +67,13 @@ public:
     std::vector<ButtonInfo> m_Buttons; // custom buttons in order
 
     void SetWindowTitle(const std::string& t) { m_strWindowTitle = t; }
-    void SetMainInstruction(const std::string& t) { m_strMainInstruction = t; }
-    void SetContent(const std::string& t) { m_strContent = t; }
-    void SetFooter(const std::string& t) { m_strFooter = t; }
+    // The texts; on a running modeless dialog they change at once.
+    void SetMainInstruction(const std::string& t);
+    void SetContent(const std::string& t);
+    void SetFooter(const std::string& t);
+    void SetExpandedInformation(const std::string& t);
+    std::string m_strExpandedInformation; // the details line
+    void ShowProgressBar(bool show, bool marquee = false);
     void SetMainIcon(int icon) { m_nMainIcon = icon; }
     void SetCommonButtons(DWORD buttons) { m_dwCommonButtons = buttons; }
     void SetVerificationCheckboxText(const std::string& t) { m_strVerificationText = t; }
@@ -73,13 +94,39 @@ public:
     // A link in a text was clicked (the backend calls this).
     virtual void OnHyperlinkClicked(const std::string& href);
 
+    // ---- modeless: the dialog as a window of native controls, shown until destroyed ----
+    BOOL Create(Wnd* parent = nullptr);
+    BOOL DestroyWindow();
+    HWND GetSafeHwnd() const;
+    BOOL IsWindow() const { return GetSafeHwnd() != 0; }
+    // The bar's own window (null without a bar or a window).
+    Progress* GetProgressBar() const;
+    void SetProgressBarRange(int lower, int upper); // as TDM_SET_PROGRESS_BAR_RANGE
+    int SetProgressBarPos(int pos);                 // as TDM_SET_PROGRESS_BAR_POS; the old one
+    // A button of the running dialog was pressed (or TDM_CLICK_BUTTON sent); TRUE lets the dialog
+    // close, which a modeless dialog does by destroying its window. Escape and the close box
+    // count as IDCANCEL when cancellation is allowed.
+    virtual BOOL OnButtonClicked(int id);
+    // The id that closed the modeless dialog (0 while it runs).
+    int GetClosingButton() const { return m_nClosedBy; }
+
+    // "text <a href=\"x\">link</a> more" into runs; href empty for plain text.
+    struct TextRun {
+        std::string text;
+        std::string href;
+    };
+    static std::vector<TextRun> SplitLinks(const std::string& text);
+
     // The ids of the buttons shown, common ones first in their platform order.
     std::vector<ButtonInfo> AllButtons() const;
     // The text window title actually shown.
     std::string EffectiveTitle() const;
 
 private:
+    friend class TaskWindow;
     bool m_bVerificationChecked = false;
+    class TaskWindow* m_pWindow = nullptr;
+    int m_nClosedBy = 0;
 };
 
 constexpr UINT MB_OK = 0x0;

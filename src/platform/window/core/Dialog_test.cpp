@@ -4,6 +4,7 @@
 
 #include "platform/window/core/CommonDialogs.h"
 #include "platform/window/core/Controls.h"
+#include "platform/window/core/WindowData.h"
 #include "platform/window/headless/Harness.h"
 
 namespace wk {
@@ -211,6 +212,87 @@ TEST(TaskDialogTest, AnswerWithButtonAndCheckBoxIsReported) {
     h.AnswerTask(IDRETRY);
     EXPECT_EQ(td.DoModal(), IDCANCEL);
     EXPECT_EQ(h.Unanswered(), 1);
+}
+
+// A progress box on the task dialog: it counts the buttons pressed and may refuse to close.
+class ProgressBox : public TaskDialog {
+public:
+    std::vector<int> pressed;
+    std::vector<std::string> links;
+    bool mayClose = true;
+    BOOL OnButtonClicked(int id) override {
+        pressed.push_back(id);
+        return mayClose;
+    }
+    void OnHyperlinkClicked(const std::string& href) override { links.push_back(href); }
+};
+
+HWND ChildWithText(HWND parent, const std::string& text) {
+    for (HWND c : Wnd::FromHandle(parent)->GetChildren())
+        if (GetWindowText(c) == text)
+            return c;
+    return 0;
+}
+
+TEST(TaskDialogTest, ModelessDialogWithABarRunsUntilAButtonClosesIt) {
+    Harness h;
+    test::Recorder frame;
+    ASSERT_TRUE(
+        frame.CreateEx(0, "Main", "", WS_POPUP | WS_VISIBLE, RECT{0, 0, 800, 600}, nullptr, 0));
+    ProgressBox box;
+    box.SetContent("Opening");
+    box.SetFooter("e-mail: <a href=\"mailto:help@example.org\">help@example.org</a>");
+    box.SetCommonButtons(TDCBF_CANCEL_BUTTON);
+    box.EnableCancellation();
+    box.ShowProgressBar(true);
+    ASSERT_TRUE(box.Create(&frame));
+    ASSERT_TRUE(box.IsWindow());
+    ASSERT_NE(box.GetProgressBar(), nullptr);
+    EXPECT_NE(box.GetProgressBar()->GetSafeHwnd(), 0u); // the bar is a window of its own
+    box.SetProgressBarRange(0, 100);
+    EXPECT_EQ(box.SetProgressBarPos(40), 0);
+    EXPECT_EQ(box.SetProgressBarPos(55), 40);
+    EXPECT_EQ(box.GetProgressBar()->GetPos(), 55);
+    box.SetContent("Saving"); // the running dialog shows it at once
+    EXPECT_NE(ChildWithText(box.GetSafeHwnd(), "Saving"), 0u);
+
+    // The footer shows the link's text; a click opens its target.
+    const HWND footer = ChildWithText(box.GetSafeHwnd(), "e-mail: help@example.org");
+    ASSERT_NE(footer, 0u);
+    h.Click(footer, POINT{2, 2});
+    EXPECT_EQ(box.links, std::vector<std::string>{"mailto:help@example.org"});
+
+    // A refused close keeps it; Escape cancels it then.
+    box.mayClose = false;
+    const HWND cancel = GetDlgItem(box.GetSafeHwnd(), IDCANCEL);
+    ASSERT_NE(cancel, 0u);
+    h.Click(cancel, POINT{3, 3});
+    EXPECT_TRUE(box.IsWindow());
+    box.mayClose = true;
+    h.Key(VK_ESCAPE, {}, cancel);
+    EXPECT_EQ(box.pressed, (std::vector<int>{IDCANCEL, IDCANCEL}));
+    EXPECT_EQ(box.GetClosingButton(), IDCANCEL);
+    EXPECT_FALSE(box.IsWindow());
+    EXPECT_EQ(box.GetProgressBar(), nullptr);
+
+    // Destroying the object takes its window along.
+    {
+        TaskDialog second;
+        ASSERT_TRUE(second.Create(&frame));
+        EXPECT_TRUE(IsWindow(second.GetSafeHwnd()));
+    }
+    EXPECT_EQ(WindowRegistry::Get().TopLevel().size(), 1u);
+}
+
+TEST(TaskDialogTest, LinksSplitOutOfTexts) {
+    const auto runs =
+        TaskDialog::SplitLinks("Mail <a href=\"mailto:a@b\">a@b</a>, or <a>x.org</a>");
+    ASSERT_EQ(runs.size(), 4u);
+    EXPECT_EQ(runs[0].text, "Mail ");
+    EXPECT_EQ(runs[1].text, "a@b");
+    EXPECT_EQ(runs[1].href, "mailto:a@b");
+    EXPECT_EQ(runs[3].href, "x.org"); // the text is its own target
+    EXPECT_EQ(TaskDialog::SplitLinks("broken <a href=\"x\">y").size(), 1u);
 }
 
 TEST(FileDialogTest, FilterStringsAndResults) {

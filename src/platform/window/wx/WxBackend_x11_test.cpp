@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <wx/app.h>
 #include <wx/button.h>
+#include <wx/gauge.h>
 #include <wx/scrolbar.h>
 #include <wx/slider.h>
 #include <wx/spinbutt.h>
@@ -16,6 +17,7 @@
 #include <filesystem>
 
 #include "TestEnvironment.h"
+#include "platform/window/core/CommonDialogs.h"
 #include "platform/window/core/Controls.h"
 #include "platform/window/core/CopyData.h"
 #include "platform/window/core/DataExchange.h"
@@ -272,6 +274,32 @@ TEST_F(WxTest, MaskedEditTypesOverItsPlacesAtTheWidgetsCaret) {
     EXPECT_EQ(text->GetValue().utf8_string(), "07:50");
     EXPECT_EQ(text->GetInsertionPoint(), 4);
     EXPECT_EQ(frame.Count(WM_COMMAND, EN_CHANGE), 2);
+}
+
+TEST_F(WxTest, ModelessTaskDialogShowsItsBarAndClosesOnCancel) {
+    Frame frame;
+    ASSERT_TRUE(frame.CreateEx(0, "Frame", "Test", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                               RECT{50, 50, 650, 450}, nullptr, 0));
+    TaskDialog box;
+    box.SetContent("Opening");
+    box.SetCommonButtons(TDCBF_CANCEL_BUTTON);
+    box.EnableCancellation();
+    box.ShowProgressBar(true);
+    ASSERT_TRUE(box.Create(&frame));
+    wxb::ProcessPending();
+    box.SetProgressBarRange(0, 100);
+    box.SetProgressBarPos(30);
+    auto* gauge = dynamic_cast<wxGauge*>(wxb::PeerWindow(*box.GetProgressBar()));
+    ASSERT_NE(gauge, nullptr);
+    EXPECT_EQ(gauge->GetValue(), 30);
+    wxWindow* cancel = wxb::PeerWindow(GetDlgItem(box.GetSafeHwnd(), IDCANCEL));
+    ASSERT_NE(cancel, nullptr);
+    wxCommandEvent click(wxEVT_BUTTON, cancel->GetId());
+    click.SetEventObject(cancel);
+    cancel->GetEventHandler()->ProcessEvent(click);
+    wxb::ProcessPending();
+    EXPECT_EQ(box.GetClosingButton(), IDCANCEL);
+    EXPECT_FALSE(box.IsWindow());
 }
 
 TEST_F(WxTest, PaintPumpDropsTheUsersInput) {
