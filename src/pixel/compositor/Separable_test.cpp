@@ -541,6 +541,24 @@ TEST(SeparableCompose, OpaqueSourcesOverTargetsWithAlpha) {
     EXPECT_EQ(Show(gm.At(8, 0)), Show(Px{50, 50, 50, 64}));
 }
 
+// At a fractional y the top row carries its coverage in the source alpha: grain extract weights
+// the source by it in the first, last and tail pixels, and its blocks of variant 7 also scale the
+// colour by it, while the blocks of variant 3 take the source at full weight.
+TEST(SeparableCompose, GrainExtractAlongAHalfCoveredTopRow) {
+    for (uint32_t features : {kSse2, kSsse3})
+        for (int32_t opacity : {255, 100}) {
+            Image target(12, 4, {100, 100, 100, 255});
+            Compose(target, true, Image(8, 2, {100, 100, 100, 255}), true, 0, 0.5, kGrainExtract,
+                    opacity, features);
+            // At y = 0.5 the top row's coverage is 127.
+            const Px tail{178, 178, 178, 127};
+            const Px block = opacity == 255 ? Px{89, 89, 89, 127} : Px{128, 128, 128, 255};
+            EXPECT_EQ(Show(target.At(5, 0)), Show(tail)) << opacity;
+            EXPECT_EQ(Show(target.At(2, 0)), Show(block)) << opacity;
+            EXPECT_EQ(Show(target.At(8, 0)), Show(Px{100, 100, 100, 255})) << opacity;
+        }
+}
+
 TEST(SeparableDispatch, EveryCodeReachesItsOwnOperators) {
     struct Code {
         int32_t code;
@@ -566,6 +584,21 @@ TEST(SeparableDispatch, EveryCodeReachesItsOwnOperators) {
     const LayerRoute whole = SelectLayerRoute(10.0004, 4, 1, 0, 31, 0, 0, 0, 255, kSsse3);
     EXPECT_EQ(SimdMember(whole.slot, 31).ops, SimdMember(LayerSlot(5, false, false), 31).ops);
     EXPECT_EQ(SimdMember(whole.slot, 31).loop, SimdMember(LayerSlot(5, false, false), 31).loop);
+
+    // Screen at opacity 255 over an opaque target at (10.5, 3) with an opaque source: variant 7,
+    // fractional; the rows between go to the second operator.
+    const LayerRoute screen7 = SelectLayerRoute(10.5, 3, 1, 1, 15, 0, 0, 0, 255, kSsse3);
+    EXPECT_EQ(screen7.slot, LayerSlot(7, true, true));
+    EXPECT_EQ(SimdMember(screen7.slot, 15).ops->full, screen::kOps[7].full);
+    // Invert at opacity 200 over a target with alpha at (10, 3.0004): integral, variant 2, the
+    // vector operator for every row; at 3.0005 fractional, the same operator.
+    const LayerRoute inv = SelectLayerRoute(10, 3.0004, 0, 1, 26, 0, 0, 0, 200, kSsse3);
+    EXPECT_EQ(inv.slot, LayerSlot(2, false, true));
+    EXPECT_EQ(SimdMember(inv.slot, 26).ops->main, invert::kOps[0].main);
+    EXPECT_EQ(SimdMember(inv.slot, 26).ops->full, nullptr);
+    const LayerRoute invFrac = SelectLayerRoute(10, 3.0005, 0, 1, 26, 0, 0, 0, 200, kSsse3);
+    EXPECT_EQ(invFrac.slot, LayerSlot(2, true, true));
+    EXPECT_EQ(SimdMember(invFrac.slot, 26).ops->main, invert::kOps[0].main);
 }
 
 } // namespace
