@@ -64,12 +64,6 @@ template <class P> struct Quad : P {
     }
 };
 
-// Operators of variants 4 to 7 that read only the interior weight, and only in their blocks.
-template <class P> struct PlainEdges {
-    static void Edge(const uint8_t* s, uint8_t* d, uint32_t) { P::Edge(s, d, 255); }
-    static void Tail(const uint8_t* s, uint8_t* d, uint32_t) { P::Tail(s, d, 255); }
-    static void Block(const uint8_t* s, uint8_t* d, uint32_t w) { P::Block(s, d, w); }
-};
 // Operators that read no weight at all (the second operator of variant 6 and its likes).
 template <class P> struct Plain {
     static void Edge(const uint8_t* s, uint8_t* d, uint32_t) { P::Edge(s, d, 255); }
