@@ -101,24 +101,8 @@ struct Second7 {
 };
 
 // Simd = false composes every block pixel by pixel (the reference of the SSE2 blocks).
-template <bool Simd> struct Build {
-    using Ops = sep::ByClass<Rule, Simd>;
-    static constexpr RowOp second7 =
-        &RowVector<std::conditional_t<Simd, Second7, pd::Quad<Second7>>>;
-    // The second operator of variant 6 is vector {4, 6} itself.
-    static constexpr LayerOps ops[8] = {
-        {Ops::vector02, Ops::scalar0, nullptr, nullptr},
-        {Ops::vector1, Ops::scalar1, nullptr, nullptr},
-        {Ops::vector02, nullptr, nullptr, nullptr},
-        {Ops::vector3, nullptr, nullptr, nullptr},
-        {Ops::vector46, Ops::scalar4, nullptr, nullptr},
-        {Ops::vector57, Ops::scalar5, nullptr, nullptr},
-        {Ops::vector46, nullptr, Ops::vector46, nullptr},
-        {Ops::vector57, nullptr, second7, nullptr},
-    };
-};
+template <bool Simd> using Build = sep::ByClassOps<Rule, Second7, Simd>;
 inline constexpr const LayerOps* kOps = Build<true>::ops;
-inline constexpr LayerOps kScalarOps = {Build<true>::Ops::scalar0, Build<true>::Ops::scalar0,
-                                        Build<true>::Ops::scalar0, nullptr};
+inline constexpr LayerOps kScalarOps = Build<true>::scalarOps;
 
 } // namespace qc::pixel::layer::contrast

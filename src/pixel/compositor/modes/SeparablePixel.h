@@ -362,6 +362,25 @@ template <template <Cls> class P, bool Simd = true> struct ByClass {
     static constexpr RowOp vector3 = &RowVector<B<P<Cls::Opaque3>>>;
 };
 
+// The operator sets of a mode written per class, with its second operator of variant 7; the
+// second operator of variant 6 is vector {4, 6} itself.
+template <template <Cls> class P, class Second7, bool Simd = true> struct ByClassOps {
+    using Ops = ByClass<P, Simd>;
+    static constexpr RowOp second7 =
+        &RowVector<std::conditional_t<Simd, Second7, pd::Quad<Second7>>>;
+    static constexpr LayerOps ops[8] = {
+        {Ops::vector02, Ops::scalar0, nullptr, nullptr},
+        {Ops::vector1, Ops::scalar1, nullptr, nullptr},
+        {Ops::vector02, nullptr, nullptr, nullptr},
+        {Ops::vector3, nullptr, nullptr, nullptr},
+        {Ops::vector46, Ops::scalar4, nullptr, nullptr},
+        {Ops::vector57, Ops::scalar5, nullptr, nullptr},
+        {Ops::vector46, nullptr, Ops::vector46, nullptr},
+        {Ops::vector57, nullptr, second7, nullptr},
+    };
+    static constexpr LayerOps scalarOps = {Ops::scalar0, Ops::scalar0, Ops::scalar0, nullptr};
+};
+
 // Alpha rules most modes share: union (A1 per pixel, A2 in blocks), alpha 255 on opaque targets.
 struct UnionAlpha {
     static uint32_t Alpha(uint32_t da, uint32_t Sa) { return A1(da, Sa); }
