@@ -192,6 +192,16 @@ double Budget(int code, int variant, const Position& position, const Path& path)
         if (variant == 4)
             return 300;
     }
+    // Separable modes without a square root or a divide of their own: opaque targets without
+    // divide back, byte-wise rows between at variant 7 (saturating sums, minimum, maximum,
+    // complement), the float divide back on targets with alpha.
+    if ((code >= 12 && code <= 15) || code == 17 || code == 18 || (code >= 25 && code <= 31)) {
+        const bool bytewise7 = code == 12 || code == 13 || code == 17 || code == 18 ||
+                               code == 26 || code == 30;
+        if (variant == 7)
+            return bytewise7 ? 1500 : 1000;
+        return (variant & 1) ? 1000 : 300;
+    }
     return 0;
 }
 
