@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -459,6 +461,60 @@ TEST(PorterDuffCompose, DestinationInAndOutOnOpaqueSources) {
         ei.Fill(1, 0, 5, 0, {201, 201, 201, 100});
         ExpectComposition("dst in v2", ti, false, s7, true, 0, 0, 6, 128, ei);
     }
+}
+
+TEST(PorterDuffCompose, PathsAgreeAndNothingOutsideTheLayerChanges) {
+    // Random images for every code and variant at integral, fractional and half-integral
+    // positions: SSE2 and SSSE3 give the same bytes, and every pixel outside the columns and rows
+    // the layer covers (floor(x) .. ceil(x + w) - 1) keeps its bytes.
+    std::mt19937 rng(99);
+    auto randomImage = [&](int32_t w, int32_t h, bool opaque) {
+        Image im(w, h, kZero);
+        for (auto& b : im.px)
+            b = uint8_t(rng());
+        if (opaque)
+            for (size_t i = 3; i < im.px.size(); i += 4)
+                im.px[i] = 255;
+        return im;
+    };
+    struct Pos {
+        double x, y;
+    };
+    const Pos positions[] = {{3, 2}, {3.25, 2.5}, {3, 2.75}, {2.5, 2}, {-1.5, -0.25}, {9.75, 6.5}};
+    for (int32_t code : {0, 1, 2, 4, 5, 6, 7, 8, 9, 10, 11})
+        for (int v = 0; v < 8; ++v)
+            for (const Pos& p : positions) {
+                const bool tOpaque = v & 1, sOpaque = v & 2;
+                const int32_t opacity = v & 4 ? 255 : 140;
+                const Image target = randomImage(14, 10, tOpaque);
+                const Image layer = randomImage(7, 5, sOpaque);
+                Image a = target, b = target;
+                Compose(a, tOpaque, layer, sOpaque, p.x, p.y, code, opacity, CPU_SSE2);
+                Compose(b, tOpaque, layer, sOpaque, p.x, p.y, code, opacity, CPU_SSE2 | CPU_SSSE3);
+                ASSERT_EQ(a.px, b.px) << code << " v" << v << " (" << p.x << ", " << p.y << ")";
+                const int32_t x0 = int32_t(std::floor(p.x)), y0 = int32_t(std::floor(p.y));
+                const int32_t x1 = int32_t(std::ceil(p.x + layer.w)) - 1;
+                const int32_t y1 = int32_t(std::ceil(p.y + layer.h)) - 1;
+                for (int32_t y = 0; y < target.h; ++y) {
+                    for (int32_t x = 0; x < target.w; ++x) {
+                        if (x >= x0 && x <= x1 && y >= y0 && y <= y1)
+                            continue;
+                        ASSERT_EQ(a.At(x, y), target.At(x, y))
+                            << code << " v" << v << " (" << p.x << ", " << p.y << ") at " << x
+                            << ", " << y;
+                    }
+                }
+            }
+}
+
+TEST(PorterDuffCompose, WithoutSse2DestinationRoundTripsOpaqueTargetsToo) {
+    // The path without SSE2 runs the scalar operator of variant 0 for every variant.
+    const Image target(7, 1, {200, 200, 200, 100}), src5(5, 1, kWhite);
+    Image e = target;
+    e.Fill(2, 0, 4, 0, {201, 201, 201, 100});
+    Image t = target;
+    Compose(t, true, src5, true, 1, 0, 2, 255, 0);
+    EXPECT_EQ(t.px, e.px);
 }
 
 TEST(PorterDuffDispatch, EveryPorterDuffCodeReachesItsOwnOperators) {
