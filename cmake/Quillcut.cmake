@@ -69,10 +69,16 @@ function(qc_add_test_program exe label_extra sources)
         PROPERTIES TIMEOUT 300)
     # Labels are set after discovery from the discovered list: a list-valued property given through
     # discovery would be split apart on its way.
+    # Window tests share one display under xvfb-run: one at a time, so no other test's window
+    # overlaps theirs and sends them paints or takes their focus.
+    set(extra_properties "")
+    if(label_extra STREQUAL "x11")
+        set(extra_properties " RESOURCE_LOCK display")
+    endif()
     if(labels)
         set(label_file ${CMAKE_CURRENT_BINARY_DIR}/${exe}_labels.cmake)
         file(WRITE ${label_file}
-             "if(${exe}_TESTS)\n  set_tests_properties(\${${exe}_TESTS} PROPERTIES LABELS \"${labels}\")\nendif()\n")
+             "if(${exe}_TESTS)\n  set_tests_properties(\${${exe}_TESTS} PROPERTIES LABELS \"${labels}\"${extra_properties})\nendif()\n")
         set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${label_file})
     endif()
 endfunction()
