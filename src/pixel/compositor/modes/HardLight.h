@@ -9,13 +9,6 @@
 namespace qc::pixel::layer::hardlight {
 
 struct Rule : overlay::Rule<true> {
-    static __m128i Inner7Lanes(__m128i sc, __m128i dc) {
-        using namespace cls::lanes;
-        const __m128i m2 = _mm_slli_epi32(M8(sc, dc), 1);
-        const __m128i hi = _mm_sub_epi32(_mm_sub_epi32(_mm_slli_epi32(_mm_add_epi32(sc, dc), 1), m2),
-                                         Set(255));
-        return Select(_mm_cmpgt_epi32(sc, Set(127)), hi, m2);
-    }
     static void Inner7Tail(const uint8_t* s, uint8_t* d) {
         for (int i = 0; i < 3; ++i) {
             const int32_t sc = s[i], dc = d[i];

@@ -37,6 +37,16 @@ template <bool HardLight> struct Rule : cls::UnionAlpha {
                                              : _mm_cmpgt_epi32(_mm_slli_epi32(D, 1), da);
         return Q(Select(takeSecond, second, first));
     }
+    // Blocks of the second operator of variant 7, in 16-bit terms: with M = 2 m(sc, dc),
+    // 2 (sc + dc) - M - 255 where the branch test (dc >= 128 for overlay, sc >= 128 for hard
+    // light) holds, else M.
+    static __m128i Inner7Lanes(__m128i sc, __m128i dc) {
+        using namespace cls::lanes;
+        const __m128i m2 = _mm_slli_epi32(M8(sc, dc), 1);
+        const __m128i hi = _mm_sub_epi32(_mm_sub_epi32(_mm_slli_epi32(_mm_add_epi32(sc, dc), 1), m2),
+                                         Set(255));
+        return Select(_mm_cmpgt_epi32(HardLight ? sc : dc, Set(127)), hi, m2);
+    }
 
     static int32_t Pixel(const cls::PixSrc& s, int i, uint32_t Du, uint32_t Yu) {
         const int32_t D = int32_t(Du), Y = int32_t(Yu), Sa = int32_t(s.Sa),
@@ -52,13 +62,6 @@ template <bool HardLight> struct Rule : cls::UnionAlpha {
 // Overlay's second operator of variant 7 (pixels between, alpha 255): blocks in 16-bit terms,
 // the tail reads the source alpha.
 struct Rule16 : Rule<false> {
-    static __m128i Inner7Lanes(__m128i sc, __m128i dc) {
-        using namespace cls::lanes;
-        const __m128i m2 = _mm_slli_epi32(M8(sc, dc), 1);
-        const __m128i hi = _mm_sub_epi32(_mm_sub_epi32(_mm_slli_epi32(_mm_add_epi32(sc, dc), 1), m2),
-                                         Set(255));
-        return Select(_mm_cmpgt_epi32(dc, Set(127)), hi, m2);
-    }
     static void Inner7Tail(const uint8_t* s, uint8_t* d) {
         const int32_t sa = s[3];
         for (int i = 0; i < 3; ++i) {
