@@ -279,6 +279,12 @@ TEST(SeparableRows, ContrastInvertAndInvertRgb) {
          {10, 20, 30, 40}, {13, 26, 32, 40}, {12, 25, 31, 40}, {10, 20, 30, 40}},
         {"invert rgb black over any", invertrgb::kOps[6].main, kBlack, {90, 17, 230, 70}, 0, 0,
          0, kBlack, kBlack, kBlack, kBlack},
+        // Over a stored colour above its alpha the edge sums fall below 0: they saturate at 0
+        // (the low 8 bits would keep 2), so the whole row becomes opaque black.
+        {"invert over colour above alpha", invert::kOps[4].main, kWhite, {255, 255, 255, 0}, 0,
+         0, 0, kBlack, kBlack, kBlack, kBlack},
+        {"invert rgb over colour above alpha", invertrgb::kOps[4].main, kWhite,
+         {255, 255, 255, 0}, 0, 0, 0, kBlack, kBlack, kBlack, kBlack},
     };
     for (const RowCase& c : cases)
         Check(c);
