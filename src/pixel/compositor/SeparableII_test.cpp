@@ -472,3 +472,94 @@ TEST(SeparableModesCompose, PathWithoutSse2UsesTheGenericScalarOperator) {
 
 } // namespace
 } // namespace qc::pixel
+
+namespace qc::pixel {
+namespace {
+
+// Whole layers drawn at whole positions: the first row through the vector operator, the rows
+// after it through the second operator (full opacity) or the vector operator again.
+struct Canvas {
+    int32_t w, h;
+    std::vector<uint8_t> px;
+    Canvas(int32_t w_, int32_t h_, Px fill) : w(w_), h(h_), px(size_t(w_) * h_ * 4) {
+        for (int32_t i = 0; i < w * h; ++i)
+            std::memcpy(&px[size_t(i) * 4], fill.data(), 4);
+    }
+    Px At(int32_t x, int32_t y) const {
+        Px p;
+        std::memcpy(p.data(), &px[(size_t(y) * w + x) * 4], 4);
+        return p;
+    }
+    void Set(int32_t x, int32_t y, Px p) { std::memcpy(&px[(size_t(y) * w + x) * 4], p.data(), 4); }
+};
+
+// Draws `layer` at (1, 1) of a target one pixel larger on every side and returns the target.
+Canvas DrawAtOne(const Canvas& layer, bool sourceOpaque, Px targetFill, bool targetOpaque,
+                 int32_t code, int32_t opacity, uint32_t features) {
+    Canvas t(layer.w + 2, layer.h + 2, targetFill);
+    CompositeLayer(1, 1, t.px.data(), t.w, t.h, t.w * 4, targetOpaque, layer.px.data(), layer.w,
+                   layer.h, layer.w * 4, sourceOpaque, code, 0, 0, 0, opacity, features);
+    return t;
+}
+
+TEST(SeparableModesCompose, WholeLayersRowByRow) {
+    struct Case {
+        const char* what;
+        int32_t code, w, h;
+        Px source;
+        bool sourceOpaque;
+        Px target;
+        bool targetOpaque;
+        int32_t opacity;
+        std::vector<Px> firstRow, laterRows; // by layer column
+    };
+    const Px w255 = kWhite, w254 = Grey(254);
+    const Px e1{102, 146, 183, 255}, e2{102, 146, 182, 255};
+    const Case cases[] = {
+        {"exclusion v7 white over black", 24, 9, 3, kWhite, true, kBlack, true, 255,
+         {w255, w254, w254, w254, w254, w255, w255, w255, w255}, std::vector<Px>(9, w255)},
+        {"exclusion v7", 24, 9, 3, {10, 20, 30, 255}, true, {100, 150, 200, 255}, true, 255,
+         {e1, e2, e2, e2, e2, e1, e1, e1, e1}, {e1, e2, e2, e2, e2, e1, e1, e1, e1}},
+        {"hard light v7 white", 21, 7, 3, kWhite, true, {10, 100, 240, 255}, true, 255,
+         {w255, w254, w254, w254, w254, w255, w255}, std::vector<Px>(7, w255)},
+        // The first and the last pixel compose on the stored target and are not divided back:
+        // 128 where the one-by-one pixels give 255.
+        {"hard light v2 at 128 over transparent", 21, 7, 2, kWhite, true, kClear, false, 128,
+         {Grey(128, 128), Grey(253, 128), Grey(253, 128), Grey(253, 128), Grey(253, 128),
+          Grey(255, 128), Grey(128, 128)},
+         {Grey(128, 128), Grey(253, 128), Grey(253, 128), Grey(253, 128), Grey(253, 128),
+          Grey(255, 128), Grey(128, 128)}},
+    };
+    for (const Case& c : cases)
+        for (uint32_t features : {uint32_t(CPU_SSE2), uint32_t(CPU_SSE2 | CPU_SSSE3)}) {
+            Canvas layer(c.w, c.h, c.source);
+            const Canvas t = DrawAtOne(layer, c.sourceOpaque, c.target, c.targetOpaque, c.code,
+                                       c.opacity, features);
+            for (int32_t y = 0; y < t.h; ++y)
+                for (int32_t x = 0; x < t.w; ++x) {
+                    Px want = c.target;
+                    if (y >= 1 && y <= c.h && x >= 1 && x <= c.w)
+                        want = (y == 1 ? c.firstRow : c.laterRows)[size_t(x - 1)];
+                    ASSERT_EQ(Show(t.At(x, y)), Show(want)) << c.what << " at (" << x << ", " << y << ")";
+                }
+        }
+}
+
+// Hard light, opaque grey columns over a transparent target at full opacity: every row alike,
+// the blocks one below the per-pixel classes (0, 1, 100, 127, 128, 200, 255 give 0, 0, 99, 126,
+// 127, 200, 255).
+TEST(SeparableModesCompose, HardLightGreyColumnsOverATransparentTarget) {
+    const uint8_t greys[] = {0, 1, 100, 127, 128, 200, 255};
+    const uint8_t want[] = {0, 0, 99, 126, 127, 200, 255};
+    Canvas layer(7, 3, kBlack);
+    for (int32_t y = 0; y < 3; ++y)
+        for (int32_t x = 0; x < 7; ++x)
+            layer.Set(x, y, Grey(greys[x]));
+    const Canvas t = DrawAtOne(layer, true, kClear, false, 21, 255, CPU_SSE2);
+    for (int32_t y = 1; y <= 3; ++y)
+        for (int32_t x = 0; x < 7; ++x)
+            EXPECT_EQ(Show(t.At(x + 1, y)), Show(Grey(want[x]))) << x << ", " << y;
+}
+
+} // namespace
+} // namespace qc::pixel
