@@ -202,6 +202,12 @@ double Budget(int code, int variant, const Position& position, const Path& path)
             return bytewise7 ? 1500 : 1000;
         return (variant & 1) ? 1000 : 300;
     }
+    // Overlay, colour dodge and burn, hard light, difference, exclusion, divide: the same classes;
+    // soft light, in floating point with square roots, at twice pixman's rate.
+    if (code == 22)
+        return 60;
+    if (code == 16 || (code >= 19 && code <= 24) || code == 32)
+        return (variant & 1) ? 1000 : 300;
     return 0;
 }
 
