@@ -297,6 +297,37 @@ TEST(PorterDuffCompose, ClearAndDestinationAtopAtVariant7) {
         e.Set(11, 6, faded(63));
         ExpectComposition("destination atop (2.25, 2.75)", target, true, source, true, 2.25, 2.75,
                           10, 255, e);
+        // A source 3 wide: the rows between have fewer than four columns; the inner pixels of
+        // the first and the last row are single pixels taking the row's coverage.
+        Image n = target;
+        for (int32_t y = 3; y <= 5; ++y) {
+            n.Set(2, y, faded(191));
+            n.Set(5, y, faded(64));
+        }
+        n.Set(2, 2, faded(47));
+        n.Set(3, 2, faded(64));
+        n.Set(4, 2, faded(64));
+        n.Set(5, 2, faded(15));
+        n.Set(2, 6, faded(191));
+        n.Set(3, 6, faded(191));
+        n.Set(4, 6, faded(191));
+        n.Set(5, 6, faded(63));
+        ExpectComposition("destination atop, 3 wide", target, true, Image(3, 4, {1, 2, 3, 255}),
+                          true, 2.25, 2.75, 10, 255, n);
+        // Cut by the right edge: the last pixel handed in the rows between is an inner pixel
+        // of alpha 255 and keeps its bytes.
+        Image r = target;
+        Compose(r, true, source, true, 10.25, 2.75, 10, 255, CPU_SSE2);
+        for (int32_t y = 0; y < r.h; ++y) {
+            for (int32_t x = 0; x < r.w; ++x) {
+                const bool changed = (y >= 3 && y <= 5 && x == 10) ||
+                                     ((y == 2 || y == 6) && x >= 10);
+                if (!changed) {
+                    EXPECT_EQ(r.At(x, y), tPx) << x << ", " << y;
+                }
+            }
+        }
+        EXPECT_EQ(r.At(10, 4), faded(191));
     }
 }
 
