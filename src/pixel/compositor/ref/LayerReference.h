@@ -374,23 +374,27 @@ inline Ops OpsOf(int variant) {
 
 } // namespace detail
 
-// Source over of `layer` onto `target` as CompositeLayer draws it on a path (opacity 0..255).
-inline void CompositeSourceOver(const Image& target, bool targetOpaque, const Image& layer,
-                                bool layerOpaque, double x, double y, uint32_t op, Path path) {
+// A composition of `layer` onto `target` as CompositeLayer draws it on a path (opacity 0..255),
+// from the frame rules and a mode's rows: opsOf(variant) gives the main, narrow and full operator
+// (and whether there is a full one), row(op, group, d, s, n, wFirst, wLast, wIn) composes a row.
+template <class OpsOf, class RowFn>
+inline void CompositeWith(const Image& target, bool targetOpaque, const Image& layer,
+                          bool layerOpaque, double x, double y, uint32_t op, Path path,
+                          OpsOf opsOf, RowFn rowFn) {
     using namespace detail;
     const bool full = op == 255;
     const int variant = (full ? 4 : 0) + (layerOpaque ? 2 : 0) + (targetOpaque ? 1 : 0);
     const bool scalar = path == Path::Scalar;
     const uint32_t group = path == Path::Wide ? 8 : 4;
-    const Ops ops = scalar ? OpsOf(0) : OpsOf(variant);
+    const auto ops = scalar ? opsOf(0) : opsOf(variant);
     const bool opaqueFrame = !scalar && layerOpaque;
     Setup s{};
     if (!Place(target, x, y, layer.w, layer.h, op, s))
         return;
     const bool integer = !scalar && !s.xFrac && !s.yFrac;
     std::vector<uint8_t> row(size_t(s.W + 2) * 4);
-    auto hand = [&](int64_t ty, srcover::Op o, uint32_t g, uint32_t wIn, const uint8_t* from) {
-        srcover::Row(o, g, target.At(s.X0, ty), from, uint32_t(s.n), s.firstCol, s.lastCol, wIn);
+    auto hand = [&](int64_t ty, auto o, uint32_t g, uint32_t wIn, const uint8_t* from) {
+        rowFn(o, g, target.At(s.X0, ty), from, uint32_t(s.n), s.firstCol, s.lastCol, wIn);
     };
     // Which operator takes a row after the first (and before a fractional last row).
     auto later = [&](int64_t ty, uint32_t wIn, const uint8_t* from) {
@@ -459,6 +463,16 @@ inline void CompositeSourceOver(const Image& target, bool targetOpaque, const Im
         build(RowKind::Last, cur, nullptr);
         firstOrLast(ty, s.lastRow, from);
     }
+}
+
+// Source over of `layer` onto `target` as CompositeLayer draws it on a path (opacity 0..255).
+inline void CompositeSourceOver(const Image& target, bool targetOpaque, const Image& layer,
+                                bool layerOpaque, double x, double y, uint32_t op, Path path) {
+    CompositeWith(target, targetOpaque, layer, layerOpaque, x, y, op, path, detail::OpsOf,
+                  [](srcover::Op o, uint32_t g, uint8_t* d, const uint8_t* src, uint32_t n,
+                     uint32_t wFirst, uint32_t wLast, uint32_t wIn) {
+                      srcover::Row(o, g, d, src, n, wFirst, wLast, wIn);
+                  });
 }
 
 // ---------------------------------------------------------------------------------------------
