@@ -405,4 +405,32 @@ inline void Row(int mode, Op op, uint8_t* d, const uint8_t* s, uint32_t n, uint3
     }
 }
 
+// The operators a member of each variant runs (the path without SSE2 takes those of variant 0).
+struct Ops {
+    Op main, narrow, full;
+    bool hasFull;
+};
+inline Ops OpsOf(int variant) {
+    switch (variant) {
+    case 0: return {Op::Vector02, Op::Scalar0, Op::Vector02, false};
+    case 1: return {Op::Vector1, Op::Scalar1, Op::Vector1, false};
+    case 2: return {Op::Vector02, Op::Vector02, Op::Vector02, false};
+    case 3: return {Op::Vector3, Op::Vector3, Op::Vector3, false};
+    case 4: return {Op::Vector46, Op::Scalar4, Op::Vector46, false};
+    case 5: return {Op::Vector57, Op::Scalar5, Op::Vector57, false};
+    case 6: return {Op::Vector46, Op::Vector46, Op::Vector46, false};
+    default: return {Op::Vector57, Op::Vector57, Op::Second7, true};
+    }
+}
+
+// A whole composition of one of these modes as CompositeLayer draws it on a path.
+inline void Composite(int mode, const Image& target, bool targetOpaque, const Image& layer,
+                      bool layerOpaque, double x, double y, uint32_t op, Path path) {
+    CompositeWith(target, targetOpaque, layer, layerOpaque, x, y, op, path, OpsOf,
+                  [mode](Op o, uint32_t, uint8_t* d, const uint8_t* s, uint32_t n,
+                         uint32_t wFirst, uint32_t wLast, uint32_t wIn) {
+                      Row(mode, o, d, s, n, wFirst, wLast, wIn);
+                  });
+}
+
 } // namespace qc::pixel::ref::sep1
