@@ -423,6 +423,12 @@ inline Ops OpsOf(int variant) {
     }
 }
 
+// True for the codes this model draws.
+inline bool Models(int code) {
+    return (code >= Plus && code <= Screen) || code == Darken || code == Lighten ||
+           (code >= Contrast && code <= LinearBurn);
+}
+
 // A whole composition of one of these modes as CompositeLayer draws it on a path.
 inline void Composite(int mode, const Image& target, bool targetOpaque, const Image& layer,
                       bool layerOpaque, double x, double y, uint32_t op, Path path) {
