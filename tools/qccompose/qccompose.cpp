@@ -6,8 +6,9 @@
 //             [--path scalar|sse2|ssse3|avx2|host] [--inplace] [--seed N]
 //             [--dump] [--reference] [--out FILE.png|FILE.raw]
 //
-// --reference draws through the compositor's reference model instead (source over for every code
-// but 101, the mask mode for 101), for comparing its bytes with those of the compositor.
+// --reference draws through the compositor's reference model instead (the mask mode for 101, the
+// separable modes 12-15, 17, 18 and 25-31 by their own rows, source over for the other codes),
+// for comparing its bytes with those of the compositor.
 // A size instead of a file makes a pattern image from the seed (the same bytes on every run).
 // FILE is a PNG, or raw BGRA bytes written as NAME.WxH.raw.
 
@@ -26,6 +27,7 @@
 #include "pixel/blend/InPlaceBlend.h"
 #include "pixel/compositor/Compositor.h"
 #include "pixel/compositor/ref/LayerReference.h"
+#include "pixel/compositor/ref/SeparableReference.h"
 #include "pixel/core/CpuFeatures.h"
 #include "pixel/core/PixelEngineContext.h"
 
@@ -272,8 +274,12 @@ int main(int argc, char** argv) {
             const ref::Path path = !simd ? ref::Path::Scalar
                                    : ((features & CPU_AVX2) && code == 100) ? ref::Path::Wide
                                                                              : ref::Path::Simd;
-            ref::CompositeSourceOver(refTarget, targetOpaque, refLayer, layerOpaque, x, y, op,
-                                     path);
+            if (ref::sep1::Models(int(code)))
+                ref::sep1::Composite(int(code), refTarget, targetOpaque, refLayer, layerOpaque, x,
+                                     y, op, path);
+            else
+                ref::CompositeSourceOver(refTarget, targetOpaque, refLayer, layerOpaque, x, y,
+                                         op, path);
         }
     } else if (inplace) {
         if (x != std::floor(x) || y != std::floor(y) || std::fabs(x) > 1e9 || std::fabs(y) > 1e9) {
