@@ -192,7 +192,11 @@ int32_t CStripeExecutor::PostStripes(std::vector<std::future<int32_t>>& futures,
     int32_t t = options.threadCount < 0 ? m_workerCount : options.threadCount;
     if (t_onStripeWorker)
         t = 0; // nested run: a worker must not wait for a stripe queued behind its own
-    int32_t rows = std::max(options.minRows, H / (t + 1 > 0 ? t + 1 : 1));
+    // More stripes than rows cannot be cut; beyond H the count changes no stripe, so a huge count
+    // neither overflows nor reserves room for futures that never come.
+    t = std::min(t, std::max(H, 0));
+    int32_t rows =
+        std::max(options.minRows, int32_t(H / (int64_t(t) + 1 > 0 ? int64_t(t) + 1 : 1)));
     if (W > 0)
         rows = std::max(rows, 15360 / W);
     const int32_t align = std::max(options.rowAlignment, 1);
@@ -204,7 +208,7 @@ int32_t CStripeExecutor::PostStripes(std::vector<std::future<int32_t>>& futures,
         return CallKernel(kernel, source, target, options.userValue, 0, H);
 
     int32_t status = 0;
-    futures.reserve(futures.size() + t);
+    futures.reserve(futures.size() + std::min<size_t>(size_t(t), m_workers.size()));
     int32_t i = 0;
     for (int32_t y = stripe; y < H; ++i) {
         const bool last = H - y < threshold || i + 1 == t;

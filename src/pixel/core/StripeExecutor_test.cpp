@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <limits>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -88,6 +89,31 @@ TEST(StripeExecutor, MoreStripesThanWorkersRunOnCallerFirst) {
     EXPECT_EQ(callerOrder, (std::vector<int>{50, 75, 0}));
     EXPECT_EQ(rec.Ranges(),
               (std::vector<std::pair<int, int>>{{0, 24}, {25, 49}, {50, 74}, {75, 99}}));
+}
+
+// A stripe count far above the rows cuts no more stripes than the rows allow: no overflow, no
+// room reserved for billions of futures, no run of empty stripes.
+TEST(StripeExecutor, StripeCountAboveTheRowsIsBounded) {
+    CStripeExecutor executor;
+    executor.StartWorkers(3);
+    StripeOptions options;
+    Recorder huge, hundred;
+    options.threadCount = std::numeric_limits<int32_t>::max();
+    EXPECT_EQ(executor.Run(View(1920, 100), View(1920, 100), huge.Kernel(), options), 0);
+    options.threadCount = 100;
+    EXPECT_EQ(executor.Run(View(1920, 100), View(1920, 100), hundred.Kernel(), options), 0);
+    EXPECT_EQ(huge.Ranges(), hundred.Ranges());
+    EXPECT_EQ(huge.Ranges().front(), (std::pair<int, int>{0, 7}));
+    EXPECT_EQ(huge.Ranges().back(), (std::pair<int, int>{88, 99}));
+
+    Recorder wide; // wider than one stripe's pixels: the stripe height comes out 0
+    options.threadCount = 100000;
+    EXPECT_EQ(executor.Run(View(20000, 3), View(20000, 3), wide.Kernel(), options), 0);
+    EXPECT_LE(wide.calls.size(), 4u);
+    int covered = 0;
+    for (const Call& c : wide.calls)
+        covered += c.rowCount;
+    EXPECT_EQ(covered, 3);
 }
 
 TEST(StripeExecutor, EdgeFlags) {
