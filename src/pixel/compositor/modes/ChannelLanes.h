@@ -33,6 +33,40 @@ inline __m128 F(__m128i v) {
 inline __m128i Mul(__m128i a, __m128i b) {
     return _mm_cvttps_epi32(_mm_mul_ps(F(a), F(b)));
 }
+// An exact product for a in 0..32767 and b in -32768..32767 (one multiply-add of 16-bit halves;
+// the high half of a is 0).
+inline __m128i MulSmall(__m128i a, __m128i b) {
+    return _mm_madd_epi16(a, b);
+}
+// The exact product of two bytes held in 32-bit lanes (at most 65025: the low 16 bits of the
+// 16-bit product, whose high half is 0).
+inline __m128i Product8(__m128i a, __m128i b) {
+    return _mm_mullo_epi16(a, b);
+}
+// 255 x and 65280 x for x in 0..65535.
+inline __m128i Times255(__m128i x) {
+    return _mm_sub_epi32(_mm_slli_epi32(x, 8), x);
+}
+inline __m128i Times65280(__m128i x) {
+    return _mm_sub_epi32(_mm_slli_epi32(x, 16), _mm_slli_epi32(x, 8));
+}
+// 65025 x for x in 0..255 (65025 = 65536 - 512 + 1).
+inline __m128i Times65025(__m128i x) {
+    return _mm_add_epi32(_mm_sub_epi32(_mm_slli_epi32(x, 16), _mm_slli_epi32(x, 9)), x);
+}
+// Bytes of four packed pixels widened to 16-bit lanes (pixels 0, 1 and pixels 2, 3) and back.
+inline void Widen(__m128i v, __m128i& lo, __m128i& hi) {
+    lo = _mm_unpacklo_epi8(v, _mm_setzero_si128());
+    hi = _mm_unpackhi_epi8(v, _mm_setzero_si128());
+}
+inline __m128i OpaqueNarrow(__m128i lo, __m128i hi) {
+    return _mm_or_si128(_mm_packus_epi16(lo, hi), Set(int32_t(0xFF000000u)));
+}
+// m(a, b) of bytes held in 16-bit lanes.
+inline __m128i M16(__m128i a, __m128i b) {
+    return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(a, b), _mm_set1_epi16(255)), 8);
+}
+
 // q() with arithmetic shifts, and the floor of x / 256.
 inline __m128i Q(__m128i x) {
     return _mm_srai_epi32(_mm_add_epi32(x, _mm_srai_epi32(x, 7)), 16);

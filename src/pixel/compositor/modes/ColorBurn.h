@@ -43,22 +43,22 @@ struct Rule : cls::UnionAlpha {
         const __m128i aInv = _mm_sub_epi32(Set(255), a);
         if constexpr (Opaque) {
             const __m128i V = Inner7Lanes(sc, D);
-            return Q(_mm_add_epi32(Mul(Mul(D, Set(255)), aInv), Mul(Mul(a, Set(255)), V)));
+            return Q(_mm_add_epi32(Times255(Product8(D, aInv)), Times255(Product8(a, V))));
         } else {
             const __m128i ratio =
-                RoundDiv255(Mul(_mm_sub_epi32(da, D), Set(65025)), Mul(sc, da));
+                RoundDiv255(Times65025(_mm_sub_epi32(da, D)), Product8(sc, da));
             __m128i V = _mm_sub_epi32(Set(255), ratio);
             V = _mm_andnot_si128(Eq(sc, 0), V);
             V = Select(_mm_cmpeq_epi32(D, da), Set(255), V);
-            return Q(_mm_add_epi32(_mm_add_epi32(Mul(Mul(a, sc), _mm_sub_epi32(Set(255), da)),
-                                                 Mul(Mul(D, Set(255)), aInv)),
-                                   Mul(Mul(a, da), V)));
+            return Q(_mm_add_epi32(_mm_add_epi32(Mul(Product8(a, sc), _mm_sub_epi32(Set(255), da)),
+                                                 Times255(Product8(D, aInv))),
+                                   Mul(Product8(a, da), V)));
         }
     }
     // 255 where dc = 255, 0 where sc = 0, else 255 - min(255, rnd(255 (255 - dc) / sc)).
     static __m128i Inner7Lanes(__m128i sc, __m128i dc) {
         using namespace cls::lanes;
-        __m128i V = _mm_sub_epi32(Set(255), RoundDiv255(Mul(_mm_sub_epi32(Set(255), dc), Set(255)), sc));
+        __m128i V = _mm_sub_epi32(Set(255), RoundDiv255(Times255(_mm_sub_epi32(Set(255), dc)), sc));
         V = _mm_andnot_si128(Eq(sc, 0), V);
         return Select(Eq(dc, 255), Set(255), V);
     }

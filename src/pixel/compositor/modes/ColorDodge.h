@@ -27,23 +27,23 @@ struct Rule : cls::UnionAlpha {
         using namespace cls::lanes;
         const __m128i white = Eq(sc, 255), noAlpha = Eq(da, 0);
         // B = min(255, rnd(65025 D / ((255 - sc) da))); a divisor of 0 is never used.
-        const __m128i B = RoundDiv255(Mul(D, Set(65025)), Mul(_mm_sub_epi32(Set(255), sc), da));
+        const __m128i B = RoundDiv255(Times65025(D), Product8(_mm_sub_epi32(Set(255), sc), da));
         const __m128i aInv = _mm_sub_epi32(Set(255), a);
         __m128i v;
         if constexpr (Opaque) {
-            v = Q(_mm_add_epi32(Mul(Mul(D, Set(255)), aInv), Mul(Mul(a, Set(255)), B)));
+            v = Q(_mm_add_epi32(Times255(Product8(D, aInv)), Times255(Product8(a, B))));
             v = _mm_andnot_si128(noAlpha, v);
         } else {
-            const __m128i third = _mm_andnot_si128(noAlpha, Mul(Mul(a, da), B));
-            v = Q(_mm_add_epi32(_mm_add_epi32(Mul(Mul(a, sc), _mm_sub_epi32(Set(255), da)),
-                                              Mul(Mul(D, Set(255)), aInv)),
+            const __m128i third = _mm_andnot_si128(noAlpha, Mul(Product8(a, da), B));
+            v = Q(_mm_add_epi32(_mm_add_epi32(Mul(Product8(a, sc), _mm_sub_epi32(Set(255), da)),
+                                              Times255(Product8(D, aInv))),
                                 third));
         }
         return Select(white, Set(255), v);
     }
     static __m128i Inner7Lanes(__m128i sc, __m128i dc) {
         using namespace cls::lanes;
-        const __m128i r = RoundDiv255(Mul(dc, Set(255)), _mm_sub_epi32(Set(255), sc));
+        const __m128i r = RoundDiv255(Times255(dc), _mm_sub_epi32(Set(255), sc));
         return Select(Eq(sc, 255), Set(255), r);
     }
 

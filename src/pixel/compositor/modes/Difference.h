@@ -22,15 +22,16 @@ struct Rule : cls::UnionAlpha {
         using namespace cls::lanes;
         if constexpr (Opaque) {
             const __m128i t = _mm_sub_epi32(sc, _mm_slli_epi32(Min(sc, D), 1));
-            return _mm_add_epi32(D, Shr8(_mm_add_epi32(Mul(a, t), Set(255))));
+            return _mm_add_epi32(D, Shr8(_mm_add_epi32(MulSmall(a, t), Set(255))));
         } else {
             const __m128i t = _mm_sub_epi32(sc, _mm_slli_epi32(Min(D, M8(sc, da)), 1));
-            return Shr8(_mm_add_epi32(_mm_add_epi32(Mul(D, Set(255)), Mul(a, t)), Set(255)));
+            return Shr8(_mm_add_epi32(_mm_add_epi32(MulSmall(D, Set(255)), MulSmall(a, t)), Set(255)));
         }
     }
-    static __m128i Inner7Lanes(__m128i sc, __m128i dc) {
-        using namespace cls::lanes;
-        return _mm_sub_epi32(_mm_add_epi32(sc, dc), _mm_slli_epi32(Min(sc, dc), 1));
+    static constexpr bool kInner7Packed = true;
+    static __m128i Inner7Packed(__m128i S, __m128i D) {
+        const __m128i diff = _mm_or_si128(_mm_subs_epu8(D, S), _mm_subs_epu8(S, D));
+        return _mm_or_si128(diff, cls::lanes::Set(int32_t(0xFF000000u)));
     }
 
     static int32_t Pixel(const cls::PixSrc& s, int i, uint32_t D, uint32_t Y) {

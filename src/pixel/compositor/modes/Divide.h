@@ -22,11 +22,12 @@ struct Rule {
     static constexpr bool kPlainAlphaWeighted = false;
     static constexpr bool kV3AlphaIsWeight = false;
     static constexpr bool kOverAlpha = true;
+    static constexpr bool kInner7Packed = false;
 
     template <bool Opaque>
     static __m128i BlockLanes(__m128i sc, __m128i a, __m128i D, __m128i) {
         using namespace cls::lanes;
-        return RoundDiv255(Mul(D, Set(65280)), _mm_add_epi32(Mul(sc, a), Set(255)));
+        return RoundDiv255(Times65280(D), _mm_add_epi32(Product8(sc, a), Set(255)));
     }
     static __m128i Inner7Lanes(__m128i sc, __m128i dc) {
         using namespace cls::lanes;

@@ -23,11 +23,18 @@ struct Rule : cls::UnionAlpha {
     template <bool Opaque>
     static __m128i BlockLanes(__m128i sc, __m128i a, __m128i D, __m128i) {
         using namespace cls::lanes;
-        return _mm_add_epi32(D, Q(Mul(Mul(sc, a), _mm_sub_epi32(Set(255), _mm_slli_epi32(D, 1)))));
+        return _mm_add_epi32(D, Q(Mul(Product8(sc, a), _mm_sub_epi32(Set(255), _mm_slli_epi32(D, 1)))));
     }
-    static __m128i Inner7Lanes(__m128i sc, __m128i dc) {
+    static constexpr bool kInner7Packed = true;
+    static __m128i Inner7Packed(__m128i S, __m128i D) {
         using namespace cls::lanes;
-        return _mm_sub_epi32(_mm_add_epi32(sc, dc), _mm_slli_epi32(M8(dc, sc), 1));
+        __m128i s0, s1, d0, d1;
+        Widen(S, s0, s1);
+        Widen(D, d0, d1);
+        auto mix = [](__m128i s16, __m128i d16) {
+            return _mm_sub_epi16(_mm_add_epi16(s16, d16), _mm_slli_epi16(M16(d16, s16), 1));
+        };
+        return OpaqueNarrow(mix(s0, d0), mix(s1, d1));
     }
 
     static int32_t Pixel(const cls::PixSrc& s, int i, uint32_t D, uint32_t) {

@@ -21,33 +21,6 @@ template <bool HardLight> struct Rule : cls::UnionAlpha {
     static constexpr bool kV3AlphaIsWeight = false;
     static constexpr bool kOverAlpha = false;
 
-    // Block channel of four pixels (one pixel per lane).
-    template <bool Opaque>
-    static __m128i BlockLanes(__m128i sc, __m128i a, __m128i D, __m128i da) {
-        using namespace cls::lanes;
-        const __m128i S3 = Mul(sc, a), Sa3 = Mul(a, Set(255));
-        const __m128i common = _mm_add_epi32(Mul(S3, _mm_sub_epi32(Set(255), da)),
-                                             Mul(D, _mm_sub_epi32(Set(65025), Sa3)));
-        const __m128i first = _mm_add_epi32(common, _mm_slli_epi32(Mul(S3, D), 1));
-        const __m128i second =
-            _mm_add_epi32(common, _mm_sub_epi32(Mul(Sa3, da), _mm_slli_epi32(Mul(_mm_sub_epi32(da, D),
-                                                                                  _mm_sub_epi32(Sa3, S3)),
-                                                                              1)));
-        const __m128i takeSecond = HardLight ? _mm_cmpgt_epi32(sc, Set(127))
-                                             : _mm_cmpgt_epi32(_mm_slli_epi32(D, 1), da);
-        return Q(Select(takeSecond, second, first));
-    }
-    // Blocks of the second operator of variant 7, in 16-bit terms: with M = 2 m(sc, dc),
-    // 2 (sc + dc) - M - 255 where the branch test (dc >= 128 for overlay, sc >= 128 for hard
-    // light) holds, else M.
-    static __m128i Inner7Lanes(__m128i sc, __m128i dc) {
-        using namespace cls::lanes;
-        const __m128i m2 = _mm_slli_epi32(M8(sc, dc), 1);
-        const __m128i hi = _mm_sub_epi32(_mm_sub_epi32(_mm_slli_epi32(_mm_add_epi32(sc, dc), 1), m2),
-                                         Set(255));
-        return Select(_mm_cmpgt_epi32(HardLight ? sc : dc, Set(127)), hi, m2);
-    }
-
     static int32_t Pixel(const cls::PixSrc& s, int i, uint32_t Du, uint32_t Yu) {
         const int32_t D = int32_t(Du), Y = int32_t(Yu), Sa = int32_t(s.Sa),
                       Sca = int32_t(s.Sca[i]);
@@ -56,6 +29,40 @@ template <bool HardLight> struct Rule : cls::UnionAlpha {
         if (first)
             return (2 * Sca * D + common) >> 8;
         return (Sa * Y - 2 * (Y - D) * (Sa - Sca) + common + 255) >> 8;
+    }
+    // Block channel of four pixels (one pixel per lane).
+    template <bool Opaque>
+    static __m128i BlockLanes(__m128i sc, __m128i a, __m128i D, __m128i da) {
+        using namespace cls::lanes;
+        const __m128i S3 = Product8(sc, a), Sa3 = Times255(a);
+        // D (65025 - Sa3) = 65025 D - 255 a D
+        const __m128i common = _mm_add_epi32(Mul(S3, _mm_sub_epi32(Set(255), da)),
+                                             _mm_sub_epi32(Times65025(D), Times255(Product8(a, D))));
+        const __m128i first = _mm_add_epi32(common, _mm_slli_epi32(Mul(S3, D), 1));
+        const __m128i second = _mm_add_epi32(
+            common, _mm_sub_epi32(Times255(Product8(a, da)),
+                                  _mm_slli_epi32(Mul(_mm_sub_epi32(da, D), _mm_sub_epi32(Sa3, S3)), 1)));
+        const __m128i takeSecond = HardLight ? _mm_cmpgt_epi32(sc, Set(127))
+                                             : _mm_cmpgt_epi32(_mm_slli_epi32(D, 1), da);
+        return Q(Select(takeSecond, second, first));
+    }
+    // Blocks of the second operator of variant 7, in 16-bit lanes: with M = 2 m(sc, dc),
+    // 2 (sc + dc) - M - 255 where the branch test (dc >= 128 for overlay, sc >= 128 for hard
+    // light) holds, else M.
+    static constexpr bool kInner7Packed = true;
+    static __m128i Inner7Packed(__m128i S, __m128i D) {
+        using namespace cls::lanes;
+        __m128i s0, s1, d0, d1;
+        Widen(S, s0, s1);
+        Widen(D, d0, d1);
+        auto mix = [](__m128i s16, __m128i d16) {
+            const __m128i m2 = _mm_slli_epi16(M16(s16, d16), 1);
+            const __m128i hi = _mm_sub_epi16(
+                _mm_sub_epi16(_mm_slli_epi16(_mm_add_epi16(s16, d16), 1), m2), _mm_set1_epi16(255));
+            const __m128i take = _mm_cmpgt_epi16(HardLight ? s16 : d16, _mm_set1_epi16(127));
+            return _mm_or_si128(_mm_and_si128(take, hi), _mm_andnot_si128(take, m2));
+        };
+        return OpaqueNarrow(mix(s0, d0), mix(s1, d1));
     }
 };
 

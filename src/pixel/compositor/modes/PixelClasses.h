@@ -22,6 +22,8 @@
 //   K::kPlainAlphaWeighted        the plain operators of targets with alpha still weigh the
 //                                 alpha (not the colour) of their edge and one-by-one pixels
 //   K::kV3AlphaIsWeight           variant 3 takes Sa = w also at a weight of 255
+//   K::kInner7Packed              those blocks come whole from K::Inner7Packed(S, D) (16 bytes of
+//                                 each) in place of K::Inner7Lanes
 //   K::kOverAlpha                 blocks write A3 = a + m(da, 255 - a) in place of the union
 //                                 alpha A2 = da + m(a, 255 - da)
 //
@@ -209,7 +211,9 @@ template <class K> struct Second7 {
     static void Edge(const uint8_t* s, uint8_t* d, uint32_t) { V57<K>::Edge(s, d, 255); }
     static void Tail(const uint8_t* s, uint8_t* d, uint32_t) { K::Inner7Tail(s, d); }
     static void Block(const uint8_t* s, uint8_t* d, uint32_t) {
-        {
+        if constexpr (K::kInner7Packed) {
+            lanes::Store(d, K::Inner7Packed(lanes::Load(s), lanes::Load(d)));
+        } else {
             const __m128i S = lanes::Load(s), D = lanes::Load(d);
             __m128i out = lanes::Set(int32_t(0xFF000000u));
             for (int c = 0; c < 3; ++c) {
@@ -250,6 +254,7 @@ template <class K, bool HasSecond6> struct Operators {
 // The union alpha as most of these modes write it: A1 per pixel (A2 in blocks).
 struct UnionAlpha {
     static constexpr bool kOverAlpha = false;
+    static constexpr bool kInner7Packed = false;
     static uint32_t PixelAlpha(uint32_t da, uint32_t J) { return J + da - M(da, J); }
 };
 

@@ -60,9 +60,9 @@ template <bool Opaque> inline __m128i BlockChannel(__m128i sc, __m128i a, __m128
         x);
     const __m128 K = SelectPs(high, SelectPs(root, kSqrt, poly), _mm_sub_ps(_mm_set1_ps(1.0f), x));
     const __m128 k = SelectPs(high, kHigh, kLow);
-    __m128i X = _mm_add_epi32(_mm_cvtps_epi32(_mm_mul_ps(K, k)), Mul(D, Set(65025)));
+    __m128i X = _mm_add_epi32(_mm_cvtps_epi32(_mm_mul_ps(K, k)), Times65025(D));
     if constexpr (!Opaque)
-        X = _mm_add_epi32(X, Mul(Mul(sc, a), _mm_sub_epi32(Set(255), da)));
+        X = _mm_add_epi32(X, Mul(Product8(sc, a), _mm_sub_epi32(Set(255), da)));
     return Q(X);
 }
 
