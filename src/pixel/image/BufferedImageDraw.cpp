@@ -439,20 +439,18 @@ int32_t CBufferedImage::StretchBltTo(CBufferedImage& target, int32_t x, int32_t 
         temporary.Release();
         return 1;
     }
-    // Both rectangles addressed from their lowest rows with positive steps.
-    auto lowest = [](uint8_t* base, int32_t stride, int64_t rx, int64_t ry, int32_t rows,
-                     int32_t& step) {
-        uint8_t* first = base + ry * stride + rx * 4;
-        step = stride;
-        if (stride < 0) {
-            first += int64_t(rows - 1) * stride;
-            step = -stride;
-        }
-        return first;
-    };
-    int32_t dstStep = 0, srcStep = 0;
-    uint8_t* d = lowest(dst, target.m_stride, tx, ty, height, dstStep);
-    uint8_t* s = lowest(src, m_stride, sx, sy, sourceHeight, srcStep);
+    // Both rectangles addressed from their lowest rows with positive steps when both images are
+    // stored bottom-up; when the row directions differ, each side keeps its own, so that the
+    // picture is not turned upside down.
+    int32_t dstStep = target.m_stride, srcStep = m_stride;
+    uint8_t* d = dst + ty * dstStep + tx * 4;
+    uint8_t* s = src + sy * srcStep + sx * 4;
+    if (dstStep < 0 && srcStep < 0) {
+        d += int64_t(height - 1) * dstStep;
+        s += int64_t(sourceHeight - 1) * srcStep;
+        dstStep = -dstStep;
+        srcStep = -srcStep;
+    }
     if (width == sourceWidth && height == sourceHeight)
         return CopyPixels(d, width, height, dstStep, s, srcStep, options);
     const ResizeSize srcSize{sourceWidth, sourceHeight}, dstSize{width, height};

@@ -174,6 +174,23 @@ TEST(BufferedImageDraw, Stretch) {
     EXPECT_EQ(source.StretchBltTo(target, 0, 0, 5, 5, -1, 0, 6, 4, 2, nullptr), 0);
     EXPECT_EQ(Dump(target), before);
     EXPECT_EQ(source.StretchBltTo(target, 0, 0, 0, 5, 0, 0, 6, 4, 2, nullptr), 1);
+
+    // A top-down picture (positive stride) drawn into a bottom-up image keeps its row order, copied
+    // or resampled, striped or not.
+    uint32_t rows[2 * 3] = {10, 10, 20, 20, 30, 30};
+    CBufferedImage topDown;
+    topDown.Attach(reinterpret_cast<uint8_t*>(rows), 2, 3, 8, 32);
+    const StripeOptions striped;
+    for (const StripeOptions* options : {static_cast<const StripeOptions*>(nullptr), &striped}) {
+        for (const int scale : {1, 2}) {
+            CBufferedImage out;
+            ASSERT_EQ(out.Create(2 * scale, 3 * scale, 32, true), 1);
+            EXPECT_EQ(topDown.StretchBltTo(out, 0, 0, 2 * scale, 3 * scale, 0, 0, 2, 3, 1, options),
+                      1);
+            for (int y = 0; y < 3 * scale; ++y)
+                EXPECT_EQ(At(out, 0, y), uint32_t(10 * (1 + y / scale))) << scale << " row " << y;
+        }
+    }
 }
 
 TEST(BufferedImageDraw, FillsAndAlpha) {
