@@ -111,6 +111,22 @@ TEST(CrashReportTest, ReportOnDemandHoldsPropertiesAndOnlyAllowListedVariables) 
     EXPECT_FALSE(crash::IsReportableVariable("HOME"));
 }
 
+TEST(CrashReportTest, ReportsOfTheSameSecondShareTheBaseName) {
+    const fs::path root = qc::test::TestRoot() / "Logs";
+    ASSERT_EQ(crash::Install({"Quillcut", "0.1", root.string(), "lang.ini"}), 0);
+    std::vector<std::string> folders;
+    for (int i = 0; i < 3; ++i) folders.push_back(crash::GenerateErrorReport("on demand"));
+    crash::Uninstall();
+    // "crash-<pid>-<date>-<time>", and "_<n>" after it when that name is taken.
+    const std::regex name("crash-" + std::to_string(::getpid()) + "-[0-9]{8}-[0-9]{6}(_[12])?/");
+    for (const auto& f : folders) {
+        EXPECT_TRUE(std::regex_match(f.substr(root.string().size() + 1), name)) << f;
+        EXPECT_TRUE(fs::exists(fs::path(f) / "properties.txt")) << f;
+    }
+    EXPECT_NE(folders[0], folders[1]);
+    EXPECT_NE(folders[1], folders[2]);
+}
+
 // A program that reads through a null pointer leaves a report with the crash-time figures and only
 // the trace files of its own run.
 TEST(CrashReportTest, CrashingProgramLeavesAReport) {

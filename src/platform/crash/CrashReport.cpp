@@ -91,9 +91,11 @@ std::string WriteReport(const std::string& reason, bool withBacktrace) {
     if (!folder.empty() && folder.back() != '/') folder += '/';
     ::mkdir(folder.c_str(), 0700);
     folder += "crash-" + std::to_string(::getpid()) + "-" + stamp;
+    // A second report within the same second gets "_1", "_2", ... after the same base name.
+    const std::string base = folder;
     for (int n = 1; ::mkdir(folder.c_str(), 0700) != 0; ++n) {
         if (errno != EEXIST || n > 50) return {};
-        folder = folder.substr(0, folder.rfind('-')) + "-" + stamp + "_" + std::to_string(n);
+        folder = base + "_" + std::to_string(n);
     }
     folder += '/';
     std::string props = "Reason: " + reason + "\n";
