@@ -30,6 +30,13 @@ struct Rule : sep::UnionAlpha {
         const __m128i room = _mm_sub_epi16(_mm_add_epi16(x, sse2::Set255()), da);
         return Q(Add(Mul32(x, keep), Mul32(_mm_mullo_epi16(s, Sa), room)));
     }
+    // With da = 255 the block is q(x T), T = 65025 - sa w + s Sa, and T stays below 65280.
+    static __m128i OpaqueBlockV(__m128i x, __m128i s, __m128i sa, __m128i w, __m128i Sa) {
+        const __m128i T = _mm_add_epi16(_mm_sub_epi16(sep::v::Set(int16_t(65025)),
+                                                      _mm_mullo_epi16(sa, w)),
+                                        _mm_mullo_epi16(s, Sa));
+        return sep::v::Q(sep::v::Mul32(x, T));
+    }
     static __m128i OpaqueBlockAlphaV(__m128i da, __m128i Sa, bool v1) {
         return v1 ? sse2::Set255() : sep::v::A2(da, Sa);
     }

@@ -185,6 +185,10 @@ template <class K, Target T, bool Weighted> inline void Block(const uint8_t* s, 
         if constexpr (T == Target::Alpha) {
             colour = K::BlockV(M8(d16, da), da, s16, sa, wv, Sa, Sb);
             alpha = K::BlockAlphaV(da, Sa);
+        } else if constexpr (requires { K::OpaqueBlockV(d16, s16, sa, wv, Sa); }) {
+            // A shorter form some modes have for a target alpha of 255 (the same bytes).
+            colour = K::OpaqueBlockV(d16, s16, sa, wv, Sa);
+            alpha = K::OpaqueBlockAlphaV(da, Sa, T == Target::Opaque1);
         } else {
             colour = K::BlockV(d16, Set255(), s16, sa, wv, Sa, Sb);
             alpha = K::OpaqueBlockAlphaV(da, Sa, T == Target::Opaque1);
