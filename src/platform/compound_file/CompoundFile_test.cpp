@@ -1,6 +1,11 @@
 #include "platform/compound_file/CompoundFile.h"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <random>
@@ -245,6 +250,58 @@ TEST(CompoundFile, CreatingReplacesOnlyWhenTheRootIsReleased) {
         if (entry.path().filename().string().find(".tmp") != std::string::npos)
             ++files;
     EXPECT_EQ(files, 0);
+}
+
+// A writer killed while it works leaves its copy beside the file; the next writer of the file
+// removes such copies, but never one that a live writer holds.
+TEST(CompoundFile, CopiesOfKilledWritersAreRemovedByTheNextWriter) {
+    const std::string path = (TestRoot() / "killed.cfb").string();
+    {
+        IStoragePtr root = Create(path, false);
+        WriteStream(*root, "Old", "old data");
+    }
+    auto copies = [] {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(TestRoot()))
+            if (entry.path().filename().string().rfind(".killed.cfb.", 0) == 0)
+                names.push_back(entry.path().filename().string());
+        return names;
+    };
+    for (bool update : {false, true}) {
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            IStoragePtr root;
+            if (update)
+                StgOpenStorageEx(path, STGM_READWRITE | STGM_SHARE_EXCLUSIVE, STGFMT_STORAGE,
+                                 nullptr, &root);
+            else
+                StgCreateStorageEx(path, STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE,
+                                   STGFMT_STORAGE, nullptr, &root);
+            IStreamPtr stream;
+            if (root)
+                root->CreateStream("New", STGM_READWRITE | STGM_SHARE_EXCLUSIVE, &stream);
+            ::raise(SIGKILL);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        // The copy of this writer is left; the one an earlier killed writer left is gone.
+        EXPECT_EQ(copies().size(), 1u) << update;
+    }
+    EXPECT_EQ(ListNames(path), std::vector<std::string>{"Old"});
+
+    const std::string held = (TestRoot() / ".killed.cfb.0123abcd.tmp").string();
+    qc::test::WriteFileBytes(held, "a copy in use");
+    const int fd = ::open(held.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    {
+        IStoragePtr root = Open(path, STGM_READWRITE | STGM_SHARE_EXCLUSIVE);
+        WriteStream(*root, "Next", "next data");
+    }
+    EXPECT_EQ(copies(), std::vector<std::string>{".killed.cfb.0123abcd.tmp"});
+    ::close(fd);
+    EXPECT_EQ(ListNames(path).size(), 2u);
 }
 
 TEST(CompoundFile, ReadOnlyElementsRefuseWrites) {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -103,6 +104,32 @@ int FsyncFolderOf(const std::string& path) {
     int rc = ::fsync(fd);
     ::close(fd);
     return rc;
+}
+
+// The copies a writer works in are named ".<file name>.<8 hexadecimal digits>.tmp" beside the file
+// and locked while the writer lives. Copies that no writer locks were left by a writer that was
+// killed; the next writer of the file, which holds the file's own lock, removes them.
+void RemoveAbandonedCopies(const std::string& folder, const std::string& fileName) {
+    const std::string prefix = "." + fileName + ".";
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        const std::filesystem::path& entry = *it;
+        const std::string name = entry.filename().string();
+        if (name.size() != prefix.size() + 12 || name.compare(0, prefix.size(), prefix) != 0 ||
+            name.compare(name.size() - 4, 4, ".tmp") != 0 ||
+            !std::all_of(name.begin() + std::ptrdiff_t(prefix.size()), name.end() - 4,
+                         [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }))
+            continue;
+        int fd = ::open(entry.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0)
+            continue;
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlink(entry.c_str());
+        ::close(fd);
+    }
 }
 
 } // namespace
@@ -214,6 +241,8 @@ HRESULT CEngine::BeginWriting() {
     std::filesystem::path target(m_path);
     const std::string folder =
         target.has_parent_path() ? target.parent_path().string() : std::string(".");
+    if (m_lockFd >= 0)
+        RemoveAbandonedCopies(folder, target.filename().string());
     std::random_device rd;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
