@@ -1,4 +1,5 @@
-// Saving and loading a project-like tree of 2,000 objects, in both section encodings.
+// Saving and loading a project-like tree of 2,000 objects, in both section encodings, and opening
+// every element of a wide storage.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -68,5 +69,27 @@ void BM_LoadTree(benchmark::State& state) {
     std::filesystem::remove(path);
 }
 BENCHMARK(BM_LoadTree)->Arg(0)->Arg(1)->ArgName("recordStreams")->Unit(benchmark::kMillisecond);
+
+// Opening every element of one wide storage by name, as a loader does with "Object%i": the cost of a
+// look-up must not grow with the number of elements beside it.
+void BM_OpenEveryElementOfAWideStorage(benchmark::State& state) {
+    const std::string path = BenchFile();
+    const int count = int(state.range(0));
+    {
+        CStorageWriter root = CStorageWriter::CreateFileStorage(path, true, false);
+        for (int i = 0; i < count; ++i) root.CreateStream("Stream" + std::to_string(i));
+        if (!root.Commit()) state.SkipWithError("save failed");
+    }
+    for (auto _ : state) {
+        CStorageReader root = CStorageReader::OpenFileStorage(path, false);
+        int opened = 0;
+        for (int i = 0; i < count; ++i)
+            opened += root.OpenStream("STREAM" + std::to_string(i)).IsFailed() ? 0 : 1;
+        if (opened != count) state.SkipWithError("open failed");
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+    std::filesystem::remove(path);
+}
+BENCHMARK(BM_OpenEveryElementOfAWideStorage)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -106,6 +106,20 @@ int FsyncFolderOf(const std::string& path) {
     return rc;
 }
 
+// The form that two names share when the element rules count them as one name: every unit but a
+// surrogate by its simple upper-case mapping.
+std::u16string FoldName(std::u16string_view name) {
+    std::u16string folded(name);
+    for (char16_t& c : folded) {
+        if (c >= 0xD800 && c <= 0xDFFF)
+            continue;
+        const char32_t upper = qc::text::ToUpper(char32_t(c));
+        if (upper <= 0xFFFF)
+            c = char16_t(upper);
+    }
+    return folded;
+}
+
 // The copies a writer works in are named ".<file name>.<8 hexadecimal digits>.tmp" beside the file
 // and locked while the writer lives. Copies that no writer locks were left by a writer that was
 // killed; the next writer of the file, which holds the file's own lock, removes them.
@@ -506,6 +520,7 @@ HRESULT CEngine::Load() {
             reached[n] = true;
             e.parent = storage;
             m_dir[storage].children.push_back(n);
+            m_dir[storage].childByName.emplace(FoldName(e.name), n);
             nodes.push_back(e.right);
             nodes.push_back(e.left);
             if (e.type == kTypeStorage)
@@ -593,13 +608,12 @@ HRESULT CEngine::CheckStream(std::uint32_t id) {
 // ------------------------------------------------------------------------------------------------
 
 HRESULT CEngine::Find(std::uint32_t storage, std::u16string_view name, std::uint32_t* id) const {
-    for (std::uint32_t child : m_dir[storage].children) {
-        if (CompareElementNames(m_dir[child].name, name) == 0) {
-            *id = child;
-            return S_OK;
-        }
-    }
-    return STG_E_FILENOTFOUND;
+    const auto& byName = m_dir[storage].childByName;
+    auto it = byName.find(FoldName(name));
+    if (it == byName.end())
+        return STG_E_FILENOTFOUND;
+    *id = it->second;
+    return S_OK;
 }
 
 HRESULT CEngine::Add(std::uint32_t storage, std::u16string_view name, std::uint8_t type,
@@ -636,6 +650,7 @@ HRESULT CEngine::Add(std::uint32_t storage, std::u16string_view name, std::uint8
     if (type == kTypeStorage)
         e.ctime = e.mtime = FileTimeToUInt64(CurrentFileTime());
     m_dir[storage].children.push_back(slot);
+    m_dir[storage].childByName.emplace(FoldName(e.name), slot);
     *id = slot;
     return S_OK;
 }
@@ -668,8 +683,20 @@ HRESULT CEngine::Remove(std::uint32_t id) {
     HRESULT hr = Touch();
     if (FAILED(hr))
         return hr;
-    auto& siblings = m_dir[m_dir[id].parent].children;
+    DirEntry& parent = m_dir[m_dir[id].parent];
+    auto& siblings = parent.children;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), id), siblings.end());
+    const std::u16string key = FoldName(m_dir[id].name);
+    if (auto it = parent.childByName.find(key);
+        it != parent.childByName.end() && it->second == id) {
+        parent.childByName.erase(it);
+        for (std::uint32_t sibling : siblings) { // a file from outside may repeat a name
+            if (FoldName(m_dir[sibling].name) == key) {
+                parent.childByName.emplace(key, sibling);
+                break;
+            }
+        }
+    }
     FreeTree(id);
     return S_OK;
 }

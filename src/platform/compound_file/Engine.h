@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/win/WinTypes.h"
@@ -40,6 +41,8 @@ struct DirEntry {
     std::uint64_t size = 0;
     std::uint32_t parent = NOSTREAM;
     std::vector<std::uint32_t> children; // storages: the elements directly inside
+    // Storages: the children by their case-folded name (the first of two equal names).
+    std::unordered_map<std::u16string, std::uint32_t> childByName;
 
     // Written at commit from the children lists.
     std::uint32_t left = NOSTREAM, right = NOSTREAM, child = NOSTREAM;
