@@ -326,10 +326,15 @@ public:
     ~WxPeer() override;
     void Sync(unsigned what) override;
     void Invalidate(const RECT* r) override {
-        if (win)
-            win->Refresh(false,
-                         r ? new wxRect(r->left, r->top, r->right - r->left, r->bottom - r->top)
-                           : nullptr);
+        if (!win)
+            return;
+        if (!r) {
+            win->Refresh(false);
+            return;
+        }
+        // The toolkit copies the area: it does not take the rectangle over.
+        const wxRect area(r->left, r->top, r->right - r->left, r->bottom - r->top);
+        win->Refresh(false, &area);
     }
     void Update() override {
         if (win)
