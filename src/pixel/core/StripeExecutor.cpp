@@ -195,14 +195,15 @@ int32_t CStripeExecutor::PostStripes(std::vector<std::future<int32_t>>& futures,
     // More stripes than rows cannot be cut; beyond H the count changes no stripe, so a huge count
     // neither overflows nor reserves room for futures that never come.
     t = std::min(t, std::max(H, 0));
-    int32_t rows =
-        std::max(options.minRows, int32_t(H / (int64_t(t) + 1 > 0 ? int64_t(t) + 1 : 1)));
+    int32_t rows = std::max(options.minRows, int32_t(H / (int64_t(t) + 1)));
     if (W > 0)
         rows = std::max(rows, 15360 / W);
-    const int32_t align = std::max(options.rowAlignment, 1);
-    int32_t stripe = (rows + align - 1) / align * align;
-    stripe = std::min(stripe, H);
-    const int32_t threshold = (options.minRows > 0 ? 32 : 31) * stripe / 16;
+    // In 64 bits: a minimum or an alignment near the int32 limit (a loaded library's options) must
+    // not wrap to a negative stripe.
+    const int64_t align = std::max(options.rowAlignment, 1);
+    const int32_t stripe =
+        int32_t(std::min<int64_t>((int64_t(rows) + align - 1) / align * align, H));
+    const int64_t threshold = int64_t(options.minRows > 0 ? 32 : 31) * stripe / 16;
 
     if (t <= 0 || H < threshold)
         return CallKernel(kernel, source, target, options.userValue, 0, H);

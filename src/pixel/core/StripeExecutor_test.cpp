@@ -91,9 +91,10 @@ TEST(StripeExecutor, MoreStripesThanWorkersRunOnCallerFirst) {
               (std::vector<std::pair<int, int>>{{0, 24}, {25, 49}, {50, 74}, {75, 99}}));
 }
 
-// A stripe count far above the rows cuts no more stripes than the rows allow: no overflow, no
-// room reserved for billions of futures, no run of empty stripes.
-TEST(StripeExecutor, StripeCountAboveTheRowsIsBounded) {
+// Options far out of range stay bounded: a stripe count far above the rows cuts no more stripes
+// than the rows allow (no overflow, no room reserved for billions of futures, no run of empty
+// stripes), and a huge minimum or alignment does not wrap.
+TEST(StripeExecutor, OutOfRangeOptionsStayBounded) {
     CStripeExecutor executor;
     executor.StartWorkers(3);
     StripeOptions options;
@@ -114,6 +115,17 @@ TEST(StripeExecutor, StripeCountAboveTheRowsIsBounded) {
     for (const Call& c : wide.calls)
         covered += c.rowCount;
     EXPECT_EQ(covered, 3);
+
+    // A minimum or an alignment at the int32 limit asks for one stripe of all rows.
+    for (auto [minRows, alignment] : {std::pair{std::numeric_limits<int32_t>::max(), 2},
+                                      {0, std::numeric_limits<int32_t>::max()}}) {
+        Recorder rec;
+        options.threadCount = -1;
+        options.minRows = minRows;
+        options.rowAlignment = alignment;
+        EXPECT_EQ(executor.Run(View(1920, 100), View(1920, 100), rec.Kernel(), options), 0);
+        EXPECT_EQ(rec.Ranges(), (std::vector<std::pair<int, int>>{{0, 99}}));
+    }
 }
 
 TEST(StripeExecutor, EdgeFlags) {
