@@ -35,7 +35,8 @@ struct alignas(32) PixelEngineContext {
     bool isAmd = false;
     // Lazily computed operating-system checks, in the order AVX, AES, FMA3, AVX-512.
     std::atomic<int32_t> checkDone[4];
-    bool checkResult[4] = {};
+    // Atomic as well: two threads that find a check not done both store its (same) result.
+    std::atomic<bool> checkResult[4] = {};
     int32_t physicalCoreCount = 1;
     // Where the checks get their cpuid answers (the host unless a test injects a table).
     const ICpuId* cpu = nullptr;

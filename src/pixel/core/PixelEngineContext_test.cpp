@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
+#include <vector>
 
 #include "TestEnvironment.h"
 
@@ -45,6 +47,31 @@ TEST(PixelEngineContext, FeatureOverrideIsScoped) {
         EXPECT_EQ(CpuFeaturesForDispatch(), 0u);
     }
     EXPECT_EQ(CpuFeaturesForDispatch(), real);
+}
+
+// The lazily computed checks may run on several threads at once (checked by the TSan build).
+TEST(PixelEngineContext, OperatingSystemChecksFromSeveralThreads) {
+    auto* reference = new PixelEngineContext;
+    InitPixelEngineContext(reference);
+    const bool aes = OsSupportsAes(reference), avx512 = OsSupportsAvx512(reference);
+    for (int round = 0; round < 20; ++round) {
+        auto* context = new PixelEngineContext;
+        InitPixelEngineContext(context);
+        std::atomic<int> ready{0};
+        std::vector<std::thread> threads;
+        for (int i = 0; i < 4; ++i)
+            threads.emplace_back([&] {
+                ready.fetch_add(1);
+                while (ready.load() < 4) {
+                }
+                EXPECT_EQ(OsSupportsAes(context), aes);
+                EXPECT_EQ(OsSupportsAvx512(context), avx512);
+            });
+        for (std::thread& t : threads)
+            t.join();
+        delete context;
+    }
+    delete reference;
 }
 
 TEST(PixelEngineContext, CoreCountFromTopology) {
