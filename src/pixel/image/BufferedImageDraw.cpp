@@ -28,6 +28,15 @@ void MakeAscending(ClipResult& r) {
     }
 }
 
+// A position less an origin, rounded; false for NaN and for values beyond any image, which also
+// keeps the clipping arithmetic from overflowing.
+bool RoundPosition(double v, int64_t& rounded) {
+    if (!(std::fabs(v) < 2147483648.0))
+        return false;
+    rounded = std::lround(v);
+    return true;
+}
+
 ImageView SideView(const ClipSide& side) {
     return ImageView{side.row, side.width, side.height, side.stride};
 }
@@ -55,10 +64,12 @@ bool CBufferedImage::ClipViews(CBufferedImage& source, CBufferedImage& target, d
     uint8_t* dst = target.GetBits();
     if (!src || !dst)
         return false;
-    const int64_t dx = std::lround(x - target.m_originXDouble),
-                  dy = std::lround(y - target.m_originYDouble);
-    const int64_t sx = std::lround(sourceX - source.m_originXDouble);
-    const int64_t sy = std::lround(sourceY - source.m_originYDouble);
+    int64_t dx = 0, dy = 0, sx = 0, sy = 0;
+    if (!RoundPosition(x - target.m_originXDouble, dx) ||
+        !RoundPosition(y - target.m_originYDouble, dy) ||
+        !RoundPosition(sourceX - source.m_originXDouble, sx) ||
+        !RoundPosition(sourceY - source.m_originYDouble, sy))
+        return false;
     if (std::max<int64_t>(sx, 0) >= source.m_width || std::max<int64_t>(sy, 0) >= source.m_height)
         return false;
     int64_t svx = std::max<int64_t>(sx, 0), svy = std::max<int64_t>(sy, 0);

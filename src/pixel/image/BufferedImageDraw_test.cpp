@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -41,6 +42,11 @@ TEST(BufferedImageDraw, Clipping) {
     const auto empty = Dump(target);
     EXPECT_EQ(source.FastBlendTo(target, -8, 0, nullptr), 1);
     EXPECT_EQ(source.FastBlendTo(target, 30, 0, nullptr), 1);
+    // Positions that are not numbers or lie beyond any image draw nothing.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_EQ(source.FastBlendTo(target, nan, 0, nullptr), 1);
+    EXPECT_EQ(source.CopyRegionTo(target, 0, 1e300, 8, 4, 0, 0), 1);
+    EXPECT_EQ(source.CopyRegionTo(target, 0, 0, 8, 4, -1e300, nan), 1);
     EXPECT_EQ(Dump(target), empty);
 
     // A source offset of (-3, 0) at x = 10 draws source column 0 at target column 13, 3 columns
