@@ -2,10 +2,12 @@
 
 #include <cstdlib>
 #include <set>
+#include <sstream>
 
 #include <gtest/gtest.h>
 
 #include "TestEnvironment.h"
+#include "base/objectkinds/KindsCommand.h"
 #include "base/langstrings/LanguageManager.h"
 #include "platform/media/core/PropertyBag.h"
 
@@ -140,6 +142,25 @@ TEST(ObjectKindsTest, TimelineImagesAreSharedByIcon) {
     EXPECT_EQ(GetObjectKindTimelineImage(20), 1017);
     EXPECT_EQ(GetObjectKindTimelineImage(36), 1017);
     EXPECT_EQ(GetObjectKindTimelineImage(0), -1); // no icon
+}
+
+TEST(ObjectKindsTest, CsvListingHasEveryKindOnceWithItsFields) {
+    std::ostringstream out, err;
+    ASSERT_EQ(RunKindsCommand({"--csv"}, out, err), 0);
+    std::istringstream lines(out.str());
+    std::set<std::string> rows;
+    int count = 0;
+    for (std::string line; std::getline(lines, line); ++count) rows.insert(line);
+    EXPECT_EQ(count, 166);
+    EXPECT_EQ(rows.size(), 166u);
+    for (const char* row : {"0,0x80000001,0,26199,Base,-1,0,0xFFFFFF,0xFFFFFF",
+                            "101,0x1,0,28499,ShapePoint,30,1,0x5F5F9F,0x0FC8FF",
+                            "32,0x1,0,26259,Audio,24,1,0xC0ABD8,0xC0ABD8",
+                            "1308,0x200A,35068,28719,360To2D,59,0,0x8C9786,0x8C9786"})
+        EXPECT_TRUE(rows.count(row)) << row;
+    std::ostringstream none;
+    EXPECT_NE(RunKindsCommand({}, none, err), 0);
+    EXPECT_TRUE(none.str().empty());
 }
 
 } // namespace
