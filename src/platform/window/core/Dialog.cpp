@@ -208,6 +208,14 @@ void Dialog::EndDialog(int result) {
     }
 }
 
+void Dialog::EndModalLoopOfDestroyedWindow() {
+    if (!m_bModal || m_bModalDone)
+        return;
+    m_bModalDone = true;
+    if (App* app = App::Get(); app && app->GetBackend())
+        app->GetBackend()->EndModalLoop(*this);
+}
+
 LRESULT Dialog::OnInitDialogMessage(WPARAM, LPARAM) {
     return OnInitDialog();
 }

@@ -106,6 +106,9 @@ public:
 
     bool IsModalDone() const { return m_bModalDone; }
     int GetModalResult() const { return m_nModalResult; }
+    // The window goes while the modal loop runs (destroyed itself or with its owner): the loop
+    // ends and DoModal gives the result set so far (-1 when none was).
+    void EndModalLoopOfDestroyedWindow();
     UINT GetTemplateId() const { return m_nIDTemplate; }
 
 protected:

@@ -9,6 +9,7 @@
 #include "platform/win/Log.h"
 #include "platform/window/core/App.h"
 #include "platform/window/core/Controls.h"
+#include "platform/window/core/Dialog.h"
 #include "platform/window/core/PaintCanvas.h"
 #include "platform/window/core/WindowData.h"
 
@@ -390,6 +391,9 @@ BOOL DestroyWindow(HWND h) {
     d->peer.reset();
     Wnd* object = d->object;
     d->object = nullptr;
+    // A modal loop never outlives its dialog's window (the toolkit's loop would run on forever).
+    if (auto* dialog = dynamic_cast<Dialog*>(object))
+        dialog->EndModalLoopOfDestroyedWindow();
     const bool ownedByWindow = object && object == d->ownObject.get();
     std::unique_ptr<WindowData> record = WindowRegistry::Get().Remove(h);
     if (object) {

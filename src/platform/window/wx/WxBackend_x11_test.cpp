@@ -15,6 +15,7 @@
 #include <wx/toplevel.h>
 
 #include <filesystem>
+#include <utility>
 
 #include "TestEnvironment.h"
 #include "platform/window/core/CommonDialogs.h"
@@ -168,6 +169,42 @@ TEST_F(WxTest, ModalLoopRunsUntilEndDialogAndGivesIdleTime) {
     EXPECT_EQ(owner.Count(WM_USER + 1), 1);
     EXPECT_TRUE(ownerDisabledDuring);
     EXPECT_TRUE(owner.IsWindowEnabled());
+}
+
+class VanishingDialog : public Dialog {
+public:
+    using Dialog::Dialog;
+    Wnd* doomed = nullptr; // destroyed at the first idle time: the dialog itself or its owner
+
+protected:
+    WK_DECLARE_MESSAGE_MAP()
+    LRESULT OnKick(WPARAM, LPARAM) {
+        if (Wnd* w = std::exchange(doomed, nullptr))
+            w->DestroyWindow();
+        return 0;
+    }
+};
+
+WK_BEGIN_MESSAGE_MAP(VanishingDialog, Dialog)
+WK_ON_MESSAGE(WM_KICKIDLE, OnKick)
+WK_END_MESSAGE_MAP()
+
+TEST_F(WxTest, ModalLoopEndsWhenTheDialogsWindowIsDestroyed) {
+    DialogTemplate t;
+    t.id = 78;
+    t.caption = "Vanishing";
+    t.size = SIZE{120, 60};
+    for (bool ownerGoes : {false, true}) {
+        SCOPED_TRACE(ownerGoes ? "owner destroyed" : "dialog destroyed");
+        Frame owner;
+        ASSERT_TRUE(owner.CreateEx(0, "Frame", "Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                                   RECT{50, 50, 450, 350}, nullptr, 0));
+        VanishingDialog dlg(t, &owner);
+        dlg.doomed = ownerGoes ? static_cast<Wnd*>(&owner) : &dlg;
+        EXPECT_EQ(dlg.DoModal(), -1);
+        EXPECT_FALSE(dlg.GetSafeHwnd());
+        EXPECT_EQ(owner.IsWindow(), !ownerGoes);
+    }
 }
 
 TEST_F(WxTest, NativeControlsReportUserInputAndProgramChanges) {
