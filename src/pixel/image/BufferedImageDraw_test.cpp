@@ -247,6 +247,20 @@ TEST(BufferedImageDraw, FillsAndAlpha) {
     EXPECT_EQ(At(img, 3, 3), 0x7FA0B0C0u) << "colours of the other image, alpha kept";
     EXPECT_EQ(At(img, 1, 1), 0x7F102030u);
     EXPECT_FALSE(img.IsOpaque());
+
+    // A checkerboard rectangle far larger than the image visits only the cells on the image.
+    const StripeOptions striped;
+    for (const StripeOptions* options : {static_cast<const StripeOptions*>(nullptr), &striped}) {
+        CBufferedImage huge, fitted;
+        ASSERT_EQ(huge.Create(21, 11, 32, true), 1);
+        ASSERT_EQ(fitted.Create(21, 11, 32, true), 1);
+        const int32_t most = std::numeric_limits<int32_t>::max();
+        huge.DrawCheckerboard(-13, -5, most, most, 0, options);
+        fitted.DrawCheckerboard(-13, -5, 34, 16, 0, options);
+        EXPECT_EQ(Dump(huge), Dump(fitted));
+        EXPECT_EQ(At(huge, 0, 0), light) << "cell (1, 0) of the rectangle";
+        EXPECT_EQ(At(huge, 3, 0), dark) << "cell (2, 0)";
+    }
 }
 
 // Every striped operation gives the bytes of its unstriped form.

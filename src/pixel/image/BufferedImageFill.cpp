@@ -87,13 +87,21 @@ void CBufferedImage::DrawCheckerboard(int32_t x, int32_t y, int32_t width, int32
         return;
     if (width <= 0 || height <= 0)
         return;
-    auto cellRows = [this, x, y, width, light, dark](int32_t firstRow, int32_t rowCount) {
+    // Only the cells that reach the image are visited: the rectangle may be far larger than it.
+    const int64_t left = int64_t(x) - m_originX, top = int64_t(y) - m_originY;
+    const int64_t cx0 = std::clamp<int64_t>(-left, 0, width) / 8 * 8;
+    const int64_t cx1 = std::clamp<int64_t>(m_width - left, 0, width);
+    const int64_t cy0 = std::clamp<int64_t>(-top, 0, height) / 8 * 8;
+    const int64_t cy1 = std::clamp<int64_t>(m_height - top, 0, height);
+    auto cellRows = [=, this](int32_t firstRow, int32_t rowCount) {
         // Cell rows of 8 starting at firstRow (a multiple of 8 within the rectangle).
-        for (int32_t cy = firstRow; cy < firstRow + rowCount; cy += 8) {
-            const int32_t ch = std::min(8, firstRow + rowCount - cy);
-            for (int32_t cx = 0; cx < width; cx += 8) {
+        const int64_t end = int64_t(firstRow) + rowCount;
+        for (int64_t cy = std::max<int64_t>(firstRow, cy0); cy < std::min(end, cy1); cy += 8) {
+            const int32_t ch = int32_t(std::min<int64_t>(8, end - cy));
+            for (int64_t cx = cx0; cx < cx1; cx += 8) {
                 const bool darkCell = ((cx / 8) + (cy / 8)) % 2 == 0;
-                FillRectSimple(x + cx, y + cy, std::min(8, width - cx), ch,
+                FillRectSimple(int32_t(x + cx), int32_t(y + cy),
+                               int32_t(std::min<int64_t>(8, width - cx)), ch,
                                darkCell ? dark : light);
             }
         }
