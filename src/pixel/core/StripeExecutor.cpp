@@ -12,6 +12,7 @@ namespace qc::pixel {
 namespace {
 
 CStripeExecutor* g_instance = nullptr;
+std::mutex g_instanceMutex;
 std::once_flag g_exitHookOnce;
 
 // Set on worker threads: a kernel that runs stripes itself must not queue behind its own stripe.
@@ -117,6 +118,8 @@ CStripeExecutor::~CStripeExecutor() {
 }
 
 CStripeExecutor* CStripeExecutor::GetInstance() {
+    // Locked: the first striped operations may come from several preparing threads at once.
+    std::lock_guard<std::mutex> lock(g_instanceMutex);
     if (!g_instance) {
         g_instance = new CStripeExecutor;
         std::call_once(g_exitHookOnce, [] { std::atexit(StopAtExit); });
@@ -125,8 +128,12 @@ CStripeExecutor* CStripeExecutor::GetInstance() {
 }
 
 void CStripeExecutor::DestroyInstance() {
-    CStripeExecutor* instance = g_instance;
-    g_instance = nullptr;
+    CStripeExecutor* instance = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(g_instanceMutex);
+        instance = g_instance;
+        g_instance = nullptr;
+    }
     delete instance;
 }
 

@@ -224,6 +224,23 @@ TEST(StripeExecutor, SingletonLifecycle) {
     CStripeExecutor* b = CStripeExecutor::GetInstance();
     EXPECT_EQ(b->GetWorkerCount(), 0);
     CStripeExecutor::DestroyInstance();
+
+    // Threads that make the first call at once share one instance.
+    std::atomic<int> ready{0};
+    CStripeExecutor* seen[4] = {};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 4; ++i)
+        threads.emplace_back([&ready, &seen, i] {
+            ready.fetch_add(1);
+            while (ready.load() < 4) {
+            }
+            seen[i] = CStripeExecutor::GetInstance();
+        });
+    for (std::thread& t : threads)
+        t.join();
+    for (CStripeExecutor* s : seen)
+        EXPECT_EQ(s, seen[0]);
+    CStripeExecutor::DestroyInstance();
 }
 
 } // namespace
