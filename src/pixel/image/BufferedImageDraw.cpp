@@ -278,6 +278,10 @@ int32_t CBufferedImage::BlendTo(CBufferedImage& target, bool useFlags, int64_t b
     const ImageView sourceView{src + byteOffset, width, height, m_stride};
     const int32_t tx = x - target.m_originX, ty = y - target.m_originY;
     const int32_t T = useFlags ? target.m_opaque : 0, S = useFlags ? m_opaque : 0;
+    // An image blended onto itself runs on one thread: stripes would read rows that other stripes
+    // are writing, where the single walk reads every row before it is overwritten.
+    if (&target == this)
+        options = nullptr;
     if (!options) {
         BlendInPlace(T, S, mode, maskSubMode, alphaFlag, invertFlag, opacity, targetView,
                      sourceView, tx, ty);

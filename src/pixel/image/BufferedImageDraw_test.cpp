@@ -315,5 +315,23 @@ TEST(BufferedImageDraw, StripedEqualsUnstriped) {
     CStripeExecutor::DestroyInstance();
 }
 
+// An image blended onto an overlapping part of itself gives the bytes of blending from a copy,
+// with options as without.
+TEST(BufferedImageDraw, SelfBlendWithOptionsEqualsBlendFromCopy) {
+    CStripeExecutor::GetInstance()->StartWorkers(3);
+    const StripeOptions options;
+    for (const int dy : {1, -1, 3}) {
+        CBufferedImage image, copy, expected;
+        for (CBufferedImage* img : {&image, &copy, &expected}) {
+            ASSERT_EQ(img->Create(200, 400, 32, false), 1);
+            Noise(*img, 7);
+        }
+        copy.BlendTo(expected, true, 0, 0, dy, 200, 400, kBlendOverlay, 0, 0, 0, 190, nullptr);
+        image.BlendTo(image, true, 0, 0, dy, 200, 400, kBlendOverlay, 0, 0, 0, 190, &options);
+        EXPECT_EQ(Dump(image), Dump(expected)) << dy;
+    }
+    CStripeExecutor::DestroyInstance();
+}
+
 } // namespace
 } // namespace qc::pixel
