@@ -13,5 +13,9 @@ void SrcOverAlphaTarget8(const uint8_t* s, uint8_t* d, uint32_t w, bool weighted
 void SrcOverOpaqueTarget8(const uint8_t* s, uint8_t* d, uint32_t w, bool weighted);
 // Variant 3: c = ((255-w) d + w s + 255) >> 8, alpha 255.
 void SrcOverVariant3x8(const uint8_t* s, uint8_t* d, uint32_t w);
+// The block divide back of eight pixels held as two halves of 16 lanes each (pixels 0, 1, 4, 5 in
+// lo and 2, 3, 6, 7 in hi, B G R A per pixel); writes the 32 packed bytes.
+void DivideBackLanes8(const uint16_t* cLo, const uint16_t* cHi, const uint16_t* aLo,
+                      const uint16_t* aHi, uint8_t* out);
 
 } // namespace qc::pixel::layer::avx2

@@ -38,8 +38,10 @@ template <class I> struct LaneMath {
 
     // Block divide back: colour = nearest-even of float(255c) / float(a or 255), capped at 255;
     // alpha = a. The lanes are turned planar (B, G, R, A of four pixels) so three divisions
-    // serve each quad. Returns the packed pixels.
-    static V DivideBack(const Halves& c, const Halves& a) {
+    // serve each quad. Returns the packed pixels. Inlined into every block so that the divisions
+    // of neighbouring blocks overlap (on the processors measured, three divisions per quad beat
+    // an exact integer reciprocal in 16-bit lanes, whose per-pixel table lookups cost more).
+    [[gnu::always_inline]] static V DivideBack(const Halves& c, const Halves& a) {
         const V z = I::Zero();
         const V t0 = I::UnpackLo16(c.lo, c.hi); // B0 B2 G0 G2 R0 R2 A0 A2
         const V t1 = I::UnpackHi16(c.lo, c.hi); // B1 B3 G1 G3 R1 R3 A1 A3
