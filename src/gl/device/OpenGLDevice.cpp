@@ -146,8 +146,8 @@ int32_t COpenGL::StartThread(int32_t adapterIndex, int32_t maximumFramebuffers) 
         if (m_thread.joinable())
             m_thread.join();
         result = kGLThreadFailed;
-        std::lock_guard lock(m_queueMutex);
-        m_refuseJobs = true;
+        // Jobs pushed while the start was failing are answered and later ones refused.
+        AnswerLeftJobs();
     } else {
         m_activeAdapterIndex = adapterIndex;
     }

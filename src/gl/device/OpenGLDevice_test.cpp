@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <deque>
 #include <future>
 #include <random>
 #include <thread>
@@ -118,6 +119,30 @@ TEST(OpenGLDevice, FailedStartsAnswerThreadFailed) {
         COpenGL device(&probe.adapters, 4242, 50);
         EXPECT_EQ(device.Budget(), -1);
         EXPECT_EQ(device.StartThread(4242, 12), kGLThreadFailed);
+    }
+    {
+        // Jobs another thread pushes while a start is failing are answered too, never left
+        // waiting in the queue.
+        COpenGL device(&probe.adapters, index, 50);
+        device.TestHooks().versionOverride = "2.0";
+        std::atomic<bool> started{false};
+        std::deque<std::promise<JobResult>> answers;
+        uint32_t pixel = 0;
+        std::thread producer([&] {
+            do {
+                QueueItem job = CallbackJob(&pixel, nullptr);
+                job.promise = &answers.emplace_back();
+                device.PushJob(job);
+            } while (!started.load());
+        });
+        EXPECT_EQ(device.StartThread(index, 12), kGLThreadFailed);
+        started = true;
+        producer.join();
+        for (auto& answer : answers) {
+            auto future = answer.get_future();
+            ASSERT_EQ(future.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+            EXPECT_EQ(future.get().result, kGLNotRunning);
+        }
     }
 }
 
