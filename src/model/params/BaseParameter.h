@@ -68,8 +68,15 @@ public:
 // The sub-storage of a parameter's stored form and its property-set identifier.
 extern const FMTID FMTID_ParameterSection;  // {55A75828-0875-4291-BD81-EDEE48C7947A}
 
-// Rounds halves away from zero (the default rounding of stored values).
+// Rounds halves away from zero (the default rounding of stored values). Values beyond the 32-bit
+// range give its ends and NaN gives 0, so odd stored values never reach an undefined conversion.
 inline std::int32_t RoundHalfAway(double x) {
+    if (!(x == x))
+        return 0;
+    if (x >= 2147483647.0)
+        return INT32_MAX;
+    if (x <= -2147483648.0)
+        return INT32_MIN;
     return static_cast<std::int32_t>(x < 0 ? -static_cast<std::int64_t>(-x + 0.5)
                                            : static_cast<std::int64_t>(x + 0.5));
 }

@@ -135,3 +135,23 @@ TEST(ParamSettings, FreeHandlesFromTheProgramTableUnlessASourceIsInstalled) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(ParamRounding, HalvesAwayFromZeroAndOddValuesAtTheEnds) {
+    const struct {
+        double x;
+        std::int32_t expected;
+    } cases[] = {{2.5, 3},
+                 {-2.5, -3},
+                 {2.4999, 2},
+                 {-0.4, 0},
+                 {std::nan(""), 0},
+                 {1e300, INT32_MAX},
+                 {-1e300, INT32_MIN},
+                 {HUGE_VAL, INT32_MAX}};
+    for (const auto& c : cases)
+        EXPECT_EQ(RoundHalfAway(c.x), c.expected) << c.x;
+}
+
+} // namespace
