@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "base/appparams/AppParameters.h"
+#include "model/params/BaseParameter.h"
 #include "model/params/ParamSettings.h"
 
 namespace {
