@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "pixel/core/CpuFeatures.h"
 #include "pixel/image/BufferedImage.h"
@@ -112,6 +114,18 @@ int32_t ApplyLut(Kernel kernel, CBufferedImage& source, CBufferedImage& target, 
     int32_t dstStride = 0, srcStride = 0;
     uint8_t* d = LowestRows(dst, height, target.Stride(), dstStride);
     const uint8_t* s = LowestRows(src, height, source.Stride(), srcStride);
+    // Rows running in opposite directions: the kernel walks both from their lowest rows, so the
+    // source is first laid out in the target's order (else the picture would come out flipped).
+    std::vector<uint8_t> sameOrder;
+    if ((target.Stride() < 0) != (source.Stride() < 0)) {
+        const size_t rowBytes = size_t(width) * 4;
+        sameOrder.resize(rowBytes * size_t(height));
+        for (int32_t i = 0; i < height; ++i)
+            std::memcpy(sameOrder.data() + rowBytes * size_t(i),
+                        s + int64_t(height - 1 - i) * srcStride, rowBytes);
+        s = sameOrder.data();
+        srcStride = static_cast<int32_t>(rowBytes);
+    }
     kernel(d, dstStride, s, srcStride, width, height, table, type, extra);
     if (strength != 255)
         SelectRowKernels(source.CpuFeatures())

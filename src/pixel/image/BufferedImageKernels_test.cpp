@@ -153,6 +153,17 @@ TEST_F(KernelWrappers, LutViewsRunFromTheLowestRowAndStrengthMixesTheSourceBack)
     ASSERT_EQ(source.ApplyLutTo(target, nullptr, 0, 128, 0), 1);
     EXPECT_EQ(At(target, 2, 1), 0xFF000080u);
     EXPECT_EQ(source.ApplyLutObjectTo(target, nullptr, 0, 255, 0), 0) << "not installed";
+
+    // A top-down source into a bottom-up target keeps the picture upright.
+    std::vector<uint32_t> rows(5 * 3);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x)
+            rows[y * 5 + x] = 0xFF000000u | uint32_t(y * 16 + x);
+    CBufferedImage topDown;
+    ASSERT_EQ(topDown.Attach(reinterpret_cast<uint8_t*>(rows.data()), 5, 3, 20, 32), 1);
+    ASSERT_EQ(topDown.ApplyLutTo(target, nullptr, 0, 0, 0), 1);
+    for (int y = 0; y < 3; ++y)
+        EXPECT_EQ(At(target, 1, y), rows[y * 5 + 1]) << y;
 }
 
 TEST_F(KernelWrappers, TransitionsNeedASourceThatCoversTheTarget) {
