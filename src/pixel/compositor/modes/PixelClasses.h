@@ -133,6 +133,7 @@ inline void LaneBlock4(const uint8_t* s, uint8_t* d, uint32_t w) {
     const __m128i keep = K::kBlockKeeps ? Eq(a, 0) : _mm_setzero_si128();
     __m128i out = _mm_setzero_si128();
     if constexpr (Opaque) {
+        _Pragma("GCC unroll 3") // channels side by side: constant shifts, divisions overlapped
         for (int c = 0; c < 3; ++c) {
             const __m128i v = K::template BlockLanes<true>(Channel(S, 8 * c), a, Channel(Dpx, 8 * c), da);
             out = _mm_or_si128(out, _mm_slli_epi32(Clamp8(v), 8 * c));
@@ -143,6 +144,7 @@ inline void LaneBlock4(const uint8_t* s, uint8_t* d, uint32_t w) {
         const __m128i composed = K::kOverAlpha ? _mm_add_epi32(a, M8(da, _mm_sub_epi32(Set(255), a)))
                                                : _mm_add_epi32(da, M8(a, inv));
         const __m128i alpha = Select(keep, da, composed);
+        _Pragma("GCC unroll 3") // channels side by side: constant shifts, divisions overlapped
         for (int c = 0; c < 3; ++c) {
             const __m128i Dca = M8(Channel(Dpx, 8 * c), da);
             const __m128i v = Select(
@@ -216,7 +218,8 @@ template <class K> struct Second7 {
         } else {
             const __m128i S = lanes::Load(s), D = lanes::Load(d);
             __m128i out = lanes::Set(int32_t(0xFF000000u));
-            for (int c = 0; c < 3; ++c) {
+            _Pragma("GCC unroll 3") // channels side by side: constant shifts, divisions overlapped
+        for (int c = 0; c < 3; ++c) {
                 const __m128i v =
                     K::Inner7Lanes(lanes::Channel(S, 8 * c), lanes::Channel(D, 8 * c));
                 out = _mm_or_si128(out, _mm_slli_epi32(lanes::Clamp8(v), 8 * c));
