@@ -28,6 +28,9 @@ struct Avx2Isa {
     static V Or(V a, V b) { return _mm256_or_si256(a, b); }
     static V And(V a, V b) { return _mm256_and_si256(a, b); }
     static V Srl64(V a, int n) { return _mm256_srli_epi64(a, n); }
+    static V SplatLane3(V a) {
+        return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(a, 0xFF), 0xFF);
+    }
     static V Sll64(V a, int n) { return _mm256_slli_epi64(a, n); }
     static V UnpackLo8(V a, V b) { return _mm256_unpacklo_epi8(a, b); }
     static V UnpackHi8(V a, V b) { return _mm256_unpackhi_epi8(a, b); }

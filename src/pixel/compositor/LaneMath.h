@@ -5,7 +5,7 @@
 // Pixels are held as two halves of 16-bit lanes (B G R A B G R A per 128 bits).
 //
 // I provides: V; Zero, Set16, Set32; Add16, Sub16, Mul16, Shr16; Add32, Sub32, Shl32, CmpEq32;
-// Or, And; Srl64, Sll64; UnpackLo8/Hi8, UnpackLo16/Hi16; PacksI32, PackUs16; DivRne (nearest-even
+// Or, And; Srl64, Sll64; SplatLane3 (lane 3 of each group of four 16-bit lanes to all four); UnpackLo8/Hi8, UnpackLo16/Hi16; PacksI32, PackUs16; DivRne (nearest-even
 // single-precision quotient of two 32-bit integer lanes); Load, Store.
 
 #include <cstdint>
@@ -20,12 +20,8 @@ template <class I> struct LaneMath {
 
     static Halves Widen(V v) { return {I::UnpackLo8(v, I::Zero()), I::UnpackHi8(v, I::Zero())}; }
     static V Narrow(const Halves& h) { return I::PackUs16(h.lo, h.hi); }
-    // Each pixel's alpha in its four lanes (shifts, keeping the shuffle unit free for the packs).
-    static V AlphaLanes(V v16) {
-        const V a = I::Srl64(v16, 48);
-        const V aa = I::Or(a, I::Sll64(a, 16));
-        return I::Or(aa, I::Sll64(aa, 32));
-    }
+    // Each pixel's alpha in its four lanes.
+    static V AlphaLanes(V v16) { return I::SplatLane3(v16); }
     // m(a, b) per 16-bit lane; a*b + 255 stays below 2^16.
     static V M8(V a, V b) { return I::Shr16(I::Add16(I::Mul16(a, b), I::Set16(255)), 8); }
     // (x*(255-g) + y*g + 255) >> 8 per lane: one rounding over two products.

@@ -26,6 +26,7 @@ struct Sse2Isa {
     static V Or(V a, V b) { return _mm_or_si128(a, b); }
     static V And(V a, V b) { return _mm_and_si128(a, b); }
     static V Srl64(V a, int n) { return _mm_srli_epi64(a, n); }
+    static V SplatLane3(V a) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(a, 0xFF), 0xFF); }
     static V Sll64(V a, int n) { return _mm_slli_epi64(a, n); }
     static V UnpackLo8(V a, V b) { return _mm_unpacklo_epi8(a, b); }
     static V UnpackHi8(V a, V b) { return _mm_unpackhi_epi8(a, b); }
