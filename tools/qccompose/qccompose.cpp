@@ -7,8 +7,10 @@
 //             [--dump] [--reference] [--out FILE.png|FILE.raw]
 //
 // --reference draws through the compositor's reference model instead (the mask mode for 101, the
-// separable modes 12-15, 17, 18 and 25-31 by their own rows, source over for the other codes),
-// for comparing its bytes with those of the compositor.
+// separable modes 12-15, 17, 18 and 25-31 by their own rows, source over for code 3, the default
+// blend 100 and the codes without operators of their own), for comparing its bytes with those of
+// the compositor; the other codes have no whole-layer model and are refused.
+// A path the processor lacks is refused rather than run into an illegal instruction.
 // A size instead of a file makes a pattern image from the seed (the same bytes on every run).
 // FILE is a PNG, or raw BGRA bytes written as NAME.WxH.raw.
 
@@ -145,6 +147,12 @@ bool MakePicture(const std::string& what, uint32_t seed, bool opaque, Picture& o
     return true;
 }
 
+// Codes drawn by source over's operators: 3, the default blend and every code outside 0..32 but
+// the mask code.
+bool DrawnAsSourceOver(long code) {
+    return code == 3 || code == 100 || ((code < 0 || code > 32) && code != 101);
+}
+
 bool PathFeatures(const std::string& name, uint32_t& features) {
     if (name == "scalar")
         features = 0;
@@ -247,6 +255,15 @@ int main(int argc, char** argv) {
     uint32_t features = 0;
     if (targetArg.empty() || layerArg.empty() || !PathFeatures(pathName, features))
         return Usage();
+    const uint32_t host = uint32_t(GetPixelEngineContext()->features);
+    if ((features & ~host) != 0) {
+        std::fprintf(stderr, "qccompose: this processor has no %s path\n", pathName.c_str());
+        return 2;
+    }
+    if (reference && code != 101 && !DrawnAsSourceOver(code) && !ref::sep1::Models(int(code))) {
+        std::fprintf(stderr, "qccompose: no reference model draws code %ld\n", code);
+        return 2;
+    }
     Picture target, layer;
     if (!MakePicture(targetArg, uint32_t(seed), targetOpaque, target)) {
         std::fprintf(stderr, "qccompose: cannot read the target %s\n", targetArg.c_str());
