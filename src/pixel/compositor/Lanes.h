@@ -81,7 +81,9 @@ inline __m128i M8(__m128i a, __m128i b) {
 inline __m128i Mix(__m128i x, __m128i y, __m128i g) {
     return Sse2Lanes::Mix(x, y, g);
 }
-inline __m128i DivideBack(const Halves& c, const Halves& a) {
+// Inlined into every block, as the instruction-set form is (the divisions of neighbouring blocks
+// overlap only then).
+[[gnu::always_inline]] inline __m128i DivideBack(const Halves& c, const Halves& a) {
     return Sse2Lanes::DivideBack(c, a);
 }
 
