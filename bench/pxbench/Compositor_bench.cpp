@@ -192,6 +192,10 @@ double Budget(int code, int variant, const Position& position, const Path& path)
         if (variant == 4)
             return 300;
     }
+    // The other Porter-Duff modes: opaque-target classes without divide back, the block divide
+    // back on targets with alpha. Clear, destination and destination over (no blend) included.
+    if (code >= 0 && code <= 11 && code != 3)
+        return (variant & 1) ? 1000 : 300;
     // Separable modes without a square root or a divide of their own: opaque targets without
     // divide back, byte-wise rows between at variant 7 (saturating sums, minimum, maximum,
     // complement), the float divide back on targets with alpha.
