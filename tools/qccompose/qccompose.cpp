@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -210,7 +211,8 @@ int main(int argc, char** argv) {
                 return false;
             char* end = nullptr;
             v = std::strtol(s.c_str(), &end, 0);
-            return !s.empty() && *end == '\0';
+            // Codes, sub-modes and opacities are 32-bit: a larger value is refused, not cut.
+            return !s.empty() && *end == '\0' && v >= INT32_MIN && v <= INT32_MAX;
         };
         bool ok = true;
         if (a == "--target")
