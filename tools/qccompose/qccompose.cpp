@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
@@ -117,8 +118,13 @@ bool RawSize(const std::string& path, int32_t& w, int32_t& h) {
 bool LoadRaw(const std::string& path, Picture& out) {
     if (!RawSize(path, out.width, out.height))
         return false;
+    // The file must hold exactly the bytes its name promises before they are allocated.
+    const size_t bytes = size_t(out.width) * size_t(out.height) * 4;
+    std::error_code error;
+    if (std::filesystem::file_size(path, error) != bytes || error)
+        return false;
     std::ifstream in(path, std::ios::binary);
-    out.bgra.assign(size_t(out.width) * size_t(out.height) * 4, 0);
+    out.bgra.assign(bytes, 0);
     in.read(reinterpret_cast<char*>(out.bgra.data()), std::streamsize(out.bgra.size()));
     return in.gcount() == std::streamsize(out.bgra.size());
 }
