@@ -1,7 +1,9 @@
 #include "base/tables/TablesCommand.h"
 
+#include <charconv>
+#include <cstdint>
 #include <cstdio>
-#include <cstdlib>
+#include <system_error>
 #include <ostream>
 
 #include "base/tables/FormatNames.h"
@@ -85,7 +87,15 @@ int RunFormatNameCommand(const std::vector<std::string>& args, std::ostream& out
         err << "usage: qcutil format-name CODE\n";
         return 2;
     }
-    out << GetContainerFormatName(std::atoi(args[0].c_str())) << "\n";
+    const std::string& text = args[0];
+    std::int32_t code = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), code);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size()) {
+        err << "qcutil: format-name: not a format code: \"" << text << "\"\n"
+            << "usage: qcutil format-name CODE\n";
+        return 2;
+    }
+    out << GetContainerFormatName(code) << "\n";
     return 0;
 }
 

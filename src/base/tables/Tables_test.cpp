@@ -165,6 +165,15 @@ TEST(TablesCommandTest, CsvListingsOfTheTables) {
         EXPECT_EQ(RunTo(RunFormatNameCommand, {code}), "\n") << code;
     RunTo(RunFormatNameCommand, {}, &rc);
     EXPECT_NE(rc, 0);
+    // Anything but a whole 32-bit number is refused with a message, not answered with a name.
+    for (const char* bad : {"abc", "", "12x", "1.5", " 125", "+125", "0x7D", "4294967421"}) {
+        std::ostringstream out, err;
+        EXPECT_EQ(RunFormatNameCommand({bad}, out, err), 2) << bad;
+        EXPECT_EQ(out.str(), "") << bad;
+        EXPECT_NE(err.str().find("not a format code"), std::string::npos) << bad;
+    }
+    EXPECT_EQ(RunTo(RunFormatNameCommand, {"-1"}, &rc), "\n");
+    EXPECT_EQ(rc, 0);
     RunTo(RunMarksCommand, {}, &rc);
     EXPECT_NE(rc, 0);
 }
