@@ -768,5 +768,54 @@ TEST(Composite, OversizedImagesDrawNothing) {
     EXPECT_EQ(target, before);
 }
 
+// The integral frame of opaque sources hands each later row to the operators with its first
+// n & ~3 pixels as they are and the others at alpha 255, whether it reads the row in place or
+// from a copy: a source flagged opaque whose last columns are not is drawn as if they were.
+TEST(Composite, OpaqueSourceRowsReadInPlaceOrCopiedGiveTheSameBytes) {
+    std::mt19937 rng(31);
+    for (int32_t width : {3, 6, 9}) {
+        Image layer(width, 3, 0), fixed(width, 3, 0);
+        for (auto& b : layer.px)
+            b = uint8_t(rng());
+        fixed.px = layer.px;
+        const int32_t tail = width >= 4 ? (width & ~3) : 0;
+        for (int32_t y = 0; y < 3; ++y)
+            for (int32_t x = y == 0 ? 0 : tail; x < width; ++x)
+                fixed.At(x, y)[3] = 255;
+        for (int32_t code : {3, 9, 14, 23})
+            for (bool targetOpaque : {false, true})
+                for (int32_t opacity : {200, 255}) {
+                    Image a(12, 5, 0x80406080u), b = a;
+                    Compose(a, targetOpaque, layer, true, 2, 1, code, opacity, kSse2);
+                    Compose(b, targetOpaque, fixed, true, 2, 1, code, opacity, kSse2);
+                    EXPECT_EQ(a.px, b.px) << "width " << width << " code " << code
+                                          << " opaque target " << targetOpaque << " opacity "
+                                          << opacity;
+                }
+    }
+}
+
+// A source that is the target itself, shifted along its rows, is read as each row was before
+// that row was drawn.
+TEST(Composite, OpaqueSourceInsideTheTargetReadsItsRowsBeforeDrawingThem) {
+    std::mt19937 rng(32);
+    Image target(12, 4, 0);
+    for (auto& b : target.px)
+        b = uint8_t(rng());
+    for (int32_t y = 0; y < 4; ++y)
+        for (int32_t x = 0; x < 12; ++x)
+            target.At(x, y)[3] = 255;
+    for (int32_t code : {3, 12, 14}) {
+        Image expected = target, drawn = target;
+        Image copy(8, 4, 0);
+        for (int32_t y = 0; y < 4; ++y)
+            std::memcpy(copy.At(0, y), target.At(0, y), 8 * 4);
+        Compose(expected, true, copy, true, 1, 0, code, 200, kSse2);
+        CompositeLayer(1, 0, drawn.px.data(), 12, 4, 12 * 4, 1, drawn.px.data(), 8, 4, 12 * 4, 1,
+                       code, 0, 0, 0, 200, kSse2);
+        EXPECT_EQ(drawn.px, expected.px) << "code " << code;
+    }
+}
+
 } // namespace
 } // namespace qc::pixel

@@ -352,10 +352,23 @@ void OpaqueLoopInt(const TargetView& target, const uint8_t* src, int32_t stride,
     layer::CopyOpaqueRow(cur, buf, p.n, false);
     Call(ops.main, target, p.X0, p.Y0, p.n, buf, RowWeights{op, op, op, op});
     const RowOp later = op == 255 ? (ops.full ? ops.full : ops.main) : ops.main;
+    // Later rows keep the bytes of their first n & ~3 pixels and give the rest alpha 255: where
+    // the rest already has it the copy equals the row, and the operators read the row itself
+    // (unless it shares memory with the target, where a copy keeps it as it was before drawing).
+    const bool shared = SharesMemory(target, src, stride, Ws, Hs);
+    const uint32_t copiedTail = p.n >= 4 ? (p.n & ~3u) : 0;
+    auto laterRow = [&]() -> const uint8_t* {
+        bool exact = !shared;
+        for (uint32_t i = copiedTail; exact && i < p.n; ++i)
+            exact = cur[4 * i + 3] == 255;
+        if (exact)
+            return cur;
+        layer::CopyOpaqueRow(cur, buf, p.n, true);
+        return buf;
+    };
     for (uint32_t k = 1; k < p.H; ++k) {
         cur += stride;
-        layer::CopyOpaqueRow(cur, buf, p.n, true);
-        Call(later, target, p.X0, p.Y0 + int32_t(k), p.n, buf, RowWeights{op, op, op, op});
+        Call(later, target, p.X0, p.Y0 + int32_t(k), p.n, laterRow(), RowWeights{op, op, op, op});
     }
 }
 
