@@ -53,6 +53,7 @@ struct DeviceTestHooks {
     bool failContextCreation = false;
     std::string versionOverride;                    // used in place of GL_VERSION when not empty
     std::atomic<int32_t> outOfMemoryDefinitions{0}; // next texture definitions answer out of memory
+    std::atomic<int32_t> failedUploadMaps{0};       // next maps of the upload buffer fail
     std::atomic<int32_t> clearCount{0};             // glClear calls of whole-image fills
     std::atomic<int32_t> lastProgramId{INT32_MIN};  // shader id of the last quad drawn by a pass
 };
@@ -106,6 +107,8 @@ public:
                    bool allowFreeing);
     void FreeFBO(int32_t index);
     int32_t BindFBO(openglFrameBuffer* framebuffer);
+    // Makes `texture` and fills it; on a failure the texture made is given back (deleted and
+    // taken off the video memory in use) and `texture` is left kNoName.
     int32_t UploadTextureRaw(uint32_t& texture, int32_t width, int32_t height,
                              openglFrameBuffer* framebuffer, QueueItem* job, bool throughShader);
     int32_t UploadTextureImage(CBufferedImage* image, openglFrameBuffer* framebuffer,

@@ -370,7 +370,10 @@ int32_t COpenGL::UploadThroughPbo(uint32_t texture, const uint8_t* pixels, int32
     glBufferData(GL_PIXEL_UNPACK_BUFFER, GLsizeiptr(rowBytes * size_t(height)), nullptr,
                  GL_STREAM_DRAW);
     auto* mapped = static_cast<uint8_t*>(glMapBuffer(GL_PIXEL_UNPACK_BUFFER, GL_WRITE_ONLY));
-    if (!mapped) {
+    int32_t injected = m_hooks.failedUploadMaps.load();
+    while (injected > 0 && !m_hooks.failedUploadMaps.compare_exchange_weak(injected, injected - 1)) {
+    }
+    if (!mapped || injected > 0) {
         glUnmapBuffer(GL_PIXEL_UNPACK_BUFFER);
         glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
         QC_GL_ERROR(kUploadFn, "Fail to map texture");
@@ -394,26 +397,36 @@ int32_t COpenGL::UploadTextureRaw(uint32_t& texture, int32_t width, int32_t heig
     int32_t r = CreateTexture(texture, width, height, false, job);
     if (r != 0)
         return r;
+    // A failure after this point gives back the texture just made, so callers never see it.
+    auto release = [&](int32_t result) {
+        GLuint name = texture;
+        glDeleteTextures(1, &name);
+        m_videoMemoryInUse -= int64_t(width) * height * 4;
+        texture = kNoName;
+        return result;
+    };
     if (F && F != m_current)
         BindFBO(F);
-    if (!throughShader)
-        return UploadThroughPbo(texture, job->pixels, job->stride, width, height);
+    if (!throughShader) {
+        r = UploadThroughPbo(texture, job->pixels, job->stride, width, height);
+        return r == 0 ? 0 : release(r);
+    }
 
     auto* fit = static_cast<FitRecord*>(job->userData);
     if (!fit) {
         QC_GL_ERROR(kUploadFn, "userData is null");
-        return kGLNoUserData;
+        return release(kGLNoUserData);
     }
     if ((r = UploadThroughPbo(texture, job->pixels, job->stride, width, height)) != 0)
-        return r;
+        return release(r);
     if ((r = GetShader(F, job, false)) != 0)
-        return r;
+        return release(r);
     const int32_t tw = job->sizeAWidth, th = job->sizeAHeight;
     const int32_t x = std::max(0, (tw - fit->width) / 2), y = std::max(0, (th - fit->height) / 2);
     if (fit->image->TextureId() == -1) {
         uint32_t target = kNoName;
         if ((r = CreateTexture(target, tw, th, false, nullptr)) != 0)
-            return r;
+            return release(r);
         F->texture = target;
     } else {
         F->texture = uint32_t(fit->image->TextureId());

@@ -228,3 +228,50 @@ TEST(OpenGLTextures, OutOfMemoryInsideAPassNeverGivesBackItsInput) {
 
 } // namespace
 } // namespace qc::opengl
+
+namespace qc::opengl {
+namespace {
+
+// An upload whose transfer buffer cannot be mapped gives back the texture it made, once: plain
+// uploads leave nothing behind and the fitted upload's own clean-up does not count it again.
+TEST(OpenGLTextures, FailedUploadMapGivesBackTheNewTextureOnce) {
+    CBufferedImage first, second, picture, fitted;
+    QC_START_GL_DEVICE(device);
+    MakeImage(first, 8, 8, 1);
+    MakeImage(second, 8, 8, 2);
+    MakeImage(picture, 4, 4, 3);
+    ASSERT_EQ(Upload(*device, first), 0);
+    const int64_t before = device->VideoMemoryInUse();
+
+    device->TestHooks().failedUploadMaps = 1;
+    EXPECT_EQ(Upload(*device, second), kGLMapFailed);
+    EXPECT_EQ(device->VideoMemoryInUse(), before);
+    EXPECT_FALSE(Listed(*device, second));
+    EXPECT_EQ(second.TextureId(), -1);
+
+    fitted.SetSize(8, 8, 32);
+    FitRecord fit;
+    fit.image = &fitted;
+    fit.width = fit.height = 4;
+    ShaderDescription copy{910, kCopyShader};
+    QueueItem job;
+    job.operation = kOpUploadImageFitted;
+    job.sizeAWidth = job.sizeAHeight = 8;
+    job.sizeBWidth = job.sizeBHeight = 4;
+    int32_t stride = picture.Stride();
+    job.pixels = qc::pixel::GetLowestRow(picture.Pixels(), 4, stride);
+    job.stride = stride;
+    job.shader = &copy;
+    job.userData = &fit;
+    device->TestHooks().failedUploadMaps = 1;
+    EXPECT_EQ(device->RunJob(job), kGLMapFailed);
+    EXPECT_EQ(device->VideoMemoryInUse(), before);
+    EXPECT_FALSE(Listed(*device, fitted));
+
+    // The next upload works and counts its texture once.
+    ASSERT_EQ(Upload(*device, second), 0);
+    EXPECT_EQ(device->VideoMemoryInUse(), before + 8 * 8 * 4);
+}
+
+} // namespace
+} // namespace qc::opengl
