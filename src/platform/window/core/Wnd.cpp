@@ -1388,6 +1388,24 @@ LRESULT GenericDefWindowProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
         if (LOWORD(std::uint64_t(l)) == HTCLIENT)
             SetCursor(LoadCursor(IDC_ARROW));
         return FALSE;
+    case WM_IME_CHAR: {
+        // Posted on as the typed character. WM_CHAR carries whole characters here, so the two
+        // halves of a surrogate pair become one WM_CHAR (a half without its partner is dropped).
+        const auto unit = char16_t(w);
+        if (unit >= 0xD800 && unit <= 0xDBFF) {
+            d->imeHighSurrogate = unit;
+            return 0;
+        }
+        char32_t c = unit;
+        if (unit >= 0xDC00 && unit <= 0xDFFF) {
+            if (!d->imeHighSurrogate)
+                return 0;
+            c = 0x10000 + ((char32_t(d->imeHighSurrogate) - 0xD800) << 10) + (unit - 0xDC00);
+        }
+        d->imeHighSurrogate = 0;
+        PostMessage(h, WM_CHAR, WPARAM(c), l);
+        return 0;
+    }
     case WM_MOUSEWHEEL:
     case WM_MOUSEHWHEEL:
     case WM_CONTEXTMENU:

@@ -684,6 +684,50 @@ TEST(Window, KeysTranslateToTheCharactersTheyType) {
     }
 }
 
+TEST(Window, InputMethodTextArrivesAsImeCharactersAndDefaultsToCharacters) {
+    Harness h;
+    Recorder editor, plain;
+    ASSERT_TRUE(editor.CreateEx(0, "Editor", "", WS_POPUP | WS_VISIBLE, R(0, 0, 10, 10), nullptr, 0));
+    ASSERT_TRUE(plain.CreateEx(0, "Plain", "", WS_POPUP | WS_VISIBLE, R(0, 0, 10, 10), nullptr, 0));
+    editor.answers[WM_IME_CHAR] = 0; // handles the input method's characters itself
+    // The characters of WM_IME_CHAR and WM_CHAR a window saw, in order ('I' or 'C', value).
+    auto typed = [](const Recorder& w) {
+        std::vector<std::pair<char, WPARAM>> out;
+        for (const auto& e : w.entries)
+            if (e.msg == WM_IME_CHAR || e.msg == WM_CHAR)
+                out.emplace_back(e.msg == WM_IME_CHAR ? 'I' : 'C', e.wParam);
+        return out;
+    };
+    using Seen = std::vector<std::pair<char, WPARAM>>;
+
+    // One message per UTF-16 unit: e acute, then the two halves of a character beyond the BMP.
+    editor.SetFocus();
+    h.ImeCommit(u"\u00E9\U0001F600");
+    EXPECT_EQ(typed(editor), (Seen{{'I', 0xE9}, {'I', 0xD83D}, {'I', 0xDE00}}));
+    for (const auto& e : editor.Of(WM_IME_CHAR))
+        EXPECT_EQ(e.lParam, 1);
+    // An ordinary key press still comes as WM_KEYDOWN and WM_CHAR.
+    editor.entries.clear();
+    h.Key('A');
+    h.Type("a");
+    EXPECT_EQ(editor.Count(WM_KEYDOWN), 1);
+    EXPECT_EQ(typed(editor), (Seen{{'C', 'a'}}));
+
+    // Left to default processing, the committed characters follow as WM_CHAR, whole characters.
+    plain.SetFocus();
+    h.ImeCommit(u"\u00E9\U0001F600");
+    EXPECT_EQ(typed(plain), (Seen{{'I', 0xE9},
+                                  {'I', 0xD83D},
+                                  {'I', 0xDE00},
+                                  {'C', 0xE9},
+                                  {'C', 0x1F600}}));
+    EXPECT_EQ(plain.Of(WM_CHAR)[0].lParam, 1);
+    // A half without its partner types nothing.
+    plain.entries.clear();
+    h.ImeCommit(u"\xDE00\xD83D" u"a");
+    EXPECT_EQ(typed(plain), (Seen{{'I', 0xDE00}, {'I', 0xD83D}, {'I', 'a'}, {'C', 'a'}}));
+}
+
 TEST(Window, KeyStateAndShowCursorCount) {
     Harness h;
     EXPECT_EQ(GetKeyState(VK_CONTROL) & 0x8000, 0);

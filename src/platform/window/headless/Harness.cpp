@@ -197,6 +197,19 @@ void Harness::Type(const std::string& text, HWND h) {
     }
 }
 
+void Harness::ImeCommit(std::u16string_view text, HWND h) {
+    const HWND target = h ? h : m_App->GetFocus();
+    if (!target)
+        return;
+    // The whole commit is queued at once, as an input method hands over its result.
+    for (char16_t unit : text) {
+        MSG m;
+        m.hwnd = target, m.message = WM_IME_CHAR, m.wParam = WPARAM(unit), m.lParam = 1;
+        m_App->PostInput(m);
+    }
+    m_App->PumpAll();
+}
+
 void Harness::AnswerTask(INT_PTR id, bool check) {
     m_TaskAnswers.push_back([id, check](TaskDialog& d) {
         d.SetVerificationResult(check);
