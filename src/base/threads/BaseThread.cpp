@@ -6,6 +6,7 @@
 #include <chrono>
 
 #include "base/log/ThreadName.h"
+#include "platform/crash/CrashReport.h"
 #include "platform/win/Log.h"
 
 namespace qc {
@@ -225,6 +226,7 @@ void CRootBaseThread::StopFromDestructor() {
 }
 
 unsigned CRootBaseThread::ThreadProc(CRootBaseThread* thread) {
+    crash::ProtectThread();
     thread->Run();
     return 0;
 }

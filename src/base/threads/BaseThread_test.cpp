@@ -1,11 +1,21 @@
 #include "base/threads/BaseThread.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <climits>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <thread>
+
+#include "TestEnvironment.h"
+#include "platform/crash/CrashReport.h"
 
 namespace qc {
 namespace {
@@ -224,6 +234,51 @@ TEST(BaseThread, WorkerDestroyedByItsOwnCallbackEnds) {
     for (int i = 0; i < 10000 && !watch.expired(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_TRUE(watch.expired());
+}
+
+// Recurses until the thread's stack runs out.
+int Overflow(volatile char* previous, int depth) {
+    volatile char frame[4096];
+    frame[0] = char(previous[0] + 1);
+    if (depth == INT_MAX)
+        return frame[0];
+    return Overflow(frame, depth + 1) + frame[100];
+}
+
+// A worker that overflows its stack still leaves a crash report: it has an alternate signal stack of
+// its own, not only the thread that installed the reporter.
+TEST(BaseThread, StackOverflowOnAWorkerLeavesACrashReport) {
+    namespace fs = std::filesystem;
+    const fs::path root = qc::test::TestRoot() / "reports";
+    fs::create_directories(root);
+    const pid_t child = ::fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        const rlimit noCore{0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        if (crash::Install({"Quillcut", "0.1", root.string(), ""}) != 0)
+            ::_exit(3);
+        CRootBaseThread worker;
+        worker.Start(0, nullptr, [](bool, CRootBaseThread*) {
+            volatile char first[1] = {0};
+            Overflow(first, 0);
+        });
+        ::sleep(20);
+        ::_exit(4);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit " << WEXITSTATUS(status);
+    EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+    fs::path report;
+    for (const auto& e : fs::directory_iterator(root))
+        if (e.path().filename().string().rfind("crash-" + std::to_string(child) + "-", 0) == 0)
+            report = e.path();
+    ASSERT_FALSE(report.empty());
+    std::ostringstream props;
+    props << std::ifstream(report / "properties.txt").rdbuf();
+    EXPECT_NE(props.str().find("Reason: signal 11"), std::string::npos) << props.str();
+    EXPECT_TRUE(fs::exists(report / "backtrace.txt"));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/log/ThreadName.h"
+#include "platform/crash/CrashReport.h"
 #include "platform/win/Log.h"
 
 namespace qc {
@@ -118,6 +119,7 @@ void CHistogramService::SetVideoDeviceProbe(std::function<bool()> probe) {
 }
 
 void CHistogramService::HistogramThreadProc() {
+    crash::ProtectThread();
     logging::SetThreadName("Histogram");
     std::vector<histogramInfo> entries; // the worker's private copy of the subscriptions
     while (!m_stop) {

@@ -12,6 +12,7 @@
 #include "gl/device/GLState.h"
 #include "gl/device/OpenGL.h"
 #include "pixel/image/BufferedImage.h"
+#include "platform/crash/CrashReport.h"
 #include "platform/gl/EglContext.h"
 
 namespace qc::opengl {
@@ -317,6 +318,7 @@ void COpenGL::CreateNoiseTexture(int32_t unit, int32_t size, uint32_t seed) {
 }
 
 void COpenGL::GLThreadForDevice(int32_t adapterIndex, std::promise<int32_t>* start) {
+    crash::ProtectThread();
     m_glThreadId = std::this_thread::get_id();
     m_activeAdapterIndex = -1;
     int32_t index = adapterIndex;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "pixel/core/PixelEngineContext.h"
+#include "platform/crash/CrashReport.h"
 #include "platform/win/Log.h"
 
 namespace qc::pixel {
@@ -151,6 +152,7 @@ bool CStripeExecutor::StartWorkers(int32_t workerCount) {
             // The thread owns a reference to its worker, so a detached thread never outlives its
             // state.
             worker->m_thread = std::thread([worker, exited] {
+                crash::ProtectThread();
                 StripeWorker::ThreadProc(worker);
                 exited->set_value();
             });

@@ -13,7 +13,9 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <memory>
 #include <mutex>
+#include <new>
 #include <vector>
 
 extern char** environ;
@@ -45,6 +47,20 @@ State& S() {
 
 constexpr int kSignals[5] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 std::atomic<bool> g_inCrash{false};
+
+size_t AltStackSize() { return std::max<size_t>(SIGSTKSZ, 64 * 1024); }
+
+// A thread's own alternate stack, switched off before its memory goes at the thread's end.
+struct ThreadAltStack {
+    std::unique_ptr<char[]> memory;
+    ~ThreadAltStack() {
+        if (!memory) return;
+        stack_t st {};
+        st.ss_flags = SS_DISABLE;
+        ::sigaltstack(&st, nullptr);
+    }
+};
+thread_local ThreadAltStack t_altStack;
 
 void WriteAll(int fd, const std::string& text) {
     size_t done = 0;
@@ -166,7 +182,7 @@ int Install(const InstallInfo& info) {
     std::lock_guard<std::recursive_mutex> lock(s.mutex);
     if (s.installed) return 0;
     s.info = info;
-    s.altStack.assign(std::max<size_t>(SIGSTKSZ, 64 * 1024), 0);
+    s.altStack.assign(AltStackSize(), 0);
     stack_t st {};
     st.ss_sp = s.altStack.data();
     st.ss_size = s.altStack.size();
@@ -192,6 +208,19 @@ void Uninstall() {
     s.files.clear();
     s.environmentFiles.clear();
     s.callback = nullptr;
+}
+
+void ProtectThread() {
+    stack_t current {};
+    if (t_altStack.memory ||
+        (::sigaltstack(nullptr, &current) == 0 && !(current.ss_flags & SS_DISABLE)))
+        return;
+    std::unique_ptr<char[]> memory(new (std::nothrow) char[AltStackSize()]);
+    if (!memory) return;
+    stack_t st {};
+    st.ss_sp = memory.get();
+    st.ss_size = AltStackSize();
+    if (::sigaltstack(&st, nullptr) == 0) t_altStack.memory = std::move(memory);
 }
 
 bool IsInstalled() {

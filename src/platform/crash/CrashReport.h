@@ -24,6 +24,11 @@ int Install(const InstallInfo& info);
 void Uninstall();
 bool IsInstalled();
 
+// Gives the calling thread an alternate signal stack of its own, kept until the thread ends, so a
+// stack overflow on it is reported too (the thread that calls Install has one). Threads the
+// program starts call this first; it may come before Install and does nothing the second time.
+void ProtectThread();
+
 // Called when a crash is reported, before the report is written; returns 1.
 using CrashCallback = int (*)(void* user);
 void SetCrashCallback(CrashCallback callback, void* user);
