@@ -85,9 +85,9 @@ constexpr UINT WM_MOUSEHWHEEL = 0x020E;
 constexpr UINT WM_MOUSELAST = 0x020E;
 constexpr UINT WM_CAPTURECHANGED = 0x0215;
 constexpr UINT WM_DROPFILES = 0x0233;
-// A character of text an input method committed (composed or converted): one UTF-16 unit per message,
-// so a character beyond the BMP comes as its two surrogates; lParam 1. Default processing posts the
-// character on as WM_CHAR.
+// A character of text an input method committed (composed or converted): one UTF-16 unit per
+// message, so a character beyond the BMP comes as its two surrogates; lParam 1. Default processing
+// posts the character on as WM_CHAR.
 constexpr UINT WM_IME_CHAR = 0x0286;
 constexpr UINT WM_MOUSELEAVE = 0x02A3;
 constexpr UINT WM_DPICHANGED = 0x02E0;

@@ -50,7 +50,8 @@ struct WindowData {
     SCROLLINFO scroll[2]{};
     LONG_PTR userData = 0;
     bool trackLeave = false;
-    char16_t imeHighSurrogate = 0; // first half of a WM_IME_CHAR pair awaiting its second
+    // The first half of a WM_IME_CHAR surrogate pair, waiting for its second.
+    char16_t imeHighSurrogate = 0;
     gfx::Image backBuffer; // a drawn window's last painted client area
     // The native peer asks whether the last message ran its default processing (then it lets the
     // toolkit handle the event).

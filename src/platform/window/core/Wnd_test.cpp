@@ -687,7 +687,8 @@ TEST(Window, KeysTranslateToTheCharactersTheyType) {
 TEST(Window, InputMethodTextArrivesAsImeCharactersAndDefaultsToCharacters) {
     Harness h;
     Recorder editor, plain;
-    ASSERT_TRUE(editor.CreateEx(0, "Editor", "", WS_POPUP | WS_VISIBLE, R(0, 0, 10, 10), nullptr, 0));
+    ASSERT_TRUE(
+        editor.CreateEx(0, "Editor", "", WS_POPUP | WS_VISIBLE, R(0, 0, 10, 10), nullptr, 0));
     ASSERT_TRUE(plain.CreateEx(0, "Plain", "", WS_POPUP | WS_VISIBLE, R(0, 0, 10, 10), nullptr, 0));
     editor.answers[WM_IME_CHAR] = 0; // handles the input method's characters itself
     // The characters of WM_IME_CHAR and WM_CHAR a window saw, in order ('I' or 'C', value).
@@ -716,15 +717,12 @@ TEST(Window, InputMethodTextArrivesAsImeCharactersAndDefaultsToCharacters) {
     // Left to default processing, the committed characters follow as WM_CHAR, whole characters.
     plain.SetFocus();
     h.ImeCommit(u"\u00E9\U0001F600");
-    EXPECT_EQ(typed(plain), (Seen{{'I', 0xE9},
-                                  {'I', 0xD83D},
-                                  {'I', 0xDE00},
-                                  {'C', 0xE9},
-                                  {'C', 0x1F600}}));
+    EXPECT_EQ(typed(plain),
+              (Seen{{'I', 0xE9}, {'I', 0xD83D}, {'I', 0xDE00}, {'C', 0xE9}, {'C', 0x1F600}}));
     EXPECT_EQ(plain.Of(WM_CHAR)[0].lParam, 1);
     // A half without its partner types nothing.
     plain.entries.clear();
-    h.ImeCommit(u"\xDE00\xD83D" u"a");
+    h.ImeCommit(u"\xDE00\xD83D\x0061"); // a lone second half, a lone first half, then a
     EXPECT_EQ(typed(plain), (Seen{{'I', 0xDE00}, {'I', 0xD83D}, {'I', 'a'}, {'C', 'a'}}));
 }
 

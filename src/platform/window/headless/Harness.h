@@ -52,7 +52,7 @@ public:
     void SetKeyState(int vk, bool down) { m_App->SetKeyDown(vk, down); }
     // Typed characters (UTF-8) as WM_CHAR to the focus window (or h); "\b" is Backspace.
     void Type(const std::string& text, HWND h = 0);
-    // Text an input method commits, as WM_IME_CHAR (one per UTF-16 unit) to the focus window (or h).
+    // Text an input method commits: a WM_IME_CHAR per UTF-16 unit to the focus window (or h).
     void ImeCommit(std::u16string_view text, HWND h = 0);
     void SetDpi(int dpi) { wk::SetDpi(DpiValue{dpi, dpi}); }
     // Which window a point (client coordinates of h) hits.

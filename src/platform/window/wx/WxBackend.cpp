@@ -47,8 +47,10 @@
 #include <cstdlib>
 #include <map>
 #include <regex>
+#include <string>
 
 #include "platform/win/Log.h"
+#include "platform/win/Text.h"
 #include "platform/window/core/CommonDialogs.h"
 #include "platform/window/core/Controls.h"
 #include "platform/window/core/DataExchange.h"
@@ -688,6 +690,19 @@ void PullEditSelection(HWND h, wxWindow* win) {
     s->selEnd = CharToBytePos(d->text, to);
 }
 
+// A character the toolkit hands a drawn window, as the window's message(s). keyChar is the
+// character of the key being pressed, 0 when the character arrives outside a key press. The key's
+// own character (and any control character) is typed: WM_CHAR. Anything else was composed or
+// committed by an input method (dead-key compositions included): WM_IME_CHAR, one per UTF-16 unit.
+void SendTypedCharacter(HWND h, char32_t c, char32_t keyChar) {
+    if (c < 0x20 || c == 0x7F || c == keyChar) {
+        SendMessage(h, WM_CHAR, WPARAM(c), 1);
+        return;
+    }
+    for (char16_t unit : qc::text::Utf8ToUtf16(qc::text::Utf32ToUtf8(std::u32string(1, c))))
+        SendMessage(h, WM_IME_CHAR, WPARAM(unit), 1);
+}
+
 void DispatchInput(HWND h, MSG& m, bool native, wxEvent& e) {
     WindowData* d = FindWindowData(h);
     if (!d)
@@ -802,11 +817,12 @@ void WxPeer::BindInput(bool native) {
     win->Bind(wxEVT_KEY_DOWN, [key](wxKeyEvent& e) { key(e, WM_KEYDOWN); });
     win->Bind(wxEVT_KEY_UP, [key](wxKeyEvent& e) { key(e, WM_KEYUP); });
     if (!native)
+        // Input-method commits come here too, with the key press that caused them (when any).
         win->Bind(wxEVT_CHAR, [h = h](wxKeyEvent& e) {
             const wxChar c = e.GetUnicodeKey();
             if (c == WXK_NONE || !FindWindowData(h))
                 return e.Skip();
-            SendMessage(h, WM_CHAR, WPARAM(c), 1);
+            SendTypedCharacter(h, char32_t(c), char32_t(gdk_keyval_to_unicode(e.GetRawKeyCode())));
         });
     else if (kind == Kind::Edit)
         // Typed characters reach the edit's window code first (masked edits type over their

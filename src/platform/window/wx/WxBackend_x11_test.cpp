@@ -1,6 +1,7 @@
 #include "platform/window/wx/WxBackend.h"
 
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <wx/app.h>
@@ -311,6 +312,51 @@ TEST_F(WxTest, MaskedEditTypesOverItsPlacesAtTheWidgetsCaret) {
     EXPECT_EQ(text->GetValue().utf8_string(), "07:50");
     EXPECT_EQ(text->GetInsertionPoint(), 4);
     EXPECT_EQ(frame.Count(WM_COMMAND, EN_CHANGE), 2);
+}
+
+TEST_F(WxTest, InputMethodTextReachesDrawnWindowsAsImeCharacters) {
+    Frame frame;
+    ASSERT_TRUE(frame.CreateEx(0, "Frame", "Test", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                               RECT{50, 50, 450, 350}, nullptr, 0));
+    test::Recorder canvas;
+    ASSERT_TRUE(
+        canvas.Create("Canvas", "", WS_CHILD | WS_VISIBLE, RECT{10, 10, 200, 150}, &frame, 8));
+    canvas.answers[WM_IME_CHAR] = 0; // takes the input method's characters itself
+    wxb::ProcessPending();
+    wxWindow* peer = wxb::PeerWindow(canvas);
+    ASSERT_NE(peer, nullptr);
+    // The toolkit's input-method commit, as its input context reports it: outside a key press
+    // (a conversion the input method finished), then while the e key is pressed (a dead key
+    // composed with it, and the key's own character).
+    peer->GTKDoInsertTextFromIM("\u00E9\U0001F600");
+    GdkEventKey press{};
+    press.type = GDK_KEY_PRESS;
+    press.keyval = GDK_KEY_e;
+    peer->m_imKeyEvent = &press;
+    peer->GTKDoInsertTextFromIM("\u00E9");
+    peer->GTKDoInsertTextFromIM("e");
+    peer->m_imKeyEvent = nullptr;
+    // A key the input method lets through.
+    wxKeyEvent enter(wxEVT_CHAR);
+    enter.m_keyCode = WXK_RETURN;
+    enter.m_uniChar = WXK_RETURN;
+    enter.m_rawCode = GDK_KEY_Return;
+    enter.SetEventObject(peer);
+    peer->GetEventHandler()->ProcessEvent(enter);
+    wxb::ProcessPending();
+
+    std::vector<std::pair<UINT, WPARAM>> typed;
+    for (const auto& e : canvas.entries)
+        if (e.msg == WM_IME_CHAR || e.msg == WM_CHAR) {
+            typed.emplace_back(e.msg, e.wParam);
+            EXPECT_EQ(e.lParam, 1);
+        }
+    EXPECT_EQ(typed, (std::vector<std::pair<UINT, WPARAM>>{{WM_IME_CHAR, 0xE9},
+                                                           {WM_IME_CHAR, 0xD83D},
+                                                           {WM_IME_CHAR, 0xDE00},
+                                                           {WM_IME_CHAR, 0xE9},
+                                                           {WM_CHAR, 'e'},
+                                                           {WM_CHAR, '\r'}}));
 }
 
 TEST_F(WxTest, ModelessTaskDialogShowsItsBarAndClosesOnCancel) {
