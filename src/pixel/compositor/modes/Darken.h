@@ -25,6 +25,11 @@ struct Rule : sep::UnionAlpha {
         const __m128i p = sse2::M8(Sb, da), q = sse2::M8(x, Sa);
         return _mm_sub_epi16(_mm_add_epi16(x, Sb), _mm_max_epi16(p, q));
     }
+    // Target alpha 255: m(Sb, 255) is Sb itself.
+    static __m128i OpaqueBlockV(__m128i x, __m128i s, __m128i, __m128i, __m128i Sa) {
+        const __m128i Sb = sse2::M8(s, Sa);
+        return _mm_sub_epi16(_mm_add_epi16(x, Sb), _mm_max_epi16(Sb, sse2::M8(x, Sa)));
+    }
     static __m128i Inner7V(__m128i d, __m128i s) { return _mm_min_epi16(d, s); }
 };
 
