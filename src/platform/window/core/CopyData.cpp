@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/crash/CrashReport.h"
 #include "platform/ipc/RuntimeFolder.h"
 #include "platform/win/Log.h"
 #include "platform/window/core/App.h"
@@ -113,6 +114,7 @@ void CopyDataServer::Stop() {
 }
 
 void CopyDataServer::Run() {
+    crash::ProtectThread();
     while (true) {
         pollfd p[2] = {{m_Listen, POLLIN, 0}, {m_WakePipe[0], POLLIN, 0}};
         if (::poll(p, 2, -1) < 0) {
