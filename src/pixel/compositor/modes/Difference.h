@@ -28,6 +28,16 @@ struct Rule : cls::UnionAlpha {
             return Shr8(_mm_add_epi32(_mm_add_epi32(MulSmall(D, Set(255)), MulSmall(a, t)), Set(255)));
         }
     }
+    // Opaque blocks of two pixels in 16-bit lanes. With t = sc - 2 min(sc, dc) and p = a |t|
+    // (at most 65025, unsigned), (a t + 255) >> 8 is (p + 255) >> 8 for t >= 0 and
+    // -(p >> 8) for t < 0.
+    static __m128i OpaquePacked16(__m128i sc, __m128i a, __m128i dc) {
+        const __m128i t = _mm_sub_epi16(sc, _mm_slli_epi16(_mm_min_epi16(sc, dc), 1));
+        const __m128i neg = _mm_cmpgt_epi16(_mm_setzero_si128(), t);
+        const __m128i p = _mm_mullo_epi16(a, _mm_sub_epi16(_mm_xor_si128(t, neg), neg));
+        const __m128i up = _mm_srli_epi16(_mm_add_epi16(p, _mm_andnot_si128(neg, _mm_set1_epi16(255))), 8);
+        return _mm_add_epi16(dc, _mm_sub_epi16(_mm_xor_si128(up, neg), neg));
+    }
     static constexpr bool kInner7Packed = true;
     static __m128i Inner7Packed(__m128i S, __m128i D) {
         const __m128i diff = _mm_or_si128(_mm_subs_epu8(D, S), _mm_subs_epu8(S, D));

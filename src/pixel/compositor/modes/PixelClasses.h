@@ -121,11 +121,46 @@ template <class K> struct Classes {
 // How a block takes its source alpha a: m(sa, w), sa itself, or the interior weight w alone.
 enum class BlockAlpha : uint8_t { Weighted, Plain, Weight };
 
+// A rule may give its opaque-target block form in 16-bit lanes, eight channels a register:
+// K::OpaquePacked16(sc, a, dc) with the channels and the block source alpha of two pixels
+// (the alpha lanes are ignored), the same bytes as BlockLanes<true> before the saturation.
+template <class K>
+concept HasOpaquePacked16 = requires(__m128i v) { K::OpaquePacked16(v, v, v); };
+
+template <class K, BlockAlpha R>
+inline void PackedOpaqueBlock4(const uint8_t* s, uint8_t* d, uint32_t w) {
+    using namespace lanes;
+    const __m128i S = Load(s), Dpx = Load(d);
+    __m128i s0, s1, d0, d1;
+    Widen(S, s0, s1);
+    Widen(Dpx, d0, d1);
+    const __m128i w16 = _mm_set1_epi16(int16_t(w));
+    auto alpha = [&](__m128i s16) {
+        if constexpr (R == BlockAlpha::Weight)
+            return w16;
+        const __m128i sa16 = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s16, 0xFF), 0xFF);
+        if constexpr (R == BlockAlpha::Weighted)
+            return M16(sa16, w16);
+        return sa16;
+    };
+    __m128i out = OpaqueNarrow(K::OpaquePacked16(s0, alpha(s0), d0), K::OpaquePacked16(s1, alpha(s1), d1));
+    if constexpr (K::kBlockKeeps) {
+        const __m128i sa = _mm_srli_epi32(S, 24);
+        const __m128i a = R == BlockAlpha::Weighted ? M8(sa, Set(int32_t(w)))
+                                                    : (R == BlockAlpha::Plain ? sa : Set(int32_t(w)));
+        out = Select(Eq(a, 0), Dpx, out);
+    }
+    Store(d, out);
+}
+
 // Four block pixels in lanes, from the rule's channel form K::BlockLanes<Opaque>(sc, a, D, da);
 // the alpha, the pixels under a = 0 and the divide back as the one-pixel block classes do them.
 template <class K, BlockAlpha R, bool Opaque>
 inline void LaneBlock4(const uint8_t* s, uint8_t* d, uint32_t w) {
     using namespace lanes;
+    if constexpr (Opaque && HasOpaquePacked16<K>) {
+        return PackedOpaqueBlock4<K, R>(s, d, w);
+    }
     const __m128i S = Load(s), Dpx = Load(d);
     const __m128i da = _mm_srli_epi32(Dpx, 24), sa = _mm_srli_epi32(S, 24);
     const __m128i a =
