@@ -21,6 +21,8 @@ constexpr LayerLoop LoopFor(int v, LoopKind k) {
         return opaque ? &OpaqueLoop<LoopKind::Sse2> : &AlphaLoop<LoopKind::Sse2>;
     case LoopKind::Ssse3:
         return opaque ? &OpaqueLoop<LoopKind::Ssse3> : &AlphaLoop<LoopKind::Ssse3>;
+    case LoopKind::Avx2:
+        return opaque ? &OpaqueLoop<LoopKind::Avx2> : &AlphaLoop<LoopKind::Avx2>;
     default:
         return &AlphaLoop<LoopKind::Scalar>;
     }
@@ -117,6 +119,19 @@ void CompositeLayerSimd(int32_t slot, double x, double y, const TargetView& targ
     kLayerHandlerTable[slot & 31](x, y, target, source, code, opacity);
 }
 
+void CompositeLayerSimdWideRows(int32_t slot, double x, double y, const TargetView& target,
+                                const LayerSource& source, int32_t code, uint8_t opacity) {
+    const LayerMember& m = SimdMember(slot, code);
+    if (m.kind == LoopKind::Int) {
+        Run(m, x, y, target, source, opacity);
+        return;
+    }
+    LayerMember wide = m;
+    wide.loop = LoopFor(m.variant, LoopKind::Avx2);
+    wide.kind = LoopKind::Avx2;
+    Run(wide, x, y, target, source, opacity);
+}
+
 LayerRoute SelectLayerRoute(double x, double y, int32_t targetOpaque, int32_t sourceOpaque,
                             int32_t code, int32_t maskSubMode, int32_t alfaMasking,
                             int32_t invertMask, int32_t opacity, uint32_t features) {
@@ -126,7 +141,8 @@ LayerRoute SelectLayerRoute(double x, double y, int32_t targetOpaque, int32_t so
         if (maskSubMode < 0 || maskSubMode > 4)
             return {}; // no handler: nothing is drawn
         const int32_t index = MaskIndex(maskSubMode, alfaMasking, invertMask);
-        return {LayerPath::Mask, !simd ? index : (ssse3 ? 36 : 18) + index};
+        return {LayerPath::Mask, !simd ? index : (ssse3 ? 36 : 18) + index,
+                simd && (features & CPU_AVX2) && IsFractionalOffset(x, y)};
     }
     if (!simd)
         return {LayerPath::Scalar, -1};
@@ -135,7 +151,8 @@ LayerRoute SelectLayerRoute(double x, double y, int32_t targetOpaque, int32_t so
     const bool fractional = IsFractionalOffset(x, y);
     if ((features & CPU_AVX2) && code == kBlendDefaultCode)
         return {LayerPath::FastBlend, 2 * variant + (fractional ? 1 : 0)};
-    return {LayerPath::Simd, LayerSlot(variant, fractional, ssse3)};
+    return {LayerPath::Simd, LayerSlot(variant, fractional, ssse3),
+            fractional && (features & CPU_AVX2) != 0};
 }
 
 void CompositeLayer(double x, double y, uint8_t* targetPixels, int32_t targetWidth,
@@ -163,10 +180,19 @@ void CompositeLayer(double x, double y, uint8_t* targetPixels, int32_t targetWid
         CompositeLayerScalar(x, y, target, source, code, op);
         return;
     case LayerPath::Simd:
-        CompositeLayerSimd(route.slot, x, y, target, source, code, op);
+        if (route.wideRows)
+            CompositeLayerSimdWideRows(route.slot, x, y, target, source, code, op);
+        else
+            CompositeLayerSimd(route.slot, x, y, target, source, code, op);
         return;
     case LayerPath::Mask:
-        kMaskHandlerTable[route.slot](x, y, target, source, op, mode);
+        if (route.wideRows) {
+            const LayerMember& m = MaskMember(route.slot, true);
+            AlphaLoop<LoopKind::Avx2>(target, source.pixels, source.stride, x, y, source.width,
+                                      source.height, op, mode, *m.ops);
+        } else {
+            kMaskHandlerTable[route.slot](x, y, target, source, op, mode);
+        }
         return;
     case LayerPath::FastBlend:
         CompositeLayerFastBlend(route.slot, x, y, target, source, op);

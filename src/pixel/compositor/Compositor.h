@@ -1,7 +1,8 @@
 #pragma once
 // The layer compositor's entry: draws one source image onto a target image at a position in target
 // pixels that may be fractional, with a blend code, the mask settings and an opacity. The path
-// (SSSE3, SSE2, scalar; AVX2 for code 100) comes from the feature word the caller passes.
+// (SSSE3, SSE2, scalar; AVX2 for code 100 and for the rows of every fractional position) comes
+// from the feature word the caller passes.
 
 #include <cstdint>
 
@@ -44,6 +45,10 @@ void CompositeLayerScalar(double x, double y, const TargetView& target, const La
                           int32_t code, uint8_t opacity);
 void CompositeLayerSimd(int32_t slot, double x, double y, const TargetView& target,
                         const LayerSource& source, int32_t code, uint8_t opacity);
+// The member of a fractional slot with its rows built eight pixels at a time (processors with
+// AVX2): the same operators and the same bytes.
+void CompositeLayerSimdWideRows(int32_t slot, double x, double y, const TargetView& target,
+                                const LayerSource& source, int32_t code, uint8_t opacity);
 
 // The member a SIMD slot or the scalar switch reaches for a code (tests and tools).
 const LayerMember& SimdMember(int32_t slot, int32_t code);
@@ -63,6 +68,7 @@ enum class LayerPath : uint8_t {
 struct LayerRoute {
     LayerPath path = LayerPath::None;
     int32_t slot = -1;
+    bool wideRows = false; // Simd and Mask, fractional position: rows built by the AVX2 builder
 };
 LayerRoute SelectLayerRoute(double x, double y, int32_t targetOpaque, int32_t sourceOpaque,
                             int32_t code, int32_t maskSubMode, int32_t alfaMasking,

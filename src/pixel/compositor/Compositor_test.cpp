@@ -500,6 +500,55 @@ TEST(DefaultBlend, FastBlendFramesMatchSourceOverOnRowsOfTen) {
         }
 }
 
+// With AVX2 the rows of every fractional position are built eight pixels at a time; every code,
+// variant and mask draws the bytes of the SSE2 and SSSE3 builders. Widths 1..19 take the builder's
+// pair steps and its lone group of four, with and without a clipped left edge.
+TEST(Composite, WideRowBuilderDrawsTheSameBytesForEveryCodeAndMask) {
+    EXPECT_TRUE(SelectLayerRoute(0.5, 0, 0, 0, 12, 0, 0, 0, 255, kAvx2).wideRows);
+    EXPECT_TRUE(SelectLayerRoute(0, 0.25, 0, 0, 101, 2, 0, 1, 255, kAvx2).wideRows);
+    EXPECT_FALSE(SelectLayerRoute(1, 2, 0, 0, 12, 0, 0, 0, 255, kAvx2).wideRows);
+    EXPECT_FALSE(SelectLayerRoute(0.5, 0, 0, 0, 12, 0, 0, 0, 255, kSsse3).wideRows);
+    if (!(GetPixelEngineContext()->features & CPU_AVX2))
+        GTEST_SKIP() << "no AVX2";
+    std::mt19937 rng(47);
+    struct Draw {
+        int32_t code, subMode, alfa, invert;
+    };
+    std::vector<Draw> draws;
+    for (int32_t code = 0; code <= 32; ++code)
+        draws.push_back({code, 0, 0, 0});
+    for (int32_t sub = 0; sub <= 4; ++sub)
+        for (int32_t flags = 0; flags < 4; ++flags)
+            draws.push_back({101, sub, flags & 1, flags >> 1});
+    const double positions[][2] = {{2.25, 1.5}, {3.0, 0.75}, {1.5, 2.0}, {-1.75, -0.5}, {0.3, 1.0}};
+    for (const Draw& d : draws)
+        for (int v = 0; v < 8; ++v)
+            for (const auto& pos : positions) {
+                const bool targetOpaque = v & 1, sourceOpaque = v & 2;
+                const int32_t w = 1 + int32_t(rng() % 19), h = 1 + int32_t(rng() % 4);
+                Image source(w, h, 0), base(w + 6, h + 4, 0);
+                source.px = RandomBytes(source.px.size(), rng);
+                base.px = RandomBytes(base.px.size(), rng);
+                for (size_t i = 3; i < base.px.size() && targetOpaque; i += 4)
+                    base.px[i] = 255;
+                for (size_t i = 3; i < source.px.size() && sourceOpaque; i += 4)
+                    source.px[i] = 255;
+                const int32_t opacity = (v & 4) ? 255 : int32_t(rng() % 255);
+                Image wide = base;
+                Compose(wide, targetOpaque, source, sourceOpaque, pos[0], pos[1], d.code,
+                        opacity, kAvx2, d.subMode, d.alfa, d.invert);
+                for (uint32_t features : {kSse2, kSsse3}) {
+                    Image narrow = base;
+                    Compose(narrow, targetOpaque, source, sourceOpaque, pos[0], pos[1], d.code,
+                            opacity, features, d.subMode, d.alfa, d.invert);
+                    ASSERT_EQ(wide.px, narrow.px)
+                        << "code " << d.code << " mask " << d.subMode << d.alfa << d.invert
+                        << " v" << v << " width " << w << " at " << pos[0] << "," << pos[1]
+                        << " against " << features;
+                }
+            }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Whole compositions
 

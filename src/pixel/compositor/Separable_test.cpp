@@ -15,6 +15,7 @@
 #include "pixel/compositor/LayerLayout.h"
 #include "pixel/compositor/ref/SeparableReference.h"
 #include "pixel/core/CpuFeatures.h"
+#include "pixel/core/PixelEngineContext.h"
 
 namespace qc::pixel {
 namespace {
@@ -592,8 +593,11 @@ TEST(SeparableCompose, EveryModeMatchesTheReferenceModelOnEveryPath) {
             base.px[i] = 255;
         for (size_t i = 3; i < layer.px.size() && layerOpaque; i += 4)
             layer.px[i] = 255;
-        const std::pair<uint32_t, ref::Path> runs[] = {
+        // With AVX2 the fractional rows come from the eight-pixel builder.
+        std::vector<std::pair<uint32_t, ref::Path>> runs = {
             {0, ref::Path::Scalar}, {kSse2, ref::Path::Simd}, {kSsse3, ref::Path::Simd}};
+        if (GetPixelEngineContext()->features & CPU_AVX2)
+            runs.push_back({kSsse3 | CPU_AVX | CPU_AVX2, ref::Path::Simd});
         for (const auto& [features, path] : runs) {
             Image got = base, want = base;
             Compose(got, targetOpaque, layer, layerOpaque, x, y, code, int32_t(op), features);
