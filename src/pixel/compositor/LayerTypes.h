@@ -44,7 +44,7 @@ enum class LoopKind : uint8_t {
     Sse2 = 1,  // fractional, SSE2 row building
     Ssse3 = 2, // fractional, SSSE3 row building (same bytes)
     Scalar = 3, // processors without SSE2: one loop for any position
-    Avx2 = 4    // fractional, the default blend with AVX2 (same bytes as Sse2 and Ssse3)
+    Avx2 = 4    // fractional, AVX2 row building (same bytes as Sse2 and Ssse3)
 };
 
 // Coverage mode of the loops: 1 (covered share times opacity) or 2 (uncovered share; the inverted

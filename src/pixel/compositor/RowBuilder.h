@@ -54,7 +54,7 @@ void BuildGroupsSse2(const uint8_t* cur, const uint8_t* up, uint8_t* out, uint32
                      bool dupFirst, const RowTaps& taps);
 void BuildGroupsSsse3(const uint8_t* cur, const uint8_t* up, uint8_t* out, uint32_t groups,
                       bool dupFirst, const RowTaps& taps);
-// Eight pixels per step; the default blend's fractional loops on processors with AVX2.
+// Eight pixels per step; every fractional loop on processors with AVX2.
 void BuildGroupsAvx2(const uint8_t* cur, const uint8_t* up, uint8_t* out, uint32_t groups,
                      bool dupFirst, const RowTaps& taps);
 GroupBuilder GroupBuilderFor(LoopKind kind);

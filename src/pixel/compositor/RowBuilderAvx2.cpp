@@ -1,8 +1,8 @@
-// The AVX2 group builder of the default blend's fractional loops: two groups of four pixels per
-// step in 256-bit registers, the (byte, left neighbour's byte) pairs formed by interleaving, one
-// multiply-add per row and tap pair, as the SSE2 and SSSE3 builders do four pixels at a time.
-// Same bytes. Compiled with -mavx2; reached only when the feature word has AVX2. Nothing inline
-// is shared with the other units.
+// The AVX2 group builder of every fractional loop on processors with AVX2: two groups of four
+// pixels per step in 256-bit registers, the (byte, left neighbour's byte) pairs formed by
+// interleaving, one multiply-add per row and tap pair, as the SSE2 and SSSE3 builders do four
+// pixels at a time. Same bytes. Compiled with -mavx2; reached only when the feature word has AVX2.
+// Nothing inline is shared with the other units.
 
 #include <immintrin.h>
 
