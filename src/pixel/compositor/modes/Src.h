@@ -56,12 +56,13 @@ inline void MixBlock(const uint8_t* s, uint8_t* d, uint32_t w, XF weightedAlpha)
         });
     } else {
         // The alpha lane of m(d, 255 - w) is m(da, 255 - w): one product serves colour and
-        // alpha, the source side giving m(s, X) in the colour lanes and X in the alpha lane.
+        // alpha, the source side giving m(s, X) in the colour lanes and X in the alpha lane
+        // (the source alpha lane set to 255 first: m(255, X) = X for every X up to 255).
         const Halves S = Widen(Load4(s)), D = Widen(Load4(d));
-        const __m128i am = AlphaMask16();
+        const __m128i alpha255 = _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0);
         auto half = [&](__m128i s16, __m128i d16) {
             const __m128i X = weightedAlpha(Half{s16, d16, AlphaLanes(s16), AlphaLanes(d16)});
-            const __m128i src = _mm_or_si128(_mm_andnot_si128(am, M8(s16, X)), _mm_and_si128(am, X));
+            const __m128i src = M8(_mm_or_si128(s16, alpha255), X);
             return _mm_add_epi16(src, M8(d16, rest));
         };
         Store4(d, Narrow({half(S.lo, D.lo), half(S.hi, D.hi)}));
