@@ -28,6 +28,13 @@ struct Rule {
         return _mm_min_epi16(_mm_add_epi16(da, Sa), sse2::Set255());
     }
     static __m128i OpaqueBlockAlphaV(__m128i da, __m128i Sa, bool) { return BlockAlphaV(da, Sa); }
+    // Opaque targets, every lane in one sum: the source alpha lane stands as 255, whose product
+    // m(255, Sa) is Sa, so the alpha lane gets min(da + Sa, 255) as the colour lanes get
+    // min(d + m(s, Sa), 255).
+    static __m128i OpaqueBlockWholeV(__m128i d, __m128i s, __m128i Sa) {
+        const __m128i s255 = _mm_or_si128(s, _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0));
+        return _mm_min_epi16(_mm_add_epi16(d, sse2::M8(s255, Sa)), sse2::Set255());
+    }
     static __m128i Inner7V(__m128i d, __m128i s) {
         return _mm_min_epi16(_mm_add_epi16(d, s), sse2::Set255());
     }

@@ -114,6 +114,8 @@ template <class K> struct Px {
 //                                        in Block; s the raw channel, sa and w as in BlockSrc)
 //   K::BlockAlphaV(da, Sa), K::OpaqueBlockAlphaV(da, Sa, v1)
 //   K::Inner7V(d, s)                     the pixels between of the second operator of variant 7
+//   K::OpaqueBlockWholeV(d, s, Sa)       optional: the four lanes (alpha included) of an opaque
+//                                        target's block in one formula
 // and gives, lane for lane, the bytes of its per-pixel Block.
 namespace v {
 using namespace sse2;
@@ -174,6 +176,9 @@ enum class Target { Alpha, Opaque, Opaque1, Opaque3 };
 
 template <class K, Target T, bool Weighted> inline void Block(const uint8_t* s, uint8_t* d,
                                                               uint32_t w) {
+    // Modes whose opaque blocks give all four lanes in one formula (alpha lane included).
+    constexpr bool kWhole =
+        T != Target::Alpha && requires(__m128i x) { K::OpaqueBlockWholeV(x, x, x); };
     const Halves S = Widen(Load4(s)), D = Widen(Load4(d));
     const __m128i wv = Set(int16_t(Weighted ? W8(w) : 255u));
     auto half = [&](__m128i s16, __m128i d16, __m128i& colour, __m128i& alpha) {
@@ -185,6 +190,8 @@ template <class K, Target T, bool Weighted> inline void Block(const uint8_t* s, 
         if constexpr (T == Target::Alpha) {
             colour = K::BlockV(M8(d16, da), da, s16, sa, wv, Sa, Sb);
             alpha = K::BlockAlphaV(da, Sa);
+        } else if constexpr (kWhole) {
+            colour = K::OpaqueBlockWholeV(d16, s16, Sa);
         } else if constexpr (requires { K::OpaqueBlockV(d16, s16, sa, wv, Sa); }) {
             // A shorter form some modes have for a target alpha of 255 (the same bytes).
             colour = K::OpaqueBlockV(d16, s16, sa, wv, Sa);
@@ -199,6 +206,8 @@ template <class K, Target T, bool Weighted> inline void Block(const uint8_t* s, 
     half(S.hi, D.hi, c.hi, a.hi);
     if constexpr (T == Target::Alpha)
         Store4(d, DivideBack(c, a));
+    else if constexpr (kWhole)
+        Store4(d, Narrow(c));
     else
         Store4(d, Narrow({WithAlpha(c.lo, a.lo), WithAlpha(c.hi, a.hi)}));
 }
