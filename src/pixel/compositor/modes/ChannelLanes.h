@@ -99,4 +99,25 @@ inline __m128i RoundDiv255(__m128i num, __m128i den) {
     return Clamp8(_mm_cvtps_epi32(_mm_div_ps(F(num), F(NonZeroOr255(den)))));
 }
 
+// Nearest-even single-precision quotients num / den of eight 16-bit lanes (num 0..65535, den
+// 1..65535), saturated to signed 16 bits: the quotients of RoundDiv255 before the cap, eight at a
+// time.
+inline __m128i RoundDiv16(__m128i num, __m128i den) {
+    const __m128i z = _mm_setzero_si128();
+    auto half = [](__m128i n, __m128i d) { return _mm_cvtps_epi32(_mm_div_ps(F(n), F(d))); };
+    return _mm_packs_epi32(half(_mm_unpacklo_epi16(num, z), _mm_unpacklo_epi16(den, z)),
+                           half(_mm_unpackhi_epi16(num, z), _mm_unpackhi_epi16(den, z)));
+}
+// Bytes of four pixels from per-channel quotients: f(sc16, dc16) gives num and den of two pixels
+// in 16-bit lanes; the quotients capped at 255 (alpha bytes to be set by the caller).
+template <class Fn> inline __m128i RoundDivPixels(__m128i S, __m128i D, Fn f) {
+    __m128i s0, s1, d0, d1;
+    Widen(S, s0, s1);
+    Widen(D, d0, d1);
+    __m128i n0, e0, n1, e1;
+    f(s0, d0, n0, e0);
+    f(s1, d1, n1, e1);
+    return _mm_packus_epi16(RoundDiv16(n0, e0), RoundDiv16(n1, e1));
+}
+
 } // namespace qc::pixel::layer::cls::lanes

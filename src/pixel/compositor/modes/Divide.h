@@ -22,7 +22,17 @@ struct Rule {
     static constexpr bool kPlainAlphaWeighted = false;
     static constexpr bool kV3AlphaIsWeight = false;
     static constexpr bool kOverAlpha = true;
-    static constexpr bool kInner7Packed = false;
+    // Second operator of variant 7, blocks: min(255, rnd(256 dc / (sc + 1))), eight channels a
+    // division pair.
+    static constexpr bool kInner7Packed = true;
+    static __m128i Inner7Packed(__m128i S, __m128i D) {
+        using namespace cls::lanes;
+        const __m128i q = RoundDivPixels(S, D, [](__m128i sc, __m128i dc, __m128i& num, __m128i& den) {
+            num = _mm_slli_epi16(dc, 8);
+            den = _mm_add_epi16(sc, _mm_set1_epi16(1));
+        });
+        return _mm_or_si128(q, Set(int32_t(0xFF000000u)));
+    }
 
     template <bool Opaque>
     static __m128i BlockLanes(__m128i sc, __m128i a, __m128i D, __m128i) {
