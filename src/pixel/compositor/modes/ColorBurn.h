@@ -56,6 +56,19 @@ struct Rule : cls::UnionAlpha {
         }
     }
     // 255 where dc = 255, 0 where sc = 0, else 255 - min(255, rnd(255 (255 - dc) / sc)).
+    // The same for the second operator of variant 7, eight channels a division pair (a divisor
+    // of 0 taken as 1, its value replaced by 0).
+    static constexpr bool kInner7Packed = true;
+    static __m128i Inner7Packed(__m128i S, __m128i D) {
+        using namespace cls::lanes;
+        const __m128i q = RoundDivPixels(S, D, [](__m128i sc, __m128i dc, __m128i& num, __m128i& den) {
+            num = _mm_mullo_epi16(_mm_sub_epi16(_mm_set1_epi16(255), dc), _mm_set1_epi16(255));
+            den = _mm_max_epi16(sc, _mm_set1_epi16(1));
+        });
+        const __m128i V = _mm_andnot_si128(_mm_cmpeq_epi8(S, _mm_setzero_si128()),
+                                           _mm_xor_si128(q, _mm_set1_epi8(-1)));
+        return _mm_or_si128(_mm_or_si128(V, _mm_cmpeq_epi8(D, _mm_set1_epi8(-1))), Set(int32_t(0xFF000000u)));
+    }
     static __m128i Inner7Lanes(__m128i sc, __m128i dc) {
         using namespace cls::lanes;
         __m128i V = _mm_sub_epi32(Set(255), RoundDiv255(Times255(_mm_sub_epi32(Set(255), dc)), sc));
