@@ -35,7 +35,7 @@ struct Rule : sep::UnionAlpha {
         const __m128i T = _mm_add_epi16(_mm_sub_epi16(sep::v::Set(int16_t(65025)),
                                                       _mm_mullo_epi16(sa, w)),
                                         _mm_mullo_epi16(s, Sa));
-        return sep::v::Q(sep::v::Mul32(x, T));
+        return sep::v::QMul(T, x);
     }
     static __m128i OpaqueBlockAlphaV(__m128i da, __m128i Sa, bool v1) {
         return v1 ? sse2::Set255() : sep::v::A2(da, Sa);

@@ -21,7 +21,7 @@ struct Rule : sep::UnionAlpha {
                           __m128i) {
         using namespace sep::v;
         const __m128i room = _mm_sub_epi16(sse2::Set255(), x);
-        return _mm_add_epi16(x, Q(Mul32(_mm_mullo_epi16(Sa, s), room)));
+        return _mm_add_epi16(x, QMul(_mm_mullo_epi16(Sa, s), room));
     }
     static __m128i Inner7V(__m128i d, __m128i s) {
         return _mm_sub_epi16(_mm_add_epi16(s, d), sse2::M8(s, d));

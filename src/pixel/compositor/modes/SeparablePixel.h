@@ -142,6 +142,11 @@ inline __m128i Q(const Wide& x) {
     auto q = [](__m128i t) { return _mm_srli_epi32(_mm_add_epi32(t, _mm_srli_epi32(t, 7)), 16); };
     return _mm_packs_epi32(q(x.lo), q(x.hi));
 }
+// Q(Mul32(a, b)) for b up to 255 in one high product: t + (t >> 7) is floor(129 t / 128), so the
+// quotient is floor(a (129 b) / 2^23), and 129 b fits 16 bits.
+inline __m128i QMul(__m128i a, __m128i b) {
+    return _mm_srli_epi16(_mm_mulhi_epu16(a, _mm_mullo_epi16(b, Set(129))), 7);
+}
 inline __m128i A1(__m128i da, __m128i Sa) {
     return _mm_sub_epi16(_mm_add_epi16(Sa, da), M8(da, Sa));
 }
