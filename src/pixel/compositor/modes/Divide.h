@@ -22,6 +22,18 @@ struct Rule {
     static constexpr bool kPlainAlphaWeighted = false;
     static constexpr bool kV3AlphaIsWeight = false;
     static constexpr bool kOverAlpha = true;
+    // Opaque blocks of two pixels in 16-bit lanes: the divisor sc a + 255 fits 16 bits, the
+    // dividend 65280 dc is formed in 32-bit lanes.
+    static __m128i OpaquePacked16(__m128i sc, __m128i a, __m128i dc) {
+        using namespace cls::lanes;
+        const __m128i z = _mm_setzero_si128();
+        const __m128i den = _mm_add_epi16(_mm_mullo_epi16(sc, a), _mm_set1_epi16(255));
+        auto half = [](__m128i d32, __m128i e32) {
+            return _mm_cvtps_epi32(_mm_div_ps(F(Times65280(d32)), F(e32)));
+        };
+        return _mm_packs_epi32(half(_mm_unpacklo_epi16(dc, z), _mm_unpacklo_epi16(den, z)),
+                               half(_mm_unpackhi_epi16(dc, z), _mm_unpackhi_epi16(den, z)));
+    }
     // Second operator of variant 7, blocks: min(255, rnd(256 dc / (sc + 1))), eight channels a
     // division pair.
     static constexpr bool kInner7Packed = true;
