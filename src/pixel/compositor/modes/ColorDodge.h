@@ -41,6 +41,27 @@ struct Rule : cls::UnionAlpha {
         }
         return Select(white, Set(255), v);
     }
+    // Opaque blocks of two pixels in 16-bit lanes (the stored target alpha from the alpha lanes
+    // of dc): dc (255 - a) + a B stays below 65536 as B and dc are bytes; the quotient is taken
+    // in 32-bit lanes, a divisor of 0 taken as 1 and its value replaced.
+    static __m128i OpaquePacked16(__m128i sc, __m128i a, __m128i dc) {
+        using namespace cls::lanes;
+        const __m128i z = _mm_setzero_si128(), k255 = _mm_set1_epi16(255);
+        const __m128i da = _mm_shufflehi_epi16(_mm_shufflelo_epi16(dc, 0xFF), 0xFF);
+        __m128i den = _mm_mullo_epi16(_mm_sub_epi16(k255, sc), da);
+        den = _mm_or_si128(den, _mm_and_si128(_mm_cmpeq_epi16(den, z), _mm_set1_epi16(1)));
+        auto ratio = [](__m128i d32, __m128i e32) {
+            return _mm_cvtps_epi32(_mm_div_ps(F(Times65025(d32)), F(e32)));
+        };
+        const __m128i B = _mm_min_epi16(_mm_packs_epi32(ratio(_mm_unpacklo_epi16(dc, z), _mm_unpacklo_epi16(den, z)),
+                                                        ratio(_mm_unpackhi_epi16(dc, z), _mm_unpackhi_epi16(den, z))),
+                                        k255);
+        const __m128i Y = _mm_add_epi16(_mm_mullo_epi16(dc, _mm_sub_epi16(k255, a)), _mm_mullo_epi16(a, B));
+        __m128i v = _mm_packs_epi32(Q(Times255(_mm_unpacklo_epi16(Y, z))), Q(Times255(_mm_unpackhi_epi16(Y, z))));
+        v = _mm_andnot_si128(_mm_cmpeq_epi16(da, z), v);
+        const __m128i white = _mm_cmpeq_epi16(sc, k255);
+        return _mm_or_si128(_mm_andnot_si128(white, v), _mm_and_si128(white, k255));
+    }
     // Second operator of variant 7, blocks, eight channels a division pair (a divisor of 0 taken
     // as 1, its quotient replaced by 255).
     static constexpr bool kInner7Packed = true;
