@@ -56,6 +56,19 @@ struct Rule : cls::UnionAlpha {
         }
     }
     // 255 where dc = 255, 0 where sc = 0, else 255 - min(255, rnd(255 (255 - dc) / sc)).
+    // Opaque blocks of two pixels in 16-bit lanes: V as Inner7Lanes, then dc (255 - a) + a V
+    // stays below 65536 as V and dc are bytes.
+    static __m128i OpaquePacked16(__m128i sc, __m128i a, __m128i dc) {
+        using namespace cls::lanes;
+        const __m128i z = _mm_setzero_si128(), k255 = _mm_set1_epi16(255);
+        const __m128i q = RoundDiv16(_mm_mullo_epi16(_mm_sub_epi16(k255, dc), k255),
+                                     _mm_max_epi16(sc, _mm_set1_epi16(1)));
+        __m128i V = _mm_andnot_si128(_mm_cmpeq_epi16(sc, z), _mm_sub_epi16(k255, _mm_min_epi16(q, k255)));
+        const __m128i full = _mm_cmpeq_epi16(dc, k255);
+        V = _mm_or_si128(_mm_andnot_si128(full, V), _mm_and_si128(full, k255));
+        const __m128i Y = _mm_add_epi16(_mm_mullo_epi16(dc, _mm_sub_epi16(k255, a)), _mm_mullo_epi16(a, V));
+        return _mm_packs_epi32(Q(Times255(_mm_unpacklo_epi16(Y, z))), Q(Times255(_mm_unpackhi_epi16(Y, z))));
+    }
     // The same for the second operator of variant 7, eight channels a division pair (a divisor
     // of 0 taken as 1, its value replaced by 0).
     static constexpr bool kInner7Packed = true;
