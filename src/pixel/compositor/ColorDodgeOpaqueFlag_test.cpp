@@ -1,5 +1,6 @@
-// Colour dodge and colour burn over targets flagged opaque whose stored alpha bytes are not all
-// 255: the block form reads the stored alpha (dodge gives 0 where it is 0), so the rows are
+// Colour dodge, colour burn, overlay and hard light over targets flagged opaque whose stored
+// alpha bytes are not all 255: the block forms read the stored alpha (dodge gives 0 where it is
+// 0; overlay and hard light fold it only where all four of a block are 255), so the rows are
 // checked against the reference model bit for bit with alpha bytes of 0, 255 and any value.
 
 #include <gtest/gtest.h>
@@ -24,7 +25,7 @@ struct Entry {
 TEST(ColorDodgeOpaqueFlag, StoredAlphaOfOpaqueTargetsMatchesTheModel) {
     static const uint8_t alphas[] = {0, 0, 255, 1, 128};
     std::mt19937 rng(41);
-    for (int32_t code : {19, 20}) {
+    for (int32_t code : {19, 20, 16, 21}) {
         const LayerOps* k = layer::kModeLayout[size_t(code)].variants;
         const Entry entries[] = {
             {"vector 1", k[1].main, Op::Vector1},   {"scalar 1", k[1].narrow, Op::Scalar1},

@@ -46,6 +46,21 @@ template <bool HardLight> struct Rule : cls::UnionAlpha {
                                              : _mm_cmpgt_epi32(_mm_slli_epi32(D, 1), da);
         return Q(Select(takeSecond, second, first));
     }
+    // Opaque blocks whose four stored alphas are 255: with u = a (255 - sc), both branches are
+    // C + D K, first C = 0, K = 65025 + a (2 sc - 255); second C = 65025 a - 510 u,
+    // K = 65025 + a (255 - 2 sc). D K is formed as 2 D (K >> 1) + D (K & 1), each part exact.
+    static __m128i FullAlphaLanes(__m128i sc, __m128i a, __m128i D) {
+        using namespace cls::lanes;
+        const __m128i k65025 = Set(65025), Sa3 = Times255(a), S3x2 = _mm_slli_epi32(Product8(sc, a), 1);
+        const __m128i takeSecond = HardLight ? _mm_cmpgt_epi32(sc, Set(127))
+                                             : _mm_cmpgt_epi32(_mm_slli_epi32(D, 1), Set(255));
+        const __m128i u2 = _mm_sub_epi32(_mm_slli_epi32(Sa3, 1), S3x2); // 2 u
+        const __m128i K = _mm_add_epi32(k65025, Select(takeSecond, _mm_sub_epi32(u2, Sa3), _mm_sub_epi32(S3x2, Sa3)));
+        const __m128i C = _mm_and_si128(takeSecond, _mm_sub_epi32(Times255(Sa3), Times255(u2)));
+        const __m128i DK = _mm_add_epi32(_mm_slli_epi32(Mul(D, _mm_srli_epi32(K, 1)), 1),
+                                         _mm_and_si128(D, _mm_sub_epi32(_mm_setzero_si128(), _mm_and_si128(K, Set(1)))));
+        return Q(_mm_add_epi32(C, DK));
+    }
     // Blocks of the second operator of variant 7, in 16-bit lanes: with M = 2 m(sc, dc),
     // 2 (sc + dc) - M - 255 where the branch test (dc >= 128 for overlay, sc >= 128 for hard
     // light) holds, else M.

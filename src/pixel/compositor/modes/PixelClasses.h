@@ -153,6 +153,11 @@ inline void PackedOpaqueBlock4(const uint8_t* s, uint8_t* d, uint32_t w) {
     Store(d, out);
 }
 
+// A rule may give its opaque-target block form for four stored alphas of 255:
+// K::FullAlphaLanes(sc, a, dc), the same values as BlockLanes<true> with da = 255.
+template <class K>
+concept HasFullAlphaLanes = requires(__m128i v) { K::FullAlphaLanes(v, v, v); };
+
 // Four block pixels in lanes, from the rule's channel form K::BlockLanes<Opaque>(sc, a, D, da);
 // the alpha, the pixels under a = 0 and the divide back as the one-pixel block classes do them.
 template <class K, BlockAlpha R, bool Opaque>
@@ -168,10 +173,23 @@ inline void LaneBlock4(const uint8_t* s, uint8_t* d, uint32_t w) {
     const __m128i keep = K::kBlockKeeps ? Eq(a, 0) : _mm_setzero_si128();
     __m128i out = _mm_setzero_si128();
     if constexpr (Opaque) {
-        _Pragma("GCC unroll 3") // channels side by side: constant shifts, divisions overlapped
-        for (int c = 0; c < 3; ++c) {
-            const __m128i v = K::template BlockLanes<true>(Channel(S, 8 * c), a, Channel(Dpx, 8 * c), da);
-            out = _mm_or_si128(out, _mm_slli_epi32(Clamp8(v), 8 * c));
+        bool full = false;
+        if constexpr (HasFullAlphaLanes<K>) {
+            full = _mm_movemask_epi8(Eq(da, 255)) == 0xFFFF;
+            if (full) {
+                _Pragma("GCC unroll 3")
+                for (int c = 0; c < 3; ++c) {
+                    const __m128i v = K::FullAlphaLanes(Channel(S, 8 * c), a, Channel(Dpx, 8 * c));
+                    out = _mm_or_si128(out, _mm_slli_epi32(Clamp8(v), 8 * c));
+                }
+            }
+        }
+        if (!full) {
+            _Pragma("GCC unroll 3") // channels side by side: constant shifts, divisions overlapped
+            for (int c = 0; c < 3; ++c) {
+                const __m128i v = K::template BlockLanes<true>(Channel(S, 8 * c), a, Channel(Dpx, 8 * c), da);
+                out = _mm_or_si128(out, _mm_slli_epi32(Clamp8(v), 8 * c));
+            }
         }
         out = Select(keep, Dpx, _mm_or_si128(out, Set(int32_t(0xFF000000u))));
     } else {
