@@ -6,7 +6,7 @@
 
 #include "base/appbase/ApplicationBase.h"
 #include "base/fsutil/Paths.h"
-#include "base/fsutil/SpecialFolders.h"
+#include "base/fsutil/ShellFolders.h"
 #include "platform/win/Log.h"
 #include "platform/win/Text.h"
 

@@ -9,7 +9,7 @@
 #include <boost/property_tree/ptree.hpp>
 
 #include "base/fsutil/Paths.h"
-#include "base/fsutil/SpecialFolders.h"
+#include "base/fsutil/ShellFolders.h"
 #include "base/log/Logging.h"
 #include "base/log/ThreadName.h"
 #include "platform/win/Log.h"

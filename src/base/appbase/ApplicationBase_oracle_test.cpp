@@ -8,7 +8,7 @@
 #include "TestEnvironment.h"
 #include "base/appbase/ApplicationBase.h"
 #include "base/fsutil/Paths.h"
-#include "base/fsutil/SpecialFolders.h"
+#include "base/fsutil/ShellFolders.h"
 #include "platform/win/Text.h"
 
 namespace fs = std::filesystem;

@@ -9,7 +9,7 @@
 
 #include "TestEnvironment.h"
 #include "base/fsutil/Paths.h"
-#include "base/fsutil/SpecialFolders.h"
+#include "base/fsutil/ShellFolders.h"
 #include "base/log/Logging.h"
 #include "platform/win/Log.h"
 #include "platform/win/Text.h"

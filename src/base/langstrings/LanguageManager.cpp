@@ -9,7 +9,7 @@
 
 #include "base/appparams/AppParameters.h"
 #include "base/fsutil/Paths.h"
-#include "base/fsutil/SpecialFolders.h"
+#include "base/fsutil/ShellFolders.h"
 #include "platform/win/Text.h"
 
 namespace qc::base {

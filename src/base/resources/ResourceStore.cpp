@@ -10,7 +10,7 @@
 #include <boost/property_tree/ini_parser.hpp>
 #include <boost/property_tree/ptree.hpp>
 
-#include "base/fsutil/SpecialFolders.h"
+#include "base/fsutil/ShellFolders.h"
 #include "base/resources/EmbeddedResources.h"
 #include "platform/win/Log.h"
 #include "platform/win/Text.h"

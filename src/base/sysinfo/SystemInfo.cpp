@@ -6,7 +6,7 @@
 #include <mutex>
 
 #include "base/fsutil/Paths.h"
-#include "base/fsutil/SpecialFolders.h"
+#include "base/fsutil/ShellFolders.h"
 #include "base/log/Logging.h"
 #include "base/sysinfo/MemoryStatus.h"
 #include "platform/crash/CrashReport.h"

@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "base/fsutil/Paths.h"
-#include "base/fsutil/SpecialFolders.h"
+#include "base/fsutil/ShellFolders.h"
 #include "base/resources/ResourceStore.h"
 #include "base/xmp/XMPHelper.h"
 #include "platform/media/classes/Create.h"

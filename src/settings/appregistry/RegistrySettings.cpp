@@ -10,7 +10,7 @@
 #include "base/appparams/AppParameters.h"
 #include "base/objectkinds/ObjectKinds.h"
 #include "base/fsutil/Paths.h"
-#include "base/fsutil/SpecialFolders.h"
+#include "base/fsutil/ShellFolders.h"
 #include "base/sysinfo/MemoryStatus.h"
 #include "pixel/core/StripeExecutor.h"
 #include "platform/media/core/PropertyBag.h"

@@ -1,4 +1,4 @@
-#include "base/fsutil/SpecialFolders.h"
+#include "base/fsutil/ShellFolders.h"
 
 #include <pwd.h>
 #include <sys/types.h>

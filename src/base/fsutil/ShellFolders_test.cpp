@@ -1,4 +1,4 @@
-#include "base/fsutil/SpecialFolders.h"
+#include "base/fsutil/ShellFolders.h"
 
 #include <gtest/gtest.h>
 #include <pwd.h>
@@ -18,7 +18,7 @@ std::string Root() {
 }
 } // namespace
 
-TEST(SpecialFolders, XdgMapping) {
+TEST(ShellFolders, XdgMapping) {
     EXPECT_EQ(GetShellFolder(CSIDL_APPDATA, false), Root() + "data/");
     EXPECT_EQ(GetShellFolder(QC_FOLDER_TEMP, false), Root() + "tmp/");
     EXPECT_EQ(GetShellFolder(CSIDL_WINDOWS, false), "/");
@@ -46,7 +46,7 @@ TEST(SpecialFolders, XdgMapping) {
     EXPECT_EQ(GetShellFolder(CSIDL_APPDATA, false), Root() + ".local/share/");
 }
 
-TEST(SpecialFolders, NoHomeUsesPasswordEntry) {
+TEST(ShellFolders, NoHomeUsesPasswordEntry) {
     ::unsetenv("HOME");
     ::unsetenv("XDG_DATA_HOME");
     passwd* pw = ::getpwuid(::getuid());
@@ -60,21 +60,21 @@ TEST(SpecialFolders, NoHomeUsesPasswordEntry) {
     EXPECT_EQ(GetHomeFolder(), home);
 }
 
-TEST(SpecialFolders, CreateFailsWhenAFileIsInTheWay) {
+TEST(ShellFolders, CreateFailsWhenAFileIsInTheWay) {
     qc::test::WriteFileBytes(qc::test::TestRoot() / "datafile", "x");
     ::setenv("XDG_DATA_HOME", (qc::test::TestRoot() / "datafile" / "sub").c_str(), 1);
     EXPECT_EQ(GetShellFolder(CSIDL_APPDATA, true), "");
     EXPECT_EQ(GetShellFolder(CSIDL_APPDATA, false), Root() + "datafile/sub/");
 }
 
-TEST(SpecialFolders, InstallFolderIsTheExecutablesFolder) {
+TEST(ShellFolders, InstallFolderIsTheExecutablesFolder) {
     std::string exe = GetExecutablePath();
     ASSERT_FALSE(exe.empty());
     EXPECT_TRUE(fs::is_regular_file(exe));
     EXPECT_EQ(GetInstallFolder(), fs::path(exe).parent_path().string() + "/");
 }
 
-TEST(SpecialFolders, FindPathNoCase) {
+TEST(ShellFolders, FindPathNoCase) {
     fs::create_directories(qc::test::TestRoot() / "localizations" / "en");
     qc::test::WriteFileBytes(qc::test::TestRoot() / "localizations" / "en" / "Strings.INI", "x");
     auto found = FindPathNoCase(Root(), "Localizations/EN");
