@@ -1502,20 +1502,25 @@ HWND GetFocus() {
     return app ? app->GetFocus() : 0;
 }
 
-BOOL InvalidateRect(HWND h, const RECT* r, BOOL erase) {
+namespace {
+
+// Runs an operation on the window of a handle: FALSE for a handle without a window, else TRUE.
+template <class Fn> BOOL ForWindow(HWND h, Fn&& fn) {
     Wnd* w = Wnd::FromHandle(h);
     if (!w)
         return FALSE;
-    w->InvalidateRect(r, erase);
+    fn(*w);
     return TRUE;
 }
 
+} // namespace
+
+BOOL InvalidateRect(HWND h, const RECT* r, BOOL erase) {
+    return ForWindow(h, [&](Wnd& w) { w.InvalidateRect(r, erase); });
+}
+
 BOOL UpdateWindow(HWND h) {
-    Wnd* w = Wnd::FromHandle(h);
-    if (!w)
-        return FALSE;
-    w->UpdateWindow();
-    return TRUE;
+    return ForWindow(h, [&](Wnd& w) { w.UpdateWindow(); });
 }
 
 BOOL EnableWindow(HWND h, BOOL enable) {
@@ -1534,11 +1539,7 @@ BOOL ShowWindow(HWND h, int cmd) {
 }
 
 BOOL SetWindowText(HWND h, const std::string& text) {
-    Wnd* w = Wnd::FromHandle(h);
-    if (!w)
-        return FALSE;
-    w->SetWindowText(text);
-    return TRUE;
+    return ForWindow(h, [&](Wnd& w) { w.SetWindowText(text); });
 }
 
 std::string GetWindowText(HWND h) {
@@ -1547,35 +1548,19 @@ std::string GetWindowText(HWND h) {
 }
 
 BOOL GetClientRect(HWND h, RECT* r) {
-    Wnd* w = Wnd::FromHandle(h);
-    if (!w)
-        return FALSE;
-    w->GetClientRect(r);
-    return TRUE;
+    return ForWindow(h, [&](Wnd& w) { w.GetClientRect(r); });
 }
 
 BOOL GetWindowRect(HWND h, RECT* r) {
-    Wnd* w = Wnd::FromHandle(h);
-    if (!w)
-        return FALSE;
-    w->GetWindowRect(r);
-    return TRUE;
+    return ForWindow(h, [&](Wnd& w) { w.GetWindowRect(r); });
 }
 
 BOOL ScreenToClient(HWND h, POINT* p) {
-    Wnd* w = Wnd::FromHandle(h);
-    if (!w)
-        return FALSE;
-    w->ScreenToClient(p);
-    return TRUE;
+    return ForWindow(h, [&](Wnd& w) { w.ScreenToClient(p); });
 }
 
 BOOL ClientToScreen(HWND h, POINT* p) {
-    Wnd* w = Wnd::FromHandle(h);
-    if (!w)
-        return FALSE;
-    w->ClientToScreen(p);
-    return TRUE;
+    return ForWindow(h, [&](Wnd& w) { w.ClientToScreen(p); });
 }
 
 BOOL TrackMouseEvent(HWND h, DWORD flags) {
