@@ -1,6 +1,5 @@
 #include "base/fsutil/ShellFolders.h"
 
-#include <pwd.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "platform/win/Text.h"
+#include "platform/win/UserHome.h"
 
 namespace qc::fsutil {
 namespace fs = std::filesystem;
@@ -79,16 +79,8 @@ std::string UserDirOr(const char* key, const char* fallback) {
 } // namespace
 
 std::string GetHomeFolder() {
-    const char* h = std::getenv("HOME");
-    if (h && *h)
-        return WithSlash(h);
-    std::vector<char> buf(16384);
-    passwd pw{};
-    passwd* result = nullptr;
-    if (::getpwuid_r(::getuid(), &pw, buf.data(), buf.size(), &result) == 0 && result &&
-        result->pw_dir && *result->pw_dir)
-        return WithSlash(result->pw_dir);
-    return {};
+    const std::string home = qc::win::UserHomeFolder();
+    return home.empty() ? std::string() : WithSlash(home);
 }
 
 std::string GetExecutablePath() {

@@ -1,6 +1,5 @@
 #include "platform/registry/Registry.h"
 
-#include <pwd.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -11,6 +10,7 @@
 
 #include "platform/registry/Hive.h"
 #include "platform/win/Text.h"
+#include "platform/win/UserHome.h"
 
 using namespace regstore::detail;
 
@@ -73,12 +73,8 @@ bool IsLive(HKEY key) {
 }
 
 std::string HomeFolder() {
-    const char* home = std::getenv("HOME");
-    if (home && *home)
-        return home;
-    if (const passwd* pw = ::getpwuid(::geteuid()); pw && pw->pw_dir)
-        return pw->pw_dir;
-    return "/";
+    const std::string home = qc::win::UserHomeFolder();
+    return home.empty() ? "/" : home;
 }
 
 std::optional<HiveFile> HiveOf(HKEY root) {
