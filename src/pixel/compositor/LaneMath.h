@@ -6,7 +6,10 @@
 //
 // I provides: V; Zero, Set16, Set32; Add16, Sub16, Mul16, Shr16; Add32, Sub32, Shl32, CmpEq32;
 // Or, And; Srl64, Sll64; SplatLane3 (lane 3 of each group of four 16-bit lanes to all four); UnpackLo8/Hi8, UnpackLo16/Hi16; PacksI32, PackUs16; DivRne (nearest-even
-// single-precision quotient of two 32-bit integer lanes); Load, Store.
+// single-precision quotient of two 32-bit integer lanes); Load, Store. Optionally, for the
+// divide back by reciprocal: Set64, Srl32, CmpEq8, Splat32<i> (32-bit lane i of each 128 bits to
+// all four), Recip255 (255 / float of 32-bit lanes, as bits) and MulSnapRne (nearest-even of
+// float(c) * r + 12288).
 
 #include <cstdint>
 
@@ -33,11 +36,45 @@ template <class I> struct LaneMath {
     static V OpaqueAlpha(V packed) { return I::Or(packed, I::Set32(int32_t(0xFF000000u))); }
 
     // Block divide back: colour = nearest-even of float(255c) / float(a or 255), capped at 255;
-    // alpha = a. The lanes are turned planar (B, G, R, A of four pixels) so three divisions
-    // serve each quad. Returns the packed pixels. Inlined into every block so that the divisions
-    // of neighbouring blocks overlap (on the processors measured, three divisions per quad beat
-    // an exact integer reciprocal in 16-bit lanes, whose per-pixel table lookups cost more).
+    // alpha = a. Colour lanes are read as unsigned 16-bit values, the alpha lane (lane 3 of each
+    // pixel) must hold 0..255. Returns the packed pixels. Inlined into every block so that the
+    // divisions of neighbouring blocks overlap.
     [[gnu::always_inline]] static V DivideBack(const Halves& c, const Halves& a) {
+        if constexpr (requires(V v) { I::Recip255(v); })
+            return DivideBackByReciprocal(c, a);
+        else
+            return DivideBackByQuotients(c, a);
+    }
+
+    // One division per quad: r = 255 / float(a or 255) per pixel, then per colour lane
+    // nearest-even of float(c) * r. The product can miss the quotient by a few units in the last
+    // place, which moves the rounding only where the quotient is an exact half (127.5 at c = 7,
+    // a = 14): the product taken to the nearest 1/1024 (adding 12288 in single precision, whose
+    // unit there is 2^-10) lands on that half exactly, while quotients that are no half lie at
+    // least 1/510 from one. Every (c, a) with c below 65536 and a below 256 gives the bytes of
+    // the division (Lanes_test).
+    [[gnu::always_inline]] static V DivideBackByReciprocal(const Halves& c, const Halves& a) {
+        const V z = I::Zero();
+        // The alpha byte of each pixel (the unsigned pack caps at 255, as the result does).
+        const V alphaBytes = I::PackUs16(a.lo, a.hi);
+        // Alpha 0 divides by 255: its byte turned to 0xFF by the byte compare.
+        const V den = I::Srl32(I::Or(alphaBytes, I::CmpEq8(alphaBytes, z)), 24);
+        const V r = I::Recip255(den);
+        auto q = [&](V c32, V rr) { return I::MulSnapRne(c32, rr); };
+        const V q0 = q(I::UnpackLo16(c.lo, z), I::template Splat32<0>(r));
+        const V q1 = q(I::UnpackHi16(c.lo, z), I::template Splat32<1>(r));
+        const V q2 = q(I::UnpackLo16(c.hi, z), I::template Splat32<2>(r));
+        const V q3 = q(I::UnpackHi16(c.hi, z), I::template Splat32<3>(r));
+        // The quotients carry the 12288 added before rounding; the signed packs saturate large
+        // ones, taking it off leaves them above 255 for the unsigned pack. The alpha lanes are
+        // taken to zero or below and filled from the alpha bytes.
+        const V bias = I::Set64(int64_t(0x7FFF300030003000));
+        const V lo = I::Sub16(I::PacksI32(q0, q1), bias), hi = I::Sub16(I::PacksI32(q2, q3), bias);
+        return I::Or(I::PackUs16(lo, hi), I::And(alphaBytes, I::Set32(int32_t(0xFF000000u))));
+    }
+
+    // Three divisions per quad: the lanes turned planar (B, G, R, A of four pixels).
+    [[gnu::always_inline]] static V DivideBackByQuotients(const Halves& c, const Halves& a) {
         const V z = I::Zero();
         const V t0 = I::UnpackLo16(c.lo, c.hi); // B0 B2 G0 G2 R0 R2 A0 A2
         const V t1 = I::UnpackHi16(c.lo, c.hi); // B1 B3 G1 G3 R1 R3 A1 A3

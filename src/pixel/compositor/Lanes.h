@@ -37,6 +37,17 @@ struct Sse2Isa {
     static V DivRne(V num, V den) {
         return _mm_cvtps_epi32(_mm_div_ps(_mm_cvtepi32_ps(num), _mm_cvtepi32_ps(den)));
     }
+    static V Set64(int64_t v) { return _mm_set1_epi64x(v); }
+    static V Srl32(V a, int n) { return _mm_srli_epi32(a, n); }
+    static V CmpEq8(V a, V b) { return _mm_cmpeq_epi8(a, b); }
+    template <int i> static V Splat32(V a) { return _mm_shuffle_epi32(a, i * 0x55); }
+    static V Recip255(V den) {
+        return _mm_castps_si128(_mm_div_ps(_mm_set1_ps(255.0f), _mm_cvtepi32_ps(den)));
+    }
+    static V MulSnapRne(V c32, V r) {
+        const __m128 p = _mm_mul_ps(_mm_cvtepi32_ps(c32), _mm_castsi128_ps(r));
+        return _mm_cvtps_epi32(_mm_add_ps(p, _mm_set1_ps(12288.0f)));
+    }
     static V Load(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const V*>(p)); }
     static void Store(uint8_t* p, V v) { _mm_storeu_si128(reinterpret_cast<V*>(p), v); }
 };

@@ -49,12 +49,14 @@ struct Half {
 
 // Runs f(half, colour, alpha) on both halves of the block at s, d and stores the pixels divided
 // back (block rule: nearest even of the single-precision quotient, alpha 0 dividing by 255).
+// Colours and alphas above 255 store 255, as if capped first: the divide back caps the alpha
+// byte and gives 255 for any colour above 255 over an alpha of at most 255.
 template <class F> inline void BlockDivided(const uint8_t* s, uint8_t* d, F f) {
     const Halves S = Widen(Load4(s)), D = Widen(Load4(d));
     Halves C, A;
     f(Half{S.lo, D.lo, AlphaLanes(S.lo), AlphaLanes(D.lo)}, C.lo, A.lo);
     f(Half{S.hi, D.hi, AlphaLanes(S.hi), AlphaLanes(D.hi)}, C.hi, A.hi);
-    Store4(d, DivideBack({Min255(C.lo), Min255(C.hi)}, {Min255(A.lo), Min255(A.hi)}));
+    Store4(d, DivideBack(C, A));
 }
 // The same, stored as composed (targets taken as opaque): colour lanes from c, alpha from a.
 template <class F> inline void BlockStored(const uint8_t* s, uint8_t* d, F f) {
