@@ -37,7 +37,7 @@ struct Classes {
         }
         StoreDivInt(d, c, Cover(sa, da, w));
     }
-    template <bool WeightFirst> static void BlockWith(const uint8_t* s, uint8_t* d, uint32_t w) {
+    template <bool WeightFirst> [[gnu::always_inline]] static void BlockWith(const uint8_t* s, uint8_t* d, uint32_t w) {
         using namespace lanes;
         const __m128i wv = K16(w), rest = K16(255 - w);
         BlockDivided(s, d, [&](const Half& h, __m128i& c, __m128i& a) {
@@ -47,8 +47,8 @@ struct Classes {
             a = _mm_add_epi16(K, M8(h.da, rest));
         });
     }
-    static void Block02(const uint8_t* s, uint8_t* d, uint32_t w) { BlockWith<true>(s, d, w); }
-    static void Block46(const uint8_t* s, uint8_t* d, uint32_t w) { BlockWith<false>(s, d, w); }
+    [[gnu::always_inline]] static void Block02(const uint8_t* s, uint8_t* d, uint32_t w) { BlockWith<true>(s, d, w); }
+    [[gnu::always_inline]] static void Block46(const uint8_t* s, uint8_t* d, uint32_t w) { BlockWith<false>(s, d, w); }
     static void Opaque(const uint8_t* s, uint8_t* d, uint32_t w) {
         const uint32_t sa = s[3];
         uint32_t c[3];
@@ -57,7 +57,7 @@ struct Classes {
         Store(d, c, Cover(sa, d[3], w));
     }
     // (d (255 - w) + d E + 255) >> 8 and 255 - w + E on the stored target.
-    template <class EF> static void OpaqueBlockWith(const uint8_t* s, uint8_t* d, uint32_t w, EF e) {
+    template <class EF> [[gnu::always_inline]] static void OpaqueBlockWith(const uint8_t* s, uint8_t* d, uint32_t w, EF e) {
         using namespace lanes;
         const __m128i rest = K16(255 - w);
         BlockStored(s, d, [&](const Half& h, __m128i& c, __m128i& a) {
@@ -66,10 +66,10 @@ struct Classes {
             a = _mm_add_epi16(rest, E);
         });
     }
-    static void OpaqueBlock1(const uint8_t* s, uint8_t* d, uint32_t w) {
+    [[gnu::always_inline]] static void OpaqueBlock1(const uint8_t* s, uint8_t* d, uint32_t w) {
         OpaqueBlockWith(s, d, w, [wv = lanes::K16(w)](const lanes::Half& h) { return lanes::M8(wv, h.sa); });
     }
-    static void OpaqueBlock57(const uint8_t* s, uint8_t* d, uint32_t w) {
+    [[gnu::always_inline]] static void OpaqueBlock57(const uint8_t* s, uint8_t* d, uint32_t w) {
         OpaqueBlockWith(s, d, w, [](const lanes::Half& h) { return h.sa; });
     }
 };
@@ -77,7 +77,7 @@ struct Classes {
 struct Opaque3 {
     static void Edge(const uint8_t* s, uint8_t* d, uint32_t w) { Classes::Opaque(s, d, W8(w)); }
     static void Tail(const uint8_t* s, uint8_t* d, uint32_t w) { Classes::Opaque(s, d, W8(w)); }
-    static void Block(const uint8_t* s, uint8_t* d, uint32_t w) {
+    [[gnu::always_inline]] static void Block(const uint8_t* s, uint8_t* d, uint32_t w) {
         // The colour comes back unchanged ((255 - w) d + w d), the alpha becomes 255.
         Classes::OpaqueBlockWith(s, d, W8(w), [wv = lanes::K16(W8(w))](const lanes::Half&) { return wv; });
     }

@@ -37,7 +37,7 @@ struct Opaque3 {
             ScaleAll(d, s[3]);
     }
     static void Tail(const uint8_t* s, uint8_t* d, uint32_t w) { Edge(s, d, w); }
-    static void Block(const uint8_t*, uint8_t*, uint32_t) {}
+    [[gnu::always_inline]] static void Block(const uint8_t*, uint8_t*, uint32_t) {}
 };
 
 struct EdgeRule7 {

@@ -28,7 +28,7 @@ template <bool Weighted> struct Alpha {
             c[i] = M(d[i], da) + M(M(M(s[i], s[3]), w), 255 - da);
         StoreDivInt(d, c, da + g - M(g, da));
     }
-    static void Block(const uint8_t* s, uint8_t* d, uint32_t wIn) {
+    [[gnu::always_inline]] static void Block(const uint8_t* s, uint8_t* d, uint32_t wIn) {
         using namespace lanes;
         const __m128i wv = K16(Wt(wIn));
         BlockDivided(s, d, [&](const Half& h, __m128i& c, __m128i& a) {

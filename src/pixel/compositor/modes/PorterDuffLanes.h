@@ -51,7 +51,7 @@ struct Half {
 // back (block rule: nearest even of the single-precision quotient, alpha 0 dividing by 255).
 // Colours and alphas above 255 store 255, as if capped first: the divide back caps the alpha
 // byte and gives 255 for any colour above 255 over an alpha of at most 255.
-template <class F> inline void BlockDivided(const uint8_t* s, uint8_t* d, F f) {
+template <class F> [[gnu::always_inline]] inline void BlockDivided(const uint8_t* s, uint8_t* d, F f) {
     const Halves S = Widen(Load4(s)), D = Widen(Load4(d));
     Halves C, A;
     f(Half{S.lo, D.lo, AlphaLanes(S.lo), AlphaLanes(D.lo)}, C.lo, A.lo);
@@ -59,7 +59,7 @@ template <class F> inline void BlockDivided(const uint8_t* s, uint8_t* d, F f) {
     Store4(d, DivideBack(C, A));
 }
 // The same, stored as composed (targets taken as opaque): colour lanes from c, alpha from a.
-template <class F> inline void BlockStored(const uint8_t* s, uint8_t* d, F f) {
+template <class F> [[gnu::always_inline]] inline void BlockStored(const uint8_t* s, uint8_t* d, F f) {
     const Halves S = Widen(Load4(s)), D = Widen(Load4(d));
     Halves C, A;
     f(Half{S.lo, D.lo, AlphaLanes(S.lo), AlphaLanes(D.lo)}, C.lo, A.lo);
@@ -71,7 +71,7 @@ template <class F> inline void BlockStored(const uint8_t* s, uint8_t* d, F f) {
     Store4(d, Narrow({merge(C.lo, A.lo), merge(C.hi, A.hi)}));
 }
 // Every byte of the four target pixels times k (per lane), the source not read.
-template <class F> inline void BlockScaled(const uint8_t* s, uint8_t* d, F factor) {
+template <class F> [[gnu::always_inline]] inline void BlockScaled(const uint8_t* s, uint8_t* d, F factor) {
     const Halves S = Widen(Load4(s)), D = Widen(Load4(d));
     const __m128i klo = factor(Half{S.lo, D.lo, AlphaLanes(S.lo), AlphaLanes(D.lo)});
     const __m128i khi = factor(Half{S.hi, D.hi, AlphaLanes(S.hi), AlphaLanes(D.hi)});

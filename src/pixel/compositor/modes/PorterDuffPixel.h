@@ -68,27 +68,27 @@ template <class P> struct Quad : P {
 template <class P> struct Plain {
     static void Edge(const uint8_t* s, uint8_t* d, uint32_t) { P::Edge(s, d, 255); }
     static void Tail(const uint8_t* s, uint8_t* d, uint32_t) { P::Tail(s, d, 255); }
-    static void Block(const uint8_t* s, uint8_t* d, uint32_t) { P::Block(s, d, 255); }
+    [[gnu::always_inline]] static void Block(const uint8_t* s, uint8_t* d, uint32_t) { P::Block(s, d, 255); }
 };
 
 // Every pixel handed becomes transparent black; the source is not read.
 struct Zero {
     static void Edge(const uint8_t*, uint8_t* d, uint32_t) { std::memset(d, 0, 4); }
     static void Tail(const uint8_t*, uint8_t* d, uint32_t) { std::memset(d, 0, 4); }
-    static void Block(const uint8_t*, uint8_t* d, uint32_t) { std::memset(d, 0, 16); }
+    [[gnu::always_inline]] static void Block(const uint8_t*, uint8_t* d, uint32_t) { std::memset(d, 0, 16); }
 };
 
 // Second operators of variant 7 that leave the pixels between the first and the last as they are.
 template <class EdgeRule> struct EdgesOnly {
     static void Edge(const uint8_t* s, uint8_t* d, uint32_t) { EdgeRule::Edge(s, d); }
     static void Tail(const uint8_t*, uint8_t*, uint32_t) {}
-    static void Block(const uint8_t*, uint8_t*, uint32_t) {}
+    [[gnu::always_inline]] static void Block(const uint8_t*, uint8_t*, uint32_t) {}
 };
 // ... and those that clear them.
 template <class EdgeRule> struct EdgesThenZero {
     static void Edge(const uint8_t* s, uint8_t* d, uint32_t) { EdgeRule::Edge(s, d); }
     static void Tail(const uint8_t*, uint8_t* d, uint32_t) { std::memset(d, 0, 4); }
-    static void Block(const uint8_t*, uint8_t* d, uint32_t) { std::memset(d, 0, 16); }
+    [[gnu::always_inline]] static void Block(const uint8_t*, uint8_t* d, uint32_t) { std::memset(d, 0, 16); }
 };
 
 // The standard operator shapes of the in, out and atop modes, from a class set K giving
@@ -101,22 +101,22 @@ template <class EdgeRule> struct EdgesThenZero {
 template <class K> struct V02 {
     static void Edge(const uint8_t* s, uint8_t* d, uint32_t w) { K::Edge(s, d, W8(w)); }
     static void Tail(const uint8_t* s, uint8_t* d, uint32_t w) { K::Scalar(s, d, W8(w)); }
-    static void Block(const uint8_t* s, uint8_t* d, uint32_t w) { K::Block02(s, d, W8(w)); }
+    [[gnu::always_inline]] static void Block(const uint8_t* s, uint8_t* d, uint32_t w) { K::Block02(s, d, W8(w)); }
 };
 template <class K> struct V46 {
     static void Edge(const uint8_t* s, uint8_t* d, uint32_t) { K::Edge(s, d, 255); }
     static void Tail(const uint8_t* s, uint8_t* d, uint32_t) { K::Scalar(s, d, 255); }
-    static void Block(const uint8_t* s, uint8_t* d, uint32_t w) { K::Block46(s, d, W8(w)); }
+    [[gnu::always_inline]] static void Block(const uint8_t* s, uint8_t* d, uint32_t w) { K::Block46(s, d, W8(w)); }
 };
 template <class K> struct V1 {
     static void Edge(const uint8_t* s, uint8_t* d, uint32_t w) { K::Opaque(s, d, W8(w)); }
     static void Tail(const uint8_t* s, uint8_t* d, uint32_t w) { K::Opaque(s, d, W8(w)); }
-    static void Block(const uint8_t* s, uint8_t* d, uint32_t w) { K::OpaqueBlock1(s, d, W8(w)); }
+    [[gnu::always_inline]] static void Block(const uint8_t* s, uint8_t* d, uint32_t w) { K::OpaqueBlock1(s, d, W8(w)); }
 };
 template <class K> struct V57 {
     static void Edge(const uint8_t* s, uint8_t* d, uint32_t) { K::Opaque(s, d, 255); }
     static void Tail(const uint8_t* s, uint8_t* d, uint32_t) { K::Opaque(s, d, 255); }
-    static void Block(const uint8_t* s, uint8_t* d, uint32_t w) { K::OpaqueBlock57(s, d, W8(w)); }
+    [[gnu::always_inline]] static void Block(const uint8_t* s, uint8_t* d, uint32_t w) { K::OpaqueBlock57(s, d, W8(w)); }
 };
 // Destination in and destination out weigh every byte of the target by one factor of the source
 // alpha: F::Pixel(sa, w) for the per-pixel classes, F::Block02(w) and F::Block46(w) the lane
@@ -129,19 +129,19 @@ template <class F> struct TargetScaled {
         const uint32_t c[3] = {M(M(d[0], da), f), M(M(d[1], da), f), M(M(d[2], da), f)};
         StoreDivInt(d, c, M(da, f));
     }
-    template <class KF> static void BlockBy(const uint8_t* s, uint8_t* d, KF factor) {
+    template <class KF> [[gnu::always_inline]] static void BlockBy(const uint8_t* s, uint8_t* d, KF factor) {
         lanes::BlockDivided(s, d, [&](const lanes::Half& h, __m128i& c, __m128i& a) {
             const __m128i k = factor(h);
             c = lanes::M8(lanes::M8(h.d, h.da), k);
             a = lanes::M8(h.da, k);
         });
     }
-    static void Block02(const uint8_t* s, uint8_t* d, uint32_t w) { BlockBy(s, d, F::Block02(w)); }
-    static void Block46(const uint8_t* s, uint8_t* d, uint32_t w) { BlockBy(s, d, F::Block46(w)); }
-    static void OpaqueBlock1(const uint8_t* s, uint8_t* d, uint32_t w) {
+    [[gnu::always_inline]] static void Block02(const uint8_t* s, uint8_t* d, uint32_t w) { BlockBy(s, d, F::Block02(w)); }
+    [[gnu::always_inline]] static void Block46(const uint8_t* s, uint8_t* d, uint32_t w) { BlockBy(s, d, F::Block46(w)); }
+    [[gnu::always_inline]] static void OpaqueBlock1(const uint8_t* s, uint8_t* d, uint32_t w) {
         lanes::BlockScaled(s, d, F::Block02(w));
     }
-    static void OpaqueBlock57(const uint8_t* s, uint8_t* d, uint32_t w) {
+    [[gnu::always_inline]] static void OpaqueBlock57(const uint8_t* s, uint8_t* d, uint32_t w) {
         lanes::BlockScaled(s, d, F::Block46(w));
     }
 };

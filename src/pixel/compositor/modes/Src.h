@@ -37,7 +37,7 @@ inline void EdgeWeighted(const uint8_t* s, uint8_t* d, uint32_t w) {
 // a = X + m(da, 255 - w), with X the weighted source alpha and D the target premultiplied
 // (divided back after) or as stored.
 template <bool Premultiplied, class XF>
-inline void MixBlock(const uint8_t* s, uint8_t* d, uint32_t w, XF weightedAlpha) {
+[[gnu::always_inline]] inline void MixBlock(const uint8_t* s, uint8_t* d, uint32_t w, XF weightedAlpha) {
     using namespace lanes;
     const __m128i rest = K16(255 - w);
     auto f = [&](const Half& h, __m128i& c, __m128i& a) {
@@ -84,7 +84,7 @@ struct Alpha02 {
             c[i] = M(c[i], w) + M(M(d[i], da), 255 - w);
         StoreDivInt(d, c, M(s[3], w) + M(da, 255 - w));
     }
-    static void Block(const uint8_t* s, uint8_t* d, uint32_t wIn) {
+    [[gnu::always_inline]] static void Block(const uint8_t* s, uint8_t* d, uint32_t wIn) {
         const uint32_t w = W8(wIn);
         const __m128i wv = lanes::K16(w);
         MixBlock<true>(s, d, w, [&](const lanes::Half& h) { return lanes::M8(h.sa, wv); });
@@ -102,7 +102,7 @@ struct Alpha46 {
         Premul(s, c);
         StoreDivInt(d, c, s[3]);
     }
-    static void Block(const uint8_t* s, uint8_t* d, uint32_t w) {
+    [[gnu::always_inline]] static void Block(const uint8_t* s, uint8_t* d, uint32_t w) {
         MixBlock<true>(s, d, W8(w), SourceAlpha{});
     }
 };
@@ -110,7 +110,7 @@ struct Alpha46 {
 struct Opaque57 {
     static void Edge(const uint8_t* s, uint8_t* d, uint32_t) { Alpha46::Edge(s, d, 255); }
     static void Tail(const uint8_t* s, uint8_t* d, uint32_t) { Alpha46::Edge(s, d, 255); }
-    static void Block(const uint8_t* s, uint8_t* d, uint32_t w) {
+    [[gnu::always_inline]] static void Block(const uint8_t* s, uint8_t* d, uint32_t w) {
         MixBlock<false>(s, d, W8(w), SourceAlpha{});
     }
 };
@@ -118,7 +118,7 @@ struct Opaque57 {
 struct Opaque3 {
     static void Edge(const uint8_t* s, uint8_t* d, uint32_t w) { EdgeWeighted(s, d, W8(w)); }
     static void Tail(const uint8_t* s, uint8_t* d, uint32_t w) { EdgeWeighted(s, d, W8(w)); }
-    static void Block(const uint8_t* s, uint8_t* d, uint32_t wIn) {
+    [[gnu::always_inline]] static void Block(const uint8_t* s, uint8_t* d, uint32_t wIn) {
         const uint32_t w = W8(wIn);
         const __m128i wv = lanes::K16(w);
         MixBlock<false>(s, d, w, [&](const lanes::Half&) { return wv; });
@@ -132,7 +132,7 @@ struct Opaque3 {
 struct WeightedCopy {
     static void Edge(const uint8_t* s, uint8_t* d, uint32_t w) { EdgeWeighted(s, d, W8(w)); }
     static void Tail(const uint8_t* s, uint8_t* d, uint32_t w) { EdgeWeighted(s, d, W8(w)); }
-    static void Block(const uint8_t* s, uint8_t* d, uint32_t wIn) {
+    [[gnu::always_inline]] static void Block(const uint8_t* s, uint8_t* d, uint32_t wIn) {
         const uint32_t w = W8(wIn);
         const __m128i wv = lanes::K16(w);
         MixBlock<false>(s, d, w, [&](const lanes::Half& h) { return lanes::M8(h.sa, wv); });
@@ -143,7 +143,7 @@ struct WeightedCopy {
 struct Second7 {
     static void Edge(const uint8_t* s, uint8_t* d, uint32_t) { Alpha46::Edge(s, d, 255); }
     static void Tail(const uint8_t* s, uint8_t* d, uint32_t) { std::memcpy(d, s, 4); }
-    static void Block(const uint8_t* s, uint8_t* d, uint32_t) { std::memcpy(d, s, 16); }
+    [[gnu::always_inline]] static void Block(const uint8_t* s, uint8_t* d, uint32_t) { std::memcpy(d, s, 16); }
 };
 
 inline constexpr RowOp kVector02 = &RowVector<Alpha02>;

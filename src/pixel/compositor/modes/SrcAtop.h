@@ -32,7 +32,7 @@ struct Classes {
         StoreDivInt(d, c, da);
     }
     // (s I + m(d, da) (255 - H) + 255) >> 8 divided back by da.
-    template <class IH> static void BlockWith(const uint8_t* s, uint8_t* d, IH weights) {
+    template <class IH> [[gnu::always_inline]] static void BlockWith(const uint8_t* s, uint8_t* d, IH weights) {
         using namespace lanes;
         BlockDivided(s, d, [&](const Half& h, __m128i& c, __m128i& a) {
             __m128i I, H;
@@ -41,14 +41,14 @@ struct Classes {
             a = h.da;
         });
     }
-    static void Block02(const uint8_t* s, uint8_t* d, uint32_t w) {
+    [[gnu::always_inline]] static void Block02(const uint8_t* s, uint8_t* d, uint32_t w) {
         const __m128i wv = lanes::K16(w);
         BlockWith(s, d, [&](const lanes::Half& h, __m128i& I, __m128i& H) {
             H = lanes::M8(h.sa, wv);
             I = lanes::M8(h.da, H);
         });
     }
-    static void Block46(const uint8_t* s, uint8_t* d, uint32_t) {
+    [[gnu::always_inline]] static void Block46(const uint8_t* s, uint8_t* d, uint32_t) {
         BlockWith(s, d, [](const lanes::Half& h, __m128i& I, __m128i& H) {
             H = h.sa;
             I = lanes::M8(h.sa, h.da);
@@ -62,16 +62,16 @@ struct Classes {
         Store(d, c, d[3]);
     }
     // (d (255 - B) + B s + 255) >> 8 on the stored target, alpha kept.
-    template <class BF> static void MixBy(const uint8_t* s, uint8_t* d, BF weight) {
+    template <class BF> [[gnu::always_inline]] static void MixBy(const uint8_t* s, uint8_t* d, BF weight) {
         lanes::BlockStored(s, d, [&](const lanes::Half& h, __m128i& c, __m128i& a) {
             c = lanes::Mix(h.d, h.s, weight(h));
             a = h.da;
         });
     }
-    static void OpaqueBlock1(const uint8_t* s, uint8_t* d, uint32_t w) {
+    [[gnu::always_inline]] static void OpaqueBlock1(const uint8_t* s, uint8_t* d, uint32_t w) {
         MixBy(s, d, [wv = lanes::K16(w)](const lanes::Half& h) { return lanes::M8(wv, h.sa); });
     }
-    static void OpaqueBlock57(const uint8_t* s, uint8_t* d, uint32_t) {
+    [[gnu::always_inline]] static void OpaqueBlock57(const uint8_t* s, uint8_t* d, uint32_t) {
         MixBy(s, d, [](const lanes::Half& h) { return h.sa; });
     }
 };
@@ -87,7 +87,7 @@ struct Opaque3 {
         Store(d, c, d[3]);
     }
     static void Tail(const uint8_t* s, uint8_t* d, uint32_t w) { Edge(s, d, w); }
-    static void Block(const uint8_t* s, uint8_t* d, uint32_t w) {
+    [[gnu::always_inline]] static void Block(const uint8_t* s, uint8_t* d, uint32_t w) {
         Classes::MixBy(s, d, [wv = lanes::K16(W8(w))](const lanes::Half&) { return wv; });
     }
 };
@@ -95,7 +95,7 @@ struct Opaque3 {
 struct Second7 {
     static void Edge(const uint8_t* s, uint8_t* d, uint32_t) { Classes::Opaque(s, d, 255); }
     static void Tail(const uint8_t* s, uint8_t* d, uint32_t) { std::memcpy(d, s, 3); }
-    static void Block(const uint8_t* s, uint8_t* d, uint32_t) { std::memcpy(d, s, 16); }
+    [[gnu::always_inline]] static void Block(const uint8_t* s, uint8_t* d, uint32_t) { std::memcpy(d, s, 16); }
 };
 
 using Ops = Standard<Classes>;

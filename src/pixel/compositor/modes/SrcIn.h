@@ -17,7 +17,7 @@ namespace qc::pixel::layer::srcin {
 using namespace pd;
 
 struct Classes : SourceKept<false> {
-    template <bool WeightFirst> static void BlockWith(const uint8_t* s, uint8_t* d, uint32_t w) {
+    template <bool WeightFirst> [[gnu::always_inline]] static void BlockWith(const uint8_t* s, uint8_t* d, uint32_t w) {
         using namespace lanes;
         const __m128i wv = K16(w), rest = K16(255 - w);
         BlockDivided(s, d, [&](const Half& h, __m128i& c, __m128i& a) {
@@ -27,8 +27,8 @@ struct Classes : SourceKept<false> {
             a = Sum2(Ida, Mul(h.da, rest));
         });
     }
-    static void Block02(const uint8_t* s, uint8_t* d, uint32_t w) { BlockWith<true>(s, d, w); }
-    static void Block46(const uint8_t* s, uint8_t* d, uint32_t w) { BlockWith<false>(s, d, w); }
+    [[gnu::always_inline]] static void Block02(const uint8_t* s, uint8_t* d, uint32_t w) { BlockWith<true>(s, d, w); }
+    [[gnu::always_inline]] static void Block46(const uint8_t* s, uint8_t* d, uint32_t w) { BlockWith<false>(s, d, w); }
     static void Opaque(const uint8_t* s, uint8_t* d, uint32_t w) {
         uint32_t c[3];
         for (int i = 0; i < 3; ++i)
@@ -36,11 +36,11 @@ struct Classes : SourceKept<false> {
         Store(d, c, Cover(s[3], d[3], w));
     }
 
-    static void OpaqueBlock1(const uint8_t* s, uint8_t* d, uint32_t w) {
+    [[gnu::always_inline]] static void OpaqueBlock1(const uint8_t* s, uint8_t* d, uint32_t w) {
         const __m128i wv = lanes::K16(w);
         src::MixBlock<false>(s, d, w, [&](const lanes::Half& h) { return lanes::M8(h.sa, wv); });
     }
-    static void OpaqueBlock57(const uint8_t* s, uint8_t* d, uint32_t w) {
+    [[gnu::always_inline]] static void OpaqueBlock57(const uint8_t* s, uint8_t* d, uint32_t w) {
         src::MixBlock<false>(s, d, w, src::SourceAlpha{});
     }
 };
@@ -48,7 +48,7 @@ struct Classes : SourceKept<false> {
 struct Opaque3 {
     static void Edge(const uint8_t* s, uint8_t* d, uint32_t w) { Classes::Opaque(s, d, W8(w)); }
     static void Tail(const uint8_t* s, uint8_t* d, uint32_t w) { Classes::Opaque(s, d, W8(w)); }
-    static void Block(const uint8_t* s, uint8_t* d, uint32_t wIn) {
+    [[gnu::always_inline]] static void Block(const uint8_t* s, uint8_t* d, uint32_t wIn) {
         const uint32_t w = W8(wIn);
         const __m128i wv = lanes::K16(w);
         src::MixBlock<false>(s, d, w, [&](const lanes::Half&) { return wv; });

@@ -17,7 +17,7 @@ namespace qc::pixel::layer::srcout {
 using namespace pd;
 
 struct Classes : SourceKept<true> {
-    template <bool WeightFirst> static void BlockWith(const uint8_t* s, uint8_t* d, uint32_t w) {
+    template <bool WeightFirst> [[gnu::always_inline]] static void BlockWith(const uint8_t* s, uint8_t* d, uint32_t w) {
         using namespace lanes;
         const __m128i wv = K16(w), rest = K16(255 - w);
         BlockDivided(s, d, [&](const Half& h, __m128i& c, __m128i& a) {
@@ -27,14 +27,14 @@ struct Classes : SourceKept<true> {
             a = Sum2(Mul(h.da, rest), Mul(H, clear));
         });
     }
-    static void Block02(const uint8_t* s, uint8_t* d, uint32_t w) { BlockWith<true>(s, d, w); }
-    static void Block46(const uint8_t* s, uint8_t* d, uint32_t w) { BlockWith<false>(s, d, w); }
+    [[gnu::always_inline]] static void Block02(const uint8_t* s, uint8_t* d, uint32_t w) { BlockWith<true>(s, d, w); }
+    [[gnu::always_inline]] static void Block46(const uint8_t* s, uint8_t* d, uint32_t w) { BlockWith<false>(s, d, w); }
 };
 
 struct Opaque57 {
     static void Edge(const uint8_t*, uint8_t* d, uint32_t) { std::memset(d, 0, 4); }
     static void Tail(const uint8_t*, uint8_t* d, uint32_t) { std::memset(d, 0, 4); }
-    static void Block(const uint8_t* s, uint8_t* d, uint32_t w) {
+    [[gnu::always_inline]] static void Block(const uint8_t* s, uint8_t* d, uint32_t w) {
         lanes::BlockScaled(s, d, [k = lanes::K16(255 - W8(w))](const lanes::Half&) { return k; });
     }
 };

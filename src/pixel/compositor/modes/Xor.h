@@ -42,7 +42,7 @@ template <bool Weighted> struct Alpha {
             c[i] = (M(M(s[i], s[3]), w) * (255 - da) + c[i] * (255 - g) + 255) >> 8;
         StoreDivInt(d, c, XorAlpha(g, da));
     }
-    static void Block(const uint8_t* s, uint8_t* d, uint32_t wIn) {
+    [[gnu::always_inline]] static void Block(const uint8_t* s, uint8_t* d, uint32_t wIn) {
         using namespace lanes;
         const __m128i wv = K16(Wt(wIn));
         BlockDivided(s, d, [&](const Half& h, __m128i& c, __m128i& a) {
@@ -63,7 +63,7 @@ inline void Fade(uint8_t* d, uint32_t k) {
         d[i] = Out8(M(d[i], 255 - k));
     d[3] = uint8_t(255 - k);
 }
-template <class KF> inline void FadeBlock(const uint8_t* s, uint8_t* d, KF k) {
+template <class KF> [[gnu::always_inline]] inline void FadeBlock(const uint8_t* s, uint8_t* d, KF k) {
     lanes::BlockStored(s, d, [&](const lanes::Half& h, __m128i& c, __m128i& a) {
         a = lanes::Not255(k(h));
         c = lanes::M8(h.d, a);
@@ -78,7 +78,7 @@ template <bool Weighted> struct Opaque {
             Fade(d, g);
     }
     static void Tail(const uint8_t* s, uint8_t* d, uint32_t w) { Edge(s, d, w); }
-    static void Block(const uint8_t* s, uint8_t* d, uint32_t w) {
+    [[gnu::always_inline]] static void Block(const uint8_t* s, uint8_t* d, uint32_t w) {
         FadeBlock(s, d, [wv = lanes::K16(Wt(w))](const lanes::Half& h) { return lanes::M8(h.sa, wv); });
     }
 };
@@ -90,7 +90,7 @@ struct Opaque3 {
             Fade(d, h);
     }
     static void Tail(const uint8_t* s, uint8_t* d, uint32_t w) { Edge(s, d, w); }
-    static void Block(const uint8_t* s, uint8_t* d, uint32_t w) {
+    [[gnu::always_inline]] static void Block(const uint8_t* s, uint8_t* d, uint32_t w) {
         FadeBlock(s, d, [wv = lanes::K16(W8(w))](const lanes::Half&) { return wv; });
     }
 };
