@@ -162,19 +162,14 @@ inline __m128i WithAlpha(__m128i c, __m128i a) {
     return _mm_or_si128(_mm_andnot_si128(mask, c), _mm_and_si128(mask, a));
 }
 
-// (a * b) >> 8 of signed 16-bit lanes whose product needs 32 bits, back in 16-bit lanes.
-inline __m128i MulShift8(__m128i a, __m128i b) {
-    const __m128i l = _mm_mullo_epi16(a, b), h = _mm_mulhi_epi16(a, b);
-    return _mm_packs_epi32(_mm_srai_epi32(_mm_unpacklo_epi16(l, h), 8),
-                           _mm_srai_epi32(_mm_unpackhi_epi16(l, h), 8));
+// Whether the four stored alphas of packed pixels are all 255.
+inline bool AllAlpha255(__m128i packed) {
+    return (_mm_movemask_epi8(_mm_cmpeq_epi8(packed, _mm_set1_epi8(-1))) & 0x8888) == 0x8888;
 }
-// The 65025 quotient of signed 32-bit lanes (arithmetic shifts), packed back to 16 bits.
-inline __m128i QSigned(const Wide& x) {
-    auto q = [](__m128i t) { return _mm_srai_epi32(_mm_add_epi32(t, _mm_srai_epi32(t, 7)), 16); };
-    return _mm_packs_epi32(q(x.lo), q(x.hi));
-}
-inline Wide Sub(const Wide& a, const Wide& b) {
-    return {_mm_sub_epi32(a.lo, b.lo), _mm_sub_epi32(a.hi, b.hi)};
+// Packed pixels with the alpha bytes of `alpha`.
+inline __m128i KeepAlphaBytes(__m128i packed, __m128i alpha) {
+    const __m128i mask = _mm_set1_epi32(int32_t(0xFF000000u));
+    return _mm_or_si128(_mm_andnot_si128(mask, packed), _mm_and_si128(mask, alpha));
 }
 
 enum class Target { Alpha, Opaque, Opaque1, Opaque3 };
