@@ -22,6 +22,18 @@ inline int32_t QSigned(int32_t u) {
     return (u + (u >> 7)) >> 16;
 }
 
+// q(u) of u = a P, P = s Y - 255 X (Y = A - X), in 16-bit lanes: q(u) is floor(129 a P / 2^23).
+// P lies in -65025..65025, so it is its low 16 bits Plo less 2^16 where P < 0 (s Y < 255 X), and
+// floor(129 a P / 2^16) = mulhi(129 a, Plo) - (129 a where P < 0), which fits 16 bits.
+inline __m128i QLanes(__m128i s, __m128i a, __m128i Y, __m128i X) {
+    const __m128i sY = _mm_mullo_epi16(s, Y), X255 = _mm_mullo_epi16(X, sep::v::Set(255));
+    const __m128i a129 = _mm_mullo_epi16(a, sep::v::Set(129));
+    const __m128i nonNegative = _mm_cmpeq_epi16(_mm_subs_epu16(X255, sY), _mm_setzero_si128());
+    const __m128i hi = _mm_sub_epi16(_mm_mulhi_epu16(a129, _mm_sub_epi16(sY, X255)),
+                                     _mm_andnot_si128(nonNegative, a129));
+    return _mm_srai_epi16(hi, 7);
+}
+
 template <Cls C> struct Rule {
     static constexpr bool kAlpha = sep::TargetHasAlpha(C);
     static void Edge(const uint8_t* s, uint8_t* d, uint32_t w) {
@@ -54,16 +66,21 @@ template <Cls C> struct Rule {
     }
     static void Block(const uint8_t* s, uint8_t* d, uint32_t w) {
         using namespace sse2;
-        using namespace sep::v;
         const Halves S = Widen(Load4(s)), D = Widen(Load4(d));
         auto half = [&](__m128i s16, __m128i d16, __m128i& c, __m128i& A) {
             const __m128i a = sep::BlockAlphaLanes<C>(s16, w);
-            const __m128i da = kAlpha ? AlphaLanes(d16) : Set255();
-            const __m128i X = kAlpha ? M8(d16, da) : d16;
-            const Wide u = Sub(Mul32(_mm_mullo_epi16(s16, a), _mm_sub_epi16(da, X)),
-                               Mul32(_mm_mullo_epi16(Set255(), a), X));
-            c = Clamp(_mm_add_epi16(X, QSigned(u)));
-            A = kAlpha ? _mm_add_epi16(da, M8(a, _mm_sub_epi16(Set255(), da))) : Set255();
+            if constexpr (kAlpha) {
+                const __m128i da = AlphaLanes(d16);
+                const __m128i X = M8(d16, da);
+                // X lies in 0..da, so da - X is a byte; below 0 the divide back would read the
+                // lane as a large quotient, above 255 it caps the quotient as a limit would.
+                c = _mm_max_epi16(_mm_add_epi16(X, QLanes(s16, a, _mm_sub_epi16(da, X), X)),
+                                  _mm_setzero_si128());
+                A = _mm_add_epi16(da, M8(a, _mm_sub_epi16(Set255(), da)));
+            } else {
+                // The limit to 0..255 is the saturation of the narrowing.
+                c = _mm_add_epi16(d16, QLanes(s16, a, _mm_sub_epi16(Set255(), d16), d16));
+            }
         };
         Halves c, A;
         half(S.lo, D.lo, c.lo, A.lo);
