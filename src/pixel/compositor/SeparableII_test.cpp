@@ -563,3 +563,57 @@ TEST(SeparableModesCompose, HardLightGreyColumnsOverATransparentTarget) {
 
 } // namespace
 } // namespace qc::pixel
+
+#include "pixel/compositor/modes/Exclusion.h"
+#include "pixel/compositor/modes/HardLight.h"
+
+namespace qc::pixel {
+namespace {
+
+// Packed 16-bit block forms of opaque targets against the 32-bit block forms they replace, over
+// every source channel, block source alpha and target channel (alpha bytes of 255). Each packed
+// form takes the channels of two pixels; the byte each lane gives is compared.
+template <class K, class Packed>
+int MismatchesOverEveryInput(Packed packed) {
+    using namespace layer::cls::lanes;
+    int bad = 0;
+    for (int a = 0; a < 256; ++a)
+        for (int sc = 0; sc < 256; ++sc)
+            for (int d0 = 0; d0 < 256; d0 += 8) {
+                alignas(16) int16_t dv[8], got[8];
+                for (int i = 0; i < 8; ++i)
+                    dv[i] = int16_t(d0 + i);
+                const __m128i dc = _mm_load_si128(reinterpret_cast<const __m128i*>(dv));
+                const __m128i p = _mm_packus_epi16(packed(_mm_set1_epi16(int16_t(sc)),
+                                                          _mm_set1_epi16(int16_t(a)), dc),
+                                                   _mm_setzero_si128());
+                _mm_store_si128(reinterpret_cast<__m128i*>(got), _mm_unpacklo_epi8(p, _mm_setzero_si128()));
+                for (int h = 0; h < 2; ++h) {
+                    alignas(16) int32_t want[4];
+                    const __m128i D = _mm_set_epi32(dv[4 * h + 3], dv[4 * h + 2], dv[4 * h + 1], dv[4 * h]);
+                    _mm_store_si128(reinterpret_cast<__m128i*>(want),
+                                    Clamp8(K::template BlockLanes<true>(Set(sc), Set(a), D, Set(255))));
+                    for (int i = 0; i < 4; ++i)
+                        bad += got[4 * h + i] != want[i];
+                }
+            }
+    return bad;
+}
+
+TEST(SeparableModesBlocks, PackedOpaqueFormsMatchTheLaneFormsOverEveryInput) {
+    EXPECT_EQ(MismatchesOverEveryInput<layer::overlay::Rule16>(
+                  [](__m128i s, __m128i a, __m128i d) { return layer::overlay::Rule16::FullAlphaPacked16(s, a, d); }),
+              0)
+        << "overlay";
+    EXPECT_EQ(MismatchesOverEveryInput<layer::hardlight::Rule>(
+                  [](__m128i s, __m128i a, __m128i d) { return layer::hardlight::Rule::FullAlphaPacked16(s, a, d); }),
+              0)
+        << "hard light";
+    EXPECT_EQ(MismatchesOverEveryInput<layer::exclusion::Rule>(
+                  [](__m128i s, __m128i a, __m128i d) { return layer::exclusion::Rule::OpaquePacked16(s, a, d); }),
+              0)
+        << "exclusion";
+}
+
+} // namespace
+} // namespace qc::pixel

@@ -46,20 +46,28 @@ template <bool HardLight> struct Rule : cls::UnionAlpha {
                                              : _mm_cmpgt_epi32(_mm_slli_epi32(D, 1), da);
         return Q(Select(takeSecond, second, first));
     }
-    // Opaque blocks whose four stored alphas are 255: with u = a (255 - sc), both branches are
-    // C + D K, first C = 0, K = 65025 + a (2 sc - 255); second C = 65025 a - 510 u,
-    // K = 65025 + a (255 - 2 sc). D K is formed as 2 D (K >> 1) + D (K & 1), each part exact.
-    static __m128i FullAlphaLanes(__m128i sc, __m128i a, __m128i D) {
-        using namespace cls::lanes;
-        const __m128i k65025 = Set(65025), Sa3 = Times255(a), S3x2 = _mm_slli_epi32(Product8(sc, a), 1);
-        const __m128i takeSecond = HardLight ? _mm_cmpgt_epi32(sc, Set(127))
-                                             : _mm_cmpgt_epi32(_mm_slli_epi32(D, 1), Set(255));
-        const __m128i u2 = _mm_sub_epi32(_mm_slli_epi32(Sa3, 1), S3x2); // 2 u
-        const __m128i K = _mm_add_epi32(k65025, Select(takeSecond, _mm_sub_epi32(u2, Sa3), _mm_sub_epi32(S3x2, Sa3)));
-        const __m128i C = _mm_and_si128(takeSecond, _mm_sub_epi32(Times255(Sa3), Times255(u2)));
-        const __m128i DK = _mm_add_epi32(_mm_slli_epi32(Mul(D, _mm_srli_epi32(K, 1)), 1),
-                                         _mm_and_si128(D, _mm_sub_epi32(_mm_setzero_si128(), _mm_and_si128(K, Set(1)))));
-        return Q(_mm_add_epi32(C, DK));
+    // Opaque blocks whose stored alphas are 255, two pixels in 16-bit lanes. With t = 2 sc - 255
+    // both branches are X = 65025 D + E a t, E = D in the first, 255 - D in the second (overlay's
+    // E stays below 128). X = 65536 hi + (E a t - 511 D) with hi = D comes from one multiply-add
+    // of (D, E a) by (-511, t); where E a reaches 32768 (hard light) the multiply-add reads it as
+    // E a - 65536, and hi takes t more to make up for it.
+    [[gnu::always_inline]] static __m128i FullAlphaPacked16(__m128i sc, __m128i a, __m128i D) {
+        const __m128i k255 = _mm_set1_epi16(255);
+        const __m128i second = _mm_cmpgt_epi16(HardLight ? sc : D, _mm_set1_epi16(127));
+        const __m128i E = _mm_xor_si128(D, _mm_and_si128(second, k255));
+        const __m128i t = _mm_sub_epi16(_mm_add_epi16(sc, sc), k255);
+        const __m128i Ea = _mm_mullo_epi16(E, a);
+        __m128i hi = D;
+        if constexpr (HardLight)
+            hi = _mm_add_epi16(D, _mm_and_si128(_mm_srai_epi16(Ea, 15), t));
+        const __m128i c = _mm_set1_epi16(-511), z = _mm_setzero_si128();
+        auto q = [](__m128i pairs, __m128i factors, __m128i high) [[gnu::always_inline]] {
+            const __m128i X = _mm_add_epi32(_mm_madd_epi16(pairs, factors), high);
+            return _mm_srai_epi32(_mm_add_epi32(X, _mm_srai_epi32(X, 7)), 16);
+        };
+        return _mm_packs_epi32(
+            q(_mm_unpacklo_epi16(D, Ea), _mm_unpacklo_epi16(c, t), _mm_unpacklo_epi16(z, hi)),
+            q(_mm_unpackhi_epi16(D, Ea), _mm_unpackhi_epi16(c, t), _mm_unpackhi_epi16(z, hi)));
     }
     // Blocks of the second operator of variant 7, in 16-bit lanes: with M = 2 m(sc, dc),
     // 2 (sc + dc) - M - 255 where the branch test (dc >= 128 for overlay, sc >= 128 for hard

@@ -127,15 +127,19 @@ enum class BlockAlpha : uint8_t { Weighted, Plain, Weight };
 template <class K>
 concept HasOpaquePacked16 = requires(__m128i v) { K::OpaquePacked16(v, v, v); };
 
-template <class K, BlockAlpha R>
-inline void PackedOpaqueBlock4(const uint8_t* s, uint8_t* d, uint32_t w) {
+// A rule may give its opaque-target block form for stored alphas of 255 in the same way:
+// K::FullAlphaPacked16(sc, a, dc), the same bytes as BlockLanes<true> with da = 255.
+template <class K>
+concept HasFullAlphaPacked16 = requires(__m128i v) { K::FullAlphaPacked16(v, v, v); };
+
+template <class K, BlockAlpha R, bool FullAlpha = false>
+[[gnu::always_inline]] inline void PackedOpaqueBlock4(const __m128i S, const __m128i Dpx, uint8_t* d, uint32_t w) {
     using namespace lanes;
-    const __m128i S = Load(s), Dpx = Load(d);
     __m128i s0, s1, d0, d1;
     Widen(S, s0, s1);
     Widen(Dpx, d0, d1);
     const __m128i w16 = _mm_set1_epi16(int16_t(w));
-    auto alpha = [&](__m128i s16) {
+    auto alpha = [&](__m128i s16) [[gnu::always_inline]] {
         if constexpr (R == BlockAlpha::Weight)
             return w16;
         const __m128i sa16 = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s16, 0xFF), 0xFF);
@@ -143,7 +147,13 @@ inline void PackedOpaqueBlock4(const uint8_t* s, uint8_t* d, uint32_t w) {
             return M16(sa16, w16);
         return sa16;
     };
-    __m128i out = OpaqueNarrow(K::OpaquePacked16(s0, alpha(s0), d0), K::OpaquePacked16(s1, alpha(s1), d1));
+    auto form = [&](__m128i sc, __m128i dc) [[gnu::always_inline]] {
+        if constexpr (FullAlpha)
+            return K::FullAlphaPacked16(sc, alpha(sc), dc);
+        else
+            return K::OpaquePacked16(sc, alpha(sc), dc);
+    };
+    __m128i out = OpaqueNarrow(form(s0, d0), form(s1, d1));
     if constexpr (K::kBlockKeeps) {
         const __m128i sa = _mm_srli_epi32(S, 24);
         const __m128i a = R == BlockAlpha::Weighted ? M8(sa, Set(int32_t(w)))
@@ -153,43 +163,30 @@ inline void PackedOpaqueBlock4(const uint8_t* s, uint8_t* d, uint32_t w) {
     Store(d, out);
 }
 
-// A rule may give its opaque-target block form for four stored alphas of 255:
-// K::FullAlphaLanes(sc, a, dc), the same values as BlockLanes<true> with da = 255.
-template <class K>
-concept HasFullAlphaLanes = requires(__m128i v) { K::FullAlphaLanes(v, v, v); };
-
 // Four block pixels in lanes, from the rule's channel form K::BlockLanes<Opaque>(sc, a, D, da);
 // the alpha, the pixels under a = 0 and the divide back as the one-pixel block classes do them.
 template <class K, BlockAlpha R, bool Opaque>
 inline void LaneBlock4(const uint8_t* s, uint8_t* d, uint32_t w) {
     using namespace lanes;
-    if constexpr (Opaque && HasOpaquePacked16<K>) {
-        return PackedOpaqueBlock4<K, R>(s, d, w);
-    }
     const __m128i S = Load(s), Dpx = Load(d);
+    if constexpr (Opaque && HasOpaquePacked16<K>) {
+        return PackedOpaqueBlock4<K, R>(S, Dpx, d, w);
+    }
+    if constexpr (Opaque && HasFullAlphaPacked16<K>) {
+        const __m128i ones = _mm_cmpeq_epi32(S, S);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_or_si128(Dpx, _mm_srli_epi32(ones, 8)), ones)) == 0xFFFF)
+            return PackedOpaqueBlock4<K, R, true>(S, Dpx, d, w);
+    }
     const __m128i da = _mm_srli_epi32(Dpx, 24), sa = _mm_srli_epi32(S, 24);
     const __m128i a =
         R == BlockAlpha::Weighted ? M8(sa, Set(int32_t(w))) : (R == BlockAlpha::Plain ? sa : Set(int32_t(w)));
     const __m128i keep = K::kBlockKeeps ? Eq(a, 0) : _mm_setzero_si128();
     __m128i out = _mm_setzero_si128();
     if constexpr (Opaque) {
-        bool full = false;
-        if constexpr (HasFullAlphaLanes<K>) {
-            full = _mm_movemask_epi8(Eq(da, 255)) == 0xFFFF;
-            if (full) {
-                _Pragma("GCC unroll 3")
-                for (int c = 0; c < 3; ++c) {
-                    const __m128i v = K::FullAlphaLanes(Channel(S, 8 * c), a, Channel(Dpx, 8 * c));
-                    out = _mm_or_si128(out, _mm_slli_epi32(Clamp8(v), 8 * c));
-                }
-            }
-        }
-        if (!full) {
-            _Pragma("GCC unroll 3") // channels side by side: constant shifts, divisions overlapped
-            for (int c = 0; c < 3; ++c) {
-                const __m128i v = K::template BlockLanes<true>(Channel(S, 8 * c), a, Channel(Dpx, 8 * c), da);
-                out = _mm_or_si128(out, _mm_slli_epi32(Clamp8(v), 8 * c));
-            }
+        _Pragma("GCC unroll 3") // channels side by side: constant shifts, divisions overlapped
+        for (int c = 0; c < 3; ++c) {
+            const __m128i v = K::template BlockLanes<true>(Channel(S, 8 * c), a, Channel(Dpx, 8 * c), da);
+            out = _mm_or_si128(out, _mm_slli_epi32(Clamp8(v), 8 * c));
         }
         out = Select(keep, Dpx, _mm_or_si128(out, Set(int32_t(0xFF000000u))));
     } else {
