@@ -25,20 +25,18 @@ struct Rule : cls::UnionAlpha {
         using namespace cls::lanes;
         return _mm_add_epi32(D, Q(Mul(Product8(sc, a), _mm_sub_epi32(Set(255), _mm_slli_epi32(D, 1)))));
     }
-    // Opaque blocks of two pixels in 16-bit lanes: the product sc a (255 - 2 dc) is formed as
-    // sc a |255 - 2 dc| from the low and high halves of 16-bit products, q() taken in 32-bit
-    // lanes on the signed product.
-    static __m128i OpaquePacked16(__m128i sc, __m128i a, __m128i dc) {
-        using namespace cls::lanes;
-        const __m128i u = _mm_sub_epi16(_mm_set1_epi16(255), _mm_slli_epi16(dc, 1));
-        const __m128i neg = _mm_cmpgt_epi16(_mm_setzero_si128(), u);
-        const __m128i mag = _mm_sub_epi16(_mm_xor_si128(u, neg), neg);
+    // Opaque blocks of two pixels in 16-bit lanes. q(x) = floor(129 x / 2^23) for |x| < 2^24;
+    // with y = sc a |255 - 2 dc| the high half H of the 16-bit product (sc a)(129 |255 - 2 dc|)
+    // gives q(y) = H >> 7, and for the negative product (dc >= 128) q(-y) = ~((129 y - 1) >> 23),
+    // which is ~((H - 1) >> 7) where the low half is 0, else ~(H >> 7).
+    [[gnu::always_inline]] static __m128i OpaquePacked16(__m128i sc, __m128i a, __m128i dc) {
+        const __m128i neg = _mm_cmpgt_epi16(dc, _mm_set1_epi16(127));
+        const __m128i u = _mm_sub_epi16(_mm_set1_epi16(255), _mm_add_epi16(dc, dc));
+        const __m128i m = _mm_mullo_epi16(_mm_sub_epi16(_mm_xor_si128(u, neg), neg), _mm_set1_epi16(129));
         const __m128i P = _mm_mullo_epi16(sc, a);
-        const __m128i lo = _mm_mullo_epi16(P, mag), hi = _mm_mulhi_epu16(P, mag);
-        auto signedQ = [](__m128i y, __m128i n) { return Q(_mm_sub_epi32(_mm_xor_si128(y, n), n)); };
-        const __m128i q0 = signedQ(_mm_unpacklo_epi16(lo, hi), _mm_unpacklo_epi16(neg, neg));
-        const __m128i q1 = signedQ(_mm_unpackhi_epi16(lo, hi), _mm_unpackhi_epi16(neg, neg));
-        return _mm_add_epi16(dc, _mm_packs_epi32(q0, q1));
+        const __m128i H = _mm_mulhi_epu16(P, m), L = _mm_mullo_epi16(P, m);
+        const __m128i below = _mm_and_si128(neg, _mm_cmpeq_epi16(L, _mm_setzero_si128()));
+        return _mm_add_epi16(dc, _mm_xor_si128(_mm_srai_epi16(_mm_add_epi16(H, below), 7), neg));
     }
     static constexpr bool kInner7Packed = true;
     static __m128i Inner7Packed(__m128i S, __m128i D) {
