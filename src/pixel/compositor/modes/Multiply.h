@@ -21,6 +21,7 @@ struct Rule : sep::UnionAlpha {
     static uint32_t OpaqueBlockAlpha(uint32_t da, uint32_t Sa, bool v1) {
         return v1 ? 255u : sep::A2(da, Sa);
     }
+    static constexpr bool OpaqueAlphaIs255(bool v1) { return v1; }
     static int32_t Inner7(uint32_t d, uint32_t s) { return int32_t(sep::M(s, d)); }
 
     static __m128i BlockV(__m128i x, __m128i da, __m128i s, __m128i sa, __m128i w, __m128i Sa,
@@ -35,6 +36,12 @@ struct Rule : sep::UnionAlpha {
         const __m128i T = _mm_add_epi16(_mm_sub_epi16(sep::v::Set(int16_t(65025)),
                                                       _mm_mullo_epi16(sa, w)),
                                         _mm_mullo_epi16(s, Sa));
+        return sep::v::QMul(T, x);
+    }
+    // Where sa w = 255 a (a the effective source alpha), T = 65025 - a (255 - s).
+    static __m128i OpaqueBlockSingleV(__m128i x, __m128i s, __m128i a) {
+        const __m128i T = _mm_sub_epi16(sep::v::Set(int16_t(65025)),
+                                        _mm_mullo_epi16(a, _mm_sub_epi16(sse2::Set255(), s)));
         return sep::v::QMul(T, x);
     }
     static __m128i OpaqueBlockAlphaV(__m128i da, __m128i Sa, bool v1) {

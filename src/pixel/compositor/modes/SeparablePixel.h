@@ -116,6 +116,10 @@ template <class K> struct Px {
 //   K::Inner7V(d, s)                     the pixels between of the second operator of variant 7
 //   K::OpaqueBlockWholeV(d, s, Sa)       optional: the four lanes (alpha included) of an opaque
 //                                        target's block in one formula
+//   K::OpaqueBlockV(x, s, sa, w, Sa)     optional: a shorter colour form for opaque targets
+//   K::OpaqueBlockSingleV(x, s, a)       optional: the same where the source weighs in by one
+//                                        factor (variants 3, 5 and 7: sa w = 255 a)
+//   K::OpaqueAlphaIs255(v1)              optional: opaque blocks always write alpha 255
 // and gives, lane for lane, the bytes of its per-pixel Block.
 namespace v {
 using namespace sse2;
@@ -174,42 +178,64 @@ inline __m128i KeepAlphaBytes(__m128i packed, __m128i alpha) {
 
 enum class Target { Alpha, Opaque, Opaque1, Opaque3 };
 
+// Whether the opaque blocks of K (variant 1 or the others) always write alpha 255; where they
+// write an alpha from the stored one instead, four stored alphas of 255 still give 255.
+template <class K> constexpr bool OpaqueAlphaIs255(bool v1) {
+    if constexpr (requires { K::OpaqueAlphaIs255(true); })
+        return K::OpaqueAlphaIs255(v1);
+    else
+        return false;
+}
+
 template <class K, Target T, bool Weighted> inline void Block(const uint8_t* s, uint8_t* d,
                                                               uint32_t w) {
     // Modes whose opaque blocks give all four lanes in one formula (alpha lane included).
     constexpr bool kWhole =
         T != Target::Alpha && requires(__m128i x) { K::OpaqueBlockWholeV(x, x, x); };
-    const Halves S = Widen(Load4(s)), D = Widen(Load4(d));
-    const __m128i wv = Set(int16_t(Weighted ? W8(w) : 255u));
-    auto half = [&](__m128i s16, __m128i d16, __m128i& colour, __m128i& alpha) {
-        const __m128i da = AlphaLanes(d16);
-        // Variant 3 reads no source alpha: sa stands as 255 and Sa is the weight.
-        const __m128i sa = T == Target::Opaque3 ? Set255() : AlphaLanes(s16);
-        const __m128i Sa = Weighted ? M8(sa, wv) : sa;
-        const __m128i Sb = M8(s16, Sa);
-        if constexpr (T == Target::Alpha) {
-            colour = K::BlockV(M8(d16, da), da, s16, sa, wv, Sa, Sb);
-            alpha = K::BlockAlphaV(da, Sa);
-        } else if constexpr (kWhole) {
-            colour = K::OpaqueBlockWholeV(d16, s16, Sa);
-        } else if constexpr (requires { K::OpaqueBlockV(d16, s16, sa, wv, Sa); }) {
-            // A shorter form some modes have for a target alpha of 255 (the same bytes).
-            colour = K::OpaqueBlockV(d16, s16, sa, wv, Sa);
-            alpha = K::OpaqueBlockAlphaV(da, Sa, T == Target::Opaque1);
-        } else {
-            colour = K::BlockV(d16, Set255(), s16, sa, wv, Sa, Sb);
-            alpha = K::OpaqueBlockAlphaV(da, Sa, T == Target::Opaque1);
-        }
+    constexpr bool kOne = T == Target::Opaque1;
+    const __m128i Dpx = Load4(d);
+    const Halves S = Widen(Load4(s)), D = Widen(Dpx);
+    const __m128i wv = _mm_set1_epi32(int32_t((Weighted ? W8(w) : 255u) * 0x10001u));
+    // Variant 3 reads no source alpha: sa stands as 255 and Sa = m(255, w) is the weight.
+    auto sourceAlpha = [&](__m128i s16) { return T == Target::Opaque3 ? Set255() : AlphaLanes(s16); };
+    auto weighted = [&](__m128i sa) {
+        return T == Target::Opaque3 ? wv : (Weighted ? M8(sa, wv) : sa);
     };
-    Halves c, a;
-    half(S.lo, D.lo, c.lo, a.lo);
-    half(S.hi, D.hi, c.hi, a.hi);
-    if constexpr (T == Target::Alpha)
+    // The colour lanes of an opaque target's block (the formula's target alpha is 255).
+    auto opaqueColour = [&](__m128i s16, __m128i d16) {
+        const __m128i sa = sourceAlpha(s16), Sa = weighted(sa);
+        if constexpr (!kOne && requires { K::OpaqueBlockSingleV(d16, s16, Sa); })
+            return K::OpaqueBlockSingleV(d16, s16, Sa);
+        else if constexpr (requires { K::OpaqueBlockV(d16, s16, sa, wv, Sa); })
+            return K::OpaqueBlockV(d16, s16, sa, wv, Sa); // a shorter form, the same bytes
+        else
+            return K::BlockV(d16, Set255(), s16, sa, wv, Sa, M8(s16, Sa));
+    };
+    if constexpr (kWhole) {
+        auto half = [&](__m128i s16, __m128i d16) {
+            return K::OpaqueBlockWholeV(d16, s16, weighted(sourceAlpha(s16)));
+        };
+        return Store4(d, Narrow({half(S.lo, D.lo), half(S.hi, D.hi)}));
+    } else if constexpr (T != Target::Alpha) {
+        if (OpaqueAlphaIs255<K>(kOne) || AllAlpha255(Dpx))
+            return Store4(d, OpaqueAlpha(Narrow({opaqueColour(S.lo, D.lo), opaqueColour(S.hi, D.hi)})));
+        auto half = [&](__m128i s16, __m128i d16) {
+            const __m128i Sa = weighted(sourceAlpha(s16));
+            return WithAlpha(opaqueColour(s16, d16), K::OpaqueBlockAlphaV(AlphaLanes(d16), Sa, kOne));
+        };
+        return Store4(d, Narrow({half(S.lo, D.lo), half(S.hi, D.hi)}));
+    } else {
+        auto half = [&](__m128i s16, __m128i d16, __m128i& colour, __m128i& alpha) {
+            const __m128i da = AlphaLanes(d16);
+            const __m128i sa = sourceAlpha(s16), Sa = weighted(sa);
+            colour = K::BlockV(M8(d16, da), da, s16, sa, wv, Sa, M8(s16, Sa));
+            alpha = K::BlockAlphaV(da, Sa);
+        };
+        Halves c, a;
+        half(S.lo, D.lo, c.lo, a.lo);
+        half(S.hi, D.hi, c.hi, a.hi);
         Store4(d, DivideBack(c, a));
-    else if constexpr (kWhole)
-        Store4(d, Narrow(c));
-    else
-        Store4(d, Narrow({WithAlpha(c.lo, a.lo), WithAlpha(c.hi, a.hi)}));
+    }
 }
 
 template <class K> inline void Inner7(const uint8_t* s, uint8_t* d) {
@@ -399,6 +425,7 @@ struct UnionAlpha {
     static uint32_t Alpha(uint32_t da, uint32_t Sa) { return A1(da, Sa); }
     static uint32_t BlockAlpha(uint32_t da, uint32_t Sa) { return A2(da, Sa); }
     static uint32_t OpaqueBlockAlpha(uint32_t, uint32_t, bool) { return 255; }
+    static constexpr bool OpaqueAlphaIs255(bool) { return true; }
     static __m128i BlockAlphaV(__m128i da, __m128i Sa) { return v::A2(da, Sa); }
     static __m128i OpaqueBlockAlphaV(__m128i, __m128i, bool) { return sse2::Set255(); }
 };
@@ -407,6 +434,7 @@ struct OverAlpha {
     static uint32_t Alpha(uint32_t da, uint32_t Sa) { return A3(da, Sa); }
     static uint32_t BlockAlpha(uint32_t da, uint32_t Sa) { return A3(da, Sa); }
     static uint32_t OpaqueBlockAlpha(uint32_t, uint32_t, bool) { return 255; }
+    static constexpr bool OpaqueAlphaIs255(bool) { return true; }
     static __m128i BlockAlphaV(__m128i da, __m128i Sa) { return v::A3(da, Sa); }
     static __m128i OpaqueBlockAlphaV(__m128i, __m128i, bool) { return sse2::Set255(); }
 };
