@@ -37,13 +37,13 @@ struct Opaque13 {
     }
 };
 
-inline constexpr RowOp kVector02 = &RowVector<Alpha02>;
+inline constexpr RowOp kVector02 = &RowBlocks<Alpha02>;
 inline constexpr RowOp kScalar0 = &RowNarrow<Alpha02>;
-inline constexpr RowOp kVector13 = &RowVector<Opaque13>;
+inline constexpr RowOp kVector13 = &RowBlocks<Opaque13>;
 inline constexpr RowOp kScalar1 = &RowNarrow<Opaque13>;
 // Every pixel of the row to zero: the operators of variants 4 to 7 and the second operators of
 // variants 6 and 7 (the latter also serves source out).
-inline constexpr RowOp kZeroRow = &RowVector<Zero>;
+inline constexpr RowOp kZeroRow = &RowBlocks<Zero>;
 
 inline constexpr LayerOps kOps[8] = {
     {kVector02, kScalar0, nullptr, nullptr}, {kVector13, kScalar1, nullptr, nullptr},

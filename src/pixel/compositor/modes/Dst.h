@@ -26,7 +26,7 @@ struct RoundTrip {
     }
 };
 
-inline constexpr RowOp kVector = &RowVector<RoundTrip>;
+inline constexpr RowOp kVector = &RowBlocks<RoundTrip>;
 inline constexpr RowOp kScalar = &RowNarrow<RoundTrip>;
 // Opaque targets (also destination over's): the no-blend member.
 inline constexpr LayerOps kNoBlend = {&NoBlendRow, &NoBlendRow, &NoBlendRow, nullptr};

@@ -45,8 +45,8 @@ struct EdgeRule7 {
 };
 
 using Ops = Standard<Classes>;
-inline constexpr RowOp kVector3 = &RowVector<Opaque3>;
-inline constexpr RowOp kSecond7 = &RowVector<EdgesOnly<EdgeRule7>>;
+inline constexpr RowOp kVector3 = &RowBlocks<Opaque3>;
+inline constexpr RowOp kSecond7 = &RowBlocks<EdgesOnly<EdgeRule7>>;
 
 inline constexpr auto kLayout = Ops::Layout(kVector3, Ops::second6, kSecond7);
 inline constexpr const LayerOps* kOps = kLayout.data();

@@ -39,9 +39,9 @@ template <bool Weighted> struct Alpha {
     }
 };
 
-inline constexpr RowOp kVector02 = &RowVector<Alpha<true>>;
+inline constexpr RowOp kVector02 = &RowBlocks<Alpha<true>>;
 inline constexpr RowOp kScalar0 = &RowNarrow<Alpha<true>>;
-inline constexpr RowOp kVector46 = &RowVector<Alpha<false>>;
+inline constexpr RowOp kVector46 = &RowBlocks<Alpha<false>>;
 inline constexpr RowOp kScalar4 = &RowNarrow<Alpha<false>>;
 
 inline constexpr LayerOps kOps[8] = {

@@ -56,6 +56,17 @@ inline void ScaleAll(uint8_t* d, uint32_t k) {
         d[i] = Out8(M(d[i], k));
 }
 
+// The vector row operator with its weights held in a local copy and the walk compiled in one
+// piece: the blocks then keep the interior weight and the constants made from it in registers
+// (through a reference, every store to the row could change them, so they would be read and
+// spread again block after block).
+template <class Px>
+[[gnu::flatten]] void RowBlocks(const TargetView& t, int32_t x, int32_t y, uint32_t n,
+                                const uint8_t* src, const RowWeights& w) {
+    const RowWeights held = w;
+    WalkGrouped<Px>(t.Pixel(x, y), src, n, held);
+}
+
 // Four pixels of a block, each by the block formula.
 template <class P> struct Quad : P {
     static void Block(const uint8_t* s, uint8_t* d, uint32_t w) {
@@ -168,15 +179,15 @@ template <bool Out> struct SourceKept {
 };
 
 template <class K> struct Standard {
-    static constexpr RowOp vector02 = &RowVector<V02<K>>;
+    static constexpr RowOp vector02 = &RowBlocks<V02<K>>;
     static constexpr RowOp scalar0 = &RowNarrow<V02<K>>;
-    static constexpr RowOp vector46 = &RowVector<V46<K>>;
+    static constexpr RowOp vector46 = &RowBlocks<V46<K>>;
     static constexpr RowOp scalar4 = &RowNarrow<V46<K>>;
     // Second operator of variant 6: vector {4, 6} with the interior weight fixed at 255.
-    static constexpr RowOp second6 = &RowVector<Plain<V46<K>>>;
-    static constexpr RowOp vector1 = &RowVector<V1<K>>;
+    static constexpr RowOp second6 = &RowBlocks<Plain<V46<K>>>;
+    static constexpr RowOp vector1 = &RowBlocks<V1<K>>;
     static constexpr RowOp scalar1 = &RowNarrow<V1<K>>;
-    static constexpr RowOp vector57 = &RowVector<V57<K>>;
+    static constexpr RowOp vector57 = &RowBlocks<V57<K>>;
     static constexpr RowOp scalar5 = &RowNarrow<V57<K>>;
     // The standard layout by variant: vector and scalar operators of 0, 1, 4 and 5, the vector
     // operator of 2, variant 3's own, and the second operators of 6 and 7 (null: the vector

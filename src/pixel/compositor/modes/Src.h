@@ -146,17 +146,17 @@ struct Second7 {
     [[gnu::always_inline]] static void Block(const uint8_t* s, uint8_t* d, uint32_t) { std::memcpy(d, s, 16); }
 };
 
-inline constexpr RowOp kVector02 = &RowVector<Alpha02>;
+inline constexpr RowOp kVector02 = &RowBlocks<Alpha02>;
 inline constexpr RowOp kScalar0 = &RowNarrow<Alpha02>;
-inline constexpr RowOp kVector46 = &RowVector<Alpha46>;
+inline constexpr RowOp kVector46 = &RowBlocks<Alpha46>;
 inline constexpr RowOp kScalar4 = &RowNarrow<Alpha46>;
-inline constexpr RowOp kSecond6 = &RowVector<Plain<Alpha46>>;
-inline constexpr RowOp kVector57 = &RowVector<Opaque57>;
+inline constexpr RowOp kSecond6 = &RowBlocks<Plain<Alpha46>>;
+inline constexpr RowOp kVector57 = &RowBlocks<Opaque57>;
 // Also source in's scalar operator of variant 5.
 inline constexpr RowOp kScalar5 = &RowNarrow<Opaque57>;
-inline constexpr RowOp kVector3 = &RowVector<Opaque3>;
+inline constexpr RowOp kVector3 = &RowBlocks<Opaque3>;
 // Also source in's second operator of variant 7.
-inline constexpr RowOp kSecond7 = &RowVector<Second7>;
+inline constexpr RowOp kSecond7 = &RowBlocks<Second7>;
 
 } // namespace qc::pixel::layer::src
 
@@ -167,7 +167,7 @@ namespace qc::pixel::layer {
 // variant 1, source in's scalar operator of variant 1, and the copy blocks of the effect kernels.
 inline void BlendRowCopy(const TargetView& t, int32_t x, int32_t y, uint32_t n, const uint8_t* src,
                          const RowWeights& w) {
-    RowVector<src::WeightedCopy>(t, x, y, n, src, w);
+    pd::RowBlocks<src::WeightedCopy>(t, x, y, n, src, w);
 }
 inline void BlendRowCopyScalar(const TargetView& t, int32_t x, int32_t y, uint32_t n,
                                const uint8_t* src, const RowWeights& w) {

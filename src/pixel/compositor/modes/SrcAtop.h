@@ -99,8 +99,8 @@ struct Second7 {
 };
 
 using Ops = Standard<Classes>;
-inline constexpr RowOp kVector3 = &RowVector<Opaque3>;
-inline constexpr RowOp kSecond7 = &RowVector<Second7>;
+inline constexpr RowOp kVector3 = &RowBlocks<Opaque3>;
+inline constexpr RowOp kSecond7 = &RowBlocks<Second7>;
 
 inline constexpr auto kLayout = Ops::Layout(kVector3, nullptr, kSecond7);
 inline constexpr const LayerOps* kOps = kLayout.data();

@@ -56,7 +56,7 @@ struct Opaque3 {
 };
 
 using Ops = Standard<Classes>;
-inline constexpr RowOp kVector3 = &RowVector<Opaque3>;
+inline constexpr RowOp kVector3 = &RowBlocks<Opaque3>;
 
 inline constexpr LayerOps kOps[8] = {
     {Ops::vector02, Ops::scalar0, nullptr, nullptr},

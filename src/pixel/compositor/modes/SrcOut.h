@@ -39,12 +39,12 @@ struct Opaque57 {
     }
 };
 
-inline constexpr RowOp kVector02 = &RowVector<V02<Classes>>;
+inline constexpr RowOp kVector02 = &RowBlocks<V02<Classes>>;
 inline constexpr RowOp kScalar0 = &RowNarrow<V02<Classes>>;
-inline constexpr RowOp kVector46 = &RowVector<V46<Classes>>;
+inline constexpr RowOp kVector46 = &RowBlocks<V46<Classes>>;
 inline constexpr RowOp kScalar4 = &RowNarrow<V46<Classes>>;
-inline constexpr RowOp kSecond6 = &RowVector<Plain<V46<Classes>>>;
-inline constexpr RowOp kVector57 = &RowVector<Opaque57>;
+inline constexpr RowOp kSecond6 = &RowBlocks<Plain<V46<Classes>>>;
+inline constexpr RowOp kVector57 = &RowBlocks<Opaque57>;
 
 // Variant 5 has no scalar operator: its narrow rows take the vector operator too.
 inline constexpr LayerOps kOps[8] = {

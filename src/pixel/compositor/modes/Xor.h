@@ -99,16 +99,16 @@ struct EdgeRule7 {
     static void Edge(const uint8_t* s, uint8_t* d) { Opaque<false>::Edge(s, d, 255); }
 };
 
-inline constexpr RowOp kVector02 = &RowVector<Alpha<true>>;
+inline constexpr RowOp kVector02 = &RowBlocks<Alpha<true>>;
 inline constexpr RowOp kScalar0 = &RowNarrow<Alpha<true>>;
-inline constexpr RowOp kVector46 = &RowVector<Alpha<false>>;
+inline constexpr RowOp kVector46 = &RowBlocks<Alpha<false>>;
 inline constexpr RowOp kScalar4 = &RowNarrow<Alpha<false>>;
-inline constexpr RowOp kVector1 = &RowVector<Opaque<true>>;
+inline constexpr RowOp kVector1 = &RowBlocks<Opaque<true>>;
 inline constexpr RowOp kScalar1 = &RowNarrow<Opaque<true>>;
-inline constexpr RowOp kVector57 = &RowVector<Opaque<false>>;
+inline constexpr RowOp kVector57 = &RowBlocks<Opaque<false>>;
 inline constexpr RowOp kScalar5 = &RowNarrow<Opaque<false>>;
-inline constexpr RowOp kVector3 = &RowVector<Opaque3>;
-inline constexpr RowOp kSecond7 = &RowVector<EdgesThenZero<EdgeRule7>>;
+inline constexpr RowOp kVector3 = &RowBlocks<Opaque3>;
+inline constexpr RowOp kSecond7 = &RowBlocks<EdgesThenZero<EdgeRule7>>;
 
 inline constexpr LayerOps kOps[8] = {
     {kVector02, kScalar0, nullptr, nullptr}, {kVector1, kScalar1, nullptr, nullptr},
