@@ -4,10 +4,11 @@
 // source alpha.
 //   per pixel   min(255, floor(256 X / (Sca + 1)))
 //   blocks      min(255, nearest-even of float(65280 X) / float(sc a + 255))
+//               (opaque blocks the three channels in planar lanes, modes/PlanarQuotients.h)
 //   second 7    blocks min(255, nearest-even of float(256 dc) / float(sc + 1)); tail per pixel
 //               with sc; alpha 255
 
-#include "pixel/compositor/modes/PixelClasses.h"
+#include "pixel/compositor/modes/PlanarQuotients.h"
 
 namespace qc::pixel::layer::divide {
 
@@ -22,38 +23,32 @@ struct Rule {
     static constexpr bool kPlainAlphaWeighted = false;
     static constexpr bool kV3AlphaIsWeight = false;
     static constexpr bool kOverAlpha = true;
-    // Opaque blocks of two pixels in 16-bit lanes: the divisor sc a + 255 fits 16 bits, the
-    // dividend 65280 dc is formed in 32-bit lanes.
-    static __m128i OpaquePacked16(__m128i sc, __m128i a, __m128i dc) {
-        using namespace cls::lanes;
-        const __m128i z = _mm_setzero_si128();
-        const __m128i den = _mm_add_epi16(_mm_mullo_epi16(sc, a), _mm_set1_epi16(255));
-        auto half = [](__m128i d32, __m128i e32) {
-            return _mm_cvtps_epi32(_mm_div_ps(F(Times65280(d32)), F(e32)));
-        };
-        return _mm_packs_epi32(half(_mm_unpacklo_epi16(dc, z), _mm_unpacklo_epi16(den, z)),
-                               half(_mm_unpackhi_epi16(dc, z), _mm_unpackhi_epi16(den, z)));
+    // Opaque blocks, the three channels in planar lanes (65280 dc formed in single precision,
+    // exact below 2^24).
+    template <cls::BlockAlpha R> static __m128i OpaqueBlock(__m128i S, __m128i D, uint32_t w) {
+        using namespace cls::planar;
+        const __m128i a = Alpha32<R>(S, w);
+        return PackChannels([&](auto c) {
+            constexpr int C = decltype(c)::value;
+            const __m128i den = _mm_add_epi32(cls::lanes::Product8(Chan<C>(S), a), _mm_set1_epi32(255));
+            return cls::planar::Quotient(_mm_mul_ps(ChanF<C>(D), _mm_set1_ps(65280.0f)), _mm_cvtepi32_ps(den));
+        });
     }
-    // Second operator of variant 7, blocks: min(255, rnd(256 dc / (sc + 1))), eight channels a
-    // division pair.
+    // Second operator of variant 7, blocks: min(255, rnd(256 dc / (sc + 1))).
     static constexpr bool kInner7Packed = true;
     static __m128i Inner7Packed(__m128i S, __m128i D) {
-        using namespace cls::lanes;
-        const __m128i q = RoundDivPixels(S, D, [](__m128i sc, __m128i dc, __m128i& num, __m128i& den) {
-            num = _mm_slli_epi16(dc, 8);
-            den = _mm_add_epi16(sc, _mm_set1_epi16(1));
+        using namespace cls::planar;
+        return PackChannels([&](auto c) {
+            constexpr int C = decltype(c)::value;
+            return cls::planar::Quotient(_mm_cvtepi32_ps(Chan256<C>(D)),
+                                         _mm_cvtepi32_ps(_mm_add_epi32(Chan<C>(S), _mm_set1_epi32(1))));
         });
-        return _mm_or_si128(q, Set(int32_t(0xFF000000u)));
     }
 
     template <bool Opaque>
     static __m128i BlockLanes(__m128i sc, __m128i a, __m128i D, __m128i) {
         using namespace cls::lanes;
         return RoundDiv255(Times65280(D), _mm_add_epi32(Product8(sc, a), Set(255)));
-    }
-    static __m128i Inner7Lanes(__m128i sc, __m128i dc) {
-        using namespace cls::lanes;
-        return RoundDiv255(_mm_slli_epi32(dc, 8), _mm_add_epi32(sc, Set(1)));
     }
 
     static uint32_t PixelAlpha(uint32_t da, uint32_t Sa) { return Sa + cls::M(da, 255 - Sa); }
@@ -67,7 +62,7 @@ struct Rule {
     }
 };
 
-using Ops = cls::Operators<Rule, false>;
+using Ops = cls::planar::Operators<Rule, false>;
 inline constexpr const LayerOps* kOps = Ops::ops;
 inline constexpr LayerOps kScalarOps = Ops::scalarOps;
 

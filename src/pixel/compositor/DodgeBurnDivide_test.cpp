@@ -1,0 +1,116 @@
+// Colour dodge, colour burn and divide against the reference model where random rows rarely
+// reach: every (source channel, target channel) of the blocks of the second operator of
+// variant 7, every (block source alpha, source channel, target channel) of the opaque blocks
+// (variant 3 takes the interior weight as the block source alpha), and rows of opaque targets
+// whose stored alpha bytes are not all 255.
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "pixel/compositor/LayerLayout.h"
+#include "pixel/compositor/ref/SeparableIIReference.h"
+
+namespace qc::pixel {
+namespace {
+
+using ref::sep2::Op;
+
+constexpr int32_t kCodes[] = {19, 20, 32};
+
+// Composes rows of six pixels (first, a block of four, last) through op and compares the four
+// block pixels with the model's class `kind`. Each row takes twelve consecutive target values
+// 0..255 (wrapping) under one source value; fill(row, s) sets the rest.
+template <class Fill>
+int BlockMismatches(int32_t code, RowOp op, Op model, ref::sep2::Kind kind, uint32_t w, Fill fill) {
+    int bad = 0;
+    uint8_t src[24], dst[24];
+    for (int sc = 0; sc < 256; ++sc)
+        for (int d0 = 0; d0 < 256; d0 += 12) {
+            for (int i = 0; i < 24; ++i) {
+                src[i] = uint8_t(sc);
+                dst[i] = uint8_t(d0 + i - i / 4 - 3);
+            }
+            fill(src, dst);
+            uint8_t out[24];
+            std::copy(dst, dst + 24, out);
+            const TargetView view{out, 6, 1, 24};
+            op(view, 0, 0, 6, src, RowWeights{w, w, w, w});
+            for (int p = 1; p <= 4; ++p) {
+                uint8_t want[4];
+                ref::Store(want, ref::sep2::Compose(code, model, kind, ref::Load(src + 4 * p),
+                                                          ref::Load(dst + 4 * p), w));
+                bad += !std::equal(want, want + 4, out + 4 * p);
+            }
+        }
+    return bad;
+}
+
+TEST(DodgeBurnDivideBlocks, SecondOperatorOfVariant7OverEveryChannelPair) {
+    for (int32_t code : kCodes) {
+        const RowOp op = layer::kModeLayout[size_t(code)].variants[7].full;
+        EXPECT_EQ(BlockMismatches(code, op, Op::Vector57, ref::sep2::Kind::Inner7Block, 255,
+                                  [](uint8_t* s, uint8_t* d) {
+                                      for (int p = 0; p < 6; ++p)
+                                          s[4 * p + 3] = d[4 * p + 3] = 255;
+                                  }),
+                  0)
+            << "code " << code;
+    }
+}
+
+TEST(DodgeBurnDivideBlocks, OpaqueBlocksOverEveryAlphaAndChannelPair) {
+    for (int32_t code : kCodes) {
+        const RowOp op = layer::kModeLayout[size_t(code)].variants[3].main;
+        int bad = 0;
+        for (uint32_t a = 0; a < 256; ++a)
+            bad += BlockMismatches(code, op, Op::Vector3, ref::sep2::Kind::OpaqueBlock, a,
+                                   [](uint8_t* s, uint8_t* d) {
+                                       for (int p = 0; p < 6; ++p)
+                                           s[4 * p + 3] = d[4 * p + 3] = 255;
+                                   });
+        EXPECT_EQ(bad, 0) << "code " << code;
+    }
+}
+
+// Opaque targets whose alpha bytes are not all 255 (a stored alpha of 0 or 255 drawn in most
+// cases, a random one otherwise) through every operator of opaque targets.
+TEST(DodgeBurnDivideBlocks, OpaqueTargetsWithOtherAlphaBytes) {
+    std::mt19937 rng(41);
+    const struct {
+        int variant;
+        bool full;
+        Op model;
+    } entries[] = {{1, false, Op::Vector1}, {3, false, Op::Vector3}, {5, false, Op::Vector57},
+                   {7, false, Op::Vector57}, {7, true, Op::Second7}};
+    for (int32_t code : kCodes)
+        for (const auto& e : entries) {
+            const LayerOps& ops = layer::kModeLayout[size_t(code)].variants[e.variant];
+            const RowOp op = e.full ? ops.full : ops.main;
+            for (int trial = 0; trial < 400; ++trial) {
+                const uint32_t n = 2 + rng() % 19;
+                std::vector<uint8_t> src(4 * n), dst(4 * n);
+                for (auto& b : src)
+                    b = uint8_t(rng());
+                for (auto& b : dst)
+                    b = uint8_t(rng());
+                for (uint32_t i = 0; i < n; ++i) {
+                    const uint32_t pick = rng() % 8;
+                    dst[4 * i + 3] = pick < 4 ? 255 : (pick < 6 ? 0 : dst[4 * i + 3]);
+                    if (e.variant & 2 && rng() % 2)
+                        src[4 * i + 3] = 255;
+                }
+                const uint32_t w = trial % 5 == 0 ? 0 : uint8_t(rng());
+                auto expected = dst;
+                ref::sep2::Row(code, e.model, expected.data(), src.data(), n, w, w, w);
+                const TargetView view{dst.data(), n, 1, int32_t(4 * n)};
+                op(view, 0, 0, n, src.data(), RowWeights{w, w, w, w});
+                ASSERT_EQ(dst, expected) << "code " << code << " variant " << e.variant
+                                         << (e.full ? " second" : "") << " trial " << trial;
+            }
+        }
+}
+
+} // namespace
+} // namespace qc::pixel

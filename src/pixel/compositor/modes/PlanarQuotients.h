@@ -1,0 +1,132 @@
+#pragma once
+// Quotients of the three colour channels of four pixels in planar 32-bit lanes (channel c of
+// pixels 0..3 in one register): three divisions a block in place of the four of 16-bit lanes
+// widened (which divide the alpha lanes too), the bytes packed back saturated. And the operator
+// set of the modes (divide, colour dodge, colour burn) whose opaque-target blocks are formed
+// from them: K::OpaqueBlock<R>(S, D, w) gives the four composed pixels of an opaque block.
+
+#include <emmintrin.h>
+
+#include <cstdint>
+#include <type_traits>
+
+#include "pixel/compositor/modes/PixelClasses.h"
+
+namespace qc::pixel::layer::cls::planar {
+
+// Channel c (0..2) of four pixels, in 32-bit lanes.
+template <int C> inline __m128i Chan(__m128i px) {
+    if constexpr (C == 0)
+        return _mm_and_si128(px, _mm_set1_epi32(255));
+    else
+        return _mm_and_si128(_mm_srli_epi32(px, 8 * C), _mm_set1_epi32(255));
+}
+// 256 times channel c of four pixels, in 32-bit lanes.
+template <int C> inline __m128i Chan256(__m128i px) {
+    const __m128i m = _mm_set1_epi32(0xFF00);
+    if constexpr (C == 0)
+        return _mm_and_si128(_mm_slli_epi32(px, 8), m);
+    else if constexpr (C == 1)
+        return _mm_and_si128(px, m);
+    else
+        return _mm_and_si128(_mm_srli_epi32(px, 8), m);
+}
+// Channel c as single-precision values.
+template <int C> inline __m128 ChanF(__m128i px) {
+    return _mm_cvtepi32_ps(Chan<C>(px));
+}
+// Nearest-even quotient of exact single-precision operands.
+inline __m128i Quotient(__m128 num, __m128 den) {
+    return _mm_cvtps_epi32(_mm_div_ps(num, den));
+}
+// Pixel bytes from the three channel registers (signed 32-bit values, saturated to 0..255);
+// alpha bytes 255.
+inline __m128i Pack(__m128i q0, __m128i q1, __m128i q2) {
+    const __m128i b = _mm_packus_epi16(_mm_packs_epi32(q0, q1), _mm_packs_epi32(q2, _mm_set1_epi32(255)));
+    // b: channel 0 of pixels 0..3, channel 1, channel 2, alpha; transposed to pixel order.
+    const __m128i u = _mm_unpacklo_epi8(b, _mm_srli_si128(b, 8));
+    return _mm_unpacklo_epi8(u, _mm_srli_si128(u, 8));
+}
+// Pack of f(integral_constant<int, c>) for c = 0, 1, 2 (written once, the channels side by side).
+template <class Fn> inline __m128i PackChannels(Fn f) {
+    return Pack(f(std::integral_constant<int, 0>()), f(std::integral_constant<int, 1>()),
+                f(std::integral_constant<int, 2>()));
+}
+
+// Block source alpha a of four pixels S: m(sa, w), sa, or w.
+template <BlockAlpha R> inline __m128i Alpha32(__m128i S, uint32_t w) {
+    using namespace lanes;
+    if constexpr (R == BlockAlpha::Weight)
+        return Set(int32_t(w));
+    const __m128i sa = _mm_srli_epi32(S, 24);
+    if constexpr (R == BlockAlpha::Weighted)
+        return M8(sa, Set(int32_t(w)));
+    return sa;
+}
+// The same in the 16-bit lanes of a widened pair of pixels.
+template <BlockAlpha R> inline __m128i Alpha16(__m128i s16, uint32_t w) {
+    const __m128i w16 = _mm_set1_epi16(int16_t(w));
+    if constexpr (R == BlockAlpha::Weight)
+        return w16;
+    const __m128i sa16 = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s16, 0xFF), 0xFF);
+    if constexpr (R == BlockAlpha::Weighted)
+        return lanes::M16(sa16, w16);
+    return sa16;
+}
+
+// Opaque blocks of colour dodge and burn: q(255 (dc (255 - a) + a V)) of the stored channel dc
+// and the channel's value V (bytes of four pixels), in 16-bit lanes. The sum stays below 65536;
+// q(255 Y) is the high product of Y and 32895 shifted by 7 for every Y in 0..65025.
+// Pixels whose a is 0 keep their value; alpha 255.
+template <BlockAlpha R> inline __m128i Mix(__m128i S, __m128i Dpx, __m128i V, uint32_t w) {
+    __m128i s0, s1, d0, d1, v0, v1;
+    lanes::Widen(S, s0, s1);
+    lanes::Widen(Dpx, d0, d1);
+    lanes::Widen(V, v0, v1);
+    const __m128i k255 = _mm_set1_epi16(255), z = _mm_setzero_si128();
+    const __m128i a0 = Alpha16<R>(s0, w), a1 = Alpha16<R>(s1, w);
+    auto mix = [&](__m128i dc, __m128i v, __m128i a) {
+        const __m128i Y = _mm_add_epi16(_mm_mullo_epi16(dc, _mm_sub_epi16(k255, a)), _mm_mullo_epi16(a, v));
+        return _mm_srli_epi16(_mm_mulhi_epu16(Y, _mm_set1_epi16(int16_t(32895))), 7);
+    };
+    const __m128i out = lanes::OpaqueNarrow(mix(d0, v0, a0), mix(d1, v1, a1));
+    if constexpr (R == BlockAlpha::Weight)
+        return w == 0 ? Dpx : out;
+    const __m128i keep = _mm_packs_epi16(_mm_cmpeq_epi16(a0, z), _mm_cmpeq_epi16(a1, z));
+    return lanes::Select(keep, Dpx, out);
+}
+
+// Operator set: the shared one with the blocks of variants 1, 3 and 5 from K::OpaqueBlock<R>.
+template <class K, BlockAlpha R> inline void OpaqueBlock(const uint8_t* s, uint8_t* d, uint32_t w) {
+    lanes::Store(d, K::template OpaqueBlock<R>(lanes::Load(s), lanes::Load(d), w));
+}
+template <class K> struct V1 : cls::V1<K> {
+    static void Block(const uint8_t* s, uint8_t* d, uint32_t w) {
+        OpaqueBlock<K, BlockAlpha::Weighted>(s, d, W8(w));
+    }
+};
+template <class K> struct V3 : cls::V3<K> {
+    static void Block(const uint8_t* s, uint8_t* d, uint32_t w) {
+        OpaqueBlock<K, BlockAlpha::Weight>(s, d, W8(w));
+    }
+};
+template <class K> struct V57 : cls::V57<K> {
+    static void Block(const uint8_t* s, uint8_t* d, uint32_t) {
+        OpaqueBlock<K, BlockAlpha::Plain>(s, d, 255);
+    }
+};
+template <class K, bool HasSecond6> struct Operators {
+    using Base = cls::Operators<K, HasSecond6>;
+    static constexpr RowOp vector1 = &RowVector<V1<K>>;
+    static constexpr RowOp vector3 = &RowVector<V3<K>>;
+    static constexpr RowOp vector57 = &RowVector<V57<K>>;
+    static constexpr LayerOps ops[8] = {
+        Base::ops[0], {vector1, Base::scalar1, nullptr, nullptr},
+        Base::ops[2], {vector3, nullptr, nullptr, nullptr},
+        Base::ops[4], {vector57, Base::scalar5, nullptr, nullptr},
+        Base::ops[6], {vector57, nullptr, Base::second7, nullptr},
+    };
+    static constexpr LayerOps scalarOps = Base::scalarOps;
+};
+
+} // namespace qc::pixel::layer::cls::planar
