@@ -53,13 +53,22 @@ template <class I> struct LaneMath {
     // unit there is 2^-10) lands on that half exactly, while quotients that are no half lie at
     // least 1/510 from one. Every (c, a) with c below 65536 and a below 256 gives the bytes of
     // the division (Lanes_test).
-    [[gnu::always_inline]] static V DivideBackByReciprocal(const Halves& c, const Halves& a) {
-        const V z = I::Zero();
-        // The alpha byte of each pixel (the unsigned pack caps at 255, as the result does).
+    // The divisor of a block: the alpha bytes of its pixels and 255 / float(a or 255) per pixel.
+    struct Divisor {
+        V alphaBytes, r;
+    };
+    [[gnu::always_inline]] static Divisor DivisorOf(const Halves& a) {
+        // The unsigned pack caps the alphas at 255, as the result does; alpha 0 divides by 255,
+        // its byte turned to 0xFF by the byte compare.
         const V alphaBytes = I::PackUs16(a.lo, a.hi);
-        // Alpha 0 divides by 255: its byte turned to 0xFF by the byte compare.
-        const V den = I::Srl32(I::Or(alphaBytes, I::CmpEq8(alphaBytes, z)), 24);
-        const V r = I::Recip255(den);
+        const V den = I::Srl32(I::Or(alphaBytes, I::CmpEq8(alphaBytes, I::Zero())), 24);
+        return {alphaBytes, I::Recip255(den)};
+    }
+    [[gnu::always_inline]] static V DivideBackByReciprocal(const Halves& c, const Halves& a) {
+        return DivideBackBy(c, DivisorOf(a));
+    }
+    [[gnu::always_inline]] static V DivideBackBy(const Halves& c, const Divisor& div) {
+        const V z = I::Zero(), r = div.r;
         auto q = [&](V c32, V rr) { return I::MulSnapRne(c32, rr); };
         const V q0 = q(I::UnpackLo16(c.lo, z), I::template Splat32<0>(r));
         const V q1 = q(I::UnpackHi16(c.lo, z), I::template Splat32<1>(r));
@@ -70,7 +79,7 @@ template <class I> struct LaneMath {
         // taken to zero or below and filled from the alpha bytes.
         const V bias = I::Set64(int64_t(0x7FFF300030003000));
         const V lo = I::Sub16(I::PacksI32(q0, q1), bias), hi = I::Sub16(I::PacksI32(q2, q3), bias);
-        return I::Or(I::PackUs16(lo, hi), I::And(alphaBytes, I::Set32(int32_t(0xFF000000u))));
+        return I::Or(I::PackUs16(lo, hi), I::And(div.alphaBytes, I::Set32(int32_t(0xFF000000u))));
     }
 
     // Three divisions per quad: the lanes turned planar (B, G, R, A of four pixels).

@@ -13,6 +13,7 @@
 
 #include "pixel/compositor/Compositor.h"
 #include "pixel/compositor/LayerLayout.h"
+#include "pixel/compositor/modes/PorterDuffLanes.h"
 #include "pixel/core/CpuFeatures.h"
 
 namespace qc::pixel {
@@ -573,6 +574,23 @@ TEST(PorterDuffDispatch, DestinationMembersServeSeveralSlots) {
         EXPECT_EQ(o.code, v & 1 ? 2 : 4) << slot;
         EXPECT_EQ(o.variant, v & 1 ? v & 3 : v) << slot;
     }
+}
+
+// The lane form of the three-byte product q(s * Y) against Q65025 for every byte s and every
+// 16-bit Y.
+TEST(PorterDuffLanes, TripleProductForEveryByteAndSixteenBitFactor) {
+    int wrong = 0;
+    for (uint32_t s = 0; s < 256; ++s) {
+        for (uint32_t y0 = 0; y0 < 65536; y0 += 8) {
+            const __m128i Y = _mm_add_epi16(_mm_set1_epi16(int16_t(y0)), _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7));
+            alignas(16) uint16_t out[8];
+            _mm_store_si128(reinterpret_cast<__m128i*>(out), pd::lanes::Q3(_mm_set1_epi16(int16_t(s)), Y));
+            for (uint32_t i = 0; i < 8; ++i)
+                if (out[i] != Q65025(s * (y0 + i)) && ++wrong <= 5)
+                    ADD_FAILURE() << "s " << s << " Y " << y0 + i << ": " << out[i];
+        }
+    }
+    EXPECT_EQ(wrong, 0);
 }
 
 } // namespace

@@ -31,11 +31,12 @@ template <bool Weighted> struct Alpha {
     [[gnu::always_inline]] static void Block(const uint8_t* s, uint8_t* d, uint32_t wIn) {
         using namespace lanes;
         const __m128i wv = K16(Wt(wIn));
-        BlockDivided(s, d, [&](const Half& h, __m128i& c, __m128i& a) {
-            const __m128i g = Weighted ? M8(h.sa, wv) : h.sa;
-            c = _mm_add_epi16(M8(h.d, h.da), Q3(h.s, Mul(g, Not255(h.da))));
-            a = _mm_add_epi16(h.da, M8(g, Not255(h.da)));
-        });
+        auto g = [&](const Half& h) { return Weighted ? M8(h.sa, wv) : h.sa; };
+        BlockDivided(
+            s, d, [&](const Half& h) { return _mm_add_epi16(h.da, M8(g(h), Not255(h.da))); },
+            [&](const Half& h) {
+                return _mm_add_epi16(M8(h.d, h.da), Q3(h.s, Mul(g(h), Not255(h.da))));
+            });
     }
 };
 

@@ -31,12 +31,11 @@ inline __m128i Sum2(__m128i p1, __m128i p2) {
 inline __m128i Sum3(__m128i p1, __m128i p2, __m128i p3) {
     return Sum2(_mm_adds_epu16(p1, p2), p3);
 }
-// q(s * Y) with Y an exact product below 65536: the triple product in 32-bit lanes,
-// (X + (X >> 7)) >> 16, back in 16-bit lanes.
+// q(s * Y) with s a byte and Y below 65536: X + (X >> 7) is floor(129 X / 128), so
+// q(X) = floor(129 X / 2^23), the high half of (129 s) * Y shifted right by 7 (129 s stays below
+// 2^16).
 inline __m128i Q3(__m128i s, __m128i Y) {
-    const __m128i lo = _mm_mullo_epi16(s, Y), hi = _mm_mulhi_epu16(s, Y);
-    auto q = [](__m128i X) { return _mm_srli_epi32(_mm_add_epi32(X, _mm_srli_epi32(X, 7)), 16); };
-    return _mm_packs_epi32(q(_mm_unpacklo_epi16(lo, hi)), q(_mm_unpackhi_epi16(lo, hi)));
+    return _mm_srli_epi16(_mm_mulhi_epu16(_mm_mullo_epi16(s, K16(129)), Y), 7);
 }
 inline __m128i Min255(__m128i x) {
     return _mm_min_epi16(x, Set255());
@@ -57,6 +56,16 @@ template <class F> [[gnu::always_inline]] inline void BlockDivided(const uint8_t
     f(Half{S.lo, D.lo, AlphaLanes(S.lo), AlphaLanes(D.lo)}, C.lo, A.lo);
     f(Half{S.hi, D.hi, AlphaLanes(S.hi), AlphaLanes(D.hi)}, C.hi, A.hi);
     Store4(d, DivideBack(C, A));
+}
+// The same with the alpha and the colour formulas apart, the alpha first: the division of the
+// divisor then starts before the colour products.
+template <class FA, class FC>
+[[gnu::always_inline]] inline void BlockDivided(const uint8_t* s, uint8_t* d, FA alpha, FC colour) {
+    const Halves S = Widen(Load4(s)), D = Widen(Load4(d));
+    const Half lo{S.lo, D.lo, AlphaLanes(S.lo), AlphaLanes(D.lo)};
+    const Half hi{S.hi, D.hi, AlphaLanes(S.hi), AlphaLanes(D.hi)};
+    const Sse2Lanes::Divisor div = Sse2Lanes::DivisorOf({alpha(lo), alpha(hi)});
+    Store4(d, Sse2Lanes::DivideBackBy({colour(lo), colour(hi)}, div));
 }
 // The same, stored as composed (targets taken as opaque): colour lanes from c, alpha from a.
 template <class F> [[gnu::always_inline]] inline void BlockStored(const uint8_t* s, uint8_t* d, F f) {
