@@ -564,6 +564,9 @@ TEST(SeparableModesCompose, HardLightGreyColumnsOverATransparentTarget) {
 } // namespace
 } // namespace qc::pixel
 
+#include <algorithm>
+
+#include "pixel/compositor/modes/Difference.h"
 #include "pixel/compositor/modes/Exclusion.h"
 #include "pixel/compositor/modes/HardLight.h"
 
@@ -598,6 +601,47 @@ int MismatchesOverEveryInput(Packed packed) {
                 }
             }
     return bad;
+}
+
+// The packed forms of targets with alpha against BlockLanes<false>, for every source channel,
+// block source alpha and D = m(d, da) up to da, at the target alphas given; the values are
+// compared as the divide back reads them (clamped to 0..255).
+template <class K>
+int AlphaMismatches(const std::vector<int>& targetAlphas) {
+    using namespace layer::cls::lanes;
+    int bad = 0;
+    for (int da : targetAlphas)
+        for (int a = 0; a < 256; ++a)
+            for (int sc = 0; sc < 256; ++sc)
+                for (int d0 = 0; d0 <= da; d0 += 8) {
+                    alignas(16) int16_t dv[8], got[8];
+                    for (int i = 0; i < 8; ++i)
+                        dv[i] = int16_t(std::min(d0 + i, da));
+                    const __m128i v = K::AlphaPacked16(_mm_set1_epi16(int16_t(sc)), _mm_set1_epi16(int16_t(a)),
+                                                       _mm_load_si128(reinterpret_cast<const __m128i*>(dv)),
+                                                       _mm_set1_epi16(int16_t(da)));
+                    const __m128i c = _mm_min_epi16(_mm_max_epi16(v, _mm_setzero_si128()), _mm_set1_epi16(255));
+                    _mm_store_si128(reinterpret_cast<__m128i*>(got), c);
+                    for (int h = 0; h < 2; ++h) {
+                        alignas(16) int32_t want[4];
+                        const __m128i D = _mm_set_epi32(dv[4 * h + 3], dv[4 * h + 2], dv[4 * h + 1], dv[4 * h]);
+                        _mm_store_si128(reinterpret_cast<__m128i*>(want),
+                                        Clamp8(K::template BlockLanes<false>(Set(sc), Set(a), D, Set(da))));
+                        for (int i = 0; i < 4; ++i)
+                            bad += got[4 * h + i] != want[i];
+                    }
+                }
+    return bad;
+}
+
+TEST(SeparableModesBlocks, PackedAlphaTargetFormsMatchTheLaneForms) {
+    // Every target alpha was checked once (all 2^16 (sc, a) pairs, D up to da); the test keeps
+    // the ends, the middle and a spread.
+    const std::vector<int> alphas = {0, 1, 2, 3, 64, 100, 127, 128, 129, 191, 200, 253, 254, 255};
+    EXPECT_EQ(AlphaMismatches<layer::overlay::Rule16>(alphas), 0) << "overlay";
+    EXPECT_EQ(AlphaMismatches<layer::hardlight::Rule>(alphas), 0) << "hard light";
+    EXPECT_EQ(AlphaMismatches<layer::difference::Rule>(alphas), 0) << "difference";
+    EXPECT_EQ(AlphaMismatches<layer::exclusion::Rule>(alphas), 0) << "exclusion";
 }
 
 TEST(SeparableModesBlocks, PackedOpaqueFormsMatchTheLaneFormsOverEveryInput) {

@@ -38,6 +38,17 @@ struct Rule : cls::UnionAlpha {
         const __m128i up = _mm_srli_epi16(_mm_add_epi16(p, _mm_andnot_si128(neg, _mm_set1_epi16(255))), 8);
         return _mm_add_epi16(dc, _mm_sub_epi16(_mm_xor_si128(up, neg), neg));
     }
+    // Blocks of targets with alpha in 16-bit lanes: with t = sc - 2 min(D, m(sc, da)) and
+    // p = a |t|, (255 D + a t + 255) >> 8 is D + ((p + 255 - D) >> 8) for t >= 0 and
+    // D - ((p + D) >> 8) for t < 0 (both sums at most 65280).
+    [[gnu::always_inline]] static __m128i AlphaPacked16(__m128i sc, __m128i a, __m128i D, __m128i da) {
+        const __m128i t = _mm_sub_epi16(sc, _mm_slli_epi16(_mm_min_epi16(D, cls::lanes::M16(sc, da)), 1));
+        const __m128i neg = _mm_cmpgt_epi16(_mm_setzero_si128(), t);
+        const __m128i p = _mm_mullo_epi16(a, _mm_sub_epi16(_mm_xor_si128(t, neg), neg));
+        const __m128i y = _mm_srli_epi16(
+            _mm_add_epi16(p, _mm_xor_si128(D, _mm_andnot_si128(neg, _mm_set1_epi16(255)))), 8);
+        return _mm_add_epi16(D, _mm_sub_epi16(_mm_xor_si128(y, neg), neg));
+    }
     static constexpr bool kInner7Packed = true;
     static __m128i Inner7Packed(__m128i S, __m128i D) {
         const __m128i diff = _mm_or_si128(_mm_subs_epu8(D, S), _mm_subs_epu8(S, D));

@@ -38,6 +38,10 @@ struct Rule : cls::UnionAlpha {
         const __m128i below = _mm_and_si128(neg, _mm_cmpeq_epi16(L, _mm_setzero_si128()));
         return _mm_add_epi16(dc, _mm_xor_si128(_mm_srai_epi16(_mm_add_epi16(H, below), 7), neg));
     }
+    // Blocks of targets with alpha: the same form on D = m(d, da).
+    [[gnu::always_inline]] static __m128i AlphaPacked16(__m128i sc, __m128i a, __m128i D, __m128i) {
+        return OpaquePacked16(sc, a, D);
+    }
     static constexpr bool kInner7Packed = true;
     static __m128i Inner7Packed(__m128i S, __m128i D) {
         using namespace cls::lanes;

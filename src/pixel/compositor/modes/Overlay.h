@@ -69,6 +69,26 @@ template <bool HardLight> struct Rule : cls::UnionAlpha {
             q(_mm_unpacklo_epi16(D, Ea), _mm_unpacklo_epi16(c, t), _mm_unpacklo_epi16(z, hi)),
             q(_mm_unpackhi_epi16(D, Ea), _mm_unpackhi_epi16(c, t), _mm_unpackhi_epi16(z, hi)));
     }
+    // Blocks of targets with alpha, two pixels in 16-bit lanes. With g = da - 2 D and
+    // t = 2 sc - 255 both branches are X = 255 D (255 - a) + a J, J = sc (255 - g) in the first,
+    // J = sc (255 - g) + g t in the second; for D up to da, J lies in 0..65025 and so is formed
+    // modulo 2^16. a J comes from the low and high halves of one 16-bit product.
+    [[gnu::always_inline]] static __m128i AlphaPacked16(__m128i sc, __m128i a, __m128i D, __m128i da) {
+        const __m128i k255 = _mm_set1_epi16(255), z = _mm_setzero_si128();
+        const __m128i g = _mm_sub_epi16(da, _mm_add_epi16(D, D));
+        const __m128i t = _mm_sub_epi16(_mm_add_epi16(sc, sc), k255);
+        const __m128i second = HardLight ? _mm_cmpgt_epi16(sc, _mm_set1_epi16(127)) : _mm_cmpgt_epi16(z, g);
+        const __m128i J = _mm_add_epi16(_mm_mullo_epi16(sc, _mm_sub_epi16(k255, g)),
+                                        _mm_and_si128(second, _mm_mullo_epi16(g, t)));
+        const __m128i N = _mm_mullo_epi16(D, _mm_sub_epi16(k255, a));
+        const __m128i lo = _mm_mullo_epi16(a, J), hi = _mm_mulhi_epu16(a, J);
+        auto q = [](__m128i aJ, __m128i n) [[gnu::always_inline]] {
+            const __m128i X = _mm_add_epi32(aJ, _mm_sub_epi32(_mm_slli_epi32(n, 8), n));
+            return _mm_srai_epi32(_mm_add_epi32(X, _mm_srai_epi32(X, 7)), 16);
+        };
+        return _mm_packs_epi32(q(_mm_unpacklo_epi16(lo, hi), _mm_unpacklo_epi16(N, z)),
+                               q(_mm_unpackhi_epi16(lo, hi), _mm_unpackhi_epi16(N, z)));
+    }
     // Blocks of the second operator of variant 7, in 16-bit lanes: with M = 2 m(sc, dc),
     // 2 (sc + dc) - M - 255 where the branch test (dc >= 128 for overlay, sc >= 128 for hard
     // light) holds, else M.

@@ -37,6 +37,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "pixel/compositor/Lanes.h"
 #include "pixel/compositor/modes/ChannelLanes.h"
 #include "pixel/compositor/modes/PorterDuffPixel.h"
 
@@ -133,7 +134,7 @@ template <class K>
 concept HasFullAlphaPacked16 = requires(__m128i v) { K::FullAlphaPacked16(v, v, v); };
 
 template <class K, BlockAlpha R, bool FullAlpha = false>
-[[gnu::always_inline]] inline void PackedOpaqueBlock4(const __m128i S, const __m128i Dpx, uint8_t* d, uint32_t w) {
+[[gnu::always_inline]] inline void PackedOpaqueLoaded(const __m128i S, const __m128i Dpx, uint8_t* d, uint32_t w) {
     using namespace lanes;
     __m128i s0, s1, d0, d1;
     Widen(S, s0, s1);
@@ -163,6 +164,47 @@ template <class K, BlockAlpha R, bool FullAlpha = false>
     Store(d, out);
 }
 
+template <class K, BlockAlpha R>
+[[gnu::always_inline]] inline void PackedOpaqueBlock4(const uint8_t* s, uint8_t* d, uint32_t w) {
+    PackedOpaqueLoaded<K, R>(lanes::Load(s), lanes::Load(d), d, w);
+}
+
+// A rule may give its block form for targets with alpha in 16-bit lanes, eight channels a
+// register: K::AlphaPacked16(sc, a, D, da) with the channels, the block source alpha and the
+// stored target alpha of two pixels and D = m(d, da), the same values as BlockLanes<false> for
+// every D up to da (below 0 read as 0).
+template <class K>
+concept HasAlphaPacked16 = requires(__m128i v) { K::AlphaPacked16(v, v, v, v); };
+
+template <class K, BlockAlpha R>
+[[gnu::always_inline]] inline void PackedAlphaBlock4(const __m128i S, const __m128i Dpx, uint8_t* d, uint32_t w) {
+    using namespace lanes;
+    const sse2::Halves Sh = sse2::Widen(S), Dh = sse2::Widen(Dpx);
+    const __m128i w16 = _mm_set1_epi16(int16_t(w)), k255 = _mm_set1_epi16(255);
+    sse2::Halves V, A;
+    auto half = [&](__m128i s16, __m128i d16, __m128i& v, __m128i& alpha) [[gnu::always_inline]] {
+        const __m128i da = sse2::AlphaLanes(d16);
+        __m128i a = w16;
+        if constexpr (R != BlockAlpha::Weight) {
+            a = sse2::AlphaLanes(s16);
+            if constexpr (R == BlockAlpha::Weighted)
+                a = M16(a, w16);
+        }
+        const __m128i Dca = M16(d16, da);
+        v = _mm_max_epi16(K::AlphaPacked16(s16, a, Dca, da), _mm_setzero_si128());
+        if constexpr (K::kBlockKeeps) {
+            const __m128i keep = _mm_cmpeq_epi16(a, _mm_setzero_si128());
+            v = _mm_or_si128(_mm_and_si128(keep, Dca), _mm_andnot_si128(keep, v));
+        }
+        // A pixel kept (a = 0) has the composed alpha da either way.
+        alpha = K::kOverAlpha ? _mm_add_epi16(a, M16(da, _mm_sub_epi16(k255, a)))
+                              : _mm_add_epi16(da, M16(a, _mm_sub_epi16(k255, da)));
+    };
+    half(Sh.lo, Dh.lo, V.lo, A.lo);
+    half(Sh.hi, Dh.hi, V.hi, A.hi);
+    Store(d, sse2::DivideBack(V, A));
+}
+
 // Four block pixels in lanes, from the rule's channel form K::BlockLanes<Opaque>(sc, a, D, da);
 // the alpha, the pixels under a = 0 and the divide back as the one-pixel block classes do them.
 template <class K, BlockAlpha R, bool Opaque>
@@ -170,12 +212,15 @@ inline void LaneBlock4(const uint8_t* s, uint8_t* d, uint32_t w) {
     using namespace lanes;
     const __m128i S = Load(s), Dpx = Load(d);
     if constexpr (Opaque && HasOpaquePacked16<K>) {
-        return PackedOpaqueBlock4<K, R>(S, Dpx, d, w);
+        return PackedOpaqueLoaded<K, R>(S, Dpx, d, w);
+    }
+    if constexpr (!Opaque && HasAlphaPacked16<K>) {
+        return PackedAlphaBlock4<K, R>(S, Dpx, d, w);
     }
     if constexpr (Opaque && HasFullAlphaPacked16<K>) {
         const __m128i ones = _mm_cmpeq_epi32(S, S);
         if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_or_si128(Dpx, _mm_srli_epi32(ones, 8)), ones)) == 0xFFFF)
-            return PackedOpaqueBlock4<K, R, true>(S, Dpx, d, w);
+            return PackedOpaqueLoaded<K, R, true>(S, Dpx, d, w);
     }
     const __m128i da = _mm_srli_epi32(Dpx, 24), sa = _mm_srli_epi32(S, 24);
     const __m128i a =
