@@ -6,12 +6,14 @@
 //   block         255 where sc = 255, else q(a sc (255 - da) + 255 Dca (255 - a) + a da B),
 //                 B = min(255, rnd(65025 Dca / ((255 - sc) da))), the last term 0 where da = 0
 //   opaque block  255 where sc = 255, 0 where the stored da is 0, else
-//                 q(255 dc (255 - a) + 255 a B) with B from dc and the stored da
+//                 q(255 dc (255 - a) + 255 a B) with B from dc and the stored da; where the four
+//                 stored alphas are 255, B is the ratio of the second operator of variant 7
+//                 (the same quotient: 65025 dc / ((255 - sc) 255) = 255 dc / (255 - sc))
 //   second 7      255 where sc = 255, else min(255, 255 dc / (255 - sc)) rounded to nearest
 //                 even in blocks, truncated in the tail; alpha 255
 // A block pixel whose a is 0 keeps its value.
 
-#include "pixel/compositor/modes/PixelClasses.h"
+#include "pixel/compositor/modes/PlanarQuotients.h"
 
 namespace qc::pixel::layer::colordodge {
 
@@ -62,21 +64,28 @@ struct Rule : cls::UnionAlpha {
         const __m128i white = _mm_cmpeq_epi16(sc, k255);
         return _mm_or_si128(_mm_andnot_si128(white, v), _mm_and_si128(white, k255));
     }
-    // Second operator of variant 7, blocks, eight channels a division pair (a divisor of 0 taken
-    // as 1, its quotient replaced by 255).
+    // min(255, rnd(255 dc / (255 - sc))) of four pixels in planar lanes, a divisor of 0 taken
+    // as 1 (its value replaced by the caller); alpha bytes 255.
+    static __m128i Ratio(__m128i S, __m128i D) {
+        using namespace cls::planar;
+        const __m128i inv = _mm_xor_si128(S, _mm_set1_epi8(-1));
+        return PackChannels([&](auto c) {
+            constexpr int C = decltype(c)::value;
+            return cls::planar::Quotient(_mm_mul_ps(ChanF<C>(D), _mm_set1_ps(255.0f)),
+                                         _mm_max_ps(ChanF<C>(inv), _mm_set1_ps(1.0f)));
+        });
+    }
+    template <cls::BlockAlpha R> static void OpaqueBlock(const uint8_t* s, uint8_t* d, uint32_t w) {
+        using namespace cls::lanes;
+        const __m128i S = Load(s), D = Load(d);
+        if (!cls::planar::FullAlpha(D))
+            return cls::LaneBlock4<Rule, R, true>(s, d, w);
+        Store(d, cls::planar::Mix<R>(S, D, Ratio(S, D), w, _mm_cmpeq_epi8(S, _mm_set1_epi8(-1))));
+    }
+    // Second operator of variant 7, blocks.
     static constexpr bool kInner7Packed = true;
     static __m128i Inner7Packed(__m128i S, __m128i D) {
-        using namespace cls::lanes;
-        const __m128i q = RoundDivPixels(S, D, [](__m128i sc, __m128i dc, __m128i& num, __m128i& den) {
-            num = _mm_mullo_epi16(dc, _mm_set1_epi16(255));
-            den = _mm_max_epi16(_mm_sub_epi16(_mm_set1_epi16(255), sc), _mm_set1_epi16(1));
-        });
-        return _mm_or_si128(_mm_or_si128(q, _mm_cmpeq_epi8(S, _mm_set1_epi8(-1))), Set(int32_t(0xFF000000u)));
-    }
-    static __m128i Inner7Lanes(__m128i sc, __m128i dc) {
-        using namespace cls::lanes;
-        const __m128i r = RoundDiv255(Times255(dc), _mm_sub_epi32(Set(255), sc));
-        return Select(Eq(sc, 255), Set(255), r);
+        return _mm_or_si128(Ratio(S, D), _mm_cmpeq_epi8(S, _mm_set1_epi8(-1)));
     }
 
     static int32_t Pixel(const cls::PixSrc& s, int i, uint32_t X, uint32_t Y) {
@@ -95,7 +104,7 @@ struct Rule : cls::UnionAlpha {
     }
 };
 
-using Ops = cls::Operators<Rule, true>;
+using Ops = cls::planar::Operators<Rule, true>;
 inline constexpr const LayerOps* kOps = Ops::ops;
 inline constexpr LayerOps kScalarOps = Ops::scalarOps;
 

@@ -25,14 +25,15 @@ struct Rule {
     static constexpr bool kOverAlpha = true;
     // Opaque blocks, the three channels in planar lanes (65280 dc formed in single precision,
     // exact below 2^24).
-    template <cls::BlockAlpha R> static __m128i OpaqueBlock(__m128i S, __m128i D, uint32_t w) {
+    template <cls::BlockAlpha R> static void OpaqueBlock(const uint8_t* s, uint8_t* d, uint32_t w) {
         using namespace cls::planar;
+        const __m128i S = cls::lanes::Load(s), D = cls::lanes::Load(d);
         const __m128i a = Alpha32<R>(S, w);
-        return PackChannels([&](auto c) {
+        cls::lanes::Store(d, PackChannels([&](auto c) {
             constexpr int C = decltype(c)::value;
             const __m128i den = _mm_add_epi32(cls::lanes::Product8(Chan<C>(S), a), _mm_set1_epi32(255));
             return cls::planar::Quotient(_mm_mul_ps(ChanF<C>(D), _mm_set1_ps(65280.0f)), _mm_cvtepi32_ps(den));
-        });
+        }));
     }
     // Second operator of variant 7, blocks: min(255, rnd(256 dc / (sc + 1))).
     static constexpr bool kInner7Packed = true;

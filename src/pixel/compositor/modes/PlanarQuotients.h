@@ -3,7 +3,7 @@
 // pixels 0..3 in one register): three divisions a block in place of the four of 16-bit lanes
 // widened (which divide the alpha lanes too), the bytes packed back saturated. And the operator
 // set of the modes (divide, colour dodge, colour burn) whose opaque-target blocks are formed
-// from them: K::OpaqueBlock<R>(S, D, w) gives the four composed pixels of an opaque block.
+// from them: K::OpaqueBlock<R>(s, d, w) composes the four pixels of an opaque block.
 
 #include <emmintrin.h>
 
@@ -75,10 +75,11 @@ template <BlockAlpha R> inline __m128i Alpha16(__m128i s16, uint32_t w) {
 }
 
 // Opaque blocks of colour dodge and burn: q(255 (dc (255 - a) + a V)) of the stored channel dc
-// and the channel's value V (bytes of four pixels), in 16-bit lanes. The sum stays below 65536;
-// q(255 Y) is the high product of Y and 32895 shifted by 7 for every Y in 0..65025.
-// Pixels whose a is 0 keep their value; alpha 255.
-template <BlockAlpha R> inline __m128i Mix(__m128i S, __m128i Dpx, __m128i V, uint32_t w) {
+// and the channel's value V (bytes of four pixels), in 16-bit lanes, then 255 where the bytes
+// of `force` are. The sum stays below 65536; q(255 Y) is the high product of Y and 32895 shifted
+// by 7 for every Y in 0..65025. Pixels whose a is 0 keep their value; alpha 255.
+template <BlockAlpha R>
+inline __m128i Mix(__m128i S, __m128i Dpx, __m128i V, uint32_t w, __m128i force = _mm_setzero_si128()) {
     __m128i s0, s1, d0, d1, v0, v1;
     lanes::Widen(S, s0, s1);
     lanes::Widen(Dpx, d0, d1);
@@ -89,16 +90,21 @@ template <BlockAlpha R> inline __m128i Mix(__m128i S, __m128i Dpx, __m128i V, ui
         const __m128i Y = _mm_add_epi16(_mm_mullo_epi16(dc, _mm_sub_epi16(k255, a)), _mm_mullo_epi16(a, v));
         return _mm_srli_epi16(_mm_mulhi_epu16(Y, _mm_set1_epi16(int16_t(32895))), 7);
     };
-    const __m128i out = lanes::OpaqueNarrow(mix(d0, v0, a0), mix(d1, v1, a1));
+    const __m128i out = _mm_or_si128(lanes::OpaqueNarrow(mix(d0, v0, a0), mix(d1, v1, a1)), force);
     if constexpr (R == BlockAlpha::Weight)
         return w == 0 ? Dpx : out;
     const __m128i keep = _mm_packs_epi16(_mm_cmpeq_epi16(a0, z), _mm_cmpeq_epi16(a1, z));
     return lanes::Select(keep, Dpx, out);
 }
 
+// Whether the four stored target alphas are 255.
+inline bool FullAlpha(__m128i Dpx) {
+    return (_mm_movemask_epi8(_mm_cmpeq_epi8(Dpx, _mm_set1_epi8(-1))) & 0x8888) == 0x8888;
+}
+
 // Operator set: the shared one with the blocks of variants 1, 3 and 5 from K::OpaqueBlock<R>.
 template <class K, BlockAlpha R> inline void OpaqueBlock(const uint8_t* s, uint8_t* d, uint32_t w) {
-    lanes::Store(d, K::template OpaqueBlock<R>(lanes::Load(s), lanes::Load(d), w));
+    K::template OpaqueBlock<R>(s, d, w);
 }
 template <class K> struct V1 : cls::V1<K> {
     static void Block(const uint8_t* s, uint8_t* d, uint32_t w) {
