@@ -7,12 +7,13 @@
 // stored straight channel stands for X. Blocks round the ratio of the straight colours:
 //   block         q(a sc (255 - da) + 255 Dca (255 - a) + a da V), V = 255 where Dca = da, 0 where
 //                 sc = 0, else 255 - min(255, rnd(65025 (da - Dca) / (sc da)))
-//   opaque block  q(255 dc (255 - a) + 255 a V), V from 255 - dc and sc (da not read)
+//   opaque block  q(255 dc (255 - a) + 255 a V), V from 255 - dc and sc (da not read); V of
+//                 the three channels in planar lanes, the mix in 16-bit lanes
 //   second 7      blocks V of the opaque block with alpha 255; the tail the same with the
 //                 truncated quotient, its alpha byte kept
 // No second operator in variant 6. A block pixel whose a is 0 keeps its value.
 
-#include "pixel/compositor/modes/PixelClasses.h"
+#include "pixel/compositor/modes/PlanarQuotients.h"
 
 namespace qc::pixel::layer::colorburn {
 
@@ -40,53 +41,40 @@ struct Rule : cls::UnionAlpha {
     template <bool Opaque>
     static __m128i BlockLanes(__m128i sc, __m128i a, __m128i D, __m128i da) {
         using namespace cls::lanes;
+        static_assert(!Opaque, "opaque blocks are composed by OpaqueBlock");
         const __m128i aInv = _mm_sub_epi32(Set(255), a);
-        if constexpr (Opaque) {
-            const __m128i V = Inner7Lanes(sc, D);
-            return Q(_mm_add_epi32(Times255(Product8(D, aInv)), Times255(Product8(a, V))));
-        } else {
-            const __m128i ratio =
-                RoundDiv255(Times65025(_mm_sub_epi32(da, D)), Product8(sc, da));
-            __m128i V = _mm_sub_epi32(Set(255), ratio);
-            V = _mm_andnot_si128(Eq(sc, 0), V);
-            V = Select(_mm_cmpeq_epi32(D, da), Set(255), V);
-            return Q(_mm_add_epi32(_mm_add_epi32(Mul(Product8(a, sc), _mm_sub_epi32(Set(255), da)),
-                                                 Times255(Product8(D, aInv))),
-                                   Mul(Product8(a, da), V)));
-        }
+        const __m128i ratio = RoundDiv255(Times65025(_mm_sub_epi32(da, D)), Product8(sc, da));
+        __m128i V = _mm_sub_epi32(Set(255), ratio);
+        V = _mm_andnot_si128(Eq(sc, 0), V);
+        V = Select(_mm_cmpeq_epi32(D, da), Set(255), V);
+        return Q(_mm_add_epi32(_mm_add_epi32(Mul(Product8(a, sc), _mm_sub_epi32(Set(255), da)),
+                                             Times255(Product8(D, aInv))),
+                               Mul(Product8(a, da), V)));
     }
-    // 255 where dc = 255, 0 where sc = 0, else 255 - min(255, rnd(255 (255 - dc) / sc)).
-    // Opaque blocks of two pixels in 16-bit lanes: V as Inner7Lanes, then dc (255 - a) + a V
-    // stays below 65536 as V and dc are bytes.
-    static __m128i OpaquePacked16(__m128i sc, __m128i a, __m128i dc) {
+    // V = 255 where dc = 255, 0 where sc = 0, else 255 - min(255, rnd(255 (255 - dc) / sc)),
+    // bytes of four pixels: the quotients in planar lanes (a divisor of 0 taken as 1, its value
+    // replaced), alpha bytes 255.
+    static __m128i Values(__m128i S, __m128i D) {
+        using namespace cls::planar;
+        const __m128i ones = _mm_set1_epi8(-1), inv = _mm_xor_si128(D, ones);
+        const __m128i q = PackChannels([&](auto c) {
+            constexpr int C = decltype(c)::value;
+            return cls::planar::Quotient(_mm_mul_ps(ChanF<C>(inv), _mm_set1_ps(255.0f)),
+                                         _mm_max_ps(ChanF<C>(S), _mm_set1_ps(1.0f)));
+        });
+        const __m128i V = _mm_andnot_si128(_mm_cmpeq_epi8(S, _mm_setzero_si128()), _mm_xor_si128(q, ones));
+        return _mm_or_si128(V, _mm_cmpeq_epi8(D, ones));
+    }
+    // Opaque blocks: dc (255 - a) + a V mixed in 16-bit lanes.
+    template <cls::BlockAlpha R> static void OpaqueBlock(const uint8_t* s, uint8_t* d, uint32_t w) {
         using namespace cls::lanes;
-        const __m128i z = _mm_setzero_si128(), k255 = _mm_set1_epi16(255);
-        const __m128i q = RoundDiv16(_mm_mullo_epi16(_mm_sub_epi16(k255, dc), k255),
-                                     _mm_max_epi16(sc, _mm_set1_epi16(1)));
-        __m128i V = _mm_andnot_si128(_mm_cmpeq_epi16(sc, z), _mm_sub_epi16(k255, _mm_min_epi16(q, k255)));
-        const __m128i full = _mm_cmpeq_epi16(dc, k255);
-        V = _mm_or_si128(_mm_andnot_si128(full, V), _mm_and_si128(full, k255));
-        const __m128i Y = _mm_add_epi16(_mm_mullo_epi16(dc, _mm_sub_epi16(k255, a)), _mm_mullo_epi16(a, V));
-        return _mm_packs_epi32(Q(Times255(_mm_unpacklo_epi16(Y, z))), Q(Times255(_mm_unpackhi_epi16(Y, z))));
+        const __m128i S = Load(s), D = Load(d);
+        Store(d, cls::planar::Mix<R>(S, D, Values(S, D), w));
     }
-    // The same for the second operator of variant 7, eight channels a division pair (a divisor
-    // of 0 taken as 1, its value replaced by 0).
+    // Second operator of variant 7, blocks: V, alpha 255.
     static constexpr bool kInner7Packed = true;
     static __m128i Inner7Packed(__m128i S, __m128i D) {
-        using namespace cls::lanes;
-        const __m128i q = RoundDivPixels(S, D, [](__m128i sc, __m128i dc, __m128i& num, __m128i& den) {
-            num = _mm_mullo_epi16(_mm_sub_epi16(_mm_set1_epi16(255), dc), _mm_set1_epi16(255));
-            den = _mm_max_epi16(sc, _mm_set1_epi16(1));
-        });
-        const __m128i V = _mm_andnot_si128(_mm_cmpeq_epi8(S, _mm_setzero_si128()),
-                                           _mm_xor_si128(q, _mm_set1_epi8(-1)));
-        return _mm_or_si128(_mm_or_si128(V, _mm_cmpeq_epi8(D, _mm_set1_epi8(-1))), Set(int32_t(0xFF000000u)));
-    }
-    static __m128i Inner7Lanes(__m128i sc, __m128i dc) {
-        using namespace cls::lanes;
-        __m128i V = _mm_sub_epi32(Set(255), RoundDiv255(Times255(_mm_sub_epi32(Set(255), dc)), sc));
-        V = _mm_andnot_si128(Eq(sc, 0), V);
-        return Select(Eq(dc, 255), Set(255), V);
+        return _mm_or_si128(Values(S, D), cls::lanes::Set(int32_t(0xFF000000u)));
     }
 
     static int32_t Pixel(const cls::PixSrc& s, int i, uint32_t X, uint32_t Y) {
@@ -107,7 +95,7 @@ struct Rule : cls::UnionAlpha {
     }
 };
 
-using Ops = cls::Operators<Rule, false>;
+using Ops = cls::planar::Operators<Rule, false>;
 inline constexpr const LayerOps* kOps = Ops::ops;
 inline constexpr LayerOps kScalarOps = Ops::scalarOps;
 

@@ -127,10 +127,10 @@ template <class K, bool HasSecond6> struct Operators {
     static constexpr RowOp vector3 = &RowVector<V3<K>>;
     static constexpr RowOp vector57 = &RowVector<V57<K>>;
     static constexpr LayerOps ops[8] = {
-        Base::ops[0], {vector1, Base::scalar1, nullptr, nullptr},
-        Base::ops[2], {vector3, nullptr, nullptr, nullptr},
-        Base::ops[4], {vector57, Base::scalar5, nullptr, nullptr},
-        Base::ops[6], {vector57, nullptr, Base::second7, nullptr},
+        {Base::vector02, Base::scalar0, nullptr, nullptr}, {vector1, Base::scalar1, nullptr, nullptr},
+        {Base::vector02, nullptr, nullptr, nullptr},       {vector3, nullptr, nullptr, nullptr},
+        {Base::vector46, Base::scalar4, nullptr, nullptr}, {vector57, Base::scalar5, nullptr, nullptr},
+        {Base::vector46, nullptr, Base::second6, nullptr}, {vector57, nullptr, Base::second7, nullptr},
     };
     static constexpr LayerOps scalarOps = Base::scalarOps;
 };
