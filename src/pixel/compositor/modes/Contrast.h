@@ -49,39 +49,40 @@ template <Cls C> struct Rule {
     }
     // The step in lanes: ((X - h) k) >> 8 is the high half of the product of (X - h) 4 (within
     // -508..1020) and k 64 (k = 2 m(s, a) - a + 255 lies in 0..510, m(s, a) being at most a).
-    static __m128i Factor64(__m128i s16, uint32_t w) {
+    static __m128i Factor64(__m128i s16, __m128i a) {
         using namespace sse2;
-        const __m128i a = sep::BlockAlphaLanes<C>(s16, w);
         const __m128i k = _mm_sub_epi16(_mm_add_epi16(_mm_slli_epi16(M8(s16, a), 1), Set255()), a);
         return _mm_slli_epi16(k, 6);
     }
-    static void Block(const uint8_t* s, uint8_t* d, uint32_t w) {
+    // Always inlined into the row walk, whose loop then keeps its constants in registers.
+    [[gnu::always_inline]] static void Block(const uint8_t* s, uint8_t* d, uint32_t w) {
         using namespace sse2;
-        const __m128i Dpx = Load4(d);
-        const Halves S = Widen(Load4(s)), D = Widen(Dpx);
+        const __m128i Spx = Load4(s), Dpx = Load4(d);
+        const Halves S = Widen(Spx), D = Widen(Dpx);
+        const Halves a = sep::BlockAlphaHalves<C>(Spx, S, w);
         if constexpr (!kAlpha) {
             if (sep::v::AllAlpha255(Dpx)) {
                 // da = 255 in all four: h = 127, and the limit to 0..255 is the saturation of
                 // the narrowing.
-                auto half = [&](__m128i s16, __m128i d16) {
+                auto half = [&](__m128i s16, __m128i d16, __m128i a16) {
                     const __m128i x4 = _mm_sub_epi16(_mm_slli_epi16(d16, 2), sep::v::Set(508));
-                    return _mm_add_epi16(sep::v::Set(127), _mm_mulhi_epi16(x4, Factor64(s16, w)));
+                    return _mm_add_epi16(sep::v::Set(127), _mm_mulhi_epi16(x4, Factor64(s16, a16)));
                 };
-                return Store4(d, OpaqueAlpha(Narrow({half(S.lo, D.lo), half(S.hi, D.hi)})));
+                return Store4(d, OpaqueAlpha(Narrow({half(S.lo, D.lo, a.lo), half(S.hi, D.hi, a.hi)})));
             }
         }
-        auto half = [&](__m128i s16, __m128i d16) {
+        auto half = [&](__m128i s16, __m128i d16, __m128i a16) {
             const __m128i da = AlphaLanes(d16);
             const __m128i X = kAlpha ? M8(d16, da) : d16;
             const __m128i h = _mm_srli_epi16(da, 1);
             const __m128i x4 = _mm_slli_epi16(_mm_sub_epi16(X, h), 2);
             const __m128i r = _mm_max_epi16(
-                _mm_add_epi16(h, _mm_mulhi_epi16(x4, Factor64(s16, w))), _mm_setzero_si128());
+                _mm_add_epi16(h, _mm_mulhi_epi16(x4, Factor64(s16, a16))), _mm_setzero_si128());
             // On targets with alpha the divide back caps a step above da at 255, as the limit
             // would (da = 0 gives X = h = 0, so r = 0).
             return kAlpha ? r : _mm_min_epi16(r, da);
         };
-        const Halves r{half(S.lo, D.lo), half(S.hi, D.hi)};
+        const Halves r{half(S.lo, D.lo, a.lo), half(S.hi, D.hi, a.hi)};
         if constexpr (kAlpha)
             Store4(d, DivideBack(r, D));
         else

@@ -64,11 +64,13 @@ template <Cls C> struct Rule {
             pd::StoreDivInt(d, c, A);
         }
     }
-    static void Block(const uint8_t* s, uint8_t* d, uint32_t w) {
+    // Always inlined into the row walk, whose loop then keeps its constants in registers.
+    [[gnu::always_inline]] static void Block(const uint8_t* s, uint8_t* d, uint32_t w) {
         using namespace sse2;
-        const Halves S = Widen(Load4(s)), D = Widen(Load4(d));
-        auto half = [&](__m128i s16, __m128i d16, __m128i& c, __m128i& A) {
-            const __m128i a = sep::BlockAlphaLanes<C>(s16, w);
+        const __m128i Spx = Load4(s);
+        const Halves S = Widen(Spx), D = Widen(Load4(d));
+        const Halves aH = sep::BlockAlphaHalves<C>(Spx, S, w);
+        auto half = [&](__m128i s16, __m128i d16, __m128i a, __m128i& c, __m128i& A) {
             if constexpr (kAlpha) {
                 const __m128i da = AlphaLanes(d16);
                 const __m128i X = M8(d16, da);
@@ -83,8 +85,8 @@ template <Cls C> struct Rule {
             }
         };
         Halves c, A;
-        half(S.lo, D.lo, c.lo, A.lo);
-        half(S.hi, D.hi, c.hi, A.hi);
+        half(S.lo, D.lo, aH.lo, c.lo, A.lo);
+        half(S.hi, D.hi, aH.hi, c.hi, A.hi);
         if constexpr (kAlpha)
             Store4(d, DivideBack(c, A));
         else

@@ -12,6 +12,7 @@ namespace qc::pixel::layer::multiply {
 struct Rule : sep::UnionAlpha {
     static constexpr bool kSkipsTransparent = true;
     static constexpr bool kInner7Skips = false;
+    static constexpr bool kReadsSourceAlpha = true;
     static int32_t Colour(uint32_t x, uint32_t da, uint32_t Sca, uint32_t Sa) {
         return int32_t(((Sca - Sa + 255) * x + (255 - da) * Sca + 255) >> 8);
     }

@@ -120,6 +120,7 @@ template <class K> struct Px {
 //   K::OpaqueBlockSingleV(x, s, a)       optional: the same where the source weighs in by one
 //                                        factor (variants 3, 5 and 7: sa w = 255 a)
 //   K::OpaqueAlphaIs255(v1)              optional: opaque blocks always write alpha 255
+//   K::kReadsSourceAlpha                 present where the formulas read sa beside Sa
 // and gives, lane for lane, the bytes of its per-pixel Block.
 namespace v {
 using namespace sse2;
@@ -187,23 +188,41 @@ template <class K> constexpr bool OpaqueAlphaIs255(bool v1) {
         return false;
 }
 
-template <class K, Target T, bool Weighted> inline void Block(const uint8_t* s, uint8_t* d,
-                                                              uint32_t w) {
+// m(sa, w) of the four pixels of a block, each in the four lanes of its pixel in the halves:
+// one product per pixel in 32-bit lanes (w in the low half of each), spread by two shuffles a half.
+inline Halves WeightedAlpha(__m128i packed, uint32_t w) {
+    const __m128i p = _mm_mullo_epi16(_mm_srli_epi32(packed, 24), _mm_set1_epi32(int32_t(w)));
+    const __m128i a = _mm_srli_epi16(_mm_add_epi16(p, Set255()), 8);
+    const __m128i lo = _mm_shufflelo_epi16(a, _MM_SHUFFLE(2, 2, 0, 0));
+    const __m128i hi = _mm_shufflehi_epi16(a, _MM_SHUFFLE(2, 2, 0, 0));
+    return {_mm_unpacklo_epi32(lo, lo), _mm_unpackhi_epi32(hi, hi)};
+}
+
+// Always inlined into the row walk, whose loop then keeps its constants in registers.
+template <class K, Target T, bool Weighted>
+[[gnu::always_inline]] inline void Block(const uint8_t* s, uint8_t* d, uint32_t w) {
     // Modes whose opaque blocks give all four lanes in one formula (alpha lane included).
     constexpr bool kWhole =
         T != Target::Alpha && requires(__m128i x) { K::OpaqueBlockWholeV(x, x, x); };
     constexpr bool kOne = T == Target::Opaque1;
-    const __m128i Dpx = Load4(d);
-    const Halves S = Widen(Load4(s)), D = Widen(Dpx);
-    const __m128i wv = _mm_set1_epi32(int32_t((Weighted ? W8(w) : 255u) * 0x10001u));
+    const __m128i Spx = Load4(s), Dpx = Load4(d);
+    const Halves S = Widen(Spx), D = Widen(Dpx);
+    const uint32_t w8 = Weighted ? W8(w) : 255u;
+    const __m128i wv = _mm_set1_epi32(int32_t(w8 * 0x10001u));
     // Variant 3 reads no source alpha: sa stands as 255 and Sa = m(255, w) is the weight.
     auto sourceAlpha = [&](__m128i s16) { return T == Target::Opaque3 ? Set255() : AlphaLanes(s16); };
-    auto weighted = [&](__m128i sa) {
-        return T == Target::Opaque3 ? wv : (Weighted ? M8(sa, wv) : sa);
-    };
+    Halves Sa;
+    if constexpr (T == Target::Opaque3)
+        Sa = {wv, wv};
+    else if constexpr (Weighted && requires { K::kReadsSourceAlpha; })
+        Sa = {M8(AlphaLanes(S.lo), wv), M8(AlphaLanes(S.hi), wv)}; // sa spread anyway
+    else if constexpr (Weighted)
+        Sa = WeightedAlpha(Spx, w8);
+    else
+        Sa = {AlphaLanes(S.lo), AlphaLanes(S.hi)};
     // The colour lanes of an opaque target's block (the formula's target alpha is 255).
-    auto opaqueColour = [&](__m128i s16, __m128i d16) {
-        const __m128i sa = sourceAlpha(s16), Sa = weighted(sa);
+    auto opaqueColour = [&](__m128i s16, __m128i d16, __m128i Sa) {
+        const __m128i sa = sourceAlpha(s16);
         if constexpr (!kOne && requires { K::OpaqueBlockSingleV(d16, s16, Sa); })
             return K::OpaqueBlockSingleV(d16, s16, Sa);
         else if constexpr (requires { K::OpaqueBlockV(d16, s16, sa, wv, Sa); })
@@ -212,28 +231,26 @@ template <class K, Target T, bool Weighted> inline void Block(const uint8_t* s, 
             return K::BlockV(d16, Set255(), s16, sa, wv, Sa, M8(s16, Sa));
     };
     if constexpr (kWhole) {
-        auto half = [&](__m128i s16, __m128i d16) {
-            return K::OpaqueBlockWholeV(d16, s16, weighted(sourceAlpha(s16)));
-        };
-        return Store4(d, Narrow({half(S.lo, D.lo), half(S.hi, D.hi)}));
+        return Store4(d, Narrow({K::OpaqueBlockWholeV(D.lo, S.lo, Sa.lo),
+                                 K::OpaqueBlockWholeV(D.hi, S.hi, Sa.hi)}));
     } else if constexpr (T != Target::Alpha) {
         if (OpaqueAlphaIs255<K>(kOne) || AllAlpha255(Dpx))
-            return Store4(d, OpaqueAlpha(Narrow({opaqueColour(S.lo, D.lo), opaqueColour(S.hi, D.hi)})));
-        auto half = [&](__m128i s16, __m128i d16) {
-            const __m128i Sa = weighted(sourceAlpha(s16));
-            return WithAlpha(opaqueColour(s16, d16), K::OpaqueBlockAlphaV(AlphaLanes(d16), Sa, kOne));
+            return Store4(d, OpaqueAlpha(Narrow({opaqueColour(S.lo, D.lo, Sa.lo),
+                                                 opaqueColour(S.hi, D.hi, Sa.hi)})));
+        auto half = [&](__m128i s16, __m128i d16, __m128i Sa) {
+            return WithAlpha(opaqueColour(s16, d16, Sa),
+                             K::OpaqueBlockAlphaV(AlphaLanes(d16), Sa, kOne));
         };
-        return Store4(d, Narrow({half(S.lo, D.lo), half(S.hi, D.hi)}));
+        return Store4(d, Narrow({half(S.lo, D.lo, Sa.lo), half(S.hi, D.hi, Sa.hi)}));
     } else {
-        auto half = [&](__m128i s16, __m128i d16, __m128i& colour, __m128i& alpha) {
+        auto half = [&](__m128i s16, __m128i d16, __m128i Sa, __m128i& colour, __m128i& alpha) {
             const __m128i da = AlphaLanes(d16);
-            const __m128i sa = sourceAlpha(s16), Sa = weighted(sa);
-            colour = K::BlockV(M8(d16, da), da, s16, sa, wv, Sa, M8(s16, Sa));
+            colour = K::BlockV(M8(d16, da), da, s16, sourceAlpha(s16), wv, Sa, M8(s16, Sa));
             alpha = K::BlockAlphaV(da, Sa);
         };
         Halves c, a;
-        half(S.lo, D.lo, c.lo, a.lo);
-        half(S.hi, D.hi, c.hi, a.hi);
+        half(S.lo, D.lo, Sa.lo, c.lo, a.lo);
+        half(S.hi, D.hi, Sa.hi, c.hi, a.hi);
         Store4(d, DivideBack(c, a));
     }
 }
@@ -247,7 +264,7 @@ template <class K> inline void Inner7(const uint8_t* s, uint8_t* d) {
 
 // Operator shapes by variant class.
 template <class K> struct V02 {
-    static void Block(const uint8_t* s, uint8_t* d, uint32_t w) {
+    [[gnu::always_inline]] static void Block(const uint8_t* s, uint8_t* d, uint32_t w) {
         v::Block<K, v::Target::Alpha, true>(s, d, w);
     }
     static void Edge(const uint8_t* s, uint8_t* d, uint32_t w) { Px<K>::Edge(s, d, W8(w)); }
@@ -255,7 +272,7 @@ template <class K> struct V02 {
     static void BlockPx(const uint8_t* s, uint8_t* d, uint32_t w) { Px<K>::Block(s, d, W8(w)); }
 };
 template <class K> struct V46 {
-    static void Block(const uint8_t* s, uint8_t* d, uint32_t w) {
+    [[gnu::always_inline]] static void Block(const uint8_t* s, uint8_t* d, uint32_t w) {
         v::Block<K, v::Target::Alpha, false>(s, d, w);
     }
     static void Edge(const uint8_t* s, uint8_t* d, uint32_t) { Px<K>::Edge(s, d, 255); }
@@ -263,7 +280,7 @@ template <class K> struct V46 {
     static void BlockPx(const uint8_t* s, uint8_t* d, uint32_t) { Px<K>::Block(s, d, 255); }
 };
 template <class K> struct V1 {
-    static void Block(const uint8_t* s, uint8_t* d, uint32_t w) {
+    [[gnu::always_inline]] static void Block(const uint8_t* s, uint8_t* d, uint32_t w) {
         v::Block<K, v::Target::Opaque1, true>(s, d, w);
     }
     static void Edge(const uint8_t* s, uint8_t* d, uint32_t w) {
@@ -275,7 +292,7 @@ template <class K> struct V1 {
     }
 };
 template <class K> struct V57 {
-    static void Block(const uint8_t* s, uint8_t* d, uint32_t w) {
+    [[gnu::always_inline]] static void Block(const uint8_t* s, uint8_t* d, uint32_t w) {
         v::Block<K, v::Target::Opaque, false>(s, d, w);
     }
     static void Edge(const uint8_t* s, uint8_t* d, uint32_t) { Px<K>::Opaque(s, d, 255, s[3]); }
@@ -285,7 +302,7 @@ template <class K> struct V57 {
     }
 };
 template <class K> struct V3 {
-    static void Block(const uint8_t* s, uint8_t* d, uint32_t w) {
+    [[gnu::always_inline]] static void Block(const uint8_t* s, uint8_t* d, uint32_t w) {
         v::Block<K, v::Target::Opaque3, true>(s, d, w);
     }
     static void Edge(const uint8_t* s, uint8_t* d, uint32_t wIn) {
@@ -374,15 +391,18 @@ template <Cls C> inline Source BlockSourceOf(const uint8_t* s, uint32_t wIn) {
     return r;
 }
 
-// The block form of the effective source alpha in lanes: m(sa, w), sa without weights, and the
-// weight itself in variant 3.
-template <Cls C> inline __m128i BlockAlphaLanes(__m128i s16, uint32_t w) {
-    if constexpr (C == Cls::Opaque3)
-        return v::Set(int16_t(W8(w)));
-    else if constexpr (Weighted(C))
-        return sse2::M8(sse2::AlphaLanes(s16), v::Set(int16_t(W8(w))));
-    else
-        return sse2::AlphaLanes(s16);
+// The block form of the effective source alpha in the lanes of both halves: m(sa, w), sa without
+// weights, and the weight itself in variant 3.
+template <Cls C> inline sse2::Halves BlockAlphaHalves(__m128i packed, const sse2::Halves& S,
+                                                      uint32_t w) {
+    if constexpr (C == Cls::Opaque3) {
+        const __m128i a = _mm_set1_epi32(int32_t(W8(w) * 0x10001u));
+        return {a, a};
+    } else if constexpr (Weighted(C)) {
+        return v::WeightedAlpha(packed, W8(w));
+    } else {
+        return {sse2::AlphaLanes(S.lo), sse2::AlphaLanes(S.hi)};
+    }
 }
 
 // Builds the operator set of a mode written per class: P<Cls> gives Edge and Tail for one
