@@ -176,33 +176,63 @@ template <class K, BlockAlpha R>
 template <class K>
 concept HasAlphaPacked16 = requires(__m128i v) { K::AlphaPacked16(v, v, v, v); };
 
+// sse2::DivideBack in two steps, the same bytes: the reciprocal of each pixel's alpha from the
+// alpha halves first, the colour halves after, so that the division runs while the colours are
+// formed (measured faster than the division issued after them).
+struct EarlyDivideBack {
+    __m128i alphaBytes, r;
+    [[gnu::always_inline]] EarlyDivideBack(__m128i alphaLo, __m128i alphaHi) {
+        alphaBytes = _mm_packus_epi16(alphaLo, alphaHi);
+        const __m128i zeroAlpha = _mm_cmpeq_epi8(alphaBytes, _mm_setzero_si128());
+        r = Sse2Isa::Recip255(_mm_srli_epi32(_mm_or_si128(alphaBytes, zeroAlpha), 24));
+    }
+    [[gnu::always_inline]] __m128i Finish(__m128i c0, __m128i c1) const {
+        const __m128i z = _mm_setzero_si128();
+        const __m128i q0 = Sse2Isa::MulSnapRne(_mm_unpacklo_epi16(c0, z), _mm_shuffle_epi32(r, 0x00));
+        const __m128i q1 = Sse2Isa::MulSnapRne(_mm_unpackhi_epi16(c0, z), _mm_shuffle_epi32(r, 0x55));
+        const __m128i q2 = Sse2Isa::MulSnapRne(_mm_unpacklo_epi16(c1, z), _mm_shuffle_epi32(r, 0xAA));
+        const __m128i q3 = Sse2Isa::MulSnapRne(_mm_unpackhi_epi16(c1, z), _mm_shuffle_epi32(r, 0xFF));
+        const __m128i bias = _mm_set1_epi64x(int64_t(0x7FFF300030003000));
+        const __m128i lo = _mm_sub_epi16(_mm_packs_epi32(q0, q1), bias);
+        const __m128i hi = _mm_sub_epi16(_mm_packs_epi32(q2, q3), bias);
+        return _mm_or_si128(_mm_packus_epi16(lo, hi), _mm_and_si128(alphaBytes, lanes::Set(int32_t(0xFF000000u))));
+    }
+};
+
 template <class K, BlockAlpha R>
 [[gnu::always_inline]] inline void PackedAlphaBlock4(const __m128i S, const __m128i Dpx, uint8_t* d, uint32_t w) {
     using namespace lanes;
     const sse2::Halves Sh = sse2::Widen(S), Dh = sse2::Widen(Dpx);
-    const __m128i w16 = _mm_set1_epi16(int16_t(w)), k255 = _mm_set1_epi16(255);
-    sse2::Halves V, A;
-    auto half = [&](__m128i s16, __m128i d16, __m128i& v, __m128i& alpha) [[gnu::always_inline]] {
-        const __m128i da = sse2::AlphaLanes(d16);
-        __m128i a = w16;
+    const __m128i w16 = _mm_set1_epi16(int16_t(w)), k255 = _mm_set1_epi16(255), z = _mm_setzero_si128();
+    struct Half {
+        __m128i a, da, alpha;
+    };
+    auto alphas = [&](__m128i s16, __m128i d16) [[gnu::always_inline]] {
+        Half h;
+        h.da = sse2::AlphaLanes(d16);
+        h.a = w16;
         if constexpr (R != BlockAlpha::Weight) {
-            a = sse2::AlphaLanes(s16);
+            h.a = sse2::AlphaLanes(s16);
             if constexpr (R == BlockAlpha::Weighted)
-                a = M16(a, w16);
-        }
-        const __m128i Dca = M16(d16, da);
-        v = _mm_max_epi16(K::AlphaPacked16(s16, a, Dca, da), _mm_setzero_si128());
-        if constexpr (K::kBlockKeeps) {
-            const __m128i keep = _mm_cmpeq_epi16(a, _mm_setzero_si128());
-            v = _mm_or_si128(_mm_and_si128(keep, Dca), _mm_andnot_si128(keep, v));
+                h.a = M16(h.a, w16);
         }
         // A pixel kept (a = 0) has the composed alpha da either way.
-        alpha = K::kOverAlpha ? _mm_add_epi16(a, M16(da, _mm_sub_epi16(k255, a)))
-                              : _mm_add_epi16(da, M16(a, _mm_sub_epi16(k255, da)));
+        h.alpha = K::kOverAlpha ? _mm_add_epi16(h.a, M16(h.da, _mm_sub_epi16(k255, h.a)))
+                                : _mm_add_epi16(h.da, M16(h.a, _mm_sub_epi16(k255, h.da)));
+        return h;
     };
-    half(Sh.lo, Dh.lo, V.lo, A.lo);
-    half(Sh.hi, Dh.hi, V.hi, A.hi);
-    Store(d, sse2::DivideBack(V, A));
+    const Half h0 = alphas(Sh.lo, Dh.lo), h1 = alphas(Sh.hi, Dh.hi);
+    const EarlyDivideBack back(h0.alpha, h1.alpha);
+    auto colour = [&](__m128i s16, __m128i d16, const Half& h) [[gnu::always_inline]] {
+        const __m128i Dca = M16(d16, h.da);
+        const __m128i v = _mm_max_epi16(K::AlphaPacked16(s16, h.a, Dca, h.da), z);
+        if constexpr (K::kBlockKeeps) {
+            const __m128i keep = _mm_cmpeq_epi16(h.a, z);
+            return _mm_or_si128(_mm_and_si128(keep, Dca), _mm_andnot_si128(keep, v));
+        }
+        return v;
+    };
+    Store(d, back.Finish(colour(Sh.lo, Dh.lo, h0), colour(Sh.hi, Dh.hi, h1)));
 }
 
 // Four block pixels in lanes, from the rule's channel form K::BlockLanes<Opaque>(sc, a, D, da);
