@@ -19,9 +19,9 @@ struct Alpha02 {
         const uint32_t c[3] = {M(M(d[0], da), k), M(M(d[1], da), k), M(M(d[2], da), k)};
         StoreDivInt(d, c, M(k, da));
     }
-    [[gnu::always_inline]] static void Block(const uint8_t* s, uint8_t* d, uint32_t w) {
+    [[gnu::always_inline]] static auto Block(const uint8_t* s, uint8_t* d, uint32_t w) {
         const __m128i k = lanes::K16(255 - W8(w));
-        lanes::BlockDivided(s, d, [&](const lanes::Half& h, __m128i& c, __m128i& a) {
+        return lanes::BlockDivided(s, d, [&](const lanes::Half& h, __m128i& c, __m128i& a) {
             c = lanes::M8(lanes::M8(h.d, h.da), k);
             a = lanes::M8(h.da, k);
         });

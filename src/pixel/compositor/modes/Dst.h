@@ -18,8 +18,8 @@ struct RoundTrip {
         const uint32_t c[3] = {M(d[0], da), M(d[1], da), M(d[2], da)};
         StoreDivInt(d, c, da);
     }
-    [[gnu::always_inline]] static void Block(const uint8_t* s, uint8_t* d, uint32_t) {
-        lanes::BlockDivided(s, d, [](const lanes::Half& h, __m128i& c, __m128i& a) {
+    [[gnu::always_inline]] static auto Block(const uint8_t* s, uint8_t* d, uint32_t) {
+        return lanes::BlockDivided(s, d, [](const lanes::Half& h, __m128i& c, __m128i& a) {
             c = lanes::M8(h.d, h.da);
             a = h.da;
         });

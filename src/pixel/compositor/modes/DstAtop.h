@@ -37,18 +37,18 @@ struct Classes {
         }
         StoreDivInt(d, c, Cover(sa, da, w));
     }
-    template <bool WeightFirst> [[gnu::always_inline]] static void BlockWith(const uint8_t* s, uint8_t* d, uint32_t w) {
+    template <bool WeightFirst> [[gnu::always_inline]] static auto BlockWith(const uint8_t* s, uint8_t* d, uint32_t w) {
         using namespace lanes;
         const __m128i wv = K16(w), rest = K16(255 - w);
-        BlockDivided(s, d, [&](const Half& h, __m128i& c, __m128i& a) {
+        return BlockDivided(s, d, [&](const Half& h, __m128i& c, __m128i& a) {
             const __m128i K = WeightFirst ? M8(h.sa, wv) : h.sa;
             const __m128i N = M8(K, Not255(h.da)), D = M8(h.d, h.da);
             c = Sum3(Mul(K, D), Mul(h.s, N), Mul(D, rest));
             a = _mm_add_epi16(K, M8(h.da, rest));
         });
     }
-    [[gnu::always_inline]] static void Block02(const uint8_t* s, uint8_t* d, uint32_t w) { BlockWith<true>(s, d, w); }
-    [[gnu::always_inline]] static void Block46(const uint8_t* s, uint8_t* d, uint32_t w) { BlockWith<false>(s, d, w); }
+    [[gnu::always_inline]] static auto Block02(const uint8_t* s, uint8_t* d, uint32_t w) { return BlockWith<true>(s, d, w); }
+    [[gnu::always_inline]] static auto Block46(const uint8_t* s, uint8_t* d, uint32_t w) { return BlockWith<false>(s, d, w); }
     static void Opaque(const uint8_t* s, uint8_t* d, uint32_t w) {
         const uint32_t sa = s[3];
         uint32_t c[3];

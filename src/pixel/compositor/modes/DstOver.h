@@ -28,11 +28,11 @@ template <bool Weighted> struct Alpha {
             c[i] = M(d[i], da) + M(M(M(s[i], s[3]), w), 255 - da);
         StoreDivInt(d, c, da + g - M(g, da));
     }
-    [[gnu::always_inline]] static void Block(const uint8_t* s, uint8_t* d, uint32_t wIn) {
+    [[gnu::always_inline]] static auto Block(const uint8_t* s, uint8_t* d, uint32_t wIn) {
         using namespace lanes;
         const __m128i wv = K16(Wt(wIn));
         auto g = [&](const Half& h) { return Weighted ? M8(h.sa, wv) : h.sa; };
-        BlockDivided(
+        return BlockDivided(
             s, d, [&](const Half& h) { return _mm_add_epi16(h.da, M8(g(h), Not255(h.da))); },
             [&](const Half& h) {
                 return _mm_add_epi16(M8(h.d, h.da), Q3(h.s, Mul(g(h), Not255(h.da))));

@@ -37,6 +37,16 @@ inline __m128i Sum3(__m128i p1, __m128i p2, __m128i p3) {
 inline __m128i Q3(__m128i s, __m128i Y) {
     return _mm_srli_epi16(_mm_mulhi_epu16(_mm_mullo_epi16(s, K16(129)), Y), 7);
 }
+// The alpha lane of each pixel set to 255. Where the formula of the alpha is that of the
+// colours with m(255, x) = x and m(x, 255) = x (x up to 255) standing for the alpha lane's
+// factors, one formula gives colour and alpha together.
+inline __m128i Alpha255(__m128i x) {
+    return _mm_or_si128(x, _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0));
+}
+// The target premultiplied, its alpha lane kept: m(d, da) and m(da, 255) = da.
+inline __m128i PremulKeepAlpha(__m128i d, __m128i da) {
+    return M8(d, Alpha255(da));
+}
 inline __m128i Min255(__m128i x) {
     return _mm_min_epi16(x, Set255());
 }
@@ -46,26 +56,44 @@ struct Half {
     __m128i s, d, sa, da;
 };
 
-// Runs f(half, colour, alpha) on both halves of the block at s, d and stores the pixels divided
-// back (block rule: nearest even of the single-precision quotient, alpha 0 dividing by 255).
-// Colours and alphas above 255 store 255, as if capped first: the divide back caps the alpha
-// byte and gives 255 for any colour above 255 over an alpha of at most 255.
-template <class F> [[gnu::always_inline]] inline void BlockDivided(const uint8_t* s, uint8_t* d, F f) {
+// A block composed and waiting for its divide back: the colour lanes and the divisor.
+struct Divided {
+    Halves c;
+    Sse2Lanes::Divisor div;
+};
+// Stores the pixels of a composed block divided back (block rule: nearest even of the
+// single-precision quotient, alpha 0 dividing by 255). Colours and alphas above 255 store 255,
+// as if capped first: the divide back caps the alpha byte and gives 255 for any colour above
+// 255 over an alpha of at most 255.
+[[gnu::always_inline]] inline void StoreDivided(uint8_t* d, const Divided& p) {
+    Store4(d, Sse2Lanes::DivideBackBy(p.c, p.div));
+}
+
+// Runs f(half, colour, alpha) on both halves of the block at s, d; the block is to be stored
+// with StoreDivided (the row walker starts the next block's division first).
+template <class F> [[gnu::always_inline]] inline Divided BlockDivided(const uint8_t* s, const uint8_t* d, F f) {
     const Halves S = Widen(Load4(s)), D = Widen(Load4(d));
     Halves C, A;
     f(Half{S.lo, D.lo, AlphaLanes(S.lo), AlphaLanes(D.lo)}, C.lo, A.lo);
     f(Half{S.hi, D.hi, AlphaLanes(S.hi), AlphaLanes(D.hi)}, C.hi, A.hi);
-    Store4(d, DivideBack(C, A));
+    return {C, Sse2Lanes::DivisorOf(A)};
 }
 // The same with the alpha and the colour formulas apart, the alpha first: the division of the
 // divisor then starts before the colour products.
 template <class FA, class FC>
-[[gnu::always_inline]] inline void BlockDivided(const uint8_t* s, uint8_t* d, FA alpha, FC colour) {
+[[gnu::always_inline]] inline Divided BlockDivided(const uint8_t* s, const uint8_t* d, FA alpha, FC colour) {
     const Halves S = Widen(Load4(s)), D = Widen(Load4(d));
     const Half lo{S.lo, D.lo, AlphaLanes(S.lo), AlphaLanes(D.lo)};
     const Half hi{S.hi, D.hi, AlphaLanes(S.hi), AlphaLanes(D.hi)};
     const Sse2Lanes::Divisor div = Sse2Lanes::DivisorOf({alpha(lo), alpha(hi)});
-    Store4(d, Sse2Lanes::DivideBackBy({colour(lo), colour(hi)}, div));
+    return {{colour(lo), colour(hi)}, div};
+}
+// The same with one formula for every lane, the alpha lane giving the alpha: f(half) returns it.
+template <class F> [[gnu::always_inline]] inline Divided BlockDividedWhole(const uint8_t* s, const uint8_t* d, F f) {
+    const Halves S = Widen(Load4(s)), D = Widen(Load4(d));
+    const Halves R{f(Half{S.lo, D.lo, AlphaLanes(S.lo), AlphaLanes(D.lo)}),
+                   f(Half{S.hi, D.hi, AlphaLanes(S.hi), AlphaLanes(D.hi)})};
+    return {R, Sse2Lanes::DivisorOf(R)};
 }
 // The same, stored as composed (targets taken as opaque): colour lanes from c, alpha from a.
 template <class F> [[gnu::always_inline]] inline void BlockStored(const uint8_t* s, uint8_t* d, F f) {

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "pixel/compositor/Arith.h"
 #include "pixel/compositor/RowWalk.h"
@@ -56,6 +57,33 @@ inline void ScaleAll(uint8_t* d, uint32_t k) {
         d[i] = Out8(M(d[i], k));
 }
 
+// The vector walk (first pixel, blocks of four, tail, last pixel) for policies whose blocks
+// come back composed and waiting for their divide back (lanes::Divided): each block is stored
+// after the next one is composed, so the division of the next block runs while this one is
+// divided back. The blocks are the walker's; only the order of their loads and stores changes.
+template <class Px>
+[[gnu::always_inline]] inline void WalkDivided(uint8_t* d, const uint8_t* s, uint32_t n, const RowWeights& w) {
+    if (n <= 1) {
+        Px::Edge(s, d, w.last);
+        return;
+    }
+    Px::Edge(s, d, w.first);
+    uint32_t i = 1;
+    if (const uint32_t blocks = (n - 2) / 4; blocks > 0) {
+        lanes::Divided pending = Px::Block(s + 4 * i, d + 4 * i, w.inner);
+        for (uint32_t b = 1; b < blocks; ++b, i += 4) {
+            const lanes::Divided next = Px::Block(s + 4 * (i + 4), d + 4 * (i + 4), w.inner);
+            lanes::StoreDivided(d + 4 * i, pending);
+            pending = next;
+        }
+        lanes::StoreDivided(d + 4 * i, pending);
+        i += 4;
+    }
+    for (; i < n - 1; ++i)
+        Px::Tail(s + 4 * i, d + 4 * i, w.inner);
+    Px::Edge(s + 4 * (n - 1), d + 4 * (n - 1), w.last);
+}
+
 // The vector row operator with its weights held in a local copy and the walk compiled in one
 // piece: the blocks then keep the interior weight and the constants made from it in registers
 // (through a reference, every store to the row could change them, so they would be read and
@@ -64,7 +92,11 @@ template <class Px>
 [[gnu::flatten]] void RowBlocks(const TargetView& t, int32_t x, int32_t y, uint32_t n,
                                 const uint8_t* src, const RowWeights& w) {
     const RowWeights held = w;
-    WalkGrouped<Px>(t.Pixel(x, y), src, n, held);
+    using BlockResult = decltype(Px::Block(src, t.Pixel(x, y), 0u));
+    if constexpr (std::is_same_v<BlockResult, lanes::Divided>)
+        WalkDivided<Px>(t.Pixel(x, y), src, n, held);
+    else
+        WalkGrouped<Px>(t.Pixel(x, y), src, n, held);
 }
 
 // Four pixels of a block, each by the block formula.
@@ -79,7 +111,7 @@ template <class P> struct Quad : P {
 template <class P> struct Plain {
     static void Edge(const uint8_t* s, uint8_t* d, uint32_t) { P::Edge(s, d, 255); }
     static void Tail(const uint8_t* s, uint8_t* d, uint32_t) { P::Tail(s, d, 255); }
-    [[gnu::always_inline]] static void Block(const uint8_t* s, uint8_t* d, uint32_t) { P::Block(s, d, 255); }
+    [[gnu::always_inline]] static auto Block(const uint8_t* s, uint8_t* d, uint32_t) { return P::Block(s, d, 255); }
 };
 
 // Every pixel handed becomes transparent black; the source is not read.
@@ -112,12 +144,12 @@ template <class EdgeRule> struct EdgesThenZero {
 template <class K> struct V02 {
     static void Edge(const uint8_t* s, uint8_t* d, uint32_t w) { K::Edge(s, d, W8(w)); }
     static void Tail(const uint8_t* s, uint8_t* d, uint32_t w) { K::Scalar(s, d, W8(w)); }
-    [[gnu::always_inline]] static void Block(const uint8_t* s, uint8_t* d, uint32_t w) { K::Block02(s, d, W8(w)); }
+    [[gnu::always_inline]] static auto Block(const uint8_t* s, uint8_t* d, uint32_t w) { return K::Block02(s, d, W8(w)); }
 };
 template <class K> struct V46 {
     static void Edge(const uint8_t* s, uint8_t* d, uint32_t) { K::Edge(s, d, 255); }
     static void Tail(const uint8_t* s, uint8_t* d, uint32_t) { K::Scalar(s, d, 255); }
-    [[gnu::always_inline]] static void Block(const uint8_t* s, uint8_t* d, uint32_t w) { K::Block46(s, d, W8(w)); }
+    [[gnu::always_inline]] static auto Block(const uint8_t* s, uint8_t* d, uint32_t w) { return K::Block46(s, d, W8(w)); }
 };
 template <class K> struct V1 {
     static void Edge(const uint8_t* s, uint8_t* d, uint32_t w) { K::Opaque(s, d, W8(w)); }
@@ -140,15 +172,15 @@ template <class F> struct TargetScaled {
         const uint32_t c[3] = {M(M(d[0], da), f), M(M(d[1], da), f), M(M(d[2], da), f)};
         StoreDivInt(d, c, M(da, f));
     }
-    template <class KF> [[gnu::always_inline]] static void BlockBy(const uint8_t* s, uint8_t* d, KF factor) {
-        lanes::BlockDivided(s, d, [&](const lanes::Half& h, __m128i& c, __m128i& a) {
+    template <class KF> [[gnu::always_inline]] static auto BlockBy(const uint8_t* s, uint8_t* d, KF factor) {
+        return lanes::BlockDivided(s, d, [&](const lanes::Half& h, __m128i& c, __m128i& a) {
             const __m128i k = factor(h);
             c = lanes::M8(lanes::M8(h.d, h.da), k);
             a = lanes::M8(h.da, k);
         });
     }
-    [[gnu::always_inline]] static void Block02(const uint8_t* s, uint8_t* d, uint32_t w) { BlockBy(s, d, F::Block02(w)); }
-    [[gnu::always_inline]] static void Block46(const uint8_t* s, uint8_t* d, uint32_t w) { BlockBy(s, d, F::Block46(w)); }
+    [[gnu::always_inline]] static auto Block02(const uint8_t* s, uint8_t* d, uint32_t w) { return BlockBy(s, d, F::Block02(w)); }
+    [[gnu::always_inline]] static auto Block46(const uint8_t* s, uint8_t* d, uint32_t w) { return BlockBy(s, d, F::Block46(w)); }
     [[gnu::always_inline]] static void OpaqueBlock1(const uint8_t* s, uint8_t* d, uint32_t w) {
         lanes::BlockScaled(s, d, F::Block02(w));
     }

@@ -37,17 +37,15 @@ inline void EdgeWeighted(const uint8_t* s, uint8_t* d, uint32_t w) {
 // a = X + m(da, 255 - w), with X the weighted source alpha and D the target premultiplied
 // (divided back after) or as stored.
 template <bool Premultiplied, class XF>
-[[gnu::always_inline]] inline void MixBlock(const uint8_t* s, uint8_t* d, uint32_t w, XF weightedAlpha) {
+[[gnu::always_inline]] inline auto MixBlock(const uint8_t* s, uint8_t* d, uint32_t w, XF weightedAlpha) {
     using namespace lanes;
     const __m128i rest = K16(255 - w);
-    auto f = [&](const Half& h, __m128i& c, __m128i& a) {
-        const __m128i X = weightedAlpha(h);
-        const __m128i D = Premultiplied ? M8(h.d, h.da) : h.d;
-        c = _mm_add_epi16(M8(h.s, X), M8(D, rest));
-        a = _mm_add_epi16(X, M8(h.da, rest));
-    };
     if constexpr (Premultiplied) {
-        BlockDivided(s, d, f);
+        return BlockDivided(s, d, [&](const Half& h, __m128i& c, __m128i& a) {
+            const __m128i X = weightedAlpha(h);
+            c = _mm_add_epi16(M8(h.s, X), M8(M8(h.d, h.da), rest));
+            a = _mm_add_epi16(X, M8(h.da, rest));
+        });
     } else if (w == 255) {
         // m(x, 0) = 0: the target does not enter.
         BlockStored(s, d, [&](const Half& h, __m128i& c, __m128i& a) {
@@ -59,10 +57,9 @@ template <bool Premultiplied, class XF>
         // alpha, the source side giving m(s, X) in the colour lanes and X in the alpha lane
         // (the source alpha lane set to 255 first: m(255, X) = X for every X up to 255).
         const Halves S = Widen(Load4(s)), D = Widen(Load4(d));
-        const __m128i alpha255 = _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0);
         auto half = [&](__m128i s16, __m128i d16) {
             const __m128i X = weightedAlpha(Half{s16, d16, AlphaLanes(s16), AlphaLanes(d16)});
-            const __m128i src = M8(_mm_or_si128(s16, alpha255), X);
+            const __m128i src = M8(Alpha255(s16), X);
             return _mm_add_epi16(src, M8(d16, rest));
         };
         Store4(d, Narrow({half(S.lo, D.lo), half(S.hi, D.hi)}));
@@ -84,10 +81,10 @@ struct Alpha02 {
             c[i] = M(c[i], w) + M(M(d[i], da), 255 - w);
         StoreDivInt(d, c, M(s[3], w) + M(da, 255 - w));
     }
-    [[gnu::always_inline]] static void Block(const uint8_t* s, uint8_t* d, uint32_t wIn) {
+    [[gnu::always_inline]] static auto Block(const uint8_t* s, uint8_t* d, uint32_t wIn) {
         const uint32_t w = W8(wIn);
         const __m128i wv = lanes::K16(w);
-        MixBlock<true>(s, d, w, [&](const lanes::Half& h) { return lanes::M8(h.sa, wv); });
+        return MixBlock<true>(s, d, w, [&](const lanes::Half& h) { return lanes::M8(h.sa, wv); });
     }
 };
 
@@ -102,8 +99,8 @@ struct Alpha46 {
         Premul(s, c);
         StoreDivInt(d, c, s[3]);
     }
-    [[gnu::always_inline]] static void Block(const uint8_t* s, uint8_t* d, uint32_t w) {
-        MixBlock<true>(s, d, W8(w), SourceAlpha{});
+    [[gnu::always_inline]] static auto Block(const uint8_t* s, uint8_t* d, uint32_t w) {
+        return MixBlock<true>(s, d, W8(w), SourceAlpha{});
     }
 };
 

@@ -32,24 +32,24 @@ struct Classes {
         StoreDivInt(d, c, da);
     }
     // (s I + m(d, da) (255 - H) + 255) >> 8 divided back by da.
-    template <class IH> [[gnu::always_inline]] static void BlockWith(const uint8_t* s, uint8_t* d, IH weights) {
+    template <class IH> [[gnu::always_inline]] static auto BlockWith(const uint8_t* s, uint8_t* d, IH weights) {
         using namespace lanes;
-        BlockDivided(s, d, [&](const Half& h, __m128i& c, __m128i& a) {
+        return BlockDivided(s, d, [&](const Half& h, __m128i& c, __m128i& a) {
             __m128i I, H;
             weights(h, I, H);
             c = Sum2(Mul(h.s, I), Mul(M8(h.d, h.da), Not255(H)));
             a = h.da;
         });
     }
-    [[gnu::always_inline]] static void Block02(const uint8_t* s, uint8_t* d, uint32_t w) {
+    [[gnu::always_inline]] static auto Block02(const uint8_t* s, uint8_t* d, uint32_t w) {
         const __m128i wv = lanes::K16(w);
-        BlockWith(s, d, [&](const lanes::Half& h, __m128i& I, __m128i& H) {
+        return BlockWith(s, d, [&](const lanes::Half& h, __m128i& I, __m128i& H) {
             H = lanes::M8(h.sa, wv);
             I = lanes::M8(h.da, H);
         });
     }
-    [[gnu::always_inline]] static void Block46(const uint8_t* s, uint8_t* d, uint32_t) {
-        BlockWith(s, d, [](const lanes::Half& h, __m128i& I, __m128i& H) {
+    [[gnu::always_inline]] static auto Block46(const uint8_t* s, uint8_t* d, uint32_t) {
+        return BlockWith(s, d, [](const lanes::Half& h, __m128i& I, __m128i& H) {
             H = h.sa;
             I = lanes::M8(h.sa, h.da);
         });

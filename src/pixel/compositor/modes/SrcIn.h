@@ -17,18 +17,18 @@ namespace qc::pixel::layer::srcin {
 using namespace pd;
 
 struct Classes : SourceKept<false> {
-    template <bool WeightFirst> [[gnu::always_inline]] static void BlockWith(const uint8_t* s, uint8_t* d, uint32_t w) {
+    template <bool WeightFirst> [[gnu::always_inline]] static auto BlockWith(const uint8_t* s, uint8_t* d, uint32_t w) {
         using namespace lanes;
         const __m128i wv = K16(w), rest = K16(255 - w);
-        BlockDivided(s, d, [&](const Half& h, __m128i& c, __m128i& a) {
+        return BlockDivided(s, d, [&](const Half& h, __m128i& c, __m128i& a) {
             const __m128i I = WeightFirst ? M8(h.sa, wv) : h.sa;
             const __m128i Ida = Mul(I, h.da);
             c = _mm_add_epi16(Q3(h.s, Ida), M8(M8(h.d, h.da), rest));
             a = Sum2(Ida, Mul(h.da, rest));
         });
     }
-    [[gnu::always_inline]] static void Block02(const uint8_t* s, uint8_t* d, uint32_t w) { BlockWith<true>(s, d, w); }
-    [[gnu::always_inline]] static void Block46(const uint8_t* s, uint8_t* d, uint32_t w) { BlockWith<false>(s, d, w); }
+    [[gnu::always_inline]] static auto Block02(const uint8_t* s, uint8_t* d, uint32_t w) { return BlockWith<true>(s, d, w); }
+    [[gnu::always_inline]] static auto Block46(const uint8_t* s, uint8_t* d, uint32_t w) { return BlockWith<false>(s, d, w); }
     static void Opaque(const uint8_t* s, uint8_t* d, uint32_t w) {
         uint32_t c[3];
         for (int i = 0; i < 3; ++i)

@@ -17,18 +17,17 @@ namespace qc::pixel::layer::srcout {
 using namespace pd;
 
 struct Classes : SourceKept<true> {
-    template <bool WeightFirst> [[gnu::always_inline]] static void BlockWith(const uint8_t* s, uint8_t* d, uint32_t w) {
+    template <bool WeightFirst> [[gnu::always_inline]] static auto BlockWith(const uint8_t* s, uint8_t* d, uint32_t w) {
         using namespace lanes;
         const __m128i wv = K16(w), rest = K16(255 - w);
-        BlockDivided(s, d, [&](const Half& h, __m128i& c, __m128i& a) {
+        // The alpha lane: Sum2(da (255 - w), H (255 - da)).
+        return BlockDividedWhole(s, d, [&](const Half& h) {
             const __m128i H = WeightFirst ? M8(h.sa, wv) : h.sa;
-            const __m128i clear = Not255(h.da);
-            c = Sum2(Mul(M8(h.d, h.da), rest), Mul(M8(h.s, H), clear));
-            a = Sum2(Mul(h.da, rest), Mul(H, clear));
+            return Sum2(Mul(PremulKeepAlpha(h.d, h.da), rest), Mul(M8(Alpha255(h.s), H), Not255(h.da)));
         });
     }
-    [[gnu::always_inline]] static void Block02(const uint8_t* s, uint8_t* d, uint32_t w) { BlockWith<true>(s, d, w); }
-    [[gnu::always_inline]] static void Block46(const uint8_t* s, uint8_t* d, uint32_t w) { BlockWith<false>(s, d, w); }
+    [[gnu::always_inline]] static auto Block02(const uint8_t* s, uint8_t* d, uint32_t w) { return BlockWith<true>(s, d, w); }
+    [[gnu::always_inline]] static auto Block46(const uint8_t* s, uint8_t* d, uint32_t w) { return BlockWith<false>(s, d, w); }
 };
 
 struct Opaque57 {

@@ -42,10 +42,10 @@ template <bool Weighted> struct Alpha {
             c[i] = (M(M(s[i], s[3]), w) * (255 - da) + c[i] * (255 - g) + 255) >> 8;
         StoreDivInt(d, c, XorAlpha(g, da));
     }
-    [[gnu::always_inline]] static void Block(const uint8_t* s, uint8_t* d, uint32_t wIn) {
+    [[gnu::always_inline]] static auto Block(const uint8_t* s, uint8_t* d, uint32_t wIn) {
         using namespace lanes;
         const __m128i wv = K16(Wt(wIn));
-        BlockDivided(s, d, [&](const Half& h, __m128i& c, __m128i& a) {
+        return BlockDivided(s, d, [&](const Half& h, __m128i& c, __m128i& a) {
             const __m128i g = Weighted ? M8(h.sa, wv) : h.sa;
             const __m128i u = M8(g, Not255(h.da));
             c = Sum2(Mul(Not255(g), M8(h.d, h.da)), Mul(u, h.s));
