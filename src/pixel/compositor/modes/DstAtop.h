@@ -66,8 +66,15 @@ struct Classes {
             a = _mm_add_epi16(rest, E);
         });
     }
+    // Where 255 - w + E stays at most 255 (E = m(w, sa) is at most w), d (255 - w) + d E is the
+    // one product m(d, 255 - w + E), and with the target's alpha lane taken as 255 its alpha lane
+    // is 255 - w + E.
     [[gnu::always_inline]] static void OpaqueBlock1(const uint8_t* s, uint8_t* d, uint32_t w) {
-        OpaqueBlockWith(s, d, w, [wv = lanes::K16(w)](const lanes::Half& h) { return lanes::M8(wv, h.sa); });
+        using namespace lanes;
+        const __m128i wv = K16(w), rest = K16(255 - w);
+        BlockStoredWhole(s, d, [&](const Half& h) {
+            return M8(Alpha255(h.d), _mm_add_epi16(rest, M8(wv, h.sa)));
+        });
     }
     [[gnu::always_inline]] static void OpaqueBlock57(const uint8_t* s, uint8_t* d, uint32_t w) {
         OpaqueBlockWith(s, d, w, [](const lanes::Half& h) { return h.sa; });

@@ -107,6 +107,16 @@ template <class F> [[gnu::always_inline]] inline void BlockStored(const uint8_t*
     };
     Store4(d, Narrow({merge(C.lo, A.lo), merge(C.hi, A.hi)}));
 }
+// The same with one formula for every lane, the alpha lane giving the alpha: f(half) returns it.
+template <class F> [[gnu::always_inline]] inline void BlockStoredWhole(const uint8_t* s, uint8_t* d, F f) {
+    const Halves S = Widen(Load4(s)), D = Widen(Load4(d));
+    Store4(d, Narrow({f(Half{S.lo, D.lo, AlphaLanes(S.lo), AlphaLanes(D.lo)}),
+                      f(Half{S.hi, D.hi, AlphaLanes(S.hi), AlphaLanes(D.hi)})}));
+}
+// The colour lanes of x, the alpha lanes 0.
+inline __m128i ColourOnly(__m128i x) {
+    return _mm_andnot_si128(AlphaMask16(), x);
+}
 // Every byte of the four target pixels times k (per lane), the source not read.
 template <class F> [[gnu::always_inline]] inline void BlockScaled(const uint8_t* s, uint8_t* d, F factor) {
     const Halves S = Widen(Load4(s)), D = Widen(Load4(d));

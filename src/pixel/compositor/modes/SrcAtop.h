@@ -61,18 +61,17 @@ struct Classes {
             c[i] = M(M(s[i], s[3]), w) + M(d[i], 255 - Sa);
         Store(d, c, d[3]);
     }
-    // (d (255 - B) + B s + 255) >> 8 on the stored target, alpha kept.
+    // (d (255 - B) + B s + 255) >> 8 on the stored target, alpha kept: the weight B comes with
+    // 0 in its alpha lanes, where the mix gives m(da, 255) = da.
     template <class BF> [[gnu::always_inline]] static void MixBy(const uint8_t* s, uint8_t* d, BF weight) {
-        lanes::BlockStored(s, d, [&](const lanes::Half& h, __m128i& c, __m128i& a) {
-            c = lanes::Mix(h.d, h.s, weight(h));
-            a = h.da;
-        });
+        lanes::BlockStoredWhole(s, d, [&](const lanes::Half& h) { return lanes::Mix(h.d, h.s, weight(h)); });
     }
     [[gnu::always_inline]] static void OpaqueBlock1(const uint8_t* s, uint8_t* d, uint32_t w) {
-        MixBy(s, d, [wv = lanes::K16(w)](const lanes::Half& h) { return lanes::M8(wv, h.sa); });
+        // m(0, sa) = 0 in the alpha lanes.
+        MixBy(s, d, [wv = lanes::ColourOnly(lanes::K16(w))](const lanes::Half& h) { return lanes::M8(wv, h.sa); });
     }
     [[gnu::always_inline]] static void OpaqueBlock57(const uint8_t* s, uint8_t* d, uint32_t) {
-        MixBy(s, d, [](const lanes::Half& h) { return h.sa; });
+        MixBy(s, d, [](const lanes::Half& h) { return lanes::ColourOnly(h.sa); });
     }
 };
 
@@ -88,7 +87,7 @@ struct Opaque3 {
     }
     static void Tail(const uint8_t* s, uint8_t* d, uint32_t w) { Edge(s, d, w); }
     [[gnu::always_inline]] static void Block(const uint8_t* s, uint8_t* d, uint32_t w) {
-        Classes::MixBy(s, d, [wv = lanes::K16(W8(w))](const lanes::Half&) { return wv; });
+        Classes::MixBy(s, d, [wv = lanes::ColourOnly(lanes::K16(W8(w)))](const lanes::Half&) { return wv; });
     }
 };
 

@@ -63,10 +63,10 @@ inline void Fade(uint8_t* d, uint32_t k) {
         d[i] = Out8(M(d[i], 255 - k));
     d[3] = uint8_t(255 - k);
 }
+// The target's alpha lane taken as 255 gives m(255, 255 - k) = 255 - k there.
 template <class KF> [[gnu::always_inline]] inline void FadeBlock(const uint8_t* s, uint8_t* d, KF k) {
-    lanes::BlockStored(s, d, [&](const lanes::Half& h, __m128i& c, __m128i& a) {
-        a = lanes::Not255(k(h));
-        c = lanes::M8(h.d, a);
+    lanes::BlockStoredWhole(s, d, [&](const lanes::Half& h) {
+        return lanes::M8(lanes::Alpha255(h.d), lanes::Not255(k(h)));
     });
 }
 
@@ -79,7 +79,10 @@ template <bool Weighted> struct Opaque {
     }
     static void Tail(const uint8_t* s, uint8_t* d, uint32_t w) { Edge(s, d, w); }
     [[gnu::always_inline]] static void Block(const uint8_t* s, uint8_t* d, uint32_t w) {
-        FadeBlock(s, d, [wv = lanes::K16(Wt(w))](const lanes::Half& h) { return lanes::M8(h.sa, wv); });
+        // m(sa, 255) = sa.
+        FadeBlock(s, d, [wv = lanes::K16(Wt(w))](const lanes::Half& h) {
+            return Weighted ? lanes::M8(h.sa, wv) : h.sa;
+        });
     }
 };
 
