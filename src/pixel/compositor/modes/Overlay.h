@@ -70,24 +70,26 @@ template <bool HardLight> struct Rule : cls::UnionAlpha {
             q(_mm_unpackhi_epi16(D, Ea), _mm_unpackhi_epi16(c, t), _mm_unpackhi_epi16(z, hi)));
     }
     // Blocks of targets with alpha, two pixels in 16-bit lanes. With g = da - 2 D and
-    // t = 2 sc - 255 both branches are X = 255 D (255 - a) + a J, J = sc (255 - g) in the first,
-    // J = sc (255 - g) + g t in the second; for D up to da, J lies in 0..65025 and so is formed
-    // modulo 2^16. a J comes from the low and high halves of one 16-bit product.
+    // t = 2 sc - 255 both branches are X = 255 N + a J, N = D (255 - a), J = sc (255 - g) in the
+    // first, J = sc (255 - g) + g t in the second; for D up to da, J lies in 0..65025 and so is
+    // formed modulo 2^16. q(X) = floor(129 X / 2^23) (129 X < 2^31) is the high half of
+    // (129 a) J + 32895 N, each product taken whole from the high and low halves of a 16-bit
+    // product, the low halves' carry added to the high ones.
     [[gnu::always_inline]] static __m128i AlphaPacked16(__m128i sc, __m128i a, __m128i D, __m128i da) {
-        const __m128i k255 = _mm_set1_epi16(255), z = _mm_setzero_si128();
+        const __m128i k255 = _mm_set1_epi16(255), z = _mm_setzero_si128(), sign = _mm_set1_epi16(-32768);
         const __m128i g = _mm_sub_epi16(da, _mm_add_epi16(D, D));
         const __m128i t = _mm_sub_epi16(_mm_add_epi16(sc, sc), k255);
         const __m128i second = HardLight ? _mm_cmpgt_epi16(sc, _mm_set1_epi16(127)) : _mm_cmpgt_epi16(z, g);
         const __m128i J = _mm_add_epi16(_mm_mullo_epi16(sc, _mm_sub_epi16(k255, g)),
                                         _mm_and_si128(second, _mm_mullo_epi16(g, t)));
         const __m128i N = _mm_mullo_epi16(D, _mm_sub_epi16(k255, a));
-        const __m128i lo = _mm_mullo_epi16(a, J), hi = _mm_mulhi_epu16(a, J);
-        auto q = [](__m128i aJ, __m128i n) [[gnu::always_inline]] {
-            const __m128i X = _mm_add_epi32(aJ, _mm_sub_epi32(_mm_slli_epi32(n, 8), n));
-            return _mm_srai_epi32(_mm_add_epi32(X, _mm_srai_epi32(X, 7)), 16);
-        };
-        return _mm_packs_epi32(q(_mm_unpacklo_epi16(lo, hi), _mm_unpacklo_epi16(N, z)),
-                               q(_mm_unpackhi_epi16(lo, hi), _mm_unpackhi_epi16(N, z)));
+        const __m128i a129 = _mm_mullo_epi16(a, _mm_set1_epi16(129)), k32895 = _mm_set1_epi16(-32641);
+        const __m128i lo1 = _mm_mullo_epi16(a129, J), lo2 = _mm_mullo_epi16(N, k32895);
+        const __m128i lo = _mm_add_epi16(lo1, lo2);
+        // The carry of the low halves: their sum below the first of them (unsigned).
+        const __m128i carry = _mm_cmpgt_epi16(_mm_xor_si128(lo1, sign), _mm_xor_si128(lo, sign));
+        const __m128i hi = _mm_add_epi16(_mm_mulhi_epu16(a129, J), _mm_mulhi_epu16(N, k32895));
+        return _mm_srli_epi16(_mm_sub_epi16(hi, carry), 7);
     }
     // Blocks of the second operator of variant 7, in 16-bit lanes: with M = 2 m(sc, dc),
     // 2 (sc + dc) - M - 255 where the branch test (dc >= 128 for overlay, sc >= 128 for hard
