@@ -22,8 +22,12 @@ struct Rule : sep::UnionAlpha {
 
     static __m128i BlockV(__m128i x, __m128i da, __m128i, __m128i, __m128i, __m128i Sa,
                           __m128i Sb) {
-        const __m128i p = sse2::M8(Sb, da), q = sse2::M8(x, Sa);
-        return _mm_sub_epi16(_mm_add_epi16(x, Sb), _mm_max_epi16(p, q));
+        // m() rises with its product, so the larger of m(Sb, da) and m(x, Sa) is m() of the
+        // larger product (unsigned 16-bit lanes, up to 65025).
+        const __m128i p = _mm_mullo_epi16(Sb, da), q = _mm_mullo_epi16(x, Sa);
+        const __m128i pick = _mm_add_epi16(_mm_subs_epu16(p, q), q);
+        return _mm_sub_epi16(_mm_add_epi16(x, Sb),
+                             _mm_srli_epi16(_mm_add_epi16(pick, sse2::Set255()), 8));
     }
     // Target alpha 255: m(Sb, 255) is Sb itself.
     static __m128i OpaqueBlockV(__m128i x, __m128i s, __m128i, __m128i, __m128i Sa) {
