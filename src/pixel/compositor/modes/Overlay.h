@@ -52,6 +52,8 @@ template <bool HardLight> struct Rule : cls::UnionAlpha {
     // of (D, E a) by (-511, t); where E a reaches 32768 (hard light) the multiply-add reads it as
     // E a - 65536, and hi takes t more to make up for it.
     [[gnu::always_inline]] static __m128i FullAlphaPacked16(__m128i sc, __m128i a, __m128i D) {
+        if constexpr (HardLight)
+            return HardFullAlphaPacked16(sc, a, D);
         const __m128i k255 = _mm_set1_epi16(255);
         const __m128i second = _mm_cmpgt_epi16(HardLight ? sc : D, _mm_set1_epi16(127));
         const __m128i E = _mm_xor_si128(D, _mm_and_si128(second, k255));
@@ -68,6 +70,23 @@ template <bool HardLight> struct Rule : cls::UnionAlpha {
         return _mm_packs_epi32(
             q(_mm_unpacklo_epi16(D, Ea), _mm_unpacklo_epi16(c, t), _mm_unpacklo_epi16(z, hi)),
             q(_mm_unpackhi_epi16(D, Ea), _mm_unpackhi_epi16(c, t), _mm_unpackhi_epi16(z, hi)));
+    }
+    // Hard light's: with K = 65025 - a |2 sc - 255| (0..65025) the first branch is X = D K, the
+    // second 16581375 - (255 - D) K. For the product Z = 129 E K (E = D or 255 - D) formed from
+    // the high half H and low half L of (129 E) K, q(X) = floor(129 X / 2^23) is H >> 7 in the
+    // first branch and (32638 - H - (L > 33407)) >> 7 in the second (129 16581375 =
+    // 32638 2^16 + 33407).
+    [[gnu::always_inline]] static __m128i HardFullAlphaPacked16(__m128i sc, __m128i a, __m128i D) {
+        const __m128i k255 = _mm_set1_epi16(255);
+        const __m128i second = _mm_cmpgt_epi16(sc, _mm_set1_epi16(127));
+        const __m128i E129 = _mm_mullo_epi16(_mm_xor_si128(D, _mm_and_si128(second, k255)), _mm_set1_epi16(129));
+        const __m128i t = _mm_sub_epi16(_mm_add_epi16(sc, sc), k255);
+        const __m128i absT = _mm_max_epi16(t, _mm_sub_epi16(_mm_setzero_si128(), t));
+        const __m128i K = _mm_sub_epi16(_mm_set1_epi16(-511), _mm_mullo_epi16(a, absT)); // 65025 - a |t|
+        const __m128i H = _mm_mulhi_epu16(E129, K), L = _mm_mullo_epi16(E129, K);
+        const __m128i above = _mm_cmpgt_epi16(_mm_xor_si128(L, _mm_set1_epi16(-32768)), _mm_set1_epi16(33407 - 32768));
+        const __m128i H2 = _mm_add_epi16(_mm_sub_epi16(_mm_set1_epi16(32638), H), above);
+        return _mm_srli_epi16(_mm_xor_si128(H, _mm_and_si128(second, _mm_xor_si128(H, H2))), 7);
     }
     // Blocks of targets with alpha, two pixels in 16-bit lanes. With g = da - 2 D and
     // t = 2 sc - 255 both branches are X = 255 N + a J, N = D (255 - a), J = sc (255 - g) in the
