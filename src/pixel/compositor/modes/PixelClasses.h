@@ -354,19 +354,28 @@ template <class K> struct Second7 {
     }
 };
 
+// The vector row operator on a copy of the weights: the stores of the blocks may not alias a
+// local copy, so the interior weight stays in a register across the row.
+template <class Px>
+void RowVectorLocal(const TargetView& t, int32_t x, int32_t y, uint32_t n, const uint8_t* src,
+                    const RowWeights& w) {
+    const RowWeights local = w;
+    WalkGrouped<Px>(t.Pixel(x, y), src, n, local);
+}
+
 // The operators of every variant (index = LayerVariant). The second operator of variant 6, where
 // the mode has one, composes as vector {4, 6} does; without it the vector operator serves every
 // row, with the same pixels.
 template <class K, bool HasSecond6> struct Operators {
-    static constexpr RowOp vector02 = &RowVector<V02<K>>;
+    static constexpr RowOp vector02 = &RowVectorLocal<V02<K>>;
     static constexpr RowOp scalar0 = &RowNarrow<V02<K>>;
     static constexpr RowOp vector46 = &RowVector<V46<K>>;
     static constexpr RowOp scalar4 = &RowNarrow<V46<K>>;
-    static constexpr RowOp vector1 = &RowVector<V1<K>>;
+    static constexpr RowOp vector1 = &RowVectorLocal<V1<K>>;
     static constexpr RowOp scalar1 = &RowNarrow<V1<K>>;
     static constexpr RowOp vector57 = &RowVector<V57<K>>;
     static constexpr RowOp scalar5 = &RowNarrow<V57<K>>;
-    static constexpr RowOp vector3 = &RowVector<V3<K>>;
+    static constexpr RowOp vector3 = &RowVectorLocal<V3<K>>;
     static constexpr RowOp second6 = HasSecond6 ? vector46 : nullptr;
     static constexpr RowOp second7 = &RowVector<Second7<K>>;
 
