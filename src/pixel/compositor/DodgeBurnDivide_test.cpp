@@ -1,8 +1,8 @@
 // Colour dodge, colour burn and divide against the reference model where random rows rarely
 // reach: every (source channel, target channel) of the blocks of the second operator of
 // variant 7, every (block source alpha, source channel, target channel) of the opaque blocks
-// (variant 3 takes the interior weight as the block source alpha), and rows of opaque targets
-// whose stored alpha bytes are not all 255.
+// (variant 3 takes the interior weight as the block source alpha), and rows of corner bytes
+// and of stored alphas of 0 and 255.
 
 #include <gtest/gtest.h>
 
@@ -74,27 +74,34 @@ TEST(DodgeBurnDivideBlocks, OpaqueBlocksOverEveryAlphaAndChannelPair) {
     }
 }
 
-// Opaque targets whose alpha bytes are not all 255 (a stored alpha of 0 or 255 drawn in most
-// cases, a random one otherwise) through every operator of opaque targets.
-TEST(DodgeBurnDivideBlocks, OpaqueTargetsWithOtherAlphaBytes) {
+// Rows whose bytes are drawn from the corner values in a share of the cases and whose stored
+// target alphas are 0 or 255 in most: opaque targets whose alpha bytes are not all 255, through
+// every operator of opaque targets, and targets with alpha through every block operator.
+TEST(DodgeBurnDivideBlocks, RowsWithCornerBytesAndAlphas) {
+    static const uint8_t corners[] = {0, 1, 2, 127, 128, 254, 255};
     std::mt19937 rng(41);
     const struct {
         int variant;
         bool full;
         Op model;
-    } entries[] = {{1, false, Op::Vector1}, {3, false, Op::Vector3}, {5, false, Op::Vector57},
-                   {7, false, Op::Vector57}, {7, true, Op::Second7}};
+    } entries[] = {{0, false, Op::Vector02}, {1, false, Op::Vector1},   {2, false, Op::Vector02},
+                   {3, false, Op::Vector3},  {4, false, Op::Vector46},  {5, false, Op::Vector57},
+                   {6, false, Op::Vector46}, {6, true, Op::Vector46},   {7, false, Op::Vector57},
+                   {7, true, Op::Second7}};
     for (int32_t code : kCodes)
         for (const auto& e : entries) {
             const LayerOps& ops = layer::kModeLayout[size_t(code)].variants[e.variant];
             const RowOp op = e.full ? ops.full : ops.main;
-            for (int trial = 0; trial < 400; ++trial) {
+            if (!op)
+                continue;
+            for (int trial = 0; trial < 1000; ++trial) {
                 const uint32_t n = 2 + rng() % 19;
                 std::vector<uint8_t> src(4 * n), dst(4 * n);
+                const bool corner = trial % 2 == 0;
                 for (auto& b : src)
-                    b = uint8_t(rng());
+                    b = corner ? corners[rng() % 7] : uint8_t(rng());
                 for (auto& b : dst)
-                    b = uint8_t(rng());
+                    b = corner ? corners[rng() % 7] : uint8_t(rng());
                 for (uint32_t i = 0; i < n; ++i) {
                     const uint32_t pick = rng() % 8;
                     dst[4 * i + 3] = pick < 4 ? 255 : (pick < 6 ? 0 : dst[4 * i + 3]);

@@ -4,7 +4,7 @@
 // source alpha.
 //   per pixel   min(255, floor(256 X / (Sca + 1)))
 //   blocks      min(255, nearest-even of float(65280 X) / float(sc a + 255))
-//               (opaque blocks the three channels in planar lanes, modes/PlanarQuotients.h)
+//               (the three channels in planar lanes, modes/PlanarQuotients.h)
 //   second 7    blocks min(255, nearest-even of float(256 dc) / float(sc + 1)); tail per pixel
 //               with sc; alpha 255
 
@@ -35,6 +35,25 @@ struct Rule {
             return cls::planar::Quotient(_mm_mul_ps(ChanF<C>(D), _mm_set1_ps(65280.0f)), _mm_cvtepi32_ps(den));
         }));
     }
+    // Blocks of targets with alpha, the three channels in planar lanes (65280 Dca formed in
+    // single precision) and the divide back by one reciprocal a pixel.
+    template <cls::BlockAlpha R> static void AlphaBlock(const uint8_t* s, uint8_t* d, uint32_t w) {
+        using namespace cls::planar;
+        using namespace cls::lanes;
+        const __m128i S = Load(s), D = Load(d);
+        const __m128i a = Alpha32<R>(S, w), da = _mm_srli_epi32(D, 24);
+        const __m128i alpha = _mm_add_epi32(a, M8(da, _mm_sub_epi32(Set(255), a)));
+        const cls::planar::DivideBack back(alpha);
+        Store(d, PackChannels(
+                     [&](auto c) {
+                         constexpr int C = decltype(c)::value;
+                         const __m128i Dca = M8(Chan<C>(D), da);
+                         const __m128i den = _mm_add_epi32(Product8(Chan<C>(S), a), Set(255));
+                         return back(Capped(_mm_div_ps(_mm_mul_ps(_mm_cvtepi32_ps(Dca), _mm_set1_ps(65280.0f)),
+                                                       _mm_cvtepi32_ps(den))));
+                     },
+                     alpha));
+    }
     // Second operator of variant 7, blocks: min(255, rnd(256 dc / (sc + 1))).
     static constexpr bool kInner7Packed = true;
     static __m128i Inner7Packed(__m128i S, __m128i D) {
@@ -44,12 +63,6 @@ struct Rule {
             return cls::planar::Quotient(_mm_cvtepi32_ps(Chan256<C>(D)),
                                          _mm_cvtepi32_ps(_mm_add_epi32(Chan<C>(S), _mm_set1_epi32(1))));
         });
-    }
-
-    template <bool Opaque>
-    static __m128i BlockLanes(__m128i sc, __m128i a, __m128i D, __m128i) {
-        using namespace cls::lanes;
-        return RoundDiv255(Times65280(D), _mm_add_epi32(Product8(sc, a), Set(255)));
     }
 
     static uint32_t PixelAlpha(uint32_t da, uint32_t Sa) { return Sa + cls::M(da, 255 - Sa); }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "pixel/compositor/Lanes.h"
 #include "pixel/compositor/modes/PixelClasses.h"
 
 namespace qc::pixel::layer::cls::planar {
@@ -39,18 +40,37 @@ template <int C> inline __m128 ChanF(__m128i px) {
 inline __m128i Quotient(__m128 num, __m128 den) {
     return _mm_cvtps_epi32(_mm_div_ps(num, den));
 }
-// Pixel bytes from the three channel registers (signed 32-bit values, saturated to 0..255);
-// alpha bytes 255.
-inline __m128i Pack(__m128i q0, __m128i q1, __m128i q2) {
-    const __m128i b = _mm_packus_epi16(_mm_packs_epi32(q0, q1), _mm_packs_epi32(q2, _mm_set1_epi32(255)));
+// Pixel bytes from the three channel registers and the alpha (signed 32-bit values, saturated
+// to 0..255).
+inline __m128i Pack(__m128i q0, __m128i q1, __m128i q2, __m128i alpha = _mm_set1_epi32(255)) {
+    const __m128i b = _mm_packus_epi16(_mm_packs_epi32(q0, q1), _mm_packs_epi32(q2, alpha));
     // b: channel 0 of pixels 0..3, channel 1, channel 2, alpha; transposed to pixel order.
     const __m128i u = _mm_unpacklo_epi8(b, _mm_srli_si128(b, 8));
     return _mm_unpacklo_epi8(u, _mm_srli_si128(u, 8));
 }
 // Pack of f(integral_constant<int, c>) for c = 0, 1, 2 (written once, the channels side by side).
-template <class Fn> inline __m128i PackChannels(Fn f) {
+template <class Fn> inline __m128i PackChannels(Fn f, __m128i alpha = _mm_set1_epi32(255)) {
     return Pack(f(std::integral_constant<int, 0>()), f(std::integral_constant<int, 1>()),
-                f(std::integral_constant<int, 2>()));
+                f(std::integral_constant<int, 2>()), alpha);
+}
+
+// The block divide back in planar lanes: nearest-even of 255 v / (alpha or 255), capped at 255
+// by Pack, for v in 0..255; the reciprocal per pixel and the product snapped to 1/1024 of the
+// shared divide back (Lanes.h), one division a block.
+class DivideBack {
+public:
+    explicit DivideBack(__m128i alpha)
+        : m_r(Sse2Isa::Recip255(lanes::NonZeroOr255(alpha))) {}
+    __m128i operator()(__m128i v) const {
+        return _mm_sub_epi32(Sse2Isa::MulSnapRne(v, m_r), _mm_set1_epi32(12288));
+    }
+
+private:
+    __m128i m_r;
+};
+// Nearest-even of a non-negative single-precision quotient capped at 255.
+inline __m128i Capped(__m128 q) {
+    return _mm_cvtps_epi32(_mm_min_ps(q, _mm_set1_ps(255.0f)));
 }
 
 // Block source alpha a of four pixels S: m(sa, w), sa, or w.
@@ -102,10 +122,21 @@ inline bool FullAlpha(__m128i Dpx) {
     return (_mm_movemask_epi8(_mm_cmpeq_epi8(Dpx, _mm_set1_epi8(-1))) & 0x8888) == 0x8888;
 }
 
-// Operator set: the shared one with the blocks of variants 1, 3 and 5 from K::OpaqueBlock<R>.
+// Operator set: the shared one with the blocks of variants 1, 3 and 5 from K::OpaqueBlock<R>
+// and, where the rule has them, those of targets with alpha from K::AlphaBlock<R>.
 template <class K, BlockAlpha R> inline void OpaqueBlock(const uint8_t* s, uint8_t* d, uint32_t w) {
     K::template OpaqueBlock<R>(s, d, w);
 }
+template <class K> struct V02 : cls::V02<K> {
+    static void Block(const uint8_t* s, uint8_t* d, uint32_t w) {
+        K::template AlphaBlock<BlockAlpha::Weighted>(s, d, W8(w));
+    }
+};
+template <class K> struct V46 : cls::V46<K> {
+    static void Block(const uint8_t* s, uint8_t* d, uint32_t) {
+        K::template AlphaBlock<BlockAlpha::Plain>(s, d, 255);
+    }
+};
 template <class K> struct V1 : cls::V1<K> {
     static void Block(const uint8_t* s, uint8_t* d, uint32_t w) {
         OpaqueBlock<K, BlockAlpha::Weighted>(s, d, W8(w));
@@ -121,16 +152,32 @@ template <class K> struct V57 : cls::V57<K> {
         OpaqueBlock<K, BlockAlpha::Plain>(s, d, 255);
     }
 };
+template <class K>
+concept HasAlphaBlock = requires(const uint8_t* s, uint8_t* d) { K::template AlphaBlock<BlockAlpha::Plain>(s, d, 0u); };
+
 template <class K, bool HasSecond6> struct Operators {
     using Base = cls::Operators<K, HasSecond6>;
+    static constexpr RowOp vector02 = [] {
+        if constexpr (HasAlphaBlock<K>)
+            return &RowVector<V02<K>>;
+        else
+            return Base::vector02;
+    }();
+    static constexpr RowOp vector46 = [] {
+        if constexpr (HasAlphaBlock<K>)
+            return &RowVector<V46<K>>;
+        else
+            return Base::vector46;
+    }();
+    static constexpr RowOp second6 = HasSecond6 ? vector46 : nullptr;
     static constexpr RowOp vector1 = &RowVector<V1<K>>;
     static constexpr RowOp vector3 = &RowVector<V3<K>>;
     static constexpr RowOp vector57 = &RowVector<V57<K>>;
     static constexpr LayerOps ops[8] = {
-        {Base::vector02, Base::scalar0, nullptr, nullptr}, {vector1, Base::scalar1, nullptr, nullptr},
-        {Base::vector02, nullptr, nullptr, nullptr},       {vector3, nullptr, nullptr, nullptr},
-        {Base::vector46, Base::scalar4, nullptr, nullptr}, {vector57, Base::scalar5, nullptr, nullptr},
-        {Base::vector46, nullptr, Base::second6, nullptr}, {vector57, nullptr, Base::second7, nullptr},
+        {vector02, Base::scalar0, nullptr, nullptr}, {vector1, Base::scalar1, nullptr, nullptr},
+        {vector02, nullptr, nullptr, nullptr},       {vector3, nullptr, nullptr, nullptr},
+        {vector46, Base::scalar4, nullptr, nullptr}, {vector57, Base::scalar5, nullptr, nullptr},
+        {vector46, nullptr, second6, nullptr},       {vector57, nullptr, Base::second7, nullptr},
     };
     static constexpr LayerOps scalarOps = Base::scalarOps;
 };
