@@ -55,6 +55,9 @@ inline __m128i Min255(__m128i x) {
 struct Half {
     __m128i s, d, sa, da;
 };
+inline Half HalfOf(__m128i s16, __m128i d16) {
+    return {s16, d16, AlphaLanes(s16), AlphaLanes(d16)};
+}
 
 // A block composed and waiting for its divide back: the colour lanes and the divisor.
 struct Divided {
@@ -74,8 +77,8 @@ struct Divided {
 template <class F> [[gnu::always_inline]] inline Divided BlockDivided(const uint8_t* s, const uint8_t* d, F f) {
     const Halves S = Widen(Load4(s)), D = Widen(Load4(d));
     Halves C, A;
-    f(Half{S.lo, D.lo, AlphaLanes(S.lo), AlphaLanes(D.lo)}, C.lo, A.lo);
-    f(Half{S.hi, D.hi, AlphaLanes(S.hi), AlphaLanes(D.hi)}, C.hi, A.hi);
+    f(HalfOf(S.lo, D.lo), C.lo, A.lo);
+    f(HalfOf(S.hi, D.hi), C.hi, A.hi);
     return {C, Sse2Lanes::DivisorOf(A)};
 }
 // The same with the alpha and the colour formulas apart, the alpha first: the division of the
@@ -83,24 +86,23 @@ template <class F> [[gnu::always_inline]] inline Divided BlockDivided(const uint
 template <class FA, class FC>
 [[gnu::always_inline]] inline Divided BlockDivided(const uint8_t* s, const uint8_t* d, FA alpha, FC colour) {
     const Halves S = Widen(Load4(s)), D = Widen(Load4(d));
-    const Half lo{S.lo, D.lo, AlphaLanes(S.lo), AlphaLanes(D.lo)};
-    const Half hi{S.hi, D.hi, AlphaLanes(S.hi), AlphaLanes(D.hi)};
+    const Half lo = HalfOf(S.lo, D.lo), hi = HalfOf(S.hi, D.hi);
     const Sse2Lanes::Divisor div = Sse2Lanes::DivisorOf({alpha(lo), alpha(hi)});
     return {{colour(lo), colour(hi)}, div};
 }
 // The same with one formula for every lane, the alpha lane giving the alpha: f(half) returns it.
 template <class F> [[gnu::always_inline]] inline Divided BlockDividedWhole(const uint8_t* s, const uint8_t* d, F f) {
     const Halves S = Widen(Load4(s)), D = Widen(Load4(d));
-    const Halves R{f(Half{S.lo, D.lo, AlphaLanes(S.lo), AlphaLanes(D.lo)}),
-                   f(Half{S.hi, D.hi, AlphaLanes(S.hi), AlphaLanes(D.hi)})};
+    const Halves R{f(HalfOf(S.lo, D.lo)),
+                   f(HalfOf(S.hi, D.hi))};
     return {R, Sse2Lanes::DivisorOf(R)};
 }
 // The same, stored as composed (targets taken as opaque): colour lanes from c, alpha from a.
 template <class F> [[gnu::always_inline]] inline void BlockStored(const uint8_t* s, uint8_t* d, F f) {
     const Halves S = Widen(Load4(s)), D = Widen(Load4(d));
     Halves C, A;
-    f(Half{S.lo, D.lo, AlphaLanes(S.lo), AlphaLanes(D.lo)}, C.lo, A.lo);
-    f(Half{S.hi, D.hi, AlphaLanes(S.hi), AlphaLanes(D.hi)}, C.hi, A.hi);
+    f(HalfOf(S.lo, D.lo), C.lo, A.lo);
+    f(HalfOf(S.hi, D.hi), C.hi, A.hi);
     const __m128i am = AlphaMask16();
     auto merge = [&](__m128i c, __m128i a) {
         return _mm_or_si128(_mm_andnot_si128(am, c), _mm_and_si128(am, a));
@@ -110,8 +112,8 @@ template <class F> [[gnu::always_inline]] inline void BlockStored(const uint8_t*
 // The same with one formula for every lane, the alpha lane giving the alpha: f(half) returns it.
 template <class F> [[gnu::always_inline]] inline void BlockStoredWhole(const uint8_t* s, uint8_t* d, F f) {
     const Halves S = Widen(Load4(s)), D = Widen(Load4(d));
-    Store4(d, Narrow({f(Half{S.lo, D.lo, AlphaLanes(S.lo), AlphaLanes(D.lo)}),
-                      f(Half{S.hi, D.hi, AlphaLanes(S.hi), AlphaLanes(D.hi)})}));
+    Store4(d, Narrow({f(HalfOf(S.lo, D.lo)),
+                      f(HalfOf(S.hi, D.hi))}));
 }
 // The colour lanes of x, the alpha lanes 0.
 inline __m128i ColourOnly(__m128i x) {
@@ -120,8 +122,8 @@ inline __m128i ColourOnly(__m128i x) {
 // Every byte of the four target pixels times k (per lane), the source not read.
 template <class F> [[gnu::always_inline]] inline void BlockScaled(const uint8_t* s, uint8_t* d, F factor) {
     const Halves S = Widen(Load4(s)), D = Widen(Load4(d));
-    const __m128i klo = factor(Half{S.lo, D.lo, AlphaLanes(S.lo), AlphaLanes(D.lo)});
-    const __m128i khi = factor(Half{S.hi, D.hi, AlphaLanes(S.hi), AlphaLanes(D.hi)});
+    const __m128i klo = factor(HalfOf(S.lo, D.lo));
+    const __m128i khi = factor(HalfOf(S.hi, D.hi));
     Store4(d, Narrow({M8(D.lo, klo), M8(D.hi, khi)}));
 }
 

@@ -58,7 +58,7 @@ template <bool Premultiplied, class XF>
         // (the source alpha lane set to 255 first: m(255, X) = X for every X up to 255).
         const Halves S = Widen(Load4(s)), D = Widen(Load4(d));
         auto half = [&](__m128i s16, __m128i d16) {
-            const __m128i X = weightedAlpha(Half{s16, d16, AlphaLanes(s16), AlphaLanes(d16)});
+            const __m128i X = weightedAlpha(HalfOf(s16, d16));
             const __m128i src = M8(Alpha255(s16), X);
             return _mm_add_epi16(src, M8(d16, rest));
         };
