@@ -85,12 +85,14 @@ inline void FullBlock(const uint8_t* s, uint8_t* d) {
 struct Opaque157 {
     static void Block(const uint8_t* s, uint8_t* d, uint32_t) {
         using namespace sse2;
-        const Halves S = Widen(Load4(s)), D = Widen(Load4(d));
+        const __m128i Spx = Load4(s);
+        const Halves S = Widen(Spx), D = Widen(Load4(d));
         auto half = [](__m128i s16, __m128i d16) {
             const __m128i sa = AlphaLanes(s16);
-            return sep::v::WithAlpha(M8(sa, ExtractV(d16, M8(s16, sa))), sa);
+            return M8(sa, ExtractV(d16, M8(s16, sa)));
         };
-        Store4(d, Narrow({half(S.lo, D.lo), half(S.hi, D.hi)}));
+        // The alpha bytes are the source's.
+        Store4(d, sep::v::KeepAlphaBytes(Narrow({half(S.lo, D.lo), half(S.hi, D.hi)}), Spx));
     }
     static void Edge(const uint8_t* s, uint8_t* d, uint32_t) { OpaquePx(s, d); }
     static void Tail(const uint8_t* s, uint8_t* d, uint32_t) { OpaquePx(s, d); }
