@@ -74,10 +74,10 @@ template <Cls C> struct Rule {
             if constexpr (kAlpha) {
                 const __m128i da = AlphaLanes(d16);
                 const __m128i X = M8(d16, da);
-                // X lies in 0..da, so da - X is a byte; below 0 the divide back would read the
-                // lane as a large quotient, above 255 it caps the quotient as a limit would.
-                c = _mm_max_epi16(_mm_add_epi16(X, QLanes(s16, a, _mm_sub_epi16(da, X), X)),
-                                  _mm_setzero_si128());
+                // X lies in 0..da, so da - X is a byte. X + q(u) stays at 0 or above (129 a P is at
+                // least -129 255 255 X, above -2^23 X), and above 255 the divide back caps the
+                // quotient as a limit would.
+                c = _mm_add_epi16(X, QLanes(s16, a, _mm_sub_epi16(da, X), X));
                 A = _mm_add_epi16(da, M8(a, _mm_sub_epi16(Set255(), da)));
             } else {
                 // The limit to 0..255 is the saturation of the narrowing.

@@ -29,11 +29,8 @@ struct Rule : sep::UnionAlpha {
     // in opaque blocks), and q(t) = floor(129 t / 2^23). 129 t = T (129 x) + (s Sa) (129 (255 -
     // da)) stays below 2^32 and both products have 16-bit factors: their high halves plus the
     // carry of their low halves, over 2^7.
-    static __m128i BlockV(__m128i x, __m128i da, __m128i s, __m128i sa, __m128i w, __m128i Sa,
-                          __m128i) {
+    static __m128i Quotient(__m128i x, __m128i da, __m128i T, __m128i sS) {
         using namespace sep::v;
-        const __m128i sS = _mm_mullo_epi16(s, Sa);
-        const __m128i T = _mm_add_epi16(_mm_sub_epi16(Set(int16_t(65025)), _mm_mullo_epi16(sa, w)), sS);
         const __m128i x129 = _mm_mullo_epi16(x, Set(129));
         const __m128i i129 = _mm_mullo_epi16(_mm_sub_epi16(sse2::Set255(), da), Set(129));
         const __m128i lo1 = _mm_mullo_epi16(T, x129), lo2 = _mm_mullo_epi16(sS, i129);
@@ -41,6 +38,19 @@ struct Rule : sep::UnionAlpha {
         const __m128i whole = _mm_cmpeq_epi16(_mm_adds_epu16(lo1, lo2), _mm_add_epi16(lo1, lo2));
         const __m128i hi = _mm_add_epi16(_mm_mulhi_epu16(T, x129), _mm_mulhi_epu16(sS, i129));
         return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(hi, whole), Set(1)), 7);
+    }
+    static __m128i BlockV(__m128i x, __m128i da, __m128i s, __m128i sa, __m128i w, __m128i Sa,
+                          __m128i) {
+        const __m128i sS = _mm_mullo_epi16(s, Sa);
+        const __m128i T =
+            _mm_add_epi16(_mm_sub_epi16(sep::v::Set(int16_t(65025)), _mm_mullo_epi16(sa, w)), sS);
+        return Quotient(x, da, T, sS);
+    }
+    // Without weights (sa w = 255 a, Sa = a): T = 65025 - a (255 - s).
+    static __m128i BlockSingleV(__m128i x, __m128i da, __m128i s, __m128i a) {
+        const __m128i T = _mm_sub_epi16(sep::v::Set(int16_t(65025)),
+                                        _mm_mullo_epi16(a, _mm_sub_epi16(sse2::Set255(), s)));
+        return Quotient(x, da, T, _mm_mullo_epi16(s, a));
     }
     // With da = 255 the block is q(x T), T = 65025 - sa w + s Sa, and T stays below 65280.
     static __m128i OpaqueBlockV(__m128i x, __m128i s, __m128i sa, __m128i w, __m128i Sa) {

@@ -119,6 +119,8 @@ template <class K> struct Px {
 //   K::OpaqueBlockV(x, s, sa, w, Sa)     optional: a shorter colour form for opaque targets
 //   K::OpaqueBlockSingleV(x, s, a)       optional: the same where the source weighs in by one
 //                                        factor (variants 3, 5 and 7: sa w = 255 a)
+//   K::BlockSingleV(x, da, s, a)         optional: BlockV of the plain alpha-target blocks
+//                                        (variants 4 and 6: w = 255, Sa = sa = a)
 //   K::OpaqueAlphaIs255(v1)              optional: opaque blocks always write alpha 255
 //   K::kReadsSourceAlpha                 present where the formulas read sa beside Sa
 // and gives, lane for lane, the bytes of its per-pixel Block.
@@ -245,7 +247,10 @@ template <class K, Target T, bool Weighted>
     } else {
         auto half = [&](__m128i s16, __m128i d16, __m128i Sa, __m128i& colour, __m128i& alpha) {
             const __m128i da = AlphaLanes(d16);
-            colour = K::BlockV(M8(d16, da), da, s16, sourceAlpha(s16), wv, Sa, M8(s16, Sa));
+            if constexpr (!Weighted && requires { K::BlockSingleV(d16, da, s16, Sa); })
+                colour = K::BlockSingleV(M8(d16, da), da, s16, Sa);
+            else
+                colour = K::BlockV(M8(d16, da), da, s16, sourceAlpha(s16), wv, Sa, M8(s16, Sa));
             alpha = K::BlockAlphaV(da, Sa);
         };
         Halves c, a;
