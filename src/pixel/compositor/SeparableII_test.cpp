@@ -605,7 +605,7 @@ int MismatchesOverEveryInput(Packed packed) {
 
 // The packed forms of targets with alpha against BlockLanes<false>, for every source channel,
 // block source alpha and D = m(d, da) up to da, at the target alphas given; the values are
-// compared as the divide back reads them (clamped to 0..255).
+// compared as the divide back reads them (capped at 255; none may lie below 0).
 template <class K>
 int AlphaMismatches(const std::vector<int>& targetAlphas) {
     using namespace layer::cls::lanes;
@@ -620,7 +620,7 @@ int AlphaMismatches(const std::vector<int>& targetAlphas) {
                     const __m128i v = K::AlphaPacked16(_mm_set1_epi16(int16_t(sc)), _mm_set1_epi16(int16_t(a)),
                                                        _mm_load_si128(reinterpret_cast<const __m128i*>(dv)),
                                                        _mm_set1_epi16(int16_t(da)));
-                    const __m128i c = _mm_min_epi16(_mm_max_epi16(v, _mm_setzero_si128()), _mm_set1_epi16(255));
+                    const __m128i c = _mm_min_epi16(v, _mm_set1_epi16(255));
                     _mm_store_si128(reinterpret_cast<__m128i*>(got), c);
                     for (int h = 0; h < 2; ++h) {
                         alignas(16) int32_t want[4];

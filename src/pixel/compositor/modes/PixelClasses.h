@@ -172,7 +172,7 @@ template <class K, BlockAlpha R>
 // A rule may give its block form for targets with alpha in 16-bit lanes, eight channels a
 // register: K::AlphaPacked16(sc, a, D, da) with the channels, the block source alpha and the
 // stored target alpha of two pixels and D = m(d, da), the same values as BlockLanes<false> for
-// every D up to da (below 0 read as 0).
+// every D up to da, never below 0 (above 255 read as 255).
 template <class K>
 concept HasAlphaPacked16 = requires(__m128i v) { K::AlphaPacked16(v, v, v, v); };
 
@@ -225,7 +225,7 @@ template <class K, BlockAlpha R>
     const EarlyDivideBack back(h0.alpha, h1.alpha);
     auto colour = [&](__m128i s16, __m128i d16, const Half& h) [[gnu::always_inline]] {
         const __m128i Dca = M16(d16, h.da);
-        const __m128i v = _mm_max_epi16(K::AlphaPacked16(s16, h.a, Dca, h.da), z);
+        const __m128i v = K::AlphaPacked16(s16, h.a, Dca, h.da);
         if constexpr (K::kBlockKeeps) {
             const __m128i keep = _mm_cmpeq_epi16(h.a, z);
             return _mm_or_si128(_mm_and_si128(keep, Dca), _mm_andnot_si128(keep, v));
