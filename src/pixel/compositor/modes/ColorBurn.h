@@ -51,6 +51,18 @@ struct Rule : cls::UnionAlpha {
                                              Times255(Product8(D, aInv))),
                                Mul(Product8(a, da), V)));
     }
+    // Blocks of targets with alpha: T = V in planar lanes (modes/PlanarQuotients.h).
+    static constexpr bool kWhite = false;
+    template <int C> static __m128 Term(const cls::planar::AlphaMixBlock& b, __m128i sc, __m128 DcaF) {
+        using namespace cls::lanes;
+        const __m128 ratio = cls::planar::CappedRatio(
+            _mm_mul_ps(_mm_sub_ps(b.daF, DcaF), _mm_set1_ps(65025.0f)), F(Product8(sc, b.da)));
+        const __m128 V = _mm_andnot_ps(_mm_castsi128_ps(Eq(sc, 0)), _mm_sub_ps(_mm_set1_ps(255.0f), ratio));
+        return _mm_max_ps(V, _mm_and_ps(_mm_cmpeq_ps(DcaF, b.daF), _mm_set1_ps(255.0f)));
+    }
+    template <cls::BlockAlpha R> static void AlphaBlock(const uint8_t* s, uint8_t* d, uint32_t w) {
+        cls::planar::AlphaMix<Rule, R>(s, d, w);
+    }
     // V = 255 where dc = 255, 0 where sc = 0, else 255 - min(255, rnd(255 (255 - dc) / sc)),
     // bytes of four pixels: the quotients in planar lanes (a divisor of 0 taken as 1, its value
     // replaced), alpha bytes 255.

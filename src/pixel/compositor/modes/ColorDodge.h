@@ -64,6 +64,16 @@ struct Rule : cls::UnionAlpha {
         const __m128i white = _mm_cmpeq_epi16(sc, k255);
         return _mm_or_si128(_mm_andnot_si128(white, v), _mm_and_si128(white, k255));
     }
+    // Blocks of targets with alpha: T = B in planar lanes (modes/PlanarQuotients.h).
+    static constexpr bool kWhite = true;
+    template <int C> static __m128 Term(const cls::planar::AlphaMixBlock& b, __m128i, __m128 DcaF) {
+        using namespace cls::lanes;
+        const __m128i inv = cls::planar::Chan<C>(_mm_xor_si128(b.S, _mm_set1_epi8(-1)));
+        return cls::planar::CappedRatio(_mm_mul_ps(DcaF, _mm_set1_ps(65025.0f)), F(Product8(inv, b.da)));
+    }
+    template <cls::BlockAlpha R> static void AlphaBlock(const uint8_t* s, uint8_t* d, uint32_t w) {
+        cls::planar::AlphaMix<Rule, R>(s, d, w);
+    }
     // min(255, rnd(255 dc / (255 - sc))) of four pixels in planar lanes, a divisor of 0 taken
     // as 1 (its value replaced by the caller); alpha bytes 255.
     static __m128i Ratio(__m128i S, __m128i D) {

@@ -117,6 +117,54 @@ inline __m128i Mix(__m128i S, __m128i Dpx, __m128i V, uint32_t w, __m128i force 
     return lanes::Select(keep, Dpx, out);
 }
 
+// Blocks of colour dodge and burn over targets with alpha, in planar lanes: per channel
+//   v = q(a sc (255 - da) + 255 Dca (255 - a) + a da T), T = K::Term(block, sc, Dca) in 0..255,
+// then 255 where K::kWhite and sc = 255; a pixel whose a is 0 keeps Dca (q(65025 (Dca + 1)) is
+// Dca); divided back. Every product and sum is an integer below 2^24, exact in single precision.
+struct AlphaMixBlock {
+    __m128i S, D, a, da, alpha;
+    __m128 aF, daF, daInvF, k1F, adaF, keepF;
+    __m128i notKeep255;
+};
+template <class K, BlockAlpha R> inline void AlphaMix(const uint8_t* s, uint8_t* d, uint32_t w) {
+    using namespace lanes;
+    AlphaMixBlock b;
+    b.S = Load(s);
+    b.D = Load(d);
+    b.a = Alpha32<R>(b.S, w);
+    b.da = _mm_srli_epi32(b.D, 24);
+    b.alpha = _mm_add_epi32(b.da, M8(b.a, _mm_sub_epi32(Set(255), b.da)));
+    const __m128i keep = Eq(b.a, 0);
+    b.notKeep255 = _mm_andnot_si128(keep, Set(255));
+    b.aF = F(b.a);
+    b.daF = F(b.da);
+    b.daInvF = _mm_sub_ps(_mm_set1_ps(255.0f), b.daF);
+    b.k1F = F(Times255(_mm_sub_epi32(Set(255), b.a)));
+    b.adaF = F(Product8(b.a, b.da));
+    b.keepF = _mm_and_ps(_mm_castsi128_ps(keep), _mm_set1_ps(65025.0f));
+    const DivideBack back(b.alpha);
+    Store(d, PackChannels(
+                 [&](auto c) {
+                     constexpr int C = decltype(c)::value;
+                     const __m128i sc = Chan<C>(b.S), Dca = M8(Chan<C>(b.D), b.da);
+                     const __m128 DcaF = F(Dca);
+                     const __m128 T = K::template Term<C>(b, sc, DcaF);
+                     const __m128 x = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_mul_ps(F(sc), b.aF), b.daInvF),
+                                                            _mm_mul_ps(DcaF, b.k1F)),
+                                                 _mm_add_ps(_mm_mul_ps(b.adaF, T), b.keepF));
+                     __m128i v = Q(_mm_cvttps_epi32(x));
+                     if constexpr (K::kWhite)
+                         v = _mm_or_si128(v, _mm_and_si128(Eq(sc, 255), b.notKeep255));
+                     return back(v);
+                 },
+                 b.alpha));
+}
+// Nearest-even of min(num / max(den, 1), 255) as a single-precision integer (the divisor 0 of
+// a value the caller replaces taken as 1).
+inline __m128 CappedRatio(__m128 num, __m128 den) {
+    return _mm_cvtepi32_ps(Capped(_mm_div_ps(num, _mm_max_ps(den, _mm_set1_ps(1.0f)))));
+}
+
 // Whether the four stored target alphas are 255.
 inline bool FullAlpha(__m128i Dpx) {
     return (_mm_movemask_epi8(_mm_cmpeq_epi8(Dpx, _mm_set1_epi8(-1))) & 0x8888) == 0x8888;
