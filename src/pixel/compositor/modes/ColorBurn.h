@@ -6,7 +6,7 @@
 // and the weighted source itself (Sca) where Y = 0. X > Y happens only at row edges, where the
 // stored straight channel stands for X. Blocks round the ratio of the straight colours:
 //   block         q(a sc (255 - da) + 255 Dca (255 - a) + a da V), V = 255 where Dca = da, 0 where
-//                 sc = 0, else 255 - min(255, rnd(65025 (da - Dca) / (sc da)))
+//                 sc = 0, else 255 - min(255, rnd(65025 (da - Dca) / (sc da))), in planar lanes
 //   opaque block  q(255 dc (255 - a) + 255 a V), V from 255 - dc and sc (da not read); V of
 //                 the three channels in planar lanes, the mix in 16-bit lanes
 //   second 7      blocks V of the opaque block with alpha 255; the tail the same with the
@@ -38,19 +38,6 @@ struct Rule : cls::UnionAlpha {
     static constexpr bool kV3AlphaIsWeight = false;
     static constexpr bool kOverAlpha = false;
 
-    template <bool Opaque>
-    static __m128i BlockLanes(__m128i sc, __m128i a, __m128i D, __m128i da) {
-        using namespace cls::lanes;
-        static_assert(!Opaque, "opaque blocks are composed by OpaqueBlock");
-        const __m128i aInv = _mm_sub_epi32(Set(255), a);
-        const __m128i ratio = RoundDiv255(Times65025(_mm_sub_epi32(da, D)), Product8(sc, da));
-        __m128i V = _mm_sub_epi32(Set(255), ratio);
-        V = _mm_andnot_si128(Eq(sc, 0), V);
-        V = Select(_mm_cmpeq_epi32(D, da), Set(255), V);
-        return Q(_mm_add_epi32(_mm_add_epi32(Mul(Product8(a, sc), _mm_sub_epi32(Set(255), da)),
-                                             Times255(Product8(D, aInv))),
-                               Mul(Product8(a, da), V)));
-    }
     // Blocks of targets with alpha: T = V in planar lanes (modes/PlanarQuotients.h).
     static constexpr bool kWhite = false;
     template <int C> static __m128 Term(const cls::planar::AlphaMixBlock& b, __m128i sc, __m128 DcaF) {

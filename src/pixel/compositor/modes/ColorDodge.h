@@ -4,7 +4,8 @@
 //   otherwise:            (Sa Y + T + 255) >> 8
 // Blocks take the ratio of the straight colours, rounded and limited to 255:
 //   block         255 where sc = 255, else q(a sc (255 - da) + 255 Dca (255 - a) + a da B),
-//                 B = min(255, rnd(65025 Dca / ((255 - sc) da))), the last term 0 where da = 0
+//                 B = min(255, rnd(65025 Dca / ((255 - sc) da))), the last term 0 where da = 0,
+//                 in planar lanes
 //   opaque block  255 where sc = 255, 0 where the stored da is 0, else
 //                 q(255 dc (255 - a) + 255 a B) with B from dc and the stored da; where the four
 //                 stored alphas are 255, B is the ratio of the second operator of variant 7
@@ -24,23 +25,18 @@ struct Rule : cls::UnionAlpha {
     static constexpr bool kV3AlphaIsWeight = false;
     static constexpr bool kOverAlpha = false;
 
+    // The lane form of opaque blocks, which the opaque blocks of other stored alphas are built
+    // from (through OpaquePacked16).
     template <bool Opaque>
     static __m128i BlockLanes(__m128i sc, __m128i a, __m128i D, __m128i da) {
         using namespace cls::lanes;
+        static_assert(Opaque, "blocks of targets with alpha are composed by AlphaBlock");
         const __m128i white = Eq(sc, 255), noAlpha = Eq(da, 0);
         // B = min(255, rnd(65025 D / ((255 - sc) da))); a divisor of 0 is never used.
         const __m128i B = RoundDiv255(Times65025(D), Product8(_mm_sub_epi32(Set(255), sc), da));
         const __m128i aInv = _mm_sub_epi32(Set(255), a);
-        __m128i v;
-        if constexpr (Opaque) {
-            v = Q(_mm_add_epi32(Times255(Product8(D, aInv)), Times255(Product8(a, B))));
-            v = _mm_andnot_si128(noAlpha, v);
-        } else {
-            const __m128i third = _mm_andnot_si128(noAlpha, Mul(Product8(a, da), B));
-            v = Q(_mm_add_epi32(_mm_add_epi32(Mul(Product8(a, sc), _mm_sub_epi32(Set(255), da)),
-                                              Times255(Product8(D, aInv))),
-                                third));
-        }
+        __m128i v = Q(_mm_add_epi32(Times255(Product8(D, aInv)), Times255(Product8(a, B))));
+        v = _mm_andnot_si128(noAlpha, v);
         return Select(white, Set(255), v);
     }
     // Opaque blocks of two pixels in 16-bit lanes (the stored target alpha from the alpha lanes
