@@ -88,19 +88,18 @@ template <bool HardLight> struct Rule : cls::UnionAlpha {
         const __m128i H2 = _mm_add_epi16(_mm_sub_epi16(_mm_set1_epi16(32638), H), above);
         return _mm_srli_epi16(_mm_xor_si128(H, _mm_and_si128(second, _mm_xor_si128(H, H2))), 7);
     }
-    // Blocks of targets with alpha, two pixels in 16-bit lanes. With g = da - 2 D and
-    // t = 2 sc - 255 both branches are X = 255 N + a J, N = D (255 - a), J = sc (255 - g) in the
-    // first, J = sc (255 - g) + g t in the second; for D up to da, J lies in 0..65025 and so is
-    // formed modulo 2^16. q(X) = floor(129 X / 2^23) (129 X < 2^31) is the high half of
-    // (129 a) J + 32895 N, each product taken whole from the high and low halves of a 16-bit
-    // product, the low halves' carry added to the high ones.
+    // Blocks of targets with alpha, two pixels in 16-bit lanes. With g = da - 2 D both branches
+    // are X = 255 N + a J, N = D (255 - a), J = 255 sc - g m with m = sc in the first branch and
+    // 255 - sc in the second (hard light's m is min(sc, 255 - sc)); for D up to da, J lies in
+    // 0..65025 and so is formed modulo 2^16. q(X) = floor(129 X / 2^23) (129 X < 2^31) is the
+    // high half of (129 a) J + 32895 N, each product taken whole from the high and low halves of
+    // a 16-bit product, the low halves' carry added to the high ones.
     [[gnu::always_inline]] static __m128i AlphaPacked16(__m128i sc, __m128i a, __m128i D, __m128i da) {
-        const __m128i k255 = _mm_set1_epi16(255), z = _mm_setzero_si128(), sign = _mm_set1_epi16(-32768);
+        const __m128i k255 = _mm_set1_epi16(255), sign = _mm_set1_epi16(-32768);
         const __m128i g = _mm_sub_epi16(da, _mm_add_epi16(D, D));
-        const __m128i t = _mm_sub_epi16(_mm_add_epi16(sc, sc), k255);
-        const __m128i second = HardLight ? _mm_cmpgt_epi16(sc, _mm_set1_epi16(127)) : _mm_cmpgt_epi16(z, g);
-        const __m128i J = _mm_add_epi16(_mm_mullo_epi16(sc, _mm_sub_epi16(k255, g)),
-                                        _mm_and_si128(second, _mm_mullo_epi16(g, t)));
+        const __m128i m = HardLight ? _mm_min_epi16(sc, _mm_sub_epi16(k255, sc))
+                                    : _mm_xor_si128(sc, _mm_and_si128(_mm_srai_epi16(g, 15), k255));
+        const __m128i J = _mm_sub_epi16(_mm_sub_epi16(_mm_slli_epi16(sc, 8), sc), _mm_mullo_epi16(g, m));
         const __m128i N = _mm_mullo_epi16(D, _mm_sub_epi16(k255, a));
         const __m128i a129 = _mm_mullo_epi16(a, _mm_set1_epi16(129)), k32895 = _mm_set1_epi16(-32641);
         const __m128i lo1 = _mm_mullo_epi16(a129, J), lo2 = _mm_mullo_epi16(N, k32895);
