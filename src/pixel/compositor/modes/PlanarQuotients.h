@@ -123,7 +123,7 @@ inline __m128i Mix(__m128i S, __m128i Dpx, __m128i V, uint32_t w, __m128i force 
 // Dca); divided back. Every product and sum is an integer below 2^24, exact in single precision.
 struct AlphaMixBlock {
     __m128i S, D, a, da, alpha;
-    __m128 aF, daF, daInvF, k1F, adaF, keepF;
+    __m128 daF, k0F, k1F, adaF, keepF;
     __m128i notKeep255;
 };
 template <class K, BlockAlpha R> inline void AlphaMix(const uint8_t* s, uint8_t* d, uint32_t w) {
@@ -136,9 +136,8 @@ template <class K, BlockAlpha R> inline void AlphaMix(const uint8_t* s, uint8_t*
     b.alpha = _mm_add_epi32(b.da, M8(b.a, _mm_sub_epi32(Set(255), b.da)));
     const __m128i keep = Eq(b.a, 0);
     b.notKeep255 = _mm_andnot_si128(keep, Set(255));
-    b.aF = F(b.a);
     b.daF = F(b.da);
-    b.daInvF = _mm_sub_ps(_mm_set1_ps(255.0f), b.daF);
+    b.k0F = F(Product8(b.a, _mm_sub_epi32(Set(255), b.da)));
     b.k1F = F(Times255(_mm_sub_epi32(Set(255), b.a)));
     b.adaF = F(Product8(b.a, b.da));
     b.keepF = _mm_and_ps(_mm_castsi128_ps(keep), _mm_set1_ps(65025.0f));
@@ -149,7 +148,7 @@ template <class K, BlockAlpha R> inline void AlphaMix(const uint8_t* s, uint8_t*
                      const __m128i sc = Chan<C>(b.S), Dca = M8(Chan<C>(b.D), b.da);
                      const __m128 DcaF = F(Dca);
                      const __m128 T = K::template Term<C>(b, sc, DcaF);
-                     const __m128 x = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_mul_ps(F(sc), b.aF), b.daInvF),
+                     const __m128 x = _mm_add_ps(_mm_add_ps(_mm_mul_ps(F(sc), b.k0F),
                                                             _mm_mul_ps(DcaF, b.k1F)),
                                                  _mm_add_ps(_mm_mul_ps(b.adaF, T), b.keepF));
                      __m128i v = Q(_mm_cvttps_epi32(x));
