@@ -62,6 +62,13 @@ inline void Widen(__m128i v, __m128i& lo, __m128i& hi) {
 inline __m128i OpaqueNarrow(__m128i lo, __m128i hi) {
     return _mm_or_si128(_mm_packus_epi16(lo, hi), Set(int32_t(0xFF000000u)));
 }
+// A 16-bit constant in every lane that the compiler cannot see through: a product by it stays
+// one multiply in place of a chain of shifts and adds.
+inline __m128i HiddenSet16(int16_t v) {
+    __m128i k = _mm_set1_epi16(v);
+    asm("" : "+x"(k));
+    return k;
+}
 // m(a, b) of bytes held in 16-bit lanes.
 inline __m128i M16(__m128i a, __m128i b) {
     return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(a, b), _mm_set1_epi16(255)), 8);

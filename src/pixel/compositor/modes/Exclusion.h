@@ -32,7 +32,7 @@ struct Rule : cls::UnionAlpha {
     [[gnu::always_inline]] static __m128i OpaquePacked16(__m128i sc, __m128i a, __m128i dc) {
         const __m128i neg = _mm_cmpgt_epi16(dc, _mm_set1_epi16(127));
         const __m128i u = _mm_sub_epi16(_mm_set1_epi16(255), _mm_add_epi16(dc, dc));
-        const __m128i m = _mm_mullo_epi16(_mm_sub_epi16(_mm_xor_si128(u, neg), neg), _mm_set1_epi16(129));
+        const __m128i m = _mm_mullo_epi16(_mm_sub_epi16(_mm_xor_si128(u, neg), neg), cls::lanes::HiddenSet16(129));
         const __m128i P = _mm_mullo_epi16(sc, a);
         const __m128i H = _mm_mulhi_epu16(P, m), L = _mm_mullo_epi16(P, m);
         const __m128i below = _mm_and_si128(neg, _mm_cmpeq_epi16(L, _mm_setzero_si128()));

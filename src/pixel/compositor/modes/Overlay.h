@@ -101,10 +101,8 @@ template <bool HardLight> struct Rule : cls::UnionAlpha {
                                     : _mm_xor_si128(sc, _mm_and_si128(_mm_srai_epi16(g, 15), k255));
         const __m128i J = _mm_sub_epi16(_mm_sub_epi16(_mm_slli_epi16(sc, 8), sc), _mm_mullo_epi16(g, m));
         const __m128i N = _mm_mullo_epi16(D, _mm_sub_epi16(k255, a));
-        __m128i k129 = _mm_set1_epi16(129), k32895 = _mm_set1_epi16(-32641);
-        // Multiplied, not shifted and added: the constants hidden from the compiler.
-        asm("" : "+x"(k129), "+x"(k32895));
-        const __m128i a129 = _mm_mullo_epi16(a, k129);
+        const __m128i k32895 = cls::lanes::HiddenSet16(-32641);
+        const __m128i a129 = _mm_mullo_epi16(a, cls::lanes::HiddenSet16(129));
         const __m128i lo1 = _mm_mullo_epi16(a129, J), lo2 = _mm_mullo_epi16(N, k32895);
         const __m128i lo = _mm_add_epi16(lo1, lo2);
         // The carry of the low halves: their sum below the first of them (unsigned).
