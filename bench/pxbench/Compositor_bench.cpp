@@ -180,10 +180,19 @@ double PixmanOver(bool fractional, int runs) {
     return rate;
 }
 
-// Budgets of the design note for the scenarios they name; 0 where none is set.
-double Budget(int code, int variant, const Position& position, const Path& path) {
-    if (position.x != 0 || position.y != 0 || path.features == 0)
+bool Integral(const Position& position) {
+    return position.x == 0 && position.y == 0;
+}
+
+// Budgets of the design note for the scenarios they name; 0 where none is set. A fractional
+// position is held to 0.6 times the integral SSE2 figure of the same operator (`integralSse2`,
+// measured in the same run).
+double Budget(int code, int variant, const Position& position, const Path& path,
+              double integralSse2) {
+    if (path.features == 0)
         return 0;
+    if (!Integral(position))
+        return 0.6 * integralSse2;
     if (code == 100 && (path.features & CPU_AVX2) && (variant == 5 || variant == 7))
         return 1500;
     if (code == 3 || code == 100) {
@@ -286,29 +295,43 @@ int TableMain(int argc, char** argv) {
         const std::vector<int> variantList =
             code == 101 ? std::vector<int>{0} : Numbers(variants, 8);
         for (int mask : maskList)
-            for (int v : variantList)
+            for (int v : variantList) {
+                const bool frameOpaque = v & 1, layerOpaque = v & 2;
+                const int32_t opacity = (v & 4) ? 255 : 200;
+                const int32_t sub = mask < 0 ? 0 : mask / 4;
+                const int32_t alfa = mask < 0 ? 0 : (mask >> 1) & 1;
+                const int32_t invert = mask < 0 ? 0 : mask & 1;
+                auto measure = [&](const Path& path, const Position& position) {
+                    im.Prepare(frameOpaque, layerOpaque, layerCopy);
+                    const std::vector<uint8_t> start = im.work;
+                    return MedianMpx(
+                        [&] {
+                            CompositeLayer(position.x, position.y, im.work.data(), kW, kH,
+                                           kW * 4, frameOpaque, layerCopy.data(), kW, kH, kW * 4,
+                                           layerOpaque, code, sub, alfa, invert, opacity,
+                                           path.features);
+                        },
+                        im.work, start, runs);
+                };
+                // The integral SSE2 figure of this operator, measured once: taken from the plan
+                // when it holds that run, measured ahead of the first fractional run otherwise.
+                double integralSse2 = -1;
                 for (const Run& r : plan) {
                     if ((r.path.features & ~host) != 0) {
                         std::printf("%-5d %-5d %-4d %-7s %-13s %10s\n", code, mask, v,
                                     r.path.name, r.position.name, "n/a");
                         continue;
                     }
-                    const bool frameOpaque = v & 1, layerOpaque = v & 2;
-                    const int32_t opacity = (v & 4) ? 255 : 200;
-                    im.Prepare(frameOpaque, layerOpaque, layerCopy);
-                    const std::vector<uint8_t> start = im.work;
-                    const double x = r.position.x, y = r.position.y;
-                    const int32_t sub = mask < 0 ? 0 : mask / 4;
-                    const int32_t alfa = mask < 0 ? 0 : (mask >> 1) & 1;
-                    const int32_t invert = mask < 0 ? 0 : mask & 1;
-                    const double rate = MedianMpx(
-                        [&] {
-                            CompositeLayer(x, y, im.work.data(), kW, kH, kW * 4, frameOpaque,
-                                           layerCopy.data(), kW, kH, kW * 4, layerOpaque, code,
-                                           sub, alfa, invert, opacity, r.path.features);
-                        },
-                        im.work, start, runs);
-                    const double budget = Budget(code, v, r.position, r.path);
+                    const bool integralSse2Run =
+                        Integral(r.position) && r.path.features == kSse2;
+                    if (!Integral(r.position) && r.path.features != 0 && integralSse2 < 0)
+                        integralSse2 = measure({"sse2", kSse2}, kPositions[0]);
+                    const double rate = integralSse2Run && integralSse2 >= 0
+                                            ? integralSse2
+                                            : measure(r.path, r.position);
+                    if (integralSse2Run)
+                        integralSse2 = rate;
+                    const double budget = Budget(code, v, r.position, r.path, integralSse2);
                     std::printf("%-5d %-5d %-4d %-7s %-13s %10.0f ", code, mask, v, r.path.name,
                                 r.position.name, rate);
                     if (budget > 0)
@@ -316,6 +339,7 @@ int TableMain(int argc, char** argv) {
                     else
                         std::printf("%8s\n", "-");
                 }
+            }
     }
     return 0;
 }
