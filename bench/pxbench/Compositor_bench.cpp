@@ -420,10 +420,12 @@ BENCHMARK(BM_CompositeLayerStriped)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-// The Q15 row builder alone, middle rows of 1920 pixels: 0 one by one, 1 SSE2, 2 SSSE3, 3 AVX2.
+// The Q15 row builder alone, middle rows of 1920 pixels: 0 one by one, 1 SSE2, 2 SSSE3, 3 AVX2;
+// second argument 0 at (0.25, 0.5) (taps of multiples of 256), 1 at (0.3, 0.25).
 void BM_RowBuilder(benchmark::State& state) {
     Images& im = SharedImages();
-    const layer::RowTaps taps = layer::ComputeTaps(8192, 16384, 64, 128);
+    const layer::RowTaps taps = state.range(1) == 0 ? layer::ComputeTaps(8192, 16384, 64, 128)
+                                                    : layer::ComputeTaps(9830, 8192, 64, 77);
     const layer::RowShape shape{kW - 1, false, true, false};
     const layer::GroupBuilder builders[] = {nullptr, &layer::BuildGroupsSse2,
                                             &layer::BuildGroupsSsse3, &layer::BuildGroupsAvx2};
@@ -445,7 +447,7 @@ void BM_RowBuilder(benchmark::State& state) {
     }
     state.SetItemsProcessed(rows * kW);
 }
-BENCHMARK(BM_RowBuilder)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RowBuilder)->ArgsProduct({{0, 1, 2, 3}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -417,15 +417,25 @@ TEST_F(LayerLoopTest, RowBuildersAgreeByteForByte) {
 TEST_F(LayerLoopTest, GroupBuildersMatchTheScalarFormula) {
     std::mt19937 rng(5);
     std::vector<uint8_t> cur(4 * 40), up(4 * 40), a(4 * 32), b(4 * 32), c(4 * 32);
-    for (int trial = 0; trial < 200; ++trial) {
+    int byteTrials = 0;
+    for (int trial = 0; trial < 300; ++trial) {
         for (auto& v : cur)
             v = uint8_t(rng());
         for (auto& v : up)
             v = uint8_t(rng());
-        const uint32_t B = trial % 5 == 0 ? 0 : 16 + rng() % 32737;
+        uint32_t B = trial % 5 == 0 ? 0 : 16 + rng() % 32737;
         // At least one axis is fractional, so no tap weight reaches 0x8000.
-        const uint32_t F = (trial % 7 == 0 && B != 0) ? 0 : 16 + rng() % 32737;
+        uint32_t F = (trial % 7 == 0 && B != 0) ? 0 : 16 + rng() % 32737;
+        if (trial % 3 == 0) {
+            // Fractions in steps of 1/16 (x) and 1/8 (y): every tap a multiple of 256, built
+            // with byte weights where the builder has them.
+            B = 2048 * (rng() % 16);
+            F = 4096 * (rng() % 8);
+            if (B == 0 && F == 0)
+                F = 4096;
+        }
         const RowTaps t = ComputeTaps(B, F, 0, 0);
+        byteTrials += t.byteTaps;
         const bool dup = trial & 1;
         BuildGroupsScalar(cur.data() + 4, up.data() + 4, a.data(), 8, dup, t);
         BuildGroupsSse2(cur.data() + 4, up.data() + 4, b.data(), 8, dup, t);
@@ -440,7 +450,16 @@ TEST_F(LayerLoopTest, GroupBuildersMatchTheScalarFormula) {
                 ASSERT_EQ(e, f) << trial << " groups " << groups;
             }
         }
+        for (uint32_t groups : {1u, 3u}) {
+            std::vector<uint8_t> e(4 * 32, 0), f(4 * 32, 0), h(4 * 32, 0);
+            BuildGroupsScalar(cur.data() + 4, up.data() + 4, e.data(), groups, dup, t);
+            BuildGroupsSse2(cur.data() + 4, up.data() + 4, f.data(), groups, dup, t);
+            BuildGroupsSsse3(cur.data() + 4, up.data() + 4, h.data(), groups, dup, t);
+            ASSERT_EQ(e, f) << trial << " groups " << groups;
+            ASSERT_EQ(e, h) << trial << " groups " << groups;
+        }
     }
+    EXPECT_GE(byteTrials, 80);
 }
 
 } // namespace

@@ -24,6 +24,7 @@ RowTaps ComputeTaps(uint32_t B, uint32_t F, uint32_t v, uint32_t u) {
     t.Kn = (t.nB * 255) >> 15;
     t.u = u;
     t.v = v;
+    t.byteTaps = ((t.Tc | t.Tl | t.Tu | t.Td) & 255) == 0 && t.Tc < 0x8000;
     return t;
 }
 
@@ -166,41 +167,40 @@ void BuildGroupsScalar(const uint8_t* cur, const uint8_t* up, uint8_t* out, uint
 
 void BuildGroupsSse2(const uint8_t* cur, const uint8_t* up, uint8_t* out, uint32_t groups,
                      bool dupFirst, const RowTaps& t) {
-    const __m128i wCur = _mm_set1_epi32(int32_t(t.Tc | (t.Tl << 16)));
-    const __m128i wUp = _mm_set1_epi32(int32_t(t.Tu | (t.Td << 16)));
+    // Each pixel is widened once, its four bytes paired with the byte above: 16-bit words
+    // (c, u) per byte, one register a pixel. Its own and upper taps take one multiply-add, its
+    // left and upper-left taps another, whose sums the next pixel adds to its own.
+    const __m128i wOwn = _mm_set1_epi32(int32_t(t.Tc | (t.Tu << 16)));
+    const __m128i wLeft = _mm_set1_epi32(int32_t(t.Tl | (t.Td << 16)));
     const __m128i round = _mm_set1_epi32(int32_t(kRound));
     const __m128i zero = _mm_setzero_si128();
-    auto leftOf = [&](const uint8_t* row, uint32_t g) {
-        if (g == 0 && dupFirst) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row));
-            // Pixel 0 stands in for its own left neighbour.
-            return _mm_or_si128(_mm_slli_si128(v, 4),
-                                _mm_and_si128(v, _mm_set_epi32(0, 0, 0, -1)));
-        }
-        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 16 * g - 4));
+    if (groups == 0)
+        return;
+    auto pairOf = [&](const uint8_t* c, const uint8_t* u) {
+        int32_t cv, uv;
+        std::memcpy(&cv, c, 4);
+        std::memcpy(&uv, u, 4);
+        return _mm_unpacklo_epi8(_mm_unpacklo_epi8(_mm_cvtsi32_si128(cv), _mm_cvtsi32_si128(uv)),
+                                 zero);
     };
+    // Pixel 0 stands in for its own left neighbour.
+    __m128i left = _mm_madd_epi16(dupFirst ? pairOf(cur, up) : pairOf(cur - 4, up - 4), wLeft);
     for (uint32_t g = 0; g < groups; ++g) {
         const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cur + 16 * g));
         const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(up + 16 * g));
-        const __m128i cl = leftOf(cur, g);
-        const __m128i ul = leftOf(up, g);
-        // 16-bit bytes of two pixels each, paired with the left neighbour's byte.
-        const __m128i cLo = _mm_unpacklo_epi8(c, zero), cHi = _mm_unpackhi_epi8(c, zero);
-        const __m128i clLo = _mm_unpacklo_epi8(cl, zero), clHi = _mm_unpackhi_epi8(cl, zero);
-        const __m128i uLo = _mm_unpacklo_epi8(u, zero), uHi = _mm_unpackhi_epi8(u, zero);
-        const __m128i ulLo = _mm_unpacklo_epi8(ul, zero), ulHi = _mm_unpackhi_epi8(ul, zero);
-        auto lane = [&](__m128i a, __m128i al, __m128i b, __m128i bl, bool hi) {
-            const __m128i pa = hi ? _mm_unpackhi_epi16(a, al) : _mm_unpacklo_epi16(a, al);
-            const __m128i pb = hi ? _mm_unpackhi_epi16(b, bl) : _mm_unpacklo_epi16(b, bl);
-            const __m128i sum =
-                _mm_add_epi32(_mm_add_epi32(_mm_madd_epi16(pa, wCur), _mm_madd_epi16(pb, wUp)),
-                              round);
+        const __m128i lo = _mm_unpacklo_epi8(c, u), hi = _mm_unpackhi_epi8(c, u);
+        const __m128i p0 = _mm_unpacklo_epi8(lo, zero), p1 = _mm_unpackhi_epi8(lo, zero);
+        const __m128i p2 = _mm_unpacklo_epi8(hi, zero), p3 = _mm_unpackhi_epi8(hi, zero);
+        auto pixel = [&](__m128i p, __m128i leftSums) {
+            const __m128i sum = _mm_add_epi32(_mm_add_epi32(_mm_madd_epi16(p, wOwn), leftSums),
+                                              round);
             return _mm_srli_epi32(sum, 15);
         };
-        const __m128i r0 = lane(cLo, clLo, uLo, ulLo, false);
-        const __m128i r1 = lane(cLo, clLo, uLo, ulLo, true);
-        const __m128i r2 = lane(cHi, clHi, uHi, ulHi, false);
-        const __m128i r3 = lane(cHi, clHi, uHi, ulHi, true);
+        const __m128i l0 = _mm_madd_epi16(p0, wLeft), l1 = _mm_madd_epi16(p1, wLeft);
+        const __m128i l2 = _mm_madd_epi16(p2, wLeft);
+        const __m128i r0 = pixel(p0, left), r1 = pixel(p1, l0);
+        const __m128i r2 = pixel(p2, l1), r3 = pixel(p3, l2);
+        left = _mm_madd_epi16(p3, wLeft);
         const __m128i packed =
             _mm_packus_epi16(_mm_packs_epi32(r0, r1), _mm_packs_epi32(r2, r3));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16 * g), packed);

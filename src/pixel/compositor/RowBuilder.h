@@ -19,6 +19,10 @@ struct RowTaps {
     uint32_t Kc = 0, Kr = 0, Kb = 0, Kd = 0;      // corner bytes
     uint32_t Kf = 256, Kn = 255;                  // first-column bytes of middle rows
     uint32_t u = 0, v = 0;
+    // Every tap a multiple of 256: (sum + 0x4000) >> 15 equals (sum / 256 + 64) >> 7, whose
+    // weights fit signed bytes (each below 128, their sum at most 128) and whose sums stay below
+    // 2^15, so byte-by-byte multiply-adds into 16-bit words give the same bytes.
+    bool byteTaps = false;
 };
 RowTaps ComputeTaps(uint32_t B, uint32_t F, uint32_t v, uint32_t u);
 

@@ -1,10 +1,15 @@
-// The AVX2 group builder of every fractional loop on processors with AVX2: two groups of four
-// pixels per step in 256-bit registers, the (byte, left neighbour's byte) pairs formed by
-// interleaving, one multiply-add per row and tap pair, as the SSE2 and SSSE3 builders do four
-// pixels at a time. Same bytes. Compiled with -mavx2; reached only when the feature word has AVX2.
-// Nothing inline is shared with the other units.
+// The AVX2 group builder of every fractional loop on processors with AVX2: eight pixels per step.
+// Each pixel is paired byte by byte with the pixel above it; its own and upper taps take one
+// multiply-add and its left and upper-left taps another, the left ones being the previous pixel's
+// pairs. Where every tap is a multiple of 256 the pairs stay bytes (vpmaddubsw, 16-bit sums);
+// otherwise they are widened to 16-bit words (vpmaddwd, 32-bit sums). The in-lane unpacks put
+// pixels i and i + 4 side by side, so only the left neighbour of pixels 0 and 4 crosses lanes.
+// A last group of four takes the SSSE3 or SSE2 builder. Same bytes as the SSE2 builder. Compiled with -mavx2; reached only when the feature word has
+// AVX2. Nothing inline is shared with the other units.
 
 #include <immintrin.h>
+
+#include <cstring>
 
 #include "pixel/compositor/RowBuilder.h"
 
@@ -12,61 +17,104 @@ namespace qc::pixel::layer {
 
 namespace {
 
-// Four-tap sums of the 32 bytes of c/u against their left neighbours cl/ul, packed back to bytes.
-inline __m256i Taps8(__m256i c, __m256i cl, __m256i u, __m256i ul, __m256i wCur, __m256i wUp) {
-    const __m256i z = _mm256_setzero_si256();
-    const __m256i round = _mm256_set1_epi32(0x4000);
-    const __m256i cLo = _mm256_unpacklo_epi8(c, cl), cHi = _mm256_unpackhi_epi8(c, cl);
-    const __m256i uLo = _mm256_unpacklo_epi8(u, ul), uHi = _mm256_unpackhi_epi8(u, ul);
-    auto quarter = [&](__m256i cp, __m256i up) {
-        const __m256i sum = _mm256_add_epi32(
-            _mm256_add_epi32(_mm256_madd_epi16(cp, wCur), _mm256_madd_epi16(up, wUp)), round);
-        return _mm256_srli_epi32(sum, 15);
-    };
-    const __m256i r0 = quarter(_mm256_unpacklo_epi8(cLo, z), _mm256_unpacklo_epi8(uLo, z));
-    const __m256i r1 = quarter(_mm256_unpackhi_epi8(cLo, z), _mm256_unpackhi_epi8(uLo, z));
-    const __m256i r2 = quarter(_mm256_unpacklo_epi8(cHi, z), _mm256_unpacklo_epi8(uHi, z));
-    const __m256i r3 = quarter(_mm256_unpackhi_epi8(cHi, z), _mm256_unpackhi_epi8(uHi, z));
-    return _mm256_packus_epi16(_mm256_packs_epi32(r0, r1), _mm256_packs_epi32(r2, r3));
+// (own, upper) byte pairs of the pixel at c/u in the low eight bytes.
+inline __m128i PairOf(const uint8_t* c, const uint8_t* u) {
+    int32_t cv, uv;
+    std::memcpy(&cv, c, 4);
+    std::memcpy(&uv, u, 4);
+    return _mm_unpacklo_epi8(_mm_cvtsi32_si128(cv), _mm_cvtsi32_si128(uv));
 }
 
 inline __m256i Load8(const uint8_t* p) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
 }
-// Four pixels in the low half; the high half is never stored.
-inline __m256i Load4(const uint8_t* p) {
-    return _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+
+// Taps of multiples of 256: byte weights, 16-bit sums.
+void ByteGroups(const uint8_t* cur, const uint8_t* up, uint8_t* out, uint32_t groups,
+                bool dupFirst, const RowTaps& t) {
+    const int16_t own = int16_t((t.Tc >> 8) | ((t.Tu >> 8) << 8));
+    const int16_t left = int16_t((t.Tl >> 8) | ((t.Td >> 8) << 8));
+    const __m256i wOwn = _mm256_set1_epi16(own), wLeft = _mm256_set1_epi16(left);
+    const __m256i round = _mm256_set1_epi16(0x40);
+    auto twoPixels = [&](__m256i pairs, __m256i leftPairs) {
+        const __m256i sum = _mm256_add_epi16(_mm256_add_epi16(_mm256_maddubs_epi16(pairs, wOwn),
+                                                              _mm256_maddubs_epi16(leftPairs, wLeft)),
+                                             round);
+        return _mm256_srli_epi16(sum, 7);
+    };
+    // High lane: the pairs of the two pixels left of the next step's pixel 0.
+    __m256i prev = _mm256_inserti128_si256(
+        _mm256_setzero_si256(),
+        _mm_slli_si128(dupFirst ? PairOf(cur, up) : PairOf(cur - 4, up - 4), 8), 1);
+    uint32_t g = 0;
+    for (; g + 2 <= groups; g += 2) {
+        const __m256i c = Load8(cur + 16 * g), u = Load8(up + 16 * g);
+        // lo: pixels 0, 1 | 4, 5; hi: pixels 2, 3 | 6, 7.
+        const __m256i lo = _mm256_unpacklo_epi8(c, u), hi = _mm256_unpackhi_epi8(c, u);
+        // Pixels -2, -1 | 2, 3 in the high halves of the lanes.
+        const __m256i before = _mm256_permute2x128_si256(prev, hi, 0x21);
+        const __m256i r0 = twoPixels(lo, _mm256_alignr_epi8(lo, before, 8));
+        const __m256i r1 = twoPixels(hi, _mm256_alignr_epi8(hi, lo, 8));
+        prev = hi;
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 16 * g),
+                            _mm256_packus_epi16(r0, r1));
+    }
+    if (g < groups) // one group of four left
+        BuildGroupsSsse3(cur + 16 * g, up + 16 * g, out + 16 * g, 1, dupFirst && g == 0, t);
+}
+
+// Any taps: 16-bit words, 32-bit sums.
+void WordGroups(const uint8_t* cur, const uint8_t* up, uint8_t* out, uint32_t groups,
+                bool dupFirst, const RowTaps& t) {
+    const __m256i wOwn = _mm256_set1_epi32(int32_t(t.Tc | (t.Tu << 16)));
+    const __m256i wLeft = _mm256_set1_epi32(int32_t(t.Tl | (t.Td << 16)));
+    const __m256i round = _mm256_set1_epi32(0x4000);
+    const __m256i zero = _mm256_setzero_si256();
+    auto pixel = [&](__m256i p, __m256i leftSums) {
+        const __m256i sum =
+            _mm256_add_epi32(_mm256_add_epi32(_mm256_madd_epi16(p, wOwn), leftSums), round);
+        return _mm256_srli_epi32(sum, 15);
+    };
+    // High lane: the left sums of the pixel left of the next step's pixel 0.
+    const __m128i first = dupFirst ? PairOf(cur, up) : PairOf(cur - 4, up - 4);
+    __m256i prev = _mm256_inserti128_si256(
+        _mm256_setzero_si256(),
+        _mm_madd_epi16(_mm_unpacklo_epi8(first, _mm_setzero_si128()),
+                       _mm256_castsi256_si128(wLeft)),
+        1);
+    uint32_t g = 0;
+    for (; g + 2 <= groups; g += 2) {
+        const __m256i c = Load8(cur + 16 * g), u = Load8(up + 16 * g);
+        const __m256i lo = _mm256_unpacklo_epi8(c, u), hi = _mm256_unpackhi_epi8(c, u);
+        // Pixels 0 | 4, 1 | 5, 2 | 6, 3 | 7.
+        const __m256i p0 = _mm256_unpacklo_epi8(lo, zero), p1 = _mm256_unpackhi_epi8(lo, zero);
+        const __m256i p2 = _mm256_unpacklo_epi8(hi, zero), p3 = _mm256_unpackhi_epi8(hi, zero);
+        const __m256i l3 = _mm256_madd_epi16(p3, wLeft);
+        // Left sums of pixels -1 | 3.
+        const __m256i before = _mm256_permute2x128_si256(prev, l3, 0x21);
+        const __m256i r0 = pixel(p0, before);
+        const __m256i r1 = pixel(p1, _mm256_madd_epi16(p0, wLeft));
+        const __m256i r2 = pixel(p2, _mm256_madd_epi16(p1, wLeft));
+        const __m256i r3 = pixel(p3, _mm256_madd_epi16(p2, wLeft));
+        prev = l3;
+        _mm256_storeu_si256(
+            reinterpret_cast<__m256i*>(out + 16 * g),
+            _mm256_packus_epi16(_mm256_packs_epi32(r0, r1), _mm256_packs_epi32(r2, r3)));
+    }
+    if (g < groups) // one group of four left
+        BuildGroupsSse2(cur + 16 * g, up + 16 * g, out + 16 * g, 1, dupFirst && g == 0, t);
 }
 
 } // namespace
 
 void BuildGroupsAvx2(const uint8_t* cur, const uint8_t* up, uint8_t* out, uint32_t groups,
                      bool dupFirst, const RowTaps& t) {
-    const __m256i wCur = _mm256_set1_epi32(int32_t(t.Tc | (t.Tl << 16)));
-    const __m256i wUp = _mm256_set1_epi32(int32_t(t.Tu | (t.Td << 16)));
-    // Pixel 0 as its own left neighbour: pixels 0, 0, 1, 2, ..., 6.
-    const __m256i dup = _mm256_setr_epi32(0, 0, 1, 2, 3, 4, 5, 6);
-    uint32_t g = 0;
-    for (; g + 2 <= groups; g += 2) {
-        const uint8_t* c = cur + 16 * g;
-        const uint8_t* u = up + 16 * g;
-        const __m256i cv = Load8(c), uv = Load8(u);
-        const bool self = g == 0 && dupFirst;
-        const __m256i cl = self ? _mm256_permutevar8x32_epi32(cv, dup) : Load8(c - 4);
-        const __m256i ul = self ? _mm256_permutevar8x32_epi32(uv, dup) : Load8(u - 4);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 16 * g),
-                            Taps8(cv, cl, uv, ul, wCur, wUp));
-    }
-    if (g < groups) { // one group of four left
-        const uint8_t* c = cur + 16 * g;
-        const uint8_t* u = up + 16 * g;
-        const __m256i cv = Load4(c), uv = Load4(u);
-        const bool self = g == 0 && dupFirst;
-        const __m256i cl = self ? _mm256_permutevar8x32_epi32(cv, dup) : Load4(c - 4);
-        const __m256i ul = self ? _mm256_permutevar8x32_epi32(uv, dup) : Load4(u - 4);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16 * g),
-                         _mm256_castsi256_si128(Taps8(cv, cl, uv, ul, wCur, wUp)));
-    }
+    if (groups == 0)
+        return;
+    if (t.byteTaps)
+        ByteGroups(cur, up, out, groups, dupFirst, t);
+    else
+        WordGroups(cur, up, out, groups, dupFirst, t);
 }
 
 } // namespace qc::pixel::layer
