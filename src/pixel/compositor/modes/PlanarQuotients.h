@@ -2,8 +2,10 @@
 // Quotients of the three colour channels of four pixels in planar 32-bit lanes (channel c of
 // pixels 0..3 in one register): three divisions a block in place of the four of 16-bit lanes
 // widened (which divide the alpha lanes too), the bytes packed back saturated. And the operator
-// set of the modes (divide, colour dodge, colour burn) whose opaque-target blocks are formed
-// from them: K::OpaqueBlock<R>(s, d, w) composes the four pixels of an opaque block.
+// set of the modes (divide, colour dodge, colour burn) whose blocks are formed from them:
+// K::OpaqueBlock<R>(s, d, w) composes the four pixels of an opaque-target block and
+// K::AlphaBlock<R>(s, d, w), where the rule has it, those of a block over a target with alpha
+// (divided back in the planar lanes by one reciprocal a pixel).
 
 #include <emmintrin.h>
 
