@@ -41,6 +41,18 @@ struct Avx2Isa {
     static V DivRne(V num, V den) {
         return _mm256_cvtps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(num), _mm256_cvtepi32_ps(den)));
     }
+    // The divide back by reciprocal, as Sse2Isa's, per 128-bit half.
+    static V Set64(int64_t v) { return _mm256_set1_epi64x(v); }
+    static V Srl32(V a, int n) { return _mm256_srli_epi32(a, n); }
+    static V CmpEq8(V a, V b) { return _mm256_cmpeq_epi8(a, b); }
+    template <int i> static V Splat32(V a) { return _mm256_shuffle_epi32(a, i * 0x55); }
+    static V Recip255(V den) {
+        return _mm256_castps_si256(_mm256_div_ps(_mm256_set1_ps(255.0f), _mm256_cvtepi32_ps(den)));
+    }
+    static V MulSnapRne(V c32, V r) {
+        const __m256 p = _mm256_mul_ps(_mm256_cvtepi32_ps(c32), _mm256_castsi256_ps(r));
+        return _mm256_cvtps_epi32(_mm256_add_ps(p, _mm256_set1_ps(12288.0f)));
+    }
     static V Load(const uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const V*>(p)); }
     static void Store(uint8_t* p, V v) { _mm256_storeu_si256(reinterpret_cast<V*>(p), v); }
 };
