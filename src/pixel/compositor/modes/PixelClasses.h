@@ -199,40 +199,48 @@ struct EarlyDivideBack {
     }
 };
 
-template <class K, BlockAlpha R>
-[[gnu::always_inline]] inline void PackedAlphaBlock4(const __m128i S, const __m128i Dpx, uint8_t* d, uint32_t w) {
-    using namespace lanes;
-    const sse2::Halves Sh = sse2::Widen(S), Dh = sse2::Widen(Dpx);
-    const __m128i w16 = _mm_set1_epi16(int16_t(w)), k255 = _mm_set1_epi16(255), z = _mm_setzero_si128();
+// A block over a target with alpha in two steps: the constructor loads the pixels and issues
+// the division of the composed alpha, Finish forms the colours and stores the block.
+template <class K, BlockAlpha R> struct AlphaBlock {
     struct Half {
-        __m128i a, da, alpha;
+        __m128i s16, d16, a, da;
     };
-    auto alphas = [&](__m128i s16, __m128i d16) [[gnu::always_inline]] {
-        Half h;
-        h.da = sse2::AlphaLanes(d16);
-        h.a = w16;
+    Half h0, h1;
+    EarlyDivideBack back;
+
+    [[gnu::always_inline]] static Half Split(__m128i s16, __m128i d16, uint32_t w) {
+        Half h{s16, d16, _mm_set1_epi16(int16_t(w)), sse2::AlphaLanes(d16)};
         if constexpr (R != BlockAlpha::Weight) {
-            h.a = sse2::AlphaLanes(s16);
-            if constexpr (R == BlockAlpha::Weighted)
-                h.a = M16(h.a, w16);
+            const __m128i sa = sse2::AlphaLanes(s16);
+            h.a = R == BlockAlpha::Weighted ? lanes::M16(sa, h.a) : sa;
         }
-        // A pixel kept (a = 0) has the composed alpha da either way.
-        h.alpha = K::kOverAlpha ? _mm_add_epi16(h.a, M16(h.da, _mm_sub_epi16(k255, h.a)))
-                                : _mm_add_epi16(h.da, M16(h.a, _mm_sub_epi16(k255, h.da)));
         return h;
-    };
-    const Half h0 = alphas(Sh.lo, Dh.lo), h1 = alphas(Sh.hi, Dh.hi);
-    const EarlyDivideBack back(h0.alpha, h1.alpha);
-    auto colour = [&](__m128i s16, __m128i d16, const Half& h) [[gnu::always_inline]] {
-        const __m128i Dca = M16(d16, h.da);
-        const __m128i v = K::AlphaPacked16(s16, h.a, Dca, h.da);
+    }
+    // A pixel kept (a = 0) has the composed alpha da either way.
+    [[gnu::always_inline]] static __m128i Composed(const Half& h) {
+        const __m128i k255 = _mm_set1_epi16(255);
+        return K::kOverAlpha ? _mm_add_epi16(h.a, lanes::M16(h.da, _mm_sub_epi16(k255, h.a)))
+                             : _mm_add_epi16(h.da, lanes::M16(h.a, _mm_sub_epi16(k255, h.da)));
+    }
+    [[gnu::always_inline]] AlphaBlock(__m128i S, __m128i Dpx, uint32_t w)
+        : h0(Split(_mm_unpacklo_epi8(S, _mm_setzero_si128()), _mm_unpacklo_epi8(Dpx, _mm_setzero_si128()), w)),
+          h1(Split(_mm_unpackhi_epi8(S, _mm_setzero_si128()), _mm_unpackhi_epi8(Dpx, _mm_setzero_si128()), w)),
+          back(Composed(h0), Composed(h1)) {}
+    [[gnu::always_inline]] static __m128i Colour(const Half& h) {
+        const __m128i Dca = lanes::M16(h.d16, h.da);
+        const __m128i v = K::AlphaPacked16(h.s16, h.a, Dca, h.da);
         if constexpr (K::kBlockKeeps) {
-            const __m128i keep = _mm_cmpeq_epi16(h.a, z);
+            const __m128i keep = _mm_cmpeq_epi16(h.a, _mm_setzero_si128());
             return _mm_or_si128(_mm_and_si128(keep, Dca), _mm_andnot_si128(keep, v));
         }
         return v;
-    };
-    Store(d, back.Finish(colour(Sh.lo, Dh.lo, h0), colour(Sh.hi, Dh.hi, h1)));
+    }
+    [[gnu::always_inline]] void Finish(uint8_t* d) const { lanes::Store(d, back.Finish(Colour(h0), Colour(h1))); }
+};
+
+template <class K, BlockAlpha R>
+[[gnu::always_inline]] inline void PackedAlphaBlock4(const __m128i S, const __m128i Dpx, uint8_t* d, uint32_t w) {
+    AlphaBlock<K, R>(S, Dpx, w).Finish(d);
 }
 
 // Four block pixels in lanes, from the rule's channel form K::BlockLanes<Opaque>(sc, a, D, da);
@@ -363,11 +371,50 @@ void RowVectorLocal(const TargetView& t, int32_t x, int32_t y, uint32_t n, const
     WalkGrouped<Px>(t.Pixel(x, y), src, n, local);
 }
 
+// The vector row operator of targets with alpha for rules with packed blocks: the pixels of
+// WalkGrouped, each block's division issued before the colours of the block ahead of it are
+// formed.
+template <class Px, class K, BlockAlpha R>
+void RowVectorAhead(const TargetView& t, int32_t x, int32_t y, uint32_t n, const uint8_t* s,
+                    const RowWeights& weights) {
+    const RowWeights w = weights;
+    uint8_t* d = t.Pixel(x, y);
+    if (n <= 1) {
+        Px::Edge(s, d, w.last);
+        return;
+    }
+    Px::Edge(s, d, w.first);
+    const uint32_t inner = W8(w.inner), blocks = (n - 2) / 4;
+    uint32_t i = 1;
+    if (blocks > 0) {
+        AlphaBlock<K, R> block(lanes::Load(s + 4), lanes::Load(d + 4), inner);
+        for (uint32_t b = 1; b < blocks; ++b, i += 4) {
+            const AlphaBlock<K, R> next(lanes::Load(s + 4 * (i + 4)), lanes::Load(d + 4 * (i + 4)), inner);
+            block.Finish(d + 4 * i);
+            block = next;
+        }
+        block.Finish(d + 4 * i);
+        i += 4;
+    }
+    for (; i < n - 1; ++i)
+        Px::Tail(s + 4 * i, d + 4 * i, w.inner);
+    Px::Edge(s + 4 * (n - 1), d + 4 * (n - 1), w.last);
+}
+
+// Weighted blocks of rules with packed blocks run ahead (measured faster there; the plain ones
+// ran slower so).
+template <class K, class Px> constexpr RowOp WeightedVectorOp() {
+    if constexpr (HasAlphaPacked16<K>)
+        return &RowVectorAhead<Px, K, BlockAlpha::Weighted>;
+    else
+        return &RowVectorLocal<Px>;
+}
+
 // The operators of every variant (index = LayerVariant). The second operator of variant 6, where
 // the mode has one, composes as vector {4, 6} does; without it the vector operator serves every
 // row, with the same pixels.
 template <class K, bool HasSecond6> struct Operators {
-    static constexpr RowOp vector02 = &RowVectorLocal<V02<K>>;
+    static constexpr RowOp vector02 = WeightedVectorOp<K, V02<K>>();
     static constexpr RowOp scalar0 = &RowNarrow<V02<K>>;
     static constexpr RowOp vector46 = &RowVector<V46<K>>;
     static constexpr RowOp scalar4 = &RowNarrow<V46<K>>;
