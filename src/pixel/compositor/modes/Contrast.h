@@ -55,7 +55,7 @@ template <Cls C> struct Rule {
         return _mm_slli_epi16(k, 6);
     }
     // Always inlined into the row walk, whose loop then keeps its constants in registers.
-    [[gnu::always_inline]] static void Block(const uint8_t* s, uint8_t* d, uint32_t w) {
+    [[gnu::always_inline]] static auto Block(const uint8_t* s, uint8_t* d, uint32_t w) {
         using namespace sse2;
         const __m128i Spx = Load4(s), Dpx = Load4(d);
         const Halves S = Widen(Spx), D = Widen(Dpx);
@@ -84,7 +84,7 @@ template <Cls C> struct Rule {
         };
         const Halves r{half(S.lo, D.lo, a.lo), half(S.hi, D.hi, a.hi)};
         if constexpr (kAlpha)
-            Store4(d, DivideBack(r, D));
+            return sep::v::Divided(r, D);
         else
             Store4(d, sep::v::KeepAlphaBytes(Narrow(r), Dpx));
     }

@@ -65,7 +65,7 @@ template <Cls C> struct Rule {
         }
     }
     // Always inlined into the row walk, whose loop then keeps its constants in registers.
-    [[gnu::always_inline]] static void Block(const uint8_t* s, uint8_t* d, uint32_t w) {
+    [[gnu::always_inline]] static auto Block(const uint8_t* s, uint8_t* d, uint32_t w) {
         using namespace sse2;
         const __m128i Spx = Load4(s);
         const Halves S = Widen(Spx), D = Widen(Load4(d));
@@ -88,7 +88,7 @@ template <Cls C> struct Rule {
         half(S.lo, D.lo, aH.lo, c.lo, A.lo);
         half(S.hi, D.hi, aH.hi, c.hi, A.hi);
         if constexpr (kAlpha)
-            Store4(d, DivideBack(c, A));
+            return sep::v::Divided(c, A);
         else
             Store4(d, OpaqueAlpha(Narrow(c)));
     }

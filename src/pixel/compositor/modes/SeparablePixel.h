@@ -181,6 +181,12 @@ inline __m128i KeepAlphaBytes(__m128i packed, __m128i alpha) {
 
 enum class Target { Alpha, Opaque, Opaque1, Opaque3 };
 
+// A block of a target with alpha composed (colour lanes c, alpha lanes a), its division started:
+// the row walk stores it after composing the next block (pd::WalkDivided).
+[[gnu::always_inline]] inline pd::lanes::Divided Divided(const Halves& c, const Halves& a) {
+    return {c, Sse2Lanes::DivisorOf(a)};
+}
+
 // Whether the opaque blocks of K (variant 1 or the others) always write alpha 255; where they
 // write an alpha from the stored one instead, four stored alphas of 255 still give 255.
 template <class K> constexpr bool OpaqueAlphaIs255(bool v1) {
@@ -200,9 +206,10 @@ inline Halves WeightedAlpha(__m128i packed, uint32_t w) {
     return {_mm_unpacklo_epi32(lo, lo), _mm_unpackhi_epi32(hi, hi)};
 }
 
-// Always inlined into the row walk, whose loop then keeps its constants in registers.
+// Always inlined into the row walk, whose loop then keeps its constants in registers. Blocks of
+// targets with alpha come back composed, their division started (stored by the row walk).
 template <class K, Target T, bool Weighted>
-[[gnu::always_inline]] inline void Block(const uint8_t* s, uint8_t* d, uint32_t w) {
+[[gnu::always_inline]] inline auto Block(const uint8_t* s, uint8_t* d, uint32_t w) {
     // Modes whose opaque blocks give all four lanes in one formula (alpha lane included).
     constexpr bool kWhole =
         T != Target::Alpha && requires(__m128i x) { K::OpaqueBlockWholeV(x, x, x); };
@@ -256,7 +263,7 @@ template <class K, Target T, bool Weighted>
         Halves c, a;
         half(S.lo, D.lo, Sa.lo, c.lo, a.lo);
         half(S.hi, D.hi, Sa.hi, c.hi, a.hi);
-        Store4(d, DivideBack(c, a));
+        return Divided(c, a);
     }
 }
 
@@ -269,16 +276,16 @@ template <class K> inline void Inner7(const uint8_t* s, uint8_t* d) {
 
 // Operator shapes by variant class.
 template <class K> struct V02 {
-    [[gnu::always_inline]] static void Block(const uint8_t* s, uint8_t* d, uint32_t w) {
-        v::Block<K, v::Target::Alpha, true>(s, d, w);
+    [[gnu::always_inline]] static auto Block(const uint8_t* s, uint8_t* d, uint32_t w) {
+        return v::Block<K, v::Target::Alpha, true>(s, d, w);
     }
     static void Edge(const uint8_t* s, uint8_t* d, uint32_t w) { Px<K>::Edge(s, d, W8(w)); }
     static void Tail(const uint8_t* s, uint8_t* d, uint32_t w) { Px<K>::Scalar(s, d, W8(w)); }
     static void BlockPx(const uint8_t* s, uint8_t* d, uint32_t w) { Px<K>::Block(s, d, W8(w)); }
 };
 template <class K> struct V46 {
-    [[gnu::always_inline]] static void Block(const uint8_t* s, uint8_t* d, uint32_t w) {
-        v::Block<K, v::Target::Alpha, false>(s, d, w);
+    [[gnu::always_inline]] static auto Block(const uint8_t* s, uint8_t* d, uint32_t w) {
+        return v::Block<K, v::Target::Alpha, false>(s, d, w);
     }
     static void Edge(const uint8_t* s, uint8_t* d, uint32_t) { Px<K>::Edge(s, d, 255); }
     static void Tail(const uint8_t* s, uint8_t* d, uint32_t) { Px<K>::Scalar(s, d, 255); }
@@ -341,16 +348,16 @@ template <class K> struct Second7 {
 template <class K, bool Simd = true> struct Standard {
     // Simd = false composes every block pixel by pixel: the reference the SSE2 blocks must equal.
     template <class P> using B = std::conditional_t<Simd, P, pd::Quad<P>>;
-    static constexpr RowOp vector02 = &RowVector<B<V02<K>>>;
+    static constexpr RowOp vector02 = &pd::RowBlocks<B<V02<K>>>;
     static constexpr RowOp scalar0 = &RowNarrow<B<V02<K>>>;
-    static constexpr RowOp vector46 = &RowVector<B<V46<K>>>;
+    static constexpr RowOp vector46 = &pd::RowBlocks<B<V46<K>>>;
     static constexpr RowOp scalar4 = &RowNarrow<B<V46<K>>>;
-    static constexpr RowOp vector1 = &RowVector<B<V1<K>>>;
+    static constexpr RowOp vector1 = &pd::RowBlocks<B<V1<K>>>;
     static constexpr RowOp scalar1 = &RowNarrow<B<V1<K>>>;
-    static constexpr RowOp vector57 = &RowVector<B<V57<K>>>;
+    static constexpr RowOp vector57 = &pd::RowBlocks<B<V57<K>>>;
     static constexpr RowOp scalar5 = &RowNarrow<B<V57<K>>>;
-    static constexpr RowOp vector3 = &RowVector<B<V3<K>>>;
-    static constexpr RowOp second7 = &RowVector<B<Second7<K>>>;
+    static constexpr RowOp vector3 = &pd::RowBlocks<B<V3<K>>>;
+    static constexpr RowOp second7 = &pd::RowBlocks<B<Second7<K>>>;
 
     static constexpr LayerOps ops[8] = {
         {vector02, scalar0, nullptr, nullptr}, {vector1, scalar1, nullptr, nullptr},
@@ -415,15 +422,15 @@ template <Cls C> inline sse2::Halves BlockAlphaHalves(__m128i packed, const sse2
 // composes the blocks with BlockPx: the reference the lanes must equal).
 template <template <Cls> class P, bool Simd = true> struct ByClass {
     template <class Q> using B = std::conditional_t<Simd, Q, pd::Quad<Q>>;
-    static constexpr RowOp vector02 = &RowVector<B<P<Cls::Alpha02>>>;
+    static constexpr RowOp vector02 = &pd::RowBlocks<B<P<Cls::Alpha02>>>;
     static constexpr RowOp scalar0 = &RowNarrow<B<P<Cls::Alpha02>>>;
-    static constexpr RowOp vector46 = &RowVector<B<P<Cls::Alpha46>>>;
+    static constexpr RowOp vector46 = &pd::RowBlocks<B<P<Cls::Alpha46>>>;
     static constexpr RowOp scalar4 = &RowNarrow<B<P<Cls::Alpha46>>>;
-    static constexpr RowOp vector1 = &RowVector<B<P<Cls::Opaque1>>>;
+    static constexpr RowOp vector1 = &pd::RowBlocks<B<P<Cls::Opaque1>>>;
     static constexpr RowOp scalar1 = &RowNarrow<B<P<Cls::Opaque1>>>;
-    static constexpr RowOp vector57 = &RowVector<B<P<Cls::Opaque57>>>;
+    static constexpr RowOp vector57 = &pd::RowBlocks<B<P<Cls::Opaque57>>>;
     static constexpr RowOp scalar5 = &RowNarrow<B<P<Cls::Opaque57>>>;
-    static constexpr RowOp vector3 = &RowVector<B<P<Cls::Opaque3>>>;
+    static constexpr RowOp vector3 = &pd::RowBlocks<B<P<Cls::Opaque3>>>;
 };
 
 // The operator sets of a mode written per class, with its second operator of variant 7; the
@@ -431,7 +438,7 @@ template <template <Cls> class P, bool Simd = true> struct ByClass {
 template <template <Cls> class P, class Second7, bool Simd = true> struct ByClassOps {
     using Ops = ByClass<P, Simd>;
     static constexpr RowOp second7 =
-        &RowVector<std::conditional_t<Simd, Second7, pd::Quad<Second7>>>;
+        &pd::RowBlocks<std::conditional_t<Simd, Second7, pd::Quad<Second7>>>;
     static constexpr LayerOps ops[8] = {
         {Ops::vector02, Ops::scalar0, nullptr, nullptr},
         {Ops::vector1, Ops::scalar1, nullptr, nullptr},
