@@ -5,6 +5,8 @@
 #include <cstring>
 #include <new>
 
+#include "pixel/compositor/RowWalk.h"
+
 namespace qc::pixel {
 
 namespace {
@@ -113,30 +115,37 @@ void FracFrame(FrameStyle style, layer::GroupBuilder groups, const TargetView& t
     };
     const uint8_t* hand = buf + (p.sliver ? 4 : 0);
     const RowOp edgeRows = ops.edge ? ops.edge : ops.main;
+    RowOp middleRows = ops.main;
+    if (style == FrameStyle::Alpha)
+        middleRows = p.W >= 4 ? ops.main : ops.narrow;
+    else if (style == FrameStyle::Opaque && op == 255)
+        middleRows = ops.full ? ops.full : ops.main;
+    // Rows whose operator reads no source pixel (transparent black written by the loop, or the
+    // target left as it is) are not built.
+    auto reads = [](RowOp rowOp) { return rowOp != nullptr && rowOp != &NoBlendRow; };
+    const bool buildEdge = reads(edgeRows), buildMiddle = reads(middleRows);
     const uint8_t* cur = src + int64_t(p.sy) * stride + int64_t(p.sx) * 4;
     int32_t row = p.Y0;
     RowWeights w{p.firstCol, p.lastCol, op, op};
     if (p.drawFirst) {
-        build(p.sy > 0 ? RowRole::FirstSkipped : RowRole::First, cur, cur - stride);
+        if (buildEdge)
+            build(p.sy > 0 ? RowRole::FirstSkipped : RowRole::First, cur, cur - stride);
         w.inner = p.firstRow;
         Call(edgeRows, target, p.X0, row++, p.n, hand, w);
     }
+    RowWeights mw{p.firstCol, p.lastCol, op, op};
+    if (style == FrameStyle::Opaque && op == 255)
+        mw.inner = 255;
     for (uint32_t k = 1; k < p.H; ++k) {
         const uint8_t* up = cur;
         cur += stride;
-        build(RowRole::Middle, cur, up);
-        RowOp rowOp = ops.main;
-        RowWeights mw{p.firstCol, p.lastCol, op, op};
-        if (style == FrameStyle::Alpha) {
-            rowOp = p.W >= 4 ? ops.main : ops.narrow;
-        } else if (style == FrameStyle::Opaque && op == 255) {
-            rowOp = ops.full ? ops.full : ops.main;
-            mw.inner = 255;
-        }
-        Call(rowOp, target, p.X0, row++, p.n, hand, mw);
+        if (buildMiddle)
+            build(RowRole::Middle, cur, up);
+        Call(middleRows, target, p.X0, row++, p.n, hand, mw);
     }
     if (p.drawLast) {
-        build(RowRole::Last, cur, nullptr);
+        if (buildEdge)
+            build(RowRole::Last, cur, nullptr);
         w.inner = p.lastRow;
         Call(edgeRows, target, p.X0, row, p.n, hand, w);
     }
