@@ -46,30 +46,23 @@ template <bool HardLight> struct Rule : cls::UnionAlpha {
                                              : _mm_cmpgt_epi32(_mm_slli_epi32(D, 1), da);
         return Q(Select(takeSecond, second, first));
     }
-    // Opaque blocks whose stored alphas are 255, two pixels in 16-bit lanes. With t = 2 sc - 255
-    // both branches are X = 65025 D + E a t, E = D in the first, 255 - D in the second (overlay's
-    // E stays below 128). X = 65536 hi + (E a t - 511 D) with hi = D comes from one multiply-add
-    // of (D, E a) by (-511, t); where E a reaches 32768 (hard light) the multiply-add reads it as
-    // E a - 65536, and hi takes t more to make up for it.
+    // Opaque blocks whose stored alphas are 255, two pixels in 16-bit lanes (hard light's below).
+    // With t = 2 sc - 255 both branches are X = 65025 D + E a t, E = D in the first, 255 - D in
+    // the second; overlay's E stays below 128, so E a is a signed 16-bit value. The pairs (E a, D)
+    // read as one 32-bit lane are E a + 65536 D; their multiply-add by (t - 1, -511) adds the
+    // rest, E a (t - 1) - 511 D.
     [[gnu::always_inline]] static __m128i FullAlphaPacked16(__m128i sc, __m128i a, __m128i D) {
         if constexpr (HardLight)
             return HardFullAlphaPacked16(sc, a, D);
-        const __m128i k255 = _mm_set1_epi16(255);
-        const __m128i second = _mm_cmpgt_epi16(HardLight ? sc : D, _mm_set1_epi16(127));
-        const __m128i E = _mm_xor_si128(D, _mm_and_si128(second, k255));
-        const __m128i t = _mm_sub_epi16(_mm_add_epi16(sc, sc), k255);
-        const __m128i Ea = _mm_mullo_epi16(E, a);
-        __m128i hi = D;
-        if constexpr (HardLight)
-            hi = _mm_add_epi16(D, _mm_and_si128(_mm_srai_epi16(Ea, 15), t));
-        const __m128i c = _mm_set1_epi16(-511), z = _mm_setzero_si128();
-        auto q = [](__m128i pairs, __m128i factors, __m128i high) [[gnu::always_inline]] {
-            const __m128i X = _mm_add_epi32(_mm_madd_epi16(pairs, factors), high);
+        const __m128i second = _mm_cmpgt_epi16(D, _mm_set1_epi16(127));
+        const __m128i Ea = _mm_mullo_epi16(_mm_xor_si128(D, _mm_and_si128(second, _mm_set1_epi16(255))), a);
+        const __m128i t1 = _mm_sub_epi16(_mm_add_epi16(sc, sc), _mm_set1_epi16(256)), c = _mm_set1_epi16(-511);
+        auto q = [](__m128i pairs, __m128i factors) [[gnu::always_inline]] {
+            const __m128i X = _mm_add_epi32(pairs, _mm_madd_epi16(pairs, factors));
             return _mm_srai_epi32(_mm_add_epi32(X, _mm_srai_epi32(X, 7)), 16);
         };
-        return _mm_packs_epi32(
-            q(_mm_unpacklo_epi16(D, Ea), _mm_unpacklo_epi16(c, t), _mm_unpacklo_epi16(z, hi)),
-            q(_mm_unpackhi_epi16(D, Ea), _mm_unpackhi_epi16(c, t), _mm_unpackhi_epi16(z, hi)));
+        return _mm_packs_epi32(q(_mm_unpacklo_epi16(Ea, D), _mm_unpacklo_epi16(t1, c)),
+                               q(_mm_unpackhi_epi16(Ea, D), _mm_unpackhi_epi16(t1, c)));
     }
     // Hard light's: with K = 65025 - a |2 sc - 255| (0..65025) the first branch is X = D K, the
     // second 16581375 - (255 - D) K. For the product Z = 129 E K (E = D or 255 - D) formed from
