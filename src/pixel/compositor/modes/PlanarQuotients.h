@@ -144,21 +144,28 @@ template <class K, BlockAlpha R> inline void AlphaMix(const uint8_t* s, uint8_t*
     b.adaF = F(Product8(b.a, b.da));
     b.keepF = _mm_and_ps(_mm_castsi128_ps(keep), _mm_set1_ps(65025.0f));
     const DivideBack back(b.alpha);
-    Store(d, PackChannels(
-                 [&](auto c) {
-                     constexpr int C = decltype(c)::value;
-                     const __m128i sc = Chan<C>(b.S), Dca = M8(Chan<C>(b.D), b.da);
-                     const __m128 DcaF = F(Dca);
-                     const __m128 T = K::template Term<C>(b, sc, DcaF);
-                     const __m128 x = _mm_add_ps(_mm_add_ps(_mm_mul_ps(F(sc), b.k0F),
-                                                            _mm_mul_ps(DcaF, b.k1F)),
-                                                 _mm_add_ps(_mm_mul_ps(b.adaF, T), b.keepF));
-                     __m128i v = Q(_mm_cvttps_epi32(x));
-                     if constexpr (K::kWhite)
-                         v = _mm_or_si128(v, _mm_and_si128(Eq(sc, 255), b.notKeep255));
-                     return back(v);
-                 },
-                 b.alpha));
+    // Pixels kept and white sources are rare: blocks without them skip their selections.
+    auto compose = [&](auto special) {
+        return PackChannels(
+            [&](auto c) {
+                constexpr int C = decltype(c)::value;
+                const __m128i sc = Chan<C>(b.S), Dca = M8(Chan<C>(b.D), b.da);
+                const __m128 DcaF = F(Dca);
+                const __m128 T = K::template Term<C>(b, sc, DcaF);
+                __m128 x = _mm_add_ps(_mm_add_ps(_mm_mul_ps(F(sc), b.k0F), _mm_mul_ps(DcaF, b.k1F)),
+                                      _mm_mul_ps(b.adaF, T));
+                if constexpr (decltype(special)::value)
+                    x = _mm_add_ps(x, b.keepF);
+                __m128i v = Q(_mm_cvttps_epi32(x));
+                if constexpr (K::kWhite && decltype(special)::value)
+                    v = _mm_or_si128(v, _mm_and_si128(Eq(sc, 255), b.notKeep255));
+                return back(v);
+            },
+            b.alpha);
+    };
+    const bool special = _mm_movemask_epi8(keep) != 0 ||
+                         (K::kWhite && (_mm_movemask_epi8(_mm_cmpeq_epi8(b.S, _mm_set1_epi8(-1))) & 0x7777) != 0);
+    Store(d, special ? compose(std::true_type()) : compose(std::false_type()));
 }
 // Nearest-even of min(num / max(den, 1), 255) as a single-precision integer (the divisor 0 of
 // a value the caller replaces taken as 1).
