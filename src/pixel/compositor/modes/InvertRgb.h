@@ -24,10 +24,10 @@ inline int32_t QSigned(int32_t u) {
 
 // q(u) of u = a P, P = s Y - 255 X (Y = A - X), in 16-bit lanes: q(u) is floor(129 a P / 2^23).
 // P lies in -65025..65025, so it is its low 16 bits Plo less 2^16 where P < 0 (s Y < 255 X), and
-// floor(129 a P / 2^16) = mulhi(129 a, Plo) - (129 a where P < 0), which fits 16 bits.
-inline __m128i QLanes(__m128i s, __m128i a, __m128i Y, __m128i X) {
-    const __m128i sY = _mm_mullo_epi16(s, Y), X255 = _mm_mullo_epi16(X, sep::v::Set(255));
-    const __m128i a129 = _mm_mullo_epi16(a, sep::v::Set(129));
+// floor(129 a P / 2^16) = mulhi(129 a, Plo) - (129 a where P < 0), which fits 16 bits. a129
+// holds 129 a.
+inline __m128i QLanes(__m128i s, __m128i a129, __m128i Y, __m128i X) {
+    const __m128i sY = _mm_mullo_epi16(s, Y), X255 = _mm_mullo_epi16(X, sep::v::Hidden(255));
     const __m128i nonNegative = _mm_cmpeq_epi16(_mm_subs_epu16(X255, sY), _mm_setzero_si128());
     const __m128i hi = _mm_sub_epi16(_mm_mulhi_epu16(a129, _mm_sub_epi16(sY, X255)),
                                      _mm_andnot_si128(nonNegative, a129));
@@ -69,7 +69,15 @@ template <Cls C> struct Rule {
         using namespace sse2;
         const __m128i Spx = Load4(s);
         const Halves S = Widen(Spx), D = Widen(Load4(d));
-        const Halves aH = sep::BlockAlphaHalves<C>(Spx, S, w);
+        // Opaque targets read only 129 a: taken once a pixel before the spread.
+        Halves aH;
+        if constexpr (kAlpha || C == Cls::Opaque3) {
+            aH = sep::BlockAlphaHalves<C>(Spx, S, w);
+        } else {
+            const __m128i a = sep::Weighted(C) ? sep::v::WeightedAlphaPixels(Spx, pd::W8(w))
+                                               : _mm_srli_epi32(Spx, 24);
+            aH = sep::v::SpreadPixels(_mm_mullo_epi16(a, sep::v::Hidden(129)));
+        }
         auto half = [&](__m128i s16, __m128i d16, __m128i a, __m128i& c, __m128i& A) {
             if constexpr (kAlpha) {
                 const __m128i da = AlphaLanes(d16);
@@ -77,11 +85,13 @@ template <Cls C> struct Rule {
                 // X lies in 0..da, so da - X is a byte. X + q(u) stays at 0 or above (129 a P is at
                 // least -129 255 255 X, above -2^23 X), and above 255 the divide back caps the
                 // quotient as a limit would.
-                c = _mm_add_epi16(X, QLanes(s16, a, _mm_sub_epi16(da, X), X));
+                const __m128i a129 = _mm_mullo_epi16(a, sep::v::Hidden(129));
+                c = _mm_add_epi16(X, QLanes(s16, a129, _mm_sub_epi16(da, X), X));
                 A = _mm_add_epi16(da, M8(a, _mm_sub_epi16(Set255(), da)));
             } else {
                 // The limit to 0..255 is the saturation of the narrowing.
-                c = _mm_add_epi16(d16, QLanes(s16, a, _mm_sub_epi16(Set255(), d16), d16));
+                const __m128i a129 = C == Cls::Opaque3 ? _mm_mullo_epi16(a, sep::v::Set(129)) : a;
+                c = _mm_add_epi16(d16, QLanes(s16, a129, _mm_sub_epi16(Set255(), d16), d16));
             }
         };
         Halves c, A;

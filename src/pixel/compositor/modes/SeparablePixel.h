@@ -196,14 +196,28 @@ template <class K> constexpr bool OpaqueAlphaIs255(bool v1) {
         return false;
 }
 
-// m(sa, w) of the four pixels of a block, each in the four lanes of its pixel in the halves:
-// one product per pixel in 32-bit lanes (w in the low half of each), spread by two shuffles a half.
-inline Halves WeightedAlpha(__m128i packed, uint32_t w) {
-    const __m128i p = _mm_mullo_epi16(_mm_srli_epi32(packed, 24), _mm_set1_epi32(int32_t(w)));
-    const __m128i a = _mm_srli_epi16(_mm_add_epi16(p, Set255()), 8);
+// Values of the four pixels of a block, one in the low half of each 32-bit lane, spread to the
+// four lanes of their pixel in the halves: two shuffles a half.
+inline Halves SpreadPixels(__m128i a) {
     const __m128i lo = _mm_shufflelo_epi16(a, _MM_SHUFFLE(2, 2, 0, 0));
     const __m128i hi = _mm_shufflehi_epi16(a, _MM_SHUFFLE(2, 2, 0, 0));
     return {_mm_unpacklo_epi32(lo, lo), _mm_unpackhi_epi32(hi, hi)};
+}
+// m(sa, w) of the four pixels of a block, one per 32-bit lane (w in the low half of each).
+inline __m128i WeightedAlphaPixels(__m128i packed, uint32_t w) {
+    const __m128i p = _mm_mullo_epi16(_mm_srli_epi32(packed, 24), _mm_set1_epi32(int32_t(w)));
+    return _mm_srli_epi16(_mm_add_epi16(p, Set255()), 8);
+}
+// ... each in the four lanes of its pixel in the halves.
+inline Halves WeightedAlpha(__m128i packed, uint32_t w) {
+    return SpreadPixels(WeightedAlphaPixels(packed, w));
+}
+// A 16-bit constant in every lane that the compiler cannot see through: a product by it stays
+// one multiply in place of a chain of shifts and adds.
+inline __m128i Hidden(int16_t k) {
+    __m128i v = _mm_set1_epi16(k);
+    asm("" : "+x"(v));
+    return v;
 }
 
 // Always inlined into the row walk, whose loop then keeps its constants in registers. Blocks of
