@@ -47,12 +47,14 @@ template <Cls C> struct Rule {
                     Step(int32_t(M(d[i], da)), int32_t(da), PixelFactor(v.c[i], v.a)), da));
         }
     }
-    // The step in lanes: ((X - h) k) >> 8 is the high half of the product of (X - h) 4 (within
-    // -508..1020) and k 64 (k = 2 m(s, a) - a + 255 lies in 0..510, m(s, a) being at most a).
-    static __m128i Factor64(__m128i s16, __m128i a) {
+    // The step in lanes: ((X - h) k) >> 8 is the high half of the product of (X - h) 128 (within
+    // -16256..32640) and 2 k (k = 2 m(s, a) - a + 255 lies in 0..510, m(s, a) being at most a).
+    // 4 m(s, a) is (s a + 255) >> 6 with its two low bits cleared: one shift a factor.
+    static __m128i Factor2(__m128i s16, __m128i a) {
         using namespace sse2;
-        const __m128i k = _mm_sub_epi16(_mm_add_epi16(_mm_slli_epi16(M8(s16, a), 1), Set255()), a);
-        return _mm_slli_epi16(k, 6);
+        const __m128i m4 = _mm_and_si128(
+            _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(s16, a), Set255()), 6), sep::v::Set(-4));
+        return _mm_add_epi16(m4, _mm_sub_epi16(_mm_sub_epi16(sep::v::Set(510), a), a));
     }
     // Always inlined into the row walk, whose loop then keeps its constants in registers.
     [[gnu::always_inline]] static auto Block(const uint8_t* s, uint8_t* d, uint32_t w) {
@@ -65,8 +67,8 @@ template <Cls C> struct Rule {
                 // da = 255 in all four: h = 127, and the limit to 0..255 is the saturation of
                 // the narrowing.
                 auto half = [&](__m128i s16, __m128i d16, __m128i a16) {
-                    const __m128i x4 = _mm_sub_epi16(_mm_slli_epi16(d16, 2), sep::v::Set(508));
-                    return _mm_add_epi16(sep::v::Set(127), _mm_mulhi_epi16(x4, Factor64(s16, a16)));
+                    const __m128i x128 = _mm_sub_epi16(_mm_slli_epi16(d16, 7), sep::v::Set(16256));
+                    return _mm_add_epi16(sep::v::Set(127), _mm_mulhi_epi16(x128, Factor2(s16, a16)));
                 };
                 return Store4(d, OpaqueAlpha(Narrow({half(S.lo, D.lo, a.lo), half(S.hi, D.hi, a.hi)})));
             }
@@ -75,9 +77,9 @@ template <Cls C> struct Rule {
             const __m128i da = AlphaLanes(d16);
             const __m128i X = kAlpha ? M8(d16, da) : d16;
             const __m128i h = _mm_srli_epi16(da, 1);
-            const __m128i x4 = _mm_slli_epi16(_mm_sub_epi16(X, h), 2);
+            const __m128i x128 = _mm_slli_epi16(_mm_sub_epi16(X, h), 7);
             const __m128i r = _mm_max_epi16(
-                _mm_add_epi16(h, _mm_mulhi_epi16(x4, Factor64(s16, a16))), _mm_setzero_si128());
+                _mm_add_epi16(h, _mm_mulhi_epi16(x128, Factor2(s16, a16))), _mm_setzero_si128());
             // On targets with alpha the divide back caps a step above da at 255, as the limit
             // would (da = 0 gives X = h = 0, so r = 0).
             return kAlpha ? r : _mm_min_epi16(r, da);
