@@ -6,6 +6,7 @@
 #include <new>
 
 #include "pixel/compositor/RowWalk.h"
+#include "pixel/compositor/modes/Clear.h"
 
 namespace qc::pixel {
 
@@ -73,6 +74,20 @@ bool SharesMemory(const TargetView& t, const uint8_t* src, int32_t stride, int32
     return sLo < tHi && tLo < sHi;
 }
 
+// Operators whose bytes do not depend on the source row: the no-blend member, clear's, and the
+// zero rows (clear at full opacity, source out's rows between).
+bool ReadsSource(RowOp op) {
+    constexpr RowOp blind[] = {&layer::NoBlendRow, layer::clear::kVector02, layer::clear::kScalar0,
+                               layer::clear::kVector13, layer::clear::kScalar1,
+                               layer::clear::kZeroRow};
+    if (!op)
+        return false;
+    for (RowOp b : blind)
+        if (op == b)
+            return false;
+    return true;
+}
+
 // Rows for which an operator is missing get transparent black (clear and source out at full
 // opacity).
 void ZeroFill(const TargetView& t, int32_t x, int32_t y, uint32_t n) {
@@ -120,10 +135,12 @@ void FracFrame(FrameStyle style, layer::GroupBuilder groups, const TargetView& t
         middleRows = p.W >= 4 ? ops.main : ops.narrow;
     else if (style == FrameStyle::Opaque && op == 255)
         middleRows = ops.full ? ops.full : ops.main;
-    // Rows whose operator reads no source pixel (transparent black written by the loop, or the
-    // target left as it is) are not built.
-    auto reads = [](RowOp rowOp) { return rowOp != nullptr && rowOp != &NoBlendRow; };
-    const bool buildEdge = reads(edgeRows), buildMiddle = reads(middleRows);
+    // Rows whose bytes do not depend on the source (transparent black written by the loop, the
+    // target left as it is, clear) are not built; the buffer holds zeros for operators that load
+    // it all the same.
+    const bool buildEdge = ReadsSource(edgeRows), buildMiddle = ReadsSource(middleRows);
+    if (!buildEdge || !buildMiddle)
+        std::memset(buf, 0, (size_t(p.P) + 1) * 4 + 32);
     const uint8_t* cur = src + int64_t(p.sy) * stride + int64_t(p.sx) * 4;
     int32_t row = p.Y0;
     RowWeights w{p.firstCol, p.lastCol, op, op};
