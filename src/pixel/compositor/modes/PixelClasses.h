@@ -133,12 +133,33 @@ concept HasOpaquePacked16 = requires(__m128i v) { K::OpaquePacked16(v, v, v); };
 template <class K>
 concept HasFullAlphaPacked16 = requires(__m128i v) { K::FullAlphaPacked16(v, v, v); };
 
+template <class K>
+concept SpreadsWeightedAlpha = requires { requires K::kSpreadWeightedAlpha; };
+
 template <class K, BlockAlpha R, bool FullAlpha = false>
 [[gnu::always_inline]] inline void PackedOpaqueLoaded(const __m128i S, const __m128i Dpx, uint8_t* d, uint32_t w) {
     using namespace lanes;
     __m128i s0, s1, d0, d1;
     Widen(S, s0, s1);
     Widen(Dpx, d0, d1);
+    if constexpr (R == BlockAlpha::Weighted && SpreadsWeightedAlpha<K>) {
+        // Weighted source alphas formed once for the four pixels in 32-bit lanes and spread to
+        // the four lanes of each pixel (K::kSpreadWeightedAlpha: measured faster for some rules,
+        // slower for others).
+        auto form = [&](__m128i sc, __m128i a, __m128i dc) [[gnu::always_inline]] {
+            if constexpr (FullAlpha)
+                return K::FullAlphaPacked16(sc, a, dc);
+            else
+                return K::OpaquePacked16(sc, a, dc);
+        };
+        const __m128i a32 = M8(_mm_srli_epi32(S, 24), Set(int32_t(w)));
+        const __m128i both = _mm_or_si128(a32, _mm_slli_epi32(a32, 16));
+        __m128i out = OpaqueNarrow(form(s0, _mm_unpacklo_epi32(both, both), d0),
+                                   form(s1, _mm_unpackhi_epi32(both, both), d1));
+        if constexpr (K::kBlockKeeps)
+            out = Select(Eq(a32, 0), Dpx, out);
+        return Store(d, out);
+    }
     const __m128i w16 = _mm_set1_epi16(int16_t(w));
     auto alpha = [&](__m128i s16) [[gnu::always_inline]] {
         if constexpr (R == BlockAlpha::Weight)
