@@ -75,7 +75,7 @@ template <Cls C> struct Rule {
             aH = sep::BlockAlphaHalves<C>(Spx, S, w);
         } else {
             const __m128i a = sep::Weighted(C) ? sep::v::WeightedAlphaPixels(Spx, pd::W8(w))
-                                               : _mm_srli_epi32(Spx, 24);
+                                               : _mm_srli_epi16(Spx, 8);
             aH = sep::v::SpreadPixels(_mm_mullo_epi16(a, sep::v::Hidden(129)));
         }
         auto half = [&](__m128i s16, __m128i d16, __m128i a, __m128i& c, __m128i& A) {

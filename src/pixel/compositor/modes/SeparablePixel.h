@@ -196,16 +196,18 @@ template <class K> constexpr bool OpaqueAlphaIs255(bool v1) {
         return false;
 }
 
-// Values of the four pixels of a block, one in the low half of each 32-bit lane, spread to the
+// Values of the four pixels of a block, one in the high half of each 32-bit lane, spread to the
 // four lanes of their pixel in the halves: two shuffles a half.
 inline Halves SpreadPixels(__m128i a) {
-    const __m128i lo = _mm_shufflelo_epi16(a, _MM_SHUFFLE(2, 2, 0, 0));
-    const __m128i hi = _mm_shufflehi_epi16(a, _MM_SHUFFLE(2, 2, 0, 0));
+    const __m128i lo = _mm_shufflelo_epi16(a, _MM_SHUFFLE(3, 3, 1, 1));
+    const __m128i hi = _mm_shufflehi_epi16(a, _MM_SHUFFLE(3, 3, 1, 1));
     return {_mm_unpacklo_epi32(lo, lo), _mm_unpackhi_epi32(hi, hi)};
 }
-// m(sa, w) of the four pixels of a block, one per 32-bit lane (w in the low half of each).
+// m(sa, w) of the four pixels of a block, in the high half of each 32-bit lane: sa w is the
+// high half of the product of 256 sa (the alpha byte masked in place) and 256 w.
 inline __m128i WeightedAlphaPixels(__m128i packed, uint32_t w) {
-    const __m128i p = _mm_mullo_epi16(_mm_srli_epi32(packed, 24), _mm_set1_epi32(int32_t(w)));
+    const __m128i p = _mm_mulhi_epu16(_mm_and_si128(packed, _mm_set1_epi32(int32_t(0xFF000000u))),
+                                      _mm_set1_epi16(int16_t(w << 8)));
     return _mm_srli_epi16(_mm_add_epi16(p, Set255()), 8);
 }
 // ... each in the four lanes of its pixel in the halves.
