@@ -31,8 +31,10 @@ struct Rule : sep::UnionAlpha {
     // carry of their low halves, over 2^7.
     static __m128i Quotient(__m128i x, __m128i da, __m128i T, __m128i sS) {
         using namespace sep::v;
-        const __m128i x129 = _mm_mullo_epi16(x, Set(129));
-        const __m128i i129 = _mm_mullo_epi16(_mm_sub_epi16(sse2::Set255(), da), Set(129));
+        // Multiplied, not shifted and added: the constant hidden from the compiler.
+        const __m128i k129 = Hidden(129);
+        const __m128i x129 = _mm_mullo_epi16(x, k129);
+        const __m128i i129 = _mm_mullo_epi16(_mm_sub_epi16(sse2::Set255(), da), k129);
         const __m128i lo1 = _mm_mullo_epi16(T, x129), lo2 = _mm_mullo_epi16(sS, i129);
         // -1 where the low halves add without a carry, 0 where they carry.
         const __m128i whole = _mm_cmpeq_epi16(_mm_adds_epu16(lo1, lo2), _mm_add_epi16(lo1, lo2));
