@@ -52,10 +52,13 @@ inline void WalkSingles(uint8_t* d, const uint8_t* s, uint32_t n, const RowWeigh
 inline void NoBlendRow(const TargetView&, int32_t, int32_t, uint32_t, const uint8_t*,
                        const RowWeights&) {}
 
+// The weights are walked in a local copy: through the reference, every store to the row could
+// change them, so the blocks would read and spread the interior weight again each time.
 template <class Px>
 void RowVector(const TargetView& t, int32_t x, int32_t y, uint32_t n, const uint8_t* src,
                const RowWeights& w) {
-    WalkGrouped<Px>(t.Pixel(x, y), src, n, w);
+    const RowWeights held = w;
+    WalkGrouped<Px>(t.Pixel(x, y), src, n, held);
 }
 
 template <class Px>
