@@ -38,22 +38,31 @@ struct Rule : cls::UnionAlpha {
     static constexpr bool kV3AlphaIsWeight = false;
     static constexpr bool kOverAlpha = false;
 
-    // Blocks of targets with alpha: T = V in planar lanes (modes/PlanarQuotients.h).
+    // Blocks of targets with alpha: T = V in planar lanes (modes/PlanarQuotients.h), each block
+    // finished before the next is begun (begun ahead, the values a block keeps spill).
+    static constexpr bool kStaged = false;
     static constexpr bool kWhite = false;
-    template <int C> static __m128 Term(const cls::planar::AlphaMixBlock& b, __m128i sc, __m128 DcaF) {
+    template <int C> static __m128 Quotient(const cls::planar::AlphaMixBlock& b, __m128i sc, __m128 DcaF) {
         using namespace cls::lanes;
-        const __m128 ratio = cls::planar::CappedRatio(
-            _mm_mul_ps(_mm_sub_ps(b.daF, DcaF), _mm_set1_ps(65025.0f)), F(Product8(sc, b.da)));
-        const __m128 V = _mm_andnot_ps(_mm_castsi128_ps(Eq(sc, 0)), _mm_sub_ps(_mm_set1_ps(255.0f), ratio));
+        return cls::planar::RatioOf(_mm_mul_ps(_mm_sub_ps(b.daF, DcaF), _mm_set1_ps(65025.0f)), F(Product8(sc, b.da)));
+    }
+    template <int C>
+    static __m128 Term(const cls::planar::AlphaMixBlock& b, __m128i sc, __m128 DcaF, __m128 x) {
+        using namespace cls::lanes;
+        const __m128 V = _mm_andnot_ps(_mm_castsi128_ps(Eq(sc, 0)), _mm_sub_ps(_mm_set1_ps(255.0f), cls::planar::CappedF(x)));
         return _mm_max_ps(V, _mm_and_ps(_mm_cmpeq_ps(DcaF, b.daF), _mm_set1_ps(255.0f)));
     }
-    template <cls::BlockAlpha R> static void AlphaBlock(const uint8_t* s, uint8_t* d, uint32_t w) {
-        cls::planar::AlphaMix<Rule, R>(s, d, w);
+    template <cls::BlockAlpha R>
+    [[gnu::always_inline]] static auto AlphaBegin(const uint8_t* s, const uint8_t* d, uint32_t w) {
+        return cls::planar::AlphaBegin<Rule, R>(s, d, w);
+    }
+    [[gnu::always_inline]] static void AlphaFinish(uint8_t* d, const cls::planar::AlphaMixPending& p) {
+        cls::planar::AlphaFinish<Rule>(d, p);
     }
     // V = 255 where dc = 255, 0 where sc = 0, else 255 - min(255, rnd(255 (255 - dc) / sc)),
     // bytes of four pixels: the quotients in planar lanes (a divisor of 0 taken as 1, its value
     // replaced), alpha bytes 255.
-    static __m128i Values(__m128i S, __m128i D) {
+    [[gnu::always_inline]] static __m128i Values(__m128i S, __m128i D) {
         using namespace cls::planar;
         const __m128i ones = _mm_set1_epi8(-1), inv = _mm_xor_si128(D, ones);
         const __m128i q = PackChannels([&](auto c) {
@@ -65,7 +74,7 @@ struct Rule : cls::UnionAlpha {
         return _mm_or_si128(V, _mm_cmpeq_epi8(D, ones));
     }
     // Opaque blocks: dc (255 - a) + a V mixed in 16-bit lanes.
-    template <cls::BlockAlpha R> static void OpaqueBlock(const uint8_t* s, uint8_t* d, uint32_t w) {
+    template <cls::BlockAlpha R> [[gnu::always_inline]] static void OpaqueBlock(const uint8_t* s, uint8_t* d, uint32_t w) {
         using namespace cls::lanes;
         const __m128i S = Load(s), D = Load(d);
         Store(d, cls::planar::Mix<R>(S, D, Values(S, D), w));

@@ -30,7 +30,7 @@ struct Rule : cls::UnionAlpha {
     template <bool Opaque>
     static __m128i BlockLanes(__m128i sc, __m128i a, __m128i D, __m128i da) {
         using namespace cls::lanes;
-        static_assert(Opaque, "blocks of targets with alpha are composed by AlphaBlock");
+        static_assert(Opaque, "blocks of targets with alpha are composed by AlphaBegin and AlphaFinish");
         const __m128i white = Eq(sc, 255), noAlpha = Eq(da, 0);
         // B = min(255, rnd(65025 D / ((255 - sc) da))); a divisor of 0 is never used.
         const __m128i B = RoundDiv255(Times65025(D), Product8(_mm_sub_epi32(Set(255), sc), da));
@@ -60,19 +60,28 @@ struct Rule : cls::UnionAlpha {
         const __m128i white = _mm_cmpeq_epi16(sc, k255);
         return _mm_or_si128(_mm_andnot_si128(white, v), _mm_and_si128(white, k255));
     }
-    // Blocks of targets with alpha: T = B in planar lanes (modes/PlanarQuotients.h).
+    // Blocks of targets with alpha: T = B in planar lanes (modes/PlanarQuotients.h), each block
+    // finished before the next is begun (begun ahead, the values a block keeps spill).
+    static constexpr bool kStaged = false;
     static constexpr bool kWhite = true;
-    template <int C> static __m128 Term(const cls::planar::AlphaMixBlock& b, __m128i, __m128 DcaF) {
+    template <int C> static __m128 Quotient(const cls::planar::AlphaMixBlock& b, __m128i, __m128 DcaF) {
         using namespace cls::lanes;
         const __m128i inv = cls::planar::Chan<C>(_mm_xor_si128(b.S, _mm_set1_epi8(-1)));
-        return cls::planar::CappedRatio(_mm_mul_ps(DcaF, _mm_set1_ps(65025.0f)), F(Product8(inv, b.da)));
+        return cls::planar::RatioOf(_mm_mul_ps(DcaF, _mm_set1_ps(65025.0f)), F(Product8(inv, b.da)));
     }
-    template <cls::BlockAlpha R> static void AlphaBlock(const uint8_t* s, uint8_t* d, uint32_t w) {
-        cls::planar::AlphaMix<Rule, R>(s, d, w);
+    template <int C> static __m128 Term(const cls::planar::AlphaMixBlock&, __m128i, __m128, __m128 x) {
+        return cls::planar::CappedF(x);
+    }
+    template <cls::BlockAlpha R>
+    [[gnu::always_inline]] static auto AlphaBegin(const uint8_t* s, const uint8_t* d, uint32_t w) {
+        return cls::planar::AlphaBegin<Rule, R>(s, d, w);
+    }
+    [[gnu::always_inline]] static void AlphaFinish(uint8_t* d, const cls::planar::AlphaMixPending& p) {
+        cls::planar::AlphaFinish<Rule>(d, p);
     }
     // min(255, rnd(255 dc / (255 - sc))) of four pixels in planar lanes, a divisor of 0 taken
     // as 1 (its value replaced by the caller); alpha bytes 255.
-    static __m128i Ratio(__m128i S, __m128i D) {
+    [[gnu::always_inline]] static __m128i Ratio(__m128i S, __m128i D) {
         using namespace cls::planar;
         const __m128i inv = _mm_xor_si128(S, _mm_set1_epi8(-1));
         return PackChannels([&](auto c) {
@@ -81,7 +90,7 @@ struct Rule : cls::UnionAlpha {
                                          _mm_max_ps(ChanF<C>(inv), _mm_set1_ps(1.0f)));
         });
     }
-    template <cls::BlockAlpha R> static void OpaqueBlock(const uint8_t* s, uint8_t* d, uint32_t w) {
+    template <cls::BlockAlpha R> [[gnu::always_inline]] static void OpaqueBlock(const uint8_t* s, uint8_t* d, uint32_t w) {
         using namespace cls::lanes;
         const __m128i S = Load(s), D = Load(d);
         if (!cls::planar::FullAlpha(D))

@@ -25,7 +25,7 @@ struct Rule {
     static constexpr bool kOverAlpha = true;
     // Opaque blocks, the three channels in planar lanes (65280 dc formed in single precision,
     // exact below 2^24).
-    template <cls::BlockAlpha R> static void OpaqueBlock(const uint8_t* s, uint8_t* d, uint32_t w) {
+    template <cls::BlockAlpha R> [[gnu::always_inline]] static void OpaqueBlock(const uint8_t* s, uint8_t* d, uint32_t w) {
         using namespace cls::planar;
         const __m128i S = cls::lanes::Load(s), D = cls::lanes::Load(d);
         const __m128i a = Alpha32<R>(S, w);
@@ -36,23 +36,39 @@ struct Rule {
         }));
     }
     // Blocks of targets with alpha, the three channels in planar lanes (65280 Dca formed in
-    // single precision) and the divide back by one reciprocal a pixel.
-    template <cls::BlockAlpha R> static void AlphaBlock(const uint8_t* s, uint8_t* d, uint32_t w) {
+    // single precision) and the divide back by one reciprocal a pixel; begun (divisions issued)
+    // before the block behind is finished.
+    static constexpr bool kStaged = true;
+    struct Pending {
+        __m128 x[3];
+        cls::planar::DivideBack back;
+        __m128i alpha;
+    };
+    template <cls::BlockAlpha R>
+    [[gnu::always_inline]] static Pending AlphaBegin(const uint8_t* s, const uint8_t* d, uint32_t w) {
         using namespace cls::planar;
         using namespace cls::lanes;
         const __m128i S = Load(s), D = Load(d);
         const __m128i a = Alpha32<R>(S, w), da = _mm_srli_epi32(D, 24);
         const __m128i alpha = _mm_add_epi32(a, M8(da, _mm_sub_epi32(Set(255), a)));
-        const cls::planar::DivideBack back(alpha);
-        Store(d, PackChannels(
-                     [&](auto c) {
-                         constexpr int C = decltype(c)::value;
-                         const __m128i Dca = M8(Chan<C>(D), da);
-                         const __m128i den = _mm_add_epi32(Product8(Chan<C>(S), a), Set(255));
-                         return back(Capped(_mm_div_ps(_mm_mul_ps(_mm_cvtepi32_ps(Dca), _mm_set1_ps(65280.0f)),
-                                                       _mm_cvtepi32_ps(den))));
-                     },
-                     alpha));
+        auto quotient = [&](auto c) __attribute__((always_inline)) {
+            constexpr int C = decltype(c)::value;
+            const __m128i Dca = M8(Chan<C>(D), da);
+            const __m128i den = _mm_add_epi32(Product8(Chan<C>(S), a), Set(255));
+            return _mm_div_ps(_mm_mul_ps(_mm_cvtepi32_ps(Dca), _mm_set1_ps(65280.0f)), _mm_cvtepi32_ps(den));
+        };
+        return {{quotient(std::integral_constant<int, 0>()), quotient(std::integral_constant<int, 1>()),
+                 quotient(std::integral_constant<int, 2>())},
+                DivideBack(alpha),
+                alpha};
+    }
+    [[gnu::always_inline]] static void AlphaFinish(uint8_t* d, const Pending& p) {
+        using namespace cls::planar;
+        cls::lanes::Store(d, PackChannels(
+                                 [&](auto c) __attribute__((always_inline)) {
+                                     return p.back(Capped(p.x[decltype(c)::value]));
+                                 },
+                                 p.alpha));
     }
     // Second operator of variant 7, blocks: min(255, rnd(256 dc / (sc + 1))).
     static constexpr bool kInner7Packed = true;

@@ -4,8 +4,8 @@
 // widened (which divide the alpha lanes too), the bytes packed back saturated. And the operator
 // set of the modes (divide, colour dodge, colour burn) whose blocks are formed from them:
 // K::OpaqueBlock<R>(s, d, w) composes the four pixels of an opaque-target block and
-// K::AlphaBlock<R>(s, d, w), where the rule has it, those of a block over a target with alpha
-// (divided back in the planar lanes by one reciprocal a pixel).
+// K::AlphaBegin<R>(s, d, w) and K::AlphaFinish(d, pending), where the rule has them, those of a
+// block over a target with alpha (divided back in the planar lanes by one reciprocal a pixel).
 
 #include <emmintrin.h>
 
@@ -44,14 +44,14 @@ inline __m128i Quotient(__m128 num, __m128 den) {
 }
 // Pixel bytes from the three channel registers and the alpha (signed 32-bit values, saturated
 // to 0..255).
-inline __m128i Pack(__m128i q0, __m128i q1, __m128i q2, __m128i alpha = _mm_set1_epi32(255)) {
+[[gnu::always_inline]] inline __m128i Pack(__m128i q0, __m128i q1, __m128i q2, __m128i alpha = _mm_set1_epi32(255)) {
     const __m128i b = _mm_packus_epi16(_mm_packs_epi32(q0, q1), _mm_packs_epi32(q2, alpha));
     // b: channel 0 of pixels 0..3, channel 1, channel 2, alpha; transposed to pixel order.
     const __m128i u = _mm_unpacklo_epi8(b, _mm_srli_si128(b, 8));
     return _mm_unpacklo_epi8(u, _mm_srli_si128(u, 8));
 }
 // Pack of f(integral_constant<int, c>) for c = 0, 1, 2 (written once, the channels side by side).
-template <class Fn> inline __m128i PackChannels(Fn f, __m128i alpha = _mm_set1_epi32(255)) {
+template <class Fn> [[gnu::always_inline]] inline __m128i PackChannels(Fn f, __m128i alpha = _mm_set1_epi32(255)) {
     return Pack(f(std::integral_constant<int, 0>()), f(std::integral_constant<int, 1>()),
                 f(std::integral_constant<int, 2>()), alpha);
 }
@@ -101,7 +101,7 @@ template <BlockAlpha R> inline __m128i Alpha16(__m128i s16, uint32_t w) {
 // of `force` are. The sum stays below 65536; q(255 Y) is the high product of Y and 32895 shifted
 // by 7 for every Y in 0..65025. Pixels whose a is 0 keep their value; alpha 255.
 template <BlockAlpha R>
-inline __m128i Mix(__m128i S, __m128i Dpx, __m128i V, uint32_t w, __m128i force = _mm_setzero_si128()) {
+[[gnu::always_inline]] inline __m128i Mix(__m128i S, __m128i Dpx, __m128i V, uint32_t w, __m128i force = _mm_setzero_si128()) {
     __m128i s0, s1, d0, d1, v0, v1;
     lanes::Widen(S, s0, s1);
     lanes::Widen(Dpx, d0, d1);
@@ -120,15 +120,24 @@ inline __m128i Mix(__m128i S, __m128i Dpx, __m128i V, uint32_t w, __m128i force 
 }
 
 // Blocks of colour dodge and burn over targets with alpha, in planar lanes: per channel
-//   v = q(a sc (255 - da) + 255 Dca (255 - a) + a da T), T = K::Term(block, sc, Dca) in 0..255,
-// then 255 where K::kWhite and sc = 255; a pixel whose a is 0 keeps Dca (q(65025 (Dca + 1)) is
-// Dca); divided back. Every product and sum is an integer below 2^24, exact in single precision.
+//   v = q(a sc (255 - da) + 255 Dca (255 - a) + a da T), T = K::Term(block, sc, Dca, x) in 0..255
+// from the channel's quotient x = K::Quotient(block, sc, Dca), then 255 where K::kWhite and
+// sc = 255; a pixel whose a is 0 keeps Dca (q(65025 (Dca + 1)) is Dca); divided back. Every
+// product and sum is an integer below 2^24, exact in single precision. A block is begun (its
+// divisions issued) before the block behind it is finished and stored (RowStaged).
 struct AlphaMixBlock {
     __m128i S, D, a, da, alpha;
     __m128 daF, k0F, k1F, adaF, keepF;
     __m128i notKeep255;
 };
-template <class K, BlockAlpha R> inline void AlphaMix(const uint8_t* s, uint8_t* d, uint32_t w) {
+struct AlphaMixPending {
+    AlphaMixBlock b;
+    __m128 x[3];
+    DivideBack back;
+    bool special;
+};
+template <class K, BlockAlpha R>
+[[gnu::always_inline]] inline AlphaMixPending AlphaBegin(const uint8_t* s, const uint8_t* d, uint32_t w) {
     using namespace lanes;
     AlphaMixBlock b;
     b.S = Load(s);
@@ -143,15 +152,29 @@ template <class K, BlockAlpha R> inline void AlphaMix(const uint8_t* s, uint8_t*
     b.k1F = F(Times255(_mm_sub_epi32(Set(255), b.a)));
     b.adaF = F(Product8(b.a, b.da));
     b.keepF = _mm_and_ps(_mm_castsi128_ps(keep), _mm_set1_ps(65025.0f));
-    const DivideBack back(b.alpha);
+    auto quotient = [&](auto c) __attribute__((always_inline)) {
+        constexpr int C = decltype(c)::value;
+        return K::template Quotient<C>(b, Chan<C>(b.S), F(M8(Chan<C>(b.D), b.da)));
+    };
     // Pixels kept and white sources are rare: blocks without them skip their selections.
-    auto compose = [&](auto special) {
+    const bool special = _mm_movemask_epi8(keep) != 0 ||
+                         (K::kWhite && (_mm_movemask_epi8(_mm_cmpeq_epi8(b.S, _mm_set1_epi8(-1))) & 0x7777) != 0);
+    return {b,
+            {quotient(std::integral_constant<int, 0>()), quotient(std::integral_constant<int, 1>()),
+             quotient(std::integral_constant<int, 2>())},
+            DivideBack(b.alpha),
+            special};
+}
+template <class K> [[gnu::always_inline]] inline void AlphaFinish(uint8_t* d, const AlphaMixPending& p) {
+    using namespace lanes;
+    const AlphaMixBlock& b = p.b;
+    auto compose = [&](auto special) __attribute__((always_inline)) {
         return PackChannels(
-            [&](auto c) {
+            [&](auto c) __attribute__((always_inline)) {
                 constexpr int C = decltype(c)::value;
                 const __m128i sc = Chan<C>(b.S), Dca = M8(Chan<C>(b.D), b.da);
                 const __m128 DcaF = F(Dca);
-                const __m128 T = K::template Term<C>(b, sc, DcaF);
+                const __m128 T = K::template Term<C>(b, sc, DcaF, p.x[C]);
                 __m128 x = _mm_add_ps(_mm_add_ps(_mm_mul_ps(F(sc), b.k0F), _mm_mul_ps(DcaF, b.k1F)),
                                       _mm_mul_ps(b.adaF, T));
                 if constexpr (decltype(special)::value)
@@ -159,18 +182,51 @@ template <class K, BlockAlpha R> inline void AlphaMix(const uint8_t* s, uint8_t*
                 __m128i v = Q(_mm_cvttps_epi32(x));
                 if constexpr (K::kWhite && decltype(special)::value)
                     v = _mm_or_si128(v, _mm_and_si128(Eq(sc, 255), b.notKeep255));
-                return back(v);
+                return p.back(v);
             },
             b.alpha);
     };
-    const bool special = _mm_movemask_epi8(keep) != 0 ||
-                         (K::kWhite && (_mm_movemask_epi8(_mm_cmpeq_epi8(b.S, _mm_set1_epi8(-1))) & 0x7777) != 0);
-    Store(d, special ? compose(std::true_type()) : compose(std::false_type()));
+    Store(d, p.special ? compose(std::true_type()) : compose(std::false_type()));
 }
-// Nearest-even of min(num / max(den, 1), 255) as a single-precision integer (the divisor 0 of
-// a value the caller replaces taken as 1).
-inline __m128 CappedRatio(__m128 num, __m128 den) {
-    return _mm_cvtepi32_ps(Capped(_mm_div_ps(num, _mm_max_ps(den, _mm_set1_ps(1.0f)))));
+template <class K, BlockAlpha R> [[gnu::always_inline]] inline void AlphaMix(const uint8_t* s, uint8_t* d, uint32_t w) {
+    AlphaFinish<K>(d, AlphaBegin<K, R>(s, d, w));
+}
+// The nearest-even of a quotient x capped at 255, as a single-precision integer.
+inline __m128 CappedF(__m128 x) {
+    return _mm_cvtepi32_ps(Capped(x));
+}
+// num / max(den, 1) (the divisor 0 of a value the caller replaces taken as 1).
+inline __m128 RatioOf(__m128 num, __m128 den) {
+    return _mm_div_ps(num, _mm_max_ps(den, _mm_set1_ps(1.0f)));
+}
+
+// The vector walk of blocks begun (Px::Begin, divisions issued) before the block behind them is
+// finished (Px::Finish): the divisions of the next block overlap the divide back of this one.
+// The blocks and their pixels are the walker's (RowWalk.h); only the order of their work changes.
+template <class Px>
+[[gnu::flatten]] void RowStaged(const TargetView& t, int32_t x, int32_t y, uint32_t n, const uint8_t* s,
+                                const RowWeights& weights) {
+    const RowWeights w = weights;
+    uint8_t* d = t.Pixel(x, y);
+    if (n <= 1) {
+        Px::Edge(s, d, w.last);
+        return;
+    }
+    Px::Edge(s, d, w.first);
+    uint32_t i = 1;
+    if (const uint32_t blocks = (n - 2) / 4; blocks > 0) {
+        auto pending = Px::Begin(s + 4 * i, d + 4 * i, w.inner);
+        for (uint32_t b = 1; b < blocks; ++b, i += 4) {
+            const auto next = Px::Begin(s + 4 * (i + 4), d + 4 * (i + 4), w.inner);
+            Px::Finish(d + 4 * i, pending);
+            pending = next;
+        }
+        Px::Finish(d + 4 * i, pending);
+        i += 4;
+    }
+    for (; i < n - 1; ++i)
+        Px::Tail(s + 4 * i, d + 4 * i, w.inner);
+    Px::Edge(s + 4 * (n - 1), d + 4 * (n - 1), w.last);
 }
 
 // Whether the four stored target alphas are 255.
@@ -179,49 +235,60 @@ inline bool FullAlpha(__m128i Dpx) {
 }
 
 // Operator set: the shared one with the blocks of variants 1, 3 and 5 from K::OpaqueBlock<R>
-// and, where the rule has them, those of targets with alpha from K::AlphaBlock<R>.
-template <class K, BlockAlpha R> inline void OpaqueBlock(const uint8_t* s, uint8_t* d, uint32_t w) {
+// and, where the rule has them, those of targets with alpha from K::AlphaBegin<R>/AlphaFinish.
+template <class K, BlockAlpha R> [[gnu::always_inline]] inline void OpaqueBlock(const uint8_t* s, uint8_t* d, uint32_t w) {
     K::template OpaqueBlock<R>(s, d, w);
 }
 template <class K> struct V02 : cls::V02<K> {
-    static void Block(const uint8_t* s, uint8_t* d, uint32_t w) {
-        K::template AlphaBlock<BlockAlpha::Weighted>(s, d, W8(w));
+    [[gnu::always_inline]] static auto Begin(const uint8_t* s, const uint8_t* d, uint32_t w) {
+        return K::template AlphaBegin<BlockAlpha::Weighted>(s, d, W8(w));
     }
+    [[gnu::always_inline]] static void Finish(uint8_t* d, const auto& p) { K::AlphaFinish(d, p); }
+    [[gnu::always_inline]] static void Block(const uint8_t* s, uint8_t* d, uint32_t w) { Finish(d, Begin(s, d, w)); }
 };
 template <class K> struct V46 : cls::V46<K> {
-    static void Block(const uint8_t* s, uint8_t* d, uint32_t) {
-        K::template AlphaBlock<BlockAlpha::Plain>(s, d, 255);
+    [[gnu::always_inline]] static auto Begin(const uint8_t* s, const uint8_t* d, uint32_t) {
+        return K::template AlphaBegin<BlockAlpha::Plain>(s, d, 255);
     }
+    [[gnu::always_inline]] static void Finish(uint8_t* d, const auto& p) { K::AlphaFinish(d, p); }
+    [[gnu::always_inline]] static void Block(const uint8_t* s, uint8_t* d, uint32_t w) { Finish(d, Begin(s, d, w)); }
 };
 template <class K> struct V1 : cls::V1<K> {
-    static void Block(const uint8_t* s, uint8_t* d, uint32_t w) {
+    [[gnu::always_inline]] static void Block(const uint8_t* s, uint8_t* d, uint32_t w) {
         OpaqueBlock<K, BlockAlpha::Weighted>(s, d, W8(w));
     }
 };
 template <class K> struct V3 : cls::V3<K> {
-    static void Block(const uint8_t* s, uint8_t* d, uint32_t w) {
+    [[gnu::always_inline]] static void Block(const uint8_t* s, uint8_t* d, uint32_t w) {
         OpaqueBlock<K, BlockAlpha::Weight>(s, d, W8(w));
     }
 };
 template <class K> struct V57 : cls::V57<K> {
-    static void Block(const uint8_t* s, uint8_t* d, uint32_t) {
+    [[gnu::always_inline]] static void Block(const uint8_t* s, uint8_t* d, uint32_t) {
         OpaqueBlock<K, BlockAlpha::Plain>(s, d, 255);
     }
 };
 template <class K>
-concept HasAlphaBlock = requires(const uint8_t* s, uint8_t* d) { K::template AlphaBlock<BlockAlpha::Plain>(s, d, 0u); };
+concept HasAlphaBlock = requires(const uint8_t* s, uint8_t* d) { K::template AlphaBegin<BlockAlpha::Plain>(s, d, 0u); };
 
 template <class K, bool HasSecond6> struct Operators {
     using Base = cls::Operators<K, HasSecond6>;
+    // Blocks of targets with alpha begun one block ahead where the rule asks for it (K::kStaged).
+    template <class Px> static constexpr RowOp AlphaWalk() {
+        if constexpr (K::kStaged)
+            return &RowStaged<Px>;
+        else
+            return &RowVector<Px>;
+    }
     static constexpr RowOp vector02 = [] {
         if constexpr (HasAlphaBlock<K>)
-            return &RowVector<V02<K>>;
+            return AlphaWalk<V02<K>>();
         else
             return Base::vector02;
     }();
     static constexpr RowOp vector46 = [] {
         if constexpr (HasAlphaBlock<K>)
-            return &RowVector<V46<K>>;
+            return AlphaWalk<V46<K>>();
         else
             return Base::vector46;
     }();
