@@ -25,15 +25,30 @@ struct Rule {
     static constexpr bool kOverAlpha = true;
     // Opaque blocks, the three channels in planar lanes (65280 dc formed in single precision,
     // exact below 2^24).
-    template <cls::BlockAlpha R> [[gnu::always_inline]] static void OpaqueBlock(const uint8_t* s, uint8_t* d, uint32_t w) {
+    struct OpaquePending {
+        __m128 x[3];
+    };
+    template <cls::BlockAlpha R>
+    [[gnu::always_inline]] static OpaquePending OpaqueBegin(const uint8_t* s, const uint8_t* d, uint32_t w) {
         using namespace cls::planar;
         const __m128i S = cls::lanes::Load(s), D = cls::lanes::Load(d);
         const __m128i a = Alpha32<R>(S, w);
-        cls::lanes::Store(d, PackChannels([&](auto c) {
+        auto quotient = [&](auto c) __attribute__((always_inline)) {
             constexpr int C = decltype(c)::value;
             const __m128i den = _mm_add_epi32(cls::lanes::Product8(Chan<C>(S), a), _mm_set1_epi32(255));
-            return cls::planar::Quotient(_mm_mul_ps(ChanF<C>(D), _mm_set1_ps(65280.0f)), _mm_cvtepi32_ps(den));
+            return _mm_div_ps(_mm_mul_ps(ChanF<C>(D), _mm_set1_ps(65280.0f)), _mm_cvtepi32_ps(den));
+        };
+        return {{quotient(std::integral_constant<int, 0>()), quotient(std::integral_constant<int, 1>()),
+                 quotient(std::integral_constant<int, 2>())}};
+    }
+    [[gnu::always_inline]] static void OpaqueFinish(uint8_t* d, const OpaquePending& p) {
+        using namespace cls::planar;
+        cls::lanes::Store(d, PackChannels([&](auto c) __attribute__((always_inline)) {
+            return _mm_cvtps_epi32(p.x[decltype(c)::value]);
         }));
+    }
+    template <cls::BlockAlpha R> [[gnu::always_inline]] static void OpaqueBlock(const uint8_t* s, uint8_t* d, uint32_t w) {
+        OpaqueFinish(d, OpaqueBegin<R>(s, d, w));
     }
     // Blocks of targets with alpha, the three channels in planar lanes (65280 Dca formed in
     // single precision) and the divide back by one reciprocal a pixel; begun (divisions issued)

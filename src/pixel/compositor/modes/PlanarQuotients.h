@@ -253,20 +253,28 @@ template <class K> struct V46 : cls::V46<K> {
     [[gnu::always_inline]] static void Finish(uint8_t* d, const auto& p) { K::AlphaFinish(d, p); }
     [[gnu::always_inline]] static void Block(const uint8_t* s, uint8_t* d, uint32_t w) { Finish(d, Begin(s, d, w)); }
 };
-template <class K> struct V1 : cls::V1<K> {
+// Opaque blocks, begun ahead (K::OpaqueBegin<R>, K::OpaqueFinish) where the rule has them.
+template <class K>
+concept HasOpaqueBegin = requires(const uint8_t* s, uint8_t* d) { K::template OpaqueBegin<BlockAlpha::Plain>(s, d, 0u); };
+template <class K, BlockAlpha R> struct OpaqueStages {
+    [[gnu::always_inline]] static auto Begin(const uint8_t* s, const uint8_t* d, uint32_t w)
+        requires HasOpaqueBegin<K>
+    {
+        return K::template OpaqueBegin<R>(s, d, R == BlockAlpha::Plain ? 255u : W8(w));
+    }
+    [[gnu::always_inline]] static void Finish(uint8_t* d, const auto& p) { K::OpaqueFinish(d, p); }
     [[gnu::always_inline]] static void Block(const uint8_t* s, uint8_t* d, uint32_t w) {
-        OpaqueBlock<K, BlockAlpha::Weighted>(s, d, W8(w));
+        OpaqueBlock<K, R>(s, d, R == BlockAlpha::Plain ? 255u : W8(w));
     }
 };
-template <class K> struct V3 : cls::V3<K> {
-    [[gnu::always_inline]] static void Block(const uint8_t* s, uint8_t* d, uint32_t w) {
-        OpaqueBlock<K, BlockAlpha::Weight>(s, d, W8(w));
-    }
+template <class K> struct V1 : cls::V1<K>, OpaqueStages<K, BlockAlpha::Weighted> {
+    using OpaqueStages<K, BlockAlpha::Weighted>::Block;
 };
-template <class K> struct V57 : cls::V57<K> {
-    [[gnu::always_inline]] static void Block(const uint8_t* s, uint8_t* d, uint32_t) {
-        OpaqueBlock<K, BlockAlpha::Plain>(s, d, 255);
-    }
+template <class K> struct V3 : cls::V3<K>, OpaqueStages<K, BlockAlpha::Weight> {
+    using OpaqueStages<K, BlockAlpha::Weight>::Block;
+};
+template <class K> struct V57 : cls::V57<K>, OpaqueStages<K, BlockAlpha::Plain> {
+    using OpaqueStages<K, BlockAlpha::Plain>::Block;
 };
 template <class K>
 concept HasAlphaBlock = requires(const uint8_t* s, uint8_t* d) { K::template AlphaBegin<BlockAlpha::Plain>(s, d, 0u); };
@@ -293,9 +301,15 @@ template <class K, bool HasSecond6> struct Operators {
             return Base::vector46;
     }();
     static constexpr RowOp second6 = HasSecond6 ? vector46 : nullptr;
-    static constexpr RowOp vector1 = &RowVector<V1<K>>;
-    static constexpr RowOp vector3 = &RowVector<V3<K>>;
-    static constexpr RowOp vector57 = &RowVector<V57<K>>;
+    template <class Px> static constexpr RowOp OpaqueWalk() {
+        if constexpr (HasOpaqueBegin<K>)
+            return &RowStaged<Px>;
+        else
+            return &RowVector<Px>;
+    }
+    static constexpr RowOp vector1 = OpaqueWalk<V1<K>>();
+    static constexpr RowOp vector3 = OpaqueWalk<V3<K>>();
+    static constexpr RowOp vector57 = OpaqueWalk<V57<K>>();
     static constexpr LayerOps ops[8] = {
         {vector02, Base::scalar0, nullptr, nullptr}, {vector1, Base::scalar1, nullptr, nullptr},
         {vector02, nullptr, nullptr, nullptr},       {vector3, nullptr, nullptr, nullptr},
