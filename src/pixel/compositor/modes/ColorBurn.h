@@ -61,28 +61,40 @@ struct Rule : cls::UnionAlpha {
     }
     // V = 255 where dc = 255, 0 where sc = 0, else 255 - min(255, rnd(255 (255 - dc) / sc)),
     // bytes of four pixels: the quotients in planar lanes (a divisor of 0 taken as 1, its value
-    // replaced), alpha bytes 255.
-    [[gnu::always_inline]] static __m128i Values(__m128i S, __m128i D) {
+    // replaced), issued in Begin; alpha bytes 255.
+    static constexpr auto kRatio = [](__m128i S, __m128i D, auto c) __attribute__((always_inline)) {
         using namespace cls::planar;
-        const __m128i ones = _mm_set1_epi8(-1), inv = _mm_xor_si128(D, ones);
-        const __m128i q = PackChannels([&](auto c) {
-            constexpr int C = decltype(c)::value;
-            return cls::planar::Quotient(_mm_mul_ps(ChanF<C>(inv), _mm_set1_ps(255.0f)),
-                                         _mm_max_ps(ChanF<C>(S), _mm_set1_ps(1.0f)));
-        });
-        const __m128i V = _mm_andnot_si128(_mm_cmpeq_epi8(S, _mm_setzero_si128()), _mm_xor_si128(q, ones));
-        return _mm_or_si128(V, _mm_cmpeq_epi8(D, ones));
+        constexpr int C = decltype(c)::value;
+        return _mm_div_ps(_mm_mul_ps(ChanF<C>(_mm_xor_si128(D, _mm_set1_epi8(-1))), _mm_set1_ps(255.0f)),
+                          _mm_max_ps(ChanF<C>(S), _mm_set1_ps(1.0f)));
+    };
+    [[gnu::always_inline]] static __m128i Values(const cls::planar::Quotients& p) {
+        const __m128i ones = _mm_set1_epi8(-1), q = cls::planar::PackQuotients(p);
+        const __m128i V = _mm_andnot_si128(_mm_cmpeq_epi8(p.S, _mm_setzero_si128()), _mm_xor_si128(q, ones));
+        return _mm_or_si128(V, _mm_cmpeq_epi8(p.D, ones));
     }
     // Opaque blocks: dc (255 - a) + a V mixed in 16-bit lanes.
+    template <cls::BlockAlpha R>
+    [[gnu::always_inline]] static cls::planar::Quotients OpaqueBegin(const uint8_t* s, const uint8_t* d, uint32_t w) {
+        return cls::planar::BeginQuotients(s, d, w, kRatio);
+    }
+    template <cls::BlockAlpha R>
+    [[gnu::always_inline]] static void OpaqueFinish(uint8_t* d, const cls::planar::Quotients& p) {
+        cls::lanes::Store(d, cls::planar::Mix<R>(p.S, p.D, Values(p), p.w));
+    }
     template <cls::BlockAlpha R> [[gnu::always_inline]] static void OpaqueBlock(const uint8_t* s, uint8_t* d, uint32_t w) {
-        using namespace cls::lanes;
-        const __m128i S = Load(s), D = Load(d);
-        Store(d, cls::planar::Mix<R>(S, D, Values(S, D), w));
+        OpaqueFinish<R>(d, OpaqueBegin<R>(s, d, w));
     }
     // Second operator of variant 7, blocks: V, alpha 255.
     static constexpr bool kInner7Packed = true;
+    [[gnu::always_inline]] static cls::planar::Quotients Inner7Begin(const uint8_t* s, const uint8_t* d) {
+        return cls::planar::BeginQuotients(s, d, 255, kRatio);
+    }
+    [[gnu::always_inline]] static __m128i Inner7Finish(const cls::planar::Quotients& p) {
+        return _mm_or_si128(Values(p), cls::lanes::Set(int32_t(0xFF000000u)));
+    }
     static __m128i Inner7Packed(__m128i S, __m128i D) {
-        return _mm_or_si128(Values(S, D), cls::lanes::Set(int32_t(0xFF000000u)));
+        return Inner7Finish(cls::planar::QuotientsOf(S, D, nullptr, 255, kRatio));
     }
 
     static int32_t Pixel(const cls::PixSrc& s, int i, uint32_t X, uint32_t Y) {

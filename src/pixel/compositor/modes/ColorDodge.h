@@ -80,27 +80,39 @@ struct Rule : cls::UnionAlpha {
         cls::planar::AlphaFinish<Rule>(d, p);
     }
     // min(255, rnd(255 dc / (255 - sc))) of four pixels in planar lanes, a divisor of 0 taken
-    // as 1 (its value replaced by the caller); alpha bytes 255.
-    [[gnu::always_inline]] static __m128i Ratio(__m128i S, __m128i D) {
+    // as 1 (its value replaced by the caller), issued in Begin; alpha bytes 255.
+    static constexpr auto kRatio = [](__m128i S, __m128i D, auto c) __attribute__((always_inline)) {
         using namespace cls::planar;
-        const __m128i inv = _mm_xor_si128(S, _mm_set1_epi8(-1));
-        return PackChannels([&](auto c) {
-            constexpr int C = decltype(c)::value;
-            return cls::planar::Quotient(_mm_mul_ps(ChanF<C>(D), _mm_set1_ps(255.0f)),
-                                         _mm_max_ps(ChanF<C>(inv), _mm_set1_ps(1.0f)));
-        });
+        constexpr int C = decltype(c)::value;
+        return _mm_div_ps(_mm_mul_ps(ChanF<C>(D), _mm_set1_ps(255.0f)),
+                          _mm_max_ps(ChanF<C>(_mm_xor_si128(S, _mm_set1_epi8(-1))), _mm_set1_ps(1.0f)));
+    };
+    template <cls::BlockAlpha R>
+    [[gnu::always_inline]] static cls::planar::Quotients OpaqueBegin(const uint8_t* s, const uint8_t* d, uint32_t w) {
+        return cls::planar::BeginQuotients(s, d, w, kRatio);
+    }
+    // Where the four stored alphas are not 255, the block takes the lane form.
+    template <cls::BlockAlpha R>
+    [[gnu::always_inline]] static void OpaqueFinish(uint8_t* d, const cls::planar::Quotients& p) {
+        using namespace cls::lanes;
+        if (!cls::planar::FullAlpha(p.D))
+            return cls::LaneBlock4<Rule, R, true>(p.s, d, p.w);
+        Store(d, cls::planar::Mix<R>(p.S, p.D, cls::planar::PackQuotients(p), p.w,
+                                     _mm_cmpeq_epi8(p.S, _mm_set1_epi8(-1))));
     }
     template <cls::BlockAlpha R> [[gnu::always_inline]] static void OpaqueBlock(const uint8_t* s, uint8_t* d, uint32_t w) {
-        using namespace cls::lanes;
-        const __m128i S = Load(s), D = Load(d);
-        if (!cls::planar::FullAlpha(D))
-            return cls::LaneBlock4<Rule, R, true>(s, d, w);
-        Store(d, cls::planar::Mix<R>(S, D, Ratio(S, D), w, _mm_cmpeq_epi8(S, _mm_set1_epi8(-1))));
+        OpaqueFinish<R>(d, OpaqueBegin<R>(s, d, w));
     }
     // Second operator of variant 7, blocks.
     static constexpr bool kInner7Packed = true;
+    [[gnu::always_inline]] static cls::planar::Quotients Inner7Begin(const uint8_t* s, const uint8_t* d) {
+        return cls::planar::BeginQuotients(s, d, 255, kRatio);
+    }
+    [[gnu::always_inline]] static __m128i Inner7Finish(const cls::planar::Quotients& p) {
+        return _mm_or_si128(cls::planar::PackQuotients(p), _mm_cmpeq_epi8(p.S, _mm_set1_epi8(-1)));
+    }
     static __m128i Inner7Packed(__m128i S, __m128i D) {
-        return _mm_or_si128(Ratio(S, D), _mm_cmpeq_epi8(S, _mm_set1_epi8(-1)));
+        return Inner7Finish(cls::planar::QuotientsOf(S, D, nullptr, 255, kRatio));
     }
 
     static int32_t Pixel(const cls::PixSrc& s, int i, uint32_t X, uint32_t Y) {

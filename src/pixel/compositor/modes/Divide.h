@@ -25,30 +25,21 @@ struct Rule {
     static constexpr bool kOverAlpha = true;
     // Opaque blocks, the three channels in planar lanes (65280 dc formed in single precision,
     // exact below 2^24).
-    struct OpaquePending {
-        __m128 x[3];
-    };
     template <cls::BlockAlpha R>
-    [[gnu::always_inline]] static OpaquePending OpaqueBegin(const uint8_t* s, const uint8_t* d, uint32_t w) {
+    [[gnu::always_inline]] static cls::planar::Quotients OpaqueBegin(const uint8_t* s, const uint8_t* d, uint32_t w) {
         using namespace cls::planar;
-        const __m128i S = cls::lanes::Load(s), D = cls::lanes::Load(d);
-        const __m128i a = Alpha32<R>(S, w);
-        auto quotient = [&](auto c) __attribute__((always_inline)) {
+        return BeginQuotients(s, d, w, [&](__m128i S, __m128i D, auto c) __attribute__((always_inline)) {
             constexpr int C = decltype(c)::value;
-            const __m128i den = _mm_add_epi32(cls::lanes::Product8(Chan<C>(S), a), _mm_set1_epi32(255));
+            const __m128i den = _mm_add_epi32(cls::lanes::Product8(Chan<C>(S), Alpha32<R>(S, w)), _mm_set1_epi32(255));
             return _mm_div_ps(_mm_mul_ps(ChanF<C>(D), _mm_set1_ps(65280.0f)), _mm_cvtepi32_ps(den));
-        };
-        return {{quotient(std::integral_constant<int, 0>()), quotient(std::integral_constant<int, 1>()),
-                 quotient(std::integral_constant<int, 2>())}};
+        });
     }
-    [[gnu::always_inline]] static void OpaqueFinish(uint8_t* d, const OpaquePending& p) {
-        using namespace cls::planar;
-        cls::lanes::Store(d, PackChannels([&](auto c) __attribute__((always_inline)) {
-            return _mm_cvtps_epi32(p.x[decltype(c)::value]);
-        }));
+    template <cls::BlockAlpha R>
+    [[gnu::always_inline]] static void OpaqueFinish(uint8_t* d, const cls::planar::Quotients& p) {
+        cls::lanes::Store(d, cls::planar::PackQuotients(p));
     }
     template <cls::BlockAlpha R> [[gnu::always_inline]] static void OpaqueBlock(const uint8_t* s, uint8_t* d, uint32_t w) {
-        OpaqueFinish(d, OpaqueBegin<R>(s, d, w));
+        OpaqueFinish<R>(d, OpaqueBegin<R>(s, d, w));
     }
     // Blocks of targets with alpha, the three channels in planar lanes (65280 Dca formed in
     // single precision) and the divide back by one reciprocal a pixel; begun (divisions issued)
@@ -85,15 +76,21 @@ struct Rule {
                                  },
                                  p.alpha));
     }
-    // Second operator of variant 7, blocks: min(255, rnd(256 dc / (sc + 1))).
+    // Second operator of variant 7, blocks: min(255, rnd(256 dc / (sc + 1))), begun ahead.
     static constexpr bool kInner7Packed = true;
-    static __m128i Inner7Packed(__m128i S, __m128i D) {
+    static constexpr auto kInner7Quotient = [](__m128i S, __m128i D, auto c) __attribute__((always_inline)) {
         using namespace cls::planar;
-        return PackChannels([&](auto c) {
-            constexpr int C = decltype(c)::value;
-            return cls::planar::Quotient(_mm_cvtepi32_ps(Chan256<C>(D)),
-                                         _mm_cvtepi32_ps(_mm_add_epi32(Chan<C>(S), _mm_set1_epi32(1))));
-        });
+        constexpr int C = decltype(c)::value;
+        return _mm_div_ps(_mm_cvtepi32_ps(Chan256<C>(D)), _mm_cvtepi32_ps(_mm_add_epi32(Chan<C>(S), _mm_set1_epi32(1))));
+    };
+    [[gnu::always_inline]] static cls::planar::Quotients Inner7Begin(const uint8_t* s, const uint8_t* d) {
+        return cls::planar::BeginQuotients(s, d, 255, kInner7Quotient);
+    }
+    [[gnu::always_inline]] static __m128i Inner7Finish(const cls::planar::Quotients& p) {
+        return cls::planar::PackQuotients(p);
+    }
+    static __m128i Inner7Packed(__m128i S, __m128i D) {
+        return Inner7Finish(cls::planar::QuotientsOf(S, D, nullptr, 255, kInner7Quotient));
     }
 
     static uint32_t PixelAlpha(uint32_t da, uint32_t Sa) { return Sa + cls::M(da, 255 - Sa); }

@@ -56,6 +56,34 @@ template <class Fn> [[gnu::always_inline]] inline __m128i PackChannels(Fn f, __m
                 f(std::integral_constant<int, 2>()), alpha);
 }
 
+// The three channel quotients of a block, issued and waiting (with the block's pixels, the
+// source's address and the interior weight, which the stages after them read).
+struct Quotients {
+    __m128 x[3];
+    __m128i S, D;
+    const uint8_t* s;
+    uint32_t w;
+};
+// Quotients f(S, D, integral_constant<int, c>) for c = 0, 1, 2 of the pixels S, D (from s, d).
+template <class Fn>
+[[gnu::always_inline]] inline Quotients QuotientsOf(__m128i S, __m128i D, const uint8_t* s, uint32_t w, Fn f) {
+    return {{f(S, D, std::integral_constant<int, 0>()), f(S, D, std::integral_constant<int, 1>()),
+             f(S, D, std::integral_constant<int, 2>())},
+            S,
+            D,
+            s,
+            w};
+}
+template <class Fn>
+[[gnu::always_inline]] inline Quotients BeginQuotients(const uint8_t* s, const uint8_t* d, uint32_t w, Fn f) {
+    return QuotientsOf(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)),
+                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(d)), s, w, f);
+}
+// Pixel bytes of the nearest-even quotients (saturated to 0..255), alpha 255.
+[[gnu::always_inline]] inline __m128i PackQuotients(const Quotients& p) {
+    return Pack(_mm_cvtps_epi32(p.x[0]), _mm_cvtps_epi32(p.x[1]), _mm_cvtps_epi32(p.x[2]));
+}
+
 // The block divide back in planar lanes: nearest-even of 255 v / (alpha or 255), capped at 255
 // by Pack, for v in 0..255; the reciprocal per pixel and the product snapped to 1/1024 of the
 // shared divide back (Lanes.h), one division a block.
@@ -262,7 +290,7 @@ template <class K, BlockAlpha R> struct OpaqueStages {
     {
         return K::template OpaqueBegin<R>(s, d, R == BlockAlpha::Plain ? 255u : W8(w));
     }
-    [[gnu::always_inline]] static void Finish(uint8_t* d, const auto& p) { K::OpaqueFinish(d, p); }
+    [[gnu::always_inline]] static void Finish(uint8_t* d, const auto& p) { K::template OpaqueFinish<R>(d, p); }
     [[gnu::always_inline]] static void Block(const uint8_t* s, uint8_t* d, uint32_t w) {
         OpaqueBlock<K, R>(s, d, R == BlockAlpha::Plain ? 255u : W8(w));
     }
@@ -275,6 +303,16 @@ template <class K> struct V3 : cls::V3<K>, OpaqueStages<K, BlockAlpha::Weight> {
 };
 template <class K> struct V57 : cls::V57<K>, OpaqueStages<K, BlockAlpha::Plain> {
     using OpaqueStages<K, BlockAlpha::Plain>::Block;
+};
+// The second operator of variant 7 begun ahead (K::Inner7Begin, K::Inner7Finish) where the rule
+// has them.
+template <class K>
+concept HasInner7Begin = requires(const uint8_t* s, uint8_t* d) { K::Inner7Begin(s, d); };
+template <class K> struct Second7 : cls::Second7<K> {
+    [[gnu::always_inline]] static auto Begin(const uint8_t* s, const uint8_t* d, uint32_t) { return K::Inner7Begin(s, d); }
+    [[gnu::always_inline]] static void Finish(uint8_t* d, const auto& p) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d), K::Inner7Finish(p));
+    }
 };
 template <class K>
 concept HasAlphaBlock = requires(const uint8_t* s, uint8_t* d) { K::template AlphaBegin<BlockAlpha::Plain>(s, d, 0u); };
@@ -310,11 +348,17 @@ template <class K, bool HasSecond6> struct Operators {
     static constexpr RowOp vector1 = OpaqueWalk<V1<K>>();
     static constexpr RowOp vector3 = OpaqueWalk<V3<K>>();
     static constexpr RowOp vector57 = OpaqueWalk<V57<K>>();
+    static constexpr RowOp second7 = [] {
+        if constexpr (HasInner7Begin<K>)
+            return &RowStaged<Second7<K>>;
+        else
+            return Base::second7;
+    }();
     static constexpr LayerOps ops[8] = {
         {vector02, Base::scalar0, nullptr, nullptr}, {vector1, Base::scalar1, nullptr, nullptr},
         {vector02, nullptr, nullptr, nullptr},       {vector3, nullptr, nullptr, nullptr},
         {vector46, Base::scalar4, nullptr, nullptr}, {vector57, Base::scalar5, nullptr, nullptr},
-        {vector46, nullptr, second6, nullptr},       {vector57, nullptr, Base::second7, nullptr},
+        {vector46, nullptr, second6, nullptr},       {vector57, nullptr, second7, nullptr},
     };
     static constexpr LayerOps scalarOps = Base::scalarOps;
 };
