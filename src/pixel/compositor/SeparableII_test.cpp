@@ -644,22 +644,6 @@ TEST(SeparableModesBlocks, PackedAlphaTargetFormsMatchTheLaneForms) {
     EXPECT_EQ(AlphaMismatches<layer::exclusion::Rule>(alphas), 0) << "exclusion";
 }
 
-TEST(SeparableModesBlocks, EarlyDivideBackGivesTheBytesOfTheDivideBack) {
-    int bad = 0;
-    for (int a = 0; a < 256; ++a)
-        for (int c0 = 0; c0 < 1024; c0 += 8) {
-            alignas(16) int16_t cv[8];
-            for (int i = 0; i < 8; ++i)
-                cv[i] = int16_t(c0 + i);
-            const __m128i c = _mm_load_si128(reinterpret_cast<const __m128i*>(cv));
-            const __m128i al = _mm_set1_epi16(int16_t(a)), ah = _mm_set1_epi16(int16_t(255 - a));
-            const __m128i want = layer::sse2::DivideBack({c, c}, {al, ah});
-            const __m128i got = layer::cls::EarlyDivideBack(al, ah).Finish(c, c);
-            bad += _mm_movemask_epi8(_mm_cmpeq_epi8(want, got)) != 0xFFFF;
-        }
-    EXPECT_EQ(bad, 0);
-}
-
 TEST(SeparableModesBlocks, PackedOpaqueFormsMatchTheLaneFormsOverEveryInput) {
     EXPECT_EQ(MismatchesOverEveryInput<layer::overlay::Rule16>(
                   [](__m128i s, __m128i a, __m128i d) { return layer::overlay::Rule16::FullAlphaPacked16(s, a, d); }),

@@ -197,37 +197,16 @@ template <class K, BlockAlpha R>
 template <class K>
 concept HasAlphaPacked16 = requires(__m128i v) { K::AlphaPacked16(v, v, v, v); };
 
-// sse2::DivideBack in two steps, the same bytes: the reciprocal of each pixel's alpha from the
-// alpha halves first, the colour halves after, so that the division runs while the colours are
-// formed (measured faster than the division issued after them).
-struct EarlyDivideBack {
-    __m128i alphaBytes, r;
-    [[gnu::always_inline]] EarlyDivideBack(__m128i alphaLo, __m128i alphaHi) {
-        alphaBytes = _mm_packus_epi16(alphaLo, alphaHi);
-        const __m128i zeroAlpha = _mm_cmpeq_epi8(alphaBytes, _mm_setzero_si128());
-        r = Sse2Isa::Recip255(_mm_srli_epi32(_mm_or_si128(alphaBytes, zeroAlpha), 24));
-    }
-    [[gnu::always_inline]] __m128i Finish(__m128i c0, __m128i c1) const {
-        const __m128i z = _mm_setzero_si128();
-        const __m128i q0 = Sse2Isa::MulSnapRne(_mm_unpacklo_epi16(c0, z), _mm_shuffle_epi32(r, 0x00));
-        const __m128i q1 = Sse2Isa::MulSnapRne(_mm_unpackhi_epi16(c0, z), _mm_shuffle_epi32(r, 0x55));
-        const __m128i q2 = Sse2Isa::MulSnapRne(_mm_unpacklo_epi16(c1, z), _mm_shuffle_epi32(r, 0xAA));
-        const __m128i q3 = Sse2Isa::MulSnapRne(_mm_unpackhi_epi16(c1, z), _mm_shuffle_epi32(r, 0xFF));
-        const __m128i bias = _mm_set1_epi64x(int64_t(0x7FFF300030003000));
-        const __m128i lo = _mm_sub_epi16(_mm_packs_epi32(q0, q1), bias);
-        const __m128i hi = _mm_sub_epi16(_mm_packs_epi32(q2, q3), bias);
-        return _mm_or_si128(_mm_packus_epi16(lo, hi), _mm_and_si128(alphaBytes, lanes::Set(int32_t(0xFF000000u))));
-    }
-};
-
 // A block over a target with alpha in two steps: the constructor loads the pixels and issues
-// the division of the composed alpha, Finish forms the colours and stores the block.
+// the division of the composed alpha (the divisor half of the block divide back); Finish forms
+// the colours, divides them back and stores the block, Behind forms the colours and hands the
+// block to the row walk, which divides it back after composing the next (pd::WalkDivided).
 template <class K, BlockAlpha R> struct AlphaBlock {
     struct Half {
         __m128i s16, d16, a, da;
     };
     Half h0, h1;
-    EarlyDivideBack back;
+    Sse2Lanes::Divisor back;
 
     [[gnu::always_inline]] static Half Split(__m128i s16, __m128i d16, uint32_t w) {
         Half h{s16, d16, _mm_set1_epi16(int16_t(w)), sse2::AlphaLanes(d16)};
@@ -246,7 +225,7 @@ template <class K, BlockAlpha R> struct AlphaBlock {
     [[gnu::always_inline]] AlphaBlock(__m128i S, __m128i Dpx, uint32_t w)
         : h0(Split(_mm_unpacklo_epi8(S, _mm_setzero_si128()), _mm_unpacklo_epi8(Dpx, _mm_setzero_si128()), w)),
           h1(Split(_mm_unpackhi_epi8(S, _mm_setzero_si128()), _mm_unpackhi_epi8(Dpx, _mm_setzero_si128()), w)),
-          back(Composed(h0), Composed(h1)) {}
+          back(Sse2Lanes::DivisorOf({Composed(h0), Composed(h1)})) {}
     [[gnu::always_inline]] static __m128i Colour(const Half& h) {
         const __m128i Dca = lanes::M16(h.d16, h.da);
         const __m128i v = K::AlphaPacked16(h.s16, h.a, Dca, h.da);
@@ -256,7 +235,12 @@ template <class K, BlockAlpha R> struct AlphaBlock {
         }
         return v;
     }
-    [[gnu::always_inline]] void Finish(uint8_t* d) const { lanes::Store(d, back.Finish(Colour(h0), Colour(h1))); }
+    // The block composed, waiting for its divide back (the row walk divides it back one block
+    // behind).
+    [[gnu::always_inline]] pd::lanes::Divided Behind() const { return {{Colour(h0), Colour(h1)}, back}; }
+    [[gnu::always_inline]] void Finish(uint8_t* d) const {
+        lanes::Store(d, Sse2Lanes::DivideBackBy({Colour(h0), Colour(h1)}, back));
+    }
 };
 
 template <class K, BlockAlpha R>
@@ -320,8 +304,13 @@ template <class K> struct V02 {
     static void Tail(const uint8_t* s, uint8_t* d, uint32_t w) {
         Classes<K>::Scalar(d, MakeSrc<K>(s, W8(w), Weigh::Weighted));
     }
-    static void Block(const uint8_t* s, uint8_t* d, uint32_t w) {
-        LaneBlock4<K, BlockAlpha::Weighted, false>(s, d, W8(w));
+    // Rules with packed blocks hand the block back composed, its division issued (the row walk
+    // divides it back after composing the next one).
+    [[gnu::always_inline]] static auto Block(const uint8_t* s, uint8_t* d, uint32_t w) {
+        if constexpr (HasAlphaPacked16<K>)
+            return AlphaBlock<K, BlockAlpha::Weighted>(lanes::Load(s), lanes::Load(d), W8(w)).Behind();
+        else
+            LaneBlock4<K, BlockAlpha::Weighted, false>(s, d, W8(w));
     }
 };
 template <class K> struct V46 {
@@ -383,52 +372,13 @@ template <class K> struct Second7 {
     }
 };
 
-// The vector row operator on a copy of the weights: the stores of the blocks may not alias a
-// local copy, so the interior weight stays in a register across the row.
-template <class Px>
-void RowVectorLocal(const TargetView& t, int32_t x, int32_t y, uint32_t n, const uint8_t* src,
-                    const RowWeights& w) {
-    const RowWeights local = w;
-    WalkGrouped<Px>(t.Pixel(x, y), src, n, local);
-}
-
-// The vector row operator of targets with alpha for rules with packed blocks: the pixels of
-// WalkGrouped, each block's division issued before the colours of the block ahead of it are
-// formed.
-template <class Px, class K, BlockAlpha R>
-void RowVectorAhead(const TargetView& t, int32_t x, int32_t y, uint32_t n, const uint8_t* s,
-                    const RowWeights& weights) {
-    const RowWeights w = weights;
-    uint8_t* d = t.Pixel(x, y);
-    if (n <= 1) {
-        Px::Edge(s, d, w.last);
-        return;
-    }
-    Px::Edge(s, d, w.first);
-    const uint32_t inner = W8(w.inner), blocks = (n - 2) / 4;
-    uint32_t i = 1;
-    if (blocks > 0) {
-        AlphaBlock<K, R> block(lanes::Load(s + 4), lanes::Load(d + 4), inner);
-        for (uint32_t b = 1; b < blocks; ++b, i += 4) {
-            const AlphaBlock<K, R> next(lanes::Load(s + 4 * (i + 4)), lanes::Load(d + 4 * (i + 4)), inner);
-            block.Finish(d + 4 * i);
-            block = next;
-        }
-        block.Finish(d + 4 * i);
-        i += 4;
-    }
-    for (; i < n - 1; ++i)
-        Px::Tail(s + 4 * i, d + 4 * i, w.inner);
-    Px::Edge(s + 4 * (n - 1), d + 4 * (n - 1), w.last);
-}
-
-// Weighted blocks of rules with packed blocks run ahead (measured faster there; the plain ones
-// ran slower so).
+// The vector operator of weighted blocks over targets with alpha: the walk that finishes each
+// block after beginning the next where the blocks come back pending.
 template <class K, class Px> constexpr RowOp WeightedVectorOp() {
     if constexpr (HasAlphaPacked16<K>)
-        return &RowVectorAhead<Px, K, BlockAlpha::Weighted>;
+        return &pd::RowHeld<Px>;
     else
-        return &RowVectorLocal<Px>;
+        return &RowVector<Px>;
 }
 
 // The operators of every variant (index = LayerVariant). The second operator of variant 6, where
@@ -439,11 +389,11 @@ template <class K, bool HasSecond6> struct Operators {
     static constexpr RowOp scalar0 = &RowNarrow<V02<K>>;
     static constexpr RowOp vector46 = &RowVector<V46<K>>;
     static constexpr RowOp scalar4 = &RowNarrow<V46<K>>;
-    static constexpr RowOp vector1 = &RowVectorLocal<V1<K>>;
+    static constexpr RowOp vector1 = &RowVector<V1<K>>;
     static constexpr RowOp scalar1 = &RowNarrow<V1<K>>;
     static constexpr RowOp vector57 = &RowVector<V57<K>>;
     static constexpr RowOp scalar5 = &RowNarrow<V57<K>>;
-    static constexpr RowOp vector3 = &RowVectorLocal<V3<K>>;
+    static constexpr RowOp vector3 = &RowVector<V3<K>>;
     static constexpr RowOp second6 = HasSecond6 ? vector46 : nullptr;
     static constexpr RowOp second7 = &RowVector<Second7<K>>;
 

@@ -59,10 +59,12 @@ inline Half HalfOf(__m128i s16, __m128i d16) {
     return {s16, d16, AlphaLanes(s16), AlphaLanes(d16)};
 }
 
-// A block composed and waiting for its divide back: the colour lanes and the divisor.
+// A block composed and waiting for its divide back: the colour lanes and the divisor. Finish
+// stores it (StoreDivided).
 struct Divided {
     Halves c;
     Sse2Lanes::Divisor div;
+    [[gnu::always_inline]] inline void Finish(uint8_t* d) const;
 };
 // Stores the pixels of a composed block divided back (block rule: nearest even of the
 // single-precision quotient, alpha 0 dividing by 255). Colours and alphas above 255 store 255,
@@ -70,6 +72,9 @@ struct Divided {
 // 255 over an alpha of at most 255.
 [[gnu::always_inline]] inline void StoreDivided(uint8_t* d, const Divided& p) {
     Store4(d, Sse2Lanes::DivideBackBy(p.c, p.div));
+}
+[[gnu::always_inline]] inline void Divided::Finish(uint8_t* d) const {
+    StoreDivided(d, *this);
 }
 
 // Runs f(half, colour, alpha) on both halves of the block at s, d; the block is to be stored

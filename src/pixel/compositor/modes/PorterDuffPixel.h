@@ -58,9 +58,11 @@ inline void ScaleAll(uint8_t* d, uint32_t k) {
 }
 
 // The vector walk (first pixel, blocks of four, tail, last pixel) for policies whose blocks
-// come back composed and waiting for their divide back (lanes::Divided): each block is stored
-// after the next one is composed, so the division of the next block runs while this one is
-// divided back. The blocks are the walker's; only the order of their loads and stores changes.
+// come back pending, to be finished and stored by pending.Finish(d): each block is finished
+// after the next one is begun, so the division of the next block runs while this one is divided
+// back (lanes::Divided: the block composed and waiting for its divide back, the walk dividing
+// back one block behind). The blocks are the walker's; only the order of their loads and stores
+// changes.
 template <class Px>
 [[gnu::always_inline]] inline void WalkDivided(uint8_t* d, const uint8_t* s, uint32_t n, const RowWeights& w) {
     if (n <= 1) {
@@ -70,13 +72,13 @@ template <class Px>
     Px::Edge(s, d, w.first);
     uint32_t i = 1;
     if (const uint32_t blocks = (n - 2) / 4; blocks > 0) {
-        lanes::Divided pending = Px::Block(s + 4 * i, d + 4 * i, w.inner);
+        auto pending = Px::Block(s + 4 * i, d + 4 * i, w.inner);
         for (uint32_t b = 1; b < blocks; ++b, i += 4) {
-            const lanes::Divided next = Px::Block(s + 4 * (i + 4), d + 4 * (i + 4), w.inner);
-            lanes::StoreDivided(d + 4 * i, pending);
+            const auto next = Px::Block(s + 4 * (i + 4), d + 4 * (i + 4), w.inner);
+            pending.Finish(d + 4 * i);
             pending = next;
         }
-        lanes::StoreDivided(d + 4 * i, pending);
+        pending.Finish(d + 4 * i);
         i += 4;
     }
     for (; i < n - 1; ++i)
@@ -87,16 +89,24 @@ template <class Px>
 // The vector row operator with its weights held in a local copy and the walk compiled in one
 // piece: the blocks then keep the interior weight and the constants made from it in registers
 // (through a reference, every store to the row could change them, so they would be read and
-// spread again block after block).
+// spread again block after block). Blocks that come back pending walk with WalkDivided.
 template <class Px>
 [[gnu::flatten]] void RowBlocks(const TargetView& t, int32_t x, int32_t y, uint32_t n,
                                 const uint8_t* src, const RowWeights& w) {
     const RowWeights held = w;
     using BlockResult = decltype(Px::Block(src, t.Pixel(x, y), 0u));
-    if constexpr (std::is_same_v<BlockResult, lanes::Divided>)
+    if constexpr (!std::is_void_v<BlockResult>)
         WalkDivided<Px>(t.Pixel(x, y), src, n, held);
     else
         WalkGrouped<Px>(t.Pixel(x, y), src, n, held);
+}
+
+// The same walk of pending blocks with the edge and tail pixels compiled as the compiler
+// chooses (measured faster for the per-channel modes, whose one-pixel classes are large).
+template <class Px>
+void RowHeld(const TargetView& t, int32_t x, int32_t y, uint32_t n, const uint8_t* src, const RowWeights& w) {
+    const RowWeights held = w;
+    WalkDivided<Px>(t.Pixel(x, y), src, n, held);
 }
 
 // Four pixels of a block, each by the block formula.
