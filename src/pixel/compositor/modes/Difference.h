@@ -17,6 +17,7 @@ struct Rule : cls::UnionAlpha {
     static constexpr bool kV3AlphaIsWeight = false;
     static constexpr bool kOverAlpha = false;
     static constexpr bool kSpreadWeightedAlpha = true;
+    static constexpr bool kPlainBlocksWhole = true;
 
     template <bool Opaque>
     static __m128i BlockLanes(__m128i sc, __m128i a, __m128i D, __m128i da) {

@@ -36,6 +36,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
 
 #include "pixel/compositor/Lanes.h"
 #include "pixel/compositor/modes/ChannelLanes.h"
@@ -296,6 +297,11 @@ inline void LaneBlock4(const uint8_t* s, uint8_t* d, uint32_t w) {
     Store(d, out);
 }
 
+// A rule may keep the blocks of variants 4 to 7 over targets with alpha whole, each divided back
+// as it is composed (difference: measured faster so).
+template <class K>
+concept PlainBlocksWhole = requires { requires K::kPlainBlocksWhole; };
+
 // Operator shapes by variant class (the row walkers call Edge, Tail and Block).
 template <class K> struct V02 {
     static void Edge(const uint8_t* s, uint8_t* d, uint32_t w) {
@@ -320,8 +326,12 @@ template <class K> struct V46 {
     static void Tail(const uint8_t* s, uint8_t* d, uint32_t w) {
         Classes<K>::Scalar(d, MakeSrc<K>(s, 255, Weigh::Plain, W8(w)));
     }
-    static void Block(const uint8_t* s, uint8_t* d, uint32_t) {
-        LaneBlock4<K, BlockAlpha::Plain, false>(s, d, 255);
+    // As V02 does, unless the rule keeps these blocks whole (K::kPlainBlocksWhole).
+    [[gnu::always_inline]] static auto Block(const uint8_t* s, uint8_t* d, uint32_t) {
+        if constexpr (HasAlphaPacked16<K> && !PlainBlocksWhole<K>)
+            return AlphaBlock<K, BlockAlpha::Plain>(lanes::Load(s), lanes::Load(d), 255).Behind();
+        else
+            LaneBlock4<K, BlockAlpha::Plain, false>(s, d, 255);
     }
 };
 template <class K> struct V1 {
@@ -372,10 +382,10 @@ template <class K> struct Second7 {
     }
 };
 
-// The vector operator of weighted blocks over targets with alpha: the walk that finishes each
-// block after beginning the next where the blocks come back pending.
-template <class K, class Px> constexpr RowOp WeightedVectorOp() {
-    if constexpr (HasAlphaPacked16<K>)
+// The vector operator of blocks over targets with alpha: the walk that finishes each block after
+// beginning the next where the blocks come back pending.
+template <class Px> constexpr RowOp AlphaVectorOp() {
+    if constexpr (!std::is_void_v<decltype(Px::Block(nullptr, nullptr, 0u))>)
         return &pd::RowHeld<Px>;
     else
         return &RowVector<Px>;
@@ -385,9 +395,9 @@ template <class K, class Px> constexpr RowOp WeightedVectorOp() {
 // the mode has one, composes as vector {4, 6} does; without it the vector operator serves every
 // row, with the same pixels.
 template <class K, bool HasSecond6> struct Operators {
-    static constexpr RowOp vector02 = WeightedVectorOp<K, V02<K>>();
+    static constexpr RowOp vector02 = AlphaVectorOp<V02<K>>();
     static constexpr RowOp scalar0 = &RowNarrow<V02<K>>;
-    static constexpr RowOp vector46 = &RowVector<V46<K>>;
+    static constexpr RowOp vector46 = AlphaVectorOp<V46<K>>();
     static constexpr RowOp scalar4 = &RowNarrow<V46<K>>;
     static constexpr RowOp vector1 = &RowVector<V1<K>>;
     static constexpr RowOp scalar1 = &RowNarrow<V1<K>>;
