@@ -47,8 +47,9 @@ inline void WalkSingles(uint8_t* d, const uint8_t* s, uint32_t n, const RowWeigh
 }
 
 // The operator of members whose blend leaves the target as it is (destination, and destination
-// over on opaque targets): the frame still builds every row and hands it here. A null operator
-// in LayerOps means something else: the loop writes transparent black itself.
+// over on opaque targets): the frame calls it for every row but builds no source row for it
+// at fractional positions. A null operator in LayerOps means something else: the loop writes
+// transparent black itself.
 inline void NoBlendRow(const TargetView&, int32_t, int32_t, uint32_t, const uint8_t*,
                        const RowWeights&) {}
 
