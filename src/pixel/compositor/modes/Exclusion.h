@@ -26,27 +26,17 @@ struct Rule : cls::UnionAlpha {
         using namespace cls::lanes;
         return _mm_add_epi32(D, Q(Mul(Product8(sc, a), _mm_sub_epi32(Set(255), _mm_slli_epi32(D, 1)))));
     }
-    // Opaque blocks of two pixels in 16-bit lanes. q(x) = floor(129 x / 2^23) for |x| < 2^24;
-    // with y = sc a |255 - 2 dc| the high half H of the 16-bit product (sc a)(129 |255 - 2 dc|)
-    // gives q(y) = H >> 7, and for the negative product (dc >= 128) q(-y) = ~((129 y - 1) >> 23),
-    // which is ~((H - 1) >> 7) where the low half is 0, else ~(H >> 7).
-    // 129 |255 - 2 dc| is formed as |32895 - 258 dc| modulo 2^16 over opaque targets (one product
-    // in place of a sum and a product; the blocks of targets with alpha measured slower so).
+    // Blocks of two pixels in 16-bit lanes. q(x) = floor(129 x / 2^23) for |x| < 2^24; with
+    // P = sc a and m = 129 (255 - 2 dc) = 32895 - 258 dc, read modulo 2^16 (m - 65536 where
+    // dc >= 128), the unsigned high half of P m less P where dc >= 128 is floor(P m / 2^16) (at
+    // least -32639), and q is its arithmetic shift by 7.
     template <bool Opaque>
     [[gnu::always_inline]] static __m128i Packed16(__m128i sc, __m128i a, __m128i dc) {
         const __m128i neg = _mm_cmpgt_epi16(dc, _mm_set1_epi16(127));
-        __m128i m;
-        if constexpr (Opaque) {
-            const __m128i u = _mm_sub_epi16(_mm_set1_epi16(-32641), _mm_mullo_epi16(dc, cls::lanes::HiddenSet16(258)));
-            m = _mm_sub_epi16(_mm_xor_si128(u, neg), neg);
-        } else {
-            const __m128i u = _mm_sub_epi16(_mm_set1_epi16(255), _mm_add_epi16(dc, dc));
-            m = _mm_mullo_epi16(_mm_sub_epi16(_mm_xor_si128(u, neg), neg), cls::lanes::HiddenSet16(129));
-        }
+        const __m128i m = _mm_sub_epi16(_mm_set1_epi16(-32641), _mm_mullo_epi16(dc, cls::lanes::HiddenSet16(258)));
         const __m128i P = _mm_mullo_epi16(sc, a);
-        const __m128i H = _mm_mulhi_epu16(P, m), L = _mm_mullo_epi16(P, m);
-        const __m128i below = _mm_and_si128(neg, _mm_cmpeq_epi16(L, _mm_setzero_si128()));
-        return _mm_add_epi16(dc, _mm_xor_si128(_mm_srai_epi16(_mm_add_epi16(H, below), 7), neg));
+        const __m128i H = _mm_sub_epi16(_mm_mulhi_epu16(P, m), _mm_and_si128(P, neg));
+        return _mm_add_epi16(dc, _mm_srai_epi16(H, 7));
     }
     [[gnu::always_inline]] static __m128i OpaquePacked16(__m128i sc, __m128i a, __m128i dc) {
         return Packed16<true>(sc, a, dc);
