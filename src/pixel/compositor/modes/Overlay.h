@@ -96,10 +96,10 @@ template <bool HardLight> struct Rule : cls::UnionAlpha {
         const __m128i N = _mm_mullo_epi16(D, _mm_sub_epi16(k255, a));
         const __m128i k32895 = cls::lanes::HiddenSet16(-32641);
         const __m128i a129 = _mm_mullo_epi16(a, cls::lanes::HiddenSet16(129));
-        const __m128i lo1 = _mm_mullo_epi16(a129, J), lo2 = _mm_mullo_epi16(N, k32895);
-        const __m128i lo = _mm_add_epi16(lo1, lo2);
-        // The carry of the low halves: their sum below the first of them (unsigned).
-        const __m128i carry = _mm_cmpgt_epi16(_mm_xor_si128(lo1, sign), _mm_xor_si128(lo, sign));
+        // The carry of the low halves: their sum below the first of them (unsigned, compared
+        // with the sign bits flipped; the sum is formed on the flipped first).
+        const __m128i lo1 = _mm_xor_si128(_mm_mullo_epi16(a129, J), sign);
+        const __m128i carry = _mm_cmpgt_epi16(lo1, _mm_add_epi16(lo1, _mm_mullo_epi16(N, k32895)));
         const __m128i hi = _mm_add_epi16(_mm_mulhi_epu16(a129, J), _mm_mulhi_epu16(N, k32895));
         return _mm_srli_epi16(_mm_sub_epi16(hi, carry), 7);
     }
