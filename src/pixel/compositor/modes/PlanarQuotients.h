@@ -230,31 +230,24 @@ inline __m128 RatioOf(__m128 num, __m128 den) {
 
 // The vector walk of blocks begun (Px::Begin, divisions issued) before the block behind them is
 // finished (Px::Finish): the divisions of the next block overlap the divide back of this one.
-// The blocks and their pixels are the walker's (RowWalk.h); only the order of their work changes.
+// It is the walk of pd::WalkDivided, with Begin/Finish as the pending block.
+template <class Px> struct Staged {
+    using Begun = decltype(Px::Begin(nullptr, nullptr, 0u));
+    struct Pending {
+        Begun p;
+        [[gnu::always_inline]] void Finish(uint8_t* d) const { Px::Finish(d, p); }
+    };
+    static void Edge(const uint8_t* s, uint8_t* d, uint32_t w) { Px::Edge(s, d, w); }
+    static void Tail(const uint8_t* s, uint8_t* d, uint32_t w) { Px::Tail(s, d, w); }
+    [[gnu::always_inline]] static Pending Block(const uint8_t* s, uint8_t* d, uint32_t w) {
+        return {Px::Begin(s, d, w)};
+    }
+};
 template <class Px>
 [[gnu::flatten]] void RowStaged(const TargetView& t, int32_t x, int32_t y, uint32_t n, const uint8_t* s,
                                 const RowWeights& weights) {
     const RowWeights w = weights;
-    uint8_t* d = t.Pixel(x, y);
-    if (n <= 1) {
-        Px::Edge(s, d, w.last);
-        return;
-    }
-    Px::Edge(s, d, w.first);
-    uint32_t i = 1;
-    if (const uint32_t blocks = (n - 2) / 4; blocks > 0) {
-        auto pending = Px::Begin(s + 4 * i, d + 4 * i, w.inner);
-        for (uint32_t b = 1; b < blocks; ++b, i += 4) {
-            const auto next = Px::Begin(s + 4 * (i + 4), d + 4 * (i + 4), w.inner);
-            Px::Finish(d + 4 * i, pending);
-            pending = next;
-        }
-        Px::Finish(d + 4 * i, pending);
-        i += 4;
-    }
-    for (; i < n - 1; ++i)
-        Px::Tail(s + 4 * i, d + 4 * i, w.inner);
-    Px::Edge(s + 4 * (n - 1), d + 4 * (n - 1), w.last);
+    pd::WalkDivided<Staged<Px>>(t.Pixel(x, y), s, n, w);
 }
 
 // Whether the four stored target alphas are 255.
