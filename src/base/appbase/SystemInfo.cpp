@@ -62,16 +62,7 @@ std::string OsReleaseValue(const std::string& osReleaseText, const std::string& 
         if (line.size() <= key.size() || line.compare(0, key.size(), key) != 0 ||
             line[key.size()] != '=')
             continue;
-        std::string_view v = std::string_view(line).substr(key.size() + 1);
-        if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
-            v = v.substr(1, v.size() - 2);
-        std::string value;
-        for (size_t i = 0; i < v.size(); ++i) {
-            if (v[i] == '\\' && i + 1 < v.size())
-                ++i;
-            value += v[i];
-        }
-        return value;
+        return text::ShellValue(std::string_view(line).substr(key.size() + 1), true);
     }
     return {};
 }

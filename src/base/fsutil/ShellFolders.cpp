@@ -45,15 +45,7 @@ std::string UserDir(const char* key) {
         std::string_view l = text::Trim(line);
         if (l.substr(0, prefix.size()) != prefix)
             continue;
-        std::string_view v = l.substr(prefix.size());
-        if (v.size() >= 2 && v.front() == '"' && v.back() == '"')
-            v = v.substr(1, v.size() - 2);
-        std::string value;
-        for (size_t i = 0; i < v.size(); ++i) {
-            if (v[i] == '\\' && i + 1 < v.size())
-                ++i;
-            value += v[i];
-        }
+        std::string value = text::ShellValue(l.substr(prefix.size()), false);
         if (value.rfind("$HOME", 0) == 0) {
             if (home.empty())
                 return {};

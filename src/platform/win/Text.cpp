@@ -281,4 +281,16 @@ std::string_view Trim(std::string_view s) {
     return s.substr(b, e - b + 1);
 }
 
+std::string ShellValue(std::string_view v, bool singleQuotes) {
+    if (v.size() >= 2 && (v.front() == '"' || (singleQuotes && v.front() == '\'')) && v.back() == v.front())
+        v = v.substr(1, v.size() - 2);
+    std::string value;
+    for (size_t i = 0; i < v.size(); ++i) {
+        if (v[i] == '\\' && i + 1 < v.size())
+            ++i;
+        value += v[i];
+    }
+    return value;
+}
+
 }  // namespace qc::text

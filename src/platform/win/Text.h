@@ -42,5 +42,9 @@ std::string FormatV(const char* format, va_list args);
 
 // ASCII-only helpers for keys and tokens.
 std::string_view Trim(std::string_view s);
+// The value of a shell-style assignment (KEY=value): one pair of enclosing quotes removed (double
+// quotes, and single quotes where `singleQuotes`), then every backslash takes the next character
+// as it stands.
+std::string ShellValue(std::string_view v, bool singleQuotes);
 
 }  // namespace qc::text
