@@ -644,11 +644,66 @@ TEST(SeparableModesBlocks, PackedAlphaTargetFormsMatchTheLaneForms) {
     EXPECT_EQ(AlphaMismatches<layer::exclusion::Rule>(alphas), 0) << "exclusion";
 }
 
+// A whole-block form of opaque targets (alpha bytes of 255) against the 32-bit lane form, for
+// blocks of four pixels whose source alphas are sa[0..3] (source channel sc in every colour
+// byte) and whose target colour bytes run through first, first + 1, ... (up to 255).
+template <class K, layer::cls::BlockAlpha R>
+int BlockMismatches(const int (&sa)[4], int sc, int first, uint32_t w) {
+    using namespace layer::cls::lanes;
+    alignas(16) uint8_t s[16], d[16], got[16], want[16];
+    for (int p = 0; p < 4; ++p) {
+        for (int c = 0; c < 3; ++c) {
+            s[4 * p + c] = uint8_t(sc);
+            d[4 * p + c] = uint8_t(std::min(first + 3 * p + c, 255));
+        }
+        s[4 * p + 3] = uint8_t(sa[p]);
+        d[4 * p + 3] = 255;
+    }
+    const __m128i S = Load(s), D = Load(d);
+    K::template FullAlphaBlock<R>(S, D, got, w);
+    const __m128i sa32 = _mm_srli_epi32(S, 24);
+    const __m128i a = R == layer::cls::BlockAlpha::Weighted ? M8(sa32, Set(int32_t(w)))
+                      : R == layer::cls::BlockAlpha::Plain  ? sa32
+                                                            : Set(int32_t(w));
+    __m128i out = Set(int32_t(0xFF000000u));
+    for (int c = 0; c < 3; ++c)
+        out = _mm_or_si128(out, _mm_slli_epi32(Clamp8(K::template BlockLanes<true>(
+                                                   Channel(S, 8 * c), a, Channel(D, 8 * c), Set(255))),
+                                               8 * c));
+    Store(want, out);
+    return std::memcmp(got, want, 16) != 0;
+}
+
+TEST(SeparableModesBlocks, OverlayWholeOpaqueBlocksMatchTheLaneFormOverEveryInput) {
+    using layer::cls::BlockAlpha;
+    using R = layer::overlay::Rule16;
+    int plain = 0, mixed = 0, weight = 0, weighted = 0;
+    for (int sc = 0; sc < 256; ++sc)
+        for (int first = 0; first < 256; first += 12) {
+            // Every (sa, sc, d): blocks of one source alpha, and blocks whose last pixel has
+            // alpha 255 (the form for blocks where a may be 255, at every a).
+            for (int sa = 0; sa < 256; ++sa) {
+                plain += BlockMismatches<R, BlockAlpha::Plain>({sa, sa, sa, sa}, sc, first, 255);
+                mixed += BlockMismatches<R, BlockAlpha::Plain>({sa, sa, sa, 255}, sc, first, 255) +
+                         BlockMismatches<R, BlockAlpha::Plain>({255, sa, sa, sa}, sc, first, 255);
+            }
+            // Every (w, sc, d) as the block alpha.
+            for (uint32_t w = 0; w < 256; ++w)
+                weight += BlockMismatches<R, BlockAlpha::Weight>({0, 77, 255, 128}, sc, first, w);
+        }
+    // Every weighted alpha m(sa, w), at a few source channels.
+    for (int sc : {0, 1, 127, 128, 254, 255})
+        for (uint32_t w = 0; w < 256; ++w)
+            for (int sa = 0; sa < 256; sa += 2)
+                for (int first = 0; first < 256; first += 12)
+                    weighted += BlockMismatches<R, BlockAlpha::Weighted>({sa, sa + 1, 255, 255 - sa}, sc, first, w);
+    EXPECT_EQ(plain, 0);
+    EXPECT_EQ(mixed, 0);
+    EXPECT_EQ(weight, 0);
+    EXPECT_EQ(weighted, 0);
+}
+
 TEST(SeparableModesBlocks, PackedOpaqueFormsMatchTheLaneFormsOverEveryInput) {
-    EXPECT_EQ(MismatchesOverEveryInput<layer::overlay::Rule16>(
-                  [](__m128i s, __m128i a, __m128i d) { return layer::overlay::Rule16::FullAlphaPacked16(s, a, d); }),
-              0)
-        << "overlay";
     EXPECT_EQ(MismatchesOverEveryInput<layer::hardlight::Rule>(
                   [](__m128i s, __m128i a, __m128i d) { return layer::hardlight::Rule::FullAlphaPacked16(s, a, d); }),
               0)

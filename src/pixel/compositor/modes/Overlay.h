@@ -46,30 +46,83 @@ template <bool HardLight> struct Rule : cls::UnionAlpha {
                                              : _mm_cmpgt_epi32(_mm_slli_epi32(D, 1), da);
         return Q(Select(takeSecond, second, first));
     }
-    // Opaque blocks whose stored alphas are 255, two pixels in 16-bit lanes (hard light's below).
-    // With t = 2 sc - 255 both branches are X = 65025 D + E a t, E = D in the first, 255 - D in
-    // the second; overlay's E stays below 128, so E a is a signed 16-bit value. The pairs (E a, D)
-    // read as one 32-bit lane are E a + 65536 D; their multiply-add by (t - 1, -511) adds the
-    // rest, E a (t - 1) - 511 D.
-    [[gnu::always_inline]] static __m128i FullAlphaPacked16(__m128i sc, __m128i a, __m128i D) {
-        if constexpr (HardLight)
-            return HardFullAlphaPacked16(sc, a, D);
-        const __m128i second = _mm_cmpgt_epi16(D, _mm_set1_epi16(127));
-        const __m128i Ea = _mm_mullo_epi16(_mm_xor_si128(D, _mm_and_si128(second, _mm_set1_epi16(255))), a);
-        const __m128i t1 = _mm_sub_epi16(_mm_add_epi16(sc, sc), _mm_set1_epi16(256)), c = _mm_set1_epi16(-511);
-        auto q = [](__m128i pairs, __m128i factors) [[gnu::always_inline]] {
-            const __m128i X = _mm_add_epi32(pairs, _mm_madd_epi16(pairs, factors));
-            return _mm_srai_epi32(_mm_add_epi32(X, _mm_srai_epi32(X, 7)), 16);
-        };
-        return _mm_packs_epi32(q(_mm_unpacklo_epi16(Ea, D), _mm_unpacklo_epi16(t1, c)),
-                               q(_mm_unpackhi_epi16(Ea, D), _mm_unpackhi_epi16(t1, c)));
+    // Overlay's opaque blocks whose stored alphas are 255, four pixels at once. With t = 2 sc -
+    // 255 both branches are X = 65025 D + Y, Y = E a t, E = D in the first and 255 - D in the
+    // second, so E = min(D, 255 - D) stays below 128. As 129 65025 = 2^23 - 383, q(X) = D +
+    // floor((129 Y - 383 D) / 2^23), the floor lying in -128..126. E t is a signed 16-bit
+    // value, so the multiply-add of the pairs (E t, D) by the pixel's factors (129 a, -383)
+    // forms 129 Y - 383 D where 129 a fits (a up to 254). Blocks where a may be 255 take the
+    // pairs (2 D, E t), whose arithmetic shift by 1 adds D + 32768 E t, and the factors (-192,
+    // 129 a - 32768). The floors are added to the stored bytes; the alpha bytes come out 255.
+    static constexpr bool kFullAlphaBlock = !HardLight;
+    template <cls::BlockAlpha R>
+    [[gnu::always_inline]] static void FullAlphaBlock(__m128i S, __m128i Dpx, uint8_t* d, uint32_t w) {
+        using namespace cls::lanes;
+        if constexpr (R == cls::BlockAlpha::Weight) {
+            if (w == 255) [[unlikely]]
+                return FullAlphaAside<R>(S, Dpx, d, w);
+            return Store(d, FullAlphaPixels<false>(S, Dpx, Set(int32_t((129 * w) | 0xFE810000u))));
+        } else {
+            if ((R == cls::BlockAlpha::Plain || w == 255) &&
+                (_mm_movemask_epi8(_mm_cmpeq_epi8(S, _mm_cmpeq_epi32(S, S))) & 0x8888) != 0) [[unlikely]]
+                return FullAlphaAside<R>(S, Dpx, d, w);
+            return Store(d, FullAlphaPixels<false>(S, Dpx, _mm_mullo_epi16(AlphaPlus65536<R>(S, w),
+                                                                          Set(int32_t(0xFE810081u)))));
+        }
     }
-    // Hard light's: with K = 65025 - a |2 sc - 255| (0..65025) the first branch is X = D K, the
+    // Per pixel a + 65536 (the high words of the factors come from the 1).
+    template <cls::BlockAlpha R>
+    [[gnu::always_inline]] static __m128i AlphaPlus65536(__m128i S, uint32_t w) {
+        using namespace cls::lanes;
+        if constexpr (R == cls::BlockAlpha::Weight)
+            return Set(int32_t(w + 65536));
+        const __m128i sa = _mm_srli_epi32(S, 24);
+        if constexpr (R == cls::BlockAlpha::Weighted)
+            return _mm_srli_epi32(_mm_add_epi32(_mm_mullo_epi16(sa, Set(int32_t(w))), Set(255 + (1 << 24))), 8);
+        return _mm_or_si128(sa, Set(65536));
+    }
+    // Blocks where a may be 255: factors (-192, 129 a - 32768).
+    template <cls::BlockAlpha R>
+    [[gnu::noinline]] static void FullAlphaAside(__m128i S, __m128i Dpx, uint8_t* d, uint32_t w) {
+        using namespace cls::lanes;
+        const __m128i f = _mm_add_epi32(_mm_slli_epi32(_mm_mullo_epi16(AlphaPlus65536<R>(S, w), Set(129)), 16),
+                                        Set(int32_t(0x8000FF40u)));
+        Store(d, FullAlphaPixels<true>(S, Dpx, f));
+    }
+    // The four pixels from the factors of each pixel (32-bit lanes).
+    template <bool General>
+    [[gnu::always_inline]] static __m128i FullAlphaPixels(__m128i S, __m128i Dpx, __m128i f32) {
+        const __m128i z = _mm_setzero_si128(), k255 = _mm_set1_epi16(255);
+        auto two = [&](__m128i s16, __m128i d16, __m128i fA, __m128i fB) [[gnu::always_inline]] {
+            const __m128i t = _mm_sub_epi16(_mm_add_epi16(s16, s16), k255);
+            const __m128i Et = _mm_mullo_epi16(_mm_min_epi16(d16, _mm_xor_si128(d16, k255)), t);
+            __m128i zA, zB;
+            if constexpr (!General) {
+                zA = _mm_madd_epi16(_mm_unpacklo_epi16(Et, d16), fA);
+                zB = _mm_madd_epi16(_mm_unpackhi_epi16(Et, d16), fB);
+            } else {
+                const __m128i d2 = _mm_add_epi16(d16, d16);
+                const __m128i pA = _mm_unpacklo_epi16(d2, Et), pB = _mm_unpackhi_epi16(d2, Et);
+                zA = _mm_add_epi32(_mm_srai_epi32(pA, 1), _mm_madd_epi16(pA, fA));
+                zB = _mm_add_epi32(_mm_srai_epi32(pB, 1), _mm_madd_epi16(pB, fB));
+            }
+            return _mm_packs_epi32(_mm_srai_epi32(zA, 23), _mm_srai_epi32(zB, 23));
+        };
+        const __m128i lo = two(_mm_unpacklo_epi8(S, z), _mm_unpacklo_epi8(Dpx, z), _mm_shuffle_epi32(f32, 0x00),
+                               _mm_shuffle_epi32(f32, 0x55));
+        const __m128i hi = two(_mm_unpackhi_epi8(S, z), _mm_unpackhi_epi8(Dpx, z), _mm_shuffle_epi32(f32, 0xAA),
+                               _mm_shuffle_epi32(f32, 0xFF));
+        return _mm_or_si128(_mm_add_epi8(_mm_packs_epi16(lo, hi), Dpx), cls::lanes::Set(int32_t(0xFF000000u)));
+    }
+    // Hard light's opaque blocks whose stored alphas are 255, two pixels in 16-bit lanes: with
+    // K = 65025 - a |2 sc - 255| (0..65025) the first branch is X = D K, the
     // second 16581375 - (255 - D) K. For the product Z = 129 E K (E = D or 255 - D) formed from
     // the high half H and low half L of (129 E) K, q(X) = floor(129 X / 2^23) is H >> 7 in the
     // first branch and (32638 - H - (L > 33407)) >> 7 in the second (129 16581375 =
     // 32638 2^16 + 33407).
-    [[gnu::always_inline]] static __m128i HardFullAlphaPacked16(__m128i sc, __m128i a, __m128i D) {
+    [[gnu::always_inline]] static __m128i FullAlphaPacked16(__m128i sc, __m128i a, __m128i D)
+        requires HardLight
+    {
         const __m128i k255 = _mm_set1_epi16(255);
         const __m128i second = _mm_cmpgt_epi16(sc, _mm_set1_epi16(127));
         const __m128i E129 = _mm_mullo_epi16(_mm_xor_si128(D, _mm_and_si128(second, k255)), _mm_set1_epi16(129));

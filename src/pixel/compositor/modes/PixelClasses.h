@@ -134,6 +134,12 @@ concept HasOpaquePacked16 = requires(__m128i v) { K::OpaquePacked16(v, v, v); };
 template <class K>
 concept HasFullAlphaPacked16 = requires(__m128i v) { K::FullAlphaPacked16(v, v, v); };
 
+// A rule may give whole opaque-target blocks for stored alphas of 255 (K::kFullAlphaBlock):
+// K::FullAlphaBlock<R>(S, Dpx, d, w) composes the four pixels and stores them at d (alpha
+// bytes 255); the other blocks take the lane form out of line.
+template <class K>
+concept HasFullAlphaBlock = requires { requires K::kFullAlphaBlock; };
+
 template <class K>
 concept SpreadsWeightedAlpha = requires { requires K::kSpreadWeightedAlpha; };
 
@@ -249,12 +255,24 @@ template <class K, BlockAlpha R>
     AlphaBlock<K, R>(S, Dpx, w).Finish(d);
 }
 
+template <class K, BlockAlpha R, bool Opaque, bool Whole = true>
+inline void LaneBlock4(const uint8_t* s, uint8_t* d, uint32_t w);
+template <class K, BlockAlpha R>
+[[gnu::noinline]] void LaneBlockAside(const uint8_t* s, uint8_t* d, uint32_t w) {
+    LaneBlock4<K, R, true, false>(s, d, w);
+}
+
 // Four block pixels in lanes, from the rule's channel form K::BlockLanes<Opaque>(sc, a, D, da);
 // the alpha, the pixels under a = 0 and the divide back as the one-pixel block classes do them.
-template <class K, BlockAlpha R, bool Opaque>
+template <class K, BlockAlpha R, bool Opaque, bool Whole>
 inline void LaneBlock4(const uint8_t* s, uint8_t* d, uint32_t w) {
     using namespace lanes;
     const __m128i S = Load(s), Dpx = Load(d);
+    if constexpr (Opaque && Whole && HasFullAlphaBlock<K>) {
+        if ((_mm_movemask_epi8(_mm_cmpeq_epi8(Dpx, _mm_cmpeq_epi32(Dpx, Dpx))) & 0x8888) == 0x8888) [[likely]]
+            return K::template FullAlphaBlock<R>(S, Dpx, d, w);
+        return LaneBlockAside<K, R>(s, d, w);
+    }
     if constexpr (Opaque && HasOpaquePacked16<K>) {
         return PackedOpaqueLoaded<K, R>(S, Dpx, d, w);
     }
