@@ -35,12 +35,12 @@ void ByteGroups(const uint8_t* cur, const uint8_t* up, uint8_t* out, uint32_t gr
     const int16_t own = int16_t((t.Tc >> 8) | ((t.Tu >> 8) << 8));
     const int16_t left = int16_t((t.Tl >> 8) | ((t.Td >> 8) << 8));
     const __m256i wOwn = _mm256_set1_epi16(own), wLeft = _mm256_set1_epi16(left);
-    const __m256i round = _mm256_set1_epi16(0x40);
+    // (sum + 0x40) >> 7 as the rounded high half of sum * 256 (exact for sums below 2^15).
+    const __m256i scale = _mm256_set1_epi16(256);
     auto twoPixels = [&](__m256i pairs, __m256i leftPairs) {
-        const __m256i sum = _mm256_add_epi16(_mm256_add_epi16(_mm256_maddubs_epi16(pairs, wOwn),
-                                                              _mm256_maddubs_epi16(leftPairs, wLeft)),
-                                             round);
-        return _mm256_srli_epi16(sum, 7);
+        const __m256i sum = _mm256_add_epi16(_mm256_maddubs_epi16(pairs, wOwn),
+                                             _mm256_maddubs_epi16(leftPairs, wLeft));
+        return _mm256_mulhrs_epi16(sum, scale);
     };
     // High lane: the pairs of the two pixels left of the next step's pixel 0.
     __m256i prev = _mm256_inserti128_si256(
