@@ -74,6 +74,30 @@ TEST(DodgeBurnDivideBlocks, OpaqueBlocksOverEveryAlphaAndChannelPair) {
     }
 }
 
+// The opaque blocks that read the source alpha (variant 5: a = sa; variant 1: a = m(sa, w)) over
+// every (source alpha, source channel, target channel) at a few weights.
+TEST(DodgeBurnDivideBlocks, OpaqueBlocksOverEverySourceAlpha) {
+    const struct {
+        int variant;
+        Op model;
+        uint32_t w;
+    } entries[] = {{5, Op::Vector57, 255}, {1, Op::Vector1, 1}, {1, Op::Vector1, 128}, {1, Op::Vector1, 254}};
+    for (int32_t code : kCodes)
+        for (const auto& e : entries) {
+            const RowOp op = layer::kModeLayout[size_t(code)].variants[e.variant].main;
+            int bad = 0;
+            for (int sa = 0; sa < 256; ++sa)
+                bad += BlockMismatches(code, op, e.model, ref::sep2::Kind::OpaqueBlock, e.w,
+                                       [sa](uint8_t* s, uint8_t* d) {
+                                           for (int p = 0; p < 6; ++p) {
+                                               s[4 * p + 3] = uint8_t(sa);
+                                               d[4 * p + 3] = 255;
+                                           }
+                                       });
+            EXPECT_EQ(bad, 0) << "code " << code << " variant " << e.variant << " w " << e.w;
+        }
+}
+
 // Rows whose bytes are drawn from the corner values in a share of the cases and whose stored
 // target alphas are 0 or 255 in most: opaque targets whose alpha bytes are not all 255, through
 // every operator of opaque targets, and targets with alpha through every block operator.

@@ -23,22 +23,23 @@ struct Rule {
     static constexpr bool kPlainAlphaWeighted = false;
     static constexpr bool kV3AlphaIsWeight = false;
     static constexpr bool kOverAlpha = true;
-    // Opaque blocks, the three channels in planar lanes (65280 dc formed in single precision,
-    // exact below 2^24). The products sc a of channels 0 and 2 are the multiply-adds of the
-    // source's even bytes by a in the low or the high half of the lane; channel 1's of the odd
-    // bytes by a in the low half.
+    // Opaque blocks, the three channels in planar lanes. The numerator of channel c is the
+    // masked byte (dc 2^(8c), exact in single precision) times 65280 2^(-8c): 65280 dc exactly,
+    // no shift. The products sc a of channels 0 and 2 are the multiply-adds of the source's even
+    // bytes by a in the low or the high half of the lane; channel 1's of the odd bytes (the
+    // 16-bit shift leaves c1 and the source alpha in the two halves) by a in the low half.
     template <cls::BlockAlpha R>
     [[gnu::always_inline]] static cls::planar::Quotients OpaqueBegin(const uint8_t* s, const uint8_t* d, uint32_t w) {
-        using namespace cls::planar;
-        const __m128i S = cls::lanes::Load(s), D = cls::lanes::Load(d);
-        const __m128i a = Alpha32<R>(S, w), aHi = _mm_slli_epi32(a, 16), even = _mm_set1_epi32(0x00FF00FF);
-        const __m128i Se = _mm_and_si128(S, even), So = _mm_and_si128(_mm_srli_epi32(S, 8), _mm_set1_epi32(255));
-        auto q = [&](__m128i sa, __m128 dc) __attribute__((always_inline)) {
-            return _mm_div_ps(_mm_mul_ps(dc, _mm_set1_ps(65280.0f)),
-                              _mm_cvtepi32_ps(_mm_add_epi32(sa, _mm_set1_epi32(255))));
+        using namespace cls::lanes;
+        const __m128i S = Load(s), D = Load(d);
+        const __m128i Se = _mm_and_si128(S, Set(0x00FF00FF)), So = _mm_srli_epi16(S, 8);
+        const __m128i a = cls::planar::Alpha32<R>(S, w), aHi = _mm_slli_epi32(a, 16);
+        auto q = [&](__m128i sa, __m128i dMasked, float k) __attribute__((always_inline)) {
+            return _mm_div_ps(_mm_mul_ps(F(dMasked), _mm_set1_ps(k)), F(_mm_add_epi32(sa, Set(255))));
         };
-        return {{q(_mm_madd_epi16(Se, a), ChanF<0>(D)), q(_mm_madd_epi16(So, a), ChanF<1>(D)),
-                 q(_mm_madd_epi16(Se, aHi), ChanF<2>(D))},
+        return {{q(_mm_madd_epi16(Se, a), _mm_and_si128(D, Set(0xFF)), 65280.0f),
+                 q(_mm_madd_epi16(So, a), _mm_and_si128(D, Set(0xFF00)), 255.0f),
+                 q(_mm_madd_epi16(Se, aHi), _mm_and_si128(D, Set(0xFF0000)), 65280.0f / 65536.0f)},
                 S,
                 D,
                 s,
