@@ -61,12 +61,13 @@ struct Rule : cls::UnionAlpha {
     }
     // V = 255 where dc = 255, 0 where sc = 0, else 255 - min(255, rnd(255 (255 - dc) / sc)),
     // bytes of four pixels: the quotients in planar lanes (a divisor of 0 taken as 1, its value
-    // replaced), issued in Begin; alpha bytes 255.
+    // replaced: raised to 1 in the bytes), issued in Begin; alpha bytes 255. Both operands are
+    // taken times 2^(8c) (exact), which leaves the quotient as it is.
     static constexpr auto kRatio = [](__m128i S, __m128i D, auto c) __attribute__((always_inline)) {
         using namespace cls::planar;
         constexpr int C = decltype(c)::value;
-        return _mm_div_ps(_mm_mul_ps(ChanF<C>(_mm_xor_si128(D, _mm_set1_epi8(-1))), _mm_set1_ps(255.0f)),
-                          _mm_max_ps(ChanF<C>(S), _mm_set1_ps(1.0f)));
+        return _mm_div_ps(_mm_mul_ps(ChanScaledF<C>(_mm_xor_si128(D, _mm_set1_epi8(-1))), _mm_set1_ps(255.0f)),
+                          ChanScaledF<C>(_mm_max_epu8(S, _mm_set1_epi8(1))));
     };
     [[gnu::always_inline]] static __m128i Values(const cls::planar::Quotients& p) {
         const __m128i ones = _mm_set1_epi8(-1), q = cls::planar::PackQuotients(p);

@@ -81,12 +81,13 @@ struct Rule : cls::UnionAlpha {
     }
     // min(255, rnd(255 dc / (255 - sc))) of four pixels in planar lanes, a divisor of 0 taken
     // as 1 (its value replaced by the caller; the bytes raised to 1 at once), issued in Begin;
-    // alpha bytes 255.
+    // alpha bytes 255. Both operands are taken times 2^(8c) (255 dc 2^(8c) has 16 significant
+    // bits: exact), which leaves the quotient as it is.
     static constexpr auto kRatio = [](__m128i S, __m128i D, auto c) __attribute__((always_inline)) {
         using namespace cls::planar;
         constexpr int C = decltype(c)::value;
-        return _mm_div_ps(_mm_mul_ps(ChanF<C>(D), _mm_set1_ps(255.0f)),
-                          ChanF<C>(_mm_max_epu8(_mm_xor_si128(S, _mm_set1_epi8(-1)), _mm_set1_epi8(1))));
+        return _mm_div_ps(_mm_mul_ps(ChanScaledF<C>(D), _mm_set1_ps(255.0f)),
+                          ChanScaledF<C>(_mm_max_epu8(_mm_xor_si128(S, _mm_set1_epi8(-1)), _mm_set1_epi8(1))));
     };
     template <cls::BlockAlpha R>
     [[gnu::always_inline]] static cls::planar::Quotients OpaqueBegin(const uint8_t* s, const uint8_t* d, uint32_t w) {

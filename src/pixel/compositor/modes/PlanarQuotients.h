@@ -38,6 +38,11 @@ template <int C> inline __m128i Chan256(__m128i px) {
 template <int C> inline __m128 ChanF(__m128i px) {
     return _mm_cvtepi32_ps(Chan<C>(px));
 }
+// Channel c times 2^(8c) as single-precision values (the byte masked in place, exact): a
+// quotient of two of them of the same channel is the quotient of the channels, no shift.
+template <int C> inline __m128 ChanScaledF(__m128i px) {
+    return _mm_cvtepi32_ps(_mm_and_si128(px, _mm_set1_epi32(255 << (8 * C))));
+}
 // Nearest-even quotient of exact single-precision operands.
 inline __m128i Quotient(__m128 num, __m128 den) {
     return _mm_cvtps_epi32(_mm_div_ps(num, den));
