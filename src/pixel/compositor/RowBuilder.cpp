@@ -165,8 +165,59 @@ void BuildGroupsScalar(const uint8_t* cur, const uint8_t* up, uint8_t* out, uint
     }
 }
 
+namespace {
+
+// Taps of multiples of 256 on SSE2: weights divided by 256, whose sums stay below 2^15, so every
+// product and sum fits a 16-bit word. Bytes widen to words two pixels a register; each pixel's
+// left and upper-left products are formed once and moved one pixel on for its right neighbour.
+void ByteGroupsSse2(const uint8_t* cur, const uint8_t* up, uint8_t* out, uint32_t groups,
+                    bool dupFirst, const RowTaps& t) {
+    const __m128i wc = _mm_set1_epi16(int16_t(t.Tc >> 8)), wu = _mm_set1_epi16(int16_t(t.Tu >> 8));
+    const __m128i wl = _mm_set1_epi16(int16_t(t.Tl >> 8)), wd = _mm_set1_epi16(int16_t(t.Td >> 8));
+    const __m128i round = _mm_set1_epi16(0x40);
+    const __m128i zero = _mm_setzero_si128();
+    // Left products of the pixel left of pixel 0 (pixel 0 itself when dupFirst) in the high half.
+    const uint8_t* c0 = dupFirst ? cur : cur - 4;
+    const uint8_t* u0 = dupFirst ? up : up - 4;
+    int32_t cv, uv;
+    std::memcpy(&cv, c0, 4);
+    std::memcpy(&uv, u0, 4);
+    __m128i prev = _mm_add_epi16(
+        _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(cv), zero), wl),
+        _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(uv), zero), wd));
+    prev = _mm_slli_si128(prev, 8);
+    auto own = [&](__m128i c, __m128i u) {
+        return _mm_add_epi16(_mm_mullo_epi16(c, wc), _mm_mullo_epi16(u, wu));
+    };
+    auto left = [&](__m128i c, __m128i u) {
+        return _mm_add_epi16(_mm_mullo_epi16(c, wl), _mm_mullo_epi16(u, wd));
+    };
+    // Words 4-7 of a, then words 0-3 of b.
+    auto shift = [](__m128i a, __m128i b) {
+        return _mm_castpd_si128(_mm_shuffle_pd(_mm_castsi128_pd(a), _mm_castsi128_pd(b), 1));
+    };
+    for (size_t i = 0, end = 16 * size_t(groups); i != end; i += 16) {
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cur + i));
+        const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(up + i));
+        const __m128i cLo = _mm_unpacklo_epi8(c, zero), cHi = _mm_unpackhi_epi8(c, zero);
+        const __m128i uLo = _mm_unpacklo_epi8(u, zero), uHi = _mm_unpackhi_epi8(u, zero);
+        const __m128i lLo = left(cLo, uLo), lHi = left(cHi, uHi);
+        const __m128i sLo = _mm_add_epi16(_mm_add_epi16(own(cLo, uLo), shift(prev, lLo)), round);
+        const __m128i sHi = _mm_add_epi16(_mm_add_epi16(own(cHi, uHi), shift(lLo, lHi)), round);
+        prev = lHi;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                         _mm_packus_epi16(_mm_srli_epi16(sLo, 7), _mm_srli_epi16(sHi, 7)));
+    }
+}
+
+} // namespace
+
 void BuildGroupsSse2(const uint8_t* cur, const uint8_t* up, uint8_t* out, uint32_t groups,
                      bool dupFirst, const RowTaps& t) {
+    if (t.byteTaps) {
+        ByteGroupsSse2(cur, up, out, groups, dupFirst, t);
+        return;
+    }
     // Each pixel is widened once, its four bytes paired with the byte above: 16-bit words
     // (c, u) per byte, one register a pixel. Its own and upper taps take one multiply-add, its
     // left and upper-left taps another, whose sums the next pixel adds to its own.
