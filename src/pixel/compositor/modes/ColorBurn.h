@@ -60,9 +60,10 @@ struct Rule : cls::UnionAlpha {
         cls::planar::AlphaFinish<Rule>(d, p);
     }
     // V = 255 where dc = 255, 0 where sc = 0, else 255 - min(255, rnd(255 (255 - dc) / sc)),
-    // bytes of four pixels: the quotients in planar lanes (a divisor of 0 taken as 1, its value
-    // replaced: raised to 1 in the bytes), issued in Begin; alpha bytes 255. Both operands are
-    // taken times 2^(8c) (exact), which leaves the quotient as it is.
+    // bytes of four pixels: 255 less the saturated quotients in planar lanes, issued in Begin;
+    // alpha bytes 255. Both operands are taken times 2^(8c) (exact), which leaves the quotient
+    // as it is. The divisor 0 is raised to 1 in the bytes: the quotient is then 255 (255 - dc),
+    // saturated to 255 (V = 0) unless dc = 255, whose numerator 0 gives V = 255 under any sc.
     static constexpr auto kRatio = [](__m128i S, __m128i D, auto c) __attribute__((always_inline)) {
         using namespace cls::planar;
         constexpr int C = decltype(c)::value;
@@ -70,9 +71,7 @@ struct Rule : cls::UnionAlpha {
                           ChanScaledF<C>(_mm_max_epu8(S, _mm_set1_epi8(1))));
     };
     [[gnu::always_inline]] static __m128i Values(const cls::planar::Quotients& p) {
-        const __m128i ones = _mm_set1_epi8(-1), q = cls::planar::PackQuotients(p);
-        const __m128i V = _mm_andnot_si128(_mm_cmpeq_epi8(p.S, _mm_setzero_si128()), _mm_xor_si128(q, ones));
-        return _mm_or_si128(V, _mm_cmpeq_epi8(p.D, ones));
+        return _mm_xor_si128(cls::planar::PackQuotients(p, _mm_setzero_si128()), _mm_set1_epi8(-1));
     }
     // Opaque blocks: dc (255 - a) + a V mixed in 16-bit lanes.
     template <cls::BlockAlpha R>
@@ -92,7 +91,7 @@ struct Rule : cls::UnionAlpha {
         return cls::planar::BeginQuotients(s, d, 255, kRatio);
     }
     [[gnu::always_inline]] static __m128i Inner7Finish(const cls::planar::Quotients& p) {
-        return _mm_or_si128(Values(p), cls::lanes::Set(int32_t(0xFF000000u)));
+        return Values(p);
     }
     static __m128i Inner7Packed(__m128i S, __m128i D) {
         return Inner7Finish(cls::planar::QuotientsOf(S, D, nullptr, 255, kRatio));

@@ -84,9 +84,9 @@ template <class Fn>
     return QuotientsOf(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)),
                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(d)), s, w, f);
 }
-// Pixel bytes of the nearest-even quotients (saturated to 0..255), alpha 255.
-[[gnu::always_inline]] inline __m128i PackQuotients(const Quotients& p) {
-    return Pack(_mm_cvtps_epi32(p.x[0]), _mm_cvtps_epi32(p.x[1]), _mm_cvtps_epi32(p.x[2]));
+// Pixel bytes of the nearest-even quotients (saturated to 0..255), alpha 255 (or `alpha`).
+[[gnu::always_inline]] inline __m128i PackQuotients(const Quotients& p, __m128i alpha = _mm_set1_epi32(255)) {
+    return Pack(_mm_cvtps_epi32(p.x[0]), _mm_cvtps_epi32(p.x[1]), _mm_cvtps_epi32(p.x[2]), alpha);
 }
 
 // The block divide back in planar lanes: nearest-even of 255 v / (alpha or 255), capped at 255
