@@ -644,11 +644,12 @@ TEST(SeparableModesBlocks, PackedAlphaTargetFormsMatchTheLaneForms) {
     EXPECT_EQ(AlphaMismatches<layer::exclusion::Rule>(alphas), 0) << "exclusion";
 }
 
-// A whole-block form of opaque targets (alpha bytes of 255) against the 32-bit lane form, for
-// blocks of four pixels whose source alphas are sa[0..3] (source channel sc in every colour
-// byte) and whose target colour bytes run through first, first + 1, ... (up to 255).
+// A whole-block form of opaque targets against the 32-bit lane form, for blocks of four pixels
+// whose source alphas are sa[0..3] (source channel sc in every colour byte), whose target
+// colour bytes run through first, first + 1, ... (up to 255) and whose target alphas are 255
+// but for the first pixel's, da0.
 template <class K, layer::cls::BlockAlpha R>
-int BlockMismatches(const int (&sa)[4], int sc, int first, uint32_t w) {
+int BlockMismatches(const int (&sa)[4], int sc, int first, uint32_t w, int da0 = 255) {
     using namespace layer::cls::lanes;
     alignas(16) uint8_t s[16], d[16], got[16], want[16];
     for (int p = 0; p < 4; ++p) {
@@ -657,10 +658,11 @@ int BlockMismatches(const int (&sa)[4], int sc, int first, uint32_t w) {
             d[4 * p + c] = uint8_t(std::min(first + 3 * p + c, 255));
         }
         s[4 * p + 3] = uint8_t(sa[p]);
-        d[4 * p + 3] = 255;
+        d[4 * p + 3] = uint8_t(p == 0 ? da0 : 255);
     }
     const __m128i S = Load(s), D = Load(d);
-    K::template FullAlphaBlock<R>(S, D, got, w);
+    std::memcpy(got, d, 16);
+    K::template FullAlphaBlock<R>(s, got, S, D, w);
     const __m128i sa32 = _mm_srli_epi32(S, 24);
     const __m128i a = R == layer::cls::BlockAlpha::Weighted ? M8(sa32, Set(int32_t(w)))
                       : R == layer::cls::BlockAlpha::Plain  ? sa32
@@ -668,7 +670,7 @@ int BlockMismatches(const int (&sa)[4], int sc, int first, uint32_t w) {
     __m128i out = Set(int32_t(0xFF000000u));
     for (int c = 0; c < 3; ++c)
         out = _mm_or_si128(out, _mm_slli_epi32(Clamp8(K::template BlockLanes<true>(
-                                                   Channel(S, 8 * c), a, Channel(D, 8 * c), Set(255))),
+                                                   Channel(S, 8 * c), a, Channel(D, 8 * c), _mm_srli_epi32(D, 24))),
                                                8 * c));
     Store(want, out);
     return std::memcmp(got, want, 16) != 0;
@@ -691,6 +693,16 @@ TEST(SeparableModesBlocks, OverlayWholeOpaqueBlocksMatchTheLaneFormOverEveryInpu
             for (uint32_t w = 0; w < 256; ++w)
                 weight += BlockMismatches<R, BlockAlpha::Weight>({0, 77, 255, 128}, sc, first, w);
         }
+    // Blocks with a target alpha below 255 take the lane form with the stored alphas.
+    int stored = 0;
+    for (int da0 : {0, 1, 128, 254})
+        for (int sc : {0, 100, 255})
+            for (int sa = 0; sa < 256; sa += 5)
+                for (int first = 0; first < 256; first += 12)
+                    stored += BlockMismatches<R, BlockAlpha::Plain>({sa, sa, 255, 0}, sc, first, 255, da0) +
+                              BlockMismatches<R, BlockAlpha::Weighted>({sa, sa, 255, 0}, sc, first, 200, da0) +
+                              BlockMismatches<R, BlockAlpha::Weight>({sa, sa, 255, 0}, sc, first, uint32_t(sa), da0);
+    EXPECT_EQ(stored, 0);
     // Every weighted alpha m(sa, w), at a few source channels.
     for (int sc : {0, 1, 127, 128, 254, 255})
         for (uint32_t w = 0; w < 256; ++w)

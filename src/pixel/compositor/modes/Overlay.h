@@ -50,69 +50,81 @@ template <bool HardLight> struct Rule : cls::UnionAlpha {
     // 255 both branches are X = 65025 D + Y, Y = E a t, E = D in the first and 255 - D in the
     // second, so E = min(D, 255 - D) stays below 128. As 129 65025 = 2^23 - 383, q(X) = D +
     // floor((129 Y - 383 D) / 2^23), the floor lying in -128..126. E t is a signed 16-bit
-    // value, so the multiply-add of the pairs (E t, D) by the pixel's factors (129 a, -383)
+    // value, so the multiply-add of the pairs (D, E t) by the pixel's factors (-383, 129 a)
     // forms 129 Y - 383 D where 129 a fits (a up to 254). Blocks where a may be 255 take the
     // pairs (2 D, E t), whose arithmetic shift by 1 adds D + 32768 E t, and the factors (-192,
-    // 129 a - 32768). The floors are added to the stored bytes; the alpha bytes come out 255.
+    // 129 a - 32768). The floors are added to the stored bytes.
     static constexpr bool kFullAlphaBlock = !HardLight;
     template <cls::BlockAlpha R>
-    [[gnu::always_inline]] static void FullAlphaBlock(__m128i S, __m128i Dpx, uint8_t* d, uint32_t w) {
+    [[gnu::always_inline]] static void FullAlphaBlock(const uint8_t* s, uint8_t* d, __m128i S, __m128i Dpx,
+                                                      uint32_t w) {
+        using namespace cls::lanes;
+        const __m128i f = Factors<R>(S, w);
+        // Per pixel the sign bit: a target alpha of 255 and an a below 255 (the factor's sign).
+        const __m128i simple = _mm_andnot_si128(f, _mm_cmpeq_epi8(Dpx, HiddenSet16(-1)));
+        if (_mm_movemask_ps(_mm_castsi128_ps(simple)) != 15) [[unlikely]]
+            return FullAlphaAside<R>(s, d, w);
+        if constexpr (R == cls::BlockAlpha::Weight)
+            return Store(d, FullAlphaPixels<false>(S, Dpx, f, f));
+        Store(d, FullAlphaPixels<false>(S, Dpx, _mm_shuffle_epi32(f, 0x50), _mm_shuffle_epi32(f, 0xFA)));
+    }
+    // Per pixel the factors (-383, 129 a), from the high words (s1, sa) of the source.
+    template <cls::BlockAlpha R>
+    [[gnu::always_inline]] static __m128i Factors(__m128i S, uint32_t w) {
         using namespace cls::lanes;
         if constexpr (R == cls::BlockAlpha::Weight) {
-            if (w == 255) [[unlikely]]
-                return FullAlphaAside<R>(S, Dpx, d, w);
-            return Store(d, FullAlphaPixels<false>(S, Dpx, Set(int32_t((129 * w) | 0xFE810000u))));
+            __m128i f = Set(int32_t((129 * w) << 16 | 0xFE81));
+            asm("" : "+x"(f));
+            return f;
         } else {
-            if ((R == cls::BlockAlpha::Plain || w == 255) &&
-                (_mm_movemask_epi8(_mm_cmpeq_epi8(S, _mm_cmpeq_epi32(S, S))) & 0x8888) != 0) [[unlikely]]
-                return FullAlphaAside<R>(S, Dpx, d, w);
-            return Store(d, FullAlphaPixels<false>(S, Dpx, _mm_mullo_epi16(AlphaPlus65536<R>(S, w),
-                                                                          Set(int32_t(0xFE810081u)))));
+            __m128i a = _mm_srli_epi16(S, 8);
+            if constexpr (R == cls::BlockAlpha::Weighted) {
+                __m128i wHigh = Set(int32_t(w << 16));
+                asm("" : "+x"(wHigh));
+                a = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(a, wHigh), Set(255 << 16)), 8);
+            }
+            return _mm_add_epi32(_mm_mullo_epi16(a, Set(129 << 16)), Set(0xFE81));
         }
     }
-    // Per pixel a + 65536 (the high words of the factors come from the 1).
+    // Blocks whose target alphas are not all 255 take the lane form; blocks where a may be 255
+    // the factors (-192, 129 a - 32768).
     template <cls::BlockAlpha R>
-    [[gnu::always_inline]] static __m128i AlphaPlus65536(__m128i S, uint32_t w) {
+    [[gnu::noinline]] static void FullAlphaAside(const uint8_t* s, uint8_t* d, uint32_t w) {
         using namespace cls::lanes;
-        if constexpr (R == cls::BlockAlpha::Weight)
-            return Set(int32_t(w + 65536));
+        const __m128i S = Load(s), Dpx = Load(d);
+        if ((_mm_movemask_epi8(_mm_cmpeq_epi8(Dpx, _mm_cmpeq_epi32(Dpx, Dpx))) & 0x8888) != 0x8888)
+            return cls::LaneBlock4<Rule, R, true, false>(s, d, w);
         const __m128i sa = _mm_srli_epi32(S, 24);
-        if constexpr (R == cls::BlockAlpha::Weighted)
-            return _mm_srli_epi32(_mm_add_epi32(_mm_mullo_epi16(sa, Set(int32_t(w))), Set(255 + (1 << 24))), 8);
-        return _mm_or_si128(sa, Set(65536));
+        const __m128i a = R == cls::BlockAlpha::Weight ? Set(int32_t(w))
+                          : R == cls::BlockAlpha::Plain ? sa
+                                                        : M8(sa, Set(int32_t(w)));
+        const __m128i f = _mm_add_epi32(_mm_slli_epi32(_mm_mullo_epi16(a, Set(129)), 16), Set(int32_t(0x8000FF40u)));
+        Store(d, FullAlphaPixels<true>(S, Dpx, _mm_shuffle_epi32(f, 0x50), _mm_shuffle_epi32(f, 0xFA)));
     }
-    // Blocks where a may be 255: factors (-192, 129 a - 32768).
-    template <cls::BlockAlpha R>
-    [[gnu::noinline]] static void FullAlphaAside(__m128i S, __m128i Dpx, uint8_t* d, uint32_t w) {
-        using namespace cls::lanes;
-        const __m128i f = _mm_add_epi32(_mm_slli_epi32(_mm_mullo_epi16(AlphaPlus65536<R>(S, w), Set(129)), 16),
-                                        Set(int32_t(0x8000FF40u)));
-        Store(d, FullAlphaPixels<true>(S, Dpx, f));
-    }
-    // The four pixels from the factors of each pixel (32-bit lanes).
+    // The four pixels from the factors of pixels 0, 0, 1, 1 and 2, 2, 3, 3 (32-bit lanes), the
+    // channels taken in 16-bit lanes by parity: channels 0 and 2 of the four pixels, then
+    // channels 1 and 3.
     template <bool General>
-    [[gnu::always_inline]] static __m128i FullAlphaPixels(__m128i S, __m128i Dpx, __m128i f32) {
-        const __m128i z = _mm_setzero_si128(), k255 = _mm_set1_epi16(255);
-        auto two = [&](__m128i s16, __m128i d16, __m128i fA, __m128i fB) [[gnu::always_inline]] {
+    [[gnu::always_inline]] static __m128i FullAlphaPixels(__m128i S, __m128i Dpx, __m128i f01, __m128i f23) {
+        const __m128i k255 = _mm_set1_epi16(255);
+        auto floors = [&](__m128i s16, __m128i d16) [[gnu::always_inline]] {
             const __m128i t = _mm_sub_epi16(_mm_add_epi16(s16, s16), k255);
             const __m128i Et = _mm_mullo_epi16(_mm_min_epi16(d16, _mm_xor_si128(d16, k255)), t);
-            __m128i zA, zB;
-            if constexpr (!General) {
-                zA = _mm_madd_epi16(_mm_unpacklo_epi16(Et, d16), fA);
-                zB = _mm_madd_epi16(_mm_unpackhi_epi16(Et, d16), fB);
-            } else {
-                const __m128i d2 = _mm_add_epi16(d16, d16);
-                const __m128i pA = _mm_unpacklo_epi16(d2, Et), pB = _mm_unpackhi_epi16(d2, Et);
-                zA = _mm_add_epi32(_mm_srai_epi32(pA, 1), _mm_madd_epi16(pA, fA));
-                zB = _mm_add_epi32(_mm_srai_epi32(pB, 1), _mm_madd_epi16(pB, fB));
+            const __m128i dd = General ? _mm_add_epi16(d16, d16) : d16;
+            const __m128i pA = _mm_unpacklo_epi16(dd, Et), pB = _mm_unpackhi_epi16(dd, Et);
+            __m128i zA = _mm_madd_epi16(pA, f01), zB = _mm_madd_epi16(pB, f23);
+            if constexpr (General) {
+                zA = _mm_add_epi32(zA, _mm_srai_epi32(pA, 1));
+                zB = _mm_add_epi32(zB, _mm_srai_epi32(pB, 1));
             }
             return _mm_packs_epi32(_mm_srai_epi32(zA, 23), _mm_srai_epi32(zB, 23));
         };
-        const __m128i lo = two(_mm_unpacklo_epi8(S, z), _mm_unpacklo_epi8(Dpx, z), _mm_shuffle_epi32(f32, 0x00),
-                               _mm_shuffle_epi32(f32, 0x55));
-        const __m128i hi = two(_mm_unpackhi_epi8(S, z), _mm_unpackhi_epi8(Dpx, z), _mm_shuffle_epi32(f32, 0xAA),
-                               _mm_shuffle_epi32(f32, 0xFF));
-        return _mm_or_si128(_mm_add_epi8(_mm_packs_epi16(lo, hi), Dpx), cls::lanes::Set(int32_t(0xFF000000u)));
+        // The alpha lanes take D = 0 (the high halves of the stored words by (256, 0)), so
+        // their floors are 0; every sum D + floor lies in 0..255, so the 16-bit sums carry
+        // nothing across bytes.
+        const __m128i even = floors(_mm_and_si128(S, k255), _mm_and_si128(Dpx, k255));
+        const __m128i odd = floors(_mm_srli_epi16(S, 8), _mm_mulhi_epu16(Dpx, cls::lanes::Set(256)));
+        return _mm_add_epi16(_mm_add_epi16(Dpx, even), _mm_slli_epi16(odd, 8));
     }
     // Hard light's opaque blocks whose stored alphas are 255, two pixels in 16-bit lanes: with
     // K = 65025 - a |2 sc - 255| (0..65025) the first branch is X = D K, the

@@ -134,9 +134,9 @@ concept HasOpaquePacked16 = requires(__m128i v) { K::OpaquePacked16(v, v, v); };
 template <class K>
 concept HasFullAlphaPacked16 = requires(__m128i v) { K::FullAlphaPacked16(v, v, v); };
 
-// A rule may give whole opaque-target blocks for stored alphas of 255 (K::kFullAlphaBlock):
-// K::FullAlphaBlock<R>(S, Dpx, d, w) composes the four pixels and stores them at d (alpha
-// bytes 255); the other blocks take the lane form out of line.
+// A rule may give whole opaque-target blocks (K::kFullAlphaBlock): K::FullAlphaBlock<R>(s, d,
+// S, Dpx, w) composes the four pixels loaded in S and Dpx and stores them at d, taking the
+// lane form (LaneBlock4<K, R, true, false>) for blocks whose stored alphas are not all 255.
 template <class K>
 concept HasFullAlphaBlock = requires { requires K::kFullAlphaBlock; };
 
@@ -255,24 +255,14 @@ template <class K, BlockAlpha R>
     AlphaBlock<K, R>(S, Dpx, w).Finish(d);
 }
 
-template <class K, BlockAlpha R, bool Opaque, bool Whole = true>
-inline void LaneBlock4(const uint8_t* s, uint8_t* d, uint32_t w);
-template <class K, BlockAlpha R>
-[[gnu::noinline]] void LaneBlockAside(const uint8_t* s, uint8_t* d, uint32_t w) {
-    LaneBlock4<K, R, true, false>(s, d, w);
-}
-
 // Four block pixels in lanes, from the rule's channel form K::BlockLanes<Opaque>(sc, a, D, da);
 // the alpha, the pixels under a = 0 and the divide back as the one-pixel block classes do them.
-template <class K, BlockAlpha R, bool Opaque, bool Whole>
+template <class K, BlockAlpha R, bool Opaque, bool Whole = true>
 inline void LaneBlock4(const uint8_t* s, uint8_t* d, uint32_t w) {
     using namespace lanes;
     const __m128i S = Load(s), Dpx = Load(d);
-    if constexpr (Opaque && Whole && HasFullAlphaBlock<K>) {
-        if ((_mm_movemask_epi8(_mm_cmpeq_epi8(Dpx, _mm_cmpeq_epi32(Dpx, Dpx))) & 0x8888) == 0x8888) [[likely]]
-            return K::template FullAlphaBlock<R>(S, Dpx, d, w);
-        return LaneBlockAside<K, R>(s, d, w);
-    }
+    if constexpr (Opaque && Whole && HasFullAlphaBlock<K>)
+        return K::template FullAlphaBlock<R>(s, d, S, Dpx, w);
     if constexpr (Opaque && HasOpaquePacked16<K>) {
         return PackedOpaqueLoaded<K, R>(S, Dpx, d, w);
     }
