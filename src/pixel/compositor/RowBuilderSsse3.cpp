@@ -7,50 +7,64 @@
 
 #include <tmmintrin.h>
 
+#include <cstring>
+
 #include "pixel/compositor/RowBuilder.h"
 
 namespace qc::pixel::layer {
 
 namespace {
 
+// (own, upper) byte pairs of the pixel at c/u in the low eight bytes.
+inline __m128i PairOf(const uint8_t* c, const uint8_t* u) {
+    int32_t cv, uv;
+    std::memcpy(&cv, c, 4);
+    std::memcpy(&uv, u, 4);
+    return _mm_unpacklo_epi8(_mm_cvtsi32_si128(cv), _mm_cvtsi32_si128(uv));
+}
+
 inline __m128i Load(const uint8_t* p) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
 }
 
-// Taps of multiples of 256: byte weights, 16-bit sums. The left pairs are unpacked from the rows
-// read one pixel earlier.
+// Taps of multiples of 256: byte weights, 16-bit sums.
 void ByteGroups(const uint8_t* cur, const uint8_t* up, uint8_t* out, uint32_t groups,
                 bool dupFirst, const RowTaps& t) {
     const __m128i wOwn = _mm_set1_epi16(int16_t((t.Tc >> 8) | ((t.Tu >> 8) << 8)));
     const __m128i wLeft = _mm_set1_epi16(int16_t((t.Tl >> 8) | ((t.Td >> 8) << 8)));
     // (sum + 0x40) >> 7 as the rounded high half of sum * 256 (exact for sums below 2^15).
     const __m128i scale = _mm_set1_epi16(256);
-    auto group = [&](__m128i c, __m128i u, __m128i cl, __m128i ul, uint8_t* to) {
-        const __m128i lo = _mm_add_epi16(
-            _mm_maddubs_epi16(_mm_unpacklo_epi8(c, u), wOwn),
-            _mm_maddubs_epi16(_mm_unpacklo_epi8(cl, ul), wLeft));
-        const __m128i hi = _mm_add_epi16(
-            _mm_maddubs_epi16(_mm_unpackhi_epi8(c, u), wOwn),
-            _mm_maddubs_epi16(_mm_unpackhi_epi8(cl, ul), wLeft));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to),
-                         _mm_packus_epi16(_mm_mulhrs_epi16(lo, scale), _mm_mulhrs_epi16(hi, scale)));
+    // The pairs of the pixel left of pixel 0 in the high eight bytes.
+    __m128i prev = _mm_slli_si128(dupFirst ? PairOf(cur, up) : PairOf(cur - 4, up - 4), 8);
+    auto group = [&](size_t i) {
+        const __m128i c = Load(cur + i), u = Load(up + i);
+        const __m128i lo = _mm_unpacklo_epi8(c, u), hi = _mm_unpackhi_epi8(c, u);
+        auto twoPixels = [&](__m128i own, __m128i left) {
+            const __m128i sum =
+                _mm_add_epi16(_mm_maddubs_epi16(own, wOwn), _mm_maddubs_epi16(left, wLeft));
+            return _mm_mulhrs_epi16(sum, scale);
+        };
+        const __m128i r0 = twoPixels(lo, _mm_alignr_epi8(lo, prev, 8));
+        const __m128i r1 = twoPixels(hi, _mm_alignr_epi8(hi, lo, 8));
+        prev = hi;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(r0, r1));
     };
-    const uint8_t* const end = cur + 16 * size_t(groups);
-    if (dupFirst) {
-        // Pixel 0 stands in for its own left neighbour.
-        const __m128i c = Load(cur), u = Load(up);
-        group(c, u, _mm_shuffle_epi32(c, 0x90), _mm_shuffle_epi32(u, 0x90), out);
-        cur += 16, up += 16, out += 16;
+    // Two groups a step: one index for the three rows, half the loop's own instructions.
+    size_t i = 0;
+    const size_t end = 16 * size_t(groups);
+    for (; i + 32 <= end; i += 32) {
+        group(i);
+        group(i + 16);
     }
-    for (; cur != end; cur += 16, up += 16, out += 16)
-        group(Load(cur), Load(up), Load(cur - 4), Load(up - 4), out);
+    if (i != end)
+        group(i);
 }
 
 } // namespace
 
 void BuildGroupsSsse3(const uint8_t* cur, const uint8_t* up, uint8_t* out, uint32_t groups,
                       bool dupFirst, const RowTaps& t) {
-    if (groups == 0)
+    if (groups == 0 || BuildHalfwayGroups(cur, up, out, groups, dupFirst, t))
         return;
     if (t.byteTaps)
         ByteGroups(cur, up, out, groups, dupFirst, t);
