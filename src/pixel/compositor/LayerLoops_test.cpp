@@ -434,6 +434,11 @@ TEST_F(LayerLoopTest, GroupBuildersMatchTheScalarFormula) {
             if (B == 0 && F == 0)
                 F = 4096;
         }
+        // Halfway on one axis, integral on the other: byte averages.
+        if (trial % 20 == 1)
+            B = 16384, F = 0;
+        if (trial % 20 == 2)
+            B = 0, F = 16384;
         const RowTaps t = ComputeTaps(B, F, 0, 0);
         byteTrials += t.byteTaps;
         const bool dup = trial & 1;

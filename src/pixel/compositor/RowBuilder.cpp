@@ -212,8 +212,35 @@ void ByteGroupsSse2(const uint8_t* cur, const uint8_t* up, uint8_t* out, uint32_
 
 } // namespace
 
+bool BuildHalfwayGroups(const uint8_t* cur, const uint8_t* up, uint8_t* out, uint32_t groups,
+                        bool dupFirst, const RowTaps& t) {
+    const bool xOnly = t.Tc == 0x4000 && t.Tl == 0x4000; // Tu = Td = 0
+    const bool yOnly = t.Tc == 0x4000 && t.Tu == 0x4000; // Tl = Td = 0
+    if (!xOnly && !yOnly)
+        return false;
+    auto load = [](const uint8_t* p) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    };
+    size_t i = 0;
+    const size_t end = 16 * size_t(groups);
+    if (xOnly && dupFirst && groups > 0) {
+        // Pixel 0 stands in for its own left neighbour.
+        const __m128i c = load(cur);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                         _mm_avg_epu8(c, _mm_shuffle_epi32(c, 0x90)));
+        i = 16;
+    }
+    const uint8_t* other = xOnly ? cur - 4 : up;
+    for (; i != end; i += 16)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                         _mm_avg_epu8(load(cur + i), load(other + i)));
+    return true;
+}
+
 void BuildGroupsSse2(const uint8_t* cur, const uint8_t* up, uint8_t* out, uint32_t groups,
                      bool dupFirst, const RowTaps& t) {
+    if (BuildHalfwayGroups(cur, up, out, groups, dupFirst, t))
+        return;
     if (t.byteTaps) {
         ByteGroupsSse2(cur, up, out, groups, dupFirst, t);
         return;

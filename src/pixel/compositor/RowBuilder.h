@@ -61,6 +61,10 @@ void BuildGroupsSsse3(const uint8_t* cur, const uint8_t* up, uint8_t* out, uint3
 // Eight pixels per step; every fractional loop on processors with AVX2.
 void BuildGroupsAvx2(const uint8_t* cur, const uint8_t* up, uint8_t* out, uint32_t groups,
                      bool dupFirst, const RowTaps& taps);
+// Halfway on one axis and integral on the other (two taps of 0x4000): the rounded mean of two
+// bytes, (a + b + 1) >> 1, a byte average (SSE2). False, nothing built, for other taps.
+bool BuildHalfwayGroups(const uint8_t* cur, const uint8_t* up, uint8_t* out, uint32_t groups,
+                        bool dupFirst, const RowTaps& taps);
 GroupBuilder GroupBuilderFor(LoopKind kind);
 
 // Rows of sources with alpha: four bytes interpolated alike, with the 0x4000 term. `groups` null

@@ -105,11 +105,33 @@ void WordGroups(const uint8_t* cur, const uint8_t* up, uint8_t* out, uint32_t gr
         BuildGroupsSse2(cur + 16 * g, up + 16 * g, out + 16 * g, 1, dupFirst && g == 0, t);
 }
 
+// Halfway on one axis and integral on the other: byte averages, eight pixels a step.
+bool HalfwayGroups(const uint8_t* cur, const uint8_t* up, uint8_t* out, uint32_t groups,
+                   bool dupFirst, const RowTaps& t) {
+    const bool xOnly = t.Tc == 0x4000 && t.Tl == 0x4000;
+    const bool yOnly = t.Tc == 0x4000 && t.Tu == 0x4000;
+    if (!xOnly && !yOnly)
+        return false;
+    size_t i = 0;
+    const size_t end = 16 * size_t(groups);
+    if (xOnly && dupFirst) { // pixel 0 is its own left neighbour
+        BuildHalfwayGroups(cur, up, out, 1, true, t);
+        i = 16;
+    }
+    const uint8_t* other = xOnly ? cur - 4 : up;
+    for (; i + 32 <= end; i += 32)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
+                            _mm256_avg_epu8(Load8(cur + i), Load8(other + i)));
+    if (i != end) // one group of four left
+        BuildHalfwayGroups(cur + i, up + i, out + i, 1, false, t);
+    return true;
+}
+
 } // namespace
 
 void BuildGroupsAvx2(const uint8_t* cur, const uint8_t* up, uint8_t* out, uint32_t groups,
                      bool dupFirst, const RowTaps& t) {
-    if (groups == 0)
+    if (groups == 0 || HalfwayGroups(cur, up, out, groups, dupFirst, t))
         return;
     if (t.byteTaps)
         ByteGroups(cur, up, out, groups, dupFirst, t);
