@@ -60,9 +60,13 @@ template <bool HardLight> struct Rule : cls::UnionAlpha {
                                                       uint32_t w) {
         using namespace cls::lanes;
         const __m128i f = Factors<R>(S, w);
-        // Per pixel the sign bit: a target alpha of 255 and an a below 255 (the factor's sign).
-        const __m128i simple = _mm_andnot_si128(f, _mm_cmpeq_epi8(Dpx, HiddenSet16(-1)));
-        if (_mm_movemask_ps(_mm_castsi128_ps(simple)) != 15) [[unlikely]]
+        // Per pixel the sign bit: a target alpha of 255 and an a below 255 (the factor's sign;
+        // with a weight below 255 only a plain source alpha reaches 255).
+        const __m128i full = _mm_cmpeq_epi8(Dpx, HiddenSet16(-1));
+        if (R != cls::BlockAlpha::Plain && w == 255) [[unlikely]]
+            return FullAlphaAside<R>(s, d, w);
+        if (_mm_movemask_ps(_mm_castsi128_ps(R == cls::BlockAlpha::Plain ? _mm_andnot_si128(f, full) : full)) != 15)
+            [[unlikely]]
             return FullAlphaAside<R>(s, d, w);
         if constexpr (R == cls::BlockAlpha::Weight)
             return Store(d, FullAlphaPixels<false>(S, Dpx, f, f));
@@ -77,11 +81,13 @@ template <bool HardLight> struct Rule : cls::UnionAlpha {
             asm("" : "+x"(f));
             return f;
         } else {
-            __m128i a = _mm_srli_epi16(S, 8);
+            const __m128i a = _mm_srli_epi16(S, 8);
             if constexpr (R == cls::BlockAlpha::Weighted) {
+                // (0, sa w) + (256, 255) >> 8 = (1, a), by (-383, 129).
                 __m128i wHigh = Set(int32_t(w << 16));
                 asm("" : "+x"(wHigh));
-                a = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(a, wHigh), Set(255 << 16)), 8);
+                const __m128i one = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(a, wHigh), Set(255 << 16 | 256)), 8);
+                return _mm_mullo_epi16(one, Set(int32_t(0x0081FE81u)));
             }
             return _mm_add_epi32(_mm_mullo_epi16(a, Set(129 << 16)), Set(0xFE81));
         }
