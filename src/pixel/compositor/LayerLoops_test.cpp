@@ -439,6 +439,9 @@ TEST_F(LayerLoopTest, GroupBuildersMatchTheScalarFormula) {
             B = 16384, F = 0;
         if (trial % 20 == 2)
             B = 0, F = 16384;
+        // Halfway vertically with byte taps: pixel and upper pixel added first on SSE2.
+        if (trial % 20 == 3)
+            B = 8192, F = 16384;
         const RowTaps t = ComputeTaps(B, F, 0, 0);
         byteTrials += t.byteTaps;
         const bool dup = trial & 1;

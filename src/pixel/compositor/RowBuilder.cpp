@@ -182,21 +182,42 @@ void ByteGroupsSse2(const uint8_t* cur, const uint8_t* up, uint8_t* out, uint32_
     int32_t cv, uv;
     std::memcpy(&cv, c0, 4);
     std::memcpy(&uv, u0, 4);
-    __m128i prev = _mm_add_epi16(
-        _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(cv), zero), wl),
-        _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(uv), zero), wd));
-    prev = _mm_slli_si128(prev, 8);
+    const __m128i cPrev = _mm_unpacklo_epi8(_mm_cvtsi32_si128(cv), zero);
+    const __m128i uPrev = _mm_unpacklo_epi8(_mm_cvtsi32_si128(uv), zero);
+    // Words 4-7 of a, then words 0-3 of b.
+    auto shift = [](__m128i a, __m128i b) {
+        return _mm_castpd_si128(_mm_shuffle_pd(_mm_castsi128_pd(a), _mm_castsi128_pd(b), 1));
+    };
+    const size_t end = 16 * size_t(groups);
+    if (t.Tc == t.Tu && t.Tl == t.Td) {
+        // Halfway vertically: each pixel's upper taps equal its own, so the pixel and the one
+        // above it are added first and take two products in place of four.
+        __m128i prev = _mm_slli_si128(_mm_mullo_epi16(_mm_add_epi16(cPrev, uPrev), wl), 8);
+        for (size_t i = 0; i != end; i += 16) {
+            const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cur + i));
+            const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(up + i));
+            const __m128i vLo = _mm_add_epi16(_mm_unpacklo_epi8(c, zero), _mm_unpacklo_epi8(u, zero));
+            const __m128i vHi = _mm_add_epi16(_mm_unpackhi_epi8(c, zero), _mm_unpackhi_epi8(u, zero));
+            const __m128i lLo = _mm_mullo_epi16(vLo, wl), lHi = _mm_mullo_epi16(vHi, wl);
+            const __m128i sLo =
+                _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(vLo, wc), shift(prev, lLo)), round);
+            const __m128i sHi =
+                _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(vHi, wc), shift(lLo, lHi)), round);
+            prev = lHi;
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                             _mm_packus_epi16(_mm_srli_epi16(sLo, 7), _mm_srli_epi16(sHi, 7)));
+        }
+        return;
+    }
+    __m128i prev =
+        _mm_slli_si128(_mm_add_epi16(_mm_mullo_epi16(cPrev, wl), _mm_mullo_epi16(uPrev, wd)), 8);
     auto own = [&](__m128i c, __m128i u) {
         return _mm_add_epi16(_mm_mullo_epi16(c, wc), _mm_mullo_epi16(u, wu));
     };
     auto left = [&](__m128i c, __m128i u) {
         return _mm_add_epi16(_mm_mullo_epi16(c, wl), _mm_mullo_epi16(u, wd));
     };
-    // Words 4-7 of a, then words 0-3 of b.
-    auto shift = [](__m128i a, __m128i b) {
-        return _mm_castpd_si128(_mm_shuffle_pd(_mm_castsi128_pd(a), _mm_castsi128_pd(b), 1));
-    };
-    for (size_t i = 0, end = 16 * size_t(groups); i != end; i += 16) {
+    for (size_t i = 0; i != end; i += 16) {
         const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cur + i));
         const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(up + i));
         const __m128i cLo = _mm_unpacklo_epi8(c, zero), cHi = _mm_unpackhi_epi8(c, zero);
