@@ -99,8 +99,7 @@ struct Rule : cls::UnionAlpha {
         using namespace cls::lanes;
         if (!cls::planar::FullAlpha(p.D))
             return cls::LaneBlock4<Rule, R, true>(p.s, d, p.w);
-        Store(d, cls::planar::Mix<R>(p.S, p.D, cls::planar::PackQuotients(p), p.w,
-                                     _mm_cmpeq_epi8(p.S, _mm_set1_epi8(-1))));
+        Store(d, cls::planar::MixQuotients<R, false>(p, _mm_cmpeq_epi8(p.S, _mm_set1_epi8(-1))));
     }
     template <cls::BlockAlpha R> [[gnu::always_inline]] static void OpaqueBlock(const uint8_t* s, uint8_t* d, uint32_t w) {
         OpaqueFinish<R>(d, OpaqueBegin<R>(s, d, w));

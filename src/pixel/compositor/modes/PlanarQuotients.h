@@ -118,38 +118,44 @@ template <BlockAlpha R> inline __m128i Alpha32(__m128i S, uint32_t w) {
         return M8(sa, Set(int32_t(w)));
     return sa;
 }
-// The same in the 16-bit lanes of a widened pair of pixels.
-template <BlockAlpha R> inline __m128i Alpha16(__m128i s16, uint32_t w) {
-    const __m128i w16 = _mm_set1_epi16(int16_t(w));
-    if constexpr (R == BlockAlpha::Weight)
-        return w16;
-    const __m128i sa16 = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s16, 0xFF), 0xFF);
-    if constexpr (R == BlockAlpha::Weighted)
-        return lanes::M16(sa16, w16);
-    return sa16;
-}
 
 // Opaque blocks of colour dodge and burn: q(255 (dc (255 - a) + a V)) of the stored channel dc
-// and the channel's value V (bytes of four pixels), in 16-bit lanes, then 255 where the bytes
-// of `force` are. The sum stays below 65536; q(255 Y) is the high product of Y and 32895 shifted
-// by 7 for every Y in 0..65025. Pixels whose a is 0 keep their value; alpha 255.
-template <BlockAlpha R>
-[[gnu::always_inline]] inline __m128i Mix(__m128i S, __m128i Dpx, __m128i V, uint32_t w, __m128i force = _mm_setzero_si128()) {
-    __m128i s0, s1, d0, d1, v0, v1;
-    lanes::Widen(S, s0, s1);
-    lanes::Widen(Dpx, d0, d1);
-    lanes::Widen(V, v0, v1);
-    const __m128i k255 = _mm_set1_epi16(255), z = _mm_setzero_si128();
-    const __m128i a0 = Alpha16<R>(s0, w), a1 = Alpha16<R>(s1, w);
-    auto mix = [&](__m128i dc, __m128i v, __m128i a) {
-        const __m128i Y = _mm_add_epi16(_mm_mullo_epi16(dc, _mm_sub_epi16(k255, a)), _mm_mullo_epi16(a, v));
-        return _mm_srli_epi16(_mm_mulhi_epu16(Y, _mm_set1_epi16(int16_t(32895))), 7);
+// and the channel's value V = min(255, rnd(x)) of the block's quotient x (255 less that where
+// `Complement`), then 255 where the bytes of `force` are. Pixels whose a is 0 keep their value;
+// alpha 255. The channels are mixed in the 16-bit halves of the pixels' lanes, channels 0 and 2
+// in one register (the even bytes), channel 1 in another (the odd bytes, beside the alpha,
+// whose result is dropped): no widening, and V goes there from the planar quotients by one
+// shift. The sum stays below 65536; q(255 Y) is the high product of Y and 32895 shifted by 7
+// for every Y in 0..65025.
+template <BlockAlpha R, bool Complement>
+[[gnu::always_inline]] inline __m128i MixQuotients(const Quotients& p, __m128i force = _mm_setzero_si128()) {
+    using namespace lanes;
+    __m128i Ve = _mm_or_si128(Capped(p.x[0]), _mm_slli_epi32(Capped(p.x[2]), 16)), Vo = Capped(p.x[1]);
+    if constexpr (Complement) {
+        Ve = _mm_xor_si128(Ve, Set(0x00FF00FF));
+        Vo = _mm_xor_si128(Vo, Set(0x00FF00FF));
+    }
+    // The block source alpha in both halves of each pixel's lane.
+    __m128i a;
+    if constexpr (R == BlockAlpha::Weight) {
+        a = _mm_set1_epi16(int16_t(p.w));
+    } else {
+        a = _mm_srli_epi16(_mm_shufflehi_epi16(_mm_shufflelo_epi16(p.S, 0xF5), 0xF5), 8);
+        if constexpr (R == BlockAlpha::Weighted)
+            a = M16(a, _mm_set1_epi16(int16_t(p.w)));
+    }
+    const __m128i inv = _mm_sub_epi16(_mm_set1_epi16(255), a), k = _mm_set1_epi16(int16_t(32895));
+    auto mix = [&](__m128i dc, __m128i v) __attribute__((always_inline)) {
+        const __m128i Y = _mm_add_epi16(_mm_mullo_epi16(dc, inv), _mm_mullo_epi16(a, v));
+        return _mm_srli_epi16(_mm_mulhi_epu16(Y, k), 7);
     };
-    const __m128i out = _mm_or_si128(lanes::OpaqueNarrow(mix(d0, v0, a0), mix(d1, v1, a1)), force);
+    const __m128i even = mix(_mm_and_si128(p.D, Set(0x00FF00FF)), Ve);
+    const __m128i odd = mix(_mm_srli_epi16(p.D, 8), Vo);
+    const __m128i out = _mm_or_si128(_mm_or_si128(even, _mm_slli_epi16(odd, 8)),
+                                     _mm_or_si128(force, Set(int32_t(0xFF000000u))));
     if constexpr (R == BlockAlpha::Weight)
-        return w == 0 ? Dpx : out;
-    const __m128i keep = _mm_packs_epi16(_mm_cmpeq_epi16(a0, z), _mm_cmpeq_epi16(a1, z));
-    return lanes::Select(keep, Dpx, out);
+        return p.w == 0 ? p.D : out;
+    return Select(_mm_cmpeq_epi16(a, _mm_setzero_si128()), p.D, out);
 }
 
 // Blocks of colour dodge and burn over targets with alpha, in planar lanes: per channel
