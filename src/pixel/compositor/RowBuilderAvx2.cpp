@@ -46,9 +46,8 @@ void ByteGroups(const uint8_t* cur, const uint8_t* up, uint8_t* out, uint32_t gr
     __m256i prev = _mm256_inserti128_si256(
         _mm256_setzero_si256(),
         _mm_slli_si128(dupFirst ? PairOf(cur, up) : PairOf(cur - 4, up - 4), 8), 1);
-    uint32_t g = 0;
-    for (; g + 2 <= groups; g += 2) {
-        const __m256i c = Load8(cur + 16 * g), u = Load8(up + 16 * g);
+    auto step = [&](size_t i) {
+        const __m256i c = Load8(cur + i), u = Load8(up + i);
         // lo: pixels 0, 1 | 4, 5; hi: pixels 2, 3 | 6, 7.
         const __m256i lo = _mm256_unpacklo_epi8(c, u), hi = _mm256_unpackhi_epi8(c, u);
         // Pixels -2, -1 | 2, 3 in the high halves of the lanes.
@@ -56,11 +55,21 @@ void ByteGroups(const uint8_t* cur, const uint8_t* up, uint8_t* out, uint32_t gr
         const __m256i r0 = twoPixels(lo, _mm256_alignr_epi8(lo, before, 8));
         const __m256i r1 = twoPixels(hi, _mm256_alignr_epi8(hi, lo, 8));
         prev = hi;
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 16 * g),
-                            _mm256_packus_epi16(r0, r1));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_packus_epi16(r0, r1));
+    };
+    // Two steps a turn on one index for the three rows.
+    const size_t end = 16 * size_t(groups);
+    size_t i = 0;
+    for (; i + 64 <= end; i += 64) {
+        step(i);
+        step(i + 32);
     }
-    if (g < groups) // one group of four left
-        BuildGroupsSsse3(cur + 16 * g, up + 16 * g, out + 16 * g, 1, dupFirst && g == 0, t);
+    if (i + 32 <= end) {
+        step(i);
+        i += 32;
+    }
+    if (i != end) // one group of four left
+        BuildGroupsSsse3(cur + i, up + i, out + i, 1, dupFirst && i == 0, t);
 }
 
 // Any taps: 16-bit words, 32-bit sums.
