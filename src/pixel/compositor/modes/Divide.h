@@ -25,21 +25,25 @@ struct Rule {
     static constexpr bool kOverAlpha = true;
     // Opaque blocks, the three channels in planar lanes. The numerator of channel c is the
     // masked byte (dc 2^(8c), exact in single precision) times 65280 2^(-8c): 65280 dc exactly,
-    // no shift. The products sc a of channels 0 and 2 are the multiply-adds of the source's even
-    // bytes by a in the low or the high half of the lane; channel 1's of the odd bytes (the
-    // 16-bit shift leaves c1 and the source alpha in the two halves) by a in the low half.
+    // no shift. The products sc a are multiply-adds: channel 0's of the source's even bytes by a
+    // in the low half of the lane, channel 1's of the odd bytes (the 16-bit shift leaves c1 and
+    // the source alpha in the two halves) by a in the low half.
     template <cls::BlockAlpha R>
     [[gnu::always_inline]] static cls::planar::Quotients OpaqueBegin(const uint8_t* s, const uint8_t* d, uint32_t w) {
         using namespace cls::lanes;
         const __m128i S = Load(s), D = Load(d);
         const __m128i Se = _mm_and_si128(S, Set(0x00FF00FF)), So = _mm_srli_epi16(S, 8);
-        const __m128i a = cls::planar::Alpha32<R>(S, w), aHi = _mm_slli_epi32(a, 16);
+        // Channel 2's product: the even bytes by a in the high half, or where a comes late (m(sa,
+        // w)) the even bytes shifted down by a in the low half, off the path of a.
+        constexpr bool kLate = R == cls::BlockAlpha::Weighted;
+        const __m128i a = cls::planar::Alpha32<R>(S, w);
+        const __m128i S2 = kLate ? _mm_srli_epi32(Se, 16) : Se, a2 = kLate ? a : _mm_slli_epi32(a, 16);
         auto q = [&](__m128i sa, __m128i dMasked, float k) __attribute__((always_inline)) {
             return _mm_div_ps(_mm_mul_ps(F(dMasked), _mm_set1_ps(k)), F(_mm_add_epi32(sa, Set(255))));
         };
         return {{q(_mm_madd_epi16(Se, a), _mm_and_si128(D, Set(0xFF)), 65280.0f),
                  q(_mm_madd_epi16(So, a), _mm_and_si128(D, Set(0xFF00)), 255.0f),
-                 q(_mm_madd_epi16(Se, aHi), _mm_and_si128(D, Set(0xFF0000)), 65280.0f / 65536.0f)},
+                 q(_mm_madd_epi16(S2, a2), _mm_and_si128(D, Set(0xFF0000)), 65280.0f / 65536.0f)},
                 S,
                 D,
                 s,
