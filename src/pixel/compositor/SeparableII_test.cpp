@@ -625,8 +625,10 @@ int AlphaMismatches(const std::vector<int>& targetAlphas) {
                     for (int h = 0; h < 2; ++h) {
                         alignas(16) int32_t want[4];
                         const __m128i D = _mm_set_epi32(dv[4 * h + 3], dv[4 * h + 2], dv[4 * h + 1], dv[4 * h]);
+                        // Rules whose packed form keeps D where a is 0 (hard light's blocks).
+                        const bool keeps = layer::cls::AlphaPackedKeeps<K> && a == 0;
                         _mm_store_si128(reinterpret_cast<__m128i*>(want),
-                                        Clamp8(K::template BlockLanes<false>(Set(sc), Set(a), D, Set(da))));
+                                        keeps ? D : Clamp8(K::template BlockLanes<false>(Set(sc), Set(a), D, Set(da))));
                         for (int i = 0; i < 4; ++i)
                             bad += got[4 * h + i] != want[i];
                     }

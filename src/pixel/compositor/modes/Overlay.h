@@ -152,6 +152,7 @@ template <bool HardLight> struct Rule : cls::UnionAlpha {
         const __m128i H2 = _mm_add_epi16(_mm_sub_epi16(_mm_set1_epi16(32638), H), above);
         return _mm_srli_epi16(_mm_xor_si128(H, _mm_and_si128(second, _mm_xor_si128(H, H2))), 7);
     }
+    static constexpr bool kAlphaPackedKeeps = HardLight;
     // Blocks of targets with alpha, two pixels in 16-bit lanes. With g = da - 2 D both branches
     // are X = 255 N + a J, N = D (255 - a), J = 255 sc - g m with m = sc in the first branch and
     // 255 - sc in the second (hard light's m is min(sc, 255 - sc)); for D up to da, J lies in
@@ -164,7 +165,9 @@ template <bool HardLight> struct Rule : cls::UnionAlpha {
         const __m128i m = HardLight ? _mm_min_epi16(sc, _mm_sub_epi16(k255, sc))
                                     : _mm_xor_si128(sc, _mm_and_si128(_mm_srai_epi16(g, 15), k255));
         const __m128i J = _mm_sub_epi16(_mm_sub_epi16(_mm_slli_epi16(sc, 8), sc), _mm_mullo_epi16(g, m));
-        const __m128i N = _mm_mullo_epi16(D, _mm_sub_epi16(k255, a));
+        // Hard light keeps D where a is 0: N = 256 D there, and q(65280 D) = D.
+        const __m128i ia = _mm_sub_epi16(k255, a);
+        const __m128i N = _mm_mullo_epi16(D, HardLight ? _mm_sub_epi16(ia, _mm_cmpeq_epi16(a, _mm_setzero_si128())) : ia);
         const __m128i k32895 = cls::lanes::HiddenSet16(-32641);
         const __m128i a129 = _mm_mullo_epi16(a, cls::lanes::HiddenSet16(129));
         // The carry of the low halves: their sum below the first of them (unsigned, compared

@@ -204,6 +204,11 @@ template <class K, BlockAlpha R>
 template <class K>
 concept HasAlphaPacked16 = requires(__m128i v) { K::AlphaPacked16(v, v, v, v); };
 
+// A rule that keeps block pixels whose a is 0 may form them so in K::AlphaPacked16 already
+// (K::kAlphaPackedKeeps: D where a is 0).
+template <class K>
+concept AlphaPackedKeeps = requires { requires K::kAlphaPackedKeeps; };
+
 // A block over a target with alpha in two steps: the constructor loads the pixels and issues
 // the division of the composed alpha (the divisor half of the block divide back); Finish forms
 // the colours, divides them back and stores the block, Behind forms the colours and hands the
@@ -236,7 +241,7 @@ template <class K, BlockAlpha R> struct AlphaBlock {
     [[gnu::always_inline]] static __m128i Colour(const Half& h) {
         const __m128i Dca = lanes::M16(h.d16, h.da);
         const __m128i v = K::AlphaPacked16(h.s16, h.a, Dca, h.da);
-        if constexpr (K::kBlockKeeps) {
+        if constexpr (K::kBlockKeeps && !AlphaPackedKeeps<K>) {
             const __m128i keep = _mm_cmpeq_epi16(h.a, _mm_setzero_si128());
             return _mm_or_si128(_mm_and_si128(keep, Dca), _mm_andnot_si128(keep, v));
         }
