@@ -52,25 +52,30 @@ template <bool HardLight> struct Rule : cls::UnionAlpha {
     // floor((129 Y - 383 D) / 2^23), the floor lying in -128..126. E t is a signed 16-bit
     // value, so the multiply-add of the pairs (D, E t) by the pixel's factors (-383, 129 a)
     // forms 129 Y - 383 D where 129 a fits (a up to 254). Blocks where a may be 255 take the
-    // pairs (2 D, E t), whose arithmetic shift by 1 adds D + 32768 E t, and the factors (-192,
-    // 129 a - 32768). The floors are added to the stored bytes.
+    // factors (-383, 129 a - 128) and add the pairs' arithmetic shift by 9, 128 E t. The floors
+    // are added to the stored bytes.
     static constexpr bool kFullAlphaBlock = !HardLight;
     template <cls::BlockAlpha R>
     [[gnu::always_inline]] static void FullAlphaBlock(const uint8_t* s, uint8_t* d, __m128i S, __m128i Dpx,
                                                       uint32_t w) {
         using namespace cls::lanes;
         const __m128i f = Factors<R>(S, w);
-        // Per pixel the sign bit: a target alpha of 255 and an a below 255 (the factor's sign;
-        // with a weight below 255 only a plain source alpha reaches 255).
+        // Per pixel the sign bit of a target alpha of 255; the factor's sign bit, an a of 255
+        // (with a weight below 255 only a plain source alpha reaches 255).
         const __m128i full = _mm_cmpeq_epi8(Dpx, HiddenSet16(-1));
-        if (R != cls::BlockAlpha::Plain && w == 255) [[unlikely]]
-            return FullAlphaAside<R>(s, d, w);
-        if (_mm_movemask_ps(_mm_castsi128_ps(R == cls::BlockAlpha::Plain ? _mm_andnot_si128(f, full) : full)) != 15)
-            [[unlikely]]
-            return FullAlphaAside<R>(s, d, w);
-        if constexpr (R == cls::BlockAlpha::Weight)
-            return Store(d, FullAlphaPixels<false>(S, Dpx, f, f));
-        Store(d, FullAlphaPixels<false>(S, Dpx, _mm_shuffle_epi32(f, 0x50), _mm_shuffle_epi32(f, 0xFA)));
+        if constexpr (R == cls::BlockAlpha::Plain) {
+            if (_mm_movemask_ps(_mm_castsi128_ps(_mm_andnot_si128(f, full))) != 15) [[unlikely]] {
+                if (_mm_movemask_ps(_mm_castsi128_ps(full)) != 15)
+                    return LaneAside<R>(s, d, w);
+                return Store(d, FullAlphaPixels<R, true>(S, Dpx, f));
+            }
+        } else {
+            if (_mm_movemask_ps(_mm_castsi128_ps(full)) != 15) [[unlikely]]
+                return LaneAside<R>(s, d, w);
+            if (w == 255) [[unlikely]]
+                return Store(d, FullAlphaPixels<R, true>(S, Dpx, f));
+        }
+        Store(d, FullAlphaPixels<R, false>(S, Dpx, f));
     }
     // Per pixel the factors (-383, 129 a), from the high words (s1, sa) of the source.
     template <cls::BlockAlpha R>
@@ -92,36 +97,29 @@ template <bool HardLight> struct Rule : cls::UnionAlpha {
             return _mm_add_epi32(_mm_mullo_epi16(a, Set(129 << 16)), Set(0xFE81));
         }
     }
-    // Blocks whose target alphas are not all 255 take the lane form; blocks where a may be 255
-    // the factors (-192, 129 a - 32768).
+    // Blocks whose target alphas are not all 255 take the lane form.
     template <cls::BlockAlpha R>
-    [[gnu::noinline]] static void FullAlphaAside(const uint8_t* s, uint8_t* d, uint32_t w) {
-        using namespace cls::lanes;
-        const __m128i S = Load(s), Dpx = Load(d);
-        if ((_mm_movemask_epi8(_mm_cmpeq_epi8(Dpx, _mm_cmpeq_epi32(Dpx, Dpx))) & 0x8888) != 0x8888)
-            return cls::LaneBlock4<Rule, R, true, false>(s, d, w);
-        const __m128i sa = _mm_srli_epi32(S, 24);
-        const __m128i a = R == cls::BlockAlpha::Weight ? Set(int32_t(w))
-                          : R == cls::BlockAlpha::Plain ? sa
-                                                        : M8(sa, Set(int32_t(w)));
-        const __m128i f = _mm_add_epi32(_mm_slli_epi32(_mm_mullo_epi16(a, Set(129)), 16), Set(int32_t(0x8000FF40u)));
-        Store(d, FullAlphaPixels<true>(S, Dpx, _mm_shuffle_epi32(f, 0x50), _mm_shuffle_epi32(f, 0xFA)));
+    [[gnu::noinline]] static void LaneAside(const uint8_t* s, uint8_t* d, uint32_t w) {
+        cls::LaneBlock4<Rule, R, true, false>(s, d, w);
     }
     // The four pixels from the factors of pixels 0, 0, 1, 1 and 2, 2, 3, 3 (32-bit lanes), the
     // channels taken in 16-bit lanes by parity: channels 0 and 2 of the four pixels, then
     // channels 1 and 3.
-    template <bool General>
-    [[gnu::always_inline]] static __m128i FullAlphaPixels(__m128i S, __m128i Dpx, __m128i f01, __m128i f23) {
+    template <cls::BlockAlpha R, bool General>
+    [[gnu::always_inline]] static __m128i FullAlphaPixels(__m128i S, __m128i Dpx, __m128i f) {
         const __m128i k255 = _mm_set1_epi16(255);
+        if constexpr (General)
+            f = _mm_sub_epi32(f, cls::lanes::Set(128 << 16));
+        const __m128i f01 = R == cls::BlockAlpha::Weight ? f : _mm_shuffle_epi32(f, 0x50);
+        const __m128i f23 = R == cls::BlockAlpha::Weight ? f : _mm_shuffle_epi32(f, 0xFA);
         auto floors = [&](__m128i s16, __m128i d16) [[gnu::always_inline]] {
             const __m128i t = _mm_sub_epi16(_mm_add_epi16(s16, s16), k255);
             const __m128i Et = _mm_mullo_epi16(_mm_min_epi16(d16, _mm_xor_si128(d16, k255)), t);
-            const __m128i dd = General ? _mm_add_epi16(d16, d16) : d16;
-            const __m128i pA = _mm_unpacklo_epi16(dd, Et), pB = _mm_unpackhi_epi16(dd, Et);
+            const __m128i pA = _mm_unpacklo_epi16(d16, Et), pB = _mm_unpackhi_epi16(d16, Et);
             __m128i zA = _mm_madd_epi16(pA, f01), zB = _mm_madd_epi16(pB, f23);
             if constexpr (General) {
-                zA = _mm_add_epi32(zA, _mm_srai_epi32(pA, 1));
-                zB = _mm_add_epi32(zB, _mm_srai_epi32(pB, 1));
+                zA = _mm_add_epi32(zA, _mm_srai_epi32(pA, 9));
+                zB = _mm_add_epi32(zB, _mm_srai_epi32(pB, 9));
             }
             return _mm_packs_epi32(_mm_srai_epi32(zA, 23), _mm_srai_epi32(zB, 23));
         };
