@@ -674,13 +674,15 @@ int BlockMismatches(const int (&sa)[4], int sc, int first, uint32_t w, int da0 =
         out = _mm_or_si128(out, _mm_slli_epi32(Clamp8(K::template BlockLanes<true>(
                                                    Channel(S, 8 * c), a, Channel(D, 8 * c), _mm_srli_epi32(D, 24))),
                                                8 * c));
+    if constexpr (K::kBlockKeeps)
+        out = Select(Eq(a, 0), D, out);
     Store(want, out);
     return std::memcmp(got, want, 16) != 0;
 }
 
-TEST(SeparableModesBlocks, OverlayWholeOpaqueBlocksMatchTheLaneFormOverEveryInput) {
+template <class R>
+void CheckWholeOpaqueBlocks() {
     using layer::cls::BlockAlpha;
-    using R = layer::overlay::Rule16;
     int plain = 0, mixed = 0, weight = 0, weighted = 0;
     for (int sc = 0; sc < 256; ++sc)
         for (int first = 0; first < 256; first += 12) {
@@ -715,6 +717,11 @@ TEST(SeparableModesBlocks, OverlayWholeOpaqueBlocksMatchTheLaneFormOverEveryInpu
     EXPECT_EQ(mixed, 0);
     EXPECT_EQ(weight, 0);
     EXPECT_EQ(weighted, 0);
+}
+
+TEST(SeparableModesBlocks, WholeOpaqueBlocksMatchTheLaneFormOverEveryInput) {
+    CheckWholeOpaqueBlocks<layer::overlay::Rule16>();
+    CheckWholeOpaqueBlocks<layer::hardlight::Rule>();
 }
 
 TEST(SeparableModesBlocks, PackedOpaqueFormsMatchTheLaneFormsOverEveryInput) {

@@ -54,7 +54,12 @@ template <bool HardLight> struct Rule : cls::UnionAlpha {
     // forms 129 Y - 383 D where 129 a fits (a up to 254). Blocks where a may be 255 take the
     // factors (-383, 129 a - 128) and add the pairs' arithmetic shift by 9, 128 E t. The floors
     // are added to the stored bytes.
-    static constexpr bool kFullAlphaBlock = !HardLight;
+    //
+    // Hard light's E = D or 255 - D by the source (sc up to 127 or not) reaches 255, so E t
+    // is formed as A + B, A = E u and B = A + E (u = sc - 128, t = 2 u + 1), each a signed
+    // 16-bit value: the pairs (D, A) and (0, B) by the same factors. Its pixels whose a is 0
+    // take the factors (0, 0) and so keep D.
+    static constexpr bool kFullAlphaBlock = true;
     template <cls::BlockAlpha R>
     [[gnu::always_inline]] static void FullAlphaBlock(const uint8_t* s, uint8_t* d, __m128i S, __m128i Dpx,
                                                       uint32_t w) {
@@ -77,14 +82,18 @@ template <bool HardLight> struct Rule : cls::UnionAlpha {
         }
         Store(d, FullAlphaPixels<R, false>(S, Dpx, f));
     }
-    // Per pixel the factors (-383, 129 a), from the high words (s1, sa) of the source.
+    // Per pixel the factors (-383, 129 a), from the high words (s1, sa) of the source (hard
+    // light's (0, 0) where a is 0).
     template <cls::BlockAlpha R>
     [[gnu::always_inline]] static __m128i Factors(__m128i S, uint32_t w) {
         using namespace cls::lanes;
         if constexpr (R == cls::BlockAlpha::Weight) {
-            __m128i f = Set(int32_t((129 * w) << 16 | 0xFE81));
+            __m128i f = Set(HardLight && w == 0 ? 0 : int32_t((129 * w) << 16 | 0xFE81));
             asm("" : "+x"(f));
             return f;
+        } else if constexpr (HardLight) {
+            const __m128i f = Rule<false>::template Factors<R>(S, w);
+            return _mm_andnot_si128(_mm_cmpeq_epi32(f, Set(0xFE81)), f);
         } else {
             const __m128i a = _mm_srli_epi16(S, 8);
             if constexpr (R == cls::BlockAlpha::Weighted) {
@@ -113,6 +122,21 @@ template <bool HardLight> struct Rule : cls::UnionAlpha {
         const __m128i f01 = R == cls::BlockAlpha::Weight ? f : _mm_shuffle_epi32(f, 0x50);
         const __m128i f23 = R == cls::BlockAlpha::Weight ? f : _mm_shuffle_epi32(f, 0xFA);
         auto floors = [&](__m128i s16, __m128i d16) [[gnu::always_inline]] {
+            if constexpr (HardLight) {
+                const __m128i u = _mm_sub_epi16(s16, _mm_set1_epi16(128));
+                const __m128i E = _mm_xor_si128(d16, _mm_andnot_si128(_mm_srai_epi16(u, 15), k255));
+                const __m128i A = _mm_mullo_epi16(E, u), B = _mm_add_epi16(A, E);
+                const __m128i z = _mm_setzero_si128();
+                const __m128i pA = _mm_unpacklo_epi16(d16, A), pB = _mm_unpackhi_epi16(d16, A);
+                const __m128i qA = _mm_unpacklo_epi16(z, B), qB = _mm_unpackhi_epi16(z, B);
+                __m128i zA = _mm_add_epi32(_mm_madd_epi16(pA, f01), _mm_madd_epi16(qA, f01));
+                __m128i zB = _mm_add_epi32(_mm_madd_epi16(pB, f23), _mm_madd_epi16(qB, f23));
+                if constexpr (General) {
+                    zA = _mm_add_epi32(zA, _mm_add_epi32(_mm_srai_epi32(pA, 9), _mm_srai_epi32(qA, 9)));
+                    zB = _mm_add_epi32(zB, _mm_add_epi32(_mm_srai_epi32(pB, 9), _mm_srai_epi32(qB, 9)));
+                }
+                return _mm_packs_epi32(_mm_srai_epi32(zA, 23), _mm_srai_epi32(zB, 23));
+            }
             const __m128i t = _mm_sub_epi16(_mm_add_epi16(s16, s16), k255);
             const __m128i Et = _mm_mullo_epi16(_mm_min_epi16(d16, _mm_xor_si128(d16, k255)), t);
             const __m128i pA = _mm_unpacklo_epi16(d16, Et), pB = _mm_unpackhi_epi16(d16, Et);
@@ -128,7 +152,9 @@ template <bool HardLight> struct Rule : cls::UnionAlpha {
         // nothing across bytes.
         const __m128i even = floors(_mm_and_si128(S, k255), _mm_and_si128(Dpx, k255));
         const __m128i odd = floors(_mm_srli_epi16(S, 8), _mm_mulhi_epu16(Dpx, cls::lanes::Set(256)));
-        return _mm_add_epi16(_mm_add_epi16(Dpx, even), _mm_slli_epi16(odd, 8));
+        const __m128i out = _mm_add_epi16(_mm_add_epi16(Dpx, even), _mm_slli_epi16(odd, 8));
+        // (Hard light's alpha lanes may take E = 255: their bytes are set.)
+        return HardLight ? _mm_or_si128(out, cls::lanes::Set(int32_t(0xFF000000u))) : out;
     }
     // Hard light's opaque blocks whose stored alphas are 255, two pixels in 16-bit lanes: with
     // K = 65025 - a |2 sc - 255| (0..65025) the first branch is X = D K, the
