@@ -80,7 +80,8 @@ struct Rule : cls::UnionAlpha {
     }
     template <cls::BlockAlpha R>
     [[gnu::always_inline]] static void OpaqueFinish(uint8_t* d, const cls::planar::Quotients& p) {
-        cls::lanes::Store(d, cls::planar::MixQuotients<R, true>(p));
+        using namespace cls::lanes;
+        Store(d, cls::planar::MixQuotients<R, true>(p, Load(p.s), Load(d)));
     }
     template <cls::BlockAlpha R> [[gnu::always_inline]] static void OpaqueBlock(const uint8_t* s, uint8_t* d, uint32_t w) {
         OpaqueFinish<R>(d, OpaqueBegin<R>(s, d, w));

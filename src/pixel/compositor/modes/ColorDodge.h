@@ -97,9 +97,10 @@ struct Rule : cls::UnionAlpha {
     template <cls::BlockAlpha R>
     [[gnu::always_inline]] static void OpaqueFinish(uint8_t* d, const cls::planar::Quotients& p) {
         using namespace cls::lanes;
-        if (!cls::planar::FullAlpha(p.D))
+        const __m128i S = Load(p.s), D = Load(d);
+        if (!cls::planar::FullAlpha(D))
             return cls::LaneBlock4<Rule, R, true>(p.s, d, p.w);
-        Store(d, cls::planar::MixQuotients<R, false>(p, _mm_cmpeq_epi8(p.S, _mm_set1_epi8(-1))));
+        Store(d, cls::planar::MixQuotients<R, false>(p, S, D, _mm_cmpeq_epi8(S, _mm_set1_epi8(-1))));
     }
     template <cls::BlockAlpha R> [[gnu::always_inline]] static void OpaqueBlock(const uint8_t* s, uint8_t* d, uint32_t w) {
         OpaqueFinish<R>(d, OpaqueBegin<R>(s, d, w));

@@ -126,9 +126,12 @@ template <BlockAlpha R> inline __m128i Alpha32(__m128i S, uint32_t w) {
 // in one register (the even bytes), channel 1 in another (the odd bytes, beside the alpha,
 // whose result is dropped): no widening, and V goes there from the planar quotients by one
 // shift. The sum stays below 65536; q(255 Y) is the high product of Y and 32895 shifted by 7
-// for every Y in 0..65025.
+// for every Y in 0..65025. The block's pixels S, D are read again from memory by the caller (the
+// block is still unwritten): held from the block's beginning, they and the constants did not
+// fit the registers beside the next block's quotients.
 template <BlockAlpha R, bool Complement>
-[[gnu::always_inline]] inline __m128i MixQuotients(const Quotients& p, __m128i force = _mm_setzero_si128()) {
+[[gnu::always_inline]] inline __m128i MixQuotients(const Quotients& p, __m128i S, __m128i D,
+                                                   __m128i force = _mm_setzero_si128()) {
     using namespace lanes;
     __m128i Ve = _mm_or_si128(Capped(p.x[0]), _mm_slli_epi32(Capped(p.x[2]), 16)), Vo = Capped(p.x[1]);
     if constexpr (Complement) {
@@ -140,7 +143,7 @@ template <BlockAlpha R, bool Complement>
     if constexpr (R == BlockAlpha::Weight) {
         a = _mm_set1_epi16(int16_t(p.w));
     } else {
-        a = _mm_srli_epi16(_mm_shufflehi_epi16(_mm_shufflelo_epi16(p.S, 0xF5), 0xF5), 8);
+        a = _mm_srli_epi16(_mm_shufflehi_epi16(_mm_shufflelo_epi16(S, 0xF5), 0xF5), 8);
         if constexpr (R == BlockAlpha::Weighted)
             a = M16(a, _mm_set1_epi16(int16_t(p.w)));
     }
@@ -149,13 +152,13 @@ template <BlockAlpha R, bool Complement>
         const __m128i Y = _mm_add_epi16(_mm_mullo_epi16(dc, inv), _mm_mullo_epi16(a, v));
         return _mm_srli_epi16(_mm_mulhi_epu16(Y, k), 7);
     };
-    const __m128i even = mix(_mm_and_si128(p.D, Set(0x00FF00FF)), Ve);
-    const __m128i odd = mix(_mm_srli_epi16(p.D, 8), Vo);
+    const __m128i even = mix(_mm_and_si128(D, Set(0x00FF00FF)), Ve);
+    const __m128i odd = mix(_mm_srli_epi16(D, 8), Vo);
     const __m128i out = _mm_or_si128(_mm_or_si128(even, _mm_slli_epi16(odd, 8)),
                                      _mm_or_si128(force, Set(int32_t(0xFF000000u))));
     if constexpr (R == BlockAlpha::Weight)
-        return p.w == 0 ? p.D : out;
-    return Select(_mm_cmpeq_epi16(a, _mm_setzero_si128()), p.D, out);
+        return p.w == 0 ? D : out;
+    return Select(_mm_cmpeq_epi16(a, _mm_setzero_si128()), D, out);
 }
 
 // Blocks of colour dodge and burn over targets with alpha, in planar lanes: per channel
