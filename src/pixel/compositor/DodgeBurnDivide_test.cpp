@@ -75,26 +75,30 @@ TEST(DodgeBurnDivideBlocks, OpaqueBlocksOverEveryAlphaAndChannelPair) {
 }
 
 // The opaque blocks that read the source alpha (variant 5: a = sa; variant 1: a = m(sa, w)) over
-// every (source alpha, source channel, target channel) at a few weights.
+// every (source alpha, source channel, target channel) at a few weights; where `mixed`, the
+// second and fourth pixels of the block take the source alpha 0 (kept pixels beside mixed ones).
 TEST(DodgeBurnDivideBlocks, OpaqueBlocksOverEverySourceAlpha) {
     const struct {
         int variant;
         Op model;
         uint32_t w;
-    } entries[] = {{5, Op::Vector57, 255}, {1, Op::Vector1, 1}, {1, Op::Vector1, 128}, {1, Op::Vector1, 254}};
+        bool mixed;
+    } entries[] = {{5, Op::Vector57, 255, false}, {1, Op::Vector1, 1, false},  {1, Op::Vector1, 128, false},
+                   {1, Op::Vector1, 254, false},  {5, Op::Vector57, 255, true}, {1, Op::Vector1, 128, true}};
     for (int32_t code : kCodes)
         for (const auto& e : entries) {
             const RowOp op = layer::kModeLayout[size_t(code)].variants[e.variant].main;
             int bad = 0;
             for (int sa = 0; sa < 256; ++sa)
                 bad += BlockMismatches(code, op, e.model, ref::sep2::Kind::OpaqueBlock, e.w,
-                                       [sa](uint8_t* s, uint8_t* d) {
+                                       [sa, mixed = e.mixed](uint8_t* s, uint8_t* d) {
                                            for (int p = 0; p < 6; ++p) {
-                                               s[4 * p + 3] = uint8_t(sa);
+                                               s[4 * p + 3] = mixed && p % 2 == 0 ? 0 : uint8_t(sa);
                                                d[4 * p + 3] = 255;
                                            }
                                        });
-            EXPECT_EQ(bad, 0) << "code " << code << " variant " << e.variant << " w " << e.w;
+            EXPECT_EQ(bad, 0) << "code " << code << " variant " << e.variant << " w " << e.w
+                              << (e.mixed ? " mixed" : "");
         }
 }
 

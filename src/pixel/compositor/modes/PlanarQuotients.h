@@ -158,7 +158,11 @@ template <BlockAlpha R, bool Complement>
                                      _mm_or_si128(force, Set(int32_t(0xFF000000u))));
     if constexpr (R == BlockAlpha::Weight)
         return p.w == 0 ? D : out;
-    return Select(_mm_cmpeq_epi16(a, _mm_setzero_si128()), D, out);
+    // Pixels kept are rare: blocks without them skip the selection.
+    const __m128i keep = _mm_cmpeq_epi16(a, _mm_setzero_si128());
+    if (_mm_movemask_epi8(keep) == 0)
+        return out;
+    return Select(keep, D, out);
 }
 
 // Blocks of colour dodge and burn over targets with alpha, in planar lanes: per channel
