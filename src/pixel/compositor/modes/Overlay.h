@@ -70,15 +70,11 @@ template <bool HardLight> struct Rule : cls::UnionAlpha {
         const __m128i full = _mm_cmpeq_epi8(Dpx, HiddenSet16(-1));
         if constexpr (R == cls::BlockAlpha::Plain) {
             if (_mm_movemask_ps(_mm_castsi128_ps(_mm_andnot_si128(f, full))) != 15) [[unlikely]] {
-                if (_mm_movemask_ps(_mm_castsi128_ps(full)) != 15)
-                    return LaneAside<R>(s, d, w);
-                return Store(d, FullAlphaPixels<R, true>(S, Dpx, f));
+                return Aside<R>(s, d, w);
             }
         } else {
-            if (_mm_movemask_ps(_mm_castsi128_ps(full)) != 15) [[unlikely]]
-                return LaneAside<R>(s, d, w);
-            if (w == 255) [[unlikely]]
-                return Store(d, FullAlphaPixels<R, true>(S, Dpx, f));
+            if (_mm_movemask_ps(_mm_castsi128_ps(full)) != 15 || w == 255) [[unlikely]]
+                return Aside<R>(s, d, w);
         }
         Store(d, FullAlphaPixels<R, false>(S, Dpx, f));
     }
@@ -106,10 +102,15 @@ template <bool HardLight> struct Rule : cls::UnionAlpha {
             return _mm_add_epi32(_mm_mullo_epi16(a, Set(129 << 16)), Set(0xFE81));
         }
     }
-    // Blocks whose target alphas are not all 255 take the lane form.
+    // Blocks whose target alphas are not all 255 take the lane form, the others here the
+    // factors for an a of 255.
     template <cls::BlockAlpha R>
-    [[gnu::noinline]] static void LaneAside(const uint8_t* s, uint8_t* d, uint32_t w) {
-        cls::LaneBlock4<Rule, R, true, false>(s, d, w);
+    [[gnu::noinline]] static void Aside(const uint8_t* s, uint8_t* d, uint32_t w) {
+        using namespace cls::lanes;
+        const __m128i S = Load(s), Dpx = Load(d);
+        if ((_mm_movemask_epi8(_mm_cmpeq_epi8(Dpx, _mm_cmpeq_epi32(Dpx, Dpx))) & 0x8888) != 0x8888)
+            return cls::LaneBlock4<Rule, R, true, false>(s, d, w);
+        Store(d, FullAlphaPixels<R, true>(S, Dpx, Factors<R>(S, w)));
     }
     // The four pixels from the factors of pixels 0, 0, 1, 1 and 2, 2, 3, 3 (32-bit lanes), the
     // channels taken in 16-bit lanes by parity: channels 0 and 2 of the four pixels, then
@@ -121,10 +122,9 @@ template <bool HardLight> struct Rule : cls::UnionAlpha {
             f = _mm_sub_epi32(f, cls::lanes::Set(128 << 16));
         const __m128i f01 = R == cls::BlockAlpha::Weight ? f : _mm_shuffle_epi32(f, 0x50);
         const __m128i f23 = R == cls::BlockAlpha::Weight ? f : _mm_shuffle_epi32(f, 0xFA);
-        auto floors = [&](__m128i s16, __m128i d16) [[gnu::always_inline]] {
+        auto floors = [&](__m128i s16, __m128i d16, __m128i E) [[gnu::always_inline]] {
             if constexpr (HardLight) {
                 const __m128i u = _mm_sub_epi16(s16, _mm_set1_epi16(128));
-                const __m128i E = _mm_xor_si128(d16, _mm_andnot_si128(_mm_srai_epi16(u, 15), k255));
                 const __m128i A = _mm_mullo_epi16(E, u), B = _mm_add_epi16(A, E);
                 const __m128i z = _mm_setzero_si128();
                 const __m128i pA = _mm_unpacklo_epi16(d16, A), pB = _mm_unpackhi_epi16(d16, A);
@@ -150,11 +150,18 @@ template <bool HardLight> struct Rule : cls::UnionAlpha {
         // The alpha lanes take D = 0 (the high halves of the stored words by (256, 0)), so
         // their floors are 0; every sum D + floor lies in 0..255, so the 16-bit sums carry
         // nothing across bytes.
-        const __m128i even = floors(_mm_and_si128(S, k255), _mm_and_si128(Dpx, k255));
-        const __m128i odd = floors(_mm_srli_epi16(S, 8), _mm_mulhi_epu16(Dpx, cls::lanes::Set(256)));
-        const __m128i out = _mm_add_epi16(_mm_add_epi16(Dpx, even), _mm_slli_epi16(odd, 8));
-        // (Hard light's alpha lanes may take E = 255: their bytes are set.)
-        return HardLight ? _mm_or_si128(out, cls::lanes::Set(int32_t(0xFF000000u))) : out;
+        // Hard light's E as bytes: the stored byte, complemented where sc is 128 or more.
+        __m128i even, odd;
+        const __m128i dEven = _mm_and_si128(Dpx, k255), dOdd = _mm_mulhi_epu16(Dpx, cls::lanes::Set(256));
+        if constexpr (HardLight) {
+            const __m128i Eb = _mm_xor_si128(Dpx, _mm_cmpgt_epi8(_mm_setzero_si128(), S));
+            even = floors(_mm_and_si128(S, k255), dEven, _mm_and_si128(Eb, k255));
+            odd = floors(_mm_srli_epi16(S, 8), dOdd, _mm_mulhi_epu16(Eb, cls::lanes::Set(256)));
+        } else {
+            even = floors(_mm_and_si128(S, k255), dEven, dEven);
+            odd = floors(_mm_srli_epi16(S, 8), dOdd, dOdd);
+        }
+        return _mm_add_epi16(_mm_add_epi16(Dpx, even), _mm_slli_epi16(odd, 8));
     }
     // Hard light's opaque blocks whose stored alphas are 255, two pixels in 16-bit lanes: with
     // K = 65025 - a |2 sc - 255| (0..65025) the first branch is X = D K, the

@@ -310,6 +310,15 @@ inline void LaneBlock4(const uint8_t* s, uint8_t* d, uint32_t w) {
     Store(d, out);
 }
 
+// Opaque-target blocks: whole (K::FullAlphaBlock, inline in the row walk) or in lanes.
+template <class K, BlockAlpha R>
+[[gnu::always_inline]] inline void OpaqueBlock4(const uint8_t* s, uint8_t* d, uint32_t w) {
+    if constexpr (HasFullAlphaBlock<K>)
+        K::template FullAlphaBlock<R>(s, d, lanes::Load(s), lanes::Load(d), w);
+    else
+        LaneBlock4<K, R, true>(s, d, w);
+}
+
 // A rule may keep the blocks of variants 4 to 7 over targets with alpha whole, each divided back
 // as it is composed (difference: measured faster so).
 template <class K>
@@ -353,7 +362,7 @@ template <class K> struct V1 {
     }
     static void Tail(const uint8_t* s, uint8_t* d, uint32_t w) { Edge(s, d, w); }
     static void Block(const uint8_t* s, uint8_t* d, uint32_t w) {
-        LaneBlock4<K, BlockAlpha::Weighted, true>(s, d, W8(w));
+        OpaqueBlock4<K, BlockAlpha::Weighted>(s, d, W8(w));
     }
 };
 template <class K> struct V57 {
@@ -362,7 +371,7 @@ template <class K> struct V57 {
     }
     static void Tail(const uint8_t* s, uint8_t* d, uint32_t) { Edge(s, d, 255); }
     static void Block(const uint8_t* s, uint8_t* d, uint32_t) {
-        LaneBlock4<K, BlockAlpha::Plain, true>(s, d, 255);
+        OpaqueBlock4<K, BlockAlpha::Plain>(s, d, 255);
     }
 };
 template <class K> struct V3 {
@@ -371,7 +380,7 @@ template <class K> struct V3 {
     }
     static void Tail(const uint8_t* s, uint8_t* d, uint32_t w) { Edge(s, d, w); }
     static void Block(const uint8_t* s, uint8_t* d, uint32_t w) {
-        LaneBlock4<K, BlockAlpha::Weight, true>(s, d, W8(w));
+        OpaqueBlock4<K, BlockAlpha::Weight>(s, d, W8(w));
     }
 };
 // Second operator of variant 7: edges as variant 5, the pixels between by the mode's own rules.
@@ -395,6 +404,21 @@ template <class K> struct Second7 {
     }
 };
 
+// The vector operator of opaque targets; rules with whole blocks walk with everything inline
+// (the held weights stay in registers).
+template <class Px>
+[[gnu::flatten]] void RowVectorInline(const TargetView& t, int32_t x, int32_t y, uint32_t n, const uint8_t* src,
+                                      const RowWeights& w) {
+    const RowWeights held = w;
+    WalkGrouped<Px>(t.Pixel(x, y), src, n, held);
+}
+template <class K, class Px> constexpr RowOp OpaqueVectorOp() {
+    if constexpr (HasFullAlphaBlock<K>)
+        return &RowVectorInline<Px>;
+    else
+        return &RowVector<Px>;
+}
+
 // The vector operator of blocks over targets with alpha: the walk that finishes each block after
 // beginning the next where the blocks come back pending.
 template <class Px> constexpr RowOp AlphaVectorOp() {
@@ -412,11 +436,11 @@ template <class K, bool HasSecond6> struct Operators {
     static constexpr RowOp scalar0 = &RowNarrow<V02<K>>;
     static constexpr RowOp vector46 = AlphaVectorOp<V46<K>>();
     static constexpr RowOp scalar4 = &RowNarrow<V46<K>>;
-    static constexpr RowOp vector1 = &RowVector<V1<K>>;
+    static constexpr RowOp vector1 = OpaqueVectorOp<K, V1<K>>();
     static constexpr RowOp scalar1 = &RowNarrow<V1<K>>;
-    static constexpr RowOp vector57 = &RowVector<V57<K>>;
+    static constexpr RowOp vector57 = OpaqueVectorOp<K, V57<K>>();
     static constexpr RowOp scalar5 = &RowNarrow<V57<K>>;
-    static constexpr RowOp vector3 = &RowVector<V3<K>>;
+    static constexpr RowOp vector3 = OpaqueVectorOp<K, V3<K>>();
     static constexpr RowOp second6 = HasSecond6 ? vector46 : nullptr;
     static constexpr RowOp second7 = &RowVector<Second7<K>>;
 
