@@ -19,9 +19,25 @@ using ref::sep2::Op;
 
 constexpr int32_t kCodes[] = {19, 20, 32};
 
-// Composes rows of six pixels (first, a block of four, last) through op and compares the four
-// block pixels with the model's class `kind`. Each row takes twelve consecutive target values
-// 0..255 (wrapping) under one source value; fill(row, s) sets the rest.
+// Composes a row of six pixels (first, a block of four, last) through op and counts the block
+// pixels that differ from the model's class `kind`.
+int RowMismatches(int32_t code, RowOp op, Op model, ref::sep2::Kind kind, uint32_t w, const uint8_t* src,
+                  const uint8_t* dst) {
+    int bad = 0;
+    uint8_t out[24];
+    std::copy(dst, dst + 24, out);
+    const TargetView view{out, 6, 1, 24};
+    op(view, 0, 0, 6, src, RowWeights{w, w, w, w});
+    for (int p = 1; p <= 4; ++p) {
+        uint8_t want[4];
+        ref::Store(want, ref::sep2::Compose(code, model, kind, ref::Load(src + 4 * p), ref::Load(dst + 4 * p), w));
+        bad += !std::equal(want, want + 4, out + 4 * p);
+    }
+    return bad;
+}
+
+// Rows whose twelve consecutive target values run 0..255 (wrapping) under one source value, for
+// every source value; fill(src, dst) sets the rest.
 template <class Fill>
 int BlockMismatches(int32_t code, RowOp op, Op model, ref::sep2::Kind kind, uint32_t w, Fill fill) {
     int bad = 0;
@@ -33,16 +49,7 @@ int BlockMismatches(int32_t code, RowOp op, Op model, ref::sep2::Kind kind, uint
                 dst[i] = uint8_t(d0 + i - i / 4 - 3);
             }
             fill(src, dst);
-            uint8_t out[24];
-            std::copy(dst, dst + 24, out);
-            const TargetView view{out, 6, 1, 24};
-            op(view, 0, 0, 6, src, RowWeights{w, w, w, w});
-            for (int p = 1; p <= 4; ++p) {
-                uint8_t want[4];
-                ref::Store(want, ref::sep2::Compose(code, model, kind, ref::Load(src + 4 * p),
-                                                          ref::Load(dst + 4 * p), w));
-                bad += !std::equal(want, want + 4, out + 4 * p);
-            }
+            bad += RowMismatches(code, op, model, kind, w, src, dst);
         }
     return bad;
 }
@@ -100,6 +107,31 @@ TEST(DodgeBurnDivideBlocks, OpaqueBlocksOverEverySourceAlpha) {
             EXPECT_EQ(bad, 0) << "code " << code << " variant " << e.variant << " w " << e.w
                               << (e.mixed ? " mixed" : "");
         }
+}
+
+// The opaque blocks of variant 1 at every (weight, source alpha): a = m(sa, w), the four block
+// pixels of a row taking four consecutive source alphas, at a few source channel values.
+TEST(DodgeBurnDivideBlocks, OpaqueBlocksOverEveryWeightedAlpha) {
+    for (int32_t code : kCodes) {
+        const RowOp op = layer::kModeLayout[size_t(code)].variants[1].main;
+        int bad = 0;
+        uint8_t src[24], dst[24];
+        for (uint32_t w = 0; w < 256; ++w)
+            for (int sa = 0; sa < 256; sa += 4)
+                for (int sc : {1, 2, 3, 64, 127, 128, 200, 254})
+                    for (int d0 = 0; d0 < 256; d0 += 12) {
+                        for (int i = 0; i < 24; ++i) {
+                            src[i] = uint8_t(sc + i % 3);
+                            dst[i] = uint8_t(d0 + i - i / 4 - 3);
+                        }
+                        for (int p = 0; p < 6; ++p) {
+                            src[4 * p + 3] = uint8_t(sa + (p + 3) % 4);
+                            dst[4 * p + 3] = 255;
+                        }
+                        bad += RowMismatches(code, op, Op::Vector1, ref::sep2::Kind::OpaqueBlock, w, src, dst);
+                    }
+        EXPECT_EQ(bad, 0) << "code " << code;
+    }
 }
 
 // Rows whose bytes are drawn from the corner values in a share of the cases and whose stored

@@ -33,21 +33,37 @@ struct Rule {
         using namespace cls::lanes;
         const __m128i S = Load(s), D = Load(d);
         const __m128i Se = _mm_and_si128(S, Set(0x00FF00FF)), So = _mm_srli_epi16(S, 8);
-        // Channel 2's product: the even bytes by a in the high half, or where a comes late (m(sa,
-        // w)) the even bytes shifted down by a in the low half, off the path of a.
-        constexpr bool kLate = R == cls::BlockAlpha::Weighted;
-        const __m128i a = cls::planar::Alpha32<R>(S, w);
-        const __m128i S2 = kLate ? _mm_srli_epi32(Se, 16) : Se, a2 = kLate ? a : _mm_slli_epi32(a, 16);
         auto q = [&](__m128i sa, __m128i dMasked, float k) __attribute__((always_inline)) {
             return _mm_div_ps(_mm_mul_ps(F(dMasked), _mm_set1_ps(k)), F(_mm_add_epi32(sa, Set(255))));
         };
-        return {{q(_mm_madd_epi16(Se, a), _mm_and_si128(D, Set(0xFF)), 65280.0f),
-                 q(_mm_madd_epi16(So, a), _mm_and_si128(D, Set(0xFF00)), 255.0f),
-                 q(_mm_madd_epi16(S2, a2), _mm_and_si128(D, Set(0xFF0000)), 65280.0f / 65536.0f)},
-                S,
-                D,
-                s,
-                w};
+        if constexpr (R == cls::BlockAlpha::Weighted) {
+            // The weighted alpha m(sa, w) = ceil(sa w / 256) negated, -a = floor(128 sa (-2 w) /
+            // 65536): the signed high product of the odd bytes shifted by 7 (128 sa and 128 c1,
+            // both below 32768) and (0, -2 w), in the high half of the lane; shifted down for the
+            // low half. The products -sc a then make -(sc a + 255), and the numerators are
+            // negated with them (the same single-precision quotients).
+            const __m128i negHi = _mm_mulhi_epi16(_mm_slli_epi16(So, 7), _mm_set1_epi32(int32_t(uint32_t(-2 * int32_t(w)) << 16)));
+            const __m128i negLo = _mm_srli_epi32(negHi, 16);
+            auto qn = [&](__m128i negProduct, __m128i dMasked, float k) __attribute__((always_inline)) {
+                return _mm_div_ps(_mm_mul_ps(F(dMasked), _mm_set1_ps(-k)), F(_mm_sub_epi32(negProduct, Set(255))));
+            };
+            return {{qn(_mm_madd_epi16(Se, negLo), _mm_and_si128(D, Set(0xFF)), 65280.0f),
+                     qn(_mm_madd_epi16(So, negLo), _mm_and_si128(D, Set(0xFF00)), 255.0f),
+                     qn(_mm_madd_epi16(Se, negHi), _mm_and_si128(D, Set(0xFF0000)), 65280.0f / 65536.0f)},
+                    S,
+                    D,
+                    s,
+                    w};
+        } else {
+            const __m128i a = cls::planar::Alpha32<R>(S, w), a2 = _mm_slli_epi32(a, 16);
+            return {{q(_mm_madd_epi16(Se, a), _mm_and_si128(D, Set(0xFF)), 65280.0f),
+                     q(_mm_madd_epi16(So, a), _mm_and_si128(D, Set(0xFF00)), 255.0f),
+                     q(_mm_madd_epi16(Se, a2), _mm_and_si128(D, Set(0xFF0000)), 65280.0f / 65536.0f)},
+                    S,
+                    D,
+                    s,
+                    w};
+        }
     }
     template <cls::BlockAlpha R>
     [[gnu::always_inline]] static void OpaqueFinish(uint8_t* d, const cls::planar::Quotients& p) {
