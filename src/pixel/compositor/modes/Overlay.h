@@ -51,75 +51,76 @@ template <bool HardLight> struct Rule : cls::UnionAlpha {
     // second, so E = min(D, 255 - D) stays below 128. As 129 65025 = 2^23 - 383, q(X) = D +
     // floor((129 Y - 383 D) / 2^23), the floor lying in -128..126. E t is a signed 16-bit
     // value, so the multiply-add of the pairs (D, E t) by the pixel's factors (-383, 129 a)
-    // forms 129 Y - 383 D where 129 a fits (a up to 254). Blocks where a may be 255 take the
-    // factors (-383, 129 a - 128) and add the pairs' arithmetic shift by 9, 128 E t. The floors
-    // are added to the stored bytes.
+    // forms 129 Y - 383 D where 129 a fits (a up to 254), and that of the pairs (D - E t, E t)
+    // by (-383, 129 a - 383) for every a (D - E t too is a signed 16-bit value); blocks whose
+    // a may be 255 take the latter. The floors are added to the stored bytes.
     //
     // Hard light's E = D or 255 - D by the source (sc up to 127 or not) reaches 255, so E t
     // is formed as A + B, A = E u and B = A + E (u = sc - 128, t = 2 u + 1), each a signed
-    // 16-bit value: the pairs (D, A) and (0, B) by the same factors. Its pixels whose a is 0
-    // take the factors (0, 0) and so keep D.
+    // 16-bit value: the pairs (D, B) and (0, A), or (D - B, B) and (-A, A), by the same
+    // factors (all signed 16-bit values). Its pixels whose a is 0 take the factors (0, 0)
+    // and so keep D.
     static constexpr bool kFullAlphaBlock = true;
     template <cls::BlockAlpha R>
     [[gnu::always_inline]] static void FullAlphaBlock(const uint8_t* s, uint8_t* d, __m128i S, __m128i Dpx,
                                                       uint32_t w) {
         using namespace cls::lanes;
-        const __m128i f = Factors<R>(S, w);
-        // Per pixel the sign bit of a target alpha of 255; the factor's sign bit, an a of 255
-        // (with a weight below 255 only a plain source alpha reaches 255).
+        // Per pixel the sign bit of a target alpha of 255. With a weight below 255 only a plain
+        // source alpha reaches 255: overlay's plain blocks take the pairs for every a, hard
+        // light's test the factors' sign bits (an a of 255) beside the target alphas.
         const __m128i full = _mm_cmpeq_epi8(Dpx, HiddenSet16(-1));
-        if constexpr (R == cls::BlockAlpha::Plain) {
-            if (_mm_movemask_ps(_mm_castsi128_ps(_mm_andnot_si128(f, full))) != 15) [[unlikely]] {
-                return Aside<R>(s, d, w);
-            }
-        } else {
-            if (_mm_movemask_ps(_mm_castsi128_ps(full)) != 15 || w == 255) [[unlikely]]
-                return Aside<R>(s, d, w);
-        }
-        Store(d, FullAlphaPixels<R, false>(S, Dpx, f));
+        constexpr bool kPlain = R == cls::BlockAlpha::Plain, kEvery = kPlain && !HardLight;
+        const __m128i f = Factors<R, kEvery>(S, w);
+        const __m128i simple = kPlain && HardLight ? _mm_andnot_si128(f, full) : full;
+        if (_mm_movemask_ps(_mm_castsi128_ps(simple)) != 15 || (!kPlain && w == 255)) [[unlikely]]
+            return Aside<R>(s, d, w);
+        Store(d, FullAlphaPixels<R, kEvery>(S, Dpx, f));
     }
-    // Per pixel the factors (-383, 129 a), from the high words (s1, sa) of the source (hard
-    // light's (0, 0) where a is 0).
-    template <cls::BlockAlpha R>
+    // Per pixel the factors (-383, 129 a), or (-383, 129 a - 383), from the high words (s1, sa)
+    // of the source; hard light's (0, 0) where a is 0.
+    template <cls::BlockAlpha R, bool Every>
     [[gnu::always_inline]] static __m128i Factors(__m128i S, uint32_t w) {
         using namespace cls::lanes;
+        constexpr int32_t kLow = 0xFE81, kBoth = int32_t(0xFE81FE81u);
         if constexpr (R == cls::BlockAlpha::Weight) {
-            __m128i f = Set(HardLight && w == 0 ? 0 : int32_t((129 * w) << 16 | 0xFE81));
+            __m128i f = Set(HardLight && w == 0 ? 0 : int32_t((129 * w - (Every ? 383 : 0)) << 16 | 0xFE81));
             asm("" : "+x"(f));
             return f;
-        } else if constexpr (HardLight) {
-            const __m128i f = Rule<false>::template Factors<R>(S, w);
-            return _mm_andnot_si128(_mm_cmpeq_epi32(f, Set(0xFE81)), f);
         } else {
             const __m128i a = _mm_srli_epi16(S, 8);
+            __m128i f;
             if constexpr (R == cls::BlockAlpha::Weighted) {
                 // (0, sa w) + (256, 255) >> 8 = (1, a), by (-383, 129).
                 __m128i wHigh = Set(int32_t(w << 16));
                 asm("" : "+x"(wHigh));
                 const __m128i one = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(a, wHigh), Set(255 << 16 | 256)), 8);
-                return _mm_mullo_epi16(one, Set(int32_t(0x0081FE81u)));
+                f = _mm_mullo_epi16(one, Set(int32_t(0x0081FE81u)));
+                if constexpr (Every)
+                    f = _mm_sub_epi32(f, Set(383 << 16));
+            } else {
+                f = _mm_add_epi32(_mm_mullo_epi16(a, Set(129 << 16)), Set(Every ? kBoth : kLow));
             }
-            return _mm_add_epi32(_mm_mullo_epi16(a, Set(129 << 16)), Set(0xFE81));
+            if constexpr (HardLight)
+                f = _mm_andnot_si128(_mm_cmpeq_epi32(f, Set(Every ? kBoth : kLow)), f);
+            return f;
         }
     }
     // Blocks whose target alphas are not all 255 take the lane form, the others here the
-    // factors for an a of 255.
+    // pairs for every a.
     template <cls::BlockAlpha R>
     [[gnu::noinline]] static void Aside(const uint8_t* s, uint8_t* d, uint32_t w) {
         using namespace cls::lanes;
         const __m128i S = Load(s), Dpx = Load(d);
         if ((_mm_movemask_epi8(_mm_cmpeq_epi8(Dpx, _mm_cmpeq_epi32(Dpx, Dpx))) & 0x8888) != 0x8888)
             return cls::LaneBlock4<Rule, R, true, false>(s, d, w);
-        Store(d, FullAlphaPixels<R, true>(S, Dpx, Factors<R>(S, w)));
+        Store(d, FullAlphaPixels<R, true>(S, Dpx, Factors<R, true>(S, w)));
     }
     // The four pixels from the factors of pixels 0, 0, 1, 1 and 2, 2, 3, 3 (32-bit lanes), the
     // channels taken in 16-bit lanes by parity: channels 0 and 2 of the four pixels, then
     // channels 1 and 3.
-    template <cls::BlockAlpha R, bool General>
+    template <cls::BlockAlpha R, bool Every>
     [[gnu::always_inline]] static __m128i FullAlphaPixels(__m128i S, __m128i Dpx, __m128i f) {
         const __m128i k255 = _mm_set1_epi16(255);
-        if constexpr (General)
-            f = _mm_sub_epi32(f, cls::lanes::Set(128 << 16));
         const __m128i f01 = R == cls::BlockAlpha::Weight ? f : _mm_shuffle_epi32(f, 0x50);
         const __m128i f23 = R == cls::BlockAlpha::Weight ? f : _mm_shuffle_epi32(f, 0xFA);
         auto floors = [&](__m128i s16, __m128i d16, __m128i E) [[gnu::always_inline]] {
@@ -127,24 +128,18 @@ template <bool HardLight> struct Rule : cls::UnionAlpha {
                 const __m128i u = _mm_sub_epi16(s16, _mm_set1_epi16(128));
                 const __m128i A = _mm_mullo_epi16(E, u), B = _mm_add_epi16(A, E);
                 const __m128i z = _mm_setzero_si128();
-                const __m128i pA = _mm_unpacklo_epi16(d16, A), pB = _mm_unpackhi_epi16(d16, A);
-                const __m128i qA = _mm_unpacklo_epi16(z, B), qB = _mm_unpackhi_epi16(z, B);
-                __m128i zA = _mm_add_epi32(_mm_madd_epi16(pA, f01), _mm_madd_epi16(qA, f01));
-                __m128i zB = _mm_add_epi32(_mm_madd_epi16(pB, f23), _mm_madd_epi16(qB, f23));
-                if constexpr (General) {
-                    zA = _mm_add_epi32(zA, _mm_add_epi32(_mm_srai_epi32(pA, 9), _mm_srai_epi32(qA, 9)));
-                    zB = _mm_add_epi32(zB, _mm_add_epi32(_mm_srai_epi32(pB, 9), _mm_srai_epi32(qB, 9)));
-                }
+                const __m128i dB = Every ? _mm_sub_epi16(d16, B) : d16, zA0 = Every ? _mm_sub_epi16(z, A) : z;
+                const __m128i pA = _mm_unpacklo_epi16(dB, B), pB = _mm_unpackhi_epi16(dB, B);
+                const __m128i qA = _mm_unpacklo_epi16(zA0, A), qB = _mm_unpackhi_epi16(zA0, A);
+                const __m128i zA = _mm_add_epi32(_mm_madd_epi16(pA, f01), _mm_madd_epi16(qA, f01));
+                const __m128i zB = _mm_add_epi32(_mm_madd_epi16(pB, f23), _mm_madd_epi16(qB, f23));
                 return _mm_packs_epi32(_mm_srai_epi32(zA, 23), _mm_srai_epi32(zB, 23));
             }
             const __m128i t = _mm_sub_epi16(_mm_add_epi16(s16, s16), k255);
             const __m128i Et = _mm_mullo_epi16(_mm_min_epi16(d16, _mm_xor_si128(d16, k255)), t);
-            const __m128i pA = _mm_unpacklo_epi16(d16, Et), pB = _mm_unpackhi_epi16(d16, Et);
-            __m128i zA = _mm_madd_epi16(pA, f01), zB = _mm_madd_epi16(pB, f23);
-            if constexpr (General) {
-                zA = _mm_add_epi32(zA, _mm_srai_epi32(pA, 9));
-                zB = _mm_add_epi32(zB, _mm_srai_epi32(pB, 9));
-            }
+            const __m128i dE = Every ? _mm_sub_epi16(d16, Et) : d16;
+            const __m128i pA = _mm_unpacklo_epi16(dE, Et), pB = _mm_unpackhi_epi16(dE, Et);
+            const __m128i zA = _mm_madd_epi16(pA, f01), zB = _mm_madd_epi16(pB, f23);
             return _mm_packs_epi32(_mm_srai_epi32(zA, 23), _mm_srai_epi32(zB, 23));
         };
         // The alpha lanes take D = 0 (the high halves of the stored words by (256, 0)), so
