@@ -7,6 +7,8 @@
 
 #include "pixel/compositor/RowWalk.h"
 #include "pixel/compositor/modes/Clear.h"
+#include "pixel/compositor/modes/DstAtop.h"
+#include "pixel/compositor/modes/DstIn.h"
 
 namespace qc::pixel {
 
@@ -88,6 +90,12 @@ bool ReadsSource(RowOp op) {
     return true;
 }
 
+// Operators that read only the first and the last pixel of the row they are handed (the rows
+// between of destination in and destination atop over opaque targets at full opacity).
+bool ReadsOnlyEnds(RowOp op) {
+    return op == layer::dstin::kSecond7 || op == layer::dstatop::kSecond7;
+}
+
 // Rows for which an operator is missing get transparent black (clear and source out at full
 // opacity).
 void ZeroFill(const TargetView& t, int32_t x, int32_t y, uint32_t n) {
@@ -122,11 +130,13 @@ void FracFrame(FrameStyle style, layer::GroupBuilder groups, const TargetView& t
     const FirstColumnByte firstByte = mode == EdgeMode::Uncovered ? FirstColumnByte::Keep
                                       : style == FrameStyle::Scalar ? FirstColumnByte::Narrow
                                                                     : FirstColumnByte::Wide;
+    RowShape middleShape = shape;
     auto build = [&](RowRole role, const uint8_t* cur, const uint8_t* up) {
+        const RowShape& rs = role == RowRole::Middle ? middleShape : shape;
         if (style == FrameStyle::Opaque)
-            BuildOpaqueRow(shape, taps, role, cur, up, buf, groups);
+            BuildOpaqueRow(rs, taps, role, cur, up, buf, groups);
         else
-            BuildAlphaRow(shape, taps, role, cur, up, buf, firstByte, groups);
+            BuildAlphaRow(rs, taps, role, cur, up, buf, firstByte, groups);
     };
     const uint8_t* hand = buf + (p.sliver ? 4 : 0);
     const RowOp edgeRows = ops.edge ? ops.edge : ops.main;
@@ -139,6 +149,10 @@ void FracFrame(FrameStyle style, layer::GroupBuilder groups, const TargetView& t
     // target left as it is, clear) are not built; the buffer holds zeros for operators that load
     // it all the same.
     const bool buildEdge = ReadsSource(edgeRows), buildMiddle = ReadsSource(middleRows);
+    if (ReadsOnlyEnds(middleRows) && !p.sliver) {
+        middleShape.endsOnly = true;
+        middleShape.lastHanded = p.n - 1;
+    }
     if (!buildEdge || !buildMiddle)
         std::memset(buf, 0, (size_t(p.P) + 1) * 4 + 32);
     const uint8_t* cur = src + int64_t(p.sy) * stride + int64_t(p.sx) * 4;

@@ -82,9 +82,20 @@ void BuildRow(const RowShape& s, const RowTaps& t, RowRole role, const uint8_t* 
         if (withUpper) {
             const uint8_t* ul = LeftOf(up, s.clipLeft, t);
             uint32_t from = 1;
+            const bool ends = s.endsOnly && role == RowRole::Middle;
             if (role == RowRole::Middle && groups && W >= 4) {
                 const uint32_t g = W / 4;
-                groups(cur, up, buf, g, !s.clipLeft || t.B == 0, t);
+                const bool dupFirst = !s.clipLeft || t.B == 0;
+                if (ends) {
+                    // The group formula (all four bytes, rounded) where the groups would reach.
+                    Four(cur, dupFirst ? cur : cur - 4, up, dupFirst ? up : up - 4, buf, t, kRound, 4);
+                    const uint32_t k = s.lastHanded;
+                    if (k >= 1 && k < 4 * g)
+                        Four(cur + 4 * k, cur + 4 * k - 4, up + 4 * k, up + 4 * k - 4, buf + 4 * k, t,
+                             kRound, 4);
+                } else {
+                    groups(cur, up, buf, g, dupFirst, t);
+                }
                 from = 4 * g;
             } else if (s.clipLeft) {
                 Four(cur, cl, up, ul, p0, t, round, bytes);
@@ -106,12 +117,19 @@ void BuildRow(const RowShape& s, const RowTaps& t, RowRole role, const uint8_t* 
                         p0[3] = 255;
                 }
             }
-            for (i = from; i < W; ++i) {
-                uint8_t* px = buf + 4 * i;
-                Four(cur + 4 * i, cur + 4 * i - 4, up + 4 * i, up + 4 * i - 4, px, t, round,
+            auto inner = [&](uint32_t k) {
+                uint8_t* px = buf + 4 * k;
+                Four(cur + 4 * k, cur + 4 * k - 4, up + 4 * k, up + 4 * k - 4, px, t, round,
                      bytes);
                 if (Opaque)
                     px[3] = 255;
+            };
+            if (ends) {
+                if (s.lastHanded >= from && s.lastHanded < W)
+                    inner(s.lastHanded);
+            } else {
+                for (i = from; i < W; ++i)
+                    inner(i);
             }
         } else {
             const uint32_t k = role == RowRole::First ? 255 - t.u : t.u;

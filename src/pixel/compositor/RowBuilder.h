@@ -45,6 +45,10 @@ struct RowShape {
     bool clipLeft = false;  // x < 0: pixel 0 mixes in the column left of the first visible one
     bool rightPixel = true; // build the right-edge pixel W (fractional x)
     bool sliver = false;    // only the right-edge pixel (index 1) is built
+    // Middle rows for operators that read only the first and the last pixel handed: pixel 0,
+    // pixel `lastHanded` and the right-edge pixel are built, the others left as they are.
+    bool endsOnly = false;
+    uint32_t lastHanded = 0;
 };
 
 // Builds `groups` groups of four four-tap pixels (with the 0x4000 term, all four bytes) from
