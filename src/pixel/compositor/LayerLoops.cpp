@@ -126,17 +126,15 @@ void FracFrame(FrameStyle style, layer::GroupBuilder groups, const TargetView& t
     if (!buf)
         return;
     const RowTaps taps = ComputeTaps(p.B, p.F, p.v, p.u);
-    const RowShape shape{p.sliver ? 1u : p.W, p.clipLeft, p.xFrac, p.sliver};
+    RowShape shape{p.sliver ? 1u : p.W, p.clipLeft, p.xFrac, p.sliver};
     const FirstColumnByte firstByte = mode == EdgeMode::Uncovered ? FirstColumnByte::Keep
                                       : style == FrameStyle::Scalar ? FirstColumnByte::Narrow
                                                                     : FirstColumnByte::Wide;
-    RowShape middleShape = shape;
     auto build = [&](RowRole role, const uint8_t* cur, const uint8_t* up) {
-        const RowShape& rs = role == RowRole::Middle ? middleShape : shape;
         if (style == FrameStyle::Opaque)
-            BuildOpaqueRow(rs, taps, role, cur, up, buf, groups);
+            BuildOpaqueRow(shape, taps, role, cur, up, buf, groups);
         else
-            BuildAlphaRow(rs, taps, role, cur, up, buf, firstByte, groups);
+            BuildAlphaRow(shape, taps, role, cur, up, buf, firstByte, groups);
     };
     const uint8_t* hand = buf + (p.sliver ? 4 : 0);
     const RowOp edgeRows = ops.edge ? ops.edge : ops.main;
@@ -149,9 +147,11 @@ void FracFrame(FrameStyle style, layer::GroupBuilder groups, const TargetView& t
     // target left as it is, clear) are not built; the buffer holds zeros for operators that load
     // it all the same.
     const bool buildEdge = ReadsSource(edgeRows), buildMiddle = ReadsSource(middleRows);
+    // Middle rows of operators that read only the ends build only those (the shape's endsOnly
+    // applies to middle rows alone).
     if (ReadsOnlyEnds(middleRows) && !p.sliver) {
-        middleShape.endsOnly = true;
-        middleShape.lastHanded = p.n - 1;
+        shape.endsOnly = true;
+        shape.lastHanded = p.n - 1;
     }
     if (!buildEdge || !buildMiddle)
         std::memset(buf, 0, (size_t(p.P) + 1) * 4 + 32);

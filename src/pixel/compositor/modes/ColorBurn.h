@@ -31,7 +31,7 @@ inline uint32_t OpaqueV(uint32_t sc, uint32_t dc) {
     return 255 - Limit(num / sc);
 }
 
-struct Rule : cls::UnionAlpha {
+struct Rule : cls::UnionAlpha, cls::planar::RatioStages<Rule> {
     static constexpr bool kPixelSkips = true;
     static constexpr bool kBlockKeeps = true;
     static constexpr bool kPlainAlphaWeighted = false;
@@ -52,13 +52,6 @@ struct Rule : cls::UnionAlpha {
         const __m128 V = _mm_andnot_ps(_mm_castsi128_ps(Eq(sc, 0)), _mm_sub_ps(_mm_set1_ps(255.0f), cls::planar::CappedF(x)));
         return _mm_max_ps(V, _mm_and_ps(_mm_cmpeq_ps(DcaF, b.daF), _mm_set1_ps(255.0f)));
     }
-    template <cls::BlockAlpha R>
-    [[gnu::always_inline]] static auto AlphaBegin(const uint8_t* s, const uint8_t* d, uint32_t w) {
-        return cls::planar::AlphaBegin<Rule, R>(s, d, w);
-    }
-    [[gnu::always_inline]] static void AlphaFinish(uint8_t* d, const cls::planar::AlphaMixPending& p) {
-        cls::planar::AlphaFinish<Rule>(d, p);
-    }
     // V = 255 where dc = 255, 0 where sc = 0, else 255 - min(255, rnd(255 (255 - dc) / sc)),
     // bytes of four pixels: 255 less the saturated quotients in planar lanes, issued in Begin;
     // alpha bytes 255. Both operands are taken times 2^(8c) (exact), which leaves the quotient
@@ -75,27 +68,14 @@ struct Rule : cls::UnionAlpha {
     }
     // Opaque blocks: dc (255 - a) + a V mixed in 16-bit lanes.
     template <cls::BlockAlpha R>
-    [[gnu::always_inline]] static cls::planar::Quotients OpaqueBegin(const uint8_t* s, const uint8_t* d, uint32_t w) {
-        return cls::planar::BeginQuotients(s, d, w, kRatio);
-    }
-    template <cls::BlockAlpha R>
     [[gnu::always_inline]] static void OpaqueFinish(uint8_t* d, const cls::planar::Quotients& p) {
         using namespace cls::lanes;
         Store(d, cls::planar::MixQuotients<R, true>(p, Load(p.s), Load(d)));
     }
-    template <cls::BlockAlpha R> [[gnu::always_inline]] static void OpaqueBlock(const uint8_t* s, uint8_t* d, uint32_t w) {
-        OpaqueFinish<R>(d, OpaqueBegin<R>(s, d, w));
-    }
     // Second operator of variant 7, blocks: V, alpha 255.
     static constexpr bool kInner7Packed = true;
-    [[gnu::always_inline]] static cls::planar::Quotients Inner7Begin(const uint8_t* s, const uint8_t* d) {
-        return cls::planar::BeginQuotients(s, d, 255, kRatio);
-    }
     [[gnu::always_inline]] static __m128i Inner7Finish(const cls::planar::Quotients& p) {
         return Values(p);
-    }
-    static __m128i Inner7Packed(__m128i S, __m128i D) {
-        return Inner7Finish(cls::planar::QuotientsOf(S, D, nullptr, 255, kRatio));
     }
 
     static int32_t Pixel(const cls::PixSrc& s, int i, uint32_t X, uint32_t Y) {

@@ -18,7 +18,7 @@
 
 namespace qc::pixel::layer::colordodge {
 
-struct Rule : cls::UnionAlpha {
+struct Rule : cls::UnionAlpha, cls::planar::RatioStages<Rule> {
     static constexpr bool kPixelSkips = true;
     static constexpr bool kBlockKeeps = true;
     static constexpr bool kPlainAlphaWeighted = false;
@@ -72,13 +72,6 @@ struct Rule : cls::UnionAlpha {
     template <int C> static __m128 Term(const cls::planar::AlphaMixBlock&, __m128i, __m128, __m128 x) {
         return cls::planar::CappedF(x);
     }
-    template <cls::BlockAlpha R>
-    [[gnu::always_inline]] static auto AlphaBegin(const uint8_t* s, const uint8_t* d, uint32_t w) {
-        return cls::planar::AlphaBegin<Rule, R>(s, d, w);
-    }
-    [[gnu::always_inline]] static void AlphaFinish(uint8_t* d, const cls::planar::AlphaMixPending& p) {
-        cls::planar::AlphaFinish<Rule>(d, p);
-    }
     // min(255, rnd(255 dc / (255 - sc))) of four pixels in planar lanes, a divisor of 0 taken
     // as 1 (its value replaced by the caller; the bytes raised to 1 at once), issued in Begin;
     // alpha bytes 255. Both operands are taken times 2^(8c) (255 dc 2^(8c) has 16 significant
@@ -89,10 +82,6 @@ struct Rule : cls::UnionAlpha {
         return _mm_div_ps(_mm_mul_ps(ChanScaledF<C>(D), _mm_set1_ps(255.0f)),
                           ChanScaledF<C>(_mm_max_epu8(_mm_xor_si128(S, _mm_set1_epi8(-1)), _mm_set1_epi8(1))));
     };
-    template <cls::BlockAlpha R>
-    [[gnu::always_inline]] static cls::planar::Quotients OpaqueBegin(const uint8_t* s, const uint8_t* d, uint32_t w) {
-        return cls::planar::BeginQuotients(s, d, w, kRatio);
-    }
     // Where the four stored alphas are not 255, the block takes the lane form.
     template <cls::BlockAlpha R>
     [[gnu::always_inline]] static void OpaqueFinish(uint8_t* d, const cls::planar::Quotients& p) {
@@ -102,19 +91,10 @@ struct Rule : cls::UnionAlpha {
             return cls::LaneBlock4<Rule, R, true>(p.s, d, p.w);
         Store(d, cls::planar::MixQuotients<R, false>(p, S, D, _mm_cmpeq_epi8(S, _mm_set1_epi8(-1))));
     }
-    template <cls::BlockAlpha R> [[gnu::always_inline]] static void OpaqueBlock(const uint8_t* s, uint8_t* d, uint32_t w) {
-        OpaqueFinish<R>(d, OpaqueBegin<R>(s, d, w));
-    }
     // Second operator of variant 7, blocks.
     static constexpr bool kInner7Packed = true;
-    [[gnu::always_inline]] static cls::planar::Quotients Inner7Begin(const uint8_t* s, const uint8_t* d) {
-        return cls::planar::BeginQuotients(s, d, 255, kRatio);
-    }
     [[gnu::always_inline]] static __m128i Inner7Finish(const cls::planar::Quotients& p) {
         return _mm_or_si128(cls::planar::PackQuotients(p), _mm_cmpeq_epi8(p.S, _mm_set1_epi8(-1)));
-    }
-    static __m128i Inner7Packed(__m128i S, __m128i D) {
-        return Inner7Finish(cls::planar::QuotientsOf(S, D, nullptr, 255, kRatio));
     }
 
     static int32_t Pixel(const cls::PixSrc& s, int i, uint32_t X, uint32_t Y) {

@@ -69,9 +69,6 @@ struct Rule {
     [[gnu::always_inline]] static void OpaqueFinish(uint8_t* d, const cls::planar::Quotients& p) {
         cls::lanes::Store(d, cls::planar::PackQuotients(p));
     }
-    template <cls::BlockAlpha R> [[gnu::always_inline]] static void OpaqueBlock(const uint8_t* s, uint8_t* d, uint32_t w) {
-        OpaqueFinish<R>(d, OpaqueBegin<R>(s, d, w));
-    }
     // Blocks of targets with alpha, the three channels in planar lanes (65280 Dca formed in
     // single precision) and the divide back by one reciprocal a pixel; begun (divisions issued)
     // before the block behind is finished.

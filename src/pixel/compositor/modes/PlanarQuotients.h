@@ -3,9 +3,10 @@
 // pixels 0..3 in one register): three divisions a block in place of the four of 16-bit lanes
 // widened (which divide the alpha lanes too), the bytes packed back saturated. And the operator
 // set of the modes (divide, colour dodge, colour burn) whose blocks are formed from them:
-// K::OpaqueBlock<R>(s, d, w) composes the four pixels of an opaque-target block and
-// K::AlphaBegin<R>(s, d, w) and K::AlphaFinish(d, pending), where the rule has them, those of a
-// block over a target with alpha (divided back in the planar lanes by one reciprocal a pixel).
+// K::OpaqueBegin<R>(s, d, w) and K::OpaqueFinish<R>(d, begun) compose the four pixels of an
+// opaque-target block and K::AlphaBegin<R>(s, d, w) and K::AlphaFinish(d, pending), where the
+// rule has them, those of a block over a target with alpha (divided back in the planar lanes by
+// one reciprocal a pixel).
 
 #include <emmintrin.h>
 
@@ -234,9 +235,6 @@ template <class K> [[gnu::always_inline]] inline void AlphaFinish(uint8_t* d, co
     };
     Store(d, p.special ? compose(std::true_type()) : compose(std::false_type()));
 }
-template <class K, BlockAlpha R> [[gnu::always_inline]] inline void AlphaMix(const uint8_t* s, uint8_t* d, uint32_t w) {
-    AlphaFinish<K>(d, AlphaBegin<K, R>(s, d, w));
-}
 // The nearest-even of a quotient x capped at 255, as a single-precision integer.
 inline __m128 CappedF(__m128 x) {
     return _mm_cvtepi32_ps(Capped(x));
@@ -273,11 +271,29 @@ inline bool FullAlpha(__m128i Dpx) {
     return (_mm_movemask_epi8(_mm_cmpeq_epi8(Dpx, _mm_set1_epi8(-1))) & 0x8888) == 0x8888;
 }
 
-// Operator set: the shared one with the blocks of variants 1, 3 and 5 from K::OpaqueBlock<R>
-// and, where the rule has them, those of targets with alpha from K::AlphaBegin<R>/AlphaFinish.
-template <class K, BlockAlpha R> [[gnu::always_inline]] inline void OpaqueBlock(const uint8_t* s, uint8_t* d, uint32_t w) {
-    K::template OpaqueBlock<R>(s, d, w);
-}
+// The stages of rules whose opaque blocks and second operator of variant 7 come from one ratio
+// a channel (K::kRatio, finished by K::OpaqueFinish<R> and K::Inner7Finish) and whose blocks
+// over targets with alpha are the planar mix of K::Quotient<C> and K::Term<C>; a rule derives
+// from RatioStages<itself>.
+template <class K> struct RatioStages {
+    template <BlockAlpha R>
+    [[gnu::always_inline]] static auto AlphaBegin(const uint8_t* s, const uint8_t* d, uint32_t w) {
+        return planar::AlphaBegin<K, R>(s, d, w);
+    }
+    [[gnu::always_inline]] static void AlphaFinish(uint8_t* d, const AlphaMixPending& p) { planar::AlphaFinish<K>(d, p); }
+    template <BlockAlpha R>
+    [[gnu::always_inline]] static Quotients OpaqueBegin(const uint8_t* s, const uint8_t* d, uint32_t w) {
+        return BeginQuotients(s, d, w, K::kRatio);
+    }
+    [[gnu::always_inline]] static Quotients Inner7Begin(const uint8_t* s, const uint8_t* d) {
+        return BeginQuotients(s, d, 255, K::kRatio);
+    }
+    static __m128i Inner7Packed(__m128i S, __m128i D) { return K::Inner7Finish(QuotientsOf(S, D, nullptr, 255, K::kRatio)); }
+};
+
+// Operator set: the shared one with the blocks of variants 1, 3 and 5 from K::OpaqueBegin<R>/
+// OpaqueFinish<R> and, where the rule has them, those of targets with alpha from
+// K::AlphaBegin<R>/AlphaFinish.
 template <class K> struct V02 : cls::V02<K> {
     [[gnu::always_inline]] static auto Begin(const uint8_t* s, const uint8_t* d, uint32_t w) {
         return K::template AlphaBegin<BlockAlpha::Weighted>(s, d, W8(w));
@@ -292,29 +308,16 @@ template <class K> struct V46 : cls::V46<K> {
     [[gnu::always_inline]] static void Finish(uint8_t* d, const auto& p) { K::AlphaFinish(d, p); }
     [[gnu::always_inline]] static void Block(const uint8_t* s, uint8_t* d, uint32_t w) { Finish(d, Begin(s, d, w)); }
 };
-// Opaque blocks, begun ahead (K::OpaqueBegin<R>, K::OpaqueFinish) where the rule has them.
-template <class K>
-concept HasOpaqueBegin = requires(const uint8_t* s, uint8_t* d) { K::template OpaqueBegin<BlockAlpha::Plain>(s, d, 0u); };
+// Opaque blocks, begun ahead (K::OpaqueBegin<R>, K::OpaqueFinish<R>).
 template <class K, BlockAlpha R> struct OpaqueStages {
-    [[gnu::always_inline]] static auto Begin(const uint8_t* s, const uint8_t* d, uint32_t w)
-        requires HasOpaqueBegin<K>
-    {
+    [[gnu::always_inline]] static auto Begin(const uint8_t* s, const uint8_t* d, uint32_t w) {
         return K::template OpaqueBegin<R>(s, d, R == BlockAlpha::Plain ? 255u : W8(w));
     }
     [[gnu::always_inline]] static void Finish(uint8_t* d, const auto& p) { K::template OpaqueFinish<R>(d, p); }
-    [[gnu::always_inline]] static void Block(const uint8_t* s, uint8_t* d, uint32_t w) {
-        OpaqueBlock<K, R>(s, d, R == BlockAlpha::Plain ? 255u : W8(w));
-    }
 };
-template <class K> struct V1 : cls::V1<K>, OpaqueStages<K, BlockAlpha::Weighted> {
-    using OpaqueStages<K, BlockAlpha::Weighted>::Block;
-};
-template <class K> struct V3 : cls::V3<K>, OpaqueStages<K, BlockAlpha::Weight> {
-    using OpaqueStages<K, BlockAlpha::Weight>::Block;
-};
-template <class K> struct V57 : cls::V57<K>, OpaqueStages<K, BlockAlpha::Plain> {
-    using OpaqueStages<K, BlockAlpha::Plain>::Block;
-};
+template <class K> struct V1 : cls::V1<K>, OpaqueStages<K, BlockAlpha::Weighted> {};
+template <class K> struct V3 : cls::V3<K>, OpaqueStages<K, BlockAlpha::Weight> {};
+template <class K> struct V57 : cls::V57<K>, OpaqueStages<K, BlockAlpha::Plain> {};
 // The second operator of variant 7 begun ahead (K::Inner7Begin, K::Inner7Finish) where the rule
 // has them.
 template <class K>
@@ -350,15 +353,9 @@ template <class K, bool HasSecond6> struct Operators {
             return Base::vector46;
     }();
     static constexpr RowOp second6 = HasSecond6 ? vector46 : nullptr;
-    template <class Px> static constexpr RowOp OpaqueWalk() {
-        if constexpr (HasOpaqueBegin<K>)
-            return &RowStaged<Px>;
-        else
-            return &RowVector<Px>;
-    }
-    static constexpr RowOp vector1 = OpaqueWalk<V1<K>>();
-    static constexpr RowOp vector3 = OpaqueWalk<V3<K>>();
-    static constexpr RowOp vector57 = OpaqueWalk<V57<K>>();
+    static constexpr RowOp vector1 = &RowStaged<V1<K>>;
+    static constexpr RowOp vector3 = &RowStaged<V3<K>>;
+    static constexpr RowOp vector57 = &RowStaged<V57<K>>;
     static constexpr RowOp second7 = [] {
         if constexpr (HasInner7Begin<K>)
             return &RowStaged<Second7<K>>;
