@@ -52,9 +52,10 @@ inline __m128i Quotient(__m128 num, __m128 den) {
 // to 0..255).
 [[gnu::always_inline]] inline __m128i Pack(__m128i q0, __m128i q1, __m128i q2, __m128i alpha = _mm_set1_epi32(255)) {
     const __m128i b = _mm_packus_epi16(_mm_packs_epi32(q0, q1), _mm_packs_epi32(q2, alpha));
-    // b: channel 0 of pixels 0..3, channel 1, channel 2, alpha; transposed to pixel order.
-    const __m128i u = _mm_unpacklo_epi8(b, _mm_srli_si128(b, 8));
-    return _mm_unpacklo_epi8(u, _mm_srli_si128(u, 8));
+    // b: channel 0 of pixels 0..3, channel 1, channel 2, alpha; transposed to pixel order (the
+    // upper halves brought down by a shuffle, which needs no copy).
+    const __m128i u = _mm_unpacklo_epi8(b, _mm_shuffle_epi32(b, 0x0E));
+    return _mm_unpacklo_epi8(u, _mm_shuffle_epi32(u, 0x0E));
 }
 // Pack of f(integral_constant<int, c>) for c = 0, 1, 2 (written once, the channels side by side).
 template <class Fn> [[gnu::always_inline]] inline __m128i PackChannels(Fn f, __m128i alpha = _mm_set1_epi32(255)) {
@@ -244,26 +245,40 @@ inline __m128 RatioOf(__m128 num, __m128 den) {
     return _mm_div_ps(num, _mm_max_ps(den, _mm_set1_ps(1.0f)));
 }
 
-// The vector walk of blocks begun (Px::Begin, divisions issued) before the block behind them is
-// finished (Px::Finish): the divisions of the next block overlap the divide back of this one.
-// It is the walk of pd::WalkDivided, with Begin/Finish as the pending block.
-template <class Px> struct Staged {
-    using Begun = decltype(Px::Begin(nullptr, nullptr, 0u));
-    struct Pending {
-        Begun p;
-        [[gnu::always_inline]] void Finish(uint8_t* d) const { Px::Finish(d, p); }
-    };
-    static void Edge(const uint8_t* s, uint8_t* d, uint32_t w) { Px::Edge(s, d, w); }
-    static void Tail(const uint8_t* s, uint8_t* d, uint32_t w) { Px::Tail(s, d, w); }
-    [[gnu::always_inline]] static Pending Block(const uint8_t* s, uint8_t* d, uint32_t w) {
-        return {Px::Begin(s, d, w)};
+// The vector walk (first pixel, blocks of four, tail, last pixel) of blocks begun (Px::Begin,
+// divisions issued) before the block behind them is finished (Px::Finish): the divisions of the
+// next block overlap the finish of this one. The blocks are those of pd::WalkDivided; they step
+// by one offset from the row's start, which addresses the source, the target and the block
+// behind.
+template <class Px>
+[[gnu::always_inline]] inline void WalkStaged(uint8_t* d, const uint8_t* s, uint32_t n, const RowWeights& w) {
+    if (n <= 1) {
+        Px::Edge(s, d, w.last);
+        return;
     }
-};
+    Px::Edge(s, d, w.first);
+    uint32_t i = 1;
+    if (const uint32_t blocks = (n - 2) / 4; blocks > 0) {
+        const size_t end = 4 + 16 * size_t(blocks);
+        auto pending = Px::Begin(s + 4, d + 4, w.inner);
+        size_t o = 20;
+        for (; o != end; o += 16) {
+            const auto next = Px::Begin(s + o, d + o, w.inner);
+            Px::Finish(d + o - 16, pending);
+            pending = next;
+        }
+        Px::Finish(d + o - 16, pending);
+        i += 4 * blocks;
+    }
+    for (; i < n - 1; ++i)
+        Px::Tail(s + 4 * i, d + 4 * i, w.inner);
+    Px::Edge(s + 4 * (n - 1), d + 4 * (n - 1), w.last);
+}
 template <class Px>
 [[gnu::flatten]] void RowStaged(const TargetView& t, int32_t x, int32_t y, uint32_t n, const uint8_t* s,
                                 const RowWeights& weights) {
     const RowWeights w = weights;
-    pd::WalkDivided<Staged<Px>>(t.Pixel(x, y), s, n, w);
+    WalkStaged<Px>(t.Pixel(x, y), s, n, w);
 }
 
 // Whether the four stored target alphas are 255.
