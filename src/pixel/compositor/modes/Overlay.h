@@ -117,7 +117,7 @@ template <bool HardLight> struct Rule : cls::UnionAlpha {
     }
     // The four pixels from the factors of pixels 0, 0, 1, 1 and 2, 2, 3, 3 (32-bit lanes), the
     // channels taken in 16-bit lanes by parity: channels 0 and 2 of the four pixels, then
-    // channels 1 and 3.
+    // channels 1 and 3 (hard light: channel 1 alone, by the pixels' own factors).
     template <cls::BlockAlpha R, bool Every>
     [[gnu::always_inline]] static __m128i FullAlphaPixels(__m128i S, __m128i Dpx, __m128i f) {
         const __m128i k255 = _mm_set1_epi16(255);
@@ -151,7 +151,19 @@ template <bool HardLight> struct Rule : cls::UnionAlpha {
         if constexpr (HardLight) {
             const __m128i Eb = _mm_xor_si128(Dpx, _mm_cmpgt_epi8(_mm_setzero_si128(), S));
             even = floors(_mm_and_si128(S, k255), dEven, _mm_and_si128(Eb, k255));
-            odd = floors(_mm_srli_epi16(S, 8), dOdd, _mm_mulhi_epu16(Eb, cls::lanes::Set(256)));
+            // Channel 1 in the pixels' own lanes: the high words of (D, 0), (E, 0) and (A, 0)
+            // are free (alpha lanes), so the pairs (D, B) and (0, A) take B and A moved up by
+            // 16 bits, by the pixel's own factors; the floor (bits 23 on) lands in the second
+            // byte from the sum shifted by 15, its low byte masked.
+            const __m128i E = _mm_mulhi_epu16(Eb, cls::lanes::Set(256));
+            const __m128i A = _mm_mullo_epi16(E, _mm_sub_epi16(_mm_srli_epi16(S, 8), _mm_set1_epi16(128)));
+            const __m128i B = _mm_add_epi16(A, E);
+            const __m128i hiA = _mm_slli_epi32(A, 16), hiB = _mm_slli_epi32(B, 16);
+            const __m128i pB = _mm_or_si128(Every ? _mm_sub_epi16(dOdd, B) : dOdd, hiB);
+            const __m128i pA = Every ? _mm_sub_epi16(hiA, A) : hiA;
+            const __m128i z = _mm_add_epi32(_mm_madd_epi16(pB, f), _mm_madd_epi16(pA, f));
+            const __m128i second = _mm_and_si128(_mm_srai_epi32(z, 15), cls::lanes::Set(0xFF00));
+            return _mm_add_epi16(_mm_add_epi16(Dpx, even), second);
         } else {
             even = floors(_mm_and_si128(S, k255), dEven, dEven);
             odd = floors(_mm_srli_epi16(S, 8), dOdd, dOdd);
