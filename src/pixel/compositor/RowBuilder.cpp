@@ -286,10 +286,11 @@ void BuildGroupsSse2(const uint8_t* cur, const uint8_t* up, uint8_t* out, uint32
     }
     // Each pixel is widened once, its four bytes paired with the byte above: 16-bit words
     // (c, u) per byte, one register a pixel. Its own and upper taps take one multiply-add, its
-    // left and upper-left taps another, whose sums the next pixel adds to its own.
+    // left and upper-left taps another, whose sums the next pixel adds to its own. The sums s
+    // (below 2^23, the taps adding up to at most 2^15) round as ((s >> 14) + 1) >> 1, which is
+    // (s + 0x4000) >> 15; the last step is a word average with 0 after packing.
     const __m128i wOwn = _mm_set1_epi32(int32_t(t.Tc | (t.Tu << 16)));
     const __m128i wLeft = _mm_set1_epi32(int32_t(t.Tl | (t.Td << 16)));
-    const __m128i round = _mm_set1_epi32(int32_t(kRound));
     const __m128i zero = _mm_setzero_si128();
     if (groups == 0)
         return;
@@ -302,26 +303,33 @@ void BuildGroupsSse2(const uint8_t* cur, const uint8_t* up, uint8_t* out, uint32
     };
     // Pixel 0 stands in for its own left neighbour.
     __m128i left = _mm_madd_epi16(dupFirst ? pairOf(cur, up) : pairOf(cur - 4, up - 4), wLeft);
-    for (uint32_t g = 0; g < groups; ++g) {
-        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cur + 16 * g));
-        const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(up + 16 * g));
+    auto group = [&](size_t i) {
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cur + i));
+        const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(up + i));
         const __m128i lo = _mm_unpacklo_epi8(c, u), hi = _mm_unpackhi_epi8(c, u);
         const __m128i p0 = _mm_unpacklo_epi8(lo, zero), p1 = _mm_unpackhi_epi8(lo, zero);
         const __m128i p2 = _mm_unpacklo_epi8(hi, zero), p3 = _mm_unpackhi_epi8(hi, zero);
         auto pixel = [&](__m128i p, __m128i leftSums) {
-            const __m128i sum = _mm_add_epi32(_mm_add_epi32(_mm_madd_epi16(p, wOwn), leftSums),
-                                              round);
-            return _mm_srli_epi32(sum, 15);
+            return _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(p, wOwn), leftSums), 14);
         };
         const __m128i l0 = _mm_madd_epi16(p0, wLeft), l1 = _mm_madd_epi16(p1, wLeft);
         const __m128i l2 = _mm_madd_epi16(p2, wLeft);
         const __m128i r0 = pixel(p0, left), r1 = pixel(p1, l0);
         const __m128i r2 = pixel(p2, l1), r3 = pixel(p3, l2);
         left = _mm_madd_epi16(p3, wLeft);
-        const __m128i packed =
-            _mm_packus_epi16(_mm_packs_epi32(r0, r1), _mm_packs_epi32(r2, r3));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16 * g), packed);
+        const __m128i w01 = _mm_avg_epu16(_mm_packs_epi32(r0, r1), zero);
+        const __m128i w23 = _mm_avg_epu16(_mm_packs_epi32(r2, r3), zero);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(w01, w23));
+    };
+    // Two groups a step: one index for the three rows.
+    size_t i = 0;
+    const size_t end = 16 * size_t(groups);
+    for (; i + 32 <= end; i += 32) {
+        group(i);
+        group(i + 16);
     }
+    if (i != end)
+        group(i);
 }
 
 GroupBuilder GroupBuilderFor(LoopKind kind) {

@@ -72,17 +72,15 @@ void ByteGroups(const uint8_t* cur, const uint8_t* up, uint8_t* out, uint32_t gr
         BuildGroupsSsse3(cur + i, up + i, out + i, 1, dupFirst && i == 0, t);
 }
 
-// Any taps: 16-bit words, 32-bit sums.
+// Any taps: 16-bit words, 32-bit sums s rounded as ((s >> 14) + 1) >> 1 = (s + 0x4000) >> 15,
+// the last step a word average with 0 after packing.
 void WordGroups(const uint8_t* cur, const uint8_t* up, uint8_t* out, uint32_t groups,
                 bool dupFirst, const RowTaps& t) {
     const __m256i wOwn = _mm256_set1_epi32(int32_t(t.Tc | (t.Tu << 16)));
     const __m256i wLeft = _mm256_set1_epi32(int32_t(t.Tl | (t.Td << 16)));
-    const __m256i round = _mm256_set1_epi32(0x4000);
     const __m256i zero = _mm256_setzero_si256();
     auto pixel = [&](__m256i p, __m256i leftSums) {
-        const __m256i sum =
-            _mm256_add_epi32(_mm256_add_epi32(_mm256_madd_epi16(p, wOwn), leftSums), round);
-        return _mm256_srli_epi32(sum, 15);
+        return _mm256_srli_epi32(_mm256_add_epi32(_mm256_madd_epi16(p, wOwn), leftSums), 14);
     };
     // High lane: the left sums of the pixel left of the next step's pixel 0.
     const __m128i first = dupFirst ? PairOf(cur, up) : PairOf(cur - 4, up - 4);
@@ -106,9 +104,10 @@ void WordGroups(const uint8_t* cur, const uint8_t* up, uint8_t* out, uint32_t gr
         const __m256i r2 = pixel(p2, _mm256_madd_epi16(p1, wLeft));
         const __m256i r3 = pixel(p3, _mm256_madd_epi16(p2, wLeft));
         prev = l3;
-        _mm256_storeu_si256(
-            reinterpret_cast<__m256i*>(out + 16 * g),
-            _mm256_packus_epi16(_mm256_packs_epi32(r0, r1), _mm256_packs_epi32(r2, r3)));
+        const __m256i w01 = _mm256_avg_epu16(_mm256_packs_epi32(r0, r1), zero);
+        const __m256i w23 = _mm256_avg_epu16(_mm256_packs_epi32(r2, r3), zero);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 16 * g),
+                            _mm256_packus_epi16(w01, w23));
     }
     if (g < groups) // one group of four left
         BuildGroupsSse2(cur + 16 * g, up + 16 * g, out + 16 * g, 1, dupFirst && g == 0, t);

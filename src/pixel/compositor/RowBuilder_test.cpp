@@ -44,6 +44,25 @@ __attribute__((target("avx2"))) uint32_t MulhrsMismatchesAvx2() {
     return bad;
 }
 
+// The word builders round four-tap sums s (below 2^23: taps adding up to at most 2^15 times
+// bytes) as avg(packs(s >> 14), 0), a word average with 0 being (x + 1) >> 1, in place of
+// (s + 0x4000) >> 15.
+TEST(RowBuilderForms, AveragedHalfOfShiftedSumEqualsRoundedShiftBelow2To23) {
+    uint32_t bad = 0;
+    const __m128i zero = _mm_setzero_si128();
+    for (int32_t s = 0; s < (1 << 23); s += 8) {
+        const __m128i lo = _mm_setr_epi32(s, s + 1, s + 2, s + 3);
+        const __m128i hi = _mm_setr_epi32(s + 4, s + 5, s + 6, s + 7);
+        alignas(16) uint16_t r[8];
+        _mm_store_si128(reinterpret_cast<__m128i*>(r),
+                        _mm_avg_epu16(_mm_packs_epi32(_mm_srli_epi32(lo, 14), _mm_srli_epi32(hi, 14)),
+                                      zero));
+        for (int32_t i = 0; i < 8; ++i)
+            bad += r[i] != uint32_t((s + i + 0x4000) >> 15);
+    }
+    EXPECT_EQ(bad, 0u);
+}
+
 TEST(RowBuilderForms, RoundedHighHalfEqualsRoundedShiftBelow2To15) {
     const uint32_t features = uint32_t(GetPixelEngineContext()->features);
     if (features & CPU_SSSE3) {
