@@ -9,6 +9,9 @@
 #include "pixel/compositor/modes/Clear.h"
 #include "pixel/compositor/modes/DstAtop.h"
 #include "pixel/compositor/modes/DstIn.h"
+#include "pixel/compositor/modes/Src.h"
+#include "pixel/compositor/modes/SrcAtop.h"
+#include "pixel/compositor/modes/SrcOver.h"
 
 namespace qc::pixel {
 
@@ -96,6 +99,21 @@ bool ReadsOnlyEnds(RowOp op) {
     return op == layer::dstin::kSecond7 || op == layer::dstatop::kSecond7;
 }
 
+// Operators that copy the pixels they are handed between the first and the last one: whole
+// blocks, the pixels taken one by one with alpha 255 (source over), as they are (source and
+// source in) or with the target's alpha (source atop); their first and last pixels are
+// composed with the target by one rule whatever the weights.
+enum class CopiedSingles : uint8_t { NoCopy, Opaque, Whole, TargetAlpha };
+CopiedSingles CopiesBetweenEnds(RowOp op) {
+    if (op == layer::srcover::kOps[7].full)
+        return CopiedSingles::Opaque;
+    if (op == layer::src::kSecond7)
+        return CopiedSingles::Whole;
+    if (op == layer::srcatop::kSecond7)
+        return CopiedSingles::TargetAlpha;
+    return CopiedSingles::NoCopy;
+}
+
 // Rows for which an operator is missing get transparent black (clear and source out at full
 // opacity).
 void ZeroFill(const TargetView& t, int32_t x, int32_t y, uint32_t n) {
@@ -130,11 +148,15 @@ void FracFrame(FrameStyle style, layer::GroupBuilder groups, const TargetView& t
     const FirstColumnByte firstByte = mode == EdgeMode::Uncovered ? FirstColumnByte::Keep
                                       : style == FrameStyle::Scalar ? FirstColumnByte::Narrow
                                                                     : FirstColumnByte::Wide;
-    auto build = [&](RowRole role, const uint8_t* cur, const uint8_t* up) {
+    auto buildShape = [&](const RowShape& s, uint8_t* out, RowRole role, const uint8_t* cur,
+                          const uint8_t* up) {
         if (style == FrameStyle::Opaque)
-            BuildOpaqueRow(shape, taps, role, cur, up, buf, groups);
+            BuildOpaqueRow(s, taps, role, cur, up, out, groups);
         else
-            BuildAlphaRow(shape, taps, role, cur, up, buf, firstByte, groups);
+            BuildAlphaRow(s, taps, role, cur, up, out, firstByte, groups);
+    };
+    auto build = [&](RowRole role, const uint8_t* cur, const uint8_t* up) {
+        buildShape(shape, buf, role, cur, up);
     };
     const uint8_t* hand = buf + (p.sliver ? 4 : 0);
     const RowOp edgeRows = ops.edge ? ops.edge : ops.main;
@@ -167,9 +189,60 @@ void FracFrame(FrameStyle style, layer::GroupBuilder groups, const TargetView& t
     RowWeights mw{p.firstCol, p.lastCol, op, op};
     if (style == FrameStyle::Opaque && op == 255)
         mw.inner = 255;
+    // Middle rows of operators that copy the pixels between the ends are built in the target
+    // row itself where the source lies apart from the target: the whole groups of four that end
+    // inside the handed pixels and before the last visible column are built there, the pixels
+    // after them in the buffer (as the columns right of a left clip, so with the same formulas)
+    // and copied up to the last handed pixel. The two ends are then composed from their built
+    // pixels with the target's pixels put back, and the pixels the walk takes one by one get
+    // its alpha.
+    const CopiedSingles copied = CopiesBetweenEnds(middleRows);
+    const uint32_t n = p.n;
+    uint32_t inPlaceGroups = 0;
+    if (copied != CopiedSingles::NoCopy && buildMiddle && !p.sliver && !shape.endsOnly && groups &&
+        shape.W >= 4 && !SharesMemory(target, src, stride, Ws, Hs))
+        inPlaceGroups = std::min((shape.W - 1) / 4, n / 4);
+    RowShape head = shape, rest = shape;
+    head.W = 4 * inPlaceGroups;
+    head.rightPixel = false;
+    rest.W = shape.W - head.W;
+    rest.clipLeft = true;
+    // The walk's pixels taken one by one: after pixel 0 and (n - 2) / 4 blocks, up to the last.
+    const uint32_t singlesFrom = n >= 2 ? 1 + 4 * ((n - 2) / 4) : n;
+    auto middleInPlace = [&](const uint8_t* cur, const uint8_t* up) {
+        uint8_t* d = target.Pixel(p.X0, row);
+        alignas(16) uint8_t first[16] = {}, last[16] = {}, builtFirst[16] = {}, builtLast[16] = {};
+        uint8_t alphas[4] = {};
+        std::memcpy(first, d, 4);
+        std::memcpy(last, d + 4 * (n - 1), 4);
+        for (uint32_t i = singlesFrom; i + 1 < n; ++i)
+            alphas[i - singlesFrom] = d[4 * i + 3];
+        buildShape(head, d, RowRole::Middle, cur, up);
+        const size_t done = size_t(head.W) * 4;
+        buildShape(rest, buf, RowRole::Middle, cur + done, up + done);
+        std::memcpy(d + done, buf, size_t(n) * 4 - done);
+        std::memcpy(builtFirst, d, 4);
+        std::memcpy(builtLast, d + 4 * (n - 1), 4);
+        for (uint32_t i = singlesFrom; i + 1 < n; ++i) {
+            if (copied == CopiedSingles::Opaque)
+                d[4 * i + 3] = 255;
+            else if (copied == CopiedSingles::TargetAlpha)
+                d[4 * i + 3] = alphas[i - singlesFrom];
+        }
+        std::memcpy(d + 4 * (n - 1), last, 4);
+        std::memcpy(d, first, 4);
+        middleRows(target, p.X0, row, 1, builtFirst, mw);
+        if (n >= 2)
+            middleRows(target, p.X0 + int32_t(n - 1), row, 1, builtLast, mw);
+    };
     for (uint32_t k = 1; k < p.H; ++k) {
         const uint8_t* up = cur;
         cur += stride;
+        if (inPlaceGroups > 0) {
+            middleInPlace(cur, up);
+            ++row;
+            continue;
+        }
         if (buildMiddle)
             build(RowRole::Middle, cur, up);
         Call(middleRows, target, p.X0, row++, p.n, hand, mw);

@@ -11,6 +11,9 @@
 #include "pixel/compositor/LayerLoops.h"
 #include "pixel/compositor/modes/DstAtop.h"
 #include "pixel/compositor/modes/DstIn.h"
+#include "pixel/compositor/modes/Src.h"
+#include "pixel/compositor/modes/SrcAtop.h"
+#include "pixel/compositor/modes/SrcOver.h"
 #include "pixel/core/CpuFeatures.h"
 #include "pixel/core/PixelEngineContext.h"
 
@@ -500,48 +503,58 @@ TEST_F(LayerLoopTest, EdgeAlphasOfASmallOpaqueSource) {
 
 
 // Operators that read only the first and the last pixel of their rows get middle rows with only
-// those pixels built; the target must come out as with whole rows built.
+// those pixels built, and operators that copy the pixels between the ends get them built in the
+// target; the target must come out as with whole rows built and handed (the same operator
+// behind another address).
 template <RowOp Op>
 void WholeRows(const TargetView& t, int32_t x, int32_t y, uint32_t n, const uint8_t* s,
                const RowWeights& w) {
     Op(t, x, y, n, s, w);
 }
 
-TEST(LayerLoopEnds, RowsBuiltAtTheEndsOnlyDrawWhatWholeRowsDraw) {
+TEST(LayerLoopMiddleRows, RowsBuiltAtTheEndsOrInTheTargetDrawWhatWholeRowsDraw) {
     struct Mode {
         const char* what;
-        LayerOps ends, whole;
+        LayerOps direct, whole;
+        bool anyTargetAlpha; // the copies of source atop keep the target's alpha
     };
     const Mode modes[] = {
-        {"destination in", dstin::kOps[7], dstin::kOps[7]},
-        {"destination atop", dstatop::kOps[7], dstatop::kOps[7]},
+        {"destination in", dstin::kOps[7], dstin::kOps[7], false},
+        {"destination atop", dstatop::kOps[7], dstatop::kOps[7], false},
+        {"source over", srcover::kOps[7], srcover::kOps[7], false},
+        {"source", src::kOps[7], src::kOps[7], false},
+        {"source atop", srcatop::kOps[7], srcatop::kOps[7], true},
     };
     std::vector<Mode> table(std::begin(modes), std::end(modes));
     table[0].whole.full = &WholeRows<dstin::kSecond7>;
     table[1].whole.full = &WholeRows<dstatop::kSecond7>;
+    table[2].whole.full = &WholeRows<srcover::kOps[7].full>;
+    table[3].whole.full = &WholeRows<src::kSecond7>;
+    table[4].whole.full = &WholeRows<srcatop::kSecond7>;
     std::vector<LoopKind> kinds{LoopKind::Sse2, LoopKind::Ssse3};
     if (GetPixelEngineContext()->features & CPU_AVX2)
         kinds.push_back(LoopKind::Avx2);
-    // Inside, clipped on every side, halfway, the right edge pixel on the last column and off it,
-    // and slivers of one column.
-    const double positions[][2] = {{2.25, 1.5}, {-3.375, 0.75}, {0.5, -2.125}, {7.0, 2.625},
-                                   {1.875, 4.0}, {17.5, 1.25},  {18.25, 3.5},  {-12.75, 2.25},
-                                   {3.1, 1.9},  {19.5, 0.5}};
+    // Inside, clipped on every side, halfway, the right edge pixel on the last column and off it
+    // (after whole groups too), and slivers of one column.
+    const double positions[][2] = {{2.25, 1.5},   {-3.375, 0.75}, {0.5, -2.125}, {7.0, 2.625},
+                                   {1.875, 4.0},  {17.5, 1.25},   {18.25, 3.5},  {-12.75, 2.25},
+                                   {3.1, 1.9},    {19.5, 0.5},    {8.5, 1.25},   {7.25, 2.5},
+                                   {-0.75, 0.0}};
     std::mt19937 rng(23);
     int drawn = 0;
     for (const Mode& m : table)
         for (LoopKind kind : kinds)
-            for (int32_t sw : {1, 2, 3, 4, 5, 8, 13})
+            for (int32_t sw : {1, 2, 3, 4, 5, 8, 13, 17})
                 for (const auto& pos : positions) {
                     std::vector<uint8_t> source(size_t(sw) * 6 * 4), base(20 * 12 * 4);
                     for (auto& b : source)
                         b = uint8_t(rng());
                     for (auto& b : base)
                         b = uint8_t(rng());
-                    for (size_t i = 3; i < base.size(); i += 4)
+                    for (size_t i = 3; i < base.size() && !m.anyTargetAlpha; i += 4)
                         base[i] = 255;
                     std::vector<uint8_t> a = base, b = base;
-                    for (auto [target, ops] : {std::pair{&a, &m.ends}, std::pair{&b, &m.whole}}) {
+                    for (auto [target, ops] : {std::pair{&a, &m.direct}, std::pair{&b, &m.whole}}) {
                         const TargetView view{target->data(), 20, 12, 80};
                         OpaqueLoopFrac(kind, view, source.data(), sw * 4, pos[0], pos[1], sw, 6, 255,
                                        EdgeMode::Covered, *ops);
@@ -550,7 +563,7 @@ TEST(LayerLoopEnds, RowsBuiltAtTheEndsOnlyDrawWhatWholeRowsDraw) {
                                     << pos[0] << "," << pos[1];
                     drawn += a != base;
                 }
-    EXPECT_GT(drawn, 200);
+    EXPECT_GT(drawn, 800);
 }
 
 } // namespace
