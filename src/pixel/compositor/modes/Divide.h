@@ -55,7 +55,10 @@ struct Rule {
                     s,
                     w};
         } else {
-            const __m128i a = cls::planar::Alpha32<R>(S, w), a2 = _mm_slli_epi32(a, 16);
+            // a in the low half of the lane and in the high half (for the source's plain alpha,
+            // the odd bytes' high half masked: no second shift).
+            const __m128i a = cls::planar::Alpha32<R>(S, w);
+            const __m128i a2 = R == cls::BlockAlpha::Plain ? _mm_and_si128(So, Set(int32_t(0xFFFF0000u))) : _mm_slli_epi32(a, 16);
             return {{q(_mm_madd_epi16(Se, a), _mm_and_si128(D, Set(0xFF)), 65280.0f),
                      q(_mm_madd_epi16(So, a), _mm_and_si128(D, Set(0xFF00)), 255.0f),
                      q(_mm_madd_epi16(Se, a2), _mm_and_si128(D, Set(0xFF0000)), 65280.0f / 65536.0f)},
