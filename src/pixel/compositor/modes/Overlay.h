@@ -98,6 +98,13 @@ template <bool HardLight> struct Rule : cls::UnionAlpha {
                 if constexpr (Every)
                     f = _mm_sub_epi32(f, Set(383 << 16));
             } else {
+                // Hard light's low word only where sa is not 0, found from the source bytes
+                // beside the product, off its path.
+                if constexpr (HardLight)
+                    return _mm_add_epi32(
+                        _mm_mullo_epi16(a, Set(129 << 16)),
+                        _mm_andnot_si128(_mm_srai_epi32(_mm_cmpeq_epi8(S, _mm_setzero_si128()), 31),
+                                         Set(Every ? kBoth : kLow)));
                 f = _mm_add_epi32(_mm_mullo_epi16(a, Set(129 << 16)), Set(Every ? kBoth : kLow));
             }
             if constexpr (HardLight)
