@@ -131,7 +131,18 @@ template <bool HardLight> struct Rule : cls::UnionAlpha {
         const __m128i f01 = R == cls::BlockAlpha::Weight ? f : _mm_shuffle_epi32(f, 0x50);
         const __m128i f23 = R == cls::BlockAlpha::Weight ? f : _mm_shuffle_epi32(f, 0xFA);
         auto floors = [&](__m128i s16, __m128i d16, __m128i E) [[gnu::always_inline]] {
-            if constexpr (HardLight) {
+            if constexpr (HardLight && R == cls::BlockAlpha::Weight && !Every) {
+                // One weight: E t = E + 2 A, the pairs (D, E) by (-383, 129 a) and (A, A) by
+                // (129 a, 129 a), a constant too (the sum wraps only where a part of it does,
+                // its value lying in the 32-bit range).
+                const __m128i g = _mm_shufflehi_epi16(_mm_shufflelo_epi16(f, 0xF5), 0xF5);
+                const __m128i A = _mm_mullo_epi16(E, _mm_sub_epi16(s16, _mm_set1_epi16(128)));
+                const __m128i pA = _mm_unpacklo_epi16(d16, E), pB = _mm_unpackhi_epi16(d16, E);
+                const __m128i qA = _mm_unpacklo_epi16(A, A), qB = _mm_unpackhi_epi16(A, A);
+                const __m128i zA = _mm_add_epi32(_mm_madd_epi16(pA, f), _mm_madd_epi16(qA, g));
+                const __m128i zB = _mm_add_epi32(_mm_madd_epi16(pB, f), _mm_madd_epi16(qB, g));
+                return _mm_packs_epi32(_mm_srai_epi32(zA, 23), _mm_srai_epi32(zB, 23));
+            } else if constexpr (HardLight) {
                 const __m128i u = _mm_sub_epi16(s16, _mm_set1_epi16(128));
                 const __m128i A = _mm_mullo_epi16(E, u), B = _mm_add_epi16(A, E);
                 const __m128i z = _mm_setzero_si128();
