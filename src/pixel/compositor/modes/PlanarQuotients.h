@@ -123,8 +123,8 @@ template <BlockAlpha R> inline __m128i Alpha32(__m128i S, uint32_t w) {
 
 // Opaque blocks of colour dodge and burn: q(255 (dc (255 - a) + a V)) of the stored channel dc
 // and the channel's value V = min(255, rnd(x)) of the block's quotient x (255 less that where
-// `Complement`), then 255 where the bytes of `force` are. Pixels whose a is 0 keep their value;
-// alpha 255. The channels are mixed in the 16-bit halves of the pixels' lanes, channels 0 and 2
+// `Complement`, for quotients up to 65025), then 255 where the bytes of `force` are. Pixels
+// whose a is 0 keep their value; alpha 255. The channels are mixed in the 16-bit halves of the pixels' lanes, channels 0 and 2
 // in one register (the even bytes), channel 1 in another (the odd bytes, beside the alpha,
 // whose result is dropped): no widening, and V goes there from the planar quotients by one
 // shift. The sum stays below 65536; q(255 Y) is the high product of Y and 32895 shifted by 7
@@ -135,10 +135,16 @@ template <BlockAlpha R, bool Complement>
 [[gnu::always_inline]] inline __m128i MixQuotients(const Quotients& p, __m128i S, __m128i D,
                                                    __m128i force = _mm_setzero_si128()) {
     using namespace lanes;
-    __m128i Ve = _mm_or_si128(Capped(p.x[0]), _mm_slli_epi32(Capped(p.x[2]), 16)), Vo = Capped(p.x[1]);
+    __m128i Ve, Vo;
     if constexpr (Complement) {
-        Ve = _mm_xor_si128(Ve, Set(0x00FF00FF));
-        Vo = _mm_xor_si128(Vo, Set(0x00FF00FF));
+        // 255 - min(255, rnd(x)) is the saturated 16-bit difference 255 - rnd(x) (x is at most
+        // 65025, so its conversion fits the half): no cap, no complement.
+        const __m128i k = _mm_set1_epi16(255);
+        Ve = _mm_subs_epu16(k, _mm_or_si128(_mm_cvtps_epi32(p.x[0]), _mm_slli_epi32(_mm_cvtps_epi32(p.x[2]), 16)));
+        Vo = _mm_subs_epu16(k, _mm_cvtps_epi32(p.x[1]));
+    } else {
+        Ve = _mm_or_si128(Capped(p.x[0]), _mm_slli_epi32(Capped(p.x[2]), 16));
+        Vo = Capped(p.x[1]);
     }
     // The block source alpha in both halves of each pixel's lane.
     __m128i a;
