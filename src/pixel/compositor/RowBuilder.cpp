@@ -276,10 +276,61 @@ bool BuildHalfwayGroups(const uint8_t* cur, const uint8_t* up, uint8_t* out, uin
     return true;
 }
 
+bool TwoTapsOf(const RowTaps& t, TwoTaps& out) {
+    if (t.Tu == 0 && t.Td == 0 && t.Tc + t.Tl == 0x8000 && t.Tl < 0x8000) {
+        out = TwoTaps{int16_t(t.Tl), true};
+        return true;
+    }
+    if (t.Tl == 0 && t.Td == 0 && t.Tc + t.Tu == 0x8000 && t.Tu < 0x8000) {
+        out = TwoTaps{int16_t(t.Tu), false};
+        return true;
+    }
+    return false;
+}
+
+namespace {
+
+// Two taps on SSE2: ((o - c) w + 0x4000) >> 15 as (q + 1) >> 1 with q = floor((o - c) w / 2^14),
+// the high product of 4 (o - c) and w.
+void TwoTapGroupsSse2(const uint8_t* cur, const uint8_t* up, uint8_t* out, uint32_t groups,
+                      bool dupFirst, TwoTaps two) {
+    const __m128i w = _mm_set1_epi16(two.w), one = _mm_set1_epi16(1);
+    const __m128i zero = _mm_setzero_si128();
+    auto half = [&](__m128i c, __m128i o) {
+        const __m128i q = _mm_mulhi_epi16(_mm_slli_epi16(_mm_sub_epi16(o, c), 2), w);
+        return _mm_add_epi16(c, _mm_srai_epi16(_mm_add_epi16(q, one), 1));
+    };
+    auto group = [&](size_t i, __m128i o) {
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cur + i));
+        const __m128i lo = half(_mm_unpacklo_epi8(c, zero), _mm_unpacklo_epi8(o, zero));
+        const __m128i hi = half(_mm_unpackhi_epi8(c, zero), _mm_unpackhi_epi8(o, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(lo, hi));
+    };
+    const uint8_t* other = two.left ? cur - 4 : up;
+    auto load = [](const uint8_t* p) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    };
+    size_t i = 0;
+    const size_t end = 16 * size_t(groups);
+    if (two.left && dupFirst && groups > 0) {
+        // Pixel 0 stands in for its own left neighbour.
+        group(0, _mm_shuffle_epi32(load(cur), 0x90));
+        i = 16;
+    }
+    for (; i != end; i += 16)
+        group(i, load(other + i));
+}
+
+} // namespace
+
 void BuildGroupsSse2(const uint8_t* cur, const uint8_t* up, uint8_t* out, uint32_t groups,
                      bool dupFirst, const RowTaps& t) {
     if (BuildHalfwayGroups(cur, up, out, groups, dupFirst, t))
         return;
+    if (TwoTaps two; TwoTapsOf(t, two)) {
+        TwoTapGroupsSse2(cur, up, out, groups, dupFirst, two);
+        return;
+    }
     if (t.byteTaps) {
         ByteGroupsSse2(cur, up, out, groups, dupFirst, t);
         return;

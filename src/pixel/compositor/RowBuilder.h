@@ -69,6 +69,15 @@ void BuildGroupsAvx2(const uint8_t* cur, const uint8_t* up, uint8_t* out, uint32
 // bytes, (a + b + 1) >> 1, a byte average (SSE2). False, nothing built, for other taps.
 bool BuildHalfwayGroups(const uint8_t* cur, const uint8_t* up, uint8_t* out, uint32_t groups,
                         bool dupFirst, const RowTaps& taps);
+// One axis integral (two taps adding up to 2^15, the other two 0): the other pixel's tap w (of
+// the left pixel, or of the upper one) and where the other pixel lies; false for other taps.
+// Then (c (2^15 - w) + o w + 0x4000) >> 15 = c + ((o - c) w + 0x4000) >> 15, one rounded high
+// product of 16-bit words.
+struct TwoTaps {
+    int16_t w = 0;
+    bool left = false; // the left pixel (x fractional), else the upper one
+};
+bool TwoTapsOf(const RowTaps& taps, TwoTaps& out);
 GroupBuilder GroupBuilderFor(LoopKind kind);
 
 // Rows of sources with alpha: four bytes interpolated alike, with the 0x4000 term. `groups` null

@@ -135,13 +135,41 @@ bool HalfwayGroups(const uint8_t* cur, const uint8_t* up, uint8_t* out, uint32_t
     return true;
 }
 
+// Two taps: c + ((o - c) w + 0x4000) >> 15, the rounded high product of o - c and w; in-lane
+// unpacks and packs keep the pixel order.
+void TwoTapGroups(const uint8_t* cur, const uint8_t* up, uint8_t* out, uint32_t groups,
+                  bool dupFirst, const RowTaps& t, TwoTaps two) {
+    size_t i = 0;
+    const size_t end = 16 * size_t(groups);
+    if (two.left && dupFirst) { // pixel 0 is its own left neighbour
+        BuildGroupsSsse3(cur, up, out, 1, true, t);
+        i = 16;
+    }
+    const __m256i w = _mm256_set1_epi16(two.w);
+    const __m256i zero = _mm256_setzero_si256();
+    auto half = [&](__m256i c, __m256i o) {
+        return _mm256_add_epi16(c, _mm256_mulhrs_epi16(_mm256_sub_epi16(o, c), w));
+    };
+    const uint8_t* other = two.left ? cur - 4 : up;
+    for (; i + 32 <= end; i += 32) {
+        const __m256i c = Load8(cur + i), o = Load8(other + i);
+        const __m256i lo = half(_mm256_unpacklo_epi8(c, zero), _mm256_unpacklo_epi8(o, zero));
+        const __m256i hi = half(_mm256_unpackhi_epi8(c, zero), _mm256_unpackhi_epi8(o, zero));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_packus_epi16(lo, hi));
+    }
+    if (i != end) // one group of four left
+        BuildGroupsSsse3(cur + i, up + i, out + i, 1, false, t);
+}
+
 } // namespace
 
 void BuildGroupsAvx2(const uint8_t* cur, const uint8_t* up, uint8_t* out, uint32_t groups,
                      bool dupFirst, const RowTaps& t) {
     if (groups == 0 || HalfwayGroups(cur, up, out, groups, dupFirst, t))
         return;
-    if (t.byteTaps)
+    if (TwoTaps two; TwoTapsOf(t, two))
+        TwoTapGroups(cur, up, out, groups, dupFirst, t, two);
+    else if (t.byteTaps)
         ByteGroups(cur, up, out, groups, dupFirst, t);
     else
         WordGroups(cur, up, out, groups, dupFirst, t);

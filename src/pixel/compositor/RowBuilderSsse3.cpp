@@ -60,13 +60,41 @@ void ByteGroups(const uint8_t* cur, const uint8_t* up, uint8_t* out, uint32_t gr
         group(i);
 }
 
+// Two taps: c + ((o - c) w + 0x4000) >> 15, the rounded high product of o - c and w.
+void TwoTapGroups(const uint8_t* cur, const uint8_t* up, uint8_t* out, uint32_t groups,
+                  bool dupFirst, TwoTaps two) {
+    const __m128i w = _mm_set1_epi16(two.w);
+    const __m128i zero = _mm_setzero_si128();
+    auto half = [&](__m128i c, __m128i o) {
+        return _mm_add_epi16(c, _mm_mulhrs_epi16(_mm_sub_epi16(o, c), w));
+    };
+    auto group = [&](size_t i, __m128i o) {
+        const __m128i c = Load(cur + i);
+        const __m128i lo = half(_mm_unpacklo_epi8(c, zero), _mm_unpacklo_epi8(o, zero));
+        const __m128i hi = half(_mm_unpackhi_epi8(c, zero), _mm_unpackhi_epi8(o, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(lo, hi));
+    };
+    const uint8_t* other = two.left ? cur - 4 : up;
+    size_t i = 0;
+    const size_t end = 16 * size_t(groups);
+    if (two.left && dupFirst) {
+        // Pixel 0 stands in for its own left neighbour.
+        group(0, _mm_shuffle_epi32(Load(cur), 0x90));
+        i = 16;
+    }
+    for (; i != end; i += 16)
+        group(i, Load(other + i));
+}
+
 } // namespace
 
 void BuildGroupsSsse3(const uint8_t* cur, const uint8_t* up, uint8_t* out, uint32_t groups,
                       bool dupFirst, const RowTaps& t) {
     if (groups == 0 || BuildHalfwayGroups(cur, up, out, groups, dupFirst, t))
         return;
-    if (t.byteTaps)
+    if (TwoTaps two; TwoTapsOf(t, two))
+        TwoTapGroups(cur, up, out, groups, dupFirst, two);
+    else if (t.byteTaps)
         ByteGroups(cur, up, out, groups, dupFirst, t);
     else
         BuildGroupsSse2(cur, up, out, groups, dupFirst, t);

@@ -63,6 +63,65 @@ TEST(RowBuilderForms, AveragedHalfOfShiftedSumEqualsRoundedShiftBelow2To23) {
     EXPECT_EQ(bad, 0u);
 }
 
+// Two taps (one axis integral): ((o - c) w + 0x4000) >> 15 for every difference o - c of bytes
+// and every tap w below 2^15, as pmulhrsw(o - c, w) (SSSE3, AVX2) and as
+// (pmulhw(4 (o - c), w) + 1) >> 1 (SSE2).
+template <class Form> uint32_t TwoTapMismatchesOf(Form form) {
+    uint32_t bad = 0;
+    for (int32_t w = 0; w < 0x8000; ++w) {
+        const __m128i wv = _mm_set1_epi16(int16_t(w));
+        for (int32_t d = -255; d <= 255; d += 8) {
+            const __m128i dv = _mm_setr_epi16(int16_t(d), int16_t(d + 1), int16_t(d + 2),
+                                              int16_t(d + 3), int16_t(d + 4), int16_t(d + 5),
+                                              int16_t(d + 6), int16_t(d + 7));
+            alignas(16) int16_t out[8];
+            _mm_store_si128(reinterpret_cast<__m128i*>(out), form(dv, wv));
+            for (int32_t i = 0; i < 8 && d + i <= 255; ++i)
+                bad += out[i] != ((d + i) * w + 0x4000) >> 15;
+        }
+    }
+    return bad;
+}
+
+uint32_t TwoTapMismatchesSse2() {
+    return TwoTapMismatchesOf([](__m128i d, __m128i w) {
+        const __m128i q = _mm_mulhi_epi16(_mm_slli_epi16(d, 2), w);
+        return _mm_srai_epi16(_mm_add_epi16(q, _mm_set1_epi16(1)), 1);
+    });
+}
+
+__attribute__((target("ssse3"))) uint32_t TwoTapMismatchesSsse3() {
+    return TwoTapMismatchesOf(
+        [](__m128i d, __m128i w) __attribute__((target("ssse3"))) { return _mm_mulhrs_epi16(d, w); });
+}
+
+__attribute__((target("avx2"))) uint32_t TwoTapMismatchesAvx2() {
+    uint32_t bad = 0;
+    const __m256i step = _mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    for (int32_t w = 0; w < 0x8000; ++w) {
+        const __m256i wv = _mm256_set1_epi16(int16_t(w));
+        for (int32_t d = -255; d <= 255; d += 16) {
+            alignas(32) int16_t out[16];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(out),
+                               _mm256_mulhrs_epi16(_mm256_add_epi16(_mm256_set1_epi16(int16_t(d)), step), wv));
+            for (int32_t i = 0; i < 16 && d + i <= 255; ++i)
+                bad += out[i] != ((d + i) * w + 0x4000) >> 15;
+        }
+    }
+    return bad;
+}
+
+TEST(RowBuilderForms, TwoTapHighProductsEqualTheRoundedShift) {
+    EXPECT_EQ(TwoTapMismatchesSse2(), 0u);
+    const uint32_t features = uint32_t(GetPixelEngineContext()->features);
+    if (features & CPU_SSSE3) {
+        EXPECT_EQ(TwoTapMismatchesSsse3(), 0u);
+    }
+    if (features & CPU_AVX2) {
+        EXPECT_EQ(TwoTapMismatchesAvx2(), 0u);
+    }
+}
+
 TEST(RowBuilderForms, RoundedHighHalfEqualsRoundedShiftBelow2To15) {
     const uint32_t features = uint32_t(GetPixelEngineContext()->features);
     if (features & CPU_SSSE3) {
