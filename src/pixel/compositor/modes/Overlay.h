@@ -67,12 +67,14 @@ template <bool HardLight> struct Rule : cls::UnionAlpha {
         using namespace cls::lanes;
         // Per pixel the sign bit of a target alpha of 255. With a weight below 255 only a plain
         // source alpha reaches 255: overlay's plain blocks take the pairs for every a, hard
-        // light's test the factors' sign bits (an a of 255) beside the target alphas.
+        // light's test the factors' sign bits (an a of 255) beside the target alphas, and its
+        // weighted blocks at a weight of 0 go aside too.
         const __m128i full = _mm_cmpeq_epi8(Dpx, HiddenSet16(-1));
         constexpr bool kPlain = R == cls::BlockAlpha::Plain, kEvery = kPlain && !HardLight;
         const __m128i f = Factors<R, kEvery>(S, w);
         const __m128i simple = kPlain && HardLight ? _mm_andnot_si128(f, full) : full;
-        if (_mm_movemask_ps(_mm_castsi128_ps(simple)) != 15 || (!kPlain && w == 255)) [[unlikely]]
+        if (_mm_movemask_ps(_mm_castsi128_ps(simple)) != 15 || (!kPlain && (w == 255 || (HardLight && w == 0))))
+            [[unlikely]]
             return Aside<R>(s, d, w);
         Store(d, FullAlphaPixels<R, kEvery>(S, Dpx, f));
     }
@@ -94,6 +96,12 @@ template <bool HardLight> struct Rule : cls::UnionAlpha {
                 __m128i wHigh = Set(int32_t(w << 16));
                 asm("" : "+x"(wHigh));
                 const __m128i one = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(a, wHigh), Set(255 << 16 | 256)), 8);
+                // Hard light's whole blocks have a weight above 0 (those of 0 go aside), so a is 0
+                // where sa is: the multipliers masked there, off the product's path.
+                if constexpr (HardLight && !Every)
+                    return _mm_mullo_epi16(
+                        one, _mm_andnot_si128(_mm_srai_epi32(_mm_cmpeq_epi8(S, _mm_setzero_si128()), 31),
+                                              Set(int32_t(0x0081FE81u))));
                 f = _mm_mullo_epi16(one, Set(int32_t(0x0081FE81u)));
                 if constexpr (Every)
                     f = _mm_sub_epi32(f, Set(383 << 16));
