@@ -189,7 +189,7 @@ template <bool HardLight> struct Rule : cls::UnionAlpha {
             const __m128i pA = Every ? _mm_sub_epi16(hiA, A) : hiA;
             const __m128i z = _mm_add_epi32(_mm_madd_epi16(pB, f), _mm_madd_epi16(pA, f));
             const __m128i second = _mm_and_si128(_mm_srai_epi32(z, 15), cls::lanes::Set(0xFF00));
-            return _mm_add_epi16(_mm_add_epi16(Dpx, even), second);
+            return _mm_add_epi16(_mm_add_epi16(Dpx, second), even);
         } else {
             even = floors(_mm_and_si128(S, k255), dEven, dEven);
             odd = floors(_mm_srli_epi16(S, 8), dOdd, dOdd);
