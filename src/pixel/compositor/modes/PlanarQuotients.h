@@ -280,11 +280,30 @@ template <class Px>
         Px::Tail(s + 4 * i, d + 4 * i, w.inner);
     Px::Edge(s + 4 * (n - 1), d + 4 * (n - 1), w.last);
 }
+// The same blocks walked by pd::WalkDivided (the pixel index stepped, each block's addresses
+// formed from it), for operators that set Px::kWalkByIndex (measured faster there).
+template <class Px> struct ByIndex {
+    using Begun = decltype(Px::Begin(nullptr, nullptr, 0u));
+    struct Pending {
+        Begun p;
+        [[gnu::always_inline]] void Finish(uint8_t* d) const { Px::Finish(d, p); }
+    };
+    static void Edge(const uint8_t* s, uint8_t* d, uint32_t w) { Px::Edge(s, d, w); }
+    static void Tail(const uint8_t* s, uint8_t* d, uint32_t w) { Px::Tail(s, d, w); }
+    [[gnu::always_inline]] static Pending Block(const uint8_t* s, uint8_t* d, uint32_t w) {
+        return {Px::Begin(s, d, w)};
+    }
+};
+template <class Px>
+concept WalksByIndex = requires { Px::kWalkByIndex; } && Px::kWalkByIndex;
 template <class Px>
 [[gnu::flatten]] void RowStaged(const TargetView& t, int32_t x, int32_t y, uint32_t n, const uint8_t* s,
                                 const RowWeights& weights) {
     const RowWeights w = weights;
-    WalkStaged<Px>(t.Pixel(x, y), s, n, w);
+    if constexpr (WalksByIndex<Px>)
+        pd::WalkDivided<ByIndex<Px>>(t.Pixel(x, y), s, n, w);
+    else
+        WalkStaged<Px>(t.Pixel(x, y), s, n, w);
 }
 
 // Whether the four stored target alphas are 255.
@@ -337,7 +356,10 @@ template <class K, BlockAlpha R> struct OpaqueStages {
     [[gnu::always_inline]] static void Finish(uint8_t* d, const auto& p) { K::template OpaqueFinish<R>(d, p); }
 };
 template <class K> struct V1 : cls::V1<K>, OpaqueStages<K, BlockAlpha::Weighted> {};
-template <class K> struct V3 : cls::V3<K>, OpaqueStages<K, BlockAlpha::Weight> {};
+// Blocks at the row's weight walk by index where the rule asks for it (K::kWeightBlocksByIndex).
+template <class K> struct V3 : cls::V3<K>, OpaqueStages<K, BlockAlpha::Weight> {
+    static constexpr bool kWalkByIndex = requires { K::kWeightBlocksByIndex; };
+};
 template <class K> struct V57 : cls::V57<K>, OpaqueStages<K, BlockAlpha::Plain> {};
 // The second operator of variant 7 begun ahead (K::Inner7Begin, K::Inner7Finish) where the rule
 // has them.
