@@ -72,6 +72,8 @@ struct Rule : cls::UnionAlpha, cls::planar::RatioStages<Rule> {
         using namespace cls::lanes;
         Store(d, cls::planar::MixQuotients<R, true>(p, Load(p.s), Load(d)));
     }
+    // Opaque blocks at the row's weight walk by index (measured faster for this rule).
+    static constexpr bool kWeightBlocksByIndex = true;
     // Second operator of variant 7, blocks: V, alpha 255.
     static constexpr bool kInner7Packed = true;
     [[gnu::always_inline]] static __m128i Inner7Finish(const cls::planar::Quotients& p) {

@@ -91,7 +91,7 @@ struct Rule : cls::UnionAlpha, cls::planar::RatioStages<Rule> {
             return cls::LaneBlock4<Rule, R, true>(p.s, d, p.w);
         Store(d, cls::planar::MixQuotients<R, false>(p, S, D, _mm_cmpeq_epi8(S, _mm_set1_epi8(-1))));
     }
-    // Opaque blocks at the row's weight walk by index (measured faster for this rule only).
+    // Opaque blocks at the row's weight walk by index (measured faster for this rule).
     static constexpr bool kWeightBlocksByIndex = true;
     // Second operator of variant 7, blocks.
     static constexpr bool kInner7Packed = true;
