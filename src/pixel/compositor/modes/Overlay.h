@@ -183,10 +183,16 @@ template <bool HardLight> struct Rule : cls::UnionAlpha {
             // byte from the sum shifted by 15, its low byte masked.
             const __m128i E = _mm_mulhi_epu16(Eb, cls::lanes::Set(256));
             const __m128i A = _mm_mullo_epi16(E, _mm_sub_epi16(_mm_srli_epi16(S, 8), _mm_set1_epi16(128)));
-            const __m128i B = _mm_add_epi16(A, E);
-            const __m128i hiA = _mm_slli_epi32(A, 16), hiB = _mm_slli_epi32(B, 16);
-            const __m128i pB = _mm_or_si128(Every ? _mm_sub_epi16(dOdd, B) : dOdd, hiB);
-            const __m128i pA = Every ? _mm_sub_epi16(hiA, A) : hiA;
+            const __m128i hiA = _mm_slli_epi32(A, 16);
+            __m128i pB, pA;
+            if constexpr (Every) {
+                const __m128i B = _mm_add_epi16(A, E);
+                pB = _mm_or_si128(_mm_sub_epi16(dOdd, B), _mm_slli_epi32(B, 16));
+                pA = _mm_sub_epi16(hiA, A);
+            } else {
+                pB = _mm_add_epi32(hiA, _mm_or_si128(dOdd, _mm_slli_epi32(E, 16)));
+                pA = hiA;
+            }
             const __m128i z = _mm_add_epi32(_mm_madd_epi16(pB, f), _mm_madd_epi16(pA, f));
             const __m128i second = _mm_and_si128(_mm_srai_epi32(z, 15), cls::lanes::Set(0xFF00));
             return _mm_add_epi16(_mm_add_epi16(Dpx, second), even);
