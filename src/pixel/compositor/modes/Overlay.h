@@ -58,8 +58,10 @@ template <bool HardLight> struct Rule : cls::UnionAlpha {
     // Hard light's E = D or 255 - D by the source (sc up to 127 or not) reaches 255, so E t
     // is formed as A + B, A = E u and B = A + E (u = sc - 128, t = 2 u + 1), each a signed
     // 16-bit value: the pairs (D, B) and (0, A), or (D - B, B) and (-A, A), by the same
-    // factors (all signed 16-bit values). Its pixels whose a is 0 take the factors (0, 0)
-    // and so keep D.
+    // factors (all signed 16-bit values); at one weight channels 0 and 2 take (D, E) by the
+    // factors and (A, A) by (129 a, 129 a). Channel 1 is composed in the pixels' own lanes,
+    // the alpha halves being free. Its pixels whose a is 0 take the factors (0, 0) and so
+    // keep D.
     static constexpr bool kFullAlphaBlock = true;
     template <cls::BlockAlpha R>
     [[gnu::always_inline]] static void FullAlphaBlock(const uint8_t* s, uint8_t* d, __m128i S, __m128i Dpx,
