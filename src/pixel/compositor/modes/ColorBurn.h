@@ -74,6 +74,8 @@ struct Rule : cls::UnionAlpha, cls::planar::RatioStages<Rule> {
     }
     // Opaque blocks at the row's weight walk by index (measured faster for this rule).
     static constexpr bool kWeightBlocksByIndex = true;
+    // Opaque blocks of the source's plain alpha walk two a turn (measured faster for this rule).
+    static constexpr bool kPlainBlocksTwoATurn = true;
     // Second operator of variant 7, blocks: V, alpha 255.
     static constexpr bool kInner7Packed = true;
     [[gnu::always_inline]] static __m128i Inner7Finish(const cls::planar::Quotients& p) {

@@ -257,6 +257,8 @@ inline __m128 RatioOf(__m128 num, __m128 den) {
 // by one offset from the row's start, which addresses the source, the target and the block
 // behind.
 template <class Px>
+concept TwoATurn = requires { Px::kTwoATurn; } && Px::kTwoATurn;
+template <class Px>
 [[gnu::always_inline]] inline void WalkStaged(uint8_t* d, const uint8_t* s, uint32_t n, const RowWeights& w) {
     if (n <= 1) {
         Px::Edge(s, d, w.last);
@@ -268,6 +270,15 @@ template <class Px>
         const size_t end = 4 + 16 * size_t(blocks);
         auto pending = Px::Begin(s + 4, d + 4, w.inner);
         size_t o = 20;
+        // Two blocks a turn where the operator asks for it (Px::kTwoATurn, measured faster there):
+        // the pending block and the next alternate between two sets of registers.
+        if constexpr (TwoATurn<Px>)
+            for (; end - o >= 32; o += 32) {
+                const auto next = Px::Begin(s + o, d + o, w.inner);
+                Px::Finish(d + o - 16, pending);
+                pending = Px::Begin(s + o + 16, d + o + 16, w.inner);
+                Px::Finish(d + o, next);
+            }
         for (; o != end; o += 16) {
             const auto next = Px::Begin(s + o, d + o, w.inner);
             Px::Finish(d + o - 16, pending);
@@ -360,7 +371,11 @@ template <class K> struct V1 : cls::V1<K>, OpaqueStages<K, BlockAlpha::Weighted>
 template <class K> struct V3 : cls::V3<K>, OpaqueStages<K, BlockAlpha::Weight> {
     static constexpr bool kWalkByIndex = requires { K::kWeightBlocksByIndex; };
 };
-template <class K> struct V57 : cls::V57<K>, OpaqueStages<K, BlockAlpha::Plain> {};
+// Blocks of the source's plain alpha walk two a turn where the rule asks for it
+// (K::kPlainBlocksTwoATurn).
+template <class K> struct V57 : cls::V57<K>, OpaqueStages<K, BlockAlpha::Plain> {
+    static constexpr bool kTwoATurn = requires { K::kPlainBlocksTwoATurn; };
+};
 // The second operator of variant 7 begun ahead (K::Inner7Begin, K::Inner7Finish) where the rule
 // has them.
 template <class K>
