@@ -9,9 +9,11 @@
 #include "pixel/compositor/modes/Clear.h"
 #include "pixel/compositor/modes/DstAtop.h"
 #include "pixel/compositor/modes/DstIn.h"
+#include "pixel/compositor/modes/DstOut.h"
 #include "pixel/compositor/modes/Src.h"
 #include "pixel/compositor/modes/SrcAtop.h"
 #include "pixel/compositor/modes/SrcOver.h"
+#include "pixel/compositor/modes/Xor.h"
 
 namespace qc::pixel {
 
@@ -93,10 +95,14 @@ bool ReadsSource(RowOp op) {
     return true;
 }
 
-// Operators that read only the first and the last pixel of the row they are handed (the rows
-// between of destination in and destination atop over opaque targets at full opacity).
-bool ReadsOnlyEnds(RowOp op) {
-    return op == layer::dstin::kSecond7 || op == layer::dstatop::kSecond7;
+// Operators whose rows depend on no handed pixel but the first and the last one: the rows
+// between of destination in, destination atop, destination out and xor over opaque targets at
+// full opacity (the pixels between kept or cleared), and destination in's operator of variant 3,
+// whose pixels between keep the target at an interior weight below 255.
+bool ReadsOnlyEnds(RowOp op, uint32_t innerWeight) {
+    return op == layer::dstin::kSecond7 || op == layer::dstatop::kSecond7 ||
+           op == layer::dstout::kSecond7 || op == layer::xorop::kSecond7 ||
+           (op == layer::dstin::kVector3 && innerWeight < 255);
 }
 
 // Operators that copy the pixels they are handed between the first and the last one: whole
@@ -170,8 +176,8 @@ void FracFrame(FrameStyle style, layer::GroupBuilder groups, const TargetView& t
     // it all the same.
     const bool buildEdge = ReadsSource(edgeRows), buildMiddle = ReadsSource(middleRows);
     // Middle rows of operators that read only the ends build only those (the shape's endsOnly
-    // applies to middle rows alone).
-    if (ReadsOnlyEnds(middleRows) && !p.sliver) {
+    // applies to middle rows alone; their interior weight is the opacity).
+    if (ReadsOnlyEnds(middleRows, op) && !p.sliver) {
         shape.endsOnly = true;
         shape.lastHanded = p.n - 1;
     }

@@ -11,9 +11,11 @@
 #include "pixel/compositor/LayerLoops.h"
 #include "pixel/compositor/modes/DstAtop.h"
 #include "pixel/compositor/modes/DstIn.h"
+#include "pixel/compositor/modes/DstOut.h"
 #include "pixel/compositor/modes/Src.h"
 #include "pixel/compositor/modes/SrcAtop.h"
 #include "pixel/compositor/modes/SrcOver.h"
+#include "pixel/compositor/modes/Xor.h"
 #include "pixel/core/CpuFeatures.h"
 #include "pixel/core/PixelEngineContext.h"
 
@@ -517,20 +519,27 @@ TEST(LayerLoopMiddleRows, RowsBuiltAtTheEndsOrInTheTargetDrawWhatWholeRowsDraw) 
         const char* what;
         LayerOps direct, whole;
         bool anyTargetAlpha; // the copies of source atop keep the target's alpha
+        uint8_t opacity;
     };
     const Mode modes[] = {
-        {"destination in", dstin::kOps[7], dstin::kOps[7], false},
-        {"destination atop", dstatop::kOps[7], dstatop::kOps[7], false},
-        {"source over", srcover::kOps[7], srcover::kOps[7], false},
-        {"source", src::kOps[7], src::kOps[7], false},
-        {"source atop", srcatop::kOps[7], srcatop::kOps[7], true},
+        {"destination in", dstin::kOps[7], dstin::kOps[7], false, 255},
+        {"destination atop", dstatop::kOps[7], dstatop::kOps[7], false, 255},
+        {"destination out", dstout::kOps[7], dstout::kOps[7], false, 255},
+        {"xor", xorop::kOps[7], xorop::kOps[7], false, 255},
+        {"destination in, variant 3", dstin::kOps[3], dstin::kOps[3], false, 200},
+        {"source over", srcover::kOps[7], srcover::kOps[7], false, 255},
+        {"source", src::kOps[7], src::kOps[7], false, 255},
+        {"source atop", srcatop::kOps[7], srcatop::kOps[7], true, 255},
     };
     std::vector<Mode> table(std::begin(modes), std::end(modes));
     table[0].whole.full = &WholeRows<dstin::kSecond7>;
     table[1].whole.full = &WholeRows<dstatop::kSecond7>;
-    table[2].whole.full = &WholeRows<srcover::kOps[7].full>;
-    table[3].whole.full = &WholeRows<src::kSecond7>;
-    table[4].whole.full = &WholeRows<srcatop::kSecond7>;
+    table[2].whole.full = &WholeRows<dstout::kSecond7>;
+    table[3].whole.full = &WholeRows<xorop::kSecond7>;
+    table[4].whole.main = &WholeRows<dstin::kVector3>;
+    table[5].whole.full = &WholeRows<srcover::kOps[7].full>;
+    table[6].whole.full = &WholeRows<src::kSecond7>;
+    table[7].whole.full = &WholeRows<srcatop::kSecond7>;
     std::vector<LoopKind> kinds{LoopKind::Sse2, LoopKind::Ssse3};
     if (GetPixelEngineContext()->features & CPU_AVX2)
         kinds.push_back(LoopKind::Avx2);
@@ -556,14 +565,14 @@ TEST(LayerLoopMiddleRows, RowsBuiltAtTheEndsOrInTheTargetDrawWhatWholeRowsDraw) 
                     std::vector<uint8_t> a = base, b = base;
                     for (auto [target, ops] : {std::pair{&a, &m.direct}, std::pair{&b, &m.whole}}) {
                         const TargetView view{target->data(), 20, 12, 80};
-                        OpaqueLoopFrac(kind, view, source.data(), sw * 4, pos[0], pos[1], sw, 6, 255,
-                                       EdgeMode::Covered, *ops);
+                        OpaqueLoopFrac(kind, view, source.data(), sw * 4, pos[0], pos[1], sw, 6,
+                                       m.opacity, EdgeMode::Covered, *ops);
                     }
                     ASSERT_EQ(a, b) << m.what << " kind " << int(kind) << " width " << sw << " at "
                                     << pos[0] << "," << pos[1];
                     drawn += a != base;
                 }
-    EXPECT_GT(drawn, 800);
+    EXPECT_GT(drawn, 1300);
 }
 
 } // namespace
