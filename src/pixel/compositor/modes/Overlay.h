@@ -183,7 +183,11 @@ template <bool HardLight> struct Rule : cls::UnionAlpha {
             // are free (alpha lanes), so the pairs (D, B) and (0, A) take B and A moved up by
             // 16 bits, by the pixel's own factors; the floor (bits 23 on) lands in the second
             // byte from the sum shifted by 15, its low byte masked.
-            const __m128i E = _mm_mulhi_epu16(Eb, cls::lanes::Set(256));
+            // E in the low halves, its alpha halves shifted out of the pairs; masked (E, 0)
+            // where the pairs subtract B, shifted down as it is at a weighted alpha (measured
+            // faster there only).
+            const __m128i E = Every || R != cls::BlockAlpha::Weighted ? _mm_mulhi_epu16(Eb, cls::lanes::Set(256))
+                                                                       : _mm_srli_epi16(Eb, 8);
             const __m128i A = _mm_mullo_epi16(E, _mm_sub_epi16(_mm_srli_epi16(S, 8), _mm_set1_epi16(128)));
             const __m128i hiA = _mm_slli_epi32(A, 16);
             __m128i pB, pA;
