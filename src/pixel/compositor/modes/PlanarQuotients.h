@@ -146,18 +146,27 @@ template <BlockAlpha R, bool Complement>
         Ve = _mm_or_si128(Capped(p.x[0]), _mm_slli_epi32(Capped(p.x[2]), 16));
         Vo = Capped(p.x[1]);
     }
-    // The block source alpha in both halves of each pixel's lane.
+    // The block source alpha in both halves of each pixel's lane; the weighted one negated,
+    // -m(sa, w) = floor(128 sa (-2 w) / 65536), one signed high product of the alpha word masked
+    // and halved (128 sa) and -2 w, and the mix takes it with the signs turned: 255 - a is
+    // 255 + (-a), and Y = dc (255 - a) - (-a) V (the products modulo 2^16, Y below 65536).
+    constexpr bool kNegated = R == BlockAlpha::Weighted;
     __m128i a;
     if constexpr (R == BlockAlpha::Weight) {
         a = _mm_set1_epi16(int16_t(p.w));
     } else {
-        a = _mm_srli_epi16(_mm_shufflehi_epi16(_mm_shufflelo_epi16(S, 0xF5), 0xF5), 8);
-        if constexpr (R == BlockAlpha::Weighted)
-            a = M16(a, _mm_set1_epi16(int16_t(p.w)));
+        a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(S, 0xF5), 0xF5);
+        if constexpr (kNegated)
+            a = _mm_mulhi_epi16(_mm_srli_epi16(_mm_and_si128(a, _mm_set1_epi16(int16_t(0xFF00))), 1),
+                                _mm_set1_epi16(int16_t(-2 * int32_t(p.w))));
+        else
+            a = _mm_srli_epi16(a, 8);
     }
-    const __m128i inv = _mm_sub_epi16(_mm_set1_epi16(255), a), k = _mm_set1_epi16(int16_t(32895));
+    const __m128i inv = kNegated ? _mm_add_epi16(a, _mm_set1_epi16(255)) : _mm_sub_epi16(_mm_set1_epi16(255), a);
+    const __m128i k = _mm_set1_epi16(int16_t(32895));
     auto mix = [&](__m128i dc, __m128i v) __attribute__((always_inline)) {
-        const __m128i Y = _mm_add_epi16(_mm_mullo_epi16(dc, inv), _mm_mullo_epi16(a, v));
+        const __m128i Y = kNegated ? _mm_sub_epi16(_mm_mullo_epi16(dc, inv), _mm_mullo_epi16(a, v))
+                                   : _mm_add_epi16(_mm_mullo_epi16(dc, inv), _mm_mullo_epi16(a, v));
         return _mm_srli_epi16(_mm_mulhi_epu16(Y, k), 7);
     };
     const __m128i even = mix(_mm_and_si128(D, Set(0x00FF00FF)), Ve);
