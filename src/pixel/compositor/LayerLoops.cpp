@@ -12,6 +12,7 @@
 #include "pixel/compositor/modes/DstOut.h"
 #include "pixel/compositor/modes/Src.h"
 #include "pixel/compositor/modes/SrcAtop.h"
+#include "pixel/compositor/modes/SrcOut.h"
 #include "pixel/compositor/modes/SrcOver.h"
 #include "pixel/compositor/modes/Xor.h"
 
@@ -81,28 +82,36 @@ bool SharesMemory(const TargetView& t, const uint8_t* src, int32_t stride, int32
     return sLo < tHi && tLo < sHi;
 }
 
-// Operators whose bytes do not depend on the source row: the no-blend member, clear's, and the
-// zero rows (clear at full opacity, source out's rows between).
-bool ReadsSource(RowOp op) {
+// Operators whose bytes do not depend on the source row: the no-blend member, clear's, the
+// zero rows (clear at full opacity, source out's rows between), source out's operator of
+// opaque targets at full opacity (the rows cleared, or the target weighted by 255 - w), and
+// the operators of variant 3 of destination in, destination out and xor, which read the
+// source alpha only at a weight of 255: below full opacity with the edges covered, every
+// weight a frame hands them is below 255.
+bool ReadsSource(RowOp op, uint8_t opacity, EdgeMode mode) {
     constexpr RowOp blind[] = {&layer::NoBlendRow, layer::clear::kVector02, layer::clear::kScalar0,
                                layer::clear::kVector13, layer::clear::kScalar1,
-                               layer::clear::kZeroRow};
+                               layer::clear::kZeroRow, layer::srcout::kVector57};
+    constexpr RowOp blindBelow255[] = {layer::dstin::kVector3, layer::dstout::kVector3,
+                                       layer::xorop::kVector3};
     if (!op)
         return false;
     for (RowOp b : blind)
         if (op == b)
             return false;
+    if (opacity < 255 && mode == EdgeMode::Covered)
+        for (RowOp b : blindBelow255)
+            if (op == b)
+                return false;
     return true;
 }
 
 // Operators whose rows depend on no handed pixel but the first and the last one: the rows
 // between of destination in, destination atop, destination out and xor over opaque targets at
-// full opacity (the pixels between kept or cleared), and destination in's operator of variant 3,
-// whose pixels between keep the target at an interior weight below 255.
-bool ReadsOnlyEnds(RowOp op, uint32_t innerWeight) {
+// full opacity (the pixels between kept or cleared).
+bool ReadsOnlyEnds(RowOp op) {
     return op == layer::dstin::kSecond7 || op == layer::dstatop::kSecond7 ||
-           op == layer::dstout::kSecond7 || op == layer::xorop::kSecond7 ||
-           (op == layer::dstin::kVector3 && innerWeight < 255);
+           op == layer::dstout::kSecond7 || op == layer::xorop::kSecond7;
 }
 
 // Operators that copy the pixels they are handed between the first and the last one: whole
@@ -174,10 +183,11 @@ void FracFrame(FrameStyle style, layer::GroupBuilder groups, const TargetView& t
     // Rows whose bytes do not depend on the source (transparent black written by the loop, the
     // target left as it is, clear) are not built; the buffer holds zeros for operators that load
     // it all the same.
-    const bool buildEdge = ReadsSource(edgeRows), buildMiddle = ReadsSource(middleRows);
+    const bool buildEdge = ReadsSource(edgeRows, op, mode),
+               buildMiddle = ReadsSource(middleRows, op, mode);
     // Middle rows of operators that read only the ends build only those (the shape's endsOnly
-    // applies to middle rows alone; their interior weight is the opacity).
-    if (ReadsOnlyEnds(middleRows, op) && !p.sliver) {
+    // applies to middle rows alone).
+    if (ReadsOnlyEnds(middleRows) && !p.sliver) {
         shape.endsOnly = true;
         shape.lastHanded = p.n - 1;
     }

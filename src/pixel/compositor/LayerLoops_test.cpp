@@ -14,6 +14,7 @@
 #include "pixel/compositor/modes/DstOut.h"
 #include "pixel/compositor/modes/Src.h"
 #include "pixel/compositor/modes/SrcAtop.h"
+#include "pixel/compositor/modes/SrcOut.h"
 #include "pixel/compositor/modes/SrcOver.h"
 #include "pixel/compositor/modes/Xor.h"
 #include "pixel/core/CpuFeatures.h"
@@ -505,9 +506,9 @@ TEST_F(LayerLoopTest, EdgeAlphasOfASmallOpaqueSource) {
 
 
 // Operators that read only the first and the last pixel of their rows get middle rows with only
-// those pixels built, and operators that copy the pixels between the ends get them built in the
-// target; the target must come out as with whole rows built and handed (the same operator
-// behind another address).
+// those pixels built, operators that read no source pixel get no rows built, and operators that
+// copy the pixels between the ends get them built in the target; the target must come out as
+// with whole rows built and handed (the same operator behind another address).
 template <RowOp Op>
 void WholeRows(const TargetView& t, int32_t x, int32_t y, uint32_t n, const uint8_t* s,
                const RowWeights& w) {
@@ -520,6 +521,7 @@ TEST(LayerLoopMiddleRows, RowsBuiltAtTheEndsOrInTheTargetDrawWhatWholeRowsDraw) 
         LayerOps direct, whole;
         bool anyTargetAlpha; // the copies of source atop keep the target's alpha
         uint8_t opacity;
+        bool alphaFrame = false; // the frame of sources with alpha, in both edge modes
     };
     const Mode modes[] = {
         {"destination in", dstin::kOps[7], dstin::kOps[7], false, 255},
@@ -527,6 +529,9 @@ TEST(LayerLoopMiddleRows, RowsBuiltAtTheEndsOrInTheTargetDrawWhatWholeRowsDraw) 
         {"destination out", dstout::kOps[7], dstout::kOps[7], false, 255},
         {"xor", xorop::kOps[7], xorop::kOps[7], false, 255},
         {"destination in, variant 3", dstin::kOps[3], dstin::kOps[3], false, 200},
+        {"destination out, variant 3", dstout::kOps[3], dstout::kOps[3], false, 200},
+        {"xor, variant 3", xorop::kOps[3], xorop::kOps[3], false, 200},
+        {"source out, variant 5", srcout::kOps[5], srcout::kOps[5], false, 255, true},
         {"source over", srcover::kOps[7], srcover::kOps[7], false, 255},
         {"source", src::kOps[7], src::kOps[7], false, 255},
         {"source atop", srcatop::kOps[7], srcatop::kOps[7], true, 255},
@@ -537,9 +542,12 @@ TEST(LayerLoopMiddleRows, RowsBuiltAtTheEndsOrInTheTargetDrawWhatWholeRowsDraw) 
     table[2].whole.full = &WholeRows<dstout::kSecond7>;
     table[3].whole.full = &WholeRows<xorop::kSecond7>;
     table[4].whole.main = &WholeRows<dstin::kVector3>;
-    table[5].whole.full = &WholeRows<srcover::kOps[7].full>;
-    table[6].whole.full = &WholeRows<src::kSecond7>;
-    table[7].whole.full = &WholeRows<srcatop::kSecond7>;
+    table[5].whole.main = &WholeRows<dstout::kVector3>;
+    table[6].whole.main = &WholeRows<xorop::kVector3>;
+    table[7].whole.main = table[7].whole.narrow = &WholeRows<srcout::kVector57>;
+    table[8].whole.full = &WholeRows<srcover::kOps[7].full>;
+    table[9].whole.full = &WholeRows<src::kSecond7>;
+    table[10].whole.full = &WholeRows<srcatop::kSecond7>;
     std::vector<LoopKind> kinds{LoopKind::Sse2, LoopKind::Ssse3};
     if (GetPixelEngineContext()->features & CPU_AVX2)
         kinds.push_back(LoopKind::Avx2);
@@ -563,16 +571,22 @@ TEST(LayerLoopMiddleRows, RowsBuiltAtTheEndsOrInTheTargetDrawWhatWholeRowsDraw) 
                     for (size_t i = 3; i < base.size() && !m.anyTargetAlpha; i += 4)
                         base[i] = 255;
                     std::vector<uint8_t> a = base, b = base;
+                    const EdgeMode mode = m.alphaFrame && (sw & 1) ? EdgeMode::Uncovered
+                                                                   : EdgeMode::Covered;
                     for (auto [target, ops] : {std::pair{&a, &m.direct}, std::pair{&b, &m.whole}}) {
                         const TargetView view{target->data(), 20, 12, 80};
-                        OpaqueLoopFrac(kind, view, source.data(), sw * 4, pos[0], pos[1], sw, 6,
-                                       m.opacity, EdgeMode::Covered, *ops);
+                        if (m.alphaFrame)
+                            AlphaLoopFrac(kind, view, source.data(), sw * 4, pos[0], pos[1], sw, 6,
+                                          m.opacity, mode, *ops);
+                        else
+                            OpaqueLoopFrac(kind, view, source.data(), sw * 4, pos[0], pos[1], sw, 6,
+                                           m.opacity, mode, *ops);
                     }
                     ASSERT_EQ(a, b) << m.what << " kind " << int(kind) << " width " << sw << " at "
                                     << pos[0] << "," << pos[1];
                     drawn += a != base;
                 }
-    EXPECT_GT(drawn, 1300);
+    EXPECT_GT(drawn, 1800);
 }
 
 } // namespace
