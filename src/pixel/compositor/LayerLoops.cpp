@@ -10,6 +10,7 @@
 #include "pixel/compositor/modes/DstAtop.h"
 #include "pixel/compositor/modes/DstIn.h"
 #include "pixel/compositor/modes/DstOut.h"
+#include "pixel/compositor/modes/Invert.h"
 #include "pixel/compositor/modes/Src.h"
 #include "pixel/compositor/modes/SrcAtop.h"
 #include "pixel/compositor/modes/SrcOut.h"
@@ -107,11 +108,12 @@ bool ReadsSource(RowOp op, uint8_t opacity, EdgeMode mode) {
 }
 
 // Operators whose rows depend on no handed pixel but the first and the last one: the rows
-// between of destination in, destination atop, destination out and xor over opaque targets at
-// full opacity (the pixels between kept or cleared).
+// between of destination in, destination atop, destination out, xor and invert over opaque
+// targets at full opacity (the pixels between kept, cleared or inverted).
 bool ReadsOnlyEnds(RowOp op) {
     return op == layer::dstin::kSecond7 || op == layer::dstatop::kSecond7 ||
-           op == layer::dstout::kSecond7 || op == layer::xorop::kSecond7;
+           op == layer::dstout::kSecond7 || op == layer::xorop::kSecond7 ||
+           op == layer::invert::kOps[7].full;
 }
 
 // Operators that copy the pixels they are handed between the first and the last one: whole

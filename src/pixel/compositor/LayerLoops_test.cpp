@@ -12,6 +12,7 @@
 #include "pixel/compositor/modes/DstAtop.h"
 #include "pixel/compositor/modes/DstIn.h"
 #include "pixel/compositor/modes/DstOut.h"
+#include "pixel/compositor/modes/Invert.h"
 #include "pixel/compositor/modes/Src.h"
 #include "pixel/compositor/modes/SrcAtop.h"
 #include "pixel/compositor/modes/SrcOut.h"
@@ -528,6 +529,7 @@ TEST(LayerLoopMiddleRows, RowsBuiltAtTheEndsOrInTheTargetDrawWhatWholeRowsDraw) 
         {"destination atop", dstatop::kOps[7], dstatop::kOps[7], false, 255},
         {"destination out", dstout::kOps[7], dstout::kOps[7], false, 255},
         {"xor", xorop::kOps[7], xorop::kOps[7], false, 255},
+        {"invert", invert::kOps[7], invert::kOps[7], false, 255},
         {"destination in, variant 3", dstin::kOps[3], dstin::kOps[3], false, 200},
         {"destination out, variant 3", dstout::kOps[3], dstout::kOps[3], false, 200},
         {"xor, variant 3", xorop::kOps[3], xorop::kOps[3], false, 200},
@@ -541,13 +543,14 @@ TEST(LayerLoopMiddleRows, RowsBuiltAtTheEndsOrInTheTargetDrawWhatWholeRowsDraw) 
     table[1].whole.full = &WholeRows<dstatop::kSecond7>;
     table[2].whole.full = &WholeRows<dstout::kSecond7>;
     table[3].whole.full = &WholeRows<xorop::kSecond7>;
-    table[4].whole.main = &WholeRows<dstin::kVector3>;
-    table[5].whole.main = &WholeRows<dstout::kVector3>;
-    table[6].whole.main = &WholeRows<xorop::kVector3>;
-    table[7].whole.main = table[7].whole.narrow = &WholeRows<srcout::kVector57>;
-    table[8].whole.full = &WholeRows<srcover::kOps[7].full>;
-    table[9].whole.full = &WholeRows<src::kSecond7>;
-    table[10].whole.full = &WholeRows<srcatop::kSecond7>;
+    table[4].whole.full = &WholeRows<invert::kOps[7].full>;
+    table[5].whole.main = &WholeRows<dstin::kVector3>;
+    table[6].whole.main = &WholeRows<dstout::kVector3>;
+    table[7].whole.main = &WholeRows<xorop::kVector3>;
+    table[8].whole.main = table[8].whole.narrow = &WholeRows<srcout::kVector57>;
+    table[9].whole.full = &WholeRows<srcover::kOps[7].full>;
+    table[10].whole.full = &WholeRows<src::kSecond7>;
+    table[11].whole.full = &WholeRows<srcatop::kSecond7>;
     std::vector<LoopKind> kinds{LoopKind::Sse2, LoopKind::Ssse3};
     if (GetPixelEngineContext()->features & CPU_AVX2)
         kinds.push_back(LoopKind::Avx2);
@@ -586,7 +589,7 @@ TEST(LayerLoopMiddleRows, RowsBuiltAtTheEndsOrInTheTargetDrawWhatWholeRowsDraw) 
                                     << pos[0] << "," << pos[1];
                     drawn += a != base;
                 }
-    EXPECT_GT(drawn, 1800);
+    EXPECT_GT(drawn, 2000);
 }
 
 } // namespace
