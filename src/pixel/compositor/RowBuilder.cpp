@@ -372,15 +372,7 @@ void BuildGroupsSse2(const uint8_t* cur, const uint8_t* up, uint8_t* out, uint32
         const __m128i w23 = _mm_avg_epu16(_mm_packs_epi32(r2, r3), zero);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(w01, w23));
     };
-    // Two groups a step: one index for the three rows.
-    size_t i = 0;
-    const size_t end = 16 * size_t(groups);
-    for (; i + 32 <= end; i += 32) {
-        group(i);
-        group(i + 16);
-    }
-    if (i != end)
-        group(i);
+    ForGroupsTwoAStep(groups, group);
 }
 
 GroupBuilder GroupBuilderFor(LoopKind kind) {

@@ -5,6 +5,7 @@
 // One scalar formula set; the SSE2 and SSSE3 group builders give the same bytes four pixels at a
 // time.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "pixel/compositor/LayerTypes.h"
@@ -79,6 +80,20 @@ struct TwoTaps {
 };
 bool TwoTapsOf(const RowTaps& taps, TwoTaps& out);
 GroupBuilder GroupBuilderFor(LoopKind kind);
+
+// Calls group(i) at the byte offset i of each of `groups` groups of four pixels, two groups a
+// step (one index for the rows read and written, half the loop's own instructions).
+template <class Group>
+[[gnu::always_inline]] inline void ForGroupsTwoAStep(uint32_t groups, Group&& group) {
+    size_t i = 0;
+    const size_t end = 16 * size_t(groups);
+    for (; i + 32 <= end; i += 32) {
+        group(i);
+        group(i + 16);
+    }
+    if (i != end)
+        group(i);
+}
 
 // Rows of sources with alpha: four bytes interpolated alike, with the 0x4000 term. `groups` null
 // builds every pixel one by one (the same bytes).

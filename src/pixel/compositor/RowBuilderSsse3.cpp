@@ -49,15 +49,7 @@ void ByteGroups(const uint8_t* cur, const uint8_t* up, uint8_t* out, uint32_t gr
         prev = hi;
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(r0, r1));
     };
-    // Two groups a step: one index for the three rows, half the loop's own instructions.
-    size_t i = 0;
-    const size_t end = 16 * size_t(groups);
-    for (; i + 32 <= end; i += 32) {
-        group(i);
-        group(i + 16);
-    }
-    if (i != end)
-        group(i);
+    ForGroupsTwoAStep(groups, group);
 }
 
 // Two taps: c + ((o - c) w + 0x4000) >> 15, the rounded high product of o - c and w.
