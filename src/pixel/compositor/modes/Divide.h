@@ -31,30 +31,35 @@ struct Rule {
     template <cls::BlockAlpha R>
     [[gnu::always_inline]] static cls::planar::Quotients OpaqueBegin(const uint8_t* s, const uint8_t* d, uint32_t w) {
         using namespace cls::lanes;
-        const __m128i S = Load(s), D = Load(d);
+        const __m128i S = Load(s);
         const __m128i Se = _mm_and_si128(S, Set(0x00FF00FF)), So = _mm_srli_epi16(S, 8);
         auto q = [&](__m128i sa, __m128i dMasked, float k) __attribute__((always_inline)) {
             return _mm_div_ps(_mm_mul_ps(F(dMasked), _mm_set1_ps(k)), F(_mm_add_epi32(sa, Set(255))));
         };
         if constexpr (R == cls::BlockAlpha::Weighted) {
             // The weighted alpha m(sa, w) = ceil(sa w / 256) negated, -a = floor(128 sa (-2 w) /
-            // 65536): the signed high product of the odd bytes shifted by 7 (128 sa and 128 c1,
-            // both below 32768) and (0, -2 w), in the high half of the lane; shifted down for the
-            // low half. The products -sc a then make -(sc a + 255), and the numerators are
-            // negated with them (the same single-precision quotients).
-            const __m128i negHi = _mm_mulhi_epi16(_mm_slli_epi16(So, 7), _mm_set1_epi32(int32_t(uint32_t(-2 * int32_t(w)) << 16)));
+            // 65536): the signed high product of the odd bytes times 128 (128 sa and 128 c1, both
+            // below 32768; a low product, off the shift unit) and (0, -2 w), in the high half of
+            // the lane; shifted down for the low half. The products -sc a then make
+            // -(sc a + 255), and the numerators are negated with them (the same single-precision
+            // quotients). The divisors are formed before the target is read: their path is the
+            // longer.
+            const __m128i negHi = _mm_mulhi_epi16(_mm_mullo_epi16(So, _mm_set1_epi16(128)), _mm_set1_epi32(int32_t(uint32_t(-2 * int32_t(w)) << 16)));
             const __m128i negLo = _mm_srli_epi32(negHi, 16);
-            auto qn = [&](__m128i negProduct, __m128i dMasked, float k) __attribute__((always_inline)) {
-                return _mm_div_ps(_mm_mul_ps(F(dMasked), _mm_set1_ps(-k)), F(_mm_sub_epi32(negProduct, Set(255))));
-            };
-            return {{qn(_mm_madd_epi16(Se, negLo), _mm_and_si128(D, Set(0xFF)), 65280.0f),
-                     qn(_mm_madd_epi16(So, negLo), _mm_and_si128(D, Set(0xFF00)), 255.0f),
-                     qn(_mm_madd_epi16(Se, negHi), _mm_and_si128(D, Set(0xFF0000)), 65280.0f / 65536.0f)},
+            const __m128 den0 = F(_mm_sub_epi32(_mm_madd_epi16(Se, negLo), Set(255)));
+            const __m128 den1 = F(_mm_sub_epi32(_mm_madd_epi16(So, negLo), Set(255)));
+            const __m128 den2 = F(_mm_sub_epi32(_mm_madd_epi16(Se, negHi), Set(255)));
+            const __m128i D = Load(d);
+            const __m128 q0 = _mm_div_ps(_mm_mul_ps(F(_mm_and_si128(D, Set(0xFF))), _mm_set1_ps(-65280.0f)), den0);
+            const __m128 q1 = _mm_div_ps(_mm_mul_ps(F(_mm_and_si128(D, Set(0xFF00))), _mm_set1_ps(-255.0f)), den1);
+            const __m128 q2 = _mm_div_ps(_mm_mul_ps(F(_mm_and_si128(D, Set(0xFF0000))), _mm_set1_ps(-65280.0f / 65536.0f)), den2);
+            return {{q0, q1, q2},
                     S,
                     D,
                     s,
                     w};
         } else {
+            const __m128i D = Load(d);
             // a in the low half of the lane and in the high half (for the source's plain alpha,
             // the odd bytes' high half masked: no second shift).
             const __m128i a = cls::planar::Alpha32<R>(S, w);
