@@ -37,14 +37,13 @@ struct Rule {
             return _mm_div_ps(_mm_mul_ps(F(dMasked), _mm_set1_ps(k)), F(_mm_add_epi32(sa, Set(255))));
         };
         if constexpr (R == cls::BlockAlpha::Weighted) {
-            // The weighted alpha m(sa, w) = ceil(sa w / 256) negated, -a = floor(128 sa (-2 w) /
-            // 65536): the signed high product of the odd bytes times 128 (128 sa and 128 c1, both
-            // below 32768; a low product, off the shift unit) and (0, -2 w), in the high half of
-            // the lane; shifted down for the low half. The products -sc a then make
-            // -(sc a + 255), and the numerators are negated with them (the same single-precision
-            // quotients). The divisors are formed before the target is read: their path is the
-            // longer.
-            const __m128i negHi = _mm_mulhi_epi16(_mm_mullo_epi16(So, _mm_set1_epi16(128)), _mm_set1_epi32(int32_t(uint32_t(-2 * int32_t(w)) << 16)));
+            // The weighted alpha m(sa, w) = ceil(sa w / 256) negated, -a = floor(2 sa (-128 w) /
+            // 65536): the signed high product of the odd bytes doubled by an add (2 sa and 2 c1)
+            // and (0, -128 w) (at least -32640), in the high half of the lane; shifted down for
+            // the low half. The products -sc a then make -(sc a + 255), and the numerators are
+            // negated with them (the same single-precision quotients). The divisors are formed
+            // before the target is read: their path is the longer.
+            const __m128i negHi = _mm_mulhi_epi16(_mm_add_epi16(So, So), _mm_set1_epi32(int32_t(uint32_t(-128 * int32_t(w)) << 16)));
             const __m128i negLo = _mm_srli_epi32(negHi, 16);
             const __m128 den0 = F(_mm_sub_epi32(_mm_madd_epi16(Se, negLo), Set(255)));
             const __m128 den1 = F(_mm_sub_epi32(_mm_madd_epi16(So, negLo), Set(255)));
