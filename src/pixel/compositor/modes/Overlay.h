@@ -94,17 +94,18 @@ template <bool HardLight> struct Rule : cls::UnionAlpha {
             const __m128i a = _mm_srli_epi16(S, 8);
             __m128i f;
             if constexpr (R == cls::BlockAlpha::Weighted) {
-                // Hard light's whole blocks: -a = floor(2 sa (-128 w) / 2^16) from one signed high
-                // product, then (0, 129 a) by (0, -129); the low word -383 only where sa is not 0
-                // (their weight is above 0, those of 0 going aside, so a is 0 where sa is), found
-                // from the source bytes beside the products.
-                if constexpr (HardLight && !Every) {
+                // Whole blocks: -a = floor(2 sa (-128 w) / 2^16) from one signed high product, then
+                // (0, 129 a) by (0, -129), the low word -383 or-ed in; hard light's only where sa is
+                // not 0 (its weight is above 0, those of 0 going aside, so a is 0 where sa is),
+                // found from the source bytes beside the products.
+                if constexpr (!Every) {
                     __m128i k = Set(int32_t(uint32_t(-128 * int32_t(w)) << 16));
                     asm("" : "+x"(k));
                     const __m128i na = _mm_mulhi_epi16(_mm_add_epi16(a, a), k);
-                    return _mm_or_si128(_mm_mullo_epi16(na, Set(int32_t(0xFF7F0000u))),
-                                        _mm_andnot_si128(_mm_srai_epi32(_mm_cmpeq_epi8(S, _mm_setzero_si128()), 31),
-                                                         Set(0xFE81)));
+                    const __m128i low = HardLight ? _mm_andnot_si128(_mm_srai_epi32(_mm_cmpeq_epi8(S, _mm_setzero_si128()), 31),
+                                                                     Set(0xFE81))
+                                                  : Set(0xFE81);
+                    return _mm_or_si128(_mm_mullo_epi16(na, Set(int32_t(0xFF7F0000u))), low);
                 }
                 // (0, sa w) + (256, 255) >> 8 = (1, a), by (-383, 129).
                 __m128i wHigh = Set(int32_t(w << 16));
