@@ -58,4 +58,4 @@ BENCHMARK(BM_Sequential)->Args({1000, 2})->Args({1000, 3})->Args({1000, 4});
 BENCHMARK(BM_RandomOrder)->Args({1000, 2})->Args({1000, 3})->Args({1000, 4});
 BENCHMARK(BM_RecalcCurves)->Args({1000, 3})->Args({1000, 4});
 
-}  // namespace
+} // namespace

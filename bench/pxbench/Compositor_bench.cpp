@@ -8,9 +8,9 @@
 //           [--masks all|0,1,...] [--runs N]
 // A kind is a path at a position: int is the integral position (0, 0) on the SSE2 path, the
 // others the fractional position (0.25, 0.5) on their own path; each of --paths runs at every
-// position of --positions (default int,frac; xfrac is (0.5, 0), clipped (-13.7, 7.25)). Code 101 runs the mask indices of --masks (default 0). Metric: visible layer
-// megapixels per second, median of the runs after three warm-ups, beside pixman's OVER on the
-// same images and the budgets.
+// position of --positions (default int,frac; xfrac is (0.5, 0), clipped (-13.7, 7.25)). Code 101
+// runs the mask indices of --masks (default 0). Metric: visible layer megapixels per second, median
+// of the runs after three warm-ups, beside pixman's OVER on the same images and the budgets.
 
 #include <benchmark/benchmark.h>
 #include <pixman.h>
@@ -24,8 +24,8 @@
 #include <vector>
 
 #include "pixel/compositor/Compositor.h"
-#include "pixel/core/CpuFeatures.h"
 #include "pixel/compositor/RowBuilder.h"
+#include "pixel/core/CpuFeatures.h"
 #include "pixel/core/PixelEngineContext.h"
 #include "pixel/core/StripeExecutor.h"
 
@@ -135,8 +135,9 @@ struct Run {
     Position position;
 };
 
-template <class F> double MedianMpx(F&& compose, std::vector<uint8_t>& work,
-                                    const std::vector<uint8_t>& start, int runs) {
+template <class F>
+double MedianMpx(F&& compose, std::vector<uint8_t>& work, const std::vector<uint8_t>& start,
+                 int runs) {
     std::vector<double> rates;
     for (int i = 0; i < runs + 3; ++i) {
         std::memcpy(work.data(), start.data(), work.size());
@@ -163,8 +164,8 @@ double PixmanOver(bool fractional, int runs) {
     }
     std::vector<uint8_t> dst(im.frame.size()), start = im.frame;
     pixman_image_t* s = pixman_image_create_bits(PIXMAN_a8r8g8b8, kW, kH, src.data(), kW * 4);
-    pixman_image_t* d = pixman_image_create_bits(
-        PIXMAN_a8r8g8b8, kW, kH, reinterpret_cast<uint32_t*>(dst.data()), kW * 4);
+    pixman_image_t* d = pixman_image_create_bits(PIXMAN_a8r8g8b8, kW, kH,
+                                                 reinterpret_cast<uint32_t*>(dst.data()), kW * 4);
     if (fractional) {
         pixman_transform_t t;
         pixman_transform_init_translate(&t, pixman_double_to_fixed(-0.25),
@@ -209,8 +210,8 @@ double Budget(int code, int variant, const Position& position, const Path& path,
     // divide back, byte-wise rows between at variant 7 (saturating sums, minimum, maximum,
     // complement), the float divide back on targets with alpha.
     if ((code >= 12 && code <= 15) || code == 17 || code == 18 || (code >= 25 && code <= 31)) {
-        const bool bytewise7 = code == 12 || code == 13 || code == 17 || code == 18 ||
-                               code == 26 || code == 30;
+        const bool bytewise7 =
+            code == 12 || code == 13 || code == 17 || code == 18 || code == 26 || code == 30;
         if (variant == 7)
             return bytewise7 ? 1500 : 1000;
         return (variant & 1) ? 1000 : 300;
@@ -306,8 +307,8 @@ int TableMain(int argc, char** argv) {
                     const std::vector<uint8_t> start = im.work;
                     return MedianMpx(
                         [&] {
-                            CompositeLayer(position.x, position.y, im.work.data(), kW, kH,
-                                           kW * 4, frameOpaque, layerCopy.data(), kW, kH, kW * 4,
+                            CompositeLayer(position.x, position.y, im.work.data(), kW, kH, kW * 4,
+                                           frameOpaque, layerCopy.data(), kW, kH, kW * 4,
                                            layerOpaque, code, sub, alfa, invert, opacity,
                                            path.features);
                         },
@@ -318,12 +319,11 @@ int TableMain(int argc, char** argv) {
                 double integralSse2 = -1;
                 for (const Run& r : plan) {
                     if ((r.path.features & ~host) != 0) {
-                        std::printf("%-5d %-5d %-4d %-7s %-13s %10s\n", code, mask, v,
-                                    r.path.name, r.position.name, "n/a");
+                        std::printf("%-5d %-5d %-4d %-7s %-13s %10s\n", code, mask, v, r.path.name,
+                                    r.position.name, "n/a");
                         continue;
                     }
-                    const bool integralSse2Run =
-                        Integral(r.position) && r.path.features == kSse2;
+                    const bool integralSse2Run = Integral(r.position) && r.path.features == kSse2;
                     if (!Integral(r.position) && r.path.features != 0 && integralSse2 < 0)
                         integralSse2 = measure({"sse2", kSse2}, kPositions[0]);
                     const double rate = integralSse2Run && integralSse2 >= 0
@@ -367,8 +367,8 @@ void BM_CompositeLayer(benchmark::State& state) {
     std::vector<uint8_t> layerCopy;
     im.Prepare(v & 1, v & 2, layerCopy);
     for (auto _ : state) {
-        CompositeLayer(fractional ? 0.25 : 0, fractional ? 0.5 : 0, im.work.data(), kW, kH,
-                       kW * 4, v & 1, layerCopy.data(), kW, kH, kW * 4, v & 2, code, 0, 0, 0,
+        CompositeLayer(fractional ? 0.25 : 0, fractional ? 0.5 : 0, im.work.data(), kW, kH, kW * 4,
+                       v & 1, layerCopy.data(), kW, kH, kW * 4, v & 2, code, 0, 0, 0,
                        (v & 4) ? 255 : 200, features);
         benchmark::ClobberMemory();
     }
@@ -403,9 +403,8 @@ void BM_CompositeLayerStriped(benchmark::State& state) {
     const uint32_t features = uint32_t(GetPixelEngineContext()->features) & ~uint32_t(CPU_AVX2);
     StripeKernel kernel = [frame, features](const ImageView& s, const ImageView&, uint64_t,
                                             int32_t first, int32_t count) {
-        CompositeLayer(0, first, frame, kW, kH, kW * 4, 0,
-                       GetRowAddress(s.data, first, s.stride), s.width, count, s.stride, 0, 3, 0,
-                       0, 0, 200, features);
+        CompositeLayer(0, first, frame, kW, kH, kW * 4, 0, GetRowAddress(s.data, first, s.stride),
+                       s.width, count, s.stride, 0, 3, 0, 0, 0, 200, features);
         return 0;
     };
     for (auto _ : state)
@@ -438,9 +437,8 @@ void BM_RowBuilder(benchmark::State& state) {
     for (auto _ : state) {
         for (int32_t y = 1; y < kH; ++y) {
             const uint8_t* cur = im.layer.data() + size_t(y) * kW * 4;
-            layer::BuildAlphaRow(shape, taps, layer::RowRole::Middle, cur, cur - kW * 4,
-                                 row.data(), layer::FirstColumnByte::Wide,
-                                 builders[state.range(0)]);
+            layer::BuildAlphaRow(shape, taps, layer::RowRole::Middle, cur, cur - kW * 4, row.data(),
+                                 layer::FirstColumnByte::Wide, builders[state.range(0)]);
             ++rows;
         }
         benchmark::ClobberMemory();

@@ -41,7 +41,8 @@ int LoadTree(const std::string& path) {
     CStorageReader root = CStorageReader::OpenFileStorage(path, false);
     auto scene = root.OpenProperties(kScene);
     std::int32_t count = 0;
-    if (!scene.ReadInt("ObjectsCount", &count)) return -1;
+    if (!scene.ReadInt("ObjectsCount", &count))
+        return -1;
     int names = 0;
     for (int i = 0; i < count; ++i) {
         auto values = root.OpenStorage("Object" + std::to_string(i)).OpenProperties(kObject);
@@ -54,7 +55,8 @@ int LoadTree(const std::string& path) {
 void BM_SaveTree(benchmark::State& state) {
     const std::string path = BenchFile();
     for (auto _ : state) {
-        if (!SaveTree(path, state.range(0) != 0)) state.SkipWithError("save failed");
+        if (!SaveTree(path, state.range(0) != 0))
+            state.SkipWithError("save failed");
     }
     std::filesystem::remove(path);
 }
@@ -62,34 +64,39 @@ BENCHMARK(BM_SaveTree)->Arg(0)->Arg(1)->ArgName("recordStreams")->Unit(benchmark
 
 void BM_LoadTree(benchmark::State& state) {
     const std::string path = BenchFile();
-    if (!SaveTree(path, state.range(0) != 0)) state.SkipWithError("save failed");
+    if (!SaveTree(path, state.range(0) != 0))
+        state.SkipWithError("save failed");
     for (auto _ : state) {
-        if (LoadTree(path) != kObjects) state.SkipWithError("load failed");
+        if (LoadTree(path) != kObjects)
+            state.SkipWithError("load failed");
     }
     std::filesystem::remove(path);
 }
 BENCHMARK(BM_LoadTree)->Arg(0)->Arg(1)->ArgName("recordStreams")->Unit(benchmark::kMillisecond);
 
-// Opening every element of one wide storage by name, as a loader does with "Object%i": the cost of a
-// look-up must not grow with the number of elements beside it.
+// Opening every element of one wide storage by name, as a loader does with "Object%i": the cost of
+// a look-up must not grow with the number of elements beside it.
 void BM_OpenEveryElementOfAWideStorage(benchmark::State& state) {
     const std::string path = BenchFile();
     const int count = int(state.range(0));
     {
         CStorageWriter root = CStorageWriter::CreateFileStorage(path, true, false);
-        for (int i = 0; i < count; ++i) root.CreateStream("Stream" + std::to_string(i));
-        if (!root.Commit()) state.SkipWithError("save failed");
+        for (int i = 0; i < count; ++i)
+            root.CreateStream("Stream" + std::to_string(i));
+        if (!root.Commit())
+            state.SkipWithError("save failed");
     }
     for (auto _ : state) {
         CStorageReader root = CStorageReader::OpenFileStorage(path, false);
         int opened = 0;
         for (int i = 0; i < count; ++i)
             opened += root.OpenStream("STREAM" + std::to_string(i)).IsFailed() ? 0 : 1;
-        if (opened != count) state.SkipWithError("open failed");
+        if (opened != count)
+            state.SkipWithError("open failed");
     }
     state.SetItemsProcessed(state.iterations() * count);
     std::filesystem::remove(path);
 }
 BENCHMARK(BM_OpenEveryElementOfAWideStorage)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+} // namespace

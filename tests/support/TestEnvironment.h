@@ -1,6 +1,7 @@
 #pragma once
-// Every test runs in a fresh temporary home: HOME, the XDG folders, TMPDIR and the fontconfig file all point
-// into a folder made for that test, so no test touches the real user's or machine's settings, fonts or logs.
+// Every test runs in a fresh temporary home: HOME, the XDG folders, TMPDIR and the fontconfig file
+// all point into a folder made for that test, so no test touches the real user's or machine's
+// settings, fonts or logs.
 
 #include <filesystem>
 #include <string>
@@ -21,9 +22,9 @@ std::filesystem::path BinaryDir();
 std::string FindTool(const std::string& name);
 
 struct CommandResult {
-    int exitCode = -1;  // -1 when the program could not be started or was killed by a signal
-    std::string out;    // standard output
-    std::string err;    // standard error
+    int exitCode = -1; // -1 when the program could not be started or was killed by a signal
+    std::string out;   // standard output
+    std::string err;   // standard error
 };
 
 // Runs a program with an argument vector (never through a shell) and collects its output.
@@ -37,10 +38,11 @@ void WriteFileBytes(const std::filesystem::path& path, const std::string& bytes)
 void ResetTestEnvironment(const std::string& testName);
 void RemoveTestEnvironment();
 
-}  // namespace qc::test
+} // namespace qc::test
 
 // Skips the current test when an outside program is not installed (oracle tests).
-#define QC_REQUIRE_TOOL(tool)                                                                        \
-    do {                                                                                             \
-        if (::qc::test::FindTool(tool).empty()) GTEST_SKIP() << "outside tool not installed: " << (tool); \
+#define QC_REQUIRE_TOOL(tool)                                                                      \
+    do {                                                                                           \
+        if (::qc::test::FindTool(tool).empty())                                                    \
+            GTEST_SKIP() << "outside tool not installed: " << (tool);                              \
     } while (0)

@@ -1,4 +1,5 @@
-// The main of every test program: a fresh home for each test, and the display rule for window tests.
+// The main of every test program: a fresh home for each test, and the display rule for window
+// tests.
 
 #include <cstdlib>
 #include <cstring>
@@ -16,11 +17,13 @@ class FreshHomeListener : public ::testing::EmptyTestEventListener {
 };
 
 #ifdef QC_TEST_LABEL_x11
-// Tests that need a display: without one they fail under CI and are skipped with a notice elsewhere.
+// Tests that need a display: without one they fail under CI and are skipped with a notice
+// elsewhere.
 class DisplayEnvironment : public ::testing::Environment {
     void SetUp() override {
         const char* display = std::getenv("DISPLAY");
-        if (display && *display) return;
+        if (display && *display)
+            return;
         const char* ci = std::getenv("CI");
         if (ci && std::strcmp(ci, "true") == 0) {
             FAIL() << "no display: window tests need xvfb-run (install xvfb)";
@@ -30,7 +33,7 @@ class DisplayEnvironment : public ::testing::Environment {
 };
 #endif
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);

@@ -296,15 +296,15 @@ int main(int argc, char** argv) {
                 ref::CompositeMask(refTarget, refLayer, x, y, op, int(maskMode), alfa, invert,
                                    !simd);
         } else {
-            const ref::Path path = !simd ? ref::Path::Scalar
+            const ref::Path path = !simd                                    ? ref::Path::Scalar
                                    : ((features & CPU_AVX2) && code == 100) ? ref::Path::Wide
-                                                                             : ref::Path::Simd;
+                                                                            : ref::Path::Simd;
             if (ref::sep1::Models(int(code)))
                 ref::sep1::Composite(int(code), refTarget, targetOpaque, refLayer, layerOpaque, x,
                                      y, op, path);
             else
-                ref::CompositeSourceOver(refTarget, targetOpaque, refLayer, layerOpaque, x, y,
-                                         op, path);
+                ref::CompositeSourceOver(refTarget, targetOpaque, refLayer, layerOpaque, x, y, op,
+                                         path);
         }
     } else if (inplace) {
         if (x != std::floor(x) || y != std::floor(y) || std::fabs(x) > 1e9 || std::fabs(y) > 1e9) {
@@ -319,15 +319,15 @@ int main(int argc, char** argv) {
                      int32_t(x), int32_t(y));
     } else {
         CompositeLayer(x, y, target.bgra.data(), target.width, target.height, target.width * 4,
-                       targetOpaque, layer.bgra.data(), layer.width, layer.height,
-                       layer.width * 4, layerOpaque, int32_t(code), int32_t(maskMode), alfa,
-                       invert, int32_t(std::clamp(opacity, -1L, 256L)), features);
+                       targetOpaque, layer.bgra.data(), layer.width, layer.height, layer.width * 4,
+                       layerOpaque, int32_t(code), int32_t(maskMode), alfa, invert,
+                       int32_t(std::clamp(opacity, -1L, 256L)), features);
     }
     if (dump)
         Dump(target);
     if (!outPath.empty()) {
-        const bool saved = EndsWith(outPath, ".raw") ? SaveRaw(outPath, target)
-                                                     : SavePng(outPath, target);
+        const bool saved =
+            EndsWith(outPath, ".raw") ? SaveRaw(outPath, target) : SavePng(outPath, target);
         if (!saved) {
             std::fprintf(stderr, "qccompose: cannot write %s\n", outPath.c_str());
             return 1;

@@ -1,8 +1,8 @@
 #pragma once
 // Command registry of qcscene: each command file registers its commands at start-up.
 //   QCSCENE_COMMAND("entity-text", "--type T --rect l,t,r,b ...", EntityTextCommand);
-// A command gets its arguments (after the command name) and returns the exit code; it prints to stdout
-// and reports errors on stderr.
+// A command gets its arguments (after the command name) and returns the exit code; it prints to
+// stdout and reports errors on stderr.
 
 #include <string>
 #include <vector>
@@ -15,9 +15,9 @@ struct CommandRegistrar {
     CommandRegistrar(const char* name, const char* usage, CommandFn fn);
 };
 
-}  // namespace qcscene
+} // namespace qcscene
 
 #define QCSCENE_CONCAT2(a, b) a##b
 #define QCSCENE_CONCAT(a, b) QCSCENE_CONCAT2(a, b)
-#define QCSCENE_COMMAND(name, usage, fn) \
+#define QCSCENE_COMMAND(name, usage, fn)                                                           \
     static ::qcscene::CommandRegistrar QCSCENE_CONCAT(g_qcsceneCommand, __LINE__)(name, usage, fn)

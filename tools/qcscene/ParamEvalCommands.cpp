@@ -76,27 +76,29 @@ int Fail(const std::string& message) {
 
 // Applies handles ("dx1:dy1:dx2:dy2", "-" leaves a key's handles unset; an empty half too) and run
 // settings ("smooth:type:prev:next") to the keys of a parameter with handles.
-template <class P>
-bool ApplyKeyOptions(P& p, const Options& o, std::string* error) {
+template <class P> bool ApplyKeyOptions(P& p, const Options& o, std::string* error) {
     if constexpr (std::is_base_of_v<CParameterCPPoint, typename P::KeyPoint>)
-    for (std::size_t i = 0; i < o.handles.size() && i < static_cast<std::size_t>(p.GetKeyPointCount()); ++i) {
-        const std::string& h = o.handles[i];
-        if (h == "-" || h.empty())
-            continue;
-        const auto parts = Split(h, ':');
-        double v[4];
-        if (parts.size() != 4 || !ParseDouble(parts[0], &v[0]) || !ParseDouble(parts[1], &v[1]) ||
-            !ParseDouble(parts[2], &v[2]) || !ParseDouble(parts[3], &v[3])) {
-            *error = "bad handles \"" + h + "\"";
-            return false;
+        for (std::size_t i = 0;
+             i < o.handles.size() && i < static_cast<std::size_t>(p.GetKeyPointCount()); ++i) {
+            const std::string& h = o.handles[i];
+            if (h == "-" || h.empty())
+                continue;
+            const auto parts = Split(h, ':');
+            double v[4];
+            if (parts.size() != 4 || !ParseDouble(parts[0], &v[0]) ||
+                !ParseDouble(parts[1], &v[1]) || !ParseDouble(parts[2], &v[2]) ||
+                !ParseDouble(parts[3], &v[3])) {
+                *error = "bad handles \"" + h + "\"";
+                return false;
+            }
+            auto* k = p.GetKeyPoint(static_cast<int>(i));
+            k->SetHandle1(v[0], v[1]);
+            k->SetHandle2(v[2], v[3]);
+            k->SetFlag(kCurveHandle1Set | kCurveHandle2Set, true);
         }
-        auto* k = p.GetKeyPoint(static_cast<int>(i));
-        k->SetHandle1(v[0], v[1]);
-        k->SetHandle2(v[2], v[3]);
-        k->SetFlag(kCurveHandle1Set | kCurveHandle2Set, true);
-    }
     if constexpr (std::is_base_of_v<CParameterSplinePoints, typename P::KeyPoint>) {
-        for (std::size_t i = 0; i < o.runs.size() && i < static_cast<std::size_t>(p.GetKeyPointCount()); ++i) {
+        for (std::size_t i = 0;
+             i < o.runs.size() && i < static_cast<std::size_t>(p.GetKeyPointCount()); ++i) {
             const auto parts = Split(o.runs[i], ':');
             long long v[4];
             if (parts.size() != 4 || !ParseInt(parts[0], &v[0]) || !ParseInt(parts[1], &v[1]) ||
@@ -114,8 +116,7 @@ bool ApplyKeyOptions(P& p, const Options& o, std::string* error) {
     return true;
 }
 
-template <class P>
-void PrintTrajectories(const P& p) {
+template <class P> void PrintTrajectories(const P& p) {
     if constexpr (std::is_base_of_v<CParameterSplinePoints, typename P::KeyPoint>) {
         for (int i = 0; i < p.GetKeyPointCount(); ++i)
             for (const auto& s : p.GetKeyPoint(i)->GetTrajectory())
@@ -180,7 +181,8 @@ int Run(const Options& o, Parse parse, Eval eval, Print print) {
     }
     std::vector<std::string> lines(frames.size());
     for (std::size_t i : order)
-        lines[i] = std::to_string(frames[i]) + " " + print(eval(p, static_cast<int>(frames[i]), o.duration));
+        lines[i] = std::to_string(frames[i]) + " " +
+                   print(eval(p, static_cast<int>(frames[i]), o.duration));
     for (const auto& l : lines)
         std::printf("%s\n", l.c_str());
     return 0;
@@ -275,7 +277,8 @@ int ParamEvalCommand(const std::vector<std::string>& args) {
     };
     if (o.kind == "long")
         return Run<CParameterComplexLong>(
-            o, parseInt, [](const auto& p, int t, int n) { return GetLongParamValueAt(&p, t, n); }, Number);
+            o, parseInt, [](const auto& p, int t, int n) { return GetLongParamValueAt(&p, t, n); },
+            Number);
     if (o.kind == "double")
         return Run<CParameterComplexDouble>(
             o, [](const std::string& s, double* out) { return ParseDouble(s, out); },
@@ -306,10 +309,11 @@ int ParamEvalCommand(const std::vector<std::string>& args) {
     return Fail("--kind must be long, double, color or bool");
 }
 
-}  // namespace
+} // namespace
 
-QCSCENE_COMMAND("param-eval",
-                "--kind long|double|color|bool --mode M --duration N [--full-duration] --keys 'p:v,...' "
-                "[--handles 'dx1:dy1:dx2:dy2|-,...'] [--runs 'smooth:type:prev:next,...'] [--range lo..hi] "
-                "[--smoothness S] [--free-spline] [--trajectories] [--shuffle SEED] --frames a..b | --at t",
-                ParamEvalCommand);
+QCSCENE_COMMAND(
+    "param-eval",
+    "--kind long|double|color|bool --mode M --duration N [--full-duration] --keys 'p:v,...' "
+    "[--handles 'dx1:dy1:dx2:dy2|-,...'] [--runs 'smooth:type:prev:next,...'] [--range lo..hi] "
+    "[--smoothness S] [--free-spline] [--trajectories] [--shuffle SEED] --frames a..b | --at t",
+    ParamEvalCommand);

@@ -27,8 +27,9 @@ TEST(ParamEval, RandomKeySetsAgreeWithTheIndependentComputation) {
         GTEST_SKIP() << "python3-scipy not installed";
     const std::string checker =
         (qc::test::BinaryDir() / "src/model/params/qc_agg_curve4_check").string();
-    const std::string script = (qc::test::SourceDir() / "tools/qcscene/param_eval_oracle.py").string();
-    for (const char* seed : {"1", "2", "3"}) {  // 150 random key sets each
+    const std::string script =
+        (qc::test::SourceDir() / "tools/qcscene/param_eval_oracle.py").string();
+    for (const char* seed : {"1", "2", "3"}) { // 150 random key sets each
         auto r = RunCommand({kPython, script, Qcscene(), checker, seed, "150"});
         EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
         EXPECT_NE(r.out.find("150 cases, 0 mismatches"), std::string::npos) << r.out;
@@ -39,8 +40,8 @@ TEST(ParamEval, ValuesOfTheModesAsTheUserSeesThem) {
     EXPECT_EQ(Eval({"--kind", "long", "--mode", "1", "--duration", "11", "--keys", "0:0,1:100",
                     "--frames", "5..5"}),
               "5 50\n");
-    EXPECT_EQ(Eval({"--kind", "long", "--mode", "1", "--duration", "11", "--full-duration", "--keys",
-                    "0:0,1:100", "--frames", "5..5"}),
+    EXPECT_EQ(Eval({"--kind", "long", "--mode", "1", "--duration", "11", "--full-duration",
+                    "--keys", "0:0,1:100", "--frames", "5..5"}),
               "5 45.454545454545453\n");
     EXPECT_EQ(Eval({"--kind", "double", "--mode", "2", "--duration", "11", "--keys",
                     "0:0,0.5:10,1:0", "--frames", "5..7", "--shuffle", "3"}),
@@ -55,12 +56,13 @@ TEST(ParamEval, ValuesOfTheModesAsTheUserSeesThem) {
                     "0:0,0.5:10,1:0", "--at", "7.5"}),
               "7.5 5\n");
     // Mode 3 with three keys: 29 samples per segment, none on the keys.
-    const std::string curves = Eval({"--kind", "double", "--mode", "3", "--duration", "11", "--keys",
-                                     "0:0,0.5:10,1:0", "--trajectories", "--frames", "0..-1"});
+    const std::string curves =
+        Eval({"--kind", "double", "--mode", "3", "--duration", "11", "--keys", "0:0,0.5:10,1:0",
+              "--trajectories", "--frames", "0..-1"});
     EXPECT_EQ(std::count(curves.begin(), curves.end(), '\n'), 29 * 2 + 3);
     auto bad = RunCommand({Qcscene(), "param-eval", "--kind", "long", "--keys", "0:x"});
     EXPECT_NE(bad.exitCode, 0);
     EXPECT_NE(bad.err.find("bad key value"), std::string::npos);
 }
 
-}  // namespace
+} // namespace

@@ -16,21 +16,23 @@ std::map<std::string, Entry>& Registry() {
     static std::map<std::string, Entry> registry;
     return registry;
 }
-}  // namespace
+} // namespace
 
 CommandRegistrar::CommandRegistrar(const char* name, const char* usage, CommandFn fn) {
     Registry()[name] = Entry{usage, fn};
 }
-}  // namespace qcscene
+} // namespace qcscene
 
 int main(int argc, char** argv) {
     auto& registry = qcscene::Registry();
     if (argc >= 2) {
         auto it = registry.find(argv[1]);
-        if (it != registry.end()) return it->second.fn(std::vector<std::string>(argv + 2, argv + argc));
+        if (it != registry.end())
+            return it->second.fn(std::vector<std::string>(argv + 2, argv + argc));
         std::fprintf(stderr, "qcscene: unknown command \"%s\"\n", argv[1]);
     }
     std::fprintf(stderr, "usage:\n");
-    for (const auto& [name, entry] : registry) std::fprintf(stderr, "  qcscene %s %s\n", name.c_str(), entry.usage.c_str());
+    for (const auto& [name, entry] : registry)
+        std::fprintf(stderr, "  qcscene %s %s\n", name.c_str(), entry.usage.c_str());
     return 2;
 }

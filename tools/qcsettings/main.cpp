@@ -2,14 +2,13 @@
 // machine's hives (XDG_CONFIG_HOME, XDG_CONFIG_DIRS), for developers and scenario tests.
 //
 //   qcsettings start [--memory BYTES] [--publish FILE] [--save]
-//       LoadRegistrySettings, SetDefaultFolders(false), ApplyFirstRunDefaults (the first two starts,
-//       with an injected total memory when given), publishes the settings block into a property
-//       document saved as XML to FILE, and saves the registry settings with --save.
-//   qcsettings add-font NAME...      loads the settings and adds each recent font (saving each time)
-//   qcsettings save-current          writes "current.settings"
-//   qcsettings theme-suffix ICONSET  prints the icon theme suffix
-//   qcsettings callbacks ID SIZE     prints the result of the callback query in hex
-//   qcsettings low-memory BYTES [--avail-page-file N] [--avail-virtual N]
+//       LoadRegistrySettings, SetDefaultFolders(false), ApplyFirstRunDefaults (the first two
+//       starts, with an injected total memory when given), publishes the settings block into a
+//       property document saved as XML to FILE, and saves the registry settings with --save.
+//   qcsettings add-font NAME...      loads the settings and adds each recent font (saving each
+//   time) qcsettings save-current          writes "current.settings" qcsettings theme-suffix
+//   ICONSET  prints the icon theme suffix qcsettings callbacks ID SIZE     prints the result of the
+//   callback query in hex qcsettings low-memory BYTES [--avail-page-file N] [--avail-virtual N]
 //                                    prints 1 when memory is short, else 0 (figures injected when
 //                                    given, the machine's otherwise)
 //   qcsettings sysinfo LOGFILE       writes the system information lines into a plain log
@@ -32,20 +31,22 @@ using namespace qc;
 namespace {
 
 int Usage() {
-    std::fprintf(stderr, "usage: qcsettings start [--memory BYTES] [--publish FILE] [--save]\n"
-                         "       qcsettings add-font NAME...\n"
-                         "       qcsettings save-current\n"
-                         "       qcsettings theme-suffix ICONSET\n"
-                         "       qcsettings callbacks ID SIZE\n"
-                         "       qcsettings low-memory BYTES [--avail-page-file N] [--avail-virtual N]\n"
-                         "       qcsettings sysinfo LOGFILE\n");
+    std::fprintf(stderr,
+                 "usage: qcsettings start [--memory BYTES] [--publish FILE] [--save]\n"
+                 "       qcsettings add-font NAME...\n"
+                 "       qcsettings save-current\n"
+                 "       qcsettings theme-suffix ICONSET\n"
+                 "       qcsettings callbacks ID SIZE\n"
+                 "       qcsettings low-memory BYTES [--avail-page-file N] [--avail-virtual N]\n"
+                 "       qcsettings sysinfo LOGFILE\n");
     return 2;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) return Usage();
+    if (argc < 2)
+        return Usage();
     const std::string cmd = argv[1];
     settings::GetAppParams();
     settings::CRegistrySettings s;
@@ -54,10 +55,14 @@ int main(int argc, char** argv) {
         std::string publish;
         bool save = false;
         for (int i = 2; i < argc; ++i) {
-            if (!std::strcmp(argv[i], "--memory") && i + 1 < argc) memory = std::strtoull(argv[++i], nullptr, 10);
-            else if (!std::strcmp(argv[i], "--publish") && i + 1 < argc) publish = argv[++i];
-            else if (!std::strcmp(argv[i], "--save")) save = true;
-            else return Usage();
+            if (!std::strcmp(argv[i], "--memory") && i + 1 < argc)
+                memory = std::strtoull(argv[++i], nullptr, 10);
+            else if (!std::strcmp(argv[i], "--publish") && i + 1 < argc)
+                publish = argv[++i];
+            else if (!std::strcmp(argv[i], "--save"))
+                save = true;
+            else
+                return Usage();
         }
         s.LoadRegistrySettings();
         s.SetDefaultFolders(false);
@@ -70,7 +75,8 @@ int main(int argc, char** argv) {
                 return 1;
             }
         }
-        if (save) s.SaveRegistrySettings();
+        if (save)
+            s.SaveRegistrySettings();
         const auto& p = settings::GetAppParams();
         std::printf("RunningCounter=%d LangID=%d Version=%u\n", p.RunningCounter, p.LangID,
                     unsigned(s.m_dwVersion));
@@ -78,11 +84,14 @@ int main(int argc, char** argv) {
     }
     if (cmd == "add-font" && argc >= 3) {
         s.LoadRegistrySettings();
-        for (int i = 2; i < argc; ++i) s.AddRecentFont(argv[i]);
-        for (const auto& f : s.m_RecentFonts) std::printf("%s\n", f.c_str());
+        for (int i = 2; i < argc; ++i)
+            s.AddRecentFont(argv[i]);
+        for (const auto& f : s.m_RecentFonts)
+            std::printf("%s\n", f.c_str());
         return 0;
     }
-    if (cmd == "save-current") return s.SaveParamsToXML() ? 0 : 1;
+    if (cmd == "save-current")
+        return s.SaveParamsToXML() ? 0 : 1;
     if (cmd == "theme-suffix" && argc == 3) {
         std::printf("%s\n", settings::GetThemeSuffix(std::atoi(argv[2])).c_str());
         return 0;
@@ -99,7 +108,8 @@ int main(int argc, char** argv) {
     }
     if (cmd == "low-memory" && argc >= 3) {
         auto status = sysinfo::ReadMemoryStatus();
-        if (!status) status = sysinfo::MemoryStatus{};
+        if (!status)
+            status = sysinfo::MemoryStatus{};
         for (int i = 3; i < argc; ++i) {
             if (!std::strcmp(argv[i], "--avail-page-file") && i + 1 < argc)
                 status->ullAvailPageFile = std::strtoull(argv[++i], nullptr, 10);
@@ -108,12 +118,14 @@ int main(int argc, char** argv) {
             else
                 return Usage();
         }
-        if (argc > 3) sysinfo::SetMemoryStatusSource([status] { return status; });
+        if (argc > 3)
+            sysinfo::SetMemoryStatusSource([status] { return status; });
         std::printf("%d\n", sysinfo::IsLowMemory(std::strtoull(argv[2], nullptr, 10)) ? 1 : 0);
         return 0;
     }
     if (cmd == "sysinfo" && argc == 3) {
-        if (!logging::StartPlainLog(argv[2])) return 1;
+        if (!logging::StartPlainLog(argv[2]))
+            return 1;
         pixel::PixelEngineContext* ctx = pixel::GetPixelEngineContext();
         const pixel::CpuIdentity id = pixel::ReadCpuIdentity();
         sysinfo::CpuFigures cpu;

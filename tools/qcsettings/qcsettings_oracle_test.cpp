@@ -17,7 +17,8 @@ std::string Qcsettings() {
 }
 
 std::string Trim(std::string s) {
-    while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
+    while (!s.empty() && (s.back() == '\n' || s.back() == '\r'))
+        s.pop_back();
     return s;
 }
 
@@ -98,8 +99,7 @@ TEST_F(QcsettingsOracle, QueriesAndSystemLines) {
     const std::string log = (qc::test::TestRoot() / "sys.log").string();
     ASSERT_EQ(qc::test::RunCommand({Qcsettings(), "sysinfo", log}).exitCode, 0);
     QC_REQUIRE_TOOL("grep");
-    auto g = qc::test::RunCommand(
-        {"grep", "-cE", "^.*CPU-02 SSE: (supported|not supported)", log});
+    auto g = qc::test::RunCommand({"grep", "-cE", "^.*CPU-02 SSE: (supported|not supported)", log});
     EXPECT_EQ(Trim(g.out), "1");
     for (const char* prefix : {"OsVersion:", "siSysInfo:", "On start:"})
         EXPECT_NE(qc::test::ReadFileBytes(log).find(prefix), std::string::npos) << prefix;

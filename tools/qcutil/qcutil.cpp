@@ -8,19 +8,19 @@
 //   qcutil fonts | font-resolve FACE [WEIGHT [italic|regular [PITCH]]] | font-files FACE [...]
 //   qcutil kinds --csv | media-keys | marks --csv | icons --csv | format-name CODE
 #include <cstdio>
-#include <iostream>
 #include <cstdlib>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "base/digest/Hashes.h"
 #include "base/fonts/FontCommands.h"
+#include "base/lut/LutFiles.h"
 #include "base/objectkinds/KindsCommand.h"
 #include "base/tables/TablesCommand.h"
-#include "base/xmp/XmpCommands.h"
-#include "base/lut/LutFiles.h"
 #include "base/timecode/TimeCode.h"
+#include "base/xmp/XmpCommands.h"
 #ifdef QC_HAVE_AUDIOSYNC
 #include "base/audiosync/AudioFileSource.h"
 #include "base/audiosync/AudioSync.h"

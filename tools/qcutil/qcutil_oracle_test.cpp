@@ -95,7 +95,8 @@ TEST(QcutilOracle, LutFile) {
 } // namespace
 
 namespace {
-// The XMP and font commands reach their libraries: a written packet is well-formed XML and reads back.
+// The XMP and font commands reach their libraries: a written packet is well-formed XML and reads
+// back.
 TEST(QcutilOracle, XmpAndFontCommands) {
     QC_REQUIRE_TOOL("xmllint");
     const auto tags = qc::test::TestRoot() / "tags.json";

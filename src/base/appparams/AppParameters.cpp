@@ -17,16 +17,20 @@ std::atomic<const AppParameterEntry*> g_table{nullptr};
 class ScopedAppKey {
 public:
     ScopedAppKey(HKEY given, bool write) : m_key(given) {
-        if (m_key) return;
-        const LONG rc = write ? RegCreateKeyEx(HKEY_CURRENT_USER, kAppRegistryKey, 0, KEY_WRITE,
-                                               &m_key, nullptr)
-                              : RegOpenKeyEx(HKEY_CURRENT_USER, kAppRegistryKey, 0, KEY_READ,
-                                             &m_key);
-        if (rc != ERROR_SUCCESS) m_key = nullptr;
-        else m_owned = true;
+        if (m_key)
+            return;
+        const LONG rc =
+            write
+                ? RegCreateKeyEx(HKEY_CURRENT_USER, kAppRegistryKey, 0, KEY_WRITE, &m_key, nullptr)
+                : RegOpenKeyEx(HKEY_CURRENT_USER, kAppRegistryKey, 0, KEY_READ, &m_key);
+        if (rc != ERROR_SUCCESS)
+            m_key = nullptr;
+        else
+            m_owned = true;
     }
     ~ScopedAppKey() {
-        if (m_owned) RegCloseKey(m_key);
+        if (m_owned)
+            RegCloseKey(m_key);
     }
     ScopedAppKey(const ScopedAppKey&) = delete;
     ScopedAppKey& operator=(const ScopedAppKey&) = delete;
@@ -41,11 +45,15 @@ private:
 bool QueryTyped(HKEY key, const char* name, DWORD expectedType, std::vector<BYTE>& bytes) {
     DWORD type = 0;
     DWORD size = 0;
-    if (!key) return false;
-    if (RegQueryValueEx(key, name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS) return false;
-    if (type != expectedType) return false;
+    if (!key)
+        return false;
+    if (RegQueryValueEx(key, name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS)
+        return false;
+    if (type != expectedType)
+        return false;
     bytes.assign(size, 0);
-    if (size == 0) return true;
+    if (size == 0)
+        return true;
     return RegQueryValueEx(key, name, nullptr, &type, bytes.data(), &size) == ERROR_SUCCESS &&
            type == expectedType && size == bytes.size();
 }
@@ -57,7 +65,8 @@ void ReadEntry(HKEY key, const AppParameterEntry& e) {
         auto& text = *static_cast<std::string*>(e.variable);
         text = e.textDefault ? e.textDefault : "";
         std::string stored;
-        if (key && RegQueryString(key, e.name, &stored) == ERROR_SUCCESS) text = stored;
+        if (key && RegQueryString(key, e.name, &stored) == ERROR_SUCCESS)
+            text = stored;
         break;
     }
     case kAppParamFolder: {
@@ -81,7 +90,8 @@ void ReadEntry(HKEY key, const AppParameterEntry& e) {
     case kAppParamBinary:
     case kAppParamInt64: {
         const size_t size = e.type == kAppParamInt64 ? 8 : static_cast<size_t>(std::max(0, e.size));
-        if (e.binaryDefault) std::memcpy(e.variable, e.binaryDefault, size);
+        if (e.binaryDefault)
+            std::memcpy(e.variable, e.binaryDefault, size);
         if (QueryTyped(key, e.name, REG_BINARY, bytes) && bytes.size() <= size)
             std::memcpy(e.variable, bytes.data(), bytes.size());
         break;
@@ -98,27 +108,34 @@ void ReadEntry(HKEY key, const AppParameterEntry& e) {
 
 } // namespace
 
-void SetAppParameterTable(const AppParameterEntry* table) { g_table.store(table); }
+void SetAppParameterTable(const AppParameterEntry* table) {
+    g_table.store(table);
+}
 
-const AppParameterEntry* GetAppParameterTable() { return g_table.load(); }
+const AppParameterEntry* GetAppParameterTable() {
+    return g_table.load();
+}
 
 int GetAppParameterCount() {
     const AppParameterEntry* t = g_table.load();
     int n = 0;
-    while (t && t[n].variable) ++n;
+    while (t && t[n].variable)
+        ++n;
     return n;
 }
 
 const AppParameterEntry* FindAppParameter(std::string_view name) {
     const AppParameterEntry* t = g_table.load();
     for (int i = 0; t && t[i].variable; ++i)
-        if (text::EqualsNoCase(t[i].name, name)) return &t[i];
+        if (text::EqualsNoCase(t[i].name, name))
+            return &t[i];
     return nullptr;
 }
 
 std::int32_t GetAppParameterInt(std::string_view name, std::int32_t fallback) {
     const AppParameterEntry* e = FindAppParameter(name);
-    if (!e) return fallback;
+    if (!e)
+        return fallback;
     switch (e->type) {
     case kAppParamInt:
     case kAppParamBool:
@@ -132,23 +149,27 @@ std::int32_t GetAppParameterInt(std::string_view name, std::int32_t fallback) {
 
 double GetAppParameterDouble(std::string_view name, double fallback) {
     const AppParameterEntry* e = FindAppParameter(name);
-    if (!e || e->type != kAppParamDouble) return fallback;
+    if (!e || e->type != kAppParamDouble)
+        return fallback;
     return *static_cast<const double*>(e->variable);
 }
 
 int FindAppParameterIndex(const void* variable) {
     const AppParameterEntry* t = g_table.load();
     for (int i = 0; t && t[i].variable; ++i)
-        if (t[i].variable == variable) return i;
+        if (t[i].variable == variable)
+            return i;
     return -1;
 }
 
 void LoadAppParameters(HKEY key) {
     const AppParameterEntry* t = g_table.load();
-    if (!t) return;
+    if (!t)
+        return;
     ScopedAppKey scoped(key, false);
     for (int i = 0; t[i].variable; ++i) {
-        if (!(t[i].flags & kAppParamLoad)) continue;
+        if (!(t[i].flags & kAppParamLoad))
+            continue;
         if (scoped.Get()) {
             ReadEntry(scoped.Get(), t[i]);
         } else if (t[i].type != kAppParamFolder) {
@@ -160,9 +181,11 @@ void LoadAppParameters(HKEY key) {
 
 void WriteAppParameter(HKEY key, int index, int size) {
     const AppParameterEntry* t = g_table.load();
-    if (!t || !key || index < 0 || index >= GetAppParameterCount()) return;
+    if (!t || !key || index < 0 || index >= GetAppParameterCount())
+        return;
     const AppParameterEntry& e = t[index];
-    if (!(e.flags & kAppParamSave)) return;
+    if (!(e.flags & kAppParamSave))
+        return;
     switch (e.type) {
     case kAppParamText:
     case kAppParamFolder:
@@ -173,7 +196,8 @@ void WriteAppParameter(HKEY key, int index, int size) {
         break;
     case kAppParamBinary: {
         const int n = size == -1 ? e.size : size;
-        if (n < 0) return;
+        if (n < 0)
+            return;
         RegSetValueEx(key, e.name, 0, REG_BINARY, static_cast<const BYTE*>(e.variable),
                       static_cast<DWORD>(n));
         break;
@@ -195,22 +219,28 @@ void WriteAppParameter(HKEY key, int index, int size) {
 
 void SaveAppParameters(HKEY key) {
     ScopedAppKey scoped(key, true);
-    if (!scoped.Get()) return;
+    if (!scoped.Get())
+        return;
     const int n = GetAppParameterCount();
-    for (int i = 0; i < n; ++i) WriteAppParameter(scoped.Get(), i, -1);
+    for (int i = 0; i < n; ++i)
+        WriteAppParameter(scoped.Get(), i, -1);
 }
 
 void SaveAppParameter(HKEY key, const void* variable, int size) {
-    if (!key) return;
+    if (!key)
+        return;
     const int index = FindAppParameterIndex(variable);
-    if (index >= 0) WriteAppParameter(key, index, size);
+    if (index >= 0)
+        WriteAppParameter(key, index, size);
 }
 
 void ResetAppParameter(int index, int size) {
     const AppParameterEntry* t = g_table.load();
-    if (!t || index < 0 || index >= GetAppParameterCount()) return;
+    if (!t || index < 0 || index >= GetAppParameterCount())
+        return;
     const AppParameterEntry& e = t[index];
-    if (!(e.flags & kAppParamSave)) return;
+    if (!(e.flags & kAppParamSave))
+        return;
     switch (e.type) {
     case kAppParamText:
     case kAppParamFolder:
@@ -221,11 +251,13 @@ void ResetAppParameter(int index, int size) {
         break;
     case kAppParamBinary: {
         const int n = size == -1 ? e.size : size;
-        if (e.binaryDefault && n > 0) std::memcpy(e.variable, e.binaryDefault, n);
+        if (e.binaryDefault && n > 0)
+            std::memcpy(e.variable, e.binaryDefault, n);
         break;
     }
     case kAppParamInt64:
-        if (e.binaryDefault) std::memcpy(e.variable, e.binaryDefault, 8);
+        if (e.binaryDefault)
+            std::memcpy(e.variable, e.binaryDefault, 8);
         break;
     default:
         *static_cast<std::int32_t*>(e.variable) = e.intDefault;
@@ -235,7 +267,8 @@ void ResetAppParameter(int index, int size) {
 
 void ResetAppParameters() {
     const int n = GetAppParameterCount();
-    for (int i = 0; i < n; ++i) ResetAppParameter(i, -1);
+    for (int i = 0; i < n; ++i)
+        ResetAppParameter(i, -1);
 }
 
 void SaveAppSetting(HKEY key, const void* variable, int size) {

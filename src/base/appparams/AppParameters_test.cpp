@@ -31,13 +31,13 @@ struct Vars {
 class AppParametersTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        table_[0] = {kAppParamInt, "RunningCounter", &v.counter, -1, "", 0, nullptr, -1,
-                     kAppParamLoad};
+        table_[0] = {kAppParamInt, "RunningCounter", &v.counter, -1, "", 0, nullptr,
+                     -1,           kAppParamLoad};
         table_[1] = {kAppParamInt, "LangID", &v.lang, -1, "", 0, nullptr, -1, 3};
         table_[2] = {kAppParamBool, "MsgConfirmExit", &v.flag, 1, "", 0, nullptr, -1, 3};
         table_[3] = {kAppParamColor, "GridColor", &v.color, 0x3CFFFFFF, "", 0, nullptr, -1, 3};
-        table_[4] = {kAppParamDouble, "PropertiesViewDivider", &v.divider, 0, "", 0.5, nullptr, -1,
-                     3};
+        table_[4] = {
+            kAppParamDouble, "PropertiesViewDivider", &v.divider, 0, "", 0.5, nullptr, -1, 3};
         table_[5] = {kAppParamText, "UsedSkin", &v.name, 0, "", 0, nullptr, -1, 3};
         table_[6] = {kAppParamFolder, "VideoFolder", &v.folder, 0, "", 0, nullptr, -1, 3};
         table_[7] = {kAppParamInt64, "LastUpdate1", &v.stamp, 0, "", 0, nullptr, -1, 3};
@@ -52,7 +52,8 @@ protected:
         const std::string hive = regstore::HivePath(HKEY_CURRENT_USER);
         auto r = qc::test::RunCommand(
             {"jq", "-c", ".keys[\"Software\\\\Tolvane\\\\Quillcut\"]" + filter, hive});
-        if (!r.out.empty() && r.out.back() == '\n') r.out.pop_back();
+        if (!r.out.empty() && r.out.back() == '\n')
+            r.out.pop_back();
         return r.out;
     }
 

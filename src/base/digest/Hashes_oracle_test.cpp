@@ -67,7 +67,8 @@ TEST(HashesOracle, QuickDigestEqualsFingerprintModel) {
     for (std::size_t size : {98305u, 98306u, 200000u, 1u << 20}) {
         auto path = test::TestRoot() / "big.bin";
         test::WriteFileBytes(path, RandomBytes(size, size));
-        auto result = test::RunCommand({"/usr/bin/python3", "-c", kFingerprintModel, path.string()});
+        auto result =
+            test::RunCommand({"/usr/bin/python3", "-c", kFingerprintModel, path.string()});
         ASSERT_EQ(result.exitCode, 0) << result.err;
         EXPECT_EQ(GetFileMD5(path, true), FirstWord(result.out)) << size;
     }

@@ -305,7 +305,7 @@ bool HttpRequest::SendCurl(const std::string& headerText, const void* body, std:
         curl_easy_setopt(curl, CURLOPT_PROXY, m_ProxyHost.c_str());
         curl_easy_setopt(curl, CURLOPT_PROXYPORT, long(m_ProxyPort));
         curl_easy_setopt(curl, CURLOPT_PROXYTYPE, long(CURLPROXY_HTTP));
-        curl_easy_setopt(curl, CURLOPT_NOPROXY, "");  // the caller's proxy has no bypass list
+        curl_easy_setopt(curl, CURLOPT_NOPROXY, ""); // the caller's proxy has no bypass list
         if (!m_Impl->proxyUser.empty()) {
             curl_easy_setopt(curl, CURLOPT_PROXYAUTH, long(CURLAUTH_BASIC));
             curl_easy_setopt(curl, CURLOPT_PROXYUSERNAME, m_Impl->proxyUser.c_str());

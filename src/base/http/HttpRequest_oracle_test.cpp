@@ -92,7 +92,7 @@ TEST(HttpRequestOracle, GetFromAnIndependentServerKeepsEveryByte) {
     for (unsigned i = 0; i < 300000; ++i)
         content += char((i * 7919u) >> 3);
     test::WriteFileBytes(folder / "file.bin", content);
-    ::setenv("no_proxy", "127.0.0.1,localhost,::1", 1);  // never through a proxy of the environment
+    ::setenv("no_proxy", "127.0.0.1,localhost,::1", 1); // never through a proxy of the environment
     int port = FreeLoopbackPort();
     PythonServer server(folder.string(), port);
     ASSERT_TRUE(server.started());

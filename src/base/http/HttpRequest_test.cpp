@@ -55,7 +55,8 @@ std::string Payload(size_t n) {
 class HttpRequestTest : public ::testing::TestWithParam<std::uint8_t> {
 protected:
     void SetUp() override {
-        // libcurl follows the desktop's proxy variables: the loopback servers are always reached directly.
+        // libcurl follows the desktop's proxy variables: the loopback servers are always reached
+        // directly.
         ::setenv("no_proxy", "127.0.0.1,localhost,::1", 1);
         auto& s = m_Server.server();
         s.Get("/data", [](const httplib::Request&, httplib::Response& res) {

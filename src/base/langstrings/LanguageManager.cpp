@@ -20,7 +20,8 @@ constexpr std::uintmax_t kMaxLanguageFileBytes = 16u << 20;
 
 std::int32_t* ParameterAddress(const char* name) {
     const AppParameterEntry* e = FindAppParameter(name);
-    if (!e) return nullptr;
+    if (!e)
+        return nullptr;
     switch (e->type) {
     case kAppParamInt:
     case kAppParamBool:
@@ -34,7 +35,8 @@ std::int32_t* ParameterAddress(const char* name) {
 
 // Replaces every backslash-n pair by a line feed.
 std::string UnescapeLineBreaks(const std::string& value) {
-    if (value.size() < 2 || value.find("\\n") == std::string::npos) return value;
+    if (value.size() < 2 || value.find("\\n") == std::string::npos)
+        return value;
     std::string out;
     out.reserve(value.size());
     for (size_t i = 0; i < value.size(); ++i) {
@@ -62,51 +64,159 @@ struct MessageRow {
 const std::vector<MessageRow>& MessageRows() {
     static const std::vector<MessageRow> rows = {
         {"Messages.MsgConfirmExit", "MsgConfirmExit", nullptr, 0, nullptr, {}, false, 3000},
-        {"Messages.OpenSeveralObjects", "MsgForOpeningSeveralObjects",
-         "UseWizardForSeveralObjects", 20016, nullptr, {20015, 20016}, false, 3000},
-        {"Messages.SaveOnExport", "MsgSaveOnExport", "UseSaveOnExport", 6, nullptr, {}, false,
+        {"Messages.OpenSeveralObjects",
+         "MsgForOpeningSeveralObjects",
+         "UseWizardForSeveralObjects",
+         20016,
+         nullptr,
+         {20015, 20016},
+         false,
          3000},
-        {"Messages.ChangeProjectSettings", "MsgChangeProjectSettings", "UseChangeProjectSettings",
-         6, nullptr, {}, false, 3000},
-        {"Messages.CopyPresetResources", "MsgCopyPresetResources", "UseCopyPresetResources", 6,
-         nullptr, {}, false, 3000},
-        {"Messages.SaveSnapshot", "MsgSaveSnapshot", "SaveSnapshotWithChilds", 6, nullptr, {},
-         false, 3000},
-        {"Messages.ImportInSubFolders", "MsgImportInSubFolders", nullptr, 0, "ImportInSubFolders",
-         {20017}, false, 3000},
-        {"Messages.HighFrequencyWarning", "MsgForHighFrequencyWarning", nullptr, 0, nullptr, {},
-         false, 3000},
-        {"Messages.PrjResolutionChanging", "MsgPrjResolutionChanging", nullptr, 0, nullptr, {},
-         false, 3000},
-        {"Messages.PrjFramerateChanging", "MsgPrjFramerateChanging", nullptr, 0, nullptr, {}, false,
+        {"Messages.SaveOnExport",
+         "MsgSaveOnExport",
+         "UseSaveOnExport",
+         6,
+         nullptr,
+         {},
+         false,
          3000},
-        {"Messages.EditQuickStyleProject", "MsgEditQuickStyleProject", nullptr, 0, nullptr, {},
-         false, 3000},
+        {"Messages.ChangeProjectSettings",
+         "MsgChangeProjectSettings",
+         "UseChangeProjectSettings",
+         6,
+         nullptr,
+         {},
+         false,
+         3000},
+        {"Messages.CopyPresetResources",
+         "MsgCopyPresetResources",
+         "UseCopyPresetResources",
+         6,
+         nullptr,
+         {},
+         false,
+         3000},
+        {"Messages.SaveSnapshot",
+         "MsgSaveSnapshot",
+         "SaveSnapshotWithChilds",
+         6,
+         nullptr,
+         {},
+         false,
+         3000},
+        {"Messages.ImportInSubFolders",
+         "MsgImportInSubFolders",
+         nullptr,
+         0,
+         "ImportInSubFolders",
+         {20017},
+         false,
+         3000},
+        {"Messages.HighFrequencyWarning",
+         "MsgForHighFrequencyWarning",
+         nullptr,
+         0,
+         nullptr,
+         {},
+         false,
+         3000},
+        {"Messages.PrjResolutionChanging",
+         "MsgPrjResolutionChanging",
+         nullptr,
+         0,
+         nullptr,
+         {},
+         false,
+         3000},
+        {"Messages.PrjFramerateChanging",
+         "MsgPrjFramerateChanging",
+         nullptr,
+         0,
+         nullptr,
+         {},
+         false,
+         3000},
+        {"Messages.EditQuickStyleProject",
+         "MsgEditQuickStyleProject",
+         nullptr,
+         0,
+         nullptr,
+         {},
+         false,
+         3000},
         {"Messages.StabilizeWarn", "MsgStabilizeWarn", nullptr, 0, nullptr, {}, false, 3000},
-        {"Messages.ConvertSubtitle2Text", "MsgConvertSubtitle2Text", nullptr, 0, nullptr, {}, false,
+        {"Messages.ConvertSubtitle2Text",
+         "MsgConvertSubtitle2Text",
+         nullptr,
+         0,
+         nullptr,
+         {},
+         false,
          3000},
         {"Messages.RemoveTemplates", "MsgRemoveTemplates", nullptr, 0, nullptr, {}, false, 3000},
-        {"Messages.RemoveUnusedResources", "MsgRemoveUnusedResources", nullptr, 0, nullptr, {},
-         false, 3000},
+        {"Messages.RemoveUnusedResources",
+         "MsgRemoveUnusedResources",
+         nullptr,
+         0,
+         nullptr,
+         {},
+         false,
+         3000},
         {"Messages.RemoveResources", "MsgRemoveResources", nullptr, 0, nullptr, {}, false, 3000},
-        {"Messages.RemoveAllResources", "MsgRemoveAllResources", nullptr, 0, nullptr, {}, false,
+        {"Messages.RemoveAllResources",
+         "MsgRemoveAllResources",
+         nullptr,
+         0,
+         nullptr,
+         {},
+         false,
          3000},
         {"Messages.RemoveAllVideos", "MsgRemoveAllVideos", nullptr, 0, nullptr, {}, false, 3000},
         {"Messages.RemoveAllSounds", "MsgRemoveAllSounds", nullptr, 0, nullptr, {}, false, 3000},
         {"Messages.RemoveAllImages", "MsgRemoveAllImages", nullptr, 0, nullptr, {}, false, 3000},
-        {"Messages.RemoveAllAnimations", "MsgRemoveAllAnimations", nullptr, 0, nullptr, {}, false,
+        {"Messages.RemoveAllAnimations",
+         "MsgRemoveAllAnimations",
+         nullptr,
+         0,
+         nullptr,
+         {},
+         false,
          3000},
         {"Messages.RemoveAllMoveMap", "MsgRemoveAllMoveMap", nullptr, 0, nullptr, {}, false, 3000},
         {"Messages.RemoveAllLuts", "MsgRemoveAllLuts", nullptr, 0, nullptr, {}, false, 3000},
-        {"Messages.RemoveAllTelemetry", "MsgRemoveAllTelemetry", nullptr, 0, nullptr, {}, false,
+        {"Messages.RemoveAllTelemetry",
+         "MsgRemoveAllTelemetry",
+         nullptr,
+         0,
+         nullptr,
+         {},
+         false,
          3000},
         {"Messages.RemoveLUTStage", "MsgRemoveLUTStage", nullptr, 0, nullptr, {}, false, 3000},
-        {"Messages.RemoveShortcutsScheme", "MsgRemoveShortcutsScheme", nullptr, 0, nullptr, {},
-         false, 3000},
+        {"Messages.RemoveShortcutsScheme",
+         "MsgRemoveShortcutsScheme",
+         nullptr,
+         0,
+         nullptr,
+         {},
+         false,
+         3000},
         {"Messages.LowAvailPageFile", "MsgLowAvailPageFile", nullptr, 0, nullptr, {}, false, 3000},
-        {"Messages.TemplateKeepAspectKey", "MsgTemplateKeepAspectKey", nullptr, 0, nullptr, {},
-         true, 5000},
-        {"Messages.CtrlWithServicePoint", "MsgCtrlWithServicePoint", nullptr, 0, nullptr, {}, true,
+        {"Messages.TemplateKeepAspectKey",
+         "MsgTemplateKeepAspectKey",
+         nullptr,
+         0,
+         nullptr,
+         {},
+         true,
+         5000},
+        {"Messages.CtrlWithServicePoint",
+         "MsgCtrlWithServicePoint",
+         nullptr,
+         0,
+         nullptr,
+         {},
+         true,
          5000},
     };
     return rows;
@@ -131,14 +241,19 @@ CLanguageManager& CLanguageManager::Instance() {
 
 bool CLanguageManager::LoadLanguage(const std::string& folder, const std::string& code) {
     std::error_code ec;
-    if (folder.empty() || !std::filesystem::is_directory(folder, ec)) return false;
+    if (folder.empty() || !std::filesystem::is_directory(folder, ec))
+        return false;
     std::vector<std::string> files;
-    if (auto sub = fsutil::FindPathNoCase(folder, code)) fsutil::FindFilesByMask(*sub, "*.ini", files);
-    for (const auto& f : files) LoadLanguageFile(f, false);
+    if (auto sub = fsutil::FindPathNoCase(folder, code))
+        fsutil::FindFilesByMask(*sub, "*.ini", files);
+    for (const auto& f : files)
+        LoadLanguageFile(f, false);
     if (!text::EqualsNoCase(code, "en")) {
         files.clear();
-        if (auto en = fsutil::FindPathNoCase(folder, "en")) fsutil::FindFilesByMask(*en, "*ini", files);
-        for (const auto& f : files) LoadLanguageFile(f, false);
+        if (auto en = fsutil::FindPathNoCase(folder, "en"))
+            fsutil::FindFilesByMask(*en, "*ini", files);
+        for (const auto& f : files)
+            LoadLanguageFile(f, false);
     }
     BuildMessageSettings();
     return true;
@@ -146,15 +261,21 @@ bool CLanguageManager::LoadLanguage(const std::string& folder, const std::string
 
 bool CLanguageManager::LoadLanguageFile(const std::string& path, bool overwrite) {
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return false;
+    if (!std::filesystem::is_regular_file(path, ec))
+        return false;
     const auto size = std::filesystem::file_size(path, ec);
-    if (ec || size > kMaxLanguageFileBytes) return false;
+    if (ec || size > kMaxLanguageFileBytes)
+        return false;
     std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
+    if (!in)
+        return false;
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return false;
-    if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes.erase(0, 3);
-    if (!text::IsValidUtf8(bytes)) return false;
+    if (in.bad())
+        return false;
+    if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        bytes.erase(0, 3);
+    if (!text::IsValidUtf8(bytes))
+        return false;
     boost::property_tree::ptree tree;
     try {
         std::istringstream stream(bytes);
@@ -165,7 +286,8 @@ bool CLanguageManager::LoadLanguageFile(const std::string& path, bool overwrite)
     for (const auto& section : tree) {
         for (const auto& item : section.second) {
             std::string key = section.first + "." + item.first;
-            if (!overwrite && m_keyCache.count(key)) continue;
+            if (!overwrite && m_keyCache.count(key))
+                continue;
             m_keyCache[std::move(key)] = UnescapeLineBreaks(item.second.data());
         }
     }
@@ -174,13 +296,15 @@ bool CLanguageManager::LoadLanguageFile(const std::string& path, bool overwrite)
 
 std::string CLanguageManager::GetStringByKey(const std::string& key, const char* defaultText) {
     std::string text;
-    if (TryGetStringByKey(key, text)) return text;
+    if (TryGetStringByKey(key, text))
+        return text;
     return defaultText ? std::string(defaultText) : m_empty;
 }
 
 const std::string& CLanguageManager::GetStringRef(const std::string& key) {
     auto it = m_keyCache.find(key);
-    if (it != m_keyCache.end()) return it->second;
+    if (it != m_keyCache.end())
+        return it->second;
     std::string text;
     if (m_pSource && m_pSource->GetKeyString(key, text))
         return m_keyCache.emplace(key, std::move(text)).first->second;
@@ -207,13 +331,15 @@ void CLanguageManager::SetStringByKey(const std::string& key, const std::string&
 
 std::string CLanguageManager::GetStringById(std::uint32_t id, const char* defaultText) {
     std::string text;
-    if (TryGetStringById(id, text)) return text;
+    if (TryGetStringById(id, text))
+        return text;
     return defaultText ? std::string(defaultText) : m_empty;
 }
 
 const std::string& CLanguageManager::GetStringRefById(std::uint32_t id) {
     auto it = m_idCache.find(id);
-    if (it != m_idCache.end()) return it->second;
+    if (it != m_idCache.end())
+        return it->second;
     std::string text;
     if (m_pSource && m_pSource->GetString(id, text) > 0)
         return m_idCache.emplace(id, std::move(text)).first->second;
@@ -245,8 +371,10 @@ void CLanguageManager::BuildMessageSettings() {
         const std::string name = std::string(r.key).substr(sizeof("Messages.") - 1);
         row.strLabel = GetStringRef("MsgSettings." + name);
         row.pShow = ParameterAddress(r.show);
-        if (r.yes) row.pYes = ParameterAddress(r.yes);
-        if (r.answer) row.pAnswer = ParameterAddress(r.answer);
+        if (r.yes)
+            row.pYes = ParameterAddress(r.yes);
+        if (r.answer)
+            row.pAnswer = ParameterAddress(r.answer);
         row.nYesAnswer = r.yesAnswer;
         row.bPopup = r.popup;
         row.nDisplayTime = r.displayTime;
@@ -260,7 +388,8 @@ void CLanguageManager::BuildMessageSettings() {
 
 const MessageSettings& CLanguageManager::GetMessageSettings(const std::string& key) const {
     auto it = m_messageIndex.find(key);
-    if (it == m_messageIndex.end()) return m_defaultSettings;
+    if (it == m_messageIndex.end())
+        return m_defaultSettings;
     return m_messageSettings[it->second];
 }
 
@@ -272,10 +401,13 @@ bool CLanguageManager::IsMessageEnabled(const std::string& key) const {
 const std::string& SelectLanguageText(int language, const std::vector<LanguageText>& list,
                                       bool requireText) {
     for (const auto& pair : list)
-        if (pair.nLanguage == language) return pair.strText;
+        if (pair.nLanguage == language)
+            return pair.strText;
     for (const auto& pair : list) {
-        if (pair.nLanguage != 0) continue;
-        if (requireText && pair.strText.empty()) return EmptyText();
+        if (pair.nLanguage != 0)
+            continue;
+        if (requireText && pair.strText.empty())
+            return EmptyText();
         return pair.strText;
     }
     return requireText ? EmptyText() : NoNameText();

@@ -33,14 +33,14 @@ public:
 
 // One row of the message-settings table.
 struct MessageSettings {
-    void* pPageItem = nullptr;      // the options page's grid item while the page is open
-    std::int32_t* pShow = nullptr;  // non-zero while the message is shown; null: cannot be hidden
-    std::int32_t* pYes = nullptr;   // whether the last answer was the row's yes-answer
+    void* pPageItem = nullptr;       // the options page's grid item while the page is open
+    std::int32_t* pShow = nullptr;   // non-zero while the message is shown; null: cannot be hidden
+    std::int32_t* pYes = nullptr;    // whether the last answer was the row's yes-answer
     std::int32_t* pAnswer = nullptr; // the last answer (a button id)
     std::int32_t nYesAnswer = 0;
     bool bPopup = false;
-    std::int32_t nDisplayTime = 3000; // ms a popup stays
-    std::string strLabel;             // text of "MsgSettings.<name>"
+    std::int32_t nDisplayTime = 3000;     // ms a popup stays
+    std::string strLabel;                 // text of "MsgSettings.<name>"
     std::vector<std::int32_t> arrButtons; // extra buttons when the caller gives none
 };
 
@@ -51,8 +51,8 @@ struct LanguageText {
 };
 
 // The shared texts of per-language lists.
-const std::string& NoNameText();   // "No name"
-const std::string& EmptyText();    // ""
+const std::string& NoNameText(); // "No name"
+const std::string& EmptyText();  // ""
 
 class CLanguageManager {
 public:

@@ -22,14 +22,16 @@ struct FakeSource : IStringGetter {
     int idCalls = 0;
     bool GetKeyString(const std::string& key, std::string& text) override {
         auto it = keys.find(key);
-        if (it == keys.end()) return false;
+        if (it == keys.end())
+            return false;
         text = it->second;
         return true;
     }
     int GetString(std::uint32_t id, std::string& text) override {
         ++idCalls;
         auto it = ids.find(id);
-        if (it == ids.end()) return 0;
+        if (it == ids.end())
+            return 0;
         text = it->second;
         return static_cast<int>(text.size());
     }
@@ -66,16 +68,13 @@ TEST_F(LanguageManagerTest, FilesOfTheLanguageWinAndEnglishFillsTheGaps) {
         const char* key;
         const char* text;
     } cases[] = {
-        {"Common.Ok", "Gut"},
-        {"Common.EnglishOnly", "Only English"},
-        {"Common.OnlyB", "b"},
-        {"Common.Note", "a; b"},
-        {"Spaced.k", "v"},
-        {"Lines.Two", "First\nSecond"},
-        {"Lines.Slash", "x\\\ny"},
-        {"Common.Pre", "ok"},
+        {"Common.Ok", "Gut"},      {"Common.EnglishOnly", "Only English"},
+        {"Common.OnlyB", "b"},     {"Common.Note", "a; b"},
+        {"Spaced.k", "v"},         {"Lines.Two", "First\nSecond"},
+        {"Lines.Slash", "x\\\ny"}, {"Common.Pre", "ok"},
     };
-    for (const auto& c : cases) EXPECT_EQ(lm.GetStringRef(c.key), c.text) << c.key;
+    for (const auto& c : cases)
+        EXPECT_EQ(lm.GetStringRef(c.key), c.text) << c.key;
     for (const char* absent : {"Bad.k", "Bad2.no equals here", "Bad3.", "Bad4.k", "Bad5.k",
                                "Bad5.j", "Bad6.k", "Common.Txt", ".before", "before"})
         EXPECT_FALSE(lm.HasKey(absent)) << absent;

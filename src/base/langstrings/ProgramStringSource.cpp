@@ -7,7 +7,9 @@ namespace qc::base {
 CProgramStringSource::CProgramStringSource(const resources::ResourceStore* store)
     : m_pStore(store ? store : &resources::ResourceStore::Program()) {}
 
-bool CProgramStringSource::GetKeyString(const std::string&, std::string&) { return false; }
+bool CProgramStringSource::GetKeyString(const std::string&, std::string&) {
+    return false;
+}
 
 int CProgramStringSource::GetString(std::uint32_t id, std::string& text) {
     text = m_pStore->LoadString(id);

@@ -13,12 +13,15 @@ const char* const MessageTitleSuffix = "Title";
 BYTE MakeMessageOptions(std::uint64_t first, std::uint64_t second) {
     auto find = [&](int number, bool absent) {
         for (std::uint64_t s : {first, second})
-            if (((s >> 32) & 0xFF) == std::uint64_t(number)) return (s & 0xFFFFFFFFu) == 1;
+            if (((s >> 32) & 0xFF) == std::uint64_t(number))
+                return (s & 0xFFFFFFFFu) == 1;
         return absent;
     };
     BYTE options = kOptionsValid;
-    if (find(1, true)) options |= kOptionSplit;
-    if (find(2, false)) options |= kOptionHide;
+    if (find(1, true))
+        options |= kOptionSplit;
+    if (find(2, false))
+        options |= kOptionHide;
     return options;
 }
 
@@ -29,16 +32,24 @@ BYTE DefaultMessageOptions(BYTE options) {
     return static_cast<BYTE>((options | kOptionSplit) & ~(kOptionsValid | kOptionHide));
 }
 
-bool IsAnswerOrNone(INT_PTR answer, INT_PTR id) { return answer == 0 || answer == id; }
+bool IsAnswerOrNone(INT_PTR answer, INT_PTR id) {
+    return answer == 0 || answer == id;
+}
 
 MessageKind GetMessageKind(DWORD flags) {
     switch (flags & kKindMask) {
-    case 0x100: return {MessageIcon::Warning, 20003};
-    case 0x500: return {MessageIcon::Warning, 20002};
-    case 0x200: return {MessageIcon::Error, 20004};
-    case 0x300: return {MessageIcon::Information, 20001};
-    case 0x400: return {MessageIcon::Shield, 20001};
-    default: return {MessageIcon::None, 20001};
+    case 0x100:
+        return {MessageIcon::Warning, 20003};
+    case 0x500:
+        return {MessageIcon::Warning, 20002};
+    case 0x200:
+        return {MessageIcon::Error, 20004};
+    case 0x300:
+        return {MessageIcon::Information, 20001};
+    case 0x400:
+        return {MessageIcon::Shield, 20001};
+    default:
+        return {MessageIcon::None, 20001};
     }
 }
 
@@ -49,33 +60,41 @@ TaskMessagePresenter& Presenter() {
 }
 } // namespace
 
-void SetTaskMessagePresenter(TaskMessagePresenter presenter) { Presenter() = std::move(presenter); }
+void SetTaskMessagePresenter(TaskMessagePresenter presenter) {
+    Presenter() = std::move(presenter);
+}
 
 INT_PTR PresentTaskMessage(const std::string& headline, const std::string& content, DWORD flags,
                            wk::Wnd* window, int defaultButton,
                            const std::vector<std::int32_t>& buttons, MessageSettings* row) {
-    if (!Presenter()) return 2;
+    if (!Presenter())
+        return 2;
     return Presenter()(headline, content, flags, window, defaultButton, buttons, row);
 }
 
 bool ApplyTaskAnswer(MessageSettings& row, INT_PTR result, bool hideChecked) {
-    if (result == 2) return false;
+    if (result == 2)
+        return false;
     bool changed = false;
     auto set = [&](std::int32_t* p, std::int32_t v) {
-        if (!p) return;
-        if (*p != v) changed = true;
+        if (!p)
+            return;
+        if (*p != v)
+            changed = true;
         *p = v;
     };
     set(row.pShow, hideChecked ? 0 : 1);
     set(row.pAnswer, static_cast<std::int32_t>(result));
     set(row.pYes, result == row.nYesAnswer ? 1 : 0);
-    if (!changed) return false;
+    if (!changed)
+        return false;
     HKEY key = nullptr;
     if (RegCreateKeyEx(HKEY_CURRENT_USER, qc::base::kAppRegistryKey, 0, KEY_WRITE, &key, nullptr) !=
         ERROR_SUCCESS)
         return true; // kept in memory only
     for (std::int32_t* p : {row.pShow, row.pAnswer, row.pYes})
-        if (p) qc::base::SaveAppParameter(key, p, -1);
+        if (p)
+            qc::base::SaveAppParameter(key, p, -1);
     RegCloseKey(key);
     return true;
 }
@@ -91,7 +110,8 @@ BYTE CMessage::GetOptions() const {
 }
 
 bool CMessage::IsEnabled() const {
-    if (m_strKey.empty()) return true;
+    if (m_strKey.empty())
+        return true;
     return CLanguageManager::Instance().IsMessageEnabled(m_strKey);
 }
 
@@ -99,7 +119,8 @@ CMessage::Texts CMessage::LoadTexts() const {
     auto& lm = CLanguageManager::Instance();
     Texts t;
     t.row = const_cast<MessageSettings*>(&lm.GetMessageSettings(m_strKey));
-    if (t.row == &lm.GetDefaultMessageSettings()) t.row = nullptr;
+    if (t.row == &lm.GetDefaultMessageSettings())
+        t.row = nullptr;
     if (m_strKey.empty()) {
         t.content = lm.GetStringRefById(m_nId);
     } else {
@@ -115,7 +136,8 @@ CMessage::Texts CMessage::LoadTexts() const {
         for (size_t from = 0;;) {
             const size_t br = first.find("<br/>", from);
             content.append(first.substr(from, br - from));
-            if (br == std::string_view::npos) break;
+            if (br == std::string_view::npos)
+                break;
             content.push_back('\n');
             from = br + 5;
         }
@@ -137,8 +159,10 @@ void CMessage::Show(INT_PTR& answer, wk::Wnd* window) const {
 void CMessage::ShowFormat(INT_PTR& answer, wk::Wnd* window, ...) const {
     va_list args;
     va_start(args, window);
-    if ((GetOptions() & kOptionHide) && !IsEnabled()) answer = 0;
-    else ShowFormattedV(answer, window, args);
+    if ((GetOptions() & kOptionHide) && !IsEnabled())
+        answer = 0;
+    else
+        ShowFormattedV(answer, window, args);
     va_end(args);
 }
 
@@ -152,13 +176,17 @@ void ShowMessage(INT_PTR& answer, const CMessage& message, wk::Wnd* window) {
     message.Show(answer, window);
 }
 
-void ShowMessageSimple(INT_PTR& answer, const CMessage& message) { message.Show(answer, nullptr); }
+void ShowMessageSimple(INT_PTR& answer, const CMessage& message) {
+    message.Show(answer, nullptr);
+}
 
 void ShowMessageFormat(INT_PTR& answer, const CMessage& message, wk::Wnd* window, ...) {
     va_list args;
     va_start(args, window);
-    if ((message.GetOptions() & kOptionHide) && !message.IsEnabled()) answer = 0;
-    else message.ShowFormattedV(answer, window, args);
+    if ((message.GetOptions() & kOptionHide) && !message.IsEnabled())
+        answer = 0;
+    else
+        message.ShowFormattedV(answer, window, args);
     va_end(args);
 }
 

@@ -20,16 +20,16 @@ class Wnd;
 namespace msg {
 
 // Flags word.
-constexpr DWORD kOk = 0x0001;         // result 1
-constexpr DWORD kYes = 0x0002;        // result 6
-constexpr DWORD kNo = 0x0004;         // result 7
-constexpr DWORD kCancel = 0x0008;     // result 2
-constexpr DWORD kRetry = 0x0010;      // result 4
-constexpr DWORD kClose = 0x0020;      // result 8
-constexpr DWORD kAppend = 0x0040;     // extra button 20116 "Append"
-constexpr DWORD kYesToAll = 0x0080;   // extra button 20112 "Yes to All"
-constexpr DWORD kSkipAll = 0x1000;    // extra button 20114 "Skip All"
-constexpr DWORD kPopup = 0x2000;      // a timed popup instead of a dialog
+constexpr DWORD kOk = 0x0001;       // result 1
+constexpr DWORD kYes = 0x0002;      // result 6
+constexpr DWORD kNo = 0x0004;       // result 7
+constexpr DWORD kCancel = 0x0008;   // result 2
+constexpr DWORD kRetry = 0x0010;    // result 4
+constexpr DWORD kClose = 0x0020;    // result 8
+constexpr DWORD kAppend = 0x0040;   // extra button 20116 "Append"
+constexpr DWORD kYesToAll = 0x0080; // extra button 20112 "Yes to All"
+constexpr DWORD kSkipAll = 0x1000;  // extra button 20114 "Skip All"
+constexpr DWORD kPopup = 0x2000;    // a timed popup instead of a dialog
 constexpr DWORD kKindMask = 0xFF00;
 
 // Options byte.
@@ -69,8 +69,7 @@ bool IsAnswerOrNone(INT_PTR answer, INT_PTR id);
 // for cancel, 0 for a popup.
 using TaskMessagePresenter = std::function<INT_PTR(
     const std::string& headline, const std::string& content, DWORD flags, wk::Wnd* window,
-    int defaultButton, const std::vector<std::int32_t>& buttons,
-    qc::base::MessageSettings* row)>;
+    int defaultButton, const std::vector<std::int32_t>& buttons, qc::base::MessageSettings* row)>;
 void SetTaskMessagePresenter(TaskMessagePresenter presenter);
 INT_PTR PresentTaskMessage(const std::string& headline, const std::string& content, DWORD flags,
                            wk::Wnd* window, int defaultButton,

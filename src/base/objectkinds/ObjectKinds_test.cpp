@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "TestEnvironment.h"
-#include "base/objectkinds/KindsCommand.h"
 #include "base/langstrings/LanguageManager.h"
+#include "base/objectkinds/KindsCommand.h"
 #include "platform/media/core/PropertyBag.h"
 
 using namespace qc::base;
@@ -19,9 +19,12 @@ namespace {
 struct Strings : IStringGetter {
     bool GetKeyString(const std::string&, std::string&) override { return false; }
     int GetString(std::uint32_t id, std::string& text) override {
-        if (id == 26309) text = "Texte";
-        else if (id == 26559) text = "Flamme";
-        else return 0;
+        if (id == 26309)
+            text = "Texte";
+        else if (id == 26559)
+            text = "Flamme";
+        else
+            return 0;
         return int(text.size());
     }
 };
@@ -93,19 +96,19 @@ TEST(ObjectKindsTest, LookupsAndFallBacks) {
 }
 
 TEST(ObjectKindsTest, ColourGroupsFollowTheBits) {
-    const std::uint32_t groups[] = {kKindObject, kKindMovement, kKindTextEffect,
-                                    kKindVideoAdjustment, kKindVideoFilter, kKindTransform,
-                                    kKindTransparency, kKindSpecialVideo, kKind360And3D,
-                                    kKindNature, kKindTransition, kKindAudioAmplitude,
-                                    kKindAudioDelay, kKindAudioFilter, kKindAudioTime,
-                                    kKindSpecialAudio};
+    const std::uint32_t groups[] = {
+        kKindObject,      kKindMovement,    kKindTextEffect,   kKindVideoAdjustment,
+        kKindVideoFilter, kKindTransform,   kKindTransparency, kKindSpecialVideo,
+        kKind360And3D,    kKindNature,      kKindTransition,   kKindAudioAmplitude,
+        kKindAudioDelay,  kKindAudioFilter, kKindAudioTime,    kKindSpecialAudio};
     for (const ObjectKindInfo* k : GetObjectKinds())
         for (std::uint32_t g : groups)
             EXPECT_EQ(IsInColorGroup(*k, g),
                       (k->CategoryFlags & g) && std::int32_t(k->CategoryFlags) >= 0)
                 << k->ClassID;
     for (std::int32_t id : {1504, 30, 0, 1000, 1001})
-        for (std::uint32_t g : groups) EXPECT_FALSE(IsInColorGroup(*FindObjectKind(id), g)) << id;
+        for (std::uint32_t g : groups)
+            EXPECT_FALSE(IsInColorGroup(*FindObjectKind(id), g)) << id;
     EXPECT_TRUE(IsInColorGroup(*FindObjectKind(1505), kKindTransition));
 }
 
@@ -150,7 +153,8 @@ TEST(ObjectKindsTest, CsvListingHasEveryKindOnceWithItsFields) {
     std::istringstream lines(out.str());
     std::set<std::string> rows;
     int count = 0;
-    for (std::string line; std::getline(lines, line); ++count) rows.insert(line);
+    for (std::string line; std::getline(lines, line); ++count)
+        rows.insert(line);
     EXPECT_EQ(count, 166);
     EXPECT_EQ(rows.size(), 166u);
     for (const char* row : {"0,0x80000001,0,26199,Base,-1,0,0xFFFFFF,0xFFFFFF",

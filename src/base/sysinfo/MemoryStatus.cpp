@@ -18,7 +18,8 @@ std::function<std::optional<MemoryStatus>()> g_source;
 
 std::string ReadText(const char* path) {
     std::ifstream in(path);
-    if (!in) return {};
+    if (!in)
+        return {};
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
@@ -28,7 +29,8 @@ std::string ReadText(const char* path) {
 std::uint64_t ProcessVirtualSize() {
     std::ifstream in("/proc/self/statm");
     std::uint64_t pages = 0;
-    if (!(in >> pages)) return 0;
+    if (!(in >> pages))
+        return 0;
     return pages * std::uint64_t(4096);
 }
 
@@ -43,14 +45,20 @@ std::optional<MemoryStatus> ParseMemoryStatus(const std::string& text) {
         std::istringstream ls(line);
         std::string name;
         std::uint64_t kb = 0;
-        if (!(ls >> name >> kb)) continue;
+        if (!(ls >> name >> kb))
+            continue;
         const std::uint64_t bytes = kb * 1024u;
-        if (name == "MemTotal:") total = bytes;
-        else if (name == "MemAvailable:") avail = bytes;
-        else if (name == "SwapTotal:") swapTotal = bytes;
-        else if (name == "SwapFree:") swapFree = bytes;
+        if (name == "MemTotal:")
+            total = bytes;
+        else if (name == "MemAvailable:")
+            avail = bytes;
+        else if (name == "SwapTotal:")
+            swapTotal = bytes;
+        else if (name == "SwapFree:")
+            swapFree = bytes;
     }
-    if (!total || !avail || *total == 0) return std::nullopt;
+    if (!total || !avail || *total == 0)
+        return std::nullopt;
     MemoryStatus s;
     s.ullTotalPhys = *total;
     s.ullAvailPhys = std::min(*avail, *total);
@@ -69,10 +77,12 @@ std::optional<MemoryStatus> ParseMemoryStatus(const std::string& text) {
 std::optional<MemoryStatus> ReadMemoryStatus() {
     {
         std::lock_guard<std::mutex> lock(g_mutex);
-        if (g_source) return g_source();
+        if (g_source)
+            return g_source();
     }
     const std::string text = ReadText("/proc/meminfo");
-    if (text.empty()) return std::nullopt;
+    if (text.empty())
+        return std::nullopt;
     return ParseMemoryStatus(text);
 }
 
@@ -83,7 +93,8 @@ void SetMemoryStatusSource(std::function<std::optional<MemoryStatus>()> source) 
 
 bool IsLowMemory(std::uint64_t bytes) {
     const auto s = ReadMemoryStatus();
-    if (!s) return false;
+    if (!s)
+        return false;
     return std::min(s->ullAvailVirtual, s->ullAvailPageFile) < bytes;
 }
 

@@ -19,15 +19,26 @@ namespace {
 std::mutex g_mutex;
 CrashContext g_context;
 
-std::string U(std::uint64_t v) { return std::to_string(v); }
-std::string P(const void* p) { return text::Format("%p", p); }
-std::string P(std::uintptr_t p) { return text::Format("%p", reinterpret_cast<void*>(p)); }
-bool Bit(std::uint32_t word, int bit) { return ((word >> bit) & 1u) != 0; }
-std::string Supported(bool b) { return b ? "supported" : "not supported"; }
+std::string U(std::uint64_t v) {
+    return std::to_string(v);
+}
+std::string P(const void* p) {
+    return text::Format("%p", p);
+}
+std::string P(std::uintptr_t p) {
+    return text::Format("%p", reinterpret_cast<void*>(p));
+}
+bool Bit(std::uint32_t word, int bit) {
+    return ((word >> bit) & 1u) != 0;
+}
+std::string Supported(bool b) {
+    return b ? "supported" : "not supported";
+}
 
 void MemoryBlock(int flag, const char* prefix) {
     const auto m = ReadMemoryStatus();
-    if (!m) return;
+    if (!m)
+        return;
     const std::string pre = prefix;
     crAddProperty2(flag, pre + "dwMemoryLoad", U(m->dwMemoryLoad));
     crAddProperty2(flag, pre + "ullTotalPhys", U(m->ullTotalPhys));
@@ -50,8 +61,10 @@ std::uint64_t SystemDiskFree() {
 } // namespace
 
 void crAddProperty2(int flag, const std::string& name, const std::string& value) {
-    if (flag == 0) crash::AddProperty(name, value);
-    else QC_LOG_INFO("%s: %s", name.c_str(), value.c_str());
+    if (flag == 0)
+        crash::AddProperty(name, value);
+    else
+        QC_LOG_INFO("%s: %s", name.c_str(), value.c_str());
 }
 
 void LogSystemInfo(int flag, const CpuFigures* cpu, const base::OsVersionRecord& os) {
@@ -82,7 +95,8 @@ void LogSystemInfo(int flag, const CpuFigures* cpu, const base::OsVersionRecord&
             {"CPU-18 OS support AVX512", cpu->osAvx512},
             {"CPU-19 OS support FMA3", cpu->osFma3},
         };
-        for (const auto& f : features) crAddProperty2(flag, f.name, Supported(f.on));
+        for (const auto& f : features)
+            crAddProperty2(flag, f.name, Supported(f.on));
     }
     const auto& v = os.osvi;
     const auto& si = os.siSysInfo;
@@ -126,7 +140,8 @@ std::string GetCrashLanguageFile(const std::string& installFolder, const std::st
     const std::string folder = installFolder + "Localizations/";
     const std::string path = folder + "crashrpt_lang_" + upperCode + ".ini";
     std::error_code ec;
-    if (std::filesystem::exists(path, ec)) return path;
+    if (std::filesystem::exists(path, ec))
+        return path;
     return folder + "crashrpt_lang_EN.ini";
 }
 
@@ -147,7 +162,8 @@ void SetCrashContext(CrashContext context) {
 
 const std::string& GetGraphicsVersionText() {
     static std::string text;
-    if (!text.empty()) return text;
+    if (!text.empty())
+        return text;
     std::function<std::string()> probe;
     {
         std::lock_guard<std::mutex> lock(g_mutex);
@@ -167,7 +183,8 @@ int OnCrash(void*) {
     CrashContext ctx;
     {
         std::unique_lock<std::mutex> lock(g_mutex, std::try_to_lock);
-        if (lock.owns_lock()) ctx = g_context;
+        if (lock.owns_lock())
+            ctx = g_context;
     }
     std::vector<std::string> files;
     if (auto plain = logging::GetPlainLog(); plain && !plain->GetPath().empty())
@@ -183,7 +200,8 @@ int OnCrash(void*) {
     }
     for (const auto& f : files) {
         std::error_code ec;
-        if (std::filesystem::exists(f, ec)) crash::AddFile(f, "Log File");
+        if (std::filesystem::exists(f, ec))
+            crash::AddFile(f, "Log File");
     }
     crash::AddProperty("DirectXVersion", GetGraphicsVersionText());
     crash::AddProperty("LangID", std::to_string(ctx.language));

@@ -40,8 +40,8 @@ crash::InstallInfo InitCrashReport(const std::string& installFolder, const std::
 
 // What the crash callback needs to know of the run.
 struct CrashContext {
-    std::string logsFolder;                      // where this run's trace files lie
-    std::vector<std::string> startupTraceFiles;  // listed before the trace started
+    std::string logsFolder;                     // where this run's trace files lie
+    std::vector<std::string> startupTraceFiles; // listed before the trace started
     int language = 0;
     // "OpenGL <version>" from the graphics device; empty: "not installed".
     std::function<std::string()> graphicsVersion;

@@ -19,7 +19,9 @@ using namespace qc;
 
 namespace {
 
-std::string ReadAll(const fs::path& p) { return qc::test::ReadFileBytes(p); }
+std::string ReadAll(const fs::path& p) {
+    return qc::test::ReadFileBytes(p);
+}
 
 TEST(OsVersionTest, TestsReadTheRecordOnly) {
     struct Case {
@@ -28,10 +30,8 @@ TEST(OsVersionTest, TestsReadTheRecordOnly) {
         bool win10, nt5, nt4;
     } cases[] = {
         {TRUE, 2, 10, true, true, true}, // the Linux-shaped record
-        {FALSE, 2, 10, false, true, true},
-        {TRUE, 2, 6, false, true, true},
-        {TRUE, 1, 6, false, false, false},
-        {TRUE, 2, 4, false, false, true},
+        {FALSE, 2, 10, false, true, true}, {TRUE, 2, 6, false, true, true},
+        {TRUE, 1, 6, false, false, false}, {TRUE, 2, 4, false, false, true},
     };
     for (const auto& c : cases) {
         base::OsVersionRecord r;
@@ -60,9 +60,9 @@ TEST(SystemInfoTest, LogLinesForTheProcessorTheSystemAndTheMemory) {
     EXPECT_TRUE(std::regex_search(text, std::regex("CPU-02 SSE: supported")));
     EXPECT_TRUE(std::regex_search(text, std::regex("CPU-03 SSE2: not supported")));
     EXPECT_TRUE(std::regex_search(text, std::regex("CPU-08 SSE4a: not supported")));
-    for (const char* line : {"CPU-00 Vendor: GenuineTest", "OsVersion: dwMajorVersion: ",
-                             "siSysInfo: dwNumberOfProcessors: ", "On start: ullTotalPhys: ",
-                             "Windows path: /"})
+    for (const char* line :
+         {"CPU-00 Vendor: GenuineTest", "OsVersion: dwMajorVersion: ",
+          "siSysInfo: dwNumberOfProcessors: ", "On start: ullTotalPhys: ", "Windows path: /"})
         EXPECT_NE(text.find(line), std::string::npos) << line;
 }
 
@@ -115,7 +115,8 @@ TEST(CrashReportTest, ReportsOfTheSameSecondShareTheBaseName) {
     const fs::path root = qc::test::TestRoot() / "Logs";
     ASSERT_EQ(crash::Install({"Quillcut", "0.1", root.string(), "lang.ini"}), 0);
     std::vector<std::string> folders;
-    for (int i = 0; i < 3; ++i) folders.push_back(crash::GenerateErrorReport("on demand"));
+    for (int i = 0; i < 3; ++i)
+        folders.push_back(crash::GenerateErrorReport("on demand"));
     crash::Uninstall();
     // "crash-<pid>-<date>-<time>", and "_<n>" after it when that name is taken.
     const std::regex name("crash-" + std::to_string(::getpid()) + "-[0-9]{8}-[0-9]{6}(_[12])?/");
@@ -143,8 +144,7 @@ TEST(CrashReportTest, CrashingProgramLeavesAReport) {
     const std::string props = ReadAll(report / "properties.txt");
     for (const char* line : {"Reason: signal 11", "On crash: dwMemoryLoad: ", "LastError: ",
                              "LangID: 9", "DirectXVersion: not installed",
-                             "LanguageFile: " , "crashrpt_lang_EN.ini",
-                             "On start: ullTotalPhys: "})
+                             "LanguageFile: ", "crashrpt_lang_EN.ini", "On start: ullTotalPhys: "})
         EXPECT_NE(props.find(line), std::string::npos) << line;
     const std::string files = ReadAll(report / "files.txt");
     EXPECT_NE(files.find("Quillcut_this_run.trace"), std::string::npos);

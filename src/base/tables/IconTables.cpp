@@ -75,18 +75,12 @@ constinit const IconTableRow CroppingIcons[] = {
 
 // Crop property buttons (an image manager of the settings object).
 constinit const IconTableRow CropPropertyIcons[] = {
-    {"CROPPROP_SAMEBORDERS", {1}, 1, 1},
-    {"CROPPROP_WIDTH_AR_PARENT", {2}, 1, 1},
-    {"CROPPROP_HEIGHT_AR_PARENT", {3}, 1, 1},
-    {"CROPPROP_SAMEBORDERS_AS_PREV", {4}, 1, 1},
-    {"CROPPROP_RES_AR_PREV", {5}, 1, 1},
-    {"CROPPROP_WIDTH_AR_PREV", {6}, 1, 1},
-    {"CROPPROP_HEIGHT_AR_PREV", {7}, 1, 1},
-    {"CROPPROP_SAMEBORDERS_AS_NEXT", {8}, 1, 1},
-    {"CROPPROP_RES_AR_NEXT", {9}, 1, 1},
-    {"CROPPROP_WIDTH_AR_NEXT", {10}, 1, 1},
-    {"CROPPROP_HEIGHT_AR_NEXT", {11}, 1, 1},
-    {nullptr, {}, 0, 0},
+    {"CROPPROP_SAMEBORDERS", {1}, 1, 1},      {"CROPPROP_WIDTH_AR_PARENT", {2}, 1, 1},
+    {"CROPPROP_HEIGHT_AR_PARENT", {3}, 1, 1}, {"CROPPROP_SAMEBORDERS_AS_PREV", {4}, 1, 1},
+    {"CROPPROP_RES_AR_PREV", {5}, 1, 1},      {"CROPPROP_WIDTH_AR_PREV", {6}, 1, 1},
+    {"CROPPROP_HEIGHT_AR_PREV", {7}, 1, 1},   {"CROPPROP_SAMEBORDERS_AS_NEXT", {8}, 1, 1},
+    {"CROPPROP_RES_AR_NEXT", {9}, 1, 1},      {"CROPPROP_WIDTH_AR_NEXT", {10}, 1, 1},
+    {"CROPPROP_HEIGHT_AR_NEXT", {11}, 1, 1},  {nullptr, {}, 0, 0},
 };
 
 // Slide-show file wizard.
@@ -532,24 +526,15 @@ constinit const IconTableRow MainWindowIcons[] = {
 
 // Export device gallery (item indexes).
 constinit const IconTableRow ExportDeviceIcons[] = {
-    {"EXPORT_FOR_PC", {0}, 1, 1},
-    {"EXPORT_FOR_DVD", {1}, 1, 1},
-    {"EXPORT_FOR_PSP", {2}, 1, 1},
-    {"EXPORT_FOR_IPOD", {3}, 1, 1},
-    {"EXPORT_FOR_PMP", {4}, 1, 1},
-    {"EXPORT_FOR_MOBILE", {5}, 1, 1},
-    {"EXPORT_FOR_ZUNE", {6}, 1, 1},
-    {"EXPORT_FOR_PS", {7}, 1, 1},
-    {"EXPORT_FOR_BLB", {8}, 1, 1},
-    {"EXPORT_FOR_ARCHOS", {9}, 1, 1},
-    {"EXPORT_FOR_XBOX", {10}, 1, 1},
-    {"EXPORT_FOR_IRIVER", {11}, 1, 1},
-    {"EXPORT_FOR_WMPPC", {12}, 1, 1},
-    {"EXPORT_FOR_CREATIV", {13}, 1, 1},
-    {"EXPORT_FOR_MP34", {14}, 1, 1},
-    {"EXPORT_FOR_WEB", {15}, 1, 1},
-    {"EXPORT_FOR_ANDROID", {16}, 1, 1},
-    {nullptr, {}, 0, 0},
+    {"EXPORT_FOR_PC", {0}, 1, 1},       {"EXPORT_FOR_DVD", {1}, 1, 1},
+    {"EXPORT_FOR_PSP", {2}, 1, 1},      {"EXPORT_FOR_IPOD", {3}, 1, 1},
+    {"EXPORT_FOR_PMP", {4}, 1, 1},      {"EXPORT_FOR_MOBILE", {5}, 1, 1},
+    {"EXPORT_FOR_ZUNE", {6}, 1, 1},     {"EXPORT_FOR_PS", {7}, 1, 1},
+    {"EXPORT_FOR_BLB", {8}, 1, 1},      {"EXPORT_FOR_ARCHOS", {9}, 1, 1},
+    {"EXPORT_FOR_XBOX", {10}, 1, 1},    {"EXPORT_FOR_IRIVER", {11}, 1, 1},
+    {"EXPORT_FOR_WMPPC", {12}, 1, 1},   {"EXPORT_FOR_CREATIV", {13}, 1, 1},
+    {"EXPORT_FOR_MP34", {14}, 1, 1},    {"EXPORT_FOR_WEB", {15}, 1, 1},
+    {"EXPORT_FOR_ANDROID", {16}, 1, 1}, {nullptr, {}, 0, 0},
 };
 
 // Ellipse styles (item indexes).
@@ -573,20 +558,13 @@ constinit const IconTableRow RectangleStyleIcons[] = {
 
 // Tooltip styles (item indexes).
 constinit const IconTableRow TooltipStyleIcons[] = {
-    {"TOOLTIP_BOTTOM_LEFT", {0}, 1, 1},
-    {"TOOLTIP_BOTTOM_CENTER", {1}, 1, 1},
-    {"TOOLTIP_BOTTOM_RIGHT", {2}, 1, 1},
-    {"TOOLTIP_TOP_LEFT", {3}, 1, 1},
-    {"TOOLTIP_TOP_CENTER", {4}, 1, 1},
-    {"TOOLTIP_TOP_RIGHT", {5}, 1, 1},
-    {"TOOLTIP_LEFT_TOP", {6}, 1, 1},
-    {"TOOLTIP_LEFT_CENTER", {7}, 1, 1},
-    {"TOOLTIP_LEFT_BOTTOM", {8}, 1, 1},
-    {"TOOLTIP_RIGHT_TOP", {9}, 1, 1},
-    {"TOOLTIP_RIGHT_CENTER", {10}, 1, 1},
-    {"TOOLTIP_RIGHT_BOTTOM", {11}, 1, 1},
-    {"TOOLTIP_CENTER", {12}, 1, 1},
-    {nullptr, {}, 0, 0},
+    {"TOOLTIP_BOTTOM_LEFT", {0}, 1, 1},   {"TOOLTIP_BOTTOM_CENTER", {1}, 1, 1},
+    {"TOOLTIP_BOTTOM_RIGHT", {2}, 1, 1},  {"TOOLTIP_TOP_LEFT", {3}, 1, 1},
+    {"TOOLTIP_TOP_CENTER", {4}, 1, 1},    {"TOOLTIP_TOP_RIGHT", {5}, 1, 1},
+    {"TOOLTIP_LEFT_TOP", {6}, 1, 1},      {"TOOLTIP_LEFT_CENTER", {7}, 1, 1},
+    {"TOOLTIP_LEFT_BOTTOM", {8}, 1, 1},   {"TOOLTIP_RIGHT_TOP", {9}, 1, 1},
+    {"TOOLTIP_RIGHT_CENTER", {10}, 1, 1}, {"TOOLTIP_RIGHT_BOTTOM", {11}, 1, 1},
+    {"TOOLTIP_CENTER", {12}, 1, 1},       {nullptr, {}, 0, 0},
 };
 
 // Parameter presets (item indexes).
@@ -606,21 +584,17 @@ constinit const IconTableRow ParameterPresetIcons[] = {
 
 // Source viewer and multicam grid.
 constinit const IconTableRow SourceViewerIcons[] = {
-    {"SHOW_SOURCEVIEW", {23121}, 1, 1},
-    {"SHOW_MULTICAM", {23122}, 1, 1},
-    {"MULTICAM_GRID_DEF", {23123}, 1, 1},
-    {"MULTICAM_GRID_1x1", {23124}, 1, 1},
-    {"MULTICAM_GRID_2x1", {23125}, 1, 1},
-    {"MULTICAM_GRID_2x2", {23126}, 1, 1},
-    {"MULTICAM_GRID_3x3", {23127}, 1, 1},
-    {"MULTICAM_GRID_4x4", {23128}, 1, 1},
-    {"MULTICAM_GRID_5x5", {23129}, 1, 1},
-    {nullptr, {}, 0, 0},
+    {"SHOW_SOURCEVIEW", {23121}, 1, 1},   {"SHOW_MULTICAM", {23122}, 1, 1},
+    {"MULTICAM_GRID_DEF", {23123}, 1, 1}, {"MULTICAM_GRID_1x1", {23124}, 1, 1},
+    {"MULTICAM_GRID_2x1", {23125}, 1, 1}, {"MULTICAM_GRID_2x2", {23126}, 1, 1},
+    {"MULTICAM_GRID_3x3", {23127}, 1, 1}, {"MULTICAM_GRID_4x4", {23128}, 1, 1},
+    {"MULTICAM_GRID_5x5", {23129}, 1, 1}, {nullptr, {}, 0, 0},
 };
 
 int IconTableSize(const IconTableRow* table) {
     int n = 0;
-    while (table && table[n].IconName) ++n;
+    while (table && table[n].IconName)
+        ++n;
     return n;
 }
 

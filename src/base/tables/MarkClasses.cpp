@@ -6,11 +6,13 @@ namespace qc::tables {
 namespace {
 
 void Add(MarkClassTable& t, std::int32_t cls, std::initializer_list<char16_t> units) {
-    for (char16_t u : units) t.emplace(u, cls);
+    for (char16_t u : units)
+        t.emplace(u, cls);
 }
 
 void AddRange(MarkClassTable& t, std::int32_t cls, char16_t first, char16_t last) {
-    for (char32_t u = first; u <= last; ++u) t.emplace(char16_t(u), cls);
+    for (char32_t u = first; u <= last; ++u)
+        t.emplace(char16_t(u), cls);
 }
 
 } // namespace
@@ -43,8 +45,9 @@ const MarkClassTable& TamilMarkClasses() {
 const MarkClassTable& HebrewMarkClasses() {
     static const MarkClassTable table = [] {
         MarkClassTable t;
-        Add(t, kMarkAbove, {0x0593, 0x0594, 0x0595, 0x0597, 0x0598, 0x059C, 0x059E, 0x059F,
-                            0x05A0, 0x05A1, 0x05A8, 0x05AB, 0x05AC, 0x05AF, 0x05C4});
+        Add(t, kMarkAbove,
+            {0x0593, 0x0594, 0x0595, 0x0597, 0x0598, 0x059C, 0x059E, 0x059F, 0x05A0, 0x05A1, 0x05A8,
+             0x05AB, 0x05AC, 0x05AF, 0x05C4});
         Add(t, kMarkBelow, {0x0591, 0x0596, 0x059A, 0x059B});
         AddRange(t, kMarkBelow, 0x05A2, 0x05A7);
         Add(t, kMarkBelow, {0x05AA, 0x05AD});
@@ -60,7 +63,8 @@ const MarkClassTable& HebrewMarkClasses() {
 
 std::optional<std::int32_t> FindMarkClass(const MarkClassTable& table, char16_t codeUnit) {
     auto it = table.find(codeUnit);
-    if (it == table.end()) return std::nullopt;
+    if (it == table.end())
+        return std::nullopt;
     return it->second;
 }
 
@@ -80,7 +84,8 @@ const ClusterSequenceTable& DevanagariClusterSequences() {
 std::vector<ClusterSequence> FindClusterSequences(char16_t base) {
     std::vector<ClusterSequence> out;
     auto [first, last] = DevanagariClusterSequences().equal_range(base);
-    for (auto it = first; it != last; ++it) out.push_back(it->second);
+    for (auto it = first; it != last; ++it)
+        out.push_back(it->second);
     return out;
 }
 

@@ -12,12 +12,12 @@
 namespace qc::tables {
 
 enum MarkClass : std::int32_t {
-    kMarkLeft = 0xE000,      // drawn before the base
-    kMarkRight = 0xE001,     // drawn after the base
-    kMarkTop = 0xE002,       // above the base
-    kMarkBottom = 0xE003,    // below the base
-    kMarkAbove = 0xE004,     // above, centred on the base
-    kMarkBelow = 0xE005,     // below, centred on the base
+    kMarkLeft = 0xE000,   // drawn before the base
+    kMarkRight = 0xE001,  // drawn after the base
+    kMarkTop = 0xE002,    // above the base
+    kMarkBottom = 0xE003, // below the base
+    kMarkAbove = 0xE004,  // above, centred on the base
+    kMarkBelow = 0xE005,  // below, centred on the base
     kMarkPrepositive = 0xE006,
     kMarkPostpositive = 0xE007,
     kMarkShinDot = 0xE008,

@@ -22,8 +22,10 @@ ResourceCategoryInfo& UnknownResourceCategory() {
 }
 
 ResourceCategoryInfo& GetResourceCategory(int resourceKind) {
-    if (resourceKind == -1) return UnknownResourceCategory();
-    if (resourceKind >= 1 && resourceKind <= 7) return ResourceCategories()[resourceKind];
+    if (resourceKind == -1)
+        return UnknownResourceCategory();
+    if (resourceKind >= 1 && resourceKind <= 7)
+        return ResourceCategories()[resourceKind];
     return ResourceCategories()[0];
 }
 

@@ -3,8 +3,8 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
-#include <system_error>
 #include <ostream>
+#include <system_error>
 
 #include "base/tables/FormatNames.h"
 #include "base/tables/IconTables.h"
@@ -28,7 +28,8 @@ int RunMediaKeysCommand(const std::vector<std::string>& args, std::ostream& out,
         err << "usage: qcutil media-keys\n";
         return 2;
     }
-    for (const auto& k : mediakeys::AllMediaKeys()) out << k << "\n";
+    for (const auto& k : mediakeys::AllMediaKeys())
+        out << k << "\n";
     return 0;
 }
 
@@ -63,18 +64,25 @@ int RunIconsCommand(const std::vector<std::string>& args, std::ostream& out, std
     const struct {
         const char* name;
         const IconTableRow* rows;
-    } tables[] = {{"KeyFrameEditor", KeyFrameEditorIcons},   {"AnimationImage", AnimationImageIcons},
-                  {"Cropping", CroppingIcons},               {"CropProperty", CropPropertyIcons},
-                  {"SlideshowWizard", SlideshowWizardIcons}, {"MainWindow", MainWindowIcons},
-                  {"ExportDevice", ExportDeviceIcons},       {"EllipseStyle", EllipseStyleIcons},
-                  {"RectangleStyle", RectangleStyleIcons},   {"TooltipStyle", TooltipStyleIcons},
-                  {"ParameterPreset", ParameterPresetIcons}, {"SourceViewer", SourceViewerIcons}};
+    } tables[] = {{"KeyFrameEditor", KeyFrameEditorIcons},
+                  {"AnimationImage", AnimationImageIcons},
+                  {"Cropping", CroppingIcons},
+                  {"CropProperty", CropPropertyIcons},
+                  {"SlideshowWizard", SlideshowWizardIcons},
+                  {"MainWindow", MainWindowIcons},
+                  {"ExportDevice", ExportDeviceIcons},
+                  {"EllipseStyle", EllipseStyleIcons},
+                  {"RectangleStyle", RectangleStyleIcons},
+                  {"TooltipStyle", TooltipStyleIcons},
+                  {"ParameterPreset", ParameterPresetIcons},
+                  {"SourceViewer", SourceViewerIcons}};
     for (const auto& t : tables) {
         const int n = IconTableSize(t.rows);
         for (int i = 0; i < n; ++i) {
             const IconTableRow& r = t.rows[i];
             out << t.name << "," << i << "," << r.IconName << "," << r.IsSvg << ",";
-            for (int j = 0; j < r.IdCount; ++j) out << (j ? ";" : "") << r.Ids[j];
+            for (int j = 0; j < r.IdCount; ++j)
+                out << (j ? ";" : "") << r.Ids[j];
             out << "\n";
         }
     }

@@ -12,8 +12,7 @@
 
 namespace qc::tables {
 
-int RunMediaKeysCommand(const std::vector<std::string>& args, std::ostream& out,
-                        std::ostream& err);
+int RunMediaKeysCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 int RunMarksCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 int RunIconsCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 int RunFormatNameCommand(const std::vector<std::string>& args, std::ostream& out,

@@ -37,10 +37,14 @@ TEST(MarkClassesTest, ClassesAndSequences) {
         char16_t unit;
         std::int32_t cls; // 0: no mark
     } cases[] = {
-        {DevanagariMarkClasses(), 0x093F, 0xE000}, {DevanagariMarkClasses(), 0x0951, 0},
-        {DevanagariMarkClasses(), 0x0963, 0xE003}, {TamilMarkClasses(), 0x0BD7, 0xE001},
-        {HebrewMarkClasses(), 0x05C1, 0xE008},     {HebrewMarkClasses(), 0x05C2, 0xE007},
-        {HebrewMarkClasses(), 0x05A5, 0xE005},     {HebrewMarkClasses(), 0x059D, 0xE006},
+        {DevanagariMarkClasses(), 0x093F, 0xE000},
+        {DevanagariMarkClasses(), 0x0951, 0},
+        {DevanagariMarkClasses(), 0x0963, 0xE003},
+        {TamilMarkClasses(), 0x0BD7, 0xE001},
+        {HebrewMarkClasses(), 0x05C1, 0xE008},
+        {HebrewMarkClasses(), 0x05C2, 0xE007},
+        {HebrewMarkClasses(), 0x05A5, 0xE005},
+        {HebrewMarkClasses(), 0x059D, 0xE006},
         {HebrewMarkClasses(), u'a', 0},
     };
     for (const auto& c : cases) {
@@ -61,15 +65,17 @@ TEST(IconTablesTest, RowsAndSharedIcons) {
     struct Case {
         const IconTableRow* table;
         int rows;
-    } sizes[] = {{KeyFrameEditorIcons, 27}, {AnimationImageIcons, 4}, {CroppingIcons, 25},
-                 {CropPropertyIcons, 11},   {SlideshowWizardIcons, 22}, {ExportDeviceIcons, 17},
-                 {EllipseStyleIcons, 3},    {RectangleStyleIcons, 6}, {TooltipStyleIcons, 13},
+    } sizes[] = {{KeyFrameEditorIcons, 27},  {AnimationImageIcons, 4},   {CroppingIcons, 25},
+                 {CropPropertyIcons, 11},    {SlideshowWizardIcons, 22}, {ExportDeviceIcons, 17},
+                 {EllipseStyleIcons, 3},     {RectangleStyleIcons, 6},   {TooltipStyleIcons, 13},
                  {ParameterPresetIcons, 10}, {SourceViewerIcons, 9}};
-    for (const auto& s : sizes) EXPECT_EQ(IconTableSize(s.table), s.rows);
+    for (const auto& s : sizes)
+        EXPECT_EQ(IconTableSize(s.table), s.rows);
     // The icons of the main table that serve several commands.
     std::multiset<std::string> names;
     const int n = IconTableSize(MainWindowIcons);
-    for (int i = 0; i < n; ++i) names.insert(MainWindowIcons[i].IconName);
+    for (int i = 0; i < n; ++i)
+        names.insert(MainWindowIcons[i].IconName);
     EXPECT_EQ(names.count("IDR_SVG_CUTTINGANDSPLITTING"), 2u);
     EXPECT_EQ(names.count("FREESHAPE_INSERTSERVICEPOINT"), 2u);
     EXPECT_EQ(names.count("VIEW_PREVIEWTEMPLATES"), 4u);
@@ -96,12 +102,14 @@ TEST(FormatNamesTest, Codes) {
         const char* name;
     } cases[] = {{1, "WAV"}, {121, "MP4"}, {125, "MP4"}, {142, "BRAW"}, {153, "MXF"},
                  {0, ""},    {13, ""},     {99, ""},     {108, ""},     {154, ""}};
-    for (const auto& c : cases) EXPECT_STREQ(GetContainerFormatName(c.code), c.name) << c.code;
+    for (const auto& c : cases)
+        EXPECT_STREQ(GetContainerFormatName(c.code), c.name) << c.code;
 }
 
 TEST(ResourceCategoriesTest, KindsToCategories) {
     ASSERT_EQ(ResourceCategories().size(), 8u);
-    for (int i = 0; i < 8; ++i) EXPECT_EQ(ResourceCategories()[i].number, 48 + 24 * i);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(ResourceCategories()[i].number, 48 + 24 * i);
     EXPECT_STREQ(GetResourceCategory(-1).languageKey, "MetaInfo.UnknownRes");
     EXPECT_EQ(GetResourceCategory(-1).number, 240);
     EXPECT_STREQ(GetResourceCategory(7).folderName, "Telemetry");
@@ -130,7 +138,8 @@ std::string RunTo(int (*command)(const std::vector<std::string>&, std::ostream&,
                   const std::vector<std::string>& args, int* rc = nullptr) {
     std::ostringstream out, err;
     const int r = command(args, out, err);
-    if (rc) *rc = r;
+    if (rc)
+        *rc = r;
     return out.str();
 }
 
@@ -142,17 +151,21 @@ TEST(TablesCommandTest, CsvListingsOfTheTables) {
     for (std::string line; std::getline(marks, line);) {
         const std::string table = line.substr(0, line.find(','));
         ++rows[table];
-        if (line.rfind("DevanagariSequence,U+0930,", 0) == 0) sequences.push_back(line);
+        if (line.rfind("DevanagariSequence,U+0930,", 0) == 0)
+            sequences.push_back(line);
     }
-    EXPECT_EQ(rows, (std::map<std::string, int>{
-                        {"Devanagari", 30}, {"Tamil", 10}, {"Hebrew", 49}, {"DevanagariSequence", 5}}));
+    EXPECT_EQ(rows,
+              (std::map<std::string, int>{
+                  {"Devanagari", 30}, {"Tamil", 10}, {"Hebrew", 49}, {"DevanagariSequence", 5}}));
     EXPECT_EQ(sequences, (std::vector<std::string>{"DevanagariSequence,U+0930,U+0941,1",
                                                    "DevanagariSequence,U+0930,U+0942,1"}));
     std::istringstream marks2(RunTo(RunMarksCommand, {"--csv"}));
     std::set<std::string> lines;
-    for (std::string line; std::getline(marks2, line);) lines.insert(line);
-    for (const char* row : {"Devanagari,U+093F,0xE000", "Hebrew,U+05C1,0xE008", "Hebrew,U+05C2,0xE007",
-                            "Tamil,U+0BD7,0xE001", "DevanagariSequence,U+0939,U+093F U+0902,2"})
+    for (std::string line; std::getline(marks2, line);)
+        lines.insert(line);
+    for (const char* row :
+         {"Devanagari,U+093F,0xE000", "Hebrew,U+05C1,0xE008", "Hebrew,U+05C2,0xE007",
+          "Tamil,U+0BD7,0xE001", "DevanagariSequence,U+0939,U+093F U+0902,2"})
         EXPECT_TRUE(lines.count(row)) << row;
 
     const std::string keys = RunTo(RunMediaKeysCommand, {});

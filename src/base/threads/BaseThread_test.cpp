@@ -245,8 +245,8 @@ int Overflow(volatile char* previous, int depth) {
     return Overflow(frame, depth + 1) + frame[100];
 }
 
-// A worker that overflows its stack still leaves a crash report: it has an alternate signal stack of
-// its own, not only the thread that installed the reporter.
+// A worker that overflows its stack still leaves a crash report: it has an alternate signal stack
+// of its own, not only the thread that installed the reporter.
 TEST(BaseThread, StackOverflowOnAWorkerLeavesACrashReport) {
     namespace fs = std::filesystem;
     const fs::path root = qc::test::TestRoot() / "reports";

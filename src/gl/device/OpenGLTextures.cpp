@@ -371,7 +371,8 @@ int32_t COpenGL::UploadThroughPbo(uint32_t texture, const uint8_t* pixels, int32
                  GL_STREAM_DRAW);
     auto* mapped = static_cast<uint8_t*>(glMapBuffer(GL_PIXEL_UNPACK_BUFFER, GL_WRITE_ONLY));
     int32_t injected = m_hooks.failedUploadMaps.load();
-    while (injected > 0 && !m_hooks.failedUploadMaps.compare_exchange_weak(injected, injected - 1)) {
+    while (injected > 0 &&
+           !m_hooks.failedUploadMaps.compare_exchange_weak(injected, injected - 1)) {
     }
     if (!mapped || injected > 0) {
         glUnmapBuffer(GL_PIXEL_UNPACK_BUFFER);

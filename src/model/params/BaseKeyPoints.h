@@ -11,8 +11,7 @@
 #include "model/params/BaseParameter.h"
 #include "model/params/ParameterPoints.h"
 
-template <class TPoints, class TValue, class TStore>
-class CBaseKeyPoints : public CBaseParameter {
+template <class TPoints, class TValue, class TStore> class CBaseKeyPoints : public CBaseParameter {
 public:
     using KeyPoint = CParameterKeyPoint<TPoints, TValue>;
     using Value = TValue;
@@ -66,10 +65,9 @@ public:
         return m_Points.back().get();
     }
     // A key of the key-framed numbers with its run settings.
-    KeyPoint* AppendKeyPoint(double position, TValue value, int trackStart, int curveType,
-                             int prevCount, int nextCount)
-        requires std::is_base_of_v<CParameterSplinePoints, TPoints>
-    {
+    KeyPoint*
+    AppendKeyPoint(double position, TValue value, int trackStart, int curveType, int prevCount,
+                   int nextCount) requires std::is_base_of_v<CParameterSplinePoints, TPoints> {
         m_Points.push_back(std::make_unique<KeyPoint>(
             CParameterSplinePoints(trackStart, curveType, prevCount, nextCount), position, value));
         return m_Points.back().get();
@@ -80,12 +78,14 @@ public:
             m_Points.erase(m_Points.begin() + index);
     }
     KeyPoint* GetKeyPoint(int index) {
-        return index >= 0 && index < GetKeyPointCount() ? m_Points[static_cast<std::size_t>(index)].get()
-                                                        : nullptr;
+        return index >= 0 && index < GetKeyPointCount()
+                   ? m_Points[static_cast<std::size_t>(index)].get()
+                   : nullptr;
     }
     const KeyPoint* GetKeyPoint(int index) const {
-        return index >= 0 && index < GetKeyPointCount() ? m_Points[static_cast<std::size_t>(index)].get()
-                                                        : nullptr;
+        return index >= 0 && index < GetKeyPointCount()
+                   ? m_Points[static_cast<std::size_t>(index)].get()
+                   : nullptr;
     }
     const std::vector<std::unique_ptr<KeyPoint>>& GetPoints() const { return m_Points; }
     std::vector<std::unique_ptr<KeyPoint>>& GetPoints() { return m_Points; }

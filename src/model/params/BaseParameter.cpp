@@ -43,7 +43,8 @@ const ChangingModeTool& FindTool(const ChangingModeTool (&table)[N], Pred pred) 
     return table[N - 1];
 }
 
-// Rounds outward to whole multiples of a turn; above, a remainder up to the tolerance counts as none.
+// Rounds outward to whole multiples of a turn; above, a remainder up to the tolerance counts as
+// none.
 double FloorToTurn(double v, double turn) {
     return std::floor(v / turn) * turn;
 }
@@ -54,7 +55,7 @@ double CeilToTurn(double v, double turn, double tolerance) {
     return rest <= tolerance ? q * turn : (q + 1) * turn;
 }
 
-}  // namespace
+} // namespace
 
 const ChangingModeTool& FindChangingModeByValue(int mode) {
     return FindTool(kChangingModes, [mode](const ChangingModeTool& t) { return t.Mode == mode; });
@@ -82,11 +83,8 @@ int DecimalsOfDivider(int divider) {
 
 CBaseParameter::CBaseParameter(CBaseParameter* parent, const char* keyName, const char* caption,
                                const char* description, const char* tooltip)
-    : m_Parent(parent),
-      m_KeyName(Text(keyName)),
-      m_Caption(Text(caption)),
-      m_Description(Text(description)),
-      m_Tooltip(Text(tooltip)) {
+    : m_Parent(parent), m_KeyName(Text(keyName)), m_Caption(Text(caption)),
+      m_Description(Text(description)), m_Tooltip(Text(tooltip)) {
     if (parent)
         m_ParentKey = parent->m_KeyName;
 }
@@ -120,8 +118,8 @@ void CBaseParameter::CopyFrom(CBaseParameter* target, int flags) const {
     target->m_Reserved = m_Reserved;
     constexpr std::uint8_t copied =
         kStateExpanded | kStateHasKeyEditorRange | kStateDoubleValued | kStateStoredAsDoubles;
-    target->m_StateFlags = static_cast<std::uint8_t>((target->m_StateFlags & ~copied) |
-                                                     (m_StateFlags & copied));
+    target->m_StateFlags =
+        static_cast<std::uint8_t>((target->m_StateFlags & ~copied) | (m_StateFlags & copied));
     target->m_KeyEditorRange = m_KeyEditorRange;
     target->m_TemplateSettings =
         m_TemplateSettings ? std::make_unique<ParamTemplateSettings>(*m_TemplateSettings) : nullptr;
@@ -185,23 +183,48 @@ std::string CBaseParameter::FormatDoublePair(double a, double b) const {
 
 std::string CBaseParameter::FormatLongPair(int a, int b) const {
     const int d = GetDivider();
-    std::string first = d == 1 ? std::to_string(a)
-                               : FormatNumber(static_cast<double>(a) / d, DecimalsOfDivider(d), false);
+    std::string first = d == 1
+                            ? std::to_string(a)
+                            : FormatNumber(static_cast<double>(a) / d, DecimalsOfDivider(d), false);
     return first + "; " + FormatLongValue(b);
 }
 
-void CBaseParameter::GetKeyValue(int, LOGFONTW*) const { throw CNotImplemented(); }
-void CBaseParameter::GetKeyValue(int, std::string*) const { throw CNotImplemented(); }
-void CBaseParameter::GetKeyValue(int, double*) const { throw CNotImplemented(); }
-void CBaseParameter::GetKeyValue(int, std::uint32_t*) const { throw CNotImplemented(); }
-void CBaseParameter::GetKeyValue(int, std::int32_t*) const { throw CNotImplemented(); }
-void CBaseParameter::GetKeyValue(int, bool*) const { throw CNotImplemented(); }
-void CBaseParameter::SetKeyValue(int, const LOGFONTW&) { throw CNotImplemented(); }
-void CBaseParameter::SetKeyValue(int, const std::string&) { throw CNotImplemented(); }
-void CBaseParameter::SetKeyValue(int, double) { throw CNotImplemented(); }
-void CBaseParameter::SetKeyValue(int, std::uint32_t) { throw CNotImplemented(); }
-void CBaseParameter::SetKeyValue(int, std::int32_t) { throw CNotImplemented(); }
-void CBaseParameter::SetKeyValue(int, bool) { throw CNotImplemented(); }
+void CBaseParameter::GetKeyValue(int, LOGFONTW*) const {
+    throw CNotImplemented();
+}
+void CBaseParameter::GetKeyValue(int, std::string*) const {
+    throw CNotImplemented();
+}
+void CBaseParameter::GetKeyValue(int, double*) const {
+    throw CNotImplemented();
+}
+void CBaseParameter::GetKeyValue(int, std::uint32_t*) const {
+    throw CNotImplemented();
+}
+void CBaseParameter::GetKeyValue(int, std::int32_t*) const {
+    throw CNotImplemented();
+}
+void CBaseParameter::GetKeyValue(int, bool*) const {
+    throw CNotImplemented();
+}
+void CBaseParameter::SetKeyValue(int, const LOGFONTW&) {
+    throw CNotImplemented();
+}
+void CBaseParameter::SetKeyValue(int, const std::string&) {
+    throw CNotImplemented();
+}
+void CBaseParameter::SetKeyValue(int, double) {
+    throw CNotImplemented();
+}
+void CBaseParameter::SetKeyValue(int, std::uint32_t) {
+    throw CNotImplemented();
+}
+void CBaseParameter::SetKeyValue(int, std::int32_t) {
+    throw CNotImplemented();
+}
+void CBaseParameter::SetKeyValue(int, bool) {
+    throw CNotImplemented();
+}
 
 bool CBaseParameter::IsEqual(const CBaseParameter& other) const {
     return m_Kind == other.m_Kind && m_ChangingMode == other.m_ChangingMode;

@@ -66,7 +66,7 @@ public:
 };
 
 // The sub-storage of a parameter's stored form and its property-set identifier.
-extern const FMTID FMTID_ParameterSection;  // {55A75828-0875-4291-BD81-EDEE48C7947A}
+extern const FMTID FMTID_ParameterSection; // {55A75828-0875-4291-BD81-EDEE48C7947A}
 
 // Rounds halves away from zero (the default rounding of stored values). Values beyond the 32-bit
 // range give its ends and NaN gives 0, so odd stored values never reach an undefined conversion.
@@ -149,7 +149,9 @@ public:
     int GetChangingMode() const { return m_ChangingMode; }
     void SetUserName(const char* text) { m_UserName = text ? text : ""; }
     const std::string& GetUserName() const { return m_UserName; }
-    const std::string& GetDisplayName() const { return m_UserName.empty() ? m_Caption : m_UserName; }
+    const std::string& GetDisplayName() const {
+        return m_UserName.empty() ? m_Caption : m_UserName;
+    }
     void SetKeyName(const char* text) { m_KeyName = text ? text : ""; }
     std::string GetQualifiedCaption() const;
     std::string GetQualifiedValueTypeName() const;
@@ -168,7 +170,9 @@ public:
     // A value range in shown units and the stored template record for that number when it matches.
     ParamTemplateSettings GetTemplateSettings(int number, bool ignoreStored) const;
     void SetTemplateSettings(const ParamTemplateSettings& record);
-    const ParamTemplateSettings* GetStoredTemplateSettings() const { return m_TemplateSettings.get(); }
+    const ParamTemplateSettings* GetStoredTemplateSettings() const {
+        return m_TemplateSettings.get();
+    }
 
     const std::string& GetKeyName() const { return m_KeyName; }
     const std::string& GetParentKey() const { return m_ParentKey; }

@@ -18,14 +18,16 @@ TEST(BaseParameterStore, FrameRoundTripsAndDefaultsWhenMissing) {
     t.Frequency = 7;
     a.SetTemplateSettings(t);
     ParamFile file;
-    ASSERT_TRUE(file.Write([&](CStorageWriter& s, CPropertiesWriter& w) { return a.SaveParameter(s, w); }));
+    ASSERT_TRUE(
+        file.Write([&](CStorageWriter& s, CPropertiesWriter& w) { return a.SaveParameter(s, w); }));
     const auto names = file.Names();
     EXPECT_NE(std::find(names.begin(), names.end(), "UserName"), names.end());
     EXPECT_NE(std::find(names.begin(), names.end(), "ChangingMode"), names.end());
 
     CParameterComplexDouble b(nullptr, 0.0, "Level");
     b.SetUserName("old");
-    ASSERT_TRUE(file.Read([&](CStorageReader& s, CPropertiesReader& r) { return b.LoadParameter(s, r); }));
+    ASSERT_TRUE(
+        file.Read([&](CStorageReader& s, CPropertiesReader& r) { return b.LoadParameter(s, r); }));
     EXPECT_EQ(b.GetUserName(), "my level");
     EXPECT_EQ(b.GetChangingMode(), 2);
     EXPECT_TRUE(b.HasState(kStateLoadedFromOwnSet));
@@ -59,7 +61,8 @@ TEST(BaseParameterStore, LegacyFormReadsPrefixedNames) {
     ParamTemplateSettings t = p.GetTemplateSettings(2, true);
     t.Phase = 1;
     p.SetTemplateSettings(t);
-    ASSERT_TRUE(file.ReadOwner([&](CPropertiesReader& r) { return p.CBaseParameter::LoadLegacy(r); }));
+    ASSERT_TRUE(
+        file.ReadOwner([&](CPropertiesReader& r) { return p.CBaseParameter::LoadLegacy(r); }));
     EXPECT_EQ(p.GetUserName(), "old name");
     EXPECT_EQ(p.GetChangingMode(), 3);
     EXPECT_EQ(p.GetStoredTemplateSettings(), nullptr);
@@ -67,9 +70,10 @@ TEST(BaseParameterStore, LegacyFormReadsPrefixedNames) {
     // A missing mode leaves the mode as it was.
     ParamFile other("o.stg");
     other.WriteOwner([](CPropertiesWriter& w) { w.WriteInt("X", 1); });
-    ASSERT_TRUE(other.ReadOwner([&](CPropertiesReader& r) { return p.CBaseParameter::LoadLegacy(r); }));
+    ASSERT_TRUE(
+        other.ReadOwner([&](CPropertiesReader& r) { return p.CBaseParameter::LoadLegacy(r); }));
     EXPECT_EQ(p.GetChangingMode(), 3);
     EXPECT_EQ(p.GetUserName(), "");
 }
 
-}  // namespace
+} // namespace

@@ -1,7 +1,7 @@
 #pragma once
-// What the key-framed integer and the key-framed double share: a start and end value pair, keys with
-// run settings and handles, the curved trajectories of the curve modes, the evaluation hints and the
-// three key-point template records.
+// What the key-framed integer and the key-framed double share: a start and end value pair, keys
+// with run settings and handles, the curved trajectories of the curve modes, the evaluation hints
+// and the three key-point template records.
 
 #include <cmath>
 #include <memory>
@@ -16,7 +16,9 @@ class CComplexNumberRecords {
 public:
     virtual ~CComplexNumberRecords() = default;
 
-    void SetBeatsSettings(const BeatsSettings& r) { m_BeatsSettings = std::make_unique<BeatsSettings>(r); }
+    void SetBeatsSettings(const BeatsSettings& r) {
+        m_BeatsSettings = std::make_unique<BeatsSettings>(r);
+    }
     void SetFadingSineSettings(const FadingSineSettings& r) {
         m_FadingSineSettings = std::make_unique<FadingSineSettings>(r);
     }
@@ -29,16 +31,20 @@ public:
         return m_TelemetrySettings.get();
     }
     std::unique_ptr<BeatsSettings>* GetBeatsSettingsSlot() { return &m_BeatsSettings; }
-    std::unique_ptr<FadingSineSettings>* GetFadingSineSettingsSlot() { return &m_FadingSineSettings; }
+    std::unique_ptr<FadingSineSettings>* GetFadingSineSettingsSlot() {
+        return &m_FadingSineSettings;
+    }
 
 protected:
     void CopyRecordsTo(CComplexNumberRecords& t) const {
-        t.m_BeatsSettings = m_BeatsSettings ? std::make_unique<BeatsSettings>(*m_BeatsSettings) : nullptr;
-        t.m_FadingSineSettings =
-            m_FadingSineSettings ? std::make_unique<FadingSineSettings>(*m_FadingSineSettings) : nullptr;
-        t.m_TelemetrySettings = m_TelemetrySettings
-                                    ? std::make_unique<TelemetryTemplateSettings>(*m_TelemetrySettings)
-                                    : nullptr;
+        t.m_BeatsSettings =
+            m_BeatsSettings ? std::make_unique<BeatsSettings>(*m_BeatsSettings) : nullptr;
+        t.m_FadingSineSettings = m_FadingSineSettings
+                                     ? std::make_unique<FadingSineSettings>(*m_FadingSineSettings)
+                                     : nullptr;
+        t.m_TelemetrySettings =
+            m_TelemetrySettings ? std::make_unique<TelemetryTemplateSettings>(*m_TelemetrySettings)
+                                : nullptr;
     }
 
     std::unique_ptr<BeatsSettings> m_BeatsSettings;

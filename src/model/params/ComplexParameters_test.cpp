@@ -14,11 +14,11 @@
 
 namespace {
 
-template <class P>
-void SetKeys(P& p, std::vector<std::pair<double, double>> keys) {
+template <class P> void SetKeys(P& p, std::vector<std::pair<double, double>> keys) {
     p.DeleteAllPoints();
     for (std::size_t i = 0; i < keys.size(); ++i)
-        p.AppendKeyPoint(keys[i].first, static_cast<typename P::Value>(keys[i].second), i == 0, 3, 0, 0);
+        p.AppendKeyPoint(keys[i].first, static_cast<typename P::Value>(keys[i].second), i == 0, 3,
+                         0, 0);
 }
 
 TEST(ParameterBase, FormattingWithDividerUnitAndWords) {
@@ -32,7 +32,7 @@ TEST(ParameterBase, FormattingWithDividerUnitAndWords) {
     p.SetDivider(1)->SetUnit(nullptr);
     EXPECT_EQ(p.FormatLongValue(12345), "12345");
     p.SetDivider(360);
-    EXPECT_EQ(p.FormatLongValue(180), "0.5");  // 3 decimals, trimmed
+    EXPECT_EQ(p.FormatLongValue(180), "0.5"); // 3 decimals, trimmed
     p.SetUnit("x");
     EXPECT_EQ(p.FormatIntValue(true), "Yes x");
     EXPECT_EQ(p.FormatIntPair(true, false), "Yes; No x");
@@ -67,11 +67,12 @@ TEST(ParameterBase, SettersCopiesAndTypedAccessors) {
     p.SetChangingMode(3, true);
     EXPECT_EQ(p.GetChangingMode(), 0);
 
-    CParameterComplexLong src(nullptr, CParameterComplexLong::Pair(1, 2), "src", "Cap", "Desc", "Tip");
+    CParameterComplexLong src(nullptr, CParameterComplexLong::Pair(1, 2), "src", "Cap", "Desc",
+                              "Tip");
     src.SetUserName("mine");
     src.SetRange(0, 50);
     CParameterComplexLong dst(nullptr, CParameterComplexLong::Pair(7, 7), "dst", "Other");
-    src.CopyFrom(&dst, 1);  // keeps the target's texts
+    src.CopyFrom(&dst, 1); // keeps the target's texts
     EXPECT_EQ(dst.GetCaption(), "Other");
     EXPECT_EQ(dst.GetUserName(), "");
     EXPECT_EQ(dst.GetKeyName(), "dst");
@@ -79,7 +80,7 @@ TEST(ParameterBase, SettersCopiesAndTypedAccessors) {
     EXPECT_TRUE(dst.HasRange());
 
     CParameterComplexLong keysOnly(nullptr, CParameterComplexLong::Pair(7, 7), "ko");
-    src.CopyFrom(&keysOnly, 2);  // mode and keys, not the value or the range
+    src.CopyFrom(&keysOnly, 2); // mode and keys, not the value or the range
     EXPECT_EQ(keysOnly.GetChangingMode(), 1);
     EXPECT_EQ(keysOnly.GetKeyValueAt(1), 2);
     EXPECT_EQ(keysOnly.GetCurrentValue(), CParameterComplexLong::Pair(7, 7));
@@ -136,7 +137,7 @@ TEST(ParameterBase, NamesCaptionsAndToolbarRecords) {
 
     EXPECT_EQ(FindChangingModeByValue(4).CommandId, 7247);
     EXPECT_EQ(FindChangingModeByCommand(7225).Mode, 2);
-    EXPECT_STREQ(FindChangingModeByCommand(7227).CaptionKey, "");  // 7227 is an alignment
+    EXPECT_STREQ(FindChangingModeByCommand(7227).CaptionKey, ""); // 7227 is an alignment
     EXPECT_STREQ(FindKeyAlignmentByCommand(7227).CaptionKey, "KeysToolbar.LeftAlign");
     p.SetStretchMode(2);
     EXPECT_STREQ(GetKeyAlignmentTool(p).DescriptionKey, "KeysToolbar.RightAlignDesc");
@@ -152,13 +153,13 @@ TEST(ParameterBase, TemplateSettingsRangeAndStoredRecord) {
     EXPECT_EQ(s.MinValue, 0);
     EXPECT_EQ(s.MaxValue, 100);
     ParamTemplateSettings stored = s;
-    stored.MinValue = -20;  // below the derived range
+    stored.MinValue = -20; // below the derived range
     stored.Frequency = 5;
     p.SetTemplateSettings(stored);
     ASSERT_NE(p.GetStoredTemplateSettings(), nullptr);
     EXPECT_EQ(p.GetTemplateSettings(1, false).MinValue, 0);
     EXPECT_EQ(p.GetTemplateSettings(1, false).Frequency, 5);
-    p.SetTemplateSettings(p.GetTemplateSettings(1, true));  // the defaults: dropped
+    p.SetTemplateSettings(p.GetTemplateSettings(1, true)); // the defaults: dropped
     EXPECT_EQ(p.GetStoredTemplateSettings(), nullptr);
 
     CParameterComplexDouble a(nullptr, CParameterComplexDouble::Pair(-10, 400), "a");
@@ -166,7 +167,7 @@ TEST(ParameterBase, TemplateSettingsRangeAndStoredRecord) {
     s = a.GetTemplateSettings(1, true);
     EXPECT_EQ(s.MinValue, -360);
     EXPECT_EQ(s.MaxValue, 720);
-    a.SetKeyValue(1, 360.00005);  // within the tolerance of a whole turn
+    a.SetKeyValue(1, 360.00005); // within the tolerance of a whole turn
     EXPECT_EQ(a.GetTemplateSettings(1, true).MaxValue, 360);
 }
 
@@ -183,7 +184,9 @@ TEST(ComplexKinds, ConstructionModesAndCurrentValues) {
     EXPECT_EQ(one.GetDisplayDivider(), 100);
     one.SetDisplayDivider(-3);
     EXPECT_EQ(one.GetDisplayDivider(), 100);
-    EXPECT_EQ(CParameterComplexLong(nullptr, CParameterComplexLong::Pair(1, 2), "p").GetChangingMode(), 1);
+    EXPECT_EQ(
+        CParameterComplexLong(nullptr, CParameterComplexLong::Pair(1, 2), "p").GetChangingMode(),
+        1);
 
     CParameterComplexLong l(nullptr, CParameterComplexLong::Pair(1, 2), "l");
     l.SetChangingMode(3, false);
@@ -211,7 +214,7 @@ TEST(ComplexKinds, ConstructionModesAndCurrentValues) {
     EXPECT_FALSE(b.GetKeyValueAt(2));
     EXPECT_FALSE(b.IsAnimated());
     b.SetChangingMode(1, false);
-    EXPECT_FALSE(b.IsAnimated());  // equal ends
+    EXPECT_FALSE(b.IsAnimated()); // equal ends
     EXPECT_TRUE(ParseBoolText(" YES "));
     EXPECT_TRUE(ParseBoolText("2"));
     EXPECT_FALSE(ParseBoolText("no"));
@@ -236,7 +239,7 @@ TEST(ComplexKinds, ConstructionModesAndCurrentValues) {
     EXPECT_DOUBLE_EQ(r.RoundValue(1.26), 1.3);
     r.SetDivider(100);
     EXPECT_DOUBLE_EQ(r.RoundValue(1.256), 1.26);
-    EXPECT_DOUBLE_EQ(r.ClampValue(42.5, false), 42.5);  // no range: unchanged
+    EXPECT_DOUBLE_EQ(r.ClampValue(42.5, false), 42.5); // no range: unchanged
     r.SetRange(0, 10);
     EXPECT_DOUBLE_EQ(r.ClampValue(42.5, false), 10);
     CParameterComplexLong c(nullptr, 0, "c");
@@ -256,10 +259,12 @@ TEST(ComplexKinds, EqualityIgnoresDragOriginsAndUnbuiltHandles) {
     b.SetChangingModeQuiet(4);
     a.RecalcCurves();
     b.RecalcCurves();
-    EXPECT_TRUE(a.IsEqual(b));  // b's handle was not set: both got the same automatic handles
-    b.GetKeyPoint(0)->SetHandle2(b.GetKeyPoint(0)->GetHandle2().dx + 1e-6, b.GetKeyPoint(0)->GetHandle2().dy);
+    EXPECT_TRUE(a.IsEqual(b)); // b's handle was not set: both got the same automatic handles
+    b.GetKeyPoint(0)->SetHandle2(b.GetKeyPoint(0)->GetHandle2().dx + 1e-6,
+                                 b.GetKeyPoint(0)->GetHandle2().dy);
     EXPECT_FALSE(a.IsEqual(b));
-    b.GetKeyPoint(0)->SetHandle2(a.GetKeyPoint(0)->GetHandle2().dx + 5e-8, a.GetKeyPoint(0)->GetHandle2().dy);
+    b.GetKeyPoint(0)->SetHandle2(a.GetKeyPoint(0)->GetHandle2().dx + 5e-8,
+                                 a.GetKeyPoint(0)->GetHandle2().dy);
     EXPECT_TRUE(a.IsEqual(b));
     b.AppendKeyPoint(1, 10, 0, 3, 0, 0);
     EXPECT_FALSE(a.IsEqual(b));
@@ -282,7 +287,7 @@ TEST(ComplexKinds, CurvesOfTheTwoCurveModes) {
     CParameterComplexDouble p(nullptr, 0.0, "p");
     p.SetChangingModeQuiet(3);
     p.RecalcCurves();
-    EXPECT_EQ(p.GetKeyPoint(0)->GetTrajectorySize(), 0);  // two keys: straight
+    EXPECT_EQ(p.GetKeyPoint(0)->GetTrajectorySize(), 0); // two keys: straight
 
     SetKeys(p, {{0, 0}, {0.5, 10}, {1, 0}});
     p.RecalcCurves();
@@ -317,7 +322,7 @@ TEST(ComplexKinds, CurvesOfTheTwoCurveModes) {
     p.GetKeyPoint(1)->SetSmooth(true);
     p.GetKeyPoint(1)->SetCurveType(1);
     p.RecalcCurves();
-    EXPECT_EQ(p.GetKeyPoint(0)->GetTrajectorySize(), 0);  // run 0..1 holds two keys only
+    EXPECT_EQ(p.GetKeyPoint(0)->GetTrajectorySize(), 0); // run 0..1 holds two keys only
     EXPECT_EQ(p.GetKeyPoint(1)->GetTrajectorySize(), 0);
     EXPECT_EQ(p.GetKeyPoint(2)->GetTrajectorySize(), 0);
     p.SetChangingModeQuiet(4);
@@ -382,14 +387,14 @@ TEST(KeyStretch, InnerKeysFollowTheStretchMode) {
     struct Case {
         int mode, oldDuration, newDuration;
         double position;
-        double expected;  // -1: deleted
+        double expected; // -1: deleted
     };
     const Case cases[] = {
-        {0, 100, 200, 0.8, 0.4}, {0, 200, 100, 0.25, 0.5}, {0, 200, 100, 0.6, -1},
-        {0, 200, 100, 0.5, -1},  // exactly 1
-        {2, 100, 200, 0.5, 0.75}, {2, 100, 25, 0.5, -1}, {5, 100, 200, 0.5, 0.75},
-        {2, 100, 50, 0.5, -1},  // exactly 0
-        {1, 100, 200, 0.5, 0.5}, {0, 100, 0, 0.5, 0.5},
+        {0, 100, 200, 0.8, 0.4},  {0, 200, 100, 0.25, 0.5},
+        {0, 200, 100, 0.6, -1},   {0, 200, 100, 0.5, -1}, // exactly 1
+        {2, 100, 200, 0.5, 0.75}, {2, 100, 25, 0.5, -1},
+        {5, 100, 200, 0.5, 0.75}, {2, 100, 50, 0.5, -1}, // exactly 0
+        {1, 100, 200, 0.5, 0.5},  {0, 100, 0, 0.5, 0.5},
     };
     for (const Case& c : cases) {
         CParameterComplexLong l(nullptr, 0, "l");
@@ -400,7 +405,8 @@ TEST(KeyStretch, InnerKeysFollowTheStretchMode) {
             EXPECT_EQ(l.GetKeyPointCount(), 2) << c.mode << " " << c.position;
         } else {
             ASSERT_EQ(l.GetKeyPointCount(), 3);
-            EXPECT_DOUBLE_EQ(l.GetKeyPoint(1)->m_Position, c.expected) << c.mode << " " << c.position;
+            EXPECT_DOUBLE_EQ(l.GetKeyPoint(1)->m_Position, c.expected)
+                << c.mode << " " << c.position;
         }
         EXPECT_EQ(l.GetKeyPoint(0)->m_Position, 0);
         EXPECT_EQ(l.LastKey()->m_Position, 1);
@@ -410,7 +416,7 @@ TEST(KeyStretch, InnerKeysFollowTheStretchMode) {
     CParameterComplexDouble d(nullptr, CParameterComplexDouble::Pair(0, 1), "d");
     d.GetKeyPoint(0)->SetHandle2(0.2, 3);
     d.GetKeyPoint(0)->SetFlag(kCurveHandle2Set, true);
-    d.GetKeyPoint(1)->SetHandle1(-0.2, 3);  // not in use
+    d.GetKeyPoint(1)->SetHandle1(-0.2, 3); // not in use
     d.SetStretchMode(0);
     StretchComplexDoubleKeys(d, 100, 200);
     EXPECT_DOUBLE_EQ(d.GetKeyPoint(0)->GetHandle2().dx, 0.1);
@@ -424,7 +430,7 @@ TEST(KeyStretch, InnerKeysFollowTheStretchMode) {
     b.AddKeyPoint(0.9, true);
     b.AddKeyPoint(1, true);
     b.SetStretchMode(0);
-    StretchComplexBoolKeys(b, 100, 50);  // 0.5 → 1 and 0.9 → 1.8: both deleted
+    StretchComplexBoolKeys(b, 100, 50); // 0.5 → 1 and 0.9 → 1.8: both deleted
     EXPECT_EQ(b.GetKeyPointCount(), 2);
 
     CParameterComplexColor c(nullptr, 0, "c");
@@ -435,4 +441,4 @@ TEST(KeyStretch, InnerKeysFollowTheStretchMode) {
     EXPECT_DOUBLE_EQ(c.GetKeyPoint(1)->m_Position, 0.75);
 }
 
-}  // namespace
+} // namespace

@@ -29,7 +29,8 @@ void BuildSplineRuns(std::vector<std::unique_ptr<Key>>& keys, int smoothness, bo
         if (!(x > prev))
             x = prev + 1e-8;
         X[static_cast<std::size_t>(i)] = x;
-        Y[static_cast<std::size_t>(i)] = static_cast<double>(keys[static_cast<std::size_t>(i)]->m_Value);
+        Y[static_cast<std::size_t>(i)] =
+            static_cast<double>(keys[static_cast<std::size_t>(i)]->m_Value);
         prev = x;
     }
     agg::bspline spline;
@@ -91,14 +92,16 @@ void BuildBezierSegments(std::vector<std::unique_ptr<Key>>& keys, int smoothness
             b.AutoHandle1(chord, kAutoHandleLimit);
             if (s != n - 1 && !b.IsHandle2Set()) {
                 const Key& c = *keys[static_cast<std::size_t>(s + 1)];
-                b.AutoHandle2({SanePosition(c.m_Position) - p1, static_cast<double>(c.m_Value) - y1},
-                              kAutoHandleLimit);
+                b.AutoHandle2(
+                    {SanePosition(c.m_Position) - p1, static_cast<double>(c.m_Value) - y1},
+                    kAutoHandleLimit);
             }
         }
         const CurveVector h2 = a.ClipHandle2(p0, p1);
         const CurveVector h1 = b.ClipHandle1(p1, p0);
         const double t = p1 != p0 ? 1024.0 / (p1 - p0) : 1024.0;
-        curve.init(p0 * t, y0, (p0 + h2.dx) * t, y0 + h2.dy, (p1 + h1.dx) * t, y1 + h1.dy, p1 * t, y1);
+        curve.init(p0 * t, y0, (p0 + h2.dx) * t, y0 + h2.dy, (p1 + h1.dx) * t, y1 + h1.dy, p1 * t,
+                   y1);
         curve.rewind(0);
         double x = 0, y = 0;
         while (!agg::is_stop(curve.vertex(&x, &y)))
@@ -112,11 +115,12 @@ void BuildBezierSegments(std::vector<std::unique_ptr<Key>>& keys, int smoothness
         last.SetCurveBuilt(keys[static_cast<std::size_t>(std::max(n - 2, 0))]->IsCurveBuilt());
 }
 
-}  // namespace
+} // namespace
 
 template <class T>
-void BuildNumberCurves(std::vector<std::unique_ptr<CParameterKeyPoint<CParameterSplinePoints, T>>>& keys,
-                       int mode, int smoothness, bool hasRange, double min, double max) {
+void BuildNumberCurves(
+    std::vector<std::unique_ptr<CParameterKeyPoint<CParameterSplinePoints, T>>>& keys, int mode,
+    int smoothness, bool hasRange, double min, double max) {
     for (auto& k : keys) {
         k->ClearTrajectory();
         k->SetCurveBuilt(false);
@@ -129,8 +133,8 @@ void BuildNumberCurves(std::vector<std::unique_ptr<CParameterKeyPoint<CParameter
 }
 
 template void BuildNumberCurves<std::int32_t>(
-    std::vector<std::unique_ptr<CParameterKeyPoint<CParameterSplinePoints, std::int32_t>>>&, int, int,
-    bool, double, double);
+    std::vector<std::unique_ptr<CParameterKeyPoint<CParameterSplinePoints, std::int32_t>>>&, int,
+    int, bool, double, double);
 template void BuildNumberCurves<double>(
-    std::vector<std::unique_ptr<CParameterKeyPoint<CParameterSplinePoints, double>>>&, int, int, bool,
-    double, double);
+    std::vector<std::unique_ptr<CParameterKeyPoint<CParameterSplinePoints, double>>>&, int, int,
+    bool, double, double);

@@ -11,8 +11,9 @@
 // segment in mode 3, hundredths of the flattening scale in mode 4. With a range every sampled value
 // is kept inside [min, max].
 template <class T>
-void BuildNumberCurves(std::vector<std::unique_ptr<CParameterKeyPoint<CParameterSplinePoints, T>>>& keys,
-                       int mode, int smoothness, bool hasRange, double min, double max);
+void BuildNumberCurves(
+    std::vector<std::unique_ptr<CParameterKeyPoint<CParameterSplinePoints, T>>>& keys, int mode,
+    int smoothness, bool hasRange, double min, double max);
 
 // The handle limit of the automatic handles (fraction of the owner's duration).
 inline constexpr double kAutoHandleLimit = 0.05;

@@ -26,8 +26,7 @@ struct Found {
 };
 
 // Finds the key on frame t or the segment around t, starting from the segment hint.
-template <class Keys>
-Found FindSegment(const Keys& keys, double t, int nprime, int& hint) {
+template <class Keys> Found FindSegment(const Keys& keys, double t, int nprime, int& hint) {
     const int count = static_cast<int>(keys.size());
     auto frame = [&](int i) {
         return static_cast<double>(KeyFrame(keys[static_cast<std::size_t>(i)]->m_Position, nprime));
@@ -100,8 +99,7 @@ double WalkTrajectory(const std::vector<std::pair<double, double>>& traj, double
 }
 
 // Modes 2 to 4 of the numeric kinds, once the end rules are done.
-template <class Param>
-double EvaluateInside(const Param& p, double t, int nprime) {
+template <class Param> double EvaluateInside(const Param& p, double t, int nprime) {
     const auto& keys = p.GetPoints();
     const Found f = FindSegment(keys, t, nprime, p.SegmentHint());
     if (f.exact)
@@ -115,8 +113,7 @@ double EvaluateInside(const Param& p, double t, int nprime) {
     return WalkTrajectory(g.GetTrajectory(), t, nprime, fg, vg, fh, vh, p.TrajectoryHint());
 }
 
-template <class Param>
-double EvaluateNumber(const Param& p, double t, int duration) {
+template <class Param> double EvaluateNumber(const Param& p, double t, int duration) {
     const auto& keys = p.GetPoints();
     if (keys.empty())
         return static_cast<double>(p.GetCurrentValue().first);
@@ -139,7 +136,7 @@ int Channel(std::uint32_t c, int shift) {
     return static_cast<int>((c >> shift) & 0xFF);
 }
 
-}  // namespace
+} // namespace
 
 double EvaluateLongAt(const CParameterComplexLong& p, const ParameterEvaluationContext& c) {
     return EvaluateNumber(p, static_cast<double>(c.time), c.duration);
@@ -149,7 +146,8 @@ double EvaluateDoubleAt(const CParameterComplexDouble& p, const ParameterEvaluat
     return EvaluateNumber(p, static_cast<double>(c.time), c.duration);
 }
 
-double EvaluateDoubleAtTime(const CParameterComplexDouble& p, const ParameterEvaluationContextD& c) {
+double EvaluateDoubleAtTime(const CParameterComplexDouble& p,
+                            const ParameterEvaluationContextD& c) {
     if (std::isnan(c.time))
         return EvaluateNumber(p, 0.0, c.duration);
     return EvaluateNumber(p, c.time, c.duration);
@@ -188,7 +186,8 @@ std::uint32_t LerpColor(std::uint32_t a, std::uint32_t b, double s) {
     return out;
 }
 
-std::uint32_t BezierColor(std::uint32_t a, std::uint32_t b, double s, double L, double c, double d) {
+std::uint32_t BezierColor(std::uint32_t a, std::uint32_t b, double s, double L, double c,
+                          double d) {
     const bool cZero = std::fabs(c) < 1e-6, dZero = std::fabs(d) < 1e-6;
     if (cZero && dZero)
         return LerpColor(a, b, s);
@@ -211,7 +210,8 @@ std::uint32_t BezierColor(std::uint32_t a, std::uint32_t b, double s, double L, 
     return out;
 }
 
-std::uint32_t EvaluateColorAt(const CParameterComplexColor& p, const ParameterEvaluationContext& c) {
+std::uint32_t EvaluateColorAt(const CParameterComplexColor& p,
+                              const ParameterEvaluationContext& c) {
     const auto& keys = p.GetPoints();
     if (keys.empty())
         return p.GetCurrentValue();

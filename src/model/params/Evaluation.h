@@ -11,8 +11,8 @@ class CParameterComplexDouble;
 class CParameterComplexLong;
 
 struct ParameterEvaluationContext {
-    std::int32_t time = 0;      // frame, counted from the owner's start
-    std::int32_t duration = 0;  // owner's duration in frames
+    std::int32_t time = 0;     // frame, counted from the owner's start
+    std::int32_t duration = 0; // owner's duration in frames
 };
 
 struct ParameterEvaluationContextD {
@@ -41,5 +41,9 @@ std::uint32_t LerpColor(std::uint32_t a, std::uint32_t b, double s);
 // extents of the start key's outgoing and the end key's incoming handle.
 std::uint32_t BezierColor(std::uint32_t a, std::uint32_t b, double s, double L, double c, double d);
 
-inline double BoolToDouble(bool v) { return v ? 1.0 : 0.0; }
-inline bool DoubleToBool(double v) { return v >= 0.5; }
+inline double BoolToDouble(bool v) {
+    return v ? 1.0 : 0.0;
+}
+inline bool DoubleToBool(double v) {
+    return v >= 0.5;
+}

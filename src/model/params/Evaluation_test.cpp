@@ -17,18 +17,21 @@ namespace {
 
 // A key-framed number with keys (position, value) in the given mode.
 template <class P>
-std::unique_ptr<P> MakeNumber(std::vector<std::pair<double, double>> keys, int mode, int flags = 0) {
+std::unique_ptr<P> MakeNumber(std::vector<std::pair<double, double>> keys, int mode,
+                              int flags = 0) {
     auto p = std::make_unique<P>(nullptr, 0, "k");
     p->DeleteAllPoints();
     for (std::size_t i = 0; i < keys.size(); ++i)
-        p->AppendKeyPoint(keys[i].first, static_cast<typename P::Value>(keys[i].second), i == 0, 3, 0, 0);
+        p->AppendKeyPoint(keys[i].first, static_cast<typename P::Value>(keys[i].second), i == 0, 3,
+                          0, 0);
     p->SetFlags(flags);
     p->SetChangingModeQuiet(mode);
     p->RecalcCurves();
     return p;
 }
 
-std::unique_ptr<CParameterComplexBool> MakeBool(std::vector<std::pair<double, bool>> keys, int mode) {
+std::unique_ptr<CParameterComplexBool> MakeBool(std::vector<std::pair<double, bool>> keys,
+                                                int mode) {
     auto p = std::make_unique<CParameterComplexBool>(nullptr, false, "b");
     p->DeleteAllPoints();
     for (auto& k : keys)
@@ -44,7 +47,7 @@ TEST(Evaluation, ModesOfTheIntegerKindAtTheTimesTheUserSees) {
     EXPECT_NEAR(GetLongParamValueAt(linear.get(), 5, 11), 500.0 / 11, 1e-12);
 
     auto multi = MakeNumber<CParameterComplexLong>({{0, 0}, {0.5, 10}, {1, 0}}, 2);
-    EXPECT_DOUBLE_EQ(GetLongParamValueAt(multi.get(), 5, 11), 10);  // exact key hit
+    EXPECT_DOUBLE_EQ(GetLongParamValueAt(multi.get(), 5, 11), 10); // exact key hit
     EXPECT_DOUBLE_EQ(GetLongParamValueAt(multi.get(), 7, 11), 6);
 
     // Mode 0 (and modes outside 0..4) ignore every key but the first, even past the end.
@@ -84,11 +87,11 @@ TEST(Evaluation, AccessorsRoundAndClampAsTheirCallersNeed) {
 
 TEST(Evaluation, KeySpanEvaluatorUsesTheFullLengthAndTheKeySpan) {
     auto p = MakeNumber<CParameterComplexLong>({{0, 0}, {1, 255}}, 1);
-    EXPECT_DOUBLE_EQ(GetLongParamCurveAt(p.get(), 128, 256), 127.5);  // (t - 0) / 256, no n - 1
+    EXPECT_DOUBLE_EQ(GetLongParamCurveAt(p.get(), 128, 256), 127.5); // (t - 0) / 256, no n - 1
     EXPECT_DOUBLE_EQ(GetLongParamCurveAt(p.get(), 256, 256), 255);
     auto inner = MakeNumber<CParameterComplexLong>({{0.25, 10}, {0.5, 20}, {0.75, 0}}, 2);
-    EXPECT_DOUBLE_EQ(GetLongParamCurveAt(inner.get(), 10, 100), 10);  // before the first key
-    EXPECT_DOUBLE_EQ(GetLongParamCurveAt(inner.get(), 80, 100), 0);   // after the last key
+    EXPECT_DOUBLE_EQ(GetLongParamCurveAt(inner.get(), 10, 100), 10); // before the first key
+    EXPECT_DOUBLE_EQ(GetLongParamCurveAt(inner.get(), 80, 100), 0);  // after the last key
     EXPECT_DOUBLE_EQ(GetLongParamCurveAt(inner.get(), 60, 100), 12);
 }
 
@@ -123,9 +126,9 @@ TEST(Evaluation, BoolStepsSwitchesAndLines) {
 }
 
 TEST(Evaluation, ColourBlendsPerChannel) {
-    EXPECT_EQ(LerpColor(0x000000, 0x0000FF, 0.5), 0x000080u);  // 127.5 → 128 (ties to even)
-    EXPECT_EQ(LerpColor(0x000000, 0x0000FD, 0.5), 0x00007Eu);  // 126.5 → 126
-    EXPECT_EQ(LerpColor(0xFF102030, 0x00102030, 0.25), 0x102030u);  // top byte dropped
+    EXPECT_EQ(LerpColor(0x000000, 0x0000FF, 0.5), 0x000080u);      // 127.5 → 128 (ties to even)
+    EXPECT_EQ(LerpColor(0x000000, 0x0000FD, 0.5), 0x00007Eu);      // 126.5 → 126
+    EXPECT_EQ(LerpColor(0xFF102030, 0x00102030, 0.25), 0x102030u); // top byte dropped
 
     CParameterComplexColor c(nullptr, 0x000000, "c");
     c.SetKeyValue(1, std::uint32_t{0x0000FF});
@@ -137,8 +140,8 @@ TEST(Evaluation, ColourBlendsPerChannel) {
     EXPECT_EQ(GetColorParamValueAt(&c, 5, 11), 0x000080u);
     c.GetKeyPoint(0)->SetHandle2(0.3, 0);
     c.GetKeyPoint(1)->SetHandle1(-0.3, 0);
-    EXPECT_EQ(GetColorParamValueAt(&c, 5, 11), 0x000080u);  // symmetric handles
-    c.GetKeyPoint(1)->SetHandle1(-0.1, 0);  // P = 1.5, Q = 0.5: 255 / 4 = 63.75
+    EXPECT_EQ(GetColorParamValueAt(&c, 5, 11), 0x000080u); // symmetric handles
+    c.GetKeyPoint(1)->SetHandle1(-0.1, 0);                 // P = 1.5, Q = 0.5: 255 / 4 = 63.75
     EXPECT_EQ(GetColorParamValueAt(&c, 5, 11), 0x000040u);
 }
 
@@ -154,9 +157,12 @@ TEST(Evaluation, BezierColorCasesAndCancellingHandles) {
 
 TEST(Evaluation, DamagedKeysGiveDefinedValues) {
     for (int mode = 0; mode <= 4; ++mode) {
-        auto p = MakeNumber<CParameterComplexDouble>(
-            {{0, 1}, {std::nan(""), 5}, {0.5, 3}, {-std::numeric_limits<double>::infinity(), 2}, {1, 9}},
-            mode);
+        auto p = MakeNumber<CParameterComplexDouble>({{0, 1},
+                                                      {std::nan(""), 5},
+                                                      {0.5, 3},
+                                                      {-std::numeric_limits<double>::infinity(), 2},
+                                                      {1, 9}},
+                                                     mode);
         for (int t = -1; t < 12; ++t)
             EXPECT_TRUE(std::isfinite(GetDoubleParamValueAt(p.get(), t, 11))) << mode << " " << t;
     }
@@ -206,17 +212,20 @@ TEST(Evaluation, RandomOrderEqualsSequentialInEveryMode) {
                 seq.push_back(GetDoubleParamValueAt(a.get(), t, n));
             std::shuffle(order.begin(), order.end(), rng);
             for (int t : order) {
-                EXPECT_DOUBLE_EQ(GetDoubleParamValueAt(b.get(), t, n), seq[static_cast<std::size_t>(t + 2)])
+                EXPECT_DOUBLE_EQ(GetDoubleParamValueAt(b.get(), t, n),
+                                 seq[static_cast<std::size_t>(t + 2)])
                     << "mode " << mode << " t " << t;
                 // Integer-valued keys: the integer kind gives the same values.
-                EXPECT_DOUBLE_EQ(GetLongParamValueAt(l.get(), t, n), seq[static_cast<std::size_t>(t + 2)]);
+                EXPECT_DOUBLE_EQ(GetLongParamValueAt(l.get(), t, n),
+                                 seq[static_cast<std::size_t>(t + 2)]);
             }
             // A constant parameter equals its first key everywhere.
-            auto c = MakeNumber<CParameterComplexDouble>({{0, keys[0].second}, {1, keys[0].second}}, mode);
+            auto c = MakeNumber<CParameterComplexDouble>({{0, keys[0].second}, {1, keys[0].second}},
+                                                         mode);
             for (int t : order)
                 EXPECT_DOUBLE_EQ(GetDoubleParamValueAt(c.get(), t, n), keys[0].second);
         }
     }
 }
 
-}  // namespace
+} // namespace

@@ -9,22 +9,19 @@
 
 namespace {
 
-template <class Key>
-void ScaleIncoming(Key& k, double d) {
+template <class Key> void ScaleIncoming(Key& k, double d) {
     if constexpr (std::is_base_of_v<CParameterCPPoint, Key>)
         if (k.IsHandle1Set())
             k.SetHandle1(k.GetHandle1().dx * d, k.GetHandle1().dy);
 }
 
-template <class Key>
-void ScaleOutgoing(Key& k, double d) {
+template <class Key> void ScaleOutgoing(Key& k, double d) {
     if constexpr (std::is_base_of_v<CParameterCPPoint, Key>)
         if (k.IsHandle2Set())
             k.SetHandle2(k.GetHandle2().dx * d, k.GetHandle2().dy);
 }
 
-template <class Param>
-void StretchKeys(Param& p, int oldDuration, int newDuration) {
+template <class Param> void StretchKeys(Param& p, int oldDuration, int newDuration) {
     const int mode = p.GetStretchMode();
     // A duration of no frames has no positions to keep.
     if (mode == 1 || oldDuration <= 0 || newDuration <= 0)
@@ -45,8 +42,8 @@ void StretchKeys(Param& p, int oldDuration, int newDuration) {
     for (std::size_t i = 1; i + 1 < keys.size();) {
         auto& k = *keys[i];
         const double p0 = k.m_Position;
-        const double np = mode == 0 ? p0 * d
-                                    : (newDuration - (oldDuration - p0 * oldDuration)) / newDuration;
+        const double np =
+            mode == 0 ? p0 * d : (newDuration - (oldDuration - p0 * oldDuration)) / newDuration;
         if (mode == 0 ? np >= 1 : np <= 0) {
             keys.erase(keys.begin() + static_cast<std::ptrdiff_t>(i));
             continue;
@@ -59,9 +56,17 @@ void StretchKeys(Param& p, int oldDuration, int newDuration) {
     p.RecalcCurves();
 }
 
-}  // namespace
+} // namespace
 
-void StretchComplexLongKeys(CParameterComplexLong& p, int o, int n) { StretchKeys(p, o, n); }
-void StretchComplexDoubleKeys(CParameterComplexDouble& p, int o, int n) { StretchKeys(p, o, n); }
-void StretchComplexColorKeys(CParameterComplexColor& p, int o, int n) { StretchKeys(p, o, n); }
-void StretchComplexBoolKeys(CParameterComplexBool& p, int o, int n) { StretchKeys(p, o, n); }
+void StretchComplexLongKeys(CParameterComplexLong& p, int o, int n) {
+    StretchKeys(p, o, n);
+}
+void StretchComplexDoubleKeys(CParameterComplexDouble& p, int o, int n) {
+    StretchKeys(p, o, n);
+}
+void StretchComplexColorKeys(CParameterComplexColor& p, int o, int n) {
+    StretchKeys(p, o, n);
+}
+void StretchComplexBoolKeys(CParameterComplexBool& p, int o, int n) {
+    StretchKeys(p, o, n);
+}

@@ -7,9 +7,9 @@
 #include "base/langstrings/LanguageManager.h"
 #include "model/params/ParamSettings.h"
 
-CParameterComplexBool::CParameterComplexBool(CBaseParameter* parent, bool value, const char* keyName,
-                                             const char* caption, const char* description,
-                                             const char* tooltip)
+CParameterComplexBool::CParameterComplexBool(CBaseParameter* parent, bool value,
+                                             const char* keyName, const char* caption,
+                                             const char* description, const char* tooltip)
     : CBaseKeyPoints(parent, value, keyName, caption, description, tooltip) {
     m_Kind = kParamComplexBool;
     AddKeyPoint(0.0, value);
@@ -18,9 +18,9 @@ CParameterComplexBool::CParameterComplexBool(CBaseParameter* parent, bool value,
 }
 
 std::unique_ptr<CBaseParameter> CParameterComplexBool::Clone() const {
-    auto clone = std::make_unique<CParameterComplexBool>(m_Parent, m_CurrentValue, m_KeyName.c_str(),
-                                                         m_Caption.c_str(), m_Description.c_str(),
-                                                         m_Tooltip.c_str());
+    auto clone = std::make_unique<CParameterComplexBool>(m_Parent, m_CurrentValue,
+                                                         m_KeyName.c_str(), m_Caption.c_str(),
+                                                         m_Description.c_str(), m_Tooltip.c_str());
     CopyFrom(clone.get(), 0);
     return clone;
 }

@@ -44,6 +44,8 @@ double GetIntParamValueAtD(const CBaseParameter* parameter, int time, int durati
 // "Common.Disabled".
 std::string FormatBoolText(bool value, bool yesNo);
 // Marker colours of the key buttons: green for true, red for false.
-inline std::uint32_t BoolToMarkerColor(bool v) { return v ? 0x00FF00u : 0x0000FFu; }
+inline std::uint32_t BoolToMarkerColor(bool v) {
+    return v ? 0x00FF00u : 0x0000FFu;
+}
 // True for a non-zero integer or "yes" in any case (surrounding blanks ignored).
 bool ParseBoolText(const std::string& text);

@@ -19,9 +19,9 @@ CParameterComplexColor::CParameterComplexColor(CBaseParameter* parent, std::uint
 }
 
 std::unique_ptr<CBaseParameter> CParameterComplexColor::Clone() const {
-    auto clone = std::make_unique<CParameterComplexColor>(m_Parent, m_CurrentValue, m_KeyName.c_str(),
-                                                          m_Caption.c_str(), m_Description.c_str(),
-                                                          m_Tooltip.c_str());
+    auto clone = std::make_unique<CParameterComplexColor>(m_Parent, m_CurrentValue,
+                                                          m_KeyName.c_str(), m_Caption.c_str(),
+                                                          m_Description.c_str(), m_Tooltip.c_str());
     CopyFrom(clone.get(), 0);
     return clone;
 }

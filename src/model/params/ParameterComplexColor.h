@@ -31,7 +31,9 @@ public:
     bool LoadParameter(CStorageReader& storage, CPropertiesReader& ownSet) override;
     bool SaveParameter(CStorageWriter& storage, CPropertiesWriter& ownSet) override;
 
-    void SetStartEndColors(std::uint32_t first, std::uint32_t last) { SetStartEndValues(first, last); }
+    void SetStartEndColors(std::uint32_t first, std::uint32_t last) {
+        SetStartEndValues(first, last);
+    }
 
     int& SegmentHint() const { return m_ColorKeyHint; }
 

@@ -52,7 +52,8 @@ void CParameterComplexDouble::SetKeyValue(int index, double value) {
 }
 
 void CParameterComplexDouble::RecalcCurves() {
-    BuildNumberCurves(m_Points, m_ChangingMode, m_CurveSmoothness, HasRange(), m_MinValue, m_MaxValue);
+    BuildNumberCurves(m_Points, m_ChangingMode, m_CurveSmoothness, HasRange(), m_MinValue,
+                      m_MaxValue);
 }
 
 double CParameterComplexDouble::RoundValue(double value) const {

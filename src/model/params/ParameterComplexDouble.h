@@ -25,7 +25,9 @@ public:
     void GetKeyValue(int index, double* out) const override;
     void SetKeyValue(int index, double value) override;
     void RecalcCurves() override;
-    int GetDisplayDivider() const override { return m_DisplayDivider > 0 ? m_DisplayDivider : m_Divider; }
+    int GetDisplayDivider() const override {
+        return m_DisplayDivider > 0 ? m_DisplayDivider : m_Divider;
+    }
     bool LoadLegacy(CPropertiesReader& objectSet) override;
     bool LoadParameter(CStorageReader& storage, CPropertiesReader& ownSet) override;
     bool SaveParameter(CStorageWriter& storage, CPropertiesWriter& ownSet) override;
@@ -36,8 +38,8 @@ public:
     }
     // Rounded to tenths (divider up to 10) or to 1 / divider, halves away from zero.
     double RoundValue(double value) const;
-    // Optionally rounded, then kept inside the range. Without a range the value is returned as it is
-    // (a range of 0..0 would turn every value into 0).
+    // Optionally rounded, then kept inside the range. Without a range the value is returned as it
+    // is (a range of 0..0 would turn every value into 0).
     double ClampValue(double value, bool round) const;
 
 private:

@@ -18,9 +18,9 @@ CParameterComplexLong::CParameterComplexLong(CBaseParameter* parent, const Pair&
 }
 
 std::unique_ptr<CBaseParameter> CParameterComplexLong::Clone() const {
-    auto clone = std::make_unique<CParameterComplexLong>(m_Parent, m_CurrentValue, m_KeyName.c_str(),
-                                                         m_Caption.c_str(), m_Description.c_str(),
-                                                         m_Tooltip.c_str());
+    auto clone = std::make_unique<CParameterComplexLong>(m_Parent, m_CurrentValue,
+                                                         m_KeyName.c_str(), m_Caption.c_str(),
+                                                         m_Description.c_str(), m_Tooltip.c_str());
     CopyFrom(clone.get(), 0);
     return clone;
 }
@@ -36,7 +36,8 @@ bool CParameterComplexLong::GetIntRange(int* min, int* max) const {
 std::string CParameterComplexLong::FormatCurrentValue() const {
     if (m_CurrentValue.first == m_CurrentValue.second)
         return FormatLongValue(m_CurrentValue.first);
-    return FormatLongValue(m_CurrentValue.first) + "\u2192" + FormatLongValue(m_CurrentValue.second);
+    return FormatLongValue(m_CurrentValue.first) + "\u2192" +
+           FormatLongValue(m_CurrentValue.second);
 }
 
 void CParameterComplexLong::GetKeyValue(int index, std::int32_t* out) const {
@@ -59,7 +60,7 @@ const CParameterComplexLong* AsLong(const CBaseParameter* p) {
     return dynamic_cast<const CParameterComplexLong*>(p);
 }
 
-}  // namespace
+} // namespace
 
 double GetLongParamValueAt(const CBaseParameter* parameter, int time, int duration) {
     return EvaluateLongParamWith(parameter, {time, duration});
@@ -75,7 +76,8 @@ int GetLongParamIntAt(const CBaseParameter* parameter, int time, int duration) {
 }
 
 std::uint8_t GetLongParamByteAt(const CBaseParameter* parameter, int time, int duration) {
-    return static_cast<std::uint8_t>(std::clamp(GetLongParamIntAt(parameter, time, duration), 0, 255));
+    return static_cast<std::uint8_t>(
+        std::clamp(GetLongParamIntAt(parameter, time, duration), 0, 255));
 }
 
 double GetLongParamCurveAt(const CBaseParameter* parameter, int position, int length) {

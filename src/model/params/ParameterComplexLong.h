@@ -1,6 +1,6 @@
 #pragma once
-// The key-framed integer (kind 6): the usual numeric setting of effects and objects, a whole number in
-// stored units (shown value × divider) animated by key points in the five changing modes.
+// The key-framed integer (kind 6): the usual numeric setting of effects and objects, a whole number
+// in stored units (shown value × divider) animated by key points in the five changing modes.
 
 #include <cstdint>
 #include <string>

@@ -23,7 +23,7 @@ double KeepSlope(double dx, double oldDy, double newDy) {
     return dx * std::fabs(newDy) / std::fabs(oldDy);
 }
 
-}  // namespace
+} // namespace
 
 void CParameterCPPoint::AutoHandle1(CurveVector segment, double limit) {
     const double a = std::max(segment.dx, 1e-7);

@@ -1,7 +1,7 @@
 #pragma once
-// Key points and what each key contributes to a curve: the empty curve data of the scalar kinds, the
-// Bezier handles of the numeric and colour kinds, and the run settings and sampled trajectory of the
-// key-framed numbers.
+// Key points and what each key contributes to a curve: the empty curve data of the scalar kinds,
+// the Bezier handles of the numeric and colour kinds, and the run settings and sampled trajectory
+// of the key-framed numbers.
 
 #include <cstdint>
 #include <utility>
@@ -82,7 +82,8 @@ protected:
 // A handle (dx, dy) of the key with value v kept inside [min, max] × divider with its slope.
 CurveVector ClampHandleToRange(double v, CurveVector handle, double min, double max, int divider);
 
-// Built flags equal, and where both keys were built as curves both handles within 1e-7 (|Δdx| + |Δdy|).
+// Built flags equal, and where both keys were built as curves both handles within 1e-7 (|Δdx| +
+// |Δdy|).
 bool SameCurveHandles(const CParameterCPPoint& a, const CParameterCPPoint& b);
 
 // Whether handles may point outside their segment (the application's free spline setting).
@@ -94,8 +95,7 @@ class CParameterSplinePoints : public CParameterCPPoint {
 public:
     CParameterSplinePoints() = default;
     CParameterSplinePoints(int smooth, int curveType, int lowCount, int highCount)
-        : m_Smooth(smooth != 0 ? 1 : 0),
-          m_CurveType(static_cast<std::uint8_t>(curveType)),
+        : m_Smooth(smooth != 0 ? 1 : 0), m_CurveType(static_cast<std::uint8_t>(curveType)),
           m_CurveModes(static_cast<std::uint8_t>((lowCount & 15) | ((highCount & 15) << 4))) {}
 
     bool GetSmooth() const { return m_Smooth != 0; }
@@ -104,17 +104,25 @@ public:
     void SetCurveType(std::uint8_t type) { m_CurveType = type; }
     int GetLowCount() const { return m_CurveModes & 15; }
     int GetHighCount() const { return m_CurveModes >> 4; }
-    void SetLowCount(int n) { m_CurveModes = static_cast<std::uint8_t>((m_CurveModes & 0xF0) | (n & 15)); }
+    void SetLowCount(int n) {
+        m_CurveModes = static_cast<std::uint8_t>((m_CurveModes & 0xF0) | (n & 15));
+    }
     void SetHighCount(int n) {
         m_CurveModes = static_cast<std::uint8_t>((m_CurveModes & 0x0F) | ((n & 15) << 4));
     }
     std::uint8_t GetCurveModes() const { return m_CurveModes; }
 
-    void AddTrajectoryPoint(double position, double value) { m_Trajectory.emplace_back(position, value); }
+    void AddTrajectoryPoint(double position, double value) {
+        m_Trajectory.emplace_back(position, value);
+    }
     void ClearTrajectory() { m_Trajectory.clear(); }
     int GetTrajectorySize() const { return static_cast<int>(m_Trajectory.size()); }
-    double GetTrajectoryPosition(int i) const { return m_Trajectory[static_cast<std::size_t>(i)].first; }
-    double GetTrajectoryValue(int i) const { return m_Trajectory[static_cast<std::size_t>(i)].second; }
+    double GetTrajectoryPosition(int i) const {
+        return m_Trajectory[static_cast<std::size_t>(i)].first;
+    }
+    double GetTrajectoryValue(int i) const {
+        return m_Trajectory[static_cast<std::size_t>(i)].second;
+    }
     const std::vector<std::pair<double, double>>& GetTrajectory() const { return m_Trajectory; }
 
 protected:
@@ -126,8 +134,7 @@ protected:
 
 // A key: its curve data, its relative position in the owner's duration, its value and the value it
 // had when an interactive drag of it began.
-template <class TPoints, class T>
-class CParameterKeyPoint : public TPoints {
+template <class TPoints, class T> class CParameterKeyPoint : public TPoints {
 public:
     CParameterKeyPoint() = default;
     CParameterKeyPoint(double position, T value) : m_Position(position), m_Value(value) {}

@@ -44,7 +44,7 @@ TEST(ParameterPoints, AutomaticHandlesFollowTheSegment) {
     CParameterCPPoint free;
     free.AutoHandle2({0.2, 10}, 0.05);
     ExpectVec(free.GetHandle2(), 0.05, 2.5);
-    ExpectVec(free.GetHandle1(), -0.05, -2.5);  // linked: mirrored
+    ExpectVec(free.GetHandle1(), -0.05, -2.5); // linked: mirrored
 
     CParameterCPPoint independent;
     independent.SetHandlesLinked(false);
@@ -63,11 +63,11 @@ TEST(ParameterPoints, ClippingAndRangeClamping) {
     ExpectVec(ClampHandleToRange(90, {0.1, 20}, 0, 100, 1), 0.05, 10);
     ExpectVec(ClampHandleToRange(10, {-0.1, -20}, 0, 100, 1), -0.05, -10);
     ExpectVec(ClampHandleToRange(50, {0.1, 20}, 0, 100, 1), 0.1, 20);
-    ExpectVec(ClampHandleToRange(90, {0.1, 0}, 0, 1, 100), 0.1, 0);  // divider scales the range
+    ExpectVec(ClampHandleToRange(90, {0.1, 0}, 0, 1, 100), 0.1, 0); // divider scales the range
 
     CParameterCPPoint k;
     k.SetHandle2(0.4, 8);
-    ExpectVec(k.ClipHandle2(0.5, 0.7), 0.2, 4);  // shortened to end on the next key
+    ExpectVec(k.ClipHandle2(0.5, 0.7), 0.2, 4); // shortened to end on the next key
     k.SetHandle1(-0.4, -8);
     ExpectVec(k.ClipHandle1(0.5, 0.3), -0.2, -4);
     // Wrong-way handles count as dx 0 unless free handles are allowed.
@@ -83,15 +83,15 @@ TEST(ParameterPoints, ClippingAndRangeClamping) {
 TEST(ParameterPoints, DraggedHandlesAreClippedAndClamped) {
     CParameterCPPoint k;
     k.SetHandle1(-0.1, -1);
-    k.SetHandle1FromDrag(0.5, 50, 0.1, 7, 0, 100, 0.0, 1);  // forward: dx 0, dy kept
+    k.SetHandle1FromDrag(0.5, 50, 0.1, 7, 0, 100, 0.0, 1); // forward: dx 0, dy kept
     ExpectVec(k.GetHandle1(), 0, 7);
     k.SetHandle1(-0.1, -1);
-    k.SetHandle1FromDrag(0.05, 50, -0.2, -4, 0, 100, 0.0, 1);  // past the start: slope kept
+    k.SetHandle1FromDrag(0.05, 50, -0.2, -4, 0, 100, 0.0, 1); // past the start: slope kept
     ExpectVec(k.GetHandle1(), -0.05, -0.5);
     k.SetHandle2(0.1, 2);
     k.SetHandle2FromDrag(0.9, 50, 0.3, 9, 0, 100, 1.0, 1);
     ExpectVec(k.GetHandle2(), 0.1, 2);
-    k.SetHandle2FromDrag(0.5, 95, 0.2, 10, 0, 100, 1.0, 1);  // clamped into the range
+    k.SetHandle2FromDrag(0.5, 95, 0.2, 10, 0, 100, 1.0, 1); // clamped into the range
     ExpectVec(k.GetHandle2(), 0.1, 5);
     ExpectVec(k.GetHandle2End(0.5, 95, 0, 100, 1.0, 1), 0.6, 100);
     ExpectVec(k.GetHandle1End(0.5, 95, 0, 1, 0.0, 100), 0.45, 0.945);
@@ -112,7 +112,7 @@ TEST(ParameterPoints, RunSettingsKeepTheirNibbles) {
     EXPECT_EQ(d.GetCurveType(), 3);
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -143,14 +143,8 @@ TEST(ParamRounding, HalvesAwayFromZeroAndOddValuesAtTheEnds) {
     const struct {
         double x;
         std::int32_t expected;
-    } cases[] = {{2.5, 3},
-                 {-2.5, -3},
-                 {2.4999, 2},
-                 {-0.4, 0},
-                 {std::nan(""), 0},
-                 {1e300, INT32_MAX},
-                 {-1e300, INT32_MIN},
-                 {HUGE_VAL, INT32_MAX}};
+    } cases[] = {{2.5, 3},          {-2.5, -3},         {2.4999, 2},         {-0.4, 0},
+                 {std::nan(""), 0}, {1e300, INT32_MAX}, {-1e300, INT32_MIN}, {HUGE_VAL, INT32_MAX}};
     for (const auto& c : cases)
         EXPECT_EQ(RoundHalfAway(c.x), c.expected) << c.x;
 }

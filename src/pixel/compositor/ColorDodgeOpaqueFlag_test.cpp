@@ -46,13 +46,14 @@ TEST(ColorDodgeOpaqueFlag, StoredAlphaOfOpaqueTargetsMatchesTheModel) {
                         if (trial % 2 == 0)
                             src[4 * i + 3] = 255;
                     }
-                    const uint32_t w[3] = {uint8_t(rng()), uint8_t(rng()), trial % 3 ? 255u : uint8_t(rng())};
+                    const uint32_t w[3] = {uint8_t(rng()), uint8_t(rng()),
+                                           trial % 3 ? 255u : uint8_t(rng())};
                     auto expected = dst;
                     ref::sep2::Row(code, e.model, expected.data(), src.data(), n, w[0], w[1], w[2]);
                     const TargetView view{dst.data(), n, 1, int32_t(dst.size())};
                     e.op(view, 0, 0, n, src.data(), RowWeights{w[0], w[1], w[2], w[2]});
-                    ASSERT_EQ(dst, expected) << "code " << code << " " << e.what << " n " << n
-                                             << " trial " << trial;
+                    ASSERT_EQ(dst, expected)
+                        << "code " << code << " " << e.what << " n " << n << " trial " << trial;
                 }
             }
         }

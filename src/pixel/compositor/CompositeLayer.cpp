@@ -38,9 +38,14 @@ constexpr auto BuildSimdMembers() {
         for (int k = 0; k < 3; ++k)
             for (int code = 0; code < kLayerCodeCount; ++code) {
                 const MemberKey m = SharedMember(CodeServed(code), v);
-                t[size_t(MemberIndex(v, k, code))] = LayerMember{
-                    LoopFor(m.variant, LoopKind(k)), &kModeLayout[size_t(m.code)].variants[m.variant],
-                    m.code, m.variant, LoopKind(k), -1, false};
+                t[size_t(MemberIndex(v, k, code))] =
+                    LayerMember{LoopFor(m.variant, LoopKind(k)),
+                                &kModeLayout[size_t(m.code)].variants[m.variant],
+                                m.code,
+                                m.variant,
+                                LoopKind(k),
+                                -1,
+                                false};
             }
     return t;
 }
@@ -51,8 +56,12 @@ constexpr auto BuildScalarMembers() {
     for (int code = 0; code < kLayerCodeCount; ++code) {
         const int served = CodeServed(code);
         t[size_t(code)] = LayerMember{&AlphaLoop<LoopKind::Scalar>,
-                                      kModeLayout[size_t(served)].scalar, served, 0,
-                                      LoopKind::Scalar, -1, false};
+                                      kModeLayout[size_t(served)].scalar,
+                                      served,
+                                      0,
+                                      LoopKind::Scalar,
+                                      -1,
+                                      false};
     }
     return t;
 }
@@ -71,16 +80,17 @@ void Run(const LayerMember& m, double x, double y, const TargetView& target,
 template <int V, LoopKind K>
 void Switch(double x, double y, const TargetView& target, const LayerSource& source, int32_t code,
             uint8_t opacity) {
-    Run(kSimdMembers[size_t(MemberIndex(V, int(K), CaseOf(code)))], x, y, target, source,
-        opacity);
+    Run(kSimdMembers[size_t(MemberIndex(V, int(K), CaseOf(code)))], x, y, target, source, opacity);
 }
 
 template <int Slot> constexpr BlendCodeSwitch SwitchForSlot() {
     constexpr int v = Slot / 4;
-    constexpr LoopKind k = !(Slot & 2) ? LoopKind::Int : (Slot & 1 ? LoopKind::Ssse3 : LoopKind::Sse2);
+    constexpr LoopKind k =
+        !(Slot & 2) ? LoopKind::Int : (Slot & 1 ? LoopKind::Ssse3 : LoopKind::Sse2);
     return &Switch<v, k>;
 }
-template <size_t... I> constexpr std::array<BlendCodeSwitch, 32> MakeHandlerTable(std::index_sequence<I...>) {
+template <size_t... I>
+constexpr std::array<BlendCodeSwitch, 32> MakeHandlerTable(std::index_sequence<I...>) {
     return {SwitchForSlot<int(I)>()...};
 }
 constexpr auto kHandlers = MakeHandlerTable(std::make_index_sequence<32>{});
@@ -165,9 +175,8 @@ void CompositeLayer(double x, double y, uint8_t* targetPixels, int32_t targetWid
         return;
     // Opacity outside 0..255 is clamped before it chooses the variant.
     opacity = std::clamp(opacity, 0, 255);
-    const LayerRoute route =
-        SelectLayerRoute(x, y, targetOpaque, sourceOpaque, code, maskSubMode, alfaMasking,
-                         invertMask, opacity, features);
+    const LayerRoute route = SelectLayerRoute(x, y, targetOpaque, sourceOpaque, code, maskSubMode,
+                                              alfaMasking, invertMask, opacity, features);
     const TargetView target{targetPixels, uint32_t(targetWidth), uint32_t(targetHeight),
                             targetStride};
     const LayerSource source{sourcePixels, sourceWidth, sourceHeight, sourceStride};

@@ -184,8 +184,8 @@ TEST(CompositorDispatch, OpacityIsClamped) {
 // ---------------------------------------------------------------------------------------------
 // Source over
 
-void RunOp(RowOp op, std::vector<uint8_t>& row, const std::vector<uint8_t>& src,
-           uint32_t n, uint32_t first, uint32_t last, uint32_t inner) {
+void RunOp(RowOp op, std::vector<uint8_t>& row, const std::vector<uint8_t>& src, uint32_t n,
+           uint32_t first, uint32_t last, uint32_t inner) {
     const TargetView view{row.data(), uint32_t(row.size() / 4), 1, int32_t(row.size())};
     op(view, 0, 0, n, src.data(), RowWeights{first, last, inner, inner});
 }
@@ -205,16 +205,32 @@ TEST(SourceOver, WorkedRowsOfVariant4) {
     };
     const Case cases[] = {
         // opaque blue under half red: every class agrees
-        {{0, 0, 255, 128}, {255, 0, 0, 255}, {127, 0, 128, 255}, {127, 0, 128, 255},
-         {127, 0, 128, 255}, 8},
+        {{0, 0, 255, 128},
+         {255, 0, 0, 255},
+         {127, 0, 128, 255},
+         {127, 0, 128, 255},
+         {127, 0, 128, 255},
+         8},
         // the two alpha forms: 254 at the edges and in the tail, 255 in blocks
-        {{10, 20, 30, 253}, {40, 50, 60, 170}, {11, 21, 31, 254}, {11, 21, 30, 255},
-         {11, 21, 31, 254}, 8},
+        {{10, 20, 30, 253},
+         {40, 50, 60, 170},
+         {11, 21, 31, 254},
+         {11, 21, 30, 255},
+         {11, 21, 31, 254},
+         8},
         // black alpha 128 over transparent white: the edges keep the stored colour's share
-        {{0, 0, 0, 128}, {255, 255, 255, 0}, {127, 127, 127, 128}, {0, 0, 0, 128},
-         {0, 0, 0, 128}, 8},
-        {{0, 0, 0, 128}, {255, 255, 255, 128}, {127, 127, 127, 192}, {85, 85, 85, 192},
-         {85, 85, 85, 192}, 8},
+        {{0, 0, 0, 128},
+         {255, 255, 255, 0},
+         {127, 127, 127, 128},
+         {0, 0, 0, 128},
+         {0, 0, 0, 128},
+         8},
+        {{0, 0, 0, 128},
+         {255, 255, 255, 128},
+         {127, 127, 127, 192},
+         {85, 85, 85, 192},
+         {85, 85, 85, 192},
+         8},
     };
     for (const Case& c : cases) {
         auto src = Fill(c.n, c.s);
@@ -289,8 +305,7 @@ TEST(SourceOver, OperatorsMatchTheReferenceModel) {
                 for (auto& v : w)
                     v = trial % 4 == 1 ? weights[rng() % 4] : uint8_t(rng());
                 auto expected = dst;
-                ref::srcover::Row(e.ref, e.group, expected.data(), src.data(), n, w[0], w[1],
-                                  w[2]);
+                ref::srcover::Row(e.ref, e.group, expected.data(), src.data(), n, w[0], w[1], w[2]);
                 RunOp(e.op, dst, src, n, w[0], w[1], w[2]);
                 ASSERT_EQ(dst, expected) << e.what << " n " << n << " trial " << trial;
             }
@@ -314,8 +329,8 @@ TEST(MaskMode, MaskValues) {
         {{0, 0, 0, 255}, true, 0},          {{0, 0, 0, 128}, true, 127},
     };
     for (const Case& c : cases) {
-        const int32_t v = c.alphaFlag ? MaskValue<0, true>(c.px.data())
-                                      : MaskValue<0, false>(c.px.data());
+        const int32_t v =
+            c.alphaFlag ? MaskValue<0, true>(c.px.data()) : MaskValue<0, false>(c.px.data());
         EXPECT_EQ(v, c.value);
         EXPECT_EQ(uint32_t(v), ref::MaskValue(0, c.alphaFlag, ref::Load(c.px.data())));
     }
@@ -333,61 +348,138 @@ TEST(MaskMode, WorkedFrames) {
         std::array<int32_t, 3> scalarPixel0{-1, -1, 0};
     };
     const Case cases[] = {
-        {"plain at (0.5, 0.5)", 0.5, 0.5, 0, 0, 0, 255, 0xff000000u,
+        {"plain at (0.5, 0.5)",
+         0.5,
+         0.5,
+         0,
+         0,
+         0,
+         255,
+         0xff000000u,
          {{{127, 127, 127, 127, 128, 255},
            {127, 0, 0, 0, 128, 255},
            {127, 128, 128, 128, 128, 255},
            {255, 255, 255, 255, 255, 255}}}},
-        {"alpha channel at (0.5, 0.5)", 0.5, 0.5, 4, 0, 0, 255, 0xff000000u,
+        {"alpha channel at (0.5, 0.5)",
+         0.5,
+         0.5,
+         4,
+         0,
+         0,
+         255,
+         0xff000000u,
          {{{158, 190, 190, 190, 159, 255},
            {191, 255, 255, 255, 191, 255},
            {190, 191, 191, 191, 191, 255},
            {255, 255, 255, 255, 255, 255}}},
          {0, 1, 190}},
-        {"inverted at (0.5, 0.5)", 0.5, 0.5, 0, 0, 1, 255, 0xff000000u,
+        {"inverted at (0.5, 0.5)",
+         0.5,
+         0.5,
+         0,
+         0,
+         1,
+         255,
+         0xff000000u,
          {{{126, 126, 126, 126, 127, 255},
            {126, 255, 255, 255, 127, 255},
            {126, 127, 127, 127, 127, 255},
            {255, 255, 255, 255, 255, 255}}}},
-        {"inverted at opacity 128", 0.5, 0.5, 0, 0, 1, 128, 0xff000000u,
+        {"inverted at opacity 128",
+         0.5,
+         0.5,
+         0,
+         0,
+         1,
+         128,
+         0xff000000u,
          {{{190, 190, 190, 190, 191, 255},
            {190, 255, 255, 255, 191, 255},
            {190, 191, 191, 191, 191, 255},
            {255, 255, 255, 255, 255, 255}}}},
-        {"inverted white layer", 0.5, 0.5, 0, 0, 1, 255, 0xffffffffu,
+        {"inverted white layer",
+         0.5,
+         0.5,
+         0,
+         0,
+         1,
+         255,
+         0xffffffffu,
          {{{0, 0, 0, 0, 0, 255},
            {0, 0, 0, 0, 0, 255},
            {0, 0, 0, 0, 0, 255},
            {255, 255, 255, 255, 255, 255}}}},
         // Inverted-mask edges lose one unit even under black (the bit-exact contract).
-        {"inverted, integral (1, 1)", 1.0, 1.0, 0, 0, 1, 255, 0xff000000u,
+        {"inverted, integral (1, 1)",
+         1.0,
+         1.0,
+         0,
+         0,
+         1,
+         255,
+         0xff000000u,
          {{{255, 255, 255, 255, 255, 255},
            {255, 254, 254, 254, 254, 255},
            {255, 254, 255, 255, 254, 255},
            {255, 255, 255, 255, 255, 255}}}},
-        {"inverted, integral (1, 1), opacity 0", 1.0, 1.0, 0, 0, 1, 0, 0xff000000u,
+        {"inverted, integral (1, 1), opacity 0",
+         1.0,
+         1.0,
+         0,
+         0,
+         1,
+         0,
+         0xff000000u,
          {{{255, 255, 255, 255, 255, 255},
            {255, 254, 254, 254, 254, 255},
            {255, 254, 255, 255, 254, 255},
            {255, 255, 255, 255, 255, 255}}}},
-        {"inverted, x integral (1, 1.5)", 1.0, 1.5, 0, 0, 1, 255, 0xff000000u,
+        {"inverted, x integral (1, 1.5)",
+         1.0,
+         1.5,
+         0,
+         0,
+         1,
+         255,
+         0xff000000u,
          {{{255, 255, 255, 255, 255, 255},
            {255, 254, 126, 126, 254, 255},
            {255, 254, 255, 255, 254, 255},
            {255, 254, 127, 127, 254, 255}}}},
         // The row below a layer at an integral y is outside the layer and stays unchanged.
-        {"plain at (0.25, 0)", 0.25, 0.0, 0, 0, 0, 255, 0xff000000u,
+        {"plain at (0.25, 0)",
+         0.25,
+         0.0,
+         0,
+         0,
+         0,
+         255,
+         0xff000000u,
          {{{63, 0, 0, 0, 192, 255},
            {63, 0, 0, 0, 192, 255},
            {255, 255, 255, 255, 255, 255},
            {255, 255, 255, 255, 255, 255}}}},
         // The first row goes to the edge operator even with nothing uncovered: one unit lost.
-        {"inverted, y integral (1.5, 1)", 1.5, 1.0, 0, 0, 1, 255, 0xff000000u,
+        {"inverted, y integral (1.5, 1)",
+         1.5,
+         1.0,
+         0,
+         0,
+         1,
+         255,
+         0xff000000u,
          {{{255, 255, 255, 255, 255, 255},
            {255, 126, 254, 254, 254, 127},
            {255, 126, 255, 255, 255, 127},
            {255, 255, 255, 255, 255, 255}}}},
-        {"plain, opacity 0", 0.5, 0.5, 0, 0, 0, 0, 0xff000000u,
+        {"plain, opacity 0",
+         0.5,
+         0.5,
+         0,
+         0,
+         0,
+         0,
+         0xff000000u,
          {{{255, 255, 255, 255, 255, 255},
            {255, 255, 255, 255, 255, 255},
            {255, 255, 255, 255, 255, 255},
@@ -401,8 +493,8 @@ TEST(MaskMode, WorkedFrames) {
                     c.alfa, c.invert);
             for (int32_t y = 0; y < 4; ++y)
                 for (int32_t x = 0; x < 6; ++x) {
-                    const bool scalarOwn = features == kScalar && x == c.scalarPixel0[0] &&
-                                           y == c.scalarPixel0[1];
+                    const bool scalarOwn =
+                        features == kScalar && x == c.scalarPixel0[0] && y == c.scalarPixel0[1];
                     EXPECT_EQ(frame.Alpha(x, y),
                               scalarOwn ? c.scalarPixel0[2] : c.alpha[size_t(y)][size_t(x)])
                         << c.what << " features " << features << " at " << x << "," << y;
@@ -416,8 +508,7 @@ TEST(MaskMode, WorkedFrames) {
 // Every mask handler gives the same frame on the scalar and the vector paths.
 TEST(MaskMode, PathsAgreeForEveryHandler) {
     std::mt19937 rng(23);
-    const double positions[][2] = {{3.0, 2.0}, {-2.0, -1.0}, {9.0, 6.0}, {2.5, 1.5},
-                                   {-1.25, 0.75}};
+    const double positions[][2] = {{3.0, 2.0}, {-2.0, -1.0}, {9.0, 6.0}, {2.5, 1.5}, {-1.25, 0.75}};
     for (int32_t sub = 0; sub <= 4; ++sub)
         for (int32_t alfa = 0; alfa <= 1; ++alfa)
             for (int32_t invert = 0; invert <= 1; ++invert)
@@ -427,15 +518,15 @@ TEST(MaskMode, PathsAgreeForEveryHandler) {
                     base.px = RandomBytes(base.px.size(), rng);
                     const int32_t opacity = int32_t(rng() % 256);
                     Image a = base, b = base, c = base;
-                    Compose(a, false, source, false, pos[0], pos[1], 101, opacity, kSse2, sub,
-                            alfa, invert);
+                    Compose(a, false, source, false, pos[0], pos[1], 101, opacity, kSse2, sub, alfa,
+                            invert);
                     Compose(b, false, source, false, pos[0], pos[1], 101, opacity, kSsse3, sub,
                             alfa, invert);
                     EXPECT_EQ(a.px, b.px) << sub << alfa << invert;
                     const bool integral = pos[0] == int(pos[0]) && pos[1] == int(pos[1]);
                     if (integral) { // fractional rows of the scalar path scale pixel 0 by Kn
-                        Compose(c, false, source, false, pos[0], pos[1], 101, opacity, kScalar,
-                                sub, alfa, invert);
+                        Compose(c, false, source, false, pos[0], pos[1], 101, opacity, kScalar, sub,
+                                alfa, invert);
                         EXPECT_EQ(a.px, c.px) << sub << alfa << invert;
                     }
                 }
@@ -535,16 +626,16 @@ TEST(Composite, WideRowBuilderDrawsTheSameBytesForEveryCodeAndMask) {
                     source.px[i] = 255;
                 const int32_t opacity = (v & 4) ? 255 : int32_t(rng() % 255);
                 Image wide = base;
-                Compose(wide, targetOpaque, source, sourceOpaque, pos[0], pos[1], d.code,
-                        opacity, kAvx2, d.subMode, d.alfa, d.invert);
+                Compose(wide, targetOpaque, source, sourceOpaque, pos[0], pos[1], d.code, opacity,
+                        kAvx2, d.subMode, d.alfa, d.invert);
                 for (uint32_t features : {kSse2, kSsse3}) {
                     Image narrow = base;
                     Compose(narrow, targetOpaque, source, sourceOpaque, pos[0], pos[1], d.code,
                             opacity, features, d.subMode, d.alfa, d.invert);
                     ASSERT_EQ(wide.px, narrow.px)
-                        << "code " << d.code << " mask " << d.subMode << d.alfa << d.invert
-                        << " v" << v << " width " << w << " at " << pos[0] << "," << pos[1]
-                        << " against " << features;
+                        << "code " << d.code << " mask " << d.subMode << d.alfa << d.invert << " v"
+                        << v << " width " << w << " at " << pos[0] << "," << pos[1] << " against "
+                        << features;
                 }
             }
 }
@@ -579,8 +670,8 @@ TEST(Composite, OpaqueOverOpaqueAtAWholePositionIsACopy) {
 // Pixels outside the layer never change, on any path, at any position.
 TEST(Composite, PixelsOutsideTheLayerNeverChange) {
     std::mt19937 rng(43);
-    const double positions[][2] = {{2.25, 3.0}, {3.0, 2.5}, {2.25, 1.5}, {-1.5, -0.25},
-                                   {4.0, 2.0},  {9.5, 5.5}};
+    const double positions[][2] = {{2.25, 3.0},   {3.0, 2.5}, {2.25, 1.5},
+                                   {-1.5, -0.25}, {4.0, 2.0}, {9.5, 5.5}};
     for (uint32_t features : Available({kScalar, kSse2, kSsse3, kAvx2}))
         for (int32_t code : {3, 100})
             for (int v = 0; v < 8; ++v)
@@ -589,8 +680,8 @@ TEST(Composite, PixelsOutsideTheLayerNeverChange) {
                     source.px = RandomBytes(source.px.size(), rng);
                     frame.px = RandomBytes(frame.px.size(), rng);
                     const auto before = frame.px;
-                    Compose(frame, v & 1, source, v & 2, pos[0], pos[1], code,
-                            (v & 4) ? 255 : 100, features);
+                    Compose(frame, v & 1, source, v & 2, pos[0], pos[1], code, (v & 4) ? 255 : 100,
+                            features);
                     const int32_t x0 = int32_t(std::floor(pos[0])),
                                   y0 = int32_t(std::floor(pos[1]));
                     const int32_t x1 = int32_t(std::ceil(pos[0] + 5)),
@@ -624,8 +715,8 @@ TEST(Composite, ASourceSharingTheTargetsMemoryIsReadBeforeItIsDrawn) {
         Image expected = image;
         const Image copy = image;
         Compose(expected, true, copy, false, 1.0, 0.0, 100, 255, features);
-        CompositeLayer(1.0, 0.0, image.px.data(), 16, 6, 64, 1, image.px.data(), 16, 6, 64, 0,
-                       100, 0, 0, 0, 255, features);
+        CompositeLayer(1.0, 0.0, image.px.data(), 16, 6, 64, 1, image.px.data(), 16, 6, 64, 0, 100,
+                       0, 0, 0, 255, features);
         EXPECT_EQ(image.px, expected.px) << features;
     }
 }
@@ -646,10 +737,10 @@ TEST(Composite, SourceOverMatchesTheReferenceModelOnEveryPath) {
     for (int trial = 0; trial < 1500; ++trial) {
         const int32_t tw = 1 + int32_t(rng() % 24), th = 1 + int32_t(rng() % 12);
         const int32_t lw = 1 + int32_t(rng() % 14), lh = 1 + int32_t(rng() % 7);
-        const double x = double(int32_t(rng() % uint32_t(tw + lw + 2)) - lw - 1) +
-                         fractions[rng() % 9];
-        const double y = double(int32_t(rng() % uint32_t(th + lh + 2)) - lh - 1) +
-                         fractions[rng() % 9];
+        const double x =
+            double(int32_t(rng() % uint32_t(tw + lw + 2)) - lw - 1) + fractions[rng() % 9];
+        const double y =
+            double(int32_t(rng() % uint32_t(th + lh + 2)) - lh - 1) + fractions[rng() % 9];
         const uint32_t opacities[] = {0, 1, 128, 200, 254, 255, 255, uint32_t(rng() % 256)};
         const uint32_t op = opacities[rng() % 8];
         const bool targetOpaque = rng() & 1, layerOpaque = rng() & 1;
@@ -676,14 +767,14 @@ TEST(Composite, SourceOverMatchesTheReferenceModelOnEveryPath) {
             Image got = base, want = base;
             Compose(got, targetOpaque, layerImage, layerOpaque, x, y, r.code, int32_t(op),
                     r.features);
-            ref::CompositeSourceOver(
-                ref::Image{want.px.data(), tw, th, tw * 4}, targetOpaque,
-                ref::Image{layerImage.px.data(), lw, lh, lw * 4}, layerOpaque, x, y, op, r.path);
+            ref::CompositeSourceOver(ref::Image{want.px.data(), tw, th, tw * 4}, targetOpaque,
+                                     ref::Image{layerImage.px.data(), lw, lh, lw * 4}, layerOpaque,
+                                     x, y, op, r.path);
             ASSERT_EQ(got.px, want.px)
                 << "trial " << trial << " features " << r.features << " code " << r.code
                 << " target " << tw << "x" << th << (targetOpaque ? " opaque" : "") << " layer "
-                << lw << "x" << lh << (layerOpaque ? " opaque" : "") << " at " << x << ","
-                << y << " opacity " << op;
+                << lw << "x" << lh << (layerOpaque ? " opaque" : "") << " at " << x << "," << y
+                << " opacity " << op;
             ++compared;
         }
     }
@@ -703,10 +794,10 @@ TEST(MaskMode, MatchesTheReferenceModelOnEveryPath) {
     for (int trial = 0; trial < 1200; ++trial) {
         const int32_t tw = 1 + int32_t(rng() % 20), th = 1 + int32_t(rng() % 10);
         const int32_t lw = 1 + int32_t(rng() % 12), lh = 1 + int32_t(rng() % 6);
-        const double x = double(int32_t(rng() % uint32_t(tw + lw + 2)) - lw - 1) +
-                         fractions[rng() % 8];
-        const double y = double(int32_t(rng() % uint32_t(th + lh + 2)) - lh - 1) +
-                         fractions[rng() % 8];
+        const double x =
+            double(int32_t(rng() % uint32_t(tw + lw + 2)) - lw - 1) + fractions[rng() % 8];
+        const double y =
+            double(int32_t(rng() % uint32_t(th + lh + 2)) - lh - 1) + fractions[rng() % 8];
         const uint32_t op = (trial % 5 == 0) ? 255 : rng() % 256;
         const int sub = int(rng() % 5);
         const bool alfa = rng() & 1, invert = rng() & 1;
@@ -721,9 +812,9 @@ TEST(MaskMode, MatchesTheReferenceModelOnEveryPath) {
                                ref::Image{layerImage.px.data(), lw, lh, lw * 4}, x, y, op, sub,
                                alfa, invert, features == kScalar);
             ASSERT_EQ(got.px, want.px)
-                << "trial " << trial << " features " << features << " target " << tw << "x"
-                << th << " layer " << lw << "x" << lh << " at " << x << "," << y << " opacity "
-                << op << " mask " << sub << alfa << invert;
+                << "trial " << trial << " features " << features << " target " << tw << "x" << th
+                << " layer " << lw << "x" << lh << " at " << x << "," << y << " opacity " << op
+                << " mask " << sub << alfa << invert;
         }
     }
 }
@@ -786,9 +877,9 @@ TEST(Composite, NegativeStridesDrawTheSamePixels) {
                     Compose(top, false, layerImage, false, x, y, code, 180, features, 0, 1, 1);
                     auto bottomTarget = flip(target.px, tw, th);
                     auto bottomLayer = flip(layerImage.px, lw, lh);
-                    CompositeLayer(x, y, &bottomTarget[size_t(th - 1) * tw * 4], tw, th, -tw * 4,
-                                   0, &bottomLayer[size_t(lh - 1) * lw * 4], lw, lh, -lw * 4, 0,
-                                   code, 0, 1, 1, 180, features);
+                    CompositeLayer(x, y, &bottomTarget[size_t(th - 1) * tw * 4], tw, th, -tw * 4, 0,
+                                   &bottomLayer[size_t(lh - 1) * lw * 4], lw, lh, -lw * 4, 0, code,
+                                   0, 1, 1, 180, features);
                     EXPECT_EQ(flip(bottomTarget, tw, th), top.px)
                         << features << " code " << code << " at " << x << "," << y;
                 }
@@ -807,12 +898,12 @@ TEST(Composite, OversizedImagesDrawNothing) {
     const int32_t huge = int32_t(kMaxLayerSide) + 1;
     for (uint32_t features : Available({kScalar, kSse2, kSsse3, kAvx2}))
         for (double x : {0.0, 0.5}) {
-            CompositeLayer(x, 0, target.data(), 8, 8, 32, 0, source.data(), huge, 1, 32, 0, 3, 0,
-                           0, 0, 255, features);
+            CompositeLayer(x, 0, target.data(), 8, 8, 32, 0, source.data(), huge, 1, 32, 0, 3, 0, 0,
+                           0, 255, features);
             CompositeLayer(x, 0, target.data(), 8, 8, 32, 0, source.data(), 1, huge, 4, 0, 100, 0,
                            0, 0, 255, features);
-            CompositeLayer(x, 0, target.data(), huge, 1, 32, 0, source.data(), 4, 1, 16, 0, 101,
-                           0, 0, 1, 255, features);
+            CompositeLayer(x, 0, target.data(), huge, 1, 32, 0, source.data(), 4, 1, 16, 0, 101, 0,
+                           0, 1, 255, features);
         }
     EXPECT_EQ(target, before);
 }
@@ -837,9 +928,9 @@ TEST(Composite, OpaqueSourceRowsReadInPlaceOrCopiedGiveTheSameBytes) {
                     Image a(12, 5, 0x80406080u), b = a;
                     Compose(a, targetOpaque, layer, true, 2, 1, code, opacity, kSse2);
                     Compose(b, targetOpaque, fixed, true, 2, 1, code, opacity, kSse2);
-                    EXPECT_EQ(a.px, b.px) << "width " << width << " code " << code
-                                          << " opaque target " << targetOpaque << " opacity "
-                                          << opacity;
+                    EXPECT_EQ(a.px, b.px)
+                        << "width " << width << " code " << code << " opaque target "
+                        << targetOpaque << " opacity " << opacity;
                 }
     }
 }

@@ -21,8 +21,8 @@ constexpr int32_t kCodes[] = {19, 20, 32};
 
 // Composes a row of six pixels (first, a block of four, last) through op and counts the block
 // pixels that differ from the model's class `kind`.
-int RowMismatches(int32_t code, RowOp op, Op model, ref::sep2::Kind kind, uint32_t w, const uint8_t* src,
-                  const uint8_t* dst) {
+int RowMismatches(int32_t code, RowOp op, Op model, ref::sep2::Kind kind, uint32_t w,
+                  const uint8_t* src, const uint8_t* dst) {
     int bad = 0;
     uint8_t out[24];
     std::copy(dst, dst + 24, out);
@@ -30,7 +30,8 @@ int RowMismatches(int32_t code, RowOp op, Op model, ref::sep2::Kind kind, uint32
     op(view, 0, 0, 6, src, RowWeights{w, w, w, w});
     for (int p = 1; p <= 4; ++p) {
         uint8_t want[4];
-        ref::Store(want, ref::sep2::Compose(code, model, kind, ref::Load(src + 4 * p), ref::Load(dst + 4 * p), w));
+        ref::Store(want, ref::sep2::Compose(code, model, kind, ref::Load(src + 4 * p),
+                                            ref::Load(dst + 4 * p), w));
         bad += !std::equal(want, want + 4, out + 4 * p);
     }
     return bad;
@@ -90,8 +91,9 @@ TEST(DodgeBurnDivideBlocks, OpaqueBlocksOverEverySourceAlpha) {
         Op model;
         uint32_t w;
         bool mixed;
-    } entries[] = {{5, Op::Vector57, 255, false}, {1, Op::Vector1, 1, false},  {1, Op::Vector1, 128, false},
-                   {1, Op::Vector1, 254, false},  {5, Op::Vector57, 255, true}, {1, Op::Vector1, 128, true}};
+    } entries[] = {{5, Op::Vector57, 255, false}, {1, Op::Vector1, 1, false},
+                   {1, Op::Vector1, 128, false},  {1, Op::Vector1, 254, false},
+                   {5, Op::Vector57, 255, true},  {1, Op::Vector1, 128, true}};
     for (int32_t code : kCodes)
         for (const auto& e : entries) {
             const RowOp op = layer::kModeLayout[size_t(code)].variants[e.variant].main;
@@ -128,7 +130,8 @@ TEST(DodgeBurnDivideBlocks, OpaqueBlocksOverEveryWeightedAlpha) {
                             src[4 * p + 3] = uint8_t(sa + (p + 3) % 4);
                             dst[4 * p + 3] = 255;
                         }
-                        bad += RowMismatches(code, op, Op::Vector1, ref::sep2::Kind::OpaqueBlock, w, src, dst);
+                        bad += RowMismatches(code, op, Op::Vector1, ref::sep2::Kind::OpaqueBlock, w,
+                                             src, dst);
                     }
         EXPECT_EQ(bad, 0) << "code " << code;
     }
@@ -144,9 +147,9 @@ TEST(DodgeBurnDivideBlocks, RowsWithCornerBytesAndAlphas) {
         int variant;
         bool full;
         Op model;
-    } entries[] = {{0, false, Op::Vector02}, {1, false, Op::Vector1},   {2, false, Op::Vector02},
-                   {3, false, Op::Vector3},  {4, false, Op::Vector46},  {5, false, Op::Vector57},
-                   {6, false, Op::Vector46}, {6, true, Op::Vector46},   {7, false, Op::Vector57},
+    } entries[] = {{0, false, Op::Vector02}, {1, false, Op::Vector1},  {2, false, Op::Vector02},
+                   {3, false, Op::Vector3},  {4, false, Op::Vector46}, {5, false, Op::Vector57},
+                   {6, false, Op::Vector46}, {6, true, Op::Vector46},  {7, false, Op::Vector57},
                    {7, true, Op::Second7}};
     for (int32_t code : kCodes)
         for (const auto& e : entries) {

@@ -72,10 +72,11 @@ constexpr LayerMember FastMember(int slot) {
     const bool opaque = LayerVariant::FromIndex(v).SourceOpaque();
     LayerLoop loop = frac ? (opaque ? &OpaqueLoop<LoopKind::Avx2> : &AlphaLoop<LoopKind::Avx2>)
                           : (opaque ? &OpaqueLoop<LoopKind::Int> : &AlphaLoop<LoopKind::Int>);
-    return LayerMember{loop, &kWideOps[v],   kBlendDefaultCode,
-                       v,    frac ? LoopKind::Avx2 : LoopKind::Int, -1, true};
+    return LayerMember{
+        loop, &kWideOps[v], kBlendDefaultCode, v, frac ? LoopKind::Avx2 : LoopKind::Int, -1, true};
 }
-template <size_t... I> constexpr std::array<LayerMember, 16> MakeMembers(std::index_sequence<I...>) {
+template <size_t... I>
+constexpr std::array<LayerMember, 16> MakeMembers(std::index_sequence<I...>) {
     return {FastMember(int(I))...};
 }
 constexpr auto kMembers = MakeMembers(std::make_index_sequence<16>{});
@@ -96,8 +97,8 @@ constexpr auto kHandlers = MakeHandlers(std::make_index_sequence<16>{});
 } // namespace
 
 const FastBlendHandler kFastBlendHandlerTable[16] = {
-    kHandlers[0], kHandlers[1], kHandlers[2],  kHandlers[3],  kHandlers[4],  kHandlers[5],
-    kHandlers[6], kHandlers[7], kHandlers[8],  kHandlers[9],  kHandlers[10], kHandlers[11],
+    kHandlers[0],  kHandlers[1],  kHandlers[2],  kHandlers[3], kHandlers[4],  kHandlers[5],
+    kHandlers[6],  kHandlers[7],  kHandlers[8],  kHandlers[9], kHandlers[10], kHandlers[11],
     kHandlers[12], kHandlers[13], kHandlers[14], kHandlers[15]};
 
 void CompositeLayerFastBlend(int32_t slot, double x, double y, const TargetView& target,

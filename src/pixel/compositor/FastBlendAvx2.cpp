@@ -81,7 +81,9 @@ void SrcOverVariant3x8(const uint8_t* s, uint8_t* d, uint32_t w) {
 
 void DivideBackLanes8(const uint16_t* cLo, const uint16_t* cHi, const uint16_t* aLo,
                       const uint16_t* aHi, uint8_t* out) {
-    auto load = [](const uint16_t* p) { return Avx2Isa::Load(reinterpret_cast<const uint8_t*>(p)); };
+    auto load = [](const uint16_t* p) {
+        return Avx2Isa::Load(reinterpret_cast<const uint8_t*>(p));
+    };
     const LaneMath<Avx2Isa>::Halves c{load(cLo), load(cHi)}, a{load(aLo), load(aHi)};
     Avx2Isa::Store(out, LaneMath<Avx2Isa>::DivideBack(c, a));
 }

@@ -8,8 +8,7 @@ __attribute__((target("avx2,fma"))) double ContractionProbe(double a, double b, 
     return a * b + c;
 }
 
-__attribute__((target("avx2,fma"))) int SoftLightProbe(double sA, double sC, double dC,
-                                                       double dA) {
+__attribute__((target("avx2,fma"))) int SoftLightProbe(double sA, double sC, double dC, double dA) {
     return softlight::Soft(sA, sC, dC, dA);
 }
 

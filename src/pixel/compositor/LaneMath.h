@@ -5,11 +5,12 @@
 // Pixels are held as two halves of 16-bit lanes (B G R A B G R A per 128 bits).
 //
 // I provides: V; Zero, Set16, Set32; Add16, Sub16, Mul16, Shr16; Add32, Sub32, Shl32, CmpEq32;
-// Or, And; Srl64, Sll64; SplatLane3 (lane 3 of each group of four 16-bit lanes to all four); UnpackLo8/Hi8, UnpackLo16/Hi16; PacksI32, PackUs16; DivRne (nearest-even
-// single-precision quotient of two 32-bit integer lanes); Load, Store. Optionally, for the
-// divide back by reciprocal: Set64, Srl32, CmpEq8, Splat32<i> (32-bit lane i of each 128 bits to
-// all four), Recip255 (255 / float of 32-bit lanes, as bits) and MulSnapRne (nearest-even of
-// float(c) * r + 12288).
+// Or, And; Srl64, Sll64; SplatLane3 (lane 3 of each group of four 16-bit lanes to all four);
+// UnpackLo8/Hi8, UnpackLo16/Hi16; PacksI32, PackUs16; DivRne (nearest-even single-precision
+// quotient of two 32-bit integer lanes); Load, Store. Optionally, for the divide back by
+// reciprocal: Set64, Srl32, CmpEq8, Splat32<i> (32-bit lane i of each 128 bits to all four),
+// Recip255 (255 / float of 32-bit lanes, as bits) and MulSnapRne (nearest-even of float(c) * r +
+// 12288).
 
 #include <cstdint>
 

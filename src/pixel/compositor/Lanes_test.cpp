@@ -72,7 +72,9 @@ int CountWrong(int lanes, const DivideBackFn& divideBack) {
 TEST(LaneDivideBack, EveryColourAndAlphaOnFourPixelLanes) {
     const int wrong = CountWrong(8, [](const uint16_t* cLo, const uint16_t* cHi,
                                        const uint16_t* aLo, const uint16_t* aHi, uint8_t* out) {
-        auto load = [](const uint16_t* p) { return Sse2Isa::Load(reinterpret_cast<const uint8_t*>(p)); };
+        auto load = [](const uint16_t* p) {
+            return Sse2Isa::Load(reinterpret_cast<const uint8_t*>(p));
+        };
         Sse2Isa::Store(out, Sse2Lanes::DivideBack({load(cLo), load(cHi)}, {load(aLo), load(aHi)}));
     });
     EXPECT_EQ(wrong, 0);

@@ -20,17 +20,6 @@
 #include "pixel/compositor/modes/ColorDodge.h"
 #include "pixel/compositor/modes/Contrast.h"
 #include "pixel/compositor/modes/Darken.h"
-#include "pixel/compositor/modes/GrainExtract.h"
-#include "pixel/compositor/modes/GrainMerge.h"
-#include "pixel/compositor/modes/Invert.h"
-#include "pixel/compositor/modes/InvertRgb.h"
-#include "pixel/compositor/modes/Lighten.h"
-#include "pixel/compositor/modes/LinearBurn.h"
-#include "pixel/compositor/modes/LinearDodge.h"
-#include "pixel/compositor/modes/Minus.h"
-#include "pixel/compositor/modes/Multiply.h"
-#include "pixel/compositor/modes/Plus.h"
-#include "pixel/compositor/modes/Screen.h"
 #include "pixel/compositor/modes/Difference.h"
 #include "pixel/compositor/modes/Divide.h"
 #include "pixel/compositor/modes/Dst.h"
@@ -39,8 +28,19 @@
 #include "pixel/compositor/modes/DstOut.h"
 #include "pixel/compositor/modes/DstOver.h"
 #include "pixel/compositor/modes/Exclusion.h"
+#include "pixel/compositor/modes/GrainExtract.h"
+#include "pixel/compositor/modes/GrainMerge.h"
 #include "pixel/compositor/modes/HardLight.h"
+#include "pixel/compositor/modes/Invert.h"
+#include "pixel/compositor/modes/InvertRgb.h"
+#include "pixel/compositor/modes/Lighten.h"
+#include "pixel/compositor/modes/LinearBurn.h"
+#include "pixel/compositor/modes/LinearDodge.h"
+#include "pixel/compositor/modes/Minus.h"
+#include "pixel/compositor/modes/Multiply.h"
 #include "pixel/compositor/modes/Overlay.h"
+#include "pixel/compositor/modes/Plus.h"
+#include "pixel/compositor/modes/Screen.h"
 #include "pixel/compositor/modes/SoftLight.h"
 #include "pixel/compositor/modes/Src.h"
 #include "pixel/compositor/modes/SrcAtop.h"
@@ -55,29 +55,45 @@ constexpr int32_t kLayerCodeCount = 33;
 constexpr int32_t kSrcOverCode = 3;
 
 struct ModeLayout {
-    const char* fragment;           // name fragment of the code's members ("SrcOver")
-    bool built;                     // false: routed to source over
-    const LayerOps* variants;       // eight operator sets, by LayerVariant index
-    const LayerOps* scalar;         // the set of the path without SSE2
+    const char* fragment;     // name fragment of the code's members ("SrcOver")
+    bool built;               // false: routed to source over
+    const LayerOps* variants; // eight operator sets, by LayerVariant index
+    const LayerOps* scalar;   // the set of the path without SSE2
 };
 
 inline constexpr std::array<ModeLayout, kLayerCodeCount> kModeLayout = {{
-    {"Clear", true, clear::kOps, &clear::kScalarOps},       {"Src", true, src::kOps, &src::kScalarOps},
-    {"Dst", true, dst::kOps, &dst::kScalarOps},         {"SrcOver", true, srcover::kOps, &srcover::kScalarOps},
-    {"DstOver", true, dstover::kOps, &dstover::kScalarOps},     {"SrcIn", true, srcin::kOps, &srcin::kScalarOps},
-    {"DstIn", true, dstin::kOps, &dstin::kScalarOps},       {"SrcOut", true, srcout::kOps, &srcout::kScalarOps},
-    {"DstOut", true, dstout::kOps, &dstout::kScalarOps},      {"SrcAtop", true, srcatop::kOps, &srcatop::kScalarOps},
-    {"DstAtop", true, dstatop::kOps, &dstatop::kScalarOps},     {"Xor", true, xorop::kOps, &xorop::kScalarOps},
-    {"Plus", true, plus::kOps, &plus::kScalarOps},        {"Minus", true, minus::kOps, &minus::kScalarOps},
-    {"Multiply", true, multiply::kOps, &multiply::kScalarOps},    {"Screen", true, screen::kOps, &screen::kScalarOps},
-    {"Overlay", true, overlay::kOps, &overlay::kScalarOps},     {"Darken", true, darken::kOps, &darken::kScalarOps},
-    {"Lighten", true, lighten::kOps, &lighten::kScalarOps},     {"ColorDodge", true, colordodge::kOps, &colordodge::kScalarOps},
-    {"ColorBurn", true, colorburn::kOps, &colorburn::kScalarOps},   {"HardLight", true, hardlight::kOps, &hardlight::kScalarOps},
-    {"SoftLight", true, softlight::kOps, &softlight::kScalarOps},   {"Difference", true, difference::kOps, &difference::kScalarOps},
-    {"Exclusion", true, exclusion::kOps, &exclusion::kScalarOps},   {"Contrast", true, contrast::kOps, &contrast::kScalarOps},
-    {"Invert", true, invert::kOps, &invert::kScalarOps},      {"InvertRgb", true, invertrgb::kOps, &invertrgb::kScalarOps},
-    {"GrainMerge", true, grainmerge::kOps, &grainmerge::kScalarOps},  {"GrainExtract", true, grainextract::kOps, &grainextract::kScalarOps},
-    {"LinearDodge", true, lineardodge::kOps, &lineardodge::kScalarOps}, {"LinearBurn", true, linearburn::kOps, &linearburn::kScalarOps},
+    {"Clear", true, clear::kOps, &clear::kScalarOps},
+    {"Src", true, src::kOps, &src::kScalarOps},
+    {"Dst", true, dst::kOps, &dst::kScalarOps},
+    {"SrcOver", true, srcover::kOps, &srcover::kScalarOps},
+    {"DstOver", true, dstover::kOps, &dstover::kScalarOps},
+    {"SrcIn", true, srcin::kOps, &srcin::kScalarOps},
+    {"DstIn", true, dstin::kOps, &dstin::kScalarOps},
+    {"SrcOut", true, srcout::kOps, &srcout::kScalarOps},
+    {"DstOut", true, dstout::kOps, &dstout::kScalarOps},
+    {"SrcAtop", true, srcatop::kOps, &srcatop::kScalarOps},
+    {"DstAtop", true, dstatop::kOps, &dstatop::kScalarOps},
+    {"Xor", true, xorop::kOps, &xorop::kScalarOps},
+    {"Plus", true, plus::kOps, &plus::kScalarOps},
+    {"Minus", true, minus::kOps, &minus::kScalarOps},
+    {"Multiply", true, multiply::kOps, &multiply::kScalarOps},
+    {"Screen", true, screen::kOps, &screen::kScalarOps},
+    {"Overlay", true, overlay::kOps, &overlay::kScalarOps},
+    {"Darken", true, darken::kOps, &darken::kScalarOps},
+    {"Lighten", true, lighten::kOps, &lighten::kScalarOps},
+    {"ColorDodge", true, colordodge::kOps, &colordodge::kScalarOps},
+    {"ColorBurn", true, colorburn::kOps, &colorburn::kScalarOps},
+    {"HardLight", true, hardlight::kOps, &hardlight::kScalarOps},
+    {"SoftLight", true, softlight::kOps, &softlight::kScalarOps},
+    {"Difference", true, difference::kOps, &difference::kScalarOps},
+    {"Exclusion", true, exclusion::kOps, &exclusion::kScalarOps},
+    {"Contrast", true, contrast::kOps, &contrast::kScalarOps},
+    {"Invert", true, invert::kOps, &invert::kScalarOps},
+    {"InvertRgb", true, invertrgb::kOps, &invertrgb::kScalarOps},
+    {"GrainMerge", true, grainmerge::kOps, &grainmerge::kScalarOps},
+    {"GrainExtract", true, grainextract::kOps, &grainextract::kScalarOps},
+    {"LinearDodge", true, lineardodge::kOps, &lineardodge::kScalarOps},
+    {"LinearBurn", true, linearburn::kOps, &linearburn::kScalarOps},
     {"Divide", true, divide::kOps, &divide::kScalarOps},
 }};
 

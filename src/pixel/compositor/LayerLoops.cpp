@@ -24,10 +24,10 @@ namespace {
 constexpr double kIntegralEps = 1.0 / 2048.0;
 
 void* DefaultAllocate(size_t bytes) {
-    return ::operator new(bytes, std::align_val_t{16}, std::nothrow);
+    return ::operator new (bytes, std::align_val_t{16}, std::nothrow);
 }
 void DefaultRelease(void* p) {
-    ::operator delete(p, std::align_val_t{16});
+    ::operator delete (p, std::align_val_t{16});
 }
 RowBufferAllocator g_allocate = &DefaultAllocate;
 RowBufferRelease g_release = &DefaultRelease;
@@ -57,13 +57,11 @@ double Snap(double v) {
 
 bool SizesAccepted(const TargetView& t, int32_t Ws, int32_t Hs) {
     return Ws >= 1 && Hs >= 1 && uint32_t(Ws) <= kMaxLayerSide && uint32_t(Hs) <= kMaxLayerSide &&
-           t.width >= 1 && t.height >= 1 && t.width <= kMaxLayerSide &&
-           t.height <= kMaxLayerSide;
+           t.width >= 1 && t.height >= 1 && t.width <= kMaxLayerSide && t.height <= kMaxLayerSide;
 }
 
 bool Visible(const TargetView& t, double x, double y, int32_t Ws, int32_t Hs) {
-    return y < double(t.height) && x < double(t.width) && double(Ws) + x > 0 &&
-           double(Hs) + y > 0;
+    return y < double(t.height) && x < double(t.width) && double(Ws) + x > 0 && double(Hs) + y > 0;
 }
 
 // Byte range of an image of h rows of w pixels from row 0 with a signed stride.
@@ -75,8 +73,7 @@ void Extent(const uint8_t* row0, int64_t stride, int64_t w, int64_t h, uintptr_t
     hi = base + uintptr_t(std::max<int64_t>(0, last)) + uintptr_t(w * 4);
 }
 
-bool SharesMemory(const TargetView& t, const uint8_t* src, int32_t stride, int32_t Ws,
-                  int32_t Hs) {
+bool SharesMemory(const TargetView& t, const uint8_t* src, int32_t stride, int32_t Ws, int32_t Hs) {
     uintptr_t tLo, tHi, sLo, sHi;
     Extent(t.row0, t.stride, t.width, t.height, tLo, tHi);
     Extent(src, stride, Ws, Hs, sLo, sHi);
@@ -90,9 +87,10 @@ bool SharesMemory(const TargetView& t, const uint8_t* src, int32_t stride, int32
 // source alpha only at a weight of 255: below full opacity with the edges covered, every
 // weight a frame hands them is below 255.
 bool ReadsSource(RowOp op, uint8_t opacity, EdgeMode mode) {
-    constexpr RowOp blind[] = {&layer::NoBlendRow, layer::clear::kVector02, layer::clear::kScalar0,
-                               layer::clear::kVector13, layer::clear::kScalar1,
-                               layer::clear::kZeroRow, layer::srcout::kVector57};
+    constexpr RowOp blind[] = {&layer::NoBlendRow,      layer::clear::kVector02,
+                               layer::clear::kScalar0,  layer::clear::kVector13,
+                               layer::clear::kScalar1,  layer::clear::kZeroRow,
+                               layer::srcout::kVector57};
     constexpr RowOp blindBelow255[] = {layer::dstin::kVector3, layer::dstout::kVector3,
                                        layer::xorop::kVector3};
     if (!op)
@@ -162,7 +160,7 @@ void FracFrame(FrameStyle style, layer::GroupBuilder groups, const TargetView& t
         return;
     const RowTaps taps = ComputeTaps(p.B, p.F, p.v, p.u);
     RowShape shape{p.sliver ? 1u : p.W, p.clipLeft, p.xFrac, p.sliver};
-    const FirstColumnByte firstByte = mode == EdgeMode::Uncovered ? FirstColumnByte::Keep
+    const FirstColumnByte firstByte = mode == EdgeMode::Uncovered   ? FirstColumnByte::Keep
                                       : style == FrameStyle::Scalar ? FirstColumnByte::Narrow
                                                                     : FirstColumnByte::Wide;
     auto buildShape = [&](const RowShape& s, uint8_t* out, RowRole role, const uint8_t* cur,
@@ -422,8 +420,8 @@ bool PlaceInteger(const TargetView& t, double x, double y, int32_t Ws, int32_t H
 void AlphaLoopFrac(LoopKind kind, const TargetView& target, const uint8_t* src, int32_t stride,
                    double x, double y, int32_t Ws, int32_t Hs, uint8_t op, EdgeMode mode,
                    const LayerOps& ops) {
-    FracFrame(FrameStyle::Alpha, GroupBuilderFor(kind), target, src, stride, x, y, Ws, Hs, op,
-              mode, ops);
+    FracFrame(FrameStyle::Alpha, GroupBuilderFor(kind), target, src, stride, x, y, Ws, Hs, op, mode,
+              ops);
 }
 
 void OpaqueLoopFrac(LoopKind kind, const TargetView& target, const uint8_t* src, int32_t stride,
@@ -470,8 +468,8 @@ void AlphaLoopInt(const TargetView& target, const uint8_t* src, int32_t stride, 
     }
 }
 
-void OpaqueLoopInt(const TargetView& target, const uint8_t* src, int32_t stride, double x,
-                   double y, int32_t Ws, int32_t Hs, uint8_t op, EdgeMode, const LayerOps& ops) {
+void OpaqueLoopInt(const TargetView& target, const uint8_t* src, int32_t stride, double x, double y,
+                   int32_t Ws, int32_t Hs, uint8_t op, EdgeMode, const LayerOps& ops) {
     IntPlacement p;
     if (!PlaceInteger(target, x, y, Ws, Hs, p))
         return;
@@ -503,9 +501,8 @@ void OpaqueLoopInt(const TargetView& target, const uint8_t* src, int32_t stride,
     }
 }
 
-void ScalarIntLoop(const TargetView& target, const uint8_t* src, int32_t stride, double x,
-                   double y, int32_t Ws, int32_t Hs, uint8_t op, EdgeMode mode,
-                   const LayerOps& ops) {
+void ScalarIntLoop(const TargetView& target, const uint8_t* src, int32_t stride, double x, double y,
+                   int32_t Ws, int32_t Hs, uint8_t op, EdgeMode mode, const LayerOps& ops) {
     // The integer frame with one operator for every row after the first, whatever its width.
     LayerOps one = ops;
     one.narrow = ops.main;

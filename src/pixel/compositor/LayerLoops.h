@@ -58,21 +58,19 @@ void AlphaLoopInt(const TargetView& target, const uint8_t* src, int32_t stride, 
 void OpaqueLoopFrac(LoopKind kind, const TargetView& target, const uint8_t* src, int32_t stride,
                     double x, double y, int32_t Ws, int32_t Hs, uint8_t op, EdgeMode mode,
                     const LayerOps& ops);
-void OpaqueLoopInt(const TargetView& target, const uint8_t* src, int32_t stride, double x,
-                   double y, int32_t Ws, int32_t Hs, uint8_t op, EdgeMode mode,
-                   const LayerOps& ops);
+void OpaqueLoopInt(const TargetView& target, const uint8_t* src, int32_t stride, double x, double y,
+                   int32_t Ws, int32_t Hs, uint8_t op, EdgeMode mode, const LayerOps& ops);
 // Processors without SSE2: one loop for any position, one operator for every row.
 void ScalarLoop(const TargetView& target, const uint8_t* src, int32_t stride, double x, double y,
                 int32_t Ws, int32_t Hs, uint8_t op, EdgeMode mode, const LayerOps& ops);
 // Mask mode at integral positions without SSE2: rows copied pixel by pixel.
-void ScalarIntLoop(const TargetView& target, const uint8_t* src, int32_t stride, double x,
-                   double y, int32_t Ws, int32_t Hs, uint8_t op, EdgeMode mode,
-                   const LayerOps& ops);
+void ScalarIntLoop(const TargetView& target, const uint8_t* src, int32_t stride, double x, double y,
+                   int32_t Ws, int32_t Hs, uint8_t op, EdgeMode mode, const LayerOps& ops);
 
 // The frames as LayerLoop pointers, one per kind.
 template <LoopKind K>
-void AlphaLoop(const TargetView& t, const uint8_t* s, int32_t stride, double x, double y,
-               int32_t w, int32_t h, uint8_t op, EdgeMode mode, const LayerOps& ops) {
+void AlphaLoop(const TargetView& t, const uint8_t* s, int32_t stride, double x, double y, int32_t w,
+               int32_t h, uint8_t op, EdgeMode mode, const LayerOps& ops) {
     if constexpr (K == LoopKind::Int)
         AlphaLoopInt(t, s, stride, x, y, w, h, op, mode, ops);
     else if constexpr (K == LoopKind::Scalar)

@@ -1,7 +1,7 @@
 #pragma once
 // Vocabulary of the layer compositor: the target view every loop and row operator writes through,
-// the compositor's variant index, loop kinds, the three coverage bytes handed with every row and the
-// operator sets a loop frame calls.
+// the compositor's variant index, loop kinds, the three coverage bytes handed with every row and
+// the operator sets a loop frame calls.
 
 #include <cstddef>
 #include <cstdint>
@@ -40,9 +40,9 @@ private:
 
 // How a loop builds its source rows.
 enum class LoopKind : uint8_t {
-    Int = 0,   // both axes integral: plain copies
-    Sse2 = 1,  // fractional, SSE2 row building
-    Ssse3 = 2, // fractional, SSSE3 row building (same bytes)
+    Int = 0,    // both axes integral: plain copies
+    Sse2 = 1,   // fractional, SSE2 row building
+    Ssse3 = 2,  // fractional, SSSE3 row building (same bytes)
     Scalar = 3, // processors without SSE2: one loop for any position
     Avx2 = 4    // fractional, AVX2 row building (same bytes as Sse2 and Ssse3)
 };

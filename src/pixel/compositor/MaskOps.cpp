@@ -148,10 +148,11 @@ template <int Slot>
 void Handler(double x, double y, const TargetView& target, const LayerSource& source,
              uint8_t opacity, EdgeMode mode) {
     const LayerMember& m = kMaskMembers[size_t(2 * Slot + (IsFractionalOffset(x, y) ? 1 : 0))];
-    m.loop(target, source.pixels, source.stride, x, y, source.width, source.height, opacity,
-           mode, *m.ops);
+    m.loop(target, source.pixels, source.stride, x, y, source.width, source.height, opacity, mode,
+           *m.ops);
 }
-template <size_t... I> constexpr std::array<LayerMaskHandler, 54> MakeHandlers(std::index_sequence<I...>) {
+template <size_t... I>
+constexpr std::array<LayerMaskHandler, 54> MakeHandlers(std::index_sequence<I...>) {
     return {&Handler<int(I)>...};
 }
 constexpr auto kHandlers = MakeHandlers(std::make_index_sequence<54>{});

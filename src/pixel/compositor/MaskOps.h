@@ -19,7 +19,7 @@ constexpr int32_t MaskIndex(int32_t subMode, int32_t alfaMasking, int32_t invert
 }
 
 using LayerMaskHandler = void (*)(double x, double y, const TargetView& target,
-                             const LayerSource& source, uint8_t opacity, EdgeMode mode);
+                                  const LayerSource& source, uint8_t opacity, EdgeMode mode);
 // Block 0 (slots 0..17) scalar, block 1 SSE2, block 2 SSSE3.
 extern const LayerMaskHandler kMaskHandlerTable[54];
 

@@ -17,7 +17,7 @@ namespace {
 using ref::pd::Form;
 
 Form MainForm(int v) {
-    static const Form forms[8] = {Form::V02, Form::V1, Form::V02, Form::V3,
+    static const Form forms[8] = {Form::V02, Form::V1,  Form::V02, Form::V3,
                                   Form::V46, Form::V57, Form::V46, Form::V57};
     return forms[v];
 }
@@ -89,8 +89,8 @@ TEST(PorterDuffModel, OperatorsMatchTheReferenceModel) {
                 ref::pd::Row(e.code, e.form, expected.data(), src.data(), n, w[0], w[1], w[2]);
                 const TargetView view{dst.data(), count + 1, 1, int32_t(dst.size())};
                 e.op(view, 0, 0, n, src.data(), RowWeights{w[0], w[1], w[2], w[2]});
-                ASSERT_EQ(dst, expected) << "code " << e.code << " variant " << e.v << " "
-                                         << e.role << " n " << n << " trial " << trial;
+                ASSERT_EQ(dst, expected) << "code " << e.code << " variant " << e.v << " " << e.role
+                                         << " n " << n << " trial " << trial;
             }
         }
     }

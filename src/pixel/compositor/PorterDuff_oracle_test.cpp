@@ -32,11 +32,8 @@ TEST(PorterDuffOracle, Variant5IntegralAgainstPixman) {
         int tolerance;
     };
     const Case cases[] = {
-        {1, PIXMAN_OP_SRC, 1},
-        {5, PIXMAN_OP_IN, 1},
-        {7, PIXMAN_OP_OUT, 0},
-        {9, PIXMAN_OP_ATOP, 2},
-        {11, PIXMAN_OP_XOR, 1},
+        {1, PIXMAN_OP_SRC, 1},  {5, PIXMAN_OP_IN, 1},   {7, PIXMAN_OP_OUT, 0},
+        {9, PIXMAN_OP_ATOP, 2}, {11, PIXMAN_OP_XOR, 1},
     };
     constexpr int kN = 128;
     std::mt19937 rng(7);

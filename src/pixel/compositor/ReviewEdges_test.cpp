@@ -70,13 +70,14 @@ TEST(ReviewEdges, NothingOutsideTheLayerIsReadOrWritten) {
     std::mt19937 rng(4711);
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
-    const double positions[] = {0.0,    0.5,     -0.5,      1.0 - 1.0 / 4096, -1.0 / 4096,
-                                2.25,   -3.75,   4.9997,    5.5,              6.0,
-                                -7.0,   -6.5,    1e300,     -1e300,           nan,
-                                inf,    -inf,    2147483647.5, -2147483648.5, 3e9};
-    const int32_t codes[] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16,
-                             17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33,
-                             -1, 100, 101, 102};
+    const double positions[] = {0.0,         0.5,          -0.5,          1.0 - 1.0 / 4096,
+                                -1.0 / 4096, 2.25,         -3.75,         4.9997,
+                                5.5,         6.0,          -7.0,          -6.5,
+                                1e300,       -1e300,       nan,           inf,
+                                -inf,        2147483647.5, -2147483648.5, 3e9};
+    const int32_t codes[] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,   10,  11, 12,
+                             13, 14, 15, 16, 17, 18, 19, 20, 21, 22,  23,  24, 25,
+                             26, 27, 28, 29, 30, 31, 32, 33, -1, 100, 101, 102};
     const auto paths = Paths();
     int draws = 0;
     for (int trial = 0; trial < 4000; ++trial) {
@@ -112,10 +113,10 @@ TEST(ReviewEdges, NothingOutsideTheLayerIsReadOrWritten) {
                     if (c >= x0 && c < x1 && r >= y0 && r < y1)
                         continue;
                     ASSERT_EQ(std::memcmp(out.Pixel(c, r), target.Pixel(c, r), 4), 0)
-                        << "pixel " << c << "," << r << " outside the layer changed: code "
-                        << code << " path " << features << " at " << x << "," << y << " layer "
-                        << lw << "x" << lh << " target " << tw << "x" << th << " opacity "
-                        << opacity << " sub-mode " << subMode << " invert " << invert;
+                        << "pixel " << c << "," << r << " outside the layer changed: code " << code
+                        << " path " << features << " at " << x << "," << y << " layer " << lw << "x"
+                        << lh << " target " << tw << "x" << th << " opacity " << opacity
+                        << " sub-mode " << subMode << " invert " << invert;
                 }
             draws += out.bytes != target.bytes;
         }
@@ -159,8 +160,8 @@ TEST(ReviewEdges, WidestImagesMeetAtOneColumn) {
                         << code << " " << features << " " << x;
                 const double far = double(wide) - (x - std::floor(x) == 0 ? 1.0 : 0.5);
                 Tight big = target;
-                CompositeLayer(far, 0.0, big.Row0(), wide, 2, big.Stride(), 1, smallLayer.Row0(),
-                               2, 1, smallLayer.Stride(), 1, code, 0, 0, 0, 200, features);
+                CompositeLayer(far, 0.0, big.Row0(), wide, 2, big.Stride(), 1, smallLayer.Row0(), 2,
+                               1, smallLayer.Stride(), 1, code, 0, 0, 0, 200, features);
                 EXPECT_EQ(std::memcmp(big.Pixel(0, 1), target.Pixel(0, 1), size_t(wide) * 4), 0);
             }
 }

@@ -42,13 +42,13 @@ inline void Four(const uint8_t* c, const uint8_t* cl, const uint8_t* up, const u
     for (int b = 0; b < bytes; ++b)
         out[b] = uint8_t((t.Tc * c[b] + t.Tl * cl[b] + t.Tu * up[b] + t.Td * ul[b] + round) >> 15);
 }
-inline void Hor(const uint8_t* c, const uint8_t* cl, uint8_t* out, const RowTaps& t,
-                uint32_t round, int bytes) {
+inline void Hor(const uint8_t* c, const uint8_t* cl, uint8_t* out, const RowTaps& t, uint32_t round,
+                int bytes) {
     for (int b = 0; b < bytes; ++b)
         out[b] = uint8_t((t.nB * c[b] + t.B * cl[b] + round) >> 15);
 }
-inline void Ver(const uint8_t* c, const uint8_t* up, uint8_t* out, const RowTaps& t,
-                uint32_t round, int bytes) {
+inline void Ver(const uint8_t* c, const uint8_t* up, uint8_t* out, const RowTaps& t, uint32_t round,
+                int bytes) {
     for (int b = 0; b < bytes; ++b)
         out[b] = uint8_t((t.nF * c[b] + t.F * up[b] + round) >> 15);
 }
@@ -88,11 +88,12 @@ void BuildRow(const RowShape& s, const RowTaps& t, RowRole role, const uint8_t* 
                 const bool dupFirst = !s.clipLeft || t.B == 0;
                 if (ends) {
                     // The group formula (all four bytes, rounded) where the groups would reach.
-                    Four(cur, dupFirst ? cur : cur - 4, up, dupFirst ? up : up - 4, buf, t, kRound, 4);
+                    Four(cur, dupFirst ? cur : cur - 4, up, dupFirst ? up : up - 4, buf, t, kRound,
+                         4);
                     const uint32_t k = s.lastHanded;
                     if (k >= 1 && k < 4 * g)
-                        Four(cur + 4 * k, cur + 4 * k - 4, up + 4 * k, up + 4 * k - 4, buf + 4 * k, t,
-                             kRound, 4);
+                        Four(cur + 4 * k, cur + 4 * k - 4, up + 4 * k, up + 4 * k - 4, buf + 4 * k,
+                             t, kRound, 4);
                 } else {
                     groups(cur, up, buf, g, dupFirst, t);
                 }
@@ -119,8 +120,7 @@ void BuildRow(const RowShape& s, const RowTaps& t, RowRole role, const uint8_t* 
             }
             auto inner = [&](uint32_t k) {
                 uint8_t* px = buf + 4 * k;
-                Four(cur + 4 * k, cur + 4 * k - 4, up + 4 * k, up + 4 * k - 4, px, t, round,
-                     bytes);
+                Four(cur + 4 * k, cur + 4 * k - 4, up + 4 * k, up + 4 * k - 4, px, t, round, bytes);
                 if (Opaque)
                     px[3] = 255;
             };
@@ -214,8 +214,10 @@ void ByteGroupsSse2(const uint8_t* cur, const uint8_t* up, uint8_t* out, uint32_
         for (size_t i = 0; i != end; i += 16) {
             const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cur + i));
             const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(up + i));
-            const __m128i vLo = _mm_add_epi16(_mm_unpacklo_epi8(c, zero), _mm_unpacklo_epi8(u, zero));
-            const __m128i vHi = _mm_add_epi16(_mm_unpackhi_epi8(c, zero), _mm_unpackhi_epi8(u, zero));
+            const __m128i vLo =
+                _mm_add_epi16(_mm_unpacklo_epi8(c, zero), _mm_unpacklo_epi8(u, zero));
+            const __m128i vHi =
+                _mm_add_epi16(_mm_unpackhi_epi8(c, zero), _mm_unpackhi_epi8(u, zero));
             const __m128i lLo = _mm_mullo_epi16(vLo, wl), lHi = _mm_mullo_epi16(vHi, wl);
             const __m128i sLo =
                 _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(vLo, wc), shift(prev, lLo)), round);

@@ -55,8 +55,8 @@ struct RowShape {
 // Builds `groups` groups of four four-tap pixels (with the 0x4000 term, all four bytes) from
 // pixel 0. cur[-1] and up[-1] are pixel 0's left neighbours unless dupFirst, where pixel 0 is its
 // own left neighbour (its result is then overwritten by the caller).
-using GroupBuilder = void (*)(const uint8_t* cur, const uint8_t* up, uint8_t* out,
-                              uint32_t groups, bool dupFirst, const RowTaps& taps);
+using GroupBuilder = void (*)(const uint8_t* cur, const uint8_t* up, uint8_t* out, uint32_t groups,
+                              bool dupFirst, const RowTaps& taps);
 void BuildGroupsScalar(const uint8_t* cur, const uint8_t* up, uint8_t* out, uint32_t groups,
                        bool dupFirst, const RowTaps& taps);
 void BuildGroupsSse2(const uint8_t* cur, const uint8_t* up, uint8_t* out, uint32_t groups,
@@ -98,8 +98,7 @@ template <class Group>
 // Rows of sources with alpha: four bytes interpolated alike, with the 0x4000 term. `groups` null
 // builds every pixel one by one (the same bytes).
 void BuildAlphaRow(const RowShape& shape, const RowTaps& taps, RowRole role, const uint8_t* cur,
-                   const uint8_t* up, uint8_t* buf, FirstColumnByte firstByte,
-                   GroupBuilder groups);
+                   const uint8_t* up, uint8_t* buf, FirstColumnByte firstByte, GroupBuilder groups);
 
 // Rows of opaque sources: pixels built one by one interpolate colour only, truncating, their
 // alpha being the coverage byte itself (255 inside); grouped middle-row pixels are built like

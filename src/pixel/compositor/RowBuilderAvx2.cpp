@@ -4,8 +4,9 @@
 // pairs. Where every tap is a multiple of 256 the pairs stay bytes (vpmaddubsw, 16-bit sums);
 // otherwise they are widened to 16-bit words (vpmaddwd, 32-bit sums). The in-lane unpacks put
 // pixels i and i + 4 side by side, so only the left neighbour of pixels 0 and 4 crosses lanes.
-// A last group of four takes the SSSE3 or SSE2 builder. Same bytes as the SSE2 builder. Compiled with -mavx2; reached only when the feature word has
-// AVX2. Nothing inline is shared with the other units.
+// A last group of four takes the SSSE3 or SSE2 builder. Same bytes as the SSE2 builder. Compiled
+// with -mavx2; reached only when the feature word has AVX2. Nothing inline is shared with the other
+// units.
 
 #include <immintrin.h>
 
@@ -30,8 +31,8 @@ inline __m256i Load8(const uint8_t* p) {
 }
 
 // Taps of multiples of 256: byte weights, 16-bit sums.
-void ByteGroups(const uint8_t* cur, const uint8_t* up, uint8_t* out, uint32_t groups,
-                bool dupFirst, const RowTaps& t) {
+void ByteGroups(const uint8_t* cur, const uint8_t* up, uint8_t* out, uint32_t groups, bool dupFirst,
+                const RowTaps& t) {
     const int16_t own = int16_t((t.Tc >> 8) | ((t.Tu >> 8) << 8));
     const int16_t left = int16_t((t.Tl >> 8) | ((t.Td >> 8) << 8));
     const __m256i wOwn = _mm256_set1_epi16(own), wLeft = _mm256_set1_epi16(left);
@@ -74,8 +75,8 @@ void ByteGroups(const uint8_t* cur, const uint8_t* up, uint8_t* out, uint32_t gr
 
 // Any taps: 16-bit words, 32-bit sums s rounded as ((s >> 14) + 1) >> 1 = (s + 0x4000) >> 15,
 // the last step a word average with 0 after packing.
-void WordGroups(const uint8_t* cur, const uint8_t* up, uint8_t* out, uint32_t groups,
-                bool dupFirst, const RowTaps& t) {
+void WordGroups(const uint8_t* cur, const uint8_t* up, uint8_t* out, uint32_t groups, bool dupFirst,
+                const RowTaps& t) {
     const __m256i wOwn = _mm256_set1_epi32(int32_t(t.Tc | (t.Tu << 16)));
     const __m256i wLeft = _mm256_set1_epi32(int32_t(t.Tl | (t.Td << 16)));
     const __m256i zero = _mm256_setzero_si256();
@@ -84,11 +85,11 @@ void WordGroups(const uint8_t* cur, const uint8_t* up, uint8_t* out, uint32_t gr
     };
     // High lane: the left sums of the pixel left of the next step's pixel 0.
     const __m128i first = dupFirst ? PairOf(cur, up) : PairOf(cur - 4, up - 4);
-    __m256i prev = _mm256_inserti128_si256(
-        _mm256_setzero_si256(),
-        _mm_madd_epi16(_mm_unpacklo_epi8(first, _mm_setzero_si128()),
-                       _mm256_castsi256_si128(wLeft)),
-        1);
+    __m256i prev =
+        _mm256_inserti128_si256(_mm256_setzero_si256(),
+                                _mm_madd_epi16(_mm_unpacklo_epi8(first, _mm_setzero_si128()),
+                                               _mm256_castsi256_si128(wLeft)),
+                                1);
     uint32_t g = 0;
     for (; g + 2 <= groups; g += 2) {
         const __m256i c = Load8(cur + 16 * g), u = Load8(up + 16 * g);

@@ -2,8 +2,8 @@
 // upper taps take one multiply-add and its left and upper-left taps another, the left ones being
 // the previous pixel's pairs. Where every tap is a multiple of 256 the pairs stay bytes and one
 // pmaddubsw covers two pixels; other taps take the SSE2 builder (16-bit words, one pixel a
-// register). Same bytes as the SSE2 builder. Compiled with -mssse3; reached only when the feature word has
-// SSSE3.
+// register). Same bytes as the SSE2 builder. Compiled with -mssse3; reached only when the feature
+// word has SSSE3.
 
 #include <tmmintrin.h>
 
@@ -28,8 +28,8 @@ inline __m128i Load(const uint8_t* p) {
 }
 
 // Taps of multiples of 256: byte weights, 16-bit sums.
-void ByteGroups(const uint8_t* cur, const uint8_t* up, uint8_t* out, uint32_t groups,
-                bool dupFirst, const RowTaps& t) {
+void ByteGroups(const uint8_t* cur, const uint8_t* up, uint8_t* out, uint32_t groups, bool dupFirst,
+                const RowTaps& t) {
     const __m128i wOwn = _mm_set1_epi16(int16_t((t.Tc >> 8) | ((t.Tu >> 8) << 8)));
     const __m128i wLeft = _mm_set1_epi16(int16_t((t.Tl >> 8) | ((t.Td >> 8) << 8)));
     // (sum + 0x40) >> 7 as the rounded high half of sum * 256 (exact for sums below 2^15).

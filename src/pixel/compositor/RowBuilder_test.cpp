@@ -19,9 +19,9 @@ __attribute__((target("ssse3"))) uint32_t MulhrsMismatchesSsse3() {
     uint32_t bad = 0;
     const __m128i scale = _mm_set1_epi16(256);
     for (int32_t s = 0; s < 0x8000; s += 8) {
-        const __m128i sum = _mm_setr_epi16(int16_t(s), int16_t(s + 1), int16_t(s + 2),
-                                           int16_t(s + 3), int16_t(s + 4), int16_t(s + 5),
-                                           int16_t(s + 6), int16_t(s + 7));
+        const __m128i sum =
+            _mm_setr_epi16(int16_t(s), int16_t(s + 1), int16_t(s + 2), int16_t(s + 3),
+                           int16_t(s + 4), int16_t(s + 5), int16_t(s + 6), int16_t(s + 7));
         alignas(16) int16_t r[8];
         _mm_store_si128(reinterpret_cast<__m128i*>(r), _mm_mulhrs_epi16(sum, scale));
         for (int32_t i = 0; i < 8; ++i)
@@ -54,9 +54,9 @@ TEST(RowBuilderForms, AveragedHalfOfShiftedSumEqualsRoundedShiftBelow2To23) {
         const __m128i lo = _mm_setr_epi32(s, s + 1, s + 2, s + 3);
         const __m128i hi = _mm_setr_epi32(s + 4, s + 5, s + 6, s + 7);
         alignas(16) uint16_t r[8];
-        _mm_store_si128(reinterpret_cast<__m128i*>(r),
-                        _mm_avg_epu16(_mm_packs_epi32(_mm_srli_epi32(lo, 14), _mm_srli_epi32(hi, 14)),
-                                      zero));
+        _mm_store_si128(
+            reinterpret_cast<__m128i*>(r),
+            _mm_avg_epu16(_mm_packs_epi32(_mm_srli_epi32(lo, 14), _mm_srli_epi32(hi, 14)), zero));
         for (int32_t i = 0; i < 8; ++i)
             bad += r[i] != uint32_t((s + i + 0x4000) >> 15);
     }
@@ -71,9 +71,9 @@ template <class Form> uint32_t TwoTapMismatchesOf(Form form) {
     for (int32_t w = 0; w < 0x8000; ++w) {
         const __m128i wv = _mm_set1_epi16(int16_t(w));
         for (int32_t d = -255; d <= 255; d += 8) {
-            const __m128i dv = _mm_setr_epi16(int16_t(d), int16_t(d + 1), int16_t(d + 2),
-                                              int16_t(d + 3), int16_t(d + 4), int16_t(d + 5),
-                                              int16_t(d + 6), int16_t(d + 7));
+            const __m128i dv =
+                _mm_setr_epi16(int16_t(d), int16_t(d + 1), int16_t(d + 2), int16_t(d + 3),
+                               int16_t(d + 4), int16_t(d + 5), int16_t(d + 6), int16_t(d + 7));
             alignas(16) int16_t out[8];
             _mm_store_si128(reinterpret_cast<__m128i*>(out), form(dv, wv));
             for (int32_t i = 0; i < 8 && d + i <= 255; ++i)
@@ -91,8 +91,9 @@ uint32_t TwoTapMismatchesSse2() {
 }
 
 __attribute__((target("ssse3"))) uint32_t TwoTapMismatchesSsse3() {
-    return TwoTapMismatchesOf(
-        [](__m128i d, __m128i w) __attribute__((target("ssse3"))) { return _mm_mulhrs_epi16(d, w); });
+    return TwoTapMismatchesOf([](__m128i d, __m128i w) __attribute__((target("ssse3"))) {
+        return _mm_mulhrs_epi16(d, w);
+    });
 }
 
 __attribute__((target("avx2"))) uint32_t TwoTapMismatchesAvx2() {
@@ -102,8 +103,9 @@ __attribute__((target("avx2"))) uint32_t TwoTapMismatchesAvx2() {
         const __m256i wv = _mm256_set1_epi16(int16_t(w));
         for (int32_t d = -255; d <= 255; d += 16) {
             alignas(32) int16_t out[16];
-            _mm256_store_si256(reinterpret_cast<__m256i*>(out),
-                               _mm256_mulhrs_epi16(_mm256_add_epi16(_mm256_set1_epi16(int16_t(d)), step), wv));
+            _mm256_store_si256(
+                reinterpret_cast<__m256i*>(out),
+                _mm256_mulhrs_epi16(_mm256_add_epi16(_mm256_set1_epi16(int16_t(d)), step), wv));
             for (int32_t i = 0; i < 16 && d + i <= 255; ++i)
                 bad += out[i] != ((d + i) * w + 0x4000) >> 15;
         }

@@ -78,8 +78,7 @@ TEST(SeparableModesModel, OperatorsMatchTheReferenceModel) {
                     for (auto& v : w)
                         v = trial % 4 == 1 ? weights[rng() % 4] : uint8_t(rng());
                     auto expected = dst;
-                    ref::sep2::Row(code, e.model, expected.data(), src.data(), n, w[0], w[1],
-                                   w[2]);
+                    ref::sep2::Row(code, e.model, expected.data(), src.data(), n, w[0], w[1], w[2]);
                     const TargetView view{dst.data(), count, 1, int32_t(dst.size())};
                     e.op(view, 0, 0, n, src.data(), RowWeights{w[0], w[1], w[2], w[2]});
                     ASSERT_EQ(dst, expected)

@@ -105,15 +105,16 @@ TEST(SeparableModesOracle, DifferenceInteriorMatchesFfmpegExactly) {
     const std::filesystem::path out = dir / "difference.raw";
     std::vector<std::string> argv{qc::test::FindTool("ffmpeg"), "-v", "error", "-y"};
     for (const char* input : {"frame.raw", "layer.raw"})
-        for (const std::string& arg : {std::string("-f"), std::string("rawvideo"),
-                                       std::string("-pix_fmt"), std::string("bgra"),
-                                       std::string("-s"), size, std::string("-i"),
-                                       (dir / input).string()})
+        for (const std::string& arg :
+             {std::string("-f"), std::string("rawvideo"), std::string("-pix_fmt"),
+              std::string("bgra"), std::string("-s"), size, std::string("-i"),
+              (dir / input).string()})
             argv.push_back(arg);
     for (const std::string& arg :
-         {std::string("-filter_complex"), std::string("[0:v][1:v]blend=all_mode=difference,format=bgra"),
-          std::string("-frames:v"), std::string("1"), std::string("-f"), std::string("rawvideo"),
-          std::string("-pix_fmt"), std::string("bgra"), out.string()})
+         {std::string("-filter_complex"),
+          std::string("[0:v][1:v]blend=all_mode=difference,format=bgra"), std::string("-frames:v"),
+          std::string("1"), std::string("-f"), std::string("rawvideo"), std::string("-pix_fmt"),
+          std::string("bgra"), out.string()})
         argv.push_back(arg);
     const auto result = qc::test::RunCommand(argv);
     ASSERT_EQ(result.exitCode, 0) << result.err;
@@ -123,8 +124,8 @@ TEST(SeparableModesOracle, DifferenceInteriorMatchesFfmpegExactly) {
     for (uint32_t features : {uint32_t(CPU_SSE2), uint32_t(CPU_SSE2 | CPU_SSSE3)}) {
         std::string ours = frame;
         CompositeLayer(0, 0, reinterpret_cast<uint8_t*>(ours.data()), w, h, w * 4, 1,
-                       reinterpret_cast<const uint8_t*>(layer.data()), w, h, w * 4, 1, 23, 0, 0,
-                       0, 255, features);
+                       reinterpret_cast<const uint8_t*>(layer.data()), w, h, w * 4, 1, 23, 0, 0, 0,
+                       255, features);
         int mismatches = 0, compared = 0;
         for (int y = 1; y < h; ++y)
             for (int x = 1; x + 1 < w; ++x)

@@ -79,21 +79,22 @@ TEST(SeparableModesRows, OverlayAndHardLight) {
     const auto& hl = hardlight::kOps;
     const Px bgr{200, 100, 50, 255};
     const RowCase cases[] = {
-        {"overlay v4 white over white", kOps[4].main, 7, kWhite, kWhite, 0, 0, 0, kWhite,
-         Grey(254), kWhite, kWhite},
+        {"overlay v4 white over white", kOps[4].main, 7, kWhite, kWhite, 0, 0, 0, kWhite, Grey(254),
+         kWhite, kWhite},
         {"overlay v4 transparent", kOps[4].main, 7, kClear, bgr, 255, 255, 255, bgr,
          Px{199, 99, 49, 255}, bgr, bgr},
-        {"hard light v4 transparent", hl[4].main, 7, kClear, bgr, 255, 255, 255, bgr, bgr, bgr, bgr},
-        {"overlay v4 2d = da takes the second branch", kOps[4].main, 7, Grey(1), Grey(64, 128), 0, 0,
-         0, Grey(1), Grey(0), Grey(0), Grey(1)},
+        {"hard light v4 transparent", hl[4].main, 7, kClear, bgr, 255, 255, 255, bgr, bgr, bgr,
+         bgr},
+        {"overlay v4 2d = da takes the second branch", kOps[4].main, 7, Grey(1), Grey(64, 128), 0,
+         0, 0, Grey(1), Grey(0), Grey(0), Grey(1)},
         {"hard light v4 branch by straight vs weighted source", hl[4].main, 7, Grey(127, 3), kBlack,
          0, 0, 0, Grey(1), kBlack, Grey(1), Grey(1)},
         {"overlay v1 interior weight 0", kOps[1].main, 7, kWhite, bgr, 255, 255, 0,
          Px{255, 199, 99, 255}, Px{199, 99, 49, 255}, bgr, Px{255, 199, 99, 255}},
         {"hard light v1 interior weight 0", hl[1].main, 7, kWhite, bgr, 255, 255, 0, kWhite, bgr,
          bgr, kWhite},
-        {"hard light v0 interior weight 0", hl[0].main, 7, kWhite, Grey(1, 100), 255, 255, 0, kWhite,
-         Grey(3, 100), Grey(2, 100), kWhite},
+        {"hard light v0 interior weight 0", hl[0].main, 7, kWhite, Grey(1, 100), 255, 255, 0,
+         kWhite, Grey(3, 100), Grey(2, 100), kWhite},
         {"overlay v0 interior weight 0", kOps[0].main, 7, kWhite, Grey(1, 100), 255, 255, 0,
          Grey(156), Grey(0, 100), Grey(2, 100), Grey(156)},
         {"overlay v4 alpha forms", kOps[4].main, 7, Grey(0, 1), Grey(0, 1), 0, 0, 0, Grey(0, 1),
@@ -102,11 +103,30 @@ TEST(SeparableModesRows, OverlayAndHardLight) {
          Grey(47), Grey(39)},
         {"hard light v3", hl[3].main, 7, Grey(100), Grey(50), 128, 255, 64, Grey(44), Grey(47),
          Grey(47), Grey(39)},
-        {"hard light second 7", hl[7].full, 7, {60, 150, 220, 255}, {200, 100, 30, 255}, 0, 0, 0,
-         Px{93, 127, 193, 255}, Px{94, 127, 193, 255}, Px{93, 127, 193, 255},
+        {"hard light second 7",
+         hl[7].full,
+         7,
+         {60, 150, 220, 255},
+         {200, 100, 30, 255},
+         0,
+         0,
+         0,
+         Px{93, 127, 193, 255},
+         Px{94, 127, 193, 255},
+         Px{93, 127, 193, 255},
          Px{93, 127, 193, 255}},
-        {"hard light v5/7 block", hl[7].main, 7, {60, 150, 220, 255}, {200, 100, 30, 255}, 0, 0, 0,
-         std::nullopt, Px{94, 127, 193, 255}, std::nullopt, std::nullopt},
+        {"hard light v5/7 block",
+         hl[7].main,
+         7,
+         {60, 150, 220, 255},
+         {200, 100, 30, 255},
+         0,
+         0,
+         0,
+         std::nullopt,
+         Px{94, 127, 193, 255},
+         std::nullopt,
+         std::nullopt},
         {"hard light generic scalar n = 3", hl[0].narrow, 3, kWhite, Grey(1, 100), 255, 255, 0,
          kWhite, std::nullopt, Grey(2, 100), kWhite},
         // overlay's own second operator of variant 7: 2 m(s, d) against (d s) >> 7 below 128
@@ -131,20 +151,39 @@ TEST(SeparableModesRows, SoftLight) {
          Grey(2), Grey(2)},
         {"v4 transparent", kOps[4].main, 7, kClear, bgr, 255, 255, 255, bgr, bgr, bgr, bgr},
         // variants 4 and 6 weigh the result alpha only
-        {"v4 first weight 0", kOps[4].main, 7, kWhite, Grey(100, 128), 0, 255, 255,
-         Grey(240, 128), Grey(206), Grey(207), Grey(240)},
+        {"v4 first weight 0", kOps[4].main, 7, kWhite, Grey(100, 128), 0, 255, 255, Grey(240, 128),
+         Grey(206), Grey(207), Grey(240)},
         {"v4 first weight 255", kOps[4].main, 7, kWhite, Grey(100, 128), 255, 255, 255, Grey(240),
          Grey(206), Grey(207), Grey(240)},
         {"v6 second, edge coverage 100", kOps[6].full, 7, kWhite, Grey(100, 128), 100, 255, 255,
          Grey(240, 178), Grey(206), Grey(207), Grey(240)},
-        {"v0 first weight 0", kOps[0].main, 7, kWhite, Grey(100, 128), 0, 255, 255,
-         Grey(100, 128), std::nullopt, std::nullopt, std::nullopt},
+        {"v0 first weight 0", kOps[0].main, 7, kWhite, Grey(100, 128), 0, 255, 255, Grey(100, 128),
+         std::nullopt, std::nullopt, std::nullopt},
         {"v3", kOps[3].main, 7, Grey(100), Grey(50), 128, 255, 64, Grey(46), Grey(47), Grey(48),
          Grey(41)},
-        {"v5/7", kOps[5].main, 7, {200, 60, 128, 255}, {30, 200, 90, 255}, 0, 0, 0,
-         Px{61, 177, 90, 255}, Px{60, 177, 90, 255}, Px{61, 177, 90, 255}, Px{61, 177, 90, 255}},
-        {"v1 interior weight 0", kOps[1].main, 7, {200, 60, 128, 255}, {30, 200, 90, 255}, 255,
-         255, 0, Px{61, 177, 90, 255}, Px{30, 200, 90, 255}, Px{30, 200, 90, 255},
+        {"v5/7",
+         kOps[5].main,
+         7,
+         {200, 60, 128, 255},
+         {30, 200, 90, 255},
+         0,
+         0,
+         0,
+         Px{61, 177, 90, 255},
+         Px{60, 177, 90, 255},
+         Px{61, 177, 90, 255},
+         Px{61, 177, 90, 255}},
+        {"v1 interior weight 0",
+         kOps[1].main,
+         7,
+         {200, 60, 128, 255},
+         {30, 200, 90, 255},
+         255,
+         255,
+         0,
+         Px{61, 177, 90, 255},
+         Px{30, 200, 90, 255},
+         Px{30, 200, 90, 255},
          Px{61, 177, 90, 255}},
         {"generic scalar n = 3", kOps[0].narrow, 3, kClear, Grey(1, 100), 255, 255, 255,
          Grey(1, 100), std::nullopt, Grey(2, 100), Grey(1, 100)},
@@ -156,8 +195,8 @@ TEST(SeparableModesRows, SoftLight) {
         // the primary's q() gives 35), the tail takes the per-pixel formula
         {"second 7 white over 10", kOps[7].full, 7, kWhite, Grey(10), 0, 0, 0, Grey(36), Grey(36),
          Grey(36), Grey(36)},
-        {"second 7 reads no source alpha between", kOps[7].full, 7, Grey(255, 0), Grey(10), 0, 0,
-         0, Grey(10), Grey(36), Grey(36), Grey(10)},
+        {"second 7 reads no source alpha between", kOps[7].full, 7, Grey(255, 0), Grey(10), 0, 0, 0,
+         Grey(10), Grey(36), Grey(36), Grey(10)},
     };
     for (const RowCase& c : cases)
         CheckRow(c);
@@ -180,17 +219,45 @@ TEST(SeparableModesRows, DifferenceAndExclusion) {
          kWhite, std::nullopt, kWhite, kWhite},
         {"difference v0 first weight 0", df[0].main, 7, kWhite, Grey(100, 7), 0, 255, 255,
          Grey(100, 7), Grey(252), Grey(252), kWhite},
-        {"difference v4 transparent over alpha 0", df[4].main, 7, kClear, {200, 100, 50, 0}, 0, 0, 0,
-         Px{200, 100, 50, 0}, kClear, kClear, Px{200, 100, 50, 0}},
-        {"exclusion v4 transparent over alpha 128", ex[4].main, 7, kClear, {200, 100, 50, 128}, 0,
-         0, 0, Px{200, 100, 50, 128}, Px{199, 100, 50, 128}, Px{199, 99, 49, 128},
+        {"difference v4 transparent over alpha 0",
+         df[4].main,
+         7,
+         kClear,
+         {200, 100, 50, 0},
+         0,
+         0,
+         0,
+         Px{200, 100, 50, 0},
+         kClear,
+         kClear,
+         Px{200, 100, 50, 0}},
+        {"exclusion v4 transparent over alpha 128",
+         ex[4].main,
+         7,
+         kClear,
+         {200, 100, 50, 128},
+         0,
+         0,
+         0,
+         Px{200, 100, 50, 128},
+         Px{199, 100, 50, 128},
+         Px{199, 99, 49, 128},
          Px{200, 100, 50, 128}},
         {"difference alpha forms", df[4].main, 7, Grey(0, 1), Grey(0, 1), 0, 0, 0, Grey(0, 1),
          Grey(0, 2), Grey(0, 1), Grey(0, 1)},
         {"exclusion v5 transparent over alpha 77", ex[5].main, 7, kClear, Grey(100, 77), 0, 0, 0,
          Grey(100, 77), Grey(100), Grey(100, 77), Grey(100, 77)},
-        {"difference second 7 reads no source alpha between", df[7].full, 7, {10, 200, 30, 0},
-         Grey(50, 50), 0, 0, 0, Grey(50, 50), Px{40, 150, 20, 255}, Px{40, 150, 20, 255},
+        {"difference second 7 reads no source alpha between",
+         df[7].full,
+         7,
+         {10, 200, 30, 0},
+         Grey(50, 50),
+         0,
+         0,
+         0,
+         Grey(50, 50),
+         Px{40, 150, 20, 255},
+         Px{40, 150, 20, 255},
          Grey(50, 50)},
         {"exclusion v4 100 over black", ex[4].main, 7, Grey(100), kBlack, 0, 0, 0, Grey(100),
          Grey(99), Grey(100), Grey(100)},
@@ -198,8 +265,8 @@ TEST(SeparableModesRows, DifferenceAndExclusion) {
          Grey(99), Grey(100), Grey(100)},
         {"exclusion second 7 100 over black", ex[7].full, 7, Grey(100), kBlack, 0, 0, 0, Grey(100),
          Grey(100), Grey(100), Grey(100)},
-        {"exclusion second 7 128 over 128", ex[7].full, 7, Grey(128), Grey(128), 0, 0, 0,
-         Grey(127), Grey(128), Grey(127), Grey(127)},
+        {"exclusion second 7 128 over 128", ex[7].full, 7, Grey(128), Grey(128), 0, 0, 0, Grey(127),
+         Grey(128), Grey(127), Grey(127)},
         {"exclusion v4 white over white", ex[4].main, 7, kWhite, kWhite, 0, 0, 0, kBlack, kBlack,
          kBlack, kBlack},
         {"exclusion v5 white over white", ex[5].main, 7, kWhite, kWhite, 0, 0, 0, kBlack, kBlack,
@@ -214,28 +281,78 @@ TEST(SeparableModesRows, DifferenceAndExclusion) {
 TEST(SeparableModesRows, Divide) {
     using divide::kOps;
     const RowCase cases[] = {
-        {"v4 transparent over opaque", kOps[4].main, 7, kClear, {200, 100, 50, 255}, 0, 0, 0,
-         kWhite, kWhite, kWhite, kWhite},
-        {"v4 transparent over a black channel", kOps[4].main, 7, kClear, {200, 0, 50, 255}, 0, 0, 0,
-         Px{255, 0, 255, 255}, Px{255, 0, 255, 255}, Px{255, 0, 255, 255}, Px{255, 0, 255, 255}},
+        {"v4 transparent over opaque",
+         kOps[4].main,
+         7,
+         kClear,
+         {200, 100, 50, 255},
+         0,
+         0,
+         0,
+         kWhite,
+         kWhite,
+         kWhite,
+         kWhite},
+        {"v4 transparent over a black channel",
+         kOps[4].main,
+         7,
+         kClear,
+         {200, 0, 50, 255},
+         0,
+         0,
+         0,
+         Px{255, 0, 255, 255},
+         Px{255, 0, 255, 255},
+         Px{255, 0, 255, 255},
+         Px{255, 0, 255, 255}},
         {"v4 60 over 50", kOps[4].main, 7, Grey(60), Grey(50), 0, 0, 0, Grey(209), Grey(210),
          Grey(209), Grey(209)},
         {"v5 60 over 50", kOps[5].main, 7, Grey(60), Grey(50), 0, 0, 0, Grey(209), Grey(210),
          Grey(209), Grey(209)},
-        {"v4 over alpha 0", kOps[4].main, 7, Grey(128, 128), Grey(100, 0), 0, 0, 0,
-         Grey(255, 128), Grey(0, 128), Grey(0, 128), Grey(255, 128)},
+        {"v4 over alpha 0", kOps[4].main, 7, Grey(128, 128), Grey(100, 0), 0, 0, 0, Grey(255, 128),
+         Grey(0, 128), Grey(0, 128), Grey(255, 128)},
         {"v4 over alpha 128", kOps[4].main, 7, Grey(128, 128), Grey(100, 128), 0, 0, 0,
          Grey(255, 192), Grey(255, 192), Grey(255, 192), Grey(255, 192)},
         {"v4 alpha forms", kOps[4].main, 7, Grey(0, 1), Grey(0, 1), 0, 0, 0, Grey(0, 2), Grey(0, 2),
          Grey(0, 2), Grey(0, 2)},
-        {"v0 weights 0", kOps[0].main, 7, {1, 2, 3, 4}, {50, 60, 0, 100}, 0, 0, 0,
-         Px{255, 255, 0, 100}, Px{255, 255, 0, 100}, Px{255, 255, 0, 100}, Px{255, 255, 0, 100}},
-        {"v1 weights 0", kOps[1].main, 7, {1, 2, 3, 4}, {50, 60, 0, 77}, 0, 0, 0,
-         Px{255, 255, 0, 255}, Px{255, 255, 0, 255}, Px{255, 255, 0, 255}, Px{255, 255, 0, 255}},
+        {"v0 weights 0",
+         kOps[0].main,
+         7,
+         {1, 2, 3, 4},
+         {50, 60, 0, 100},
+         0,
+         0,
+         0,
+         Px{255, 255, 0, 100},
+         Px{255, 255, 0, 100},
+         Px{255, 255, 0, 100},
+         Px{255, 255, 0, 100}},
+        {"v1 weights 0",
+         kOps[1].main,
+         7,
+         {1, 2, 3, 4},
+         {50, 60, 0, 77},
+         0,
+         0,
+         0,
+         Px{255, 255, 0, 255},
+         Px{255, 255, 0, 255},
+         Px{255, 255, 0, 255},
+         Px{255, 255, 0, 255}},
         {"v0 interior weight 128", kOps[0].main, 7, Grey(60), Grey(50), 255, 255, 128, Grey(209),
          kWhite, kWhite, Grey(209)},
-        {"v5 transparent", kOps[5].main, 7, kClear, {50, 60, 0, 77}, 0, 0, 0, Px{255, 255, 0, 255},
-         Px{255, 255, 0, 255}, Px{255, 255, 0, 255}, Px{255, 255, 0, 255}},
+        {"v5 transparent",
+         kOps[5].main,
+         7,
+         kClear,
+         {50, 60, 0, 77},
+         0,
+         0,
+         0,
+         Px{255, 255, 0, 255},
+         Px{255, 255, 0, 255},
+         Px{255, 255, 0, 255},
+         Px{255, 255, 0, 255}},
         {"second 7", kOps[7].full, 7, Grey(60, 0), Grey(50), 0, 0, 0, kWhite, Grey(210), Grey(209),
          kWhite},
     };
@@ -254,8 +371,18 @@ TEST(SeparableModesRows, ColourDodgeAndBurn) {
          Grey(164), Grey(164), Grey(164)},
         {"dodge second 7 100 over 100", dg[7].full, 7, Grey(100), Grey(100), 0, 0, 0, Grey(164),
          Grey(165), Grey(164), Grey(164)},
-        {"dodge v4 source 255 at alpha 1", dg[4].main, 7, {255, 0, 0, 1}, kBlack, 0, 0, 0,
-         Px{1, 0, 0, 255}, Px{255, 0, 0, 255}, Px{1, 0, 0, 255}, Px{1, 0, 0, 255}},
+        {"dodge v4 source 255 at alpha 1",
+         dg[4].main,
+         7,
+         {255, 0, 0, 1},
+         kBlack,
+         0,
+         0,
+         0,
+         Px{1, 0, 0, 255},
+         Px{255, 0, 0, 255},
+         Px{1, 0, 0, 255},
+         Px{1, 0, 0, 255}},
         {"dodge v1 black over 100", dg[1].main, 7, kBlack, Grey(100), 255, 255, 255, Grey(100),
          Grey(99), Grey(100), Grey(100)},
         {"dodge v4 black over 100", dg[4].main, 7, kBlack, Grey(100), 0, 0, 0, Grey(100), Grey(99),
@@ -264,11 +391,20 @@ TEST(SeparableModesRows, ColourDodgeAndBurn) {
          Grey(100), Grey(100)},
         {"dodge second 7 black over 100", dg[7].full, 7, kBlack, Grey(100), 0, 0, 0, Grey(100),
          Grey(100), Grey(100), Grey(100)},
-        {"dodge second 7 channel by channel", dg[7].full, 7, {255, 0, 0, 255}, {10, 20, 30, 255}, 0,
-         0, 0, Px{255, 20, 30, 255}, Px{255, 20, 30, 255}, Px{255, 20, 30, 255},
+        {"dodge second 7 channel by channel",
+         dg[7].full,
+         7,
+         {255, 0, 0, 255},
+         {10, 20, 30, 255},
+         0,
+         0,
+         0,
+         Px{255, 20, 30, 255},
+         Px{255, 20, 30, 255},
+         Px{255, 20, 30, 255},
          Px{255, 20, 30, 255}},
-        {"dodge second 7 reads no source alpha between", dg[7].full, 7, Grey(100, 0),
-         Grey(100, 77), 0, 0, 0, Grey(100, 77), Grey(165), Grey(164), Grey(100, 77)},
+        {"dodge second 7 reads no source alpha between", dg[7].full, 7, Grey(100, 0), Grey(100, 77),
+         0, 0, 0, Grey(100, 77), Grey(165), Grey(164), Grey(100, 77)},
         {"dodge v0 interior weight 0", dg[0].main, 7, kWhite, kClear, 255, 255, 0, kWhite, kClear,
          kClear, kWhite},
         {"burn v1 128 over 128", bn[1].main, 7, Grey(128), Grey(128), 255, 255, 255, Grey(2),
@@ -303,10 +439,20 @@ TEST(SeparableModesRows, ColourDodgeAndBurn) {
          Px{199, 100, 50, 128}, Px{199, 99, 49, 128}, bgr},
         {"dodge v4 transparent over alpha 128", dg[4].main, 7, Grey(100, 0), bgr, 0, 0, 0, bgr,
          Px{199, 100, 50, 128}, Px{199, 99, 49, 128}, bgr},
-        {"burn v4 transparent over alpha 0", bn[4].main, 7, Grey(100, 0), {200, 100, 50, 0}, 0, 0,
-         0, Px{200, 100, 50, 0}, kClear, kClear, Px{200, 100, 50, 0}},
-        {"dodge v5 transparent", dg[5].main, 7, Grey(100, 0), Grey(100, 77), 0, 0, 0,
-         Grey(100, 77), Grey(100, 77), Grey(100, 77), Grey(100, 77)},
+        {"burn v4 transparent over alpha 0",
+         bn[4].main,
+         7,
+         Grey(100, 0),
+         {200, 100, 50, 0},
+         0,
+         0,
+         0,
+         Px{200, 100, 50, 0},
+         kClear,
+         kClear,
+         Px{200, 100, 50, 0}},
+        {"dodge v5 transparent", dg[5].main, 7, Grey(100, 0), Grey(100, 77), 0, 0, 0, Grey(100, 77),
+         Grey(100, 77), Grey(100, 77), Grey(100, 77)},
         {"burn v7 transparent", bn[7].main, 7, Grey(100, 0), Grey(100, 77), 0, 0, 0, Grey(100, 77),
          Grey(100, 77), Grey(100, 77), Grey(100, 77)},
         {"burn alpha forms", bn[4].main, 7, Grey(0, 1), Grey(0, 1), 0, 0, 0, Grey(0, 1), Grey(0, 2),
@@ -382,7 +528,8 @@ TEST(SeparableModesDispatch, EachCodeReachesItsOwnOperatorsAndSecondOperators) {
 struct Picture {
     int32_t w, h;
     std::vector<uint8_t> px;
-    Picture(int32_t w_, int32_t h_, std::mt19937& rng, bool opaque) : w(w_), h(h_), px(size_t(w_) * h_ * 4) {
+    Picture(int32_t w_, int32_t h_, std::mt19937& rng, bool opaque)
+        : w(w_), h(h_), px(size_t(w_) * h_ * 4) {
         for (size_t i = 0; i < px.size(); ++i)
             px[i] = (opaque && i % 4 == 3) ? 255 : uint8_t(rng());
     }
@@ -416,9 +563,8 @@ TEST(SeparableModesCompose, PixelsOutsideTheLayerNeverChange) {
                             if (x >= x0 && x < x1 && y >= y0 && y < y1)
                                 continue;
                             ASSERT_EQ(std::memcmp(target.At(x, y), before.At(x, y), 4), 0)
-                                    << "code " << code << " v" << v << " at (" << p.x << ", "
-                                    << p.y << ") features " << features << " pixel (" << x
-                                    << ", " << y << ")";
+                                << "code " << code << " v" << v << " at (" << p.x << ", " << p.y
+                                << ") features " << features << " pixel (" << x << ", " << y << ")";
                         }
                 }
 }
@@ -432,9 +578,8 @@ TEST(SeparableModesCompose, OpaqueOverOpaqueInteriorRows) {
     for (uint32_t features : {uint32_t(CPU_SSE2), uint32_t(CPU_SSE2 | CPU_SSSE3)}) {
         Picture target(14, 7, rng, true);
         const Picture before = target;
-        CompositeLayer(2, 1, target.px.data(), target.w, target.h, target.w * 4, 1,
-                       layer.px.data(), layer.w, layer.h, layer.w * 4, 1, 23, 0, 0, 0, 255,
-                       features);
+        CompositeLayer(2, 1, target.px.data(), target.w, target.h, target.w * 4, 1, layer.px.data(),
+                       layer.w, layer.h, layer.w * 4, 1, 23, 0, 0, 0, 255, features);
         for (int32_t r = 1; r < layer.h; ++r)
             for (int32_t c = 1; c + 1 < layer.w; ++c)
                 for (int i = 0; i < 3; ++i) {
@@ -445,8 +590,7 @@ TEST(SeparableModesCompose, OpaqueOverOpaqueInteriorRows) {
         for (int32_t c = 1; c < 9; ++c)
             for (int i = 0; i < 3; ++i) {
                 const int d = before.At(2 + c, 1)[i], s = layer.At(c, 0)[i];
-                ASSERT_EQ(target.At(2 + c, 1)[i],
-                          d + ((255 * (s - 2 * std::min(s, d)) + 255) >> 8))
+                ASSERT_EQ(target.At(2 + c, 1)[i], d + ((255 * (s - 2 * std::min(s, d)) + 255) >> 8))
                     << c;
             }
     }
@@ -516,15 +660,50 @@ TEST(SeparableModesCompose, WholeLayersRowByRow) {
     const Px w255 = kWhite, w254 = Grey(254);
     const Px e1{102, 146, 183, 255}, e2{102, 146, 182, 255};
     const Case cases[] = {
-        {"exclusion v7 white over black", 24, 9, 3, kWhite, true, kBlack, true, 255,
-         {w255, w254, w254, w254, w254, w255, w255, w255, w255}, std::vector<Px>(9, w255)},
-        {"exclusion v7", 24, 9, 3, {10, 20, 30, 255}, true, {100, 150, 200, 255}, true, 255,
-         {e1, e2, e2, e2, e2, e1, e1, e1, e1}, {e1, e2, e2, e2, e2, e1, e1, e1, e1}},
-        {"hard light v7 white", 21, 7, 3, kWhite, true, {10, 100, 240, 255}, true, 255,
-         {w255, w254, w254, w254, w254, w255, w255}, std::vector<Px>(7, w255)},
+        {"exclusion v7 white over black",
+         24,
+         9,
+         3,
+         kWhite,
+         true,
+         kBlack,
+         true,
+         255,
+         {w255, w254, w254, w254, w254, w255, w255, w255, w255},
+         std::vector<Px>(9, w255)},
+        {"exclusion v7",
+         24,
+         9,
+         3,
+         {10, 20, 30, 255},
+         true,
+         {100, 150, 200, 255},
+         true,
+         255,
+         {e1, e2, e2, e2, e2, e1, e1, e1, e1},
+         {e1, e2, e2, e2, e2, e1, e1, e1, e1}},
+        {"hard light v7 white",
+         21,
+         7,
+         3,
+         kWhite,
+         true,
+         {10, 100, 240, 255},
+         true,
+         255,
+         {w255, w254, w254, w254, w254, w255, w255},
+         std::vector<Px>(7, w255)},
         // The first and the last pixel compose on the stored target and are not divided back:
         // 128 where the one-by-one pixels give 255.
-        {"hard light v2 at 128 over transparent", 21, 7, 2, kWhite, true, kClear, false, 128,
+        {"hard light v2 at 128 over transparent",
+         21,
+         7,
+         2,
+         kWhite,
+         true,
+         kClear,
+         false,
+         128,
          {Grey(128, 128), Grey(253, 128), Grey(253, 128), Grey(253, 128), Grey(253, 128),
           Grey(255, 128), Grey(128, 128)},
          {Grey(128, 128), Grey(253, 128), Grey(253, 128), Grey(253, 128), Grey(253, 128),
@@ -540,7 +719,8 @@ TEST(SeparableModesCompose, WholeLayersRowByRow) {
                     Px want = c.target;
                     if (y >= 1 && y <= c.h && x >= 1 && x <= c.w)
                         want = (y == 1 ? c.firstRow : c.laterRows)[size_t(x - 1)];
-                    ASSERT_EQ(Show(t.At(x, y)), Show(want)) << c.what << " at (" << x << ", " << y << ")";
+                    ASSERT_EQ(Show(t.At(x, y)), Show(want))
+                        << c.what << " at (" << x << ", " << y << ")";
                 }
         }
 }
@@ -576,8 +756,7 @@ namespace {
 // Packed 16-bit block forms of opaque targets against the 32-bit block forms they replace, over
 // every source channel, block source alpha and target channel (alpha bytes of 255). Each packed
 // form takes the channels of two pixels; the byte each lane gives is compared.
-template <class K, class Packed>
-int MismatchesOverEveryInput(Packed packed) {
+template <class K, class Packed> int MismatchesOverEveryInput(Packed packed) {
     using namespace layer::cls::lanes;
     int bad = 0;
     for (int a = 0; a < 256; ++a)
@@ -587,15 +766,18 @@ int MismatchesOverEveryInput(Packed packed) {
                 for (int i = 0; i < 8; ++i)
                     dv[i] = int16_t(d0 + i);
                 const __m128i dc = _mm_load_si128(reinterpret_cast<const __m128i*>(dv));
-                const __m128i p = _mm_packus_epi16(packed(_mm_set1_epi16(int16_t(sc)),
-                                                          _mm_set1_epi16(int16_t(a)), dc),
-                                                   _mm_setzero_si128());
-                _mm_store_si128(reinterpret_cast<__m128i*>(got), _mm_unpacklo_epi8(p, _mm_setzero_si128()));
+                const __m128i p = _mm_packus_epi16(
+                    packed(_mm_set1_epi16(int16_t(sc)), _mm_set1_epi16(int16_t(a)), dc),
+                    _mm_setzero_si128());
+                _mm_store_si128(reinterpret_cast<__m128i*>(got),
+                                _mm_unpacklo_epi8(p, _mm_setzero_si128()));
                 for (int h = 0; h < 2; ++h) {
                     alignas(16) int32_t want[4];
-                    const __m128i D = _mm_set_epi32(dv[4 * h + 3], dv[4 * h + 2], dv[4 * h + 1], dv[4 * h]);
-                    _mm_store_si128(reinterpret_cast<__m128i*>(want),
-                                    Clamp8(K::template BlockLanes<true>(Set(sc), Set(a), D, Set(255))));
+                    const __m128i D =
+                        _mm_set_epi32(dv[4 * h + 3], dv[4 * h + 2], dv[4 * h + 1], dv[4 * h]);
+                    _mm_store_si128(
+                        reinterpret_cast<__m128i*>(want),
+                        Clamp8(K::template BlockLanes<true>(Set(sc), Set(a), D, Set(255))));
                     for (int i = 0; i < 4; ++i)
                         bad += got[4 * h + i] != want[i];
                 }
@@ -606,8 +788,7 @@ int MismatchesOverEveryInput(Packed packed) {
 // The packed forms of targets with alpha against BlockLanes<false>, for every source channel,
 // block source alpha and D = m(d, da) up to da, at the target alphas given; the values are
 // compared as the divide back reads them (capped at 255; none may lie below 0).
-template <class K>
-int AlphaMismatches(const std::vector<int>& targetAlphas) {
+template <class K> int AlphaMismatches(const std::vector<int>& targetAlphas) {
     using namespace layer::cls::lanes;
     int bad = 0;
     for (int da : targetAlphas)
@@ -617,18 +798,22 @@ int AlphaMismatches(const std::vector<int>& targetAlphas) {
                     alignas(16) int16_t dv[8], got[8];
                     for (int i = 0; i < 8; ++i)
                         dv[i] = int16_t(std::min(d0 + i, da));
-                    const __m128i v = K::AlphaPacked16(_mm_set1_epi16(int16_t(sc)), _mm_set1_epi16(int16_t(a)),
-                                                       _mm_load_si128(reinterpret_cast<const __m128i*>(dv)),
-                                                       _mm_set1_epi16(int16_t(da)));
+                    const __m128i v =
+                        K::AlphaPacked16(_mm_set1_epi16(int16_t(sc)), _mm_set1_epi16(int16_t(a)),
+                                         _mm_load_si128(reinterpret_cast<const __m128i*>(dv)),
+                                         _mm_set1_epi16(int16_t(da)));
                     const __m128i c = _mm_min_epi16(v, _mm_set1_epi16(255));
                     _mm_store_si128(reinterpret_cast<__m128i*>(got), c);
                     for (int h = 0; h < 2; ++h) {
                         alignas(16) int32_t want[4];
-                        const __m128i D = _mm_set_epi32(dv[4 * h + 3], dv[4 * h + 2], dv[4 * h + 1], dv[4 * h]);
+                        const __m128i D =
+                            _mm_set_epi32(dv[4 * h + 3], dv[4 * h + 2], dv[4 * h + 1], dv[4 * h]);
                         // Rules whose packed form keeps D where a is 0 (hard light's blocks).
                         const bool keeps = layer::cls::AlphaPackedKeeps<K> && a == 0;
                         _mm_store_si128(reinterpret_cast<__m128i*>(want),
-                                        keeps ? D : Clamp8(K::template BlockLanes<false>(Set(sc), Set(a), D, Set(da))));
+                                        keeps ? D
+                                              : Clamp8(K::template BlockLanes<false>(
+                                                    Set(sc), Set(a), D, Set(da))));
                         for (int i = 0; i < 4; ++i)
                             bad += got[4 * h + i] != want[i];
                     }
@@ -672,7 +857,8 @@ int BlockMismatches(const int (&sa)[4], int sc, int first, uint32_t w, int da0 =
     __m128i out = Set(int32_t(0xFF000000u));
     for (int c = 0; c < 3; ++c)
         out = _mm_or_si128(out, _mm_slli_epi32(Clamp8(K::template BlockLanes<true>(
-                                                   Channel(S, 8 * c), a, Channel(D, 8 * c), _mm_srli_epi32(D, 24))),
+                                                   Channel(S, 8 * c), a, Channel(D, 8 * c),
+                                                   _mm_srli_epi32(D, 24))),
                                                8 * c));
     if constexpr (K::kBlockKeeps)
         out = Select(Eq(a, 0), D, out);
@@ -680,8 +866,7 @@ int BlockMismatches(const int (&sa)[4], int sc, int first, uint32_t w, int da0 =
     return std::memcmp(got, want, 16) != 0;
 }
 
-template <class R>
-void CheckWholeOpaqueBlocks() {
+template <class R> void CheckWholeOpaqueBlocks() {
     using layer::cls::BlockAlpha;
     int plain = 0, mixed = 0, weight = 0, weighted = 0;
     for (int sc = 0; sc < 256; ++sc)
@@ -703,16 +888,20 @@ void CheckWholeOpaqueBlocks() {
         for (int sc : {0, 100, 255})
             for (int sa = 0; sa < 256; sa += 5)
                 for (int first = 0; first < 256; first += 12)
-                    stored += BlockMismatches<R, BlockAlpha::Plain>({sa, sa, 255, 0}, sc, first, 255, da0) +
-                              BlockMismatches<R, BlockAlpha::Weighted>({sa, sa, 255, 0}, sc, first, 200, da0) +
-                              BlockMismatches<R, BlockAlpha::Weight>({sa, sa, 255, 0}, sc, first, uint32_t(sa), da0);
+                    stored += BlockMismatches<R, BlockAlpha::Plain>({sa, sa, 255, 0}, sc, first,
+                                                                    255, da0) +
+                              BlockMismatches<R, BlockAlpha::Weighted>({sa, sa, 255, 0}, sc, first,
+                                                                       200, da0) +
+                              BlockMismatches<R, BlockAlpha::Weight>({sa, sa, 255, 0}, sc, first,
+                                                                     uint32_t(sa), da0);
     EXPECT_EQ(stored, 0);
     // Every weighted alpha m(sa, w), at a few source channels.
     for (int sc : {0, 1, 127, 128, 254, 255})
         for (uint32_t w = 0; w < 256; ++w)
             for (int sa = 0; sa < 256; sa += 2)
                 for (int first = 0; first < 256; first += 12)
-                    weighted += BlockMismatches<R, BlockAlpha::Weighted>({sa, sa + 1, 255, 255 - sa}, sc, first, w);
+                    weighted += BlockMismatches<R, BlockAlpha::Weighted>(
+                        {sa, sa + 1, 255, 255 - sa}, sc, first, w);
     EXPECT_EQ(plain, 0);
     EXPECT_EQ(mixed, 0);
     EXPECT_EQ(weight, 0);
@@ -725,12 +914,14 @@ TEST(SeparableModesBlocks, WholeOpaqueBlocksMatchTheLaneFormOverEveryInput) {
 }
 
 TEST(SeparableModesBlocks, PackedOpaqueFormsMatchTheLaneFormsOverEveryInput) {
-    EXPECT_EQ(MismatchesOverEveryInput<layer::hardlight::Rule>(
-                  [](__m128i s, __m128i a, __m128i d) { return layer::hardlight::Rule::FullAlphaPacked16(s, a, d); }),
+    EXPECT_EQ(MismatchesOverEveryInput<layer::hardlight::Rule>([](__m128i s, __m128i a, __m128i d) {
+                  return layer::hardlight::Rule::FullAlphaPacked16(s, a, d);
+              }),
               0)
         << "hard light";
-    EXPECT_EQ(MismatchesOverEveryInput<layer::exclusion::Rule>(
-                  [](__m128i s, __m128i a, __m128i d) { return layer::exclusion::Rule::OpaquePacked16(s, a, d); }),
+    EXPECT_EQ(MismatchesOverEveryInput<layer::exclusion::Rule>([](__m128i s, __m128i a, __m128i d) {
+                  return layer::exclusion::Rule::OpaquePacked16(s, a, d);
+              }),
               0)
         << "exclusion";
 }

@@ -103,7 +103,8 @@ TEST(SeparableOracle, OpaqueRowsBetweenTheEdgesMatchFfmpegBlendExactly) {
     char dirTemplate[] = "/tmp/qc-blend-oracle-XXXXXX";
     const char* dir = mkdtemp(dirTemplate);
     ASSERT_NE(dir, nullptr);
-    const std::string top = std::string(dir) + "/top.raw", bottom = std::string(dir) + "/bottom.raw",
+    const std::string top = std::string(dir) + "/top.raw",
+                      bottom = std::string(dir) + "/bottom.raw",
                       out = std::string(dir) + "/out.raw";
     std::mt19937 rng(77);
     const std::vector<uint8_t> target = RandomImage(kW, kH, rng, true);
@@ -116,16 +117,41 @@ TEST(SeparableOracle, OpaqueRowsBetweenTheEdgesMatchFfmpegBlendExactly) {
         const char* name;
         int32_t code;
     };
-    const Mode modes[] = {{"addition", 12},   {"subtract", 13},   {"darken", 17},
-                          {"lighten", 18},    {"grainmerge", 28}, {"grainextract", 29}};
+    const Mode modes[] = {{"addition", 12}, {"subtract", 13},   {"darken", 17},
+                          {"lighten", 18},  {"grainmerge", 28}, {"grainextract", 29}};
     const std::string size = std::to_string(kW) + "x" + std::to_string(kH);
     for (const Mode& m : modes) {
         std::remove(out.c_str());
-        ASSERT_TRUE(RunTool({kFfmpeg, "-nostdin", "-v", "error", "-f", "rawvideo", "-pix_fmt", "gbrp",
-                         "-s", size, "-i", top, "-f", "rawvideo", "-pix_fmt", "gbrp", "-s", size,
-                         "-i", bottom, "-filter_complex",
-                         std::string("[0:v][1:v]blend=all_mode=") + m.name, "-frames:v", "1",
-                         "-f", "rawvideo", "-pix_fmt", "gbrp", "-y", out}))
+        ASSERT_TRUE(RunTool({kFfmpeg,
+                             "-nostdin",
+                             "-v",
+                             "error",
+                             "-f",
+                             "rawvideo",
+                             "-pix_fmt",
+                             "gbrp",
+                             "-s",
+                             size,
+                             "-i",
+                             top,
+                             "-f",
+                             "rawvideo",
+                             "-pix_fmt",
+                             "gbrp",
+                             "-s",
+                             size,
+                             "-i",
+                             bottom,
+                             "-filter_complex",
+                             std::string("[0:v][1:v]blend=all_mode=") + m.name,
+                             "-frames:v",
+                             "1",
+                             "-f",
+                             "rawvideo",
+                             "-pix_fmt",
+                             "gbrp",
+                             "-y",
+                             out}))
             << m.name;
         const std::vector<uint8_t> theirs = ReadFile(out);
         ASSERT_EQ(theirs.size(), size_t(kW) * kH * 3) << m.name;

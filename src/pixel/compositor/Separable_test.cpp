@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <random>
 #include <cstring>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -73,42 +73,166 @@ TEST(SeparableRows, MultiplyScreenDarkenLighten) {
     const Px opaque{200, 100, 50, 255};
     const RowCase cases[] = {
         // The 65025 quotient gives k - 1 for an exact multiple: blocks one below the others.
-        {"multiply v4 white over white", multiply::kOps[4].main, kWhite, kWhite, 0, 0, 0, kWhite,
-         {254, 254, 254, 255}, kWhite, kWhite},
-        {"multiply v6 white over white", multiply::kOps[6].main, kWhite, kWhite, 0, 0, 0, kWhite,
-         {254, 254, 254, 255}, kWhite, kWhite},
-        {"multiply v4 transparent source", multiply::kOps[4].main, t0, opaque, 0, 0, 0, opaque,
-         {199, 99, 49, 255}, opaque, opaque},
-        {"multiply v0 interior weight 0", multiply::kOps[0].main, {90, 80, 70, 200}, opaque, 0,
-         0, 0, opaque, {199, 99, 49, 255}, opaque, opaque},
-        {"screen v4 white over black", screen::kOps[4].main, kWhite, kBlack, 0, 0, 0, kWhite,
-         {254, 254, 254, 255}, kWhite, kWhite},
+        {"multiply v4 white over white",
+         multiply::kOps[4].main,
+         kWhite,
+         kWhite,
+         0,
+         0,
+         0,
+         kWhite,
+         {254, 254, 254, 255},
+         kWhite,
+         kWhite},
+        {"multiply v6 white over white",
+         multiply::kOps[6].main,
+         kWhite,
+         kWhite,
+         0,
+         0,
+         0,
+         kWhite,
+         {254, 254, 254, 255},
+         kWhite,
+         kWhite},
+        {"multiply v4 transparent source",
+         multiply::kOps[4].main,
+         t0,
+         opaque,
+         0,
+         0,
+         0,
+         opaque,
+         {199, 99, 49, 255},
+         opaque,
+         opaque},
+        {"multiply v0 interior weight 0",
+         multiply::kOps[0].main,
+         {90, 80, 70, 200},
+         opaque,
+         0,
+         0,
+         0,
+         opaque,
+         {199, 99, 49, 255},
+         opaque,
+         opaque},
+        {"screen v4 white over black",
+         screen::kOps[4].main,
+         kWhite,
+         kBlack,
+         0,
+         0,
+         0,
+         kWhite,
+         {254, 254, 254, 255},
+         kWhite,
+         kWhite},
         // Alpha forms: A1 per pixel, A2 in blocks.
-        {"multiply v4 alpha 1 over alpha 1", multiply::kOps[4].main, {0, 0, 0, 1}, {0, 0, 0, 1},
-         0, 0, 0, {0, 0, 0, 1}, {0, 0, 0, 2}, {0, 0, 0, 1}, {0, 0, 0, 1}},
+        {"multiply v4 alpha 1 over alpha 1",
+         multiply::kOps[4].main,
+         {0, 0, 0, 1},
+         {0, 0, 0, 1},
+         0,
+         0,
+         0,
+         {0, 0, 0, 1},
+         {0, 0, 0, 2},
+         {0, 0, 0, 1},
+         {0, 0, 0, 1}},
         // The tail pixel is premultiplied and divided back in integers even under alpha 0.
-        {"darken v4 transparent source", darken::kOps[4].main, t0, {128, 128, 128, 2}, 0, 0, 0,
-         {128, 128, 128, 2}, {128, 128, 128, 2}, {127, 127, 127, 2}, {128, 128, 128, 2}},
-        {"darken v4 transparent target", darken::kOps[4].main, t0, {200, 100, 50, 0}, 0, 0, 0,
-         {200, 100, 50, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {200, 100, 50, 0}},
+        {"darken v4 transparent source",
+         darken::kOps[4].main,
+         t0,
+         {128, 128, 128, 2},
+         0,
+         0,
+         0,
+         {128, 128, 128, 2},
+         {128, 128, 128, 2},
+         {127, 127, 127, 2},
+         {128, 128, 128, 2}},
+        {"darken v4 transparent target",
+         darken::kOps[4].main,
+         t0,
+         {200, 100, 50, 0},
+         0,
+         0,
+         0,
+         {200, 100, 50, 0},
+         {0, 0, 0, 0},
+         {0, 0, 0, 0},
+         {200, 100, 50, 0}},
         // Blocks round each product, the other classes once.
-        {"darken v4 red", darken::kOps[4].main, {121, 66, 189, 242}, {33, 6, 240, 255}, 0, 0, 0,
-         {33, 6, 191, 255}, {33, 6, 192, 255}, {33, 6, 191, 255}, {33, 6, 191, 255}},
-        {"darken second 7", darken::kOps[7].full, {10, 200, 30, 0}, {50, 50, 50, 50}, 0, 0, 0,
-         {50, 50, 50, 50}, {10, 50, 30, 255}, {10, 50, 30, 255}, {50, 50, 50, 50}},
+        {"darken v4 red",
+         darken::kOps[4].main,
+         {121, 66, 189, 242},
+         {33, 6, 240, 255},
+         0,
+         0,
+         0,
+         {33, 6, 191, 255},
+         {33, 6, 192, 255},
+         {33, 6, 191, 255},
+         {33, 6, 191, 255}},
+        {"darken second 7",
+         darken::kOps[7].full,
+         {10, 200, 30, 0},
+         {50, 50, 50, 50},
+         0,
+         0,
+         0,
+         {50, 50, 50, 50},
+         {10, 50, 30, 255},
+         {10, 50, 30, 255},
+         {50, 50, 50, 50}},
         // Opaque blocks of variants 5 and 7 write A2 from the stored alpha.
-        {"multiply v5/7 over alpha 0", multiply::kOps[5].main, {100, 100, 100, 128},
-         {50, 60, 70, 0}, 0, 0, 0, {35, 42, 49, 255}, {34, 41, 48, 128}, {35, 42, 49, 255},
+        {"multiply v5/7 over alpha 0",
+         multiply::kOps[5].main,
+         {100, 100, 100, 128},
+         {50, 60, 70, 0},
+         0,
+         0,
+         0,
+         {35, 42, 49, 255},
+         {34, 41, 48, 128},
+         {35, 42, 49, 255},
          {35, 42, 49, 255}},
-        {"multiply v1 first weight 0", multiply::kOps[1].main, kWhite, {100, 100, 100, 7}, 0,
-         255, 255, {100, 100, 100, 7}, {99, 99, 99, 255}, {100, 100, 100, 255},
+        {"multiply v1 first weight 0",
+         multiply::kOps[1].main,
+         kWhite,
+         {100, 100, 100, 7},
+         0,
+         255,
+         255,
+         {100, 100, 100, 7},
+         {99, 99, 99, 255},
+         {100, 100, 100, 255},
          {100, 100, 100, 255}},
         // The edge formulas of multiply and lighten exceed 255 where the stored colour lies above
         // the stored alpha: saturated, not wrapped (509 would keep 253).
-        {"multiply v4 over colour above alpha", multiply::kOps[4].main, kWhite, {255, 255, 255, 0},
-         0, 0, 0, kWhite, {254, 254, 254, 255}, kWhite, kWhite},
-        {"lighten v4 over colour above alpha", lighten::kOps[4].main, kWhite, {255, 255, 255, 0},
-         0, 0, 0, kWhite, kWhite, kWhite, kWhite},
+        {"multiply v4 over colour above alpha",
+         multiply::kOps[4].main,
+         kWhite,
+         {255, 255, 255, 0},
+         0,
+         0,
+         0,
+         kWhite,
+         {254, 254, 254, 255},
+         kWhite,
+         kWhite},
+        {"lighten v4 over colour above alpha",
+         lighten::kOps[4].main,
+         kWhite,
+         {255, 255, 255, 0},
+         0,
+         0,
+         0,
+         kWhite,
+         kWhite,
+         kWhite,
+         kWhite},
     };
     for (const RowCase& c : cases)
         Check(c);
@@ -125,36 +249,142 @@ TEST(SeparableRows, AdditiveAndSubtractive) {
     const Px opaque{200, 100, 50, 255};
     const RowCase cases[] = {
         // Plus: a transparent source leaves edges; the tail is premultiplied and divided back.
-        {"plus v4 transparent", plus::kOps[4].main, {9, 9, 9, 0}, {128, 128, 128, 2}, 0, 0, 0,
-         {128, 128, 128, 2}, {128, 128, 128, 2}, {127, 127, 127, 2}, {128, 128, 128, 2}},
+        {"plus v4 transparent",
+         plus::kOps[4].main,
+         {9, 9, 9, 0},
+         {128, 128, 128, 2},
+         0,
+         0,
+         0,
+         {128, 128, 128, 2},
+         {128, 128, 128, 2},
+         {127, 127, 127, 2},
+         {128, 128, 128, 2}},
         // Blocks: one rounding from the source channel; per pixel two.
-        {"plus v0 interior 100", plus::kOps[0].main, {3, 3, 3, 200}, kBlack, 255, 255, 100,
-         {3, 3, 3, 255}, {1, 1, 1, 255}, {2, 2, 2, 255}, {3, 3, 3, 255}},
-        {"plus v5/7 over transparent black", plus::kOps[5].main, {10, 10, 10, 100}, {0, 0, 0, 0},
-         0, 0, 0, {4, 4, 4, 255}, {4, 4, 4, 100}, {4, 4, 4, 255}, {4, 4, 4, 255}},
-        {"plus v5/7 transparent", plus::kOps[7].main, {9, 9, 9, 0}, {10, 20, 30, 0}, 0, 0, 0,
-         {10, 20, 30, 0}, {10, 20, 30, 0}, {10, 20, 30, 0}, {10, 20, 30, 0}},
-        {"linear dodge v5/7 transparent", lineardodge::kOps[7].main, {9, 9, 9, 0},
-         {10, 20, 30, 0}, 0, 0, 0, {10, 20, 30, 255}, {10, 20, 30, 255}, {10, 20, 30, 255},
+        {"plus v0 interior 100",
+         plus::kOps[0].main,
+         {3, 3, 3, 200},
+         kBlack,
+         255,
+         255,
+         100,
+         {3, 3, 3, 255},
+         {1, 1, 1, 255},
+         {2, 2, 2, 255},
+         {3, 3, 3, 255}},
+        {"plus v5/7 over transparent black",
+         plus::kOps[5].main,
+         {10, 10, 10, 100},
+         {0, 0, 0, 0},
+         0,
+         0,
+         0,
+         {4, 4, 4, 255},
+         {4, 4, 4, 100},
+         {4, 4, 4, 255},
+         {4, 4, 4, 255}},
+        {"plus v5/7 transparent",
+         plus::kOps[7].main,
+         {9, 9, 9, 0},
+         {10, 20, 30, 0},
+         0,
+         0,
+         0,
+         {10, 20, 30, 0},
+         {10, 20, 30, 0},
+         {10, 20, 30, 0},
+         {10, 20, 30, 0}},
+        {"linear dodge v5/7 transparent",
+         lineardodge::kOps[7].main,
+         {9, 9, 9, 0},
+         {10, 20, 30, 0},
+         0,
+         0,
+         0,
+         {10, 20, 30, 255},
+         {10, 20, 30, 255},
+         {10, 20, 30, 255},
          {10, 20, 30, 255}},
         // Variant 3 blocks weight by the interior weight and do not read the source alpha.
-        {"plus v3 at 255", plus::kOps[3].main, t0, {10, 20, 30, 255}, 255, 255, 255,
-         {10, 20, 30, 255}, {110, 120, 130, 255}, {10, 20, 30, 255}, {10, 20, 30, 255}},
-        {"plus v3 at 128", plus::kOps[3].main, t0, {10, 20, 30, 255}, 255, 255, 128,
-         {10, 20, 30, 255}, {60, 70, 80, 255}, {10, 20, 30, 255}, {10, 20, 30, 255}},
-        {"minus v4 alpha 1 over alpha 1", minus::kOps[4].main, {0, 0, 0, 1}, {0, 0, 0, 1}, 0, 0,
-         0, {0, 0, 0, 1}, {0, 0, 0, 2}, {0, 0, 0, 1}, {0, 0, 0, 1}},
+        {"plus v3 at 255",
+         plus::kOps[3].main,
+         t0,
+         {10, 20, 30, 255},
+         255,
+         255,
+         255,
+         {10, 20, 30, 255},
+         {110, 120, 130, 255},
+         {10, 20, 30, 255},
+         {10, 20, 30, 255}},
+        {"plus v3 at 128",
+         plus::kOps[3].main,
+         t0,
+         {10, 20, 30, 255},
+         255,
+         255,
+         128,
+         {10, 20, 30, 255},
+         {60, 70, 80, 255},
+         {10, 20, 30, 255},
+         {10, 20, 30, 255}},
+        {"minus v4 alpha 1 over alpha 1",
+         minus::kOps[4].main,
+         {0, 0, 0, 1},
+         {0, 0, 0, 1},
+         0,
+         0,
+         0,
+         {0, 0, 0, 1},
+         {0, 0, 0, 2},
+         {0, 0, 0, 1},
+         {0, 0, 0, 1}},
         // Second operators of variant 7: the raw source channel between the edges.
-        {"plus second 7", plus::kOps[7].full, t0, {10, 20, 30, 0}, 0, 0, 0, {10, 20, 30, 0},
-         {110, 120, 130, 255}, {10, 20, 30, 0}, {10, 20, 30, 0}},
-        {"linear dodge second 7", lineardodge::kOps[7].full, t0, {10, 20, 30, 0}, 0, 0, 0,
-         {10, 20, 30, 255}, {110, 120, 130, 255}, {110, 120, 130, 255}, {10, 20, 30, 255}},
+        {"plus second 7",
+         plus::kOps[7].full,
+         t0,
+         {10, 20, 30, 0},
+         0,
+         0,
+         0,
+         {10, 20, 30, 0},
+         {110, 120, 130, 255},
+         {10, 20, 30, 0},
+         {10, 20, 30, 0}},
+        {"linear dodge second 7",
+         lineardodge::kOps[7].full,
+         t0,
+         {10, 20, 30, 0},
+         0,
+         0,
+         0,
+         {10, 20, 30, 255},
+         {110, 120, 130, 255},
+         {110, 120, 130, 255},
+         {10, 20, 30, 255}},
         // Grain extract: no weights; the source alpha scales the new alpha.
-        {"grain extract v1/5/7", grainextract::kOps[5].main, {100, 100, 100, 128}, opaque, 9, 9,
-         9, {255, 178, 128, 128}, {128, 89, 64, 128}, {255, 178, 128, 128},
+        {"grain extract v1/5/7",
+         grainextract::kOps[5].main,
+         {100, 100, 100, 128},
+         opaque,
+         9,
+         9,
+         9,
+         {255, 178, 128, 128},
+         {128, 89, 64, 128},
+         {255, 178, 128, 128},
          {255, 178, 128, 128}},
-        {"grain extract v3", grainextract::kOps[3].main, {100, 100, 100, 128}, opaque, 9, 9, 9,
-         {255, 178, 128, 128}, {228, 128, 78, 255}, {255, 178, 128, 128}, {255, 178, 128, 128}},
+        {"grain extract v3",
+         grainextract::kOps[3].main,
+         {100, 100, 100, 128},
+         opaque,
+         9,
+         9,
+         9,
+         {255, 178, 128, 128},
+         {228, 128, 78, 255},
+         {255, 178, 128, 128},
+         {255, 178, 128, 128}},
     };
     for (const RowCase& c : cases)
         Check(c);
@@ -172,10 +402,18 @@ TEST(SeparableRows, TransparentSourcesStillShiftGrainAndBurn) {
         Px dst, usual, unweighted;
     };
     const Mode modes[] = {
-        {"linear burn", linearburn::kOps, &linearburn::kScalarOps, {200, 200, 200, 255},
-         {0, 0, 0, 255}, {35, 35, 35, 255}},
-        {"grain merge", grainmerge::kOps, &grainmerge::kScalarOps, {200, 100, 50, 255},
-         {72, 0, 0, 255}, {162, 62, 12, 255}},
+        {"linear burn",
+         linearburn::kOps,
+         &linearburn::kScalarOps,
+         {200, 200, 200, 255},
+         {0, 0, 0, 255},
+         {35, 35, 35, 255}},
+        {"grain merge",
+         grainmerge::kOps,
+         &grainmerge::kScalarOps,
+         {200, 100, 50, 255},
+         {72, 0, 0, 255},
+         {162, 62, 12, 255}},
     };
     for (const Mode& m : modes) {
         for (int v = 0; v < 8; ++v) {
@@ -189,8 +427,7 @@ TEST(SeparableRows, TransparentSourcesStillShiftGrainAndBurn) {
                     // Variant-3 blocks are pixels 1-4; the second operator's inside is 1-5.
                     const bool between = i >= 2 && i <= (v == 7 ? 6 : 5);
                     const Px& want = inner && between ? m.unweighted : m.usual;
-                    EXPECT_EQ(Show(out[size_t(i)]), Show(want)) << m.name << " v" << v << " "
-                                                               << i;
+                    EXPECT_EQ(Show(out[size_t(i)]), Show(want)) << m.name << " v" << v << " " << i;
                 }
             }
         }
@@ -208,8 +445,8 @@ TEST(SeparableRows, TransparentSourcesStillShiftGrainAndBurn) {
          shifted, shifted},
         {"grain extract v3", grainextract::kOps[3].main, s, dst, 1, 1, 1, shifted, full, shifted,
          shifted},
-        {"grain extract second 7", grainextract::kOps[7].full, s, dst, 1, 1, 1, shifted, full,
-         full, shifted},
+        {"grain extract second 7", grainextract::kOps[7].full, s, dst, 1, 1, 1, shifted, full, full,
+         shifted},
     };
     for (const RowCase& c : ge)
         Check(c);
@@ -254,53 +491,158 @@ TEST(SeparableRows, ContrastInvertAndInvertRgb) {
     const Px c200{200, 200, 200, 255};
     const RowCase cases[] = {
         // Contrast: target alpha 0 gives colour 0; a transparent source still has factor 255.
-        {"contrast over alpha 0", contrast::kOps[4].main, {10, 200, 90, 160}, {50, 60, 70, 0}, 0,
-         0, 0, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}},
-        {"contrast transparent source", contrast::kOps[5].main, t0, c200, 0, 0, 0,
-         {199, 199, 199, 255}, {199, 199, 199, 255}, {199, 199, 199, 255}, {199, 199, 199, 255}},
+        {"contrast over alpha 0",
+         contrast::kOps[4].main,
+         {10, 200, 90, 160},
+         {50, 60, 70, 0},
+         0,
+         0,
+         0,
+         {0, 0, 0, 0},
+         {0, 0, 0, 0},
+         {0, 0, 0, 0},
+         {0, 0, 0, 0}},
+        {"contrast transparent source",
+         contrast::kOps[5].main,
+         t0,
+         c200,
+         0,
+         0,
+         0,
+         {199, 199, 199, 255},
+         {199, 199, 199, 255},
+         {199, 199, 199, 255},
+         {199, 199, 199, 255}},
         {"contrast white source", contrast::kOps[4].main, kWhite, c200, 0, 0, 0, kWhite, kWhite,
          kWhite, kWhite},
         // Second operator of variant 7: blocks write alpha 255, the tail keeps the alpha.
-        {"contrast second 7", contrast::kOps[7].full, {200, 100, 0, 0}, {200, 100, 50, 90}, 0, 0,
-         0, {199, 100, 50, 90}, {240, 105, 127, 255}, {240, 106, 127, 90}, {199, 100, 50, 90}},
+        {"contrast second 7",
+         contrast::kOps[7].full,
+         {200, 100, 0, 0},
+         {200, 100, 50, 90},
+         0,
+         0,
+         0,
+         {199, 100, 50, 90},
+         {240, 105, 127, 255},
+         {240, 106, 127, 90},
+         {199, 100, 50, 90}},
         // Invert at full source alpha over an opaque target: 255 - d in every class.
-        {"invert v5/7", invert::kOps[5].main, {1, 2, 3, 255}, {0, 128, 255, 255}, 0, 0, 0,
-         {255, 127, 0, 255}, {255, 127, 0, 255}, {255, 127, 0, 255}, {255, 127, 0, 255}},
-        {"invert second 7", invert::kOps[7].full, {1, 2, 3, 255}, {0, 128, 255, 255}, 0, 0, 0,
-         {255, 127, 0, 255}, {255, 127, 0, 255}, {255, 127, 0, 255}, {255, 127, 0, 255}},
+        {"invert v5/7",
+         invert::kOps[5].main,
+         {1, 2, 3, 255},
+         {0, 128, 255, 255},
+         0,
+         0,
+         0,
+         {255, 127, 0, 255},
+         {255, 127, 0, 255},
+         {255, 127, 0, 255},
+         {255, 127, 0, 255}},
+        {"invert second 7",
+         invert::kOps[7].full,
+         {1, 2, 3, 255},
+         {0, 128, 255, 255},
+         0,
+         0,
+         0,
+         {255, 127, 0, 255},
+         {255, 127, 0, 255},
+         {255, 127, 0, 255},
+         {255, 127, 0, 255}},
         // Invert under alpha 0: the pixels between round-trip through premultiply.
-        {"invert v4 transparent", invert::kOps[4].main, t0, {200, 200, 200, 100}, 0, 0, 0,
-         {200, 200, 200, 100}, {201, 201, 201, 100}, {201, 201, 201, 100}, {200, 200, 200, 100}},
+        {"invert v4 transparent",
+         invert::kOps[4].main,
+         t0,
+         {200, 200, 200, 100},
+         0,
+         0,
+         0,
+         {200, 200, 200, 100},
+         {201, 201, 201, 100},
+         {201, 201, 201, 100},
+         {200, 200, 200, 100}},
         // Invert, variant 3: the weights act as the source alpha, the source is not read.
-        {"invert v3", invert::kOps[3].main, t0, {0, 128, 255, 255}, 255, 255, 255,
-         {255, 127, 0, 255}, {255, 127, 0, 255}, {255, 127, 0, 255}, {255, 127, 0, 255}},
+        {"invert v3",
+         invert::kOps[3].main,
+         t0,
+         {0, 128, 255, 255},
+         255,
+         255,
+         255,
+         {255, 127, 0, 255},
+         {255, 127, 0, 255},
+         {255, 127, 0, 255},
+         {255, 127, 0, 255}},
         // Invert RGB: white over black gives 255 per pixel and 254 in blocks.
-        {"invert rgb v5/7", invertrgb::kOps[5].main, kWhite, kBlack, 0, 0, 0, kWhite,
-         {254, 254, 254, 255}, kWhite, kWhite},
-        {"invert rgb v4 transparent", invertrgb::kOps[4].main, t0, {10, 20, 30, 40}, 0, 0, 0,
-         {10, 20, 30, 40}, {13, 26, 32, 40}, {12, 25, 31, 40}, {10, 20, 30, 40}},
-        {"invert rgb black over any", invertrgb::kOps[6].main, kBlack, {90, 17, 230, 70}, 0, 0,
-         0, kBlack, kBlack, kBlack, kBlack},
+        {"invert rgb v5/7",
+         invertrgb::kOps[5].main,
+         kWhite,
+         kBlack,
+         0,
+         0,
+         0,
+         kWhite,
+         {254, 254, 254, 255},
+         kWhite,
+         kWhite},
+        {"invert rgb v4 transparent",
+         invertrgb::kOps[4].main,
+         t0,
+         {10, 20, 30, 40},
+         0,
+         0,
+         0,
+         {10, 20, 30, 40},
+         {13, 26, 32, 40},
+         {12, 25, 31, 40},
+         {10, 20, 30, 40}},
+        {"invert rgb black over any",
+         invertrgb::kOps[6].main,
+         kBlack,
+         {90, 17, 230, 70},
+         0,
+         0,
+         0,
+         kBlack,
+         kBlack,
+         kBlack,
+         kBlack},
         // Over a stored colour above its alpha the edge sums fall below 0: they saturate at 0
         // (the low 8 bits would keep 2), so the whole row becomes opaque black.
-        {"invert over colour above alpha", invert::kOps[4].main, kWhite, {255, 255, 255, 0}, 0,
-         0, 0, kBlack, kBlack, kBlack, kBlack},
-        {"invert rgb over colour above alpha", invertrgb::kOps[4].main, kWhite,
-         {255, 255, 255, 0}, 0, 0, 0, kBlack, kBlack, kBlack, kBlack},
+        {"invert over colour above alpha",
+         invert::kOps[4].main,
+         kWhite,
+         {255, 255, 255, 0},
+         0,
+         0,
+         0,
+         kBlack,
+         kBlack,
+         kBlack,
+         kBlack},
+        {"invert rgb over colour above alpha",
+         invertrgb::kOps[4].main,
+         kWhite,
+         {255, 255, 255, 0},
+         0,
+         0,
+         0,
+         kBlack,
+         kBlack,
+         kBlack,
+         kBlack},
     };
     for (const RowCase& c : cases)
         Check(c);
 }
-
 
 // The SSE2 blocks equal the block formula composed pixel by pixel, for every variant class, on
 // random rows whose pixels come from corner values and from the whole byte range.
 void ExpectBlocksMatchPerPixel(const char* name, const LayerOps* simd, const LayerOps* perPixel,
                                std::mt19937& rng) {
     const uint8_t corners[] = {0, 1, 2, 127, 128, 254, 255};
-    auto byte = [&]() {
-        return rng() % 3 == 0 ? corners[rng() % 7] : uint8_t(rng());
-    };
+    auto byte = [&]() { return rng() % 3 == 0 ? corners[rng() % 7] : uint8_t(rng()); };
     for (int v = 0; v < 8; ++v)
         for (int role = 0; role < 2; ++role) {
             const RowOp a = role == 0 ? simd[v].main : simd[v].full;
@@ -350,7 +692,6 @@ TEST(SeparableRows, Sse2BlocksEqualTheBlockFormulaPixelByPixel) {
     ExpectBlocksMatchPerPixel("invert rgb", invertrgb::Build<true>::ops,
                               invertrgb::Build<false>::ops, rng);
 }
-
 
 // Every operator of every mode against the reference model, on random rows of every length
 // 0..17 and a long one, weights with 0, 1, 254 and 255 forced into a share of the cases and
@@ -422,10 +763,12 @@ TEST(SeparableRows, OperatorsMatchTheReferenceModel) {
                 op(TargetView{mine.data(), std::max(n, 1u), 1, int32_t(mine.size())}, 0, 0, n,
                    src.data(), RowWeights{w1, w2, w3, w3});
                 ref::sep1::Row(m.code, sl.op, theirs.data(), src.data(), n, w1, w2, w3);
-                ASSERT_EQ(mine, theirs) << "code " << m.code << " variant " << sl.variant
-                                        << (sl.narrow ? " narrow" : sl.full ? " full" : " main")
-                                        << " n " << n << " weights " << w1 << " " << w2 << " "
-                                        << w3;
+                ASSERT_EQ(mine, theirs)
+                    << "code " << m.code << " variant " << sl.variant
+                    << (sl.narrow ? " narrow"
+                        : sl.full ? " full"
+                                  : " main")
+                    << " n " << n << " weights " << w1 << " " << w2 << " " << w3;
             }
         }
     }
@@ -451,8 +794,8 @@ struct Image {
 constexpr uint32_t kSse2 = CPU_SSE | CPU_SSE2;
 constexpr uint32_t kSsse3 = kSse2 | CPU_SSSE3;
 
-void Compose(Image& t, bool tOpaque, const Image& s, bool sOpaque, double x, double y,
-             int32_t code, int32_t opacity, uint32_t features = kSse2) {
+void Compose(Image& t, bool tOpaque, const Image& s, bool sOpaque, double x, double y, int32_t code,
+             int32_t opacity, uint32_t features = kSse2) {
     CompositeLayer(x, y, t.px.data(), t.w, t.h, t.w * 4, tOpaque, s.px.data(), s.w, s.h, s.w * 4,
                    sOpaque, code, 0, 0, 0, opacity, features);
 }
@@ -493,7 +836,8 @@ TEST(SeparableCompose, OpaqueSourcesAtWholePositions) {
     Compose(target, true, Image(8, 2, kWhite), true, 0, 0, kInvertRgb, 255);
     for (int32_t x = 0; x < 8; ++x) {
         const bool block = x >= 1 && x <= 4;
-        EXPECT_EQ(Show(target.At(x, 0)), Show(block ? Px{154, 105, 55, 255} : Px{155, 105, 55, 255}))
+        EXPECT_EQ(Show(target.At(x, 0)),
+                  Show(block ? Px{154, 105, 55, 255} : Px{155, 105, 55, 255}))
             << x;
         EXPECT_EQ(Show(target.At(x, 1)), Show(Px{155, 105, 55, 255})) << x;
     }
@@ -507,8 +851,7 @@ TEST(SeparableCompose, ColumnRightOfTheLayerStaysBelowFullOpacity) {
             const Px t{100, 150, 200, tOpaque ? uint8_t(255) : uint8_t(128)};
             for (int32_t opacity : {0, 100, 254, 255}) {
                 Image target(10, 3, t);
-                Compose(target, tOpaque, Image(8, 3, {90, 90, 90, 255}), true, 0, 0, code,
-                        opacity);
+                Compose(target, tOpaque, Image(8, 3, {90, 90, 90, 255}), true, 0, 0, code, opacity);
                 for (int32_t y = 0; y < 3; ++y) {
                     EXPECT_EQ(Show(target.At(8, y)), Show(t)) << code << " " << opacity;
                     EXPECT_NE(Show(target.At(3, y)), Show(t)) << code << " " << opacity;
@@ -577,10 +920,10 @@ TEST(SeparableCompose, EveryModeMatchesTheReferenceModelOnEveryPath) {
         const int32_t code = codes[size_t(trial) % 13];
         const int32_t tw = 1 + int32_t(rng() % 24), th = 1 + int32_t(rng() % 10);
         const int32_t lw = 1 + int32_t(rng() % 14), lh = 1 + int32_t(rng() % 6);
-        const double x = double(int32_t(rng() % uint32_t(tw + lw + 2)) - lw - 1) +
-                         fractions[rng() % 9];
-        const double y = double(int32_t(rng() % uint32_t(th + lh + 2)) - lh - 1) +
-                         fractions[rng() % 9];
+        const double x =
+            double(int32_t(rng() % uint32_t(tw + lw + 2)) - lw - 1) + fractions[rng() % 9];
+        const double y =
+            double(int32_t(rng() % uint32_t(th + lh + 2)) - lh - 1) + fractions[rng() % 9];
         const uint32_t opacities[] = {0, 1, 128, 200, 254, 255, 255, uint32_t(rng() % 256)};
         const uint32_t op = opacities[rng() % 8];
         const bool targetOpaque = rng() & 1, layerOpaque = rng() & 1;
@@ -602,13 +945,13 @@ TEST(SeparableCompose, EveryModeMatchesTheReferenceModelOnEveryPath) {
             Image got = base, want = base;
             Compose(got, targetOpaque, layer, layerOpaque, x, y, code, int32_t(op), features);
             ref::sep1::Composite(code, ref::Image{want.px.data(), tw, th, tw * 4}, targetOpaque,
-                                 ref::Image{layer.px.data(), lw, lh, lw * 4}, layerOpaque, x, y,
-                                 op, path);
+                                 ref::Image{layer.px.data(), lw, lh, lw * 4}, layerOpaque, x, y, op,
+                                 path);
             ASSERT_EQ(got.px, want.px)
-                << "trial " << trial << " code " << code << " features " << features
-                << " target " << tw << "x" << th << (targetOpaque ? " opaque" : "") << " layer "
-                << lw << "x" << lh << (layerOpaque ? " opaque" : "") << " at " << x << "," << y
-                << " opacity " << op;
+                << "trial " << trial << " code " << code << " features " << features << " target "
+                << tw << "x" << th << (targetOpaque ? " opaque" : "") << " layer " << lw << "x"
+                << lh << (layerOpaque ? " opaque" : "") << " at " << x << "," << y << " opacity "
+                << op;
         }
     }
 }
@@ -618,10 +961,10 @@ TEST(SeparableDispatch, EveryCodeReachesItsOwnOperators) {
         int32_t code;
         const LayerOps* ops;
     };
-    const Code codes[] = {{12, plus::kOps},         {13, minus::kOps},       {14, multiply::kOps},
-                          {15, screen::kOps},       {17, darken::kOps},      {18, lighten::kOps},
-                          {25, contrast::kOps},     {26, invert::kOps},      {27, invertrgb::kOps},
-                          {28, grainmerge::kOps},   {29, grainextract::kOps}, {30, lineardodge::kOps},
+    const Code codes[] = {{12, plus::kOps},       {13, minus::kOps},        {14, multiply::kOps},
+                          {15, screen::kOps},     {17, darken::kOps},       {18, lighten::kOps},
+                          {25, contrast::kOps},   {26, invert::kOps},       {27, invertrgb::kOps},
+                          {28, grainmerge::kOps}, {29, grainextract::kOps}, {30, lineardodge::kOps},
                           {31, linearburn::kOps}};
     for (const Code& c : codes) {
         for (int32_t slot = 0; slot < 32; ++slot) {

@@ -15,8 +15,7 @@ namespace {
 // processors this process may run on (a cpuset or taskset can narrow them).
 TEST(PixelEngineContextOracle, CoreCountMatchesLscpu) {
     QC_REQUIRE_TOOL("lscpu");
-    const test::CommandResult r =
-        test::RunCommand({test::FindTool("lscpu"), "-p=CPU,CORE,SOCKET"});
+    const test::CommandResult r = test::RunCommand({test::FindTool("lscpu"), "-p=CPU,CORE,SOCKET"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     cpu_set_t allowed;
     CPU_ZERO(&allowed);

@@ -66,8 +66,8 @@ int32_t CBufferedImage::LinearBlurTo(CBufferedImage& target, double angle, int32
 namespace {
 
 int32_t CentredBlur(CentredBlurKernelFn kernel, CBufferedImage& source, CBufferedImage& target,
-                    double value, double centreX, double centreY, int32_t offsetX,
-                    int32_t offsetY, int32_t amount) {
+                    double value, double centreX, double centreY, int32_t offsetX, int32_t offsetY,
+                    int32_t amount) {
     uint8_t* dst = target.GetBits();
     uint8_t* src = source.GetBitsEx(1);
     if (!dst || !src || !kernel)
@@ -143,8 +143,7 @@ int32_t CBufferedImage::ApplyLutTo(CBufferedImage& target, const float* table, i
 
 int32_t CBufferedImage::ApplyLutObjectTo(CBufferedImage& target, const CLutObject* table,
                                          int32_t type, int32_t strength, int32_t extra) {
-    return ApplyLut(GetEffectKernels().applyLutObject, *this, target, table, type, strength,
-                    extra);
+    return ApplyLut(GetEffectKernels().applyLutObject, *this, target, table, type, strength, extra);
 }
 
 namespace {
@@ -153,8 +152,7 @@ namespace {
 // stride. They read the target's size from this image, so it must cover the target; otherwise
 // they would read past its rows.
 template <class Kernel, class... Args>
-int32_t RunOverTarget(Kernel kernel, CBufferedImage& source, CBufferedImage& target,
-                      Args... args) {
+int32_t RunOverTarget(Kernel kernel, CBufferedImage& source, CBufferedImage& target, Args... args) {
     uint8_t* src = source.GetBitsEx(1);
     uint8_t* dst = target.GetBits();
     if (!dst || !src || !kernel || !CoversTarget(source, target))
@@ -168,8 +166,8 @@ int32_t RunOverTarget(Kernel kernel, CBufferedImage& source, CBufferedImage& tar
 int32_t CBufferedImage::PerspectiveTo(CBufferedImage& target, double angle, int32_t axis,
                                       int32_t interpolation, int32_t smoothEdge, int32_t margin,
                                       int32_t opacity, const StripeOptions* options) {
-    return RunOverTarget(GetEffectKernels().perspective, *this, target, angle, axis,
-                         interpolation, smoothEdge, margin, opacity, options);
+    return RunOverTarget(GetEffectKernels().perspective, *this, target, angle, axis, interpolation,
+                         smoothEdge, margin, opacity, options);
 }
 
 int32_t CBufferedImage::SkewTo(CBufferedImage& target, double angle, int32_t axis,
@@ -288,9 +286,8 @@ bool MakeBackgroundRow(CBufferedImage& row, int32_t width, const BlurBackgroundP
 
 } // namespace
 
-void CBufferedImage::DrawBlurredBackground(CBufferedImage& target,
-                                           const BlurBackgroundParams& p, bool fillMode,
-                                           const StripeOptions* options) {
+void CBufferedImage::DrawBlurredBackground(CBufferedImage& target, const BlurBackgroundParams& p,
+                                           bool fillMode, const StripeOptions* options) {
     CBufferedImage* source = p.source;
     if (!source || source->Width() < 1 || source->Height() < 1 || !target.GetBits())
         return;

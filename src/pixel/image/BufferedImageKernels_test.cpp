@@ -40,8 +40,8 @@ EffectKernelSet FakeKernels() {
     EffectKernelSet k;
     k.gaussianBlur = [](const ImageView& t, const ImageView& s, double rx, double, int32_t amount,
                         const StripeOptions*, uint32_t) {
-        g_calls.push_back({"gaussian", t.data, s.data, t.stride, s.stride, t.width, t.height, rx,
-                           amount});
+        g_calls.push_back(
+            {"gaussian", t.data, s.data, t.stride, s.stride, t.width, t.height, rx, amount});
     };
     k.linearMotionBlur = [](const ImageView& t, const ImageView& s, double angle, int32_t,
                             bool opaque, int32_t amount, bool sse2) {
@@ -72,8 +72,8 @@ EffectKernelSet FakeKernels() {
                        int32_t, double, int32_t, int32_t, int32_t, int32_t) {
         g_calls.push_back({"diffuse-sse2", t, s, ts, ss, w, h});
     };
-    k.wipe = [](const ImageView& t, const uint8_t* s, int32_t ss, int32_t, double, int32_t,
-                int32_t, int32_t, int32_t, double, int32_t) {
+    k.wipe = [](const ImageView& t, const uint8_t* s, int32_t ss, int32_t, double, int32_t, int32_t,
+                int32_t, int32_t, double, int32_t) {
         g_calls.push_back({"wipe", t.data, s, t.stride, ss, t.width, t.height});
     };
     return k;
@@ -177,8 +177,7 @@ TEST_F(KernelWrappers, TransitionsNeedASourceThatCoversTheTarget) {
     ASSERT_EQ(target.DiffuseTo(small, 1, 0.5, 4, 4, 1, 255), 1);
     ASSERT_EQ(target.WipeTo(small, 1, 0.5, 4, 4, 0, 1, 0.5, 255), 1);
     ASSERT_EQ(g_calls.size(), 2u);
-    EXPECT_STREQ(g_calls[0].kernel,
-                 (target.CpuFeatures() & CPU_SSE2) ? "diffuse-sse2" : "diffuse");
+    EXPECT_STREQ(g_calls[0].kernel, (target.CpuFeatures() & CPU_SSE2) ? "diffuse-sse2" : "diffuse");
     EXPECT_EQ(g_calls[1].width, 4) << "over the target's size";
     EXPECT_EQ(g_calls[1].sourceStride, target.Stride());
 }

@@ -58,8 +58,8 @@ using PushKernelFn = void (*)(uint8_t* target, int32_t width, int32_t height, in
                               uint32_t type, double gradient, double overlap, int32_t opacity);
 using SwingKernelFn = void (*)(uint8_t* target, int32_t width, int32_t height, int32_t targetStride,
                                const uint8_t* source, int32_t sourceStride, int32_t reverse,
-                               double progress, int32_t cellWidth, int32_t cellHeight,
-                               int32_t type, int32_t kind, int32_t opacity);
+                               double progress, int32_t cellWidth, int32_t cellHeight, int32_t type,
+                               int32_t kind, int32_t opacity);
 using WipeKernelFn = void (*)(const ImageView& target, const uint8_t* source, int32_t sourceStride,
                               int32_t reverse, double progress, int32_t cellWidth,
                               int32_t cellHeight, int32_t type, int32_t mode, double gradient,

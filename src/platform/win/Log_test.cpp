@@ -12,7 +12,8 @@ struct Line {
 };
 struct Recorder : qc::log::ISink {
     std::vector<Line> lines;
-    void Write(qc::log::Level level, const char*, int, std::string_view function, std::string_view message) override {
+    void Write(qc::log::Level level, const char*, int, std::string_view function,
+               std::string_view message) override {
         lines.push_back({level, std::string(function), std::string(message)});
     }
 };
@@ -21,8 +22,8 @@ namespace inner {
 struct CApplicationBase {
     void InitP7Log() { QC_LOG_INFO("Init %s logging system: %s", "P7", "done"); }
 };
-}  // namespace inner
-}  // namespace
+} // namespace inner
+} // namespace
 
 TEST(Log, StatementsReachTheSinkWithClassAndMethod) {
     auto rec = std::make_shared<Recorder>();
@@ -31,7 +32,7 @@ TEST(Log, StatementsReachTheSinkWithClassAndMethod) {
     std::string longText(10239, 'x');
     QC_LOG_TEXT(qc::log::Error, longText);
     qc::log::SetSink(nullptr);
-    QC_LOG_INFO("after close");  // no sink: nothing, no failure
+    QC_LOG_INFO("after close"); // no sink: nothing, no failure
     ASSERT_EQ(rec->lines.size(), 2u);
     EXPECT_EQ(rec->lines[0].function, "CApplicationBase::InitP7Log");
     EXPECT_EQ(rec->lines[0].message, "Init P7 logging system: done");
@@ -47,8 +48,10 @@ TEST(Log, FunctionNames) {
         {"int main()", "main"},
         {"bool CApplicationBase::InitP7Log(const char*, bool)", "CApplicationBase::InitP7Log"},
         {"static void qc::base::CStorage::Commit()", "CStorage::Commit"},
-        {"std::vector<int> CFoo<std::map<int, int> >::Get(int) const", "CFoo<std::map<int, int> >::Get"},
+        {"std::vector<int> CFoo<std::map<int, int> >::Get(int) const",
+         "CFoo<std::map<int, int> >::Get"},
         {"void CBar::operator()(int)", "CBar::operator()"},
     };
-    for (const auto& c : cases) EXPECT_EQ(qc::log::FunctionName(c.pretty), c.expected) << c.pretty;
+    for (const auto& c : cases)
+        EXPECT_EQ(qc::log::FunctionName(c.pretty), c.expected) << c.pretty;
 }

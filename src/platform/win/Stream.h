@@ -1,6 +1,7 @@
 #pragma once
-// A byte stream shaped like the COM stream interface: memory streams, file streams and the streams inside
-// compound files all implement it, so the record, property and value readers work over any of them.
+// A byte stream shaped like the COM stream interface: memory streams, file streams and the streams
+// inside compound files all implement it, so the record, property and value readers work over any
+// of them.
 
 #include <memory>
 #include <string>
@@ -17,8 +18,8 @@ constexpr DWORD STATFLAG_DEFAULT = 0;
 constexpr DWORD STATFLAG_NONAME = 1;
 
 struct STATSTG {
-    std::string name;  // UTF-8
-    DWORD type = 0;    // STGTY
+    std::string name; // UTF-8
+    DWORD type = 0;   // STGTY
     ULONGLONG cbSize = 0;
     FILETIME mtime{};
     FILETIME ctime{};
@@ -31,7 +32,8 @@ struct STATSTG {
 class IStream {
 public:
     virtual ~IStream() = default;
-    // Reads up to cb bytes; *pcbRead (when given) receives the count. Reading at the end gives S_OK and 0 bytes.
+    // Reads up to cb bytes; *pcbRead (when given) receives the count. Reading at the end gives S_OK
+    // and 0 bytes.
     virtual HRESULT Read(void* pv, ULONG cb, ULONG* pcbRead) = 0;
     virtual HRESULT Write(const void* pv, ULONG cb, ULONG* pcbWritten) = 0;
     // A position before the start gives STG_E_INVALIDFUNCTION and leaves the position unchanged.

@@ -13,7 +13,8 @@ namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
-// Decodes one UTF-8 sequence at s[i]; advances i. Invalid or overlong sequences give U+FFFD and skip one byte.
+// Decodes one UTF-8 sequence at s[i]; advances i. Invalid or overlong sequences give U+FFFD and
+// skip one byte.
 char32_t DecodeUtf8(std::string_view s, size_t& i) {
     auto b0 = static_cast<unsigned char>(s[i]);
     if (b0 < 0x80) {
@@ -22,9 +23,12 @@ char32_t DecodeUtf8(std::string_view s, size_t& i) {
     }
     int len = 0;
     char32_t cp = 0, min = 0;
-    if ((b0 & 0xE0) == 0xC0) len = 2, cp = b0 & 0x1F, min = 0x80;
-    else if ((b0 & 0xF0) == 0xE0) len = 3, cp = b0 & 0x0F, min = 0x800;
-    else if ((b0 & 0xF8) == 0xF0) len = 4, cp = b0 & 0x07, min = 0x10000;
+    if ((b0 & 0xE0) == 0xC0)
+        len = 2, cp = b0 & 0x1F, min = 0x80;
+    else if ((b0 & 0xF0) == 0xE0)
+        len = 3, cp = b0 & 0x0F, min = 0x800;
+    else if ((b0 & 0xF8) == 0xF0)
+        len = 4, cp = b0 & 0x07, min = 0x10000;
     else {
         ++i;
         return kReplacement;
@@ -50,7 +54,8 @@ char32_t DecodeUtf8(std::string_view s, size_t& i) {
 }
 
 void EncodeUtf8(char32_t cp, std::string& out) {
-    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = kReplacement;
+    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+        cp = kReplacement;
     if (cp < 0x80) {
         out += char(cp);
     } else if (cp < 0x800) {
@@ -78,18 +83,26 @@ locale_t Utf8Locale() {
 
 std::string IconvName(unsigned codePage) {
     switch (codePage) {
-    case 65001: return "UTF-8";
-    case 1200: return "UTF-16LE";
-    case 1201: return "UTF-16BE";
-    case 20127: return "ASCII";
-    case 28591: return "ISO-8859-1";
-    default: return "CP" + std::to_string(codePage);
+    case 65001:
+        return "UTF-8";
+    case 1200:
+        return "UTF-16LE";
+    case 1201:
+        return "UTF-16BE";
+    case 20127:
+        return "ASCII";
+    case 28591:
+        return "ISO-8859-1";
+    default:
+        return "CP" + std::to_string(codePage);
     }
 }
 
-std::optional<std::string> Convert(std::string_view in, const std::string& from, const std::string& to) {
+std::optional<std::string> Convert(std::string_view in, const std::string& from,
+                                   const std::string& to) {
     iconv_t cd = iconv_open(to.c_str(), from.c_str());
-    if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return std::nullopt;
     std::string out;
     out.resize(in.size() * 4 + 16);
     char* inPtr = const_cast<char*>(in.data());
@@ -111,12 +124,13 @@ std::optional<std::string> Convert(std::string_view in, const std::string& from,
         }
     }
     iconv_close(cd);
-    if (!ok) return std::nullopt;
+    if (!ok)
+        return std::nullopt;
     out.resize(used);
     return out;
 }
 
-}  // namespace
+} // namespace
 
 std::u16string Utf8ToUtf16(std::string_view s) {
     std::u16string out;
@@ -139,7 +153,8 @@ std::string Utf16ToUtf8(std::u16string_view s) {
     out.reserve(s.size());
     for (size_t i = 0; i < s.size(); ++i) {
         char32_t c = s[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 &&
+            s[i + 1] <= 0xDFFF) {
             c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
             ++i;
         } else if (c >= 0xD800 && c <= 0xDFFF) {
@@ -153,19 +168,22 @@ std::string Utf16ToUtf8(std::u16string_view s) {
 std::u32string Utf8ToUtf32(std::string_view s) {
     std::u32string out;
     out.reserve(s.size());
-    for (size_t i = 0; i < s.size();) out += DecodeUtf8(s, i);
+    for (size_t i = 0; i < s.size();)
+        out += DecodeUtf8(s, i);
     return out;
 }
 
 std::string Utf32ToUtf8(std::u32string_view s) {
     std::string out;
-    for (char32_t c : s) EncodeUtf8(c, out);
+    for (char32_t c : s)
+        EncodeUtf8(c, out);
     return out;
 }
 
 size_t Utf16Length(std::string_view s) {
     size_t n = 0;
-    for (size_t i = 0; i < s.size();) n += DecodeUtf8(s, i) >= 0x10000 ? 2 : 1;
+    for (size_t i = 0; i < s.size();)
+        n += DecodeUtf8(s, i) >= 0x10000 ? 2 : 1;
     return n;
 }
 
@@ -173,7 +191,8 @@ bool IsValidUtf8(std::string_view s) {
     for (size_t i = 0; i < s.size();) {
         size_t before = i;
         char32_t cp = DecodeUtf8(s, i);
-        if (cp == kReplacement && !(i - before == 3 && s.substr(before, 3) == "\xEF\xBF\xBD")) return false;
+        if (cp == kReplacement && !(i - before == 3 && s.substr(before, 3) == "\xEF\xBF\xBD"))
+            return false;
     }
     return true;
 }
@@ -193,31 +212,36 @@ std::string Utf16LeBytesToUtf8(std::string_view bytes) {
     std::u16string w;
     w.reserve(bytes.size() / 2);
     for (size_t i = 0; i + 1 < bytes.size(); i += 2)
-        w += char16_t(static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8));
+        w += char16_t(static_cast<unsigned char>(bytes[i]) |
+                      (static_cast<unsigned char>(bytes[i + 1]) << 8));
     return Utf16ToUtf8(w);
 }
 
 char32_t ToUpper(char32_t c) {
-    if (c < 0x80) return (c >= 'a' && c <= 'z') ? c - 32 : c;
+    if (c < 0x80)
+        return (c >= 'a' && c <= 'z') ? c - 32 : c;
     return char32_t(towupper_l(wint_t(c), Utf8Locale()));
 }
 
 char32_t ToLower(char32_t c) {
-    if (c < 0x80) return (c >= 'A' && c <= 'Z') ? c + 32 : c;
+    if (c < 0x80)
+        return (c >= 'A' && c <= 'Z') ? c + 32 : c;
     return char32_t(towlower_l(wint_t(c), Utf8Locale()));
 }
 
 std::string ToUpper(std::string_view s) {
     std::string out;
     out.reserve(s.size());
-    for (size_t i = 0; i < s.size();) EncodeUtf8(ToUpper(DecodeUtf8(s, i)), out);
+    for (size_t i = 0; i < s.size();)
+        EncodeUtf8(ToUpper(DecodeUtf8(s, i)), out);
     return out;
 }
 
 std::string ToLower(std::string_view s) {
     std::string out;
     out.reserve(s.size());
-    for (size_t i = 0; i < s.size();) EncodeUtf8(ToLower(DecodeUtf8(s, i)), out);
+    for (size_t i = 0; i < s.size();)
+        EncodeUtf8(ToLower(DecodeUtf8(s, i)), out);
     return out;
 }
 
@@ -226,23 +250,28 @@ int CompareNoCase(std::string_view a, std::string_view b) {
     while (i < a.size() && j < b.size()) {
         char32_t ca = ToUpper(DecodeUtf8(a, i));
         char32_t cb = ToUpper(DecodeUtf8(b, j));
-        if (ca != cb) return ca < cb ? -1 : 1;
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
     }
-    if (i < a.size()) return 1;
-    if (j < b.size()) return -1;
+    if (i < a.size())
+        return 1;
+    if (j < b.size())
+        return -1;
     return 0;
 }
 
 std::optional<std::string> CodePageToUtf8(std::string_view bytes, unsigned codePage) {
     if (codePage == 65001) {
-        if (!IsValidUtf8(bytes)) return std::nullopt;
+        if (!IsValidUtf8(bytes))
+            return std::nullopt;
         return std::string(bytes);
     }
     return Convert(bytes, IconvName(codePage), "UTF-8");
 }
 
 std::optional<std::string> Utf8ToCodePage(std::string_view utf8, unsigned codePage) {
-    if (codePage == 65001) return std::string(utf8);
+    if (codePage == 65001)
+        return std::string(utf8);
     return Convert(utf8, "UTF-8", IconvName(codePage));
 }
 
@@ -276,13 +305,15 @@ std::string Format(const char* format, ...) {
 std::string_view Trim(std::string_view s) {
     const char* ws = " \t\r\n\f\v";
     size_t b = s.find_first_not_of(ws);
-    if (b == std::string_view::npos) return {};
+    if (b == std::string_view::npos)
+        return {};
     size_t e = s.find_last_not_of(ws);
     return s.substr(b, e - b + 1);
 }
 
 std::string ShellValue(std::string_view v, bool singleQuotes) {
-    if (v.size() >= 2 && (v.front() == '"' || (singleQuotes && v.front() == '\'')) && v.back() == v.front())
+    if (v.size() >= 2 && (v.front() == '"' || (singleQuotes && v.front() == '\'')) &&
+        v.back() == v.front())
         v = v.substr(1, v.size() - 2);
     std::string value;
     for (size_t i = 0; i < v.size(); ++i) {
@@ -293,4 +324,4 @@ std::string ShellValue(std::string_view v, bool singleQuotes) {
     return value;
 }
 
-}  // namespace qc::text
+} // namespace qc::text

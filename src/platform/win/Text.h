@@ -1,6 +1,7 @@
 #pragma once
-// Text helpers. Inside the program text is UTF-8 in std::string; UTF-16 appears only at the edges that store
-// or count it (compound-file names, property sets, record streams, the hand-over record).
+// Text helpers. Inside the program text is UTF-8 in std::string; UTF-16 appears only at the edges
+// that store or count it (compound-file names, property sets, record streams, the hand-over
+// record).
 
 #include <cstdarg>
 #include <optional>
@@ -29,7 +30,9 @@ std::string ToUpper(std::string_view utf8);
 std::string ToLower(std::string_view utf8);
 // Compares without regard to case (by the upper-case mapping); <0, 0, >0.
 int CompareNoCase(std::string_view a, std::string_view b);
-inline bool EqualsNoCase(std::string_view a, std::string_view b) { return CompareNoCase(a, b) == 0; }
+inline bool EqualsNoCase(std::string_view a, std::string_view b) {
+    return CompareNoCase(a, b) == 0;
+}
 
 // Code pages through iconv: 1252 is the "ANSI" page, 65001 UTF-8, 1200 UTF-16LE, others "CP<n>".
 // nullopt when the code page is unknown or the bytes do not convert.
@@ -47,4 +50,4 @@ std::string_view Trim(std::string_view s);
 // as it stands.
 std::string ShellValue(std::string_view v, bool singleQuotes);
 
-}  // namespace qc::text
+} // namespace qc::text

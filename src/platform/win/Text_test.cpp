@@ -5,9 +5,9 @@
 using namespace qc::text;
 
 TEST(Text, Utf16RoundTripsAndCountsUnits) {
-    std::string s = "A\xC3\xA9\xE2\x82\xAC\xF0\x9F\x8E\xAC";  // "Aé€🎬"
+    std::string s = "A\xC3\xA9\xE2\x82\xAC\xF0\x9F\x8E\xAC"; // "Aé€🎬"
     std::u16string w = Utf8ToUtf16(s);
-    EXPECT_EQ(w.size(), 5u);  // the clapper board is a surrogate pair
+    EXPECT_EQ(w.size(), 5u); // the clapper board is a surrogate pair
     EXPECT_EQ(Utf16Length(s), 5u);
     EXPECT_EQ(Utf16ToUtf8(w), s);
     EXPECT_EQ(Utf16LeBytesToUtf8(Utf8ToUtf16LeBytes(s)), s);
@@ -15,19 +15,23 @@ TEST(Text, Utf16RoundTripsAndCountsUnits) {
 }
 
 TEST(Text, BrokenInputBecomesReplacementCharacters) {
-    EXPECT_EQ(Utf8ToUtf16("\xC0\xAF"), (std::u16string{0xFFFD, 0xFFFD}));  // overlong '/'
+    EXPECT_EQ(Utf8ToUtf16("\xC0\xAF"), (std::u16string{0xFFFD, 0xFFFD})); // overlong '/'
     EXPECT_EQ(Utf8ToUtf16("a\xE2\x82"), (std::u16string{u'a', 0xFFFD, 0xFFFD}));
-    EXPECT_EQ(Utf16ToUtf8(std::u16string{0xD800, u'x'}), "\xEF\xBF\xBDx");  // lone surrogate
+    EXPECT_EQ(Utf16ToUtf8(std::u16string{0xD800, u'x'}), "\xEF\xBF\xBDx"); // lone surrogate
     EXPECT_FALSE(IsValidUtf8("\xFF"));
     EXPECT_TRUE(IsValidUtf8("\xD0\x9F\xD1\x80\xD0\xB8"));
 }
 
 TEST(Text, CaseInsensitiveComparisonCoversNonLatinLetters) {
     EXPECT_EQ(CompareNoCase("Recent File List", "RECENT file list"), 0);
-    EXPECT_EQ(CompareNoCase("\xD0\xBF\xD1\x80\xD0\xB8", "\xD0\x9F\xD0\xA0\xD0\x98"), 0);  // "при" / "ПРИ"
+    EXPECT_EQ(CompareNoCase("\xD0\xBF\xD1\x80\xD0\xB8", "\xD0\x9F\xD0\xA0\xD0\x98"),
+              0); // "при" / "ПРИ"
     EXPECT_LT(CompareNoCase("abc", "ABD"), 0);
     EXPECT_GT(CompareNoCase("abcd", "ABC"), 0);
-    EXPECT_EQ(ToUpper("stra\xC3\x9f" "e"), "STRA\xC3\x9f" "E");  // simple mapping keeps ß
+    EXPECT_EQ(ToUpper("stra\xC3\x9f"
+                      "e"),
+              "STRA\xC3\x9f"
+              "E"); // simple mapping keeps ß
 }
 
 TEST(Text, CodePages) {

@@ -13,25 +13,30 @@ std::string FormatHResult(HRESULT hr) {
 }
 
 BOOL SetRect(RECT* r, LONG left, LONG top, LONG right, LONG bottom) {
-    if (!r) return FALSE;
+    if (!r)
+        return FALSE;
     *r = RECT{left, top, right, bottom};
     return TRUE;
 }
 
 BOOL SetRectEmpty(RECT* r) {
-    if (!r) return FALSE;
+    if (!r)
+        return FALSE;
     *r = RECT{};
     return TRUE;
 }
 
-BOOL IsRectEmpty(const RECT* r) { return !r || r->IsEmpty(); }
+BOOL IsRectEmpty(const RECT* r) {
+    return !r || r->IsEmpty();
+}
 
 BOOL PtInRect(const RECT* r, POINT pt) {
     return r && pt.x >= r->left && pt.x < r->right && pt.y >= r->top && pt.y < r->bottom;
 }
 
 BOOL OffsetRect(RECT* r, LONG dx, LONG dy) {
-    if (!r) return FALSE;
+    if (!r)
+        return FALSE;
     r->left += dx;
     r->right += dx;
     r->top += dy;
@@ -40,7 +45,8 @@ BOOL OffsetRect(RECT* r, LONG dx, LONG dy) {
 }
 
 BOOL InflateRect(RECT* r, LONG dx, LONG dy) {
-    if (!r) return FALSE;
+    if (!r)
+        return FALSE;
     r->left -= dx;
     r->right += dx;
     r->top -= dy;
@@ -49,7 +55,8 @@ BOOL InflateRect(RECT* r, LONG dx, LONG dy) {
 }
 
 BOOL IntersectRect(RECT* dst, const RECT* a, const RECT* b) {
-    if (!dst || !a || !b) return FALSE;
+    if (!dst || !a || !b)
+        return FALSE;
     RECT r{std::max(a->left, b->left), std::max(a->top, b->top), std::min(a->right, b->right),
            std::min(a->bottom, b->bottom)};
     if (a->IsEmpty() || b->IsEmpty() || r.IsEmpty()) {
@@ -61,7 +68,8 @@ BOOL IntersectRect(RECT* dst, const RECT* a, const RECT* b) {
 }
 
 BOOL UnionRect(RECT* dst, const RECT* a, const RECT* b) {
-    if (!dst || !a || !b) return FALSE;
+    if (!dst || !a || !b)
+        return FALSE;
     if (a->IsEmpty() && b->IsEmpty()) {
         *dst = RECT{};
         return FALSE;
@@ -79,47 +87,60 @@ BOOL UnionRect(RECT* dst, const RECT* a, const RECT* b) {
     return TRUE;
 }
 
-BOOL EqualRect(const RECT* a, const RECT* b) { return a && b && *a == *b; }
+BOOL EqualRect(const RECT* a, const RECT* b) {
+    return a && b && *a == *b;
+}
 
 BOOL NormalizeRect(RECT* r) {
-    if (!r) return FALSE;
-    if (r->left > r->right) std::swap(r->left, r->right);
-    if (r->top > r->bottom) std::swap(r->top, r->bottom);
+    if (!r)
+        return FALSE;
+    if (r->left > r->right)
+        std::swap(r->left, r->right);
+    if (r->top > r->bottom)
+        std::swap(r->top, r->bottom);
     return TRUE;
 }
 
 std::string GuidToString(const GUID& g) {
     char buf[40];
-    std::snprintf(buf, sizeof buf, "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}", g.Data1, g.Data2, g.Data3,
-                  g.Data4[0], g.Data4[1], g.Data4[2], g.Data4[3], g.Data4[4], g.Data4[5], g.Data4[6], g.Data4[7]);
+    std::snprintf(buf, sizeof buf, "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}", g.Data1,
+                  g.Data2, g.Data3, g.Data4[0], g.Data4[1], g.Data4[2], g.Data4[3], g.Data4[4],
+                  g.Data4[5], g.Data4[6], g.Data4[7]);
     return buf;
 }
 
 namespace {
 int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
     return -1;
 }
-}  // namespace
+} // namespace
 
 std::optional<GUID> GuidFromString(std::string_view text) {
     if (text.size() == 38) {
-        if (text.front() != '{' || text.back() != '}') return std::nullopt;
+        if (text.front() != '{' || text.back() != '}')
+            return std::nullopt;
         text = text.substr(1, 36);
     }
-    if (text.size() != 36) return std::nullopt;
+    if (text.size() != 36)
+        return std::nullopt;
     BYTE bytes[16];
     size_t b = 0;
     for (size_t i = 0; i < text.size();) {
         if (i == 8 || i == 13 || i == 18 || i == 23) {
-            if (text[i] != '-') return std::nullopt;
+            if (text[i] != '-')
+                return std::nullopt;
             ++i;
             continue;
         }
         int hi = HexValue(text[i]), lo = HexValue(text[i + 1]);
-        if (hi < 0 || lo < 0) return std::nullopt;
+        if (hi < 0 || lo < 0)
+            return std::nullopt;
         bytes[b++] = BYTE(hi << 4 | lo);
         i += 2;
     }
@@ -136,16 +157,18 @@ GUID NewGuid() {
     BYTE bytes[16];
     for (int i = 0; i < 16; i += 8) {
         std::uint64_t v = rng();
-        for (int k = 0; k < 8; ++k) bytes[i + k] = BYTE(v >> (8 * k));
+        for (int k = 0; k < 8; ++k)
+            bytes[i + k] = BYTE(v >> (8 * k));
     }
     GUID g = GuidFromBytes(bytes);
-    g.Data3 = WORD((g.Data3 & 0x0FFF) | 0x4000);      // version 4
-    g.Data4[0] = BYTE((g.Data4[0] & 0x3F) | 0x80);    // RFC 4122 variant
+    g.Data3 = WORD((g.Data3 & 0x0FFF) | 0x4000);   // version 4
+    g.Data4[0] = BYTE((g.Data4[0] & 0x3F) | 0x80); // RFC 4122 variant
     return g;
 }
 
 void GuidToBytes(const GUID& g, BYTE out[16]) {
-    for (int i = 0; i < 4; ++i) out[i] = BYTE(g.Data1 >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        out[i] = BYTE(g.Data1 >> (8 * i));
     out[4] = BYTE(g.Data2);
     out[5] = BYTE(g.Data2 >> 8);
     out[6] = BYTE(g.Data3);
@@ -164,14 +187,17 @@ GUID GuidFromBytes(const BYTE in[16]) {
 
 FILETIME FileTimeFromUnix(std::int64_t seconds, std::int64_t nanoseconds) {
     std::int64_t s = seconds + kFileTimeUnixEpochSeconds;
-    if (s < 0) return FILETIME{};
-    ULONGLONG ticks = ULONGLONG(s) * 10000000ULL + ULONGLONG(std::max<std::int64_t>(0, nanoseconds) / 100);
+    if (s < 0)
+        return FILETIME{};
+    ULONGLONG ticks =
+        ULONGLONG(s) * 10000000ULL + ULONGLONG(std::max<std::int64_t>(0, nanoseconds) / 100);
     return FileTimeFromUInt64(ticks);
 }
 
 std::int64_t FileTimeToUnix(const FILETIME& ft, std::int64_t* nanoseconds) {
     ULONGLONG ticks = FileTimeToUInt64(ft);
-    if (nanoseconds) *nanoseconds = std::int64_t(ticks % 10000000ULL) * 100;
+    if (nanoseconds)
+        *nanoseconds = std::int64_t(ticks % 10000000ULL) * 100;
     return std::int64_t(ticks / 10000000ULL) - kFileTimeUnixEpochSeconds;
 }
 
@@ -204,23 +230,26 @@ void CivilFromDays(std::int64_t z, std::int64_t& y, unsigned& m, unsigned& d) {
     m = mp < 10 ? mp + 3 : mp - 9;
     y += m <= 2;
 }
-}  // namespace
+} // namespace
 
 BOOL FileTimeToSystemTime(const FILETIME* ft, SYSTEMTIME* st) {
-    if (!ft || !st) return FALSE;
+    if (!ft || !st)
+        return FALSE;
     ULONGLONG ticks = FileTimeToUInt64(*ft);
-    if (ticks >= 0x8000000000000000ULL) return FALSE;
+    if (ticks >= 0x8000000000000000ULL)
+        return FALSE;
     std::int64_t totalSeconds = std::int64_t(ticks / 10000000ULL) - kFileTimeUnixEpochSeconds;
     std::int64_t days = totalSeconds >= 0 ? totalSeconds / 86400 : (totalSeconds - 86399) / 86400;
     std::int64_t secOfDay = totalSeconds - days * 86400;
     std::int64_t y;
     unsigned m, d;
     CivilFromDays(days, y, m, d);
-    if (y > 30827) return FALSE;
+    if (y > 30827)
+        return FALSE;
     st->wYear = WORD(y);
     st->wMonth = WORD(m);
     st->wDay = WORD(d);
-    st->wDayOfWeek = WORD(((days % 7) + 11) % 7);  // 1970-01-01 was a Thursday (4)
+    st->wDayOfWeek = WORD(((days % 7) + 11) % 7); // 1970-01-01 was a Thursday (4)
     st->wHour = WORD(secOfDay / 3600);
     st->wMinute = WORD(secOfDay / 60 % 60);
     st->wSecond = WORD(secOfDay % 60);
@@ -229,14 +258,17 @@ BOOL FileTimeToSystemTime(const FILETIME* ft, SYSTEMTIME* st) {
 }
 
 BOOL SystemTimeToFileTime(const SYSTEMTIME* st, FILETIME* ft) {
-    if (!st || !ft) return FALSE;
-    if (st->wYear < 1601 || st->wYear > 30827 || st->wMonth < 1 || st->wMonth > 12 || st->wDay < 1 ||
-        st->wHour > 23 || st->wMinute > 59 || st->wSecond > 59 || st->wMilliseconds > 999)
+    if (!st || !ft)
+        return FALSE;
+    if (st->wYear < 1601 || st->wYear > 30827 || st->wMonth < 1 || st->wMonth > 12 ||
+        st->wDay < 1 || st->wHour > 23 || st->wMinute > 59 || st->wSecond > 59 ||
+        st->wMilliseconds > 999)
         return FALSE;
     static const unsigned kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     bool leap = (st->wYear % 4 == 0 && st->wYear % 100 != 0) || st->wYear % 400 == 0;
     unsigned maxDay = kDays[st->wMonth - 1] + (st->wMonth == 2 && leap ? 1 : 0);
-    if (st->wDay > maxDay) return FALSE;
+    if (st->wDay > maxDay)
+        return FALSE;
     std::int64_t days = DaysFromCivil(st->wYear, st->wMonth, st->wDay);
     std::int64_t secs = days * 86400 + st->wHour * 3600 + st->wMinute * 60 + st->wSecond;
     *ft = FileTimeFromUnix(secs, std::int64_t(st->wMilliseconds) * 1000000);

@@ -1,6 +1,7 @@
 #pragma once
-// Win32-shaped value types and result codes. The program's interfaces keep these conventions (BOOL, HRESULT,
-// RECT, COLORREF, GUID, FILETIME) so that values written to files and logs keep their meaning.
+// Win32-shaped value types and result codes. The program's interfaces keep these conventions (BOOL,
+// HRESULT, RECT, COLORREF, GUID, FILETIME) so that values written to files and logs keep their
+// meaning.
 
 #include <cstdint>
 #include <optional>
@@ -32,9 +33,12 @@ using COLORREF = DWORD;
 #define FALSE 0
 #endif
 
-// ---- Result codes -------------------------------------------------------------------------------------------
+// ---- Result codes
+// -------------------------------------------------------------------------------------------
 
-constexpr HRESULT MakeHResult(std::uint32_t code) { return static_cast<HRESULT>(code); }
+constexpr HRESULT MakeHResult(std::uint32_t code) {
+    return static_cast<HRESULT>(code);
+}
 
 constexpr HRESULT S_OK = 0;
 constexpr HRESULT S_FALSE = 1;
@@ -71,11 +75,16 @@ constexpr HRESULT STG_E_INVALIDFLAG = MakeHResult(0x800300FFu);
 constexpr HRESULT STG_E_REVERTED = MakeHResult(0x80030102u);
 constexpr HRESULT STG_E_DOCFILECORRUPT = MakeHResult(0x80030109u);
 constexpr HRESULT REGDB_E_CLASSNOTREG = MakeHResult(0x80040154u);
-// Returned by the media libraries' model loaders when a model is missing (kept as the value callers test).
+// Returned by the media libraries' model loaders when a model is missing (kept as the value callers
+// test).
 constexpr HRESULT E_MEDIA_0x80040301 = MakeHResult(0x80040301u);
 
-constexpr bool SUCCEEDED(HRESULT hr) { return hr >= 0; }
-constexpr bool FAILED(HRESULT hr) { return hr < 0; }
+constexpr bool SUCCEEDED(HRESULT hr) {
+    return hr >= 0;
+}
+constexpr bool FAILED(HRESULT hr) {
+    return hr < 0;
+}
 
 // Win32 error codes that the registry and file helpers return.
 constexpr LONG ERROR_SUCCESS = 0;
@@ -94,7 +103,8 @@ constexpr LONG ERROR_NO_MORE_ITEMS = 259;
 // Formats an HRESULT the way the logs print it: "0x80004005".
 std::string FormatHResult(HRESULT hr);
 
-// ---- Geometry -----------------------------------------------------------------------------------------------
+// ---- Geometry
+// -----------------------------------------------------------------------------------------------
 
 struct POINT {
     LONG x = 0;
@@ -126,30 +136,51 @@ BOOL IsRectEmpty(const RECT* r);
 BOOL PtInRect(const RECT* r, POINT pt);
 BOOL OffsetRect(RECT* r, LONG dx, LONG dy);
 BOOL InflateRect(RECT* r, LONG dx, LONG dy);
-BOOL IntersectRect(RECT* dst, const RECT* a, const RECT* b);  // empty result gives FALSE and a zeroed rect
+BOOL IntersectRect(RECT* dst, const RECT* a,
+                   const RECT* b); // empty result gives FALSE and a zeroed rect
 BOOL UnionRect(RECT* dst, const RECT* a, const RECT* b);
 BOOL EqualRect(const RECT* a, const RECT* b);
 BOOL NormalizeRect(RECT* r);
 
-// ---- Colours ------------------------------------------------------------------------------------------------
+// ---- Colours
+// ------------------------------------------------------------------------------------------------
 
 constexpr COLORREF RGB(BYTE r, BYTE g, BYTE b) {
     return COLORREF(r) | (COLORREF(g) << 8) | (COLORREF(b) << 16);
 }
-constexpr BYTE GetRValue(COLORREF c) { return BYTE(c & 0xFF); }
-constexpr BYTE GetGValue(COLORREF c) { return BYTE((c >> 8) & 0xFF); }
-constexpr BYTE GetBValue(COLORREF c) { return BYTE((c >> 16) & 0xFF); }
+constexpr BYTE GetRValue(COLORREF c) {
+    return BYTE(c & 0xFF);
+}
+constexpr BYTE GetGValue(COLORREF c) {
+    return BYTE((c >> 8) & 0xFF);
+}
+constexpr BYTE GetBValue(COLORREF c) {
+    return BYTE((c >> 16) & 0xFF);
+}
 constexpr COLORREF CLR_NONE = 0xFFFFFFFFu;
 constexpr COLORREF CLR_DEFAULT = 0xFF000000u;
 
-constexpr WORD MAKEWORD(BYTE lo, BYTE hi) { return WORD(lo | (WORD(hi) << 8)); }
-constexpr DWORD MAKELONG(WORD lo, WORD hi) { return DWORD(lo) | (DWORD(hi) << 16); }
-constexpr WORD LOWORD(std::uint64_t v) { return WORD(v & 0xFFFF); }
-constexpr WORD HIWORD(std::uint64_t v) { return WORD((v >> 16) & 0xFFFF); }
-constexpr BYTE LOBYTE(std::uint64_t v) { return BYTE(v & 0xFF); }
-constexpr BYTE HIBYTE(std::uint64_t v) { return BYTE((v >> 8) & 0xFF); }
+constexpr WORD MAKEWORD(BYTE lo, BYTE hi) {
+    return WORD(lo | (WORD(hi) << 8));
+}
+constexpr DWORD MAKELONG(WORD lo, WORD hi) {
+    return DWORD(lo) | (DWORD(hi) << 16);
+}
+constexpr WORD LOWORD(std::uint64_t v) {
+    return WORD(v & 0xFFFF);
+}
+constexpr WORD HIWORD(std::uint64_t v) {
+    return WORD((v >> 16) & 0xFFFF);
+}
+constexpr BYTE LOBYTE(std::uint64_t v) {
+    return BYTE(v & 0xFF);
+}
+constexpr BYTE HIBYTE(std::uint64_t v) {
+    return BYTE((v >> 8) & 0xFF);
+}
 
-// ---- GUID ---------------------------------------------------------------------------------------------------
+// ---- GUID
+// ---------------------------------------------------------------------------------------------------
 
 struct GUID {
     DWORD Data1 = 0;
@@ -174,7 +205,8 @@ GUID NewGuid();
 void GuidToBytes(const GUID& g, BYTE out[16]);
 GUID GuidFromBytes(const BYTE in[16]);
 
-// ---- FILETIME -----------------------------------------------------------------------------------------------
+// ---- FILETIME
+// -----------------------------------------------------------------------------------------------
 
 // 100-nanosecond intervals since 1601-01-01 UTC, in two 32-bit halves.
 struct FILETIME {
@@ -189,11 +221,14 @@ constexpr std::int64_t kFileTimeUnixEpochSeconds = 11644473600LL;
 constexpr ULONGLONG FileTimeToUInt64(const FILETIME& ft) {
     return (ULONGLONG(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
 }
-constexpr FILETIME FileTimeFromUInt64(ULONGLONG v) { return FILETIME{DWORD(v & 0xFFFFFFFFu), DWORD(v >> 32)}; }
+constexpr FILETIME FileTimeFromUInt64(ULONGLONG v) {
+    return FILETIME{DWORD(v & 0xFFFFFFFFu), DWORD(v >> 32)};
+}
 
 // Unix time in seconds and nanoseconds to FILETIME and back. Times before 1601 clamp to 0.
 FILETIME FileTimeFromUnix(std::int64_t seconds, std::int64_t nanoseconds = 0);
-// Unix seconds of a FILETIME (rounded down), with the remaining nanoseconds in *nanoseconds when given.
+// Unix seconds of a FILETIME (rounded down), with the remaining nanoseconds in *nanoseconds when
+// given.
 std::int64_t FileTimeToUnix(const FILETIME& ft, std::int64_t* nanoseconds = nullptr);
 FILETIME CurrentFileTime();
 

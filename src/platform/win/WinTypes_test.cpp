@@ -24,7 +24,7 @@ TEST(WinTypes, RectanglesFollowTheHalfOpenRule) {
     EXPECT_TRUE(IntersectRect(&r, &a, &b));
     EXPECT_EQ(r, (RECT{5, 5, 10, 10}));
     RECT c{10, 0, 20, 10};
-    EXPECT_FALSE(IntersectRect(&r, &a, &c));  // touching edges do not overlap
+    EXPECT_FALSE(IntersectRect(&r, &a, &c)); // touching edges do not overlap
     EXPECT_EQ(r, RECT{});
     EXPECT_TRUE(PtInRect(&a, POINT{0, 0}));
     EXPECT_FALSE(PtInRect(&a, POINT{10, 5}));
@@ -39,12 +39,13 @@ TEST(WinTypes, GuidRegistryForm) {
     EXPECT_EQ(GuidFromString("BB419701-82F8-419C-BD16-C3873FD951E0"), g);
     BYTE bytes[16];
     GuidToBytes(*g, bytes);
-    EXPECT_EQ(bytes[0], 0x01);  // Data1 is stored little-endian
-    EXPECT_EQ(bytes[8], 0xBD);  // Data4 in order
+    EXPECT_EQ(bytes[0], 0x01); // Data1 is stored little-endian
+    EXPECT_EQ(bytes[8], 0xBD); // Data4 in order
     EXPECT_EQ(GuidFromBytes(bytes), *g);
 
-    for (const char* bad : {"", "{BB419701-82F8-419C-BD16-C3873FD951E0", "BB419701x82F8-419C-BD16-C3873FD951E0",
-                            "{BB419701-82F8-419C-BD16-C3873FD951EG}", "BB41970182F8419CBD16C3873FD951E0"})
+    for (const char* bad :
+         {"", "{BB419701-82F8-419C-BD16-C3873FD951E0", "BB419701x82F8-419C-BD16-C3873FD951E0",
+          "{BB419701-82F8-419C-BD16-C3873FD951EG}", "BB41970182F8419CBD16C3873FD951E0"})
         EXPECT_FALSE(GuidFromString(bad)) << bad;
 
     GUID n1 = NewGuid(), n2 = NewGuid();

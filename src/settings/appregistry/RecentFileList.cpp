@@ -30,7 +30,8 @@ void CRecentFileListEx::ReadList() {
     for (int i = 0; i < m_nSize; ++i) {
         const std::string name = regstore::GetProfileString(
             m_strSection.c_str(), text::Format(m_strEntryFormat.c_str(), i + 1).c_str(), "");
-        if (!name.empty()) m_arrNames.push_back(name);
+        if (!name.empty())
+            m_arrNames.push_back(name);
     }
 }
 
@@ -46,28 +47,35 @@ void CRecentFileListEx::WriteList() const {
 }
 
 void CRecentFileListEx::Add(const std::string& path) {
-    if (path.empty() || m_nSize == 0) return;
+    if (path.empty() || m_nSize == 0)
+        return;
     std::string name = path;
     if (IsCloudPath(path)) {
-        if (name.size() > kMaxPathChars) name.resize(kMaxPathChars);
+        if (name.size() > kMaxPathChars)
+            name.resize(kMaxPathChars);
     } else {
         std::error_code ec;
         const auto full = std::filesystem::absolute(path, ec);
-        if (!ec) name = full.lexically_normal().string();
+        if (!ec)
+            name = full.lexically_normal().string();
     }
     std::erase(m_arrNames, name);
     m_arrNames.insert(m_arrNames.begin(), name);
-    if (int(m_arrNames.size()) > m_nSize) m_arrNames.resize(size_t(m_nSize));
+    if (int(m_arrNames.size()) > m_nSize)
+        m_arrNames.resize(size_t(m_nSize));
 }
 
 void CRecentFileListEx::Remove(int index) {
-    if (index >= 0 && index < int(m_arrNames.size())) m_arrNames.erase(m_arrNames.begin() + index);
+    if (index >= 0 && index < int(m_arrNames.size()))
+        m_arrNames.erase(m_arrNames.begin() + index);
 }
 
 std::string CRecentFileListEx::GetDisplayName(int index) const {
-    if (index < 0 || index >= int(m_arrNames.size())) return {};
+    if (index < 0 || index >= int(m_arrNames.size()))
+        return {};
     const std::string& name = m_arrNames[index];
-    if (m_nMaxDisplayLength <= 3 || int(name.size()) <= m_nMaxDisplayLength) return name;
+    if (m_nMaxDisplayLength <= 3 || int(name.size()) <= m_nMaxDisplayLength)
+        return name;
     return "..." + name.substr(name.size() - size_t(m_nMaxDisplayLength - 3));
 }
 
@@ -83,7 +91,8 @@ RecentFiles LoadRecentFileList(int count) {
 }
 
 int OpenDocumentFile(IProjectOpener* opener, const std::string& path) {
-    if (!opener || !opener->HasMainWindow()) return 1;
+    if (!opener || !opener->HasMainWindow())
+        return 1;
     return opener->OpenProject(path) ? 1 : 0;
 }
 

@@ -11,8 +11,7 @@ namespace qc::settings {
 
 class CRecentFileListEx {
 public:
-    CRecentFileListEx(std::string section, std::string entryFormat, int size,
-                      int maxDisplayLength);
+    CRecentFileListEx(std::string section, std::string entryFormat, int size, int maxDisplayLength);
 
     void ReadList();
     void WriteList() const;

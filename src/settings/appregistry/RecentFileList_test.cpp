@@ -24,7 +24,8 @@ TEST(RecentFileListTest, NewestFirstWithoutDuplicatesAndKeptInTheRegistry) {
     r.list->Add("/p/b.vproj");
     r.list->Add("/p/./a.vproj"); // the same file moves to the front
     r.list->Add("/p/c.vproj");   // the oldest falls out
-    EXPECT_EQ(r.list->Entries(), (std::vector<std::string>{"/p/c.vproj", "/p/a.vproj", "/p/b.vproj"}));
+    EXPECT_EQ(r.list->Entries(),
+              (std::vector<std::string>{"/p/c.vproj", "/p/a.vproj", "/p/b.vproj"}));
     r.list->Add(cloud + std::string(400, 'x'));
     EXPECT_EQ(r.list->Entries()[0].size(), 260u);
     r.list->WriteList();

@@ -1,16 +1,16 @@
 #include "settings/appregistry/RegistrySettings.h"
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
-#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string_view>
 
 #include "base/appparams/AppParameters.h"
-#include "base/objectkinds/ObjectKinds.h"
 #include "base/fsutil/Paths.h"
 #include "base/fsutil/ShellFolders.h"
+#include "base/objectkinds/ObjectKinds.h"
 #include "base/sysinfo/MemoryStatus.h"
 #include "pixel/core/StripeExecutor.h"
 #include "platform/media/core/PropertyBag.h"
@@ -44,10 +44,12 @@ public:
     Key(HKEY root, bool write) {
         const LONG rc = write ? RegCreateKeyEx(root, kKey, 0, KEY_WRITE, &m_key, nullptr)
                               : RegOpenKeyEx(root, kKey, 0, KEY_READ, &m_key);
-        if (rc != ERROR_SUCCESS) m_key = nullptr;
+        if (rc != ERROR_SUCCESS)
+            m_key = nullptr;
     }
     ~Key() {
-        if (m_key) RegCloseKey(m_key);
+        if (m_key)
+            RegCloseKey(m_key);
     }
     Key(const Key&) = delete;
     Key& operator=(const Key&) = delete;
@@ -59,7 +61,8 @@ private:
 };
 
 bool ReadDword(HKEY key, const std::string& name, std::int32_t& value) {
-    if (!key) return false;
+    if (!key)
+        return false;
     DWORD type = 0, size = 4;
     std::int32_t v = 0;
     if (RegQueryValueEx(key, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&v), &size) !=
@@ -79,7 +82,9 @@ void WriteDword(HKEY key, const std::string& name, std::int32_t value) {
     RegSetValueEx(key, name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), 4);
 }
 
-std::string Indexed(const char* format, int i) { return text::Format(format, i); }
+std::string Indexed(const char* format, int i) {
+    return text::Format(format, i);
+}
 
 // The per-tool value arrays with their names and defaults, in the registry table's order.
 template <class F> void ForEachToolArray(CRegistrySettings& s, F&& f) {
@@ -106,7 +111,8 @@ std::string ShellFolder(int id, const char* fallbackSubPath) {
 }
 
 std::string WithSubfolders(std::string folder, std::initializer_list<const char*> names) {
-    for (const char* n : names) fsutil::AppendSubfolder(folder, n, true);
+    for (const char* n : names)
+        fsutil::AppendSubfolder(folder, n, true);
     return folder;
 }
 
@@ -150,7 +156,8 @@ const std::vector<DeviceGroup>& DeviceGroups() {
 
 bool IsOfferedDeviceGroup(int group) {
     for (int g : {0, 15, 3, 16, 1, 7, 10, 5})
-        if (g == group) return true;
+        if (g == group)
+            return true;
     return false;
 }
 
@@ -161,10 +168,14 @@ DWORD GetBuildVersionNumber() {
 
 std::string GetThemeSuffix(int iconSet) {
     switch (iconSet) {
-    case 35629: return "_LIGHT";
-    case 35631: return "_WHITE";
-    case 35632: return "_BLACK";
-    default: return "";
+    case 35629:
+        return "_LIGHT";
+    case 35631:
+        return "_WHITE";
+    case 35632:
+        return "_BLACK";
+    default:
+        return "";
     }
 }
 
@@ -182,7 +193,8 @@ void CRegistrySettings::LoadRegistrySettings() {
     Key user(HKEY_CURRENT_USER, false);
     m_LastTemplateSyncTime = std::int64_t(std::time(nullptr)) - 86400;
     base::LoadAppParameters(user.Get());
-    if (p.RunningCounter == -1) ReadDword(machine.Get(), "RunningCounter", p.RunningCounter);
+    if (p.RunningCounter == -1)
+        ReadDword(machine.Get(), "RunningCounter", p.RunningCounter);
     if (p.RunningCounter < 1) {
         // A restored settings file never changes the interface language.
         const std::int32_t lang = p.LangID;
@@ -219,11 +231,13 @@ void CRegistrySettings::LoadRegistrySettings() {
                 m_RecentFonts.push_back(name);
         }
     }
-    if (!IsOfferedDeviceGroup(p.UsedDevice)) p.UsedDevice = 0;
+    if (!IsOfferedDeviceGroup(p.UsedDevice))
+        p.UsedDevice = 0;
     const auto& groups = DeviceGroups();
     for (int g = 0; g < kDeviceGroupCount; ++g) {
         std::int32_t f = ReadDwordDef(user.Get(), Indexed("UsedFormat_%i", g), 0);
-        if (f >= std::int32_t(groups[g].formats.size())) f = 0;
+        if (f >= std::int32_t(groups[g].formats.size()))
+            f = 0;
         m_UsedFormat[g] = f;
         for (int j = 0; j < kProfileSlotCount; ++j)
             m_UsedProfile[g][j] =
@@ -240,7 +254,8 @@ void CRegistrySettings::LoadRegistrySettings() {
         counterKey = userWrite->Get();
     }
     if (counterKey) {
-        if (p.RunningCounter == -1) p.RunningCounter = 0;
+        if (p.RunningCounter == -1)
+            p.RunningCounter = 0;
         m_nCounterAtStart = p.RunningCounter;
         WriteDword(counterKey, "Version", std::int32_t(m_dwVersion));
         ++p.RunningCounter;
@@ -274,20 +289,23 @@ void CRegistrySettings::SaveRegistrySettings() {
         }
     }
     const std::string colors = GetUserColorsPath(true);
-    if (!colors.empty()) base::SaveColorsToXML(colors);
+    if (!colors.empty())
+        base::SaveColorsToXML(colors);
 }
 
 void CRegistrySettings::AddRecentFont(const std::string& name) {
     std::erase(m_RecentFonts, name);
     m_RecentFonts.push_back(name);
-    if (m_RecentFonts.size() > size_t(kMaxRecentFonts)) m_RecentFonts.erase(m_RecentFonts.begin());
+    if (m_RecentFonts.size() > size_t(kMaxRecentFonts))
+        m_RecentFonts.erase(m_RecentFonts.begin());
     SaveRegistrySettings();
 }
 
 namespace {
 std::string UserDataFile(const char* name, bool create) {
     std::string folder = fsutil::GetShellFolder(fsutil::CSIDL_APPDATA, false);
-    if (folder.empty()) return {};
+    if (folder.empty())
+        return {};
     fsutil::AppendSubfolder(folder, "Tolvane", create);
     fsutil::AppendSubfolder(folder, "Quillcut", create);
     return folder + name;
@@ -305,19 +323,22 @@ std::string CRegistrySettings::GetUserColorsPath(bool create) {
 bool CRegistrySettings::RestoreParamsFromXML() {
     const std::string path = GetCurrentSettingsPath(true);
     std::error_code ec;
-    if (path.empty() || !std::filesystem::exists(path, ec)) return false;
+    if (path.empty() || !std::filesystem::exists(path, ec))
+        return false;
     return LoadParametersFromXML(path);
 }
 
 bool CRegistrySettings::SaveParamsToXML() {
     const std::string path = GetCurrentSettingsPath(true);
-    if (path.empty()) return false;
+    if (path.empty())
+        return false;
     return SaveParametersToXML(path);
 }
 
 std::string CRegistrySettings::GetTempFolder(bool create) {
     std::string folder = fsutil::GetShellFolder(fsutil::QC_FOLDER_TEMP, false);
-    if (folder.size() < 3) folder = fsutil::GetInstallFolder();
+    if (folder.size() < 3)
+        folder = fsutil::GetInstallFolder();
     fsutil::AppendSubfolder(folder, "Tolvane", create);
     fsutil::AppendSubfolder(folder, "Quillcut", create);
     return folder;
@@ -326,7 +347,8 @@ std::string CRegistrySettings::GetTempFolder(bool create) {
 void CRegistrySettings::SetDefaultFolders(bool reset) {
     AppParams& p = GetAppParams();
     auto assign = [reset](std::string& target, auto make) {
-        if (reset || target.empty()) target = make();
+        if (reset || target.empty())
+            target = make();
     };
     const auto appData = [] {
         return WithSubfolders(ShellFolder(fsutil::CSIDL_APPDATA, "My Projects"),
@@ -354,7 +376,8 @@ void CRegistrySettings::SetDefaultFolders(bool reset) {
                               {"Tolvane", "Pirrot"});
     });
     m_strAudioRecorderFolder = p.AudioRecorderFolder;
-    if (reset || p.TempPath.empty() || p.DetectTempPath) p.TempPath = GetTempFolder(true);
+    if (reset || p.TempPath.empty() || p.DetectTempPath)
+        p.TempPath = GetTempFolder(true);
     assign(p.LastFolder, [] { return ShellFolder(fsutil::CSIDL_MYVIDEO, "My Videos"); });
     assign(m_strProjectTemplatesFolder, [&] {
         return WithSubfolders(appData(), {"Templates", "Projects"});
@@ -369,12 +392,14 @@ void CRegistrySettings::SetUserTemplateFolders(const std::string& userTemplateFo
 }
 
 void CRegistrySettings::ApplyFirstRunDefaults(bool flag, std::uint64_t totalPhysicalBytes) {
-    if (!flag) return;
+    if (!flag)
+        return;
     AppParams& p = GetAppParams();
     p.HWDecoderType = 4;
     if (totalPhysicalBytes == 0) {
         const auto status = sysinfo::ReadMemoryStatus();
-        if (!status) return;
+        if (!status)
+            return;
         totalPhysicalBytes = status->ullTotalPhys;
     }
     if (totalPhysicalBytes <= kTwoGiB) {
@@ -388,7 +413,8 @@ void CRegistrySettings::ApplyFirstRunDefaults(bool flag, std::uint64_t totalPhys
 void CRegistrySettings::PublishCoreSettings(media::IPropertyBag* doc,
                                             const std::string& commandLine,
                                             const std::string& installFolder) {
-    if (!doc) return;
+    if (!doc)
+        return;
     const AppParams& p = GetAppParams();
     // Booleans travel as the 16-bit values 0xFFFF and 0.
     auto boolean = [](std::int32_t v) { return std::int16_t(v ? -1 : 0); };
@@ -412,29 +438,32 @@ void CRegistrySettings::PublishCoreSettings(media::IPropertyBag* doc,
 }
 
 HRESULT QueryAppCallback(std::int32_t id, std::intptr_t, void* record) {
-    if (id != 1 || !record) return HRESULT(0x80004005u);
+    if (id != 1 || !record)
+        return HRESULT(0x80004005u);
     std::uint32_t size = 0;
     std::memcpy(&size, record, 4);
-    if (size != 16) return HRESULT(0x80004005u);
+    if (size != 16)
+        return HRESULT(0x80004005u);
     const auto fn = reinterpret_cast<std::uint64_t>(&RunStripeCallback);
     std::memcpy(static_cast<unsigned char*>(record) + 8, &fn, 8);
     return S_OK;
 }
 
 std::int32_t RunStripeCallback(std::int32_t height, StripeFunction fn, void* context) {
-    if (!fn || height <= 0) return pixel::kStripeFail;
+    if (!fn || height <= 0)
+        return pixel::kStripeFail;
     pixel::ImageView view;
     view.width = 1;
     view.height = height;
     pixel::StripeOptions options;
-    if (!GetAppParams().ThreadsForObjects) options.threadCount = 0;
-    const pixel::StripeKernel kernel = [fn, context](const pixel::ImageView&,
-                                                     const pixel::ImageView&, std::uint64_t,
-                                                     std::int32_t first, std::int32_t rows) {
-        return fn(context, first, rows);
-    };
+    if (!GetAppParams().ThreadsForObjects)
+        options.threadCount = 0;
+    const pixel::StripeKernel kernel =
+        [fn, context](const pixel::ImageView&, const pixel::ImageView&, std::uint64_t,
+                      std::int32_t first, std::int32_t rows) { return fn(context, first, rows); };
     pixel::CStripeExecutor* executor = pixel::CStripeExecutor::GetInstance();
-    if (!executor) return fn(context, 0, height);
+    if (!executor)
+        return fn(context, 0, height);
     return executor->RunWithOptions(view, kernel, options);
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 // The application object's registry settings beside the parameter table: the start counter and the
-// installed version, the drawing tools' styles and colours, the recent fonts, the output formats and
-// profiles last used, the folder defaults, "current.settings" (the whole parameter set, restored on
-// the first start after an installation), the settings block published to the media layer, and the
-// icon theme suffix.
+// installed version, the drawing tools' styles and colours, the recent fonts, the output formats
+// and profiles last used, the folder defaults, "current.settings" (the whole parameter set,
+// restored on the first start after an installation), the settings block published to the media
+// layer, and the icon theme suffix.
 
 #include <cstdint>
 #include <functional>

@@ -36,25 +36,26 @@ protected:
 
     static void PutDword(const char* name, std::int32_t v) {
         HKEY key = nullptr;
-        ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, base::kAppRegistryKey, 0, KEY_WRITE, &key,
-                                 nullptr),
-                  ERROR_SUCCESS);
+        ASSERT_EQ(
+            RegCreateKeyEx(HKEY_CURRENT_USER, base::kAppRegistryKey, 0, KEY_WRITE, &key, nullptr),
+            ERROR_SUCCESS);
         RegSetValueEx(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), 4);
         RegCloseKey(key);
     }
     static void PutText(const char* name, const std::string& v) {
         HKEY key = nullptr;
-        ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, base::kAppRegistryKey, 0, KEY_WRITE, &key,
-                                 nullptr),
-                  ERROR_SUCCESS);
+        ASSERT_EQ(
+            RegCreateKeyEx(HKEY_CURRENT_USER, base::kAppRegistryKey, 0, KEY_WRITE, &key, nullptr),
+            ERROR_SUCCESS);
         RegSetString(key, name, v);
         RegCloseKey(key);
     }
     static std::string Jq(const std::string& filter) {
-        auto r = qc::test::RunCommand({"jq", "-c",
-                                       ".keys[\"Software\\\\Tolvane\\\\Quillcut\"]" + filter,
-                                       regstore::HivePath(HKEY_CURRENT_USER)});
-        if (!r.out.empty() && r.out.back() == '\n') r.out.pop_back();
+        auto r =
+            qc::test::RunCommand({"jq", "-c", ".keys[\"Software\\\\Tolvane\\\\Quillcut\"]" + filter,
+                                  regstore::HivePath(HKEY_CURRENT_USER)});
+        if (!r.out.empty() && r.out.back() == '\n')
+            r.out.pop_back();
         return r.out;
     }
     // A fresh start as the program makes it: the table's variables as they are before loading.
@@ -131,7 +132,8 @@ TEST_F(RegistrySettingsTest, StoredValuesAreCheckedWhenLoaded) {
     EXPECT_EQ(p->UsedDevice, 0);
     EXPECT_EQ(p->LangID, 0);
     EXPECT_EQ(s.m_RecentFonts, std::vector<std::string>{"Verdana"});
-    for (int g : {0, 15, 3, 16, 1, 7, 10, 5}) EXPECT_TRUE(settings::IsOfferedDeviceGroup(g));
+    for (int g : {0, 15, 3, 16, 1, 7, 10, 5})
+        EXPECT_TRUE(settings::IsOfferedDeviceGroup(g));
     EXPECT_FALSE(settings::IsOfferedDeviceGroup(2));
     EXPECT_EQ(settings::DeviceGroups().size(), 17u);
     EXPECT_EQ(settings::DeviceGroups()[15].formats.size(), 11u);
@@ -195,11 +197,23 @@ TEST_F(RegistrySettingsTest, PublishedBlockAndCallbackQuery) {
     p->ShowWindowsShadow = 1;
     p->OpenGLDeviceName = "Mesa";
     CRegistrySettings::PublishCoreSettings(doc.Get(), "", "/opt/q/");
-    const std::vector<std::string> names = {
-        "AppCommandLine", "ExePath", "TempPath", "DeinterlacingMode", "ResizeMode",
-        "DecoderResizeMode", "EncoderResizeMode", "UseThreadsForRead", "UseThreadsForWrite",
-        "UseThreadsInDecoder", "UseThreadsInEncoder", "UseHWInDecoder", "UseHWInEncoder",
-        "VideoCardName", "RibbonStyle", "ShowWindowsShadow", "AppCallbacks"};
+    const std::vector<std::string> names = {"AppCommandLine",
+                                            "ExePath",
+                                            "TempPath",
+                                            "DeinterlacingMode",
+                                            "ResizeMode",
+                                            "DecoderResizeMode",
+                                            "EncoderResizeMode",
+                                            "UseThreadsForRead",
+                                            "UseThreadsForWrite",
+                                            "UseThreadsInDecoder",
+                                            "UseThreadsInEncoder",
+                                            "UseHWInDecoder",
+                                            "UseHWInEncoder",
+                                            "VideoCardName",
+                                            "RibbonStyle",
+                                            "ShowWindowsShadow",
+                                            "AppCallbacks"};
     EXPECT_EQ(doc->GetNames(), names);
     EXPECT_EQ(doc->GetInt("ShowWindowsShadow", 0, 0), -1);
     EXPECT_EQ(doc->GetInt16("UseHWInDecoder", 0, 1), 0);
@@ -234,7 +248,8 @@ TEST(ThemeSuffixTest, IconSets) {
         int set;
         const char* suffix;
     } cases[] = {{35629, "_LIGHT"}, {35631, "_WHITE"}, {35632, "_BLACK"}, {35630, ""}, {0, ""}};
-    for (const auto& c : cases) EXPECT_EQ(settings::GetThemeSuffix(c.set), c.suffix);
+    for (const auto& c : cases)
+        EXPECT_EQ(settings::GetThemeSuffix(c.set), c.suffix);
 }
 
 } // namespace

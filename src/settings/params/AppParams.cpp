@@ -541,6 +541,8 @@ const base::AppParameterEntry* GetAppParameterEntries() {
     return Table().data();
 }
 
-int GetAppParameterEntryCount() { return static_cast<int>(Table().size()) - 1; }
+int GetAppParameterEntryCount() {
+    return static_cast<int>(Table().size()) - 1;
+}
 
 } // namespace qc::settings

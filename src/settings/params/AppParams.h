@@ -1,8 +1,8 @@
 #pragma once
 // The program's user options as plain variables, and the application parameter table that binds
-// each of them to a stored name, a type, a default and the load/save flags (base/appparams holds the
-// mechanism that walks it). The table's order is fixed: it is the order in which entries are read,
-// written, saved and reset. There is one table; new options are added to it in their place.
+// each of them to a stored name, a type, a default and the load/save flags (base/appparams holds
+// the mechanism that walks it). The table's order is fixed: it is the order in which entries are
+// read, written, saved and reset. There is one table; new options are added to it in their place.
 
 #include <cstdint>
 #include <string>

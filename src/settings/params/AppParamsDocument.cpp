@@ -14,9 +14,11 @@ namespace {
 
 const base::AppParameterEntry* Entry(int index) {
     const base::AppParameterEntry* t = GetAppParameterEntries();
-    if (index < 0 || index >= GetAppParameterEntryCount()) return nullptr;
+    if (index < 0 || index >= GetAppParameterEntryCount())
+        return nullptr;
     const base::AppParameterEntry& e = t[index];
-    if (!(e.flags & base::kAppParamSave) || regstore::IsProtectedValueName(e.name)) return nullptr;
+    if (!(e.flags & base::kAppParamSave) || regstore::IsProtectedValueName(e.name))
+        return nullptr;
     return &e;
 }
 
@@ -29,7 +31,8 @@ void ResetAppParameters() {
 
 bool SaveParameterToStorage(media::IPropertyBag& node, int index, int) {
     const base::AppParameterEntry* e = Entry(index);
-    if (!e) return false;
+    if (!e)
+        return false;
     media::Result hr = S_OK;
     switch (e->type) {
     case base::kAppParamText:
@@ -64,7 +67,8 @@ bool SaveParameterToStorage(media::IPropertyBag& node, int index, int) {
 
 bool LoadParameterFromStorage(media::IPropertyBag& node, int index, int) {
     const base::AppParameterEntry* e = Entry(index);
-    if (!e) return false;
+    if (!e)
+        return false;
     switch (e->type) {
     case base::kAppParamText:
     case base::kAppParamFolder: {
@@ -79,10 +83,14 @@ bool LoadParameterFromStorage(media::IPropertyBag& node, int index, int) {
     case base::kAppParamBool: {
         std::int64_t v = 0;
         media::Value value;
-        if (node.Get(e->name, 0, value) < 0) return false;
-        if (auto b = value.AsInt64()) v = *b;
-        else if (auto bb = value.AsBool()) v = *bb ? 1 : 0;
-        else return false;
+        if (node.Get(e->name, 0, value) < 0)
+            return false;
+        if (auto b = value.AsInt64())
+            v = *b;
+        else if (auto bb = value.AsBool())
+            v = *bb ? 1 : 0;
+        else
+            return false;
         *static_cast<std::int32_t*>(e->variable) = v != 0 ? 1 : 0;
         return true;
     }
@@ -91,7 +99,8 @@ bool LoadParameterFromStorage(media::IPropertyBag& node, int index, int) {
         return node.ReadUInt(e->name, 0, *static_cast<std::uint32_t*>(e->variable)) >= 0;
     case base::kAppParamInt64: {
         std::int64_t v = 0;
-        if (node.ReadInt64(e->name, 0, v) < 0) return false;
+        if (node.ReadInt64(e->name, 0, v) < 0)
+            return false;
         std::memcpy(e->variable, &v, 8);
         return true;
     }
@@ -102,15 +111,18 @@ bool LoadParameterFromStorage(media::IPropertyBag& node, int index, int) {
 
 void SaveParametersToStorage(media::IPropertyBag& node) {
     const int n = GetAppParameterEntryCount();
-    for (int i = 0; i < n; ++i) SaveParameterToStorage(node, i, -1);
+    for (int i = 0; i < n; ++i)
+        SaveParameterToStorage(node, i, -1);
     media::Ref<media::IPropertyBag> colors;
-    if (node.AddChild("Colors", -1, media::kChildElement, colors) < 0 || !colors) return;
+    if (node.AddChild("Colors", -1, media::kChildElement, colors) < 0 || !colors)
+        return;
     base::SaveColorsToStorage(*colors);
 }
 
 void LoadParametersFromStorage(media::IPropertyBag& node) {
     const int n = GetAppParameterEntryCount();
-    for (int i = 0; i < n; ++i) LoadParameterFromStorage(node, i, -1);
+    for (int i = 0; i < n; ++i)
+        LoadParameterFromStorage(node, i, -1);
     media::Ref<media::IPropertyBag> colors;
     if (node.GetChild("Colors", 0, media::kChildElement, colors) >= 0 && colors)
         base::LoadColorsFromStorage(*colors, false);
@@ -132,7 +144,8 @@ bool LoadParametersFromXML(const std::string& path) {
         QC_LOG_ERROR("Create interface fail: 0x%.8X", 0x80004005u);
         return false;
     }
-    if (doc->LoadFromFile(path) < 0) return false;
+    if (doc->LoadFromFile(path) < 0)
+        return false;
     LoadParametersFromStorage(*doc);
     return true;
 }

@@ -49,8 +49,8 @@ TEST(AppParamsDocumentTest, DocumentRoundTripWithoutSecrets) {
     EXPECT_EQ(p.ShowGrid, 1);
     EXPECT_EQ(p.MaxTransition, 2.5);
     EXPECT_EQ(p.LastUpdate2, 99u);
-    EXPECT_EQ(p.UsedSkin, "");       // a text the document lacks becomes empty
-    EXPECT_EQ(p.TimeFormat, 0);      // a number the document lacks is left alone
+    EXPECT_EQ(p.UsedSkin, "");  // a text the document lacks becomes empty
+    EXPECT_EQ(p.TimeFormat, 0); // a number the document lacks is left alone
     EXPECT_EQ(p.ProxyPassword, "kept");
     EXPECT_EQ(p.RunningCounter, 7);
     EXPECT_FALSE(settings::LoadParametersFromXML((qc::test::TestRoot() / "none.xml").string()));

@@ -21,7 +21,8 @@ TEST(AppParamsTest, OneTableWithUniqueNamesAndBothFlagsExceptTheRunningCounter) 
     std::set<const void*> vars;
     for (int i = 0; i < n; ++i) {
         std::string lower = t[i].name;
-        for (auto& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+        for (auto& c : lower)
+            c = char(std::tolower(static_cast<unsigned char>(c)));
         EXPECT_TRUE(names.insert(lower).second) << t[i].name;
         EXPECT_TRUE(vars.insert(t[i].variable).second) << t[i].name;
         const int expected = std::string(t[i].name) == "RunningCounter" ? base::kAppParamLoad : 3;

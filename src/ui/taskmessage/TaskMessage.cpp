@@ -31,7 +31,8 @@ PopupState& Popup() {
 }
 
 std::uint64_t NowMs() {
-    if (Popup().clock) return Popup().clock();
+    if (Popup().clock)
+        return Popup().clock();
     return std::chrono::duration_cast<std::chrono::milliseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
@@ -39,11 +40,16 @@ std::uint64_t NowMs() {
 
 int IconOf(msg::MessageIcon icon) {
     switch (icon) {
-    case msg::MessageIcon::Warning: return wk::TD_WARNING_ICON;
-    case msg::MessageIcon::Error: return wk::TD_ERROR_ICON;
-    case msg::MessageIcon::Information: return wk::TD_INFORMATION_ICON;
-    case msg::MessageIcon::Shield: return wk::TD_SHIELD_ICON;
-    default: return wk::TD_NO_ICON;
+    case msg::MessageIcon::Warning:
+        return wk::TD_WARNING_ICON;
+    case msg::MessageIcon::Error:
+        return wk::TD_ERROR_ICON;
+    case msg::MessageIcon::Information:
+        return wk::TD_INFORMATION_ICON;
+    case msg::MessageIcon::Shield:
+        return wk::TD_SHIELD_ICON;
+    default:
+        return wk::TD_NO_ICON;
     }
 }
 
@@ -57,8 +63,10 @@ class CTaskDialogEx : public wk::TaskDialog {
 public:
     void OnHyperlinkClicked(const std::string& href) override {
         if (text::EqualsNoCase(href, SupportEmail())) {
-            if (SupportMailRoutine()) SupportMailRoutine()();
-            else wk::ShellOpen("mailto:" + href);
+            if (SupportMailRoutine())
+                SupportMailRoutine()();
+            else
+                wk::ShellOpen("mailto:" + href);
             return;
         }
         wk::ShellOpen(href);
@@ -67,7 +75,9 @@ public:
 
 } // namespace
 
-void SetSupportEmail(const std::string& address) { SupportEmail() = address; }
+void SetSupportEmail(const std::string& address) {
+    SupportEmail() = address;
+}
 void SetSupportMailRoutine(std::function<void()> routine) {
     SupportMailRoutine() = std::move(routine);
 }
@@ -76,7 +86,9 @@ void ClickMessageLink(const std::string& href) {
     CTaskDialogEx dialog;
     dialog.OnHyperlinkClicked(href);
 }
-const std::string& GetSupportEmail() { return SupportEmail(); }
+const std::string& GetSupportEmail() {
+    return SupportEmail();
+}
 
 INT_PTR ShowTaskMessage(const std::string& headline, const std::string& content, DWORD flags,
                         wk::Wnd* window, int defaultButton, const std::int32_t* buttons,
@@ -94,21 +106,31 @@ INT_PTR ShowTaskMessage(const std::string& headline, const std::string& content,
     const msg::MessageKind kind = msg::GetMessageKind(flags);
     CTaskDialogEx dialog;
     const std::string& title = lm.GetStringRefById(kind.captionId);
-    if (!title.empty()) dialog.SetWindowTitle(title);
-    if (!headline.empty()) dialog.SetMainInstruction(headline);
-    if (!content.empty()) dialog.SetContent(content);
-    if (kind.icon != msg::MessageIcon::None) dialog.SetMainIcon(IconOf(kind.icon));
+    if (!title.empty())
+        dialog.SetWindowTitle(title);
+    if (!headline.empty())
+        dialog.SetMainInstruction(headline);
+    if (!content.empty())
+        dialog.SetContent(content);
+    if (kind.icon != msg::MessageIcon::None)
+        dialog.SetMainIcon(IconOf(kind.icon));
     dialog.EnableHyperlinks(true);
     dialog.EnableCancellation(true);
     dialog.SetFooter("e-mail: <a href=\"" + SupportEmail() + "\">" + SupportEmail() + "</a>");
     dialog.SetCommonButtons(flags & 0x3F);
-    if (defaultButton) dialog.SetDefaultButton(defaultButton);
-    if (flags & msg::kAppend) dialog.AddButton(lm.GetStringById(20116, "Append"), 20116);
-    if (flags & msg::kYesToAll) dialog.AddButton(lm.GetStringById(20112, "Yes to All"), 20112);
-    if (flags & msg::kSkipAll) dialog.AddButton(lm.GetStringById(20114, "Skip All"), 20114);
+    if (defaultButton)
+        dialog.SetDefaultButton(defaultButton);
+    if (flags & msg::kAppend)
+        dialog.AddButton(lm.GetStringById(20116, "Append"), 20116);
+    if (flags & msg::kYesToAll)
+        dialog.AddButton(lm.GetStringById(20112, "Yes to All"), 20112);
+    if (flags & msg::kSkipAll)
+        dialog.AddButton(lm.GetStringById(20114, "Skip All"), 20114);
     std::vector<std::int32_t> extra;
-    if (buttons && buttonCount > 0) extra.assign(buttons, buttons + buttonCount);
-    else if (row) extra = row->arrButtons;
+    if (buttons && buttonCount > 0)
+        extra.assign(buttons, buttons + buttonCount);
+    else if (row)
+        extra = row->arrButtons;
     for (std::int32_t id : extra)
         dialog.AddButton(lm.GetStringRefById(static_cast<std::uint32_t>(id)), id);
     if (row && row->pShow) {
@@ -120,7 +142,8 @@ INT_PTR ShowTaskMessage(const std::string& headline, const std::string& content,
     // open behind the main window and look like a hang.
     wk::Wnd* owner = window ? window : wk::AfxGetMainWnd();
     const INT_PTR result = dialog.DoModal(owner);
-    if (row) msg::ApplyTaskAnswer(*row, result, dialog.IsVerificationChecked());
+    if (row)
+        msg::ApplyTaskAnswer(*row, result, dialog.IsVerificationChecked());
     return result;
 }
 
@@ -135,7 +158,8 @@ void InstallTaskMessagePresenter() {
 }
 
 bool ShowMessagePopup(const MessagePopupRecord& record) {
-    if (!wk::AfxGetMainWnd()) return false;
+    if (!wk::AfxGetMainWnd())
+        return false;
     PopupState& s = Popup();
     const std::uint64_t now = NowMs();
     if (s.any && record.strText == s.lastText &&
@@ -145,8 +169,10 @@ bool ShowMessagePopup(const MessagePopupRecord& record) {
     s.lastText = record.strText;
     s.lastShown = now;
     s.lastTime = record.nDisplayTime;
-    if (s.presenter) s.presenter(record);
-    else QC_LOG_INFO("Popup: %s: %s", record.strCaption.c_str(), record.strText.c_str());
+    if (s.presenter)
+        s.presenter(record);
+    else
+        QC_LOG_INFO("Popup: %s: %s", record.strCaption.c_str(), record.strText.c_str());
     return true;
 }
 
@@ -154,6 +180,8 @@ void SetMessagePopupPresenter(std::function<void(const MessagePopupRecord&)> pre
     Popup().presenter = std::move(presenter);
 }
 
-void SetMessagePopupClock(std::function<std::uint64_t()> clock) { Popup().clock = std::move(clock); }
+void SetMessagePopupClock(std::function<std::uint64_t()> clock) {
+    Popup().clock = std::move(clock);
+}
 
 } // namespace qc::ui

@@ -2,8 +2,8 @@
 
 #include <sys/stat.h>
 
-#include <cstdlib>
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -30,23 +30,24 @@ protected:
         base::ResetAppParameters();
         const fs::path loc = qc::test::TestRoot() / "Localizations";
         fs::create_directories(loc / "en");
-        qc::test::WriteFileBytes(
-            loc / "en" / "Messages.ini",
-            "[Messages]\n"
-            "SaveOnExport=Save the project before export?\n"
-            "SaveOnExportTitle=Export\n"
-            "Split=First<br/>part\\nThe headline\\nDropped\n"
-            "HideMessage=Never ask again\n"
-            "ImportInSubFolders=Import the folder?\n"
-            "TemplateKeepAspectKey=Hold Shift to keep the aspect\n");
+        qc::test::WriteFileBytes(loc / "en" / "Messages.ini",
+                                 "[Messages]\n"
+                                 "SaveOnExport=Save the project before export?\n"
+                                 "SaveOnExportTitle=Export\n"
+                                 "Split=First<br/>part\\nThe headline\\nDropped\n"
+                                 "HideMessage=Never ask again\n"
+                                 "ImportInSubFolders=Import the folder?\n"
+                                 "TemplateKeepAspectKey=Hold Shift to keep the aspect\n");
         auto& lm = base::CLanguageManager::Instance();
         lm.SetStringSource(&source);
-        if (lm.GetMessageSettingsCount() == 0) lm.LoadLanguage(loc.string(), "EN");
+        if (lm.GetMessageSettingsCount() == 0)
+            lm.LoadLanguage(loc.string(), "EN");
         ui::InstallTaskMessagePresenter();
         ASSERT_TRUE(frame.CreateEx(0, "Frame", "Main", WS_POPUP | WS_VISIBLE, RECT{0, 0, 400, 300},
                                    nullptr, 0));
         h.GetApp().m_pMainWnd = &frame;
-        ui::SetMessagePopupPresenter([this](const ui::MessagePopupRecord& r) { popups.push_back(r); });
+        ui::SetMessagePopupPresenter(
+            [this](const ui::MessagePopupRecord& r) { popups.push_back(r); });
     }
     void TearDown() override {
         h.GetApp().m_pMainWnd = nullptr;
@@ -54,23 +55,26 @@ protected:
     }
 
     static std::string Jq(const std::string& filter) {
-        auto r = qc::test::RunCommand({"jq", "-c",
-                                       ".keys[\"Software\\\\Tolvane\\\\Quillcut\"]" + filter,
-                                       regstore::HivePath(HKEY_CURRENT_USER)});
-        if (!r.out.empty() && r.out.back() == '\n') r.out.pop_back();
+        auto r =
+            qc::test::RunCommand({"jq", "-c", ".keys[\"Software\\\\Tolvane\\\\Quillcut\"]" + filter,
+                                  regstore::HivePath(HKEY_CURRENT_USER)});
+        if (!r.out.empty() && r.out.back() == '\n')
+            r.out.pop_back();
         return r.out;
     }
 
     // The text of the shown button with that id, or "<none>".
     static std::string Text(const wk::test::Harness::ShownTask& t, int id) {
         for (const auto& b : t.buttons)
-            if (b.id == id) return b.text;
+            if (b.id == id)
+                return b.text;
         return "<none>";
     }
 
     static std::vector<int> Ids(const wk::test::Harness::ShownTask& t) {
         std::vector<int> ids;
-        for (const auto& b : t.buttons) ids.push_back(b.id);
+        for (const auto& b : t.buttons)
+            ids.push_back(b.id);
         return ids;
     }
 
@@ -246,7 +250,8 @@ TEST_F(TaskMessageTest, SupportAddressLinkStartsTheSupportMail) {
     int mails = 0;
     ui::SetSupportMailRoutine([&] { ++mails; });
     std::string upper = ui::GetSupportEmail();
-    for (auto& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
+    for (auto& c : upper)
+        c = char(std::toupper(static_cast<unsigned char>(c)));
     ui::ClickMessageLink(upper);
     EXPECT_EQ(mails, 1);
     ui::SetSupportMailRoutine(nullptr);

@@ -11,7 +11,8 @@
 #include "platform/crash/CrashReport.h"
 
 int main(int argc, char** argv) {
-    if (argc < 2) return 2;
+    if (argc < 2)
+        return 2;
     const std::string logs = std::string(argv[1]) + "/";
     qc::sysinfo::CrashContext ctx;
     ctx.logsFolder = logs;
@@ -23,7 +24,8 @@ int main(int argc, char** argv) {
     info.appVersion = "0.1";
     info.reportRoot = logs;
     info.languageFile = qc::sysinfo::GetCrashLanguageFile(logs, "ZH-CN");
-    if (crash::Install(info) != 0) return 3;
+    if (crash::Install(info) != 0)
+        return 3;
     crash::SetCrashCallback(qc::sysinfo::OnCrash, nullptr);
     qc::sysinfo::LogSystemInfo(0, nullptr, qc::base::ReadOsVersionRecord());
     if (FILE* f = std::fopen((logs + "Quillcut_this_run.trace").c_str(), "w")) {

@@ -8,8 +8,8 @@
 
 int main() {
     double c[8], scale;
-    while (std::scanf("%lf %lf %lf %lf %lf %lf %lf %lf %lf", &c[0], &c[1], &c[2], &c[3], &c[4], &c[5],
-                      &c[6], &c[7], &scale) == 9) {
+    while (std::scanf("%lf %lf %lf %lf %lf %lf %lf %lf %lf", &c[0], &c[1], &c[2], &c[3], &c[4],
+                      &c[5], &c[6], &c[7], &scale) == 9) {
         agg::curve4_div curve;
         curve.approximation_scale(scale);
         curve.angle_tolerance(0.0);

@@ -42,14 +42,17 @@ struct Rule : cls::UnionAlpha, cls::planar::RatioStages<Rule> {
     // finished before the next is begun (begun ahead, the values a block keeps spill).
     static constexpr bool kStaged = false;
     static constexpr bool kWhite = false;
-    template <int C> static __m128 Quotient(const cls::planar::AlphaMixBlock& b, __m128i sc, __m128 DcaF) {
+    template <int C>
+    static __m128 Quotient(const cls::planar::AlphaMixBlock& b, __m128i sc, __m128 DcaF) {
         using namespace cls::lanes;
-        return cls::planar::RatioOf(_mm_mul_ps(_mm_sub_ps(b.daF, DcaF), _mm_set1_ps(65025.0f)), F(Product8(sc, b.da)));
+        return cls::planar::RatioOf(_mm_mul_ps(_mm_sub_ps(b.daF, DcaF), _mm_set1_ps(65025.0f)),
+                                    F(Product8(sc, b.da)));
     }
     template <int C>
     static __m128 Term(const cls::planar::AlphaMixBlock& b, __m128i sc, __m128 DcaF, __m128 x) {
         using namespace cls::lanes;
-        const __m128 V = _mm_andnot_ps(_mm_castsi128_ps(Eq(sc, 0)), _mm_sub_ps(_mm_set1_ps(255.0f), cls::planar::CappedF(x)));
+        const __m128 V = _mm_andnot_ps(_mm_castsi128_ps(Eq(sc, 0)),
+                                       _mm_sub_ps(_mm_set1_ps(255.0f), cls::planar::CappedF(x)));
         return _mm_max_ps(V, _mm_and_ps(_mm_cmpeq_ps(DcaF, b.daF), _mm_set1_ps(255.0f)));
     }
     // V = 255 where dc = 255, 0 where sc = 0, else 255 - min(255, rnd(255 (255 - dc) / sc)),
@@ -60,8 +63,9 @@ struct Rule : cls::UnionAlpha, cls::planar::RatioStages<Rule> {
     static constexpr auto kRatio = [](__m128i S, __m128i D, auto c) __attribute__((always_inline)) {
         using namespace cls::planar;
         constexpr int C = decltype(c)::value;
-        return _mm_div_ps(_mm_mul_ps(ChanScaledF<C>(_mm_xor_si128(D, _mm_set1_epi8(-1))), _mm_set1_ps(255.0f)),
-                          ChanScaledF<C>(_mm_max_epu8(S, _mm_set1_epi8(1))));
+        return _mm_div_ps(
+            _mm_mul_ps(ChanScaledF<C>(_mm_xor_si128(D, _mm_set1_epi8(-1))), _mm_set1_ps(255.0f)),
+            ChanScaledF<C>(_mm_max_epu8(S, _mm_set1_epi8(1))));
     };
     [[gnu::always_inline]] static __m128i Values(const cls::planar::Quotients& p) {
         return _mm_xor_si128(cls::planar::PackQuotients(p, _mm_setzero_si128()), _mm_set1_epi8(-1));

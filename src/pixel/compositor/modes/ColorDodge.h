@@ -27,10 +27,10 @@ struct Rule : cls::UnionAlpha, cls::planar::RatioStages<Rule> {
 
     // The lane form of opaque blocks, which the opaque blocks of other stored alphas are built
     // from (through OpaquePacked16).
-    template <bool Opaque>
-    static __m128i BlockLanes(__m128i sc, __m128i a, __m128i D, __m128i da) {
+    template <bool Opaque> static __m128i BlockLanes(__m128i sc, __m128i a, __m128i D, __m128i da) {
         using namespace cls::lanes;
-        static_assert(Opaque, "blocks of targets with alpha are composed by AlphaBegin and AlphaFinish");
+        static_assert(Opaque,
+                      "blocks of targets with alpha are composed by AlphaBegin and AlphaFinish");
         const __m128i white = Eq(sc, 255), noAlpha = Eq(da, 0);
         // B = min(255, rnd(65025 D / ((255 - sc) da))); a divisor of 0 is never used.
         const __m128i B = RoundDiv255(Times65025(D), Product8(_mm_sub_epi32(Set(255), sc), da));
@@ -51,11 +51,14 @@ struct Rule : cls::UnionAlpha, cls::planar::RatioStages<Rule> {
         auto ratio = [](__m128i d32, __m128i e32) {
             return _mm_cvtps_epi32(_mm_div_ps(F(Times65025(d32)), F(e32)));
         };
-        const __m128i B = _mm_min_epi16(_mm_packs_epi32(ratio(_mm_unpacklo_epi16(dc, z), _mm_unpacklo_epi16(den, z)),
-                                                        ratio(_mm_unpackhi_epi16(dc, z), _mm_unpackhi_epi16(den, z))),
-                                        k255);
-        const __m128i Y = _mm_add_epi16(_mm_mullo_epi16(dc, _mm_sub_epi16(k255, a)), _mm_mullo_epi16(a, B));
-        __m128i v = _mm_packs_epi32(Q(Times255(_mm_unpacklo_epi16(Y, z))), Q(Times255(_mm_unpackhi_epi16(Y, z))));
+        const __m128i B = _mm_min_epi16(
+            _mm_packs_epi32(ratio(_mm_unpacklo_epi16(dc, z), _mm_unpacklo_epi16(den, z)),
+                            ratio(_mm_unpackhi_epi16(dc, z), _mm_unpackhi_epi16(den, z))),
+            k255);
+        const __m128i Y =
+            _mm_add_epi16(_mm_mullo_epi16(dc, _mm_sub_epi16(k255, a)), _mm_mullo_epi16(a, B));
+        __m128i v = _mm_packs_epi32(Q(Times255(_mm_unpacklo_epi16(Y, z))),
+                                    Q(Times255(_mm_unpackhi_epi16(Y, z))));
         v = _mm_andnot_si128(_mm_cmpeq_epi16(da, z), v);
         const __m128i white = _mm_cmpeq_epi16(sc, k255);
         return _mm_or_si128(_mm_andnot_si128(white, v), _mm_and_si128(white, k255));
@@ -64,12 +67,15 @@ struct Rule : cls::UnionAlpha, cls::planar::RatioStages<Rule> {
     // finished before the next is begun (begun ahead, the values a block keeps spill).
     static constexpr bool kStaged = false;
     static constexpr bool kWhite = true;
-    template <int C> static __m128 Quotient(const cls::planar::AlphaMixBlock& b, __m128i, __m128 DcaF) {
+    template <int C>
+    static __m128 Quotient(const cls::planar::AlphaMixBlock& b, __m128i, __m128 DcaF) {
         using namespace cls::lanes;
         const __m128i inv = cls::planar::Chan<C>(_mm_xor_si128(b.S, _mm_set1_epi8(-1)));
-        return cls::planar::RatioOf(_mm_mul_ps(DcaF, _mm_set1_ps(65025.0f)), F(Product8(inv, b.da)));
+        return cls::planar::RatioOf(_mm_mul_ps(DcaF, _mm_set1_ps(65025.0f)),
+                                    F(Product8(inv, b.da)));
     }
-    template <int C> static __m128 Term(const cls::planar::AlphaMixBlock&, __m128i, __m128, __m128 x) {
+    template <int C>
+    static __m128 Term(const cls::planar::AlphaMixBlock&, __m128i, __m128, __m128 x) {
         return cls::planar::CappedF(x);
     }
     // min(255, rnd(255 dc / (255 - sc))) of four pixels in planar lanes, a divisor of 0 taken
@@ -79,8 +85,9 @@ struct Rule : cls::UnionAlpha, cls::planar::RatioStages<Rule> {
     static constexpr auto kRatio = [](__m128i S, __m128i D, auto c) __attribute__((always_inline)) {
         using namespace cls::planar;
         constexpr int C = decltype(c)::value;
-        return _mm_div_ps(_mm_mul_ps(ChanScaledF<C>(D), _mm_set1_ps(255.0f)),
-                          ChanScaledF<C>(_mm_max_epu8(_mm_xor_si128(S, _mm_set1_epi8(-1)), _mm_set1_epi8(1))));
+        return _mm_div_ps(
+            _mm_mul_ps(ChanScaledF<C>(D), _mm_set1_ps(255.0f)),
+            ChanScaledF<C>(_mm_max_epu8(_mm_xor_si128(S, _mm_set1_epi8(-1)), _mm_set1_epi8(1))));
     };
     // Where the four stored alphas are not 255, the block takes the lane form.
     template <cls::BlockAlpha R>
@@ -89,7 +96,8 @@ struct Rule : cls::UnionAlpha, cls::planar::RatioStages<Rule> {
         const __m128i S = Load(p.s), D = Load(d);
         if (!cls::planar::FullAlpha(D))
             return cls::LaneBlock4<Rule, R, true>(p.s, d, p.w);
-        Store(d, cls::planar::MixQuotients<R, false>(p, S, D, _mm_cmpeq_epi8(S, _mm_set1_epi8(-1))));
+        Store(d,
+              cls::planar::MixQuotients<R, false>(p, S, D, _mm_cmpeq_epi8(S, _mm_set1_epi8(-1))));
     }
     // Opaque blocks at the row's weight walk by index (measured faster for this rule).
     static constexpr bool kWeightBlocksByIndex = true;

@@ -68,9 +68,11 @@ template <Cls C> struct Rule {
                 // the narrowing.
                 auto half = [&](__m128i s16, __m128i d16, __m128i a16) {
                     const __m128i x128 = _mm_sub_epi16(_mm_slli_epi16(d16, 7), sep::v::Set(16256));
-                    return _mm_add_epi16(sep::v::Set(127), _mm_mulhi_epi16(x128, Factor2(s16, a16)));
+                    return _mm_add_epi16(sep::v::Set(127),
+                                         _mm_mulhi_epi16(x128, Factor2(s16, a16)));
                 };
-                return Store4(d, OpaqueAlpha(Narrow({half(S.lo, D.lo, a.lo), half(S.hi, D.hi, a.hi)})));
+                return Store4(
+                    d, OpaqueAlpha(Narrow({half(S.lo, D.lo, a.lo), half(S.hi, D.hi, a.hi)})));
             }
         }
         auto half = [&](__m128i s16, __m128i d16, __m128i a16) {
@@ -102,15 +104,17 @@ template <Cls C> struct Rule {
 };
 
 struct Second7 {
-    static void Edge(const uint8_t* s, uint8_t* d, uint32_t) { Rule<Cls::Opaque57>::Edge(s, d, 255); }
+    static void Edge(const uint8_t* s, uint8_t* d, uint32_t) {
+        Rule<Cls::Opaque57>::Edge(s, d, 255);
+    }
     static void Tail(const uint8_t* s, uint8_t* d, uint32_t) {
         for (int i = 0; i < 3; ++i)
             d[i] = uint8_t(sep::Clamp8(((((2 * int32_t(d[i]) - 255) * s[i]) >> 7) + 255) >> 1));
     }
     static void BlockPx(const uint8_t* s, uint8_t* d, uint32_t) {
         for (int i = 0; i < 3; ++i)
-            d[i] = uint8_t(
-                sep::Clamp8((((((2 * int32_t(d[i]) - 255) >> 1) * s[i]) >> 6) + 255) >> 1));
+            d[i] =
+                uint8_t(sep::Clamp8((((((2 * int32_t(d[i]) - 255) >> 1) * s[i]) >> 6) + 255) >> 1));
         d[3] = 255;
     }
     static void Block(const uint8_t* s, uint8_t* d, uint32_t) {

@@ -19,29 +19,32 @@ struct Rule : cls::UnionAlpha {
     static constexpr bool kSpreadWeightedAlpha = true;
     static constexpr bool kPlainBlocksWhole = true;
 
-    template <bool Opaque>
-    static __m128i BlockLanes(__m128i sc, __m128i a, __m128i D, __m128i da) {
+    template <bool Opaque> static __m128i BlockLanes(__m128i sc, __m128i a, __m128i D, __m128i da) {
         using namespace cls::lanes;
         if constexpr (Opaque) {
             const __m128i t = _mm_sub_epi32(sc, _mm_slli_epi32(Min(sc, D), 1));
             return _mm_add_epi32(D, Shr8(_mm_add_epi32(MulSmall(a, t), Set(255))));
         } else {
             const __m128i t = _mm_sub_epi32(sc, _mm_slli_epi32(Min(D, M8(sc, da)), 1));
-            return Shr8(_mm_add_epi32(_mm_add_epi32(MulSmall(D, Set(255)), MulSmall(a, t)), Set(255)));
+            return Shr8(
+                _mm_add_epi32(_mm_add_epi32(MulSmall(D, Set(255)), MulSmall(a, t)), Set(255)));
         }
     }
     // Opaque blocks of two pixels in 16-bit lanes. With t = sc - 2 min(sc, dc),
     // (a t + 255) >> 8 is -floor(-a t / 256), the signed high half of (128 a)(-2 t)
     // (|128 a| <= 32640, |2 t| <= 510: no lane overflows).
     static __m128i OpaquePacked16(__m128i sc, __m128i a, __m128i dc) {
-        const __m128i u = _mm_sub_epi16(_mm_slli_epi16(_mm_min_epi16(sc, dc), 2), _mm_add_epi16(sc, sc));
+        const __m128i u =
+            _mm_sub_epi16(_mm_slli_epi16(_mm_min_epi16(sc, dc), 2), _mm_add_epi16(sc, sc));
         return _mm_sub_epi16(dc, _mm_mulhi_epi16(_mm_slli_epi16(a, 7), u));
     }
     // Blocks of targets with alpha in 16-bit lanes: with t = sc - 2 min(D, m(sc, da)) and
     // p = a |t|, (255 D + a t + 255) >> 8 is D + ((p + 255 - D) >> 8) for t >= 0 and
     // D - ((p + D) >> 8) for t < 0 (both sums at most 65280).
-    [[gnu::always_inline]] static __m128i AlphaPacked16(__m128i sc, __m128i a, __m128i D, __m128i da) {
-        const __m128i t = _mm_sub_epi16(sc, _mm_slli_epi16(_mm_min_epi16(D, cls::lanes::M16(sc, da)), 1));
+    [[gnu::always_inline]] static __m128i AlphaPacked16(__m128i sc, __m128i a, __m128i D,
+                                                        __m128i da) {
+        const __m128i t =
+            _mm_sub_epi16(sc, _mm_slli_epi16(_mm_min_epi16(D, cls::lanes::M16(sc, da)), 1));
         const __m128i neg = _mm_cmpgt_epi16(_mm_setzero_si128(), t);
         const __m128i p = _mm_mullo_epi16(a, _mm_sub_epi16(_mm_xor_si128(t, neg), neg));
         const __m128i y = _mm_srli_epi16(

@@ -29,12 +29,14 @@ struct Rule {
     // in the low half of the lane, channel 1's of the odd bytes (the 16-bit shift leaves c1 and
     // the source alpha in the two halves) by a in the low half.
     template <cls::BlockAlpha R>
-    [[gnu::always_inline]] static cls::planar::Quotients OpaqueBegin(const uint8_t* s, const uint8_t* d, uint32_t w) {
+    [[gnu::always_inline]] static cls::planar::Quotients OpaqueBegin(const uint8_t* s,
+                                                                     const uint8_t* d, uint32_t w) {
         using namespace cls::lanes;
         const __m128i S = Load(s);
         const __m128i Se = _mm_and_si128(S, Set(0x00FF00FF)), So = _mm_srli_epi16(S, 8);
         auto q = [&](__m128i sa, __m128i dMasked, float k) __attribute__((always_inline)) {
-            return _mm_div_ps(_mm_mul_ps(F(dMasked), _mm_set1_ps(k)), F(_mm_add_epi32(sa, Set(255))));
+            return _mm_div_ps(_mm_mul_ps(F(dMasked), _mm_set1_ps(k)),
+                              F(_mm_add_epi32(sa, Set(255))));
         };
         if constexpr (R == cls::BlockAlpha::Weighted) {
             // The weighted alpha m(sa, w) = ceil(sa w / 256) negated, -a = floor(2 sa (-128 w) /
@@ -43,33 +45,37 @@ struct Rule {
             // the low half. The products -sc a then make -(sc a + 255), and the numerators are
             // negated with them (the same single-precision quotients). The divisors are formed
             // before the target is read: their path is the longer.
-            const __m128i negHi = _mm_mulhi_epi16(_mm_add_epi16(So, So), _mm_set1_epi32(int32_t(uint32_t(-128 * int32_t(w)) << 16)));
+            const __m128i negHi = _mm_mulhi_epi16(
+                _mm_add_epi16(So, So), _mm_set1_epi32(int32_t(uint32_t(-128 * int32_t(w)) << 16)));
             const __m128i negLo = _mm_srli_epi32(negHi, 16);
             const __m128 den0 = F(_mm_sub_epi32(_mm_madd_epi16(Se, negLo), Set(255)));
             const __m128 den1 = F(_mm_sub_epi32(_mm_madd_epi16(So, negLo), Set(255)));
             const __m128 den2 = F(_mm_sub_epi32(_mm_madd_epi16(Se, negHi), Set(255)));
             const __m128i D = Load(d);
-            const __m128 q0 = _mm_div_ps(_mm_mul_ps(F(_mm_and_si128(D, Set(0xFF))), _mm_set1_ps(-65280.0f)), den0);
-            const __m128 q1 = _mm_div_ps(_mm_mul_ps(F(_mm_and_si128(D, Set(0xFF00))), _mm_set1_ps(-255.0f)), den1);
-            const __m128 q2 = _mm_div_ps(_mm_mul_ps(F(_mm_and_si128(D, Set(0xFF0000))), _mm_set1_ps(-65280.0f / 65536.0f)), den2);
-            return {{q0, q1, q2},
-                    S,
-                    D,
-                    s,
-                    w};
+            const __m128 q0 = _mm_div_ps(
+                _mm_mul_ps(F(_mm_and_si128(D, Set(0xFF))), _mm_set1_ps(-65280.0f)), den0);
+            const __m128 q1 = _mm_div_ps(
+                _mm_mul_ps(F(_mm_and_si128(D, Set(0xFF00))), _mm_set1_ps(-255.0f)), den1);
+            const __m128 q2 = _mm_div_ps(
+                _mm_mul_ps(F(_mm_and_si128(D, Set(0xFF0000))), _mm_set1_ps(-65280.0f / 65536.0f)),
+                den2);
+            return {{q0, q1, q2}, S, D, s, w};
         } else {
             const __m128i D = Load(d);
             // a in the low half of the lane and in the high half (for the source's plain alpha,
             // the odd bytes' high half masked: no second shift).
             const __m128i a = cls::planar::Alpha32<R>(S, w);
-            const __m128i a2 = R == cls::BlockAlpha::Plain ? _mm_and_si128(So, Set(int32_t(0xFFFF0000u))) : _mm_slli_epi32(a, 16);
-            return {{q(_mm_madd_epi16(Se, a), _mm_and_si128(D, Set(0xFF)), 65280.0f),
-                     q(_mm_madd_epi16(So, a), _mm_and_si128(D, Set(0xFF00)), 255.0f),
-                     q(_mm_madd_epi16(Se, a2), _mm_and_si128(D, Set(0xFF0000)), 65280.0f / 65536.0f)},
-                    S,
-                    D,
-                    s,
-                    w};
+            const __m128i a2 = R == cls::BlockAlpha::Plain
+                                   ? _mm_and_si128(So, Set(int32_t(0xFFFF0000u)))
+                                   : _mm_slli_epi32(a, 16);
+            return {
+                {q(_mm_madd_epi16(Se, a), _mm_and_si128(D, Set(0xFF)), 65280.0f),
+                 q(_mm_madd_epi16(So, a), _mm_and_si128(D, Set(0xFF00)), 255.0f),
+                 q(_mm_madd_epi16(Se, a2), _mm_and_si128(D, Set(0xFF0000)), 65280.0f / 65536.0f)},
+                S,
+                D,
+                s,
+                w};
         }
     }
     template <cls::BlockAlpha R>
@@ -86,7 +92,8 @@ struct Rule {
         __m128i alpha;
     };
     template <cls::BlockAlpha R>
-    [[gnu::always_inline]] static Pending AlphaBegin(const uint8_t* s, const uint8_t* d, uint32_t w) {
+    [[gnu::always_inline]] static Pending AlphaBegin(const uint8_t* s, const uint8_t* d,
+                                                     uint32_t w) {
         using namespace cls::planar;
         using namespace cls::lanes;
         const __m128i S = Load(s), D = Load(d);
@@ -96,9 +103,11 @@ struct Rule {
             constexpr int C = decltype(c)::value;
             const __m128i Dca = M8(Chan<C>(D), da);
             const __m128i den = _mm_add_epi32(Product8(Chan<C>(S), a), Set(255));
-            return _mm_div_ps(_mm_mul_ps(_mm_cvtepi32_ps(Dca), _mm_set1_ps(65280.0f)), _mm_cvtepi32_ps(den));
+            return _mm_div_ps(_mm_mul_ps(_mm_cvtepi32_ps(Dca), _mm_set1_ps(65280.0f)),
+                              _mm_cvtepi32_ps(den));
         };
-        return {{quotient(std::integral_constant<int, 0>()), quotient(std::integral_constant<int, 1>()),
+        return {{quotient(std::integral_constant<int, 0>()),
+                 quotient(std::integral_constant<int, 1>()),
                  quotient(std::integral_constant<int, 2>())},
                 DivideBack(alpha),
                 alpha};
@@ -113,12 +122,15 @@ struct Rule {
     }
     // Second operator of variant 7, blocks: min(255, rnd(256 dc / (sc + 1))), begun ahead.
     static constexpr bool kInner7Packed = true;
-    static constexpr auto kInner7Quotient = [](__m128i S, __m128i D, auto c) __attribute__((always_inline)) {
+    static constexpr auto kInner7Quotient =
+        [](__m128i S, __m128i D, auto c) __attribute__((always_inline)) {
         using namespace cls::planar;
         constexpr int C = decltype(c)::value;
-        return _mm_div_ps(_mm_cvtepi32_ps(Chan256<C>(D)), _mm_cvtepi32_ps(_mm_add_epi32(Chan<C>(S), _mm_set1_epi32(1))));
+        return _mm_div_ps(_mm_cvtepi32_ps(Chan256<C>(D)),
+                          _mm_cvtepi32_ps(_mm_add_epi32(Chan<C>(S), _mm_set1_epi32(1))));
     };
-    [[gnu::always_inline]] static cls::planar::Quotients Inner7Begin(const uint8_t* s, const uint8_t* d) {
+    [[gnu::always_inline]] static cls::planar::Quotients Inner7Begin(const uint8_t* s,
+                                                                     const uint8_t* d) {
         return cls::planar::BeginQuotients(s, d, 255, kInner7Quotient);
     }
     [[gnu::always_inline]] static __m128i Inner7Finish(const cls::planar::Quotients& p) {

@@ -37,7 +37,8 @@ struct Classes {
         }
         StoreDivInt(d, c, Cover(sa, da, w));
     }
-    template <bool WeightFirst> [[gnu::always_inline]] static auto BlockWith(const uint8_t* s, uint8_t* d, uint32_t w) {
+    template <bool WeightFirst>
+    [[gnu::always_inline]] static auto BlockWith(const uint8_t* s, uint8_t* d, uint32_t w) {
         using namespace lanes;
         const __m128i wv = K16(w), rest = K16(255 - w);
         return BlockDivided(s, d, [&](const Half& h, __m128i& c, __m128i& a) {
@@ -47,8 +48,12 @@ struct Classes {
             a = _mm_add_epi16(K, M8(h.da, rest));
         });
     }
-    [[gnu::always_inline]] static auto Block02(const uint8_t* s, uint8_t* d, uint32_t w) { return BlockWith<true>(s, d, w); }
-    [[gnu::always_inline]] static auto Block46(const uint8_t* s, uint8_t* d, uint32_t w) { return BlockWith<false>(s, d, w); }
+    [[gnu::always_inline]] static auto Block02(const uint8_t* s, uint8_t* d, uint32_t w) {
+        return BlockWith<true>(s, d, w);
+    }
+    [[gnu::always_inline]] static auto Block46(const uint8_t* s, uint8_t* d, uint32_t w) {
+        return BlockWith<false>(s, d, w);
+    }
     static void Opaque(const uint8_t* s, uint8_t* d, uint32_t w) {
         const uint32_t sa = s[3];
         uint32_t c[3];
@@ -57,7 +62,9 @@ struct Classes {
         Store(d, c, Cover(sa, d[3], w));
     }
     // (d (255 - w) + d E + 255) >> 8 and 255 - w + E on the stored target.
-    template <class EF> [[gnu::always_inline]] static void OpaqueBlockWith(const uint8_t* s, uint8_t* d, uint32_t w, EF e) {
+    template <class EF>
+    [[gnu::always_inline]] static void OpaqueBlockWith(const uint8_t* s, uint8_t* d, uint32_t w,
+                                                       EF e) {
         using namespace lanes;
         const __m128i rest = K16(255 - w);
         BlockStored(s, d, [&](const Half& h, __m128i& c, __m128i& a) {
@@ -86,7 +93,8 @@ struct Opaque3 {
     static void Tail(const uint8_t* s, uint8_t* d, uint32_t w) { Classes::Opaque(s, d, W8(w)); }
     [[gnu::always_inline]] static void Block(const uint8_t* s, uint8_t* d, uint32_t w) {
         // The colour comes back unchanged ((255 - w) d + w d), the alpha becomes 255.
-        Classes::OpaqueBlockWith(s, d, W8(w), [wv = lanes::K16(W8(w))](const lanes::Half&) { return wv; });
+        Classes::OpaqueBlockWith(s, d, W8(w),
+                                 [wv = lanes::K16(W8(w))](const lanes::Half&) { return wv; });
     }
 };
 

@@ -46,9 +46,9 @@ inline constexpr RowOp kVector46 = &RowBlocks<Alpha<false>>;
 inline constexpr RowOp kScalar4 = &RowNarrow<Alpha<false>>;
 
 inline constexpr LayerOps kOps[8] = {
-    {kVector02, kScalar0, nullptr, nullptr}, dst::kNoBlend,
-    {kVector02, nullptr, nullptr, nullptr},  dst::kNoBlend,
-    {kVector46, kScalar4, nullptr, nullptr}, dst::kNoBlend,
+    {kVector02, kScalar0, nullptr, nullptr},  dst::kNoBlend,
+    {kVector02, nullptr, nullptr, nullptr},   dst::kNoBlend,
+    {kVector46, kScalar4, nullptr, nullptr},  dst::kNoBlend,
     {kVector46, nullptr, kVector46, nullptr}, dst::kNoBlend,
 };
 inline constexpr LayerOps kScalarOps = {kScalar0, kScalar0, kScalar0, nullptr};

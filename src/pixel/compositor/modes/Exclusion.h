@@ -21,10 +21,10 @@ struct Rule : cls::UnionAlpha {
     static constexpr bool kOverAlpha = false;
     static constexpr bool kSpreadWeightedAlpha = true;
 
-    template <bool Opaque>
-    static __m128i BlockLanes(__m128i sc, __m128i a, __m128i D, __m128i) {
+    template <bool Opaque> static __m128i BlockLanes(__m128i sc, __m128i a, __m128i D, __m128i) {
         using namespace cls::lanes;
-        return _mm_add_epi32(D, Q(Mul(Product8(sc, a), _mm_sub_epi32(Set(255), _mm_slli_epi32(D, 1)))));
+        return _mm_add_epi32(
+            D, Q(Mul(Product8(sc, a), _mm_sub_epi32(Set(255), _mm_slli_epi32(D, 1)))));
     }
     // Blocks of two pixels in 16-bit lanes. q(x) = floor(129 x / 2^23) for |x| < 2^24; with
     // P = sc a and m = 129 (255 - 2 dc) = 32895 - 258 dc, read modulo 2^16 (m - 65536 where
@@ -33,7 +33,8 @@ struct Rule : cls::UnionAlpha {
     template <bool Opaque>
     [[gnu::always_inline]] static __m128i Packed16(__m128i sc, __m128i a, __m128i dc) {
         const __m128i neg = _mm_cmpgt_epi16(dc, _mm_set1_epi16(127));
-        const __m128i m = _mm_sub_epi16(_mm_set1_epi16(-32641), _mm_mullo_epi16(dc, cls::lanes::HiddenSet16(258)));
+        const __m128i m = _mm_sub_epi16(_mm_set1_epi16(-32641),
+                                        _mm_mullo_epi16(dc, cls::lanes::HiddenSet16(258)));
         const __m128i P = _mm_mullo_epi16(sc, a);
         const __m128i H = _mm_sub_epi16(_mm_mulhi_epu16(P, m), _mm_and_si128(P, neg));
         return _mm_add_epi16(dc, _mm_srai_epi16(H, 7));

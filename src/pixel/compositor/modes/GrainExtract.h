@@ -125,10 +125,14 @@ template <bool Simd> struct Build {
     static constexpr RowOp vector3 = &RowVector<B<Opaque3>>;
     static constexpr RowOp second7 = &RowVector<B<Second7>>;
     static constexpr LayerOps ops[8] = {
-        {vectorAlpha, scalarAlpha, nullptr, nullptr},   {vectorOpaque, scalarOpaque, nullptr, nullptr},
-        {vectorAlpha, nullptr, nullptr, nullptr},       {vector3, nullptr, nullptr, nullptr},
-        {vectorAlpha, scalarAlpha, nullptr, nullptr},   {vectorOpaque, scalarOpaque, nullptr, nullptr},
-        {vectorAlpha, nullptr, nullptr, nullptr},       {vectorOpaque, nullptr, second7, nullptr},
+        {vectorAlpha, scalarAlpha, nullptr, nullptr},
+        {vectorOpaque, scalarOpaque, nullptr, nullptr},
+        {vectorAlpha, nullptr, nullptr, nullptr},
+        {vector3, nullptr, nullptr, nullptr},
+        {vectorAlpha, scalarAlpha, nullptr, nullptr},
+        {vectorOpaque, scalarOpaque, nullptr, nullptr},
+        {vectorAlpha, nullptr, nullptr, nullptr},
+        {vectorOpaque, nullptr, second7, nullptr},
     };
 };
 inline constexpr const LayerOps* kOps = Build<true>::ops;

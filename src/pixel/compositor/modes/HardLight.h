@@ -12,8 +12,8 @@ struct Rule : overlay::Rule<true> {
     static void Inner7Tail(const uint8_t* s, uint8_t* d) {
         for (int i = 0; i < 3; ++i) {
             const int32_t sc = s[i], dc = d[i];
-            d[i] = cls::Sat(sc >= 128 ? (65280 - 2 * (255 - sc) * (255 - dc)) >> 8
-                                      : (dc * sc) >> 7);
+            d[i] =
+                cls::Sat(sc >= 128 ? (65280 - 2 * (255 - sc) * (255 - dc)) >> 8 : (dc * sc) >> 7);
         }
         d[3] = 255;
     }

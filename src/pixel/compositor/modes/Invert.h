@@ -4,7 +4,8 @@
 //   per pixel   I(X, A, a) = ((a (A - X) + 255) >> 8) + (((255 - a) X + 255) >> 8); a = 0 leaves an
 //               edge or opaque pixel as it is (a one-by-one pixel of a target with alpha still goes
 //               through premultiply and divide back)
-//   alpha-target blocks   X = m(d, da): (a da + (255 - 2a) X + 255) >> 8, alpha da + m(a, 255 - da),
+//   alpha-target blocks   X = m(d, da): (a da + (255 - 2a) X + 255) >> 8, alpha da + m(a, 255 -
+//   da),
 //                         single-precision divide back
 //   opaque-target blocks  (255 d + (255 - 2d) a + 255) >> 8, alpha 255
 //   a = m(sa, w) in variants 0 to 2, sa in 4 to 7, the weight itself in variant 3
@@ -77,8 +78,9 @@ template <Cls C> struct Rule {
                 A = _mm_add_epi16(da, M8(a, _mm_sub_epi16(Set255(), da)));
             } else {
                 const __m128i twoD = _mm_slli_epi16(d16, 1);
-                const __m128i sum = _mm_add_epi16(
-                    _mm_mullo_epi16(Set255(), d16), _mm_mullo_epi16(_mm_sub_epi16(Set255(), twoD), a));
+                const __m128i sum =
+                    _mm_add_epi16(_mm_mullo_epi16(Set255(), d16),
+                                  _mm_mullo_epi16(_mm_sub_epi16(Set255(), twoD), a));
                 c = _mm_srli_epi16(_mm_add_epi16(sum, Set255()), 8);
                 A = Set255();
             }
@@ -112,7 +114,9 @@ template <Cls C> struct Rule {
 };
 
 struct Second7 {
-    static void Edge(const uint8_t* s, uint8_t* d, uint32_t) { Rule<Cls::Opaque57>::Edge(s, d, 255); }
+    static void Edge(const uint8_t* s, uint8_t* d, uint32_t) {
+        Rule<Cls::Opaque57>::Edge(s, d, 255);
+    }
     static void Tail(const uint8_t*, uint8_t* d, uint32_t) {
         for (int i = 0; i < 3; ++i)
             d[i] = uint8_t(255 - d[i]);

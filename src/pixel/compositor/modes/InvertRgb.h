@@ -1,6 +1,7 @@
 #pragma once
 // Invert RGB (code 27): like invert, in proportion to each premultiplied source channel c.
-//   per pixel   J(X, A) = ((c (A - X) + 255) >> 8) + (((255 - a) X + 255) >> 8), alpha A + a - m(A, a);
+//   per pixel   J(X, A) = ((c (A - X) + 255) >> 8) + (((255 - a) X + 255) >> 8), alpha A + a - m(A,
+//   a);
 //               a = 0 leaves an edge or opaque pixel as it is; opaque targets: J(d, 255), alpha 255
 //   blocks      X + q(u), u = (s a) (A - X) - 255 a X (signed, arithmetic shifts), s the raw
 //               channel; alpha targets X = m(d, da), A = da, alpha da + m(a, 255 - da), divided
@@ -57,8 +58,8 @@ template <Cls C> struct Rule {
             uint32_t A = da;
             if (v.a != 0) {
                 for (int i = 0; i < 3; ++i)
-                    c[i] = uint32_t(sep::Clamp8(J(int32_t(c[i]), int32_t(da), int32_t(v.c[i]),
-                                                  int32_t(v.a))));
+                    c[i] = uint32_t(
+                        sep::Clamp8(J(int32_t(c[i]), int32_t(da), int32_t(v.c[i]), int32_t(v.a))));
                 A = da + v.a - M(da, v.a);
             }
             pd::StoreDivInt(d, c, A);
@@ -119,7 +120,9 @@ template <Cls C> struct Rule {
 };
 
 struct Second7 {
-    static void Edge(const uint8_t* s, uint8_t* d, uint32_t) { Rule<Cls::Opaque57>::Edge(s, d, 255); }
+    static void Edge(const uint8_t* s, uint8_t* d, uint32_t) {
+        Rule<Cls::Opaque57>::Edge(s, d, 255);
+    }
     static void Tail(const uint8_t* s, uint8_t* d, uint32_t) {
         for (int i = 0; i < 3; ++i)
             d[i] = uint8_t(M(255u - d[i], s[i]));
@@ -129,9 +132,7 @@ struct Second7 {
     static void Block(const uint8_t* s, uint8_t* d, uint32_t) {
         using namespace sse2;
         const Halves S = Widen(Load4(s)), D = Widen(Load4(d));
-        auto half = [](__m128i s16, __m128i d16) {
-            return M8(_mm_sub_epi16(Set255(), d16), s16);
-        };
+        auto half = [](__m128i s16, __m128i d16) { return M8(_mm_sub_epi16(Set255(), d16), s16); };
         Store4(d, OpaqueAlpha(Narrow({half(S.lo, D.lo), half(S.hi, D.hi)})));
     }
 };

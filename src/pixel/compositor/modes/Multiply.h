@@ -56,9 +56,9 @@ struct Rule : sep::UnionAlpha {
     }
     // With da = 255 the block is q(x T), T = 65025 - sa w + s Sa, and T stays below 65280.
     static __m128i OpaqueBlockV(__m128i x, __m128i s, __m128i sa, __m128i w, __m128i Sa) {
-        const __m128i T = _mm_add_epi16(_mm_sub_epi16(sep::v::Set(int16_t(65025)),
-                                                      _mm_mullo_epi16(sa, w)),
-                                        _mm_mullo_epi16(s, Sa));
+        const __m128i T =
+            _mm_add_epi16(_mm_sub_epi16(sep::v::Set(int16_t(65025)), _mm_mullo_epi16(sa, w)),
+                          _mm_mullo_epi16(s, Sa));
         return sep::v::QMul(T, x);
     }
     // Where sa w = 255 a (a the effective source alpha), T = 65025 - a (255 - s).

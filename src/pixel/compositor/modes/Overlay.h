@@ -22,8 +22,7 @@ template <bool HardLight> struct Rule : cls::UnionAlpha {
     static constexpr bool kOverAlpha = false;
 
     static int32_t Pixel(const cls::PixSrc& s, int i, uint32_t Du, uint32_t Yu) {
-        const int32_t D = int32_t(Du), Y = int32_t(Yu), Sa = int32_t(s.Sa),
-                      Sca = int32_t(s.Sca[i]);
+        const int32_t D = int32_t(Du), Y = int32_t(Yu), Sa = int32_t(s.Sa), Sca = int32_t(s.Sca[i]);
         const bool first = HardLight ? 2 * Sca < Sa : 2 * D < Y;
         const int32_t common = Sca * (255 - Y) + D * (255 - Sa);
         if (first)
@@ -31,19 +30,20 @@ template <bool HardLight> struct Rule : cls::UnionAlpha {
         return (Sa * Y - 2 * (Y - D) * (Sa - Sca) + common + 255) >> 8;
     }
     // Block channel of four pixels (one pixel per lane).
-    template <bool Opaque>
-    static __m128i BlockLanes(__m128i sc, __m128i a, __m128i D, __m128i da) {
+    template <bool Opaque> static __m128i BlockLanes(__m128i sc, __m128i a, __m128i D, __m128i da) {
         using namespace cls::lanes;
         const __m128i S3 = Product8(sc, a), Sa3 = Times255(a);
         // D (65025 - Sa3) = 65025 D - 255 a D
-        const __m128i common = _mm_add_epi32(Mul(S3, _mm_sub_epi32(Set(255), da)),
-                                             _mm_sub_epi32(Times65025(D), Times255(Product8(a, D))));
+        const __m128i common =
+            _mm_add_epi32(Mul(S3, _mm_sub_epi32(Set(255), da)),
+                          _mm_sub_epi32(Times65025(D), Times255(Product8(a, D))));
         const __m128i first = _mm_add_epi32(common, _mm_slli_epi32(Mul(S3, D), 1));
         const __m128i second = _mm_add_epi32(
-            common, _mm_sub_epi32(Times255(Product8(a, da)),
-                                  _mm_slli_epi32(Mul(_mm_sub_epi32(da, D), _mm_sub_epi32(Sa3, S3)), 1)));
-        const __m128i takeSecond = HardLight ? _mm_cmpgt_epi32(sc, Set(127))
-                                             : _mm_cmpgt_epi32(_mm_slli_epi32(D, 1), da);
+            common,
+            _mm_sub_epi32(Times255(Product8(a, da)),
+                          _mm_slli_epi32(Mul(_mm_sub_epi32(da, D), _mm_sub_epi32(Sa3, S3)), 1)));
+        const __m128i takeSecond =
+            HardLight ? _mm_cmpgt_epi32(sc, Set(127)) : _mm_cmpgt_epi32(_mm_slli_epi32(D, 1), da);
         return Q(Select(takeSecond, second, first));
     }
     // Overlay's opaque blocks whose stored alphas are 255, four pixels at once. With t = 2 sc -
@@ -64,8 +64,8 @@ template <bool HardLight> struct Rule : cls::UnionAlpha {
     // keep D.
     static constexpr bool kFullAlphaBlock = true;
     template <cls::BlockAlpha R>
-    [[gnu::always_inline]] static void FullAlphaBlock(const uint8_t* s, uint8_t* d, __m128i S, __m128i Dpx,
-                                                      uint32_t w) {
+    [[gnu::always_inline]] static void FullAlphaBlock(const uint8_t* s, uint8_t* d, __m128i S,
+                                                      __m128i Dpx, uint32_t w) {
         using namespace cls::lanes;
         // Per pixel the sign bit of a target alpha of 255. With a weight below 255 only a plain
         // source alpha reaches 255: overlay's plain blocks take the pairs for every a, hard
@@ -75,8 +75,8 @@ template <bool HardLight> struct Rule : cls::UnionAlpha {
         constexpr bool kPlain = R == cls::BlockAlpha::Plain, kEvery = kPlain && !HardLight;
         const __m128i f = Factors<R, kEvery>(S, w);
         const __m128i simple = kPlain && HardLight ? _mm_andnot_si128(f, full) : full;
-        if (_mm_movemask_ps(_mm_castsi128_ps(simple)) != 15 || (!kPlain && (w == 255 || (HardLight && w == 0))))
-            [[unlikely]]
+        if (_mm_movemask_ps(_mm_castsi128_ps(simple)) != 15 ||
+            (!kPlain && (w == 255 || (HardLight && w == 0)))) [[unlikely]]
             return Aside<R>(s, d, w);
         Store(d, FullAlphaPixels<R, kEvery>(S, Dpx, f));
     }
@@ -87,7 +87,8 @@ template <bool HardLight> struct Rule : cls::UnionAlpha {
         using namespace cls::lanes;
         constexpr int32_t kLow = 0xFE81, kBoth = int32_t(0xFE81FE81u);
         if constexpr (R == cls::BlockAlpha::Weight) {
-            __m128i f = Set(HardLight && w == 0 ? 0 : int32_t((129 * w - (Every ? 383 : 0)) << 16 | 0xFE81));
+            __m128i f = Set(
+                HardLight && w == 0 ? 0 : int32_t((129 * w - (Every ? 383 : 0)) << 16 | 0xFE81));
             asm("" : "+x"(f));
             return f;
         } else {
@@ -95,22 +96,25 @@ template <bool HardLight> struct Rule : cls::UnionAlpha {
             __m128i f;
             if constexpr (R == cls::BlockAlpha::Weighted) {
                 // Whole blocks: -a = floor(2 sa (-128 w) / 2^16) from one signed high product, then
-                // (0, 129 a) by (0, -129), the low word -383 or-ed in; hard light's only where sa is
-                // not 0 (its weight is above 0, those of 0 going aside, so a is 0 where sa is),
+                // (0, 129 a) by (0, -129), the low word -383 or-ed in; hard light's only where sa
+                // is not 0 (its weight is above 0, those of 0 going aside, so a is 0 where sa is),
                 // found from the source bytes beside the products.
                 if constexpr (!Every) {
                     __m128i k = Set(int32_t(uint32_t(-128 * int32_t(w)) << 16));
                     asm("" : "+x"(k));
                     const __m128i na = _mm_mulhi_epi16(_mm_add_epi16(a, a), k);
-                    const __m128i low = HardLight ? _mm_andnot_si128(_mm_srai_epi32(_mm_cmpeq_epi8(S, _mm_setzero_si128()), 31),
-                                                                     Set(0xFE81))
-                                                  : Set(0xFE81);
+                    const __m128i low =
+                        HardLight ? _mm_andnot_si128(
+                                        _mm_srai_epi32(_mm_cmpeq_epi8(S, _mm_setzero_si128()), 31),
+                                        Set(0xFE81))
+                                  : Set(0xFE81);
                     return _mm_or_si128(_mm_mullo_epi16(na, Set(int32_t(0xFF7F0000u))), low);
                 }
                 // (0, sa w) + (256, 255) >> 8 = (1, a), by (-383, 129).
                 __m128i wHigh = Set(int32_t(w << 16));
                 asm("" : "+x"(wHigh));
-                const __m128i one = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(a, wHigh), Set(255 << 16 | 256)), 8);
+                const __m128i one = _mm_srli_epi16(
+                    _mm_add_epi16(_mm_mullo_epi16(a, wHigh), Set(255 << 16 | 256)), 8);
                 f = _mm_mullo_epi16(one, Set(int32_t(0x0081FE81u)));
                 if constexpr (Every)
                     f = _mm_sub_epi32(f, Set(383 << 16));
@@ -163,7 +167,8 @@ template <bool HardLight> struct Rule : cls::UnionAlpha {
                 const __m128i u = _mm_sub_epi16(s16, _mm_set1_epi16(128));
                 const __m128i A = _mm_mullo_epi16(E, u), B = _mm_add_epi16(A, E);
                 const __m128i z = _mm_setzero_si128();
-                const __m128i dB = Every ? _mm_sub_epi16(d16, B) : d16, zA0 = Every ? _mm_sub_epi16(z, A) : z;
+                const __m128i dB = Every ? _mm_sub_epi16(d16, B) : d16,
+                              zA0 = Every ? _mm_sub_epi16(z, A) : z;
                 const __m128i pA = _mm_unpacklo_epi16(dB, B), pB = _mm_unpackhi_epi16(dB, B);
                 const __m128i qA = _mm_unpacklo_epi16(zA0, A), qB = _mm_unpackhi_epi16(zA0, A);
                 const __m128i zA = _mm_add_epi32(_mm_madd_epi16(pA, f01), _mm_madd_epi16(qA, f01));
@@ -182,7 +187,8 @@ template <bool HardLight> struct Rule : cls::UnionAlpha {
         // nothing across bytes.
         // Hard light's E as bytes: the stored byte, complemented where sc is 128 or more.
         __m128i even, odd;
-        const __m128i dEven = _mm_and_si128(Dpx, k255), dOdd = _mm_mulhi_epu16(Dpx, cls::lanes::Set(256));
+        const __m128i dEven = _mm_and_si128(Dpx, k255),
+                      dOdd = _mm_mulhi_epu16(Dpx, cls::lanes::Set(256));
         if constexpr (HardLight) {
             const __m128i Eb = _mm_xor_si128(Dpx, _mm_cmpgt_epi8(_mm_setzero_si128(), S));
             even = floors(_mm_and_si128(S, k255), dEven, _mm_and_si128(Eb, k255));
@@ -193,9 +199,11 @@ template <bool HardLight> struct Rule : cls::UnionAlpha {
             // E in the low halves, its alpha halves shifted out of the pairs; masked (E, 0)
             // where the pairs subtract B, shifted down as it is at a weighted alpha (measured
             // faster there only).
-            const __m128i E = Every || R != cls::BlockAlpha::Weighted ? _mm_mulhi_epu16(Eb, cls::lanes::Set(256))
-                                                                       : _mm_srli_epi16(Eb, 8);
-            const __m128i A = _mm_mullo_epi16(E, _mm_sub_epi16(_mm_srli_epi16(S, 8), _mm_set1_epi16(128)));
+            const __m128i E = Every || R != cls::BlockAlpha::Weighted
+                                  ? _mm_mulhi_epu16(Eb, cls::lanes::Set(256))
+                                  : _mm_srli_epi16(Eb, 8);
+            const __m128i A =
+                _mm_mullo_epi16(E, _mm_sub_epi16(_mm_srli_epi16(S, 8), _mm_set1_epi16(128)));
             const __m128i hiA = _mm_slli_epi32(A, 16);
             __m128i pB, pA;
             if constexpr (Every) {
@@ -221,17 +229,19 @@ template <bool HardLight> struct Rule : cls::UnionAlpha {
     // the high half H and low half L of (129 E) K, q(X) = floor(129 X / 2^23) is H >> 7 in the
     // first branch and (32638 - H - (L > 33407)) >> 7 in the second (129 16581375 =
     // 32638 2^16 + 33407).
-    [[gnu::always_inline]] static __m128i FullAlphaPacked16(__m128i sc, __m128i a, __m128i D)
-        requires HardLight
-    {
+    [[gnu::always_inline]] static __m128i FullAlphaPacked16(__m128i sc, __m128i a,
+                                                            __m128i D) requires HardLight {
         const __m128i k255 = _mm_set1_epi16(255);
         const __m128i second = _mm_cmpgt_epi16(sc, _mm_set1_epi16(127));
-        const __m128i E129 = _mm_mullo_epi16(_mm_xor_si128(D, _mm_and_si128(second, k255)), _mm_set1_epi16(129));
+        const __m128i E129 =
+            _mm_mullo_epi16(_mm_xor_si128(D, _mm_and_si128(second, k255)), _mm_set1_epi16(129));
         const __m128i t = _mm_sub_epi16(_mm_add_epi16(sc, sc), k255);
         const __m128i absT = _mm_max_epi16(t, _mm_sub_epi16(_mm_setzero_si128(), t));
-        const __m128i K = _mm_sub_epi16(_mm_set1_epi16(-511), _mm_mullo_epi16(a, absT)); // 65025 - a |t|
+        const __m128i K =
+            _mm_sub_epi16(_mm_set1_epi16(-511), _mm_mullo_epi16(a, absT)); // 65025 - a |t|
         const __m128i H = _mm_mulhi_epu16(E129, K), L = _mm_mullo_epi16(E129, K);
-        const __m128i above = _mm_cmpgt_epi16(_mm_xor_si128(L, _mm_set1_epi16(-32768)), _mm_set1_epi16(33407 - 32768));
+        const __m128i above = _mm_cmpgt_epi16(_mm_xor_si128(L, _mm_set1_epi16(-32768)),
+                                              _mm_set1_epi16(33407 - 32768));
         const __m128i H2 = _mm_add_epi16(_mm_sub_epi16(_mm_set1_epi16(32638), H), above);
         return _mm_srli_epi16(_mm_xor_si128(H, _mm_and_si128(second, _mm_xor_si128(H, H2))), 7);
     }
@@ -242,15 +252,18 @@ template <bool HardLight> struct Rule : cls::UnionAlpha {
     // 0..65025 and so is formed modulo 2^16. q(X) = floor(129 X / 2^23) (129 X < 2^31) is the
     // high half of (129 a) J + 32895 N, each product taken whole from the high and low halves of
     // a 16-bit product, the low halves' carry added to the high ones.
-    [[gnu::always_inline]] static __m128i AlphaPacked16(__m128i sc, __m128i a, __m128i D, __m128i da) {
+    [[gnu::always_inline]] static __m128i AlphaPacked16(__m128i sc, __m128i a, __m128i D,
+                                                        __m128i da) {
         const __m128i k255 = _mm_set1_epi16(255), sign = _mm_set1_epi16(-32768);
         const __m128i g = _mm_sub_epi16(da, _mm_add_epi16(D, D));
         const __m128i m = HardLight ? _mm_min_epi16(sc, _mm_sub_epi16(k255, sc))
                                     : _mm_xor_si128(sc, _mm_and_si128(_mm_srai_epi16(g, 15), k255));
-        const __m128i J = _mm_sub_epi16(_mm_sub_epi16(_mm_slli_epi16(sc, 8), sc), _mm_mullo_epi16(g, m));
+        const __m128i J =
+            _mm_sub_epi16(_mm_sub_epi16(_mm_slli_epi16(sc, 8), sc), _mm_mullo_epi16(g, m));
         // Hard light keeps D where a is 0: N = 256 D there, and q(65280 D) = D.
         const __m128i ia = _mm_sub_epi16(k255, a);
-        const __m128i N = _mm_mullo_epi16(D, HardLight ? _mm_sub_epi16(ia, _mm_cmpeq_epi16(a, _mm_setzero_si128())) : ia);
+        const __m128i N = _mm_mullo_epi16(
+            D, HardLight ? _mm_sub_epi16(ia, _mm_cmpeq_epi16(a, _mm_setzero_si128())) : ia);
         const __m128i k32895 = cls::lanes::HiddenSet16(-32641);
         const __m128i a129 = _mm_mullo_epi16(a, cls::lanes::HiddenSet16(129));
         // The carry of the low halves: their sum below the first of them (unsigned, compared
@@ -287,8 +300,7 @@ struct Rule16 : Rule<false> {
         const int32_t sa = s[3];
         for (int i = 0; i < 3; ++i) {
             const int32_t sc = s[i], dc = d[i];
-            d[i] = cls::Sat(dc >= 128 ? ((sa - sc) * (2 * dc - 510) + 65280) >> 8
-                                      : (dc * sc) >> 7);
+            d[i] = cls::Sat(dc >= 128 ? ((sa - sc) * (2 * dc - 510) + 65280) >> 8 : (dc * sc) >> 7);
         }
         d[3] = 255;
     }

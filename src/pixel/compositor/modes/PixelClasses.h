@@ -127,24 +127,33 @@ enum class BlockAlpha : uint8_t { Weighted, Plain, Weight };
 // K::OpaquePacked16(sc, a, dc) with the channels and the block source alpha of two pixels
 // (the alpha lanes are ignored), the same bytes as BlockLanes<true> before the saturation.
 template <class K>
-concept HasOpaquePacked16 = requires(__m128i v) { K::OpaquePacked16(v, v, v); };
+concept HasOpaquePacked16 = requires(__m128i v) {
+    K::OpaquePacked16(v, v, v);
+};
 
 // A rule may give its opaque-target block form for stored alphas of 255 in the same way:
 // K::FullAlphaPacked16(sc, a, dc), the same bytes as BlockLanes<true> with da = 255.
 template <class K>
-concept HasFullAlphaPacked16 = requires(__m128i v) { K::FullAlphaPacked16(v, v, v); };
+concept HasFullAlphaPacked16 = requires(__m128i v) {
+    K::FullAlphaPacked16(v, v, v);
+};
 
 // A rule may give whole opaque-target blocks (K::kFullAlphaBlock): K::FullAlphaBlock<R>(s, d,
 // S, Dpx, w) composes the four pixels loaded in S and Dpx and stores them at d, taking the
 // lane form (LaneBlock4<K, R, true, false>) for blocks whose stored alphas are not all 255.
 template <class K>
-concept HasFullAlphaBlock = requires { requires K::kFullAlphaBlock; };
+concept HasFullAlphaBlock = requires {
+    requires K::kFullAlphaBlock;
+};
 
 template <class K>
-concept SpreadsWeightedAlpha = requires { requires K::kSpreadWeightedAlpha; };
+concept SpreadsWeightedAlpha = requires {
+    requires K::kSpreadWeightedAlpha;
+};
 
 template <class K, BlockAlpha R, bool FullAlpha = false>
-[[gnu::always_inline]] inline void PackedOpaqueLoaded(const __m128i S, const __m128i Dpx, uint8_t* d, uint32_t w) {
+[[gnu::always_inline]] inline void PackedOpaqueLoaded(const __m128i S, const __m128i Dpx,
+                                                      uint8_t* d, uint32_t w) {
     using namespace lanes;
     __m128i s0, s1, d0, d1;
     Widen(S, s0, s1);
@@ -185,8 +194,9 @@ template <class K, BlockAlpha R, bool FullAlpha = false>
     __m128i out = OpaqueNarrow(form(s0, d0), form(s1, d1));
     if constexpr (K::kBlockKeeps) {
         const __m128i sa = _mm_srli_epi32(S, 24);
-        const __m128i a = R == BlockAlpha::Weighted ? M8(sa, Set(int32_t(w)))
-                                                    : (R == BlockAlpha::Plain ? sa : Set(int32_t(w)));
+        const __m128i a = R == BlockAlpha::Weighted
+                              ? M8(sa, Set(int32_t(w)))
+                              : (R == BlockAlpha::Plain ? sa : Set(int32_t(w)));
         out = Select(Eq(a, 0), Dpx, out);
     }
     Store(d, out);
@@ -202,12 +212,16 @@ template <class K, BlockAlpha R>
 // stored target alpha of two pixels and D = m(d, da), the same values as BlockLanes<false> for
 // every D up to da, never below 0 (above 255 read as 255).
 template <class K>
-concept HasAlphaPacked16 = requires(__m128i v) { K::AlphaPacked16(v, v, v, v); };
+concept HasAlphaPacked16 = requires(__m128i v) {
+    K::AlphaPacked16(v, v, v, v);
+};
 
 // A rule that keeps block pixels whose a is 0 may form them so in K::AlphaPacked16 already
 // (K::kAlphaPackedKeeps: D where a is 0).
 template <class K>
-concept AlphaPackedKeeps = requires { requires K::kAlphaPackedKeeps; };
+concept AlphaPackedKeeps = requires {
+    requires K::kAlphaPackedKeeps;
+};
 
 // A block over a target with alpha in two steps: the constructor loads the pixels and issues
 // the division of the composed alpha (the divisor half of the block divide back); Finish forms
@@ -235,8 +249,10 @@ template <class K, BlockAlpha R> struct AlphaBlock {
                              : _mm_add_epi16(h.da, lanes::M16(h.a, _mm_sub_epi16(k255, h.da)));
     }
     [[gnu::always_inline]] AlphaBlock(__m128i S, __m128i Dpx, uint32_t w)
-        : h0(Split(_mm_unpacklo_epi8(S, _mm_setzero_si128()), _mm_unpacklo_epi8(Dpx, _mm_setzero_si128()), w)),
-          h1(Split(_mm_unpackhi_epi8(S, _mm_setzero_si128()), _mm_unpackhi_epi8(Dpx, _mm_setzero_si128()), w)),
+        : h0(Split(_mm_unpacklo_epi8(S, _mm_setzero_si128()),
+                   _mm_unpacklo_epi8(Dpx, _mm_setzero_si128()), w)),
+          h1(Split(_mm_unpackhi_epi8(S, _mm_setzero_si128()),
+                   _mm_unpackhi_epi8(Dpx, _mm_setzero_si128()), w)),
           back(Sse2Lanes::DivisorOf({Composed(h0), Composed(h1)})) {}
     [[gnu::always_inline]] static __m128i Colour(const Half& h) {
         const __m128i Dca = lanes::M16(h.d16, h.da);
@@ -249,14 +265,17 @@ template <class K, BlockAlpha R> struct AlphaBlock {
     }
     // The block composed, waiting for its divide back (the row walk divides it back one block
     // behind).
-    [[gnu::always_inline]] pd::lanes::Divided Behind() const { return {{Colour(h0), Colour(h1)}, back}; }
+    [[gnu::always_inline]] pd::lanes::Divided Behind() const {
+        return {{Colour(h0), Colour(h1)}, back};
+    }
     [[gnu::always_inline]] void Finish(uint8_t* d) const {
         lanes::Store(d, Sse2Lanes::DivideBackBy({Colour(h0), Colour(h1)}, back));
     }
 };
 
 template <class K, BlockAlpha R>
-[[gnu::always_inline]] inline void PackedAlphaBlock4(const __m128i S, const __m128i Dpx, uint8_t* d, uint32_t w) {
+[[gnu::always_inline]] inline void PackedAlphaBlock4(const __m128i S, const __m128i Dpx, uint8_t* d,
+                                                     uint32_t w) {
     AlphaBlock<K, R>(S, Dpx, w).Finish(d);
 }
 
@@ -276,28 +295,31 @@ inline void LaneBlock4(const uint8_t* s, uint8_t* d, uint32_t w) {
     }
     if constexpr (Opaque && HasFullAlphaPacked16<K>) {
         const __m128i ones = _mm_cmpeq_epi32(S, S);
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_or_si128(Dpx, _mm_srli_epi32(ones, 8)), ones)) == 0xFFFF)
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_or_si128(Dpx, _mm_srli_epi32(ones, 8)), ones)) ==
+            0xFFFF)
             return PackedOpaqueLoaded<K, R, true>(S, Dpx, d, w);
     }
     const __m128i da = _mm_srli_epi32(Dpx, 24), sa = _mm_srli_epi32(S, 24);
-    const __m128i a =
-        R == BlockAlpha::Weighted ? M8(sa, Set(int32_t(w))) : (R == BlockAlpha::Plain ? sa : Set(int32_t(w)));
+    const __m128i a = R == BlockAlpha::Weighted ? M8(sa, Set(int32_t(w)))
+                                                : (R == BlockAlpha::Plain ? sa : Set(int32_t(w)));
     const __m128i keep = K::kBlockKeeps ? Eq(a, 0) : _mm_setzero_si128();
     __m128i out = _mm_setzero_si128();
     if constexpr (Opaque) {
         _Pragma("GCC unroll 3") // channels side by side: constant shifts, divisions overlapped
-        for (int c = 0; c < 3; ++c) {
-            const __m128i v = K::template BlockLanes<true>(Channel(S, 8 * c), a, Channel(Dpx, 8 * c), da);
+            for (int c = 0; c < 3; ++c) {
+            const __m128i v =
+                K::template BlockLanes<true>(Channel(S, 8 * c), a, Channel(Dpx, 8 * c), da);
             out = _mm_or_si128(out, _mm_slli_epi32(Clamp8(v), 8 * c));
         }
         out = Select(keep, Dpx, _mm_or_si128(out, Set(int32_t(0xFF000000u))));
     } else {
         const __m128i inv = _mm_sub_epi32(Set(255), da);
-        const __m128i composed = K::kOverAlpha ? _mm_add_epi32(a, M8(da, _mm_sub_epi32(Set(255), a)))
-                                               : _mm_add_epi32(da, M8(a, inv));
+        const __m128i composed = K::kOverAlpha
+                                     ? _mm_add_epi32(a, M8(da, _mm_sub_epi32(Set(255), a)))
+                                     : _mm_add_epi32(da, M8(a, inv));
         const __m128i alpha = Select(keep, da, composed);
         _Pragma("GCC unroll 3") // channels side by side: constant shifts, divisions overlapped
-        for (int c = 0; c < 3; ++c) {
+            for (int c = 0; c < 3; ++c) {
             const __m128i Dca = M8(Channel(Dpx, 8 * c), da);
             const __m128i v = Select(
                 keep, Dca, Clamp8(K::template BlockLanes<false>(Channel(S, 8 * c), a, Dca, da)));
@@ -322,7 +344,9 @@ template <class K, BlockAlpha R>
 // A rule may keep the blocks of variants 4 to 7 over targets with alpha whole, each divided back
 // as it is composed (difference: measured faster so).
 template <class K>
-concept PlainBlocksWhole = requires { requires K::kPlainBlocksWhole; };
+concept PlainBlocksWhole = requires {
+    requires K::kPlainBlocksWhole;
+};
 
 // Operator shapes by variant class (the row walkers call Edge, Tail and Block).
 template <class K> struct V02 {
@@ -336,7 +360,8 @@ template <class K> struct V02 {
     // divides it back after composing the next one).
     [[gnu::always_inline]] static auto Block(const uint8_t* s, uint8_t* d, uint32_t w) {
         if constexpr (HasAlphaPacked16<K>)
-            return AlphaBlock<K, BlockAlpha::Weighted>(lanes::Load(s), lanes::Load(d), W8(w)).Behind();
+            return AlphaBlock<K, BlockAlpha::Weighted>(lanes::Load(s), lanes::Load(d), W8(w))
+                .Behind();
         else
             LaneBlock4<K, BlockAlpha::Weighted, false>(s, d, W8(w));
     }
@@ -394,7 +419,7 @@ template <class K> struct Second7 {
             const __m128i S = lanes::Load(s), D = lanes::Load(d);
             __m128i out = lanes::Set(int32_t(0xFF000000u));
             _Pragma("GCC unroll 3") // channels side by side: constant shifts, divisions overlapped
-        for (int c = 0; c < 3; ++c) {
+                for (int c = 0; c < 3; ++c) {
                 const __m128i v =
                     K::Inner7Lanes(lanes::Channel(S, 8 * c), lanes::Channel(D, 8 * c));
                 out = _mm_or_si128(out, _mm_slli_epi32(lanes::Clamp8(v), 8 * c));
@@ -407,8 +432,8 @@ template <class K> struct Second7 {
 // The vector operator of opaque targets; rules with whole blocks walk with everything inline
 // (the held weights stay in registers).
 template <class Px>
-[[gnu::flatten]] void RowVectorInline(const TargetView& t, int32_t x, int32_t y, uint32_t n, const uint8_t* src,
-                                      const RowWeights& w) {
+[[gnu::flatten]] void RowVectorInline(const TargetView& t, int32_t x, int32_t y, uint32_t n,
+                                      const uint8_t* src, const RowWeights& w) {
     const RowWeights held = w;
     WalkGrouped<Px>(t.Pixel(x, y), src, n, held);
 }

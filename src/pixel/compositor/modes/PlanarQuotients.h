@@ -50,7 +50,8 @@ inline __m128i Quotient(__m128 num, __m128 den) {
 }
 // Pixel bytes from the three channel registers and the alpha (signed 32-bit values, saturated
 // to 0..255).
-[[gnu::always_inline]] inline __m128i Pack(__m128i q0, __m128i q1, __m128i q2, __m128i alpha = _mm_set1_epi32(255)) {
+[[gnu::always_inline]] inline __m128i Pack(__m128i q0, __m128i q1, __m128i q2,
+                                           __m128i alpha = _mm_set1_epi32(255)) {
     const __m128i b = _mm_packus_epi16(_mm_packs_epi32(q0, q1), _mm_packs_epi32(q2, alpha));
     // b: channel 0 of pixels 0..3, channel 1, channel 2, alpha; transposed to pixel order (the
     // upper halves brought down by a shuffle, which needs no copy).
@@ -58,7 +59,8 @@ inline __m128i Quotient(__m128 num, __m128 den) {
     return _mm_unpacklo_epi8(u, _mm_shuffle_epi32(u, 0x0E));
 }
 // Pack of f(integral_constant<int, c>) for c = 0, 1, 2 (written once, the channels side by side).
-template <class Fn> [[gnu::always_inline]] inline __m128i PackChannels(Fn f, __m128i alpha = _mm_set1_epi32(255)) {
+template <class Fn>
+[[gnu::always_inline]] inline __m128i PackChannels(Fn f, __m128i alpha = _mm_set1_epi32(255)) {
     return Pack(f(std::integral_constant<int, 0>()), f(std::integral_constant<int, 1>()),
                 f(std::integral_constant<int, 2>()), alpha);
 }
@@ -73,7 +75,8 @@ struct Quotients {
 };
 // Quotients f(S, D, integral_constant<int, c>) for c = 0, 1, 2 of the pixels S, D (from s, d).
 template <class Fn>
-[[gnu::always_inline]] inline Quotients QuotientsOf(__m128i S, __m128i D, const uint8_t* s, uint32_t w, Fn f) {
+[[gnu::always_inline]] inline Quotients QuotientsOf(__m128i S, __m128i D, const uint8_t* s,
+                                                    uint32_t w, Fn f) {
     return {{f(S, D, std::integral_constant<int, 0>()), f(S, D, std::integral_constant<int, 1>()),
              f(S, D, std::integral_constant<int, 2>())},
             S,
@@ -82,12 +85,14 @@ template <class Fn>
             w};
 }
 template <class Fn>
-[[gnu::always_inline]] inline Quotients BeginQuotients(const uint8_t* s, const uint8_t* d, uint32_t w, Fn f) {
+[[gnu::always_inline]] inline Quotients BeginQuotients(const uint8_t* s, const uint8_t* d,
+                                                       uint32_t w, Fn f) {
     return QuotientsOf(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)),
                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(d)), s, w, f);
 }
 // Pixel bytes of the nearest-even quotients (saturated to 0..255), alpha 255 (or `alpha`).
-[[gnu::always_inline]] inline __m128i PackQuotients(const Quotients& p, __m128i alpha = _mm_set1_epi32(255)) {
+[[gnu::always_inline]] inline __m128i PackQuotients(const Quotients& p,
+                                                    __m128i alpha = _mm_set1_epi32(255)) {
     return Pack(_mm_cvtps_epi32(p.x[0]), _mm_cvtps_epi32(p.x[1]), _mm_cvtps_epi32(p.x[2]), alpha);
 }
 
@@ -96,8 +101,7 @@ template <class Fn>
 // shared divide back (Lanes.h), one division a block.
 class DivideBack {
 public:
-    explicit DivideBack(__m128i alpha)
-        : m_r(Sse2Isa::Recip255(lanes::NonZeroOr255(alpha))) {}
+    explicit DivideBack(__m128i alpha) : m_r(Sse2Isa::Recip255(lanes::NonZeroOr255(alpha))) {}
     __m128i operator()(__m128i v) const {
         return _mm_sub_epi32(Sse2Isa::MulSnapRne(v, m_r), _mm_set1_epi32(12288));
     }
@@ -124,13 +128,13 @@ template <BlockAlpha R> inline __m128i Alpha32(__m128i S, uint32_t w) {
 // Opaque blocks of colour dodge and burn: q(255 (dc (255 - a) + a V)) of the stored channel dc
 // and the channel's value V = min(255, rnd(x)) of the block's quotient x (255 less that where
 // `Complement`, for quotients up to 65025), then 255 where the bytes of `force` are. Pixels
-// whose a is 0 keep their value; alpha 255. The channels are mixed in the 16-bit halves of the pixels' lanes, channels 0 and 2
-// in one register (the even bytes), channel 1 in another (the odd bytes, beside the alpha,
-// whose result is dropped): no widening, and V goes there from the planar quotients by one
-// shift. The sum stays below 65536; q(255 Y) is the high product of Y and 32895 shifted by 7
-// for every Y in 0..65025. The block's pixels S, D are read again from memory by the caller (the
-// block is still unwritten): held from the block's beginning, they and the constants did not
-// fit the registers beside the next block's quotients.
+// whose a is 0 keep their value; alpha 255. The channels are mixed in the 16-bit halves of the
+// pixels' lanes, channels 0 and 2 in one register (the even bytes), channel 1 in another (the odd
+// bytes, beside the alpha, whose result is dropped): no widening, and V goes there from the planar
+// quotients by one shift. The sum stays below 65536; q(255 Y) is the high product of Y and 32895
+// shifted by 7 for every Y in 0..65025. The block's pixels S, D are read again from memory by the
+// caller (the block is still unwritten): held from the block's beginning, they and the constants
+// did not fit the registers beside the next block's quotients.
 template <BlockAlpha R, bool Complement>
 [[gnu::always_inline]] inline __m128i MixQuotients(const Quotients& p, __m128i S, __m128i D,
                                                    __m128i force = _mm_setzero_si128()) {
@@ -140,7 +144,8 @@ template <BlockAlpha R, bool Complement>
         // 255 - min(255, rnd(x)) is the saturated 16-bit difference 255 - rnd(x) (x is at most
         // 65025, so its conversion fits the half): no cap, no complement.
         const __m128i k = _mm_set1_epi16(255);
-        Ve = _mm_subs_epu16(k, _mm_or_si128(_mm_cvtps_epi32(p.x[0]), _mm_slli_epi32(_mm_cvtps_epi32(p.x[2]), 16)));
+        Ve = _mm_subs_epu16(
+            k, _mm_or_si128(_mm_cvtps_epi32(p.x[0]), _mm_slli_epi32(_mm_cvtps_epi32(p.x[2]), 16)));
         Vo = _mm_subs_epu16(k, _mm_cvtps_epi32(p.x[1]));
     } else {
         Ve = _mm_or_si128(Capped(p.x[0]), _mm_slli_epi32(Capped(p.x[2]), 16));
@@ -157,12 +162,14 @@ template <BlockAlpha R, bool Complement>
     } else {
         a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(S, 0xF5), 0xF5);
         if constexpr (kNegated)
-            a = _mm_mulhi_epi16(_mm_srli_epi16(_mm_and_si128(a, _mm_set1_epi16(int16_t(0xFF00))), 1),
-                                _mm_set1_epi16(int16_t(-2 * int32_t(p.w))));
+            a = _mm_mulhi_epi16(
+                _mm_srli_epi16(_mm_and_si128(a, _mm_set1_epi16(int16_t(0xFF00))), 1),
+                _mm_set1_epi16(int16_t(-2 * int32_t(p.w))));
         else
             a = _mm_srli_epi16(a, 8);
     }
-    const __m128i inv = kNegated ? _mm_add_epi16(a, _mm_set1_epi16(255)) : _mm_sub_epi16(_mm_set1_epi16(255), a);
+    const __m128i inv =
+        kNegated ? _mm_add_epi16(a, _mm_set1_epi16(255)) : _mm_sub_epi16(_mm_set1_epi16(255), a);
     const __m128i k = _mm_set1_epi16(int16_t(32895));
     auto mix = [&](__m128i dc, __m128i v) __attribute__((always_inline)) {
         const __m128i Y = kNegated ? _mm_sub_epi16(_mm_mullo_epi16(dc, inv), _mm_mullo_epi16(a, v))
@@ -200,7 +207,8 @@ struct AlphaMixPending {
     bool special;
 };
 template <class K, BlockAlpha R>
-[[gnu::always_inline]] inline AlphaMixPending AlphaBegin(const uint8_t* s, const uint8_t* d, uint32_t w) {
+[[gnu::always_inline]] inline AlphaMixPending AlphaBegin(const uint8_t* s, const uint8_t* d,
+                                                         uint32_t w) {
     using namespace lanes;
     AlphaMixBlock b;
     b.S = Load(s);
@@ -220,15 +228,17 @@ template <class K, BlockAlpha R>
         return K::template Quotient<C>(b, Chan<C>(b.S), F(M8(Chan<C>(b.D), b.da)));
     };
     // Pixels kept and white sources are rare: blocks without them skip their selections.
-    const bool special = _mm_movemask_epi8(keep) != 0 ||
-                         (K::kWhite && (_mm_movemask_epi8(_mm_cmpeq_epi8(b.S, _mm_set1_epi8(-1))) & 0x7777) != 0);
+    const bool special =
+        _mm_movemask_epi8(keep) != 0 ||
+        (K::kWhite && (_mm_movemask_epi8(_mm_cmpeq_epi8(b.S, _mm_set1_epi8(-1))) & 0x7777) != 0);
     return {b,
             {quotient(std::integral_constant<int, 0>()), quotient(std::integral_constant<int, 1>()),
              quotient(std::integral_constant<int, 2>())},
             DivideBack(b.alpha),
             special};
 }
-template <class K> [[gnu::always_inline]] inline void AlphaFinish(uint8_t* d, const AlphaMixPending& p) {
+template <class K>
+[[gnu::always_inline]] inline void AlphaFinish(uint8_t* d, const AlphaMixPending& p) {
     using namespace lanes;
     const AlphaMixBlock& b = p.b;
     auto compose = [&](auto special) __attribute__((always_inline)) {
@@ -266,9 +276,13 @@ inline __m128 RatioOf(__m128 num, __m128 den) {
 // by one offset from the row's start, which addresses the source, the target and the block
 // behind.
 template <class Px>
-concept TwoATurn = requires { Px::kTwoATurn; } && Px::kTwoATurn;
+concept TwoATurn = requires {
+    Px::kTwoATurn;
+}
+&&Px::kTwoATurn;
 template <class Px>
-[[gnu::always_inline]] inline void WalkStaged(uint8_t* d, const uint8_t* s, uint32_t n, const RowWeights& w) {
+[[gnu::always_inline]] inline void WalkStaged(uint8_t* d, const uint8_t* s, uint32_t n,
+                                              const RowWeights& w) {
     if (n <= 1) {
         Px::Edge(s, d, w.last);
         return;
@@ -315,10 +329,13 @@ template <class Px> struct ByIndex {
     }
 };
 template <class Px>
-concept WalksByIndex = requires { Px::kWalkByIndex; } && Px::kWalkByIndex;
+concept WalksByIndex = requires {
+    Px::kWalkByIndex;
+}
+&&Px::kWalkByIndex;
 template <class Px>
-[[gnu::flatten]] void RowStaged(const TargetView& t, int32_t x, int32_t y, uint32_t n, const uint8_t* s,
-                                const RowWeights& weights) {
+[[gnu::flatten]] void RowStaged(const TargetView& t, int32_t x, int32_t y, uint32_t n,
+                                const uint8_t* s, const RowWeights& weights) {
     const RowWeights w = weights;
     if constexpr (WalksByIndex<Px>)
         pd::WalkDivided<ByIndex<Px>>(t.Pixel(x, y), s, n, w);
@@ -340,15 +357,20 @@ template <class K> struct RatioStages {
     [[gnu::always_inline]] static auto AlphaBegin(const uint8_t* s, const uint8_t* d, uint32_t w) {
         return planar::AlphaBegin<K, R>(s, d, w);
     }
-    [[gnu::always_inline]] static void AlphaFinish(uint8_t* d, const AlphaMixPending& p) { planar::AlphaFinish<K>(d, p); }
+    [[gnu::always_inline]] static void AlphaFinish(uint8_t* d, const AlphaMixPending& p) {
+        planar::AlphaFinish<K>(d, p);
+    }
     template <BlockAlpha R>
-    [[gnu::always_inline]] static Quotients OpaqueBegin(const uint8_t* s, const uint8_t* d, uint32_t w) {
+    [[gnu::always_inline]] static Quotients OpaqueBegin(const uint8_t* s, const uint8_t* d,
+                                                        uint32_t w) {
         return BeginQuotients(s, d, w, K::kRatio);
     }
     [[gnu::always_inline]] static Quotients Inner7Begin(const uint8_t* s, const uint8_t* d) {
         return BeginQuotients(s, d, 255, K::kRatio);
     }
-    static __m128i Inner7Packed(__m128i S, __m128i D) { return K::Inner7Finish(QuotientsOf(S, D, nullptr, 255, K::kRatio)); }
+    static __m128i Inner7Packed(__m128i S, __m128i D) {
+        return K::Inner7Finish(QuotientsOf(S, D, nullptr, 255, K::kRatio));
+    }
 };
 
 // Operator set: the shared one with the blocks of variants 1, 3 and 5 from K::OpaqueBegin<R>/
@@ -359,21 +381,27 @@ template <class K> struct V02 : cls::V02<K> {
         return K::template AlphaBegin<BlockAlpha::Weighted>(s, d, W8(w));
     }
     [[gnu::always_inline]] static void Finish(uint8_t* d, const auto& p) { K::AlphaFinish(d, p); }
-    [[gnu::always_inline]] static void Block(const uint8_t* s, uint8_t* d, uint32_t w) { Finish(d, Begin(s, d, w)); }
+    [[gnu::always_inline]] static void Block(const uint8_t* s, uint8_t* d, uint32_t w) {
+        Finish(d, Begin(s, d, w));
+    }
 };
 template <class K> struct V46 : cls::V46<K> {
     [[gnu::always_inline]] static auto Begin(const uint8_t* s, const uint8_t* d, uint32_t) {
         return K::template AlphaBegin<BlockAlpha::Plain>(s, d, 255);
     }
     [[gnu::always_inline]] static void Finish(uint8_t* d, const auto& p) { K::AlphaFinish(d, p); }
-    [[gnu::always_inline]] static void Block(const uint8_t* s, uint8_t* d, uint32_t w) { Finish(d, Begin(s, d, w)); }
+    [[gnu::always_inline]] static void Block(const uint8_t* s, uint8_t* d, uint32_t w) {
+        Finish(d, Begin(s, d, w));
+    }
 };
 // Opaque blocks, begun ahead (K::OpaqueBegin<R>, K::OpaqueFinish<R>).
 template <class K, BlockAlpha R> struct OpaqueStages {
     [[gnu::always_inline]] static auto Begin(const uint8_t* s, const uint8_t* d, uint32_t w) {
         return K::template OpaqueBegin<R>(s, d, R == BlockAlpha::Plain ? 255u : W8(w));
     }
-    [[gnu::always_inline]] static void Finish(uint8_t* d, const auto& p) { K::template OpaqueFinish<R>(d, p); }
+    [[gnu::always_inline]] static void Finish(uint8_t* d, const auto& p) {
+        K::template OpaqueFinish<R>(d, p);
+    }
 };
 template <class K> struct V1 : cls::V1<K>, OpaqueStages<K, BlockAlpha::Weighted> {};
 // Blocks at the row's weight walk by index where the rule asks for it (K::kWeightBlocksByIndex).
@@ -388,15 +416,21 @@ template <class K> struct V57 : cls::V57<K>, OpaqueStages<K, BlockAlpha::Plain> 
 // The second operator of variant 7 begun ahead (K::Inner7Begin, K::Inner7Finish) where the rule
 // has them.
 template <class K>
-concept HasInner7Begin = requires(const uint8_t* s, uint8_t* d) { K::Inner7Begin(s, d); };
+concept HasInner7Begin = requires(const uint8_t* s, uint8_t* d) {
+    K::Inner7Begin(s, d);
+};
 template <class K> struct Second7 : cls::Second7<K> {
-    [[gnu::always_inline]] static auto Begin(const uint8_t* s, const uint8_t* d, uint32_t) { return K::Inner7Begin(s, d); }
+    [[gnu::always_inline]] static auto Begin(const uint8_t* s, const uint8_t* d, uint32_t) {
+        return K::Inner7Begin(s, d);
+    }
     [[gnu::always_inline]] static void Finish(uint8_t* d, const auto& p) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d), K::Inner7Finish(p));
     }
 };
 template <class K>
-concept HasAlphaBlock = requires(const uint8_t* s, uint8_t* d) { K::template AlphaBegin<BlockAlpha::Plain>(s, d, 0u); };
+concept HasAlphaBlock = requires(const uint8_t* s, uint8_t* d) {
+    K::template AlphaBegin<BlockAlpha::Plain>(s, d, 0u);
+};
 
 template <class K, bool HasSecond6> struct Operators {
     using Base = cls::Operators<K, HasSecond6>;

@@ -79,7 +79,8 @@ struct Divided {
 
 // Runs f(half, colour, alpha) on both halves of the block at s, d; the block is to be stored
 // with StoreDivided (the row walker starts the next block's division first).
-template <class F> [[gnu::always_inline]] inline Divided BlockDivided(const uint8_t* s, const uint8_t* d, F f) {
+template <class F>
+[[gnu::always_inline]] inline Divided BlockDivided(const uint8_t* s, const uint8_t* d, F f) {
     const Halves S = Widen(Load4(s)), D = Widen(Load4(d));
     Halves C, A;
     f(HalfOf(S.lo, D.lo), C.lo, A.lo);
@@ -89,21 +90,23 @@ template <class F> [[gnu::always_inline]] inline Divided BlockDivided(const uint
 // The same with the alpha and the colour formulas apart, the alpha first: the division of the
 // divisor then starts before the colour products.
 template <class FA, class FC>
-[[gnu::always_inline]] inline Divided BlockDivided(const uint8_t* s, const uint8_t* d, FA alpha, FC colour) {
+[[gnu::always_inline]] inline Divided BlockDivided(const uint8_t* s, const uint8_t* d, FA alpha,
+                                                   FC colour) {
     const Halves S = Widen(Load4(s)), D = Widen(Load4(d));
     const Half lo = HalfOf(S.lo, D.lo), hi = HalfOf(S.hi, D.hi);
     const Sse2Lanes::Divisor div = Sse2Lanes::DivisorOf({alpha(lo), alpha(hi)});
     return {{colour(lo), colour(hi)}, div};
 }
 // The same with one formula for every lane, the alpha lane giving the alpha: f(half) returns it.
-template <class F> [[gnu::always_inline]] inline Divided BlockDividedWhole(const uint8_t* s, const uint8_t* d, F f) {
+template <class F>
+[[gnu::always_inline]] inline Divided BlockDividedWhole(const uint8_t* s, const uint8_t* d, F f) {
     const Halves S = Widen(Load4(s)), D = Widen(Load4(d));
-    const Halves R{f(HalfOf(S.lo, D.lo)),
-                   f(HalfOf(S.hi, D.hi))};
+    const Halves R{f(HalfOf(S.lo, D.lo)), f(HalfOf(S.hi, D.hi))};
     return {R, Sse2Lanes::DivisorOf(R)};
 }
 // The same, stored as composed (targets taken as opaque): colour lanes from c, alpha from a.
-template <class F> [[gnu::always_inline]] inline void BlockStored(const uint8_t* s, uint8_t* d, F f) {
+template <class F>
+[[gnu::always_inline]] inline void BlockStored(const uint8_t* s, uint8_t* d, F f) {
     const Halves S = Widen(Load4(s)), D = Widen(Load4(d));
     Halves C, A;
     f(HalfOf(S.lo, D.lo), C.lo, A.lo);
@@ -115,17 +118,18 @@ template <class F> [[gnu::always_inline]] inline void BlockStored(const uint8_t*
     Store4(d, Narrow({merge(C.lo, A.lo), merge(C.hi, A.hi)}));
 }
 // The same with one formula for every lane, the alpha lane giving the alpha: f(half) returns it.
-template <class F> [[gnu::always_inline]] inline void BlockStoredWhole(const uint8_t* s, uint8_t* d, F f) {
+template <class F>
+[[gnu::always_inline]] inline void BlockStoredWhole(const uint8_t* s, uint8_t* d, F f) {
     const Halves S = Widen(Load4(s)), D = Widen(Load4(d));
-    Store4(d, Narrow({f(HalfOf(S.lo, D.lo)),
-                      f(HalfOf(S.hi, D.hi))}));
+    Store4(d, Narrow({f(HalfOf(S.lo, D.lo)), f(HalfOf(S.hi, D.hi))}));
 }
 // The colour lanes of x, the alpha lanes 0.
 inline __m128i ColourOnly(__m128i x) {
     return _mm_andnot_si128(AlphaMask16(), x);
 }
 // Every byte of the four target pixels times k (per lane), the source not read.
-template <class F> [[gnu::always_inline]] inline void BlockScaled(const uint8_t* s, uint8_t* d, F factor) {
+template <class F>
+[[gnu::always_inline]] inline void BlockScaled(const uint8_t* s, uint8_t* d, F factor) {
     const Halves S = Widen(Load4(s)), D = Widen(Load4(d));
     const __m128i klo = factor(HalfOf(S.lo, D.lo));
     const __m128i khi = factor(HalfOf(S.hi, D.hi));

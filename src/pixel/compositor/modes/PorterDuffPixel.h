@@ -64,7 +64,8 @@ inline void ScaleAll(uint8_t* d, uint32_t k) {
 // back one block behind). The blocks are the walker's; only the order of their loads and stores
 // changes.
 template <class Px>
-[[gnu::always_inline]] inline void WalkDivided(uint8_t* d, const uint8_t* s, uint32_t n, const RowWeights& w) {
+[[gnu::always_inline]] inline void WalkDivided(uint8_t* d, const uint8_t* s, uint32_t n,
+                                               const RowWeights& w) {
     if (n <= 1) {
         Px::Edge(s, d, w.last);
         return;
@@ -104,7 +105,8 @@ template <class Px>
 // The same walk of pending blocks with the edge and tail pixels compiled as the compiler
 // chooses (measured faster for the per-channel modes, whose one-pixel classes are large).
 template <class Px>
-void RowHeld(const TargetView& t, int32_t x, int32_t y, uint32_t n, const uint8_t* src, const RowWeights& w) {
+void RowHeld(const TargetView& t, int32_t x, int32_t y, uint32_t n, const uint8_t* src,
+             const RowWeights& w) {
     const RowWeights held = w;
     WalkDivided<Px>(t.Pixel(x, y), src, n, held);
 }
@@ -121,14 +123,18 @@ template <class P> struct Quad : P {
 template <class P> struct Plain {
     static void Edge(const uint8_t* s, uint8_t* d, uint32_t) { P::Edge(s, d, 255); }
     static void Tail(const uint8_t* s, uint8_t* d, uint32_t) { P::Tail(s, d, 255); }
-    [[gnu::always_inline]] static auto Block(const uint8_t* s, uint8_t* d, uint32_t) { return P::Block(s, d, 255); }
+    [[gnu::always_inline]] static auto Block(const uint8_t* s, uint8_t* d, uint32_t) {
+        return P::Block(s, d, 255);
+    }
 };
 
 // Every pixel handed becomes transparent black; the source is not read.
 struct Zero {
     static void Edge(const uint8_t*, uint8_t* d, uint32_t) { std::memset(d, 0, 4); }
     static void Tail(const uint8_t*, uint8_t* d, uint32_t) { std::memset(d, 0, 4); }
-    [[gnu::always_inline]] static void Block(const uint8_t*, uint8_t* d, uint32_t) { std::memset(d, 0, 16); }
+    [[gnu::always_inline]] static void Block(const uint8_t*, uint8_t* d, uint32_t) {
+        std::memset(d, 0, 16);
+    }
 };
 
 // Second operators of variant 7 that leave the pixels between the first and the last as they are.
@@ -141,35 +147,45 @@ template <class EdgeRule> struct EdgesOnly {
 template <class EdgeRule> struct EdgesThenZero {
     static void Edge(const uint8_t* s, uint8_t* d, uint32_t) { EdgeRule::Edge(s, d); }
     static void Tail(const uint8_t*, uint8_t* d, uint32_t) { std::memset(d, 0, 4); }
-    [[gnu::always_inline]] static void Block(const uint8_t*, uint8_t* d, uint32_t) { std::memset(d, 0, 16); }
+    [[gnu::always_inline]] static void Block(const uint8_t*, uint8_t* d, uint32_t) {
+        std::memset(d, 0, 16);
+    }
 };
 
 // The standard operator shapes of the in, out and atop modes, from a class set K giving
 //   Edge, Scalar, Opaque (one pixel) and Block02, Block46, OpaqueBlock1, OpaqueBlock57 (a block
 //   of four pixels), all (s, d, w).
 // vector {0, 2} / scalar 0: edges, tail and blocks with their weights;
-// vector {4, 6} / scalar 4: edges and tail at 255, blocks by their own rule (interior weight or none);
-// vector {1} / scalar 1: the opaque class with weights, opaque blocks of variant 1;
-// vector {5, 7} / scalar 5: the opaque class at 255, opaque blocks of variants 5 and 7.
+// vector {4, 6} / scalar 4: edges and tail at 255, blocks by their own rule (interior weight or
+// none); vector {1} / scalar 1: the opaque class with weights, opaque blocks of variant 1; vector
+// {5, 7} / scalar 5: the opaque class at 255, opaque blocks of variants 5 and 7.
 template <class K> struct V02 {
     static void Edge(const uint8_t* s, uint8_t* d, uint32_t w) { K::Edge(s, d, W8(w)); }
     static void Tail(const uint8_t* s, uint8_t* d, uint32_t w) { K::Scalar(s, d, W8(w)); }
-    [[gnu::always_inline]] static auto Block(const uint8_t* s, uint8_t* d, uint32_t w) { return K::Block02(s, d, W8(w)); }
+    [[gnu::always_inline]] static auto Block(const uint8_t* s, uint8_t* d, uint32_t w) {
+        return K::Block02(s, d, W8(w));
+    }
 };
 template <class K> struct V46 {
     static void Edge(const uint8_t* s, uint8_t* d, uint32_t) { K::Edge(s, d, 255); }
     static void Tail(const uint8_t* s, uint8_t* d, uint32_t) { K::Scalar(s, d, 255); }
-    [[gnu::always_inline]] static auto Block(const uint8_t* s, uint8_t* d, uint32_t w) { return K::Block46(s, d, W8(w)); }
+    [[gnu::always_inline]] static auto Block(const uint8_t* s, uint8_t* d, uint32_t w) {
+        return K::Block46(s, d, W8(w));
+    }
 };
 template <class K> struct V1 {
     static void Edge(const uint8_t* s, uint8_t* d, uint32_t w) { K::Opaque(s, d, W8(w)); }
     static void Tail(const uint8_t* s, uint8_t* d, uint32_t w) { K::Opaque(s, d, W8(w)); }
-    [[gnu::always_inline]] static void Block(const uint8_t* s, uint8_t* d, uint32_t w) { K::OpaqueBlock1(s, d, W8(w)); }
+    [[gnu::always_inline]] static void Block(const uint8_t* s, uint8_t* d, uint32_t w) {
+        K::OpaqueBlock1(s, d, W8(w));
+    }
 };
 template <class K> struct V57 {
     static void Edge(const uint8_t* s, uint8_t* d, uint32_t) { K::Opaque(s, d, 255); }
     static void Tail(const uint8_t* s, uint8_t* d, uint32_t) { K::Opaque(s, d, 255); }
-    [[gnu::always_inline]] static void Block(const uint8_t* s, uint8_t* d, uint32_t w) { K::OpaqueBlock57(s, d, W8(w)); }
+    [[gnu::always_inline]] static void Block(const uint8_t* s, uint8_t* d, uint32_t w) {
+        K::OpaqueBlock57(s, d, W8(w));
+    }
 };
 // Destination in and destination out weigh every byte of the target by one factor of the source
 // alpha: F::Pixel(sa, w) for the per-pixel classes, F::Block02(w) and F::Block46(w) the lane
@@ -182,15 +198,20 @@ template <class F> struct TargetScaled {
         const uint32_t c[3] = {M(M(d[0], da), f), M(M(d[1], da), f), M(M(d[2], da), f)};
         StoreDivInt(d, c, M(da, f));
     }
-    template <class KF> [[gnu::always_inline]] static auto BlockBy(const uint8_t* s, uint8_t* d, KF factor) {
+    template <class KF>
+    [[gnu::always_inline]] static auto BlockBy(const uint8_t* s, uint8_t* d, KF factor) {
         return lanes::BlockDivided(s, d, [&](const lanes::Half& h, __m128i& c, __m128i& a) {
             const __m128i k = factor(h);
             c = lanes::M8(lanes::M8(h.d, h.da), k);
             a = lanes::M8(h.da, k);
         });
     }
-    [[gnu::always_inline]] static auto Block02(const uint8_t* s, uint8_t* d, uint32_t w) { return BlockBy(s, d, F::Block02(w)); }
-    [[gnu::always_inline]] static auto Block46(const uint8_t* s, uint8_t* d, uint32_t w) { return BlockBy(s, d, F::Block46(w)); }
+    [[gnu::always_inline]] static auto Block02(const uint8_t* s, uint8_t* d, uint32_t w) {
+        return BlockBy(s, d, F::Block02(w));
+    }
+    [[gnu::always_inline]] static auto Block46(const uint8_t* s, uint8_t* d, uint32_t w) {
+        return BlockBy(s, d, F::Block46(w));
+    }
     [[gnu::always_inline]] static void OpaqueBlock1(const uint8_t* s, uint8_t* d, uint32_t w) {
         lanes::BlockScaled(s, d, F::Block02(w));
     }

@@ -17,8 +17,7 @@ struct Rule : sep::UnionAlpha {
     }
     static int32_t Inner7(uint32_t d, uint32_t s) { return int32_t(s + d - sep::M(s, d)); }
 
-    static __m128i BlockV(__m128i x, __m128i, __m128i s, __m128i, __m128i, __m128i Sa,
-                          __m128i) {
+    static __m128i BlockV(__m128i x, __m128i, __m128i s, __m128i, __m128i, __m128i Sa, __m128i) {
         using namespace sep::v;
         const __m128i room = _mm_sub_epi16(sse2::Set255(), x);
         return _mm_add_epi16(x, QMul(_mm_mullo_epi16(Sa, s), room));

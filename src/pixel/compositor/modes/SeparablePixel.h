@@ -107,7 +107,6 @@ template <class K> struct Px {
     }
 };
 
-
 // Blocks of four pixels in SSE2 lanes: each half of a block holds two pixels as 16-bit lanes
 // B G R A B G R A. A mode rule gives
 //   K::BlockV(x, da, s, sa, w, Sa, Sb)   the colour lanes of its block formula (x, da, Sa, Sb as
@@ -227,15 +226,18 @@ inline __m128i Hidden(int16_t k) {
 template <class K, Target T, bool Weighted>
 [[gnu::always_inline]] inline auto Block(const uint8_t* s, uint8_t* d, uint32_t w) {
     // Modes whose opaque blocks give all four lanes in one formula (alpha lane included).
-    constexpr bool kWhole =
-        T != Target::Alpha && requires(__m128i x) { K::OpaqueBlockWholeV(x, x, x); };
+    constexpr bool kWhole = T != Target::Alpha && requires(__m128i x) {
+        K::OpaqueBlockWholeV(x, x, x);
+    };
     constexpr bool kOne = T == Target::Opaque1;
     const __m128i Spx = Load4(s), Dpx = Load4(d);
     const Halves S = Widen(Spx), D = Widen(Dpx);
     const uint32_t w8 = Weighted ? W8(w) : 255u;
     const __m128i wv = _mm_set1_epi32(int32_t(w8 * 0x10001u));
     // Variant 3 reads no source alpha: sa stands as 255 and Sa = m(255, w) is the weight.
-    auto sourceAlpha = [&](__m128i s16) { return T == Target::Opaque3 ? Set255() : AlphaLanes(s16); };
+    auto sourceAlpha = [&](__m128i s16) {
+        return T == Target::Opaque3 ? Set255() : AlphaLanes(s16);
+    };
     Halves Sa;
     if constexpr (T == Target::Opaque3)
         Sa = {wv, wv};
@@ -421,8 +423,8 @@ template <Cls C> inline Source BlockSourceOf(const uint8_t* s, uint32_t wIn) {
 
 // The block form of the effective source alpha in the lanes of both halves: m(sa, w), sa without
 // weights, and the weight itself in variant 3.
-template <Cls C> inline sse2::Halves BlockAlphaHalves(__m128i packed, const sse2::Halves& S,
-                                                      uint32_t w) {
+template <Cls C>
+inline sse2::Halves BlockAlphaHalves(__m128i packed, const sse2::Halves& S, uint32_t w) {
     if constexpr (C == Cls::Opaque3) {
         const __m128i a = _mm_set1_epi32(int32_t(W8(w) * 0x10001u));
         return {a, a};

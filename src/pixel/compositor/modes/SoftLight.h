@@ -7,9 +7,9 @@
 //     otherwise:       g = (sqrt(e) dA - dC) t + dC sA
 //     x = (g + (1 - dA) sC) + (1 - sA) dC, byte = trunc(x 255 + 0.5)
 //   blocks: single precision factor in an integer frame, x = D / (da or 255);
-//     2 sc > 255:  k = (2 sc - 255) a da, K = sqrt(x) - x where 4 D > da, else ((x x 16 - x 12) + 3) x
-//     otherwise:   k = -((255 - 2 sc) a D), K = 1 - x
-//     X = nearest(K k) + 65025 D (+ sc a (255 - da) on targets with alpha), channel q(X)
+//     2 sc > 255:  k = (2 sc - 255) a da, K = sqrt(x) - x where 4 D > da, else ((x x 16 - x 12) +
+//     3) x otherwise:   k = -((255 - 2 sc) a D), K = 1 - x X = nearest(K k) + 65025 D (+ sc a (255
+//     - da) on targets with alpha), channel q(X)
 // sA, sC: weighted variants (sa w) / 65025 and (m(s, sa) w) / 65025; variant 3 w / 255 (also at
 // 255) and (m(s, sa) w) / 65025; variants 4 to 7 sa / 255 and m(s, sa) / 255. The plain operators
 // of targets with alpha weigh only the result alpha of their edge and one-by-one pixels
@@ -36,7 +36,6 @@ inline int32_t Soft(double sA, double sC, double dC, double dA) {
     return v <= 0.0 ? 0 : (v >= 255.0 ? 255 : int32_t(v));
 }
 
-
 // The block channel and the pixels between of the second operator of variant 7, four pixels at
 // once (modes/ChannelLanes.h), with the bytes of the one-pixel forms above.
 namespace lanes {
@@ -49,15 +48,15 @@ template <bool Opaque> inline __m128i BlockChannel(__m128i sc, __m128i a, __m128
     const __m128i sc2 = _mm_add_epi32(sc, sc);
     const __m128 fa = F(a);
     const __m128 kHigh = _mm_mul_ps(_mm_mul_ps(F(_mm_sub_epi32(sc2, Set(255))), fa), F(da));
-    const __m128 kLow =
-        _mm_sub_ps(_mm_setzero_ps(), _mm_mul_ps(_mm_mul_ps(F(_mm_sub_epi32(Set(255), sc2)), fa), F(D)));
+    const __m128 kLow = _mm_sub_ps(
+        _mm_setzero_ps(), _mm_mul_ps(_mm_mul_ps(F(_mm_sub_epi32(Set(255), sc2)), fa), F(D)));
     const __m128i root = _mm_cmpgt_epi32(_mm_slli_epi32(D, 2), da); // 4 D > da
     const __m128 kSqrt = _mm_sub_ps(_mm_sqrt_ps(x), x);
-    const __m128 poly = _mm_mul_ps(
-        _mm_add_ps(_mm_sub_ps(_mm_mul_ps(_mm_mul_ps(x, x), _mm_set1_ps(16.0f)),
-                              _mm_mul_ps(x, _mm_set1_ps(12.0f))),
-                   _mm_set1_ps(3.0f)),
-        x);
+    const __m128 poly =
+        _mm_mul_ps(_mm_add_ps(_mm_sub_ps(_mm_mul_ps(_mm_mul_ps(x, x), _mm_set1_ps(16.0f)),
+                                         _mm_mul_ps(x, _mm_set1_ps(12.0f))),
+                              _mm_set1_ps(3.0f)),
+                   x);
     const __m128 K = SelectPs(high, SelectPs(root, kSqrt, poly), _mm_sub_ps(_mm_set1_ps(1.0f), x));
     const __m128 k = SelectPs(high, kHigh, kLow);
     __m128i X = _mm_add_epi32(_mm_cvtps_epi32(_mm_mul_ps(K, k)), Times65025(D));
@@ -73,11 +72,11 @@ inline __m128i Inner7(__m128i sc, __m128i dc) {
     const __m128i root = _mm_castps_si128(_mm_cmpgt_ps(l, _mm_set1_ps(0.25f)));
     const __m128 lh = _mm_mul_ps(l, h);
     const __m128 dSqrt = _mm_mul_ps(_mm_sub_ps(_mm_sqrt_ps(l), l), h);
-    const __m128 dPoly = _mm_mul_ps(
-        _mm_add_ps(_mm_sub_ps(_mm_mul_ps(_mm_mul_ps(l, l), _mm_set1_ps(16.0f)),
-                              _mm_mul_ps(_mm_set1_ps(12.0f), l)),
-                   _mm_set1_ps(3.0f)),
-        lh);
+    const __m128 dPoly =
+        _mm_mul_ps(_mm_add_ps(_mm_sub_ps(_mm_mul_ps(_mm_mul_ps(l, l), _mm_set1_ps(16.0f)),
+                                         _mm_mul_ps(_mm_set1_ps(12.0f), l)),
+                              _mm_set1_ps(3.0f)),
+                   lh);
     const __m128 dLow = _mm_mul_ps(_mm_sub_ps(_mm_set1_ps(1.0f), l), lh);
     const __m128 delta = SelectPs(up, SelectPs(root, dSqrt, dPoly), dLow);
     return _mm_add_epi32(dc, _mm_cvtps_epi32(delta));

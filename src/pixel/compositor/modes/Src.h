@@ -5,8 +5,8 @@
 //                  block k = m(sa, w): m(s, k) + m(m(d, da), 255 - w), k + m(da, 255 - w), float
 //   variants 4, 6  edge (m(s, sa), sa); tail the same divided back; block m(s, sa) +
 //                  m(m(d, da), 255 - w), sa + m(da, 255 - w), float divide back
-//   variants 5, 7  edge and tail (m(s, sa), sa); block m(s, sa) + m(d, 255 - w), sa + m(da, 255 - w)
-//   variant 3      edge and tail as variants 0, 2 on the stored target; block m(s, w) +
+//   variants 5, 7  edge and tail (m(s, sa), sa); block m(s, sa) + m(d, 255 - w), sa + m(da, 255 -
+//   w) variant 3      edge and tail as variants 0, 2 on the stored target; block m(s, w) +
 //                  m(d, 255 - w), w + m(da, 255 - w) (the source alpha not read)
 //   variant 1      the weighted copy (BlendRowCopy), also used by the effect kernels
 //   second 7       edges (m(s, sa), sa), the pixels between copied whole (also source in's)
@@ -37,7 +37,8 @@ inline void EdgeWeighted(const uint8_t* s, uint8_t* d, uint32_t w) {
 // a = X + m(da, 255 - w), with X the weighted source alpha and D the target premultiplied
 // (divided back after) or as stored.
 template <bool Premultiplied, class XF>
-[[gnu::always_inline]] inline auto MixBlock(const uint8_t* s, uint8_t* d, uint32_t w, XF weightedAlpha) {
+[[gnu::always_inline]] inline auto MixBlock(const uint8_t* s, uint8_t* d, uint32_t w,
+                                            XF weightedAlpha) {
     using namespace lanes;
     const __m128i rest = K16(255 - w);
     if constexpr (Premultiplied) {
@@ -140,7 +141,9 @@ struct WeightedCopy {
 struct Second7 {
     static void Edge(const uint8_t* s, uint8_t* d, uint32_t) { Alpha46::Edge(s, d, 255); }
     static void Tail(const uint8_t* s, uint8_t* d, uint32_t) { std::memcpy(d, s, 4); }
-    [[gnu::always_inline]] static void Block(const uint8_t* s, uint8_t* d, uint32_t) { std::memcpy(d, s, 16); }
+    [[gnu::always_inline]] static void Block(const uint8_t* s, uint8_t* d, uint32_t) {
+        std::memcpy(d, s, 16);
+    }
 };
 
 inline constexpr RowOp kVector02 = &RowBlocks<Alpha02>;
@@ -176,10 +179,10 @@ inline void BlendRowCopyScalar(const TargetView& t, int32_t x, int32_t y, uint32
 namespace qc::pixel::layer::src {
 
 inline constexpr LayerOps kOps[8] = {
-    {kVector02, kScalar0, nullptr, nullptr},          {&BlendRowCopy, &BlendRowCopyScalar, nullptr, nullptr},
-    {kVector02, nullptr, nullptr, nullptr},           {kVector3, nullptr, nullptr, nullptr},
-    {kVector46, kScalar4, nullptr, nullptr},          {kVector57, kScalar5, nullptr, nullptr},
-    {kVector46, nullptr, kSecond6, nullptr},          {kVector57, nullptr, kSecond7, nullptr},
+    {kVector02, kScalar0, nullptr, nullptr}, {&BlendRowCopy, &BlendRowCopyScalar, nullptr, nullptr},
+    {kVector02, nullptr, nullptr, nullptr},  {kVector3, nullptr, nullptr, nullptr},
+    {kVector46, kScalar4, nullptr, nullptr}, {kVector57, kScalar5, nullptr, nullptr},
+    {kVector46, nullptr, kSecond6, nullptr}, {kVector57, nullptr, kSecond7, nullptr},
 };
 inline constexpr LayerOps kScalarOps = {kScalar0, kScalar0, kScalar0, nullptr};
 

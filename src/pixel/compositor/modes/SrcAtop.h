@@ -32,7 +32,8 @@ struct Classes {
         StoreDivInt(d, c, da);
     }
     // (s I + m(d, da) (255 - H) + 255) >> 8 divided back by da.
-    template <class IH> [[gnu::always_inline]] static auto BlockWith(const uint8_t* s, uint8_t* d, IH weights) {
+    template <class IH>
+    [[gnu::always_inline]] static auto BlockWith(const uint8_t* s, uint8_t* d, IH weights) {
         using namespace lanes;
         return BlockDivided(s, d, [&](const Half& h, __m128i& c, __m128i& a) {
             __m128i I, H;
@@ -63,12 +64,16 @@ struct Classes {
     }
     // (d (255 - B) + B s + 255) >> 8 on the stored target, alpha kept: the weight B comes with
     // 0 in its alpha lanes, where the mix gives m(da, 255) = da.
-    template <class BF> [[gnu::always_inline]] static void MixBy(const uint8_t* s, uint8_t* d, BF weight) {
-        lanes::BlockStoredWhole(s, d, [&](const lanes::Half& h) { return lanes::Mix(h.d, h.s, weight(h)); });
+    template <class BF>
+    [[gnu::always_inline]] static void MixBy(const uint8_t* s, uint8_t* d, BF weight) {
+        lanes::BlockStoredWhole(
+            s, d, [&](const lanes::Half& h) { return lanes::Mix(h.d, h.s, weight(h)); });
     }
     [[gnu::always_inline]] static void OpaqueBlock1(const uint8_t* s, uint8_t* d, uint32_t w) {
         // m(0, sa) = 0 in the alpha lanes.
-        MixBy(s, d, [wv = lanes::ColourOnly(lanes::K16(w))](const lanes::Half& h) { return lanes::M8(wv, h.sa); });
+        MixBy(s, d, [wv = lanes::ColourOnly(lanes::K16(w))](const lanes::Half& h) {
+            return lanes::M8(wv, h.sa);
+        });
     }
     [[gnu::always_inline]] static void OpaqueBlock57(const uint8_t* s, uint8_t* d, uint32_t) {
         MixBy(s, d, [](const lanes::Half& h) { return lanes::ColourOnly(h.sa); });
@@ -87,14 +92,17 @@ struct Opaque3 {
     }
     static void Tail(const uint8_t* s, uint8_t* d, uint32_t w) { Edge(s, d, w); }
     [[gnu::always_inline]] static void Block(const uint8_t* s, uint8_t* d, uint32_t w) {
-        Classes::MixBy(s, d, [wv = lanes::ColourOnly(lanes::K16(W8(w)))](const lanes::Half&) { return wv; });
+        Classes::MixBy(
+            s, d, [wv = lanes::ColourOnly(lanes::K16(W8(w)))](const lanes::Half&) { return wv; });
     }
 };
 
 struct Second7 {
     static void Edge(const uint8_t* s, uint8_t* d, uint32_t) { Classes::Opaque(s, d, 255); }
     static void Tail(const uint8_t* s, uint8_t* d, uint32_t) { std::memcpy(d, s, 3); }
-    [[gnu::always_inline]] static void Block(const uint8_t* s, uint8_t* d, uint32_t) { std::memcpy(d, s, 16); }
+    [[gnu::always_inline]] static void Block(const uint8_t* s, uint8_t* d, uint32_t) {
+        std::memcpy(d, s, 16);
+    }
 };
 
 using Ops = Standard<Classes>;

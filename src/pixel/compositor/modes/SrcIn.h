@@ -1,5 +1,6 @@
 #pragma once
-// Source in (code 5): r = m(m(s, sa), da), ra = m(da, sa); cover(r, x, w) = m(r, w) + m(x, 255 - w).
+// Source in (code 5): r = m(m(s, sa), da), ra = m(da, sa); cover(r, x, w) = m(r, w) + m(x, 255 -
+// w).
 //   edge      cover(r, d, w), cover(ra, da, w) on the stored target
 //   scalar    cover(r, m(d, da), w) over cover(ra, da, w), integer divide back
 //   block 0/2 I = m(sa, w): q(s I da) + m(m(d, da), 255 - w), (I da + da (255 - w) + 255) >> 8
@@ -17,7 +18,8 @@ namespace qc::pixel::layer::srcin {
 using namespace pd;
 
 struct Classes : SourceKept<false> {
-    template <bool WeightFirst> [[gnu::always_inline]] static auto BlockWith(const uint8_t* s, uint8_t* d, uint32_t w) {
+    template <bool WeightFirst>
+    [[gnu::always_inline]] static auto BlockWith(const uint8_t* s, uint8_t* d, uint32_t w) {
         using namespace lanes;
         const __m128i wv = K16(w), rest = K16(255 - w);
         return BlockDivided(s, d, [&](const Half& h, __m128i& c, __m128i& a) {
@@ -27,8 +29,12 @@ struct Classes : SourceKept<false> {
             a = Sum2(Ida, Mul(h.da, rest));
         });
     }
-    [[gnu::always_inline]] static auto Block02(const uint8_t* s, uint8_t* d, uint32_t w) { return BlockWith<true>(s, d, w); }
-    [[gnu::always_inline]] static auto Block46(const uint8_t* s, uint8_t* d, uint32_t w) { return BlockWith<false>(s, d, w); }
+    [[gnu::always_inline]] static auto Block02(const uint8_t* s, uint8_t* d, uint32_t w) {
+        return BlockWith<true>(s, d, w);
+    }
+    [[gnu::always_inline]] static auto Block46(const uint8_t* s, uint8_t* d, uint32_t w) {
+        return BlockWith<false>(s, d, w);
+    }
     static void Opaque(const uint8_t* s, uint8_t* d, uint32_t w) {
         uint32_t c[3];
         for (int i = 0; i < 3; ++i)

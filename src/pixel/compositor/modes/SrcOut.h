@@ -17,17 +17,23 @@ namespace qc::pixel::layer::srcout {
 using namespace pd;
 
 struct Classes : SourceKept<true> {
-    template <bool WeightFirst> [[gnu::always_inline]] static auto BlockWith(const uint8_t* s, uint8_t* d, uint32_t w) {
+    template <bool WeightFirst>
+    [[gnu::always_inline]] static auto BlockWith(const uint8_t* s, uint8_t* d, uint32_t w) {
         using namespace lanes;
         const __m128i wv = K16(w), rest = K16(255 - w);
         // The alpha lane: Sum2(da (255 - w), H (255 - da)).
         return BlockDividedWhole(s, d, [&](const Half& h) {
             const __m128i H = WeightFirst ? M8(h.sa, wv) : h.sa;
-            return Sum2(Mul(PremulKeepAlpha(h.d, h.da), rest), Mul(M8(Alpha255(h.s), H), Not255(h.da)));
+            return Sum2(Mul(PremulKeepAlpha(h.d, h.da), rest),
+                        Mul(M8(Alpha255(h.s), H), Not255(h.da)));
         });
     }
-    [[gnu::always_inline]] static auto Block02(const uint8_t* s, uint8_t* d, uint32_t w) { return BlockWith<true>(s, d, w); }
-    [[gnu::always_inline]] static auto Block46(const uint8_t* s, uint8_t* d, uint32_t w) { return BlockWith<false>(s, d, w); }
+    [[gnu::always_inline]] static auto Block02(const uint8_t* s, uint8_t* d, uint32_t w) {
+        return BlockWith<true>(s, d, w);
+    }
+    [[gnu::always_inline]] static auto Block46(const uint8_t* s, uint8_t* d, uint32_t w) {
+        return BlockWith<false>(s, d, w);
+    }
 };
 
 struct Opaque57 {
@@ -47,14 +53,10 @@ inline constexpr RowOp kVector57 = &RowBlocks<Opaque57>;
 
 // Variant 5 has no scalar operator: its narrow rows take the vector operator too.
 inline constexpr LayerOps kOps[8] = {
-    {kVector02, kScalar0, nullptr, nullptr},
-    {clear::kVector13, clear::kScalar1, nullptr, nullptr},
-    {kVector02, nullptr, nullptr, nullptr},
-    {clear::kVector13, nullptr, nullptr, nullptr},
-    {kVector46, kScalar4, nullptr, nullptr},
-    {kVector57, kVector57, nullptr, nullptr},
-    {kVector46, nullptr, kSecond6, nullptr},
-    {kVector57, nullptr, clear::kZeroRow, nullptr},
+    {kVector02, kScalar0, nullptr, nullptr}, {clear::kVector13, clear::kScalar1, nullptr, nullptr},
+    {kVector02, nullptr, nullptr, nullptr},  {clear::kVector13, nullptr, nullptr, nullptr},
+    {kVector46, kScalar4, nullptr, nullptr}, {kVector57, kVector57, nullptr, nullptr},
+    {kVector46, nullptr, kSecond6, nullptr}, {kVector57, nullptr, clear::kZeroRow, nullptr},
 };
 inline constexpr LayerOps kScalarOps = {kScalar0, kScalar0, kScalar0, nullptr};
 

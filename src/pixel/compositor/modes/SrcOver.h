@@ -5,7 +5,8 @@
 //
 //   alpha target   edge  c = m(m(s,sa),w) + m(d, 255-g),        a = da + g - m(da, g)
 //   (g = m(sa,w))  tail  c = m(m(s,sa),w) + m(m(d,da), 255-g),  a = da + g - m(g, da), int divide
-//                  block c = ((255-g) m(d,da) + g s + 255) >> 8, a = da + m(g, 255-da), float divide
+//                  block c = ((255-g) m(d,da) + g s + 255) >> 8, a = da + m(g, 255-da), float
+//                  divide
 //   opaque target  edge/tail c = m(m(s,sa),w) + m(d, 255-g); block ((255-g) d + g s + 255) >> 8
 //   variant 3      edge/tail w = 255: m(s,sa) + m(d,255-sa), else m(m(s,sa),w) + m(d,255-w);
 //                  block ((255-w) d + w s + 255) >> 8 (source alpha not read)
@@ -37,8 +38,7 @@ template <bool Weighted> struct AlphaTarget {
         const uint32_t g = Mul8(sa, w);
         const uint32_t a = da + g - Mul8(g, da);
         for (int c = 0; c < 3; ++c)
-            d[c] = uint8_t(
-                DivBackInt(Mul8(Mul8(s[c], sa), w) + Mul8(Mul8(d[c], da), 255 - g), a));
+            d[c] = uint8_t(DivBackInt(Mul8(Mul8(s[c], sa), w) + Mul8(Mul8(d[c], da), 255 - g), a));
         d[3] = uint8_t(a);
     }
     static void Block(const uint8_t* s, uint8_t* d, uint32_t w) {
@@ -67,8 +67,8 @@ struct Variant3 {
         const uint32_t w = wIn & 255, sa = s[3];
         for (int c = 0; c < 3; ++c) {
             const uint32_t ps = Mul8(s[c], sa);
-            d[c] = uint8_t(w == 255 ? ps + Mul8(d[c], 255 - sa)
-                                    : Mul8(ps, w) + Mul8(d[c], 255 - w));
+            d[c] =
+                uint8_t(w == 255 ? ps + Mul8(d[c], 255 - sa) : Mul8(ps, w) + Mul8(d[c], 255 - w));
         }
         d[3] = 255;
     }
@@ -80,7 +80,9 @@ struct Variant3 {
 
 // Second operator of variant 7: edges composed, the pixels between copied.
 struct Second7 {
-    static void Edge(const uint8_t* s, uint8_t* d, uint32_t) { OpaqueTarget<false>::Edge(s, d, 255); }
+    static void Edge(const uint8_t* s, uint8_t* d, uint32_t) {
+        OpaqueTarget<false>::Edge(s, d, 255);
+    }
     static void Tail(const uint8_t* s, uint8_t* d, uint32_t) {
         std::memcpy(d, s, 3);
         d[3] = 255;
@@ -103,7 +105,9 @@ struct Second3 {
 // Second operator of variant 2: weighted edges, the pixels between as in variant 6.
 struct Second2 {
     static void Edge(const uint8_t* s, uint8_t* d, uint32_t w) { AlphaTarget<true>::Edge(s, d, w); }
-    static void Tail(const uint8_t* s, uint8_t* d, uint32_t) { AlphaTarget<false>::Tail(s, d, 255); }
+    static void Tail(const uint8_t* s, uint8_t* d, uint32_t) {
+        AlphaTarget<false>::Tail(s, d, 255);
+    }
     static void Block(const uint8_t* s, uint8_t* d, uint32_t) {
         AlphaTarget<false>::Block(s, d, 255);
     }
@@ -126,7 +130,8 @@ inline constexpr LayerOps kOps[8] = {
     {&RowVector<AlphaTarget<false>>, nullptr, &RowVector<AlphaTarget<false>>, nullptr},
     {&RowVector<OpaqueTarget<false>>, nullptr, &RowVector<Second7>, nullptr},
 };
-inline constexpr LayerOps kScalarOps = {&RowNarrow<AlphaTarget<true>>, &RowNarrow<AlphaTarget<true>>,
+inline constexpr LayerOps kScalarOps = {&RowNarrow<AlphaTarget<true>>,
+                                        &RowNarrow<AlphaTarget<true>>,
                                         &RowNarrow<AlphaTarget<true>>, nullptr};
 
 } // namespace qc::pixel::layer::srcover

@@ -2,7 +2,8 @@
 // Xor (code 11): the source outside the target plus the target outside the source.
 // g = m(sa, w), S = m(m(s, sa), w); alpha da + g - ((g * da + 127) >> 7).
 //   alpha targets  edge  g = 0 untouched, else c = (d (255 - g) + S (255 - da) + 255) >> 8
-//                  tail  on m(d, da): g = 0 keeps it, else (S (255 - da) + m(d, da) (255 - g) + 255)
+//                  tail  on m(d, da): g = 0 keeps it, else (S (255 - da) + m(d, da) (255 - g) +
+//                  255)
 //                        >> 8; integer divide back
 //                  block u = m(g, 255 - da), c = ((255 - g) m(d, da) + u s + 255) >> 8,
 //                        a = g + da - ((2 g da + 255) >> 8); float divide back
@@ -64,7 +65,8 @@ inline void Fade(uint8_t* d, uint32_t k) {
     d[3] = uint8_t(255 - k);
 }
 // The target's alpha lane taken as 255 gives m(255, 255 - k) = 255 - k there.
-template <class KF> [[gnu::always_inline]] inline void FadeBlock(const uint8_t* s, uint8_t* d, KF k) {
+template <class KF>
+[[gnu::always_inline]] inline void FadeBlock(const uint8_t* s, uint8_t* d, KF k) {
     lanes::BlockStoredWhole(s, d, [&](const lanes::Half& h) {
         return lanes::M8(lanes::Alpha255(h.d), lanes::Not255(k(h)));
     });

@@ -3,8 +3,8 @@
 // from the pixel-class formulas, independent of the production operators and walkers. A row is
 // assembled from a class per pixel (WalkClasses) and one function per (mode, class).
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -108,12 +108,12 @@ inline Px BlockVariant3(Px s, Px d, uint32_t w) {
 
 // The row operators of source over as (edge, tail, block) triples and their grouping.
 enum class Op : uint8_t {
-    AlphaWeighted,   // vector {0, 2} / scalar 0
-    AlphaPlain,      // vector {4, 6}, scalar 4, second 6
-    OpaqueWeighted,  // vector {1} / scalar 1
-    OpaquePlain,     // vector {5, 7} / scalar 5
-    Variant3,        // vector {3}
-    Second7,         // second 7: edges composed, colour copied between (blocks whole)
+    AlphaWeighted,  // vector {0, 2} / scalar 0
+    AlphaPlain,     // vector {4, 6}, scalar 4, second 6
+    OpaqueWeighted, // vector {1} / scalar 1
+    OpaquePlain,    // vector {5, 7} / scalar 5
+    Variant3,       // vector {3}
+    Second7,        // second 7: edges composed, colour copied between (blocks whole)
 };
 
 // Composes one row of n pixels with the given grouping (4 vector, 8 wide, 0 scalar).
@@ -203,8 +203,8 @@ struct Setup {
 };
 
 // Fractional frame (also the scalar path at any position); false: nothing drawn.
-inline bool Place(const Image& t, double x, double y, int32_t Ws, int32_t Hs, uint32_t op,
-                  Setup& s, bool uncovered = false) {
+inline bool Place(const Image& t, double x, double y, int32_t Ws, int32_t Hs, uint32_t op, Setup& s,
+                  bool uncovered = false) {
     if (Ws < 1 || Hs < 1)
         return false;
     s.xFrac = !Integral(x);
@@ -278,8 +278,7 @@ inline uint32_t Mix4(const Setup& s, const uint8_t* c, const uint8_t* cl, const 
                      const uint8_t* ul, int b, uint32_t round) {
     return (s.Tc * c[b] + s.Tl * cl[b] + s.Tu * u[b] + s.Td * ul[b] + round) >> 15;
 }
-inline uint32_t MixH(const Setup& s, const uint8_t* c, const uint8_t* cl, int b,
-                     uint32_t round) {
+inline uint32_t MixH(const Setup& s, const uint8_t* c, const uint8_t* cl, int b, uint32_t round) {
     return (s.nB * c[b] + s.B * cl[b] + round) >> 15;
 }
 inline uint32_t MixV(const Setup& s, const uint8_t* c, const uint8_t* u, int b, uint32_t round) {
@@ -324,8 +323,8 @@ inline Px Pixel(const Setup& s, RowKind kind, int64_t i, int64_t W, const uint8_
         else if (i == 0 && !s.clipL)
             set(copyOf, first ? s.Kc : s.Kb, true);
         else
-            set([&](int b) { return MixH(s, c, left(cur, k), b, round); },
-                first ? 255 - s.u : s.u, true);
+            set([&](int b) { return MixH(s, c, left(cur, k), b, round); }, first ? 255 - s.u : s.u,
+                true);
         break;
     }
     case RowKind::FirstSkipped:
@@ -361,14 +360,22 @@ struct Ops {
 inline Ops OpsOf(int variant) {
     using srcover::Op;
     switch (variant) {
-    case 0: return {Op::AlphaWeighted, Op::AlphaWeighted, Op::AlphaWeighted, false};
-    case 1: return {Op::OpaqueWeighted, Op::OpaqueWeighted, Op::OpaqueWeighted, false};
-    case 2: return {Op::AlphaWeighted, Op::AlphaWeighted, Op::AlphaWeighted, false};
-    case 3: return {Op::Variant3, Op::Variant3, Op::Variant3, false};
-    case 4: return {Op::AlphaPlain, Op::AlphaPlain, Op::AlphaPlain, false};
-    case 5: return {Op::OpaquePlain, Op::OpaquePlain, Op::OpaquePlain, false};
-    case 6: return {Op::AlphaPlain, Op::AlphaPlain, Op::AlphaPlain, true};
-    default: return {Op::OpaquePlain, Op::OpaquePlain, Op::Second7, true};
+    case 0:
+        return {Op::AlphaWeighted, Op::AlphaWeighted, Op::AlphaWeighted, false};
+    case 1:
+        return {Op::OpaqueWeighted, Op::OpaqueWeighted, Op::OpaqueWeighted, false};
+    case 2:
+        return {Op::AlphaWeighted, Op::AlphaWeighted, Op::AlphaWeighted, false};
+    case 3:
+        return {Op::Variant3, Op::Variant3, Op::Variant3, false};
+    case 4:
+        return {Op::AlphaPlain, Op::AlphaPlain, Op::AlphaPlain, false};
+    case 5:
+        return {Op::OpaquePlain, Op::OpaquePlain, Op::OpaquePlain, false};
+    case 6:
+        return {Op::AlphaPlain, Op::AlphaPlain, Op::AlphaPlain, true};
+    default:
+        return {Op::OpaquePlain, Op::OpaquePlain, Op::Second7, true};
     }
 }
 
@@ -379,8 +386,8 @@ inline Ops OpsOf(int variant) {
 // (and whether there is a full one), row(op, group, d, s, n, wFirst, wLast, wIn) composes a row.
 template <class OpsOf, class RowFn>
 inline void CompositeWith(const Image& target, bool targetOpaque, const Image& layer,
-                          bool layerOpaque, double x, double y, uint32_t op, Path path,
-                          OpsOf opsOf, RowFn rowFn) {
+                          bool layerOpaque, double x, double y, uint32_t op, Path path, OpsOf opsOf,
+                          RowFn rowFn) {
     using namespace detail;
     const bool full = op == 255;
     const int variant = (full ? 4 : 0) + (layerOpaque ? 2 : 0) + (targetOpaque ? 1 : 0);
@@ -439,8 +446,7 @@ inline void CompositeWith(const Image& target, bool targetOpaque, const Image& l
             if (i == W && !s.xFrac)
                 break;
             const bool grouped = groupedRow && i < 4 * (W / 4);
-            Store(&row[size_t(4 * i)], Pixel(s, kind, i, W, cur, up, opaqueFrame, grouped,
-                                             scalar));
+            Store(&row[size_t(4 * i)], Pixel(s, kind, i, W, cur, up, opaqueFrame, grouped, scalar));
         }
     };
     const uint8_t* from = row.data() + 4 * start;
@@ -470,9 +476,8 @@ inline void CompositeSourceOver(const Image& target, bool targetOpaque, const Im
                                 bool layerOpaque, double x, double y, uint32_t op, Path path) {
     CompositeWith(target, targetOpaque, layer, layerOpaque, x, y, op, path, detail::OpsOf,
                   [](srcover::Op o, uint32_t g, uint8_t* d, const uint8_t* src, uint32_t n,
-                     uint32_t wFirst, uint32_t wLast, uint32_t wIn) {
-                      srcover::Row(o, g, d, src, n, wFirst, wLast, wIn);
-                  });
+                     uint32_t wFirst, uint32_t wLast,
+                     uint32_t wIn) { srcover::Row(o, g, d, src, n, wFirst, wLast, wIn); });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -496,8 +501,8 @@ inline uint32_t MaskUncovered(uint32_t M, uint32_t h, uint32_t u, uint32_t da) {
 
 } // namespace detail
 
-inline void CompositeMask(const Image& target, const Image& layer, double x, double y,
-                          uint32_t op, int subMode, bool alphaFlag, bool invert, bool scalar) {
+inline void CompositeMask(const Image& target, const Image& layer, double x, double y, uint32_t op,
+                          int subMode, bool alphaFlag, bool invert, bool scalar) {
     using namespace detail;
     Setup s{};
     if (!Place(target, x, y, layer.w, layer.h, op, s, invert))
@@ -539,8 +544,7 @@ inline void CompositeMask(const Image& target, const Image& layer, double x, dou
         for (int64_t i = start; i <= W; ++i) {
             if (i == W && !s.xFrac)
                 break;
-            Store(&row[size_t(4 * i)],
-                  Pixel(s, kind, i, W, cur, up, false, false, scalar, invert));
+            Store(&row[size_t(4 * i)], Pixel(s, kind, i, W, cur, up, false, false, scalar, invert));
         }
     };
     const uint8_t* from = row.data() + 4 * start;

@@ -14,15 +14,15 @@ namespace qc::pixel::ref::pd {
 
 // The operator forms a mode can have (vector of a variant set, scalar, second).
 enum class Form : uint8_t {
-    V02, // vector {0, 2}: weights on every pixel
-    S0,  // scalar 0: the same formulas, no blocks
-    V1,  // vector {1}
-    S1,  // scalar 1
-    V3,  // vector {3}
-    V46, // vector {4, 6}: edges and tail at 255; blocks as the mode says
-    S4,  // scalar 4
-    V57, // vector {5, 7}
-    S5,  // scalar 5
+    V02,  // vector {0, 2}: weights on every pixel
+    S0,   // scalar 0: the same formulas, no blocks
+    V1,   // vector {1}
+    S1,   // scalar 1
+    V3,   // vector {3}
+    V46,  // vector {4, 6}: edges and tail at 255; blocks as the mode says
+    S4,   // scalar 4
+    V57,  // vector {5, 7}
+    S5,   // scalar 5
     Sec6, // second 6: vector {4, 6} with the interior weight at 255
     Sec7, // second 7
 };
@@ -64,9 +64,16 @@ inline bool IsEdge(Class c) {
 
 inline Px Clear(Form f, Class c, Px, Px d, uint32_t w) {
     switch (f) {
-    case Form::V46: case Form::V57: case Form::S4: case Form::S5: case Form::Sec6: case Form::Sec7:
+    case Form::V46:
+    case Form::V57:
+    case Form::S4:
+    case Form::S5:
+    case Form::Sec6:
+    case Form::Sec7:
         return {0, 0, 0, 0};
-    case Form::V1: case Form::S1: case Form::V3:
+    case Form::V1:
+    case Form::S1:
+    case Form::V3:
         return EachByte(d, 255 - w);
     default:
         break;
@@ -90,7 +97,8 @@ inline Px SrcStored(Px s, Px d, uint32_t w) {
 inline Px Src(Form f, Class c, Px s, Px d, uint32_t w) {
     const bool block = c == Class::Block;
     switch (f) {
-    case Form::V02: case Form::S0:
+    case Form::V02:
+    case Form::S0:
         if (IsEdge(c))
             return SrcStored(s, d, w);
         if (block) {
@@ -104,7 +112,9 @@ inline Px Src(Form f, Class c, Px s, Px d, uint32_t w) {
         return Trunc(Colour(s, d, m(s.a, w) + m(d.a, 255 - w), [&](uint32_t sc, uint32_t dc) {
             return m(m(sc, s.a), w) + m(m(dc, d.a), 255 - w);
         }));
-    case Form::V46: case Form::S4: case Form::Sec6: {
+    case Form::V46:
+    case Form::S4:
+    case Form::Sec6: {
         const uint32_t wb = f == Form::Sec6 ? 255 : w;
         if (IsEdge(c))
             return SrcStored(s, d, 255);
@@ -114,7 +124,8 @@ inline Px Src(Form f, Class c, Px s, Px d, uint32_t w) {
             }));
         return Trunc(SrcStored(s, d, 255));
     }
-    case Form::V57: case Form::S5:
+    case Form::V57:
+    case Form::S5:
         if (block)
             return Sat(Colour(s, d, s.a + m(d.a, 255 - w), [&](uint32_t sc, uint32_t dc) {
                 return m(sc, s.a) + m(dc, 255 - w);
@@ -125,7 +136,8 @@ inline Px Src(Form f, Class c, Px s, Px d, uint32_t w) {
             return Colour(s, d, w + m(d.a, 255 - w),
                           [&](uint32_t sc, uint32_t dc) { return m(sc, w) + m(dc, 255 - w); });
         return SrcStored(s, d, w);
-    case Form::V1: case Form::S1: // the weighted copy
+    case Form::V1:
+    case Form::S1: // the weighted copy
         if (block) {
             const uint32_t k = m(s.a, w);
             return Colour(s, d, k + m(d.a, 255 - w),
@@ -156,8 +168,9 @@ inline Px DstOver(Form f, Class c, Px s, Px d, uint32_t wIn) {
         return Nearest(Colour(s, d, d.a + m(g, 255 - d.a), [&](uint32_t sc, uint32_t dc) {
             return m(dc, d.a) + q(sc * g * (255 - d.a));
         }));
-    return Trunc(Colour(s, d, d.a + g - m(g, d.a),
-                        [&](uint32_t sc, uint32_t dc) { return m(dc, d.a) + m(S(sc), 255 - d.a); }));
+    return Trunc(Colour(s, d, d.a + g - m(g, d.a), [&](uint32_t sc, uint32_t dc) {
+        return m(dc, d.a) + m(S(sc), 255 - d.a);
+    }));
 }
 
 inline Px Xor(Form f, Class c, Px s, Px d, uint32_t wIn) {
@@ -166,7 +179,10 @@ inline Px Xor(Form f, Class c, Px s, Px d, uint32_t wIn) {
         return Px{m(d.b, 255 - k), m(d.g, 255 - k), m(d.r, 255 - k), 255 - k};
     };
     switch (f) {
-    case Form::V1: case Form::S1: case Form::V57: case Form::S5: {
+    case Form::V1:
+    case Form::S1:
+    case Form::V57:
+    case Form::S5: {
         const uint32_t g = m(s.a, Weighted(f) ? wIn : 255);
         return block || g != 0 ? fade(g) : d;
     }
@@ -195,9 +211,10 @@ inline Px Xor(Form f, Class c, Px s, Px d, uint32_t wIn) {
     }
     if (block) {
         const uint32_t u = m(g, 255 - d.a);
-        return Nearest(Colour(s, d, g + d.a - ((2 * g * d.a + 255) >> 8), [&](uint32_t sc, uint32_t dc) {
-            return ((255 - g) * m(dc, d.a) + u * sc + 255) >> 8;
-        }));
+        return Nearest(
+            Colour(s, d, g + d.a - ((2 * g * d.a + 255) >> 8), [&](uint32_t sc, uint32_t dc) {
+                return ((255 - g) * m(dc, d.a) + u * sc + 255) >> 8;
+            }));
     }
     if (g == 0)
         return Trunc(Colour(s, d, d.a, [&](uint32_t, uint32_t dc) { return m(dc, d.a); }));
@@ -216,11 +233,15 @@ enum class Row3 : uint8_t { Edge, Scalar, Block02, Block46, Opaque, OpaqueBlock1
 inline Row3 ClassRow(Form f, Class c) {
     const bool block = c == Class::Block, edge = IsEdge(c);
     switch (f) {
-    case Form::V02: case Form::S0:
+    case Form::V02:
+    case Form::S0:
         return edge ? Row3::Edge : (block ? Row3::Block02 : Row3::Scalar);
-    case Form::V46: case Form::S4: case Form::Sec6:
+    case Form::V46:
+    case Form::S4:
+    case Form::Sec6:
         return edge ? Row3::Edge : (block ? Row3::Block46 : Row3::Scalar);
-    case Form::V1: case Form::S1:
+    case Form::V1:
+    case Form::S1:
         return block ? Row3::OpaqueBlock1 : Row3::Opaque;
     default:
         return block ? Row3::OpaqueBlock57 : Row3::Opaque;
@@ -240,16 +261,18 @@ inline Px SrcInTable(Row3 row, Px s, Px d, uint32_t w) {
     const uint32_t ra = m(d.a, s.a);
     switch (row) {
     case Row3::Edge:
-        return Colour(s, d, cover(ra, d.a, w), [&](uint32_t sc, uint32_t dc) { return cover(r(sc), dc, w); });
+        return Colour(s, d, cover(ra, d.a, w),
+                      [&](uint32_t sc, uint32_t dc) { return cover(r(sc), dc, w); });
     case Row3::Scalar:
         return Trunc(Colour(s, d, cover(ra, d.a, w),
                             [&](uint32_t sc, uint32_t dc) { return cover(r(sc), Dca(dc), w); }));
     case Row3::Block02:
     case Row3::Block46: {
         const uint32_t I = row == Row3::Block02 ? m(s.a, w) : s.a;
-        return Nearest(Colour(s, d, (I * d.a + d.a * (255 - w) + 255) >> 8, [&](uint32_t sc, uint32_t dc) {
-            return q(sc * I * d.a) + m(Dca(dc), 255 - w);
-        }));
+        return Nearest(
+            Colour(s, d, (I * d.a + d.a * (255 - w) + 255) >> 8, [&](uint32_t sc, uint32_t dc) {
+                return q(sc * I * d.a) + m(Dca(dc), 255 - w);
+            }));
     }
     case Row3::Opaque:
         return Colour(s, d, cover(s.a, d.a, w),
@@ -292,11 +315,14 @@ inline Px DstInTable(Row3 row, Px s, Px d, uint32_t w) {
     case Row3::Opaque:
         return EachByte(d, fw);
     case Row3::Scalar:
-        return Trunc(Colour(s, d, m(d.a, fw), [&](uint32_t, uint32_t dc) { return m(Dca(dc), fw); }));
+        return Trunc(
+            Colour(s, d, m(d.a, fw), [&](uint32_t, uint32_t dc) { return m(Dca(dc), fw); }));
     case Row3::Block02:
-        return Nearest(Colour(s, d, m(d.a, gw), [&](uint32_t, uint32_t dc) { return m(Dca(dc), gw); }));
+        return Nearest(
+            Colour(s, d, m(d.a, gw), [&](uint32_t, uint32_t dc) { return m(Dca(dc), gw); }));
     case Row3::Block46:
-        return Nearest(Colour(s, d, m(d.a, h), [&](uint32_t, uint32_t dc) { return m(Dca(dc), h); }));
+        return Nearest(
+            Colour(s, d, m(d.a, h), [&](uint32_t, uint32_t dc) { return m(Dca(dc), h); }));
     case Row3::OpaqueBlock1:
         return EachByte(d, gw);
     case Row3::OpaqueBlock57:
@@ -315,9 +341,12 @@ inline Px DstIn(Form f, Class c, Px s, Px d, uint32_t w) {
 
 inline Px SrcOut(Form f, Class c, Px s, Px d, uint32_t wIn) {
     switch (f) {
-    case Form::V1: case Form::S1: case Form::V3:
+    case Form::V1:
+    case Form::S1:
+    case Form::V3:
         return EachByte(d, 255 - wIn);
-    case Form::V57: case Form::S5:
+    case Form::V57:
+    case Form::S5:
         return c == Class::Block ? EachByte(d, 255 - wIn) : Px{0, 0, 0, 0};
     case Form::Sec7:
         return {0, 0, 0, 0};
@@ -329,15 +358,16 @@ inline Px SrcOut(Form f, Class c, Px s, Px d, uint32_t wIn) {
     auto r = [&](uint32_t sc) { return m(m(sc, s.a), 255 - d.a); };
     const uint32_t ra = m(255 - d.a, s.a);
     if (row == Row3::Edge)
-        return Colour(s, d, cover(ra, d.a, w), [&](uint32_t sc, uint32_t dc) { return cover(r(sc), dc, w); });
+        return Colour(s, d, cover(ra, d.a, w),
+                      [&](uint32_t sc, uint32_t dc) { return cover(r(sc), dc, w); });
     if (row == Row3::Scalar)
         return Trunc(Colour(s, d, cover(ra, d.a, w),
                             [&](uint32_t sc, uint32_t dc) { return cover(r(sc), m(dc, d.a), w); }));
     const uint32_t H = row == Row3::Block02 ? m(s.a, w) : s.a;
-    return Nearest(Colour(s, d, (d.a * (255 - w) + H * (255 - d.a) + 255) >> 8,
-                          [&](uint32_t sc, uint32_t dc) {
-                              return (m(dc, d.a) * (255 - w) + m(sc, H) * (255 - d.a) + 255) >> 8;
-                          }));
+    return Nearest(
+        Colour(s, d, (d.a * (255 - w) + H * (255 - d.a) + 255) >> 8, [&](uint32_t sc, uint32_t dc) {
+            return (m(dc, d.a) * (255 - w) + m(sc, H) * (255 - d.a) + 255) >> 8;
+        }));
 }
 
 inline Px DstOut(Form f, Class c, Px s, Px d, uint32_t w) {
@@ -351,30 +381,40 @@ inline Px DstOut(Form f, Class c, Px s, Px d, uint32_t w) {
     const uint32_t k = 255 - m(s.a, ClassWeight(f, c, w, false));
     auto Dca = [&](uint32_t dc) { return m(dc, d.a); };
     switch (row) {
-    case Row3::Edge: case Row3::Opaque: case Row3::OpaqueBlock1: case Row3::OpaqueBlock57:
+    case Row3::Edge:
+    case Row3::Opaque:
+    case Row3::OpaqueBlock1:
+    case Row3::OpaqueBlock57:
         return EachByte(d, k);
     case Row3::Scalar:
         return Trunc(Colour(s, d, m(k, d.a), [&](uint32_t, uint32_t dc) { return m(Dca(dc), k); }));
     default:
-        return Nearest(Colour(s, d, m(d.a, k), [&](uint32_t, uint32_t dc) { return m(Dca(dc), k); }));
+        return Nearest(
+            Colour(s, d, m(d.a, k), [&](uint32_t, uint32_t dc) { return m(Dca(dc), k); }));
     }
 }
 
 inline Px SrcAtop(Form f, Class c, Px s, Px d, uint32_t wIn) {
     const bool block = c == Class::Block;
     auto mix = [&](uint32_t B) {
-        return Colour(s, d, d.a, [&](uint32_t sc, uint32_t dc) { return (dc * (255 - B) + B * sc + 255) >> 8; });
+        return Colour(s, d, d.a, [&](uint32_t sc, uint32_t dc) {
+            return (dc * (255 - B) + B * sc + 255) >> 8;
+        });
     };
     auto opaque = [&](uint32_t w) {
         const uint32_t Sa = m(s.a, w);
-        return Colour(s, d, d.a, [&](uint32_t sc, uint32_t dc) { return m(m(sc, s.a), w) + m(dc, 255 - Sa); });
+        return Colour(s, d, d.a,
+                      [&](uint32_t sc, uint32_t dc) { return m(m(sc, s.a), w) + m(dc, 255 - Sa); });
     };
     if (f == Form::V3) {
         if (block)
             return mix(wIn);
         if (wIn == 255)
-            return Colour(s, d, d.a, [&](uint32_t sc, uint32_t dc) { return m(sc, s.a) + m(dc, 255 - s.a); });
-        return Colour(s, d, d.a, [&](uint32_t sc, uint32_t dc) { return m(m(sc, s.a), wIn) + m(dc, 255 - wIn); });
+            return Colour(s, d, d.a,
+                          [&](uint32_t sc, uint32_t dc) { return m(sc, s.a) + m(dc, 255 - s.a); });
+        return Colour(s, d, d.a, [&](uint32_t sc, uint32_t dc) {
+            return m(m(sc, s.a), wIn) + m(dc, 255 - wIn);
+        });
     }
     if (f == Form::Sec7) {
         if (IsEdge(c))
@@ -387,7 +427,9 @@ inline Px SrcAtop(Form f, Class c, Px s, Px d, uint32_t wIn) {
     auto Sc = [&](uint32_t sc) { return m(m(sc, s.a), w); };
     switch (row) {
     case Row3::Edge:
-        return Colour(s, d, d.a, [&](uint32_t sc, uint32_t dc) { return (dc * (255 - Sa) + d.a * Sc(sc) + 255) >> 8; });
+        return Colour(s, d, d.a, [&](uint32_t sc, uint32_t dc) {
+            return (dc * (255 - Sa) + d.a * Sc(sc) + 255) >> 8;
+        });
     case Row3::Scalar: {
         const Px p = Colour(s, d, d.a, [&](uint32_t sc, uint32_t dc) {
             return (Sc(sc) * d.a + m(dc, d.a) * (255 - Sa) + 255) >> 8;
@@ -415,10 +457,13 @@ inline Px SrcAtop(Form f, Class c, Px s, Px d, uint32_t wIn) {
 inline Px DstAtop(Form f, Class c, Px s, Px d, uint32_t wIn) {
     const bool block = c == Class::Block;
     auto opaque = [&](uint32_t w) {
-        return Colour(s, d, cover(s.a, d.a, w), [&](uint32_t, uint32_t dc) { return cover(m(dc, s.a), dc, w); });
+        return Colour(s, d, cover(s.a, d.a, w),
+                      [&](uint32_t, uint32_t dc) { return cover(m(dc, s.a), dc, w); });
     };
     auto opaqueBlock = [&](uint32_t E, uint32_t w) {
-        return Sat(Colour(s, d, 255 - w + E, [&](uint32_t, uint32_t dc) { return (dc * (255 - w) + dc * E + 255) >> 8; }));
+        return Sat(Colour(s, d, 255 - w + E, [&](uint32_t, uint32_t dc) {
+            return (dc * (255 - w) + dc * E + 255) >> 8;
+        }));
     };
     if (f == Form::V3)
         return block ? Px{d.b, d.g, d.r, 255} : opaque(wIn);
@@ -461,18 +506,30 @@ inline Px DstAtop(Form f, Class c, Px s, Px d, uint32_t wIn) {
 
 inline Px Pixel(int32_t code, Form f, Class c, Px s, Px d, uint32_t w) {
     switch (code) {
-    case 0: return Clear(f, c, s, d, w);
-    case 1: return Src(f, c, s, d, w);
-    case 2: return Dst(f, c, s, d, w);
-    case 4: return DstOver(f, c, s, d, w);
-    case 5: return SrcIn(f, c, s, d, w);
-    case 6: return DstIn(f, c, s, d, w);
-    case 7: return SrcOut(f, c, s, d, w);
-    case 8: return DstOut(f, c, s, d, w);
-    case 9: return SrcAtop(f, c, s, d, w);
-    case 10: return DstAtop(f, c, s, d, w);
-    case 11: return Xor(f, c, s, d, w);
-    default: return d;
+    case 0:
+        return Clear(f, c, s, d, w);
+    case 1:
+        return Src(f, c, s, d, w);
+    case 2:
+        return Dst(f, c, s, d, w);
+    case 4:
+        return DstOver(f, c, s, d, w);
+    case 5:
+        return SrcIn(f, c, s, d, w);
+    case 6:
+        return DstIn(f, c, s, d, w);
+    case 7:
+        return SrcOut(f, c, s, d, w);
+    case 8:
+        return DstOut(f, c, s, d, w);
+    case 9:
+        return SrcAtop(f, c, s, d, w);
+    case 10:
+        return DstAtop(f, c, s, d, w);
+    case 11:
+        return Xor(f, c, s, d, w);
+    default:
+        return d;
     }
 }
 

@@ -270,7 +270,8 @@ inline Px Inner7(int mode, bool block, Px s, Px dpx) {
             v = block ? Nearest(float(256 * d) / float(S + 1)) : 256 * d / (S + 1);
             break;
         case 19:
-            v = S == 255 ? 255 : (block ? RoundedRatio(255 * dc[i], 255 - sc[i]) : 255 * d / (255 - S));
+            v = S == 255 ? 255
+                         : (block ? RoundedRatio(255 * dc[i], 255 - sc[i]) : 255 * d / (255 - S));
             break;
         case 20:
             if (d == 255)
@@ -315,7 +316,8 @@ inline Px Compose(int mode, Op op, Kind kind, Px s, Px d, uint32_t w) {
         const uint32_t Y = kind == Kind::Edge ? d.a : 255;
         for (int i = 0; i < 3; ++i)
             out[i] = Byte(PixelChannel(mode, src, i, dc[i], Y));
-        return {out[0], out[1], out[2], kind == Kind::Edge ? Byte(PixelAlpha(mode, d.a, src.J)) : 255};
+        return {out[0], out[1], out[2],
+                kind == Kind::Edge ? Byte(PixelAlpha(mode, d.a, src.J)) : 255};
     }
     case Kind::Scalar: {
         const Source src = PixelSource(mode, op, s, w);
@@ -361,10 +363,10 @@ inline Px Compose(int mode, Op op, Kind kind, Px s, Px d, uint32_t w) {
 // One row of an operator: the classes of its pixels follow the row walker of its kind.
 inline void Row(int mode, Op op, uint8_t* d, const uint8_t* s, uint32_t n, uint32_t wFirst,
                 uint32_t wLast, uint32_t wIn) {
-    const bool scalar = op == Op::Scalar0 || op == Op::Scalar1 || op == Op::Scalar4 ||
-                        op == Op::Scalar5;
-    const bool alphaTarget = op == Op::Vector02 || op == Op::Scalar0 || op == Op::Vector46 ||
-                             op == Op::Scalar4;
+    const bool scalar =
+        op == Op::Scalar0 || op == Op::Scalar1 || op == Op::Scalar4 || op == Op::Scalar5;
+    const bool alphaTarget =
+        op == Op::Vector02 || op == Op::Scalar0 || op == Op::Vector46 || op == Op::Scalar4;
     const auto classes = WalkClasses(n, scalar ? 0 : 4);
     for (uint32_t i = 0; i < classes.size(); ++i) {
         const Class c = classes[i];

@@ -63,8 +63,7 @@ inline bool WeightedOp(Op op) {
            op == Op::Vector3;
 }
 inline uint32_t Group(Op op) {
-    return op == Op::Scalar0 || op == Op::Scalar1 || op == Op::Scalar4 || op == Op::Scalar5 ? 0
-                                                                                             : 4;
+    return op == Op::Scalar0 || op == Op::Scalar1 || op == Op::Scalar4 || op == Op::Scalar5 ? 0 : 4;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -74,12 +73,18 @@ inline uint32_t Group(Op op) {
 inline int64_t PixelColour(int mode, int64_t x, int64_t da, int64_t Sca, int64_t Sa) {
     switch (mode) {
     case Plus:
-    case LinearDodge: return std::min<int64_t>(x + Sca, 255);
-    case Minus: return std::max<int64_t>(x - Sca, 0);
-    case GrainMerge: return Lim(x + Sca - 128, 0, 255);
-    case LinearBurn: return std::max<int64_t>(x + Sca - 255, 0);
-    case Multiply: return ((Sca - Sa + 255) * x + (255 - da) * Sca + 255) / 256;
-    case Screen: return Sca + x - M(x, Sca);
+    case LinearDodge:
+        return std::min<int64_t>(x + Sca, 255);
+    case Minus:
+        return std::max<int64_t>(x - Sca, 0);
+    case GrainMerge:
+        return Lim(x + Sca - 128, 0, 255);
+    case LinearBurn:
+        return std::max<int64_t>(x + Sca - 255, 0);
+    case Multiply:
+        return ((Sca - Sa + 255) * x + (255 - da) * Sca + 255) / 256;
+    case Screen:
+        return Sca + x - M(x, Sca);
     case Darken:
         return (std::min(da * Sca, x * Sa) + x * (255 - Sa) + (255 - da) * Sca + 255) / 256;
     case Lighten:
@@ -89,10 +94,13 @@ inline int64_t PixelColour(int mode, int64_t x, int64_t da, int64_t Sca, int64_t
 }
 inline int64_t PixelAlpha(int mode, int64_t da, int64_t Sa) {
     switch (mode) {
-    case Plus: return std::min<int64_t>(da + Sa, 255);
+    case Plus:
+        return std::min<int64_t>(da + Sa, 255);
     case LinearDodge:
-    case LinearBurn: return Sa + M(da, 255 - Sa);
-    default: return Sa + da - M(da, Sa);
+    case LinearBurn:
+        return Sa + M(da, 255 - Sa);
+    default:
+        return Sa + da - M(da, Sa);
     }
 }
 // Block colour on x with the raw channel s, source alpha sa, weight w, Sa and Sb = m(s, Sa).
@@ -101,41 +109,61 @@ inline int64_t BlockColour(int mode, int64_t x, int64_t da, int64_t s, int64_t s
     const int64_t Sb = M(s, Sa);
     switch (mode) {
     case Plus:
-    case LinearDodge: return std::min<int64_t>(x + Sb, 255);
-    case Minus: return std::max<int64_t>(x - Sb, 0);
-    case GrainMerge: return Lim(x + Sb - 128, 0, 255);
-    case LinearBurn: return std::max<int64_t>(x + Sb - 255, 0);
-    case Multiply: return Q(x * (65025 - sa * w) + s * Sa * (x + 255 - da));
-    case Screen: return x + Q(Sa * s * (255 - x));
-    case Darken: return x + Sb - std::max(M(Sb, da), M(x, Sa));
-    case Lighten: return x + Sb - std::min(M(Sb, da), M(x, Sa));
+    case LinearDodge:
+        return std::min<int64_t>(x + Sb, 255);
+    case Minus:
+        return std::max<int64_t>(x - Sb, 0);
+    case GrainMerge:
+        return Lim(x + Sb - 128, 0, 255);
+    case LinearBurn:
+        return std::max<int64_t>(x + Sb - 255, 0);
+    case Multiply:
+        return Q(x * (65025 - sa * w) + s * Sa * (x + 255 - da));
+    case Screen:
+        return x + Q(Sa * s * (255 - x));
+    case Darken:
+        return x + Sb - std::max(M(Sb, da), M(x, Sa));
+    case Lighten:
+        return x + Sb - std::min(M(Sb, da), M(x, Sa));
     }
     return x;
 }
 inline int64_t BlockAlpha(int mode, int64_t da, int64_t Sa) {
     switch (mode) {
-    case Plus: return std::min<int64_t>(da + Sa, 255);
+    case Plus:
+        return std::min<int64_t>(da + Sa, 255);
     case LinearDodge:
-    case LinearBurn: return Sa + M(da, 255 - Sa);
-    default: return da + M(Sa, 255 - da);
+    case LinearBurn:
+        return Sa + M(da, 255 - Sa);
+    default:
+        return da + M(Sa, 255 - da);
     }
 }
 inline bool SkipsTransparent(int mode) {
-    return mode == Plus || mode == Minus || mode == Multiply || mode == Screen ||
-           mode == Darken || mode == Lighten;
+    return mode == Plus || mode == Minus || mode == Multiply || mode == Screen || mode == Darken ||
+           mode == Lighten;
 }
 inline int64_t Inner7(int mode, int64_t d, int64_t s) {
     switch (mode) {
     case Plus:
-    case LinearDodge: return std::min<int64_t>(d + s, 255);
-    case Minus: return std::max<int64_t>(d - s, 0);
-    case GrainMerge: return Lim(d + s - 128, 0, 255);
-    case GrainExtract: return Lim(d - s + 128, 0, 255);
-    case LinearBurn: return std::max<int64_t>(d + s - 255, 0);
-    case Multiply: return M(s, d);
-    case Screen: return s + d - M(s, d);
-    case Darken: return std::min(s, d);
-    case Lighten: return std::max(s, d);
+    case LinearDodge:
+        return std::min<int64_t>(d + s, 255);
+    case Minus:
+        return std::max<int64_t>(d - s, 0);
+    case GrainMerge:
+        return Lim(d + s - 128, 0, 255);
+    case GrainExtract:
+        return Lim(d - s + 128, 0, 255);
+    case LinearBurn:
+        return std::max<int64_t>(d + s - 255, 0);
+    case Multiply:
+        return M(s, d);
+    case Screen:
+        return s + d - M(s, d);
+    case Darken:
+        return std::min(s, d);
+    case Lighten:
+        return std::max(s, d);
     }
     return d;
 }
@@ -385,11 +413,16 @@ inline Px InvertPx(bool rgb, Op op, Class c, Px S, Px D, uint32_t w) {
 
 inline Px Compose(int mode, Op op, Class c, Px S, Px D, uint32_t w) {
     switch (mode) {
-    case GrainExtract: return GrainExtractPx(op, c, S, D);
-    case Contrast: return ContrastPx(op, c, S, D, w);
-    case Invert: return InvertPx(false, op, c, S, D, w);
-    case InvertRgb: return InvertPx(true, op, c, S, D, w);
-    default: return Additive(mode, op, c, S, D, w);
+    case GrainExtract:
+        return GrainExtractPx(op, c, S, D);
+    case Contrast:
+        return ContrastPx(op, c, S, D, w);
+    case Invert:
+        return InvertPx(false, op, c, S, D, w);
+    case InvertRgb:
+        return InvertPx(true, op, c, S, D, w);
+    default:
+        return Additive(mode, op, c, S, D, w);
     }
 }
 
@@ -399,8 +432,7 @@ inline void Row(int mode, Op op, uint8_t* d, const uint8_t* s, uint32_t n, uint3
     const auto classes = WalkClasses(n, Group(op));
     for (uint32_t i = 0; i < classes.size(); ++i) {
         const Class c = classes[i];
-        const uint32_t w =
-            (c == Class::First ? wFirst : (c == Class::Last ? wLast : wIn)) & 255;
+        const uint32_t w = (c == Class::First ? wFirst : (c == Class::Last ? wLast : wIn)) & 255;
         Store(d + 4 * i, Compose(mode, op, c, Load(s + 4 * i), Load(d + 4 * i), w));
     }
 }
@@ -412,14 +444,22 @@ struct Ops {
 };
 inline Ops OpsOf(int variant) {
     switch (variant) {
-    case 0: return {Op::Vector02, Op::Scalar0, Op::Vector02, false};
-    case 1: return {Op::Vector1, Op::Scalar1, Op::Vector1, false};
-    case 2: return {Op::Vector02, Op::Vector02, Op::Vector02, false};
-    case 3: return {Op::Vector3, Op::Vector3, Op::Vector3, false};
-    case 4: return {Op::Vector46, Op::Scalar4, Op::Vector46, false};
-    case 5: return {Op::Vector57, Op::Scalar5, Op::Vector57, false};
-    case 6: return {Op::Vector46, Op::Vector46, Op::Vector46, false};
-    default: return {Op::Vector57, Op::Vector57, Op::Second7, true};
+    case 0:
+        return {Op::Vector02, Op::Scalar0, Op::Vector02, false};
+    case 1:
+        return {Op::Vector1, Op::Scalar1, Op::Vector1, false};
+    case 2:
+        return {Op::Vector02, Op::Vector02, Op::Vector02, false};
+    case 3:
+        return {Op::Vector3, Op::Vector3, Op::Vector3, false};
+    case 4:
+        return {Op::Vector46, Op::Scalar4, Op::Vector46, false};
+    case 5:
+        return {Op::Vector57, Op::Scalar5, Op::Vector57, false};
+    case 6:
+        return {Op::Vector46, Op::Vector46, Op::Vector46, false};
+    default:
+        return {Op::Vector57, Op::Vector57, Op::Second7, true};
     }
 }
 
@@ -433,10 +473,9 @@ inline bool Models(int code) {
 inline void Composite(int mode, const Image& target, bool targetOpaque, const Image& layer,
                       bool layerOpaque, double x, double y, uint32_t op, Path path) {
     CompositeWith(target, targetOpaque, layer, layerOpaque, x, y, op, path, OpsOf,
-                  [mode](Op o, uint32_t, uint8_t* d, const uint8_t* s, uint32_t n,
-                         uint32_t wFirst, uint32_t wLast, uint32_t wIn) {
-                      Row(mode, o, d, s, n, wFirst, wLast, wIn);
-                  });
+                  [mode](Op o, uint32_t, uint8_t* d, const uint8_t* s, uint32_t n, uint32_t wFirst,
+                         uint32_t wLast,
+                         uint32_t wIn) { Row(mode, o, d, s, n, wFirst, wLast, wIn); });
 }
 
 } // namespace qc::pixel::ref::sep1

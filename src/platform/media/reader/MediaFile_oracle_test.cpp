@@ -155,9 +155,9 @@ TEST(MediaFileOracleTest, SeekGivesTheFrameShownAtTheTimeAsFfmpegConvertsIt) {
 // the frame shown at the time, not the next key frame.
 TEST(MediaFileOracleTest, SeekWithoutAKeyFrameIndexGivesTheFrameAtTheTime) {
     QC_REQUIRE_TOOL("ffmpeg");
-    auto clip = Make("long-gop.ts", {TestSource(160, 120, 10, 20)},
-                     {"-c:v", "libx264", "-preset", "ultrafast", "-g", "300", "-bf", "0",
-                      "-f", "mpegts"});
+    auto clip =
+        Make("long-gop.ts", {TestSource(160, 120, 10, 20)},
+             {"-c:v", "libx264", "-preset", "ultrafast", "-g", "300", "-bf", "0", "-f", "mpegts"});
     auto file = OpenFile(clip.string());
     ASSERT_TRUE(file);
     for (double at : {4000.0, 12350.0, 0.0}) {
