@@ -6,6 +6,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "base/langstrings/LanguageManager.h"
 #include "model/params/ParamSettings.h"
 #include "platform/win/FontTypes.h"
 #include "platform/win/Text.h"
@@ -276,6 +277,19 @@ CBaseParameter* CBaseParameter::SetLevel(int l) {
 
 CBaseParameter* CBaseParameter::SetUnit(const char* text) {
     m_Unit = Text(text);
+    return this;
+}
+
+CBaseParameter* CBaseParameter::SetTextsByKey(const char* key) {
+    if (!key)
+        return this;
+    auto& language = qc::base::CLanguageManager::Instance();
+    const std::string base(key);
+    std::string text;
+    for (auto [suffix, field] : {std::pair{"", &m_Caption}, std::pair{"Desc", &m_Description},
+                                 std::pair{"Tooltip", &m_Tooltip}})
+        if (language.TryGetStringByKey(base + suffix, text) && !text.empty())
+            *field = text;
     return this;
 }
 

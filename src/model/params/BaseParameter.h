@@ -142,6 +142,9 @@ public:
     CBaseParameter* ChangeEditFlags(int clear, int set);
     CBaseParameter* SetLevel(int l);
     CBaseParameter* SetUnit(const char* text);
+    // Caption, description and tooltip from the language texts of key, key + "Desc" and key +
+    // "Tooltip"; a text that is missing or empty leaves its field as it was. Null does nothing.
+    CBaseParameter* SetTextsByKey(const char* key);
     CBaseParameter* SetValueTypeName(const char* text);
     CBaseParameter* SetChecked(int state);
 

@@ -1,0 +1,141 @@
+#include "model/params/EffectHelpers.h"
+
+#include <atomic>
+#include <cstdio>
+#include <limits>
+
+#include "base/appparams/AppParameters.h"
+#include "base/langstrings/LanguageManager.h"
+#include "model/params/ParameterLong.h"
+
+namespace {
+
+// Effects resolve their mode while frames are prepared, on worker threads.
+std::atomic<IAppOpenGLAccess*> g_openGLAccess{nullptr};
+
+constexpr std::uint32_t kKilobitsUnitString = 20035;
+
+// The whole number at the start of the text as the C library reads one (leading blanks, a sign,
+// then digits up to the first other character); 0 when there is none. Far too many digits stop
+// growing instead of overflowing.
+double WholeNumber(const std::string& text, std::size_t from, std::size_t to) {
+    std::size_t i = from;
+    while (i < to && (text[i] == ' ' || text[i] == '\t'))
+        ++i;
+    bool negative = false;
+    if (i < to && (text[i] == '+' || text[i] == '-'))
+        negative = text[i++] == '-';
+    std::int64_t v = 0;
+    for (; i < to && text[i] >= '0' && text[i] <= '9'; ++i)
+        if (v < std::numeric_limits<std::int64_t>::max() / 10 - 9)
+            v = v * 10 + (text[i] - '0');
+    return negative ? -double(v) : double(v);
+}
+
+} // namespace
+
+void SetAppOpenGLAccess(IAppOpenGLAccess* access) {
+    g_openGLAccess = access;
+}
+
+IAppOpenGLAccess* GetAppOpenGLAccess() {
+    return g_openGLAccess.load();
+}
+
+bool AddProcessingModeParameter(CBaseParameter* parent, CParameterEnum** out, int index) {
+    auto* p = new CParameterEnum(parent, index, "EffectHWModes", "Processing mode");
+    p->SetFlags(32)->SetLevel(2)->SetTextsByKey("EffectHWModes.Name");
+    p->AddItemByKey("EffectHWModes.AutoMode", kProcessingAuto)
+        ->AddItemByKey("EffectHWModes.SWMode", kProcessingCPU)
+        ->AddItemByKey("EffectHWModes.HWMode", kProcessingOpenGL);
+    if (out)
+        *out = p;
+    else
+        delete p;
+    IAppOpenGLAccess* gl = GetAppOpenGLAccess();
+    return gl && gl->IsOpenGLRunning();
+}
+
+std::int32_t ResolveProcessingMode(std::int32_t mode) {
+    IAppOpenGLAccess* gl = GetAppOpenGLAccess();
+    if (!gl || !gl->IsOpenGLRunning()) {
+        // Only an explicit OpenGL choice starts the device; the other modes ask nothing more.
+        if (mode != kProcessingOpenGL || !gl || !gl->StartOpenGLOnRequest())
+            return kProcessingCPU;
+    }
+    if (mode == kProcessingCPU ||
+        (mode == kProcessingAuto && qc::base::GetAppParameterInt("UseHWProcessing", 0) == 0))
+        return kProcessingCPU;
+    return kProcessingOpenGL;
+}
+
+double ParseTimeString(const qc::TimeCodeFormat& format, const std::string& input, bool withSign) {
+    std::string text = input;
+    bool negative = false;
+    for (char& c : text)
+        if (c == '_' || (withSign && c == ' '))
+            c = '0';
+    if (withSign && !text.empty() && (text[0] == '+' || text[0] == '-')) {
+        negative = text[0] == '-';
+        text.erase(0, 1);
+    }
+
+    double ms = 0;
+    if (format.mode <= 0) {
+        if (format.frameRate > 0)
+            ms = WholeNumber(text, 0, text.size()) * 1000.0 / format.frameRate;
+    } else {
+        double acc = 0;
+        std::size_t start = 0;
+        for (std::size_t colon; (colon = text.find(':', start)) != std::string::npos;
+             start = colon + 1)
+            acc = acc * 60 + WholeNumber(text, start, colon);
+        const std::size_t point = text.find('.', start);
+        const double seconds =
+            WholeNumber(text, start, point == std::string::npos ? text.size() : point);
+        ms = (acc * 60 + seconds) * 1000.0;
+        if (point != std::string::npos) {
+            const double q = WholeNumber(text, point + 1, text.size());
+            if (format.mode != 2)
+                ms += q;
+            else if (format.frameRate > 0)
+                ms += q * 1000.0 / format.frameRate;
+        }
+    }
+    return negative ? -ms : ms;
+}
+
+std::string FormatRatioText(int a, int b, int refA, int refB) {
+    if (a == 0 || b == 0 || (a == refA && b == refB))
+        return "-";
+    return std::to_string(a) + ":" + std::to_string(b);
+}
+
+std::string FormatBitrateText(std::int64_t bitsPerSecond) {
+    if (bitsPerSecond <= 0)
+        return "-";
+    return std::to_string(bitsPerSecond / 1000) + " " +
+           qc::base::CLanguageManager::Instance().GetStringById(kKilobitsUnitString);
+}
+
+int GetDirectionCursor(bool distinct, double angle) {
+    if (!(angle >= 0 && angle <= 360))
+        return kCursorNone;
+    // Sectors clockwise from up: N, NE, E, SE, S, SW, W, NW.
+    int sector = 0;
+    if (angle > 22.5 && angle <= 337.5) {
+        sector = int((angle - 22.5) / 45.0);
+        if (22.5 + 45.0 * sector < angle)
+            ++sector;
+    }
+    if (!distinct) {
+        static const int kDoubleArrows[4] = {kCursorSizeNS, kCursorSizeNESW, kCursorSizeWE,
+                                             kCursorSizeNWSE};
+        return kDoubleArrows[sector % 4];
+    }
+    // The directional resources by the direction they show, as the entities' rotation zones use
+    // them (310 down, 311 down-left, 312 down-right, 313 left, 314 up-left, 315 right, 316
+    // up-right, 317 up).
+    static const int kDirectional[8] = {317, 316, 315, 312, 310, 311, 313, 314};
+    return kCursorDirectionalFirst + (kDirectional[sector] - 310);
+}
