@@ -7,6 +7,8 @@
 #include <random>
 #include <vector>
 
+#include "model/params/KeyValue.h"
+
 namespace {
 
 constexpr double kHandleScale = 0.3642124232;
@@ -55,13 +57,7 @@ public:
         return v;
     }
 
-    Value Clamp(double v) const {
-        if constexpr (std::is_same_v<Value, double>) {
-            return m_p.ClampValue(v, false);
-        } else {
-            return m_hasRange ? m_p.ClampToRange(v) : RoundHalfAway(v);
-        }
-    }
+    Value Clamp(double v) const { return ToKeyValue(m_p, v); }
 
     void Add(double position, double value) {
         InsertKey(m_p, m_next++, NewKey<P>(position, Clamp(value), 0, 3, 0, 0));

@@ -1,0 +1,17 @@
+#pragma once
+// A value in stored units as a key of a key-framed number takes it: the double through its
+// ClampValue, the integer rounded (halves away from zero) and kept inside its range when it has
+// one. Without a range the stored bounds 0..0 are not a range, so nothing is clamped.
+
+#include <cstdint>
+
+#include "model/params/ParameterComplexDouble.h"
+#include "model/params/ParameterComplexLong.h"
+
+inline double ToKeyValue(const CParameterComplexDouble& p, double v) {
+    return p.ClampValue(v, false);
+}
+
+inline std::int32_t ToKeyValue(const CParameterComplexLong& p, double v) {
+    return p.HasRange() ? p.ClampToRange(v) : RoundHalfAway(v);
+}
