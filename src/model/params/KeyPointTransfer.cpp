@@ -15,26 +15,14 @@ ITransparencyPresetProject* g_presetProject = nullptr;
 
 constexpr const char* kTransparencyLevels = "TransparencyLevels";
 
-std::pair<double, double> DeclaredRange(const CParameterComplexLong& p) {
-    int min = 0, max = 0;
-    p.GetIntRange(&min, &max);
-    return {min, max};
-}
-
-std::pair<double, double> DeclaredRange(const CParameterComplexDouble& p) {
-    double min = 0, max = 0;
-    p.GetDoubleRange(&min, &max);
-    return {min, max};
-}
-
 // The ends of an open range, in either kind.
 bool IsOpenRangeMarker(double v) {
     return v == 2147483647.0 || v == -2147483648.0;
 }
 
 template <class S, class T> void Transfer(const S& source, T& target, bool rescale, bool reverse) {
-    const auto [sMin, sMax] = DeclaredRange(source);
-    auto [tMin, tMax] = DeclaredRange(target);
+    const auto [sMin, sMax] = GetDeclaredRange(source);
+    auto [tMin, tMax] = GetDeclaredRange(target);
     const double sd = source.GetDivider() > 0 ? source.GetDivider() : 1;
     const double td = target.GetDivider() > 0 ? target.GetDivider() : 1;
     // A target whose ends already differ keeps its span, whatever its declared range.

@@ -4,6 +4,7 @@
 // one. Without a range the stored bounds 0..0 are not a range, so nothing is clamped.
 
 #include <cstdint>
+#include <utility>
 
 #include "model/params/ParameterComplexDouble.h"
 #include "model/params/ParameterComplexLong.h"
@@ -14,4 +15,17 @@ inline double ToKeyValue(const CParameterComplexDouble& p, double v) {
 
 inline std::int32_t ToKeyValue(const CParameterComplexLong& p, double v) {
     return p.HasRange() ? p.ClampToRange(v) : RoundHalfAway(v);
+}
+
+// The declared range (GetIntRange or GetDoubleRange) in stored units; 0..0 before one was set.
+inline std::pair<double, double> GetDeclaredRange(const CParameterComplexLong& p) {
+    int min = 0, max = 0;
+    p.GetIntRange(&min, &max);
+    return {min, max};
+}
+
+inline std::pair<double, double> GetDeclaredRange(const CParameterComplexDouble& p) {
+    double min = 0, max = 0;
+    p.GetDoubleRange(&min, &max);
+    return {min, max};
 }
