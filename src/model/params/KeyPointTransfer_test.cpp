@@ -3,45 +3,25 @@
 
 #include "model/params/KeyPointTransfer.h"
 
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <vector>
 
 #include "model/params/InputState.h"
+#include "model/params/KeyListTestSupport.h"
 #include "model/params/ParameterComplexDouble.h"
 #include "model/params/ParameterComplexLong.h"
 #include "model/params/ParameterLong.h"
 
 namespace {
 
-struct Key {
-    double position, value;
-};
+using Key = KeyPV;
 
 // A parameter whose keys are exactly the given ones.
 template <class P> void SetKeys(P& p, const std::vector<Key>& keys) {
     p.DeleteAllPoints();
     for (const Key& k : keys)
         p.AppendKeyPoint(k.position, static_cast<typename P::Value>(k.value), 0, 3, 0, 0);
-}
-
-template <class P> std::vector<Key> Keys(const P& p) {
-    std::vector<Key> out;
-    for (const auto& k : p.GetPoints())
-        out.push_back({k->m_Position, double(k->m_Value)});
-    return out;
-}
-
-MATCHER_P(KeysAre, expected, "") {
-    if (arg.size() != expected.size())
-        return false;
-    for (std::size_t i = 0; i < arg.size(); ++i)
-        if (std::abs(arg[i].position - expected[i].position) > 1e-12 ||
-            std::abs(arg[i].value - expected[i].value) > 1e-9)
-            return false;
-    return true;
 }
 
 // Levels 0..100 % stored with divider 100.
@@ -80,32 +60,32 @@ TEST(KeyPointTransfer, ValuesInShownUnitsAcrossKinds) {
     // Rescaled (the preset road): 0..100 % into 0..1.
     auto rescaled = Unit();
     EXPECT_EQ(TransferKeyPoints(&effect, rescaled.get(), nullptr), 2);
-    EXPECT_THAT(Keys(*rescaled), KeysAre(std::vector<Key>{{0, 0}, {0.5, 0.5}, {1, 1}}));
+    EXPECT_THAT(KeysOf(*rescaled), KeysAre(std::vector<Key>{{0, 0}, {0.5, 0.5}, {1, 1}}));
 
     // Unscaled (the paste road): shown values, clamped by the target.
     auto pasted = Unit();
     EXPECT_EQ(TransferKeyPoints(nullptr, pasted.get(), source.get()), 2);
-    EXPECT_THAT(Keys(*pasted), KeysAre(std::vector<Key>{{0, 0}, {0.5, 1}, {1, 1}}));
+    EXPECT_THAT(KeysOf(*pasted), KeysAre(std::vector<Key>{{0, 0}, {0.5, 1}, {1, 1}}));
 
     // A double target without a range keeps the values (its bounds 0..0 are no range), and an
     // integer target with divider 10 stores shown × 10.
     CParameterComplexDouble open(nullptr, 0.0, "Open");
     TransferKeyPoints(nullptr, &open, source.get());
-    EXPECT_THAT(Keys(open), KeysAre(std::vector<Key>{{0, 0}, {0.5, 50}, {1, 100}}));
+    EXPECT_THAT(KeysOf(open), KeysAre(std::vector<Key>{{0, 0}, {0.5, 50}, {1, 100}}));
     CParameterComplexLong tenths(nullptr, 0, "Tenths");
     tenths.SetDivider(10);
     SetKeys(open, {{0, 0.25}, {1, -3.5}});
     TransferKeyPoints(nullptr, &tenths, &open);
-    EXPECT_THAT(Keys(tenths), KeysAre(std::vector<Key>{{0, 3}, {1, -35}}));
+    EXPECT_THAT(KeysOf(tenths), KeysAre(std::vector<Key>{{0, 3}, {1, -35}}));
 
     // Integer into integer, rescaled by hand into a range with another divider; rounded.
     CParameterComplexLong degrees(nullptr, 0, "Angle");
     degrees.SetRange(-180, 180);
     KeyPointTransfer(*source, degrees, true, false);
-    EXPECT_THAT(Keys(degrees), KeysAre(std::vector<Key>{{0, -180}, {0.5, 0}, {1, 180}}));
+    EXPECT_THAT(KeysOf(degrees), KeysAre(std::vector<Key>{{0, -180}, {0.5, 0}, {1, 180}}));
     SetKeys(*source, {{0, 3333}});
     KeyPointTransfer(*source, degrees, true, false);
-    EXPECT_THAT(Keys(degrees), KeysAre(std::vector<Key>{{0, -60}})); // -60.012 rounded
+    EXPECT_THAT(KeysOf(degrees), KeysAre(std::vector<Key>{{0, -60}})); // -60.012 rounded
 }
 
 TEST(KeyPointTransfer, TargetEndsAndOpenRanges) {
@@ -116,7 +96,7 @@ TEST(KeyPointTransfer, TargetEndsAndOpenRanges) {
     CParameterComplexLong target(nullptr, {80, 20}, "Level");
     target.SetRange(0, 1000);
     KeyPointTransfer(*source, target, true, false);
-    EXPECT_THAT(Keys(target), KeysAre(std::vector<Key>{{0, 20}, {0.3, 35}, {1, 80}}));
+    EXPECT_THAT(KeysOf(target), KeysAre(std::vector<Key>{{0, 20}, {0.3, 35}, {1, 80}}));
 
     // Open ranges or equal bounds on either side: copied in shown units.
     struct Case {
@@ -129,11 +109,11 @@ TEST(KeyPointTransfer, TargetEndsAndOpenRanges) {
         CParameterComplexDouble t(nullptr, 0.0, "T");
         t.SetRange(0.0, 1000.0);
         KeyPointTransfer(*s, t, true, false);
-        EXPECT_THAT(Keys(t), KeysAre(std::vector<Key>{{0, 25}})) << c.sMin << ".." << c.sMax;
+        EXPECT_THAT(KeysOf(t), KeysAre(std::vector<Key>{{0, 25}})) << c.sMin << ".." << c.sMax;
     }
     CParameterComplexDouble flat(nullptr, 0.0, "Flat"); // declared 0..0, equal ends
     KeyPointTransfer(*source, flat, true, false);
-    EXPECT_THAT(Keys(flat), KeysAre(std::vector<Key>{{0, 0}, {0.3, 25}, {1, 100}}));
+    EXPECT_THAT(KeysOf(flat), KeysAre(std::vector<Key>{{0, 0}, {0.3, 25}, {1, 100}}));
 }
 
 TEST(KeyPointTransfer, CtrlMirrorsTheCurveInTime) {
@@ -158,7 +138,7 @@ TEST(KeyPointTransfer, CtrlMirrorsTheCurveInTime) {
     TransferKeyPoints(nullptr, &target, &source);
     SetInputState(nullptr);
 
-    EXPECT_THAT(Keys(target), KeysAre(std::vector<Key>{{0, 3}, {0.8, 2}, {1, 1}}));
+    EXPECT_THAT(KeysOf(target), KeysAre(std::vector<Key>{{0, 3}, {0.8, 2}, {1, 1}}));
     const auto* m = target.GetKeyPoint(1);
     EXPECT_EQ(m->GetHandle1(), (CurveVector{-0.1, 3}));
     EXPECT_EQ(m->GetHandle2(), (CurveVector{0.05, -1}));
@@ -201,12 +181,12 @@ TEST(KeyPointTransfer, RefusedInputsChangeNothing) {
     EXPECT_EQ(TransferKeyPoints(&wrongKind, target.get(), nullptr), -1);
     EXPECT_EQ(TransferKeyPoints(nullptr, &choice, &choice), -1);
     EXPECT_EQ(TransferKeyPoints(nullptr, target.get(), target.get()), 0); // onto itself
-    EXPECT_THAT(Keys(*target), KeysAre(std::vector<Key>{{0, 0.1}, {1, 0.9}}));
+    EXPECT_THAT(KeysOf(*target), KeysAre(std::vector<Key>{{0, 0.1}, {1, 0.9}}));
 
     // A source without keys: the target gets its two end keys back, not an empty list.
     source->DeleteAllPoints();
     EXPECT_EQ(TransferKeyPoints(nullptr, target.get(), source.get()), 0);
-    EXPECT_THAT(Keys(*target), KeysAre(std::vector<Key>{{0, 0.1}, {1, 0.9}}));
+    EXPECT_THAT(KeysOf(*target), KeysAre(std::vector<Key>{{0, 0.1}, {1, 0.9}}));
     EXPECT_EQ(target->GetKeyValueAt(0), 0.1);
 }
 
@@ -245,14 +225,14 @@ TEST(KeyPointTransfer, PresetScenes) {
     project.levels->SetChangingModeQuiet(3);
     SetTransparencyPresetProject(&project);
     EXPECT_EQ(ApplyTransparencyLevelsFromTemplate(0, target.get()), 3);
-    EXPECT_THAT(Keys(*target), KeysAre(std::vector<Key>{{0, 1}, {0.5, 0}, {1, 1}}));
+    EXPECT_THAT(KeysOf(*target), KeysAre(std::vector<Key>{{0, 1}, {0.5, 0}, {1, 1}}));
     EXPECT_EQ(project.released, 1);
 
     EXPECT_EQ(ApplyTransparencyLevelsFromTemplate(1, target.get()), -1); // no effect
     EXPECT_EQ(project.released, 2);
     EXPECT_EQ(ApplyTransparencyLevelsFromTemplate(7, target.get()), -1); // no scene
     EXPECT_EQ(project.asked, 7);
-    EXPECT_THAT(Keys(*target), KeysAre(std::vector<Key>{{0, 1}, {0.5, 0}, {1, 1}}));
+    EXPECT_THAT(KeysOf(*target), KeysAre(std::vector<Key>{{0, 1}, {0.5, 0}, {1, 1}}));
     SetTransparencyPresetProject(nullptr);
 }
 

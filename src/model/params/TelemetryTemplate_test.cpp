@@ -3,37 +3,16 @@
 
 #include "model/params/TelemetryTemplate.h"
 
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cmath>
-
+#include "model/params/KeyListTestSupport.h"
 #include "model/params/ParameterComplexDouble.h"
 #include "model/params/ParameterComplexLong.h"
 #include "model/params/ParameterLong.h"
 
 namespace {
 
-struct Key {
-    double position, value;
-};
-
-template <class P> std::vector<Key> Keys(const P& p) {
-    std::vector<Key> out;
-    for (const auto& k : p.GetPoints())
-        out.push_back({k->m_Position, double(k->m_Value)});
-    return out;
-}
-
-MATCHER_P(KeysAre, expected, "") {
-    if (arg.size() != expected.size())
-        return false;
-    for (std::size_t i = 0; i < arg.size(); ++i)
-        if (std::abs(arg[i].position - expected[i].position) > 1e-9 ||
-            std::abs(arg[i].value - expected[i].value) > 1e-9)
-            return false;
-    return true;
-}
+using Key = KeyPV;
 
 // Samples every 100 ms from 0.
 TelemetryTrack Track(std::vector<double> readings, bool three = false) {
@@ -74,13 +53,13 @@ TEST(TelemetryTemplate, SamplesTheWholeTrack) {
     EXPECT_EQ(p.GetChangingMode(), 2);
     // Sampling starts one step in and stops in the last interval; the ends take the first and last
     // readings.
-    EXPECT_THAT(Keys(p), KeysAre(std::vector<Key>{
-                             {0, 10}, {0.2, 20}, {0.4, 40}, {0.6, 80}, {0.8, 50}, {1, 30}}));
+    EXPECT_THAT(KeysOf(p), KeysAre(std::vector<Key>{
+                               {0, 10}, {0.2, 20}, {0.4, 40}, {0.6, 80}, {0.8, 50}, {1, 30}}));
 
     // Steps between samples interpolate; the last step is clipped to the end.
     c.Settings.TimeMs = 150;
     ApplyTelemetryTemplate(c, &p);
-    EXPECT_THAT(Keys(p),
+    EXPECT_THAT(KeysOf(p),
                 KeysAre(std::vector<Key>{{0, 10}, {0.3, 30}, {0.6, 80}, {0.9, 40}, {1, 30}}));
 
     // The moving average starts with zeros: the third value is (r1 + r2 + r3) / 10 ...
@@ -100,7 +79,7 @@ TEST(TelemetryTemplate, SamplesTheWholeTrack) {
     c.MinChangeOn = true;
     c.MinChange = 25;
     ApplyTelemetryTemplate(c, &p);
-    EXPECT_THAT(Keys(p),
+    EXPECT_THAT(KeysOf(p),
                 KeysAre(std::vector<Key>{{0, 10}, {0.2, 20}, {0.6, 80}, {0.8, 50}, {1, 30}}));
 }
 
@@ -147,7 +126,7 @@ TEST(TelemetryTemplate, ReadingsMapIntoTheLevels) {
     // Invert mirrors the level within the parameter's range (here 0..1000).
     c.Settings.Invert = 1;
     EXPECT_TRUE(ApplyTelemetryTemplate(c, &p));
-    EXPECT_THAT(Keys(p),
+    EXPECT_THAT(KeysOf(p),
                 KeysAre(std::vector<Key>{{0, 880}, {1.0 / 3, 860}, {2.0 / 3, 820}, {1, 740}}));
 }
 
@@ -158,13 +137,15 @@ TEST(TelemetryTemplate, ChannelsAndMagnitude) {
     c.Settings.CoordType = 2;
     CParameterComplexDouble p(nullptr, 0.0, "Level");
     ApplyTelemetryTemplate(c, &p);
-    EXPECT_THAT(Keys(p), KeysAre(std::vector<Key>{{0, 10}, {1.0 / 3, 20}, {2.0 / 3, 30}, {1, 40}}));
+    EXPECT_THAT(KeysOf(p),
+                KeysAre(std::vector<Key>{{0, 10}, {1.0 / 3, 20}, {2.0 / 3, 30}, {1, 40}}));
 
     const TelemetryTrack three = Track({3, 4, 70, 6, 8, 71, 9, 12, 72, 30, 40, 73}, true);
     c = Context(three);
     c.Settings.CoordType = 2;
     ApplyTelemetryTemplate(c, &p);
-    EXPECT_THAT(Keys(p), KeysAre(std::vector<Key>{{0, 70}, {1.0 / 3, 71}, {2.0 / 3, 72}, {1, 73}}));
+    EXPECT_THAT(KeysOf(p),
+                KeysAre(std::vector<Key>{{0, 70}, {1.0 / 3, 71}, {2.0 / 3, 72}, {1, 73}}));
 
     // CoordType 3: the magnitude of channels 0 and 1; channel 1 has its own levels (0..200 here,
     // so its readings count double).
@@ -175,7 +156,8 @@ TEST(TelemetryTemplate, ChannelsAndMagnitude) {
     c.MinChange = 1000;
     CParameterComplexLong l(nullptr, 0, "Size");
     EXPECT_TRUE(ApplyTelemetryTemplate(c, &l));
-    EXPECT_THAT(Keys(l), KeysAre(std::vector<Key>{{0, 9}, {1.0 / 3, 17}, {2.0 / 3, 26}, {1, 85}}));
+    EXPECT_THAT(KeysOf(l),
+                KeysAre(std::vector<Key>{{0, 9}, {1.0 / 3, 17}, {2.0 / 3, 26}, {1, 85}}));
 }
 
 TEST(TelemetryTemplate, PiecesOnTheTimeline) {
@@ -190,31 +172,31 @@ TEST(TelemetryTemplate, PiecesOnTheTimeline) {
     c.Segments = {{100, 300, 200, 400}};
     EXPECT_TRUE(ApplyTelemetryTemplate(c, &p));
     // Sampling stops after the step whose sample interval reaches the piece's end.
-    EXPECT_THAT(Keys(p), KeysAre(std::vector<Key>{{0, 20}, {0.2, 20}, {0.3, 30}, {1, 30}}));
+    EXPECT_THAT(KeysOf(p), KeysAre(std::vector<Key>{{0, 20}, {0.2, 20}, {0.3, 30}, {1, 30}}));
 
     // A piece starting before the window is sampled from the window's start; one ending after it
     // up to the window's end.
     c.Segments = {{0, 1000, -300, 700}, {200, 900, 800, 1500}};
     ApplyTelemetryTemplate(c, &p);
-    EXPECT_THAT(Keys(p), KeysAre(std::vector<Key>{{0, 40},
-                                                  {0.1, 50},
-                                                  {0.2, 60},
-                                                  {0.3, 70},
-                                                  {0.4, 80},
-                                                  {0.5, 90},
-                                                  {0.6, 100},
-                                                  {0.8, 30},
-                                                  {0.9, 40},
-                                                  {1, 40}}));
+    EXPECT_THAT(KeysOf(p), KeysAre(std::vector<Key>{{0, 40},
+                                                    {0.1, 50},
+                                                    {0.2, 60},
+                                                    {0.3, 70},
+                                                    {0.4, 80},
+                                                    {0.5, 90},
+                                                    {0.6, 100},
+                                                    {0.8, 30},
+                                                    {0.9, 40},
+                                                    {1, 40}}));
 
     // Minimum and maximum per piece: each piece's first and last keys take its result.
     c.Settings.ValueType = 7;
     ApplyTelemetryTemplate(c, &p);
-    EXPECT_THAT(Keys(p),
+    EXPECT_THAT(KeysOf(p),
                 KeysAre(std::vector<Key>{{0, 100}, {0.6, 100}, {0.8, 100}, {0.9, 100}, {1, 100}}));
     c.Settings.ValueType = 6;
     ApplyTelemetryTemplate(c, &p);
-    EXPECT_THAT(Keys(p),
+    EXPECT_THAT(KeysOf(p),
                 KeysAre(std::vector<Key>{{0, 40}, {0.6, 40}, {0.8, 30}, {0.9, 30}, {1, 30}}));
 
     // A single piece wholly after the window: a constant curve at the first reading, not from
@@ -223,10 +205,10 @@ TEST(TelemetryTemplate, PiecesOnTheTimeline) {
     c.Segments = {{0, 1000, 1200, 2200}};
     EXPECT_FALSE(ApplyTelemetryTemplate(c, &p));
     EXPECT_FALSE(c.FromSamples);
-    EXPECT_THAT(Keys(p), KeysAre(std::vector<Key>{{0, 10}, {1, 10}}));
+    EXPECT_THAT(KeysOf(p), KeysAre(std::vector<Key>{{0, 10}, {1, 10}}));
     c.Segments = {{0, 1000, -1200, -200}};
     EXPECT_FALSE(ApplyTelemetryTemplate(c, &p));
-    EXPECT_THAT(Keys(p), KeysAre(std::vector<Key>{{0, 0}, {1, 0}}));
+    EXPECT_THAT(KeysOf(p), KeysAre(std::vector<Key>{{0, 0}, {1, 0}}));
 }
 
 TEST(TelemetryTemplate, ValueTypes) {
@@ -246,7 +228,7 @@ TEST(TelemetryTemplate, ValueTypes) {
         c.Settings.ValueType = k.type;
         ApplyTelemetryTemplate(c, &p);
         std::vector<double> values;
-        for (const Key& key : Keys(p))
+        for (const Key& key : KeysOf(p))
             values.push_back(key.value);
         EXPECT_THAT(values, testing::Pointwise(testing::DoubleEq(), k.values)) << k.type;
     }
@@ -261,8 +243,8 @@ TEST(TelemetryTemplate, ValueTypes) {
     c.Settings.ParamMax = 90;
     c.Settings.WindowSize = 10;
     ApplyTelemetryTemplate(c, &p);
-    EXPECT_THAT(Keys(p), KeysAre(std::vector<Key>{
-                             {0, 170}, {0.25, 179}, {0.5, 185}, {0.75, 200}, {1, 170}}));
+    EXPECT_THAT(KeysOf(p), KeysAre(std::vector<Key>{
+                               {0, 170}, {0.25, 179}, {0.5, 185}, {0.75, 200}, {1, 170}}));
 
     // Median differences: scaled so that the largest reaches the level on its side.
     const TelemetryTrack steps = Track({0, 0, 10, 10, 30, 30, 30});
@@ -271,13 +253,13 @@ TEST(TelemetryTemplate, ValueTypes) {
     c.Settings.WindowSize = 1;
     c.Settings.ParamMin = -50;
     ApplyTelemetryTemplate(c, &p);
-    EXPECT_THAT(Keys(p), KeysAre(std::vector<Key>{{0, 0},
-                                                  {1 / 6.0, 0},
-                                                  {2 / 6.0, 50},
-                                                  {3 / 6.0, 0},
-                                                  {4 / 6.0, 100},
-                                                  {5 / 6.0, 0},
-                                                  {1, 0}}));
+    EXPECT_THAT(KeysOf(p), KeysAre(std::vector<Key>{{0, 0},
+                                                    {1 / 6.0, 0},
+                                                    {2 / 6.0, 50},
+                                                    {3 / 6.0, 0},
+                                                    {4 / 6.0, 100},
+                                                    {5 / 6.0, 0},
+                                                    {1, 0}}));
     c.KeepRawDifferences = true;
     ApplyTelemetryTemplate(c, &p);
     EXPECT_DOUBLE_EQ(p.GetKeyValueAt(4), 30); // 1.5 × 20: the levels -50..100 map the readings
@@ -288,7 +270,7 @@ TEST(TelemetryTemplate, ValueTypes) {
     c.Settings.ValueType = 4;
     c.Settings.TimeMs = 300;
     ApplyTelemetryTemplate(c, &p);
-    EXPECT_THAT(Keys(p), KeysAre(std::vector<Key>{{0, 5}, {0.375, 5}, {0.75, 7}, {1, 6}}));
+    EXPECT_THAT(KeysOf(p), KeysAre(std::vector<Key>{{0, 5}, {0.375, 5}, {0.75, 7}, {1, 6}}));
     EXPECT_EQ(MedianOfSamples({4, 1, 3, 2}), 3);
     EXPECT_EQ(MedianOfSamples({}), 0);
 }
@@ -299,21 +281,21 @@ TEST(TelemetryTemplate, TwoSamples) {
     CParameterComplexDouble p(nullptr, 0.0, "Level");
     p.SetChangingModeQuiet(3);
     EXPECT_FALSE(ApplyTelemetryTemplate(c, &p));
-    EXPECT_THAT(Keys(p), KeysAre(std::vector<Key>{{0, 20}, {1, 60}}));
+    EXPECT_THAT(KeysOf(p), KeysAre(std::vector<Key>{{0, 20}, {1, 60}}));
     EXPECT_EQ(p.GetChangingMode(), 3);
     c.Settings.ValueType = 3;
     ApplyTelemetryTemplate(c, &p);
-    EXPECT_THAT(Keys(p), KeysAre(std::vector<Key>{{0, 20}, {1, 40}}));
+    EXPECT_THAT(KeysOf(p), KeysAre(std::vector<Key>{{0, 20}, {1, 40}}));
     c.Settings.ValueType = 6;
     ApplyTelemetryTemplate(c, &p);
-    EXPECT_THAT(Keys(p), KeysAre(std::vector<Key>{{0, 20}, {1, 20}}));
+    EXPECT_THAT(KeysOf(p), KeysAre(std::vector<Key>{{0, 20}, {1, 20}}));
 
     // A parameter with a range reads the two readings in thousandths.
     const TelemetryTrack small = Track({0.02, 0.06});
     c = Context(small);
     p.SetRange(0.0, 100.0);
     ApplyTelemetryTemplate(c, &p);
-    EXPECT_THAT(Keys(p), KeysAre(std::vector<Key>{{0, 20}, {1, 60}}));
+    EXPECT_THAT(KeysOf(p), KeysAre(std::vector<Key>{{0, 20}, {1, 60}}));
 }
 
 TEST(TelemetryTemplate, RefusedInputsChangeNothing) {
@@ -339,7 +321,7 @@ TEST(TelemetryTemplate, RefusedInputsChangeNothing) {
     EXPECT_FALSE(ApplyTelemetryTemplate(c, &p));
     c.Settings.TimeMs = NAN;
     EXPECT_FALSE(ApplyTelemetryTemplate(c, &p));
-    EXPECT_THAT(Keys(p), KeysAre(std::vector<Key>{{0, 1}, {1, 2}}));
+    EXPECT_THAT(KeysOf(p), KeysAre(std::vector<Key>{{0, 1}, {1, 2}}));
     EXPECT_EQ(p.GetChangingMode(), 1);
 
     c = Context(good);

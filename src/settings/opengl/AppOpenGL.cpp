@@ -17,6 +17,16 @@ namespace {
 constexpr std::int32_t kBudgetPercent = 50;
 constexpr std::int32_t kMaximumFramebuffers = 12;
 
+std::int32_t FindAdapterIndex(const opengl::AdapterList* adapters, const std::string& name) {
+    if (adapters)
+        for (const auto& entry : *adapters)
+            if (entry.description == name)
+                return entry.adapterIndex;
+    return 0;
+}
+
+} // namespace
+
 void WriteInitOpenGLGuard(std::uint32_t value) {
     HKEY key = nullptr;
     if (RegCreateKeyEx(HKEY_CURRENT_USER, base::kAppRegistryKey, REG_OPTION_NON_VOLATILE, KEY_WRITE,
@@ -29,16 +39,6 @@ void WriteInitOpenGLGuard(std::uint32_t value) {
     // the 1 behind.
     RegCloseKey(key);
 }
-
-std::int32_t FindAdapterIndex(const opengl::AdapterList* adapters, const std::string& name) {
-    if (adapters)
-        for (const auto& entry : *adapters)
-            if (entry.description == name)
-                return entry.adapterIndex;
-    return 0;
-}
-
-} // namespace
 
 std::uint32_t ReadInitOpenGLGuard() {
     HKEY key = nullptr;

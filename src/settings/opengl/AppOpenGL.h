@@ -35,6 +35,8 @@ constexpr std::int32_t kGLStatusNotCreated = 3;
 
 // The guard's value (0 when the key or value is missing or is not a 32-bit number).
 std::uint32_t ReadInitOpenGLGuard();
+// Writes the guard (nothing when the application key can be neither opened nor created).
+void WriteInitOpenGLGuard(std::uint32_t value);
 // True when the guard shows a start that never finished.
 bool IsOpenGLStartUnfinished();
 

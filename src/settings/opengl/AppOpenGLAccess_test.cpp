@@ -5,10 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "base/appparams/AppParameters.h"
 #include "gl/device/GLTestSupport.h"
 #include "model/params/ParameterLong.h"
-#include "platform/registry/Registry.h"
 #include "settings/opengl/AppOpenGL.h"
 #include "settings/params/AppParams.h"
 
@@ -39,14 +37,6 @@ struct Installed {
     }
     ~Installed() { SetAppOpenGLAccess(nullptr); }
 };
-
-void WriteGuard(DWORD value) {
-    HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, base::kAppRegistryKey, 0, KEY_WRITE, &key),
-              ERROR_SUCCESS);
-    RegSetValueEx(key, kInitOpenGLValue, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), 4);
-    RegCloseKey(key);
-}
 
 TEST(AppOpenGLAccess, ARunningDeviceFollowsTheModeAndTheApplicationSetting) {
     Installed gl;
@@ -98,11 +88,11 @@ TEST(AppOpenGLAccess, WithoutARunningDeviceEverythingStaysOnTheCPU) {
     }
     {
         // A start that never finished (guard 1) is not tried again.
-        WriteGuard(kInitOpenGLStarting);
+        WriteInitOpenGLGuard(kInitOpenGLStarting);
         Installed gl;
         EXPECT_EQ(ResolveProcessingMode(kProcessingOpenGL), kProcessingCPU);
         EXPECT_EQ(gl.factory.calls, 0);
-        WriteGuard(0);
+        WriteInitOpenGLGuard(0);
     }
     {
         // A failed start is tried once.
