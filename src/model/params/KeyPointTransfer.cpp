@@ -1,7 +1,6 @@
 #include "model/params/KeyPointTransfer.h"
 
 #include <algorithm>
-#include <atomic>
 #include <string_view>
 #include <utility>
 
@@ -10,7 +9,6 @@
 
 namespace {
 
-std::atomic<IInputState*> g_inputState{nullptr};
 ITransparencyPresetProject* g_presetProject = nullptr;
 
 constexpr const char* kTransparencyLevels = "TransparencyLevels";
@@ -90,19 +88,6 @@ void RestoreEnds(T& target, std::pair<typename T::Value, typename T::Value> ends
 }
 
 } // namespace
-
-void SetInputState(IInputState* state) {
-    g_inputState = state;
-}
-
-IInputState* GetInputState() {
-    return g_inputState.load();
-}
-
-bool IsCtrlKeyDown() {
-    IInputState* state = GetInputState();
-    return state && state->IsCtrlDown();
-}
 
 void SetTransparencyPresetProject(ITransparencyPresetProject* project) {
     g_presetProject = project;
