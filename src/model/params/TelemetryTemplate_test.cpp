@@ -158,6 +158,15 @@ TEST(TelemetryTemplate, ChannelsAndMagnitude) {
     EXPECT_TRUE(ApplyTelemetryTemplate(c, &l));
     EXPECT_THAT(KeysOf(l),
                 KeysAre(std::vector<Key>{{0, 9}, {1.0 / 3, 17}, {2.0 / 3, 26}, {1, 85}}));
+
+    // Up to the smaller key count; another kind changes nothing.
+    CParameterComplexDouble a(nullptr, {3.0, 1.0}, "A"), b(nullptr, {4.0, 4.0}, "B");
+    a.AppendKeyPoint(1.0, 2.0, 0, 3, 0, 0);
+    b.GetPoints().pop_back();
+    CombineKeyValuesAsMagnitude(&a, &b);
+    EXPECT_THAT(KeysOf(a), KeysAre(std::vector<Key>{{0, 5}, {1, 1}, {1, 2}}));
+    CombineKeyValuesAsMagnitude(&a, &l);
+    EXPECT_THAT(KeysOf(a), KeysAre(std::vector<Key>{{0, 5}, {1, 1}, {1, 2}}));
 }
 
 TEST(TelemetryTemplate, PiecesOnTheTimeline) {
