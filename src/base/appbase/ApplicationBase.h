@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "base/appbase/Languages.h"
-#include "base/appbase/SystemInfo.h"
+#include "base/appbase/OsVersionRecord.h"
 #include "platform/ipc/ProductLock.h"
 #include "platform/win/WinTypes.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "base/appbase/SystemInfo.h"
+#include "base/appbase/OsVersionRecord.h"
 
 namespace qc::support {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "base/appbase/SystemInfo.h"
+#include "base/appbase/OsVersionRecord.h"
 #include "platform/crash/CrashReport.h"
 
 namespace qc::sysinfo {

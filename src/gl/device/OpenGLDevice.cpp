@@ -13,7 +13,7 @@
 #include "gl/device/OpenGL.h"
 #include "pixel/image/BufferedImage.h"
 #include "platform/crash/CrashReport.h"
-#include "platform/gl/EglContext.h"
+#include "platform/egl/EglContext.h"
 
 namespace qc::opengl {
 

@@ -11,7 +11,7 @@
 #include "gl/device/GLState.h"
 #include "gl/device/OpenGL.h"
 #include "pixel/image/BufferedImage.h"
-#include "platform/gl/EglContext.h"
+#include "platform/egl/EglContext.h"
 
 namespace qc::opengl {
 

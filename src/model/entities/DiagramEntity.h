@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "base/mymem/BaseUnknown.h"
+#include "base/refcount/BaseUnknown.h"
 #include "model/entities/EntityServices.h"
 #include "platform/win/WinTypes.h"
 #include "storage/keyed/StorageReader.h"

@@ -7,7 +7,7 @@
 #include <mutex>
 
 #include "TestEnvironment.h"
-#include "platform/media/core/Registry.h"
+#include "platform/media/core/ClassRegistry.h"
 #include "platform/win/Log.h"
 
 namespace {

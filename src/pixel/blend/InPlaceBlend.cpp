@@ -5,9 +5,9 @@
 #include <utility>
 
 #include "pixel/blend/ClipLoop.h"
+#include "pixel/blend/InPlaceFrameSse2.h"
 #include "pixel/blend/MaskMode.h"
 #include "pixel/blend/ScalarOperators.h"
-#include "pixel/blend/Sse2Frame.h"
 #include "pixel/core/CpuFeatures.h"
 #include "pixel/core/PixelEngineContext.h"
 

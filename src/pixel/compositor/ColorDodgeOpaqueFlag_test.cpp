@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "pixel/compositor/LayerLayout.h"
-#include "pixel/compositor/ref/SeparableIIReference.h"
+#include "pixel/compositor/ref/LightDodgeDifferenceReference.h"
 
 namespace qc::pixel {
 namespace {

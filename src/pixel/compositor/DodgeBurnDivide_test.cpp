@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "pixel/compositor/LayerLayout.h"
-#include "pixel/compositor/ref/SeparableIIReference.h"
+#include "pixel/compositor/ref/LightDodgeDifferenceReference.h"
 
 namespace qc::pixel {
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 // The SSE2 instruction set of LaneMath.h: four pixels per 128-bit vector. Included only by units
-// built for the baseline (SSE2); the AVX2 unit has its own.
+// built for the baseline (SSE2); the AVX2 units include LanesAvx2.h.
 
 #include <emmintrin.h>
 

@@ -3,8 +3,8 @@
 #include <array>
 #include <utility>
 
+#include "pixel/blend/InPlaceMaskQuadSse2.h"
 #include "pixel/blend/MaskMode.h"
-#include "pixel/blend/Sse2MaskQuad.h"
 
 namespace qc::pixel {
 

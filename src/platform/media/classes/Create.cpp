@@ -1,11 +1,11 @@
 #include "platform/media/classes/Create.h"
 
+#include "platform/media/core/ClassRegistry.h"
 #include "platform/media/core/Formats.h"
 #include "platform/media/core/Frames.h"
 #include "platform/media/core/Ids.h"
 #include "platform/media/core/PropertyBag.h"
 #include "platform/media/core/RangeList.h"
-#include "platform/media/core/Registry.h"
 #include "platform/media/reader/Reader.h"
 
 namespace media {

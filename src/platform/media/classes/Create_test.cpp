@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/media/core/ClassRegistry.h"
 #include "platform/media/core/Formats.h"
 #include "platform/media/core/MediaFile.h"
 #include "platform/media/core/PropertyBag.h"
-#include "platform/media/core/Registry.h"
 
 namespace media {
 namespace {

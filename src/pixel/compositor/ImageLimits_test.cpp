@@ -66,7 +66,7 @@ void Covered(double pos, int32_t size, int64_t& first, int64_t& end) {
     }
 }
 
-TEST(ReviewEdges, NothingOutsideTheLayerIsReadOrWritten) {
+TEST(ImageLimits, NothingOutsideTheLayerIsReadOrWritten) {
     std::mt19937 rng(4711);
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
@@ -125,7 +125,7 @@ TEST(ReviewEdges, NothingOutsideTheLayerIsReadOrWritten) {
 }
 
 // A one-pixel layer and a one-pixel target at every kind of position.
-TEST(ReviewEdges, OnePixelImages) {
+TEST(ImageLimits, OnePixelImages) {
     std::mt19937 rng(99);
     for (uint32_t features : Paths())
         for (int32_t code : {0, 3, 7, 11, 16, 21, 100, 101})
@@ -142,7 +142,7 @@ TEST(ReviewEdges, OnePixelImages) {
 }
 
 // Layers and targets of the largest accepted width, placed so that only a sliver meets.
-TEST(ReviewEdges, WidestImagesMeetAtOneColumn) {
+TEST(ImageLimits, WidestImagesMeetAtOneColumn) {
     std::mt19937 rng(7);
     const int32_t wide = int32_t(kMaxLayerSide);
     Tight layer(wide, 1, false, rng), target(wide, 2, true, rng);

@@ -29,7 +29,7 @@ namespace {
 #ifdef QC_HAVE_PIXMAN
 // Variant 5 (source with alpha, opaque frame, full opacity) at a whole position. Worst channel
 // difference per class: block pixels (columns 1..kN-2 here) and edge pixels (columns 0, kN-1).
-TEST(SeparableModesOracle, OpaqueFramesNearPixman) {
+TEST(LightDodgeDifferenceOracle, OpaqueFramesNearPixman) {
     constexpr int kN = 256;
     struct Mode {
         int32_t code;
@@ -82,14 +82,14 @@ TEST(SeparableModesOracle, OpaqueFramesNearPixman) {
     }
 }
 #else
-TEST(SeparableModesOracle, OpaqueFramesNearPixman) {
+TEST(LightDodgeDifferenceOracle, OpaqueFramesNearPixman) {
     GTEST_SKIP() << "pixman not installed";
 }
 #endif
 
 // Opaque layer over an opaque frame at full opacity: every pixel between the first and the last
 // of the rows after the first equals ffmpeg's blend difference with the frame as first input.
-TEST(SeparableModesOracle, DifferenceInteriorMatchesFfmpegExactly) {
+TEST(LightDodgeDifferenceOracle, DifferenceInteriorMatchesFfmpegExactly) {
     QC_REQUIRE_TOOL("ffmpeg");
     const int w = 61, h = 37;
     std::mt19937 rng(11);

@@ -4,9 +4,9 @@
 #include <array>
 #include <utility>
 
+#include "pixel/blend/InPlaceFrameSse2.h"
+#include "pixel/blend/InPlaceMaskQuadSse2.h"
 #include "pixel/blend/MaskMode.h"
-#include "pixel/blend/Sse2Frame.h"
-#include "pixel/blend/Sse2MaskQuad.h"
 
 namespace qc::pixel::sse2 {
 

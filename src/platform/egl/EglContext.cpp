@@ -1,4 +1,4 @@
-#include "platform/gl/EglContext.h"
+#include "platform/egl/EglContext.h"
 
 #include <epoxy/egl.h>
 

@@ -9,8 +9,8 @@
 #include <cstring>
 #include <utility>
 
+#include "pixel/blend/InPlaceFrameSse2.h"
 #include "pixel/blend/ScalarOperators.h"
-#include "pixel/blend/Sse2Frame.h"
 
 namespace qc::pixel::sse2 {
 

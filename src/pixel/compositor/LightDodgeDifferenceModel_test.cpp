@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "pixel/compositor/LayerLayout.h"
-#include "pixel/compositor/ref/SeparableIIReference.h"
+#include "pixel/compositor/ref/LightDodgeDifferenceReference.h"
 
 namespace qc::pixel {
 namespace {
@@ -47,7 +47,7 @@ std::vector<Entry> EntriesOf(int32_t code) {
     return e;
 }
 
-TEST(SeparableModesModel, OperatorsMatchTheReferenceModel) {
+TEST(LightDodgeDifferenceModel, OperatorsMatchTheReferenceModel) {
     static const uint8_t corners[] = {0, 1, 2, 127, 128, 254, 255};
     static const uint8_t weights[] = {0, 1, 254, 255};
     std::mt19937 rng(23);

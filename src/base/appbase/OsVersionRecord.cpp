@@ -1,4 +1,4 @@
-#include "base/appbase/SystemInfo.h"
+#include "base/appbase/OsVersionRecord.h"
 
 #include <sched.h>
 #include <sys/utsname.h>

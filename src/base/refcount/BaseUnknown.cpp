@@ -1,4 +1,4 @@
-#include "base/mymem/BaseUnknown.h"
+#include "base/refcount/BaseUnknown.h"
 
 namespace MyMem {
 

@@ -74,7 +74,7 @@ constexpr Px Grey(uint8_t v, uint8_t a = 255) {
 
 // Rows of seven pixels: first, one block of four, one tail pixel, last. Narrow operators (block
 // expectation nullopt) take every pixel between one by one.
-TEST(SeparableModesRows, OverlayAndHardLight) {
+TEST(LightDodgeDifferenceRows, OverlayAndHardLight) {
     using overlay::kOps;
     const auto& hl = hardlight::kOps;
     const Px bgr{200, 100, 50, 255};
@@ -139,7 +139,7 @@ TEST(SeparableModesRows, OverlayAndHardLight) {
         CheckRow(c);
 }
 
-TEST(SeparableModesRows, SoftLight) {
+TEST(LightDodgeDifferenceRows, SoftLight) {
     using softlight::kOps;
     const Px bgr{200, 100, 50, 255};
     const RowCase cases[] = {
@@ -202,7 +202,7 @@ TEST(SeparableModesRows, SoftLight) {
         CheckRow(c);
 }
 
-TEST(SeparableModesRows, DifferenceAndExclusion) {
+TEST(LightDodgeDifferenceRows, DifferenceAndExclusion) {
     const auto& df = difference::kOps;
     const auto& ex = exclusion::kOps;
     const RowCase cases[] = {
@@ -278,7 +278,7 @@ TEST(SeparableModesRows, DifferenceAndExclusion) {
         CheckRow(c);
 }
 
-TEST(SeparableModesRows, Divide) {
+TEST(LightDodgeDifferenceRows, Divide) {
     using divide::kOps;
     const RowCase cases[] = {
         {"v4 transparent over opaque",
@@ -360,7 +360,7 @@ TEST(SeparableModesRows, Divide) {
         CheckRow(c);
 }
 
-TEST(SeparableModesRows, ColourDodgeAndBurn) {
+TEST(LightDodgeDifferenceRows, ColourDodgeAndBurn) {
     const auto& dg = colordodge::kOps;
     const auto& bn = colorburn::kOps;
     const Px bgr{200, 100, 50, 128};
@@ -475,7 +475,7 @@ namespace {
 
 // The library must be built with -ffp-contract=off: a contracted a * b + c keeps the low bits of
 // the product that the plain formula rounds away, and the soft-light bytes would change.
-TEST(SeparableModesBuild, NoFloatingPointContraction) {
+TEST(LightDodgeDifferenceBuild, NoFloatingPointContraction) {
     if (!__builtin_cpu_supports("fma"))
         GTEST_SKIP() << "processor without FMA";
     const double a = 1.0 + 0x1p-27, b = 1.0 - 0x1p-27;
@@ -500,10 +500,10 @@ TEST(SeparableModesBuild, NoFloatingPointContraction) {
 namespace qc::pixel {
 namespace {
 
-constexpr int32_t kSeparableII[] = {16, 19, 20, 21, 22, 23, 24, 32};
+constexpr int32_t kLightDodgeDifference[] = {16, 19, 20, 21, 22, 23, 24, 32};
 
-TEST(SeparableModesDispatch, EachCodeReachesItsOwnOperatorsAndSecondOperators) {
-    for (int32_t code : kSeparableII) {
+TEST(LightDodgeDifferenceDispatch, EachCodeReachesItsOwnOperatorsAndSecondOperators) {
+    for (int32_t code : kLightDodgeDifference) {
         ASSERT_TRUE(kModeLayout[size_t(code)].built) << code;
         const LayerOps* ops = kModeLayout[size_t(code)].variants;
         for (int32_t slot = 0; slot < 32; ++slot) {
@@ -537,13 +537,13 @@ struct Picture {
 };
 
 // Pixels the layer does not cover never change, whatever the mode, variant, position and path.
-TEST(SeparableModesCompose, PixelsOutsideTheLayerNeverChange) {
+TEST(LightDodgeDifferenceCompose, PixelsOutsideTheLayerNeverChange) {
     std::mt19937 rng(5);
     const struct {
         double x, y;
     } places[] = {{3, 2}, {3.25, 2}, {3, 2.5}, {2.75, 1.5}, {-2.5, -1.25}, {14.5, 7}};
     const uint32_t paths[] = {0, CPU_SSE2, CPU_SSE2 | CPU_SSSE3};
-    for (int32_t code : kSeparableII)
+    for (int32_t code : kLightDodgeDifference)
         for (int v = 0; v < 8; ++v)
             for (const auto& p : places)
                 for (uint32_t features : paths) {
@@ -572,7 +572,7 @@ TEST(SeparableModesCompose, PixelsOutsideTheLayerNeverChange) {
 // Difference, opaque over opaque at full opacity and a whole position: the rows after the first
 // go to the second operator, whose pixels between the first and the last are |d - s|; the first
 // row's pixels between take the opaque block and tail formulas.
-TEST(SeparableModesCompose, OpaqueOverOpaqueInteriorRows) {
+TEST(LightDodgeDifferenceCompose, OpaqueOverOpaqueInteriorRows) {
     std::mt19937 rng(9);
     const Picture layer(10, 4, rng, true);
     for (uint32_t features : {uint32_t(CPU_SSE2), uint32_t(CPU_SSE2 | CPU_SSSE3)}) {
@@ -599,7 +599,7 @@ TEST(SeparableModesCompose, OpaqueOverOpaqueInteriorRows) {
 // Without SSE2 every variant takes the variant-0 scalar operator: over an opaque target at full
 // opacity with an opaque source it composes like the vector operator's edge class, pixel by
 // pixel (soft light: white over 10 gives 36 where the blocks give 35).
-TEST(SeparableModesCompose, PathWithoutSse2UsesTheGenericScalarOperator) {
+TEST(LightDodgeDifferenceCompose, PathWithoutSse2UsesTheGenericScalarOperator) {
     std::vector<uint8_t> target(8 * 3 * 4, 10), source(6 * 1 * 4, 255);
     for (size_t i = 3; i < target.size(); i += 4)
         target[i] = 255;
@@ -646,7 +646,7 @@ Canvas DrawAtOne(const Canvas& layer, bool sourceOpaque, Px targetFill, bool tar
     return t;
 }
 
-TEST(SeparableModesCompose, WholeLayersRowByRow) {
+TEST(LightDodgeDifferenceCompose, WholeLayersRowByRow) {
     struct Case {
         const char* what;
         int32_t code, w, h;
@@ -728,7 +728,7 @@ TEST(SeparableModesCompose, WholeLayersRowByRow) {
 // Hard light, opaque grey columns over a transparent target at full opacity: every row alike,
 // the blocks one below the per-pixel classes (0, 1, 100, 127, 128, 200, 255 give 0, 0, 99, 126,
 // 127, 200, 255).
-TEST(SeparableModesCompose, HardLightGreyColumnsOverATransparentTarget) {
+TEST(LightDodgeDifferenceCompose, HardLightGreyColumnsOverATransparentTarget) {
     const uint8_t greys[] = {0, 1, 100, 127, 128, 200, 255};
     const uint8_t want[] = {0, 0, 99, 126, 127, 200, 255};
     Canvas layer(7, 3, kBlack);
@@ -821,7 +821,7 @@ template <class K> int AlphaMismatches(const std::vector<int>& targetAlphas) {
     return bad;
 }
 
-TEST(SeparableModesBlocks, PackedAlphaTargetFormsMatchTheLaneForms) {
+TEST(LightDodgeDifferenceBlocks, PackedAlphaTargetFormsMatchTheLaneForms) {
     // Every target alpha was checked once (all 2^16 (sc, a) pairs, D up to da); the test keeps
     // the ends, the middle and a spread.
     const std::vector<int> alphas = {0, 1, 2, 3, 64, 100, 127, 128, 129, 191, 200, 253, 254, 255};
@@ -908,12 +908,12 @@ template <class R> void CheckWholeOpaqueBlocks() {
     EXPECT_EQ(weighted, 0);
 }
 
-TEST(SeparableModesBlocks, WholeOpaqueBlocksMatchTheLaneFormOverEveryInput) {
+TEST(LightDodgeDifferenceBlocks, WholeOpaqueBlocksMatchTheLaneFormOverEveryInput) {
     CheckWholeOpaqueBlocks<layer::overlay::Rule16>();
     CheckWholeOpaqueBlocks<layer::hardlight::Rule>();
 }
 
-TEST(SeparableModesBlocks, PackedOpaqueFormsMatchTheLaneFormsOverEveryInput) {
+TEST(LightDodgeDifferenceBlocks, PackedOpaqueFormsMatchTheLaneFormsOverEveryInput) {
     EXPECT_EQ(MismatchesOverEveryInput<layer::hardlight::Rule>([](__m128i s, __m128i a, __m128i d) {
                   return layer::hardlight::Rule::FullAlphaPacked16(s, a, d);
               }),

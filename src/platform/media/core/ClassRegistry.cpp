@@ -1,4 +1,4 @@
-#include "platform/media/core/Registry.h"
+#include "platform/media/core/ClassRegistry.h"
 
 #include <map>
 #include <mutex>

@@ -3,7 +3,7 @@
 // layer compositor's mask rows: the target's alpha is masked by the mask value of the source quad
 // at weight w (the opacity, or a pixel's coverage); colour bytes stay as they are.
 
-#include "pixel/blend/Sse2Frame.h"
+#include "pixel/blend/InPlaceFrameSse2.h"
 
 namespace qc::pixel::sse2 {
 
