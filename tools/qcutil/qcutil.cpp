@@ -14,13 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "FontCommands.h"
+#include "XmpCommands.h"
 #include "base/digest/Hashes.h"
-#include "base/fonts/FontCommands.h"
 #include "base/lut/LutFiles.h"
 #include "base/objectkinds/KindsCommand.h"
 #include "base/tables/TablesCommand.h"
 #include "base/timecode/TimeCode.h"
-#include "base/xmp/XmpCommands.h"
 #ifdef QC_HAVE_AUDIOSYNC
 #include "base/audiosync/AudioFileSource.h"
 #include "base/audiosync/AudioSync.h"

@@ -111,3 +111,46 @@ TEST(QcutilOracle, XmpAndFontCommands) {
     EXPECT_NE(qc::test::RunCommand({Qcutil(), "xmp-read"}).exitCode, 0);
 }
 } // namespace
+
+namespace {
+// Hostile inputs of the XMP commands: each is refused with a message naming what is wrong, and the
+// process ends normally (exit 1) instead of aborting.
+TEST(QcutilOracle, XmpCommandsRefuseHostileInput) {
+    const auto file = [](const char* name, const std::string& bytes) {
+        const auto path = qc::test::TestRoot() / name;
+        qc::test::WriteFileBytes(path, bytes);
+        return path.string();
+    };
+    const std::string huge = file("huge.xmp", "");
+    std::filesystem::resize_file(huge, std::uintmax_t(8) << 30); // sparse
+    std::string deep;
+    for (int i = 0; i < 100000; ++i)
+        deep += "<a>";
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    } cases[] = {
+        {{"xmp-write", file("s1.json", R"({"title":"\ud800"})")}, "not a JSON document"},
+        {{"xmp-write", file("s2.json", R"({"title":"\udc00"})")}, "surrogate"},
+        {{"xmp-write", file("s3.json", R"({"title":"x"})"),
+          file("s4.json", R"([{"name":"\ud800\u0041"}])")},
+         "surrogate"},
+        {{"xmp-write", file("w.json", R"({"width":1e300})")}, "\"width\" must be a whole number"},
+        {{"xmp-write", file("r.json", R"({"sampleRate":-1})")}, "\"sampleRate\" must be"},
+        {{"xmp-write", file("h.json", R"({"thumbnailHeight":2.5})")}, "\"thumbnailHeight\""},
+        {{"xmp-write", file("f.json", R"({"frameRate":25})"),
+          file("m2.json", R"([{"start":1e999,"name":"A"}])")},
+         "\"start\" must be a finite number"},
+        {{"xmp-read", file("deep.xmp", deep)}, "elements nest more than"},
+        {{"xmp-read", "/dev/zero"}, "not a regular file"},
+        {{"xmp-read", huge}, "more than"},
+    };
+    for (auto& c : cases) {
+        auto args = c.args;
+        args.insert(args.begin(), Qcutil());
+        auto r = qc::test::RunCommand(args);
+        EXPECT_EQ(r.exitCode, 1) << c.args[1];
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args[1] << ": " << r.err;
+    }
+}
+} // namespace

@@ -9,7 +9,6 @@
 #include <sstream>
 
 #include "TestEnvironment.h"
-#include "base/fonts/FontCommands.h"
 #include "base/fonts/PrivateFontFiles.h"
 
 namespace qc::fonts {
@@ -51,19 +50,22 @@ TEST(PrivateFontFilesOracle, UserInstalledFaceIsPrivate) {
     test::WriteFileBytes(conf, text);
     ASSERT_TRUE(FcInitReinitialize());
 
-    std::ostringstream out, err;
-    EXPECT_EQ(RunFontFilesCommand({"QcTestFamily"}, out, err), 0) << err.str();
-    EXPECT_EQ(out.str(), font.string() + "\ntrue\n");
-    out.str("");
-    EXPECT_EQ(RunFontFilesCommand({"qctestfamily", "700", "italic"}, out, err),
-              0); // matched anyway
-    EXPECT_EQ(out.str(), font.string() + "\ntrue\n");
-    out.str("");
-    EXPECT_EQ(RunFontFilesCommand({"DejaVu Sans"}, out, err), 1);
-    EXPECT_EQ(out.str(), "false\n");
-    out.str("");
-    EXPECT_EQ(RunFontFilesCommand({"NoSuchFamily"}, out, err), 1);
-    EXPECT_EQ(out.str(), "false\n");
+    auto files = [](const char* face, LONG weight = FW_NORMAL, BYTE italic = 0) {
+        LOGFONTW lf{};
+        SetWideField(lf.lfFaceName, face);
+        lf.lfWeight = weight;
+        lf.lfItalic = italic;
+        lf.lfCharSet = DEFAULT_CHARSET;
+        std::vector<std::string> paths;
+        bool found = GetPrivateFontFiles(lf, paths);
+        EXPECT_EQ(found, !paths.empty()) << face;
+        return paths;
+    };
+    EXPECT_EQ(files("QcTestFamily"), std::vector<std::string>{font.string()});
+    // Matched anyway in another case and style.
+    EXPECT_EQ(files("qctestfamily", FW_BOLD, 1), std::vector<std::string>{font.string()});
+    EXPECT_TRUE(files("DejaVu Sans").empty());
+    EXPECT_TRUE(files("NoSuchFamily").empty());
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <map>
 #include <stdexcept>
 
 #include <exempi/xmp.h>
@@ -38,6 +39,11 @@ constexpr std::uint32_t kStruct = 0x100; // structure item
 constexpr std::uint32_t kCompactForm = 0x40;
 
 constexpr std::int64_t kDefaultTimeScale = 1000000;
+// The chapter track counts its marker times in milliseconds: 1000 units a second, as the track's
+// frame rate says to every reader of the dynamic-media schema. Packets of earlier builds declared
+// "f1000000" over the same millisecond values; the reader still takes them as milliseconds.
+constexpr const char* kChapterFrameRate = "f1000";
+constexpr const char* kEarlierChapterFrameRate = "f1000000";
 // Marker times beyond this many milliseconds (about 31,700 years) are clamped so that no arithmetic
 // overflows.
 constexpr double kMaxMarkerMs = 1e15;
@@ -260,7 +266,7 @@ void AppendChapterTrack(XmpDoc& xmp, int t) {
     std::string T = "xmpDM:Tracks[" + std::to_string(std::max(t, 1)) + "]";
     xmp.Set(NS_DM, T + "/xmpDM:trackName", "Chapters");
     xmp.Set(NS_DM, T + "/xmpDM:trackType", "Chapter");
-    xmp.Set(NS_DM, T + "/xmpDM:frameRate", "f1000000");
+    xmp.Set(NS_DM, T + "/xmpDM:frameRate", kChapterFrameRate);
 }
 
 void AppendChapterMarker(XmpDoc& xmp, int t, std::size_t k, const std::string& name,
@@ -284,9 +290,10 @@ void SetOwnMarkerField(XmpDoc& xmp, const std::string& itemPath, const char* fie
         xmp.Set(kOwnNamespaceUri, itemPath + "/quillcut:" + fieldName, value);
 }
 
-void AppendOwnMarker(XmpDoc& xmp, const MediaMarker& marker) {
+// n is the item's number in the list (the count after appending it): kept by the caller, so that
+// writing many markers stays linear.
+void AppendOwnMarker(XmpDoc& xmp, const MediaMarker& marker, std::size_t n) {
     xmp.Append(kOwnNamespaceUri, "quillcut:Markers", kSeq, nullptr, kStruct);
-    int n = xmp.CountArrayItems(kOwnNamespaceUri, "quillcut:Markers");
     std::string P = "quillcut:Markers[" + std::to_string(n) + "]";
     SetOwnMarkerField(xmp, P, "name", marker.name);
     SetOwnMarkerField(xmp, P, "comment", marker.comment);
@@ -440,17 +447,15 @@ std::string BuildPacket(const ProjectMetaTags& tags, const MediaMarker* markers,
 
     if (tags.includeMarkers && count != 0 && markers && tags.frameRate > 0) {
         AppendChapterTrack(xmp, 1);
-        bool timeScaleSet = false;
+        std::size_t ownCount = 0;
         for (std::size_t k = 1; k <= count; ++k) {
             const MediaMarker& m = markers[k - 1];
             std::int64_t startMs = TruncMs(m.start), endMs = TruncMs(m.end);
             AppendChapterMarker(xmp, 1, k, m.name, m.comment, startMs, endMs - startMs);
             if (m.hasColor) {
-                if (!timeScaleSet) {
+                if (ownCount == 0)
                     xmp.Set(kOwnNamespaceUri, "quillcut:timeScale", "1000000");
-                    timeScaleSet = true;
-                }
-                AppendOwnMarker(xmp, m);
+                AppendOwnMarker(xmp, m, ++ownCount);
             }
         }
     }
@@ -472,6 +477,45 @@ std::int64_t LeadingInt(const std::string& s) {
 
 std::int32_t ClampInt32(std::int64_t v) {
     return std::int32_t(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
+// Frames a second of a frame-rate text of the dynamic-media schema: "f<n>" or "f<n>s<d>" with n and
+// d at least 1, or a decimal number; 0 when the text gives no positive finite rate.
+double FrameRateOfText(const std::string& v) {
+    double rate = 0;
+    if (!v.empty() && v[0] == 'f') {
+        size_t s = v.find('s');
+        std::int64_t n = LeadingInt(v.substr(1));
+        if (s != std::string::npos) {
+            std::int64_t d = LeadingInt(v.substr(s + 1));
+            if (n >= 1 && d >= 1)
+                rate = double(n) / double(d);
+        } else if (n >= 1) {
+            rate = double(n);
+        }
+    } else {
+        rate = std::strtod(v.c_str(), nullptr);
+    }
+    return rate > 0 && std::isfinite(rate) ? rate : 0;
+}
+
+// Seconds of a marker time of the dynamic-media schema: a frame count at the track's rate, or
+// "<count>f<rate>" with a rate of its own. False for any other text, a negative count or no rate.
+bool FrameCountSeconds(const std::string& v, double trackRate, double& seconds) {
+    const char* text = v.c_str();
+    char* end = nullptr;
+    long long frames = std::strtoll(text, &end, 10);
+    if (end == text || frames < 0)
+        return false;
+    double rate = trackRate;
+    if (*end == 'f')
+        rate = FrameRateOfText(end);
+    else if (*end != '\0')
+        return false;
+    if (!(rate > 0))
+        return false;
+    seconds = double(frames) / rate;
+    return std::isfinite(seconds);
 }
 
 bool StartsWithNoCase(const std::string& s, const char* prefix) {
@@ -549,6 +593,118 @@ std::string JoinTrimmedItems(XmpDoc& xmp, const char* ns, const std::string& pat
 
 bool FirstItem(XmpDoc& xmp, const char* ns, const std::string& path, std::string& value) {
     return xmp.CountArrayItems(ns, path) > 0 && xmp.GetItem(ns, path, 1, value);
+}
+
+// The coloured markers of the own list, with their times in the list's time scale.
+std::vector<MediaMarker> ReadOwnMarkers(XmpDoc& xmp, std::int64_t timeScale) {
+    std::vector<MediaMarker> markers;
+    std::string v;
+    int n = xmp.CountArrayItems(kOwnNamespaceUri, "quillcut:Markers");
+    markers.reserve(std::size_t(n));
+    for (int i = 1; i <= n; ++i) {
+        std::string P = "quillcut:Markers[" + std::to_string(i) + "]";
+        MediaMarker m;
+        if (xmp.Get(kOwnNamespaceUri, P + "/quillcut:name", v))
+            m.name = v;
+        if (xmp.Get(kOwnNamespaceUri, P + "/quillcut:comment", v))
+            m.comment = v;
+        if (xmp.Get(kOwnNamespaceUri, P + "/quillcut:color", v) && v.size() == 7 && v[0] == '#') {
+            auto hex = [&](size_t pos) {
+                return std::uint32_t(std::strtol(v.substr(pos, 2).c_str(), nullptr, 16)) & 0xFF;
+            };
+            m.color = hex(1) | hex(3) << 8 | hex(5) << 16;
+            m.hasColor = true;
+        }
+        std::int64_t s = 0, d = 0;
+        if (GetOwnInt64(xmp, P, "start", s))
+            m.start = double(s) * 1000.0 / double(timeScale);
+        if (GetOwnInt64(xmp, P, "duration", d))
+            m.end = (double(s) + double(d)) * 1000.0 / double(timeScale);
+        else
+            m.end = m.start;
+        markers.push_back(std::move(m));
+    }
+    return markers;
+}
+
+// The markers of every track of the dynamic-media schema, in track order, their times counted at
+// the track's frame rate. A marker without a readable start time is left out.
+std::vector<MediaMarker> ReadTrackMarkers(XmpDoc& xmp, bool ownPacket) {
+    std::vector<MediaMarker> markers;
+    std::string v;
+    std::uint32_t opts = 0;
+    if (!xmp.Get(NS_DM, "xmpDM:Tracks", v, &opts) || !XMP_IS_PROP_ARRAY(opts))
+        return markers;
+    int tracks = xmp.CountArrayItems(NS_DM, "xmpDM:Tracks");
+    std::size_t unreadable = 0;
+    for (int t = 1; t <= tracks; ++t) {
+        std::string T = "xmpDM:Tracks[" + std::to_string(t) + "]";
+        double rate = 0;
+        if (xmp.Get(NS_DM, T + "/xmpDM:frameRate", v))
+            rate = ownPacket && v == kEarlierChapterFrameRate ? 1000.0 : FrameRateOfText(v);
+        std::string M = T + "/xmpDM:markers";
+        if (!xmp.Get(NS_DM, M, v, &opts) || !XMP_IS_PROP_ARRAY(opts))
+            continue;
+        int n = xmp.CountArrayItems(NS_DM, M);
+        for (int i = 1; i <= n; ++i) {
+            std::string P = M + "[" + std::to_string(i) + "]";
+            MediaMarker m;
+            if (!xmp.Get(NS_DM, P + "/xmpDM:startTime", v) ||
+                !FrameCountSeconds(v, rate, m.start)) {
+                ++unreadable;
+                continue;
+            }
+            double duration = 0;
+            m.end = m.start;
+            if (xmp.Get(NS_DM, P + "/xmpDM:duration", v) && FrameCountSeconds(v, rate, duration))
+                m.end = m.start + duration;
+            if (xmp.Get(NS_DM, P + "/xmpDM:name", v))
+                m.name = v;
+            if (xmp.Get(NS_DM, P + "/xmpDM:comment", v))
+                m.comment = v;
+            markers.push_back(std::move(m));
+        }
+    }
+    if (unreadable != 0)
+        QC_LOG_WARNING("%zu XMP track markers without a readable start time are left out",
+                       unreadable);
+    return markers;
+}
+
+// A marker's start in whole milliseconds, within the clamp, for matching the two lists.
+long long MatchKeyMs(double seconds) {
+    double ms = seconds * 1000.0;
+    if (std::isnan(ms))
+        return 0;
+    return std::llround(std::clamp(ms, -kMaxMarkerMs, kMaxMarkerMs));
+}
+
+// One list from the track markers and the own coloured markers: a track marker with the name and
+// start (to the millisecond) of an own marker takes that marker's colour and times; own markers
+// that no track marker matches follow the track markers.
+std::vector<MediaMarker> MergeMarkers(std::vector<MediaMarker> track,
+                                      std::vector<MediaMarker> own) {
+    if (track.empty())
+        return own;
+    std::map<std::pair<std::string, long long>, std::vector<std::size_t>> byKey;
+    for (std::size_t i = track.size(); i-- > 0;)
+        byKey[{track[i].name, MatchKeyMs(track[i].start)}].push_back(i);
+    for (auto& o : own) {
+        auto it = byKey.find({o.name, MatchKeyMs(o.start)});
+        if (it == byKey.end() || it->second.empty()) {
+            track.push_back(std::move(o));
+            continue;
+        }
+        MediaMarker& t = track[it->second.back()];
+        it->second.pop_back();
+        t.start = o.start;
+        t.end = o.end;
+        t.hasColor = o.hasColor;
+        t.color = o.color;
+        if (t.comment.empty())
+            t.comment = std::move(o.comment);
+    }
+    return track;
 }
 
 void ReadPacket(XmpDoc& xmp, ProjectMetaTags& tags) {
@@ -661,25 +817,15 @@ void ReadPacket(XmpDoc& xmp, ProjectMetaTags& tags) {
     }
 
     if (xmp.Get(NS_DM, "xmpDM:videoFrameRate", v)) {
-        double rate = 0;
-        if (!v.empty() && v[0] == 'f') {
-            size_t s = v.find('s');
-            std::int64_t n = LeadingInt(v.substr(1));
-            if (s != std::string::npos) {
-                std::int64_t d = LeadingInt(v.substr(s + 1));
-                if (n >= 1 && d >= 1)
-                    rate = double(n) / double(d);
-            } else if (n >= 1) {
-                rate = double(n);
-            }
-        } else {
-            rate = std::atof(v.c_str());
-        }
-        if (rate > 0 && std::isfinite(rate))
+        if (double rate = FrameRateOfText(v); rate > 0)
             tags.frameRate = rate;
     }
-    if (xmp.Get(NS_DM, "xmpDM:audioSampleRate", v))
-        tags.sampleRate = std::uint32_t(std::atol(v.c_str()));
+    // A rate that is negative, zero or beyond 32 bits is not a sample rate: the default stays.
+    if (xmp.Get(NS_DM, "xmpDM:audioSampleRate", v)) {
+        std::int64_t rate = LeadingInt(v);
+        if (rate >= 1 && rate <= std::int64_t(UINT32_MAX))
+            tags.sampleRate = std::uint32_t(rate);
+    }
     if (xmp.Get(NS_DM, "xmpDM:audioChannelType", v)) {
         if (text::EqualsNoCase(v, "Mono"))
             tags.channels = 1;
@@ -691,33 +837,10 @@ void ReadPacket(XmpDoc& xmp, ProjectMetaTags& tags) {
             tags.channels = 8;
     }
 
-    int n = xmp.CountArrayItems(kOwnNamespaceUri, "quillcut:Markers");
-    tags.markers.reserve(std::size_t(n));
-    for (int i = 1; i <= n; ++i) {
-        std::string P = "quillcut:Markers[" + std::to_string(i) + "]";
-        MediaMarker m;
-        if (xmp.Get(kOwnNamespaceUri, P + "/quillcut:name", v))
-            m.name = v;
-        if (xmp.Get(kOwnNamespaceUri, P + "/quillcut:comment", v))
-            m.comment = v;
-        if (xmp.Get(kOwnNamespaceUri, P + "/quillcut:color", v) && v.size() == 7 && v[0] == '#') {
-            auto hex = [&](size_t pos) {
-                return std::uint32_t(std::strtol(v.substr(pos, 2).c_str(), nullptr, 16)) & 0xFF;
-            };
-            m.color = hex(1) | hex(3) << 8 | hex(5) << 16;
-            m.hasColor = true;
-        }
-        std::int64_t s = 0, d = 0;
-        if (GetOwnInt64(xmp, P, "start", s))
-            m.start = double(s) * 1000.0 / double(timeScale);
-        if (GetOwnInt64(xmp, P, "duration", d))
-            m.end = (double(s) + double(d)) * 1000.0 / double(timeScale);
-        else
-            m.end = m.start;
-        tags.markers.push_back(std::move(m));
-    }
+    std::string appId;
+    bool ownPacket = xmp.Get(kOwnNamespaceUri, "quillcut:appId", appId) && appId == kApplicationId;
+    tags.markers = MergeMarkers(ReadTrackMarkers(xmp, ownPacket), ReadOwnMarkers(xmp, timeScale));
 }
-
 } // namespace
 
 bool InitXmpToolkit() {
@@ -757,8 +880,10 @@ ProjectMetaTags CXMPHelper::ParseXMPFromString(std::string_view packet) {
     ProjectMetaTags tags;
     if (!IsXmpAvailable() || packet.empty())
         return tags;
-    if (packet.size() > UINT32_MAX)
+    if (std::string refusal = CheckXmpPacketBounds(packet); !refusal.empty()) {
+        QC_LOG_ERROR("XMP packet refused: %s", refusal.c_str());
         return tags;
+    }
     try {
         XmpDoc xmp;
         xmp.Parse(packet);
@@ -788,6 +913,86 @@ EmbedResult EmbedXmpInOutput(const ProjectMetaTags& tags, const MediaMarker* mar
     result.written = true;
     result.packet = std::move(packet);
     return result;
+}
+
+std::string CheckXmpPacketBounds(std::string_view packet) {
+    if (packet.size() > kMaxXmpPacketBytes)
+        return text::Format("the packet holds %zu bytes, more than %zu", packet.size(),
+                            kMaxXmpPacketBytes);
+    // Zero bytes are skipped, so that a UTF-16 or UTF-32 packet scans as its ASCII markup.
+    std::string narrowed;
+    if (packet.find('\0') != std::string_view::npos) {
+        narrowed.reserve(packet.size());
+        for (char c : packet)
+            if (c != '\0')
+                narrowed += c;
+        packet = narrowed;
+    }
+    const std::size_t n = packet.size();
+    auto skipPast = [&](std::size_t from, std::string_view end) {
+        std::size_t e = packet.find(end, from);
+        return e == std::string_view::npos ? n : e + end.size();
+    };
+    int depth = 0;
+    std::size_t i = 0;
+    while ((i = packet.find('<', i)) != std::string_view::npos) {
+        std::string_view rest = packet.substr(i);
+        if (rest.starts_with("<!--")) {
+            i = skipPast(i + 4, "-->");
+        } else if (rest.starts_with("<![CDATA[")) {
+            i = skipPast(i + 9, "]]>");
+        } else if (rest.starts_with("<?")) {
+            i = skipPast(i + 2, "?>");
+        } else if (rest.starts_with("<!")) {
+            // A declaration ends at the first ">" outside its brackets and quotes.
+            int brackets = 0;
+            char quote = 0;
+            for (++i; i < n; ++i) {
+                char c = packet[i];
+                if (quote) {
+                    if (c == quote)
+                        quote = 0;
+                } else if (c == '"' || c == '\'') {
+                    quote = c;
+                } else if (c == '[') {
+                    ++brackets;
+                } else if (c == ']') {
+                    brackets = std::max(brackets - 1, 0);
+                } else if (c == '>' && brackets == 0) {
+                    break;
+                }
+            }
+            ++i;
+        } else if (rest.starts_with("</")) {
+            depth = std::max(depth - 1, 0);
+            i = skipPast(i + 2, ">");
+        } else {
+            // A start tag: its attributes are the "=" outside quoted values.
+            std::size_t attributes = 0;
+            char quote = 0;
+            std::size_t j = i + 1;
+            for (; j < n; ++j) {
+                char c = packet[j];
+                if (quote) {
+                    if (c == quote)
+                        quote = 0;
+                } else if (c == '"' || c == '\'') {
+                    quote = c;
+                } else if (c == '=') {
+                    ++attributes;
+                } else if (c == '>') {
+                    break;
+                }
+            }
+            if (attributes > kMaxXmpAttributesPerElement)
+                return text::Format("an element holds more than %zu attributes",
+                                    kMaxXmpAttributesPerElement);
+            if (j < n && packet[j - 1] != '/' && ++depth > kMaxXmpNestingDepth)
+                return text::Format("elements nest more than %d deep", kMaxXmpNestingDepth);
+            i = j + 1;
+        }
+    }
+    return {};
 }
 
 std::string FormatDecimal(double value, int decimals, bool trimZeros) {
@@ -868,8 +1073,13 @@ std::int64_t Gcd64(std::int64_t a, std::int64_t b) {
 
 std::pair<std::int64_t, std::int64_t> RationalApprox(double x, std::int64_t maxDen) {
     // Values beyond 2^53 have no fraction left to approximate (and would overflow the convergents).
-    if (!std::isfinite(x) || std::fabs(x) >= 9007199254740992.0)
-        return {std::isfinite(x) ? std::int64_t(x) : 0, 1};
+    // Values past 64 bits saturate.
+    if (!std::isfinite(x))
+        return {0, 1};
+    if (std::fabs(x) >= 9223372036854775808.0)
+        return {x < 0 ? INT64_MIN : INT64_MAX, 1};
+    if (std::fabs(x) >= 9007199254740992.0)
+        return {std::int64_t(x), 1};
     if (maxDen < 1)
         maxDen = 1;
     double a0 = std::floor(x);

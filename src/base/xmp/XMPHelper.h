@@ -30,13 +30,26 @@ bool IsXmpAvailable();
 
 using thumbnail::FitSizeKeepingAspect;
 
+// Bounds of a packet from outside, checked before it reaches the toolkit (whose parser recurses
+// once per nested element and compares every attribute of an element with the others). Standard
+// packets stay far below them; the size leaves room for the largest thumbnail the writer embeds.
+constexpr std::size_t kMaxXmpPacketBytes = 128u << 20;
+constexpr int kMaxXmpNestingDepth = 256;
+constexpr std::size_t kMaxXmpAttributesPerElement = 1024;
+
+// Empty when the packet lies within the bounds; otherwise what it exceeds.
+std::string CheckXmpPacketBounds(std::string_view packet);
+
 class CXMPHelper {
 public:
     // The serialised packet; empty when the toolkit is not ready or the work failed.
     static std::string CreateXMP(const ProjectMetaTags& tags, const MediaMarker* markers,
                                  std::size_t markerCount);
-    // A record with the empty defaults filled from the packet. A packet the toolkit rejects (not
-    // XML, a property of the wrong form, a bad date or number) gives the default record.
+    // A record with the empty defaults filled from the packet. A packet past the bounds above, or
+    // one the toolkit rejects (not XML, a property of the wrong form, a bad date or number), gives
+    // the default record. The markers are those of the tracks of the dynamic-media schema (the
+    // chapter track the writer makes, or the tracks of another program) with the colours of the
+    // own list; own markers that no track holds follow them.
     static ProjectMetaTags ParseXMPFromString(std::string_view packet);
 };
 

@@ -9,7 +9,6 @@
 #include "TestEnvironment.h"
 #include "base/thumbnail/ThumbnailImage.h"
 #include "base/xmp/XMPHelper.h"
-#include "base/xmp/XmpCommands.h"
 #include "platform/win/Text.h"
 
 namespace qc::xmp {
@@ -25,16 +24,12 @@ protected:
     void SetUp() override { ASSERT_TRUE(InitXmpToolkit()); }
     void TearDown() override { TerminateXmpToolkit(); }
 
-    // Writes the packet for the JSON inputs through the command and returns its path.
-    fs::path WritePacket(const std::string& tagsJson, const std::string& markersJson) {
-        fs::path tags = TestRoot() / "tags.json", markers = TestRoot() / "markers.json",
-                 out = TestRoot() / "out.xmp";
-        WriteFileBytes(tags, tagsJson);
-        WriteFileBytes(markers, markersJson);
-        std::ostringstream packet, err;
-        EXPECT_EQ(RunXmpWriteCommand({tags.string(), markers.string()}, packet, err), 0)
-            << err.str();
-        WriteFileBytes(out, packet.str());
+    // Writes the packet for a record and markers and returns its path.
+    fs::path WritePacket(const ProjectMetaTags& tags, const std::vector<MediaMarker>& markers) {
+        fs::path out = TestRoot() / "out.xmp";
+        std::string packet = CXMPHelper::CreateXMP(tags, markers.data(), markers.size());
+        EXPECT_FALSE(packet.empty());
+        WriteFileBytes(out, packet);
         return out;
     }
 };
@@ -53,6 +48,16 @@ std::string XPathText(const fs::path& file, const std::string& name) {
     return std::string(text::Trim(r.out));
 }
 
+MediaMarker Marker(double start, double end, const char* name, int color = -1) {
+    MediaMarker m;
+    m.start = start;
+    m.end = end;
+    m.name = name;
+    m.hasColor = color >= 0;
+    m.color = color >= 0 ? std::uint32_t(color) : 0;
+    return m;
+}
+
 bool Has(const std::string& s, const std::string& what) {
     return s.find(what) != std::string::npos;
 }
@@ -69,14 +74,22 @@ TEST_F(XmpOracleTest, WrittenPacketAsExiftoolReadsIt) {
     ASSERT_TRUE(thumbnail::EncodeJpeg(img, 90, jpeg));
     WriteFileBytes(TestRoot() / "thumb.jpg", jpeg);
 
-    fs::path out =
-        WritePacket(R"({"title": "My Title", "width": 720, "height": 576, "aspectNumerator": 4,
-        "aspectDenominator": 3, "frameRate": 29.97002997, "sampleRate": 48000, "channels": 2,
-        "keywords": "a, b; a", "identifiers": "A; B, A ,,", "includeThumbnail": true,
-        "thumbnailWidth": 640, "thumbnailHeight": 360, "thumbnailFile": ")" +
-                        (TestRoot() / "thumb.jpg").string() + R"("})",
-                    R"([{"start": -1, "end": 2, "name": "Intro", "color": "#FF8000"},
-                                   {"start": 3, "end": 4, "name": "Plain"}])");
+    ProjectMetaTags tags;
+    tags.title = "My Title";
+    tags.width = 720;
+    tags.height = 576;
+    tags.aspectNumerator = 4;
+    tags.aspectDenominator = 3;
+    tags.frameRate = 29.97002997;
+    tags.sampleRate = 48000;
+    tags.channels = 2;
+    tags.keywords = "a, b; a";
+    tags.identifiers = "A; B, A ,,";
+    tags.includeThumbnail = true;
+    tags.thumbnailWidth = 640;
+    tags.thumbnailHeight = 360;
+    tags.thumbnailStream = thumbnail::CreateThumbnailStream(jpeg);
+    fs::path out = WritePacket(tags, {Marker(-1, 2, "Intro", 0x0080FF), Marker(3, 4, "Plain")});
     auto lint = RunCommand({"xmllint", "--noout", out.string()});
     EXPECT_EQ(lint.exitCode, 0) << lint.err;
 
@@ -105,10 +118,9 @@ TEST_F(XmpOracleTest, WrittenPacketAsExiftoolReadsIt) {
 TEST_F(XmpOracleTest, MediaDefaultsAndSingleIdentifier) {
     QC_REQUIRE_TOOL("exiftool");
     QC_REQUIRE_TOOL("xmllint");
-    fs::path out =
-        WritePacket(R"({"width": 640, "height": 480, "frameRate": 30, "sampleRate": 44100,
-        "channels": 2, "identifiers": "ISRC X"})",
-                    "[]");
+    ProjectMetaTags tags(true); // the media defaults
+    tags.identifiers = "ISRC X";
+    fs::path out = WritePacket(tags, {});
     std::string j = Exiftool(out);
     EXPECT_EQ(XPathText(out, "videoPixelAspectRatio"), "1/1");
     EXPECT_TRUE(Has(j, R"("W": 640)")) << j;
@@ -127,14 +139,61 @@ TEST_F(XmpOracleTest, ReadsAPacketWrittenByExiftool) {
                          "-XMP-dc:Identifier=ISRC X", "-XMP-dc:Title=From exiftool",
                          "-XMP-dc:Creator=Ann"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    std::ostringstream out, err;
-    ASSERT_EQ(RunXmpReadCommand({s.string()}, out, err), 0) << err.str();
     ProjectMetaTags t = CXMPHelper::ParseXMPFromString(test::ReadFileBytes(s));
     EXPECT_NEAR(t.frameRate, 29.97002997, 1e-8);
     EXPECT_EQ(t.isrc, "X");
     EXPECT_EQ(t.title, "From exiftool");
     EXPECT_EQ(t.author, "Ann");
-    EXPECT_TRUE(Has(out.str(), R"("isrc":"X")")) << out.str();
+}
+
+// The chapter track as a standard reader takes it: exiftool lists the track's frame rate and the
+// markers' start times and durations as written, and a time in seconds is the count divided by the
+// rate ("f<n>" or "f<n>s<d>": n/d units a second).
+TEST_F(XmpOracleTest, ChapterTimesAsAStandardReaderCountsThem) {
+    QC_REQUIRE_TOOL("exiftool");
+    ProjectMetaTags tags;
+    tags.frameRate = 25;
+    fs::path out = WritePacket(tags, {Marker(1.5, 2.25, "A"), Marker(3.5, 3.5, "B", 0xFF)});
+    auto r = RunCommand({"exiftool", "-s3", "-sep", ",", "-XMP-xmpDM:TracksFrameRate",
+                         "-XMP-xmpDM:TracksMarkersStartTime", "-XMP-xmpDM:TracksMarkersDuration",
+                         out.string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    std::istringstream lines(r.out);
+    std::string rate, starts, durations;
+    std::getline(lines, rate);
+    std::getline(lines, starts);
+    std::getline(lines, durations);
+    ASSERT_EQ(rate.substr(0, 1), "f") << r.out;
+    const std::size_t s = rate.find('s');
+    const double unitsPerSecond =
+        std::stod(rate.substr(1)) / (s == std::string::npos ? 1.0 : std::stod(rate.substr(s + 1)));
+    std::istringstream startList(starts);
+    std::vector<double> seconds;
+    for (std::string item; std::getline(startList, item, ',');)
+        seconds.push_back(std::stod(item) / unitsPerSecond);
+    EXPECT_EQ(seconds, (std::vector<double>{1.5, 3.5})) << r.out;
+    EXPECT_DOUBLE_EQ(std::stod(durations) / unitsPerSecond, 0.75) << r.out;
+}
+
+// Markers that exiftool writes into a chapter track of its own come back as markers, their times
+// counted at that track's frame rate.
+TEST_F(XmpOracleTest, ReadsTrackMarkersWrittenByExiftool) {
+    QC_REQUIRE_TOOL("exiftool");
+    fs::path s = TestRoot() / "tracks.xmp";
+    auto r = RunCommand({"exiftool", "-o", s.string(),
+                         "-XMP-xmpDM:Tracks={TrackName=Cues,TrackType=Cue,FrameRate=f30000s1001,"
+                         "Markers=[{Name=Open,StartTime=60,Duration=30,Comment=first},"
+                         "{Name=Close,StartTime=300}]}"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ProjectMetaTags t = CXMPHelper::ParseXMPFromString(test::ReadFileBytes(s));
+    ASSERT_EQ(t.markers.size(), 2u);
+    EXPECT_EQ(t.markers[0].name, "Open");
+    EXPECT_EQ(t.markers[0].comment, "first");
+    EXPECT_DOUBLE_EQ(t.markers[0].start, 60 * 1.001 / 30);
+    EXPECT_DOUBLE_EQ(t.markers[0].end, 90 * 1.001 / 30);
+    EXPECT_FALSE(t.markers[0].hasColor);
+    EXPECT_EQ(t.markers[1].name, "Close");
+    EXPECT_DOUBLE_EQ(t.markers[1].start, 10.01);
 }
 
 } // namespace

@@ -236,7 +236,8 @@ TEST_F(XmpTest, MarkersWithAndWithoutColour) {
     m[2].end = 4; // ends before it starts: no duration
     std::string p = CXMPHelper::CreateXMP(tags, m, 3);
     EXPECT_TRUE(Has(p, "xmpDM:trackName=\"Chapters\""));
-    EXPECT_TRUE(Has(p, "xmpDM:frameRate=\"f1000000\""));
+    // Milliseconds, and a track rate that says so.
+    EXPECT_TRUE(Has(p, "xmpDM:frameRate=\"f1000\""));
     EXPECT_TRUE(Has(p, "xmpDM:startTime=\"0\""));
     EXPECT_TRUE(Has(p, "xmpDM:duration=\"3000\""));
     EXPECT_TRUE(Has(p, "quillcut:duration=\"2000\""));
@@ -244,8 +245,9 @@ TEST_F(XmpTest, MarkersWithAndWithoutColour) {
     EXPECT_TRUE(Has(p, "quillcut:timeScale=\"1000000\""));
     EXPECT_FALSE(Has(p, "xmpDM:duration=\"-1000\""));
 
+    // Every marker comes back, the coloured ones with their colours and own times.
     ProjectMetaTags back = CXMPHelper::ParseXMPFromString(p);
-    ASSERT_EQ(back.markers.size(), 2u);
+    ASSERT_EQ(back.markers.size(), 3u);
     EXPECT_EQ(back.markers[0].name, "first");
     EXPECT_EQ(back.markers[0].start, 0.0);
     EXPECT_EQ(back.markers[0].end, 2.0);
@@ -254,6 +256,9 @@ TEST_F(XmpTest, MarkersWithAndWithoutColour) {
     EXPECT_EQ(back.markers[1].end, 4.25);
     EXPECT_EQ(back.markers[1].comment, "c & d");
     EXPECT_TRUE(back.markers[1].hasColor);
+    EXPECT_EQ(back.markers[2].start, 5.0);
+    EXPECT_EQ(back.markers[2].end, 5.0);
+    EXPECT_FALSE(back.markers[2].hasColor);
 
     // Without colours: the chapter track only. Without a frame rate: no markers at all.
     m[0].hasColor = m[1].hasColor = false;
@@ -261,6 +266,11 @@ TEST_F(XmpTest, MarkersWithAndWithoutColour) {
     EXPECT_TRUE(Has(p, "xmpDM:Tracks"));
     EXPECT_FALSE(Has(p, "quillcut:timeScale"));
     EXPECT_FALSE(Has(p, "quillcut:Markers"));
+    back = CXMPHelper::ParseXMPFromString(p);
+    ASSERT_EQ(back.markers.size(), 3u);
+    EXPECT_EQ(back.markers[1].name, "second");
+    EXPECT_EQ(back.markers[1].start, 1.5);
+    EXPECT_EQ(back.markers[1].end, 4.25);
     tags.frameRate = 0;
     p = CXMPHelper::CreateXMP(tags, m, 3);
     EXPECT_FALSE(Has(p, "xmpDM:Tracks"));
@@ -417,6 +427,183 @@ TEST_F(XmpTest, ReaderMarkerUnitsAndColours) {
             EXPECT_EQ(m[0].color, 0xEFCDABu);
         }
     }
+}
+
+// Markers of the tracks of the dynamic-media schema, as other programs write them: times counted
+// at the track's frame rate or at a rate of their own.
+TEST_F(XmpTest, TrackMarkersOfOtherPrograms) {
+    auto marker = [](const char* fields) {
+        return std::string("<rdf:li rdf:parseType='Resource'>") + fields + "</rdf:li>";
+    };
+    auto track = [](const char* rate, const std::string& markers) {
+        return std::string("<rdf:li rdf:parseType='Resource'>") +
+               (rate ? std::string("<xmpDM:frameRate>") + rate + "</xmpDM:frameRate>" : "") +
+               "<xmpDM:markers><rdf:Seq>" + markers + "</rdf:Seq></xmpDM:markers></rdf:li>";
+    };
+    auto tracks = [](const std::string& items, const char* attributes = "") {
+        return CXMPHelper::ParseXMPFromString(Packet(attributes, "<xmpDM:Tracks><rdf:Bag>" + items +
+                                                                     "</rdf:Bag></xmpDM:Tracks>"))
+            .markers;
+    };
+    struct Case {
+        const char* rate;
+        const char* fields;
+        double start, end; // -1: left out
+    };
+    const Case cases[] = {
+        {"f25", "<xmpDM:startTime>50</xmpDM:startTime><xmpDM:duration>25</xmpDM:duration>", 2, 3},
+        {"f30000s1001", "<xmpDM:startTime>30</xmpDM:startTime>", 1.001, 1.001},
+        {"f25", "<xmpDM:startTime>100f50</xmpDM:startTime>", 2, 2},
+        {nullptr, "<xmpDM:startTime>100f50</xmpDM:startTime>", 2, 2},
+        {"f1000", "<xmpDM:startTime>1500</xmpDM:startTime><xmpDM:duration>x</xmpDM:duration>", 1.5,
+         1.5},
+        {nullptr, "<xmpDM:startTime>50</xmpDM:startTime>", -1, -1},
+        {"f0", "<xmpDM:startTime>50</xmpDM:startTime>", -1, -1},
+        {"f25", "<xmpDM:startTime>-50</xmpDM:startTime>", -1, -1},
+        {"f25", "<xmpDM:startTime>1.5</xmpDM:startTime>", -1, -1},
+        {"f25", "<xmpDM:name>no start</xmpDM:name>", -1, -1},
+    };
+    for (const auto& c : cases) {
+        auto m = tracks(track(c.rate, marker(c.fields)));
+        if (c.start < 0) {
+            EXPECT_TRUE(m.empty()) << c.fields;
+            continue;
+        }
+        ASSERT_EQ(m.size(), 1u) << c.fields;
+        EXPECT_DOUBLE_EQ(m[0].start, c.start) << c.fields;
+        EXPECT_DOUBLE_EQ(m[0].end, c.end) << c.fields;
+    }
+
+    // Two tracks in order, names and comments kept.
+    auto m = tracks(
+        track("f25", marker("<xmpDM:name>A</xmpDM:name><xmpDM:startTime>25</xmpDM:startTime>"
+                            "<xmpDM:comment>first</xmpDM:comment>")) +
+        track("f10", marker("<xmpDM:name>B</xmpDM:name><xmpDM:startTime>5</xmpDM:startTime>")));
+    ASSERT_EQ(m.size(), 2u);
+    EXPECT_EQ(m[0].name, "A");
+    EXPECT_EQ(m[0].comment, "first");
+    EXPECT_EQ(m[1].name, "B");
+    EXPECT_DOUBLE_EQ(m[1].start, 0.5);
+
+    // Packets of earlier builds of this program declared "f1000000" over milliseconds; from any
+    // other program that rate means microseconds.
+    const std::string earlier =
+        track("f1000000", marker("<xmpDM:startTime>1500</xmpDM:startTime>"));
+    m = tracks(earlier, "quillcut:appId='uuid:6f1c2b8e-4d3a-4b7e-9a51-2c0d8e7f3a64'");
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_DOUBLE_EQ(m[0].start, 1.5);
+    m = tracks(earlier);
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_DOUBLE_EQ(m[0].start, 0.0015);
+
+    // An own coloured marker that no track holds follows the track markers.
+    m = CXMPHelper::ParseXMPFromString(
+            Packet("", "<xmpDM:Tracks><rdf:Bag>" +
+                           track("f25", marker("<xmpDM:name>T</xmpDM:name><xmpDM:startTime>25"
+                                               "</xmpDM:startTime>")) +
+                           "</rdf:Bag></xmpDM:Tracks><quillcut:Markers><rdf:Seq>" +
+                           marker("<quillcut:name>T</quillcut:name><quillcut:start>1000</"
+                                  "quillcut:start><quillcut:color>#FF0000</quillcut:color>") +
+                           marker("<quillcut:name>O</quillcut:name><quillcut:start>3000</"
+                                  "quillcut:start><quillcut:color>#00FF00</quillcut:color>") +
+                           "</rdf:Seq></quillcut:Markers>"))
+            .markers;
+    ASSERT_EQ(m.size(), 2u);
+    EXPECT_EQ(m[0].name, "T");
+    EXPECT_EQ(m[0].color, 0x0000FFu);
+    EXPECT_EQ(m[1].name, "O");
+    EXPECT_DOUBLE_EQ(m[1].start, 3.0);
+}
+
+// Packets from outside that the toolkit must not see: nesting and attributes past the bounds (its
+// parser recurses per element and compares attributes pairwise), and a packet past the size cap.
+TEST_F(XmpTest, HostilePacketsAreRefusedBeforeTheToolkit) {
+    auto repeat = [](const std::string& s, std::size_t n) {
+        std::string out;
+        out.reserve(s.size() * n);
+        for (std::size_t i = 0; i < n; ++i)
+            out += s;
+        return out;
+    };
+    auto attributes = [&](std::size_t n) {
+        std::string a;
+        for (std::size_t i = 0; i < n; ++i)
+            a += " quillcut:a" + std::to_string(i) + "='v'";
+        return Packet("dc:format='kept'" + a);
+    };
+    auto utf16 = [](const std::string& s) {
+        std::string out = "\xFF\xFE";
+        for (char c : s)
+            out += {c, '\0'};
+        return out;
+    };
+    const std::string deep = repeat("<a>", 100000) + repeat("</a>", 100000);
+    struct Case {
+        const char* what;
+        std::string packet;
+        const char* refusal; // null: accepted
+    };
+    const Case cases[] = {
+        {"deep nesting", Packet("", deep), "nest"},
+        {"deep nesting, UTF-16", utf16(Packet("", deep)), "nest"},
+        {"deep empty elements are not nesting", Packet("", repeat("<a/>", 100000)), nullptr},
+        {"60,000 attributes", attributes(60000), "attributes"},
+        {"attributes at the bound", attributes(kMaxXmpAttributesPerElement - 20), nullptr},
+        {"markup in comments and CDATA",
+         Packet("", "<!--" + repeat("<a>", 1000) + "--><dc:format><![CDATA[" + repeat("<a>", 1000) +
+                        "]]></dc:format>"),
+         nullptr},
+    };
+    for (const auto& c : cases) {
+        std::string refusal = CheckXmpPacketBounds(c.packet);
+        if (!c.refusal) {
+            EXPECT_EQ(refusal, "") << c.what;
+            continue;
+        }
+        EXPECT_TRUE(Has(refusal, c.refusal)) << c.what << ": " << refusal;
+        ProjectMetaTags t = CXMPHelper::ParseXMPFromString(c.packet);
+        EXPECT_EQ(t.format, "") << c.what;
+    }
+    EXPECT_EQ(CXMPHelper::ParseXMPFromString(attributes(100)).format, "kept");
+
+    // Past the size cap nothing of the packet is looked at (its pages are never touched here).
+    std::unique_ptr<char[]> huge(new char[kMaxXmpPacketBytes + 1]);
+    std::string_view hugePacket(huge.get(), kMaxXmpPacketBytes + 1);
+    EXPECT_TRUE(Has(CheckXmpPacketBounds(hugePacket), "bytes"));
+    EXPECT_EQ(CXMPHelper::ParseXMPFromString(hugePacket).format, "");
+}
+
+// Numbers past the range of the field they go to are refused or saturate, never converted out of
+// range.
+TEST_F(XmpTest, NumbersOutOfRange) {
+    struct Case {
+        const char* attributes;
+        std::uint32_t sampleRate;
+        double frameRate;
+    };
+    const Case cases[] = {
+        {"xmpDM:audioSampleRate='-1'", 0, 0},
+        {"xmpDM:audioSampleRate='4294967296'", 0, 0},
+        {"xmpDM:audioSampleRate='99999999999999999999999'", 0, 0},
+        {"xmpDM:audioSampleRate='4294967295'", 4294967295u, 0},
+        {"xmpDM:videoFrameRate='1e300'", 0, 1e300},
+        {"xmpDM:videoFrameRate='1e999'", 0, 0},
+        {"xmpDM:videoFrameRate='f99999999999999999999s1'", 0, 9223372036854775807.0},
+    };
+    for (const auto& c : cases) {
+        ProjectMetaTags t = CXMPHelper::ParseXMPFromString(Packet(c.attributes));
+        EXPECT_EQ(t.sampleRate, c.sampleRate) << c.attributes;
+        EXPECT_DOUBLE_EQ(t.frameRate, c.frameRate) << c.attributes;
+    }
+    // A pixel aspect ratio past 64 bits saturates (the widest display aspect) rather than wrapping
+    // round to a negative value.
+    ProjectMetaTags t = CXMPHelper::ParseXMPFromString(
+        Packet("xmpDM:videoPixelAspectRatio='1e300'",
+               "<xmpDM:videoFrameSize rdf:parseType='Resource'><stDim:w>720</stDim:w>"
+               "<stDim:h>576</stDim:h></xmpDM:videoFrameSize>"));
+    EXPECT_EQ(t.aspectNumerator, INT32_MAX);
+    EXPECT_EQ(RationalApprox(-1e300, 10), std::make_pair(INT64_MIN, std::int64_t(1)));
+    EXPECT_EQ(RationalApprox(1e19, 10), std::make_pair(INT64_MAX, std::int64_t(1)));
 }
 
 TEST_F(XmpTest, BadPacketsGiveTheDefaultRecord) {

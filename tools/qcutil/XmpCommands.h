@@ -1,5 +1,5 @@
 #pragma once
-// Command-line entry points of the XMP writer and reader (used by the developer tool qcutil):
+// Command-line entry points of the XMP writer and reader of the developer tool qcutil:
 //   xmp-write <tags.json> [<markers.json>]  prints the packet for a record and a marker list;
 //   xmp-read <packet.xmp>                   prints the record read from a packet as JSON.
 // tags.json is an object whose members are named after the record's fields ("title", "width",

@@ -1,10 +1,15 @@
-#include "base/xmp/XmpCommands.h"
+#include "XmpCommands.h"
 
 #include <cpprest/json.h>
 
+#include <cmath>
+#include <filesystem>
 #include <fstream>
+#include <limits>
 #include <ostream>
 #include <sstream>
+#include <stdexcept>
+#include <type_traits>
 
 #include "base/thumbnail/ThumbnailImage.h"
 #include "base/xmp/XMPHelper.h"
@@ -15,19 +20,58 @@ namespace {
 
 using web::json::value;
 
-bool ReadFile(const std::string& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+// The tags and marker documents are small; a file past this is not one.
+constexpr std::size_t kMaxJsonBytes = 16u << 20;
+// The writer embeds thumbnails of up to 64 MiB.
+constexpr std::size_t kMaxThumbnailFileBytes = 64u << 20;
+
+// Reads at most maxBytes of the file; false with a message when it cannot be read or holds more.
+bool ReadFile(const std::string& path, std::size_t maxBytes, std::string& out, std::ostream& err) {
+    // Only regular files: a device or a pipe may never end.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        err << path << ": "
+            << (std::filesystem::exists(path, ec) ? "not a regular file" : "not found") << "\n";
         return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    out = ss.str();
+    }
+    if (auto size = std::filesystem::file_size(path, ec); !ec && size > maxBytes) {
+        err << path << ": more than " << maxBytes << " bytes\n";
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        err << "cannot read " << path << "\n";
+        return false;
+    }
+    out.clear();
+    char buffer[65536];
+    while (in && out.size() <= maxBytes) {
+        in.read(buffer, sizeof buffer);
+        out.append(buffer, std::size_t(in.gcount()));
+    }
+    if (in.bad()) {
+        err << "cannot read " << path << "\n";
+        return false;
+    }
+    if (out.size() > maxBytes) {
+        err << path << ": more than " << maxBytes << " bytes\n";
+        return false;
+    }
     return true;
 }
 
 bool ParseJson(const std::string& text, value& v, std::string& error) {
     std::error_code ec;
-    v = value::parse(text, ec);
+    try {
+        v = value::parse(text, ec);
+    } catch (const std::range_error&) {
+        // The parser turns \u escapes into UTF-8 and throws on a lone surrogate.
+        error = "not a JSON document: a \\u escape is a lone UTF-16 surrogate";
+        return false;
+    } catch (const std::exception& e) {
+        error = std::string("not a JSON document: ") + e.what();
+        return false;
+    }
     if (ec) {
         error = "not a JSON document: " + ec.message();
         return false;
@@ -47,21 +91,49 @@ struct Reader {
     }
     void Text(const char* name, std::string& field) {
         if (const value* v = Find(name)) {
-            if (v->is_string())
-                field = v->as_string();
-            else
+            if (!v->is_string())
                 Fail(name, "a text");
+            else if (!text::IsValidUtf8(v->as_string()))
+                Fail(name, "valid text (it holds a lone UTF-16 surrogate or bytes that are not "
+                           "UTF-8)");
+            else
+                field = v->as_string();
         }
     }
+    // A number within the field's range (whole for an integer field), else a failure.
     template <class T> void Number(const char* name, T& field) {
-        if (const value* v = Find(name)) {
-            if (v->is_number())
-                field =
-                    static_cast<T>(v->as_number().is_integral() ? double(v->as_number().to_int64())
-                                                                : v->as_double());
-            else
-                Fail(name, "a number");
+        const value* v = Find(name);
+        if (!v)
+            return;
+        if (!v->is_number()) {
+            Fail(name, "a number");
+            return;
         }
+        const double x = v->as_double();
+        if constexpr (std::is_integral_v<T>) {
+            // The bounds as doubles: the lowest exactly, the highest as the first value past it.
+            const double low = double(std::numeric_limits<T>::min());
+            const double pastHigh = double(std::numeric_limits<T>::max() / 2 + 1) * 2.0;
+            if (!(x >= low && x < pastHigh) || x != std::trunc(x)) {
+                FailRange<T>(name);
+                return;
+            }
+            field = v->as_number().is_integral() ? static_cast<T>(v->as_number().to_int64())
+                                                 : static_cast<T>(x);
+        } else {
+            if (!std::isfinite(x)) {
+                Fail(name, "a finite number");
+                return;
+            }
+            field = static_cast<T>(x);
+        }
+    }
+    template <class T> void FailRange(const char* name) {
+        if (ok)
+            error = std::string("\"") + name + "\" must be a whole number from " +
+                    std::to_string(std::numeric_limits<T>::min()) + " to " +
+                    std::to_string(std::numeric_limits<T>::max());
+        ok = false;
     }
     void Integer64(const char* name, std::uint64_t& field) {
         if (const value* v = Find(name)) {
@@ -151,8 +223,11 @@ bool TagsFromJson(const std::string& json, ProjectMetaTags& tags, std::string& e
         return false;
     if (!thumbnailFile.empty()) {
         std::string bytes;
-        if (!ReadFile(thumbnailFile, bytes)) {
-            error = "cannot read the thumbnail file " + thumbnailFile;
+        std::ostringstream why;
+        if (!ReadFile(thumbnailFile, kMaxThumbnailFileBytes, bytes, why)) {
+            error = "thumbnail file: " + why.str();
+            if (!error.empty() && error.back() == '\n')
+                error.pop_back();
             return false;
         }
         tags.thumbnailStream = thumbnail::CreateThumbnailStream(std::move(bytes));
@@ -246,19 +321,15 @@ int RunXmpWriteCommand(const std::vector<std::string>& args, std::ostream& out, 
     ProjectMetaTags tags;
     std::vector<MediaMarker> markers;
     std::string text, error;
-    if (!ReadFile(args[0], text)) {
-        err << "cannot read " << args[0] << "\n";
+    if (!ReadFile(args[0], kMaxJsonBytes, text, err))
         return 1;
-    }
     if (!TagsFromJson(text, tags, error)) {
         err << args[0] << ": " << error << "\n";
         return 1;
     }
     if (args.size() == 2) {
-        if (!ReadFile(args[1], text)) {
-            err << "cannot read " << args[1] << "\n";
+        if (!ReadFile(args[1], kMaxJsonBytes, text, err))
             return 1;
-        }
         if (!MarkersFromJson(text, markers, error)) {
             err << args[1] << ": " << error << "\n";
             return 1;
@@ -283,8 +354,10 @@ int RunXmpReadCommand(const std::vector<std::string>& args, std::ostream& out, s
         return 2;
     }
     std::string packet;
-    if (!ReadFile(args[0], packet)) {
-        err << "cannot read " << args[0] << "\n";
+    if (!ReadFile(args[0], kMaxXmpPacketBytes, packet, err))
+        return 1;
+    if (std::string refusal = CheckXmpPacketBounds(packet); !refusal.empty()) {
+        err << args[0] << ": XMP packet refused: " << refusal << "\n";
         return 1;
     }
     if (!IsXmpAvailable() && !InitXmpToolkit()) {

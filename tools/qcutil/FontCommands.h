@@ -1,5 +1,5 @@
 #pragma once
-// Command-line entry points of the font catalogue (used by the developer tool qcutil):
+// Command-line entry points of the font catalogue of the developer tool qcutil:
 //   fonts                                          the installed families, their styles and faces;
 //   font-resolve <face> [<weight> [italic|regular [<pitchAndFamily>]]]
 //                                                  the family, style and face a description

@@ -1,4 +1,4 @@
-#include "base/fonts/FontCommands.h"
+#include "FontCommands.h"
 
 #include <ostream>
 
