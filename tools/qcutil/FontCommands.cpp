@@ -69,19 +69,31 @@ int RunFontResolveCommand(const std::vector<std::string>& args, std::ostream& ou
     auto enumerator = CreateSystemFontEnumerator();
     CFontFamilyDesc desc;
     desc.EnumFontFamiliesW(*enumerator);
-    const char* rule = "first family of the list";
-    if (desc.FindFontFamily(args[0]))
+    FontResolution how = FontResolution::None;
+    CFontFamily* family = desc.ResolveFontFamily(lf, &how);
+    const char* rule = "";
+    switch (how) {
+    case FontResolution::None:
+        break;
+    case FontResolution::ByName:
         rule = "installed family of that name";
-    else if (desc.FindFamilyForFont(lf))
+        break;
+    case FontResolution::BySameMetrics:
+        rule = "fontconfig's stand-in for that name";
+        break;
+    case FontResolution::ByPitchAndFamily:
         rule = "family of the same pitch and family";
-    else
-        for (const char* name : {"Calibri", "Arial", "Times New Roman", "Microsoft Sans Serif",
-                                 "MS Sans Serif", "Tahoma", "Segoe UI"})
-            if (desc.FindFontFamily(name)) {
-                rule = "common fall-back family";
-                break;
-            }
-    CFontFamily* family = desc.ResolveFontFamily(lf);
+        break;
+    case FontResolution::ByCommonFallback:
+        rule = "common fall-back family";
+        break;
+    case FontResolution::BySubstitute:
+        rule = "fontconfig's substitute";
+        break;
+    case FontResolution::FirstFamily:
+        rule = "first family of the list";
+        break;
+    }
     if (!family) {
         err << "no font family is installed\n";
         return 1;

@@ -201,15 +201,47 @@ CFontFamily* CFontFamilyDesc::FindFamilyForFont(const LOGFONTW& description) con
     return firstQualifying;
 }
 
-CFontFamily* CFontFamilyDesc::ResolveFontFamily(const LOGFONTW& description) const {
-    if (CFontFamily* f = FindFamilyForFont(description))
-        return f;
-    for (const char* name : {"Calibri", "Arial", "Times New Roman", "Microsoft Sans Serif",
-                             "MS Sans Serif", "Tahoma", "Segoe UI"}) {
-        if (CFontFamily* f = FindFontFamily(name))
+CFontFamily* CFontFamilyDesc::ResolveFontFamily(const LOGFONTW& description,
+                                                FontResolution* how) const {
+    FontResolution rule = FontResolution::None;
+    CFontFamily* family = [&]() -> CFontFamily* {
+        const std::string name = GetWideField(description.lfFaceName);
+        if (CFontFamily* f = FindFontFamily(name)) {
+            rule = FontResolution::ByName;
             return f;
-    }
-    return m_Families.empty() ? nullptr : m_Families.front().get();
+        }
+        if (m_Families.empty())
+            return nullptr;
+        FontSubstitute substitute;
+        if (m_Substitution && !name.empty())
+            substitute = m_Substitution(description);
+        CFontFamily* substituteFamily =
+            substitute.family.empty() ? nullptr : FindFontFamily(substitute.family);
+        if (substituteFamily && substitute.sameMetrics) {
+            rule = FontResolution::BySameMetrics;
+            return substituteFamily;
+        }
+        if (CFontFamily* f = FindFamilyForFont(description)) {
+            rule = FontResolution::ByPitchAndFamily;
+            return f;
+        }
+        for (const char* fallback : {"Calibri", "Arial", "Times New Roman", "Microsoft Sans Serif",
+                                     "MS Sans Serif", "Tahoma", "Segoe UI"}) {
+            if (CFontFamily* f = FindFontFamily(fallback)) {
+                rule = FontResolution::ByCommonFallback;
+                return f;
+            }
+        }
+        if (substituteFamily) {
+            rule = FontResolution::BySubstitute;
+            return substituteFamily;
+        }
+        rule = FontResolution::FirstFamily;
+        return m_Families.front().get();
+    }();
+    if (how)
+        *how = rule;
+    return family;
 }
 
 } // namespace qc::fonts

@@ -67,11 +67,36 @@ public:
 // covered.
 std::unique_ptr<IFontEnumerator> CreateSystemFontEnumerator();
 
+// The family that stands in for a face name that is not installed, with the description's weight
+// and slant. sameMetrics is set when the configuration binds that family to the name itself (a
+// metric-compatible stand-in, as for "Arial" or "Times New Roman"), not as a general default.
+struct FontSubstitute {
+    std::string family;
+    bool sameMetrics = false;
+};
+using FontSubstitution = std::function<FontSubstitute(const LOGFONTW& description)>;
+// fontconfig's substitution (its match for the name, weight and slant); an empty family when it
+// has none.
+FontSubstitute SystemFontSubstitute(const LOGFONTW& description);
+
+// How a description was resolved, in the order the rules are tried.
+enum class FontResolution {
+    None,             // the list is empty
+    ByName,           // the installed family of that name
+    BySameMetrics,    // the substitute the configuration binds to the name
+    ByPitchAndFamily, // a family of the same pitch and family byte
+    ByCommonFallback, // one of the common fall-back families
+    BySubstitute,     // the substitute for any other name
+    FirstFamily,      // the first family of the list
+};
+
 class CFontFamilyDesc {
 public:
     // The text of language string 28099 for synthesised faces (the language manager's text when it
     // has one).
     std::string m_DefaultCharsetName = "Default charset";
+    // The substitution asked for a face name that is not installed (none when empty).
+    FontSubstitution m_Substitution = SystemFontSubstitute;
 
     // Fills the list, or on a refresh adds the families that are new.
     void EnumFontFamiliesW(IFontEnumerator& enumerator);
@@ -82,7 +107,11 @@ public:
 
     CFontFamily* FindFontFamily(const std::string& name) const;
     static CFontStyle* FindFontStyle(CFontFamily* family, const std::string& styleName);
-    CFontFamily* ResolveFontFamily(const LOGFONTW& description) const;
+    // The family to use for a stored description: the family of its face name; else the family
+    // the substitution binds to that name; else one of the same pitch and family byte; else a
+    // common fall-back; else the substitution's family for the name; else the first family.
+    CFontFamily* ResolveFontFamily(const LOGFONTW& description,
+                                   FontResolution* how = nullptr) const;
     CFontFamily* FindFamilyForFont(const LOGFONTW& description) const;
     static CFontStyle* FindStyleForFont(CFontFamily* family, const LOGFONTW& description,
                                         bool exact);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "base/fonts/PrivateFontFiles.h"
 #include "platform/win/Log.h"
 
@@ -183,6 +185,7 @@ TEST(FontFamilyDesc, StyleAndFaceChoice) {
 TEST(FontFamilyDesc, ResolutionOrder) {
     FakeEnumerator e = Catalogue();
     CFontFamilyDesc desc;
+    desc.m_Substitution = {}; // the rules without a substitution
     EXPECT_EQ(desc.ResolveFontFamily(Description("x", 400, 0)), nullptr); // empty list
     desc.EnumFontFamiliesW(e);
     EXPECT_EQ(desc.ResolveFontFamily(Description("ZETA", 400, 0))->m_Name, "Zeta");
@@ -203,6 +206,53 @@ TEST(FontFamilyDesc, ResolutionOrder) {
     EXPECT_EQ(
         desc.ResolveFontFamily(Description("NoSuchFont", 400, 0, FIXED_PITCH | FF_SCRIPT))->m_Name,
         "Arial");
+}
+
+// The substitution of a name that is not installed: a stand-in bound to the name comes before the
+// pitch and family rule; any other substitute only where the rules before it find nothing, in place
+// of the first family of the list.
+TEST(FontFamilyDesc, SubstituteOfANameThatIsNotInstalled) {
+    FakeEnumerator e = Catalogue();
+    CFontFamilyDesc desc;
+    desc.EnumFontFamiliesW(e);
+    std::vector<std::string> asked;
+    FontSubstitute answer;
+    desc.m_Substitution = [&](const LOGFONTW& lf) {
+        asked.push_back(GetWideField(lf.lfFaceName));
+        return answer;
+    };
+    struct Case {
+        const char* face;
+        BYTE pitchAndFamily;
+        FontSubstitute substitute;
+        const char* family;
+        FontResolution how;
+    };
+    const Case cases[] = {
+        {"Zeta", kRoman, {"Beta", true}, "Zeta", FontResolution::ByName},
+        {"Arial", kSwiss, {"Beta", true}, "Beta", FontResolution::BySameMetrics},
+        {"Arial", kSwiss, {"Cyr", false}, "Zeta", FontResolution::ByPitchAndFamily},
+        {"Arial", kSwiss, {"Not Installed", true}, "Zeta", FontResolution::ByPitchAndFamily},
+        {"Odd", FIXED_PITCH | FF_SCRIPT, {"Cyr", false}, "Cyr", FontResolution::BySubstitute},
+        {"Odd", 0, {"deco", false}, "Deco", FontResolution::BySubstitute},
+        {"Odd", 0, {"Not Installed", false}, "Beta", FontResolution::FirstFamily},
+        {"Odd", 0, {"", false}, "Beta", FontResolution::FirstFamily},
+    };
+    for (const auto& c : cases) {
+        answer = c.substitute;
+        FontResolution how = FontResolution::None;
+        CFontFamily* f =
+            desc.ResolveFontFamily(Description(c.face, 700, 0, c.pitchAndFamily), &how);
+        ASSERT_TRUE(f) << c.face;
+        EXPECT_EQ(f->m_Name, c.family) << c.face << " / " << c.substitute.family;
+        EXPECT_EQ(how, c.how) << c.face << " / " << c.substitute.family;
+    }
+    // An installed name is never substituted; the common fall-backs come before a plain substitute.
+    EXPECT_EQ(std::count(asked.begin(), asked.end(), "Zeta"), 0);
+    e.faces.push_back({"Tahoma", "Regular", 400, 0, ANSI_CHARSET, kSwiss});
+    desc.EnumFontFamiliesW(e);
+    answer = {"Cyr", false};
+    EXPECT_EQ(desc.ResolveFontFamily(Description("Odd", 400, 0))->m_Name, "Tahoma");
 }
 
 TEST(FontFamilyDesc, InstalledDejaVuFamilies) {

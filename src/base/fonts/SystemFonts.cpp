@@ -7,6 +7,7 @@
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -242,6 +243,50 @@ private:
 
 std::unique_ptr<IFontEnumerator> CreateSystemFontEnumerator() {
     return std::make_unique<CFontconfigEnumerator>();
+}
+
+FontSubstitute SystemFontSubstitute(const LOGFONTW& description) {
+    FontSubstitute result;
+    const std::string name = GetWideField(description.lfFaceName);
+    if (name.empty() || !FcInit())
+        return result;
+    FcPattern* pattern = FcPatternCreate();
+    if (!pattern)
+        return result;
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
+    if (description.lfWeight > 0)
+        FcPatternAddDouble(
+            pattern, FC_WEIGHT,
+            FcWeightFromOpenTypeDouble(std::min(double(description.lfWeight), 1000.0)));
+    FcPatternAddInteger(pattern, FC_SLANT, description.lfItalic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult matchResult = FcResultNoMatch;
+    if (FcPattern* match = FcFontMatch(nullptr, pattern, &matchResult)) {
+        result.family = LegacyName(match, FC_FAMILY, FC_FAMILYLANG);
+        // The names the configuration put beside the asked one with a "same" or strong binding
+        // (aliases of the name itself); general defaults come with a weak binding.
+        FcValue value;
+        FcValueBinding binding;
+        for (int i = 1;
+             !result.sameMetrics &&
+             FcPatternGetWithBinding(pattern, FC_FAMILY, i, &value, &binding) == FcResultMatch;
+             ++i) {
+            if (value.type != FcTypeString || binding == FcValueBindingWeak)
+                continue;
+            const char* alias = reinterpret_cast<const char*>(value.u.s);
+            for (int j = 0; !result.sameMetrics; ++j) {
+                FcChar8* family = nullptr;
+                if (FcPatternGetString(match, FC_FAMILY, j, &family) != FcResultMatch)
+                    break;
+                result.sameMetrics =
+                    text::EqualsNoCase(reinterpret_cast<const char*>(family), alias);
+            }
+        }
+        FcPatternDestroy(match);
+    }
+    FcPatternDestroy(pattern);
+    return result;
 }
 
 } // namespace qc::fonts
