@@ -1,5 +1,6 @@
 #include "base/langstrings/LanguageManager.h"
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -10,6 +11,7 @@
 #include "base/appparams/AppParameters.h"
 #include "base/fsutil/Paths.h"
 #include "base/fsutil/ShellFolders.h"
+#include "platform/win/Log.h"
 #include "platform/win/Text.h"
 
 namespace qc::base {
@@ -48,6 +50,41 @@ std::string UnescapeLineBreaks(const std::string& value) {
         }
     }
     return out;
+}
+
+// The entries of one language file; false when it is missing, unreadable, not UTF-8 or malformed.
+bool ReadLanguageFile(const std::string& path,
+                      std::vector<std::pair<std::string, std::string>>& entries) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec))
+        return false;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec || size > kMaxLanguageFileBytes)
+        return false;
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad())
+        return false;
+    if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        bytes.erase(0, 3);
+    if (!text::IsValidUtf8(bytes))
+        return false;
+    boost::property_tree::ptree tree;
+    try {
+        std::istringstream stream(bytes);
+        boost::property_tree::ini_parser::read_ini(stream, tree);
+    } catch (const std::exception&) {
+        return false;
+    }
+    for (const auto& section : tree) {
+        for (const auto& item : section.second) {
+            entries.emplace_back(section.first + "." + item.first,
+                                 UnescapeLineBreaks(item.second.data()));
+        }
+    }
+    return true;
 }
 
 struct MessageRow {
@@ -243,55 +280,62 @@ bool CLanguageManager::LoadLanguage(const std::string& folder, const std::string
     std::error_code ec;
     if (folder.empty() || !std::filesystem::is_directory(folder, ec))
         return false;
-    std::vector<std::string> files;
-    if (auto sub = fsutil::FindPathNoCase(folder, code))
-        fsutil::FindFilesByMask(*sub, "*.ini", files);
-    for (const auto& f : files)
-        LoadLanguageFile(f, false);
-    if (!text::EqualsNoCase(code, "en")) {
-        files.clear();
-        if (auto en = fsutil::FindPathNoCase(folder, "en"))
-            fsutil::FindFilesByMask(*en, "*ini", files);
-        for (const auto& f : files)
-            LoadLanguageFile(f, false);
-    }
+    const bool english = text::EqualsNoCase(code, "en");
+    // Files of the language first (a key keeps its first text), then English for the gaps; the
+    // English texts are kept apart too, as the reference of the translated ones.
+    auto load = [&](const std::string& languageFolder, const char* mask, bool isEnglish) {
+        std::vector<std::string> files;
+        if (auto sub = fsutil::FindPathNoCase(folder, languageFolder))
+            fsutil::FindFilesByMask(*sub, mask, files);
+        for (const auto& f : files) {
+            std::vector<std::pair<std::string, std::string>> entries;
+            if (!ReadLanguageFile(f, entries))
+                continue;
+            for (auto& [key, value] : entries) {
+                if (isEnglish)
+                    m_englishKeys.emplace(key, value);
+                if (m_keyCache.count(key))
+                    continue;
+                if (!isEnglish)
+                    m_translatedKeys.insert(key);
+                m_keyCache.emplace(key, std::move(value));
+            }
+        }
+    };
+    load(code, "*.ini", english);
+    if (!english)
+        load("en", "*ini", true);
     BuildMessageSettings();
     return true;
 }
 
 bool CLanguageManager::LoadLanguageFile(const std::string& path, bool overwrite) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec))
+    std::vector<std::pair<std::string, std::string>> entries;
+    if (!ReadLanguageFile(path, entries))
         return false;
-    const auto size = std::filesystem::file_size(path, ec);
-    if (ec || size > kMaxLanguageFileBytes)
-        return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        return false;
-    if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0)
-        bytes.erase(0, 3);
-    if (!text::IsValidUtf8(bytes))
-        return false;
-    boost::property_tree::ptree tree;
-    try {
-        std::istringstream stream(bytes);
-        boost::property_tree::ini_parser::read_ini(stream, tree);
-    } catch (const std::exception&) {
-        return false;
-    }
-    for (const auto& section : tree) {
-        for (const auto& item : section.second) {
-            std::string key = section.first + "." + item.first;
-            if (!overwrite && m_keyCache.count(key))
-                continue;
-            m_keyCache[std::move(key)] = UnescapeLineBreaks(item.second.data());
-        }
+    for (auto& [key, value] : entries) {
+        if (!overwrite && m_keyCache.count(key))
+            continue;
+        m_translatedKeys.erase(key);
+        m_keyCache[key] = std::move(value);
     }
     return true;
+}
+
+bool CLanguageManager::GetEnglishReference(const std::string& key,
+                                           std::optional<std::string>& english) const {
+    english.reset();
+    if (!m_translatedKeys.count(key))
+        return false;
+    if (auto it = m_englishKeys.find(key); it != m_englishKeys.end())
+        english = it->second;
+    return true;
+}
+
+bool CLanguageManager::GetEnglishReferenceById(std::uint32_t id,
+                                               std::optional<std::string>& english) const {
+    english.reset();
+    return m_pSource && m_pSource->GetEnglishReference(id, english);
 }
 
 std::string CLanguageManager::GetStringByKey(const std::string& key, const char* defaultText) {
@@ -327,6 +371,7 @@ bool CLanguageManager::TryGetStringByKey(const std::string& key, std::string& te
 
 void CLanguageManager::SetStringByKey(const std::string& key, const std::string& text) {
     m_keyCache[key] = text;
+    m_translatedKeys.erase(key);
 }
 
 std::string CLanguageManager::GetStringById(std::uint32_t id, const char* defaultText) {
@@ -421,6 +466,96 @@ void SetLanguageText(int language, std::vector<LanguageText>& list, const std::s
         }
     }
     list.push_back({language, text});
+}
+
+bool PrintfArgumentKinds(std::string_view format, std::vector<std::string>* kinds) {
+    std::vector<std::string> found;
+    for (std::size_t i = 0; i < format.size(); ++i) {
+        if (format[i] != '%')
+            continue;
+        if (++i >= format.size())
+            return false;
+        if (format[i] == '%')
+            continue;
+        // Flags, width, precision: a "*" reads an int; digits followed by "$" number an argument.
+        auto number = [&] {
+            while (i < format.size() && format[i] >= '0' && format[i] <= '9')
+                ++i;
+        };
+        while (i < format.size() && std::strchr("-+ #0'", format[i]))
+            ++i;
+        const std::size_t digits = i;
+        number();
+        if (i < format.size() && format[i] == '$')
+            return false;
+        if (i == digits && i < format.size() && format[i] == '*') {
+            found.push_back("int");
+            ++i;
+        }
+        if (i < format.size() && format[i] == '.') {
+            ++i;
+            if (i < format.size() && format[i] == '*') {
+                found.push_back("int");
+                ++i;
+            } else {
+                number();
+            }
+        }
+        std::string length;
+        while (i < format.size() && std::strchr("hlLqjzt", format[i]))
+            length += format[i++];
+        if (i >= format.size())
+            return false;
+        const char c = format[i];
+        std::string kind;
+        if (std::strchr("diouxXc", c)) {
+            static const std::pair<const char*, const char*> kIntegers[] = {
+                {"", "int"},     {"hh", "int"},       {"h", "int"},
+                {"l", "long"},   {"ll", "long long"}, {"q", "long long"},
+                {"j", "intmax"}, {"z", "size"},       {"t", "ptrdiff"}};
+            for (const auto& [modifier, name] : kIntegers)
+                if (length == modifier)
+                    kind = name;
+            if (c == 'c' && length == "l")
+                kind = "wint";
+            else if (c == 'c' && !length.empty())
+                kind.clear();
+        } else if (std::strchr("eEfFgGaA", c)) {
+            kind = length.empty() || length == "l" ? "double" : length == "L" ? "long double" : "";
+        } else if (c == 's') {
+            kind = length.empty() ? "char*" : length == "l" ? "wchar_t*" : "";
+        } else if (c == 'p') {
+            kind = length.empty() ? "void*" : "";
+        }
+        if (kind.empty())
+            return false; // %n, an unknown conversion or a length it does not take
+        found.push_back(std::move(kind));
+    }
+    if (kinds)
+        *kinds = std::move(found);
+    return true;
+}
+
+std::string CheckedTranslatedFormat(const std::string& translated,
+                                    const std::optional<std::string>& english) {
+    std::vector<std::string> translatedKinds, englishKinds;
+    const bool englishUsable = english && PrintfArgumentKinds(*english, &englishKinds);
+    if (englishUsable && PrintfArgumentKinds(translated, &translatedKinds) &&
+        translatedKinds == englishKinds)
+        return translated;
+    if (englishUsable) {
+        QC_LOG_WARNING("A translated text does not take the arguments of its English text; the "
+                       "English text is shown: %s",
+                       translated.c_str());
+        return *english;
+    }
+    std::string literal;
+    for (char c : translated) {
+        literal += c;
+        if (c == '%')
+            literal += '%';
+    }
+    return literal;
 }
 
 } // namespace qc::base

@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,7 +31,25 @@ public:
     // Fills the text of a string id and returns its length; 0 means not found (an empty text
     // counts as missing).
     virtual int GetString(std::uint32_t id, std::string& text) = 0;
+    // True when the text of the id is a translation, with the English text of the id in english
+    // (nothing when English has none); false when it is English or the source cannot tell.
+    virtual bool GetEnglishReference(std::uint32_t id, std::optional<std::string>& english) {
+        (void)id;
+        english.reset();
+        return false;
+    }
 };
+
+// The argument kinds a printf format reads, in order ("int", "long", "double", "char*", ...; a "*"
+// width or precision reads an "int"). False for a format that writes through an argument (%n),
+// numbers its arguments or holds a conversion that is not complete.
+bool PrintfArgumentKinds(std::string_view format, std::vector<std::string>* kinds);
+// The printf format to use for a translated text: the text itself when it reads the same argument
+// kinds in the same order as the English text; otherwise the English text (logged); when there is
+// no usable English text, the translated text with every "%" doubled, so that it reads no
+// argument and shows as it stands.
+std::string CheckedTranslatedFormat(const std::string& translated,
+                                    const std::optional<std::string>& english);
 
 // One row of the message-settings table.
 struct MessageSettings {
@@ -79,6 +99,11 @@ public:
     bool TryGetStringByKey(const std::string& key, std::string& text);
     void SetStringByKey(const std::string& key, const std::string& text);
     bool HasKey(const std::string& key) const { return m_keyCache.count(key) != 0; }
+    // True when the text of the key (string id) comes from the language files (table) of a
+    // language other than English, with the English text in english (nothing when English has
+    // none). Texts set by the program count as English.
+    bool GetEnglishReference(const std::string& key, std::optional<std::string>& english) const;
+    bool GetEnglishReferenceById(std::uint32_t id, std::optional<std::string>& english) const;
 
     // Id cache, then the source (cached), then the default (not cached), then "".
     std::string GetStringById(std::uint32_t id, const char* defaultText = nullptr);
@@ -105,6 +130,9 @@ private:
     IStringGetter* m_pSource = nullptr;
     std::map<std::uint32_t, std::string> m_idCache;
     std::map<std::string, std::string> m_keyCache;
+    // Texts of the English language files, and the keys whose text came from another language.
+    std::map<std::string, std::string> m_englishKeys;
+    std::set<std::string> m_translatedKeys;
     const std::string m_empty;
     const MessageSettings m_defaultSettings;
     std::map<std::string, int> m_messageIndex;

@@ -94,6 +94,27 @@ TEST_F(LanguageManagerTest, FilesOfTheLanguageWinAndEnglishFillsTheGaps) {
     EXPECT_EQ(lm.GetStringRef("Common.Ok"), "Replaced");
 }
 
+// Texts of another language know the English text they replace; English texts and texts the
+// program sets are no translations.
+TEST_F(LanguageManagerTest, TranslatedTextsKeepTheirEnglishReference) {
+    Write("de/a.ini", "[Common]\nOk=Gut\nOnlyDe=nur\n");
+    Write("en/a.ini", "[Common]\nOk=OK\nEnglishOnly=Only English\n");
+    CLanguageManager lm;
+    ASSERT_TRUE(lm.LoadLanguage(loc.string(), "de"));
+    std::optional<std::string> english;
+    EXPECT_TRUE(lm.GetEnglishReference("Common.Ok", english));
+    EXPECT_EQ(english, "OK");
+    EXPECT_TRUE(lm.GetEnglishReference("Common.OnlyDe", english));
+    EXPECT_EQ(english, std::nullopt);
+    EXPECT_FALSE(lm.GetEnglishReference("Common.EnglishOnly", english));
+    lm.SetStringByKey("Common.Ok", "Set by the program");
+    EXPECT_FALSE(lm.GetEnglishReference("Common.Ok", english));
+
+    CLanguageManager en;
+    ASSERT_TRUE(en.LoadLanguage(loc.string(), "EN"));
+    EXPECT_FALSE(en.GetEnglishReference("Common.Ok", english));
+}
+
 TEST_F(LanguageManagerTest, UpperCaseCodeFindsTheLowerCaseFolder) {
     Write("en/a.ini", "[Common]\nOk=OK\n");
     CLanguageManager lm;
@@ -249,6 +270,54 @@ TEST_F(LanguageManagerTest, CommandBarTextsFromDollarKeys) {
     EXPECT_EQ(undefined.caption, "");
     EXPECT_EQ(undefined.tooltip, "Makes a marker");
     EXPECT_EQ(inner.caption, "Create marker"); // sub-bars are localised too
+}
+
+} // namespace
+
+namespace {
+
+TEST(PrintfArguments, KindsReadInOrder) {
+    using Kinds = std::vector<std::string>;
+    struct Case {
+        const char* format;
+        bool ok;
+        Kinds kinds;
+    } cases[] = {
+        {"no conversions, 100%%", true, {}},
+        {"%d and %i and %x and %c", true, {"int", "int", "int", "int"}},
+        {"%ld %lld %zu %hhd %jd %td",
+         true,
+         {"long", "long long", "size", "int", "intmax", "ptrdiff"}},
+        {"%s %ls %p %lc", true, {"char*", "wchar_t*", "void*", "wint"}},
+        {"%-08.3f %Lg %le", true, {"double", "long double", "double"}},
+        {"%*d %.*s %-*.*f", true, {"int", "int", "int", "char*", "int", "int", "double"}},
+        {"%n", false, {}},
+        {"%hn", false, {}},
+        {"%1$s", false, {}},
+        {"%*1$d", false, {}},
+        {"trailing %", false, {}},
+        {"%k", false, {}},
+        {"%Ls", false, {}},
+        {"%lp", false, {}},
+    };
+    for (const auto& c : cases) {
+        Kinds kinds = {"left over"};
+        EXPECT_EQ(PrintfArgumentKinds(c.format, &kinds), c.ok) << c.format;
+        if (c.ok) {
+            EXPECT_EQ(kinds, c.kinds) << c.format;
+        }
+    }
+}
+
+TEST(PrintfArguments, CheckedTranslatedFormat) {
+    const std::optional<std::string> english = std::string("%d files in %s");
+    EXPECT_EQ(CheckedTranslatedFormat("%i Dateien in %s", english), "%i Dateien in %s");
+    EXPECT_EQ(CheckedTranslatedFormat("%s: %d Dateien", english), "%d files in %s");
+    EXPECT_EQ(CheckedTranslatedFormat("%d Dateien", english), "%d files in %s");
+    EXPECT_EQ(CheckedTranslatedFormat("%d Dateien in %s%n", english), "%d files in %s");
+    // Without a usable English text the translation reads nothing and shows as it stands.
+    EXPECT_EQ(CheckedTranslatedFormat("%s 100%", std::nullopt), "%%s 100%%");
+    EXPECT_EQ(CheckedTranslatedFormat("%s", std::string("%n")), "%%s");
 }
 
 } // namespace

@@ -16,4 +16,15 @@ int CProgramStringSource::GetString(std::uint32_t id, std::string& text) {
     return static_cast<int>(text.size());
 }
 
+bool CProgramStringSource::GetEnglishReference(std::uint32_t id,
+                                               std::optional<std::string>& english) {
+    english.reset();
+    if (!m_pStore->IsTranslatedString(id))
+        return false;
+    std::string text;
+    if (m_pStore->FindEnglishString(id, &text))
+        english = std::move(text);
+    return true;
+}
+
 } // namespace qc::base

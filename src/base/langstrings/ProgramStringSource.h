@@ -16,6 +16,7 @@ public:
     explicit CProgramStringSource(const resources::ResourceStore* store = nullptr);
     bool GetKeyString(const std::string& key, std::string& text) override;
     int GetString(std::uint32_t id, std::string& text) override;
+    bool GetEnglishReference(std::uint32_t id, std::optional<std::string>& english) override;
 
 private:
     const resources::ResourceStore* m_pStore;

@@ -127,6 +127,10 @@ CMessage::Texts CMessage::LoadTexts() const {
         t.content = lm.GetStringRef(m_strKey);
         t.headline = lm.GetStringRef(m_strKey + MessageTitleSuffix);
     }
+    return SplitTexts(std::move(t));
+}
+
+CMessage::Texts CMessage::SplitTexts(Texts t) const {
     const auto lf = t.content.find('\n');
     if ((GetOptions() & kOptionSplit) && t.headline.empty() && lf != std::string::npos) {
         const std::string_view all(t.content);
@@ -166,9 +170,33 @@ void CMessage::ShowFormat(INT_PTR& answer, wk::Wnd* window, ...) const {
     va_end(args);
 }
 
+std::string CMessage::ContentFormat(const Texts& texts) const {
+    auto& lm = CLanguageManager::Instance();
+    std::optional<std::string> english;
+    const bool translated = m_strKey.empty() ? lm.GetEnglishReferenceById(m_nId, english)
+                                             : lm.GetEnglishReference(m_strKey, english);
+    if (!translated)
+        return texts.content;
+    // The English content as the same split gives it.
+    std::optional<std::string> englishContent;
+    if (english) {
+        Texts e;
+        e.content = std::move(*english);
+        if (!m_strKey.empty()) {
+            const std::string titleKey = m_strKey + MessageTitleSuffix;
+            std::optional<std::string> englishTitle;
+            e.headline = lm.GetEnglishReference(titleKey, englishTitle)
+                             ? englishTitle.value_or(std::string())
+                             : lm.GetStringRef(titleKey);
+        }
+        englishContent = SplitTexts(std::move(e)).content;
+    }
+    return qc::base::CheckedTranslatedFormat(texts.content, englishContent);
+}
+
 void CMessage::ShowFormattedV(INT_PTR& answer, wk::Wnd* window, va_list args) const {
     Texts t = LoadTexts();
-    const std::string content = qc::text::FormatV(t.content.c_str(), args);
+    const std::string content = qc::text::FormatV(ContentFormat(t).c_str(), args);
     answer = PresentTaskMessage(t.headline, content, m_dwFlags, window, 0, m_arrButtons, t.row);
 }
 

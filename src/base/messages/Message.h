@@ -97,6 +97,10 @@ public:
         std::string content;
     };
     Texts LoadTexts() const;
+    // The printf format of the content: the content, or where it is a translation whose
+    // conversions differ from the English content's, the English content (see
+    // CheckedTranslatedFormat).
+    std::string ContentFormat(const Texts& texts) const;
 
     void Show(INT_PTR& answer, wk::Wnd* window) const;
     void ShowFormat(INT_PTR& answer, wk::Wnd* window, ...) const;
@@ -110,6 +114,11 @@ public:
 
 protected:
     virtual BYTE ClassDefaultOptions() const { return DefaultOptionsSplit; }
+
+private:
+    // Splits a two-line content into content and headline when the options ask for it and there
+    // is no headline of its own.
+    Texts SplitTexts(Texts texts) const;
 };
 
 template <DWORD Flags, int SplitOnly> class CMessageT : public CMessage {

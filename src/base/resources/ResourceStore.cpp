@@ -188,11 +188,10 @@ bool ResourceStore::SetLanguageLibrary(std::string_view libraryName) {
 }
 
 bool ResourceStore::FindString(std::uint32_t id, std::string* text) const {
-    std::shared_ptr<const StringTable> language, english;
+    std::shared_ptr<const StringTable> language;
     {
         std::shared_lock lock(m_mutex);
         language = m_language;
-        english = m_english;
     }
     if (language) {
         if (auto it = language->find(id); it != language->end()) {
@@ -200,6 +199,30 @@ bool ResourceStore::FindString(std::uint32_t id, std::string* text) const {
                 *text = it->second;
             return true;
         }
+    }
+    return FindEnglishString(id, text);
+}
+
+bool ResourceStore::IsTranslatedString(std::uint32_t id) const {
+    std::shared_lock lock(m_mutex);
+    return m_language && m_language->count(id) != 0;
+}
+
+bool ResourceStore::FindEnglishString(std::uint32_t id, std::string* text) const {
+    std::shared_ptr<const StringTable> english = EnglishTable();
+    if (auto it = english->find(id); it != english->end()) {
+        if (text)
+            *text = it->second;
+        return true;
+    }
+    return false;
+}
+
+std::shared_ptr<const ResourceStore::StringTable> ResourceStore::EnglishTable() const {
+    std::shared_ptr<const StringTable> english;
+    {
+        std::shared_lock lock(m_mutex);
+        english = m_english;
     }
     if (!english) {
         std::string error;
@@ -211,13 +234,9 @@ bool ResourceStore::FindString(std::uint32_t id, std::string* text) const {
         std::unique_lock lock(m_mutex);
         if (!m_english)
             m_english = english;
+        english = m_english;
     }
-    if (auto it = english->find(id); it != english->end()) {
-        if (text)
-            *text = it->second;
-        return true;
-    }
-    return false;
+    return english;
 }
 
 std::string ResourceStore::LoadString(std::uint32_t id) const {

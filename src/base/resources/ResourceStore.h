@@ -39,6 +39,10 @@ public:
     // The text of a string id: the language's table, then English; empty when neither has it.
     std::string LoadString(std::uint32_t id) const;
     bool FindString(std::uint32_t id, std::string* text) const;
+    // Whether the language's table gives the id's text (so it is a translation), and the English
+    // table's text of the id.
+    bool IsTranslatedString(std::uint32_t id) const;
+    bool FindEnglishString(std::uint32_t id, std::string* text) const;
 
     // Parses a string table ("[Strings]" with "id=text" lines). nullopt when the text is not such a
     // table.
@@ -47,6 +51,8 @@ public:
                                                        std::string* error = nullptr);
 
 private:
+    std::shared_ptr<const StringTable> EnglishTable() const;
+
     std::string m_installFolder;
     mutable std::shared_mutex m_mutex;
     std::shared_ptr<const StringTable> m_language;
