@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -25,6 +26,15 @@ FileDescOptions g_Options;
 
 constexpr std::uint32_t kStringTrack = 20056;
 constexpr std::uint32_t kStringNoAudio = 26326;
+
+// Frames of a stream of that rate and duration (ms), within 32 bits: a damaged file can declare
+// any rate and duration.
+std::int32_t FrameCount(double frameRate, double durationMs) {
+    const double frames = frameRate * durationMs / 1000.0;
+    if (std::isnan(frames))
+        return 0;
+    return std::int32_t(std::clamp(frames, double(INT32_MIN), double(INT32_MAX)));
+}
 
 std::string LoadStringOr(std::uint32_t id, const char* fallback) {
     std::string s = qc::resources::ResourceStore::Program().LoadString(id);
@@ -473,7 +483,7 @@ LONG CFileDesc::PostOpenFile(bool refresh) {
                 break;
             auto& v = m_MediaInfo.VideoStreams[i];
             m_pMediaFile->GetVideoDuration(-1, &v.Duration);
-            v.FramesCount = std::int32_t(v.FrameRate * v.Duration / 1000.0);
+            v.FramesCount = FrameCount(v.FrameRate, v.Duration);
             continue;
         }
         m_MediaInfo.VideoStreams.emplace_back();
@@ -516,7 +526,7 @@ LONG CFileDesc::PostOpenFile(bool refresh) {
         if (SUCCEEDED(m_pMediaFile->GetVideoDecoder(0, -1, decoder)))
             v.MetaInfo = ReadCameraMetadata(decoder.Get());
         m_pMediaFile->GetVideoDuration(-1, &v.Duration);
-        v.FramesCount = std::int32_t(v.FrameRate * v.Duration / 1000.0);
+        v.FramesCount = FrameCount(v.FrameRate, v.Duration);
     }
     for (std::int32_t i = 0; i < m_nAudioStreams; ++i) {
         m_pMediaFile->SelectAudioStream(i);
