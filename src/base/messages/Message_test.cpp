@@ -10,6 +10,16 @@
 
 namespace {
 
+// Shows every message into shown, answering 1.
+void CaptureContent(std::string& shown) {
+    msg::SetTaskMessagePresenter([&shown](const std::string&, const std::string& content, DWORD,
+                                          wk::Wnd*, int, const std::vector<std::int32_t>&,
+                                          qc::base::MessageSettings*) {
+        shown = content;
+        return INT_PTR(1);
+    });
+}
+
 TEST(MessageOptionsTest, SwitchesAndClassDefaults) {
     EXPECT_EQ(msg::DefaultOptionsSplit, 3);
     EXPECT_EQ(msg::DefaultOptionsSplitHide, 7);
@@ -45,12 +55,7 @@ TEST(MessageTest, WithoutPresenterNothingIsShownAndTheAnswerIsCancel) {
 
 TEST(MessageTest, FormattedContentReachesThePresenter) {
     std::string shown;
-    msg::SetTaskMessagePresenter([&](const std::string&, const std::string& content, DWORD,
-                                     wk::Wnd*, int, const std::vector<std::int32_t>&,
-                                     qc::base::MessageSettings*) {
-        shown = content;
-        return INT_PTR(1);
-    });
+    CaptureContent(shown);
     qc::base::CLanguageManager::Instance().SetStringByKey("Messages.Count", "%d files in %s");
     INT_PTR answer = 0;
     msg::ShowMessageFormat(answer, msg::CMessageT<769, 1>("Messages.Count"), nullptr, 3, "a");
@@ -79,12 +84,7 @@ TEST(MessageTest, TranslatedFormatsReadOnlyTheArgumentsOfTheEnglishText) {
     auto& lm = qc::base::CLanguageManager::Instance();
     ASSERT_TRUE(lm.LoadLanguage(loc.string(), "de"));
     std::string shown;
-    msg::SetTaskMessagePresenter([&](const std::string&, const std::string& content, DWORD,
-                                     wk::Wnd*, int, const std::vector<std::int32_t>&,
-                                     qc::base::MessageSettings*) {
-        shown = content;
-        return INT_PTR(1);
-    });
+    CaptureContent(shown);
     struct Case {
         const char* key;
         const char* shown;
