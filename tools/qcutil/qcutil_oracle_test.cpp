@@ -1,4 +1,6 @@
 // The qcutil commands, run as a program and checked against md5sum and the expected texts.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include "TestEnvironment.h"
@@ -121,6 +123,8 @@ TEST(QcutilOracle, XmpCommandsRefuseHostileInput) {
         qc::test::WriteFileBytes(path, bytes);
         return path.string();
     };
+    const std::string fifo = (qc::test::TestRoot() / "fifo.xmp").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const std::string huge = file("huge.xmp", "");
     std::filesystem::resize_file(huge, std::uintmax_t(8) << 30); // sparse
     std::string deep;
@@ -143,6 +147,7 @@ TEST(QcutilOracle, XmpCommandsRefuseHostileInput) {
          "\"start\" must be a finite number"},
         {{"xmp-read", file("deep.xmp", deep)}, "elements nest more than"},
         {{"xmp-read", "/dev/zero"}, "not a regular file"},
+        {{"xmp-read", fifo}, "not a regular file"},
         {{"xmp-read", huge}, "more than"},
     };
     for (auto& c : cases) {
