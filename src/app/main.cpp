@@ -7,6 +7,7 @@
 #include "base/appbase/ApplicationBase.h"
 #include "base/fsutil/Paths.h"
 #include "base/fsutil/ShellFolders.h"
+#include "pixel/kernels/KernelInstaller.h"
 #include "platform/win/Log.h"
 #include "platform/win/Text.h"
 
@@ -38,6 +39,7 @@ public:
         QC_LOG_INFO("Version = %i.%i.%i.%i", QC_VERSION_MAJOR, QC_VERSION_MINOR, QC_VERSION_PATCH,
                     QC_VERSION_BUILD);
         QC_LOG_INFO("InstanceAlreadyExists = %i", InstanceExists());
+        qc::pixel::InstallCpuEffectKernels();
 
         qc::base::CloseLogging(this);
         return 0;

@@ -17,6 +17,11 @@ class Canvas;
 class Image;
 } // namespace gfx
 
+namespace qc {
+struct LUT1DContext;
+struct LUT3DContext;
+} // namespace qc
+
 namespace qc::pixel {
 
 // Largest width or height, and largest pixel count, an image may hold.
@@ -51,7 +56,6 @@ struct MaskedBand {
     int32_t x, y, width, height;
 };
 class CBufferedImage;
-class CLutObject;
 
 // What an image or video object hands to DrawBlurredBackground.
 struct BlurBackgroundParams {
@@ -237,10 +241,12 @@ public:
                          int32_t offsetX, int32_t offsetY, int32_t amount);
     int32_t ZoomBlurTo(CBufferedImage& target, double strength, double centreX, double centreY,
                        int32_t offsetX, int32_t offsetY, int32_t amount);
-    int32_t ApplyLutTo(CBufferedImage& target, const float* table, int32_t type, int32_t strength,
-                       int32_t extra);
-    int32_t ApplyLutObjectTo(CBufferedImage& target, const CLutObject* table, int32_t type,
-                             int32_t strength, int32_t extra);
+    // The 1D curves or the 3D table with an interpolation, then the source mixed back by the 8-bit
+    // opacity when it is below 255; options null: on the calling thread.
+    int32_t ApplyLutTo(CBufferedImage& target, const LUT1DContext* curves, int32_t interpolation,
+                       int32_t opacity, const StripeOptions* options);
+    int32_t ApplyLutObjectTo(CBufferedImage& target, const LUT3DContext* table,
+                             int32_t interpolation, int32_t opacity, const StripeOptions* options);
     int32_t PerspectiveTo(CBufferedImage& target, double angle, int32_t axis, int32_t interpolation,
                           int32_t smoothEdge, int32_t margin, int32_t opacity,
                           const StripeOptions* options);

@@ -103,8 +103,8 @@ namespace {
 // Runs a look-up kernel over the rows both images have, then mixes the result with the source by
 // the strength.
 template <class Kernel, class Table>
-int32_t ApplyLut(Kernel kernel, CBufferedImage& source, CBufferedImage& target, Table table,
-                 int32_t type, int32_t strength, int32_t extra) {
+int32_t ApplyLut(Kernel kernel, CBufferedImage& source, CBufferedImage& target, const Table* table,
+                 int32_t interpolation, int32_t strength, const StripeOptions* options) {
     uint8_t* dst = target.GetBits();
     uint8_t* src = source.GetBitsEx(1);
     if (!dst || !src || !kernel)
@@ -126,7 +126,7 @@ int32_t ApplyLut(Kernel kernel, CBufferedImage& source, CBufferedImage& target, 
         s = sameOrder.data();
         srcStride = static_cast<int32_t>(rowBytes);
     }
-    kernel(d, dstStride, s, srcStride, width, height, table, type, extra);
+    kernel(d, dstStride, s, srcStride, width, height, table, interpolation, options);
     if (strength != 255)
         SelectRowKernels(source.CpuFeatures())
             .amountMix(d, width, height, dstStride, s, width, height, srcStride,
@@ -136,14 +136,18 @@ int32_t ApplyLut(Kernel kernel, CBufferedImage& source, CBufferedImage& target, 
 
 } // namespace
 
-int32_t CBufferedImage::ApplyLutTo(CBufferedImage& target, const float* table, int32_t type,
-                                   int32_t strength, int32_t extra) {
-    return ApplyLut(GetEffectKernels().applyLut, *this, target, table, type, strength, extra);
+int32_t CBufferedImage::ApplyLutTo(CBufferedImage& target, const LUT1DContext* curves,
+                                   int32_t interpolation, int32_t opacity,
+                                   const StripeOptions* options) {
+    return ApplyLut(GetEffectKernels().applyLut, *this, target, curves, interpolation, opacity,
+                    options);
 }
 
-int32_t CBufferedImage::ApplyLutObjectTo(CBufferedImage& target, const CLutObject* table,
-                                         int32_t type, int32_t strength, int32_t extra) {
-    return ApplyLut(GetEffectKernels().applyLutObject, *this, target, table, type, strength, extra);
+int32_t CBufferedImage::ApplyLutObjectTo(CBufferedImage& target, const LUT3DContext* table,
+                                         int32_t interpolation, int32_t opacity,
+                                         const StripeOptions* options) {
+    return ApplyLut(GetEffectKernels().applyLutObject, *this, target, table, interpolation, opacity,
+                    options);
 }
 
 namespace {
@@ -260,8 +264,8 @@ void BlurAndPlace(CBufferedImage& target, CBufferedImage& source, CBufferedImage
         StripeKernel kernel = [row, amount, mix](const ImageView&, const ImageView& t, uint64_t,
                                                  int32_t first, int32_t count) {
             for (int32_t y = first; y < first + count; ++y)
-                mix(GetRowAddress(t.data, y, t.stride), t.width, 1, t.stride, row, t.width, 1, 0,
-                    amount, 0, 0);
+                mix(GetRowAddress(t.data, y, t.stride), t.width, 1, t.stride, row, t.width, 1,
+                    t.width * 4, amount, 0, 0);
             return 0;
         };
         RunStriped(view, view, kernel, options);

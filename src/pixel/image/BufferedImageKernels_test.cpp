@@ -59,10 +59,11 @@ EffectKernelSet FakeKernels() {
         PaintView(t);
     };
     k.applyLut = [](uint8_t* t, int32_t ts, const uint8_t* s, int32_t ss, int32_t w, int32_t h,
-                    const float*, int32_t, int32_t) {
+                    const LUT1DContext*, int32_t, const StripeOptions*) {
         g_calls.push_back({"lut", t, s, ts, ss, w, h});
         for (int y = 0; y < h; ++y)
             FillPixels32(t + int64_t(y) * ts, w, 1, ts, kPainted);
+        return int32_t(0);
     };
     k.diffuse = [](uint8_t* t, int32_t w, int32_t h, int32_t ts, const uint8_t* s, int32_t ss,
                    int32_t, double, int32_t, int32_t, int32_t, int32_t) {
@@ -141,18 +142,18 @@ TEST_F(KernelWrappers, LutViewsRunFromTheLowestRowAndStrengthMixesTheSourceBack)
     ASSERT_EQ(target.Create(5, 3, 32, true), 1);
     ASSERT_LT(target.Stride(), 0) << "the canvas image is stored bottom-up";
     source.Fill(0xFF000000);
-    ASSERT_EQ(source.ApplyLutTo(target, nullptr, 0, 255, 0), 1);
+    ASSERT_EQ(source.ApplyLutTo(target, nullptr, 0, 255, nullptr), 1);
     ASSERT_EQ(g_calls.size(), 1u);
     EXPECT_EQ(g_calls[0].targetStride, -target.Stride());
     EXPECT_EQ(g_calls[0].sourceStride, -source.Stride());
     EXPECT_EQ(g_calls[0].target, target.Pixels() + 2 * target.Stride());
     EXPECT_EQ(At(target, 0, 0), kPainted);
     // Strength 0 gives the source back; 128 is half way, colour by colour.
-    ASSERT_EQ(source.ApplyLutTo(target, nullptr, 0, 0, 0), 1);
+    ASSERT_EQ(source.ApplyLutTo(target, nullptr, 0, 0, nullptr), 1);
     EXPECT_EQ(At(target, 4, 2), 0xFF000000u);
-    ASSERT_EQ(source.ApplyLutTo(target, nullptr, 0, 128, 0), 1);
+    ASSERT_EQ(source.ApplyLutTo(target, nullptr, 0, 128, nullptr), 1);
     EXPECT_EQ(At(target, 2, 1), 0xFF000080u);
-    EXPECT_EQ(source.ApplyLutObjectTo(target, nullptr, 0, 255, 0), 0) << "not installed";
+    EXPECT_EQ(source.ApplyLutObjectTo(target, nullptr, 0, 255, nullptr), 0) << "not installed";
 
     // A top-down source into a bottom-up target keeps the picture upright.
     std::vector<uint32_t> rows(5 * 3);
@@ -161,7 +162,7 @@ TEST_F(KernelWrappers, LutViewsRunFromTheLowestRowAndStrengthMixesTheSourceBack)
             rows[y * 5 + x] = 0xFF000000u | uint32_t(y * 16 + x);
     CBufferedImage topDown;
     ASSERT_EQ(topDown.Attach(reinterpret_cast<uint8_t*>(rows.data()), 5, 3, 20, 32), 1);
-    ASSERT_EQ(topDown.ApplyLutTo(target, nullptr, 0, 0, 0), 1);
+    ASSERT_EQ(topDown.ApplyLutTo(target, nullptr, 0, 0, nullptr), 1);
     for (int y = 0; y < 3; ++y)
         EXPECT_EQ(At(target, 1, y), rows[y * 5 + 1]) << y;
 }

@@ -8,9 +8,12 @@
 #include "pixel/core/ImageView.h"
 #include "pixel/core/StripeExecutor.h"
 
-namespace qc::pixel {
+namespace qc {
+struct LUT1DContext;
+struct LUT3DContext;
+} // namespace qc
 
-class CLutObject;
+namespace qc::pixel {
 
 // Gaussian blur of the source into the target (the same image for an in-place blur); radii in
 // pixels, amount 16.16 (0x10000 = full). The kernel picks its variant from the CPU feature word.
@@ -27,13 +30,16 @@ using LinearMotionBlurKernelFn = void (*)(const ImageView& target, const ImageVi
 using CentredBlurKernelFn = void (*)(const ImageView& target, const ImageView& source,
                                      double strengthOrAngle, double centreX, double centreY,
                                      int32_t offsetX, int32_t offsetY);
-// Colour look-up: both views from their lowest rows with positive strides.
-using LutKernelFn = void (*)(uint8_t* target, int32_t targetStride, const uint8_t* source,
-                             int32_t sourceStride, int32_t width, int32_t height,
-                             const float* table, int32_t type, int32_t extra);
-using LutObjectKernelFn = void (*)(uint8_t* target, int32_t targetStride, const uint8_t* source,
-                                   int32_t sourceStride, int32_t width, int32_t height,
-                                   const CLutObject* table, int32_t type, int32_t extra);
+// Colour look-up through three 1D curves or a 3D table with an interpolation; without options on
+// the calling thread, else striped (LutKernels.h).
+using LutKernelFn = int32_t (*)(uint8_t* target, int32_t targetStride, const uint8_t* source,
+                                int32_t sourceStride, int32_t width, int32_t height,
+                                const LUT1DContext* curves, int32_t interpolation,
+                                const StripeOptions* options);
+using LutObjectKernelFn = int32_t (*)(uint8_t* target, int32_t targetStride, const uint8_t* source,
+                                      int32_t sourceStride, int32_t width, int32_t height,
+                                      const LUT3DContext* table, int32_t interpolation,
+                                      const StripeOptions* options);
 // Perspective and skew warps: target row 0, size, stride; source row 0 and stride; angle in
 // degrees, axis ("Vertical"), interpolation (1 nearest, 2 linear, 4 cubic), smooth edge, margin,
 // opacity (not read by the warps), options.

@@ -6,7 +6,9 @@
 #include <cstring>
 
 #include "pixel/blend/BlendTypes.h"
+#include "pixel/core/CpuFeatures.h"
 #include "pixel/core/ImageView.h"
+#include "pixel/rowops/OpacityMix.h"
 
 namespace qc::pixel {
 
@@ -171,18 +173,6 @@ void SetAlphaRows(uint8_t* target, int32_t width, int32_t height, int32_t target
             [a](uint8_t* t, const uint8_t* s) { Store(t, (Load(s) & 0x00FFFFFFu) | a); });
 }
 
-void MultiplyAlphaRows(uint8_t* target, int32_t width, int32_t height, int32_t targetStride,
-                       const uint8_t* source, int32_t sourceStride, uint32_t factor) {
-    if (factor == 0x10000 && (!source || source == target))
-        return;
-    ForRows(target, width, height, targetStride, source, sourceStride,
-            [factor](uint8_t* t, const uint8_t* s) {
-                const uint32_t v = Load(s);
-                const uint32_t a = static_cast<uint32_t>((uint64_t(v >> 24) * factor) >> 16);
-                Store(t, (v & 0x00FFFFFFu) | (std::min<uint32_t>(a, 255) << 24));
-            });
-}
-
 void MaskBlendRows32(int32_t subMode, int32_t useAlpha, int32_t invert, int32_t opacity,
                      uint8_t* target, const uint8_t* second, const uint8_t* mask, int32_t width,
                      int32_t rows, int32_t targetStride, int32_t secondStride, int32_t maskStride) {
@@ -191,32 +181,6 @@ void MaskBlendRows32(int32_t subMode, int32_t useAlpha, int32_t invert, int32_t 
     const int index = 4 * subMode + ((useAlpha && subMode != 4) ? 2 : 0) + (invert ? 1 : 0);
     kMaskBlendTable[index](target, second, mask, width, rows, targetStride, secondStride,
                            maskStride, std::clamp(opacity, 0, 255));
-}
-
-void BlendAmountMix(uint8_t* target, int32_t targetWidth, int32_t targetHeight,
-                    int32_t targetStride, const uint8_t* source, int32_t sourceWidth,
-                    int32_t sourceHeight, int32_t sourceStride, uint32_t amount, int32_t offsetX,
-                    int32_t offsetY) {
-    if (amount == 0x10000 || !target || !source)
-        return;
-    const int32_t k =
-        static_cast<int32_t>(std::min<uint32_t>(amount, 0x10000) * 255.0 / 65536.0 + 0.5);
-    for (int32_t y = 0; y < targetHeight; ++y) {
-        uint8_t* t = GetRowAddress(target, y, targetStride);
-        const int32_t sy = y - offsetY;
-        for (int32_t x = 0; x < targetWidth; ++x, t += 4) {
-            const int32_t sx = x - offsetX;
-            if (sy < 0 || sy >= sourceHeight || sx < 0 || sx >= sourceWidth) {
-                t[3] = static_cast<uint8_t>((uint64_t(t[3]) * amount) >> 16);
-                continue;
-            }
-            const uint8_t* s = GetRowAddress(source, sy, sourceStride) + sx * 4;
-            for (int c = 0; c < 4; ++c) {
-                const int32_t v = (s[c] * (255 - k) + 127) / 255 + (t[c] * k + 127) / 255;
-                t[c] = static_cast<uint8_t>(std::min(v, 255));
-            }
-        }
-    }
 }
 
 void CopyPixelRows32(uint8_t* destination, int32_t width, int32_t height, int32_t destinationStride,
@@ -257,12 +221,18 @@ void CopyPixelRowsOpaque(uint8_t* destination, int32_t width, int32_t height,
             [](uint8_t* t, const uint8_t* s) { Store(t, Load(s) | 0xFF000000u); });
 }
 
-const RowKernelSet& SelectRowKernels(uint32_t) {
-    static const RowKernelSet scalar{&FastBlendRows,      &FastBlendRowsOpacity, &BlendExRows,
-                                     &BlendExRowsOpacity, &MakeOpaqueRows,       &ClearAlphaRows,
-                                     &SetAlphaRows,       &MultiplyAlphaRows,    &MaskBlendRows32,
-                                     &BlendAmountMix};
-    return scalar;
+const RowKernelSet& SelectRowKernels(uint32_t cpuFeatures) {
+    static const RowKernelSet scalar{
+        &FastBlendRows,   &FastBlendRowsOpacity,    &BlendExRows,  &BlendExRowsOpacity,
+        &MakeOpaqueRows,  &ClearAlphaRows,          &SetAlphaRows, &ScaleAlphaRows32,
+        &MaskBlendRows32, &MixWithSourceByOpacity32};
+    static const RowKernelSet sse2 = [] {
+        RowKernelSet set = scalar;
+        set.multiplyAlpha = &ScaleAlphaRows32Sse2;
+        set.amountMix = &MixWithSourceByOpacity32Sse2;
+        return set;
+    }();
+    return (cpuFeatures & CPU_SSE2) ? sse2 : scalar;
 }
 
 int32_t LastSwapVectorPixels() {

@@ -28,21 +28,11 @@ void ClearAlphaRows(uint8_t* pixels, int32_t width, int32_t height, int32_t stri
 // B, G, R of the source (or the target's own) and the given alpha.
 void SetAlphaRows(uint8_t* target, int32_t width, int32_t height, int32_t targetStride,
                   const uint8_t* source, int32_t sourceStride, uint8_t alpha);
-// alpha = (alpha * factor) >> 16, factor 16.16; with a source its colours and alpha are the input.
-void MultiplyAlphaRows(uint8_t* target, int32_t width, int32_t height, int32_t targetStride,
-                       const uint8_t* source, int32_t sourceStride, uint32_t factor);
 // The mask-mode blend: the target moves towards the second image by a weight read from the mask
 // image. Sub-mode outside 0..4 does nothing.
 void MaskBlendRows32(int32_t subMode, int32_t useAlpha, int32_t invert, int32_t opacity,
                      uint8_t* target, const uint8_t* second, const uint8_t* mask, int32_t width,
                      int32_t rows, int32_t targetStride, int32_t secondStride, int32_t maskStride);
-// Mixes a filter result (target) with its source by an amount (16.16; 0x10000 returns at once).
-// Target parts outside the source placed at (offsetX, offsetY) get their alpha multiplied by the
-// amount.
-void BlendAmountMix(uint8_t* target, int32_t targetWidth, int32_t targetHeight,
-                    int32_t targetStride, const uint8_t* source, int32_t sourceWidth,
-                    int32_t sourceHeight, int32_t sourceStride, uint32_t amount, int32_t offsetX,
-                    int32_t offsetY);
 // Plain row copy, or with R and B exchanged (16 pixels per vector step on rows of 16 or more that
 // don't overlap).
 void CopyPixelRows32(uint8_t* destination, int32_t width, int32_t height, int32_t destinationStride,
@@ -66,8 +56,9 @@ struct RowKernelSet {
     void (*multiplyAlpha)(uint8_t*, int32_t, int32_t, int32_t, const uint8_t*, int32_t, uint32_t);
     void (*maskBlend)(int32_t, int32_t, int32_t, int32_t, uint8_t*, const uint8_t*, const uint8_t*,
                       int32_t, int32_t, int32_t, int32_t, int32_t);
-    void (*amountMix)(uint8_t*, int32_t, int32_t, int32_t, const uint8_t*, int32_t, int32_t,
-                      int32_t, uint32_t, int32_t, int32_t);
+    // The opacity passes (OpacityMix.h).
+    int32_t (*amountMix)(uint8_t*, int32_t, int32_t, int32_t, const uint8_t*, int32_t, int32_t,
+                         int32_t, uint32_t, int32_t, int32_t);
 };
 const RowKernelSet& SelectRowKernels(uint32_t cpuFeatures);
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "pixel/core/PixelEngineContext.h"
+#include "pixel/rowops/OpacityMix.h"
 
 namespace qc::pixel {
 namespace {
@@ -89,7 +90,7 @@ TEST(RowKernels, CopyRowsSwapAndOpaque) {
 TEST(RowKernels, AlphaOperations) {
     uint32_t px[2] = {0xFF102030u, 0x80405060u};
     auto* p = reinterpret_cast<uint8_t*>(px);
-    MultiplyAlphaRows(p, 2, 1, 8, nullptr, 0, 128u * 65536 / 255);
+    ScaleAlphaRows32(p, 2, 1, 8, nullptr, 0, 128u * 65536 / 255);
     EXPECT_EQ(px[0] >> 24, 127u);
     EXPECT_EQ(px[1] & 0xFFFFFFu, 0x405060u);
     SetAlphaRows(p, 2, 1, 8, nullptr, 0, 7);
@@ -114,19 +115,6 @@ TEST(RowKernels, MaskBlend) {
     EXPECT_EQ(run(0x00000000u, 1, 1, 0, 255), 0x10203040u) << "transparent counts as white";
     EXPECT_EQ(run(0xFF000000u, 0, 0, 0, 0), 0x10203040u);
     EXPECT_EQ(run(0xFF000000u, 7, 0, 0, 255), 0x10203040u) << "undefined sub-mode";
-}
-
-TEST(RowKernels, AmountMix) {
-    uint32_t target[3] = {0xFF000000u, 0xFF000000u, 0x80FFFFFFu};
-    const uint32_t source[2] = {0xFFFFFFFFu, 0xFFFFFFFFu};
-    BlendAmountMix(reinterpret_cast<uint8_t*>(target), 3, 1, 12,
-                   reinterpret_cast<const uint8_t*>(source), 2, 1, 8, 0x8000, 0, 0);
-    EXPECT_EQ(target[0] & 0xFF, 127u); // k = 128: 255 * 127 / 255 + 0
-    EXPECT_EQ(target[2] >> 24, 0x40u); // outside the source: alpha times the amount
-    uint32_t same[1] = {0x12345678u};
-    BlendAmountMix(reinterpret_cast<uint8_t*>(same), 1, 1, 4,
-                   reinterpret_cast<const uint8_t*>(source), 1, 1, 4, 0x10000, 0, 0);
-    EXPECT_EQ(same[0], 0x12345678u);
 }
 
 } // namespace

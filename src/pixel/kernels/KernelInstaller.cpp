@@ -1,0 +1,15 @@
+#include "pixel/kernels/KernelInstaller.h"
+
+#include "pixel/kernels/EffectKernels.h"
+#include "pixel/kernels/LutKernels.h"
+
+namespace qc::pixel {
+
+void InstallCpuEffectKernels() {
+    EffectKernelSet kernels = GetEffectKernels();
+    kernels.applyLut = &ApplyLUT1D;
+    kernels.applyLutObject = &ApplyLUT3D;
+    InstallEffectKernels(kernels);
+}
+
+} // namespace qc::pixel
