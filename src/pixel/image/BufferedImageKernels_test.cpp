@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
+#include "base/lut/LutReaders.h"
 #include "pixel/core/CpuFeatures.h"
 #include "pixel/image/BufferedImage.h"
 #include "pixel/kernels/EffectKernels.h"
+#include "pixel/kernels/KernelInstaller.h"
+#include "pixel/kernels/LutKernels.h"
+#include "pixel/rowops/OpacityMix.h"
 
 namespace qc::pixel {
 namespace {
@@ -165,6 +170,49 @@ TEST_F(KernelWrappers, LutViewsRunFromTheLowestRowAndStrengthMixesTheSourceBack)
     ASSERT_EQ(topDown.ApplyLutTo(target, nullptr, 0, 0, nullptr), 1);
     for (int y = 0; y < 3; ++y)
         EXPECT_EQ(At(target, 1, y), rows[y * 5 + 1]) << y;
+}
+
+// With the real kernels: opacity 128 gives the kernel's result followed by the opacity mix.
+TEST(LutOperations, OpacityMixesTheKernelResultWithTheSource) {
+    const EffectKernelSet previous = GetEffectKernels();
+    InstallCpuEffectKernels();
+    auto curves = std::make_unique<LUT1DContext>();
+    InitIdentityLUT1D(*curves, 17);
+    for (int i = 0; i < 17; ++i)
+        curves->red[i] = 1.0f - curves->red[i];
+    LUT3DContext table;
+    InitIdentityLUT3D(table, 9);
+    for (int i = 0; i < 9 * 9 * 9; ++i)
+        table.table[i].y *= 0.5f;
+    CBufferedImage source, target;
+    ASSERT_EQ(source.Create(37, 23, 32, false), 1);
+    for (int y = 0; y < 23; ++y)
+        for (int x = 0; x < 37; ++x)
+            FillPixels32(source.Pixels() + int64_t(y) * source.Stride() + x * 4, 1, 1, 0,
+                         0x80000000u | uint32_t(x * 7) << 16 | uint32_t(y * 11) << 8 |
+                             uint32_t(x ^ y));
+    ASSERT_EQ(target.Create(37, 23, 32, true), 1);
+    const StripeOptions all{-1, 0, 0, 1};
+    for (int kind = 0; kind < 2; ++kind) {
+        ASSERT_EQ(kind == 0 ? source.ApplyLutTo(target, curves.get(), 1, 128, &all)
+                            : source.ApplyLutObjectTo(target, &table, 2, 128, nullptr),
+                  1);
+        // The same by hand: the kernel over the rows, then the mix (the source covers the target).
+        std::vector<uint32_t> expected(37 * 23), src(37 * 23);
+        for (int y = 0; y < 23; ++y)
+            std::memcpy(&src[size_t(y) * 37], source.Pixels() + int64_t(y) * source.Stride(), 148);
+        auto* e = reinterpret_cast<uint8_t*>(expected.data());
+        const auto* sp = reinterpret_cast<const uint8_t*>(src.data());
+        if (kind == 0)
+            ApplyLUT1D(e, 148, sp, 148, 37, 23, curves.get(), 1, nullptr);
+        else
+            ApplyLUT3D(e, 148, sp, 148, 37, 23, &table, 2, nullptr);
+        MixWithSourceByOpacity32(e, 37, 23, 148, sp, 37, 23, 148, (128u * 65536 + 127) / 255, 0, 0);
+        for (int y = 0; y < 23; ++y)
+            for (int x = 0; x < 37; ++x)
+                ASSERT_EQ(At(target, x, y), expected[size_t(y) * 37 + x]) << kind;
+    }
+    InstallEffectKernels(previous);
 }
 
 TEST_F(KernelWrappers, TransitionsNeedASourceThatCoversTheTarget) {
