@@ -1,0 +1,237 @@
+// Image primitives and effect kernels on one 1920x1080 B, G, R, A frame, each own-code operation
+// beside its counterpart in the same run: the plus composition beside cv::addWeighted, the
+// four-table look-up beside cv::LUT (8UC4 table), the 3D LUT on one thread and in 8 stripes beside
+// ffmpeg's lut3d filter on one thread (its cost per frame: the wall time of a run with the filter
+// less that of a run with -vf null, over the same frames). Metric: pixels per second
+// (items_per_second); run with --benchmark_repetitions=15 --benchmark_report_aggregates_only=true
+// for medians.
+
+#include <benchmark/benchmark.h>
+#include <opencv2/core.hpp>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "base/lut/LutReaders.h"
+#include "pixel/core/StripeExecutor.h"
+#include "pixel/kernels/LutKernels.h"
+#include "platform/ipp/IppImage.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace qc;
+
+constexpr int kW = 1920, kH = 1080;
+constexpr int64_t kPixels = int64_t(kW) * kH;
+
+struct Frames {
+    cv::Mat a, b, out;
+    Frames() : a(kH, kW, CV_8UC4), b(kH, kW, CV_8UC4), out(kH, kW, CV_8UC4) {
+        cv::setNumThreads(0);
+        cv::RNG rng(1);
+        rng.fill(a, cv::RNG::UNIFORM, 0, 256);
+        rng.fill(b, cv::RNG::UNIFORM, 0, 256);
+    }
+};
+Frames& F() {
+    static Frames frames;
+    return frames;
+}
+
+void PlusComposition(benchmark::State& state) {
+    auto& f = F();
+    for (auto _ : state) {
+        ipp::AlphaCompPlusC4(f.a.data, kW * 4, 127, f.b.data, kW * 4, 128, f.out.data, kW * 4,
+                             {kW, kH});
+        benchmark::DoNotOptimize(f.out.data);
+    }
+    state.SetItemsProcessed(state.iterations() * kPixels);
+}
+BENCHMARK(PlusComposition)->Unit(benchmark::kMillisecond);
+
+void PlusCompositionOpenCv(benchmark::State& state) {
+    auto& f = F();
+    for (auto _ : state) {
+        cv::addWeighted(f.a, 127 / 255.0, f.b, 128 / 255.0, 0, f.out);
+        benchmark::DoNotOptimize(f.out.data);
+    }
+    state.SetItemsProcessed(state.iterations() * kPixels);
+}
+BENCHMARK(PlusCompositionOpenCv)->Unit(benchmark::kMillisecond);
+
+struct Tables {
+    uint8_t planes[4][256];
+    cv::Mat packed = cv::Mat(1, 256, CV_8UC4);
+    Tables() {
+        std::mt19937 rng(2);
+        for (int i = 0; i < 256; ++i)
+            for (int c = 0; c < 4; ++c)
+                packed.data[i * 4 + c] = planes[c][i] = uint8_t(rng());
+    }
+};
+
+void FourTableLookUp(benchmark::State& state) {
+    auto& f = F();
+    static Tables t;
+    const uint8_t* tables[4] = {t.planes[0], t.planes[1], t.planes[2], t.planes[3]};
+    for (auto _ : state) {
+        ipp::LookUpPaletteC4(f.a.data, kW * 4, f.out.data, kW * 4, {kW, kH}, tables);
+        benchmark::DoNotOptimize(f.out.data);
+    }
+    state.SetItemsProcessed(state.iterations() * kPixels);
+}
+BENCHMARK(FourTableLookUp)->Unit(benchmark::kMillisecond);
+
+void FourTableLookUpOpenCv(benchmark::State& state) {
+    auto& f = F();
+    static Tables t;
+    for (auto _ : state) {
+        cv::LUT(f.a, t.packed, f.out);
+        benchmark::DoNotOptimize(f.out.data);
+    }
+    state.SetItemsProcessed(state.iterations() * kPixels);
+}
+BENCHMARK(FourTableLookUpOpenCv)->Unit(benchmark::kMillisecond);
+
+// A 33-point cube of a bent mapping, written once as a file (for ffmpeg) and read back.
+struct Cube {
+    std::filesystem::path path;
+    LUT3DContext table;
+    Cube() {
+        path = std::filesystem::temp_directory_path() /
+               ("fxbench-" + std::to_string(getpid()) + ".cube");
+        std::ofstream out(path);
+        out << "LUT_3D_SIZE 33\n";
+        char line[128];
+        for (int b = 0; b < 33; ++b)
+            for (int g = 0; g < 33; ++g)
+                for (int r = 0; r < 33; ++r) {
+                    const double x = r / 32.0, y = g / 32.0, z = b / 32.0;
+                    std::snprintf(line, sizeof line, "%.6f %.6f %.6f\n", 0.8 * x * x + 0.2 * y,
+                                  std::sqrt(y) * (0.7 + 0.3 * z), 0.5 * z + 0.4 * x * y);
+                    out << line;
+                }
+        out.close();
+        FILE* f = std::fopen(path.c_str(), "r");
+        ReadCube3DLUT(table, f, nullptr, GetCLocale());
+        std::fclose(f);
+    }
+    ~Cube() { std::filesystem::remove(path); }
+};
+Cube& TheCube() {
+    static Cube cube;
+    return cube;
+}
+
+void Lut3D(benchmark::State& state) {
+    auto& f = F();
+    const int interpolation = int(state.range(0));
+    const bool striped = state.range(1) != 0;
+    if (striped)
+        pixel::CStripeExecutor::GetInstance()->StartWorkers(7);
+    const pixel::StripeOptions all{-1, 0, 0, 1};
+    for (auto _ : state) {
+        pixel::ApplyLUT3D(f.out.data, kW * 4, f.a.data, kW * 4, kW, kH, &TheCube().table,
+                          interpolation, striped ? &all : nullptr);
+        benchmark::DoNotOptimize(f.out.data);
+    }
+    if (striped)
+        pixel::CStripeExecutor::GetInstance()->StopWorkers();
+    state.SetItemsProcessed(state.iterations() * kPixels);
+}
+BENCHMARK(Lut3D)
+    ->ArgNames({"interp", "striped"})
+    ->Args({1, 0})
+    ->Args({2, 0})
+    ->Args({1, 1})
+    ->Args({2, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// Seconds of wall time for one ffmpeg run over the frames file.
+double RunFfmpeg(const std::string& input, int frames, const std::string& filter) {
+    const std::string size = std::to_string(kW) + "x" + std::to_string(kH);
+    std::vector<std::string> args = {"ffmpeg",
+                                     "-v",
+                                     "error",
+                                     "-nostdin",
+                                     "-threads",
+                                     "1",
+                                     "-filter_threads",
+                                     "1",
+                                     "-f",
+                                     "rawvideo",
+                                     "-pix_fmt",
+                                     "rgba",
+                                     "-s",
+                                     size,
+                                     "-i",
+                                     input,
+                                     "-frames:v",
+                                     std::to_string(frames),
+                                     "-vf",
+                                     filter,
+                                     "-f",
+                                     "rawvideo",
+                                     "-y",
+                                     "/dev/null"};
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, "ffmpeg", nullptr, nullptr, argv.data(), environ) != 0)
+        return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void Lut3DFfmpeg(benchmark::State& state) {
+    constexpr int kFrames = 10;
+    const auto input =
+        std::filesystem::temp_directory_path() / ("fxbench-" + std::to_string(getpid()) + ".rgba");
+    {
+        std::ofstream out(input, std::ios::binary);
+        for (int i = 0; i < kFrames; ++i)
+            out.write(reinterpret_cast<const char*>(F().a.data), kPixels * 4);
+    }
+    const char* names[] = {"nearest", "trilinear", "tetrahedral"};
+    const std::string filter =
+        "lut3d=file=" + TheCube().path.string() + ":interp=" + names[state.range(0)];
+    for (auto _ : state) {
+        const double withLut = RunFfmpeg(input, kFrames, filter);
+        const double without = RunFfmpeg(input, kFrames, "null");
+        if (withLut < 0 || without < 0) {
+            state.SkipWithError("ffmpeg did not run");
+            break;
+        }
+        state.SetIterationTime(std::max(withLut - without, 1e-6) / kFrames);
+    }
+    std::filesystem::remove(input);
+    state.SetItemsProcessed(state.iterations() * kPixels);
+}
+BENCHMARK(Lut3DFfmpeg)
+    ->ArgName("interp")
+    ->Arg(1)
+    ->Arg(2)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
