@@ -36,6 +36,23 @@ inline uint8_t OutputByte(float v) {
     return x >= 255.0f ? 255 : static_cast<uint8_t>(static_cast<int32_t>(x));
 }
 
+// Each pixel's new B, G, R from its source pixel; alpha copied (each pixel read before it is
+// written, so source and target may be one image).
+template <class PixelFn>
+void ForPixels(uint8_t* target, int32_t targetStride, const uint8_t* source, int32_t sourceStride,
+               int32_t width, int32_t rows, PixelFn fn) {
+    for (int32_t y = 0; y < rows; ++y) {
+        const uint8_t* s = GetRowAddress(source, y, sourceStride);
+        uint8_t* t = GetRowAddress(target, y, targetStride);
+        for (int32_t x = 0; x < width; ++x, s += 4, t += 4) {
+            uint8_t out[4];
+            fn(s, out);
+            out[3] = s[3];
+            std::memcpy(t, out, 4);
+        }
+    }
+}
+
 bool Usable1D(const LUT1DContext* c) {
     return c && c->size >= 2 && c->size <= LUT1DContext::kMaxPoints;
 }
@@ -58,18 +75,12 @@ int32_t Apply1D(const LUT1DContext* curves, uint8_t* target, int32_t targetStrid
     for (int c = 0; c < 3; ++c)
         for (int32_t b = 0; b < 256; ++b)
             tables[c][b] = OutputByte(formula(channels[c], pos[b], curves->size));
-    for (int32_t y = 0; y < rows; ++y) {
-        const uint8_t* s = GetRowAddress(source, y, sourceStride);
-        uint8_t* t = GetRowAddress(target, y, targetStride);
-        for (int32_t x = 0; x < width; ++x, s += 4, t += 4) {
-            const uint8_t a = s[3];
-            const uint8_t b = tables[0][s[0]], g = tables[1][s[1]], r = tables[2][s[2]];
-            t[0] = b;
-            t[1] = g;
-            t[2] = r;
-            t[3] = a;
-        }
-    }
+    ForPixels(target, targetStride, source, sourceStride, width, rows,
+              [&tables](const uint8_t* s, uint8_t* bgr) {
+                  bgr[0] = tables[0][s[0]];
+                  bgr[1] = tables[1][s[1]];
+                  bgr[2] = tables[2][s[2]];
+              });
     return 0;
 }
 
@@ -101,18 +112,13 @@ int32_t Apply3D(const LUT3DContext* table, uint8_t* target, int32_t targetStride
         return 0;
     Position pos[256];
     Positions(table->size, pos);
-    for (int32_t y = 0; y < rows; ++y) {
-        const uint8_t* s = GetRowAddress(source, y, sourceStride);
-        uint8_t* t = GetRowAddress(target, y, targetStride);
-        for (int32_t x = 0; x < width; ++x, s += 4, t += 4) {
-            const uint8_t a = s[3];
-            const Vec v = interp(table, pos[s[2]], pos[s[1]], pos[s[0]]);
-            t[0] = OutputByte(v.b);
-            t[1] = OutputByte(v.g);
-            t[2] = OutputByte(v.r);
-            t[3] = a;
-        }
-    }
+    ForPixels(target, targetStride, source, sourceStride, width, rows,
+              [&](const uint8_t* s, uint8_t* bgr) {
+                  const Vec v = interp(table, pos[s[2]], pos[s[1]], pos[s[0]]);
+                  bgr[0] = OutputByte(v.b);
+                  bgr[1] = OutputByte(v.g);
+                  bgr[2] = OutputByte(v.r);
+              });
     return 0;
 }
 

@@ -1,4 +1,5 @@
 #include "pixel/rowops/OpacityMix.h"
+#include "pixel/rowops/PixelWord.h"
 
 #include <emmintrin.h>
 
@@ -16,14 +17,8 @@ namespace {
 using ScaleAlphaFn = void (*)(uint8_t*, int32_t, int32_t, int32_t, const uint8_t*, int32_t,
                               uint32_t);
 
-inline uint32_t Load(const uint8_t* p) {
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-inline void Store(uint8_t* p, uint32_t v) {
-    std::memcpy(p, &v, 4);
-}
+using rowops::Load;
+using rowops::Store;
 
 inline uint32_t ScalePixel(uint32_t v, uint32_t f) {
     return (v & 0x00FFFFFFu) | (((v >> 24) * f) >> 16) << 24;

@@ -9,6 +9,7 @@
 #include "pixel/core/CpuFeatures.h"
 #include "pixel/core/ImageView.h"
 #include "pixel/rowops/OpacityMix.h"
+#include "pixel/rowops/PixelWord.h"
 
 namespace qc::pixel {
 
@@ -16,14 +17,8 @@ namespace {
 
 thread_local int32_t t_lastSwapVectorPixels = 0;
 
-inline uint32_t Load(const uint8_t* p) {
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-inline void Store(uint8_t* p, uint32_t v) {
-    std::memcpy(p, &v, 4);
-}
+using rowops::Load;
+using rowops::Store;
 
 // Red and blue moved together in one 32-bit word, green alone; alpha 255.
 inline uint32_t FastBlendPixel(uint32_t t, uint32_t s, uint32_t w) {
