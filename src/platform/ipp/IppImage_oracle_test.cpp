@@ -1,11 +1,13 @@
 // The layer's own operations beside the OpenCV functions that compute the same bytes.
 
 #include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include <gtest/gtest.h>
 
 #include <random>
 
+#include "platform/ipp/IppColor.h"
 #include "platform/ipp/IppImage.h"
 
 namespace qc::ipp {
@@ -49,6 +51,58 @@ TEST(IppImageOracle, PaletteLookUpEqualsLut) {
                               {s.cols, s.rows}, tables),
               0);
     EXPECT_EQ(cv::norm(expected, ours, cv::NORM_INF), 0);
+}
+
+// Every colour: our HLS within 1 of OpenCV's full-range conversion (hue compared around the
+// circle), and YUV within 1 of OpenCV's.
+TEST(IppColorOracle, HlsAndYuvWithinOneOfOpenCv) {
+    cv::Mat bgra(256, 65536, CV_8UC4);
+    for (int r = 0; r < 256; ++r)
+        for (int i = 0; i < 65536; ++i) {
+            uint8_t* p = bgra.ptr<uint8_t>(r) + i * 4;
+            p[0] = uint8_t(i), p[1] = uint8_t(i >> 8), p[2] = uint8_t(r), p[3] = 255;
+        }
+    cv::Mat bgr, hls, rgb, yuv;
+    cv::cvtColor(bgra, bgr, cv::COLOR_BGRA2BGR);
+    cv::cvtColor(bgr, hls, cv::COLOR_BGR2HLS_FULL);
+    cv::cvtColor(bgr, rgb, cv::COLOR_BGR2RGB);
+    cv::cvtColor(rgb, yuv, cv::COLOR_RGB2YUV);
+    std::vector<uint8_t> h(65536), l(65536), s(65536), a(65536), rgba(65536 * 4), ours(65536 * 4);
+    uint8_t* planes[4] = {h.data(), l.data(), s.data(), a.data()};
+    int worstHue = 0, worst = 0;
+    for (int r = 0; r < 256; ++r) {
+        ASSERT_EQ(BGRToHLS_AC4P4(bgra.ptr<uint8_t>(r), 65536 * 4, planes, 65536, {65536, 1}), 0);
+        for (int i = 0; i < 65536; ++i) {
+            const uint8_t* p = bgra.ptr<uint8_t>(r) + i * 4;
+            rgba[i * 4] = p[2], rgba[i * 4 + 1] = p[1], rgba[i * 4 + 2] = p[0];
+        }
+        ASSERT_EQ(RGBToYUV_AC4(rgba.data(), 65536 * 4, ours.data(), 65536 * 4, {65536, 1}), 0);
+        const uint8_t* theirs = hls.ptr<uint8_t>(r);
+        const uint8_t* theirYuv = yuv.ptr<uint8_t>(r);
+        for (int i = 0; i < 65536; ++i) {
+            const int dh = std::abs(int(h[i]) - theirs[i * 3]);
+            worstHue = std::max(worstHue, std::min(dh, 256 - dh));
+            worst = std::max({worst, std::abs(int(l[i]) - theirs[i * 3 + 1]),
+                              std::abs(int(s[i]) - theirs[i * 3 + 2])});
+            for (int c = 0; c < 3; ++c)
+                worst = std::max(worst, std::abs(int(ours[i * 4 + c]) - theirYuv[i * 3 + c]));
+        }
+    }
+    EXPECT_LE(worstHue, 1);
+    EXPECT_LE(worst, 1);
+}
+
+TEST(IppColorOracle, MirrorEqualsFlip) {
+    const cv::Mat s = RandomImage(33, 17, 5);
+    for (auto [axis, code] :
+         {std::pair{Axis::kHorizontal, 0}, {Axis::kVertical, 1}, {Axis::kBoth, -1}}) {
+        cv::Mat expected, ours(s.size(), CV_8UC4);
+        cv::flip(s, expected, code);
+        ASSERT_EQ(MirrorC4(s.data, int32_t(s.step), ours.data, int32_t(ours.step), {s.cols, s.rows},
+                           axis),
+                  0);
+        EXPECT_EQ(cv::norm(expected, ours, cv::NORM_INF), 0);
+    }
 }
 
 } // namespace

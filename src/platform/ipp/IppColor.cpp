@@ -1,0 +1,268 @@
+#include "platform/ipp/IppColor.h"
+
+#include <opencv2/core.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/ipp/IppCheck.h"
+
+namespace qc::ipp {
+
+using detail::CheckImage;
+using detail::FirstError;
+using detail::Row;
+
+namespace {
+
+inline uint8_t Round8(double v) {
+    if (!(v > 0))
+        return 0;
+    return v >= 255 ? 255 : static_cast<uint8_t>(std::lround(v));
+}
+
+// Hue in degrees (0..360) of a colour whose channels differ.
+double HueDegrees(int r, int g, int b, int mx, int mn) {
+    const double d = mx - mn;
+    double h;
+    if (mx == r)
+        h = 60.0 * (g - b) / d;
+    else if (mx == g)
+        h = 120.0 + 60.0 * (b - r) / d;
+    else
+        h = 240.0 + 60.0 * (r - g) / d;
+    return h < 0 ? h + 360.0 : h;
+}
+
+void ToHLS(int r, int g, int b, uint8_t& h, uint8_t& l, uint8_t& s) {
+    const int mx = std::max({r, g, b}), mn = std::min({r, g, b});
+    const double lightness = (mx + mn) / 2.0;
+    l = Round8(lightness);
+    if (mx == mn) {
+        h = s = 0;
+        return;
+    }
+    s = Round8(lightness <= 127.5 ? 255.0 * (mx - mn) / (mx + mn)
+                                  : 255.0 * (mx - mn) / (510 - mx - mn));
+    h = Round8(HueDegrees(r, g, b, mx, mn) * 255.0 / 360.0);
+}
+
+// One channel of the HLS and HSV inverses: hue in sixths of the circle.
+double HueChannel(double m1, double m2, double hue) {
+    if (hue < 0)
+        hue += 360;
+    if (hue >= 360)
+        hue -= 360;
+    if (hue < 60)
+        return m1 + (m2 - m1) * hue / 60;
+    if (hue < 180)
+        return m2;
+    if (hue < 240)
+        return m1 + (m2 - m1) * (240 - hue) / 60;
+    return m1;
+}
+
+void FromHLS(int h, int l, int s, uint8_t& r, uint8_t& g, uint8_t& b) {
+    const double L = l / 255.0, S = s / 255.0, H = h * 360.0 / 255.0;
+    if (s == 0) {
+        r = g = b = static_cast<uint8_t>(l);
+        return;
+    }
+    const double m2 = L <= 0.5 ? L * (1 + S) : L + S - L * S;
+    const double m1 = 2 * L - m2;
+    r = Round8(255 * HueChannel(m1, m2, H + 120));
+    g = Round8(255 * HueChannel(m1, m2, H));
+    b = Round8(255 * HueChannel(m1, m2, H - 120));
+}
+
+// Four-byte pixels through a per-pixel function of B, G, R (alpha kept).
+template <class F>
+Status ForPixelsAC4(const uint8_t* src, int32_t srcStep, uint8_t* dst, int32_t dstStep, Size roi,
+                    F&& f) {
+    if (Status s = FirstError({CheckImage(src, srcStep, roi, 4), CheckImage(dst, dstStep, roi, 4)}))
+        return s;
+    for (int32_t y = 0; y < roi.height; ++y) {
+        const uint8_t* s = Row(src, srcStep, y);
+        uint8_t* d = Row(dst, dstStep, y);
+        for (int32_t x = 0; x < roi.width; ++x) {
+            uint8_t out[3];
+            f(s + x * 4, out);
+            std::memcpy(d + x * 4, out, 3);
+        }
+    }
+    return kStsNoErr;
+}
+
+struct GammaTables {
+    uint8_t forward[256], inverse[256];
+    GammaTables() {
+        for (int i = 0; i < 256; ++i) {
+            const double x = i / 255.0;
+            forward[i] = Round8(255 * (x < 0.018 ? 4.5 * x : 1.099 * std::pow(x, 0.45) - 0.099));
+            inverse[i] =
+                Round8(255 * (x < 0.0812 ? x / 4.5 : std::pow((x + 0.099) / 1.099, 1 / 0.45)));
+        }
+    }
+};
+const GammaTables& Gamma() {
+    static const GammaTables tables;
+    return tables;
+}
+
+Status ApplyGamma(uint8_t* srcDst, int32_t step, Size roi, const uint8_t* table) {
+    return ForPixelsAC4(srcDst, step, srcDst, step, roi, [table](const uint8_t* s, uint8_t* o) {
+        for (int c = 0; c < 3; ++c)
+            o[c] = table[s[c]];
+    });
+}
+
+} // namespace
+
+Status BGRToHLS_AC4P4(const uint8_t* src, int32_t srcStep, uint8_t* const planes[4],
+                      int32_t planeStep, Size roi) {
+    if (!planes || !planes[0] || !planes[1] || !planes[2] || !planes[3])
+        return kStsNullPtrErr;
+    if (Status s = FirstError(
+            {CheckImage(src, srcStep, roi, 4), CheckImage(planes[0], planeStep, roi, 1)}))
+        return s;
+    for (int32_t y = 0; y < roi.height; ++y) {
+        const uint8_t* s = Row(src, srcStep, y);
+        uint8_t* h = Row(planes[0], planeStep, y);
+        uint8_t* l = Row(planes[1], planeStep, y);
+        uint8_t* sat = Row(planes[2], planeStep, y);
+        uint8_t* a = Row(planes[3], planeStep, y);
+        for (int32_t x = 0; x < roi.width; ++x, s += 4) {
+            const uint8_t alpha = s[3];
+            ToHLS(s[2], s[1], s[0], h[x], l[x], sat[x]);
+            a[x] = alpha;
+        }
+    }
+    return kStsNoErr;
+}
+
+Status HLSToBGR_P4AC4(const uint8_t* const planes[4], int32_t planeStep, uint8_t* dst,
+                      int32_t dstStep, Size roi) {
+    if (!planes || !planes[0] || !planes[1] || !planes[2] || !planes[3])
+        return kStsNullPtrErr;
+    if (Status s = FirstError(
+            {CheckImage(planes[0], planeStep, roi, 1), CheckImage(dst, dstStep, roi, 4)}))
+        return s;
+    for (int32_t y = 0; y < roi.height; ++y) {
+        const uint8_t* h = Row(planes[0], planeStep, y);
+        const uint8_t* l = Row(planes[1], planeStep, y);
+        const uint8_t* sat = Row(planes[2], planeStep, y);
+        const uint8_t* a = Row(planes[3], planeStep, y);
+        uint8_t* d = Row(dst, dstStep, y);
+        for (int32_t x = 0; x < roi.width; ++x, d += 4) {
+            uint8_t r, g, b;
+            FromHLS(h[x], l[x], sat[x], r, g, b);
+            const uint8_t alpha = a[x];
+            d[0] = b, d[1] = g, d[2] = r, d[3] = alpha;
+        }
+    }
+    return kStsNoErr;
+}
+
+Status RGBToHLS_Pixel(const uint8_t rgb[3], uint8_t hls[3]) {
+    if (!rgb || !hls)
+        return kStsNullPtrErr;
+    uint8_t h, l, s;
+    ToHLS(rgb[0], rgb[1], rgb[2], h, l, s);
+    hls[0] = h, hls[1] = l, hls[2] = s;
+    return kStsNoErr;
+}
+
+Status RGBToHSV_AC4(const uint8_t* src, int32_t srcStep, uint8_t* dst, int32_t dstStep, Size roi) {
+    return ForPixelsAC4(src, srcStep, dst, dstStep, roi, [](const uint8_t* p, uint8_t* o) {
+        const int r = p[0], g = p[1], b = p[2];
+        const int mx = std::max({r, g, b}), mn = std::min({r, g, b});
+        o[2] = static_cast<uint8_t>(mx);
+        if (mx == mn) {
+            o[0] = o[1] = 0;
+            return;
+        }
+        o[1] = Round8(255.0 * (mx - mn) / mx);
+        o[0] = Round8(HueDegrees(r, g, b, mx, mn) * 255.0 / 360.0);
+    });
+}
+
+Status HSVToRGB_AC4(const uint8_t* src, int32_t srcStep, uint8_t* dst, int32_t dstStep, Size roi) {
+    return ForPixelsAC4(src, srcStep, dst, dstStep, roi, [](const uint8_t* p, uint8_t* o) {
+        const double H = p[0] * 360.0 / 255.0, S = p[1] / 255.0, V = p[2] / 255.0;
+        if (p[1] == 0) {
+            o[0] = o[1] = o[2] = p[2];
+            return;
+        }
+        const double m1 = V * (1 - S);
+        o[0] = Round8(255 * HueChannel(m1, V, H + 120));
+        o[1] = Round8(255 * HueChannel(m1, V, H));
+        o[2] = Round8(255 * HueChannel(m1, V, H - 120));
+    });
+}
+
+Status RGBToYUV_AC4(const uint8_t* src, int32_t srcStep, uint8_t* dst, int32_t dstStep, Size roi) {
+    return ForPixelsAC4(src, srcStep, dst, dstStep, roi, [](const uint8_t* p, uint8_t* o) {
+        const double r = p[0], g = p[1], b = p[2];
+        const double y = 0.299 * r + 0.587 * g + 0.114 * b;
+        o[0] = Round8(y);
+        o[1] = Round8(0.492 * (b - y) + 128);
+        o[2] = Round8(0.877 * (r - y) + 128);
+    });
+}
+
+Status YUVToRGB_AC4(const uint8_t* src, int32_t srcStep, uint8_t* dst, int32_t dstStep, Size roi) {
+    return ForPixelsAC4(src, srcStep, dst, dstStep, roi, [](const uint8_t* p, uint8_t* o) {
+        const double y = p[0], u = p[1] - 128.0, v = p[2] - 128.0;
+        o[0] = Round8(y + 1.140 * v);
+        o[1] = Round8(y - 0.394 * u - 0.581 * v);
+        o[2] = Round8(y + 2.032 * u);
+    });
+}
+
+Status ColorToGray_AC4C1(const uint8_t* src, int32_t srcStep, uint8_t* dst, int32_t dstStep,
+                         Size roi, const float coefficients[3]) {
+    if (!coefficients)
+        return kStsNullPtrErr;
+    for (int c = 0; c < 3; ++c)
+        if (!std::isfinite(coefficients[c]))
+            return kStsBadArgErr;
+    if (Status s = FirstError({CheckImage(src, srcStep, roi, 4), CheckImage(dst, dstStep, roi, 1)}))
+        return s;
+    for (int32_t y = 0; y < roi.height; ++y) {
+        const uint8_t* s = Row(src, srcStep, y);
+        uint8_t* d = Row(dst, dstStep, y);
+        for (int32_t x = 0; x < roi.width; ++x, s += 4)
+            d[x] = Round8(double(coefficients[0]) * s[0] + double(coefficients[1]) * s[1] +
+                          double(coefficients[2]) * s[2]);
+    }
+    return kStsNoErr;
+}
+
+Status GammaFwd_AC4(uint8_t* srcDst, int32_t step, Size roi) {
+    return ApplyGamma(srcDst, step, roi, Gamma().forward);
+}
+
+Status GammaInv_AC4(uint8_t* srcDst, int32_t step, Size roi) {
+    return ApplyGamma(srcDst, step, roi, Gamma().inverse);
+}
+
+Status MirrorC4(const uint8_t* src, int32_t srcStep, uint8_t* dst, int32_t dstStep, Size roi,
+                Axis axis) {
+    if (axis != Axis::kHorizontal && axis != Axis::kVertical && axis != Axis::kBoth)
+        return kStsBadArgErr;
+    if (Status s = FirstError({CheckImage(src, srcStep, roi, 4), CheckImage(dst, dstStep, roi, 4)}))
+        return s;
+    detail::UseOpenCv();
+    const cv::Mat in(roi.height, roi.width, CV_8UC4, const_cast<uint8_t*>(src), size_t(srcStep));
+    cv::Mat out(roi.height, roi.width, CV_8UC4, dst, size_t(dstStep));
+    const int code = axis == Axis::kHorizontal ? 0 : (axis == Axis::kVertical ? 1 : -1);
+    if (src == dst && srcStep == dstStep) {
+        cv::flip(in.clone(), out, code);
+    } else {
+        cv::flip(in, out, code);
+    }
+    return kStsNoErr;
+}
+
+} // namespace qc::ipp

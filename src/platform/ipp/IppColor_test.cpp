@@ -1,0 +1,160 @@
+#include "platform/ipp/IppColor.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace qc::ipp {
+namespace {
+
+int RoundHalfUp(double v) {
+    return int(std::floor(v + 0.5));
+}
+
+// The HLS formulas as stated, for one colour.
+void HlsModel(int r, int g, int b, int& h, int& l, int& s) {
+    const int mx = std::max({r, g, b}), mn = std::min({r, g, b});
+    const double L = (mx + mn) / 2.0;
+    l = RoundHalfUp(L);
+    if (mx == mn) {
+        h = s = 0;
+        return;
+    }
+    const double d = mx - mn;
+    s = RoundHalfUp(L <= 127.5 ? 255 * d / (mx + mn) : 255 * d / (510 - mx - mn));
+    double deg =
+        mx == r ? 60 * (g - b) / d : (mx == g ? 120 + 60 * (b - r) / d : 240 + 60 * (r - g) / d);
+    if (deg < 0)
+        deg += 360;
+    h = RoundHalfUp(deg * 255 / 360);
+}
+
+// Every colour: the planar and the one-pixel forms give the formulas rounded to nearest.
+TEST(IppColor, HlsOfEveryColourFollowsTheFormula) {
+    std::vector<uint8_t> row(256 * 256 * 4), h(256 * 256), l(h.size()), s(h.size()), a(h.size());
+    uint8_t* planes[4] = {h.data(), l.data(), s.data(), a.data()};
+    for (int r = 0; r < 256; ++r) {
+        for (int i = 0; i < 65536; ++i) {
+            row[i * 4] = uint8_t(i), row[i * 4 + 1] = uint8_t(i >> 8), row[i * 4 + 2] = uint8_t(r);
+            row[i * 4 + 3] = uint8_t(i * 7);
+        }
+        ASSERT_EQ(BGRToHLS_AC4P4(row.data(), 1024, planes, 256, {256, 256}), 0);
+        for (int i = 0; i < 65536; ++i) {
+            int eh, el, es;
+            HlsModel(r, i >> 8, i & 0xFF, eh, el, es);
+            ASSERT_EQ(h[i], eh) << r << " " << (i >> 8) << " " << (i & 0xFF);
+            ASSERT_EQ(l[i], el);
+            ASSERT_EQ(s[i], es);
+            ASSERT_EQ(a[i], uint8_t(i * 7));
+            if (i % 251 == 0) {
+                const uint8_t rgb[3] = {uint8_t(r), uint8_t(i >> 8), uint8_t(i)};
+                uint8_t hls[3];
+                ASSERT_EQ(RGBToHLS_Pixel(rgb, hls), 0);
+                ASSERT_EQ(hls[0], h[i]);
+                ASSERT_EQ(hls[1], l[i]);
+                ASSERT_EQ(hls[2], s[i]);
+            }
+        }
+    }
+}
+
+// Conversions there and back come home within the rounding of the byte spaces.
+TEST(IppColor, RoundTrips) {
+    std::vector<uint8_t> px;
+    for (int r = 0; r < 256; r += 15)
+        for (int g = 0; g < 256; g += 17)
+            for (int b = 0; b < 256; b += 5)
+                px.insert(px.end(), {uint8_t(b), uint8_t(g), uint8_t(r), 77});
+    const int n = int(px.size() / 4);
+    std::vector<uint8_t> h(n), l(n), s(n), a(n), back(px.size(), 9);
+    uint8_t* planes[4] = {h.data(), l.data(), s.data(), a.data()};
+    ASSERT_EQ(BGRToHLS_AC4P4(px.data(), n * 4, planes, n, {n, 1}), 0);
+    const uint8_t* cplanes[4] = {h.data(), l.data(), s.data(), a.data()};
+    ASSERT_EQ(HLSToBGR_P4AC4(cplanes, n, back.data(), n * 4, {n, 1}), 0);
+    for (int i = 0; i < n * 4; ++i)
+        ASSERT_NEAR(back[i], px[i], i % 4 == 3 ? 0 : 6) << i;
+    // HSV and YUV on R, G, B, A pixels (the same bytes read in that order); YUV saturates strong
+    // colours, which then cannot come back.
+    for (auto [fwd, inv, tolerance] : {std::tuple{&RGBToHSV_AC4, &HSVToRGB_AC4, 6},
+                                       std::tuple{&RGBToYUV_AC4, &YUVToRGB_AC4, 3}}) {
+        std::vector<uint8_t> mid(px.size(), 1), out(px.size(), 2);
+        ASSERT_EQ(fwd(px.data(), n * 4, mid.data(), n * 4, {n, 1}), 0);
+        ASSERT_EQ(inv(mid.data(), n * 4, out.data(), n * 4, {n, 1}), 0);
+        for (int i = 0; i < n * 4; ++i) {
+            const int p = i & ~3;
+            const bool saturated = mid[p + 1] % 255 == 0 || mid[p + 2] % 255 == 0;
+            if (i % 4 == 3) {
+                ASSERT_EQ(out[i], 2) << "the fourth byte stays";
+            } else if (!saturated) {
+                ASSERT_NEAR(out[i], px[i], tolerance) << i;
+            }
+        }
+    }
+    const uint8_t white[4] = {255, 255, 255, 0}, red[4] = {255, 0, 0, 0};
+    uint8_t o[4] = {};
+    ASSERT_EQ(RGBToYUV_AC4(white, 4, o, 4, {1, 1}), 0);
+    EXPECT_EQ(o[0], 255);
+    EXPECT_EQ(o[1], 128);
+    ASSERT_EQ(RGBToHSV_AC4(red, 4, o, 4, {1, 1}), 0);
+    EXPECT_EQ(o[0], 0);
+    EXPECT_EQ(o[1], 255);
+    EXPECT_EQ(o[2], 255);
+    const float luma[3] = {0.114f, 0.587f, 0.299f};
+    uint8_t grey = 0;
+    const uint8_t bgr[4] = {255, 255, 255, 0};
+    ASSERT_EQ(ColorToGray_AC4C1(bgr, 4, &grey, 1, {1, 1}, luma), 0);
+    EXPECT_EQ(grey, 255);
+}
+
+TEST(IppColor, Gamma) {
+    std::vector<uint8_t> px(256 * 4);
+    for (int i = 0; i < 256; ++i)
+        px[i * 4] = px[i * 4 + 1] = px[i * 4 + 2] = uint8_t(i), px[i * 4 + 3] = uint8_t(255 - i);
+    auto fwd = px;
+    ASSERT_EQ(GammaFwd_AC4(fwd.data(), 1024, {256, 1}), 0);
+    EXPECT_EQ(fwd[0], 0);
+    EXPECT_EQ(fwd[255 * 4], 255);
+    EXPECT_EQ(fwd[1 * 4], RoundHalfUp(255 * 4.5 / 255)) << "linear part";
+    EXPECT_EQ(fwd[128 * 4], RoundHalfUp(255 * (1.099 * std::pow(128 / 255.0, 0.45) - 0.099)));
+    for (int i = 1; i < 256; ++i) {
+        ASSERT_GE(fwd[i * 4], fwd[(i - 1) * 4]);
+        ASSERT_EQ(fwd[i * 4 + 3], 255 - i);
+    }
+    auto inv = fwd;
+    ASSERT_EQ(GammaInv_AC4(inv.data(), 1024, {256, 1}), 0);
+    for (int i = 30; i < 256; ++i)
+        ASSERT_NEAR(inv[i * 4], i, 2) << i;
+}
+
+TEST(IppColor, Mirror) {
+    const uint32_t src[6] = {1, 2, 3, 4, 5, 6}; // 3 x 2
+    const struct {
+        Axis axis;
+        uint32_t expected[6];
+    } cases[] = {{Axis::kHorizontal, {4, 5, 6, 1, 2, 3}},
+                 {Axis::kVertical, {3, 2, 1, 6, 5, 4}},
+                 {Axis::kBoth, {6, 5, 4, 3, 2, 1}}};
+    for (const auto& c : cases) {
+        uint32_t dst[6];
+        ASSERT_EQ(MirrorC4(reinterpret_cast<const uint8_t*>(src), 12,
+                           reinterpret_cast<uint8_t*>(dst), 12, {3, 2}, c.axis),
+                  0);
+        EXPECT_EQ(std::memcmp(dst, c.expected, sizeof dst), 0) << int(c.axis);
+        uint32_t inPlace[6];
+        std::memcpy(inPlace, src, sizeof src);
+        ASSERT_EQ(MirrorC4(reinterpret_cast<uint8_t*>(inPlace), 12,
+                           reinterpret_cast<uint8_t*>(inPlace), 12, {3, 2}, c.axis),
+                  0);
+        EXPECT_EQ(std::memcmp(inPlace, c.expected, sizeof dst), 0) << int(c.axis);
+    }
+    uint32_t dst[6] = {};
+    EXPECT_EQ(MirrorC4(reinterpret_cast<const uint8_t*>(src), 12, reinterpret_cast<uint8_t*>(dst),
+                       12, {3, 2}, Axis(3)),
+              kStsBadArgErr);
+    EXPECT_EQ(dst[0], 0u);
+}
+
+} // namespace
+} // namespace qc::ipp
