@@ -2,6 +2,7 @@
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
+#include <opencv2/photo.hpp>
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 
 #include "platform/ipp/IppColor.h"
 #include "platform/ipp/IppImage.h"
+#include "platform/ipp/IppInpaint.h"
 
 namespace qc::ipp {
 namespace {
@@ -102,6 +104,35 @@ TEST(IppColorOracle, MirrorEqualsFlip) {
                            axis),
                   0);
         EXPECT_EQ(cv::norm(expected, ours, cv::NORM_INF), 0);
+    }
+}
+
+// Flag 0 gives OpenCV's Telea bytes and flag 1 its Navier-Stokes bytes.
+TEST(IppInpaintOracle, FlagsFollowTheMethods) {
+    cv::Mat picture(48, 64, CV_8UC3), mask(48, 64, CV_8UC1, cv::Scalar(0));
+    cv::RNG(3).fill(picture, cv::RNG::UNIFORM, 0, 256);
+    cv::circle(mask, {30, 20}, 7, cv::Scalar(255), -1);
+    const Size roi{64, 48};
+    int32_t stateBytes = 0, workBytes = 0, marchBytes = 0;
+    ASSERT_EQ(FastMarchingGetBufferSize(roi, &marchBytes), 0);
+    cv::Mat distance(48, 64, CV_32FC1);
+    AlignedBuffer march{size_t(marchBytes)};
+    ASSERT_EQ(FastMarching_8u32f_C1(mask.data, 64, distance.ptr<float>(), 256, roi, 5, march.get()),
+              0);
+    for (auto [flags, method] : {std::pair{kInpaintTelea, int(cv::INPAINT_TELEA)},
+                                 {kInpaintNavierStokes, int(cv::INPAINT_NS)}}) {
+        ASSERT_EQ(InpaintGetSize(mask.data, 64, roi, 5, flags, 3, &stateBytes, &workBytes), 0);
+        AlignedBuffer stateBuffer{size_t(stateBytes)}, work{size_t(workBytes)};
+        InpaintState* state = nullptr;
+        ASSERT_EQ(InpaintInit(&state, distance.ptr<float>(), 256, mask.data, 64, roi, 5, flags,
+                              stateBuffer.get(), nullptr),
+                  0);
+        cv::Mat ours = picture.clone(), theirs;
+        ASSERT_EQ(Inpaint_8u_C3(ours.data, int32_t(ours.step), ours.data, int32_t(ours.step), roi,
+                                state, work.get()),
+                  0);
+        cv::inpaint(picture, mask, theirs, 5, method);
+        EXPECT_EQ(cv::norm(ours, theirs, cv::NORM_INF), 0) << flags;
     }
 }
 

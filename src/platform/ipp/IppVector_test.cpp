@@ -1,0 +1,128 @@
+#include "platform/ipp/IppVector.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "platform/ipp/IppInpaint.h"
+
+namespace qc::ipp {
+namespace {
+
+TEST(IppVector, MathsAndRounding) {
+    const float in[6] = {2.5f, 3.5f, -2.5f, 1e20f, std::nanf(""), -0.4f};
+    int32_t out[6];
+    ASSERT_EQ(Convert_32f32s(in, out, 6), 0);
+    const int32_t expected[6] = {2, 4, -2, INT32_MAX, 0, 0};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(out[i], expected[i]) << i;
+
+    const float y[3] = {1, -1, 0}, x[3] = {1, 0, -1};
+    float r[3];
+    ASSERT_EQ(Atan2_32f(y, x, r, 3), 0);
+    EXPECT_FLOAT_EQ(r[0], std::atan2(1.0f, 1.0f));
+    EXPECT_FLOAT_EQ(r[2], std::atan2(0.0f, -1.0f));
+    ASSERT_EQ(Hypot_32f(x, y, r, 3), 0);
+    EXPECT_FLOAT_EQ(r[0], std::sqrt(2.0f));
+    const double d[2] = {0.5, -3};
+    double e[2];
+    ASSERT_EQ(MulC_64f(d, 4, e, 2), 0);
+    ASSERT_EQ(AddC_64f(e, 1, e, 2), 0);
+    EXPECT_EQ(e[0], 3);
+    EXPECT_EQ(e[1], -11);
+    ASSERT_EQ(ThresholdLTVal_64f(e, e, 2, 0, -1), 0);
+    EXPECT_EQ(e[1], -1);
+    float t[3] = {5, -5, 0};
+    ASSERT_EQ(ThresholdGTVal_32f(t, t, 3, 1, 1), 0);
+    EXPECT_EQ(t[0], 1);
+    EXPECT_EQ(t[1], -5);
+    EXPECT_EQ(Sin_32f(nullptr, t, 3), kStsNullPtrErr);
+    EXPECT_EQ(Cos_64f(d, e, 0), kStsSizeErr);
+}
+
+TEST(IppVector, GeneratorsRepeatForASeedAndKeepTheirBounds) {
+    int32_t bytes8 = 0, bytes32 = 0;
+    ASSERT_EQ(RandUniformGetSize8u(&bytes8), 0);
+    ASSERT_EQ(RandUniformGetSize32f(&bytes32), 0);
+    auto draw8 = [&](uint32_t seed) {
+        AlignedBuffer buffer{size_t(bytes8)};
+        RandUniState8u* state = nullptr;
+        EXPECT_EQ(RandUniformInit8u(&state, 0, 3, seed, buffer.get()), 0);
+        std::vector<uint8_t> v(4000);
+        EXPECT_EQ(RandUniform8u(v.data(), int32_t(v.size()), state), 0);
+        return v;
+    };
+    auto draw32 = [&](uint32_t seed) {
+        AlignedBuffer buffer{size_t(bytes32)};
+        RandUniState32f* state = nullptr;
+        EXPECT_EQ(RandUniformInit32f(&state, 0, 32768, seed, buffer.get()), 0);
+        std::vector<float> v(4000);
+        EXPECT_EQ(RandUniform32f(v.data(), 2000, state), 0);
+        EXPECT_EQ(RandUniform32f(v.data() + 2000, 2000, state), 0);
+        return v;
+    };
+    const auto a = draw8(7), b = draw8(7), c = draw8(8);
+    EXPECT_EQ(a, b);
+    EXPECT_NE(a, c);
+    int seen[4] = {};
+    for (uint8_t v : a) {
+        ASSERT_LE(v, 3);
+        ++seen[v];
+    }
+    for (int s : seen)
+        EXPECT_GT(s, 800);
+    const auto f = draw32(7), g = draw32(7);
+    EXPECT_EQ(f, g);
+    for (float v : f)
+        ASSERT_TRUE(v >= 0 && v < 32768) << v;
+    AlignedBuffer buffer{size_t(bytes32)};
+    RandUniState32f* state = nullptr;
+    EXPECT_EQ(RandUniformInit32f(&state, 5, 5, 1, buffer.get()), kStsBadArgErr);
+}
+
+// Inpainting rebuilds only the masked pixels; an empty mask changes nothing.
+TEST(IppInpaint, OnlyMaskedPixelsChange) {
+    const Size roi{24, 16};
+    std::vector<uint8_t> picture(24 * 16 * 3), mask(24 * 16, 0);
+    for (size_t i = 0; i < picture.size(); ++i)
+        picture[i] = uint8_t(i * 13);
+    for (int y = 6; y < 10; ++y)
+        for (int x = 8; x < 14; ++x)
+            mask[y * 24 + x] = 255;
+    int32_t marchBytes = 0, stateBytes = 0, workBytes = 0;
+    ASSERT_EQ(FastMarchingGetBufferSize(roi, &marchBytes), 0);
+    std::vector<float> distance(24 * 16);
+    AlignedBuffer march{size_t(marchBytes)};
+    ASSERT_EQ(FastMarching_8u32f_C1(mask.data(), 24, distance.data(), 96, roi, 3, march.get()), 0);
+    EXPECT_EQ(distance[0], 0);
+    EXPECT_GT(distance[7 * 24 + 10], 1);
+    for (int flags : {kInpaintTelea, kInpaintNavierStokes}) {
+        for (bool empty : {false, true}) {
+            std::vector<uint8_t> m = empty ? std::vector<uint8_t>(mask.size(), 0) : mask;
+            ASSERT_EQ(InpaintGetSize(m.data(), 24, roi, 3, flags, 3, &stateBytes, &workBytes), 0);
+            AlignedBuffer stateBuffer{size_t(stateBytes)}, work{size_t(workBytes)};
+            InpaintState* state = nullptr;
+            ASSERT_EQ(InpaintInit(&state, distance.data(), 96, m.data(), 24, roi, 3, flags,
+                                  stateBuffer.get(), nullptr),
+                      0);
+            auto out = picture;
+            ASSERT_EQ(Inpaint_8u_C3(out.data(), 72, out.data(), 72, roi, state, work.get()), 0);
+            int changed = 0;
+            for (size_t i = 0; i < out.size(); ++i) {
+                if (!m[i / 3]) {
+                    ASSERT_EQ(out[i], picture[i]);
+                }
+                changed += out[i] != picture[i];
+            }
+            EXPECT_EQ(changed > 0, !empty) << flags;
+        }
+    }
+    EXPECT_EQ(InpaintGetSize(mask.data(), 24, roi, 3, 2, 3, &stateBytes, &workBytes),
+              kStsBadArgErr);
+    EXPECT_EQ(InpaintGetSize(mask.data(), 24, roi, 0, 0, 3, &stateBytes, &workBytes),
+              kStsBadArgErr);
+}
+
+} // namespace
+} // namespace qc::ipp
