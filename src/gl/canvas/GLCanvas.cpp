@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -121,6 +122,11 @@ int32_t DrawSubpixelOnGL(COpenGL& device, QueueItem* job, openglFrameBuffer* fra
     return 0;
 }
 
+// Reads a shader text when the program cache misses.
+std::function<std::string()> TextOf(const char* name) {
+    return [name] { return LoadShaderText(name); };
+}
+
 struct ModeShader {
     int16_t partialId;
     const char* partial;
@@ -169,22 +175,28 @@ int32_t HWBlend(COpenGL& device, CBufferedImage& source, CBufferedImage& target,
         {"v3WHx", float(L + W - 1), float(G - 1), 0, 3},
         {"v3Mul", float(W - 1), float(H - 1), 0, 3},
     };
+    // The program is looked up by id on the GL thread; its text is read only when the cache misses.
     if (mode < 100) {
         shader.id = int16_t(200 + mode);
-        shader.text = LoadShaderText(BlendModeShaderName(mode));
-        if (shader.text.empty())
-            return kGLShaderTextMissing;
+        shader.loadText = [mode] { return LoadShaderText(BlendModeShaderName(mode)); };
+        // Codes 0..32 have their texts built into the program. Any other is looked for now, so
+        // that a code without a text queues nothing.
+        if (mode < 0 || mode > 32) {
+            shader.text = shader.loadText();
+            if (shader.text.empty())
+                return kGLShaderTextMissing;
+        }
         vectors = rectangle;
     } else {
         const ModeShader names = DrawModeShader(mode);
         const bool whole = L == 0 && Tp == 0 && W == target.Width() && H == target.Height();
         if (whole) {
             shader.id = names.wholeId;
-            shader.text = LoadShaderText(names.whole);
+            shader.loadText = TextOf(names.whole);
             floats.push_back({"fAlpha", opacity});
         } else {
             shader.id = names.partialId;
-            shader.text = LoadShaderText(names.partial);
+            shader.loadText = TextOf(names.partial);
             vectors = rectangle;
         }
     }
@@ -198,7 +210,7 @@ int32_t HWBlend(COpenGL& device, CBufferedImage& source, CBufferedImage& target,
     job.vectorUniforms = vectors.empty() ? nullptr : &vectors;
     job.floatUniforms = floats.empty() ? nullptr : &floats;
 
-    ShaderDescription prePass{-7, LoadShaderText("GL_SHADER_SUBPIXEL"), false, false};
+    ShaderDescription prePass{-7, {}, false, false, TextOf("GL_SHADER_SUBPIXEL")};
     SubpixelRecord record;
     if (subpixel) {
         record.wx = wx;
@@ -319,7 +331,7 @@ int32_t FillRectOnGL(COpenGL& device, CBufferedImage& image, int32_t x0, int32_t
     const float r = float((colour >> 16) & 0xFF) / 255.f, g = float((colour >> 8) & 0xFF) / 255.f,
                 b = float(colour & 0xFF) / 255.f, a = float(colour >> 24) / 255.f;
     float rgba[4] = {r, g, b, a};
-    ShaderDescription shader{500, LoadShaderText("GL_SHADER_FILLCOLOR"), false, false};
+    ShaderDescription shader{500, {}, false, false, TextOf("GL_SHADER_FILLCOLOR")};
     const int32_t H = image.Height();
     const std::vector<VectorUniform> vectors = {
         {"v3Color", r, g, b, 3},
@@ -352,7 +364,7 @@ int32_t DrawCheckerboardOnGL(COpenGL& device, CBufferedImage& image, int32_t x, 
     auto channel = [](uint32_t c, int shift) { return float((c >> shift) & 0xFF) / 255.f; };
     const int32_t x0 = x - image.Origin().x, y0 = y - image.Origin().y;
     const int32_t H = image.Height();
-    ShaderDescription shader{501, LoadShaderText("GL_SHADER_DRAWGRID"), false, false};
+    ShaderDescription shader{501, {}, false, false, TextOf("GL_SHADER_DRAWGRID")};
     const std::vector<VectorUniform> vectors = {
         {"v3Color1", channel(c1, 16), channel(c1, 8), channel(c1, 0), 3},
         {"v3Color2", channel(c2, 16), channel(c2, 8), channel(c2, 0), 3},

@@ -45,7 +45,7 @@ enum enumOpenGLResults : int32_t {
     kGLNoTextureName = 27,
     kGLNoPbo = 28,
     kGLSharedRegister = 29,
-    kGLShaderTextMissing = 30, // a canvas operation found no shader text; nothing queued
+    kGLShaderTextMissing = 30, // a canvas operation or a cache miss found no shader text
     kGLNoInteropDevice = 32,
     kGLNoSharedTexture = 33,
     kGLNoFitRecord = 34,
@@ -92,12 +92,14 @@ struct openglFrameBuffer {
     uint32_t rowBytes = 0;
 };
 
-// What a producer hands over: an id naming the program in the cache and its fragment text.
+// What a producer hands over: an id naming the program in the cache and its fragment text. Where
+// the text is empty and loadText is set, the GL thread calls it only when the id misses the cache.
 struct ShaderDescription {
     int16_t id = 0;
     std::string text;
     bool useTransform = false;
     bool useColor = false;
+    std::function<std::string()> loadText = nullptr;
 };
 
 struct ShaderEntry {

@@ -188,6 +188,11 @@ int32_t COpenGL::GetShader(openglFrameBuffer*, QueueItem* job, bool rebind) {
             return 0;
         return recordNames(entry, true);
     }
+    if (description->text.empty() && description->loadText) {
+        description->text = description->loadText();
+        if (description->text.empty())
+            return kGLShaderTextMissing;
+    }
     GLuint fragment = glCreateShader(GL_FRAGMENT_SHADER);
     if (!fragment) {
         QC_GL_ERROR(kShaderFn, "Fail to create shader");

@@ -55,6 +55,29 @@ TEST(OpenGLPasses, ProgramsAreCachedByIdAndPassesWithoutTargetLeaveTheInputConsi
     EXPECT_TRUE(device->RegisteredImages().empty());
 }
 
+// A text loader is asked only when the id misses the cache; a loader with nothing fails the pass.
+TEST(OpenGLPasses, ShaderTextIsLoadedOnlyOnACacheMiss) {
+    CBufferedImage source;
+    QC_START_GL_DEVICE(device);
+    MakeImage(source, 2, 2, 1);
+    int loads = 0;
+    auto loader = [&loads](std::string text) {
+        return [&loads, text] {
+            ++loads;
+            return text;
+        };
+    };
+    ShaderDescription blue{910, {}, false, false, loader(Solid("vec4(0.0, 0.0, 1.0, 1.0)"))};
+    EXPECT_EQ(RunPass(*device, source, blue).pixel, 0xFF0000FFu);
+    EXPECT_EQ(loads, 1);
+    ShaderDescription again{910, {}, false, false, loader("")};
+    EXPECT_EQ(RunPass(*device, source, again).pixel, 0xFF0000FFu);
+    EXPECT_EQ(loads, 1);
+    ShaderDescription missing{911, {}, false, false, loader("")};
+    EXPECT_EQ(RunPass(*device, source, missing).result, kGLShaderTextMissing);
+    EXPECT_EQ(loads, 2);
+}
+
 TEST(OpenGLPasses, UniformNamesNotRecordedAtCompilationAreLookedUp) {
     CBufferedImage source;
     QC_START_GL_DEVICE(device);

@@ -236,8 +236,8 @@ void VectorMember(const ImageView& target, const ClipBox& clip, const ImageView&
 void ZeroOverlapInPlace(const ImageView& target, const ClipBox& clip, const ImageView& source,
                         const SourceRect* rect, int32_t dx, int32_t dy, uint8_t opacity);
 
-// The vector member of a code 0..32 and variant, or null where the mode has none yet (the switcher
-// then takes the scalar member of the variant's group).
+// The vector member of a code 0..32 and variant, or null for a cell without a row walk of its own
+// (the switcher then takes the scalar member of the variant's group).
 InPlaceMember VectorModeMember(int32_t code, InPlaceVariant variant);
 // The vector mask member of a mask table index 0..19.
 InPlaceMember VectorMaskMember(int32_t index);

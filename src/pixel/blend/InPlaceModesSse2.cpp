@@ -1029,8 +1029,8 @@ struct Xor : ScalarTail<kBlendXor> {
     }
 };
 
-// Which mode structure serves a code; void where the code has no vector member yet.
-template <int Code> struct ModeOf { using type = void; };
+// Which mode structure serves a code; every code 0..32 has one.
+template <int Code> struct ModeOf;
 template <> struct ModeOf<kBlendClear> { using type = Clear; };
 template <> struct ModeOf<kBlendColorBurn> { using type = ColorBurn; };
 template <> struct ModeOf<kBlendColorDodge> { using type = ColorDodge; };
@@ -1089,7 +1089,7 @@ template <int Code, int Var> constexpr InPlaceMember MemberFor() {
     using Mode = typename ModeOf<Code>::type;
     if constexpr (ZeroFills(Code, Var))
         return &ZeroOverlapInPlace;
-    else if constexpr (std::is_void_v<Mode> || HasNoRowWalk(Code, Var))
+    else if constexpr (HasNoRowWalk(Code, Var))
         return nullptr;
     else
         return &VectorMember<Mode, Var>;

@@ -74,12 +74,6 @@ TEST(CompositorDispatch, CodesWithoutOperatorsReachSourceOverOfTheSameVariantAnd
             EXPECT_EQ(m.loop, srcOver.loop) << slot << " " << code;
             EXPECT_EQ(m.ops, srcOver.ops) << slot << " " << code;
         }
-        // Codes whose operators are not built yet are marked and take source over too.
-        for (int32_t code = 0; code < layer::kLayerCodeCount; ++code) {
-            if (!layer::kModeLayout[size_t(code)].built) {
-                EXPECT_EQ(SimdMember(slot, code).ops, srcOver.ops) << code;
-            }
-        }
     }
     EXPECT_EQ(ScalarLayerMember(-1).ops, ScalarLayerMember(3).ops);
     EXPECT_EQ(ScalarLayerMember(100).ops, ScalarLayerMember(3).ops);

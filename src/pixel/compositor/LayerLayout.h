@@ -1,15 +1,14 @@
 #pragma once
 // The one table from which every dispatch slot of the compositor is generated: for each blend code
-// 0..32, whether its operators exist yet, and for each (code, variant) the operator set a member
-// runs. Codes whose operators are not built yet are routed to source over, the default of every
-// mode switch, until they land.
+// 0..32 and each variant, the operator set a member runs. Codes outside 0..32 are routed to source
+// over, the default of every mode switch.
 //
 // A mode plugs in with one header modes/<Mode>.h in the shape of modes/SrcOver.h: pixel policies
 // (Edge, Tail, Block per variant class; Block written with the lanes of Lanes.h), the second-row
 // policies of variants 6 and 7, and `kOps[8]` / `kScalarOps` built with RowVector / RowNarrow.
 // Variants that share an operator point at the same policy; members that leave the target as
 // it is use NoBlendRow; a null narrow or full operator makes the loop write zeros. Then its row
-// here gets built = true and its operator sets.
+// here gets its operator sets.
 
 #include <array>
 #include <cstdint>
@@ -56,53 +55,50 @@ constexpr int32_t kSrcOverCode = 3;
 
 struct ModeLayout {
     const char* fragment;     // name fragment of the code's members ("SrcOver")
-    bool built;               // false: routed to source over
     const LayerOps* variants; // eight operator sets, by LayerVariant index
     const LayerOps* scalar;   // the set of the path without SSE2
 };
 
 inline constexpr std::array<ModeLayout, kLayerCodeCount> kModeLayout = {{
-    {"Clear", true, clear::kOps, &clear::kScalarOps},
-    {"Src", true, src::kOps, &src::kScalarOps},
-    {"Dst", true, dst::kOps, &dst::kScalarOps},
-    {"SrcOver", true, srcover::kOps, &srcover::kScalarOps},
-    {"DstOver", true, dstover::kOps, &dstover::kScalarOps},
-    {"SrcIn", true, srcin::kOps, &srcin::kScalarOps},
-    {"DstIn", true, dstin::kOps, &dstin::kScalarOps},
-    {"SrcOut", true, srcout::kOps, &srcout::kScalarOps},
-    {"DstOut", true, dstout::kOps, &dstout::kScalarOps},
-    {"SrcAtop", true, srcatop::kOps, &srcatop::kScalarOps},
-    {"DstAtop", true, dstatop::kOps, &dstatop::kScalarOps},
-    {"Xor", true, xorop::kOps, &xorop::kScalarOps},
-    {"Plus", true, plus::kOps, &plus::kScalarOps},
-    {"Minus", true, minus::kOps, &minus::kScalarOps},
-    {"Multiply", true, multiply::kOps, &multiply::kScalarOps},
-    {"Screen", true, screen::kOps, &screen::kScalarOps},
-    {"Overlay", true, overlay::kOps, &overlay::kScalarOps},
-    {"Darken", true, darken::kOps, &darken::kScalarOps},
-    {"Lighten", true, lighten::kOps, &lighten::kScalarOps},
-    {"ColorDodge", true, colordodge::kOps, &colordodge::kScalarOps},
-    {"ColorBurn", true, colorburn::kOps, &colorburn::kScalarOps},
-    {"HardLight", true, hardlight::kOps, &hardlight::kScalarOps},
-    {"SoftLight", true, softlight::kOps, &softlight::kScalarOps},
-    {"Difference", true, difference::kOps, &difference::kScalarOps},
-    {"Exclusion", true, exclusion::kOps, &exclusion::kScalarOps},
-    {"Contrast", true, contrast::kOps, &contrast::kScalarOps},
-    {"Invert", true, invert::kOps, &invert::kScalarOps},
-    {"InvertRgb", true, invertrgb::kOps, &invertrgb::kScalarOps},
-    {"GrainMerge", true, grainmerge::kOps, &grainmerge::kScalarOps},
-    {"GrainExtract", true, grainextract::kOps, &grainextract::kScalarOps},
-    {"LinearDodge", true, lineardodge::kOps, &lineardodge::kScalarOps},
-    {"LinearBurn", true, linearburn::kOps, &linearburn::kScalarOps},
-    {"Divide", true, divide::kOps, &divide::kScalarOps},
+    {"Clear", clear::kOps, &clear::kScalarOps},
+    {"Src", src::kOps, &src::kScalarOps},
+    {"Dst", dst::kOps, &dst::kScalarOps},
+    {"SrcOver", srcover::kOps, &srcover::kScalarOps},
+    {"DstOver", dstover::kOps, &dstover::kScalarOps},
+    {"SrcIn", srcin::kOps, &srcin::kScalarOps},
+    {"DstIn", dstin::kOps, &dstin::kScalarOps},
+    {"SrcOut", srcout::kOps, &srcout::kScalarOps},
+    {"DstOut", dstout::kOps, &dstout::kScalarOps},
+    {"SrcAtop", srcatop::kOps, &srcatop::kScalarOps},
+    {"DstAtop", dstatop::kOps, &dstatop::kScalarOps},
+    {"Xor", xorop::kOps, &xorop::kScalarOps},
+    {"Plus", plus::kOps, &plus::kScalarOps},
+    {"Minus", minus::kOps, &minus::kScalarOps},
+    {"Multiply", multiply::kOps, &multiply::kScalarOps},
+    {"Screen", screen::kOps, &screen::kScalarOps},
+    {"Overlay", overlay::kOps, &overlay::kScalarOps},
+    {"Darken", darken::kOps, &darken::kScalarOps},
+    {"Lighten", lighten::kOps, &lighten::kScalarOps},
+    {"ColorDodge", colordodge::kOps, &colordodge::kScalarOps},
+    {"ColorBurn", colorburn::kOps, &colorburn::kScalarOps},
+    {"HardLight", hardlight::kOps, &hardlight::kScalarOps},
+    {"SoftLight", softlight::kOps, &softlight::kScalarOps},
+    {"Difference", difference::kOps, &difference::kScalarOps},
+    {"Exclusion", exclusion::kOps, &exclusion::kScalarOps},
+    {"Contrast", contrast::kOps, &contrast::kScalarOps},
+    {"Invert", invert::kOps, &invert::kScalarOps},
+    {"InvertRgb", invertrgb::kOps, &invertrgb::kScalarOps},
+    {"GrainMerge", grainmerge::kOps, &grainmerge::kScalarOps},
+    {"GrainExtract", grainextract::kOps, &grainextract::kScalarOps},
+    {"LinearDodge", lineardodge::kOps, &lineardodge::kScalarOps},
+    {"LinearBurn", linearburn::kOps, &linearburn::kScalarOps},
+    {"Divide", divide::kOps, &divide::kScalarOps},
 }};
 
-// The code whose operators a (code) slot runs: itself when built, else source over. Codes outside
-// 0..32 (the unsigned comparison takes the negative ones) are the default case.
+// The code whose operators a (code) slot runs: itself, or source over for codes outside 0..32
+// (the unsigned comparison takes the negative ones), the default case.
 constexpr int32_t CodeServed(int32_t code) {
-    if (uint32_t(code) > 32u)
-        return kSrcOverCode;
-    return kModeLayout[size_t(code)].built ? code : kSrcOverCode;
+    return uint32_t(code) > 32u ? kSrcOverCode : code;
 }
 
 // The (code, variant) whose member serves a (code, variant) slot. Destination's members of the

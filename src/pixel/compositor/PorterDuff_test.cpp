@@ -852,7 +852,6 @@ TEST(PorterDuffCompose, WithoutSse2DestinationRoundTripsOpaqueTargetsToo) {
 
 TEST(PorterDuffDispatch, EveryPorterDuffCodeReachesItsOwnOperators) {
     for (int32_t code : {0, 1, 2, 4, 5, 6, 7, 8, 9, 10, 11}) {
-        EXPECT_TRUE(kModeLayout[size_t(code)].built) << code;
         for (int32_t slot = 0; slot < 32; ++slot) {
             const LayerMember& m = SimdMember(slot, code);
             EXPECT_NE(m.ops, SimdMember(slot, 3).ops) << code << " " << slot;
