@@ -41,6 +41,26 @@ std::string LoadStringOr(std::uint32_t id, const char* fallback) {
     return s.empty() ? std::string(fallback) : s;
 }
 
+// The interface I of a stream's format object, got with result hr. Without it the step that failed
+// is logged ("get_<kind> failed" or "QueryInterface <kind> failed", under the caller's name) and
+// the file is closed.
+template <class I>
+media::Ref<I> FormatOrClose(media::IMediaFile& file, media::Result hr,
+                            const media::Ref<media::Object>& object, const char* kind,
+                            const char* caller) {
+    const bool got = SUCCEEDED(hr) && object;
+    media::Ref<I> format = got ? media::Query<I>(object) : nullptr;
+    if (!format) {
+        if (got)
+            qc::log::Write(qc::log::Error, __FILE__, __LINE__, caller, "QueryInterface %s failed",
+                           kind);
+        else
+            qc::log::Write(qc::log::Error, __FILE__, __LINE__, caller, "get_%s failed", kind);
+        file.Command(media::kFileCommandClose, nullptr, nullptr);
+    }
+    return format;
+}
+
 // "\040" escapes of /proc/self/mounts and "\x20" escapes of /dev/disk/by-label names.
 std::string Unescape(const std::string& s) {
     std::string out;
@@ -489,17 +509,11 @@ LONG CFileDesc::PostOpenFile(bool refresh) {
         m_MediaInfo.VideoStreams.emplace_back();
         auto& v = m_MediaInfo.VideoStreams.back();
         media::Ref<media::Object> formatObject;
-        if (FAILED(m_pMediaFile->GetVideoFormat(-1, formatObject)) || !formatObject) {
-            QC_LOG_ERROR("get_videoFormat failed");
-            m_pMediaFile->Command(media::kFileCommandClose, nullptr, nullptr);
+        const media::Result got = m_pMediaFile->GetVideoFormat(-1, formatObject);
+        const auto format = FormatOrClose<media::IVideoFormat>(*m_pMediaFile, got, formatObject,
+                                                               "videoFormat", __PRETTY_FUNCTION__);
+        if (!format)
             return -1;
-        }
-        auto format = media::Query<media::IVideoFormat>(formatObject);
-        if (!format) {
-            QC_LOG_ERROR("QueryInterface videoFormat failed");
-            m_pMediaFile->Command(media::kFileCommandClose, nullptr, nullptr);
-            return -1;
-        }
         media::VideoFormatInfo info = format->GetInfo();
         v.CodecName = info.codecName;
         v.CodecId = info.codecId;
@@ -546,17 +560,11 @@ LONG CFileDesc::PostOpenFile(bool refresh) {
                 qc::text::Format("%s %d", LoadStringOr(kStringTrack, "Track").c_str(), int(i + 1));
         }
         media::Ref<media::Object> formatObject;
-        if (FAILED(m_pMediaFile->GetAudioFormat(-1, formatObject)) || !formatObject) {
-            QC_LOG_ERROR("get_audioFormat failed");
-            m_pMediaFile->Command(media::kFileCommandClose, nullptr, nullptr);
+        const media::Result got = m_pMediaFile->GetAudioFormat(-1, formatObject);
+        const auto format = FormatOrClose<media::IAudioFormat>(*m_pMediaFile, got, formatObject,
+                                                               "audioFormat", __PRETTY_FUNCTION__);
+        if (!format)
             return -1;
-        }
-        auto format = media::Query<media::IAudioFormat>(formatObject);
-        if (!format) {
-            QC_LOG_ERROR("QueryInterface audioFormat failed");
-            m_pMediaFile->Command(media::kFileCommandClose, nullptr, nullptr);
-            return -1;
-        }
         media::AudioFormatInfo info = format->GetInfo();
         a.CodecName = info.codecName;
         a.CodecId = info.codecId;

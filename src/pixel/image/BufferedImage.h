@@ -302,6 +302,9 @@ public:
 private:
     void ResetForCreate();
     uint8_t* GetBitsImpl(bool keepTexture);
+    // Whether the image device drew this image into the target's texture (HWBlend with draw mode
+    // 100 fast blend, 200 copy or 300 blend with destination alpha); false: draw on the CPU.
+    bool DrawnByDevice(CBufferedImage& target, double x, double y, double opacity, int32_t mode);
     int32_t FastBlendCommon(CBufferedImage& target, double x, double y, int32_t width,
                             int32_t height, double sx, double sy, int32_t opacity,
                             const StripeOptions* options);

@@ -109,6 +109,14 @@ bool CBufferedImage::ClipViews(CBufferedImage& source, CBufferedImage& target, d
     return true;
 }
 
+bool CBufferedImage::DrawnByDevice(CBufferedImage& target, double x, double y, double opacity,
+                                   int32_t mode) {
+    IImageDevice* device = GetImageDevice();
+    return device && target.m_textureId != -1 &&
+           device->HWBlend(*this, target, x - target.m_originXDouble, y - target.m_originYDouble,
+                           opacity, mode) == 0;
+}
+
 int32_t CBufferedImage::FastBlendCommon(CBufferedImage& target, double x, double y, int32_t width,
                                         int32_t height, double sx, double sy, int32_t opacity,
                                         const StripeOptions* options) {
@@ -158,10 +166,7 @@ int32_t CBufferedImage::CopyCommon(CBufferedImage& target, double x, double y, i
 
 int32_t CBufferedImage::FastBlendTo(CBufferedImage& target, double x, double y,
                                     const StripeOptions* options) {
-    IImageDevice* device = GetImageDevice();
-    if (device && target.m_textureId != -1 &&
-        device->HWBlend(*this, target, x - target.m_originXDouble, y - target.m_originYDouble, 1.0,
-                        100) == 0)
+    if (DrawnByDevice(target, x, y, 1.0, 100))
         return 1;
     return FastBlendCommon(target, x, y, m_width, m_height, 0, 0, 256, options);
 }
@@ -185,10 +190,7 @@ int32_t CBufferedImage::FastBlendRegionWithOpacityTo(CBufferedImage& target, dou
                                                      int32_t width, int32_t height, double sourceX,
                                                      double sourceY, int32_t opacity,
                                                      const StripeOptions* options) {
-    IImageDevice* device = GetImageDevice();
-    if (device && target.m_textureId != -1 && sourceX == 0 && sourceY == 0 &&
-        device->HWBlend(*this, target, x - target.m_originXDouble, y - target.m_originYDouble,
-                        opacity / 256.0, 100) == 0)
+    if (sourceX == 0 && sourceY == 0 && DrawnByDevice(target, x, y, opacity / 256.0, 100))
         return 1;
     return FastBlendCommon(target, x, y, width, height, sourceX, sourceY, opacity, options);
 }
@@ -200,10 +202,7 @@ int32_t CBufferedImage::FastBlendWithOpacityTo(CBufferedImage& target, double x,
 
 int32_t CBufferedImage::BlendExTo(CBufferedImage& target, double x, double y,
                                   const StripeOptions* options) {
-    IImageDevice* device = GetImageDevice();
-    if (device && target.m_textureId != -1 &&
-        device->HWBlend(*this, target, x - target.m_originXDouble, y - target.m_originYDouble, 1.0,
-                        300) == 0)
+    if (DrawnByDevice(target, x, y, 1.0, 300))
         return 1;
     return BlendExCommon(target, x, y, m_width, m_height, 0, 0, 256, options);
 }
@@ -214,10 +213,7 @@ int32_t CBufferedImage::BlendExToCPU(CBufferedImage& target, double x, double y)
 
 int32_t CBufferedImage::BlendExWithOpacityTo(CBufferedImage& target, double x, double y,
                                              int32_t opacity, const StripeOptions* options) {
-    IImageDevice* device = GetImageDevice();
-    if (device && target.m_textureId != -1 &&
-        device->HWBlend(*this, target, x - target.m_originXDouble, y - target.m_originYDouble,
-                        opacity / 256.0, 300) == 0)
+    if (DrawnByDevice(target, x, y, opacity / 256.0, 300))
         return 1;
     return BlendExCommon(target, x, y, m_width, m_height, 0, 0, opacity, options);
 }
@@ -236,10 +232,7 @@ int32_t CBufferedImage::BlendExRegionWithOpacityCPU(CBufferedImage& target, doub
 int32_t CBufferedImage::BitBltToEx(CBufferedImage& target, double x, double y, int32_t width,
                                    int32_t height, double sourceX, double sourceY,
                                    const StripeOptions* options) {
-    IImageDevice* device = GetImageDevice();
-    if (device && target.m_textureId != -1 && sourceX == 0 && sourceY == 0 &&
-        device->HWBlend(*this, target, x - target.m_originXDouble, y - target.m_originYDouble, 1.0,
-                        200) == 0)
+    if (sourceX == 0 && sourceY == 0 && DrawnByDevice(target, x, y, 1.0, 200))
         return 1;
     return CopyCommon(target, x, y, width, height, sourceX, sourceY, options);
 }
