@@ -1,5 +1,7 @@
 #include "platform/window/core/Wnd.h"
 
+#include "platform/window/core/Cursor.h"
+
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -792,6 +794,9 @@ int GetSystemMetrics(int index) {
         return MulDivRound(4, dpi.x, 96);
     case SM_CYDRAG:
         return MulDivRound(4, dpi.y, 96);
+    case SM_CXCURSOR:
+    case SM_CYCURSOR:
+        return GetCursorSize();
     default:
         return 0;
     }

@@ -58,6 +58,7 @@
 #include "platform/window/core/Menu.h"
 #include "platform/window/core/PaintCanvas.h"
 #include "platform/window/core/WindowData.h"
+#include "platform/window/wx/WxImages.h"
 #include "platform/window/wx/WxPeers.h"
 
 namespace wk::wxb {
@@ -1797,6 +1798,10 @@ private:
             stock = wxCURSOR_HAND;
             break;
         default:
+            if (wxCursor made; MakeToolkitCursor(m_Cursor, made)) {
+                wxSetCursor(made);
+                return;
+            }
             break;
         }
         wxSetCursor(wxCursor(stock));
@@ -1892,6 +1897,7 @@ bool Initialize() {
         });
     }
     App::Get()->SetBackend(g_Backend);
+    InstallSvgRasterizer();
     const wxSize ppi = wxGetDisplayPPI();
     if (ppi.x > 0)
         wk::SetDpi(DpiValue{ppi.x, ppi.y});

@@ -1,0 +1,141 @@
+#include "platform/window/core/ImageManager.h"
+
+#include <cstring>
+#include <mutex>
+
+#include <pugixml.hpp>
+
+namespace wk {
+namespace {
+
+std::mutex g_RasterizerMutex;
+SvgRasterizer g_Rasterizer;
+
+} // namespace
+
+const Icon::Picture* Icon::Get(int state) const {
+    auto it = m_Pictures.find(state);
+    return it == m_Pictures.end() ? nullptr : &it->second;
+}
+
+bool Icon::IsVectorIcon() const {
+    const Picture* p = Get(ImageNormal);
+    return p && p->IsVector();
+}
+
+gfx::Image Icon::Render(int state) const {
+    const Picture* p = Get(state);
+    if (!p)
+        return {};
+    if (!p->IsVector())
+        return p->raster;
+    gfx::Image out;
+    if (!RasterizeSvg(p->svg, m_Width, m_Width, out))
+        return {};
+    return out;
+}
+
+bool IsSvgDocument(std::string_view text) {
+    if (text.empty() || text.size() > kMaxSvgBytes)
+        return false;
+    pugi::xml_document doc;
+    // pugixml expands no DTD entities, so a crafted document cannot grow here.
+    const auto result = doc.load_buffer(text.data(), text.size());
+    if (!result)
+        return false;
+    const pugi::xml_node root = doc.document_element();
+    const char* name = root.name();
+    const char* colon = std::strchr(name, ':');
+    return std::strcmp(colon ? colon + 1 : name, "svg") == 0;
+}
+
+void SetSvgRasterizer(SvgRasterizer rasterizer) {
+    std::lock_guard lock(g_RasterizerMutex);
+    g_Rasterizer = std::move(rasterizer);
+}
+
+bool RasterizeSvg(const std::string& svg, int width, int height, gfx::Image& out) {
+    SvgRasterizer r;
+    {
+        std::lock_guard lock(g_RasterizerMutex);
+        r = g_Rasterizer;
+    }
+    if (!r || width <= 0 || height <= 0 || width > gfx::kMaxImageSide ||
+        height > gfx::kMaxImageSide)
+        return false;
+    return r(svg, width, height, out);
+}
+
+ImageManager& ImageManager::Global() {
+    static ImageManager manager;
+    return manager;
+}
+
+Icon& ImageManager::Slot(UINT command, int width) {
+    Icon& icon = m_Icons[command][width];
+    icon.m_Width = width;
+    return icon;
+}
+
+BOOL ImageManager::SetVectorIcon(std::string_view svg, UINT command, int width, int state) {
+    if (width <= 0 || width > gfx::kMaxImageSide || !IsSvgDocument(svg))
+        return FALSE;
+    Icon::Picture& p = Slot(command, width).m_Pictures[state];
+    p.raster.Destroy();
+    p.svg.assign(svg);
+    return TRUE;
+}
+
+BOOL ImageManager::SetIcons(const gfx::Image& strip, const UINT* ids, int count, int state) {
+    const int side = strip.Height();
+    if (strip.IsNull() || side <= 0 || !ids)
+        return FALSE;
+    BOOL added = FALSE;
+    for (int i = 0; i < count && (i + 1) * side <= strip.Width(); ++i) {
+        if (ids[i] == 0)
+            continue;
+        gfx::Image picture(side, side);
+        for (int y = 0; y < side; ++y)
+            std::memcpy(picture.Row(y), strip.Row(y) + size_t(i) * size_t(side) * 4,
+                        size_t(side) * 4);
+        Icon::Picture& p = Slot(ids[i], side).m_Pictures[state];
+        p.svg.clear();
+        p.raster = std::move(picture);
+        added = TRUE;
+    }
+    return added;
+}
+
+Icon* ImageManager::GetImage(UINT command, int width) {
+    auto it = m_Icons.find(command);
+    if (it == m_Icons.end())
+        return nullptr;
+    auto w = it->second.find(width);
+    return w == it->second.end() ? nullptr : &w->second;
+}
+
+const Icon* ImageManager::GetImage(UINT command, int width) const {
+    return const_cast<ImageManager*>(this)->GetImage(command, width);
+}
+
+void ImageManager::RemoveIcon(UINT command, int width) {
+    auto it = m_Icons.find(command);
+    if (it == m_Icons.end())
+        return;
+    it->second.erase(width);
+    if (it->second.empty())
+        m_Icons.erase(it);
+}
+
+void ImageManager::RemoveAll() {
+    m_Icons.clear();
+}
+
+size_t ImageManager::GetCount() const {
+    size_t n = 0;
+    for (const auto& [command, widths] : m_Icons)
+        n += widths.size();
+    return n;
+}
+
+} // namespace wk
