@@ -18,6 +18,15 @@ const Icon::Picture* Icon::Get(int state) const {
     return it == m_Pictures.end() ? nullptr : &it->second;
 }
 
+BOOL Icon::SetVectorIcon(std::string_view svg, int state) {
+    if (m_Width <= 0 || m_Width > gfx::kMaxImageSide || !IsSvgDocument(svg))
+        return FALSE;
+    Picture& p = m_Pictures[state];
+    p.raster.Destroy();
+    p.svg.assign(svg);
+    return TRUE;
+}
+
 bool Icon::IsVectorIcon() const {
     const Picture* p = Get(ImageNormal);
     return p && p->IsVector();
@@ -80,10 +89,7 @@ Icon& ImageManager::Slot(UINT command, int width) {
 BOOL ImageManager::SetVectorIcon(std::string_view svg, UINT command, int width, int state) {
     if (width <= 0 || width > gfx::kMaxImageSide || !IsSvgDocument(svg))
         return FALSE;
-    Icon::Picture& p = Slot(command, width).m_Pictures[state];
-    p.raster.Destroy();
-    p.svg.assign(svg);
-    return TRUE;
+    return Slot(command, width).SetVectorIcon(svg, state);
 }
 
 BOOL ImageManager::SetIcons(const gfx::Image& strip, const UINT* ids, int count, int state) {

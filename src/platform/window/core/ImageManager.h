@@ -34,7 +34,12 @@ public:
         bool IsVector() const { return !svg.empty(); }
     };
 
+    Icon() = default;
+    explicit Icon(int width) : m_Width(width) {}
     int GetWidth() const { return m_Width; }
+    // Sets the SVG picture of a state; FALSE (nothing changed) when the text is not an SVG
+    // document or the width is out of range.
+    BOOL SetVectorIcon(std::string_view svg, int state = ImageNormal);
     // The picture of a state, or null.
     const Picture* Get(int state) const;
     bool IsVectorIcon() const; // the normal picture is a vector one

@@ -1,0 +1,255 @@
+#include "ui/icons/IconLoader.h"
+
+#include <cstdlib>
+#include <mutex>
+#include <vector>
+
+#include "base/resources/ResourceStore.h"
+#include "base/streams/MemoryStream.h"
+#include "base/zip/ZipEntry.h"
+#include "pixel/image/BufferedImage.h"
+#include "pixel/resize/ImageResize.h"
+#include "platform/win/Log.h"
+#include "platform/window/core/Wnd.h"
+
+namespace qc::ui {
+namespace {
+
+std::string g_Suffix;
+const resources::ResourceStore* g_Module = nullptr;
+// Serialises the PNG decoder's first use, as the strips may be loaded from several windows.
+std::mutex g_DecoderMutex;
+
+const resources::ResourceStore& Module() {
+    return g_Module ? *g_Module : resources::ResourceStore::Program();
+}
+
+wk::ImageManager& Manager(wk::ImageManager* m) {
+    return m ? *m : wk::ImageManager::Global();
+}
+
+// The bytes of an SVG resource, or of the first entry of a "ZIP" resource of the same name.
+std::optional<std::string> LoadSvgBytes(const char* type, const std::string& name) {
+    if (auto bytes = Module().Load(type, name))
+        return bytes;
+    if (std::string_view(type) != "SVG")
+        return std::nullopt;
+    auto zipped = Module().Load("ZIP", name);
+    if (!zipped || zipped->size() > 0xFFFFFFFFu)
+        return std::nullopt;
+    auto entry = zip::ExtractZipEntry(zipped->data(), std::uint32_t(zipped->size()), 0);
+    if (entry.status != zip::kZipOk || entry.data.empty()) {
+        QC_LOG_WARNING("ZIP resource %s gives no SVG (status 0x%X)", name.c_str(), entry.status);
+        return std::nullopt;
+    }
+    return std::string(entry.data.begin(), entry.data.end());
+}
+
+// Decodes a PNG resource into a top-down BGRA image; empty when missing or undecodable.
+gfx::Image DecodePngResource(const std::string& name) {
+    auto bytes = Module().Load("PNG", name);
+    if (!bytes)
+        return {};
+    auto stream = MemoryStream::Create(std::move(*bytes));
+    pixel::CBufferedImage decoded;
+    {
+        std::lock_guard lock(g_DecoderMutex);
+        if (!decoded.LoadFromStream(false, stream.get()))
+            return {};
+    }
+    gfx::Image image;
+    if (!image.Create(decoded.Width(), decoded.Height()) ||
+        !decoded.CopyRowsTo(image.Bits(), image.Stride(), false))
+        return {};
+    return image;
+}
+
+bool RowContains(const tables::IconTableRow& row, UINT command) {
+    for (int i = 0; i < row.IdCount && i < 4; ++i) {
+        if (row.Ids[i] != tables::kNoIconId && UINT(row.Ids[i]) == command)
+            return true;
+    }
+    return false;
+}
+
+// An SVG icon at 32 pixels in place of a raster one, themed name first.
+void LoadSvgRow(wk::ImageManager& m, const char* name, UINT command) {
+    wk::Icon* icon = m.GetImage(command, 32);
+    if (!icon)
+        icon = m.GetImage(command, 16);
+    if (icon && !icon->IsVectorIcon())
+        m.RemoveIcon(command, icon->GetWidth());
+    if (!AddSvgIconToImageManager(&m, "SVG", name + g_Suffix, command, 32, wk::ImageNormal) &&
+        !g_Suffix.empty())
+        AddSvgIconToImageManager(&m, "SVG", name, command, 32, wk::ImageNormal);
+}
+
+// A strip added as it is, one square picture per id.
+BOOL AddStripUnscaled(wk::ImageManager& m, const std::string& name, const UINT* ids, int count,
+                      int state) {
+    const gfx::Image strip = DecodePngResource(name);
+    return strip.IsNull() ? FALSE : m.SetIcons(strip, ids, count, state);
+}
+
+std::vector<UINT> StripIds(const tables::IconTableRow& row) {
+    std::vector<UINT> ids;
+    for (int i = 0; i < row.IdCount && i < 4; ++i)
+        ids.push_back(row.Ids[i] == tables::kNoIconId ? 0 : UINT(row.Ids[i]));
+    return ids;
+}
+
+void LoadCommandRow(wk::ImageManager& m, const CommandIconRow& row) {
+    const UINT command = UINT(row.CommandId);
+    if (row.IsSvg)
+        LoadSvgRow(m, row.IconName, command);
+    else
+        AddStripUnscaled(m, row.IconName + g_Suffix, &command, 1, wk::ImageNormal);
+}
+
+} // namespace
+
+void SetIconThemeSuffix(std::string suffix) {
+    g_Suffix = std::move(suffix);
+}
+
+const std::string& GetIconThemeSuffix() {
+    return g_Suffix;
+}
+
+void SetIconResourceModule(const resources::ResourceStore* module) {
+    g_Module = module;
+}
+
+BOOL AddSvgIconToImageManager(wk::ImageManager* manager, const char* type, const std::string& name,
+                              UINT command, int width, int state) {
+    auto svg = LoadSvgBytes(type, name);
+    if (!svg)
+        return FALSE;
+    return Manager(manager).SetVectorIcon(*svg, command, width, state);
+}
+
+void LoadSvgIcons(wk::ImageManager* manager, const tables::IconTableRow* table, UINT filter) {
+    wk::ImageManager& m = Manager(manager);
+    for (const auto* row = table; row && row->IconName; ++row) {
+        if (filter != 0 && !RowContains(*row, filter))
+            continue;
+        if (row->IsSvg) {
+            if (row->IdCount > 0)
+                LoadSvgRow(m, row->IconName, UINT(row->Ids[0]));
+        } else {
+            const auto ids = StripIds(*row);
+            AddStripUnscaled(m, row->IconName + g_Suffix, ids.data(), int(ids.size()),
+                             wk::ImageNormal);
+        }
+    }
+}
+
+void LoadSvgCommandIcons(wk::ImageManager* manager, const CommandIconRow* table, UINT filter,
+                         int variant) {
+    wk::ImageManager& m = Manager(manager);
+    for (const auto* row = table; row && row->IconName; ++row) {
+        if (row->Variant == variant && (filter == 0 || UINT(row->CommandId) == filter))
+            LoadCommandRow(m, *row);
+    }
+}
+
+void LoadSvgIconsSized(wk::ImageManager* manager, const CommandIconRow* table, UINT command,
+                       int variant) {
+    for (const auto* row = table; row && row->IconName; ++row) {
+        if (row->Variant == variant && UINT(row->CommandId) == command) {
+            LoadCommandRow(Manager(manager), *row);
+            return;
+        }
+    }
+}
+
+BOOL LoadIconStrip(wk::ImageManager* manager, const std::string& name, const UINT* ids, int count,
+                   int margin, int state) {
+    wk::ImageManager& m = Manager(manager);
+    const gfx::Image strip = DecodePngResource(name);
+    if (strip.IsNull())
+        return FALSE;
+    const int dpi = wk::Dpi().y;
+    const int target = ((16 - 2 * margin) * dpi + 48) / 96;
+    if (target > 0 && std::abs(strip.Height() - target) > 2) {
+        const int width = int((std::int64_t(strip.Width()) * target * 2 + strip.Height()) /
+                              (std::int64_t(strip.Height()) * 2));
+        gfx::Image resized;
+        pixel::ResizeSpecRecord record{};
+        if (width > 0 && resized.Create(width, target) &&
+            pixel::ResizeImage(&record, strip.Bits(), strip.Stride(),
+                               {strip.Width(), strip.Height()}, resized.Bits(), resized.Stride(),
+                               {width, target}, pixel::kInterSuper)) {
+            pixel::FreeResizeSpec(&record);
+            return m.SetIcons(resized, ids, count, state);
+        }
+        pixel::FreeResizeSpec(&record);
+    }
+    return m.SetIcons(strip, ids, count, state);
+}
+
+void LoadParamChangingModeIcons(wk::ImageManager* manager) {
+    // Above 125 % of 96 DPI the 32-pixel strips.
+    const char* size = wk::Dpi().y * 100 / 96 > 125 ? "32" : "16";
+    auto range = [](std::vector<UINT>& ids, UINT first, UINT last) {
+        for (UINT id = first; id <= last; ++id)
+            ids.push_back(id);
+    };
+    std::vector<UINT> normal, disabled, two, twoDisabled, three, threeHot, threeReadOnly;
+    range(normal, 100, 104), range(normal, 110, 122), range(normal, 133, 135);
+    range(disabled, 200, 204), range(disabled, 210, 222), range(disabled, 233, 235);
+    range(two, 123, 127);
+    range(twoDisabled, 128, 132);
+    range(three, 240, 243);
+    range(threeHot, 245, 248);
+    range(threeReadOnly, 250, 253);
+    struct Strip {
+        const char* tail; // after "PARAMCHANGINGTYPES" and the size
+        const std::vector<UINT>* ids;
+        int margin;
+        int state;
+    };
+    const Strip strips[] = {
+        {"", &normal, 2, wk::ImageNormal},
+        {"_DIS", &disabled, 2, wk::ImageNormal},
+        {"", &disabled, 2, wk::ImageHot},
+        {"_2", &two, 3, wk::ImageNormal},
+        {"_DIS_2", &twoDisabled, 3, wk::ImageNormal},
+        {"_2", &twoDisabled, 3, wk::ImageHot},
+        {"_3", &three, 2, wk::ImageNormal},
+        {"_3", &threeHot, 2, wk::ImageHot},
+        {"_NA_3", &threeHot, 2, wk::ImageNormal},
+        {"_RO_3", &threeReadOnly, 2, wk::ImageNormal},
+    };
+    for (const auto& s : strips) {
+        const std::string name = std::string("PARAMCHANGINGTYPES") + size + s.tail + g_Suffix;
+        LoadIconStrip(manager, name, s.ids->data(), int(s.ids->size()), s.margin, s.state);
+    }
+    struct Reset {
+        const char* name;
+        UINT command;
+        int state;
+    };
+    const Reset resets[] = {
+        {"PROPERTYLIST_RESET_LEFT", 136, wk::ImageNormal},
+        {"PROPERTYLIST_RESET_LEFT_DIS", 236, wk::ImageNormal},
+        {"PROPERTYLIST_RESET_LEFT", 236, wk::ImageHot},
+        {"PROPERTYLIST_RESET_RIGHT", 137, wk::ImageNormal},
+        {"PROPERTYLIST_RESET_RIGHT_DIS", 237, wk::ImageNormal},
+        {"PROPERTYLIST_RESET_RIGHT", 237, wk::ImageHot},
+    };
+    for (const auto& r : resets)
+        AddSvgIconToImageManager(manager, "SVG", r.name + g_Suffix, r.command, 16, r.state);
+}
+
+std::unique_ptr<wk::Icon> LoadSvgIcon(const std::string& name, int size) {
+    auto bytes = Module().Load("SVG", name);
+    if (!bytes)
+        return nullptr;
+    auto icon = std::make_unique<wk::Icon>(size);
+    if (!icon->SetVectorIcon(*bytes))
+        return nullptr;
+    return icon;
+}
+
+} // namespace qc::ui

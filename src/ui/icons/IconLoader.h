@@ -1,0 +1,58 @@
+#pragma once
+// Puts icons into image managers under command ids. Icons are resources of the current resource
+// module: SVG pictures (type "SVG", or a "ZIP" resource of the same name whose first entry is the
+// SVG) and PNG strips (type "PNG") cut into square pictures. Every name is tried with the current
+// theme suffix first; SVG icons fall back to the plain name. A null image manager means the global
+// one.
+
+#include <memory>
+#include <string>
+
+#include "base/tables/IconTables.h"
+#include "platform/window/core/ImageManager.h"
+
+namespace qc::resources {
+class ResourceStore;
+}
+
+namespace qc::ui {
+
+// Rows of windows whose buttons change picture with their state (play and pause). A table ends
+// with a row whose name is null.
+struct CommandIconRow {
+    const char* IconName;
+    std::int32_t CommandId;
+    std::int32_t Variant; // 0 the normal picture, 1 the alternative one
+    int IsSvg;
+};
+
+// The theme suffix ("_LIGHT", "_WHITE", "_BLACK" or empty) appended to icon names.
+void SetIconThemeSuffix(std::string suffix);
+const std::string& GetIconThemeSuffix();
+// The resource module icons come from (null: the program's resources).
+void SetIconResourceModule(const resources::ResourceStore* module);
+
+// Adds one SVG resource as the vector picture of a command; non-zero on success.
+BOOL AddSvgIconToImageManager(wk::ImageManager* manager, const char* type, const std::string& name,
+                              UINT command, int width, int state);
+// Loads every row, or with a filter other than 0 the rows whose ids contain it.
+void LoadSvgIcons(wk::ImageManager* manager, const tables::IconTableRow* table, UINT filter);
+// Loads the rows of a variant, or with a filter only those of that command.
+void LoadSvgCommandIcons(wk::ImageManager* manager, const CommandIconRow* table, UINT filter,
+                         int variant);
+// Reloads the picture of one command for one variant (the first matching row).
+void LoadSvgIconsSized(wk::ImageManager* manager, const CommandIconRow* table, UINT command,
+                       int variant);
+// The icons of the parameter changing modes and the property list's reset buttons.
+void LoadParamChangingModeIcons(wk::ImageManager* manager);
+// Adds the pictures of a PNG strip under the ids, scaled to the display: the target height is
+// (16 - 2 x margin) at 96 DPI; a strip more than 2 pixels off is resized. Non-zero when pictures
+// were added.
+BOOL LoadIconStrip(wk::ImageManager* manager, const std::string& name, const UINT* ids, int count,
+                   int margin, int state);
+
+// An icon of the "SVG" resource at the size, owned by the caller; null when the resource is
+// missing or not an SVG picture.
+std::unique_ptr<wk::Icon> LoadSvgIcon(const std::string& name, int size);
+
+} // namespace qc::ui

@@ -1,0 +1,184 @@
+#include "ui/icons/IconLoader.h"
+
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "TestEnvironment.h"
+#include "base/resources/ResourceStore.h"
+#include "platform/window/headless/Harness.h"
+
+namespace qc::ui {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Svg(const std::string& id) {
+    return R"(<svg xmlns="http://www.w3.org/2000/svg" width="16" height="16" id=")" + id +
+           R"("><rect width="8" height="8"/></svg>)";
+}
+
+// A resource module in the test's folder.
+struct IconFixture : ::testing::Test {
+    wk::test::Harness h;
+    fs::path root = test::TestRoot() / "install";
+    std::unique_ptr<resources::ResourceStore> store;
+    wk::ImageManager m;
+
+    void SetUp() override {
+        fs::create_directories(root / "Resources");
+        store = std::make_unique<resources::ResourceStore>(root.string() + "/");
+        SetIconResourceModule(store.get());
+        SetIconThemeSuffix("");
+        h.SetDpi(96);
+    }
+    void TearDown() override {
+        SetIconResourceModule(nullptr);
+        SetIconThemeSuffix("");
+        h.SetDpi(96);
+    }
+    void Put(const std::string& type, const std::string& name, const std::string& bytes) {
+        fs::create_directories(root / "Resources" / type);
+        test::WriteFileBytes(root / "Resources" / type / name, bytes);
+    }
+    // A strip of `count` pictures of side x side, picture i filled with colour i + 1.
+    void PutStrip(const std::string& name, int side, int count) {
+        gfx::Image strip(side * count, side);
+        for (int i = 0; i < count; ++i)
+            for (int y = 0; y < side; ++y)
+                for (int x = 0; x < side; ++x)
+                    strip.SetPixel(i * side + x, y, 0xFF000000u | std::uint32_t(i + 1) * 40);
+        fs::create_directories(root / "Resources" / "PNG");
+        ASSERT_TRUE(strip.SavePng((root / "Resources" / "PNG" / name).string()));
+    }
+    std::string SvgOf(UINT command, int width = 32) {
+        const wk::Icon* icon = m.GetImage(command, width);
+        const auto* p = icon ? icon->Get(wk::ImageNormal) : nullptr;
+        return p ? p->svg : std::string();
+    }
+};
+
+TEST_F(IconFixture, ThemedNameFirstThenThePlainName) {
+    Put("SVG", "PLAY", Svg("play"));
+    Put("SVG", "STOP", Svg("stop"));
+    Put("SVG", "STOP_LIGHT", Svg("stop-light"));
+    const tables::IconTableRow table[] = {
+        {"PLAY", {1}, 1, 1}, {"STOP", {2}, 1, 1}, {"MISSING", {3}, 1, 1}, {nullptr, {}, 0, 0}};
+    // A raster picture of the command is replaced by the vector one.
+    gfx::Image old(16, 16);
+    const UINT one = 1;
+    m.SetIcons(old, &one, 1);
+    SetIconThemeSuffix("_LIGHT");
+    LoadSvgIcons(&m, table, 0);
+    EXPECT_EQ(SvgOf(1), Svg("play"));
+    EXPECT_EQ(m.GetImage(1, 16), nullptr);
+    EXPECT_EQ(SvgOf(2), Svg("stop-light"));
+    EXPECT_EQ(m.GetImage(3, 32), nullptr);
+    SetIconThemeSuffix("");
+    LoadSvgIcons(&m, table, 0);
+    EXPECT_EQ(SvgOf(2), Svg("stop"));
+}
+
+TEST_F(IconFixture, FilterReloadsOnlyRowsHoldingTheCommand) {
+    Put("SVG", "A", Svg("a"));
+    Put("SVG", "B", Svg("b"));
+    PutStrip("STRIP", 16, 2);
+    const tables::IconTableRow table[] = {{"A", {22313}, 1, 1},
+                                          {"B", {22314}, 1, 1},
+                                          {"STRIP", {22312, 22313}, 2, 0},
+                                          {"STRIP", {22400, tables::kNoIconId, 22402}, 3, 0},
+                                          {nullptr, {}, 0, 0}};
+    LoadSvgIcons(&m, table, 22313);
+    EXPECT_EQ(SvgOf(22313), Svg("a"));
+    EXPECT_EQ(m.GetImage(22314, 32), nullptr);
+    EXPECT_NE(m.GetImage(22312, 16), nullptr);
+    EXPECT_NE(m.GetImage(22313, 16), nullptr);
+    EXPECT_EQ(m.GetImage(22400, 16), nullptr);
+    LoadSvgIcons(&m, table, 0);
+    EXPECT_NE(m.GetImage(22400, 16), nullptr);
+    EXPECT_EQ(m.GetImage(22402, 16), nullptr); // the strip has two pictures only
+}
+
+TEST_F(IconFixture, ZippedAndBrokenSvgResources) {
+    Put("ZIP", "ZIPPED_ICON",
+        test::ReadFileBytes(test::SourceDir() / "src/ui/icons/testdata/ZIPPED_ICON.zip"));
+    Put("ZIP", "NOT_A_ZIP", "plain bytes");
+    Put("SVG", "BROKEN", "<svg width=\"16\"");
+    Put("SVG", "HTML", "<html><body/></html>");
+    EXPECT_TRUE(AddSvgIconToImageManager(&m, "SVG", "ZIPPED_ICON", 7, 32, wk::ImageNormal));
+    EXPECT_NE(SvgOf(7).find("id=\"zipped\""), std::string::npos);
+    // Only "SVG" falls back to a zipped resource.
+    EXPECT_FALSE(AddSvgIconToImageManager(&m, "OTHER", "ZIPPED_ICON", 8, 32, wk::ImageNormal));
+    for (const char* name : {"NOT_A_ZIP", "BROKEN", "HTML", "MISSING"})
+        EXPECT_FALSE(AddSvgIconToImageManager(&m, "SVG", name, 9, 32, wk::ImageNormal)) << name;
+    EXPECT_EQ(m.GetImage(9, 32), nullptr);
+
+    EXPECT_EQ(LoadSvgIcon("MISSING", 24), nullptr);
+    EXPECT_EQ(LoadSvgIcon("BROKEN", 24), nullptr);
+    Put("SVG", "GOOD", Svg("good"));
+    auto icon = LoadSvgIcon("GOOD", 24);
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->GetWidth(), 24);
+    EXPECT_TRUE(icon->IsVectorIcon());
+}
+
+TEST_F(IconFixture, StripsAreScaledToTheDisplay) {
+    struct Case {
+        int stripSide, dpi, margin, pictureSide;
+    };
+    const Case cases[] = {
+        {16, 96, 2, 12},  // resized to 12
+        {16, 96, 3, 10},  // resized to 10
+        {32, 192, 2, 24}, // resized to 24
+        {13, 96, 2, 13},  // within 2 pixels of 12: as it is
+        {16, 192, 2, 24}, // enlarged
+    };
+    const UINT ids[] = {500, 501, 502};
+    for (const auto& c : cases) {
+        m.RemoveAll();
+        PutStrip("STRIP", c.stripSide, 3);
+        h.SetDpi(c.dpi);
+        ASSERT_TRUE(LoadIconStrip(&m, "STRIP", ids, 3, c.margin, wk::ImageHot)) << c.stripSide;
+        const wk::Icon* icon = m.GetImage(502, c.pictureSide);
+        ASSERT_NE(icon, nullptr) << c.stripSide << " at " << c.dpi;
+        const gfx::Image& p = icon->Get(wk::ImageHot)->raster;
+        EXPECT_EQ(p.Height(), c.pictureSide);
+        // The third picture's colour survives the resize (its centre is away from the edges).
+        EXPECT_EQ(p.GetPixel(c.pictureSide / 2, c.pictureSide / 2), 0xFF000000u | 120u);
+    }
+    EXPECT_FALSE(LoadIconStrip(&m, "MISSING", ids, 3, 2, wk::ImageNormal));
+}
+
+TEST_F(IconFixture, CommandRowsByVariantAndTheChangingModeIcons) {
+    Put("SVG", "PLAYSCENE", Svg("play"));
+    Put("SVG", "PAUSESCENE", Svg("pause"));
+    Put("SVG", "MUTEVOLUME", Svg("mute"));
+    const CommandIconRow rows[] = {{"PLAYSCENE", 7023, 0, 1},
+                                   {"PAUSESCENE", 7023, 1, 1},
+                                   {"MUTEVOLUME", 7027, 0, 1},
+                                   {nullptr, 0, 0, 0}};
+    LoadSvgCommandIcons(&m, rows, 0, 0);
+    EXPECT_EQ(SvgOf(7023), Svg("play"));
+    EXPECT_EQ(SvgOf(7027), Svg("mute"));
+    LoadSvgIconsSized(&m, rows, 7023, 1);
+    EXPECT_EQ(SvgOf(7023), Svg("pause"));
+
+    PutStrip("PARAMCHANGINGTYPES16", 16, 21);
+    PutStrip("PARAMCHANGINGTYPES32", 32, 21);
+    Put("SVG", "PROPERTYLIST_RESET_LEFT", Svg("reset"));
+    for (int dpi : {96, 192}) {
+        m.RemoveAll();
+        h.SetDpi(dpi);
+        LoadParamChangingModeIcons(&m);
+        const int side = dpi == 96 ? 12 : 24;
+        ASSERT_NE(m.GetImage(135, side), nullptr) << dpi;
+        EXPECT_NE(m.GetImage(235, side)->Get(wk::ImageHot), nullptr);
+        EXPECT_EQ(m.GetImage(235, side)->Get(wk::ImageNormal), nullptr); // no _DIS strip
+        EXPECT_TRUE(m.GetImage(136, 16)->IsVectorIcon());
+        EXPECT_NE(m.GetImage(236, 16)->Get(wk::ImageHot), nullptr);
+        EXPECT_EQ(m.GetImage(137, 16), nullptr);
+    }
+}
+
+} // namespace
+} // namespace qc::ui
