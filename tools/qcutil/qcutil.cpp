@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "FontCommands.h"
+#include "UiCommands.h"
 #include "XmpCommands.h"
 #include "base/digest/Hashes.h"
 #include "base/lut/LutFiles.h"
@@ -202,5 +203,7 @@ int main(int argc, char** argv) {
     if (command == "audio-sync")
         return AudioSyncCommand(args);
 #endif
+    if (int rc = 0; qcutil::RunUiCommand(command, args, std::cout, std::cerr, rc)) // UiCommands.h
+        return rc;
     return Usage();
 }

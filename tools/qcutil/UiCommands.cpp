@@ -1,0 +1,84 @@
+#include "UiCommands.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "base/zip/ZipEntry.h"
+#include "ui/shortcuts/ExchangeXml.h"
+#include "ui/shortcuts/KeyboardShortcuts.h"
+
+namespace qcutil {
+namespace {
+
+// Largest archive the command reads.
+constexpr std::streamoff kMaxArchiveBytes = 0xFFFFFFFF;
+
+int ZipEntryCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    char* end = nullptr;
+    const unsigned long index = args.size() == 2 ? std::strtoul(args[1].c_str(), &end, 10) : 0;
+    if (args.size() != 2 || !end || *end != '\0' || args[1].empty() || index > 0xFFFFFFFFul) {
+        err << "usage: qcutil zip-entry ARCHIVE.zip INDEX\n";
+        return 2;
+    }
+    std::ifstream in(args[0], std::ios::binary | std::ios::ate);
+    const std::streamoff size = in ? std::streamoff(in.tellg()) : -1;
+    if (size < 0 || size > kMaxArchiveBytes) {
+        err << "cannot read " << args[0] << "\n";
+        return 1;
+    }
+    std::string bytes(size_t(size), '\0');
+    in.seekg(0);
+    in.read(bytes.data(), size);
+    const auto r =
+        qc::zip::ExtractZipEntry(bytes.data(), std::uint32_t(bytes.size()), std::uint32_t(index));
+    if (r.status != qc::zip::kZipOk) {
+        err << "status 0x" << std::hex << r.status << "\n";
+        return 1;
+    }
+    out.write(reinterpret_cast<const char*>(r.data.data()), std::streamsize(r.data.size()));
+    return out ? 0 : 1;
+}
+
+int ShortcutsWriteCommand(const std::vector<std::string>& args, std::ostream& err) {
+    if (args.empty() || args.size() > 2) {
+        err << "usage: qcutil shortcuts-write OUT.xml [SCHEME.xml]\n";
+        return 2;
+    }
+    pugi::xml_document doc;
+    pugi::xml_node root;
+    if (args.size() == 2) {
+        if (!qc::ui::LoadExchangeFile(args[1], "Shortcuts", doc)) {
+            err << "not a shortcuts file: " << args[1] << "\n";
+            return 1;
+        }
+        root = doc.document_element();
+    }
+    std::vector<qc::ui::ShortcutGroupContent> groups;
+    for (const auto& g : qc::ui::ShortcutGroups()) {
+        wk::ShortcutManager m;
+        qc::ui::ApplyKeyboardShortcuts(&m, g.tableId, root ? &root : nullptr, g.name);
+        groups.push_back({g.name, g.tableId, m.GetShortcuts()});
+    }
+    if (!qc::ui::SaveKeyboardShortcuts(args[0], groups)) {
+        err << "cannot write " << args[0] << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+bool RunUiCommand(const std::string& command, const std::vector<std::string>& args,
+                  std::ostream& out, std::ostream& err, int& exitCode) {
+    if (command == "zip-entry")
+        exitCode = ZipEntryCommand(args, out, err);
+    else if (command == "shortcuts-write")
+        exitCode = ShortcutsWriteCommand(args, err);
+    else
+        return false;
+    return true;
+}
+
+} // namespace qcutil
