@@ -80,6 +80,18 @@ ResourceStore& ResourceStore::Program() {
     return store;
 }
 
+namespace {
+const ResourceStore* g_current = nullptr;
+}
+
+const ResourceStore& ResourceStore::Current() {
+    return g_current ? *g_current : Program();
+}
+
+void ResourceStore::SetCurrent(const ResourceStore* store) {
+    g_current = store;
+}
+
 ResourceStore::ResourceStore(std::string installFolder)
     : m_installFolder(std::move(installFolder)) {
     if (!m_installFolder.empty() && m_installFolder.back() != '/')

@@ -22,6 +22,11 @@ public:
     // The program's store, over the install folder of the running executable.
     static ResourceStore& Program();
 
+    // The store windows load their resources from (menus, icons): the program's unless another
+    // was set (null: back to the program's). UI thread.
+    static const ResourceStore& Current();
+    static void SetCurrent(const ResourceStore* store);
+
     // installFolder ends in "/"; empty means embedded resources only.
     explicit ResourceStore(std::string installFolder);
 

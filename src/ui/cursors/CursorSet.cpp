@@ -140,7 +140,7 @@ HCURSOR LoadResourceCursor(unsigned id) {
     if (auto it = g_ResourceCursors.find(id); it != g_ResourceCursors.end())
         return it->second;
     HCURSOR c = 0;
-    if (auto bytes = resources::ResourceStore::Program().Load("CURSOR", std::to_string(id))) {
+    if (auto bytes = resources::ResourceStore::Current().Load("CURSOR", std::to_string(id))) {
         c = CreateCursorFromFile(*bytes);
         if (!c)
             QC_LOG_WARNING("Cursor resource %u cannot be read", id);

@@ -16,12 +16,11 @@ namespace qc::ui {
 namespace {
 
 std::string g_Suffix;
-const resources::ResourceStore* g_Module = nullptr;
 // Serialises the PNG decoder's first use, as the strips may be loaded from several windows.
 std::mutex g_DecoderMutex;
 
 const resources::ResourceStore& Module() {
-    return g_Module ? *g_Module : resources::ResourceStore::Program();
+    return resources::ResourceStore::Current();
 }
 
 wk::ImageManager& Manager(wk::ImageManager* m) {
@@ -114,10 +113,6 @@ void SetIconThemeSuffix(std::string suffix) {
 
 const std::string& GetIconThemeSuffix() {
     return g_Suffix;
-}
-
-void SetIconResourceModule(const resources::ResourceStore* module) {
-    g_Module = module;
 }
 
 BOOL AddSvgIconToImageManager(wk::ImageManager* manager, const char* type, const std::string& name,

@@ -1,19 +1,15 @@
 #pragma once
 // Puts icons into image managers under command ids. Icons are resources of the current resource
-// module: SVG pictures (type "SVG", or a "ZIP" resource of the same name whose first entry is the
-// SVG) and PNG strips (type "PNG") cut into square pictures. Every name is tried with the current
-// theme suffix first; SVG icons fall back to the plain name. A null image manager means the global
-// one.
+// store (ResourceStore::Current()): SVG pictures (type "SVG", or a "ZIP" resource of the same name
+// whose first entry is the SVG) and PNG strips (type "PNG") cut into square pictures. Every name is
+// tried with the current theme suffix first; SVG icons fall back to the plain name. A null image
+// manager means the global one.
 
 #include <memory>
 #include <string>
 
 #include "base/tables/IconTables.h"
 #include "platform/window/core/ImageManager.h"
-
-namespace qc::resources {
-class ResourceStore;
-}
 
 namespace qc::ui {
 
@@ -29,8 +25,6 @@ struct CommandIconRow {
 // The theme suffix ("_LIGHT", "_WHITE", "_BLACK" or empty) appended to icon names.
 void SetIconThemeSuffix(std::string suffix);
 const std::string& GetIconThemeSuffix();
-// The resource module icons come from (null: the program's resources).
-void SetIconResourceModule(const resources::ResourceStore* module);
 
 // Adds one SVG resource as the vector picture of a command; non-zero on success.
 BOOL AddSvgIconToImageManager(wk::ImageManager* manager, const char* type, const std::string& name,

@@ -28,12 +28,12 @@ struct IconFixture : ::testing::Test {
     void SetUp() override {
         fs::create_directories(root / "Resources");
         store = std::make_unique<resources::ResourceStore>(root.string() + "/");
-        SetIconResourceModule(store.get());
+        resources::ResourceStore::SetCurrent(store.get());
         SetIconThemeSuffix("");
         h.SetDpi(96);
     }
     void TearDown() override {
-        SetIconResourceModule(nullptr);
+        resources::ResourceStore::SetCurrent(nullptr);
         SetIconThemeSuffix("");
         h.SetDpi(96);
     }

@@ -26,6 +26,15 @@ BOOL Menu::InsertMenu(UINT position, UINT flags, UINT id, const std::string& tex
     return TRUE;
 }
 
+BOOL Menu::InsertPopup(UINT position, const std::string& text, const Menu& sub, UINT flags) {
+    if (position > m_Items.size())
+        return FALSE;
+    m_Items.insert(
+        m_Items.begin() + position,
+        Item{0xFFFFFFFFu, text, (flags & ~MF_BYPOSITION) | MF_POPUP, std::make_shared<Menu>(sub)});
+    return TRUE;
+}
+
 Menu::Item* Menu::Find(UINT item, UINT flags) {
     return const_cast<Item*>(static_cast<const Menu*>(this)->Find(item, flags));
 }

@@ -39,6 +39,9 @@ public:
     BOOL AppendPopup(const std::string& text, const Menu& sub, UINT flags = MF_STRING);
     BOOL InsertMenu(UINT position, UINT flags, UINT id,
                     const std::string& text); // MF_BYPOSITION only
+    // Inserts a copy of sub as a sub-menu before the item at position.
+    BOOL InsertPopup(UINT position, const std::string& text, const Menu& sub,
+                     UINT flags = MF_STRING);
     BOOL DeleteMenu(UINT item, UINT flags);
     UINT EnableMenuItem(UINT item, UINT enable); // previous state, or 0xFFFFFFFF when missing
     UINT CheckMenuItem(UINT item, UINT check);

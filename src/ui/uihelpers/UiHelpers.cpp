@@ -1,0 +1,154 @@
+#include "ui/uihelpers/UiHelpers.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/resources/ResourceStore.h"
+#include "ui/uihelpers/MenuResource.h"
+
+namespace qc::ui {
+namespace {
+
+constexpr UINT kLayerCommands[] = {22001, 22002, 22003};
+constexpr UINT kEffectsPlaceholder = 22071;  // also the video effects menu
+constexpr UINT kEffectsInsertBefore = 22072; // also the audio effects menu
+constexpr UINT kTextEffectsMenu = 22128;
+constexpr UINT kConvertTextCommand = 35704;
+constexpr UINT kCursorPositionMarker = 35669;
+
+bool Contains(const std::vector<UINT>& list, UINT id) {
+    return std::find(list.begin(), list.end(), id) != list.end();
+}
+
+// The position of a command among the menu's own items, or -1.
+int PositionOf(const wk::Menu& menu, UINT id) {
+    for (int i = 0; i < menu.GetMenuItemCount(); ++i) {
+        if (menu.GetMenuItemID(i) == id)
+            return i;
+    }
+    return -1;
+}
+
+// The menu (this or a sub-menu, depth first) holding a command, with its position.
+wk::Menu* FindHolder(wk::Menu& menu, UINT id, int& position) {
+    for (int i = 0; i < menu.GetMenuItemCount(); ++i) {
+        if (menu.GetMenuItemID(i) == id) {
+            position = i;
+            return &menu;
+        }
+        if (wk::Menu* sub = menu.GetSubMenu(i))
+            if (wk::Menu* found = FindHolder(*sub, id, position))
+                return found;
+    }
+    return nullptr;
+}
+
+void RemoveEntryAfter(wk::Menu& menu, UINT id) {
+    const int at = PositionOf(menu, id);
+    if (at >= 0 && at + 1 < menu.GetMenuItemCount())
+        menu.DeleteMenu(UINT(at + 1), wk::MF_BYPOSITION);
+}
+
+} // namespace
+
+std::optional<wk::Menu> BuildObjectContextMenu(int mode, UINT menuId,
+                                               const std::vector<UINT>& removed) {
+    auto loaded = LoadMenuResource(menuId);
+    if (!loaded || !loaded->GetSubMenu(0))
+        return std::nullopt;
+    wk::Menu popup = *loaded->GetSubMenu(0);
+
+    if (std::all_of(std::begin(kLayerCommands), std::end(kLayerCommands),
+                    [&](UINT id) { return Contains(removed, id); }))
+        RemoveEntryAfter(popup, kEffectsPlaceholder); // the "Layers" pop-up, which would be empty
+    if (Contains(removed, kConvertTextCommand)) {
+        for (int i = 0; i < popup.GetMenuItemCount(); ++i) {
+            const wk::Menu* sub = popup.GetSubMenu(i);
+            if (sub && sub->GetMenuItemID(0) == kConvertTextCommand) {
+                popup.DeleteMenu(UINT(i), wk::MF_BYPOSITION);
+                break;
+            }
+        }
+    }
+    popup.DeleteMenu(kEffectsPlaceholder, wk::MF_BYCOMMAND);
+    for (UINT id : removed) {
+        if (id != 0)
+            popup.DeleteMenu(id, wk::MF_BYCOMMAND);
+    }
+
+    struct EffectMenu {
+        UINT id;
+        UINT dropped; // 0: none
+        const char* fallback;
+    };
+    const EffectMenu effects[] = {{kEffectsPlaceholder, 35090, "Video effects"},
+                                  {kEffectsInsertBefore, 35504, "Audio effects"},
+                                  {kTextEffectsMenu, 0, "Text effects"}};
+    for (const auto& e : effects) {
+        auto menu = LoadMenuResource(e.id);
+        if (!menu)
+            continue;
+        if (e.dropped)
+            menu->DeleteMenu(e.dropped, wk::MF_BYCOMMAND);
+        const std::string caption = GetMenuItemCaption(&*menu, 0, wk::MF_BYPOSITION, e.fallback);
+        const wk::Menu* items = menu->GetSubMenu(0) ? menu->GetSubMenu(0) : &*menu;
+        int at = -1;
+        if (wk::Menu* holder = FindHolder(popup, kEffectsInsertBefore, at))
+            holder->InsertPopup(UINT(at), caption, *items);
+    }
+    popup.DeleteMenu(kEffectsInsertBefore, wk::MF_BYCOMMAND);
+
+    if (mode != ObjectMenuTimeline)
+        RemoveEntryAfter(popup, kCursorPositionMarker); // the "Cursor position..." pop-up
+    popup.DeleteMenu(kCursorPositionMarker, wk::MF_BYCOMMAND);
+    return popup;
+}
+
+bool ShowObjectContextMenu(int mode, UINT menuId, std::uint64_t screenPoint, wk::Wnd* owner,
+                           const std::vector<UINT>& removed, wk::CommandBars* /*mainBars*/) {
+    auto popup = BuildObjectContextMenu(mode, menuId, removed);
+    if (!popup)
+        return false;
+    const int x = int(std::int32_t(screenPoint & 0xFFFFFFFFu));
+    const int y = int(std::int32_t(screenPoint >> 32));
+    popup->TrackPopupMenu(wk::TPM_LEFTALIGN | wk::TPM_RIGHTBUTTON, x, y, owner);
+    return true;
+}
+
+LRESULT ApplyBoldFont(wk::Wnd* window, std::optional<gfx::Font>& boldFont,
+                      const gfx::Font* sourceFont) {
+    if (!boldFont && sourceFont) {
+        boldFont = *sourceFont;
+        boldFont->weight = gfx::FW_BOLD;
+    }
+    if (!boldFont || !window)
+        return 0;
+    return window->SendMessage(wk::WM_SETFONT, reinterpret_cast<WPARAM>(&*boldFont), TRUE);
+}
+
+std::string GetBlendModeName(int blendMode, int invert, int allowInvert, int maskKind) {
+    UINT id = 0;
+    if (blendMode >= 0 && blendMode <= 32)
+        id = 26102 + UINT(blendMode);
+    else if (blendMode == 100)
+        id = 26101;
+    else if (blendMode == 101 && maskKind <= 0)
+        id = invert && allowInvert ? 26157 : 26150;
+    else if (blendMode == 101 && maskKind <= 2)
+        id = 26157 + UINT(maskKind); // the inpainting masks
+    else if (blendMode == 102)
+        id = 26149;
+    return id ? resources::ResourceStore::Program().LoadString(id) : std::string();
+}
+
+CBaseObject* FindRecordObject(const IEditorContext* context, const IListRecord* record) {
+    if (!context || !record || record->GetItemCount() < 2)
+        return nullptr;
+    const IObjectsById* objects = context->GetCurrentObjects();
+    const double value = std::round(record->GetItemValue(1));
+    if (!objects || !std::isfinite(value) || value < double(INT32_MIN) || value > double(INT32_MAX))
+        return nullptr;
+    return objects->FindObjectByID(std::int32_t(value));
+}
+
+} // namespace qc::ui

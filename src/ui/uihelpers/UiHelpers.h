@@ -1,0 +1,70 @@
+#pragma once
+// Small helpers many windows share: the object context menu, a bold copy of a window's font, the
+// display name of a blend mode and the object behind a row of the objects list.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/gfx/Font.h"
+#include "platform/window/core/CommandBars.h"
+#include "platform/window/core/Menu.h"
+
+class CBaseObject;
+
+namespace qc::ui {
+
+// Where the object menu is shown from.
+enum ObjectMenuMode : int {
+    ObjectMenuCanvas = 0,
+    ObjectMenuObjectsPane = 1,
+    ObjectMenuTimeline = 2
+};
+
+// The first pop-up of menu menuId prepared for the selection: commands that do not apply removed
+// (zeros skipped), an empty "Layers" pop-up and the "Convert text to..." pop-up dropped with their
+// commands, the video, audio and text effect menus put in at their placeholder, and the "Cursor
+// position..." pop-up kept only for the timeline. nullopt when the menu does not load.
+std::optional<wk::Menu> BuildObjectContextMenu(int mode, UINT menuId,
+                                               const std::vector<UINT>& removedCommands);
+// Shows that menu at the screen point (x in the low 32 bits, y in the high 32 bits), owned by
+// owner; the main window's command bars (may be null) give its pictures. False when the menu does
+// not load.
+bool ShowObjectContextMenu(int mode, UINT menuId, std::uint64_t screenPoint, wk::Wnd* owner,
+                           const std::vector<UINT>& removedCommands,
+                           wk::CommandBars* mainBars = nullptr);
+
+// Creates boldFont from sourceFont (weight 700) when it holds none yet, then sends it to the
+// window (WM_SETFONT, redraw) and returns the message's result; 0 when there is no font.
+LRESULT ApplyBoldFont(wk::Wnd* window, std::optional<gfx::Font>& boldFont,
+                      const gfx::Font* sourceFont);
+
+// The interface text of a blend mode (0 to 32 the operators, 100 blend, 101 mask, 102 the layer's
+// properties); empty for other values.
+std::string GetBlendModeName(int blendMode, int invert, int allowInvert, int maskKind);
+
+// The objects of the editor's current container, by object id.
+class IObjectsById {
+public:
+    virtual ~IObjectsById() = default;
+    virtual CBaseObject* FindObjectByID(std::int32_t id) const = 0;
+};
+class IEditorContext {
+public:
+    virtual ~IEditorContext() = default;
+    virtual const IObjectsById* GetCurrentObjects() const = 0; // may be null
+};
+// A row of a list: its items' values.
+class IListRecord {
+public:
+    virtual ~IListRecord() = default;
+    virtual int GetItemCount() const = 0;
+    virtual double GetItemValue(int index) const = 0;
+};
+// The object whose id the record's second item holds (as a number rounded to the nearest
+// integer); null for a null context or record, a record of fewer than two items or an id out of
+// range.
+CBaseObject* FindRecordObject(const IEditorContext* context, const IListRecord* record);
+
+} // namespace qc::ui
