@@ -14,6 +14,10 @@ namespace qc::ui {
 namespace {
 
 std::unique_ptr<CursorSet> g_Set;
+// A set still present at exit goes the same way as at shut-down.
+struct DestroyAtExit {
+    ~DestroyAtExit() { DestroyCursorSet(); }
+} g_DestroyAtExit;
 std::map<unsigned, HCURSOR> g_ResourceCursors;
 
 // Planes of up to this many bytes are built on the stack.

@@ -17,9 +17,10 @@ struct CursorTable {
     int size = 0;
 };
 
+// Never destroyed: cursor sets released at exit still reach it.
 CursorTable& Table() {
-    static CursorTable table;
-    return table;
+    static CursorTable* table = new CursorTable;
+    return *table;
 }
 
 HCURSOR Add(CursorPlanes planes) {
