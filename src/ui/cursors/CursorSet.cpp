@@ -23,15 +23,6 @@ std::map<unsigned, HCURSOR> g_ResourceCursors;
 // Planes of up to this many bytes are built on the stack.
 constexpr size_t kStackPlaneBytes = 256;
 
-std::uint32_t Le32(const std::string& b, size_t at) {
-    return std::uint32_t(std::uint8_t(b[at])) | std::uint32_t(std::uint8_t(b[at + 1])) << 8 |
-           std::uint32_t(std::uint8_t(b[at + 2])) << 16 |
-           std::uint32_t(std::uint8_t(b[at + 3])) << 24;
-}
-std::uint16_t Le16(const std::string& b, size_t at) {
-    return std::uint16_t(std::uint8_t(b[at]) | std::uint8_t(b[at + 1]) << 8);
-}
-
 HCURSOR MakeDrawnCursor(HCURSOR fallback, const char* andName, const char* xorName, bool& owned,
                         const POINT* hotSpot) {
     const auto andMask = LoadMaskBitmapResource(andName);
@@ -45,17 +36,17 @@ HCURSOR MakeDrawnCursor(HCURSOR fallback, const char* andName, const char* xorNa
 // A cursor file: a directory of images, each a 1-bit bitmap of twice the height (XOR rows, then
 // AND rows, both bottom-up). The first image is taken.
 HCURSOR CreateCursorFromFile(const std::string& b) {
-    if (b.size() < 6 + 16 || Le16(b, 0) != 0 || Le16(b, 2) != 2 || Le16(b, 4) == 0)
+    if (b.size() < 6 + 16 || ReadLe16(b, 0) != 0 || ReadLe16(b, 2) != 2 || ReadLe16(b, 4) == 0)
         return 0;
-    const int hotX = Le16(b, 6 + 4), hotY = Le16(b, 6 + 6);
-    const std::uint32_t size = Le32(b, 6 + 8), offset = Le32(b, 6 + 12);
+    const int hotX = ReadLe16(b, 6 + 4), hotY = ReadLe16(b, 6 + 6);
+    const std::uint32_t size = ReadLe32(b, 6 + 8), offset = ReadLe32(b, 6 + 12);
     if (offset > b.size() || size > b.size() - offset || size < 40)
         return 0;
-    const std::string dib = b.substr(offset, size);
-    const std::int32_t width = std::int32_t(Le32(dib, 4));
-    const std::int32_t height2 = std::int32_t(Le32(dib, 8));
-    const std::uint32_t header = Le32(dib, 0);
-    if (header < 40 || header > dib.size() || Le16(dib, 12) != 1 || Le16(dib, 14) != 1 ||
+    const std::string_view dib = std::string_view(b).substr(offset, size);
+    const std::int32_t width = std::int32_t(ReadLe32(dib, 4));
+    const std::int32_t height2 = std::int32_t(ReadLe32(dib, 8));
+    const std::uint32_t header = ReadLe32(dib, 0);
+    if (header < 40 || header > dib.size() || ReadLe16(dib, 12) != 1 || ReadLe16(dib, 14) != 1 ||
         width < 1 || width > kMaxMaskSide || height2 < 2 || height2 > 2 * kMaxMaskSide ||
         height2 % 2 != 0)
         return 0;

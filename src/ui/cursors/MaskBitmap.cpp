@@ -3,19 +3,6 @@
 #include <cstring>
 
 namespace qc::ui {
-namespace {
-
-std::uint32_t Le32(std::string_view b, size_t at) {
-    return std::uint32_t(std::uint8_t(b[at])) | std::uint32_t(std::uint8_t(b[at + 1])) << 8 |
-           std::uint32_t(std::uint8_t(b[at + 2])) << 16 |
-           std::uint32_t(std::uint8_t(b[at + 3])) << 24;
-}
-std::uint16_t Le16(std::string_view b, size_t at) {
-    return std::uint16_t(std::uint8_t(b[at]) | std::uint8_t(b[at + 1]) << 8);
-}
-
-} // namespace
-
 std::optional<MaskBitmap> MaskBitmap::Make(int width, int height, bool bottomUp) {
     if (width < 1 || height < 1 || width > kMaxMaskSide || height > kMaxMaskSide)
         return std::nullopt;
@@ -44,15 +31,15 @@ std::optional<MaskBitmap> ReadMaskBitmap(std::string_view b) {
     constexpr size_t kFileHeader = 14;
     if (b.size() < kFileHeader + 40 || b[0] != 'B' || b[1] != 'M')
         return std::nullopt;
-    const std::uint32_t offBits = Le32(b, 10);
-    const std::uint32_t infoSize = Le32(b, kFileHeader);
+    const std::uint32_t offBits = ReadLe32(b, 10);
+    const std::uint32_t infoSize = ReadLe32(b, kFileHeader);
     if (infoSize < 40 || infoSize > b.size() - kFileHeader)
         return std::nullopt;
-    const std::int32_t width = std::int32_t(Le32(b, kFileHeader + 4));
-    const std::int32_t rawHeight = std::int32_t(Le32(b, kFileHeader + 8));
-    const std::uint16_t planes = Le16(b, kFileHeader + 12);
-    const std::uint16_t bitCount = Le16(b, kFileHeader + 14);
-    const std::uint32_t compression = Le32(b, kFileHeader + 16);
+    const std::int32_t width = std::int32_t(ReadLe32(b, kFileHeader + 4));
+    const std::int32_t rawHeight = std::int32_t(ReadLe32(b, kFileHeader + 8));
+    const std::uint16_t planes = ReadLe16(b, kFileHeader + 12);
+    const std::uint16_t bitCount = ReadLe16(b, kFileHeader + 14);
+    const std::uint32_t compression = ReadLe32(b, kFileHeader + 16);
     if (planes != 1 || bitCount != 1 || compression != 0 || rawHeight == INT32_MIN)
         return std::nullopt;
     const bool bottomUp = rawHeight > 0;

@@ -28,6 +28,14 @@ struct MaskBitmap {
     void Set(int x, int y, bool on);
 };
 
+// Little-endian numbers of bitmap and cursor files; the caller checks that the bytes are there.
+inline std::uint16_t ReadLe16(std::string_view b, size_t at) {
+    return std::uint16_t(std::uint8_t(b[at]) | std::uint8_t(b[at + 1]) << 8);
+}
+inline std::uint32_t ReadLe32(std::string_view b, size_t at) {
+    return std::uint32_t(ReadLe16(b, at)) | std::uint32_t(ReadLe16(b, at + 2)) << 16;
+}
+
 // Reads a 1-bit bitmap file (file header, information header, two-colour palette, bits); nullopt
 // for any other kind or a file whose sizes do not hold.
 std::optional<MaskBitmap> ReadMaskBitmap(std::string_view bytes);
