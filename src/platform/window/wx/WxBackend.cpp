@@ -53,6 +53,7 @@
 #include "platform/win/Text.h"
 #include "platform/window/core/CommonDialogs.h"
 #include "platform/window/core/Controls.h"
+#include "platform/window/core/Cursor.h"
 #include "platform/window/core/DataExchange.h"
 #include "platform/window/core/Dialog.h"
 #include "platform/window/core/Menu.h"
@@ -1898,6 +1899,8 @@ bool Initialize() {
     }
     App::Get()->SetBackend(g_Backend);
     InstallSvgRasterizer();
+    if (GdkDisplay* display = gdk_display_get_default())
+        SetCursorSize(int(gdk_display_get_default_cursor_size(display)));
     const wxSize ppi = wxGetDisplayPPI();
     if (ppi.x > 0)
         wk::SetDpi(DpiValue{ppi.x, ppi.y});
