@@ -6,7 +6,7 @@
 #include <mutex>
 #include <vector>
 
-#include "base/mymem/BaseUnknown.h"
+#include "base/refcount/BaseUnknown.h"
 
 namespace qc {
 
