@@ -273,6 +273,11 @@ std::int32_t GetObjectKindIcon(std::int32_t classId) {
     return k ? k->IconIndex : -1;
 }
 
+std::int32_t GetObjectKindGroupById(std::int32_t classId) {
+    const ObjectKindInfo* k = FindObjectKind(classId);
+    return k ? static_cast<std::int32_t>(k->CategoryFlags) : -1;
+}
+
 std::int32_t GetObjectKindTimelineImage(std::int32_t classId) {
     const ObjectKindInfo* k = FindObjectKind(classId);
     return k ? k->TimelineImage : -1;

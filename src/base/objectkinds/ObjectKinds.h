@@ -81,6 +81,8 @@ void SetObjectKindLanguage(int language);
 // language text of "Objects.<Name>" with Name as default. "" for an unknown class id.
 std::string GetClassDisplayName(std::int32_t classId, bool localized);
 std::int32_t GetObjectKindIcon(std::int32_t classId);
+// The kind's category bits as its group; -1 for an unknown class id.
+std::int32_t GetObjectKindGroupById(std::int32_t classId);
 std::int32_t GetObjectKindTimelineImage(std::int32_t classId);
 struct KindColors {
     bool found = false;

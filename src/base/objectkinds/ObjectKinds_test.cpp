@@ -168,3 +168,11 @@ TEST(ObjectKindsTest, CsvListingHasEveryKindOnceWithItsFields) {
 }
 
 } // namespace
+
+TEST(ObjectKinds, KindGroupByClassId) {
+    EXPECT_EQ(qc::base::GetObjectKindGroupById(-1), -1);
+    EXPECT_EQ(qc::base::GetObjectKindGroupById(3), -1);
+    const auto* effect = qc::base::FindObjectKind(1000);
+    ASSERT_NE(effect, nullptr);
+    EXPECT_EQ(qc::base::GetObjectKindGroupById(1000), std::int32_t(effect->CategoryFlags));
+}

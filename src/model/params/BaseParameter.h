@@ -185,6 +185,8 @@ public:
     const std::string& GetUnit() const { return m_Unit; }
     const std::string& GetValueTypeName() const { return m_ValueTypeName; }
     CBaseParameter* GetOwner() const { return m_Parent; }
+    // The category link (the parameter whose key is this one's category key).
+    void SetOwner(CBaseParameter* owner) { m_Parent = owner; }
     int GetKind() const { return m_Kind; }
     int GetRawDivider() const { return m_Divider; }
     int GetStep() const { return m_Step; }

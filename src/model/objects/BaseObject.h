@@ -1,0 +1,510 @@
+#pragma once
+// CBaseObject: everything that lives in a scene's object tree (canvas objects, layers, points,
+// effects). It adds to the canvas entity its identity (class id, object id, kind flags), timing
+// relative to its parent, blending, waveform and template settings, a relative rectangle, a parent
+// link with its own children (layers, child objects, markers), its parameters and its own picture.
+// Objects are shared through the intrusive count of the entity; lists and handles hold one
+// reference each, the parent link none.
+
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "model/entities/DiagramEntity.h"
+#include "model/objects/BaseEffectsParams.h"
+#include "model/objects/LayersCollection.h"
+#include "model/objects/ModelInterfaces.h"
+#include "model/params/BaseParameter.h"
+#include "pixel/image/BufferedImage.h"
+
+using qc::pixel::CBufferedImage;
+
+class CBaseObject;
+using ObjectRef = MyMem::TRefPtr<CBaseObject>;
+using LayerRef = MyMem::TRefPtr<CLayerObject>;
+
+// Kind flags (the 64-bit word of each object).
+enum ObjectKindFlag : std::uint64_t {
+    kObjCanvas = 0x1,
+    kObjHoldsChildren = 0x2,
+    kObjAcceptsEffects = 0x4,
+    kObjMovableWhileActive = 0x8,
+    kObjPoint = 0x10,
+    kObjRectangle = 0x20,
+    kObjAcceptsTransforms = 0x40,
+    kObjEffect = 0x400,
+    kObjFilterOnParent = 0x1000,
+    kObjAudioEffect = 0x2000,
+    kObjMotion = 0x4000,
+    kObjTransform = 0x10000,
+    kObjVideo = 0x20000,
+    kObjAudioVisualisation = 0x40000,
+    kObjSourceEffect = 0x100000,
+    kObjPointMotion = 0x400000,
+    kObjGroupable = 0x8000000,
+    kObjTracking = 0x10000000,
+    kObjServicePoint = 0x20000000,
+    kObjPathBound = 0x80000000ull,
+    kObjDrawable = 0x100000000ull,
+    kObjBaseDefault = 0x8000025,
+};
+
+// Class ids the object base and the layers look at.
+enum : int {
+    kClassBaseObject = 0,
+    kClassSprite = 1,
+    kClassDuplicate = 2,
+    kClassFreeShape = 13,
+    kClassAudio = 32,
+    kClassVideo = 33,
+    kClassRichText = 36,
+    kClassSubtitle = 37,
+    kClassPolyline = 41,
+    kClassLayer = 100,
+    kClassTrackingPoint = 102,
+    kClassBaseEffect = 1000,
+    kClassMoveEffectEx = 1002,
+    kClassMovePointEffect = 1003,
+    kClassMoveMapEffect = 1004,
+    kClassLutEffect2 = 1126,
+    kClassColorGrading = 1128,
+    kClassAudioFadeIn = 2001,
+    kClassAudioFadeOut = 2002,
+};
+
+// The program-wide layers switch: on for the life of the program (tests turn it off to reach the
+// paths without layers).
+bool IsLayersMode();
+void SetLayersMode(bool on);
+
+// The six blending values, in their stored order.
+struct BlendingSettings {
+    std::int32_t Mode = 102;
+    std::int32_t MaskingMode = 0;
+    std::int32_t InpaintMode = 0;
+    std::int32_t AlfaMasking = 1;
+    std::int32_t InvertMask = 0;
+    std::int32_t Opacity = 1000;
+    friend bool operator==(const BlendingSettings&, const BlendingSettings&) = default;
+};
+
+// The six waveform display values (with the older size step).
+struct WaveformSettings {
+    std::int32_t Show = 0;
+    std::int32_t Power = 1;
+    std::int32_t Mode = 0;
+    std::int32_t Size = 1;
+    std::int32_t Fixed = 1;
+    std::int32_t Height = 250;
+    friend bool operator==(const WaveformSettings&, const WaveformSettings&) = default;
+};
+
+// The picture a drawing stage hands on: image, position and size in 1/4096 pixel, flag word (bit
+// value 4: changed).
+struct PreparedPicture {
+    CBufferedImage* Image = nullptr;
+    std::int32_t X = 0, Y = 0;
+    std::int32_t Width = 0, Height = 0;
+    std::uint32_t Flags = 0;
+};
+
+// The mix block of drawable objects (the object base has none).
+struct MixSettings {
+    std::int32_t LeftMix = 0;
+    std::int32_t RightMix = 0;
+    std::string LeftName;
+    std::string RightName;
+    TransitionRef LeftTransition;
+    TransitionRef RightTransition;
+    TransitionRef NeighbourTransition;
+    std::uint32_t FlagsMix = 0; // bit 1: audio fade-in, bit 2: audio fade-out
+    ObjectRef TempFadeIn;
+    ObjectRef TempFadeOut;
+};
+
+// A rectangle in 1/4096 pixel.
+struct FixedRect {
+    std::int32_t left = 0, top = 0, right = 0, bottom = 0;
+    friend bool operator==(const FixedRect&, const FixedRect&) = default;
+};
+
+// A value handed to SetProperty.
+using PropertyValue = std::variant<std::monostate, std::int32_t, double, std::string>;
+
+class CBaseObject : public CDiagramEntity {
+public:
+    CBaseObject();
+    ~CBaseObject() override;
+
+    // ---- class and copies ----------------------------------------------------------------------
+    const char* GetRuntimeClassName() const override { return "CBaseObject"; }
+    bool IsKindOf(std::string_view className) const override;
+    // A new object of the same class (count 1, owned by the caller) with this one copied in.
+    CBaseObject* Clone(int flags) override;
+    // flags 0: everything with the children; 1: everything but the children; 4: the settings only;
+    // 8: adds the LUT slot; other values: the object id and the waveform block.
+    void Copy(const CDiagramEntity* source, int flags) override;
+    void CloneInto(ObjectRef* out, int flags);
+
+    // Stored form: the entity section (the object's own sections extend these).
+    bool Load(CStorageReader& storage) override;
+    bool Save(CStorageWriter& writer) override;
+
+    // ---- identity and kind ---------------------------------------------------------------------
+    int GetClassId() const override { return m_ClassId; }
+    bool IsClassId(int id) const { return m_ClassId == id; }
+    bool IsClassIdInList(std::span<const int> ids) const;
+    int GetObjectId() const override { return m_ObjectId; }
+    bool IsObjectId(int id) const { return m_ObjectId == id; }
+    void SetObjectId(int id) { m_ObjectId = id; }
+    int GetLoadedId() const { return m_LoadedId; }
+    void SetLoadedId(int id) { m_LoadedId = id; }
+    const std::string& GetHostName() const { return m_HostName; }
+    void SetHostName(const std::string& name) { m_HostName = name; }
+
+    std::uint64_t GetKindFlags() const { return m_KindFlags; }
+    bool HasKindFlags(std::uint64_t bits) const override { return (m_KindFlags & bits) != 0; }
+    bool HasKindFlag(std::uint64_t bits) const { return (m_KindFlags & bits) != 0; }
+    bool HasAllKindFlags(std::uint64_t bits) const { return (m_KindFlags & bits) == bits; }
+    void AddKindFlags(std::uint64_t bits) { m_KindFlags |= bits; }
+    void ClearKindFlags(std::uint64_t bits) { m_KindFlags &= ~bits; }
+    void SetKindFlags(std::uint64_t bits, std::uint64_t clear) {
+        m_KindFlags = bits | (m_KindFlags & ~clear);
+    }
+    // "type: name" for the logs.
+    std::string GetTypeAndName() const;
+
+    // ---- tree -----------------------------------------------------------------------------------
+    CBaseObject* GetParentObject() const { return m_ParentObject; }
+    CDiagramEntity* GetParentEntity() const override { return m_ParentObject; }
+    void SetParentObject(CBaseObject* parent) { m_ParentObject = parent; }
+    CLayersCollection& GetChildren() { return m_Children; }
+    const CLayersCollection& GetChildren() const { return m_Children; }
+    // Appends a child or a layer: the list takes a reference of its own and the parent is set.
+    void AddChild(CBaseObject* child);
+    void AddLayer(CLayerObject* layer);
+    // Takes a child off the list, releasing the list's reference; false when it is not there.
+    bool RemoveChild(CBaseObject* child);
+    void AddMarker(MarkerRef marker) { m_Children.GetMarkers().push_back(std::move(marker)); }
+
+    // The collection that holds this object: the parent's, else the container's top level.
+    CLayersCollection* GetOwnerList() const;
+    // The layer that lists this object (cached), with a reference for the caller.
+    LayerRef GetLayerObject();
+    void DropLayerCache();
+    bool IsDescendantOf(const CBaseObject* object) const;
+    bool HasActiveChild(bool recursive) const;
+
+    // The accessors up the chain: null as soon as a link is missing.
+    IObjectsContainer* GetContainer() const;
+    IScene* GetScene() const;
+    IProject* GetProject() const;
+    std::shared_ptr<IResourceLibrary> GetResourceLibrary() const;
+    CBaseEffectsParams* GetBaseEffectsParams() const { return m_BaseEffectsParams.get(); }
+    // The object's base colour parameters, or a shared default record.
+    const CBaseEffectsParams& GetBaseEffectsParamsOrDefault() const;
+
+    // ---- settings
+    // ----------------------------------------------------------------------------------
+    const BlendingSettings& GetOwnBlending() const { return m_Blending; }
+    void SetOwnBlending(const BlendingSettings& b) { m_Blending = b; }
+    int GetBlendingMode() const { return m_Blending.Mode; }
+    void SetBlendingMode(int mode) { m_Blending.Mode = mode; }
+    // Mode 102 takes the six values of the object's layer.
+    BlendingSettings GetBlendingSettings();
+    const WaveformSettings& GetWaveform() const { return m_Waveform; }
+    WaveformSettings& GetWaveform() { return m_Waveform; }
+    const std::string& GetFilterUID() const { return m_FilterUID; }
+    const std::string& GetStyleUID() const { return m_StyleUID; }
+    const std::string& GetEffectUID() const { return m_EffectUID; }
+    int GetEffectDuration() const { return m_EffectDuration; }
+    void SetTemplateIds(const std::string& filter, const std::string& style,
+                        const std::string& effect, int effectDuration);
+    int GetCreationSource() const { return m_CreationSource; }
+    void SetCreationSource(int source) { m_CreationSource = source; }
+    CRectD GetRelativeRect() const { return m_RelativeRect; }
+    void SetRelativeRect(double left, double top, double right, double bottom) {
+        m_RelativeRect = {left, top, right, bottom};
+    }
+    // ("CreatingLinkToCreating", "RemovingLinkToCreating").
+    std::pair<int, int> GetCreationLinks() const { return {m_CreatingLink, m_RemovingLink}; }
+    std::pair<int, int> GetTimeLinking() const { return GetCreationLinks(); }
+    void SetCreationLinks(int creating, int removing) {
+        m_CreatingLink = creating;
+        m_RemovingLink = removing;
+    }
+    bool GetNotifications() const { return m_Notifications != 0; }
+    bool IsActive() const { return m_Active != 0; }
+    void SetActive(bool active) { m_Active = active ? 1 : 0; }
+    std::uint8_t GetVisibilityState() const { return m_VisibilityState; }
+    void SetVisibilityState(std::uint8_t state) { m_VisibilityState = state; }
+    bool IsShownAtCursorFlag() const { return m_ShownAtCursor != 0; }
+    void SetCacheSwitch(bool on) { m_CacheSwitch = on ? 1 : 0; }
+    bool GetCacheSwitch() const { return m_CacheSwitch != 0; }
+    // The container's removal markers (the second also set by the timeline while a block is low).
+    std::array<std::uint8_t, 2>& GetRemovalMarkers() { return m_RemovalMarkers; }
+
+    // ---- resource slots ------------------------------------------------------------------------
+    virtual int GetResourceCount() const { return 1; }
+    virtual ResourceRef GetResource(int index) const;
+    virtual void SetResource(int index, const ResourceRef& resource);
+    std::vector<int> FindResourceUses(const IResource* resource) const;
+    void CollectResources(std::vector<ResourceRef>* list, bool recursive) const;
+    bool HasResources() const;
+
+    // ---- time (frames)
+    // ---------------------------------------------------------------------------
+    int GetStartTime() const { return m_StartTime; }
+    int GetDuration() const { return m_Duration; }
+    // start + duration, in 64 bits so that stored extremes do not wrap.
+    std::int64_t GetEndTime() const { return std::int64_t(m_StartTime) + m_Duration; }
+    int GetRecordedEnd() const { return m_RecordedEnd; }
+    void SetRecordedEnd(int end) { m_RecordedEnd = end; }
+    // Stores start and duration; with stretchKeys the key points follow the new duration.
+    void SetStartAndDuration(int start, int duration, bool stretchKeys = true);
+    void SetStartTime(int start) { m_StartTime = start; }
+    void SetStartTimeThunk(int start) { SetStartTime(start); }
+    void SetDurationSimple(int duration, bool stretchKeys = true);
+    // Sets the duration and, unless adjustChildren is false, re-times the linked children.
+    void SetDuration(int duration, bool adjustChildren = true, bool stretchKeys = true);
+    std::int64_t GetAbsoluteStartTime() const;
+    // start + duration, never past the parent's absolute end.
+    std::int64_t GetAbsoluteEndTime(std::int64_t absoluteStart) const;
+    // The container's time minus the absolute start; false (and 0) without a container.
+    bool GetLocalCursorTime(int* time) const;
+    int GetContentDuration() const;
+    int GetEarliestChildStart() const;
+    int GetParentDuration() const;
+    int GetKeyDuration() const;
+    bool OverlapsTimeRange(std::int64_t from, std::int64_t to) const;
+    bool IntersectsRange(std::int64_t a, std::int64_t b) const;
+    bool IsVisible() const override;
+    bool IsShownAtCursor() const override;
+    bool HasMix() const { return GetLeftMix() + GetRightMix() > 0; }
+    // Media speed and cut lists: the media objects override these.
+    virtual double GetPlaybackSpeed() const { return 1.0; }
+    // The rectangle the source picture fills (media objects fit it to the source and its crop).
+    virtual CRectD GetSourcePictureRect() const { return GetRectF(); }
+    virtual void SyncMediaCutLists() {}
+
+    // ---- parameters --------------------------------------------------------------------------
+    using ParameterList = std::vector<std::unique_ptr<CBaseParameter>>;
+    ParameterList& GetParameters() { return m_Parameters; }
+    const ParameterList& GetParameters() const { return m_Parameters; }
+    CBaseParameter* InsertParameter(int index, std::unique_ptr<CBaseParameter> parameter);
+    CBaseParameter* FindParameter(std::string_view key) const;
+    CBaseParameter* GetPresetParameter() const { return m_PresetParameter; }
+    void SetPresetParameter(CBaseParameter* p) { m_PresetParameter = p; }
+    virtual bool CheckParameterType(const CBaseParameter* parameter) const;
+    virtual bool IsAnimatedAt(int time) const;
+    const std::vector<CBaseParameter*>& GetAnimatedParameters() const {
+        return m_AnimatedParameters;
+    }
+
+    // ---- colour grading ----------------------------------------------------------------------
+    bool HasBuiltInColorGrading() const;
+    bool SupportsColorGrading() const;
+
+    // ---- entity operations the object base overrides ----------------------------------------
+    void SetRotateAngle(double degrees) override;
+    double GetRotateAngle() const override;
+    bool CanRotate() const override;
+    void GetOutline(double zoom, const CRectD& rect, std::vector<CPointD>* points,
+                    int midpoints) const override;
+    CRectD GetSelectionMarkerRect(int hitCode, const RECT& rect, double zoom) const override;
+    void SetZoom(double zoom) override;
+
+    // ---- operations of the object base (harmless in the base) ----------------------------------
+    virtual void AssignDefaultName();
+    virtual const MixSettings* GetMixSettings() const { return nullptr; }
+    virtual int GetLeftMix() const { return 0; }
+    virtual int GetRightMix() const { return 0; }
+    virtual void SetMix(std::optional<int> /*left*/, std::optional<int> /*right*/) {}
+    // The references and names passed in are dropped by the base.
+    virtual void SetMixTransitions(std::optional<TransitionRef> /*left*/,
+                                   std::optional<TransitionRef> /*right*/,
+                                   const std::string& /*leftName*/,
+                                   const std::string& /*rightName*/) {}
+    virtual bool HasPlayableAudio() const { return false; }
+    virtual int GetAudioTrack() const { return -1; }
+    virtual IAudioReader* GetAudioReader() { return nullptr; }
+    virtual IWaveformCache* GetWaveformCache() { return nullptr; }
+    virtual void PostDrawServiceInRect() {}
+    // Draws the object into a target picture (the rendering stages fill this in).
+    virtual void DrawToCanvas(CBufferedImage* /*target*/, CBufferedImage* /*clip*/,
+                              POINT /*clipPosition*/) {}
+    // The stage of an object used as a filter of its parent: the base does nothing.
+    virtual void ApplyFilter(CBufferedImage* /*clip*/, POINT /*clipPosition*/,
+                             const PreparedPicture& /*input*/) {}
+    virtual void PreparePreOwnBufferedImage() {}
+    virtual void PreparePostOwnBufferedImage() {}
+    virtual void InvalidateOwnImage() {}
+    // Rendering caches (the rendering stages fill these in).
+    virtual void InvalidateCache(bool /*withChildren*/ = false) {}
+    virtual void InvalidateFollowingSiblings() {}
+    virtual void NotifyParentChanged() {}
+    // Marks the picture out of date up to the scene (through the parent).
+    virtual void InvalidateFromHere();
+    virtual void ReleaseCaches() {}
+    virtual void ReleaseSourceMemory(bool /*flag*/) {}
+    virtual void ReleaseFrameState() {}
+    virtual void PrepareForPlayback(int mode, bool recursive);
+    virtual void ReloadChangedResources(int /*flags*/) {}
+    virtual void RefreshRenderResources() {}
+    virtual IAudioReader* ReOpenSourceFile(std::uint8_t /*flags*/) { return nullptr; }
+    virtual void ResetWaveformState();
+    // Recomputes the waveform of an audio or video object with its waveform mode.
+    virtual void RefreshWaveform() {}
+    virtual void InvalidateWaveforms(int level);
+    // The waveform of the object's root audio source.
+    virtual void InvalidateRootWaveforms(int level);
+    virtual bool HasOutline(const CBaseObject* /*reference*/, double /*zoom*/,
+                            const CRectD& /*rect*/) const {
+        return true;
+    }
+    // Bound ids (kind true: tracking points, false: paths).
+    virtual std::vector<std::int32_t> GetSubSelection(bool /*kind*/) const { return {}; }
+    virtual void SetSubSelection(const std::vector<std::int32_t>& /*ids*/, bool /*kind*/) {}
+    virtual bool RebuildPath(int /*mode*/ = 0) { return false; }
+    virtual void RelinkPathPoints() {}
+    // The rectangle as doubles, a width or height below 1e-7 widened to 1/32.
+    virtual CRectD GetDrawRect() const;
+    // Sets "CompositionMode"; the value is consumed in every case.
+    virtual void SetProperty(const std::string& name, PropertyValue& value);
+    virtual bool ShowCutAndSplitWizard() { return false; }
+    virtual bool ShowCroppingEditor() { return false; }
+    virtual bool ResetCropping() { return false; }
+    virtual bool AutoCrop() { return false; }
+    virtual bool FitWidthToSourceAspect() { return false; }
+    virtual bool FitHeightToSourceAspect() { return false; }
+    virtual void SetOriginalSize() {}
+    // 1 CPU, 2 OpenGL.
+    virtual int GetProcessingMode() const;
+    virtual std::unique_ptr<CBaseParameter> CreateDynamicParameter(const std::string& /*key*/) {
+        return nullptr;
+    }
+    virtual void OnReferencedObjectChanged(IScene* /*scene*/, CBaseObject* /*changed*/) {}
+    virtual void ScaleTimings(int /*newValue*/, int /*oldValue*/) {}
+    // Sets or clears the shown-at-cursor flag; leaving the cursor releases the caches once.
+    virtual bool UpdateShownAtCursor();
+
+    // ---- outline, handles and motion bounds ----------------------------------------------------
+    void GetOutlinePath(const CBaseObject* reference, double zoom, const CRectD& rect,
+                        std::vector<CPointD>* points, bool midpoints) const;
+    bool HasActiveTransform() const;
+    bool HasTransformingAncestor() const;
+    void ApplyParentTransforms(const CBaseObject* child, double zoom, const CRectD& rect,
+                               std::vector<CPointD>* points, bool midpoints, bool recurse) const;
+    static void RotatePoints(double angle, double cx, double cy, std::vector<CPointD>* points);
+    static bool GetPolygonBounds(const std::vector<CPointD>& points, CRectD* rect);
+    FixedRect GetScaledRectFixed(double factor) const;
+    bool GetCenterAlongPath(std::int64_t time, CPointD* center) const;
+    bool GetBoundsWithMotion(std::int64_t time, CRectD* rect) const;
+    // 0 no position, 1 final, 2 set but refinable by the movement points.
+    int GetMapPosition(std::int64_t time, const CBaseObject* effect, double* x, double* y) const;
+    // Position along a trajectory effect's points and maps.
+    bool GetPathPositionAtFrame(const CBaseObject* trajectory, int frame, double* x,
+                                double* y) const;
+    bool GetPathPositionAtTime(const CBaseObject* trajectory, double time, double* x,
+                               double* y) const;
+
+    // ---- frame preparation state ---------------------------------------------------------------
+    CBufferedImage& GetBufferedImage() { return m_BufferedImage; }
+    const PreparedPicture& GetPreparedPicture() const { return m_Prepared; }
+    void SetPreparedPicture(const PreparedPicture& p) { m_Prepared = p; }
+    std::uint32_t GetPictureFlags() const { return m_PictureFlags; }
+    void SetPictureFlags(std::uint32_t flags) { m_PictureFlags = flags; }
+    // The sub-pixel state's flag word.
+    std::uint32_t GetSubPixelFlags() const { return m_SubPixelFlags; }
+    void SetSubPixelFlags(std::uint32_t flags) { m_SubPixelFlags = flags; }
+    int GetLastPreparedFrame() const { return m_LastPreparedFrame; }
+    void SetLastPreparedFrame(int frame) { m_LastPreparedFrame = frame; }
+    // Prepared, first stage done, second stage claimed.
+    std::array<std::atomic<bool>, 3>& GetBusyFlags() { return m_Busy; }
+    std::atomic<bool>& GetDirectDrawFlag() { return m_DirectDraw; }
+    std::recursive_mutex& GetObjectLock() { return m_ObjectLock; }
+    // The per-object wait objects of frame preparation (created by the preparing threads).
+    struct WaitObject {
+        std::mutex Mutex;
+        std::condition_variable Signal;
+        bool Set = false;
+    };
+    std::array<std::unique_ptr<WaitObject>, 4>& GetWaitObjects() { return m_WaitObjects; }
+
+protected:
+    // The drawable base builds its colour parameters.
+    void SetBaseEffectsParams(std::unique_ptr<CBaseEffectsParams> params) {
+        m_BaseEffectsParams = std::move(params);
+    }
+    void SetClassId(int id) { m_ClassId = id; }
+    // Class id, type string from the kind table, kind flags.
+    void InitClass(int classId, std::uint64_t setBits, std::uint64_t clearBits);
+    // The container's unique name from the title, the class key and the type string.
+    void AssignUniqueName(const std::string& classKey);
+
+private:
+    void CopyParameters(const CBaseObject& source, int flags);
+    void ReleaseChildren();
+
+    std::int32_t m_ClassId = 0;
+    std::int32_t m_ObjectId = -1;
+    std::string m_HostName;
+    std::int32_t m_LoadedId = -1;
+    LayerRef m_LayerCache;
+    CBaseObject* m_ParentObject = nullptr;
+    CLayersCollection m_Children;
+    std::array<std::uint8_t, 2> m_RemovalMarkers{0, 0};
+    std::uint8_t m_ScopeSource = 0;
+    std::uint8_t m_Notifications = 1;
+    std::uint8_t m_CacheSwitch = 1;
+    struct CopiedBlock {
+        std::uint8_t a = 0;
+        std::int32_t b = 0, c = 0;
+        std::uint8_t d = 0;
+        std::uint64_t e = 0;
+        std::int32_t f = 0;
+    } m_CopiedBlock;
+    BlendingSettings m_Blending;
+    WaveformSettings m_Waveform;
+    std::string m_FilterUID, m_StyleUID, m_EffectUID;
+    std::int32_t m_EffectDuration = -1;
+    std::int32_t m_CreationSource = 0;
+    CBufferedImage m_BufferedImage;
+    std::uint32_t m_SubPixelFlags = 0;
+    PreparedPicture m_Prepared;
+    std::int32_t m_LastPreparedFrame = -1;
+    std::uint32_t m_PictureFlags = 4;
+    std::atomic<bool> m_DirectDraw{false};
+    std::array<std::atomic<bool>, 3> m_Busy{};
+    std::recursive_mutex m_ObjectLock;
+    std::array<std::unique_ptr<WaitObject>, 4> m_WaitObjects;
+    std::uint8_t m_ShownAtCursor = 0;
+    std::uint8_t m_VisibilityState = 6;
+    std::uint64_t m_KindFlags = 0;
+    std::uint8_t m_Active = 0;
+    std::int32_t m_StartTime = 0;
+    std::int32_t m_Duration = 0;
+    std::int32_t m_RecordedEnd = 0;
+    std::int32_t m_CreatingLink = 0;
+    std::int32_t m_RemovingLink = 0;
+    CRectD m_RelativeRect{0, 0, 1, 1};
+    CBaseParameter* m_PresetParameter = nullptr;
+    ParameterList m_Parameters;
+    std::vector<CBaseParameter*> m_AnimatedParameters;
+    bool m_AnimatedListActive = false;
+    std::unique_ptr<CBaseEffectsParams> m_BaseEffectsParams;
+};
+
+// The class-id test on an entity pointer that may be null (false for null).
+inline bool IsClassIdOf(const CDiagramEntity* entity, int id) {
+    return entity && entity->GetClassId() == id;
+}

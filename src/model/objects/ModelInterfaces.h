@@ -1,0 +1,152 @@
+#pragma once
+// What the object tree needs of the parts of the model that hold it: the scene's objects container,
+// the scene, the project, transition projects, resources, the audio reader and the timeline. Those
+// parts implement these interfaces; tests use small fakes.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/mymem/BaseUnknown.h"
+
+class CBaseObject;
+class CLayerObject;
+class CLayersCollection;
+class IScene;
+class IProject;
+
+// A resource of the project's library that an object uses (a LUT, a picture, a medium).
+class IResource : public MyMem::IBaseUnknown {
+public:
+    // Resource kinds of the library.
+    enum Kind : int { kImage = 0, kAudio = 1, kVideo = 2, kAnimation = 3, kMoveMap = 4, kLut = 5 };
+    // One marker of the resource's medium.
+    struct MediaMarker {
+        double TimeMs = 0;
+        std::string Name;
+        std::string Comment;
+        std::optional<std::uint32_t> Color;
+    };
+
+    virtual int GetKind() const = 0;
+    virtual std::vector<MediaMarker> GetMediaMarkers() const { return {}; }
+    // LUT resources: the number of tables and the switch to one table per frame for playback.
+    virtual int GetTableCount() const { return 0; }
+    virtual void SwitchToPerFrameTables() {}
+};
+using ResourceRef = MyMem::TRefPtr<IResource>;
+
+class IResourceLibrary {
+public:
+    virtual ~IResourceLibrary() = default;
+    virtual bool GetModifiedFlag() const = 0;
+    virtual void SetModifiedFlag(bool modified) = 0;
+};
+
+// A transition: a project of one scene whose first top-level object is the root of the content.
+class ITransitionProject : public MyMem::IBaseUnknown {
+public:
+    // The top-level objects of the first scene (empty when the scene is missing).
+    virtual std::vector<CBaseObject*> GetTopLevelObjects() = 0;
+    // A deep copy of the whole project, or null when it cannot be made.
+    virtual MyMem::TRefPtr<ITransitionProject> DeepCopy() const = 0;
+    CBaseObject* GetRootObject() {
+        auto objects = GetTopLevelObjects();
+        return objects.empty() ? nullptr : objects.front();
+    }
+};
+using TransitionRef = MyMem::TRefPtr<ITransitionProject>;
+
+class IProject {
+public:
+    virtual ~IProject() = default;
+    // Raises the project's object-id counter and returns the new id.
+    virtual int GetNextObjectID() = 0;
+    virtual double GetFrameRate() const = 0;
+    virtual int GetWidth() const = 0;
+    virtual int GetHeight() const = 0;
+    virtual std::shared_ptr<IResourceLibrary> GetResourceLibrary() const { return nullptr; }
+    // Lets the objects that follow the changed object (visualisations, movement maps, duplicates)
+    // follow it.
+    virtual void NotifyDependentObjects(IScene* /*scene*/, CBaseObject* /*changed*/) {}
+    // Copies the remembered default object of the same class into a new object (when the
+    // application's "UseDefaultObjectSettings" is on).
+    virtual void ApplyDefaultObjectSettings(CBaseObject* /*object*/) {}
+};
+
+class IScene {
+public:
+    virtual ~IScene() = default;
+    virtual IProject* GetProject() const = 0;
+    // The scene's duration in frames.
+    virtual int GetDuration() const = 0;
+};
+
+// The scene's objects container as the objects see it.
+class IObjectsContainer {
+public:
+    virtual ~IObjectsContainer() = default;
+
+    virtual IScene* GetScene() const = 0;
+    // The scene's top level: its layers, top-level objects and markers.
+    virtual CLayersCollection* GetLayersCollection() = 0;
+    // Absolute frames.
+    virtual int GetCurrentTime() const = 0;
+    virtual CBaseObject* GetActiveObject() const = 0;
+    virtual bool IsTrackingMode() const { return false; }
+    // True while an undo step is taken or restored.
+    virtual bool IsInUndoSnapshot() const { return false; }
+    // 0: each object's own choice; else the resolved mode, 1 CPU or 2 OpenGL.
+    virtual int GetProcessingMode() const { return 0; }
+
+    virtual CBaseObject* FindObjectByID(int id) = 0;
+    // As FindObjectByID; -1 means the active object.
+    virtual CBaseObject* GetObjectByID(int id) = 0;
+    // The layer that lists the object's id, or null.
+    virtual CLayerObject* GetLayerOfObject(const CBaseObject* object) = 0;
+    // Re-links the layer's objects in time order with their mixes.
+    virtual void ArrangeLayerObjects(CLayerObject* /*layer*/) {}
+    virtual std::string MakeUniqueObjectName(const std::string& title, const std::string& classKey,
+                                             const std::string& typeText,
+                                             const CBaseObject* skip) = 0;
+    virtual void RefreshAllObjectsAccess() {}
+    virtual void UpdateObjectAccess(CBaseObject* /*object*/) {}
+    virtual void UpdateObjectPosition(CBaseObject* /*object*/) {}
+
+    // Timeline and objects pane, when the scene window shows them.
+    // The mix-detached drag state of the object's timeline block (Alt-drag of a mixed block).
+    virtual bool IsMixDetachedDrag(const CBaseObject* /*object*/) const { return false; }
+    // The selection of the object's timeline block, absent without a timeline or block.
+    virtual std::optional<bool> GetTimelineBlockSelection(const CBaseObject* /*object*/) const {
+        return std::nullopt;
+    }
+    virtual void RepaintObjectsPaneRow(CBaseObject* /*object*/, bool /*visible*/) {}
+};
+
+// The timeline track control that shows a layer's blocks.
+class ITimelineTrackControl {
+public:
+    virtual ~ITimelineTrackControl() = default;
+    virtual void MoveBlockTo(CBaseObject* object, int start) = 0;
+};
+
+// The audio reader of a media object and its waveform cache (the audio layer implements them).
+class IAudioReader {
+public:
+    virtual ~IAudioReader() = default;
+};
+class IWaveformCache {
+public:
+    virtual ~IWaveformCache() = default;
+    virtual void Invalidate(int level) = 0;
+};
+
+// The owner of the eight marker colours (the scene settings).
+class IMarkerPalette {
+public:
+    virtual ~IMarkerPalette() = default;
+    // Colour 0 to 7 of the eight marker colours.
+    virtual std::uint32_t GetMarkerColor(int index) const = 0;
+};

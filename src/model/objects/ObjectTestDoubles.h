@@ -1,0 +1,256 @@
+#pragma once
+// Test doubles of the object tree, for the tests of this library and of the libraries above it: a
+// scene container, scene, project and transition project, and small stand-ins for the classes of
+// later libraries (drawable, tracking point, movement effects, audio effects) registered in the
+// factory by RegisterTestObjectClasses. Never part of the program.
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "model/entities/DiagramEntityContainer.h"
+#include "model/objects/BaseEffect.h"
+#include "model/objects/DrawableObject.h"
+#include "model/objects/LayerObject.h"
+#include "model/objects/MovementPath.h"
+#include "model/objects/ObjectFactory.h"
+
+namespace qc::objtest {
+
+constexpr int kTestDrawableClass = 9001;
+
+class CTestProject : public IProject {
+public:
+    int NextId = 1000;
+    double FrameRate = 25;
+    int GetNextObjectID() override { return ++NextId; }
+    double GetFrameRate() const override { return FrameRate; }
+    int GetWidth() const override { return 1920; }
+    int GetHeight() const override { return 1080; }
+    std::vector<std::pair<IScene*, CBaseObject*>> Notified;
+    void NotifyDependentObjects(IScene* scene, CBaseObject* changed) override {
+        Notified.emplace_back(scene, changed);
+    }
+};
+
+class CTestScene : public IScene {
+public:
+    CTestProject Project;
+    int Duration = 1000;
+    IProject* GetProject() const override { return const_cast<CTestProject*>(&Project); }
+    int GetDuration() const override { return Duration; }
+};
+
+// A scene container: holds one reference to each top-level object and each layer.
+class CTestContainer : public CDiagramEntityContainer, public IObjectsContainer {
+public:
+    CTestScene Scene;
+    CLayersCollection Top;
+    int CurrentTime = 0;
+    bool Tracking = false;
+    bool UndoSnapshot = false;
+    int ProcessingMode = 0;
+    CBaseObject* Active = nullptr;
+    std::vector<const CBaseObject*> MixDetached;
+    std::map<const CBaseObject*, bool> BlockSelection;
+    int ArrangeCalls = 0, AccessRefreshes = 0;
+    std::vector<CBaseObject*> AccessUpdates, PositionUpdates, RepaintedRows;
+    std::map<std::string, int> NameCounters;
+
+    ~CTestContainer() override {
+        for (CBaseObject* o : Top.GetObjects())
+            o->Release();
+        for (CLayerObject* l : Top.GetLayers())
+            l->Release();
+    }
+
+    // Sets the container link of an object and its sub-tree.
+    void Bind(CBaseObject* o) {
+        o->SetParentContainer(this);
+        for (CBaseObject* c : o->GetChildren().GetObjects())
+            Bind(c);
+        for (CLayerObject* l : o->GetChildren().GetLayers())
+            Bind(l);
+    }
+    CLayerObject* AddLayer(int id) {
+        auto* layer = new CLayerObject();
+        layer->SetObjectId(id);
+        Bind(layer);
+        Top.GetLayers().push_back(layer);
+        return layer;
+    }
+    // Takes over the caller's reference; lists the object on the layer when one is given.
+    CBaseObject* AddTop(CBaseObject* o, CLayerObject* layer = nullptr) {
+        Bind(o);
+        Top.GetObjects().push_back(o);
+        if (layer)
+            layer->GetObjectIds().push_back(o->GetObjectId());
+        return o;
+    }
+
+    IScene* GetScene() const override { return const_cast<CTestScene*>(&Scene); }
+    CLayersCollection* GetLayersCollection() override { return &Top; }
+    int GetCurrentTime() const override { return CurrentTime; }
+    CBaseObject* GetActiveObject() const override { return Active; }
+    bool IsTrackingMode() const override { return Tracking; }
+    bool IsInUndoSnapshot() const override { return UndoSnapshot; }
+    int GetProcessingMode() const override { return ProcessingMode; }
+    CBaseObject* FindObjectByID(int id) override { return FindObjectInTree(Top.GetObjects(), id); }
+    CBaseObject* GetObjectByID(int id) override { return id == -1 ? Active : FindObjectByID(id); }
+    CLayerObject* GetLayerOfObject(const CBaseObject* o) override {
+        return o ? Top.GetLayerByObjectID(o->GetObjectId()) : nullptr;
+    }
+    void ArrangeLayerObjects(CLayerObject*) override { ++ArrangeCalls; }
+    std::string MakeUniqueObjectName(const std::string& title, const std::string& classKey,
+                                     const std::string& typeText, const CBaseObject*) override {
+        const int n = ++NameCounters[classKey];
+        return (title.empty() ? typeText : title) + " " + std::to_string(n);
+    }
+    void RefreshAllObjectsAccess() override { ++AccessRefreshes; }
+    void UpdateObjectAccess(CBaseObject* o) override { AccessUpdates.push_back(o); }
+    void UpdateObjectPosition(CBaseObject* o) override { PositionUpdates.push_back(o); }
+    bool IsMixDetachedDrag(const CBaseObject* o) const override {
+        return std::find(MixDetached.begin(), MixDetached.end(), o) != MixDetached.end();
+    }
+    std::optional<bool> GetTimelineBlockSelection(const CBaseObject* o) const override {
+        auto it = BlockSelection.find(o);
+        return it == BlockSelection.end() ? std::nullopt : std::optional<bool>(it->second);
+    }
+    void RepaintObjectsPaneRow(CBaseObject* o, bool) override { RepaintedRows.push_back(o); }
+};
+
+// A transition project: the top-level objects of its one scene; copies clone them.
+class CTestTransition : public ITransitionProject {
+public:
+    std::vector<ObjectRef> Objects;
+    bool FailCopies = false;
+    std::vector<CBaseObject*> GetTopLevelObjects() override {
+        std::vector<CBaseObject*> list;
+        for (auto& o : Objects)
+            list.push_back(o.Get());
+        return list;
+    }
+    TransitionRef DeepCopy() const override {
+        if (FailCopies)
+            return {};
+        auto copy = TransitionRef::Attach(new CTestTransition());
+        for (auto& o : Objects)
+            static_cast<CTestTransition*>(copy.Get())
+                ->Objects.push_back(ObjectRef::Attach(o->Clone(0)));
+        return copy;
+    }
+};
+
+// A drawable object of its own class.
+class CTestDrawable : public CDrawableObject {
+public:
+    CTestDrawable() { SetClassId(kTestDrawableClass); }
+    bool IsKindOf(std::string_view n) const override {
+        return n == "CTestDrawable" || CDrawableObject::IsKindOf(n);
+    }
+    CTestDrawable* Clone(int flags) override {
+        auto* c = new CTestDrawable();
+        c->Copy(this, flags);
+        return c;
+    }
+    // Counts of the rendering operations.
+    int InvalidateCalls = 0, ReleaseCacheCalls = 0;
+    void InvalidateCache(bool) override { ++InvalidateCalls; }
+    void ReleaseCaches() override { ++ReleaseCacheCalls; }
+};
+
+// A class of the table, built as a plain effect or object with the table's kind bits.
+template <class Base> class CTestClass : public Base {
+public:
+    CTestClass(int classId, const char* className, std::uint64_t set, std::uint64_t clear)
+        : m_ClassName(className), m_Set(set), m_Clear(clear) {
+        this->InitClass(classId, set, clear);
+    }
+    const char* GetRuntimeClassName() const override { return m_ClassName; }
+    bool IsKindOf(std::string_view n) const override {
+        return n == m_ClassName || Base::IsKindOf(n);
+    }
+    CTestClass* Clone(int flags) override {
+        auto* c = new CTestClass(this->GetClassId(), m_ClassName, m_Set, m_Clear);
+        c->Copy(this, flags);
+        return c;
+    }
+
+private:
+    const char* m_ClassName;
+    std::uint64_t m_Set, m_Clear;
+};
+
+class CTestTrackingPoint : public CTestClass<CBaseObject> {
+public:
+    CTestTrackingPoint()
+        : CTestClass(kClassTrackingPoint, "CTrackingPoint", 0x20000019, kObjRectangle) {}
+};
+
+class CTestMovePoint : public CTestClass<CBaseEffect>, public IMovementPoint {
+public:
+    MovementPointData Data;
+    CTestMovePoint() : CTestClass(kClassMovePointEffect, "CMovePointEffect", 0x400011, 0x20) {}
+    const MovementPointData& GetPointData() const override { return Data; }
+};
+
+class CTestMoveMap : public CTestClass<CBaseEffect>, public IMovementMap {
+public:
+    MovementMapData Map;
+    bool HasMap = true;
+    int TrackedId = -1, Speed = 10000, ScaleX = 100000, ScaleY = 100000;
+    bool Invert = false;
+    CPointD Base;
+    CTestMoveMap() : CTestClass(kClassMoveMapEffect, "CMoveMapEffect", 0x400011, 0x20) {}
+    const MovementMapData* GetMapData() const override { return HasMap ? &Map : nullptr; }
+    int GetTrackedObjectId() const override { return TrackedId; }
+    bool GetInvert() const override { return Invert; }
+    int GetSpeedParameter() const override { return Speed; }
+    int GetScaleXParameter() const override { return ScaleX; }
+    int GetScaleYParameter() const override { return ScaleY; }
+    CPointD GetBasePoint() const override { return Base; }
+};
+
+class CTestMoveEffectEx : public CTestClass<CBaseEffect>, public IMoveEffectPath {
+public:
+    std::vector<PathFrameRecord> Records;
+    CTestMoveEffectEx() : CTestClass(kClassMoveEffectEx, "CMoveEffectEx", 0x15001, 0x20) {}
+    const std::vector<PathFrameRecord>& GetFrameRecords() const override { return Records; }
+};
+
+class CTestAudioEffect : public CTestClass<CBaseEffect> {
+public:
+    CTestAudioEffect(int classId, const char* name)
+        : CTestClass(classId, name, kObjAudioEffect, 0) {}
+};
+
+inline void RegisterTestObjectClasses(CObjectFactory& factory = CObjectFactory::Instance()) {
+    RegisterModelObjectClasses(factory);
+    factory.RegisterAny(kTestDrawableClass, [] { return new CTestDrawable(); });
+    factory.Register(kClassTrackingPoint, [] { return new CTestTrackingPoint(); });
+    factory.Register(kClassMoveEffectEx, [] { return new CTestMoveEffectEx(); });
+    factory.Register(kClassMovePointEffect, [] { return new CTestMovePoint(); });
+    factory.Register(kClassMoveMapEffect, [] { return new CTestMoveMap(); });
+    factory.Register(kClassAudioFadeIn,
+                     [] { return new CTestAudioEffect(kClassAudioFadeIn, "CAudioFadeInEffect"); });
+    factory.Register(kClassAudioFadeOut, [] {
+        return new CTestAudioEffect(kClassAudioFadeOut, "CAudioFadeOutEffect");
+    });
+    factory.Register(2003, [] { return new CTestAudioEffect(2003, "CVolumeEffect"); });
+}
+
+// A plain object with an id and a span.
+inline CBaseObject* MakeObject(int id, int start, int duration) {
+    auto* o = new CBaseObject();
+    o->SetObjectId(id);
+    o->SetStartAndDuration(start, duration);
+    return o;
+}
+inline CTestDrawable* MakeDrawable(int id, int start, int duration) {
+    auto* o = new CTestDrawable();
+    o->SetObjectId(id);
+    o->SetStartAndDuration(start, duration);
+    return o;
+}
+
+} // namespace qc::objtest
