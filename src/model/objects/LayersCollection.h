@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "base/mymem/BaseUnknown.h"
+#include "base/refcount/BaseUnknown.h"
 #include "model/objects/MarkerObject.h"
 #include "model/objects/ModelInterfaces.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "base/mymem/BaseUnknown.h"
+#include "base/refcount/BaseUnknown.h"
 
 class CBaseObject;
 class CLayerObject;
