@@ -237,6 +237,13 @@ void CDrawableObject::PrepareForPlayback(int mode, bool recursive) {
             makeFade(kClassAudioFadeOut, GetDuration() - m_Mix.RightMix, m_Mix.RightMix, -3);
 }
 
+CBaseObject* CDrawableObject::GetFirstShownEffect() const {
+    for (CBaseObject* child : GetChildren().GetObjects())
+        if (child->IsShownAtCursor())
+            return child;
+    return nullptr;
+}
+
 void CDrawableObject::ReloadChangedResources(int flags) {
     RemoveTemporaryFades();
     CBaseObject::ReloadChangedResources(flags);

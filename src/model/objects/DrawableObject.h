@@ -35,6 +35,8 @@ public:
 
     CBaseEffectsParams* GetColorGradingSettings() const { return GetBaseEffectsParams(); }
     CBufferedImage& GetOwnImage() { return m_OwnImage; }
+    // The first child shown at the cursor, or null.
+    CBaseObject* GetFirstShownEffect() const;
     // Takes the temporary audio fades of playback off the child list.
     void RemoveTemporaryFades();
 

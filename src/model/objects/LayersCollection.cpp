@@ -196,7 +196,9 @@ void CLayersCollection::FillTmpObjectsByLayersOrder(CLayerObject* layer,
                              layer->GetTitle().c_str(), id);
             continue;
         }
-        tmp.push_back(*it);
+        // A layer that lists an id twice must not move that object twice.
+        if (std::find(tmp.begin(), tmp.end(), *it) == tmp.end())
+            tmp.push_back(*it);
     }
 }
 
@@ -318,7 +320,8 @@ void CLayersCollection::AdjustToOwnerDuration(CLayersCollection* collection, int
         std::vector<CBaseObject*> v;
         for (int id : layer->GetObjectIds())
             if (CBaseObject* o = FindObjectInTree(collection->m_Objects, id))
-                v.push_back(o);
+                if (std::find(v.begin(), v.end(), o) == v.end())
+                    v.push_back(o);
         if (held && std::find(v.begin(), v.end(), held) != v.end())
             continue;
         std::stable_sort(v.begin(), v.end(), [](const CBaseObject* a, const CBaseObject* b) {

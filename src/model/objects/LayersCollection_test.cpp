@@ -311,3 +311,22 @@ TEST(LayersCollection, StartAndEndSumsDoNotWrap) {
     EXPECT_EQ(b->GetStartTime(), INT32_MAX);
     EXPECT_EQ(GetFreeTimeAfter(b, true), 0);
 }
+
+TEST(LayersCollection, DuplicateLayerIdsMoveAnObjectOnce) {
+    LayerScene s;
+    auto* a = s.Add(1, 0, 10);
+    auto* b = s.Add(2, 10, 10);
+    s.layer->GetObjectIds().push_back(2);
+    a->SetDurationSimple(15);
+    std::vector<CBaseObject*> out;
+    EXPECT_TRUE(CLayersCollection::SetObjectDuration(&s.container.Top, a, nullptr, &out));
+    EXPECT_EQ(b->GetStartTime(), 15);
+    EXPECT_EQ(Ids(out), (std::vector<int>{1, 2}));
+
+    LayerScene linked;
+    auto* c = linked.Add(3, 20, 10);
+    linked.layer->GetObjectIds().push_back(3);
+    c->SetCreationLinks(1, 0);
+    CLayersCollection::AdjustToOwnerDuration(&linked.container.Top, -5);
+    EXPECT_EQ(c->GetStartTime(), 15);
+}
