@@ -7,6 +7,8 @@
 #include <new>
 #include <vector>
 
+#include "platform/ipp/IppWeights.h"
+
 namespace qc::pixel {
 
 namespace {
@@ -31,34 +33,15 @@ struct ResizePlan {
 
 namespace {
 
-double Cubic(double x, double B, double C) {
-    x = std::fabs(x);
-    if (x < 1)
-        return ((12 - 9 * B - 6 * C) * x * x * x + (-18 + 12 * B + 6 * C) * x * x + (6 - 2 * B)) /
-               6;
-    if (x < 2)
-        return ((-B - 6 * C) * x * x * x + (6 * B + 30 * C) * x * x + (-12 * B - 48 * C) * x +
-                (8 * B + 24 * C)) /
-               6;
-    return 0;
-}
-
-double Sinc(double x) {
-    if (x == 0)
-        return 1;
-    x *= M_PI;
-    return std::sin(x) / x;
-}
-
 double FilterValue(const ResizeMethod& m, double x) {
     switch (m.interpolation) {
     case kInterLinear:
         x = std::fabs(x);
         return x < 1 ? 1 - x : 0;
     case kInterCubic:
-        return Cubic(x, m.b, m.c);
+        return ipp::CubicWeight(x, m.b, m.c);
     case kInterLanczos:
-        return std::fabs(x) < 3 ? Sinc(x) * Sinc(x / 3) : 0;
+        return ipp::LanczosWeight(x);
     default:
         return 0;
     }

@@ -11,6 +11,7 @@
 #include "platform/ipp/IppColor.h"
 #include "platform/ipp/IppImage.h"
 #include "platform/ipp/IppInpaint.h"
+#include "platform/ipp/IppWarp.h"
 
 namespace qc::ipp {
 namespace {
@@ -134,6 +135,104 @@ TEST(IppInpaintOracle, FlagsFollowTheMethods) {
         cv::inpaint(picture, mask, theirs, 5, method);
         EXPECT_EQ(cv::norm(ours, theirs, cv::NORM_INF), 0) << flags;
     }
+}
+
+cv::Mat WarpBackward(const cv::Mat& src, cv::Size size, const double m[2][3], int32_t interpolation,
+                     WarpBorder border) {
+    cv::Mat out(size, CV_8UC4, cv::Scalar::all(0));
+    int32_t specBytes = 0, initBytes = 0;
+    EXPECT_EQ(WarpGetSize({src.cols, src.rows}, {size.width, size.height}, &specBytes, &initBytes),
+              0);
+    AlignedBuffer specBuffer{size_t(specBytes)};
+    auto* spec = reinterpret_cast<WarpSpec*>(specBuffer.get());
+    EXPECT_EQ(WarpAffineInit({src.cols, src.rows}, {size.width, size.height}, m,
+                             WarpDirection::kBackward, interpolation, border, nullptr, spec),
+              0);
+    EXPECT_EQ(Warp_C4(src.data, int32_t(src.step), out.data, int32_t(out.step), {0, 0},
+                      {size.width, size.height}, spec, nullptr),
+              0);
+    return out;
+}
+
+TEST(IppWarpOracle, TurnsShiftsAndTransforms) {
+    const cv::Mat s = RandomImage(23, 14, 7);
+    // Quarter and half turns with integral matrices equal cv::rotate.
+    const double quarter[2][3] = {{0, -1, 22}, {1, 0, 0}}; // target (x, y) <- source (22 - y, x)
+    cv::Mat expected;
+    cv::rotate(s, expected, cv::ROTATE_90_COUNTERCLOCKWISE);
+    EXPECT_EQ(cv::norm(WarpBackward(s, {14, 23}, quarter, kInterLinear, WarpBorder::kReplicate),
+                       expected, cv::NORM_INF),
+              0);
+    const double half[2][3] = {{-1, 0, 22}, {0, -1, 13}};
+    cv::rotate(s, expected, cv::ROTATE_180);
+    EXPECT_EQ(cv::norm(WarpBackward(s, {23, 14}, half, 6, WarpBorder::kReplicate), expected,
+                       cv::NORM_INF),
+              0);
+    // A (0.3, 0.7) shift is within 5 levels of OpenCV's 1/32-pixel bilinear in the interior.
+    const double shift[2][3] = {{1, 0, 0.3}, {0, 1, 0.7}};
+    const cv::Mat m = (cv::Mat_<double>(2, 3) << 1, 0, 0.3, 0, 1, 0.7);
+    cv::warpAffine(s, expected, m, s.size(), cv::INTER_LINEAR | cv::WARP_INVERSE_MAP,
+                   cv::BORDER_REPLICATE);
+    const cv::Mat ours = WarpBackward(s, s.size(), shift, kInterLinear, WarpBorder::kReplicate);
+    const cv::Rect inner(2, 2, s.cols - 4, s.rows - 4);
+    EXPECT_LE(cv::norm(ours(inner), expected(inner), cv::NORM_INF), 5);
+    // OpenCV's cubic (a = -0.75) is not (B, C) = (0, 1/2): 119 where code 6 gives 113.
+    cv::Mat impulse(1, 9, CV_8UC4, cv::Scalar::all(0));
+    impulse.at<cv::Vec4b>(0, 4)[0] = 200;
+    const double halfPixel[2][3] = {{1, 0, 0.5}, {0, 1, 0}};
+    const cv::Mat m2 = (cv::Mat_<double>(2, 3) << 1, 0, 0.5, 0, 1, 0);
+    cv::warpAffine(impulse, expected, m2, impulse.size(), cv::INTER_CUBIC | cv::WARP_INVERSE_MAP,
+                   cv::BORDER_REPLICATE);
+    EXPECT_EQ(expected.at<cv::Vec4b>(0, 4)[0], 119);
+    EXPECT_EQ(WarpBackward(impulse, impulse.size(), halfPixel, 6, WarpBorder::kReplicate)
+                  .at<cv::Vec4b>(0, 4)[0],
+              113);
+
+    const double quad[4][2] = {{3, 2}, {40.5, 7}, {35, 30.25}, {1, 26}};
+    double a[2][3], p[3][3];
+    ASSERT_EQ(GetAffineTransform({0, 0, 20, 10}, quad, a), 0);
+    ASSERT_EQ(GetPerspectiveTransform({0, 0, 20, 10}, quad, p), 0);
+    const cv::Point2f rect[4] = {{0, 0}, {19, 0}, {19, 9}, {0, 9}};
+    const cv::Point2f to[4] = {{3, 2}, {40.5f, 7}, {35, 30.25f}, {1, 26}};
+    const cv::Mat ea = cv::getAffineTransform(rect, to), ep = cv::getPerspectiveTransform(rect, to);
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(a[r][c], ea.at<double>(r, c), 1e-9);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(p[r][c], ep.at<double>(r, c), 1e-9);
+}
+
+// Remap beside cv::remap with a transparent border: points outside leave the target alone.
+TEST(IppWarpOracle, RemapBesideOpenCv) {
+    const cv::Mat s = RandomImage(40, 30, 8);
+    cv::Mat xs(20, 50, CV_32FC1), ys(20, 50, CV_32FC1);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 50; ++x) {
+            xs.at<float>(y, x) = x * 0.9f - 3.3f;
+            ys.at<float>(y, x) = y * 1.7f + 0.45f;
+        }
+    cv::Mat theirs(20, 50, CV_8UC4, cv::Scalar::all(9)), ours = theirs.clone();
+    cv::remap(s, theirs, xs, ys, cv::INTER_LINEAR, cv::BORDER_TRANSPARENT);
+    ASSERT_EQ(Remap_C4(s.data, {40, 30}, int32_t(s.step), {0, 0, 40, 30}, xs.ptr<float>(),
+                       int32_t(xs.step), ys.ptr<float>(), int32_t(ys.step), ours.data,
+                       int32_t(ours.step), {50, 20}, kInterLinear, nullptr),
+              0);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 50; ++x) {
+            const float sx = xs.at<float>(y, x), sy = ys.at<float>(y, x);
+            const bool inside = sx >= 0 && sy >= 0 && sx <= 39 && sy <= 29;
+            // OpenCV also skips the last half pixel inside the edge, where a tap would lie outside.
+            const bool theyWrote = theirs.at<cv::Vec4b>(y, x) != cv::Vec4b(9, 9, 9, 9);
+            for (int c = 0; c < 4; ++c) {
+                if (!inside) {
+                    ASSERT_EQ(ours.at<cv::Vec4b>(y, x)[c], 9);
+                    ASSERT_FALSE(theyWrote);
+                } else if (theyWrote) {
+                    ASSERT_NEAR(ours.at<cv::Vec4b>(y, x)[c], theirs.at<cv::Vec4b>(y, x)[c], 5);
+                }
+            }
+        }
 }
 
 } // namespace

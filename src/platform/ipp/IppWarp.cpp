@@ -1,0 +1,426 @@
+#include "platform/ipp/IppWarp.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "platform/ipp/IppCheck.h"
+#include "platform/ipp/IppWeights.h"
+
+namespace qc::ipp {
+
+using detail::CheckImage;
+using detail::FirstError;
+using detail::Row;
+
+struct WarpSpec {
+    Size srcSize, dstSize;
+    double inverse[3][3]; // target point -> source point (homogeneous)
+    bool perspective;
+    int32_t interpolation;
+    WarpBorder border;
+    uint8_t borderValue[4];
+};
+
+namespace {
+
+struct Kernel {
+    int32_t kind; // 1 nearest, 2 linear, 3 cubic
+    double b, c;
+    bool smooth;
+};
+
+bool DecodeInterpolation(int32_t code, Kernel& k) {
+    k.smooth = (code & kSmoothEdge) != 0;
+    switch (code & ~kSmoothEdge) {
+    case kInterNearest:
+        k.kind = 1;
+        return true;
+    case kInterLinear:
+        k.kind = 2;
+        return true;
+    case 4:
+    case 6:
+        k = {3, 0.0, 0.5, k.smooth};
+        return true;
+    case 5:
+    case 7:
+        k = {3, 0.5, double(0.3f), k.smooth};
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool Finite(const double* v, int n) {
+    for (int i = 0; i < n; ++i)
+        if (!std::isfinite(v[i]))
+            return false;
+    return true;
+}
+
+bool Invert3(const double m[3][3], double out[3][3]) {
+    const double det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
+                       m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+                       m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+    if (!std::isfinite(det) || det == 0)
+        return false;
+    out[0][0] = (m[1][1] * m[2][2] - m[1][2] * m[2][1]) / det;
+    out[0][1] = (m[0][2] * m[2][1] - m[0][1] * m[2][2]) / det;
+    out[0][2] = (m[0][1] * m[1][2] - m[0][2] * m[1][1]) / det;
+    out[1][0] = (m[1][2] * m[2][0] - m[1][0] * m[2][2]) / det;
+    out[1][1] = (m[0][0] * m[2][2] - m[0][2] * m[2][0]) / det;
+    out[1][2] = (m[0][2] * m[1][0] - m[0][0] * m[1][2]) / det;
+    out[2][0] = (m[1][0] * m[2][1] - m[1][1] * m[2][0]) / det;
+    out[2][1] = (m[0][1] * m[2][0] - m[0][0] * m[2][1]) / det;
+    out[2][2] = (m[0][0] * m[1][1] - m[0][1] * m[1][0]) / det;
+    return true;
+}
+
+inline uint8_t RoundUp8(double v) {
+    if (!(v > 0))
+        return 0;
+    return v >= 255 ? 255 : static_cast<uint8_t>(std::floor(v + 0.5));
+}
+
+// Samples the source at (x, y) into out[4]; taps beyond the region are clamped to its edge, or
+// read from memory for in-memory borders.
+struct Sampler {
+    const uint8_t* src;
+    int32_t step;
+    Rect rect; // the readable region
+    bool inMemory;
+    Kernel k;
+
+    const uint8_t* Pixel(int32_t x, int32_t y) const {
+        if (!inMemory) {
+            x = std::clamp(x, rect.x, rect.x + rect.width - 1);
+            y = std::clamp(y, rect.y, rect.y + rect.height - 1);
+        }
+        return Row(src, step, y) + int64_t(x) * 4;
+    }
+
+    void Sample(double x, double y, uint8_t out[4]) const {
+        if (k.kind == 1) {
+            std::memcpy(out, Pixel(int32_t(std::floor(x + 0.5)), int32_t(std::floor(y + 0.5))), 4);
+            return;
+        }
+        const double fx0 = std::floor(x), fy0 = std::floor(y);
+        const int32_t x0 = int32_t(fx0), y0 = int32_t(fy0);
+        const double fx = x - fx0, fy = y - fy0;
+        double acc[4] = {};
+        if (k.kind == 2) {
+            const double wx[2] = {1 - fx, fx}, wy[2] = {1 - fy, fy};
+            for (int j = 0; j < 2; ++j)
+                for (int i = 0; i < 2; ++i) {
+                    const double w = wx[i] * wy[j];
+                    if (w == 0)
+                        continue;
+                    const uint8_t* p = Pixel(x0 + i, y0 + j);
+                    for (int c = 0; c < 4; ++c)
+                        acc[c] += w * p[c];
+                }
+        } else {
+            double wx[4], wy[4];
+            for (int i = 0; i < 4; ++i) {
+                wx[i] = CubicWeight(fx - (i - 1), k.b, k.c);
+                wy[i] = CubicWeight(fy - (i - 1), k.b, k.c);
+            }
+            for (int j = 0; j < 4; ++j)
+                for (int i = 0; i < 4; ++i) {
+                    const double w = wx[i] * wy[j];
+                    if (w == 0)
+                        continue;
+                    const uint8_t* p = Pixel(x0 + i - 1, y0 + j - 1);
+                    for (int c = 0; c < 4; ++c)
+                        acc[c] += w * p[c];
+                }
+        }
+        for (int c = 0; c < 4; ++c)
+            out[c] = RoundUp8(acc[c]);
+    }
+};
+
+// Coverage of a point with respect to the region: 1 inside [x0, x1] x [y0, y1], falling to 0 half
+// a pixel outside (smooth edges), 0 beyond.
+double Coverage(double x, double y, const Rect& r, bool smooth) {
+    const double lx = r.x, hx = r.x + r.width - 1.0, ly = r.y, hy = r.y + r.height - 1.0;
+    const double eps = 1e-9;
+    if (x >= lx - eps && x <= hx + eps && y >= ly - eps && y <= hy + eps)
+        return 1;
+    if (!smooth)
+        return 0;
+    const double dx = std::max({lx - x, x - hx, 0.0}), dy = std::max({ly - y, y - hy, 0.0});
+    return std::max(0.0, 1.0 - 2.0 * std::max(dx, dy));
+}
+
+// Writes one target pixel from its source point.
+void Put(const Sampler& s, WarpBorder border, const uint8_t* borderValue, double x, double y,
+         uint8_t* d) {
+    const double cover = border == WarpBorder::kInMemory || border == WarpBorder::kReplicate
+                             ? 1.0
+                             : Coverage(x, y, s.rect, s.k.smooth);
+    if (border == WarpBorder::kReplicate || border == WarpBorder::kInMemory || cover >= 1) {
+        s.Sample(x, y, d);
+        return;
+    }
+    if (cover <= 0) {
+        if (border == WarpBorder::kConstant)
+            std::memcpy(d, borderValue, 4);
+        return;
+    }
+    uint8_t v[4];
+    s.Sample(x, y, v);
+    const uint8_t* under = border == WarpBorder::kConstant ? borderValue : d;
+    uint8_t out[4];
+    for (int c = 0; c < 4; ++c)
+        out[c] = RoundUp8(cover * v[c] + (1 - cover) * under[c]);
+    std::memcpy(d, out, 4);
+}
+
+Status InitSpec(Size srcSize, Size dstSize, const double m[3][3], bool perspective,
+                WarpDirection direction, int32_t interpolation, WarpBorder border,
+                const uint8_t borderValue[4], WarpSpec* spec) {
+    if (!spec)
+        return kStsNullPtrErr;
+    if (Status s = FirstError({detail::CheckRoi(srcSize), detail::CheckRoi(dstSize)}))
+        return s;
+    Kernel k{};
+    if (!DecodeInterpolation(interpolation, k))
+        return kStsInterpolationErr;
+    if (!Finite(&m[0][0], 9))
+        return kStsBadArgErr;
+    double inverse[3][3];
+    if (direction == WarpDirection::kForward) {
+        if (!Invert3(m, inverse))
+            return kStsBadArgErr;
+    } else {
+        std::memcpy(inverse, m, sizeof inverse);
+    }
+    auto* made = new (spec) WarpSpec{};
+    made->srcSize = srcSize;
+    made->dstSize = dstSize;
+    std::memcpy(made->inverse, inverse, sizeof inverse);
+    made->perspective = perspective;
+    made->interpolation = interpolation;
+    made->border = border;
+    if (borderValue)
+        std::memcpy(made->borderValue, borderValue, 4);
+    return kStsNoErr;
+}
+
+} // namespace
+
+Status GetRotateShift(double cx, double cy, double angle, double* xShift, double* yShift) {
+    if (!xShift || !yShift)
+        return kStsNullPtrErr;
+    if (!std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(angle))
+        return kStsBadArgErr;
+    double d = std::fmod(angle, 360.0);
+    if (d < 0)
+        d += 360;
+    double c, s;
+    if (d == 0)
+        c = 1, s = 0;
+    else if (d == 90)
+        c = 0, s = 1;
+    else if (d == 180)
+        c = -1, s = 0;
+    else if (d == 270)
+        c = 0, s = -1;
+    else
+        c = std::cos(d * M_PI / 180), s = std::sin(d * M_PI / 180);
+    *xShift = cx - cx * c - cy * s;
+    *yShift = cy - cy * c + cx * s;
+    return kStsNoErr;
+}
+
+Status GetAffineTransform(Rect r, const double quad[4][2], double coeffs[2][3]) {
+    if (!quad || !coeffs)
+        return kStsNullPtrErr;
+    if (r.width <= 1 || r.height <= 1)
+        return kStsSizeErr;
+    if (!Finite(&quad[0][0], 8))
+        return kStsBadArgErr;
+    const double w = r.width - 1.0, h = r.height - 1.0;
+    for (int k = 0; k < 2; ++k) {
+        // (x, y) -> q0 + (x - rx) / w * (q1 - q0) + (y - ry) / h * (q2 - q1)
+        const double a = (quad[1][k] - quad[0][k]) / w, b = (quad[2][k] - quad[1][k]) / h;
+        coeffs[k][0] = a;
+        coeffs[k][1] = b;
+        coeffs[k][2] = quad[0][k] - a * r.x - b * r.y;
+    }
+    return kStsNoErr;
+}
+
+Status GetPerspectiveTransform(Rect r, const double quad[4][2], double coeffs[3][3]) {
+    if (!quad || !coeffs)
+        return kStsNullPtrErr;
+    if (r.width <= 1 || r.height <= 1)
+        return kStsSizeErr;
+    if (!Finite(&quad[0][0], 8))
+        return kStsBadArgErr;
+    // Solve the eight equations of the four corner pairs (h22 = 1) by Gaussian elimination.
+    const double src[4][2] = {{double(r.x), double(r.y)},
+                              {double(r.x + r.width - 1), double(r.y)},
+                              {double(r.x + r.width - 1), double(r.y + r.height - 1)},
+                              {double(r.x), double(r.y + r.height - 1)}};
+    double a[8][9] = {};
+    for (int i = 0; i < 4; ++i) {
+        const double x = src[i][0], y = src[i][1], u = quad[i][0], v = quad[i][1];
+        const double r0[9] = {x, y, 1, 0, 0, 0, -x * u, -y * u, u};
+        const double r1[9] = {0, 0, 0, x, y, 1, -x * v, -y * v, v};
+        std::memcpy(a[2 * i], r0, sizeof r0);
+        std::memcpy(a[2 * i + 1], r1, sizeof r1);
+    }
+    for (int col = 0; col < 8; ++col) {
+        int pivot = col;
+        for (int row = col + 1; row < 8; ++row)
+            if (std::fabs(a[row][col]) > std::fabs(a[pivot][col]))
+                pivot = row;
+        if (std::fabs(a[pivot][col]) < 1e-12)
+            return kStsBadArgErr;
+        std::swap(a[col], a[pivot]);
+        for (int row = 0; row < 8; ++row) {
+            if (row == col)
+                continue;
+            const double f = a[row][col] / a[col][col];
+            for (int k = col; k < 9; ++k)
+                a[row][k] -= f * a[col][k];
+        }
+    }
+    double h[9];
+    for (int i = 0; i < 8; ++i)
+        h[i] = a[i][8] / a[i][i];
+    h[8] = 1;
+    for (int i = 0; i < 9; ++i)
+        coeffs[i / 3][i % 3] = h[i];
+    return kStsNoErr;
+}
+
+Status WarpGetSize(Size srcSize, Size dstSize, int32_t* specBytes, int32_t* initBytes) {
+    if (!specBytes || !initBytes)
+        return kStsNullPtrErr;
+    if (Status s = FirstError({detail::CheckRoi(srcSize), detail::CheckRoi(dstSize)}))
+        return s;
+    *specBytes = int32_t(sizeof(WarpSpec));
+    *initBytes = 0;
+    return kStsNoErr;
+}
+
+Status WarpAffineInit(Size srcSize, Size dstSize, const double coeffs[2][3],
+                      WarpDirection direction, int32_t interpolation, WarpBorder border,
+                      const uint8_t borderValue[4], WarpSpec* spec) {
+    if (!coeffs)
+        return kStsNullPtrErr;
+    const double m[3][3] = {{coeffs[0][0], coeffs[0][1], coeffs[0][2]},
+                            {coeffs[1][0], coeffs[1][1], coeffs[1][2]},
+                            {0, 0, 1}};
+    return InitSpec(srcSize, dstSize, m, false, direction, interpolation, border, borderValue,
+                    spec);
+}
+
+Status WarpPerspectiveInit(Size srcSize, Size dstSize, const double coeffs[3][3],
+                           WarpDirection direction, int32_t interpolation, WarpBorder border,
+                           const uint8_t borderValue[4], WarpSpec* spec) {
+    if (!coeffs)
+        return kStsNullPtrErr;
+    return InitSpec(srcSize, dstSize, coeffs, true, direction, interpolation, border, borderValue,
+                    spec);
+}
+
+Status WarpGetBufferSize(const WarpSpec* spec, Size dstBandSize, int32_t* bytes) {
+    if (!spec || !bytes)
+        return kStsNullPtrErr;
+    if (Status s = detail::CheckRoi(dstBandSize))
+        return s;
+    *bytes = 0; // the warps sample directly
+    return kStsNoErr;
+}
+
+Status Warp_C4(const uint8_t* src, int32_t srcStep, uint8_t* dst, int32_t dstStep, Point offset,
+               Size band, const WarpSpec* spec, uint8_t* buffer) {
+    (void)buffer;
+    if (!spec)
+        return kStsNullPtrErr;
+    if (Status s = FirstError(
+            {CheckImage(src, srcStep, spec->srcSize, 4), CheckImage(dst, dstStep, band, 4)}))
+        return s;
+    if (offset.x < 0 || offset.y < 0 || int64_t(offset.x) + band.width > spec->dstSize.width ||
+        int64_t(offset.y) + band.height > spec->dstSize.height)
+        return kStsSizeErr;
+    Kernel k{};
+    DecodeInterpolation(spec->interpolation, k);
+    const Sampler sampler{src,
+                          srcStep,
+                          {0, 0, spec->srcSize.width, spec->srcSize.height},
+                          spec->border == WarpBorder::kInMemory,
+                          k};
+    const auto& m = spec->inverse;
+    for (int32_t y = 0; y < band.height; ++y) {
+        uint8_t* d = Row(dst, dstStep, y);
+        const double ty = offset.y + y;
+        for (int32_t x = 0; x < band.width; ++x) {
+            const double tx = offset.x + x;
+            double sx = m[0][0] * tx + m[0][1] * ty + m[0][2];
+            double sy = m[1][0] * tx + m[1][1] * ty + m[1][2];
+            if (spec->perspective) {
+                const double w = m[2][0] * tx + m[2][1] * ty + m[2][2];
+                if (w == 0)
+                    continue;
+                sx /= w;
+                sy /= w;
+            }
+            if (!std::isfinite(sx) || !std::isfinite(sy) || std::fabs(sx) > 1e9 ||
+                std::fabs(sy) > 1e9)
+                continue;
+            Put(sampler, spec->border, spec->borderValue, sx, sy, d + int64_t(x) * 4);
+        }
+    }
+    return kStsNoErr;
+}
+
+Status RemapGetBufferSize(Size dstSize, int32_t* bytes) {
+    if (!bytes)
+        return kStsNullPtrErr;
+    if (Status s = detail::CheckRoi(dstSize))
+        return s;
+    *bytes = 0;
+    return kStsNoErr;
+}
+
+Status Remap_C4(const uint8_t* src, Size srcSize, int32_t srcStep, Rect srcRect, const float* xMap,
+                int32_t xMapStep, const float* yMap, int32_t yMapStep, uint8_t* dst,
+                int32_t dstStep, Size dstSize, int32_t interpolation, uint8_t* buffer) {
+    (void)buffer;
+    if (Status s = FirstError(
+            {CheckImage(src, srcStep, srcSize, 4), CheckImage(xMap, xMapStep, dstSize, 4),
+             CheckImage(yMap, yMapStep, dstSize, 4), CheckImage(dst, dstStep, dstSize, 4)}))
+        return s;
+    Kernel k{};
+    if (!DecodeInterpolation(interpolation, k))
+        return kStsInterpolationErr;
+    Rect r = srcRect;
+    r.width = std::min(r.x + r.width, srcSize.width) - std::max(r.x, 0);
+    r.height = std::min(r.y + r.height, srcSize.height) - std::max(r.y, 0);
+    r.x = std::max(r.x, 0);
+    r.y = std::max(r.y, 0);
+    if (r.width <= 0 || r.height <= 0)
+        return kStsSizeErr;
+    const Sampler sampler{src, srcStep, r, false, k};
+    for (int32_t y = 0; y < dstSize.height; ++y) {
+        const float* mx = Row(xMap, xMapStep, y);
+        const float* my = Row(yMap, yMapStep, y);
+        uint8_t* d = Row(dst, dstStep, y);
+        for (int32_t x = 0; x < dstSize.width; ++x) {
+            const double sx = mx[x], sy = my[x];
+            if (!std::isfinite(sx) || !std::isfinite(sy))
+                continue;
+            Put(sampler, WarpBorder::kTransparent, nullptr, sx, sy, d + int64_t(x) * 4);
+        }
+    }
+    return kStsNoErr;
+}
+
+} // namespace qc::ipp

@@ -1,0 +1,178 @@
+#include "platform/ipp/IppWarp.h"
+
+#include "platform/ipp/IppWeights.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <vector>
+
+namespace qc::ipp {
+namespace {
+
+struct Image {
+    int32_t w, h;
+    std::vector<uint8_t> px;
+    Image(int32_t width, int32_t height, uint32_t seed = 0)
+        : w(width), h(height), px(size_t(width) * height * 4) {
+        std::mt19937 rng(seed);
+        for (auto& b : px)
+            b = seed ? uint8_t(rng()) : 0;
+    }
+    uint8_t* row(int32_t y) { return px.data() + size_t(y) * w * 4; }
+    uint8_t* at(int32_t x, int32_t y) { return row(y) + x * 4; }
+};
+
+// Warps the whole target (or the band of rows first..first+rows-1) with backward coefficients.
+Status WarpBackward(Image& src, Image& dst, const double m[2][3], int32_t interpolation,
+                    WarpBorder border, int32_t first = 0, int32_t rows = -1) {
+    int32_t specBytes = 0, initBytes = 0, bufferBytes = 0;
+    EXPECT_EQ(WarpGetSize({src.w, src.h}, {dst.w, dst.h}, &specBytes, &initBytes), 0);
+    AlignedBuffer specBuffer{size_t(specBytes)};
+    auto* spec = reinterpret_cast<WarpSpec*>(specBuffer.get());
+    const uint8_t zero[4] = {};
+    if (Status s = WarpAffineInit({src.w, src.h}, {dst.w, dst.h}, m, WarpDirection::kBackward,
+                                  interpolation, border, zero, spec))
+        return s;
+    if (rows < 0)
+        rows = dst.h;
+    EXPECT_EQ(WarpGetBufferSize(spec, {dst.w, rows}, &bufferBytes), 0);
+    AlignedBuffer buffer{size_t(bufferBytes) + 1};
+    return Warp_C4(src.px.data(), src.w * 4, dst.row(first), dst.w * 4, {0, first}, {dst.w, rows},
+                   spec, buffer.get());
+}
+
+TEST(IppWarp, IdentityAndHalfPixelShiftAreExactBilinear) {
+    Image src(17, 9, 3), out(17, 9);
+    const double identity[2][3] = {{1, 0, 0}, {0, 1, 0}};
+    for (int32_t interpolation : {1, 2, 4, 6}) { // B = 0 cubics interpolate; B = 1/2 blurs
+        ASSERT_EQ(WarpBackward(src, out, identity, interpolation, WarpBorder::kReplicate), 0);
+        ASSERT_EQ(out.px, src.px) << interpolation;
+    }
+    const double half[2][3] = {{1, 0, 0.5}, {0, 1, 0}};
+    ASSERT_EQ(WarpBackward(src, out, half, kInterLinear, WarpBorder::kReplicate), 0);
+    for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < 16; ++x)
+            for (int c = 0; c < 4; ++c)
+                ASSERT_EQ(out.at(x, y)[c], (src.at(x, y)[c] + src.at(x + 1, y)[c] + 1) >> 1);
+}
+
+// Code 6 (B 0, C 1/2) on an impulse of 200 half a pixel away: weight 0.5625, 112.5 goes up.
+TEST(IppWarp, CubicWeights) {
+    Image src(9, 1), out(9, 1);
+    src.at(4, 0)[0] = 200;
+    const double half[2][3] = {{1, 0, 0.5}, {0, 1, 0}};
+    ASSERT_EQ(WarpBackward(src, out, half, 6, WarpBorder::kReplicate), 0);
+    EXPECT_EQ(out.at(4, 0)[0], 113);
+    EXPECT_EQ(out.at(3, 0)[0], 113);
+    EXPECT_EQ(out.at(2, 0)[0], 0) << "negative lobe: -0.0625 x 200 saturates to 0";
+    ASSERT_EQ(WarpBackward(src, out, half, 7, WarpBorder::kReplicate), 0);
+    // Codes 5 and 7: B 1/2 and C the float 0.3 widened.
+    EXPECT_EQ(out.at(4, 0)[0], int(std::floor(200 * CubicWeight(0.5, 0.5, double(0.3f)) + 0.5)));
+}
+
+// A band of rows warped at its offset equals the same rows of the whole warp; the spec is shared.
+TEST(IppWarp, BandsEqualTheWholeWarp) {
+    Image src(40, 30, 5), whole(37, 33), bands(37, 33);
+    const double c = std::cos(0.3), s = std::sin(0.3);
+    const double m[2][3] = {{c, -s, 6.3}, {s, c, -4.1}};
+    for (int32_t interpolation : {1, 2, 6, 2 | kSmoothEdge}) {
+        for (WarpBorder border :
+             {WarpBorder::kReplicate, WarpBorder::kConstant, WarpBorder::kTransparent}) {
+            std::fill(whole.px.begin(), whole.px.end(), 7);
+            std::fill(bands.px.begin(), bands.px.end(), 7);
+            ASSERT_EQ(WarpBackward(src, whole, m, interpolation, border), 0);
+            for (int32_t first = 0; first < 33; first += 10)
+                ASSERT_EQ(WarpBackward(src, bands, m, interpolation, border, first,
+                                       std::min(10, 33 - first)),
+                          0);
+            ASSERT_EQ(whole.px, bands.px) << interpolation << " " << int(border);
+        }
+    }
+}
+
+TEST(IppWarp, TransformsAndForwardDirection) {
+    double tx = 0, ty = 0;
+    ASSERT_EQ(GetRotateShift(5, 3, 90, &tx, &ty), 0);
+    EXPECT_EQ(tx, 5 - 3);
+    EXPECT_EQ(ty, 3 + 5);
+    ASSERT_EQ(GetRotateShift(5, 3, -180, &tx, &ty), 0);
+    EXPECT_EQ(tx, 10);
+    EXPECT_EQ(ty, 6);
+    // The forward rotation by 180 about the centre of a 6 x 4 picture maps (x, y) to (5-x, 3-y).
+    Image src(6, 4, 9), out(6, 4);
+    const double forward[2][3] = {{-1, 0, 5}, {0, -1, 3}};
+    int32_t specBytes = 0, initBytes = 0;
+    ASSERT_EQ(WarpGetSize({6, 4}, {6, 4}, &specBytes, &initBytes), 0);
+    AlignedBuffer specBuffer{size_t(specBytes)};
+    auto* spec = reinterpret_cast<WarpSpec*>(specBuffer.get());
+    ASSERT_EQ(WarpAffineInit({6, 4}, {6, 4}, forward, WarpDirection::kForward, kInterLinear,
+                             WarpBorder::kReplicate, nullptr, spec),
+              0);
+    ASSERT_EQ(Warp_C4(src.px.data(), 24, out.px.data(), 24, {0, 0}, {6, 4}, spec, nullptr), 0);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 6; ++x)
+            ASSERT_EQ(std::memcmp(out.at(x, y), src.at(5 - x, 3 - y), 4), 0);
+    // The perspective transform of a rectangle onto itself shifted is that shift.
+    const double quad[4][2] = {{2, 1}, {11, 1}, {11, 8}, {2, 8}};
+    double p[3][3];
+    ASSERT_EQ(GetPerspectiveTransform({0, 0, 10, 8}, quad, p), 0);
+    EXPECT_NEAR(p[0][0], 1, 1e-12);
+    EXPECT_NEAR(p[0][2], 2, 1e-12);
+    EXPECT_NEAR(p[1][2], 1, 1e-12);
+    EXPECT_NEAR(p[2][0], 0, 1e-12);
+}
+
+// Remap writes only the pixels whose point lies inside the source.
+TEST(IppWarp, RemapLeavesOutsidePointsUntouched) {
+    Image src(8, 8, 2), out(5, 1);
+    std::fill(out.px.begin(), out.px.end(), 9);
+    const float xs[5] = {-1, 3, 7.0f, 7.6f, 2.5f}, ys[5] = {0, 2, 7, 1, -0.01f};
+    for (int32_t interpolation : {1, 2, 4}) {
+        ASSERT_EQ(Remap_C4(src.px.data(), {8, 8}, 32, {0, 0, 8, 8}, xs, 20, ys, 20, out.px.data(),
+                           20, {5, 1}, interpolation, nullptr),
+                  0);
+        EXPECT_EQ(out.at(0, 0)[0], 9);
+        EXPECT_EQ(std::memcmp(out.at(1, 0), src.at(3, 2), 4), 0);
+        EXPECT_EQ(std::memcmp(out.at(2, 0), src.at(7, 7), 4), 0);
+        EXPECT_EQ(out.at(3, 0)[1], 9);
+        EXPECT_EQ(out.at(4, 0)[2], 9);
+    }
+}
+
+TEST(IppWarp, BadInputs) {
+    Image src(4, 4, 1), out(4, 4);
+    const auto before = out.px;
+    const double m[2][3] = {{1, 0, 0}, {0, 1, 0}};
+    const double inf[2][3] = {{1, 0, INFINITY}, {0, 1, 0}};
+    const double singular[2][3] = {{1, 2, 0}, {2, 4, 0}};
+    for (int32_t code : {0, 3, 8, 16})
+        EXPECT_EQ(WarpBackward(src, out, m, code, WarpBorder::kReplicate), kStsInterpolationErr);
+    EXPECT_EQ(WarpBackward(src, out, inf, 2, WarpBorder::kReplicate), kStsBadArgErr);
+    int32_t specBytes = 0, initBytes = 0;
+    ASSERT_EQ(WarpGetSize({4, 4}, {4, 4}, &specBytes, &initBytes), 0);
+    AlignedBuffer specBuffer{size_t(specBytes)};
+    auto* spec = reinterpret_cast<WarpSpec*>(specBuffer.get());
+    EXPECT_EQ(WarpAffineInit({4, 4}, {4, 4}, singular, WarpDirection::kForward, 2,
+                             WarpBorder::kReplicate, nullptr, spec),
+              kStsBadArgErr);
+    ASSERT_EQ(WarpAffineInit({4, 4}, {4, 4}, m, WarpDirection::kForward, 2, WarpBorder::kReplicate,
+                             nullptr, spec),
+              0);
+    EXPECT_EQ(Warp_C4(src.px.data(), 15, out.px.data(), 16, {0, 0}, {4, 4}, spec, nullptr),
+              kStsStepErr);
+    EXPECT_EQ(Warp_C4(src.px.data(), 16 * 4, out.px.data(), 16, {0, 2}, {4, 3}, spec, nullptr),
+              kStsSizeErr);
+    EXPECT_EQ(Warp_C4(nullptr, 16, out.px.data(), 16, {0, 0}, {4, 4}, spec, nullptr),
+              kStsNullPtrErr);
+    const float map[16] = {};
+    EXPECT_EQ(Remap_C4(src.px.data(), {4, 4}, 16, {0, 0, 4, 4}, map, 16, map, 16, out.px.data(), 16,
+                       {4, 4}, 3, nullptr),
+              kStsInterpolationErr);
+    EXPECT_EQ(out.px, before);
+}
+
+} // namespace
+} // namespace qc::ipp
