@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 #include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -25,7 +26,9 @@
 #include "base/lut/LutReaders.h"
 #include "pixel/core/StripeExecutor.h"
 #include "pixel/kernels/LutKernels.h"
+#include "platform/ipp/IppColor.h"
 #include "platform/ipp/IppImage.h"
+#include "platform/ipp/IppWarp.h"
 
 extern char** environ;
 
@@ -159,6 +162,103 @@ BENCHMARK(Lut3D)
     ->Args({2, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// A turn by 10 degrees about the centre, linear, replicated border.
+void WarpAffineLinear(benchmark::State& state) {
+    auto& f = F();
+    const double a = 10 * M_PI / 180, c = std::cos(a), s = std::sin(a);
+    const double m[2][3] = {{c, -s, kW / 2.0 * (1 - c) + kH / 2.0 * s},
+                            {s, c, kH / 2.0 * (1 - c) - kW / 2.0 * s}};
+    ipp::WarpSpec* spec = nullptr;
+    int32_t specBytes = 0, initBytes = 0;
+    ipp::WarpGetSize({kW, kH}, {kW, kH}, &specBytes, &initBytes);
+    ipp::AlignedBuffer buffer{size_t(specBytes)};
+    spec = reinterpret_cast<ipp::WarpSpec*>(buffer.get());
+    ipp::WarpAffineInit({kW, kH}, {kW, kH}, m, ipp::WarpDirection::kBackward, ipp::kInterLinear,
+                        ipp::WarpBorder::kReplicate, nullptr, spec);
+    for (auto _ : state) {
+        ipp::Warp_C4(f.a.data, kW * 4, f.out.data, kW * 4, {0, 0}, {kW, kH}, spec, nullptr);
+        benchmark::DoNotOptimize(f.out.data);
+    }
+    state.SetItemsProcessed(state.iterations() * kPixels);
+}
+BENCHMARK(WarpAffineLinear)->Unit(benchmark::kMillisecond);
+
+void WarpAffineLinearOpenCv(benchmark::State& state) {
+    auto& f = F();
+    const cv::Mat m = cv::getRotationMatrix2D({kW / 2.0f, kH / 2.0f}, -10, 1);
+    for (auto _ : state) {
+        cv::warpAffine(f.a, f.out, m, f.a.size(), cv::INTER_LINEAR | cv::WARP_INVERSE_MAP,
+                       cv::BORDER_REPLICATE);
+        benchmark::DoNotOptimize(f.out.data);
+    }
+    state.SetItemsProcessed(state.iterations() * kPixels);
+}
+BENCHMARK(WarpAffineLinearOpenCv)->Unit(benchmark::kMillisecond);
+
+struct Maps {
+    cv::Mat x = cv::Mat(kH, kW, CV_32FC1), y = cv::Mat(kH, kW, CV_32FC1);
+    Maps() {
+        for (int r = 0; r < kH; ++r)
+            for (int c = 0; c < kW; ++c) {
+                x.at<float>(r, c) = c + 3.0f * std::sin(r * 0.05f);
+                y.at<float>(r, c) = r + 3.0f * std::cos(c * 0.05f);
+            }
+    }
+};
+
+void RemapLinear(benchmark::State& state) {
+    auto& f = F();
+    static Maps maps;
+    for (auto _ : state) {
+        ipp::Remap_C4(f.a.data, {kW, kH}, kW * 4, {0, 0, kW, kH}, maps.x.ptr<float>(), kW * 4,
+                      maps.y.ptr<float>(), kW * 4, f.out.data, kW * 4, {kW, kH}, ipp::kInterLinear,
+                      nullptr);
+        benchmark::DoNotOptimize(f.out.data);
+    }
+    state.SetItemsProcessed(state.iterations() * kPixels);
+}
+BENCHMARK(RemapLinear)->Unit(benchmark::kMillisecond);
+
+void RemapLinearOpenCv(benchmark::State& state) {
+    auto& f = F();
+    static Maps maps;
+    for (auto _ : state) {
+        cv::remap(f.a, f.out, maps.x, maps.y, cv::INTER_LINEAR, cv::BORDER_TRANSPARENT);
+        benchmark::DoNotOptimize(f.out.data);
+    }
+    state.SetItemsProcessed(state.iterations() * kPixels);
+}
+BENCHMARK(RemapLinearOpenCv)->Unit(benchmark::kMillisecond);
+
+void HlsRoundTrip(benchmark::State& state) {
+    auto& f = F();
+    std::vector<uint8_t> planes(size_t(kPixels) * 4);
+    uint8_t* p[4] = {planes.data(), planes.data() + kPixels, planes.data() + 2 * kPixels,
+                     planes.data() + 3 * kPixels};
+    const uint8_t* cp[4] = {p[0], p[1], p[2], p[3]};
+    for (auto _ : state) {
+        ipp::BGRToHLS_AC4P4(f.a.data, kW * 4, p, kW, {kW, kH});
+        ipp::HLSToBGR_P4AC4(cp, kW, f.out.data, kW * 4, {kW, kH});
+        benchmark::DoNotOptimize(f.out.data);
+    }
+    state.SetItemsProcessed(state.iterations() * kPixels);
+}
+BENCHMARK(HlsRoundTrip)->Unit(benchmark::kMillisecond);
+
+void HlsRoundTripOpenCv(benchmark::State& state) {
+    auto& f = F();
+    cv::Mat bgr, hls;
+    for (auto _ : state) {
+        cv::cvtColor(f.a, bgr, cv::COLOR_BGRA2BGR);
+        cv::cvtColor(bgr, hls, cv::COLOR_BGR2HLS_FULL);
+        cv::cvtColor(hls, bgr, cv::COLOR_HLS2BGR_FULL);
+        cv::cvtColor(bgr, f.out, cv::COLOR_BGR2BGRA);
+        benchmark::DoNotOptimize(f.out.data);
+    }
+    state.SetItemsProcessed(state.iterations() * kPixels);
+}
+BENCHMARK(HlsRoundTripOpenCv)->Unit(benchmark::kMillisecond);
 
 // Seconds of wall time for one ffmpeg run over the frames file.
 double RunFfmpeg(const std::string& input, int frames, const std::string& filter) {

@@ -110,6 +110,18 @@ struct Sampler {
         const int32_t x0 = int32_t(fx0), y0 = int32_t(fy0);
         const double fx = x - fx0, fy = y - fy0;
         double acc[4] = {};
+        if (k.kind == 2 && x0 >= rect.x && y0 >= rect.y && x0 + 1 < rect.x + rect.width &&
+            y0 + 1 < rect.y + rect.height) {
+            // All four taps inside: the same sums in the same order, without the clamps.
+            const uint8_t* p0 = Row(src, step, y0) + int64_t(x0) * 4;
+            const uint8_t* p1 = Row(src, step, y0 + 1) + int64_t(x0) * 4;
+            const double w00 = (1 - fx) * (1 - fy), w10 = fx * (1 - fy);
+            const double w01 = (1 - fx) * fy, w11 = fx * fy;
+            for (int c = 0; c < 4; ++c)
+                out[c] =
+                    RoundUp8(0.0 + w00 * p0[c] + w10 * p0[4 + c] + w01 * p1[c] + w11 * p1[4 + c]);
+            return;
+        }
         if (k.kind == 2) {
             const double wx[2] = {1 - fx, fx}, wy[2] = {1 - fy, fy};
             for (int j = 0; j < 2; ++j)
