@@ -248,13 +248,21 @@ Status GetRotateShift(double cx, double cy, double angle, double* xShift, double
     return kStsNoErr;
 }
 
-Status GetAffineTransform(Rect r, const double quad[4][2], double coeffs[2][3]) {
+namespace {
+
+Status CheckQuad(Rect r, const double quad[4][2], const void* coeffs) {
     if (!quad || !coeffs)
         return kStsNullPtrErr;
     if (r.width <= 1 || r.height <= 1)
         return kStsSizeErr;
-    if (!Finite(&quad[0][0], 8))
-        return kStsBadArgErr;
+    return Finite(&quad[0][0], 8) ? kStsNoErr : kStsBadArgErr;
+}
+
+} // namespace
+
+Status GetAffineTransform(Rect r, const double quad[4][2], double coeffs[2][3]) {
+    if (Status s = CheckQuad(r, quad, coeffs))
+        return s;
     const double w = r.width - 1.0, h = r.height - 1.0;
     for (int k = 0; k < 2; ++k) {
         // (x, y) -> q0 + (x - rx) / w * (q1 - q0) + (y - ry) / h * (q2 - q1)
@@ -267,12 +275,8 @@ Status GetAffineTransform(Rect r, const double quad[4][2], double coeffs[2][3]) 
 }
 
 Status GetPerspectiveTransform(Rect r, const double quad[4][2], double coeffs[3][3]) {
-    if (!quad || !coeffs)
-        return kStsNullPtrErr;
-    if (r.width <= 1 || r.height <= 1)
-        return kStsSizeErr;
-    if (!Finite(&quad[0][0], 8))
-        return kStsBadArgErr;
+    if (Status s = CheckQuad(r, quad, coeffs))
+        return s;
     // Solve the eight equations of the four corner pairs (h22 = 1) by Gaussian elimination.
     const double src[4][2] = {{double(r.x), double(r.y)},
                               {double(r.x + r.width - 1), double(r.y)},
