@@ -257,8 +257,14 @@ Status MirrorC4(const uint8_t* src, int32_t srcStep, uint8_t* dst, int32_t dstSt
     const cv::Mat in(roi.height, roi.width, CV_8UC4, const_cast<uint8_t*>(src), size_t(srcStep));
     cv::Mat out(roi.height, roi.width, CV_8UC4, dst, size_t(dstStep));
     const int code = axis == Axis::kHorizontal ? 0 : (axis == Axis::kVertical ? 1 : -1);
-    if (src == dst && srcStep == dstStep) {
-        cv::flip(in.clone(), out, code);
+    if (src == dst) {
+        // In place: flip from a copy made by the layer's allocator (-9 when that fails).
+        AlignedBuffer copy{size_t(roi.width) * 4 * roi.height};
+        if (!copy)
+            return kStsMemAllocErr;
+        cv::Mat saved(roi.height, roi.width, CV_8UC4, copy.get());
+        in.copyTo(saved);
+        cv::flip(saved, out, code);
     } else {
         cv::flip(in, out, code);
     }

@@ -150,6 +150,13 @@ TEST(IppColor, Mirror) {
         EXPECT_EQ(std::memcmp(inPlace, c.expected, sizeof dst), 0) << int(c.axis);
     }
     uint32_t dst[6] = {};
+    {
+        ScopedAllocationFailure fail;
+        EXPECT_EQ(MirrorC4(reinterpret_cast<const uint8_t*>(dst), 12,
+                           reinterpret_cast<uint8_t*>(dst), 12, {3, 2}, Axis::kBoth),
+                  kStsMemAllocErr)
+            << "in place needs a copy";
+    }
     EXPECT_EQ(MirrorC4(reinterpret_cast<const uint8_t*>(src), 12, reinterpret_cast<uint8_t*>(dst),
                        12, {3, 2}, Axis(3)),
               kStsBadArgErr);

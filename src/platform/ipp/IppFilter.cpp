@@ -55,6 +55,25 @@ size_t RankBufferBytes(Size roi, Size mask, int32_t channels) {
     return size_t(roi.width) * channels * size_t(roi.height + mask.height);
 }
 
+// Pads the input by (l, r, t, b) with the border, filters the padded picture and cuts the result
+// back into `out`. The two scratch pictures come from the layer's allocator: -9 when it fails, with
+// nothing written.
+template <class Filter>
+Status Padded(const cv::Mat& in, cv::Mat& out, int l, int r, int t, int b, int border,
+              const cv::Scalar& value, Filter filter) {
+    const int rows = in.rows + t + b, cols = in.cols + l + r;
+    const size_t bytes = size_t(rows) * cols * in.elemSize();
+    AlignedBuffer padBuffer{bytes}, fullBuffer{bytes};
+    if (!padBuffer || !fullBuffer)
+        return kStsMemAllocErr;
+    cv::Mat padded(rows, cols, in.type(), padBuffer.get()),
+        full(rows, cols, in.type(), fullBuffer.get());
+    cv::copyMakeBorder(in, padded, t, b, l, r, border, value);
+    filter(padded, full);
+    full(cv::Rect(l, t, in.cols, in.rows)).copyTo(out);
+    return kStsNoErr;
+}
+
 Status Rank(RankKind kind, int32_t channels, const uint8_t* src, int32_t srcStep, uint8_t* dst,
             int32_t dstStep, Size roi, Size mask, int32_t border, const uint8_t* borderValue,
             uint8_t* buffer) {
@@ -90,24 +109,27 @@ Status Rank(RankKind kind, int32_t channels, const uint8_t* src, int32_t srcStep
     case RankKind::kBox:
         if (cvBorder == cv::BORDER_CONSTANT) {
             // OpenCV's box filter takes no border value: pad with it first.
-            const int l = mask.width / 2, r = mask.width - 1 - l;
-            const int t = mask.height / 2, b = mask.height - 1 - t;
-            cv::Mat padded;
-            cv::copyMakeBorder(in, padded, t, b, l, r, cv::BORDER_CONSTANT, value);
-            cv::Mat full;
-            cv::blur(padded, full, {mask.width, mask.height}, {-1, -1}, cv::BORDER_CONSTANT);
-            full(cv::Rect(l, t, roi.width, rows)).copyTo(out);
+            const int l = mask.width / 2, t = mask.height / 2;
+            const Status s =
+                Padded(in, out, l, mask.width - 1 - l, t, mask.height - 1 - t, cvBorder, value,
+                       [&](const cv::Mat& a, cv::Mat& b) {
+                           cv::blur(a, b, {mask.width, mask.height}, {-1, -1}, cv::BORDER_CONSTANT);
+                       });
+            if (s != kStsNoErr)
+                return s;
         } else {
             cv::blur(in, out, {mask.width, mask.height}, {-1, -1}, cvBorder);
         }
         break;
     case RankKind::kMedian:
         if (cvBorder != cv::BORDER_REPLICATE) {
+            // OpenCV's median knows only the replicated border: pad first.
             const int k = mask.width / 2;
-            cv::Mat padded, full;
-            cv::copyMakeBorder(in, padded, k, k, k, k, cvBorder, value);
-            cv::medianBlur(padded, full, mask.width);
-            full(cv::Rect(k, k, roi.width, rows)).copyTo(out);
+            const Status s =
+                Padded(in, out, k, k, k, k, cvBorder, value,
+                       [&](const cv::Mat& a, cv::Mat& b) { cv::medianBlur(a, b, mask.width); });
+            if (s != kStsNoErr)
+                return s;
         } else {
             cv::medianBlur(in, out, mask.width);
         }

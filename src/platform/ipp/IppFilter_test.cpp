@@ -164,6 +164,13 @@ TEST(IppFilter, BadInputsWriteNothing) {
                                kStsSizeErr, kStsStepErr, kStsBadArgErr,  kStsBadArgErr};
     for (size_t i = 0; i < std::size(got); ++i)
         EXPECT_EQ(got[i], expected[i]) << i;
+    {
+        // A failed scratch allocation (median with a mirrored border pads first).
+        ScopedAllocationFailure fail;
+        EXPECT_EQ(FilterBorder_C4(RankKind::kMedian, src.row(0), 32, dst.row(0), 32, {8, 8}, {3, 3},
+                                  kBorderMirror, nullptr, buffer.get()),
+                  kStsMemAllocErr);
+    }
     EXPECT_EQ(dst.bytes, before);
 }
 
