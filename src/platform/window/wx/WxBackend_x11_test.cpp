@@ -1,8 +1,10 @@
 #include "platform/window/wx/WxBackend.h"
 
+#include <chrono>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <wx/app.h>
 #include <wx/button.h>
@@ -444,7 +446,13 @@ TEST_F(WxTest, ReparentedControlsOverlaysAndTopmostReachTheToolkit) {
     wxb::PeerWindow(pane)->GetEventHandler()->ProcessEvent(click);
     EXPECT_EQ(frame.Count(WM_COMMAND, BN_CLICKED), 1); // still to the dialog
 
-    const int paints = area.paints;
+    // Exposes of the reparenting can arrive late on a loaded display: count once they stop.
+    int paints = -1;
+    for (int round = 0; round < 20 && paints != area.paints; ++round) {
+        paints = area.paints;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        wxb::ProcessPending();
+    }
 
     {
         ClientCanvas dc(&area);
