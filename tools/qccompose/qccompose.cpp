@@ -22,7 +22,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
@@ -34,6 +33,8 @@
 #include "pixel/compositor/ref/SeparableReference.h"
 #include "pixel/core/CpuFeatures.h"
 #include "pixel/core/PixelEngineContext.h"
+#include "pixel/image/PngDecode.h"
+#include "platform/win/BoundedFile.h"
 
 namespace {
 
@@ -78,23 +79,24 @@ bool EndsWith(const std::string& s, const std::string& tail) {
 }
 
 bool LoadPng(const std::string& path, Picture& out) {
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str()))
-        return false;
-    image.format = PNG_FORMAT_BGRA;
-    if (image.width > png_uint_32(kMaxSide) || image.height > png_uint_32(kMaxSide)) {
-        png_image_free(&image);
+    std::string bytes;
+    const qc::fsutil::FileCap cap{kMaxEncodedImageBytes, "PNG file"};
+    if (qc::fsutil::FileResult read = qc::fsutil::ReadRegularFile(path, cap, bytes); !read) {
+        std::fprintf(stderr, "qccompose: %s\n", read.message.c_str());
         return false;
     }
-    out.width = int32_t(image.width);
-    out.height = int32_t(image.height);
-    out.bgra.assign(PNG_IMAGE_SIZE(image), 0);
-    if (!png_image_finish_read(&image, nullptr, out.bgra.data(), 0, nullptr)) {
-        png_image_free(&image);
+    DecodedPicture picture;
+    std::string error;
+    if (!DecodePngBgra(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), picture,
+                       &error) ||
+        picture.width > kMaxSide || picture.height > kMaxSide) {
+        std::fprintf(stderr, "qccompose: %s: %s\n", path.c_str(),
+                     error.empty() ? "wider or taller than 16384 pixels" : error.c_str());
         return false;
     }
+    out.width = picture.width;
+    out.height = picture.height;
+    out.bgra = std::move(picture.bgra);
     return true;
 }
 
@@ -120,13 +122,17 @@ bool LoadRaw(const std::string& path, Picture& out) {
         return false;
     // The file must hold exactly the bytes its name promises before they are allocated.
     const size_t bytes = size_t(out.width) * size_t(out.height) * 4;
-    std::error_code error;
-    if (std::filesystem::file_size(path, error) != bytes || error)
+    std::string data;
+    if (qc::fsutil::FileResult read =
+            qc::fsutil::ReadRegularFile(path, {bytes, "raw picture"}, data);
+        !read) {
+        std::fprintf(stderr, "qccompose: %s\n", read.message.c_str());
         return false;
-    std::ifstream in(path, std::ios::binary);
-    out.bgra.assign(bytes, 0);
-    in.read(reinterpret_cast<char*>(out.bgra.data()), std::streamsize(out.bgra.size()));
-    return in.gcount() == std::streamsize(out.bgra.size());
+    }
+    if (data.size() != bytes)
+        return false;
+    out.bgra.assign(data.begin(), data.end());
+    return true;
 }
 
 bool SaveRaw(const std::string& path, const Picture& pic) {

@@ -3,8 +3,6 @@
 #include <cpprest/json.h>
 
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <limits>
 #include <ostream>
 #include <sstream>
@@ -13,6 +11,7 @@
 
 #include "base/thumbnail/ThumbnailImage.h"
 #include "base/xmp/XMPHelper.h"
+#include "platform/win/BoundedFile.h"
 #include "platform/win/Text.h"
 
 namespace qc::xmp {
@@ -21,43 +20,18 @@ namespace {
 using web::json::value;
 
 // The tags and marker documents are small; a file past this is not one.
-constexpr std::size_t kMaxJsonBytes = 16u << 20;
+constexpr fsutil::FileCap kJsonFileCap{16u << 20, "tags or markers document"};
 // The writer embeds thumbnails of up to 64 MiB.
-constexpr std::size_t kMaxThumbnailFileBytes = 64u << 20;
+constexpr fsutil::FileCap kThumbnailFileCap{64u << 20, "thumbnail file"};
+constexpr fsutil::FileCap kPacketFileCap{kMaxXmpPacketBytes, "XMP packet"};
 
-// Reads at most maxBytes of the file; false with a message when it cannot be read or holds more.
-bool ReadFile(const std::string& path, std::size_t maxBytes, std::string& out, std::ostream& err) {
-    // Only regular files: a device or a pipe may never end.
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) {
-        err << path << ": "
-            << (std::filesystem::exists(path, ec) ? "not a regular file" : "not found") << "\n";
-        return false;
-    }
-    if (auto size = std::filesystem::file_size(path, ec); !ec && size > maxBytes) {
-        err << path << ": more than " << maxBytes << " bytes\n";
-        return false;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        err << "cannot read " << path << "\n";
-        return false;
-    }
-    out.clear();
-    char buffer[65536];
-    while (in && out.size() <= maxBytes) {
-        in.read(buffer, sizeof buffer);
-        out.append(buffer, std::size_t(in.gcount()));
-    }
-    if (in.bad()) {
-        err << "cannot read " << path << "\n";
-        return false;
-    }
-    if (out.size() > maxBytes) {
-        err << path << ": more than " << maxBytes << " bytes\n";
-        return false;
-    }
-    return true;
+// Reads a regular file within its cap; false with "<path>: <reason>" on err when it cannot.
+bool ReadFile(const std::string& path, const fsutil::FileCap& cap, std::string& out,
+              std::ostream& err) {
+    fsutil::FileResult read = fsutil::ReadRegularFile(path, cap, out);
+    if (!read)
+        err << read.message << "\n";
+    return bool(read);
 }
 
 bool ParseJson(const std::string& text, value& v, std::string& error) {
@@ -224,7 +198,7 @@ bool TagsFromJson(const std::string& json, ProjectMetaTags& tags, std::string& e
     if (!thumbnailFile.empty()) {
         std::string bytes;
         std::ostringstream why;
-        if (!ReadFile(thumbnailFile, kMaxThumbnailFileBytes, bytes, why)) {
+        if (!ReadFile(thumbnailFile, kThumbnailFileCap, bytes, why)) {
             error = "thumbnail file: " + why.str();
             if (!error.empty() && error.back() == '\n')
                 error.pop_back();
@@ -321,14 +295,14 @@ int RunXmpWriteCommand(const std::vector<std::string>& args, std::ostream& out, 
     ProjectMetaTags tags;
     std::vector<MediaMarker> markers;
     std::string text, error;
-    if (!ReadFile(args[0], kMaxJsonBytes, text, err))
+    if (!ReadFile(args[0], kJsonFileCap, text, err))
         return 1;
     if (!TagsFromJson(text, tags, error)) {
         err << args[0] << ": " << error << "\n";
         return 1;
     }
     if (args.size() == 2) {
-        if (!ReadFile(args[1], kMaxJsonBytes, text, err))
+        if (!ReadFile(args[1], kJsonFileCap, text, err))
             return 1;
         if (!MarkersFromJson(text, markers, error)) {
             err << args[1] << ": " << error << "\n";
@@ -354,7 +328,7 @@ int RunXmpReadCommand(const std::vector<std::string>& args, std::ostream& out, s
         return 2;
     }
     std::string packet;
-    if (!ReadFile(args[0], kMaxXmpPacketBytes, packet, err))
+    if (!ReadFile(args[0], kPacketFileCap, packet, err))
         return 1;
     if (std::string refusal = CheckXmpPacketBounds(packet); !refusal.empty()) {
         err << args[0] << ": XMP packet refused: " << refusal << "\n";

@@ -7,6 +7,7 @@
 //   qcutil xmp-write TAGS.json [MARKERS.json] | xmp-read PACKET.xmp
 //   qcutil fonts | font-resolve FACE [WEIGHT [italic|regular [PITCH]]] | font-files FACE [...]
 //   qcutil kinds --csv | media-keys | marks --csv | icons --csv | format-name CODE
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -22,6 +23,7 @@
 #include "base/objectkinds/KindsCommand.h"
 #include "base/tables/TablesCommand.h"
 #include "base/timecode/TimeCode.h"
+#include "platform/win/BoundedFile.h"
 #ifdef QC_HAVE_AUDIOSYNC
 #include "base/audiosync/AudioFileSource.h"
 #include "base/audiosync/AudioSync.h"
@@ -91,6 +93,9 @@ int TimeCodeCommand(const std::vector<std::string>& args) {
     return 0;
 }
 
+// Largest file digested whole (--quick digests any size).
+constexpr qc::fsutil::FileCap kFullDigestCap{std::uint64_t(4) << 30, "file digested whole"};
+
 int Md5Command(const std::vector<std::string>& args) {
     bool quick = false;
     std::string path;
@@ -104,6 +109,13 @@ int Md5Command(const std::vector<std::string>& args) {
     }
     if (path.empty())
         return Usage();
+    // The quick digest reads three blocks whatever the size; the full one reads it all.
+    const qc::fsutil::FileCap cap =
+        quick ? qc::fsutil::FileCap{UINT64_MAX, "file"} : kFullDigestCap;
+    if (qc::fsutil::FileResult file = qc::fsutil::CheckRegularFile(path, cap); !file) {
+        std::fprintf(stderr, "qcutil: %s\n", file.message.c_str());
+        return 1;
+    }
     const std::string text = qc::hashes::GetFileMD5(path, quick);
     if (text.empty()) {
         std::fprintf(stderr, "qcutil: cannot read %s\n", path.c_str());
@@ -120,6 +132,10 @@ int LutCommand(const std::vector<std::string>& args) {
     qc::LUT3DContext lut3d;
     auto lut1d = std::make_unique<qc::LUT1DContext>();
     qc::LutLoadResult loaded = qc::LoadLutFile(args[0], lut3d, *lut1d);
+    if (!loaded.ok && !loaded.error.empty()) {
+        std::fprintf(stderr, "qcutil: %s\n", loaded.error.c_str());
+        return 1;
+    }
     if (!loaded.ok) {
         std::fprintf(stderr, "qcutil: not a readable LUT file: %s\n", args[0].c_str());
         return 1;
@@ -144,11 +160,11 @@ int AudioSyncCommand(const std::vector<std::string>& args) {
     }
     if (paths.size() != 2)
         return Usage();
-    auto first = qc::OpenAudioFileSource(paths[0]);
-    auto second = qc::OpenAudioFileSource(paths[1]);
+    std::string error;
+    auto first = qc::OpenAudioFileSource(paths[0], &error);
+    auto second = first ? qc::OpenAudioFileSource(paths[1], &error) : nullptr;
     if (!first || !second) {
-        std::fprintf(stderr, "qcutil: cannot read the audio of %s\n",
-                     (!first ? paths[0] : paths[1]).c_str());
+        std::fprintf(stderr, "qcutil: cannot read the audio of %s\n", error.c_str());
         return 1;
     }
     qc::AudioSyncResult result = qc::SyncSourcesByAudio(accurate, *first, *second, nullptr);

@@ -186,10 +186,18 @@ private:
 
 } // namespace
 
-std::unique_ptr<IAudioSyncSource> OpenAudioFileSource(const std::string& path) {
-    auto source = std::make_unique<CAudioFileSource>(path);
-    if (!source->Open())
+std::unique_ptr<IAudioSyncSource> OpenAudioFileSource(const std::string& path, std::string* error) {
+    if (fsutil::FileResult file = fsutil::CheckRegularFile(path, kAudioSyncFileCap); !file) {
+        if (error)
+            *error = std::move(file.message);
         return nullptr;
+    }
+    auto source = std::make_unique<CAudioFileSource>(path);
+    if (!source->Open()) {
+        if (error)
+            *error = path + ": no audio that can be decoded";
+        return nullptr;
+    }
     return source;
 }
 

@@ -2,14 +2,21 @@
 // The audio of a media file as the synchronisation reads it: decoded and resampled to 8000 Hz mono
 // 16-bit PCM.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
 #include "base/audiosync/AudioSync.h"
+#include "platform/win/BoundedFile.h"
 
 namespace qc {
 
-// Null when the file cannot be opened or has no audio stream.
-std::unique_ptr<IAudioSyncSource> OpenAudioFileSource(const std::string& path);
+// Largest media file read for its audio (decoded a block at a time, never whole).
+constexpr fsutil::FileCap kAudioSyncFileCap{std::uint64_t(64) << 30, "media file"};
+
+// Null when the file is not a regular file within the cap, cannot be opened or has no audio
+// stream; error (when given) then receives "<path>: <reason>".
+[[nodiscard]] std::unique_ptr<IAudioSyncSource> OpenAudioFileSource(const std::string& path,
+                                                                    std::string* error = nullptr);
 
 } // namespace qc

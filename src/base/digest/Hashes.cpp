@@ -8,12 +8,14 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <memory>
 #include <vector>
 
+#include "platform/win/BoundedFile.h"
 #include "platform/win/Log.h"
 
 namespace qc::hashes {
@@ -85,20 +87,20 @@ std::size_t ReadStreamBlock(IStream* stream, unsigned char* buffer, std::size_t 
     return done;
 }
 
+// Digests read files of any size a block at a time, but only regular files: a FIFO or device
+// would block or never end.
+constexpr fsutil::FileCap kDigestedFileCap{UINT64_MAX, "file"};
+
 class FileHandle {
 public:
-    explicit FileHandle(const std::string& path)
-        : m_fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
-    ~FileHandle() {
-        if (m_fd >= 0)
-            ::close(m_fd);
+    explicit FileHandle(const std::string& path) {
+        if (!fsutil::OpenRegularFile(path, kDigestedFileCap, m_file))
+            m_file.Reset();
     }
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-    int Fd() const { return m_fd; }
+    int Fd() const { return m_file.Get(); }
 
 private:
-    int m_fd;
+    fsutil::CFileHandle m_file;
 };
 
 bool IsRegularFileWithSize(const std::string& path, std::uint64_t& size) {

@@ -1,12 +1,13 @@
 #include "base/lut/LutFiles.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <string_view>
 
 #include "base/digest/Hashes.h"
+#include "platform/win/BoundedFile.h"
 #include "platform/win/Text.h"
 
 namespace qc {
@@ -20,8 +21,21 @@ struct FileCloser {
 };
 using FilePtr = std::unique_ptr<FILE, FileCloser>;
 
-FilePtr OpenText(const std::string& path) {
-    return FilePtr(std::fopen(path.c_str(), "r"));
+// Opens only a regular file within the LUT cap; error (when given) receives why not.
+FilePtr OpenText(const std::string& path, std::string* error = nullptr) {
+    fsutil::CFileHandle handle;
+    fsutil::FileResult opened = fsutil::OpenRegularFile(path, kLutFileCap, handle);
+    if (!opened) {
+        if (error)
+            *error = std::move(opened.message);
+        return nullptr;
+    }
+    FilePtr file(::fdopen(handle.Get(), "r"));
+    if (file)
+        handle.Release();
+    else if (error)
+        *error = path + ": cannot open: " + std::strerror(errno);
+    return file;
 }
 
 struct PathParts {
@@ -86,7 +100,7 @@ LutLoadResult LoadLutFile(const std::string& path, LUT3DContext& lut3d, LUT1DCon
     else
         return result;
 
-    FilePtr file = OpenText(path);
+    FilePtr file = OpenText(path, &result.error);
     if (!file)
         return result;
     const locale_t locale = GetCLocale();
@@ -105,7 +119,7 @@ LutLoadResult LoadLutFile(const std::string& path, LUT3DContext& lut3d, LUT1DCon
         ok =
             ReadCube3DLUT(lut3d, file.get(), title, locale, &saw3D) == 0 && saw3D && lut3d.size > 0;
         if (!ok) {
-            file = OpenText(path);
+            file = OpenText(path, &result.error);
             if (!file)
                 return result;
             title[0] = '\0';
@@ -198,16 +212,8 @@ bool Load3DLutFile(const LutFileInfo& info, LUT3DContext& lut3d) {
 }
 
 bool LoadAcvCurves(CurvePointLists& curves, const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    if (size < 0 || static_cast<std::uint64_t>(size) > kMaxAcvFileSize || size % 2 != 0)
-        return false;
-    in.seekg(0);
-    std::string bytes(static_cast<std::size_t>(size), '\0');
-    if (!in.read(bytes.data(), size))
+    std::string bytes;
+    if (!fsutil::ReadRegularFile(path, kAcvFileCap, bytes) || bytes.size() % 2 != 0)
         return false;
 
     std::size_t pos = 0;

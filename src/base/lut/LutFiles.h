@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/lut/LutReaders.h"
+#include "platform/win/BoundedFile.h"
 
 namespace qc {
 
@@ -34,9 +35,14 @@ struct LutFileInfo {
 struct LutLoadResult {
     bool ok = false;
     LutFileInfo info;
+    std::string error; // why the file could not be opened ("<path>: <reason>"), when that failed
 };
 
-LutLoadResult LoadLutFile(const std::string& path, LUT3DContext& lut3d, LUT1DContext& lut1d);
+// Largest LUT file read: a 128-point 3-D table written out as text, with room for comments.
+constexpr fsutil::FileCap kLutFileCap{std::uint64_t(256) << 20, "LUT file"};
+
+[[nodiscard]] LutLoadResult LoadLutFile(const std::string& path, LUT3DContext& lut3d,
+                                        LUT1DContext& lut1d);
 // Data digest of a LUT file read into fresh records, or empty when it cannot be read.
 std::string LutFileMD5(const std::string& path);
 // MD5 of the first 12 × size bytes from the start of the red curve (the form stored digests use).
@@ -59,7 +65,7 @@ struct CurvePoint {
 using CurvePointLists = std::array<std::vector<CurvePoint>, 4>;
 
 // Largest curve file read.
-constexpr std::size_t kMaxAcvFileSize = 1 << 20;
+constexpr fsutil::FileCap kAcvFileCap{1 << 20, "curve file"};
 // Reads a curves file (big-endian 16-bit words: format 4, count 5, then the curves) into the four
 // lists, which are not cleared first. Points read before a failure stay in the lists.
 bool LoadAcvCurves(CurvePointLists& curves, const std::string& path);

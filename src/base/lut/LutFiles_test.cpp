@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <sstream>
 
+#include "SpecialFiles.h"
 #include "TestEnvironment.h"
 
 namespace qc {
@@ -274,6 +276,31 @@ TEST(LutFiles, AcvCurves) {
     EXPECT_FALSE(LoadAcvCurves(partial, Write("p.acv", Acv({4, 5, 1, 7, 8, 2, 1}))));
     EXPECT_EQ(partial[0].size(), 1u); // points read before the failure stay
     EXPECT_FALSE(LoadAcvCurves(partial, (test::TestRoot() / "missing.acv").string()));
+}
+
+// Every LUT and curve entry point refuses a folder, a FIFO (which would block), /dev/zero and a
+// file past the cap without reading it, and the LUT load says which file and why.
+TEST(LutFiles, RefusesSpecialAndOversizedFiles) {
+    for (const char* ext : {".cube", ".1dlut", ".dat", ".3dl", ".m3d"}) {
+        for (const auto& f : test::MakeSpecialFiles(kLutFileCap.maxBytes + 1, ext)) {
+            SCOPED_TRACE(f.path);
+            if (f.label == "dev-zero")
+                continue; // no LUT extension: refused by kind before opening
+            auto loaded = Load(f.path);
+            EXPECT_FALSE(loaded->result.ok);
+            EXPECT_EQ(loaded->result.error.rfind(f.path + ": ", 0), 0u) << loaded->result.error;
+            std::vector<LutFileInfo> list;
+            EXPECT_FALSE(ImportLutFile(f.path, list, loaded->lut3d, *loaded->lut1d));
+            EXPECT_FALSE(Load1DLutFile(f.path, *loaded->lut1d));
+            EXPECT_FALSE(Load3DLutFile({f.path, "", "", "", kLutKindCube, 0}, loaded->lut3d));
+            EXPECT_TRUE(LutFileMD5(f.path).empty());
+        }
+        std::filesystem::remove_all(test::TestRoot() / "special");
+    }
+    for (const auto& f : test::MakeSpecialFiles(kAcvFileCap.maxBytes + 2, ".acv")) {
+        CurvePointLists curves;
+        EXPECT_FALSE(LoadAcvCurves(curves, f.path)) << f.path;
+    }
 }
 
 } // namespace

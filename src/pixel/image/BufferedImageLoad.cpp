@@ -1,21 +1,18 @@
 // Decoding a picture from a byte stream into a canvas image (PNG; the image kit of the resources
 // layer takes over the other formats).
 
-#include <png.h>
-
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "pixel/image/BufferedImage.h"
+#include "pixel/image/PngDecode.h"
 #include "pixel/rowops/RowKernels.h"
 #include "platform/win/Log.h"
 
 namespace qc::pixel {
 
 namespace {
-
-constexpr size_t kMaxEncodedBytes = size_t(512) << 20;
 
 bool ReadWholeStream(IStream* stream, std::vector<uint8_t>& bytes) {
     uint8_t chunk[65536];
@@ -25,7 +22,7 @@ bool ReadWholeStream(IStream* stream, std::vector<uint8_t>& bytes) {
             return false;
         if (got == 0)
             return true;
-        if (bytes.size() + got > kMaxEncodedBytes)
+        if (bytes.size() + got > kMaxEncodedImageBytes)
             return false;
         bytes.insert(bytes.end(), chunk, chunk + got);
     }
@@ -44,35 +41,17 @@ bool CBufferedImage::LoadFromStream(bool asDib, IStream* stream) {
     std::vector<uint8_t> encoded;
     if (!ReadWholeStream(stream, encoded) || encoded.empty())
         return false;
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, encoded.data(), encoded.size()))
-        return false;
-    if (image.width == 0 || image.height == 0 || image.width > uint32_t(kMaxImageDimension) ||
-        image.height > uint32_t(kMaxImageDimension) ||
-        int64_t(image.width) * image.height > kMaxImagePixels) {
-        png_image_free(&image);
+    DecodedPicture picture;
+    std::string error;
+    if (!DecodePngBgra(encoded.data(), encoded.size(), picture, &error)) {
+        QC_LOG_ERROR("PNG decode failed: %s", error.c_str());
         return false;
     }
-    image.format = PNG_FORMAT_BGRA;
-    std::vector<uint8_t> decoded;
-    try {
-        decoded.resize(size_t(PNG_IMAGE_SIZE(image)));
-    } catch (const std::bad_alloc&) {
-        png_image_free(&image);
-        return false;
-    }
-    if (!png_image_finish_read(&image, nullptr, decoded.data(), 0, nullptr)) {
-        QC_LOG_ERROR("PNG decode failed: %s", image.message);
-        png_image_free(&image);
-        return false;
-    }
-    const int32_t w = int32_t(image.width), h = int32_t(image.height);
+    const int32_t w = picture.width, h = picture.height;
     const int32_t ok = asDib ? CreateDIB(w, h, 32) : Create(w, h, 32, false);
     if (!ok || !GetBits())
         return false;
-    CopyPixelRows32(GetBits(), w, h, m_stride, decoded.data(), w * 4, false);
+    CopyPixelRows32(GetBits(), w, h, m_stride, picture.bgra.data(), w * 4, false);
     return true;
 }
 

@@ -8,11 +8,13 @@
 // reference to it is released. Share-exclusive opens hold flock(LOCK_EX|LOCK_NB) on the file until
 // then.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/win/BoundedFile.h"
 #include "platform/win/Stream.h"
 #include "platform/win/WinTypes.h"
 
@@ -71,6 +73,10 @@ public:
 // an existing file gives STG_E_FILEALREADYEXISTS.
 HRESULT StgCreateStorageEx(const std::string& path, DWORD mode, DWORD format,
                            const STGOPTIONS* options, IStoragePtr* storage);
+// Largest compound file opened. Only regular files are opened; anything else, or a larger file,
+// gives STG_E_ACCESSDENIED and a log line that says why.
+constexpr qc::fsutil::FileCap kCompoundFileCap{std::uint64_t(64) << 30, "compound file"};
+
 // Opens a compound file of either version.
 HRESULT StgOpenStorageEx(const std::string& path, DWORD mode, DWORD format,
                          const STGOPTIONS* options, IStoragePtr* storage);

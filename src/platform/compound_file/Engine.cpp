@@ -15,6 +15,7 @@
 #include <set>
 
 #include "platform/compound_file/CompoundFile.h"
+#include "platform/win/BoundedFile.h"
 #include "platform/win/Log.h"
 #include "platform/win/Text.h"
 
@@ -72,6 +73,15 @@ HRESULT FromErrno(int err, bool opening) {
     default:
         return STG_E_UNKNOWN;
     }
+}
+
+// A file refused before opening: the reason goes to the log, the code to the caller.
+HRESULT FromFileResult(const qc::fsutil::FileResult& result, bool opening) {
+    if (result.refusal != qc::fsutil::FileRefusal::kCannotOpen || result.error != ENOENT)
+        QC_LOG_ERROR("%s", result.message.c_str());
+    if (result.refusal == qc::fsutil::FileRefusal::kCannotOpen)
+        return FromErrno(result.error, opening);
+    return STG_E_ACCESSDENIED;
 }
 
 std::uint64_t CeilDiv(std::uint64_t a, std::uint64_t b) {
@@ -193,18 +203,18 @@ HRESULT CEngine::Create(const std::string& path, bool failIfThere, bool largeSec
     e->m_sectorSize = 1u << e->m_shift;
     if (IsBeingCreated(path))
         return STG_E_SHAREVIOLATION;
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) {
-        e->m_lockFd = fd;
-        struct stat st {};
-        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
-            return STG_E_ACCESSDENIED;
+    // The file it replaces is only locked, never read: any size will do.
+    qc::fsutil::CFileHandle existing;
+    qc::fsutil::FileResult opened =
+        qc::fsutil::OpenRegularFile(path, {UINT64_MAX, "compound file"}, existing);
+    if (opened) {
+        e->m_lockFd = existing.Release();
         if (failIfThere)
             return STG_E_FILEALREADYEXISTS;
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+        if (::flock(e->m_lockFd, LOCK_EX | LOCK_NB) != 0)
             return STG_E_SHAREVIOLATION;
-    } else if (errno != ENOENT) {
-        return FromErrno(errno, false);
+    } else if (opened.error != ENOENT) {
+        return FromFileResult(opened, false);
     }
     HRESULT hr = e->BeginWriting();
     if (FAILED(hr))
@@ -229,15 +239,12 @@ HRESULT CEngine::Open(const std::string& path, bool writable, std::shared_ptr<CE
     e->m_writable = writable;
     if (IsBeingCreated(path))
         return STG_E_SHAREVIOLATION;
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return FromErrno(errno, true);
+    qc::fsutil::CFileHandle file;
+    if (qc::fsutil::FileResult opened = qc::fsutil::OpenRegularFile(path, kCompoundFileCap, file);
+        !opened)
+        return FromFileResult(opened, true);
+    const int fd = file.Release();
     e->m_lockFd = e->m_fd = fd;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0)
-        return STG_E_READFAULT;
-    if (!S_ISREG(st.st_mode))
-        return STG_E_ACCESSDENIED;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
         return FromErrno(errno, true);
     if (writable && ::access(path.c_str(), W_OK) != 0)
