@@ -1,11 +1,14 @@
 #include "platform/registry/Hive.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +20,7 @@
 #include <cpprest/asyncrt_utils.h>
 #include <cpprest/json.h>
 
+#include "platform/win/BoundedFile.h"
 #include "platform/win/Log.h"
 #include "platform/win/Text.h"
 
@@ -41,7 +45,7 @@ namespace {
 
 constexpr const char* kFormat = "quillcut-registry-1";
 // A hive is a few hundred values; anything far larger is not one of ours.
-constexpr off_t kMaxHiveBytes = 64 * 1024 * 1024;
+constexpr qc::fsutil::FileCap kHiveFileCap{64 * 1024 * 1024, "settings hive"};
 
 const char* TypeName(DWORD type) {
     switch (type) {
@@ -275,38 +279,19 @@ bool WriteAll(int fd, const std::string& bytes) {
 
 enum class ReadResult { Ok, Missing, Failed, Corrupt };
 
-ReadResult ReadHive(const std::string& path, HiveData& out, std::string& error) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT)
+ReadResult ReadHive(const std::string& path, HiveData& out, std::string& error,
+                    std::vector<SetAsideValue>* setAside) {
+    std::string text;
+    qc::fsutil::FileResult read = qc::fsutil::ReadRegularFile(path, kHiveFileCap, text);
+    if (!read) {
+        if (read.refusal == qc::fsutil::FileRefusal::kCannotOpen && read.error == ENOENT)
             return ReadResult::Missing;
-        error = std::strerror(errno);
-        return ReadResult::Failed;
+        error = read.message;
+        const bool notOurs = read.refusal == qc::fsutil::FileRefusal::kNotRegular ||
+                             read.refusal == qc::fsutil::FileRefusal::kTooLarge;
+        return notOurs ? ReadResult::Corrupt : ReadResult::Failed;
     }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        error = "not a regular file";
-        return ReadResult::Corrupt;
-    }
-    if (st.st_size > kMaxHiveBytes) {
-        ::close(fd);
-        error = "file too large";
-        return ReadResult::Corrupt;
-    }
-    std::string text(size_t(st.st_size), '\0');
-    size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = ::read(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += size_t(n);
-    }
-    ::close(fd);
-    text.resize(done);
-    auto data = ParseHive(text, &error);
+    auto data = ParseHive(text, &error, setAside);
     if (!data)
         return ReadResult::Corrupt;
     out = std::move(*data);
@@ -320,6 +305,42 @@ std::string TimeStamp() {
     char buf[32];
     std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
     return buf;
+}
+
+// A free name "<path><tag><time>" (with "-<n>" added when taken) for a file set aside.
+std::string AsideName(const std::string& path, const char* tag) {
+    std::string aside = path + tag + TimeStamp();
+    for (int n = 1; ::access(aside.c_str(), F_OK) == 0; ++n)
+        aside = path + tag + TimeStamp() + "-" + std::to_string(n);
+    return aside;
+}
+
+// The temporary copy a writer fills before renaming it over the hive (mkostemp's pattern).
+constexpr const char* kTempSuffix = ".tmp-XXXXXX";
+
+// Removes "<hive>.tmp-XXXXXX" files of writers killed before their rename. Called under the hive's
+// lock, which every writer holds from before it makes its copy until after the rename, so no copy
+// found here is in use.
+void RemoveDeadWritersFiles(const std::string& hivePath) {
+    const std::string folder = FolderOf(hivePath);
+    const std::string prefix = hivePath.substr(hivePath.rfind('/') + 1) + ".tmp-";
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0 ||
+            !std::all_of(name.begin() + std::ptrdiff_t(prefix.size()), name.end(),
+                         [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
+            continue;
+        const std::string path = folder + "/" + name;
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+            ::unlink(path.c_str()) == 0)
+            QC_LOG_WARNING("Removed %s, left by a registry writer that did not finish",
+                           path.c_str());
+    }
+    ::closedir(dir);
 }
 
 } // namespace
@@ -424,7 +445,8 @@ std::string SerializeHive(const HiveData& data) {
     return root.serialize() + "\n";
 }
 
-std::optional<HiveData> ParseHive(const std::string& text, std::string* error) {
+std::optional<HiveData> ParseHive(const std::string& text, std::string* error,
+                                  std::vector<SetAsideValue>* setAside) {
     web::json::value root;
     try {
         root = web::json::value::parse(text);
@@ -458,8 +480,12 @@ std::optional<HiveData> ParseHive(const std::string& text, std::string* error) {
         Key& key = EnsureKey(data, clean);
         for (const auto& [name, json] : values.as_object()) {
             Value v;
-            if (!ParseValue(name, json, v, error))
-                return std::nullopt;
+            std::string reason;
+            if (!ParseValue(name, json, v, &reason)) {
+                if (setAside)
+                    setAside->push_back({key.path, name, json.serialize(), std::move(reason)});
+                continue;
+            }
             key.values[Fold(name)] = std::move(v);
         }
     }
@@ -469,7 +495,12 @@ std::optional<HiveData> ParseHive(const std::string& text, std::string* error) {
 HiveData HiveFile::Load() const {
     HiveData data;
     std::string error;
-    switch (ReadHive(m_path, data, error)) {
+    std::vector<SetAsideValue> unreadable;
+    const ReadResult read = ReadHive(m_path, data, error, &unreadable);
+    for (const SetAsideValue& v : unreadable)
+        QC_LOG_ERROR("Registry file %s: %s\\%s cannot be read (%s); it reads as missing",
+                     m_path.c_str(), v.keyPath.c_str(), v.name.c_str(), v.reason.c_str());
+    switch (read) {
     case ReadResult::Ok:
     case ReadResult::Missing:
         break;
@@ -529,14 +560,49 @@ void HiveFile::ReleaseLock() {
     state.mutex.unlock();
 }
 
+bool HiveFile::SetAside(const std::vector<SetAsideValue>& values) const {
+    auto keys = web::json::value::object();
+    for (const SetAsideValue& v : values) {
+        std::error_code ec;
+        auto& key = keys[v.keyPath];
+        if (key.is_null())
+            key = web::json::value::object();
+        key[v.name] = web::json::value::parse(v.json, ec);
+    }
+    auto root = web::json::value::object(true);
+    root["format"] = web::json::value::string(kFormat);
+    root["keys"] = keys;
+    const std::string text = root.serialize() + "\n";
+    const std::string aside = AsideName(m_path, ".unreadable-");
+    int fd = ::open(aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const bool ok = fd >= 0 && WriteAll(fd, text) && ::fsync(fd) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    if (!ok) {
+        QC_LOG_ERROR("Cannot keep the unreadable values of registry file %s in %s: %s",
+                     m_path.c_str(), aside.c_str(), std::strerror(errno));
+        ::unlink(aside.c_str());
+        return false;
+    }
+    for (const SetAsideValue& v : values)
+        QC_LOG_ERROR("Registry file %s: %s\\%s cannot be read (%s); moved to %s", m_path.c_str(),
+                     v.keyPath.c_str(), v.name.c_str(), v.reason.c_str(), aside.c_str());
+    return true;
+}
+
 LONG HiveFile::Apply(const std::vector<Change>& changes) {
     if (changes.empty())
         return ERROR_SUCCESS;
     HiveData data;
     std::string error;
-    switch (ReadHive(m_path, data, error)) {
+    std::vector<SetAsideValue> unreadable;
+    switch (ReadHive(m_path, data, error, &unreadable)) {
     case ReadResult::Ok:
     case ReadResult::Missing:
+        // Values that cannot be read are kept in a side file before the hive is written without
+        // them.
+        if (!unreadable.empty() && !SetAside(unreadable))
+            return ERROR_ACCESS_DENIED;
         break;
     case ReadResult::Failed:
         QC_LOG_ERROR("Cannot read registry file %s before writing: %s", m_path.c_str(),
@@ -544,10 +610,7 @@ LONG HiveFile::Apply(const std::vector<Change>& changes) {
         return ERROR_ACCESS_DENIED;
     case ReadResult::Corrupt: {
         // Never overwrite a file we could not read: keep it aside for the user.
-        std::string aside = m_path + ".corrupt-" + TimeStamp();
-        for (int n = 1; ::access(aside.c_str(), F_OK) == 0; ++n) {
-            aside = m_path + ".corrupt-" + TimeStamp() + "-" + std::to_string(n);
-        }
+        const std::string aside = AsideName(m_path, ".corrupt-");
         if (::rename(m_path.c_str(), aside.c_str()) != 0) {
             QC_LOG_ERROR("Cannot move the unreadable registry file %s aside", m_path.c_str());
             return ERROR_ACCESS_DENIED;
@@ -561,8 +624,9 @@ LONG HiveFile::Apply(const std::vector<Change>& changes) {
         ApplyChange(data, c);
     std::string text = SerializeHive(data);
 
+    RemoveDeadWritersFiles(m_path);
     MaybeCrash(WriteStep::BeforeTempFile);
-    std::string temp = m_path + ".tmp-XXXXXX";
+    std::string temp = m_path + kTempSuffix;
     int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) {
         QC_LOG_ERROR("Cannot create a temporary file beside %s: %s", m_path.c_str(),

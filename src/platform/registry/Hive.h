@@ -47,9 +47,20 @@ struct Change {
 // exist).
 void ApplyChange(HiveData& data, const Change& change);
 
-// JSON text of a hive and back. Parse gives nullopt with a reason when the text is not a hive.
+// A value that cannot be read (bad Base64, data of the wrong type, unknown type or protection): it
+// is left out of the hive's data and the rest is read.
+struct SetAsideValue {
+    std::string keyPath;
+    std::string name;
+    std::string json; // the value's JSON text as stored
+    std::string reason;
+};
+
+// JSON text of a hive and back. Parse gives nullopt with a reason when the text is not a hive;
+// values that cannot be read are left out and, when setAside is given, listed there.
 std::string SerializeHive(const HiveData& data);
-std::optional<HiveData> ParseHive(const std::string& text, std::string* error);
+std::optional<HiveData> ParseHive(const std::string& text, std::string* error,
+                                  std::vector<SetAsideValue>* setAside = nullptr);
 
 class HiveFile {
 public:
@@ -58,16 +69,22 @@ public:
     bool IsUserHive() const { return m_user; }
 
     // Reads the file: missing → empty; unreadable or not a hive → empty, with an error logged.
+    // Values that cannot be read are logged and read as missing.
     HiveData Load() const;
     // Makes the folder (0700 for the user hive) and takes the exclusive lock on "<file>.lock"; the
     // lock is counted per process and thread, so nested write sessions of one thread share it.
     LONG AcquireLock();
     void ReleaseLock();
-    // Under the lock: re-reads the file (moving an unparsable one aside as "*.corrupt-<time>"),
-    // applies the changes, and writes a temporary file that is fsynced and renamed over the hive.
+    // Under the lock: re-reads the file (moving an unparsable one aside as "*.corrupt-<time>", and
+    // values that cannot be read into "*.unreadable-<time>"), applies the changes, and writes a
+    // temporary file that is fsynced and renamed over the hive. Temporary files of writers that
+    // died are removed first (every writer holds the lock, so none of them is in use).
     LONG Apply(const std::vector<Change>& changes);
 
 private:
+    // Writes the values to a new "<file>.unreadable-<time>" (a hive of its own) and logs each.
+    bool SetAside(const std::vector<SetAsideValue>& values) const;
+
     std::string m_path;
     bool m_user;
 };

@@ -95,7 +95,7 @@ std::string Folded(const std::string& keyPath) {
 std::optional<std::string> UserKey(const std::string& folder) {
     std::string path = folder + "/" + kKeyFileName;
     for (int attempt = 0; attempt < 2; ++attempt) {
-        int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
         if (fd >= 0) {
             struct stat st {};
             std::string key(kKeyBytes, '\0');

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "SpecialFiles.h"
 #include "TestEnvironment.h"
 #include "platform/win/Log.h"
 
@@ -199,9 +200,7 @@ TEST(Registry, CorruptHiveReadsEmptyAndIsMovedAside) {
     std::string file = regstore::HivePath(HKEY_CURRENT_USER);
     for (const std::string bad :
          {"{\"format\":\"quillcut-registry-1\",\"keys\":{\"A\":{\"x\":{\"type\":\"REG_", "[1,2]",
-          "{\"format\":\"other\"}",
-          "{\"format\":\"quillcut-registry-1\",\"keys\":{\"A\":{\"x\":{\"type\":\"REG_QWORD\","
-          "\"data\":\"12a\"}}}}"}) {
+          "{\"format\":\"other\"}"}) {
         fs::remove_all(fs::path(file).parent_path());
         fs::create_directories(fs::path(file).parent_path());
         qc::test::WriteFileBytes(file, bad);
@@ -222,6 +221,100 @@ TEST(Registry, CorruptHiveReadsEmptyAndIsMovedAside) {
         }
         EXPECT_EQ(aside, 1) << bad;
     }
+}
+
+// A hive that is a FIFO, a device or past its cap is refused without blocking or reading it: it
+// reads as empty and the next write moves it aside.
+TEST(Registry, SpecialHiveFilesReadEmptyWithoutBlocking) {
+    const std::string file = regstore::HivePath(HKEY_CURRENT_USER);
+    for (const auto& f : qc::test::MakeSpecialFiles(std::uint64_t(64) << 20 | 1)) {
+        if (f.label == "dev-zero")
+            continue; // the hive is a name in our folder; a FIFO stands for any device
+        fs::remove_all(fs::path(file).parent_path());
+        fs::create_directories(fs::path(file).parent_path());
+        fs::rename(f.path, file);
+        auto recorder = std::make_shared<ErrorRecorder>();
+        qc::log::SetSink(recorder);
+        EXPECT_FALSE(GetDword(HKEY_CURRENT_USER, "A", "x")) << f.label;
+        qc::log::SetSink(nullptr);
+        ASSERT_FALSE(recorder->errors.empty()) << f.label;
+        EXPECT_NE(recorder->errors[0].find(file), std::string::npos) << recorder->errors[0];
+        ASSERT_EQ(SetDword(HKEY_CURRENT_USER, "B", "y", 7), ERROR_SUCCESS) << f.label;
+        EXPECT_EQ(GetDword(HKEY_CURRENT_USER, "B", "y"), 7u);
+    }
+}
+
+// One value that cannot be read (protected data that is not Base64, data of the wrong type, an
+// unknown type) is set aside alone: the rest of the hive loads, the value goes to a side file
+// that keeps it as stored (fields in name order), and the next write does not lose it.
+TEST(Registry, UnreadableValueIsSetAsideAndTheRestLoads) {
+    const std::string file = regstore::HivePath(HKEY_CURRENT_USER);
+    for (const std::string bad : {
+             R"({"data":"not base64!","protected":"aes-256-gcm","type":"REG_SZ"})",
+             R"({"data":"seven","type":"REG_DWORD"})",
+             R"({"data":"12a","type":"REG_QWORD"})",
+             R"({"data":"%%%","type":"REG_BINARY"})",
+             R"({"data":"x","type":"REG_MULTI_SZ"})",
+             R"({"data":"x","protected":"rot13","type":"REG_SZ"})",
+             R"(17)",
+         }) {
+        fs::remove_all(fs::path(file).parent_path());
+        fs::create_directories(fs::path(file).parent_path());
+        qc::test::WriteFileBytes(file, R"({"format":"quillcut-registry-1","keys":{"A":{"bad":)" +
+                                           bad + R"(,"good":{"type":"REG_DWORD","data":5}}}})");
+        auto recorder = std::make_shared<ErrorRecorder>();
+        qc::log::SetSink(recorder);
+        EXPECT_EQ(GetDword(HKEY_CURRENT_USER, "A", "good"), 5u) << bad;
+        qc::log::SetSink(nullptr);
+        ASSERT_EQ(recorder->errors.size(), 1u) << bad;
+        EXPECT_NE(recorder->errors[0].find("A\\bad"), std::string::npos) << recorder->errors[0];
+
+        ASSERT_EQ(SetDword(HKEY_CURRENT_USER, "B", "y", 7), ERROR_SUCCESS);
+        EXPECT_EQ(GetDword(HKEY_CURRENT_USER, "A", "good"), 5u);
+        EXPECT_EQ(GetDword(HKEY_CURRENT_USER, "B", "y"), 7u);
+        std::vector<std::string> aside;
+        for (const auto& e : fs::directory_iterator(fs::path(file).parent_path()))
+            if (e.path().filename().string().rfind("registry-user.json.unreadable-", 0) == 0)
+                aside.push_back(qc::test::ReadFileBytes(e.path()));
+        ASSERT_EQ(aside.size(), 1u) << bad;
+        EXPECT_EQ(aside[0],
+                  R"({"format":"quillcut-registry-1","keys":{"A":{"bad":)" + bad + "}}}\n");
+        EXPECT_EQ(qc::test::ReadFileBytes(file).find("\"bad\""), std::string::npos);
+    }
+}
+
+// Temporary copies left by writers killed before their rename are removed by the next writer;
+// other files beside the hive stay.
+TEST(Registry, NextWriterRemovesCopiesOfDeadWriters) {
+    using regstore::WriteStep;
+    const std::string file = regstore::HivePath(HKEY_CURRENT_USER);
+    ASSERT_EQ(SetDword(HKEY_CURRENT_USER, kKey, "V", 1), ERROR_SUCCESS);
+    for (WriteStep step : {WriteStep::AfterTempFile, WriteStep::AfterFsync}) {
+        pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            regstore::SetCrashAtWriteStep(step);
+            SetDword(HKEY_CURRENT_USER, kKey, "V", 2);
+            _exit(0);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 77);
+    }
+    const fs::path folder = fs::path(file).parent_path();
+    auto copies = [&] {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(folder))
+            if (e.path().filename().string().rfind("registry-user.json.tmp-", 0) == 0)
+                names.push_back(e.path().filename().string());
+        return names;
+    };
+    // The second writer already removed the first one's copy before it died in turn.
+    ASSERT_EQ(copies().size(), 1u);
+    qc::test::WriteFileBytes(folder / "registry-user.json.tmp-notours", "x"); // not the pattern
+    ASSERT_EQ(SetDword(HKEY_CURRENT_USER, kKey, "V", 3), ERROR_SUCCESS);
+    EXPECT_EQ(copies(), std::vector<std::string>{"registry-user.json.tmp-notours"});
+    EXPECT_EQ(GetDword(HKEY_CURRENT_USER, kKey, "V"), 3u);
 }
 
 TEST(Registry, MachineHiveStaysInsideItsFolder) {
