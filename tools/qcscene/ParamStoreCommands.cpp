@@ -22,6 +22,7 @@
 #include "model/params/ParameterComplexLong.h"
 #include "platform/win/Text.h"
 #include "storage/keyed/StorageReader.h"
+#include "storage/keyed/StorageWalk.h"
 #include "storage/keyed/StorageWriter.h"
 
 namespace {
@@ -218,50 +219,63 @@ int Dump(const std::vector<std::string>& args) {
         std::fprintf(stderr, "qcscene: dump FILE\n");
         return 2;
     }
+    if (qc::fsutil::FileResult file = qc::fsutil::CheckRegularFile(args[0], cfb::kCompoundFileCap);
+        !file) {
+        std::fprintf(stderr, "qcscene: %s\n", file.message.c_str());
+        return 1;
+    }
     CStorageReader root = CStorageReader::OpenFileStorage(args[0], false);
     if (root.IsFailed()) {
         std::fprintf(stderr, "qcscene: cannot open %s\n", args[0].c_str());
         return 1;
     }
-    std::function<void(CStorageReader&, const std::string&)> walk = [&](CStorageReader& storage,
-                                                                        const std::string& prefix) {
-        std::vector<STATSTG> elements;
-        storage.GetStorage()->EnumElements(&elements);
-        std::sort(elements.begin(), elements.end(),
-                  [](const STATSTG& a, const STATSTG& b) { return a.name < b.name; });
-        for (const STATSTG& e : elements) {
-            if (e.type == STGTY_STORAGE) {
-                std::printf("%s%s/\n", prefix.c_str(), e.name.c_str());
-                CStorageReader sub = storage.OpenStorage(e.name);
-                walk(sub, prefix + e.name + "/");
-                continue;
-            }
-            const bool set = !e.name.empty() && e.name[0] == '\005';
-            std::printf("%s%s\t%" PRIu64 "\n", prefix.c_str(),
-                        set ? ("\\005" + e.name.substr(1)).c_str() : e.name.c_str(),
-                        std::uint64_t(e.cbSize));
-            if (!set)
-                continue;
-            CStorageStream stream = storage.OpenStream(e.name);
-            const std::vector<FMTID> sections = cfb::PropertySetSections(stream.GetStream());
-            stream.Close();
-            cfb::IPropertySetStoragePtr sets;
-            cfb::GetPropertySetStorage(storage.GetStorage(), &sets);
-            for (const FMTID& fmtid : sections) {
-                cfb::IPropertyStoragePtr ps;
-                std::vector<cfb::IPropertyStorage::Entry> entries;
-                if (cfb::PropertySetStreamName(fmtid) != e.name || !sets ||
-                    sets->Open(fmtid, 0x10, &ps) != S_OK || ps->Enum(&entries) != S_OK)
-                    continue;
-                for (const auto& entry : entries)
-                    if (!entry.name.empty())
-                        std::printf("%s  %s = %s\n", prefix.c_str(), entry.name.c_str(),
-                                    ValueText(entry.value).c_str());
-            }
+    int status = 0;
+    StorageWalker walker;
+    walker.element = [&](const StorageWalkItem& item) {
+        const STATSTG& e = item.element;
+        const std::string prefix = item.path.substr(0, item.path.size() - e.name.size());
+        if (e.type == STGTY_STORAGE) {
+            std::printf("%s/\n", item.path.c_str());
+            return true;
         }
+        const bool set = !e.name.empty() && e.name[0] == '\005';
+        std::printf("%s%s\t%" PRIu64 "\n", prefix.c_str(),
+                    set ? ("\\005" + e.name.substr(1)).c_str() : e.name.c_str(),
+                    std::uint64_t(e.cbSize));
+        if (!set)
+            return false;
+        CStorageStream stream = item.parent.OpenStream(e.name);
+        if (stream.IsFailed()) {
+            std::printf("%s  <error 0x%.8X>\n", prefix.c_str(), unsigned(stream.GetResult()));
+            status = 1;
+            return false;
+        }
+        const std::vector<FMTID> sections = cfb::PropertySetSections(stream.GetStream());
+        stream.Close();
+        cfb::IPropertySetStoragePtr sets;
+        cfb::GetPropertySetStorage(item.parent.GetStorage(), &sets);
+        for (const FMTID& fmtid : sections) {
+            cfb::IPropertyStoragePtr ps;
+            std::vector<cfb::IPropertyStorage::Entry> entries;
+            if (cfb::PropertySetStreamName(fmtid) != e.name || !sets ||
+                sets->Open(fmtid, 0x10, &ps) != S_OK || ps->Enum(&entries) != S_OK)
+                continue;
+            for (const auto& entry : entries)
+                if (!entry.name.empty())
+                    std::printf("%s  %s = %s\n", prefix.c_str(), entry.name.c_str(),
+                                ValueText(entry.value).c_str());
+        }
+        return false;
     };
-    walk(root, "");
-    return 0;
+    walker.failed = [&](const StorageWalkItem& item, HRESULT hr) {
+        std::printf("%s/\t<error 0x%.8X>\n", item.path.c_str(), unsigned(hr));
+    };
+    if (HRESULT hr = WalkStorageTree(root, walker); FAILED(hr)) {
+        std::fprintf(stderr, "qcscene: %s: not every storage could be read: 0x%.8X\n",
+                     args[0].c_str(), unsigned(hr));
+        status = 1;
+    }
+    return status;
 }
 
 } // namespace

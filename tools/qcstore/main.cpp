@@ -27,6 +27,7 @@
 #include "platform/win/Text.h"
 #include "storage/keyed/RecordStream.h"
 #include "storage/keyed/StorageReader.h"
+#include "storage/keyed/StorageWalk.h"
 #include "storage/keyed/StorageWriter.h"
 
 namespace {
@@ -324,6 +325,11 @@ void DumpPropertySet(CStorageReader& storage, CStorageStream& stream) {
 }
 
 int Dump(const std::string& path) {
+    if (qc::fsutil::FileResult file = qc::fsutil::CheckRegularFile(path, cfb::kCompoundFileCap);
+        !file) {
+        std::fprintf(stderr, "qcstore: %s\n", file.message.c_str());
+        return 1;
+    }
     CStorageReader root = CStorageReader::OpenFileStorage(path, false);
     if (root.IsFailed()) {
         std::fprintf(stderr, "qcstore: cannot open %s: 0x%.8X\n", path.c_str(),
@@ -331,50 +337,39 @@ int Dump(const std::string& path) {
         return 1;
     }
     int status = 0;
-    // Files from outside may nest storages thousands deep; the walk stops far below any real file's
-    // depth instead of running out of stack.
-    constexpr int kMaxDepth = 256;
-    std::function<void(CStorageReader&, const std::string&, int)> walk =
-        [&](CStorageReader& storage, const std::string& prefix, int depth) {
-            std::vector<STATSTG> elements;
-            storage.GetStorage()->EnumElements(&elements);
-            std::sort(elements.begin(), elements.end(),
-                      [](const STATSTG& a, const STATSTG& b) { return a.name < b.name; });
-            for (const STATSTG& e : elements) {
-                const std::string path = prefix + e.name;
-                if (e.type == STGTY_STORAGE) {
-                    std::printf("%s/\n", path.c_str());
-                    if (depth >= kMaxDepth) {
-                        std::printf("%s/\t<nested too deep>\n", path.c_str());
-                        status = 1;
-                        continue;
-                    }
-                    CStorageReader sub = storage.OpenStorage(e.name);
-                    if (sub.IsFailed()) {
-                        std::printf("%s/\t<error 0x%.8X>\n", path.c_str(),
-                                    unsigned(sub.GetResult()));
-                        status = 1;
-                        continue;
-                    }
-                    walk(sub, path + "/", depth + 1);
-                    continue;
-                }
-                CStorageStream stream = storage.OpenStream(e.name);
-                if (stream.IsFailed()) {
-                    std::printf("%s\t<error 0x%.8X>\n", path.c_str(), unsigned(stream.GetResult()));
-                    status = 1;
-                    continue;
-                }
-                std::printf("%s\t%" PRIu64 "\t%s\n", path.c_str(),
-                            std::uint64_t(stream.GetHeldStreamSize()),
-                            qc::hashes::StreamMD5Full(stream.GetStream()).c_str());
-                if (LooksLikeSection(e.name))
-                    DumpRecords(stream.GetStream());
-                else if (!e.name.empty() && e.name[0] == '\005')
-                    DumpPropertySet(storage, stream);
-            }
-        };
-    walk(root, "", 0);
+    StorageWalker walker;
+    walker.element = [&](const StorageWalkItem& item) {
+        const STATSTG& e = item.element;
+        if (e.type == STGTY_STORAGE) {
+            std::printf("%s/\n", item.path.c_str());
+            return true;
+        }
+        CStorageStream stream = item.parent.OpenStream(e.name);
+        if (stream.IsFailed()) {
+            std::printf("%s\t<error 0x%.8X>\n", item.path.c_str(), unsigned(stream.GetResult()));
+            status = 1;
+            return false;
+        }
+        std::printf("%s\t%" PRIu64 "\t%s\n", item.path.c_str(),
+                    std::uint64_t(stream.GetHeldStreamSize()),
+                    qc::hashes::StreamMD5Full(stream.GetStream()).c_str());
+        if (LooksLikeSection(e.name))
+            DumpRecords(stream.GetStream());
+        else if (!e.name.empty() && e.name[0] == '\005')
+            DumpPropertySet(item.parent, stream);
+        return false;
+    };
+    walker.failed = [&](const StorageWalkItem& item, HRESULT hr) {
+        if (hr == kStorageTooDeep)
+            std::printf("%s/\t<nested too deep>\n", item.path.c_str());
+        else
+            std::printf("%s/\t<error 0x%.8X>\n", item.path.c_str(), unsigned(hr));
+    };
+    if (HRESULT hr = WalkStorageTree(root, walker); FAILED(hr)) {
+        std::fprintf(stderr, "qcstore: %s: not every storage could be read: 0x%.8X\n", path.c_str(),
+                     unsigned(hr));
+        status = 1;
+    }
     return status;
 }
 
