@@ -5,6 +5,7 @@
 #include <cstring>
 #include <functional>
 
+#include "SpecialFiles.h"
 #include "TestEnvironment.h"
 #include "platform/compound_file/CompoundFile.h"
 #include "platform/compound_file/CompoundFileTestSupport.h"
@@ -189,6 +190,24 @@ TEST(CompoundFileBadInput, EveryPrefixFailsCleanly) {
     for (std::size_t n = bytes.size(); n-- > 0;) {
         ASSERT_EQ(::truncate(cut.c_str(), off_t(n)), 0);
         EXPECT_TRUE(FAILED(Walk(cut))) << n;
+    }
+}
+
+// A folder, a FIFO (which a plain open waits on), /dev/zero and a file past the cap are refused
+// at once, for reading and as the target of a new file.
+TEST(CompoundFileBadInput, SpecialFilesAreRefused) {
+    for (const auto& f : qc::test::MakeSpecialFiles(kCompoundFileCap.maxBytes + 1)) {
+        IStoragePtr root;
+        EXPECT_EQ(StgOpenStorageEx(f.path, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, nullptr, &root),
+                  STG_E_ACCESSDENIED)
+            << f.label;
+        EXPECT_FALSE(root);
+        if (f.label == "past-cap" || f.label == "dev-zero")
+            continue; // a large file may be replaced; /dev is not ours to write in
+        EXPECT_EQ(StgCreateStorageEx(f.path, STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0,
+                                     nullptr, &root),
+                  STG_E_ACCESSDENIED)
+            << f.label;
     }
 }
 

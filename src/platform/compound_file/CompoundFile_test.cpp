@@ -253,13 +253,10 @@ TEST(CompoundFile, CreatingReplacesOnlyWhenTheRootIsReleased) {
 }
 
 // A writer killed while it works leaves its copy beside the file; the next writer of the file
-// removes such copies, but never one that a live writer holds.
+// removes such copies, also when the killed writer was saving the file for the first time, but
+// never one that a live writer holds.
 TEST(CompoundFile, CopiesOfKilledWritersAreRemovedByTheNextWriter) {
     const std::string path = (TestRoot() / "killed.cfb").string();
-    {
-        IStoragePtr root = Create(path, false);
-        WriteStream(*root, "Old", "old data");
-    }
     auto copies = [] {
         std::vector<std::string> names;
         for (const auto& entry : fs::directory_iterator(TestRoot()))
@@ -267,6 +264,24 @@ TEST(CompoundFile, CopiesOfKilledWritersAreRemovedByTheNextWriter) {
                 names.push_back(entry.path().filename().string());
         return names;
     };
+    pid_t first = ::fork();
+    ASSERT_GE(first, 0);
+    if (first == 0) {
+        IStoragePtr root;
+        StgCreateStorageEx(path, STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE,
+                           STGFMT_STORAGE, nullptr, &root);
+        ::raise(SIGKILL);
+    }
+    int firstStatus = 0;
+    ::waitpid(first, &firstStatus, 0);
+    ASSERT_TRUE(WIFSIGNALED(firstStatus));
+    ASSERT_FALSE(fs::exists(path));
+    ASSERT_EQ(copies().size(), 1u);
+    {
+        IStoragePtr root = Create(path, false);
+        WriteStream(*root, "Old", "old data");
+    }
+    EXPECT_TRUE(copies().empty());
     for (bool update : {false, true}) {
         pid_t child = ::fork();
         ASSERT_GE(child, 0);

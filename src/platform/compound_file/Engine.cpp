@@ -130,9 +130,18 @@ std::u16string FoldName(std::u16string_view name) {
     return folded;
 }
 
+// Whether the name still leads to the open file.
+bool NamesFile(const std::string& path, int fd) {
+    struct stat byName {
+    }, byFd{};
+    return ::stat(path.c_str(), &byName) == 0 && ::fstat(fd, &byFd) == 0 &&
+           byName.st_dev == byFd.st_dev && byName.st_ino == byFd.st_ino;
+}
+
 // The copies a writer works in are named ".<file name>.<8 hexadecimal digits>.tmp" beside the file
-// and locked while the writer lives. Copies that no writer locks were left by a writer that was
-// killed; the next writer of the file, which holds the file's own lock, removes them.
+// and locked by their writer from the moment they are made until they replace the file or are
+// dropped (see BeginWriting). A copy that no writer locks was left by a writer that was killed; the
+// next writer of the file removes it, whether or not the file exists yet.
 void RemoveAbandonedCopies(const std::string& folder, const std::string& fileName) {
     const std::string prefix = "." + fileName + ".";
     std::error_code ec;
@@ -150,7 +159,7 @@ void RemoveAbandonedCopies(const std::string& folder, const std::string& fileNam
             continue;
         struct stat st {};
         if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
-            ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0 && NamesFile(entry.string(), fd))
             ::unlink(entry.c_str());
         ::close(fd);
     }
@@ -262,8 +271,7 @@ HRESULT CEngine::BeginWriting() {
     std::filesystem::path target(m_path);
     const std::string folder =
         target.has_parent_path() ? target.parent_path().string() : std::string(".");
-    if (m_lockFd >= 0)
-        RemoveAbandonedCopies(folder, target.filename().string());
+    RemoveAbandonedCopies(folder, target.filename().string());
     std::random_device rd;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
@@ -272,12 +280,18 @@ HRESULT CEngine::BeginWriting() {
         fd = ::open(m_tempPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST)
             break;
+        // Another writer may take the new copy for abandoned before it is locked: then that
+        // writer holds the lock or has removed the name, and this copy is given up for another.
+        if (fd >= 0 && (::flock(fd, LOCK_EX | LOCK_NB) != 0 || !NamesFile(m_tempPath, fd))) {
+            ::close(fd);
+            fd = -1;
+            errno = EEXIST;
+        }
     }
     if (fd < 0) {
         m_tempPath.clear();
         return FromErrno(errno, false);
     }
-    ::flock(fd, LOCK_EX | LOCK_NB);
     struct stat st {};
     if (m_lockFd >= 0 && ::fstat(m_lockFd, &st) == 0)
         ::fchmod(fd, st.st_mode & 07777);
