@@ -115,36 +115,16 @@ public:
     ~CStorageImpl() override { m_engine->MarkClosed(m_id); }
 
     HRESULT CreateStream(std::string_view name, DWORD mode, IStreamPtr* stream) override {
-        std::uint32_t id;
-        HRESULT hr = CreateElement(name, mode, kTypeStream, &id);
-        if (FAILED(hr))
-            return hr;
-        *stream = std::make_shared<CStreamImpl>(m_engine, id, mode);
-        return S_OK;
+        return Element<CStreamImpl>(true, name, mode, kTypeStream, stream);
     }
     HRESULT OpenStream(std::string_view name, DWORD mode, IStreamPtr* stream) override {
-        std::uint32_t id;
-        HRESULT hr = OpenElement(name, mode, kTypeStream, &id);
-        if (FAILED(hr))
-            return hr;
-        *stream = std::make_shared<CStreamImpl>(m_engine, id, mode);
-        return S_OK;
+        return Element<CStreamImpl>(false, name, mode, kTypeStream, stream);
     }
     HRESULT CreateStorage(std::string_view name, DWORD mode, IStoragePtr* storage) override {
-        std::uint32_t id;
-        HRESULT hr = CreateElement(name, mode, kTypeStorage, &id);
-        if (FAILED(hr))
-            return hr;
-        *storage = std::make_shared<CStorageImpl>(m_engine, id, mode);
-        return S_OK;
+        return Element<CStorageImpl>(true, name, mode, kTypeStorage, storage);
     }
     HRESULT OpenStorage(std::string_view name, DWORD mode, IStoragePtr* storage) override {
-        std::uint32_t id;
-        HRESULT hr = OpenElement(name, mode, kTypeStorage, &id);
-        if (FAILED(hr))
-            return hr;
-        *storage = std::make_shared<CStorageImpl>(m_engine, id, mode);
-        return S_OK;
+        return Element<CStorageImpl>(false, name, mode, kTypeStorage, storage);
     }
     HRESULT DestroyElement(std::string_view name) override {
         if (!CanWrite(m_mode))
@@ -177,6 +157,17 @@ public:
     }
 
 private:
+    // Creates or opens a child element and hands it out as a stream or storage.
+    template <class Impl, class Ptr>
+    HRESULT Element(bool create, std::string_view name, DWORD mode, std::uint8_t type, Ptr* out) {
+        std::uint32_t id;
+        const HRESULT hr =
+            create ? CreateElement(name, mode, type, &id) : OpenElement(name, mode, type, &id);
+        if (FAILED(hr))
+            return hr;
+        *out = std::make_shared<Impl>(m_engine, id, mode);
+        return S_OK;
+    }
     HRESULT CreateElement(std::string_view name, DWORD mode, std::uint8_t type, std::uint32_t* id) {
         if (!CanWrite(m_mode) || !CanWrite(mode))
             return STG_E_ACCESSDENIED;
@@ -222,6 +213,12 @@ private:
     DWORD m_mode;
 };
 
+HRESULT HandOutRoot(std::shared_ptr<CEngine> engine, DWORD mode, IStoragePtr* storage) {
+    engine->MarkOpen(kRootId);
+    *storage = std::make_shared<CStorageImpl>(std::move(engine), kRootId, mode);
+    return S_OK;
+}
+
 } // namespace
 
 HRESULT StgCreateStorageEx(const std::string& path, DWORD mode, DWORD format,
@@ -243,11 +240,7 @@ HRESULT StgCreateStorageEx(const std::string& path, DWORD mode, DWORD format,
     }
     std::shared_ptr<CEngine> engine;
     HRESULT hr = CEngine::Create(path, !(mode & STGM_CREATE), large, &engine);
-    if (FAILED(hr))
-        return hr;
-    engine->MarkOpen(kRootId);
-    *storage = std::make_shared<CStorageImpl>(std::move(engine), kRootId, mode);
-    return S_OK;
+    return FAILED(hr) ? hr : HandOutRoot(std::move(engine), mode, storage);
 }
 
 HRESULT StgOpenStorageEx(const std::string& path, DWORD mode, DWORD /*format*/,
@@ -259,11 +252,7 @@ HRESULT StgOpenStorageEx(const std::string& path, DWORD mode, DWORD /*format*/,
         return STG_E_INVALIDFLAG;
     std::shared_ptr<CEngine> engine;
     HRESULT hr = CEngine::Open(path, CanWrite(mode), &engine);
-    if (FAILED(hr))
-        return hr;
-    engine->MarkOpen(kRootId);
-    *storage = std::make_shared<CStorageImpl>(std::move(engine), kRootId, mode);
-    return S_OK;
+    return FAILED(hr) ? hr : HandOutRoot(std::move(engine), mode, storage);
 }
 
 } // namespace cfb

@@ -745,6 +745,37 @@ void CEngine::MarkClosed(std::uint32_t id) {
 // ---- Stream data
 // ----------------------------------------------------------------------------------------------
 
+template <class Visit>
+HRESULT CEngine::ForEachRun(std::uint32_t id, bool mini, std::uint64_t offset, std::size_t count,
+                            Visit&& visit) {
+    const std::uint64_t unit = mini ? kMiniSectorSize : m_sectorSize;
+    std::size_t done = 0;
+    while (done < count) {
+        // Looked up again each time: a mini run writes through the root, which may move entries.
+        const std::vector<std::uint32_t>& chain = m_dir[id].chain;
+        const std::uint64_t pos = offset + done;
+        const std::size_t index = std::size_t(pos / unit);
+        const std::uint64_t inner = pos % unit;
+        std::size_t n = std::size_t(std::min<std::uint64_t>(unit - inner, count - done));
+        std::uint64_t where;
+        if (mini) {
+            where = std::uint64_t(chain[index]) * kMiniSectorSize + inner;
+        } else {
+            // Contiguous sectors make one run.
+            const std::uint32_t first = chain[index];
+            for (std::size_t run = 1; done + n < count && index + run < chain.size() &&
+                                      chain[index + run] == first + run;
+                 ++run)
+                n = std::size_t(std::min<std::uint64_t>(n + unit, count - done));
+            where = SectorOffset(first) + inner;
+        }
+        if (HRESULT hr = visit(where, done, n); FAILED(hr))
+            return hr;
+        done += n;
+    }
+    return S_OK;
+}
+
 HRESULT CEngine::ReadAt(std::uint32_t id, std::uint64_t offset, void* buffer, std::size_t count,
                         std::size_t* read) {
     *read = 0;
@@ -756,39 +787,18 @@ HRESULT CEngine::ReadAt(std::uint32_t id, std::uint64_t offset, void* buffer, st
     if (FAILED(hr))
         return hr;
     const bool mini = IsMini(id, size);
-    const std::uint64_t unit = mini ? kMiniSectorSize : m_sectorSize;
     auto* out = static_cast<std::uint8_t*>(buffer);
-    std::size_t done = 0;
-    while (done < count) {
-        const std::vector<std::uint32_t>& chain = m_dir[id].chain;
-        const std::uint64_t pos = offset + done;
-        std::size_t index = std::size_t(pos / unit);
-        const std::uint64_t inner = pos % unit;
-        std::size_t n = std::size_t(std::min<std::uint64_t>(unit - inner, count - done));
-        if (mini) {
-            std::size_t got = 0;
-            hr = ReadAt(kRootId, std::uint64_t(chain[index]) * kMiniSectorSize + inner, out + done,
-                        n, &got);
-            if (FAILED(hr))
-                return hr;
-            if (got != n)
-                return STG_E_DOCFILECORRUPT;
-        } else {
-            // Contiguous sectors are read in one call.
-            const std::uint32_t first = chain[index];
-            std::size_t run = 1;
-            while (done + n < count && index + run < chain.size() &&
-                   chain[index + run] == first + run) {
-                n = std::size_t(std::min<std::uint64_t>(n + unit, count - done));
-                ++run;
-            }
-            hr = ReadFile(SectorOffset(first) + inner, out + done, n);
-            if (FAILED(hr))
-                return hr;
-        }
-        done += n;
-    }
-    *read = done;
+    hr = ForEachRun(id, mini, offset, count,
+                    [&](std::uint64_t where, std::size_t done, std::size_t n) -> HRESULT {
+                        if (!mini)
+                            return ReadFile(where, out + done, n);
+                        std::size_t got = 0;
+                        const HRESULT r = ReadAt(kRootId, where, out + done, n, &got);
+                        return FAILED(r) ? r : got != n ? STG_E_DOCFILECORRUPT : S_OK;
+                    });
+    if (FAILED(hr))
+        return hr;
+    *read = count;
     return S_OK;
 }
 
@@ -815,33 +825,11 @@ HRESULT CEngine::WriteAt(std::uint32_t id, std::uint64_t offset, const void* buf
     if (FAILED(hr))
         return hr;
     const bool mini = IsMini(id, m_dir[id].size);
-    const std::uint64_t unit = mini ? kMiniSectorSize : m_sectorSize;
     const auto* in = static_cast<const std::uint8_t*>(buffer);
-    std::size_t done = 0;
-    while (done < count) {
-        const std::vector<std::uint32_t>& chain = m_dir[id].chain;
-        const std::uint64_t pos = offset + done;
-        std::size_t index = std::size_t(pos / unit);
-        const std::uint64_t inner = pos % unit;
-        std::size_t n = std::size_t(std::min<std::uint64_t>(unit - inner, count - done));
-        if (mini) {
-            hr = WriteAt(kRootId, std::uint64_t(chain[index]) * kMiniSectorSize + inner, in + done,
-                         n);
-        } else {
-            const std::uint32_t first = chain[index];
-            std::size_t run = 1;
-            while (done + n < count && index + run < chain.size() &&
-                   chain[index + run] == first + run) {
-                n = std::size_t(std::min<std::uint64_t>(n + unit, count - done));
-                ++run;
-            }
-            hr = WriteFile(SectorOffset(first) + inner, in + done, n);
-        }
-        if (FAILED(hr))
-            return hr;
-        done += n;
-    }
-    return S_OK;
+    return ForEachRun(
+        id, mini, offset, count, [&](std::uint64_t where, std::size_t done, std::size_t n) {
+            return mini ? WriteAt(kRootId, where, in + done, n) : WriteFile(where, in + done, n);
+        });
 }
 
 HRESULT CEngine::WriteZeros(std::uint32_t id, std::uint64_t from, std::uint64_t to) {

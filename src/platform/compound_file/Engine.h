@@ -102,6 +102,13 @@ private:
     HRESULT ReadFile(std::uint64_t offset, void* buffer, std::size_t count);
     HRESULT WriteFile(std::uint64_t offset, const void* buffer, std::size_t count);
     HRESULT WriteZeros(std::uint32_t id, std::uint64_t from, std::uint64_t to);
+    // Splits the bytes [offset, offset + count) of a stream into the stretches that lie in one
+    // place and calls visit(where, done, n) for each: where is the file offset of a run of
+    // contiguous sectors, or (mini) the offset in the root's stream of a piece of one mini sector;
+    // done is the stretch's offset from the first byte. Stops at the first failure.
+    template <class Visit>
+    HRESULT ForEachRun(std::uint32_t id, bool mini, std::uint64_t offset, std::size_t count,
+                       Visit&& visit);
     std::uint64_t SectorOffset(std::uint32_t sector) const {
         return (std::uint64_t(sector) + 1) << m_shift;
     }
