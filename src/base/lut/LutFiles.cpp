@@ -85,6 +85,10 @@ LutLoadResult LoadLutFile(const std::string& path, LUT3DContext& lut3d, LUT1DCon
     LutLoadResult result;
     const PathParts parts = SplitLutPath(path);
     char title[kLutTitleSize] = {};
+    // Opened first, so a file that is no LUT because it is no regular file is told as such.
+    FilePtr file = OpenText(path, &result.error);
+    if (!file)
+        return result;
     const std::string& ext = parts.extension;
     int kind = 0;
     if (text::EqualsNoCase(ext, ".dat"))
@@ -100,9 +104,6 @@ LutLoadResult LoadLutFile(const std::string& path, LUT3DContext& lut3d, LUT1DCon
     else
         return result;
 
-    FilePtr file = OpenText(path, &result.error);
-    if (!file)
-        return result;
     const locale_t locale = GetCLocale();
     bool ok = false;
     switch (kind) {
@@ -176,6 +177,9 @@ std::string LutFileMD5(const std::string& path) {
 
 bool ImportLutFile(const std::string& path, std::vector<LutFileInfo>& list, LUT3DContext& lut3d,
                    LUT1DContext& lut1d) {
+    // Digested whole, so bounded first.
+    if (!fsutil::CheckRegularFile(path, kLutFileCap))
+        return false;
     const std::string fileMD5 = hashes::GetFileMD5(path, false);
     if (fileMD5.empty())
         return false;

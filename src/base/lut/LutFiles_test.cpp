@@ -284,8 +284,6 @@ TEST(LutFiles, RefusesSpecialAndOversizedFiles) {
     for (const char* ext : {".cube", ".1dlut", ".dat", ".3dl", ".m3d"}) {
         for (const auto& f : test::MakeSpecialFiles(kLutFileCap.maxBytes + 1, ext)) {
             SCOPED_TRACE(f.path);
-            if (f.label == "dev-zero")
-                continue; // no LUT extension: refused by kind before opening
             auto loaded = Load(f.path);
             EXPECT_FALSE(loaded->result.ok);
             EXPECT_EQ(loaded->result.error.rfind(f.path + ": ", 0), 0u) << loaded->result.error;
