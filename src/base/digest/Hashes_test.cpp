@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "SpecialFiles.h"
 #include "TestEnvironment.h"
 #include "base/digest/TestMemoryStream.h"
 
@@ -60,6 +61,17 @@ TEST(Hashes, UnreadableInputsGiveEmptyDigest) {
     EXPECT_EQ(GetFileMD5((test::TestRoot() / "missing").string(), true), "");
     EXPECT_EQ(GetFileMD5(test::TestRoot().string(), false), ""); // a folder
     EXPECT_EQ(StreamMD5(nullptr, true), "");
+    // A FIFO (a plain open waits for a writer) and /dev/zero (never ends) are not digested.
+    for (const auto& f : test::MakeSpecialFiles(1)) {
+        if (f.label == "past-cap")
+            continue; // any size is digested
+        EXPECT_EQ(GetFileMD5(f.path, false), "") << f.label;
+        EXPECT_EQ(GetFileMD5(f.path, true), "") << f.label;
+        std::string text;
+        bool opened = true;
+        ComputeFileFingerprint(f.path, 0x840, text, &opened);
+        EXPECT_FALSE(opened) << f.label;
+    }
 }
 
 TEST(Hashes, FingerprintOfMissingFileStillGivesText) {
