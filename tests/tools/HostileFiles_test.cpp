@@ -30,8 +30,8 @@ TEST(ToolsHostileFiles, EveryReaderRefusesSpecialAndOversizedFiles) {
     const std::vector<Reader> readers = {
         {"qcutil", {"lut", "{}"}, ".cube", (std::uint64_t(256) << 20) + 1},
         {"qcutil", {"md5", "{}"}, "", (std::uint64_t(4) << 30) + 1},
-        {"qcutil", {"xmp-read", "{}"}, ".xmp", (std::uint64_t(64) << 20) + 1},
-        {"qcutil", {"xmp-write", "{}"}, ".json", (std::uint64_t(64) << 20) + 1},
+        {"qcutil", {"xmp-read", "{}"}, ".xmp", (std::uint64_t(128) << 20) + 1},
+        {"qcutil", {"xmp-write", "{}"}, ".json", (std::uint64_t(16) << 20) + 1},
         {"qcutil", {"audio-sync", "{}", "{}"}, ".wav", kPast64GiB},
         {"qcstore", {"dump", "{}"}, ".cfb", kPast64GiB},
         {"qcscene", {"dump", "{}"}, ".cfb", kPast64GiB},

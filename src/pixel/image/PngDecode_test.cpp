@@ -47,8 +47,7 @@ TEST(PngDecode, RefusesPicturesPastThePixelCapAndNonPng) {
     struct Case {
         std::uint32_t width, height;
     };
-    for (const Case& c :
-         {Case{16384, 16384, false}, Case{1000000, 135, false}, Case{16384, 8193, false}}) {
+    for (const Case& c : {Case{16384, 16384}, Case{1000000, 135}, Case{16384, 8193}}) {
         std::vector<std::uint8_t> big = png;
         Put32(big, 16, c.width); // IHDR data starts at 16
         Put32(big, 20, c.height);
