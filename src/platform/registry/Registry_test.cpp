@@ -52,6 +52,21 @@ struct ErrorRecorder : qc::log::ISink {
     }
 };
 
+// Sets kKey\V to value in a child process that dies at the given step of the write; gives the
+// child's exit status (77 when it died there), or -1.
+int WriteDyingAt(regstore::WriteStep step, DWORD value) {
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        regstore::SetCrashAtWriteStep(step);
+        SetDword(HKEY_CURRENT_USER, kKey, "V", value);
+        _exit(0);
+    }
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
 mode_t ModeOf(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 0777) : 0;
@@ -289,18 +304,8 @@ TEST(Registry, NextWriterRemovesCopiesOfDeadWriters) {
     using regstore::WriteStep;
     const std::string file = regstore::HivePath(HKEY_CURRENT_USER);
     ASSERT_EQ(SetDword(HKEY_CURRENT_USER, kKey, "V", 1), ERROR_SUCCESS);
-    for (WriteStep step : {WriteStep::AfterTempFile, WriteStep::AfterFsync}) {
-        pid_t pid = ::fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            regstore::SetCrashAtWriteStep(step);
-            SetDword(HKEY_CURRENT_USER, kKey, "V", 2);
-            _exit(0);
-        }
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 77);
-    }
+    for (WriteStep step : {WriteStep::AfterTempFile, WriteStep::AfterFsync})
+        ASSERT_EQ(WriteDyingAt(step, 2), 77);
     const fs::path folder = fs::path(file).parent_path();
     auto copies = [&] {
         std::vector<std::string> names;
@@ -462,17 +467,7 @@ TEST(Registry, InterruptedWriteLeavesOldOrNewHive) {
     for (WriteStep step : {WriteStep::BeforeTempFile, WriteStep::AfterTempFile,
                            WriteStep::AfterFsync, WriteStep::AfterRename}) {
         ASSERT_EQ(SetDword(HKEY_CURRENT_USER, kKey, "V", 1), ERROR_SUCCESS);
-        pid_t pid = ::fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            regstore::SetCrashAtWriteStep(step);
-            SetDword(HKEY_CURRENT_USER, kKey, "V", 2);
-            _exit(0);
-        }
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), 77);
+        EXPECT_EQ(WriteDyingAt(step, 2), 77);
         auto v = GetDword(HKEY_CURRENT_USER, kKey, "V");
         ASSERT_TRUE(v) << int(step);
         EXPECT_EQ(*v, step == WriteStep::AfterRename ? 2u : 1u);
