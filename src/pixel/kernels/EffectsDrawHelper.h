@@ -15,6 +15,9 @@ namespace qc::pixel {
 // A channel curve of an effect: for channel 0 (master) and 1, 2, 3 it returns curve(i) - i, 0 for
 // a missing curve.
 using ChannelCurveCallback = double (*)(void* context, int32_t channel, int32_t i);
+// A hue curve of an effect: for k = 0..255 the percentage change of saturation at hue k * 360 / 256
+// degrees (negative lowers it).
+using HueCurveCallback = double (*)(void* context, int32_t k);
 
 // The threshold kernel's sixteen levels, each group in the order red, green, blue, alpha.
 struct ThresholdLevels {
@@ -94,6 +97,73 @@ public:
                                  const float (*matrix)[4]);
     // The colorize blend's fraction f (0..255) for the GPU path.
     static uint8_t ColorizeIntensity(float red, float green, float blue);
+
+    // Histogram-driven adjustments. With an output array (the GPU path) the kernels measure the
+    // source, write their curve there as fractions of 1 and leave the target alone.
+
+    static void AdjustAutoContrast(const int* threadsSwitch, EffectKernelParams& params,
+                                   float* curve);
+    // Triples of (red, green, blue).
+    static void AdjustAutoLevels(const int* threadsSwitch, EffectKernelParams& params,
+                                 float (*curves)[3]);
+    static void AdjustEqualizeHistogram(const int* threadsSwitch, EffectKernelParams& params,
+                                        double level, float* curve);
+    // The BT.709 transfer on B, G and R, and its inverse.
+    static void AdjustAutoGamma(const int* threadsSwitch, EffectKernelParams& params);
+    static void AdjustAutoGammaInv(const int* threadsSwitch, EffectKernelParams& params);
+
+    // Hue, saturation and YUV adjustments. Hue in degrees, saturation, lightness and value in
+    // percent; the curve callbacks may be null.
+
+    static void AdjustHueSaturationLightness(const int* threadsSwitch, EffectKernelParams& params,
+                                             double hue, double saturation, double lightness,
+                                             void* curveContext, HueCurveCallback curveCallback);
+    static void AdjustHueSaturationValue(const int* threadsSwitch, EffectKernelParams& params,
+                                         double hue, double saturation, double value,
+                                         void* curveContext, HueCurveCallback curveCallback);
+    // Multipliers in thousandths, levels -255..255.
+    static void AdjustYUV(const int* threadsSwitch, EffectKernelParams& params, double yMultiplier,
+                          double yLevel, double uMultiplier, double uLevel, double vMultiplier,
+                          double vLevel, void* curveContext, ChannelCurveCallback curveCallback);
+
+    // Reduce bits and colour quantization, on the calling thread: dither 0 none, 1 Floyd-Steinberg,
+    // 2 Jarvis-Judice-Ninke, 3 Stucki, 4 Bayer; noise 0..100; levels 2..256 per channel.
+    static void AdjustReduceBits(const int* threadsSwitch, EffectKernelParams& params,
+                                 int32_t ditherType, int32_t noise, int32_t levels);
+    static void AdjustColorQuantization(const int* threadsSwitch, EffectKernelParams& params,
+                                        int32_t ditherType, int32_t noise, int32_t levels);
+
+    // Background removers: pixels close to the key get transparent. Key colour 0x00BBGGRR; inner
+    // and outer tolerances of Y, U and V; the adaptive alpha's factor and offset. The key-colour
+    // kernel keeps its colour tables in the record's private settings. The key image's pixels are
+    // brought into memory by the caller (under the image's own lock); null when that failed.
+    static void RemoveBackgroundByColor(const int* threadsSwitch, EffectKernelParams& params,
+                                        uint32_t keyColor, int32_t unused, int32_t innerY,
+                                        int32_t innerU, int32_t innerV, int32_t outerY,
+                                        int32_t outerU, int32_t outerV, int32_t adaptive,
+                                        int32_t alphaFactor, int32_t alphaOffset);
+    static void RemoveBackgroundByImage(const int* threadsSwitch, EffectKernelParams& params,
+                                        const ImageView* keyImage, int32_t unused, int32_t innerY,
+                                        int32_t innerU, int32_t innerV, int32_t outerY,
+                                        int32_t outerU, int32_t outerV, int32_t adaptive,
+                                        int32_t alphaFactor, int32_t alphaOffset);
+
+    // Oil paint: radius 0..10, intensity (the number of intensity levels, 0..200), the
+    // multithreading value itself.
+    static void EffectOilPaint(EffectKernelParams& params, int32_t radius, double intensity,
+                               int32_t threads);
+
+    // Plain per-pixel filters on the calling thread, row 0 first (the switch is not read).
+    static void EffectEmboss(const int* threadsSwitch, EffectKernelParams& params, double angle,
+                             double distance, int32_t amount);
+    static void EffectDiffuse(const int* threadsSwitch, EffectKernelParams& params, int32_t level,
+                              int32_t seed);
+    static void EffectPixelize(const int* threadsSwitch, EffectKernelParams& params,
+                               int32_t cellWidth, int32_t cellHeight, int32_t simple);
+    // Levels in channel fractions (1 = the full amplitude); alpha mode 1 opaque, 2 noisy alpha.
+    static void EffectNoise(const int* threadsSwitch, EffectKernelParams& params, int32_t amplitude,
+                            double red, double green, double blue, double alpha, int32_t alphaMode,
+                            int32_t mono, int32_t seed);
 };
 
 } // namespace qc::pixel

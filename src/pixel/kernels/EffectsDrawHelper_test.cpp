@@ -10,51 +10,13 @@
 #include <random>
 #include <vector>
 
+#include "pixel/kernels/KernelTestImages.h"
 #include "platform/win/Log.h"
 
 namespace qc::pixel {
 namespace {
 
-const int kOff = 0, kOn = 1;
-
-// A source and a target of the same size, bottom-up like canvas images, bound to a kernel record.
-struct Images {
-    int32_t width, height;
-    std::vector<uint32_t> source, target;
-    EffectKernelParams params;
-    Images(int32_t w, int32_t h, double opacity = 1.0)
-        : width(w), height(h), source(size_t(w) * h), target(size_t(w) * h, 0x5A5A5A5Au) {
-        rebind();
-        SetKernelOpacity(params, opacity);
-    }
-    void rebind() {
-        const int32_t stride = -width * 4;
-        auto row0 = [&](std::vector<uint32_t>& v) {
-            return reinterpret_cast<uint8_t*>(v.data() + size_t(height - 1) * width);
-        };
-        InitSourceImageView(params, row0(source), stride, width, height, 1);
-        InitTargetImageView(params, row0(target), stride, width, height, 1);
-    }
-    // Pixel (x, y) counted from row 0 (the highest address).
-    uint32_t& src(int x, int y) { return source[size_t(height - 1 - y) * width + x]; }
-    uint32_t& dst(int x, int y) { return target[size_t(height - 1 - y) * width + x]; }
-};
-
-uint32_t Pixel(int b, int g, int r, int a) {
-    return uint32_t(b) | uint32_t(g) << 8 | uint32_t(r) << 16 | uint32_t(a) << 24;
-}
-int B(uint32_t p) {
-    return p & 0xFF;
-}
-int G(uint32_t p) {
-    return (p >> 8) & 0xFF;
-}
-int R(uint32_t p) {
-    return (p >> 16) & 0xFF;
-}
-int A(uint32_t p) {
-    return p >> 24;
-}
+using namespace test;
 
 // A 256-pixel ramp (B = G = R = i, alpha 255 - i): the target row is the kernel's table.
 Images Ramp(double opacity = 1.0) {
@@ -145,15 +107,6 @@ TEST(TableKernels, CurvesAtFullOpacityAndTheSourceAtNone) {
         0.3);
     for (int i = 0; i < 256; ++i)
         ASSERT_EQ(folded[i], ((65536 - a16) * i) >> 16);
-}
-
-// A 256 x 256 ramp: blue = x, green = y, red = (x + y) / 2, alpha = x ^ y.
-Images BigRamp(double opacity = 1.0) {
-    Images im(256, 256, opacity);
-    for (int y = 0; y < 256; ++y)
-        for (int x = 0; x < 256; ++x)
-            im.src(x, y) = Pixel(x, y, (x + y) / 2, x ^ y);
-    return im;
 }
 
 TEST(GreyKernels, FollowTheirFormulasOnARamp) {
@@ -256,18 +209,6 @@ TEST(KernelConventions, OpacityMix) {
     EXPECT_EQ(on.minRows, 0);
     EXPECT_EQ(on.rowAlignment, 1);
 }
-
-struct Captured : log::ISink {
-    struct Line {
-        log::Level level;
-        std::string function, message;
-    };
-    std::vector<Line> lines;
-    void Write(log::Level level, const char*, int, std::string_view function,
-               std::string_view message) override {
-        lines.push_back({level, std::string(function), std::string(message)});
-    }
-};
 
 TEST(KernelConventions, AllocationFailureLine) {
     CEffectsDrawHelper::LogBufferAllocationFail("CEffectsDrawHelper::AdjustReduceBits");

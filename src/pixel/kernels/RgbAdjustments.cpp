@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "pixel/kernels/EffectsDrawHelper.h"
 #include "pixel/kernels/StripeRows.h"
@@ -12,6 +13,7 @@ namespace qc::pixel {
 
 using kernels::CurveByte;
 using kernels::FoldOpacity;
+using kernels::OrZero;
 using kernels::RunRows;
 using kernels::TruncToInt64;
 
@@ -55,6 +57,51 @@ uint8_t ColorizeFraction(float red, float green, float blue) {
 
 } // namespace
 
+namespace kernels {
+
+GainOffsetPlan PlanGainsAndOffsets(const double multipliers[3], const double offsets[3],
+                                   int32_t opacity16, void* curveContext,
+                                   double (*curveCallback)(void*, int32_t, int32_t)) {
+    GainOffsetPlan plan;
+    const int32_t a16 = std::clamp(opacity16, 0, 65536);
+    const bool unitGains =
+        std::all_of(multipliers, multipliers + 3, [](double m) { return std::round(m) == 1000; });
+    if (unitGains && !curveCallback) {
+        int64_t e[3];
+        int32_t amount[3];
+        for (int c = 0; c < 3; ++c) {
+            e[c] = TruncToInt64(std::clamp(OrZero(offsets[c]), -255.0, 255.0) * a16);
+            amount[c] = static_cast<int32_t>(e[c] >> 16);
+        }
+        const bool anyNegative = std::any_of(amount, amount + 3, [](int32_t a) { return a < 0; });
+        const bool anyPositive = std::any_of(amount, amount + 3, [](int32_t a) { return a > 0; });
+        if (!anyNegative || !anyPositive) {
+            plan.kind = anyNegative ? GainOffsetPlan::kSubtract : GainOffsetPlan::kAdd;
+            for (int c = 0; c < 3; ++c)
+                plan.amount[c] = uint8_t(std::min(std::abs(amount[c]), 255));
+            return plan;
+        }
+        for (int c = 0; c < 3; ++c)
+            for (int32_t k = 0; k < 256; ++k)
+                plan.tables[c][k] =
+                    uint8_t(std::clamp<int64_t>((e[c] + int64_t(k) * 65536) >> 16, 0, 255));
+        return plan;
+    }
+    for (int c = 0; c < 3; ++c) {
+        const double m = multipliers[c] / 1000;
+        for (int32_t i = 0; i < 256; ++i) {
+            double f = i * m + offsets[c];
+            if (curveCallback)
+                f += curveCallback(curveContext, 0, i) + curveCallback(curveContext, c + 1, i);
+            const int64_t v = TruncToInt64(a16 * f + double(65536 - a16) * i);
+            plan.tables[c][i] = uint8_t(std::clamp<int64_t>(v >> 16, 0, 255));
+        }
+    }
+    return plan;
+}
+
+} // namespace kernels
+
 void CEffectsDrawHelper::AdjustRGBCorrection(const int* threadsSwitch, EffectKernelParams& params,
                                              double redMultiplier, double redOffset,
                                              double greenMultiplier, double greenOffset,
@@ -63,53 +110,22 @@ void CEffectsDrawHelper::AdjustRGBCorrection(const int* threadsSwitch, EffectKer
                                              ChannelCurveCallback curveCallback) {
     const double multipliers[3] = {redMultiplier, greenMultiplier, blueMultiplier};
     const double offsets[3] = {redOffset, greenOffset, blueOffset};
-    const int32_t a16 = std::clamp(params.opacity16, 0, 65536);
-    const bool unitGains =
-        std::all_of(multipliers, multipliers + 3, [](double m) { return std::round(m) == 1000; });
-    if (unitGains && !curveCallback) {
-        // Offsets only: a saturating add or subtract when the amounts share a sign.
-        int64_t e[3];
-        int32_t amount[3];
-        for (int c = 0; c < 3; ++c) {
-            const double offset = offsets[c] == offsets[c] ? offsets[c] : 0.0;
-            e[c] = TruncToInt64(std::clamp(offset, -255.0, 255.0) * a16);
-            amount[c] = static_cast<int32_t>(e[c] >> 16);
-        }
-        const bool anyNegative = std::any_of(amount, amount + 3, [](int32_t a) { return a < 0; });
-        const bool anyPositive = std::any_of(amount, amount + 3, [](int32_t a) { return a > 0; });
-        if (!anyNegative || !anyPositive) {
-            auto byte = [&](int c) { return uint8_t(std::min(std::abs(amount[c]), 255)); };
-            const uint8_t value[4] = {byte(kBlue), byte(kGreen), byte(kRed), 0};
-            const bool add = !anyNegative;
-            SourceToTarget(threadsSwitch, params,
-                           [&value, add](const uint8_t* s, uint8_t* t, int32_t w) {
-                               if (add)
-                                   ipp::AddConstC4(s, w * 4, value, t, w * 4, {w, 1});
-                               else
-                                   ipp::SubConstC4(s, w * 4, value, t, w * 4, {w, 1});
-                           });
-            return;
-        }
+    const auto plan = kernels::PlanGainsAndOffsets(multipliers, offsets, params.opacity16,
+                                                   curveContext, curveCallback);
+    if (plan.kind == kernels::GainOffsetPlan::kTables) {
         Tables tables;
-        for (int c = 0; c < 3; ++c)
-            for (int32_t k = 0; k < 256; ++k)
-                tables.t[c][k] =
-                    uint8_t(std::clamp<int64_t>((e[c] + int64_t(k) * 65536) >> 16, 0, 255));
+        std::memcpy(tables.t, plan.tables, sizeof tables.t);
         ApplyTables(threadsSwitch, params, tables);
         return;
     }
-    Tables tables;
-    for (int c = 0; c < 3; ++c) {
-        const double m = multipliers[c] / 1000;
-        for (int32_t i = 0; i < 256; ++i) {
-            double f = i * m + offsets[c];
-            if (curveCallback)
-                f += curveCallback(curveContext, 0, i) + curveCallback(curveContext, c + 1, i);
-            const int64_t v = TruncToInt64(a16 * f + double(65536 - a16) * i);
-            tables.t[c][i] = uint8_t(std::clamp<int64_t>(v >> 16, 0, 255));
-        }
-    }
-    ApplyTables(threadsSwitch, params, tables);
+    const uint8_t value[4] = {plan.amount[kBlue], plan.amount[kGreen], plan.amount[kRed], 0};
+    const bool add = plan.kind == kernels::GainOffsetPlan::kAdd;
+    SourceToTarget(threadsSwitch, params, [&value, add](const uint8_t* s, uint8_t* t, int32_t w) {
+        if (add)
+            ipp::AddConstC4(s, w * 4, value, t, w * 4, {w, 1});
+        else
+            ipp::SubConstC4(s, w * 4, value, t, w * 4, {w, 1});
+    });
 }
 
 void CEffectsDrawHelper::AdjustTemperature(const int* threadsSwitch, EffectKernelParams& params,

@@ -1,0 +1,85 @@
+#pragma once
+// Test images of the kernel tests: a bottom-up source and target bound to a kernel record, pixel
+// packing, ramps, and a log sink that keeps the lines written.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pixel/core/ImageView.h"
+#include "platform/win/Log.h"
+
+namespace qc::pixel::test {
+
+inline const int kOff = 0, kOn = 1;
+
+// A source and a target of the same size, bottom-up like canvas images, bound to a kernel record.
+struct Images {
+    int32_t width, height;
+    std::vector<uint32_t> source, target;
+    EffectKernelParams params;
+    Images(int32_t w, int32_t h, double opacity = 1.0)
+        : width(w), height(h), source(size_t(w) * h), target(size_t(w) * h, 0x5A5A5A5Au) {
+        rebind();
+        SetKernelOpacity(params, opacity);
+    }
+    Images(const Images& other)
+        : width(other.width), height(other.height), source(other.source), target(other.target),
+          params(other.params) {
+        params.privateSettings = nullptr;
+        rebind();
+    }
+    ~Images() { DeletePrivateSettings(params); }
+    void rebind() {
+        const int32_t stride = -width * 4;
+        auto row0 = [&](std::vector<uint32_t>& v) {
+            return reinterpret_cast<uint8_t*>(v.data() + size_t(height - 1) * width);
+        };
+        InitSourceImageView(params, row0(source), stride, width, height, 1);
+        InitTargetImageView(params, row0(target), stride, width, height, 1);
+    }
+    // Pixel (x, y) counted from row 0 (the highest address).
+    uint32_t& src(int x, int y) { return source[size_t(height - 1 - y) * width + x]; }
+    uint32_t& dst(int x, int y) { return target[size_t(height - 1 - y) * width + x]; }
+    void fill(uint32_t value) { source.assign(source.size(), value); }
+};
+
+inline uint32_t Pixel(int b, int g, int r, int a) {
+    return uint32_t(b) | uint32_t(g) << 8 | uint32_t(r) << 16 | uint32_t(a) << 24;
+}
+inline int B(uint32_t p) {
+    return p & 0xFF;
+}
+inline int G(uint32_t p) {
+    return (p >> 8) & 0xFF;
+}
+inline int R(uint32_t p) {
+    return (p >> 16) & 0xFF;
+}
+inline int A(uint32_t p) {
+    return p >> 24;
+}
+
+// A 256 x 256 ramp: blue = x, green = y, red = (x + y) / 2, alpha = x ^ y.
+inline Images BigRamp(double opacity = 1.0) {
+    Images im(256, 256, opacity);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x)
+            im.src(x, y) = Pixel(x, y, (x + y) / 2, x ^ y);
+    return im;
+}
+
+struct Captured : log::ISink {
+    struct Line {
+        log::Level level;
+        std::string function, message;
+    };
+    std::vector<Line> lines;
+    void Write(log::Level level, const char*, int, std::string_view function,
+               std::string_view message) override {
+        lines.push_back({level, std::string(function), std::string(message)});
+    }
+};
+
+} // namespace qc::pixel::test
