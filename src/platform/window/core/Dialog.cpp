@@ -70,16 +70,6 @@ Wnd* CreateWindowObject(const std::string& className) {
     return f();
 }
 
-int MulDiv(int a, int b, int c) {
-    if (c == 0)
-        return -1;
-    const long long p = static_cast<long long>(a) * b;
-    const long long ap = p < 0 ? -p : p;
-    const long long ac = c < 0 ? -static_cast<long long>(c) : c;
-    const long long q = (ap + ac / 2) / ac;
-    return int(((p < 0) != (c < 0)) ? -q : q);
-}
-
 RECT MapDialogRect(const RECT& dlu, SIZE base) {
     return RECT{MulDiv(dlu.left, base.cx, 4), MulDiv(dlu.top, base.cy, 8),
                 MulDiv(dlu.right, base.cx, 4), MulDiv(dlu.bottom, base.cy, 8)};

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/win/MulDiv.h"
 #include "platform/window/core/Wnd.h"
 
 namespace wk {
@@ -34,8 +35,7 @@ void RegisterDialogTemplate(const DialogTemplate& tmpl, const std::string& langu
 const DialogTemplate* FindDialogTemplate(UINT id, const std::string& language = {});
 void SetDialogLanguage(const std::string& language);
 
-// Win32 MulDiv: a * b / c rounded half away from zero; -1 when c is 0.
-int MulDiv(int a, int b, int c);
+using qc::win::MulDiv;
 // Dialog units to pixels for given base units (average character width, character height).
 RECT MapDialogRect(const RECT& dlu, SIZE baseUnits);
 
