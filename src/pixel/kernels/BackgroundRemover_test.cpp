@@ -9,7 +9,7 @@
 namespace qc::pixel {
 namespace {
 
-using namespace test;
+using namespace kernel_images;
 using H = CEffectsDrawHelper;
 
 constexpr uint32_t kGreen = 65280; // 0x00BBGGRR

@@ -13,7 +13,7 @@
 namespace qc::pixel {
 namespace {
 
-using namespace test;
+using namespace kernel_images;
 using H = CEffectsDrawHelper;
 
 // The source of `im` through BGR -> HLS, hue + shift, and back: what the HSL kernel must give at

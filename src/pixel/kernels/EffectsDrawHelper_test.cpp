@@ -16,7 +16,7 @@
 namespace qc::pixel {
 namespace {
 
-using namespace test;
+using namespace kernel_images;
 
 // A 256-pixel ramp (B = G = R = i, alpha 255 - i): the target row is the kernel's table.
 Images Ramp(double opacity = 1.0) {

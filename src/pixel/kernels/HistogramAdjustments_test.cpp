@@ -11,7 +11,7 @@
 namespace qc::pixel {
 namespace {
 
-using namespace test;
+using namespace kernel_images;
 using H = CEffectsDrawHelper;
 
 Images Uniform(int w, int h, int v, double opacity = 1.0) {

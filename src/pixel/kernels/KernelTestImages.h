@@ -10,7 +10,7 @@
 #include "pixel/core/ImageView.h"
 #include "platform/win/Log.h"
 
-namespace qc::pixel::test {
+namespace qc::pixel::kernel_images {
 
 inline const int kOff = 0, kOn = 1;
 
@@ -82,4 +82,4 @@ struct Captured : log::ISink {
     }
 };
 
-} // namespace qc::pixel::test
+} // namespace qc::pixel::kernel_images

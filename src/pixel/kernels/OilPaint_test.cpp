@@ -8,7 +8,7 @@
 namespace qc::pixel {
 namespace {
 
-using namespace test;
+using namespace kernel_images;
 using H = CEffectsDrawHelper;
 
 // Colours that vary pixel to pixel, alpha = 3 x + y.

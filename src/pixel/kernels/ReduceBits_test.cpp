@@ -10,7 +10,7 @@
 namespace qc::pixel {
 namespace {
 
-using namespace test;
+using namespace kernel_images;
 using H = CEffectsDrawHelper;
 
 TEST(ReduceBits, LevelsKeepAlphaAndTheSourceAtFullLevels) {
