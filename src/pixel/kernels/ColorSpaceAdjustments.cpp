@@ -14,8 +14,6 @@
 namespace qc::pixel {
 
 using kernels::OrZero;
-using kernels::RunRows;
-using kernels::RunStripes;
 
 namespace {
 
@@ -69,18 +67,6 @@ struct HueShift {
     }
 };
 
-template <class RowOp>
-void SourceToTarget(const int* threadsSwitch, EffectKernelParams& p, RowOp op) {
-    RunRows(CEffectsDrawHelper::DefaultStripeOptions(threadsSwitch), p.source.width,
-            p.source.height, p.target.data, p.target.stride, p.source.data, p.source.stride, op);
-}
-
-template <class StripeOp>
-void SourceToTargetStripes(const int* threadsSwitch, EffectKernelParams& p, StripeOp op) {
-    RunStripes(CEffectsDrawHelper::DefaultStripeOptions(threadsSwitch), p.source.width,
-               p.source.height, p.target.data, p.target.stride, p.source.data, p.source.stride, op);
-}
-
 // Rows bytes of `rowBytes` each plus the spare, or 0 when the size does not fit.
 size_t BufferBytes(size_t rowBytes, int32_t rows, size_t spare) {
     if (rows <= 0 || rowBytes > (SIZE_MAX - spare) / size_t(rows))
@@ -96,8 +82,8 @@ void CEffectsDrawHelper::AdjustHueSaturationLightness(const int* threadsSwitch,
                                                       void* curveContext,
                                                       HueCurveCallback curveCallback) {
     const HueShift shift(hue, saturation, lightness, curveContext, curveCallback);
-    SourceToTargetStripes(
-        threadsSwitch, params,
+    kernels::RunKernelStripes(
+        DefaultStripeOptions(threadsSwitch), params,
         [&shift](const ImageView& s, const ImageView& t, int32_t first, int32_t count) {
             const size_t planeStep = (size_t(s.width) + 127) / 128 * 128;
             const size_t bytes = BufferBytes(planeStep, count, 192);
@@ -135,8 +121,8 @@ void CEffectsDrawHelper::AdjustHueSaturationValue(const int* threadsSwitch,
                                                   void* curveContext,
                                                   HueCurveCallback curveCallback) {
     const HueShift shift(hue, saturation, value, curveContext, curveCallback);
-    SourceToTargetStripes(
-        threadsSwitch, params,
+    kernels::RunKernelStripes(
+        DefaultStripeOptions(threadsSwitch), params,
         [&shift](const ImageView& s, const ImageView& t, int32_t first, int32_t count) {
             const size_t rowBytes = size_t(s.width) * 4;
             const size_t bytes = BufferBytes(rowBytes, count, 0);
@@ -181,20 +167,21 @@ void CEffectsDrawHelper::AdjustYUV(const int* threadsSwitch, EffectKernelParams&
     const uint8_t* const tables[4] = {plan.tables[0], plan.tables[1], plan.tables[2], identity};
     // Swap to R, G, B, convert to Y, U, V, change, convert back, swap back; the alpha stays the
     // source's.
-    SourceToTarget(threadsSwitch, params, [&](const uint8_t* s, uint8_t* t, int32_t w) {
-        const int32_t step = w * 4;
-        const ipp::Size row{w, 1};
-        ipp::SwapChannelsC4(s, step, t, step, row, kSwapRedBlue);
-        ipp::RGBToYUV_AC4(t, step, t, step, row);
-        if (plan.kind == kernels::GainOffsetPlan::kAdd)
-            ipp::AddConstAC4(t, step, plan.amount, t, step, row);
-        else if (plan.kind == kernels::GainOffsetPlan::kSubtract)
-            ipp::SubConstAC4(t, step, plan.amount, t, step, row);
-        else
-            ipp::LookUpPaletteC4(t, step, t, step, row, tables);
-        ipp::YUVToRGB_AC4(t, step, t, step, row);
-        ipp::SwapChannelsC4(t, step, t, step, row, kSwapRedBlue);
-    });
+    kernels::RunKernelRows(DefaultStripeOptions(threadsSwitch), params,
+                           [&](const uint8_t* s, uint8_t* t, int32_t w) {
+                               const int32_t step = w * 4;
+                               const ipp::Size row{w, 1};
+                               ipp::SwapChannelsC4(s, step, t, step, row, kSwapRedBlue);
+                               ipp::RGBToYUV_AC4(t, step, t, step, row);
+                               if (plan.kind == kernels::GainOffsetPlan::kAdd)
+                                   ipp::AddConstAC4(t, step, plan.amount, t, step, row);
+                               else if (plan.kind == kernels::GainOffsetPlan::kSubtract)
+                                   ipp::SubConstAC4(t, step, plan.amount, t, step, row);
+                               else
+                                   ipp::LookUpPaletteC4(t, step, t, step, row, tables);
+                               ipp::YUVToRGB_AC4(t, step, t, step, row);
+                               ipp::SwapChannelsC4(t, step, t, step, row, kSwapRedBlue);
+                           });
 }
 
 } // namespace qc::pixel

@@ -54,12 +54,6 @@ template <class RowOp> void RunOnTarget(const int* threadsSwitch, EffectKernelPa
             p.source.height, p.target.data, p.target.stride, p.target.data, p.target.stride, op);
 }
 
-template <class RowOp>
-void RunSourceToTarget(const int* threadsSwitch, EffectKernelParams& p, RowOp op) {
-    RunRows(CEffectsDrawHelper::DefaultStripeOptions(threadsSwitch), p.source.width,
-            p.source.height, p.target.data, p.target.stride, p.source.data, p.source.stride, op);
-}
-
 } // namespace
 
 StripeOptions CEffectsDrawHelper::DefaultStripeOptions(const int* threadsSwitch) {
@@ -109,21 +103,22 @@ void CEffectsDrawHelper::MakeGrayscale(const int* threadsSwitch, EffectKernelPar
                                        int32_t mode) {
     if (!ValidGreyMode(mode))
         return;
-    RunSourceToTarget(threadsSwitch, params, [mode](const uint8_t* s, uint8_t* t, int32_t w) {
-        for (int32_t x = 0; x < w; ++x, s += 4, t += 4) {
-            const int32_t b = s[0], g = s[1], r = s[2];
-            int32_t grey;
-            if (mode == 0)
-                grey = (b + g + r) / 3;
-            else if (mode == 1)
-                grey = (std::min({b, g, r}) + std::max({b, g, r})) >> 1;
-            else
-                grey = (19 * b + 183 * g + 54 * r) >> 8;
-            const uint8_t a = s[3];
-            t[0] = t[1] = t[2] = static_cast<uint8_t>(grey);
-            t[3] = a;
-        }
-    });
+    kernels::RunKernelRows(DefaultStripeOptions(threadsSwitch), params,
+                           [mode](const uint8_t* s, uint8_t* t, int32_t w) {
+                               for (int32_t x = 0; x < w; ++x, s += 4, t += 4) {
+                                   const int32_t b = s[0], g = s[1], r = s[2];
+                                   int32_t grey;
+                                   if (mode == 0)
+                                       grey = (b + g + r) / 3;
+                                   else if (mode == 1)
+                                       grey = (std::min({b, g, r}) + std::max({b, g, r})) >> 1;
+                                   else
+                                       grey = (19 * b + 183 * g + 54 * r) >> 8;
+                                   const uint8_t a = s[3];
+                                   t[0] = t[1] = t[2] = static_cast<uint8_t>(grey);
+                                   t[3] = a;
+                               }
+                           });
 }
 
 void CEffectsDrawHelper::AdjustBrightnessContrastGamma(const int* threadsSwitch,
@@ -266,7 +261,7 @@ void CEffectsDrawHelper::AdjustThreshold(const int* threadsSwitch, EffectKernelP
         }
     };
     if (greyMode == -1) {
-        RunSourceToTarget(threadsSwitch, params, op);
+        kernels::RunKernelRows(DefaultStripeOptions(threadsSwitch), params, op);
     } else {
         MakeGrayscale(threadsSwitch, params, greyMode);
         RunOnTarget(threadsSwitch, params, op);
@@ -276,9 +271,10 @@ void CEffectsDrawHelper::AdjustThreshold(const int* threadsSwitch, EffectKernelP
 
 void CEffectsDrawHelper::AdjustNegative(const int* threadsSwitch, EffectKernelParams& params) {
     static constexpr uint8_t kInvert[4] = {255, 255, 255, 0};
-    RunSourceToTarget(threadsSwitch, params, [](const uint8_t* s, uint8_t* t, int32_t w) {
-        ipp::XorConstC4(s, w * 4, kInvert, t, w * 4, {w, 1});
-    });
+    kernels::RunKernelRows(DefaultStripeOptions(threadsSwitch), params,
+                           [](const uint8_t* s, uint8_t* t, int32_t w) {
+                               ipp::XorConstC4(s, w * 4, kInvert, t, w * 4, {w, 1});
+                           });
     OpacityMix(params);
 }
 

@@ -19,7 +19,6 @@ namespace qc::pixel {
 
 using kernels::FoldOpacity;
 using kernels::OrZero;
-using kernels::RunRows;
 using kernels::RunStripes;
 
 namespace {
@@ -85,12 +84,11 @@ int32_t Opacity16(const EffectKernelParams& p) {
 
 template <class Correct>
 void CopyAndCorrect(const int* threadsSwitch, EffectKernelParams& p, Correct correct) {
-    RunRows(CEffectsDrawHelper::DefaultStripeOptions(threadsSwitch), p.source.width,
-            p.source.height, p.target.data, p.target.stride, p.source.data, p.source.stride,
-            [correct](const uint8_t* s, uint8_t* t, int32_t w) {
-                ipp::CopyC4(s, w * 4, t, w * 4, {w, 1});
-                correct(t, w * 4, ipp::Size{w, 1});
-            });
+    kernels::RunKernelRows(CEffectsDrawHelper::DefaultStripeOptions(threadsSwitch), p,
+                           [correct](const uint8_t* s, uint8_t* t, int32_t w) {
+                               ipp::CopyC4(s, w * 4, t, w * 4, {w, 1});
+                               correct(t, w * 4, ipp::Size{w, 1});
+                           });
     CEffectsDrawHelper::OpacityMix(p);
 }
 

@@ -14,7 +14,6 @@ namespace qc::pixel {
 using kernels::CurveByte;
 using kernels::FoldOpacity;
 using kernels::OrZero;
-using kernels::RunRows;
 using kernels::TruncToInt64;
 
 namespace {
@@ -40,12 +39,6 @@ void ApplyFoldedCurves(const int* threadsSwitch, EffectKernelParams& p, Curve cu
         for (int32_t i = 0; i < 256; ++i)
             tables.t[c][i] = FoldOpacity(CurveByte(curve(c, i)), i, a16);
     ApplyTables(threadsSwitch, p, tables);
-}
-
-template <class RowOp>
-void SourceToTarget(const int* threadsSwitch, EffectKernelParams& p, RowOp op) {
-    RunRows(CEffectsDrawHelper::DefaultStripeOptions(threadsSwitch), p.source.width,
-            p.source.height, p.target.data, p.target.stride, p.source.data, p.source.stride, op);
 }
 
 uint8_t ColorizeFraction(float red, float green, float blue) {
@@ -120,12 +113,13 @@ void CEffectsDrawHelper::AdjustRGBCorrection(const int* threadsSwitch, EffectKer
     }
     const uint8_t value[4] = {plan.amount[kBlue], plan.amount[kGreen], plan.amount[kRed], 0};
     const bool add = plan.kind == kernels::GainOffsetPlan::kAdd;
-    SourceToTarget(threadsSwitch, params, [&value, add](const uint8_t* s, uint8_t* t, int32_t w) {
-        if (add)
-            ipp::AddConstC4(s, w * 4, value, t, w * 4, {w, 1});
-        else
-            ipp::SubConstC4(s, w * 4, value, t, w * 4, {w, 1});
-    });
+    kernels::RunKernelRows(DefaultStripeOptions(threadsSwitch), params,
+                           [&value, add](const uint8_t* s, uint8_t* t, int32_t w) {
+                               if (add)
+                                   ipp::AddConstC4(s, w * 4, value, t, w * 4, {w, 1});
+                               else
+                                   ipp::SubConstC4(s, w * 4, value, t, w * 4, {w, 1});
+                           });
 }
 
 void CEffectsDrawHelper::AdjustTemperature(const int* threadsSwitch, EffectKernelParams& params,
@@ -152,16 +146,17 @@ void CEffectsDrawHelper::AdjustColorize(const int* threadsSwitch, EffectKernelPa
     for (int c = 0; c < 3; ++c)
         for (int32_t i = 0; i < 256; ++i)
             tables.t[c][i] = uint8_t(CurveByte(std::trunc(i * levels[c] / 255)));
-    SourceToTarget(threadsSwitch, params, [&tables](const uint8_t* s, uint8_t* t, int32_t w) {
-        for (int32_t x = 0; x < w; ++x, s += 4, t += 4) {
-            const int32_t luma = (77 * s[2] + 151 * s[1] + 28 * s[0]) >> 8;
-            const uint8_t a = s[3];
-            t[0] = tables.t[kBlue][luma];
-            t[1] = tables.t[kGreen][luma];
-            t[2] = tables.t[kRed][luma];
-            t[3] = a;
-        }
-    });
+    kernels::RunKernelRows(DefaultStripeOptions(threadsSwitch), params,
+                           [&tables](const uint8_t* s, uint8_t* t, int32_t w) {
+                               for (int32_t x = 0; x < w; ++x, s += 4, t += 4) {
+                                   const int32_t luma = (77 * s[2] + 151 * s[1] + 28 * s[0]) >> 8;
+                                   const uint8_t a = s[3];
+                                   t[0] = tables.t[kBlue][luma];
+                                   t[1] = tables.t[kGreen][luma];
+                                   t[2] = tables.t[kRed][luma];
+                                   t[3] = a;
+                               }
+                           });
     OpacityMix(params);
 }
 
@@ -178,10 +173,11 @@ void CEffectsDrawHelper::AdjustColorTwist(const int* threadsSwitch, EffectKernel
                                           const float (*matrix)[4]) {
     if (!matrix)
         return;
-    SourceToTarget(threadsSwitch, params, [matrix](const uint8_t* s, uint8_t* t, int32_t w) {
-        ipp::CopyC4(s, w * 4, t, w * 4, {w, 1});
-        ipp::ColorTwist32fAC4(t, w * 4, {w, 1}, matrix);
-    });
+    kernels::RunKernelRows(DefaultStripeOptions(threadsSwitch), params,
+                           [matrix](const uint8_t* s, uint8_t* t, int32_t w) {
+                               ipp::CopyC4(s, w * 4, t, w * 4, {w, 1});
+                               ipp::ColorTwist32fAC4(t, w * 4, {w, 1}, matrix);
+                           });
     OpacityMix(params);
 }
 

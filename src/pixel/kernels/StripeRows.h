@@ -37,6 +37,18 @@ int32_t RunRows(const StripeOptions& options, int32_t width, int32_t height, uin
                       });
 }
 
+// The same over the kernel record's source and target, with the source's size.
+template <class StripeOp>
+int32_t RunKernelStripes(const StripeOptions& options, const EffectKernelParams& p, StripeOp op) {
+    return RunStripes(options, p.source.width, p.source.height, p.target.data, p.target.stride,
+                      p.source.data, p.source.stride, op);
+}
+template <class RowOp>
+int32_t RunKernelRows(const StripeOptions& options, const EffectKernelParams& p, RowOp op) {
+    return RunRows(options, p.source.width, p.source.height, p.target.data, p.target.stride,
+                   p.source.data, p.source.stride, op);
+}
+
 // A curve value as a table byte: NaN and negatives give 0, anything above 255 gives 255, the rest
 // is truncated toward zero.
 inline int32_t CurveByte(double v) {
