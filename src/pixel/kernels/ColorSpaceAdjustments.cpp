@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "pixel/core/PixelEngineContext.h"
 #include "pixel/kernels/EffectsDrawHelper.h"

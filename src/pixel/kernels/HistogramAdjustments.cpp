@@ -4,11 +4,9 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <mutex>
 #include <vector>
 
-#include "pixel/core/PixelEngineContext.h"
 #include "pixel/kernels/EffectsDrawHelper.h"
 #include "pixel/kernels/StripeRows.h"
 #include "platform/ipp/IppColor.h"
