@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <vector>
 
 #include "pixel/kernels/EffectsDrawHelper.h"
 #include "pixel/kernels/StripeRows.h"
@@ -12,17 +11,39 @@
 namespace qc::pixel {
 
 using kernels::OrZero;
-using kernels::RunStripes;
+using kernels::RunKernelStripes;
 
 namespace {
 
-// The 2r + 1 window lines of position i along a side of n lines: the edge line itself within r of
-// an edge (the first edge winning), else i - r .. i + r.
-void WindowLines(int32_t i, int32_t n, int32_t r, int32_t* lines) {
-    const int32_t low = std::min(r, n), high = std::max(0, n - r);
+// One line of a window and how many times it counts.
+struct Line {
+    int32_t index, weight;
+};
+
+// The window lines of position i along a side of n lines: within r of an edge the edge line alone,
+// counted 2r + 1 times (the first edge winning), else i - r .. i + r once each. Returns the count.
+int32_t WindowLines(int32_t i, int32_t n, int32_t r, Line* lines) {
+    if (i < std::min(r, n)) {
+        lines[0] = {0, 2 * r + 1};
+        return 1;
+    }
+    if (i >= std::max(0, n - r)) {
+        lines[0] = {n - 1, 2 * r + 1};
+        return 1;
+    }
     for (int32_t k = 0; k <= 2 * r; ++k)
-        lines[k] = i < low ? 0 : (i >= high ? n - 1 : i - r + k);
+        lines[k] = {i - r + k, 1};
+    return 2 * r + 1;
 }
+
+bool Interior(int32_t i, int32_t n, int32_t r) {
+    return i >= std::min(r, n) && i < std::max(0, n - r);
+}
+
+// Count and colour sums per intensity bin of the pixels in a window.
+struct Histogram {
+    int32_t count[256], sumB[256], sumG[256], sumR[256];
+};
 
 } // namespace
 
@@ -34,47 +55,54 @@ void CEffectsDrawHelper::EffectOilPaint(EffectKernelParams& params, int32_t radi
     const int32_t bins = int32_t((765u * levels) >> 24) + 1;
     StripeOptions options = DefaultStripeOptions(&threads);
     options.minRows = r;
-    const KernelView &src = params.source, &dst = params.target;
-    RunStripes(options, src.width, src.height, dst.data, dst.stride, src.data, src.stride,
-               [&](const ImageView& s, const ImageView& t, int32_t first, int32_t count) {
-                   const int32_t side = 2 * r + 1;
-                   std::vector<int32_t> rows(static_cast<size_t>(side)),
-                       columns(static_cast<size_t>(s.width) * side);
-                   for (int32_t x = 0; x < s.width; ++x)
-                       WindowLines(x, s.width, r, &columns[size_t(x) * side]);
-                   int32_t count4[4][256];
-                   const int32_t firstRow = first == 0 ? 0 : std::max(first, std::min(r, s.height));
-                   for (int32_t y = firstRow; y < first + count; ++y) {
-                       WindowLines(y, s.height, r, rows.data());
-                       const uint8_t* self = GetRowAddress(s.data, y, s.stride);
-                       uint8_t* out = GetRowAddress(t.data, y, t.stride);
-                       for (int32_t x = 0; x < t.width; ++x) {
-                           std::memset(count4, 0, sizeof(int32_t) * 4 * 256);
-                           const int32_t* cols = &columns[size_t(std::min(x, s.width - 1)) * side];
-                           for (int32_t wy : rows) {
-                               const uint8_t* line = GetRowAddress(s.data, wy, s.stride);
-                               for (int32_t k = 0; k < side; ++k) {
-                                   const uint8_t* p = line + 4 * cols[k];
-                                   const uint32_t bin = ((p[0] + p[1] + p[2]) * levels) >> 24;
-                                   ++count4[0][bin];
-                                   count4[1][bin] += p[0];
-                                   count4[2][bin] += p[1];
-                                   count4[3][bin] += p[2];
-                               }
-                           }
-                           int32_t best = 0;
-                           for (int32_t k = 1; k < bins; ++k)
-                               if (count4[0][k] > count4[0][best])
-                                   best = k;
-                           const int32_t c = count4[0][best];
-                           out[4 * x + 0] = uint8_t(count4[1][best] / c);
-                           out[4 * x + 1] = uint8_t(count4[2][best] / c);
-                           out[4 * x + 2] = uint8_t(count4[3][best] / c);
-                           out[4 * x + 3] = self[4 * std::min(x, s.width - 1) + 3];
-                       }
-                   }
-                   return 0;
-               });
+    RunKernelStripes(
+        options, params, [&](const ImageView& s, const ImageView& t, int32_t first, int32_t count) {
+            Line rows[21], columns[21];
+            Histogram hist;
+            int32_t rowCount = 0;
+            // Adds column `column` of the window rows, each pixel `weight` times its row's weight.
+            auto addColumn = [&](int32_t column, int32_t weight) {
+                for (int32_t k = 0; k < rowCount; ++k) {
+                    const uint8_t* p = GetRowAddress(s.data, rows[k].index, s.stride) + 4 * column;
+                    const uint32_t bin = ((p[0] + p[1] + p[2]) * levels) >> 24;
+                    const int32_t w = weight * rows[k].weight;
+                    hist.count[bin] += w;
+                    hist.sumB[bin] += w * p[0];
+                    hist.sumG[bin] += w * p[1];
+                    hist.sumR[bin] += w * p[2];
+                }
+            };
+            const int32_t firstRow = first == 0 ? 0 : std::max(first, std::min(r, s.height));
+            for (int32_t y = firstRow; y < first + count; ++y) {
+                rowCount = WindowLines(y, s.height, r, rows);
+                const uint8_t* self = GetRowAddress(s.data, y, s.stride);
+                uint8_t* out = GetRowAddress(t.data, y, t.stride);
+                for (int32_t x = 0; x < t.width; ++x) {
+                    const int32_t xs = std::min(x, s.width - 1);
+                    if (x > 0 && xs == x && Interior(xs - 1, s.width, r) &&
+                        Interior(xs, s.width, r)) {
+                        // The window slides by one column.
+                        addColumn(xs + r, 1);
+                        addColumn(xs - 1 - r, -1);
+                    } else {
+                        std::memset(&hist, 0, sizeof hist);
+                        const int32_t n = WindowLines(xs, s.width, r, columns);
+                        for (int32_t k = 0; k < n; ++k)
+                            addColumn(columns[k].index, columns[k].weight);
+                    }
+                    int32_t best = 0;
+                    for (int32_t k = 1; k < bins; ++k)
+                        if (hist.count[k] > hist.count[best])
+                            best = k;
+                    const int32_t c = hist.count[best];
+                    out[4 * x + 0] = uint8_t(hist.sumB[best] / c);
+                    out[4 * x + 1] = uint8_t(hist.sumG[best] / c);
+                    out[4 * x + 2] = uint8_t(hist.sumR[best] / c);
+                    out[4 * x + 3] = self[4 * xs + 3];
+                }
+            }
+            return 0;
+        });
     OpacityMix(params);
 }
 

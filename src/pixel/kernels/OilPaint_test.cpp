@@ -50,6 +50,21 @@ TEST(OilPaint, IntensityZeroIsABoxAverageWithEdgeLines) {
     EXPECT_EQ(im.dst(3, 0), mean({{2, 0}, {3, 0}, {4, 0}}, 3, 0));
     EXPECT_EQ(im.dst(0, 2), mean({{0, 1}, {0, 2}, {0, 3}}, 0, 2));
     EXPECT_EQ(im.dst(5, 4), mean({{5, 4}}, 5, 4)) << "corner";
+
+    // Every interior pixel of a wider picture: the 5 x 5 mean.
+    Images wide = Noisy(23, 11);
+    H::EffectOilPaint(wide.params, 2, 0, 0);
+    for (int y = 2; y < 9; ++y)
+        for (int x = 2; x < 21; ++x) {
+            int s[3] = {0, 0, 0};
+            for (int wy = y - 2; wy <= y + 2; ++wy)
+                for (int wx = x - 2; wx <= x + 2; ++wx) {
+                    const uint32_t p = wide.src(wx, wy);
+                    s[0] += B(p), s[1] += G(p), s[2] += R(p);
+                }
+            ASSERT_EQ(wide.dst(x, y), Pixel(s[0] / 25, s[1] / 25, s[2] / 25, A(wide.src(x, y))))
+                << x << "," << y;
+        }
 }
 
 TEST(OilPaint, DefaultIntensityHasTwentyLevels) {
