@@ -2,6 +2,7 @@
 // block as JSON (streams, formats, colour codes, durations, tags, chapters, default output name).
 //
 //   qcmedia [--thumbnails] [--xmp-chapters] FILE
+//   qcmedia join ... | qcmedia sequence ...   (SequenceCommands.cpp)
 //
 // --thumbnails reads each video stream's thumbnail (its size and time are printed); --xmp-chapters
 // reads the markers of an embedded XMP packet as chapters. Exit status: 0 opened, 1 the file did
@@ -13,6 +14,7 @@
 
 #include <cpprest/json.h>
 
+#include "SequenceCommands.h"
 #include "base/xmp/XMPHelper.h"
 #include "model/filedesc/FileDesc.h"
 
@@ -85,6 +87,8 @@ web::json::value ChapterJson(const TChapterInfo& c) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (int status = qcmedia::RunSequenceCommand(argc, argv); status >= 0)
+        return status;
     bool thumbnails = false, xmpChapters = false;
     std::string path;
     for (int i = 1; i < argc; ++i) {

@@ -7,6 +7,7 @@
 #include "platform/media/core/PropertyBag.h"
 #include "platform/media/core/RangeList.h"
 #include "platform/media/reader/Reader.h"
+#include "platform/media/sequence/Sequence.h"
 
 namespace media {
 
@@ -26,23 +27,25 @@ const BuiltIn kBuiltIns[] = {
     {CLSID_RangeList, [] { return Ref<Object>(CreateRangeList().Get()); }},
     {CLSID_MediaFile, [] { return CreateMediaFile(); }},
     {CLSID_FrameConverter, [] { return CreateFrameConverter(); }},
+    {CLSID_Sequence, [] { return CreateSequence(); }},
+    {CLSID_SilenceSource, [] { return CreateSilenceSource(); }},
 };
+
+BuiltInMaker FindBuiltIn(const CLSID& clsid) {
+    for (const auto& b : kBuiltIns)
+        if (b.clsid == clsid)
+            return b.make;
+    return nullptr;
+}
+
+// Linking this file makes the built-in classes reachable through the class registry.
+[[maybe_unused]] const bool kListed = (SetBuiltInClasses(&FindBuiltIn), true);
 
 } // namespace
 
 Result create(const CLSID& clsid, Ref<Object>& object) {
-    object.Reset();
-    if (ClassFactory f = FindClass(clsid)) {
-        object = f();
-        return object ? S_OK : E_OUTOFMEMORY;
-    }
-    for (const auto& b : kBuiltIns) {
-        if (b.clsid == clsid) {
-            object = b.make();
-            return object ? S_OK : E_OUTOFMEMORY;
-        }
-    }
-    return REGDB_E_CLASSNOTREG;
+    SetBuiltInClasses(&FindBuiltIn);
+    return CreateClass(clsid, object);
 }
 
 } // namespace media

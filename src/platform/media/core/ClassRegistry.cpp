@@ -1,5 +1,6 @@
 #include "platform/media/core/ClassRegistry.h"
 
+#include <atomic>
 #include <map>
 #include <mutex>
 
@@ -24,10 +25,34 @@ void RegisterClass(const CLSID& clsid, ClassFactory factory) {
         Classes().erase(clsid);
 }
 
+static std::atomic<BuiltInClasses>& BuiltIns() {
+    static std::atomic<BuiltInClasses> list{nullptr};
+    return list;
+}
+
 ClassFactory FindClass(const CLSID& clsid) {
-    std::lock_guard l(Lock());
-    auto it = Classes().find(clsid);
-    return it == Classes().end() ? ClassFactory() : it->second;
+    {
+        std::lock_guard l(Lock());
+        auto it = Classes().find(clsid);
+        if (it != Classes().end())
+            return it->second;
+    }
+    BuiltInClasses list = BuiltIns().load();
+    BuiltInMaker make = list ? list(clsid) : nullptr;
+    return make ? ClassFactory(make) : ClassFactory();
+}
+
+void SetBuiltInClasses(BuiltInClasses list) {
+    BuiltIns().store(list);
+}
+
+Result CreateClass(const CLSID& clsid, Ref<Object>& object) {
+    object.Reset();
+    ClassFactory f = FindClass(clsid);
+    if (!f)
+        return REGDB_E_CLASSNOTREG;
+    object = f();
+    return object ? S_OK : E_OUTOFMEMORY;
 }
 
 } // namespace media

@@ -92,6 +92,10 @@ public:
     virtual Result GetDataStreamCount(std::int32_t* count) = 0;
     virtual Result GetDataFormat(std::int32_t index, Ref<Object>& format) = 0;
     virtual Result GetDataDecoder(std::int32_t index, Ref<Object>& decoder) = 0;
+    // The stream-information or profile document ("VideoStreamInfo" / "AudioStreamInfo" entries
+    // with their "AVFormat") of the streams a generating source or a writer makes; E_NOTIMPL from
+    // the reader.
+    virtual Result SetProfile(Object* document) = 0;
 };
 
 class IDecoderControl : public virtual Object {
@@ -147,6 +151,13 @@ class IFrameConverter : public virtual Object {
 public:
     static constexpr GUID IID = IID_IFrameConverter;
     virtual Result Command(std::int32_t code, Object* input, Ref<Object>* output) = 0;
+    // Integer option by number (option 0: the per-stream option a joiner input keeps); E_NOTIMPL
+    // for options the object does not take.
+    virtual Result SetOption(std::int32_t option, std::int64_t value) {
+        (void)option;
+        (void)value;
+        return E_NOTIMPL;
+    }
 };
 
 } // namespace media

@@ -11,7 +11,9 @@
 
 #include <pugixml.hpp>
 
+#include "platform/media/core/ClassRegistry.h"
 #include "platform/media/core/FileUtil.h"
+#include "platform/media/core/Sequence.h"
 
 namespace media {
 
@@ -671,6 +673,26 @@ Result IPropertyBag::ReadBytes(std::string_view n, int i, Bytes& out) const {
     if (FAILED(Get(n, i, v)) || !v.AsBytes())
         return E_FAIL;
     out = *v.AsBytes();
+    return S_OK;
+}
+
+Result IPropertyBag::CreateObject(std::int32_t code, Ref<Object>& object) {
+    object.Reset();
+    if (code != kCreateJoinedStream)
+        return E_INVALIDARG;
+    if (!Exists("VideoStreamInfo") && !Exists("AudioStreamInfo"))
+        return E_INVALIDARG;
+    Ref<Object> made;
+    Result r = CreateClass(CLSID_Sequence, made);
+    if (FAILED(r))
+        return r;
+    auto sequence = media::Query<ISequence>(made);
+    if (!sequence)
+        return E_NOINTERFACE;
+    r = sequence->SetStreamInfo(this);
+    if (FAILED(r))
+        return r;
+    object = made;
     return S_OK;
 }
 

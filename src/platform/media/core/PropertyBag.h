@@ -21,6 +21,8 @@ namespace media {
 // Element flags of a child (kept with the entry and saved): the values the program passes.
 constexpr std::uint32_t kChildElement = 0x1;
 constexpr std::uint32_t kChildElementList = 0x21;
+// IPropertyBag::CreateObject codes.
+constexpr std::int32_t kCreateJoinedStream = 2;
 
 class IPropertyBag : public virtual Object {
 public:
@@ -63,6 +65,12 @@ public:
     // Second (binary) file form.
     virtual Result LoadFromFileEx(const std::filesystem::path& path) = 0;
     virtual Result SaveToFileEx(const std::filesystem::path& path) const = 0;
+
+    // Creates the object this document describes into `object`: code 2 (kCreateJoinedStream) makes
+    // a sequence whose outputs are the document's "VideoStreamInfo" / "AudioStreamInfo" entries.
+    // E_INVALIDARG for other codes or a document with neither entry; REGDB_E_CLASSNOTREG when the
+    // sequence class is not linked.
+    Result CreateObject(std::int32_t code, Ref<Object>& object);
 
     // ---- Typed helpers over Put/Get ----
     Result PutInt(std::string_view n, int i, std::int32_t v) { return Put(n, i, Value(v)); }

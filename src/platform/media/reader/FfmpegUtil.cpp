@@ -3,9 +3,12 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <climits>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <mutex>
 #include <set>
 
@@ -137,13 +140,85 @@ void CloseInput(AVFormatContext** context) {
         avformat_close_input(context);
 }
 
+std::int64_t RoundSaturating(double v) {
+    if (std::isnan(v))
+        return 0;
+    // 2^63 is the first double past the range.
+    if (v >= 9223372036854775808.0)
+        return INT64_MAX;
+    if (v <= -9223372036854775808.0)
+        return INT64_MIN;
+    return std::llround(v);
+}
+
+std::int64_t FromMs(double ms, int num, int den) {
+    if (num == 0 || den == 0)
+        return 0;
+    return RoundSaturating(ms / 1000.0 * double(den) / double(num));
+}
+
+double ToMs(std::int64_t ticks, int num, int den) {
+    if (num == 0 || den == 0)
+        return 0;
+    return double(ticks) * double(num) / double(den) * 1000.0;
+}
+
+int ResizeModeFlags(std::uint32_t formatFlags) {
+    static const int kByMode[] = {SWS_FAST_BILINEAR, SWS_BILINEAR, SWS_BICUBIC, SWS_LANCZOS,
+                                  SWS_AREA,          SWS_POINT,    SWS_SPLINE};
+    std::uint32_t code = formatFlags >> 28;
+    if (code == 0 || code > std::size(kByMode))
+        return SWS_BICUBIC;
+    return kByMode[code - 1];
+}
+
+Result ScaleFrame(IVideoFrame* frame, std::int32_t width, std::int32_t height,
+                  std::uint32_t pixelFormat, int swsFlags, SwsContext** cache,
+                  Ref<IVideoFrame>& out) {
+    out.Reset();
+    if (!frame)
+        return E_POINTER;
+    const char* inName = PixelFormatName(frame->GetPixelFormat() & ~kPixelFormatBottomUp);
+    const char* outName = PixelFormatName(pixelFormat & ~kPixelFormatBottomUp);
+    AVPixelFormat srcFormat = inName ? av_get_pix_fmt(inName) : AV_PIX_FMT_NONE;
+    AVPixelFormat dstFormat = outName ? av_get_pix_fmt(outName) : AV_PIX_FMT_NONE;
+    if (srcFormat == AV_PIX_FMT_NONE || dstFormat == AV_PIX_FMT_NONE ||
+        !PackedBytesPerPixel(frame->GetPixelFormat()) || !PackedBytesPerPixel(pixelFormat))
+        return E_INVALIDARG;
+    auto made = CreateVideoFrame();
+    Result r = made->Allocate(width, height, pixelFormat);
+    if (FAILED(r))
+        return r;
+    *cache = sws_getCachedContext(*cache, frame->GetWidth(), frame->GetHeight(), srcFormat, width,
+                                  height, dstFormat, swsFlags ? swsFlags : SWS_BICUBIC, nullptr,
+                                  nullptr, nullptr);
+    if (!*cache)
+        return E_FAIL;
+    std::int32_t inPitch = 0, outPitch = 0;
+    const std::uint8_t* in = frame->GetPlane(0, &inPitch);
+    std::uint8_t* dst = made->GetPlane(0, &outPitch);
+    const std::uint8_t* srcPlanes[4] = {in, nullptr, nullptr, nullptr};
+    int srcPitches[4] = {inPitch, 0, 0, 0};
+    std::uint8_t* dstPlanes[4] = {dst, nullptr, nullptr, nullptr};
+    int dstPitches[4] = {outPitch, 0, 0, 0};
+    if (sws_scale(*cache, srcPlanes, srcPitches, 0, frame->GetHeight(), dstPlanes, dstPitches) <= 0)
+        return E_FAIL;
+    made->SetFlags(frame->GetFlags());
+    auto from = Query<IMediaSample>(frame);
+    if (from)
+        Query<IMediaSample>(made)->SetTimes(from->GetStart(), from->GetDuration());
+    out = made;
+    return S_OK;
+}
+
 Result ScalePicture(const AVFrame* picture, std::int32_t width, std::int32_t height,
-                    std::uint32_t pixelFormat, SwsContext** cache, Ref<IVideoFrame>& out) {
+                    std::uint32_t pixelFormat, SwsContext** cache, Ref<IVideoFrame>& out,
+                    int swsFlags) {
     out.Reset();
     if (!picture || picture->width <= 0 || picture->height <= 0 ||
         picture->width > kMaxFrameDimension || picture->height > kMaxFrameDimension)
         return E_INVALIDARG;
-    const char* name = PixelFormatName(pixelFormat);
+    const char* name = PixelFormatName(pixelFormat & ~kPixelFormatBottomUp);
     AVPixelFormat dstFormat = name ? av_get_pix_fmt(name) : AV_PIX_FMT_NONE;
     if (dstFormat == AV_PIX_FMT_NONE)
         return E_INVALIDARG;
@@ -154,7 +229,8 @@ Result ScalePicture(const AVFrame* picture, std::int32_t width, std::int32_t hei
 
     auto srcFormat = static_cast<AVPixelFormat>(picture->format);
     *cache = sws_getCachedContext(*cache, picture->width, picture->height, srcFormat, width, height,
-                                  dstFormat, SWS_BICUBIC, nullptr, nullptr, nullptr);
+                                  dstFormat, swsFlags ? swsFlags : SWS_BICUBIC, nullptr, nullptr,
+                                  nullptr);
     if (!*cache)
         return E_FAIL;
     const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(srcFormat);

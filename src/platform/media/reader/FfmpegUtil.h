@@ -2,6 +2,7 @@
 // Helpers shared by the reader's files. FFmpeg types are only declared here; their headers stay in
 // the .cpp files of this folder.
 
+#include <cstdint>
 #include <string>
 
 #include "platform/media/core/Frames.h"
@@ -21,10 +22,33 @@ void CloseInput(AVFormatContext** context);
 Result FromAvError(int error);
 std::string AvErrorText(int error);
 
-// Converts a decoded picture to a new frame of a packed pixel format at the given size (bicubic),
-// using the picture's colour matrix and range. E_INVALIDARG for sizes beyond kMaxFrameDimension.
+// Rounds to the nearest integer; values beyond the 64-bit range give its ends, NaN gives 0.
+std::int64_t RoundSaturating(double v);
+// Milliseconds to ticks of a time base num/den and back, saturating (a time base with a zero part
+// gives 0).
+std::int64_t FromMs(double ms, int num, int den);
+double ToMs(std::int64_t ticks, int num, int den);
+
+// Scaler of a resize mode: the top four bits of a video format's flag word hold the mode + 1.
+//   none -> bicubic (the layer's default), 0 -> fast bilinear, 1 -> bilinear, 2 -> bicubic,
+//   3 -> lanczos, 4 -> area, 5 -> point, 6 -> spline; other modes -> bicubic.
+// The result is a set of SWS_* flags.
+int ResizeModeFlags(std::uint32_t formatFlags);
+constexpr std::uint32_t ResizeModeBits(int mode) {
+    return std::uint32_t(mode + 1) << 28;
+}
+
+// Converts a decoded picture to a new frame of a packed pixel format at the given size, using the
+// picture's colour matrix and range and the SWS_* flags (0 = bicubic). E_INVALIDARG for sizes
+// beyond kMaxFrameDimension.
 Result ScalePicture(const AVFrame* picture, std::int32_t width, std::int32_t height,
-                    std::uint32_t pixelFormat, SwsContext** cache, Ref<IVideoFrame>& out);
+                    std::uint32_t pixelFormat, SwsContext** cache, Ref<IVideoFrame>& out,
+                    int swsFlags = 0);
+// Converts a packed frame to a new one of another size or packed pixel format (bottom-up allowed),
+// with the SWS_* flags (0 = bicubic); the new frame keeps the sample times.
+Result ScaleFrame(IVideoFrame* frame, std::int32_t width, std::int32_t height,
+                  std::uint32_t pixelFormat, int swsFlags, SwsContext** cache,
+                  Ref<IVideoFrame>& out);
 void FreeScaler(SwsContext** cache);
 // Turns a packed frame clockwise by 90, 180 or 270 degrees (a new frame in place of the old one).
 Result RotateFrame(Ref<IVideoFrame>& frame, int clockwise);

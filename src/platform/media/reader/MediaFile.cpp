@@ -32,10 +32,10 @@ constexpr std::uint32_t kTagText = 0x74786574; // "text" (chapter titles of MP4/
 constexpr std::size_t kMaxDataChunkBytes = 64u << 20;
 
 double ToMs(std::int64_t ts, AVRational tb) {
-    return double(ts) * av_q2d(tb) * 1000.0;
+    return ff::ToMs(ts, tb.num, tb.den);
 }
 std::int64_t FromMs(double ms, AVRational tb) {
-    return std::llround(ms / 1000.0 / av_q2d(tb));
+    return ff::FromMs(ms, tb.num, tb.den);
 }
 
 std::string Lower(std::string s) {
@@ -355,6 +355,41 @@ public:
         *format = m_audioReader->GetOutput();
         return S_OK;
     }
+    Result GetSourceFormat(std::int32_t stream, Ref<Object>& format) override {
+        return GetAudioFormat(stream, format);
+    }
+    Result GetTotalDuration(std::int32_t stream, double* ms) override {
+        if (!ms)
+            return E_POINTER;
+        double v = 0, a = 0;
+        bool any = SUCCEEDED(GetVideoDuration(stream, &v));
+        any = SUCCEEDED(GetAudioDuration(stream, &a)) || any;
+        *ms = std::max(v, a);
+        return any ? S_OK : E_FAIL;
+    }
+    Result Execute(std::int32_t, Object*, Ref<Object>* output) override {
+        if (output)
+            output->Reset();
+        return E_NOTIMPL;
+    }
+    Result SetProfile(Object*) override { return E_NOTIMPL; }
+
+    // ---- Video output ----
+    Result SetVideoOutputFormat(const VideoFormatInfo& format) override {
+        if (format.width < 0 || format.height < 0 || format.width > kMaxFrameDimension ||
+            format.height > kMaxFrameDimension ||
+            (format.pixelFormat & ~kPixelFormatBottomUp) != kPixelFormatBGRA)
+            return E_INVALIDARG;
+        m_videoOut = format;
+        return S_OK;
+    }
+    Result GetVideoOutputFormat(VideoFormatInfo* format) override {
+        if (!format)
+            return E_POINTER;
+        *format = m_videoOut;
+        return S_OK;
+    }
+
     Result SeekAudio(double ms) override {
         Result r = EnsureAudio();
         return FAILED(r) ? r : m_audioReader->Seek(ms);
@@ -462,8 +497,17 @@ public:
             w = turn % 180 ? m_proxyHeight : m_proxyWidth;
             h = turn % 180 ? m_proxyWidth : m_proxyHeight;
         }
+        std::uint32_t pixelFormat = kPixelFormatBGRA;
+        if (m_videoOut.width > 0 && m_videoOut.height > 0) {
+            // The output size is the size as shown, so it is turned back for the decoded picture.
+            w = turn % 180 ? m_videoOut.height : m_videoOut.width;
+            h = turn % 180 ? m_videoOut.width : m_videoOut.height;
+        }
+        if (!turn)
+            pixelFormat = m_videoOut.pixelFormat;
         Ref<IVideoFrame> out;
-        r = ff::ScalePicture(pic, w, h, kPixelFormatBGRA, &m_sws, out);
+        r = ff::ScalePicture(pic, w, h, pixelFormat, &m_sws, out,
+                             ff::ResizeModeFlags(m_videoOut.flags));
         if (SUCCEEDED(r) && turn)
             r = ff::RotateFrame(out, turn);
         std::int64_t pts = PtsOf(pic);
@@ -1068,6 +1112,7 @@ private:
     AVPacket* m_packet = nullptr;
     AVFrame* m_next = nullptr;
     SwsContext* m_sws = nullptr;
+    VideoFormatInfo m_videoOut; // zero size: the stream's
     bool m_decEof = false;
     bool m_flushed = false;
     bool m_seekPending = false;

@@ -1,0 +1,389 @@
+// The filler / silence source: a generating media file ("Operation" 1, "OperationMode" 3) whose
+// streams are those of a stream-information document (one video and one audio stream without
+// one). Video is opaque black BGRA at the document's size and frame rate (320x240 at 25 fps by
+// default); audio is zero PCM in the output format (44.1 kHz stereo by default). Both last the
+// duration set through IDurationControl (0 until set).
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/media/core/Frames.h"
+#include "platform/media/core/MediaFile.h"
+#include "platform/media/reader/FfmpegUtil.h"
+#include "platform/media/sequence/Sequence.h"
+
+namespace media {
+
+namespace {
+
+constexpr std::int32_t kOperationRead = 1;
+constexpr std::int32_t kOperationModeSource = 3;
+
+class CSilenceSource final : public IMediaFile, public IMediaSource, public IDurationControl {
+public:
+    void* Query(const GUID& iid) override {
+        MEDIA_ANSWER(IMediaFile);
+        MEDIA_ANSWER(IMediaSource);
+        MEDIA_ANSWER(IDurationControl);
+        return Object::Query(iid);
+    }
+
+    // ---- Events: the source raises none ----
+    Result Advise(const GUID&, IEventSink* sink, std::uint32_t* cookie) override {
+        return sink && cookie ? E_NOTIMPL : E_POINTER;
+    }
+    Result Unadvise(std::uint32_t) override { return E_INVALIDARG; }
+    Result Raise(std::int32_t, std::span<Value>, std::span<const bool>) override { return S_OK; }
+
+    // ---- Open ----
+    Result Command(std::int32_t code, Object* input, Ref<Object>* output) override {
+        if (output)
+            output->Reset();
+        if (code == kFileCommandClose) {
+            m_open = false;
+            return S_OK;
+        }
+        if (code != kFileCommandOpen)
+            return E_NOTIMPL;
+        auto request = media::Query<IPropertyBag>(input);
+        if (!request)
+            return E_INVALIDARG;
+        if (request->GetInt("Operation", 0, 0) != kOperationRead ||
+            request->GetInt("OperationMode", 0, 0) != kOperationModeSource)
+            return E_INVALIDARG;
+        // "GlobalConfig" is accepted: nothing of it applies to generated streams.
+        m_open = true;
+        Rewind();
+        return S_OK;
+    }
+
+    Result SetProfile(Object* document) override {
+        auto doc = media::Query<IPropertyBag>(document);
+        if (!doc)
+            return document ? E_NOINTERFACE : E_POINTER;
+        bool video = doc->GetCount("VideoStreamInfo") > 0;
+        int audios = doc->GetCount("AudioStreamInfo");
+        VideoFormatInfo v = m_video;
+        if (video)
+            if (auto f = media::Query<IVideoFormat>(StreamInfoFormat(*doc, "VideoStreamInfo", 0))) {
+                VideoFormatInfo in = f->GetInfo();
+                if (in.width < 0 || in.height < 0 || in.width > kMaxFrameDimension ||
+                    in.height > kMaxFrameDimension)
+                    return E_INVALIDARG;
+                if (in.width > 0 && in.height > 0) {
+                    v.width = in.width;
+                    v.height = in.height;
+                }
+                if (in.frameRate > 0 && in.frameRate <= 1000)
+                    v.frameRate = in.frameRate;
+            }
+        std::vector<AudioFormatInfo> a;
+        for (int i = 0; i < audios; ++i) {
+            AudioFormatInfo info = DefaultAudio();
+            if (auto f = media::Query<IAudioFormat>(StreamInfoFormat(*doc, "AudioStreamInfo", i))) {
+                AudioFormatInfo in = f->GetInfo();
+                if (in.sampleRate < 0 || in.sampleRate > 768000 || in.channels < 0 ||
+                    in.channels > 64)
+                    return E_INVALIDARG;
+                if (in.sampleRate > 0)
+                    info.sampleRate = in.sampleRate;
+                if (in.channels > 0) {
+                    info.channels = in.channels;
+                    info.channelMask = in.channelMask;
+                }
+            }
+            a.push_back(info);
+        }
+        m_video = v;
+        m_videoStreams = video ? 1 : 0;
+        m_audio = a;
+        m_curAudio = 0;
+        m_audioOut = m_audio.empty() ? DefaultAudio() : m_audio.front();
+        return S_OK;
+    }
+
+    // ---- Durations ----
+    Result SetVideoDuration(std::int32_t, double ms) override {
+        if (!std::isfinite(ms) || ms < 0)
+            return E_INVALIDARG;
+        m_videoDuration = ms;
+        return S_OK;
+    }
+    Result SetAudioDuration(std::int32_t, double ms) override {
+        if (!std::isfinite(ms) || ms < 0)
+            return E_INVALIDARG;
+        m_audioDuration = ms;
+        return S_OK;
+    }
+
+    // ---- Streams ----
+    Result GetFileType(std::int32_t* type) override {
+        if (!type)
+            return E_POINTER;
+        *type = 0;
+        return S_OK;
+    }
+    Result GetTags(Ref<Object>& tags) override {
+        tags = Ref<Object>(CreatePropertyBag().Get());
+        return S_OK;
+    }
+    Result GetVideoStreamCount(std::int32_t* count) override {
+        if (!count)
+            return E_POINTER;
+        *count = m_videoStreams;
+        return S_OK;
+    }
+    Result GetAudioStreamCount(std::int32_t* count) override {
+        if (!count)
+            return E_POINTER;
+        *count = std::int32_t(m_audio.size());
+        return S_OK;
+    }
+    Result GetDataStreamCount(std::int32_t* count) override {
+        if (!count)
+            return E_POINTER;
+        *count = 0;
+        return S_OK;
+    }
+    Result SelectVideoStream(std::int32_t index) override {
+        return index == 0 && m_videoStreams ? S_OK : E_INVALIDARG;
+    }
+    Result SelectAudioStream(std::int32_t index) override {
+        if (index < 0 || std::size_t(index) >= m_audio.size())
+            return E_INVALIDARG;
+        m_curAudio = std::size_t(index);
+        m_audioOut = m_audio[m_curAudio];
+        m_audioNext = 0;
+        return S_OK;
+    }
+    Result GetVideoDecoder(std::int32_t, std::int32_t, Ref<Object>& decoder) override {
+        decoder.Reset();
+        return E_NOTIMPL;
+    }
+    Result GetDataFormat(std::int32_t, Ref<Object>& format) override {
+        format.Reset();
+        return E_INVALIDARG;
+    }
+    Result GetDataDecoder(std::int32_t, Ref<Object>& decoder) override {
+        decoder.Reset();
+        return E_INVALIDARG;
+    }
+    Result ReleaseResources(std::int32_t, std::uint32_t) override { return S_OK; }
+    Result GetCapability(std::int32_t, std::int32_t capability, std::int16_t* flag) override {
+        if (!flag)
+            return E_POINTER;
+        *flag = capability == kCapabilitySeek ? -1 : 0;
+        return capability == kCapabilitySeek ? S_OK : E_INVALIDARG;
+    }
+    Result GetVideoDuration(std::int32_t, double* ms) override {
+        if (!ms)
+            return E_POINTER;
+        *ms = m_videoDuration;
+        return m_videoStreams ? S_OK : E_FAIL;
+    }
+    Result GetAudioDuration(std::int32_t, double* ms) override {
+        if (!ms)
+            return E_POINTER;
+        *ms = m_audioDuration;
+        return m_audio.empty() ? E_FAIL : S_OK;
+    }
+    Result GetTotalDuration(std::int32_t, double* ms) override {
+        if (!ms)
+            return E_POINTER;
+        *ms = std::max(m_videoStreams ? m_videoDuration : 0.0,
+                       m_audio.empty() ? 0.0 : m_audioDuration);
+        return S_OK;
+    }
+    Result GetVideoFormat(std::int32_t, Ref<Object>& format) override {
+        format.Reset();
+        if (!m_videoStreams)
+            return E_FAIL;
+        VideoFormatInfo info = m_video;
+        info.codecName = "rawvideo";
+        format = CreateVideoFormat(info);
+        return S_OK;
+    }
+    Result GetAudioFormat(std::int32_t, Ref<Object>& format) override {
+        format.Reset();
+        if (m_audio.empty())
+            return E_FAIL;
+        AudioFormatInfo info = m_audio[m_curAudio];
+        info.codecName = "pcm_s16le";
+        format = CreateAudioFormat(info);
+        return S_OK;
+    }
+    Result GetSourceFormat(std::int32_t stream, Ref<Object>& format) override {
+        return GetAudioFormat(stream, format);
+    }
+
+    // ---- Video ----
+    Result SetVideoOutputFormat(const VideoFormatInfo& format) override {
+        if (format.width < 0 || format.height < 0 || format.width > kMaxFrameDimension ||
+            format.height > kMaxFrameDimension ||
+            (format.pixelFormat & ~kPixelFormatBottomUp) != kPixelFormatBGRA)
+            return E_INVALIDARG;
+        if (format.width > 0 && format.height > 0) {
+            m_video.width = format.width;
+            m_video.height = format.height;
+        }
+        m_video.pixelFormat = format.pixelFormat;
+        return S_OK;
+    }
+    Result GetVideoOutputFormat(VideoFormatInfo* format) override {
+        if (!format)
+            return E_POINTER;
+        *format = m_video;
+        return S_OK;
+    }
+    Result Seek(std::int32_t, std::int32_t, double ms) override {
+        if (std::isnan(ms))
+            return E_INVALIDARG;
+        double step = FrameMs();
+        // The frame shown at ms.
+        m_videoNext = std::max<std::int64_t>(0, ff::RoundSaturating(std::floor(ms / step + 1e-9)));
+        return S_OK;
+    }
+    Result ReadFrame(std::int32_t, std::int32_t, Ref<Object>& frame) override {
+        frame.Reset();
+        if (!m_open || !m_videoStreams)
+            return E_FAIL;
+        double step = FrameMs();
+        double start = double(m_videoNext) * step;
+        if (start >= m_videoDuration)
+            return S_FALSE;
+        auto out = CreateVideoFrame();
+        Result r = out->Allocate(m_video.width, m_video.height, m_video.pixelFormat);
+        if (FAILED(r))
+            return r;
+        std::int32_t pitch = 0;
+        std::uint8_t* row = out->GetPlane(0, &pitch);
+        for (std::int32_t y = 0; y < m_video.height; ++y, row += pitch)
+            for (std::int32_t x = 0; x < m_video.width; ++x)
+                row[4 * x + 3] = 0xFF; // black (zeroed), opaque
+        media::Query<IMediaSample>(out)->SetTimes(start, std::min(step, m_videoDuration - start));
+        ++m_videoNext;
+        frame = Ref<Object>(out.Get());
+        return S_OK;
+    }
+
+    // ---- Audio ----
+    Result SetAudioOutputFormat(const AudioFormatInfo& format) override {
+        if (format.sampleRate < 0 || format.sampleRate > 768000 || format.channels < 0 ||
+            format.channels > 64)
+            return E_INVALIDARG;
+        AudioFormatInfo base = m_audio.empty() ? DefaultAudio() : m_audio[m_curAudio];
+        if (format.sampleRate > 0)
+            base.sampleRate = format.sampleRate;
+        if (format.channels > 0) {
+            base.channels = format.channels;
+            base.channelMask = format.channelMask;
+        }
+        m_audioOut = base;
+        return S_OK;
+    }
+    Result GetAudioOutputFormat(AudioFormatInfo* format) override {
+        if (!format)
+            return E_POINTER;
+        *format = m_audioOut;
+        return S_OK;
+    }
+    Result SeekAudio(double ms) override {
+        if (std::isnan(ms))
+            return E_INVALIDARG;
+        m_audioNext =
+            std::max<std::int64_t>(0, ff::RoundSaturating(ms * m_audioOut.sampleRate / 1000.0));
+        return S_OK;
+    }
+    Result ReadAudio(double ms, Ref<Object>& sample) override {
+        sample.Reset();
+        if (!m_open || m_audio.empty())
+            return E_FAIL;
+        if (!std::isfinite(ms) || ms <= 0)
+            return E_INVALIDARG;
+        const std::int32_t rate = m_audioOut.sampleRate;
+        std::int64_t total = ff::RoundSaturating(m_audioDuration * rate / 1000.0);
+        std::int64_t count = std::max<std::int64_t>(1, ff::RoundSaturating(ms * rate / 1000.0));
+        count = std::min(count, total - m_audioNext);
+        if (count <= 0)
+            return S_FALSE;
+        std::size_t bytes = std::size_t(count) * std::size_t(m_audioOut.channels) * 2;
+        if (bytes > kMaxAudioSampleBytes)
+            return E_INVALIDARG;
+        auto audio = CreateAudioSample();
+        Result r = audio->Allocate(bytes); // zero-filled
+        if (FAILED(r))
+            return r;
+        audio->SetFormat(m_audioOut);
+        media::Query<IMediaSample>(audio)->SetTimes(double(m_audioNext) * 1000.0 / rate,
+                                                    double(count) * 1000.0 / rate);
+        m_audioNext += count;
+        sample = Ref<Object>(audio.Get());
+        return S_OK;
+    }
+
+    // ---- Named values ----
+    Result PutProperty(std::string_view key, const Value& value) override {
+        if (key.empty())
+            return E_INVALIDARG;
+        m_props[std::string(key)] = value;
+        return S_OK;
+    }
+    Result GetProperty(std::string_view key, Value& value) override {
+        auto it = m_props.find(std::string(key));
+        if (it == m_props.end())
+            return E_FAIL;
+        value = it->second;
+        return S_OK;
+    }
+    Result Execute(std::int32_t, Object*, Ref<Object>* output) override {
+        if (output)
+            output->Reset();
+        return E_NOTIMPL;
+    }
+
+private:
+    static VideoFormatInfo DefaultVideo() {
+        VideoFormatInfo info;
+        info.width = 320;
+        info.height = 240;
+        info.frameRate = 25.0;
+        return info;
+    }
+    static AudioFormatInfo DefaultAudio() {
+        AudioFormatInfo info;
+        info.sampleRate = 44100;
+        info.channels = 2;
+        info.channelMask = 0x3;
+        info.bitsPerSample = 16;
+        return info;
+    }
+    double FrameMs() const { return 1000.0 / (m_video.frameRate > 0 ? m_video.frameRate : 25.0); }
+    void Rewind() {
+        m_videoNext = 0;
+        m_audioNext = 0;
+    }
+
+    bool m_open = false;
+    VideoFormatInfo m_video = DefaultVideo();
+    std::int32_t m_videoStreams = 1;
+    std::vector<AudioFormatInfo> m_audio{DefaultAudio()};
+    std::size_t m_curAudio = 0;
+    AudioFormatInfo m_audioOut = DefaultAudio();
+    double m_videoDuration = 0;
+    double m_audioDuration = 0;
+    std::int64_t m_videoNext = 0;
+    std::int64_t m_audioNext = 0;
+    std::map<std::string, Value> m_props;
+};
+
+} // namespace
+
+Ref<Object> CreateSilenceSource() {
+    return Ref<Object>::Adopt(static_cast<IMediaFile*>(new CSilenceSource()));
+}
+
+} // namespace media
