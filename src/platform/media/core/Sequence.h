@@ -22,7 +22,7 @@ namespace media {
 constexpr std::int32_t kSequencePrepare = 0;
 constexpr std::int32_t kSequenceStart = 200;
 // Most deleted zones one output takes; more give E_INVALIDARG and change nothing.
-constexpr std::int32_t kMaxDeletedZones = 100000;
+constexpr std::int32_t kMaxDeletedZones = 10000;
 
 class ISequence : public virtual Object {
 public:
