@@ -32,6 +32,7 @@
 #include "platform/media/core/RangeList.h"
 #include "platform/media/core/Sequence.h"
 #include "platform/media/reader/FfmpegUtil.h"
+#include "platform/media/sequence/Sequence.h"
 
 namespace qcmedia {
 
@@ -92,23 +93,6 @@ Ref<IMediaSource> OpenFile(const std::string& path) {
     request->PutString("FileName", 0, path);
     Check(file->Command(kFileCommandOpen, request.Get(), nullptr), ("opening " + path).c_str());
     return media::Query<IMediaSource>(file);
-}
-
-// The property document that describes the outputs.
-Ref<IPropertyBag> OutputDocument(bool video, const VideoFormatInfo& v, bool audio,
-                                 const AudioFormatInfo& a) {
-    auto doc = CreatePropertyBag();
-    if (video) {
-        Ref<IPropertyBag> entry;
-        doc->AddChild("VideoStreamInfo", -1, kChildElement, entry);
-        entry->Put("AVFormat", 0, Value(CreateVideoFormat(v)));
-    }
-    if (audio) {
-        Ref<IPropertyBag> entry;
-        doc->AddChild("AudioStreamInfo", -1, kChildElement, entry);
-        entry->Put("AVFormat", 0, Value(CreateAudioFormat(a)));
-    }
-    return doc;
 }
 
 Ref<ISequence> MakeSequence(IPropertyBag& doc) {
@@ -222,7 +206,8 @@ int Join(const std::vector<std::string>& args) {
         anyVideo = anyVideo || v > 0;
         anyAudio = anyAudio || a > 0;
     }
-    auto doc = OutputDocument(anyVideo, video, anyAudio && wantAudio, audio);
+    auto doc =
+        CreateStreamInfo(anyVideo ? &video : nullptr, anyAudio && wantAudio ? &audio : nullptr);
     auto sequence = MakeSequence(*doc);
     auto source = media::Query<IMediaSource>(sequence);
     source->PutProperty("DefaultColorSpace", Value(std::uint64_t(0xFFFFFFFF8000001CULL)));
@@ -314,7 +299,7 @@ int Sequence(const std::vector<std::string>& args) {
     if (parts.empty() || outPath.empty())
         throw Usage{"sequence needs parts and --out"};
 
-    auto doc = OutputDocument(false, {}, true, audio);
+    auto doc = CreateStreamInfo(nullptr, &audio);
     auto sequence = MakeSequence(*doc);
     Check(sequence->Command(kSequencePrepare, nullptr, nullptr), "preparing");
     std::map<std::string, Ref<IMediaSource>> opened;

@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "platform/media/core/Frames.h"
+
 namespace media {
 
 namespace {
@@ -87,6 +89,21 @@ Ref<Object> CreateAudioFormat(const AudioFormatInfo& info) {
 }
 Ref<Object> CreateDataFormat() {
     return Ref<Object>::Adopt(new CDataFormat());
+}
+
+Result CheckVideoOutputFormat(const VideoFormatInfo& format) {
+    if (format.width < 0 || format.height < 0 || format.width > kMaxFrameDimension ||
+        format.height > kMaxFrameDimension ||
+        (format.pixelFormat & ~kPixelFormatBottomUp) != kPixelFormatBGRA)
+        return E_INVALIDARG;
+    return S_OK;
+}
+
+Result CheckAudioOutputFormat(const AudioFormatInfo& format) {
+    if (format.sampleRate < 0 || format.sampleRate > 768000 || format.channels < 0 ||
+        format.channels > 64)
+        return E_INVALIDARG;
+    return S_OK;
 }
 
 } // namespace media

@@ -84,6 +84,12 @@ public:
     virtual Ref<IPropertyBag> GetProperties() = 0;
 };
 
+// Checks of an output format a source is asked for: a BGRA layout (bottom-up allowed) at sizes up
+// to kMaxFrameDimension (0 = the stream's); rates in 0..768000 and 0..64 channels (0 = the
+// stream's). E_INVALIDARG otherwise.
+Result CheckVideoOutputFormat(const VideoFormatInfo& format);
+Result CheckAudioOutputFormat(const AudioFormatInfo& format);
+
 Ref<Object> CreateVideoFormat(const VideoFormatInfo& info = {}, const ColorInfo& color = {});
 Ref<Object> CreateAudioFormat(const AudioFormatInfo& info = {});
 Ref<Object> CreateDataFormat();

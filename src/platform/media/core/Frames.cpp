@@ -189,4 +189,22 @@ Ref<IDataChunk> CreateDataChunk(Bytes bytes, double start, double duration) {
     return Ref<IDataChunk>::Adopt(c);
 }
 
+Result CreatePcmSample(const std::int16_t* pcm, std::size_t values, const AudioFormatInfo& format,
+                       double startMs, Ref<Object>& sample) {
+    sample.Reset();
+    if (format.channels <= 0 || format.sampleRate <= 0)
+        return E_INVALIDARG;
+    auto audio = CreateAudioSample();
+    Result r = audio->Allocate(values * sizeof(std::int16_t));
+    if (FAILED(r))
+        return r;
+    if (values)
+        std::memcpy(audio->GetData(), pcm, values * sizeof(std::int16_t));
+    audio->SetFormat(format);
+    std::size_t frames = values / std::size_t(format.channels);
+    Query<IMediaSample>(audio)->SetTimes(startMs, double(frames) * 1000.0 / format.sampleRate);
+    sample = Ref<Object>(audio.Get());
+    return S_OK;
+}
+
 } // namespace media

@@ -68,6 +68,10 @@ public:
 Ref<IVideoFrame> CreateVideoFrame();
 Ref<IAudioSample> CreateAudioSample();
 Ref<IDataChunk> CreateDataChunk(Bytes bytes, double start, double duration);
+// An audio sample holding interleaved 16-bit PCM of a format, starting at startMs and lasting its
+// frames.
+Result CreatePcmSample(const std::int16_t* pcm, std::size_t values, const AudioFormatInfo& format,
+                       double startMs, Ref<Object>& sample);
 
 // Bytes of one row of a packed pixel format (0 for planar or unknown), and the plane count of a
 // format.

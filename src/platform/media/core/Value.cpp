@@ -151,4 +151,24 @@ std::optional<ValueType> ValueTypeFromName(std::string_view name) {
     return std::nullopt;
 }
 
+Result NamedValues::Put(std::string_view key, const Value& value) {
+    if (key.empty())
+        return E_INVALIDARG;
+    m_values.insert_or_assign(std::string(key), value);
+    return S_OK;
+}
+
+Result NamedValues::Get(std::string_view key, Value& value) const {
+    const Value* found = Find(key);
+    if (!found)
+        return E_FAIL;
+    value = *found;
+    return S_OK;
+}
+
+const Value* NamedValues::Find(std::string_view key) const {
+    auto it = m_values.find(key);
+    return it == m_values.end() ? nullptr : &it->second;
+}
+
 } // namespace media

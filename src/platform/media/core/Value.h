@@ -4,8 +4,11 @@
 // VARIANT_BOOL (-1/0) is kept at the edges that speak it; inside, bool is bool.
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -63,6 +66,19 @@ private:
     std::variant<std::monostate, bool, std::int16_t, std::int32_t, std::uint32_t, std::int64_t,
                  std::uint64_t, double, std::string, Bytes, Ref<Object>>
         m_v;
+};
+
+// Named values an object keeps for its PutProperty / GetProperty.
+class NamedValues {
+public:
+    // E_INVALIDARG for an empty key.
+    Result Put(std::string_view key, const Value& value);
+    // E_FAIL when absent.
+    Result Get(std::string_view key, Value& value) const;
+    const Value* Find(std::string_view key) const;
+
+private:
+    std::map<std::string, Value, std::less<>> m_values;
 };
 
 // Type names used in the XML form and in diagnostics ("i32", "str", ...), and back.

@@ -128,11 +128,13 @@ Result CAudioReader::Seek(double ms) {
         if (FAILED(r))
             return r;
     }
-    m_position = std::llround(ms * m_out.sampleRate / 1000.0);
+    m_position = ff::RoundSaturating(ms * m_out.sampleRate / 1000.0);
     AVStream* st = m_ctx->streams[m_stream];
     std::int64_t start = st->start_time != AV_NOPTS_VALUE ? st->start_time : 0;
     double from = std::max(0.0, ms - kPreRollMs);
-    std::int64_t target = start + std::llround(from / 1000.0 / av_q2d(st->time_base));
+    std::int64_t offset = ff::FromMs(from, st->time_base.num, st->time_base.den);
+    std::int64_t target =
+        offset > INT64_MAX - std::max<std::int64_t>(start, 0) ? INT64_MAX : start + offset;
     int err = avformat_seek_file(m_ctx, m_stream, INT64_MIN, target, target, 0);
     if (err < 0)
         err = av_seek_frame(m_ctx, m_stream, target, AVSEEK_FLAG_BACKWARD);
@@ -172,7 +174,7 @@ Result CAudioReader::Convert(const AVFrame* frame) {
                                : frame->pts;
         std::int64_t start = st->start_time != AV_NOPTS_VALUE ? st->start_time : 0;
         double seconds = pts != AV_NOPTS_VALUE ? double(pts - start) * av_q2d(st->time_base) : 0.0;
-        m_fifoStart = std::llround(seconds * m_out.sampleRate);
+        m_fifoStart = ff::RoundSaturating(seconds * m_out.sampleRate);
         m_aligned = true;
     }
     int inCount = frame ? frame->nb_samples : 0;

@@ -338,8 +338,7 @@ public:
 
     // ---- Audio ----
     Result SetAudioOutputFormat(const AudioFormatInfo& format) override {
-        if (format.sampleRate < 0 || format.sampleRate > 768000 || format.channels < 0 ||
-            format.channels > 64)
+        if (FAILED(CheckAudioOutputFormat(format)))
             return E_INVALIDARG;
         m_audioOut = format;
         if (m_audioReader)
@@ -376,9 +375,7 @@ public:
 
     // ---- Video output ----
     Result SetVideoOutputFormat(const VideoFormatInfo& format) override {
-        if (format.width < 0 || format.height < 0 || format.width > kMaxFrameDimension ||
-            format.height > kMaxFrameDimension ||
-            (format.pixelFormat & ~kPixelFormatBottomUp) != kPixelFormatBGRA)
+        if (FAILED(CheckVideoOutputFormat(format)))
             return E_INVALIDARG;
         m_videoOut = format;
         return S_OK;
@@ -402,7 +399,7 @@ public:
         AudioFormatInfo out = m_audioReader->GetOutput();
         if (!std::isfinite(ms) || ms <= 0)
             return E_INVALIDARG;
-        std::int64_t count = std::llround(ms * out.sampleRate / 1000.0);
+        std::int64_t count = ff::RoundSaturating(ms * out.sampleRate / 1000.0);
         if (count <= 0)
             count = 1;
         if (double(count) * out.channels * 2 > double(kMaxAudioSampleBytes))
@@ -412,17 +409,7 @@ public:
         r = m_audioReader->Read(count, pcm, &start);
         if (r != S_OK)
             return r;
-        auto audio = CreateAudioSample();
-        r = audio->Allocate(pcm.size() * sizeof(std::int16_t));
-        if (FAILED(r))
-            return r;
-        std::memcpy(audio->GetData(), pcm.data(), pcm.size() * sizeof(std::int16_t));
-        audio->SetFormat(out);
-        std::size_t frames = pcm.size() / std::size_t(out.channels);
-        media::Query<IMediaSample>(audio)->SetTimes(start,
-                                                    double(frames) * 1000.0 / out.sampleRate);
-        sample = Ref<Object>(audio.Get());
-        return S_OK;
+        return CreatePcmSample(pcm.data(), pcm.size(), out, start, sample);
     }
 
     Result GetVideoDecoder(std::int32_t, std::int32_t index, Ref<Object>& decoder) override {
@@ -600,10 +587,7 @@ public:
     }
 
     Result PutProperty(std::string_view key, const Value& value) override {
-        if (key.empty())
-            return E_INVALIDARG;
-        m_props[std::string(key)] = value;
-        return S_OK;
+        return m_props.Put(key, value);
     }
 
     Result GetProperty(std::string_view key, Value& value) override {
@@ -633,11 +617,7 @@ public:
             value = Value(m_ctx->duration > 0 ? double(m_ctx->duration) / 1000.0 : 0.0);
             return S_OK;
         }
-        auto it = m_props.find(std::string(key));
-        if (it == m_props.end())
-            return E_FAIL;
-        value = it->second;
-        return S_OK;
+        return m_props.Get(key, value);
     }
 
     // ---- Source and growing file ----
@@ -1093,7 +1073,7 @@ private:
         m_haveLast = true;
     }
 
-    std::map<std::string, Value> m_props;
+    NamedValues m_props;
     Ref<IPropertyBag> m_request;
     Ref<IPropertyBag> m_tags;
     std::string m_path;

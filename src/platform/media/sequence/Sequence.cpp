@@ -142,6 +142,16 @@ Result ZonesOf(IRangeList* list, std::vector<TimeSpan>& zones) {
     return S_OK;
 }
 
+// The next audio of a source; S_FALSE at its end (an empty sample counts as the end).
+Result ReadSourceAudio(IMediaSource& source, double ms, Ref<IAudioSample>& audio) {
+    Ref<Object> s;
+    Result r = source.ReadAudio(ms, s);
+    if (FAILED(r))
+        return r;
+    audio = media::Query<IAudioSample>(s);
+    return r == S_OK && audio && audio->GetSize() > 0 ? S_OK : S_FALSE;
+}
+
 bool IsBgra(std::uint32_t pixelFormat) {
     return (pixelFormat & ~kPixelFormatBottomUp) == kPixelFormatBGRA;
 }
@@ -405,8 +415,7 @@ public:
 
     // ---- Video ----
     Result SetVideoOutputFormat(const VideoFormatInfo& format) override {
-        if (format.width < 0 || format.height < 0 || format.width > kMaxFrameDimension ||
-            format.height > kMaxFrameDimension || !IsBgra(format.pixelFormat))
+        if (FAILED(CheckVideoOutputFormat(format)))
             return E_INVALIDARG;
         m_videoFormat = format;
         for (auto& in : m_video.inputs)
@@ -487,8 +496,7 @@ public:
 
     // ---- Audio ----
     Result SetAudioOutputFormat(const AudioFormatInfo& format) override {
-        if (format.sampleRate < 0 || format.sampleRate > 768000 || format.channels < 0 ||
-            format.channels > 64)
+        if (FAILED(CheckAudioOutputFormat(format)))
             return E_INVALIDARG;
         if (m_audio.empty()) {
             m_audio.resize(1);
@@ -596,31 +604,15 @@ public:
         }
         if (pcm.empty())
             return S_FALSE;
-        auto audio = CreateAudioSample();
-        r = audio->Allocate(pcm.size() * sizeof(std::int16_t));
-        if (FAILED(r))
-            return r;
-        std::memcpy(audio->GetData(), pcm.data(), pcm.size() * sizeof(std::int16_t));
-        audio->SetFormat(fmt);
-        std::size_t frames = pcm.size() / std::size_t(fmt.channels);
-        media::Query<IMediaSample>(audio)->SetTimes(startMs, double(frames) * 1000.0 / rate);
-        sample = Ref<Object>(audio.Get());
-        return S_OK;
+        return CreatePcmSample(pcm.data(), pcm.size(), fmt, startMs, sample);
     }
 
     // ---- Named values and commands ----
     Result PutProperty(std::string_view key, const Value& value) override {
-        if (key.empty())
-            return E_INVALIDARG;
-        m_props[std::string(key)] = value;
-        return S_OK;
+        return m_props.Put(key, value);
     }
     Result GetProperty(std::string_view key, Value& value) override {
-        auto it = m_props.find(std::string(key));
-        if (it == m_props.end())
-            return E_FAIL;
-        value = it->second;
-        return S_OK;
+        return m_props.Get(key, value);
     }
 
     Result Execute(std::int32_t command, Object* input, Ref<Object>* output) override {
@@ -687,11 +679,10 @@ private:
 
     // The frames' pixel layout: "DefaultColorSpace" when it names BGRA, else the output format's.
     std::uint32_t FramePixelFormat() const {
-        auto it = m_props.find("DefaultColorSpace");
-        if (it != m_props.end()) {
-            if (auto v = it->second.AsUInt64(); v && IsBgra(std::uint32_t(*v)))
+        if (const Value* space = m_props.Find("DefaultColorSpace")) {
+            if (auto v = space->AsUInt64(); v && IsBgra(std::uint32_t(*v)))
                 return std::uint32_t(*v);
-            if (auto v = it->second.AsInt64(); v && IsBgra(std::uint32_t(*v)))
+            if (auto v = space->AsInt64(); v && IsBgra(std::uint32_t(*v)))
                 return std::uint32_t(*v);
         }
         return m_videoFormat.pixelFormat;
@@ -773,12 +764,11 @@ private:
             std::size_t got = 0;
             while (got < wanted && !st.inputEnded) {
                 double ms = double((wanted - got) / ch) * 1000.0 / fmt.sampleRate;
-                Ref<Object> s;
-                Result r = in.source->ReadAudio(ms, s);
+                Ref<IAudioSample> audio;
+                Result r = ReadSourceAudio(*in.source, ms, audio);
                 if (FAILED(r))
                     return r;
-                auto audio = media::Query<IAudioSample>(s);
-                if (r == S_FALSE || !audio || audio->GetSize() == 0) {
+                if (r == S_FALSE) {
                     st.inputEnded = true;
                     break;
                 }
@@ -790,12 +780,11 @@ private:
             return S_OK;
         }
         while (st.held.size() < wanted && !st.inputEnded) {
-            Ref<Object> s;
-            Result r = in.source->ReadAudio(kConvertChunkMs, s);
+            Ref<IAudioSample> audio;
+            Result r = ReadSourceAudio(*in.source, kConvertChunkMs, audio);
             if (FAILED(r))
                 return r;
-            auto audio = media::Query<IAudioSample>(s);
-            if (r == S_FALSE || !audio || audio->GetSize() == 0) {
+            if (r == S_FALSE) {
                 st.inputEnded = true;
                 r = st.converter->Flush(st.held);
             } else {
@@ -824,7 +813,7 @@ private:
     std::vector<AudioFormatInfo> m_audioFormat;
     std::size_t m_curAudio = 0;
     SwsContext* m_sws = nullptr;
-    std::map<std::string, Value> m_props;
+    NamedValues m_props;
     Ref<Object> m_settings;
     Ref<Object> m_profile;
     Ref<Object> m_tags;
@@ -841,6 +830,16 @@ Ref<Object> StreamInfoFormat(IPropertyBag& doc, const char* list, int index) {
     if (FAILED(entry->Get("AVFormat", 0, v)))
         return {};
     return v.AsObject();
+}
+
+Ref<IPropertyBag> CreateStreamInfo(const VideoFormatInfo* video, const AudioFormatInfo* audio) {
+    auto doc = CreatePropertyBag();
+    Ref<IPropertyBag> entry;
+    if (video && SUCCEEDED(doc->AddChild("VideoStreamInfo", -1, kChildElement, entry)))
+        entry->Put("AVFormat", 0, Value(CreateVideoFormat(*video)));
+    if (audio && SUCCEEDED(doc->AddChild("AudioStreamInfo", -1, kChildElement, entry)))
+        entry->Put("AVFormat", 0, Value(CreateAudioFormat(*audio)));
+    return doc;
 }
 
 Ref<Object> CreateSequence() {

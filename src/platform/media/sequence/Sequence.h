@@ -10,6 +10,10 @@ namespace media {
 Ref<Object> CreateSequence();
 Ref<Object> CreateSilenceSource();
 
+// A stream-information document with one "VideoStreamInfo" and/or one "AudioStreamInfo" entry
+// holding the given formats under "AVFormat" (null: no entry of that kind).
+Ref<IPropertyBag> CreateStreamInfo(const VideoFormatInfo* video, const AudioFormatInfo* audio);
+
 // The format object under "AVFormat" of entry `index` of a stream-information list
 // ("VideoStreamInfo" / "AudioStreamInfo"), or null.
 Ref<Object> StreamInfoFormat(IPropertyBag& doc, const char* list, int index);

@@ -30,16 +30,7 @@ Ref<IMediaSource> OpenFile(const fs::path& path) {
 
 // The joined stream of a document with a video and/or an audio stream entry.
 Ref<ISequence> JoinedStream(const VideoFormatInfo* video, const AudioFormatInfo* audio) {
-    auto doc = CreatePropertyBag();
-    Ref<IPropertyBag> entry;
-    if (video) {
-        doc->AddChild("VideoStreamInfo", -1, kChildElement, entry);
-        entry->Put("AVFormat", 0, Value(CreateVideoFormat(*video)));
-    }
-    if (audio) {
-        doc->AddChild("AudioStreamInfo", -1, kChildElement, entry);
-        entry->Put("AVFormat", 0, Value(CreateAudioFormat(*audio)));
-    }
+    auto doc = CreateStreamInfo(video, audio);
     Ref<Object> made;
     EXPECT_EQ(doc->CreateObject(kCreateJoinedStream, made), S_OK);
     return Query<ISequence>(made);
@@ -232,18 +223,9 @@ TEST_F(SequenceOracleTest, AudioSequenceOfSilencesAndRepeatedParts) {
     AudioFormatInfo audio;
     audio.sampleRate = 44100;
     audio.channels = 2;
-    auto doc = CreatePropertyBag();
-    Ref<IPropertyBag> entry;
-    doc->AddChild("AudioStreamInfo", -1, kChildElement, entry);
-    entry->Put("AVFormat", 0, Value(CreateAudioFormat(audio)));
+    auto doc = CreateStreamInfo(nullptr, &audio);
     auto silence = [&](double ms) {
-        Ref<IMediaFile> file;
-        EXPECT_EQ(create(CLSID_SilenceSource, file), S_OK);
-        EXPECT_EQ(file->SetProfile(doc.Get()), S_OK);
-        auto request = CreatePropertyBag();
-        request->PutInt("Operation", 0, 1);
-        request->PutInt("OperationMode", 0, 3);
-        EXPECT_EQ(file->Command(kFileCommandOpen, request.Get(), nullptr), S_OK);
+        auto file = testsources::OpenSilence(doc.Get());
         EXPECT_EQ(Query<IDurationControl>(file)->SetDuration(-1, ms), S_OK);
         return Ref<Object>(static_cast<IMediaFile*>(file.Get()));
     };

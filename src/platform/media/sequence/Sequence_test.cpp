@@ -17,6 +17,7 @@ namespace media {
 namespace {
 
 using testsources::CRecordingSource;
+using testsources::OpenSilence;
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
@@ -306,37 +307,6 @@ TEST(SequenceTest, ScalesFramesOfOtherSizesIntoBottomUpOutput) {
     EXPECT_EQ(Query<IVideoFormat>(fmt)->GetInfo().pixelFormat, 0x8000001Cu);
 }
 
-Ref<IPropertyBag> StreamInfo(const VideoFormatInfo* video, const AudioFormatInfo* audio) {
-    auto doc = CreatePropertyBag();
-    Ref<IPropertyBag> entry;
-    if (video) {
-        doc->AddChild("VideoStreamInfo", -1, kChildElement, entry);
-        entry->Put("AVFormat", 0, Value(CreateVideoFormat(*video)));
-    }
-    if (audio) {
-        doc->AddChild("AudioStreamInfo", -1, kChildElement, entry);
-        entry->Put("AVFormat", 0, Value(CreateAudioFormat(*audio)));
-    }
-    return doc;
-}
-
-Ref<IMediaFile> OpenSilence(IPropertyBag* profile, int operation = 1, int mode = 3,
-                            Result* opened = nullptr) {
-    Ref<IMediaFile> file;
-    EXPECT_EQ(create(CLSID_SilenceSource, file), S_OK);
-    if (profile) {
-        EXPECT_EQ(file->SetProfile(profile), S_OK);
-    }
-    auto request = CreatePropertyBag();
-    request->PutInt("Operation", 0, operation);
-    request->PutInt("OperationMode", 0, mode);
-    request->Put("GlobalConfig", 0, Value(Ref<Object>(CreatePropertyBag().Get())));
-    Result r = file->Command(kFileCommandOpen, request.Get(), nullptr);
-    if (opened)
-        *opened = r;
-    return file;
-}
-
 TEST(SilenceSourceTest, GivesZeroPcmAndOpaqueBlackFramesForItsDuration) {
     AudioFormatInfo a;
     a.sampleRate = 44100;
@@ -345,7 +315,7 @@ TEST(SilenceSourceTest, GivesZeroPcmAndOpaqueBlackFramesForItsDuration) {
     v.width = 6;
     v.height = 2;
     v.frameRate = 25;
-    auto profile = StreamInfo(&v, &a);
+    auto profile = CreateStreamInfo(&v, &a);
     auto file = OpenSilence(profile.Get());
     auto duration = Query<IDurationControl>(file);
     ASSERT_TRUE(duration);
@@ -384,14 +354,14 @@ TEST(SilenceSourceTest, RefusesBadDurationsAndOtherOpenModes) {
     VideoFormatInfo huge;
     huge.width = kMaxFrameDimension * 2;
     huge.height = 10;
-    EXPECT_EQ(file->SetProfile(StreamInfo(&huge, nullptr).Get()), E_INVALIDARG);
+    EXPECT_EQ(file->SetProfile(CreateStreamInfo(&huge, nullptr).Get()), E_INVALIDARG);
 }
 
 TEST(SequenceTest, APropertyDocumentCreatesTheJoinedStreamOfItsStreams) {
     AudioFormatInfo a;
     a.sampleRate = 22050;
     a.channels = 1;
-    auto doc = StreamInfo(nullptr, &a);
+    auto doc = CreateStreamInfo(nullptr, &a);
     Ref<Object> made;
     ASSERT_EQ(doc->CreateObject(kCreateJoinedStream, made), S_OK);
     auto source = Query<IMediaSource>(made);

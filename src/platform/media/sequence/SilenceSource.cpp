@@ -222,9 +222,7 @@ public:
 
     // ---- Video ----
     Result SetVideoOutputFormat(const VideoFormatInfo& format) override {
-        if (format.width < 0 || format.height < 0 || format.width > kMaxFrameDimension ||
-            format.height > kMaxFrameDimension ||
-            (format.pixelFormat & ~kPixelFormatBottomUp) != kPixelFormatBGRA)
+        if (FAILED(CheckVideoOutputFormat(format)))
             return E_INVALIDARG;
         if (format.width > 0 && format.height > 0) {
             m_video.width = format.width;
@@ -272,8 +270,7 @@ public:
 
     // ---- Audio ----
     Result SetAudioOutputFormat(const AudioFormatInfo& format) override {
-        if (format.sampleRate < 0 || format.sampleRate > 768000 || format.channels < 0 ||
-            format.channels > 64)
+        if (FAILED(CheckAudioOutputFormat(format)))
             return E_INVALIDARG;
         AudioFormatInfo base = m_audio.empty() ? DefaultAudio() : m_audio[m_curAudio];
         if (format.sampleRate > 0)
@@ -327,17 +324,10 @@ public:
 
     // ---- Named values ----
     Result PutProperty(std::string_view key, const Value& value) override {
-        if (key.empty())
-            return E_INVALIDARG;
-        m_props[std::string(key)] = value;
-        return S_OK;
+        return m_props.Put(key, value);
     }
     Result GetProperty(std::string_view key, Value& value) override {
-        auto it = m_props.find(std::string(key));
-        if (it == m_props.end())
-            return E_FAIL;
-        value = it->second;
-        return S_OK;
+        return m_props.Get(key, value);
     }
     Result Execute(std::int32_t, Object*, Ref<Object>* output) override {
         if (output)
@@ -377,7 +367,7 @@ private:
     double m_audioDuration = 0;
     std::int64_t m_videoNext = 0;
     std::int64_t m_audioNext = 0;
-    std::map<std::string, Value> m_props;
+    NamedValues m_props;
 };
 
 } // namespace

@@ -1,6 +1,6 @@
 #pragma once
-// A recording media source for the sequence's tests (tests only): video frames of 8x8 BGRA whose
-// first byte is the frame's number, and audio whose every value is the number of its frame
+// Sources for the sequence's tests (tests only). A recording media source: video frames of 8x8 BGRA
+// whose first byte is the frame's number, and audio whose every value is the number of its frame
 // (or given PCM). It records the formats, seeks, releases and commands it receives, and can refuse
 // the audio output format or fail a read.
 
@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/media/classes/Create.h"
 #include "platform/media/core/Frames.h"
+#include "platform/media/core/MediaFile.h"
 #include "platform/media/core/MediaSource.h"
 
 namespace media::testsources {
@@ -138,5 +140,23 @@ private:
     int m_nextFrame = 0;
     std::int64_t m_nextSample = 0;
 };
+
+// A silence source with a profile (or none), opened with the given operation and mode.
+inline Ref<IMediaFile> OpenSilence(IPropertyBag* profile, int operation = 1, int mode = 3,
+                                   Result* opened = nullptr) {
+    Ref<IMediaFile> file;
+    EXPECT_EQ(create(CLSID_SilenceSource, file), S_OK);
+    if (profile) {
+        EXPECT_EQ(file->SetProfile(profile), S_OK);
+    }
+    auto request = CreatePropertyBag();
+    request->PutInt("Operation", 0, operation);
+    request->PutInt("OperationMode", 0, mode);
+    request->Put("GlobalConfig", 0, Value(Ref<Object>(CreatePropertyBag().Get())));
+    Result r = file->Command(kFileCommandOpen, request.Get(), nullptr);
+    if (opened)
+        *opened = r;
+    return file;
+}
 
 } // namespace media::testsources
