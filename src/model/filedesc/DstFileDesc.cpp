@@ -12,7 +12,7 @@ CDstFileDesc::CDstFileDesc(IFileDescProfileManager* profileManager, bool withPro
     : m_pProfileManager(profileManager) {
     if (withProfile)
         m_pProfileDesc = new CProfileFileDesc();
-    // The encoder is optional: while the class is not built the descriptor works without it.
+    // The encoder is optional: without the class the descriptor works without it.
     media::create(media::CLSID_Sequence, m_pEncoder);
 }
 

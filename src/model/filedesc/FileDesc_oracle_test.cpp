@@ -259,9 +259,9 @@ TEST(FileDescOracleTest, ProfileManagerAndOpenWithAGivenMediaFile) {
     EXPECT_EQ(desc.m_pDstFileDesc->GetProfileManager(), &manager);
     desc.SetProfileManager(nullptr);
     EXPECT_EQ(desc.m_pDstFileDesc->GetProfileManager(), nullptr);
-    // No encoder class yet: releasing its resources is a clean failure.
-    desc.FreeDestinationResources(-2, 0x10001);
-    EXPECT_FALSE(desc.m_pDstFileDesc->HasEncoder());
+    // The encoder (the sequence, still without inputs) takes the release.
+    EXPECT_TRUE(desc.m_pDstFileDesc->HasEncoder());
+    EXPECT_EQ(desc.m_pDstFileDesc->ReleaseEncoderResources(-2, 0x10001), S_OK);
 }
 
 TEST(FileDescOracleTest, ThumbnailPositionsAndSizes) {

@@ -6,6 +6,7 @@
 #include "platform/media/core/Formats.h"
 #include "platform/media/core/MediaFile.h"
 #include "platform/media/core/PropertyBag.h"
+#include "platform/media/core/Sequence.h"
 
 namespace media {
 namespace {
@@ -20,9 +21,13 @@ TEST(MediaCreateTest, BuiltClassesUnknownClassesAndMissingInterfaces) {
     EXPECT_EQ(create(CLSID_FrameConverter, converter), S_OK);
     Ref<IVideoFormat> format;
     EXPECT_EQ(create(CLSID_VideoFormat, format), S_OK);
+    Ref<ISequence> sequence;
+    EXPECT_EQ(create(CLSID_Sequence, sequence), S_OK);
+    Ref<IDurationControl> silence;
+    EXPECT_EQ(create(CLSID_SilenceSource, silence), S_OK);
 
     // Classes the layer does not build: not registered, and no object.
-    for (const CLSID& clsid : {CLSID_Player, CLSID_Sequence, GUID_NULL}) {
+    for (const CLSID& clsid : {CLSID_Player, GUID_NULL}) {
         Ref<Object> none = CreateVideoFormat();
         EXPECT_EQ(create(clsid, none), REGDB_E_CLASSNOTREG);
         EXPECT_FALSE(none);
