@@ -64,6 +64,13 @@ std::pair<std::string, std::string> Split(const std::string& s, char sep) {
     return {s.substr(0, at), s.substr(at + 1)};
 }
 
+// The value after the option at args[i] (i moves onto it).
+const std::string& ValueOf(const std::vector<std::string>& args, std::size_t& i) {
+    if (i + 1 >= args.size())
+        throw Usage{args[i] + " needs a value"};
+    return args[++i];
+}
+
 AudioFormatInfo ParseAudio(const std::string& s) {
     auto [head, channels] = Split(s, ':');
     auto [kind, rate] = Split(head, ':');
@@ -158,11 +165,7 @@ int Join(const std::vector<std::string>& args) {
     std::string dumpDir, outPath;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        auto next = [&]() -> const std::string& {
-            if (i + 1 >= args.size())
-                throw Usage{a + " needs a value"};
-            return args[++i];
-        };
+        auto next = [&]() -> const std::string& { return ValueOf(args, i); };
         if (a == "--zone") {
             auto [s, l] = Split(next(), ':');
             zones.emplace_back(ParseNumber(s), ParseNumber(l));
@@ -278,11 +281,7 @@ int Sequence(const std::vector<std::string>& args) {
     std::vector<Part> parts;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        auto next = [&]() -> const std::string& {
-            if (i + 1 >= args.size())
-                throw Usage{a + " needs a value"};
-            return args[++i];
-        };
+        auto next = [&]() -> const std::string& { return ValueOf(args, i); };
         if (a == "--silence") {
             parts.push_back({"", ParseNumber(next())});
         } else if (a == "--part") {
