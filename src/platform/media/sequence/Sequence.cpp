@@ -214,11 +214,7 @@ public:
             }
             m_hasVideo = true;
         }
-        if (audios > int(m_audio.size())) {
-            m_audio.resize(std::size_t(audios));
-            m_audioState.resize(m_audio.size());
-            m_audioFormat.resize(m_audio.size());
-        }
+        EnsureAudioOutputs(std::size_t(audios));
         for (int i = 0; i < audios; ++i) {
             if (auto f = media::Query<IAudioFormat>(StreamInfoFormat(*doc, "AudioStreamInfo", i))) {
                 AudioFormatInfo info = f->GetInfo();
@@ -255,11 +251,7 @@ public:
         Result r = MakeInput(source, ms, in);
         if (FAILED(r))
             return r;
-        if (std::size_t(output) >= m_audio.size()) {
-            m_audio.resize(std::size_t(output) + 1);
-            m_audioState.resize(m_audio.size());
-            m_audioFormat.resize(m_audio.size());
-        }
+        EnsureAudioOutputs(std::size_t(output) + 1);
         Output& out = m_audio[std::size_t(output)];
         out.inputs.push_back(std::move(in));
         out.Rebuild();
@@ -296,11 +288,7 @@ public:
         Result r = ZonesOf(zones, spans);
         if (FAILED(r))
             return r;
-        if (std::size_t(output) >= m_audio.size()) {
-            m_audio.resize(std::size_t(output) + 1);
-            m_audioState.resize(m_audio.size());
-            m_audioFormat.resize(m_audio.size());
-        }
+        EnsureAudioOutputs(std::size_t(output) + 1);
         m_audio[std::size_t(output)].zones = std::move(spans);
         m_audio[std::size_t(output)].Rebuild();
         ResetAudio(std::size_t(output));
@@ -498,11 +486,7 @@ public:
     Result SetAudioOutputFormat(const AudioFormatInfo& format) override {
         if (FAILED(CheckAudioOutputFormat(format)))
             return E_INVALIDARG;
-        if (m_audio.empty()) {
-            m_audio.resize(1);
-            m_audioState.resize(1);
-            m_audioFormat.resize(1);
-        }
+        EnsureAudioOutputs(1);
         m_audioFormat[m_curAudio] = format;
         ResetAudio(m_curAudio);
         return S_OK;
@@ -658,6 +642,15 @@ private:
         visit(m_video);
         for (const auto& out : m_audio)
             visit(out);
+    }
+
+    // Grows the audio outputs to at least `count`.
+    void EnsureAudioOutputs(std::size_t count) {
+        if (count <= m_audio.size())
+            return;
+        m_audio.resize(count);
+        m_audioState.resize(count);
+        m_audioFormat.resize(count);
     }
 
     void ResetPositions() {
