@@ -334,6 +334,8 @@ public:
                                    std::optional<TransitionRef> /*right*/,
                                    const std::string& /*leftName*/,
                                    const std::string& /*rightName*/) {}
+    // Hands the mix-out transition on to the next object of a mix chain.
+    virtual void CopyMixTransitionToNext(CBaseObject* /*next*/) {}
     virtual bool HasPlayableAudio() const { return false; }
     virtual int GetAudioTrack() const { return -1; }
     virtual IAudioReader* GetAudioReader() { return nullptr; }

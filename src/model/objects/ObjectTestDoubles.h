@@ -224,6 +224,41 @@ public:
         : CTestClass(classId, name, kObjAudioEffect, 0) {}
 };
 
+// A sprite: holds child objects and effects and opens for editing.
+class CTestSprite : public CTestClass<CBaseObject> {
+public:
+    CTestSprite() : CTestClass(kClassSprite, "CSpriteObject", 0x800002F, 0) {}
+};
+
+// Media objects: audio (32) and video (33) with playable audio.
+class CTestMediaObject : public CTestClass<CBaseObject> {
+public:
+    CTestMediaObject(int classId, const char* name, std::uint64_t set)
+        : CTestClass(classId, name, set, 0) {}
+    bool HasPlayableAudio() const override { return true; }
+    CTestMediaObject* Clone(int flags) override {
+        auto* c = new CTestMediaObject(GetClassId(), GetRuntimeClassName(), GetKindFlags());
+        c->Copy(this, flags);
+        return c;
+    }
+};
+inline CTestMediaObject* MakeAudioObject() {
+    return new CTestMediaObject(kClassAudio, "CAudioObject", 0x8000025);
+}
+inline CTestMediaObject* MakeVideoObject() {
+    return new CTestMediaObject(kClassVideo, "CVideoObject", 0x8020025);
+}
+
+class CTestPolyline : public CTestClass<CBaseObject> {
+public:
+    CTestPolyline() : CTestClass(kClassPolyline, "CPolylineObject", 0x8000027, 0) {}
+};
+
+// A video effect of a given class id.
+inline CBaseObject* MakeVideoEffect(int classId) {
+    return new CTestClass<CBaseEffect>(classId, "CTestVideoEffect", 0, 0);
+}
+
 inline void RegisterTestObjectClasses(CObjectFactory& factory = CObjectFactory::Instance()) {
     RegisterModelObjectClasses(factory);
     factory.RegisterAny(kTestDrawableClass, [] { return new CTestDrawable(); });
@@ -237,6 +272,10 @@ inline void RegisterTestObjectClasses(CObjectFactory& factory = CObjectFactory::
         return new CTestAudioEffect(kClassAudioFadeOut, "CAudioFadeOutEffect");
     });
     factory.Register(2003, [] { return new CTestAudioEffect(2003, "CVolumeEffect"); });
+    factory.Register(kClassSprite, [] { return new CTestSprite(); });
+    factory.Register(kClassAudio, [] { return MakeAudioObject(); });
+    factory.Register(kClassVideo, [] { return MakeVideoObject(); });
+    factory.Register(kClassPolyline, [] { return new CTestPolyline(); });
 }
 
 // A plain object with an id and a span.

@@ -1,0 +1,314 @@
+#pragma once
+// CObjectsContainer: the content of one scene. It keeps the object tree (the scene's layers,
+// top-level objects and markers in one layers collection, every object holding its own children
+// and layers), a flat list of every object of the tree in the base's entity array, the ordered
+// selection, the active object (the one whose contents are edited) and the current time, and it
+// reports every change to one listener. Objects enter through Add and leave through RemoveAt and
+// its relatives; the container keeps layer order, mix chains and unique names.
+//
+// Ownership: the tree's lists hold one reference per object; the flat list and the selection hold
+// plain pointers into the tree, and every removal unselects before it releases.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "base/threads/BaseThread.h"
+#include "model/entities/DiagramEntityContainer.h"
+#include "model/objects/BaseObject.h"
+#include "model/objects/LayerObject.h"
+#include "model/objects/LayersCollection.h"
+#include "model/objects/ModelInterfaces.h"
+
+class CObjectsContainer;
+
+// The one listener of a container (the scene window and the panes that show a container).
+class CObjectsContainerEventor {
+public:
+    virtual ~CObjectsContainerEventor() = default;
+    virtual void OnContainerEvent(int code, CBaseObject* object, std::intptr_t parameter) {
+        OnContainerEventEx(code, object, nullptr, parameter);
+    }
+    virtual void OnContainerEventEx(int code, CBaseObject* object,
+                                    const std::vector<CBaseObject*>* objects,
+                                    std::intptr_t parameter) = 0;
+};
+
+// Notification codes.
+enum ContainerEvent : int {
+    kEventModified = 0,
+    kEventAdded = 1,
+    kEventRemoved = 2,
+    kEventSelection = 3,
+    kEventUnselectedAll = 4,
+    kEventOrder = 5,
+    kEventRestored = 6,
+    kEventRemoving = 16,
+    kEventMouseDownOnRect = 18,
+    kEventMouseUpOnRect = 19,
+};
+
+// Position-code flags of Add and InsertObject.
+constexpr int kPositionNewLayer = 0x40000000;
+constexpr int kPositionLayerOfObject = 0x20000000;
+constexpr int kPositionIdMask = 0x1FFFFFFF;
+
+// The canvas window as the container sees it.
+class IContainerCanvas {
+public:
+    virtual ~IContainerCanvas() = default;
+    virtual void Redraw() = 0;
+    // Control points while a shape is drawn continuously: the shape the point goes into (null
+    // when the point takes the normal path); refused set when the carried shape could not be
+    // added. The canvas may change the position code.
+    virtual CBaseObject* TakeDrawnPoint(CObjectsContainer* /*container*/, CBaseObject* /*point*/,
+                                        int* /*positionCode*/, bool* refused) {
+        *refused = false;
+        return nullptr;
+    }
+};
+
+// What the application hands to a container on initialising: the scene window and its canvas.
+struct SceneWindowLink {
+    CObjectsContainerEventor* Eventor = nullptr;
+    IContainerCanvas* Canvas = nullptr;
+};
+void SetSceneWindowSource(std::function<SceneWindowLink()> source);
+
+// The project's side of releasing resources that removed objects no longer use.
+class IResourceReleaser {
+public:
+    virtual ~IResourceReleaser() = default;
+    // True when the project's resource library exists.
+    virtual bool HasLibrary() const = 0;
+    virtual void BeginBatch() = 0;
+    virtual void EndBatch() = 0;
+    // True when an object of any scene of the project uses the resource.
+    virtual bool IsUsedByAnyScene(const IResource* resource) const = 0;
+    virtual void ReleaseCachedData(IResource* resource) = 0;
+    // Removes a LUT resource from the library when nothing uses it.
+    virtual void RemoveIfUnused(IResource* resource) = 0;
+};
+
+class CObjectsContainer : public CDiagramEntityContainer, public IObjectsContainer {
+public:
+    // scene: the owning scene, null for an auxiliary container.
+    explicit CObjectsContainer(IScene* scene = nullptr);
+    ~CObjectsContainer() override;
+
+    // Undo limit, listener and canvas, clipboard handler and, when asked, the preparing threads.
+    void Initialize(CDiagramClipboardHandler* clipboardHandler, bool withThreads);
+    int GetPreparingThreadCount() const { return int(m_PreparingThreads.size()); }
+
+    // ---- IObjectsContainer ---------------------------------------------------------------------
+    IScene* GetScene() const override { return m_pScene; }
+    CLayersCollection* GetLayersCollection() override { return &m_Layers; }
+    int GetCurrentTime() const override { return m_nCurrentTime; }
+    CBaseObject* GetActiveObject() const override { return m_pActiveObject.Get(); }
+    bool IsTrackingMode() const override { return m_nTrackingMode != 0; }
+    bool IsInUndoSnapshot() const override { return m_bInSnapshot; }
+    CBaseObject* FindObjectByID(int id) override;
+    CBaseObject* GetObjectByID(int id) override;
+    CLayerObject* GetLayerOfObject(const CBaseObject* object) override;
+    void ArrangeLayerObjects(CLayerObject* layer) override;
+    // Layers (class key "CLayerObject") get layer names, everything else object names.
+    std::string MakeUniqueObjectName(const std::string& title, const std::string& classKey,
+                                     const std::string& typeText, const CBaseObject* skip) override;
+    void RefreshAllObjectsAccess() override { UpdateAllObjectsAccess(); }
+    void UpdateObjectAccess(CBaseObject* object) override;
+    void UpdateObjectPosition(CBaseObject* object) override;
+
+    // ---- entity container overrides ------------------------------------------------------------
+    // 1 when the object was added (the container takes a reference of its own), 0 when refused.
+    bool Add(CDiagramEntity* entity, int position = -1) override;
+    // Always returns null: the object is released when nothing else holds it.
+    CDiagramEntity* RemoveAt(int index) override;
+    void RemoveAll() override;
+    void RemoveAllSelected() override;
+    void ClearSelectionList() override { m_Selection.clear(); }
+    void OnEntitySelected(CDiagramEntity* entity) override;
+    void OnEntityUnselected(CDiagramEntity* entity, int withChildren) override;
+    int GetSelectedCount() const override { return int(m_Selection.size()); }
+    CDiagramEntity* GetSelectedAt(int index) const override;
+    bool TakeNotifyFlag() override;
+    void SetNotify(bool notify) override { m_bNotify = notify; }
+    void Notify(int code, CDiagramEntity* object, std::intptr_t parameter) override;
+    void SetModified(int modified) override;
+    void SelectAll() override;
+    void UnselectAll() override;
+    void Select(CDiagramEntity* entity, int selected) override;
+    void SelectAt(int index, int selected) override;
+    void Snapshot(std::optional<CUndoInfo> description = std::nullopt) override;
+    void Group(bool asLink = false) override;
+    void Ungroup(bool asLink = false) override;
+    void Up(CDiagramEntity* entity) override;
+    void Down(CDiagramEntity* entity) override;
+    void Front(CDiagramEntity* entity) override;
+    void Bottom(CDiagramEntity* entity) override;
+    int GetTrackingMode() const override { return m_nTrackingMode; }
+    virtual void RemoveObjects(const std::vector<CBaseObject*>& objects);
+
+    // ---- active object and time ----------------------------------------------------------------
+    int GetActiveObjectID() const;
+    void SetActiveObject(CBaseObject* object, bool resetTime, bool redraw);
+    void SetActiveObjectByID(int id) { SetActiveObjectByIDEx(id, true, true); }
+    void SetActiveObjectByIDEx(int id, bool resetTime, bool redraw);
+    void GetOpenPath(std::vector<int>* ids) const;
+    bool ReopenPath(const std::vector<int>& ids);
+    void SetCurrentTime(int time, bool redraw);
+    void SetCurrentTimeInActive(int time, bool redraw);
+    int GetLocalTimeOf(const CBaseObject* object) const;
+    int GetLocalTime() const { return GetLocalTimeOf(GetActiveObject()); }
+    int GetActiveObjectStart() const;
+    int LocalToAbsoluteTime(int time) const { return time + GetActiveObjectStart(); }
+
+    // ---- look-ups ------------------------------------------------------------------------------
+    CBaseObject* GetObjectAt(int index) const;
+    ObjectRef GetObjectByIDCounted(int id) { return ObjectRef::Assign(GetObjectByID(id)); }
+    ObjectRef GetAtCounted(int index) const { return ObjectRef::Assign(GetObjectAt(index)); }
+    ObjectRef FindObjectByClass(int classId) const;
+    int FindObjectIDByTitle(const std::string& title) const;
+    CLayerObject* FindLayerByID(int id) const;
+    CLayerObject* GetLayerByObjectID(int id) const;
+    CLayersCollection* GetActiveLayersCollection();
+    CBaseObject* GetLayerOwner(const CLayerObject* layer) const;
+    CBaseObject* GetParentObject(const CBaseObject* object) const;
+    int CountLayers() const { return m_Layers.CountLayersInTree(); }
+    void CollectLayers(std::vector<CLayerObject*>* out) const { m_Layers.CollectLayersInTree(out); }
+    static ObjectRef FindNearestObject(const std::vector<CBaseObject*>& list, int time);
+    static ObjectRef FindObjectAtTime(const std::vector<CBaseObject*>& list, int time,
+                                      bool inclusive);
+    static ObjectRef FindObjectAtTimeEndInclusive(const std::vector<CBaseObject*>& list, int time,
+                                                  bool inclusive);
+    static std::vector<CBaseObject*> CollectObjectsInRange(const std::vector<CBaseObject*>& list,
+                                                           int from, int to);
+    bool CollectObjectsOfClass(std::vector<ObjectRef>* out, int classId) const;
+    bool CollectObjectsOfClassRaw(std::vector<CBaseObject*>* out, int classId) const;
+    bool CollectObjectsWithKindFlag(std::vector<ObjectRef>* out, std::uint64_t flag) const;
+    // Width and height, and top-left, of the box of every canvas object.
+    POINT GetSelectionCenter() const;
+    POINT GetSelectionBounds() const;
+    void ReorderLike(const std::vector<CBaseObject*>& reference,
+                     std::vector<CBaseObject*>* list) const;
+    void SortByFlatOrder(const std::vector<CBaseObject*>& set, std::vector<CBaseObject*>* list,
+                         bool reverse) const;
+
+    // ---- tree maintenance ----------------------------------------------------------------------
+    void RebuildFlatList(CBaseObject* object = nullptr);
+    void UpdateAllPositions();
+    void UpdateAllObjectsAccess();
+    void ArrangeObjectsByLayers(CLayersCollection* collection);
+    void ArrangeLayerObjectsByID(int layerId) { ArrangeLayerObjects(FindLayerByID(layerId)); }
+    void RefreshChildOrder(CBaseObject* object);
+
+    // ---- adding --------------------------------------------------------------------------------
+    int AttachEffect(CBaseObject* parent, CBaseObject* effect, int position);
+    int AttachChild(CBaseObject* parent, CBaseObject* object, int position);
+    void InsertObject(CBaseObject* object, CBaseObject* parent, int position);
+    void AttachObject(CBaseObject* object, CBaseObject* parent, bool fit);
+    void PrepareLayerForObject(CLayerObject* layer, CBaseObject* parent, CBaseObject* object);
+
+    // ---- order, groups, names ------------------------------------------------------------------
+    bool MoveLayerUp(CLayerObject* layer, bool rearrange);
+    bool MoveLayerDown(CLayerObject* layer, bool rearrange);
+    bool MoveLayerToFront(CLayerObject* layer, bool rearrange);
+    bool MoveLayerToBack(CLayerObject* layer, bool rearrange);
+    int NextGroupNumber() { return ++m_nGroupCounter; }
+    int GetGroupCounter() const { return m_nGroupCounter; }
+    std::string MakeUniqueLayerName(const std::string& given, const std::string& key,
+                                    const std::string& base, const CBaseObject* layer);
+    std::string MakeUniqueMarkerName();
+    int GetNameCounter(const std::string& key) const;
+
+    // ---- removing ------------------------------------------------------------------------------
+    // 0 nothing done, 1 objects removed, 2 the empty layer removed, 3 both.
+    int RemoveLayer(CLayerObject* layer);
+    void RemoveLayerAt(CLayersCollection* collection, int index);
+    void ReleaseUnusedResources(const std::vector<ResourceRef>& resources);
+    void ReleaseAllGridItems() {}
+
+    // ---- state ---------------------------------------------------------------------------------
+    void SetEventor(CObjectsContainerEventor* eventor) { m_pEventor = eventor; }
+    void SetCanvas(IContainerCanvas* canvas) { m_pEditor = canvas; }
+    void SetResourceReleaser(IResourceReleaser* releaser) { m_pReleaser = releaser; }
+    bool IsNotifying() const { return m_bNotify; }
+    bool IsLocked() const { return m_bLocked; }
+    void SetLocked(bool locked) { m_bLocked = locked; }
+    void SetLoading(bool loading) { m_bLoading = loading; }
+    bool IsLoading() const { return m_bLoading; }
+    void SetRawInsert(bool raw) { m_bRawInsert = raw; }
+    void SetOpeningScene(bool opening) { m_bOpeningScene = opening; }
+    void SetInsertLayerAfter(bool after) { m_bInsertLayerAfter = after; }
+    void SetAttachFlag(bool attach) { m_bAttachFlag = attach; }
+    void SetMediaFlag(bool media) { m_bMediaFlag = media; }
+    // The first drops every layer left empty by a removal, the second the layers that lose their
+    // last object.
+    void SetRemovalFlags(bool dropEmpty, bool dropEmptied) {
+        m_bDropEmptyLayers = dropEmpty;
+        m_bDropEmptiedLayers = dropEmptied;
+    }
+    int GetModifications() const { return m_nModifications; }
+    bool IsEditedSinceSave() const { return m_bEditedSinceSave; }
+    void SetEditedSinceSave(bool edited) { m_bEditedSinceSave = edited; }
+    int GetDuration() const { return m_nDuration; }
+    void SetDuration(int duration) { m_nDuration = duration; }
+    void SetTrackingMode(int mode) { m_nTrackingMode = mode; }
+    void SetGroupCounter(int counter) { m_nGroupCounter = counter; }
+    int GetContainerMode() const { return m_nContainerMode; }
+    void SetContainerMode(int mode) { m_nContainerMode = mode; }
+    const std::vector<CBaseObject*>& GetSelection() const { return m_Selection; }
+
+private:
+    class CPreparingThread;
+    void PreparingRoutine(bool timedOut, qc::CRootBaseThread* thread);
+
+    bool IsInFlatList(const CDiagramEntity* entity) const;
+    void AssertSelectionInFlatList() const;
+    void AppendSubtree(CBaseObject* object);
+    void Deliver(int code, CBaseObject* object, std::intptr_t parameter);
+    void Redraw();
+    CLayersCollection& CollectionOf(CBaseObject* parent) {
+        return parent ? parent->GetChildren() : m_Layers;
+    }
+    CLayerObject* NewLayerFor(CBaseObject* parent, CBaseObject* object);
+    void PrepareForRemoval(CBaseObject* object, bool subtree);
+    void DropObjectFromLayers(CLayersCollection& collection, int id);
+    // Moves an object or layer in its list; returns the notification parameter or -1.
+    template <class T> int MoveInList(std::vector<T*>& list, T* item, int move);
+    bool MoveLayer(CLayerObject* layer, bool rearrange, int move);
+    void MoveObject(CDiagramEntity* entity, int move);
+    void CleanUpNumbers(bool link);
+
+    IScene* m_pScene = nullptr;
+    CObjectsContainerEventor* m_pEventor = nullptr;
+    IResourceReleaser* m_pReleaser = nullptr;
+    bool m_bNotify = false;
+    bool m_bLocked = false;
+    bool m_bDropEmptyLayers = false;
+    bool m_bDropEmptiedLayers = false;
+    bool m_bPreparation = true;
+    bool m_bInsertLayerAfter = true;
+    bool m_bMediaFlag = true;
+    bool m_bAttachFlag = true;
+    int m_nCurrentTime = 0;
+    int m_nDuration = 0;
+    int m_nModifications = 1;
+    IContainerCanvas* m_pEditor = nullptr;
+    ObjectRef m_pActiveObject;
+    CLayersCollection m_Layers;
+    std::vector<CBaseObject*> m_Selection;
+    bool m_bEditedSinceSave = false;
+    bool m_bInSnapshot = false;
+    bool m_bLoading = false;
+    bool m_bRawInsert = false;
+    bool m_bOpeningScene = false;
+    std::unordered_map<std::string, int> m_NameCounters;
+    int m_nTrackingMode = 0;
+    std::vector<std::unique_ptr<CPreparingThread>> m_PreparingThreads;
+    std::string m_strMarkerNameFormat;
+    int m_nGroupCounter = 0;
+    int m_nContainerMode = 0;
+};

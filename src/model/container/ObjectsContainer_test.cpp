@@ -1,0 +1,572 @@
+#include "model/container/ObjectsContainer.h"
+
+#include <gtest/gtest.h>
+
+#include <tuple>
+
+#include "base/appparams/AppParameters.h"
+#include "model/objects/ObjectTestDoubles.h"
+#include "platform/win/Log.h"
+
+using namespace qc::objtest;
+
+namespace {
+
+struct Recorder : CObjectsContainerEventor {
+    std::vector<std::tuple<int, CBaseObject*, std::intptr_t>> events;
+    void OnContainerEventEx(int code, CBaseObject* object, const std::vector<CBaseObject*>*,
+                            std::intptr_t parameter) override {
+        events.emplace_back(code, object, parameter);
+    }
+    int Count(int code) const {
+        int n = 0;
+        for (auto& e : events)
+            n += std::get<0>(e) == code;
+        return n;
+    }
+    int CountWith(int code, std::intptr_t parameter) const {
+        int n = 0;
+        for (auto& e : events)
+            n += std::get<0>(e) == code && std::get<2>(e) == parameter;
+        return n;
+    }
+};
+
+struct CapturedLine {
+    qc::log::Level level;
+    std::string message;
+};
+class CaptureSink : public qc::log::ISink {
+public:
+    std::vector<CapturedLine> lines;
+    void Write(qc::log::Level level, const char*, int, std::string_view,
+               std::string_view message) override {
+        lines.push_back({level, std::string(message)});
+    }
+};
+
+// Settings of the container with their values (a table registered for the test's life).
+class Settings {
+public:
+    std::int32_t DelLayer = 1, CursorPosition = 1;
+    Settings() {
+        m_Table[0] = {qc::base::kAppParamBool, "DelLayerIfAllObjectsDeleted", &DelLayer};
+        m_Table[1] = {qc::base::kAppParamBool, "SetCursorPosition", &CursorPosition};
+        qc::base::SetAppParameterTable(m_Table);
+    }
+    ~Settings() { qc::base::SetAppParameterTable(nullptr); }
+
+private:
+    qc::base::AppParameterEntry m_Table[3] = {};
+};
+
+class ContainerTest : public ::testing::Test {
+protected:
+    Settings settings;
+    CTestScene scene;
+    CObjectsContainer c{&scene};
+    Recorder rec;
+
+    void SetUp() override {
+        RegisterTestObjectClasses();
+        c.SetEventor(&rec);
+        c.SetNotify(true);
+    }
+    // Adds an object through Add (the container takes its own reference).
+    template <class T> T* Add(T* object, int position = -1) {
+        ObjectRef hold = ObjectRef::Attach(object);
+        EXPECT_TRUE(c.Add(object, position));
+        return object;
+    }
+    CBaseObject* AddPlain(int start, int duration, int position = -1) {
+        return Add(MakeObject(-1, start, duration), position);
+    }
+    std::vector<CBaseObject*> Top() { return c.GetLayersCollection()->GetObjects(); }
+    std::vector<CLayerObject*> Layers() { return c.GetLayersCollection()->GetLayers(); }
+    std::vector<CBaseObject*> Flat() {
+        std::vector<CBaseObject*> list;
+        for (int i = 0; i < c.GetSize(); ++i)
+            list.push_back(c.GetObjectAt(i));
+        return list;
+    }
+};
+
+// ---- model, selection, notification ------------------------------------------------------------
+
+TEST_F(ContainerTest, FlatListPutsMovementChildrenFirstAndAttachingRelayersChildren) {
+    auto* parent = new CTestSprite();
+    auto* b = MakeObject(7, 0, 10);
+    auto* a = new CTestMoveEffectEx();
+    a->SetObjectId(8);
+    auto* third = MakeObject(9, 0, 10);
+    parent->AddChild(b);
+    parent->AddChild(a);
+    parent->AddChild(third);
+    for (CBaseObject* child : std::initializer_list<CBaseObject*>{b, a, third})
+        child->Release();
+    auto* layer = new CLayerObject();
+    layer->GetObjectIds() = {7, 8};
+    parent->AddLayer(layer);
+    layer->Release();
+    Add(parent);
+
+    EXPECT_EQ(Flat(), (std::vector<CBaseObject*>{parent, a, b, third}));
+    // New ids from the project; the listing layer follows them, the unlisted child gets a layer.
+    EXPECT_NE(b->GetObjectId(), 7);
+    auto& layers = parent->GetChildren().GetLayers();
+    ASSERT_EQ(layers.size(), 2u);
+    EXPECT_TRUE(layers[0]->HasObjectId(a->GetObjectId()));
+    EXPECT_TRUE(layers[0]->HasObjectId(b->GetObjectId()));
+    EXPECT_EQ(layers[1]->GetObjectIds(), std::vector<int>{third->GetObjectId()});
+}
+
+TEST_F(ContainerTest, SelectionFollowsLockAndNotifies) {
+    CBaseObject* first = AddPlain(0, 10);
+    CBaseObject* second = AddPlain(0, 10);
+    rec.events.clear();
+
+    c.SetLocked(true);
+    c.SelectAll();
+    EXPECT_EQ(c.GetSelectedCount(), 0);
+    c.SelectAt(1, 1); // not refused while locked
+    EXPECT_EQ(c.GetSelectedAt(0), second);
+    EXPECT_EQ(rec.CountWith(kEventSelection, 1), 1);
+    c.UnselectAll();
+    EXPECT_EQ(c.GetSelectedCount(), 1);
+
+    c.SetLocked(false);
+    c.SelectAll();
+    EXPECT_EQ(c.GetSelection(), (std::vector<CBaseObject*>{second, first}));
+    EXPECT_EQ(rec.CountWith(kEventSelection, 0), 1);
+    EXPECT_EQ(rec.CountWith(kEventSelection, 1), 1); // the per-object selections are quiet
+    EXPECT_EQ(c.GetSelectedAt(2), nullptr);
+    EXPECT_EQ(c.GetSelectedAt(-1), nullptr);
+    c.UnselectAll();
+    EXPECT_EQ(c.GetSelectedCount(), 0);
+    EXPECT_EQ(rec.Count(kEventUnselectedAll), 1);
+    c.UnselectAll(); // nothing selected: nothing delivered
+    EXPECT_EQ(rec.Count(kEventUnselectedAll), 1);
+}
+
+TEST_F(ContainerTest, NotifyFlagAndModifiedCounter) {
+    c.SetNotify(false);
+    c.Notify(19, nullptr, 0);
+    c.Notify(18, nullptr, 0);
+    c.Notify(3, nullptr, 0);
+    EXPECT_EQ(rec.events.size(), 2u);
+    c.SetNotify(true);
+    EXPECT_TRUE(c.TakeNotifyFlag());
+    EXPECT_FALSE(c.IsNotifying());
+    c.SetNotify(true);
+
+    c.SetModified(0);
+    rec.events.clear();
+    const int before = c.GetModifications();
+    c.SetModified(1);
+    c.SetModified(1);
+    EXPECT_EQ(c.GetModifications(), before + 2);
+    EXPECT_EQ(rec.Count(kEventModified), 1);
+}
+
+TEST_F(ContainerTest, ActiveObjectAndCursorPosition) {
+    auto* sprite = Add(new CTestSprite());
+    sprite->SetStartAndDuration(100, 50);
+    const int id = sprite->GetObjectId();
+
+    struct Case {
+        int time, cursorSetting, expected;
+    } cases[] = {{0, 1, 100}, {150, 1, 150}, {151, 1, 100}, {120, 1, 120}, {0, 0, 0}};
+    for (const auto& k : cases) {
+        settings.CursorPosition = k.cursorSetting;
+        c.SetCurrentTime(k.time, false);
+        c.SetActiveObjectByID(id);
+        EXPECT_EQ(c.GetCurrentTime(), k.expected) << k.time << " " << k.cursorSetting;
+        EXPECT_TRUE(sprite->IsActive());
+        std::vector<int> path;
+        c.GetOpenPath(&path);
+        EXPECT_EQ(path, std::vector<int>{id});
+        c.SetActiveObjectByID(-1);
+        EXPECT_EQ(c.GetActiveObject(), nullptr);
+        EXPECT_EQ(c.GetObjectByID(-1), nullptr);
+        EXPECT_FALSE(sprite->IsActive());
+    }
+    EXPECT_TRUE(c.ReopenPath({}));
+    EXPECT_FALSE(c.ReopenPath({4711, 4712}));
+    EXPECT_FALSE(c.ReopenPath({4711, id})); // a later id opens, but the first did not
+    EXPECT_EQ(c.GetActiveObject(), sprite);
+    EXPECT_TRUE(c.ReopenPath({id}));
+}
+
+TEST_F(ContainerTest, SelectionBoundsNeverAbove2000) {
+    CBaseObject* a = AddPlain(0, 10);
+    CBaseObject* b = AddPlain(0, 10);
+    a->SetRect(2600, 2700, 2800, 2900);
+    b->SetRect(2500.4, 3000, 2550, 3100);
+    const POINT origin = c.GetSelectionBounds();
+    EXPECT_EQ(origin.x, 2000);
+    EXPECT_EQ(origin.y, 2000);
+    const POINT size = c.GetSelectionCenter();
+    EXPECT_EQ(size.x, 800);
+    EXPECT_EQ(size.y, 1100);
+    a->SetRect(10.6, 20, 30, 40);
+    EXPECT_EQ(c.GetSelectionBounds().x, 11);
+}
+
+// ---- names -------------------------------------------------------------------------------------
+
+TEST_F(ContainerTest, UniqueObjectLayerAndMarkerNames) {
+    for (const char* title : {"Rectangle 1", "Rectangle 2", "Logo"}) {
+        CBaseObject* o = MakeObject(-1, 0, 10);
+        o->SetTitle(title);
+        Add(o);
+    }
+    EXPECT_EQ(c.MakeUniqueObjectName("", "CRectangleObject", "Rectangle", nullptr), "Rectangle 3");
+    EXPECT_EQ(c.GetNameCounter("CRectangleObject"), 4);
+    EXPECT_EQ(c.MakeUniqueObjectName("", "CRectangleObject", "Rectangle", nullptr), "Rectangle 4");
+    EXPECT_EQ(c.MakeUniqueObjectName("Logo", "CImageObject", "Image", nullptr), "Image 1");
+    EXPECT_EQ(c.MakeUniqueObjectName("Fresh", "CImageObject", "Image", nullptr), "Fresh");
+
+    // The new layers named themselves "Layer 1" to "Layer 3"; the counter goes on from there.
+    Layers()[0]->SetTitle("Voice");
+    EXPECT_EQ(Layers()[1]->GetTitle(), "Layer 2");
+    EXPECT_EQ(c.GetNameCounter("CLayerObject"), 4);
+    EXPECT_EQ(c.MakeUniqueObjectName("Voice", "CLayerObject", "Layer", nullptr), "Voice 4");
+    EXPECT_EQ(c.GetNameCounter("CLayerObject"), 5);
+    EXPECT_EQ(c.MakeUniqueObjectName("Layer 2", "CLayerObject", "Layer", nullptr), "Layer 2 5");
+    // The layer being named does not collide with itself.
+    EXPECT_EQ(c.MakeUniqueLayerName("Voice", "CLayerObject", "Layer", Layers()[0]), "Voice");
+
+    auto marker = [](const char* name) {
+        auto m = std::make_shared<CMarkerObject>();
+        m->m_Name = name;
+        return m;
+    };
+    c.GetLayersCollection()->GetMarkers().push_back(marker("Marker #1"));
+    c.GetLayersCollection()->GetMarkers().push_back(marker("Marker #3"));
+    EXPECT_EQ(c.MakeUniqueMarkerName(), "Marker #2");
+}
+
+// ---- groups and order --------------------------------------------------------------------------
+
+TEST_F(ContainerTest, GroupingNumbersEligibleSelectedObjects) {
+    CBaseObject* a = AddPlain(0, 10);
+    CBaseObject* b = AddPlain(0, 10);
+    CBaseObject* d = AddPlain(0, 10);
+    a->Select(1);
+    c.Group(false);
+    EXPECT_EQ(a->GetGroup(), 0);
+    EXPECT_EQ(c.GetGroupCounter(), 0);
+
+    d->ClearKindFlags(kObjGroupable);
+    b->Select(1);
+    d->Select(1);
+    c.Group(false);
+    EXPECT_EQ(c.GetGroupCounter(), 1);
+    EXPECT_EQ(a->GetGroup(), 1);
+    EXPECT_EQ(b->GetGroup(), 1);
+    EXPECT_EQ(d->GetGroup(), 0);
+    c.Group(true); // links take every selected object
+    EXPECT_EQ(d->GetLink(), 2);
+
+    c.UnselectAll();
+    a->Select(1);
+    c.Ungroup(false);
+    EXPECT_EQ(a->GetGroup(), 0);
+    EXPECT_EQ(b->GetGroup(), 0); // the lone member is cleared too
+}
+
+TEST_F(ContainerTest, ZOrderMoves) {
+    std::vector<CBaseObject*> objects;
+    for (int i = 0; i < 5; ++i)
+        objects.push_back(AddPlain(0, 10));
+    // Each object has its own layer; the object list is in layer order.
+    ASSERT_EQ(Top(), objects);
+    rec.events.clear();
+    c.Up(objects[0]);
+    c.Down(objects[4]);
+    EXPECT_EQ(rec.Count(kEventOrder), 0);
+    c.Front(objects[3]);
+    EXPECT_EQ(Top(), (std::vector<CBaseObject*>{objects[3], objects[0], objects[1], objects[2],
+                                                objects[4]}));
+    EXPECT_EQ(rec.CountWith(kEventOrder, 2), 1);
+    c.Bottom(objects[3]);
+    EXPECT_EQ(Top().back(), objects[3]);
+    c.SetLocked(true);
+    c.Front(objects[3]);
+    EXPECT_EQ(Top().back(), objects[3]);
+    c.SetLocked(false);
+
+    auto* parent = Add(new CTestDrawable());
+    c.SetActiveObject(parent, false, false);
+    auto* effect = Add(MakeVideoEffect(1304));
+    parent->InvalidateCalls = 0;
+    rec.events.clear();
+    c.Bottom(effect); // already last
+    EXPECT_GE(parent->InvalidateCalls, 1);
+    EXPECT_EQ(rec.Count(kEventOrder), 0);
+
+    CLayerObject* first = Layers()[0];
+    EXPECT_FALSE(c.MoveLayerUp(first, true));
+    EXPECT_TRUE(c.MoveLayerToBack(first, true));
+    EXPECT_EQ(Layers().back(), first);
+    EXPECT_FALSE(c.MoveLayerDown(nullptr, true));
+}
+
+// ---- adding ------------------------------------------------------------------------------------
+
+TEST_F(ContainerTest, AddRefusesWhileLockedAndTakesAnythingWhileLoading) {
+    c.SetLocked(true);
+    ObjectRef o = ObjectRef::Attach(MakeObject(-1, 0, 10));
+    EXPECT_FALSE(c.Add(o.Get()));
+    EXPECT_EQ(c.GetSize(), 0);
+    c.SetLocked(false);
+
+    c.SetLoading(true);
+    ObjectRef point = ObjectRef::Attach(new CTestMovePoint());
+    point->SetObjectId(33);
+    ObjectRef plain = ObjectRef::Attach(MakeObject(44, 0, 10));
+    EXPECT_TRUE(c.Add(plain.Get()));
+    EXPECT_TRUE(c.Add(point.Get())); // refused at scene level otherwise; goes into no list
+    EXPECT_EQ(plain->GetObjectId(), 44);
+    EXPECT_TRUE(Layers().empty());
+    c.SetLoading(false);
+    ObjectRef refused = ObjectRef::Attach(new CTestMovePoint());
+    EXPECT_FALSE(c.Add(refused.Get()));
+}
+
+TEST_F(ContainerTest, AddRefusesCombinationsTheModelForbids) {
+    auto* polyline = Add(new CTestPolyline());
+    c.SetActiveObject(polyline, false, false);
+    for (int id : {1303, 1305, 1307, 1308, 1309, 1310}) {
+        ObjectRef e = ObjectRef::Attach(MakeVideoEffect(id));
+        EXPECT_FALSE(c.Add(e.Get())) << id;
+    }
+    for (int id : {1304, 1306}) {
+        ObjectRef e = ObjectRef::Attach(MakeVideoEffect(id));
+        EXPECT_TRUE(c.Add(e.Get())) << id;
+    }
+
+    auto* audio = Add(MakeAudioObject());
+    auto* plain = AddPlain(0, 10);
+    struct Case {
+        CBaseObject* parent;
+        CBaseObject* effect;
+        bool accepted;
+    } cases[] = {
+        {plain, new CTestAudioEffect(2003, "CVolumeEffect"), false},
+        {audio, new CTestAudioEffect(2003, "CVolumeEffect"), true},
+        {audio, MakeVideoEffect(1304), false},
+        {plain, MakeVideoEffect(1304), true},
+        {plain, new CTestMoveEffectEx(), true},
+        {plain, new CTestMoveEffectEx(), false}, // one trajectory per object
+    };
+    for (auto& k : cases) {
+        ObjectRef e = ObjectRef::Attach(k.effect);
+        c.SetActiveObject(k.parent, false, false);
+        EXPECT_EQ(c.Add(e.Get()), k.accepted) << e->GetRuntimeClassName();
+        EXPECT_EQ(e->GetParentObject() == k.parent, k.accepted);
+    }
+
+    // A child object under a parent that holds none: refused, but still reported.
+    c.SetActiveObject(plain, false, false);
+    rec.events.clear();
+    ObjectRef child = ObjectRef::Attach(MakeObject(-1, 0, 5));
+    EXPECT_FALSE(c.Add(child.Get()));
+    EXPECT_TRUE(plain->GetChildren().GetObjects().size() == 2); // the two accepted effects
+    ASSERT_EQ(rec.Count(kEventAdded), 1);
+    EXPECT_EQ(std::get<1>(rec.events[0]), child.Get());
+}
+
+TEST_F(ContainerTest, FirstPointMotionCreatesTheTrajectory) {
+    auto* sprite = Add(new CTestSprite());
+    sprite->SetStartAndDuration(0, 80);
+    sprite->SetRect(100, 200, 300, 400);
+    ObjectRef scenePoint = ObjectRef::Attach(new CTestMovePoint());
+    EXPECT_FALSE(c.Add(scenePoint.Get()));
+
+    c.SetActiveObject(sprite, false, false);
+    auto* point = new CTestMovePoint();
+    point->SetStartAndDuration(5, 10);
+    Add(point);
+    std::vector<CBaseObject*> trajectories;
+    c.CollectObjectsOfClassRaw(&trajectories, kClassMoveEffectEx);
+    ASSERT_EQ(trajectories.size(), 1u);
+    CBaseObject* trajectory = trajectories[0];
+    EXPECT_EQ(trajectory->GetParentObject(), sprite);
+    EXPECT_EQ(trajectory->GetDuration(), 80);
+    auto& points = trajectory->GetChildren().GetObjects();
+    ASSERT_EQ(points.size(), 2u);
+    std::vector<int> starts;
+    for (CBaseObject* p : points)
+        starts.push_back(p->GetStartTime());
+    std::sort(starts.begin(), starts.end());
+    EXPECT_EQ(starts, (std::vector<int>{0, 5}));
+    EXPECT_DOUBLE_EQ(point->GetLeft(), 200);
+    EXPECT_DOUBLE_EQ(point->GetTop(), 300);
+    EXPECT_EQ(point->GetStartTime(), 0);
+
+    auto* later = new CTestMovePoint();
+    later->SetStartAndDuration(5, 10);
+    Add(later);
+    EXPECT_EQ(points.size(), 3u);
+    EXPECT_EQ(later->GetStartTime(), 5);
+    trajectories.clear();
+    EXPECT_EQ((c.CollectObjectsOfClassRaw(&trajectories, kClassMoveEffectEx), trajectories.size()),
+              1u);
+}
+
+TEST_F(ContainerTest, AddPlacesObjectsInLayers) {
+    CBaseObject* first = AddPlain(10, 5);
+    ASSERT_EQ(Layers().size(), 1u);
+    CLayerObject* layer = Layers()[0];
+    EXPECT_EQ(layer->GetObjectIds(), std::vector<int>{first->GetObjectId()});
+
+    CBaseObject* second = AddPlain(0, 5, layer->GetObjectId());
+    CBaseObject* third = AddPlain(5, 5, first->GetObjectId()); // the layer of an object
+    EXPECT_EQ(Layers().size(), 1u);
+    EXPECT_EQ(layer->GetObjectIds(), (std::vector<int>{second->GetObjectId(), third->GetObjectId(),
+                                                       first->GetObjectId()}));
+    EXPECT_EQ(Top(), (std::vector<CBaseObject*>{second, third, first}));
+
+    AddPlain(0, 5, kPositionNewLayer | layer->GetObjectId());
+    EXPECT_EQ(Layers().size(), 2u);
+    EXPECT_EQ(Layers()[0], layer);
+    c.SetInsertLayerAfter(false);
+    CBaseObject* before =
+        AddPlain(0, 5, kPositionNewLayer | kPositionLayerOfObject | first->GetObjectId());
+    ASSERT_EQ(Layers().size(), 3u);
+    EXPECT_EQ(Layers()[0]->GetObjectIds(), std::vector<int>{before->GetObjectId()});
+    EXPECT_EQ(Layers()[1], layer);
+}
+
+// ---- attaching and removing --------------------------------------------------------------------
+
+TEST_F(ContainerTest, RawInsertKeepsIdsAndOpeningSceneRenumbers) {
+    c.SetRawInsert(true);
+    ObjectRef kept = ObjectRef::Attach(MakeObject(70, 0, 10));
+    c.Add(kept.Get());
+    EXPECT_EQ(kept->GetObjectId(), 70);
+    EXPECT_TRUE(Layers().empty()); // no layers while inserting raw
+    c.SetOpeningScene(true);
+    ObjectRef renumbered = ObjectRef::Attach(MakeObject(71, 0, 10));
+    c.Add(renumbered.Get());
+    EXPECT_NE(renumbered->GetObjectId(), 71);
+    EXPECT_NE(renumbered->GetObjectId(), -1);
+}
+
+TEST_F(ContainerTest, LayerObjectsChainByTheirMixes) {
+    auto* a = Add(MakeDrawable(-1, 0, 50));
+    const int layerId = Layers()[0]->GetObjectId();
+    auto* b = Add(MakeDrawable(-1, 40, 30), layerId);
+    auto* d = Add(MakeDrawable(-1, 100, 20), layerId);
+    d->SetMix(5, 5);
+    c.ArrangeLayerObjects(Layers()[0]);
+    EXPECT_EQ(a->GetLeftMix(), 0);
+    EXPECT_EQ(a->GetRightMix(), 10);
+    EXPECT_EQ(b->GetLeftMix(), 10);
+    EXPECT_EQ(b->GetRightMix(), 0);
+    EXPECT_EQ(d->GetLeftMix(), 0);
+    EXPECT_EQ(d->GetRightMix(), 0);
+}
+
+TEST_F(ContainerTest, RemovingTheLastObjectOfALayerFollowsTheSetting) {
+    struct Case {
+        int setting;
+        bool manual;
+        std::size_t layersLeft;
+    } cases[] = {{1, false, 0}, {0, false, 1}, {1, true, 1}};
+    for (const auto& k : cases) {
+        c.RemoveAll();
+        settings.DelLayer = k.setting;
+        CBaseObject* o = AddPlain(0, 10);
+        Layers()[0]->SetManualCreated(k.manual);
+        rec.events.clear();
+        c.Remove(o);
+        EXPECT_EQ(c.GetSize(), 0);
+        EXPECT_EQ(Layers().size(), k.layersLeft) << k.setting << k.manual;
+        EXPECT_EQ(rec.Count(kEventRemoving), 1);
+        EXPECT_EQ(rec.CountWith(kEventRemoved, 0), 1);
+    }
+}
+
+TEST_F(ContainerTest, RemovalRefusesActiveAndLockedAndUnselectsFirst) {
+    auto* group = Add(new CTestSprite());
+    c.SetActiveObject(group, false, false);
+    CBaseObject* child = AddPlain(0, 10);
+    c.SetActiveObject(nullptr, false, false);
+    CBaseObject* other = AddPlain(0, 10);
+    group->Select(1);
+    child->Select(1);
+    EXPECT_EQ(c.GetSelectedCount(), 2);
+
+    c.SetLocked(true);
+    c.RemoveAllSelected();
+    EXPECT_EQ(c.GetSize(), 3);
+    c.SetLocked(false);
+
+    c.SetActiveObject(other, false, false);
+    c.Remove(other);
+    EXPECT_EQ(c.GetSize(), 3);
+    c.SetActiveObject(nullptr, false, false);
+
+    rec.events.clear();
+    c.RemoveAllSelected();
+    EXPECT_EQ(Flat(), std::vector<CBaseObject*>{other});
+    EXPECT_EQ(c.GetSelectedCount(), 0);
+    EXPECT_EQ(rec.Count(kEventRemoving), 2); // the child first, then its group: each once
+
+    c.RemoveAll();
+    EXPECT_EQ(c.GetSize(), 0);
+    EXPECT_TRUE(Layers().empty());
+    EXPECT_EQ(rec.CountWith(kEventRemoved, 2), 1);
+}
+
+TEST_F(ContainerTest, RemoveLayerRemovesItsObjectsAndLogsDanglingIds) {
+    auto sink = std::make_shared<CaptureSink>();
+    qc::log::SetSink(sink);
+    CBaseObject* o = AddPlain(0, 10);
+    AddPlain(20, 10, Layers()[0]->GetObjectId());
+    AddPlain(0, 10);
+    settings.DelLayer = 0;
+    rec.events.clear();
+    EXPECT_EQ(c.RemoveLayer(Layers()[0]), 1); // emptied layers go with their last object
+    EXPECT_EQ(Layers().size(), 1u);
+    EXPECT_EQ(c.GetSize(), 1);
+    EXPECT_TRUE(rec.events.empty()); // quiet for the run
+    EXPECT_TRUE(c.IsNotifying());
+    (void)o;
+
+    CLayerObject* dangling = Layers()[0];
+    c.Remove(c.GetObjectAt(0));
+    dangling->GetObjectIds() = {4242};
+    dangling->SetTitle("Music");
+    EXPECT_EQ(c.RemoveLayer(dangling), 2);
+    EXPECT_TRUE(Layers().empty());
+    ASSERT_EQ(sink->lines.size(), 1u);
+    EXPECT_EQ(sink->lines[0].level, qc::log::Fatal);
+    EXPECT_EQ(sink->lines[0].message, "RemoveLayer: layer has invalid object ID: Music, 4242");
+    EXPECT_EQ(c.RemoveLayer(nullptr), 0);
+    qc::log::SetSink(nullptr);
+}
+
+TEST_F(ContainerTest, ObjectAccessFollowsTheOpenedSprite) {
+    auto* sprite = Add(new CTestSprite());
+    sprite->SetStartAndDuration(0, 100);
+    CBaseObject* outside = AddPlain(0, 100);
+    c.SetActiveObject(sprite, false, false);
+    CBaseObject* now = AddPlain(0, 50);
+    CBaseObject* later = AddPlain(60, 20);
+    c.SetCurrentTime(10, false);
+    EXPECT_EQ(now->GetSystemLock(), 0);
+    EXPECT_EQ(later->GetSystemLock(), 1);
+    EXPECT_EQ(outside->GetSystemLock(), 1);
+    EXPECT_EQ(sprite->IsPositionFrozen(), false); // sprites move while opened (kind flag 8)
+    c.SetCurrentTime(65, false);
+    EXPECT_EQ(now->GetSystemLock(), 1);
+    EXPECT_EQ(later->GetSystemLock(), 0);
+    c.SetActiveObject(nullptr, false, false);
+    EXPECT_EQ(outside->GetSystemLock(), 0);
+    EXPECT_EQ(now->GetSystemLock(), 1);
+}
+
+} // namespace
