@@ -4,8 +4,10 @@
 
 #include <tuple>
 
+#include "base/appbase/OsVersionRecord.h"
 #include "base/appparams/AppParameters.h"
 #include "model/objects/ObjectTestDoubles.h"
+#include "pixel/core/PixelEngineContext.h"
 #include "platform/win/Log.h"
 
 using namespace qc::objtest;
@@ -48,16 +50,18 @@ public:
 // Settings of the container with their values (a table registered for the test's life).
 class Settings {
 public:
-    std::int32_t DelLayer = 1, CursorPosition = 1;
+    std::int32_t DelLayer = 1, CursorPosition = 1, SceneThreads = 1, UndoSize = 100;
     Settings() {
         m_Table[0] = {qc::base::kAppParamBool, "DelLayerIfAllObjectsDeleted", &DelLayer};
         m_Table[1] = {qc::base::kAppParamBool, "SetCursorPosition", &CursorPosition};
+        m_Table[2] = {qc::base::kAppParamBool, "ThreadsForScenes", &SceneThreads};
+        m_Table[3] = {qc::base::kAppParamInt, "UndoRedoSize", &UndoSize};
         qc::base::SetAppParameterTable(m_Table);
     }
     ~Settings() { qc::base::SetAppParameterTable(nullptr); }
 
 private:
-    qc::base::AppParameterEntry m_Table[3] = {};
+    qc::base::AppParameterEntry m_Table[5] = {};
 };
 
 class ContainerTest : public ::testing::Test {
@@ -210,6 +214,76 @@ TEST_F(ContainerTest, SelectionBoundsNeverAbove2000) {
     EXPECT_EQ(size.y, 1100);
     a->SetRect(10.6, 20, 30, 40);
     EXPECT_EQ(c.GetSelectionBounds().x, 11);
+}
+
+TEST_F(ContainerTest, InitializeTakesTheSceneWindowAndStartsPreparingThreads) {
+    struct Canvas : IContainerCanvas {
+        int redraws = 0;
+        void Redraw() override { ++redraws; }
+    } canvas;
+    Recorder window;
+    SetSceneWindowSource([&] { return SceneWindowLink{&window, &canvas}; });
+    settings.UndoSize = 7;
+    settings.SceneThreads = 0;
+    CObjectsContainer plain(&scene);
+    plain.Initialize(nullptr, true);
+    EXPECT_EQ(plain.GetUndoLimit(), 7);
+    EXPECT_TRUE(plain.IsNotifying());
+    EXPECT_EQ(plain.GetPreparingThreadCount(), 0);
+    plain.SetModified(1);
+    EXPECT_EQ(window.Count(kEventModified), 1);
+    plain.SetCurrentTime(5, true);
+    EXPECT_EQ(canvas.redraws, 1);
+
+    settings.SceneThreads = 1;
+    CObjectsContainer threaded(&scene);
+    threaded.Initialize(nullptr, true);
+    const int cores = qc::pixel::GetPhysicalCoreCount(qc::pixel::GetPixelEngineContext());
+    const bool many = qc::base::ReadOsVersionRecord().siSysInfo.dwNumberOfProcessors > 1;
+    EXPECT_EQ(threaded.GetPreparingThreadCount(), many ? std::max(0, cores - 1) : 0);
+    SetSceneWindowSource(nullptr);
+
+    CObjectsContainer uninitialised(&scene);
+    EXPECT_EQ(uninitialised.GetUndoLimit(), 0);
+    EXPECT_FALSE(uninitialised.IsNotifying());
+}
+
+TEST_F(ContainerTest, UnusedResourcesAreReleasedByKind) {
+    struct Resource : IResource {
+        int kind;
+        explicit Resource(int k) : kind(k) {}
+        int GetKind() const override { return kind; }
+    };
+    struct Releaser : IResourceReleaser {
+        std::vector<const IResource*> used, released, removed;
+        int batches = 0;
+        bool HasLibrary() const override { return true; }
+        void BeginBatch() override { ++batches; }
+        void EndBatch() override {}
+        bool IsUsedByAnyScene(const IResource* r) const override {
+            return std::find(used.begin(), used.end(), r) != used.end();
+        }
+        void ReleaseCachedData(IResource* r) override { released.push_back(r); }
+        void RemoveIfUnused(IResource* r) override { removed.push_back(r); }
+    } releaser;
+    auto image = ResourceRef::Attach(new Resource(IResource::kImage));
+    auto lut = ResourceRef::Attach(new Resource(IResource::kLut));
+    auto video = ResourceRef::Attach(new Resource(IResource::kVideo));
+    auto usedImage = ResourceRef::Attach(new Resource(IResource::kImage));
+    releaser.used = {usedImage.Get()};
+    c.ReleaseUnusedResources({image, lut, video, usedImage}); // no releaser yet: nothing
+    c.SetResourceReleaser(&releaser);
+    c.ReleaseUnusedResources({});
+    EXPECT_EQ(releaser.batches, 0);
+    c.ReleaseUnusedResources({image, lut, video, usedImage});
+    EXPECT_EQ(releaser.batches, 1);
+    EXPECT_EQ(releaser.released, (std::vector<const IResource*>{image.Get(), lut.Get()}));
+    EXPECT_EQ(releaser.removed, std::vector<const IResource*>{lut.Get()});
+
+    CObjectsContainer auxiliary;
+    auxiliary.SetResourceReleaser(&releaser);
+    auxiliary.ReleaseUnusedResources({image});
+    EXPECT_EQ(releaser.batches, 1);
 }
 
 // ---- names -------------------------------------------------------------------------------------
