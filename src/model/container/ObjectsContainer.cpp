@@ -454,25 +454,18 @@ bool CObjectsContainer::CollectObjectsWithKindFlag(std::vector<ObjectRef>* out,
     return !out->empty();
 }
 
+namespace {
+bool IsCanvasObject(const CDiagramEntity* e) {
+    return e->HasKindFlags(kObjCanvas);
+}
+} // namespace
+
 POINT CObjectsContainer::GetSelectionBounds() const {
-    double left = 2000, top = 2000;
-    for (CDiagramEntity* e : m_Entities)
-        if (e->HasKindFlags(kObjCanvas)) {
-            left = std::min({left, e->GetLeft(), e->GetRight()});
-            top = std::min({top, e->GetTop(), e->GetBottom()});
-        }
-    return POINT{LONG(std::lround(left)), LONG(std::lround(top))};
+    return GetContentOriginOf(IsCanvasObject);
 }
 
-POINT CObjectsContainer::GetSelectionCenter() const {
-    const POINT origin = GetSelectionBounds();
-    double width = 0, height = 0;
-    for (CDiagramEntity* e : m_Entities)
-        if (e->HasKindFlags(kObjCanvas)) {
-            width = std::max({width, e->GetRight() - origin.x, e->GetLeft() - origin.x});
-            height = std::max({height, e->GetBottom() - origin.y, e->GetTop() - origin.y});
-        }
-    return POINT{LONG(std::lround(width)), LONG(std::lround(height))};
+SIZE CObjectsContainer::GetSelectionCenter() const {
+    return GetContentSizeOf(IsCanvasObject);
 }
 
 void CObjectsContainer::ReorderLike(const std::vector<CBaseObject*>& reference,

@@ -189,7 +189,7 @@ public:
     bool CollectObjectsOfClassRaw(std::vector<CBaseObject*>* out, int classId) const;
     bool CollectObjectsWithKindFlag(std::vector<ObjectRef>* out, std::uint64_t flag) const;
     // Width and height, and top-left, of the box of every canvas object.
-    POINT GetSelectionCenter() const;
+    SIZE GetSelectionCenter() const;
     POINT GetSelectionBounds() const;
     void ReorderLike(const std::vector<CBaseObject*>& reference,
                      std::vector<CBaseObject*>* list) const;

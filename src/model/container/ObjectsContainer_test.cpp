@@ -209,9 +209,12 @@ TEST_F(ContainerTest, SelectionBoundsNeverAbove2000) {
     const POINT origin = c.GetSelectionBounds();
     EXPECT_EQ(origin.x, 2000);
     EXPECT_EQ(origin.y, 2000);
-    const POINT size = c.GetSelectionCenter();
-    EXPECT_EQ(size.x, 800);
-    EXPECT_EQ(size.y, 1100);
+    const SIZE size = c.GetSelectionCenter();
+    EXPECT_EQ(size.cx, 800);
+    EXPECT_EQ(size.cy, 1100);
+    b->ClearKindFlags(kObjCanvas); // only canvas objects count
+    b->SetRect(0, 0, 1, 1);
+    EXPECT_EQ(c.GetSelectionBounds().x, 2000);
     a->SetRect(10.6, 20, 30, 40);
     EXPECT_EQ(c.GetSelectionBounds().x, 11);
 }

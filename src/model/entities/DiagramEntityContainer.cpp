@@ -326,23 +326,35 @@ void CDiagramEntityContainer::SendMessageToObjects(int code, bool selectedOnly,
     }
 }
 
-POINT CDiagramEntityContainer::GetContentOrigin() const {
+POINT CDiagramEntityContainer::GetContentOriginOf(const EntityFilter& filter) const {
     double x = 2000, y = 2000;
     for (const CDiagramEntity* e : m_Entities) {
+        if (filter && !filter(e))
+            continue;
         x = std::min({x, e->GetLeft(), e->GetRight()});
         y = std::min({y, e->GetTop(), e->GetBottom()});
     }
     return POINT{LONG(std::lround(x)), LONG(std::lround(y))};
 }
 
-SIZE CDiagramEntityContainer::GetContentSize() const {
-    const POINT origin = GetContentOrigin();
+SIZE CDiagramEntityContainer::GetContentSizeOf(const EntityFilter& filter) const {
+    const POINT origin = GetContentOriginOf(filter);
     double x = 0, y = 0;
     for (const CDiagramEntity* e : m_Entities) {
+        if (filter && !filter(e))
+            continue;
         x = std::max({x, e->GetLeft(), e->GetRight()});
         y = std::max({y, e->GetTop(), e->GetBottom()});
     }
     return SIZE{LONG(std::lround(x - origin.x)), LONG(std::lround(y - origin.y))};
+}
+
+POINT CDiagramEntityContainer::GetContentOrigin() const {
+    return GetContentOriginOf({});
+}
+
+SIZE CDiagramEntityContainer::GetContentSize() const {
+    return GetContentSizeOf({});
 }
 
 // ---- undo

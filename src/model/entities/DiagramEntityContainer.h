@@ -4,6 +4,7 @@
 // snapshot undo and redo. The container holds one reference to each entity. CDiagramMenu is the
 // canvas window's context menu.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -99,6 +100,12 @@ public:
                                    std::vector<std::unique_ptr<CUndoItem>>& otherStack,
                                    std::optional<CUndoInfo> description);
     virtual void GetCurrentFromStack(std::vector<std::unique_ptr<CUndoItem>>& stack);
+
+    // The box of the entities the filter accepts (all for an empty filter): its top-left, each
+    // coordinate starting from 2000, and its size up to the largest edge, starting from 0.
+    using EntityFilter = std::function<bool(const CDiagramEntity*)>;
+    POINT GetContentOriginOf(const EntityFilter& filter) const;
+    SIZE GetContentSizeOf(const EntityFilter& filter) const;
 
     // ---- non-virtual
     // ---------------------------------------------------------------------------------
