@@ -27,8 +27,8 @@ struct GlitchStageSettings {
     int32_t useRed = 1, useGreen = 1, useBlue = 1;
     double blockWidthMax = 50, blockWidthMin = 50;
     double blockHeightMax = 50, blockHeightMin = 50;
-    double distanceXMax = 0, distanceXMin = 0;
-    double distanceYMax = 0, distanceYMin = 0;
+    double distanceXMax = 50, distanceXMin = 50;
+    double distanceYMax = 50, distanceYMin = 50;
     double startOffset = 80;
     int32_t frequencyMax = 1000, frequencyMin = 800;
     int32_t fadeInMax = 0, fadeInMin = 0;
