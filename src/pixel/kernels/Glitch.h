@@ -168,8 +168,11 @@ void TransferGlitchBlock(int32_t code, GlitchBlock& block, const GlitchImage& im
 // The block's pixels drawn source-over at opacity a / 1000 of its own; nothing when a is 0.
 void PreDrawGlitchBlock(const GlitchBlock& block, int32_t a, const GlitchView& target);
 
-// Effect power in thousandths from a drawn byte.
+// Effect power in thousandths and wave frequency from a drawn byte; the settings of a block's
+// stage.
 int32_t EffectPower(const GlitchStageSettings& stage, uint32_t byte);
+int32_t WaveFrequency(const GlitchStageSettings& stage, uint32_t byte);
+const GlitchStageSettings& StageOf(const GlitchStageList& list, const GlitchBlockInfo& info);
 
 // The block effects that paint over the block's pixels (colour wave, scan lines, interlace, tint
 // with one colour 0xAABBGGRR, burn); each returns 3.

@@ -11,7 +11,6 @@
 
 namespace qc::pixel {
 namespace glitch {
-namespace {
 
 const GlitchStageSettings& StageOf(const GlitchStageList& list, const GlitchBlockInfo& info) {
     return list.stages[std::clamp(info.stagePosition, 0, 2)];
@@ -21,6 +20,8 @@ int32_t WaveFrequency(const GlitchStageSettings& s, uint32_t byte) {
     return int32_t((int64_t(byte) * (int64_t(s.waveFrequencyMax) - s.waveFrequencyMin)) >> 8) +
            s.waveFrequencyMin;
 }
+
+namespace {
 
 uint8_t* Row(const GlitchImage& img, int32_t r) {
     return img.pixels + int64_t(r) * img.stride;

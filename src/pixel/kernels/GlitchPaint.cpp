@@ -10,13 +10,6 @@
 namespace qc::pixel::glitch {
 namespace {
 
-const GlitchStageSettings& StageOf(const GlitchStageList& list, const GlitchBlockInfo& info) {
-    return list.stages[std::clamp(info.stagePosition, 0, 2)];
-}
-int32_t WaveFrequency(const GlitchStageSettings& s, uint32_t byte) {
-    return int32_t((int64_t(byte) * (int64_t(s.waveFrequencyMax) - s.waveFrequencyMin)) >> 8) +
-           s.waveFrequencyMin;
-}
 uint8_t* RowOf(const GlitchBlock& b, int32_t r) {
     return b.pixels + int64_t(r) * b.stride;
 }
