@@ -153,6 +153,28 @@ public:
     static void EffectOilPaint(EffectKernelParams& params, int32_t radius, double intensity,
                                int32_t threads);
 
+    // Neighbourhood filters over a (2r - 1)-pixel square (or rectangular) mask with the edge
+    // pixels replicated beyond the picture; all but the Wiener filter run in stripes.
+
+    // Radii 1..254 per axis. A target more than a pixel wider or higher than the source is filled
+    // around the centred source with its edge colours at alpha 0 before the blur; radii 1 and 1
+    // blur nothing.
+    static void EffectBoxBlur(const int* threadsSwitch, EffectKernelParams& params, int32_t radiusX,
+                              int32_t radiusY);
+    // Radius 1..255 (1 keeps the picture).
+    static void EffectMaximal(const int* threadsSwitch, EffectKernelParams& params, int32_t radius);
+    static void EffectMinimal(const int* threadsSwitch, EffectKernelParams& params, int32_t radius);
+    // With keepAlpha only B, G, R are filtered and the source's alpha is kept.
+    static void EffectMedian(const int* threadsSwitch, EffectKernelParams& params, int32_t radius,
+                             int32_t keepAlpha);
+    // Level 0..100: a 3 x 3 kernel summing to one, from centre 4/3 to centre 9.
+    static void EffectSharpen(const int* threadsSwitch, EffectKernelParams& params, int32_t level);
+    // B, G, R filtered over a mask (cut to the picture) with the noise of red, green and blue,
+    // the source's alpha kept; on the calling thread (the switch is not read).
+    static void EffectWiener(const int* threadsSwitch, EffectKernelParams& params,
+                             int32_t maskWidth, int32_t maskHeight, int32_t anchorX,
+                             int32_t anchorY, double noiseRed, double noiseGreen, double noiseBlue);
+
     // Plain per-pixel filters on the calling thread, row 0 first (the switch is not read).
     static void EffectEmboss(const int* threadsSwitch, EffectKernelParams& params, double angle,
                              double distance, int32_t amount);
