@@ -175,6 +175,13 @@ public:
                              int32_t maskWidth, int32_t maskHeight, int32_t anchorX,
                              int32_t anchorY, double noiseRed, double noiseGreen, double noiseBlue);
 
+    // Stack blur, radii 0..254 per axis, on the calling thread (the switch is not read): the
+    // source centred in the target with a transparent band of its edge colours, blurred (alpha
+    // too when fourChannels is not 0) and mixed back by the opacity. Radii 0 and 0 leave the
+    // padded copy.
+    static void EffectStackBlur(const int* threadsSwitch, EffectKernelParams& params,
+                                int32_t radiusX, int32_t radiusY, int32_t fourChannels);
+
     // Plain per-pixel filters on the calling thread, row 0 first (the switch is not read).
     static void EffectEmboss(const int* threadsSwitch, EffectKernelParams& params, double angle,
                              double distance, int32_t amount);
