@@ -2,7 +2,9 @@
 // Test images of the kernel tests: a bottom-up source and target bound to a kernel record, pixel
 // packing, ramps, and a log sink that keeps the lines written.
 
+#include <algorithm>
 #include <cstdint>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -69,6 +71,38 @@ inline Images BigRamp(double opacity = 1.0) {
             im.src(x, y) = Pixel(x, y, (x + y) / 2, x ^ y);
     return im;
 }
+
+// A random source and a target of another size (the effect's extended bounds), both bottom-up,
+// bound to a kernel record; the target starts as 0x5A5A5A5A.
+struct SizedImages {
+    int w, h, tw, th;
+    std::vector<uint32_t> source, target;
+    EffectKernelParams params;
+    SizedImages(int w, int h, int tw, int th, double opacity, uint32_t seed = 11)
+        : w(w), h(h), tw(tw), th(th), source(size_t(w) * h), target(size_t(tw) * th, 0x5A5A5A5A) {
+        std::mt19937 rng(seed);
+        for (uint32_t& p : source)
+            p = rng();
+        InitSourceImageView(params, row0(source, w, h), -4 * w, w, h, 1);
+        InitTargetImageView(params, row0(target, tw, th), -4 * tw, tw, th, 1);
+        SetKernelOpacity(params, opacity);
+    }
+    ~SizedImages() { DeletePrivateSettings(params); }
+    SizedImages(const SizedImages&) = delete;
+    static uint8_t* row0(std::vector<uint32_t>& v, int w, int h) {
+        return reinterpret_cast<uint8_t*>(v.data() + size_t(h - 1) * w);
+    }
+    // Pixel (x, y) counted from row 0 (the highest address).
+    uint32_t src(int x, int y) const { return source[size_t(h - 1 - y) * w + x]; }
+    uint32_t dst(int x, int y) const { return target[size_t(th - 1 - y) * tw + x]; }
+    // The source centred in the target counted from the lowest row (an odd extra row goes to the
+    // top), the band around it its nearest edge colour with alpha 0.
+    uint32_t padded(int x, int y) const {
+        const int ox = (tw - w) >> 1, oy = th - h - ((th - h) >> 1);
+        const int sx = std::clamp(x - ox, 0, w - 1), sy = std::clamp(y - oy, 0, h - 1);
+        return x - ox != sx || y - oy != sy ? src(sx, sy) & 0xFFFFFF : src(sx, sy);
+    }
+};
 
 struct Captured : log::ISink {
     struct Line {

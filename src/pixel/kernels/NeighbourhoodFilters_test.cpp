@@ -118,39 +118,10 @@ TEST(NeighbourhoodFilters, SharpenKeepsFlatColourAndWeighsTheCentre) {
     }
 }
 
-// A source and a larger target, both bottom-up, bound to a kernel record.
-struct Extended {
-    int w, h, tw, th;
-    std::vector<uint32_t> source, target;
-    EffectKernelParams params;
-    Extended(int w, int h, int tw, int th, double opacity)
-        : w(w), h(h), tw(tw), th(th), source(size_t(w) * h), target(size_t(tw) * th, 0x5A5A5A5A) {
-        std::mt19937 rng(11);
-        for (uint32_t& p : source)
-            p = rng();
-        InitSourceImageView(params, row0(source, w, h), -4 * w, w, h, 1);
-        InitTargetImageView(params, row0(target, tw, th), -4 * tw, tw, th, 1);
-        SetKernelOpacity(params, opacity);
-    }
-    static uint8_t* row0(std::vector<uint32_t>& v, int w, int h) {
-        return reinterpret_cast<uint8_t*>(v.data() + size_t(h - 1) * w);
-    }
-    uint32_t src(int x, int y) const { return source[size_t(h - 1 - y) * w + x]; }
-    uint32_t dst(int x, int y) const { return target[size_t(th - 1 - y) * tw + x]; }
-    // The padded picture: the source centred (counted from the lowest row, so an odd extra row
-    // goes to the top), the band its nearest edge colour with alpha 0.
-    uint32_t padded(int x, int y) const {
-        const int ox = (tw - w) >> 1, oy = th - h - ((th - h) >> 1);
-        const int sx = std::clamp(x - ox, 0, w - 1), sy = std::clamp(y - oy, 0, h - 1);
-        const bool band = x - ox != sx || y - oy != sy;
-        return band ? src(sx, sy) & 0xFFFFFF : src(sx, sy);
-    }
-};
-
 TEST(NeighbourhoodFilters, BoxBlurIsTheMeanOfThePaddedPicture) {
     const int rx = 3, ry = 2;
     for (const int* threads : {&kOff, &kOn}) {
-        Extended im(6, 5, 13, 10, 1.0);
+        SizedImages im(6, 5, 13, 10, 1.0);
         H::EffectBoxBlur(threads, im.params, rx, ry);
         // Mean over the (2rx - 1) x (2ry - 1) mask, the padded picture's edges replicated.
         for (int y = 0; y < im.th; ++y)
@@ -172,7 +143,7 @@ TEST(NeighbourhoodFilters, BoxBlurIsTheMeanOfThePaddedPicture) {
 
 TEST(NeighbourhoodFilters, BoxBlurOpacityAndRadiusOne) {
     // Opacity 0: the source back at the centre, the margins' alpha 0.
-    Extended clear(6, 5, 12, 9, 0.0);
+    SizedImages clear(6, 5, 12, 9, 0.0);
     H::EffectBoxBlur(&kOff, clear.params, 4, 4);
     for (int y = 0; y < clear.th; ++y)
         for (int x = 0; x < clear.tw; ++x) {
@@ -184,7 +155,7 @@ TEST(NeighbourhoodFilters, BoxBlurOpacityAndRadiusOne) {
         }
     // Radii 1 (and below) blur nothing and leave the target alone.
     for (int r : {1, 0, -3}) {
-        Extended same(6, 5, 12, 9, 1.0);
+        SizedImages same(6, 5, 12, 9, 1.0);
         H::EffectBoxBlur(&kOff, same.params, r, r);
         EXPECT_EQ(same.target, std::vector<uint32_t>(same.target.size(), 0x5A5A5A5A));
     }
@@ -219,7 +190,7 @@ TEST(NeighbourhoodFilters, FailedBuffersAreLoggedAndLeaveRowsUnfiltered) {
     {
         // The padded source cannot be made: it is built in the target, and the blur's own buffer
         // failing too leaves that copy.
-        Extended im(4, 3, 9, 8, 1.0);
+        SizedImages im(4, 3, 9, 8, 1.0);
         ipp::ScopedAllocationFailure fail;
         H::EffectBoxBlur(&kOff, im.params, 3, 3);
         for (int y = 0; y < im.th; ++y)
