@@ -1483,8 +1483,12 @@ public:
     INT_PTR RunTaskDialog(TaskDialog& td) override {
         const auto buttons = td.AllButtons();
         if (Unattended()) {
-            QC_LOG_INFO("Message: %s: %s %s", td.EffectiveTitle().c_str(),
-                        td.m_strMainInstruction.c_str(), td.m_strContent.c_str());
+            // One blank between the main instruction and the content; none without an instruction.
+            std::string text = td.m_strMainInstruction;
+            if (!text.empty() && !td.m_strContent.empty())
+                text += ' ';
+            text += td.m_strContent;
+            QC_LOG_INFO("Message: %s: %s", td.EffectiveTitle().c_str(), text.c_str());
             return td.m_nDefaultButton ? td.m_nDefaultButton : buttons.front().id;
         }
         wxWindow* owner =

@@ -1,0 +1,60 @@
+#include "settings/appsettings/AppSettings.h"
+
+#include <gtest/gtest.h>
+
+#include "model/params/EffectHelpers.h"
+#include "settings/params/AppParams.h"
+
+namespace qc::settings {
+namespace {
+
+class CountedWindow : public base::IModalWindow {
+public:
+    explicit CountedWindow(int* destroyed) : m_destroyed(destroyed) {}
+    ~CountedWindow() override { ++*m_destroyed; }
+    INT_PTR ShowModal() override { return 1; }
+    int* m_destroyed;
+};
+
+TEST(AppSettings, StartStepsAndDoneTwice) {
+    opengl::AdapterList adapters;
+    AppParams params;
+    int destroyed = 0;
+    {
+        CAppSettings settings(&adapters, params);
+        // The model reaches the device through the settings object while it lives.
+        EXPECT_NE(GetAppOpenGLAccess(), nullptr);
+        EXPECT_FALSE(settings.InitWindows()); // no factory installed yet
+        settings.SetMainWindowFactory([&] { return std::make_unique<CountedWindow>(&destroyed); });
+
+        EXPECT_TRUE(settings.InitConfig());
+        EXPECT_TRUE(settings.InitProjectManager());
+        EXPECT_TRUE(settings.InitGDIObjects()); // the pictures are not shipped: still true
+        EXPECT_TRUE(settings.InitGlobalCache());
+        EXPECT_EQ(settings.GetRenderingThreads().Start(2), 1);
+        EXPECT_TRUE(settings.InitWindows());
+        ASSERT_NE(settings.GetMainWindow(), nullptr);
+
+        settings.Done();
+        EXPECT_EQ(destroyed, 1);
+        EXPECT_EQ(settings.GetProjectsManager(), nullptr);
+        EXPECT_EQ(settings.GetAuxiliaryProject(), nullptr);
+        EXPECT_EQ(settings.GetRenderingThreads().GetCachingThreadCount(), 0u);
+        EXPECT_TRUE(settings.IsKitThemeReleased());
+        EXPECT_EQ(settings.GetPaintTheme(), -1);
+        settings.Done(); // the destructor's second run finds everything empty
+        EXPECT_EQ(destroyed, 1);
+    }
+    EXPECT_EQ(GetAppOpenGLAccess(), nullptr);
+}
+
+TEST(AppSettings, FailingProjectsManagerReportsFailure) {
+    opengl::AdapterList adapters;
+    AppParams params;
+    CAppSettings settings(&adapters, params);
+    settings.SetProjectsManagerFactory([] { return std::unique_ptr<CProjectsManager>(); });
+    EXPECT_FALSE(settings.InitProjectManager());
+}
+
+} // namespace
+} // namespace qc::settings
