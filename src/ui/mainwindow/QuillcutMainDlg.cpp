@@ -1,0 +1,129 @@
+#include "ui/mainwindow/QuillcutMainDlg.h"
+
+#include <unistd.h>
+
+#include <cstring>
+
+#include "platform/win/Log.h"
+#include "platform/win/Text.h"
+
+namespace qc::ui {
+namespace {
+
+wk::DialogTemplate MainTemplate() {
+    wk::DialogTemplate t;
+    t.caption = "Quillcut";
+    t.size = SIZE{480, 300};
+    t.style = wk::WS_POPUP | wk::WS_CAPTION | wk::WS_SYSMENU | wk::WS_THICKFRAME;
+    return t;
+}
+
+bool HasProjectExtension(const std::string& path) {
+    constexpr std::string_view ext = ".vproj";
+    const std::size_t slash = path.find_last_of("/\\");
+    const std::size_t dot = path.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return false;
+    const std::string_view tail = std::string_view(path).substr(dot);
+    if (tail.size() != ext.size())
+        return false;
+    for (std::size_t i = 0; i < ext.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(tail[i])) != ext[i])
+            return false;
+    return true;
+}
+
+} // namespace
+
+bool DecodeHandOverRecord(const wk::COPYDATASTRUCT& record, std::string& path) {
+    if (record.dwData != kHandOverDataTag || !record.lpData || record.cbData < 2 ||
+        record.cbData % 2 != 0)
+        return false;
+    std::u16string text(record.cbData / 2, u'\0');
+    std::memcpy(text.data(), record.lpData, record.cbData);
+    if (text.back() != u'\0')
+        return false;
+    text.pop_back();
+    if (text.empty() || text.find(u'\0') != std::u16string::npos)
+        return false;
+    path = text::Utf16ToUtf8(text);
+    return true;
+}
+
+WK_BEGIN_MESSAGE_MAP(CQuillcutMainDlg, wk::Dialog)
+WK_ON_WM_COPYDATA()
+WK_ON_WM_DESTROY()
+WK_ON_WM_CLOSE()
+WK_END_MESSAGE_MAP()
+
+CQuillcutMainDlg::CQuillcutMainDlg(std::function<void()> orderlyClose)
+    : wk::Dialog(MainTemplate()), m_orderlyClose(std::move(orderlyClose)) {}
+
+CQuillcutMainDlg::~CQuillcutMainDlg() {
+    StopHandOver();
+}
+
+BOOL CQuillcutMainDlg::OnInitDialog() {
+    wk::Dialog::OnInitDialog();
+    // The hand-over channel holds this process's id; a second instance finds it by the fixed name
+    // and connects to the listener's socket beside it.
+    m_handOverChannel.reset(ipc::SharedChannel::Create(kHandOverChannelName, 8, false));
+    if (m_handOverChannel) {
+        ipc::MappedFile* file = ipc::SharedChannel::GetFile(m_handOverChannel.get(), 0);
+        void* view = file ? file->GetView(0) : nullptr;
+        if (view) {
+            const std::uint64_t pid = std::uint64_t(::getpid());
+            std::memcpy(static_cast<char*>(view) + ipc::SharedChannel::DataOffset(), &pid,
+                        sizeof pid);
+        }
+        const std::string socketPath = wk::CopyDataSocketPath(kHandOverChannelName);
+        if (socketPath.empty() || !m_copyDataServer.Start(socketPath, m_hWnd))
+            QC_LOG_WARNING("Hand-over listener not started");
+    } else {
+        QC_LOG_WARNING("Hand-over channel not created");
+    }
+    return TRUE;
+}
+
+LRESULT CQuillcutMainDlg::OnCopyData(wk::Wnd* /*sender*/, wk::COPYDATASTRUCT* record) {
+    std::string path;
+    if (m_closing || !record || !DecodeHandOverRecord(*record, path) || !HasProjectExtension(path))
+        return kHandOverBusy;
+    // Opening projects comes with the editor page.
+    QC_LOG_INFO("Hand-over project: %s", path.c_str());
+    return kHandOverNotOpened;
+}
+
+void CQuillcutMainDlg::BeginOrderlyClose() {
+    if (m_closing)
+        return;
+    m_closing = true;
+    StopHandOver();
+    if (m_orderlyClose)
+        m_orderlyClose();
+    EndDialog(wk::IDCANCEL);
+}
+
+void CQuillcutMainDlg::OnCancel() {
+    BeginOrderlyClose();
+}
+
+void CQuillcutMainDlg::OnOK() {
+    BeginOrderlyClose();
+}
+
+void CQuillcutMainDlg::OnClose() {
+    BeginOrderlyClose();
+}
+
+void CQuillcutMainDlg::OnDestroy() {
+    StopHandOver();
+    Default();
+}
+
+void CQuillcutMainDlg::StopHandOver() {
+    m_copyDataServer.Stop();
+    m_handOverChannel.reset();
+}
+
+} // namespace qc::ui
