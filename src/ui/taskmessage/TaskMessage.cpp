@@ -147,6 +147,20 @@ INT_PTR ShowTaskMessage(const std::string& headline, const std::string& content,
     return result;
 }
 
+INT_PTR TaskMessageBoxSimple(const char* mainInstruction, const std::string& content,
+                             const std::string& windowTitle, DWORD flags, wk::Wnd* owner) {
+    CTaskDialogEx dialog;
+    dialog.SetWindowTitle(windowTitle);
+    if (mainInstruction)
+        dialog.SetMainInstruction(mainInstruction);
+    dialog.SetContent(content);
+    const msg::MessageKind kind = msg::GetMessageKind(flags);
+    if (kind.icon != msg::MessageIcon::None)
+        dialog.SetMainIcon(IconOf(kind.icon));
+    dialog.SetCommonButtons(flags & 0x3F);
+    return dialog.DoModal(owner);
+}
+
 void InstallTaskMessagePresenter() {
     msg::SetTaskMessagePresenter([](const std::string& headline, const std::string& content,
                                     DWORD flags, wk::Wnd* window, int defaultButton,

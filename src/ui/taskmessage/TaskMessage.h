@@ -32,6 +32,11 @@ INT_PTR ShowTaskMessage(const std::string& headline, const std::string& content,
                         wk::Wnd* window, int defaultButton, const std::int32_t* buttons,
                         int buttonCount, base::MessageSettings* row);
 
+// A task dialog with the given window title, main instruction (none when null), content, icon and
+// common buttons of the message flags (0x201: error icon and OK) and owner; the pressed id.
+INT_PTR TaskMessageBoxSimple(const char* mainInstruction, const std::string& content,
+                             const std::string& windowTitle, DWORD flags, wk::Wnd* owner);
+
 // Makes ShowTaskMessage the presenter of every msg::CMessage.
 void InstallTaskMessagePresenter();
 

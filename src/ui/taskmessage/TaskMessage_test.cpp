@@ -270,3 +270,27 @@ TEST_F(TaskMessageTest, UnwritableRegistryKeepsTheAnswerInMemoryOnly) {
 }
 
 } // namespace
+
+namespace qc::ui {
+namespace {
+
+TEST(TaskMessageBoxSimple, ShowsItsOwnTitleAndTextsWithTheFlagsIconAndButtons) {
+    wk::test::Harness h;
+    h.AnswerTask(wk::IDOK);
+    EXPECT_EQ(TaskMessageBoxSimple("COM object not registered", "text", "Error", 0x201, nullptr),
+              wk::IDOK);
+    h.AnswerTask(wk::IDOK);
+    TaskMessageBoxSimple(nullptr, "general", "Error", 0x201, nullptr);
+    ASSERT_EQ(h.ShownTasks().size(), 2u);
+    const auto& first = h.ShownTasks()[0];
+    EXPECT_EQ(first.title, "Error");
+    EXPECT_EQ(first.instruction, "COM object not registered");
+    EXPECT_EQ(first.content, "text");
+    EXPECT_EQ(first.icon, wk::TD_ERROR_ICON);
+    ASSERT_EQ(first.buttons.size(), 1u);
+    EXPECT_EQ(first.buttons[0].id, wk::IDOK);
+    EXPECT_TRUE(h.ShownTasks()[1].instruction.empty());
+}
+
+} // namespace
+} // namespace qc::ui
