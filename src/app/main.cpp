@@ -1,58 +1,45 @@
-// quillcut: the editor's entry point. For now the program sets up its application base and logging,
-// logs its start and ends; the editor's services and windows join the start-up as they are built.
+// quillcut: the editor's entry point. The application object runs the whole program; main starts
+// the window toolkit for it and turns SIGTERM and SIGINT into a request for the orderly close.
 
+#include <pthread.h>
+#include <signal.h>
+
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include "base/appbase/ApplicationBase.h"
-#include "base/fsutil/Paths.h"
-#include "base/fsutil/ShellFolders.h"
-#include "pixel/kernels/KernelInstaller.h"
-#include "platform/win/Log.h"
-#include "platform/win/Text.h"
+#include "app/startup/QuillcutApp.h"
+#include "platform/window/wx/WxBackend.h"
 
 namespace {
 
-constexpr const char* kProductMutexName = "Tolvane-Quillcut-Instance";
-constexpr const char* kTraceConfiguration =
-    "/P7.Dir=%s P7.On=0 /P7.Sink=FileBin /P7.Pool=32768 /P7.Files=5 /P7.Roll=50mb";
-
-class CQuillcutApp : public qc::base::CApplicationBase {
-public:
-    CQuillcutApp() : CApplicationBase(kProductMutexName, "Quillcut") {}
-
-    int InitInstance() {
-        InitCom(0, TRUE, TRUE);
-
-        // Logs folder: <application data>/Tolvane/Quillcut/Logs/, or Logs/ in the install folder.
-        if (GetSpecialFolderPath(qc::fsutil::CSIDL_APPDATA, m_strLogsFolder, TRUE)) {
-            qc::fsutil::AppendSubfolder(m_strLogsFolder, "Tolvane", true);
-            qc::fsutil::AppendSubfolder(m_strLogsFolder, "Quillcut", true);
-        }
-        qc::fsutil::AppendSubfolder(m_strLogsFolder, "Logs", true);
-        // The trace files that were there before this run (the crash report attaches only newer
-        // ones).
-        qc::fsutil::FindFilesByMask(m_strLogsFolder, "*.trace", m_arrStartupTraceFiles);
-
-        if (!InitP7Log(qc::text::Format(kTraceConfiguration, m_strLogsFolder.c_str()), FALSE))
-            InitLogging("Tolvane\\Quillcut");
-        QC_LOG_INFO("Version = %i.%i.%i.%i", QC_VERSION_MAJOR, QC_VERSION_MINOR, QC_VERSION_PATCH,
-                    QC_VERSION_BUILD);
-        QC_LOG_INFO("InstanceAlreadyExists = %i", InstanceExists());
-        qc::pixel::InstallCpuEffectKernels();
-
-        qc::base::CloseLogging(this);
-        return 0;
-    }
-
-private:
-    std::string m_strLogsFolder;
-    std::vector<std::string> m_arrStartupTraceFiles;
-};
+std::atomic<qc::app::CQuillcutApp*> g_app{nullptr};
 
 } // namespace
 
-int main() {
-    CQuillcutApp app;
-    return app.InitInstance();
+int main(int argc, char** argv) {
+    // Blocked before any thread starts, so every thread inherits the mask and only the watcher
+    // takes the two signals (it stays blocked in sigwait until the process ends).
+    sigset_t closeSignals;
+    sigemptyset(&closeSignals);
+    sigaddset(&closeSignals, SIGTERM);
+    sigaddset(&closeSignals, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &closeSignals, nullptr);
+    std::thread([closeSignals] {
+        int signal = 0;
+        while (sigwait(&closeSignals, &signal) == 0)
+            if (qc::app::CQuillcutApp* app = g_app.load())
+                app->RequestOrderlyClose();
+    }).detach();
+
+    int result = 0;
+    {
+        qc::app::CQuillcutApp app(std::vector<std::string>(argv, argv + argc));
+        app.SetToolkit([] { return wk::wxb::Initialize(); }, [] { wk::wxb::Shutdown(); });
+        g_app = &app;
+        result = app.InitInstance();
+        g_app = nullptr;
+    }
+    return result;
 }

@@ -18,6 +18,8 @@ wk::DialogTemplate MainTemplate() {
     return t;
 }
 
+constexpr UINT_PTR kCloseRequestTimer = 1;
+
 bool HasProjectExtension(const std::string& path) {
     constexpr std::string_view ext = ".vproj";
     const std::size_t slash = path.find_last_of("/\\");
@@ -54,6 +56,7 @@ WK_BEGIN_MESSAGE_MAP(CQuillcutMainDlg, wk::Dialog)
 WK_ON_WM_COPYDATA()
 WK_ON_WM_DESTROY()
 WK_ON_WM_CLOSE()
+WK_ON_WM_TIMER()
 WK_END_MESSAGE_MAP()
 
 CQuillcutMainDlg::CQuillcutMainDlg(std::function<void()> orderlyClose)
@@ -82,6 +85,8 @@ BOOL CQuillcutMainDlg::OnInitDialog() {
     } else {
         QC_LOG_WARNING("Hand-over channel not created");
     }
+    if (m_closeRequestProbe)
+        SetTimer(kCloseRequestTimer, 100);
     return TRUE;
 }
 
@@ -94,10 +99,16 @@ LRESULT CQuillcutMainDlg::OnCopyData(wk::Wnd* /*sender*/, wk::COPYDATASTRUCT* re
     return kHandOverNotOpened;
 }
 
+void CQuillcutMainDlg::OnTimer(UINT_PTR id) {
+    if (id == kCloseRequestTimer && m_closeRequestProbe && m_closeRequestProbe())
+        BeginOrderlyClose();
+}
+
 void CQuillcutMainDlg::BeginOrderlyClose() {
     if (m_closing)
         return;
     m_closing = true;
+    KillTimer(kCloseRequestTimer);
     StopHandOver();
     if (m_orderlyClose)
         m_orderlyClose();

@@ -43,6 +43,13 @@ public:
     void OnDestroy();
     void OnClose();
 
+    // Looked at every 100 ms from the end of the start: true begins the orderly close (a request
+    // from a signal, which cannot reach the window directly).
+    void SetCloseRequestProbe(std::function<bool()> probe) {
+        m_closeRequestProbe = std::move(probe);
+    }
+    void OnTimer(UINT_PTR id);
+
     bool IsHandOverPublished() const { return m_handOverChannel != nullptr; }
 
 protected:
@@ -53,6 +60,7 @@ private:
     void StopHandOver();
 
     std::function<void()> m_orderlyClose;
+    std::function<bool()> m_closeRequestProbe;
     bool m_closing = false;
     ipc::SharedChannelPtr m_handOverChannel;
     wk::CopyDataServer m_copyDataServer;

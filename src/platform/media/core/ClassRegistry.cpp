@@ -3,6 +3,7 @@
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <set>
 
 namespace media {
 
@@ -15,14 +16,23 @@ std::map<CLSID, ClassFactory>& Classes() {
     static std::map<CLSID, ClassFactory> c;
     return c;
 }
+
+// Classes removed by a null factory, built-in ones included.
+std::set<CLSID>& Removed() {
+    static std::set<CLSID> r;
+    return r;
+}
 } // namespace
 
 void RegisterClass(const CLSID& clsid, ClassFactory factory) {
     std::lock_guard l(Lock());
-    if (factory)
+    if (factory) {
         Classes()[clsid] = std::move(factory);
-    else
+        Removed().erase(clsid);
+    } else {
         Classes().erase(clsid);
+        Removed().insert(clsid);
+    }
 }
 
 static std::atomic<BuiltInClasses>& BuiltIns() {
@@ -36,6 +46,8 @@ ClassFactory FindClass(const CLSID& clsid) {
         auto it = Classes().find(clsid);
         if (it != Classes().end())
             return it->second;
+        if (Removed().count(clsid))
+            return ClassFactory();
     }
     BuiltInClasses list = BuiltIns().load();
     BuiltInMaker make = list ? list(clsid) : nullptr;

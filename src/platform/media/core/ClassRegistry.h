@@ -12,7 +12,7 @@ namespace media {
 
 using ClassFactory = std::function<Ref<Object>()>;
 
-// A null factory removes the class.
+// A null factory removes the class (a built-in one too, until it is registered again).
 void RegisterClass(const CLSID& clsid, ClassFactory factory);
 // The registered factory of a class, or else the built-in class list's, or an empty one.
 ClassFactory FindClass(const CLSID& clsid);

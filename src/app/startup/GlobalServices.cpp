@@ -1,0 +1,32 @@
+#include "app/startup/GlobalServices.h"
+
+#include "base/langstrings/LanguageManager.h"
+#include "base/xmp/XMPHelper.h"
+#include "pixel/core/PixelEngineContext.h"
+#include "platform/window/core/ImageManager.h"
+#include "ui/cursors/CursorSet.h"
+#include "ui/icons/ProgramImages.h"
+
+namespace qc::app {
+
+void StartGlobalServices(base::IStringGetter* source) {
+    // The imaging primitives dispatch by CPU features at their first call: nothing to start.
+    pixel::GetPixelEngineContext();
+    base::CLanguageManager::Instance().SetStringSource(source);
+    // The colour picker reads the screen through the window layer (wk::GetScreenPixel): no hook.
+    try {
+        xmp::InitXmpToolkit();
+    } catch (const std::exception&) {
+        // The toolkit's failure leaves XMP off; nothing more to do.
+    }
+}
+
+void StopGlobalServices() {
+    base::CLanguageManager::Instance().SetStringSource(nullptr);
+    ui::DestroyCursorSet();
+    wk::ImageManager::Global().RemoveAll();
+    ui::ReleaseProgramImageManager();
+    xmp::TerminateXmpToolkit();
+}
+
+} // namespace qc::app

@@ -1,0 +1,373 @@
+#include "app/startup/QuillcutApp.h"
+
+#include <sys/resource.h>
+
+#include <cstring>
+#include <stdexcept>
+
+#include "app/startup/GlobalServices.h"
+#include "app/startup/HandOver.h"
+#include "app/startup/SystemProbes.h"
+#include "base/fsutil/Paths.h"
+#include "base/fsutil/ShellFolders.h"
+#include "base/langstrings/LanguageManager.h"
+#include "base/processingmode/ProcessingMode.h"
+#include "base/regkey/RegistryKey.h"
+#include "base/sysinfo/SystemInfo.h"
+#include "base/thumbnail/ThumbnailCacheTrim.h"
+#include "model/params/EffectHelpers.h"
+#include "model/params/InputState.h"
+#include "pixel/core/PixelEngineContext.h"
+#include "pixel/core/StripeExecutor.h"
+#include "pixel/kernels/KernelInstaller.h"
+#include "platform/crash/CrashReport.h"
+#include "platform/media/classes/Create.h"
+#include "platform/registry/Registry.h"
+#include "platform/win/Log.h"
+#include "platform/win/Text.h"
+#include "platform/window/core/App.h"
+#include "settings/params/AppParams.h"
+#include "ui/cursors/CursorSet.h"
+#include "ui/mainwindow/QuillcutMainDlg.h"
+#include "ui/taskmessage/TaskMessage.h"
+
+#ifndef QC_VERSION_MAJOR
+#define QC_VERSION_MAJOR 0
+#define QC_VERSION_MINOR 0
+#define QC_VERSION_PATCH 0
+#define QC_VERSION_BUILD 0
+#endif
+
+namespace qc::app {
+namespace {
+
+constexpr const char* kTraceConfiguration =
+    "/P7.Dir=%s P7.On=0 /P7.Sink=FileBin /P7.Pool=32768 /P7.Files=5 /P7.Roll=50mb";
+constexpr const char* kRegistryKey = "Software\\Tolvane\\Quillcut";
+
+enum FailureKind { kNoFailure, kGeneralFailure, kCoreLibraryFailure, kMediaFileLibraryFailure };
+
+#define QC_STR2(x) #x
+#define QC_STR(x) QC_STR2(x)
+constexpr const char* kBuildVersionText = QC_STR(QC_VERSION_MAJOR) "," QC_STR(
+    QC_VERSION_MINOR) "," QC_STR(QC_VERSION_PATCH) "," QC_STR(QC_VERSION_BUILD);
+
+sysinfo::CpuFigures CpuFiguresOfContext() {
+    sysinfo::CpuFigures cpu;
+    const pixel::PixelEngineContext* ctx = pixel::GetPixelEngineContext();
+    if (!ctx)
+        return cpu;
+    cpu.vendor = ctx->vendor;
+    cpu.brand = ctx->brand;
+    cpu.leaf1Ecx = ctx->cpuidLeaf1Ecx;
+    cpu.leaf1Edx = ctx->cpuidLeaf1Edx;
+    cpu.leaf7Ebx = ctx->cpuidLeaf7Ebx;
+    cpu.extLeaf1Ecx = ctx->cpuidExtLeaf1Ecx;
+    cpu.extLeaf1Edx = ctx->cpuidExtLeaf1Edx;
+    cpu.hasExtendedLeaves = ctx->cpuidExtLeaf1Ecx || ctx->cpuidExtLeaf1Edx;
+    return cpu;
+}
+
+void ShowStartFailure(int kind) {
+    constexpr const char* kCaldorPath = "c:\\Program Files\\Common Files\\Tolvane\\ActiveX\\Caldor";
+    switch (kind) {
+    case kCoreLibraryFailure:
+        ui::TaskMessageBoxSimple(
+            "COM object not registered",
+            std::string("'zqmcore5' library not registered. Integration of application is "
+                        "corrupted. Please connect with a support service or launch 'Caldor' "
+                        "application located at:\n") +
+                kCaldorPath,
+            "Error", 0x201, nullptr);
+        break;
+    case kMediaFileLibraryFailure:
+        ui::TaskMessageBoxSimple(
+            "COM object not registered",
+            std::string("'zqmmediafile5.dll' library not registered. Integration of application "
+                        "is corrupted. Please connect with a support service or launch 'Caldor' "
+                        "application located at:\n") +
+                kCaldorPath,
+            "Error", 0x201, nullptr);
+        break;
+    default:
+        ui::TaskMessageBoxSimple(
+            nullptr,
+            "Integration of application is corrupted. Please connect with a support service.",
+            "Error", 0x201, nullptr);
+        break;
+    }
+}
+
+} // namespace
+
+CQuillcutApp::CQuillcutApp(std::vector<std::string> arguments)
+    : CApplicationBase(kProductMutexName, "Quillcut"), m_arguments(std::move(arguments)),
+      m_settings(&m_adapters, settings::GetAppParams()) {
+    settings::SetAppSettings(&m_settings);
+    // A small address space lowers the memory thresholds to 80%.
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+        limit.rlim_cur <= 2147483648ull) {
+        m_memoryThresholds[0] = 429496730ull;
+        m_memoryThresholds[1] = 644245094ull;
+        m_memoryThresholds[2] = 858993459ull;
+    }
+}
+
+CQuillcutApp::~CQuillcutApp() {
+    m_pMediaConfiguration.Reset();
+    m_pCoreDocument.Reset();
+    if (settings::GetAppSettingsPointer() == &m_settings)
+        settings::SetAppSettings(nullptr);
+}
+
+void CQuillcutApp::ReadLanguage() {
+    std::uint32_t language = 0;
+    auto read = [&](HKEY root) {
+        CRegistryKey key;
+        if (!key.Open(root, kRegistryKey, KEY_READ))
+            return false;
+        std::int32_t value = -1;
+        DWORD length = sizeof value;
+        if (!key.QueryBinary("LangID", nullptr, length, &value) || length != sizeof value ||
+            value == -1)
+            return false;
+        language = std::uint32_t(value);
+        return true;
+    };
+    if (!read(HKEY_CURRENT_USER) && !read(HKEY_LOCAL_MACHINE))
+        language = 0;
+    if (language >= std::uint32_t(GetLanguageCount()))
+        language = 0;
+    SetCurrentLanguage(int(language));
+}
+
+int CQuillcutApp::InitInstance() {
+    InitCom(0, TRUE, TRUE);
+    ReadLanguage();
+    m_strVersion = kBuildVersionText;
+    for (char& c : m_strVersion)
+        if (c == ',')
+            c = '.';
+
+    // Logs folder: <application data>/Tolvane/Quillcut/Logs/, or Logs/ in the install folder.
+    if (GetSpecialFolderPath(fsutil::CSIDL_APPDATA, m_strLogsFolder, TRUE)) {
+        fsutil::AppendSubfolder(m_strLogsFolder, "Tolvane", true);
+        fsutil::AppendSubfolder(m_strLogsFolder, "Quillcut", true);
+    }
+    fsutil::AppendSubfolder(m_strLogsFolder, "Logs", true);
+
+    // Crash reporting keeps its reports beside the logs; nothing is ever sent.
+    const int crashInstalled = crash::Install(sysinfo::InitCrashReport(
+        GetInstallFolder(), GetLanguageUpperCode(), m_strVersion, m_strLogsFolder));
+    crash::SetCrashCallback(&sysinfo::OnCrash, nullptr);
+    const sysinfo::CpuFigures cpu = CpuFiguresOfContext();
+    sysinfo::LogSystemInfo(0, &cpu, GetOsVersionRecord());
+
+    // The trace files that were there before this run (the crash report attaches only newer ones).
+    fsutil::FindFilesByMask(m_strLogsFolder, "*.trace", m_arrStartupTraceFiles);
+    sysinfo::SetCrashContext({m_strLogsFolder, m_arrStartupTraceFiles, GetCurrentLanguage(), {}});
+    if (!InitP7Log(text::Format(kTraceConfiguration, m_strLogsFolder.c_str()), FALSE))
+        InitLogging("Tolvane\\Quillcut");
+    QC_LOG_INFO("Version = %i.%i.%i.%i", QC_VERSION_MAJOR, QC_VERSION_MINOR, QC_VERSION_PATCH,
+                QC_VERSION_BUILD);
+    sysinfo::LogSystemInfo(1, &cpu, GetOsVersionRecord());
+    // No alpha-blend hook of a drawing kit here: frames drawn by the window manager stay off.
+    QC_LOG_INFO("bAllowDwm = %i, pfnAlphaBlend = %p", 0, static_cast<void*>(nullptr));
+
+    const bool toolkit = m_toolkitStart ? m_toolkitStart() : wk::App::Get() != nullptr;
+    if (!toolkit)
+        QC_LOG_WARNING("No window toolkit: windows cannot be shown");
+    StartGlobalServices(&m_stringSource);
+    SetProcessingModeResolver(&ResolveProcessingMode);
+    SetInputState(&m_windowInputState);
+
+    QC_LOG_INFO("InstanceAlreadyExists = %i", InstanceExists());
+    if (InstanceExists()) {
+        HandOverCommandLine(m_arguments);
+        m_settings.ResetToolkitTheme();
+    } else {
+        int failureKind = kNoFailure;
+        const bool allInited = RunStartChain(failureKind);
+        QC_LOG_INFO("All inited = %i", allInited ? 1 : 0);
+        if (allInited)
+            RunWindows();
+        else
+            ShowStartFailure(failureKind);
+
+        thumbnail::TrimThumbnailCache(
+            settings::GetAppParams().AppDataPath,
+            std::uint64_t(std::max(0, settings::GetAppParams().StoryboardFileCacheLimit)));
+        m_settings.Done();
+        m_pMediaConfiguration.Reset();
+        m_pCoreDocument.Reset();
+    }
+
+    SetInputState(nullptr);
+    SetProcessingModeResolver(nullptr);
+    StopGlobalServices();
+    if (m_toolkitStop)
+        m_toolkitStop();
+    base::CloseLogging(this);
+    if (crashInstalled == 0)
+        crash::Uninstall();
+    return 0;
+}
+
+bool CQuillcutApp::RunStartChain(int& failureKind) {
+    failureKind = kGeneralFailure;
+    m_settings.InitConfig();
+    const bool projects = m_settings.InitProjectManager();
+    QC_LOG_INFO("InitProjectManager = %i", projects ? 1 : 0);
+    if (!projects)
+        return false;
+    const bool pictures = m_settings.InitGDIObjects();
+    QC_LOG_INFO("InitGDIObjects = %i", pictures ? 1 : 0);
+    if (!pictures)
+        return false;
+    const int initialized = Initialize();
+    QC_LOG_INFO("Initialize = %i", initialized);
+    if (!initialized)
+        return false;
+    QC_LOG_INFO("InitProxyManager = %i", 0);
+    const bool cache = m_settings.InitGlobalCache();
+    QC_LOG_INFO("InitGlobalCache = %i", cache ? 1 : 0);
+    if (!cache)
+        return false;
+
+    settings::AppParams& params = settings::GetAppParams();
+    if (params.UseHWProcessing)
+        m_settings.GetOpenGL().StartWithApplication(params);
+
+    pixel::CStripeExecutor* executor = pixel::CStripeExecutor::GetInstance();
+    QC_LOG_INFO("InitSliceProcessingThreads = %i", executor && executor->StartWorkers() ? 1 : 0);
+    const int drawing = m_settings.GetRenderingThreads().Start(
+        std::int32_t(GetOsVersionRecord().siSysInfo.dwNumberOfProcessors));
+    QC_LOG_INFO("InitDrawingThreads = %i", drawing);
+    if (!drawing)
+        return false;
+
+    media::Ref<media::IIOCore> core;
+    const media::Result coreResult = media::create(media::CLSID_IOCore, core);
+    QC_LOG_INFO("Init IOCore = 0x%.8X", unsigned(coreResult));
+    if (!core) {
+        failureKind = kCoreLibraryFailure;
+        return false;
+    }
+    core.Reset();
+    media::Ref<media::Object> mediaFile;
+    const media::Result fileResult = media::create(media::CLSID_MediaFile, mediaFile);
+    QC_LOG_INFO("Init IMediaFileTemplate = 0x%.8X", unsigned(fileResult));
+    if (!mediaFile) {
+        failureKind = kMediaFileLibraryFailure;
+        return false;
+    }
+    mediaFile.Reset();
+    // The audio output stands where the start probed DirectSound: it never fails the start.
+    QC_LOG_INFO("Init DirectSoundCreate8 = 0x%.8X", unsigned(ProbeAudioOutput()));
+    failureKind = kNoFailure;
+    return true;
+}
+
+void CQuillcutApp::RunWindows() {
+    m_recentFiles = settings::LoadRecentFileList(16);
+    CScreenSaverGuard screenSaver;
+    const bool screenSaverActive = screenSaver.SuspendIfActive();
+    QC_LOG_INFO("bUseScreenSaver = %i", screenSaverActive ? 1 : 0);
+
+    m_settings.SetMainWindowFactory(m_mainWindowFactory
+                                        ? m_mainWindowFactory
+                                        : [this]() -> std::unique_ptr<base::IModalWindow> {
+        auto host = std::make_unique<ui::CMainWindowHost>([this] { SetOrderlyCloseFlag(); });
+        host->GetDialog().SetCloseRequestProbe([this] { return m_closeRequested.load(); });
+        return host;
+    });
+    bool windows = false;
+    try {
+        windows = m_settings.InitWindows();
+    } catch (...) {
+        windows = false;
+    }
+    QC_LOG_INFO("bInitWindows = %i", windows ? 1 : 0);
+    BOOL ran = FALSE;
+    if (windows) {
+        SetMainWindow(m_settings.TakeMainWindow());
+        ran = RunMainWindow(nullptr);
+        m_settings.ReturnMainWindow(ReleaseMainWindow());
+    }
+    if (!windows || !ran) {
+        QC_LOG_INFO("Process is terminated = %d", int(m_bOrderlyClose.load()));
+        if (!m_bOrderlyClose.load())
+            crash::GenerateErrorReport("exception code 1234");
+    }
+    screenSaver.Restore();
+}
+
+int CQuillcutApp::Initialize() {
+    const int result = InitMfc("Tolvane");
+    if (!result)
+        return result;
+    // Screen figures come from the window layer (the toolkit asks the display).
+    m_nScreenWidth = wk::GetSystemMetrics(wk::SM_CXSCREEN);
+    m_nScreenHeight = wk::GetSystemMetrics(wk::SM_CYSCREEN);
+    QC_LOG_INFO("pixelsPerInchX = %i", m_nPixelsPerInchX);
+    QC_LOG_INFO("pixelsPerInchY = %i", m_nPixelsPerInchY);
+    QC_LOG_INFO("ScreenWidth = %i", m_nScreenWidth);
+    QC_LOG_INFO("ScreenHeight = %i", m_nScreenHeight);
+
+    std::string templates;
+    GetSpecialFolderPath(fsutil::CSIDL_APPDATA, templates, TRUE, "My Projects");
+    fsutil::AppendSubfolder(templates, "Tolvane", true);
+    fsutil::AppendSubfolder(templates, "Quillcut", true);
+    fsutil::AppendSubfolder(templates, "Templates", true);
+    m_registry.SetUserTemplateFolders(templates);
+    EnumerateStyleFiles(GetCommonFilesFolder() + "Tolvane/Skins/");
+
+    m_registry.LoadRegistrySettings();
+    m_registry.SetDefaultFolders(false);
+    m_registry.ApplyFirstRunDefaults(m_registry.m_nCounterAtStart < 2);
+
+    media::RegisterMediaCoreObjects();
+    media::Ref<media::IPropertyBag> document;
+    const media::Result documentResult = media::create(media::CLSID_PropertyDocument, document);
+    if (FAILED(documentResult))
+        QC_LOG_ERROR("Create interface fail: 0x%.8X", unsigned(documentResult));
+    if (document) {
+        settings::CRegistrySettings::PublishCoreSettings(document.Get(), GetCommandLineText(),
+                                                         GetInstallFolder());
+        m_pCoreDocument = document;
+    }
+    media::Ref<media::IMediaConfiguration> configuration;
+    const media::Result configurationResult =
+        media::create(media::CLSID_MediaConfiguration, configuration);
+    if (FAILED(configurationResult))
+        QC_LOG_ERROR("Create interface fail: 0x%.8X", unsigned(configurationResult));
+    if (configuration) {
+        configuration->SetDocument(m_pCoreDocument.Get());
+        m_pMediaConfiguration = configuration;
+    }
+
+    LoadLanguageResources();
+    base::CLanguageManager::Instance().LoadLanguage(GetInstallFolder() + "Localizations/",
+                                                    GetLanguageUpperCode());
+    ui::CreateCursorSet();
+
+    opengl::GetDevicesNames(m_adapters);
+    std::string& deviceName = settings::GetAppParams().OpenGLDeviceName;
+    bool kept = false;
+    for (const opengl::AdapterEntry& adapter : m_adapters)
+        if (adapter.description == deviceName && !adapter.displayDeviceName.empty())
+            kept = true;
+    if (!kept) {
+        deviceName.clear();
+        for (const opengl::AdapterEntry& adapter : m_adapters)
+            if (!adapter.displayDeviceName.empty()) {
+                deviceName = adapter.description;
+                break;
+            }
+    }
+    pixel::InstallCpuEffectKernels();
+    return result;
+}
+
+} // namespace qc::app
