@@ -104,6 +104,7 @@ CQuillcutApp::CQuillcutApp(std::vector<std::string> arguments)
     : CApplicationBase(kProductMutexName, "Quillcut"), m_arguments(std::move(arguments)),
       m_settings(&m_adapters, settings::GetAppParams()) {
     settings::SetAppSettings(&m_settings);
+    media::RegisterMediaCoreObjects();
     // A small address space lowers the memory thresholds to 80%.
     struct rlimit limit {};
     if (::getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
@@ -119,6 +120,11 @@ CQuillcutApp::~CQuillcutApp() {
     m_pCoreDocument.Reset();
     if (settings::GetAppSettingsPointer() == &m_settings)
         settings::SetAppSettings(nullptr);
+}
+
+void CQuillcutApp::StartLogging() {
+    if (!InitP7Log(text::Format(kTraceConfiguration, m_strLogsFolder.c_str()), FALSE))
+        InitLogging("Tolvane\\Quillcut");
 }
 
 void CQuillcutApp::ReadLanguage() {
@@ -167,8 +173,7 @@ int CQuillcutApp::InitInstance() {
     // The trace files that were there before this run (the crash report attaches only newer ones).
     fsutil::FindFilesByMask(m_strLogsFolder, "*.trace", m_arrStartupTraceFiles);
     sysinfo::SetCrashContext({m_strLogsFolder, m_arrStartupTraceFiles, GetCurrentLanguage(), {}});
-    if (!InitP7Log(text::Format(kTraceConfiguration, m_strLogsFolder.c_str()), FALSE))
-        InitLogging("Tolvane\\Quillcut");
+    StartLogging();
     QC_LOG_INFO("Version = %i.%i.%i.%i", QC_VERSION_MAJOR, QC_VERSION_MINOR, QC_VERSION_PATCH,
                 QC_VERSION_BUILD);
     sysinfo::LogSystemInfo(1, &cpu, GetOsVersionRecord());
@@ -297,8 +302,12 @@ void CQuillcutApp::RunWindows() {
     }
     if (!windows || !ran) {
         QC_LOG_INFO("Process is terminated = %d", int(m_bOrderlyClose.load()));
-        if (!m_bOrderlyClose.load())
+        if (!m_bOrderlyClose.load()) {
             crash::GenerateErrorReport("exception code 1234");
+            // The report's callback closed the logging to attach the files: the shut-down goes on
+            // in a new trace file.
+            StartLogging();
+        }
     }
     screenSaver.Restore();
 }
@@ -327,7 +336,6 @@ int CQuillcutApp::Initialize() {
     m_registry.SetDefaultFolders(false);
     m_registry.ApplyFirstRunDefaults(m_registry.m_nCounterAtStart < 2);
 
-    media::RegisterMediaCoreObjects();
     media::Ref<media::IPropertyBag> document;
     const media::Result documentResult = media::create(media::CLSID_PropertyDocument, document);
     if (FAILED(documentResult))

@@ -62,6 +62,7 @@ private:
     bool RunStartChain(int& failureKind);
     void RunWindows();
     void ReadLanguage();
+    void StartLogging();
 
     std::vector<std::string> m_arguments;
     std::string m_strVersion;
