@@ -115,3 +115,15 @@ function(qc_add_subfolders)
         endif()
     endforeach()
 endfunction()
+
+# Tests of a test program that use a process-wide name (the hand-over channel and socket) take the
+# named lock, so no two of them run at once; extra_locks are kept beside it (x11 tests: "display").
+function(qc_test_resource_lock exe lock extra_locks)
+    if(NOT TARGET ${exe})
+        return()
+    endif()
+    set(lock_file ${CMAKE_CURRENT_BINARY_DIR}/${exe}_lock.cmake)
+    file(WRITE ${lock_file}
+         "if(${exe}_TESTS)\n  set_tests_properties(\${${exe}_TESTS} PROPERTIES RESOURCE_LOCK \"${lock};${extra_locks}\")\nendif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${lock_file})
+endfunction()

@@ -68,34 +68,27 @@ sysinfo::CpuFigures CpuFiguresOfContext() {
     return cpu;
 }
 
+// The message of a media library that is not registered.
+void ShowLibraryNotRegistered(const char* library) {
+    ui::TaskMessageBoxSimple(
+        "COM object not registered",
+        std::string("'") + library +
+            "' library not registered. Integration of application is corrupted. Please connect "
+            "with a support service or launch 'Caldor' application located at:\n"
+            "c:\\Program Files\\Common Files\\Tolvane\\ActiveX\\Caldor",
+        "Error", 0x201, nullptr);
+}
+
 void ShowStartFailure(int kind) {
-    constexpr const char* kCaldorPath = "c:\\Program Files\\Common Files\\Tolvane\\ActiveX\\Caldor";
-    switch (kind) {
-    case kCoreLibraryFailure:
-        ui::TaskMessageBoxSimple(
-            "COM object not registered",
-            std::string("'zqmcore5' library not registered. Integration of application is "
-                        "corrupted. Please connect with a support service or launch 'Caldor' "
-                        "application located at:\n") +
-                kCaldorPath,
-            "Error", 0x201, nullptr);
-        break;
-    case kMediaFileLibraryFailure:
-        ui::TaskMessageBoxSimple(
-            "COM object not registered",
-            std::string("'zqmmediafile5.dll' library not registered. Integration of application "
-                        "is corrupted. Please connect with a support service or launch 'Caldor' "
-                        "application located at:\n") +
-                kCaldorPath,
-            "Error", 0x201, nullptr);
-        break;
-    default:
+    if (kind == kCoreLibraryFailure)
+        ShowLibraryNotRegistered("zqmcore5");
+    else if (kind == kMediaFileLibraryFailure)
+        ShowLibraryNotRegistered("zqmmediafile5.dll");
+    else
         ui::TaskMessageBoxSimple(
             nullptr,
             "Integration of application is corrupted. Please connect with a support service.",
             "Error", 0x201, nullptr);
-        break;
-    }
 }
 
 } // namespace

@@ -52,5 +52,13 @@ TEST(MediaCreateTest, RegisteredClassesTakePrecedenceAndCanBeRemoved) {
     EXPECT_EQ(create(CLSID_Player, none), REGDB_E_CLASSNOTREG);
 }
 
+TEST(MediaCreateTest, RemovingABuiltInClassUnregistersIt) {
+    Ref<Object> file;
+    ASSERT_EQ(create(CLSID_MediaFile, file), S_OK);
+    RegisterClass(CLSID_MediaFile, nullptr);
+    EXPECT_EQ(create(CLSID_MediaFile, file), REGDB_E_CLASSNOTREG);
+    EXPECT_FALSE(file);
+}
+
 } // namespace
 } // namespace media
