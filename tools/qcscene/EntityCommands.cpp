@@ -13,6 +13,7 @@
 
 #include "Commands.h"
 #include "model/entities/DiagramEntity.h"
+#include "platform/win/WinTypes.h"
 #include "storage/keyed/StorageReader.h"
 #include "storage/keyed/StorageWriter.h"
 
@@ -163,7 +164,8 @@ int EntitySave(const Args& args) {
         return Fail("entity-save", "give --file and the entity options only");
     auto storage = CStorageWriter::CreateFileStorage(options.file, false, options.recordStreams);
     if (storage.IsFailed())
-        return Fail("entity-save", "cannot create " + options.file);
+        return Fail("entity-save",
+                    "cannot create " + options.file + ": " + DescribeHResult(storage.GetResult()));
     if (!e->Save(storage))
         return Fail("entity-save", "saving failed");
     return storage.Commit() ? 0 : Fail("entity-save", "commit failed");
@@ -174,7 +176,8 @@ int EntityLoad(const Args& args) {
         return Fail("entity-load", "give --file F");
     auto storage = CStorageReader::OpenFileStorage(args[1], false);
     if (storage.IsFailed())
-        return Fail("entity-load", "cannot open " + args[1]);
+        return Fail("entity-load",
+                    "cannot open " + args[1] + ": " + DescribeHResult(storage.GetResult()));
     EntityRef e = EntityRef::Attach(new CDiagramEntity);
     if (!e->Load(storage)) {
         std::fprintf(stderr, "entity-load: no entity section\n");

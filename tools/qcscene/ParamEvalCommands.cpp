@@ -216,7 +216,9 @@ int ParamEvalCommand(const std::vector<std::string>& args) {
             return Fail("missing value after " + a);
         } else if (a == "--kind") {
             o.kind = v;
-        } else if (a == "--mode" && ParseInt(v, &n)) {
+        } else if (a == "--mode") {
+            if (!ParseInt(v, &n) || n < 0 || n > 4)
+                return Fail("--mode is a changing mode 0..4, not \"" + v + "\"");
             o.mode = static_cast<int>(n);
         } else if (a == "--duration" && ParseInt(v, &n) && n >= 0 && n <= 0x7FFFFFFF) {
             o.duration = static_cast<int>(n);
@@ -313,7 +315,8 @@ int ParamEvalCommand(const std::vector<std::string>& args) {
 
 QCSCENE_COMMAND(
     "param-eval",
-    "--kind long|double|color|bool --mode M --duration N [--full-duration] --keys 'p:v,...' "
+    "--kind long|double|color|bool --mode 0..4 --duration FRAMES [--full-duration]\n"
+    "      --keys 'p:v,...' (p: position 0..1 of the duration) "
     "[--handles 'dx1:dy1:dx2:dy2|-,...'] [--runs 'smooth:type:prev:next,...'] [--range lo..hi] "
     "[--smoothness S] [--free-spline] [--trajectories] [--shuffle SEED] --frames a..b | --at t",
     ParamEvalCommand);

@@ -21,6 +21,7 @@
 #include "model/params/ParameterComplexDouble.h"
 #include "model/params/ParameterComplexLong.h"
 #include "platform/win/Text.h"
+#include "platform/win/WinTypes.h"
 #include "storage/keyed/StorageReader.h"
 #include "storage/keyed/StorageWalk.h"
 #include "storage/keyed/StorageWriter.h"
@@ -159,7 +160,8 @@ int ParamRoundTrip(const std::vector<std::string>& args) {
     {
         CStorageWriter root = CStorageWriter::CreateFileStorage(o.file, false, o.recordStreams);
         if (root.IsFailed()) {
-            std::fprintf(stderr, "qcscene: cannot create %s\n", o.file.c_str());
+            std::fprintf(stderr, "qcscene: cannot create %s: %s\n", o.file.c_str(),
+                         DescribeHResult(root.GetResult()).c_str());
             return 1;
         }
         CPropertiesWriter owner = root.CreateProperties(kOwnerSection);
@@ -226,7 +228,8 @@ int Dump(const std::vector<std::string>& args) {
     }
     CStorageReader root = CStorageReader::OpenFileStorage(args[0], false);
     if (root.IsFailed()) {
-        std::fprintf(stderr, "qcscene: cannot open %s\n", args[0].c_str());
+        std::fprintf(stderr, "qcscene: cannot open %s: %s\n", args[0].c_str(),
+                     DescribeHResult(root.GetResult()).c_str());
         return 1;
     }
     int status = 0;

@@ -1,10 +1,11 @@
-// qcscene: developer commands over the scene model. "qcscene" alone lists the commands.
+// qcscene: developer commands over the scene model. "qcscene --help" lists the commands.
 #include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "Commands.h"
+#include "ToolArgs.h"
 
 namespace qcscene {
 namespace {
@@ -25,14 +26,16 @@ CommandRegistrar::CommandRegistrar(const char* name, const char* usage, CommandF
 
 int main(int argc, char** argv) {
     auto& registry = qcscene::Registry();
-    if (argc >= 2) {
-        auto it = registry.find(argv[1]);
-        if (it != registry.end())
-            return it->second.fn(std::vector<std::string>(argv + 2, argv + argc));
-        std::fprintf(stderr, "qcscene: unknown command \"%s\"\n", argv[1]);
-    }
-    std::fprintf(stderr, "usage:\n");
+    std::string usage = "usage: qcscene COMMAND [ARGUMENTS]\n";
     for (const auto& [name, entry] : registry)
-        std::fprintf(stderr, "  qcscene %s %s\n", name.c_str(), entry.usage.c_str());
-    return 2;
+        usage += "  qcscene " + name + " " + entry.usage + "\n";
+    usage += "Exit status: 0 done, 1 a file could not be read or written, 2 bad arguments.\n";
+    if (argc < 2)
+        return qctools::Refuse("qcscene", "give a command");
+    if (qctools::IsHelp(argv[1]))
+        return qctools::PrintHelp(usage.c_str());
+    auto it = registry.find(argv[1]);
+    if (it == registry.end())
+        return qctools::Refuse("qcscene", std::string("unknown command \"") + argv[1] + "\"");
+    return it->second.fn(std::vector<std::string>(argv + 2, argv + argc));
 }

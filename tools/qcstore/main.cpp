@@ -7,24 +7,31 @@
 // streams with
 // --record-streams, else property sets), a
 // 100-byte stream "Data100" and, in "Layer1", the stream "Packed0" copied from FILE (without
-// --packed a 10 MB file of pseudo-random bytes is written beside OUT as OUT.Packed0.bin first).
+// --packed, from 10 MB of pseudo-random bytes written to a temporary file that is removed after).
 //
 // dump prints one line per element: "path/" for a storage, "path<TAB>size<TAB>md5" for a stream,
 // and below a section stream its records as "    name (type) = value".
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "ToolArgs.h"
 #include "base/digest/Hashes.h"
 #include "platform/compound_file/PropertySet.h"
 #include "platform/win/Text.h"
+#include "platform/win/WinTypes.h"
 #include "storage/keyed/RecordStream.h"
 #include "storage/keyed/StorageReader.h"
 #include "storage/keyed/StorageWalk.h"
@@ -36,15 +43,29 @@ const GUID kRootSection = *GuidFromString("{BB419701-82F8-419C-BD16-C3873FD951E0
 const GUID kLayerSection = *GuidFromString("{6558119A-8911-44F0-A43F-AADE0AEDDE8E}");
 const GUID kLayerExtraSection = *GuidFromString("{5F0C4B1E-2D7A-4C39-9E61-0A7B3C5D8E21}");
 
-int Usage() {
-    std::fprintf(
-        stderr,
-        "usage: qcstore make-sample OUT [--large-sectors] [--record-streams] [--packed FILE]\n"
-        "       qcstore dump FILE\n");
-    return 2;
+const char kUsage[] =
+    "usage: qcstore make-sample OUT [--large-sectors] [--record-streams] [--packed FILE]\n"
+    "           writes a sample compound file (4096-byte sectors with --large-sectors, else 512;\n"
+    "           record streams in place of property sets with --record-streams; the stream\n"
+    "           Layer1/Packed0 holds FILE, or 10 MB of fixed pseudo-random bytes)\n"
+    "       qcstore dump FILE\n"
+    "           one line per element: \"path/\" for a storage, \"path<TAB>size in bytes<TAB>md5\"\n"
+    "           for a stream, and the records or properties of each section below it\n"
+    "Exit status: 0 done, 1 a file could not be read or written, or held damaged elements,\n"
+    "2 bad arguments.\n";
+
+int Refuse(const std::string& message) {
+    return qctools::Refuse("qcstore", message);
 }
 
-bool WritePackedSource(const std::string& path) {
+// The default content of "Packed0": 160 blocks of 64 KiB from a fixed seed, in a temporary file
+// that the caller removes. Empty when it cannot be written.
+std::string WritePackedSource() {
+    std::string path = (std::filesystem::temp_directory_path() / "qcstore-packed-XXXXXX").string();
+    const int fd = ::mkstemp(path.data());
+    if (fd < 0)
+        return {};
+    ::close(fd);
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     std::mt19937 rng(20240601);
     std::vector<std::uint32_t> block(65536 / 4);
@@ -53,21 +74,34 @@ bool WritePackedSource(const std::string& path) {
             v = rng();
         out.write(reinterpret_cast<const char*>(block.data()), std::streamsize(block.size() * 4));
     }
-    return bool(out);
+    out.close();
+    if (!out) {
+        std::remove(path.c_str());
+        return {};
+    }
+    return path;
 }
 
 int MakeSample(const std::string& out, bool large, bool records, std::string packed) {
+    struct RemoveOnExit {
+        std::string path;
+        ~RemoveOnExit() {
+            if (!path.empty())
+                std::remove(path.c_str());
+        }
+    } generated;
     if (packed.empty()) {
-        packed = out + ".Packed0.bin";
-        if (!WritePackedSource(packed)) {
-            std::fprintf(stderr, "qcstore: cannot write %s\n", packed.c_str());
+        packed = generated.path = WritePackedSource();
+        if (packed.empty()) {
+            std::fprintf(stderr, "qcstore: cannot write a temporary file: %s\n",
+                         std::strerror(errno));
             return 1;
         }
     }
     CStorageWriter root = CStorageWriter::CreateFileStorage(out, large, records);
     if (root.IsFailed()) {
-        std::fprintf(stderr, "qcstore: cannot create %s: 0x%.8X\n", out.c_str(),
-                     unsigned(root.GetResult()));
+        std::fprintf(stderr, "qcstore: cannot create %s: %s\n", out.c_str(),
+                     DescribeHResult(root.GetResult()).c_str());
         return 1;
     }
     bool ok = true;
@@ -332,8 +366,8 @@ int Dump(const std::string& path) {
     }
     CStorageReader root = CStorageReader::OpenFileStorage(path, false);
     if (root.IsFailed()) {
-        std::fprintf(stderr, "qcstore: cannot open %s: 0x%.8X\n", path.c_str(),
-                     unsigned(root.GetResult()));
+        std::fprintf(stderr, "qcstore: cannot open %s: %s\n", path.c_str(),
+                     DescribeHResult(root.GetResult()).c_str());
         return 1;
     }
     int status = 0;
@@ -376,13 +410,18 @@ int Dump(const std::string& path) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 2 && qctools::IsHelp(argv[1]))
+        return qctools::PrintHelp(kUsage);
     if (argc < 3)
-        return Usage();
+        return Refuse("give a command and a file");
     const std::string command = argv[1];
-    if (command == "dump" && argc == 3)
+    if (command == "dump") {
+        if (argc != 3)
+            return Refuse("dump takes one FILE");
         return Dump(argv[2]);
+    }
     if (command != "make-sample")
-        return Usage();
+        return Refuse("unknown command \"" + command + "\"");
     bool large = false, records = false;
     std::string packed;
     for (int i = 3; i < argc; ++i) {
@@ -391,10 +430,10 @@ int main(int argc, char** argv) {
             large = true;
         else if (arg == "--record-streams")
             records = true;
-        else if (arg == "--packed" && i + 1 < argc)
+        else if (arg == "--packed" && i + 1 < argc && argv[i + 1][0] != '\0')
             packed = argv[++i];
         else
-            return Usage();
+            return Refuse("make-sample: unexpected \"" + arg + "\"");
     }
     return MakeSample(argv[2], large, records, packed);
 }

@@ -1,27 +1,21 @@
-// qcutil: developer commands over the base utilities.
-//   qcutil timecode --mode M --fps R [--force-hours] (N | --ms T)
-//   qcutil md5 [--quick] FILE
-//   qcutil sha1-text TEXT
-//   qcutil lut FILE
-//   qcutil audio-sync [--accurate] FIRST SECOND
-//   qcutil xmp-write TAGS.json [MARKERS.json] | xmp-read PACKET.xmp
-//   qcutil fonts | font-resolve FACE [WEIGHT [italic|regular [PITCH]]] | font-files FACE [...]
-//   qcutil kinds --csv | media-keys | marks --csv | icons --csv | format-name CODE
+// qcutil: developer commands over the base utilities. "qcutil --help" lists them.
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "FontCommands.h"
+#include "TablesCommand.h"
+#include "ToolArgs.h"
 #include "UiCommands.h"
 #include "XmpCommands.h"
 #include "base/digest/Hashes.h"
 #include "base/lut/LutFiles.h"
 #include "base/objectkinds/KindsCommand.h"
-#include "base/tables/TablesCommand.h"
 #include "base/timecode/TimeCode.h"
 #include "platform/win/BoundedFile.h"
 #ifdef QC_HAVE_AUDIOSYNC
@@ -31,64 +25,77 @@
 
 namespace {
 
-int Usage() {
-    std::fprintf(stderr, "usage: qcutil timecode --mode M --fps R [--force-hours] (N | --ms T)\n"
-                         "       qcutil md5 [--quick] FILE\n"
-                         "       qcutil sha1-text TEXT\n"
-                         "       qcutil lut FILE\n"
-                         "       qcutil audio-sync [--accurate] FIRST SECOND\n"
-                         "       qcutil xmp-write TAGS.json [MARKERS.json]\n"
-                         "       qcutil xmp-read PACKET.xmp\n"
-                         "       qcutil fonts\n"
-                         "       qcutil font-resolve FACE [WEIGHT [italic|regular [PITCH]]]\n"
-                         "       qcutil font-files FACE [WEIGHT [italic|regular]]\n"
-                         "       qcutil kinds --csv | media-keys | marks --csv | icons --csv\n"
-                         "       qcutil format-name CODE\n");
-    return 2;
-}
+const char kUsage[] =
+    "usage: qcutil COMMAND [ARGUMENTS]\n"
+    "  timecode --mode M --fps R [--force-hours] (N | --ms T)\n"
+    "      N frames (a 32-bit number) or T milliseconds as a time code at R frames per second\n"
+    "      (R > 0); M is 0 (the frame number), 1 (h:m:s.milliseconds) or 2 (h:m:s.frames)\n"
+    "  md5 [--quick] FILE      MD5 of a file in hexadecimal (--quick: large files sampled)\n"
+    "  sha1-text TEXT          SHA-1 of the text's bytes; each byte in hexadecimal without its\n"
+    "                          leading zero, as the program stores it (20 to 40 characters)\n"
+    "  lut FILE                reads a .cube, .3dl, .dat, .m3d or .1dlut file: kind (1 1-D,\n"
+    "                          2 cube, 3 dat, 4 3dl, 5 m3d), size, name and digests\n"
+    "  audio-sync [--accurate] FIRST SECOND\n"
+    "      the offset in milliseconds of SECOND's audio against FIRST's (the reference), or\n"
+    "      \"not found\"\n"
+    "  xmp-write TAGS.json [MARKERS.json]  prints the XMP packet of a record and markers\n"
+    "  xmp-read PACKET.xmp     prints the record read from a packet as JSON\n"
+    "  fonts                   the installed font families, styles and faces\n"
+    "  font-resolve FACE [WEIGHT [italic|regular [PITCH]]]\n"
+    "      the family, style and face a description resolves to (WEIGHT 0-1000)\n"
+    "  font-files FACE [WEIGHT [italic|regular]]\n"
+    "      the private font files of a face (the program's own fonts only; exit 1 when none)\n"
+    "  kinds --csv | media-keys | marks --csv | icons --csv\n"
+    "                          the constant tables, one row per line\n"
+    "  format-name CODE        the name of a container code (the containerType qcmedia prints);\n"
+    "                          an empty line for a code without a name\n"
+    "  zip-entry ARCHIVE.zip INDEX  writes the bytes of the entry at INDEX (from 0) to stdout\n"
+    "  shortcuts-write OUT.xml [SCHEME.xml]\n"
+    "                          writes every shortcut group (from the scheme, else built in)\n"
+    "Exit status: 0 done, 1 the input could not be read, 2 bad arguments.\n";
 
-bool ParseDouble(const std::string& text, double& value) {
-    char* end = nullptr;
-    value = std::strtod(text.c_str(), &end);
-    return !text.empty() && end && *end == '\0';
-}
-
-bool ParseInt(const std::string& text, long& value) {
-    char* end = nullptr;
-    value = std::strtol(text.c_str(), &end, 10);
-    return !text.empty() && end && *end == '\0';
+int Refuse(const std::string& message) {
+    return qctools::Refuse("qcutil", message);
 }
 
 int TimeCodeCommand(const std::vector<std::string>& args) {
     qc::TimeCodeFormat format;
-    bool forceHours = false, haveValue = false, isMs = false;
-    double ms = 0;
-    long frames = 0;
+    bool forceHours = false, haveMode = false, haveRate = false;
+    std::optional<double> ms;
+    std::optional<long long> frames;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        long mode;
-        if (a == "--mode" && i + 1 < args.size() && ParseInt(args[i + 1], mode)) {
-            format.mode = static_cast<int>(mode);
-            ++i;
-        } else if (a == "--fps" && i + 1 < args.size() &&
-                   ParseDouble(args[i + 1], format.frameRate)) {
-            ++i;
+        const bool hasValue = i + 1 < args.size();
+        if (a == "--mode" && hasValue) {
+            const auto mode = qctools::ParseInteger(args[++i], 0, 2);
+            if (!mode)
+                return Refuse("timecode: --mode is 0, 1 or 2, not \"" + args[i] + "\"");
+            format.mode = int(*mode);
+            haveMode = true;
+        } else if (a == "--fps" && hasValue) {
+            const auto rate = qctools::ParseFinite(args[++i]);
+            if (!rate || *rate <= 0)
+                return Refuse("timecode: --fps is a number of frames per second above 0, not \"" +
+                              args[i] + "\"");
+            format.frameRate = *rate;
+            haveRate = true;
         } else if (a == "--force-hours") {
             forceHours = true;
-        } else if (a == "--ms" && i + 1 < args.size() && ParseDouble(args[i + 1], ms)) {
-            isMs = haveValue = true;
-            ++i;
-        } else if (ParseInt(a, frames) && frames >= -2147483648L && frames <= 2147483647L) {
-            haveValue = true;
+        } else if (a == "--ms" && hasValue) {
+            ms = qctools::ParseFinite(args[++i]);
+            if (!ms)
+                return Refuse("timecode: --ms is a number of milliseconds, not \"" + args[i] +
+                              "\"");
+        } else if (auto n = qctools::ParseInteger(a, INT32_MIN, INT32_MAX)) {
+            frames = n;
         } else {
-            return Usage();
+            return Refuse("timecode: unexpected \"" + a + "\"");
         }
     }
-    if (!haveValue)
-        return Usage();
-    const std::string text = isMs
-                                 ? qc::FormatTimeCodeMs(format, ms, forceHours)
-                                 : qc::FormatTimeCode(format, static_cast<int>(frames), forceHours);
+    if (!haveMode || !haveRate || ms.has_value() == frames.has_value())
+        return Refuse("timecode: give --mode, --fps and either N or --ms T");
+    const std::string text = ms ? qc::FormatTimeCodeMs(format, *ms, forceHours)
+                                : qc::FormatTimeCode(format, int(*frames), forceHours);
     std::printf("%s\n", text.c_str());
     return 0;
 }
@@ -105,10 +112,10 @@ int Md5Command(const std::vector<std::string>& args) {
         else if (path.empty())
             path = a;
         else
-            return Usage();
+            return Refuse("md5: one FILE only");
     }
     if (path.empty())
-        return Usage();
+        return Refuse("md5: give a FILE");
     // The quick digest reads three blocks whatever the size; the full one reads it all.
     const qc::fsutil::FileCap cap =
         quick ? qc::fsutil::FileCap{UINT64_MAX, "file"} : kFullDigestCap;
@@ -128,16 +135,12 @@ int Md5Command(const std::vector<std::string>& args) {
 // Reads a LUT file as the LUT import does and prints its kind, size, name and digests.
 int LutCommand(const std::vector<std::string>& args) {
     if (args.size() != 1)
-        return Usage();
+        return Refuse("lut: give one FILE");
     qc::LUT3DContext lut3d;
     auto lut1d = std::make_unique<qc::LUT1DContext>();
     qc::LutLoadResult loaded = qc::LoadLutFile(args[0], lut3d, *lut1d);
-    if (!loaded.ok && !loaded.error.empty()) {
-        std::fprintf(stderr, "qcutil: %s\n", loaded.error.c_str());
-        return 1;
-    }
     if (!loaded.ok) {
-        std::fprintf(stderr, "qcutil: not a readable LUT file: %s\n", args[0].c_str());
+        std::fprintf(stderr, "qcutil: not a readable LUT file: %s\n", loaded.error.c_str());
         return 1;
     }
     const bool oneD = loaded.info.kind == qc::kLutKind1D;
@@ -146,6 +149,27 @@ int LutCommand(const std::vector<std::string>& args) {
                 qc::hashes::GetFileMD5(args[0], false).c_str(),
                 (oneD ? qc::LUT1DDataMD5(*lut1d) : qc::LUT3DDataMD5(lut3d)).c_str());
     return 0;
+}
+
+// A packet is read from a regular file that holds something: a folder or an empty file is refused
+// here rather than read as a packet without fields.
+int XmpReadCommand(const std::vector<std::string>& args) {
+    if (args.size() == 1) {
+        std::error_code error;
+        const auto status = std::filesystem::status(args[0], error);
+        const char* why = nullptr;
+        if (std::filesystem::is_directory(status))
+            why = "it is a folder";
+        else if (std::filesystem::is_regular_file(status) &&
+                 std::filesystem::file_size(args[0], error) == 0 && !error)
+            why = "the file is empty";
+        if (why) {
+            std::fprintf(stderr, "qcutil: xmp-read: cannot read a packet from %s: %s\n",
+                         args[0].c_str(), why);
+            return 1;
+        }
+    }
+    return qc::xmp::RunXmpReadCommand(args, std::cout, std::cerr);
 }
 
 #ifdef QC_HAVE_AUDIOSYNC
@@ -159,7 +183,7 @@ int AudioSyncCommand(const std::vector<std::string>& args) {
             paths.push_back(a);
     }
     if (paths.size() != 2)
-        return Usage();
+        return Refuse("audio-sync: give two files");
     std::string error;
     auto first = qc::OpenAudioFileSource(paths[0], &error);
     auto second = first ? qc::OpenAudioFileSource(paths[1], &error) : nullptr;
@@ -176,50 +200,53 @@ int AudioSyncCommand(const std::vector<std::string>& args) {
 }
 #endif
 
+using StreamCommand = int (*)(const std::vector<std::string>&, std::ostream&, std::ostream&);
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2)
-        return Usage();
+        return Refuse("give a command");
     const std::string command = argv[1];
     const std::vector<std::string> args(argv + 2, argv + argc);
+    if (qctools::IsHelp(command))
+        return qctools::PrintHelp(kUsage);
     if (command == "timecode")
         return TimeCodeCommand(args);
     if (command == "md5")
         return Md5Command(args);
     if (command == "sha1-text") {
         if (args.size() != 1)
-            return Usage();
+            return Refuse("sha1-text: give one TEXT");
         std::printf("%s\n", qc::hashes::SHA1HexOfBuffer(args[0].data(), args[0].size()).c_str());
         return 0;
     }
     if (command == "lut")
         return LutCommand(args);
-    if (command == "xmp-write")
-        return qc::xmp::RunXmpWriteCommand(args, std::cout, std::cerr);
     if (command == "xmp-read")
-        return qc::xmp::RunXmpReadCommand(args, std::cout, std::cerr);
-    if (command == "fonts")
-        return qc::fonts::RunFontsCommand(args, std::cout, std::cerr);
-    if (command == "kinds")
-        return qc::base::RunKindsCommand(args, std::cout, std::cerr);
-    if (command == "media-keys")
-        return qc::tables::RunMediaKeysCommand(args, std::cout, std::cerr);
-    if (command == "marks")
-        return qc::tables::RunMarksCommand(args, std::cout, std::cerr);
-    if (command == "icons")
-        return qc::tables::RunIconsCommand(args, std::cout, std::cerr);
-    if (command == "format-name")
-        return qc::tables::RunFormatNameCommand(args, std::cout, std::cerr);
-    if (command == "font-resolve")
-        return qc::fonts::RunFontResolveCommand(args, std::cout, std::cerr);
-    if (command == "font-files")
-        return qc::fonts::RunFontFilesCommand(args, std::cout, std::cerr);
+        return XmpReadCommand(args);
 #ifdef QC_HAVE_AUDIOSYNC
     if (command == "audio-sync")
         return AudioSyncCommand(args);
 #endif
-    if (int rc = 0; qcutil::RunUiCommand(command, args, std::cout, std::cerr, rc)) // UiCommands.h
+    const struct {
+        const char* name;
+        StreamCommand run;
+    } commands[] = {
+        {"xmp-write", qc::xmp::RunXmpWriteCommand},
+        {"fonts", qc::fonts::RunFontsCommand},
+        {"font-resolve", qc::fonts::RunFontResolveCommand},
+        {"font-files", qc::fonts::RunFontFilesCommand},
+        {"kinds", qc::base::RunKindsCommand},
+        {"media-keys", qc::tables::RunMediaKeysCommand},
+        {"marks", qc::tables::RunMarksCommand},
+        {"icons", qc::tables::RunIconsCommand},
+        {"format-name", qc::tables::RunFormatNameCommand},
+    };
+    for (const auto& c : commands)
+        if (command == c.name)
+            return c.run(args, std::cout, std::cerr);
+    if (int rc = 0; qcutil::RunUiCommand(command, args, std::cout, std::cerr, rc))
         return rc;
-    return Usage();
+    return Refuse("unknown command \"" + command + "\"");
 }

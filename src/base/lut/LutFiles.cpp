@@ -79,6 +79,19 @@ Reader3D ReaderOfKind(int kind) {
     }
 }
 
+// The line (from 1) that holds the byte at offset, or the last line when the offset is the end.
+long LineAt(const std::string& path, long offset) {
+    FilePtr file = OpenText(path);
+    long line = 1;
+    int c = 0, last = '\n';
+    for (long i = 0; file && i < offset && (c = std::fgetc(file.get())) != EOF; ++i) {
+        if (last == '\n' && i > 0)
+            ++line;
+        last = c;
+    }
+    return line;
+}
+
 } // namespace
 
 LutLoadResult LoadLutFile(const std::string& path, LUT3DContext& lut3d, LUT1DContext& lut1d) {
@@ -101,9 +114,15 @@ LutLoadResult LoadLutFile(const std::string& path, LUT3DContext& lut3d, LUT1DCon
         kind = kLutKindCube;
     else if (text::EqualsNoCase(ext, ".1dlut"))
         kind = kLutKind1D;
-    else
+    else {
+        result.error =
+            path + ": the extension \"" + ext + "\" is none of .cube, .3dl, .dat, .m3d, .1dlut";
         return result;
+    }
 
+    // How far the readers got, for the message of a file they refuse.
+    long reached = 0;
+    auto note = [&] { reached = std::ftell(file.get()); };
     const locale_t locale = GetCLocale();
     bool ok = false;
     switch (kind) {
@@ -111,6 +130,7 @@ LutLoadResult LoadLutFile(const std::string& path, LUT3DContext& lut3d, LUT1DCon
     case kLutKind3dl:
     case kLutKindM3d:
         ok = ReaderOfKind(kind)(lut3d, file.get(), title, locale) == 0 && lut3d.size > 0;
+        note();
         break;
     case kLutKindCube: {
         // A ".cube" without a 3-D size line is read again as 1-D. Whether the 3-D table was read is
@@ -119,6 +139,7 @@ LutLoadResult LoadLutFile(const std::string& path, LUT3DContext& lut3d, LUT1DCon
         bool saw3D = false;
         ok =
             ReadCube3DLUT(lut3d, file.get(), title, locale, &saw3D) == 0 && saw3D && lut3d.size > 0;
+        note();
         if (!ok) {
             file = OpenText(path, &result.error);
             if (!file)
@@ -127,6 +148,8 @@ LutLoadResult LoadLutFile(const std::string& path, LUT3DContext& lut3d, LUT1DCon
             bool saw1D = false;
             ok = ReadCube1DLUT(lut1d, file.get(), title, locale, &saw1D) == 0 && saw1D &&
                  lut1d.size > 0;
+            if (!saw3D) // a file with a 3-D size line is refused where the 3-D reading stopped
+                reached = std::ftell(file.get());
             kind = kLutKind1D;
         }
         break;
@@ -135,12 +158,16 @@ LutLoadResult LoadLutFile(const std::string& path, LUT3DContext& lut3d, LUT1DCon
         bool saw1D = false;
         ok =
             ReadCube1DLUT(lut1d, file.get(), title, locale, &saw1D) == 0 && saw1D && lut1d.size > 0;
+        note();
         break;
     }
     }
     file.reset();
-    if (!ok)
+    if (!ok) {
+        result.error = path + ": line " + std::to_string(LineAt(path, reached)) + " of the " + ext +
+                       " table cannot be read";
         return result;
+    }
     const std::string name = FinishTitle(title);
     result.ok = true;
     result.info.path = path;

@@ -35,7 +35,9 @@ struct LutFileInfo {
 struct LutLoadResult {
     bool ok = false;
     LutFileInfo info;
-    std::string error; // why the file could not be opened ("<path>: <reason>"), when that failed
+    // Why a file was not read, and where ("<path>: <reason>", such as "<path>: line 3 of the .cube
+    // table cannot be read"); empty when ok.
+    std::string error;
 };
 
 // Largest LUT file read: a 128-point 3-D table written out as text, with room for comments.

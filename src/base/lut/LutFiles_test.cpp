@@ -93,6 +93,25 @@ TEST(LutFiles, CubeRejectsBadTables) {
                     ->result.ok);
 }
 
+// A refused file says what is wrong and where.
+TEST(LutFiles, RefusalsSayWhatAndWhere) {
+    struct {
+        std::string name, content, error;
+    } cases[] = {
+        {"look.txt", "LUT_3D_SIZE 2\n", "the extension \".txt\" is none of"},
+        {"cut.cube", "LUT_3D_SIZE 2\n" + CubeLines(2, 0, 3) + "0.5 abc 1\n" + CubeLines(2, 4, 8),
+         "line 5 of the .cube table cannot be read"},
+        {"bad.3dl", "0 512 1023\n0 0 x\n", "of the .3dl table cannot be read"},
+    };
+    for (const auto& c : cases) {
+        auto l = Load(Write(c.name, c.content));
+        EXPECT_FALSE(l->result.ok) << c.name;
+        EXPECT_NE(l->result.error.find(c.error), std::string::npos)
+            << c.name << ": " << l->result.error;
+    }
+    EXPECT_TRUE(Load(Write("ok.cube", "LUT_3D_SIZE 2\n" + CubeLines(2)))->result.error.empty());
+}
+
 TEST(LutFiles, CubeFallsBackTo1D) {
     auto l = Load(Write("curve.cube",
                         "TITLE  \"Warm\"  \nLUT_1D_SIZE 3\nLUT_1D_INPUT_RANGE 0 4095\n0 0 0\n"

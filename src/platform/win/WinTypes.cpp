@@ -12,6 +12,72 @@ std::string FormatHResult(HRESULT hr) {
     return buf;
 }
 
+namespace {
+
+struct HResultText {
+    HRESULT code;
+    const char* name;
+    const char* text;
+};
+
+// Every result code this program names, with what it means to the person who reads it.
+constexpr HResultText kHResultTexts[] = {
+    {S_OK, "S_OK", "success"},
+    {S_FALSE, "S_FALSE", "success, with nothing more to give"},
+    {E_NOTIMPL, "E_NOTIMPL", "not implemented"},
+    {E_NOINTERFACE, "E_NOINTERFACE", "the object does not offer that interface"},
+    {E_POINTER, "E_POINTER", "a required pointer was missing"},
+    {E_ABORT, "E_ABORT", "the operation was aborted"},
+    {E_FAIL, "E_FAIL", "unspecified failure"},
+    {E_UNEXPECTED, "E_UNEXPECTED", "unexpected failure"},
+    {E_ACCESSDENIED, "E_ACCESSDENIED", "access was denied"},
+    {E_HANDLE, "E_HANDLE", "the handle is not valid"},
+    {E_OUTOFMEMORY, "E_OUTOFMEMORY", "out of memory"},
+    {E_INVALIDARG, "E_INVALIDARG", "an argument is not valid"},
+    {HRESULT_ERROR_BAD_FORMAT, "ERROR_BAD_FORMAT", "the file is not in a format that can be read"},
+    {HRESULT_ERROR_FILE_CORRUPT, "ERROR_FILE_CORRUPT", "the file is damaged and cannot be read"},
+    {STG_E_INVALIDFUNCTION, "STG_E_INVALIDFUNCTION", "the function is not valid here"},
+    {STG_E_FILENOTFOUND, "STG_E_FILENOTFOUND", "the file was not found"},
+    {STG_E_PATHNOTFOUND, "STG_E_PATHNOTFOUND", "the path was not found"},
+    {STG_E_TOOMANYOPENFILES, "STG_E_TOOMANYOPENFILES", "too many files are open"},
+    {STG_E_ACCESSDENIED, "STG_E_ACCESSDENIED", "access was denied"},
+    {STG_E_INVALIDHANDLE, "STG_E_INVALIDHANDLE", "the handle is not valid"},
+    {STG_E_INSUFFICIENTMEMORY, "STG_E_INSUFFICIENTMEMORY", "not enough memory"},
+    {STG_E_INVALIDPOINTER, "STG_E_INVALIDPOINTER", "a pointer is not valid"},
+    {STG_E_WRITEFAULT, "STG_E_WRITEFAULT", "the file could not be written"},
+    {STG_E_READFAULT, "STG_E_READFAULT", "the file could not be read"},
+    {STG_E_SHAREVIOLATION, "STG_E_SHAREVIOLATION", "the file is in use by another writer"},
+    {STG_E_LOCKVIOLATION, "STG_E_LOCKVIOLATION", "the file is locked"},
+    {STG_E_FILEALREADYEXISTS, "STG_E_FILEALREADYEXISTS",
+     "the file exists and is not a compound file"},
+    {STG_E_INVALIDPARAMETER, "STG_E_INVALIDPARAMETER", "a parameter is not valid"},
+    {STG_E_MEDIUMFULL, "STG_E_MEDIUMFULL", "the disk is full"},
+    {STG_E_INVALIDHEADER, "STG_E_INVALIDHEADER", "the file's header is not valid"},
+    {STG_E_INVALIDNAME, "STG_E_INVALIDNAME", "an element name is not valid"},
+    {STG_E_UNKNOWN, "STG_E_UNKNOWN", "unknown storage failure"},
+    {STG_E_UNIMPLEMENTEDFUNCTION, "STG_E_UNIMPLEMENTEDFUNCTION", "the function is not implemented"},
+    {STG_E_INVALIDFLAG, "STG_E_INVALIDFLAG", "a flag is not valid"},
+    {STG_E_REVERTED, "STG_E_REVERTED", "the element was reverted or deleted"},
+    {STG_E_DOCFILECORRUPT, "STG_E_DOCFILECORRUPT", "the compound file is damaged"},
+    {REGDB_E_CLASSNOTREG, "REGDB_E_CLASSNOTREG", "the class is not registered"},
+};
+
+} // namespace
+
+const char* HResultName(HRESULT hr) {
+    for (const auto& row : kHResultTexts)
+        if (row.code == hr)
+            return row.name;
+    return nullptr;
+}
+
+std::string DescribeHResult(HRESULT hr) {
+    for (const auto& row : kHResultTexts)
+        if (row.code == hr)
+            return FormatHResult(hr) + " " + row.name + ": " + row.text;
+    return FormatHResult(hr);
+}
+
 BOOL SetRect(RECT* r, LONG left, LONG top, LONG right, LONG bottom) {
     if (!r)
         return FALSE;

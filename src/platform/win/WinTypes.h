@@ -52,6 +52,10 @@ constexpr HRESULT E_ACCESSDENIED = MakeHResult(0x80070005u);
 constexpr HRESULT E_HANDLE = MakeHResult(0x80070006u);
 constexpr HRESULT E_OUTOFMEMORY = MakeHResult(0x8007000Eu);
 constexpr HRESULT E_INVALIDARG = MakeHResult(0x80070057u);
+// Win32 errors as results (HRESULT_FROM_WIN32): a file in no format the reader knows, and a file
+// whose format is known but whose content is damaged.
+constexpr HRESULT HRESULT_ERROR_BAD_FORMAT = MakeHResult(0x8007000Bu);
+constexpr HRESULT HRESULT_ERROR_FILE_CORRUPT = MakeHResult(0x80070570u);
 constexpr HRESULT STG_E_INVALIDFUNCTION = MakeHResult(0x80030001u);
 constexpr HRESULT STG_E_FILENOTFOUND = MakeHResult(0x80030002u);
 constexpr HRESULT STG_E_PATHNOTFOUND = MakeHResult(0x80030003u);
@@ -102,6 +106,11 @@ constexpr LONG ERROR_NO_MORE_ITEMS = 259;
 
 // Formats an HRESULT the way the logs print it: "0x80004005".
 std::string FormatHResult(HRESULT hr);
+// The symbolic name of a known result code ("STG_E_FILENOTFOUND"); nullptr for any other code.
+const char* HResultName(HRESULT hr);
+// A result as a person reads it: "0x80030002 STG_E_FILENOTFOUND: the file was not found"; the
+// number alone for a code without a name.
+std::string DescribeHResult(HRESULT hr);
 
 // ---- Geometry
 // -----------------------------------------------------------------------------------------------

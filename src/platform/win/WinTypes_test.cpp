@@ -11,6 +11,24 @@ TEST(WinTypes, ResultCodesKeepTheirValues) {
     EXPECT_TRUE(SUCCEEDED(S_FALSE));
 }
 
+TEST(WinTypes, ResultsAsAPersonReadsThem) {
+    struct {
+        HRESULT hr;
+        const char* text;
+    } cases[] = {
+        {STG_E_FILENOTFOUND, "0x80030002 STG_E_FILENOTFOUND: the file was not found"},
+        {E_FAIL, "0x80004005 E_FAIL: unspecified failure"},
+        {HRESULT_ERROR_FILE_CORRUPT,
+         "0x80070570 ERROR_FILE_CORRUPT: the file is damaged and cannot be read"},
+        {S_OK, "0x00000000 S_OK: success"},
+        {MakeHResult(0x8123ABCDu), "0x8123ABCD"}, // no name: the number alone
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DescribeHResult(c.hr), c.text);
+    EXPECT_STREQ(HResultName(STG_E_INVALIDNAME), "STG_E_INVALIDNAME");
+    EXPECT_EQ(HResultName(MakeHResult(0x8123ABCDu)), nullptr);
+}
+
 TEST(WinTypes, ColorMacros) {
     COLORREF c = RGB(0x12, 0x34, 0x56);
     EXPECT_EQ(c, 0x563412u);

@@ -1,6 +1,9 @@
 // qcstore's samples against independent readers, and qcstore's dump of files written by libgsf
 // against an independent decoder (olefile and the record layout).
 #include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "TestEnvironment.h"
 #include "storage/keyed/RecordStream.h"
@@ -36,7 +39,8 @@ TEST_P(SampleVersions, SamplePassesIndependentReaders) {
     QC_REQUIRE_TOOL("gsf");
     QC_REQUIRE_TOOL("olecfinfo");
     const auto [large, records] = GetParam();
-    const std::string out = (TestRoot() / "sample.vproj").string();
+    std::filesystem::create_directories(TestRoot() / "sample");
+    const std::string out = (TestRoot() / "sample" / "sample.vproj").string();
     std::vector<std::string> argv{Qcstore(), "make-sample", out};
     if (large)
         argv.push_back("--large-sectors");
@@ -67,9 +71,21 @@ TEST_P(SampleVersions, SamplePassesIndependentReaders) {
     }
     for (const std::string& name : names)
         EXPECT_NE(list.out.find(name), std::string::npos) << name << "\n" << list.out;
+    // The default "Packed0" holds 10 MB from the fixed seed, and nothing but the sample is left
+    // beside it or in the temporary folder.
     auto cat = RunCommand({"gsf", "cat", out, "Layer1/Packed0"});
-    EXPECT_EQ(qc::test::ReadFileBytes(out + ".Packed0.bin"), cat.out);
-    EXPECT_EQ(cat.out.size(), 10485760u);
+    std::string expected;
+    std::mt19937 rng(20240601);
+    for (int i = 0; i < 10485760 / 4; ++i) {
+        const std::uint32_t v = rng();
+        expected.append(reinterpret_cast<const char*>(&v), 4);
+    }
+    EXPECT_TRUE(cat.out == expected) << cat.out.size() << " bytes";
+    std::vector<std::string> left;
+    for (const char* folder : {"sample", "tmp"})
+        for (const auto& entry : std::filesystem::directory_iterator(TestRoot() / folder))
+            left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"sample.vproj"});
     ExpectSameDump(out);
 }
 

@@ -1,4 +1,4 @@
-#include "base/tables/TablesCommand.h"
+#include "TablesCommand.h"
 
 #include <charconv>
 #include <cstdint>

@@ -1,0 +1,50 @@
+#include "ToolArgs.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace qctools {
+
+bool IsHelp(std::string_view arg) {
+    return arg == "--help" || arg == "-h" || arg == "help";
+}
+
+int PrintHelp(const char* usage) {
+    std::fputs(usage, stdout);
+    return 0;
+}
+
+int Refuse(const char* tool, const std::string& message) {
+    std::fprintf(stderr, "%s: %s\n(\"%s --help\" gives the usage)\n", tool, message.c_str(), tool);
+    return kExitUsage;
+}
+
+std::optional<long long> ParseInteger(std::string_view text, long long min, long long max,
+                                      bool hex) {
+    const std::string s(text);
+    // strtoll skips leading blanks and takes "0x" in base 0; neither is wanted here unless asked.
+    if (s.empty() || std::isspace(static_cast<unsigned char>(s[0])))
+        return std::nullopt;
+    errno = 0;
+    char* end = nullptr;
+    const long long v = std::strtoll(s.c_str(), &end, hex ? 0 : 10);
+    if (errno == ERANGE || end != s.c_str() + s.size() || v < min || v > max)
+        return std::nullopt;
+    return v;
+}
+
+std::optional<double> ParseFinite(std::string_view text) {
+    const std::string s(text);
+    if (s.empty() || std::isspace(static_cast<unsigned char>(s[0])))
+        return std::nullopt;
+    char* end = nullptr;
+    const double v = std::strtod(s.c_str(), &end);
+    if (end != s.c_str() + s.size() || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+} // namespace qctools

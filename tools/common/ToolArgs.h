@@ -1,0 +1,32 @@
+#pragma once
+// What every developer tool does with its arguments: "--help" prints the usage on stdout and exits
+// 0; a bad argument is refused on stderr with what is wrong, and exit status 2.
+// Numbers are read whole: "12x", "", NaN, infinities and values outside the asked range are
+// refused rather than cut or taken as 0.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qctools {
+
+constexpr int kExitUsage = 2;
+
+// True for "--help", "-h" and "help".
+bool IsHelp(std::string_view arg);
+
+// Prints the usage text on stdout; returns 0.
+int PrintHelp(const char* usage);
+// Prints "<tool>: <message>" and where the usage is on stderr; returns kExitUsage.
+int Refuse(const char* tool, const std::string& message);
+
+// A whole decimal integer (an optional sign, then digits; "0x" hexadecimal when hex is set) within
+// [min, max].
+std::optional<long long> ParseInteger(std::string_view text, long long min, long long max,
+                                      bool hex = false);
+// A finite decimal number.
+std::optional<double> ParseFinite(std::string_view text);
+
+} // namespace qctools
