@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "ToolArgs.h"
 #include "pixel/blend/InPlaceBlend.h"
 #include "pixel/compositor/Compositor.h"
 #include "pixel/compositor/ref/LayerReference.h"
@@ -48,14 +49,29 @@ struct Picture {
     std::vector<uint8_t> bgra;
 };
 
-int Usage() {
-    std::fprintf(stderr,
-                 "usage: qccompose --target WxH|FILE --layer WxH|FILE [--x X] [--y Y] [--code C]\n"
-                 "                 [--opacity O] [--mask-mode M] [--alfa] [--invert]\n"
-                 "                 [--target-opaque] [--layer-opaque]\n"
-                 "                 [--path scalar|sse2|ssse3|avx2|host] [--inplace] [--seed N]\n"
-                 "                 [--dump] [--reference] [--out FILE.png|FILE.raw]\n");
-    return 2;
+const char kUsage[] =
+    "usage: qccompose --target WxH|FILE --layer WxH|FILE [--x X] [--y Y] [--code C]\n"
+    "                 [--opacity O] [--mask-mode M] [--alfa] [--invert]\n"
+    "                 [--target-opaque] [--layer-opaque]\n"
+    "                 [--path scalar|sse2|ssse3|avx2|host] [--inplace] [--seed N]\n"
+    "                 [--dump] [--reference] [--out FILE.png|FILE.raw]\n"
+    "  WxH            a pattern image of that size in pixels (1 to 16384 a side) from the seed\n"
+    "  FILE           a PNG, or raw BGRA bytes named NAME.WxH.raw\n"
+    "  --x, --y       the layer's position on the target in pixels (fractions allowed)\n"
+    "  --code C       the blend code: 0-32 the blend modes, 100 the default blend, 101 the\n"
+    "                 mask (default 3, source over)\n"
+    "  --opacity O    0 (transparent) to 255 (opaque); default 255\n"
+    "  --mask-mode M  the mask's sub-mode for code 101, 0 to 4\n"
+    "  --dump         prints each target row as B,G,R,A bytes\n"
+    "Exit status: 0 done, 1 an image could not be read or written, 2 bad arguments.\n";
+
+int Refuse(const std::string& message) {
+    return qctools::Refuse("qccompose", message);
+}
+
+// The codes the compositor knows: the blend modes, the default blend and the mask.
+bool KnownCode(long code) {
+    return (code >= 0 && code <= 32) || code == 100 || code == 101;
 }
 
 bool ParseSize(const std::string& text, int32_t& w, int32_t& h) {
@@ -196,6 +212,8 @@ void Dump(const Picture& pic) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 2 && qctools::IsHelp(argv[1]))
+        return qctools::PrintHelp(kUsage);
     std::string targetArg, layerArg, outPath, pathName = "host";
     double x = 0, y = 0;
     long code = 3, opacity = 255, maskMode = 0, seed = 1;
@@ -262,13 +280,21 @@ int main(int argc, char** argv) {
         else if (a == "--reference")
             reference = true;
         else
-            ok = false;
+            return Refuse("unexpected \"" + a + "\"");
         if (!ok)
-            return Usage();
+            return Refuse("a bad or missing value after " + a);
     }
     uint32_t features = 0;
-    if (targetArg.empty() || layerArg.empty() || !PathFeatures(pathName, features))
-        return Usage();
+    if (targetArg.empty() || layerArg.empty())
+        return Refuse("give --target and --layer");
+    if (!PathFeatures(pathName, features))
+        return Refuse("--path is scalar, sse2, ssse3, avx2 or host, not \"" + pathName + "\"");
+    if (!KnownCode(code))
+        return Refuse("--code " + std::to_string(code) + " is no blend code (0-32, 100, 101)");
+    if (opacity < 0 || opacity > 255)
+        return Refuse("--opacity is 0 to 255, not " + std::to_string(opacity));
+    if (maskMode < 0 || maskMode > 4)
+        return Refuse("--mask-mode is 0 to 4, not " + std::to_string(maskMode));
     const uint32_t host = uint32_t(GetPixelEngineContext()->features);
     if ((features & ~host) != 0) {
         std::fprintf(stderr, "qccompose: this processor has no %s path\n", pathName.c_str());
@@ -293,7 +319,7 @@ int main(int argc, char** argv) {
             return 2;
         }
         const bool simd = features & (CPU_SSE2 | CPU_SSSE3);
-        const uint32_t op = uint32_t(std::clamp(opacity, 0L, 255L));
+        const uint32_t op = uint32_t(opacity);
         const ref::Image refTarget{target.bgra.data(), target.width, target.height,
                                    target.width * 4};
         const ref::Image refLayer{layer.bgra.data(), layer.width, layer.height, layer.width * 4};
@@ -327,7 +353,7 @@ int main(int argc, char** argv) {
         CompositeLayer(x, y, target.bgra.data(), target.width, target.height, target.width * 4,
                        targetOpaque, layer.bgra.data(), layer.width, layer.height, layer.width * 4,
                        layerOpaque, int32_t(code), int32_t(maskMode), alfa, invert,
-                       int32_t(std::clamp(opacity, -1L, 256L)), features);
+                       int32_t(opacity), features);
     }
     if (dump)
         Dump(target);

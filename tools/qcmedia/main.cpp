@@ -1,12 +1,6 @@
 // qcmedia: opens a media file through the program's media-file wrapper and prints its information
 // block as JSON (streams, formats, colour codes, durations, tags, chapters, default output name).
-//
-//   qcmedia [--thumbnails] [--xmp-chapters] FILE
-//   qcmedia join ... | qcmedia sequence ...   (SequenceCommands.cpp)
-//
-// --thumbnails reads each video stream's thumbnail (its size and time are printed); --xmp-chapters
-// reads the markers of an embedded XMP packet as chapters. Exit status: 0 opened, 1 the file did
-// not open, 2 usage.
+// The usage text below says what the fields hold.
 
 #include <cstdio>
 #include <iostream>
@@ -15,13 +9,31 @@
 #include <cpprest/json.h>
 
 #include "SequenceCommands.h"
+#include "ToolArgs.h"
 #include "base/xmp/XMPHelper.h"
 #include "model/filedesc/FileDesc.h"
+#include "platform/win/Text.h"
+#include "platform/win/WinTypes.h"
 
 namespace {
 
+const char kUsage[] =
+    "usage: qcmedia [--thumbnails] [--xmp-chapters] [--] FILE\n"
+    "       qcmedia join ... | qcmedia sequence ...   (joins files; see SequenceCommands.cpp)\n"
+    "  Opens FILE as the program does and prints its information as JSON on stdout.\n"
+    "  --thumbnails    reads each video stream's thumbnail (thumbWidth, thumbHeight, thumbTime)\n"
+    "  --xmp-chapters  takes the chapters from the markers of an XMP packet in the file\n"
+    "  --              ends the options (for a FILE whose name starts with \"-\")\n"
+    "  Durations and times are in milliseconds, bitrates in bits per second, frame rates in\n"
+    "  frames per second. containerType is the program's container code (\"qcutil format-name\n"
+    "  CODE\" names it; 0 for a container without a code); result is the open's HRESULT.\n"
+    "  Texts that are not UTF-8 (file names too) are printed with U+FFFD in place of bad bytes.\n"
+    "Exit status: 0 opened, 1 the file did not open (the reason on stderr), 2 bad arguments.\n";
+
 web::json::value Text(const std::string& s) {
-    return web::json::value::string(s);
+    // JSON text is UTF-8: bytes that are not (a file name from another system) become U+FFFD.
+    return web::json::value::string(
+        qc::text::IsValidUtf8(s) ? s : qc::text::Utf32ToUtf8(qc::text::Utf8ToUtf32(s)));
 }
 web::json::value Num(double v) {
     return web::json::value::number(v);
@@ -89,25 +101,27 @@ web::json::value ChapterJson(const TChapterInfo& c) {
 int main(int argc, char** argv) {
     if (int status = qcmedia::RunSequenceCommand(argc, argv); status >= 0)
         return status;
-    bool thumbnails = false, xmpChapters = false;
+    bool thumbnails = false, xmpChapters = false, options = true, havePath = false;
     std::string path;
     for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        if (a == "--thumbnails")
+        const std::string a = argv[i];
+        if (options && a == "--")
+            options = false;
+        else if (options && qctools::IsHelp(a))
+            return qctools::PrintHelp(kUsage);
+        else if (options && a == "--thumbnails")
             thumbnails = true;
-        else if (a == "--xmp-chapters")
+        else if (options && a == "--xmp-chapters")
             xmpChapters = true;
-        else if (path.empty() && (a.empty() || a[0] != '-'))
-            path = a;
-        else {
-            std::fprintf(stderr, "usage: qcmedia [--thumbnails] [--xmp-chapters] FILE\n");
-            return 2;
-        }
+        else if (options && !a.empty() && a[0] == '-')
+            return qctools::Refuse("qcmedia", "unknown option \"" + a + "\"");
+        else if (havePath)
+            return qctools::Refuse("qcmedia", "one FILE only");
+        else
+            path = a, havePath = true;
     }
-    if (path.empty()) {
-        std::fprintf(stderr, "usage: qcmedia [--thumbnails] [--xmp-chapters] FILE\n");
-        return 2;
-    }
+    if (path.empty())
+        return qctools::Refuse("qcmedia", "give a FILE");
     qc::xmp::InitXmpToolkit();
 
     CFileDesc* desc = nullptr;
@@ -117,6 +131,9 @@ int main(int argc, char** argv) {
     out["file"] = Text(path);
     out["result"] = Int(result);
     out["opened"] = web::json::value::boolean(desc->m_bOpened != 0);
+    if (result != 0)
+        std::fprintf(stderr, "qcmedia: cannot open %s: %s\n", path.c_str(),
+                     DescribeHResult(result).c_str());
     if (result == 0) {
         if (thumbnails)
             for (int i = 0; i < desc->m_nVideoStreams; ++i)

@@ -220,6 +220,8 @@ int ParamEvalCommand(const std::vector<std::string>& args) {
             if (!ParseInt(v, &n) || n < 0 || n > 4)
                 return Fail("--mode is a changing mode 0..4, not \"" + v + "\"");
             o.mode = static_cast<int>(n);
+        } else if (a == "--mode-unchecked" && ParseInt(v, &n) && n >= INT32_MIN && n <= INT32_MAX) {
+            o.mode = static_cast<int>(n); // how the parameters treat any other mode
         } else if (a == "--duration" && ParseInt(v, &n) && n >= 0 && n <= 0x7FFFFFFF) {
             o.duration = static_cast<int>(n);
         } else if (a == "--smoothness" && ParseInt(v, &n) && n >= 0 && n <= 100000) {
@@ -318,5 +320,7 @@ QCSCENE_COMMAND(
     "--kind long|double|color|bool --mode 0..4 --duration FRAMES [--full-duration]\n"
     "      --keys 'p:v,...' (p: position 0..1 of the duration) "
     "[--handles 'dx1:dy1:dx2:dy2|-,...'] [--runs 'smooth:type:prev:next,...'] [--range lo..hi] "
-    "[--smoothness S] [--free-spline] [--trajectories] [--shuffle SEED] --frames a..b | --at t",
+    "[--smoothness S] [--free-spline] [--trajectories] [--shuffle SEED] --frames a..b | --at t\n"
+    "      (--mode-unchecked M in place of --mode passes any mode on, to check how the\n"
+    "      parameters treat modes outside 0..4)",
     ParamEvalCommand);

@@ -21,7 +21,10 @@ std::string Eval(std::vector<std::string> args) {
     return r.out;
 }
 
-TEST(ParamEval, RandomKeySetsAgreeWithTheIndependentComputation) {
+// One case per seed, so that CTest runs the seeds side by side.
+class ParamEvalSeed : public ::testing::TestWithParam<int> {};
+
+TEST_P(ParamEvalSeed, RandomKeySetsAgreeWithTheIndependentComputation) {
     QC_REQUIRE_TOOL(kPython);
     if (RunCommand({kPython, "-c", "import scipy.interpolate"}).exitCode != 0)
         GTEST_SKIP() << "python3-scipy not installed";
@@ -29,12 +32,14 @@ TEST(ParamEval, RandomKeySetsAgreeWithTheIndependentComputation) {
         (qc::test::BinaryDir() / "src/model/params/qc_agg_curve4_check").string();
     const std::string script =
         (qc::test::SourceDir() / "tools/qcscene/param_eval_oracle.py").string();
-    for (const char* seed : {"1", "2", "3"}) { // 150 random key sets each
-        auto r = RunCommand({kPython, script, Qcscene(), checker, seed, "150"});
-        EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
-        EXPECT_NE(r.out.find("150 cases, 0 mismatches"), std::string::npos) << r.out;
-    }
+    // 150 random key sets per seed.
+    auto r = RunCommand({kPython, script, Qcscene(), checker, std::to_string(GetParam()), "150"});
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("150 cases, 0 mismatches"), std::string::npos) << r.out;
 }
+
+INSTANTIATE_TEST_SUITE_P(ParamEval, ParamEvalSeed, ::testing::Values(1, 2, 3),
+                         [](const auto& info) { return "Seed" + std::to_string(info.param); });
 
 TEST(ParamEval, ValuesOfTheModesAsTheUserSeesThem) {
     EXPECT_EQ(Eval({"--kind", "long", "--mode", "1", "--duration", "11", "--keys", "0:0,1:100",

@@ -341,7 +341,10 @@ def main():
         case = random_case(rnd, kind)
         prepare_curves(case, checker)
         keys = case["keys"]
-        argv = [qcscene, "param-eval", "--kind", kind, "--mode", str(case["mode"]),
+        # Modes outside 0..4 check how the parameters treat them; the tool refuses them unless
+        # asked to pass them on unchecked.
+        mode_option = "--mode" if 0 <= case["mode"] <= 4 else "--mode-unchecked"
+        argv = [qcscene, "param-eval", "--kind", kind, mode_option, str(case["mode"]),
                 "--duration", str(case["n"]),
                 "--keys", ",".join("%.17g:%s" % (k.pos, fmt_value(kind, k.value)) for k in keys),
                 "--frames", "-2..%d" % (case["n"] + 2)] + case["args"]

@@ -1,28 +1,22 @@
 // qcsettings: runs the application's registry-settings steps against the current user's and the
-// machine's hives (XDG_CONFIG_HOME, XDG_CONFIG_DIRS), for developers and scenario tests.
-//
-//   qcsettings start [--memory BYTES] [--publish FILE] [--save]
-//       LoadRegistrySettings, SetDefaultFolders(false), ApplyFirstRunDefaults (the first two
-//       starts, with an injected total memory when given), publishes the settings block into a
-//       property document saved as XML to FILE, and saves the registry settings with --save.
-//   qcsettings add-font NAME...      loads the settings and adds each recent font (saving each
-//   time) qcsettings save-current          writes "current.settings" qcsettings theme-suffix
-//   ICONSET  prints the icon theme suffix qcsettings callbacks ID SIZE     prints the result of the
-//   callback query in hex qcsettings low-memory BYTES [--avail-page-file N] [--avail-virtual N]
-//                                    prints 1 when memory is short, else 0 (figures injected when
-//                                    given, the machine's otherwise)
-//   qcsettings sysinfo LOGFILE       writes the system information lines into a plain log
+// machine's hives (XDG_CONFIG_HOME, XDG_CONFIG_DIRS), for developers and scenario tests. The usage
+// text below lists the commands.
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <optional>
 #include <string>
+#include <system_error>
 
+#include "ToolArgs.h"
 #include "base/log/Logging.h"
 #include "base/sysinfo/MemoryStatus.h"
 #include "base/sysinfo/SystemInfo.h"
 #include "pixel/core/PixelEngineContext.h"
 #include "platform/media/core/PropertyBag.h"
+#include "platform/registry/Registry.h"
 #include "settings/appregistry/RegistrySettings.h"
 #include "settings/params/AppParams.h"
 
@@ -30,24 +24,69 @@ using namespace qc;
 
 namespace {
 
-int Usage() {
-    std::fprintf(stderr,
-                 "usage: qcsettings start [--memory BYTES] [--publish FILE] [--save]\n"
-                 "       qcsettings add-font NAME...\n"
-                 "       qcsettings save-current\n"
-                 "       qcsettings theme-suffix ICONSET\n"
-                 "       qcsettings callbacks ID SIZE\n"
-                 "       qcsettings low-memory BYTES [--avail-page-file N] [--avail-virtual N]\n"
-                 "       qcsettings sysinfo LOGFILE\n");
-    return 2;
+const char kUsage[] =
+    "usage: qcsettings start [--memory BYTES] [--publish FILE] [--save]\n"
+    "           the start-up steps: load the settings, default folders, first-run defaults (with\n"
+    "           BYTES of total memory in place of the machine's); --publish writes the settings\n"
+    "           block as XML to FILE; only --save writes the hives (the start's counter too)\n"
+    "       qcsettings add-font NAME...   adds recent fonts, saving the settings each time\n"
+    "       qcsettings save-current       writes \"current.settings\" in the data folder\n"
+    "       qcsettings theme-suffix ICONSET\n"
+    "           the icon theme suffix of an icon-set id (35629 to 35632)\n"
+    "       qcsettings callbacks ID SIZE  the callback query's result in hexadecimal, for a\n"
+    "           record of SIZE bytes (0 to 32)\n"
+    "       qcsettings low-memory BYTES [--avail-page-file BYTES] [--avail-virtual BYTES]\n"
+    "           1 when BYTES cannot be had, else 0 (the machine's figures unless given)\n"
+    "       qcsettings sysinfo LOGFILE    writes the system information lines into a plain log\n"
+    "Exit status: 0 done, 1 a file could not be written, 2 bad arguments.\n";
+
+int Refuse(const std::string& message) {
+    return qctools::Refuse("qcsettings", message);
 }
+
+std::optional<std::uint64_t> Bytes(const std::string& text) {
+    const auto v = qctools::ParseInteger(text, 0, INT64_MAX);
+    return v ? std::optional<std::uint64_t>(std::uint64_t(*v)) : std::nullopt;
+}
+
+// A start that was not asked to save writes nothing: loading the settings counts the start in the
+// machine hive, so the machine hive is read from a copy in a scratch folder for the run and the
+// copy is removed afterwards.
+class ScratchMachineHive {
+public:
+    ScratchMachineHive() {
+        namespace fs = std::filesystem;
+        std::error_code error;
+        std::string pattern = (fs::temp_directory_path(error) / "qcsettings-XXXXXX").string();
+        if (error || !::mkdtemp(pattern.data()))
+            return;
+        m_folder = pattern;
+        const std::string real = regstore::HivePath(HKEY_LOCAL_MACHINE);
+        ::setenv("XDG_CONFIG_DIRS", m_folder.c_str(), 1);
+        const fs::path copy = regstore::HivePath(HKEY_LOCAL_MACHINE);
+        fs::create_directories(copy.parent_path(), error);
+        if (fs::is_regular_file(real, error))
+            fs::copy_file(real, copy, error);
+    }
+    ~ScratchMachineHive() {
+        std::error_code error;
+        if (!m_folder.empty())
+            std::filesystem::remove_all(m_folder, error);
+    }
+    bool Ready() const { return !m_folder.empty(); }
+
+private:
+    std::string m_folder;
+};
 
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2)
-        return Usage();
+        return Refuse("give a command");
     const std::string cmd = argv[1];
+    if (qctools::IsHelp(cmd))
+        return qctools::PrintHelp(kUsage);
     settings::GetAppParams();
     settings::CRegistrySettings s;
     if (cmd == "start") {
@@ -55,14 +94,25 @@ int main(int argc, char** argv) {
         std::string publish;
         bool save = false;
         for (int i = 2; i < argc; ++i) {
-            if (!std::strcmp(argv[i], "--memory") && i + 1 < argc)
-                memory = std::strtoull(argv[++i], nullptr, 10);
-            else if (!std::strcmp(argv[i], "--publish") && i + 1 < argc)
+            if (!std::strcmp(argv[i], "--memory") && i + 1 < argc) {
+                const auto bytes = Bytes(argv[++i]);
+                if (!bytes || *bytes == 0)
+                    return Refuse(std::string("start: --memory is a number of bytes, not \"") +
+                                  argv[i] + "\"");
+                memory = *bytes;
+            } else if (!std::strcmp(argv[i], "--publish") && i + 1 < argc && *argv[i + 1]) {
                 publish = argv[++i];
-            else if (!std::strcmp(argv[i], "--save"))
+            } else if (!std::strcmp(argv[i], "--save")) {
                 save = true;
-            else
-                return Usage();
+            } else {
+                return Refuse(std::string("start: unexpected \"") + argv[i] + "\"");
+            }
+        }
+        std::optional<ScratchMachineHive> scratch;
+        if (!save && !scratch.emplace().Ready()) {
+            std::fprintf(stderr, "qcsettings: cannot make a scratch folder: %s\n",
+                         std::strerror(errno));
+            return 1;
         }
         s.LoadRegistrySettings();
         s.SetDefaultFolders(false);
@@ -82,7 +132,9 @@ int main(int argc, char** argv) {
                     unsigned(s.m_dwVersion));
         return 0;
     }
-    if (cmd == "add-font" && argc >= 3) {
+    if (cmd == "add-font") {
+        if (argc < 3)
+            return Refuse("add-font: give one NAME or more");
         s.LoadRegistrySettings();
         for (int i = 2; i < argc; ++i)
             s.AddRecentFont(argv[i]);
@@ -90,42 +142,71 @@ int main(int argc, char** argv) {
             std::printf("%s\n", f.c_str());
         return 0;
     }
-    if (cmd == "save-current")
-        return s.SaveParamsToXML() ? 0 : 1;
-    if (cmd == "theme-suffix" && argc == 3) {
-        std::printf("%s\n", settings::GetThemeSuffix(std::atoi(argv[2])).c_str());
+    if (cmd == "save-current") {
+        if (argc != 2)
+            return Refuse("save-current takes no arguments");
+        if (s.SaveParamsToXML())
+            return 0;
+        std::fprintf(stderr, "qcsettings: cannot write current.settings\n");
+        return 1;
+    }
+    if (cmd == "theme-suffix") {
+        const auto id =
+            argc == 3 ? qctools::ParseInteger(argv[2], INT32_MIN, INT32_MAX) : std::nullopt;
+        if (!id)
+            return Refuse("theme-suffix: give one ICONSET number");
+        std::printf("%s\n", settings::GetThemeSuffix(int(*id)).c_str());
         return 0;
     }
-    if (cmd == "callbacks" && argc == 4) {
+    if (cmd == "callbacks") {
+        const auto id =
+            argc == 4 ? qctools::ParseInteger(argv[2], INT32_MIN, INT32_MAX) : std::nullopt;
+        const auto size = argc == 4 ? qctools::ParseInteger(argv[3], 0, 32) : std::nullopt;
+        if (!id || !size)
+            return Refuse("callbacks: give an ID number and a SIZE of 0 to 32 bytes");
         unsigned char record[32] = {};
-        const std::uint32_t size = std::uint32_t(std::strtoul(argv[3], nullptr, 10));
-        std::memcpy(record, &size, 4);
-        const HRESULT hr = settings::QueryAppCallback(std::atoi(argv[2]), 0, record);
+        const std::uint32_t bytes = std::uint32_t(*size);
+        std::memcpy(record, &bytes, 4);
+        const HRESULT hr = settings::QueryAppCallback(int(*id), 0, record);
         std::uint64_t fn = 0;
         std::memcpy(&fn, record + 8, 8);
         std::printf("0x%.8X %s\n", unsigned(hr), fn ? "function" : "none");
         return 0;
     }
-    if (cmd == "low-memory" && argc >= 3) {
+    if (cmd == "low-memory") {
+        const auto wanted = argc >= 3 ? Bytes(argv[2]) : std::nullopt;
+        if (!wanted)
+            return Refuse("low-memory: give a number of BYTES");
         auto status = sysinfo::ReadMemoryStatus();
         if (!status)
             status = sysinfo::MemoryStatus{};
         for (int i = 3; i < argc; ++i) {
-            if (!std::strcmp(argv[i], "--avail-page-file") && i + 1 < argc)
-                status->ullAvailPageFile = std::strtoull(argv[++i], nullptr, 10);
-            else if (!std::strcmp(argv[i], "--avail-virtual") && i + 1 < argc)
-                status->ullAvailVirtual = std::strtoull(argv[++i], nullptr, 10);
-            else
-                return Usage();
+            const bool page = !std::strcmp(argv[i], "--avail-page-file");
+            if ((!page && std::strcmp(argv[i], "--avail-virtual")) || i + 1 >= argc)
+                return Refuse(std::string("low-memory: unexpected \"") + argv[i] + "\"");
+            const auto bytes = Bytes(argv[++i]);
+            if (!bytes)
+                return Refuse(std::string("low-memory: ") + argv[i - 1] +
+                              " is a number of bytes, not \"" + argv[i] + "\"");
+            (page ? status->ullAvailPageFile : status->ullAvailVirtual) = *bytes;
         }
         if (argc > 3)
             sysinfo::SetMemoryStatusSource([status] { return status; });
-        std::printf("%d\n", sysinfo::IsLowMemory(std::strtoull(argv[2], nullptr, 10)) ? 1 : 0);
+        std::printf("%d\n", sysinfo::IsLowMemory(*wanted) ? 1 : 0);
         return 0;
     }
-    if (cmd == "sysinfo" && argc == 3) {
-        if (!logging::StartPlainLog(argv[2]))
+    if (cmd == "sysinfo") {
+        if (argc != 3 || !*argv[2])
+            return Refuse("sysinfo: give one LOGFILE");
+        std::error_code error;
+        const std::filesystem::path folder =
+            std::filesystem::absolute(argv[2], error).parent_path();
+        if (!std::filesystem::is_directory(folder, error))
+            return Refuse("sysinfo: the folder " + folder.string() + " does not exist");
+        if (!logging::StartPlainLog(argv[2])) {
+            std::fprintf(stderr, "qcsettings: cannot write %s\n", argv[2]);
             return 1;
+        }
         pixel::PixelEngineContext* ctx = pixel::GetPixelEngineContext();
         const pixel::CpuIdentity id = pixel::ReadCpuIdentity();
         sysinfo::CpuFigures cpu;
@@ -145,5 +226,5 @@ int main(int argc, char** argv) {
         logging::CloseLogging();
         return 0;
     }
-    return Usage();
+    return Refuse("unknown command \"" + cmd + "\"");
 }

@@ -44,11 +44,15 @@ TEST_F(QcsettingsOracle, FirstStartPublishAndSave) {
     QC_REQUIRE_TOOL("jq");
     QC_REQUIRE_TOOL("xmllint");
     const std::string published = (qc::test::TestRoot() / "published.xml").string();
+    // A start that was not asked to save writes no hive, and leaves no scratch copy behind (the
+    // default folders are made all the same).
     auto r = qc::test::RunCommand({Qcsettings(), "start", "--publish", published});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(Jq(".RunningCounter.data"), "1");
-    EXPECT_NE(Jq(".Version.data"), "null");
-    EXPECT_EQ(Jq(".FontsCount"), "null");
+    EXPECT_EQ(r.out.rfind("RunningCounter=1 LangID=0 ", 0), 0u) << r.out;
+    for (const char* folder : {"config", "etc-xdg"})
+        EXPECT_TRUE(fs::is_empty(qc::test::TestRoot() / folder)) << folder;
+    for (const auto& entry : fs::directory_iterator(qc::test::TestRoot() / "tmp"))
+        EXPECT_NE(entry.path().filename().string().rfind("qcsettings-", 0), 0u) << entry.path();
     auto x = qc::test::RunCommand(
         {"xmllint", "--xpath", "string(//*[@n='ShowWindowsShadow'])", published});
     EXPECT_EQ(Trim(x.out), "-1");
@@ -59,7 +63,8 @@ TEST_F(QcsettingsOracle, FirstStartPublishAndSave) {
 
     r = qc::test::RunCommand({Qcsettings(), "start", "--save"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(Jq(".RunningCounter.data"), "2");
+    EXPECT_EQ(Jq(".RunningCounter.data"), "1");
+    EXPECT_NE(Jq(".Version.data"), "null");
     EXPECT_EQ(Jq(" | [.FontsCount.data, .Font0.data, .Font2.data]"),
               "[3,\"Times New Roman\",\"Arial\"]");
 

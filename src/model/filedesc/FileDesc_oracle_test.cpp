@@ -4,13 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <map>
+#include <set>
+#include <sstream>
 
 #include <cpprest/json.h>
 
+#include "base/tables/FormatNames.h"
 #include "base/xmp/XMPHelper.h"
 #include "platform/media/classes/Create.h"
+#include "platform/media/reader/FfmpegUtil.h"
 #include "platform/media/reader/TestClips.h"
 
 namespace {
@@ -310,6 +315,68 @@ TEST(FileDescOracleTest, ThumbnailPositionsAndSizes) {
     }
 }
 
+// A still image gives its one picture as the thumbnail, whatever its size (a JPEG of 64 px and more
+// reports one frame of 40 ms, whose half the thumbnail seeks to).
+TEST(FileDescOracleTest, StillImagesGiveTheirOneFrame) {
+    QC_REQUIRE_TOOL("ffmpeg");
+    const struct {
+        int w, h, thumbHeight;
+    } cases[] = {{16, 16, 320}, {64, 64, 320}, {161, 161, 320}, {720, 477, 208}};
+    for (const auto& c : cases) {
+        const std::string name = std::to_string(c.w) + "x" + std::to_string(c.h) + ".jpg";
+        auto picture = Make(name, {TestSource(c.w, c.h, 1, 1)}, {"-frames:v", "1"});
+        CFileDesc desc(nullptr);
+        ASSERT_EQ(desc.OpenFile(nullptr, picture.string(), "", 0), 0) << name;
+        ASSERT_TRUE(desc.ReadThumbnail(0)) << name;
+        const auto& v = desc.m_MediaInfo.VideoStreams[0];
+        EXPECT_EQ(v.ThumbWidth, 320) << name;
+        EXPECT_EQ(v.ThumbHeight, c.thumbHeight) << name;
+        ASSERT_TRUE(v.Thumbnail) << name;
+        EXPECT_EQ(v.Thumbnail->GetHeight(), c.thumbHeight) << name;
+        EXPECT_DOUBLE_EQ(media::Query<media::IMediaSample>(v.Thumbnail)->GetStart(), 0) << name;
+    }
+}
+
+// Each file's container code names its container, and every demuxer the media layer opens files
+// with whose name is one of the container names has that code.
+TEST(FileDescOracleTest, ContainerCodesOfEveryDemuxer) {
+    QC_REQUIRE_TOOL("ffmpeg");
+    const struct {
+        const char* file;
+        std::vector<std::string> args;
+        int code;
+    } cases[] = {
+        {"a.flac", {}, 12}, {"a.voc", {}, 10}, {"a.ac3", {}, 4}, {"a.dts", {"-strict", "-2"}, 5},
+        {"a.au", {}, 11},
+    };
+    for (const auto& c : cases) {
+        auto file = Make(c.file, {SineSource(48000, 0.2)}, c.args);
+        CFileDesc desc(nullptr);
+        ASSERT_EQ(desc.OpenFile(nullptr, file.string(), "", 0), 0) << c.file;
+        EXPECT_EQ(desc.m_MediaInfo.ContainerType, c.code) << c.file;
+    }
+    std::set<std::string> names;
+    for (int code = 1; code < 200; ++code)
+        if (*qc::tables::GetContainerFormatName(code))
+            names.insert(qc::tables::GetContainerFormatName(code));
+    int matched = 0;
+    for (const std::string& demuxer : media::ff::OpenableDemuxers()) {
+        std::istringstream list(demuxer);
+        for (std::string alias; std::getline(list, alias, ',');) {
+            std::string upper = alias;
+            for (char& ch : upper)
+                ch = char(std::toupper(static_cast<unsigned char>(ch)));
+            if (!names.count(upper))
+                continue;
+            ++matched;
+            const int code = media::ff::ContainerCodeOfDemuxer(demuxer, alias);
+            EXPECT_NE(code, 0) << demuxer;
+            EXPECT_STRNE(qc::tables::GetContainerFormatName(code), "") << demuxer;
+        }
+    }
+    EXPECT_GE(matched, 20); // Debian's FFmpeg has demuxers for most of the containers
+}
+
 TEST(FileDescOracleTest, FreeResourcesModes) {
     QC_REQUIRE_TOOL("ffmpeg");
     auto clip = MakeTaggedClip();
@@ -338,8 +405,23 @@ TEST(FileDescOracleTest, DamagedAndOddFiles) {
     auto cut = qc::test::TestRoot() / "cut.mp4";
     qc::test::WriteFileBytes(cut, qc::test::ReadFileBytes(clip).substr(0, 10000));
     CFileDesc damaged(nullptr);
-    EXPECT_LT(damaged.OpenFile(nullptr, cut.string(), "", 0), 0);
+    EXPECT_EQ(damaged.OpenFile(nullptr, cut.string(), "", 0), HRESULT_ERROR_FILE_CORRUPT);
     EXPECT_FALSE(damaged.m_bOpened);
+    // A file in no media format, an empty one and a missing one each say why.
+    const auto text = qc::test::TestRoot() / "text.mp4";
+    qc::test::WriteFileBytes(text, "not a media file\n");
+    const auto empty = qc::test::TestRoot() / "empty.mp4";
+    qc::test::WriteFileBytes(empty, "");
+    const std::pair<std::filesystem::path, HRESULT> refused[] = {
+        {text, HRESULT_ERROR_BAD_FORMAT},
+        {empty, HRESULT_ERROR_BAD_FORMAT},
+        {qc::test::TestRoot() / "none.mp4", STG_E_FILENOTFOUND},
+        {qc::test::TestRoot(), E_INVALIDARG},
+    };
+    for (const auto& [path, hr] : refused) {
+        CFileDesc desc(nullptr);
+        EXPECT_EQ(desc.OpenFile(nullptr, path.string(), "", 0), hr) << path;
+    }
     // A failed open after a good one leaves the wrapper closed, not claiming the earlier file.
     ASSERT_EQ(damaged.OpenFile(nullptr, clip.string(), "", 0), 0);
     EXPECT_TRUE(damaged.m_bOpened);

@@ -9,8 +9,10 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <map>
 #include <mutex>
 #include <set>
+#include <vector>
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -48,6 +50,19 @@ const std::set<std::string> kRefusedDemuxers = {
     "srtp",   "sap",   "ffmetadata",
 };
 
+std::vector<std::string> SplitNames(const std::string& names) {
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    while (start <= names.size()) {
+        std::size_t end = names.find(',', start);
+        if (end == std::string::npos)
+            end = names.size();
+        out.push_back(names.substr(start, end - start));
+        start = end + 1;
+    }
+    return out;
+}
+
 // Every demuxer FFmpeg has, minus the refused ones, as a format whitelist.
 const std::string& DemuxerWhitelist() {
     static std::string list;
@@ -55,20 +70,7 @@ const std::string& DemuxerWhitelist() {
     std::call_once(once, [] {
         av_log_set_callback(LogFromFfmpeg);
         void* it = nullptr;
-        while (const AVInputFormat* f = av_demuxer_iterate(&it)) {
-            std::string names = f->name;
-            size_t start = 0;
-            bool refused = false;
-            while (start <= names.size()) {
-                size_t end = names.find(',', start);
-                if (end == std::string::npos)
-                    end = names.size();
-                if (kRefusedDemuxers.count(names.substr(start, end - start)))
-                    refused = true;
-                start = end + 1;
-            }
-            if (refused)
-                continue;
+        for (const std::string& names : OpenableDemuxers()) {
             if (!list.empty())
                 list += ',';
             list += names;
@@ -99,6 +101,75 @@ std::string AvErrorText(int error) {
     return buf;
 }
 
+std::vector<std::string> OpenableDemuxers() {
+    std::vector<std::string> out;
+    void* it = nullptr;
+    while (const AVInputFormat* f = av_demuxer_iterate(&it)) {
+        bool refused = false;
+        for (const std::string& name : SplitNames(f->name))
+            refused = refused || kRefusedDemuxers.count(name);
+        if (!refused)
+            out.emplace_back(f->name);
+    }
+    return out;
+}
+
+std::int32_t ContainerCodeOfDemuxer(std::string_view names, std::string_view extension) {
+    const std::string first(names.substr(0, names.find(',')));
+    if (first == "mov") {
+        const ContainerEntry* byExt = FindContainerByExtension(extension);
+        if (byExt && byExt->code >= 120 && byExt->code <= 126)
+            return byExt->code;
+        return 121;
+    }
+    if (first == "matroska")
+        return extension == "webm" ? 107 : 106;
+    if (first == "avi") // AMV files are AVI files of their own kind
+        return extension == "amv" ? 105 : 100;
+    static const std::map<std::string, std::int32_t, std::less<>> kByDemuxer = {
+        {"wav", 1},        {"mp3", 2},         {"aiff", 3},     {"ac3", 4},         {"eac3", 4},
+        {"dts", 5},        {"dtshd", 5},       {"loas", 6},     {"amr", 7},         {"amrnb", 7},
+        {"amrwb", 7},      {"aac", 8},         {"libcdio", 9},  {"voc", 10},        {"au", 11},
+        {"flac", 12},      {"ogg", 101},       {"dv", 102},     {"rm", 103},        {"mtv", 104},
+        {"mpeg", 110},     {"mpegvideo", 110}, {"mpegts", 113}, {"mpegtsraw", 113}, {"asf", 130},
+        {"asf_o", 130},    {"swf", 140},       {"flv", 141},    {"live_flv", 141},  {"gif", 150},
+        {"gif_pipe", 150}, {"image2", 151},    {"apng", 152},   {"mxf", 153},
+    };
+    auto it = kByDemuxer.find(first);
+    if (it != kByDemuxer.end())
+        return it->second;
+    if (first.size() > 5 && first.compare(first.size() - 5, 5, "_pipe") == 0)
+        return kContainerImageSequence; // one still image read by its image pipe
+    return 0;
+}
+
+namespace {
+
+// Why FFmpeg could not open a file: damaged when its first bytes are those of a format FFmpeg
+// reads (a score above what the extension alone gives), else in no format that can be read.
+Result UnopenedFileResult(const std::string& path, int error) {
+    if (error == AVERROR(EIO))
+        return STG_E_READFAULT;
+    if (error != AVERROR_INVALIDDATA && error != AVERROR_EOF && FromAvError(error) != E_FAIL)
+        return FromAvError(error);
+    std::vector<unsigned char> head(4096 + AVPROBE_PADDING_SIZE, 0);
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return STG_E_READFAULT;
+    const std::size_t got = std::fread(head.data(), 1, 4096, file);
+    std::fclose(file);
+    AVProbeData probe{};
+    probe.filename = path.c_str();
+    probe.buf = head.data();
+    probe.buf_size = int(got);
+    int score = 0;
+    const AVInputFormat* format = got ? av_probe_input_format3(&probe, 1, &score) : nullptr;
+    return format && score > AVPROBE_SCORE_EXTENSION ? HRESULT_ERROR_FILE_CORRUPT
+                                                     : HRESULT_ERROR_BAD_FORMAT;
+}
+
+} // namespace
+
 Result OpenInput(const std::string& path, AVFormatContext** context) {
     *context = nullptr;
     if (path.empty())
@@ -125,11 +196,11 @@ Result OpenInput(const std::string& path, AVFormatContext** context) {
     int err = avformat_open_input(&ctx, url.c_str(), nullptr, &options);
     av_dict_free(&options);
     if (err < 0)
-        return FromAvError(err) == S_OK ? E_FAIL : FromAvError(err);
+        return UnopenedFileResult(path, err);
     err = avformat_find_stream_info(ctx, nullptr);
     if (err < 0) {
         avformat_close_input(&ctx);
-        return E_FAIL;
+        return err == AVERROR(EIO) ? STG_E_READFAULT : HRESULT_ERROR_FILE_CORRUPT;
     }
     *context = ctx;
     return S_OK;

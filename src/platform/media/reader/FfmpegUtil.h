@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/media/core/Frames.h"
 
@@ -15,11 +17,21 @@ namespace media::ff {
 
 // Opens a file for reading with the protocol and demuxer restrictions of the layer and reads the
 // stream information. STG_E_FILENOTFOUND (missing), E_INVALIDARG (not a regular file),
-// E_ACCESSDENIED, or E_FAIL for a file FFmpeg cannot read.
+// E_ACCESSDENIED, STG_E_READFAULT (an input error), HRESULT_ERROR_BAD_FORMAT for a file in no
+// format FFmpeg reads (an empty one too), HRESULT_ERROR_FILE_CORRUPT for a file of a known format
+// whose content cannot be read.
 Result OpenInput(const std::string& path, AVFormatContext** context);
 void CloseInput(AVFormatContext** context);
 
 Result FromAvError(int error);
+
+// The demuxers files are opened with (FFmpeg's, minus those the layer refuses), each as FFmpeg
+// names it ("name[,alias...]").
+std::vector<std::string> OpenableDemuxers();
+// The program's container code of a file a demuxer read (its names as FFmpeg gives them), refined
+// by the file's extension (lower case, without the dot) for the families one demuxer reads; 0 when
+// the program has no code for that container.
+std::int32_t ContainerCodeOfDemuxer(std::string_view names, std::string_view extension);
 std::string AvErrorText(int error);
 
 // Rounds to the nearest integer; values beyond the 64-bit range give its ends, NaN gives 0.

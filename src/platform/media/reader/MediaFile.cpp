@@ -52,32 +52,8 @@ std::string Extension(const std::string& path) {
     return Lower(path.substr(dot + 1));
 }
 
-// Container code of an opened file: by demuxer, refined by extension for the families one demuxer
-// reads.
 std::int32_t ContainerCode(const AVFormatContext* ctx, const std::string& path) {
-    std::string names = ctx->iformat->name;
-    std::string first = names.substr(0, names.find(','));
-    std::string ext = Extension(path);
-    const ContainerEntry* byExt = FindContainerByExtension(ext);
-    if (first == "mov") {
-        if (byExt && byExt->code >= 120 && byExt->code <= 126)
-            return byExt->code;
-        return 121;
-    }
-    if (first == "matroska")
-        return ext == "webm" ? 107 : 106;
-    static const std::map<std::string, std::int32_t> kByDemuxer = {
-        {"wav", 1},    {"mp3", 2},         {"aiff", 3},     {"amr", 7},    {"aac", 8},
-        {"au", 11},    {"avi", 100},       {"ogg", 101},    {"rm", 103},   {"amv", 105},
-        {"mpeg", 110}, {"mpegvideo", 110}, {"mpegts", 113}, {"asf", 130},  {"swf", 140},
-        {"flv", 141},  {"gif", 150},       {"image2", 151}, {"apng", 152}, {"mxf", 153},
-    };
-    auto it = kByDemuxer.find(first);
-    if (it != kByDemuxer.end())
-        return it->second;
-    if (names.find("_pipe") != std::string::npos)
-        return kContainerImageSequence;
-    return 0;
+    return ff::ContainerCodeOfDemuxer(ctx->iformat->name, Extension(path));
 }
 
 // Tag names the program reads, from FFmpeg's metadata keys; other keys keep their own name.
@@ -462,6 +438,12 @@ public:
         Result r = EnsureDecoder();
         if (FAILED(r))
             return r;
+        // A still image shows its one picture at every position. The image demuxers refuse a
+        // seek past it and end after a seek to it, so the picture is given again instead.
+        if (ContainerCode(m_ctx, m_path) == kContainerImageSequence) {
+            m_stillAgain = true;
+            return S_OK;
+        }
         return SeekTo(FromMs(ms, st->time_base) + StartOf(st), mode != kSeekKeyFrame);
     }
 
@@ -474,9 +456,17 @@ public:
         if (FAILED(r))
             return r;
         AVFrame* pic = nullptr;
-        r = NextShown(&pic);
-        if (r != S_OK)
-            return r;
+        if (std::exchange(m_stillAgain, false) && m_still) {
+            pic = av_frame_clone(m_still);
+            if (!pic)
+                return E_OUTOFMEMORY;
+        } else {
+            r = NextShown(&pic);
+            if (r != S_OK)
+                return r;
+            if (!m_still && ContainerCode(m_ctx, m_path) == kContainerImageSequence)
+                m_still = av_frame_clone(pic);
+        }
         int turn = Rotation(st);
         std::int32_t w = pic->width, h = pic->height;
         if (m_useProxy && m_proxyWidth > 0 && m_proxyHeight > 0) {
@@ -846,12 +836,13 @@ private:
         m_curVideo = m_curAudio = 0;
         m_tags.Reset();
         m_type = 0;
-        m_seekPending = m_resume = m_haveLast = false;
+        m_seekPending = m_resume = m_haveLast = m_stillAgain = false;
         m_position = 0;
     }
 
     void CloseDecoder() {
         av_frame_free(&m_next);
+        av_frame_free(&m_still);
         avcodec_free_context(&m_dec);
         av_packet_free(&m_packet);
         ff::FreeScaler(&m_sws);
@@ -1098,6 +1089,9 @@ private:
     bool m_seekPending = false;
     bool m_resume = false;
     bool m_haveLast = false;
+    // A still image's picture, given again after each seek (the image demuxers read it once).
+    AVFrame* m_still = nullptr;
+    bool m_stillAgain = false;
     std::int64_t m_seekTarget = 0;
     std::int64_t m_seekFrom = 0; // where the demuxer was last sent for m_seekTarget
     std::int64_t m_lastPts = 0;

@@ -1,0 +1,110 @@
+// Every developer tool run as a person would: --help gives the usage on stdout, and a bad argument
+// is refused with a message on stderr and exit status 2 instead of being taken as 0 or a default.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "TestEnvironment.h"
+
+namespace {
+
+std::string Tool(const std::string& name) {
+    return (qc::test::BinaryDir() / "tools" / name / name).string();
+}
+
+const char* const kTools[] = {"qcutil", "qcscene", "qcstore", "qcsettings", "qccompose", "qcmedia"};
+
+TEST(ToolsOracle, EveryToolAnswersHelp) {
+    for (const char* tool : kTools) {
+        auto r = qc::test::RunCommand({Tool(tool), "--help"});
+        EXPECT_EQ(r.exitCode, 0) << tool << ": " << r.err;
+        EXPECT_EQ(r.out.rfind("usage: " + std::string(tool), 0), 0u) << tool << ": " << r.out;
+        EXPECT_EQ(r.err, "") << tool;
+    }
+    // The usage says the units and codes.
+    EXPECT_NE(qc::test::RunCommand({Tool("qcutil"), "--help"}).out.find("milliseconds"),
+              std::string::npos);
+    EXPECT_NE(
+        qc::test::RunCommand({Tool("qccompose"), "--help"}).out.find("0 (transparent) to 255"),
+        std::string::npos);
+    EXPECT_NE(qc::test::RunCommand({Tool("qcmedia"), "help"}).out.find("qcutil format-name"),
+              std::string::npos);
+}
+
+TEST(ToolsOracle, BadArgumentsAreRefused) {
+    const std::string log = (qc::test::TestRoot() / "no-such-folder" / "x.log").string();
+    const std::vector<std::vector<std::string>> cases = {
+        {"qcutil", "timecode", "--mode", "2", "--fps", "0", "37"},
+        {"qcutil", "timecode", "--mode", "2", "--fps", "-25", "37"},
+        {"qcutil", "timecode", "--mode", "2", "--fps", "nan", "37"},
+        {"qcutil", "timecode", "--mode", "2", "--fps", "inf", "37"},
+        {"qcutil", "timecode", "--mode", "7", "--fps", "25", "37"},
+        {"qcutil", "timecode", "--mode", "2", "--fps", "25", "--ms", "x"},
+        {"qcutil", "nosuch"},
+        {"qcscene", "param-eval", "--kind", "long", "--mode", "9", "--duration", "11", "--keys",
+         "0:0,1:100", "--frames", "5..5"},
+        {"qcscene", "nosuch"},
+        {"qccompose", "--target", "2x2", "--layer", "2x2", "--code", "999"},
+        {"qccompose", "--target", "2x2", "--layer", "2x2", "--opacity", "300"},
+        {"qccompose", "--target", "2x2", "--layer", "2x2", "--mask-mode", "5"},
+        {"qcsettings", "sysinfo", log},
+        {"qcsettings", "low-memory", "abc"},
+        {"qcsettings", "callbacks", "abc", "16"},
+        {"qcsettings", "callbacks", "1", "64"},
+        {"qcsettings", "theme-suffix", "abc"},
+        {"qcsettings", "start", "--memory", "lots"},
+        {"qcstore", "make-sample", "out.cfb", "--bogus"},
+        {"qcstore", "dump"},
+        {"qcmedia", "--bogus", "x.mp4"},
+        {"qcmedia"},
+    };
+    for (auto args : cases) {
+        const std::string what = args[0] + " " + (args.size() > 1 ? args[1] : "");
+        args[0] = Tool(args[0]);
+        auto r = qc::test::RunCommand(args);
+        EXPECT_EQ(r.exitCode, 2) << what << ": " << r.out << r.err;
+        EXPECT_EQ(r.out, "") << what;
+        EXPECT_NE(r.err.find(": "), std::string::npos) << what << ": " << r.err;
+    }
+}
+
+// qcmedia says why a file does not open, takes names that start with "-" after "--", and keeps its
+// JSON valid UTF-8 for a name that is not.
+TEST(ToolsOracle, QcmediaNamesAndErrors) {
+    QC_REQUIRE_TOOL("ffmpeg");
+    QC_REQUIRE_TOOL("python3");
+    const auto folder = qc::test::TestRoot();
+    const std::string dashed = (folder / "-still.png").string();
+    const std::string odd = (folder / "bad\xff\xfe.png").string();
+    for (const std::string& name : {dashed, odd})
+        ASSERT_EQ(qc::test::RunCommand({qc::test::FindTool("ffmpeg"), "-v", "error", "-f", "lavfi",
+                                        "-i", "testsrc2=size=32x32", "-frames:v", "1", name})
+                      .exitCode,
+                  0);
+    auto r = qc::test::RunCommand({"/bin/sh", "-c", "cd \"$1\" && exec \"$2\" -- -still.png", "sh",
+                                   folder.string(), Tool("qcmedia")});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("\"containerType\":151"), std::string::npos) << r.out;
+
+    const std::string json = (folder / "out.json").string();
+    r = qc::test::RunCommand({Tool("qcmedia"), odd});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    qc::test::WriteFileBytes(json, r.out);
+    auto check = qc::test::RunCommand({"python3", "-c",
+                                       "import json,sys; print(json.loads(open(sys.argv[1], "
+                                       "'rb').read().decode('utf-8'))['file'])",
+                                       json});
+    EXPECT_EQ(check.exitCode, 0) << check.err;
+    EXPECT_NE(check.out.find("bad\xef\xbf\xbd"), std::string::npos) << check.out;
+
+    const std::string text = (folder / "text.mp4").string();
+    qc::test::WriteFileBytes(text, "not a media file\n");
+    r = qc::test::RunCommand({Tool("qcmedia"), text});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("cannot open " + text + ": 0x8007000B ERROR_BAD_FORMAT: "),
+              std::string::npos)
+        << r.err;
+}
+
+} // namespace
