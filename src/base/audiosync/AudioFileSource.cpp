@@ -11,6 +11,7 @@ extern "C" {
 #include <cmath>
 #include <deque>
 
+#include "platform/media/reader/FfmpegUtil.h"
 #include "platform/win/Log.h"
 
 namespace qc {
@@ -38,12 +39,12 @@ public:
 
     bool Open() {
         Close();
+        // The media layer's opening: a plain file only, with its protocol and demuxer limits, so a
+        // name can never reach another protocol or a playlist that pulls in other files.
         AVFormatContext* format = nullptr;
-        if (avformat_open_input(&format, m_path.c_str(), nullptr, nullptr) < 0)
+        if (FAILED(media::ff::OpenInput(m_path, &format)))
             return false;
         m_format.reset(format);
-        if (avformat_find_stream_info(format, nullptr) < 0)
-            return false;
         const AVCodec* codec = nullptr;
         m_stream = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
         if (m_stream < 0 || !codec)

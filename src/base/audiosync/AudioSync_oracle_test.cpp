@@ -1,6 +1,8 @@
 // Synchronisation of recordings made by sox, read through the media-file audio reader.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "TestEnvironment.h"
 #include "base/audiosync/AudioFileSource.h"
 #include "base/audiosync/AudioSync.h"
@@ -91,6 +93,20 @@ TEST(AudioSyncOracle, FilesWithoutUsableAudio) {
             EXPECT_FALSE(SyncSourcesByAudio(false, *bad, *good, nullptr).found);
         }
     }
+}
+
+// A file whose name starts like a protocol ("concat:") is read as the file itself, never as the
+// files the name lists.
+TEST(AudioSyncOracle, NamesAreFilesNotProtocols) {
+    QC_REQUIRE_TOOL("sox");
+    MakeFixtures();
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(test::TestRoot());
+    test::WriteFileBytes("concat:n.wav", "not audio at all");
+    std::string error;
+    auto source = OpenAudioFileSource("concat:n.wav", &error);
+    std::filesystem::current_path(previous);
+    EXPECT_FALSE(source);
 }
 
 } // namespace
