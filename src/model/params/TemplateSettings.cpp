@@ -63,221 +63,274 @@ void InitTextConvertSettings(TextConvertSettings* s) {
     *s = TextConvertSettings{};
 }
 
-bool LoadParamTemplateSettings(ParamTemplateSettings* s, CPropertiesReader& reader, int divider) {
-    ParamTemplateSettings r;
-    if (!reader.ReadInt("TmpltNum", &r.Num))
+namespace {
+
+// How a field is stored. Int: an integer. Level: a double in shown units under "<key>D" beside its
+// integer twin (value × divider) under the key. Double: a double. Flag: 0 or 1 as an integer. Seed:
+// an unsigned integer. IntDef: an integer left out at its default. Byte: a byte left out at its
+// default. FlagDef: a flag left out at its default. Text: a string left out when empty.
+enum class Kind : std::uint8_t { Int, Level, Double, Flag, Seed, IntDef, Byte, FlagDef, Text };
+
+// One stored field of record R: its key, kind, member and the default of the kinds that leave
+// defaults out.
+template <class R> struct Field {
+    const char* key;
+    Kind kind;
+    std::int32_t R::*i = nullptr;
+    double R::*d = nullptr;
+    std::uint8_t R::*b = nullptr;
+    std::uint32_t R::*u = nullptr;
+    std::string R::*t = nullptr;
+    std::int32_t def = 0;
+};
+
+template <class R>
+constexpr Field<R> F(const char* key, Kind kind, std::int32_t R::*m, std::int32_t def = 0) {
+    return {key, kind, m, nullptr, nullptr, nullptr, nullptr, def};
+}
+template <class R> constexpr Field<R> F(const char* key, Kind kind, double R::*m) {
+    return {key, kind, nullptr, m, nullptr, nullptr, nullptr, 0};
+}
+template <class R>
+constexpr Field<R> F(const char* key, Kind kind, std::uint8_t R::*m, std::int32_t def = 0) {
+    return {key, kind, nullptr, nullptr, m, nullptr, nullptr, def};
+}
+template <class R> constexpr Field<R> F(const char* key, Kind kind, std::uint32_t R::*m) {
+    return {key, kind, nullptr, nullptr, nullptr, m, nullptr, 0};
+}
+template <class R> constexpr Field<R> F(const char* key, Kind kind, std::string R::*m) {
+    return {key, kind, nullptr, nullptr, nullptr, nullptr, m, 0};
+}
+
+template <class R>
+bool ReadField(CPropertiesReader& reader, const Field<R>& f, const std::string& key, R& r,
+               int divider) {
+    switch (f.kind) {
+    case Kind::Int:
+    case Kind::IntDef:
+        return reader.ReadInt(key, &(r.*f.i));
+    case Kind::Level:
+        return ReadLevel(reader, key, &(r.*f.d), divider);
+    case Kind::Double:
+        return reader.ReadDouble(key, &(r.*f.d));
+    case Kind::Flag:
+    case Kind::FlagDef:
+        return ReadFlag(reader, key, &(r.*f.b));
+    case Kind::Seed:
+        return reader.ReadInt(key, reinterpret_cast<std::int32_t*>(&(r.*f.u)));
+    case Kind::Byte: {
+        BYTE v = 0;
+        if (!reader.ReadByte(key, &v))
+            return false;
+        r.*f.b = v;
+        return true;
+    }
+    case Kind::Text:
+        return reader.ReadString(key, &(r.*f.t));
+    }
+    return false;
+}
+
+// Kept out of line: inlined into the walk of a record without strings, GCC takes the text case
+// for a read of the record's uninitialized padding.
+[[gnu::noinline]] bool WriteText(CPropertiesWriter& writer, const std::string& key,
+                                 const std::string& value) {
+    return writer.WriteStringNonEmpty(key, value);
+}
+
+template <class R>
+bool WriteField(CPropertiesWriter& writer, const Field<R>& f, const std::string& key, const R& r,
+                int divider) {
+    switch (f.kind) {
+    case Kind::Int:
+        return writer.WriteInt(key, r.*f.i);
+    case Kind::IntDef:
+        return writer.WriteIntDef(key, r.*f.i, f.def);
+    case Kind::Level:
+        return WriteLevel(writer, key, r.*f.d, divider);
+    case Kind::Double:
+        return writer.WriteDouble(key, r.*f.d);
+    case Kind::Flag:
+        return writer.WriteInt(key, r.*f.b ? 1 : 0);
+    case Kind::FlagDef:
+        return writer.WriteIntDef(key, r.*f.b ? 1 : 0, f.def);
+    case Kind::Seed:
+        return writer.WriteUInt(key, r.*f.u);
+    case Kind::Byte:
+        return writer.WriteByteDef(key, r.*f.b, f.def);
+    case Kind::Text:
+        return WriteText(writer, key, r.*f.t);
+    }
+    return false;
+}
+
+// The first field marks the record as present. The rest are needed too unless the record takes
+// defaults for them; every field is read either way. The record is filled only when it loads.
+enum class Rest : bool { Needed, Optional };
+
+template <class R, std::size_t N>
+bool LoadFields(R* out, const Field<R> (&fields)[N], CPropertiesReader& reader, int divider,
+                Rest rest, const std::string& suffix = {}, R r = R{}) {
+    if (!ReadField(reader, fields[0], fields[0].key + suffix, r, divider))
         return false;
-    bool ok = ReadLevel(reader, "TmpltMinValue", &r.MinValue, divider);
-    ok = ReadLevel(reader, "TmpltMaxValue", &r.MaxValue, divider) && ok;
-    ok = reader.ReadDouble("TmpltFrequency", &r.Frequency) && ok;
-    ok = reader.ReadDouble("TmpltPhase", &r.Phase) && ok;
-    ok = reader.ReadDouble("TmpltMinDuration", &r.MinDuration) && ok;
-    ok = reader.ReadDouble("TmpltMaxDuration", &r.MaxDuration) && ok;
-    if (ok)
-        *s = r;
+    bool ok = true;
+    for (std::size_t i = 1; i < N; ++i)
+        ok = ReadField(reader, fields[i], fields[i].key + suffix, r, divider) && ok;
+    if (!ok && rest == Rest::Needed)
+        return false;
+    *out = std::move(r);
+    return true;
+}
+
+template <class R, std::size_t N>
+bool SaveFields(const R& r, const Field<R> (&fields)[N], CPropertiesWriter& writer, int divider,
+                const std::string& suffix = {}) {
+    bool ok = true;
+    for (const Field<R>& f : fields)
+        ok = WriteField(writer, f, f.key + suffix, r, divider) && ok;
     return ok;
+}
+
+using PT = ParamTemplateSettings;
+constexpr Field<PT> kParamTemplateFields[] = {
+    F("TmpltNum", Kind::Int, &PT::Num),
+    F("TmpltMinValue", Kind::Level, &PT::MinValue),
+    F("TmpltMaxValue", Kind::Level, &PT::MaxValue),
+    F("TmpltFrequency", Kind::Double, &PT::Frequency),
+    F("TmpltPhase", Kind::Double, &PT::Phase),
+    F("TmpltMinDuration", Kind::Double, &PT::MinDuration),
+    F("TmpltMaxDuration", Kind::Double, &PT::MaxDuration),
+};
+
+using FS = FadingSineSettings;
+constexpr Field<FS> kFadingSineFields[] = {
+    F("FadeSinRngSeed", Kind::Seed, &FS::Seed),
+    F("FadeSinMinV", Kind::Level, &FS::MinValue),
+    F("FadeSinMaxV", Kind::Level, &FS::MaxValue),
+    F("FadeSinFreq", Kind::Double, &FS::Frequency),
+    F("FadeSinStartV", Kind::Level, &FS::StartValue),
+    F("FadeSinEndV", Kind::Level, &FS::EndValue),
+    F("FadeSinStartOffset", Kind::Double, &FS::StartOffset),
+    F("FadeSinEndOffset", Kind::Double, &FS::EndOffset),
+    F("FadeSinFadeCoefs", Kind::Double, &FS::FadeCoefs),
+    F("FadeSinRngFrom", Kind::Double, &FS::RngFrom),
+    F("FadeSinRngTo", Kind::Double, &FS::RngTo),
+    F("FadeSinLeftCPA", Kind::Double, &FS::LeftCPA),
+    F("FadeSinRightCPA", Kind::Double, &FS::RightCPA),
+    F("FadeSinAlign", Kind::Int, &FS::Align),
+    F("FadeSinLinear", Kind::Flag, &FS::Linear),
+    F("FadeSinRgnAmpl", Kind::Flag, &FS::RgnAmpl),
+    F("FadeSinRgnFreq", Kind::Flag, &FS::RgnFreq),
+    F("FadeSinLeftCPIncr", Kind::Flag, &FS::LeftCPIncr),
+    F("FadeSinLeftCPDecr", Kind::Flag, &FS::LeftCPDecr),
+    F("FadeSinRightCPIncr", Kind::Flag, &FS::RightCPIncr),
+    F("FadeSinRightCPDecr", Kind::Flag, &FS::RightCPDecr),
+    F("FadeSinRngCPLeft", Kind::Flag, &FS::RngCPLeft),
+    F("FadeSinRngCPRight", Kind::Flag, &FS::RngCPRight),
+    F("FadeSinRngCPFadeOut", Kind::Flag, &FS::FadeOut),
+};
+
+using BS = BeatsSettings;
+constexpr Field<BS> kBeatsFields[] = {
+    F("BeatsDistribution", Kind::Int, &BS::Distribution),
+    F("BeatsMinimumValue", Kind::Level, &BS::MinimumValue),
+    F("BeatsMaximumValue", Kind::Level, &BS::MaximumValue),
+    F("BeatsMinSoundValue", Kind::Int, &BS::MinSoundValue),
+    F("BeatsThreshold", Kind::Int, &BS::Threshold),
+    F("BeatsInterpolationThreshold", Kind::Int, &BS::InterpolationThreshold),
+    F("BeatsMinTimeBetweenPoints", Kind::Int, &BS::MinTimeBetweenPoints),
+    F("BeatsMaxTimeBetweenPoints", Kind::Int, &BS::MaxTimeBetweenPoints),
+    F("BeatsMinHz", Kind::Int, &BS::MinHz),
+    F("BeatsMaxHz", Kind::Int, &BS::MaxHz),
+    F("BeatsKeepPeaks", Kind::Int, &BS::KeepPeaks),
+    F("BeatsOverlap", Kind::Int, &BS::Overlap),
+    F("BeatsSelectedOnly", Kind::Int, &BS::SelectedOnly),
+    F("BeatsScaleFactor", Kind::Int, &BS::ScaleFactor),
+};
+
+using TS = TelemetryTemplateSettings;
+constexpr Field<TS> kTelemetryFields[] = {
+    F("TelemetryTimeMs", Kind::Double, &TS::TimeMs),
+    F("TelemetryParamMin", Kind::Double, &TS::ParamMin),
+    F("TelemetryParamMax", Kind::Double, &TS::ParamMax),
+    F("TelemetryWindowSize", Kind::IntDef, &TS::WindowSize, 10),
+    F("TelemetryInvert", Kind::IntDef, &TS::Invert),
+    F("TelemetryCoordType", Kind::IntDef, &TS::CoordType),
+    F("TelemetryValueType", Kind::IntDef, &TS::ValueType),
+};
+
+// Stored under the suffix of the shape type. The line type is always written: it marks the record
+// as present.
+using TC = TextConvertSettings;
+constexpr Field<TC> kTextConvertFields[] = {
+    F("TextConvertLineType", Kind::Int, &TC::LineType),
+    F("TextConvertShapeType", Kind::Byte, &TC::ShapeType),
+    F("TextConvertSplitMode", Kind::IntDef, &TC::SplitMode),
+    F("TextConvertFadeinType", Kind::IntDef, &TC::FadeinType),
+    F("TextConvertFadeoutType", Kind::IntDef, &TC::FadeoutType),
+    F("TextConvertOverlapFadein", Kind::IntDef, &TC::OverlapFadein),
+    F("TextConvertOverlapFadeout", Kind::IntDef, &TC::OverlapFadeout),
+    F("TextConvertFadeinSplit", Kind::IntDef, &TC::FadeinSplit),
+    F("TextConvertFadeoutSplit", Kind::IntDef, &TC::FadeoutSplit),
+    F("TextConvertFadeinEffectDur", Kind::IntDef, &TC::FadeinEffectDur),
+    F("TextConvertFadeoutEffectDur", Kind::IntDef, &TC::FadeoutEffectDur),
+    F("TextConvertEffectID", Kind::IntDef, &TC::EffectID, -1),
+    F("TextConvertHideText", Kind::FlagDef, &TC::HideText),
+    F("TextConvertAutopreview", Kind::FlagDef, &TC::Autopreview, 1),
+    F("TextConvertFadeinSplitFw", Kind::FlagDef, &TC::FadeinSplitFw, 1),
+    F("TextConvertFadeoutSplitFw", Kind::FlagDef, &TC::FadeoutSplitFw, 1),
+    F("TextConvertFadeinUID", Kind::Text, &TC::FadeinUID),
+    F("TextConvertFadeoutUID", Kind::Text, &TC::FadeoutUID),
+};
+
+} // namespace
+
+bool LoadParamTemplateSettings(ParamTemplateSettings* s, CPropertiesReader& reader, int divider) {
+    return LoadFields(s, kParamTemplateFields, reader, divider, Rest::Needed);
 }
 
 bool SaveParamTemplateSettings(const ParamTemplateSettings& s, CPropertiesWriter& writer,
                                int divider) {
-    bool ok = writer.WriteInt("TmpltNum", s.Num);
-    ok = WriteLevel(writer, "TmpltMinValue", s.MinValue, divider) && ok;
-    ok = WriteLevel(writer, "TmpltMaxValue", s.MaxValue, divider) && ok;
-    ok = writer.WriteDouble("TmpltFrequency", s.Frequency) && ok;
-    ok = writer.WriteDouble("TmpltPhase", s.Phase) && ok;
-    ok = writer.WriteDouble("TmpltMinDuration", s.MinDuration) && ok;
-    ok = writer.WriteDouble("TmpltMaxDuration", s.MaxDuration) && ok;
-    return ok;
+    return SaveFields(s, kParamTemplateFields, writer, divider);
 }
 
 bool LoadFadingSineSettings(FadingSineSettings* s, CPropertiesReader& reader, int divider) {
-    FadingSineSettings r;
-    if (!reader.ReadInt("FadeSinRngSeed", reinterpret_cast<std::int32_t*>(&r.Seed)))
+    if (!LoadFields(s, kFadingSineFields, reader, divider, Rest::Needed))
         return false;
-    bool ok = ReadLevel(reader, "FadeSinMinV", &r.MinValue, divider);
-    ok = ReadLevel(reader, "FadeSinMaxV", &r.MaxValue, divider) && ok;
-    ok = reader.ReadDouble("FadeSinFreq", &r.Frequency) && ok;
-    ok = ReadLevel(reader, "FadeSinStartV", &r.StartValue, divider) && ok;
-    ok = ReadLevel(reader, "FadeSinEndV", &r.EndValue, divider) && ok;
-    ok = reader.ReadDouble("FadeSinStartOffset", &r.StartOffset) && ok;
-    ok = reader.ReadDouble("FadeSinEndOffset", &r.EndOffset) && ok;
-    ok = reader.ReadDouble("FadeSinFadeCoefs", &r.FadeCoefs) && ok;
-    ok = reader.ReadDouble("FadeSinRngFrom", &r.RngFrom) && ok;
-    ok = reader.ReadDouble("FadeSinRngTo", &r.RngTo) && ok;
-    ok = reader.ReadDouble("FadeSinLeftCPA", &r.LeftCPA) && ok;
-    ok = reader.ReadDouble("FadeSinRightCPA", &r.RightCPA) && ok;
-    ok = reader.ReadInt("FadeSinAlign", &r.Align) && ok;
-    ok = ReadFlag(reader, "FadeSinLinear", &r.Linear) && ok;
-    ok = ReadFlag(reader, "FadeSinRgnAmpl", &r.RgnAmpl) && ok;
-    ok = ReadFlag(reader, "FadeSinRgnFreq", &r.RgnFreq) && ok;
-    ok = ReadFlag(reader, "FadeSinLeftCPIncr", &r.LeftCPIncr) && ok;
-    ok = ReadFlag(reader, "FadeSinLeftCPDecr", &r.LeftCPDecr) && ok;
-    ok = ReadFlag(reader, "FadeSinRightCPIncr", &r.RightCPIncr) && ok;
-    ok = ReadFlag(reader, "FadeSinRightCPDecr", &r.RightCPDecr) && ok;
-    ok = ReadFlag(reader, "FadeSinRngCPLeft", &r.RngCPLeft) && ok;
-    ok = ReadFlag(reader, "FadeSinRngCPRight", &r.RngCPRight) && ok;
-    ok = ReadFlag(reader, "FadeSinRngCPFadeOut", &r.FadeOut) && ok;
-    if (!ok)
-        return false;
-    r.HasValues = 1;
-    *s = r;
+    s->HasValues = 1;
     return true;
 }
 
 bool SaveFadingSineSettings(const FadingSineSettings& s, CPropertiesWriter& writer, int divider) {
-    bool ok = writer.WriteUInt("FadeSinRngSeed", s.Seed);
-    ok = WriteLevel(writer, "FadeSinMinV", s.HasValues ? s.MinValue : 0.0, divider) && ok;
-    ok = WriteLevel(writer, "FadeSinMaxV", s.MaxValue, divider) && ok;
-    ok = writer.WriteDouble("FadeSinFreq", s.Frequency) && ok;
-    ok = WriteLevel(writer, "FadeSinStartV", s.StartValue, divider) && ok;
-    ok = WriteLevel(writer, "FadeSinEndV", s.EndValue, divider) && ok;
-    ok = writer.WriteDouble("FadeSinStartOffset", s.StartOffset) && ok;
-    ok = writer.WriteDouble("FadeSinEndOffset", s.EndOffset) && ok;
-    ok = writer.WriteDouble("FadeSinFadeCoefs", s.FadeCoefs) && ok;
-    ok = writer.WriteDouble("FadeSinRngFrom", s.RngFrom) && ok;
-    ok = writer.WriteDouble("FadeSinRngTo", s.RngTo) && ok;
-    ok = writer.WriteDouble("FadeSinLeftCPA", s.LeftCPA) && ok;
-    ok = writer.WriteDouble("FadeSinRightCPA", s.RightCPA) && ok;
-    ok = writer.WriteInt("FadeSinAlign", s.Align) && ok;
-    ok = writer.WriteInt("FadeSinLinear", s.Linear ? 1 : 0) && ok;
-    ok = writer.WriteInt("FadeSinRgnAmpl", s.RgnAmpl ? 1 : 0) && ok;
-    ok = writer.WriteInt("FadeSinRgnFreq", s.RgnFreq ? 1 : 0) && ok;
-    ok = writer.WriteInt("FadeSinLeftCPIncr", s.LeftCPIncr ? 1 : 0) && ok;
-    ok = writer.WriteInt("FadeSinLeftCPDecr", s.LeftCPDecr ? 1 : 0) && ok;
-    ok = writer.WriteInt("FadeSinRightCPIncr", s.RightCPIncr ? 1 : 0) && ok;
-    ok = writer.WriteInt("FadeSinRightCPDecr", s.RightCPDecr ? 1 : 0) && ok;
-    ok = writer.WriteInt("FadeSinRngCPLeft", s.RngCPLeft ? 1 : 0) && ok;
-    ok = writer.WriteInt("FadeSinRngCPRight", s.RngCPRight ? 1 : 0) && ok;
-    ok = writer.WriteInt("FadeSinRngCPFadeOut", s.FadeOut ? 1 : 0) && ok;
-    return ok;
+    // A record without values stores its minimum as 0.
+    FadingSineSettings stored = s;
+    if (!s.HasValues)
+        stored.MinValue = 0.0;
+    return SaveFields(stored, kFadingSineFields, writer, divider);
 }
 
 bool LoadBeatsSettings(BeatsSettings* s, CPropertiesReader& reader, int divider) {
-    BeatsSettings r;
-    if (!reader.ReadInt("BeatsDistribution", &r.Distribution))
-        return false;
-    bool ok = ReadLevel(reader, "BeatsMinimumValue", &r.MinimumValue, divider);
-    ok = ReadLevel(reader, "BeatsMaximumValue", &r.MaximumValue, divider) && ok;
-    ok = reader.ReadInt("BeatsMinSoundValue", &r.MinSoundValue) && ok;
-    ok = reader.ReadInt("BeatsThreshold", &r.Threshold) && ok;
-    ok = reader.ReadInt("BeatsInterpolationThreshold", &r.InterpolationThreshold) && ok;
-    ok = reader.ReadInt("BeatsMinTimeBetweenPoints", &r.MinTimeBetweenPoints) && ok;
-    ok = reader.ReadInt("BeatsMaxTimeBetweenPoints", &r.MaxTimeBetweenPoints) && ok;
-    ok = reader.ReadInt("BeatsMinHz", &r.MinHz) && ok;
-    ok = reader.ReadInt("BeatsMaxHz", &r.MaxHz) && ok;
-    ok = reader.ReadInt("BeatsKeepPeaks", &r.KeepPeaks) && ok;
-    ok = reader.ReadInt("BeatsOverlap", &r.Overlap) && ok;
-    ok = reader.ReadInt("BeatsSelectedOnly", &r.SelectedOnly) && ok;
-    ok = reader.ReadInt("BeatsScaleFactor", &r.ScaleFactor) && ok;
-    if (ok)
-        *s = r;
-    return ok;
+    return LoadFields(s, kBeatsFields, reader, divider, Rest::Needed);
 }
 
 bool SaveBeatsSettings(const BeatsSettings& s, CPropertiesWriter& writer, int divider) {
-    bool ok = writer.WriteInt("BeatsDistribution", s.Distribution);
-    ok = WriteLevel(writer, "BeatsMinimumValue", s.MinimumValue, divider) && ok;
-    ok = WriteLevel(writer, "BeatsMaximumValue", s.MaximumValue, divider) && ok;
-    ok = writer.WriteInt("BeatsMinSoundValue", s.MinSoundValue) && ok;
-    ok = writer.WriteInt("BeatsThreshold", s.Threshold) && ok;
-    ok = writer.WriteInt("BeatsInterpolationThreshold", s.InterpolationThreshold) && ok;
-    ok = writer.WriteInt("BeatsMinTimeBetweenPoints", s.MinTimeBetweenPoints) && ok;
-    ok = writer.WriteInt("BeatsMaxTimeBetweenPoints", s.MaxTimeBetweenPoints) && ok;
-    ok = writer.WriteInt("BeatsMinHz", s.MinHz) && ok;
-    ok = writer.WriteInt("BeatsMaxHz", s.MaxHz) && ok;
-    ok = writer.WriteInt("BeatsKeepPeaks", s.KeepPeaks) && ok;
-    ok = writer.WriteInt("BeatsOverlap", s.Overlap) && ok;
-    ok = writer.WriteInt("BeatsSelectedOnly", s.SelectedOnly) && ok;
-    ok = writer.WriteInt("BeatsScaleFactor", s.ScaleFactor) && ok;
-    return ok;
+    return SaveFields(s, kBeatsFields, writer, divider);
 }
 
 bool LoadTelemetryTemplateSettings(TelemetryTemplateSettings* s, CPropertiesReader& reader,
-                                   int /*divider*/) {
-    TelemetryTemplateSettings r;
-    if (!reader.ReadDouble("TelemetryTimeMs", &r.TimeMs))
-        return false;
-    reader.ReadDouble("TelemetryParamMin", &r.ParamMin);
-    reader.ReadDouble("TelemetryParamMax", &r.ParamMax);
-    reader.ReadInt("TelemetryWindowSize", &r.WindowSize);
-    reader.ReadInt("TelemetryInvert", &r.Invert);
-    reader.ReadInt("TelemetryCoordType", &r.CoordType);
-    reader.ReadInt("TelemetryValueType", &r.ValueType);
-    *s = r;
-    return true;
+                                   int divider) {
+    return LoadFields(s, kTelemetryFields, reader, divider, Rest::Optional);
 }
 
 bool SaveTelemetryTemplateSettings(const TelemetryTemplateSettings& s, CPropertiesWriter& writer,
-                                   int /*divider*/) {
-    bool ok = writer.WriteDouble("TelemetryTimeMs", s.TimeMs);
-    ok = writer.WriteDouble("TelemetryParamMin", s.ParamMin) && ok;
-    ok = writer.WriteDouble("TelemetryParamMax", s.ParamMax) && ok;
-    ok = writer.WriteIntDef("TelemetryWindowSize", s.WindowSize, 10) && ok;
-    ok = writer.WriteIntDef("TelemetryInvert", s.Invert, 0) && ok;
-    ok = writer.WriteIntDef("TelemetryCoordType", s.CoordType, 0) && ok;
-    ok = writer.WriteIntDef("TelemetryValueType", s.ValueType, 0) && ok;
-    return ok;
+                                   int divider) {
+    return SaveFields(s, kTelemetryFields, writer, divider);
 }
-
-namespace {
-
-// One table of the text-conversion values: key, and how to reach the field.
-template <class Fn> void ForEachTextConvertInt(TextConvertSettings& s, Fn&& fn) {
-    fn("TextConvertSplitMode", s.SplitMode, 0);
-    fn("TextConvertFadeinType", s.FadeinType, 0);
-    fn("TextConvertFadeoutType", s.FadeoutType, 0);
-    fn("TextConvertOverlapFadein", s.OverlapFadein, 0);
-    fn("TextConvertOverlapFadeout", s.OverlapFadeout, 0);
-    fn("TextConvertFadeinSplit", s.FadeinSplit, 0);
-    fn("TextConvertFadeoutSplit", s.FadeoutSplit, 0);
-    fn("TextConvertFadeinEffectDur", s.FadeinEffectDur, 0);
-    fn("TextConvertFadeoutEffectDur", s.FadeoutEffectDur, 0);
-    fn("TextConvertEffectID", s.EffectID, -1);
-}
-
-template <class Fn> void ForEachTextConvertFlag(TextConvertSettings& s, Fn&& fn) {
-    fn("TextConvertHideText", s.HideText, 0);
-    fn("TextConvertAutopreview", s.Autopreview, 1);
-    fn("TextConvertFadeinSplitFw", s.FadeinSplitFw, 1);
-    fn("TextConvertFadeoutSplitFw", s.FadeoutSplitFw, 1);
-}
-
-} // namespace
 
 bool LoadTextConvertSettings(TextConvertSettings* s, CPropertiesReader& reader, int suffix) {
-    const std::string sfx = std::to_string(suffix);
-    std::int32_t lineType = 0;
-    if (!reader.ReadInt("TextConvertLineType" + sfx, &lineType))
-        return false;
-    InitTextConvertSettings(s);
-    s->LineType = lineType;
-    BYTE shape = 0;
-    if (reader.ReadByte("TextConvertShapeType" + sfx, &shape))
-        s->ShapeType = shape;
-    ForEachTextConvertInt(*s, [&](const char* key, std::int32_t& field, std::int32_t) {
-        reader.ReadInt(key + sfx, &field);
-    });
-    ForEachTextConvertFlag(*s, [&](const char* key, std::uint8_t& field, int) {
-        ReadFlag(reader, key + sfx, &field);
-    });
-    reader.ReadString("TextConvertFadeinUID" + sfx, &s->FadeinUID);
-    reader.ReadString("TextConvertFadeoutUID" + sfx, &s->FadeoutUID);
-    return true;
+    return LoadFields(s, kTextConvertFields, reader, 1, Rest::Optional, std::to_string(suffix));
 }
 
-bool SaveTextConvertSettings(const TextConvertSettings& settings, CPropertiesWriter& writer) {
-    TextConvertSettings s = settings;
-    const std::string sfx = std::to_string(s.ShapeType);
-    // The line type is always written: it marks the record as present.
-    bool ok = writer.WriteInt("TextConvertLineType" + sfx, s.LineType);
-    ok = writer.WriteByteDef("TextConvertShapeType" + sfx, s.ShapeType, 0) && ok;
-    ForEachTextConvertInt(s, [&](const char* key, std::int32_t& field, std::int32_t def) {
-        ok = writer.WriteIntDef(key + sfx, field, def) && ok;
-    });
-    ForEachTextConvertFlag(s, [&](const char* key, std::uint8_t& field, int def) {
-        ok = writer.WriteIntDef(key + sfx, field ? 1 : 0, def) && ok;
-    });
-    ok = writer.WriteStringNonEmpty("TextConvertFadeinUID" + sfx, s.FadeinUID) && ok;
-    ok = writer.WriteStringNonEmpty("TextConvertFadeoutUID" + sfx, s.FadeoutUID) && ok;
-    return ok;
+bool SaveTextConvertSettings(const TextConvertSettings& s, CPropertiesWriter& writer) {
+    return SaveFields(s, kTextConvertFields, writer, 1, std::to_string(s.ShapeType));
 }

@@ -147,6 +147,23 @@ TEST(TemplateSettings, FadingSineAndTelemetryRoundTrip) {
     EXPECT_EQ(std::count(names.begin(), names.end(), "TelemetryCoordType"), 1);
 }
 
+// Every beats value comes back, each under its own key.
+TEST(TemplateSettings, BeatsRoundTrip) {
+    ParamFile f;
+    const BeatsSettings b{1, -0.75, 6.5, 80, 3, 4, 20, 900, 40, 16000, 0, 0, 1, 7};
+    f.Write([&](CStorageWriter&, CPropertiesWriter& w) { return SaveBeatsSettings(b, w, 4); });
+    EXPECT_EQ(f.Names().size(), 16u); // 14 values, two of them with integer twins
+    f.Read([&](CStorageReader&, CPropertiesReader& r) {
+        BeatsSettings back;
+        EXPECT_TRUE(LoadBeatsSettings(&back, r, 4));
+        EXPECT_EQ(back, b);
+        std::int32_t legacy = 0;
+        EXPECT_TRUE(r.ReadInt("BeatsMaximumValue", &legacy));
+        EXPECT_EQ(legacy, 26);
+        return true;
+    });
+}
+
 // Four records side by side under the suffixes of their shape types; defaults are left out.
 TEST(TemplateSettings, TextConvertRecordsBySuffix) {
     ParamFile f;

@@ -1,5 +1,8 @@
 #include "settings/params/AppParams.h"
 
+#include <climits>
+#include <iterator>
+#include <string>
 #include <vector>
 
 namespace qc::settings {
@@ -33,8 +36,68 @@ AppParameterEntry X(const char* name, std::uint64_t* v) {
     return {base::kAppParamInt64, name, v, 0, "", 0.0, nullptr, -1, kBoth};
 }
 
+// The text-conversion slots 0..3: one set of rows, the keys numbered by the slot ("...Type0").
+// The shape type's default is the slot's number.
+void AddTextConvertSlots(std::vector<AppParameterEntry>& table, AppParams& p) {
+    constexpr int kSlots = 4;
+    constexpr std::int32_t kSlotNumber = INT32_MIN; // default: the slot's number
+    struct Row {
+        char kind; // 'I' integer, 'B' flag, 'T' text
+        const char* key;
+        std::int32_t (AppParams::*value)[kSlots];
+        std::string (AppParams::*text)[kSlots];
+        std::int32_t def;
+    };
+    static constexpr Row kRows[] = {
+        {'I', "TextConvertLineType", &AppParams::TextConvertLineType, nullptr, 0},
+        {'I', "TextConvertShapeType", &AppParams::TextConvertShapeType, nullptr, kSlotNumber},
+        {'I', "TextConvertSplitMode", &AppParams::TextConvertSplitMode, nullptr, 0},
+        {'I', "TextConvertFadein", &AppParams::TextConvertFadein, nullptr, 0},
+        {'I', "TextConvertFadeout", &AppParams::TextConvertFadeout, nullptr, 0},
+        {'B', "TextConvertHide", &AppParams::TextConvertHide, nullptr, 0},
+        {'B', "TextConvertAutopreview", &AppParams::TextConvertAutopreview, nullptr, 1},
+        {'I', "TextConvertOverlapFadeinMs", &AppParams::TextConvertOverlapFadeinMs, nullptr, 0},
+        {'I', "TextConvertOverlapFadeoutMs", &AppParams::TextConvertOverlapFadeoutMs, nullptr, 0},
+        {'I', "TextConvertFadeinMs", &AppParams::TextConvertFadeinMs, nullptr, 0},
+        {'B', "TextConvertFadeinForward", &AppParams::TextConvertFadeinForward, nullptr, 1},
+        {'I', "TextConvertFadeoutMs", &AppParams::TextConvertFadeoutMs, nullptr, 0},
+        {'B', "TextConvertFadeoutForward", &AppParams::TextConvertFadeoutForward, nullptr, 1},
+        {'I', "TextConvertFadeinEffectMs", &AppParams::TextConvertFadeinEffectMs, nullptr, 0},
+        {'I', "TextConvertFadeoutEffectMs", &AppParams::TextConvertFadeoutEffectMs, nullptr, 0},
+        {'I', "TextConvertEffectID", &AppParams::TextConvertEffectID, nullptr, -1},
+        {'T', "TextConvertFadeinUID", nullptr, &AppParams::TextConvertFadeinUID, 0},
+        {'T', "TextConvertFadeoutUID", nullptr, &AppParams::TextConvertFadeoutUID, 0},
+    };
+    constexpr size_t kRowCount = std::size(kRows);
+    // The table keeps the names' addresses for the life of the program.
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> out;
+        for (int slot = 0; slot < kSlots; ++slot)
+            for (const Row& row : kRows)
+                out.push_back(row.key + std::to_string(slot));
+        return out;
+    }();
+    for (int slot = 0; slot < kSlots; ++slot)
+        for (size_t i = 0; i < kRowCount; ++i) {
+            const Row& row = kRows[i];
+            const char* name = names[size_t(slot) * kRowCount + i].c_str();
+            const std::int32_t def = row.def == kSlotNumber ? slot : row.def;
+            switch (row.kind) {
+            case 'I':
+                table.push_back(I(name, &(p.*row.value)[slot], def));
+                break;
+            case 'B':
+                table.push_back(B(name, &(p.*row.value)[slot], def));
+                break;
+            default:
+                table.push_back(T(name, &(p.*row.text)[slot]));
+                break;
+            }
+        }
+}
+
 std::vector<AppParameterEntry> BuildTable(AppParams& p) {
-    return {
+    std::vector<AppParameterEntry> table = {
         // Application and ribbon
         I("RunningCounter", &p.RunningCounter, -1, base::kAppParamLoad),
         I("LangID", &p.LangID, -1),
@@ -165,79 +228,9 @@ std::vector<AppParameterEntry> BuildTable(AppParams& p) {
         B("FadeRngCPRight", &p.FadeRngCPRight, 0),
         B("FadeFadeout", &p.FadeFadeout, 1),
         U("FadeSeed", &p.FadeSeed, 1337),
-        // Text conversion slots
-        I("TextConvertLineType0", &p.TextConvertLineType[0], 0),
-        I("TextConvertShapeType0", &p.TextConvertShapeType[0], 0),
-        I("TextConvertSplitMode0", &p.TextConvertSplitMode[0], 0),
-        I("TextConvertFadein0", &p.TextConvertFadein[0], 0),
-        I("TextConvertFadeout0", &p.TextConvertFadeout[0], 0),
-        B("TextConvertHide0", &p.TextConvertHide[0], 0),
-        B("TextConvertAutopreview0", &p.TextConvertAutopreview[0], 1),
-        I("TextConvertOverlapFadeinMs0", &p.TextConvertOverlapFadeinMs[0], 0),
-        I("TextConvertOverlapFadeoutMs0", &p.TextConvertOverlapFadeoutMs[0], 0),
-        I("TextConvertFadeinMs0", &p.TextConvertFadeinMs[0], 0),
-        B("TextConvertFadeinForward0", &p.TextConvertFadeinForward[0], 1),
-        I("TextConvertFadeoutMs0", &p.TextConvertFadeoutMs[0], 0),
-        B("TextConvertFadeoutForward0", &p.TextConvertFadeoutForward[0], 1),
-        I("TextConvertFadeinEffectMs0", &p.TextConvertFadeinEffectMs[0], 0),
-        I("TextConvertFadeoutEffectMs0", &p.TextConvertFadeoutEffectMs[0], 0),
-        I("TextConvertEffectID0", &p.TextConvertEffectID[0], -1),
-        T("TextConvertFadeinUID0", &p.TextConvertFadeinUID[0]),
-        T("TextConvertFadeoutUID0", &p.TextConvertFadeoutUID[0]),
-        I("TextConvertLineType1", &p.TextConvertLineType[1], 0),
-        I("TextConvertShapeType1", &p.TextConvertShapeType[1], 1),
-        I("TextConvertSplitMode1", &p.TextConvertSplitMode[1], 0),
-        I("TextConvertFadein1", &p.TextConvertFadein[1], 0),
-        I("TextConvertFadeout1", &p.TextConvertFadeout[1], 0),
-        B("TextConvertHide1", &p.TextConvertHide[1], 0),
-        B("TextConvertAutopreview1", &p.TextConvertAutopreview[1], 1),
-        I("TextConvertOverlapFadeinMs1", &p.TextConvertOverlapFadeinMs[1], 0),
-        I("TextConvertOverlapFadeoutMs1", &p.TextConvertOverlapFadeoutMs[1], 0),
-        I("TextConvertFadeinMs1", &p.TextConvertFadeinMs[1], 0),
-        B("TextConvertFadeinForward1", &p.TextConvertFadeinForward[1], 1),
-        I("TextConvertFadeoutMs1", &p.TextConvertFadeoutMs[1], 0),
-        B("TextConvertFadeoutForward1", &p.TextConvertFadeoutForward[1], 1),
-        I("TextConvertFadeinEffectMs1", &p.TextConvertFadeinEffectMs[1], 0),
-        I("TextConvertFadeoutEffectMs1", &p.TextConvertFadeoutEffectMs[1], 0),
-        I("TextConvertEffectID1", &p.TextConvertEffectID[1], -1),
-        T("TextConvertFadeinUID1", &p.TextConvertFadeinUID[1]),
-        T("TextConvertFadeoutUID1", &p.TextConvertFadeoutUID[1]),
-        I("TextConvertLineType2", &p.TextConvertLineType[2], 0),
-        I("TextConvertShapeType2", &p.TextConvertShapeType[2], 2),
-        I("TextConvertSplitMode2", &p.TextConvertSplitMode[2], 0),
-        I("TextConvertFadein2", &p.TextConvertFadein[2], 0),
-        I("TextConvertFadeout2", &p.TextConvertFadeout[2], 0),
-        B("TextConvertHide2", &p.TextConvertHide[2], 0),
-        B("TextConvertAutopreview2", &p.TextConvertAutopreview[2], 1),
-        I("TextConvertOverlapFadeinMs2", &p.TextConvertOverlapFadeinMs[2], 0),
-        I("TextConvertOverlapFadeoutMs2", &p.TextConvertOverlapFadeoutMs[2], 0),
-        I("TextConvertFadeinMs2", &p.TextConvertFadeinMs[2], 0),
-        B("TextConvertFadeinForward2", &p.TextConvertFadeinForward[2], 1),
-        I("TextConvertFadeoutMs2", &p.TextConvertFadeoutMs[2], 0),
-        B("TextConvertFadeoutForward2", &p.TextConvertFadeoutForward[2], 1),
-        I("TextConvertFadeinEffectMs2", &p.TextConvertFadeinEffectMs[2], 0),
-        I("TextConvertFadeoutEffectMs2", &p.TextConvertFadeoutEffectMs[2], 0),
-        I("TextConvertEffectID2", &p.TextConvertEffectID[2], -1),
-        T("TextConvertFadeinUID2", &p.TextConvertFadeinUID[2]),
-        T("TextConvertFadeoutUID2", &p.TextConvertFadeoutUID[2]),
-        I("TextConvertLineType3", &p.TextConvertLineType[3], 0),
-        I("TextConvertShapeType3", &p.TextConvertShapeType[3], 3),
-        I("TextConvertSplitMode3", &p.TextConvertSplitMode[3], 0),
-        I("TextConvertFadein3", &p.TextConvertFadein[3], 0),
-        I("TextConvertFadeout3", &p.TextConvertFadeout[3], 0),
-        B("TextConvertHide3", &p.TextConvertHide[3], 0),
-        B("TextConvertAutopreview3", &p.TextConvertAutopreview[3], 1),
-        I("TextConvertOverlapFadeinMs3", &p.TextConvertOverlapFadeinMs[3], 0),
-        I("TextConvertOverlapFadeoutMs3", &p.TextConvertOverlapFadeoutMs[3], 0),
-        I("TextConvertFadeinMs3", &p.TextConvertFadeinMs[3], 0),
-        B("TextConvertFadeinForward3", &p.TextConvertFadeinForward[3], 1),
-        I("TextConvertFadeoutMs3", &p.TextConvertFadeoutMs[3], 0),
-        B("TextConvertFadeoutForward3", &p.TextConvertFadeoutForward[3], 1),
-        I("TextConvertFadeinEffectMs3", &p.TextConvertFadeinEffectMs[3], 0),
-        I("TextConvertFadeoutEffectMs3", &p.TextConvertFadeoutEffectMs[3], 0),
-        I("TextConvertEffectID3", &p.TextConvertEffectID[3], -1),
-        T("TextConvertFadeinUID3", &p.TextConvertFadeinUID[3]),
-        T("TextConvertFadeoutUID3", &p.TextConvertFadeoutUID[3]),
+    };
+    AddTextConvertSlots(table, p);
+    const std::vector<AppParameterEntry> rest = {
         // Timeline and templates
         I("SourcePaneForceMode", &p.SourcePaneForceMode, 0),
         C("SourcePaneForceColor", &p.SourcePaneForceColor, std::int32_t(0xFF000000u)),
@@ -513,6 +506,8 @@ std::vector<AppParameterEntry> BuildTable(AppParams& p) {
         // End of the table.
         AppParameterEntry{},
     };
+    table.insert(table.end(), rest.begin(), rest.end());
+    return table;
 }
 
 AppParams& Params() {
