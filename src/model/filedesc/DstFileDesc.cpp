@@ -11,13 +11,9 @@ CProfileFileDesc::CProfileFileDesc() {
 CDstFileDesc::CDstFileDesc(IFileDescProfileManager* profileManager, bool withProfile)
     : m_pProfileManager(profileManager) {
     if (withProfile)
-        m_pProfileDesc = new CProfileFileDesc();
+        m_pProfileDesc = std::make_unique<CProfileFileDesc>();
     // The encoder is optional: without the class the descriptor works without it.
     media::create(media::CLSID_Sequence, m_pEncoder);
-}
-
-CDstFileDesc::~CDstFileDesc() {
-    delete m_pProfileDesc;
 }
 
 void CDstFileDesc::AddSource(CFileDesc* source) {

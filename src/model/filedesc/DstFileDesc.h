@@ -4,6 +4,7 @@
 // object and tags, the list of source descriptors and the delete-zone lists of the outputs.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/media/core/MediaFile.h"
@@ -30,7 +31,6 @@ public:
 class CDstFileDesc {
 public:
     CDstFileDesc(IFileDescProfileManager* profileManager, bool withProfile);
-    ~CDstFileDesc();
     CDstFileDesc(const CDstFileDesc&) = delete;
     CDstFileDesc& operator=(const CDstFileDesc&) = delete;
 
@@ -38,7 +38,7 @@ public:
         m_pProfileManager = profileManager;
     }
     IFileDescProfileManager* GetProfileManager() const { return m_pProfileManager; }
-    CProfileFileDesc* GetProfileDesc() { return m_pProfileDesc; }
+    CProfileFileDesc* GetProfileDesc() { return m_pProfileDesc.get(); }
 
     void AddSource(CFileDesc* source);
     const std::vector<CFileDesc*>& GetSources() const { return m_Sources; }
@@ -53,7 +53,7 @@ public:
 
 private:
     IFileDescProfileManager* m_pProfileManager = nullptr;
-    CProfileFileDesc* m_pProfileDesc = nullptr;
+    std::unique_ptr<CProfileFileDesc> m_pProfileDesc;
     media::Ref<media::Object> m_pEncoder;
     std::vector<CFileDesc*> m_Sources;
 };

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <sstream>
 
@@ -233,13 +234,6 @@ CFileDesc::~CFileDesc() {
     ReleaseAll();
 }
 
-ULONG CFileDesc::Release() {
-    ULONG left = --m_nRefCount;
-    if (left == 0)
-        delete this;
-    return left;
-}
-
 void CFileDesc::SetProfileManager(IFileDescProfileManager* profileManager) {
     m_pProfileManager = profileManager;
     if (m_pDstFileDesc)
@@ -345,9 +339,10 @@ LONG CFileDesc::OpenFile(media::Object* document, const std::string& fileName,
             return post;
         }
 
-        delete m_pDstFileDesc;
-        m_pDstFileDesc = new CDstFileDesc(m_pProfileManager, m_pProfileManager != nullptr);
-        QC_LOG_INFO("Created DstFileDesc = %p", static_cast<void*>(m_pDstFileDesc));
+        m_pDstFileDesc.reset();
+        m_pDstFileDesc =
+            std::make_unique<CDstFileDesc>(m_pProfileManager, m_pProfileManager != nullptr);
+        QC_LOG_INFO("Created DstFileDesc = %p", static_cast<void*>(m_pDstFileDesc.get()));
         if (!m_pProfileManager)
             m_pDstFileDesc->AddSource(this);
 
@@ -621,8 +616,7 @@ void CFileDesc::ReleaseAll() {
     m_MediaInfo.AudioStreams.clear();
     m_Listeners.clear();
     DetachEvents();
-    delete m_pDstFileDesc;
-    m_pDstFileDesc = nullptr;
+    m_pDstFileDesc.reset();
     m_pTagsDocument.Reset();
     m_pProxyMediaFile.Reset();
     m_pMediaFile.Reset();

@@ -5,15 +5,16 @@
 // object, decodes thumbnails and releases or closes the decoder on request. Shared by intrusive
 // reference counting.
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "model/filedesc/DstFileDesc.h"
 #include "model/filedesc/MediaInfo.h"
 #include "platform/media/core/MediaFile.h"
+#include "platform/win/RefCounted.h"
 
 // What the wrapper needs of the output-profile manager (implemented by the converter's profile
 // manager).
@@ -68,15 +69,13 @@ private:
     CFileDesc* m_pOwner;
 };
 
-class CFileDesc {
+// AddRef and Release are the program's intrusive count.
+class CFileDesc : public qc::CRefCounted {
 public:
     explicit CFileDesc(IFileDescProfileManager* profileManager);
-    ~CFileDesc();
+    ~CFileDesc() override;
     CFileDesc(const CFileDesc&) = delete;
     CFileDesc& operator=(const CFileDesc&) = delete;
-
-    ULONG AddRef() { return ++m_nRefCount; }
-    ULONG Release();
 
     // Flags: byte 1 marks an image file, byte 3 reads XMP markers as chapters.
     LONG OpenFile(media::Object* document, const std::string& fileName, const std::string& hash,
@@ -137,7 +136,7 @@ public:
     media::Ref<media::IMediaFile> m_pMediaFile;
     media::Ref<media::IMediaFile> m_pProxyMediaFile;
     media::Ref<media::IPropertyBag> m_pTagsDocument;
-    CDstFileDesc* m_pDstFileDesc = nullptr;
+    std::unique_ptr<CDstFileDesc> m_pDstFileDesc;
     std::string m_FileName;
     std::string m_ProxyFilePath;
     std::string m_DefaultOutputFileName;
@@ -160,7 +159,6 @@ public:
 private:
     void ReadOutputNames();
 
-    std::atomic<ULONG> m_nRefCount{1};
     IFileDescProfileManager* m_pProfileManager = nullptr;
     std::vector<IFileEventListener*> m_Listeners;
     CVideoFileEvent* m_pEventSink = nullptr;

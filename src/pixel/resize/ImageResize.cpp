@@ -31,6 +31,10 @@ struct ResizePlan {
     Taps x, y;
 };
 
+void ResizePlanDeleter::operator()(ResizePlan* plan) const noexcept {
+    delete plan;
+}
+
 namespace {
 
 double FilterValue(const ResizeMethod& m, double x) {
@@ -121,11 +125,11 @@ bool SizesValid(ResizeSize a) {
            a.height <= kMaxResizeDimension;
 }
 
-ResizePlan* BuildPlan(ResizeSize srcSize, ResizeSize dstSize, int32_t modeWord) {
+ResizePlanHolder BuildPlan(ResizeSize srcSize, ResizeSize dstSize, int32_t modeWord) {
     if (!SizesValid(srcSize) || !SizesValid(dstSize))
         return nullptr;
     try {
-        auto* plan = new ResizePlan;
+        ResizePlanHolder plan(new ResizePlan);
         plan->method = SelectResizeMethod(srcSize, dstSize, modeWord);
         plan->src = srcSize;
         plan->dst = dstSize;
@@ -310,8 +314,7 @@ bool ResizeStripe(const ResizeSpecRecord* record, const uint8_t* src, int32_t sr
 void FreeResizeSpec(ResizeSpecRecord* record) {
     if (!record)
         return;
-    delete record->spec;
-    record->spec = nullptr;
+    record->spec.reset();
     record->valid = 0;
 }
 

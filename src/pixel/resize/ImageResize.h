@@ -6,6 +6,7 @@
 // resize equals a whole one byte for byte.
 
 #include <cstdint>
+#include <memory>
 
 namespace qc::pixel {
 
@@ -29,6 +30,11 @@ struct ResizePoint {
 };
 
 struct ResizePlan;
+// Frees a plan (the type is complete only in ImageResize.cpp).
+struct ResizePlanDeleter {
+    void operator()(ResizePlan* plan) const noexcept;
+};
+using ResizePlanHolder = std::unique_ptr<ResizePlan, ResizePlanDeleter>;
 
 // Prepared state of one resize. The first seven members are the key.
 struct ResizeSpecRecord {
@@ -39,7 +45,7 @@ struct ResizeSpecRecord {
     int32_t interpolation = 0;
     int32_t antialiasing = 0;
     uint8_t valid = 0;
-    ResizePlan* spec = nullptr;
+    ResizePlanHolder spec;
     void* initBuffer = nullptr; // unused by this resampler; kept for the record's layout
     void* workBuffer = nullptr;
 };
