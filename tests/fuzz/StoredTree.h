@@ -19,13 +19,13 @@ inline void ReadRecords(IStream* stream) {
     record_stream::BuildIndex(stream, index);
     for (const auto& [name, offset] : index.offsets) {
         std::int64_t scalar = 0;
-        record_stream::ReadScalar(stream, index, name, &scalar, 8);
+        (void)record_stream::ReadScalar(stream, index, name, &scalar, 8);
         std::u16string text;
-        record_stream::ReadString(stream, index, name, &text);
+        (void)record_stream::ReadString(stream, index, name, &text);
         std::vector<double> values;
-        record_stream::ReadVectorOf(stream, index, name, &values);
+        (void)record_stream::ReadVectorOf(stream, index, name, &values);
         std::int32_t fixed[4];
-        record_stream::ReadFixed(stream, index, name, fixed, sizeof fixed);
+        (void)record_stream::ReadFixed(stream, index, name, fixed, sizeof fixed);
     }
 }
 

@@ -115,7 +115,7 @@ struct TMediaInfo {
     std::vector<TChapterInfo> Chapters;
 
     // Reads the block; counts beyond the named maxima fail the load and leave the block unchanged.
-    bool LoadMediaInfo(IMediaInfoSection& section);
+    [[nodiscard]] bool LoadMediaInfo(IMediaInfoSection& section);
     // True when all was written.
     bool SaveMediaInfo(IMediaInfoSection& section) const;
     // Thumbnail sizes to 0 and thumbnail frames released, for every video stream.

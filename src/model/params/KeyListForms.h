@@ -39,13 +39,14 @@ bool SaveDoubleKeyList(CStorageWriter& storage, CPropertiesWriter& writer, int c
 // Reads the double form, else the integer form (values ÷ displayDivider); fewer than two keys give
 // (0, start) and (1, end). Returns whether an integer count ("AValuesCount" or "ValuesCount") was
 // present.
-bool LoadDoubleKeyList(CStorageReader& storage, CPropertiesReader& reader, int changingMode,
-                       int displayDivider, double start, double end,
-                       std::vector<StoredSplineKey>* keys, const char* logFunction);
+[[nodiscard]] bool LoadDoubleKeyList(CStorageReader& storage, CPropertiesReader& reader,
+                                     int changingMode, int displayDivider, double start, double end,
+                                     std::vector<StoredSplineKey>* keys, const char* logFunction);
 
 // The older form; returns whether stored values were found (the values were integers).
-bool LoadDoubleKeyListLegacy(CPropertiesReader& reader, std::string_view prefix, int displayDivider,
-                             double start, double end, std::vector<StoredSplineKey>* keys);
+[[nodiscard]] bool LoadDoubleKeyListLegacy(CPropertiesReader& reader, std::string_view prefix,
+                                           int displayDivider, double start, double end,
+                                           std::vector<StoredSplineKey>* keys);
 
 // ---- Key-framed colour -------------------------------------------------------------------------
 

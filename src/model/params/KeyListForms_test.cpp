@@ -276,7 +276,7 @@ TEST(DoubleKeyList, DefaultRunsLeaveOutModesAndCounts) {
         EXPECT_FALSE(r.ReadIntArray("Modes", &v));
         EXPECT_FALSE(r.ReadIntArray("NextPrevPointsCount", &v));
         EXPECT_TRUE(r.ReadIntArray("TrackStartPoints", &v));
-        LoadDoubleKeyList(s, r, 2, 1, 0, 0, &back, "f");
+        EXPECT_TRUE(LoadDoubleKeyList(s, r, 2, 1, 0, 0, &back, "f"));
         return true;
     });
     EXPECT_TRUE(back == keys);
@@ -525,7 +525,7 @@ TEST(KeyStreams, BadCountsOfEveryKind) {
         std::vector<StoredColorKey> c;
         std::vector<StoredBoolKey> b;
         f.Read([&](CStorageReader& s, CPropertiesReader& r) {
-            LoadDoubleKeyList(s, r, 0, 1, 4, 5, &d, "f");
+            EXPECT_TRUE(LoadDoubleKeyList(s, r, 0, 1, 4, 5, &d, "f"));
             LoadColorKeyList(s, r, 0, 0x10, &c, "f");
             LoadBoolKeyList(s, r, &b, "f");
             return true;

@@ -118,7 +118,8 @@ std::size_t KeyTableCapacity(std::size_t bytes, std::size_t recordSize);
 std::size_t BoolKeyTableCapacity(std::size_t bytes);
 
 // The whole named stream of a storage; false when it does not open.
-bool ReadKeyStream(CStorageReader& storage, const std::string& name, std::vector<BYTE>* data);
+[[nodiscard]] bool ReadKeyStream(CStorageReader& storage, const std::string& name,
+                                 std::vector<BYTE>* data);
 // Creates (replaces) the named stream and writes the bytes in one write; false when the stream
 // cannot be created or the write falls short.
 bool WriteKeyStream(CStorageWriter& storage, const std::string& name,

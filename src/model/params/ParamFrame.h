@@ -12,5 +12,5 @@ bool SaveParameterFrame(CStorageWriter& ownerStorage, CPropertiesWriter& ownerSe
 
 // Finds the parameter's sub-storage through the owner's section and loads it; false when the owner
 // names no sub-storage for the key (logged) or the sub-storage or its section cannot be opened.
-bool LoadParameterFrame(CStorageReader& ownerStorage, CPropertiesReader& ownerSet,
-                        CBaseParameter& parameter);
+[[nodiscard]] bool LoadParameterFrame(CStorageReader& ownerStorage, CPropertiesReader& ownerSet,
+                                      CBaseParameter& parameter);

@@ -106,13 +106,16 @@ void InitTextConvertSettings(TextConvertSettings* settings);
 
 // Each loader returns whether the record is present and complete (the telemetry record needs only
 // its first value and takes defaults for the rest).
-bool LoadParamTemplateSettings(ParamTemplateSettings* settings, CPropertiesReader& reader,
-                               int divider);
-bool LoadFadingSineSettings(FadingSineSettings* settings, CPropertiesReader& reader, int divider);
-bool LoadBeatsSettings(BeatsSettings* settings, CPropertiesReader& reader, int divider);
-bool LoadTelemetryTemplateSettings(TelemetryTemplateSettings* settings, CPropertiesReader& reader,
-                                   int divider);
-bool LoadTextConvertSettings(TextConvertSettings* settings, CPropertiesReader& reader, int suffix);
+[[nodiscard]] bool LoadParamTemplateSettings(ParamTemplateSettings* settings,
+                                             CPropertiesReader& reader, int divider);
+[[nodiscard]] bool LoadFadingSineSettings(FadingSineSettings* settings, CPropertiesReader& reader,
+                                          int divider);
+[[nodiscard]] bool LoadBeatsSettings(BeatsSettings* settings, CPropertiesReader& reader,
+                                     int divider);
+[[nodiscard]] bool LoadTelemetryTemplateSettings(TelemetryTemplateSettings* settings,
+                                                 CPropertiesReader& reader, int divider);
+[[nodiscard]] bool LoadTextConvertSettings(TextConvertSettings* settings, CPropertiesReader& reader,
+                                           int suffix);
 
 bool SaveParamTemplateSettings(const ParamTemplateSettings& settings, CPropertiesWriter& writer,
                                int divider);

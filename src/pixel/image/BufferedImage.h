@@ -104,7 +104,7 @@ public:
     int32_t AttachFrame(std::shared_ptr<IVideoFrameBuffer> frame, int32_t width, int32_t height);
     // Decodes a PNG picture from the stream into 32-bit pixels; false and an empty image when it
     // can't.
-    bool LoadFromStream(bool asDib, IStream* stream);
+    [[nodiscard]] bool LoadFromStream(bool asDib, IStream* stream);
     void MoveFrom(CBufferedImage& other);
     int32_t Release();
     int32_t AllocateHeapBuffer(int32_t width, int32_t height, int32_t bitsPerPixel, bool zeroFill);

@@ -59,8 +59,8 @@ struct SetAsideValue {
 // JSON text of a hive and back. Parse gives nullopt with a reason when the text is not a hive;
 // values that cannot be read are left out and, when setAside is given, listed there.
 std::string SerializeHive(const HiveData& data);
-std::optional<HiveData> ParseHive(const std::string& text, std::string* error,
-                                  std::vector<SetAsideValue>* setAside = nullptr);
+[[nodiscard]] std::optional<HiveData> ParseHive(const std::string& text, std::string* error,
+                                                std::vector<SetAsideValue>* setAside = nullptr);
 
 class HiveFile {
 public:

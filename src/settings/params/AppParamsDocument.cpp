@@ -122,7 +122,7 @@ void SaveParametersToStorage(media::IPropertyBag& node) {
 void LoadParametersFromStorage(media::IPropertyBag& node) {
     const int n = GetAppParameterEntryCount();
     for (int i = 0; i < n; ++i)
-        LoadParameterFromStorage(node, i, -1);
+        (void)LoadParameterFromStorage(node, i, -1); // a value the document lacks stays as it is
     media::Ref<media::IPropertyBag> colors;
     if (node.GetChild("Colors", 0, media::kChildElement, colors) >= 0 && colors)
         base::LoadColorsFromStorage(*colors, false);

@@ -19,13 +19,13 @@ namespace qc::settings {
 void ResetAppParameters();
 
 bool SaveParameterToStorage(media::IPropertyBag& node, int index, int size);
-bool LoadParameterFromStorage(media::IPropertyBag& node, int index, int size);
+[[nodiscard]] bool LoadParameterFromStorage(media::IPropertyBag& node, int index, int size);
 // Every entry in table order, then the child "Colors" with the object kinds' colours.
 void SaveParametersToStorage(media::IPropertyBag& node);
 // Every entry in table order, then the colours when the node has a child "Colors". A value the
 // document lacks leaves its variable unchanged, except texts and folders, which become empty.
 void LoadParametersFromStorage(media::IPropertyBag& node);
 bool SaveParametersToXML(const std::string& path);
-bool LoadParametersFromXML(const std::string& path);
+[[nodiscard]] bool LoadParametersFromXML(const std::string& path);
 
 } // namespace qc::settings

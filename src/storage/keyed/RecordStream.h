@@ -59,23 +59,23 @@ bool WriteRecord(IStream* stream, Index& index, std::u16string_view name, WORD t
 bool BuildIndex(IStream* stream, Index& index);
 
 // Reads at the width asked (1, 4 or 8 bytes) over a zeroed value; the type code is not checked.
-bool ReadScalar(IStream* stream, const Index& index, std::u16string_view name, void* value,
-                std::size_t width);
+[[nodiscard]] bool ReadScalar(IStream* stream, const Index& index, std::u16string_view name,
+                              void* value, std::size_t width);
 // UTF-16 text; false for an odd value size.
-bool ReadString(IStream* stream, const Index& index, std::u16string_view name,
-                std::u16string* text);
+[[nodiscard]] bool ReadString(IStream* stream, const Index& index, std::u16string_view name,
+                              std::u16string* text);
 // A vector of elements of elementSize bytes; false when the size is not a whole number of elements.
 // *located tells whether the record was reached (only then is the output to be replaced).
-bool ReadVector(IStream* stream, const Index& index, std::u16string_view name,
-                std::size_t elementSize, std::vector<BYTE>* bytes, bool* located);
+[[nodiscard]] bool ReadVector(IStream* stream, const Index& index, std::u16string_view name,
+                              std::size_t elementSize, std::vector<BYTE>* bytes, bool* located);
 // Exactly size bytes into the caller's buffer; a stored size that differs leaves the buffer
 // unchanged.
-bool ReadFixed(IStream* stream, const Index& index, std::u16string_view name, void* buffer,
-               std::size_t size);
+[[nodiscard]] bool ReadFixed(IStream* stream, const Index& index, std::u16string_view name,
+                             void* buffer, std::size_t size);
 
 template <class T>
-bool ReadVectorOf(IStream* stream, const Index& index, std::u16string_view name,
-                  std::vector<T>* out) {
+[[nodiscard]] bool ReadVectorOf(IStream* stream, const Index& index, std::u16string_view name,
+                                std::vector<T>* out) {
     std::vector<BYTE> bytes;
     bool located = false;
     const bool found = ReadVector(stream, index, name, sizeof(T), &bytes, &located);

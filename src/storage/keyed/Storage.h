@@ -55,13 +55,13 @@ public:
     HRESULT StreamWrite(const void* buffer, ULONG count, ULONG* written);
     HRESULT SetHeldStreamSize(ULONGLONG size);
     ULONGLONG GetHeldStreamSize();
-    HRESULT ReadHeldStreamBytes(void* buffer, ULONGLONG n);
+    [[nodiscard]] HRESULT ReadHeldStreamBytes(void* buffer, ULONGLONG n);
     // The held stream becomes a copy of the whole source.
     HRESULT CopyIntoHeldStream(IStream* source);
     // A memory copy of the held stream.
     HRESULT CloneHeldStream(IStreamPtr* out);
     // The file replaces the content; the stream is sized to the file.
-    HRESULT LoadHeldStreamFromFile(const std::string& path);
+    [[nodiscard]] HRESULT LoadHeldStreamFromFile(const std::string& path);
     HRESULT SaveHeldStreamToFile(const std::string& path);
 
 private:
