@@ -1,7 +1,11 @@
 #pragma once
-// The destination descriptor of an opened source: the encoder object of the conversion (created by
-// class id; absent while the layer has no encoder), the profile descriptor with its own media-file
-// object and tags, the list of source descriptors and the delete-zone lists of the outputs.
+// The destination descriptor of an opened source: it wraps the media layer's file joiner (the
+// sequence), feeds it the source descriptors joined in this output, and applies the output
+// profile, the deleted zones, the start and end trims, optional lead-in and lead-out fillers and
+// the output markers. All times are milliseconds, the joiner's unit.
+//
+// The profile descriptor (present when asked for at construction) holds the output profile's own
+// media-file object and the tags the output gets.
 
 #include <cstdint>
 #include <memory>
@@ -10,22 +14,39 @@
 #include "platform/media/core/MediaFile.h"
 #include "platform/media/core/MediaSource.h"
 #include "platform/media/core/PropertyBag.h"
+#include "platform/media/core/Sequence.h"
 
 class CFileDesc;
 class IFileDescProfileManager;
 
+// A zone as the editor and the media objects keep it: start and length in ms of source time; the
+// third value is copied along and never read here.
 struct TDeleteZone {
-    double Start = 0;  // milliseconds
-    double Length = 0; // milliseconds
-    std::int32_t Block = 0;
+    double Start = 0;
+    double Length = 0;
+    std::int64_t Reserved = 0;
 };
+
+// No trim end.
+constexpr double kNoTrimEnd = 4294967296.0;
+
+// Application-wide objects the descriptors hand to the media layer; the application sets them at
+// start-up. The global media configuration goes as "GlobalConfig" into the filler sources' open
+// documents; the encoder settings document goes with joiner command 200 outside mode 1.
+void SetGlobalMediaConfig(media::Ref<media::Object> config);
+media::Ref<media::Object> GetGlobalMediaConfig();
+void SetEncoderSettingsDocument(media::Ref<media::Object> document);
+media::Ref<media::Object> GetEncoderSettingsDocument();
 
 // The profile descriptor: its media-file object and the tags the output gets.
 class CProfileFileDesc {
 public:
     CProfileFileDesc();
+    std::int32_t m_nCurrentVideoStream = 0;
     media::Ref<media::IMediaFile> m_pMediaFile;
     media::Ref<media::IPropertyBag> m_pTagsDocument;
+    media::Ref<media::Object> m_pObject1;
+    media::Ref<media::Object> m_pObject2;
 };
 
 class CDstFileDesc {
@@ -33,6 +54,19 @@ public:
     CDstFileDesc(IFileDescProfileManager* profileManager, bool withProfile);
     CDstFileDesc(const CDstFileDesc&) = delete;
     CDstFileDesc& operator=(const CDstFileDesc&) = delete;
+
+    // Mode 1 starts the joiner without a settings document, any other mode with the encoder
+    // settings document. Container -1 keeps the joiner's.
+    void ApplyOutputSettings(std::int32_t mode, bool stereoOnly, bool applyProfile, bool applyZones,
+                             media::Object* document, std::int32_t container);
+    void ApplyOutputSettings(std::int32_t mode, bool useSecondary, bool stereoOnly,
+                             bool applyProfile, bool applyZones, media::Object* document,
+                             std::int32_t container);
+    // Pushes the applied zones and the trims into the joiner's outputs.
+    void AddDelZones();
+    // A new range list with the output markers (entries of length 0, kind -1) when withMarkers is
+    // set, empty otherwise; null when the list cannot be created.
+    media::Ref<media::Object> GetMarkers(bool withMarkers);
 
     void SetProfileManager(IFileDescProfileManager* profileManager) {
         m_pProfileManager = profileManager;
@@ -43,17 +77,36 @@ public:
     void AddSource(CFileDesc* source);
     const std::vector<CFileDesc*>& GetSources() const { return m_Sources; }
 
-    // The encoder's release-resources operation (stream, mask); E_FAIL without an encoder.
+    // The joiner's release-resources operation (stream, mask); E_FAIL without a joiner.
     HRESULT ReleaseEncoderResources(std::int32_t stream, std::uint32_t mask);
-    bool HasEncoder() const { return bool(m_pEncoder); }
+    bool HasEncoder() const { return bool(m_pJoiner); }
+    media::ISequence* GetJoiner() const { return m_pJoiner.Get(); }
+    media::IMediaSource* GetJoinerSource() const { return m_pJoinerSource.Get(); }
 
-    // Delete zones of the video and audio outputs.
-    std::vector<TDeleteZone> m_VideoDelZones;
-    std::vector<TDeleteZone> m_AudioDelZones;
+    // Fields the owners fill before each application.
+    std::vector<TDeleteZone> m_AppliedZones;
+    std::vector<TDeleteZone> m_CutAreas;
+    std::vector<double> m_OutputMarkers;
+    std::vector<double> m_SourceMarkers;
+    bool m_bUseSecondaryInputs = false;
+    double m_LeadInDuration = 0;
+    double m_LeadOutDuration = 0;
+    double m_TrimStart = 0;
+    double m_TrimEnd = kNoTrimEnd;
 
 private:
+    void ApplyProfile(bool useSecondary, bool stereoOnly, media::Object* document,
+                      std::int32_t container);
+    media::Ref<media::IMediaFile> CreateFillerSource(media::Object* profile);
+    void AddFillerSegment(media::IMediaFile* filler, bool video, std::int32_t output,
+                          double duration);
+
+    media::Ref<media::Object> m_pObject;
+    media::Ref<media::ISequence> m_pJoiner;
+    media::Ref<media::IMediaSource> m_pJoinerSource;
+    media::Ref<media::IMediaFile> m_pLeadInSource;
+    media::Ref<media::IMediaFile> m_pLeadOutSource;
+    std::vector<CFileDesc*> m_Sources;
     IFileDescProfileManager* m_pProfileManager = nullptr;
     std::unique_ptr<CProfileFileDesc> m_pProfileDesc;
-    media::Ref<media::Object> m_pEncoder;
-    std::vector<CFileDesc*> m_Sources;
 };

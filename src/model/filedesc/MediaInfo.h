@@ -51,6 +51,10 @@ struct TVideoStreamInfo {
     std::int32_t ThumbHeight = 0;
     media::Ref<media::IVideoFrame> Thumbnail;
     TCameraMetadataPtr MetaInfo;
+    // The frame-converter option the joiner input of this stream gets, and that input's index
+    // (-1 = not joined).
+    std::int32_t Option = 0;
+    std::int32_t JoinerInput = -1;
 };
 
 struct TAudioStreamInfo {
@@ -64,6 +68,7 @@ struct TAudioStreamInfo {
     std::uint64_t ChannelMask = 0;
     std::int32_t Value1 = -1;
     std::int32_t Value2 = 0;
+    std::int32_t JoinerInput = -1; // the joiner input of this stream, -1 = not joined
 };
 
 struct TChapterInfo {

@@ -1,0 +1,325 @@
+// The destination descriptor against a joiner that records what it is told, and the range lists
+// it hands out.
+#include "model/filedesc/DstFileDesc.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <mutex>
+
+#include "model/filedesc/FileDesc.h"
+#include "platform/media/core/ClassRegistry.h"
+#include "platform/media/core/RangeList.h"
+#include "platform/media/sequence/Sequence.h"
+#include "platform/win/Log.h"
+
+namespace {
+
+using media::Object;
+using media::Ref;
+using media::Result;
+using Ranges = std::vector<std::pair<double, double>>;
+
+// A joiner with fixed output counts that records its configuration.
+class CRecordingJoiner final : public media::ISequence, public media::IMediaSource {
+public:
+    std::int32_t videoOutputs = 1;
+    std::int32_t audioOutputs = 1;
+
+    std::map<std::string, media::Value> properties;
+    std::vector<std::int32_t> commands;
+    std::vector<Object*> commandSettings;
+    std::vector<std::int32_t> containers;
+    std::vector<std::string> inputs; // "v0:<ms>" / "a1:<ms>" with f for filler objects
+    std::vector<Object*> inputObjects;
+    std::map<std::int32_t, Ranges> videoZones, audioZones;
+
+    void* Query(const GUID& iid) override {
+        MEDIA_ANSWER(media::ISequence);
+        MEDIA_ANSWER(media::IMediaSource);
+        return Object::Query(iid);
+    }
+    // ISequence
+    Result Command(std::int32_t code, Object* settings, Ref<Object>*) override {
+        commands.push_back(code);
+        commandSettings.push_back(settings);
+        return S_OK;
+    }
+    Ref<Object> GetSettings() const override { return {}; }
+    Result SetContainer(std::int32_t code) override { return containers.push_back(code), S_OK; }
+    Result SetProfile(Object*) override { return S_OK; }
+    Result SetTags(Object*) override { return S_OK; }
+    Result SetStreamInfo(Object*) override { return S_OK; }
+    Result AddVideoInput(std::int32_t output, Object* source, double ms,
+                         std::int32_t* index) override {
+        return AddInput("v", output, source, ms, index);
+    }
+    Result AddAudioInput(std::int32_t output, Object* source, double ms,
+                         std::int32_t* index) override {
+        return AddInput("a", output, source, ms, index);
+    }
+    Result GetInputVideoFormat(std::int32_t, Ref<Object>&) override { return E_NOTIMPL; }
+    Result SetVideoDeletedZones(std::int32_t output, media::IRangeList* zones) override {
+        videoZones[output] = Read(zones);
+        return S_OK;
+    }
+    Result SetAudioDeletedZones(std::int32_t output, media::IRangeList* zones) override {
+        audioZones[output] = Read(zones);
+        return S_OK;
+    }
+    // IMediaSource: counts and named values; the rest is not asked for.
+    Result ReleaseResources(std::int32_t, std::uint32_t) override { return S_OK; }
+    Result GetVideoStreamCount(std::int32_t* n) override { return *n = videoOutputs, S_OK; }
+    Result GetAudioStreamCount(std::int32_t* n) override { return *n = audioOutputs, S_OK; }
+    Result SelectVideoStream(std::int32_t) override { return S_OK; }
+    Result SelectAudioStream(std::int32_t) override { return S_OK; }
+    Result GetVideoDuration(std::int32_t, double*) override { return E_NOTIMPL; }
+    Result GetAudioDuration(std::int32_t, double*) override { return E_NOTIMPL; }
+    Result GetTotalDuration(std::int32_t, double*) override { return E_NOTIMPL; }
+    Result GetVideoFormat(std::int32_t, Ref<Object>&) override { return E_NOTIMPL; }
+    Result GetAudioFormat(std::int32_t, Ref<Object>&) override { return E_NOTIMPL; }
+    Result GetSourceFormat(std::int32_t, Ref<Object>&) override { return E_NOTIMPL; }
+    Result SetVideoOutputFormat(const media::VideoFormatInfo&) override { return E_NOTIMPL; }
+    Result GetVideoOutputFormat(media::VideoFormatInfo*) override { return E_NOTIMPL; }
+    Result Seek(std::int32_t, std::int32_t, double) override { return E_NOTIMPL; }
+    Result ReadFrame(std::int32_t, std::int32_t, Ref<Object>&) override { return E_NOTIMPL; }
+    Result SetAudioOutputFormat(const media::AudioFormatInfo&) override { return E_NOTIMPL; }
+    Result GetAudioOutputFormat(media::AudioFormatInfo*) override { return E_NOTIMPL; }
+    Result SeekAudio(double) override { return E_NOTIMPL; }
+    Result ReadAudio(double, Ref<Object>&) override { return E_NOTIMPL; }
+    Result PutProperty(std::string_view key, const media::Value& value) override {
+        properties[std::string(key)] = value;
+        return S_OK;
+    }
+    Result GetProperty(std::string_view, media::Value&) override { return E_NOTIMPL; }
+    Result Execute(std::int32_t, Object*, Ref<Object>*) override { return E_NOTIMPL; }
+
+private:
+    Result AddInput(const char* kind, std::int32_t output, Object* source, double ms,
+                    std::int32_t* index) {
+        bool filler = media::Query<media::IDurationControl>(source) != nullptr;
+        inputs.push_back(std::string(kind) + std::to_string(output) + ":" +
+                         std::to_string(std::lround(ms)) + (filler ? "f" : ""));
+        inputObjects.push_back(source);
+        if (index)
+            *index = std::int32_t(inputs.size()) - 1;
+        return S_OK;
+    }
+    static Ranges Read(media::IRangeList* zones) {
+        Ranges r;
+        for (std::int32_t i = 0; zones && i < zones->GetCount(); ++i) {
+            double s = 0, l = 0;
+            zones->GetTime(i, &s, &l);
+            r.emplace_back(s, l);
+        }
+        return r;
+    }
+};
+
+void RestoreSequence() {
+    media::RegisterClass(media::CLSID_Sequence, [] { return media::CreateSequence(); });
+}
+
+// Installs a recording joiner as the sequence class for the test's life.
+class JoinerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        media::RegisterClass(media::CLSID_Sequence, [this] {
+            joiner = Ref<CRecordingJoiner>::Adopt(new CRecordingJoiner);
+            joiner->videoOutputs = videoOutputs;
+            joiner->audioOutputs = audioOutputs;
+            return Ref<Object>(static_cast<media::ISequence*>(joiner.Get()));
+        });
+    }
+    void TearDown() override { RestoreSequence(); }
+
+    std::int32_t videoOutputs = 1;
+    std::int32_t audioOutputs = 1;
+    Ref<CRecordingJoiner> joiner;
+};
+
+class FixedManager final : public IFileDescProfileManager {
+public:
+    std::uint64_t GetDefaultColorSpace() const override { return 0x1234; }
+};
+
+class CaptureSink : public qc::log::ISink {
+public:
+    void Write(qc::log::Level, const char*, int, std::string_view function,
+               std::string_view message) override {
+        std::lock_guard l(m_lock);
+        lines.push_back(std::string(function) + " " + std::string(message));
+    }
+    bool Has(const std::string& text) {
+        std::lock_guard l(m_lock);
+        for (auto& s : lines)
+            if (s.find(text) != std::string::npos)
+                return true;
+        return false;
+    }
+    std::vector<std::string> lines;
+    std::mutex m_lock;
+};
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+TEST_F(JoinerTest, DeletedZonesAndTrims) {
+    const double none = kNoTrimEnd;
+    struct Case {
+        const char* name;
+        double trimStart, trimEnd;
+        std::vector<TDeleteZone> zones;
+        Ranges expected; // in the range list's order (by start)
+    } cases[] = {
+        {"no trims", 0, none, {{2000, 3000}}, {{2000, 3000}}},
+        {"trim start after a zone", 10000, none, {{2000, 3000}}, {{0, 13000}, {2000, 3000}}},
+        {"tiny trim start", 0.0001, none, {{2000, 3000}}, {{2000, 3000}}},
+        {"trim end 0", 0, 0, {{2000, 3000}}, {{2000, 3000}}},
+        {"trim end at the limit", 0, 4294967294.0, {}, {}},
+        {"both trims", 480, 3000, {{1000, 1000}}, {{0, 480}, {1000, 1000}, {4000, 4294967296.0}}},
+        {"zones out of order",
+         3000,
+         none,
+         {{3500, 1000}, {1000, 1000}},
+         {{0, 5000}, {1000, 1000}, {3500, 1000}}},
+        {"zone just before the trim",
+         3000,
+         none,
+         {{3000 - 5e-8, 100}},
+         {{0, 3000}, {3000 - 5e-8, 100}}},
+        {"zone well before the trim",
+         3000,
+         none,
+         {{3000 - 1e-6, 100}},
+         {{0, 3100}, {3000 - 1e-6, 100}}},
+        {"bad zones dropped, overlaps kept",
+         1000,
+         none,
+         {{kNaN, 10}, {500, -1}, {100, kNaN}, {200, 300}, {300, 300}},
+         {{0, 1600}, {200, 300}, {300, 300}}},
+    };
+    for (const auto& c : cases) {
+        CDstFileDesc dst(nullptr, false);
+        dst.m_AppliedZones = c.zones;
+        dst.m_TrimStart = c.trimStart;
+        dst.m_TrimEnd = c.trimEnd;
+        dst.AddDelZones();
+        ASSERT_TRUE(joiner) << c.name;
+        EXPECT_EQ(joiner->videoZones[0], c.expected) << c.name;
+        EXPECT_EQ(joiner->audioZones[0], c.expected) << c.name;
+    }
+}
+
+TEST_F(JoinerTest, WithoutVideoOutputOnlyAudioOutputsGetZones) {
+    videoOutputs = 0;
+    audioOutputs = 2;
+    CDstFileDesc dst(nullptr, false);
+    dst.m_AppliedZones = {{10, 20}};
+    dst.AddDelZones();
+    EXPECT_TRUE(joiner->videoZones.empty());
+    EXPECT_EQ(joiner->audioZones[0], (Ranges{{10, 20}}));
+    EXPECT_EQ(joiner->audioZones[1], (Ranges{{10, 20}}));
+}
+
+TEST_F(JoinerTest, DefaultColorSpace) {
+    FixedManager manager;
+    for (auto* m : {static_cast<IFileDescProfileManager*>(&manager),
+                    static_cast<IFileDescProfileManager*>(nullptr)}) {
+        CDstFileDesc dst(m, false);
+        const media::Value& v = joiner->properties["DefaultColorSpace"];
+        ASSERT_EQ(v.Type(), media::ValueType::UInt64);
+        EXPECT_EQ(v.AsUInt64().value(), m ? 0x1234u : 0xFFFFFFFF8000001Cull);
+    }
+}
+
+// Inputs in order: lead-in filler, the sources (for the first video stream's duration, audio of
+// the selected stream when there is no video output), lead-out; command 200 with the encoder
+// settings document outside mode 1.
+TEST_F(JoinerTest, ApplyBuildsInputsAndStarts) {
+    CFileDesc a(nullptr), b(nullptr);
+    a.m_MediaInfo.VideoStreams.resize(1);
+    a.m_MediaInfo.VideoStreams[0].Duration = 5000;
+    a.m_MediaInfo.AudioStreams.resize(2);
+    a.m_MediaInfo.AudioStreams[1].Duration = 4000;
+    a.m_nCurrentAudioStream = 1;
+    b.m_MediaInfo.VideoStreams.resize(1);
+    b.m_MediaInfo.VideoStreams[0].Duration = 2000; // no audio streams
+
+    auto settings = media::CreatePropertyBag();
+    SetEncoderSettingsDocument(Ref<Object>(settings.Get()));
+    {
+        CDstFileDesc dst(nullptr, false);
+        dst.AddSource(&a);
+        dst.AddSource(&b);
+        dst.m_LeadInDuration = 1000;
+        dst.m_LeadOutDuration = 0.01; // not above the minimum: no lead-out
+        dst.ApplyOutputSettings(1, false, true, true, nullptr, -1);
+        EXPECT_EQ(joiner->inputs, (std::vector<std::string>{"v0:1000f", "v0:5000", "v0:2000",
+                                                            "a0:1000f", "a0:5000", "a0:2000"}));
+        EXPECT_TRUE(joiner->containers.empty());
+        EXPECT_EQ(a.m_MediaInfo.VideoStreams[0].JoinerInput, 1);
+        EXPECT_EQ(b.m_MediaInfo.VideoStreams[0].JoinerInput, 2);
+        EXPECT_EQ(a.m_MediaInfo.AudioStreams[1].JoinerInput, 4);
+        EXPECT_EQ(a.m_MediaInfo.AudioStreams[0].JoinerInput, -1);
+        ASSERT_EQ(joiner->commands.back(), 200);
+        EXPECT_EQ(joiner->commandSettings.back(), nullptr);
+
+        dst.ApplyOutputSettings(2, false, false, false, nullptr, 121);
+        EXPECT_EQ(joiner->commandSettings.back(), settings.Get());
+    }
+    {
+        videoOutputs = 0;
+        CDstFileDesc dst(nullptr, false);
+        dst.AddSource(&a);
+        dst.ApplyOutputSettings(1, false, true, false, nullptr, 1);
+        EXPECT_EQ(joiner->inputs, (std::vector<std::string>{"a0:4000"}));
+        EXPECT_EQ(joiner->containers, (std::vector<std::int32_t>{1}));
+    }
+    SetEncoderSettingsDocument({});
+}
+
+// Without the sequence class every step goes on without the joiner.
+TEST(DstFileDescTest, WithoutJoiner) {
+    auto sink = std::make_shared<CaptureSink>();
+    qc::log::SetSink(sink);
+    media::RegisterClass(media::CLSID_Sequence, nullptr);
+    {
+        CFileDesc a(nullptr);
+        CDstFileDesc dst(nullptr, false);
+        EXPECT_TRUE(sink->Has("CDstFileDesc::CDstFileDesc Create interface fail: 0x80040154"));
+        EXPECT_FALSE(dst.HasEncoder());
+        dst.AddSource(&a);
+        dst.m_AppliedZones = {{1, 2}};
+        dst.m_TrimStart = 100;
+        dst.ApplyOutputSettings(1, false, true, true, nullptr, -1);
+        dst.AddDelZones();
+        EXPECT_EQ(dst.ReleaseEncoderResources(-2, 0x10777), E_FAIL);
+        EXPECT_TRUE(dst.GetMarkers(true));
+    }
+    RestoreSequence();
+    qc::log::SetSink(nullptr);
+}
+
+TEST(DstFileDescTest, Markers) {
+    CDstFileDesc dst(nullptr, false);
+    dst.m_OutputMarkers = {2000, 1000};
+    auto none = media::Query<media::IRangeList>(dst.GetMarkers(false));
+    ASSERT_TRUE(none);
+    EXPECT_EQ(none->GetCount(), 0);
+
+    auto list = media::Query<media::IRangeList>(dst.GetMarkers(true));
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->GetCount(), 2);
+    for (std::int32_t i = 0; i < 2; ++i) {
+        double start = 0, length = -1;
+        std::int32_t kind = 0;
+        list->GetTime(i, &start, &length);
+        list->GetKind(i, &kind);
+        EXPECT_EQ(start, 1000.0 * (i + 1));
+        EXPECT_EQ(length, 0);
+        EXPECT_EQ(kind, -1);
+    }
+}
+
+} // namespace
