@@ -2,7 +2,8 @@
 //
 //   qcmedia join FILE... [--zone START:LENGTH]... [--size WxH] [--resize-mode M] [--seek MS]
 //                [--frames N] [--release-after N] [--dump-frames DIR] [--audio s16:RATE:CH]
-//                [--out FILE]
+//                [--out FILE] [--applied-zone START:LENGTH]... [--trim-start MS] [--trim-end MS]
+//                [--lead-in MS]
 //   qcmedia sequence (--silence MS | --part FILE:MS)... [--audio s16:RATE:CH] --out FILE
 //
 // join joins the files (video of each for its video duration, audio for the same time) into one
@@ -10,12 +11,16 @@
 // the joined time line) applied to the video and audio outputs. --dump-frames writes the video
 // frames as packed BGRA, top row first, one file "NNNNN.bgra" each (after --seek: from that output
 // time; --frames: at most N; --release-after: releases the inputs' decoders after the Nth frame).
-// --audio with --out writes the audio output as raw PCM. sequence joins silences and parts of
-// files into an audio sequence; a file named twice is opened once and added twice. Both print a
-// JSON line with the output durations and the frames written. Exit status: 0 done, 1 a media
-// error, 2 usage.
+// --audio with --out writes the audio output as raw PCM. --applied-zone, --trim-start, --trim-end
+// and --lead-in join through the program's destination descriptor instead (applied zones in ms of
+// the joined time line, trims on the time line left after them, a black and silent lead-in).
+// sequence joins silences and parts of files into an audio sequence; a file named twice is opened
+// once and added twice. Both print a JSON line with the output durations and the frames written.
+// Exit status: 0 done, 1 a media error, 2 usage.
 
 #include "SequenceCommands.h"
+
+#include "DescriptorJoin.h"
 
 #include <cstdio>
 #include <cstring>
@@ -154,6 +159,41 @@ void PrintResult(IMediaSource& source, std::int64_t frames, std::int64_t audioFr
                 video, audio, static_cast<long long>(frames), static_cast<long long>(audioFrames));
 }
 
+// Joins the opened sources in a sequence made from the stream-information document, with the
+// deleted zones on every output.
+Ref<IMediaSource> JoinDirectly(const std::vector<Ref<IMediaSource>>& sources,
+                               const std::vector<std::pair<double, double>>& zones,
+                               IPropertyBag& doc, bool withVideo, bool withAudio) {
+    auto sequence = MakeSequence(doc);
+    media::Query<IMediaSource>(sequence)->PutProperty("DefaultColorSpace",
+                                                      Value(std::uint64_t(0xFFFFFFFF8000001CULL)));
+    for (auto& s : sources) {
+        std::int32_t v = 0, a = 0;
+        s->GetVideoStreamCount(&v);
+        s->GetAudioStreamCount(&a);
+        double videoMs = 0, audioMs = 0;
+        if (v)
+            s->GetVideoDuration(-1, &videoMs);
+        if (a)
+            s->GetAudioDuration(-1, &audioMs);
+        if (withVideo)
+            Check(sequence->AddVideoInput(0, s.Get(), videoMs, nullptr), "adding a video input");
+        if (withAudio)
+            Check(sequence->AddAudioInput(0, s.Get(), withVideo ? videoMs : audioMs, nullptr),
+                  "adding an audio input");
+    }
+    auto ranges = CreateRangeList();
+    ranges->Initialize(-1);
+    for (auto [start, length] : zones)
+        Check(ranges->Add(start, length, nullptr, 0, nullptr), "adding a zone");
+    if (withVideo)
+        Check(sequence->SetVideoDeletedZones(0, ranges.Get()), "setting the video zones");
+    if (withAudio)
+        Check(sequence->SetAudioDeletedZones(0, ranges.Get()), "setting the audio zones");
+    Check(sequence->Command(kSequenceStart, nullptr, nullptr), "starting");
+    return media::Query<IMediaSource>(sequence);
+}
+
 int Join(const std::vector<std::string>& args) {
     std::vector<std::string> files;
     std::vector<std::pair<double, double>> zones;
@@ -163,10 +203,19 @@ int Join(const std::vector<std::string>& args) {
     double seek = -1;
     std::int64_t maxFrames = -1, releaseAfter = -1;
     std::string dumpDir, outPath;
+    DescriptorJoinOptions descriptor;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto next = [&]() -> const std::string& { return ValueOf(args, i); };
-        if (a == "--zone") {
+        bool descriptorOption = false;
+        try {
+            descriptorOption = ParseDescriptorOption(args, i, descriptor);
+        } catch (const std::invalid_argument& e) {
+            throw Usage{e.what()};
+        }
+        if (descriptorOption) {
+            continue;
+        } else if (a == "--zone") {
             auto [s, l] = Split(next(), ':');
             zones.emplace_back(ParseNumber(s), ParseNumber(l));
         } else if (a == "--size") {
@@ -211,33 +260,10 @@ int Join(const std::vector<std::string>& args) {
     }
     auto doc =
         CreateStreamInfo(anyVideo ? &video : nullptr, anyAudio && wantAudio ? &audio : nullptr);
-    auto sequence = MakeSequence(*doc);
-    auto source = media::Query<IMediaSource>(sequence);
-    source->PutProperty("DefaultColorSpace", Value(std::uint64_t(0xFFFFFFFF8000001CULL)));
-    for (auto& s : sources) {
-        std::int32_t v = 0, a = 0;
-        s->GetVideoStreamCount(&v);
-        s->GetAudioStreamCount(&a);
-        double videoMs = 0, audioMs = 0;
-        if (v)
-            s->GetVideoDuration(-1, &videoMs);
-        if (a)
-            s->GetAudioDuration(-1, &audioMs);
-        if (anyVideo)
-            Check(sequence->AddVideoInput(0, s.Get(), videoMs, nullptr), "adding a video input");
-        if (anyAudio && wantAudio)
-            Check(sequence->AddAudioInput(0, s.Get(), anyVideo ? videoMs : audioMs, nullptr),
-                  "adding an audio input");
-    }
-    auto ranges = CreateRangeList();
-    ranges->Initialize(-1);
-    for (auto [start, length] : zones)
-        Check(ranges->Add(start, length, nullptr, 0, nullptr), "adding a zone");
-    if (anyVideo)
-        Check(sequence->SetVideoDeletedZones(0, ranges.Get()), "setting the video zones");
-    if (anyAudio && wantAudio)
-        Check(sequence->SetAudioDeletedZones(0, ranges.Get()), "setting the audio zones");
-    Check(sequence->Command(kSequenceStart, nullptr, nullptr), "starting");
+    std::shared_ptr<void> descriptors;
+    Ref<IMediaSource> source =
+        descriptor.used ? JoinThroughDescriptor(files, descriptor, doc.Get(), descriptors)
+                        : JoinDirectly(sources, zones, *doc, anyVideo, anyAudio && wantAudio);
 
     std::int64_t frames = 0;
     if (anyVideo && (!dumpDir.empty() || maxFrames >= 0)) {
