@@ -62,13 +62,13 @@ web::json::value VideoJson(const TVideoStreamInfo& v) {
     o["framesCount"] = Int(v.FramesCount);
     o["hasTransparent"] = Int(v.HasTransparent);
     o["flags"] = Int(v.Flags);
-    o["hdr"] = web::json::value::boolean(IsHDRVideoStream(v));
+    o["hdr"] = web::json::value::boolean(IsHdrStream(v));
     o["thumbWidth"] = Int(v.ThumbWidth);
     o["thumbHeight"] = Int(v.ThumbHeight);
     if (auto sample = media::Query<media::IMediaSample>(v.Thumbnail))
         o["thumbTime"] = Num(sample->GetStart());
-    if (v.MetaInfo && !v.MetaInfo->TimeCode.empty())
-        o["timeCode"] = Text(v.MetaInfo->TimeCode);
+    if (!v.MetaInfo.get().TimeCode.empty())
+        o["timeCode"] = Text(v.MetaInfo.get().TimeCode);
     return o;
 }
 

@@ -532,8 +532,11 @@ LONG CFileDesc::PostOpenFile(bool refresh) {
             v.ChromaSampleLocation = c.chromaLocation;
         }
         media::Ref<media::Object> decoder;
-        if (SUCCEEDED(m_pMediaFile->GetVideoDecoder(0, -1, decoder)))
-            v.MetaInfo = ReadCameraMetadata(decoder.Get());
+        if (SUCCEEDED(m_pMediaFile->GetVideoDecoder(0, -1, decoder))) {
+            TCameraMetaInfo meta;
+            ReadCameraMetaInfo(meta, decoder.Get());
+            SetCameraMetaInfo(v, meta);
+        }
         m_pMediaFile->GetVideoDuration(-1, &v.Duration);
         v.FramesCount = FrameCount(v.FrameRate, v.Duration);
     }

@@ -222,8 +222,7 @@ TEST(FileDescOracleTest, OpensWithTheRequestItWasGiven) {
     EXPECT_EQ(desc->m_nAudioStreams, 0); // only video was asked for
     EXPECT_EQ(desc->m_MediaInfo.Title, "Clip title");
     EXPECT_EQ(desc->m_MediaInfo.TimeCode, "01:00:00:00");
-    ASSERT_TRUE(desc->m_MediaInfo.VideoStreams[0].MetaInfo);
-    EXPECT_EQ(desc->m_MediaInfo.VideoStreams[0].MetaInfo->TimeCode, "01:00:00:00");
+    EXPECT_EQ(desc->m_MediaInfo.VideoStreams[0].MetaInfo.get().TimeCode, "01:00:00:00");
     EXPECT_EQ(desc->m_MediaInfo.VideoStreams[0].FramesCount, 150);
     EXPECT_EQ(desc->m_DefaultOutputFileName, (qc::test::TestRoot() / "av_New.mp4").string());
     EXPECT_EQ(desc->GetUsedHWDecoderState(), 0);

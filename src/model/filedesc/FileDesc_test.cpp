@@ -144,9 +144,10 @@ TEST(MediaInfoTest, StorageFormRoundTripAndBounds) {
     v.FrameRate = 29.97;
     v.Duration = 1234.5;
     v.ColorPrimaries = 9;
-    v.MetaInfo = std::make_shared<TCameraMetadata>();
-    v.MetaInfo->ReelName = "R1";
-    v.MetaInfo->TimeCode = "10:00:00:00";
+    TCameraMetaInfo meta;
+    meta.ReelName = "R1";
+    meta.TimeCode = "10:00:00:00";
+    SetCameraMetaInfo(v, meta);
     info.VideoStreams.push_back(v);
     TAudioStreamInfo a;
     a.Name = "Track 1";
@@ -168,9 +169,8 @@ TEST(MediaInfoTest, StorageFormRoundTripAndBounds) {
     ASSERT_EQ(back.VideoStreams.size(), 1u);
     EXPECT_EQ(back.VideoStreams[0].FrameRate, 29.97);
     EXPECT_EQ(back.VideoStreams[0].ColorPrimaries, 9);
-    ASSERT_TRUE(back.VideoStreams[0].MetaInfo);
-    EXPECT_EQ(back.VideoStreams[0].MetaInfo->ReelName, "R1");
-    EXPECT_EQ(back.VideoStreams[0].MetaInfo->TimeCode, "10:00:00:00");
+    EXPECT_EQ(back.VideoStreams[0].MetaInfo.get().ReelName, "R1");
+    EXPECT_EQ(back.VideoStreams[0].MetaInfo.get().TimeCode, "10:00:00:00");
     EXPECT_EQ(back.AudioStreams[0].ChannelMask, 0x63Fu);
     ASSERT_EQ(back.Chapters.size(), 2u);
     EXPECT_EQ(back.Chapters[0].End, 0);
@@ -186,7 +186,7 @@ TEST(MediaInfoTest, StorageFormRoundTripAndBounds) {
     back.VideoStreams[0].ThumbWidth = 320;
     back.VideoStreams[0].Thumbnail = media::CreateVideoFrame();
     TMediaInfo copy = back;
-    copy.DropThumbnails();
+    copy.ReleaseStreamObjects();
     EXPECT_EQ(copy.VideoStreams[0].ThumbWidth, 0);
     EXPECT_FALSE(copy.VideoStreams[0].Thumbnail);
     EXPECT_TRUE(back.VideoStreams[0].Thumbnail); // the copy is its own block
@@ -205,8 +205,7 @@ TEST(MediaInfoTest, HdrTest) {
         v.TransferCharacteristic = c.transfer;
         v.ColorPrimaries = c.primaries;
         v.ColorRange = c.range;
-        EXPECT_EQ(IsHDRVideoStream(v), c.hdr)
-            << c.matrix << "/" << c.transfer << "/" << c.primaries;
+        EXPECT_EQ(IsHdrStream(v), c.hdr) << c.matrix << "/" << c.transfer << "/" << c.primaries;
     }
 }
 

@@ -1,61 +1,76 @@
 #include "model/filedesc/MediaInfo.h"
 
+#include <boost/functional/hash.hpp>
+
 #include "platform/media/core/MediaFile.h"
 #include "platform/win/Log.h"
 #include "platform/win/Text.h"
 
 using qc::text::Format;
 
-bool TCameraMetadata::IsEmpty() const {
-    return TimeCode.empty() && CameraNumber.empty() && ReelName.empty() && Scene.empty() &&
-           Shot.empty() && Take.empty() && GoodTake.empty() && Others.empty();
+bool TCameraMetaInfo::IsEmpty() const {
+    return *this == TCameraMetaInfo();
 }
 
-bool IsHDRVideoStream(const TVideoStreamInfo& info) {
+bool TCameraMetaInfo::operator==(const TCameraMetaInfo& o) const {
+    return TimeCode == o.TimeCode && CameraNumber == o.CameraNumber && ReelName == o.ReelName &&
+           Scene == o.Scene && Shot == o.Shot && Take == o.Take &&
+           GoodTakeKnown == o.GoodTakeKnown && (!GoodTakeKnown || GoodTake == o.GoodTake) &&
+           LutSize == o.LutSize;
+}
+
+std::size_t hash_value(const TCameraMetaInfo& m) {
+    std::size_t h = 0;
+    for (const std::string* s :
+         {&m.TimeCode, &m.CameraNumber, &m.ReelName, &m.Scene, &m.Shot, &m.Take})
+        boost::hash_combine(h, *s);
+    boost::hash_combine(h, m.GoodTakeKnown ? (m.GoodTake ? 2 : 1) : 0);
+    boost::hash_combine(h, m.LutSize);
+    return h;
+}
+
+bool IsHdrStream(const TVideoStreamInfo& info) {
     bool bt2020 = (info.ColorSpace == 9 || info.ColorSpace == 10) &&
                   (info.TransferCharacteristic == 16 || info.TransferCharacteristic == 18) &&
                   info.ColorPrimaries == 9;
     return bt2020 || (info.ColorRange == 2 && info.TransferCharacteristic == 16);
 }
 
-TCameraMetadataPtr ReadCameraMetadata(media::Object* decoder) {
-    auto control = media::Query<media::IDecoderControl>(decoder);
-    if (!control)
-        return nullptr;
-    auto meta = std::make_shared<TCameraMetadata>();
-    media::Value tc;
-    if (SUCCEEDED(control->GetProperty("TimeCode", tc)) && tc.AsString())
-        meta->TimeCode = *tc.AsString();
-    media::Ref<media::Object> out;
-    if (SUCCEEDED(control->Command(media::kDecoderCameraMetadata, 0, &out))) {
-        if (auto doc = media::Query<media::IPropertyBag>(out)) {
-            for (const auto& name : doc->GetNames()) {
-                std::string v;
-                if (FAILED(doc->ReadString(name, 0, v)))
-                    continue;
-                if (name == "TimeCode")
-                    meta->TimeCode = v;
-                else if (name == "CameraNumber")
-                    meta->CameraNumber = v;
-                else if (name == "ReelName")
-                    meta->ReelName = v;
-                else if (name == "Scene")
-                    meta->Scene = v;
-                else if (name == "Shot")
-                    meta->Shot = v;
-                else if (name == "Take")
-                    meta->Take = v;
-                else if (name == "GoodTake")
-                    meta->GoodTake = v;
-                else
-                    meta->Others[name] = v;
-            }
-        }
-    }
-    return meta;
+void SetCameraMetaInfo(TVideoStreamInfo& info, const TCameraMetaInfo& value) {
+    info.MetaInfo = TCameraMetaInfoRef(value);
 }
 
-void TMediaInfo::DropThumbnails() {
+bool ReadCameraMetaInfo(TCameraMetaInfo& m, media::Object* decoder) {
+    auto control = media::Query<media::IDecoderControl>(decoder);
+    if (!control)
+        return false;
+    media::Value tc;
+    if (SUCCEEDED(control->GetProperty("TimeCode", tc)) && tc.Type() == media::ValueType::String)
+        m.TimeCode = *tc.AsString();
+    media::Ref<media::Object> out;
+    if (FAILED(control->Command(media::kDecoderCameraMetadata, 0, &out)))
+        return false;
+    auto doc = media::Query<media::IPropertyBag>(out);
+    if (!doc)
+        return false;
+    if (m.TimeCode.empty())
+        doc->ReadString("TimeCode", 0, m.TimeCode);
+    doc->ReadString("CameraNumber", 0, m.CameraNumber);
+    doc->ReadString("ReelName", 0, m.ReelName);
+    doc->ReadString("Scene", 0, m.Scene);
+    doc->ReadString("Shot", 0, m.Shot);
+    doc->ReadString("Take", 0, m.Take);
+    std::string good;
+    if (SUCCEEDED(doc->ReadString("GoodTake", 0, good))) {
+        m.GoodTakeKnown = true;
+        m.GoodTake = !good.empty();
+    }
+    m.LutSize = 0;
+    doc->ReadInt("LutSize", 0, m.LutSize);
+    return true;
+}
+
+void TMediaInfo::ReleaseStreamObjects() {
     for (auto& v : VideoStreams) {
         v.ThumbWidth = 0;
         v.ThumbHeight = 0;
@@ -67,24 +82,41 @@ void TMediaInfo::DropThumbnails() {
 
 namespace {
 
-bool SaveCamera(const TCameraMetadata& m, IMediaInfoSection& s) {
-    bool ok = s.PutString("TimeCode", m.TimeCode) && s.PutString("CameraNumber", m.CameraNumber) &&
-              s.PutString("ReelName", m.ReelName) && s.PutString("Scene", m.Scene) &&
-              s.PutString("Shot", m.Shot) && s.PutString("Take", m.Take) &&
-              s.PutString("GoodTake", m.GoodTake);
-    for (const auto& [k, v] : m.Others)
-        ok = ok && s.PutString(k, v);
-    return ok;
+// The writer's default rule: a value equal to its default, or an empty string, is not written.
+bool PutIntDef(IMediaInfoSection& s, const std::string& name, std::int64_t v, std::int64_t def) {
+    return v == def || s.PutInt(name, v);
+}
+bool PutDoubleDef(IMediaInfoSection& s, const std::string& name, double v) {
+    return v == 0 || s.PutDouble(name, v);
+}
+bool PutStringDef(IMediaInfoSection& s, const std::string& name, const std::string& v) {
+    return v.empty() || s.PutString(name, v);
 }
 
-void LoadCamera(TCameraMetadata& m, IMediaInfoSection& s) {
+bool SaveCamera(const TCameraMetaInfo& m, IMediaInfoSection& s) {
+    bool ok = PutStringDef(s, "TimeCode", m.TimeCode) &&
+              PutStringDef(s, "CameraNumber", m.CameraNumber) &&
+              PutStringDef(s, "ReelName", m.ReelName) && PutStringDef(s, "Scene", m.Scene) &&
+              PutStringDef(s, "Shot", m.Shot) && PutStringDef(s, "Take", m.Take);
+    if (m.GoodTakeKnown)
+        ok = ok && s.PutInt("GoodTake", m.GoodTake ? 1 : 0);
+    return ok && PutIntDef(s, "LUTSize", m.LutSize, 0);
+}
+
+void LoadCamera(TCameraMetaInfo& m, IMediaInfoSection& s) {
     s.GetString("TimeCode", m.TimeCode);
     s.GetString("CameraNumber", m.CameraNumber);
     s.GetString("ReelName", m.ReelName);
     s.GetString("Scene", m.Scene);
     s.GetString("Shot", m.Shot);
     s.GetString("Take", m.Take);
-    s.GetString("GoodTake", m.GoodTake);
+    std::int64_t good = 0, lut = 0;
+    if (s.GetInt("GoodTake", good)) {
+        m.GoodTakeKnown = true;
+        m.GoodTake = good != 0;
+    }
+    if (s.GetInt("LUTSize", lut))
+        m.LutSize = std::int32_t(lut);
 }
 
 template <class T> void GetIntInto(IMediaInfoSection& s, const std::string& name, T& out) {
@@ -96,51 +128,59 @@ template <class T> void GetIntInto(IMediaInfoSection& s, const std::string& name
 } // namespace
 
 bool TMediaInfo::SaveMediaInfo(IMediaInfoSection& s) const {
-    bool ok = s.PutInt("ContainerType", ContainerType) && s.PutString("Title", Title) &&
-              s.PutString("Angle", Angle) && s.PutString("Camera", Camera) &&
-              s.PutString("TimeCode", TimeCode) && s.PutString("CreationTime", CreationTime) &&
-              s.PutString("ISRC", ISRC) && s.PutInt("ContainData", ContentFlags) &&
-              s.PutInt("VideoStreams", std::int64_t(VideoStreams.size()));
+    bool ok = PutIntDef(s, "ContainerType", ContainerType, 0) && PutStringDef(s, "Title", Title) &&
+              PutStringDef(s, "Angle", Angle) && PutStringDef(s, "Camera", Camera) &&
+              PutStringDef(s, "TimeCode", TimeCode) &&
+              PutStringDef(s, "CreationTime", CreationTime) && PutStringDef(s, "ISRC", ISRC) &&
+              PutIntDef(s, "ContainData", ContentFlags, 0) &&
+              PutIntDef(s, "VideoStreams", std::int64_t(VideoStreams.size()), 0);
     for (std::size_t i = 0; i < VideoStreams.size(); ++i) {
         const auto& v = VideoStreams[i];
         auto n = [&](const char* key) { return Format("%s%d", key, int(i)); };
-        ok = ok && s.PutInt(n("fccHandler"), v.fccHandler) &&
-             s.PutString(n("VCodecName"), v.CodecName) && s.PutInt(n("VCodec"), v.CodecId) &&
-             s.PutInt(n("VBitrate"), v.Bitrate) && s.PutDouble(n("VDuration"), v.Duration) &&
-             s.PutInt(n("Width"), v.Width) && s.PutInt(n("Height"), v.Height) &&
-             s.PutDouble(n("Framerate"), v.FrameRate) && s.PutInt(n("AspectX"), v.AspectX) &&
-             s.PutInt(n("AspectY"), v.AspectY) && s.PutInt(n("FramesCount"), v.FramesCount) &&
-             s.PutInt(n("HasTransparent"), v.HasTransparent) && s.PutInt(n("Flags"), v.Flags) &&
-             s.PutInt(n("ColorPrimaries"), v.ColorPrimaries) &&
-             s.PutInt(n("TransferCharacteristic"), v.TransferCharacteristic) &&
-             s.PutInt(n("ColorSpace"), v.ColorSpace) && s.PutInt(n("ColorRange"), v.ColorRange) &&
-             s.PutInt(n("ChromaSampleLocation"), v.ChromaSampleLocation) &&
-             s.PutString(n("TimeCode"), v.MetaInfo ? v.MetaInfo->TimeCode : "");
-        if (v.MetaInfo) {
+        const TCameraMetaInfo& meta = v.MetaInfo.get();
+        ok = ok && PutIntDef(s, n("fccHandler"), v.fccHandler, 0) &&
+             PutStringDef(s, n("VCodecName"), v.CodecName) &&
+             PutIntDef(s, n("VCodec"), v.CodecId, 0) && PutIntDef(s, n("VBitrate"), v.Bitrate, 0) &&
+             PutDoubleDef(s, n("VDuration"), v.Duration) && PutIntDef(s, n("Width"), v.Width, 0) &&
+             PutIntDef(s, n("Height"), v.Height, 0) &&
+             PutDoubleDef(s, n("Framerate"), v.FrameRate) &&
+             PutIntDef(s, n("AspectX"), v.AspectX, 0) && PutIntDef(s, n("AspectY"), v.AspectY, 0) &&
+             PutIntDef(s, n("FramesCount"), v.FramesCount, 0) &&
+             PutIntDef(s, n("HasTransparent"), v.HasTransparent ? 1 : 0, 0) &&
+             PutIntDef(s, n("Flags"), std::uint32_t(v.Flags), 0) &&
+             PutIntDef(s, n("color_primaries"), v.ColorPrimaries, 2) &&
+             PutIntDef(s, n("color_trc"), v.TransferCharacteristic, 2) &&
+             PutIntDef(s, n("color_space"), v.ColorSpace, 2) &&
+             PutIntDef(s, n("color_range"), v.ColorRange, 0) &&
+             PutIntDef(s, n("chroma_sample_location"), v.ChromaSampleLocation, 0) &&
+             PutStringDef(s, n("TimeCode"), meta.TimeCode);
+        if (!meta.IsEmpty()) {
             auto sub = s.CreateSub(n("MetaInfo"));
-            if (!sub || !SaveCamera(*v.MetaInfo, *sub)) {
+            if (!sub || !SaveCamera(meta, *sub)) {
                 QC_LOG_ERROR("MetaInfo saving fail");
                 ok = false;
             }
         }
     }
-    ok = ok && s.PutInt("AudioStreams", std::int64_t(AudioStreams.size()));
+    ok = ok && PutIntDef(s, "AudioStreams", std::int64_t(AudioStreams.size()), 0);
     for (std::size_t i = 0; i < AudioStreams.size(); ++i) {
         const auto& a = AudioStreams[i];
         auto n = [&](const char* key) { return Format("%s%d", key, int(i)); };
-        ok = ok && s.PutString(n("LangName"), a.Name) && s.PutString(n("CodecName"), a.CodecName) &&
-             s.PutInt(n("ACodec"), a.CodecId) && s.PutInt(n("Bitrate"), a.Bitrate) &&
-             s.PutDouble(n("Duration"), a.Duration) && s.PutInt(n("SampleRate"), a.SampleRate) &&
-             s.PutInt(n("Channels"), a.Channels) &&
-             s.PutInt(n("ChannelMask"), static_cast<std::int64_t>(a.ChannelMask));
+        ok = ok && PutStringDef(s, n("LangName"), a.Name) &&
+             PutStringDef(s, n("CodecName"), a.CodecName) &&
+             PutIntDef(s, n("ACodec"), a.CodecId, 0) && PutIntDef(s, n("Bitrate"), a.Bitrate, 0) &&
+             PutDoubleDef(s, n("Duration"), a.Duration) &&
+             PutIntDef(s, n("SampleRate"), a.SampleRate, 0) &&
+             PutIntDef(s, n("Channels"), a.Channels, 0) &&
+             PutIntDef(s, n("ChannelMask"), static_cast<std::int64_t>(a.ChannelMask), 0);
     }
-    ok = ok && s.PutInt("ChaptersCount", std::int64_t(Chapters.size()));
+    ok = ok && PutIntDef(s, "ChaptersCount", std::int64_t(Chapters.size()), 0);
     for (std::size_t i = 0; i < Chapters.size(); ++i) {
         const auto& c = Chapters[i];
         auto n = [&](const char* key) { return Format("%s%d", key, int(i)); };
-        ok = ok && s.PutDouble(n("ChapterTime"), c.Start) &&
-             s.PutString(n("ChapterTitle"), c.Title) &&
-             s.PutString(n("ChapterDesc"), c.Description);
+        ok = ok && PutDoubleDef(s, n("ChapterTime"), c.Start) &&
+             PutStringDef(s, n("ChapterTitle"), c.Title) &&
+             PutStringDef(s, n("ChapterDesc"), c.Description);
         if (c.End != c.Start)
             ok = ok && s.PutDouble(n("ChapterEndTime"), c.End);
         if (c.HasColor)
@@ -174,29 +214,29 @@ bool TMediaInfo::LoadMediaInfo(IMediaInfoSection& s) {
         GetIntInto(s, n("VCodec"), v.CodecId);
         GetIntInto(s, n("VBitrate"), v.Bitrate);
         s.GetDouble(n("VDuration"), v.Duration);
+        if (v.Duration < 0.00001) // older projects
+            s.GetDouble(n("Duration"), v.Duration);
         GetIntInto(s, n("Width"), v.Width);
         GetIntInto(s, n("Height"), v.Height);
         s.GetDouble(n("Framerate"), v.FrameRate);
         GetIntInto(s, n("AspectX"), v.AspectX);
         GetIntInto(s, n("AspectY"), v.AspectY);
         GetIntInto(s, n("FramesCount"), v.FramesCount);
-        GetIntInto(s, n("HasTransparent"), v.HasTransparent);
+        std::int64_t transparent = 0;
+        s.GetInt(n("HasTransparent"), transparent);
+        v.HasTransparent = transparent ? -1 : 0;
         GetIntInto(s, n("Flags"), v.Flags);
-        GetIntInto(s, n("ColorPrimaries"), v.ColorPrimaries);
-        GetIntInto(s, n("TransferCharacteristic"), v.TransferCharacteristic);
-        GetIntInto(s, n("ColorSpace"), v.ColorSpace);
-        GetIntInto(s, n("ColorRange"), v.ColorRange);
-        GetIntInto(s, n("ChromaSampleLocation"), v.ChromaSampleLocation);
-        if (auto sub = s.OpenSub(n("MetaInfo"))) {
-            v.MetaInfo = std::make_shared<TCameraMetadata>();
-            LoadCamera(*v.MetaInfo, *sub);
-        }
-        std::string tc;
-        if (s.GetString(n("TimeCode"), tc) && !tc.empty()) {
-            if (!v.MetaInfo)
-                v.MetaInfo = std::make_shared<TCameraMetadata>();
-            v.MetaInfo->TimeCode = tc;
-        }
+        GetIntInto(s, n("color_primaries"), v.ColorPrimaries);
+        GetIntInto(s, n("color_trc"), v.TransferCharacteristic);
+        GetIntInto(s, n("color_space"), v.ColorSpace);
+        GetIntInto(s, n("color_range"), v.ColorRange);
+        GetIntInto(s, n("chroma_sample_location"), v.ChromaSampleLocation);
+        TCameraMetaInfo meta;
+        if (auto sub = s.OpenSub(n("MetaInfo")))
+            LoadCamera(meta, *sub);
+        meta.TimeCode.clear(); // the main section's key wins
+        s.GetString(n("TimeCode"), meta.TimeCode);
+        SetCameraMetaInfo(v, meta);
         b.VideoStreams.push_back(std::move(v));
     }
     for (int i = 0; i < int(audios); ++i) {

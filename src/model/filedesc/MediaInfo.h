@@ -4,28 +4,40 @@
 // (thumbnail frames and camera metadata are shared).
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <boost/flyweight.hpp>
+#include <boost/flyweight/hashed_factory.hpp>
+#include <boost/flyweight/refcounted.hpp>
+#include <boost/flyweight/simple_locking.hpp>
+
 #include "platform/media/core/Frames.h"
 #include "platform/media/core/PropertyBag.h"
 
-// Camera metadata of a video stream (time code, camera number, reel name, scene, shot, take and the
-// rest of the decoder's metadata document).
-struct TCameraMetadata {
+// Camera meta information of a video stream: time code, camera number, reel name, scene, shot,
+// take, the good-take mark (when known) and the size of an embedded LUT (0 unknown).
+struct TCameraMetaInfo {
     std::string TimeCode;
     std::string CameraNumber;
     std::string ReelName;
     std::string Scene;
     std::string Shot;
     std::string Take;
-    std::string GoodTake;
-    std::map<std::string, std::string> Others;
+    bool GoodTakeKnown = false;
+    bool GoodTake = false;
+    std::int32_t LutSize = 0;
     bool IsEmpty() const;
+    bool operator==(const TCameraMetaInfo& o) const;
 };
-using TCameraMetadataPtr = std::shared_ptr<TCameraMetadata>;
+std::size_t hash_value(const TCameraMetaInfo& m);
+
+// One process-wide table of camera meta values: equal values are stored once and shared by
+// reference count; the table locks a recursive mutex.
+using TCameraMetaInfoRef =
+    boost::flyweight<TCameraMetaInfo, boost::flyweights::hashed_factory<>,
+                     boost::flyweights::refcounted, boost::flyweights::simple_locking>;
 
 struct TVideoStreamInfo {
     std::string CodecName;
@@ -50,7 +62,7 @@ struct TVideoStreamInfo {
     std::int32_t ThumbWidth = 0;
     std::int32_t ThumbHeight = 0;
     media::Ref<media::IVideoFrame> Thumbnail;
-    TCameraMetadataPtr MetaInfo;
+    TCameraMetaInfoRef MetaInfo; // the empty value until set
     // The frame-converter option the joiner input of this stream gets, and that input's index
     // (-1 = not joined).
     std::int32_t Option = 0;
@@ -123,13 +135,19 @@ struct TMediaInfo {
     [[nodiscard]] bool LoadMediaInfo(IMediaInfoSection& section);
     // True when all was written.
     bool SaveMediaInfo(IMediaInfoSection& section) const;
-    // Thumbnail sizes to 0 and thumbnail frames released, for every video stream.
-    void DropThumbnails();
+    // Thumbnail sizes to 0 and thumbnail frames released, for every video stream: a copy so treated
+    // holds no media-layer objects.
+    void ReleaseStreamObjects();
 };
 
 // True for PQ or HLG BT.2020 video, or full-range PQ.
-bool IsHDRVideoStream(const TVideoStreamInfo& info);
+bool IsHdrStream(const TVideoStreamInfo& info);
 
-// Reads the camera metadata of a decoder (its "TimeCode" property and its metadata document,
-// command 15) into a new record; null without a decoder.
-TCameraMetadataPtr ReadCameraMetadata(media::Object* decoder);
+// Makes the record refer to the interned value.
+void SetCameraMetaInfo(TVideoStreamInfo& info, const TCameraMetaInfo& value);
+
+// Fills a value from a stream's decoder control: its "TimeCode" text, then its metadata document
+// (command 15): "TimeCode" when still empty, "CameraNumber", "ReelName", "Scene", "Shot", "Take",
+// "GoodTake" (present = known, true when not empty) and "LutSize". False without a decoder control
+// or without a document (the time code may be set then).
+bool ReadCameraMetaInfo(TCameraMetaInfo& value, media::Object* decoder);
