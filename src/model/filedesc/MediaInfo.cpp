@@ -2,6 +2,7 @@
 
 #include <boost/functional/hash.hpp>
 
+#include "base/langstrings/LanguageManager.h"
 #include "platform/media/core/MediaFile.h"
 #include "platform/win/Log.h"
 #include "platform/win/Text.h"
@@ -34,6 +35,39 @@ bool IsHdrStream(const TVideoStreamInfo& info) {
                   (info.TransferCharacteristic == 16 || info.TransferCharacteristic == 18) &&
                   info.ColorPrimaries == 9;
     return bt2020 || (info.ColorRange == 2 && info.TransferCharacteristic == 16);
+}
+
+std::string GetColorPrimariesName(std::int32_t code, bool localised) {
+    switch (code) {
+    case 1:
+        return "BT709";
+    case 4:
+        return "BT470M";
+    case 5:
+        return "BT470BG";
+    case 6:
+        return "SMPTE 170M";
+    case 7:
+        return "SMPTE 240M";
+    case 8:
+        return "FILM";
+    case 9:
+        return "BT2020";
+    case 10:
+        return "SMPTE 428-1";
+    case 11:
+        return "SMPTE 431";
+    case 12:
+        return "SMPTE 432";
+    case 22:
+        return "EBU 3213";
+    default:
+        break;
+    }
+    if (!localised)
+        return "-";
+    return qc::base::CLanguageManager::Instance().GetStringByKey(
+        code == 0 || code == 3 ? "HDR.Reserved" : "HDR.Unspecified");
 }
 
 void SetCameraMetaInfo(TVideoStreamInfo& info, const TCameraMetaInfo& value) {

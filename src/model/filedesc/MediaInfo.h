@@ -143,6 +143,10 @@ struct TMediaInfo {
 // True for PQ or HLG BT.2020 video, or full-range PQ.
 bool IsHdrStream(const TVideoStreamInfo& info);
 
+// The name of an FFmpeg colour-primaries code; codes without a name give the language texts of
+// "HDR.Reserved" (0, 3) or "HDR.Unspecified" when localised, "-" otherwise.
+std::string GetColorPrimariesName(std::int32_t code, bool localised);
+
 // Makes the record refer to the interned value.
 void SetCameraMetaInfo(TVideoStreamInfo& info, const TCameraMetaInfo& value);
 

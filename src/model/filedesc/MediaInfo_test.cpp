@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/langstrings/LanguageManager.h"
+
 namespace {
 
 TEST(MediaInfoTest, StoredFormEdgeCases) {
@@ -83,6 +85,21 @@ TEST(MediaInfoTest, EqualCameraMetaIsSharedOnce) {
     knownFalse.GoodTakeKnown = true;
     EXPECT_FALSE(unknown == knownFalse);
     EXPECT_TRUE(TVideoStreamInfo().MetaInfo.get().IsEmpty());
+}
+
+TEST(MediaInfoTest, ColorPrimariesNames) {
+    auto& lm = qc::base::CLanguageManager::Instance();
+    lm.SetStringByKey("HDR.Reserved", "Reserviert");
+    lm.SetStringByKey("HDR.Unspecified", "Nicht angegeben");
+    struct Case {
+        int code;
+        bool localised;
+        const char* name;
+    } cases[] = {{1, false, "BT709"},     {9, true, "BT2020"},     {22, false, "EBU 3213"},
+                 {3, true, "Reserviert"}, {0, true, "Reserviert"}, {2, true, "Nicht angegeben"},
+                 {2, false, "-"},         {3, false, "-"},         {13, true, "Nicht angegeben"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(GetColorPrimariesName(c.code, c.localised), c.name) << c.code;
 }
 
 } // namespace
