@@ -54,6 +54,7 @@ public:
     CDstFileDesc(IFileDescProfileManager* profileManager, bool withProfile);
     CDstFileDesc(const CDstFileDesc&) = delete;
     CDstFileDesc& operator=(const CDstFileDesc&) = delete;
+    ~CDstFileDesc();
 
     // Mode 1 starts the joiner without a settings document, any other mode with the encoder
     // settings document. Container -1 keeps the joiner's.
