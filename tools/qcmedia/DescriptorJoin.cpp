@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "model/filedesc/FileDesc.h"
-#include "platform/media/sequence/Sequence.h"
+#include "platform/media/sequence/SequenceObjects.h"
 
 namespace qcmedia {
 

@@ -37,7 +37,7 @@
 #include "platform/media/core/RangeList.h"
 #include "platform/media/core/Sequence.h"
 #include "platform/media/reader/FfmpegUtil.h"
-#include "platform/media/sequence/Sequence.h"
+#include "platform/media/sequence/SequenceObjects.h"
 
 namespace qcmedia {
 

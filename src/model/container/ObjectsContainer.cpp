@@ -10,8 +10,8 @@
 #include "base/appbase/OsVersionRecord.h"
 #include "base/appparams/AppParameters.h"
 #include "base/langstrings/LanguageManager.h"
-#include "model/objects/EffectHelpers.h"
 #include "model/objects/ObjectFactory.h"
+#include "model/objects/SharedEffectHelpers.h"
 #include "pixel/core/PixelEngineContext.h"
 #include "platform/win/Log.h"
 

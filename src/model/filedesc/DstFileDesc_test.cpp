@@ -11,7 +11,7 @@
 #include "model/filedesc/FileDesc.h"
 #include "platform/media/core/ClassRegistry.h"
 #include "platform/media/core/RangeList.h"
-#include "platform/media/sequence/Sequence.h"
+#include "platform/media/sequence/SequenceObjects.h"
 #include "platform/win/Log.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "platform/media/core/PropertyBag.h"
 #include "platform/media/core/RangeList.h"
 #include "platform/media/reader/Reader.h"
-#include "platform/media/sequence/Sequence.h"
+#include "platform/media/sequence/SequenceObjects.h"
 
 namespace media {
 

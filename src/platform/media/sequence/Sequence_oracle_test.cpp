@@ -8,7 +8,7 @@
 #include "platform/media/core/MediaFile.h"
 #include "platform/media/reader/FfmpegUtil.h"
 #include "platform/media/reader/TestClips.h"
-#include "platform/media/sequence/Sequence.h"
+#include "platform/media/sequence/SequenceObjects.h"
 #include "platform/media/sequence/TestSources.h"
 
 namespace media {

@@ -14,7 +14,7 @@
 #include "platform/media/core/Frames.h"
 #include "platform/media/core/MediaFile.h"
 #include "platform/media/reader/FfmpegUtil.h"
-#include "platform/media/sequence/Sequence.h"
+#include "platform/media/sequence/SequenceObjects.h"
 
 namespace media {
 

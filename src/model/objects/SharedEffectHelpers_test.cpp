@@ -1,4 +1,4 @@
-#include "model/objects/EffectHelpers.h"
+#include "model/objects/SharedEffectHelpers.h"
 
 #include <gtest/gtest.h>
 

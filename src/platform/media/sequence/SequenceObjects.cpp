@@ -25,7 +25,7 @@
 #include "platform/media/core/MediaFile.h"
 #include "platform/media/reader/FfmpegUtil.h"
 #include "platform/media/sequence/AudioConverter.h"
-#include "platform/media/sequence/Sequence.h"
+#include "platform/media/sequence/SequenceObjects.h"
 #include "platform/media/sequence/TimeMap.h"
 
 namespace media {

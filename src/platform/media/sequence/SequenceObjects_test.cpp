@@ -9,7 +9,7 @@
 #include "platform/media/classes/Create.h"
 #include "platform/media/core/MediaFile.h"
 #include "platform/media/reader/FfmpegUtil.h"
-#include "platform/media/sequence/Sequence.h"
+#include "platform/media/sequence/SequenceObjects.h"
 #include "platform/media/sequence/TestSources.h"
 #include "platform/media/sequence/TimeMap.h"
 
