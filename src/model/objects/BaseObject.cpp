@@ -126,7 +126,7 @@ void CBaseObject::Copy(const CDiagramEntity* sourceEntity, int flags) {
                 if (source->m_BaseEffectsParams)
                     m_BaseEffectsParams->CopyFrom(*source->m_BaseEffectsParams);
                 else
-                    m_BaseEffectsParams->ResetToDefaults();
+                    m_BaseEffectsParams->Reset();
             }
             if (!(flags & 4)) {
                 SetStartAndDuration(source->m_StartTime, source->m_Duration, false);
@@ -577,7 +577,7 @@ void CBaseObject::PrepareForPlayback(int mode, bool /*recursive*/) {
                     r->SwitchToPerFrameTables();
             }
             if (m_BaseEffectsParams)
-                m_BaseEffectsParams->DropLutCache();
+                m_BaseEffectsParams->ReleaseLUTTables();
             if (IsClassId(kClassLutEffect2))
                 InvalidateCache();
         }

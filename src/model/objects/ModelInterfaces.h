@@ -35,8 +35,22 @@ public:
     // LUT resources: the number of tables and the switch to one table per frame for playback.
     virtual int GetTableCount() const { return 0; }
     virtual void SwitchToPerFrameTables() {}
+    // The resource's id in the project's library (what objects store to name it); -1 when none.
+    virtual int GetObjectID() const { return -1; }
 };
 using ResourceRef = MyMem::TRefPtr<IResource>;
+
+// What a project load hands to the objects it reads: its mapping of stored resource ids and the
+// application's LUT templates.
+class IObjectLoadContext {
+public:
+    virtual ~IObjectLoadContext() = default;
+    // The library's resource of a kind saved under a stored id; null when the project has none.
+    virtual ResourceRef FindResourceByStoredID(int kind, int storedId) = 0;
+    // The LUT resource of the application's LUT template of that name, added to the library when
+    // missing; null when no template has the name.
+    virtual ResourceRef GetOrAddLUTByTemplateName(const std::string& /*name*/) { return {}; }
+};
 
 class IResourceLibrary {
 public:
