@@ -2,6 +2,7 @@
 
 #include "pixel/kernels/EffectKernels.h"
 #include "pixel/kernels/LutKernels.h"
+#include "pixel/kernels/Transitions.h"
 
 namespace qc::pixel {
 
@@ -10,6 +11,7 @@ void InstallCpuEffectKernels() {
     kernels.applyLut = &ApplyLUT1D;
     kernels.applyLutObject = &ApplyLUT3D;
     InstallEffectKernels(kernels);
+    InstallTransitionKernels();
 }
 
 } // namespace qc::pixel

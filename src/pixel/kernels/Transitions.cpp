@@ -1,0 +1,15 @@
+#include "pixel/kernels/Transitions.h"
+
+#include "pixel/kernels/EffectKernels.h"
+
+namespace qc::pixel {
+
+void InstallTransitionKernels() {
+    EffectKernelSet kernels = GetEffectKernels();
+    kernels.diffuse = &DiffuseTransitionRows32;
+    kernels.diffuseSse2 = &DiffuseTransitionRowsSSE2;
+    kernels.mosaic = &MosaicTransitionRows32;
+    InstallEffectKernels(kernels);
+}
+
+} // namespace qc::pixel

@@ -1,0 +1,36 @@
+#pragma once
+// Transition kernels the canvas image runs between two images of one size: diffuse, mosaic, push
+// and swing. Each takes the target's row 0, the size, the target stride, the source's row 0 and
+// stride (signed strides in bytes), the reverse flag and the progress 0..1 (NaN counts as 0,
+// values outside are clamped), then its own values, and ends with the mix back to the source by
+// the opacity.
+
+#include <cstdint>
+
+namespace qc::pixel {
+
+// Every pixel copied or cleared by a random test whose chance of copying rises across each cell
+// (types 1, 2 along x, 3, 4 along y). The random pattern is seeded from the tick clock. The scalar
+// and the SSE2 variant give different pictures.
+void DiffuseTransitionRows32(uint8_t* target, int32_t width, int32_t height, int32_t targetStride,
+                             const uint8_t* source, int32_t sourceStride, int32_t reverse,
+                             double progress, int32_t cellWidth, int32_t cellHeight, int32_t type,
+                             int32_t opacity);
+void DiffuseTransitionRowsSSE2(uint8_t* target, int32_t width, int32_t height, int32_t targetStride,
+                               const uint8_t* source, int32_t sourceStride, int32_t reverse,
+                               double progress, int32_t cellWidth, int32_t cellHeight, int32_t type,
+                               int32_t opacity);
+
+// Every cell split into 8 x 8 sub-cells that fade out in the order of the type's table (3100 ..
+// 3118), over a gradient window; opacity 16.16.
+void MosaicTransitionRows32(uint8_t* target, int32_t width, int32_t height, int32_t targetStride,
+                            const uint8_t* source, int32_t sourceStride, int32_t reverse,
+                            double progress, int32_t cellWidth, int32_t cellHeight, uint32_t type,
+                            double gradient, int32_t opacity16);
+// The 8 x 8 order table of a mosaic type (3100's for types outside 3101..3118).
+const uint8_t (&MosaicOrderTable(uint32_t type))[8][8];
+
+// Installs these kernels in the effect kernel set.
+void InstallTransitionKernels();
+
+} // namespace qc::pixel
