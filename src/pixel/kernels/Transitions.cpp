@@ -9,6 +9,7 @@ void InstallTransitionKernels() {
     kernels.diffuse = &DiffuseTransitionRows32;
     kernels.diffuseSse2 = &DiffuseTransitionRowsSSE2;
     kernels.mosaic = &MosaicTransitionRows32;
+    kernels.push = &PushTransitionRows32;
     InstallEffectKernels(kernels);
 }
 

@@ -30,6 +30,15 @@ void MosaicTransitionRows32(uint8_t* target, int32_t width, int32_t height, int3
 // The 8 x 8 order table of a mosaic type (3100's for types outside 3101..3118).
 const uint8_t (&MosaicOrderTable(uint32_t type))[8][8];
 
+// Bands of the picture (rows, columns or the half-cells of a grid; types 2100..2103 door, 2200,
+// 2201 side, 2300, 2301 strips) shifted along themselves by (1 - shown share) of their length; the
+// uncovered part is transparent, the edge next to it fades over the gradient and the door types
+// blend the opposite edge over the overlap. Cell sizes below 1 count as 1.
+void PushTransitionRows32(uint8_t* target, int32_t width, int32_t height, int32_t targetStride,
+                          const uint8_t* source, int32_t sourceStride, int32_t reverse,
+                          double progress, uint32_t cellWidth, uint32_t cellHeight, uint32_t type,
+                          double gradient, double overlap, int32_t opacity);
+
 // Installs these kernels in the effect kernel set.
 void InstallTransitionKernels();
 
