@@ -172,6 +172,36 @@ TEST_F(KernelWrappers, LutViewsRunFromTheLowestRowAndStrengthMixesTheSourceBack)
         EXPECT_EQ(At(target, 1, y), rows[y * 5 + 1]) << y;
 }
 
+// With the transition kernels installed each wrapper draws: the whole picture at full share, an
+// empty one where nothing shows (diffuse clears for an unknown type).
+TEST(TransitionOperations, DrawThroughTheInstalledKernels) {
+    const EffectKernelSet previous = GetEffectKernels();
+    InstallCpuEffectKernels();
+    CBufferedImage source, target;
+    ASSERT_EQ(source.Create(12, 9, 32, false), 1);
+    source.Fill(0xC0306090u);
+    ASSERT_EQ(target.Create(12, 9, 32, true), 1);
+    auto pixels = [](const CBufferedImage& im) {
+        std::vector<uint32_t> v(12 * 9);
+        for (int y = 0; y < 9; ++y)
+            std::memcpy(&v[size_t(y) * 12], im.Pixels() + int64_t(y) * im.Stride(), 48);
+        return v;
+    };
+    const std::vector<uint32_t> whole = pixels(source), empty(12 * 9, 0u);
+    for (int shown = 0; shown < 2; ++shown) {
+        const double p = shown ? 1.0 : 0.0; // reverse flag 1: progress is the shown share
+        EXPECT_EQ(source.DiffuseTo(target, 1, p, 4, 4, shown ? 1 : 9, 255), 1);
+        EXPECT_EQ(pixels(target), shown ? whole : empty);
+        EXPECT_EQ(source.MosaicTo(target, 1, p, 4, 4, 3100, 0.5, 65536), 1);
+        EXPECT_EQ(pixels(target), shown ? whole : empty);
+        EXPECT_EQ(source.PushTo(target, 1, p, 4, 4, 2300, 0.5, 0.0, 255), 1);
+        EXPECT_EQ(pixels(target), shown ? whole : empty);
+        EXPECT_EQ(source.SwingTo(target, 1, p, 4, 4, 3, 1400, 255), 1);
+        EXPECT_EQ(pixels(target), shown ? whole : empty);
+    }
+    InstallEffectKernels(previous);
+}
+
 // With the real kernels: opacity 128 gives the kernel's result followed by the opacity mix.
 TEST(LutOperations, OpacityMixesTheKernelResultWithTheSource) {
     const EffectKernelSet previous = GetEffectKernels();

@@ -10,6 +10,7 @@ void InstallTransitionKernels() {
     kernels.diffuseSse2 = &DiffuseTransitionRowsSSE2;
     kernels.mosaic = &MosaicTransitionRows32;
     kernels.push = &PushTransitionRows32;
+    kernels.swing = &SwingTransitionRows32;
     InstallEffectKernels(kernels);
 }
 

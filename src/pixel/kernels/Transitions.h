@@ -39,6 +39,15 @@ void PushTransitionRows32(uint8_t* target, int32_t width, int32_t height, int32_
                           double progress, uint32_t cellWidth, uint32_t cellHeight, uint32_t type,
                           double gradient, double overlap, int32_t opacity);
 
+// Every cell drawn as a panel turning about an edge (type 0, kinds 1..4), two half-panels (type
+// 1, kinds 2 and 4), a corner fold (type 2, kinds 5..8) or two half-blinds (type 3, kinds 1400 and
+// 1401), by the shown share; uncovered pixels are transparent. Other pairs draw nothing (a cleared
+// target). Cell sizes below 2 count as 2.
+void SwingTransitionRows32(uint8_t* target, int32_t width, int32_t height, int32_t targetStride,
+                           const uint8_t* source, int32_t sourceStride, int32_t reverse,
+                           double progress, int32_t cellWidth, int32_t cellHeight, int32_t type,
+                           int32_t kind, int32_t opacity);
+
 // Installs these kernels in the effect kernel set.
 void InstallTransitionKernels();
 
