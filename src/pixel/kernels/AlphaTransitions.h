@@ -1,0 +1,25 @@
+#pragma once
+// Kernels that copy a picture's colour and write a new alpha: the chess and fade FX transitions
+// and the transparency effect. They read the kernel record's source and target views; the first
+// argument points to the caller's multithreading switch (only the transparency kernel stripes).
+
+#include <cstdint>
+
+#include "pixel/core/ImageView.h"
+
+namespace qc::pixel {
+
+// Cells coloured like a chess board: as the turn value (progress, or 1 - progress when reversed)
+// goes from 0 to 0.5 the odd cells fade out, from 0.5 to 1 the even ones. Cell sizes below 2
+// count as 2; row 0 is the lowest-address row.
+void ChessTransition32(const int32_t* options, const EffectKernelParams& params, int32_t reverse,
+                       double progress, int32_t cellWidth, int32_t cellHeight);
+// Every cell split into 8 x 8 zones; the type's pattern (2..13; others take the first) says which
+// zones fade in the first half of the turn and which in the second.
+void FadeFXTransition32(const int32_t* options, const EffectKernelParams& params, int32_t reverse,
+                        double progress, int32_t cellWidth, int32_t cellHeight, int32_t type);
+// Alpha scaled by the record's 16.16 opacity, striped when the switch is on. Returns the stripe
+// executor's status.
+int32_t TransparencyKernel32(const int32_t* options, const EffectKernelParams& params);
+
+} // namespace qc::pixel
