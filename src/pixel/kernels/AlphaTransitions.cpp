@@ -109,6 +109,59 @@ void FadeFXTransition32(const int32_t*, const EffectKernelParams& params, int32_
     }
 }
 
+void PageTurnGrid32(const int32_t*, const EffectKernelParams& params, int32_t reverse,
+                    double progress, int32_t cellWidth, int32_t cellHeight, int32_t type) {
+    Rows rows;
+    if (!LowestRows(params, rows))
+        return;
+    if (type < 5 || type > 8) {
+        transitions::ClearRows(rows.target, rows.width, rows.height, rows.targetStride);
+        return;
+    }
+    const int32_t cw = std::max(cellWidth, 2), ch = std::max(cellHeight, 2);
+    const int32_t A = static_cast<int32_t>((cw + ch - 1) * Turn(reverse, progress));
+    const int64_t o = std::clamp(params.opacity16, 0, 65536);
+    auto copy = [&](int32_t i, int32_t j) -> uint32_t {
+        if (i < 0 || j < 0 || i >= rows.height || j >= rows.width)
+            return 0u;
+        const uint32_t s = rows.src(i)[j];
+        return WithAlpha(s, uint32_t(((s >> 24) * o) >> 16));
+    };
+    for (int32_t i = 0; i < rows.height; ++i) {
+        uint32_t* t = rows.dst(i);
+        const int32_t g = i % ch;
+        for (int32_t j = 0; j < rows.width; ++j) {
+            const int32_t m = j % cw;
+            bool away, flap;
+            int32_t di, dj;
+            switch (type) {
+            case 5: {
+                const int32_t d = (ch - 1 - A) - (g - m);
+                away = g - m >= ch - 1 - A, flap = g >= ch - 1 - A && m <= A, di = d, dj = -d;
+                break;
+            }
+            case 6: {
+                const int32_t d = (g + m) - A;
+                away = g + m <= A, flap = g <= A && m <= A, di = -d, dj = -d;
+                break;
+            }
+            case 7: {
+                const int32_t d = (cw - 1 - A) - (m - g);
+                away = m - g >= cw - 1 - A, flap = g <= A && m >= cw - 1 - A, di = -d, dj = d;
+                break;
+            }
+            default: {
+                const int32_t d = (cw + ch - 1 - A) - (g + m);
+                away = g + m >= cw + ch - 1 - A, flap = m >= cw - A - 1 && g >= ch - A - 1;
+                di = d, dj = d;
+                break;
+            }
+            }
+            t[j] = away ? 0u : flap ? copy(i + di, j + dj) : copy(i, j);
+        }
+    }
+}
+
 int32_t TransparencyKernel32(const int32_t* options, const EffectKernelParams& params) {
     const uint32_t f = uint32_t(std::clamp(params.opacity16, 0, 65536));
     if (f == 65536 && params.source.data == params.target.data)

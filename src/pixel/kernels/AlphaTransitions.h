@@ -18,6 +18,12 @@ void ChessTransition32(const int32_t* options, const EffectKernelParams& params,
 // zones fade in the first half of the turn and which in the second.
 void FadeFXTransition32(const int32_t* options, const EffectKernelParams& params, int32_t reverse,
                         double progress, int32_t cellWidth, int32_t cellHeight, int32_t type);
+// Every cell folded over one corner (type 5 highest row / left column, 6 lowest row / left, 7
+// lowest row / right, 8 highest row / right) along a 45-degree crease that moves with the turn:
+// turned-away pixels are 0, the flap shows the mirrored source, copied alphas are scaled by the
+// record's 16.16 opacity. Other types draw nothing (a cleared target).
+void PageTurnGrid32(const int32_t* options, const EffectKernelParams& params, int32_t reverse,
+                    double progress, int32_t cellWidth, int32_t cellHeight, int32_t type);
 // Alpha scaled by the record's 16.16 opacity, striped when the switch is on. Returns the stripe
 // executor's status.
 int32_t TransparencyKernel32(const int32_t* options, const EffectKernelParams& params);

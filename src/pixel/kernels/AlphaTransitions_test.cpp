@@ -81,6 +81,38 @@ TEST(FadeFXTransition, ZonesPatternsAndRamps) {
     EXPECT_EQ(Dst(q, 1, 1), Src(q, 1, 1));
 }
 
+TEST(PageTurnGrid, FoldsEachCellOverItsCorner) {
+    // t = 0 on a picture of one cell: types 5..7 turn only the corner pixel away.
+    Images im = Picture(6, 5);
+    PageTurnGrid32(&kOff, im.params, 0, 0.0, 6, 5, 6);
+    EXPECT_EQ(Dst(im, 0, 0), 0u);
+    EXPECT_EQ(Dst(im, 1, 0), Src(im, 1, 0));
+    // t = 1 turns everything away; reversed, t = 0 again.
+    PageTurnGrid32(&kOff, im.params, 1, 0.0, 6, 5, 7);
+    for (uint32_t p : im.target)
+        EXPECT_EQ(p, 0u);
+    // Type 8 at A = 1 (t = 1/7) with 4 x 4 cells: g + m >= 6 turned away; the flap pixels (2, 2),
+    // (2, 3), (3, 2) show the source 2, 1, 1 steps further on both axes (neighbouring cells).
+    Images b = Picture(8, 8);
+    PageTurnGrid32(&kOff, b.params, 0, 1.0 / 7 + 1e-9, 4, 4, 8);
+    EXPECT_EQ(Dst(b, 3, 3), 0u);
+    EXPECT_EQ(Dst(b, 2, 2), Src(b, 4, 4)); // (j, i) = (m, g)
+    EXPECT_EQ(Dst(b, 3, 2), Src(b, 4, 3));
+    EXPECT_EQ(Dst(b, 2, 3), Src(b, 3, 4));
+    EXPECT_EQ(Dst(b, 1, 1), Src(b, 1, 1));
+    // In the top-right cell the mirror leaves the picture: transparent.
+    EXPECT_EQ(Dst(b, 6, 6), 0u);
+    // Opacity one half halves every copied alpha; types outside 5..8 clear.
+    Images h = Picture(4, 4, 0.5);
+    PageTurnGrid32(&kOff, h.params, 0, 0.0, 4, 4, 6);
+    EXPECT_EQ(Dst(h, 3, 3), WithA(Src(h, 3, 3), A(Src(h, 3, 3)) / 2));
+    for (int type : {4, 9}) {
+        PageTurnGrid32(&kOff, h.params, 0, 0.3, 4, 4, type);
+        for (uint32_t p : h.target)
+            EXPECT_EQ(p, 0u);
+    }
+}
+
 TEST(TransparencyKernel, ScalesAlphaStripedOrNot) {
     Images full = Picture(9, 6, 1.0);
     EXPECT_EQ(TransparencyKernel32(&kOff, full.params), 0);
