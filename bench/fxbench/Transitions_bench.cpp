@@ -1,0 +1,112 @@
+// The transition kernels on one 1920x1080 B, G, R, A frame at mid progress with their default
+// cell sizes and opacity 255, beside a plain frame copy (CopyPixelRows32) in the same run.
+// Metric: frames per second (items_per_second); compare each with FrameCopy.
+
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <vector>
+
+#include "pixel/core/ImageView.h"
+#include "pixel/kernels/AlphaTransitions.h"
+#include "pixel/kernels/Transitions.h"
+#include "pixel/rowops/RowKernels.h"
+
+namespace {
+
+using namespace qc::pixel;
+
+constexpr int kW = 1920, kH = 1080;
+
+struct Frames {
+    std::vector<uint32_t> source, target;
+    EffectKernelParams params;
+    Frames() : source(size_t(kW) * kH), target(source.size()) {
+        std::mt19937 rng(1);
+        for (uint32_t& v : source)
+            v = rng();
+        InitSourceImageView(params, src(), kW * 4, kW, kH, 1);
+        InitTargetImageView(params, dst(), kW * 4, kW, kH, 1);
+        SetKernelOpacity(params, 1.0);
+    }
+    uint8_t* src() { return reinterpret_cast<uint8_t*>(source.data()); }
+    uint8_t* dst() { return reinterpret_cast<uint8_t*>(target.data()); }
+};
+
+template <class Draw> void Run(benchmark::State& state, Draw draw) {
+    Frames f;
+    for (auto _ : state) {
+        draw(f);
+        benchmark::DoNotOptimize(f.target.data());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+const int32_t kSingleThread = 0;
+
+void FrameCopy(benchmark::State& s) {
+    Run(s, [](Frames& f) { CopyPixelRows32(f.dst(), kW, kH, kW * 4, f.src(), kW * 4, false); });
+}
+void DiffuseScalar(benchmark::State& s) {
+    Run(s, [](Frames& f) {
+        DiffuseTransitionRows32(f.dst(), kW, kH, kW * 4, f.src(), kW * 4, 0, 0.5, 8, 8, 1, 255);
+    });
+}
+void DiffuseSse2(benchmark::State& s) {
+    Run(s, [](Frames& f) {
+        DiffuseTransitionRowsSSE2(f.dst(), kW, kH, kW * 4, f.src(), kW * 4, 0, 0.5, 8, 8, 1, 255);
+    });
+}
+void Mosaic(benchmark::State& s) {
+    Run(s, [](Frames& f) {
+        MosaicTransitionRows32(f.dst(), kW, kH, kW * 4, f.src(), kW * 4, 0, 0.5, 64, 64, 3100, 0.5,
+                               65536);
+    });
+}
+void Push(benchmark::State& s) {
+    Run(s, [](Frames& f) {
+        PushTransitionRows32(f.dst(), kW, kH, kW * 4, f.src(), kW * 4, 0, 0.5, kW, kH, 2100, 0.5,
+                             0.2, 255);
+    });
+}
+void SwingPanel(benchmark::State& s) {
+    Run(s, [](Frames& f) {
+        SwingTransitionRows32(f.dst(), kW, kH, kW * 4, f.src(), kW * 4, 0, 0.5, 240, 240, 0, 1,
+                              255);
+    });
+}
+void SwingBlinds(benchmark::State& s) {
+    Run(s, [](Frames& f) {
+        SwingTransitionRows32(f.dst(), kW, kH, kW * 4, f.src(), kW * 4, 0, 0.5, kW, kH, 3, 1400,
+                              255);
+    });
+}
+void Chess(benchmark::State& s) {
+    Run(s, [](Frames& f) { ChessTransition32(&kSingleThread, f.params, 0, 0.3, 16, 16); });
+}
+void FadeFX(benchmark::State& s) {
+    Run(s, [](Frames& f) { FadeFXTransition32(&kSingleThread, f.params, 0, 0.3, 32, 32, 13); });
+}
+void PageTurnGrid(benchmark::State& s) {
+    Run(s, [](Frames& f) { PageTurnGrid32(&kSingleThread, f.params, 0, 0.3, kW, kH, 8); });
+}
+void Transparency(benchmark::State& s) {
+    Run(s, [](Frames& f) {
+        SetKernelOpacity(f.params, 0.5);
+        TransparencyKernel32(&kSingleThread, f.params);
+    });
+}
+
+BENCHMARK(FrameCopy)->Unit(benchmark::kMillisecond);
+BENCHMARK(DiffuseScalar)->Unit(benchmark::kMillisecond);
+BENCHMARK(DiffuseSse2)->Unit(benchmark::kMillisecond);
+BENCHMARK(Mosaic)->Unit(benchmark::kMillisecond);
+BENCHMARK(Push)->Unit(benchmark::kMillisecond);
+BENCHMARK(SwingPanel)->Unit(benchmark::kMillisecond);
+BENCHMARK(SwingBlinds)->Unit(benchmark::kMillisecond);
+BENCHMARK(Chess)->Unit(benchmark::kMillisecond);
+BENCHMARK(FadeFX)->Unit(benchmark::kMillisecond);
+BENCHMARK(PageTurnGrid)->Unit(benchmark::kMillisecond);
+BENCHMARK(Transparency)->Unit(benchmark::kMillisecond);
+
+} // namespace
