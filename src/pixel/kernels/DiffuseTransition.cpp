@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "pixel/kernels/TickClock.h"
@@ -150,46 +151,46 @@ bool Prepare(Frame& f, int32_t height, double& progress, int32_t reverse) {
     return true;
 }
 
+// Both entries: the SSE2 variant when asked for and its scratch array can be had, else scalar.
+void Diffuse(bool sse2, uint8_t* target, int32_t width, int32_t height, int32_t targetStride,
+             const uint8_t* source, int32_t sourceStride, int32_t reverse, double progress,
+             int32_t cellWidth, int32_t cellHeight, int32_t type, int32_t opacity) {
+    Frame f{target, width, height, targetStride, source, sourceStride};
+    double q = progress;
+    if (!Prepare(f, height, q, reverse))
+        return;
+    std::optional<ipp::AlignedBuffer> scratch;
+    if (sse2)
+        scratch.emplace(size_t(std::max(width, height)) * 4 + 96);
+    const bool vector = scratch && *scratch;
+    DiffuseGeometry geo;
+    if (!Geometry(type, cellWidth, cellHeight, q, geo))
+        ClearRows(f.target, width, height, f.targetStride);
+    else if (!vector)
+        DiffuseScalar(f, geo, TickCountMs());
+    else if (q == 1.0)
+        CopyPixelRows32(f.target, width, height, f.targetStride, f.source, f.sourceStride, false);
+    else
+        DiffuseSse2(f, geo, reinterpret_cast<int16_t*>(scratch->get()), TickCountMs());
+    MixFourChannels(f.target, width, height, f.targetStride, f.source, f.sourceStride, opacity);
+}
+
 } // namespace
 
 void DiffuseTransitionRows32(uint8_t* target, int32_t width, int32_t height, int32_t targetStride,
                              const uint8_t* source, int32_t sourceStride, int32_t reverse,
                              double progress, int32_t cellWidth, int32_t cellHeight, int32_t type,
                              int32_t opacity) {
-    Frame f{target, width, height, targetStride, source, sourceStride};
-    double q = progress;
-    if (!Prepare(f, height, q, reverse))
-        return;
-    DiffuseGeometry geo;
-    if (Geometry(type, cellWidth, cellHeight, q, geo))
-        DiffuseScalar(f, geo, TickCountMs());
-    else
-        ClearRows(f.target, width, height, f.targetStride);
-    MixFourChannels(f.target, width, height, f.targetStride, f.source, f.sourceStride, opacity);
+    Diffuse(false, target, width, height, targetStride, source, sourceStride, reverse, progress,
+            cellWidth, cellHeight, type, opacity);
 }
 
 void DiffuseTransitionRowsSSE2(uint8_t* target, int32_t width, int32_t height, int32_t targetStride,
                                const uint8_t* source, int32_t sourceStride, int32_t reverse,
                                double progress, int32_t cellWidth, int32_t cellHeight, int32_t type,
                                int32_t opacity) {
-    Frame f{target, width, height, targetStride, source, sourceStride};
-    double q = progress;
-    if (!Prepare(f, height, q, reverse))
-        return;
-    ipp::AlignedBuffer scratch(size_t(std::max(width, height)) * 4 + 96);
-    if (!scratch.get()) {
-        DiffuseTransitionRows32(target, width, height, targetStride, source, sourceStride, reverse,
-                                progress, cellWidth, cellHeight, type, opacity);
-        return;
-    }
-    DiffuseGeometry geo;
-    if (!Geometry(type, cellWidth, cellHeight, q, geo))
-        ClearRows(f.target, width, height, f.targetStride);
-    else if (q == 1.0)
-        CopyPixelRows32(f.target, width, height, f.targetStride, f.source, f.sourceStride, false);
-    else
-        DiffuseSse2(f, geo, reinterpret_cast<int16_t*>(scratch.get()), TickCountMs());
-    MixFourChannels(f.target, width, height, f.targetStride, f.source, f.sourceStride, opacity);
+    Diffuse(true, target, width, height, targetStride, source, sourceStride, reverse, progress,
+            cellWidth, cellHeight, type, opacity);
 }
 
 } // namespace qc::pixel
