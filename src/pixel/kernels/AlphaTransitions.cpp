@@ -118,7 +118,8 @@ void PageTurnGrid32(const int32_t*, const EffectKernelParams& params, int32_t re
         transitions::ClearRows(rows.target, rows.width, rows.height, rows.targetStride);
         return;
     }
-    const int32_t cw = std::max(cellWidth, 2), ch = std::max(cellHeight, 2);
+    constexpr int32_t kMaxCell = 1 << 24; // keeps sums of cell sizes in range
+    const int32_t cw = std::clamp(cellWidth, 2, kMaxCell), ch = std::clamp(cellHeight, 2, kMaxCell);
     const int32_t A = static_cast<int32_t>((cw + ch - 1) * Turn(reverse, progress));
     const int64_t o = std::clamp(params.opacity16, 0, 65536);
     auto copy = [&](int32_t i, int32_t j) -> uint32_t {

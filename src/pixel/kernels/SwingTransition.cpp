@@ -15,6 +15,9 @@ namespace {
 
 using namespace transitions;
 
+// Cell sizes beyond any picture are limited so that sums of them stay in range.
+constexpr int32_t kMaxCell = 1 << 24;
+
 struct Frame {
     uint8_t* target;
     int32_t width, height, targetStride;

@@ -105,6 +105,11 @@ TEST(SwingTransition, UnknownPairsClearAndFailedMapsDrawNothing) {
         Draw(im, 0.4, 4, 4, type, kind);
         EXPECT_EQ(im.target, std::vector<uint32_t>(35, 0u));
     }
+    // Huge cells stay in range: one partial cell covers the picture.
+    for (auto [type, kind] : kPairs) {
+        Images big = Picture(5, 4);
+        Draw(big, 0.3, 0x7FFFFFFF, 0x7FFFFFFF, type, kind);
+    }
     Images im = Picture(7, 5);
     const std::vector<uint32_t> before = im.target;
     {
