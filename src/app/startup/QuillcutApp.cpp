@@ -276,7 +276,10 @@ void CQuillcutApp::RunWindows() {
     m_settings.SetMainWindowFactory(m_mainWindowFactory
                                         ? m_mainWindowFactory
                                         : [this]() -> std::unique_ptr<base::IModalWindow> {
-        auto host = std::make_unique<ui::CMainWindowHost>([this] { SetOrderlyCloseFlag(); });
+        // Without the product lock this instance cannot tell whether it is the only one, so it
+        // takes no hand-over.
+        auto host = std::make_unique<ui::CMainWindowHost>([this] { SetOrderlyCloseFlag(); },
+                                                          GetProductLockError().empty());
         host->GetDialog().SetCloseRequestProbe([this] { return m_closeRequested.load(); });
         return host;
     });

@@ -59,8 +59,8 @@ WK_ON_WM_CLOSE()
 WK_ON_WM_TIMER()
 WK_END_MESSAGE_MAP()
 
-CQuillcutMainDlg::CQuillcutMainDlg(std::function<void()> orderlyClose)
-    : wk::Dialog(MainTemplate()), m_orderlyClose(std::move(orderlyClose)) {}
+CQuillcutMainDlg::CQuillcutMainDlg(std::function<void()> orderlyClose, bool handOver)
+    : wk::Dialog(MainTemplate()), m_orderlyClose(std::move(orderlyClose)), m_handOver(handOver) {}
 
 CQuillcutMainDlg::~CQuillcutMainDlg() {
     StopHandOver();
@@ -70,24 +70,28 @@ BOOL CQuillcutMainDlg::OnInitDialog() {
     wk::Dialog::OnInitDialog();
     // The hand-over channel holds this process's id; a second instance finds it by the fixed name
     // and connects to the listener's socket beside it.
-    m_handOverChannel.reset(ipc::SharedChannel::Create(kHandOverChannelName, 8, false));
-    if (m_handOverChannel) {
-        ipc::MappedFile* file = ipc::SharedChannel::GetFile(m_handOverChannel.get(), 0);
-        void* view = file ? file->GetView(0) : nullptr;
-        if (view) {
-            const std::uint64_t pid = std::uint64_t(::getpid());
-            std::memcpy(static_cast<char*>(view) + ipc::SharedChannel::DataOffset(), &pid,
-                        sizeof pid);
-        }
-        const std::string socketPath = wk::CopyDataSocketPath(kHandOverChannelName);
-        if (socketPath.empty() || !m_copyDataServer.Start(socketPath, m_hWnd))
-            QC_LOG_WARNING("Hand-over listener not started");
-    } else {
-        QC_LOG_WARNING("Hand-over channel not created");
-    }
+    if (m_handOver)
+        StartHandOver();
     if (m_closeRequestProbe)
         SetTimer(kCloseRequestTimer, 100);
     return TRUE;
+}
+
+void CQuillcutMainDlg::StartHandOver() {
+    m_handOverChannel.reset(ipc::SharedChannel::Create(kHandOverChannelName, 8, false));
+    if (!m_handOverChannel) {
+        QC_LOG_WARNING("Hand-over channel not created");
+        return;
+    }
+    ipc::MappedFile* file = ipc::SharedChannel::GetFile(m_handOverChannel.get(), 0);
+    void* view = file ? file->GetView(0) : nullptr;
+    if (view) {
+        const std::uint64_t pid = std::uint64_t(::getpid());
+        std::memcpy(static_cast<char*>(view) + ipc::SharedChannel::DataOffset(), &pid, sizeof pid);
+    }
+    const std::string socketPath = wk::CopyDataSocketPath(kHandOverChannelName);
+    if (socketPath.empty() || !m_copyDataServer.Start(socketPath, m_hWnd))
+        QC_LOG_WARNING("Hand-over listener not started");
 }
 
 LRESULT CQuillcutMainDlg::OnCopyData(wk::Wnd* /*sender*/, wk::COPYDATASTRUCT* record) {

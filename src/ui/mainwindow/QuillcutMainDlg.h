@@ -29,8 +29,10 @@ bool DecodeHandOverRecord(const wk::COPYDATASTRUCT& record, std::string& path);
 
 class CQuillcutMainDlg : public wk::Dialog {
 public:
-    // orderlyClose: called once when the window begins its own orderly close.
-    explicit CQuillcutMainDlg(std::function<void()> orderlyClose = {});
+    // orderlyClose: called once when the window begins its own orderly close. handOver false: the
+    // window publishes no hand-over channel and starts no listener (the product lock could not be
+    // taken, so this instance cannot tell whether it is the only one).
+    explicit CQuillcutMainDlg(std::function<void()> orderlyClose = {}, bool handOver = true);
     ~CQuillcutMainDlg() override;
 
     BOOL OnInitDialog() override;
@@ -57,10 +59,12 @@ protected:
 
 private:
     void BeginOrderlyClose();
+    void StartHandOver();
     void StopHandOver();
 
     std::function<void()> m_orderlyClose;
     std::function<bool()> m_closeRequestProbe;
+    bool m_handOver = true;
     bool m_closing = false;
     ipc::SharedChannelPtr m_handOverChannel;
     wk::CopyDataServer m_copyDataServer;
@@ -69,8 +73,8 @@ private:
 // The main window as the application base runs it.
 class CMainWindowHost : public base::IModalWindow {
 public:
-    explicit CMainWindowHost(std::function<void()> orderlyClose)
-        : m_dialog(std::move(orderlyClose)) {}
+    explicit CMainWindowHost(std::function<void()> orderlyClose, bool handOver = true)
+        : m_dialog(std::move(orderlyClose), handOver) {}
     INT_PTR ShowModal() override { return m_dialog.DoModal(); }
     CQuillcutMainDlg& GetDialog() { return m_dialog; }
 

@@ -82,5 +82,17 @@ TEST(QuillcutMainDlg, PublishesHandOverAndAnswersOverTheSocketUntilItCloses) {
     EXPECT_EQ(wk::SendCopyData(socket, kHandOverDataTag, Record(u"a.vproj"), 500), 0);
 }
 
+TEST(QuillcutMainDlg, WithoutHandOverPublishesNoChannelAndNoListener) {
+    wk::test::Harness harness;
+    CQuillcutMainDlg dialog({}, false);
+    ASSERT_TRUE(dialog.CreateIndirect(wk::DialogTemplate{}, nullptr) || dialog.m_hWnd);
+    EXPECT_FALSE(dialog.IsHandOverPublished());
+    EXPECT_FALSE(ipc::SharedChannelPtr(ipc::SharedChannel::Open(kHandOverChannelName)));
+    EXPECT_EQ(wk::SendCopyData(wk::CopyDataSocketPath(kHandOverChannelName), kHandOverDataTag,
+                               Record(u"a.vproj"), 500),
+              0);
+    dialog.OnCancel();
+}
+
 } // namespace
 } // namespace qc::ui
