@@ -175,6 +175,20 @@ public:
                              int32_t maskWidth, int32_t maskHeight, int32_t anchorX,
                              int32_t anchorY, double noiseRed, double noiseGreen, double noiseBlue);
 
+    // Rotation by `angle` degrees (positive turns bottom-up images clockwise as shown) about the
+    // centre into a target of any size, the picture's edges fading into a transparent surround of
+    // the nearest edge colours. Mode 1 nearest, 2 linear, 4 to 7 cubic; other modes, and a warp
+    // that fails, take a fixed-point three-point blend. Images from their lowest rows with
+    // positive strides. Margin flag 1: the source has one writable pixel around it, which the
+    // kernel overwrites; 0: nothing outside the source is touched.
+    static void TransformRotateInternal(const int* threadsSwitch, uint8_t* source, int32_t width,
+                                        int32_t height, int32_t stride, uint8_t* target,
+                                        int32_t targetWidth, int32_t targetHeight,
+                                        int32_t targetStride, double angle, int32_t mode,
+                                        int32_t unused, int32_t marginFlag);
+    static void TransformRotate(const int* threadsSwitch, EffectKernelParams& params, double angle,
+                                int32_t mode, int32_t unused, int32_t marginFlag);
+
     // Stack blur, radii 0..254 per axis, on the calling thread (the switch is not read): the
     // source centred in the target with a transparent band of its edge colours, blurred (alpha
     // too when fourChannels is not 0) and mixed back by the opacity. Radii 0 and 0 leave the
