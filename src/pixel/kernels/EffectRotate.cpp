@@ -8,8 +8,8 @@
 #include <cstring>
 
 #include "pixel/kernels/EffectsDrawHelper.h"
+#include "pixel/kernels/GeometricWarps.h"
 #include "platform/ipp/IppImage.h"
-#include "platform/ipp/IppWarp.h"
 
 namespace qc::pixel {
 
@@ -18,150 +18,26 @@ namespace {
 constexpr const char* kRotateName = "CEffectsDrawHelper::TransformRotateInternal";
 constexpr const char* kRotateStripeName = "CEffectsDrawHelper::TransformRotateStripe";
 
-bool HasWarp(int32_t mode) {
-    return mode == 1 || mode == 2 || (mode >= 4 && mode <= 7);
-}
-
-// cos and sin of d degrees (0 <= d < 360), exact at the quarter turns.
-void QuarterExactCosSin(double d, double& c, double& s) {
-    if (d == 0)
-        c = 1, s = 0;
-    else if (d == 90)
-        c = 0, s = 1;
-    else if (d == 180)
-        c = -1, s = 0;
-    else if (d == 270)
-        c = 0, s = -1;
-    else
-        c = std::cos(d * M_PI / 180), s = std::sin(d * M_PI / 180);
-}
-
-void ClearAlpha(uint8_t* pixel) {
-    pixel[3] = 0;
-}
-
-// The temporary bordered image of an image without a margin: on the stack when small.
-class BorderedCopy {
-public:
-    bool Make(const uint8_t* src, int32_t width, int32_t height, int32_t stride) {
-        m_width = width + 2;
-        m_height = height + 2;
-        m_stride = int32_t((int64_t(m_width) * 4 + 31) / 32 * 32);
-        const size_t bytes = size_t(m_stride) * size_t(m_height);
-        if (bytes <= sizeof(m_small)) {
-            m_data = m_small;
-        } else {
-            m_heap = static_cast<uint8_t*>(std::malloc(bytes));
-            if (!m_heap)
-                return false;
-            m_data = m_heap;
-        }
-        ipp::CopyReplicateBorderC4(src, stride, {width, height}, m_data, m_stride,
-                                   {m_width, m_height}, 1, 1);
-        for (int32_t x = 0; x < m_width; ++x) {
-            ClearAlpha(m_data + x * 4);
-            ClearAlpha(m_data + int64_t(m_height - 1) * m_stride + x * 4);
-        }
-        for (int32_t y = 0; y < m_height; ++y) {
-            ClearAlpha(m_data + int64_t(y) * m_stride);
-            ClearAlpha(m_data + int64_t(y) * m_stride + int64_t(m_width - 1) * 4);
-        }
-        return true;
-    }
-    ~BorderedCopy() { std::free(m_heap); }
-    uint8_t* data() const { return m_data; }
-    int32_t stride() const { return m_stride; }
-
-private:
-    alignas(32) uint8_t m_small[128];
-    uint8_t* m_heap = nullptr;
-    uint8_t* m_data = nullptr;
-    int32_t m_width = 0, m_height = 0, m_stride = 0;
-};
-
-// Builds the frame inside the source's own margin and returns the frame's first pixel.
-uint8_t* BorderInPlace(uint8_t* src, int32_t width, int32_t height, int32_t stride) {
-    uint8_t* base = src - stride - 4;
-    const int32_t bw = width + 2, bh = height + 2;
-    auto row = [&](int32_t y) { return base + int64_t(y) * stride; };
-    std::memmove(row(0), row(1), size_t(bw) * 4);
-    std::memmove(row(bh - 1), row(bh - 2), size_t(bw) * 4);
-    for (int32_t x = 0; x < bw; ++x) {
-        ClearAlpha(row(0) + x * 4);
-        ClearAlpha(row(bh - 1) + x * 4);
-    }
-    for (int32_t y = 0; y < bh; ++y) {
-        uint8_t* r = row(y);
-        std::memcpy(r, r + 4, 4);
-        std::memcpy(r + int64_t(bw - 1) * 4, r + int64_t(bw - 2) * 4, 4);
-        ClearAlpha(r);
-        ClearAlpha(r + int64_t(bw - 1) * 4);
-    }
-    return base;
-}
-
-// The warp over the whole target or in stripes; false when it did not finish.
-bool WarpTurned(const int* threadsSwitch, uint8_t* bordered, int32_t bw, int32_t bh,
-                int32_t bStride, uint8_t* dst, int32_t dw, int32_t dh, int32_t dStride,
+// The warp of the framed source; false when it did not finish.
+bool WarpTurned(const int* threadsSwitch, const ImageView& bordered, const ImageView& target,
                 double angle, int32_t mode) {
     double d = angle - 360 * std::trunc(angle / 360);
     if (d < 0)
         d += 360;
-    const double cx = bw / 2.0, cy = bh / 2.0;
+    const int32_t bw = bordered.width, bh = bordered.height;
     double tx, ty;
-    if (ipp::GetRotateShift(cx, cy, d, &tx, &ty) != ipp::kStsNoErr)
+    if (ipp::GetRotateShift(bw / 2.0, bh / 2.0, d, &tx, &ty) != ipp::kStsNoErr)
         return false;
-    tx = tx - tx / bw + (dw - bw) / 2.0;
-    ty = ty - ty / bh + (dh - bh) / 2.0;
+    tx = tx - tx / bw + (target.width - bw) / 2.0;
+    ty = ty - ty / bh + (target.height - bh) / 2.0;
     double c, s;
-    QuarterExactCosSin(d, c, s);
+    kernels::QuarterExactCosSin(d, c, s);
     const double coeffs[2][3] = {{c, s, tx}, {-s, c, ty}};
-
-    int32_t specBytes = 0, initBytes = 0;
-    if (ipp::WarpGetSize({bw, bh}, {dw, dh}, &specBytes, &initBytes) != ipp::kStsNoErr)
-        return false;
-    ipp::AlignedBuffer specBuffer{size_t(specBytes)};
-    if (!specBuffer) {
-        CEffectsDrawHelper::LogBufferAllocationFail(kRotateName);
-        return false;
-    }
-    auto* spec = reinterpret_cast<ipp::WarpSpec*>(specBuffer.get());
-    const uint8_t zeros[4] = {};
-    if (ipp::WarpAffineInit({bw, bh}, {dw, dh}, coeffs, ipp::WarpDirection::kForward, mode,
-                            ipp::WarpBorder::kReplicate, zeros, spec) != ipp::kStsNoErr)
-        return false;
-
-    if (!(threadsSwitch && *threadsSwitch)) {
-        int32_t bytes = 0;
-        if (ipp::WarpGetBufferSize(spec, {dw, dh}, &bytes) != ipp::kStsNoErr)
-            return false;
-        ipp::AlignedBuffer buffer(size_t(bytes) + 1);
-        if (!buffer) {
-            CEffectsDrawHelper::LogBufferAllocationFail(kRotateName);
-            return false;
-        }
-        return ipp::Warp_C4(bordered, bStride, dst, dStride, {0, 0}, {dw, dh}, spec,
-                            buffer.get()) == ipp::kStsNoErr;
-    }
-    const ImageView source{bordered, bw, bh, bStride};
-    const ImageView target{dst, dw, dh, dStride};
-    StripeKernel stripe = [spec](const ImageView& s, const ImageView& t, uint64_t, int32_t first,
-                                 int32_t count) -> int32_t {
-        int32_t bytes = 0;
-        if (ipp::WarpGetBufferSize(spec, {t.width, count}, &bytes) != ipp::kStsNoErr)
-            return kStripeFail;
-        ipp::AlignedBuffer buffer(size_t(bytes) + 1);
-        if (!buffer) {
-            CEffectsDrawHelper::LogBufferAllocationFail(kRotateStripeName);
-            return kStripeFail;
-        }
-        const ipp::Status status =
-            ipp::Warp_C4(s.data, s.stride, GetRowAddress(t.data, first, t.stride), t.stride,
-                         {0, first}, {t.width, count}, spec, buffer.get());
-        return status == ipp::kStsNoErr ? 0 : kStripeFail;
-    };
-    const StripeOptions options = CEffectsDrawHelper::DefaultStripeOptions(threadsSwitch);
-    return RunStriped(source, target, stripe, &options) >= 0;
+    const kernels::WarpPlan plan({bw, bh}, {target.width, target.height}, &coeffs[0][0], false,
+                                 ipp::WarpDirection::kForward, mode, ipp::WarpBorder::kReplicate,
+                                 kRotateName);
+    return plan.spec() && kernels::RunWarp(threadsSwitch, plan.spec(), bordered, target,
+                                           kRotateName, kRotateStripeName) >= 0;
 }
 
 // The fixed-point turn (Q14) over the whole target.
@@ -213,26 +89,16 @@ void CEffectsDrawHelper::TransformRotateInternal(const int* threadsSwitch, uint8
         return;
     if (targetWidth <= 0 || targetHeight <= 0)
         return;
-    const int32_t bw = width + 2, bh = height + 2;
-    BorderedCopy copy;
-    uint8_t* bordered;
-    int32_t bStride;
-    if (marginFlag == 1) {
-        bordered = BorderInPlace(source, width, height, stride);
-        bStride = stride;
-    } else {
-        if (!copy.Make(source, width, height, stride)) {
-            LogBufferAllocationFail(kRotateName);
-            return;
-        }
-        bordered = copy.data();
-        bStride = copy.stride();
-    }
-    if (HasWarp(mode) && WarpTurned(threadsSwitch, bordered, bw, bh, bStride, target, targetWidth,
-                                    targetHeight, targetStride, angle, mode))
+    kernels::BorderedSource bordered;
+    if (!bordered.Build(source, width, height, stride, marginFlag == 1)) {
+        LogBufferAllocationFail(kRotateName);
         return;
-    TurnFixedPoint(bordered, bw, bh, bStride, target, targetWidth, targetHeight, targetStride,
-                   angle, mode);
+    }
+    const ImageView b = bordered.view(), t{target, targetWidth, targetHeight, targetStride};
+    if (kernels::IsWarpMode(mode) && WarpTurned(threadsSwitch, b, t, angle, mode))
+        return;
+    TurnFixedPoint(b.data, b.width, b.height, b.stride, target, targetWidth, targetHeight,
+                   targetStride, angle, mode);
 }
 
 void CEffectsDrawHelper::TransformRotate(const int* threadsSwitch, EffectKernelParams& params,
