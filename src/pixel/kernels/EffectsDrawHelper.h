@@ -189,6 +189,19 @@ public:
     static void TransformRotate(const int* threadsSwitch, EffectKernelParams& params, double angle,
                                 int32_t mode, int32_t unused, int32_t marginFlag);
 
+    // Zoom: the framed picture scaled by the factors (1 = unchanged) to the offsets (1/4096 pixel)
+    // in the target, its outline cut in alpha to the sub-pixel; images in memory order. The two
+    // unnamed doubles are not read. Codes without a warp draw nothing.
+    static void TransformZoom(const int* threadsSwitch, EffectKernelParams& params, double zoomX,
+                              double zoomY, int32_t mode, double, double, double offsetX,
+                              double offsetY, int32_t marginFlag);
+    // Crop and resize: the source rectangle (right and bottom exclusive, may reach outside the
+    // source) stretched over the target, in the images' own row order. Outside the source it is
+    // transparent black when the rectangle reaches out of a source without margin, else the edge.
+    static void TransformZoom2(const int* threadsSwitch, EffectKernelParams& params, double left,
+                               double top, double right, double bottom, int32_t mode,
+                               int32_t marginFlag, int32_t outsideFlag);
+
     // Stack blur, radii 0..254 per axis, on the calling thread (the switch is not read): the
     // source centred in the target with a transparent band of its edge colours, blurred (alpha
     // too when fourChannels is not 0) and mixed back by the opacity. Radii 0 and 0 leave the
