@@ -27,6 +27,11 @@ struct ThresholdLevels {
     int32_t valueLT[4] = {0, 0, 0, 0};
 };
 
+// One channel (0..3) of a four-channel image sampled bilinearly at (x, y), the 2 x 2 window kept
+// inside the last column and row; 0 when it does not fit. The context is not read.
+uint8_t BilinearSampleChannel8(void* context, double x, double y, const uint8_t* row0,
+                               int32_t width, int32_t height, int32_t stride, int32_t channel);
+
 class CEffectsDrawHelper {
 public:
     // Conventions shared by every kernel.
@@ -201,6 +206,26 @@ public:
     static void TransformZoom2(const int* threadsSwitch, EffectKernelParams& params, double left,
                                double top, double right, double bottom, int32_t mode,
                                int32_t marginFlag, int32_t outsideFlag);
+
+    // Flip (memory order): direction 0 upside down, 1 left to right, 2 both; then the
+    // four-channel opacity mix.
+    static void TransformFlip(const int* threadsSwitch, EffectKernelParams& params,
+                              int32_t direction);
+    // Mirror (row order): a zone of the level's percentage showing the rest of the picture
+    // reflected, squeezed and increasingly blurred: type 8100 bottom, 8101 top, 8102 left,
+    // 8103 right.
+    static void TransformMirror(const int* threadsSwitch, EffectKernelParams& params, double level,
+                                int32_t type);
+    // Shift (row order): positive dx moves right, positive dy towards row 0; transparent black
+    // where nothing arrives.
+    static void TransformShift(const int* threadsSwitch, EffectKernelParams& params, int32_t dx,
+                               int32_t dy);
+    // Resample (row order) about the centre (fractions of the size), coordinates folded into the
+    // picture: edge mode 0 wraps x and reflects y, 1 the other way, 2 reflects both, any other
+    // wraps both; then the four-channel opacity mix.
+    static void TransformResample(const int* threadsSwitch, EffectKernelParams& params,
+                                  double scaleX, double scaleY, int32_t edgeMode, double centreX,
+                                  double centreY);
 
     // Stack blur, radii 0..254 per axis, on the calling thread (the switch is not read): the
     // source centred in the target with a transparent band of its edge colours, blurred (alpha
