@@ -31,7 +31,7 @@ bool WarpTurned(const int* threadsSwitch, const ImageView& bordered, const Image
     tx = tx - tx / bw + (target.width - bw) / 2.0;
     ty = ty - ty / bh + (target.height - bh) / 2.0;
     double c, s;
-    kernels::QuarterExactCosSin(d, c, s);
+    ipp::GetRotateCosSin(d, &c, &s);
     const double coeffs[2][3] = {{c, s, tx}, {-s, c, ty}};
     const kernels::WarpPlan plan({bw, bh}, {target.width, target.height}, &coeffs[0][0], false,
                                  ipp::WarpDirection::kForward, mode, ipp::WarpBorder::kReplicate,

@@ -34,19 +34,6 @@ bool IsWarpMode(int32_t mode) {
     return mode == 1 || mode == 2 || (mode >= 4 && mode <= 7);
 }
 
-void QuarterExactCosSin(double d, double& c, double& s) {
-    if (d == 0)
-        c = 1, s = 0;
-    else if (d == 90)
-        c = 0, s = 1;
-    else if (d == 180)
-        c = -1, s = 0;
-    else if (d == 270)
-        c = 0, s = -1;
-    else
-        c = std::cos(d * M_PI / 180), s = std::sin(d * M_PI / 180);
-}
-
 BorderedSource::~BorderedSource() {
     std::free(m_heap);
 }

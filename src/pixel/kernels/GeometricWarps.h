@@ -11,9 +11,6 @@ namespace qc::pixel::kernels {
 
 bool IsWarpMode(int32_t mode);
 
-// cos and sin of d degrees, exact at the quarter turns.
-void QuarterExactCosSin(double d, double& c, double& s);
-
 // The source framed by one pixel on every side that repeats the nearest source pixel with alpha 0.
 // With a margin the frame is written into the source's own margin; else into a temporary (on the
 // stack when small).

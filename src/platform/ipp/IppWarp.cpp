@@ -224,25 +224,29 @@ Status InitSpec(Size srcSize, Size dstSize, const double m[3][3], bool perspecti
 
 } // namespace
 
+void GetRotateCosSin(double angle, double* c, double* s) {
+    double d = std::fmod(angle, 360.0);
+    if (d < 0)
+        d += 360;
+    if (d == 0)
+        *c = 1, *s = 0;
+    else if (d == 90)
+        *c = 0, *s = 1;
+    else if (d == 180)
+        *c = -1, *s = 0;
+    else if (d == 270)
+        *c = 0, *s = -1;
+    else
+        *c = std::cos(d * M_PI / 180), *s = std::sin(d * M_PI / 180);
+}
+
 Status GetRotateShift(double cx, double cy, double angle, double* xShift, double* yShift) {
     if (!xShift || !yShift)
         return kStsNullPtrErr;
     if (!std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(angle))
         return kStsBadArgErr;
-    double d = std::fmod(angle, 360.0);
-    if (d < 0)
-        d += 360;
     double c, s;
-    if (d == 0)
-        c = 1, s = 0;
-    else if (d == 90)
-        c = 0, s = 1;
-    else if (d == 180)
-        c = -1, s = 0;
-    else if (d == 270)
-        c = 0, s = -1;
-    else
-        c = std::cos(d * M_PI / 180), s = std::sin(d * M_PI / 180);
+    GetRotateCosSin(angle, &c, &s);
     *xShift = cx - cx * c - cy * s;
     *yShift = cy - cy * c + cx * s;
     return kStsNoErr;

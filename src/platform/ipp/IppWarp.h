@@ -30,6 +30,8 @@ enum class WarpDirection { kForward, kBackward };
 // Rotation about (cx, cy) by `angle` degrees: the shift that goes with the turn, exact at multiples
 // of 90 degrees: tx = cx - cx cos a - cy sin a, ty = cy - cy cos a + cx sin a.
 Status GetRotateShift(double cx, double cy, double angle, double* xShift, double* yShift);
+// cos and sin of `angle` degrees, exact at multiples of 90 degrees.
+void GetRotateCosSin(double angle, double* c, double* s);
 // The affine transform taking the corners (x, y), (x + w - 1, y), (x + w - 1, y + h - 1) of the
 // rectangle to quad[0], quad[1], quad[2]; the perspective transform taking all four corners
 // (the fourth (x, y + h - 1)) to quad[0..3].
