@@ -1,10 +1,11 @@
 // Image primitives and effect kernels on one 1920x1080 B, G, R, A frame, each own-code operation
 // beside its counterpart in the same run: the plus composition beside cv::addWeighted, the
 // four-table look-up beside cv::LUT (8UC4 table), the 3D LUT on one thread and in 8 stripes beside
-// ffmpeg's lut3d filter on one thread (its cost per frame: the wall time of a run with the filter
-// less that of a run with -vf null, over the same frames). Metric: pixels per second
-// (items_per_second); run with --benchmark_repetitions=15 --benchmark_report_aggregates_only=true
-// for medians.
+// ffmpeg's lut3d filter on one thread, the rotation (linear, 0.3 rad) on one thread and in 8
+// stripes beside ffmpeg's rotate filter (bilinear, one filter thread) (each ffmpeg cost per frame:
+// the wall time of a run with the filter less that of a run with -vf null, over the same frames).
+// Metric: pixels per second (items_per_second); run with --benchmark_repetitions=15
+// --benchmark_report_aggregates_only=true for medians.
 
 #include <benchmark/benchmark.h>
 #include <opencv2/core.hpp>
@@ -25,6 +26,7 @@
 
 #include "base/lut/LutReaders.h"
 #include "pixel/core/StripeExecutor.h"
+#include "pixel/kernels/EffectsDrawHelper.h"
 #include "pixel/kernels/LutKernels.h"
 #include "platform/ipp/IppColor.h"
 #include "platform/ipp/IppImage.h"
@@ -333,5 +335,47 @@ BENCHMARK(Lut3DFfmpeg)
     ->UseManualTime()
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
+
+// The rotation by 0.3 rad with linear interpolation into a target of the frame's size, the source
+// read through a temporary frame (margin flag 0).
+void Rotation(benchmark::State& state) {
+    auto& f = F();
+    const int striped = int(state.range(0));
+    if (striped)
+        pixel::CStripeExecutor::GetInstance()->StartWorkers(7);
+    const double degrees = 0.3 * 180 / M_PI;
+    for (auto _ : state) {
+        pixel::CEffectsDrawHelper::TransformRotateInternal(
+            &striped, f.a.data, kW, kH, kW * 4, f.out.data, kW, kH, kW * 4, degrees, 2, 1, 0);
+        benchmark::DoNotOptimize(f.out.data);
+    }
+    if (striped)
+        pixel::CStripeExecutor::GetInstance()->StopWorkers();
+    state.SetItemsProcessed(state.iterations() * kPixels);
+}
+BENCHMARK(Rotation)->ArgName("striped")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void RotationFfmpeg(benchmark::State& state) {
+    constexpr int kFrames = 10;
+    const auto input = std::filesystem::temp_directory_path() /
+                       ("fxbench-rotate-" + std::to_string(getpid()) + ".rgba");
+    {
+        std::ofstream out(input, std::ios::binary);
+        for (int i = 0; i < kFrames; ++i)
+            out.write(reinterpret_cast<const char*>(F().a.data), kPixels * 4);
+    }
+    for (auto _ : state) {
+        const double turned = RunFfmpeg(input, kFrames, "rotate=0.3:bilinear=1");
+        const double without = RunFfmpeg(input, kFrames, "null");
+        if (turned < 0 || without < 0) {
+            state.SkipWithError("ffmpeg did not run");
+            break;
+        }
+        state.SetIterationTime(std::max(turned - without, 1e-6) / kFrames);
+    }
+    std::filesystem::remove(input);
+    state.SetItemsProcessed(state.iterations() * kPixels);
+}
+BENCHMARK(RotationFfmpeg)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace
