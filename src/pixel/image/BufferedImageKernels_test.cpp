@@ -7,6 +7,7 @@
 #include "base/lut/LutReaders.h"
 #include "pixel/core/CpuFeatures.h"
 #include "pixel/image/BufferedImage.h"
+#include "pixel/kernels/BlurKernels.h"
 #include "pixel/kernels/EffectKernels.h"
 #include "pixel/kernels/KernelInstaller.h"
 #include "pixel/kernels/LutKernels.h"
@@ -346,6 +347,49 @@ TEST_F(BlurredBackground, NothingWithoutASource) {
     CBufferedImage::DrawBlurredBackground(m_target, m_params, true, nullptr);
     EXPECT_EQ(At(m_target, 0, 0), 0xFFABCDEFu);
     EXPECT_TRUE(g_calls.empty());
+}
+
+} // namespace
+} // namespace qc::pixel
+
+namespace qc::pixel {
+namespace {
+
+// With the real blur kernels the wrappers succeed and draw what the kernel draws into the view.
+TEST(BlurOperations, InstalledKernelsDrawIntoTheTarget) {
+    const EffectKernelSet previous = GetEffectKernels();
+    InstallCpuEffectKernels();
+    CBufferedImage source, target, expected;
+    ASSERT_EQ(source.Create(21, 14, 32, false), 1);
+    for (int y = 0; y < 14; ++y)
+        for (int x = 0; x < 21; ++x)
+            FillPixels32(source.Pixels() + int64_t(y) * source.Stride() + x * 4, 1, 1, 0,
+                         0xC0000000u | uint32_t(x * 9) << 16 | uint32_t(y * 13) << 8 | 77u);
+    ASSERT_EQ(target.Create(25, 18, 32, false), 1);
+    ASSERT_EQ(expected.Create(25, 18, 32, false), 1);
+    const auto view = [](CBufferedImage& i) { return i.View(); };
+    for (int kind = 0; kind < 3; ++kind) {
+        FillPixels32(expected.Pixels(), 25, 18, expected.Stride(), 0);
+        if (kind == 0) {
+            ASSERT_EQ(source.LinearBlurTo(target, 20, 6, 0x10000), 1);
+            LinearMotionBlurKernel(view(expected), view(source), 20, 6, source.IsOpaque(), 0x10000,
+                                   false);
+        } else if (kind == 1) {
+            ASSERT_EQ(source.ZoomBlurTo(target, 50, 12, 9, 2, 2, 0x10000), 1);
+            ZoomMotionBlurKernel(view(expected), view(source), 50, 12, 9, 2, 2);
+        } else {
+            ASSERT_EQ(source.RadialBlurTo(target, 15, 12, 9, 2, 2, 0x10000), 1);
+            RadialMotionBlurKernel(view(expected), view(source), 15, 12, 9, 2, 2);
+        }
+        int painted = 0;
+        for (int y = 0; y < 18; ++y)
+            for (int x = 0; x < 25; ++x) {
+                ASSERT_EQ(At(target, x, y), At(expected, x, y)) << kind;
+                painted += At(target, x, y) != 0;
+            }
+        EXPECT_GT(painted, 200) << kind;
+    }
+    InstallEffectKernels(previous);
 }
 
 } // namespace

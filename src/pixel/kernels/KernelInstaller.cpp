@@ -1,5 +1,6 @@
 #include "pixel/kernels/KernelInstaller.h"
 
+#include "pixel/kernels/BlurKernels.h"
 #include "pixel/kernels/EffectKernels.h"
 #include "pixel/kernels/LutKernels.h"
 #include "pixel/kernels/Transitions.h"
@@ -10,6 +11,9 @@ void InstallCpuEffectKernels() {
     EffectKernelSet kernels = GetEffectKernels();
     kernels.applyLut = &ApplyLUT1D;
     kernels.applyLutObject = &ApplyLUT3D;
+    kernels.linearMotionBlur = &LinearMotionBlurKernel;
+    kernels.zoomBlur = &ZoomMotionBlurKernel;
+    kernels.radialBlur = &RadialMotionBlurKernel;
     InstallEffectKernels(kernels);
     InstallTransitionKernels();
 }
