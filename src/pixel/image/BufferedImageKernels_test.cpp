@@ -9,6 +9,7 @@
 #include "pixel/image/BufferedImage.h"
 #include "pixel/kernels/BlurKernels.h"
 #include "pixel/kernels/EffectKernels.h"
+#include "pixel/kernels/GaussianBlur.h"
 #include "pixel/kernels/KernelInstaller.h"
 #include "pixel/kernels/LutKernels.h"
 #include "pixel/rowops/OpacityMix.h"
@@ -368,7 +369,7 @@ TEST(BlurOperations, InstalledKernelsDrawIntoTheTarget) {
     ASSERT_EQ(target.Create(25, 18, 32, false), 1);
     ASSERT_EQ(expected.Create(25, 18, 32, false), 1);
     const auto view = [](CBufferedImage& i) { return i.View(); };
-    for (int kind = 0; kind < 3; ++kind) {
+    for (int kind = 0; kind < 4; ++kind) {
         FillPixels32(expected.Pixels(), 25, 18, expected.Stride(), 0);
         if (kind == 0) {
             ASSERT_EQ(source.LinearBlurTo(target, 20, 6, 0x10000), 1);
@@ -377,6 +378,10 @@ TEST(BlurOperations, InstalledKernelsDrawIntoTheTarget) {
         } else if (kind == 1) {
             ASSERT_EQ(source.ZoomBlurTo(target, 50, 12, 9, 2, 2, 0x10000), 1);
             ZoomMotionBlurKernel(view(expected), view(source), 50, 12, 9, 2, 2);
+        } else if (kind == 3) {
+            ASSERT_EQ(source.GaussianBlurTo(target, 3, 2, 0xC000, nullptr), 1);
+            GaussianBlurKernel(view(expected), view(source), 3, 2, 0xC000, nullptr,
+                               source.CpuFeatures());
         } else {
             ASSERT_EQ(source.RadialBlurTo(target, 15, 12, 9, 2, 2, 0x10000), 1);
             RadialMotionBlurKernel(view(expected), view(source), 15, 12, 9, 2, 2);

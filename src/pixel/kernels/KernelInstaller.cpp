@@ -2,6 +2,7 @@
 
 #include "pixel/kernels/BlurKernels.h"
 #include "pixel/kernels/EffectKernels.h"
+#include "pixel/kernels/GaussianBlur.h"
 #include "pixel/kernels/LutKernels.h"
 #include "pixel/kernels/Transitions.h"
 
@@ -11,6 +12,7 @@ void InstallCpuEffectKernels() {
     EffectKernelSet kernels = GetEffectKernels();
     kernels.applyLut = &ApplyLUT1D;
     kernels.applyLutObject = &ApplyLUT3D;
+    kernels.gaussianBlur = &GaussianBlurKernel;
     kernels.linearMotionBlur = &LinearMotionBlurKernel;
     kernels.zoomBlur = &ZoomMotionBlurKernel;
     kernels.radialBlur = &RadialMotionBlurKernel;
