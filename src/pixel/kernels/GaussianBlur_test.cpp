@@ -22,13 +22,6 @@ namespace {
 
 using namespace kernel_images;
 
-ImageView SourceView(SizedImages& im) {
-    return {SizedImages::row0(im.source, im.w, im.h), im.w, im.h, -4 * im.w};
-}
-ImageView TargetView(SizedImages& im) {
-    return {SizedImages::row0(im.target, im.tw, im.th), im.tw, im.th, -4 * im.tw};
-}
-
 // The source centred in the target counted from row 0 (an odd extra column or row goes to the
 // right or the bottom), the band around it its nearest edge colour with alpha 0.
 uint32_t Centred(const SizedImages& im, int x, int y) {
@@ -60,7 +53,7 @@ TEST(GaussianBlur, ZeroRadiiGiveTheCentredCopyWithoutOpacity) {
     for (auto [rx, ry] : {std::pair{0.0, 0.0}, std::pair{-3.0, nan}})
         for (auto [tw, th] : {std::pair{9, 7}, std::pair{14, 12}}) {
             SizedImages im(9, 7, tw, th, 0.25);
-            GaussianBlurKernel(TargetView(im), SourceView(im), rx, ry, 0x4000, nullptr, 0x8);
+            GaussianBlurKernel(im.targetView(), im.sourceView(), rx, ry, 0x4000, nullptr, 0x8);
             for (int y = 0; y < th; ++y)
                 for (int x = 0; x < tw; ++x)
                     ASSERT_EQ(im.dst(x, y), Centred(im, x, y)) << x << "," << y;
@@ -73,14 +66,15 @@ TEST(GaussianBlur, RadiusThresholdAndLimit) {
             continue;
         SCOPED_TRACE(v.word);
         SizedImages half(20, 16, 20, 16, 1.0), blurred(20, 16, 20, 16, 1.0);
-        GaussianBlurKernel(TargetView(half), SourceView(half), 0.5, 0.5, 0x10000, nullptr, v.word);
+        GaussianBlurKernel(half.targetView(), half.sourceView(), 0.5, 0.5, 0x10000, nullptr,
+                           v.word);
         EXPECT_EQ(half.target, half.source);
-        GaussianBlurKernel(TargetView(blurred), SourceView(blurred), 0.62, 0, 0x10000, nullptr,
+        GaussianBlurKernel(blurred.targetView(), blurred.sourceView(), 0.62, 0, 0x10000, nullptr,
                            v.word);
         EXPECT_NE(blurred.target, blurred.source);
         SizedImages big(20, 16, 20, 16, 1.0), limit(20, 16, 20, 16, 1.0);
-        GaussianBlurKernel(TargetView(big), SourceView(big), 5000, 1e9, 0x10000, nullptr, v.word);
-        GaussianBlurKernel(TargetView(limit), SourceView(limit), 1000, 1000, 0x10000, nullptr,
+        GaussianBlurKernel(big.targetView(), big.sourceView(), 5000, 1e9, 0x10000, nullptr, v.word);
+        GaussianBlurKernel(limit.targetView(), limit.sourceView(), 1000, 1000, 0x10000, nullptr,
                            v.word);
         EXPECT_EQ(big.target, limit.target);
     }
@@ -89,13 +83,13 @@ TEST(GaussianBlur, RadiusThresholdAndLimit) {
 TEST(GaussianBlur, VariantsAgreeWithinOne) {
     for (double radius : {0.8, 4.0, 10.0, 40.0}) {
         SizedImages plain(61, 47, 80, 66, 1.0);
-        GaussianBlurKernel(TargetView(plain), SourceView(plain), radius, radius * 0.7, 0x10000,
+        GaussianBlurKernel(plain.targetView(), plain.sourceView(), radius, radius * 0.7, 0x10000,
                            nullptr, 0);
         for (const Variant& v : Variants()) {
             if (!v.runs)
                 continue;
             SizedImages im(61, 47, 80, 66, 1.0);
-            GaussianBlurKernel(TargetView(im), SourceView(im), radius, radius * 0.7, 0x10000,
+            GaussianBlurKernel(im.targetView(), im.sourceView(), radius, radius * 0.7, 0x10000,
                                nullptr, v.word);
             EXPECT_LE(MaxDifference(im.target, plain.target), 1) << radius << " " << v.word;
         }
@@ -121,7 +115,7 @@ TEST(GaussianBlur, PlainFilterMatchesTheRecursiveBlurOfAgg) {
     for (auto [w, h, rx, ry] : {std::tuple{3, 3, 2.0, 3.0}, std::tuple{33, 20, 6.5, 1.5},
                                 std::tuple{40, 31, 25.0, 12.0}}) {
         SizedImages im(w, h, w, h, 1.0);
-        GaussianBlurKernel(TargetView(im), SourceView(im), rx, ry, 0x10000, nullptr, 0);
+        GaussianBlurKernel(im.targetView(), im.sourceView(), rx, ry, 0x10000, nullptr, 0);
         std::vector<uint32_t> reference = im.source;
         agg::rendering_buffer buffer(reinterpret_cast<agg::int8u*>(reference.data()), w, h, 4 * w);
         agg::pixfmt_bgra32 pixels(buffer);
@@ -140,10 +134,11 @@ TEST(GaussianBlur, UniformImageStaysAndMarginsFade) {
         SizedImages same(24, 18, 24, 18, 1.0), padded(24, 18, 41, 18, 1.0);
         for (SizedImages* im : {&same, &padded})
             std::fill(im->source.begin(), im->source.end(), Pixel(10, 120, 250, 255));
-        GaussianBlurKernel(TargetView(same), SourceView(same), 7, 5, 0x10000, nullptr, v.word);
+        GaussianBlurKernel(same.targetView(), same.sourceView(), 7, 5, 0x10000, nullptr, v.word);
         EXPECT_EQ(same.target, same.source) << v.word;
         // Wider only: every row holds margins, so alpha fades across them while the colour stays.
-        GaussianBlurKernel(TargetView(padded), SourceView(padded), 6, 0, 0x10000, nullptr, v.word);
+        GaussianBlurKernel(padded.targetView(), padded.sourceView(), 6, 0, 0x10000, nullptr,
+                           v.word);
         for (int y = 0; y < 18; ++y) {
             EXPECT_EQ(padded.dst(20, y) & 0xFFFFFF, Pixel(10, 120, 250, 0)) << v.word;
             EXPECT_GE(A(padded.dst(20, y)), 250);
@@ -156,7 +151,7 @@ TEST(GaussianBlur, UniformImageStaysAndMarginsFade) {
 TEST(GaussianBlur, OpacityZeroRestoresTheSourceAndClearsTheMargins) {
     for (uint32_t word : {0u, 0x8u}) {
         SizedImages im(10, 8, 15, 13, 1.0);
-        GaussianBlurKernel(TargetView(im), SourceView(im), 4, 4, 0, nullptr, word);
+        GaussianBlurKernel(im.targetView(), im.sourceView(), 4, 4, 0, nullptr, word);
         for (int y = 0; y < 13; ++y)
             for (int x = 0; x < 15; ++x) {
                 const int sx = x - 2, sy = y - 2;
@@ -173,9 +168,9 @@ TEST(GaussianBlur, InPlaceEqualsASeparateTarget) {
         if (!v.runs)
             continue;
         SizedImages separate(30, 21, 30, 21, 1.0), inPlace(30, 21, 30, 21, 1.0);
-        GaussianBlurKernel(TargetView(separate), SourceView(separate), 5, 9, 0x10000, nullptr,
+        GaussianBlurKernel(separate.targetView(), separate.sourceView(), 5, 9, 0x10000, nullptr,
                            v.word);
-        GaussianBlurKernel(SourceView(inPlace), SourceView(inPlace), 5, 9, 0x10000, nullptr,
+        GaussianBlurKernel(inPlace.sourceView(), inPlace.sourceView(), 5, 9, 0x10000, nullptr,
                            v.word);
         EXPECT_EQ(inPlace.source, separate.target) << v.word;
     }
@@ -188,10 +183,10 @@ TEST(GaussianBlur, StripedEqualsUnstriped) {
         if (!v.runs)
             continue;
         SizedImages one(57, 43, 70, 61, 0.6);
-        GaussianBlurKernel(TargetView(one), SourceView(one), 8, 5, 0x9000, nullptr, v.word);
+        GaussianBlurKernel(one.targetView(), one.sourceView(), 8, 5, 0x9000, nullptr, v.word);
         for (const StripeOptions* options : {&all, &many}) {
             SizedImages striped(57, 43, 70, 61, 0.6);
-            GaussianBlurKernel(TargetView(striped), SourceView(striped), 8, 5, 0x9000, options,
+            GaussianBlurKernel(striped.targetView(), striped.sourceView(), 8, 5, 0x9000, options,
                                v.word);
             EXPECT_EQ(striped.target, one.target) << v.word;
         }
@@ -203,7 +198,7 @@ TEST(GaussianBlur, BadShapesAndFailedBuffersLeaveTheTargetAndLog) {
     auto sink = std::make_shared<Captured>();
     log::SetSink(sink);
     SizedImages mixed(10, 10, 14, 8, 1.0);
-    GaussianBlurKernel(TargetView(mixed), SourceView(mixed), 3, 3, 0x10000, nullptr, 0x8);
+    GaussianBlurKernel(mixed.targetView(), mixed.sourceView(), 3, 3, 0x10000, nullptr, 0x8);
     EXPECT_TRUE(std::all_of(mixed.target.begin(), mixed.target.end(),
                             [](uint32_t p) { return p == 0x5A5A5A5Au; }));
     ASSERT_EQ(sink->lines.size(), 1u);
@@ -211,7 +206,7 @@ TEST(GaussianBlur, BadShapesAndFailedBuffersLeaveTheTargetAndLog) {
         SizedImages im(12, 9, 12, 9, 1.0);
         {
             ipp::ScopedAllocationFailure fail;
-            GaussianBlurKernel(TargetView(im), SourceView(im), 3, 3, 0x8000, nullptr, word);
+            GaussianBlurKernel(im.targetView(), im.sourceView(), 3, 3, 0x8000, nullptr, word);
         }
         EXPECT_EQ(im.target, im.source); // the centred copy, no pass and no mix
     }
@@ -220,7 +215,7 @@ TEST(GaussianBlur, BadShapesAndFailedBuffersLeaveTheTargetAndLog) {
     log::SetSink(nullptr);
     // Lines shorter than three samples are left out.
     SizedImages narrow(2, 9, 2, 9, 1.0);
-    GaussianBlurKernel(TargetView(narrow), SourceView(narrow), 4, 0, 0x10000, nullptr, 0x8);
+    GaussianBlurKernel(narrow.targetView(), narrow.sourceView(), 4, 0, 0x10000, nullptr, 0x8);
     EXPECT_EQ(narrow.target, narrow.source);
 }
 

@@ -92,6 +92,9 @@ struct SizedImages {
     static uint8_t* row0(std::vector<uint32_t>& v, int w, int h) {
         return reinterpret_cast<uint8_t*>(v.data() + size_t(h - 1) * w);
     }
+    // The two images as views (row 0, signed stride).
+    ImageView sourceView() { return {row0(source, w, h), w, h, -4 * w}; }
+    ImageView targetView() { return {row0(target, tw, th), tw, th, -4 * tw}; }
     // Pixel (x, y) counted from row 0 (the highest address).
     uint32_t src(int x, int y) const { return source[size_t(h - 1 - y) * w + x]; }
     uint32_t dst(int x, int y) const { return target[size_t(th - 1 - y) * tw + x]; }

@@ -12,12 +12,6 @@ namespace {
 
 using namespace kernel_images;
 
-ImageView SourceView(SizedImages& im) {
-    return {SizedImages::row0(im.source, im.w, im.h), im.w, im.h, -4 * im.w};
-}
-ImageView TargetView(SizedImages& im) {
-    return {SizedImages::row0(im.target, im.tw, im.th), im.tw, im.th, -4 * im.tw};
-}
 void MakeOpaque(SizedImages& im) {
     for (uint32_t& p : im.source)
         p |= 0xFF000000u;
@@ -28,7 +22,7 @@ TEST(LinearMotionBlur, OneSamplePlacesTheSourceByTheAngle) {
     for (double angle : {0.0, 180.0, 90.0}) {
         SizedImages im(6, 5, 9, 8, 1.0);
         MakeOpaque(im);
-        LinearMotionBlurKernel(TargetView(im), SourceView(im), angle, 1, true, 0x10000, false);
+        LinearMotionBlurKernel(im.targetView(), im.sourceView(), angle, 1, true, 0x10000, false);
         const int ox = angle == 180 ? 0 : 3, oy = 3;
         for (int y = 0; y < 8; ++y)
             for (int x = 0; x < 9; ++x) {
@@ -44,7 +38,7 @@ TEST(LinearMotionBlur, AngleZeroAveragesTheRunToTheRight) {
     SizedImages im(7, 4, 10, 6, 1.0);
     MakeOpaque(im);
     const int n = 4;
-    LinearMotionBlurKernel(TargetView(im), SourceView(im), 0, n, true, 0x10000, false);
+    LinearMotionBlurKernel(im.targetView(), im.sourceView(), 0, n, true, 0x10000, false);
     for (int y = 0; y < 6; ++y)
         for (int x = 0; x < 10; ++x) {
             const int sx = x - 3, sy = y - 2;
@@ -69,19 +63,19 @@ TEST(LinearMotionBlur, AngleZeroAveragesTheRunToTheRight) {
 
 TEST(LinearMotionBlur, SampleCountsAndOpacity) {
     SizedImages a(12, 9, 20, 15, 1.0), b(12, 9, 20, 15, 1.0);
-    LinearMotionBlurKernel(TargetView(a), SourceView(a), 33, 300, false, 0x10000, false);
-    LinearMotionBlurKernel(TargetView(b), SourceView(b), 33, 255, false, 0x10000, true);
+    LinearMotionBlurKernel(a.targetView(), a.sourceView(), 33, 300, false, 0x10000, false);
+    LinearMotionBlurKernel(b.targetView(), b.sourceView(), 33, 255, false, 0x10000, true);
     EXPECT_EQ(a.target, b.target);
     // Below one sample the target is left alone.
     SizedImages c(12, 9, 20, 15, 1.0);
-    LinearMotionBlurKernel(TargetView(c), SourceView(c), 33, 0, false, 0x10000, false);
+    LinearMotionBlurKernel(c.targetView(), c.sourceView(), 33, 0, false, 0x10000, false);
     EXPECT_TRUE(
         std::all_of(c.target.begin(), c.target.end(), [](uint32_t p) { return p == 0x5A5A5A5Au; }));
     // Opacity 0 restores the source where it lies and clears the alpha around it (angle 225: the
     // source at the top left).
     for (bool sse2 : {false, true}) {
         SizedImages d(12, 9, 20, 15, 1.0);
-        LinearMotionBlurKernel(TargetView(d), SourceView(d), 225, 30, false, 0, sse2);
+        LinearMotionBlurKernel(d.targetView(), d.sourceView(), 225, 30, false, 0, sse2);
         for (int y = 0; y < 15; ++y)
             for (int x = 0; x < 20; ++x) {
                 if (x < 12 && y < 9)
@@ -100,9 +94,9 @@ TEST(MotionBlurs, TransparentSourceGivesZero) {
     for (SizedImages* im : {&lin, &zoom, &radial})
         for (uint32_t& p : im->source)
             p &= 0xFFFFFF;
-    LinearMotionBlurKernel(TargetView(lin), SourceView(lin), 70, 9, false, 0x10000, false);
-    ZoomMotionBlurKernel(TargetView(zoom), SourceView(zoom), 60, 5, 4, 2, 1);
-    RadialMotionBlurKernel(TargetView(radial), SourceView(radial), 30, 5, 4, 2, 1);
+    LinearMotionBlurKernel(lin.targetView(), lin.sourceView(), 70, 9, false, 0x10000, false);
+    ZoomMotionBlurKernel(zoom.targetView(), zoom.sourceView(), 60, 5, 4, 2, 1);
+    RadialMotionBlurKernel(radial.targetView(), radial.sourceView(), 30, 5, 4, 2, 1);
     EXPECT_TRUE(allZero(lin));
     EXPECT_TRUE(allZero(zoom));
     EXPECT_TRUE(allZero(radial));
@@ -110,11 +104,11 @@ TEST(MotionBlurs, TransparentSourceGivesZero) {
 
 TEST(ZoomMotionBlur, StrengthZeroIsOneAndTheCentreKeepsItsPixel) {
     SizedImages a(16, 12, 20, 14, 1.0), b(16, 12, 20, 14, 1.0);
-    ZoomMotionBlurKernel(TargetView(a), SourceView(a), 0, 9, 6, 2, 1);
-    ZoomMotionBlurKernel(TargetView(b), SourceView(b), 1, 9, 6, 2, 1);
+    ZoomMotionBlurKernel(a.targetView(), a.sourceView(), 0, 9, 6, 2, 1);
+    ZoomMotionBlurKernel(b.targetView(), b.sourceView(), 1, 9, 6, 2, 1);
     EXPECT_EQ(a.target, b.target);
     SizedImages c(16, 12, 20, 14, 1.0);
-    ZoomMotionBlurKernel(TargetView(c), SourceView(c), 200, 9, 6, 2, 1);
+    ZoomMotionBlurKernel(c.targetView(), c.sourceView(), 200, 9, 6, 2, 1);
     const uint32_t centre = c.src(7, 5);
     EXPECT_EQ(c.dst(9, 6), A(centre) ? centre : 0u);
 }
@@ -127,7 +121,7 @@ TEST(ZoomMotionBlur, SamplesRunTowardsTheCentre) {
         p = 0;
     for (int y = 0; y < 5; ++y)
         im.source[size_t(y) * 24 + 10] = Pixel(40, 80, 120, 255);
-    ZoomMotionBlurKernel(TargetView(im), SourceView(im), 256, 2, 2, 0, 0);
+    ZoomMotionBlurKernel(im.targetView(), im.sourceView(), 256, 2, 2, 0, 0);
     for (int x = 11; x < 24; ++x) {
         const uint32_t p = im.dst(x, 2);
         EXPECT_EQ(p & 0xFFFFFF, Pixel(40, 80, 120, 0)) << x;
@@ -140,7 +134,7 @@ TEST(ZoomMotionBlur, SamplesRunTowardsTheCentre) {
 TEST(RadialMotionBlur, TinyAngleCopiesTheSourceAtTheOffset) {
     for (auto [ox, oy] : {std::pair{3, 2}, std::pair{-2, -1}}) {
         SizedImages im(8, 6, 12, 9, 1.0);
-        RadialMotionBlurKernel(TargetView(im), SourceView(im), 0.0000005, 4, 4, ox, oy);
+        RadialMotionBlurKernel(im.targetView(), im.sourceView(), 0.0000005, 4, 4, ox, oy);
         for (int y = 0; y < 9; ++y)
             for (int x = 0; x < 12; ++x) {
                 const int sx = x - ox, sy = y - oy;
@@ -155,7 +149,7 @@ TEST(RadialMotionBlur, ArcLeavingTheSourceLowersAlphaOnly) {
     SizedImages im(20, 41, 20, 41, 1.0);
     for (uint32_t& p : im.source)
         p = Pixel(30, 60, 90, 200);
-    RadialMotionBlurKernel(TargetView(im), SourceView(im), 180, 0, 20, 0, 0);
+    RadialMotionBlurKernel(im.targetView(), im.sourceView(), 180, 0, 20, 0, 0);
     const uint32_t far = im.dst(19, 20);
     EXPECT_EQ(far & 0xFFFFFF, Pixel(30, 60, 90, 0));
     EXPECT_GT(A(far), 60);
@@ -168,7 +162,7 @@ TEST(RadialMotionBlur, WorkBufferFailureLeavesTheTarget) {
     const std::vector<uint32_t> before = im.target;
     {
         ipp::ScopedAllocationFailure fail;
-        RadialMotionBlurKernel(TargetView(im), SourceView(im), 25, 5, 4, 0, 0);
+        RadialMotionBlurKernel(im.targetView(), im.sourceView(), 25, 5, 4, 0, 0);
     }
     EXPECT_EQ(im.target, before);
 }
@@ -192,9 +186,9 @@ TEST(MotionBlurs, InPlaceEqualsASeparateTarget) {
         SCOPED_TRACE(r);
         const Run run = runs[r];
         SizedImages separate(15, 11, 15, 11, 1.0);
-        run(TargetView(separate), SourceView(separate));
+        run(separate.targetView(), separate.sourceView());
         SizedImages inPlace(15, 11, 15, 11, 1.0);
-        run(SourceView(inPlace), SourceView(inPlace));
+        run(inPlace.sourceView(), inPlace.sourceView());
         EXPECT_EQ(inPlace.source, separate.target);
     }
 }
@@ -202,19 +196,19 @@ TEST(MotionBlurs, InPlaceEqualsASeparateTarget) {
 TEST(MotionBlurs, ZeroSizesAndNonFiniteValuesWriteSafely) {
     SizedImages im(6, 5, 8, 7, 1.0);
     const std::vector<uint32_t> before = im.target;
-    ImageView empty = SourceView(im);
+    ImageView empty = im.sourceView();
     empty.height = 0;
-    LinearMotionBlurKernel(TargetView(im), empty, 10, 5, false, 0x10000, false);
-    ZoomMotionBlurKernel(TargetView(im), empty, 10, 1, 1, 0, 0);
-    RadialMotionBlurKernel(TargetView(im), empty, 10, 1, 1, 0, 0);
+    LinearMotionBlurKernel(im.targetView(), empty, 10, 5, false, 0x10000, false);
+    ZoomMotionBlurKernel(im.targetView(), empty, 10, 1, 1, 0, 0);
+    RadialMotionBlurKernel(im.targetView(), empty, 10, 1, 1, 0, 0);
     EXPECT_EQ(im.target, before);
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
-    LinearMotionBlurKernel(TargetView(im), SourceView(im), nan, 5, false, 0x10000, false);
-    ZoomMotionBlurKernel(TargetView(im), SourceView(im), nan, inf, nan, 1, 1);
-    ZoomMotionBlurKernel(TargetView(im), SourceView(im), -1e9, 3, 3, 1, 1);
-    RadialMotionBlurKernel(TargetView(im), SourceView(im), inf, nan, 2, 1, 1);
-    RadialMotionBlurKernel(TargetView(im), SourceView(im), 1e300, 2, 2, 1, 1);
+    LinearMotionBlurKernel(im.targetView(), im.sourceView(), nan, 5, false, 0x10000, false);
+    ZoomMotionBlurKernel(im.targetView(), im.sourceView(), nan, inf, nan, 1, 1);
+    ZoomMotionBlurKernel(im.targetView(), im.sourceView(), -1e9, 3, 3, 1, 1);
+    RadialMotionBlurKernel(im.targetView(), im.sourceView(), inf, nan, 2, 1, 1);
+    RadialMotionBlurKernel(im.targetView(), im.sourceView(), 1e300, 2, 2, 1, 1);
 }
 
 } // namespace

@@ -3,8 +3,11 @@
 // held (a vector unit's registers) and combined (with or without fused multiply-add). Included by
 // the units that instantiate it for one instruction set.
 
+#include <emmintrin.h>
+
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/ipp/IppCore.h"
 
@@ -89,6 +92,39 @@ bool FilterLines(uint8_t* base, int32_t lines, int32_t length, int64_t lineStep,
     ipp::Free(w);
     return true;
 }
+
+// Four channels in two registers of two doubles; Sum::Of(b, x, b1, w1, b2, w2, b3, w3) combines
+// one register's worth. Stored rounded to nearest, saturated to 16 bits and then to 0..255.
+template <class Sum> struct TwoRegisterOps {
+    struct V {
+        __m128d lo, hi;
+    };
+    static V Splat(double v) { return {_mm_set1_pd(v), _mm_set1_pd(v)}; }
+    static V Load(const uint8_t* p) {
+        int32_t bits;
+        std::memcpy(&bits, p, 4);
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i i32 =
+            _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(bits), zero), zero);
+        return {_mm_cvtepi32_pd(i32), _mm_cvtepi32_pd(_mm_srli_si128(i32, 8))};
+    }
+    static void Store(uint8_t* p, const V& v) {
+        const __m128i i32 = _mm_unpacklo_epi64(_mm_cvtpd_epi32(v.lo), _mm_cvtpd_epi32(v.hi));
+        const __m128i i16 = _mm_packs_epi32(i32, i32);
+        const int32_t bits = _mm_cvtsi128_si32(_mm_packus_epi16(i16, i16));
+        std::memcpy(p, &bits, 4);
+    }
+    static void Put(double* d, const V& v) {
+        _mm_store_pd(d, v.lo);
+        _mm_store_pd(d + 2, v.hi);
+    }
+    static V Get(const double* d) { return {_mm_load_pd(d), _mm_load_pd(d + 2)}; }
+    static V Step(const V& b, const V& x, const V& b1, const V& w1, const V& b2, const V& w2,
+                  const V& b3, const V& w3) {
+        return {Sum::Of(b.lo, x.lo, b1.lo, w1.lo, b2.lo, w2.lo, b3.lo, w3.lo),
+                Sum::Of(b.hi, x.hi, b1.hi, w1.hi, b2.hi, w2.hi, b3.hi, w3.hi)};
+    }
+};
 
 // The two passes of one instruction set.
 template <class Ops>
