@@ -54,10 +54,22 @@ Result WriteFileAtomically(const std::filesystem::path& path, std::string_view d
         }
         done += size_t(n);
     }
-    ok = ok && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
-    if (!ok || ::rename(tmp.c_str(), path.c_str()) != 0) {
+    if (!ok) {
         ::unlink(tmp.c_str());
+        return STG_E_WRITEFAULT;
+    }
+    return CommitFile(tmp, path);
+}
+
+Result CommitFile(const std::filesystem::path& temporary, const std::filesystem::path& path) {
+    std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
+    int fd = ::open(temporary.c_str(), O_RDONLY | O_CLOEXEC);
+    bool ok = fd >= 0 && ::fsync(fd) == 0;
+    if (fd >= 0)
+        ok = (::close(fd) == 0) && ok;
+    if (!ok || ::rename(temporary.c_str(), path.c_str()) != 0) {
+        ::unlink(temporary.c_str());
         return STG_E_WRITEFAULT;
     }
     int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

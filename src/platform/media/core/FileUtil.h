@@ -18,5 +18,8 @@ Result ReadWholeFile(const std::filesystem::path& path, std::string& data);
 // Writes a temporary file beside the target, flushes it and the folder, and renames it over the
 // target, so a failed save leaves the previous copy intact. STG_E_WRITEFAULT on failure.
 Result WriteFileAtomically(const std::filesystem::path& path, std::string_view data);
+// Flushes a finished temporary file, renames it over the target and flushes the folder; the
+// temporary file is removed on failure. STG_E_WRITEFAULT on failure.
+Result CommitFile(const std::filesystem::path& temporary, const std::filesystem::path& path);
 
 } // namespace media

@@ -1,0 +1,541 @@
+#include "platform/media/writer/Writer.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/audio_fifo.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/opt.h>
+#include <libswresample/swresample.h>
+#include <libswscale/swscale.h>
+}
+
+#include <cmath>
+#include <filesystem>
+#include <random>
+#include <string>
+
+#include "platform/media/core/FileUtil.h"
+#include "platform/media/core/Tables.h"
+#include "platform/media/reader/FfmpegUtil.h"
+#include "platform/win/Log.h"
+
+namespace media {
+namespace {
+
+constexpr std::uint32_t kPixelFormatYuv420p = 0;
+
+AVCodecID CodecIdOf(std::int32_t id, MediaKind kind) {
+    const CodecEntry* entry = FindCodecById(id);
+    if (!entry || entry->kind != kind)
+        return AV_CODEC_ID_NONE;
+    const AVCodecDescriptor* d = avcodec_descriptor_get_by_name(entry->ffmpegName);
+    return d ? d->id : AV_CODEC_ID_NONE;
+}
+
+bool Supports(const AVPixelFormat* list, AVPixelFormat f) {
+    for (; list && *list != AV_PIX_FMT_NONE; ++list)
+        if (*list == f)
+            return true;
+    return false;
+}
+
+// The encoder's picture format: formats with alpha are kept where the encoder takes them.
+AVPixelFormat EncoderPixelFormat(const AVCodec* codec) {
+    for (AVPixelFormat f : {AV_PIX_FMT_BGRA, AV_PIX_FMT_RGBA, AV_PIX_FMT_YUV420P})
+        if (Supports(codec->pix_fmts, f))
+            return f;
+    return codec->pix_fmts ? codec->pix_fmts[0] : AV_PIX_FMT_YUV420P;
+}
+
+std::string TemporaryName(const std::filesystem::path& folder) {
+    std::random_device rd;
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "temp_%08x%08x.tmp", rd(), rd());
+    return (folder / buf).string();
+}
+
+struct Stream {
+    AVStream* stream = nullptr;
+    AVCodecContext* codec = nullptr;
+    AVFrame* frame = nullptr;
+    std::int64_t count = 0; // frames or samples sent
+};
+
+class CMediaWriter final : public IMediaWriter {
+public:
+    ~CMediaWriter() override { Abort(); }
+
+    void* Query(const GUID& iid) override {
+        MEDIA_ANSWER(IMediaWriter);
+        return Object::Query(iid);
+    }
+
+    Result SetContainer(std::int32_t id) override {
+        if (m_ctx)
+            return E_FAIL;
+        m_container = id;
+        return S_OK;
+    }
+
+    Result SetProfile(Object* document) override {
+        if (m_ctx)
+            return E_FAIL;
+        auto doc = media::Query<IPropertyBag>(document);
+        if (!doc)
+            return E_INVALIDARG;
+        m_video.reset();
+        m_audio.reset();
+        for (int i = 0; i < doc->GetCount("VideoStreamInfo"); ++i) {
+            Ref<IPropertyBag> entry;
+            Value v;
+            if (SUCCEEDED(doc->GetChild("VideoStreamInfo", i, 0, entry)) &&
+                SUCCEEDED(entry->Get("AVFormat", 0, v)))
+                if (auto f = media::Query<IVideoFormat>(v.AsObject())) {
+                    m_video = f->GetInfo();
+                    break;
+                }
+        }
+        for (int i = 0; i < doc->GetCount("AudioStreamInfo"); ++i) {
+            Ref<IPropertyBag> entry;
+            Value v;
+            if (SUCCEEDED(doc->GetChild("AudioStreamInfo", i, 0, entry)) &&
+                SUCCEEDED(entry->Get("AVFormat", 0, v)))
+                if (auto f = media::Query<IAudioFormat>(v.AsObject())) {
+                    m_audio = f->GetInfo();
+                    break;
+                }
+        }
+        return S_OK;
+    }
+
+    Result SetExtra(Object* extra) override {
+        m_extra = Ref<Object>(extra);
+        return S_OK;
+    }
+
+    Result GetVideoStreamCount(std::int32_t* count) override {
+        if (!count)
+            return E_POINTER;
+        *count = m_video ? 1 : 0;
+        return S_OK;
+    }
+    Result GetAudioStreamCount(std::int32_t* count) override {
+        if (!count)
+            return E_POINTER;
+        *count = m_audio ? 1 : 0;
+        return S_OK;
+    }
+
+    Result Command(std::int32_t code, Object* input, Ref<Object>* output) override {
+        (void)output;
+        if (code == kFileCommandOpen) {
+            auto bag = media::Query<IPropertyBag>(input);
+            if (!bag)
+                return E_POINTER;
+            if (m_ctx)
+                return E_FAIL;
+            std::string name = bag->GetString("FileName", 0, "");
+            Result r = Open(*bag, name);
+            if (FAILED(r)) {
+                Abort();
+                QC_LOG_ERROR("Failed open file %s: 0x%.8X", name.c_str(), unsigned(r));
+            }
+            return r;
+        }
+        if (code == kFileCommandClose)
+            return Close();
+        return E_INVALIDARG;
+    }
+
+    bool IsOpen() const override { return m_ctx != nullptr; }
+
+    Result WriteVideoFrame(std::int32_t stream, Object* input) override {
+        if (stream != -1 && stream != 0)
+            return E_INVALIDARG;
+        if (!m_ctx || !m_v.codec)
+            return E_FAIL;
+        auto frame = media::Query<IVideoFrame>(input);
+        if (!frame)
+            return E_POINTER;
+        std::uint32_t format = frame->GetPixelFormat() & ~kPixelFormatBottomUp;
+        if (frame->GetWidth() != m_v.codec->width || frame->GetHeight() != m_v.codec->height ||
+            (format != kPixelFormatBGRA && format != kPixelFormatYuv420p))
+            return E_INVALIDARG;
+        const std::uint8_t* planes[4] = {};
+        int pitches[4] = {};
+        int planeCount = format == kPixelFormatBGRA ? 1 : 3;
+        for (int p = 0; p < planeCount; ++p) {
+            std::int32_t pitch = 0;
+            planes[p] = frame->GetPlane(p, &pitch);
+            pitches[p] = pitch;
+            if (!planes[p])
+                return E_INVALIDARG;
+        }
+        AVPixelFormat from = format == kPixelFormatBGRA ? AV_PIX_FMT_BGRA : AV_PIX_FMT_YUV420P;
+        m_scaler = sws_getCachedContext(m_scaler, m_v.codec->width, m_v.codec->height, from,
+                                        m_v.codec->width, m_v.codec->height, m_v.codec->pix_fmt,
+                                        SWS_BICUBIC, nullptr, nullptr, nullptr);
+        if (!m_scaler || av_frame_make_writable(m_v.frame) < 0)
+            return E_FAIL;
+        sws_scale(m_scaler, planes, pitches, 0, m_v.codec->height, m_v.frame->data,
+                  m_v.frame->linesize);
+        m_v.frame->pts = m_v.count;
+        m_v.frame->pkt_duration = 1;
+        Result r = Encode(m_v, m_v.frame);
+        if (SUCCEEDED(r))
+            ++m_v.count;
+        return r;
+    }
+
+    Result WriteAudio(std::int32_t stream, Object* input) override {
+        if (stream != -1 && stream != 0)
+            return E_INVALIDARG;
+        if (!m_ctx || !m_a.codec)
+            return E_FAIL;
+        auto sample = media::Query<IAudioSample>(input);
+        if (!sample)
+            return E_POINTER;
+        int channels = m_a.codec->ch_layout.nb_channels;
+        std::size_t frameBytes = std::size_t(channels) * 2;
+        if (sample->GetSize() % frameBytes != 0)
+            return E_INVALIDARG;
+        int count = int(sample->GetSize() / frameBytes);
+        if (count == 0)
+            return S_OK;
+        const std::uint8_t* in[1] = {sample->GetData()};
+        std::uint8_t** converted = nullptr;
+        if (av_samples_alloc_array_and_samples(&converted, nullptr, channels, count,
+                                               m_a.codec->sample_fmt, 0) < 0)
+            return E_OUTOFMEMORY;
+        int made = swr_convert(m_resampler, converted, count, in, count);
+        Result r = made < 0 ? E_FAIL : S_OK;
+        if (made > 0 &&
+            av_audio_fifo_write(m_fifo, reinterpret_cast<void**>(converted), made) < made)
+            r = E_OUTOFMEMORY;
+        av_freep(&converted[0]);
+        av_freep(&converted);
+        m_audioSamples += count;
+        while (SUCCEEDED(r) && av_audio_fifo_size(m_fifo) >= m_a.codec->frame_size)
+            r = EncodeAudioFrame(m_a.codec->frame_size);
+        return r;
+    }
+
+    Result GetVideoPosition(double* ms) override {
+        if (!ms)
+            return E_POINTER;
+        *ms = m_v.codec ? double(m_v.count) * 1000.0 / m_frameRate : 0.0;
+        return S_OK;
+    }
+    Result GetAudioPosition(double* ms) override {
+        if (!ms)
+            return E_POINTER;
+        *ms = m_a.codec ? double(m_audioSamples) * 1000.0 / m_a.codec->sample_rate : 0.0;
+        return S_OK;
+    }
+
+private:
+    Result Open(IPropertyBag& bag, const std::string& name) {
+        if (name.empty())
+            return E_INVALIDARG;
+        if (!m_video && !m_audio)
+            return E_INVALIDARG;
+        const ContainerEntry* container = nullptr;
+        if (m_container == 0) {
+            std::string ext = std::filesystem::path(name).extension().string();
+            container = ext.size() > 1 ? FindContainerByExtension(ext.substr(1)) : nullptr;
+        } else {
+            container = FindContainerByCode(m_container);
+        }
+        if (!container || !*container->muxer)
+            return E_INVALIDARG;
+        if (m_video) {
+            const VideoFormatInfo& v = *m_video;
+            if (v.width <= 0 || v.height <= 0 || v.width > kMaxFrameDimension ||
+                v.height > kMaxFrameDimension || !std::isfinite(v.frameRate) || v.frameRate <= 0 ||
+                v.frameRate > 1000)
+                return E_INVALIDARG;
+        }
+        if (m_audio && (m_audio->sampleRate <= 0 || m_audio->sampleRate > 768000 ||
+                        m_audio->channels <= 0 || m_audio->channels > 64))
+            return E_INVALIDARG;
+        Result r = ReadChapters(bag);
+        if (FAILED(r))
+            return r;
+
+        if (avformat_alloc_output_context2(&m_ctx, nullptr, container->muxer, nullptr) < 0 ||
+            !m_ctx)
+            return E_FAIL;
+        m_ctx->strict_std_compliance = bag.GetInt("FStrict", 0, FF_COMPLIANCE_NORMAL);
+        if (m_video && FAILED(r = OpenVideo(*m_video)))
+            return r;
+        if (m_audio && FAILED(r = OpenAudio(*m_audio)))
+            return r;
+        for (const auto& c : m_chapters) {
+            AVChapter* chapter = static_cast<AVChapter*>(av_mallocz(sizeof(AVChapter)));
+            if (!chapter ||
+                av_dynarray_add_nofree(&m_ctx->chapters,
+                                       reinterpret_cast<int*>(&m_ctx->nb_chapters), chapter) < 0) {
+                av_free(chapter);
+                return E_OUTOFMEMORY;
+            }
+            chapter->id = std::int64_t(m_ctx->nb_chapters);
+            chapter->time_base = AVRational{1, 1000};
+            chapter->start = ff::RoundSaturating(c.start);
+            chapter->end = ff::RoundSaturating(c.end);
+            if (!c.name.empty())
+                av_dict_set(&chapter->metadata, "title", c.name.c_str(), 0);
+            if (!c.desc.empty())
+                av_dict_set(&chapter->metadata, "comment", c.desc.c_str(), 0);
+        }
+
+        m_final = name;
+        std::filesystem::path folder = std::filesystem::path(name).parent_path();
+        m_temp = TemporaryName(folder.empty() ? "." : folder);
+        // The "file:" prefix keeps a name with a colon from being read as another protocol; the
+        // muxer reopens the file by the context's name to move the index to the front.
+        std::string url = "file:" + m_temp;
+        av_freep(&m_ctx->url);
+        m_ctx->url = av_strdup(url.c_str());
+        m_ctx->protocol_whitelist = av_strdup("file");
+        if (!m_ctx->url || !m_ctx->protocol_whitelist)
+            return E_OUTOFMEMORY;
+        AVDictionary* io = nullptr;
+        av_dict_set(&io, "protocol_whitelist", "file", 0);
+        int err = avio_open2(&m_ctx->pb, url.c_str(), AVIO_FLAG_WRITE, nullptr, &io);
+        av_dict_free(&io);
+        if (err < 0) {
+            m_temp.clear();
+            return ff::FromAvError(err) == S_OK ? E_FAIL : ff::FromAvError(err);
+        }
+        AVDictionary* options = nullptr;
+        if (std::string_view(container->muxer) == "mp4" ||
+            std::string_view(container->muxer) == "mov")
+            av_dict_set(&options, "movflags", "+faststart", 0);
+        err = avformat_write_header(m_ctx, &options);
+        av_dict_free(&options);
+        if (err < 0)
+            return E_FAIL;
+        return S_OK;
+    }
+
+    Result ReadChapters(IPropertyBag& bag) {
+        m_chapters.clear();
+        Ref<IPropertyBag> desc;
+        if (FAILED(bag.GetChild("ChaptersDesc", 0, 0, desc)))
+            return S_OK;
+        for (int i = 0; i < desc->GetCount("Chapter"); ++i) {
+            Ref<IPropertyBag> c;
+            if (FAILED(desc->GetChild("Chapter", i, 0, c)))
+                continue;
+            Chapter chapter{c->GetDouble("ChapterTime", 0, 0), c->GetDouble("ChapterEndTime", 0, 0),
+                            c->GetString("ChapterName", 0, ""), c->GetString("ChapterDesc", 0, "")};
+            if (!std::isfinite(chapter.start) || !std::isfinite(chapter.end) || chapter.start < 0 ||
+                chapter.end < chapter.start)
+                return E_INVALIDARG;
+            m_chapters.push_back(std::move(chapter));
+        }
+        return S_OK;
+    }
+
+    Result OpenEncoder(Stream& s, const AVCodec* codec) {
+        if (m_ctx->oformat->flags & AVFMT_GLOBALHEADER)
+            s.codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        if (avcodec_open2(s.codec, codec, nullptr) < 0)
+            return E_FAIL;
+        s.stream = avformat_new_stream(m_ctx, nullptr);
+        if (!s.stream || avcodec_parameters_from_context(s.stream->codecpar, s.codec) < 0)
+            return E_FAIL;
+        s.stream->time_base = s.codec->time_base;
+        s.frame = av_frame_alloc();
+        return s.frame ? S_OK : E_OUTOFMEMORY;
+    }
+
+    Result OpenVideo(const VideoFormatInfo& info) {
+        const AVCodec* codec = avcodec_find_encoder(CodecIdOf(info.codecId, MediaKind::Video));
+        if (!codec)
+            return E_INVALIDARG;
+        m_v.codec = avcodec_alloc_context3(codec);
+        if (!m_v.codec)
+            return E_OUTOFMEMORY;
+        m_frameRate = info.frameRate;
+        AVRational rate = av_d2q(info.frameRate, 1000000);
+        m_v.codec->width = info.width;
+        m_v.codec->height = info.height;
+        m_v.codec->time_base = av_inv_q(rate);
+        m_v.codec->framerate = rate;
+        m_v.codec->pix_fmt = EncoderPixelFormat(codec);
+        if (info.bitrate > 0)
+            m_v.codec->bit_rate = info.bitrate;
+        if (info.aspectX > 0 && info.aspectY > 0)
+            m_v.codec->sample_aspect_ratio = AVRational{info.aspectX, info.aspectY};
+        Result r = OpenEncoder(m_v, codec);
+        if (FAILED(r))
+            return r;
+        m_v.stream->avg_frame_rate = rate;
+        m_v.stream->sample_aspect_ratio = m_v.codec->sample_aspect_ratio;
+        m_v.frame->format = m_v.codec->pix_fmt;
+        m_v.frame->width = info.width;
+        m_v.frame->height = info.height;
+        return av_frame_get_buffer(m_v.frame, 0) < 0 ? E_OUTOFMEMORY : S_OK;
+    }
+
+    Result OpenAudio(const AudioFormatInfo& info) {
+        const AVCodec* codec = avcodec_find_encoder(CodecIdOf(info.codecId, MediaKind::Audio));
+        if (!codec)
+            return E_INVALIDARG;
+        m_a.codec = avcodec_alloc_context3(codec);
+        if (!m_a.codec)
+            return E_OUTOFMEMORY;
+        m_a.codec->sample_rate = info.sampleRate;
+        m_a.codec->time_base = AVRational{1, info.sampleRate};
+        if (info.channelMask == 0 ||
+            av_channel_layout_from_mask(&m_a.codec->ch_layout, info.channelMask) < 0 ||
+            m_a.codec->ch_layout.nb_channels != info.channels)
+            av_channel_layout_default(&m_a.codec->ch_layout, info.channels);
+        m_a.codec->sample_fmt = codec->sample_fmts ? codec->sample_fmts[0] : AV_SAMPLE_FMT_S16;
+        if (info.bitrate > 0)
+            m_a.codec->bit_rate = info.bitrate;
+        Result r = OpenEncoder(m_a, codec);
+        if (FAILED(r))
+            return r;
+        if (m_a.codec->frame_size <= 0 || (codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE))
+            m_a.codec->frame_size = 1024;
+        AVChannelLayout in{};
+        av_channel_layout_default(&in, info.channels);
+        int err = swr_alloc_set_opts2(&m_resampler, &m_a.codec->ch_layout, m_a.codec->sample_fmt,
+                                      info.sampleRate, &in, AV_SAMPLE_FMT_S16, info.sampleRate, 0,
+                                      nullptr);
+        av_channel_layout_uninit(&in);
+        if (err < 0 || swr_init(m_resampler) < 0)
+            return E_FAIL;
+        m_fifo = av_audio_fifo_alloc(m_a.codec->sample_fmt, info.channels, m_a.codec->frame_size);
+        return m_fifo ? S_OK : E_OUTOFMEMORY;
+    }
+
+    Result EncodeAudioFrame(int samples) {
+        AVFrame* f = m_a.frame;
+        av_frame_unref(f);
+        f->nb_samples = samples;
+        f->format = m_a.codec->sample_fmt;
+        f->sample_rate = m_a.codec->sample_rate;
+        if (av_channel_layout_copy(&f->ch_layout, &m_a.codec->ch_layout) < 0 ||
+            av_frame_get_buffer(f, 0) < 0)
+            return E_OUTOFMEMORY;
+        if (av_audio_fifo_read(m_fifo, reinterpret_cast<void**>(f->data), samples) < samples)
+            return E_FAIL;
+        f->pts = m_a.count;
+        m_a.count += samples;
+        return Encode(m_a, f);
+    }
+
+    // Sends a frame (null drains) and writes the packets the encoder gives.
+    Result Encode(Stream& s, AVFrame* frame) {
+        if (avcodec_send_frame(s.codec, frame) < 0)
+            return E_FAIL;
+        AVPacket* packet = av_packet_alloc();
+        if (!packet)
+            return E_OUTOFMEMORY;
+        Result r = S_OK;
+        for (;;) {
+            int err = avcodec_receive_packet(s.codec, packet);
+            if (err == AVERROR(EAGAIN) || err == AVERROR_EOF)
+                break;
+            if (err < 0) {
+                r = E_FAIL;
+                break;
+            }
+            // Without a duration the muxer drops the length of the last frame.
+            if (packet->duration == 0 && &s == &m_v)
+                packet->duration = 1;
+            av_packet_rescale_ts(packet, s.codec->time_base, s.stream->time_base);
+            packet->stream_index = s.stream->index;
+            if (av_interleaved_write_frame(m_ctx, packet) < 0) {
+                r = E_FAIL;
+                break;
+            }
+        }
+        av_packet_free(&packet);
+        return r;
+    }
+
+    Result Close() {
+        if (!m_ctx)
+            return S_FALSE;
+        Result r = S_OK;
+        if (m_a.codec) {
+            int left = av_audio_fifo_size(m_fifo);
+            while (SUCCEEDED(r) && left > 0) {
+                int n = std::min(left, m_a.codec->frame_size);
+                r = EncodeAudioFrame(n);
+                left -= n;
+            }
+            if (SUCCEEDED(r))
+                r = Encode(m_a, nullptr);
+        }
+        if (SUCCEEDED(r) && m_v.codec)
+            r = Encode(m_v, nullptr);
+        if (SUCCEEDED(r) && av_write_trailer(m_ctx) < 0)
+            r = E_FAIL;
+        if (avio_closep(&m_ctx->pb) < 0)
+            r = E_FAIL;
+        if (SUCCEEDED(r))
+            r = CommitFile(m_temp, m_final);
+        if (SUCCEEDED(r))
+            m_temp.clear();
+        else
+            QC_LOG_ERROR("Failed close file %s: 0x%.8X", m_final.c_str(), unsigned(r));
+        Abort();
+        return r;
+    }
+
+    // Frees everything and removes an unfinished temporary file.
+    void Abort() {
+        for (Stream* s : {&m_v, &m_a}) {
+            avcodec_free_context(&s->codec);
+            av_frame_free(&s->frame);
+            *s = Stream{};
+        }
+        swr_free(&m_resampler);
+        if (m_fifo)
+            av_audio_fifo_free(std::exchange(m_fifo, nullptr));
+        sws_freeContext(std::exchange(m_scaler, nullptr));
+        if (m_ctx) {
+            if (m_ctx->pb)
+                avio_closep(&m_ctx->pb);
+            avformat_free_context(std::exchange(m_ctx, nullptr));
+        }
+        if (!m_temp.empty()) {
+            std::error_code ec;
+            std::filesystem::remove(m_temp, ec);
+            m_temp.clear();
+        }
+    }
+
+    struct Chapter {
+        double start, end;
+        std::string name, desc;
+    };
+
+    std::int32_t m_container = 0;
+    std::optional<VideoFormatInfo> m_video;
+    std::optional<AudioFormatInfo> m_audio;
+    Ref<Object> m_extra;
+    std::vector<Chapter> m_chapters;
+    AVFormatContext* m_ctx = nullptr;
+    Stream m_v, m_a;
+    double m_frameRate = 0;
+    std::int64_t m_audioSamples = 0;
+    SwsContext* m_scaler = nullptr;
+    SwrContext* m_resampler = nullptr;
+    AVAudioFifo* m_fifo = nullptr;
+    std::string m_temp, m_final;
+};
+
+} // namespace
+
+Ref<IMediaWriter> CreateMediaWriter() {
+    return Ref<IMediaWriter>::Adopt(new CMediaWriter());
+}
+
+} // namespace media

@@ -1,0 +1,40 @@
+#pragma once
+// The writer: encodes video frames and 16-bit PCM into a container through FFmpeg.
+//
+// Set the container (0 = by the file name's extension) and the streams (a stream-information or
+// profile document with "VideoStreamInfo" / "AudioStreamInfo" entries and their "AVFormat"), then
+// open with command 0 and a document holding "FileName" and optionally "ChaptersDesc" (children
+// "Chapter" with "ChapterTime", "ChapterEndTime", "ChapterName", "ChapterDesc", in ms) and
+// "FStrict". The file is written under a temporary name ("temp_<random>.tmp") in the output folder
+// and renamed over "FileName" only when command 3 closes it successfully.
+
+#include <cstdint>
+
+#include "platform/media/core/MediaFile.h"
+
+namespace media {
+
+class IMediaWriter : public virtual Object {
+public:
+    static constexpr GUID IID = {
+        0x3f0b6a52, 0x7d1e, 0x4b8c, {0x9a, 0x21, 0x5e, 0x64, 0xc3, 0x0d, 0x8b, 0x17}};
+    virtual Result SetContainer(std::int32_t id) = 0;
+    virtual Result SetProfile(Object* document) = 0;
+    virtual Result SetExtra(Object* extra) = 0;
+    virtual Result GetVideoStreamCount(std::int32_t* count) = 0;
+    virtual Result GetAudioStreamCount(std::int32_t* count) = 0;
+    // 0 opens with the open document; 3 closes (finishes the file and gives it its name).
+    virtual Result Command(std::int32_t code, Object* input, Ref<Object>* output) = 0;
+    virtual bool IsOpen() const = 0;
+    // A BGRA frame (top-down or bottom-up) or a YUV420P frame of the stream's size.
+    virtual Result WriteVideoFrame(std::int32_t stream, Object* frame) = 0;
+    // Interleaved 16-bit PCM at the stream's sample rate and channel count.
+    virtual Result WriteAudio(std::int32_t stream, Object* sample) = 0;
+    // Sums of the written durations in ms.
+    virtual Result GetVideoPosition(double* ms) = 0;
+    virtual Result GetAudioPosition(double* ms) = 0;
+};
+
+Ref<IMediaWriter> CreateMediaWriter();
+
+} // namespace media

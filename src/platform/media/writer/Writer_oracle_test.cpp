@@ -1,0 +1,310 @@
+// The writer against ffprobe and ffmpeg: streams, frame counts, durations, chapters, lossless
+// frames, and files that must not be left behind.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <sstream>
+
+#include "TestEnvironment.h"
+#include "platform/media/core/Formats.h"
+#include "platform/media/core/PropertyBag.h"
+#include "platform/media/writer/Writer.h"
+
+namespace media {
+namespace {
+
+namespace fs = std::filesystem;
+using qc::test::FindTool;
+using qc::test::RunCommand;
+
+constexpr int kW = 320, kH = 240;
+constexpr std::size_t kFrameBytes = std::size_t(kW) * kH * 4;
+
+// 50 BGRA frames of a test pattern (half alpha when asked), top row first.
+std::string PatternFrames(bool halfAlpha) {
+    fs::path out = qc::test::TestRoot() / (halfAlpha ? "half.bgra" : "full.bgra");
+    std::string filter = halfAlpha ? "format=bgra,colorchannelmixer=aa=0.5" : "format=bgra";
+    auto r = RunCommand({FindTool("ffmpeg"), "-v", "error", "-y", "-f", "lavfi", "-i",
+                         "testsrc2=320x240:25", "-frames:v", "50", "-vf", filter, "-f", "rawvideo",
+                         out.string()});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    return qc::test::ReadFileBytes(out);
+}
+
+std::string SinePcm() {
+    fs::path out = qc::test::TestRoot() / "a.raw";
+    auto r = RunCommand({FindTool("ffmpeg"), "-v", "error", "-y", "-f", "lavfi", "-i",
+                         "sine=440:sample_rate=44100", "-t", "2", "-ac", "2", "-f", "s16le",
+                         out.string()});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    return qc::test::ReadFileBytes(out);
+}
+
+VideoFormatInfo Video(std::int32_t codec, double rate = 25, std::int64_t bitrate = 0) {
+    VideoFormatInfo v;
+    v.codecId = codec;
+    v.width = kW;
+    v.height = kH;
+    v.frameRate = rate;
+    v.bitrate = bitrate;
+    return v;
+}
+
+AudioFormatInfo Audio(std::int32_t codec = 0x15002) {
+    AudioFormatInfo a;
+    a.codecId = codec;
+    a.channels = 2;
+    a.sampleRate = 44100;
+    a.bitrate = 128000;
+    return a;
+}
+
+Ref<IMediaWriter> MakeWriter(std::int32_t container, const VideoFormatInfo* video,
+                             const AudioFormatInfo* audio) {
+    auto writer = CreateMediaWriter();
+    auto doc = CreatePropertyBag();
+    Ref<IPropertyBag> entry;
+    if (video && SUCCEEDED(doc->AddChild("VideoStreamInfo", -1, kChildElement, entry))) {
+        entry->Put("AVFormat", 0, Value(CreateVideoFormat(*video)));
+    }
+    if (audio && SUCCEEDED(doc->AddChild("AudioStreamInfo", -1, kChildElement, entry))) {
+        entry->Put("AVFormat", 0, Value(CreateAudioFormat(*audio)));
+    }
+    EXPECT_EQ(writer->SetContainer(container), S_OK);
+    EXPECT_EQ(writer->SetProfile(doc.Get()), S_OK);
+    return writer;
+}
+
+Ref<IPropertyBag>
+OpenRequest(const fs::path& name,
+            const std::vector<std::tuple<double, double, std::string>>& chapters = {}) {
+    auto bag = CreatePropertyBag();
+    bag->PutInt("Operation", 0, 2);
+    bag->PutString("FileName", 0, name.string());
+    if (!chapters.empty()) {
+        Ref<IPropertyBag> desc, c;
+        bag->AddChild("ChaptersDesc", -1, kChildElement, desc);
+        for (const auto& [start, end, title] : chapters) {
+            desc->AddChild("Chapter", -1, kChildElement, c);
+            c->PutDouble("ChapterTime", 0, start);
+            c->PutDouble("ChapterEndTime", 0, end);
+            c->PutString("ChapterName", 0, title);
+        }
+    }
+    return bag;
+}
+
+Result WriteFrame(IMediaWriter& writer, const std::string& frames, int index,
+                  bool bottomUp = false) {
+    auto frame = CreateVideoFrame();
+    EXPECT_EQ(frame->Allocate(kW, kH, kPixelFormatBGRA | (bottomUp ? kPixelFormatBottomUp : 0)),
+              S_OK);
+    std::int32_t pitch = 0;
+    std::uint8_t* row = frame->GetPlane(0, &pitch);
+    for (int y = 0; y < kH; ++y, row += pitch)
+        std::memcpy(row, frames.data() + index * kFrameBytes + std::size_t(y) * kW * 4, kW * 4);
+    return writer.WriteVideoFrame(-1, frame.Get());
+}
+
+Result WritePcm(IMediaWriter& writer, const std::string& pcm, std::size_t offset,
+                std::size_t bytes) {
+    auto sample = CreateAudioSample();
+    EXPECT_EQ(sample->Allocate(bytes), S_OK);
+    std::memcpy(sample->GetData(), pcm.data() + offset, bytes);
+    sample->SetFormat(Audio());
+    return writer.WriteAudio(-1, sample.Get());
+}
+
+std::string Probe(const fs::path& file, std::vector<std::string> args) {
+    std::vector<std::string> argv{FindTool("ffprobe"), "-v", "error"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    argv.push_back(file.string());
+    auto r = RunCommand(argv);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    return r.out;
+}
+
+std::vector<fs::path> FolderFiles(const fs::path& folder) {
+    std::vector<fs::path> files;
+    for (const auto& e : fs::directory_iterator(folder))
+        files.push_back(e.path().filename());
+    return files;
+}
+
+TEST(Writer, H264AacMp4WithChaptersHasAllFramesAndTheWrittenDuration) {
+    std::string frames = PatternFrames(false), pcm = SinePcm();
+    ASSERT_EQ(frames.size(), 50 * kFrameBytes);
+    fs::path folder = qc::test::TestRoot() / "out";
+    fs::create_directory(folder);
+    fs::path out = folder / "out.mp4";
+    auto video = Video(28, 25, 1000000);
+    auto audio = Audio();
+    auto writer = MakeWriter(121, &video, &audio);
+    ASSERT_EQ(writer->Command(kFileCommandOpen,
+                              OpenRequest(out, {{0, 1000, "A"}, {1000, 2000, "B"}}).Get(), nullptr),
+              S_OK);
+    EXPECT_TRUE(writer->IsOpen());
+    EXPECT_FALSE(fs::exists(out)); // written under a temporary name until closed
+    std::size_t chunk = 8820 * 4;  // 200 ms every fifth frame
+    for (int i = 0; i < 50; ++i) {
+        ASSERT_EQ(WriteFrame(*writer, frames, i), S_OK);
+        if (i % 5 == 4) {
+            ASSERT_EQ(WritePcm(*writer, pcm, std::size_t(i / 5) * chunk, chunk), S_OK);
+        }
+    }
+    double vpos = 0, apos = 0;
+    writer->GetVideoPosition(&vpos);
+    writer->GetAudioPosition(&apos);
+    EXPECT_EQ(vpos, 2000.0);
+    EXPECT_EQ(apos, 2000.0);
+    ASSERT_EQ(writer->Command(kFileCommandClose, nullptr, nullptr), S_OK);
+    EXPECT_FALSE(writer->IsOpen());
+    EXPECT_EQ(FolderFiles(folder), std::vector<fs::path>{"out.mp4"});
+
+    std::string streams = Probe(
+        out, {"-count_frames", "-show_entries",
+              "stream=codec_name,profile,nb_read_frames,sample_rate,channels", "-of", "csv=p=0"});
+    EXPECT_NE(streams.find("h264,High,50"), std::string::npos) << streams;
+    EXPECT_NE(streams.find("aac,LC,44100,2"), std::string::npos) << streams;
+    std::string duration = Probe(out, {"-show_entries", "format=duration", "-of", "csv=p=0"});
+    EXPECT_NEAR(std::stod(duration), 2.0, 0.0005) << duration;
+    std::string chapters = Probe(out, {"-show_chapters", "-of", "csv=p=0"});
+    EXPECT_NE(chapters.find("0.000000,1000,1.000000,A"), std::string::npos) << chapters;
+    EXPECT_NE(chapters.find("2.000000,B"), std::string::npos) << chapters;
+}
+
+std::string FrameMd5(std::vector<std::string> input) {
+    std::vector<std::string> argv{FindTool("ffmpeg"), "-v", "error"};
+    argv.insert(argv.end(), input.begin(), input.end());
+    for (const char* a : {"-f", "framemd5", "-pix_fmt", "bgra", "-"})
+        argv.push_back(a);
+    auto r = RunCommand(argv);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    // The hash columns only (time bases differ between the raw input and the file).
+    std::string hashes;
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty() && line[0] != '#')
+            hashes += line.substr(line.rfind(',') + 1) + "\n";
+    return hashes;
+}
+
+TEST(Writer, Ffv1KeepsHalfAlphaFramesExactlyFromEitherRowOrder) {
+    std::string frames = PatternFrames(true);
+    std::string expected = FrameMd5({"-f", "rawvideo", "-pix_fmt", "bgra", "-s", "320x240", "-r",
+                                     "25", "-i", (qc::test::TestRoot() / "half.bgra").string()});
+    ASSERT_FALSE(expected.empty());
+    for (bool bottomUp : {false, true}) {
+        fs::path out = qc::test::TestRoot() / (bottomUp ? "up.mkv" : "down.mkv");
+        auto video = Video(34);
+        auto writer = MakeWriter(106, &video, nullptr);
+        ASSERT_EQ(writer->Command(kFileCommandOpen, OpenRequest(out).Get(), nullptr), S_OK);
+        for (int i = 0; i < 50; ++i)
+            ASSERT_EQ(WriteFrame(*writer, frames, i, bottomUp), S_OK);
+        ASSERT_EQ(writer->Command(kFileCommandClose, nullptr, nullptr), S_OK);
+        EXPECT_EQ(FrameMd5({"-i", out.string()}), expected) << "bottom-up " << bottomUp;
+    }
+}
+
+TEST(Writer, PositionsAreSumsOfWrittenDurations) {
+    std::string frames = PatternFrames(false);
+    auto video = Video(34, 30);
+    auto audio = Audio(0x10000); // PCM s16le
+    auto writer = MakeWriter(106, &video, &audio);
+    ASSERT_EQ(writer->Command(kFileCommandOpen, OpenRequest(qc::test::TestRoot() / "p.mkv").Get(),
+                              nullptr),
+              S_OK);
+    std::string silence(4410 * 4, '\0');
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(WriteFrame(*writer, frames, i), S_OK);
+    ASSERT_EQ(WritePcm(*writer, silence, 0, silence.size()), S_OK);
+    double vpos = 0, apos = 0;
+    writer->GetVideoPosition(&vpos);
+    writer->GetAudioPosition(&apos);
+    EXPECT_EQ(vpos, 100.0);
+    EXPECT_EQ(apos, 100.0);
+    ASSERT_EQ(writer->Command(kFileCommandClose, nullptr, nullptr), S_OK);
+    EXPECT_EQ(WriteFrame(*writer, frames, 3), E_FAIL); // after close
+    EXPECT_EQ(WritePcm(*writer, silence, 0, silence.size()), E_FAIL);
+}
+
+TEST(Writer, RefusedOpensLeaveNoFile) {
+    struct Case {
+        const char* what;
+        std::int32_t container;
+        VideoFormatInfo video;
+        std::vector<std::tuple<double, double, std::string>> chapters;
+    };
+    VideoFormatInfo zeroSize = Video(28), huge = Video(28), noRate = Video(28), nanRate = Video(28),
+                    oddSize = Video(28);
+    zeroSize.width = zeroSize.height = 0;
+    huge.width = kMaxFrameDimension + 1;
+    noRate.frameRate = 0;
+    nanRate.frameRate = std::numeric_limits<double>::quiet_NaN();
+    oddSize.width = 321; // libx264 refuses odd widths at 4:2:0
+    const Case cases[] = {
+        {"unknown container", 999, Video(28), {}},
+        {"container without muxer", 104, Video(28), {}},
+        {"unknown codec", 121, Video(9999), {}},
+        {"audio codec as video", 121, Video(0x15002), {}},
+        {"size 0x0", 121, zeroSize, {}},
+        {"size too large", 121, huge, {}},
+        {"frame rate 0", 121, noRate, {}},
+        {"frame rate NaN", 121, nanRate, {}},
+        {"encoder refuses size", 121, oddSize, {}},
+        {"chapter ends before start", 121, Video(28), {{1000, 500, "X"}}},
+    };
+    fs::path folder = qc::test::TestRoot() / "refused";
+    fs::create_directory(folder);
+    for (const auto& c : cases) {
+        auto writer = MakeWriter(c.container, &c.video, nullptr);
+        Result r = writer->Command(kFileCommandOpen,
+                                   OpenRequest(folder / "x.mp4", c.chapters).Get(), nullptr);
+        EXPECT_LT(r, 0) << c.what;
+        EXPECT_FALSE(writer->IsOpen()) << c.what;
+        EXPECT_TRUE(FolderFiles(folder).empty()) << c.what;
+    }
+    AudioFormatInfo noRate44 = Audio();
+    noRate44.sampleRate = 0;
+    auto writer = MakeWriter(121, nullptr, &noRate44);
+    EXPECT_LT(writer->Command(kFileCommandOpen, OpenRequest(folder / "a.mp4").Get(), nullptr), 0);
+    EXPECT_TRUE(FolderFiles(folder).empty());
+}
+
+TEST(Writer, UnfinishedFileNeverReplacesAnExistingOne) {
+    std::string frames = PatternFrames(false);
+    fs::path folder = qc::test::TestRoot() / "keep";
+    fs::create_directory(folder);
+    fs::path out = folder / "keep.mkv";
+    qc::test::WriteFileBytes(out, "good");
+    {
+        auto video = Video(34);
+        auto writer = MakeWriter(0, &video, nullptr); // container by extension
+        ASSERT_EQ(writer->Command(kFileCommandOpen, OpenRequest(out).Get(), nullptr), S_OK);
+        ASSERT_EQ(WriteFrame(*writer, frames, 0), S_OK);
+    } // released without closing
+    EXPECT_EQ(qc::test::ReadFileBytes(out), "good");
+    EXPECT_EQ(FolderFiles(folder), std::vector<fs::path>{"keep.mkv"});
+}
+
+TEST(Writer, ProtocolPrefixesNameLocalFiles) {
+    std::string frames = PatternFrames(false);
+    fs::path folder = qc::test::TestRoot() / "prefix";
+    fs::create_directory(folder);
+    for (const char* name : {"pipe:1.mkv", "concat:a.mkv", "http:x.mkv"}) {
+        auto video = Video(34);
+        auto writer = MakeWriter(106, &video, nullptr);
+        ASSERT_EQ(writer->Command(kFileCommandOpen, OpenRequest(folder / name).Get(), nullptr),
+                  S_OK)
+            << name;
+        ASSERT_EQ(WriteFrame(*writer, frames, 0), S_OK);
+        ASSERT_EQ(writer->Command(kFileCommandClose, nullptr, nullptr), S_OK);
+        EXPECT_TRUE(fs::is_regular_file(folder / name)) << name;
+    }
+}
+
+} // namespace
+} // namespace media
