@@ -8,6 +8,7 @@
 #include "platform/media/core/RangeList.h"
 #include "platform/media/reader/Reader.h"
 #include "platform/media/sequence/SequenceObjects.h"
+#include "platform/media/writer/JobList.h"
 
 namespace media {
 
@@ -29,6 +30,8 @@ const BuiltIn kBuiltIns[] = {
     {CLSID_FrameConverter, [] { return CreateFrameConverter(); }},
     {CLSID_Sequence, [] { return CreateSequence(); }},
     {CLSID_SilenceSource, [] { return CreateSilenceSource(); }},
+    {CLSID_JobList, [] { return CreateJobList(); }},
+    {CLSID_AsyncWriter, [] { return CreateAsyncWriter(); }},
 };
 
 BuiltInMaker FindBuiltIn(const CLSID& clsid) {

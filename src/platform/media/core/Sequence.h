@@ -24,6 +24,12 @@ constexpr std::int32_t kSequenceStart = 200;
 // Most deleted zones one output takes; more give E_INVALIDARG and change nothing.
 constexpr std::int32_t kMaxDeletedZones = 10000;
 
+// Destination option bits.
+constexpr std::uint32_t kDestinationJoin = 0x1;
+constexpr std::uint32_t kDestinationSplitBySize = 0x2;
+constexpr std::uint32_t kDestinationSplitAtMarkers = 0x4;
+constexpr std::uint32_t kDestinationDurationLimit = 0x8;
+
 class ISequence : public virtual Object {
 public:
     static constexpr GUID IID = IID_ISequence;
@@ -53,6 +59,25 @@ public:
     virtual Result SetVideoDeletedZones(std::int32_t output, IRangeList* zones) = 0;
     virtual Result SetAudioDeletedZones(std::int32_t output, IRangeList* zones) = 0;
 
+    // ---- Destination of a conversion job item ----
+    // The driver notifies the destination with Command(kSequenceStart) before a run. Options: bit
+    // values kDestinationSplitBySize, kDestinationSplitAtMarkers, kDestinationDurationLimit (the
+    // join bit 1 is kept for the caller). E_INVALIDARG for a negative or non-finite limit.
+    virtual Result SetDestinationOptions(std::uint32_t options) = 0;
+    virtual Result GetDestinationOptions(std::uint32_t* options) = 0;
+    virtual Result SetSizeLimit(std::int64_t kib) = 0;
+    virtual Result GetSizeLimit(std::int64_t* kib) = 0;
+    virtual Result SetDurationLimit(double ms) = 0;
+    virtual Result GetDurationLimit(double* ms) = 0;
+    // The markers (an IRangeList, or null).
+    virtual Result SetMarkers(Object* markers) = 0;
+    virtual Result GetMarkers(Ref<Object>& markers) = 0;
+    // The destination's property bag: the profile document (S_FALSE and null when none is set).
+    virtual Result GetDestinationBag(Ref<Object>& bag) = 0;
+    virtual Result GetContainer(std::int32_t* code) = 0;
+    // An object handed on to the writer (may be null).
+    virtual Result SetExtra(Object* extra) = 0;
+    virtual Result GetExtra(Ref<Object>& extra) = 0;
     // ---- The audio sequence's forms ----
     Result AddStream(std::int32_t reserved, Object* stream, double ms, std::int32_t* part) {
         (void)reserved;

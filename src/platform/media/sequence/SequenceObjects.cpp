@@ -156,6 +156,13 @@ bool IsBgra(std::uint32_t pixelFormat) {
     return (pixelFormat & ~kPixelFormatBottomUp) == kPixelFormatBGRA;
 }
 
+template <class T> Result Out(T* out, T value) {
+    if (!out)
+        return E_POINTER;
+    *out = value;
+    return S_OK;
+}
+
 class CSequence final : public ISequence, public IMediaSource {
 public:
     ~CSequence() override { ff::FreeScaler(&m_sws); }
@@ -190,6 +197,50 @@ public:
     }
     Result SetProfile(Object* document) override {
         m_profile = Ref<Object>(document);
+        return S_OK;
+    }
+    Result SetDestinationOptions(std::uint32_t options) override {
+        m_options = options;
+        return S_OK;
+    }
+    Result GetDestinationOptions(std::uint32_t* options) override {
+        return Out(options, m_options);
+    }
+    Result SetSizeLimit(std::int64_t kib) override {
+        if (kib < 0)
+            return E_INVALIDARG;
+        m_sizeLimit = kib;
+        return S_OK;
+    }
+    Result GetSizeLimit(std::int64_t* kib) override { return Out(kib, m_sizeLimit); }
+    Result SetDurationLimit(double ms) override {
+        if (!std::isfinite(ms) || ms < 0)
+            return E_INVALIDARG;
+        m_durationLimit = ms;
+        return S_OK;
+    }
+    Result GetDurationLimit(double* ms) override { return Out(ms, m_durationLimit); }
+    Result SetMarkers(Object* markers) override {
+        if (markers && !media::Query<IRangeList>(markers))
+            return E_NOINTERFACE;
+        m_markers = Ref<Object>(markers);
+        return S_OK;
+    }
+    Result GetMarkers(Ref<Object>& markers) override {
+        markers = m_markers;
+        return S_OK;
+    }
+    Result GetDestinationBag(Ref<Object>& bag) override {
+        bag = m_profile;
+        return bag ? S_OK : S_FALSE;
+    }
+    Result GetContainer(std::int32_t* code) override { return Out(code, m_container); }
+    Result SetExtra(Object* extra) override {
+        m_extra = Ref<Object>(extra);
+        return S_OK;
+    }
+    Result GetExtra(Ref<Object>& extra) override {
+        extra = m_extra;
         return S_OK;
     }
     Result SetTags(Object* tags) override {
@@ -811,6 +862,11 @@ private:
     Ref<Object> m_profile;
     Ref<Object> m_tags;
     std::int32_t m_container = 0;
+    std::uint32_t m_options = 0;
+    std::int64_t m_sizeLimit = 0;
+    double m_durationLimit = 0;
+    Ref<Object> m_markers;
+    Ref<Object> m_extra;
 };
 
 } // namespace
