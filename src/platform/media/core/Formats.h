@@ -31,6 +31,8 @@ struct VideoFormatInfo {
     std::int32_t aspectX = 0; // sample aspect; 0 when the file gives none
     std::int32_t aspectY = 0;
     bool hasTransparency = false;
+    std::int32_t encoderMode = 0;   // rate control of an output: 1 average bitrate, 3 target size
+    std::int64_t targetSizeKiB = 0; // the target size of encoder mode 3
     friend bool operator==(const VideoFormatInfo&, const VideoFormatInfo&) = default;
 };
 

@@ -62,12 +62,13 @@ struct Stream {
     std::int64_t count = 0; // frames or samples sent
 };
 
-class CMediaWriter final : public IMediaWriter {
+class CMediaWriter final : public IMediaWriter, public IEncoderOptions {
 public:
     ~CMediaWriter() override { Abort(); }
 
     void* Query(const GUID& iid) override {
         MEDIA_ANSWER(IMediaWriter);
+        MEDIA_ANSWER(IEncoderOptions);
         return Object::Query(iid);
     }
 
@@ -106,6 +107,28 @@ public:
                     break;
                 }
         }
+        return S_OK;
+    }
+
+    Result GetPassCount(Object* videoFormat, std::int32_t* count) override {
+        if (!count)
+            return E_POINTER;
+        auto format = media::Query<IVideoFormat>(videoFormat);
+        if (!format)
+            return E_NOINTERFACE;
+        *count = format->GetInfo().encoderMode == kEncoderModeTargetSize ? 2 : 1;
+        return S_OK;
+    }
+
+    Result SetPass(std::int32_t index, std::int32_t count, std::string_view statsFile) override {
+        if (m_ctx)
+            return E_FAIL;
+        if (count < 1 || count > 2 || index < 0 || index >= count ||
+            (count > 1 && statsFile.empty()))
+            return E_INVALIDARG;
+        m_passIndex = index;
+        m_passCount = count;
+        m_statsFile = statsFile;
         return S_OK;
     }
 
@@ -338,10 +361,10 @@ private:
         return S_OK;
     }
 
-    Result OpenEncoder(Stream& s, const AVCodec* codec) {
+    Result OpenEncoder(Stream& s, const AVCodec* codec, AVDictionary** options = nullptr) {
         if (m_ctx->oformat->flags & AVFMT_GLOBALHEADER)
             s.codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-        if (avcodec_open2(s.codec, codec, nullptr) < 0)
+        if (avcodec_open2(s.codec, codec, options) < 0)
             return E_FAIL;
         s.stream = avformat_new_stream(m_ctx, nullptr);
         if (!s.stream || avcodec_parameters_from_context(s.stream->codecpar, s.codec) < 0)
@@ -369,7 +392,25 @@ private:
             m_v.codec->bit_rate = info.bitrate;
         if (info.aspectX > 0 && info.aspectY > 0)
             m_v.codec->sample_aspect_ratio = AVRational{info.aspectX, info.aspectY};
-        Result r = OpenEncoder(m_v, codec);
+        AVDictionary* options = nullptr;
+        if (m_passCount > 1) {
+            m_v.codec->flags |= m_passIndex == 0 ? AV_CODEC_FLAG_PASS1 : AV_CODEC_FLAG_PASS2;
+            std::string_view name = codec->name;
+            if (name == "libx264") {
+                av_dict_set(&options, "stats", m_statsFile.c_str(), 0);
+            } else if (name == "libx265") {
+                // The parameter list separates with ':' and '='; a name holding them is refused.
+                if (m_statsFile.find_first_of(":=") != std::string::npos)
+                    return E_INVALIDARG;
+                std::string params =
+                    "pass=" + std::to_string(m_passIndex + 1) + ":stats=" + m_statsFile;
+                av_dict_set(&options, "x265-params", params.c_str(), 0);
+            } else {
+                return E_NOTIMPL;
+            }
+        }
+        Result r = OpenEncoder(m_v, codec, &options);
+        av_dict_free(&options);
         if (FAILED(r))
             return r;
         m_v.stream->avg_frame_rate = rate;
@@ -530,6 +571,8 @@ private:
     SwrContext* m_resampler = nullptr;
     AVAudioFifo* m_fifo = nullptr;
     std::string m_temp, m_final;
+    std::int32_t m_passIndex = 0, m_passCount = 1;
+    std::string m_statsFile;
 };
 
 } // namespace

@@ -9,6 +9,7 @@
 // and renamed over "FileName" only when command 3 closes it successfully.
 
 #include <cstdint>
+#include <string_view>
 
 #include "platform/media/core/MediaFile.h"
 
@@ -33,6 +34,24 @@ public:
     // Sums of the written durations in ms.
     virtual Result GetVideoPosition(double* ms) = 0;
     virtual Result GetAudioPosition(double* ms) = 0;
+};
+
+// Rate-control modes of a video format's encoderMode.
+constexpr std::int32_t kEncoderModeAverageBitrate = 1;
+constexpr std::int32_t kEncoderModeTargetSize = 3;
+
+// Passes of an encoding, answered by the writer. Set the pass before opening: pass 0 of two
+// writes the statistics file (libx264 adds "<name>.mbtree", libx265 "<name>.cutree"), pass 1 reads
+// it.
+class IEncoderOptions : public virtual Object {
+public:
+    static constexpr GUID IID = {
+        0x8c41d2e7, 0x2b96, 0x4f0a, {0xb3, 0x5d, 0x61, 0x0e, 0x9a, 0x7c, 0x24, 0xf8}};
+    // 2 for a video format (IVideoFormat) in encoder mode 3, else 1.
+    virtual Result GetPassCount(Object* videoFormat, std::int32_t* count) = 0;
+    // Pass index (0-based, of `count` passes) and statistics file name; E_INVALIDARG for an index
+    // outside 0..count-1 or a multi-pass encoding without a name.
+    virtual Result SetPass(std::int32_t index, std::int32_t count, std::string_view statsFile) = 0;
 };
 
 Ref<IMediaWriter> CreateMediaWriter();

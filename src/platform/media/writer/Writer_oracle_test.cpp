@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "TestEnvironment.h"
+#include "platform/media/classes/Create.h"
 #include "platform/media/core/Formats.h"
 #include "platform/media/core/PropertyBag.h"
 #include "platform/media/writer/Writer.h"
@@ -304,6 +305,63 @@ TEST(Writer, ProtocolPrefixesNameLocalFiles) {
         ASSERT_EQ(writer->Command(kFileCommandClose, nullptr, nullptr), S_OK);
         EXPECT_TRUE(fs::is_regular_file(folder / name)) << name;
     }
+}
+
+TEST(Writer, TwoPassH264LandsNearTheTargetSize) {
+    fs::path clip = qc::test::TestRoot() / "clip.mkv";
+    auto made = RunCommand({FindTool("ffmpeg"), "-v", "error", "-y", "-f", "lavfi", "-i",
+                            "testsrc2=320x240:25", "-t", "20", "-c:v", "ffv1", clip.string()});
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    auto video = Video(28, 25, 396704); // the bitrate that fills 1000 KiB in 20 s
+    video.encoderMode = kEncoderModeTargetSize;
+    video.targetSizeKiB = 1000;
+    fs::path stats = qc::test::TestRoot() / "S";
+    fs::path out = qc::test::TestRoot() / "two.mp4";
+    for (std::int32_t pass = 0; pass < 2; ++pass) {
+        auto writer = MakeWriter(121, &video, nullptr);
+        auto options = Query<IEncoderOptions>(writer);
+        ASSERT_TRUE(options);
+        std::int32_t count = 0;
+        ASSERT_EQ(options->GetPassCount(CreateVideoFormat(video).Get(), &count), S_OK);
+        ASSERT_EQ(count, 2);
+        ASSERT_EQ(options->SetPass(pass, count, stats.string()), S_OK);
+        ASSERT_EQ(writer->Command(kFileCommandOpen, OpenRequest(out).Get(), nullptr), S_OK);
+        Ref<IMediaFile> source;
+        ASSERT_EQ(create(CLSID_MediaFile, source), S_OK);
+        auto request = CreatePropertyBag();
+        request->PutInt("Operation", 0, 1);
+        request->PutInt("OperationMode", 0, 1);
+        request->PutString("FileName", 0, clip.string());
+        ASSERT_EQ(source->Command(kFileCommandOpen, request.Get(), nullptr), S_OK);
+        int frames = 0;
+        for (;;) {
+            Ref<Object> frame;
+            Result r = source->ReadFrame(-1, 0, frame);
+            ASSERT_TRUE(SUCCEEDED(r));
+            if (!frame)
+                break;
+            ASSERT_EQ(writer->WriteVideoFrame(-1, frame.Get()), S_OK);
+            ++frames;
+        }
+        EXPECT_EQ(frames, 500);
+        ASSERT_EQ(writer->Command(kFileCommandClose, nullptr, nullptr), S_OK);
+        if (pass == 0) {
+            EXPECT_TRUE(fs::exists(stats));
+            EXPECT_TRUE(fs::exists(stats.string() + ".mbtree"));
+        }
+    }
+    double size = double(fs::file_size(out));
+    EXPECT_NEAR(size, 1000.0 * 1024, 0.05 * 1000 * 1024);
+
+    // One pass for other modes; pass settings outside the count are refused.
+    auto writer = CreateMediaWriter();
+    auto options = Query<IEncoderOptions>(writer);
+    video.encoderMode = kEncoderModeAverageBitrate;
+    std::int32_t count = 0;
+    ASSERT_EQ(options->GetPassCount(CreateVideoFormat(video).Get(), &count), S_OK);
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(options->SetPass(2, 2, "S"), E_INVALIDARG);
+    EXPECT_EQ(options->SetPass(1, 2, ""), E_INVALIDARG);
 }
 
 } // namespace
