@@ -6,10 +6,13 @@ extern "C" {
 #include <libavutil/audio_fifo.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/opt.h>
+#include <libavutil/spherical.h>
+#include <libavutil/stereo3d.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <random>
@@ -129,6 +132,15 @@ public:
         m_passIndex = index;
         m_passCount = count;
         m_statsFile = statsFile;
+        return S_OK;
+    }
+
+    Result SetTags(Object* tags) override {
+        if (m_ctx)
+            return E_FAIL;
+        if (tags && !media::Query<IPropertyBag>(tags))
+            return E_NOINTERFACE;
+        m_tags = Ref<Object>(tags);
         return S_OK;
     }
 
@@ -294,6 +306,9 @@ private:
             return r;
         if (m_audio && FAILED(r = OpenAudio(*m_audio)))
             return r;
+        if (m_v.stream && FAILED(r = AddViewSideData(bag)))
+            return r;
+        WriteTags();
         for (const auto& c : m_chapters) {
             AVChapter* chapter = static_cast<AVChapter*>(av_mallocz(sizeof(AVChapter)));
             if (!chapter ||
@@ -339,6 +354,81 @@ private:
         av_dict_free(&options);
         if (err < 0)
             return E_FAIL;
+        return S_OK;
+    }
+
+    void WriteTags() {
+        auto tags = media::Query<IPropertyBag>(m_tags.Get());
+        if (!tags)
+            return;
+        static const std::pair<const char*, const char*> kTagNames[] = {
+            {"Title", "title"},         {"Artist", "artist"},   {"Publisher", "publisher"},
+            {"Copyright", "copyright"}, {"Comment", "comment"}, {"Keywords", "keywords"},
+            {"Encoder", "encoder"},     {"Date", "date"},       {"CreationTime", "creation_time"},
+            {"ISRC", "ISRC"},
+        };
+        for (const auto& [name, key] : kTagNames) {
+            std::string value;
+            if (SUCCEEDED(tags->ReadString(name, 0, value)) && !value.empty())
+                av_dict_set(&m_ctx->metadata, key, value.c_str(), 0);
+        }
+    }
+
+    // A document stored as a child or as an object value under a name.
+    static Ref<IPropertyBag> Document(IPropertyBag& bag, std::string_view name) {
+        Ref<IPropertyBag> child;
+        if (SUCCEEDED(bag.GetChild(name, 0, 0, child)) && child)
+            return child;
+        Value v;
+        if (SUCCEEDED(bag.Get(name, 0, v)))
+            return media::Query<IPropertyBag>(v.AsObject());
+        return {};
+    }
+
+    Result AddViewSideData(IPropertyBag& bag) {
+        if (auto doc = Document(bag, "SphericalMapping")) {
+            int projection = doc->GetInt("SM_Projection", 0, 0);
+            if (projection < AV_SPHERICAL_EQUIRECTANGULAR ||
+                projection > AV_SPHERICAL_EQUIRECTANGULAR_TILE)
+                return E_INVALIDARG;
+            size_t size = 0;
+            AVSphericalMapping* map = av_spherical_alloc(&size);
+            if (!map)
+                return E_OUTOFMEMORY;
+            map->projection = AVSphericalProjection(projection);
+            auto angle = [&](const char* name) {
+                double degrees = std::clamp(doc->GetDouble(name, 0, 0), -180.0, 180.0);
+                return std::int32_t(std::lround(degrees * 65536));
+            };
+            map->yaw = angle("SM_Yaw");
+            map->pitch = angle("SM_Pitch");
+            map->roll = angle("SM_Roll");
+            map->bound_left = doc->GetUInt("SM_BoundLeft", 0, 0);
+            map->bound_top = doc->GetUInt("SM_BoundTop", 0, 0);
+            map->bound_right = doc->GetUInt("SM_BoundRight", 0, 0);
+            map->bound_bottom = doc->GetUInt("SM_BoundBottom", 0, 0);
+            map->padding = doc->GetUInt("SM_Padding", 0, 0);
+            if (av_stream_add_side_data(m_v.stream, AV_PKT_DATA_SPHERICAL,
+                                        reinterpret_cast<std::uint8_t*>(map), size) < 0) {
+                av_free(map);
+                return E_OUTOFMEMORY;
+            }
+        }
+        if (auto doc = Document(bag, "Stereo3D")) {
+            int type = doc->GetInt("S3D_Type", 0, 1);
+            if (type < AV_STEREO3D_2D || type > AV_STEREO3D_TOPBOTTOM)
+                return E_INVALIDARG;
+            AVStereo3D* stereo = av_stereo3d_alloc();
+            if (!stereo)
+                return E_OUTOFMEMORY;
+            stereo->type = AVStereo3DType(type);
+            if (av_stream_add_side_data(m_v.stream, AV_PKT_DATA_STEREO3D,
+                                        reinterpret_cast<std::uint8_t*>(stereo),
+                                        sizeof(AVStereo3D)) < 0) {
+                av_free(stereo);
+                return E_OUTOFMEMORY;
+            }
+        }
         return S_OK;
     }
 
@@ -562,6 +652,7 @@ private:
     std::optional<VideoFormatInfo> m_video;
     std::optional<AudioFormatInfo> m_audio;
     Ref<Object> m_extra;
+    Ref<Object> m_tags;
     std::vector<Chapter> m_chapters;
     AVFormatContext* m_ctx = nullptr;
     Stream m_v, m_a;

@@ -22,6 +22,10 @@ public:
     virtual Result SetContainer(std::int32_t id) = 0;
     virtual Result SetProfile(Object* document) = 0;
     virtual Result SetExtra(Object* extra) = 0;
+    // The output's tags (a property document: "Title", "Artist", "Publisher", "Copyright",
+    // "Comment", "Keywords", "Encoder", "Date", "CreationTime", "ISRC"; other names are not
+    // written). Set before opening.
+    virtual Result SetTags(Object* tags) = 0;
     virtual Result GetVideoStreamCount(std::int32_t* count) = 0;
     virtual Result GetAudioStreamCount(std::int32_t* count) = 0;
     // 0 opens with the open document; 3 closes (finishes the file and gives it its name).

@@ -307,6 +307,46 @@ TEST(Writer, ProtocolPrefixesNameLocalFiles) {
     }
 }
 
+TEST(Writer, TagsAnd360StereoDataReachTheMp4) {
+    std::string frames = PatternFrames(false);
+    for (std::int32_t strict : {-1, 0}) {
+        fs::path out = qc::test::TestRoot() / ("view" + std::to_string(strict) + ".mp4");
+        auto video = Video(28);
+        auto writer = MakeWriter(121, &video, nullptr);
+        auto tags = CreatePropertyBag();
+        tags->PutString("Title", 0, "My title");
+        tags->PutString("Artist", 0, "Someone");
+        tags->PutString("movflags", 0, "frag_keyframe"); // not a tag: never reaches the muxer
+        ASSERT_EQ(writer->SetTags(tags.Get()), S_OK);
+        auto request = OpenRequest(out);
+        request->PutInt("FStrict", 0, strict);
+        Ref<IPropertyBag> spherical, stereo;
+        request->AddChild("SphericalMapping", -1, kChildElement, spherical);
+        spherical->PutInt("SM_Projection", 0, 0);
+        spherical->PutInt("SM_Yaw", 0, 90);
+        request->AddChild("Stereo3D", -1, kChildElement, stereo);
+        stereo->PutInt("S3D_Type", 0, 1);
+        ASSERT_EQ(writer->Command(kFileCommandOpen, request.Get(), nullptr), S_OK);
+        for (int i = 0; i < 5; ++i)
+            ASSERT_EQ(WriteFrame(*writer, frames, i), S_OK);
+        ASSERT_EQ(writer->Command(kFileCommandClose, nullptr, nullptr), S_OK);
+
+        std::string info = Probe(out, {"-show_streams", "-show_format"});
+        EXPECT_NE(info.find("TAG:title=My title"), std::string::npos) << info;
+        EXPECT_NE(info.find("TAG:artist=Someone"), std::string::npos) << info;
+        bool boxes = strict == -1;
+        EXPECT_EQ(info.find("side_data_type=Spherical Mapping") != std::string::npos, boxes)
+            << info;
+        EXPECT_EQ(info.find("projection=equirectangular") != std::string::npos, boxes) << info;
+        EXPECT_EQ(info.find("yaw=90") != std::string::npos, boxes) << info;
+        EXPECT_EQ(info.find("side_data_type=Stereo 3D") != std::string::npos, boxes) << info;
+        EXPECT_EQ(info.find("type=side by side") != std::string::npos, boxes) << info;
+        // Not fragmented: the index sits in front of the data (+faststart).
+        std::string head = qc::test::ReadFileBytes(out).substr(0, 64);
+        EXPECT_NE(head.find("moov"), std::string::npos);
+    }
+}
+
 TEST(Writer, TwoPassH264LandsNearTheTargetSize) {
     fs::path clip = qc::test::TestRoot() / "clip.mkv";
     auto made = RunCommand({FindTool("ffmpeg"), "-v", "error", "-y", "-f", "lavfi", "-i",
