@@ -46,6 +46,14 @@ template <class I, class T> Ref<I> Query(const Ref<T>& obj) {
     return Query<I>(static_cast<Object*>(obj.Get()));
 }
 
+// Stores a value in an out-parameter; E_POINTER when the parameter is null.
+template <class T, class V> Result SetOut(T* out, V value) {
+    if (!out)
+        return E_POINTER;
+    *out = T(value);
+    return S_OK;
+}
+
 // Id of the base object interface (IUnknown's id).
 inline constexpr GUID IID_IUnknown{0x00000000, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
 

@@ -63,21 +63,57 @@ public:
     // The driver notifies the destination with Command(kSequenceStart) before a run. Options: bit
     // values kDestinationSplitBySize, kDestinationSplitAtMarkers, kDestinationDurationLimit (the
     // join bit 1 is kept for the caller). E_INVALIDARG for a negative or non-finite limit.
-    virtual Result SetDestinationOptions(std::uint32_t options) = 0;
-    virtual Result GetDestinationOptions(std::uint32_t* options) = 0;
-    virtual Result SetSizeLimit(std::int64_t kib) = 0;
-    virtual Result GetSizeLimit(std::int64_t* kib) = 0;
-    virtual Result SetDurationLimit(double ms) = 0;
-    virtual Result GetDurationLimit(double* ms) = 0;
+    virtual Result SetDestinationOptions(std::uint32_t options) {
+        (void)options;
+        return E_NOTIMPL;
+    }
+    virtual Result GetDestinationOptions(std::uint32_t* options) {
+        (void)options;
+        return E_NOTIMPL;
+    }
+    virtual Result SetSizeLimit(std::int64_t kib) {
+        (void)kib;
+        return E_NOTIMPL;
+    }
+    virtual Result GetSizeLimit(std::int64_t* kib) {
+        (void)kib;
+        return E_NOTIMPL;
+    }
+    virtual Result SetDurationLimit(double ms) {
+        (void)ms;
+        return E_NOTIMPL;
+    }
+    virtual Result GetDurationLimit(double* ms) {
+        (void)ms;
+        return E_NOTIMPL;
+    }
     // The markers (an IRangeList, or null).
-    virtual Result SetMarkers(Object* markers) = 0;
-    virtual Result GetMarkers(Ref<Object>& markers) = 0;
+    virtual Result SetMarkers(Object* markers) {
+        (void)markers;
+        return E_NOTIMPL;
+    }
+    virtual Result GetMarkers(Ref<Object>& markers) {
+        (void)markers;
+        return E_NOTIMPL;
+    }
     // The destination's property bag: the profile document (S_FALSE and null when none is set).
-    virtual Result GetDestinationBag(Ref<Object>& bag) = 0;
-    virtual Result GetContainer(std::int32_t* code) = 0;
+    virtual Result GetDestinationBag(Ref<Object>& bag) {
+        (void)bag;
+        return E_NOTIMPL;
+    }
+    virtual Result GetContainer(std::int32_t* code) {
+        (void)code;
+        return E_NOTIMPL;
+    }
     // An object handed on to the writer (may be null).
-    virtual Result SetExtra(Object* extra) = 0;
-    virtual Result GetExtra(Ref<Object>& extra) = 0;
+    virtual Result SetExtra(Object* extra) {
+        (void)extra;
+        return E_NOTIMPL;
+    }
+    virtual Result GetExtra(Ref<Object>& extra) {
+        (void)extra;
+        return E_NOTIMPL;
+    }
     // ---- The audio sequence's forms ----
     Result AddStream(std::int32_t reserved, Object* stream, double ms, std::int32_t* part) {
         (void)reserved;

@@ -156,13 +156,6 @@ bool IsBgra(std::uint32_t pixelFormat) {
     return (pixelFormat & ~kPixelFormatBottomUp) == kPixelFormatBGRA;
 }
 
-template <class T> Result Out(T* out, T value) {
-    if (!out)
-        return E_POINTER;
-    *out = value;
-    return S_OK;
-}
-
 class CSequence final : public ISequence, public IMediaSource {
 public:
     ~CSequence() override { ff::FreeScaler(&m_sws); }
@@ -204,7 +197,7 @@ public:
         return S_OK;
     }
     Result GetDestinationOptions(std::uint32_t* options) override {
-        return Out(options, m_options);
+        return SetOut(options, m_options);
     }
     Result SetSizeLimit(std::int64_t kib) override {
         if (kib < 0)
@@ -212,14 +205,14 @@ public:
         m_sizeLimit = kib;
         return S_OK;
     }
-    Result GetSizeLimit(std::int64_t* kib) override { return Out(kib, m_sizeLimit); }
+    Result GetSizeLimit(std::int64_t* kib) override { return SetOut(kib, m_sizeLimit); }
     Result SetDurationLimit(double ms) override {
         if (!std::isfinite(ms) || ms < 0)
             return E_INVALIDARG;
         m_durationLimit = ms;
         return S_OK;
     }
-    Result GetDurationLimit(double* ms) override { return Out(ms, m_durationLimit); }
+    Result GetDurationLimit(double* ms) override { return SetOut(ms, m_durationLimit); }
     Result SetMarkers(Object* markers) override {
         if (markers && !media::Query<IRangeList>(markers))
             return E_NOINTERFACE;
@@ -234,7 +227,7 @@ public:
         bag = m_profile;
         return bag ? S_OK : S_FALSE;
     }
-    Result GetContainer(std::int32_t* code) override { return Out(code, m_container); }
+    Result GetContainer(std::int32_t* code) override { return SetOut(code, m_container); }
     Result SetExtra(Object* extra) override {
         m_extra = Ref<Object>(extra);
         return S_OK;

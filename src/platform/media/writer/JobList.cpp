@@ -20,10 +20,7 @@ public:
         return S_OK;
     }
     Result GetCount(std::int32_t* count) override {
-        if (!count)
-            return E_POINTER;
-        *count = std::int32_t(m_items.size());
-        return S_OK;
+        return SetOut(count, std::int32_t(m_items.size()));
     }
     Result GetItemId(std::int32_t index, std::int32_t* id) override {
         if (!id)
@@ -55,12 +52,7 @@ public:
         m_item = Ref<Object>(item);
         return S_OK;
     }
-    Result GetCount(std::int32_t* count) override {
-        if (!count)
-            return E_POINTER;
-        *count = 1;
-        return S_OK;
-    }
+    Result GetCount(std::int32_t* count) override { return SetOut(count, 1); }
 
 private:
     Ref<Object> m_item;

@@ -150,16 +150,10 @@ public:
     }
 
     Result GetVideoStreamCount(std::int32_t* count) override {
-        if (!count)
-            return E_POINTER;
-        *count = m_video ? 1 : 0;
-        return S_OK;
+        return SetOut(count, m_video ? 1 : 0);
     }
     Result GetAudioStreamCount(std::int32_t* count) override {
-        if (!count)
-            return E_POINTER;
-        *count = m_audio ? 1 : 0;
-        return S_OK;
+        return SetOut(count, m_audio ? 1 : 0);
     }
 
     Result Command(std::int32_t code, Object* input, Ref<Object>* output) override {
@@ -257,16 +251,11 @@ public:
     }
 
     Result GetVideoPosition(double* ms) override {
-        if (!ms)
-            return E_POINTER;
-        *ms = m_v.codec ? double(m_v.count) * 1000.0 / m_frameRate : 0.0;
-        return S_OK;
+        return SetOut(ms, m_v.codec ? double(m_v.count) * 1000.0 / m_frameRate : 0.0);
     }
     Result GetAudioPosition(double* ms) override {
-        if (!ms)
-            return E_POINTER;
-        *ms = m_a.codec ? double(m_audioSamples) * 1000.0 / m_a.codec->sample_rate : 0.0;
-        return S_OK;
+        return SetOut(ms,
+                      m_a.codec ? double(m_audioSamples) * 1000.0 / m_a.codec->sample_rate : 0.0);
     }
 
 private:
