@@ -70,7 +70,7 @@ media::Ref<media::IMediaSource> JoinThroughDescriptor(const std::vector<std::str
         if (desc->OpenFile(nullptr, name, "", 0) < 0)
             throw std::runtime_error("cannot open " + name);
     }
-    CDstFileDesc* dst = held->files[0]->m_pDstFileDesc;
+    CDstFileDesc* dst = held->files[0]->m_pDstFileDesc.get();
     if (!dst)
         throw std::runtime_error("no destination descriptor");
     for (std::size_t i = 1; i < held->files.size(); ++i)
