@@ -1,23 +1,70 @@
-// The program starts in an empty home, writes its trace into the user's data folder and ends
-// cleanly.
+// The program starts in an empty home, writes its trace into the user's data folder, runs until it
+// is asked to close and ends cleanly; a second start finds the first one's trace and no lock left.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 #include "TestEnvironment.h"
 
 namespace fs = std::filesystem;
 
+namespace {
+
+fs::path LogsFolder() {
+    return qc::test::TestRoot() / "data" / "Tolvane" / "Quillcut" / "Logs";
+}
+
+std::string AllTraces() {
+    std::string text;
+    if (fs::is_directory(LogsFolder()))
+        for (const auto& entry : fs::directory_iterator(LogsFolder()))
+            if (entry.path().extension() == ".trace")
+                text += qc::test::ReadFileBytes(entry.path());
+    return text;
+}
+
+std::size_t Count(const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+} // namespace
+
 TEST(QuillcutStart, StartsLogsAndEnds) {
-    for (int run = 0; run < 2;
-         ++run) { // the second start finds the first one's trace and no lock left
-        auto result = qc::test::RunCommand({QC_QUILLCUT_PATH});
-        ASSERT_EQ(result.exitCode, 0) << result.err;
+    ::setenv("QUILLCUT_UNATTENDED", "1", 1);
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    for (std::size_t run = 1; run <= 2; ++run) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::execl(QC_QUILLCUT_PATH, QC_QUILLCUT_PATH, static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        // Wait until the start is done, then ask for the orderly close.
+        for (int i = 0; i < 600 && Count(AllTraces(), "Initialize = 1") < run; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        ::kill(pid, SIGTERM);
+        int status = 0;
+        for (int i = 0; i < 300 && ::waitpid(pid, &status, WNOHANG) == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (::waitpid(pid, &status, WNOHANG) == 0) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            FAIL() << "still running 15 s after SIGTERM\n" << AllTraces();
+        }
+        ASSERT_TRUE(WIFEXITED(status)) << AllTraces();
+        EXPECT_EQ(WEXITSTATUS(status), 0) << AllTraces();
     }
-    fs::path logs = qc::test::TestRoot() / "data" / "Tolvane" / "Quillcut" / "Logs";
-    ASSERT_TRUE(fs::is_directory(logs));
+    ASSERT_TRUE(fs::is_directory(LogsFolder()));
     std::vector<std::string> traces;
-    for (const auto& entry : fs::directory_iterator(logs))
+    for (const auto& entry : fs::directory_iterator(LogsFolder()))
         if (entry.path().extension() == ".trace")
             traces.push_back(qc::test::ReadFileBytes(entry.path()));
     ASSERT_EQ(traces.size(), 2u);

@@ -151,21 +151,17 @@ int LutCommand(const std::vector<std::string>& args) {
     return 0;
 }
 
-// A packet is read from a regular file that holds something: a folder or an empty file is refused
-// here rather than read as a packet without fields.
+// A packet is read from a regular file that holds something: an empty file is refused here rather
+// than read as a packet without fields (folders and other special files are refused by the reader).
 int XmpReadCommand(const std::vector<std::string>& args) {
     if (args.size() == 1) {
         std::error_code error;
         const auto status = std::filesystem::status(args[0], error);
-        const char* why = nullptr;
-        if (std::filesystem::is_directory(status))
-            why = "it is a folder";
-        else if (std::filesystem::is_regular_file(status) &&
-                 std::filesystem::file_size(args[0], error) == 0 && !error)
-            why = "the file is empty";
-        if (why) {
-            std::fprintf(stderr, "qcutil: xmp-read: cannot read a packet from %s: %s\n",
-                         args[0].c_str(), why);
+        if (std::filesystem::is_regular_file(status) &&
+            std::filesystem::file_size(args[0], error) == 0 && !error) {
+            std::fprintf(stderr,
+                         "qcutil: xmp-read: cannot read a packet from %s: the file is empty\n",
+                         args[0].c_str());
             return 1;
         }
     }
