@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "SpecialFiles.h"
+#include "OddFiles.h"
 #include "TestEnvironment.h"
 
 namespace {
@@ -41,7 +41,7 @@ TEST(ToolsHostileFiles, EveryReaderRefusesSpecialAndOversizedFiles) {
          (std::uint64_t(512) << 20) + 1},
     };
     for (const Reader& r : readers) {
-        for (const auto& f : qc::test::MakeSpecialFiles(r.pastCap, r.extension)) {
+        for (const auto& f : qc::test::MakeOddFiles(r.pastCap, r.extension)) {
             std::vector<std::string> argv = {"timeout", "20", Tool(r.tool)};
             for (const std::string& a : r.args)
                 argv.push_back(a == "{}" ? f.path : a);

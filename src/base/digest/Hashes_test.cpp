@@ -5,7 +5,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "SpecialFiles.h"
+#include "OddFiles.h"
 #include "TestEnvironment.h"
 #include "base/digest/TestMemoryStream.h"
 
@@ -62,7 +62,7 @@ TEST(Hashes, UnreadableInputsGiveEmptyDigest) {
     EXPECT_EQ(GetFileMD5(test::TestRoot().string(), false), ""); // a folder
     EXPECT_EQ(StreamMD5(nullptr, true), "");
     // A FIFO (a plain open waits for a writer) and /dev/zero (never ends) are not digested.
-    for (const auto& f : test::MakeSpecialFiles(1)) {
+    for (const auto& f : test::MakeOddFiles(1)) {
         if (f.label == "past-cap")
             continue; // any size is digested
         EXPECT_EQ(GetFileMD5(f.path, false), "") << f.label;

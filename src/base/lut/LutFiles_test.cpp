@@ -7,7 +7,7 @@
 #include <memory>
 #include <sstream>
 
-#include "SpecialFiles.h"
+#include "OddFiles.h"
 #include "TestEnvironment.h"
 
 namespace qc {
@@ -301,7 +301,7 @@ TEST(LutFiles, AcvCurves) {
 // file past the cap without reading it, and the LUT load says which file and why.
 TEST(LutFiles, RefusesSpecialAndOversizedFiles) {
     for (const char* ext : {".cube", ".1dlut", ".dat", ".3dl", ".m3d"}) {
-        for (const auto& f : test::MakeSpecialFiles(kLutFileCap.maxBytes + 1, ext)) {
+        for (const auto& f : test::MakeOddFiles(kLutFileCap.maxBytes + 1, ext)) {
             SCOPED_TRACE(f.path);
             auto loaded = Load(f.path);
             EXPECT_FALSE(loaded->result.ok);
@@ -314,7 +314,7 @@ TEST(LutFiles, RefusesSpecialAndOversizedFiles) {
         }
         std::filesystem::remove_all(test::TestRoot() / "special");
     }
-    for (const auto& f : test::MakeSpecialFiles(kAcvFileCap.maxBytes + 2, ".acv")) {
+    for (const auto& f : test::MakeOddFiles(kAcvFileCap.maxBytes + 2, ".acv")) {
         CurvePointLists curves;
         EXPECT_FALSE(LoadAcvCurves(curves, f.path)) << f.path;
     }

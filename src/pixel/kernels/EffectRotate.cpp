@@ -36,8 +36,8 @@ bool WarpTurned(const int* threadsSwitch, const ImageView& bordered, const Image
     const kernels::WarpPlan plan({bw, bh}, {target.width, target.height}, &coeffs[0][0], false,
                                  ipp::WarpDirection::kForward, mode, ipp::WarpBorder::kReplicate,
                                  kRotateName);
-    return plan.spec() && kernels::RunWarp(threadsSwitch, plan.spec(), bordered, target,
-                                           kRotateName, kRotateStripeName) >= 0;
+    return plan.Get() && kernels::RunWarp(threadsSwitch, plan.Get(), bordered, target, kRotateName,
+                                          kRotateStripeName) >= 0;
 }
 
 // The fixed-point turn (Q14) over the whole target.

@@ -110,8 +110,8 @@ void CEffectsDrawHelper::TransformZoom(const int* threadsSwitch, EffectKernelPar
     const kernels::WarpPlan plan({b.width, b.height}, {target.width, target.height}, &coeffs[0][0],
                                  false, ipp::WarpDirection::kForward, mode,
                                  ipp::WarpBorder::kReplicate, kZoomName);
-    if (!plan.spec() ||
-        kernels::RunWarp(threadsSwitch, plan.spec(), b, target, kZoomName, kZoomStripeName) < 0)
+    if (!plan.Get() ||
+        kernels::RunWarp(threadsSwitch, plan.Get(), b, target, kZoomName, kZoomStripeName) < 0)
         return;
     CutOutline(target, offsetX, offsetY, xEnd, yEnd);
 }
@@ -146,8 +146,8 @@ void CEffectsDrawHelper::TransformZoom2(const int* threadsSwitch, EffectKernelPa
     ToMemoryOrder(coeffs, targetFlipped, t.height, sourceFlipped, s.height);
     const kernels::WarpPlan plan({s.width, s.height}, {t.width, t.height}, &coeffs[0][0], false,
                                  ipp::WarpDirection::kBackward, mode, border, kCropName);
-    if (plan.spec())
-        kernels::RunWarp(threadsSwitch, plan.spec(), s, t, kCropName, kCropStripeName);
+    if (plan.Get())
+        kernels::RunWarp(threadsSwitch, plan.Get(), s, t, kCropName, kCropStripeName);
 }
 
 } // namespace qc::pixel

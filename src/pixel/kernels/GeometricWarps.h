@@ -30,7 +30,7 @@ private:
     ImageView m_view;
 };
 
-// A warp specification in its own aligned block; null spec() when allocating or setting up failed
+// A warp set-up in its own aligned block; Get() is null when allocating or setting it up failed
 // (an allocation failure is logged under kernelName).
 class WarpPlan {
 public:
@@ -41,7 +41,7 @@ public:
     ~WarpPlan();
     WarpPlan(const WarpPlan&) = delete;
     WarpPlan& operator=(const WarpPlan&) = delete;
-    const ipp::WarpSpec* spec() const { return m_ok ? m_spec : nullptr; }
+    const ipp::WarpSpec* Get() const { return m_ok ? m_spec : nullptr; }
 
 private:
     ipp::WarpSpec* m_spec = nullptr;

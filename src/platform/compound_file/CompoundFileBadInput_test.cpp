@@ -5,7 +5,7 @@
 #include <cstring>
 #include <functional>
 
-#include "SpecialFiles.h"
+#include "OddFiles.h"
 #include "TestEnvironment.h"
 #include "platform/compound_file/CompoundFile.h"
 #include "platform/compound_file/CompoundFileTestSupport.h"
@@ -196,7 +196,7 @@ TEST(CompoundFileBadInput, EveryPrefixFailsCleanly) {
 // A folder, a FIFO (which a plain open waits on), /dev/zero and a file past the cap are refused
 // at once, for reading and as the target of a new file.
 TEST(CompoundFileBadInput, SpecialFilesAreRefused) {
-    for (const auto& f : qc::test::MakeSpecialFiles(kCompoundFileCap.maxBytes + 1)) {
+    for (const auto& f : qc::test::MakeOddFiles(kCompoundFileCap.maxBytes + 1)) {
         IStoragePtr root;
         EXPECT_EQ(StgOpenStorageEx(f.path, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, nullptr, &root),
                   STG_E_ACCESSDENIED)

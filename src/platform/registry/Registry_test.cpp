@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "SpecialFiles.h"
+#include "OddFiles.h"
 #include "TestEnvironment.h"
 #include "platform/win/Log.h"
 
@@ -242,7 +242,7 @@ TEST(Registry, CorruptHiveReadsEmptyAndIsMovedAside) {
 // reads as empty and the next write moves it aside.
 TEST(Registry, SpecialHiveFilesReadEmptyWithoutBlocking) {
     const std::string file = regstore::HivePath(HKEY_CURRENT_USER);
-    for (const auto& f : qc::test::MakeSpecialFiles(std::uint64_t(64) << 20 | 1)) {
+    for (const auto& f : qc::test::MakeOddFiles(std::uint64_t(64) << 20 | 1)) {
         if (f.label == "dev-zero")
             continue; // the hive is a name in our folder; a FIFO stands for any device
         fs::remove_all(fs::path(file).parent_path());

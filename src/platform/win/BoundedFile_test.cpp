@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "SpecialFiles.h"
+#include "OddFiles.h"
 #include "TestEnvironment.h"
 
 using namespace qc::fsutil;
@@ -23,7 +23,7 @@ TEST(BoundedFile, RefusesSpecialAndOversizedFiles) {
         {(qc::test::TestRoot() / "missing").string(), FileRefusal::kCannotOpen,
          "cannot open: No such file or directory"},
     };
-    for (const auto& f : qc::test::MakeSpecialFiles(8ull << 30)) {
+    for (const auto& f : qc::test::MakeOddFiles(8ull << 30)) {
         if (f.label == "folder")
             cases.push_back({f.path, FileRefusal::kNotRegular, "not a regular file (a folder)"});
         else if (f.label == "fifo")

@@ -1,4 +1,4 @@
-#include "SpecialFiles.h"
+#include "OddFiles.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,8 +9,7 @@
 
 namespace qc::test {
 
-std::vector<SpecialFile> MakeSpecialFiles(std::uint64_t pastCapBytes,
-                                          const std::string& extension) {
+std::vector<SpecialFile> MakeOddFiles(std::uint64_t pastCapBytes, const std::string& extension) {
     const std::filesystem::path folder = TestRoot() / "special";
     std::filesystem::create_directories(folder);
     std::vector<SpecialFile> files;

@@ -16,7 +16,7 @@ struct SpecialFile {
 
 // The four files, the sparse one of pastCapBytes (no disk space used), each with the given name
 // extension (".cube", ".reg", ...) where the file is made here.
-std::vector<SpecialFile> MakeSpecialFiles(std::uint64_t pastCapBytes,
-                                          const std::string& extension = {});
+std::vector<SpecialFile> MakeOddFiles(std::uint64_t pastCapBytes,
+                                      const std::string& extension = {});
 
 } // namespace qc::test
