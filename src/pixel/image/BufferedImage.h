@@ -247,12 +247,11 @@ public:
                        int32_t opacity, const StripeOptions* options);
     int32_t ApplyLutObjectTo(CBufferedImage& target, const LUT3DContext* table,
                              int32_t interpolation, int32_t opacity, const StripeOptions* options);
+    // The warps write this image's margin when it has its own buffer (heap memory) and read it.
     int32_t PerspectiveTo(CBufferedImage& target, double angle, int32_t axis, int32_t interpolation,
-                          int32_t smoothEdge, int32_t margin, int32_t opacity,
-                          const StripeOptions* options);
+                          int32_t smoothEdge, int32_t opacity, const StripeOptions* options);
     int32_t SkewTo(CBufferedImage& target, double angle, int32_t axis, int32_t interpolation,
-                   int32_t smoothEdge, int32_t margin, int32_t opacity,
-                   const StripeOptions* options);
+                   int32_t smoothEdge, int32_t opacity, const StripeOptions* options);
     int32_t DiffuseTo(CBufferedImage& target, int32_t reverse, double progress, int32_t cellWidth,
                       int32_t cellHeight, int32_t type, int32_t opacity);
     int32_t MosaicTo(CBufferedImage& target, int32_t reverse, double progress, int32_t cellWidth,

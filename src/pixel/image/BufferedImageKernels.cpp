@@ -168,15 +168,17 @@ int32_t RunOverTarget(Kernel kernel, CBufferedImage& source, CBufferedImage& tar
 } // namespace
 
 int32_t CBufferedImage::PerspectiveTo(CBufferedImage& target, double angle, int32_t axis,
-                                      int32_t interpolation, int32_t smoothEdge, int32_t margin,
-                                      int32_t opacity, const StripeOptions* options) {
+                                      int32_t interpolation, int32_t smoothEdge, int32_t opacity,
+                                      const StripeOptions* options) {
+    const int32_t margin = m_memoryKind == kMemoryHeap ? 1 : 0;
     return RunOverTarget(GetEffectKernels().perspective, *this, target, angle, axis, interpolation,
                          smoothEdge, margin, opacity, options);
 }
 
 int32_t CBufferedImage::SkewTo(CBufferedImage& target, double angle, int32_t axis,
-                               int32_t interpolation, int32_t smoothEdge, int32_t margin,
-                               int32_t opacity, const StripeOptions* options) {
+                               int32_t interpolation, int32_t smoothEdge, int32_t opacity,
+                               const StripeOptions* options) {
+    const int32_t margin = m_memoryKind == kMemoryHeap ? 1 : 0;
     return RunOverTarget(GetEffectKernels().skew, *this, target, angle, axis, interpolation,
                          smoothEdge, margin, opacity, options);
 }

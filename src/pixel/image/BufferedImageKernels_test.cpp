@@ -108,8 +108,8 @@ TEST_F(KernelWrappers, MissingPixelsOrKernelsReportFailureWithoutCalling) {
     // Kernels nobody installed (the warps here): failure, nothing drawn.
     CBufferedImage target;
     ASSERT_EQ(target.Create(8, 4, 32, true), 1);
-    EXPECT_EQ(image.PerspectiveTo(target, 30, 1, 2, 1, 1, 255, nullptr), 0);
-    EXPECT_EQ(image.SkewTo(target, 30, 1, 2, 1, 1, 255, nullptr), 0);
+    EXPECT_EQ(image.PerspectiveTo(target, 30, 1, 2, 1, 255, nullptr), 0);
+    EXPECT_EQ(image.SkewTo(target, 30, 1, 2, 1, 255, nullptr), 0);
     EXPECT_EQ(image.MosaicTo(target, 1, 0.5, 4, 4, 3100, 0.5, 0x10000), 0);
 }
 
@@ -394,6 +394,33 @@ TEST(BlurOperations, InstalledKernelsDrawIntoTheTarget) {
             }
         EXPECT_GT(painted, 200) << kind;
     }
+    InstallEffectKernels(previous);
+}
+
+// The warps frame an image that has its own buffer in its margin (written transparent) and leave
+// the memory around an attached picture alone.
+TEST(WarpOperations, OnlyImagesWithTheirOwnBufferLendTheirMargin) {
+    const EffectKernelSet previous = GetEffectKernels();
+    InstallCpuEffectKernels();
+    CBufferedImage own, target;
+    ASSERT_EQ(own.Create(16, 12, 32, false), 1);
+    own.Fill(0xFF204060u);
+    ASSERT_EQ(target.Create(16, 12, 32, true), 1);
+    ASSERT_EQ(own.PerspectiveTo(target, 30, 1, 2, 0, 255, nullptr), 1);
+    // The row before row 0 in the image's own order is its margin.
+    uint32_t above;
+    std::memcpy(&above, own.Pixels() - own.Stride(), 4);
+    EXPECT_EQ(above >> 24, 0u);
+
+    std::vector<uint32_t> memory(18 * 14, 0xC3C3C3C3u);
+    for (int y = 1; y < 13; ++y)
+        for (int x = 1; x < 17; ++x)
+            memory[size_t(y) * 18 + x] = 0xFF204060u;
+    CBufferedImage attached;
+    ASSERT_EQ(attached.Attach(reinterpret_cast<uint8_t*>(&memory[19]), 16, 12, 18 * 4, 32), 1);
+    ASSERT_EQ(attached.SkewTo(target, 30, 0, 2, 1, 255, nullptr), 1);
+    EXPECT_EQ(memory[0], 0xC3C3C3C3u);
+    EXPECT_EQ(memory[18 * 5], 0xC3C3C3C3u);
     InstallEffectKernels(previous);
 }
 

@@ -97,9 +97,18 @@ WarpPlan::~WarpPlan() {
 
 int32_t RunWarp(const int* threadsSwitch, const ipp::WarpSpec* spec, const ImageView& source,
                 const ImageView& target, const char* kernelName, const char* stripeName) {
+    if (!(threadsSwitch && *threadsSwitch))
+        return RunWarp(static_cast<const StripeOptions*>(nullptr), spec, source, target, kernelName,
+                       stripeName);
+    const StripeOptions options = CEffectsDrawHelper::DefaultStripeOptions(threadsSwitch);
+    return RunWarp(&options, spec, source, target, kernelName, stripeName);
+}
+
+int32_t RunWarp(const StripeOptions* options, const ipp::WarpSpec* spec, const ImageView& source,
+                const ImageView& target, const char* kernelName, const char* stripeName) {
     if (!spec)
         return kStripeFail;
-    if (!(threadsSwitch && *threadsSwitch)) {
+    if (!options) {
         int32_t bytes = 0;
         if (ipp::WarpGetBufferSize(spec, {target.width, target.height}, &bytes) != ipp::kStsNoErr)
             return kStripeFail;
@@ -128,8 +137,7 @@ int32_t RunWarp(const int* threadsSwitch, const ipp::WarpSpec* spec, const Image
                          {0, first}, {t.width, count}, spec, buffer.get());
         return status == ipp::kStsNoErr ? 0 : kStripeFail;
     };
-    const StripeOptions options = CEffectsDrawHelper::DefaultStripeOptions(threadsSwitch);
-    return RunStriped(source, target, stripe, &options);
+    return RunStriped(source, target, stripe, options);
 }
 
 } // namespace qc::pixel::kernels

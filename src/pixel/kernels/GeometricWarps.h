@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "pixel/core/ImageView.h"
+#include "pixel/core/StripeExecutor.h"
 #include "platform/ipp/IppWarp.h"
 
 namespace qc::pixel::kernels {
@@ -52,6 +53,9 @@ private:
 // of target rows. Returns 0, or a negative status (allocation failures logged under kernelName or
 // stripeName).
 int32_t RunWarp(const int* threadsSwitch, const ipp::WarpSpec* spec, const ImageView& source,
+                const ImageView& target, const char* kernelName, const char* stripeName);
+// The same with the stripe record given (null: one warp over the whole target).
+int32_t RunWarp(const StripeOptions* options, const ipp::WarpSpec* spec, const ImageView& source,
                 const ImageView& target, const char* kernelName, const char* stripeName);
 
 } // namespace qc::pixel::kernels

@@ -4,6 +4,7 @@
 #include "pixel/kernels/EffectKernels.h"
 #include "pixel/kernels/GaussianBlur.h"
 #include "pixel/kernels/LutKernels.h"
+#include "pixel/kernels/PerspectiveSkew.h"
 #include "pixel/kernels/Transitions.h"
 
 namespace qc::pixel {
@@ -16,6 +17,8 @@ void InstallCpuEffectKernels() {
     kernels.linearMotionBlur = &LinearMotionBlurKernel;
     kernels.zoomBlur = &ZoomMotionBlurKernel;
     kernels.radialBlur = &RadialMotionBlurKernel;
+    kernels.perspective = &kernels::PerspectiveWarp;
+    kernels.skew = &kernels::SkewWarp;
     InstallEffectKernels(kernels);
     InstallTransitionKernels();
 }

@@ -94,10 +94,10 @@ struct Sampler {
     Kernel k;
 
     const uint8_t* Pixel(int32_t x, int32_t y) const {
-        if (!inMemory) {
-            x = std::clamp(x, rect.x, rect.x + rect.width - 1);
-            y = std::clamp(y, rect.y, rect.y + rect.height - 1);
-        }
+        // An in-memory border is one pixel wide: taps beyond it repeat it.
+        const int32_t m = inMemory ? 1 : 0;
+        x = std::clamp(x, rect.x - m, rect.x + rect.width - 1 + m);
+        y = std::clamp(y, rect.y - m, rect.y + rect.height - 1 + m);
         return Row(src, step, y) + int64_t(x) * 4;
     }
 
@@ -170,10 +170,16 @@ double Coverage(double x, double y, const Rect& r, bool smooth) {
 // Writes one target pixel from its source point.
 void Put(const Sampler& s, WarpBorder border, const uint8_t* borderValue, double x, double y,
          uint8_t* d) {
-    const double cover = border == WarpBorder::kInMemory || border == WarpBorder::kReplicate
-                             ? 1.0
-                             : Coverage(x, y, s.rect, s.k.smooth);
-    if (border == WarpBorder::kReplicate || border == WarpBorder::kInMemory || cover >= 1) {
+    if (border == WarpBorder::kInMemory) {
+        // Points on the one-pixel border in memory are sampled; points beyond it are not written.
+        const Rect framed{s.rect.x - 1, s.rect.y - 1, s.rect.width + 2, s.rect.height + 2};
+        if (Coverage(x, y, framed, false) >= 1)
+            s.Sample(x, y, d);
+        return;
+    }
+    const double cover =
+        border == WarpBorder::kReplicate ? 1.0 : Coverage(x, y, s.rect, s.k.smooth);
+    if (border == WarpBorder::kReplicate || cover >= 1) {
         s.Sample(x, y, d);
         return;
     }

@@ -22,7 +22,8 @@ enum class WarpBorder {
     kReplicate,   // the nearest source pixel (every target pixel written)
     kConstant,    // the border value
     kTransparent, // nothing: the target pixel is not written
-    kInMemory,    // the source pixels around the region are real and read
+    kInMemory,    // a one-pixel frame around the region is real and read; points beyond it are
+                  // not written
 };
 
 enum class WarpDirection { kForward, kBackward };
