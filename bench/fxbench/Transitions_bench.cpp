@@ -9,6 +9,7 @@
 
 #include "pixel/core/ImageView.h"
 #include "pixel/kernels/AlphaTransitions.h"
+#include "pixel/kernels/PageCurl.h"
 #include "pixel/kernels/Transitions.h"
 #include "pixel/rowops/RowKernels.h"
 
@@ -90,6 +91,11 @@ void FadeFX(benchmark::State& s) {
 void PageTurnGrid(benchmark::State& s) {
     Run(s, [](Frames& f) { PageTurnGrid32(&kSingleThread, f.params, 0, 0.3, kW, kH, 8); });
 }
+// The page curl with the effect's default settings at 15 degrees, no antialiasing.
+void PageCurl(benchmark::State& s) {
+    PageCurlSettings c{500, 19, 19, 200, 9, 9, 128, 190, 190, 128, 386, 386, 100, 38, 38, 64, 0};
+    Run(s, [&c](Frames& f) { PageCurlTransition32(&kSingleThread, f.params, 0, 0.3, &c, 15, 8); });
+}
 void Transparency(benchmark::State& s) {
     Run(s, [](Frames& f) {
         SetKernelOpacity(f.params, 0.5);
@@ -107,6 +113,7 @@ BENCHMARK(SwingBlinds)->Unit(benchmark::kMillisecond);
 BENCHMARK(Chess)->Unit(benchmark::kMillisecond);
 BENCHMARK(FadeFX)->Unit(benchmark::kMillisecond);
 BENCHMARK(PageTurnGrid)->Unit(benchmark::kMillisecond);
+BENCHMARK(PageCurl)->Unit(benchmark::kMillisecond);
 BENCHMARK(Transparency)->Unit(benchmark::kMillisecond);
 
 } // namespace
