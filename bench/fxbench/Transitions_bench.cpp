@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "KernelFrames.h"
+
 #include <random>
 #include <vector>
 
@@ -17,30 +19,12 @@ namespace {
 
 using namespace qc::pixel;
 
-constexpr int kW = 1920, kH = 1080;
-
-struct Frames {
-    std::vector<uint32_t> source, target;
-    EffectKernelParams params;
-    Frames() : source(size_t(kW) * kH), target(source.size()) {
-        std::mt19937 rng(1);
-        for (uint32_t& v : source)
-            v = rng();
-        InitSourceImageView(params, src(), kW * 4, kW, kH, 1);
-        InitTargetImageView(params, dst(), kW * 4, kW, kH, 1);
-        SetKernelOpacity(params, 1.0);
-    }
-    uint8_t* src() { return reinterpret_cast<uint8_t*>(source.data()); }
-    uint8_t* dst() { return reinterpret_cast<uint8_t*>(target.data()); }
-};
+using qc::bench::kH;
+using qc::bench::kW;
+using Frames = qc::bench::KernelFrames;
 
 template <class Draw> void Run(benchmark::State& state, Draw draw) {
-    Frames f;
-    for (auto _ : state) {
-        draw(f);
-        benchmark::DoNotOptimize(f.target.data());
-    }
-    state.SetItemsProcessed(state.iterations());
+    qc::bench::RunFrames(state, draw);
 }
 
 const int32_t kSingleThread = 0;

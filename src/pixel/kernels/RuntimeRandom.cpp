@@ -1,0 +1,10 @@
+#include "pixel/kernels/RuntimeRandom.h"
+
+namespace qc::pixel {
+
+CRuntimeRandom& ThreadRandom() {
+    thread_local CRuntimeRandom random;
+    return random;
+}
+
+} // namespace qc::pixel
