@@ -9,6 +9,7 @@
 #include "platform/media/reader/Reader.h"
 #include "platform/media/sequence/SequenceObjects.h"
 #include "platform/media/writer/JobList.h"
+#include "platform/media/writer/MediaFileRoles.h"
 
 namespace media {
 
@@ -26,7 +27,7 @@ const BuiltIn kBuiltIns[] = {
     {CLSID_VideoFrame, [] { return Ref<Object>(CreateVideoFrame().Get()); }},
     {CLSID_AudioSample, [] { return Ref<Object>(CreateAudioSample().Get()); }},
     {CLSID_RangeList, [] { return Ref<Object>(CreateRangeList().Get()); }},
-    {CLSID_MediaFile, [] { return CreateMediaFile(); }},
+    {CLSID_MediaFile, [] { return CreateMediaFileRoles(); }},
     {CLSID_FrameConverter, [] { return CreateFrameConverter(); }},
     {CLSID_Sequence, [] { return CreateSequence(); }},
     {CLSID_SilenceSource, [] { return CreateSilenceSource(); }},

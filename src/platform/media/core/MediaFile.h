@@ -1,7 +1,7 @@
 #pragma once
-// Interfaces of the media-file object (the reader; writer operations come later), its events, the
-// decoder control of a stream, the decoder of a data stream, the underlying source and the frame
-// converter.
+// Interfaces of the media-file object (reader, writer and output-profile holder by role), its
+// events, the decoder control of a stream, the decoder of a data stream, the underlying source and
+// the frame converter.
 //
 // Streams: an index, or -1 for the current stream, or -2 for all streams (release and
 // capabilities). Times are milliseconds as doubles.
@@ -96,6 +96,24 @@ public:
     // with their "AVFormat") of the streams a generating source or a writer makes; E_NOTIMPL from
     // the reader.
     virtual Result SetProfile(Object* document) = 0;
+};
+
+// The profile role of the media-file object: it holds an output profile (IMediaFile::SetProfile)
+// and answers for the output it describes. While no file is open, IMediaFile's stream counts,
+// stream selection and stream formats are those of the profile's "VideoStreamInfo" /
+// "AudioStreamInfo" entries.
+class IMediaProfile : public virtual Object {
+public:
+    static constexpr GUID IID = {
+        0x9b7e2c14, 0x6a3d, 0x4f51, {0x8e, 0x0c, 0x27, 0xd4, 0x5b, 0x91, 0x3a, 0x66}};
+    // The output's container code: the document's "ContainerType" when it holds a positive one,
+    // else the code set (0 = by the file's extension). stereoOnly makes the resulting profile's
+    // audio streams stereo at most.
+    virtual Result GetContainerType(bool stereoOnly, Object* document, std::int32_t* code) = 0;
+    virtual Result SetContainerType(std::int32_t code) = 0;
+    // A new document: the profile with the container code and, when stereo only was asked, audio
+    // of at most two channels; S_FALSE and null without a profile.
+    virtual Result GetResultProfile(Ref<Object>& document) = 0;
 };
 
 class IDecoderControl : public virtual Object {

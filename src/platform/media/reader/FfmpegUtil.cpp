@@ -68,8 +68,7 @@ const std::string& DemuxerWhitelist() {
     static std::string list;
     static std::once_flag once;
     std::call_once(once, [] {
-        av_log_set_callback(LogFromFfmpeg);
-        void* it = nullptr;
+        RouteFfmpegLogs();
         for (const std::string& names : OpenableDemuxers()) {
             if (!list.empty())
                 list += ',';
@@ -80,6 +79,11 @@ const std::string& DemuxerWhitelist() {
 }
 
 } // namespace
+
+void RouteFfmpegLogs() {
+    static std::once_flag once;
+    std::call_once(once, [] { av_log_set_callback(LogFromFfmpeg); });
+}
 
 Result FromAvError(int error) {
     if (error >= 0)

@@ -24,6 +24,9 @@ Result OpenInput(const std::string& path, AVFormatContext** context);
 void CloseInput(AVFormatContext** context);
 
 Result FromAvError(int error);
+// Sends FFmpeg's own messages (warnings and errors) to the program's log in place of the standard
+// error; every user of FFmpeg calls it before its first FFmpeg call.
+void RouteFfmpegLogs();
 
 // The demuxers files are opened with (FFmpeg's, minus those the layer refuses), each as FFmpeg
 // names it ("name[,alias...]").

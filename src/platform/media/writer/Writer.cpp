@@ -5,7 +5,10 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/audio_fifo.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/hwcontext.h>
+#include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
+#include <libavutil/pixdesc.h>
 #include <libavutil/spherical.h>
 #include <libavutil/stereo3d.h>
 #include <libswresample/swresample.h>
@@ -14,11 +17,13 @@ extern "C" {
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <string>
 
 #include "platform/media/core/FileUtil.h"
+#include "platform/media/core/Frames.h"
 #include "platform/media/core/Tables.h"
 #include "platform/media/reader/FfmpegUtil.h"
 #include "platform/win/Log.h"
@@ -49,6 +54,90 @@ AVPixelFormat EncoderPixelFormat(const AVCodec* codec) {
         if (Supports(codec->pix_fmts, f))
             return f;
     return codec->pix_fmts ? codec->pix_fmts[0] : AV_PIX_FMT_YUV420P;
+}
+
+// Deinterlacing of "DeinterlacingMode": 0 none; 1 blends the lines of each field pair; 7 and 8
+// blend with the top or the bottom field weighted three to one; 2 smooths every line with its
+// neighbours (1-2-1); 3 keeps the top field and repeats its lines, 4 keeps it and interpolates
+// the other lines; 5 and 6 do the same with the bottom field.
+constexpr std::int32_t kMaxDeinterlacingMode = 8;
+
+void DeinterlacePlane(std::uint8_t* data, int pitch, int rowBytes, int rows, std::int32_t mode) {
+    if (rows < 2)
+        return;
+    std::vector<std::uint8_t> above(static_cast<std::size_t>(rowBytes));
+    auto row = [&](int y) { return data + std::ptrdiff_t(y) * pitch; };
+    auto mix = [&](std::uint8_t* out, const std::uint8_t* a, const std::uint8_t* b, int wa,
+                   int wb) {
+        for (int x = 0; x < rowBytes; ++x)
+            out[x] = std::uint8_t((a[x] * wa + b[x] * wb + (wa + wb) / 2) / (wa + wb));
+    };
+    switch (mode) {
+    case 1:
+    case 7:
+    case 8: {
+        int wTop = mode == 7 ? 3 : 1, wBottom = mode == 8 ? 3 : 1;
+        for (int y = 0; y + 1 < rows; y += 2) {
+            mix(row(y), row(y), row(y + 1), wTop, wBottom);
+            std::memcpy(row(y + 1), row(y), std::size_t(rowBytes));
+        }
+        break;
+    }
+    case 2: {
+        std::memcpy(above.data(), row(0), std::size_t(rowBytes));
+        for (int y = 0; y < rows; ++y) {
+            std::vector<std::uint8_t> current(row(y), row(y) + rowBytes);
+            const std::uint8_t* below = y + 1 < rows ? row(y + 1) : current.data();
+            for (int x = 0; x < rowBytes; ++x)
+                row(y)[x] = std::uint8_t(
+                    (above[std::size_t(x)] + 2 * current[std::size_t(x)] + below[x] + 2) / 4);
+            above = std::move(current);
+        }
+        break;
+    }
+    case 3:
+    case 4:
+    case 5:
+    case 6: {
+        bool top = mode <= 4, linear = mode == 4 || mode == 6;
+        for (int y = top ? 1 : 0; y < rows; y += 2) {
+            const std::uint8_t* kept = top ? row(y - 1) : y + 1 < rows ? row(y + 1) : row(y - 1);
+            const std::uint8_t* other =
+                top ? (y + 1 < rows ? row(y + 1) : kept) : (y > 0 ? row(y - 1) : kept);
+            if (linear)
+                mix(row(y), kept, other, 1, 1);
+            else
+                std::memcpy(row(y), kept, std::size_t(rowBytes));
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void Deinterlace(AVFrame* frame, std::int32_t mode) {
+    const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(AVPixelFormat(frame->format));
+    if (!d || mode <= 0 || (d->flags & (AV_PIX_FMT_FLAG_HWACCEL | AV_PIX_FMT_FLAG_BITSTREAM)))
+        return;
+    for (int p = 0; p < 4 && frame->data[p]; ++p) {
+        bool chroma = (p == 1 || p == 2) && !(d->flags & AV_PIX_FMT_FLAG_RGB);
+        int rows = chroma ? AV_CEIL_RSHIFT(frame->height, d->log2_chroma_h) : frame->height;
+        int rowBytes = av_image_get_linesize(AVPixelFormat(frame->format), frame->width, p);
+        if (rowBytes > 0)
+            DeinterlacePlane(frame->data[p], frame->linesize[p], rowBytes, rows, mode);
+    }
+}
+
+// A document stored as a child or as an object value under a name.
+Ref<IPropertyBag> Document(IPropertyBag& bag, std::string_view name) {
+    Ref<IPropertyBag> child;
+    if (SUCCEEDED(bag.GetChild(name, 0, 0, child)) && child)
+        return child;
+    Value v;
+    if (SUCCEEDED(bag.Get(name, 0, v)))
+        return media::Query<IPropertyBag>(v.AsObject());
+    return {};
 }
 
 std::string TemporaryName(const std::filesystem::path& folder) {
@@ -202,18 +291,43 @@ public:
                 return E_INVALIDARG;
         }
         AVPixelFormat from = format == kPixelFormatBGRA ? AV_PIX_FMT_BGRA : AV_PIX_FMT_YUV420P;
+        AVPixelFormat to = m_upload ? AVPixelFormat(m_upload->format) : m_v.codec->pix_fmt;
         m_scaler = sws_getCachedContext(m_scaler, m_v.codec->width, m_v.codec->height, from,
-                                        m_v.codec->width, m_v.codec->height, m_v.codec->pix_fmt,
-                                        SWS_BICUBIC, nullptr, nullptr, nullptr);
-        if (!m_scaler || av_frame_make_writable(m_v.frame) < 0)
+                                        m_v.codec->width, m_v.codec->height, to, SWS_BICUBIC,
+                                        nullptr, nullptr, nullptr);
+        if (!m_scaler || (!m_upload && av_frame_make_writable(m_v.frame) < 0))
             return E_FAIL;
-        sws_scale(m_scaler, planes, pitches, 0, m_v.codec->height, m_v.frame->data,
-                  m_v.frame->linesize);
-        m_v.frame->pts = m_v.count;
-        m_v.frame->pkt_duration = 1;
-        Result r = Encode(m_v, m_v.frame);
-        if (SUCCEEDED(r))
+        AVFrame* target = m_upload ? m_upload : m_v.frame;
+        if (m_upload && av_frame_make_writable(m_upload) < 0)
+            return E_FAIL;
+        sws_scale(m_scaler, planes, pitches, 0, m_v.codec->height, target->data, target->linesize);
+        Deinterlace(target, m_deinterlacing);
+        // A frame cut at a split marker carries its shorter duration.
+        double duration = 1000.0 / m_frameRate;
+        if (auto sample = media::Query<IMediaSample>(input)) {
+            double d = sample->GetDuration();
+            if (std::isfinite(d) && d > 0)
+                duration = std::min(d, duration);
+        }
+        // Time stamps in frame periods; a frame shorter than half a period keeps its own stamp.
+        std::int64_t pts = std::max(m_v.count ? m_lastPts + 1 : 0,
+                                    std::int64_t(std::llround(m_videoMs * m_frameRate / 1000.0)));
+        Result r = S_OK;
+        if (m_upload) {
+            av_frame_unref(m_v.frame);
+            if (av_hwframe_get_buffer(m_v.codec->hw_frames_ctx, m_v.frame, 0) < 0 ||
+                av_hwframe_transfer_data(m_v.frame, m_upload, 0) < 0)
+                return E_FAIL;
+        }
+        m_v.frame->pts = pts;
+        m_v.frame->pkt_duration =
+            std::max<std::int64_t>(1, std::llround(duration * m_frameRate / 1000.0));
+        r = Encode(m_v, m_v.frame);
+        if (SUCCEEDED(r)) {
             ++m_v.count;
+            m_lastPts = pts;
+            m_videoMs += duration;
+        }
         return r;
     }
 
@@ -227,6 +341,16 @@ public:
             return E_POINTER;
         int channels = m_a.codec->ch_layout.nb_channels;
         std::size_t frameBytes = std::size_t(channels) * 2;
+        // The PCM must be what the stream was opened for: another rate or layout would be
+        // encoded at the wrong speed or with channels mixed up. Unset fields are the stream's.
+        AudioFormatInfo given = sample->GetFormat();
+        if ((given.sampleRate != 0 && given.sampleRate != m_a.codec->sample_rate) ||
+            (given.channels != 0 && given.channels != channels) || given.bitsPerSample != 16) {
+            QC_LOG_ERROR("Audio format mismatch: %d Hz %d ch %d bits, stream %d Hz %d ch",
+                         given.sampleRate, given.channels, given.bitsPerSample,
+                         m_a.codec->sample_rate, channels);
+            return E_INVALIDARG;
+        }
         if (sample->GetSize() % frameBytes != 0)
             return E_INVALIDARG;
         int count = int(sample->GetSize() / frameBytes);
@@ -250,16 +374,22 @@ public:
         return r;
     }
 
-    Result GetVideoPosition(double* ms) override {
-        return SetOut(ms, m_v.codec ? double(m_v.count) * 1000.0 / m_frameRate : 0.0);
-    }
-    Result GetAudioPosition(double* ms) override {
-        return SetOut(ms,
-                      m_a.codec ? double(m_audioSamples) * 1000.0 / m_a.codec->sample_rate : 0.0);
-    }
+    Result GetVideoPosition(double* ms) override { return SetOut(ms, m_ctx ? m_videoMs : 0.0); }
+    Result GetAudioPosition(double* ms) override { return SetOut(ms, m_ctx ? AudioMs() : 0.0); }
+    Result GetVideoDuration(double* ms) override { return SetOut(ms, m_videoMs); }
+    Result GetAudioDuration(double* ms) override { return SetOut(ms, AudioMs()); }
 
 private:
+    double AudioMs() const {
+        return m_audioRate > 0 ? double(m_audioSamples) * 1000.0 / m_audioRate : 0.0;
+    }
+
     Result Open(IPropertyBag& bag, const std::string& name) {
+        ff::RouteFfmpegLogs();
+        m_videoMs = 0;
+        m_audioSamples = 0;
+        m_lastPts = 0;
+        m_audioRate = m_audio ? m_audio->sampleRate : 0;
         if (name.empty())
             return E_INVALIDARG;
         if (!m_video && !m_audio)
@@ -286,6 +416,14 @@ private:
         Result r = ReadChapters(bag);
         if (FAILED(r))
             return r;
+        m_deinterlacing = 0;
+        m_useHardware = false;
+        if (auto config = Document(bag, "GlobalConfig")) {
+            m_useHardware = config->GetBool("UseHWInEncoder", 0, false);
+            m_deinterlacing = config->GetInt("DeinterlacingMode", 0, 0);
+            if (m_deinterlacing < 0 || m_deinterlacing > kMaxDeinterlacingMode)
+                m_deinterlacing = 0;
+        }
 
         if (avformat_alloc_output_context2(&m_ctx, nullptr, container->muxer, nullptr) < 0 ||
             !m_ctx)
@@ -361,17 +499,6 @@ private:
             if (SUCCEEDED(tags->ReadString(name, 0, value)) && !value.empty())
                 av_dict_set(&m_ctx->metadata, key, value.c_str(), 0);
         }
-    }
-
-    // A document stored as a child or as an object value under a name.
-    static Ref<IPropertyBag> Document(IPropertyBag& bag, std::string_view name) {
-        Ref<IPropertyBag> child;
-        if (SUCCEEDED(bag.GetChild(name, 0, 0, child)) && child)
-            return child;
-        Value v;
-        if (SUCCEEDED(bag.Get(name, 0, v)))
-            return media::Query<IPropertyBag>(v.AsObject());
-        return {};
     }
 
     Result AddViewSideData(IPropertyBag& bag) {
@@ -453,20 +580,67 @@ private:
         return s.frame ? S_OK : E_OUTOFMEMORY;
     }
 
-    Result OpenVideo(const VideoFormatInfo& info) {
-        const AVCodec* codec = avcodec_find_encoder(CodecIdOf(info.codecId, MediaKind::Video));
+    // The VAAPI encoder of a codec with its frame pool, when a device opens (pictures are
+    // uploaded as NV12); null otherwise, and the software encoder is used.
+    const AVCodec* OpenHardwareEncoder(AVCodecID id, const VideoFormatInfo& info) {
+        const AVCodecDescriptor* d = avcodec_descriptor_get(id);
+        std::string name = d ? std::string(d->name) + "_vaapi" : std::string();
+        if (name == "mpeg2video_vaapi")
+            name = "mpeg2_vaapi";
+        const AVCodec* codec = d ? avcodec_find_encoder_by_name(name.c_str()) : nullptr;
         if (!codec)
-            return E_INVALIDARG;
+            return nullptr;
+        AVBufferRef* device = nullptr;
+        if (av_hwdevice_ctx_create(&device, AV_HWDEVICE_TYPE_VAAPI, nullptr, nullptr, 0) < 0) {
+            QC_LOG_INFO("No VAAPI device: encoding in software");
+            return nullptr;
+        }
+        AVBufferRef* frames = av_hwframe_ctx_alloc(device);
+        av_buffer_unref(&device);
+        if (!frames)
+            return nullptr;
+        auto* fc = reinterpret_cast<AVHWFramesContext*>(frames->data);
+        fc->format = AV_PIX_FMT_VAAPI;
+        fc->sw_format = AV_PIX_FMT_NV12;
+        fc->width = info.width;
+        fc->height = info.height;
+        fc->initial_pool_size = 8;
+        m_upload = av_frame_alloc();
         m_v.codec = avcodec_alloc_context3(codec);
-        if (!m_v.codec)
-            return E_OUTOFMEMORY;
+        if (av_hwframe_ctx_init(frames) < 0 || !m_upload || !m_v.codec) {
+            av_buffer_unref(&frames);
+            av_frame_free(&m_upload);
+            avcodec_free_context(&m_v.codec);
+            return nullptr;
+        }
+        m_v.codec->hw_frames_ctx = frames;
+        m_v.codec->pix_fmt = AV_PIX_FMT_VAAPI;
+        m_upload->format = AV_PIX_FMT_NV12;
+        m_upload->width = info.width;
+        m_upload->height = info.height;
+        return codec;
+    }
+
+    Result OpenVideo(const VideoFormatInfo& info) {
+        AVCodecID id = CodecIdOf(info.codecId, MediaKind::Video);
+        const AVCodec* codec = nullptr;
+        if (m_useHardware && m_passCount == 1 && id != AV_CODEC_ID_NONE)
+            codec = OpenHardwareEncoder(id, info);
+        if (!codec) {
+            codec = avcodec_find_encoder(id);
+            if (!codec)
+                return E_INVALIDARG;
+            m_v.codec = avcodec_alloc_context3(codec);
+            if (!m_v.codec)
+                return E_OUTOFMEMORY;
+            m_v.codec->pix_fmt = EncoderPixelFormat(codec);
+        }
         m_frameRate = info.frameRate;
         AVRational rate = av_d2q(info.frameRate, 1000000);
         m_v.codec->width = info.width;
         m_v.codec->height = info.height;
         m_v.codec->time_base = av_inv_q(rate);
         m_v.codec->framerate = rate;
-        m_v.codec->pix_fmt = EncoderPixelFormat(codec);
         if (info.bitrate > 0)
             m_v.codec->bit_rate = info.bitrate;
         if (info.aspectX > 0 && info.aspectY > 0)
@@ -490,10 +664,21 @@ private:
         }
         Result r = OpenEncoder(m_v, codec, &options);
         av_dict_free(&options);
+        if (FAILED(r) && m_upload) {
+            // The device opened but its encoder did not take the stream: encode in software.
+            QC_LOG_INFO("VAAPI encoder %s refused the stream: encoding in software", codec->name);
+            av_frame_free(&m_upload);
+            avcodec_free_context(&m_v.codec);
+            av_frame_free(&m_v.frame);
+            m_useHardware = false;
+            return OpenVideo(info);
+        }
         if (FAILED(r))
             return r;
         m_v.stream->avg_frame_rate = rate;
         m_v.stream->sample_aspect_ratio = m_v.codec->sample_aspect_ratio;
+        if (m_upload)
+            return av_frame_get_buffer(m_upload, 0) < 0 ? E_OUTOFMEMORY : S_OK;
         m_v.frame->format = m_v.codec->pix_fmt;
         m_v.frame->width = info.width;
         m_v.frame->height = info.height;
@@ -616,6 +801,7 @@ private:
             av_frame_free(&s->frame);
             *s = Stream{};
         }
+        av_frame_free(&m_upload);
         swr_free(&m_resampler);
         if (m_fifo)
             av_audio_fifo_free(std::exchange(m_fifo, nullptr));
@@ -646,7 +832,13 @@ private:
     AVFormatContext* m_ctx = nullptr;
     Stream m_v, m_a;
     double m_frameRate = 0;
+    double m_videoMs = 0; // written video, the sum of the frames' durations
+    std::int64_t m_lastPts = 0;
     std::int64_t m_audioSamples = 0;
+    std::int32_t m_audioRate = 0;
+    std::int32_t m_deinterlacing = 0;
+    bool m_useHardware = false;
+    AVFrame* m_upload = nullptr; // the NV12 picture uploaded to a VAAPI encoder
     SwsContext* m_scaler = nullptr;
     SwrContext* m_resampler = nullptr;
     AVAudioFifo* m_fifo = nullptr;

@@ -5,8 +5,11 @@
 // profile document with "VideoStreamInfo" / "AudioStreamInfo" entries and their "AVFormat"), then
 // open with command 0 and a document holding "FileName" and optionally "ChaptersDesc" (children
 // "Chapter" with "ChapterTime", "ChapterEndTime", "ChapterName", "ChapterDesc", in ms) and
-// "FStrict". The file is written under a temporary name ("temp_<random>.tmp") in the output folder
-// and renamed over "FileName" only when command 3 closes it successfully.
+// "FStrict", "SphericalMapping", "Stereo3D" and "GlobalConfig" (the application's configuration
+// document: "UseHWInEncoder" asks for VAAPI encoding, used only when a device opens, and
+// "DeinterlacingMode" deinterlaces the frames before encoding). The file is written under a
+// temporary name ("temp_<random>.tmp") in the output folder and renamed over "FileName" only when
+// command 3 closes it successfully.
 
 #include <cstdint>
 #include <string_view>
@@ -31,13 +34,21 @@ public:
     // 0 opens with the open document; 3 closes (finishes the file and gives it its name).
     virtual Result Command(std::int32_t code, Object* input, Ref<Object>* output) = 0;
     virtual bool IsOpen() const = 0;
-    // A BGRA frame (top-down or bottom-up) or a YUV420P frame of the stream's size.
+    // A BGRA frame (top-down or bottom-up) or a YUV420P frame of the stream's size. A frame that
+    // is a media sample with a duration lasts that long (a frame cut at a split marker), any
+    // other one frame period.
     virtual Result WriteVideoFrame(std::int32_t stream, Object* frame) = 0;
-    // Interleaved 16-bit PCM at the stream's sample rate and channel count.
+    // Interleaved 16-bit PCM at the stream's sample rate and channel count; E_INVALIDARG for a
+    // sample whose format names another rate, channel count or sample size.
     virtual Result WriteAudio(std::int32_t stream, Object* sample) = 0;
-    // Sums of the written durations in ms.
+    // Where the next frame / the next audio of the open file starts, in ms: sums of the written
+    // durations (not rounded time stamps), so "video position - audio position" is the audio the
+    // output lacks.
     virtual Result GetVideoPosition(double* ms) = 0;
     virtual Result GetAudioPosition(double* ms) = 0;
+    // How much video / audio the open (or last closed) file holds, in ms.
+    virtual Result GetVideoDuration(double* ms) = 0;
+    virtual Result GetAudioDuration(double* ms) = 0;
 };
 
 // Rate-control modes of a video format's encoderMode.

@@ -11,6 +11,7 @@
 #include "TestEnvironment.h"
 #include "platform/media/classes/Create.h"
 #include "platform/media/core/Formats.h"
+#include "platform/media/core/MediaSource.h"
 #include "platform/media/core/PropertyBag.h"
 #include "platform/media/writer/Writer.h"
 
@@ -227,7 +228,43 @@ TEST(Writer, PositionsAreSumsOfWrittenDurations) {
     writer->GetAudioPosition(&apos);
     EXPECT_EQ(vpos, 100.0);
     EXPECT_EQ(apos, 100.0);
+
+    // A frame cut at a split marker counts its own duration.
+    auto cut = CreateVideoFrame();
+    ASSERT_EQ(cut->Allocate(kW, kH, kPixelFormatBGRA), S_OK);
+    Query<IMediaSample>(cut)->SetTimes(100, 20);
+    ASSERT_EQ(writer->WriteVideoFrame(-1, cut.Get()), S_OK);
+    writer->GetVideoPosition(&vpos);
+    EXPECT_EQ(vpos, 120.0);
+
+    // PCM in another format than the stream's is refused and not counted.
+    struct Mismatch {
+        std::int32_t rate, channels, bits;
+    };
+    for (const Mismatch& m :
+         {Mismatch{48000, 2, 16}, Mismatch{44100, 1, 16}, Mismatch{44100, 2, 24}}) {
+        auto sample = CreateAudioSample();
+        ASSERT_EQ(sample->Allocate(4096), S_OK);
+        AudioFormatInfo f = Audio(0x10000);
+        f.sampleRate = m.rate;
+        f.channels = m.channels;
+        f.bitsPerSample = m.bits;
+        sample->SetFormat(f);
+        EXPECT_EQ(writer->WriteAudio(-1, sample.Get()), E_INVALIDARG)
+            << m.rate << " " << m.channels;
+    }
+    writer->GetAudioPosition(&apos);
+    EXPECT_EQ(apos, 100.0);
+
     ASSERT_EQ(writer->Command(kFileCommandClose, nullptr, nullptr), S_OK);
+    // Closed: no position, the durations of the file stay.
+    double vdur = 0, adur = 0;
+    writer->GetVideoPosition(&vpos);
+    writer->GetVideoDuration(&vdur);
+    writer->GetAudioDuration(&adur);
+    EXPECT_EQ(vpos, 0.0);
+    EXPECT_EQ(vdur, 120.0);
+    EXPECT_EQ(adur, 100.0);
     EXPECT_EQ(WriteFrame(*writer, frames, 3), E_FAIL); // after close
     EXPECT_EQ(WritePcm(*writer, silence, 0, silence.size()), E_FAIL);
 }
@@ -402,6 +439,157 @@ TEST(Writer, TwoPassH264LandsNearTheTargetSize) {
     EXPECT_EQ(count, 1);
     EXPECT_EQ(options->SetPass(2, 2, "S"), E_INVALIDARG);
     EXPECT_EQ(options->SetPass(1, 2, ""), E_INVALIDARG);
+}
+
+TEST(MediaFileRoles, OperationPicksWriterOrReaderOfOneObject) {
+    std::string frames = PatternFrames(false);
+    fs::path out = qc::test::TestRoot() / "roles.mkv";
+    Ref<IMediaFile> file;
+    ASSERT_EQ(create(CLSID_MediaFile, file), S_OK);
+    auto writer = Query<IMediaWriter>(file);
+    ASSERT_TRUE(writer);
+    auto video = Video(34, 30);
+    auto audio = Audio(0x10000);
+    auto profile = CreatePropertyBag();
+    Ref<IPropertyBag> entry;
+    profile->AddChild("VideoStreamInfo", -1, kChildElement, entry);
+    entry->Put("AVFormat", 0, Value(CreateVideoFormat(video)));
+    profile->AddChild("AudioStreamInfo", -1, kChildElement, entry);
+    entry->Put("AVFormat", 0, Value(CreateAudioFormat(audio)));
+    ASSERT_EQ(writer->SetContainer(106), S_OK);
+    ASSERT_EQ(file->SetProfile(profile.Get()), S_OK);
+    auto config = CreatePropertyBag();
+    config->PutBool("UseHWInEncoder", 0, true); // no VAAPI device here: software
+    auto request = OpenRequest(out);
+    request->Put("GlobalConfig", 0, Value(Ref<Object>(config.Get())));
+    ASSERT_EQ(file->Command(kFileCommandOpen, request.Get(), nullptr), S_OK);
+    std::int32_t count = 0;
+    file->GetVideoStreamCount(&count);
+    EXPECT_EQ(count, 1);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(WriteFrame(*writer, frames, i), S_OK);
+    double ms = 0;
+    EXPECT_EQ(file->GetVideoDuration(-1, &ms), S_OK);
+    EXPECT_EQ(ms, 100.0);
+    ASSERT_EQ(file->Command(kFileCommandClose, nullptr, nullptr), S_OK);
+    ASSERT_TRUE(fs::exists(out));
+
+    // The same object reads the file it wrote.
+    auto read = CreatePropertyBag();
+    read->PutInt("Operation", 0, 1);
+    read->PutString("FileName", 0, out.string());
+    ASSERT_EQ(file->Command(kFileCommandOpen, read.Get(), nullptr), S_OK);
+    EXPECT_TRUE(Query<IMediaSource>(file));
+    Ref<Object> format;
+    ASSERT_EQ(file->GetVideoFormat(-1, format), S_OK);
+    EXPECT_EQ(Query<IVideoFormat>(format)->GetInfo().width, kW);
+    std::int32_t frameCount = 0;
+    for (Ref<Object> frame; SUCCEEDED(file->ReadFrame(-1, 0, frame)) && frame;)
+        ++frameCount;
+    EXPECT_EQ(frameCount, 3);
+}
+
+TEST(MediaFileRoles, ProfileRoleReportsTheProfilesStreamsAndContainer) {
+    Ref<IMediaFile> file;
+    ASSERT_EQ(create(CLSID_MediaFile, file), S_OK);
+    auto profile = Query<IMediaProfile>(file);
+    ASSERT_TRUE(profile);
+    auto doc = CreatePropertyBag();
+    doc->PutInt("ContainerType", 0, -1);
+    Ref<IPropertyBag> entry;
+    for (int i = 0; i < 2; ++i) {
+        doc->AddChild("VideoStreamInfo", -1, kChildElement, entry);
+        entry->Put("AVFormat", 0, Value(CreateVideoFormat(Video(28, 25 + i))));
+    }
+    AudioFormatInfo six = Audio(0x15004);
+    six.channels = 6;
+    six.channelMask = 0x60F;
+    doc->AddChild("AudioStreamInfo", -1, kChildElement, entry);
+    entry->Put("AVFormat", 0, Value(CreateAudioFormat(six)));
+    ASSERT_EQ(file->SetProfile(doc.Get()), S_OK);
+
+    std::int32_t videos = 0, audios = 0, code = -5;
+    file->GetVideoStreamCount(&videos);
+    file->GetAudioStreamCount(&audios);
+    EXPECT_EQ(videos, 2);
+    EXPECT_EQ(audios, 1);
+    ASSERT_EQ(file->SelectVideoStream(1), S_OK);
+    EXPECT_EQ(file->SelectVideoStream(2), E_INVALIDARG);
+    Ref<Object> format;
+    ASSERT_EQ(file->GetVideoFormat(-1, format), S_OK);
+    EXPECT_EQ(Query<IVideoFormat>(format)->GetInfo().frameRate, 26);
+
+    // A document without a container of its own leaves the object's code.
+    ASSERT_EQ(profile->GetContainerType(true, doc.Get(), &code), S_OK);
+    EXPECT_EQ(code, 0);
+    ASSERT_EQ(profile->SetContainerType(121), S_OK);
+    ASSERT_EQ(profile->GetContainerType(true, doc.Get(), &code), S_OK);
+    EXPECT_EQ(code, 121);
+    auto other = CreatePropertyBag();
+    other->PutInt("ContainerType", 0, 106);
+    ASSERT_EQ(profile->GetContainerType(true, other.Get(), &code), S_OK);
+    EXPECT_EQ(code, 106);
+
+    // Stereo only: the result's audio has two channels, the profile keeps its six.
+    Ref<Object> result;
+    ASSERT_EQ(profile->GetResultProfile(result), S_OK);
+    auto resultDoc = Query<IPropertyBag>(result);
+    ASSERT_TRUE(resultDoc);
+    EXPECT_EQ(resultDoc->GetInt("ContainerType", 0, 0), 121);
+    ASSERT_EQ(resultDoc->GetChild("AudioStreamInfo", 0, 0, entry), S_OK);
+    Value v;
+    ASSERT_EQ(entry->Get("AVFormat", 0, v), S_OK);
+    EXPECT_EQ(Query<IAudioFormat>(v.AsObject())->GetInfo().channels, 2);
+    ASSERT_EQ(file->GetAudioFormat(0, format), S_OK);
+    EXPECT_EQ(Query<IAudioFormat>(format)->GetInfo().channels, 6);
+}
+
+TEST(Writer, GlobalConfigDeinterlacesBeforeEncoding) {
+    std::string frames = PatternFrames(false);
+    struct Case {
+        std::int32_t mode;
+        bool oddRowsRepeatAbove; // 3: the top field's lines repeated
+        bool pairsEqual;         // 1: each line pair blended into one
+    };
+    for (const Case& c : {Case{0, false, false}, Case{3, true, true}, Case{1, false, true}}) {
+        fs::path out = qc::test::TestRoot() / ("di" + std::to_string(c.mode) + ".mkv");
+        auto video = Video(34);
+        auto writer = MakeWriter(106, &video, nullptr);
+        auto config = CreatePropertyBag();
+        config->PutInt("DeinterlacingMode", 0, c.mode);
+        auto request = OpenRequest(out);
+        request->Put("GlobalConfig", 0, Value(Ref<Object>(config.Get())));
+        ASSERT_EQ(writer->Command(kFileCommandOpen, request.Get(), nullptr), S_OK);
+        ASSERT_EQ(WriteFrame(*writer, frames, 0), S_OK);
+        ASSERT_EQ(writer->Command(kFileCommandClose, nullptr, nullptr), S_OK);
+
+        Ref<IMediaFile> reader;
+        ASSERT_EQ(create(CLSID_MediaFile, reader), S_OK);
+        auto read = CreatePropertyBag();
+        read->PutInt("Operation", 0, 1);
+        read->PutString("FileName", 0, out.string());
+        ASSERT_EQ(reader->Command(kFileCommandOpen, read.Get(), nullptr), S_OK);
+        Ref<Object> object;
+        ASSERT_EQ(reader->ReadFrame(-1, 0, object), S_OK);
+        auto frame = Query<IVideoFrame>(object);
+        ASSERT_TRUE(frame);
+        std::int32_t pitch = 0;
+        const std::uint8_t* p = frame->GetPlane(0, &pitch);
+        bool pairsEqual = true, matchesInput = true;
+        for (int y = 0; y < kH; ++y) {
+            const std::uint8_t* row = p + std::ptrdiff_t(y) * pitch;
+            if (y % 2 == 1 && std::memcmp(row, row - pitch, kW * 4) != 0)
+                pairsEqual = false;
+            if (std::memcmp(row, frames.data() + std::size_t(y) * kW * 4, kW * 4) != 0)
+                matchesInput = false;
+        }
+        EXPECT_EQ(pairsEqual, c.pairsEqual) << c.mode;
+        // Mode 3 keeps the top field exactly; mode 0 keeps everything.
+        EXPECT_EQ(matchesInput, c.mode == 0) << c.mode;
+        if (c.oddRowsRepeatAbove) {
+            EXPECT_EQ(std::memcmp(p, frames.data(), kW * 4), 0);
+        }
+    }
 }
 
 } // namespace
