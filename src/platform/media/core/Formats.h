@@ -6,7 +6,10 @@
 // program's values: 28 = 32-bit BGRA; the top bit 0x80000000 marks rows stored bottom-up.
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/media/core/Ids.h"
 #include "platform/media/core/PropertyBag.h"
@@ -91,6 +94,18 @@ public:
 // stream's). E_INVALIDARG otherwise.
 Result CheckVideoOutputFormat(const VideoFormatInfo& format);
 Result CheckAudioOutputFormat(const AudioFormatInfo& format);
+
+// The stored form of a video or audio format object (property documents keep them in their XML):
+// its kind, "video" or "audio", and every field by name as text. Nothing for other objects.
+struct StoredFormat {
+    std::string kind;
+    std::vector<std::pair<std::string, std::string>> fields;
+};
+std::optional<StoredFormat> StoreFormat(Object* format);
+// A new format object from its stored form; fields left out keep their defaults, unknown names
+// are skipped. Null for an unknown kind, or a value that is not a number of the field's type and
+// range (a damaged document).
+Ref<Object> LoadFormat(const StoredFormat& stored);
 
 Ref<Object> CreateVideoFormat(const VideoFormatInfo& info = {}, const ColorInfo& color = {});
 Ref<Object> CreateAudioFormat(const AudioFormatInfo& info = {});

@@ -13,6 +13,7 @@
 
 #include "platform/media/core/ClassRegistry.h"
 #include "platform/media/core/FileUtil.h"
+#include "platform/media/core/Formats.h"
 #include "platform/media/core/Sequence.h"
 
 namespace media {
@@ -407,8 +408,27 @@ private:
                 continue;
             }
             ValueType t = e.value.Type();
-            if (t == ValueType::None || t == ValueType::Object)
-                continue; // not storable
+            if (t == ValueType::Object) {
+                // Video and audio formats are stored with their fields; other objects are not
+                // storable.
+                Ref<Object> object = e.value.AsObject();
+                auto stored = StoreFormat(object.Get());
+                if (!stored)
+                    continue;
+                pugi::xml_node c = node.append_child("format");
+                c.append_attribute("n") = e.name.c_str();
+                c.append_attribute("kind") = stored->kind.c_str();
+                for (const auto& [field, text] : stored->fields)
+                    c.append_attribute(field.c_str()) = text.c_str();
+                auto props = media::Query<IAVFormat>(object);
+                auto* bag = props ? dynamic_cast<const CPropertyBag*>(props->GetProperties().Get())
+                                  : nullptr;
+                if (bag && !bag->ToXml(c, depth + 1))
+                    return false;
+                continue;
+            }
+            if (t == ValueType::None)
+                continue;
             pugi::xml_node c = node.append_child("v");
             c.append_attribute("n") = e.name.c_str();
             c.append_attribute("t") = ValueTypeName(t);
@@ -496,6 +516,18 @@ private:
                     return false;
                 out.push_back(
                     Entry{name, Value(Ref<Object>(bag.Get())), c.attribute("f").as_uint()});
+            } else if (std::strcmp(c.name(), "format") == 0) {
+                StoredFormat stored{c.attribute("kind").as_string(), {}};
+                for (pugi::xml_attribute a = c.first_attribute(); a; a = a.next_attribute())
+                    if (std::strcmp(a.name(), "n") != 0 && std::strcmp(a.name(), "kind") != 0)
+                        stored.fields.emplace_back(a.name(), a.value());
+                Ref<Object> format = LoadFormat(stored);
+                auto props = media::Query<IAVFormat>(format);
+                auto* bag =
+                    props ? dynamic_cast<CPropertyBag*>(props->GetProperties().Get()) : nullptr;
+                if (!bag || !FromXml(c, bag->m_entries, depth + 1))
+                    return false;
+                out.push_back(Entry{name, Value(format), 0});
             } else if (std::strcmp(c.name(), "v") == 0) {
                 auto t = ValueTypeFromName(c.attribute("t").as_string("str"));
                 Value v;

@@ -2,7 +2,9 @@
 // The property document: a tree of named, typed values. One name may hold several entries,
 // addressed by a 0-based index in the order they were added; a child document is an entry whose
 // value is another document. The document saves to and loads from an XML form (and a compact binary
-// form), keeping names, types, indexes and the child structure.
+// form), keeping names, types, indexes and the child structure. Of object values, the XML form
+// keeps video and audio format objects (their fields and properties), so output profiles load from
+// files; other objects are not saved.
 //
 // Results: S_OK; E_FAIL when an entry is absent or has no value of the asked kind; E_INVALIDARG for
 // an index past the end (index -1 appends); failures of the file forms return the reason's code.
