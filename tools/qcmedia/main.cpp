@@ -10,6 +10,7 @@
 
 #include "SequenceCommands.h"
 #include "ToolArgs.h"
+#include "WriteCommand.h"
 #include "base/xmp/XMPHelper.h"
 #include "model/filedesc/FileDesc.h"
 #include "platform/win/Text.h"
@@ -20,6 +21,7 @@ namespace {
 const char kUsage[] =
     "usage: qcmedia [--thumbnails] [--xmp-chapters] [--] FILE\n"
     "       qcmedia join ... | qcmedia sequence ...   (joins files; see SequenceCommands.cpp)\n"
+    "       qcmedia write ...   (encodes frames and PCM; qcmedia write --help)\n"
     "  Opens FILE as the program does and prints its information as JSON on stdout.\n"
     "  --thumbnails    reads each video stream's thumbnail (thumbWidth, thumbHeight, thumbTime)\n"
     "  --xmp-chapters  takes the chapters from the markers of an XMP packet in the file\n"
@@ -101,6 +103,8 @@ web::json::value ChapterJson(const TChapterInfo& c) {
 int main(int argc, char** argv) {
     if (int status = qcmedia::RunSequenceCommand(argc, argv); status >= 0)
         return status;
+    if (argc > 1 && std::string(argv[1]) == "write")
+        return qcmedia::RunWriteCommand(std::vector<std::string>(argv + 2, argv + argc));
     bool thumbnails = false, xmpChapters = false, options = true, havePath = false;
     std::string path;
     for (int i = 1; i < argc; ++i) {

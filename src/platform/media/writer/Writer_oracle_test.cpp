@@ -13,6 +13,7 @@
 #include "platform/media/core/Formats.h"
 #include "platform/media/core/MediaSource.h"
 #include "platform/media/core/PropertyBag.h"
+#include "platform/media/core/Sequence.h"
 #include "platform/media/writer/Writer.h"
 
 namespace media {
@@ -590,6 +591,106 @@ TEST(Writer, GlobalConfigDeinterlacesBeforeEncoding) {
             EXPECT_EQ(std::memcmp(p, frames.data(), kW * 4), 0);
         }
     }
+}
+
+TEST(Writer, SilenceSourceAudioIsDigitalSilenceInTheMp4) {
+    auto profile = CreatePropertyBag();
+    Ref<IPropertyBag> entry;
+    profile->AddChild("AudioStreamInfo", -1, kChildElement, entry);
+    entry->Put("AVFormat", 0, Value(CreateAudioFormat(Audio())));
+    Ref<IMediaFile> silence;
+    ASSERT_EQ(create(CLSID_SilenceSource, silence), S_OK);
+    ASSERT_EQ(silence->SetProfile(profile.Get()), S_OK);
+    auto open = CreatePropertyBag();
+    open->PutInt("Operation", 0, 1);
+    open->PutInt("OperationMode", 0, 3);
+    ASSERT_EQ(silence->Command(kFileCommandOpen, open.Get(), nullptr), S_OK);
+    auto duration = Query<IDurationControl>(silence);
+    ASSERT_TRUE(duration);
+    ASSERT_EQ(duration->SetDuration(-1, 2000), S_OK);
+    auto source = Query<IMediaSource>(silence);
+    ASSERT_TRUE(source);
+
+    fs::path out = qc::test::TestRoot() / "silent.mp4";
+    auto video = Video(28);
+    auto audio = Audio();
+    auto writer = MakeWriter(121, &video, &audio);
+    std::string frames = PatternFrames(false);
+    ASSERT_EQ(writer->Command(kFileCommandOpen, OpenRequest(out).Get(), nullptr), S_OK);
+    for (int i = 0; i < 50; ++i) {
+        ASSERT_EQ(WriteFrame(*writer, frames, i), S_OK);
+        Ref<Object> sample;
+        ASSERT_TRUE(SUCCEEDED(source->ReadAudio(40, sample)));
+        ASSERT_TRUE(sample);
+        ASSERT_EQ(writer->WriteAudio(-1, sample.Get()), S_OK);
+    }
+    ASSERT_EQ(writer->Command(kFileCommandClose, nullptr, nullptr), S_OK);
+    auto r = RunCommand({FindTool("ffmpeg"), "-v", "info", "-nostats", "-i", out.string(), "-map",
+                         "0:a", "-af", "astats", "-f", "null", "-"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    // Every channel and the overall figure: not one sample off zero.
+    auto count = [&](const std::string& what) {
+        std::size_t n = 0;
+        for (std::size_t at = r.err.find(what); at != std::string::npos;
+             at = r.err.find(what, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count("Max level: "), 3u) << r.err;
+    EXPECT_EQ(count("Max level: 0.000000"), 3u) << r.err;
+}
+
+// The qcmedia write command against ffprobe and mediainfo.
+TEST(QcmediaWrite, FramesAndPcmBecomeH264AacMp4WithChapters) {
+    QC_REQUIRE_TOOL("mediainfo");
+    PatternFrames(false);
+    SinePcm();
+    fs::path root = qc::test::TestRoot();
+    std::string tool = (qc::test::BinaryDir() / "tools" / "qcmedia" / "qcmedia").string();
+    fs::path out = root / "tool.mp4";
+    auto r = RunCommand({tool, "write", "--container", "121", "--video", "h264:320x240:25:1000k",
+                         "--audio", "aac:44100:2:128k", "--frames", (root / "full.bgra").string(),
+                         "--pcm", (root / "a.raw").string(), "--chapter", "0:1000:A", "--chapter",
+                         "1000:2000:B", out.string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("\"frames\":50"), std::string::npos) << r.out;
+    std::string duration = Probe(out, {"-show_entries", "format=duration", "-of", "csv=p=0"});
+    EXPECT_NEAR(std::stod(duration), 2.0, 0.0005) << duration;
+    std::string chapters = Probe(out, {"-show_chapters", "-of", "csv=p=0"});
+    EXPECT_NE(chapters.find(",A"), std::string::npos) << chapters;
+    EXPECT_NE(chapters.find(",B"), std::string::npos) << chapters;
+    auto info = RunCommand({FindTool("mediainfo"),
+                            "--Inform=Video;%Format% %Width%x%Height% %FrameRate% %FrameCount%\\n",
+                            out.string()});
+    EXPECT_EQ(info.out.substr(0, info.out.find('\n')), "AVC 320x240 25.000 50");
+    info = RunCommand(
+        {FindTool("mediainfo"), "--Inform=Audio;%Format% %SamplingRate% %Channels%", out.string()});
+    EXPECT_EQ(info.out.substr(0, info.out.find('\n')), "AAC 44100 2");
+
+    // Refused: an encoder refusing the size, a frame file cut inside a frame, bad arguments.
+    fs::path folder = root / "toolrefused";
+    fs::create_directory(folder);
+    qc::test::WriteFileBytes(folder / "cut.bgra", std::string(100, '\0'));
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+    };
+    const Case cases[] = {
+        {{"--video", "h264:321x240:25", "--frames", (root / "full.bgra").string()}, 1},
+        {{"--video", "ffv1:320x240:25", "--frames", (folder / "cut.bgra").string()}, 1},
+        {{"--video", "aac:320x240:25", "--frames", (root / "full.bgra").string()}, 2},
+        {{"--video", "h264:0x240:25", "--frames", (root / "full.bgra").string()}, 2},
+        {{"--frames", (root / "full.bgra").string()}, 2},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> argv{tool, "write"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        argv.push_back((folder / "x.mkv").string());
+        auto result = RunCommand(argv);
+        EXPECT_EQ(result.exitCode, c.status) << c.args[1] << result.err;
+        EXPECT_FALSE(fs::exists(folder / "x.mkv")) << c.args[1];
+    }
+    EXPECT_EQ(FolderFiles(folder), std::vector<fs::path>{"cut.bgra"});
 }
 
 } // namespace
