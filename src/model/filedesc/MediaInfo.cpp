@@ -116,189 +116,183 @@ void TMediaInfo::ReleaseStreamObjects() {
 
 namespace {
 
+using I32 = std::int32_t;
+using U32 = std::uint32_t;
+using I64 = std::int64_t;
+using U64 = std::uint64_t;
+
 // The writer's default rule: a value equal to its default, or an empty string, is not written.
-bool PutIntDef(IMediaInfoSection& s, const std::string& name, std::int64_t v, std::int64_t def) {
-    return v == def || s.PutInt(name, v);
+template <class T> bool PutDef(IMediaInfoSection& s, const std::string& name, T v, T def = T()) {
+    return v == def || s.Put(name, v);
 }
-bool PutDoubleDef(IMediaInfoSection& s, const std::string& name, double v) {
-    return v == 0 || s.PutDouble(name, v);
+bool PutText(IMediaInfoSection& s, const std::string& name, const std::string& v) {
+    return v.empty() || s.Put(name, v);
 }
-bool PutStringDef(IMediaInfoSection& s, const std::string& name, const std::string& v) {
-    return v.empty() || s.PutString(name, v);
+// Reads a value of the stored type T into a field of another integer type.
+template <class T, class F> void GetAs(IMediaInfoSection& s, const std::string& name, F& out) {
+    T v{};
+    if (s.Get(name, v))
+        out = static_cast<F>(v);
 }
 
 bool SaveCamera(const TCameraMetaInfo& m, IMediaInfoSection& s) {
-    bool ok = PutStringDef(s, "TimeCode", m.TimeCode) &&
-              PutStringDef(s, "CameraNumber", m.CameraNumber) &&
-              PutStringDef(s, "ReelName", m.ReelName) && PutStringDef(s, "Scene", m.Scene) &&
-              PutStringDef(s, "Shot", m.Shot) && PutStringDef(s, "Take", m.Take);
+    bool ok = PutText(s, "TimeCode", m.TimeCode) && PutText(s, "CameraNumber", m.CameraNumber) &&
+              PutText(s, "ReelName", m.ReelName) && PutText(s, "Scene", m.Scene) &&
+              PutText(s, "Shot", m.Shot) && PutText(s, "Take", m.Take);
     if (m.GoodTakeKnown)
-        ok = ok && s.PutInt("GoodTake", m.GoodTake ? 1 : 0);
-    return ok && PutIntDef(s, "LUTSize", m.LutSize, 0);
+        ok = ok && s.Put("GoodTake", I32(m.GoodTake ? 1 : 0));
+    return ok && PutDef<I32>(s, "LUTSize", m.LutSize);
 }
 
 void LoadCamera(TCameraMetaInfo& m, IMediaInfoSection& s) {
-    s.GetString("TimeCode", m.TimeCode);
-    s.GetString("CameraNumber", m.CameraNumber);
-    s.GetString("ReelName", m.ReelName);
-    s.GetString("Scene", m.Scene);
-    s.GetString("Shot", m.Shot);
-    s.GetString("Take", m.Take);
-    std::int64_t good = 0, lut = 0;
-    if (s.GetInt("GoodTake", good)) {
+    s.Get("TimeCode", m.TimeCode);
+    s.Get("CameraNumber", m.CameraNumber);
+    s.Get("ReelName", m.ReelName);
+    s.Get("Scene", m.Scene);
+    s.Get("Shot", m.Shot);
+    s.Get("Take", m.Take);
+    I32 good = 0;
+    if (s.Get("GoodTake", good)) {
         m.GoodTakeKnown = true;
         m.GoodTake = good != 0;
     }
-    if (s.GetInt("LUTSize", lut))
-        m.LutSize = std::int32_t(lut);
-}
-
-template <class T> void GetIntInto(IMediaInfoSection& s, const std::string& name, T& out) {
-    std::int64_t v = 0;
-    if (s.GetInt(name, v))
-        out = static_cast<T>(v);
+    s.Get("LUTSize", m.LutSize);
 }
 
 } // namespace
 
 bool TMediaInfo::SaveMediaInfo(IMediaInfoSection& s) const {
-    bool ok = PutIntDef(s, "ContainerType", ContainerType, 0) && PutStringDef(s, "Title", Title) &&
-              PutStringDef(s, "Angle", Angle) && PutStringDef(s, "Camera", Camera) &&
-              PutStringDef(s, "TimeCode", TimeCode) &&
-              PutStringDef(s, "CreationTime", CreationTime) && PutStringDef(s, "ISRC", ISRC) &&
-              PutIntDef(s, "ContainData", ContentFlags, 0) &&
-              PutIntDef(s, "VideoStreams", std::int64_t(VideoStreams.size()), 0);
+    bool ok = PutDef<I32>(s, "ContainerType", ContainerType) && PutText(s, "Title", Title) &&
+              PutText(s, "Angle", Angle) && PutText(s, "Camera", Camera) &&
+              PutText(s, "TimeCode", TimeCode) && PutText(s, "CreationTime", CreationTime) &&
+              PutText(s, "ISRC", ISRC) && PutDef<U32>(s, "ContainData", ContentFlags) &&
+              PutDef<I32>(s, "VideoStreams", I32(VideoStreams.size()));
     for (std::size_t i = 0; i < VideoStreams.size(); ++i) {
         const auto& v = VideoStreams[i];
         auto n = [&](const char* key) { return Format("%s%d", key, int(i)); };
         const TCameraMetaInfo& meta = v.MetaInfo.get();
-        ok = ok && PutIntDef(s, n("fccHandler"), v.fccHandler, 0) &&
-             PutStringDef(s, n("VCodecName"), v.CodecName) &&
-             PutIntDef(s, n("VCodec"), v.CodecId, 0) && PutIntDef(s, n("VBitrate"), v.Bitrate, 0) &&
-             PutDoubleDef(s, n("VDuration"), v.Duration) && PutIntDef(s, n("Width"), v.Width, 0) &&
-             PutIntDef(s, n("Height"), v.Height, 0) &&
-             PutDoubleDef(s, n("Framerate"), v.FrameRate) &&
-             PutIntDef(s, n("AspectX"), v.AspectX, 0) && PutIntDef(s, n("AspectY"), v.AspectY, 0) &&
-             PutIntDef(s, n("FramesCount"), v.FramesCount, 0) &&
-             PutIntDef(s, n("HasTransparent"), v.HasTransparent ? 1 : 0, 0) &&
-             PutIntDef(s, n("Flags"), std::uint32_t(v.Flags), 0) &&
-             PutIntDef(s, n("color_primaries"), v.ColorPrimaries, 2) &&
-             PutIntDef(s, n("color_trc"), v.TransferCharacteristic, 2) &&
-             PutIntDef(s, n("color_space"), v.ColorSpace, 2) &&
-             PutIntDef(s, n("color_range"), v.ColorRange, 0) &&
-             PutIntDef(s, n("chroma_sample_location"), v.ChromaSampleLocation, 0) &&
-             PutStringDef(s, n("TimeCode"), meta.TimeCode);
+        ok = ok && PutDef<U32>(s, n("fccHandler"), v.fccHandler) &&
+             PutText(s, n("VCodecName"), v.CodecName) && PutDef<I32>(s, n("VCodec"), v.CodecId) &&
+             PutDef<I64>(s, n("VBitrate"), v.Bitrate) &&
+             PutDef<double>(s, n("VDuration"), v.Duration) && PutDef<I32>(s, n("Width"), v.Width) &&
+             PutDef<I32>(s, n("Height"), v.Height) &&
+             PutDef<double>(s, n("Framerate"), v.FrameRate) &&
+             PutDef<I32>(s, n("AspectX"), v.AspectX) && PutDef<I32>(s, n("AspectY"), v.AspectY) &&
+             PutDef<I32>(s, n("FramesCount"), v.FramesCount) &&
+             PutDef<I32>(s, n("HasTransparent"), v.HasTransparent ? 1 : 0) &&
+             PutDef<U32>(s, n("Flags"), U32(v.Flags)) &&
+             PutDef<I32>(s, n("color_primaries"), v.ColorPrimaries, 2) &&
+             PutDef<I32>(s, n("color_trc"), v.TransferCharacteristic, 2) &&
+             PutDef<I32>(s, n("color_space"), v.ColorSpace, 2) &&
+             PutDef<I32>(s, n("color_range"), v.ColorRange) &&
+             PutDef<I32>(s, n("chroma_sample_location"), v.ChromaSampleLocation) &&
+             PutText(s, n("TimeCode"), meta.TimeCode);
         if (!meta.IsEmpty()) {
-            auto sub = s.CreateSub(n("MetaInfo"));
+            auto sub = s.CreateSub(n("MetaInfo"), kCameraMetaSectionId);
             if (!sub || !SaveCamera(meta, *sub)) {
                 QC_LOG_ERROR("MetaInfo saving fail");
                 ok = false;
             }
         }
     }
-    ok = ok && PutIntDef(s, "AudioStreams", std::int64_t(AudioStreams.size()), 0);
+    ok = ok && PutDef<I32>(s, "AudioStreams", I32(AudioStreams.size()));
     for (std::size_t i = 0; i < AudioStreams.size(); ++i) {
         const auto& a = AudioStreams[i];
         auto n = [&](const char* key) { return Format("%s%d", key, int(i)); };
-        ok = ok && PutStringDef(s, n("LangName"), a.Name) &&
-             PutStringDef(s, n("CodecName"), a.CodecName) &&
-             PutIntDef(s, n("ACodec"), a.CodecId, 0) && PutIntDef(s, n("Bitrate"), a.Bitrate, 0) &&
-             PutDoubleDef(s, n("Duration"), a.Duration) &&
-             PutIntDef(s, n("SampleRate"), a.SampleRate, 0) &&
-             PutIntDef(s, n("Channels"), a.Channels, 0) &&
-             PutIntDef(s, n("ChannelMask"), static_cast<std::int64_t>(a.ChannelMask), 0);
+        ok = ok && PutText(s, n("LangName"), a.Name) && PutText(s, n("CodecName"), a.CodecName) &&
+             PutDef<I32>(s, n("ACodec"), a.CodecId) && PutDef<I32>(s, n("Bitrate"), a.Bitrate) &&
+             PutDef<double>(s, n("Duration"), a.Duration) &&
+             PutDef<I32>(s, n("SampleRate"), a.SampleRate) &&
+             PutDef<I32>(s, n("Channels"), a.Channels) &&
+             PutDef<U64>(s, n("ChannelMask"), a.ChannelMask);
     }
-    ok = ok && PutIntDef(s, "ChaptersCount", std::int64_t(Chapters.size()), 0);
+    ok = ok && PutDef<I32>(s, "ChaptersCount", I32(Chapters.size()));
     for (std::size_t i = 0; i < Chapters.size(); ++i) {
         const auto& c = Chapters[i];
         auto n = [&](const char* key) { return Format("%s%d", key, int(i)); };
-        ok = ok && PutDoubleDef(s, n("ChapterTime"), c.Start) &&
-             PutStringDef(s, n("ChapterTitle"), c.Title) &&
-             PutStringDef(s, n("ChapterDesc"), c.Description);
+        ok = ok && PutDef<double>(s, n("ChapterTime"), c.Start) &&
+             PutText(s, n("ChapterTitle"), c.Title) && PutText(s, n("ChapterDesc"), c.Description);
         if (c.End != c.Start)
-            ok = ok && s.PutDouble(n("ChapterEndTime"), c.End);
+            ok = ok && s.Put(n("ChapterEndTime"), c.End);
         if (c.HasColor)
-            ok = ok && s.PutInt(n("ChapterColor"), c.Color);
+            ok = ok && s.Put(n("ChapterColor"), U32(c.Color));
     }
     return ok;
 }
 
 bool TMediaInfo::LoadMediaInfo(IMediaInfoSection& s) {
     TMediaInfo b;
-    GetIntInto(s, "ContainerType", b.ContainerType);
-    s.GetString("Title", b.Title);
-    s.GetString("Angle", b.Angle);
-    s.GetString("Camera", b.Camera);
-    s.GetString("TimeCode", b.TimeCode);
-    s.GetString("CreationTime", b.CreationTime);
-    s.GetString("ISRC", b.ISRC);
-    GetIntInto(s, "ContainData", b.ContentFlags);
-    std::int64_t videos = 0, audios = 0, chapters = 0;
-    s.GetInt("VideoStreams", videos);
-    s.GetInt("AudioStreams", audios);
-    s.GetInt("ChaptersCount", chapters);
+    s.Get("ContainerType", b.ContainerType);
+    s.Get("Title", b.Title);
+    s.Get("Angle", b.Angle);
+    s.Get("Camera", b.Camera);
+    s.Get("TimeCode", b.TimeCode);
+    s.Get("CreationTime", b.CreationTime);
+    s.Get("ISRC", b.ISRC);
+    s.Get("ContainData", b.ContentFlags);
+    I32 videos = 0, audios = 0, chapters = 0;
+    s.Get("VideoStreams", videos);
+    s.Get("AudioStreams", audios);
+    s.Get("ChaptersCount", chapters);
     if (videos < 0 || videos > kMaxStoredStreams || audios < 0 || audios > kMaxStoredStreams ||
         chapters < 0 || chapters > kMaxStoredChapters)
         return false;
-    for (int i = 0; i < int(videos); ++i) {
+    for (int i = 0; i < videos; ++i) {
         TVideoStreamInfo v;
         auto n = [&](const char* key) { return Format("%s%d", key, i); };
-        GetIntInto(s, n("fccHandler"), v.fccHandler);
-        s.GetString(n("VCodecName"), v.CodecName);
-        GetIntInto(s, n("VCodec"), v.CodecId);
-        GetIntInto(s, n("VBitrate"), v.Bitrate);
-        s.GetDouble(n("VDuration"), v.Duration);
+        GetAs<U32>(s, n("fccHandler"), v.fccHandler);
+        s.Get(n("VCodecName"), v.CodecName);
+        s.Get(n("VCodec"), v.CodecId);
+        s.Get(n("VBitrate"), v.Bitrate);
+        s.Get(n("VDuration"), v.Duration);
         if (v.Duration < 0.00001) // older projects
-            s.GetDouble(n("Duration"), v.Duration);
-        GetIntInto(s, n("Width"), v.Width);
-        GetIntInto(s, n("Height"), v.Height);
-        s.GetDouble(n("Framerate"), v.FrameRate);
-        GetIntInto(s, n("AspectX"), v.AspectX);
-        GetIntInto(s, n("AspectY"), v.AspectY);
-        GetIntInto(s, n("FramesCount"), v.FramesCount);
-        std::int64_t transparent = 0;
-        s.GetInt(n("HasTransparent"), transparent);
+            s.Get(n("Duration"), v.Duration);
+        s.Get(n("Width"), v.Width);
+        s.Get(n("Height"), v.Height);
+        s.Get(n("Framerate"), v.FrameRate);
+        s.Get(n("AspectX"), v.AspectX);
+        s.Get(n("AspectY"), v.AspectY);
+        s.Get(n("FramesCount"), v.FramesCount);
+        I32 transparent = 0;
+        s.Get(n("HasTransparent"), transparent);
         v.HasTransparent = transparent ? -1 : 0;
-        GetIntInto(s, n("Flags"), v.Flags);
-        GetIntInto(s, n("color_primaries"), v.ColorPrimaries);
-        GetIntInto(s, n("color_trc"), v.TransferCharacteristic);
-        GetIntInto(s, n("color_space"), v.ColorSpace);
-        GetIntInto(s, n("color_range"), v.ColorRange);
-        GetIntInto(s, n("chroma_sample_location"), v.ChromaSampleLocation);
+        GetAs<U32>(s, n("Flags"), v.Flags);
+        s.Get(n("color_primaries"), v.ColorPrimaries);
+        s.Get(n("color_trc"), v.TransferCharacteristic);
+        s.Get(n("color_space"), v.ColorSpace);
+        s.Get(n("color_range"), v.ColorRange);
+        s.Get(n("chroma_sample_location"), v.ChromaSampleLocation);
         TCameraMetaInfo meta;
-        if (auto sub = s.OpenSub(n("MetaInfo")))
+        if (auto sub = s.OpenSub(n("MetaInfo"), kCameraMetaSectionId))
             LoadCamera(meta, *sub);
         meta.TimeCode.clear(); // the main section's key wins
-        s.GetString(n("TimeCode"), meta.TimeCode);
+        s.Get(n("TimeCode"), meta.TimeCode);
         SetCameraMetaInfo(v, meta);
         b.VideoStreams.push_back(std::move(v));
     }
-    for (int i = 0; i < int(audios); ++i) {
+    for (int i = 0; i < audios; ++i) {
         TAudioStreamInfo a;
         auto n = [&](const char* key) { return Format("%s%d", key, i); };
-        s.GetString(n("LangName"), a.Name);
-        s.GetString(n("CodecName"), a.CodecName);
-        GetIntInto(s, n("ACodec"), a.CodecId);
-        GetIntInto(s, n("Bitrate"), a.Bitrate);
-        s.GetDouble(n("Duration"), a.Duration);
-        GetIntInto(s, n("SampleRate"), a.SampleRate);
-        GetIntInto(s, n("Channels"), a.Channels);
-        GetIntInto(s, n("ChannelMask"), a.ChannelMask);
+        s.Get(n("LangName"), a.Name);
+        s.Get(n("CodecName"), a.CodecName);
+        s.Get(n("ACodec"), a.CodecId);
+        s.Get(n("Bitrate"), a.Bitrate);
+        s.Get(n("Duration"), a.Duration);
+        s.Get(n("SampleRate"), a.SampleRate);
+        s.Get(n("Channels"), a.Channels);
+        s.Get(n("ChannelMask"), a.ChannelMask);
         b.AudioStreams.push_back(std::move(a));
     }
-    for (int i = 0; i < int(chapters); ++i) {
+    for (int i = 0; i < chapters; ++i) {
         TChapterInfo c;
         auto n = [&](const char* key) { return Format("%s%d", key, i); };
-        s.GetDouble(n("ChapterTime"), c.Start);
+        s.Get(n("ChapterTime"), c.Start);
         c.End = c.Start;
-        s.GetDouble(n("ChapterEndTime"), c.End);
-        s.GetString(n("ChapterTitle"), c.Title);
-        s.GetString(n("ChapterDesc"), c.Description);
-        std::int64_t color = 0;
-        if (s.GetInt(n("ChapterColor"), color)) {
+        s.Get(n("ChapterEndTime"), c.End);
+        s.Get(n("ChapterTitle"), c.Title);
+        s.Get(n("ChapterDesc"), c.Description);
+        if (s.Get(n("ChapterColor"), c.Color))
             c.HasColor = true;
-            c.Color = std::uint32_t(color);
-        }
         b.Chapters.push_back(std::move(c));
     }
     *this = std::move(b);
@@ -312,32 +306,50 @@ namespace {
 class CBagSection final : public IMediaInfoSection {
 public:
     explicit CBagSection(media::Ref<media::IPropertyBag> bag) : m_bag(std::move(bag)) {}
-    bool PutInt(const std::string& name, std::int64_t value) override {
+    bool Put(const std::string& name, std::int32_t value) override {
+        return SUCCEEDED(m_bag->PutInt(name, 0, value));
+    }
+    bool Put(const std::string& name, std::uint32_t value) override {
+        return SUCCEEDED(m_bag->PutUInt(name, 0, value));
+    }
+    bool Put(const std::string& name, std::int64_t value) override {
         return SUCCEEDED(m_bag->PutInt64(name, 0, value));
     }
-    bool PutDouble(const std::string& name, double value) override {
+    bool Put(const std::string& name, std::uint64_t value) override {
+        return SUCCEEDED(m_bag->PutUInt64(name, 0, value));
+    }
+    bool Put(const std::string& name, double value) override {
         return SUCCEEDED(m_bag->PutDouble(name, 0, value));
     }
-    bool PutString(const std::string& name, const std::string& value) override {
+    bool Put(const std::string& name, const std::string& value) override {
         return SUCCEEDED(m_bag->PutString(name, 0, value));
     }
-    bool GetInt(const std::string& name, std::int64_t& value) override {
+    bool Get(const std::string& name, std::int32_t& value) override {
+        return SUCCEEDED(m_bag->ReadInt(name, 0, value));
+    }
+    bool Get(const std::string& name, std::uint32_t& value) override {
+        return SUCCEEDED(m_bag->ReadUInt(name, 0, value));
+    }
+    bool Get(const std::string& name, std::int64_t& value) override {
         return SUCCEEDED(m_bag->ReadInt64(name, 0, value));
     }
-    bool GetDouble(const std::string& name, double& value) override {
+    bool Get(const std::string& name, std::uint64_t& value) override {
+        return SUCCEEDED(m_bag->ReadUInt64(name, 0, value));
+    }
+    bool Get(const std::string& name, double& value) override {
         return SUCCEEDED(m_bag->ReadDouble(name, 0, value));
     }
-    bool GetString(const std::string& name, std::string& value) override {
+    bool Get(const std::string& name, std::string& value) override {
         return SUCCEEDED(m_bag->ReadString(name, 0, value));
     }
-    std::unique_ptr<IMediaInfoSection> CreateSub(const std::string& name) override {
+    std::unique_ptr<IMediaInfoSection> CreateSub(const std::string& name, const char*) override {
         media::Ref<media::IPropertyBag> child;
         m_bag->Remove(name, -1);
         if (FAILED(m_bag->AddChild(name, 0, media::kChildElement, child)))
             return nullptr;
         return std::make_unique<CBagSection>(child);
     }
-    std::unique_ptr<IMediaInfoSection> OpenSub(const std::string& name) override {
+    std::unique_ptr<IMediaInfoSection> OpenSub(const std::string& name, const char*) override {
         media::Ref<media::IPropertyBag> child;
         if (FAILED(m_bag->GetChild(name, 0, media::kChildElement, child)))
             return nullptr;

@@ -16,6 +16,9 @@
 #include "platform/media/core/Frames.h"
 #include "platform/media/core/PropertyBag.h"
 
+class CStorageReader;
+class CStorageWriter;
+
 // Camera meta information of a video stream: time code, camera number, reel name, scene, shot,
 // take, the good-take mark (when known) and the size of an embedded LUT (0 unknown).
 struct TCameraMetaInfo {
@@ -92,21 +95,31 @@ struct TChapterInfo {
     std::uint32_t Color = 0;
 };
 
-// A section of a storage as the block reads and writes it: typed values by name and sub-sections.
-// The properties sections of the storage layer implement it; MediaInfoBagSection puts it over a
-// property document.
+// A section of a storage as the block reads and writes it: values by name with their stored type
+// (a value reads back only as the type it was written as), and sub-sections, each a section of
+// its own id in a sub-storage of that name. MediaInfoStorageSection puts it over the properties
+// sections of a keyed storage, MediaInfoBagSection over a property document.
 class IMediaInfoSection {
 public:
     virtual ~IMediaInfoSection() = default;
-    virtual bool PutInt(const std::string& name, std::int64_t value) = 0;
-    virtual bool PutDouble(const std::string& name, double value) = 0;
-    virtual bool PutString(const std::string& name, const std::string& value) = 0;
-    virtual bool GetInt(const std::string& name, std::int64_t& value) = 0;
-    virtual bool GetDouble(const std::string& name, double& value) = 0;
-    virtual bool GetString(const std::string& name, std::string& value) = 0;
-    // A sub-section for writing (created) or reading (null when absent).
-    virtual std::unique_ptr<IMediaInfoSection> CreateSub(const std::string& name) = 0;
-    virtual std::unique_ptr<IMediaInfoSection> OpenSub(const std::string& name) = 0;
+    virtual bool Put(const std::string& name, std::int32_t value) = 0;
+    virtual bool Put(const std::string& name, std::uint32_t value) = 0;
+    virtual bool Put(const std::string& name, std::int64_t value) = 0;
+    virtual bool Put(const std::string& name, std::uint64_t value) = 0;
+    virtual bool Put(const std::string& name, double value) = 0;
+    virtual bool Put(const std::string& name, const std::string& value) = 0;
+    // False (and the value untouched) when the name is absent.
+    virtual bool Get(const std::string& name, std::int32_t& value) = 0;
+    virtual bool Get(const std::string& name, std::uint32_t& value) = 0;
+    virtual bool Get(const std::string& name, std::int64_t& value) = 0;
+    virtual bool Get(const std::string& name, std::uint64_t& value) = 0;
+    virtual bool Get(const std::string& name, double& value) = 0;
+    virtual bool Get(const std::string& name, std::string& value) = 0;
+    // A sub-section for writing (created; null when it cannot be) or reading (null when absent).
+    virtual std::unique_ptr<IMediaInfoSection> CreateSub(const std::string& name,
+                                                         const char* sectionId) = 0;
+    virtual std::unique_ptr<IMediaInfoSection> OpenSub(const std::string& name,
+                                                       const char* sectionId) = 0;
 };
 
 // The section over a property document (values by name at index 0, sub-sections as children).
@@ -114,6 +127,8 @@ std::unique_ptr<IMediaInfoSection> MediaInfoBagSection(media::Ref<media::IProper
 
 // Id of the storage section that holds the block.
 inline constexpr const char* kMediaInfoSectionId = "{AD9B4BBB-8D35-49C2-802E-90E91C58EDFB}";
+// Id of the section of a video stream's camera meta information ("MetaInfo%d").
+inline constexpr const char* kCameraMetaSectionId = "{F529FECA-41C6-409D-81B3-34FFD55698D2}";
 // Largest stream and chapter counts a stored block may declare.
 constexpr std::int64_t kMaxStoredStreams = 1024;
 constexpr std::int64_t kMaxStoredChapters = 100000;
@@ -135,6 +150,11 @@ struct TMediaInfo {
     [[nodiscard]] bool LoadMediaInfo(IMediaInfoSection& section);
     // True when all was written.
     bool SaveMediaInfo(IMediaInfoSection& section) const;
+    // The block as the section {AD9B4BBB-...} of a storage (MediaInfoStorage.h). Loading a storage
+    // without the section gives true and leaves the block as it was; saving gives false when the
+    // section cannot be created.
+    [[nodiscard]] bool LoadMediaInfo(CStorageReader& storage);
+    bool SaveMediaInfo(CStorageWriter& storage) const;
     // Thumbnail sizes to 0 and thumbnail frames released, for every video stream: a copy so treated
     // holds no media-layer objects.
     void ReleaseStreamObjects();
