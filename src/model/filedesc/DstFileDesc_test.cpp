@@ -8,6 +8,7 @@
 #include <limits>
 #include <mutex>
 
+#include "LogCapture.h"
 #include "model/filedesc/FileDesc.h"
 #include "platform/media/core/ClassRegistry.h"
 #include "platform/media/core/RangeList.h"
@@ -144,24 +145,6 @@ public:
     std::uint64_t GetDefaultColorSpace() const override { return 0x1234; }
 };
 
-class CaptureSink : public qc::log::ISink {
-public:
-    void Write(qc::log::Level, const char*, int, std::string_view function,
-               std::string_view message) override {
-        std::lock_guard l(m_lock);
-        lines.push_back(std::string(function) + " " + std::string(message));
-    }
-    bool Has(const std::string& text) {
-        std::lock_guard l(m_lock);
-        for (auto& s : lines)
-            if (s.find(text) != std::string::npos)
-                return true;
-        return false;
-    }
-    std::vector<std::string> lines;
-    std::mutex m_lock;
-};
-
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 TEST_F(JoinerTest, DeletedZonesAndTrims) {
@@ -281,13 +264,12 @@ TEST_F(JoinerTest, ApplyBuildsInputsAndStarts) {
 
 // Without the sequence class every step goes on without the joiner.
 TEST(DstFileDescTest, WithoutJoiner) {
-    auto sink = std::make_shared<CaptureSink>();
-    qc::log::SetSink(sink);
+    qc::test::LogCapture log;
     media::RegisterClass(media::CLSID_Sequence, nullptr);
     {
         CFileDesc a(nullptr);
         CDstFileDesc dst(nullptr, false);
-        EXPECT_TRUE(sink->Has("CDstFileDesc::CDstFileDesc Create interface fail: 0x80040154"));
+        EXPECT_TRUE(log.Has("CDstFileDesc::CDstFileDesc Create interface fail: 0x80040154"));
         EXPECT_FALSE(dst.HasEncoder());
         dst.AddSource(&a);
         dst.m_AppliedZones = {{1, 2}};
@@ -298,7 +280,6 @@ TEST(DstFileDescTest, WithoutJoiner) {
         EXPECT_TRUE(dst.GetMarkers(true));
     }
     RestoreSequence();
-    qc::log::SetSink(nullptr);
 }
 
 TEST(DstFileDescTest, Markers) {

@@ -6,30 +6,12 @@
 
 #include <mutex>
 
+#include "LogCapture.h"
 #include "TestEnvironment.h"
 #include "platform/media/core/ClassRegistry.h"
 #include "platform/win/Log.h"
 
 namespace {
-
-class CaptureSink : public qc::log::ISink {
-public:
-    void Write(qc::log::Level level, const char*, int, std::string_view function,
-               std::string_view message) override {
-        std::lock_guard l(m_lock);
-        lines.push_back(std::to_string(int(level)) + " " + std::string(function) + " " +
-                        std::string(message));
-    }
-    bool Has(const std::string& text) {
-        std::lock_guard l(m_lock);
-        for (auto& s : lines)
-            if (s.find(text) != std::string::npos)
-                return true;
-        return false;
-    }
-    std::vector<std::string> lines;
-    std::mutex m_lock;
-};
 
 TEST(FileDescTest, ThumbnailSizes) {
     struct Case {
@@ -211,8 +193,7 @@ TEST(MediaInfoTest, HdrTest) {
 
 // Files that are not media: a negative result, the failure logged, the wrapper not opened.
 TEST(FileDescTest, NonMediaFilesFailCleanly) {
-    auto sink = std::make_shared<CaptureSink>();
-    qc::log::SetSink(sink);
+    qc::test::LogCapture log;
     auto root = qc::test::TestRoot();
     qc::test::WriteFileBytes(root / "empty.mp4", "");
     std::string noise(40000, '\0');
@@ -228,9 +209,8 @@ TEST(FileDescTest, NonMediaFilesFailCleanly) {
         EXPECT_FALSE(desc.m_bOpened) << path;
         EXPECT_TRUE(desc.m_MediaInfo.VideoStreams.empty());
     }
-    EXPECT_TRUE(sink->Has("Failed open file = 0x8"));
-    EXPECT_TRUE(sink->Has("4 CFileDesc::OpenFile Failed open file"));
-    qc::log::SetSink(nullptr);
+    EXPECT_TRUE(log.Has("Failed open file = 0x8"));
+    EXPECT_TRUE(log.Has("4 CFileDesc::OpenFile Failed open file"));
 }
 
 struct Choices : IChoiceList {
@@ -282,13 +262,12 @@ TEST(FileDescTest, OpticalDiscMounts) {
 
 // Without a media-file object the wrapper logs the failure and refuses to open.
 TEST(FileDescTest, MediaFileObjectThatCannotBeCreated) {
-    auto sink = std::make_shared<CaptureSink>();
-    qc::log::SetSink(sink);
+    qc::test::LogCapture log;
     media::RegisterClass(media::CLSID_MediaFile, [] { return media::Ref<media::Object>(); });
     {
         CFileDesc desc(nullptr);
         EXPECT_FALSE(desc.m_pMediaFile);
-        EXPECT_TRUE(sink->Has("4 CFileDesc::CFileDesc Create interface fail: 0x8007000E"));
+        EXPECT_TRUE(log.Has("4 CFileDesc::CFileDesc Create interface fail: 0x8007000E"));
         EXPECT_LT(desc.OpenFile(nullptr, "/nonexistent.mp4", "", 0), 0);
         EXPECT_FALSE(desc.m_bOpened);
         EXPECT_FALSE(desc.ReadThumbnail(0));
@@ -296,7 +275,6 @@ TEST(FileDescTest, MediaFileObjectThatCannotBeCreated) {
         desc.FreeResources(1);
     }
     media::RegisterClass(media::CLSID_MediaFile, nullptr);
-    qc::log::SetSink(nullptr);
 }
 
 } // namespace
