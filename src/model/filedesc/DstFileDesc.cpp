@@ -152,14 +152,47 @@ void CDstFileDesc::ApplyOutputSettings(std::int32_t mode, bool useSecondary, boo
         LogFailure(m_pJoiner->Command(media::kSequenceStart, settings.Get(), nullptr),
                    "Joiner command 200");
     }
+    if (applyProfile)
+        ReadBackOutputStreams();
+}
+
+media::Ref<media::Object> CDstFileDesc::ResolveProfile(bool stereoOnly, media::Object* document,
+                                                       std::int32_t& container) {
+    media::Ref<media::Object> given(document);
+    auto profileFile =
+        m_pProfileDesc ? m_pProfileDesc->m_pMediaFile : media::Ref<media::IMediaFile>();
+    auto holder = media::Query<media::IMediaProfile>(profileFile);
+    if (!holder)
+        return given;
+    std::int32_t current = 0;
+    LogFailure(holder->GetContainerType(stereoOnly, document, &current),
+               "Reading the profile's container");
+    if (document) {
+        if (container != -1 && container != current)
+            LogFailure(holder->SetContainerType(container), "Setting the profile's container");
+        LogFailure(profileFile->SetProfile(document), "Setting the output profile");
+    } else {
+        container =
+            m_pProfileManager
+                ? m_pProfileManager->GetFormatContainer(m_pProfileManager->GetOutputFormatType())
+                : current;
+        if (container != current)
+            LogFailure(holder->SetContainerType(container), "Setting the profile's container");
+        auto made = MakeOutputProfile(stereoOnly);
+        LogFailure(profileFile->SetProfile(made.Get()), "Setting the output profile");
+    }
+    media::Ref<media::Object> result;
+    LogFailure(holder->GetResultProfile(result), "Reading the resulting profile");
+    if (container == -1)
+        holder->GetContainerType(stereoOnly, result.Get(), &container);
+    return result ? result : given;
 }
 
 void CDstFileDesc::ApplyProfile(bool useSecondary, bool stereoOnly, media::Object* document,
                                 std::int32_t container) {
-    (void)stereoOnly;
-    media::Ref<media::Object> profile(document);
     if (!m_pJoiner || !m_pJoinerSource)
         return;
+    media::Ref<media::Object> profile = ResolveProfile(stereoOnly, document, container);
 
     // Configure the joiner: container, profile (its stream entries make the outputs), tags.
     if (container != -1)
@@ -227,6 +260,264 @@ void CDstFileDesc::ApplyProfile(bool useSecondary, bool stereoOnly, media::Objec
             }
         }
         AddFillerSegment(m_pLeadOutSource.Get(), false, a, m_LeadOutDuration);
+    }
+    m_pJoinerSource->SelectVideoStream(0);
+    m_pJoinerSource->SelectAudioStream(0);
+}
+
+namespace {
+
+// Masks that keep a size a multiple of 8 or of 4.
+constexpr std::int32_t kMask8 = -8;
+constexpr std::int32_t kMask4 = -4;
+constexpr double kMaxSourceFrameRate = 120;
+constexpr double kMinMxfFrameRate = 23.976023976023978;
+constexpr double kMaxMxfFrameRate = 60;
+constexpr std::int32_t kFormatTypeMxf = 26;
+constexpr std::int32_t kFormatTypeWmv = 5;
+constexpr std::int32_t kCodecAc3 = 0x15004;
+// Channel layouts of more than two channels an AC-3 output keeps from its source.
+constexpr std::uint64_t kKeptLayouts[] = {0x4, 0x3, 0x103, 0x7, 0x603, 0x33, 0x107, 0x607, 0x37,
+                                          0xC, 0xB, 0x10B, 0xF, 0x60B, 0x3B, 0x10F, 0x60F, 0x3F};
+// Bytes of container overhead counted per frame and stream in the target-size bitrate.
+constexpr double kOverheadPerFrame = 24;
+constexpr std::int64_t kMinTargetBitrate = 64000;
+constexpr std::int64_t kMaxTargetBitrate = 240000000;
+
+bool StandardAspect(std::int32_t x, std::int32_t y) {
+    return (x == 16 && y == 9) || (x == 4 && y == 3) || (x == 221 && y == 100);
+}
+
+const TVideoStreamInfo* SelectedVideoStream(const CFileDesc* source) {
+    if (!source)
+        return nullptr;
+    const auto& streams = source->m_MediaInfo.VideoStreams;
+    std::int32_t i = source->m_nCurrentVideoStream;
+    if (i < 0 || std::size_t(i) >= streams.size())
+        return nullptr;
+    return &streams[std::size_t(i)];
+}
+
+const TAudioStreamInfo* SelectedAudioStreamOf(const CFileDesc* source) {
+    return source ? SelectedAudioStream(*const_cast<CFileDesc*>(source)) : nullptr;
+}
+
+// The format object of a stream entry of a profile.
+media::Ref<media::Object> EntryFormat(media::IPropertyBag& profile, const char* key, int index) {
+    media::Ref<media::IPropertyBag> entry;
+    media::Value v;
+    if (FAILED(profile.GetChild(key, index, media::kChildElement, entry)) ||
+        FAILED(entry->Get("AVFormat", 0, v)))
+        return {};
+    return v.AsObject();
+}
+
+void SetEntryFormat(media::IPropertyBag& profile, const char* key, int index,
+                    media::Ref<media::Object> format) {
+    media::Ref<media::IPropertyBag> entry;
+    if (SUCCEEDED(profile.GetChild(key, index, media::kChildElement, entry)))
+        entry->Put("AVFormat", 0, media::Value(std::move(format)));
+}
+
+} // namespace
+
+media::Ref<media::IPropertyBag> CDstFileDesc::MakeOutputProfile(bool stereoOnly) {
+    auto selected = m_pProfileManager ? m_pProfileManager->GetSelectedProfile()
+                                      : media::Ref<media::IPropertyBag>();
+    if (!selected) {
+        QC_LOG_WARNING("No output profile selected");
+        return {};
+    }
+    // A copy whose format objects are the copy's own.
+    auto profile = media::CreatePropertyBag();
+    if (FAILED(profile->CopyFrom(*selected)))
+        return {};
+    const std::int32_t formatType = m_pProfileManager->GetOutputFormatType();
+    const CFileDesc* first = m_Sources.empty() ? nullptr : m_Sources[0];
+    const TVideoStreamInfo* sv = SelectedVideoStream(first);
+
+    for (int i = 0; i < profile->GetCount("VideoStreamInfo"); ++i) {
+        auto object = EntryFormat(*profile, "VideoStreamInfo", i);
+        auto format = media::Query<media::IVideoFormat>(object);
+        if (!format)
+            continue;
+        auto colour = media::Query<media::IColorInfo>(object);
+        media::VideoFormatInfo f = format->GetInfo();
+        bool by8 = (formatType >= 1 && formatType <= 3) || (f.codecId >= 1 && f.codecId <= 3);
+        std::int32_t mask = by8 ? kMask8 : kMask4;
+
+        if (f.frameRate == 0) {
+            f.frameRate = 30;
+            if (sv && sv->FrameRate > 0 && sv->FrameRate <= kMaxSourceFrameRate)
+                f.frameRate = sv->FrameRate;
+            if (formatType == kFormatTypeMxf)
+                f.frameRate = std::clamp(f.frameRate, kMinMxfFrameRate, kMaxMxfFrameRate);
+        }
+        // The source's display aspect, or its frame's.
+        std::int32_t sax = 0, say = 0;
+        if (sv) {
+            sax = sv->AspectX > 0 && sv->AspectY > 0 ? sv->AspectX : sv->Width;
+            say = sv->AspectX > 0 && sv->AspectY > 0 ? sv->AspectY : sv->Height;
+        }
+        bool sourceAspect = sax > 0 && say > 0;
+        if (f.width == 0) {
+            if (sv && sourceAspect) {
+                if (f.height != 0) {
+                    f.width = std::int32_t(std::int64_t(f.height) * sax / say) & mask;
+                } else {
+                    f.width = sv->Width;
+                    f.height = std::int32_t(std::int64_t(f.width) * say / sax) & mask;
+                }
+            } else if (!sv) {
+                f.width = 320;
+            } else {
+                f.width = sv->Width & mask;
+            }
+        }
+        if (f.height == 0)
+            f.height =
+                sv && sourceAspect ? std::int32_t(std::int64_t(f.width) * say / sax) & mask : 240;
+        if (f.aspectX != 0 && f.aspectY != 0 && !StandardAspect(f.aspectX, f.aspectY)) {
+            f.aspectX = f.width;
+            f.aspectY = f.height;
+        }
+        SetEntryFormat(
+            *profile, "VideoStreamInfo", i,
+            media::CreateVideoFormat(f, colour ? colour->GetColor() : media::ColorInfo{}));
+    }
+
+    if (formatType != kFormatTypeWmv) {
+        const TAudioStreamInfo* sa = SelectedAudioStreamOf(first);
+        for (int i = 0; i < profile->GetCount("AudioStreamInfo"); ++i) {
+            auto format =
+                media::Query<media::IAudioFormat>(EntryFormat(*profile, "AudioStreamInfo", i));
+            if (!format)
+                continue;
+            media::AudioFormatInfo f = format->GetInfo();
+            if (f.sampleRate == 0)
+                f.sampleRate = sa && sa->SampleRate > 0 ? sa->SampleRate : 44100;
+            f.channelMask = 0;
+            if (f.channels == 0) {
+                f.channels = sa && sa->Channels > 0 ? sa->Channels : 2;
+                f.channelMask = sa ? sa->ChannelMask : 0;
+                if (f.channels > 2) {
+                    bool keep = !stereoOnly && f.codecId == kCodecAc3 &&
+                                std::find(std::begin(kKeptLayouts), std::end(kKeptLayouts),
+                                          f.channelMask) != std::end(kKeptLayouts);
+                    for (std::size_t k = 1; keep && k < m_Sources.size(); ++k) {
+                        const TAudioStreamInfo* other = SelectedAudioStreamOf(m_Sources[k]);
+                        keep = other && other->Channels == sa->Channels &&
+                               other->ChannelMask == sa->ChannelMask &&
+                               other->SampleRate == sa->SampleRate;
+                    }
+                    if (keep) {
+                        f.sampleRate = sa->SampleRate;
+                    } else {
+                        f.channels = 2;
+                        f.channelMask = 0;
+                    }
+                }
+            }
+            SetEntryFormat(*profile, "AudioStreamInfo", i, media::CreateAudioFormat(f));
+        }
+    }
+    return profile;
+}
+
+std::optional<double> CDstFileDesc::GetOutputFrameRate(std::int32_t videoStream) const {
+    if (!m_pProfileDesc)
+        return std::nullopt;
+    const auto& streams = m_pProfileDesc->m_MediaInfo.VideoStreams;
+    std::int32_t i = videoStream == -1 ? m_pProfileDesc->m_nCurrentVideoStream : videoStream;
+    if (i < 0 || std::size_t(i) >= streams.size())
+        return std::nullopt;
+    return streams[std::size_t(i)].FrameRate;
+}
+
+void CDstFileDesc::ReadBackOutputStreams() {
+    if (!m_pProfileDesc || !m_pJoinerSource)
+        return;
+    auto& info = m_pProfileDesc->m_MediaInfo;
+    info.VideoStreams.clear();
+    info.AudioStreams.clear();
+    media::IMediaFile* profileFile = m_pProfileDesc->m_pMediaFile.Get();
+    if (!profileFile)
+        return;
+    double duration = 0;
+    LogFailure(m_pJoinerSource->GetTotalDuration(-1, &duration), "Reading the output duration");
+
+    std::int32_t audioCount = 0, videoCount = 0;
+    profileFile->GetAudioStreamCount(&audioCount);
+    profileFile->GetVideoStreamCount(&videoCount);
+    std::int64_t audioBitrates = 0;
+    for (std::int32_t i = 0; i < audioCount; ++i) {
+        m_pJoinerSource->SelectAudioStream(i);
+        profileFile->SelectAudioStream(i);
+        media::Ref<media::Object> object;
+        auto format = SUCCEEDED(profileFile->GetAudioFormat(-1, object))
+                          ? media::Query<media::IAudioFormat>(object)
+                          : media::Ref<media::IAudioFormat>();
+        if (!format)
+            continue;
+        media::AudioFormatInfo f = format->GetInfo();
+        TAudioStreamInfo record;
+        record.CodecName = f.codecName;
+        record.CodecId = f.codecId;
+        record.Bitrate = f.bitrate;
+        record.SampleRate = f.sampleRate;
+        record.Channels = f.channels;
+        record.ChannelMask = f.channelMask;
+        record.Duration = duration;
+        info.AudioStreams.push_back(record);
+        LogFailure(m_pJoinerSource->SetAudioOutputFormat(f), "Setting an audio output format");
+        audioBitrates += f.bitrate;
+    }
+    for (std::int32_t i = 0; i < videoCount; ++i) {
+        m_pJoinerSource->SelectVideoStream(i);
+        profileFile->SelectVideoStream(i);
+        media::Ref<media::Object> object;
+        auto format = SUCCEEDED(profileFile->GetVideoFormat(-1, object))
+                          ? media::Query<media::IVideoFormat>(object)
+                          : media::Ref<media::IVideoFormat>();
+        if (!format)
+            continue;
+        media::VideoFormatInfo f = format->GetInfo();
+        TVideoStreamInfo record;
+        record.Bitrate = f.bitrate;
+        record.Width = f.width;
+        record.Height = f.height;
+        record.FrameRate = f.frameRate;
+        record.AspectX = f.aspectX;
+        record.AspectY = f.aspectY;
+        record.CodecName = f.codecName;
+        record.CodecId = f.codecId;
+        record.Duration = duration;
+        std::int64_t maxBitrate = 0, sizeKB = 0;
+        std::int32_t control =
+            m_pProfileManager
+                ? m_pProfileManager->GetRateControl(object.Get(), &maxBitrate, &sizeKB)
+                : kRateControlBitrate;
+        if (control == kRateControlTargetSize) {
+            // The size left for video over the output's duration; an output without duration
+            // keeps the format's bitrate.
+            if (duration > 0) {
+                double frames = std::floor(duration * f.frameRate / 1000);
+                double bytes = double(sizeKB) * 1024 -
+                               double(audioCount + videoCount) * frames * kOverheadPerFrame;
+                double bitrate =
+                    (std::trunc(bytes * 8000 / duration) - double(audioBitrates)) * 0.98;
+                f.bitrate = std::clamp<std::int64_t>(std::int64_t(std::trunc(bitrate)),
+                                                     kMinTargetBitrate, kMaxTargetBitrate);
+                record.Bitrate = f.bitrate;
+                format->SetInfo(f);
+            } else {
+                QC_LOG_WARNING("Output without duration: target size not applied");
+            }
+        } else if (control > kRateControlTargetSize) {
+            record.Bitrate = 0;
+        }
+        info.VideoStreams.push_back(record);
+        LogFailure(m_pJoinerSource->SetVideoOutputFormat(f), "Setting a video output format");
     }
     m_pJoinerSource->SelectVideoStream(0);
     m_pJoinerSource->SelectAudioStream(0);

@@ -9,7 +9,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
+
+#include "model/filedesc/MediaInfo.h"
 
 #include "platform/media/core/MediaFile.h"
 #include "platform/media/core/MediaSource.h"
@@ -38,11 +41,14 @@ media::Ref<media::Object> GetGlobalMediaConfig();
 void SetEncoderSettingsDocument(media::Ref<media::Object> document);
 media::Ref<media::Object> GetEncoderSettingsDocument();
 
-// The profile descriptor: its media-file object and the tags the output gets.
+// The profile descriptor: its media-file object (in its profile role: it holds the output profile
+// and reports the output's container and stream formats), the output's streams as the profile
+// defines them (refilled by every profile application) and the tags the output gets.
 class CProfileFileDesc {
 public:
     CProfileFileDesc();
     std::int32_t m_nCurrentVideoStream = 0;
+    TMediaInfo m_MediaInfo;
     media::Ref<media::IMediaFile> m_pMediaFile;
     media::Ref<media::IPropertyBag> m_pTagsDocument;
     media::Ref<media::Object> m_pObject1;
@@ -68,6 +74,15 @@ public:
     // A new range list with the output markers (entries of length 0, kind -1) when withMarkers is
     // set, empty otherwise; null when the list cannot be created.
     media::Ref<media::Object> GetMarkers(bool withMarkers);
+
+    // The frame rate of an output video stream (-1: the profile descriptor's current one); only with
+    // a profile descriptor and a valid stream index.
+    std::optional<double> GetOutputFrameRate(std::int32_t videoStream) const;
+    // The selected output profile of the profile manager completed from the first source (frame
+    // rate, frame size, aspect, audio rate and channels where the profile leaves them open), as a
+    // new document whose formats are new objects: the manager's profile is left as it is. Null
+    // without a manager or a selected profile.
+    media::Ref<media::IPropertyBag> MakeOutputProfile(bool stereoOnly);
 
     void SetProfileManager(IFileDescProfileManager* profileManager) {
         m_pProfileManager = profileManager;
@@ -98,6 +113,12 @@ public:
 private:
     void ApplyProfile(bool useSecondary, bool stereoOnly, media::Object* document,
                       std::int32_t container);
+    // The profile the profile descriptor's media file makes of a document (or of the made output
+    // profile without one), and the container for the joiner; the document itself without a
+    // profile descriptor.
+    media::Ref<media::Object> ResolveProfile(bool stereoOnly, media::Object* document,
+                                             std::int32_t& container);
+    void ReadBackOutputStreams();
     media::Ref<media::IMediaFile> CreateFillerSource(media::Object* profile);
     void AddFillerSegment(media::IMediaFile* filler, bool video, std::int32_t output,
                           double duration);

@@ -35,6 +35,9 @@ public:
     std::vector<std::string> inputs; // "v0:<ms>" / "a1:<ms>" with f for filler objects
     std::vector<Object*> inputObjects;
     std::map<std::int32_t, Ranges> videoZones, audioZones;
+    double duration = 0;
+    std::vector<media::VideoFormatInfo> videoFormats;
+    std::vector<media::AudioFormatInfo> audioFormats;
 
     void* Query(const GUID& iid) override {
         MEDIA_ANSWER(media::ISequence);
@@ -77,15 +80,19 @@ public:
     Result SelectAudioStream(std::int32_t) override { return S_OK; }
     Result GetVideoDuration(std::int32_t, double*) override { return E_NOTIMPL; }
     Result GetAudioDuration(std::int32_t, double*) override { return E_NOTIMPL; }
-    Result GetTotalDuration(std::int32_t, double*) override { return E_NOTIMPL; }
+    Result GetTotalDuration(std::int32_t, double* ms) override { return *ms = duration, S_OK; }
     Result GetVideoFormat(std::int32_t, Ref<Object>&) override { return E_NOTIMPL; }
     Result GetAudioFormat(std::int32_t, Ref<Object>&) override { return E_NOTIMPL; }
     Result GetSourceFormat(std::int32_t, Ref<Object>&) override { return E_NOTIMPL; }
-    Result SetVideoOutputFormat(const media::VideoFormatInfo&) override { return E_NOTIMPL; }
+    Result SetVideoOutputFormat(const media::VideoFormatInfo& f) override {
+        return videoFormats.push_back(f), S_OK;
+    }
     Result GetVideoOutputFormat(media::VideoFormatInfo*) override { return E_NOTIMPL; }
     Result Seek(std::int32_t, std::int32_t, double) override { return E_NOTIMPL; }
     Result ReadFrame(std::int32_t, std::int32_t, Ref<Object>&) override { return E_NOTIMPL; }
-    Result SetAudioOutputFormat(const media::AudioFormatInfo&) override { return E_NOTIMPL; }
+    Result SetAudioOutputFormat(const media::AudioFormatInfo& f) override {
+        return audioFormats.push_back(f), S_OK;
+    }
     Result GetAudioOutputFormat(media::AudioFormatInfo*) override { return E_NOTIMPL; }
     Result SeekAudio(double) override { return E_NOTIMPL; }
     Result ReadAudio(double, Ref<Object>&) override { return E_NOTIMPL; }
@@ -140,10 +147,40 @@ protected:
     Ref<CRecordingJoiner> joiner;
 };
 
+// A profile manager with a fixed selection and a fixed format table (type -> container 100 + type).
 class FixedManager final : public IFileDescProfileManager {
 public:
     std::uint64_t GetDefaultColorSpace() const override { return 0x1234; }
+    media::Ref<media::IPropertyBag> GetSelectedProfile() const override { return selected; }
+    std::int32_t GetOutputFormatType() const override { return formatType; }
+    std::int32_t GetFormatContainer(std::int32_t type) const override { return 100 + type; }
+
+    media::Ref<media::IPropertyBag> selected;
+    std::int32_t formatType = 0;
 };
+
+// A profile of one video and one audio stream.
+media::Ref<media::IPropertyBag> Profile(const media::VideoFormatInfo& video,
+                                        const media::AudioFormatInfo& audio) {
+    auto doc = media::CreatePropertyBag();
+    media::Ref<media::IPropertyBag> entry;
+    doc->AddChild("VideoStreamInfo", -1, media::kChildElement, entry);
+    entry->Put("AVFormat", 0, media::Value(media::CreateVideoFormat(video)));
+    doc->AddChild("AudioStreamInfo", -1, media::kChildElement, entry);
+    entry->Put("AVFormat", 0, media::Value(media::CreateAudioFormat(audio)));
+    return doc;
+}
+
+template <class I> I FormatOf(media::IPropertyBag& doc, const char* key) {
+    media::Ref<media::IPropertyBag> entry;
+    media::Value v;
+    EXPECT_EQ(doc.GetChild(key, 0, media::kChildElement, entry), S_OK);
+    EXPECT_EQ(entry->Get("AVFormat", 0, v), S_OK);
+    if constexpr (std::is_same_v<I, media::VideoFormatInfo>)
+        return media::Query<media::IVideoFormat>(v.AsObject())->GetInfo();
+    else
+        return media::Query<media::IAudioFormat>(v.AsObject())->GetInfo();
+}
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
@@ -301,6 +338,370 @@ TEST(DstFileDescTest, Markers) {
         EXPECT_EQ(length, 0);
         EXPECT_EQ(kind, -1);
     }
+}
+
+// The selected profile completed from the first source: the edge cases as one table.
+TEST(DstFileDescTest, MakeOutputProfileCompletesTheProfileFromTheSource) {
+    struct Source {
+        double rate;
+        std::int32_t width, height, aspectX, aspectY;
+        std::int32_t channels, sampleRate;
+        std::uint64_t mask;
+    };
+    struct Case {
+        const char* name;
+        std::int32_t formatType;
+        bool stereoOnly;
+        media::VideoFormatInfo video; // codec, size, rate, aspect of the profile
+        media::AudioFormatInfo audio;
+        std::vector<Source> sources;
+        std::int32_t width, height, aspectX, aspectY;
+        double rate;
+        std::int32_t channels, sampleRate;
+        std::uint64_t mask;
+    };
+    auto video = [](std::int32_t w, std::int32_t h, double rate, std::int32_t ax = 0,
+                    std::int32_t ay = 0) {
+        media::VideoFormatInfo v;
+        v.codecId = 28;
+        v.width = w;
+        v.height = h;
+        v.frameRate = rate;
+        v.aspectX = ax;
+        v.aspectY = ay;
+        return v;
+    };
+    auto audio = [](std::int32_t codec, std::int32_t channels, std::int32_t rate) {
+        media::AudioFormatInfo a;
+        a.codecId = codec;
+        a.channels = channels;
+        a.sampleRate = rate;
+        a.channelMask = 0x3;
+        return a;
+    };
+    const Source hd{25, 1920, 1080, 16, 9, 2, 48000, 0x3};
+    const Source surround{25, 1920, 1080, 16, 9, 6, 48000, 0x60F};
+    const Source surround44{25, 1920, 1080, 16, 9, 6, 44100, 0x60F};
+    const Case cases[] = {
+        {"rate 0, no source, MXF",
+         26,
+         false,
+         video(0, 0, 0),
+         audio(0x15002, 0, 0),
+         {},
+         320,
+         240,
+         0,
+         0,
+         30,
+         2,
+         44100,
+         0},
+        {"240 fps source",
+         0,
+         false,
+         video(640, 360, 0),
+         audio(0x15002, 2, 0),
+         {{240, 640, 360, 16, 9, 2, 48000, 0x3}},
+         640,
+         360,
+         0,
+         0,
+         30,
+         2,
+         48000,
+         0},
+        {"15 fps source, MXF",
+         26,
+         false,
+         video(640, 360, 0),
+         audio(0x15002, 2, 0),
+         {{15, 640, 360, 16, 9, 2, 48000, 0x3}},
+         640,
+         360,
+         0,
+         0,
+         23.976023976023978,
+         2,
+         48000,
+         0},
+        {"size from a 16:9 source, by 4",
+         0,
+         false,
+         video(0, 0, 25),
+         audio(0x15002, 2, 0),
+         {hd},
+         1920,
+         1080,
+         0,
+         0,
+         25,
+         2,
+         48000,
+         0},
+        {"size from a 16:9 source, by 8",
+         1,
+         false,
+         video(0, 0, 25),
+         audio(0x15002, 2, 0),
+         {hd},
+         1920,
+         1080,
+         0,
+         0,
+         25,
+         2,
+         48000,
+         0},
+        {"height masked by 4",
+         0,
+         false,
+         video(0, 0, 25),
+         audio(0x15002, 2, 0),
+         {{25, 1060, 596, 16, 9, 2, 48000, 0x3}},
+         1060,
+         596,
+         0,
+         0,
+         25,
+         2,
+         48000,
+         0},
+        {"height masked by 8 (codec 2)",
+         0,
+         false,
+         [&] {
+             auto v = video(0, 0, 25);
+             v.codecId = 2;
+             return v;
+         }(),
+         audio(0x15002, 2, 0),
+         {{25, 1060, 596, 16, 9, 2, 48000, 0x3}},
+         1060,
+         592,
+         0,
+         0,
+         25,
+         2,
+         48000,
+         0},
+        {"width from the height",
+         0,
+         false,
+         video(0, 720, 25),
+         audio(0x15002, 2, 0),
+         {hd},
+         1280,
+         720,
+         0,
+         0,
+         25,
+         2,
+         48000,
+         0},
+        {"aspect 5:4 becomes the size",
+         0,
+         false,
+         video(720, 576, 25, 5, 4),
+         audio(0x15002, 2, 0),
+         {},
+         720,
+         576,
+         720,
+         576,
+         25,
+         2,
+         44100,
+         0},
+        {"aspect 16:9 stays",
+         0,
+         false,
+         video(720, 576, 25, 16, 9),
+         audio(0x15002, 2, 0),
+         {},
+         720,
+         576,
+         16,
+         9,
+         25,
+         2,
+         44100,
+         0},
+        {"AC-3 keeps 5.1",
+         0,
+         false,
+         video(640, 360, 25),
+         audio(0x15004, 0, 0),
+         {surround},
+         640,
+         360,
+         0,
+         0,
+         25,
+         6,
+         48000,
+         0x60F},
+        {"AC-3 stereo only",
+         0,
+         true,
+         video(640, 360, 25),
+         audio(0x15004, 0, 0),
+         {surround},
+         640,
+         360,
+         0,
+         0,
+         25,
+         2,
+         48000,
+         0},
+        {"AAC never keeps 5.1",
+         0,
+         false,
+         video(640, 360, 25),
+         audio(0x15002, 0, 0),
+         {surround},
+         640,
+         360,
+         0,
+         0,
+         25,
+         2,
+         48000,
+         0},
+        {"AC-3, sources differ",
+         0,
+         false,
+         video(640, 360, 25),
+         audio(0x15004, 0, 0),
+         {surround, surround44},
+         640,
+         360,
+         0,
+         0,
+         25,
+         2,
+         48000,
+         0},
+    };
+    for (const auto& c : cases) {
+        FixedManager manager;
+        manager.formatType = c.formatType;
+        manager.selected = Profile(c.video, c.audio);
+        std::vector<std::unique_ptr<CFileDesc>> sources;
+        CDstFileDesc dst(&manager, false);
+        for (const auto& s : c.sources) {
+            auto desc = std::make_unique<CFileDesc>(nullptr);
+            TVideoStreamInfo v;
+            v.FrameRate = s.rate;
+            v.Width = s.width;
+            v.Height = s.height;
+            v.AspectX = s.aspectX;
+            v.AspectY = s.aspectY;
+            desc->m_MediaInfo.VideoStreams.push_back(v);
+            TAudioStreamInfo a;
+            a.Channels = s.channels;
+            a.SampleRate = s.sampleRate;
+            a.ChannelMask = s.mask;
+            desc->m_MediaInfo.AudioStreams.push_back(a);
+            dst.AddSource(desc.get());
+            sources.push_back(std::move(desc));
+        }
+        auto made = dst.MakeOutputProfile(c.stereoOnly);
+        ASSERT_TRUE(made) << c.name;
+        auto v = FormatOf<media::VideoFormatInfo>(*made, "VideoStreamInfo");
+        auto a = FormatOf<media::AudioFormatInfo>(*made, "AudioStreamInfo");
+        EXPECT_EQ(v.width, c.width) << c.name;
+        EXPECT_EQ(v.height, c.height) << c.name;
+        EXPECT_EQ(v.aspectX, c.aspectX) << c.name;
+        EXPECT_EQ(v.aspectY, c.aspectY) << c.name;
+        EXPECT_EQ(v.frameRate, c.rate) << c.name;
+        EXPECT_EQ(a.channels, c.channels) << c.name;
+        EXPECT_EQ(a.sampleRate, c.sampleRate) << c.name;
+        EXPECT_EQ(a.channelMask, c.mask) << c.name;
+        // The manager's profile is left as it was.
+        EXPECT_EQ(FormatOf<media::VideoFormatInfo>(*manager.selected, "VideoStreamInfo"), c.video)
+            << c.name;
+    }
+    CDstFileDesc none(nullptr, false);
+    EXPECT_FALSE(none.MakeOutputProfile(false));
+    FixedManager noSelection;
+    CDstFileDesc unselected(&noSelection, false);
+    EXPECT_FALSE(unselected.MakeOutputProfile(false));
+}
+
+// With a profile descriptor the profile goes through its media file; the output streams are read
+// back, with the target-size bitrate over the output's duration.
+TEST_F(JoinerTest, ApplyWithProfileDescriptorReadsBackTheOutputStreams) {
+    media::VideoFormatInfo v;
+    v.codecId = 28;
+    v.width = 640;
+    v.height = 360;
+    v.frameRate = 25;
+    v.bitrate = 1000000;
+    v.encoderMode = 3;
+    media::AudioFormatInfo a;
+    a.codecId = 0x15002;
+    a.channels = 2;
+    a.sampleRate = 44100;
+    a.bitrate = 128000;
+    struct Case {
+        const char* name;
+        std::int64_t sizeKiB;
+        double duration;
+        std::int64_t bitrate;
+    };
+    const Case cases[] = {
+        {"tiny target", 1, 10000, 64000},
+        {"huge target", std::int64_t(1) << 32, 10000, 240000000},
+        // (1000 * 1024 - 2 * 250 * 24) * 8000 / 10000 = 809600; less audio, times 0.98
+        {"1000 KiB in 10 s", 1000, 10000, std::int64_t((809600 - 128000) * 0.98)},
+        {"no duration: the format's bitrate", 1000, 0, 1000000},
+    };
+    for (const auto& c : cases) {
+        FixedManager manager;
+        manager.formatType = 8;
+        v.targetSizeKiB = c.sizeKiB;
+        manager.selected = Profile(v, a);
+        CDstFileDesc dst(&manager, true);
+        joiner->duration = c.duration;
+        ASSERT_TRUE(dst.GetProfileDesc());
+        dst.ApplyOutputSettings(1, false, true, false, nullptr, -1);
+        EXPECT_EQ(joiner->containers, std::vector<std::int32_t>{108}) << c.name; // from the table
+        const auto& out = dst.GetProfileDesc()->m_MediaInfo;
+        ASSERT_EQ(out.VideoStreams.size(), 1u) << c.name;
+        ASSERT_EQ(out.AudioStreams.size(), 1u) << c.name;
+        EXPECT_EQ(out.VideoStreams[0].Bitrate, c.bitrate) << c.name;
+        EXPECT_EQ(out.VideoStreams[0].Duration, c.duration) << c.name;
+        EXPECT_EQ(out.AudioStreams[0].SampleRate, 44100) << c.name;
+        ASSERT_EQ(joiner->videoFormats.size(), 1u) << c.name;
+        EXPECT_EQ(joiner->videoFormats[0].bitrate, c.bitrate) << c.name;
+        EXPECT_EQ(joiner->audioFormats.at(0).bitrate, 128000) << c.name;
+        EXPECT_EQ(dst.GetOutputFrameRate(-1), std::optional<double>(25)) << c.name;
+        EXPECT_EQ(dst.GetOutputFrameRate(1), std::nullopt) << c.name;
+    }
+
+    // A given document and container: the joiner gets that container and the document's streams.
+    FixedManager manager;
+    CDstFileDesc dst(&manager, true);
+    media::VideoFormatInfo small = v;
+    small.frameRate = 50;
+    small.encoderMode = 1;
+    auto doc = Profile(small, a);
+    dst.ApplyOutputSettings(1, false, true, false, doc.Get(), 106);
+    EXPECT_EQ(joiner->containers, std::vector<std::int32_t>{106});
+    EXPECT_EQ(dst.GetOutputFrameRate(0), std::optional<double>(50));
+    EXPECT_EQ(dst.GetProfileDesc()->m_MediaInfo.VideoStreams[0].Bitrate, 1000000);
+
+    // Rate control other than target size or bitrate stores no bitrate.
+    small.encoderMode = 0;
+    dst.ApplyOutputSettings(1, false, true, false, Profile(small, a).Get(), 106);
+    EXPECT_EQ(dst.GetProfileDesc()->m_MediaInfo.VideoStreams[0].Bitrate, 0);
+
+    // Without a profile descriptor there is no output frame rate.
+    CDstFileDesc plain(&manager, false);
+    plain.ApplyOutputSettings(1, false, true, false, doc.Get(), 106);
+    EXPECT_EQ(plain.GetOutputFrameRate(-1), std::nullopt);
 }
 
 } // namespace

@@ -214,6 +214,23 @@ HRESULT CVideoFileEvent::Invoke(std::int32_t dispatchId, std::span<media::Value>
 
 // ---- Construction and life ----
 
+std::int32_t IFileDescProfileManager::GetRateControl(media::Object* videoFormat,
+                                                     std::int64_t* maxBitrate,
+                                                     std::int64_t* targetSizeKB) const {
+    auto format = media::Query<media::IVideoFormat>(videoFormat);
+    if (!format)
+        return kRateControlOther;
+    media::VideoFormatInfo info = format->GetInfo();
+    if (maxBitrate)
+        *maxBitrate = info.bitrate;
+    if (info.encoderMode == 3) {
+        if (targetSizeKB)
+            *targetSizeKB = info.targetSizeKiB;
+        return kRateControlTargetSize;
+    }
+    return info.encoderMode == 1 ? kRateControlBitrate : kRateControlOther;
+}
+
 void CreateFileDesc(CFileDesc** out, IFileDescProfileManager* profileManager) {
     if (out)
         *out = new CFileDesc(profileManager);

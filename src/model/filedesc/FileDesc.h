@@ -16,13 +16,33 @@
 #include "platform/media/core/MediaFile.h"
 #include "platform/win/RefCounted.h"
 
-// What the wrapper needs of the output-profile manager (implemented by the converter's profile
-// manager).
+// Answers of the rate-control query of the profile manager.
+constexpr std::int32_t kRateControlBitrate = 0;    // average bitrate: keep the format's
+constexpr std::int32_t kRateControlTargetSize = 1; // target file size, with the size in KB
+constexpr std::int32_t kRateControlOther = 2;
+
+// What the wrapper and the destination descriptor need of the output-profile manager (implemented
+// by the converter's profile manager). Without a selection the manager answers no profile and
+// format type 0.
 class IFileDescProfileManager {
 public:
     virtual ~IFileDescProfileManager() = default;
     // Passed as "DecodeColorSpace" to every open.
     virtual std::uint64_t GetDefaultColorSpace() const = 0;
+    // The selected output profile's document (a new reference); null when none is selected.
+    virtual media::Ref<media::IPropertyBag> GetSelectedProfile() const { return {}; }
+    // The selected output format type (a row of the output format table); 0 when none.
+    virtual std::int32_t GetOutputFormatType() const { return 0; }
+    // The container column of the output format table's row of a type; 0 for an unknown type.
+    virtual std::int32_t GetFormatContainer(std::int32_t formatType) const {
+        (void)formatType;
+        return 0;
+    }
+    // The rate-control query for a video format: kRateControlTargetSize with its size in KB for
+    // encoder mode 3, kRateControlBitrate for mode 1, kRateControlOther otherwise; the maximum
+    // bitrate is the format's bitrate.
+    virtual std::int32_t GetRateControl(media::Object* videoFormat, std::int64_t* maxBitrate,
+                                        std::int64_t* targetSizeKB) const;
 };
 
 // The default colour space of the editor's profile manager (bottom-up 32-bit BGRA).
