@@ -15,6 +15,7 @@
 #include "base/regkey/RegistryKey.h"
 #include "base/sysinfo/SystemInfo.h"
 #include "base/thumbnail/ThumbnailCacheTrim.h"
+#include "model/filedesc/DstFileDesc.h"
 #include "model/params/EffectHelpers.h"
 #include "model/params/InputState.h"
 #include "pixel/core/PixelEngineContext.h"
@@ -109,6 +110,8 @@ CQuillcutApp::CQuillcutApp(std::vector<std::string> arguments)
 }
 
 CQuillcutApp::~CQuillcutApp() {
+    SetEncoderSettingsDocument({});
+    SetGlobalMediaConfig({});
     m_pMediaConfiguration.Reset();
     m_pCoreDocument.Reset();
     if (settings::GetAppSettingsPointer() == &m_settings)
@@ -196,6 +199,8 @@ int CQuillcutApp::InitInstance() {
         thumbnail::TrimThumbnailCache(
             settings::GetAppParams().AppDataPath,
             std::uint64_t(std::max(0, settings::GetAppParams().StoryboardFileCacheLimit)));
+        SetEncoderSettingsDocument({});
+        SetGlobalMediaConfig({});
         m_settings.Done();
         m_pMediaConfiguration.Reset();
         m_pCoreDocument.Reset();
@@ -292,6 +297,9 @@ void CQuillcutApp::RunWindows() {
     QC_LOG_INFO("bInitWindows = %i", windows ? 1 : 0);
     BOOL ran = FALSE;
     if (windows) {
+        // The converter's destinations start their joiners with the encoder settings document.
+        m_settings.InitMainWindowServices();
+        SetEncoderSettingsDocument(media::Ref<media::Object>(m_settings.GetApplySettings().Get()));
         SetMainWindow(m_settings.TakeMainWindow());
         ran = RunMainWindow(nullptr);
         m_settings.ReturnMainWindow(ReleaseMainWindow());
@@ -340,6 +348,8 @@ int CQuillcutApp::Initialize() {
         settings::CRegistrySettings::PublishCoreSettings(document.Get(), GetCommandLineText(),
                                                          GetInstallFolder());
         m_pCoreDocument = document;
+        // The media objects the descriptors create get it as "GlobalConfig".
+        SetGlobalMediaConfig(media::Ref<media::Object>(document.Get()));
     }
     media::Ref<media::IMediaConfiguration> configuration;
     const media::Result configurationResult =

@@ -8,6 +8,7 @@
 #include "TestEnvironment.h"
 #include "app/startup/GlobalServices.h"
 #include "base/xmp/XMPHelper.h"
+#include "model/filedesc/DstFileDesc.h"
 #include "platform/media/core/ClassRegistry.h"
 #include "platform/media/core/Ids.h"
 #include "platform/registry/Registry.h"
@@ -45,12 +46,17 @@ public:
     TestWindow(CQuillcutApp& app, bool doThrow, bool orderly)
         : m_app(app), m_throw(doThrow), m_orderly(orderly) {}
     INT_PTR ShowModal() override {
+        // What the converter's destinations get while the main window runs.
+        s_encoderSettings = GetEncoderSettingsDocument();
+        s_globalConfig = GetGlobalMediaConfig();
         if (m_orderly)
             m_app.SetOrderlyCloseFlag();
         if (m_throw)
             throw std::runtime_error("main window failed");
         return 1;
     }
+
+    static inline media::Ref<media::Object> s_encoderSettings, s_globalConfig;
 
 private:
     CQuillcutApp& m_app;
@@ -87,6 +93,16 @@ TEST(QuillcutApp, HealthyStartLogsItsStepsInOrderAndShutsDown) {
                    "CAppSettings::Done: start", "CAppSettings::Done: done"});
     EXPECT_TRUE(harness.ShownTasks().empty());
     EXPECT_FALSE(HasCrashReport(app.GetLogsFolder()));
+    auto settings = media::Query<media::IPropertyBag>(TestWindow::s_encoderSettings);
+    ASSERT_TRUE(settings);
+    EXPECT_FALSE(settings->GetBool("WithoutSeekApplySettings", 0, true));
+    auto config = media::Query<media::IPropertyBag>(TestWindow::s_globalConfig);
+    ASSERT_TRUE(config);
+    EXPECT_TRUE(config->Exists("UseHWInEncoder"));
+    EXPECT_FALSE(GetEncoderSettingsDocument()); // handed back at shut-down
+    EXPECT_FALSE(GetGlobalMediaConfig());
+    TestWindow::s_encoderSettings.Reset();
+    TestWindow::s_globalConfig.Reset();
 }
 
 TEST(QuillcutApp, FailedStartShowsItsMessageAndStillShutsDown) {

@@ -72,9 +72,17 @@ bool CAppSettings::InitWindows() {
     return m_mainWindowCreated;
 }
 
+bool CAppSettings::InitMainWindowServices() {
+    m_ApplySettings = media::CreatePropertyBag();
+    if (m_ApplySettings)
+        m_ApplySettings->PutBool("WithoutSeekApplySettings", 0, false);
+    return m_ApplySettings != nullptr;
+}
+
 void CAppSettings::Done() {
     QC_LOG_INFO("CAppSettings::Done: start");
     m_mainWindow.reset();
+    m_ApplySettings.Reset();
     if (m_projectsManager) {
         m_projectsManager->Done();
         m_projectsManager.reset();

@@ -19,6 +19,7 @@
 #include "base/deferredrelease/DeferredRelease.h"
 #include "gl/device/OpenGL.h"
 #include "model/renderingthreads/RenderingThreads.h"
+#include "platform/media/core/PropertyBag.h"
 #include "settings/opengl/AppOpenGL.h"
 #include "settings/opengl/AppOpenGLAccess.h"
 
@@ -66,6 +67,9 @@ public:
     bool InitOpenGL() { return m_openGL.InitOpenGL(); }
     // Creates the main window through the installed factory; false without a factory or window.
     bool InitWindows();
+    // The main window's services: the encoder settings document handed to the converter's
+    // destinations ("WithoutSeekApplySettings" false); true when it exists.
+    bool InitMainWindowServices();
     // Tears the services and windows down in reverse; runs safely twice.
     void Done();
     // Once per process: the kit's paint theme back to its default (-1).
@@ -85,6 +89,8 @@ public:
         m_mainWindow = std::move(window);
     }
     bool HasMainWindowCreated() const { return m_mainWindowCreated; }
+    // The encoder settings document (null before InitMainWindowServices and after Done).
+    media::Ref<media::IPropertyBag> GetApplySettings() const { return m_ApplySettings; }
     int GetPaintTheme() const { return m_PaintTheme; }
     bool IsKitThemeReleased() const { return m_KitThemeReleased; }
 
@@ -130,6 +136,7 @@ private:
     std::array<std::string, 4> m_MarkerImages;
     std::string m_DefaultTemplatePicture;
     std::array<std::string, kBusyFrameCount> m_BusyFrames;
+    media::Ref<media::IPropertyBag> m_ApplySettings;
 };
 
 // The application's settings object (null before the application object exists).

@@ -34,6 +34,12 @@ TEST(AppSettings, StartStepsAndDoneTwice) {
         EXPECT_EQ(settings.GetRenderingThreads().Start(2), 1);
         EXPECT_TRUE(settings.InitWindows());
         ASSERT_NE(settings.GetMainWindow(), nullptr);
+        EXPECT_FALSE(settings.GetApplySettings());
+        EXPECT_TRUE(settings.InitMainWindowServices());
+        ASSERT_TRUE(settings.GetApplySettings());
+        EXPECT_EQ(settings.GetApplySettings()->GetNames(),
+                  std::vector<std::string>{"WithoutSeekApplySettings"});
+        EXPECT_FALSE(settings.GetApplySettings()->GetBool("WithoutSeekApplySettings", 0, true));
 
         settings.Done();
         EXPECT_EQ(destroyed, 1);
@@ -42,6 +48,7 @@ TEST(AppSettings, StartStepsAndDoneTwice) {
         EXPECT_EQ(settings.GetRenderingThreads().GetCachingThreadCount(), 0u);
         EXPECT_TRUE(settings.IsKitThemeReleased());
         EXPECT_EQ(settings.GetPaintTheme(), -1);
+        EXPECT_FALSE(settings.GetApplySettings());
         settings.Done(); // the destructor's second run finds everything empty
         EXPECT_EQ(destroyed, 1);
     }
