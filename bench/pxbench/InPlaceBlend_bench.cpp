@@ -93,9 +93,9 @@ void BM_RowKernels(benchmark::State& state) {
     const int32_t* rec = GetPixelEngineContext()->reciprocalTable;
     for (auto _ : state) {
         if (state.range(0) == 0)
-            FastBlendRows(f.target.data(), f.source.data(), kW, kH, kW * 4, kW * 4);
+            FastBlendRows32(f.target.data(), f.source.data(), kW, kH, kW * 4, kW * 4);
         else
-            BlendExRows(f.target.data(), f.source.data(), kW, kH, kW * 4, kW * 4, rec);
+            BlendExRows32(f.target.data(), f.source.data(), kW, kH, kW * 4, kW * 4, rec);
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * int64_t(kW) * kH);

@@ -131,7 +131,7 @@ int32_t CBufferedImage::FastBlendCommon(CBufferedImage& target, double x, double
     return RunClipped(
         clip, options,
         [&k, opacity](uint8_t* t, const uint8_t* s, int32_t w, int32_t h, int32_t ts, int32_t ss) {
-            k.fastBlendOpacity(t, s, w, h, ts, ss, opacity);
+            k.fastBlendOpacity(t, s, w, h, ts, ss, uint32_t(std::max(opacity, 0)));
         });
 }
 
@@ -147,10 +147,11 @@ int32_t CBufferedImage::BlendExCommon(CBufferedImage& target, double x, double y
         return RunClipped(clip, options,
                           [&k, rec](uint8_t* t, const uint8_t* s, int32_t w, int32_t h, int32_t ts,
                                     int32_t ss) { k.blendEx(t, s, w, h, ts, ss, rec); });
-    return RunClipped(
-        clip, options,
-        [&k, rec, opacity](uint8_t* t, const uint8_t* s, int32_t w, int32_t h, int32_t ts,
-                           int32_t ss) { k.blendExOpacity(t, s, w, h, ts, ss, rec, opacity); });
+    return RunClipped(clip, options,
+                      [&k, rec, opacity](uint8_t* t, const uint8_t* s, int32_t w, int32_t h,
+                                         int32_t ts, int32_t ss) {
+                          k.blendExOpacity(t, s, w, h, ts, ss, uint32_t(std::max(opacity, 0)), rec);
+                      });
 }
 
 int32_t CBufferedImage::CopyCommon(CBufferedImage& target, double x, double y, int32_t width,

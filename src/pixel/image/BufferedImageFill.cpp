@@ -40,8 +40,8 @@ uint32_t TintedCell(uint32_t base, uint32_t tint) {
     if ((tint >> 24) == 0)
         return base;
     uint32_t cell = base;
-    BlendExRows(reinterpret_cast<uint8_t*>(&cell), reinterpret_cast<const uint8_t*>(&tint), 1, 1, 4,
-                4, GetPixelEngineContext()->reciprocalTable);
+    BlendExRows32(reinterpret_cast<uint8_t*>(&cell), reinterpret_cast<const uint8_t*>(&tint), 1, 1,
+                  4, 4, GetPixelEngineContext()->reciprocalTable);
     return cell;
 }
 

@@ -16,7 +16,7 @@ namespace {
 // Alpha 0 for n pixels of one row.
 void ClearAlphaPlain(uint8_t* pixels, int32_t n) {
     if (n > 0)
-        ClearAlphaRows(pixels, n, 1, n * 4, nullptr, 0);
+        ClearAlphaRows32(pixels, n, 1, n * 4, nullptr, 0);
 }
 
 void ClearAlphaSse2(uint8_t* pixels, int32_t n) {

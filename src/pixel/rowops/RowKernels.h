@@ -1,33 +1,34 @@
 #pragma once
 // Row kernels over 32-bit B, G, R, A pixels: fast blend, blend with destination alpha, alpha
-// operations, the three-image mask blend, the amount mix and the row copies. Scalar forms; strides
-// are signed byte strides and every pointer addresses the first pixel of row 0 of its rectangle.
+// operations, the three-image mask blend, the amount mix and the row copies. Plain forms here, the
+// SSE2 and AVX2 twins in RowKernelsSimd.h; strides are signed byte strides and every pointer
+// addresses the first pixel of row 0 of its rectangle.
 
 #include <cstdint>
 
 namespace qc::pixel {
 
-// w = (a*257 + 128) >> 8; each colour moves towards the source by w/256; alpha becomes 255.
-void FastBlendRows(uint8_t* target, const uint8_t* source, int32_t width, int32_t height,
-                   int32_t targetStride, int32_t sourceStride);
-// As FastBlendRows with w = ((o*a)*257 + 128) >> 16, o in 0..256.
-void FastBlendRowsOpacity(uint8_t* target, const uint8_t* source, int32_t width, int32_t height,
-                          int32_t targetStride, int32_t sourceStride, int32_t opacity);
-// Straight-alpha source over onto a target with alpha, through the reciprocal table (512 entries).
-void BlendExRows(uint8_t* target, const uint8_t* source, int32_t width, int32_t height,
-                 int32_t targetStride, int32_t sourceStride, const int32_t* reciprocals);
-void BlendExRowsOpacity(uint8_t* target, const uint8_t* source, int32_t width, int32_t height,
-                        int32_t targetStride, int32_t sourceStride, const int32_t* reciprocals,
-                        int32_t opacity);
-// Alpha 255 in place, or the source's colours with alpha 255 into the pixels.
-void MakeOpaqueRows(uint8_t* pixels, int32_t width, int32_t height, int32_t stride,
-                    const uint8_t* source, int32_t sourceStride);
-// Alpha 0 in place, or the source's colours with alpha 0.
-void ClearAlphaRows(uint8_t* pixels, int32_t width, int32_t height, int32_t stride,
-                    const uint8_t* source, int32_t sourceStride);
-// B, G, R of the source (or the target's own) and the given alpha.
-void SetAlphaRows(uint8_t* target, int32_t width, int32_t height, int32_t targetStride,
-                  const uint8_t* source, int32_t sourceStride, uint8_t alpha);
+// Straight-alpha source over an opaque target; every written pixel gets alpha 255. Each colour
+// moves towards the source by w/256 with w = (a*257 + 128) >> 8 (floor towards minus infinity).
+void FastBlendRows32(uint8_t* target, const uint8_t* source, int32_t width, int32_t rows,
+                     int32_t targetStride, int32_t sourceStride);
+// As FastBlendRows32 with w = ((o*a)*257 + 128) >> 16, o in 0..256.
+void FastBlendRowsOpacity32(uint8_t* target, const uint8_t* source, int32_t width, int32_t rows,
+                            int32_t targetStride, int32_t sourceStride, uint32_t opacity);
+// Straight-alpha source over onto a target with alpha, through the reciprocal table (512 entries,
+// entry 0 = 65536, entry a = floor(65536 / a)).
+void BlendExRows32(uint8_t* target, const uint8_t* source, int32_t width, int32_t rows,
+                   int32_t targetStride, int32_t sourceStride, const int32_t* reciprocals);
+// As BlendExRows32 with the source alpha scaled to (o*a) >> 8, o in 0..256.
+void BlendExRowsOpacity32(uint8_t* target, const uint8_t* source, int32_t width, int32_t rows,
+                          int32_t targetStride, int32_t sourceStride, uint32_t opacity,
+                          const int32_t* reciprocals);
+// Alpha 0 in place (null source or the target itself), or the source's colours with alpha 0.
+void ClearAlphaRows32(uint8_t* target, int32_t width, int32_t rows, int32_t targetStride,
+                      const uint8_t* source, int32_t sourceStride);
+// B, G, R of the source (or the target's own) and the low byte of alpha.
+void SetAlphaRows32(uint8_t* target, int32_t width, int32_t rows, int32_t targetStride,
+                    const uint8_t* source, int32_t sourceStride, uint32_t alpha);
 // The mask-mode blend: the target moves towards the second image by a weight read from the mask
 // image. Sub-mode outside 0..4 does nothing.
 void MaskBlendRows32(int32_t subMode, int32_t useAlpha, int32_t invert, int32_t opacity,
@@ -41,18 +42,18 @@ void CopyPixelRows32(uint8_t* destination, int32_t width, int32_t height, int32_
 void CopyPixelRowsOpaque(uint8_t* destination, int32_t width, int32_t height,
                          int32_t destinationStride, const uint8_t* source, int32_t sourceStride);
 
-// The row kernels a caller uses for a CPU feature word. Every entry is the scalar kernel until its
-// vector twins (AVX2 first, then SSE2) are registered here; callers choose once per call through
-// this set.
+// The row kernels a caller uses for a CPU feature word: AVX2 (0x2000) forms where they exist, else
+// SSE2 (0x8) forms, else the plain ones. Callers choose once per call through this set.
 struct RowKernelSet {
     void (*fastBlend)(uint8_t*, const uint8_t*, int32_t, int32_t, int32_t, int32_t);
-    void (*fastBlendOpacity)(uint8_t*, const uint8_t*, int32_t, int32_t, int32_t, int32_t, int32_t);
+    void (*fastBlendOpacity)(uint8_t*, const uint8_t*, int32_t, int32_t, int32_t, int32_t,
+                             uint32_t);
     void (*blendEx)(uint8_t*, const uint8_t*, int32_t, int32_t, int32_t, int32_t, const int32_t*);
-    void (*blendExOpacity)(uint8_t*, const uint8_t*, int32_t, int32_t, int32_t, int32_t,
-                           const int32_t*, int32_t);
+    void (*blendExOpacity)(uint8_t*, const uint8_t*, int32_t, int32_t, int32_t, int32_t, uint32_t,
+                           const int32_t*);
     void (*makeOpaque)(uint8_t*, int32_t, int32_t, int32_t, const uint8_t*, int32_t);
     void (*clearAlpha)(uint8_t*, int32_t, int32_t, int32_t, const uint8_t*, int32_t);
-    void (*setAlpha)(uint8_t*, int32_t, int32_t, int32_t, const uint8_t*, int32_t, uint8_t);
+    void (*setAlpha)(uint8_t*, int32_t, int32_t, int32_t, const uint8_t*, int32_t, uint32_t);
     void (*multiplyAlpha)(uint8_t*, int32_t, int32_t, int32_t, const uint8_t*, int32_t, uint32_t);
     void (*maskBlend)(int32_t, int32_t, int32_t, int32_t, uint8_t*, const uint8_t*, const uint8_t*,
                       int32_t, int32_t, int32_t, int32_t, int32_t);

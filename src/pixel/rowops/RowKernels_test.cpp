@@ -32,11 +32,11 @@ TEST(RowKernels, FastBlendAndBlendExEqualTheFormulas) {
         const int o = round % 3 == 0 ? 256 : int(rng() % 257);
         auto fast = t, ex = t;
         if (o == 256) {
-            FastBlendRows(fast.data(), s.data(), w, h, w * 4, w * 4);
-            BlendExRows(ex.data(), s.data(), w, h, w * 4, w * 4, rec);
+            FastBlendRows32(fast.data(), s.data(), w, h, w * 4, w * 4);
+            BlendExRows32(ex.data(), s.data(), w, h, w * 4, w * 4, rec);
         } else {
-            FastBlendRowsOpacity(fast.data(), s.data(), w, h, w * 4, w * 4, o);
-            BlendExRowsOpacity(ex.data(), s.data(), w, h, w * 4, w * 4, rec, o);
+            FastBlendRowsOpacity32(fast.data(), s.data(), w, h, w * 4, w * 4, o);
+            BlendExRowsOpacity32(ex.data(), s.data(), w, h, w * 4, w * 4, o, rec);
         }
         for (size_t p = 0; p < t.size(); p += 4) {
             const int a = s[p + 3];
@@ -93,11 +93,11 @@ TEST(RowKernels, AlphaOperations) {
     ScaleAlphaRows32(p, 2, 1, 8, nullptr, 0, 128u * 65536 / 255);
     EXPECT_EQ(px[0] >> 24, 127u);
     EXPECT_EQ(px[1] & 0xFFFFFFu, 0x405060u);
-    SetAlphaRows(p, 2, 1, 8, nullptr, 0, 7);
+    SetAlphaRows32(p, 2, 1, 8, nullptr, 0, 7);
     EXPECT_EQ(px[1], 0x07405060u);
-    ClearAlphaRows(p, 2, 1, 8, nullptr, 0);
+    ClearAlphaRows32(p, 2, 1, 8, nullptr, 0);
     EXPECT_EQ(px[0], 0x00102030u);
-    SetAlphaRows(p, 0, 1, 8, nullptr, 0, 9);
+    SetAlphaRows32(p, 0, 1, 8, nullptr, 0, 9);
     EXPECT_EQ(px[0], 0x00102030u);
 }
 
