@@ -9,6 +9,7 @@
 
 #include "pixel/core/ImageView.h"
 #include "pixel/core/StripeExecutor.h"
+#include "pixel/kernels/ShadowKernels.h"
 
 namespace qc::pixel {
 
@@ -233,6 +234,18 @@ public:
     // padded copy.
     static void EffectStackBlur(const int* threadsSwitch, EffectKernelParams& params,
                                 int32_t radiusX, int32_t radiusY, int32_t fourChannels);
+
+    // Drop shadow: the object's alpha (scaled by the opacity) centred in a mask of the shadow's
+    // rectangle, blurred, thinned at random and written in the shadow colour there (memory
+    // order), then the object's picture blended over it with blend-ex. Nothing but the picture
+    // below blur radius 1. Returns 1.
+    static int32_t EffectDropShadow(EffectKernelParams& params, const ShadowKernelParams& shadow,
+                                    void* context);
+    // Long shadow: the object's alpha at the area's corner opposite its direction, smeared along
+    // the direction, blurred, thinned, scaled by the opacity and written as the alpha of the area
+    // filled with the shadow colour (row order); then the picture blended over it. Returns 1, the
+    // target stride for an empty area, 0 when the mask cannot be allocated.
+    static int32_t EffectLongShadow(EffectKernelParams& params, const ShadowKernelParams& shadow);
 
     // Plain per-pixel filters on the calling thread, row 0 first (the switch is not read).
     static void EffectEmboss(const int* threadsSwitch, EffectKernelParams& params, double angle,
