@@ -11,11 +11,8 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -24,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/TimedRun.h"
 #include "base/lut/LutReaders.h"
 #include "pixel/core/StripeExecutor.h"
 #include "pixel/kernels/EffectsDrawHelper.h"
@@ -31,8 +29,6 @@
 #include "platform/ipp/IppColor.h"
 #include "platform/ipp/IppImage.h"
 #include "platform/ipp/IppWarp.h"
-
-extern char** environ;
 
 namespace {
 
@@ -289,19 +285,7 @@ double RunFfmpeg(const std::string& input, int frames, const std::string& filter
                                      "rawvideo",
                                      "-y",
                                      "/dev/null"};
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, "ffmpeg", nullptr, nullptr, argv.data(), environ) != 0)
-        return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return -1;
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return qc::bench::TimedRun(std::move(args));
 }
 
 void Lut3DFfmpeg(benchmark::State& state) {

@@ -7,12 +7,9 @@
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -20,11 +17,10 @@
 #include <string>
 #include <vector>
 
+#include "../common/TimedRun.h"
 #include "pixel/core/CpuFeatures.h"
 #include "pixel/core/PixelEngineContext.h"
 #include "pixel/rowops/RowKernels.h"
-
-extern char** environ;
 
 namespace {
 
@@ -115,8 +111,6 @@ BENCHMARK(BM_RowKernelPixmanOver)->Unit(benchmark::kMillisecond);
 // Wall time of one ffmpeg run over `frames` frames of the two one-frame inputs (looped).
 double RunFfmpegOverlay(const std::string& target, const std::string& layer, int frames,
                         const std::string& graph) {
-    const std::string size = std::to_string(kW) + "x" + std::to_string(kH);
-    const std::string loops = std::to_string(frames - 1);
     std::vector<std::string> args = {"ffmpeg",
                                      "-v",
                                      "error",
@@ -126,50 +120,14 @@ double RunFfmpegOverlay(const std::string& target, const std::string& layer, int
                                      "-filter_threads",
                                      "1",
                                      "-filter_complex_threads",
-                                     "1",
-                                     "-stream_loop",
-                                     loops,
-                                     "-f",
-                                     "rawvideo",
-                                     "-pix_fmt",
-                                     "rgba",
-                                     "-s",
-                                     size,
-                                     "-i",
-                                     target,
-                                     "-stream_loop",
-                                     loops,
-                                     "-f",
-                                     "rawvideo",
-                                     "-pix_fmt",
-                                     "rgba",
-                                     "-s",
-                                     size,
-                                     "-i",
-                                     layer,
-                                     "-filter_complex",
-                                     graph,
-                                     "-frames:v",
-                                     std::to_string(frames),
-                                     "-f",
-                                     "rawvideo",
-                                     "-pix_fmt",
-                                     "rgba",
-                                     "-y",
-                                     "/dev/null"};
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, "ffmpeg", nullptr, nullptr, argv.data(), environ) != 0)
-        return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return -1;
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+                                     "1"};
+    for (const std::string* input : {&target, &layer})
+        args.insert(args.end(),
+                    {"-stream_loop", std::to_string(frames - 1), "-f", "rawvideo", "-pix_fmt",
+                     "rgba", "-s", std::to_string(kW) + "x" + std::to_string(kH), "-i", *input});
+    args.insert(args.end(), {"-filter_complex", graph, "-frames:v", std::to_string(frames), "-f",
+                             "rawvideo", "-pix_fmt", "rgba", "-y", "/dev/null"});
+    return qc::bench::TimedRun(std::move(args));
 }
 
 void BM_RowKernelFfmpegOverlay(benchmark::State& state) {

@@ -123,5 +123,63 @@ inline void WalkRowsByAlignment(uint8_t* target, const uint8_t* source, int32_t 
                                   pixel);
 }
 
+inline bool NothingToBlend(const void* target, const void* source, int32_t width, int32_t rows) {
+    return !target || !source || width <= 0 || rows <= 0;
+}
+
+// The entries of the vector forms over a lane set (arguments as the plain forms).
+template <class I>
+void FastBlendRowsWith(uint8_t* target, const uint8_t* source, int32_t width, int32_t rows,
+                       int32_t targetStride, int32_t sourceStride) {
+    if (NothingToBlend(target, source, width, rows))
+        return;
+    WalkRows<I, false, false>(
+        target, source, width, rows, targetStride, sourceStride,
+        [](auto t, auto s) { return FastBlendBlock<I>(t, s, FastBlendBlockWeight<I>(s)); },
+        [](uint8_t* t, const uint8_t* s) {
+            Store(t, FastBlendPixel(Load(t), Load(s), FastBlendWeight(s[3])));
+        });
+}
+
+template <class I>
+void FastBlendRowsOpacityWith(uint8_t* target, const uint8_t* source, int32_t width, int32_t rows,
+                              int32_t targetStride, int32_t sourceStride, uint32_t opacity) {
+    if (NothingToBlend(target, source, width, rows))
+        return;
+    const uint32_t o = std::min(opacity, 256u);
+    const auto ov = I::Set1(int32_t(o));
+    WalkRows<I, false, false>(
+        target, source, width, rows, targetStride, sourceStride,
+        [ov](auto t, auto s) { return FastBlendBlock<I>(t, s, FastBlendBlockWeight<I>(s, ov)); },
+        [o](uint8_t* t, const uint8_t* s) {
+            Store(t, FastBlendPixel(Load(t), Load(s), FastBlendWeight(s[3], o)));
+        });
+}
+
+// Blend-ex with the source alpha scaled by o (256: unscaled, the form without opacity); with
+// ByAlignment the copy specialised for each image's 16-byte alignment runs.
+template <class I, bool ByAlignment>
+void BlendExRowsWith(uint8_t* target, const uint8_t* source, int32_t width, int32_t rows,
+                     int32_t targetStride, int32_t sourceStride, uint32_t opacity,
+                     const int32_t* reciprocals) {
+    if (NothingToBlend(target, source, width, rows) || !reciprocals)
+        return;
+    const uint32_t o = std::min(opacity, 256u);
+    const auto ov = I::Set1(int32_t(o));
+    auto block = [reciprocals, ov](auto t, auto s) {
+        const auto a = I::Srl32(I::Mullo16(I::Srl32(s, 24), ov), 8);
+        return BlendExBlock<I>(t, s, a, reciprocals);
+    };
+    auto pixel = [reciprocals, o](uint8_t* t, const uint8_t* s) {
+        BlendExPixel(t, s, (o * s[3]) >> 8, reciprocals);
+    };
+    if constexpr (ByAlignment)
+        WalkRowsByAlignment<I>(target, source, width, rows, targetStride, sourceStride, block,
+                               pixel);
+    else
+        WalkRows<I, false, false>(target, source, width, rows, targetStride, sourceStride, block,
+                                  pixel);
+}
+
 } // namespace
 } // namespace qc::pixel::rowops

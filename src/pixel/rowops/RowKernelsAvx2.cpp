@@ -47,57 +47,23 @@ struct Avx2Lanes {
 };
 using I = Avx2Lanes;
 
-bool NothingToDo(const void* target, const void* source, int32_t width, int32_t rows) {
-    return !target || !source || width <= 0 || rows <= 0;
-}
-
 } // namespace
 
 void FastBlendRows32Avx2(uint8_t* target, const uint8_t* source, int32_t width, int32_t rows,
                          int32_t targetStride, int32_t sourceStride) {
-    if (NothingToDo(target, source, width, rows))
-        return;
-    WalkRows<I, false, false>(
-        target, source, width, rows, targetStride, sourceStride,
-        [](__m256i t, __m256i s) { return FastBlendBlock<I>(t, s, FastBlendBlockWeight<I>(s)); },
-        [](uint8_t* t, const uint8_t* s) {
-            Store(t, FastBlendPixel(rowops::Load(t), rowops::Load(s), FastBlendWeight(s[3])));
-        });
+    FastBlendRowsWith<I>(target, source, width, rows, targetStride, sourceStride);
 }
 
 void FastBlendRowsOpacity32Avx2(uint8_t* target, const uint8_t* source, int32_t width, int32_t rows,
                                 int32_t targetStride, int32_t sourceStride, uint32_t opacity) {
-    if (NothingToDo(target, source, width, rows))
-        return;
-    const uint32_t o = std::min(opacity, 256u);
-    const __m256i ov = _mm256_set1_epi32(int32_t(o));
-    WalkRows<I, false, false>(
-        target, source, width, rows, targetStride, sourceStride,
-        [ov](__m256i t, __m256i s) {
-            return FastBlendBlock<I>(t, s, FastBlendBlockWeight<I>(s, ov));
-        },
-        [o](uint8_t* t, const uint8_t* s) {
-            Store(t, FastBlendPixel(rowops::Load(t), rowops::Load(s), FastBlendWeight(s[3], o)));
-        });
+    FastBlendRowsOpacityWith<I>(target, source, width, rows, targetStride, sourceStride, opacity);
 }
 
 void BlendExRowsOpacity32Avx2(uint8_t* target, const uint8_t* source, int32_t width, int32_t rows,
                               int32_t targetStride, int32_t sourceStride, uint32_t opacity,
                               const int32_t* reciprocals) {
-    if (NothingToDo(target, source, width, rows) || !reciprocals)
-        return;
-    const uint32_t o = std::min(opacity, 256u);
-    const __m256i ov = _mm256_set1_epi32(int32_t(o));
-    WalkRows<I, false, false>(
-        target, source, width, rows, targetStride, sourceStride,
-        [reciprocals, ov](__m256i t, __m256i s) {
-            const __m256i a =
-                _mm256_srli_epi32(_mm256_mullo_epi16(_mm256_srli_epi32(s, 24), ov), 8);
-            return BlendExBlock<I>(t, s, a, reciprocals);
-        },
-        [reciprocals, o](uint8_t* t, const uint8_t* s) {
-            BlendExPixel(t, s, (o * s[3]) >> 8, reciprocals);
-        });
+    BlendExRowsWith<I, false>(target, source, width, rows, targetStride, sourceStride, opacity,
+                              reciprocals);
 }
 
 } // namespace qc::pixel

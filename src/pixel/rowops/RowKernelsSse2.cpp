@@ -50,10 +50,6 @@ struct Sse2Lanes {
 };
 using I = Sse2Lanes;
 
-bool NothingToDo(const void* target, const void* source, int32_t width, int32_t rows) {
-    return !target || !source || width <= 0 || rows <= 0;
-}
-
 // The mask-mode member of one dispatch index: the weight per pixel in 32-bit lanes, the opacity
 // applied in every block (it leaves the weight unchanged at 255), the mix in 16-bit lanes.
 template <int SubMode, bool UseAlpha, bool Invert>
@@ -174,60 +170,26 @@ void AlphaRowsByAlignment(uint8_t* target, int32_t width, int32_t rows, int32_t 
 
 void FastBlendRows32Sse2(uint8_t* target, const uint8_t* source, int32_t width, int32_t rows,
                          int32_t targetStride, int32_t sourceStride) {
-    if (NothingToDo(target, source, width, rows))
-        return;
-    WalkRows<I, false, false>(
-        target, source, width, rows, targetStride, sourceStride,
-        [](__m128i t, __m128i s) { return FastBlendBlock<I>(t, s, FastBlendBlockWeight<I>(s)); },
-        [](uint8_t* t, const uint8_t* s) {
-            Store(t, FastBlendPixel(rowops::Load(t), rowops::Load(s), FastBlendWeight(s[3])));
-        });
+    FastBlendRowsWith<I>(target, source, width, rows, targetStride, sourceStride);
 }
 
 void FastBlendRowsOpacity32Sse2(uint8_t* target, const uint8_t* source, int32_t width, int32_t rows,
                                 int32_t targetStride, int32_t sourceStride, uint32_t opacity) {
-    if (NothingToDo(target, source, width, rows))
-        return;
-    const uint32_t o = std::min(opacity, 256u);
-    const __m128i ov = _mm_set1_epi32(int32_t(o));
-    WalkRows<I, false, false>(
-        target, source, width, rows, targetStride, sourceStride,
-        [ov](__m128i t, __m128i s) {
-            return FastBlendBlock<I>(t, s, FastBlendBlockWeight<I>(s, ov));
-        },
-        [o](uint8_t* t, const uint8_t* s) {
-            Store(t, FastBlendPixel(rowops::Load(t), rowops::Load(s), FastBlendWeight(s[3], o)));
-        });
+    FastBlendRowsOpacityWith<I>(target, source, width, rows, targetStride, sourceStride, opacity);
 }
 
+// Without opacity the alpha is scaled by 256, which leaves it as it is.
 void BlendExRows32Sse2(uint8_t* target, const uint8_t* source, int32_t width, int32_t rows,
                        int32_t targetStride, int32_t sourceStride, const int32_t* reciprocals) {
-    if (NothingToDo(target, source, width, rows) || !reciprocals)
-        return;
-    WalkRowsByAlignment<I>(
-        target, source, width, rows, targetStride, sourceStride,
-        [reciprocals](__m128i t, __m128i s) {
-            return BlendExBlock<I>(t, s, _mm_srli_epi32(s, 24), reciprocals);
-        },
-        [reciprocals](uint8_t* t, const uint8_t* s) { BlendExPixel(t, s, s[3], reciprocals); });
+    BlendExRowsWith<I, true>(target, source, width, rows, targetStride, sourceStride, 256,
+                             reciprocals);
 }
 
 void BlendExRowsOpacity32Sse2(uint8_t* target, const uint8_t* source, int32_t width, int32_t rows,
                               int32_t targetStride, int32_t sourceStride, uint32_t opacity,
                               const int32_t* reciprocals) {
-    if (NothingToDo(target, source, width, rows) || !reciprocals)
-        return;
-    const uint32_t o = std::min(opacity, 256u);
-    const __m128i ov = _mm_set1_epi32(int32_t(o));
-    WalkRowsByAlignment<I>(
-        target, source, width, rows, targetStride, sourceStride,
-        [reciprocals, ov](__m128i t, __m128i s) {
-            const __m128i a = _mm_srli_epi32(_mm_mullo_epi16(_mm_srli_epi32(s, 24), ov), 8);
-            return BlendExBlock<I>(t, s, a, reciprocals);
-        },
-        [reciprocals, o](uint8_t* t, const uint8_t* s) {
-            BlendExPixel(t, s, (o * s[3]) >> 8, reciprocals);
-        });
+    BlendExRowsWith<I, true>(target, source, width, rows, targetStride, sourceStride, opacity,
+                             reciprocals);
 }
 
 void MaskBlendRows32Sse2(int32_t subMode, int32_t useAlpha, int32_t invert, int32_t opacity,
