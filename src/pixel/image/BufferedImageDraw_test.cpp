@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "pixel/blend/BlendTypes.h"
+#include "pixel/core/CpuFeatures.h"
 #include "pixel/image/BufferedImage.h"
 
 namespace qc::pixel {
@@ -84,6 +85,23 @@ TEST(BufferedImageDraw, NullPixelsDrawNothing) {
     EXPECT_EQ(target.MakeOpaque(), 0);
     EXPECT_EQ(target.MultiplyAlpha(10, 0, 0, 4, 4, false, nullptr), 0);
     EXPECT_EQ(source.CopyFromPixels(nullptr, 16, false), 0);
+}
+
+// The drawing operations reach the vector row kernels by the image's feature word: black with
+// alpha 1 over (1, 1, 1) gives red 1 in a fast-blend block (the blue borrow) and black in the plain
+// arithmetic (the pixels after the last whole block of a row).
+TEST(BufferedImageDraw, FastBlendReachesTheVectorKernels) {
+    CBufferedImage source, target;
+    ASSERT_EQ(source.Create(11, 2, 32, false), 1);
+    ASSERT_EQ(target.Create(11, 2, 32, false), 1);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 11; ++x)
+            Put(source, x, y, 0x01000000u), Put(target, x, y, 0xFF010101u);
+    ASSERT_EQ(source.FastBlendTo(target, 0, 0, nullptr), 1);
+    const uint32_t features = source.CpuFeatures();
+    const int block = (features & CPU_AVX2) ? 8 : (features & CPU_SSE2) ? 4 : 0;
+    for (int x = 0; x < 11; ++x)
+        EXPECT_EQ(At(target, x, 1), x < block ? 0xFF010000u : 0xFF000000u) << x;
 }
 
 TEST(BufferedImageDraw, BlendToOpaqueFlag) {
