@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include <emmintrin.h>
-
 #include "pixel/core/ImageView.h"
 #include "pixel/rowops/RowKernels.h"
+#include "pixel/rowops/RowKernelsSimd.h"
 #include "platform/ipp/IppImage.h"
 
 namespace qc::pixel {
@@ -20,14 +19,8 @@ void ClearAlphaPlain(uint8_t* pixels, int32_t n) {
 }
 
 void ClearAlphaSse2(uint8_t* pixels, int32_t n) {
-    const __m128i keep = _mm_set1_epi32(0x00FFFFFF);
-    int32_t i = 0;
-    for (; i + 4 <= n; i += 4) {
-        auto* p = reinterpret_cast<__m128i*>(pixels + size_t(i) * 4);
-        _mm_storeu_si128(p, _mm_and_si128(_mm_loadu_si128(p), keep));
-    }
-    for (; i < n; ++i)
-        pixels[size_t(i) * 4 + 3] = 0;
+    if (n > 0)
+        ClearAlphaRows32Sse2(pixels, n, 1, n * 4, nullptr, 0);
 }
 
 template <void (*ClearAlpha)(uint8_t*, int32_t)>
