@@ -4,9 +4,9 @@
 // Load/Store (aligned or not), Set1, And, Or, Add32, Sub32, Srl32, Sll32, Sub16, Add16, Srl16,
 // Mullo16, MulHiU16, UnpackLo8/Hi8 (bytes to 16-bit lanes), UnpackLo32/Hi32 and PackUs16; its
 // unpacks and packs work within 128-bit halves, which every formula here respects. Internal
-// linkage: each instruction-set unit gets its own copy.
+// linkage, and no standard-library templates: each instruction-set unit gets its own copy of
+// everything it instantiates.
 
-#include <algorithm>
 #include <cstdint>
 #include <type_traits>
 #include <utility>
@@ -64,7 +64,7 @@ inline typename I::V BlendExBlock(typename I::V t, typename I::V s, typename I::
     alignas(32) uint32_t lanes[I::kPixels];
     I::Store(lanes, ao, std::true_type{});
     for (uint32_t& l : lanes)
-        l = uint32_t(std::min(reciprocals[l], 65535));
+        l = reciprocals[l] > 65535 ? 65535u : uint32_t(reciprocals[l]);
     const V r16 = Both16<I>(I::Load(lanes, std::true_type{}));
     const V a16 = Both16<I>(a), g16 = Both16<I>(g);
     const V zero = I::Set1(0);
@@ -137,7 +137,7 @@ void FastBlendRowsWith(uint8_t* target, const uint8_t* source, int32_t width, in
         target, source, width, rows, targetStride, sourceStride,
         [](auto t, auto s) { return FastBlendBlock<I>(t, s, FastBlendBlockWeight<I>(s)); },
         [](uint8_t* t, const uint8_t* s) {
-            Store(t, FastBlendPixel(Load(t), Load(s), FastBlendWeight(s[3])));
+            StorePixel(t, FastBlendPixel(LoadPixel(t), LoadPixel(s), FastBlendWeight(s[3])));
         });
 }
 
@@ -146,13 +146,13 @@ void FastBlendRowsOpacityWith(uint8_t* target, const uint8_t* source, int32_t wi
                               int32_t targetStride, int32_t sourceStride, uint32_t opacity) {
     if (NothingToBlend(target, source, width, rows))
         return;
-    const uint32_t o = std::min(opacity, 256u);
+    const uint32_t o = opacity > 256 ? 256u : opacity;
     const auto ov = I::Set1(int32_t(o));
     WalkRows<I, false, false>(
         target, source, width, rows, targetStride, sourceStride,
         [ov](auto t, auto s) { return FastBlendBlock<I>(t, s, FastBlendBlockWeight<I>(s, ov)); },
         [o](uint8_t* t, const uint8_t* s) {
-            Store(t, FastBlendPixel(Load(t), Load(s), FastBlendWeight(s[3], o)));
+            StorePixel(t, FastBlendPixel(LoadPixel(t), LoadPixel(s), FastBlendWeight(s[3], o)));
         });
 }
 
@@ -164,7 +164,7 @@ void BlendExRowsWith(uint8_t* target, const uint8_t* source, int32_t width, int3
                      const int32_t* reciprocals) {
     if (NothingToBlend(target, source, width, rows) || !reciprocals)
         return;
-    const uint32_t o = std::min(opacity, 256u);
+    const uint32_t o = opacity > 256 ? 256u : opacity;
     const auto ov = I::Set1(int32_t(o));
     auto block = [reciprocals, ov](auto t, auto s) {
         const auto a = I::Srl32(I::Mullo16(I::Srl32(s, 24), ov), 8);

@@ -149,7 +149,7 @@ void AlphaRows(uint8_t* target, int32_t width, int32_t rows, int32_t targetStrid
             I::Store(t + x * 4 + 16, _mm_or_si128(_mm_and_si128(v1, k), o), at);
         }
         for (; x < width; ++x)
-            Store(t + x * 4, (rowops::Load(s + x * 4) & keep) | set);
+            StorePixel(t + x * 4, (LoadPixel(s + x * 4) & keep) | set);
     }
 }
 

@@ -5,10 +5,19 @@
 
 #include <cstdint>
 
-#include "pixel/rowops/PixelWord.h"
+#include <cstring>
 
 namespace qc::pixel::rowops {
 namespace {
+
+inline uint32_t LoadPixel(const uint8_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+inline void StorePixel(uint8_t* p, uint32_t v) {
+    std::memcpy(p, &v, 4);
+}
 
 // Fast blend weight from the source alpha, without and with an opacity 0..256.
 inline uint32_t FastBlendWeight(uint32_t alpha) {
