@@ -22,6 +22,7 @@
 #include "model/objects/LayerObject.h"
 #include "model/objects/LayersCollection.h"
 #include "model/objects/ModelInterfaces.h"
+#include "model/objects/StoreContext.h"
 
 class CObjectsContainer;
 
@@ -229,6 +230,22 @@ public:
     void RemoveLayerAt(CLayersCollection* collection, int index);
     void ReleaseUnusedResources(const std::vector<ResourceRef>& resources);
     void ReleaseAllGridItems() {}
+
+    // ---- stored form (ContainerStorage.cpp) ----------------------------------------------------
+    // Writes the container section and one sub-storage per layer, top-level object and marker;
+    // true when every value and child was written (false at once on a cancel).
+    bool Save(CStorageWriter& writer, CSaveContext* context);
+    // Reads them back into the container; always true (a cancel keeps what was read and is
+    // recorded in the context).
+    bool Load(CStorageReader& storage, CLoadContext* context);
+
+    // ---- conversions of older scenes (SceneConversions.cpp) -------------------------------------
+    // Moves every reference from the ids the objects were saved with to their new ids.
+    void RemapLoadedIds(CLayersCollection& collection);
+    // Gives every object of a scene saved without layers a layer.
+    void BuildLayersForObjects(CLayersCollection& collection, CBaseObject* parent);
+    // Moves the waveform settings of each layer's objects onto the layer and its objects.
+    static void SpreadWaveformSettings(CLayersCollection& collection);
 
     // ---- state ---------------------------------------------------------------------------------
     void SetEventor(CObjectsContainerEventor* eventor) { m_pEventor = eventor; }

@@ -5,6 +5,9 @@
 
 #include "model/objects/BaseObject.h"
 
+// The effect section of an effect's storage.
+extern const FMTID FMTID_BaseEffect; // {7B437252-A4B7-4AB3-BAF9-7CAD8AE1EABA}
+
 class CBaseEffect : public CBaseObject {
 public:
     CBaseEffect();
@@ -15,6 +18,14 @@ public:
     // The object base's copy; the apply-to-source switch keeps the target's own value.
     void Copy(const CDiagramEntity* source, int flags) override;
     void AssignDefaultName() override;
+    using CBaseObject::Load;
+    using CBaseObject::Save;
+    // The effect section ("ApplyEffectToSource") beside the object base's.
+    bool Load(CStorageReader& storage, CLoadContext* context) override;
+    bool Save(CStorageWriter& writer, CSaveContext* context) override;
+    // Parameters of older files, kept as flat keys in a derived class's own section: read when
+    // the section has no "ParametersCount" (newer files keep them in sub-storages).
+    bool LoadLegacyParameters(CPropertiesReader& section);
     // Passes the input through (a hidden effect drops its picture and marks the change).
     void ApplyFilter(CBufferedImage* clip, POINT clipPosition,
                      const PreparedPicture& input) override;

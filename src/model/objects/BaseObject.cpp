@@ -243,14 +243,6 @@ void CBaseObject::CopyParameters(const CBaseObject& source, int flags) {
     m_Parameters = std::move(result);
 }
 
-bool CBaseObject::Load(CStorageReader& storage) {
-    return CDiagramEntity::Load(storage);
-}
-
-bool CBaseObject::Save(CStorageWriter& writer) {
-    return CDiagramEntity::Save(writer);
-}
-
 // ---- identity ----------------------------------------------------------------------------------
 
 bool CBaseObject::IsClassIdInList(std::span<const int> ids) const {

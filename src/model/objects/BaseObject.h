@@ -23,12 +23,15 @@
 #include "model/objects/BaseEffectsParams.h"
 #include "model/objects/LayersCollection.h"
 #include "model/objects/ModelInterfaces.h"
+#include "model/objects/StoreContext.h"
 #include "model/params/BaseParameter.h"
 #include "pixel/image/BufferedImage.h"
 
 using qc::pixel::CBufferedImage;
 
 class CBaseObject;
+// The object base section of an object's storage.
+extern const FMTID FMTID_BaseObject; // {A1304A19-A3F5-4FE3-9881-79154D3CA233}
 using ObjectRef = MyMem::TRefPtr<CBaseObject>;
 using LayerRef = MyMem::TRefPtr<CLayerObject>;
 
@@ -155,9 +158,15 @@ public:
     void Copy(const CDiagramEntity* source, int flags) override;
     void CloneInto(ObjectRef* out, int flags);
 
-    // Stored form: the entity section (the object's own sections extend these).
-    bool Load(CStorageReader& storage) override;
-    bool Save(CStorageWriter& writer) override;
+    // Stored form: the object's storage with its sections and the sub-storages of its layers,
+    // children, markers and parameters. A derived class writes its own section first and then
+    // calls the base Save; its Load calls the base Load first. Load always returns true.
+    bool Load(CStorageReader& storage) final { return Load(storage, nullptr); }
+    bool Save(CStorageWriter& writer) final { return Save(writer, nullptr); }
+    virtual bool Load(CStorageReader& storage, CLoadContext* context);
+    virtual bool Save(CStorageWriter& writer, CSaveContext* context);
+    // The class id stored beside the object in its owner's section.
+    virtual int GetStoredClassId() const { return GetClassId(); }
 
     // ---- identity and kind ---------------------------------------------------------------------
     int GetClassId() const override { return m_ClassId; }
@@ -229,6 +238,8 @@ public:
     int GetEffectDuration() const { return m_EffectDuration; }
     void SetTemplateIds(const std::string& filter, const std::string& style,
                         const std::string& effect, int effectDuration);
+    const std::string& GetPresetUID() const { return m_PresetUID; }
+    void SetPresetUID(const std::string& uid) { m_PresetUID = uid; }
     int GetCreationSource() const { return m_CreationSource; }
     void SetCreationSource(int source) { m_CreationSource = source; }
     CRectD GetRelativeRect() const { return m_RelativeRect; }
@@ -391,13 +402,33 @@ public:
     virtual void SetOriginalSize() {}
     // 1 CPU, 2 OpenGL.
     virtual int GetProcessingMode() const;
-    virtual std::unique_ptr<CBaseParameter> CreateDynamicParameter(const std::string& /*key*/) {
+    // Creates a parameter that a variable parameter lists (by the variable's key, the entry's
+    // category key and parameter name); the base creates none.
+    virtual std::unique_ptr<CBaseParameter>
+    CreateDynamicParameter(const std::string& /*variableKey*/, const std::string& /*categoryKey*/,
+                           const std::string& /*name*/) {
         return nullptr;
     }
+    // Duplicates (class 2) name their source by title in the file and take its id after a load.
+    virtual std::string GetStoredSourceTitle() const { return {}; }
+    virtual void SetSourceObjectId(int /*id*/) {}
     virtual void OnReferencedObjectChanged(IScene* /*scene*/, CBaseObject* /*changed*/) {}
     virtual void ScaleTimings(int /*newValue*/, int /*oldValue*/) {}
     // Sets or clears the shown-at-cursor flag; leaving the cursor releases the caches once.
     virtual bool UpdateShownAtCursor();
+
+    // ---- parameter maintenance (ParameterMaintenance.cpp) ---------------------------------------
+    // Switches the other parameters of the same value type to the mode (-1: only refreshes them)
+    // and tells the timeline that the parameter changed.
+    virtual void SyncSameTypeParameters(CBaseParameter* parameter, int mode, int unused = 0);
+    // Moves every reference to the old id (the owner's layer lists, the object-reference
+    // parameters of the container's other objects) to the new one.
+    virtual void RemapObjectId(int oldId, int newId);
+    // Scales the position-like parameters after the reference frame was resized.
+    virtual void ScaleParameterValues(double factor, CPointD offset, SIZE newSize, SIZE oldSize);
+    // Sets a key-framed bool or colour at the local cursor; false when it already had the value.
+    bool SetKeyedBoolAtCursor(CBaseParameter* parameter, bool value);
+    bool SetKeyedColorAtCursor(CBaseParameter* parameter, std::uint32_t color);
 
     // ---- outline, handles and motion bounds ----------------------------------------------------
     void GetOutlinePath(const CBaseObject* reference, double zoom, const CRectD& rect,
@@ -455,6 +486,10 @@ protected:
 
 private:
     void CopyParameters(const CBaseObject& source, int flags);
+    void LoadBaseSection(CStorageReader& storage, CPropertiesReader& section,
+                         CLoadContext* context);
+    void LoadParameters(CStorageReader& storage, CPropertiesReader& section);
+    bool SaveChildren(CStorageWriter& writer, CPropertiesWriter& section, CSaveContext* context);
     void ReleaseChildren();
 
     std::int32_t m_ClassId = 0;
@@ -477,7 +512,7 @@ private:
     } m_CopiedBlock;
     BlendingSettings m_Blending;
     WaveformSettings m_Waveform;
-    std::string m_FilterUID, m_StyleUID, m_EffectUID;
+    std::string m_FilterUID, m_StyleUID, m_EffectUID, m_PresetUID;
     std::int32_t m_EffectDuration = -1;
     std::int32_t m_CreationSource = 0;
     CBufferedImage m_BufferedImage;
@@ -510,3 +545,8 @@ private:
 inline bool IsClassIdOf(const CDiagramEntity* entity, int id) {
     return entity && entity->GetClassId() == id;
 }
+
+// The entity when it is a duplicate object (class 2), else null.
+CDiagramEntity* GetDuplicateObjectOf(CDiagramEntity* entity);
+// The entity when it is a movement along a trajectory (class 1002), else null.
+CDiagramEntity* GetMoveEffectExOf(CDiagramEntity* entity);

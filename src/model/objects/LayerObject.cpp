@@ -45,8 +45,8 @@ void CLayerObject::Copy(const CDiagramEntity* source, int flags) {
     }
 }
 
-bool CLayerObject::Load(CStorageReader& storage) {
-    CBaseObject::Load(storage);
+bool CLayerObject::Load(CStorageReader& storage, CLoadContext* context) {
+    CBaseObject::Load(storage, context);
     auto section = storage.OpenProperties(FMTID_LayerObject);
     if (!section.IsPropertiesFailed()) {
         section.ReadIntDef("ManualCreated", &m_ManualCreated, 0);
@@ -57,7 +57,7 @@ bool CLayerObject::Load(CStorageReader& storage) {
     return true;
 }
 
-bool CLayerObject::Save(CStorageWriter& writer) {
+bool CLayerObject::Save(CStorageWriter& writer, CSaveContext* context) {
     bool sectionOk = false;
     {
         auto section = writer.CreateProperties(FMTID_LayerObject);
@@ -68,7 +68,7 @@ bool CLayerObject::Save(CStorageWriter& writer) {
             sectionOk = section.GetResult();
         }
     }
-    const bool baseOk = CBaseObject::Save(writer);
+    const bool baseOk = CBaseObject::Save(writer, context);
     return sectionOk && baseOk;
 }
 

@@ -23,8 +23,10 @@ public:
     // Base copy; with flags 0 or bit 0x4 also the manual flag, height and id list.
     void Copy(const CDiagramEntity* source, int flags) override;
     // Always succeeds.
-    bool Load(CStorageReader& storage) override;
-    bool Save(CStorageWriter& writer) override;
+    using CBaseObject::Load;
+    using CBaseObject::Save;
+    bool Load(CStorageReader& storage, CLoadContext* context) override;
+    bool Save(CStorageWriter& writer, CSaveContext* context) override;
     // The layer entity and every object.
     void SetVisible(int visible) override;
     void AssignDefaultName() override;

@@ -12,6 +12,7 @@
 #include "base/refcount/BaseUnknown.h"
 
 class CBaseObject;
+class CBaseParameter;
 class CLayerObject;
 class CLayersCollection;
 class IScene;
@@ -128,6 +129,8 @@ public:
     virtual void RefreshAllObjectsAccess() {}
     virtual void UpdateObjectAccess(CBaseObject* /*object*/) {}
     virtual void UpdateObjectPosition(CBaseObject* /*object*/) {}
+    // Attaches a loaded layer or object under parent (null: the top level).
+    virtual void AttachObject(CBaseObject* /*object*/, CBaseObject* /*parent*/, bool /*fit*/) {}
 
     // Timeline and objects pane, when the scene window shows them.
     // The mix-detached drag state of the object's timeline block (Alt-drag of a mixed block).
@@ -137,6 +140,10 @@ public:
         return std::nullopt;
     }
     virtual void RepaintObjectsPaneRow(CBaseObject* /*object*/, bool /*visible*/) {}
+    // Tells the scene window's timeline that parameters of an object changed (open key editors
+    // redraw).
+    virtual void OnParametersChanged(CBaseObject* /*object*/,
+                                     const std::vector<CBaseParameter*>& /*parameters*/) {}
 };
 
 // The timeline track control that shows a layer's blocks.

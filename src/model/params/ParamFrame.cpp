@@ -7,19 +7,18 @@
 bool SaveParameterFrame(CStorageWriter& ownerStorage, CPropertiesWriter& ownerSet,
                         CBaseParameter& parameter, int index) {
     const std::string name = "Param" + std::to_string(index);
-    bool ok = ownerSet.WriteString("PropName_" + parameter.GetKeyName(), name);
+    const bool named = ownerSet.WriteString("PropName_" + parameter.GetKeyName(), name);
     CStorageWriter sub = ownerStorage.CreateStorage(name);
-    if (sub.IsFailed()) {
-        ok = false;
-    } else {
-        CPropertiesWriter set = sub.CreateProperties(FMTID_ParameterSection);
-        ok = !set.IsPropertiesFailed() && parameter.SaveParameter(sub, set) && ok;
-        set.CloseProperties();
-        ok = sub.Commit() && ok;
-    }
-    if (!ok)
-        QC_LOG_ERROR("Parameter saving fail: %s", parameter.GetKeyName().c_str());
-    return ok;
+    if (sub.IsFailed())
+        return false;
+    CPropertiesWriter set = sub.CreateProperties(FMTID_ParameterSection);
+    if (set.IsPropertiesFailed())
+        return named;
+    const bool saved = parameter.SaveParameter(sub, set);
+    if (!saved)
+        QC_LOG_ERROR("Parameter saving fail: %s", parameter.GetParentKey().c_str());
+    set.CloseProperties();
+    return named && saved && sub.Commit();
 }
 
 bool LoadParameterFrame(CStorageReader& ownerStorage, CPropertiesReader& ownerSet,

@@ -5,8 +5,9 @@
 
 #include "model/params/BaseParameter.h"
 
-// Saves the parameter at position index of its owner's list into the owner's storage; a failed
-// save is logged ("Parameter saving fail: <key>") and gives false.
+// Saves the parameter at position index of its owner's list into the owner's storage: false when
+// the name or the sub-storage cannot be written or the parameter's own save fails (logged with the
+// parameter's category key); a section that cannot be created leaves the result as it was.
 bool SaveParameterFrame(CStorageWriter& ownerStorage, CPropertiesWriter& ownerSet,
                         CBaseParameter& parameter, int index);
 

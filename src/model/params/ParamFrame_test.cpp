@@ -20,13 +20,14 @@ TEST(ParamFrame, OwnerNamesEachParametersSubStorage) {
         CPropertiesWriter owner = root.CreateProperties(kOwnerSection);
         EXPECT_TRUE(SaveParameterFrame(root, owner, size, 0));
         EXPECT_TRUE(SaveParameterFrame(root, owner, title, 1));
-        // The same position twice cannot be saved: logged and false.
+        // The same position twice cannot be saved: false.
         EXPECT_FALSE(SaveParameterFrame(root, owner, title, 1));
         owner.CloseProperties();
         EXPECT_TRUE(root.Commit());
     }
-    ASSERT_EQ(log.sink->lines.size(), 2u); // the failed create and the failed save
-    EXPECT_EQ(log.sink->lines.back().message, "Parameter saving fail: Title");
+    // Only the storage's line on the failed create: the parameter itself did not fail.
+    ASSERT_EQ(log.sink->lines.size(), 1u);
+    EXPECT_EQ(log.sink->lines.back().message.find("Parameter saving fail"), std::string::npos);
 
     CStorageReader root = CStorageReader::OpenFileStorage(path, false);
     CPropertiesReader owner = root.OpenProperties(kOwnerSection);
