@@ -10,7 +10,9 @@ const FMTID FMTID_LayerObject = {
 CLayerObject::CLayerObject() {
     SetBlendingMode(100);
     SetRelativeRect(0, 0, 0, 0);
-    // An empty rectangle at the origin (the entity's size limits do not apply to layers).
+    // An empty rectangle at the origin. The entity's size limits do not apply to layers: without a
+    // minimum the empty rectangle also survives a save and a load.
+    SetConstraints(SIZE{0, 0}, SIZE{-1, -1});
     SetLeft(0);
     SetTop(0);
     SetRight(0);
