@@ -26,6 +26,9 @@
 
 class CObjectsContainer;
 
+// The container section of a scene's storage.
+extern const FMTID FMTID_ObjectsContainer; // {0A4512DC-0FD2-435F-B4D9-653EC591D26E}
+
 // The one listener of a container (the scene window and the panes that show a container).
 class CObjectsContainerEventor {
 public:
