@@ -5,6 +5,7 @@
 
 #include "model/container/ObjectsContainer.h"
 #include "model/objects/ObjectFactory.h"
+#include "model/objects/StoredLists.h"
 #include "model/objects/StoredObjectPlaceholder.h"
 #include "platform/win/Log.h"
 #include "storage/keyed/StoredTree.h"
@@ -28,49 +29,12 @@ bool CObjectsContainer::Save(CStorageWriter& writer, CSaveContext* context) {
     section.WriteIntDef("GroupCounter", m_nGroupCounter, 0);
     section.WriteInt("TrackingMode", m_nTrackingMode);
 
-    const auto& layers = m_Layers.GetLayers();
-    section.WriteInt("LayersCount", std::int32_t(layers.size()));
-    for (std::size_t i = 0; i < layers.size(); ++i) {
-        CStorageWriter sub = writer.CreateStorage("Layer" + std::to_string(i));
-        if (sub.IsFailed())
-            continue;
-        const bool ok = section.UpdateResult(layers[i]->Save(sub, context));
-        if (IsSaveCanceled(context))
-            return false;
-        if (!ok)
-            QC_LOG_ERROR("Layer saving fail: %s", layers[i]->GetTitle().c_str());
-    }
-
-    const auto& objects = m_Layers.GetObjects();
-    section.WriteInt("ObjectsCount", std::int32_t(objects.size()));
-    for (std::size_t i = 0; i < objects.size(); ++i) {
-        CBaseObject* object = objects[i];
-        section.WriteInt("ClassID" + std::to_string(i), object->GetStoredClassId());
-        CStorageWriter sub = writer.CreateStorage("Object" + std::to_string(i));
-        if (sub.IsFailed())
-            continue;
-        const bool ok = section.UpdateResult(object->Save(sub, context));
-        if (IsSaveCanceled(context))
-            return false;
-        if (!ok)
-            QC_LOG_ERROR("Object saving fail: %s, %s, ID = %i", object->GetType().c_str(),
-                         object->GetTitle().c_str(), object->GetObjectId());
-    }
-
-    const auto& markers = m_Layers.GetMarkers();
-    if (!markers.empty()) {
-        section.WriteInt("MarkersCount", std::int32_t(markers.size()));
-        for (std::size_t i = 0; i < markers.size(); ++i) {
-            CStorageWriter sub = writer.CreateStorage("Marker" + std::to_string(i));
-            if (sub.IsFailed())
-                continue;
-            const bool ok = section.UpdateResult(markers[i]->Save(sub));
-            if (IsSaveCanceled(context))
-                return false;
-            if (!ok)
-                QC_LOG_ERROR("Marker saving fail: %s", GetMarkerName(*markers[i])->c_str());
-        }
-    }
+    if (!SaveStoredLayers(writer, section, m_Layers.GetLayers(), false, context) ||
+        !SaveStoredObjects(writer, section, "ObjectsCount", "Object", m_Layers.GetObjects(), false,
+                           context))
+        return false;
+    if (!SaveStoredMarkers(writer, section, m_Layers.GetMarkers(), context))
+        return false;
 
     const bool result = section.GetResult();
     if (result && !(context && context->KeepModified))
@@ -105,22 +69,7 @@ bool CObjectsContainer::Load(CStorageReader& storage, CLoadContext* context) {
         QC_LOG_INFO("\tVirtualSize=%ix%i", cx, cy);
         QC_LOG_INFO("\tObjectsCount=%i, LayersCount=%i", objectsCount, layersCount);
 
-        const std::vector<int> layerIndices = FindIndexedStorages(storage, "Layer", layersCount);
-        m_Layers.GetLayers().reserve(m_Layers.GetLayers().size() + layerIndices.size());
-        for (int i : layerIndices) {
-            CStorageReader sub = storage.OpenStorage("Layer" + std::to_string(i));
-            if (sub.IsFailed())
-                continue;
-            LayerRef layer =
-                LayerRef::Attach(dynamic_cast<CLayerObject*>(CreateObjectByClassID(kClassLayer)));
-            if (!layer)
-                continue;
-            layer->SetParentContainer(this);
-            layer->Load(sub, context);
-            AttachObject(layer.Get(), nullptr, false);
-            layer->AddRef();
-            m_Layers.GetLayers().push_back(layer.Get());
-        }
+        LoadStoredLayers(storage, layersCount, nullptr, this, context, m_Layers.GetLayers());
 
         const std::vector<int> objectIndices = FindIndexedStorages(storage, "Object", objectsCount);
         m_Layers.GetObjects().reserve(m_Layers.GetObjects().size() + objectIndices.size());
@@ -161,19 +110,8 @@ bool CObjectsContainer::Load(CStorageReader& storage, CLoadContext* context) {
             for (CDiagramEntity* e : m_Entities)
                 m_nGroupCounter = std::max({m_nGroupCounter, e->GetGroup(), e->GetLink()});
 
-        if (hasMarkers && markersCount > 0) {
-            const std::vector<int> markerIndices =
-                FindIndexedStorages(storage, "Marker", markersCount);
-            m_Layers.GetMarkers().reserve(m_Layers.GetMarkers().size() + markerIndices.size());
-            for (int i : markerIndices) {
-                CStorageReader sub = storage.OpenStorage("Marker" + std::to_string(i));
-                if (sub.IsFailed())
-                    continue;
-                MarkerRef marker = MakeSharedMarker();
-                (void)marker->Load(sub);
-                m_Layers.GetMarkers().push_back(std::move(marker));
-            }
-        }
+        if (hasMarkers)
+            LoadStoredMarkers(storage, markersCount, m_Layers.GetMarkers());
 
         for (CDiagramEntity* e : m_Entities) {
             auto* object = static_cast<CBaseObject*>(e);

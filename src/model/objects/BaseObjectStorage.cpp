@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <utility>
 
+#include "model/entities/DiagramEntityContainer.h"
 #include "model/objects/BaseObject.h"
 #include "model/objects/DrawableObject.h"
 #include "model/objects/LayerObject.h"
 #include "model/objects/ObjectFactory.h"
+#include "model/objects/StoredLists.h"
 #include "model/objects/StoredObjectPlaceholder.h"
 #include "model/params/ParamFrame.h"
 #include "model/params/ParameterText.h"
@@ -42,6 +44,88 @@ int ReadCount(CPropertiesReader& section, const char* key) {
 }
 
 } // namespace
+
+void LoadStoredLayers(CStorageReader& storage, int count, CBaseObject* parent,
+                      CDiagramEntityContainer* container, CLoadContext* context,
+                      std::vector<CLayerObject*>& layers) {
+    auto* objects = dynamic_cast<IObjectsContainer*>(container);
+    ForEachStoredEntry(
+        storage, "Layer", count, [&](std::size_t n) { layers.reserve(layers.size() + n); },
+        [&](int, CStorageReader& sub) {
+            LayerRef layer =
+                LayerRef::Attach(dynamic_cast<CLayerObject*>(CreateObjectByClassID(kClassLayer)));
+            if (!layer)
+                return;
+            layer->SetParentObject(parent);
+            if (container)
+                layer->SetParentContainer(container);
+            layer->Load(sub, context);
+            if (objects)
+                objects->AttachObject(layer.Get(), parent, false);
+            layer->AddRef();
+            layers.push_back(layer.Get());
+        });
+}
+
+void LoadStoredMarkers(CStorageReader& storage, int count, std::vector<MarkerRef>& markers) {
+    ForEachStoredEntry(
+        storage, "Marker", count, [&](std::size_t n) { markers.reserve(markers.size() + n); },
+        [&](int, CStorageReader& sub) {
+            MarkerRef marker = MakeSharedMarker();
+            (void)marker->Load(sub);
+            markers.push_back(std::move(marker));
+        });
+}
+
+bool SaveStoredMarkers(CStorageWriter& writer, CPropertiesWriter& section,
+                       const std::vector<MarkerRef>& markers, CSaveContext* context) {
+    if (markers.empty())
+        return true;
+    section.WriteInt("MarkersCount", std::int32_t(markers.size()));
+    for (std::size_t i = 0; i < markers.size(); ++i) {
+        const CMarkerObject& marker = *markers[i];
+        if (!SaveStoredEntry(
+                writer, section, "Marker" + std::to_string(i), false, context,
+                [&](CStorageWriter& sub) { return marker.Save(sub); },
+                [&] { QC_LOG_ERROR("Marker saving fail: %s", GetMarkerName(marker)->c_str()); }))
+            return false;
+    }
+    return true;
+}
+
+bool SaveStoredLayers(CStorageWriter& writer, CPropertiesWriter& section,
+                      const std::vector<CLayerObject*>& layers, bool missingFails,
+                      CSaveContext* context) {
+    section.WriteInt("LayersCount", std::int32_t(layers.size()));
+    for (std::size_t i = 0; i < layers.size(); ++i) {
+        CLayerObject* layer = layers[i];
+        if (!SaveStoredEntry(
+                writer, section, "Layer" + std::to_string(i), missingFails, context,
+                [&](CStorageWriter& sub) { return layer->Save(sub, context); },
+                [&] { QC_LOG_ERROR("Layer saving fail: %s", layer->GetTitle().c_str()); }))
+            return false;
+    }
+    return true;
+}
+
+bool SaveStoredObjects(CStorageWriter& writer, CPropertiesWriter& section, const char* countKey,
+                       const char* prefix, const std::vector<CBaseObject*>& objects,
+                       bool missingFails, CSaveContext* context) {
+    section.WriteInt(countKey, std::int32_t(objects.size()));
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        CBaseObject* object = objects[i];
+        section.WriteInt("ClassID" + std::to_string(i), object->GetStoredClassId());
+        if (!SaveStoredEntry(
+                writer, section, prefix + std::to_string(i), missingFails, context,
+                [&](CStorageWriter& sub) { return object->Save(sub, context); },
+                [&] {
+                    QC_LOG_ERROR("Object saving fail: %s, %s, ID = %i", object->GetType().c_str(),
+                                 object->GetTitle().c_str(), object->GetObjectId());
+                }))
+            return false;
+    }
+    return true;
+}
 
 // ---- load --------------------------------------------------------------------------------------
 
@@ -160,58 +244,27 @@ void CBaseObject::LoadBaseSection(CStorageReader& storage, CPropertiesReader& se
     QC_LOG_INFO("\tEffectsCount=%i, LayersCount=%i", effectsCount, layersCount);
 
     auto* containerEntity = GetParent();
-    const std::vector<int> layerIndices = FindIndexedStorages(storage, "Layer", layersCount);
-    m_Children.GetLayers().reserve(m_Children.GetLayers().size() + layerIndices.size());
-    for (int i : layerIndices) {
-        CStorageReader sub = storage.OpenStorage("Layer" + std::to_string(i));
-        if (sub.IsFailed())
-            continue;
-        LayerRef layer =
-            LayerRef::Attach(dynamic_cast<CLayerObject*>(CreateObjectByClassID(kClassLayer)));
-        if (!layer)
-            continue;
-        layer->SetParentObject(this);
-        if (container) {
-            layer->SetParentContainer(containerEntity);
-            layer->Load(sub, context);
-            container->AttachObject(layer.Get(), this, false);
-        } else {
-            layer->Load(sub, context);
-        }
-        AddLayer(layer.Get());
-    }
+    LoadStoredLayers(storage, layersCount, this, containerEntity, context, m_Children.GetLayers());
 
-    const std::vector<int> childIndices = FindIndexedStorages(storage, "Effect", effectsCount);
-    m_Children.GetObjects().reserve(m_Children.GetObjects().size() + childIndices.size());
-    for (int i : childIndices) {
-        std::int32_t classId = 0;
-        if (!section.ReadInt("ClassID" + std::to_string(i), &classId))
-            continue;
-        CStorageReader sub = storage.OpenStorage("Effect" + std::to_string(i));
-        if (sub.IsFailed())
-            continue;
-        ObjectRef child = CreateObjectOrPlaceholder(classId);
-        child->SetParentObject(this);
-        if (container)
-            child->SetParentContainer(containerEntity);
-        child->Load(sub, context);
-        if (IsEmptyPlaceholder(child.Get())) {
-            child->SetParentObject(nullptr);
-            continue;
-        }
-        AddChild(child.Get());
-    }
-
-    const std::vector<int> markerIndices = FindIndexedStorages(storage, "Marker", markersCount);
-    m_Children.GetMarkers().reserve(m_Children.GetMarkers().size() + markerIndices.size());
-    for (int i : markerIndices) {
-        CStorageReader sub = storage.OpenStorage("Marker" + std::to_string(i));
-        if (sub.IsFailed())
-            continue;
-        MarkerRef marker = MakeSharedMarker();
-        (void)marker->Load(sub);
-        m_Children.GetMarkers().push_back(std::move(marker));
-    }
+    auto& children = m_Children.GetObjects();
+    ForEachStoredEntry(
+        storage, "Effect", effectsCount,
+        [&](std::size_t n) { children.reserve(children.size() + n); },
+        [&](int i, CStorageReader& sub) {
+            std::int32_t classId = 0;
+            if (!section.ReadInt("ClassID" + std::to_string(i), &classId))
+                return;
+            ObjectRef child = CreateObjectOrPlaceholder(classId);
+            child->SetParentObject(this);
+            if (container)
+                child->SetParentContainer(containerEntity);
+            child->Load(sub, context);
+            if (IsEmptyPlaceholder(child.Get()))
+                child->SetParentObject(nullptr);
+            else
+                AddChild(child.Get());
+        });
+    LoadStoredMarkers(storage, markersCount, m_Children.GetMarkers());
 
     LoadParameters(storage, section);
 }
@@ -320,19 +373,8 @@ bool CBaseObject::Save(CStorageWriter& writer, CSaveContext* context) {
 
 bool CBaseObject::SaveChildren(CStorageWriter& writer, CPropertiesWriter& section,
                                CSaveContext* context) {
-    const auto& layers = m_Children.GetLayers();
-    section.WriteInt("LayersCount", std::int32_t(layers.size()));
-    for (std::size_t i = 0; i < layers.size(); ++i) {
-        CStorageWriter sub = writer.CreateStorage("Layer" + std::to_string(i));
-        if (sub.IsFailed()) {
-            section.UpdateResult(false);
-        } else if (!section.UpdateResult(layers[i]->Save(sub, context)) &&
-                   !IsSaveCanceled(context)) {
-            QC_LOG_ERROR("Layer saving fail: %s", layers[i]->GetTitle().c_str());
-        }
-        if (IsSaveCanceled(context))
-            return false;
-    }
+    if (!SaveStoredLayers(writer, section, m_Children.GetLayers(), true, context))
+        return false;
 
     // The temporary audio fades of playback are never stored.
     std::vector<CBaseObject*> children;
@@ -340,34 +382,10 @@ bool CBaseObject::SaveChildren(CStorageWriter& writer, CPropertiesWriter& sectio
         if (!(child->GetObjectId() < -1 &&
               (child->IsClassId(kClassAudioFadeIn) || child->IsClassId(kClassAudioFadeOut))))
             children.push_back(child);
-    section.WriteInt("EffectsCount", std::int32_t(children.size()));
-    for (std::size_t i = 0; i < children.size(); ++i) {
-        CBaseObject* child = children[i];
-        section.WriteInt("ClassID" + std::to_string(i), child->GetStoredClassId());
-        CStorageWriter sub = writer.CreateStorage("Effect" + std::to_string(i));
-        if (sub.IsFailed()) {
-            section.UpdateResult(false);
-        } else if (!section.UpdateResult(child->Save(sub, context)) && !IsSaveCanceled(context)) {
-            QC_LOG_ERROR("Object saving fail: %s, %s, ID = %i", child->GetType().c_str(),
-                         child->GetTitle().c_str(), child->GetObjectId());
-        }
-        if (IsSaveCanceled(context))
-            return false;
-    }
-
-    const auto& markers = m_Children.GetMarkers();
-    if (!markers.empty()) {
-        section.WriteInt("MarkersCount", std::int32_t(markers.size()));
-        for (std::size_t i = 0; i < markers.size(); ++i) {
-            CStorageWriter sub = writer.CreateStorage("Marker" + std::to_string(i));
-            if (sub.IsFailed())
-                continue;
-            if (!section.UpdateResult(markers[i]->Save(sub)))
-                QC_LOG_ERROR("Marker saving fail: %s", GetMarkerName(*markers[i])->c_str());
-            if (IsSaveCanceled(context))
-                return false;
-        }
-    }
+    if (!SaveStoredObjects(writer, section, "EffectsCount", "Effect", children, true, context))
+        return false;
+    if (!SaveStoredMarkers(writer, section, m_Children.GetMarkers(), context))
+        return false;
 
     for (std::size_t i = 0; i < m_Parameters.size(); ++i)
         section.UpdateResult(SaveParameterFrame(writer, section, *m_Parameters[i], int(i)));
