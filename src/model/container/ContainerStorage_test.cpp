@@ -316,6 +316,29 @@ TEST_F(ContainerStorage, RemappingSwappedIdsMovesEachReferenceOnce) {
     EXPECT_EQ(static_cast<CRefObject*>(ref.Get())->Get("Target"), 7);
 }
 
+TEST_F(ContainerStorage, CancelledSaveStopsAtOnce) {
+    CObjectsContainer c(&scene);
+    for (int i = 0; i < 3; ++i) {
+        ObjectRef o = Make(kTestDrawableClass, -1, "o");
+        c.Add(o.Get());
+    }
+    c.SetModified(1);
+    ScriptedProgress progress;
+    // Each layer and object checks once itself and once more after it in the container: three
+    // layers and the first object take eight checks, the ninth is the second object's own.
+    progress.CancelAtCheck = 9;
+    CSaveContext context{&progress, false};
+    const std::string path = Path("cancelsave.stg");
+    EXPECT_FALSE(Save(c, path, &context));
+    EXPECT_TRUE(c.IsModified());
+    CStorageReader root = CStorageReader::OpenFileStorage(path, false);
+    EXPECT_FALSE(root.OpenStorage("Object1").IsFailed());
+    EXPECT_TRUE(root.OpenStorage("Object2").IsFailed());
+    CPropertiesReader section = root.OpenProperties(FMTID_ObjectsContainer);
+    std::int32_t v = 0;
+    EXPECT_FALSE(section.ReadInt("ClassID2", &v));
+}
+
 TEST_F(ContainerStorage, CancelledLoadKeepsWhatWasReadAndSaysSo) {
     const std::string path = Path("cancel.stg");
     Write(path, [&](CStorageWriter& root, CPropertiesWriter& s) {

@@ -321,6 +321,27 @@ TEST_F(ObjectStorage, HugeCountsReserveOnlyWhatIsPresent) {
     EXPECT_TRUE(loaded.GetChildren().GetMarkers().empty());
 }
 
+TEST_F(ObjectStorage, TemporaryFadesAreNotStored) {
+    const std::string path = Path("fades.stg");
+    CStoreTestObject parent;
+    const int ids[] = {4, -5, 6};
+    const int classes[] = {kStoreTestClass, kClassAudioFadeIn, kClassAudioFadeOut};
+    for (int i = 0; i < 3; ++i) {
+        ObjectRef child = ObjectRef::Attach(CreateObjectByClassID(classes[i]));
+        child->SetObjectId(ids[i]); // below -1: a fade that playback added for the moment
+        parent.AddChild(child.Get());
+    }
+    ASSERT_TRUE(Save(parent, path));
+    auto s = Read(path);
+    std::int32_t count = 0, classId = 0;
+    EXPECT_TRUE(s->reader.ReadInt("EffectsCount", &count));
+    EXPECT_EQ(count, 2);
+    EXPECT_TRUE(s->reader.ReadInt("ClassID1", &classId));
+    EXPECT_EQ(classId, kClassAudioFadeOut);
+    EXPECT_FALSE(Has(s->reader, "ClassID2"));
+    EXPECT_TRUE(s->storage.OpenStorage("Effect2").IsFailed());
+}
+
 TEST_F(ObjectStorage, VariableParameterDropsEntriesItCannotCreate) {
     const std::string path = Path("var.stg");
     auto build = [](CStoreTestObject& object) {
