@@ -8,6 +8,7 @@
 #include "model/container/ObjectsContainer.h"
 #include "model/objects/ObjectTestDoubles.h"
 #include "model/objects/StoredObjectPlaceholder.h"
+#include "model/params/ParamStoreTestSupport.h"
 #include "model/params/ParameterLong.h"
 #include "model/params/ParameterSimple.h"
 
@@ -148,6 +149,24 @@ TEST_F(ContainerStorage, EmptyContainerWritesOnlyItsSection) {
     CSaveContext keep{nullptr, true};
     ASSERT_TRUE(Save(c, path, &keep));
     EXPECT_TRUE(c.IsModified());
+}
+
+TEST_F(ContainerStorage, MissingSectionIsWarnedAndLoadsNothing) {
+    const std::string path = Path("nosection.stg");
+    {
+        CStorageWriter root = CStorageWriter::CreateFileStorage(path, false, false);
+        ASSERT_TRUE(root.Commit());
+    }
+    qc::paramtest::LogCapture log;
+    CObjectsContainer c(&scene);
+    c.SetModified(1);
+    Load(c, path);
+    EXPECT_TRUE(c.GetLayersCollection()->GetObjects().empty());
+    EXPECT_FALSE(c.IsModified());
+    bool warned = false;
+    for (const auto& line : log.sink->lines)
+        warned = warned || line.message == "Open scene container settings: fail";
+    EXPECT_TRUE(warned);
 }
 
 TEST_F(ContainerStorage, MissingEntriesAreSkippedAndUnknownClassesKept) {
