@@ -1,0 +1,472 @@
+// Reading and writing one resource's record: where the medium lives (the project's "Stream", a file
+// on disk or in the file cache, the cloud store), how a moved file is found again, and the
+// thumbnail.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+
+#include "base/fsutil/Paths.h"
+#include "base/langstrings/LanguageManager.h"
+#include "base/streams/MemoryStream.h"
+#include "base/streams/StreamHelper.h"
+#include "model/library/FileCache.h"
+#include "model/library/ResourceLibrary.h"
+#include "model/library/ResourceObject.h"
+#include "platform/win/Log.h"
+#include "platform/win/Text.h"
+
+using qc::base::CLanguageManager;
+using qc::text::EqualsNoCase;
+using qc::text::Format;
+using qc::text::ToLower;
+#include "storage/keyed/StorageReader.h"
+#include "storage/keyed/StorageWriter.h"
+
+using namespace qc::library;
+
+namespace {
+
+// Small in-stream pictures and tracks are read into memory rather than written to the cache.
+constexpr ULONGLONG kMemoryStreamLimit = 0x10000;
+constexpr ULONGLONG kAuxiliaryMemoryStreamLimit = 0x80000;
+
+std::uint64_t FileSize(const std::string& path) {
+    std::uint64_t size = 0;
+    return qc::fsutil::FileExistsWithSize(path, &size) ? size : 0;
+}
+
+std::string LangKey(const char* key, const char* english) {
+    return CLanguageManager::Instance().GetStringByKey(key, english);
+}
+
+// Puts the percentage into the text's floating-point conversions only (the text is a language
+// string: any other conversion stays as it is written).
+std::string FormatPercent(const std::string& text, double percent) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 1 < text.size()) {
+            size_t j = i + 1;
+            if (text[j] == '%') {
+                out += '%';
+                i = j;
+                continue;
+            }
+            while (j < text.size() && (std::isdigit((unsigned char)text[j]) || text[j] == '.'))
+                ++j;
+            if (j < text.size() && (text[j] == 'f' || text[j] == 'g')) {
+                out += Format(("%" + text.substr(i + 1, j - i)).c_str(), percent);
+                i = j;
+                continue;
+            }
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+TransferProgress MakeTransferProgress(const std::string& text, IResourceProgress* progress) {
+    return [text, progress](std::uint64_t done, std::uint64_t total) {
+        if (!progress)
+            return false;
+        const double percent = total ? double(done) * 100.0 / double(total) : 0.0;
+        // The text carries one printf conversion for the percentage; it is our own language text.
+        progress->SetTextThrottled(FormatPercent(text, percent));
+        return progress->IsCancelled();
+    };
+}
+
+} // namespace
+
+CResourceObject::CacheCheck CResourceObject::CheckCachedFile(const std::string& path,
+                                                             std::optional<int>& driveType) const {
+    if (!driveType)
+        driveType = GetPathDriveType(path);
+    CacheCheck check;
+    if (*driveType != kDriveFixed || !PathFileExists(path))
+        return check;
+    check.valid = EqualsNoCase(GetFileMD5(path), m_strMD5);
+    check.changed = !check.valid;
+    return check;
+}
+
+std::optional<std::string> CResourceObject::LocateCachedFile(const IResourceProject* project,
+                                                             const std::string& source,
+                                                             std::uint32_t volume,
+                                                             const std::string& cached,
+                                                             const std::string& md5, int objectId) {
+    const auto name = GetFileNameWithExtension(cached);
+    if (!name)
+        return std::nullopt;
+    const std::string projectPath = project ? project->GetProjectFilePath() : std::string();
+    if (!projectPath.empty()) {
+        std::string drive, dir, title;
+        qc::fsutil::SplitPath(projectPath, &drive, &dir, &title, nullptr);
+        dir = drive + dir;
+        for (const std::string& candidate :
+             {dir + *name, dir + title + "/" + *name,
+              dir + title + "/" + std::to_string(objectId) + "/" + *name})
+            if (PathFileExists(candidate))
+                return candidate;
+    }
+    if (auto folder = GetMediaCacheFolder(md5, false))
+        if (PathFileExists(*folder + *name))
+            return *folder + *name;
+    if (!source.empty() && source != cached && GetPathVolumeSerial(source) == volume &&
+        PathFileExists(source))
+        return source;
+    return std::nullopt;
+}
+
+std::optional<std::string>
+CResourceObject::DownloadCloudMedia(const std::string& progressText, const std::string& cached,
+                                    std::int64_t cellId, const std::string& folder,
+                                    const std::function<bool(const std::string&)>& verify,
+                                    const ResourceLoadOptions& options) const {
+    if (!options.cloudClient)
+        return std::nullopt;
+    // The downloaded file's name comes from stored or remote text: a plain name only.
+    const auto name = GetFileNameWithExtension(cached);
+    if (!name)
+        return std::nullopt;
+    std::string temp = folder + "zarnikXXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0)
+        return std::nullopt;
+    ::close(fd);
+    std::optional<std::string> result;
+    if (options.cloudClient->DownloadContent(
+            cellId, temp, MakeTransferProgress(progressText, options.progress)) &&
+        (!verify || verify(temp))) {
+        const std::string target = folder + *name;
+        std::error_code ec;
+        std::filesystem::remove(target, ec);
+        std::filesystem::rename(temp, target, ec);
+        if (!ec)
+            result = target;
+    }
+    std::error_code ec;
+    if (!result)
+        std::filesystem::remove(temp, ec);
+    return result;
+}
+
+bool CResourceObject::OpenProjectStream(CStorageReader& storage) {
+    CStorageStream stream = storage.OpenStream("Stream");
+    if (stream.IsFailed())
+        return false;
+    m_nMediaSize = std::int64_t(stream.GetHeldStreamSize());
+    m_MediaStream.reset();
+    return stream.CloneHeldStream(&m_MediaStream) >= 0;
+}
+
+bool CResourceObject::OpenObject(CStorageReader& storage, const ResourceLoadOptions& options) {
+    m_bEmptyLUT = 0;
+    bool changed = false;
+    std::optional<int> driveType;
+    bool result = true;
+    CPropertiesReader section = storage.OpenProperties(kResourceSectionFmtid);
+    const bool hasSection = !section.IsPropertiesFailed();
+    auto progressText = [&] {
+        if (options.progress && options.progress->WantsText())
+            options.progress->SetTextThrottled(
+                Format("%s\n%s: %s", GetNameWithID().c_str(),
+                       CLanguageManager::Instance().GetStringById(20301, "Type").c_str(),
+                       CResourceLibrary::GetCategoryCaption(m_nObjectType).c_str()));
+    };
+    if (hasSection) {
+        std::int32_t value = 0;
+        if (section.ReadInt("ObjectType", &value))
+            m_nObjectType = value;
+        section.ReadString("ResourceUID", &m_strResourceUID);
+        if (section.ReadInt("ObjectID", &value))
+            m_nObjectID = value;
+        m_bEmptyLUT = section.ReadInt("EmptyLUT", &value) && value != 0 ? 1 : 0;
+        m_nStoredObjectID = m_nObjectID;
+        if (section.ReadInt("ObjectInStream", &value))
+            m_bObjectInStream = value;
+        m_nAutoCreated = section.ReadInt("AutoCreated", &value) ? value : 0;
+        std::int64_t cloud = 0;
+        m_nCloudID = section.ReadInt64("CloudID", &cloud) ? cloud : 0;
+        section.ReadString("ObjectFileName", &m_strFileName);
+        section.ReadString("ObjectCachedFile", &m_strCachedFile);
+        section.ReadStringDef("ObjectSourceFile", &m_strSourceFile);
+        if (m_strSourceFile.empty())
+            m_strSourceFile = m_strCachedFile;
+        m_nVolumeNumber =
+            section.ReadInt("VolumeNumber", &value) ? static_cast<std::uint32_t>(value) : 0;
+        section.ReadString("MD5Hash", &m_strMD5);
+        progressText();
+    }
+    const bool skipMedium = m_nObjectType == kResourceAnimation || m_bEmptyLUT;
+    if (hasSection && !skipMedium) {
+        if (m_bObjectInStream) {
+            const CacheCheck check = CheckCachedFile(m_strCachedFile, driveType);
+            changed = check.changed;
+            bool extract = false;
+            if (UsesFileStream()) {
+                if (!check.valid) {
+                    const IResourceProject* project = nullptr;
+                    if (auto library = GetLibrary())
+                        project = library->GetProject();
+                    const ULONGLONG limit = project && project->IsAuxiliary()
+                                                ? kAuxiliaryMemoryStreamLimit
+                                                : kMemoryStreamLimit;
+                    CStorageStream stream = storage.OpenStream("Stream");
+                    extract = stream.IsFailed() || stream.GetHeldStreamSize() >= limit;
+                }
+            } else if (check.valid) {
+                m_bObjectInStream = 0;
+            } else {
+                extract = true;
+            }
+            if (extract) {
+                const std::string& key =
+                    m_nObjectType == kResourceMoveMap ? m_strResourceUID : m_strMD5;
+                const auto folder = GetMediaCacheFolder(key, true);
+                const auto name = GetFileNameWithExtension(m_strCachedFile);
+                if (!folder || !name) {
+                    QC_LOG_ERROR("Refused cache name for %s", GetNameWithID().c_str());
+                    return false;
+                }
+                const std::string target = *folder + *name;
+                if (!PathFileExists(target) || !EqualsNoCase(GetFileMD5(target), m_strMD5)) {
+                    CStorageStream stream = storage.OpenStream("Stream");
+                    if (stream.IsFailed() || stream.SaveHeldStreamToFile(target) < 0)
+                        return false;
+                }
+                m_strCachedFile = target;
+                changed = false;
+                if (!UsesFileStream())
+                    m_bObjectInStream = 0;
+            }
+        }
+        if (!m_bObjectInStream && !PathFileExists(m_strCachedFile)) {
+            const IResourceProject* project = nullptr;
+            if (auto library = GetLibrary())
+                project = library->GetProject();
+            auto found = LocateCachedFile(project, m_strSourceFile, m_nVolumeNumber,
+                                          m_strCachedFile, m_strMD5, m_nObjectID);
+            if (found && m_nObjectType != kResourceMoveMap &&
+                !EqualsNoCase(GetFileMD5(*found), m_strMD5))
+                found.reset();
+            if (found) {
+                m_strCachedFile = *found;
+            } else if (options.cloud && m_nCloudID > 0 && options.cloudClient &&
+                       options.cloudClient->HasCellNode(m_nCloudID)) {
+                const std::string& key =
+                    m_nObjectType == kResourceMoveMap ? m_strResourceUID : m_strMD5;
+                const auto folder = GetMediaCacheFolder(key, true);
+                std::optional<std::string> downloaded;
+                if (folder)
+                    downloaded = DownloadCloudMedia(
+                        Format("%s\n%s", GetNameWithID().c_str(),
+                               LangKey("Net.DownloadingProgress", "Downloading %.0f%%").c_str()),
+                        m_strCachedFile, m_nCloudID, *folder,
+                        [this](const std::string& path) {
+                            return m_nObjectType == kResourceMoveMap ||
+                                   EqualsNoCase(GetFileMD5(path), m_strMD5);
+                        },
+                        options);
+                if (!downloaded)
+                    return false;
+                m_strCachedFile = *downloaded;
+            }
+        }
+    }
+    if (skipMedium)
+        return true;
+
+    // Thumbnail: a damaged one is dropped, never failing the read.
+    m_ThumbnailStream.reset();
+    if (m_nObjectType != kResourceTelemetry) {
+        CStorageStream thumb = storage.OpenStream("ThumbnailStream");
+        if (!thumb.IsFailed()) {
+            if (!HasPngSignature(thumb.GetStream())) {
+                QC_LOG_ERROR("Invalid ThumbnailImage header");
+            } else if (thumb.CloneHeldStream(&m_ThumbnailStream) >= 0 && !CreateThumbnailImages()) {
+                m_ThumbnailStream.reset();
+                QC_LOG_WARNING("Thumbnail stream released");
+            }
+        }
+    }
+
+    if (m_bObjectInStream) {
+        bool useProject = changed || (driveType && *driveType != kDriveFixed);
+        if (!useProject) {
+            IStreamPtr file;
+            if (PathFileExists(m_strCachedFile) &&
+                FileStream::Open(m_strCachedFile, false, &file) >= 0 && file) {
+                SetPathFileTime(m_strCachedFile, 2, std::time(nullptr));
+                m_MediaStream = file;
+                m_nMediaSize = std::int64_t(GetStreamSize(file.get()));
+            } else {
+                useProject = true;
+            }
+        }
+        if (useProject)
+            result = OpenProjectStream(storage);
+        return result;
+    }
+    if (UsesFileStream()) {
+        IStreamPtr file;
+        if (!PathFileExists(m_strCachedFile) ||
+            FileStream::Open(m_strCachedFile, false, &file) < 0 || !file)
+            return false;
+        m_MediaStream = file;
+        m_nMediaSize = std::int64_t(GetStreamSize(file.get()));
+        return true;
+    }
+    CloseFileHandle();
+    if (PathFileExists(m_strCachedFile))
+        m_hFile = ::open(m_strCachedFile.c_str(), O_RDONLY | O_CLOEXEC);
+    if (m_hFile < 0)
+        return false;
+    SetHandleFileTime(m_hFile, 2, std::time(nullptr));
+    struct stat st {};
+    if (::fstat(m_hFile, &st) == 0)
+        m_nMediaSize = std::int64_t(st.st_size);
+    if (m_nObjectType == kResourceMoveMap)
+        CloseFileHandle();
+    return true;
+}
+
+void CResourceObject::LogSaveReport() const {
+    QC_LOG_INFO("ObjectInStream: %d", m_bObjectInStream ? 1 : 0);
+    QC_LOG_INFO("ObjectFileName: %s", m_strFileName.c_str());
+    QC_LOG_INFO("ObjectCachedFile: %s", m_strCachedFile.c_str());
+    QC_LOG_INFO("FileSize: %lli", static_cast<long long>(FileSize(m_strCachedFile)));
+    struct stat st {};
+    if (!m_strCachedFile.empty() && ::stat(m_strCachedFile.c_str(), &st) == 0)
+        QC_LOG_INFO("File attributes: %u", unsigned(st.st_mode));
+    if (!m_MediaStream) {
+        QC_LOG_INFO("ResourceStream: nullptr");
+        return;
+    }
+    QC_LOG_INFO("ResourceStream: %p", static_cast<const void*>(m_MediaStream.get()));
+    QC_LOG_INFO("StreamSize: %lli", static_cast<long long>(GetStreamSize(m_MediaStream.get())));
+    const HRESULT seek = m_MediaStream->Seek(0, STREAM_SEEK_SET, nullptr);
+    QC_LOG_INFO("Seek hResult: 0x%.8X", unsigned(seek));
+    BYTE head[16];
+    ULONG read = 0;
+    const HRESULT hr = m_MediaStream->Read(head, sizeof head, &read);
+    QC_LOG_INFO("Readed size: %u", unsigned(read));
+    QC_LOG_INFO("Read hResult: 0x%.8X", unsigned(hr));
+}
+
+bool CResourceObject::SaveObject(CStorageWriter& storage, const ResourceSaveOptions& options) {
+    CPropertiesWriter section = storage.CreateProperties(kResourceSectionFmtid);
+    const int inStream = !options.cloud && (m_bObjectInStream ||
+                                            (options.pack && m_nObjectType != kResourceAnimation))
+                             ? 1
+                             : 0;
+    if (!section.IsPropertiesFailed()) {
+        section.UpdateResult(section.WriteString("ResourceUID", m_strResourceUID));
+        section.UpdateResult(section.WriteInt("ObjectID", m_nObjectID));
+        section.UpdateResult(section.WriteInt("EmptyLUT", m_bEmptyLUT ? 1 : 0));
+        section.UpdateResult(section.WriteInt("ObjectType", m_nObjectType));
+        section.UpdateResult(section.WriteString("MD5Hash", m_strMD5));
+        section.UpdateResult(section.WriteString("ObjectFileName", m_strFileName));
+        section.UpdateResult(section.WriteString("ObjectCachedFile", m_strCachedFile));
+        section.UpdateResult(section.WriteInt("ObjectInStream", inStream));
+        section.UpdateResult(section.WriteString("ObjectSourceFile", m_strSourceFile));
+        section.UpdateResult(section.WriteUIntDef("VolumeNumber", m_nVolumeNumber, 0));
+        section.UpdateResult(section.WriteIntDef("AutoCreated", m_nAutoCreated, 0));
+    }
+    const auto sectionOk = [&] { return !section.IsPropertiesFailed() && section.GetResult(); };
+    if (m_nObjectType == kResourceAnimation || (m_nObjectType == kResourceLUT && m_bEmptyLUT))
+        return sectionOk();
+
+    if (m_nObjectType != kResourceTelemetry && m_ThumbnailStream) {
+        if (HasPngSignature(m_ThumbnailStream.get())) {
+            CStorageStream thumb = storage.CreateStream("ThumbnailStream");
+            if (!thumb.IsFailed())
+                thumb.CopyIntoHeldStream(m_ThumbnailStream.get());
+        } else {
+            QC_LOG_ERROR("Invalid ThumbnailImage header");
+        }
+    }
+
+    if (options.cloud)
+        return SaveToCloud(section, options);
+
+    if (!section.IsPropertiesFailed())
+        section.UpdateResult(section.WriteInt64Def("CloudID", m_nCloudID, 0));
+    if (!m_bObjectInStream && !options.pack)
+        return sectionOk();
+
+    bool ok = false;
+    CStorageStream stream = storage.CreateStream("Stream");
+    if (stream.IsFailed()) {
+        QC_LOG_ERROR("CreateStream failed");
+    } else if (m_bObjectInStream && m_MediaStream) {
+        ok = stream.CopyIntoHeldStream(m_MediaStream.get()) >= 0;
+    } else if (PathFileExists(m_strCachedFile)) {
+        // A file-based medium being packed, or an in-stream one whose medium is not open: the
+        // cached file is the medium. An empty "Stream" would lose it.
+        ok = stream.LoadHeldStreamFromFile(m_strCachedFile) >= 0;
+    }
+    if (!ok) {
+        QC_LOG_ERROR("Resource saving fail");
+        LogSaveReport();
+    }
+    return ok && sectionOk();
+}
+
+std::int64_t CResourceObject::GetCloudCategoryFolder(const ResourceSaveOptions& options) const {
+    IResourceCloudClient* cloud = options.cloudClient;
+    if (!cloud)
+        return 0;
+    if (std::int64_t remembered = cloud->GetRememberedFolder(m_nObjectType))
+        return remembered;
+    const std::string name = CResourceLibrary::GetCategoryEnglishName(m_nObjectType);
+    const std::int64_t base = cloud->GetBaseFolder();
+    std::int64_t folder = cloud->FindFirstNode(base, name);
+    if (!folder)
+        folder = cloud->CreateCloudFolder(base, name);
+    if (folder)
+        cloud->RememberFolder(m_nObjectType, folder);
+    return folder;
+}
+
+bool CResourceObject::SaveToCloud(CPropertiesWriter& section, const ResourceSaveOptions& options) {
+    const auto sectionOk = [&] { return !section.IsPropertiesFailed() && section.GetResult(); };
+    IResourceCloudClient* cloud = options.cloudClient;
+    if (!cloud)
+        return false;
+    std::int64_t folder = GetCloudCategoryFolder(options);
+    if (!folder)
+        folder = cloud->GetBaseFolder();
+    const std::string name = GetFileNameWithExtension(m_strCachedFile).value_or(std::string());
+    const std::string freeName = name.empty() ? std::string() : cloud->MakeFreeName(folder, name);
+    bool done = false;
+    if (m_nCloudID != 0 && cloud->HasCellNode(m_nCloudID)) {
+        done = !freeName.empty() && cloud->CopyPhisCloudFile(m_nCloudID, folder, freeName);
+        if (done && !section.IsPropertiesFailed())
+            section.UpdateResult(section.WriteInt64("CloudID", m_nCloudID));
+    } else if (!freeName.empty()) {
+        const TransferProgress progress = MakeTransferProgress(
+            Format("%s\n%s", GetNameWithID().c_str(),
+                   LangKey("Net.UploadingProgress", "Uploading %.0f%%").c_str()),
+            options.progress);
+        std::optional<std::int64_t> id;
+        if (m_bObjectInStream) {
+            if (!m_MediaStream)
+                return sectionOk();
+            id = cloud->UploadCloudStream(m_MediaStream.get(), folder, freeName, progress);
+        } else {
+            id = cloud->UploadCloudFile(m_strCachedFile, folder, freeName, progress);
+        }
+        if (id) {
+            m_nCloudID = *id;
+            done = true;
+            if (!section.IsPropertiesFailed())
+                section.UpdateResult(section.WriteInt64("CloudID", m_nCloudID));
+        }
+    }
+    return done && sectionOk();
+}
