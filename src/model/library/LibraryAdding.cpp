@@ -7,8 +7,6 @@
 #include "platform/win/Text.h"
 
 using qc::text::EqualsNoCase;
-using qc::text::Format;
-using qc::text::ToLower;
 
 using namespace qc::library;
 

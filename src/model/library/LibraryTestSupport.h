@@ -237,6 +237,15 @@ public:
     std::map<std::string, std::int64_t> Folders;
 };
 
+// A progress display that keeps its texts.
+class CTestProgress : public qc::library::IResourceProgress {
+public:
+    std::vector<std::string> Texts;
+    bool WantsText() const override { return true; }
+    void SetTextThrottled(const std::string& text) override { Texts.push_back(text); }
+    bool IsCancelled() const override { return false; }
+};
+
 // Collects log lines while alive.
 class CLogCapture : public qc::log::ISink {
 public:

@@ -13,7 +13,6 @@
 using qc::base::CLanguageManager;
 using qc::text::EqualsNoCase;
 using qc::text::Format;
-using qc::text::ToLower;
 
 using namespace qc::library;
 
@@ -157,7 +156,7 @@ ResourceObjectRef CResourceLibrary::MakeResource(int type) {
 // ------------------------------------------------------------------------
 
 void CResourceLibrary::InsertResource(const ResourceObjectRef& resource) {
-    if (!resource || resource->IsCameraClip())
+    if (!resource || resource->IsCameraClip() || resource->IsPlaceholder())
         return;
     resource->SetOwnerWeak(shared_from_this());
     resource->m_nObjectID = GetNextObjectID();
@@ -251,22 +250,19 @@ ResourceObjectRef CResourceLibrary::AddResourceFromCloud(const ResourceLoadOptio
     const auto node = cloud->ResolveCloudPath(cloudPath);
     if (!node || !node->cellId)
         return {};
+    const std::string text =
+        ProgressTextWithName(node->name, "Net.DownloadingProgress", "Downloading %.0f%%");
     if (context.progress)
-        context.progress->SetTextThrottled(
-            Format("%s\n%s", node->name.c_str(),
-                   CLanguageManager::Instance().GetStringByKey("Net.DownloadingProgress").c_str()));
+        context.progress->SetTextThrottled(text);
     const std::string folder = GetFileCacheFolder(true);
     if (folder.empty())
         return {};
     // The node's name is remote text: only a plain file name is used, inside the cache.
-    ResourceObjectRef probe = MakeResource(type);
-    if (!probe)
-        return {};
-    auto downloaded =
-        probe->DownloadCloudMedia(node->name, node->name, node->cellId, folder, nullptr, context);
+    auto downloaded = CResourceObject::DownloadCloudMedia(text, node->name, node->cellId, folder,
+                                                          nullptr, context);
     if (!downloaded)
         return {};
-    const std::string md5 = probe->GetFileMD5(*downloaded);
+    const std::string md5 = CResourceObject::GetFileMD5ForType(type, *downloaded);
     const auto md5Folder = GetMediaCacheFolder(md5, true);
     const auto name = GetFileNameWithExtension(*downloaded);
     std::error_code ec;

@@ -577,6 +577,13 @@ TEST_F(ResourceLibraryTest, CloudAddsKeepDownloadsInsideTheCache) {
     EXPECT_EQ(library->AddResourceFromCloud(context, "/pics/b", 0), added);
     EXPECT_FALSE(std::filesystem::exists(cache + md5 + "/b.png"));
     EXPECT_FALSE(library->AddResourceFromCloud(context, "/pics/bad", 0));
+    // A "%" of the remote name is text, never a conversion.
+    CTestProgress progress;
+    context.progress = &progress;
+    cloud.Paths["/pics/c"] = {4, 5, "50%f%999999999f.png"};
+    EXPECT_EQ(library->AddResourceFromCloud(context, "/pics/c", 0), added);
+    EXPECT_EQ(progress.Texts.back(), "50%f%999999999f.png\nDownloading 100%");
+    context.progress = nullptr;
     EXPECT_FALSE(library->AddResourceFromCloud(context, "/pics/none", 0));
     std::vector<std::string> files;
     for (auto& e : std::filesystem::recursive_directory_iterator(cache))

@@ -191,10 +191,10 @@ bool CResourceObject::IsSameUID(const std::string& uid) const {
     return EqualsNoCase(m_strResourceUID, uid);
 }
 
-std::string CResourceObject::GetFileMD5(const std::string& path) const {
-    if (m_nObjectType == kResourceMoveMap)
+std::string CResourceObject::GetFileMD5ForType(int type, const std::string& path) {
+    if (type == kResourceMoveMap)
         return "empty";
-    return qc::hashes::GetFileMD5(path, UseQuickMD5(m_nObjectType));
+    return qc::hashes::GetFileMD5(path, UseQuickMD5(type));
 }
 
 int CResourceObject::IsAutoRemovable() const {

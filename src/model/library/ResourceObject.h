@@ -160,7 +160,10 @@ public:
     static bool UsesFileStream(int type) { return type == 0 || type == 7; }
     static bool UseQuickMD5(int type) { return type != 0 && type != 5 && type != 7; }
     // "empty" for movement maps; otherwise the MD5 of the file, whole or quick by the type.
-    std::string GetFileMD5(const std::string& path) const;
+    std::string GetFileMD5(const std::string& path) const {
+        return GetFileMD5ForType(m_nObjectType, path);
+    }
+    static std::string GetFileMD5ForType(int type, const std::string& path);
     int IsAutoRemovable() const;
     void ResetFileData();
     std::uint32_t UpdateVolumeNumber();
@@ -193,11 +196,13 @@ public:
                                                        std::uint32_t volume,
                                                        const std::string& cached,
                                                        const std::string& md5, int objectId);
-    std::optional<std::string>
+    // Downloads a stored cell into the folder under the cached file's plain name; the temporary
+    // download never stays behind.
+    static std::optional<std::string>
     DownloadCloudMedia(const std::string& progressText, const std::string& cached,
                        std::int64_t cellId, const std::string& folder,
                        const std::function<bool(const std::string&)>& verify,
-                       const qc::library::ResourceLoadOptions& options) const;
+                       const qc::library::ResourceLoadOptions& options);
 
     // Fields (public to the library and the kinds, as the record and the look-ups read them).
     std::recursive_mutex m_Lock;
@@ -246,6 +251,10 @@ private:
     std::pair<int, int> m_ThumbnailSize{84, 62};
     int m_nThumbnailFormat = 4;
 };
+
+// "<name>\n<language text of the key>" for a transfer's progress: the name's "%" are kept as text,
+// the language text carries the percentage's conversion.
+std::string ProgressTextWithName(const std::string& name, const char* key, const char* english);
 
 // A new "ResourceUID": 32 lower-case hexadecimal digits (empty when no GUID can be made).
 std::string MakeResourceUID();

@@ -23,7 +23,6 @@
 using qc::base::CLanguageManager;
 using qc::text::EqualsNoCase;
 using qc::text::Format;
-using qc::text::ToLower;
 #include "storage/keyed/StorageReader.h"
 #include "storage/keyed/StorageWriter.h"
 
@@ -40,10 +39,6 @@ std::uint64_t FileSize(const std::string& path) {
     return qc::fsutil::FileExistsWithSize(path, &size) ? size : 0;
 }
 
-std::string LangKey(const char* key, const char* english) {
-    return CLanguageManager::Instance().GetStringByKey(key, english);
-}
-
 // Puts the percentage into the text's floating-point conversions only (the text is a language
 // string: any other conversion stays as it is written).
 std::string FormatPercent(const std::string& text, double percent) {
@@ -58,7 +53,8 @@ std::string FormatPercent(const std::string& text, double percent) {
             }
             while (j < text.size() && (std::isdigit((unsigned char)text[j]) || text[j] == '.'))
                 ++j;
-            if (j < text.size() && (text[j] == 'f' || text[j] == 'g')) {
+            // A precision of a few characters at most: no width from the text reaches printf.
+            if (j < text.size() && j - i <= 3 && (text[j] == 'f' || text[j] == 'g')) {
                 out += Format(("%" + text.substr(i + 1, j - i)).c_str(), percent);
                 i = j;
                 continue;
@@ -81,6 +77,13 @@ TransferProgress MakeTransferProgress(const std::string& text, IResourceProgress
 }
 
 } // namespace
+
+std::string ProgressTextWithName(const std::string& name, const char* key, const char* english) {
+    std::string escaped;
+    for (char c : name)
+        escaped += c == '%' ? std::string("%%") : std::string(1, c);
+    return escaped + "\n" + CLanguageManager::Instance().GetStringByKey(key, english);
+}
 
 CResourceObject::CacheCheck CResourceObject::CheckCachedFile(const std::string& path,
                                                              std::optional<int>& driveType) const {
@@ -126,7 +129,7 @@ std::optional<std::string>
 CResourceObject::DownloadCloudMedia(const std::string& progressText, const std::string& cached,
                                     std::int64_t cellId, const std::string& folder,
                                     const std::function<bool(const std::string&)>& verify,
-                                    const ResourceLoadOptions& options) const {
+                                    const ResourceLoadOptions& options) {
     if (!options.cloudClient)
         return std::nullopt;
     // The downloaded file's name comes from stored or remote text: a plain name only.
@@ -264,8 +267,8 @@ bool CResourceObject::OpenObject(CStorageReader& storage, const ResourceLoadOpti
                 std::optional<std::string> downloaded;
                 if (folder)
                     downloaded = DownloadCloudMedia(
-                        Format("%s\n%s", GetNameWithID().c_str(),
-                               LangKey("Net.DownloadingProgress", "Downloading %.0f%%").c_str()),
+                        ProgressTextWithName(GetNameWithID(), "Net.DownloadingProgress",
+                                             "Downloading %.0f%%"),
                         m_strCachedFile, m_nCloudID, *folder,
                         [this](const std::string& path) {
                             return m_nObjectType == kResourceMoveMap ||
@@ -450,8 +453,7 @@ bool CResourceObject::SaveToCloud(CPropertiesWriter& section, const ResourceSave
             section.UpdateResult(section.WriteInt64("CloudID", m_nCloudID));
     } else if (!freeName.empty()) {
         const TransferProgress progress = MakeTransferProgress(
-            Format("%s\n%s", GetNameWithID().c_str(),
-                   LangKey("Net.UploadingProgress", "Uploading %.0f%%").c_str()),
+            ProgressTextWithName(GetNameWithID(), "Net.UploadingProgress", "Uploading %.0f%%"),
             options.progress);
         std::optional<std::int64_t> id;
         if (m_bObjectInStream) {
