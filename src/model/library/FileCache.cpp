@@ -162,12 +162,14 @@ bool SameStreamContent(IStream* a, IStream* b) {
 
 bool SameFileContent(const std::string& a, const std::string& b) {
     IStreamPtr streamA, streamB;
-    return FileStream::Open(a, false, &streamA) >= 0 && FileStream::Open(b, false, &streamB) >= 0 &&
+    return PathFileExists(a) && PathFileExists(b) && FileStream::Open(a, false, &streamA) >= 0 &&
+           FileStream::Open(b, false, &streamB) >= 0 &&
            SameStreamContent(streamA.get(), streamB.get());
 }
 
 bool PathFileExists(const std::string& path) {
-    return !path.empty() && fsutil::FileExistsWithSize(path, nullptr);
+    struct stat st {};
+    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 } // namespace qc::library

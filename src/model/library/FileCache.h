@@ -9,9 +9,13 @@
 #include <string>
 #include <string_view>
 
+#include "platform/win/BoundedFile.h"
 #include "platform/win/Stream.h"
 
 namespace qc::library {
+
+// The largest medium a resource opens as its file.
+constexpr qc::fsutil::FileCap kMediaFileCap{std::uint64_t(1) << 40, "media file"};
 
 // Drive types as the resources remember them.
 constexpr int kDriveFixed = 3;
@@ -50,7 +54,7 @@ bool SetHandleFileTime(int fd, int kind, std::int64_t unixTime);
 bool SameStreamContent(IStream* a, IStream* b);
 bool SameFileContent(const std::string& a, const std::string& b);
 
-// Whether a regular file (or anything but a folder) exists at the path.
+// Whether a regular file exists at the path (a FIFO or device would block or never end).
 bool PathFileExists(const std::string& path);
 
 } // namespace qc::library

@@ -100,7 +100,7 @@ std::string MakeResourceUID() {
 bool HasPngSignature(IStream* stream) {
     static const std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
     std::uint8_t head[8] = {};
-    if (!stream || GetStreamSize(stream) < sizeof head)
+    if (!stream || GetStreamSize(stream) <= sizeof head) // the signature and at least one byte
         return false;
     const bool ok = ReadStreamBytes(stream, head, sizeof head) >= 0 &&
                     std::memcmp(head, kSignature, sizeof head) == 0;

@@ -162,6 +162,10 @@ bool CResourceObject::OpenProjectStream(CStorageReader& storage) {
     CStorageStream stream = storage.OpenStream("Stream");
     if (stream.IsFailed())
         return false;
+    if (stream.GetHeldStreamSize() > kMaxWholeStreamBytes) {
+        QC_LOG_ERROR("Stream too large to read into memory: %s", GetNameWithID().c_str());
+        return false;
+    }
     m_nMediaSize = std::int64_t(stream.GetHeldStreamSize());
     m_MediaStream.reset();
     return stream.CloneHeldStream(&m_MediaStream) >= 0;
@@ -325,10 +329,10 @@ bool CResourceObject::OpenObject(CStorageReader& storage, const ResourceLoadOpti
         return true;
     }
     CloseFileHandle();
-    if (PathFileExists(m_strCachedFile))
-        m_hFile = ::open(m_strCachedFile.c_str(), O_RDONLY | O_CLOEXEC);
-    if (m_hFile < 0)
+    qc::fsutil::CFileHandle file;
+    if (!qc::fsutil::OpenRegularFile(m_strCachedFile, kMediaFileCap, file))
         return false;
+    m_hFile = file.Release();
     SetHandleFileTime(m_hFile, 2, std::time(nullptr));
     struct stat st {};
     if (::fstat(m_hFile, &st) == 0)

@@ -1,5 +1,6 @@
 // Reading and writing resource records: where the medium goes and where it is found again.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "LibraryTestSupport.h"
@@ -377,6 +378,18 @@ TEST_F(ResourceRecordTest, BadRecordsFailOrDropWhatIsDamaged) {
     EXPECT_TRUE(Open(*r));
     EXPECT_FALSE(r->m_ThumbnailStream);
     EXPECT_TRUE(log.capture->Has("4 Invalid ThumbnailImage header"));
+
+    // A linked "file" that is a FIFO would block the open: it is no medium.
+    const std::string fifo = (TestRoot() / "pipe.wav").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    WriteRecord(
+        [&](CPropertiesWriter& w) {
+            w.WriteInt("ObjectType", 1);
+            w.WriteString("ObjectCachedFile", fifo);
+            w.WriteInt("ObjectInStream", 0);
+        },
+        std::nullopt);
+    EXPECT_FALSE(Open(*Make(otherLibrary, 1)));
 
     // No properties section at all: the values stay as made.
     path = (TestRoot() / "empty.vproj").string();
