@@ -486,6 +486,29 @@ TEST_F(ResourceLibraryTest, KindsAreMadeThroughTheRegistry) {
     EXPECT_TRUE(IsMadeByRegisteredKind(1));
 }
 
+TEST_F(ResourceLibraryTest, RecordsOfKindsThatCannotBeMadeBecomePlaceholders) {
+    UnregisterResourceKind(5);
+    const std::string path = (TestRoot() / "kinds.vproj").string();
+    const struct {
+        std::optional<int> type;
+        bool placeholder;
+    } cases[] = {{0, false}, {2, false}, {5, true}, {-1, true}, {8, true}, {std::nullopt, true}};
+    for (const auto& c : cases) {
+        {
+            CStorageWriter root = CStorageWriter::CreateFileStorage(path, false, false);
+            CStorageWriter sub = root.CreateStorage("R");
+            CPropertiesWriter w = sub.CreateProperties(kResourceSectionFmtid);
+            if (c.type)
+                w.WriteInt("ObjectType", *c.type);
+        }
+        CStorageReader root = CStorageReader::OpenFileStorage(path, false);
+        CStorageReader sub = root.OpenStorage("R");
+        ResourceObjectRef r = CreateResourceForRecord(sub, *library);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->IsPlaceholder(), c.placeholder) << c.type.value_or(-99);
+    }
+}
+
 // A record of a kind the program cannot make keeps its bytes and its id, and nothing else sees it.
 TEST_F(ResourceLibraryTest, PlaceholdersAreKeptAndInvisible) {
     const std::string path = (TestRoot() / "p.vproj").string();
@@ -503,13 +526,18 @@ TEST_F(ResourceLibraryTest, PlaceholdersAreKeptAndInvisible) {
         WriteBufferToStream("a", 1, nested.CreateStream("A1").GetStream());
         root.Commit();
     }
-    auto placeholder =
-        MyMem::TRefPtr<CResourcePlaceholder>::Adopt(new CResourcePlaceholder(library));
+    UnregisterResourceKind(6);
+    ResourceObjectRef placeholder;
     {
         CStorageReader root = CStorageReader::OpenFileStorage(path, false);
         CStorageReader sub = root.OpenStorage("R");
+        placeholder = CreateResourceForRecord(sub, *library);
+        ASSERT_TRUE(placeholder->IsPlaceholder());
         ASSERT_TRUE(placeholder->OpenObject(sub, {}));
     }
+    RegisterResourceKind(6, [](const std::shared_ptr<CResourceLibrary>& lib) {
+        return ResourceObjectRef::Adopt(new CTestKind(lib, 6));
+    });
     EXPECT_EQ(placeholder->GetObjectType(), 6);
     EXPECT_EQ(placeholder->m_nObjectID, 2);
     library->AddPlaceholder(placeholder);

@@ -99,6 +99,16 @@ bool IsMadeByRegisteredKind(int type) {
     return type >= 0 && type < kResourceCategoryCount && IsResourceKindRegistered(type);
 }
 
+ResourceObjectRef CreateResourceForRecord(CStorageReader& storage, CResourceLibrary& library) {
+    std::shared_ptr<CResourceLibrary> owner = library.shared_from_this();
+    std::int32_t type = kResourceUnknown;
+    storage.OpenProperties(kResourceSectionFmtid).ReadInt("ObjectType", &type);
+    if (IsMadeByRegisteredKind(type))
+        if (ResourceObjectRef resource = CreateResourceObject(type, owner))
+            return resource;
+    return ResourceObjectRef::Adopt(new CResourcePlaceholder(owner));
+}
+
 bool CResourcePlaceholder::OpenObject(CStorageReader& storage,
                                       const ResourceLoadOptions& /*options*/) {
     if (!CopyStoredTree(storage.GetStorage().get(), m_Stored)) {

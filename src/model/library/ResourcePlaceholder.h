@@ -57,3 +57,7 @@ private:
 
 // Whether a stored type is made by a registered kind; records of other types become placeholders.
 bool IsMadeByRegisteredKind(int type);
+// The resource that reads a stored record: its kind's class when that kind is registered, else a
+// placeholder (not opened yet; the caller runs OpenObject). Raises std::bad_weak_ptr for a library
+// that is not shared-owned.
+ResourceObjectRef CreateResourceForRecord(CStorageReader& storage, CResourceLibrary& library);
