@@ -33,6 +33,8 @@ namespace {
 // Small in-stream pictures and tracks are read into memory rather than written to the cache.
 constexpr ULONGLONG kMemoryStreamLimit = 0x10000;
 constexpr ULONGLONG kAuxiliaryMemoryStreamLimit = 0x80000;
+// A list thumbnail is a small PNG; a larger stream is no thumbnail and is not read.
+constexpr ULONGLONG kMaxThumbnailBytes = 16 << 20;
 
 std::uint64_t FileSize(const std::string& path) {
     std::uint64_t size = 0;
@@ -295,6 +297,9 @@ bool CResourceObject::OpenObject(CStorageReader& storage, const ResourceLoadOpti
         if (!thumb.IsFailed()) {
             if (!HasPngSignature(thumb.GetStream())) {
                 QC_LOG_ERROR("Invalid ThumbnailImage header");
+            } else if (thumb.GetHeldStreamSize() > kMaxThumbnailBytes) {
+                QC_LOG_ERROR("ThumbnailImage too large: %llu bytes",
+                             static_cast<unsigned long long>(thumb.GetHeldStreamSize()));
             } else if (thumb.CloneHeldStream(&m_ThumbnailStream) >= 0 && !CreateThumbnailImages()) {
                 m_ThumbnailStream.reset();
                 QC_LOG_WARNING("Thumbnail stream released");
