@@ -75,8 +75,8 @@ public:
     // set, empty otherwise; null when the list cannot be created.
     media::Ref<media::Object> GetMarkers(bool withMarkers);
 
-    // The frame rate of an output video stream (-1: the profile descriptor's current one); only with
-    // a profile descriptor and a valid stream index.
+    // The frame rate of an output video stream (-1: the profile descriptor's current one); only
+    // with a profile descriptor and a valid stream index.
     std::optional<double> GetOutputFrameRate(std::int32_t videoStream) const;
     // The selected output profile of the profile manager completed from the first source (frame
     // rate, frame size, aspect, audio rate and channels where the profile leaves them open), as a

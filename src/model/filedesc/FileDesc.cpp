@@ -349,69 +349,117 @@ LONG CFileDesc::OpenFile(media::Object* document, const std::string& fileName,
                 m_bSeekable = 0;
         }
 
-        m_bHasTransparent = 0;
-        LONG post = PostOpenFile(false);
-        if (post != 0) {
-            QC_LOG_ERROR("Failed PostOpenFile = 0x%.8X", unsigned(post));
+        LONG post = CompleteOpen(flags);
+        if (post != 0)
             return post;
-        }
-
-        m_pDstFileDesc.reset();
-        m_pDstFileDesc =
-            std::make_unique<CDstFileDesc>(m_pProfileManager, m_pProfileManager != nullptr);
-        QC_LOG_INFO("Created DstFileDesc = %p", static_cast<void*>(m_pDstFileDesc.get()));
-        if (!m_pProfileManager)
-            m_pDstFileDesc->AddSource(this);
-
-        media::Value gopro;
-        if (SUCCEEDED(m_pMediaFile->GetProperty("GoProExist", gopro)) &&
-            gopro.AsBool().value_or(false))
-            m_MediaInfo.ContentFlags |= 1u;
-
-        // Chapters of an earlier file never stay when this one has no tags.
-        m_MediaInfo.Chapters.clear();
-        media::Ref<media::Object> tagsObject;
-        if (SUCCEEDED(m_pMediaFile->GetTags(tagsObject)) && tagsObject) {
-            m_pTagsDocument = media::Query<media::IPropertyBag>(tagsObject);
-            if (m_pTagsDocument) {
-                if (m_pDstFileDesc->GetProfileDesc())
-                    m_pDstFileDesc->GetProfileDesc()->m_pTagsDocument = m_pTagsDocument;
-                m_MediaInfo.Title = m_pTagsDocument->GetString("Title", 0, "");
-                m_MediaInfo.CreationTime = m_pTagsDocument->GetString("CreationTime", 0, "");
-                std::string isrc;
-                if (SUCCEEDED(m_pTagsDocument->ReadString("ISRC", 0, isrc)))
-                    m_MediaInfo.ISRC = isrc;
-                m_MediaInfo.TimeCode.clear();
-                if (m_nVideoStreams > 0)
-                    m_MediaInfo.TimeCode = m_pTagsDocument->GetString("timecode", 0, "");
-
-                m_MediaInfo.Chapters.clear();
-                std::string xmpPacket;
-                if (((flags >> 24) & 0xFF) &&
-                    SUCCEEDED(m_pTagsDocument->ReadString("XMP", 0, xmpPacket))) {
-                    // Text is UTF-8 throughout the program, which is what the XMP reader takes.
-                    auto parsed = qc::xmp::CXMPHelper::ParseXMPFromString(xmpPacket);
-                    for (const auto& marker : parsed.markers) {
-                        TChapterInfo c;
-                        c.Start = marker.start * 1000.0;
-                        c.End = marker.end * 1000.0;
-                        c.Title = marker.name;
-                        c.Description = marker.comment;
-                        c.HasColor = marker.hasColor;
-                        c.Color = marker.color;
-                        m_MediaInfo.Chapters.push_back(std::move(c));
-                    }
-                }
-                if (m_MediaInfo.Chapters.empty())
-                    ReadContainerChapters(m_pTagsDocument.Get(), m_MediaInfo.Chapters);
-            }
-        }
 
         ReadOutputNames();
         m_bOpened = 1;
         return 0;
     } catch (const std::bad_alloc&) {
         throw; // out of memory goes to the shared check
+    } catch (...) {
+        return -1;
+    }
+}
+
+LONG CFileDesc::CompleteOpen(DWORD flags) {
+    m_bHasTransparent = 0;
+    LONG post = PostOpenFile(false);
+    if (post != 0) {
+        QC_LOG_ERROR("Failed PostOpenFile = 0x%.8X", unsigned(post));
+        return post;
+    }
+
+    m_pDstFileDesc.reset();
+    m_pDstFileDesc =
+        std::make_unique<CDstFileDesc>(m_pProfileManager, m_pProfileManager != nullptr);
+    QC_LOG_INFO("Created DstFileDesc = %p", static_cast<void*>(m_pDstFileDesc.get()));
+    if (!m_pProfileManager)
+        m_pDstFileDesc->AddSource(this);
+
+    media::Value gopro;
+    if (SUCCEEDED(m_pMediaFile->GetProperty("GoProExist", gopro)) && gopro.AsBool().value_or(false))
+        m_MediaInfo.ContentFlags |= 1u;
+
+    // Chapters of an earlier file never stay when this one has no tags.
+    m_MediaInfo.Chapters.clear();
+    media::Ref<media::Object> tagsObject;
+    if (SUCCEEDED(m_pMediaFile->GetTags(tagsObject)) && tagsObject) {
+        m_pTagsDocument = media::Query<media::IPropertyBag>(tagsObject);
+        if (m_pTagsDocument) {
+            if (m_pDstFileDesc->GetProfileDesc())
+                m_pDstFileDesc->GetProfileDesc()->m_pTagsDocument = m_pTagsDocument;
+            m_MediaInfo.Title = m_pTagsDocument->GetString("Title", 0, "");
+            m_MediaInfo.CreationTime = m_pTagsDocument->GetString("CreationTime", 0, "");
+            std::string isrc;
+            if (SUCCEEDED(m_pTagsDocument->ReadString("ISRC", 0, isrc)))
+                m_MediaInfo.ISRC = isrc;
+            m_MediaInfo.TimeCode.clear();
+            if (m_nVideoStreams > 0)
+                m_MediaInfo.TimeCode = m_pTagsDocument->GetString("timecode", 0, "");
+
+            m_MediaInfo.Chapters.clear();
+            std::string xmpPacket;
+            if (((flags >> 24) & 0xFF) &&
+                SUCCEEDED(m_pTagsDocument->ReadString("XMP", 0, xmpPacket))) {
+                // Text is UTF-8 throughout the program, which is what the XMP reader takes.
+                auto parsed = qc::xmp::CXMPHelper::ParseXMPFromString(xmpPacket);
+                for (const auto& marker : parsed.markers) {
+                    TChapterInfo c;
+                    c.Start = marker.start * 1000.0;
+                    c.End = marker.end * 1000.0;
+                    c.Title = marker.name;
+                    c.Description = marker.comment;
+                    c.HasColor = marker.hasColor;
+                    c.Color = marker.color;
+                    m_MediaInfo.Chapters.push_back(std::move(c));
+                }
+            }
+            if (m_MediaInfo.Chapters.empty())
+                ReadContainerChapters(m_pTagsDocument.Get(), m_MediaInfo.Chapters);
+        }
+    }
+    return 0;
+}
+
+LONG CFileDesc::OpenSource(media::Object* document, const std::string& title, DWORD reserved,
+                           media::Object* source) {
+    (void)reserved;
+    try {
+        QC_LOG_INFO("Open source=%s", title.c_str());
+        m_FileName = title;
+        m_DefaultOutputFileName = title;
+        m_bOpened = 0;
+        m_bImageFile = 0;
+        DetachEvents();
+        m_pMediaFile.Reset();
+        // The source is read through its media-file interface, as a file is.
+        if (!media::Query<media::IMediaSource>(source))
+            return E_NOINTERFACE;
+        m_pMediaFile = media::Query<media::IMediaFile>(source);
+        if (!m_pMediaFile)
+            return E_NOINTERFACE;
+        AttachEvents(nullptr);
+        if (document) {
+            HRESULT hr = m_pMediaFile->Command(media::kFileCommandOpen, document, nullptr);
+            if (FAILED(hr)) {
+                QC_LOG_ERROR("Failed open source = 0x%.8X", unsigned(hr));
+                return hr;
+            }
+        }
+        std::int32_t type = 0;
+        m_pMediaFile->GetFileType(&type);
+        m_MediaInfo.ContainerType = type;
+        m_bProtected = 0;
+        m_bSeekable = 1;
+        LONG post = CompleteOpen(0);
+        if (post != 0)
+            return post;
+        m_bOpened = 1;
+        return 0;
+    } catch (const std::bad_alloc&) {
+        throw;
     } catch (...) {
         return -1;
     }

@@ -102,6 +102,12 @@ public:
                   DWORD flags);
     LONG OpenWithMediaFile(const std::string& fileName, const std::string& hash,
                            media::Object* mediaObject);
+    // Opens the wrapper on a media source that is not a file (a project served by a file
+    // emulator): the source (IMediaSource with its IMediaFile) is read as a file is, named by the
+    // title, and gets a destination descriptor. With a document the source is opened with it
+    // first; without one it is taken as open. E_NOINTERFACE for an object that is not a source.
+    LONG OpenSource(media::Object* document, const std::string& title, DWORD reserved,
+                    media::Object* source);
     LONG ReopenFile();
     LONG PostOpenFile(bool refresh);
     LONG CloseFile();
@@ -178,6 +184,9 @@ public:
 
 private:
     void ReadOutputNames();
+    // What every open does once the media file is open: streams, destination descriptor, tags
+    // and chapters.
+    LONG CompleteOpen(DWORD flags);
 
     IFileDescProfileManager* m_pProfileManager = nullptr;
     std::vector<IFileEventListener*> m_Listeners;

@@ -8,7 +8,9 @@
 
 #include "LogCapture.h"
 #include "TestEnvironment.h"
+#include "platform/media/classes/Create.h"
 #include "platform/media/core/ClassRegistry.h"
+#include "platform/media/core/Sequence.h"
 #include "platform/win/Log.h"
 
 namespace {
@@ -275,6 +277,70 @@ TEST(FileDescTest, MediaFileObjectThatCannotBeCreated) {
         desc.FreeResources(1);
     }
     media::RegisterClass(media::CLSID_MediaFile, nullptr);
+}
+
+// A generated source (the silence and filler source standing in for a project's emulator): its
+// streams as the source describes them, and a destination descriptor.
+TEST(FileDescTest, OpenSourceReadsAGeneratedSource) {
+    for (int channels : {2, 0}) {
+        auto profile = media::CreatePropertyBag();
+        media::Ref<media::IPropertyBag> entry;
+        media::VideoFormatInfo video;
+        video.width = 320;
+        video.height = 240;
+        video.frameRate = 30;
+        profile->AddChild("VideoStreamInfo", -1, media::kChildElement, entry);
+        entry->Put("AVFormat", 0, media::Value(media::CreateVideoFormat(video)));
+        if (channels) {
+            media::AudioFormatInfo audio;
+            audio.sampleRate = 48000;
+            audio.channels = channels;
+            profile->AddChild("AudioStreamInfo", -1, media::kChildElement, entry);
+            entry->Put("AVFormat", 0, media::Value(media::CreateAudioFormat(audio)));
+        }
+        media::Ref<media::IMediaFile> source;
+        ASSERT_EQ(media::create(media::CLSID_SilenceSource, source), S_OK);
+        ASSERT_EQ(source->SetProfile(profile.Get()), S_OK);
+        auto open = media::CreatePropertyBag();
+        open->PutInt("Operation", 0, 1);
+        open->PutInt("OperationMode", 0, 3);
+
+        qc::test::LogCapture log;
+        CFileDesc desc(nullptr);
+        ASSERT_EQ(desc.OpenSource(open.Get(), "Project 1", 0, source.Get()), 0);
+        ASSERT_EQ(media::Query<media::IDurationControl>(source)->SetDuration(-1, 4500), S_OK);
+        ASSERT_EQ(desc.PostOpenFile(true), 0); // durations after the owner set them
+        EXPECT_TRUE(desc.m_bOpened);
+        EXPECT_EQ(desc.m_FileName, "Project 1");
+        ASSERT_EQ(desc.m_nVideoStreams, 1);
+        const auto& v = desc.m_MediaInfo.VideoStreams.at(0);
+        EXPECT_EQ(v.Width, 320);
+        EXPECT_EQ(v.Height, 240);
+        EXPECT_EQ(v.FrameRate, 30);
+        EXPECT_EQ(v.Duration, 4500);
+        EXPECT_EQ(v.FramesCount, 135);
+        media::Ref<media::Object> format;
+        ASSERT_EQ(desc.m_pMediaFile->GetVideoFormat(-1, format), S_OK);
+        EXPECT_EQ(media::Query<media::IVideoFormat>(format)->GetInfo().pixelFormat & 0xFF,
+                  media::kPixelFormatBGRA);
+        EXPECT_EQ(desc.m_nAudioStreams, channels ? 1 : 0);
+        if (channels) {
+            EXPECT_EQ(desc.m_MediaInfo.AudioStreams.at(0).SampleRate, 48000);
+            EXPECT_EQ(desc.m_MediaInfo.AudioStreams.at(0).Channels, 2);
+            EXPECT_EQ(desc.m_MediaInfo.AudioStreams.at(0).Duration, 4500);
+        }
+        ASSERT_TRUE(desc.m_pDstFileDesc);
+        EXPECT_TRUE(log.Has("Created DstFileDesc = "));
+        EXPECT_EQ(desc.m_pDstFileDesc->GetSources(), std::vector<CFileDesc*>{&desc});
+    }
+
+    // Not a source: refused, nothing opened.
+    CFileDesc desc(nullptr);
+    auto notSource = media::CreatePropertyBag();
+    EXPECT_EQ(desc.OpenSource(nullptr, "X", 0, notSource.Get()), E_NOINTERFACE);
+    EXPECT_EQ(desc.OpenSource(nullptr, "X", 0, nullptr), E_NOINTERFACE);
+    EXPECT_FALSE(desc.m_bOpened);
+    EXPECT_FALSE(desc.m_pDstFileDesc);
 }
 
 } // namespace
