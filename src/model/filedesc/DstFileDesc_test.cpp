@@ -623,6 +623,16 @@ TEST(DstFileDescTest, MakeOutputProfileCompletesTheProfileFromTheSource) {
         EXPECT_EQ(FormatOf<media::VideoFormatInfo>(*manager.selected, "VideoStreamInfo"), c.video)
             << c.name;
     }
+    // A profile without stream lists is returned as it is.
+    FixedManager bare;
+    bare.selected = media::CreatePropertyBag();
+    bare.selected->PutString("ProfileName", 0, "Bare");
+    CDstFileDesc bareDst(&bare, false);
+    auto made = bareDst.MakeOutputProfile(false);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->GetString("ProfileName", 0, ""), "Bare");
+    EXPECT_EQ(made->GetCount("VideoStreamInfo"), 0);
+
     CDstFileDesc none(nullptr, false);
     EXPECT_FALSE(none.MakeOutputProfile(false));
     FixedManager noSelection;
@@ -697,6 +707,16 @@ TEST_F(JoinerTest, ApplyWithProfileDescriptorReadsBackTheOutputStreams) {
     small.encoderMode = 0;
     dst.ApplyOutputSettings(1, false, true, false, Profile(small, a).Get(), 106);
     EXPECT_EQ(dst.GetProfileDesc()->m_MediaInfo.VideoStreams[0].Bitrate, 0);
+
+    // A profile without "VideoStreamInfo": no video record, no output frame rate.
+    auto audioOnly = media::CreatePropertyBag();
+    media::Ref<media::IPropertyBag> entry;
+    audioOnly->AddChild("AudioStreamInfo", -1, media::kChildElement, entry);
+    entry->Put("AVFormat", 0, media::Value(media::CreateAudioFormat(a)));
+    dst.ApplyOutputSettings(1, false, true, false, audioOnly.Get(), 1);
+    EXPECT_TRUE(dst.GetProfileDesc()->m_MediaInfo.VideoStreams.empty());
+    EXPECT_EQ(dst.GetProfileDesc()->m_MediaInfo.AudioStreams.size(), 1u);
+    EXPECT_EQ(dst.GetOutputFrameRate(-1), std::nullopt);
 
     // Without a profile descriptor there is no output frame rate.
     CDstFileDesc plain(&manager, false);

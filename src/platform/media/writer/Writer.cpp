@@ -664,7 +664,7 @@ private:
         }
         Result r = OpenEncoder(m_v, codec, &options);
         av_dict_free(&options);
-        if (FAILED(r) && m_upload) {
+        if (FAILED(r) && m_upload && !m_v.stream) {
             // The device opened but its encoder did not take the stream: encode in software.
             QC_LOG_INFO("VAAPI encoder %s refused the stream: encoding in software", codec->name);
             av_frame_free(&m_upload);
