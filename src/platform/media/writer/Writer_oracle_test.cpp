@@ -8,6 +8,7 @@
 #include <limits>
 #include <sstream>
 
+#include "LogCapture.h"
 #include "TestEnvironment.h"
 #include "platform/media/classes/Create.h"
 #include "platform/media/core/Formats.h"
@@ -299,12 +300,18 @@ TEST(Writer, RefusedOpensLeaveNoFile) {
     fs::path folder = qc::test::TestRoot() / "refused";
     fs::create_directory(folder);
     for (const auto& c : cases) {
+        qc::test::LogCapture log;
         auto writer = MakeWriter(c.container, &c.video, nullptr);
         Result r = writer->Command(kFileCommandOpen,
                                    OpenRequest(folder / "x.mp4", c.chapters).Get(), nullptr);
         EXPECT_LT(r, 0) << c.what;
         EXPECT_FALSE(writer->IsOpen()) << c.what;
         EXPECT_TRUE(FolderFiles(folder).empty()) << c.what;
+        EXPECT_TRUE(log.Has("Failed open file " + (folder / "x.mp4").string())) << c.what;
+        // The encoder's own complaint reaches the program's log, not the standard error.
+        if (c.video.width == 321) {
+            EXPECT_TRUE(log.Has("ffmpeg: ")) << c.what;
+        }
     }
     AudioFormatInfo noRate44 = Audio();
     noRate44.sampleRate = 0;
