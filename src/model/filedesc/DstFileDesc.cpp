@@ -341,7 +341,6 @@ media::Ref<media::IPropertyBag> CDstFileDesc::MakeOutputProfile(bool stereoOnly)
         auto format = media::Query<media::IVideoFormat>(object);
         if (!format)
             continue;
-        auto colour = media::Query<media::IColorInfo>(object);
         media::VideoFormatInfo f = format->GetInfo();
         bool by8 = (formatType >= 1 && formatType <= 3) || (f.codecId >= 1 && f.codecId <= 3);
         std::int32_t mask = by8 ? kMask8 : kMask4;
@@ -381,9 +380,9 @@ media::Ref<media::IPropertyBag> CDstFileDesc::MakeOutputProfile(bool stereoOnly)
             f.aspectX = f.width;
             f.aspectY = f.height;
         }
-        SetEntryFormat(
-            *profile, "VideoStreamInfo", i,
-            media::CreateVideoFormat(f, colour ? colour->GetColor() : media::ColorInfo{}));
+        auto copy = media::CloneFormat(object.Get());
+        media::Query<media::IVideoFormat>(copy)->SetInfo(f);
+        SetEntryFormat(*profile, "VideoStreamInfo", i, copy);
     }
 
     if (formatType != kFormatTypeWmv) {
@@ -418,7 +417,9 @@ media::Ref<media::IPropertyBag> CDstFileDesc::MakeOutputProfile(bool stereoOnly)
                     }
                 }
             }
-            SetEntryFormat(*profile, "AudioStreamInfo", i, media::CreateAudioFormat(f));
+            auto copy = media::CloneFormat(format.Get());
+            media::Query<media::IAudioFormat>(copy)->SetInfo(f);
+            SetEntryFormat(*profile, "AudioStreamInfo", i, copy);
         }
     }
     return profile;

@@ -623,6 +623,28 @@ TEST(DstFileDescTest, MakeOutputProfileCompletesTheProfileFromTheSource) {
         EXPECT_EQ(FormatOf<media::VideoFormatInfo>(*manager.selected, "VideoStreamInfo"), c.video)
             << c.name;
     }
+    // The made formats keep their properties ("CodecTag").
+    {
+        FixedManager manager;
+        manager.selected = Profile(video(0, 0, 0), audio(0x15002, 0, 0));
+        media::Ref<media::IPropertyBag> entry;
+        media::Value v;
+        manager.selected->GetChild("VideoStreamInfo", 0, media::kChildElement, entry);
+        entry->Get("AVFormat", 0, v);
+        media::Query<media::IAVFormat>(v.AsObject())
+            ->GetProperties()
+            ->PutString("CodecTag", 0, "avc1");
+        CDstFileDesc dst(&manager, false);
+        auto made = dst.MakeOutputProfile(false);
+        ASSERT_TRUE(made);
+        made->GetChild("VideoStreamInfo", 0, media::kChildElement, entry);
+        entry->Get("AVFormat", 0, v);
+        EXPECT_EQ(media::Query<media::IAVFormat>(v.AsObject())
+                      ->GetProperties()
+                      ->GetString("CodecTag", 0, ""),
+                  "avc1");
+    }
+
     // A profile without stream lists is returned as it is.
     FixedManager bare;
     bare.selected = media::CreatePropertyBag();

@@ -90,6 +90,23 @@ Ref<Object> CreateVideoFormat(const VideoFormatInfo& info, const ColorInfo& colo
 Ref<Object> CreateAudioFormat(const AudioFormatInfo& info) {
     return Ref<Object>::Adopt(new CAudioFormat(info));
 }
+Ref<Object> CloneFormat(Object* format) {
+    Ref<Object> copy;
+    if (auto video = media::Query<IVideoFormat>(format)) {
+        auto colour = media::Query<IColorInfo>(format);
+        copy = CreateVideoFormat(video->GetInfo(), colour ? colour->GetColor() : ColorInfo{});
+    } else if (auto audio = media::Query<IAudioFormat>(format)) {
+        copy = CreateAudioFormat(audio->GetInfo());
+    } else {
+        return {};
+    }
+    auto from = media::Query<IAVFormat>(format);
+    auto to = media::Query<IAVFormat>(copy);
+    if (from && to && FAILED(to->GetProperties()->CopyFrom(*from->GetProperties())))
+        return {};
+    return copy;
+}
+
 Ref<Object> CreateDataFormat() {
     return Ref<Object>::Adopt(new CDataFormat());
 }

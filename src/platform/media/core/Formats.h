@@ -107,6 +107,10 @@ std::optional<StoredFormat> StoreFormat(Object* format);
 // range (a damaged document).
 Ref<Object> LoadFormat(const StoredFormat& stored);
 
+// A new format object equal to a video or audio format (its description, colour and properties);
+// null for other objects.
+Ref<Object> CloneFormat(Object* format);
+
 Ref<Object> CreateVideoFormat(const VideoFormatInfo& info = {}, const ColorInfo& color = {});
 Ref<Object> CreateAudioFormat(const AudioFormatInfo& info = {});
 Ref<Object> CreateDataFormat();

@@ -232,19 +232,18 @@ public:
                 if (FAILED(result->GetChild(key, i, 0, entry)) ||
                     FAILED(entry->Get("AVFormat", 0, v)))
                     continue;
-                if (auto video = media::Query<IVideoFormat>(v.AsObject())) {
-                    auto colour = media::Query<IColorInfo>(v.AsObject());
-                    entry->Put("AVFormat", 0,
-                               Value(CreateVideoFormat(video->GetInfo(),
-                                                       colour ? colour->GetColor() : ColorInfo{})));
-                } else if (auto audio = media::Query<IAudioFormat>(v.AsObject())) {
+                Ref<Object> copy = CloneFormat(v.AsObject().Get());
+                if (!copy)
+                    continue;
+                if (auto audio = media::Query<IAudioFormat>(copy)) {
                     AudioFormatInfo info = audio->GetInfo();
                     if (m_stereoOnly && info.channels > 2) {
                         info.channels = 2;
                         info.channelMask = 0x3;
+                        audio->SetInfo(info);
                     }
-                    entry->Put("AVFormat", 0, Value(CreateAudioFormat(info)));
                 }
+                entry->Put("AVFormat", 0, Value(copy));
             }
         document = Ref<Object>(result.Get());
         return S_OK;
