@@ -25,6 +25,9 @@ inline const uint8_t* GetRowAddress(const uint8_t* base, int64_t y, int32_t stri
 
 // The lowest-address row; turns a negative stride into its magnitude.
 uint8_t* GetLowestRow(uint8_t* base, int32_t height, int32_t& stride);
+inline const uint8_t* GetLowestRow(const uint8_t* base, int32_t height, int32_t& stride) {
+    return GetLowestRow(const_cast<uint8_t*>(base), height, stride);
+}
 // The y-th row counted from the lowest address; turns a negative stride into its magnitude.
 uint8_t* GetMemoryRow(uint8_t* base, int32_t height, int32_t& stride, int32_t y);
 

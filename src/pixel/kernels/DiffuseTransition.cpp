@@ -144,8 +144,8 @@ void DiffuseSse2(const Frame& f, const DiffuseGeometry& geo, int16_t* thresholds
 bool Prepare(Frame& f, int32_t height, double& progress, int32_t reverse) {
     if (f.width <= 0 || height <= 0 || !f.target || !f.source)
         return false;
-    ToLowestRow(f.target, f.targetStride, height);
-    ToLowestRow(f.source, f.sourceStride, height);
+    f.target = GetLowestRow(f.target, height, f.targetStride);
+    f.source = GetLowestRow(f.source, height, f.sourceStride);
     progress = Clamp01(progress);
     progress = reverse ? progress : 1 - progress;
     return true;

@@ -195,8 +195,8 @@ void SwingTransitionRows32(uint8_t* target, int32_t width, int32_t height, int32
                            int32_t kind, int32_t opacity) {
     if (width <= 0 || height <= 0 || !target || !source)
         return;
-    ToLowestRow(target, targetStride, height);
-    ToLowestRow(source, sourceStride, height);
+    target = GetLowestRow(target, height, targetStride);
+    source = GetLowestRow(source, height, sourceStride);
     progress = Clamp01(progress);
     const double e = reverse ? progress : 1 - progress;
     const Frame f{target,

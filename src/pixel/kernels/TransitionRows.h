@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "pixel/core/ImageView.h"
 #include "platform/ipp/IppImage.h"
 
 namespace qc::pixel::transitions {
@@ -19,14 +20,6 @@ template <class T> inline T* Row(T* row0, int32_t stride, int32_t r) {
     return row0 + static_cast<int64_t>(stride) * r;
 }
 
-// Moves a row 0 pointer to the lowest-addressed row and makes its stride positive.
-template <class T> inline void ToLowestRow(T*& row0, int32_t& stride, int32_t height) {
-    if (stride < 0) {
-        row0 = Row(row0, stride, height - 1);
-        stride = -stride;
-    }
-}
-
 // All four bytes of every target pixel set to 0.
 inline void ClearRows(uint8_t* target, int32_t width, int32_t height, int32_t stride) {
     for (int32_t y = 0; y < height; ++y)
@@ -39,8 +32,8 @@ inline void MixFourChannels(uint8_t* target, int32_t width, int32_t height, int3
     if (opacity >= 255)
         return;
     const uint8_t o = static_cast<uint8_t>(opacity < 0 ? 0 : opacity);
-    ToLowestRow(target, targetStride, height);
-    ToLowestRow(source, sourceStride, height);
+    target = GetLowestRow(target, height, targetStride);
+    source = GetLowestRow(source, height, sourceStride);
     ipp::AlphaCompPlusC4(source, sourceStride, uint8_t(255 - o), target, targetStride, o, target,
                          targetStride, ipp::Size{width, height});
 }

@@ -1,6 +1,7 @@
 #include "pixel/kernels/Transitions.h"
 
 #include "pixel/kernels/EffectKernels.h"
+#include "pixel/kernels/WipeKernels.h"
 
 namespace qc::pixel {
 
@@ -11,6 +12,7 @@ void InstallTransitionKernels() {
     kernels.mosaic = &MosaicTransitionRows32;
     kernels.push = &PushTransitionRows32;
     kernels.swing = &SwingTransitionRows32;
+    kernels.wipe = &WipeTransitionRows32;
     InstallEffectKernels(kernels);
 }
 
