@@ -200,7 +200,16 @@ TEST(TransitionOperations, DrawThroughTheInstalledKernels) {
         EXPECT_EQ(pixels(target), shown ? whole : empty);
         EXPECT_EQ(source.SwingTo(target, 1, p, 4, 4, 3, 1400, 255), 1);
         EXPECT_EQ(pixels(target), shown ? whole : empty);
+        EXPECT_EQ(source.WipeTo(target, 1, p, 4, 4, 1, 1200, 0.5, 255), 1);
+        EXPECT_EQ(pixels(target), shown ? whole : empty);
     }
+    // Half way, mode 1203 shows the first 5 of 9 rows from the lowest address: the bottom of the
+    // (bottom-up) picture.
+    ASSERT_LT(target.Stride(), 0);
+    EXPECT_EQ(source.WipeTo(target, 1, 0.5, 4, 9, 1, 1203, 0, 255), 1);
+    const std::vector<uint32_t> wiped = pixels(target);
+    for (int y = 0; y < 9; ++y)
+        EXPECT_EQ(wiped[size_t(y) * 12], y >= 4 ? whole[0] : 0u) << y;
     InstallEffectKernels(previous);
 }
 
