@@ -13,6 +13,7 @@
 #include "pixel/kernels/AlphaTransitions.h"
 #include "pixel/kernels/PageCurl.h"
 #include "pixel/kernels/Transitions.h"
+#include "pixel/kernels/WipeKernels.h"
 #include "pixel/rowops/RowKernels.h"
 
 namespace {
@@ -99,5 +100,22 @@ BENCHMARK(FadeFX)->Unit(benchmark::kMillisecond);
 BENCHMARK(PageTurnGrid)->Unit(benchmark::kMillisecond);
 BENCHMARK(PageCurl)->Unit(benchmark::kMillisecond);
 BENCHMARK(Transparency)->Unit(benchmark::kMillisecond);
+
+// One mode of each wipe family through the dispatcher, at its default cell size for a frame
+// (one cell across the picture for the sides and doors, 64 x 64 cells for the patterns), soft
+// edges of a quarter cell.
+void Wipe(benchmark::State& state, int32_t type, int32_t mode, int32_t cell) {
+    Run(state, [&](Frames& f) {
+        WipeTransitionRows32(ImageView{f.dst(), kW, kH, kW * 4}, f.src(), kW * 4, 1, 0.4, cell,
+                             cell, type, mode, 0.25, 255);
+    });
+}
+BENCHMARK_CAPTURE(Wipe, Door1104, 0, 1104, kW)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Wipe, Side1204, 1, 1204, kW)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Wipe, Centre1304, 2, 1304, 64)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Wipe, Strips1400, 3, 1400, 64)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Wipe, RandomStrips1, 4, 1, 8)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Wipe, Checker1, 5, 1, 64)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Wipe, Clock16, 6, 16, 64)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -149,39 +149,40 @@ void WipeClockRows32(uint8_t* target, int32_t width, int32_t height, int32_t tar
         return;
     const float centreX = float(f.cw - 1) * 0.5f, centreY = float(f.ch - 1) * 0.5f;
     const double halfX = f.cw * 0.5, halfY = f.ch * 0.5;
-    // Offsets of the columns of a cell (only those the picture reaches).
-    std::vector<float> dxs(size_t(std::min(f.cw, f.width)));
-    for (int32_t k = 0; k < int32_t(dxs.size()); ++k)
-        dxs[size_t(k)] = float(k) - centreX;
+    // Coverage depends only on the place in the cell: one value per column of a cell (those the
+    // picture reaches) for every row, repeated across the row.
+    const int32_t n = std::min(f.cw, f.width);
+    std::vector<float> cells(static_cast<size_t>(n));
     ForCellRows(f, f.ch, [&](int32_t y, int32_t i) {
         const float dy = float(i) - centreY;
         const bool upper = i >= halfY;
-        uint32_t* dst = f.Dst(y);
-        const uint32_t* src = f.Src(y);
-        for (int32_t x = 0, k = 0; x < f.width; ++x) {
-            float theta = c.sign * (Direction(dxs[size_t(k)], dy) + c.offset);
+        for (int32_t k = 0; k < n; ++k) {
+            float theta = c.sign * (Direction(float(k) - centreX, dy) + c.offset);
             if (theta < 0)
                 theta += kTwoPi;
-            const Hand* hand = &c.hands[0];
+            size_t hand = 0;
             switch (c.split) {
             case Split::None:
                 break;
             case Split::Columns:
-                hand = &c.hands[k >= halfX ? 0 : 1];
+                hand = k >= halfX ? 0 : 1;
                 break;
             case Split::Rows:
-                hand = &c.hands[upper ? 0 : 1];
+                hand = upper ? 0 : 1;
                 break;
             case Split::Sectors:
-                hand = &c.hands[theta > 0 && theta <= kThirdTurn                ? 0
-                                : theta > kThirdTurn && theta <= kTwoThirdsTurn ? 1
-                                                                                : 2];
+                hand = theta > 0 && theta <= kThirdTurn                ? 0
+                       : theta > kThirdTurn && theta <= kTwoThirdsTurn ? 1
+                                                                       : 2;
                 break;
             }
-            dst[x] = Scaled(src[x], hand->At(theta));
-            if (++k == f.cw)
-                k = 0;
+            cells[size_t(k)] = c.hands[hand].At(theta);
         }
+        uint32_t* dst = f.Dst(y);
+        const uint32_t* src = f.Src(y);
+        for (int32_t x = 0; x < f.width; x += n)
+            for (int32_t k = 0; k < n && x + k < f.width; ++k)
+                dst[x + k] = Scaled(src[x + k], cells[size_t(k)]);
     });
 }
 
