@@ -106,7 +106,7 @@ BENCHMARK(Transparency)->Unit(benchmark::kMillisecond);
 // edges of a quarter cell.
 void Wipe(benchmark::State& state, int32_t type, int32_t mode, int32_t cell) {
     Run(state, [&](Frames& f) {
-        WipeTransitionRows32(ImageView{f.dst(), kW, kH, kW * 4}, f.src(), kW * 4, 1, 0.4, cell,
+        WipeTransitionKernel(ImageView{f.dst(), kW, kH, kW * 4}, f.src(), kW * 4, 1, 0.4, cell,
                              cell, type, mode, 0.25, 255);
     });
 }

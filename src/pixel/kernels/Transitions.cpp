@@ -12,7 +12,7 @@ void InstallTransitionKernels() {
     kernels.mosaic = &MosaicTransitionRows32;
     kernels.push = &PushTransitionRows32;
     kernels.swing = &SwingTransitionRows32;
-    kernels.wipe = &WipeTransitionRows32;
+    kernels.wipe = &WipeTransitionKernel;
     InstallEffectKernels(kernels);
 }
 

@@ -132,36 +132,70 @@ void WipeSideRows32(uint8_t* target, int32_t width, int32_t height, int32_t targ
     switch (mode) {
     case 1200:
         return ColumnWipe(f, FullForward(f.cellWidth, f.p, f.d));
-    case 1201:
-        return ColumnWipe(f, FarBackward(f.cellWidth, f.p, f.d));
-    case 1202:
-        return RowWipe(f, FarBackward(f.cellHeight, f.p, f.d));
     case 1203:
         return RowWipe(f, FullForward(f.cellHeight, f.p, f.d));
     case 1204:
+        return CornerWipe(f, FullForward(f.cellWidth, f.p, f.d),
+                          FullBackward(f.cellHeight, f.p, f.d));
     case 1205:
-    case 1206:
-    case 1207: {
-        const bool left = mode <= 1205, bottom = mode == 1205 || mode == 1206;
-        const Front column =
-            left ? FullForward(f.cellWidth, f.p, f.d) : FullBackward(f.cellWidth, f.p, f.d);
-        const Front row =
-            bottom ? FullForward(f.cellHeight, f.p, f.d) : FullBackward(f.cellHeight, f.p, f.d);
-        return CornerWipe(f, column, row);
-    }
+        return CornerWipe(f, FullForward(f.cellWidth, f.p, f.d),
+                          FullForward(f.cellHeight, f.p, f.d));
     default:
         return;
     }
 }
 
-void WipeStripsRows32(uint8_t* target, int32_t width, int32_t height, int32_t targetStride,
-                      const uint8_t* source, int32_t sourceStride, double p, double d,
-                      int32_t cellWidth, int32_t cellHeight, int32_t mode) {
+void WipeSideLeftToRight(uint8_t* target, int32_t width, int32_t height, int32_t targetStride,
+                         const uint8_t* source, int32_t sourceStride, double p, double d,
+                         int32_t cellWidth) {
     Frame f;
-    if ((mode != 1400 && mode != 1401) || !MakeFrame(f, target, width, height, targetStride, source,
-                                                     sourceStride, p, d, cellWidth, cellHeight))
-        return;
-    Strips(f, mode == 1400);
+    if (MakeFrame(f, target, width, height, targetStride, source, sourceStride, p, d, cellWidth, 0))
+        ColumnWipe(f, FarBackward(f.cellWidth, f.p, f.d));
+}
+
+void WipeSideBottomToTop(uint8_t* target, int32_t width, int32_t height, int32_t targetStride,
+                         const uint8_t* source, int32_t sourceStride, double p, double d,
+                         int32_t cellHeight) {
+    Frame f;
+    if (MakeFrame(f, target, width, height, targetStride, source, sourceStride, p, d, 0,
+                  cellHeight))
+        RowWipe(f, FarBackward(f.cellHeight, f.p, f.d));
+}
+
+void WipeSideLeftTopToRightBottom(uint8_t* target, int32_t width, int32_t height,
+                                  int32_t targetStride, const uint8_t* source, int32_t sourceStride,
+                                  double p, double d, int32_t cellWidth, int32_t cellHeight) {
+    Frame f;
+    if (MakeFrame(f, target, width, height, targetStride, source, sourceStride, p, d, cellWidth,
+                  cellHeight))
+        CornerWipe(f, FullBackward(f.cellWidth, f.p, f.d), FullForward(f.cellHeight, f.p, f.d));
+}
+
+void WipeSideLeftBottomToRightTop(uint8_t* target, int32_t width, int32_t height,
+                                  int32_t targetStride, const uint8_t* source, int32_t sourceStride,
+                                  double p, double d, int32_t cellWidth, int32_t cellHeight) {
+    Frame f;
+    if (MakeFrame(f, target, width, height, targetStride, source, sourceStride, p, d, cellWidth,
+                  cellHeight))
+        CornerWipe(f, FullBackward(f.cellWidth, f.p, f.d), FullBackward(f.cellHeight, f.p, f.d));
+}
+
+void WipeStripsVertical(uint8_t* target, int32_t width, int32_t height, int32_t targetStride,
+                        const uint8_t* source, int32_t sourceStride, double p, double d,
+                        int32_t cellWidth, int32_t cellHeight) {
+    Frame f;
+    if (MakeFrame(f, target, width, height, targetStride, source, sourceStride, p, d, cellWidth,
+                  cellHeight))
+        Strips(f, true);
+}
+
+void WipeStripsHorizontal(uint8_t* target, int32_t width, int32_t height, int32_t targetStride,
+                          const uint8_t* source, int32_t sourceStride, double p, double d,
+                          int32_t cellWidth, int32_t cellHeight) {
+    Frame f;
+    if (MakeFrame(f, target, width, height, targetStride, source, sourceStride, p, d, cellWidth,
+                  cellHeight))
+        Strips(f, false);
 }
 
 } // namespace qc::pixel

@@ -35,12 +35,25 @@ void BuildCoverageSpans(std::vector<float> profile, std::vector<CoverageSpan>& s
 void WipeDoorRows32(uint8_t* target, int32_t width, int32_t height, int32_t targetStride,
                     const uint8_t* source, int32_t sourceStride, double p, double d,
                     int32_t cellWidth, int32_t cellHeight, int32_t mode);
-// Sides 1200..1207: from one side (1200 left, 1201 right, 1202 top, 1203 bottom of every cell)
-// or from one corner (1204 top-left, 1205 bottom-left, 1206 bottom-right, 1207 top-right), with
-// "bottom" the cell's row 0.
+// Sides 1200 (from the left of every cell), 1203 (from its bottom), 1204 (from its top-left
+// corner) and 1205 (from its bottom-left corner), with "bottom" the cell's row 0.
 void WipeSideRows32(uint8_t* target, int32_t width, int32_t height, int32_t targetStride,
                     const uint8_t* source, int32_t sourceStride, double p, double d,
                     int32_t cellWidth, int32_t cellHeight, int32_t mode);
+// The other sides: 1201 from the right of every cell, 1202 from its top, 1206 from its
+// bottom-right corner, 1207 from its top-right corner.
+void WipeSideLeftToRight(uint8_t* target, int32_t width, int32_t height, int32_t targetStride,
+                         const uint8_t* source, int32_t sourceStride, double p, double d,
+                         int32_t cellWidth);
+void WipeSideBottomToTop(uint8_t* target, int32_t width, int32_t height, int32_t targetStride,
+                         const uint8_t* source, int32_t sourceStride, double p, double d,
+                         int32_t cellHeight);
+void WipeSideLeftTopToRightBottom(uint8_t* target, int32_t width, int32_t height,
+                                  int32_t targetStride, const uint8_t* source, int32_t sourceStride,
+                                  double p, double d, int32_t cellWidth, int32_t cellHeight);
+void WipeSideLeftBottomToRightTop(uint8_t* target, int32_t width, int32_t height,
+                                  int32_t targetStride, const uint8_t* source, int32_t sourceStride,
+                                  double p, double d, int32_t cellWidth, int32_t cellHeight);
 // Centre shapes 1300..1307: box in and out, diamond in and out, circle in and out, four corner
 // rectangles, cross.
 void WipeCenterRows32(uint8_t* target, int32_t width, int32_t height, int32_t targetStride,
@@ -48,9 +61,12 @@ void WipeCenterRows32(uint8_t* target, int32_t width, int32_t height, int32_t ta
                       int32_t cellWidth, int32_t cellHeight, int32_t mode);
 // Strips 1400 (the left half of every cell wiped from its bottom, the right half from its top)
 // and 1401 (the lower half of every cell wiped from its left, the upper half from its right).
-void WipeStripsRows32(uint8_t* target, int32_t width, int32_t height, int32_t targetStride,
-                      const uint8_t* source, int32_t sourceStride, double p, double d,
-                      int32_t cellWidth, int32_t cellHeight, int32_t mode);
+void WipeStripsVertical(uint8_t* target, int32_t width, int32_t height, int32_t targetStride,
+                        const uint8_t* source, int32_t sourceStride, double p, double d,
+                        int32_t cellWidth, int32_t cellHeight);
+void WipeStripsHorizontal(uint8_t* target, int32_t width, int32_t height, int32_t targetStride,
+                          const uint8_t* source, int32_t sourceStride, double p, double d,
+                          int32_t cellWidth, int32_t cellHeight);
 // Checkers 1..4: side wipes whose alternate half-cells (rows for 1, 2; the picture's right half
 // for 3, 4) are offset by half a cell.
 void WipeCheckerRows32(uint8_t* target, int32_t width, int32_t height, int32_t targetStride,
@@ -75,7 +91,7 @@ void WipeStripsRandomRows32(uint8_t* target, int32_t width, int32_t height, int3
 // progress of exactly 1 the source is copied. Otherwise the pattern is drawn (a target cleared
 // first where nothing would write all of it) and, except for the strips, mixed back with the
 // source by the opacity on all four channels.
-void WipeTransitionRows32(const ImageView& target, const uint8_t* source, int32_t sourceStride,
+void WipeTransitionKernel(const ImageView& target, const uint8_t* source, int32_t sourceStride,
                           int32_t direct, double progress, int32_t cellWidth, int32_t cellHeight,
                           int32_t type, int32_t mode, double gradient, int32_t opacity);
 

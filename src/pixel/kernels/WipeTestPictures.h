@@ -30,7 +30,7 @@ struct Pictures {
         const ImageView view = bottomUp ? ImageView{Target() + last * 4, width, height, -stride}
                                         : ImageView{Target(), width, height, stride};
         const uint8_t* src = bottomUp ? Source() + last * 4 : Source();
-        WipeTransitionRows32(view, src, bottomUp ? -stride : stride, direct, p, cw, ch, type, mode,
+        WipeTransitionKernel(view, src, bottomUp ? -stride : stride, direct, p, cw, ch, type, mode,
                              d, opacity);
     }
     // Row r (lowest address first) as tokens.

@@ -28,15 +28,41 @@ namespace {
 using PatternFn = void (*)(uint8_t*, int32_t, int32_t, int32_t, const uint8_t*, int32_t, double,
                            double, int32_t, int32_t, int32_t);
 
+// The kernels of a single mode, called with the cell sizes they take.
+template <auto Kernel>
+void WidthOnly(uint8_t* t, int32_t w, int32_t h, int32_t ts, const uint8_t* s, int32_t ss, double p,
+               double d, int32_t cw, int32_t, int32_t) {
+    Kernel(t, w, h, ts, s, ss, p, d, cw);
+}
+template <auto Kernel>
+void HeightOnly(uint8_t* t, int32_t w, int32_t h, int32_t ts, const uint8_t* s, int32_t ss,
+                double p, double d, int32_t, int32_t ch, int32_t) {
+    Kernel(t, w, h, ts, s, ss, p, d, ch);
+}
+template <auto Kernel>
+void BothSizes(uint8_t* t, int32_t w, int32_t h, int32_t ts, const uint8_t* s, int32_t ss, double p,
+               double d, int32_t cw, int32_t ch, int32_t) {
+    Kernel(t, w, h, ts, s, ss, p, d, cw, ch);
+}
+
 // The pattern kernels by wipe type and mode range.
 struct Pattern {
     int32_t type, firstMode, lastMode;
     PatternFn kernel;
 };
 constexpr Pattern kPatterns[] = {
-    {0, 1100, 1105, &WipeDoorRows32},   {1, 1200, 1207, &WipeSideRows32},
-    {2, 1300, 1307, &WipeCenterRows32}, {3, 1400, 1401, &WipeStripsRows32},
-    {5, 1, 4, &WipeCheckerRows32},      {6, 1, 16, &WipeClockRows32},
+    {0, 1100, 1105, &WipeDoorRows32},
+    {1, 1200, 1200, &WipeSideRows32},
+    {1, 1201, 1201, &WidthOnly<&WipeSideLeftToRight>},
+    {1, 1202, 1202, &HeightOnly<&WipeSideBottomToTop>},
+    {1, 1203, 1205, &WipeSideRows32},
+    {1, 1206, 1206, &BothSizes<&WipeSideLeftTopToRightBottom>},
+    {1, 1207, 1207, &BothSizes<&WipeSideLeftBottomToRightTop>},
+    {2, 1300, 1307, &WipeCenterRows32},
+    {3, 1400, 1400, &BothSizes<&WipeStripsVertical>},
+    {3, 1401, 1401, &BothSizes<&WipeStripsHorizontal>},
+    {5, 1, 4, &WipeCheckerRows32},
+    {6, 1, 16, &WipeClockRows32},
 };
 
 PatternFn FindPattern(int32_t type, int32_t mode) {
@@ -50,7 +76,7 @@ constexpr int32_t kRandomStrips = 4, kStrips = 3;
 
 } // namespace
 
-void WipeTransitionRows32(const ImageView& view, const uint8_t* source, int32_t sourceStride,
+void WipeTransitionKernel(const ImageView& view, const uint8_t* source, int32_t sourceStride,
                           int32_t direct, double progress, int32_t cellWidth, int32_t cellHeight,
                           int32_t type, int32_t mode, double gradient, int32_t opacity) {
     const int32_t width = view.width, height = view.height;

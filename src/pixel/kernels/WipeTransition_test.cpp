@@ -406,9 +406,9 @@ TEST(WipeTransition, BadInputsAreLimited) {
     }
     // Zero sizes: nothing written.
     Pictures pic(3, 3, kSource);
-    WipeTransitionRows32(ImageView{pic.Target(), 0, 3, 12}, pic.Source(), 12, 1, 0.5, 2, 2, 1, 1200,
+    WipeTransitionKernel(ImageView{pic.Target(), 0, 3, 12}, pic.Source(), 12, 1, 0.5, 2, 2, 1, 1200,
                          0, 0);
-    WipeTransitionRows32(ImageView{pic.Target(), 3, 0, 12}, pic.Source(), 12, 1, 0.5, 2, 2, 1, 1200,
+    WipeTransitionKernel(ImageView{pic.Target(), 3, 0, 12}, pic.Source(), 12, 1, 0.5, 2, 2, 1, 1200,
                          0, 0);
     for (uint32_t v : pic.target)
         EXPECT_EQ(v, 0x5A5A5A5Au);
