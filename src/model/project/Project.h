@@ -1,0 +1,117 @@
+#pragma once
+// The open project: its settings plus what only a live project has (file and cloud paths, the time
+// of the last save) and the two file operations. Saving replaces the project file only by a file
+// that was written completely, marked complete and read back:
+//   - the project is written into the side file ".<name>.saving" beside it, marked complete in a
+//     second pass and checked in a third, up to three attempts;
+//   - the previous file then becomes "<file>.bak" through a hard link (a copy where links are
+//     refused), so the file itself never disappears;
+//   - only then is the side file renamed over the project file and the folder flushed.
+// A failed save removes the side file and leaves the file and its backup as they were. Cloud
+// projects are written to a private temporary file, uploaded under a temporary name and only then
+// rotated into place.
+
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "model/project/ProjectSettings.h"
+
+namespace qc::project {
+
+// The steps of a save at which a test can fail the step or stop the process.
+enum class SaveStep {
+    CreateStorage,   // before the side file is created
+    WriteSettings,   // the project is written (failing it fails the writer)
+    CloseWritten,    // after the written side file was closed
+    ReopenForUpdate, // before each open that marks the file complete
+    WriteComplete,   // "IsComplete" 1 is written (failing it fails the write)
+    ReopenForCheck,  // before each read-only open that checks the file
+    Check,           // the check of the written file (failing it fails the check)
+    Backup,          // before the backup link is made
+    Rename,          // before the side file replaces the project file
+    Upload,          // cloud: before the upload (failing it fails the upload)
+    Rotate,          // cloud: before the uploaded node takes the project's name
+};
+// Returns false to fail the step. Null: no hook.
+using SaveStepHook = std::function<bool(SaveStep step, const std::string& path)>;
+void SetSaveStepHook(SaveStepHook hook);
+
+// "\\.\zarnik_cloud\<folder node id>\<name>" and its parts.
+bool IsCloudPath(const std::string& path);
+std::string MakeCloudPath(std::int64_t folderId, const std::string& name);
+
+// The side file a save of the path writes before it replaces the path.
+std::string SavingSidePath(const std::string& path);
+
+// Whether memory is below the program's relief threshold (the lowest of its memory thresholds).
+bool IsMemoryStillLow();
+
+// Over a table of {label, value} rows ended by a null label: the index of the last row, counted
+// from row 1, whose value does not exceed the value; 0 when row 1 already exceeds it.
+struct RateRow {
+    const char* label;
+    int value;
+};
+int FindRateRow(const RateRow* table, int value);
+
+class CProject : public CProjectSettings {
+public:
+    // library empty: a new stand-in library (the library part installs its own factory).
+    CProject(std::shared_ptr<IProjectLibrary> library, CDiagramClipboardHandler* clipboard,
+             bool pickFileName);
+    static MyMem::TRefPtr<CProject> Create(std::shared_ptr<IProjectLibrary> library,
+                                           CDiagramClipboardHandler* clipboard, bool pickFileName);
+    static MyMem::TRefPtr<CProject> CreateNew(CDiagramClipboardHandler* clipboard,
+                                              bool pickFileName);
+
+    void InitDefaults(bool pickFileName) override;
+
+    bool OpenProject(const std::string& path, int* isComplete, ProjectLoadContext& context);
+    bool SaveProject(const std::string& path, ProjectSaveContext& context);
+    using CProjectSettings::OpenProject;
+    using CProjectSettings::SaveProject;
+
+    // For a project with a local file that is not auxiliary: last save time and the file's
+    // last-access time become now.
+    void TouchLastAccess();
+    bool HasFilePath() const { return m_HasFilePath; }
+    bool IsCloudProject() const { return m_HasCloudPath; }
+    std::time_t GetLastSaveTime() const { return m_LastSaveTime; }
+    void SetLastSaveTime(std::time_t time) { m_LastSaveTime = time; }
+    int GetProjectKind() const { return m_ProjectKind; }
+    void SetProjectKind(int kind) { m_ProjectKind = kind; }
+
+    // The export meta tags: the project's block with the per-export choices applied.
+    void GetMetaTags(xmp::ProjectMetaTags& tags) const;
+    void ReleaseMediaCaches(bool byDistance);
+    void ResetVideoSources();
+    void ClearScenesChangedFlags();
+
+    // The movement-map resource a save reloads (the projects manager's movement-map mode).
+    using MoveMapReload = std::function<void(const std::string& path)>;
+    static void SetMoveMapReload(MoveMapReload reload);
+
+private:
+    bool SaveLocal(const std::string& path, ProjectSaveContext& context, bool backupDue);
+    bool WriteVerified(const std::string& side, const std::string& path,
+                       ProjectSaveContext& context);
+    bool SaveToCloud(const std::string& path, ProjectSaveContext& context, bool backupDue);
+    void AfterSave(const std::string& local, const std::string& cloudPath,
+                   const ProjectSaveContext& context);
+
+    int m_ProjectKind = 0;
+    std::time_t m_LastSaveTime = 0;
+    bool m_HasFilePath = false;
+    bool m_HasCloudPath = false;
+};
+using ProjectRef = MyMem::TRefPtr<CProject>;
+
+// A project that only serves as a container (templates, scene files, previews).
+ProjectRef CreateAuxiliaryProject(CDiagramClipboardHandler* clipboard);
+// Opens the file read-only: whether it is a complete project, with its "ProjectUID".
+bool ReadProjectFileHeader(const std::string& path, std::string* uid);
+
+} // namespace qc::project

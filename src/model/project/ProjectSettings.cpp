@@ -1,0 +1,712 @@
+#include "model/project/ProjectSettings.h"
+
+#include <algorithm>
+#include <cctype>
+#include <ctime>
+#include <filesystem>
+
+#include "base/appparams/AppParameters.h"
+#include "base/streams/StreamHelper.h"
+#include "model/objects/ObjectFactory.h"
+#include "platform/media/classes/Create.h"
+#include "platform/media/core/Ids.h"
+#include "platform/win/Log.h"
+#include "platform/win/Text.h"
+
+namespace qc::project {
+namespace {
+
+int g_projectCounter = 0;
+
+constexpr const char* kAppDataPlaceholder = "%AppDataPath%\\";
+
+bool FolderExists(const std::string& path) {
+    std::error_code ec;
+    return !path.empty() && std::filesystem::is_directory(path, ec);
+}
+
+bool UseDefaultObjectSettings() {
+    return base::GetAppParameterInt("UseDefaultObjectSettings", 1) != 0;
+}
+
+std::string LocalDate(std::int64_t seconds) {
+    const time_t t = time_t(seconds);
+    struct tm local {};
+    if (!localtime_r(&t, &local))
+        return {};
+    char text[32] = {};
+    std::strftime(text, sizeof text, "%Y-%m-%d", &local);
+    return text;
+}
+
+} // namespace
+
+// ---- Helpers
+// --------------------------------------------------------------------------------------
+
+std::uint64_t ParseProjectVersion(const std::string& text) {
+    std::uint64_t number = 0;
+    int taken = 0;
+    std::size_t start = 0;
+    while (taken < 4 && start <= text.size()) {
+        std::size_t comma = text.find(',', start);
+        if (comma == std::string::npos)
+            comma = text.size();
+        const std::string part = text.substr(start, comma - start);
+        if (!part.empty()) {
+            number = number * 65536 + (std::strtoull(part.c_str(), nullptr, 10) & 0xFFFF);
+            ++taken;
+        }
+        start = comma + 1;
+    }
+    if (taken == 0)
+        return 0;
+    return number << (16 * (4 - taken));
+}
+
+std::string AbbreviateAppDataPath(const std::string& path, const std::string& dataFolder) {
+    if (dataFolder.empty() || path.size() < dataFolder.size() ||
+        !text::EqualsNoCase(std::string_view(path).substr(0, dataFolder.size()), dataFolder))
+        return path;
+    std::string rest = path.substr(dataFolder.size());
+    std::replace(rest.begin(), rest.end(), '/', '\\');
+    return kAppDataPlaceholder + rest;
+}
+
+std::string ExpandAppDataPath(const std::string& stored, const std::string& dataFolder) {
+    const std::string placeholder = kAppDataPlaceholder;
+    std::string result = stored;
+    if (!dataFolder.empty() && stored.find(dataFolder) != std::string::npos) {
+        if (result.compare(0, placeholder.size(), placeholder) == 0)
+            result.erase(0, placeholder.size());
+        return result;
+    }
+    const bool abbreviated = result.find(placeholder) != std::string::npos;
+    for (std::size_t at; (at = result.find(placeholder)) != std::string::npos;)
+        result.replace(at, placeholder.size(), dataFolder);
+    // Stored texts keep the separators of the program that wrote them.
+    if (abbreviated)
+        std::replace(result.begin(), result.end(), '\\', '/');
+    return result;
+}
+
+bool IsGuidShaped(const std::string& text) {
+    static constexpr int kGroups[] = {8, 4, 4, 4, 12};
+    std::size_t at = 0;
+    for (int g = 0; g < 5; ++g) {
+        if (g > 0) {
+            if (at >= text.size() || text[at] != '-')
+                return false;
+            ++at;
+        }
+        for (int i = 0; i < kGroups[g]; ++i, ++at)
+            if (at >= text.size() || !std::isxdigit(static_cast<unsigned char>(text[at])))
+                return false;
+    }
+    return at == text.size();
+}
+
+bool ReadProjectHeader(CStorageReader& root, std::string* uid) {
+    if (root.IsFailed())
+        return false;
+    CPropertiesReader section = root.OpenProperties(kProjectSettingsFmtid);
+    if (section.IsPropertiesFailed())
+        return false;
+    std::int32_t signature = 0;
+    if (!section.ReadInt("signature", &signature) || signature != kProjectSignature)
+        return false;
+    std::int32_t complete = 0;
+    section.ReadIntDef("IsComplete", &complete, 0);
+    if (uid)
+        section.ReadString("ProjectUID", uid);
+    return complete != 0;
+}
+
+// ---- The root section's plain keys
+// --------------------------------------------------------------------
+
+// One plain key of the root section: written in table order within its group; "def" is both the
+// value left out ("unless") and the value a missing key reads as, by the rules.
+struct RootKeyTable {
+    // U4I: an unsigned member stored as a signed 32-bit value.
+    enum Kind { I4, Bool, UI4, U4I, I8, R8, Str };
+    enum Write { Always, UnlessDefault, NonEmpty };
+    enum Missing { Keep, ReadsDefault };
+    struct Key {
+        const char* name;
+        Kind kind;
+        Write write;
+        Missing missing;
+        double def;
+        void* (*at)(CProjectSettings&);
+    };
+
+#define QC_AT(expr) [](CProjectSettings& p) -> void* { return &(expr); }
+    // From "ProjectType" to "ExportXMP".
+    static constexpr Key kMeta[] = {
+        {"ProjectType", I4, Always, Keep, 0, QC_AT(p.m_Values.projectType)},
+        {"Title", Str, Always, Keep, 0, QC_AT(p.m_Meta.title)},
+        {"Author", Str, Always, Keep, 0, QC_AT(p.m_Meta.author)},
+        {"Publisher", Str, Always, Keep, 0, QC_AT(p.m_Meta.publisher)},
+        {"Copyright", Str, Always, Keep, 0, QC_AT(p.m_Meta.copyright)},
+        {"Date", I8, Always, Keep, 0, QC_AT(p.m_Meta.creationTime)},
+        {"SaveDate", Bool, UnlessDefault, ReadsDefault, 0, QC_AT(p.m_Meta.useProjectDate)},
+        {"Description", Str, Always, Keep, 0, QC_AT(p.m_Meta.description)},
+        {"Keywords", Str, Always, ReadsDefault, 0, QC_AT(p.m_Meta.keywords)},
+        {"Identifier", Str, NonEmpty, ReadsDefault, 0, QC_AT(p.m_Meta.identifiers)},
+        {"ISRC", Str, NonEmpty, ReadsDefault, 0, QC_AT(p.m_Meta.isrc)},
+        {"SaveISRC", Bool, UnlessDefault, ReadsDefault, 0, QC_AT(p.m_Meta.isrcFlag)},
+        {"IncludeMarkers", Bool, UnlessDefault, ReadsDefault, 1, QC_AT(p.m_Meta.includeMarkers)},
+        {"ExportXMP", I4, UnlessDefault, ReadsDefault, 0, QC_AT(p.m_Meta.xmpExportMode)},
+    };
+    // From "ThumbnailTitle" to "Channels".
+    static constexpr Key kOutput[] = {
+        {"ThumbnailTitle", Str, NonEmpty, ReadsDefault, 0, QC_AT(p.m_Meta.thumbnailTitle)},
+        {"SaveThumbnail", Bool, UnlessDefault, ReadsDefault, 0, QC_AT(p.m_Meta.includeThumbnail)},
+        {"SaveMeta", I4, UnlessDefault, ReadsDefault, 1, QC_AT(p.m_Values.saveMeta)},
+        {"Password", Str, Always, Keep, 0, QC_AT(p.m_Password)},
+        {"BackgroundColor", UI4, Always, Keep, 0, QC_AT(p.m_Values.backgroundColor)},
+        {"TransparentLevel", I4, Always, Keep, 0, QC_AT(p.m_Values.transparentLevel)},
+        {"DstDevice", I4, Always, Keep, 0, QC_AT(p.m_Values.dstDevice)},
+        {"Width", I4, Always, Keep, 0, QC_AT(p.m_Meta.width)},
+        {"Height", I4, Always, Keep, 0, QC_AT(p.m_Meta.height)},
+        {"FrameRate", R8, Always, Keep, 0, QC_AT(p.m_Meta.frameRate)},
+        {"PreviewQuality", I4, Always, Keep, 0, QC_AT(p.m_Values.previewQuality)},
+        {"AudioVolume", R8, Always, Keep, 0, QC_AT(p.m_Values.audioVolume)},
+        {"Frequency", U4I, Always, Keep, 0, QC_AT(p.m_Meta.sampleRate)},
+        {"Channels", I4, Always, Keep, 0, QC_AT(p.m_Meta.channels)},
+    };
+#undef QC_AT
+
+    template <std::size_t N>
+    static void Write(CProjectSettings& p, CPropertiesWriter& w, const Key (&keys)[N]) {
+        for (const Key& k : keys) {
+            void* v = k.at(p);
+            const bool always = k.write == Always;
+            switch (k.kind) {
+            case I4: {
+                const auto x = *static_cast<std::int32_t*>(v);
+                w.UpdateResult(always ? w.WriteInt(k.name, x)
+                                      : w.WriteIntDef(k.name, x, std::int32_t(k.def)));
+                break;
+            }
+            case Bool: {
+                const std::int32_t x = *static_cast<bool*>(v) ? 1 : 0;
+                w.UpdateResult(always ? w.WriteInt(k.name, x)
+                                      : w.WriteIntDef(k.name, x, std::int32_t(k.def)));
+                break;
+            }
+            case UI4:
+                w.UpdateResult(w.WriteUInt(k.name, *static_cast<std::uint32_t*>(v)));
+                break;
+            case U4I:
+                w.UpdateResult(w.WriteInt(k.name, std::int32_t(*static_cast<std::uint32_t*>(v))));
+                break;
+            case I8:
+                w.UpdateResult(w.WriteInt64(k.name, *static_cast<std::int64_t*>(v)));
+                break;
+            case R8:
+                w.UpdateResult(w.WriteDouble(k.name, *static_cast<double*>(v)));
+                break;
+            case Str: {
+                const auto& s = *static_cast<std::string*>(v);
+                w.UpdateResult(always ? w.WriteString(k.name, s)
+                                      : w.WriteStringNonEmpty(k.name, s));
+                break;
+            }
+            }
+        }
+    }
+
+    template <std::size_t N>
+    static void Read(CProjectSettings& p, CPropertiesReader& r, const Key (&keys)[N]) {
+        for (const Key& k : keys) {
+            void* v = k.at(p);
+            const bool def = k.missing == ReadsDefault;
+            switch (k.kind) {
+            case I4:
+            case Bool:
+            case UI4:
+            case U4I: {
+                std::int32_t x = 0;
+                if (r.ReadInt(k.name, &x)) {
+                } else if (def) {
+                    x = std::int32_t(k.def);
+                } else {
+                    break;
+                }
+                if (k.kind == I4)
+                    *static_cast<std::int32_t*>(v) = x;
+                else if (k.kind == Bool)
+                    *static_cast<bool*>(v) = x != 0;
+                else
+                    *static_cast<std::uint32_t*>(v) = std::uint32_t(x);
+                break;
+            }
+            case I8:
+                r.ReadInt64(k.name, static_cast<std::int64_t*>(v));
+                break;
+            case R8:
+                r.ReadDouble(k.name, static_cast<double*>(v));
+                break;
+            case Str: {
+                auto* s = static_cast<std::string*>(v);
+                if (!r.ReadString(k.name, s) && def)
+                    s->clear();
+                break;
+            }
+            }
+        }
+    }
+};
+
+// ---- CProjectSettings
+// -----------------------------------------------------------------------------------
+
+CProjectSettings::CProjectSettings(CDiagramClipboardHandler* clipboard) : m_Clipboard(clipboard) {
+    std::string uid = GuidToString(NewGuid());
+    m_ProjectUID = uid.substr(1, uid.size() - 2);
+    const media::Result hr = media::create(media::CLSID_AudioFormat, m_AudioFormat);
+    if (FAILED(hr))
+        QC_LOG_ERROR("Create interface fail: 0x%.8X", unsigned(hr));
+    ProjectServices& services = GetProjectServices();
+    m_Pool = services.createTransitionsPool ? services.createTransitionsPool(this)
+                                            : std::make_unique<CStoredTransitionsPool>();
+    m_VideoFolder = GetProjectHost().GetDefaultVideoFolder();
+    m_ProxyPath = DefaultProxyPath();
+}
+
+CProjectSettings::~CProjectSettings() = default;
+
+int CProjectSettings::GetProjectCounter() {
+    return g_projectCounter;
+}
+
+void CProjectSettings::ResetProjectCounter() {
+    g_projectCounter = 0;
+}
+
+std::string CProjectSettings::DefaultProxyPath() const {
+    return GetProjectHost().GetDataFolder() + "FileCache/ProxyMedia/";
+}
+
+void CProjectSettings::SetInitedAppVersion(std::string version) {
+    m_InitedAppVersion = std::move(version);
+    m_VersionNumber = ParseProjectVersion(m_InitedAppVersion);
+}
+
+void CProjectSettings::InitDefaults(bool pickFileName) {
+    IProjectHost& host = GetProjectHost();
+    m_Modified = false;
+    const std::string projects = host.GetProjectsFolder();
+    if (pickFileName) {
+        std::error_code ec;
+        do {
+            ++g_projectCounter;
+        } while (std::filesystem::exists(
+            projects + text::Format("Project %i.vproj", g_projectCounter), ec));
+    }
+    m_ObjectIDCounter = 0;
+    m_ObjectDefaults.clear();
+    m_StoredDefaults.clear();
+    m_Scenes.clear();
+    m_CurrentScene.Reset();
+    m_Values.saveMeta = 1;
+    m_Meta = xmp::ProjectMetaTags(true);
+    m_Meta.creationTime = std::int64_t(std::time(nullptr));
+    m_Meta.title = text::Format("Project %i", g_projectCounter);
+    m_Meta.filePath = projects + m_Meta.title + ".vproj";
+    m_Values.previewQuality = 0;
+    m_Values.useDefaultVideoFolder = 1;
+    m_VideoFolder = host.GetDefaultVideoFolder();
+    m_ProxyPath = DefaultProxyPath();
+    m_ExportStrings.clear();
+    UpdateAudioFormat();
+    m_Values.backgroundColor = 0;
+    m_Values.transparentLevel = 100;
+    m_Values.audioVolume = 0.0;
+}
+
+bool CProjectSettings::IsModified() const {
+    if (m_Modified)
+        return true;
+    for (const SceneRef& scene : m_Scenes)
+        if (scene->IsModified())
+            return true;
+    return m_Library && m_Library->GetModifiedFlag();
+}
+
+void CProjectSettings::UpdateAudioFormat() {
+    if (!m_AudioFormat)
+        return;
+    media::AudioFormatInfo info = m_AudioFormat->GetInfo();
+    info.codecId = 0x10000;
+    info.channels = m_Meta.channels;
+    info.sampleRate = std::int32_t(m_Meta.sampleRate);
+    info.channelMask = 0;
+    info.bitsPerSample = 16;
+    info.bitrate = std::int32_t(m_Meta.sampleRate) * m_Meta.channels * 16;
+    m_AudioFormat->SetInfo(info);
+}
+
+CProjectSettings::ObjectCounts CProjectSettings::CountObjects(bool onlyUsedResources,
+                                                              IProjectScene* scene) const {
+    ObjectCounts counts;
+    if (scene) {
+        counts.objects = scene->GetObjectCount();
+    } else {
+        for (const SceneRef& s : m_Scenes)
+            counts.objects += s->GetObjectCount();
+    }
+    if (m_Library) {
+        if (onlyUsedResources) {
+            m_Library->MarkResourcesToSave(scene);
+            counts.resources =
+                m_Library->GetUsedResourceCount() + m_Library->GetUsedAnimationFrameCount();
+        } else {
+            counts.resources = m_Library->GetResourceCount() + m_Library->GetAnimationFrameCount();
+        }
+    }
+    counts.total = counts.objects + counts.resources;
+    return counts;
+}
+
+// ---- Opening
+// --------------------------------------------------------------------------------------------
+
+bool CProjectSettings::OpenProject(CStorageReader& root, int* isComplete,
+                                   ProjectLoadContext& context) {
+    CPropertiesReader section = root.OpenProperties(kProjectSettingsFmtid);
+    std::int32_t signature = 0;
+    if (section.IsPropertiesFailed() || !section.ReadInt("signature", &signature) ||
+        signature != kProjectSignature) {
+        QC_LOG_WARNING("Open project settings: fail");
+        return false;
+    }
+    if (isComplete) {
+        std::int32_t complete = 1;
+        section.ReadIntDef("IsComplete", &complete, 1);
+        *isComplete = complete;
+    }
+
+    section.ReadIntDef("V1ToV2", &m_V1ToV2, 0);
+    std::string version;
+    if (section.ReadString("InitedAppVersion", &version))
+        SetInitedAppVersion(version);
+    section.ReadString("ProjectUID", &m_ProjectUID);
+    section.ReadInt("ObjectIDCounter", &m_ObjectIDCounter);
+
+    section.ReadInt("UseDefaultVideoFolder", &m_Values.useDefaultVideoFolder);
+    std::string folder;
+    if (section.ReadString("VideoFolder", &folder) && FolderExists(folder))
+        m_VideoFolder = folder;
+    std::string proxy;
+    section.ReadString("ProxyPath", &proxy);
+    m_ProxyPath = proxy.empty() ? DefaultProxyPath()
+                                : ExpandAppDataPath(proxy, GetProjectHost().GetDataFolder());
+
+    RootKeyTable::Read(*this, section, RootKeyTable::kMeta);
+    m_Meta.thumbnailStream.reset();
+    m_Meta.thumbnailWidth = m_Meta.thumbnailHeight = 0;
+    CStorageStream thumbnail = root.OpenStream("Thumbnail");
+    if (!thumbnail.IsFailed()) {
+        IStreamPtr copy;
+        if (SUCCEEDED(thumbnail.CloneHeldStream(&copy)))
+            m_Meta.thumbnailStream = copy;
+        section.ReadIntDef("ThumbWidth", &m_Meta.thumbnailWidth, 0);
+        section.ReadIntDef("ThumbHeight", &m_Meta.thumbnailHeight, 0);
+    }
+    RootKeyTable::Read(*this, section, RootKeyTable::kOutput);
+    UpdateAudioFormat();
+    std::int32_t sceneCount = 0;
+    section.ReadIntDef("ScenesCount", &sceneCount, 0);
+
+    QC_LOG_INFO("Open project settings: done");
+    QC_LOG_INFO("\tUseDefaultVideoFolder=%i, VideoFolder=%s", m_Values.useDefaultVideoFolder,
+                m_VideoFolder.c_str());
+    QC_LOG_INFO("\tPreviewQuality=%i, AudioVolume=%f", m_Values.previewQuality,
+                m_Values.audioVolume);
+    QC_LOG_INFO("\tTitle=%s, Author=%s, Publisher=%s, Copyright=%s, CreationDate=%s, "
+                "Description=%s",
+                m_Meta.title.c_str(), m_Meta.author.c_str(), m_Meta.publisher.c_str(),
+                m_Meta.copyright.c_str(), LocalDate(m_Meta.creationTime).c_str(),
+                m_Meta.description.c_str());
+    QC_LOG_INFO("\tDevice=%i, Resolution=%ix%i, FrameRate=%f, BackgroundColor=%u, "
+                "Transperency=%i",
+                m_Values.dstDevice, m_Meta.width, m_Meta.height, m_Meta.frameRate,
+                m_Values.backgroundColor, m_Values.transparentLevel);
+    QC_LOG_INFO("\tFrequncy=%i, Channels=%i", int(m_Meta.sampleRate), m_Meta.channels);
+    QC_LOG_INFO("\tScenesCount=%i", sceneCount);
+
+    CStorageReader library = root.OpenStorage("ObjectLibrary");
+    if (!library.IsFailed()) {
+        if (!m_Library || !m_Library->OpenLibrary(library, context)) {
+            QC_LOG_WARNING("Open project library: fail");
+            return false;
+        }
+    }
+    library.Close();
+    // Movement maps are rebuilt from their projects by the library's movement-map resources.
+    context.auxiliary = m_Auxiliary;
+
+    // Scenes: the stored count is bounded by the sub-storages the file holds, so a huge count
+    // costs no more than the file itself.
+    ProjectServices& services = GetProjectServices();
+    const std::int32_t count = std::clamp(sceneCount, 0, kMaxProjectScenes);
+    std::vector<STATSTG> elements;
+    if (count > 0 && root.GetStorage())
+        (void)root.GetStorage()->EnumElements(&elements);
+    std::int32_t present = 0;
+    for (const STATSTG& e : elements)
+        present += e.type == STGTY_STORAGE && e.name.rfind("Scene", 0) == 0;
+    for (std::int32_t index = 0, opened = 0; index < count && opened < present; ++index) {
+        const std::string name = "Scene" + std::to_string(index);
+        const bool exists = std::any_of(elements.begin(), elements.end(), [&](const STATSTG& e) {
+            return e.type == STGTY_STORAGE && text::EqualsNoCase(e.name, name);
+        });
+        if (!exists)
+            continue;
+        ++opened;
+        CStorageReader sceneStorage = root.OpenStorage(name);
+        if (sceneStorage.IsFailed())
+            continue;
+        if (context.progress) {
+            const double share = 100.0 / double(count);
+            context.progress->SetBase(int(index * share));
+            context.progress->SetStep(share);
+            context.progress->SetPos(int(index * share));
+        }
+        SceneRef scene = services.createScene
+                             ? services.createScene(this, m_Clipboard, context.sceneCreation)
+                             : SceneRef::Adopt(new CStoredScene);
+        if (!scene)
+            return false;
+        scene->SetNotifyChanges(m_Editable);
+        const bool read = scene->Load(sceneStorage, context);
+        if (context.sceneUid) {
+            if (!read)
+                continue;
+            m_Scenes.push_back(std::move(scene));
+            break;
+        }
+        // A scene read part-way would lose its unread objects at the next save: the open fails.
+        if (!read || context.cancelled) {
+            QC_LOG_WARNING("Open project scene: fail, %s", name.c_str());
+            m_Scenes.clear();
+            return false;
+        }
+        m_Scenes.push_back(std::move(scene));
+        if (context.progress) {
+            context.progress->PumpMessages();
+            if (context.progress->IsCancelled()) {
+                context.cancelled = true;
+                m_Scenes.clear();
+                return false;
+            }
+        }
+    }
+
+    if (m_Pool) {
+        const int v2 = m_Pool->LoadTransitionsV2(root, section, context);
+        if (v2 < 0)
+            return false;
+        if (v2 == 0 && m_Pool->LoadTransitionLinks(root, section, context) == 0 &&
+            !m_Pool->LoadTransitions(root, section, context))
+            return false;
+    }
+
+    if (UseDefaultObjectSettings() && !ReadObjectDefaults(root, section))
+        return false;
+
+    if (!context.missingFonts.empty() && !m_Auxiliary)
+        InstallMissingFonts(root, context);
+
+    m_Modified = false;
+    return true;
+}
+
+bool CProjectSettings::ReadObjectDefaults(CStorageReader& root, CPropertiesReader& section) {
+    std::int32_t count = 0;
+    section.ReadIntDef("ObjectSettingsCount", &count, 0);
+    count = std::clamp(count, 0, kMaxProjectScenes);
+    CObjectFactory& factory = CObjectFactory::Instance();
+    for (std::int32_t i = 0; i < count; ++i) {
+        std::int32_t classId = 0;
+        if (!section.ReadInt("ObjectSettingsClassID" + std::to_string(i), &classId))
+            continue;
+        CStorageReader storage = root.OpenStorage("ObjectSettings" + std::to_string(i));
+        if (storage.IsFailed())
+            continue;
+        ObjectRef object = ObjectRef::Adopt(factory.Create(classId));
+        if (!object) {
+            // Kept as stored so that the next save writes it back.
+            StoredObjectDefault stored;
+            stored.classId = classId;
+            if (!stored.tree.Read(storage))
+                return false;
+            m_StoredDefaults.push_back(std::move(stored));
+            continue;
+        }
+        if (object->Load(storage))
+            m_ObjectDefaults.push_back(std::move(object));
+    }
+    return true;
+}
+
+void CProjectSettings::InstallMissingFonts(CStorageReader& root, ProjectLoadContext& context) {
+    // The folder name comes from the file: only a GUID-shaped UID names a cache folder.
+    if (!IsGuidShaped(m_ProjectUID))
+        return;
+    IProjectHost& host = GetProjectHost();
+    const std::string folder = host.GetDataFolder() + "FileCache/Fonts/" + m_ProjectUID + "/";
+    bool installed = false;
+    for (const MissingFont& font : context.missingFonts)
+        installed =
+            host.InstallPrivateFont(folder + std::to_string(font.id) + ".font") || installed;
+    if (installed)
+        RecoverProjectFonts(context);
+    if (context.missingFonts.empty())
+        return;
+    std::vector<std::int64_t> still;
+    for (std::int64_t id : context.fontIds)
+        if (std::any_of(context.missingFonts.begin(), context.missingFonts.end(),
+                        [&](const MissingFont& f) { return f.id == id; }))
+            still.push_back(id);
+    context.fontIds = std::move(still);
+    CStorageReader library = root.OpenStorage("ObjectLibrary");
+    host.ShowFontRecovery(m_ProjectUID, library, context);
+}
+
+void CProjectSettings::RecoverProjectFonts(ProjectLoadContext& context) {
+    GetProjectHost().ReenumerateFonts();
+    context.fontsReenumerated = true;
+    auto waiting = std::move(context.waitingTextObjects);
+    context.waitingTextObjects.clear();
+    context.missingFonts.clear();
+    for (const auto& object : waiting)
+        object->RecoverFont(context);
+}
+
+// ---- Saving
+// ---------------------------------------------------------------------------------------------
+
+bool CProjectSettings::SaveProject(CStorageWriter& root, const std::string& filePath,
+                                   ProjectSaveContext& context) {
+    CPropertiesWriter w = root.CreateProperties(kProjectSettingsFmtid);
+    if (w.IsPropertiesFailed())
+        return false;
+    if (m_InitedAppVersion.empty())
+        m_InitedAppVersion = kProjectAppVersion;
+    const ObjectCounts counts = CountObjects(context.onlyUsedResources, nullptr);
+
+    w.UpdateResult(w.WriteInt("signature", kProjectSignature));
+    w.UpdateResult(w.WriteInt("IsComplete", 0));
+    w.UpdateResult(w.WriteString("AppVersion", kProjectAppVersion));
+    w.UpdateResult(w.WriteString("InitedAppVersion", m_InitedAppVersion));
+    w.UpdateResult(w.WriteIntDef("V1ToV2", m_V1ToV2, 0));
+    w.UpdateResult(w.WriteString("ProjectUID", m_ProjectUID));
+    w.UpdateResult(w.WriteInt("ObjectIDCounter", m_ObjectIDCounter));
+    w.UpdateResult(w.WriteUInt("TotalObjectsCount", counts.total));
+    w.UpdateResult(w.WriteUInt("ObjectInScenes", counts.objects));
+    w.UpdateResult(w.WriteUInt("ResourceObjects", counts.resources));
+    w.UpdateResult(w.WriteInt("UseDefaultVideoFolder", m_Values.useDefaultVideoFolder));
+    w.UpdateResult(w.WriteString("VideoFolder", m_VideoFolder));
+    if (!m_ProxyPath.empty())
+        w.UpdateResult(w.WriteString(
+            "ProxyPath", AbbreviateAppDataPath(m_ProxyPath, GetProjectHost().GetDataFolder())));
+    RootKeyTable::Write(*this, w, RootKeyTable::kMeta);
+    if (m_Meta.thumbnailStream) {
+        CStorageStream stream = root.CreateStream("Thumbnail");
+        const bool copied = !stream.IsFailed() &&
+                            SUCCEEDED(stream.CopyIntoHeldStream(m_Meta.thumbnailStream.get()));
+        w.UpdateResult(copied);
+        w.UpdateResult(w.WriteIntDef("ThumbWidth", m_Meta.thumbnailWidth, 0));
+        w.UpdateResult(w.WriteIntDef("ThumbHeight", m_Meta.thumbnailHeight, 0));
+    }
+    RootKeyTable::Write(*this, w, RootKeyTable::kOutput);
+    w.UpdateResult(w.WriteInt("ScenesCount", std::int32_t(m_Scenes.size())));
+
+    if (context.progress) {
+        context.progress->SetPos(0);
+        context.progress->SetRange(int(counts.objects));
+    }
+    for (std::size_t i = 0; i < m_Scenes.size(); ++i) {
+        CStorageWriter storage = root.CreateStorage("Scene" + std::to_string(i));
+        if (storage.IsFailed()) {
+            w.UpdateResult(false);
+        } else if (!w.UpdateResult(m_Scenes[i]->Save(storage, context))) {
+            QC_LOG_ERROR("Scene saving fail: %s", m_Scenes[i]->GetTitle().c_str());
+        }
+        if (context.progress && context.progress->IsCancelled()) {
+            w.CloseProperties();
+            return false;
+        }
+    }
+
+    if (m_Pool) {
+        bool v2Written = false;
+        if (m_PoolVersion == 2 && context.withProjectData) {
+            v2Written = m_Pool->SaveTransitionsV2(root, w, context);
+            if (!v2Written)
+                m_PoolVersion = 1;
+        }
+        if (m_PoolVersion == 1 || (m_V1ToV2 && context.withProjectData)) {
+            const bool v1 = m_Pool->SaveTransitions(root, w, context);
+            if (!v1 && m_PoolVersion == 1) {
+                w.CloseProperties();
+                return false;
+            }
+            w.UpdateResult(v1 || (v2Written && m_PoolVersion == 2));
+        }
+    }
+
+    if (UseDefaultObjectSettings())
+        WriteObjectDefaults(root, w);
+
+    CStorageWriter library = root.CreateStorage("ObjectLibrary");
+    if (library.IsFailed()) {
+        w.UpdateResult(false);
+    } else if (m_Library) {
+        if (context.progress) {
+            context.progress->SetPos(0);
+            context.progress->SetRange(int(counts.resources));
+        }
+        if (!m_Library->SaveLibrary(library, filePath, context, !context.keepModified)) {
+            QC_LOG_ERROR("Project Library saving fail");
+            w.CloseProperties();
+            return false;
+        }
+    }
+    library.Close();
+
+    const bool result = w.GetResult();
+    if (!context.keepModified && result)
+        m_Modified = false;
+    w.CloseProperties();
+    return result;
+}
+
+void CProjectSettings::WriteObjectDefaults(CStorageWriter& root, CPropertiesWriter& w) {
+    const std::size_t total = m_ObjectDefaults.size() + m_StoredDefaults.size();
+    w.UpdateResult(w.WriteInt("ObjectSettingsCount", std::int32_t(total)));
+    for (std::size_t i = 0; i < total; ++i) {
+        const bool stored = i >= m_ObjectDefaults.size();
+        const int classId = stored ? m_StoredDefaults[i - m_ObjectDefaults.size()].classId
+                                   : m_ObjectDefaults[i]->GetClassId();
+        w.UpdateResult(w.WriteInt("ObjectSettingsClassID" + std::to_string(i), classId));
+        CStorageWriter storage = root.CreateStorage("ObjectSettings" + std::to_string(i));
+        if (storage.IsFailed())
+            continue;
+        if (stored) {
+            w.UpdateResult(m_StoredDefaults[i - m_ObjectDefaults.size()].tree.Write(storage));
+            continue;
+        }
+        CBaseObject* object = m_ObjectDefaults[i].Get();
+        if (!w.UpdateResult(object->Save(storage)))
+            QC_LOG_ERROR("Default object saving fail: %s, %s, ID = %i",
+                         object->GetRuntimeClassName(), object->GetTitle().c_str(),
+                         object->GetObjectId());
+    }
+}
+
+} // namespace qc::project

@@ -1,0 +1,192 @@
+#pragma once
+// The project's settings: everything a project file stores at its top level (identity and
+// versions, folders, metadata, thumbnail, password hash, output and audio format, the ordered
+// scenes, the remembered object defaults), and the reading and writing of the root section with
+// every sub-storage directly below the root storage.
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/refcount/BaseUnknown.h"
+#include "base/xmp/ProjectMetaTags.h"
+#include "model/objects/BaseObject.h"
+#include "model/objects/ModelInterfaces.h"
+#include "model/project/ProjectContexts.h"
+#include "model/project/ProjectServices.h"
+#include "model/project/StoredParts.h"
+#include "platform/media/core/Formats.h"
+
+class CDiagramClipboardHandler;
+
+namespace qc::project {
+
+// The format id of the project's root section.
+constexpr FMTID kProjectSettingsFmtid{
+    0xBB419701, 0x82F8, 0x419C, {0xBD, 0x16, 0xC3, 0x87, 0x3F, 0xD9, 0x51, 0xE0}};
+constexpr std::int32_t kProjectSignature = std::int32_t(0xF448D147u);
+// The version this program writes.
+constexpr const char* kProjectAppVersion = "10,2,3,680";
+// Largest number of scenes or remembered objects an open looks for (the stored counts are further
+// bounded by the sub-storages present).
+constexpr std::int32_t kMaxProjectScenes = 100000;
+
+// "10,2,3,680" -> 0x000A0002000302A8: up to four comma-separated parts, 16 bits each, first part
+// highest; missing parts are 0.
+std::uint64_t ParseProjectVersion(const std::string& text);
+
+// The proxy folder as stored: a path inside the data folder (compared without regard to case) is
+// stored as "%AppDataPath%\" followed by the rest; on reading the placeholder becomes the data
+// folder again.
+std::string AbbreviateAppDataPath(const std::string& path, const std::string& dataFolder);
+std::string ExpandAppDataPath(const std::string& stored, const std::string& dataFolder);
+
+// Whether the text has the form of a GUID without braces: 8-4-4-4-12 hexadecimal digits.
+bool IsGuidShaped(const std::string& text);
+
+// Whether the root storage holds a completely saved project: its root section opens, "signature"
+// matches and "IsComplete" (missing counts as 0) is non-zero. uid receives "ProjectUID".
+bool ReadProjectHeader(CStorageReader& root, std::string* uid);
+
+class CProjectSettings : public MyMem::IBaseUnknown, public IProject {
+public:
+    explicit CProjectSettings(CDiagramClipboardHandler* clipboard);
+    ~CProjectSettings() override;
+    CProjectSettings(const CProjectSettings&) = delete;
+    CProjectSettings& operator=(const CProjectSettings&) = delete;
+
+    // Resets the settings of a new project; with pickFileName a free "Project %i.vproj" in the
+    // projects folder is chosen.
+    virtual void InitDefaults(bool pickFileName);
+    virtual bool IsModified() const;
+    virtual void SetModified(bool modified) { m_Modified = modified; }
+
+    // Reads the root section and every sub-storage below it; isComplete (when given) receives
+    // "IsComplete" (1 when missing).
+    bool OpenProject(CStorageReader& root, int* isComplete, ProjectLoadContext& context);
+    bool SaveProject(CStorageWriter& root, const std::string& filePath,
+                     ProjectSaveContext& context);
+    // Fonts that came back: re-enumerates the families and lets the waiting text objects retry.
+    void RecoverProjectFonts(ProjectLoadContext& context);
+
+    struct ObjectCounts {
+        std::uint32_t objects = 0;
+        std::uint32_t resources = 0;
+        std::uint32_t total = 0;
+    };
+    // scene null: all scenes.
+    ObjectCounts CountObjects(bool onlyUsedResources, IProjectScene* scene) const;
+    int NextObjectID() { return ++m_ObjectIDCounter; }
+    void UpdateAudioFormat();
+
+    // ---- IProject
+    int GetNextObjectID() override { return NextObjectID(); }
+    double GetFrameRate() const override { return m_Meta.frameRate; }
+    int GetWidth() const override { return m_Meta.width; }
+    int GetHeight() const override { return m_Meta.height; }
+    std::shared_ptr<IResourceLibrary> GetResourceLibrary() const override { return m_Library; }
+
+    // ---- Members
+    const std::shared_ptr<IProjectLibrary>& GetLibrary() const { return m_Library; }
+    void SetLibrary(std::shared_ptr<IProjectLibrary> library) { m_Library = std::move(library); }
+    CDiagramClipboardHandler* GetClipboardHandler() const { return m_Clipboard; }
+    const std::vector<SceneRef>& GetScenes() const { return m_Scenes; }
+    void AddScene(SceneRef scene) { m_Scenes.push_back(std::move(scene)); }
+    IProjectScene* GetCurrentScene() const { return m_CurrentScene.Get(); }
+    void SetCurrentScene(SceneRef scene) { m_CurrentScene = std::move(scene); }
+    const std::vector<ObjectRef>& GetObjectDefaults() const { return m_ObjectDefaults; }
+    void AddObjectDefault(ObjectRef object) { m_ObjectDefaults.push_back(std::move(object)); }
+    const std::deque<std::string>& GetExportStrings() const { return m_ExportStrings; }
+    void SetExportStrings(std::deque<std::string> strings) { m_ExportStrings = std::move(strings); }
+    xmp::ProjectMetaTags& GetMetaTagsBlock() { return m_Meta; }
+    const xmp::ProjectMetaTags& GetMetaTagsBlock() const { return m_Meta; }
+    const media::Ref<media::IAudioFormat>& GetAudioFormat() const { return m_AudioFormat; }
+
+    const std::string& GetFilePath() const { return m_Meta.filePath; }
+    const std::string& GetCloudPath() const { return m_CloudPath; }
+    const std::string& GetTitle() const { return m_Meta.title; }
+    const std::string& GetProjectUID() const { return m_ProjectUID; }
+    void SetProjectUID(std::string uid) { m_ProjectUID = std::move(uid); }
+    const std::string& GetInitedAppVersion() const { return m_InitedAppVersion; }
+    void SetInitedAppVersion(std::string version);
+    std::uint64_t GetVersionNumber() const { return m_VersionNumber; }
+    int GetObjectIDCounter() const { return m_ObjectIDCounter; }
+    const std::string& GetVideoFolder() const { return m_VideoFolder; }
+    const std::string& GetProxyPath() const { return m_ProxyPath; }
+    void SetProxyPath(std::string path) { m_ProxyPath = std::move(path); }
+    const std::string& GetPassword() const { return m_Password; }
+    void SetPassword(std::string hash) { m_Password = std::move(hash); }
+    int GetPoolVersion() const { return m_PoolVersion; }
+    void SetPoolVersion(int version) { m_PoolVersion = version; }
+    bool GetV1ToV2() const { return m_V1ToV2 != 0; }
+    void SetV1ToV2(bool converted) { m_V1ToV2 = converted ? 1 : 0; }
+    int GetChannels() const { return m_Meta.channels; }
+    int GetFrequency() const { return int(m_Meta.sampleRate); }
+
+    bool IsEditable() const { return m_Editable; }
+    void SetEditable(bool editable) { m_Editable = editable; }
+    bool IsCopyOpened() const { return m_CopyOpened; }
+    void SetCopyOpened(bool copyOpened) { m_CopyOpened = copyOpened; }
+    bool IsAuxiliary() const { return m_Auxiliary; }
+    void SetAuxiliary(bool auxiliary) { m_Auxiliary = auxiliary; }
+
+    // The process-wide counter of new projects (0 at start).
+    static int GetProjectCounter();
+    static void ResetProjectCounter();
+
+    // The values of the root section that no other member holds, public for the key table.
+    struct RootValues {
+        std::int32_t projectType = 0;
+        std::int32_t saveMeta = 1;
+        std::int32_t useDefaultVideoFolder = 1;
+        std::uint32_t backgroundColor = 0;
+        std::int32_t transparentLevel = 100;
+        std::int32_t dstDevice = 0;
+        std::int32_t previewQuality = 0;
+        double audioVolume = 0.0;
+    };
+    RootValues& Values() { return m_Values; }
+    const RootValues& Values() const { return m_Values; }
+
+protected:
+    std::string& MutableFilePath() { return m_Meta.filePath; }
+    std::string& MutableCloudPath() { return m_CloudPath; }
+
+private:
+    friend struct RootKeyTable;
+    bool ReadObjectDefaults(CStorageReader& root, CPropertiesReader& section);
+    void WriteObjectDefaults(CStorageWriter& root, CPropertiesWriter& section);
+    void InstallMissingFonts(CStorageReader& root, ProjectLoadContext& context);
+    std::string DefaultProxyPath() const;
+
+    CDiagramClipboardHandler* m_Clipboard;
+    std::shared_ptr<IProjectLibrary> m_Library;
+    std::unique_ptr<ITransitionsPool> m_Pool;
+    media::Ref<media::IAudioFormat> m_AudioFormat;
+    bool m_Editable = true;
+    bool m_CopyOpened = false;
+    bool m_Auxiliary = false;
+    std::int32_t m_ObjectIDCounter = 0;
+    bool m_Modified = false;
+    std::vector<SceneRef> m_Scenes;
+    std::vector<ObjectRef> m_ObjectDefaults;
+    // Remembered objects of classes the factory cannot create, saved back under their class id.
+    std::vector<StoredObjectDefault> m_StoredDefaults;
+    std::deque<std::string> m_ExportStrings;
+    xmp::ProjectMetaTags m_Meta{true};
+    std::string m_CloudPath;
+    SceneRef m_CurrentScene;
+    int m_PoolVersion = 2;
+    std::int32_t m_V1ToV2 = 0;
+    std::string m_ProjectUID;
+    std::string m_InitedAppVersion = kProjectAppVersion;
+    std::uint64_t m_VersionNumber = 0x000A0002000302A8ull;
+    std::string m_VideoFolder;
+    std::string m_ProxyPath;
+    std::string m_Password; // the hash of the metadata password, never logged
+    RootValues m_Values;
+};
+
+} // namespace qc::project

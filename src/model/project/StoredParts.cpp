@@ -1,0 +1,148 @@
+#include "model/project/StoredParts.h"
+
+#include "platform/win/Log.h"
+#include "storage/keyed/StorageWalk.h"
+
+namespace qc::project {
+namespace {
+
+bool ReadElements(const cfb::IStoragePtr& storage, CStoredTree::Element& into, int depth,
+                  std::uint64_t& total) {
+    if (depth > kMaxStorageDepth)
+        return false;
+    std::vector<STATSTG> elements;
+    if (FAILED(storage->EnumElements(&elements)))
+        return false;
+    for (const STATSTG& e : elements) {
+        CStoredTree::Element item;
+        item.name = e.name;
+        if (e.type == STGTY_STORAGE) {
+            cfb::IStoragePtr child;
+            if (FAILED(storage->OpenStorage(e.name, cfb::STGM_READ | cfb::STGM_SHARE_EXCLUSIVE,
+                                            &child)))
+                return false;
+            item.isStorage = true;
+            item.clsid = e.clsid;
+            if (!ReadElements(child, item, depth + 1, total))
+                return false;
+        } else if (e.type == STGTY_STREAM) {
+            if (e.cbSize > kMaxStoredTreeBytes - total)
+                return false;
+            total += e.cbSize;
+            IStreamPtr stream;
+            if (FAILED(storage->OpenStream(e.name, cfb::STGM_READ | cfb::STGM_SHARE_EXCLUSIVE,
+                                           &stream)))
+                return false;
+            item.bytes.resize(std::size_t(e.cbSize));
+            ULONG done = 0;
+            for (std::size_t at = 0; at < item.bytes.size(); at += done) {
+                const ULONG chunk = ULONG(std::min<std::size_t>(item.bytes.size() - at, 1 << 24));
+                if (FAILED(stream->Read(item.bytes.data() + at, chunk, &done)) || done == 0)
+                    return false;
+            }
+        } else {
+            continue;
+        }
+        into.children.push_back(std::move(item));
+    }
+    return true;
+}
+
+bool WriteElements(const cfb::IStoragePtr& storage, const CStoredTree::Element& from) {
+    constexpr DWORD kMode = cfb::STGM_READWRITE | cfb::STGM_SHARE_EXCLUSIVE;
+    for (const CStoredTree::Element& e : from.children) {
+        if (e.isStorage) {
+            cfb::IStoragePtr child;
+            if (FAILED(storage->CreateStorage(e.name, kMode, &child)))
+                return false;
+            if (e.clsid != GUID_NULL && FAILED(child->SetClass(e.clsid)))
+                return false;
+            if (!WriteElements(child, e))
+                return false;
+        } else {
+            IStreamPtr stream;
+            if (FAILED(storage->CreateStream(e.name, kMode, &stream)))
+                return false;
+            ULONG done = 0;
+            for (std::size_t at = 0; at < e.bytes.size(); at += done) {
+                const ULONG chunk = ULONG(std::min<std::size_t>(e.bytes.size() - at, 1 << 24));
+                if (FAILED(stream->Write(e.bytes.data() + at, chunk, &done)) || done == 0)
+                    return false;
+            }
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool CStoredTree::Read(CStorageReader& storage) {
+    m_Root = Element{};
+    std::uint64_t total = 0;
+    if (!storage.GetStorage() || !ReadElements(storage.GetStorage(), m_Root, 1, total)) {
+        m_Root = Element{};
+        return false;
+    }
+    return true;
+}
+
+bool CStoredTree::Write(CStorageWriter& storage) const {
+    return storage.GetStorage() && WriteElements(storage.GetStorage(), m_Root);
+}
+
+bool CStoredScene::Load(CStorageReader& storage, ProjectLoadContext&) {
+    return m_Tree.Read(storage);
+}
+
+bool CStoredScene::Save(CStorageWriter& storage, ProjectSaveContext&) {
+    return m_Tree.Write(storage);
+}
+
+bool CStoredLibrary::OpenLibrary(CStorageReader& storage, ProjectLoadContext&) {
+    return m_Tree.Read(storage);
+}
+
+bool CStoredLibrary::SaveLibrary(CStorageWriter& storage, const std::string&, ProjectSaveContext&,
+                                 bool clearModified) {
+    const bool ok = m_Tree.Write(storage);
+    if (ok && clearModified)
+        m_Modified = false;
+    return ok;
+}
+
+int CStoredTransitionsPool::LoadTransitionsV2(CStorageReader& root, CPropertiesReader& section,
+                                              ProjectLoadContext&) {
+    m_Cache.reset();
+    CStorageReader cache = root.OpenStorage("TransitionsCache");
+    if (cache.IsFailed()) {
+        std::int32_t count = 0;
+        section.ReadIntDef("TransitionsPoolCount", &count, 0);
+        return count != 0 ? 0 : 1;
+    }
+    auto tree = std::make_unique<CStoredTree>();
+    if (!tree->Read(cache))
+        return -1;
+    m_Cache = std::move(tree);
+    return 1;
+}
+
+bool CStoredTransitionsPool::LoadTransitions(CStorageReader&, CPropertiesReader& section,
+                                             ProjectLoadContext&) {
+    std::int32_t count = 0;
+    section.ReadIntDef("TransitionsPoolCount", &count, 0);
+    if (count > 0) {
+        QC_LOG_WARNING("Transitions pool of %i entries in an older layout cannot be read", count);
+        return false;
+    }
+    return true;
+}
+
+bool CStoredTransitionsPool::SaveTransitionsV2(CStorageWriter& root, CPropertiesWriter&,
+                                               ProjectSaveContext&) {
+    if (!m_Cache)
+        return true;
+    CStorageWriter cache = root.CreateStorage("TransitionsCache");
+    return !cache.IsFailed() && m_Cache->Write(cache);
+}
+
+} // namespace qc::project

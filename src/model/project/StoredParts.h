@@ -1,0 +1,101 @@
+#pragma once
+// Stand-ins for the parts of a project that this program does not read yet (scenes, the resource
+// library, the transitions pool, remembered objects of classes the factory cannot create): each
+// keeps the sub-storage its part stored as an opaque copy and writes it back unchanged, so opening
+// and saving a project never drops them. A new part of this kind writes an empty sub-storage.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "model/project/ProjectServices.h"
+
+namespace qc::project {
+
+// Largest stored tree held in memory; a larger one fails its read (the open then fails).
+constexpr std::uint64_t kMaxStoredTreeBytes = std::uint64_t(1) << 31;
+
+// A storage and everything below it, in memory.
+class CStoredTree {
+public:
+    struct Element {
+        std::string name;
+        bool isStorage = false;
+        CLSID clsid{};
+        std::string bytes;             // streams
+        std::vector<Element> children; // storages
+    };
+
+    // Copies the storage's elements; false when an element cannot be read, the tree nests past
+    // the walk's depth or holds more than kMaxStoredTreeBytes.
+    [[nodiscard]] bool Read(CStorageReader& storage);
+    // Writes the elements into the (new, empty) storage.
+    [[nodiscard]] bool Write(CStorageWriter& storage) const;
+    bool IsEmpty() const { return m_Root.children.empty(); }
+
+private:
+    Element m_Root;
+};
+
+// A scene kept as it was stored. Its title and object count are unknown (empty, 0).
+class CStoredScene : public IProjectScene {
+public:
+    bool Load(CStorageReader& storage, ProjectLoadContext& context) override;
+    bool Save(CStorageWriter& storage, ProjectSaveContext& context) override;
+    std::string GetTitle() const override { return {}; }
+    bool IsModified() const override { return false; }
+    std::uint32_t GetObjectCount() const override { return 0; }
+    void SetNotifyChanges(bool) override {}
+
+private:
+    CStoredTree m_Tree;
+};
+
+// A resource library kept as it was stored; it counts no resources.
+class CStoredLibrary : public IProjectLibrary {
+public:
+    bool GetModifiedFlag() const override { return m_Modified; }
+    void SetModifiedFlag(bool modified) override { m_Modified = modified; }
+    bool OpenLibrary(CStorageReader& storage, ProjectLoadContext& context) override;
+    bool SaveLibrary(CStorageWriter& storage, const std::string& filePath,
+                     ProjectSaveContext& context, bool clearModified) override;
+    std::uint32_t GetResourceCount() const override { return 0; }
+    std::uint32_t GetAnimationFrameCount() const override { return 0; }
+    void MarkResourcesToSave(IProjectScene*) override {}
+    std::uint32_t GetUsedResourceCount() const override { return 0; }
+    std::uint32_t GetUsedAnimationFrameCount() const override { return 0; }
+
+private:
+    CStoredTree m_Tree;
+    bool m_Modified = false;
+};
+
+// The version-2 transitions pool kept as it was stored (its "TransitionsCache"); a version-1 pool
+// cannot be kept this way, so a file that holds one fails to open rather than lose it.
+class CStoredTransitionsPool : public ITransitionsPool {
+public:
+    int LoadTransitionsV2(CStorageReader& root, CPropertiesReader& section,
+                          ProjectLoadContext& context) override;
+    int LoadTransitionLinks(CStorageReader&, CPropertiesReader&, ProjectLoadContext&) override {
+        return 0;
+    }
+    bool LoadTransitions(CStorageReader& root, CPropertiesReader& section,
+                         ProjectLoadContext& context) override;
+    bool SaveTransitionsV2(CStorageWriter& root, CPropertiesWriter& section,
+                           ProjectSaveContext& context) override;
+    bool SaveTransitions(CStorageWriter&, CPropertiesWriter&, ProjectSaveContext&) override {
+        return true;
+    }
+
+private:
+    std::unique_ptr<CStoredTree> m_Cache;
+};
+
+// A remembered object of a class the factory cannot create: its class id and its storage.
+struct StoredObjectDefault {
+    int classId = 0;
+    CStoredTree tree;
+};
+
+} // namespace qc::project
