@@ -509,3 +509,64 @@ TEST_F(ProjectSettingsTest, MissingFontsComeFromTheCacheOfAGuidShapedProjectOnly
 
 } // namespace
 } // namespace qc::project::testing
+
+namespace qc::project::testing {
+namespace {
+
+// The bytes of one stream of a file, or "<missing>".
+std::string StreamBytes(const std::string& path, const std::vector<std::string>& storages,
+                        const std::string& stream) {
+    CStorageReader r = CStorageReader::OpenFileStorage(path, false);
+    for (const auto& s : storages)
+        r = r.OpenStorage(s);
+    CStorageStream st = r.OpenStream(stream);
+    if (st.IsFailed())
+        return "<missing>";
+    std::string bytes(std::size_t(st.GetHeldStreamSize()), '\0');
+    if (FAILED(st.ReadHeldStreamBytes(bytes.data(), bytes.size())))
+        return "<unreadable>";
+    return bytes;
+}
+
+// Without the scene and library parts, what a file stores for them is written back unchanged.
+TEST_F(ProjectSettingsTest, PartsNotReadYetAreKeptAsStored) {
+    ProjectRef a = NewProject(2);
+    Library(*a).marker = "resources";
+    const std::string first = PathOf("parts1.vproj"), second = PathOf("parts2.vproj");
+    ProjectSaveContext save;
+    save.withProjectData = true;
+    ASSERT_TRUE(a->SaveProject(first, save));
+    {
+        // A nested storage and a version-2 pool as another writer leaves them.
+        CStorageReader r = CStorageReader::OpenFileStorage(first, true);
+        cfb::IStoragePtr cache;
+        ASSERT_EQ(r.GetStorage()->CreateStorage("TransitionsCache", 0x12, &cache), S_OK);
+        IStreamPtr s;
+        ASSERT_EQ(cache->CreateStream("Blob", 0x12, &s), S_OK);
+        s->Write("pool", 4, nullptr);
+    }
+    GetProjectServices().createScene = nullptr;
+    GetProjectServices().createLibrary = nullptr;
+    ProjectRef b = CProject::CreateNew(nullptr, false);
+    ProjectLoadContext ctx;
+    ASSERT_TRUE(b->OpenProject(first, nullptr, ctx));
+    ASSERT_EQ(b->GetScenes().size(), 2u);
+    ASSERT_TRUE(b->SaveProject(second, save));
+
+    for (const auto& storage : {"Scene0", "Scene1", "ObjectLibrary"}) {
+        std::vector<STATSTG> elements;
+        {
+            CStorageReader r = CStorageReader::OpenFileStorage(first, false);
+            CStorageReader child = r.OpenStorage(storage);
+            ASSERT_EQ(child.GetStorage()->EnumElements(&elements), S_OK);
+        }
+        ASSERT_EQ(elements.size(), 1u) << storage;
+        const std::string kept = StreamBytes(second, {storage}, elements[0].name);
+        EXPECT_TRUE(kept == StreamBytes(first, {storage}, elements[0].name)) << storage;
+        EXPECT_NE(kept, "<missing>");
+    }
+    EXPECT_EQ(StreamBytes(second, {"TransitionsCache"}, "Blob"), "pool");
+}
+
+} // namespace
+} // namespace qc::project::testing

@@ -99,12 +99,23 @@ bool CStoredScene::Save(CStorageWriter& storage, ProjectSaveContext&) {
 }
 
 bool CStoredLibrary::OpenLibrary(CStorageReader& storage, ProjectLoadContext&) {
-    return m_Tree.Read(storage);
+    m_Read = m_Tree.Read(storage);
+    return m_Read;
 }
 
-bool CStoredLibrary::SaveLibrary(CStorageWriter& storage, const std::string&, ProjectSaveContext&,
-                                 bool clearModified) {
-    const bool ok = m_Tree.Write(storage);
+bool CStoredLibrary::SaveLibrary(CStorageWriter& storage, const std::string&,
+                                 ProjectSaveContext& context, bool clearModified) {
+    bool ok;
+    if (m_Read) {
+        ok = m_Tree.Write(storage);
+    } else {
+        // A new library holds no resources.
+        CPropertiesWriter section = storage.CreateProperties(kLibraryFmtid);
+        if (context.pack)
+            section.UpdateResult(section.WriteInt("PackedLibrary", 1));
+        section.UpdateResult(section.WriteInt("ObjectsCount", 0));
+        ok = section.GetResult();
+    }
     if (ok && clearModified)
         m_Modified = false;
     return ok;

@@ -52,7 +52,12 @@ private:
     CStoredTree m_Tree;
 };
 
-// A resource library kept as it was stored; it counts no resources.
+// The format id of the library's section.
+constexpr FMTID kLibraryFmtid{
+    0x759A78FA, 0xEE9B, 0x42F8, {0x98, 0xCA, 0x1A, 0xBD, 0xF4, 0xA3, 0xCF, 0x0C}};
+
+// A resource library kept as it was stored; it counts no resources. A new one is written as the
+// empty library.
 class CStoredLibrary : public IProjectLibrary {
 public:
     bool GetModifiedFlag() const override { return m_Modified; }
@@ -68,6 +73,7 @@ public:
 
 private:
     CStoredTree m_Tree;
+    bool m_Read = false;
     bool m_Modified = false;
 };
 
