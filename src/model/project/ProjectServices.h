@@ -20,6 +20,7 @@ class CDiagramClipboardHandler;
 namespace qc::project {
 
 class CProjectSettings;
+class CProject;
 
 // One scene of a project as the project's file operations see it.
 class IProjectScene : public MyMem::IBaseUnknown {
@@ -101,7 +102,7 @@ class IProjectWindow {
 public:
     virtual ~IProjectWindow() = default;
     // project null: no project is current.
-    virtual void OnCurrentProjectChanged(CProjectSettings* project) = 0;
+    virtual void OnCurrentProjectChanged(CProject* project) = 0;
 };
 
 // The movement-map resource edited in the projects manager's movement-map mode.

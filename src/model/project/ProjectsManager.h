@@ -49,6 +49,7 @@ public:
     CDiagramClipboardHandler* GetClipboardHandler() const { return m_Clipboard.get(); }
     // The main window told of every change of the current project (null: none).
     void SetWindow(IProjectWindow* window) { m_Window = window; }
+    IProjectWindow* GetWindow() const { return m_Window; }
 
 private:
     void NotifyMainWindow();
@@ -63,8 +64,8 @@ private:
     IProjectWindow* m_Window = nullptr;
 };
 
-// The program's projects manager (null before start-up made one); the application settings
-// register theirs.
+// The program's projects manager (null before start-up made one or after shut-down); the
+// application settings register theirs.
 CProjectsManager* GetProjectsManager();
 void SetProjectsManager(CProjectsManager* manager);
 

@@ -7,8 +7,8 @@ namespace {
 
 class CWindowSpy : public IProjectWindow {
 public:
-    void OnCurrentProjectChanged(CProjectSettings* project) override { told.push_back(project); }
-    std::vector<CProjectSettings*> told;
+    void OnCurrentProjectChanged(CProject* project) override { told.push_back(project); }
+    std::vector<CProject*> told;
 };
 
 class CMoveMap : public IMoveMapResource {
@@ -50,7 +50,7 @@ TEST_F(ProjectsManagerTest, RemovingTheCurrentProjectMovesToItsNeighbour) {
     manager.RemoveProject(a.Get());
     EXPECT_FALSE(manager.GetProject());
     EXPECT_EQ(manager.GetProjectCount(), 0);
-    EXPECT_EQ(window.told, (std::vector<CProjectSettings*>{b.Get(), c.Get(), a.Get(), nullptr}));
+    EXPECT_EQ(window.told, (std::vector<CProject*>{b.Get(), c.Get(), a.Get(), nullptr}));
 
     // Projects not listed are neither removed nor made current.
     ProjectRef stray = manager.CreateProject(false);

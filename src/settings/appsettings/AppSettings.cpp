@@ -44,6 +44,7 @@ bool CAppSettings::InitConfig() {
 bool CAppSettings::InitProjectManager() {
     m_projectsManager = m_projectsManagerFactory ? m_projectsManagerFactory()
                                                  : std::make_unique<CProjectsManager>();
+    project::SetProjectsManager(m_projectsManager.get());
     return m_projectsManager != nullptr;
 }
 

@@ -18,6 +18,7 @@
 #include "base/appbase/ApplicationBase.h"
 #include "base/deferredrelease/DeferredRelease.h"
 #include "gl/device/OpenGL.h"
+#include "model/project/ProjectsManager.h"
 #include "model/renderingthreads/RenderingThreads.h"
 #include "platform/media/core/PropertyBag.h"
 #include "settings/opengl/AppOpenGL.h"
@@ -29,12 +30,7 @@ namespace qc::settings {
 
 struct AppParams;
 
-// Stand-in of the projects manager until projects are built: it exists or not.
-class CProjectsManager {
-public:
-    virtual ~CProjectsManager() = default;
-    virtual void Done() {}
-};
+using CProjectsManager = project::CProjectsManager;
 
 // Stand-in of the auxiliary project kept as the global cache.
 class CAuxiliaryProject {

@@ -4,15 +4,18 @@
 
 #include <cstring>
 
+#include "model/project/ProjectsManager.h"
 #include "platform/win/Log.h"
 #include "platform/win/Text.h"
 
 namespace qc::ui {
 namespace {
 
+constexpr const char* kProgramTitle = "Quillcut";
+
 wk::DialogTemplate MainTemplate() {
     wk::DialogTemplate t;
-    t.caption = "Quillcut";
+    t.caption = kProgramTitle;
     t.size = SIZE{480, 300};
     t.style = wk::WS_POPUP | wk::WS_CAPTION | wk::WS_SYSMENU | wk::WS_THICKFRAME;
     return t;
@@ -64,10 +67,28 @@ CQuillcutMainDlg::CQuillcutMainDlg(std::function<void()> orderlyClose, bool hand
 
 CQuillcutMainDlg::~CQuillcutMainDlg() {
     StopHandOver();
+    if (auto* manager = project::GetProjectsManager(); manager && manager->GetWindow() == this)
+        manager->SetWindow(nullptr);
+}
+
+void CQuillcutMainDlg::OnCurrentProjectChanged(project::CProject* project) {
+    std::string title = kProgramTitle;
+    if (project) {
+        std::string name = project->GetTitle();
+        if (project->HasFilePath()) {
+            const std::string& path = project->GetFilePath();
+            const std::size_t slash = path.find_last_of('/');
+            name = slash == std::string::npos ? path : path.substr(slash + 1);
+        }
+        title = name + " - " + title;
+    }
+    SetWindowText(title);
 }
 
 BOOL CQuillcutMainDlg::OnInitDialog() {
     wk::Dialog::OnInitDialog();
+    if (auto* manager = project::GetProjectsManager())
+        manager->SetWindow(this);
     // The hand-over channel holds this process's id; a second instance finds it by the fixed name
     // and connects to the listener's socket beside it.
     if (m_handOver)
@@ -132,6 +153,8 @@ void CQuillcutMainDlg::OnClose() {
 }
 
 void CQuillcutMainDlg::OnDestroy() {
+    if (auto* manager = project::GetProjectsManager(); manager && manager->GetWindow() == this)
+        manager->SetWindow(nullptr);
     StopHandOver();
     Default();
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/appbase/ApplicationBase.h"
+#include "model/project/ProjectServices.h"
 #include "platform/ipc/SharedChannel.h"
 #include "platform/window/core/CopyData.h"
 #include "platform/window/core/Dialog.h"
@@ -27,7 +28,7 @@ constexpr int kHandOverNotOpened = 3;
 // count and UTF-16 text ending in its (only) terminating zero.
 bool DecodeHandOverRecord(const wk::COPYDATASTRUCT& record, std::string& path);
 
-class CQuillcutMainDlg : public wk::Dialog {
+class CQuillcutMainDlg : public wk::Dialog, public project::IProjectWindow {
 public:
     // orderlyClose: called once when the window begins its own orderly close. handOver false: the
     // window publishes no hand-over channel and starts no listener (the product lock could not be
@@ -53,6 +54,11 @@ public:
     void OnTimer(UINT_PTR id);
 
     bool IsHandOverPublished() const { return m_handOverChannel != nullptr; }
+
+    // The title shows the current project's file name (its title while it has no file), or the
+    // bare program title without a current project. The window takes the projects manager's
+    // notifications from its start to its end.
+    void OnCurrentProjectChanged(project::CProject* project) override;
 
 protected:
     WK_DECLARE_MESSAGE_MAP()

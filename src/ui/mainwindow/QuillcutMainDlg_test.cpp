@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "model/project/ProjectsManager.h"
 #include "platform/ipc/SharedChannel.h"
 #include "platform/win/Text.h"
 #include "platform/window/headless/Harness.h"
@@ -92,6 +93,26 @@ TEST(QuillcutMainDlg, WithoutHandOverPublishesNoChannelAndNoListener) {
                                Record(u"a.vproj"), 500),
               0);
     dialog.OnCancel();
+}
+
+TEST(QuillcutMainDlg, TitleFollowsTheCurrentProject) {
+    wk::test::Harness harness;
+    project::CProjectsManager manager;
+    project::SetProjectsManager(&manager);
+    {
+        CQuillcutMainDlg dialog({}, false);
+        ASSERT_TRUE(dialog.CreateIndirect(wk::DialogTemplate{}, nullptr) || dialog.m_hWnd);
+        EXPECT_EQ(manager.GetWindow(), &dialog);
+        project::ProjectRef p = manager.CreateProject(false);
+        p->GetMetaTagsBlock().title = "Holiday";
+        manager.AddProject(p.Get());
+        manager.SetCurrentProject(p.Get());
+        EXPECT_EQ(dialog.GetWindowText(), "Holiday - Quillcut");
+        manager.SetCurrentProject(nullptr);
+        EXPECT_EQ(dialog.GetWindowText(), "Quillcut");
+        dialog.DestroyWindow();
+    }
+    EXPECT_EQ(manager.GetWindow(), nullptr);
 }
 
 } // namespace
