@@ -34,6 +34,11 @@ CProject::MoveMapReload& MoveMapReloader() {
     return reload;
 }
 
+// The save's log lines name the save, whichever helper writes them.
+#define QC_SAVE_LOG_ERROR(...)                                                                     \
+    ::qc::log::Write(::qc::log::Error, __FILE__, __LINE__, "bool CProject::SaveProject()",         \
+                     __VA_ARGS__)
+
 constexpr const char* kCloudPrefix = "\\\\.\\zarnik_cloud\\";
 constexpr int kSaveAttempts = 3;
 constexpr int kOpenRetries = 100;
@@ -117,7 +122,7 @@ CStorageReader OpenWithRetries(const std::string& path, bool forWriting, const c
         CStorageReader storage = CStorageReader::OpenFileStorage(path, forWriting);
         if (!storage.IsFailed())
             return storage;
-        QC_LOG_ERROR("Storage opening for %s fail, count = %i", what, retry);
+        QC_SAVE_LOG_ERROR("Storage opening for %s fail, count = %i", what, retry);
         if (storage.GetResult() != STG_E_SHAREVIOLATION || retry + 1 >= kOpenRetries)
             return storage;
         std::this_thread::sleep_for(kOpenRetryDelay);
@@ -317,7 +322,7 @@ bool CProject::WriteVerified(const std::string& side, const std::string& path,
                                     ? CStorageWriter::CreateFileStorage(side, true, recordStreams)
                                     : CStorageWriter(nullptr, STG_E_ACCESSDENIED, recordStreams);
         if (writer.IsFailed()) {
-            QC_LOG_ERROR("Storage creating fail");
+            QC_SAVE_LOG_ERROR("Storage creating fail");
             return false;
         }
         if (context.progress)
@@ -352,14 +357,14 @@ bool CProject::WriteVerified(const std::string& side, const std::string& path,
             if (!storage.IsFailed()) {
                 checked = Step(SaveStep::Check, side) && ReadProjectHeader(storage, nullptr);
                 if (!checked)
-                    QC_LOG_ERROR("Storage opening after saving fail");
+                    QC_SAVE_LOG_ERROR("Storage opening after saving fail");
                 storage.Close();
             }
         }
         if (complete && checked)
             return true;
         if (!complete)
-            QC_LOG_ERROR("Fail to save project");
+            QC_SAVE_LOG_ERROR("Fail to save project");
     }
     return false;
 }
@@ -372,7 +377,7 @@ bool CProject::SaveLocal(const std::string& path, ProjectSaveContext& context, b
         // as it was.
         if (backupDue && ::access(path.c_str(), F_OK) == 0 && Step(SaveStep::Backup, path) &&
             !MakeBackup(path, path + ".bak"))
-            QC_LOG_ERROR("Backup creating fail: %s", path.c_str());
+            QC_SAVE_LOG_ERROR("Backup creating fail: %s", path.c_str());
         result = Step(SaveStep::Rename, path) && ::rename(side.c_str(), path.c_str()) == 0;
         if (result)
             FsyncFolder(FolderOf(path));
@@ -482,7 +487,10 @@ void CProject::AfterSave(const std::string& local, const std::string& cloudPath,
                 MutableFilePath() = local;
             }
         }
-        SetCopyOpened(false);
+        // A save that keeps the path (autosave) leaves the project's own file, and with it the
+        // copy-opened flag, as they were.
+        if (!context.keepPath)
+            SetCopyOpened(false);
         m_LastSaveTime = std::time(nullptr);
         fsutil::SetFileTimeFromUnix(local, fsutil::kFileTimeWrite, std::int64_t(m_LastSaveTime));
     }

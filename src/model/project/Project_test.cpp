@@ -109,8 +109,9 @@ TEST_F(ProjectSaveTest, BackupChoicesOfCopiesAutosavesAndPacks) {
     EXPECT_TRUE(test::ReadFileBytes(x + ".bak") == goodBackup);
     EXPECT_FALSE(p->IsCopyOpened());
 
-    // Autosave to its own file: no backup, path and modified flag unchanged.
+    // Autosave to its own file: no backup, path, modified and copy flags unchanged.
     p->SetModified(true);
+    p->SetCopyOpened(true);
     ProjectSaveContext autosave = Normal();
     autosave.noBackup = autosave.keepPath = autosave.keepModified = true;
     const std::string autoPath = folder + "/movie.autosave.vproj";
@@ -119,6 +120,7 @@ TEST_F(ProjectSaveTest, BackupChoicesOfCopiesAutosavesAndPacks) {
     EXPECT_FALSE(fs::exists(autoPath + ".bak"));
     EXPECT_EQ(p->GetFilePath(), x);
     EXPECT_TRUE(p->IsModified());
+    EXPECT_TRUE(p->IsCopyOpened());
 
     // Pack elsewhere: path, copy flag and last save time unchanged, no backup.
     p->SetCopyOpened(true);
