@@ -3,15 +3,14 @@
 // section, a host with folders under the test's home, a log capture and a cloud store in memory.
 
 #include <map>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "LogCapture.h"
 #include "TestEnvironment.h"
 #include "model/project/Project.h"
-#include "platform/win/Log.h"
 
 namespace qc::project::testing {
 
@@ -102,27 +101,15 @@ public:
     }
 };
 
-class CLogCapture : public log::ISink {
+// The log of a test, with the number of lines that hold a text.
+class CLogCapture : public test::LogCapture {
 public:
-    CLogCapture() {
-        log::SetSink(std::shared_ptr<log::ISink>(this, [](log::ISink*) {}));
-    }
-    ~CLogCapture() override { log::SetSink(nullptr); }
-    void Write(log::Level, const char*, int, std::string_view, std::string_view message) override {
-        std::lock_guard lock(m_mutex);
-        lines.emplace_back(message);
-    }
     int Count(std::string_view text) const {
-        std::lock_guard lock(m_mutex);
         int n = 0;
-        for (const auto& l : lines)
-            n += l.find(text) != std::string::npos;
+        for (const auto& line : Lines())
+            n += line.find(text) != std::string::npos;
         return n;
     }
-    std::vector<std::string> lines;
-
-private:
-    mutable std::mutex m_mutex;
 };
 
 // Installs the fakes for one test and restores the program's services after it.
