@@ -271,7 +271,7 @@ CProjectSettings::CProjectSettings(CDiagramClipboardHandler* clipboard) : m_Clip
         QC_LOG_ERROR("Create interface fail: 0x%.8X", unsigned(hr));
     ProjectServices& services = GetProjectServices();
     m_Pool = services.createTransitionsPool ? services.createTransitionsPool(this)
-                                            : std::make_unique<CStoredTransitionsPool>();
+                                            : std::make_unique<CStoredTransitionsPool>(this);
     m_VideoFolder = GetProjectHost().GetDefaultVideoFolder();
     m_ProxyPath = DefaultProxyPath();
 }

@@ -570,3 +570,50 @@ TEST_F(ProjectSettingsTest, PartsNotReadYetAreKeptAsStored) {
 
 } // namespace
 } // namespace qc::project::testing
+
+namespace qc::project::testing {
+namespace {
+
+// An older pool layout without the transitions part is written back as it was read.
+TEST_F(ProjectSettingsTest, AnOlderTransitionsPoolIsKeptAsStored) {
+    const std::string first = PathOf("pool1.vproj"), second = PathOf("pool2.vproj");
+    WriteRoot(first,
+              [](CPropertiesWriter& s) {
+                  const std::int32_t ids[] = {3, 4};
+                  s.WriteInt("signature", kProjectSignature);
+                  s.WriteInt("TransitionsPoolCount", 1);
+                  s.WriteIntArray("LeftTransitions0", ids, 2);
+                  s.WriteString("NodeUID0", "NODE");
+              },
+              {"TransitionScene0"});
+    ProjectRef p = Open(first);
+    ASSERT_TRUE(m_opened);
+    EXPECT_EQ(p->GetPoolVersion(), 1);
+    ProjectSaveContext save;
+    save.withProjectData = true;
+    ASSERT_TRUE(SaveSettings(*p, second, save));
+
+    CStorageReader r = CStorageReader::OpenFileStorage(second, false);
+    {
+        CPropertiesReader s = r.OpenProperties(kProjectSettingsFmtid);
+        std::int32_t count = 0;
+        std::vector<std::int32_t> left, right;
+        std::string node;
+        EXPECT_TRUE(s.ReadInt("TransitionsPoolCount", &count));
+        EXPECT_EQ(count, 1);
+        EXPECT_TRUE(s.ReadIntArray("LeftTransitions0", &left));
+        EXPECT_EQ(left, (std::vector<std::int32_t>{3, 4}));
+        EXPECT_FALSE(s.ReadIntArray("RightTransitions0", &right));
+        EXPECT_TRUE(s.ReadString("NodeUID0", &node));
+        EXPECT_EQ(node, "NODE");
+    }
+    CStorageReader scene = r.OpenStorage("TransitionScene0");
+    ASSERT_FALSE(scene.IsFailed());
+    CPropertiesReader kept = scene.OpenProperties(kFakeFmtid);
+    std::string title;
+    EXPECT_TRUE(kept.ReadString("Title", &title));
+    EXPECT_EQ(title, "TransitionScene0");
+}
+
+} // namespace
+} // namespace qc::project::testing

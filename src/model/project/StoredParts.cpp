@@ -1,5 +1,8 @@
 #include "model/project/StoredParts.h"
 
+#include <algorithm>
+
+#include "model/project/ProjectSettings.h"
 #include "platform/win/Log.h"
 #include "storage/keyed/StorageWalk.h"
 
@@ -121,14 +124,57 @@ bool CStoredLibrary::SaveLibrary(CStorageWriter& storage, const std::string&,
     return ok;
 }
 
+namespace {
+
+std::unique_ptr<CStoredTree> ReadSubTree(CStorageReader& root, const std::string& name, bool* ok) {
+    CStorageReader storage = root.OpenStorage(name);
+    if (storage.IsFailed())
+        return nullptr;
+    auto tree = std::make_unique<CStoredTree>();
+    if (!tree->Read(storage))
+        *ok = false;
+    return tree;
+}
+
+bool WriteSubTree(CStorageWriter& root, const std::string& name, const CStoredTree& tree) {
+    CStorageWriter storage = root.CreateStorage(name);
+    return !storage.IsFailed() && tree.Write(storage);
+}
+
+} // namespace
+
+bool CStoredTransitionsPool::ReadEntries(CStorageReader& root, CPropertiesReader& section) {
+    m_Entries.clear();
+    std::int32_t count = 0;
+    section.ReadIntDef("TransitionsPoolCount", &count, 0);
+    count = std::clamp(count, 0, kMaxProjectScenes);
+    bool ok = true;
+    for (std::int32_t i = 0; i < count && ok; ++i) {
+        const std::string n = std::to_string(i);
+        Entry entry;
+        entry.scene = ReadSubTree(root, "TransitionScene" + n, &ok);
+        entry.cachedScene = ReadSubTree(root, "TransitionCachedScene" + n, &ok);
+        section.ReadIntArray("LeftTransitions" + n, &entry.left);
+        section.ReadIntArray("RightTransitions" + n, &entry.right);
+        section.ReadString("NodeUID" + n, &entry.nodeUid);
+        m_Entries.push_back(std::move(entry));
+    }
+    return ok;
+}
+
 int CStoredTransitionsPool::LoadTransitionsV2(CStorageReader& root, CPropertiesReader& section,
                                               ProjectLoadContext&) {
     m_Cache.reset();
+    // The older layout stays beside the cache when the pool was converted.
+    if (!ReadEntries(root, section))
+        return -1;
     CStorageReader cache = root.OpenStorage("TransitionsCache");
     if (cache.IsFailed()) {
-        std::int32_t count = 0;
-        section.ReadIntDef("TransitionsPoolCount", &count, 0);
-        return count != 0 ? 0 : 1;
+        if (!m_Entries.empty())
+            return 0;
+        m_Project->SetPoolVersion(2);
+        m_Project->SetV1ToV2(false);
+        return 1;
     }
     auto tree = std::make_unique<CStoredTree>();
     if (!tree->Read(cache))
@@ -137,14 +183,10 @@ int CStoredTransitionsPool::LoadTransitionsV2(CStorageReader& root, CPropertiesR
     return 1;
 }
 
-bool CStoredTransitionsPool::LoadTransitions(CStorageReader&, CPropertiesReader& section,
+bool CStoredTransitionsPool::LoadTransitions(CStorageReader&, CPropertiesReader&,
                                              ProjectLoadContext&) {
-    std::int32_t count = 0;
-    section.ReadIntDef("TransitionsPoolCount", &count, 0);
-    if (count > 0) {
-        QC_LOG_WARNING("Transitions pool of %i entries in an older layout cannot be read", count);
-        return false;
-    }
+    if (!m_Entries.empty())
+        m_Project->SetPoolVersion(1);
     return true;
 }
 
@@ -152,8 +194,27 @@ bool CStoredTransitionsPool::SaveTransitionsV2(CStorageWriter& root, CProperties
                                                ProjectSaveContext&) {
     if (!m_Cache)
         return true;
-    CStorageWriter cache = root.CreateStorage("TransitionsCache");
-    return !cache.IsFailed() && m_Cache->Write(cache);
+    return WriteSubTree(root, "TransitionsCache", *m_Cache);
+}
+
+bool CStoredTransitionsPool::SaveTransitions(CStorageWriter& root, CPropertiesWriter& section,
+                                             ProjectSaveContext&) {
+    bool ok = section.WriteIntDef("TransitionsPoolCount", std::int32_t(m_Entries.size()), 0);
+    for (std::size_t i = 0; i < m_Entries.size(); ++i) {
+        const Entry& e = m_Entries[i];
+        const std::string n = std::to_string(i);
+        if (e.scene && !WriteSubTree(root, "TransitionScene" + n, *e.scene))
+            ok = false;
+        if (!e.left.empty())
+            ok = section.WriteIntArray("LeftTransitions" + n, e.left.data(), e.left.size()) && ok;
+        if (!e.right.empty())
+            ok =
+                section.WriteIntArray("RightTransitions" + n, e.right.data(), e.right.size()) && ok;
+        ok = section.WriteString("NodeUID" + n, e.nodeUid) && ok;
+        if (e.cachedScene && !WriteSubTree(root, "TransitionCachedScene" + n, *e.cachedScene))
+            ok = false;
+    }
+    return ok;
 }
 
 } // namespace qc::project

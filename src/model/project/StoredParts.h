@@ -77,10 +77,11 @@ private:
     bool m_Modified = false;
 };
 
-// The version-2 transitions pool kept as it was stored (its "TransitionsCache"); a version-1 pool
-// cannot be kept this way, so a file that holds one fails to open rather than lose it.
+// The transitions pool kept as it was stored: the version-2 "TransitionsCache" and the version-1
+// entries (their scenes, mix-in and mix-out ids and NodeUIDs).
 class CStoredTransitionsPool : public ITransitionsPool {
 public:
+    explicit CStoredTransitionsPool(CProjectSettings* project) : m_Project(project) {}
     int LoadTransitionsV2(CStorageReader& root, CPropertiesReader& section,
                           ProjectLoadContext& context) override;
     int LoadTransitionLinks(CStorageReader&, CPropertiesReader&, ProjectLoadContext&) override {
@@ -90,12 +91,20 @@ public:
                          ProjectLoadContext& context) override;
     bool SaveTransitionsV2(CStorageWriter& root, CPropertiesWriter& section,
                            ProjectSaveContext& context) override;
-    bool SaveTransitions(CStorageWriter&, CPropertiesWriter&, ProjectSaveContext&) override {
-        return true;
-    }
+    bool SaveTransitions(CStorageWriter& root, CPropertiesWriter& section,
+                         ProjectSaveContext& context) override;
 
 private:
+    struct Entry {
+        std::unique_ptr<CStoredTree> scene, cachedScene;
+        std::vector<std::int32_t> left, right;
+        std::string nodeUid;
+    };
+    bool ReadEntries(CStorageReader& root, CPropertiesReader& section);
+
+    CProjectSettings* m_Project;
     std::unique_ptr<CStoredTree> m_Cache;
+    std::vector<Entry> m_Entries;
 };
 
 // A remembered object of a class the factory cannot create: its class id and its storage.
