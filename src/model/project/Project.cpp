@@ -1,5 +1,7 @@
 #include "model/project/Project.h"
 
+#include "model/project/ProjectsManager.h"
+
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -27,11 +29,6 @@ SaveStepHook& Hook() {
 
 bool Step(SaveStep step, const std::string& path) {
     return !Hook() || Hook()(step, path);
-}
-
-CProject::MoveMapReload& MoveMapReloader() {
-    static CProject::MoveMapReload reload;
-    return reload;
 }
 
 // The save's log lines name the save, whichever helper writes them.
@@ -224,10 +221,6 @@ ProjectRef CreateAuxiliaryProject(CDiagramClipboardHandler* clipboard) {
 
 void CProject::InitDefaults(bool pickFileName) {
     CProjectSettings::InitDefaults(pickFileName);
-}
-
-void CProject::SetMoveMapReload(MoveMapReload reload) {
-    MoveMapReloader() = std::move(reload);
 }
 
 void CProject::TouchLastAccess() {
@@ -494,8 +487,11 @@ void CProject::AfterSave(const std::string& local, const std::string& cloudPath,
         m_LastSaveTime = std::time(nullptr);
         fsutil::SetFileTimeFromUnix(local, fsutil::kFileTimeWrite, std::int64_t(m_LastSaveTime));
     }
-    if (MoveMapReloader())
-        MoveMapReloader()(local);
+    // Saving the project of a movement map rebuilds the map from the saved file.
+    CProjectsManager* manager = GetProjectsManager();
+    if (manager && manager->IsMoveMapMode())
+        if (const auto resource = manager->GetMoveMapResource())
+            resource->LoadFromFile(local);
 }
 
 // ---- Export and memory

@@ -90,10 +90,6 @@ public:
     void ResetVideoSources();
     void ClearScenesChangedFlags();
 
-    // The movement-map resource a save reloads (the projects manager's movement-map mode).
-    using MoveMapReload = std::function<void(const std::string& path)>;
-    static void SetMoveMapReload(MoveMapReload reload);
-
 private:
     bool SaveLocal(const std::string& path, ProjectSaveContext& context, bool backupDue);
     bool WriteVerified(const std::string& side, const std::string& path,

@@ -25,6 +25,31 @@ bool FolderExists(const std::string& path) {
     return !path.empty() && std::filesystem::is_directory(path, ec);
 }
 
+// The indexes below count of the sub-storages named prefix + index (decimal, no leading zeros),
+// in increasing order.
+std::vector<std::int32_t> StoredIndexes(CStorageReader& root, std::string_view prefix,
+                                        std::int32_t count) {
+    std::vector<std::int32_t> indexes;
+    std::vector<STATSTG> elements;
+    if (count <= 0 || !root.GetStorage() || FAILED(root.GetStorage()->EnumElements(&elements)))
+        return indexes;
+    for (const STATSTG& e : elements) {
+        if (e.type != STGTY_STORAGE || e.name.size() <= prefix.size() ||
+            !text::EqualsNoCase(std::string_view(e.name).substr(0, prefix.size()), prefix))
+            continue;
+        const std::string_view digits = std::string_view(e.name).substr(prefix.size());
+        if (digits.size() > 10 || (digits.size() > 1 && digits[0] == '0') ||
+            !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            continue;
+        const long long index = std::stoll(std::string(digits));
+        if (index < count)
+            indexes.push_back(std::int32_t(index));
+    }
+    std::sort(indexes.begin(), indexes.end());
+    indexes.erase(std::unique(indexes.begin(), indexes.end()), indexes.end());
+    return indexes;
+}
+
 bool UseDefaultObjectSettings() {
     return base::GetAppParameterInt("UseDefaultObjectSettings", 1) != 0;
 }
@@ -449,24 +474,12 @@ bool CProjectSettings::OpenProject(CStorageReader& root, int* isComplete,
     // Movement maps are rebuilt from their projects by the library's movement-map resources.
     context.auxiliary = m_Auxiliary;
 
-    // Scenes: the stored count is bounded by the sub-storages the file holds, so a huge count
-    // costs no more than the file itself.
+    // Scenes: only the indexes whose sub-storage the file holds are visited, so a huge stored
+    // count costs no more than the file itself.
     ProjectServices& services = GetProjectServices();
-    const std::int32_t count = std::clamp(sceneCount, 0, kMaxProjectScenes);
-    std::vector<STATSTG> elements;
-    if (count > 0 && root.GetStorage())
-        (void)root.GetStorage()->EnumElements(&elements);
-    std::int32_t present = 0;
-    for (const STATSTG& e : elements)
-        present += e.type == STGTY_STORAGE && e.name.rfind("Scene", 0) == 0;
-    for (std::int32_t index = 0, opened = 0; index < count && opened < present; ++index) {
+    const std::int32_t count = std::max(sceneCount, 0);
+    for (const std::int32_t index : StoredIndexes(root, "Scene", count)) {
         const std::string name = "Scene" + std::to_string(index);
-        const bool exists = std::any_of(elements.begin(), elements.end(), [&](const STATSTG& e) {
-            return e.type == STGTY_STORAGE && text::EqualsNoCase(e.name, name);
-        });
-        if (!exists)
-            continue;
-        ++opened;
         CStorageReader sceneStorage = root.OpenStorage(name);
         if (sceneStorage.IsFailed())
             continue;
@@ -528,9 +541,8 @@ bool CProjectSettings::OpenProject(CStorageReader& root, int* isComplete,
 bool CProjectSettings::ReadObjectDefaults(CStorageReader& root, CPropertiesReader& section) {
     std::int32_t count = 0;
     section.ReadIntDef("ObjectSettingsCount", &count, 0);
-    count = std::clamp(count, 0, kMaxProjectScenes);
     CObjectFactory& factory = CObjectFactory::Instance();
-    for (std::int32_t i = 0; i < count; ++i) {
+    for (const std::int32_t i : StoredIndexes(root, "ObjectSettings", count)) {
         std::int32_t classId = 0;
         if (!section.ReadInt("ObjectSettingsClassID" + std::to_string(i), &classId))
             continue;

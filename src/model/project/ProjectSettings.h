@@ -29,9 +29,9 @@ constexpr FMTID kProjectSettingsFmtid{
 constexpr std::int32_t kProjectSignature = std::int32_t(0xF448D147u);
 // The version this program writes.
 constexpr const char* kProjectAppVersion = "10,2,3,680";
-// Largest number of scenes or remembered objects an open looks for (the stored counts are further
-// bounded by the sub-storages present).
-constexpr std::int32_t kMaxProjectScenes = 100000;
+// Largest number of entries of a stored list kept only as keys (the older transitions pool) that an
+// open walks by index; lists kept as sub-storages are bounded by the sub-storages present.
+constexpr std::int32_t kMaxStoredListEntries = 100000;
 
 // "10,2,3,680" -> 0x000A0002000302A8: up to four comma-separated parts, 16 bits each, first part
 // highest; missing parts are 0.

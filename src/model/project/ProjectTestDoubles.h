@@ -129,7 +129,6 @@ protected:
     void TearDown() override {
         GetProjectServices() = ProjectServices{};
         SetSaveStepHook(nullptr);
-        CProject::SetMoveMapReload(nullptr);
     }
     static CFakeLibrary& Library(CProject& p) {
         return *static_cast<CFakeLibrary*>(p.GetLibrary().get());

@@ -118,3 +118,36 @@ TEST_F(ProjectsManagerTest, UserStylesCloseAllAndDone) {
 
 } // namespace
 } // namespace qc::project::testing
+
+namespace qc::project::testing {
+namespace {
+
+class CRecordingMoveMap : public IMoveMapResource {
+public:
+    bool LoadFromFile(const std::string& path) override {
+        loaded.push_back(path);
+        return true;
+    }
+    std::vector<std::string> loaded;
+};
+
+TEST_F(ProjectsManagerTest, SavingInMovementMapModeReloadsTheMap) {
+    SetProjectsManager(&manager);
+    const std::string path = PathOf("map.mproj");
+    ProjectRef map = manager.CreateProject(false);
+    ProjectSaveContext save;
+    save.withProjectData = true;
+    ASSERT_TRUE(map->SaveProject(path, save));
+
+    auto* resource = new CRecordingMoveMap;
+    resource->AddRef();
+    manager.SetMoveMapMode(resource, map.Get(), 0);
+    ASSERT_TRUE(map->SaveProject(path, save));
+    EXPECT_EQ(resource->loaded, std::vector<std::string>{path});
+    manager.SetMoveMapMode(nullptr, nullptr, 0);
+    resource->Release();
+    SetProjectsManager(nullptr);
+}
+
+} // namespace
+} // namespace qc::project::testing

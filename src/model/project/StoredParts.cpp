@@ -147,7 +147,7 @@ bool CStoredTransitionsPool::ReadEntries(CStorageReader& root, CPropertiesReader
     m_Entries.clear();
     std::int32_t count = 0;
     section.ReadIntDef("TransitionsPoolCount", &count, 0);
-    count = std::clamp(count, 0, kMaxProjectScenes);
+    count = std::clamp(count, 0, kMaxStoredListEntries);
     bool ok = true;
     for (std::int32_t i = 0; i < count && ok; ++i) {
         const std::string n = std::to_string(i);
