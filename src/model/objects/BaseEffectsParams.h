@@ -38,10 +38,10 @@ public:
     CBaseEffectsParams(const CBaseEffectsParams&) = delete;
     CBaseEffectsParams& operator=(const CBaseEffectsParams&) = delete;
 
-    // Hundredths of a degree, 0 to 35999.
+    // Hundredths of a degree, -35999 to 35999: reduced modulo 36000 with the sign kept.
     std::int32_t GetRotateAngle100() const { return m_RotateAngle; }
     void SetRotateAngle100(std::int64_t hundredths) {
-        m_RotateAngle = static_cast<std::int32_t>(((hundredths % 36000) + 36000) % 36000);
+        m_RotateAngle = static_cast<std::int32_t>(hundredths % 36000);
     }
     bool GetFlipHorizontal() const { return m_HFlip != 0; }
     bool GetFlipVertical() const { return m_VFlip != 0; }

@@ -7,11 +7,6 @@
 #include "base/objectkinds/ObjectKinds.h"
 #include "model/entities/DiagramEntityContainer.h"
 #include "model/objects/LayerObject.h"
-#include "model/params/KeyStretch.h"
-#include "model/params/ParameterComplexBool.h"
-#include "model/params/ParameterComplexColor.h"
-#include "model/params/ParameterComplexDouble.h"
-#include "model/params/ParameterComplexLong.h"
 
 namespace {
 std::atomic<bool> g_layersMode{true};
@@ -21,16 +16,6 @@ bool IsKeyFramedKind(int kind) {
            kind == kParamComplexBool;
 }
 
-void StretchKeys(CBaseParameter* p, int oldDuration, int newDuration) {
-    if (auto* l = dynamic_cast<CParameterComplexLong*>(p))
-        StretchComplexLongKeys(*l, oldDuration, newDuration);
-    else if (auto* d = dynamic_cast<CParameterComplexDouble*>(p))
-        StretchComplexDoubleKeys(*d, oldDuration, newDuration);
-    else if (auto* c = dynamic_cast<CParameterComplexColor*>(p))
-        StretchComplexColorKeys(*c, oldDuration, newDuration);
-    else if (auto* b = dynamic_cast<CParameterComplexBool*>(p))
-        StretchComplexBoolKeys(*b, oldDuration, newDuration);
-}
 } // namespace
 
 bool IsLayersMode() {
@@ -373,14 +358,6 @@ ResourceRef CBaseObject::GetResource(int index) const {
     return {};
 }
 
-void CBaseObject::SetResource(int index, const ResourceRef& resource) {
-    if (index != GetResourceCount() - 1 || !m_BaseEffectsParams)
-        return;
-    if (resource && resource->GetKind() != IResource::kLut)
-        return;
-    m_BaseEffectsParams->SetLut(resource);
-}
-
 std::vector<int> CBaseObject::FindResourceUses(const IResource* resource) const {
     std::vector<int> slots;
     if (!resource)
@@ -411,27 +388,6 @@ bool CBaseObject::HasResources() const {
 }
 
 // ---- time --------------------------------------------------------------------------------------
-
-void CBaseObject::SetStartAndDuration(int start, int duration, bool stretchKeys) {
-    m_StartTime = start;
-    SetDurationSimple(duration, stretchKeys);
-}
-
-void CBaseObject::SetDurationSimple(int duration, bool stretchKeys) {
-    const int old = m_Duration;
-    m_Duration = duration;
-    if (stretchKeys && old != duration)
-        for (const auto& p : m_Parameters)
-            if (IsKeyFramedKind(p->GetKind()))
-                StretchKeys(p.get(), old, duration);
-}
-
-void CBaseObject::SetDuration(int duration, bool adjustChildren, bool stretchKeys) {
-    const int old = m_Duration;
-    SetDurationSimple(duration, stretchKeys);
-    if (adjustChildren && duration != old)
-        CLayersCollection::AdjustToOwnerDuration(&m_Children, duration - old, nullptr);
-}
 
 std::int64_t CBaseObject::GetAbsoluteStartTime() const {
     std::int64_t start = m_StartTime;
@@ -588,13 +544,6 @@ bool CBaseObject::SupportsColorGrading() const {
 }
 
 // ---- virtual operations ------------------------------------------------------------------------
-
-void CBaseObject::SetRotateAngle(double degrees) {
-    if (!m_BaseEffectsParams)
-        return;
-    m_BaseEffectsParams->SetRotateAngle100(std::llround(degrees * 100.0));
-    InvalidateCache();
-}
 
 double CBaseObject::GetRotateAngle() const {
     return m_BaseEffectsParams ? m_BaseEffectsParams->GetRotateAngle100() / 100.0 : 0.0;

@@ -71,6 +71,7 @@ enum : int {
     kClassVideo = 33,
     kClassRichText = 36,
     kClassSubtitle = 37,
+    kClassControlPoint = 101,
     kClassPolyline = 41,
     kClassLayer = 100,
     kClassTrackingPoint = 102,
@@ -78,6 +79,7 @@ enum : int {
     kClassMoveEffectEx = 1002,
     kClassMovePointEffect = 1003,
     kClassMoveMapEffect = 1004,
+    kClassColorTwist = 1124,
     kClassLutEffect2 = 1126,
     kClassColorGrading = 1128,
     kClassAudioFadeIn = 2001,
@@ -138,6 +140,34 @@ struct MixSettings {
 struct FixedRect {
     std::int32_t left = 0, top = 0, right = 0, bottom = 0;
     friend bool operator==(const FixedRect&, const FixedRect&) = default;
+};
+
+// The mix neighbours of an object on its layer (objects with a mix block only): the objects
+// overlapping its start and its end, and the nearest ones before and after that do not overlap.
+struct MixNeighbours {
+    CBaseObject* Previous = nullptr;
+    CBaseObject* Next = nullptr;
+    CBaseObject* PreviousNearest = nullptr;
+    CBaseObject* NextNearest = nullptr;
+};
+
+// A picture rectangle: position and size in 1/4096 pixel.
+struct ImageRect {
+    std::int32_t x = 0, y = 0, width = 0, height = 0;
+    friend bool operator==(const ImageRect&, const ImageRect&) = default;
+};
+
+// The four offsets that control points and point-movement effects keep of their own, in pixels
+// and in fractions of the parent's width (left, right) and height (top, bottom).
+struct OwnOffsets {
+    std::array<double, 4> Pixels{};
+    std::array<double, 4> Fractions{};
+};
+
+// Where PlaceOnLayer put the object, or the object that occupied the span.
+struct PlaceOnLayerResult {
+    bool Found = false;
+    MyMem::TRefPtr<CBaseObject> Occupant;
 };
 
 // A value handed to SetProperty.
@@ -267,7 +297,17 @@ public:
     // ---- resource slots ------------------------------------------------------------------------
     virtual int GetResourceCount() const { return 1; }
     virtual ResourceRef GetResource(int index) const;
-    virtual void SetResource(int index, const ResourceRef& resource);
+    // The last slot takes a LUT (or null); false for other slots and for resources of other kinds
+    // (which clear the LUT first).
+    virtual bool SetResource(int index, const ResourceRef& resource);
+    // SetResource for every slot of the list; true when all succeeded.
+    bool SetResourceInSlots(const std::vector<int>* slots, const ResourceRef& resource);
+    // True when a slot holds exactly that resource; with searchChildren also a child's slot.
+    bool HasResource(const IResource* resource, bool searchChildren) const;
+    // Moves the object (children and layers too) into a container; unless keepResources, its
+    // resources come from (or go into) the project's library.
+    void SetContainerRecursive(CDiagramEntityContainer* container, bool keepResources,
+                               bool markCopies);
     std::vector<int> FindResourceUses(const IResource* resource) const;
     void CollectResources(std::vector<ResourceRef>* list, bool recursive) const;
     bool HasResources() const;
@@ -281,12 +321,31 @@ public:
     int GetRecordedEnd() const { return m_RecordedEnd; }
     void SetRecordedEnd(int end) { m_RecordedEnd = end; }
     // Stores start and duration; with stretchKeys the key points follow the new duration.
+    // The timing setters emit the start- and duration-changed signals for objects with an id.
     void SetStartAndDuration(int start, int duration, bool stretchKeys = true);
-    void SetStartTime(int start) { m_StartTime = start; }
+    // Neither stretches keys nor re-times a trajectory child.
+    void SetStartAndDurationQuiet(int start, int duration);
+    void SetStartTime(int start);
     void SetStartTimeThunk(int start) { SetStartTime(start); }
     void SetDurationSimple(int duration, bool stretchKeys = true);
-    // Sets the duration and, unless adjustChildren is false, re-times the linked children.
-    void SetDuration(int duration, bool adjustChildren = true, bool stretchKeys = true);
+    // With stretchKeys the key points follow and, unless keepChildren, the children on the layers
+    // are re-timed; notify lets a trajectory child rescale its path timing.
+    void SetDuration(int duration, bool stretchKeys, bool keepChildren, bool notify);
+    // The duration a media object wants when its source length changed, kept inside the room its
+    // mixes and neighbours leave.
+    void SetDurationKeepingMixes(int duration, bool stretchKeys);
+    // The selection operations change the value to what this object finally got.
+    void ApplyDurationToSelection(const std::vector<CBaseObject*>& selection,
+                                  std::vector<CBaseObject*>* done, int* duration);
+    void ApplyStartToSelection(const std::vector<CBaseObject*>& selection,
+                               std::vector<CBaseObject*>* done, int* start);
+    // Places the object at the start (useDuration) or the end of its parent on its layer.
+    void PlaceOnLayer(PlaceOnLayerResult* result, const CBaseObject* reference, bool useDuration,
+                      bool relativeToReference);
+    // (start, end) on the scene time line; the end is cut at the parent's end.
+    std::pair<std::int64_t, std::int64_t> GetGlobalTimeSpan() const;
+    // The mix neighbours on the object's layer; true when any was found.
+    bool FindMixNeighbours(MixNeighbours* out) const;
     std::int64_t GetAbsoluteStartTime() const;
     // start + duration, never past the parent's absolute end.
     std::int64_t GetAbsoluteEndTime(std::int64_t absoluteStart) const;
@@ -326,7 +385,15 @@ public:
     bool SupportsColorGrading() const;
 
     // ---- entity operations the object base overrides ----------------------------------------
-    void SetRotateAngle(double degrees) override;
+    int GetHitCodeInRect(POINT point, const RECT& rect,
+                         const IDiagramEditor* editor) const override;
+    EntityCursor GetCursor(int hitCode, int subIndex, const IDiagramEditor* editor) const override;
+    // Maps canvas points back into the object (undoing parents, transforms and rotation).
+    bool GetTransformedOutline(double zoom, CRectD* rect, std::vector<CPointD>* points,
+                               int flag) override;
+    void SetRect(double left, double top, double right, double bottom) override;
+    void SetRotateAngle(double degrees) override { SetRotateAngle(degrees, true); }
+    void SetRotateAngle(double degrees, bool notify);
     double GetRotateAngle() const override;
     bool CanRotate() const override;
     void GetOutline(double zoom, const CRectD& rect, std::vector<CPointD>* points,
@@ -346,12 +413,13 @@ public:
                                    const std::string& /*leftName*/,
                                    const std::string& /*rightName*/) {}
     // Hands the mix-out transition on to the next object of a mix chain.
-    virtual void CopyMixTransitionToNext(CBaseObject* /*next*/) {}
+    virtual void CopyMixTransitionToNext(CBaseObject* next);
     virtual bool HasPlayableAudio() const { return false; }
     virtual int GetAudioTrack() const { return -1; }
     virtual IAudioReader* GetAudioReader() { return nullptr; }
     virtual IWaveformCache* GetWaveformCache() { return nullptr; }
-    virtual void PostDrawServiceInRect() {}
+    // Draws the object's extras over the canvas (context) in its rectangle at its zoom.
+    virtual void PostDrawServiceInRect(void* /*context*/, const CRectD& /*rect*/) {}
     // Draws the object into a target picture (the rendering stages fill this in).
     virtual void DrawToCanvas(CBufferedImage* /*target*/, CBufferedImage* /*clip*/,
                               POINT /*clipPosition*/) {}
@@ -364,6 +432,8 @@ public:
     // Rendering caches (the rendering stages fill these in).
     virtual void InvalidateCache(bool /*withChildren*/ = false) {}
     virtual void InvalidateFollowingSiblings() {}
+    // Hands the picture to the colour scopes (null: the object left the frame).
+    virtual void SendToScopes(const CBufferedImage* /*picture*/) {}
     virtual void NotifyParentChanged() {}
     // Marks the picture out of date up to the scene (through the parent).
     virtual void InvalidateFromHere();
@@ -429,6 +499,58 @@ public:
     // Sets a key-framed bool or colour at the local cursor; false when it already had the value.
     bool SetKeyedBoolAtCursor(CBaseParameter* parameter, bool value);
     bool SetKeyedColorAtCursor(CBaseParameter* parameter, std::uint32_t color);
+
+    // ---- canvas geometry -----------------------------------------------------------------------
+
+    // The outline and handles over the image (whose origin is subtracted).
+    void DrawSelectionFrame(CBufferedImage& image, const RECT& rect) const;
+    void ApplyRelativeRects(bool effectsOnly, bool recursive);
+    // Recomputes the relative rectangle of the child (every child when null) from its rectangle.
+    void UpdateMotionLinks(CBaseObject* child);
+    void SetRelativeRectFromRect(const CRectD& rect) {
+        SetRelativeRect(rect.left, rect.top, rect.right, rect.bottom);
+    }
+    void FitToParent();
+    void UpdatePositionAtTime();
+    void UpdateParentMotion(IObjectsContainer* container);
+    // The prepared picture's rectangle; withRotation gives the bounding box of it rotated by the
+    // base rotate angle.
+    ImageRect GetImageRect(bool withRotation) const;
+    // Replaces the rectangle by the bounding box of the picture rotated by angle (hundredths of a
+    // degree) about the object's centre.
+    bool GetRotatedImageRect(int angle, ImageRect* rect) const;
+    void StepVisibility(bool parentShown);
+    void PostDrawService(void* context);
+    void SetScopeSource(bool source) { m_ScopeSource = source ? 1 : 0; }
+    bool IsScopeSource() const { return m_ScopeSource != 0; }
+    int GetIndexInParent() const;
+    // The last object up the parent chain before stop (or the top).
+    CBaseObject* GetAncestorBelow(const CBaseObject* stop);
+    bool ContainsDescendant(const CBaseObject* object) const;
+
+    // ---- hooks of later object kinds (harmless in the base) -------------------------------------
+    // Refreshes the coordinate items of the property grid.
+    virtual void UpdateCoordinateItems() {}
+    // A text object whose text is edited on the canvas has no outline and no rotated picture.
+    virtual bool IsTextEditedInPlace() const { return false; }
+    // Free shapes and polylines: one of their two editing fields is set.
+    virtual bool HasShapeEditingState() const { return false; }
+    // Control points and point-movement effects: their own offsets.
+    virtual OwnOffsets* GetOwnOffsets() { return nullptr; }
+    // Point-movement and movement-map effects: the rectangle of their points.
+    virtual CRectD GetMotionPointRect() const { return GetRectF(); }
+    // A trajectory rescales its path timing after its owner's duration changed.
+    virtual void RescalePathTiming(int /*oldDuration*/, int /*newDuration*/) {}
+    // Visualisations and duplicates forget the object they follow.
+    virtual void ForgetFollowedObject() {}
+    // Media facts: source duration in milliseconds and the trim offsets.
+    virtual double GetSourceDurationMs(bool /*lessDeleteZones*/) const { return 0; }
+    virtual std::pair<int, int> GetOwnCutOffsets() const { return {0, 0}; }
+    virtual void SetOwnCutOffsets(int /*start*/, int /*end*/) {}
+    // The cut offsets of video, audio and visualisation objects (0 for others).
+    static int GetCutOffsets(const CBaseObject* object);
+    static int GetCutROffsets(const CBaseObject* object);
+    static void SetCutOffsets(CBaseObject* object, int start, int end);
 
     // ---- outline, handles and motion bounds ----------------------------------------------------
     void GetOutlinePath(const CBaseObject* reference, double zoom, const CRectD& rect,
@@ -540,6 +662,19 @@ private:
     bool m_AnimatedListActive = false;
     std::unique_ptr<CBaseEffectsParams> m_BaseEffectsParams;
 };
+
+// The source duration in milliseconds of a video, audio or visualisation object (0 for others).
+double GetObjectSourceDuration(const CBaseObject* object, bool lessDeleteZones);
+// The object with a reference added when it is a colour-twist (point-movement) effect, else null.
+MyMem::TRefPtr<CBaseObject> AsColorTwistEffect(CBaseObject* object);
+MyMem::TRefPtr<CBaseObject> AsMovePointEffect(CBaseObject* object);
+
+// Bounding box, rounded outward, of the rectangle (origin and size in 1/4096 pixel) rotated by
+// angle degrees about the centre; false when the result does not fit 32 bits or an input is not
+// finite.
+bool RotateRect(double angle, double centerX, double centerY, std::int32_t x, std::int32_t y,
+                std::int32_t width, std::int32_t height, std::int32_t* outX, std::int32_t* outY,
+                std::int32_t* outWidth, std::int32_t* outHeight);
 
 // The class-id test on an entity pointer that may be null (false for null).
 inline bool IsClassIdOf(const CDiagramEntity* entity, int id) {

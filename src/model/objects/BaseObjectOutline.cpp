@@ -56,7 +56,8 @@ bool CBaseObject::HasTransformingAncestor() const {
 void CBaseObject::GetOutlinePath(const CBaseObject* reference, double zoom, const CRectD& rect,
                                  std::vector<CPointD>* points, bool midpoints) const {
     if (!HasOutline(reference, zoom, rect) || HasKindFlag(kObjEffect) ||
-        !(HasActiveTransform() || HasTransformingAncestor()))
+        !(HasActiveTransform() || HasTransformingAncestor()) ||
+        (IsClassId(kClassRichText) && IsTextEditedInPlace()))
         return;
     if (!reference || points->empty())
         RectPoints(rect, midpoints, points);

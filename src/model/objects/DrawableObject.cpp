@@ -24,7 +24,7 @@ void PlaceChildren(CBaseObject* parent, int offset, int d) {
         if (std::int64_t(s) + l > 99999999 && start + RoundEven(double(l) * d / kWholeMix) < d)
             length = d - start;
         child->SetStartTime(offset + start);
-        child->SetDuration(length, false, true);
+        child->SetDuration(length, true, true, true);
         PlaceChildren(child, 0, length);
     }
 }
@@ -131,7 +131,7 @@ void CDrawableObject::FitTransition(Side side, int d) {
         return;
     const int offset = side == Side::In ? 0 : std::max(0, GetDuration() - d);
     root->SetStartTime(GetStartTime());
-    root->SetDuration(GetDuration(), false, false);
+    root->SetDuration(GetDuration(), false, true, true);
     PlaceChildren(root, offset, d);
     if (side == Side::In)
         root->SetMix(d, std::nullopt);

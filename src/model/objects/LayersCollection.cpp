@@ -6,6 +6,7 @@
 
 #include "model/objects/BaseObject.h"
 #include "model/objects/LayerObject.h"
+#include "model/objects/MixChain.h"
 #include "platform/win/Log.h"
 
 namespace {
@@ -202,39 +203,6 @@ void CLayersCollection::FillTmpObjectsByLayersOrder(CLayerObject* layer,
     }
 }
 
-// ---- mix neighbours ----------------------------------------------------------------------------
-
-MixNeighbours FindMixNeighbours(const CBaseObject* object) {
-    MixNeighbours result;
-    if (!object)
-        return result;
-    const std::int64_t s = object->GetStartTime(), e = object->GetEndTime();
-    for (CBaseObject* o : LayerNeighbours(object)) {
-        const std::int64_t os = o->GetStartTime(), oe = o->GetEndTime();
-        if (!result.AtStart && os < s && oe > s)
-            result.AtStart = o;
-        if (!result.AtEnd && os > s && os < e && oe > e)
-            result.AtEnd = o;
-        if (oe <= s && (!result.Before || oe > result.Before->GetEndTime()))
-            result.Before = o;
-        if (os >= e && (!result.After || os < result.After->GetStartTime()))
-            result.After = o;
-    }
-    return result;
-}
-
-void CollectMixChain(CBaseObject* object, std::vector<CBaseObject*>* out) {
-    for (CBaseObject* cur = object; cur;) {
-        out->push_back(cur);
-        if (cur->GetRightMix() <= 0)
-            break;
-        CBaseObject* next = FindMixNeighbours(cur).AtEnd;
-        if (next && std::find(out->begin(), out->end(), next) != out->end())
-            break;
-        cur = next;
-    }
-}
-
 // ---- duration operations -----------------------------------------------------------------------
 
 bool CLayersCollection::SetObjectDuration(CLayersCollection* collection, CBaseObject* object,
@@ -276,9 +244,12 @@ bool CLayersCollection::SetObjectDuration(CLayersCollection* collection, CBaseOb
                 continue;
             result = true;
             if (r->HasMix()) {
-                std::vector<CBaseObject*> chain;
-                CollectMixChain(r, &chain);
-                if (chain.size() > 1) {
+                // The chain in time order from r on.
+                MixChain built;
+                const int at = BuildMixChain(r, &built, false);
+                const std::vector<CBaseObject*> chain(built.Members.begin() + std::max(at, 0),
+                                                      built.Members.end());
+                if (at >= 0 && chain.size() > 1) {
                     for (CBaseObject* m : chain) {
                         moveTo(m, p);
                         p = m->GetEndTime() - m->GetRightMix();
@@ -457,7 +428,7 @@ void CLayersCollection::AdjustToOwnerDuration(CLayersCollection* collection, int
             }
             o->SetStartTime(ClampFrame(ns));
             if (nd != o->GetDuration())
-                o->SetDuration(ClampFrame(nd), true, true);
+                o->SetDuration(ClampFrame(nd), true, false, true);
         }
         if (!v.empty())
             if (IObjectsContainer* container = v.front()->GetContainer())
@@ -482,9 +453,9 @@ int PartnerRoom(const CBaseObject* m, bool partner) {
 int GetFreeTimeAfter(const CBaseObject* object, std::int64_t time, bool partner) {
     if (!object || !object->GetContainer())
         return 0;
-    if (object->GetRightMix() > 0)
-        if (CBaseObject* m = FindMixNeighbours(object).AtEnd)
-            return PartnerRoom(m, partner);
+    MixNeighbours neighbours;
+    if (object->GetRightMix() > 0 && object->FindMixNeighbours(&neighbours) && neighbours.Next)
+        return PartnerRoom(neighbours.Next, partner);
     CLayersCollection* level = LevelOf(object);
     if (!level || !level->GetLayerByObjectID(object->GetObjectId()))
         return 0;
@@ -498,9 +469,9 @@ int GetFreeTimeAfter(const CBaseObject* object, std::int64_t time, bool partner)
 int GetFreeTimeBefore(const CBaseObject* object, std::int64_t time, bool partner) {
     if (!object || !object->GetContainer())
         return 0;
-    if (object->GetLeftMix() > 0)
-        if (CBaseObject* m = FindMixNeighbours(object).AtStart)
-            return PartnerRoom(m, partner);
+    MixNeighbours neighbours;
+    if (object->GetLeftMix() > 0 && object->FindMixNeighbours(&neighbours) && neighbours.Previous)
+        return PartnerRoom(neighbours.Previous, partner);
     CLayersCollection* level = LevelOf(object);
     if (!level || !level->GetLayerByObjectID(object->GetObjectId()))
         return 0;

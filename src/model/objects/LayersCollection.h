@@ -108,15 +108,3 @@ struct CutZone {
 // Removes the markers a cut of the zone deletes and moves later ones; returns the new end.
 std::vector<MarkerRef>::iterator RemoveMarkersInZone(std::vector<MarkerRef>& markers,
                                                      const CutZone& zone);
-
-// The run of objects joined to the object by mixes on its layer, in time order from the object.
-void CollectMixChain(CBaseObject* object, std::vector<CBaseObject*>* out);
-// On the object's layer: the objects overlapping its start and its end, and the nearest before
-// and after.
-struct MixNeighbours {
-    CBaseObject* AtStart = nullptr;
-    CBaseObject* AtEnd = nullptr;
-    CBaseObject* Before = nullptr;
-    CBaseObject* After = nullptr;
-};
-MixNeighbours FindMixNeighbours(const CBaseObject* object);

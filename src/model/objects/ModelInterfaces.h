@@ -38,6 +38,9 @@ public:
     virtual void SwitchToPerFrameTables() {}
     // The resource's id in the project's library (what objects store to name it); -1 when none.
     virtual int GetObjectID() const { return -1; }
+    // A copy for another project's library (null when it cannot be copied).
+    virtual MyMem::TRefPtr<IResource> CloneResource() const { return {}; }
+    virtual void SetChanged(bool /*changed*/) {}
 };
 using ResourceRef = MyMem::TRefPtr<IResource>;
 
@@ -58,6 +61,13 @@ public:
     virtual ~IResourceLibrary() = default;
     virtual bool GetModifiedFlag() const = 0;
     virtual void SetModifiedFlag(bool modified) = 0;
+    // The library's own item that holds the resource, or null when the library lacks it.
+    virtual ResourceRef FindOwnResource(const IResource* /*resource*/) const { return {}; }
+    // Adds the resource, or answers with an equal item already present (addedNew false).
+    virtual ResourceRef AddResource(const ResourceRef& /*resource*/, bool* addedNew) {
+        *addedNew = false;
+        return {};
+    }
 };
 
 // A transition: a project of one scene whose first top-level object is the root of the content.
@@ -67,6 +77,8 @@ public:
     virtual std::vector<CBaseObject*> GetTopLevelObjects() = 0;
     // A deep copy of the whole project, or null when it cannot be made.
     virtual MyMem::TRefPtr<ITransitionProject> DeepCopy() const = 0;
+    // The template type of the first scene (0: not a template, also without a scene).
+    virtual int GetFirstSceneTemplateType() const { return 0; }
     CBaseObject* GetRootObject() {
         auto objects = GetTopLevelObjects();
         return objects.empty() ? nullptr : objects.front();

@@ -124,6 +124,8 @@ class CTestTransition : public ITransitionProject {
 public:
     std::vector<ObjectRef> Objects;
     bool FailCopies = false;
+    int TemplateType = 0;
+    int GetFirstSceneTemplateType() const override { return TemplateType; }
     std::vector<CBaseObject*> GetTopLevelObjects() override {
         std::vector<CBaseObject*> list;
         for (auto& o : Objects)
@@ -216,6 +218,17 @@ public:
     std::vector<PathFrameRecord> Records;
     CTestMoveEffectEx() : CTestClass(kClassMoveEffectEx, "CMoveEffectEx", 0x15001, 0x20) {}
     const std::vector<PathFrameRecord>& GetFrameRecords() const override { return Records; }
+    // What the owner asked of the path.
+    std::vector<std::pair<int, int>> Rescales;
+    int Relinks = 0, Rebuilds = 0;
+    void RescalePathTiming(int oldDuration, int newDuration) override {
+        Rescales.emplace_back(oldDuration, newDuration);
+    }
+    void RelinkPathPoints() override { ++Relinks; }
+    bool RebuildPath(int) override {
+        ++Rebuilds;
+        return true;
+    }
 };
 
 class CTestAudioEffect : public CTestClass<CBaseEffect> {

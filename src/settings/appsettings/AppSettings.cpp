@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "base/resources/ResourceStore.h"
+#include "model/objects/ObjectTimeSignals.h"
 #include "model/params/EffectHelpers.h"
 #include "pixel/core/StripeExecutor.h"
 #include "platform/win/Log.h"
@@ -17,6 +18,22 @@ constexpr const char* kVectorPictureNames[] = {
     "LAYOUT_GROUPING_LINKEDOBJECTS_SEL", "SVG_RES_LOCK_ICON"};
 constexpr const char* kMarkerImageNames[] = {"duplicatemes_obj", "videomes_obj", "animationmes_obj",
                                              "RESOURCEMES_OBJ"};
+
+// Turns the object base's timing notifications into the settings object's signals.
+class TimeSignalsForwarder : public IObjectTimeSignals {
+public:
+    explicit TimeSignalsForwarder(CAppSettings* settings) : m_settings(settings) {}
+    void StartChanged(CBaseObject* object, std::int32_t oldStart, std::int32_t newStart) override {
+        m_settings->m_StartTimeChanged(object, oldStart, newStart);
+    }
+    void DurationChanged(CBaseObject* object, std::int32_t oldDuration,
+                         std::int32_t newDuration) override {
+        m_settings->m_DurationChanged(object, oldDuration, newDuration);
+    }
+
+private:
+    CAppSettings* m_settings;
+};
 
 std::string LoadResource(const char* type, const std::string& name) {
     return resources::ResourceStore::Current().Load(type, name).value_or(std::string());
@@ -117,6 +134,7 @@ CAppSettings& GetAppSettings() {
 
 void SetAppSettings(CAppSettings* settings) {
     g_settings = settings;
+    SetObjectTimeSignals(settings ? std::make_shared<TimeSignalsForwarder>(settings) : nullptr);
 }
 
 } // namespace qc::settings

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "model/objects/BaseObject.h"
 #include "model/params/EffectHelpers.h"
 #include "settings/params/AppParams.h"
 
@@ -61,6 +62,24 @@ TEST(AppSettings, FailingProjectsManagerReportsFailure) {
     CAppSettings settings(&adapters, params);
     settings.SetProjectsManagerFactory([] { return std::unique_ptr<CProjectsManager>(); });
     EXPECT_FALSE(settings.InitProjectManager());
+}
+
+TEST(AppSettings, ObjectTimingChangesReachItsSignals) {
+    opengl::AdapterList adapters;
+    AppParams params;
+    CAppSettings settings(&adapters, params);
+    SetAppSettings(&settings);
+    std::vector<std::tuple<char, int, int>> seen;
+    settings.m_StartTimeChanged.connect(
+        [&](CBaseObject*, std::int32_t a, std::int32_t b) { seen.emplace_back('s', a, b); });
+    settings.m_DurationChanged.connect(
+        [&](CBaseObject*, std::int32_t a, std::int32_t b) { seen.emplace_back('d', a, b); });
+    CBaseObject object;
+    object.SetObjectId(7);
+    object.SetStartAndDuration(5, 10);
+    SetAppSettings(nullptr);
+    object.SetStartTime(6); // no receiver any more
+    EXPECT_EQ(seen, (std::vector<std::tuple<char, int, int>>{{'s', 0, 5}, {'d', 0, 10}}));
 }
 
 } // namespace
