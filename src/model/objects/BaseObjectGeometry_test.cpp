@@ -376,3 +376,70 @@ TEST(ObjectGeometry, TreeLookUps) {
     EXPECT_FALSE(AsColorTwistEffect(&point));
     root->Release();
 }
+
+TEST(ObjectGeometry, SelectionFrameStrokesTheOutlineAndHandles) {
+    const auto pixel = [](CBufferedImage& image, int x, int y) {
+        const std::uint8_t* p = image.GetBits() + y * image.Stride() + x * 4;
+        return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
+               std::uint32_t(p[3]) << 24;
+    };
+    constexpr std::uint32_t kGrey = 0xFF808080;
+    for (int group : {0, 1}) {
+        SCOPED_TRACE(group);
+        CBufferedImage image;
+        ASSERT_EQ(image.CreateIfNeeded(80, 80, 32, true), 1);
+        image.Fill(kGrey);
+        CTestDrawable d;
+        d.SetRect(10, 10, 70, 70);
+        d.SetGroup(group);
+        d.DrawSelectionFrame(image, RECT{10, 10, 70, 70});
+        EXPECT_NE(pixel(image, 32, 10), kGrey); // on the top edge between two handles
+        EXPECT_NE(pixel(image, 70, 52), kGrey); // on the right edge
+        EXPECT_EQ(pixel(image, 40, 40), kGrey); // inside
+        EXPECT_EQ(pixel(image, 5, 40), kGrey);  // outside
+        // The inside of the top-left and right handles is black only for ungrouped objects.
+        EXPECT_EQ(pixel(image, 12, 12) == 0xFF000000, group == 0);
+        EXPECT_EQ(pixel(image, 72, 42) == 0xFF000000, group == 0);
+    }
+    // An image shifted by its origin gets the same frame shifted.
+    CBufferedImage shifted;
+    ASSERT_EQ(shifted.CreateIfNeeded(80, 80, 32, true), 1);
+    shifted.Fill(kGrey);
+    shifted.SetOrigin(10, 10);
+    CTestDrawable d;
+    d.SetRect(10, 10, 70, 70);
+    d.DrawSelectionFrame(shifted, RECT{10, 10, 70, 70});
+    EXPECT_EQ(pixel(shifted, 2, 2), 0xFF000000u);
+    // Without pixels nothing is drawn.
+    CBufferedImage empty;
+    d.DrawSelectionFrame(empty, RECT{10, 10, 70, 70});
+}
+
+TEST(ObjectGeometry, PropertyNameMustMatchExactly) {
+    for (const char* name : {"CompositionModeX", "compositionmode", "CompositionMod", ""}) {
+        SCOPED_TRACE(name);
+        CTestDrawable d;
+        const int before = d.GetBlendingMode();
+        PropertyValue value = std::int32_t(7);
+        d.SetProperty(name, value);
+        EXPECT_EQ(d.GetBlendingMode(), before);
+        EXPECT_TRUE(std::holds_alternative<std::monostate>(value));
+    }
+}
+
+TEST(ObjectGeometry, PointMovementRebuildsItsTrajectory) {
+    CTestContainer c;
+    auto* owner = AddDrawable(c, 1, 0, 0, 100, 50);
+    auto* trajectory = AddChildAt(owner, new CTestMoveEffectEx(), 2, {0, 0, 100, 50});
+    auto* point = AddChildAt(trajectory, new CTestMovePoint(), 3, {0, 0, 1, 1});
+    c.Bind(owner);
+    point->UpdateParentMotion(&c);
+    EXPECT_EQ(trajectory->Relinks, 1);
+    EXPECT_EQ(trajectory->Rebuilds, 1);
+    EXPECT_EQ(c.PositionUpdates, std::vector<CBaseObject*>{owner});
+    // Other objects, or points without a trajectory, do nothing.
+    owner->UpdateParentMotion(&c);
+    CTestMovePoint loose;
+    loose.UpdateParentMotion(&c);
+    EXPECT_EQ(c.PositionUpdates.size(), 1u);
+}
