@@ -191,7 +191,7 @@ void CBaseObject::SetDurationKeepingMixes(int wanted, bool stretchKeys) {
     if (mo > 0 && nb.Next) {
         const double maxTransition = qc::base::GetAppParameterDouble("MaxTransition", -1000.0);
         std::int64_t point = nb.Next->GetEndTime() - nb.Next->GetRightMix();
-        if (!(maxTransition < 0))
+        if (maxTransition >= 0)
             point = nb.Next->GetStartTime() +
                     static_cast<std::int64_t>(std::clamp(maxTransition, 0.0, double(INT32_MAX)));
         limit = std::max<std::int64_t>(point - m_StartTime - 1, 1);

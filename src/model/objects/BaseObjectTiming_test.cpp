@@ -26,17 +26,6 @@ struct RecordedSignals {
     ~RecordedSignals() { SetObjectTimeSignals(nullptr); }
 };
 
-struct LayerScene {
-    CTestContainer container;
-    CLayerObject* layer = container.AddLayer(500);
-    CTestDrawable* Add(int id, int start, int duration, int in = 0, int out = 0) {
-        auto* d = MakeDrawable(id, start, duration);
-        d->SetMix(in, out);
-        container.AddTop(d, layer);
-        return d;
-    }
-};
-
 // A key-framed parameter with keys at the start, a quarter and the end, kept in frames from the
 // start when the duration changes; animated in changing mode 2.
 CParameterComplexLong* AddKeyedParameter(CBaseObject* o, bool animated) {
@@ -145,7 +134,7 @@ TEST(ObjectTiming, ApplyStartToSelectionStopsAtTheNeighbour) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        LayerScene s;
+        CTestLayerScene s;
         auto* prev = s.Add(1, 0, 45);
         auto* t = s.Add(2, 50, 30);
         std::vector<CBaseObject*> done;
@@ -160,7 +149,7 @@ TEST(ObjectTiming, ApplyStartToSelectionStopsAtTheNeighbour) {
 }
 
 TEST(ObjectTiming, ApplyStartToSelectionGrowsAndShrinksTheMixes) {
-    LayerScene s;
+    CTestLayerScene s;
     auto* prev = s.Add(1, 0, 50, 0, 10);
     auto* t = s.Add(2, 40, 40, 10, 5);
     auto* next = s.Add(3, 75, 30, 5, 0);
@@ -178,7 +167,7 @@ TEST(ObjectTiming, ApplyStartToSelectionGrowsAndShrinksTheMixes) {
 TEST(ObjectTiming, DurationKeepingMixes) {
     {
         // Without mixes the growth stops at the next object.
-        LayerScene s;
+        CTestLayerScene s;
         auto* a = s.Add(1, 0, 50);
         s.Add(2, 60, 10);
         a->SetDurationKeepingMixes(100, true);
@@ -188,7 +177,7 @@ TEST(ObjectTiming, DurationKeepingMixes) {
     }
     {
         // With a mix-out the limit is the next object's end less its mix-out, less a frame.
-        LayerScene s;
+        CTestLayerScene s;
         auto* a = s.Add(1, 0, 50, 0, 10);
         auto* b = s.Add(2, 40, 30, 10, 5);
         a->SetDurationKeepingMixes(1000, true);
@@ -224,7 +213,7 @@ TEST(ObjectTiming, GlobalTimeSpanAndExtremes) {
 }
 
 TEST(ObjectTiming, PlaceOnLayerAtTheParentsEndOrReportsTheOccupant) {
-    LayerScene s;
+    CTestLayerScene s;
     s.container.Scene.Duration = 100;
     auto* a = s.Add(1, 0, 30);
     auto* b = s.Add(2, 0, 30);

@@ -8,18 +8,6 @@ using namespace qc::objtest;
 
 namespace {
 
-// A container with one layer whose drawables are given as (id, start, duration, mix-in, mix-out).
-struct MixScene {
-    CTestContainer container;
-    CLayerObject* layer = container.AddLayer(500);
-    CTestDrawable* Add(int id, int start, int duration, int in = 0, int out = 0) {
-        auto* d = MakeDrawable(id, start, duration);
-        d->SetMix(in, out);
-        container.AddTop(d, layer);
-        return d;
-    }
-};
-
 std::vector<CBaseObject*> Members(const MixChain& c) {
     return {c.Members.begin(), c.Members.end()};
 }
@@ -42,7 +30,7 @@ struct FakeCatalogue : IMixTransitionCatalogue {
 } // namespace
 
 TEST(MixChain, ChainOfTwoIsBuiltFromEitherObject) {
-    MixScene s;
+    CTestLayerScene s;
     auto* a = s.Add(1, 0, 100, 0, 20);
     auto* b = s.Add(2, 80, 50, 20, 0);
     auto* c = s.Add(3, 200, 10);
@@ -61,7 +49,7 @@ TEST(MixChain, ChainOfTwoIsBuiltFromEitherObject) {
 }
 
 TEST(MixChain, ForwardTestChecksTheNextMixInBackwardThePreviousMixOut) {
-    MixScene s;
+    CTestLayerScene s;
     auto* a = s.Add(1, 0, 100, 0, 20);
     auto* b = s.Add(2, 80, 50, 19, 0);
     MixChain chain;
@@ -73,7 +61,7 @@ TEST(MixChain, ForwardTestChecksTheNextMixInBackwardThePreviousMixOut) {
 }
 
 TEST(MixChain, NoChainWithoutLayerOrOwner) {
-    MixScene s;
+    CTestLayerScene s;
     auto* loose = s.container.AddTop(MakeDrawable(9, 0, 10));
     CTestDrawable alone;
     MixChain chain;
@@ -83,7 +71,7 @@ TEST(MixChain, NoChainWithoutLayerOrOwner) {
 }
 
 TEST(MixChain, LoneObjectChangesAloneAndLosesItsMixOut) {
-    MixScene s;
+    CTestLayerScene s;
     auto* a = s.Add(1, 0, 50, 0, 5);
     MixChain chain;
     EXPECT_EQ(BuildMixChain(a, &chain, false), -1);
@@ -124,7 +112,7 @@ TEST(MixChain, ChangeDurationKeepsOverlapsConsistent) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        MixScene s;
+        CTestLayerScene s;
         auto* a = s.Add(1, 0, 100, 0, 20);
         auto* b = s.Add(2, 80, 50, 20, 0);
         s.Add(3, 150, 10);
@@ -140,7 +128,7 @@ TEST(MixChain, ChangeDurationKeepsOverlapsConsistent) {
 }
 
 TEST(MixChain, DurationAppliedToTheSelectedChain) {
-    MixScene s;
+    CTestLayerScene s;
     auto* a = s.Add(1, 0, 100, 0, 20);
     auto* b = s.Add(2, 80, 50, 20, 0);
     a->Select(1);
@@ -157,7 +145,7 @@ TEST(MixChain, DurationAppliedToTheSelectedChain) {
 }
 
 TEST(MixChain, FindMixNeighboursSkipsObjectsWithoutMixBlock) {
-    MixScene s;
+    CTestLayerScene s;
     // A plain object overlapping both ends has no mix block.
     s.container.AddTop(MakeObject(8, 40, 60), s.layer);
     s.Add(1, 0, 10);
@@ -201,7 +189,7 @@ TEST(MixChain, MixOutTransitionHandedToTheNextObject) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        MixScene s;
+        CTestLayerScene s;
         auto* a = s.Add(1, 0, 100, 0, 20);
         auto* b = s.Add(2, 80, 50, 20, 0);
         a->SetMixTransitions(std::nullopt, MakeTransition(c.outType), "", "Wipe");
@@ -224,7 +212,7 @@ TEST(MixChain, MixOutTransitionHandedToTheNextObject) {
 }
 
 TEST(MixChain, NoHandOverUnlessBothMixesMeet) {
-    MixScene s;
+    CTestLayerScene s;
     auto* a = s.Add(1, 0, 100, 0, 20);
     auto* b = s.Add(2, 80, 50, 19, 0);
     a->SetMixTransitions(std::nullopt, MakeTransition(1), "", "Wipe");

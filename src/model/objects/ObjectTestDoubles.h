@@ -305,4 +305,17 @@ inline CTestDrawable* MakeDrawable(int id, int start, int duration) {
     return o;
 }
 
+// A container with one layer (id 500) and drawables on it given as (id, start, duration, mix-in,
+// mix-out).
+struct CTestLayerScene {
+    CTestContainer container;
+    CLayerObject* layer = container.AddLayer(500);
+    CTestDrawable* Add(int id, int start, int duration, int in = 0, int out = 0) {
+        auto* d = MakeDrawable(id, start, duration);
+        d->SetMix(in, out);
+        container.AddTop(d, layer);
+        return d;
+    }
+};
+
 } // namespace qc::objtest
