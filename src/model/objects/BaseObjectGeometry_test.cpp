@@ -443,3 +443,49 @@ TEST(ObjectGeometry, PointMovementRebuildsItsTrajectory) {
     loose.UpdateParentMotion(&c);
     EXPECT_EQ(c.PositionUpdates.size(), 1u);
 }
+
+TEST(ObjectGeometry, PositionAtTimeFollowsTheTrackedPath) {
+    CTestContainer c;
+    c.Tracking = true;
+    auto* owner = AddDrawable(c, 1, 0, 0, 100, 50);
+    auto* child = AddChildAt(owner, MakeDrawable(3, 0, 10), 3, {10, 10, 20, 20});
+    auto* trajectory = AddChildAt(owner, new CTestMoveEffectEx(), 2, {0, 0, 100, 50});
+    trajectory->Records = {{{50, 60}, {150, 110}, {}}, {{0, 0}, {10, 10}, {{20, 5}}}};
+    c.Bind(owner);
+    owner->UpdateMotionLinks(nullptr);
+    owner->UpdatePositionAtTime();
+    EXPECT_EQ(owner->GetRectF(), (CRectD{50, 60, 150, 110}));
+    EXPECT_EQ(child->GetRectF(), (CRectD{60, 70, 70, 80}));
+    c.CurrentTime = 5; // past the last record: the last one
+    owner->UpdatePositionAtTime();
+    EXPECT_EQ(owner->GetRectF(), (CRectD{0, 0, 20, 10}));
+}
+
+TEST(ObjectGeometry, PostDrawServiceReachesShownObjectsOnly) {
+    struct Drawn : CTestDrawable {
+        std::vector<CRectD>* log = nullptr;
+        void PostDrawServiceInRect(void*, const CRectD& r) override { log->push_back(r); }
+    };
+    std::vector<CRectD> log;
+    Drawn parent, child;
+    parent.log = child.log = &log;
+    parent.SetRect(0, 0, 10, 10);
+    parent.SetZoom(2);
+    child.AddRef(); // the stack object outlives the parent's reference
+    parent.AddChild(&child);
+    child.SetRect(1, 1, 2, 2);
+    child.SetZoom(2);
+    parent.SetVisibilityState(1);
+    child.SetVisibilityState(2);
+    parent.PostDrawService(nullptr);
+    EXPECT_EQ(log, (std::vector<CRectD>{{0, 0, 20, 20}}));
+    child.SetVisibilityState(5);
+    log.clear();
+    parent.PostDrawService(nullptr);
+    EXPECT_EQ(log, (std::vector<CRectD>{{0, 0, 20, 20}, {2, 2, 4, 4}}));
+    parent.SetVisibilityState(2);
+    log.clear();
+    parent.PostDrawService(nullptr);
+    EXPECT_TRUE(log.empty());
+    parent.RemoveChild(&child);
+}
