@@ -70,10 +70,6 @@ constexpr CursorKind kResizeBySector[8] = {
     CursorKind::SizeWE, CursorKind::SizeNESW, CursorKind::SizeNS, CursorKind::SizeNWSE};
 constexpr int kRotationBySector[8] = {315, 316, 317, 314, 313, 311, 310, 312};
 
-int ClampToInt32(double v) {
-    return static_cast<int>(std::clamp(v, double(INT32_MIN), double(INT32_MAX)));
-}
-
 } // namespace
 
 // ---- hit test and cursor -----------------------------------------------------------------------
