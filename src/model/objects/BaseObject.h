@@ -71,9 +71,9 @@ enum : int {
     kClassVideo = 33,
     kClassRichText = 36,
     kClassSubtitle = 37,
-    kClassControlPoint = 101,
     kClassPolyline = 41,
     kClassLayer = 100,
+    kClassControlPoint = 101,
     kClassTrackingPoint = 102,
     kClassBaseEffect = 1000,
     kClassMoveEffectEx = 1002,
@@ -320,8 +320,8 @@ public:
     std::int64_t GetEndTime() const { return std::int64_t(m_StartTime) + m_Duration; }
     int GetRecordedEnd() const { return m_RecordedEnd; }
     void SetRecordedEnd(int end) { m_RecordedEnd = end; }
-    // Stores start and duration; with stretchKeys the key points follow the new duration.
-    // The timing setters emit the start- and duration-changed signals for objects with an id.
+    // Stores start and duration; with stretchKeys the key points follow the new duration. The
+    // timing setters emit the start- and duration-changed signals for objects with an id.
     void SetStartAndDuration(int start, int duration, bool stretchKeys = true);
     // Neither stretches keys nor re-times a trajectory child.
     void SetStartAndDurationQuiet(int start, int duration);
