@@ -54,6 +54,8 @@ public:
     virtual bool WantsText() const = 0;
     virtual void SetTextThrottled(const std::string& text) = 0;
     virtual bool IsCancelled() const = 0;
+    // Moves the display on by one item.
+    virtual void StepIt() {}
 };
 
 // Called with the bytes done and the bytes in all; returns true to stop the transfer.

@@ -25,6 +25,12 @@
 
 class CProxyManager;
 class CResourceLibrary;
+class CStorageReader;
+class CStorageWriter;
+namespace qc::library {
+struct LibrarySaveOptions;
+struct LibraryLoadOptions;
+} // namespace qc::library
 
 // The resources pane's sink of library events.
 class CResourceEventorUI {
@@ -169,6 +175,22 @@ public:
     void RebuildResourceView();
     void ResetStoredObjectIDs();
     void ReleaseAllResources();
+
+    // The stored library (LibraryStorage.h). The project path is empty for scene files and pools;
+    // scene, when given, limits a save of only used resources to that scene.
+    bool SaveLibrary(const std::string& projectPath, CStorageWriter& writer,
+                     qc::library::LibrarySaveOptions& context, qc::library::IResourceScene* scene,
+                     bool clearModified);
+    bool OpenLibrary(CStorageReader& reader, qc::library::LibraryLoadOptions& context, bool merge);
+    // Writes the packed fonts of the ids into the font cache folder of the name (a GUID text).
+    static bool RecoverFonts(CStorageReader& reader, const std::string& name,
+                             const std::vector<std::uint64_t>& ids);
+    // Re-creates a stored resource of a registered kind, offering to find a medium that moved; a
+    // record that opens neither way is kept as a placeholder.
+    void AddResourceToLibrary(int type, CStorageReader& storage, std::string& lastFolder,
+                              const qc::library::ResourceLoadOptions& options, bool merge);
+    // Collects a reopened resource (merge false) or merges it with the duplicate test.
+    void TakeOpenedResource(const ResourceObjectRef& resource, bool merge);
 
     // Placeholders of records whose kind cannot be made.
     void AddPlaceholder(const ResourceObjectRef& placeholder);

@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "base/refcount/BaseUnknown.h"
 #include "model/library/LibraryServices.h"
@@ -30,6 +31,9 @@ struct secuence_write_t;
 template <class Tag> class CPropertiesWriter_T;
 class CResourceLibrary;
 class CResourceObject;
+namespace qc::library {
+struct ResourceMediaFacts;
+}
 
 using ResourceObjectRef = MyMem::TRefPtr<CResourceObject>;
 
@@ -133,6 +137,12 @@ public:
     // Videos: the timeline thumbnail cache; animations: the frame count.
     virtual void ClearTimelineThumbnails(bool /*releaseFrames*/, bool /*dropRequests*/) {}
     virtual std::int64_t GetFrameCount() const { return 0; }
+    // Animations: the picture file of each frame, and taking a frame's picture from another file
+    // (false when it does not decode).
+    virtual std::vector<std::string> GetFramePaths() const { return {}; }
+    virtual bool RelocateFrame(std::size_t /*frame*/, const std::string& /*path*/) { return false; }
+    // The kind's description values for the resources pane (ResourceInfo.h).
+    virtual void DescribeMedia(qc::library::ResourceMediaFacts& /*facts*/) const {}
 
     int GetObjectType() const { return m_nObjectType; }
     bool IsType(int type) const { return m_nObjectType == type; }
