@@ -346,8 +346,8 @@ bool CResourceLibrary::SaveLibrary(const std::string& projectPath, CStorageWrite
                 section.WriteUInt64Array("UsedFonts", packed.data(), packed.size()));
     }
     section.UpdateResult(section.WriteInt("ObjectsCount", n));
-    section.CloseProperties();
     const bool ok = section.GetResult();
+    section.CloseProperties();
     if (clearModified && ok)
         m_nModified = 0;
     return ok;
