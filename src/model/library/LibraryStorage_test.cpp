@@ -268,6 +268,95 @@ TEST_F(LibraryStorageTest, AuxiliaryProjectsAskNothingAndExistingBrokenFilesAreO
     EXPECT_TRUE(Asked.empty());
 }
 
+// An animation whose record never opens fully; its frames are the given files.
+class CFramedAnimation : public CTestKind {
+public:
+    CFramedAnimation(const std::shared_ptr<CResourceLibrary>& library,
+                     std::vector<std::string>* frames)
+        : CTestKind(library, 3), Frames(frames) {}
+    bool OpenObject(CStorageReader& storage,
+                    const qc::library::ResourceLoadOptions& options) override {
+        CTestKind::OpenObject(storage, options);
+        return false;
+    }
+    std::vector<std::string> GetFramePaths() const override { return *Frames; }
+    bool RelocateFrame(std::size_t frame, const std::string& path) override {
+        if (qc::test::ReadFileBytes(path).rfind("BAD", 0) == 0)
+            return false;
+        (*Frames)[frame] = path;
+        return true;
+    }
+    std::vector<std::string>* Frames;
+};
+
+TEST_F(LibraryStorageTest, AnimationsStayWhileTheirMissingFramesAreLookedFor) {
+    std::vector<std::string> frames = {(TestRoot() / "shots" / "f1.png").string(),
+                                       WriteFile(TestRoot() / "shots" / "f2.png", "frame 2"),
+                                       (TestRoot() / "shots" / "f3.png").string()};
+    RegisterResourceKind(3, [&frames](const std::shared_ptr<CResourceLibrary>& library) {
+        return ResourceObjectRef::Adopt(new CFramedAnimation(library, &frames));
+    });
+    auto animation = ResourceObjectRef::Adopt(new CFramedAnimation(library, &frames));
+    library->InsertResource(animation);
+    const std::string path = Save(*library);
+
+    const std::string bad = WriteFile(TestRoot() / "F" / "bad.png", "BAD");
+    const std::string good = WriteFile(TestRoot() / "F" / "f1.png", "frame 1");
+    chooser->Answers = {bad, good, std::nullopt};
+    auto opened = Open(path);
+    EXPECT_EQ(Asked, (std::vector<DWORD>{0x100, 0x200, 0x100}));
+    ASSERT_EQ(chooser->Initial.size(), 3u);
+    EXPECT_EQ(chooser->Initial[0], (TestRoot() / "work").string() + "/f1.png");
+    EXPECT_EQ(chooser->Initial[1], (TestRoot() / "F").string() + "/f1.png");
+    EXPECT_EQ(chooser->Initial[2], (TestRoot() / "F").string() + "/f3.png");
+    EXPECT_EQ(frames[0], good);
+    EXPECT_EQ(opened->GetResourceCount(3), 1u) << "an animation always stays";
+    EXPECT_TRUE(opened->GetModifiedFlag());
+
+    // Declining asks about each missing frame and keeps the animation all the same.
+    YesNo = 7;
+    Asked.clear();
+    frames[0] = (TestRoot() / "shots" / "f1.png").string();
+    auto declined = Open(path);
+    EXPECT_EQ(Asked.size(), 2u);
+    EXPECT_EQ(declined->GetResourceCount(3), 1u);
+    EXPECT_FALSE(declined->GetModifiedFlag());
+}
+
+// A progress display that asks to stop after a number of steps.
+class CStoppingProgress : public CTestProgress {
+public:
+    int StepsLeft = 1;
+    void StepIt() override { --StepsLeft; }
+    bool IsCancelled() const override { return StepsLeft <= 0; }
+};
+
+TEST_F(LibraryStorageTest, ProgressNamesEachResourceAndCancelStopsTheSave) {
+    Add(0, "a.png", "a");
+    Add(1, "b.wav", "b");
+    CStoppingProgress progress;
+    progress.StepsLeft = 5;
+    LibrarySaveOptions options;
+    options.progress = &progress;
+    Save(*library, options);
+    ASSERT_EQ(progress.Texts.size(), 2u);
+    EXPECT_EQ(progress.Texts[1], library->GetResourceAt(0, 1)->GetNameWithID() +
+                                     "\nType: " + CResourceLibrary::GetCategoryCaption(1));
+
+    progress.StepsLeft = 1;
+    library->SetModifiedFlag(true);
+    const std::string cut = (TestRoot() / "cut.vproj").string();
+    {
+        CStorageWriter root = CStorageWriter::CreateFileStorage(cut, false, false);
+        EXPECT_FALSE(library->SaveLibrary({}, root, options, nullptr, true));
+        root.Commit();
+    }
+    EXPECT_TRUE(library->GetModifiedFlag());
+    CStorageReader root = CStorageReader::OpenFileStorage(cut, false);
+    EXPECT_FALSE(root.OpenStorage("Object0").IsFailed());
+    EXPECT_TRUE(root.OpenStorage("Object1").IsFailed()) << "stopped after the first resource";
+}
+
 TEST_F(LibraryStorageTest, MergingKeepsOneCopyAndMapsTheStoredId) {
     auto image = Add(0, "photo.png", "photo");
     auto extra = Add(0, "extra.png", "extra");
