@@ -223,8 +223,9 @@ void TellOpenError(const std::string& path) {
 constexpr INT_PTR kAnswerYes = 6;
 
 // Offers to find a missing file: asks, shows the dialog from the kind's last folder and calls load
-// with each chosen path until it succeeds (true) or the user gives up (false).
-bool FindMissingFile(const std::string& missing, const std::string& reported,
+// with each chosen path until it succeeds (true) or the user gives up (false). A failed load names
+// reported (the chosen path when null) in its question.
+bool FindMissingFile(const std::string& missing, const std::string* reported,
                      std::string& lastFolder, const std::string& filter,
                      const std::function<bool(const std::string&)>& load) {
     if (AskFindFile(missing) != kAnswerYes)
@@ -239,7 +240,7 @@ bool FindMissingFile(const std::string& missing, const std::string& reported,
         lastFolder = FolderOf(*chosen);
         if (load(*chosen))
             return true;
-        if (AskTryAnother(reported.empty() ? *chosen : reported) != kAnswerYes)
+        if (AskTryAnother(reported ? *reported : *chosen) != kAnswerYes)
             return false;
     }
     return false;
@@ -399,7 +400,7 @@ void CResourceLibrary::AddResourceToLibrary(int type, CStorageReader& storage,
         if (PathFileExists(path)) {
             TellOpenError(path);
         } else if (FindMissingFile(
-                       path, path, lastFolder, GetResourceFilter(type),
+                       path, &resource->m_strCachedFile, lastFolder, GetResourceFilter(type),
                        [&](const std::string& chosen) { return resource->LoadFromFile(chosen); })) {
             SetModifiedFlag(true);
             TakeOpenedResource(resource, merge);
@@ -465,7 +466,7 @@ bool CResourceLibrary::OpenLibrary(CStorageReader& reader, LibraryLoadOptions& c
                     const std::vector<std::string> frames = resource->GetFramePaths();
                     for (std::size_t f = 0; f < frames.size(); ++f)
                         if (!PathFileExists(frames[f]) &&
-                            FindMissingFile(frames[f], {}, lastFolder[kResourceAnimation],
+                            FindMissingFile(frames[f], nullptr, lastFolder[kResourceAnimation],
                                             GetResourceFilter(kResourceImage),
                                             [&](const std::string& chosen) {
                                                 return resource->RelocateFrame(f, chosen);
