@@ -97,8 +97,9 @@ public:
     explicit CSlotObject(int slots) : Slots(std::size_t(slots)) {}
     int GetResourceCount() const override { return int(Slots.size()); }
     ResourceRef GetResource(int index) const override { return Slots[std::size_t(index)]; }
-    void SetResource(int index, const ResourceRef& resource) override {
+    bool SetResource(int index, const ResourceRef& resource) override {
         Slots[std::size_t(index)] = resource;
+        return true;
     }
     void InvalidateWaveforms(int) override { ++WaveformInvalidations; }
     IAudioReader* ReOpenSourceFile(std::uint8_t flags) override {
