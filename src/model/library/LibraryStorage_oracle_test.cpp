@@ -109,12 +109,15 @@ TEST_F(LibraryStorageOracle, OnlyFontsTheUserInstalledArePacked) {
                                "from fontTools.ttLib import TTFont\n"
                                "f = TTFont(sys.argv[1])\n"
                                "for r in f['name'].names:\n"
-                               "    if r.nameID in (1, 4, 6, 16): r.string = 'QcPackFamily'\n"
+                               "    if r.nameID in (1, 4, 6, 16): r.string = sys.argv[3]\n"
                                "f.save(sys.argv[2])\n";
-    auto made = RunCommand({kPython, "-c", rename, kDejaVu, font});
-    if (made.exitCode != 0 && made.err.find("No module named") != std::string::npos)
-        GTEST_SKIP() << "python3-fonttools";
-    ASSERT_EQ(made.exitCode, 0) << made.err;
+    const std::string broken = (userFonts / "QcPackBroken.ttf").string();
+    for (auto [file, family] : {std::pair(font, "QcPackFamily"), {broken, "QcPackBroken"}}) {
+        auto made = RunCommand({kPython, "-c", rename, kDejaVu, file, family});
+        if (made.exitCode != 0 && made.err.find("No module named") != std::string::npos)
+            GTEST_SKIP() << "python3-fonttools";
+        ASSERT_EQ(made.exitCode, 0) << made.err;
+    }
     const char* conf = std::getenv("FONTCONFIG_FILE");
     ASSERT_TRUE(conf);
     std::string text = qc::test::ReadFileBytes(conf);
@@ -159,6 +162,19 @@ TEST_F(LibraryStorageOracle, OnlyFontsTheUserInstalledArePacked) {
     const std::string off = Save(options, "off.vproj");
     EXPECT_EQ(RunCommand({kPython, "-c", kTree, off}).out.find("Font_"), std::string::npos);
     EXPECT_EQ(Section(off).find("UsedFonts"), std::string::npos);
+
+    // A font file that cannot be read leaves no partial stream, is not listed, and ends the
+    // packing of the fonts after it.
+    std::filesystem::remove(broken);
+    std::filesystem::create_directory(broken);
+    options.packUserFonts = true;
+    options.usedFonts = {face(7, "QcPackBroken"), face(8, "QcPackFamily")};
+    LogCaptureGuard logs;
+    const std::string failed = Save(options, "failed.vproj");
+    EXPECT_EQ(RunCommand({kPython, "-c", kTree, failed}).out.find("Font_"), std::string::npos);
+    EXPECT_EQ(Section(failed).find("UsedFonts"), std::string::npos);
+    EXPECT_TRUE(logs.capture->Has("4 Failed to read font to stream: " + broken))
+        << ::testing::PrintToString(logs.capture->Lines);
 }
 
 } // namespace
