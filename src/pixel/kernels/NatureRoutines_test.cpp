@@ -60,8 +60,9 @@ TEST(Water, DropsStayInsideTheImageCells) {
         water.AddDrop(x, y, 6, 7, 0);
     for (int r = 0; r < 10 + 10; ++r)
         for (int c = 0; c < 12 + 10; ++c)
-            if (r < 2 || c < 2 || r > 9 || c > 11)
+            if (r < 2 || c < 2 || r > 9 || c > 11) {
                 ASSERT_EQ(water.Cell(0, r, c), 0) << r << "," << c;
+            }
     EXPECT_GT(water.Cell(0, 2, 2), 0);
 }
 

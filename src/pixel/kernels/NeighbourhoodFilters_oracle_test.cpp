@@ -33,8 +33,8 @@ TEST(NeighbourhoodFiltersOracle, RankAndBoxFiltersEqualOpenCv) {
         struct Case {
             const char* name;
             void (*run)(EffectKernelParams&, int32_t);
-            cv::Mat expected;
-            int tolerance;
+            cv::Mat expected = {};
+            int tolerance = 0;
         } cases[] = {
             {"median", [](EffectKernelParams& p, int32_t r) { H::EffectMedian(&kOn, p, r, 0); }},
             {"minimal", [](EffectKernelParams& p, int32_t r) { H::EffectMinimal(&kOn, p, r); }},

@@ -164,8 +164,9 @@ TEST_F(DepthWarps, RowWriterPositions) {
         PerspectiveRowWriter(t.row0(), 10, 10, 40, src.row0(), src.stride(), angle, 1);
         for (int y = 0; y < 10; ++y)
             for (int x = 0; x < 10; ++x)
-                if (x != 5 && x != 6)
+                if (x != 5 && x != 6) {
                     ASSERT_EQ(t.at(x, y), kMarker);
+                }
         if (angle > 0) {
             for (int y = 0; y < 10; ++y)
                 EXPECT_EQ(t.at(6, y), src.at(9, y)) << y;

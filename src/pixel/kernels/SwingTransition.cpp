@@ -206,8 +206,8 @@ void SwingTransitionRows32(uint8_t* target, int32_t width, int32_t height, int32
                   source,
                   sourceStride,
                   e,
-                  std::max(cellWidth, 2),
-                  std::max(cellHeight, 2)};
+                  std::clamp(cellWidth, 2, kMaxCell),
+                  std::clamp(cellHeight, 2, kMaxCell)};
     const double a = (1 - e) * 3.14159265359 * 0.5;
     const double C = std::cos(a), S = std::sin(a);
     const bool known =
