@@ -320,10 +320,14 @@ Result ScalePicture(const AVFrame* picture, std::int32_t width, std::int32_t hei
         sws_setColorspaceDetails(*cache, coefs, srcFull, sws_getCoefficients(SWS_CS_DEFAULT), 0, 0,
                                  1 << 16, 1 << 16);
     }
-    std::int32_t pitch = 0;
-    std::uint8_t* dst = frame->GetPlane(0, &pitch);
-    std::uint8_t* dstPlanes[4] = {dst, nullptr, nullptr, nullptr};
-    int dstPitches[4] = {pitch, 0, 0, 0};
+    // Every plane of the target (one for packed formats, three for planar YUV).
+    std::uint8_t* dstPlanes[4] = {};
+    int dstPitches[4] = {};
+    for (int p = 0; p < 4; ++p) {
+        std::int32_t pitch = 0;
+        dstPlanes[p] = frame->GetPlane(p, &pitch);
+        dstPitches[p] = dstPlanes[p] ? pitch : 0;
+    }
     int rows = sws_scale(*cache, picture->data, picture->linesize, 0, picture->height, dstPlanes,
                          dstPitches);
     if (rows <= 0)

@@ -14,6 +14,8 @@ namespace media {
 
 namespace {
 
+constexpr std::uint32_t kPixelFormatYuv420p = 0;
+
 class CFrameConverter final : public IFrameConverter {
 public:
     ~CFrameConverter() override { ff::FreeScaler(&m_sws); }
@@ -43,7 +45,8 @@ private:
         if (info.width <= 0 || info.height <= 0 || info.width > kMaxFrameDimension ||
             info.height > kMaxFrameDimension)
             return E_INVALIDARG;
-        if (!PackedBytesPerPixel(info.pixelFormat))
+        // Packed layouts, or planar YUV 4:2:0 (what the stabiliser reads).
+        if (!PackedBytesPerPixel(info.pixelFormat) && info.pixelFormat != kPixelFormatYuv420p)
             return E_INVALIDARG;
         m_output = info;
         m_hasOutput = true;

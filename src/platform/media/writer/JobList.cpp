@@ -52,6 +52,10 @@ public:
         m_item = Ref<Object>(item);
         return S_OK;
     }
+    Result GetItem(Ref<Object>& item) override {
+        item = m_item;
+        return S_OK;
+    }
     Result GetCount(std::int32_t* count) override { return SetOut(count, 1); }
 
 private:

@@ -26,6 +26,8 @@ class IAsyncWriter : public virtual Object {
 public:
     static constexpr GUID IID = IID_IAsyncWriter;
     virtual Result SetItem(Object* item) = 0;
+    // The wrapped item (null when none was set).
+    virtual Result GetItem(Ref<Object>& item) = 0;
     virtual Result GetCount(std::int32_t* count) = 0;
 };
 

@@ -1,0 +1,132 @@
+#pragma once
+// What the conversion driver tells its owner, asks it and lets it change. Every operation has a
+// default that does nothing and returns 0, so an owner overrides only what it needs; the driver
+// ignores the results. The stop flag belongs to the driver (0 go on, -1 stop): any operation that
+// receives it may set it, and the driver then finalises the open file and ends the run.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/media/core/PropertyBag.h"
+
+namespace qc {
+
+using StopFlag = std::int16_t;
+constexpr StopFlag kStop = -1;
+
+// A marker of a destination, or a chapter of an output file. Type 2 marks a split marker.
+struct CMarkerRecord {
+    double start = 0;
+    double end = 0;
+    std::string name;
+    std::string comment;
+    std::int32_t type = 0;
+    std::int32_t hasColor = 0;
+    std::uint32_t color = 0;
+    bool chapter = false;
+
+    static CMarkerRecord Fresh(std::int32_t type) {
+        CMarkerRecord r;
+        r.type = type;
+        return r;
+    }
+};
+constexpr std::int32_t kSplitMarker = 2;
+
+// An output file: its name and chapter list.
+struct COutputRecord {
+    std::string name;
+    std::vector<CMarkerRecord> chapters;
+};
+
+// Error codes passed to OnError.
+enum ConversionError : std::int32_t {
+    kErrorNoStabilizerFrame = 1,
+    kErrorException = 2,
+    kErrorSetup = 3,
+    kErrorOpen = 4,
+    kErrorClose = 5,
+    kErrorRead = 6,
+    kErrorWrite = 7,
+    kErrorLowSpace = 8,
+};
+
+class CConverterEvents {
+public:
+    CConverterEvents() = default;
+    CConverterEvents(const CConverterEvents&) = delete;
+    CConverterEvents& operator=(const CConverterEvents&) = delete;
+    virtual ~CConverterEvents() = default;
+
+    virtual HRESULT QueryCancel(StopFlag& stop) { return Nothing(stop); }
+    virtual HRESULT QueryCancelItem(std::int32_t& value, StopFlag& stop) {
+        (void)value;
+        return Nothing(stop);
+    }
+    virtual HRESULT OnWriterCreated(StopFlag& stop) { return Nothing(stop); }
+    virtual HRESULT OnWriterConfigured(StopFlag& stop) { return Nothing(stop); }
+    // The chapter list left after this call is what the file receives.
+    virtual HRESULT OnPrepareOutput(media::Object* writer, media::IPropertyBag* destination,
+                                    media::Object* extra, std::string& fileName,
+                                    std::vector<CMarkerRecord>& chapters) {
+        (void)writer, (void)destination, (void)extra, (void)fileName, (void)chapters;
+        return 0;
+    }
+    virtual HRESULT OnBeforeCloseOutput(StopFlag& stop) { return Nothing(stop); }
+    virtual HRESULT OnOutputClosed(StopFlag& stop) { return Nothing(stop); }
+    // Not called by the driver.
+    virtual HRESULT GetOutputProfile(std::int32_t& formatId, media::Ref<media::Object>& profile) {
+        (void)formatId, (void)profile;
+        return 0;
+    }
+    // Names: left empty (nullopt) means "no name given".
+    virtual HRESULT GetOutputFileName(std::optional<std::string>& fileName, StopFlag& stop) {
+        (void)fileName;
+        return Nothing(stop);
+    }
+    virtual HRESULT GetSplitOutputFileName(const std::string& markerName,
+                                           std::optional<std::string>& fileName, StopFlag& stop) {
+        (void)markerName, (void)fileName;
+        return Nothing(stop);
+    }
+    virtual HRESULT OnBeforeOpenOutput(media::IPropertyBag* open, std::int32_t pass,
+                                       std::int32_t outputs, StopFlag& stop) {
+        (void)open, (void)pass, (void)outputs;
+        return Nothing(stop);
+    }
+    virtual HRESULT OnAfterOpenOutput(std::int32_t pass, std::int32_t outputs, StopFlag& stop) {
+        (void)pass, (void)outputs;
+        return Nothing(stop);
+    }
+    // Request 1 during encoding finishes the current file after the step in hand (a manual split).
+    virtual HRESULT OnProgress(double itemPosition, double done, double itemDuration, double total,
+                               std::int32_t reserved1, std::int32_t reserved2,
+                               std::int32_t& request, StopFlag& stop) {
+        (void)itemPosition, (void)done, (void)itemDuration, (void)total, (void)reserved1,
+            (void)reserved2, (void)request;
+        return Nothing(stop);
+    }
+    virtual HRESULT OnError(std::int32_t code, HRESULT result, StopFlag& stop) {
+        (void)code, (void)result;
+        return Nothing(stop);
+    }
+    virtual HRESULT OnAudioSamples(media::Object* samples, StopFlag& stop) {
+        (void)samples;
+        return Nothing(stop);
+    }
+    virtual HRESULT GetDefaultChapterInfo(std::optional<std::string>& name,
+                                          std::optional<std::string>& description) {
+        (void)name, (void)description;
+        return 0;
+    }
+
+private:
+    static HRESULT Nothing(StopFlag& stop) {
+        (void)stop;
+        return 0;
+    }
+};
+
+} // namespace qc

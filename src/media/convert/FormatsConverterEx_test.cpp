@@ -1,0 +1,395 @@
+#include "media/convert/FormatsConverterEx.h"
+
+#include <gtest/gtest.h>
+
+#include "TestEnvironment.h"
+#include "media/convert/ConvertTestItems.h"
+#include "platform/media/core/ClassRegistry.h"
+#include "platform/media/writer/JobList.h"
+
+namespace qc {
+namespace {
+
+using converttest::CFakeItem;
+using converttest::CRecordingOwner;
+using converttest::Ffv1Video;
+using converttest::Markers;
+using converttest::PcmAudio;
+using media::Ref;
+
+class ConverterTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        out = test::TestRoot() / "out";
+        std::filesystem::create_directories(out);
+        owner.folder = out;
+        driver.m_pOwner = &owner;
+        driver.SetUserDataFolder((test::TestRoot() / "data").string() + "/");
+        // A clock that moves on every reading: every step reports progress.
+        driver.SetClock([this] { return ticking ? ++seconds : seconds; });
+        driver.SetFreeSpaceQuery([this](const std::string&, std::uint64_t& bytes) {
+            bytes = freeBytes;
+            return true;
+        });
+        Ref<media::IEncoderOptions> options;
+        ASSERT_EQ(media::create(media::CLSID_MediaFile, options), S_OK);
+        driver.SetEncoderOptions(options);
+    }
+
+    Ref<CFakeItem> VideoItem(int frames, bool audio = false) {
+        auto item = media::MakeRef<CFakeItem>();
+        item->frames = frames;
+        auto video = Ffv1Video();
+        auto pcm = PcmAudio();
+        item->bag = media::CreateStreamInfo(&video, audio ? &pcm : nullptr);
+        return item;
+    }
+
+    HRESULT Convert(media::ISequence* item) { return driver.Convert(item); }
+
+    std::filesystem::path out;
+    CRecordingOwner owner;
+    CFormatsConverterEx driver;
+    bool ticking = false;
+    std::int64_t seconds = 0;
+    std::uint64_t freeBytes = std::uint64_t(1) << 40;
+};
+
+TEST_F(ConverterTest, OneItemOnePassOneFileCallsInOrder) {
+    auto item = VideoItem(5);
+    ticking = false;
+    EXPECT_EQ(Convert(item.Get()), 0);
+    std::vector<std::string> expected = {
+        "OnWriterCreated",   "OnWriterConfigured", "GetSplitOutputFileName",
+        "GetOutputFileName", "OnPrepareOutput",    "OnBeforeOpenOutput",
+        "OnAfterOpenOutput", "QueryCancel",        "OnBeforeCloseOutput",
+        "OnOutputClosed",    "OnProgress",         "QueryCancelItem"};
+    EXPECT_EQ(owner.calls, expected);
+    EXPECT_TRUE(owner.errors.empty());
+    EXPECT_TRUE(std::filesystem::exists(out / "out0.mkv"));
+    std::int32_t id = 0;
+    driver.GetCurrentItemId(&id);
+    EXPECT_EQ(id, -1);
+    Ref<media::Object> writer;
+    driver.GetWriter(writer);
+    EXPECT_FALSE(writer);
+    std::optional<std::string> name;
+    driver.GetCurrentOutputFileName(name);
+    EXPECT_FALSE(name);
+    // The destination was notified before the run, the source around its item.
+    EXPECT_EQ(item->executed,
+              (std::vector<std::int32_t>{media::kSequenceStart, media::kExecuteBeginPass}));
+}
+
+TEST_F(ConverterTest, RefusesNullJobAndObjectsOfAnotherKind) {
+    EXPECT_EQ(driver.Convert(nullptr), kConvertBadJob);
+    EXPECT_EQ(driver.Convert(media::CreateRangeList().Get()), kConvertBadJob);
+    EXPECT_TRUE(owner.calls.empty());
+}
+
+TEST_F(ConverterTest, StopInQueryCancelWritesNothingAndStillFinalises) {
+    auto item = VideoItem(5);
+    owner.stopAt = "QueryCancel";
+    std::int64_t framesAtClose = -1;
+    owner.onBeforeClose = [&] {
+        Ref<media::Object> writer;
+        driver.GetWriter(writer);
+        double ms = -1;
+        media::Query<media::IMediaWriter>(writer)->GetVideoDuration(&ms);
+        framesAtClose = std::int64_t(ms);
+    };
+    Convert(item.Get());
+    auto tail = std::vector<std::string>(owner.calls.end() - 4, owner.calls.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{"QueryCancel", "QueryCancelItem",
+                                              "OnBeforeCloseOutput", "OnOutputClosed"}));
+    EXPECT_EQ(framesAtClose, 0);
+    EXPECT_EQ(item->framesRead, 0);
+    EXPECT_TRUE(std::filesystem::exists(out / "out0.mkv"));
+}
+
+// Frames start at 20 + 40k ms: the one ending at 30 020 ms is cut at the marker at 30 000.
+TEST_F(ConverterTest, FrameAcrossSplitMarkerIsCutAndItsRestOpensTheNextFile) {
+    auto item = VideoItem(760);
+    item->firstStart = 20;
+    item->options = media::kDestinationSplitAtMarkers;
+    item->markers = Markers({{30000, kSplitMarker, false, "second"}});
+    ticking = true;
+    std::vector<std::pair<double, double>> written, lastOfFile; // start and duration
+    auto lastFrame = [&](auto& into) {
+        Ref<media::Object> frame;
+        driver.GetLastVideoFrame(frame);
+        auto t = media::Query<media::IMediaSample>(frame);
+        into.emplace_back(t->GetStart(), t->GetDuration());
+    };
+    owner.onProgress = [&] { lastFrame(written); };
+    owner.onBeforeClose = [&] { lastFrame(lastOfFile); };
+    Convert(item.Get());
+    ASSERT_EQ(owner.files.size(), 2u);
+    EXPECT_EQ(owner.splitNames, (std::vector<std::string>{"", "second"}));
+    ASSERT_EQ(lastOfFile.size(), 2u);
+    EXPECT_EQ(lastOfFile[0], std::make_pair(29980.0, 20.0));
+    auto rest = std::find(written.begin(), written.end(), std::make_pair(30000.0, 20.0));
+    ASSERT_NE(rest, written.end());
+    EXPECT_EQ(*(rest + 1), std::make_pair(30020.0, 40.0));
+}
+
+TEST_F(ConverterTest, SplitMarkerBeforeTheFirstFrameMakesNoEmptyFile) {
+    auto item = VideoItem(10);
+    item->firstStart = 20;
+    item->options = media::kDestinationSplitAtMarkers;
+    item->markers = Markers({{10, kSplitMarker, false, "early"}});
+    Convert(item.Get());
+    EXPECT_EQ(owner.files.size(), 1u);
+    EXPECT_TRUE(owner.errors.empty());
+}
+
+TEST_F(ConverterTest, AudioOnlyItemStepsUpToTheMarkerThenOpensTheNextFile) {
+    auto item = media::MakeRef<CFakeItem>();
+    item->audioMs = 2000;
+    auto pcm = PcmAudio(8000, 1);
+    item->bag = media::CreateStreamInfo(nullptr, &pcm);
+    item->options = media::kDestinationSplitAtMarkers;
+    item->markers = Markers({{1200, kSplitMarker, false, "m"}});
+    owner.extension = ".wav";
+    driver.m_bAudioMonitor = 1;
+    Convert(item.Get());
+    ASSERT_EQ(owner.files.size(), 2u);
+    // 8 000 Hz mono 16-bit: 16 bytes per ms.
+    ASSERT_GE(owner.audioBytes.size(), 4u);
+    EXPECT_EQ(owner.audioBytes[0], 500u * 16);
+    EXPECT_EQ(owner.audioBytes[1], 500u * 16);
+    EXPECT_EQ(owner.audioBytes[2], 200u * 16);
+    auto firstClose = std::find(owner.calls.begin(), owner.calls.end(), "OnBeforeCloseOutput");
+    EXPECT_EQ(std::count(owner.calls.begin(), firstClose, std::string("OnAudioSamples")), 3);
+}
+
+TEST_F(ConverterTest, DurationLimitSplitsWhenPositionPlusLeadPassesTheLimit) {
+    auto item = VideoItem(100); // 4 s
+    item->options = media::kDestinationDurationLimit;
+    item->durationLimit = 1000;
+    std::vector<double> durations;
+    owner.onBeforeClose = [&] {
+        Ref<media::Object> writer;
+        driver.GetWriter(writer);
+        double ms = 0;
+        media::Query<media::IMediaWriter>(writer)->GetVideoDuration(&ms);
+        durations.push_back(ms);
+    };
+    Convert(item.Get());
+    // 1 000 - 250 ms: 19 frames of 40 ms per file (760 ms), the last holds the rest.
+    EXPECT_EQ(durations, (std::vector<double>{760, 760, 760, 760, 760, 200}));
+}
+
+TEST_F(ConverterTest, LimitSplitNearTheEndOfTheLastOfSeveralItemsOpensNoFile) {
+    // 3 frames: the limit comes due with 40 ms of the source left.
+    auto first = VideoItem(3);
+    auto last = VideoItem(3);
+    for (auto* item : {first.Get(), last.Get()}) {
+        item->options = media::kDestinationDurationLimit;
+        item->durationLimit = 330;
+    }
+    auto job = media::Query<media::IJobList>(media::CreateJobList());
+    job->AddItem(static_cast<media::ISequence*>(first.Get()), nullptr);
+    job->AddItem(static_cast<media::ISequence*>(last.Get()), nullptr);
+    driver.Convert(job.Get());
+    // The first item (not the last) splits; the last does not.
+    EXPECT_EQ(owner.files.size(), 3u);
+}
+
+TEST_F(ConverterTest, OwnerRequestOneSplitsAndTwoDoesNothing) {
+    auto item = VideoItem(10);
+    ticking = true;
+    owner.requests = {{2, 2}, {4, 1}};
+    Convert(item.Get());
+    EXPECT_EQ(owner.files.size(), 2u);
+}
+
+TEST_F(ConverterTest, TotalWorkCountsPassesAndTheAnalysis) {
+    auto one = VideoItem(10);
+    auto two = VideoItem(20);
+    auto three = VideoItem(30);
+    for (auto* item : {one.Get(), two.Get(), three.Get()}) {
+        item->width = item->height = 64;
+        auto video = Ffv1Video(64, 64);
+        if (item == two.Get()) {
+            video.encoderMode = media::kEncoderModeTargetSize;
+            video.targetSizeKiB = 100;
+        }
+        item->bag = media::CreateStreamInfo(&video, nullptr);
+    }
+    auto job = media::Query<media::IJobList>(media::CreateJobList());
+    for (auto* item : {one.Get(), two.Get(), three.Get()})
+        job->AddItem(static_cast<media::ISequence*>(item), nullptr);
+    driver.m_bStabilize = 1;
+    ticking = true;
+    owner.stopAt = "OnProgress";
+    driver.Convert(job.Get());
+    ASSERT_FALSE(owner.totals.empty());
+    EXPECT_DOUBLE_EQ(owner.totals[0], 400 * 2 + 800 * 3 + 1200 * 2);
+}
+
+TEST_F(ConverterTest, ItemWithoutBagReportsAndTheNextItemRuns) {
+    auto bagless = VideoItem(5);
+    bagless->bag.Reset();
+    auto good = VideoItem(5);
+    auto job = media::Query<media::IJobList>(media::CreateJobList());
+    job->AddItem(static_cast<media::ISequence*>(bagless.Get()), nullptr);
+    job->AddItem(static_cast<media::ISequence*>(good.Get()), nullptr);
+    driver.Convert(job.Get());
+    ASSERT_EQ(owner.errors.size(), 1u);
+    EXPECT_EQ(owner.errors[0], std::make_pair(std::int32_t(kErrorSetup), HRESULT(0)));
+    EXPECT_EQ(owner.files.size(), 1u);
+    EXPECT_EQ(good->framesRead, 5);
+}
+
+// The library objects the Part uses untested: each missing one fails the item, not the run.
+TEST_F(ConverterTest, MissingAudioFormatObjectOrStabiliserConverterFailsTheItem) {
+    for (bool stabilise : {false, true}) {
+        CRecordingOwner recorder;
+        recorder.folder = out;
+        CFormatsConverterEx d;
+        d.m_pOwner = &recorder;
+        d.SetUserDataFolder((test::TestRoot() / "data").string() + "/");
+        if (stabilise) {
+            d.m_bStabilize = 1;
+            d.SetVideoConverters({}, {});
+        } else {
+            d.SetAudioFormatObject({});
+        }
+        auto item = VideoItem(5);
+        d.Convert(item.Get());
+        ASSERT_EQ(recorder.errors.size(), 1u) << stabilise;
+        EXPECT_EQ(recorder.errors[0], std::make_pair(std::int32_t(kErrorSetup), E_OUTOFMEMORY));
+        EXPECT_TRUE(recorder.files.empty());
+    }
+}
+
+TEST_F(ConverterTest, ReadFailureReportsCodeSixAndFinalisesTheFile) {
+    auto item = VideoItem(10);
+    item->failVideoAt = 4;
+    item->failResult = HRESULT(0x80004005u);
+    Convert(item.Get());
+    ASSERT_EQ(owner.errors.size(), 1u);
+    EXPECT_EQ(owner.errors[0], std::make_pair(std::int32_t(kErrorRead), HRESULT(0x80004005u)));
+    EXPECT_TRUE(std::filesystem::exists(out / "out0.mkv"));
+}
+
+TEST_F(ConverterTest, UnwritableFolderReportsCodeFour) {
+    auto item = VideoItem(5);
+    owner.folder = test::TestRoot() / "missing" / "folder";
+    Convert(item.Get());
+    ASSERT_EQ(owner.errors.size(), 1u);
+    EXPECT_EQ(owner.errors[0].first, kErrorOpen);
+    EXPECT_TRUE(FAILED(owner.errors[0].second));
+}
+
+TEST_F(ConverterTest, StabilisingWithoutVideoOrPictureReportsSixOrOne) {
+    driver.m_bStabilize = 1;
+    auto audioOnly = media::MakeRef<CFakeItem>();
+    audioOnly->audioMs = 500;
+    auto pcm = PcmAudio();
+    audioOnly->bag = media::CreateStreamInfo(nullptr, &pcm);
+    Convert(audioOnly.Get());
+    auto noPicture = VideoItem(3);
+    noPicture->frameWithoutPicture = true;
+    Convert(noPicture.Get());
+    EXPECT_EQ(owner.errors, (std::vector<std::pair<std::int32_t, HRESULT>>{
+                                {kErrorRead, 0}, {kErrorNoStabilizerFrame, 0}}));
+    EXPECT_TRUE(owner.files.empty());
+}
+
+TEST_F(ConverterTest, FreeSpaceGuard) {
+    constexpr std::uint64_t MiB = 1024 * 1024;
+    // 50 MiB: one warning per run, and the run completes.
+    freeBytes = 50 * MiB;
+    auto item = VideoItem(10);
+    Convert(item.Get());
+    EXPECT_EQ(owner.errors, (std::vector<std::pair<std::int32_t, HRESULT>>{{kErrorLowSpace, 50}}));
+    EXPECT_EQ(item->framesRead, 10);
+
+    // 4 MiB: the pass ends after the warning.
+    owner.errors.clear();
+    freeBytes = 4 * MiB;
+    auto low = VideoItem(10);
+    Convert(low.Get());
+    EXPECT_EQ(owner.errors, (std::vector<std::pair<std::int32_t, HRESULT>>{{kErrorLowSpace, 4}}));
+    EXPECT_EQ(low->framesRead, 0);
+    EXPECT_TRUE(std::filesystem::exists(out / "out1.mkv"));
+
+    // ... unless the owner frees space to 5 MiB before returning.
+    owner.errors.clear();
+    owner.onError = [&] { freeBytes = 5 * MiB; };
+    freeBytes = 4 * MiB;
+    auto freed = VideoItem(10);
+    Convert(freed.Get());
+    EXPECT_EQ(owner.errors, (std::vector<std::pair<std::int32_t, HRESULT>>{{kErrorLowSpace, 4},
+                                                                           {kErrorLowSpace, 5}}));
+    EXPECT_EQ(freed->framesRead, 10);
+}
+
+// A writer whose disk fills after two frames.
+class CFullDiskWriter final : public media::IMediaWriter {
+public:
+    void* Query(const GUID& iid) override {
+        MEDIA_ANSWER(media::IMediaWriter);
+        return Object::Query(iid);
+    }
+    media::Result SetContainer(std::int32_t) override { return S_OK; }
+    media::Result SetProfile(Object*) override { return S_OK; }
+    media::Result SetExtra(Object*) override { return S_OK; }
+    media::Result SetTags(Object*) override { return S_OK; }
+    media::Result GetVideoStreamCount(std::int32_t* c) override { return media::SetOut(c, 1); }
+    media::Result GetAudioStreamCount(std::int32_t* c) override { return media::SetOut(c, 0); }
+    media::Result Command(std::int32_t code, Object*, Ref<Object>*) override {
+        m_open = code == media::kFileCommandOpen;
+        return S_OK;
+    }
+    bool IsOpen() const override { return m_open; }
+    media::Result WriteVideoFrame(std::int32_t, Object*) override {
+        return ++m_frames > 2 ? HRESULT(0x80070070u) : S_OK;
+    }
+    media::Result WriteAudio(std::int32_t, Object*) override { return S_OK; }
+    media::Result GetVideoPosition(double* ms) override { return media::SetOut(ms, 0.0); }
+    media::Result GetAudioPosition(double* ms) override { return media::SetOut(ms, 0.0); }
+    media::Result GetVideoDuration(double* ms) override { return media::SetOut(ms, 0.0); }
+    media::Result GetAudioDuration(double* ms) override { return media::SetOut(ms, 0.0); }
+
+private:
+    bool m_open = false;
+    int m_frames = 0;
+};
+
+TEST_F(ConverterTest, FullDiskWhileWritingReportsCodeSeven) {
+    auto writers = media::FindClass(media::CLSID_MediaFile);
+    media::RegisterClass(media::CLSID_MediaFile, [] {
+        return Ref<media::Object>::Adopt(static_cast<media::IMediaWriter*>(new CFullDiskWriter()));
+    });
+    auto item = VideoItem(10);
+    Convert(item.Get());
+    media::RegisterClass(media::CLSID_MediaFile, writers);
+    ASSERT_EQ(owner.errors.size(), 1u);
+    EXPECT_EQ(owner.errors[0], std::make_pair(std::int32_t(kErrorWrite), HRESULT(0x80070070u)));
+    EXPECT_EQ(owner.calls.back(), "QueryCancelItem");
+}
+
+TEST_F(ConverterTest, VideoOnlySourceGetsFillerAudioInStepWithTheVideo) {
+    auto item = VideoItem(25, true);
+    item->audioMs = 0; // the source has no audio; the output does
+    driver.m_bAudioMonitor = 1;
+    double video = 0, audio = 0;
+    owner.onBeforeClose = [&] {
+        Ref<media::Object> writer;
+        driver.GetWriter(writer);
+        auto w = media::Query<media::IMediaWriter>(writer);
+        w->GetVideoDuration(&video);
+        w->GetAudioDuration(&audio);
+    };
+    Convert(item.Get());
+    EXPECT_DOUBLE_EQ(video, 1000);
+    EXPECT_DOUBLE_EQ(audio, 1000);
+    ASSERT_EQ(owner.audioBytes.size(), 25u); // one buffer per frame, 40 ms at 8 kHz mono
+    EXPECT_EQ(owner.audioBytes[0], 640u);
+}
+
+} // namespace
+} // namespace qc
