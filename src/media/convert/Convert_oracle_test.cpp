@@ -1,0 +1,295 @@
+// qcconvert and the stabiliser checked by FFmpeg's own tools: ffprobe counts the frames and reads
+// the chapters, astats measures the filler audio, and vid.stab's FFmpeg filters give the reference
+// statistics file and stabilised frames.
+#include <gtest/gtest.h>
+#include <omp.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <regex>
+#include <sstream>
+
+#include "TestEnvironment.h"
+#include "media/convert/StabilizeProxy.h"
+#include "platform/media/core/Frames.h"
+#include "platform/media/core/Tables.h"
+#include "platform/media/sequence/SequenceObjects.h"
+#include "platform/media/writer/Writer.h"
+
+namespace qc {
+namespace {
+
+namespace fs = std::filesystem;
+using media::Ref;
+
+fs::path Tool() {
+    return test::BinaryDir() / "tools" / "qcconvert" / "qcconvert";
+}
+
+void RunTool(const std::vector<std::string>& argv) {
+    auto r = test::RunCommand(argv);
+    ASSERT_EQ(r.exitCode, 0) << argv[0] << ": " << r.err;
+}
+
+// An FFV1/MKV test clip of the given seconds, 64x64 at 25 frames per second.
+fs::path Clip(int seconds, bool audio = false) {
+    fs::path path = test::TestRoot() / ("src" + std::to_string(seconds) + ".mkv");
+    std::vector<std::string> argv = {
+        "ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc2=64x64:rate=25"};
+    if (audio)
+        argv.insert(argv.end(), {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100"});
+    argv.insert(argv.end(), {"-t", std::to_string(seconds), "-c:v", "ffv1"});
+    if (audio)
+        argv.insert(argv.end(), {"-c:a", "pcm_s16le"});
+    argv.push_back(path.string());
+    RunTool(argv);
+    return path;
+}
+
+// A profile document: video of the codec (and audio when given) in the container.
+fs::path Profile(const std::string& name, const std::string& videoCodec, std::int32_t container,
+                 const char* audioCodec = nullptr, std::int32_t encoderMode = 1,
+                 std::int64_t targetKiB = 0) {
+    media::VideoFormatInfo v;
+    v.codecId = media::FindCodecByName(videoCodec)->id;
+    v.width = v.height = 64;
+    v.frameRate = 25;
+    v.bitrate = 200000;
+    v.encoderMode = encoderMode;
+    v.targetSizeKiB = targetKiB;
+    media::AudioFormatInfo a;
+    if (audioCodec) {
+        a.codecId = media::FindCodecByName(audioCodec)->id;
+        a.sampleRate = 44100;
+        a.channels = 2;
+        a.bitrate = 128000;
+    }
+    auto doc = media::CreateStreamInfo(&v, audioCodec ? &a : nullptr);
+    doc->PutInt("ContainerType", 0, container);
+    fs::path path = test::TestRoot() / name;
+    EXPECT_EQ(doc->SaveToFile(path), S_OK);
+    return path;
+}
+
+int CountFrames(const fs::path& file) {
+    auto r = test::RunCommand({"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0",
+                               "-show_entries", "stream=nb_read_frames", "-of", "csv=p=0",
+                               file.string()});
+    return r.exitCode == 0 ? std::atoi(r.out.c_str()) : -1;
+}
+
+constexpr std::int32_t kMkv = 106;
+constexpr std::int32_t kMp4 = 121;
+
+TEST(ConvertOracle, DurationLimitSplitsTenMinutesIntoElevenFiles) {
+    QC_REQUIRE_TOOL("ffprobe");
+    fs::path src = Clip(600);
+    fs::path out = test::TestRoot() / "out.mkv";
+    RunTool({Tool().string(), "--split-ms", "60000", "--profile",
+             Profile("ffv1.xml", "ffv1", kMkv).string(), src.string(), out.string()});
+    EXPECT_EQ(CountFrames(out), 1494);
+    for (int n = 1; n <= 9; ++n)
+        EXPECT_EQ(CountFrames(test::TestRoot() / ("out_" + std::to_string(n) + ".mkv")), 1494) << n;
+    EXPECT_EQ(CountFrames(test::TestRoot() / "out_10.mkv"), 60);
+    EXPECT_FALSE(fs::exists(test::TestRoot() / "out_11.mkv"));
+}
+
+TEST(ConvertOracle, SplitMarkersCutAtFrameEnds) {
+    QC_REQUIRE_TOOL("ffprobe");
+    fs::path src = Clip(30);
+    fs::path out = test::TestRoot() / "cut.mkv";
+    RunTool({Tool().string(), "--marker", "10000:split", "--marker", "25000:split", "--profile",
+             Profile("ffv1.xml", "ffv1", kMkv).string(), src.string(), out.string()});
+    EXPECT_EQ(CountFrames(out), 250);
+    EXPECT_EQ(CountFrames(test::TestRoot() / "cut_1.mkv"), 375);
+    EXPECT_EQ(CountFrames(test::TestRoot() / "cut_2.mkv"), 125);
+    EXPECT_FALSE(fs::exists(test::TestRoot() / "cut_3.mkv"));
+}
+
+TEST(ConvertOracle, ChapterMarkerMakesTwoChapters) {
+    QC_REQUIRE_TOOL("ffprobe");
+    fs::path src = Clip(30, true);
+    fs::path out = test::TestRoot() / "out.mp4";
+    RunTool({Tool().string(), "--marker", "10000:chapter:Part two", "--profile",
+             Profile("h264.xml", "h264", kMp4, "aac").string(), src.string(), out.string()});
+    auto r = test::RunCommand(
+        {"ffprobe", "-v", "error", "-show_chapters", "-of", "csv=p=0", out.string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    // id, time base, start, start time, end, end time, title
+    std::regex line(R"(\d+,1/1000,(\d+),[\d.]+,(\d+),[\d.]+,(.*))");
+    std::vector<std::string> chapters;
+    std::istringstream in(r.out);
+    for (std::string l; std::getline(in, l);) {
+        std::smatch m;
+        if (std::regex_match(l, m, line))
+            chapters.push_back(m[1].str() + "-" + m[2].str() + " " + m[3].str());
+    }
+    EXPECT_EQ(chapters, (std::vector<std::string>{"0-10000 out", "10000-30000 Part two"}));
+}
+
+TEST(ConvertOracle, VideoOnlySourceGetsSilentAudioOfTheVideosLength) {
+    QC_REQUIRE_TOOL("ffprobe");
+    fs::path src = Clip(4);
+    fs::path out = test::TestRoot() / "filled.mp4";
+    RunTool({Tool().string(), "--profile", Profile("h264.xml", "h264", kMp4, "aac").string(),
+             src.string(), out.string()});
+    auto stats = test::RunCommand(
+        {"ffmpeg", "-v", "info", "-i", out.string(), "-af", "astats", "-f", "null", "-"});
+    ASSERT_EQ(stats.exitCode, 0) << stats.err;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(stats.err, m, std::regex(R"(Max level: ([-\d.]+))")));
+    EXPECT_EQ(std::stod(m[1].str()), 0);
+    auto duration = [&](const char* stream) {
+        auto r =
+            test::RunCommand({"ffprobe", "-v", "error", "-select_streams", stream, "-show_entries",
+                              "stream=duration", "-of", "csv=p=0", out.string()});
+        return std::atof(r.out.c_str());
+    };
+    EXPECT_NEAR(duration("a:0"), duration("v:0"), 1024.0 / 44100);
+}
+
+TEST(ConvertOracle, TwoPassTargetSizeLandsNearTheTargetAndLeavesNoStatistics) {
+    QC_REQUIRE_TOOL("ffprobe");
+    fs::path src = Clip(20);
+    fs::path out = test::TestRoot() / "sized.mp4";
+    const std::int64_t kib = 300;
+    RunTool({Tool().string(), "--profile",
+             Profile("x264.xml", "h264", kMp4, nullptr, 3, kib).string(), src.string(),
+             out.string()});
+    double size = double(fs::file_size(out));
+    EXPECT_NEAR(size, kib * 1024.0, kib * 1024.0 * 0.05);
+    const char* data = std::getenv("XDG_DATA_HOME");
+    fs::path folder = fs::path(data ? data : (test::TestRoot() / ".local/share").string()) /
+                      "Tolvane" / "Quillcut";
+    ASSERT_TRUE(fs::exists(folder));
+    for (const auto& e : fs::directory_iterator(folder))
+        EXPECT_EQ(e.path().filename().string().rfind("pass_", 0), std::string::npos) << e.path();
+}
+
+// The shaky clip of the stabiliser's checks: 288x216 YUV 4:2:0, 50 frames.
+struct ShakyClip {
+    fs::path yuv, trf, stabilised;
+    static constexpr int w = 288, h = 216, frames = 50;
+};
+
+ShakyClip MakeShakyClip() {
+    ShakyClip c;
+    c.yuv = test::TestRoot() / "in.yuv";
+    c.trf = test::TestRoot() / "ref.trf";
+    c.stabilised = test::TestRoot() / "ref_stab.yuv";
+    RunTool({"ffmpeg", "-v", "error", "-f", "lavfi", "-i",
+             "testsrc2=size=320x240:rate=25:duration=2", "-vf",
+             "crop=288:216:x='16+8*sin(n*1.3)':y='12+6*cos(n*1.7)',format=yuv420p", "-f",
+             "rawvideo", c.yuv.string()});
+    std::vector<std::string> raw = {"ffmpeg",   "-v",      "error",       "-f",      "rawvideo",
+                                    "-pix_fmt", "yuv420p", "-s",          "288x216", "-r",
+                                    "25",       "-i",      c.yuv.string()};
+    auto detect = raw;
+    detect.insert(detect.end(),
+                  {"-vf",
+                   "vidstabdetect=shakiness=5:accuracy=15:stepsize=6:mincontrast=0.25:tripod=0:"
+                   "show=0:result=" +
+                       c.trf.string(),
+                   "-f", "null", "-"});
+    RunTool(detect);
+    auto transform = raw;
+    transform.insert(transform.end(),
+                     {"-vf",
+                      "vidstabtransform=input=" + c.trf.string() +
+                          ":smoothing=15:optalgo=opt:maxshift=-1:maxangle=-1:crop=keep:invert=0:"
+                          "relative=1:zoom=0:optzoom=1:zoomspeed=0.25:interpol=bilinear:tripod=0",
+                      "-f", "rawvideo", c.stabilised.string()});
+    RunTool(transform);
+    return c;
+}
+
+std::vector<Ref<media::IVideoFrame>> ReadFrames(const ShakyClip& c) {
+    std::string bytes = test::ReadFileBytes(c.yuv);
+    std::size_t frameBytes = std::size_t(c.w * c.h * 3 / 2);
+    std::vector<Ref<media::IVideoFrame>> frames;
+    for (std::size_t at = 0; at + frameBytes <= bytes.size(); at += frameBytes) {
+        auto f = media::CreateVideoFrame();
+        EXPECT_EQ(f->Allocate(c.w, c.h, 0), S_OK);
+        const char* src = bytes.data() + at;
+        for (int p = 0; p < 3; ++p) {
+            int pw = p ? c.w / 2 : c.w, ph = p ? c.h / 2 : c.h;
+            std::int32_t pitch = 0;
+            std::uint8_t* dst = f->GetPlane(p, &pitch);
+            for (int y = 0; y < ph; ++y, src += pw)
+                std::memcpy(dst + std::ptrdiff_t(y) * pitch, src, std::size_t(pw));
+        }
+        frames.push_back(f);
+    }
+    return frames;
+}
+
+std::string FrameBytes(media::IVideoFrame& f) {
+    std::string out;
+    for (int p = 0; p < 3; ++p) {
+        int pw = p ? f.GetWidth() / 2 : f.GetWidth(), ph = p ? f.GetHeight() / 2 : f.GetHeight();
+        std::int32_t pitch = 0;
+        const std::uint8_t* row = f.GetPlane(p, &pitch);
+        for (int y = 0; y < ph; ++y)
+            out.append(reinterpret_cast<const char*>(row + std::ptrdiff_t(y) * pitch),
+                       std::size_t(pw));
+    }
+    return out;
+}
+
+TEST(ConvertOracle, StabiliserMatchesVidStabFiltersByteForByte) {
+    QC_REQUIRE_TOOL("ffmpeg");
+    // vid.stab's OpenMP threads reorder the motion lists (the variable is read when the runtime
+    // starts, so this process is also told directly).
+    setenv("OMP_NUM_THREADS", "1", 1);
+    omp_set_num_threads(1);
+    ShakyClip clip = MakeShakyClip();
+    auto frames = ReadFrames(clip);
+    ASSERT_EQ(frames.size(), std::size_t(ShakyClip::frames));
+    CStabilizeProxy proxy;
+    proxy.m_Width = clip.w;
+    proxy.m_Height = clip.h;
+    fs::path folder = test::TestRoot() / "data";
+    fs::create_directories(folder);
+    ASSERT_TRUE(proxy.Start1Stabilization(folder.string() + "/"));
+    for (auto& f : frames)
+        EXPECT_TRUE(proxy.ProcessStep1Video(f.Get()));
+    proxy.EndAnalysis();
+    EXPECT_EQ(fs::status(proxy.GetStatFilePath()).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_TRUE(test::ReadFileBytes(proxy.GetStatFilePath()) == test::ReadFileBytes(clip.trf));
+
+    ASSERT_TRUE(proxy.Start2Stabilization());
+    std::string stabilised;
+    for (auto& f : frames) {
+        proxy.TransformFrame(f.Get());
+        stabilised += FrameBytes(*f);
+    }
+    proxy.EndPass();
+    EXPECT_TRUE(stabilised == test::ReadFileBytes(clip.stabilised));
+}
+
+TEST(ConvertOracle, StabilisedConversionWritesEveryFrame) {
+    QC_REQUIRE_TOOL("ffprobe");
+    setenv("OMP_NUM_THREADS", "1", 1);
+    ShakyClip clip = MakeShakyClip();
+    fs::path src = test::TestRoot() / "shaky.mkv";
+    RunTool({"ffmpeg", "-v", "error", "-f", "rawvideo", "-pix_fmt", "yuv420p", "-s", "288x216",
+             "-r", "25", "-i", clip.yuv.string(), "-c:v", "ffv1", src.string()});
+    media::VideoFormatInfo v;
+    v.codecId = media::FindCodecByName("ffv1")->id;
+    v.width = 288;
+    v.height = 216;
+    v.frameRate = 25;
+    v.encoderMode = 1;
+    auto doc = media::CreateStreamInfo(&v, nullptr);
+    doc->PutInt("ContainerType", 0, kMkv);
+    fs::path profile = test::TestRoot() / "stab.xml";
+    ASSERT_EQ(doc->SaveToFile(profile), S_OK);
+    fs::path out = test::TestRoot() / "stable.mkv";
+    RunTool({Tool().string(), "--stabilise", "--profile", profile.string(), src.string(),
+             out.string()});
+    EXPECT_EQ(CountFrames(out), ShakyClip::frames);
+}
+
+} // namespace
+} // namespace qc

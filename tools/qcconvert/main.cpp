@@ -1,0 +1,268 @@
+// qcconvert: converts media files through the conversion driver, one job item per input.
+//
+//   qcconvert [--split-ms N] [--size-kib N] [--marker T:split|chapter:NAME]... [--stabilise]
+//             --profile P.xml IN... OUT
+//
+// P.xml is an output profile (a property document with "VideoStreamInfo" / "AudioStreamInfo"
+// entries and an optional "ContainerType"). Every input becomes one job item written to OUT;
+// further files of the run (splits, further inputs) are named OUT's title + "_1", "_2", ..., or +
+// "_NAME" for a named split marker. Prints every file written; errors go to stderr. Exit status: 0
+// converted, 1 a conversion error was reported, 2 bad arguments.
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ToolArgs.h"
+#include "base/fsutil/Paths.h"
+#include "media/convert/FormatsConverterEx.h"
+#include "platform/media/classes/Create.h"
+#include "platform/media/core/RangeList.h"
+#include "platform/media/reader/Reader.h"
+#include "platform/media/writer/JobList.h"
+
+namespace {
+
+using media::Ref;
+
+const char kUsage[] =
+    "usage: qcconvert [--split-ms N] [--size-kib N] [--marker T:split|chapter:NAME]...\n"
+    "                 [--stabilise] --profile P.xml IN... OUT\n"
+    "  Converts each IN (one job item each) into OUT with the output profile P.xml.\n"
+    "  --split-ms starts a new file before one grows past N ms, --size-kib past N KiB;\n"
+    "  --marker puts a split or chapter marker at T ms (NAME may be empty for splits);\n"
+    "  --stabilise stabilises the video first. Further files are named OUT's title + _1, _2...\n"
+    "Exit status: 0 converted, 1 a conversion error was reported, 2 bad arguments.\n";
+
+struct MarkerArg {
+    double time = 0;
+    bool split = false;
+    std::string name;
+};
+
+struct Options {
+    double splitMs = 0;
+    long long sizeKiB = 0;
+    std::vector<MarkerArg> markers;
+    bool stabilise = false;
+    std::string profile;
+    std::vector<std::string> inputs;
+    std::string output;
+};
+
+// Names the files "_1", "_2", ... after the first, or "_NAME" at a named split marker.
+class CConsoleEvents final : public qc::CConverterEvents {
+public:
+    explicit CConsoleEvents(std::string output) : m_output(std::move(output)) {
+        qc::fsutil::SplitPath(m_output, &m_folder, &m_folder, &m_title, &m_extension);
+    }
+
+    HRESULT GetSplitOutputFileName(const std::string& marker, std::optional<std::string>& name,
+                                   qc::StopFlag&) override {
+        std::string candidate;
+        if (m_used.empty())
+            candidate = m_output;
+        else if (!marker.empty())
+            candidate = m_folder + m_title + "_" + Sanitise(marker) + m_extension;
+        for (int n = 1; candidate.empty() || m_used.count(candidate); ++n)
+            candidate = m_folder + m_title + "_" + std::to_string(n) + m_extension;
+        m_used.insert(candidate);
+        name = candidate;
+        return 0;
+    }
+    HRESULT OnOutputClosed(qc::StopFlag&) override { return 0; }
+    HRESULT OnError(std::int32_t code, HRESULT result, qc::StopFlag&) override {
+        std::fprintf(stderr, "qcconvert: conversion error %d (0x%08X)\n", code, unsigned(result));
+        // A low-space warning is no failure.
+        if (code != qc::kErrorLowSpace)
+            failed = true;
+        return 0;
+    }
+    HRESULT OnAfterOpenOutput(std::int32_t pass, std::int32_t, qc::StopFlag&) override {
+        m_pass = pass;
+        return 0;
+    }
+    HRESULT OnPrepareOutput(media::Object*, media::IPropertyBag*, media::Object*, std::string& name,
+                            std::vector<qc::CMarkerRecord>&) override {
+        m_current = name;
+        return 0;
+    }
+    HRESULT OnBeforeCloseOutput(qc::StopFlag&) override {
+        if (m_pass == 0)
+            written.push_back(m_current);
+        return 0;
+    }
+
+    bool failed = false;
+    std::vector<std::string> written;
+
+private:
+    static std::string Sanitise(const std::string& text) {
+        std::string out;
+        for (char c : text)
+            out +=
+                (c == '/' || c == '\\' || c == ':' || static_cast<unsigned char>(c) < 32) ? '_' : c;
+        return out.substr(0, 64);
+    }
+
+    std::string m_output, m_folder, m_title, m_extension, m_current;
+    std::set<std::string> m_used;
+    std::int32_t m_pass = 0;
+};
+
+struct Usage {
+    std::string text;
+};
+
+Options Parse(int argc, char** argv) {
+    Options o;
+    std::vector<std::string> positional;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&]() -> std::string {
+            if (i + 1 >= argc)
+                throw Usage{a + " needs a value"};
+            return argv[++i];
+        };
+        if (a == "--split-ms") {
+            auto v = qctools::ParseFinite(value());
+            if (!v || *v <= 0)
+                throw Usage{"--split-ms wants a positive number of ms"};
+            o.splitMs = *v;
+        } else if (a == "--size-kib") {
+            auto v = qctools::ParseInteger(value(), 1, 1LL << 40);
+            if (!v)
+                throw Usage{"--size-kib wants a positive whole number"};
+            o.sizeKiB = *v;
+        } else if (a == "--marker") {
+            std::string m = value();
+            auto first = m.find(':');
+            auto second = first == std::string::npos ? first : m.find(':', first + 1);
+            MarkerArg marker;
+            auto time = qctools::ParseFinite(m.substr(0, first));
+            std::string kind =
+                first == std::string::npos ? "" : m.substr(first + 1, second - first - 1);
+            if (!time || *time < 0 || (kind != "split" && kind != "chapter"))
+                throw Usage{"--marker wants T:split|chapter[:NAME]: \"" + m + "\""};
+            marker.time = *time;
+            marker.split = kind == "split";
+            marker.name = second == std::string::npos ? "" : m.substr(second + 1);
+            o.markers.push_back(marker);
+        } else if (a == "--stabilise") {
+            o.stabilise = true;
+        } else if (a == "--profile") {
+            o.profile = value();
+        } else if (a.size() > 1 && a[0] == '-') {
+            throw Usage{"unknown option " + a};
+        } else {
+            positional.push_back(a);
+        }
+    }
+    if (o.profile.empty())
+        throw Usage{"--profile is required"};
+    if (positional.size() < 2)
+        throw Usage{"wants at least one input and the output"};
+    o.output = positional.back();
+    positional.pop_back();
+    o.inputs = positional;
+    return o;
+}
+
+// One job item: the input's streams joined into the profile's outputs.
+Ref<media::Object> MakeItem(const Options& o, const std::string& input, std::string& error) {
+    Ref<media::IMediaFile> file;
+    auto request = media::CreatePropertyBag();
+    request->PutInt(media::kKeyOperation, 0, 1);
+    request->PutInt(media::kKeyOperationMode, 0, 1);
+    request->PutString(media::kKeyFileName, 0, input);
+    if (FAILED(media::create(media::CLSID_MediaFile, file)) ||
+        FAILED(file->Command(media::kFileCommandOpen, request.Get(), nullptr))) {
+        error = "cannot open " + input;
+        return {};
+    }
+    auto profile = media::CreatePropertyBag();
+    if (FAILED(profile->LoadFromFile(o.profile))) {
+        error = "cannot read the profile " + o.profile;
+        return {};
+    }
+    Ref<media::ISequence> item;
+    if (FAILED(media::create(media::CLSID_Sequence, item)) ||
+        FAILED(item->SetStreamInfo(profile.Get()))) {
+        error = "the profile describes no streams";
+        return {};
+    }
+    std::int32_t videos = 0, audios = 0;
+    file->GetVideoStreamCount(&videos);
+    file->GetAudioStreamCount(&audios);
+    double ms = 0;
+    if (videos > 0 && SUCCEEDED(file->GetVideoDuration(-1, &ms)) && ms > 0 &&
+        profile->GetCount("VideoStreamInfo") > 0)
+        item->AddVideoInput(0, file.Get(), ms, nullptr);
+    if (audios > 0 && SUCCEEDED(file->GetAudioDuration(-1, &ms)) && ms > 0 &&
+        profile->GetCount("AudioStreamInfo") > 0)
+        item->AddAudioInput(0, file.Get(), ms, nullptr);
+    item->SetProfile(profile.Get());
+    item->SetContainer(profile->GetInt("ContainerType", 0, 0));
+    std::uint32_t options = 0;
+    if (o.splitMs > 0) {
+        options |= media::kDestinationDurationLimit;
+        item->SetDurationLimit(o.splitMs);
+    }
+    if (o.sizeKiB > 0) {
+        options |= media::kDestinationSplitBySize;
+        item->SetSizeLimit(o.sizeKiB);
+    }
+    if (!o.markers.empty()) {
+        auto markers = media::CreateRangeList();
+        markers->Initialize(-1);
+        for (const auto& m : o.markers) {
+            auto bag = media::CreatePropertyBag();
+            bag->PutInt("MarkerType", 0, m.split ? qc::kSplitMarker : 0);
+            bag->PutBool("MarkerChapterType", 0, !m.split);
+            bag->PutString("MarkerName", 0, m.name);
+            std::int32_t index = 0;
+            markers->Add(m.time, 0, bag.Get(), 0, &index);
+            markers->SetEnabled(index, true);
+            options |= m.split ? media::kDestinationSplitAtMarkers : 0;
+        }
+        item->SetMarkers(markers.Get());
+    }
+    item->SetDestinationOptions(options);
+    return Ref<media::Object>(item.Get());
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 1 && qctools::IsHelp(argv[1]))
+        return qctools::PrintHelp(kUsage);
+    Options o;
+    try {
+        o = Parse(argc, argv);
+    } catch (const Usage& u) {
+        return qctools::Refuse("qcconvert", u.text);
+    }
+    auto job = media::Query<media::IJobList>(media::CreateJobList());
+    for (const auto& input : o.inputs) {
+        std::string error;
+        auto item = MakeItem(o, input, error);
+        if (!item) {
+            std::fprintf(stderr, "qcconvert: %s\n", error.c_str());
+            return 1;
+        }
+        job->AddItem(item.Get(), nullptr);
+    }
+    CConsoleEvents events(o.output);
+    qc::CFormatsConverterEx driver;
+    driver.m_pOwner = &events;
+    driver.m_bStabilize = o.stabilise ? 1 : 0;
+    Ref<media::IEncoderOptions> options;
+    if (SUCCEEDED(media::create(media::CLSID_MediaFile, options)))
+        driver.SetEncoderOptions(options);
+    driver.Convert(job.Get());
+    for (const auto& name : events.written)
+        std::printf("%s\n", name.c_str());
+    return events.failed ? 1 : 0;
+}
