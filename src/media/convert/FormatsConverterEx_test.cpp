@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "TestEnvironment.h"
+#include "base/fsutil/Paths.h"
 #include "media/convert/ConvertTestItems.h"
 #include "platform/media/core/ClassRegistry.h"
 #include "platform/media/writer/JobList.h"
+
+#include <stdexcept>
 
 namespace qc {
 namespace {
@@ -334,7 +337,10 @@ public:
         MEDIA_ANSWER(media::IMediaWriter);
         return Object::Query(iid);
     }
-    media::Result SetContainer(std::int32_t) override { return S_OK; }
+    inline static bool refuseContainer = false;
+    media::Result SetContainer(std::int32_t) override {
+        return refuseContainer ? HRESULT(0x80070032u) : S_OK;
+    }
     media::Result SetProfile(Object*) override { return S_OK; }
     media::Result SetExtra(Object*) override { return S_OK; }
     media::Result SetTags(Object*) override { return S_OK; }
@@ -359,17 +365,98 @@ private:
     int m_frames = 0;
 };
 
-TEST_F(ConverterTest, FullDiskWhileWritingReportsCodeSeven) {
+TEST_F(ConverterTest, WriterFailuresReportSevenWhileWritingAndThreeWhenSettingUp) {
     auto writers = media::FindClass(media::CLSID_MediaFile);
     media::RegisterClass(media::CLSID_MediaFile, [] {
         return Ref<media::Object>::Adopt(static_cast<media::IMediaWriter*>(new CFullDiskWriter()));
     });
-    auto item = VideoItem(10);
-    Convert(item.Get());
-    media::RegisterClass(media::CLSID_MediaFile, writers);
-    ASSERT_EQ(owner.errors.size(), 1u);
-    EXPECT_EQ(owner.errors[0], std::make_pair(std::int32_t(kErrorWrite), HRESULT(0x80070070u)));
+    auto full = VideoItem(10);
+    Convert(full.Get());
     EXPECT_EQ(owner.calls.back(), "QueryCancelItem");
+    CFullDiskWriter::refuseContainer = true;
+    auto refused = VideoItem(10);
+    Convert(refused.Get());
+    CFullDiskWriter::refuseContainer = false;
+    media::RegisterClass(media::CLSID_MediaFile, writers);
+    EXPECT_EQ(owner.errors,
+              (std::vector<std::pair<std::int32_t, HRESULT>>{{kErrorWrite, HRESULT(0x80070070u)},
+                                                             {kErrorSetup, HRESULT(0x80070032u)}}));
+    EXPECT_EQ(refused->framesRead, 0);
+}
+
+TEST_F(ConverterTest, ExceptionEndsTheRunWithCodeTwo) {
+    struct CThrowingOwner : CRecordingOwner {
+        HRESULT QueryCancel(StopFlag&) override { throw std::runtime_error("owner failed"); }
+    } thrower;
+    thrower.folder = out;
+    driver.m_pOwner = &thrower;
+    auto item = VideoItem(5);
+    EXPECT_EQ(Convert(item.Get()), 0);
+    EXPECT_EQ(thrower.errors,
+              (std::vector<std::pair<std::int32_t, HRESULT>>{{kErrorException, HRESULT(-1)}}));
+    std::int32_t id = 0;
+    driver.GetCurrentItemId(&id);
+    EXPECT_EQ(id, -1);
+    Ref<media::Object> writer;
+    driver.GetWriter(writer);
+    EXPECT_FALSE(writer);
+}
+
+TEST_F(ConverterTest, TwoPassStatisticsLiveThroughTheItemOnly) {
+    auto item = VideoItem(25);
+    auto video = Ffv1Video();
+    video.codecId = media::FindCodecByName("h264")->id;
+    video.encoderMode = media::kEncoderModeTargetSize;
+    video.targetSizeKiB = 20;
+    item->bag = media::CreateStreamInfo(&video, nullptr);
+    owner.extension = ".mp4";
+    std::vector<std::pair<bool, bool>> seen; // statistics file and its .mbtree, per open
+    std::vector<std::optional<std::string>> names;
+    auto check = [&] {
+        std::string stats = driver.StatisticsFileName(0);
+        seen.emplace_back(std::filesystem::exists(stats),
+                          std::filesystem::exists(stats + ".mbtree"));
+        names.emplace_back();
+        driver.GetCurrentOutputFileName(names.back());
+    };
+    owner.onBeforeClose = check;
+    Convert(item.Get());
+    EXPECT_TRUE(owner.errors.empty());
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0], std::make_pair(false, false)); // pass 0 writes them as it closes
+    EXPECT_EQ(seen[1], std::make_pair(true, true));
+    EXPECT_EQ(names[1], (out / "out0.mp4").string()); // pass 1 rewrites the file pass 0 named
+    EXPECT_EQ(owner.files.size(), 1u);
+    check();
+    EXPECT_EQ(seen[2], std::make_pair(false, false));
+}
+
+TEST_F(ConverterTest, MotionFileOutlivesItsItemUntilTheRunEnds) {
+    std::string data = driver.GetUserDataFolder();
+    auto motionFiles = [&] {
+        std::vector<std::string> names;
+        fsutil::FindFileNamesByMask(data, "vid_stab_*.stat", names);
+        return names.size();
+    };
+    auto job = media::Query<media::IJobList>(media::CreateJobList());
+    std::vector<Ref<CFakeItem>> items;
+    for (int i = 0; i < 2; ++i) {
+        auto item = VideoItem(10);
+        item->width = 128;
+        item->height = 96;
+        auto video = Ffv1Video(128, 96);
+        item->bag = media::CreateStreamInfo(&video, nullptr);
+        job->AddItem(static_cast<media::ISequence*>(item.Get()), nullptr);
+        items.push_back(item);
+    }
+    driver.m_bStabilize = 1;
+    std::vector<std::size_t> atQueryCancel;
+    owner.onBeforeClose = [&] { atQueryCancel.push_back(motionFiles()); };
+    driver.Convert(job.Get());
+    EXPECT_TRUE(owner.errors.empty());
+    EXPECT_EQ(atQueryCancel, (std::vector<std::size_t>{1, 2}));
+    EXPECT_EQ(motionFiles(), 0u);
+    EXPECT_EQ(items[1]->framesRead, 20); // analysis and pass
 }
 
 TEST_F(ConverterTest, VideoOnlySourceGetsFillerAudioInStepWithTheVideo) {
