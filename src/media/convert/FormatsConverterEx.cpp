@@ -375,7 +375,7 @@ void CFormatsConverterEx::RunItem(Run& run, std::int32_t, std::int32_t) {
         m_pOwner->QueryCancelItem(value, m_Stop);
     m_CurrentItemId = -1;
     if (m_Writer && m_Writer->IsOpen())
-        FinishFile(run);
+        FinishFile();
 
     DeleteStatisticsFiles(m_ItemOutputs);
     m_ItemOutputs = 0;
@@ -387,7 +387,7 @@ void CFormatsConverterEx::RunItem(Run& run, std::int32_t, std::int32_t) {
     run.source.Reset();
 }
 
-void CFormatsConverterEx::FinishFile(Run&) {
+HRESULT CFormatsConverterEx::CloseOutput() {
     CloseWatch();
     if (m_pOwner)
         m_pOwner->OnBeforeCloseOutput(m_Stop);
@@ -395,6 +395,11 @@ void CFormatsConverterEx::FinishFile(Run&) {
         Guarded([&] { return m_Writer->Command(media::kFileCommandClose, nullptr, nullptr); });
     if (m_pOwner)
         m_pOwner->OnOutputClosed(m_Stop);
+    return r;
+}
+
+void CFormatsConverterEx::FinishFile() {
+    HRESULT r = CloseOutput();
     if (FAILED(r))
         Error(kErrorClose, r);
 }
@@ -427,7 +432,7 @@ CFormatsConverterEx::Flow CFormatsConverterEx::RunPass(Run& run, std::int32_t k)
     double position = WrittenDuration();
     run.done = run.doneBeforeFile + position;
     if (m_Writer && m_Writer->IsOpen())
-        FinishFile(run);
+        FinishFile();
     if (!Stopped() && m_pOwner) {
         std::int32_t request = 0;
         m_pOwner->OnProgress(position, run.done, run.duration, run.total, 0, 0, request, m_Stop);
@@ -438,13 +443,7 @@ CFormatsConverterEx::Flow CFormatsConverterEx::RunPass(Run& run, std::int32_t k)
 CFormatsConverterEx::Flow CFormatsConverterEx::OpenNextFile(Run& run, Pass& pass) {
     if (m_Writer && m_Writer->IsOpen()) {
         run.done += WrittenDuration();
-        CloseWatch();
-        if (m_pOwner)
-            m_pOwner->OnBeforeCloseOutput(m_Stop);
-        HRESULT r =
-            Guarded([&] { return m_Writer->Command(media::kFileCommandClose, nullptr, nullptr); });
-        if (m_pOwner)
-            m_pOwner->OnOutputClosed(m_Stop);
+        HRESULT r = CloseOutput();
         if (Stopped())
             return Flow::EndRun;
         if (FAILED(r)) {
@@ -573,11 +572,8 @@ CFormatsConverterEx::Flow CFormatsConverterEx::OpenNextFile(Run& run, Pass& pass
             run.sourceVideoPos = 0;
         }
         if (run.copyAudio) {
-            media::AudioFormatInfo pcm;
-            pcm.channels = m_AudioFormat.channels;
-            pcm.sampleRate = std::int32_t(m_AudioFormat.samplesPerSec);
-            pcm.bitsPerSample = 16;
-            run.source->SetAudioOutputFormat(pcm);
+            // The source delivers the PCM the encoder is fed (the audio-format object's).
+            run.source->SetAudioOutputFormat(m_AudioFormatObj->GetInfo());
             run.source->SeekAudio(0.0);
             run.sourceAudioPos = 0;
         }

@@ -126,7 +126,10 @@ private:
     Flow OpenNextFile(Run& run, Pass& pass);
     Flow Step(Run& run, Pass& pass);
     Flow GuardFreeSpace(Run& run);
-    void FinishFile(Run& run);
+    // Finalises the open file between the owner's two close calls; the writer's result.
+    HRESULT CloseOutput();
+    // The same, reporting a failure (code 5).
+    void FinishFile();
     void EndRun(Run& run);
     // The stabiliser's analysis of the item; false when the item is skipped.
     bool Analyse(Run& run);
