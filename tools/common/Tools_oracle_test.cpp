@@ -13,7 +13,8 @@ std::string Tool(const std::string& name) {
     return (qc::test::BinaryDir() / "tools" / name / name).string();
 }
 
-const char* const kTools[] = {"qcutil", "qcscene", "qcstore", "qcsettings", "qccompose", "qcmedia"};
+const char* const kTools[] = {"qcutil",    "qcscene", "qcstore",  "qcsettings",
+                              "qccompose", "qcmedia", "qcconvert"};
 
 TEST(ToolsOracle, EveryToolAnswersHelp) {
     for (const char* tool : kTools) {
@@ -58,6 +59,9 @@ TEST(ToolsOracle, BadArgumentsAreRefused) {
         {"qcstore", "dump"},
         {"qcmedia", "--bogus", "x.mp4"},
         {"qcmedia"},
+        {"qcconvert", "--profile", "p.xml", "--split-ms", "0", "in.mkv", "out.mkv"},
+        {"qcconvert", "--profile", "p.xml", "--marker", "5:cut", "in.mkv", "out.mkv"},
+        {"qcconvert", "in.mkv", "out.mkv"},
     };
     for (auto args : cases) {
         const std::string what = args[0] + " " + (args.size() > 1 ? args[1] : "");
