@@ -129,6 +129,11 @@ bool FileExistsWithSize(const std::string& path, std::uint64_t* size) {
     return true;
 }
 
+std::uint64_t GetFileSizeByPath(const std::string& path) {
+    std::uint64_t size = 0;
+    return FileExistsWithSize(path, &size) ? size : 0;
+}
+
 void SplitPath(std::string_view path, std::string* drive, std::string* folder, std::string* name,
                std::string* extension) {
     const std::string copy(path); // an output may be the input itself

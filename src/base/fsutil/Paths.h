@@ -38,6 +38,9 @@ bool GetDiskFreeBytesForPath(const std::string& path, std::uint64_t& freeBytes);
 
 // Whether a file (anything but a folder) exists; its size in bytes goes to *size when given.
 bool FileExistsWithSize(const std::string& path, std::uint64_t* size);
+// The size of a file in bytes; 0 when there is none (the same as an empty file: FileExistsWithSize
+// tells the two apart).
+std::uint64_t GetFileSizeByPath(const std::string& path);
 
 // Splits a path into drive ("C:" for a stored Windows path, else empty), folder (with its trailing
 // separator), name and extension (with its point). Any output may be null. Outputs are cleared

@@ -109,6 +109,12 @@ TEST(Paths, FileExistsWithSizeAndDiskFree) {
     EXPECT_TRUE(FileExistsWithSize(file.string(), nullptr));
     EXPECT_FALSE(FileExistsWithSize(qc::test::TestRoot().string(), &size)); // a folder
     EXPECT_FALSE(FileExistsWithSize((qc::test::TestRoot() / "none").string(), &size));
+    fs::path empty = qc::test::TestRoot() / "empty.bin";
+    qc::test::WriteFileBytes(empty, "");
+    EXPECT_EQ(GetFileSizeByPath(file.string()), 1234u);
+    EXPECT_EQ(GetFileSizeByPath(empty.string()), 0u);
+    EXPECT_EQ(GetFileSizeByPath((qc::test::TestRoot() / "none").string()), 0u);
+    EXPECT_TRUE(FileExistsWithSize(empty.string(), nullptr));
 
     std::uint64_t freeBytes = 0;
     EXPECT_TRUE(GetDiskFreeBytes(0, freeBytes));

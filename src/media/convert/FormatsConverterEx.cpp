@@ -621,7 +621,7 @@ CFormatsConverterEx::Flow CFormatsConverterEx::Step(Run& run, Pass& pass) {
         if (m_WatchFd >= 0 && ::fstat(m_WatchFd, &st) == 0)
             size = std::uint64_t(st.st_size);
         else if (m_WatchFd < 0)
-            fsutil::FileExistsWithSize(m_CurrentOutput->name, &size);
+            size = fsutil::GetFileSizeByPath(m_CurrentOutput->name);
         double position = 0;
         if (run.hasVideo)
             m_Writer->GetVideoPosition(&position);
