@@ -631,6 +631,10 @@ CFormatsConverterEx::Flow CFormatsConverterEx::Step(Run& run, Pass& pass) {
               (m_bEstimatedDuration && position + kLimitLead > m_EstimatedDurationLimit) ||
               (m_bDurationLimit && position + kLimitLead > m_DurationLimit);
     }
+    // A file that holds nothing yet is not split: with the size margin above the limit every
+    // step would open another empty file, without end.
+    if (due && WrittenDuration() <= kMarkerEpsilon)
+        due = false;
     if (due && run.lastOfMany) {
         double position = run.hasVideo ? run.sourceVideoPos : run.sourceAudioPos;
         due = run.duration - position >= kLastItemRemainder;

@@ -183,6 +183,17 @@ TEST_F(ConverterTest, DurationLimitSplitsWhenPositionPlusLeadPassesTheLimit) {
     EXPECT_EQ(durations, (std::vector<double>{760, 760, 760, 760, 760, 200}));
 }
 
+TEST_F(ConverterTest, SizeLimitBelowTheMarginStillWritesAFramePerFile) {
+    auto item = VideoItem(5);
+    item->options = media::kDestinationSplitBySize;
+    item->sizeKiB = 1; // the 1 MiB margin alone passes it
+    Convert(item.Get());
+    // One frame per file; the split due after the last frame still opens a file in a
+    // single-item job.
+    EXPECT_EQ(owner.files.size(), 6u);
+    EXPECT_EQ(item->framesRead, 5);
+}
+
 TEST_F(ConverterTest, LimitSplitNearTheEndOfTheLastOfSeveralItemsOpensNoFile) {
     // 3 frames: the limit comes due with 40 ms of the source left.
     auto first = VideoItem(3);
