@@ -113,7 +113,8 @@ public:
     virtual std::int64_t ReleaseCachedData() { return 0; }
     virtual std::string GetFileExtension(int format) const;
     virtual std::optional<std::pair<int, int>> GetWorkArea() const { return std::nullopt; }
-    virtual void SetWorkArea(const std::optional<std::pair<int, int>>& /*area*/) {}
+    // Takes the area (or clears it when empty); the argument is left empty.
+    virtual void SetWorkArea(std::optional<std::pair<int, int>>&& area) { area.reset(); }
     virtual std::shared_ptr<qc::library::IResourceIconStore> GetImageManager() const;
     virtual void AddUse() { ++m_nUsageCount; }
     // A record kept as it was stored because its kind cannot be made (see CResourcePlaceholder).
@@ -241,6 +242,11 @@ public:
 
     // The open file that keeps a file-based medium in use (-1: none).
     int GetFileHandle() const { return m_hFile; }
+    // Takes over an open file as the held one (the earlier one is closed).
+    void AdoptFileHandle(int fd) {
+        CloseFileHandle();
+        m_hFile = fd;
+    }
     void CloseFileHandle();
 
 protected:

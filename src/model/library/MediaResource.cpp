@@ -1,0 +1,130 @@
+#include "model/library/MediaResource.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <atomic>
+
+#include "base/fsutil/Paths.h"
+#include "base/streams/StreamHelper.h"
+#include "model/library/FileCache.h"
+#include "model/library/ResourceAudio.h"
+#include "model/library/ResourceLibrary.h"
+#include "model/library/ResourceVideo.h"
+#include "storage/keyed/Properties.h"
+
+namespace qc::library {
+
+namespace {
+
+class CDefaultProfileManager final : public IFileDescProfileManager {
+public:
+    std::uint64_t GetDefaultColorSpace() const override {
+        return std::uint64_t(std::int64_t(std::int32_t(kDefaultDecodeColorSpace)));
+    }
+};
+
+CDefaultProfileManager g_DefaultEngine;
+std::atomic<IFileDescProfileManager*> g_Engine{nullptr};
+
+} // namespace
+
+IFileDescProfileManager* GetConverterEngine() {
+    IFileDescProfileManager* engine = g_Engine.load();
+    return engine ? engine : &g_DefaultEngine;
+}
+
+void SetConverterEngine(IFileDescProfileManager* engine) {
+    g_Engine.store(engine);
+}
+
+FileDescRef CreateResourceFileDesc() {
+    CFileDesc* raw = nullptr;
+    CreateFileDesc(&raw, GetConverterEngine());
+    FileDescRef desc = FileDescRef::Adopt(raw);
+    if (!desc || !desc->m_pMediaFile)
+        return {};
+    return desc;
+}
+
+void CompleteMediaInfo(TMediaInfo& block, int& stage, const CFileDesc& file) {
+    const TMediaInfo& info = file.m_MediaInfo;
+    if (stage < 1 || block.VideoStreams.size() != info.VideoStreams.size() ||
+        block.AudioStreams.size() != info.AudioStreams.size()) {
+        block = info;
+        block.ReleaseStreamObjects();
+        stage = 2;
+    }
+    if (stage < 2) {
+        const std::size_t count = std::min(block.VideoStreams.size(), info.VideoStreams.size());
+        for (std::size_t i = 0; i < count; ++i) {
+            TVideoStreamInfo& to = block.VideoStreams[i];
+            const TVideoStreamInfo& from = info.VideoStreams[i];
+            to.ColorPrimaries = from.ColorPrimaries;
+            to.TransferCharacteristic = from.TransferCharacteristic;
+            to.ColorSpace = from.ColorSpace;
+            to.ColorRange = from.ColorRange;
+            to.ChromaSampleLocation = from.ChromaSampleLocation;
+        }
+        block.ContentFlags |= info.ContentFlags;
+        stage = 2;
+    }
+    if (stage < 3) {
+        if (block.Chapters.empty())
+            block.Chapters = info.Chapters;
+        stage = 3;
+    }
+}
+
+bool HoldMediaFile(CResourceObject& resource, const std::string& path) {
+    resource.ResetFileData();
+    resource.m_strCachedFile = path;
+    resource.m_strSourceFile = path;
+    resource.m_MediaStream.reset();
+    resource.CloseFileHandle();
+    qc::fsutil::CFileHandle file;
+    std::uint64_t size = 0;
+    if (!qc::fsutil::OpenRegularFile(path, kMediaFileCap, file, &size))
+        return false;
+    resource.AdoptFileHandle(file.Release());
+    resource.m_nMediaSize = std::int64_t(size);
+    resource.UpdateVolumeNumber();
+    std::string name, ext;
+    qc::fsutil::SplitPath(path, nullptr, nullptr, &name, &ext);
+    resource.m_strFileName = name + ext;
+    return true;
+}
+
+bool TakeMediaStream(CResourceObject& resource, IStream* stream, const std::string& name) {
+    resource.ResetFileData();
+    if (stream) {
+        resource.m_nMediaSize = std::int64_t(GetStreamSize(stream));
+        STATSTG stat;
+        if (stream->Stat(&stat, 0) >= 0 && !stat.name.empty())
+            resource.m_strSourceFile = name;
+    }
+    resource.m_strCachedFile = name;
+    if (!stream || CloneStreamToMemory(stream, &resource.m_MediaStream) < 0)
+        return false;
+    resource.UpdateVolumeNumber();
+    resource.m_strFileName = name;
+    return true;
+}
+
+WorkArea ReadWorkArea(CPropertiesReader& section) {
+    std::vector<std::int32_t> values;
+    if (section.ReadIntArray("WorkArea", &values) && values.size() == 2)
+        return std::make_pair(int(values[0]), int(values[1]));
+    return std::nullopt;
+}
+
+void RegisterMediaResourceKinds() {
+    RegisterResourceKind(kResourceAudio, [](const std::shared_ptr<CResourceLibrary>& library) {
+        return ResourceObjectRef::Adopt(new CResourceAudio(library));
+    });
+    RegisterResourceKind(kResourceVideo, [](const std::shared_ptr<CResourceLibrary>& library) {
+        return ResourceObjectRef::Adopt(new CResourceVideo(library));
+    });
+}
+
+} // namespace qc::library

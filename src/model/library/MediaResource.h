@@ -1,0 +1,70 @@
+#pragma once
+// What the video and the audio resources share: the media-file wrapper they open the file through,
+// the staged completion of the stored media information block, the held file of a load, and the
+// work area of the stored record.
+
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "model/filedesc/FileDesc.h"
+#include "model/library/ResourceObject.h"
+#include "platform/win/RefCounted.h"
+
+class CPropertiesReader;
+
+namespace qc::library {
+
+using FileDescRef = qc::TRef<CFileDesc>;
+using WorkArea = std::optional<std::pair<int, int>>;
+
+// The profile manager the wrappers of the resources are made with: the program's converter
+// engine installs its own; until then the default decode colour space serves.
+IFileDescProfileManager* GetConverterEngine();
+void SetConverterEngine(IFileDescProfileManager* engine);
+
+// The media information block as a kind's media description.
+struct MediaInfoHolder : CResourceMediaInfo {
+    TMediaInfo Info;
+    // A copy of another holder's block without media-layer objects; other descriptions are left.
+    void Assign(const CResourceMediaInfo& other) {
+        if (const auto* holder = dynamic_cast<const MediaInfoHolder*>(&other)) {
+            Info = holder->Info;
+            Info.ReleaseStreamObjects();
+        }
+    }
+};
+
+// A new wrapper on the converter engine; empty when it has no media-file object.
+FileDescRef CreateResourceFileDesc();
+
+// Completes the block from the opened file's: stage 1 copies the file's block when the stage is 0
+// or the stream counts differ, stage 2 takes the colour values and content flags, stage 3 the
+// chapters when the block has none. The stage ends at 3.
+void CompleteMediaInfo(TMediaInfo& block, int& stage, const CFileDesc& file);
+
+// The start of a load from a file: resets the resource, names it by the path, holds the file open
+// for reading and takes its size and volume. False when the file cannot be held.
+bool HoldMediaFile(CResourceObject& resource, const std::string& path);
+// The start of a load from a stream: the resource's medium becomes a memory copy of the stream,
+// named by the name. False when the copy fails.
+bool TakeMediaStream(CResourceObject& resource, IStream* stream, const std::string& name);
+
+// "WorkArea": exactly two 32-bit integers, else none.
+WorkArea ReadWorkArea(CPropertiesReader& section);
+template <class Writer> bool WriteWorkArea(Writer& section, const WorkArea& area) {
+    if (!area)
+        return true;
+    const std::int32_t values[2] = {area->first, area->second};
+    return section.WriteIntArray("WorkArea", values, 2);
+}
+// Takes the area when it holds one, clears the target otherwise; the argument is emptied.
+inline void MoveWorkArea(WorkArea& target, WorkArea& area) {
+    target = area;
+    area.reset();
+}
+
+// Registers the video and the audio kinds with the library.
+void RegisterMediaResourceKinds();
+
+} // namespace qc::library

@@ -1,0 +1,105 @@
+#pragma once
+// The video resource: one video file that timeline objects use, with what the editor needs to know
+// of it without opening it again (frame size and aspect, transparency, duration, frame rate, codecs
+// and bitrates, the audio format, the file's media information block), its thumbnail, the link to
+// its proxy file, the timeline thumbnail cache and an optional work area. Its record adds the
+// section {AB93AC73-12EC-49F2-A3E2-E6C58597A7A8}, the media information block and the proxy link.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "model/library/MediaResource.h"
+#include "pixel/image/BufferedImage.h"
+
+// One small frame of the timeline thumbnail strip; the caching threads fill the strip.
+struct CTimelineThumbnail {
+    double Time = 0; // milliseconds
+    CBufferedImage Image;
+};
+
+class CResourceVideo : public CResourceObject {
+public:
+    explicit CResourceVideo(const std::shared_ptr<CResourceLibrary>& library);
+    ~CResourceVideo() override;
+
+    bool OpenObject(CStorageReader& storage,
+                    const qc::library::ResourceLoadOptions& options) override;
+    bool SaveObject(CStorageWriter& storage,
+                    const qc::library::ResourceSaveOptions& options) override;
+    ResourceObjectRef CreateCopy() const override;
+    void CopyFrom(const CResourceObject& other) override;
+    const CResourceMediaInfo& GetMediaInfo() const override { return m_MediaInfoHolder; }
+    void SetMediaInfo(const CResourceMediaInfo& info) override;
+    bool HasMediaInfo() const override { return m_nMediaInfoExist != 0; }
+    double GetDuration() const override { return m_dSrcDuration; }
+    std::optional<std::pair<int, int>> GetWorkArea() const override { return m_WorkArea; }
+    void SetWorkArea(std::optional<std::pair<int, int>>&& area) override;
+    void ClearTimelineThumbnails(bool releaseFrames, bool dropRequests) override;
+
+    bool LoadFromFile(const std::string& path) override { return LoadFromFile(path, true); }
+    bool LoadFromFile(const std::string& path, bool readThumbnail);
+    bool LoadFromStream(IStream* stream, const std::string& name) override;
+    bool AssignStream(bool close, bool readThumbnail);
+
+    qc::library::FileDescRef GetFileDesc() const { return m_FileDesc; }
+    void ReleaseFileDesc() { m_FileDesc = {}; }
+
+    const TMediaInfo& GetMediaInfoBlock() const { return m_MediaInfoHolder.Info; }
+    int GetMediaInfoVersion() const { return m_nMediaInfoExist; }
+
+    double GetSrcFramerate() const { return m_dSrcFramerate; }
+    const std::string& GetSrcVideoCodec() const { return m_strSrcVideoCodec; }
+    std::int64_t GetSrcVideoBitrate() const { return m_nSrcVideoBitrate; }
+    const std::string& GetSrcAudioCodec() const { return m_strSrcAudioCodec; }
+    int GetSrcAudioFrequency() const { return m_nSrcAudioFrequency; }
+    int GetSrcAudioChannels() const { return m_nSrcAudioChannels; }
+    std::uint64_t GetSrcAudioChannelMask() const { return m_nSrcAudioChannelMask; }
+    std::int64_t GetSrcAudioBitrate() const { return m_nSrcAudioBitrate; }
+    int GetImageHasTransparent() const { return m_bHasTransparent; }
+    int GetUseDisplayMatrix() const { return m_bUseDisplayMatrix; }
+    void SetUseDisplayMatrix(int use) { m_bUseDisplayMatrix = use; }
+    std::vector<CTimelineThumbnail>& GetTimelineThumbnails() { return m_TimelineThumbnails; }
+    std::string GetAngle() const { return m_MediaInfoHolder.Info.Angle; }
+    std::string GetCameraName() const;
+    std::string GetTimeCode() const;
+    bool IsHDRStream(int videoStream) const;
+
+    // The link to the proxy file: section {17CF54CF-C51E-4689-AD96-C901EBFBB0FA}, "ProxyFile" and
+    // "ProxyMD5Hash". Saving writes nothing, and succeeds, when the path is empty or the file gone.
+    void LoadProxyLink(CStorageReader& storage);
+    bool SaveProxyLink(CStorageWriter& storage) const;
+    const std::string& GetProxyFile() const { return m_strProxyFile; }
+    const std::string& GetProxyMD5() const { return m_strProxyMD5; }
+    void SetProxyLink(const std::string& path, const std::string& md5) {
+        m_strProxyFile = path;
+        m_strProxyMD5 = md5;
+    }
+
+    int m_nImageSizeCX = 0;
+    int m_nImageSizeCY = 0;
+    int m_nImageAspectCX = 0;
+    int m_nImageAspectCY = 0;
+
+private:
+    bool ReadThumbnail();
+
+    qc::library::FileDescRef m_FileDesc;
+    int m_nMediaInfoExist = 0;
+    qc::library::MediaInfoHolder m_MediaInfoHolder;
+    std::string m_strProxyFile;
+    std::string m_strProxyMD5;
+    std::vector<CTimelineThumbnail> m_TimelineThumbnails;
+    int m_bHasTransparent = 0;
+    int m_bUseDisplayMatrix = 1;
+    double m_dSrcDuration = 0;
+    double m_dSrcFramerate = 30.0;
+    std::string m_strSrcVideoCodec;
+    std::int64_t m_nSrcVideoBitrate = 0;
+    std::string m_strSrcAudioCodec;
+    int m_nSrcAudioFrequency = 0;
+    int m_nSrcAudioChannels = 0;
+    std::uint64_t m_nSrcAudioChannelMask = 0;
+    std::int64_t m_nSrcAudioBitrate = 0;
+    std::optional<std::pair<int, int>> m_WorkArea;
+};
