@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <atomic>
 
+#include "base/digest/Hashes.h"
 #include "base/fsutil/Paths.h"
 #include "base/streams/StreamHelper.h"
 #include "model/library/FileCache.h"
 #include "model/library/ResourceAudio.h"
 #include "model/library/ResourceLibrary.h"
 #include "model/library/ResourceVideo.h"
+#include "platform/win/Log.h"
 #include "storage/keyed/Properties.h"
 
 namespace qc::library {
@@ -45,6 +47,51 @@ FileDescRef CreateResourceFileDesc() {
     if (!desc || !desc->m_pMediaFile)
         return {};
     return desc;
+}
+
+FileDescRef OpenResourceFile(CResourceObject& resource, const char* kind, bool close,
+                             media::Object* document, DWORD flags) {
+    if (resource.m_strMD5.empty())
+        resource.m_strMD5 = qc::hashes::GetFileMD5(resource.m_strCachedFile, true);
+    QC_LOG_INFO("ObjectCachedFile: %s", resource.m_strCachedFile.c_str());
+    QC_LOG_INFO("MD5Hash=%s", resource.m_strMD5.c_str());
+    QC_LOG_INFO("Assign %s stream (bClose=%i): start", kind, close ? 1 : 0);
+    FileDescRef desc = CreateResourceFileDesc();
+    if (!desc)
+        return {};
+    const LONG opened =
+        desc->OpenFile(document, resource.m_strCachedFile, resource.m_strMD5, flags);
+    if (opened < 0) {
+        QC_LOG_WARNING("File opening error: 0x%.8X", unsigned(opened));
+        return {};
+    }
+    return desc;
+}
+
+void SourceAudioFacts::Take(const TAudioStreamInfo& record) {
+    Codec = record.CodecName;
+    Frequency = record.SampleRate;
+    Channels = record.Channels;
+    ChannelMask = record.ChannelMask;
+    Bitrate = record.Bitrate;
+}
+
+void SourceAudioFacts::Read(CPropertiesReader& section) {
+    section.ReadString("SrcAudioCodec", &Codec);
+    section.ReadInt("SrcAudioFrequency", &Frequency);
+    section.ReadInt("SrcAudioChannels", &Channels);
+    std::int64_t mask = 0;
+    if (section.ReadInt64("SrcAudioChannelMask", &mask))
+        ChannelMask = std::uint64_t(mask);
+    section.ReadInt64("SrcAudioBitrate", &Bitrate);
+}
+
+void SourceAudioFacts::Write(CPropertiesWriter& section) const {
+    section.UpdateResult(section.WriteString("SrcAudioCodec", Codec));
+    section.UpdateResult(section.WriteInt("SrcAudioFrequency", Frequency));
+    section.UpdateResult(section.WriteInt("SrcAudioChannels", Channels));
+    section.UpdateResult(section.WriteUInt64("SrcAudioChannelMask", ChannelMask));
+    section.UpdateResult(section.WriteInt64("SrcAudioBitrate", Bitrate));
 }
 
 void CompleteMediaInfo(TMediaInfo& block, int& stage, const CFileDesc& file) {

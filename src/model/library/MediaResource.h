@@ -12,6 +12,8 @@
 #include "platform/win/RefCounted.h"
 
 class CPropertiesReader;
+struct secuence_write_t;
+template <class Tag> class CPropertiesWriter_T;
 
 namespace qc::library {
 
@@ -37,6 +39,24 @@ struct MediaInfoHolder : CResourceMediaInfo {
 
 // A new wrapper on the converter engine; empty when it has no media-file object.
 FileDescRef CreateResourceFileDesc();
+
+// Opens the resource's cached file through a new wrapper (the MD5 is taken first when empty); the
+// kind names the resource in the log. Empty when the wrapper cannot be made or the open fails.
+FileDescRef OpenResourceFile(CResourceObject& resource, const char* kind, bool close,
+                             media::Object* document, DWORD flags);
+
+// The source audio facts of a video or a sound, with their keys in the stored sections.
+struct SourceAudioFacts {
+    std::string Codec;
+    int Frequency = 0;
+    int Channels = 0;
+    std::uint64_t ChannelMask = 0;
+    std::int64_t Bitrate = 0;
+
+    void Take(const TAudioStreamInfo& record);
+    void Read(CPropertiesReader& section);
+    void Write(CPropertiesWriter_T<secuence_write_t>& section) const;
+};
 
 // Completes the block from the opened file's: stage 1 copies the file's block when the stage is 0
 // or the stream counts differ, stage 2 takes the colour values and content flags, stage 3 the

@@ -64,6 +64,15 @@ protected:
         CResourceLibrary::Create(nullptr, &project, nullptr);
 };
 
+// 3 s of a 440 Hz tone, 48 kHz stereo, made by sox; empty on failure.
+std::string MakeWav() {
+    const std::string wav = (TestRoot() / "a.wav").string();
+    return RunCommand({"sox", "-n", "-r", "48000", "-c", "2", wav, "synth", "3", "sine", "440"})
+                       .exitCode == 0
+               ? wav
+               : std::string();
+}
+
 bool Logged(const CLogCapture& log, const std::string& start) {
     for (const std::string& line : log.Lines)
         if (line.find(start) != std::string::npos)
@@ -213,10 +222,8 @@ TEST_F(MediaResourceOracle, VideosTheResourceRefuses) {
 
 TEST_F(MediaResourceOracle, WorkAreaIsStoredOnlyWhenSetAndNeedsTwoValues) {
     QC_REQUIRE_TOOL("sox");
-    const std::string wav = (TestRoot() / "a.wav").string();
-    ASSERT_EQ(RunCommand({"sox", "-n", "-r", "48000", "-c", "2", wav, "synth", "3", "sine", "440"})
-                  .exitCode,
-              0);
+    const std::string wav = MakeWav();
+    ASSERT_FALSE(wav.empty());
     auto audio = NewAudio();
     ASSERT_TRUE(audio->LoadFromFile(wav));
     std::optional<std::pair<int, int>> area = std::pair{100, 900};
@@ -246,10 +253,8 @@ TEST_F(MediaResourceOracle, WorkAreaIsStoredOnlyWhenSetAndNeedsTwoValues) {
 
 TEST_F(MediaResourceOracle, SoundsFromSoundAndVideoFiles) {
     QC_REQUIRE_TOOL("sox");
-    const std::string wav = (TestRoot() / "a.wav").string();
-    ASSERT_EQ(RunCommand({"sox", "-n", "-r", "48000", "-c", "2", wav, "synth", "3", "sine", "440"})
-                  .exitCode,
-              0);
+    const std::string wav = MakeWav();
+    ASSERT_FALSE(wav.empty());
     auto audio = NewAudio();
     ASSERT_TRUE(audio->LoadFromFile(wav));
     EXPECT_DOUBLE_EQ(audio->GetDuration(), 3000);

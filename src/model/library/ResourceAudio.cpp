@@ -38,20 +38,9 @@ bool CResourceAudio::LoadFromStream(IStream* stream, const std::string& name) {
 }
 
 bool CResourceAudio::AssignStream(bool close) {
-    if (m_strMD5.empty())
-        m_strMD5 = qc::hashes::GetFileMD5(m_strCachedFile, true);
-    QC_LOG_INFO("ObjectCachedFile: %s", m_strCachedFile.c_str());
-    QC_LOG_INFO("MD5Hash=%s", m_strMD5.c_str());
-    QC_LOG_INFO("Assign audio stream (bClose=%i): start", close ? 1 : 0);
-    m_FileDesc = CreateResourceFileDesc();
+    m_FileDesc = OpenResourceFile(*this, "audio", close, nullptr, 0x01010000);
     if (!m_FileDesc)
         return false;
-    const LONG opened = m_FileDesc->OpenFile(nullptr, m_strCachedFile, m_strMD5, 0x01010000);
-    if (opened < 0) {
-        QC_LOG_WARNING("File opening error: 0x%.8X", unsigned(opened));
-        m_FileDesc = {};
-        return false;
-    }
     CFileDesc& file = *m_FileDesc;
     QC_LOG_INFO("audioTracksCount=%i", file.m_nAudioStreams);
     const auto& audios = file.m_MediaInfo.AudioStreams;
@@ -65,11 +54,7 @@ bool CResourceAudio::AssignStream(bool close) {
     if (record.Duration == 0)
         return false; // the wrapper stays for the caller to look at
     CompleteMediaInfo(m_MediaInfoHolder.Info, m_nMediaInfoExist, file);
-    m_strSrcAudioCodec = record.CodecName;
-    m_nSrcAudioFrequency = record.SampleRate;
-    m_nSrcAudioChannels = record.Channels;
-    m_nSrcAudioChannelMask = record.ChannelMask;
-    m_nSrcAudioBitrate = record.Bitrate;
+    m_Audio.Take(record);
     m_dSrcDuration = record.Duration;
     QC_LOG_INFO("SrcDuration=%f", m_dSrcDuration);
     if (close)
@@ -87,13 +72,7 @@ bool CResourceAudio::OpenObject(CStorageReader& storage, const ResourceLoadOptio
         section.ReadInt("ExtendedInfoExist", &extended);
         if (extended != 0) {
             section.ReadDouble("SrcDuration", &m_dSrcDuration);
-            section.ReadString("SrcAudioCodec", &m_strSrcAudioCodec);
-            section.ReadInt("SrcAudioFrequency", &m_nSrcAudioFrequency);
-            section.ReadInt("SrcAudioChannels", &m_nSrcAudioChannels);
-            std::int64_t mask = 0;
-            if (section.ReadInt64("SrcAudioChannelMask", &mask))
-                m_nSrcAudioChannelMask = std::uint64_t(mask);
-            section.ReadInt64("SrcAudioBitrate", &m_nSrcAudioBitrate);
+            m_Audio.Read(section);
             section.ReadIntDef("MediaInfoExist", &m_nMediaInfoExist, 0);
             m_WorkArea = ReadWorkArea(section);
             valid = m_dSrcDuration > 0;
@@ -115,11 +94,7 @@ bool CResourceAudio::SaveObject(CStorageWriter& storage, const ResourceSaveOptio
     if (!section.IsPropertiesFailed()) {
         section.UpdateResult(section.WriteInt("ExtendedInfoExist", 1));
         section.UpdateResult(section.WriteDouble("SrcDuration", m_dSrcDuration));
-        section.UpdateResult(section.WriteString("SrcAudioCodec", m_strSrcAudioCodec));
-        section.UpdateResult(section.WriteInt("SrcAudioFrequency", m_nSrcAudioFrequency));
-        section.UpdateResult(section.WriteInt("SrcAudioChannels", m_nSrcAudioChannels));
-        section.UpdateResult(section.WriteUInt64("SrcAudioChannelMask", m_nSrcAudioChannelMask));
-        section.UpdateResult(section.WriteInt64("SrcAudioBitrate", m_nSrcAudioBitrate));
+        m_Audio.Write(section);
         section.UpdateResult(section.WriteIntDef("MediaInfoExist", m_nMediaInfoExist, 0));
         section.UpdateResult(WriteWorkArea(section, m_WorkArea));
     }
@@ -140,11 +115,7 @@ void CResourceAudio::CopyFrom(const CResourceObject& other) {
         m_MediaInfoHolder.Assign(audio->m_MediaInfoHolder);
         m_nMediaInfoExist = audio->m_nMediaInfoExist;
         m_dSrcDuration = audio->m_dSrcDuration;
-        m_strSrcAudioCodec = audio->m_strSrcAudioCodec;
-        m_nSrcAudioFrequency = audio->m_nSrcAudioFrequency;
-        m_nSrcAudioChannels = audio->m_nSrcAudioChannels;
-        m_nSrcAudioChannelMask = audio->m_nSrcAudioChannelMask;
-        m_nSrcAudioBitrate = audio->m_nSrcAudioBitrate;
+        m_Audio = audio->m_Audio;
     }
     CResourceObject::CopyFrom(other);
 }

@@ -36,21 +36,17 @@ public:
 
     const TMediaInfo& GetMediaInfoBlock() const { return m_MediaInfoHolder.Info; }
     int GetMediaInfoVersion() const { return m_nMediaInfoExist; }
-    const std::string& GetSrcAudioCodec() const { return m_strSrcAudioCodec; }
-    int GetSrcAudioFrequency() const { return m_nSrcAudioFrequency; }
-    int GetSrcAudioChannels() const { return m_nSrcAudioChannels; }
-    std::uint64_t GetSrcAudioChannelMask() const { return m_nSrcAudioChannelMask; }
-    std::int64_t GetSrcAudioBitrate() const { return m_nSrcAudioBitrate; }
+    const std::string& GetSrcAudioCodec() const { return m_Audio.Codec; }
+    int GetSrcAudioFrequency() const { return m_Audio.Frequency; }
+    int GetSrcAudioChannels() const { return m_Audio.Channels; }
+    std::uint64_t GetSrcAudioChannelMask() const { return m_Audio.ChannelMask; }
+    std::int64_t GetSrcAudioBitrate() const { return m_Audio.Bitrate; }
 
 private:
     qc::library::FileDescRef m_FileDesc;
     qc::library::MediaInfoHolder m_MediaInfoHolder;
     int m_nMediaInfoExist = 0;
     double m_dSrcDuration = 0;
-    std::string m_strSrcAudioCodec;
-    int m_nSrcAudioFrequency = 0;
-    int m_nSrcAudioChannels = 0;
-    std::uint64_t m_nSrcAudioChannelMask = 0;
-    std::int64_t m_nSrcAudioBitrate = 0;
+    qc::library::SourceAudioFacts m_Audio;
     std::optional<std::pair<int, int>> m_WorkArea;
 };

@@ -77,26 +77,15 @@ bool CResourceVideo::LoadFromStream(IStream* stream, const std::string& name) {
 }
 
 bool CResourceVideo::AssignStream(bool close, bool readThumbnail) {
-    if (m_strMD5.empty())
-        m_strMD5 = qc::hashes::GetFileMD5(m_strCachedFile, true);
-    QC_LOG_INFO("ObjectCachedFile: %s", m_strCachedFile.c_str());
-    QC_LOG_INFO("MD5Hash=%s", m_strMD5.c_str());
-    QC_LOG_INFO("Assign video stream (bClose=%i): start", close ? 1 : 0);
-    m_FileDesc = CreateResourceFileDesc();
-    if (!m_FileDesc)
-        return false;
     auto request = media::CreatePropertyBag();
     request->PutInt("Operation", 0, 1);
     request->PutInt("OperationMode", 0, 1);
     request->PutString("FileName", 0, m_strCachedFile);
     if (m_bUseDisplayMatrix == 0)
         request->PutInt("ForceUseDisplayMatrix", 0, 0);
-    const LONG opened = m_FileDesc->OpenFile(request.Get(), m_strCachedFile, m_strMD5, 0x1000000);
-    if (opened < 0) {
-        QC_LOG_WARNING("File opening error: 0x%.8X", unsigned(opened));
-        m_FileDesc = {};
+    m_FileDesc = OpenResourceFile(*this, "video", close, request.Get(), 0x1000000);
+    if (!m_FileDesc)
         return false;
-    }
     CFileDesc& file = *m_FileDesc;
     QC_LOG_INFO("videoTracksCount=%i", file.m_nVideoStreams);
     const auto& videos = file.m_MediaInfo.VideoStreams;
@@ -115,11 +104,7 @@ bool CResourceVideo::AssignStream(bool close, bool readThumbnail) {
     const int audio = file.m_nCurrentAudioStream;
     if (file.m_nAudioStreams > 0 && audio >= 0 && std::size_t(audio) < audios.size()) {
         const TAudioStreamInfo& a = audios[std::size_t(audio)];
-        m_strSrcAudioCodec = a.CodecName;
-        m_nSrcAudioFrequency = a.SampleRate;
-        m_nSrcAudioChannels = a.Channels;
-        m_nSrcAudioChannelMask = a.ChannelMask;
-        m_nSrcAudioBitrate = a.Bitrate;
+        m_Audio.Take(a);
     }
     CompleteMediaInfo(m_MediaInfoHolder.Info, m_nMediaInfoExist, file);
 
@@ -207,13 +192,7 @@ bool CResourceVideo::OpenObject(CStorageReader& storage, const ResourceLoadOptio
             section.ReadDouble("SrcFramerate", &m_dSrcFramerate);
             section.ReadString("SrcVideoCodec", &m_strSrcVideoCodec);
             section.ReadInt64("SrcVideoBitrate", &m_nSrcVideoBitrate);
-            section.ReadString("SrcAudioCodec", &m_strSrcAudioCodec);
-            section.ReadInt("SrcAudioFrequency", &m_nSrcAudioFrequency);
-            section.ReadInt("SrcAudioChannels", &m_nSrcAudioChannels);
-            std::int64_t value = 0;
-            if (section.ReadInt64("SrcAudioChannelMask", &value))
-                m_nSrcAudioChannelMask = std::uint64_t(value);
-            section.ReadInt64("SrcAudioBitrate", &m_nSrcAudioBitrate);
+            m_Audio.Read(section);
             section.ReadIntDef("MediaInfoExist", &m_nMediaInfoExist, 0);
             m_WorkArea = ReadWorkArea(section);
             if (m_nImageAspectCX == 0 || m_nImageAspectCY == 0) {
@@ -252,11 +231,7 @@ bool CResourceVideo::SaveObject(CStorageWriter& storage, const ResourceSaveOptio
         section.UpdateResult(section.WriteDouble("SrcFramerate", m_dSrcFramerate));
         section.UpdateResult(section.WriteString("SrcVideoCodec", m_strSrcVideoCodec));
         section.UpdateResult(section.WriteInt64("SrcVideoBitrate", m_nSrcVideoBitrate));
-        section.UpdateResult(section.WriteString("SrcAudioCodec", m_strSrcAudioCodec));
-        section.UpdateResult(section.WriteInt("SrcAudioFrequency", m_nSrcAudioFrequency));
-        section.UpdateResult(section.WriteInt("SrcAudioChannels", m_nSrcAudioChannels));
-        section.UpdateResult(section.WriteUInt64("SrcAudioChannelMask", m_nSrcAudioChannelMask));
-        section.UpdateResult(section.WriteInt64("SrcAudioBitrate", m_nSrcAudioBitrate));
+        m_Audio.Write(section);
         section.UpdateResult(section.WriteIntDef("MediaInfoExist", m_nMediaInfoExist, 0));
         section.UpdateResult(WriteWorkArea(section, m_WorkArea));
     }
@@ -311,11 +286,7 @@ void CResourceVideo::CopyFrom(const CResourceObject& other) {
             m_dSrcFramerate = video->m_dSrcFramerate;
             m_strSrcVideoCodec = video->m_strSrcVideoCodec;
             m_nSrcVideoBitrate = video->m_nSrcVideoBitrate;
-            m_strSrcAudioCodec = video->m_strSrcAudioCodec;
-            m_nSrcAudioFrequency = video->m_nSrcAudioFrequency;
-            m_nSrcAudioChannels = video->m_nSrcAudioChannels;
-            m_nSrcAudioChannelMask = video->m_nSrcAudioChannelMask;
-            m_nSrcAudioBitrate = video->m_nSrcAudioBitrate;
+            m_Audio = video->m_Audio;
         }
     }
     CResourceObject::CopyFrom(other);

@@ -51,11 +51,11 @@ public:
     double GetSrcFramerate() const { return m_dSrcFramerate; }
     const std::string& GetSrcVideoCodec() const { return m_strSrcVideoCodec; }
     std::int64_t GetSrcVideoBitrate() const { return m_nSrcVideoBitrate; }
-    const std::string& GetSrcAudioCodec() const { return m_strSrcAudioCodec; }
-    int GetSrcAudioFrequency() const { return m_nSrcAudioFrequency; }
-    int GetSrcAudioChannels() const { return m_nSrcAudioChannels; }
-    std::uint64_t GetSrcAudioChannelMask() const { return m_nSrcAudioChannelMask; }
-    std::int64_t GetSrcAudioBitrate() const { return m_nSrcAudioBitrate; }
+    const std::string& GetSrcAudioCodec() const { return m_Audio.Codec; }
+    int GetSrcAudioFrequency() const { return m_Audio.Frequency; }
+    int GetSrcAudioChannels() const { return m_Audio.Channels; }
+    std::uint64_t GetSrcAudioChannelMask() const { return m_Audio.ChannelMask; }
+    std::int64_t GetSrcAudioBitrate() const { return m_Audio.Bitrate; }
     int GetImageHasTransparent() const { return m_bHasTransparent; }
     int GetUseDisplayMatrix() const { return m_bUseDisplayMatrix; }
     void SetUseDisplayMatrix(int use) { m_bUseDisplayMatrix = use; }
@@ -96,10 +96,6 @@ private:
     double m_dSrcFramerate = 30.0;
     std::string m_strSrcVideoCodec;
     std::int64_t m_nSrcVideoBitrate = 0;
-    std::string m_strSrcAudioCodec;
-    int m_nSrcAudioFrequency = 0;
-    int m_nSrcAudioChannels = 0;
-    std::uint64_t m_nSrcAudioChannelMask = 0;
-    std::int64_t m_nSrcAudioBitrate = 0;
+    qc::library::SourceAudioFacts m_Audio;
     std::optional<std::pair<int, int>> m_WorkArea;
 };
