@@ -277,6 +277,17 @@ TEST_F(MediaResourceOracle, SoundsFromSoundAndVideoFiles) {
         EXPECT_DOUBLE_EQ(reopened->GetDuration(), 3000);
     }
 
+    // A stream is copied into memory and read through the name it is given.
+    IStreamPtr stream;
+    ASSERT_GE(FileStream::Open(wav, false, &stream), 0);
+    auto streamed = NewAudio();
+    ASSERT_TRUE(streamed->LoadFromStream(stream.get(), wav));
+    EXPECT_EQ(streamed->m_strFileName, wav);
+    ASSERT_TRUE(streamed->m_MediaStream);
+    EXPECT_EQ(streamed->m_nMediaSize, std::int64_t(std::filesystem::file_size(wav)));
+    EXPECT_DOUBLE_EQ(streamed->GetDuration(), 3000);
+    EXPECT_FALSE(NewAudio()->LoadFromStream(nullptr, wav));
+
     const auto clip = MakeTaggedClip();
     auto fromVideo = NewAudio();
     ASSERT_TRUE(fromVideo->LoadFromFile(clip.string()));
