@@ -3,34 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include "GpmfTestData.h"
+
 namespace {
 
 using qc::formats::CGpmfWalk;
 using qc::formats::GpmfKey;
-
-// One element: key, type, structure size, repeat count and the values, padded to four bytes.
-std::string Element(const char* key, char type, int size, int repeat, std::string values) {
-    std::string e(key, 4);
-    e += type;
-    e += char(size);
-    e += char(repeat >> 8);
-    e += char(repeat & 0xFF);
-    values.resize((values.size() + 3) & ~std::size_t(3), '\0');
-    return e + values;
-}
-std::string Nest(const char* key, const std::string& body) {
-    std::string e = Element(key, 0, 1, int(body.size()), "");
-    return e + body;
-}
-std::string Int32(std::int32_t v) {
-    std::string b(4, '\0');
-    for (int i = 0; i < 4; ++i)
-        b[std::size_t(i)] = char(std::uint32_t(v) >> (24 - 8 * i));
-    return b;
-}
-std::string Int16(std::uint16_t v) {
-    return {char(v >> 8), char(v & 0xFF)};
-}
+using namespace qc::gpmftest;
 
 bool Walk(const std::string& buffer, CGpmfWalk& walk) {
     return walk.Init(reinterpret_cast<const std::uint8_t*>(buffer.data()), buffer.size());
