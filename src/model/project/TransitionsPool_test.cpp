@@ -316,5 +316,68 @@ TEST_F(TransitionsPoolTest, BadStoredPoolsFailTheOpen) {
     }
 }
 
+TEST_F(TransitionsPoolTest, ACacheInsideTheCacheIsLeftUnread) {
+    // The inner project carries a cache of its own, which the writer never produces.
+    const CRawPool::Writer inner = [](CPropertiesWriter& w, CStorageWriter& root) {
+        w.WriteInt("TransitionsPoolCountV2", 1);
+        w.WriteString("NodeUIDV2"
+                      "0",
+                      "Deeper");
+        (void)root.CreateStorage("TransitionsCache");
+    };
+    const CRawPool::Writer outer = [&](CPropertiesWriter& w, CStorageWriter& root) {
+        w.WriteInt("TransitionsPoolCountV2", 1);
+        w.WriteString("NodeUIDV2"
+                      "0",
+                      "Gone");
+        CStorageWriter cache = root.CreateStorage("TransitionsCache");
+        GetProjectServices().createTransitionsPool = [&](CProjectSettings*) {
+            return std::unique_ptr<ITransitionsPool>(new CRawPool(inner));
+        };
+        ProjectRef q = CProject::CreateNew(nullptr, false);
+        q->AddScene(MakeScene("Gone"));
+        ProjectSaveContext context;
+        context.withProjectData = true;
+        EXPECT_TRUE(q->CProjectSettings::SaveProject(cache, {}, context));
+    };
+    GetProjectServices().createTransitionsPool = [&](CProjectSettings*) {
+        return std::unique_ptr<ITransitionsPool>(new CRawPool(outer));
+    };
+    ProjectRef p = ProjectUsing({});
+    const std::string path = PathOf("nested.vproj");
+    ASSERT_TRUE(Save(*p, path));
+
+    InstallTransitionsPool(&services);
+    CLogCapture log;
+    bool ok = false;
+    ProjectRef back = Open(path, &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(log.Count("left unread"), 1);
+    ASSERT_EQ(Main(*back).links.size(), 1u);
+    EXPECT_EQ(Main(*back).links[0].name, "Gone");
+}
+
+TEST_F(TransitionsPoolTest, AnEmbeddedTransitionThatCannotBeReadFailsTheOpen) {
+    ProjectRef p = ProjectUsing({Use("Wipe", {5}, {})});
+    p->SetPoolVersion(1);
+    const std::string path = PathOf("old.vproj");
+    ASSERT_TRUE(Save(*p, path));
+    bool ok = false;
+    Open(path, &ok);
+    ASSERT_TRUE(ok);
+
+    // Only the transition's library, the one not read first, refuses to open.
+    int libraries = 0;
+    GetProjectServices().createLibrary = [&](CProjectSettings*) {
+        auto library = std::make_shared<CFakeLibrary>();
+        library->failOpen = ++libraries > 1;
+        return library;
+    };
+    CLogCapture log;
+    Open(path, &ok);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(log.Count("Failed to load resource library for transition: 0"), 1);
+}
+
 } // namespace
 } // namespace qc::project::testing
