@@ -1,0 +1,45 @@
+#include "model/project/ProjectBuild.h"
+
+namespace qc::project {
+namespace {
+
+// The output tags as entries of a property document.
+class CDocumentTags : public xmp::IOutputTags {
+public:
+    explicit CDocumentTags(media::IPropertyBag& document) : m_Document(document) {}
+
+    HRESULT SetStringProperty(const std::string& name, int index,
+                              const std::string& value) override {
+        return m_Document.Put(name, index, media::Value(value));
+    }
+    HRESULT SetIntProperty(const std::string& name, int index, std::int64_t value) override {
+        return m_Document.Put(name, index, media::Value(value));
+    }
+    HRESULT SetStreamProperty(const std::string& name, int index, std::int64_t,
+                              const IStreamPtr& stream) override {
+        media::Bytes bytes;
+        if (!stream || FAILED(stream->Seek(0, STREAM_SEEK_SET, nullptr)))
+            return E_FAIL;
+        std::uint8_t chunk[65536];
+        for (ULONG done = 0;;) {
+            if (FAILED(stream->Read(chunk, sizeof chunk, &done)))
+                return E_FAIL;
+            if (done == 0)
+                break;
+            bytes.insert(bytes.end(), chunk, chunk + done);
+        }
+        return m_Document.Put(name, index, media::Value(std::move(bytes)));
+    }
+
+private:
+    media::IPropertyBag& m_Document;
+};
+
+} // namespace
+
+void FillMetaTagsDocument(const xmp::ProjectMetaTags& tags, media::IPropertyBag& document) {
+    CDocumentTags output(document);
+    tags.ApplyTagsToOutput(&output);
+}
+
+} // namespace qc::project

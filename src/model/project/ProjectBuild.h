@@ -1,0 +1,13 @@
+#pragma once
+// Building a project for playback and export: the documents the player and the encoders read.
+
+#include "base/xmp/ProjectMetaTags.h"
+#include "platform/media/core/PropertyBag.h"
+
+namespace qc::project {
+
+// Puts the record's output tags into the metadata document under their output names; the thumbnail
+// becomes the bytes of its stream, read from its start.
+void FillMetaTagsDocument(const xmp::ProjectMetaTags& tags, media::IPropertyBag& document);
+
+} // namespace qc::project
