@@ -520,12 +520,13 @@ bool CProjectSettings::OpenProject(CStorageReader& root, int* isComplete,
     }
 
     if (m_Pool) {
+        // A pool that fails leaves no scenes whose transitions were read only in part.
         const int v2 = m_Pool->LoadTransitionsV2(root, section, context);
-        if (v2 < 0)
+        if (v2 < 0 || (v2 == 0 && m_Pool->LoadTransitionLinks(root, section, context) == 0 &&
+                       !m_Pool->LoadTransitions(root, section, context))) {
+            m_Scenes.clear();
             return false;
-        if (v2 == 0 && m_Pool->LoadTransitionLinks(root, section, context) == 0 &&
-            !m_Pool->LoadTransitions(root, section, context))
-            return false;
+        }
     }
 
     if (UseDefaultObjectSettings() && !ReadObjectDefaults(root, section))

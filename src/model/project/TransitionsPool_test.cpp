@@ -311,8 +311,9 @@ TEST_F(TransitionsPoolTest, BadStoredPoolsFailTheOpen) {
         InstallTransitionsPool(&services);
         services.transitions = CreateAuxiliaryProject(nullptr);
         bool ok = true;
-        Open(path, &ok);
+        ProjectRef back = Open(path, &ok);
         EXPECT_FALSE(ok);
+        EXPECT_TRUE(back->GetScenes().empty());
     }
 }
 
