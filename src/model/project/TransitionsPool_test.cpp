@@ -105,6 +105,13 @@ private:
     Writer m_Write;
 };
 
+// Version-2 links as a file may hold them.
+void WriteLinks(CPropertiesWriter& w, std::int32_t count, const std::vector<std::string>& uids) {
+    w.WriteInt("TransitionsPoolCountV2", count);
+    for (std::size_t i = 0; i < uids.size(); ++i)
+        w.WriteString("NodeUIDV2" + std::to_string(i), uids[i]);
+}
+
 class TransitionsPoolTest : public ProjectTest {
 protected:
     void SetUp() override {
@@ -269,47 +276,33 @@ TEST_F(TransitionsPoolTest, VersionOneConvertsOnlyWhenEveryTemplateIsKnown) {
 TEST_F(TransitionsPoolTest, BadStoredPoolsFailTheOpen) {
     struct Case {
         const char* name;
-        std::function<void(CPropertiesWriter&, CStorageWriter&)> write;
+        std::int32_t count;
+        std::vector<std::string> nodeUids;
+        bool junkCache;
     };
     const std::vector<Case> cases = {
-        {"empty NodeUIDV2",
-         [](CPropertiesWriter& w, CStorageWriter& root) {
-             w.WriteInt("TransitionsPoolCountV2", 1);
-             w.WriteString("NodeUIDV2"
-                           "0",
-                           "");
-             root.CreateStorage("TransitionsCache");
-         }},
-        {"count 2^31 with two entries",
-         [](CPropertiesWriter& w, CStorageWriter& root) {
-             w.WriteInt("TransitionsPoolCountV2", std::int32_t(0x80000000u));
-             w.WriteString("NodeUIDV2"
-                           "0",
-                           "Fade");
-             w.WriteString("NodeUIDV2"
-                           "1",
-                           "Fade");
-             root.CreateStorage("TransitionsCache");
-         }},
-        {"corrupt cache",
-         [](CPropertiesWriter& w, CStorageWriter& root) {
-             w.WriteInt("TransitionsPoolCountV2", 1);
-             w.WriteString("NodeUIDV2"
-                           "0",
-                           "Gone");
-             root.CreateStorage("TransitionsCache").CreateStream("junk");
-         }},
+        {"empty NodeUIDV2", 1, {""}, false},
+        {"count 2^31 with two entries", std::int32_t(0x80000000u), {"Fade", "Fade"}, false},
+        {"corrupt cache", 1, {"Gone"}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         GetProjectServices().createTransitionsPool = [&c](CProjectSettings*) {
-            return std::unique_ptr<ITransitionsPool>(new CRawPool(c.write));
+            return std::unique_ptr<ITransitionsPool>(
+                new CRawPool([&c](CPropertiesWriter& w, CStorageWriter& root) {
+                    WriteLinks(w, c.count, c.nodeUids);
+                    CStorageWriter cache = root.CreateStorage("TransitionsCache");
+                    if (c.junkCache)
+                        (void)cache.CreateStream("junk");
+                }));
         };
         ProjectRef p = ProjectUsing({});
         const std::string path = PathOf("bad.vproj");
         ASSERT_TRUE(Save(*p, path));
         InstallTransitionsPool(&services);
+        // A scene without a SceneUID must not make an empty NodeUID acceptable.
         services.transitions = CreateAuxiliaryProject(nullptr);
+        services.transitions->AddScene(MakeScene(""));
         bool ok = true;
         ProjectRef back = Open(path, &ok);
         EXPECT_FALSE(ok);
@@ -320,17 +313,11 @@ TEST_F(TransitionsPoolTest, BadStoredPoolsFailTheOpen) {
 TEST_F(TransitionsPoolTest, ACacheInsideTheCacheIsLeftUnread) {
     // The inner project carries a cache of its own, which the writer never produces.
     const CRawPool::Writer inner = [](CPropertiesWriter& w, CStorageWriter& root) {
-        w.WriteInt("TransitionsPoolCountV2", 1);
-        w.WriteString("NodeUIDV2"
-                      "0",
-                      "Deeper");
+        WriteLinks(w, 1, {"Deeper"});
         (void)root.CreateStorage("TransitionsCache");
     };
     const CRawPool::Writer outer = [&](CPropertiesWriter& w, CStorageWriter& root) {
-        w.WriteInt("TransitionsPoolCountV2", 1);
-        w.WriteString("NodeUIDV2"
-                      "0",
-                      "Gone");
+        WriteLinks(w, 1, {"Gone"});
         CStorageWriter cache = root.CreateStorage("TransitionsCache");
         GetProjectServices().createTransitionsPool = [&](CProjectSettings*) {
             return std::unique_ptr<ITransitionsPool>(new CRawPool(inner));
