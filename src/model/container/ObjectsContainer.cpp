@@ -10,10 +10,13 @@
 #include "base/appbase/OsVersionRecord.h"
 #include "base/appparams/AppParameters.h"
 #include "base/langstrings/LanguageManager.h"
+#include "model/container/ContainerHelpers.h"
 #include "model/objects/ObjectFactory.h"
 #include "model/objects/SharedEffectHelpers.h"
 #include "pixel/core/PixelEngineContext.h"
 #include "platform/win/Log.h"
+
+using namespace qc::container;
 
 namespace {
 
@@ -30,24 +33,9 @@ std::function<SceneWindowLink()>& SceneWindowSource() {
     return source;
 }
 
-int Setting(const char* name, int fallback) {
-    return qc::base::GetAppParameterInt(name, fallback);
-}
-
-bool IsMotionPoint(const CBaseObject* o) {
-    return o && (o->IsClassId(kClassMovePointEffect) || o->IsClassId(kClassMoveMapEffect));
-}
-
 bool IsAudioKind(const CBaseObject* o) {
     return o->IsClassId(kClassVideo) || o->IsClassId(kClassAudio) ||
            o->HasKindFlag(kObjAudioEffect | kObjAudioVisualisation);
-}
-
-CBaseObject* FirstChildOfClass(CBaseObject* parent, int classId) {
-    for (CBaseObject* c : parent->GetChildren().GetObjects())
-        if (c->IsClassId(classId))
-            return c;
-    return nullptr;
 }
 
 std::string Numbered(const std::string& base, int n) {
@@ -468,6 +456,28 @@ SIZE CObjectsContainer::GetSelectionCenter() const {
     return GetContentSizeOf(IsCanvasObject);
 }
 
+void CObjectsContainer::CollectMediaFiles(std::vector<CFileDesc*>* out) const {
+    auto add = [out](const CBaseObject* o) {
+        const auto* owner = dynamic_cast<const IMediaFileOwner*>(o);
+        CFileDesc* file = owner ? owner->GetMediaFileDesc() : nullptr;
+        if (file && std::find(out->begin(), out->end(), file) == out->end())
+            out->push_back(file);
+    };
+    for (CDiagramEntity* e : m_Entities) {
+        auto* o = static_cast<CBaseObject*>(e);
+        if (o->HasKindFlag(kObjVideo) || o->IsClassId(kClassAudio))
+            add(o);
+    }
+}
+
+std::optional<CLayersCollection::MarkerHit>
+CObjectsContainer::FindMarkerOfTrackItem(const ITimelineItem* item) const {
+    MarkerRef marker = item ? item->GetShownMarker() : MarkerRef{};
+    if (!marker)
+        return std::nullopt;
+    return m_Layers.FindMarker(nullptr, marker);
+}
+
 void CObjectsContainer::ReorderLike(const std::vector<CBaseObject*>& reference,
                                     std::vector<CBaseObject*>* list) const {
     std::size_t front = 0;
@@ -540,6 +550,15 @@ void CObjectsContainer::UpdateAllObjectsAccess() {
 // --------------------------------------------------------------------------------------------
 
 bool CObjectsContainer::Add(CDiagramEntity* entity, int position) {
+    if (m_bAdoptAdded) {
+        // The caller's reference becomes the container's; nested adds keep their own.
+        m_bAdoptAdded = false;
+        const bool added = Add(entity, position);
+        m_bAdoptAdded = true;
+        if (added)
+            entity->Release();
+        return added;
+    }
     auto* object = dynamic_cast<CBaseObject*>(entity);
     if (m_bLocked || !object)
         return false;
@@ -555,13 +574,9 @@ bool CObjectsContainer::Add(CDiagramEntity* entity, int position) {
         if (!active)
             return false;
         if (!FirstChildOfClass(active, kClassMoveEffectEx)) {
-            ObjectRef trajectory = ObjectRef::Attach(CreateObjectByClassID(kClassMoveEffectEx));
+            ObjectRef trajectory = ObjectRef::Attach(NewTrajectoryFor(active));
             if (!trajectory)
                 return false;
-            trajectory->SetStartAndDuration(0, active->GetDuration());
-            trajectory->SetCreationLinks(0, 1);
-            trajectory->SetRect(active->GetLeft(), active->GetTop(), active->GetRight(),
-                                active->GetBottom());
             if (!AttachEffect(active, trajectory.Get(), -1))
                 return false;
             if (object->IsClassId(kClassMovePointEffect)) {
@@ -596,6 +611,17 @@ bool CObjectsContainer::Add(CDiagramEntity* entity, int position) {
     if (object->HasKindFlag(kObjEffect))
         return AttachEffect(parent, object, position) != 0;
     return AttachChild(parent, object, position) != 0;
+}
+
+CBaseObject* CObjectsContainer::NewTrajectoryFor(CBaseObject* object) {
+    CBaseObject* trajectory = CreateObjectByClassID(kClassMoveEffectEx);
+    if (!trajectory)
+        return nullptr;
+    trajectory->SetStartAndDuration(0, object->GetDuration());
+    trajectory->SetCreationLinks(0, 1);
+    trajectory->SetRect(object->GetLeft(), object->GetTop(), object->GetRight(),
+                        object->GetBottom());
+    return trajectory;
 }
 
 int CObjectsContainer::AttachEffect(CBaseObject* parent, CBaseObject* effect, int position) {
@@ -794,8 +820,11 @@ void CObjectsContainer::AttachObject(CBaseObject* object, CBaseObject* parent, b
                             parent->GetBottom());
             object->SetRelativeRect(0, 0, 1, 1);
         }
-    } else if (m_bAttachFlag) {
-        object->RefreshRenderResources();
+    } else {
+        if (m_bAttachFlag)
+            object->RefreshRenderResources();
+        for (CLayerObject* layer : object->GetChildren().GetLayers())
+            layer->SetParentContainer(this);
     }
     CLayersCollection& own = object->GetChildren();
     const bool relayer = !m_bLoading && !m_bRawInsert;
@@ -919,6 +948,37 @@ void CObjectsContainer::ArrangeLayerObjects(CLayerObject* layer) {
         }
     }
     objects.back()->SetMix(std::nullopt, 0);
+}
+
+// ---- clipboard
+// -----------------------------------------------------------------------------------------
+
+namespace {
+template <class F> void WithFlag(bool& flag, F&& run) {
+    const bool saved = std::exchange(flag, true);
+    run();
+    flag = saved;
+}
+} // namespace
+
+void CObjectsContainer::Duplicate(CDiagramEntity* entity) {
+    WithFlag(m_bAdoptAdded, [&] { CDiagramEntityContainer::Duplicate(entity); });
+}
+
+void CObjectsContainer::Paste() {
+    WithFlag(m_bAdoptAdded, [&] { CDiagramEntityContainer::Paste(); });
+}
+
+void CObjectsContainer::PasteEntities(POINT point) {
+    WithFlag(m_bAdoptAdded, [&] { CDiagramEntityContainer::PasteEntities(point); });
+}
+
+void CObjectsContainer::CopyObjects(const std::vector<CDiagramEntity*>& objects) {
+    ResolveClipboardHandler()->Copy(this, objects);
+}
+
+void CObjectsContainer::CopyObjectsAlt(const std::vector<CDiagramEntity*>& objects) {
+    CopyObjects(objects);
 }
 
 // ---- order and groups
@@ -1145,21 +1205,12 @@ void CObjectsContainer::DropObjectFromLayers(CLayersCollection& collection, int 
     }
 }
 
-namespace {
-void DetachFromContainer(CBaseObject* object) {
-    object->SetParentContainer(nullptr);
-    for (CBaseObject* c : object->GetChildren().GetObjects())
-        DetachFromContainer(c);
-    for (CLayerObject* l : object->GetChildren().GetLayers())
-        l->SetParentContainer(nullptr);
-}
-} // namespace
-
 CDiagramEntity* CObjectsContainer::RemoveAt(int index) {
     CBaseObject* object = GetObjectAt(index);
     if (m_bLocked || !object || object == GetActiveObject())
         return nullptr;
     ObjectRef hold = ObjectRef::Assign(object);
+    MergeIntoPreviousShape(object);
     PrepareForRemoval(object, true);
     Deliver(kEventRemoving, object, -1);
     CBaseObject* parent = object->GetParentObject();

@@ -9,6 +9,7 @@
 // Ownership: the tree's lists hold one reference per object; the flat list and the selection hold
 // plain pointers into the tree, and every removal unselects before it releases.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "base/threads/BaseThread.h"
+#include "model/container/SceneHosts.h"
 #include "model/entities/DiagramEntityContainer.h"
 #include "model/objects/BaseObject.h"
 #include "model/objects/LayerObject.h"
@@ -72,6 +74,13 @@ public:
                                         int* /*positionCode*/, bool* refused) {
         *refused = false;
         return nullptr;
+    }
+    // The layers selected on the time line attached to the canvas; false without a time line.
+    virtual bool GetTimelineSelectedLayers(std::vector<CLayerObject*>* /*layers*/) { return false; }
+    // The layers that the tracks of a block list name; false when the list names none.
+    virtual bool GetTrackLayers(const CTrackBlockList* /*tracks*/,
+                                std::vector<CLayerObject*>* /*layers*/) {
+        return false;
     }
 };
 
@@ -153,7 +162,25 @@ public:
     void Front(CDiagramEntity* entity) override;
     void Bottom(CDiagramEntity* entity) override;
     int GetTrackingMode() const override { return m_nTrackingMode; }
+    // Copies and pastes hand the container a reference of its own: the container takes it over.
+    void Duplicate(CDiagramEntity* entity) override;
+    void Paste() override;
+    void PasteEntities(POINT point) override;
+    using CDiagramEntityContainer::SnapToTracking;
+    // The object, or the tracking shape placed for it while movement-map editing is on and exactly
+    // one object is selected.
+    CDiagramEntity* SnapToTracking(CDiagramEntity* entity, int snapshot) override;
+    CDiagramEntity* AdjustToTracking(CDiagramEntity* entity, int snapshot) {
+        return SnapToTracking(entity, snapshot);
+    }
+    void AddCurrentToStack(std::vector<std::unique_ptr<CUndoItem>>& stack,
+                           std::vector<std::unique_ptr<CUndoItem>>& otherStack,
+                           std::optional<CUndoInfo> description) override;
+    void GetCurrentFromStack(std::vector<std::unique_ptr<CUndoItem>>& stack) override;
     virtual void RemoveObjects(const std::vector<CBaseObject*>& objects);
+    // Empty the clipboard and copy the objects into it (the handler's two copy entries).
+    virtual void CopyObjects(const std::vector<CDiagramEntity*>& objects);
+    virtual void CopyObjectsAlt(const std::vector<CDiagramEntity*>& objects);
 
     // ---- active object and time ----------------------------------------------------------------
     int GetActiveObjectID() const;
@@ -195,6 +222,12 @@ public:
     // Width and height, and top-left, of the box of every canvas object.
     SIZE GetSelectionCenter() const;
     POINT GetSelectionBounds() const;
+    // The media files of the objects (video-kind and audio objects), each once.
+    void CollectMediaFiles(std::vector<CFileDesc*>* out) const;
+    // Where a time line marker item's marker stands: its owning object (null for the scene) and
+    // the marker; nothing for other items.
+    std::optional<CLayersCollection::MarkerHit>
+    FindMarkerOfTrackItem(const ITimelineItem* item) const;
     void ReorderLike(const std::vector<CBaseObject*>& reference,
                      std::vector<CBaseObject*>* list) const;
     void SortByFlatOrder(const std::vector<CBaseObject*>& set, std::vector<CBaseObject*>* list,
@@ -250,6 +283,25 @@ public:
     // Moves the waveform settings of each layer's objects onto the layer and its objects.
     static void SpreadWaveformSettings(CLayersCollection& collection);
 
+    // ---- undo ----------------------------------------------------------------------------------
+    // Milliseconds of a steady clock (the merge window of quick edits of one object).
+    using UndoClock = std::function<std::int64_t()>;
+    void SetUndoClock(UndoClock clock) { m_UndoClock = std::move(clock); }
+    void SetSceneSettingsHost(ISceneSettingsHost* host) { m_pSettingsHost = host; }
+    void SetProjectScenesHost(IProjectScenesHost* host) { m_pProjectHost = host; }
+    void SetLutLibraryHost(ILutLibraryHost* host) { m_pLutHost = host; }
+    // How a media file that undo left unused releases its resources (default: the file's own).
+    using MediaFileRelease = std::function<void(CFileDesc*, int mode)>;
+    void SetMediaFileRelease(MediaFileRelease release) { m_MediaFileRelease = std::move(release); }
+    void GetCurrentFromStackPartial(CUndoItem* record);
+
+    // ---- movement-map shapes -------------------------------------------------------------------
+    void SetMovementMapHost(IMovementMapHost* host) { m_pMovementMap = host; }
+    // The id of the shape placed on the tracking layer at the time of the video, or -1.
+    int PlaceTrackingShape(CLayerObject* videoLayer, int time, bool resetPoints, bool snapshot);
+    // The tracking shape at the time, or with previous the shape that ends where it starts.
+    ObjectRef FindTrackingShape(CLayerObject* videoLayer, int time, bool previous);
+
     // ---- state ---------------------------------------------------------------------------------
     void SetEventor(CObjectsContainerEventor* eventor) { m_pEventor = eventor; }
     void SetCanvas(IContainerCanvas* canvas) { m_pEditor = canvas; }
@@ -264,6 +316,7 @@ public:
     void SetInsertLayerAfter(bool after) { m_bInsertLayerAfter = after; }
     void SetAttachFlag(bool attach) { m_bAttachFlag = attach; }
     void SetMediaFlag(bool media) { m_bMediaFlag = media; }
+    bool GetMediaFlag() const { return m_bMediaFlag; }
     // The first drops every layer left empty by a removal, the second the layers that lose their
     // last object.
     void SetRemovalFlags(bool dropEmpty, bool dropEmptied) {
@@ -301,6 +354,19 @@ private:
     bool MoveLayer(CLayerObject* layer, bool rearrange, int move);
     void MoveObject(CDiagramEntity* entity, int move);
     void CleanUpNumbers(bool link);
+    CBaseObject* NewTrajectoryFor(CBaseObject* object);
+    struct UndoData;
+    static UndoData* DataOf(CUndoItem* record);
+    UndoData* BuildPartial(CUndoItem* record, const CUndoInfo& request,
+                           std::vector<std::unique_ptr<CUndoItem>>& otherStack);
+    void StoreLutStates(CUndoItem* record, int kind, CBaseObject* changed);
+    void RestoreLutStates(CUndoItem* record);
+    void ReplaceLayers(CLayersCollection& collection, const std::vector<CDiagramEntity*>& layers,
+                       CBaseObject* owner);
+    void RefreshCollection(CLayersCollection& collection, bool arrange);
+    CLayerObject* FindTrackingLayer(CLayerObject* videoLayer) const;
+    CBaseObject* VideoOfLayer(CLayerObject* videoLayer);
+    void MergeIntoPreviousShape(CBaseObject* shape);
 
     IScene* m_pScene = nullptr;
     CObjectsContainerEventor* m_pEventor = nullptr;
@@ -331,4 +397,12 @@ private:
     std::string m_strMarkerNameFormat;
     int m_nGroupCounter = 0;
     int m_nContainerMode = 0;
+    // Set while a copy or paste of the base hands over its reference with Add.
+    bool m_bAdoptAdded = false;
+    UndoClock m_UndoClock;
+    ISceneSettingsHost* m_pSettingsHost = nullptr;
+    IProjectScenesHost* m_pProjectHost = nullptr;
+    ILutLibraryHost* m_pLutHost = nullptr;
+    MediaFileRelease m_MediaFileRelease;
+    IMovementMapHost* m_pMovementMap = nullptr;
 };

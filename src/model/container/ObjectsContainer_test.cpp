@@ -6,94 +6,15 @@
 
 #include "base/appbase/OsVersionRecord.h"
 #include "base/appparams/AppParameters.h"
+#include "model/container/ContainerTestSupport.h"
 #include "model/objects/ObjectTestDoubles.h"
 #include "pixel/core/PixelEngineContext.h"
 #include "platform/win/Log.h"
 
 using namespace qc::objtest;
+using namespace qc::containertest;
 
 namespace {
-
-struct Recorder : CObjectsContainerEventor {
-    std::vector<std::tuple<int, CBaseObject*, std::intptr_t>> events;
-    void OnContainerEventEx(int code, CBaseObject* object, const std::vector<CBaseObject*>*,
-                            std::intptr_t parameter) override {
-        events.emplace_back(code, object, parameter);
-    }
-    int Count(int code) const {
-        int n = 0;
-        for (auto& e : events)
-            n += std::get<0>(e) == code;
-        return n;
-    }
-    int CountWith(int code, std::intptr_t parameter) const {
-        int n = 0;
-        for (auto& e : events)
-            n += std::get<0>(e) == code && std::get<2>(e) == parameter;
-        return n;
-    }
-};
-
-struct CapturedLine {
-    qc::log::Level level;
-    std::string message;
-};
-class CaptureSink : public qc::log::ISink {
-public:
-    std::vector<CapturedLine> lines;
-    void Write(qc::log::Level level, const char*, int, std::string_view,
-               std::string_view message) override {
-        lines.push_back({level, std::string(message)});
-    }
-};
-
-// Settings of the container with their values (a table registered for the test's life).
-class Settings {
-public:
-    std::int32_t DelLayer = 1, CursorPosition = 1, SceneThreads = 1, UndoSize = 100;
-    Settings() {
-        m_Table[0] = {qc::base::kAppParamBool, "DelLayerIfAllObjectsDeleted", &DelLayer};
-        m_Table[1] = {qc::base::kAppParamBool, "SetCursorPosition", &CursorPosition};
-        m_Table[2] = {qc::base::kAppParamBool, "ThreadsForScenes", &SceneThreads};
-        m_Table[3] = {qc::base::kAppParamInt, "UndoRedoSize", &UndoSize};
-        qc::base::SetAppParameterTable(m_Table);
-    }
-    ~Settings() { qc::base::SetAppParameterTable(nullptr); }
-
-private:
-    qc::base::AppParameterEntry m_Table[5] = {};
-};
-
-class ContainerTest : public ::testing::Test {
-protected:
-    Settings settings;
-    CTestScene scene;
-    CObjectsContainer c{&scene};
-    Recorder rec;
-
-    void SetUp() override {
-        RegisterTestObjectClasses();
-        c.SetEventor(&rec);
-        c.SetNotify(true);
-    }
-    // Adds an object through Add (the container takes its own reference).
-    template <class T> T* Add(T* object, int position = -1) {
-        ObjectRef hold = ObjectRef::Attach(object);
-        EXPECT_TRUE(c.Add(object, position));
-        return object;
-    }
-    CBaseObject* AddPlain(int start, int duration, int position = -1) {
-        return Add(MakeObject(-1, start, duration), position);
-    }
-    std::vector<CBaseObject*> Top() { return c.GetLayersCollection()->GetObjects(); }
-    std::vector<CLayerObject*> Layers() { return c.GetLayersCollection()->GetLayers(); }
-    std::vector<CBaseObject*> Flat() {
-        std::vector<CBaseObject*> list;
-        for (int i = 0; i < c.GetSize(); ++i)
-            list.push_back(c.GetObjectAt(i));
-        return list;
-    }
-};
 
 // ---- model, selection, notification ------------------------------------------------------------
 

@@ -94,7 +94,7 @@ public:
     virtual SIZE GetContentSize() const;
     virtual POINT GetContentOrigin() const;
     virtual double SnapToTracking(double value, int) const { return value; }
-    virtual CDiagramEntity* SnapToTracking(CDiagramEntity* entity, int) const { return entity; }
+    virtual CDiagramEntity* SnapToTracking(CDiagramEntity* entity, int) { return entity; }
     virtual int GetTrackingMode() const { return 0; }
     virtual void AddCurrentToStack(std::vector<std::unique_ptr<CUndoItem>>& stack,
                                    std::vector<std::unique_ptr<CUndoItem>>& otherStack,
@@ -128,6 +128,7 @@ public:
     int GetUndoCount() const { return int(m_Undo.size()); }
     int GetRedoCount() const { return int(m_Redo.size()); }
     const std::vector<std::unique_ptr<CUndoItem>>& GetUndoStack() const { return m_Undo; }
+    const std::vector<std::unique_ptr<CUndoItem>>& GetRedoStack() const { return m_Redo; }
 
     // Recovery flags: bit 0 is set when loaded coordinates had to be replaced.
     int GetRecoveryFlags() const { return m_RecoveryFlags; }

@@ -241,6 +241,10 @@ public:
     LayerRef GetLayerObject();
     void DropLayerCache();
     bool IsDescendantOf(const CBaseObject* object) const;
+    // The other objects the property grid edits together with this one (not owned; empty unless
+    // the grid sets a list).
+    const std::vector<CBaseObject*>& GetEditGroup() const;
+    void SetEditGroup(const std::vector<CBaseObject*>* group) { m_EditGroup = group; }
     bool HasActiveChild(bool recursive) const;
 
     // The accessors up the chain: null as soon as a link is missing.
@@ -661,6 +665,7 @@ private:
     std::vector<CBaseParameter*> m_AnimatedParameters;
     bool m_AnimatedListActive = false;
     std::unique_ptr<CBaseEffectsParams> m_BaseEffectsParams;
+    const std::vector<CBaseObject*>* m_EditGroup = nullptr;
 };
 
 // The source duration in milliseconds of a video, audio or visualisation object (0 for others).

@@ -72,4 +72,7 @@ class IMoveEffectPath {
 public:
     virtual ~IMoveEffectPath() = default;
     virtual const std::vector<PathFrameRecord>& GetFrameRecords() const = 0;
+    // The records for editing (tracking shapes are split and merged by frame); null when the
+    // trajectory keeps none.
+    virtual std::vector<PathFrameRecord>* EditFrameRecords() { return nullptr; }
 };

@@ -229,6 +229,13 @@ public:
         ++Rebuilds;
         return true;
     }
+    std::vector<PathFrameRecord>* EditFrameRecords() override { return &Records; }
+    CTestMoveEffectEx* Clone(int flags) override {
+        auto* c = new CTestMoveEffectEx();
+        c->Copy(this, flags);
+        c->Records = Records;
+        return c;
+    }
 };
 
 class CTestAudioEffect : public CTestClass<CBaseEffect> {
