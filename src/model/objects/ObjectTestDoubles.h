@@ -269,6 +269,24 @@ inline CTestMediaObject* MakeVideoObject() {
     return new CTestMediaObject(kClassVideo, "CVideoObject", 0x8020025);
 }
 
+// A free shape: remembers its "DrawPath" setting.
+class CTestFreeShape : public CTestClass<CBaseObject> {
+public:
+    int DrawPath = 1;
+    CTestFreeShape() : CTestClass(kClassFreeShape, "CFreeShapeObject", 0x8000027, 0) {}
+    void SetProperty(const std::string& name, PropertyValue& value) override {
+        if (name == "DrawPath" && std::holds_alternative<std::int32_t>(value))
+            DrawPath = std::get<std::int32_t>(value);
+        CTestClass::SetProperty(name, value);
+    }
+    CTestFreeShape* Clone(int flags) override {
+        auto* c = new CTestFreeShape();
+        c->Copy(this, flags);
+        c->DrawPath = DrawPath;
+        return c;
+    }
+};
+
 class CTestPolyline : public CTestClass<CBaseObject> {
 public:
     CTestPolyline() : CTestClass(kClassPolyline, "CPolylineObject", 0x8000027, 0) {}
@@ -296,6 +314,7 @@ inline void RegisterTestObjectClasses(CObjectFactory& factory = CObjectFactory::
     factory.Register(kClassAudio, [] { return MakeAudioObject(); });
     factory.Register(kClassVideo, [] { return MakeVideoObject(); });
     factory.Register(kClassPolyline, [] { return new CTestPolyline(); });
+    factory.Register(kClassFreeShape, [] { return new CTestFreeShape(); });
 }
 
 // A plain object with an id and a span.
