@@ -122,7 +122,7 @@ public:
     int GetCurrentTime() const override { return m_nCurrentTime; }
     CBaseObject* GetActiveObject() const override { return m_pActiveObject.Get(); }
     bool IsTrackingMode() const override { return m_nTrackingMode != 0; }
-    bool IsInUndoSnapshot() const override { return m_bInSnapshot; }
+    bool IsInUndoSnapshot() const override { return m_bInSnapshot || m_bRestoringUndo; }
     CBaseObject* FindObjectByID(int id) override;
     CBaseObject* GetObjectByID(int id) override;
     CLayerObject* GetLayerOfObject(const CBaseObject* object) override;
@@ -388,6 +388,7 @@ private:
     std::vector<CBaseObject*> m_Selection;
     bool m_bEditedSinceSave = false;
     bool m_bInSnapshot = false;
+    bool m_bRestoringUndo = false;
     bool m_bLoading = false;
     bool m_bRawInsert = false;
     bool m_bOpeningScene = false;

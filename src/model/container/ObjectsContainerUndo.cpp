@@ -28,13 +28,10 @@ bool HasPointDrivenMotion(const CBaseObject* o) {
     return o->HasKindFlag(kObjPointMotion);
 }
 
-template <class T> T* CloneDetached(T* source) {
-    if (!source)
-        return nullptr;
-    auto* copy = static_cast<T*>(source->Clone(0));
-    if (auto* object = dynamic_cast<CBaseObject*>(copy))
-        DetachFromContainer(object);
-    return copy;
+// Copies keep the container link of their originals: a copy made while a record is taken or put
+// back shares its transition projects with the object it copies.
+template <class T> T* CloneOf(T* source) {
+    return source ? static_cast<T*>(source->Clone(0)) : nullptr;
 }
 
 int IndexIn(const std::vector<CBaseObject*>& list, const CBaseObject* o) {
@@ -156,9 +153,9 @@ void CObjectsContainer::AddCurrentToStack(std::vector<std::unique_ptr<CUndoItem>
                     data->Settings = m_pSettingsHost->GetUndoValues();
                 }
                 for (CLayerObject* layer : m_Layers.GetLayers())
-                    record->m_LayerCopies.push_back(CloneDetached(layer));
+                    record->m_LayerCopies.push_back(CloneOf(layer));
                 for (CBaseObject* o : m_Layers.GetObjects())
-                    record->m_EntityCopies.push_back(CloneDetached(o));
+                    record->m_EntityCopies.push_back(CloneOf(o));
                 for (const MarkerRef& m : m_Layers.GetMarkers())
                     data->Markers.push_back(CloneMarker(m));
             }
@@ -405,26 +402,26 @@ CObjectsContainer::BuildPartial(CUndoItem* record, const CUndoInfo& request,
     record->m_SecondIds = places;
     switch (kind) {
     case UNDO_CHANGE_OBJECT:
-        record->m_EntityCopies.push_back(layerRecord ? nullptr : CloneDetached(changed));
+        record->m_EntityCopies.push_back(layerRecord ? nullptr : CloneOf(changed));
         break;
     case UNDO_PASTE_ENTITIES:
         for (CBaseObject* o : objects)
-            record->m_EntityCopies.push_back(CloneDetached(o));
+            record->m_EntityCopies.push_back(CloneOf(o));
         break;
     default:
         record->m_SelectionIds.clear();
         for (CDiagramEntity* copy : answeredCopies) {
-            record->m_EntityCopies.push_back(CloneDetached(copy));
+            record->m_EntityCopies.push_back(CloneOf(copy));
             record->m_SelectionIds.push_back(copy->GetObjectId());
         }
         for (CBaseObject* o : objects) {
-            record->m_EntityCopies.push_back(CloneDetached(o));
+            record->m_EntityCopies.push_back(CloneOf(o));
             record->m_SelectionIds.push_back(o->GetObjectId());
         }
         break;
     }
     for (CLayerObject* layer : collection->GetLayers())
-        record->m_LayerCopies.push_back(CloneDetached(layer));
+        record->m_LayerCopies.push_back(CloneOf(layer));
     return data;
 }
 
@@ -482,6 +479,7 @@ void CObjectsContainer::RestoreLutStates(CUndoItem* record) {
 }
 
 void CObjectsContainer::GetCurrentFromStack(std::vector<std::unique_ptr<CUndoItem>>& stack) {
+    const bool restoring = std::exchange(m_bRestoringUndo, true);
     const bool notify = TakeNotifyFlag();
     m_bLoading = true;
     SetActiveObjectByID(-1);
@@ -564,6 +562,7 @@ void CObjectsContainer::GetCurrentFromStack(std::vector<std::unique_ptr<CUndoIte
         }
     if (reopen != -1)
         SetActiveObjectByID(reopen);
+    m_bRestoringUndo = restoring;
     Deliver(kEventRestored, nullptr, 0);
 }
 

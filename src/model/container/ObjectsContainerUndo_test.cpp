@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <new>
 #include <sstream>
 
@@ -449,6 +450,257 @@ TEST_F(UndoTest, RecordsBeforeRemovalAndPastePutObjectsBack) {
     EXPECT_EQ(Dump(c, false), pasted);
     c.Undo();
     EXPECT_EQ(Dump(c, false), beforePaste);
+}
+
+} // namespace
+
+namespace {
+
+struct Resource : IResource {
+    int kind;
+    explicit Resource(int k) : kind(k) {}
+    int GetKind() const override { return kind; }
+};
+
+// A library of LUTs whose adjustments are one number each.
+struct LutLibrary : ILutLibraryHost {
+    std::vector<ResourceRef> luts;
+    std::map<const IResource*, std::string> uids;
+    std::map<const IResource*, int> values;
+    std::vector<const IResource*> released, assigned, added, removeAsked;
+    std::vector<ResourceRef> GetLuts() override { return luts; }
+    std::string GetUid(const IResource* lut) const override { return uids.at(lut); }
+    LutAdjustments GetAdjustments(const IResource* lut) const override {
+        return std::make_shared<int>(values.at(lut));
+    }
+    bool AdjustmentsEqual(const LutAdjustments& a, const LutAdjustments& b) const override {
+        return *static_cast<const int*>(a.get()) == *static_cast<const int*>(b.get());
+    }
+    void AssignAdjustments(IResource* lut, const LutAdjustments& adjustments) override {
+        assigned.push_back(lut);
+        values[lut] = *static_cast<const int*>(adjustments.get());
+    }
+    void AddResource(IResource* lut, const std::string& uid) override {
+        added.push_back(lut);
+        luts.push_back(ResourceRef::Assign(lut));
+        uids[lut] = uid;
+    }
+    void RemoveIfUnused(IResource* lut) override { removeAsked.push_back(lut); }
+    void ReleaseCachedTables(IResource* lut) override { released.push_back(lut); }
+    ResourceRef Make(const std::string& uid, int value) {
+        auto lut = ResourceRef::Attach(new Resource(IResource::kLut));
+        luts.push_back(lut);
+        uids[lut.Get()] = uid;
+        values[lut.Get()] = value;
+        return lut;
+    }
+};
+
+TEST_F(UndoTest, LutAdjustmentsArePutBack) {
+    LutLibrary library;
+    c.SetLutLibraryHost(&library);
+    ResourceRef used = library.Make("used", 1);
+    ResourceRef spare = library.Make("spare", 2);
+    CTestDrawable* graded = Add(MakeDrawable(-1, 0, 10));
+    graded->SetResource(graded->GetResourceCount() - 1, used);
+
+    c.Snapshot();
+    EXPECT_EQ(library.released, std::vector<const IResource*>{spare.Get()})
+        << "a LUT no object of the scene uses drops its tables";
+    library.values[used.Get()] = 10;
+    library.luts.pop_back(); // the spare LUT left the library
+    library.assigned.clear();
+    c.Undo();
+    EXPECT_EQ(library.values[used.Get()], 1);
+    EXPECT_EQ(library.added, std::vector<const IResource*>{spare.Get()});
+    EXPECT_EQ(library.values[spare.Get()], 2);
+    EXPECT_EQ(library.assigned.size(), 2u);
+    EXPECT_EQ(library.removeAsked.size(), 2u) << "every LUT is offered for removal";
+
+    // A LUT change of one object keeps that object's LUT only, even with partial records off.
+    c.ClearUndo();
+    c.Snapshot(CUndoInfo("", UNDO_CHANGE_OBJECT_RESOURCES, graded));
+    ASSERT_EQ(NewestUndo().m_Kind, UNDO_CHANGE_OBJECT);
+    library.values[used.Get()] = 20;
+    library.values[spare.Get()] = 30;
+    c.Undo();
+    EXPECT_EQ(library.values[used.Get()], 1);
+    EXPECT_EQ(library.values[spare.Get()], 30);
+}
+
+// A video object that holds a media file.
+class CMediaHolder : public CTestMediaObject, public IMediaFileOwner {
+public:
+    qc::TRef<CFileDesc> File;
+    explicit CMediaHolder(CFileDesc* file)
+        : CTestMediaObject(kClassVideo, "CVideoObject", 0x8020025), File(file) {}
+    CFileDesc* GetMediaFileDesc() const override { return File.Get(); }
+    CMediaHolder* Clone(int flags) override {
+        auto* c = new CMediaHolder(File.Get());
+        c->Copy(this, flags);
+        return c;
+    }
+};
+
+TEST_F(UndoTest, MediaFilesOnlyUndoneObjectsUsedReleaseTheirResources) {
+    auto kept = qc::TRef<CFileDesc>::Adopt(new CFileDesc(nullptr));
+    auto dropped = qc::TRef<CFileDesc>::Adopt(new CFileDesc(nullptr));
+    std::vector<std::pair<CFileDesc*, int>> releases;
+    c.SetMediaFileRelease([&](CFileDesc* f, int mode) { releases.emplace_back(f, mode); });
+    settings.FilesCloseMode = 2;
+    Add(new CMediaHolder(kept.Get()));
+    std::vector<CFileDesc*> files;
+    c.CollectMediaFiles(&files);
+    EXPECT_EQ(files, std::vector<CFileDesc*>{kept.Get()});
+
+    c.Snapshot();
+    Add(new CMediaHolder(dropped.Get()));
+    Add(new CMediaHolder(kept.Get()));
+    files.clear();
+    c.CollectMediaFiles(&files);
+    EXPECT_EQ(files.size(), 2u) << "each file once";
+    c.Undo();
+    ASSERT_EQ(releases.size(), 1u);
+    EXPECT_EQ(releases[0], std::make_pair(dropped.Get(), 2));
+}
+
+// A transition that tells when it goes.
+struct CountedTransition : CTestTransition {
+    int* deleted;
+    explicit CountedTransition(int* d) : deleted(d) {}
+    ~CountedTransition() override { ++*deleted; }
+};
+
+TEST_F(UndoTest, RecordsShareTransitionProjectsAndNeverReleaseALiveOne) {
+    int deleted = 0;
+    auto original = TransitionRef::Attach(new CountedTransition(&deleted));
+    CTestDrawable* mixed = Add(MakeDrawable(-1, 0, 50));
+    mixed->SetMix(std::nullopt, 10);
+    mixed->SetMixTransitions(std::nullopt, original, "", "Fade");
+    const int id = mixed->GetObjectId();
+    original.Reset();
+    struct Case {
+        int partial;
+        CUndoInfo request;
+    } cases[] = {{1, CUndoInfo("", UNDO_CHANGE_OBJECT, mixed)}, {0, CUndoInfo(UNDO_GENERAL)}};
+    for (auto& k : cases) {
+        settings.PartialUndo = k.partial;
+        auto* live = static_cast<CTestDrawable*>(c.FindObjectByID(id));
+        k.request.m_Object = live;
+        ITransitionProject* shared = live->GetMixSettings()->RightTransition.Get();
+        c.Snapshot(k.request);
+        live->SetMixTransitions(
+            std::nullopt, TransitionRef::Attach(new CountedTransition(&deleted)), "", "Other");
+        EXPECT_EQ(deleted, 0) << "the record still holds the first project";
+        c.Undo();
+        auto* back = c.FindObjectByID(id);
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->GetMixSettings()->RightTransition.Get(), shared);
+        EXPECT_EQ(deleted, 0) << "the redo record holds the replacing project";
+        c.ClearRedo();
+        EXPECT_EQ(deleted, 1);
+        c.ClearUndo();
+        EXPECT_EQ(deleted, 1);
+        EXPECT_EQ(back->GetMixSettings()->RightTransition.Get(), shared);
+        deleted = 0;
+    }
+}
+
+// An object that counts its copies alive.
+struct Counted : CTestDrawable {
+    static inline int alive = 0;
+    Counted() { ++alive; }
+    ~Counted() override { --alive; }
+    Counted* Clone(int flags) override {
+        auto* c = new Counted();
+        c->Copy(this, flags);
+        return c;
+    }
+};
+
+TEST(ObjectsContainerClipboard, CopiesAndPastesLeaveNoReferenceBehind) {
+    Settings settings;
+    RegisterTestObjectClasses();
+    CTestScene scene;
+    CDiagramClipboardHandler clipboard;
+    {
+        CObjectsContainer c(&scene);
+        c.SetClipboardHandler(&clipboard);
+        auto hold = ObjectRef::Attach(new Counted());
+        ASSERT_TRUE(c.Add(hold.Get(), -1));
+        CBaseObject* original = hold.Get();
+        hold.Reset();
+        c.CopyObjects({original});
+        c.CopyObjectsAlt({original});
+        EXPECT_EQ(clipboard.GetData().size(), 1u) << "each copy empties the clipboard first";
+        c.Paste();
+        c.PasteEntities(POINT{5, 5});
+        c.Duplicate(original);
+        EXPECT_EQ(c.GetSize(), 4);
+        EXPECT_EQ(Counted::alive, 5); // four in the scene, one in the clipboard
+    }
+    EXPECT_EQ(Counted::alive, 1);
+    clipboard.ClearPaste();
+    EXPECT_EQ(Counted::alive, 0);
+}
+
+TEST_F(UndoTest, TimelineNamesTheObjectsOfTrackAndDeleteRecords) {
+    settings.PartialUndo = 1;
+    CBaseObject* a = AddPlain(0, 10);
+    CBaseObject* b = AddPlain(20, 10);
+    AddPlain(40, 10);
+    struct Timeline : IContainerCanvas {
+        std::vector<CLayerObject*> selected;
+        void Redraw() override {}
+        bool GetTimelineSelectedLayers(std::vector<CLayerObject*>* layers) override {
+            *layers = selected;
+            return true;
+        }
+        bool GetTrackLayers(const CTrackBlockList*, std::vector<CLayerObject*>* layers) override {
+            *layers = selected;
+            return !selected.empty();
+        }
+    } timeline;
+    c.SetCanvas(&timeline);
+    timeline.selected = {c.GetLayerOfObject(a), c.GetLayerOfObject(b)};
+    const auto* tracks = reinterpret_cast<const CTrackBlockList*>(&timeline);
+
+    c.Snapshot(CUndoInfo("", UNDO_DRAG_TRACK_BLOCKS, tracks));
+    ASSERT_EQ(NewestUndo().m_Kind, UNDO_DRAG_TRACK_BLOCKS);
+    EXPECT_EQ(NewestUndo().m_SelectionIds, (std::vector<int>{a->GetObjectId(), b->GetObjectId()}));
+    std::vector<CDiagramEntity*> listed{a};
+    c.Snapshot(CUndoInfo("", UNDO_DELETE_OBJECTS, &listed));
+    ASSERT_EQ(NewestUndo().m_Kind, UNDO_DELETE_OBJECTS);
+    EXPECT_EQ(NewestUndo().m_EntityCopies.size(), 2u) << "the time line's layers name them";
+    EXPECT_EQ(NewestUndo().m_SecondIds, (std::vector<int>{3, 0, 0}));
+    timeline.selected.clear();
+    c.Snapshot(CUndoInfo("", UNDO_DRAG_TRACK_BLOCKS, tracks));
+    EXPECT_EQ(NewestUndo().m_Kind, UNDO_GENERAL);
+    c.SetCanvas(nullptr);
+}
+
+TEST_F(UndoTest, MarkerOfATimelineItemIsFoundInTheTree) {
+    CTestSprite* sprite = AddSprite({0});
+    auto sceneMarker = MakeSharedMarker();
+    auto objectMarker = MakeSharedMarker();
+    c.GetLayersCollection()->GetMarkers().push_back(sceneMarker);
+    sprite->GetChildren().GetObjects()[0]->AddMarker(objectMarker);
+    struct Item : ITimelineItem {
+        MarkerRef marker;
+        MarkerRef GetShownMarker() const override { return marker; }
+    } item;
+    item.marker = objectMarker;
+    auto hit = c.FindMarkerOfTrackItem(&item);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->Owner.Get(), sprite->GetChildren().GetObjects()[0]);
+    item.marker = sceneMarker;
+    hit = c.FindMarkerOfTrackItem(&item);
+    ASSERT_TRUE(hit);
+    EXPECT_FALSE(hit->Owner);
+    item.marker = MakeSharedMarker();
+    EXPECT_FALSE(c.FindMarkerOfTrackItem(&item));
+    ITimelineItem block;
+    EXPECT_FALSE(c.FindMarkerOfTrackItem(&block));
 }
 
 } // namespace
