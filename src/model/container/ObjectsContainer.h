@@ -4,12 +4,12 @@
 // and layers), a flat list of every object of the tree in the base's entity array, the ordered
 // selection, the active object (the one whose contents are edited) and the current time, and it
 // reports every change to one listener. Objects enter through Add and leave through RemoveAt and
-// its relatives; the container keeps layer order, mix chains and unique names.
+// its relatives; the container keeps layer order, mix chains and unique names. Every undoable edit
+// first records the scene (whole, or only the objects the edit names) on the undo stack.
 //
 // Ownership: the tree's lists hold one reference per object; the flat list and the selection hold
 // plain pointers into the tree, and every removal unselects before it releases.
 
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -168,7 +168,7 @@ public:
     void PasteEntities(POINT point) override;
     using CDiagramEntityContainer::SnapToTracking;
     // The object, or the tracking shape placed for it while movement-map editing is on and exactly
-    // one object is selected.
+    // one object is selected (no added reference: the container holds the shape).
     CDiagramEntity* SnapToTracking(CDiagramEntity* entity, int snapshot) override;
     CDiagramEntity* AdjustToTracking(CDiagramEntity* entity, int snapshot) {
         return SnapToTracking(entity, snapshot);

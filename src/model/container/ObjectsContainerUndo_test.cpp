@@ -503,6 +503,7 @@ TEST_F(UndoTest, LutAdjustmentsArePutBack) {
     ResourceRef spare = library.Make("spare", 2);
     CTestDrawable* graded = Add(MakeDrawable(-1, 0, 10));
     graded->SetResource(graded->GetResourceCount() - 1, used);
+    const int gradedId = graded->GetObjectId(); // undo puts a fresh copy in its place
 
     c.Snapshot();
     EXPECT_EQ(library.released, std::vector<const IResource*>{spare.Get()})
@@ -519,7 +520,7 @@ TEST_F(UndoTest, LutAdjustmentsArePutBack) {
 
     // A LUT change of one object keeps that object's LUT only, even with partial records off.
     c.ClearUndo();
-    c.Snapshot(CUndoInfo("", UNDO_CHANGE_OBJECT_RESOURCES, graded));
+    c.Snapshot(CUndoInfo("", UNDO_CHANGE_OBJECT_RESOURCES, c.FindObjectByID(gradedId)));
     ASSERT_EQ(NewestUndo().m_Kind, UNDO_CHANGE_OBJECT);
     library.values[used.Get()] = 20;
     library.values[spare.Get()] = 30;
