@@ -100,7 +100,7 @@ int CObjectsContainer::PlaceTrackingShape(CLayerObject* videoLayer, int time, bo
             if (auto* points = TrajectoryPoints(s); points && points->size() > std::size_t(kept))
                 points->resize(std::size_t(kept));
             duration = int(s->GetEndTime() - time);
-            s->SetDuration(kept);
+            s->SetDuration(kept, true, false, false);
             break;
         }
         if (!shape) {
@@ -138,7 +138,7 @@ int CObjectsContainer::PlaceTrackingShape(CLayerObject* videoLayer, int time, bo
         shape->SetRect(w / 2 - w / 4, h / 2 - h / 4, w / 2 + w / 4, h / 2 + h / 4);
     }
     shape->SetStartTime(start);
-    shape->SetDuration(duration);
+    shape->SetDuration(duration, true, false, false);
 
     if (!Add(shape.Get(), trackingLayer ? trackingLayer->GetObjectId() : -1)) {
         Redraw();

@@ -99,8 +99,9 @@ TEST_F(TrackingTest, RefusalsChangeNothing) {
         c.SetTrackingMode(k.mode);
         EXPECT_EQ(c.PlaceTrackingShape(k.layer, k.time, true, false), -1) << k.name;
         // Finding does not depend on the editing mode.
-        if (k.mode)
+        if (k.mode) {
             EXPECT_FALSE(c.FindTrackingShape(k.layer, k.time, false)) << k.name;
+        }
         EXPECT_EQ(Layers().size(), layers) << k.name;
     }
 }
@@ -149,8 +150,9 @@ TEST_F(TrackingTest, PlacingInsideAShapeSplitsItAndItsPoints) {
         EXPECT_EQ(Points(Shape(first)).size(), 40u);
         EXPECT_EQ(Points(Shape(first)).back().First.x, 39);
         ASSERT_EQ(Points(Shape(second)).size(), k.copyPoints);
-        if (k.copyPoints)
+        if (k.copyPoints) {
             EXPECT_EQ(Points(Shape(second)).front().First.x, k.firstCopyPoint);
+        }
         EXPECT_EQ(Shape(second)->GetRectF(), Shape(first)->GetRectF());
     }
 }
@@ -187,7 +189,7 @@ TEST_F(TrackingTest, FindingTheShapeAtATimeAndTheOneBeforeIt) {
     const int d = c.PlaceTrackingShape(videoLayer, 80, true, false);
     c.Remove(Shape(b)); // a ends at 50, d starts at 80
     const int b2 = c.PlaceTrackingShape(videoLayer, 50, true, false);
-    c.GetObjectByID(b2)->SetDuration(20); // 50..70, gap up to 80
+    c.GetObjectByID(b2)->SetDurationSimple(20); // 50..70, gap up to 80
     struct Case {
         int time;
         bool previous;
@@ -222,8 +224,9 @@ TEST_F(TrackingTest, RemovingAShapeMergesItIntoTheShapeBefore) {
         c.Remove(Shape(second));
         EXPECT_EQ(Shape(first)->GetDuration(), k.expectedDuration) << k.name;
         EXPECT_EQ(Points(Shape(first)).size(), k.expectedPoints) << k.name;
-        if (k.expectedPoints == 100)
+        if (k.expectedPoints == 100) {
             EXPECT_EQ(Points(Shape(first))[40].First.x, 40) << k.name;
+        }
     }
 }
 

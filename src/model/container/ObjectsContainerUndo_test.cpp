@@ -207,9 +207,10 @@ TEST_F(UndoTest, StackLimits) {
         for (int i = 0; i < k.snapshots; ++i)
             scene2.Snapshot(CUndoInfo("step " + std::to_string(i), UNDO_GENERAL));
         EXPECT_EQ(scene2.GetUndoCount(), k.expectedUndo) << k.limit;
-        if (k.expectedUndo > 0)
+        if (k.expectedUndo > 0) {
             EXPECT_EQ(scene2.GetUndoStack().front()->m_Text,
                       "step " + std::to_string(k.snapshots - k.expectedUndo));
+        }
         scene2.Undo();
         EXPECT_EQ(scene2.GetRedoCount(), k.expectedUndo > 0 ? 1 : 0);
         scene2.Snapshot();
