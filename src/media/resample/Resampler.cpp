@@ -5,20 +5,11 @@
 #include <new>
 
 #include "platform/media/core/Formats.h"
-
-extern "C" {
-#include <libavutil/channel_layout.h>
-#include <libavutil/opt.h>
-#include <libavutil/samplefmt.h>
-#include <libswresample/swresample.h>
-}
+#include "platform/media/sequence/AudioConverter.h"
 
 namespace qc {
 
 namespace {
-
-// Slack kept beyond the largest output so that steady streaming does not reallocate.
-constexpr std::size_t kOutputSlack = 1088;
 
 // The mask, unless it names another number of channels than the data holds: libswresample would
 // then read and write a different number of samples than the buffers have.
@@ -28,13 +19,12 @@ std::uint64_t LayoutFor(const WaveFormat& format, std::uint64_t mask) {
     return DefaultChannelLayout(format.nChannels);
 }
 
-int SetLayout(SwrContext* ctx, const char* name, std::uint64_t mask) {
-    AVChannelLayout layout{};
-    if (mask && av_channel_layout_from_mask(&layout, mask) < 0)
-        return -1;
-    int err = av_opt_set_chlayout(ctx, name, &layout, 0);
-    av_channel_layout_uninit(&layout);
-    return err;
+media::AudioFormatInfo ConverterFormat(const WaveFormat& format, std::uint64_t layout) {
+    media::AudioFormatInfo info;
+    info.channels = format.nChannels;
+    info.sampleRate = std::int32_t(format.nSamplesPerSec);
+    info.channelMask = layout;
+    return info;
 }
 
 } // namespace
@@ -46,13 +36,7 @@ std::uint64_t DefaultChannelLayout(int channels) {
 
 CResampler::CResampler(media::Object* ioCore) : CBaseFilter(ioCore) {}
 
-CResampler::~CResampler() {
-    FreeContext();
-}
-
-void CResampler::FreeContext() {
-    swr_free(&m_pContext);
-}
+CResampler::~CResampler() = default;
 
 HRESULT CResampler::SetInputFormat(const WaveFormat& format, std::uint64_t channelMask) {
     m_InputFormat = format;
@@ -74,24 +58,24 @@ HRESULT CResampler::SetOutputFormat(media::Object* audioFormat) {
 }
 
 HRESULT CResampler::Init() {
-    FreeContext();
+    m_pConverter.reset();
     m_bInitialized = false;
     m_bNeedResample = m_OutputFormat.nSamplesPerSec != m_InputFormat.nSamplesPerSec ||
                       m_OutputFormat.nChannels != m_InputFormat.nChannels;
     if (m_bNeedResample) {
-        m_pContext = swr_alloc();
-        if (!m_pContext)
+        const std::uint64_t in = LayoutFor(m_InputFormat, m_InputChannelMask);
+        const std::uint64_t out = LayoutFor(m_OutputFormat, m_OutputChannelMask);
+        // A count without a layout of its own is refused rather than guessed.
+        if (!in || !out)
+            return kResamplerRefused;
+        try {
+            m_pConverter = std::make_unique<media::CAudioConverter>();
+        } catch (const std::bad_alloc&) {
             return kResamplerFailed;
-        if (SetLayout(m_pContext, "in_chlayout", LayoutFor(m_InputFormat, m_InputChannelMask)) <
-                0 ||
-            SetLayout(m_pContext, "out_chlayout", LayoutFor(m_OutputFormat, m_OutputChannelMask)) <
-                0 ||
-            av_opt_set_int(m_pContext, "in_sample_rate", m_InputFormat.nSamplesPerSec, 0) < 0 ||
-            av_opt_set_int(m_pContext, "out_sample_rate", m_OutputFormat.nSamplesPerSec, 0) < 0 ||
-            av_opt_set_sample_fmt(m_pContext, "in_sample_fmt", AV_SAMPLE_FMT_S16, 0) < 0 ||
-            av_opt_set_sample_fmt(m_pContext, "out_sample_fmt", AV_SAMPLE_FMT_S16, 0) < 0 ||
-            swr_init(m_pContext) < 0) {
-            FreeContext();
+        }
+        if (FAILED(m_pConverter->Init(ConverterFormat(m_InputFormat, in),
+                                      ConverterFormat(m_OutputFormat, out)))) {
+            m_pConverter.reset();
             return kResamplerRefused;
         }
     }
@@ -117,36 +101,23 @@ HRESULT CResampler::ProcessImpl(const void* input, std::size_t bytes, bool flush
     m_OutputBytes = 0;
     if (!flushing && !input && bytes)
         return E_POINTER;
-    const std::size_t inBlock = std::size_t(m_InputFormat.nChannels) * 2;
-    const std::size_t inSamples = flushing ? 0 : bytes / inBlock;
+    const std::size_t inSamples = bytes / (std::size_t(m_InputFormat.nChannels) * 2);
     if (inSamples > std::size_t(INT_MAX))
         return E_INVALIDARG;
-    const int n = int(inSamples);
-    const int m = swr_get_out_samples(m_pContext, n);
-    if (m < 0)
-        return kResamplerFailed;
-    const int outChannels = m_OutputFormat.nChannels;
-    // FFmpeg calls a size of no samples invalid; nothing to hold is simply 0 bytes.
-    const int size =
-        m ? av_samples_get_buffer_size(nullptr, outChannels, m, AV_SAMPLE_FMT_S16, 1) : 0;
-    if (size < 0)
-        return kResamplerFailed;
-    if (std::size_t(size) > m_MaxOutputSize) {
-        try {
-            m_OutputBuffer.resize(std::size_t(size) + kOutputSlack);
-        } catch (const std::bad_alloc&) {
-            return E_OUTOFMEMORY;
-        }
-        m_MaxOutputSize = std::size_t(size);
+    if (!flushing && inSamples == 0)
+        return S_OK;        // the converter would take an empty call for the end of the input
+    m_OutputBuffer.clear(); // keeps its capacity, so steady streaming allocates nothing
+    HRESULT hr;
+    try {
+        hr = flushing ? m_pConverter->Flush(m_OutputBuffer)
+                      : m_pConverter->Convert(static_cast<const std::int16_t*>(input),
+                                              std::int64_t(inSamples), m_OutputBuffer);
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
     }
-    std::uint8_t* out = m_OutputBuffer.data();
-    // No input at all is libswresample's signal to drain, so an empty call still passes a pointer.
-    static const std::uint8_t kNothing = 0;
-    const auto* in = input ? static_cast<const std::uint8_t*>(input) : &kNothing;
-    const int converted = swr_convert(m_pContext, &out, m, flushing ? nullptr : &in, n);
-    if (converted < 0)
+    if (FAILED(hr))
         return kResamplerFailed;
-    m_OutputBytes = std::size_t(converted) * 2 * std::size_t(outChannels);
+    m_OutputBytes = m_OutputBuffer.size() * sizeof(std::int16_t);
     m_pOutput = m_OutputBytes ? m_OutputBuffer.data() : nullptr;
     return S_OK;
 }
@@ -157,7 +128,7 @@ HRESULT CResampler::Flush() {
     if (!m_bInitialized)
         return S_OK;
     HRESULT hr = ProcessImpl(nullptr, 0, true);
-    FreeContext();
+    m_pConverter.reset();
     m_bInitialized = false;
     return hr;
 }

@@ -7,9 +7,13 @@
 // Results: 0 success, 2 an FFmpeg allocation or call failed, 8 libswresample refused the formats,
 // E_OUTOFMEMORY when the output buffer cannot grow.
 
+#include <memory>
+
 #include "media/resample/BaseFilter.h"
 
-struct SwrContext;
+namespace media {
+class CAudioConverter;
+}
 
 namespace qc {
 
@@ -36,13 +40,11 @@ public:
 
 private:
     HRESULT ProcessImpl(const void* input, std::size_t bytes, bool flushing);
-    void FreeContext();
 
     bool m_bInitialized = false;
     bool m_bNeedResample = false;
-    SwrContext* m_pContext = nullptr;
-    std::vector<BYTE> m_OutputBuffer; // only grows
-    std::size_t m_MaxOutputSize = 0;
+    std::unique_ptr<media::CAudioConverter> m_pConverter;
+    std::vector<std::int16_t> m_OutputBuffer; // its capacity only grows
 };
 
 } // namespace qc

@@ -122,6 +122,17 @@ TEST(Resampler, RefusalsAndBadArguments) {
         ASSERT_EQ(Prepare(r, 2, 48000, 2, 44100), S_OK);
         EXPECT_EQ(r.Process(nullptr, 16), E_POINTER);
     }
+    {
+        // An empty call is not taken for the end of the input.
+        CResampler r;
+        ASSERT_EQ(Prepare(r, 2, 48000, 2, 44100), S_OK);
+        auto data = Ramp(4800, 2);
+        ASSERT_EQ(r.Process(data.data(), data.size() * 2), S_OK);
+        ASSERT_EQ(r.Process(nullptr, 0), S_OK);
+        EXPECT_EQ(r.OutputBytes(), 0u);
+        ASSERT_EQ(r.Flush(), S_OK);
+        EXPECT_GT(r.OutputBytes(), 0u);
+    }
 }
 
 // A mask of two channels on six-channel data would make the converter read a third of each
