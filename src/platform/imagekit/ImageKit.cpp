@@ -1,0 +1,394 @@
+#include "platform/imagekit/ImageKit.h"
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+#include <jpeglib.h>
+#include <png.h>
+#include <webp/decode.h>
+#include <webp/demux.h>
+
+namespace imgkit {
+namespace {
+
+bool Fail(std::string* error, const char* reason, Picture& out) {
+    out = Picture{};
+    if (error)
+        *error = reason;
+    return false;
+}
+
+bool Allocate(Picture& out, int width, int height) {
+    if (!SizeAllowed(width, height))
+        return false;
+    out.width = width;
+    out.height = height;
+    out.bgra.assign(std::size_t(width) * std::size_t(height) * 4, 0);
+    return true;
+}
+
+bool StartsWith(const std::uint8_t* data, std::size_t size, const char* text, std::size_t n) {
+    return size >= n && std::memcmp(data, text, n) == 0;
+}
+
+std::uint32_t Le32(const std::uint8_t* p) {
+    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
+           std::uint32_t(p[3]) << 24;
+}
+std::uint16_t Le16(const std::uint8_t* p) {
+    return std::uint16_t(p[0] | p[1] << 8);
+}
+
+// ---- PNG
+bool DecodePng(const std::uint8_t* data, std::size_t size, Picture& out, std::string* error) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, data, size))
+        return Fail(error, "not a readable PNG", out);
+    const bool palette = (image.format & PNG_FORMAT_FLAG_COLORMAP) != 0;
+    const bool alpha = (image.format & PNG_FORMAT_FLAG_ALPHA) != 0;
+    const bool colour = (image.format & PNG_FORMAT_FLAG_COLOR) != 0;
+    if (!Allocate(out, int(image.width), int(image.height)) || image.width > kMaxSide) {
+        png_image_free(&image);
+        return Fail(error, "PNG size out of range", out);
+    }
+    image.format = PNG_FORMAT_BGRA;
+    if (!png_image_finish_read(&image, nullptr, out.bgra.data(), int(image.width) * 4, nullptr)) {
+        png_image_free(&image);
+        return Fail(error, "PNG data damaged", out);
+    }
+    out.format = kFormatPng;
+    out.paletteSize = palette ? image.colormap_entries : 0;
+    out.bitsPerPixel = palette ? 8 : (colour ? 24 : 8) + (alpha ? 8 : 0);
+    out.colorType = palette ? kColorPalette : kColorRgb;
+    if (alpha)
+        out.colorType |= kColorAlpha;
+    out.pitch = (image.width * out.bitsPerPixel / 8 + 3) & ~3u;
+    return true;
+}
+
+// ---- JPEG
+struct JpegError {
+    jpeg_error_mgr mgr;
+    std::jmp_buf jump;
+};
+void JpegExit(j_common_ptr info) {
+    std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1);
+}
+void JpegSilent(j_common_ptr, int) {}
+
+bool DecodeJpeg(const std::uint8_t* data, std::size_t size, Picture& out, std::string* error) {
+    jpeg_decompress_struct info{};
+    JpegError err{};
+    info.err = jpeg_std_error(&err.mgr);
+    err.mgr.error_exit = JpegExit;
+    err.mgr.emit_message = JpegSilent;
+    // Only plain data lives across the jump: the picture is filled after setjmp returns 0.
+    if (setjmp(err.jump)) {
+        jpeg_destroy_decompress(&info);
+        return Fail(error, "JPEG data damaged", out);
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
+    jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
+    if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK ||
+        !Allocate(out, int(info.image_width), int(info.image_height))) {
+        jpeg_destroy_decompress(&info);
+        return Fail(error, "JPEG size out of range", out);
+    }
+    for (auto* marker = info.marker_list; marker; marker = marker->next)
+        if (marker->marker == JPEG_APP0 + 1 &&
+            StartsWith(marker->data, marker->data_length, "Exif\0\0", 6)) {
+            out.exif.assign(marker->data + 6, marker->data + marker->data_length);
+            break;
+        }
+    const bool grey = info.jpeg_color_space == JCS_GRAYSCALE;
+    info.out_color_space = JCS_EXT_BGRA;
+    jpeg_start_decompress(&info);
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row = out.bgra.data() + std::size_t(info.output_scanline) * out.width * 4;
+        jpeg_read_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    out.format = kFormatJpeg;
+    out.bitsPerPixel = grey ? 8 : 24;
+    out.paletteSize = grey ? 256 : 0;
+    out.colorType = grey ? kColorPalette : kColorRgb;
+    out.pitch = (unsigned(out.width) * out.bitsPerPixel / 8 + 3) & ~3u;
+    return true;
+}
+
+// ---- WebP
+bool DecodeWebP(const std::uint8_t* data, std::size_t size, Picture& out, std::string* error) {
+    int width = 0, height = 0;
+    if (!GetWebPSize(data, size, width, height) || !Allocate(out, width, height))
+        return Fail(error, "not a WebP of an allowed size", out);
+    if (!WebPDecodeBGRAInto(data, size, out.bgra.data(), out.bgra.size(), width * 4))
+        return Fail(error, "WebP data damaged", out);
+    WebPBitstreamFeatures features{};
+    const bool alpha =
+        WebPGetFeatures(data, size, &features) == VP8_STATUS_OK && features.has_alpha;
+    out.format = kFormatWebP;
+    out.bitsPerPixel = alpha ? 32 : 24;
+    out.colorType = kColorRgb | (alpha ? unsigned(kColorAlpha) : 0u);
+    out.pitch = unsigned(width) * 4;
+    out.exif = GetWebPExif(data, size);
+    return true;
+}
+
+// ---- BMP: uncompressed 24- and 32-bit, and 8-bit palettes.
+bool DecodeBmp(const std::uint8_t* data, std::size_t size, Picture& out, std::string* error) {
+    if (size < 54 || !StartsWith(data, size, "BM", 2))
+        return Fail(error, "not a BMP", out);
+    const std::uint32_t offset = Le32(data + 10);
+    const std::uint32_t header = Le32(data + 14);
+    const std::int32_t width = std::int32_t(Le32(data + 18));
+    const std::int32_t rawHeight = std::int32_t(Le32(data + 22));
+    const unsigned bpp = Le16(data + 28);
+    const std::uint32_t compression = Le32(data + 30);
+    if (header < 40 || width <= 0 || rawHeight == 0 || rawHeight == INT32_MIN ||
+        (compression != 0 && !(compression == 3 && bpp == 32)) ||
+        (bpp != 8 && bpp != 24 && bpp != 32))
+        return Fail(error, "BMP kind not supported", out);
+    const bool bottomUp = rawHeight > 0;
+    const std::int32_t height = bottomUp ? rawHeight : -rawHeight;
+    if (!SizeAllowed(width, height))
+        return Fail(error, "BMP size out of range", out);
+    const std::size_t stride = (std::size_t(width) * bpp / 8 + 3) & ~std::size_t(3);
+    if (offset > size || (size - offset) / stride < std::size_t(height))
+        return Fail(error, "BMP data truncated", out);
+    std::uint32_t colours = 0;
+    if (bpp == 8) {
+        colours = Le32(data + 46);
+        if (colours == 0 || colours > 256)
+            colours = 256;
+        if (14 + std::size_t(header) + colours * 4 > offset)
+            return Fail(error, "BMP palette truncated", out);
+    }
+    (void)Allocate(out, width, height);
+    const std::uint8_t* palette = data + 14 + header;
+    for (std::int32_t y = 0; y < height; ++y) {
+        const std::uint8_t* src = data + offset + stride * (bottomUp ? height - 1 - y : y);
+        std::uint8_t* dst = out.bgra.data() + std::size_t(y) * width * 4;
+        for (std::int32_t x = 0; x < width; ++x, dst += 4) {
+            if (bpp == 8) {
+                const std::uint8_t* entry =
+                    palette + 4 * std::min<std::uint32_t>(src[x], colours - 1);
+                std::memcpy(dst, entry, 3);
+                dst[3] = 255;
+            } else {
+                std::memcpy(dst, src + x * (bpp / 8), 3);
+                dst[3] = bpp == 32 ? src[x * 4 + 3] : 255;
+            }
+        }
+    }
+    out.format = kFormatBmp;
+    out.bitsPerPixel = bpp;
+    out.paletteSize = colours;
+    out.colorType = bpp == 8 ? kColorPalette : kColorRgb | (bpp == 32 ? unsigned(kColorAlpha) : 0u);
+    out.pitch = unsigned(stride);
+    return true;
+}
+
+} // namespace
+
+bool SizeAllowed(std::int64_t width, std::int64_t height) {
+    return width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide &&
+           width * height <= kMaxPixels;
+}
+
+int DetectFormat(const std::uint8_t* data, std::size_t size) {
+    if (StartsWith(data, size, "\x89PNG\r\n\x1a\n", 8))
+        return kFormatPng;
+    if (StartsWith(data, size, "\xFF\xD8\xFF", 3))
+        return kFormatJpeg;
+    if (StartsWith(data, size, "BM", 2))
+        return kFormatBmp;
+    if (size >= 12 && StartsWith(data, size, "RIFF", 4) && std::memcmp(data + 8, "WEBP", 4) == 0)
+        return kFormatWebP;
+    if (StartsWith(data, size, "GIF8", 4))
+        return kFormatGif;
+    if (StartsWith(data, size, "II*\0", 4) || StartsWith(data, size, "MM\0*", 4))
+        return kFormatTiff;
+    return kFormatUnknown;
+}
+
+bool Decode(const std::uint8_t* data, std::size_t size, int format, Picture& out,
+            std::string* error) {
+    out = Picture{};
+    if (!data || size == 0)
+        return Fail(error, "no data", out);
+    if (format == kFormatUnknown)
+        format = DetectFormat(data, size);
+    switch (format) {
+    case kFormatPng:
+        return DecodePng(data, size, out, error);
+    case kFormatJpeg:
+        return DecodeJpeg(data, size, out, error);
+    case kFormatBmp:
+        return DecodeBmp(data, size, out, error);
+    case kFormatWebP:
+        return DecodeWebP(data, size, out, error);
+    default:
+        return Fail(error, "format not supported", out);
+    }
+}
+
+bool GetWebPSize(const std::uint8_t* data, std::size_t size, int& width, int& height) {
+    return data && size && WebPGetInfo(data, size, &width, &height) != 0;
+}
+
+std::vector<std::uint8_t> GetWebPExif(const std::uint8_t* data, std::size_t size) {
+    std::vector<std::uint8_t> exif;
+    WebPData bytes{data, size};
+    WebPDemuxer* demux = WebPDemux(&bytes);
+    if (!demux)
+        return exif;
+    WebPChunkIterator chunk{};
+    if (WebPDemuxGetChunk(demux, "EXIF", 1, &chunk)) {
+        const std::uint8_t* p = chunk.chunk.bytes;
+        std::size_t n = chunk.chunk.size;
+        if (StartsWith(p, n, "Exif\0\0", 6)) {
+            p += 6;
+            n -= 6;
+        }
+        exif.assign(p, p + n);
+        WebPDemuxReleaseChunkIterator(&chunk);
+    }
+    WebPDemuxDelete(demux);
+    return exif;
+}
+
+bool ReadExifOrientation(const std::uint8_t* data, std::size_t size, int& orientation) {
+    if (!data || size < 8)
+        return false;
+    if (StartsWith(data, size, "Exif\0\0", 6)) {
+        if (size < 14)
+            return false;
+        data += 6;
+        size -= 6;
+    }
+    bool big;
+    if (StartsWith(data, size, "MM", 2))
+        big = true;
+    else if (StartsWith(data, size, "II", 2))
+        big = false;
+    else
+        return false;
+    auto u16 = [&](std::size_t at) {
+        return big ? unsigned(data[at] << 8 | data[at + 1])
+                   : unsigned(data[at] | data[at + 1] << 8);
+    };
+    auto u32 = [&](std::size_t at) {
+        return big ? std::uint32_t(u16(at)) << 16 | u16(at + 2)
+                   : u16(at) | std::uint32_t(u16(at + 2)) << 16;
+    };
+    if (u16(2) != 42)
+        return false;
+    const std::uint32_t first = u32(4);
+    if (first < 8 || std::size_t(first) + 2 > size)
+        return false;
+    const unsigned count = u16(first);
+    if ((size - first - 2) / 12 < count)
+        return false;
+    for (unsigned i = 0; i < count; ++i) {
+        const std::size_t entry = first + 2 + std::size_t(i) * 12;
+        const unsigned type = u16(entry + 2);
+        if (u16(entry) != 274 || (type != 3 && type != 4) || u32(entry + 4) < 1)
+            continue;
+        const unsigned value = u16(entry + 8);
+        if (value >= 1 && value <= 8) {
+            orientation = int(value);
+            return true;
+        }
+    }
+    return false;
+}
+
+void ApplyOrientation(Picture& picture, int orientation) {
+    if (orientation < 2 || orientation > 8 || picture.bgra.empty())
+        return;
+    const int w = picture.width, h = picture.height;
+    const bool transpose = orientation >= 5;
+    const int ow = transpose ? h : w, oh = transpose ? w : h;
+    // After the transpose (if any): mirror left-right, top-bottom, or both.
+    bool mirrorX = false, mirrorY = false;
+    switch (orientation) {
+    case 2:
+        mirrorX = true;
+        break;
+    case 3:
+        mirrorX = mirrorY = true;
+        break;
+    case 4:
+        mirrorY = true;
+        break;
+    case 6:
+        mirrorX = true;
+        break;
+    case 7:
+        mirrorX = mirrorY = true;
+        break;
+    case 8:
+        mirrorY = true;
+        break;
+    default:
+        break;
+    }
+    std::vector<std::uint8_t> result(picture.bgra.size());
+    const auto* src = reinterpret_cast<const std::uint32_t*>(picture.bgra.data());
+    auto* dst = reinterpret_cast<std::uint32_t*>(result.data());
+    for (int y = 0; y < oh; ++y)
+        for (int x = 0; x < ow; ++x) {
+            const int tx = mirrorX ? ow - 1 - x : x, ty = mirrorY ? oh - 1 - y : y;
+            // (tx, ty) in the transposed picture is (ty, tx) in the source.
+            dst[std::size_t(y) * ow + x] =
+                transpose ? src[std::size_t(tx) * w + ty] : src[std::size_t(ty) * w + tx];
+        }
+    picture.bgra = std::move(result);
+    picture.width = ow;
+    picture.height = oh;
+}
+
+bool EncodeJpeg(const std::uint8_t* bgra, int width, int height, std::size_t stride, int quality,
+                std::vector<std::uint8_t>& out) {
+    out.clear();
+    if (!bgra || !SizeAllowed(width, height))
+        return false;
+    jpeg_compress_struct info{};
+    JpegError err{};
+    info.err = jpeg_std_error(&err.mgr);
+    err.mgr.error_exit = JpegExit;
+    unsigned char* buffer = nullptr;
+    unsigned long length = 0;
+    if (setjmp(err.jump)) {
+        jpeg_destroy_compress(&info);
+        std::free(buffer);
+        return false;
+    }
+    jpeg_create_compress(&info);
+    jpeg_mem_dest(&info, &buffer, &length);
+    info.image_width = JDIMENSION(width);
+    info.image_height = JDIMENSION(height);
+    info.input_components = 4;
+    info.in_color_space = JCS_EXT_BGRA;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, quality, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW row = const_cast<std::uint8_t*>(bgra + stride * info.next_scanline);
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    out.assign(buffer, buffer + length);
+    std::free(buffer);
+    return true;
+}
+
+} // namespace imgkit
