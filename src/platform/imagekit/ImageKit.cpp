@@ -355,7 +355,7 @@ void ApplyOrientation(Picture& picture, int orientation) {
     picture.height = oh;
 }
 
-bool EncodeJpeg(const std::uint8_t* bgra, int width, int height, std::size_t stride, int quality,
+bool EncodeJpeg(const std::uint8_t* bgra, int width, int height, std::ptrdiff_t stride, int quality,
                 std::vector<std::uint8_t>& out) {
     out.clear();
     if (!bgra || !SizeAllowed(width, height))
@@ -381,13 +381,42 @@ bool EncodeJpeg(const std::uint8_t* bgra, int width, int height, std::size_t str
     jpeg_set_quality(&info, quality, TRUE);
     jpeg_start_compress(&info, TRUE);
     while (info.next_scanline < info.image_height) {
-        JSAMPROW row = const_cast<std::uint8_t*>(bgra + stride * info.next_scanline);
+        JSAMPROW row =
+            const_cast<std::uint8_t*>(bgra + stride * std::ptrdiff_t(info.next_scanline));
         jpeg_write_scanlines(&info, &row, 1);
     }
     jpeg_finish_compress(&info);
     jpeg_destroy_compress(&info);
     out.assign(buffer, buffer + length);
     std::free(buffer);
+    return true;
+}
+
+bool EncodePng(const std::uint8_t* bgra, int width, int height, std::ptrdiff_t stride,
+               std::vector<std::uint8_t>& out) {
+    out.clear();
+    if (!bgra || !SizeAllowed(width, height))
+        return false;
+    // libpng wants one block: gather the rows top first.
+    const std::size_t row = std::size_t(width) * 4;
+    std::vector<std::uint8_t> rows(row * std::size_t(height));
+    for (int y = 0; y < height; ++y)
+        std::memcpy(rows.data() + row * std::size_t(y), bgra + stride * y, row);
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = png_uint_32(width);
+    image.height = png_uint_32(height);
+    image.format = PNG_FORMAT_BGRA;
+    png_alloc_size_t size = 0;
+    if (!png_image_write_get_memory_size(image, size, 0, rows.data(), png_int_32(row), nullptr))
+        return false;
+    out.resize(size);
+    if (!png_image_write_to_memory(&image, out.data(), &size, 0, rows.data(), png_int_32(row),
+                                   nullptr)) {
+        out.clear();
+        return false;
+    }
+    out.resize(size);
     return true;
 }
 

@@ -73,8 +73,13 @@ struct Picture {
 // Turns a BGRA picture upright by an EXIF orientation (2 to 8; others leave it unchanged).
 void ApplyOrientation(Picture& picture, int orientation);
 
-// Encodes BGRA pixels (top row first) as a JPEG at the quality; alpha is dropped.
-[[nodiscard]] bool EncodeJpeg(const std::uint8_t* bgra, int width, int height, std::size_t stride,
-                              int quality, std::vector<std::uint8_t>& out);
+// Encoders take the top row and the step to the next row (negative for bottom-up memory).
+// Encodes BGRA pixels as a JPEG at the quality; alpha is dropped.
+[[nodiscard]] bool EncodeJpeg(const std::uint8_t* bgra, int width, int height,
+                              std::ptrdiff_t stride, int quality, std::vector<std::uint8_t>& out);
+
+// Encodes BGRA pixels as a PNG with alpha.
+[[nodiscard]] bool EncodePng(const std::uint8_t* bgra, int width, int height, std::ptrdiff_t stride,
+                             std::vector<std::uint8_t>& out);
 
 } // namespace imgkit
