@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <mutex>
 #include <utility>
 
 #include "base/digest/Hashes.h"
@@ -55,7 +56,24 @@ bool IsCameraRawExtension(const std::string& extension) {
 
 std::atomic<std::uint64_t> g_LowMemoryThreshold{std::uint64_t(512) << 20};
 
+std::mutex g_SvgLock;
+SvgImageHooks g_Svg;
+
+SvgImageHooks SvgHooks() {
+    std::lock_guard lock(g_SvgLock);
+    return g_Svg;
+}
+
 } // namespace
+
+void SetSvgImageHooks(SvgImageHooks hooks) {
+    std::lock_guard lock(g_SvgLock);
+    g_Svg = std::move(hooks);
+}
+
+bool CResourceImage::IsUnsupportedSvg() const {
+    return (m_bSvgStream || m_nImageFormat == imgkit::kFormatSvg) && !SvgHooks().rasterize;
+}
 
 CResourceImage::CResourceImage(const std::shared_ptr<CResourceLibrary>& library)
     : CResourceObject(library) {
@@ -168,9 +186,34 @@ CBufferedImage* CResourceImage::LoadRawImage(CResourceImage& resource, IStream* 
         resource.m_strMD5 = qc::hashes::MD5HexOfBuffer(data, length);
     QC_LOG_INFO("MD5Hash=%s", resource.m_strMD5.c_str());
 
+    const SvgImageHooks svg = SvgHooks();
+    if ((known == 0 || known == imgkit::kFormatSvg) && svg.isSvgData &&
+        svg.isSvgData(data, length)) {
+        // SVG text is never handed to the other decoders.
+        if (!svg.rasterize) {
+            QC_LOG_WARNING("SVG images are not supported yet: %s", resource.m_strFileName.c_str());
+            resource.m_bSvgStream = true;
+            return nullptr;
+        }
+        std::unique_ptr<CBufferedImage> owned;
+        if (!target) {
+            owned = std::make_unique<CBufferedImage>();
+            target = owned.get();
+        }
+        target->Release();
+        if (!svg.rasterize(data, length, *target)) {
+            QC_LOG_ERROR("SVG decode failed");
+            return nullptr;
+        }
+        QC_LOG_INFO("SVG image Size=%ix%i", target->Width(), target->Height());
+        if (format)
+            *format = imgkit::kFormatSvg;
+        return FinishDecode(resource, target, owned, transparent);
+    }
+
     imgkit::Picture picture;
     bool decoded = false;
-    // HEIF and SVG decoders are not part of the kit yet: those codes fail like an unknown kind.
+    // The kit has no HEIF decoder yet: that code fails like an unknown kind.
     if (known != imgkit::kFormatHeif && known != imgkit::kFormatSvg) {
         if (known == 0 && IsCameraRawExtension(resource.GetFileExtension(0)))
             decoded = imgkit::Decode(data, length, imgkit::kFormatRaw, picture);
@@ -205,6 +248,12 @@ CBufferedImage* CResourceImage::LoadRawImage(CResourceImage& resource, IStream* 
     target->CopyFromPixels(picture.bgra.data(), picture.width * 4, false);
     if (format)
         *format = picture.format;
+    return FinishDecode(resource, target, owned, transparent);
+}
+
+CBufferedImage* CResourceImage::FinishDecode(CResourceImage& resource, CBufferedImage* target,
+                                             std::unique_ptr<CBufferedImage>& owned,
+                                             int* transparent) {
     if (transparent) {
         *transparent = target->HasTransparency() ? 1 : 0;
         QC_LOG_INFO("Image HasTransparent=%i", *transparent);
@@ -269,6 +318,12 @@ bool CResourceImage::EnsureImage() {
     std::lock_guard lock(m_Lock);
     if (m_Image.Pixels() || m_Image.TextureId() > 0)
         return true;
+    if (IsUnsupportedSvg()) {
+        if (!m_bSvgWarned)
+            QC_LOG_WARNING("SVG images are not supported yet: %s", GetNameWithID().c_str());
+        m_bSvgWarned = true;
+        return false;
+    }
     return AssignImageStream(true);
 }
 
@@ -356,10 +411,11 @@ bool CResourceImage::OpenObject(CStorageReader& storage,
             }
         }
     }
-    if (!valid) {
+    // A stored SVG stays as stored until SVG pictures can be drawn.
+    if (!valid && !IsUnsupportedSvg()) {
         const bool decoded = AssignImageStream(false);
         ReleaseCachedData();
-        return decoded;
+        return decoded || IsUnsupportedSvg();
     }
     return true;
 }

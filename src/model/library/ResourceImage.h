@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -22,6 +23,16 @@ struct ImageExtraInfo {
     std::uint8_t flag = 0;
     std::uint16_t value = 0;
 };
+
+// SVG support the formats layer installs: recognising SVG text and rasterising a document into a
+// new picture at its own size. Until a rasteriser is installed, SVG pictures are a kind not built
+// yet: their records are kept as stored and they never decode.
+struct SvgImageHooks {
+    std::function<bool(const std::uint8_t* data, std::size_t size)> isSvgData;
+    std::function<bool(const std::uint8_t* data, std::size_t size, CBufferedImage& target)>
+        rasterize;
+};
+void SetSvgImageHooks(SvgImageHooks hooks);
 
 class CResourceImage : public CResourceObject {
 public:
@@ -77,6 +88,14 @@ public:
 
 private:
     void MakeThumbnail(CBufferedImage& picture);
+    // Transparency, thumbnail and hand-over of a decoded target.
+    static CBufferedImage* FinishDecode(CResourceImage& resource, CBufferedImage* target,
+                                        std::unique_ptr<CBufferedImage>& owned, int* transparent);
+    // A stored SVG while no rasteriser is installed.
+    bool IsUnsupportedSvg() const;
+
+    bool m_bSvgWarned = false;
+    bool m_bSvgStream = false; // the medium is SVG text
 
     CBufferedImage m_Image;
     std::unique_ptr<ImageExtraInfo> m_ExtraInfo;

@@ -3,6 +3,7 @@
 
 #include "LibraryTestSupport.h"
 #include "base/sysinfo/MemoryStatus.h"
+#include "formats/svg/SvgData.h"
 #include "platform/imagekit/ImageKit.h"
 #include "storage/keyed/StorageReader.h"
 #include "storage/keyed/StorageWriter.h"
@@ -292,6 +293,80 @@ TEST_F(ResourceImageTest, DamagedImageSectionsDropOrDecode) {
     ASSERT_TRUE(Open(*decoded));
     EXPECT_EQ(decoded->m_nImageSizeCX, 6);
     EXPECT_EQ(decoded->m_nImageFormat, imgkit::kFormatPng);
+}
+
+} // namespace
+
+namespace {
+
+using qc::libtest::CTestProject;
+
+class ResourceImageSvgTest : public ResourceImageTest {
+protected:
+    void SetUp() override {
+        ResourceImageTest::SetUp();
+        SetSvgImageHooks({qc::svg::IsSvgData, nullptr});
+    }
+    void TearDown() override {
+        SetSvgImageHooks({});
+        ResourceImageTest::TearDown();
+    }
+    std::string StreamBytes(const char* name) {
+        CStorageReader root = CStorageReader::OpenFileStorage(path, false);
+        CStorageReader sub = root.OpenStorage("R");
+        CStorageStream stream = sub.OpenStream(name);
+        if (stream.IsFailed())
+            return "<missing>";
+        IStream* s = stream.GetStream();
+        std::string bytes(GetStreamSize(s), '\0');
+        EXPECT_GE(ReadStreamBytes(s, bytes.data(), bytes.size()), 0);
+        return bytes;
+    }
+
+    const std::string svgText = "<svg xmlns='http://www.w3.org/2000/svg' width='8'></svg>";
+};
+
+// Catches SVG text handed to the other decoders, or an SVG record rewritten or dropped while no
+// rasteriser exists.
+TEST_F(ResourceImageSvgTest, SvgWithoutRasteriserIsKeptAsStored) {
+    bool ok = true;
+    ImageRef fresh = FromBytes(svgText, "new.svg", &ok);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(fresh->m_nImageFormat, 0);
+
+    ImageRef stored = Make();
+    stored->m_MediaStream = MemoryStream::Create(svgText);
+    stored->m_ThumbnailStream = MemoryStream::Create(Png(4, 4));
+    stored->m_strFileName = "logo.svg";
+    const struct {
+        const char* name;
+        int width, height;
+        bool described;
+    } cases[] = {{"described", 300, 200, true}, {"undescribed", 0, 0, false}};
+    for (const auto& c : cases) {
+        SaveWithImageSection(*stored, [&](CPropertiesWriter& w) {
+            w.WriteInt("ExtendedInfoExist", c.described ? 1 : 0);
+            w.WriteInt("ImageSizeCX", c.width);
+            w.WriteInt("ImageSizeCY", c.height);
+            w.WriteInt("ImageFormat", c.described ? 100 : 0);
+        });
+        const std::string stream = StreamBytes("Stream");
+        const std::string thumbnail = StreamBytes("ThumbnailStream");
+        ImageRef back = Make();
+        ASSERT_TRUE(Open(*back)) << c.name;
+        EXPECT_EQ(back->m_nImageSizeCX, c.width) << c.name;
+        if (c.described) {
+            EXPECT_FALSE(back->EnsureImage());
+            EXPECT_FALSE(back->EnsureImage());
+        }
+        ASSERT_TRUE(Save(*back)) << c.name;
+        EXPECT_EQ(StreamBytes("Stream"), stream) << c.name;
+        EXPECT_EQ(StreamBytes("ThumbnailStream"), thumbnail) << c.name;
+        ImageRef again = Make();
+        ASSERT_TRUE(Open(*again)) << c.name;
+        EXPECT_EQ(again->m_nImageFormat, c.described ? 100 : 0) << c.name;
+        EXPECT_EQ(again->m_nImageSizeCY, c.height) << c.name;
+    }
 }
 
 } // namespace
