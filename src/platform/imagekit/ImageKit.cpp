@@ -22,13 +22,23 @@ bool Fail(std::string* error, const char* reason, Picture& out) {
     return false;
 }
 
+// The pixel cap of the decode under way (Decode sets it for its thread).
+thread_local std::int64_t t_MaxPixels = kMaxPixels;
+
 bool Allocate(Picture& out, int width, int height) {
-    if (!SizeAllowed(width, height))
+    if (!SizeAllowed(width, height, t_MaxPixels))
         return false;
     out.width = width;
     out.height = height;
     out.bgra.assign(std::size_t(width) * std::size_t(height) * 4, 0);
     return true;
+}
+
+bool FailSize(std::string* error, std::int64_t width, std::int64_t height, Picture& out) {
+    const std::string reason = "a picture of " + std::to_string(width) + " × " +
+                               std::to_string(height) + " pixels, more than the " +
+                               std::to_string(t_MaxPixels) + " read";
+    return Fail(error, reason.c_str(), out);
 }
 
 bool StartsWith(const std::uint8_t* data, std::size_t size, const char* text, std::size_t n) {
@@ -52,9 +62,10 @@ bool DecodePng(const std::uint8_t* data, std::size_t size, Picture& out, std::st
     const bool palette = (image.format & PNG_FORMAT_FLAG_COLORMAP) != 0;
     const bool alpha = (image.format & PNG_FORMAT_FLAG_ALPHA) != 0;
     const bool colour = (image.format & PNG_FORMAT_FLAG_COLOR) != 0;
-    if (!Allocate(out, int(image.width), int(image.height)) || image.width > kMaxSide) {
+    if (image.width > kMaxSide || image.height > kMaxSide ||
+        !Allocate(out, int(image.width), int(image.height))) {
         png_image_free(&image);
-        return Fail(error, "PNG size out of range", out);
+        return FailSize(error, image.width, image.height, out);
     }
     image.format = PNG_FORMAT_BGRA;
     if (!png_image_finish_read(&image, nullptr, out.bgra.data(), int(image.width) * 4, nullptr)) {
@@ -197,9 +208,9 @@ bool DecodeBmp(const std::uint8_t* data, std::size_t size, Picture& out, std::st
 
 } // namespace
 
-bool SizeAllowed(std::int64_t width, std::int64_t height) {
+bool SizeAllowed(std::int64_t width, std::int64_t height, std::int64_t maxPixels) {
     return width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide &&
-           width * height <= kMaxPixels;
+           width * height <= std::min(maxPixels, kMaxPixels);
 }
 
 int DetectFormat(const std::uint8_t* data, std::size_t size) {
@@ -219,8 +230,9 @@ int DetectFormat(const std::uint8_t* data, std::size_t size) {
 }
 
 bool Decode(const std::uint8_t* data, std::size_t size, int format, Picture& out,
-            std::string* error) {
+            std::string* error, std::int64_t maxPixels) {
     out = Picture{};
+    t_MaxPixels = std::min(maxPixels, kMaxPixels);
     if (!data || size == 0)
         return Fail(error, "no data", out);
     if (format == kFormatUnknown)

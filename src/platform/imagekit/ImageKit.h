@@ -39,7 +39,8 @@ enum Format : int {
 // Largest side and largest pixel count a decoder accepts.
 constexpr std::int64_t kMaxSide = 65536;
 constexpr std::int64_t kMaxPixels = std::int64_t(1) << 28;
-[[nodiscard]] bool SizeAllowed(std::int64_t width, std::int64_t height);
+[[nodiscard]] bool SizeAllowed(std::int64_t width, std::int64_t height,
+                               std::int64_t maxPixels = kMaxPixels);
 
 // Colour type bits of the log line.
 enum ColorType : unsigned { kColorPalette = 1, kColorRgb = 2, kColorAlpha = 4 };
@@ -57,9 +58,9 @@ struct Picture {
 [[nodiscard]] int DetectFormat(const std::uint8_t* data, std::size_t size);
 
 // Decodes with the given code (0: detect). False with a reason in error for anything it cannot
-// decode; out is then cleared.
+// decode; out is then cleared. A caller may lower the pixel cap.
 [[nodiscard]] bool Decode(const std::uint8_t* data, std::size_t size, int format, Picture& out,
-                          std::string* error = nullptr);
+                          std::string* error = nullptr, std::int64_t maxPixels = kMaxPixels);
 
 // WebP only: the size without decoding (false when the bytes are not WebP), and the "EXIF" chunk.
 [[nodiscard]] bool GetWebPSize(const std::uint8_t* data, std::size_t size, int& width, int& height);
