@@ -88,13 +88,14 @@ void CResourceImage::SetLowMemoryThreshold(std::uint64_t bytes) {
 }
 
 ResourceObjectRef CResourceImage::CreateCopy() const {
-    ResourceObjectRef copy(new CResourceImage(GetLibrary()));
+    auto copy = MyMem::TRefPtr<CResourceImage>::Adopt(new CResourceImage(GetLibrary()));
     copy->CopyFrom(*this);
     return copy;
 }
 
 void CResourceImage::CopyFrom(const CResourceObject& other) {
     if (const auto* image = dynamic_cast<const CResourceImage*>(&other)) {
+        m_MediaInfoHolder.Assign(image->m_MediaInfoHolder);
         m_nMediaInfo = image->m_nMediaInfo;
         m_nImageSizeCX = image->m_nImageSizeCX;
         m_nImageSizeCY = image->m_nImageSizeCY;
@@ -411,6 +412,8 @@ bool CResourceImage::OpenObject(CStorageReader& storage,
             }
         }
     }
+    if (!m_MediaInfoHolder.Info.LoadMediaInfo(storage))
+        QC_LOG_WARNING("Media information block not read");
     // A stored SVG stays as stored until SVG pictures can be drawn.
     if (!valid && !IsUnsupportedSvg()) {
         const bool decoded = AssignImageStream(false);
@@ -438,11 +441,12 @@ bool CResourceImage::SaveObject(CStorageWriter& storage,
         section.UpdateResult(
             section.WriteStringNonEmpty("ExtraInfoCpyright", m_ExtraInfo->copyright));
     }
-    return section.GetResult();
+    const bool blockOk = m_MediaInfoHolder.Info.SaveMediaInfo(storage);
+    return section.GetResult() && blockOk;
 }
 
 void RegisterImageResourceKind() {
     RegisterResourceKind(kResourceImage, [](const std::shared_ptr<CResourceLibrary>& library) {
-        return ResourceObjectRef(new CResourceImage(library));
+        return MyMem::TRefPtr<CResourceImage>::Adopt(new CResourceImage(library));
     });
 }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "model/library/MediaResource.h"
 #include "model/library/ResourceObject.h"
 #include "pixel/image/BufferedImage.h"
 
@@ -51,6 +52,8 @@ public:
                     const qc::library::ResourceSaveOptions& options) override;
     ResourceObjectRef CreateCopy() const override;
     void CopyFrom(const CResourceObject& other) override;
+    const CResourceMediaInfo& GetMediaInfo() const override { return m_MediaInfoHolder; }
+    void SetMediaInfo(const CResourceMediaInfo& info) override { m_MediaInfoHolder.Assign(info); }
     bool HasMediaInfo() const override { return (m_nMediaInfo & kMediaInfoBits) != 0; }
     std::int64_t ReleaseCachedData() override;
     std::string GetFileExtension(int format) const override;
@@ -98,6 +101,7 @@ private:
     bool m_bSvgStream = false; // the medium is SVG text
 
     CBufferedImage m_Image;
+    qc::library::MediaInfoHolder m_MediaInfoHolder;
     std::unique_ptr<ImageExtraInfo> m_ExtraInfo;
     std::unique_ptr<std::array<CBufferedImage, 3>> m_PreviewTiles;
 };

@@ -71,7 +71,7 @@ CResourceMoveMap::CResourceMoveMap(const std::shared_ptr<CResourceLibrary>& libr
 }
 
 ResourceObjectRef CResourceMoveMap::CreateCopy() const {
-    ResourceObjectRef copy(new CResourceMoveMap(GetLibrary()));
+    auto copy = MyMem::TRefPtr<CResourceMoveMap>::Adopt(new CResourceMoveMap(GetLibrary()));
     copy->CopyFrom(*this);
     return copy;
 }
@@ -175,6 +175,6 @@ bool CResourceMoveMap::SaveObject(CStorageWriter& storage,
 
 void RegisterMoveMapResourceKind() {
     RegisterResourceKind(kResourceMoveMap, [](const std::shared_ptr<CResourceLibrary>& library) {
-        return ResourceObjectRef(new CResourceMoveMap(library));
+        return MyMem::TRefPtr<CResourceMoveMap>::Adopt(new CResourceMoveMap(library));
     });
 }
