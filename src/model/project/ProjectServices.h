@@ -45,6 +45,16 @@ using SceneRef = MyMem::TRefPtr<IProjectScene>;
 class IProjectLibrary : public IResourceLibrary {
 public:
     virtual bool OpenLibrary(CStorageReader& storage, ProjectLoadContext& context) = 0;
+    // Merges a packed library (a scene file's) into this one: stored ids then name its resources.
+    virtual bool MergeLibrary(CStorageReader& storage, ProjectLoadContext& context) {
+        return OpenLibrary(storage, context);
+    }
+    // The resource read with this stored id; null when none matches.
+    virtual ResourceRef FindResourceByStoredID(int /*kind*/, int /*storedId*/, bool /*useStored*/) {
+        return {};
+    }
+    // Every resource forgets the id it was read with.
+    virtual void ResetStoredObjectIDs() {}
     // scene null: the whole project.
     virtual bool SaveLibrary(CStorageWriter& storage, const std::string& filePath,
                              ProjectSaveContext& context, bool clearModified) = 0;

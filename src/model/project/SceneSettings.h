@@ -1,0 +1,149 @@
+#pragma once
+// What describes one scene apart from its objects: identity, title and description, template
+// metadata, whether it takes part in exports, its duration mode, background, opacity, audio gain,
+// frame rate and resolution of its own and the eight marker colours. It owns the scene's objects
+// container (whose duration is the scene's duration) and reads and writes the scene's settings
+// section in every scene storage.
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "model/container/ObjectsContainer.h"
+#include "model/project/ProjectServices.h"
+
+namespace qc::project {
+
+constexpr FMTID kSceneSettingsFmtid{
+    0x6558119A, 0x8911, 0x44F0, {0xA4, 0x3F, 0xAA, 0xDE, 0x0E, 0xDD, 0xE8, 0x8E}};
+constexpr std::int32_t kSceneSignature = std::int32_t(0xF458D147u);
+constexpr std::array<std::uint32_t, 8> kDefaultMarkerColors{0x368570, 0x362CD2, 0xB08BAE, 0x236FE8,
+                                                            0x2BA1D0, 0xFFFFFF, 0xFA8D41, 0xD6F419};
+
+// Frames of a length in milliseconds: the product truncated after adding 1e-8, divided by 1000
+// and rounded up. A frame rate that is not positive gives 0.
+int FramesFromMilliseconds(double ms, double frameRate);
+// The frames of a new scene: `DefSceneDuration` (10000 ms by default) at the frame rate.
+int DefaultSceneFrames(double frameRate);
+
+class CSceneSettings : public IProjectScene, public IScene {
+public:
+    struct TemplateObject {
+        std::int32_t id = -1;
+        std::int32_t max = 0;
+    };
+
+    CSceneSettings(CProjectSettings* project, CDiagramClipboardHandler* source, bool prepare);
+    ~CSceneSettings() override;
+    CSceneSettings(const CSceneSettings&) = delete;
+    CSceneSettings& operator=(const CSceneSettings&) = delete;
+
+    bool IsModified() const override { return m_Modified != 0; }
+    virtual void SetModified(int modified) { m_Modified = modified; }
+    // Stores the length in the container and marks the scene modified.
+    virtual void SetDuration(int frames, bool shiftLayers,
+                             const std::vector<CBaseObject*>* changed);
+    virtual int ComputeObjectsDuration(const std::vector<CBaseObject*>* changed) = 0;
+    // Reads the section; false when it is missing, signed otherwise or (silently) when the
+    // context wants another scene.
+    virtual bool OpenScene(CStorageReader& storage, ProjectLoadContext* context);
+    virtual bool SaveScene(CStorageWriter& storage, ProjectSaveContext* context);
+
+    void CopyTo(CSceneSettings& other) const;
+    std::string GetDisplayName() const;
+    int GetDuration() const override { return m_Container->GetDuration(); }
+    IProject* GetProject() const override;
+    CProjectSettings* GetProjectSettings() const { return m_Project; }
+    int UpdateAutoDuration(bool shiftLayers, const std::vector<CBaseObject*>* changed);
+    // The frame rate the scene plays at: the project's, else its own, else 30.
+    double GetEffectiveFrameRate() const;
+
+    CObjectsContainer* GetContainer() const { return m_Container.get(); }
+    std::string GetTitle() const override { return m_Title; }
+    const std::string& GetSceneUID() const { return m_SceneUID; }
+    void SetSceneUID(std::string uid) { m_SceneUID = std::move(uid); }
+    const std::string& GetDescription() const { return m_Description; }
+    bool IsEnabled() const { return m_Enabled != 0; }
+    bool IsAutomatic() const { return m_Automatic != 0; }
+    bool GetUseParentColor() const { return m_UseParentColor != 0; }
+    std::uint32_t GetBackgroundColor() const { return m_BackgroundColor; }
+    int GetTransparentLevel() const { return m_TransparentLevel; }
+    double GetAudioVolume() const { return m_AudioVolume; }
+    int GetTemplateType() const { return m_TemplateType; }
+    int GetTemplateThumbnail() const { return m_TemplateThumbnail; }
+    int GetTemplatePreview() const { return m_TemplatePreview; }
+    void SetTemplateImages(int thumbnail, int preview) {
+        m_TemplateThumbnail = thumbnail;
+        m_TemplatePreview = preview;
+    }
+    std::vector<TemplateObject>& TemplateObjects() { return m_TemplateObjects; }
+    double GetOwnFrameRate() const { return m_FrameRate; }
+    void SetOwnFrameRate(double rate) { m_FrameRate = rate; }
+    std::int32_t GetResolutionX() const { return m_ResolutionX; }
+    std::int32_t GetResolutionY() const { return m_ResolutionY; }
+    std::uint32_t GetMarkerColor(int index) const { return m_MarkerColors[std::size_t(index)]; }
+    void SetMarkerColor(int index, std::uint32_t color) {
+        m_MarkerColors[std::size_t(index)] = color;
+    }
+
+    void SetTitle(std::string text) { Store(m_Title, std::move(text)); }
+    void SetDescription(std::string text) { Store(m_Description, std::move(text)); }
+    void SetTitleTranslation(std::string text) { Store(m_TitleTranslation, std::move(text)); }
+    void SetTemplateGroup(std::string text) { Store(m_TemplateGroup, std::move(text)); }
+    void SetTemplateGroupTranslation(std::string text) {
+        Store(m_GroupTranslation, std::move(text));
+    }
+    void SetLink(std::string text) { Store(m_Link, std::move(text)); }
+    void SetTemplateType(int v) { Store(m_TemplateType, v); }
+    void SetEnabled(int v) { Store(m_Enabled, v); }
+    void SetAutomatic(int v) { Store(m_Automatic, v); }
+    void SetUseParentColor(int v) { Store(m_UseParentColor, v); }
+    void SetTransparentLevel(int v) { Store(m_TransparentLevel, v); }
+    void SetBackgroundColor(std::uint32_t v) { Store(m_BackgroundColor, v); }
+    void SetAudioVolume(double v) { Store(m_AudioVolume, v); }
+
+    const std::deque<std::string>& GetExportStrings() const { return m_ExportStrings; }
+    void SetExportStrings(const std::deque<std::string>& strings) {
+        if (&strings != &m_ExportStrings)
+            m_ExportStrings = strings;
+    }
+
+    // ---- IProjectScene
+    std::uint32_t GetObjectCount() const override { return std::uint32_t(m_Container->GetSize()); }
+    void SetNotifyChanges(bool notify) override { m_Container->SetNotify(notify); }
+
+protected:
+    template <class T, class V> void Store(T& member, V&& value) {
+        member = std::forward<V>(value);
+        SetModified(1);
+    }
+
+    CProjectSettings* m_Project;
+    std::unique_ptr<CObjectsContainer> m_Container;
+
+private:
+    int m_Modified = 0;
+    std::string m_SceneUID;
+    std::string m_Title, m_Description, m_TitleTranslation, m_TemplateGroup, m_GroupTranslation,
+        m_Link;
+    std::int32_t m_Enabled = 1;
+    std::int32_t m_Automatic = 1;
+    std::int32_t m_UseParentColor = 1;
+    std::uint32_t m_BackgroundColor = 0;
+    std::int32_t m_TransparentLevel = 100;
+    double m_AudioVolume = 0.0;
+    std::array<std::uint32_t, 8> m_MarkerColors = kDefaultMarkerColors;
+    std::int32_t m_TemplateType = 0;
+    std::int32_t m_TemplateThumbnail = -1;
+    std::int32_t m_TemplatePreview = -1;
+    std::vector<TemplateObject> m_TemplateObjects;
+    double m_FrameRate = 0.0;
+    std::int32_t m_ResolutionX = 0, m_ResolutionY = 0;
+    std::int32_t m_SceneVersion = 0;
+    std::deque<std::string> m_ExportStrings;
+};
+
+} // namespace qc::project
