@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "model/project/ProjectSettings.h"
+#include "model/project/Scene.h"
 
 namespace qc::project {
 
@@ -90,7 +91,52 @@ public:
     void ResetVideoSources();
     void ClearScenesChangedFlags();
 
+    // ---- Scene list (ProjectScenes.cpp). Scenes are handed out with a reference of their own.
+    SceneRef GetScene(int index) const;
+    // SceneUID compared without regard to case.
+    SceneRef FindSceneByUID(const std::string& uid) const;
+    // SceneUID compared with regard to case; -1 when none.
+    int FindSceneIndex(const std::string& uid, SceneRef* scene = nullptr) const;
+    // Unless heldOnly, the first scene when none is current.
+    SceneRef GetCurrentScene(bool heldOnly) const;
+    using CProjectSettings::GetCurrentScene;
+    // A scene of another project (or none) leaves no scene current.
+    void SetCurrentScene(IProjectScene* scene);
+    // scene null: a new scene of the project's size and default length. Either way the scene gets
+    // the first free title "Scene N" counting from the number of scenes, and joins the list.
+    SceneRef AddScene(const SceneHandle& scene);
+    SceneRef AddNewScene() { return AddScene(SceneHandle{}); }
+    using CProjectSettings::AddScene;
+    void RemoveScene(IProjectScene* scene);
+    void RemoveAllScenes();
+    void MoveSceneUp(IProjectScene* scene);
+    void MoveSceneDown(IProjectScene* scene);
+
+    // ---- Project-wide changes
+    // rateKey: frames per second x 1001. False when the user declined.
+    bool ChangeFrameRate(int rateKey, bool doNotAsk, bool rescaleObjects);
+    void ScaleSceneTiming(CScene& scene, double ratio, double newRate, double oldRate);
+    // oldSize (when given) replaces the project's size as the size changed from, and is cleared.
+    // False when the user declined.
+    bool ChangeResolution(SIZE* oldSize, SIZE newSize, double shiftX, double shiftY, bool doNotAsk);
+    void DropResolutionSnapshot();
+    bool HasResolutionSnapshot() const { return m_Snapshot.taken; }
+
 private:
+    struct ObjectRect {
+        ObjectRef object;
+        CRectD rect;
+    };
+    struct SceneRects {
+        SceneHandle scene;
+        std::vector<ObjectRect> objects;
+    };
+    struct ResolutionSnapshot {
+        bool taken = false;
+        SIZE size{};
+        std::vector<SceneRects> scenes;
+    } m_Snapshot;
+
     bool SaveLocal(const std::string& path, ProjectSaveContext& context, bool backupDue);
     bool WriteVerified(const std::string& side, const std::string& path,
                        ProjectSaveContext& context);

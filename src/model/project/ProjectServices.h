@@ -29,6 +29,12 @@ public:
     virtual bool Load(CStorageReader& storage, ProjectLoadContext& context) = 0;
     virtual bool Save(CStorageWriter& storage, ProjectSaveContext& context) = 0;
     virtual std::string GetTitle() const = 0;
+    virtual void SetTitle(std::string /*title*/) {}
+    // The scene's SceneUID (empty for a scene kept as stored).
+    virtual std::string GetSceneUID() const { return {}; }
+    // The handle of the scene's item in the main window's scene tree.
+    virtual std::intptr_t GetTreeItem() const { return m_TreeItem; }
+    virtual void SetTreeItem(std::intptr_t item) { m_TreeItem = item; }
     virtual bool IsModified() const = 0;
     // The number of objects of the scene's container.
     virtual std::uint32_t GetObjectCount() const = 0;
@@ -38,6 +44,9 @@ public:
     virtual void ResetVideoSources() {}
     // Clears the container's mark of a recorded undo snapshot.
     virtual void ClearChangedFlag() {}
+
+private:
+    std::intptr_t m_TreeItem = 0;
 };
 using SceneRef = MyMem::TRefPtr<IProjectScene>;
 

@@ -151,6 +151,8 @@ public:
     const RootValues& Values() const { return m_Values; }
 
 protected:
+    std::vector<SceneRef>& MutableScenes() { return m_Scenes; }
+    SceneRef& CurrentSceneRef() { return m_CurrentScene; }
     std::string& MutableFilePath() { return m_Meta.filePath; }
     std::string& MutableCloudPath() { return m_CloudPath; }
 

@@ -63,7 +63,7 @@ public:
 
     CObjectsContainer* GetContainer() const { return m_Container.get(); }
     std::string GetTitle() const override { return m_Title; }
-    const std::string& GetSceneUID() const { return m_SceneUID; }
+    std::string GetSceneUID() const override { return m_SceneUID; }
     void SetSceneUID(std::string uid) { m_SceneUID = std::move(uid); }
     const std::string& GetDescription() const { return m_Description; }
     bool IsEnabled() const { return m_Enabled != 0; }
@@ -89,7 +89,7 @@ public:
         m_MarkerColors[std::size_t(index)] = color;
     }
 
-    void SetTitle(std::string text) { Store(m_Title, std::move(text)); }
+    void SetTitle(std::string text) override { Store(m_Title, std::move(text)); }
     void SetDescription(std::string text) { Store(m_Description, std::move(text)); }
     void SetTitleTranslation(std::string text) { Store(m_TitleTranslation, std::move(text)); }
     void SetTemplateGroup(std::string text) { Store(m_TemplateGroup, std::move(text)); }
