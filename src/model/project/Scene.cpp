@@ -6,6 +6,8 @@
 
 #include "base/appparams/AppParameters.h"
 #include "model/project/Project.h"
+#include "platform/media/classes/Create.h"
+#include "platform/media/core/Ids.h"
 #include "platform/win/Log.h"
 
 namespace qc::project {
@@ -18,7 +20,15 @@ struct LoadingMark {
     ~LoadingMark() { container.SetLoading(false); }
 };
 
+bool g_FailGainTable = false;
+bool g_FailWideBuffer = false;
+
 } // namespace
+
+void SetSceneAudioAllocationFailures(bool gainTable, bool wideBuffer) {
+    g_FailGainTable = gainTable;
+    g_FailWideBuffer = wideBuffer;
+}
 
 SceneHandle CScene::Create(CProjectSettings* project, CDiagramClipboardHandler* source,
                            std::uint8_t) {
@@ -85,6 +95,113 @@ bool CScene::SaveSceneStorage(CStorageWriter& storage, ProjectSaveContext* conte
     save.KeepModified = context && context->keepModified;
     const bool objects = m_Container->Save(storage, &save);
     return settings && objects;
+}
+
+// ---- Audio
+// ---------------------------------------------------------------------------------------------
+
+void CScene::SetAudioReaders(std::vector<ISceneAudioReader*> readers, int sse2, int sse41) {
+    m_Readers = std::move(readers);
+    std::vector<AudioMixSource> sources(m_Readers.size());
+    for (std::size_t i = 0; i < m_Readers.size(); ++i)
+        sources[i].weight = m_Readers[i]->GetGain();
+    const bool hasSse2 = sse2 < 0 ? CpuHasSse2() : sse2 != 0;
+    const bool hasSse41 = sse41 < 0 ? CpuHasSse41() : sse41 != 0;
+    const int count = int(sources.size());
+    int mode = ChooseAudioMixMode(sources.data(), count, hasSse2, hasSse41, true);
+    if (mode == kMixWeighted32Sse2 || mode == kMixWeighted64Sse2 || mode == kMixWeighted64Sse41) {
+        bool had = !g_FailGainTable;
+        if (had) {
+            try {
+                m_GainTable = BuildWeightPairTable(sources.data(), count);
+            } catch (const std::bad_alloc&) {
+                had = false;
+            }
+        }
+        if (!had)
+            mode = ChooseAudioMixMode(sources.data(), count, hasSse2, hasSse41, false);
+    }
+    m_MixMode = mode;
+    m_WideBufferFailed = false;
+}
+
+double CScene::GetLengthMs() const {
+    return double(GetDuration()) * 1000.0 / GetEffectiveFrameRate();
+}
+
+void CScene::SeekAudio(double ms) {
+    m_AudioPosition = std::clamp(ms, 0.0, GetLengthMs());
+    for (ISceneAudioReader* reader : m_Readers)
+        reader->Seek(m_AudioPosition);
+    m_PositionJustSet = true;
+}
+
+media::Ref<media::IAudioSample> CScene::ReadAudio(double ms) {
+    if (!m_Project)
+        return {};
+    const int frequency = m_Project->GetFrequency(), channels = m_Project->GetChannels();
+    if (frequency <= 0 || channels <= 0)
+        return {};
+    const double bytesPerMs = double(frequency) * channels * 2 / 1000.0;
+    media::Ref<media::IAudioSample> sample;
+    auto createSample = [&](std::size_t bytes) {
+        const media::Result hr = media::create(media::CLSID_AudioSample, sample);
+        if (FAILED(hr) || !sample || FAILED(sample->Allocate(bytes))) {
+            QC_LOG_ERROR("Create interface fail: 0x%.8X", unsigned(hr));
+            sample = {};
+            return false;
+        }
+        return true;
+    };
+
+    std::size_t bytes = 0;
+    if (m_Readers.empty()) {
+        const double length = GetLengthMs();
+        const double block = m_AudioPosition + ms > length ? length - m_AudioPosition : ms;
+        const double frames = double(frequency) * block / 1000.0 + 0.0001;
+        bytes = frames > 0 ? std::size_t(channels) * std::size_t(frames) * 2 : 0;
+        if (bytes == 0 || !createSample(bytes))
+            return {};
+        std::fill_n(sample->GetData(), bytes, std::uint8_t(0));
+    } else {
+        std::size_t smallest = 0xFFFFFF;
+        for (ISceneAudioReader* reader : m_Readers) {
+            reader->ReadNextBlock(ms);
+            smallest = std::min(smallest, reader->GetBufferedBytes());
+        }
+        bytes = smallest & ~std::size_t(1);
+        const std::size_t count = bytes / 2;
+        if (count == 0 || !createSample(bytes))
+            return {};
+        std::vector<AudioMixSource> sources(m_Readers.size());
+        for (std::size_t i = 0; i < m_Readers.size(); ++i)
+            sources[i] = {m_Readers[i]->GetBufferedData(), m_Readers[i]->GetGain()};
+        std::int32_t* wide = nullptr;
+        if (m_MixMode == kMixUnityScratchSse2 && !m_WideBufferFailed) {
+            if (!g_FailWideBuffer && m_WideBuffer.Reserve(count))
+                wide = m_WideBuffer.Data();
+            else
+                m_WideBufferFailed = true; // mixes as mode 6 from now on
+        }
+        const int mode =
+            m_MixMode == kMixUnityScratchSse2 && !wide ? int(kMixUnitySse2) : m_MixMode;
+        MixAudio(mode, sources.data(), int(sources.size()),
+                 reinterpret_cast<std::int16_t*>(sample->GetData()), count,
+                 m_GainTable.empty() ? nullptr : m_GainTable.data(), wide);
+        for (ISceneAudioReader* reader : m_Readers)
+            reader->SkipBytes(bytes);
+    }
+
+    const double duration = double(bytes) / bytesPerMs;
+    if (const auto& format = m_Project->GetAudioFormat())
+        sample->SetFormat(format->GetInfo());
+    if (auto media = media::Query<media::IMediaSample>(sample)) {
+        media->SetTimes(m_AudioPosition, duration);
+        media->SetMark(m_PositionJustSet ? 1 : 0);
+    }
+    m_AudioPosition += duration;
+    m_PositionJustSet = false;
+    return sample;
 }
 
 // ---- Scene files

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "base/audiomix/AudioMix.h"
 #include "model/project/SceneSettings.h"
+#include "platform/media/core/Frames.h"
 
 namespace qc::project {
 
@@ -13,6 +15,26 @@ namespace qc::project {
 constexpr FMTID kSceneFileFmtid{
     0x7A66758D, 0x7A3A, 0x41C5, {0x85, 0xC8, 0x00, 0xCB, 0x1B, 0x54, 0x9B, 0x64}};
 constexpr std::int32_t kSceneFileSignature = std::int32_t(0x7DB840D9);
+
+// The audio of one sounding object as the scene pulls it: 16-bit PCM in the project's format,
+// buffered ahead of what the scene has taken.
+class ISceneAudioReader {
+public:
+    virtual ~ISceneAudioReader() = default;
+    // Reads about ms of audio after what is buffered.
+    virtual void ReadNextBlock(double ms) = 0;
+    virtual std::size_t GetBufferedBytes() const = 0;
+    virtual const std::int16_t* GetBufferedData() const = 0;
+    // Drops bytes from the front of the buffer.
+    virtual void SkipBytes(std::size_t bytes) = 0;
+    virtual void Seek(double ms) = 0;
+    // Volume in 1/32 units (32 = unity).
+    virtual int GetGain() const = 0;
+    virtual void ClearBuffers() {}
+};
+
+// Test hook: makes the gain table (first) or the wide mix buffer (second) impossible to have.
+void SetSceneAudioAllocationFailures(bool gainTable, bool wideBuffer);
 
 class CScene;
 using SceneHandle = MyMem::TRefPtr<CScene>;
@@ -40,6 +62,20 @@ public:
     using CSceneSettings::OpenScene;
     using CSceneSettings::SaveScene;
 
+    // ---- Audio of play mode
+    // The readers of the sounding objects; chooses the mix mode from their gains and the
+    // processor (sse2/sse41 as found unless given).
+    void SetAudioReaders(std::vector<ISceneAudioReader*> readers, int sse2 = -1, int sse41 = -1);
+    int GetMixMode() const { return m_MixMode; }
+    // The next block of about ms of mixed audio (silence without readers) with its times; null at
+    // the end, without a project audio format or when the sample cannot be created.
+    media::Ref<media::IAudioSample> ReadAudio(double ms);
+    // Clamps to [0, scene length]; the next block carries the discontinuity mark.
+    void SeekAudio(double ms);
+    double GetAudioPosition() const { return m_AudioPosition; }
+    // The scene's length in milliseconds.
+    double GetLengthMs() const;
+
     ObjectRef GetObjectByID(int id) const;
     ObjectRef GetObjectAt(int index) const;
 
@@ -57,6 +93,14 @@ private:
         : CSceneSettings(project, source, prepare) {}
     bool WriteSceneFile(CStorageWriter& root, ProjectSaveContext& context);
     bool ReadSceneFile(CStorageReader& root, ProjectLoadContext& context);
+
+    double m_AudioPosition = 0.0;
+    bool m_PositionJustSet = true;
+    std::vector<ISceneAudioReader*> m_Readers;
+    int m_MixMode = 0;
+    std::vector<AudioMixPairEntry> m_GainTable;
+    CAudioMixScratch m_WideBuffer;
+    bool m_WideBufferFailed = false;
 };
 
 // Lets projects create and read their scenes as CScene (the default once installed).
