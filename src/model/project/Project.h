@@ -120,6 +120,14 @@ public:
     // False when the user declined.
     bool ChangeResolution(SIZE* oldSize, SIZE newSize, double shiftX, double shiftY, bool doNotAsk);
     void DropResolutionSnapshot();
+    // Lets the objects that follow an audio or video object (and every duplicate object) know that
+    // it changed. scene null: only the duplicates.
+    void NotifyDependentObjects(IProjectScene* scene, CBaseObject* changed);
+    void RefreshWaveforms() override;
+    // With `UseDefaultObjectSettings` on: remembers a copy of the object's settings per class, and
+    // gives a new object the remembered settings of its class.
+    void RememberObjectDefaults(CBaseObject* object);
+    void ApplyObjectDefaults(CBaseObject* object);
     bool HasResolutionSnapshot() const { return m_Snapshot.taken; }
 
 private:

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <strings.h>
 
+#include "base/appparams/AppParameters.h"
 #include "base/messages/Message.h"
 #include "model/project/Project.h"
 #include "platform/window/core/Messages.h"
@@ -254,6 +255,77 @@ bool CProject::ChangeResolution(SIZE* oldSizeArg, SIZE newSize, double shiftX, d
 
 void CProject::DropResolutionSnapshot() {
     m_Snapshot = ResolutionSnapshot{};
+}
+
+} // namespace qc::project
+
+namespace qc::project {
+
+void CProject::NotifyDependentObjects(IProjectScene* sceneRef, CBaseObject* changed) {
+    if (!changed)
+        return;
+    const bool media =
+        changed->HasKindFlag(8192) || changed->GetClassId() == 33 || changed->GetClassId() == 32;
+    if (auto* scene = dynamic_cast<CScene*>(sceneRef); scene && media) {
+        CObjectsContainer& container = *scene->GetContainer();
+        for (int i = 0; i < container.GetSize(); ++i)
+            if (CBaseObject* object = container.GetObjectAt(i);
+                object && (object->HasKindFlag(0x40000) || object->GetClassId() == 1004))
+                object->OnReferencedObjectChanged(scene, changed);
+    }
+    for (const SceneRef& ref : GetScenes())
+        if (CScene* scene = AsScene(ref)) {
+            CObjectsContainer& container = *scene->GetContainer();
+            for (int i = 0; i < container.GetSize(); ++i)
+                if (CBaseObject* object = container.GetObjectAt(i);
+                    object && object->GetClassId() == 2)
+                    object->OnReferencedObjectChanged(scene, changed);
+        }
+}
+
+void CProject::RefreshWaveforms() {
+    for (const SceneRef& ref : GetScenes())
+        if (CScene* scene = AsScene(ref)) {
+            CObjectsContainer& container = *scene->GetContainer();
+            const CBaseObject* active = container.GetActiveObject();
+            for (int i = 0; i < container.GetSize(); ++i)
+                if (CBaseObject* object = container.GetObjectAt(i)) {
+                    object->InvalidateWaveforms(0);
+                    if (object->GetParentObject() == active)
+                        object->RefreshWaveform();
+                }
+        }
+}
+
+namespace {
+bool UseObjectDefaults() {
+    return base::GetAppParameterInt("UseDefaultObjectSettings", 1) != 0;
+}
+} // namespace
+
+void CProject::RememberObjectDefaults(CBaseObject* object) {
+    if (!object || !UseObjectDefaults() || object->GetClassId() == 102)
+        return;
+    ObjectRef copy = ObjectRef::Adopt(object->Clone(2));
+    if (!copy)
+        return;
+    auto& defaults = MutableObjectDefaults();
+    for (ObjectRef& remembered : defaults)
+        if (remembered && remembered->GetClassId() == object->GetClassId()) {
+            remembered = copy;
+            return;
+        }
+    defaults.push_back(copy);
+}
+
+void CProject::ApplyObjectDefaults(CBaseObject* object) {
+    if (!object || !UseObjectDefaults())
+        return;
+    for (const ObjectRef& remembered : GetObjectDefaults())
+        if (remembered && remembered->GetClassId() == object->GetClassId()) {
+            object->Copy(remembered.Get(), 2);
+            return;
+        }
 }
 
 } // namespace qc::project

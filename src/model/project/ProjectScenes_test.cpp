@@ -202,5 +202,31 @@ TEST_F(ProjectScenesTest, ResolutionChangesScaleFromOneSnapshot) {
     EXPECT_FALSE(p->HasResolutionSnapshot());
 }
 
+TEST_F(ProjectScenesTest, SettersMarkOnlyRealChangesAndDefaultsArePerClass) {
+    p->SetVideoFolder(p->GetVideoFolder());
+    EXPECT_EQ(p->Values().useDefaultVideoFolder, 1);
+    p->SetModified(false);
+    p->SetDevice(p->Values().dstDevice);
+    p->SetPreviewQuality(p->Values().previewQuality);
+    EXPECT_FALSE(p->IsModified());
+    p->SetVideoFolder("/videos/other");
+    EXPECT_EQ(p->Values().useDefaultVideoFolder, 0);
+    EXPECT_TRUE(p->IsModified());
+    p->SetFrequency(48000);
+    EXPECT_EQ(p->GetAudioFormat()->GetInfo().sampleRate, 48000);
+
+    // One remembered object per class: a second one of the same class takes its place.
+    ObjectRef first = ObjectRef::Adopt(new CBaseObject());
+    ObjectRef second = ObjectRef::Adopt(new CBaseObject());
+    const std::size_t before = p->GetObjectDefaults().size();
+    p->RememberObjectDefaults(first.Get());
+    ASSERT_EQ(p->GetObjectDefaults().size(), before + 1);
+    const CBaseObject* copy = p->GetObjectDefaults().back().Get();
+    EXPECT_NE(copy, first.Get());
+    p->RememberObjectDefaults(second.Get());
+    EXPECT_EQ(p->GetObjectDefaults().size(), before + 1);
+    EXPECT_NE(p->GetObjectDefaults().back().Get(), copy);
+}
+
 } // namespace
 } // namespace qc::project::testing

@@ -723,3 +723,69 @@ void CProjectSettings::WriteObjectDefaults(CStorageWriter& root, CPropertiesWrit
 }
 
 } // namespace qc::project
+
+namespace qc::project {
+
+// ---- Setters
+// ---------------------------------------------------------------------------------------------
+
+void CProjectSettings::SetChannels(int channels) {
+    m_Meta.channels = channels;
+    m_Modified = true;
+    UpdateAudioFormat();
+    RefreshWaveforms();
+}
+
+void CProjectSettings::SetFrequency(int frequency) {
+    m_Meta.sampleRate = std::uint32_t(std::max(frequency, 0));
+    m_Modified = true;
+    UpdateAudioFormat();
+    RefreshWaveforms();
+}
+
+void CProjectSettings::SetFrameRate(double rate) {
+    m_Meta.frameRate = rate;
+    m_Modified = true;
+}
+
+void CProjectSettings::SetResolution(int width, int height) {
+    m_Meta.width = width;
+    m_Meta.height = height;
+    m_Modified = true;
+}
+
+void CProjectSettings::SetDevice(int device) {
+    if (m_Values.dstDevice == device)
+        return;
+    m_Values.dstDevice = device;
+    m_Modified = true;
+}
+
+void CProjectSettings::SetPreviewQuality(int quality) {
+    if (m_Values.previewQuality == quality)
+        return;
+    m_Values.previewQuality = quality;
+    m_Modified = true;
+}
+
+void CProjectSettings::SetVideoFolder(const std::string& folder) {
+    if (folder == m_VideoFolder)
+        return;
+    m_VideoFolder = folder;
+    m_Values.useDefaultVideoFolder = 0;
+    m_Modified = true;
+}
+
+void CProjectSettings::SetProxyPathChecked(const std::string& path) {
+    if (path == m_ProxyPath)
+        return;
+    m_ProxyPath = path;
+    m_Modified = true;
+}
+
+void CProjectSettings::SetPasswordHash(std::string hash) {
+    m_Password = std::move(hash);
+    m_Modified = true;
+}
+
+} // namespace qc::project

@@ -80,6 +80,22 @@ public:
     ObjectCounts CountObjects(bool onlyUsedResources, IProjectScene* scene) const;
     int NextObjectID() { return ++m_ObjectIDCounter; }
     void UpdateAudioFormat();
+    // Every scene's objects drop their waveforms (the project refreshes the visible ones).
+    virtual void RefreshWaveforms() {}
+
+    // ---- Setters: each stores the value and marks the project modified where it says.
+    void SetChannels(int channels);            // then the audio format and the waveforms
+    void SetFrequency(int frequency);          // then the audio format and the waveforms
+    void SetFrameRate(double rate);            // no rescaling (CProject::ChangeFrameRate does that)
+    void SetResolution(int width, int height); // no rescaling (CProject::ChangeResolution)
+    void SetDevice(int device);                // marks only a change
+    void SetPreviewQuality(int quality);       // marks only a change
+    // Marks only a different text (case counts); the folder stops being the default one.
+    void SetVideoFolder(const std::string& folder);
+    // Marks only a different text (case counts).
+    void SetProxyPathChecked(const std::string& path);
+    // Takes the hash of the metadata password (never the password, never logged).
+    void SetPasswordHash(std::string hash);
 
     // ---- IProject
     int GetNextObjectID() override { return NextObjectID(); }
@@ -152,6 +168,7 @@ public:
 
 protected:
     std::vector<SceneRef>& MutableScenes() { return m_Scenes; }
+    std::vector<ObjectRef>& MutableObjectDefaults() { return m_ObjectDefaults; }
     SceneRef& CurrentSceneRef() { return m_CurrentScene; }
     std::string& MutableFilePath() { return m_Meta.filePath; }
     std::string& MutableCloudPath() { return m_CloudPath; }
