@@ -776,15 +776,10 @@ void CProjectSettings::SetVideoFolder(const std::string& folder) {
     m_Modified = true;
 }
 
-void CProjectSettings::SetProxyPathChecked(const std::string& path) {
+void CProjectSettings::SetProxyPath(const std::string& path) {
     if (path == m_ProxyPath)
         return;
     m_ProxyPath = path;
-    m_Modified = true;
-}
-
-void CProjectSettings::SetPasswordHash(std::string hash) {
-    m_Password = std::move(hash);
     m_Modified = true;
 }
 

@@ -92,10 +92,6 @@ public:
     void SetPreviewQuality(int quality);       // marks only a change
     // Marks only a different text (case counts); the folder stops being the default one.
     void SetVideoFolder(const std::string& folder);
-    // Marks only a different text (case counts).
-    void SetProxyPathChecked(const std::string& path);
-    // Takes the hash of the metadata password (never the password, never logged).
-    void SetPasswordHash(std::string hash);
 
     // ---- IProject
     int GetNextObjectID() override { return NextObjectID(); }
@@ -131,9 +127,14 @@ public:
     int GetObjectIDCounter() const { return m_ObjectIDCounter; }
     const std::string& GetVideoFolder() const { return m_VideoFolder; }
     const std::string& GetProxyPath() const { return m_ProxyPath; }
-    void SetProxyPath(std::string path) { m_ProxyPath = std::move(path); }
+    // Marks the project only for a different text (case counts).
+    void SetProxyPath(const std::string& path);
     const std::string& GetPassword() const { return m_Password; }
-    void SetPassword(std::string hash) { m_Password = std::move(hash); }
+    // Takes the hash of the metadata password (never the password itself; never logged).
+    void SetPassword(std::string hash) {
+        m_Password = std::move(hash);
+        m_Modified = true;
+    }
     int GetPoolVersion() const { return m_PoolVersion; }
     void SetPoolVersion(int version) { m_PoolVersion = version; }
     bool GetV1ToV2() const { return m_V1ToV2 != 0; }
