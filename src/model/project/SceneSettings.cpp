@@ -4,24 +4,19 @@
 #include <strings.h>
 
 #include "base/appparams/AppParameters.h"
+#include "model/objects/LayersCollection.h"
 #include "model/project/ProjectSettings.h"
 #include "platform/win/Log.h"
 
 namespace qc::project {
 
-int FramesFromMilliseconds(double ms, double frameRate) {
-    if (!(frameRate > 0.0) || !(ms > 0.0))
-        return 0;
-    const double product = ms * frameRate + 1e-8;
-    if (product >= 9.0e18)
-        return 0x7FFFFFFF;
-    const std::int64_t t = std::int64_t(product);
-    const std::int64_t frames = t / 1000 + (t % 1000 != 0 ? 1 : 0);
-    return int(std::min<std::int64_t>(frames, 0x7FFFFFFF));
-}
-
 int DefaultSceneFrames(double frameRate) {
-    return FramesFromMilliseconds(base::GetAppParameterInt("DefSceneDuration", 10000), frameRate);
+    // A frame rate that is not positive (read from a file) gives no frames.
+    if (!(frameRate > 0.0))
+        return 0;
+    const std::int64_t frames =
+        FramesFromMilliseconds(base::GetAppParameterInt("DefSceneDuration", 10000), frameRate);
+    return int(std::clamp<std::int64_t>(frames, 0, 0x7FFFFFFF));
 }
 
 CSceneSettings::CSceneSettings(CProjectSettings* project, CDiagramClipboardHandler* source,

@@ -23,9 +23,6 @@ constexpr std::int32_t kSceneSignature = std::int32_t(0xF458D147u);
 constexpr std::array<std::uint32_t, 8> kDefaultMarkerColors{0x368570, 0x362CD2, 0xB08BAE, 0x236FE8,
                                                             0x2BA1D0, 0xFFFFFF, 0xFA8D41, 0xD6F419};
 
-// Frames of a length in milliseconds: the product truncated after adding 1e-8, divided by 1000
-// and rounded up. A frame rate that is not positive gives 0.
-int FramesFromMilliseconds(double ms, double frameRate);
 // The frames of a new scene: `DefSceneDuration` (10000 ms by default) at the frame rate.
 int DefaultSceneFrames(double frameRate);
 
