@@ -224,6 +224,10 @@ bool CScene::ReadSceneFile(CStorageReader& root, ProjectLoadContext& context) {
     section.ReadIntDef("ResourceObjects", &counts[2], 0);
     section.CloseProperties();
 
+    // Both storages are checked before the library merge changes the project.
+    CStorageReader sceneStorage = root.OpenStorage("Scene");
+    if (sceneStorage.IsFailed())
+        return false;
     CStorageReader libraryStorage = root.OpenStorage("ObjectLibrary");
     if (libraryStorage.IsFailed())
         return false;
@@ -234,9 +238,6 @@ bool CScene::ReadSceneFile(CStorageReader& root, ProjectLoadContext& context) {
     if (!library->MergeLibrary(libraryStorage, context))
         return false;
 
-    CStorageReader sceneStorage = root.OpenStorage("Scene");
-    if (sceneStorage.IsFailed())
-        return false;
     bool result;
     {
         LoadingMark mark(*m_Container);

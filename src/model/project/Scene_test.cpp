@@ -217,6 +217,7 @@ TEST_F(SceneTest, SceneFileWithoutItsStoragesFails) {
         scene->SetTitle("unchanged");
         EXPECT_FALSE(scene->OpenScene(path, nullptr)) << keep;
         EXPECT_EQ(scene->GetTitle(), "unchanged");
+        EXPECT_EQ(static_cast<CMergingLibrary&>(*project->GetLibrary()).merges, 0) << keep;
     }
 }
 
