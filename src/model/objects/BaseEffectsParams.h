@@ -15,6 +15,9 @@
 #include "storage/keyed/StorageWriter.h"
 
 class CBaseObject;
+namespace qc::pixel {
+class CBufferedImage;
+}
 
 // One point of the hue-dependent saturation curve; C, V and E are kept for the curve editor.
 struct HSLCurvePoint {
@@ -103,6 +106,12 @@ public:
 
     // Any adjustment differs from neutral (stored by the object as "BaseEffectsExist").
     bool IsInUse() const;
+
+    // Applies the adjustments from source to destination (possibly one image). useGpu: in, whether
+    // to try the GPU; out, whether it did the work. False when there was nothing to do, the source
+    // has no picture or the destination cannot be allocated.
+    bool ApplyBaseEffectsSrcDst(CBaseObject* object, qc::pixel::CBufferedImage& source,
+                                qc::pixel::CBufferedImage& destination, float mix, bool* useGpu);
 
     void Reset();
     void CopyFrom(const CBaseEffectsParams& source);

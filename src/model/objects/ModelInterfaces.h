@@ -127,6 +127,8 @@ public:
     virtual bool IsInUndoSnapshot() const { return false; }
     // 0: each object's own choice; else the resolved mode, 1 CPU or 2 OpenGL.
     virtual int GetProcessingMode() const { return 0; }
+    // The container's mode (2 hides the grading mask preview).
+    virtual int GetContainerMode() const { return 0; }
 
     virtual CBaseObject* FindObjectByID(int id) = 0;
     // As FindObjectByID; -1 means the active object.

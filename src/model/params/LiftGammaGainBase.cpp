@@ -63,7 +63,6 @@ CLiftGammaGainBase& CLiftGammaGainBase::operator=(const CLiftGammaGainBase& othe
     m_Settings = other.m_Settings;
     m_Changed = other.m_Changed;
     m_QualifierEnabled = other.m_QualifierEnabled;
-    m_MaskPreview = other.m_MaskPreview;
     m_Working = other.m_Working ? std::make_unique<Working>(*other.m_Working) : nullptr;
     m_Tables = other.m_Tables ? std::make_unique<Tables>(*other.m_Tables) : nullptr;
     return *this;

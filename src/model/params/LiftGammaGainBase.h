@@ -113,10 +113,6 @@ public:
     bool HasGrading() const;
     bool HasQualifierRanges() const;
 
-    // Shown by the grading panes: pixels outside the qualified ranges are drawn mid grey.
-    void SetMaskPreview(bool on) { m_MaskPreview = on; }
-    bool IsMaskPreview() const { return m_MaskPreview; }
-
     // Rebuilds the working record and the tables from the settings and clears the changed flag.
     // On allocation failure logs and keeps the previous tables (or none).
     void CopyAndAdjustData();
@@ -140,7 +136,6 @@ private:
     Settings m_Settings;
     bool m_Changed = true;
     bool m_QualifierEnabled = false;
-    bool m_MaskPreview = false;
     std::unique_ptr<Working> m_Working;
     std::unique_ptr<Tables> m_Tables;
 };
