@@ -301,3 +301,19 @@ TEST(BaseEffectsRender, HueCurveResamplingAndShape) {
     for (double v : flat)
         EXPECT_NEAR(v, 20, 1e-6);
 }
+
+TEST(BaseEffectsRender, GradingStepAndMaskPreview) {
+    Fixture f;
+    auto& lgg = f.params->GetLiftGammaGain();
+    lgg.SetValue(CLiftGammaGainBase::kLightnessHigh, 0.3); // dark pixels only
+    lgg.SetQualifierEnabled(true);
+    CBufferedImage image;
+    ASSERT_TRUE(image.Create(2, 1, 32, false));
+    const std::uint8_t pixels[8] = {10, 10, 10, 255, 200, 200, 200, 255};
+    std::copy_n(pixels, 8, image.Pixels());
+    f.params->SetMaskPreview(true);
+    EXPECT_TRUE(f.Apply(image)); // the preview alone is work while the block is due a rebuild
+    EXPECT_FALSE(lgg.NeedsRebuild());
+    EXPECT_EQ(Fixture::Bytes(image),
+              (std::vector<std::uint8_t>{10, 10, 10, 255, 127, 127, 127, 255}));
+}
