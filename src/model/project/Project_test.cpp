@@ -181,8 +181,9 @@ TEST_F(ProjectSaveTest, FaultsLeaveTheFileAndBackupAsTheyWere) {
             << int(c.step);
         EXPECT_TRUE(p->IsModified()) << int(c.step);
         EXPECT_EQ(attempts, c.attempts) << int(c.step);
-        if (c.logged)
+        if (c.logged) {
             EXPECT_GT(log.Count(c.logged), 0) << int(c.step);
+        }
         EXPECT_EQ(Listing(), (std::vector<std::string>{"movie.vproj", "movie.vproj.bak"}))
             << int(c.step);
 

@@ -32,10 +32,6 @@ bool ReadCount(CPropertiesReader& section, const char* key, std::int32_t* count,
     return *count >= 0 && *count <= kMaxStoredListEntries;
 }
 
-bool ContainsId(const std::vector<std::int32_t>& ids, std::int32_t id) {
-    return std::find(ids.begin(), ids.end(), id) != ids.end();
-}
-
 // Reads a transition's library and scene from its sub-storage into a new auxiliary project; null
 // when either cannot be read.
 ProjectRef ReadEmbeddedTransition(CStorageReader& storage, CProjectSettings& owner,
