@@ -1,0 +1,230 @@
+#include "formats/telemetry/ResourceTelemetry.h"
+
+#include <cstring>
+#include <vector>
+
+#include "base/digest/Hashes.h"
+#include "base/streams/StreamHelper.h"
+#include "model/library/ResourceLibrary.h"
+#include "platform/win/Log.h"
+#include "platform/win/WinTypes.h"
+#include "storage/keyed/StorageReader.h"
+#include "storage/keyed/StorageWriter.h"
+
+namespace qc::formats {
+
+namespace {
+
+const FMTID kTelemetrySectionFmtid = *GuidFromString("{5273A190-1DA3-4B97-BDD8-1C47D9E5D276}");
+
+template <class T> void Put(GoProParamsBlock& block, std::size_t offset, T value) {
+    std::memcpy(block.data() + offset, &value, sizeof value); // the platform is little-endian
+}
+template <class T> T Get(const GoProParamsBlock& block, std::size_t offset) {
+    T value;
+    std::memcpy(&value, block.data() + offset, sizeof value);
+    return value;
+}
+
+void PutPosition(GoProParamsBlock& block, std::size_t offset,
+                 const std::optional<std::pair<double, double>>& position) {
+    Put(block, offset, position ? position->first : 0.0);
+    Put(block, offset + 8, position ? position->second : 0.0);
+}
+std::optional<std::pair<double, double>> GetPosition(const GoProParamsBlock& block,
+                                                     std::size_t offset) {
+    const double lat = Get<double>(block, offset), lon = Get<double>(block, offset + 8);
+    if (lat == 0.0 && lon == 0.0)
+        return std::nullopt;
+    return std::pair{lat, lon};
+}
+
+// The whole stream from its start, the position left at the start.
+bool ReadWholeStream(IStream* stream, std::vector<std::uint8_t>& bytes) {
+    if (!stream || stream->Seek(0, STREAM_SEEK_SET, nullptr) < 0)
+        return false;
+    bytes.resize(GetStreamSize(stream));
+    const bool ok = bytes.empty() || ReadStreamBytes(stream, bytes.data(), bytes.size()) >= 0;
+    stream->Seek(0, STREAM_SEEK_SET, nullptr);
+    return ok;
+}
+
+} // namespace
+
+GoProParamsBlock EncodeGoProParams(const GoProPathSettings& settings,
+                                   std::optional<double> defaultDuration) {
+    GoProParamsBlock block{};
+    const GoProParams& p = settings.params;
+    Put(block, 0, p.minDistance2);
+    Put(block, 8, p.minSpeed);
+    Put(block, 16, p.maxDop);
+    Put(block, 24, defaultDuration.value_or(0.0));
+    PutPosition(block, 32, settings.firstPointPos);
+    PutPosition(block, 48, settings.lastPointPos);
+    Put(block, 64, p.minSampleGap);
+    Put(block, 68, p.maxSampleGap);
+    block[72] = p.keepPosition ? 1 : 0;
+    block[73] = p.only3dFix ? 1 : 0;
+    block[74] = p.filterJitter ? 1 : 0;
+    block[75] = std::uint8_t(settings.durationMode);
+    return block;
+}
+
+void DecodeGoProParams(const GoProParamsBlock& block, GoProPathSettings& settings,
+                       std::optional<double>& defaultDuration) {
+    GoProParams& p = settings.params;
+    p.minDistance2 = Get<double>(block, 0);
+    p.minSpeed = Get<double>(block, 8);
+    p.maxDop = Get<double>(block, 16);
+    if (const double seconds = Get<double>(block, 24); seconds != 0.0)
+        defaultDuration = seconds;
+    settings.firstPointPos = GetPosition(block, 32);
+    settings.lastPointPos = GetPosition(block, 48);
+    p.minSampleGap = Get<std::int32_t>(block, 64);
+    p.maxSampleGap = Get<std::int32_t>(block, 68);
+    p.keepPosition = block[72] != 0;
+    p.only3dFix = block[73] != 0;
+    p.filterJitter = block[74] != 0;
+    settings.durationMode = block[75];
+}
+
+CResourceTelemetry::CResourceTelemetry(const std::shared_ptr<CResourceLibrary>& library)
+    : CResourceObject(library) {
+    m_nObjectType = kResourceTelemetry;
+    m_bObjectInStream = 1;
+}
+
+CResourceTelemetry::~CResourceTelemetry() = default;
+
+bool CResourceTelemetry::OpenObject(CStorageReader& storage,
+                                    const qc::library::ResourceLoadOptions& options) {
+    if (!CResourceObject::OpenObject(storage, options))
+        return false;
+    if (!m_MediaStream)
+        return false;
+    CPropertiesReader section = storage.OpenProperties(kTelemetrySectionFmtid);
+    if (!section.IsPropertiesFailed()) {
+        double value = 0;
+        if (section.ReadDouble("coeffs", &value))
+            m_Coeffs = value;
+        std::int32_t addBad = 0;
+        section.ReadIntDef("add_bad", &addBad, 0);
+        m_bAddBad = addBad != 0;
+        std::vector<BYTE> blob;
+        if (section.ReadBlob("gopro_params", &blob) && blob.size() >= kGoProParamsBlockSize) {
+            GoProParamsBlock block;
+            std::memcpy(block.data(), blob.data(), block.size());
+            DecodeGoProParams(block, m_Settings, m_DefaultDuration);
+        }
+        if (section.ReadDouble("default_duration", &value))
+            m_DefaultDuration = value;
+        std::vector<std::int32_t> gpx;
+        if (section.ReadIntArray("gpx_params", &gpx) && gpx.size() == 3) {
+            m_Selection.listType = gpx[0];
+            m_Selection.selected = true;
+            m_Selection.listIndex = gpx[1];
+            m_Selection.segmentIndex = gpx[2];
+        }
+        m_strLinkUid.clear();
+        section.ReadString("gpx_link_uid", &m_strLinkUid);
+    }
+    ClearTrackData();
+    return AssignTelemetryStream(m_MediaStream.get());
+}
+
+bool CResourceTelemetry::SaveObject(CStorageWriter& storage,
+                                    const qc::library::ResourceSaveOptions& options) {
+    if (!CResourceObject::SaveObject(storage, options))
+        return false;
+    CPropertiesWriter section = storage.CreateProperties(kTelemetrySectionFmtid);
+    if (section.IsPropertiesFailed())
+        return false;
+    if (m_nSource == kTelemetryGoPro) {
+        if (m_Coeffs)
+            section.UpdateResult(section.WriteDouble("coeffs", *m_Coeffs));
+        section.UpdateResult(section.WriteIntDef("add_bad", m_bAddBad ? 1 : 0, 0));
+        const GoProParamsBlock block = EncodeGoProParams(m_Settings, m_DefaultDuration);
+        section.UpdateResult(section.WriteBlob("gopro_params", block.data(), block.size()));
+    }
+    if (m_DefaultDuration)
+        section.UpdateResult(section.WriteDouble("default_duration", *m_DefaultDuration));
+    if (m_nSource == kTelemetryGpx && HasValidGpxSelection()) {
+        const std::int32_t gpx[3] = {m_Selection.listType, m_Selection.listIndex,
+                                     m_Selection.segmentIndex};
+        section.UpdateResult(section.WriteIntArray("gpx_params", gpx, 3));
+    }
+    section.UpdateResult(section.WriteStringNonEmpty("gpx_link_uid", m_strLinkUid));
+    return section.GetResult();
+}
+
+ResourceObjectRef CResourceTelemetry::CreateCopy() const {
+    auto copy = MyMem::TRefPtr<CResourceTelemetry>::Adopt(new CResourceTelemetry(GetLibrary()));
+    copy->CopyFrom(*this);
+    return copy;
+}
+
+void CResourceTelemetry::CopyFrom(const CResourceObject& other) {
+    if (const auto* telemetry = dynamic_cast<const CResourceTelemetry*>(&other)) {
+        m_Track = telemetry->m_Track;
+        m_nSource = telemetry->m_nSource;
+        m_DefaultDuration = telemetry->m_DefaultDuration;
+        m_Selection = telemetry->m_Selection;
+        m_Settings = telemetry->m_Settings;
+        m_Coeffs = telemetry->m_Coeffs;
+        m_bAddBad = telemetry->m_bAddBad;
+        m_strLinkUid = telemetry->m_strLinkUid;
+    }
+    CResourceObject::CopyFrom(other);
+}
+
+bool CResourceTelemetry::LoadFromStream(IStream* stream, const std::string& name) {
+    QC_LOG_INFO("Opening GPX stream: %s", name.c_str());
+    ResetFileData();
+    if (!stream)
+        return false;
+    m_nMediaSize = std::int64_t(GetStreamSize(stream));
+    m_strCachedFile = name;
+    m_MediaStream.reset();
+    if (CloneStreamToMemory(stream, &m_MediaStream) < 0 || !m_MediaStream)
+        return false;
+    UpdateVolumeNumber();
+    m_strFileName = name;
+    ClearTrackData();
+    return AssignTelemetryStream(m_MediaStream.get());
+}
+
+bool CResourceTelemetry::AssignTelemetryStream(IStream* stream) {
+    std::vector<std::uint8_t> bytes;
+    if (!ReadWholeStream(stream, bytes))
+        return false;
+    if (bytes.size() >= 4 && std::memcmp(bytes.data(), "DEVC", 4) == 0) {
+        if (!LoadGoProStream(stream, std::nullopt))
+            return false;
+        m_nSource = kTelemetryGoPro;
+        if (m_strMD5.empty())
+            m_strMD5 = qc::hashes::MD5HexOfBuffer(bytes.data(), bytes.size());
+        return true;
+    }
+    // Not camera data: kept unread with an empty path, so a save writes it back as it came.
+    return true;
+}
+
+bool CResourceTelemetry::LoadGoProStream(IStream* stream, std::optional<double> duration) {
+    std::vector<std::uint8_t> bytes;
+    if (!ReadWholeStream(stream, bytes))
+        return false;
+    GoProTrack track;
+    if (!ParseGoProTrack(bytes.data(), bytes.size(), duration, m_bAddBad, m_Settings.params,
+                         m_Coeffs, track))
+        return false;
+    m_Track = std::move(track);
+    return true;
+}
+
+void RegisterTelemetryResourceKind() {
+    RegisterResourceKind(kResourceTelemetry, [](const std::shared_ptr<CResourceLibrary>& library) {
+        return ResourceObjectRef::Adopt(new CResourceTelemetry(library));
+    });
+}
+
+} // namespace qc::formats
