@@ -10,23 +10,6 @@ namespace {
 using namespace qc::formats;
 using namespace qc::gpmftest;
 
-// One stream: time stamp, fix, precision × 100 and n GPS5 samples 1 m apart (unscaled metres
-// along the latitude are far below the distance tests' defaults).
-std::string Stream(int fix, int precision, int samples) {
-    std::string gps5;
-    for (int s = 0; s < samples; ++s)
-        gps5 +=
-            Int32(515000000 + 100 * s) + Int32(-1000000) + Int32(12000) + Int32(2000) + Int32(300);
-    const std::string scal =
-        Element("SCAL", 'l', 4, 5,
-                Int32(10000000) + Int32(10000000) + Int32(1000) + Int32(1000) + Int32(100));
-    return Nest("DEVC",
-                Nest("STRM", Element("GPSU", 'U', 16, 1, "190101123456.789") +
-                                 Element("GPSF", 'L', 4, 1, Int32(fix)) +
-                                 Element("GPSP", 'S', 2, 1, Int16(std::uint16_t(precision))) +
-                                 scal + Element("GPS5", 'l', 20, samples, gps5)));
-}
-
 TEST(GoProTrack, SamplesBecomeTimedPoints) {
     struct Case {
         const char* name;
@@ -37,11 +20,13 @@ TEST(GoProTrack, SamplesBecomeTimedPoints) {
         std::optional<double> coeffs;
     };
     const Case cases[] = {
-        {"one sample", Stream(3, 500, 1), std::nullopt, 1, 1546346096789ull, std::nullopt},
-        {"precision at the limit", Stream(3, 600, 3), std::nullopt, 0, 0, std::nullopt},
-        {"precision below it", Stream(3, 599, 3), std::nullopt, 3, 1546346096789ull, std::nullopt},
-        {"2-D fix only", Stream(2, 100, 3), std::nullopt, 0, 0, std::nullopt},
-        {"video duration", Stream(3, 500, 1080), 60000.0, 1080, 1546346096789ull, 60000.0 / 1080},
+        {"one sample", GpsStream(3, 500, 1), std::nullopt, 1, 1546346096789ull, std::nullopt},
+        {"precision at the limit", GpsStream(3, 600, 3), std::nullopt, 0, 0, std::nullopt},
+        {"precision below it", GpsStream(3, 599, 3), std::nullopt, 3, 1546346096789ull,
+         std::nullopt},
+        {"2-D fix only", GpsStream(2, 100, 3), std::nullopt, 0, 0, std::nullopt},
+        {"video duration", GpsStream(3, 500, 1080), 60000.0, 1080, 1546346096789ull,
+         60000.0 / 1080},
     };
     for (const Case& c : cases) {
         GoProParams params;
@@ -71,7 +56,7 @@ TEST(GoProTrack, SamplesBecomeTimedPoints) {
 }
 
 TEST(GoProTrack, RelaxedLimitsAndBadPointsAcceptPoorFixes) {
-    const std::string buffer = Stream(2, 900, 4);
+    const std::string buffer = GpsStream(2, 900, 4);
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(buffer.data());
     GoProParams params;
     params.maxDop = 1000.0;
@@ -81,7 +66,7 @@ TEST(GoProTrack, RelaxedLimitsAndBadPointsAcceptPoorFixes) {
     ASSERT_TRUE(ParseGoProTrack(bytes, buffer.size(), std::nullopt, false, params, coeffs, track));
     EXPECT_EQ(track.Points.size(), 4u);
 
-    const std::string noFix = Stream(0, 900, 4);
+    const std::string noFix = GpsStream(0, 900, 4);
     GoProParams strict;
     ASSERT_TRUE(ParseGoProTrack(reinterpret_cast<const std::uint8_t*>(noFix.data()), noFix.size(),
                                 std::nullopt, true, strict, coeffs, track));

@@ -31,4 +31,21 @@ inline std::string Int16(std::uint16_t v) {
     return {char(v >> 8), char(v & 0xFF)};
 }
 
+// One stream: time stamp, fix, precision × 100 and n GPS5 samples 1 m apart (unscaled metres
+// along the latitude are far below the distance tests' defaults).
+inline std::string GpsStream(int fix, int precision, int samples) {
+    std::string gps5;
+    for (int s = 0; s < samples; ++s)
+        gps5 +=
+            Int32(515000000 + 100 * s) + Int32(-1000000) + Int32(12000) + Int32(2000) + Int32(300);
+    const std::string scal =
+        Element("SCAL", 'l', 4, 5,
+                Int32(10000000) + Int32(10000000) + Int32(1000) + Int32(1000) + Int32(100));
+    return Nest("DEVC",
+                Nest("STRM", Element("GPSU", 'U', 16, 1, "190101123456.789") +
+                                 Element("GPSF", 'L', 4, 1, Int32(fix)) +
+                                 Element("GPSP", 'S', 2, 1, Int16(std::uint16_t(precision))) +
+                                 scal + Element("GPS5", 'l', 20, samples, gps5)));
+}
+
 } // namespace qc::gpmftest

@@ -15,20 +15,6 @@ using namespace qc::gpmftest;
 using qc::test::TestRoot;
 using TelemetryRef = MyMem::TRefPtr<CResourceTelemetry>;
 
-std::string CameraStream(int samples) {
-    std::string gps5;
-    for (int s = 0; s < samples; ++s)
-        gps5 +=
-            Int32(515000000 + 100 * s) + Int32(-1000000) + Int32(12000) + Int32(2000) + Int32(300);
-    return Nest("DEVC", Nest("STRM", Element("GPSU", 'U', 16, 1, "190101123456.789") +
-                                         Element("GPSF", 'L', 4, 1, Int32(3)) +
-                                         Element("GPSP", 'S', 2, 1, Int16(500)) +
-                                         Element("SCAL", 'l', 4, 5,
-                                                 Int32(10000000) + Int32(10000000) + Int32(1000) +
-                                                     Int32(1000) + Int32(100)) +
-                                         Element("GPS5", 'l', 20, samples, gps5)));
-}
-
 class ResourceTelemetryTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -70,7 +56,7 @@ protected:
 };
 
 TEST_F(ResourceTelemetryTest, CameraSettingsSurviveSaveAndRebuildThePath) {
-    auto r = FromBytes(CameraStream(3));
+    auto r = FromBytes(GpsStream(3, 500, 3));
     ASSERT_TRUE(r->IsCameraTelemetry());
     EXPECT_EQ(r->GetTrack().Points.size(), 3u);
     GoProPathSettings s;
@@ -108,13 +94,13 @@ TEST_F(ResourceTelemetryTest, CameraSettingsSurviveSaveAndRebuildThePath) {
     EXPECT_EQ(b.durationMode, 4);
     EXPECT_FALSE(b.firstPointPos);
     EXPECT_EQ(b.lastPointPos, (std::pair{51.5, -0.1}));
-    EXPECT_EQ(StoredBytes(*back), CameraStream(3));
+    EXPECT_EQ(StoredBytes(*back), GpsStream(3, 500, 3));
     EXPECT_FALSE(back->GetTrack().Points.empty()) << "the path is rebuilt from the stored bytes";
     EXPECT_EQ(back->m_strMD5, r->m_strMD5);
 }
 
 TEST_F(ResourceTelemetryTest, DefaultsWriteOnlyWhatIsSet) {
-    auto r = FromBytes(CameraStream(1));
+    auto r = FromBytes(GpsStream(3, 500, 1));
     ASSERT_TRUE(Save(*r));
     auto back = Reopen();
     EXPECT_FALSE(back->GetCoeffs());
@@ -147,7 +133,7 @@ TEST_F(ResourceTelemetryTest, DamagedCameraDataFailsToOpen) {
     // A "DEVC" whose declared contents run past the end.
     auto r = Make();
     IStreamPtr stream =
-        MemoryStream::Create(CameraStream(3).substr(0, 12) + std::string(4, '\xff'));
+        MemoryStream::Create(GpsStream(3, 500, 3).substr(0, 12) + std::string(4, '\xff'));
     EXPECT_FALSE(r->LoadFromStream(stream.get(), "bad.gopro"));
     EXPECT_FALSE(r->IsCameraTelemetry());
 }
