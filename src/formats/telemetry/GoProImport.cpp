@@ -83,8 +83,6 @@ IStreamPtr ReadTelemetryStream(CFileDesc& desc, std::int32_t index, const std::s
     }
     double duration = 0;
     decoder->GetDuration(&duration);
-    if (!std::isfinite(duration) || duration < 0)
-        duration = 0;
     media::Ref<media::Object> piece;
     const media::Result first = decoder->Read(media::kDataReadSeconds, 1.0, piece);
     auto firstChunk = media::Query<media::IDataChunk>(piece);
@@ -92,17 +90,13 @@ IStreamPtr ReadTelemetryStream(CFileDesc& desc, std::int32_t index, const std::s
         QC_LOG_ERROR("Error when Get Istream for data stream %i, file: %s", index, path.c_str());
         return {};
     }
-    // The file's duration is only a hint: the reservation and the bar are bounded.
-    const double pieces = std::trunc(duration * 0.01 + 10);
-    const double reserve = double(firstChunk->GetBytes().size()) * pieces;
+    const GoProReadBounds bounds = GetGoProReadBounds(firstChunk->GetBytes().size(), duration);
+    const int range = bounds.range;
     auto memory = MemoryStream::Create();
-    if (!memory ||
-        memory->SetSize(ULONGLONG(std::min(reserve, double(kGoProMaxPreallocation)))) < 0) {
+    if (!memory || memory->SetSize(bounds.reserve) < 0) {
         QC_LOG_ERROR("Error when allocate buffer for stream %i, file: %s", index, path.c_str());
         return {};
     }
-    const int range =
-        int(std::clamp(std::round(duration * 0.001 / 10), 0.0, double(kGoProMaxProgressRange)));
     if (progress) {
         // The text is a format filled with an empty text.
         std::string text = qc::base::CLanguageManager::Instance().GetStringByKey(
@@ -192,6 +186,16 @@ void SetDurationFromSamples(CResourceTelemetry& telemetry) {
 }
 
 } // namespace
+
+GoProReadBounds GetGoProReadBounds(std::uint64_t firstPiece, double duration) {
+    // The declared duration is only a hint: a piece per 100 ms and ten more, within a named cap.
+    if (!std::isfinite(duration) || duration < 0)
+        duration = 0;
+    const double reserve = double(firstPiece) * std::trunc(duration * 0.01 + 10);
+    return {
+        std::uint64_t(std::min(reserve, double(kGoProMaxPreallocation))),
+        int(std::clamp(std::round(duration * 0.001 / 10), 0.0, double(kGoProMaxProgressRange)))};
+}
 
 ResourceObjectRef AddGoProFromFile(CResourceLibrary& library, const ResourceObjectRef& video,
                                    const std::string& path, IGoProImportProgress* progress) {

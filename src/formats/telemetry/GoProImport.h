@@ -28,6 +28,14 @@ constexpr std::uint64_t kGoProMaxPreallocation = 64ull << 20;
 // Most steps of the progress bar, whatever duration the file declares.
 constexpr int kGoProMaxProgressRange = 1000000;
 
+// The bytes reserved before reading and the progress range for a stream of the given first piece
+// and declared duration (milliseconds).
+struct GoProReadBounds {
+    std::uint64_t reserve = 0;
+    int range = 0;
+};
+GoProReadBounds GetGoProReadBounds(std::uint64_t firstPiece, double duration);
+
 // Imports the recording of `path`, or of the video's cached file when the path is empty. The
 // outcome is what the user sees: a resource in the library (a new one, or the equal one it already
 // held, which is returned), or "Errors.GoProFail" once a "gpmd" stream was found. Empty when

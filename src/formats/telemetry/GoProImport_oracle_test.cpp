@@ -164,8 +164,10 @@ TEST_F(GoProImportOracle, UnreadableFilesAreLeftSilently) {
     qc::test::WriteFileBytes(random, qc::libtest::RandomBytes(5000, 3));
     const std::string empty = (TestRoot() / "empty.mov").string();
     qc::test::WriteFileBytes(empty, "");
+    const std::string cut = (TestRoot() / "cut.mov").string();
+    qc::test::WriteFileBytes(cut, qc::test::ReadFileBytes(video->m_strCachedFile).substr(0, 10000));
     for (const std::string& path :
-         {(TestRoot() / "missing.mov").string(), TestRoot().string(), random, empty}) {
+         {(TestRoot() / "missing.mov").string(), TestRoot().string(), random, empty, cut}) {
         EXPECT_FALSE(AddGoProFromFile(*library, video, path)) << path;
         EXPECT_TRUE(asked.empty()) << path;
     }
