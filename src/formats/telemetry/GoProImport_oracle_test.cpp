@@ -9,6 +9,7 @@
 #include "model/library/LibraryTestSupport.h"
 #include "model/library/ResourceVideo.h"
 #include "platform/media/reader/TestClips.h"
+#include "storage/keyed/StorageWriter.h"
 
 namespace {
 
@@ -110,6 +111,41 @@ TEST_F(GoProImportOracle, TrackBecomesALinkedResourceAddedOnce) {
     ASSERT_TRUE(second);
     EXPECT_EQ(second->m_strFileName, "GX010124 1");
     EXPECT_TRUE(asked.empty());
+}
+
+TEST_F(GoProImportOracle, StoredSectionReadsBackInTheDecoder) {
+    QC_REQUIRE_TOOL("python3");
+    auto video = Video(Clip("GX010125.MOV", {GpsStream(3, 500, 5)}));
+    auto added = AddGoProFromFile(*library, video, {});
+    ASSERT_TRUE(added);
+    const std::string path = (TestRoot() / "p.vproj").string();
+    {
+        CStorageWriter root = CStorageWriter::CreateFileStorage(path, false, false);
+        ASSERT_TRUE(added->SaveObject(root, {}));
+        root.Commit();
+    }
+    const auto dump = qc::test::RunCommand(
+        {"/usr/bin/python3", (qc::test::SourceDir() / "tools/qcstore/propsetdump.py").string(),
+         path, "{5273A190-1DA3-4B97-BDD8-1C47D9E5D276}"});
+    ASSERT_EQ(dump.exitCode, 0) << dump.err;
+    std::size_t at = 0;
+    for (const char* key : {"coeffs", "gopro_params", "default_duration", "gpx_link_uid"}) {
+        const std::size_t found = dump.out.find(key, at);
+        ASSERT_NE(found, std::string::npos) << key << " in order in\n" << dump.out;
+        at = found;
+    }
+    // Doubles as VT_R8, the block as 76 bytes ending in the three flags and mode 3.
+    EXPECT_NE(dump.out.find("coeffs 0x0005 600.0"), std::string::npos) << dump.out;
+    EXPECT_NE(dump.out.find("default_duration 0x0005 3.0"), std::string::npos) << dump.out;
+    EXPECT_NE(dump.out.find("gopro_params 0x1011 [0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "
+                            "0, 0, 0, 0, 0, 0, 24, 64, 0, 0, 0, 0, 0, 0, 8, 64, 0, 0, 0, 0, 0, 0, "
+                            "0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "
+                            "0, 0, 0, 1, 0, 0, 0, 255, 255, 255, 255, 1, 1, 1, 3]"),
+              std::string::npos)
+        << dump.out;
+    EXPECT_EQ(dump.out.find("add_bad"), std::string::npos) << "a 0 is left out";
+    EXPECT_EQ(dump.out.find("gpx_params"), std::string::npos);
+    EXPECT_NE(dump.out.find(video->GetResourceUID()), std::string::npos) << dump.out;
 }
 
 TEST_F(GoProImportOracle, OnlyTheGpmdTaggedStreamIsRead) {
