@@ -32,6 +32,12 @@ constexpr DWORD kSkipAll = 0x1000;  // extra button 20114 "Skip All"
 constexpr DWORD kPopup = 0x2000;    // a timed popup instead of a dialog
 constexpr DWORD kKindMask = 0xFF00;
 
+// Answers of a shown message.
+constexpr INT_PTR kAnswerOk = 1;
+constexpr INT_PTR kAnswerCancel = 2;
+constexpr INT_PTR kAnswerYes = 6;
+constexpr INT_PTR kAnswerNo = 7;
+
 // Options byte.
 constexpr BYTE kOptionsValid = 1; // the message's own options hold; else its class default
 constexpr BYTE kOptionSplit = 2;  // split a two-line text into content and headline

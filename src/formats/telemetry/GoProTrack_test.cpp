@@ -37,8 +37,9 @@ TEST(GoProTrack, SamplesBecomeTimedPoints) {
             << c.name;
         ASSERT_EQ(track.Points.size(), c.points) << c.name;
         EXPECT_EQ(coeffs.has_value(), c.coeffs.has_value()) << c.name;
-        if (c.coeffs)
+        if (c.coeffs) {
             EXPECT_NEAR(*coeffs, 55.5556, 1e-4) << c.name;
+        }
         EXPECT_TRUE(params.precisionSeen) << c.name;
         if (c.points == 0) {
             EXPECT_FALSE(params.firstPointOrig) << c.name;

@@ -44,8 +44,9 @@ TEST(GpmfWalk, ReadsNestedElementsWithTheirScale) {
             EXPECT_FALSE(walk.ScaledValues(1, 2, gps)); // past the samples
             ASSERT_TRUE(walk.ScaledValues(0, 2, gps));
         }
-        if (walk.Key() == GpmfKey("GPSU"))
+        if (walk.Key() == GpmfKey("GPSU")) {
             ASSERT_TRUE(walk.RawSamples(0, 1, utc));
+        }
     }
     EXPECT_EQ(keys, (std::vector<std::uint32_t>{GpmfKey("DEVC"), GpmfKey("DVNM"), GpmfKey("STRM"),
                                                 GpmfKey("GPSU"), GpmfKey("GPSF"), GpmfKey("GPSP"),
@@ -73,9 +74,11 @@ TEST(GpmfWalk, MixedSamplesFollowTheirTypeDescription) {
     CGpmfWalk walk;
     ASSERT_TRUE(Walk(buffer, walk));
     std::vector<double> values;
-    while (walk.Next())
-        if (walk.Key() == GpmfKey("GPS9"))
+    while (walk.Next()) {
+        if (walk.Key() == GpmfKey("GPS9")) {
             ASSERT_TRUE(walk.ScaledValues(0, 1, values));
+        }
+    }
     ASSERT_EQ(values.size(), 9u);
     EXPECT_DOUBLE_EQ(values[0], 51.5);
     EXPECT_DOUBLE_EQ(values[5], 6940);

@@ -7,7 +7,6 @@
 #include "base/appparams/AppParameters.h"
 #include "base/messages/Message.h"
 #include "model/project/Project.h"
-#include "platform/window/core/Messages.h"
 
 namespace qc::project {
 namespace {
@@ -19,7 +18,7 @@ bool UserAgrees(const char* key) {
         return true;
     INT_PTR answer = 0;
     msg::ShowMessageSimple(answer, message);
-    return answer != wk::IDNO;
+    return answer != msg::kAnswerNo;
 }
 
 // value x ratio, truncated towards zero after adding 1e-7.

@@ -4,7 +4,6 @@
 #include "base/messages/Message.h"
 #include "model/objects/MarkerObject.h"
 #include "model/project/ProjectTestDoubles.h"
-#include "platform/window/core/Messages.h"
 
 namespace qc::project::testing {
 namespace {
@@ -168,7 +167,7 @@ TEST_F(ProjectScenesTest, FrameRateChangeRescalesTimings) {
     EXPECT_EQ(scene.GetDuration(), 100);
 
     // Declined: nothing changes.
-    Answer(wk::IDNO);
+    Answer(msg::kAnswerNo);
     EXPECT_FALSE(p->ChangeFrameRate(60060, false, true));
     EXPECT_EQ(questions, 1);
     EXPECT_DOUBLE_EQ(p->GetFrameRate(), 30.0);
@@ -180,7 +179,7 @@ TEST_F(ProjectScenesTest, ResolutionChangesScaleFromOneSnapshot) {
     object->SetRect(101.0, 37.0, 777.0, 1001.0);
     const CRectD before = object->GetRectF();
 
-    Answer(wk::IDNO);
+    Answer(msg::kAnswerNo);
     EXPECT_FALSE(p->ChangeResolution(nullptr, SIZE{1280, 720}, 0, 0, false));
     EXPECT_EQ(questions, 1);
     EXPECT_EQ(p->GetWidth(), 1920);
