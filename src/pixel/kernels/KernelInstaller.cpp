@@ -1,10 +1,10 @@
 #include "pixel/kernels/KernelInstaller.h"
 
 #include "pixel/kernels/BlurKernels.h"
+#include "pixel/kernels/DepthWarps.h"
 #include "pixel/kernels/EffectKernels.h"
 #include "pixel/kernels/GaussianBlur.h"
 #include "pixel/kernels/LutKernels.h"
-#include "pixel/kernels/PerspectiveSkew.h"
 #include "pixel/kernels/Transitions.h"
 
 namespace qc::pixel {

@@ -1,4 +1,4 @@
-#include "pixel/kernels/PerspectiveSkew.h"
+#include "pixel/kernels/DepthWarps.h"
 
 #include <gtest/gtest.h>
 
