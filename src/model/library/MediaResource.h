@@ -3,6 +3,8 @@
 // the staged completion of the stored media information block, the held file of a load, and the
 // work area of the stored record.
 
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -88,3 +90,39 @@ inline void MoveWorkArea(WorkArea& target, WorkArea& area) {
 void RegisterMediaResourceKinds();
 
 } // namespace qc::library
+
+// What the video and the sound resource share: the held media file, the stored media information
+// block and how far it is complete, the source's duration, its audio facts and the work area.
+class CMediaResource : public CResourceObject {
+public:
+    explicit CMediaResource(const std::shared_ptr<CResourceLibrary>& library)
+        : CResourceObject(library) {}
+
+    const CResourceMediaInfo& GetMediaInfo() const override { return m_MediaInfoHolder; }
+    void SetMediaInfo(const CResourceMediaInfo& info) override { m_MediaInfoHolder.Assign(info); }
+    bool HasMediaInfo() const override { return m_nMediaInfoExist != 0; }
+    double GetDuration() const override { return m_dSrcDuration; }
+    std::optional<std::pair<int, int>> GetWorkArea() const override { return m_WorkArea; }
+    void SetWorkArea(std::optional<std::pair<int, int>>&& area) override {
+        qc::library::MoveWorkArea(m_WorkArea, area);
+    }
+
+    qc::library::FileDescRef GetFileDesc() const { return m_FileDesc; }
+    void ReleaseFileDesc() { m_FileDesc = {}; }
+    const TMediaInfo& GetMediaInfoBlock() const { return m_MediaInfoHolder.Info; }
+    int GetMediaInfoVersion() const { return m_nMediaInfoExist; }
+
+    const std::string& GetSrcAudioCodec() const { return m_Audio.Codec; }
+    int GetSrcAudioFrequency() const { return m_Audio.Frequency; }
+    int GetSrcAudioChannels() const { return m_Audio.Channels; }
+    std::uint64_t GetSrcAudioChannelMask() const { return m_Audio.ChannelMask; }
+    std::int64_t GetSrcAudioBitrate() const { return m_Audio.Bitrate; }
+
+protected:
+    qc::library::FileDescRef m_FileDesc;
+    qc::library::MediaInfoHolder m_MediaInfoHolder;
+    int m_nMediaInfoExist = 0;
+    double m_dSrcDuration = 0;
+    qc::library::SourceAudioFacts m_Audio;
+    std::optional<std::pair<int, int>> m_WorkArea;
+};

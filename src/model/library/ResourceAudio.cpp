@@ -14,7 +14,7 @@ const FMTID kAudioSectionFmtid = *GuidFromString("{5273A190-1DA3-4B97-BDD8-1C47D
 } // namespace
 
 CResourceAudio::CResourceAudio(const std::shared_ptr<CResourceLibrary>& library)
-    : CResourceObject(library) {
+    : CMediaResource(library) {
     m_nObjectType = kResourceAudio;
     m_bObjectInStream = 0;
 }
@@ -118,12 +118,4 @@ void CResourceAudio::CopyFrom(const CResourceObject& other) {
         m_Audio = audio->m_Audio;
     }
     CResourceObject::CopyFrom(other);
-}
-
-void CResourceAudio::SetMediaInfo(const CResourceMediaInfo& info) {
-    m_MediaInfoHolder.Assign(info);
-}
-
-void CResourceAudio::SetWorkArea(std::optional<std::pair<int, int>>&& area) {
-    MoveWorkArea(m_WorkArea, area);
 }

@@ -9,7 +9,7 @@
 
 #include "model/library/MediaResource.h"
 
-class CResourceAudio : public CResourceObject {
+class CResourceAudio : public CMediaResource {
 public:
     explicit CResourceAudio(const std::shared_ptr<CResourceLibrary>& library);
     ~CResourceAudio() override;
@@ -20,33 +20,8 @@ public:
                     const qc::library::ResourceSaveOptions& options) override;
     ResourceObjectRef CreateCopy() const override;
     void CopyFrom(const CResourceObject& other) override;
-    const CResourceMediaInfo& GetMediaInfo() const override { return m_MediaInfoHolder; }
-    void SetMediaInfo(const CResourceMediaInfo& info) override;
-    bool HasMediaInfo() const override { return m_nMediaInfoExist != 0; }
-    double GetDuration() const override { return m_dSrcDuration; }
-    std::optional<std::pair<int, int>> GetWorkArea() const override { return m_WorkArea; }
-    void SetWorkArea(std::optional<std::pair<int, int>>&& area) override;
 
     bool LoadFromFile(const std::string& path) override;
     bool LoadFromStream(IStream* stream, const std::string& name) override;
     bool AssignStream(bool close);
-
-    qc::library::FileDescRef GetFileDesc() const { return m_FileDesc; }
-    void ReleaseFileDesc() { m_FileDesc = {}; }
-
-    const TMediaInfo& GetMediaInfoBlock() const { return m_MediaInfoHolder.Info; }
-    int GetMediaInfoVersion() const { return m_nMediaInfoExist; }
-    const std::string& GetSrcAudioCodec() const { return m_Audio.Codec; }
-    int GetSrcAudioFrequency() const { return m_Audio.Frequency; }
-    int GetSrcAudioChannels() const { return m_Audio.Channels; }
-    std::uint64_t GetSrcAudioChannelMask() const { return m_Audio.ChannelMask; }
-    std::int64_t GetSrcAudioBitrate() const { return m_Audio.Bitrate; }
-
-private:
-    qc::library::FileDescRef m_FileDesc;
-    qc::library::MediaInfoHolder m_MediaInfoHolder;
-    int m_nMediaInfoExist = 0;
-    double m_dSrcDuration = 0;
-    qc::library::SourceAudioFacts m_Audio;
-    std::optional<std::pair<int, int>> m_WorkArea;
 };

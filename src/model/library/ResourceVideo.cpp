@@ -52,7 +52,7 @@ bool WriteOpaquePng(CBufferedImage& image, IStreamPtr& stream) {
 } // namespace
 
 CResourceVideo::CResourceVideo(const std::shared_ptr<CResourceLibrary>& library)
-    : CResourceObject(library) {
+    : CMediaResource(library) {
     m_nObjectType = kResourceVideo;
     m_bObjectInStream = 0;
 }
@@ -290,14 +290,6 @@ void CResourceVideo::CopyFrom(const CResourceObject& other) {
         }
     }
     CResourceObject::CopyFrom(other);
-}
-
-void CResourceVideo::SetMediaInfo(const CResourceMediaInfo& info) {
-    m_MediaInfoHolder.Assign(info);
-}
-
-void CResourceVideo::SetWorkArea(std::optional<std::pair<int, int>>&& area) {
-    MoveWorkArea(m_WorkArea, area);
 }
 
 void CResourceVideo::ClearTimelineThumbnails(bool /*releaseFrames*/, bool /*dropRequests*/) {

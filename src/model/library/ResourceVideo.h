@@ -18,7 +18,7 @@ struct CTimelineThumbnail {
     CBufferedImage Image;
 };
 
-class CResourceVideo : public CResourceObject {
+class CResourceVideo : public CMediaResource {
 public:
     explicit CResourceVideo(const std::shared_ptr<CResourceLibrary>& library);
     ~CResourceVideo() override;
@@ -29,12 +29,6 @@ public:
                     const qc::library::ResourceSaveOptions& options) override;
     ResourceObjectRef CreateCopy() const override;
     void CopyFrom(const CResourceObject& other) override;
-    const CResourceMediaInfo& GetMediaInfo() const override { return m_MediaInfoHolder; }
-    void SetMediaInfo(const CResourceMediaInfo& info) override;
-    bool HasMediaInfo() const override { return m_nMediaInfoExist != 0; }
-    double GetDuration() const override { return m_dSrcDuration; }
-    std::optional<std::pair<int, int>> GetWorkArea() const override { return m_WorkArea; }
-    void SetWorkArea(std::optional<std::pair<int, int>>&& area) override;
     void ClearTimelineThumbnails(bool releaseFrames, bool dropRequests) override;
 
     bool LoadFromFile(const std::string& path) override { return LoadFromFile(path, true); }
@@ -42,20 +36,9 @@ public:
     bool LoadFromStream(IStream* stream, const std::string& name) override;
     bool AssignStream(bool close, bool readThumbnail);
 
-    qc::library::FileDescRef GetFileDesc() const { return m_FileDesc; }
-    void ReleaseFileDesc() { m_FileDesc = {}; }
-
-    const TMediaInfo& GetMediaInfoBlock() const { return m_MediaInfoHolder.Info; }
-    int GetMediaInfoVersion() const { return m_nMediaInfoExist; }
-
     double GetSrcFramerate() const { return m_dSrcFramerate; }
     const std::string& GetSrcVideoCodec() const { return m_strSrcVideoCodec; }
     std::int64_t GetSrcVideoBitrate() const { return m_nSrcVideoBitrate; }
-    const std::string& GetSrcAudioCodec() const { return m_Audio.Codec; }
-    int GetSrcAudioFrequency() const { return m_Audio.Frequency; }
-    int GetSrcAudioChannels() const { return m_Audio.Channels; }
-    std::uint64_t GetSrcAudioChannelMask() const { return m_Audio.ChannelMask; }
-    std::int64_t GetSrcAudioBitrate() const { return m_Audio.Bitrate; }
     int GetImageHasTransparent() const { return m_bHasTransparent; }
     int GetUseDisplayMatrix() const { return m_bUseDisplayMatrix; }
     void SetUseDisplayMatrix(int use) { m_bUseDisplayMatrix = use; }
@@ -84,18 +67,12 @@ public:
 private:
     bool ReadThumbnail();
 
-    qc::library::FileDescRef m_FileDesc;
-    int m_nMediaInfoExist = 0;
-    qc::library::MediaInfoHolder m_MediaInfoHolder;
     std::string m_strProxyFile;
     std::string m_strProxyMD5;
     std::vector<CTimelineThumbnail> m_TimelineThumbnails;
     int m_bHasTransparent = 0;
     int m_bUseDisplayMatrix = 1;
-    double m_dSrcDuration = 0;
     double m_dSrcFramerate = 30.0;
     std::string m_strSrcVideoCodec;
     std::int64_t m_nSrcVideoBitrate = 0;
-    qc::library::SourceAudioFacts m_Audio;
-    std::optional<std::pair<int, int>> m_WorkArea;
 };
