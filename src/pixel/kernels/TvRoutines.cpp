@@ -56,8 +56,9 @@ void AgeColours(const Frame& f, bool on) {
     for (int32_t y = 0; y < f.height; ++y) {
         const uint32_t* s = f.Src(y);
         uint32_t* t = f.Dst(y);
+        TvDraws draws(uint32_t(f.width));
         for (int32_t x = 0; x < f.width; ++x) {
-            const uint32_t c = s[x], r = TvRandom();
+            const uint32_t c = s[x], r = draws.Next();
             t[x] = WithColour(c, c - ((c >> 2) & 0x3F3F3Fu) + 0x181818u + ((r >> 8) & 0x101010u));
         }
     }
@@ -153,6 +154,21 @@ void Dust(const Frame& f, CAgingRoutine& state, uint32_t M) {
 }
 
 } // namespace
+
+TvDraws::TvDraws(uint32_t count) {
+    // The recurrence applied `count` times is again x -> A x + C: compose it by squaring.
+    uint32_t A = 1, C = 0, a = 1103515245u, c = 12345u;
+    for (uint32_t n = count; n; n >>= 1) {
+        if (n & 1)
+            A *= a, C = C * a + c;
+        c = c * a + c;
+        a *= a;
+    }
+    uint32_t state = g_tvState.load(std::memory_order_relaxed);
+    while (!g_tvState.compare_exchange_weak(state, state * A + C, std::memory_order_relaxed)) {
+    }
+    m_state = state;
+}
 
 uint32_t TvRandom() {
     uint32_t state = g_tvState.load(std::memory_order_relaxed), next;
@@ -276,8 +292,9 @@ void DrawNoiseTV(EffectKernelParams& params, uint8_t mono) {
     for (int32_t y = 0; y < f.height; ++y) {
         const uint32_t* s = f.Src(y);
         uint32_t* t = f.Dst(y);
+        TvDraws draws(uint32_t(f.width));
         for (int32_t x = 0; x < f.width; ++x) {
-            const uint32_t p = s[x], level = TvRandom() >> 24;
+            const uint32_t p = s[x], level = draws.Next() >> 24;
             uint32_t colour = 0;
             if (mono)
                 colour = level < ((p >> 8) & 0xFF) ? 0xFFFFFFu : 0u;

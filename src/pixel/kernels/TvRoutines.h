@@ -15,6 +15,20 @@ namespace qc::pixel {
 uint32_t TvRandom();
 void ResetTvRandom(uint32_t state = 1103515245u);
 
+// `count` consecutive draws of the shared sequence taken at once (one atomic step for a whole row
+// of pixels); Next() gives them in order.
+class TvDraws {
+public:
+    explicit TvDraws(uint32_t count);
+    uint32_t Next() {
+        m_state = m_state * 1103515245u + 12345u;
+        return m_state;
+    }
+
+private:
+    uint32_t m_state;
+};
+
 // The old-film state that carries over between frames.
 struct CAgingRoutine : CPrivateSettings {
     struct Scratch {

@@ -22,6 +22,19 @@ TEST(TvRandom, OneSequenceFromItsStart) {
     const uint32_t first = TvRandom();
     EXPECT_EQ(first, 1103515245u * 1103515245u + 12345u);
     EXPECT_EQ(TvRandom(), first * 1103515245u + 12345u);
+    // A row's draws taken at once are the next numbers of the sequence, and the sequence goes on
+    // after them.
+    for (uint32_t count : {1u, 7u, 1920u}) {
+        ResetTvRandom(99);
+        std::vector<uint32_t> one;
+        for (uint32_t i = 0; i <= count; ++i)
+            one.push_back(TvRandom());
+        ResetTvRandom(99);
+        TvDraws draws(count);
+        for (uint32_t i = 0; i < count; ++i)
+            ASSERT_EQ(draws.Next(), one[i]) << count;
+        EXPECT_EQ(TvRandom(), one[count]) << count;
+    }
     // Draws from several threads take distinct places in the one sequence.
     ResetTvRandom(7);
     std::vector<uint32_t> seen[4];
