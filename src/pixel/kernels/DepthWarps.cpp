@@ -6,6 +6,7 @@
 
 #include "pixel/core/ImageView.h"
 #include "pixel/kernels/GeometricWarps.h"
+#include "pixel/rowops/RowKernels.h"
 
 namespace qc::pixel::kernels {
 
@@ -40,17 +41,8 @@ void CopyMemoryOrder(uint8_t* target, int32_t width, int32_t height, int32_t tar
                      const uint8_t* source, int32_t sourceStride) {
     int32_t ts = targetStride, ss = sourceStride;
     uint8_t* t = GetLowestRow(target, height, ts);
-    const uint8_t* s = GetLowestRow(const_cast<uint8_t*>(source), height, ss);
-    for (int32_t y = 0; y < height; ++y)
-        std::memmove(t + int64_t(y) * ts, s + int64_t(y) * ss, size_t(width) * 4);
-}
-
-// Copies the source's rows into the target's in row order (the writers on tiny pictures).
-void CopyRowOrder(uint8_t* target, int32_t width, int32_t height, int32_t targetStride,
-                  const uint8_t* source, int32_t sourceStride) {
-    for (int32_t y = 0; y < height; ++y)
-        std::memmove(GetRowAddress(target, y, targetStride), GetRowAddress(source, y, sourceStride),
-                     size_t(width) * 4);
+    const uint8_t* s = GetLowestRow(source, height, ss);
+    CopyPixelRows32(t, width, height, ts, s, ss, false);
 }
 
 // Where a line of source pixels across the axis (a column for a vertical axis, else a row) goes:
@@ -68,7 +60,7 @@ void WriteLines(uint8_t* target, int32_t width, int32_t height, int32_t targetSt
     if (!target || !source || width <= 0 || height <= 0 || !std::isfinite(angle))
         return;
     if (width < 2 || height < 2) {
-        CopyRowOrder(target, width, height, targetStride, source, sourceStride);
+        CopyPixelRows32(target, width, height, targetStride, source, sourceStride, false);
         return;
     }
     const int64_t along = axis ? width : height, across = axis ? height : width;
