@@ -36,15 +36,6 @@ struct Rows {
     template <class Pixel> int32_t Map(Pixel pixel) { return Map(0, H, pixel); }
 };
 
-// A block of floats from the layer's allocator, freed when the holder goes.
-struct FloatBlock {
-    explicit FloatBlock(size_t count) : data(static_cast<float*>(ipp::Malloc(count * 4))) {}
-    ~FloatBlock() { ipp::Free(data); }
-    FloatBlock(const FloatBlock&) = delete;
-    FloatBlock& operator=(const FloatBlock&) = delete;
-    float* data;
-};
-
 float FarthestCorner(float gx, float gy, int32_t W, int32_t H) {
     const float fx = std::max(gx, float(W) - gx), fy = std::max(gy, float(H) - gy);
     return std::sqrt(fx * fx + fy * fy);
@@ -448,8 +439,8 @@ int32_t DistortMapper::Warp(const DistortImages& images, const DistortParameters
               [this, interpolation](int64_t y) { return Resample(y, interpolation); }};
     // The kinds that keep a work array per call (the layer's vector rows of the original).
     auto withWork = [&](size_t floats, auto run) -> int32_t {
-        FloatBlock work(floats);
-        return work.data ? run() : kNoWorkArray;
+        const ipp::AlignedBuffer work(floats * sizeof(float));
+        return work ? run() : kNoWorkArray;
     };
     const size_t W = size_t(m_width);
     switch (kind) {
