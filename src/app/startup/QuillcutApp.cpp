@@ -5,6 +5,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "app/kinds/ProgramKinds.h"
 #include "app/startup/GlobalServices.h"
 #include "app/startup/HandOver.h"
 #include "app/startup/SystemProbes.h"
@@ -99,6 +100,7 @@ CQuillcutApp::CQuillcutApp(std::vector<std::string> arguments)
       m_settings(&m_adapters, settings::GetAppParams()) {
     settings::SetAppSettings(&m_settings);
     media::RegisterMediaCoreObjects();
+    RegisterProgramKinds();
     // A small address space lowers the memory thresholds to 80%.
     struct rlimit limit {};
     if (::getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&

@@ -215,8 +215,9 @@ TEST_F(MediaResourceOracle, VideosTheResourceRefuses) {
         auto video = NewVideo();
         EXPECT_FALSE(video->LoadFromFile(c.path)) << c.name;
         EXPECT_FALSE(video->GetFileDesc()) << c.name;
-        if (!c.log.empty())
+        if (!c.log.empty()) {
             EXPECT_TRUE(log.capture->Has("2 " + c.log)) << c.name;
+        }
     }
 }
 
@@ -348,8 +349,9 @@ TEST_F(MediaResourceOracle, StoredBlocksAreCompletedByStage) {
         EXPECT_EQ(block.VideoStreams[0].ColorPrimaries, c.primaries) << c.name;
         EXPECT_EQ(block.Chapters.size(), c.chapters) << c.name;
         EXPECT_FALSE(block.VideoStreams[0].Thumbnail) << c.name;
-        if (c.stage == 1)
+        if (c.stage == 1) {
             EXPECT_EQ(block.ContentFlags, 4u | file.ContentFlags) << c.name;
+        }
     }
 }
 

@@ -89,6 +89,7 @@ public:
     // IResourceLibrary
     bool GetModifiedFlag() const override { return m_nModified != 0; }
     void SetModifiedFlag(bool modified) override { m_nModified = modified ? 1 : 0; }
+    CResourceLibrary* GetResourceStore() override { return this; }
 
     // Category table: display name, caption (localised), English name (types 1 to 7 their entry,
     // -1 "Unknown", any other value entry 0).

@@ -13,6 +13,7 @@
 
 class CBaseObject;
 class CBaseParameter;
+class CResourceLibrary;
 class CLayerObject;
 class CLayersCollection;
 class IScene;
@@ -68,6 +69,9 @@ public:
         *addedNew = false;
         return {};
     }
+    // The resource library behind this interface (its look-ups and lists); null for libraries
+    // that only keep what a file stored.
+    virtual CResourceLibrary* GetResourceStore() { return nullptr; }
 };
 
 // A transition: a project of one scene whose first top-level object is the root of the content.

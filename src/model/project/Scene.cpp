@@ -78,11 +78,30 @@ ObjectRef CScene::GetObjectAt(int index) const {
     return m_Container->GetAtCounted(index);
 }
 
+namespace {
+
+// The objects of a scene being read name their resources by the ids the file stored.
+class CStoredResourceLookups final : public IObjectLoadContext {
+public:
+    explicit CStoredResourceLookups(IProjectLibrary* library) : m_Library(library) {}
+    ResourceRef FindResourceByStoredID(int kind, int storedId) override {
+        return m_Library ? m_Library->FindResourceByStoredID(kind, storedId, true) : ResourceRef();
+    }
+
+private:
+    IProjectLibrary* m_Library;
+};
+
+} // namespace
+
 bool CScene::OpenSceneStorage(CStorageReader& storage, ProjectLoadContext* context) {
     const bool settings = CSceneSettings::OpenScene(storage, context);
     if (!settings)
         return false;
+    CStoredResourceLookups lookups(GetProjectSettings() ? GetProjectSettings()->GetLibrary().get()
+                                                        : nullptr);
     CLoadContext load;
+    load.Resources = &lookups;
     const bool objects = m_Container->Load(storage, &load);
     if (load.Cancelled && context)
         context->cancelled = true;

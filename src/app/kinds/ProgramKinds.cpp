@@ -1,0 +1,23 @@
+#include "app/kinds/ProgramKinds.h"
+
+#include "formats/telemetry/ResourceTelemetry.h"
+#include "model/library/MediaResource.h"
+#include "model/library/ResourceImage.h"
+#include "model/library/ResourceMoveMap.h"
+#include "model/objects/ObjectFactory.h"
+#include "model/project/Scene.h"
+#include "model/projectlib/ProjectResourceLibrary.h"
+
+namespace qc::app {
+
+void RegisterProgramKinds() {
+    RegisterModelObjectClasses();
+    library::RegisterMediaResourceKinds();
+    RegisterImageResourceKind();
+    RegisterMoveMapResourceKind();
+    formats::RegisterTelemetryResourceKind();
+    project::InstallSceneFactory();
+    project::InstallProjectResourceLibrary();
+}
+
+} // namespace qc::app
