@@ -366,6 +366,17 @@ public:
     bool HasMix() const { return GetLeftMix() + GetRightMix() > 0; }
     // Media speed and cut lists: the media objects override these.
     virtual double GetPlaybackSpeed() const { return 1.0; }
+    // What an audio reader takes from the object that owns it (the media objects override these):
+    // the source length in ms, "AudioVolume" in dB, "PlayingBackwards", "LoopMode" (3 repeats the
+    // source to fill the object), "UseAudioStretchMode" (0 none, 1 tempo change, else rate change),
+    // "AudioStretchingMode" (0 music, 1 voice) and "AudioStretchingAntialiasing".
+    virtual double GetAudioSourceDuration() const { return 0.0; }
+    virtual double GetAudioVolume() const { return 0.0; }
+    virtual bool IsPlayingBackwards() const { return false; }
+    virtual int GetLoopMode() const { return 1; }
+    virtual int GetAudioStretchMethod() const { return 0; }
+    virtual int GetAudioStretchingMode() const { return 0; }
+    virtual int GetAudioStretchingAntialiasing() const { return 0; }
     // The rectangle the source picture fills (media objects fit it to the source and its crop).
     virtual CRectD GetSourcePictureRect() const { return GetRectF(); }
     virtual void SyncMediaCutLists() {}

@@ -172,9 +172,33 @@ public:
 };
 
 // The audio reader of a media object and its waveform cache (the audio layer implements them).
+// The reader plays the object's source as the object plays it on the time line and buffers
+// interleaved signed 16-bit PCM of its sample rate and channel count.
 class IAudioReader {
 public:
     virtual ~IAudioReader() = default;
+    // Builds the reader's chain. Effect limit: mode 1 applies the owner's audio effects below the
+    // limit index, mode 0 those up to and including it, anything else (or index -1) all of them.
+    // Align puts silence before and after the object so the stream lines up with the scene; scene
+    // mix adds the project's and the scene's volume and keeps the project's audio format.
+    virtual bool InitReader(int limitMode, int limitIndex, bool alignToScene, bool sceneMix,
+                            int extraSilenceBytes, bool forceMono44k) = 0;
+    // Appends about ms of audio to the buffered audio; true when the read call succeeded.
+    virtual bool ReadNextBlock(double ms) = 0;
+    // Drops bytes from the front of the buffered audio; returns how many were dropped.
+    virtual std::size_t SkipBytes(std::size_t count) = 0;
+    // Seeks the chain to a time clamped to the scene; the buffered audio is left as it is.
+    virtual std::int32_t Seek(double ms) = 0;
+    // Empties and shrinks the buffers and drops the chain (the source stays).
+    virtual void ClearBuffers() = 0;
+    // ClearBuffers, then drops the source too.
+    virtual void Close() = 0;
+    virtual std::size_t GetUsed() const = 0;
+    virtual const std::uint8_t* GetCurrentData() const = 0;
+    virtual int GetSampleRate() const = 0;
+    virtual int GetChannels() const = 0;
+    // Mix gain in 1/32 units (32 = unity).
+    virtual int GetGain() const = 0;
 };
 class IWaveformCache {
 public:

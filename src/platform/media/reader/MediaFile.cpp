@@ -16,9 +16,9 @@ extern "C" {
 
 #include "platform/media/core/MediaSource.h"
 #include "platform/media/core/Tables.h"
-#include "platform/media/reader/AudioReader.h"
 #include "platform/media/reader/FfmpegUtil.h"
 #include "platform/media/reader/Reader.h"
+#include "platform/media/reader/StreamPcmReader.h"
 #include "platform/win/Log.h"
 #include "platform/win/Text.h"
 
@@ -818,7 +818,7 @@ private:
             return S_OK;
         if (!m_ctx || m_audio.empty())
             return E_FAIL;
-        auto reader = std::make_unique<CAudioReader>(m_path, m_audio[m_curAudio]);
+        auto reader = std::make_unique<CStreamPcmReader>(m_path, m_audio[m_curAudio]);
         Result r = reader->SetOutput(m_audioOut);
         if (FAILED(r))
             return r;
@@ -1098,7 +1098,7 @@ private:
     int m_position = 0;
 
     AudioFormatInfo m_audioOut; // zero fields: the stream's own values
-    std::unique_ptr<CAudioReader> m_audioReader;
+    std::unique_ptr<CStreamPcmReader> m_audioReader;
 
     std::mutex m_sinkLock;
     std::vector<std::pair<std::uint32_t, Ref<IEventSink>>> m_sinks;

@@ -18,12 +18,12 @@ struct SwrContext;
 
 namespace media {
 
-class CAudioReader {
+class CStreamPcmReader {
 public:
-    CAudioReader(std::string path, int streamIndex);
-    ~CAudioReader();
-    CAudioReader(const CAudioReader&) = delete;
-    CAudioReader& operator=(const CAudioReader&) = delete;
+    CStreamPcmReader(std::string path, int streamIndex);
+    ~CStreamPcmReader();
+    CStreamPcmReader(const CStreamPcmReader&) = delete;
+    CStreamPcmReader& operator=(const CStreamPcmReader&) = delete;
 
     Result SetOutput(const AudioFormatInfo& format);
     AudioFormatInfo GetOutput() const { return m_out; }

@@ -1,4 +1,4 @@
-#include "platform/media/reader/AudioReader.h"
+#include "platform/media/reader/StreamPcmReader.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,14 +22,14 @@ constexpr std::int32_t kMaxRate = 768000;
 constexpr std::int32_t kMaxChannels = 64;
 } // namespace
 
-CAudioReader::CAudioReader(std::string path, int streamIndex)
+CStreamPcmReader::CStreamPcmReader(std::string path, int streamIndex)
     : m_path(std::move(path)), m_stream(streamIndex) {}
 
-CAudioReader::~CAudioReader() {
+CStreamPcmReader::~CStreamPcmReader() {
     Release();
 }
 
-void CAudioReader::Release() {
+void CStreamPcmReader::Release() {
     swr_free(&m_swr);
     av_frame_free(&m_frame);
     av_packet_free(&m_packet);
@@ -41,7 +41,7 @@ void CAudioReader::Release() {
     m_decEof = m_flushed = m_done = false;
 }
 
-Result CAudioReader::SetOutput(const AudioFormatInfo& format) {
+Result CStreamPcmReader::SetOutput(const AudioFormatInfo& format) {
     if (format.sampleRate < 0 || format.sampleRate > kMaxRate || format.channels < 0 ||
         format.channels > kMaxChannels)
         return E_INVALIDARG;
@@ -61,7 +61,7 @@ Result CAudioReader::SetOutput(const AudioFormatInfo& format) {
     return Seek(seconds * 1000.0);
 }
 
-Result CAudioReader::Open() {
+Result CStreamPcmReader::Open() {
     if (m_ctx)
         return S_OK;
     Result r = ff::OpenInput(m_path, &m_ctx);
@@ -113,7 +113,7 @@ Result CAudioReader::Open() {
     return S_OK;
 }
 
-Result CAudioReader::Seek(double ms) {
+Result CStreamPcmReader::Seek(double ms) {
     if (!std::isfinite(ms) || ms < 0)
         return E_INVALIDARG;
     if (ms == 0) {
@@ -149,7 +149,7 @@ Result CAudioReader::Seek(double ms) {
     return S_OK;
 }
 
-Result CAudioReader::Convert(const AVFrame* frame) {
+Result CStreamPcmReader::Convert(const AVFrame* frame) {
     if (!m_swr) {
         AVChannelLayout outLayout{};
         if (m_out.channelMask)
@@ -198,7 +198,7 @@ Result CAudioReader::Convert(const AVFrame* frame) {
     return S_OK;
 }
 
-Result CAudioReader::Fill(std::int64_t wanted) {
+Result CStreamPcmReader::Fill(std::int64_t wanted) {
     std::size_t channels = std::size_t(m_out.channels);
     for (;;) {
         // Samples before the position are not needed any more.
@@ -250,7 +250,7 @@ Result CAudioReader::Fill(std::int64_t wanted) {
     }
 }
 
-Result CAudioReader::Read(std::int64_t count, std::vector<std::int16_t>& out, double* startMs) {
+Result CStreamPcmReader::Read(std::int64_t count, std::vector<std::int16_t>& out, double* startMs) {
     if (count <= 0)
         return E_INVALIDARG;
     Result r = Open();
