@@ -13,8 +13,8 @@ std::string Tool(const std::string& name) {
     return (qc::test::BinaryDir() / "tools" / name / name).string();
 }
 
-const char* const kTools[] = {"qcutil",    "qcscene", "qcstore",  "qcsettings",
-                              "qccompose", "qcmedia", "qcconvert"};
+const char* const kTools[] = {"qcutil",   "qcscene",   "qcstore", "qcsettings",
+                              "qcexport", "qccompose", "qcmedia", "qcconvert"};
 
 TEST(ToolsOracle, EveryToolAnswersHelp) {
     for (const char* tool : kTools) {
@@ -62,6 +62,13 @@ TEST(ToolsOracle, BadArgumentsAreRefused) {
         {"qcconvert", "--profile", "p.xml", "--split-ms", "0", "in.mkv", "out.mkv"},
         {"qcconvert", "--profile", "p.xml", "--marker", "5:cut", "in.mkv", "out.mkv"},
         {"qcconvert", "in.mkv", "out.mkv"},
+        {"qcexport", "--synthetic", "320x240@0:scenes=3", "--profile", "p.xml", "out.mkv"},
+        {"qcexport", "--synthetic", "320x240@30:scenes=2*3", "--profile", "p.xml", "out.mkv"},
+        {"qcexport", "--synthetic", "320x240@30:audio=48000/9:scenes=3", "--profile", "p.xml",
+         "out.mkv"},
+        {"qcexport", "--synthetic", "320x240@30", "--profile", "p.xml", "out.mkv"},
+        {"qcexport", "--synthetic", "320x240@30:scenes=3", "--mode", "5", "--profile", "p.xml",
+         "out.mkv"},
     };
     for (auto args : cases) {
         const std::string what = args[0] + " " + (args.size() > 1 ? args[1] : "");

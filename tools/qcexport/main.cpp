@@ -1,0 +1,263 @@
+// qcexport: exports a project through the file emulator and the conversion driver.
+//
+//   qcexport --synthetic WxH@FPS:scenes=LIST[:audio=RATE/CHANNELS] --profile P.xml
+//            [--mode 1-4] [--opengl] OUT
+//
+// The synthetic project has scenes of the given frame counts ("90" an enabled scene of 90 frames,
+// "0*60" a disabled one of 60); its frames and sound are numbers (see media/synthetic). P.xml is an
+// output profile (a property document with "VideoStreamInfo" / "AudioStreamInfo" entries and
+// "ContainerType"). Prints the file written; errors go to stderr. Exit status: 0 exported, 1 the
+// export failed, 2 bad arguments.
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ToolArgs.h"
+#include "gl/canvas/GLCanvas.h"
+#include "gl/device/OpenGL.h"
+#include "media/convert/FormatsConverterEx.h"
+#include "media/emulator/FileEmulator.h"
+#include "media/synthetic/SyntheticProject.h"
+#include "pixel/image/ImageDevice.h"
+#include "platform/media/classes/Create.h"
+#include "platform/media/writer/JobList.h"
+
+namespace {
+
+using media::Ref;
+
+const char kUsage[] =
+    "usage: qcexport --synthetic WxH@FPS:scenes=LIST[:audio=RATE/CHANNELS] --profile P.xml\n"
+    "                [--mode 1-4] [--opengl] OUT\n"
+    "  Exports a synthetic project into OUT with the output profile P.xml.\n"
+    "  LIST is comma-separated scene lengths in frames; E*N gives a scene of N frames that is\n"
+    "  enabled (E = 1) or disabled (E = 0). Without audio= the project has no sound.\n"
+    "  --mode picks the drawing mode (default 2: frames with their alpha);\n"
+    "  --opengl draws the frames through textures of the OpenGL device.\n"
+    "Exit status: 0 exported, 1 the export failed, 2 bad arguments.\n";
+
+struct Usage {
+    std::string text;
+};
+
+struct Options {
+    qc::SyntheticProjectSpec spec;
+    std::string profile;
+    std::int32_t mode = qc::kDrawFrameWithAlpha;
+    bool openGL = false;
+    std::string output;
+};
+
+std::vector<std::string_view> Split(std::string_view text, char separator) {
+    std::vector<std::string_view> parts;
+    for (std::size_t start = 0;;) {
+        std::size_t end = text.find(separator, start);
+        parts.push_back(text.substr(start, end - start));
+        if (end == std::string_view::npos)
+            return parts;
+        start = end + 1;
+    }
+}
+
+long long Whole(std::string_view text, long long min, long long max, const char* what) {
+    auto v = qctools::ParseInteger(text, min, max);
+    if (!v)
+        throw Usage{std::string(what) + " wants a whole number in " + std::to_string(min) + ".." +
+                    std::to_string(max) + ": \"" + std::string(text) + "\""};
+    return *v;
+}
+
+qc::SyntheticProjectSpec ParseSynthetic(std::string_view text) {
+    qc::SyntheticProjectSpec spec;
+    spec.channels = 0;
+    auto parts = Split(text, ':');
+    auto x = parts[0].find('x'), at = parts[0].find('@');
+    if (x == std::string_view::npos || at == std::string_view::npos || at < x)
+        throw Usage{"--synthetic wants WxH@FPS first: \"" + std::string(parts[0]) + "\""};
+    spec.width = std::int32_t(Whole(parts[0].substr(0, x), 1, 65536, "the width"));
+    spec.height = std::int32_t(Whole(parts[0].substr(x + 1, at - x - 1), 1, 65536, "the height"));
+    auto rate = qctools::ParseFinite(parts[0].substr(at + 1));
+    if (!rate || *rate <= 0 || *rate > 1000)
+        throw Usage{"the frame rate wants a number above 0 and up to 1000"};
+    spec.frameRate = *rate;
+    bool scenes = false;
+    for (std::size_t i = 1; i < parts.size(); ++i) {
+        std::string_view part = parts[i];
+        if (part.rfind("scenes=", 0) == 0) {
+            scenes = true;
+            for (std::string_view item : Split(part.substr(7), ',')) {
+                qc::SyntheticSceneSpec scene;
+                if (auto star = item.find('*'); star != std::string_view::npos) {
+                    scene.enabled = Whole(item.substr(0, star), 0, 1, "a scene's flag") == 1;
+                    item = item.substr(star + 1);
+                }
+                scene.frames = std::int32_t(Whole(item, 0, 1 << 24, "a scene's frames"));
+                spec.scenes.push_back(scene);
+            }
+        } else if (part.rfind("audio=", 0) == 0) {
+            auto sound = Split(part.substr(6), '/');
+            if (sound.size() != 2)
+                throw Usage{"audio= wants RATE/CHANNELS"};
+            spec.sampleRate = std::int32_t(Whole(sound[0], 1, 768000, "the sample rate"));
+            spec.channels = std::int32_t(Whole(sound[1], 1, 8, "the channel count"));
+        } else {
+            throw Usage{"unknown part of --synthetic: \"" + std::string(part) + "\""};
+        }
+    }
+    if (!scenes)
+        throw Usage{"--synthetic wants scenes=LIST"};
+    return spec;
+}
+
+Options Parse(int argc, char** argv) {
+    Options o;
+    bool synthetic = false;
+    std::vector<std::string> positional;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&]() -> std::string {
+            if (i + 1 >= argc)
+                throw Usage{a + " needs a value"};
+            return argv[++i];
+        };
+        if (a == "--synthetic") {
+            o.spec = ParseSynthetic(value());
+            synthetic = true;
+        } else if (a == "--profile") {
+            o.profile = value();
+        } else if (a == "--mode") {
+            o.mode = std::int32_t(Whole(value(), 1, 4, "--mode"));
+        } else if (a == "--opengl") {
+            o.openGL = true;
+        } else if (a.size() > 1 && a[0] == '-') {
+            throw Usage{"unknown option " + a};
+        } else {
+            positional.push_back(a);
+        }
+    }
+    if (!synthetic)
+        throw Usage{"--synthetic is required"};
+    if (o.profile.empty())
+        throw Usage{"--profile is required"};
+    if (positional.size() != 1)
+        throw Usage{"wants one output file"};
+    o.output = positional.front();
+    return o;
+}
+
+// Reports failures and remembers the file written.
+class CExportEvents final : public qc::CConverterEvents {
+public:
+    explicit CExportEvents(std::string output) : m_output(std::move(output)) {}
+    HRESULT GetSplitOutputFileName(const std::string&, std::optional<std::string>& name,
+                                   qc::StopFlag&) override {
+        name = m_output;
+        return 0;
+    }
+    HRESULT OnOutputClosed(qc::StopFlag&) override { return 0; }
+    HRESULT OnError(std::int32_t code, HRESULT result, qc::StopFlag&) override {
+        std::fprintf(stderr, "qcexport: conversion error %d (0x%08X)\n", code, unsigned(result));
+        if (code != qc::kErrorLowSpace)
+            failed = true;
+        return 0;
+    }
+    bool failed = false;
+
+private:
+    std::string m_output;
+};
+
+// The job item: the emulator's video and sound joined into the profile's streams.
+Ref<media::Object> MakeItem(const Options& o, qc::CFileEmulator& emulator, std::string& error) {
+    auto profile = media::CreatePropertyBag();
+    if (FAILED(profile->LoadFromFile(o.profile))) {
+        error = "cannot read the profile " + o.profile;
+        return {};
+    }
+    Ref<media::ISequence> item;
+    if (FAILED(media::create(media::CLSID_Sequence, item)) ||
+        FAILED(item->SetStreamInfo(profile.Get()))) {
+        error = "the profile describes no streams";
+        return {};
+    }
+    const double total = emulator.GetTotalDurationMs();
+    if (total <= 0) {
+        error = "the project plays for no time (no enabled scene has frames)";
+        return {};
+    }
+    if (profile->GetCount("VideoStreamInfo") > 0)
+        item->AddVideoInput(0, static_cast<media::IMediaSource*>(&emulator), total, nullptr);
+    if (emulator.HasAudio() && profile->GetCount("AudioStreamInfo") > 0)
+        item->AddAudioInput(0, static_cast<media::IMediaSource*>(&emulator), total, nullptr);
+    item->SetProfile(profile.Get());
+    item->SetContainer(profile->GetInt("ContainerType", 0, 0));
+    item->SetDestinationOptions(0);
+    return Ref<media::Object>(item.Get());
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 1 && qctools::IsHelp(argv[1]))
+        return qctools::PrintHelp(kUsage);
+    Options o;
+    try {
+        o = Parse(argc, argv);
+    } catch (const Usage& u) {
+        return qctools::Refuse("qcexport", u.text);
+    }
+    qc::opengl::AdapterList adapters;
+    std::unique_ptr<qc::opengl::COpenGL> device;
+    std::unique_ptr<qc::opengl::CGLImageDevice> imageDevice;
+    if (o.openGL) {
+        qc::opengl::GetDevicesNames(adapters);
+        const std::int32_t index = adapters.empty() ? 0 : adapters.front().adapterIndex;
+        device = std::make_unique<qc::opengl::COpenGL>(&adapters, index, 50);
+        if (adapters.empty() || device->StartThread(index, 12) != 0) {
+            std::fprintf(stderr, "qcexport: the OpenGL device does not start\n");
+            return 1;
+        }
+        imageDevice = std::make_unique<qc::opengl::CGLImageDevice>(device.get());
+        qc::pixel::SetImageDevice(imageDevice.get());
+        o.spec.processingMode = qc::kPlaybackOpenGL;
+    }
+    qc::PlaybackProjectRef project = qc::CreateSyntheticProject(o.spec);
+    Ref<qc::CFileEmulator> emulator;
+    if (FAILED(qc::CreateFileEmulator(project.Get(), nullptr, emulator)))
+        return 1;
+    emulator->SetBackgroundDrawingMode(o.mode);
+    emulator->SetGLDevice(device.get());
+    int status = 0;
+    if (FAILED(emulator->Start(nullptr))) {
+        std::fprintf(stderr, "qcexport: the project cannot be played\n");
+        status = 1;
+    } else {
+        std::string error;
+        auto item = MakeItem(o, *emulator, error);
+        if (!item) {
+            std::fprintf(stderr, "qcexport: %s\n", error.c_str());
+            status = 1;
+        } else {
+            auto job = media::Query<media::IJobList>(media::CreateJobList());
+            job->AddItem(item.Get(), nullptr);
+            CExportEvents events(o.output);
+            qc::CFormatsConverterEx driver;
+            driver.m_pOwner = &events;
+            driver.Convert(job.Get());
+            if (events.failed)
+                status = 1;
+            else
+                std::printf("%s\n", o.output.c_str());
+        }
+        emulator->Stop();
+    }
+    emulator.Reset();
+    project.Reset();
+    if (device) {
+        qc::pixel::SetImageDevice(nullptr);
+        device->StopThread();
+    }
+    return status;
+}
