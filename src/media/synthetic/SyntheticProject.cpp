@@ -53,6 +53,8 @@ public:
     void Render(pixel::CBufferedImage& target, double scale, std::int32_t,
                 const SceneRenderSwitches& switches) override {
         ++log.renders;
+        if (target.TextureId() != -1)
+            ++log.texturedRenders;
         log.lastSwitches = switches;
         log.lastScale = scale;
         if (switches.background)

@@ -38,6 +38,7 @@ struct SyntheticSceneLog {
     std::int32_t resets = 0;        // ResetObjectsFrameState
     std::int32_t cacheReleases = 0; // ReleaseObjectCaches
     std::int32_t renders = 0;
+    std::int32_t texturedRenders = 0; // into an image in video memory
     SceneRenderSwitches lastSwitches;
     double lastScale = 0;
 };
