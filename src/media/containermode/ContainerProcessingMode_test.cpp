@@ -4,6 +4,7 @@
 
 #include "base/appparams/AppParameters.h"
 #include "model/objects/ObjectTestDoubles.h"
+#include "model/params/AppOpenGLTestDouble.h"
 #include "model/params/EffectHelpers.h"
 
 namespace qc {
@@ -15,17 +16,6 @@ struct CModeContainer : objtest::CTestContainer {
     int GetContainerMode() const override { return ContainerMode; }
 };
 
-struct FakeOpenGL : IAppOpenGLAccess {
-    bool running = false, startSucceeds = false;
-    int starts = 0;
-    bool IsOpenGLRunning() const override { return running; }
-    bool StartOpenGLOnRequest() override {
-        ++starts;
-        running = startSucceeds;
-        return running;
-    }
-};
-
 TEST(ContainerProcessingMode, RequestsDevicesAndBatchContainers) {
     EXPECT_EQ(GetContainerProcessingMode(2, nullptr), 1); // no device layer installed
 
@@ -33,7 +23,7 @@ TEST(ContainerProcessingMode, RequestsDevicesAndBatchContainers) {
     std::int32_t useHW = 1;
     table[0].variable = &useHW;
     base::SetAppParameterTable(table);
-    FakeOpenGL gl;
+    CFakeAppOpenGL gl;
     SetAppOpenGLAccess(&gl);
     struct Case {
         bool running, startSucceeds;
@@ -54,7 +44,7 @@ TEST(ContainerProcessingMode, RequestsDevicesAndBatchContainers) {
         {true, false, 1, 0, 1, true, 2, 0},   // the switch touches batch containers only
     };
     for (const Case& c : cases) {
-        gl = FakeOpenGL{};
+        gl = CFakeAppOpenGL{};
         gl.running = c.running;
         gl.startSucceeds = c.startSucceeds;
         useHW = c.useHW;

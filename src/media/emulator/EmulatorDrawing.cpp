@@ -135,11 +135,7 @@ void CFileEmulator::DrawFrame(IPlaybackScene& scene, bool content) {
     m_WorkImage.SetOriginDouble(m_FrameImage.OriginXDouble(), m_FrameImage.OriginYDouble());
     render.markNotOpaque = true;
     scene.Render(m_WorkImage, m_DrawingScale, m_PreparingThreads, render);
-    double x = 0, y = 0;
-    m_FrameImage.SetOriginDouble(0, 0, &x, &y);
-    m_WorkImage.SetOriginDouble(0, 0);
-    m_WorkImage.FastBlendTo(m_FrameImage, 0, 0, nullptr);
-    m_FrameImage.SetOriginDouble(x, y);
+    BlendWorkImageAtZeroOrigins();
     m_WorkImage.Release();
 }
 
@@ -179,16 +175,19 @@ void CFileEmulator::DrawCanvas(IPlaybackScene& scene, bool content, bool openGL)
     scene.DrawBackground(m_WorkImage, &rect, false);
     m_WorkImage.SetOpaque(false);
     scene.Render(m_WorkImage, m_DrawingScale, m_PreparingThreads, none);
-    if (throughWork) {
+    if (throughWork)
         m_WorkImage.FastBlendTo(m_FrameImage, 0, 0, nullptr);
-    } else {
-        double x = 0, y = 0;
-        m_FrameImage.SetOriginDouble(0, 0, &x, &y);
-        m_WorkImage.SetOriginDouble(0, 0);
-        m_WorkImage.FastBlendTo(m_FrameImage, 0, 0, nullptr);
-        m_FrameImage.SetOriginDouble(x, y);
-    }
+    else
+        BlendWorkImageAtZeroOrigins();
     m_WorkImage.Release();
+}
+
+void CFileEmulator::BlendWorkImageAtZeroOrigins() {
+    double x = 0, y = 0;
+    m_FrameImage.SetOriginDouble(0, 0, &x, &y);
+    m_WorkImage.SetOriginDouble(0, 0);
+    m_WorkImage.FastBlendTo(m_FrameImage, 0, 0, nullptr);
+    m_FrameImage.SetOriginDouble(x, y);
 }
 
 bool CFileEmulator::CreateImage(pixel::CBufferedImage& image, std::int32_t width,

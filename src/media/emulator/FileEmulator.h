@@ -213,6 +213,8 @@ private:
     media::Ref<media::IVideoFrame> ChooseFrame();
     void DrawFrame(IPlaybackScene& scene, bool content);
     void DrawCanvas(IPlaybackScene& scene, bool content, bool openGL);
+    // The work image blended with its alpha over the frame image, both origins at (0, 0) for it.
+    void BlendWorkImageAtZeroOrigins();
     bool CreateImage(pixel::CBufferedImage& image, std::int32_t width, std::int32_t height,
                      bool zeroFill, bool videoMemory);
     bool ToVideoMemory(pixel::CBufferedImage& image, std::int32_t width, std::int32_t height);

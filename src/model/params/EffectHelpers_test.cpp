@@ -10,6 +10,7 @@
 #include "base/appparams/AppParameters.h"
 #include "base/langstrings/LanguageManager.h"
 #include "base/langstrings/ProgramStringSource.h"
+#include "model/params/AppOpenGLTestDouble.h"
 #include "model/params/ParameterLong.h"
 
 namespace {
@@ -122,18 +123,6 @@ TEST(EffectHelpers, ProcessingModeParameter) {
     EXPECT_EQ(bare->GetCaption(), "Processing mode");
 }
 
-// Stands for the settings layer's device; counts the starts.
-struct FakeOpenGL : IAppOpenGLAccess {
-    bool running = false, startSucceeds = false;
-    int starts = 0;
-    bool IsOpenGLRunning() const override { return running; }
-    bool StartOpenGLOnRequest() override {
-        ++starts;
-        running = startSucceeds;
-        return running;
-    }
-};
-
 TEST(EffectHelpers, ProcessingModeResolution) {
     EXPECT_EQ(ResolveProcessingMode(kProcessingOpenGL), kProcessingCPU); // nothing installed
 
@@ -142,7 +131,7 @@ TEST(EffectHelpers, ProcessingModeResolution) {
     std::int32_t useHW = 1;
     table[0].variable = &useHW;
     qc::base::SetAppParameterTable(table);
-    FakeOpenGL gl;
+    CFakeAppOpenGL gl;
     SetAppOpenGLAccess(&gl);
     struct Case {
         bool running, startSucceeds;
@@ -154,7 +143,7 @@ TEST(EffectHelpers, ProcessingModeResolution) {
         {false, true, 0, 2, 2, 1}, {false, true, 0, 0, 1, 0}, {false, false, 1, 2, 1, 1},
     };
     for (const auto& c : cases) {
-        gl = FakeOpenGL{};
+        gl = CFakeAppOpenGL{};
         gl.running = c.running;
         gl.startSucceeds = c.startSucceeds;
         useHW = c.useHW;
