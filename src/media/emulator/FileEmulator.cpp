@@ -276,6 +276,20 @@ HRESULT CFileEmulator::SeekAudioBy(double offset) {
     return SeekAudio(m_Audio.time + offset);
 }
 
+void CFileEmulator::LeaveVideoScene(std::int64_t duration) {
+    m_Video.time = FramesToMs(m_Video.start + duration);
+    SetSceneTime(*m_Video.scene, m_Video.time, m_Video.start);
+    m_Video.start += duration;
+    m_Video.time = FramesToMs(m_Video.start);
+    PlaybackSceneRef left = std::move(m_Video.scene);
+    const std::size_t next = std::size_t(m_Video.index + 1);
+    if (!m_SingleScene && m_Video.index >= 0 && next < m_Scenes.size()) {
+        left->ReleaseObjectCaches();
+        m_Video.scene = m_Scenes[next];
+        m_Video.index = std::int32_t(next);
+    }
+}
+
 HRESULT CFileEmulator::ReadVideoFrame(media::Ref<media::Object>& frame) {
     std::lock_guard lock(m_Mutex);
     frame.Reset();
@@ -287,24 +301,23 @@ HRESULT CFileEmulator::ReadVideoFrame(media::Ref<media::Object>& frame) {
     double step = 1000.0 / rate;
     if (m_FrameStep > 1)
         step *= m_FrameStep;
-    const std::int64_t duration = m_Video.scene->GetDuration();
+    std::int64_t duration = std::max(0, m_Video.scene->GetDuration());
+    // A scene with nothing left to show (no frames, or a seek to its very end) gives no frame of
+    // no duration: the next scene plays.
+    while (m_Video.time + 0.000001 >= FramesToMs(m_Video.start + duration)) {
+        LeaveVideoScene(duration);
+        if (!m_Video.scene)
+            return S_OK;
+        duration = std::max(0, m_Video.scene->GetDuration());
+        SetSceneTime(*m_Video.scene, m_Video.time, m_Video.start);
+    }
     const double sceneEnd = FramesToMs(m_Video.start + duration);
     if (m_Video.time + step + 0.000001 <= sceneEnd) {
         CreateFrame(frame, step);
         m_Video.time += step;
     } else {
         CreateFrame(frame, sceneEnd - m_Video.time);
-        m_Video.time = sceneEnd;
-        SetSceneTime(*m_Video.scene, m_Video.time, m_Video.start);
-        m_Video.start += duration;
-        m_Video.time = FramesToMs(m_Video.start);
-        PlaybackSceneRef left = std::move(m_Video.scene);
-        const std::size_t next = std::size_t(m_Video.index + 1);
-        if (!m_SingleScene && m_Video.index >= 0 && next < m_Scenes.size()) {
-            left->ReleaseObjectCaches();
-            m_Video.scene = m_Scenes[next];
-            m_Video.index = std::int32_t(next);
-        }
+        LeaveVideoScene(duration);
     }
     if (m_Video.scene)
         SetSceneTime(*m_Video.scene, m_Video.time, m_Video.start);

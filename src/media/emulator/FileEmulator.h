@@ -207,6 +207,8 @@ private:
     // Chooses the scene holding a time: the single scene, or a walk over the scene list.
     void SeekPosition(Position& position, double ms);
     void SetSceneTime(IPlaybackScene& scene, double ms, std::int64_t start);
+    // The video walk past the end of its scene, into the next one of the list when there is one.
+    void LeaveVideoScene(std::int64_t duration);
 
     // Frames.
     void CreateFrame(media::Ref<media::Object>& out, double duration);

@@ -142,6 +142,24 @@ TEST(FileEmulator, EndsAndSeeksGiveNoFrameWithSuccess) {
     EXPECT_EQ(ShownFrame(*Read(*t.e).frame), 4);
 }
 
+// An empty scene, or a seek to the very end of a scene, gives no frame of no duration.
+TEST(FileEmulator, NothingLeftOfASceneGivesNoEmptyFrame) {
+    Emulator t(Spec({{2, true}, {0, true}, {2, true}}));
+    ASSERT_EQ(t.e->Start(nullptr), S_OK);
+    for (std::int64_t n : {0, 1, 2, 3}) {
+        FrameRead r = Read(*t.e);
+        ASSERT_TRUE(r.frame) << n;
+        EXPECT_NEAR(r.duration, 1000.0 / 30, 1e-9);
+        EXPECT_EQ(ShownFrame(*r.frame), n);
+    }
+    EXPECT_FALSE(Read(*t.e).frame);
+    ASSERT_EQ(t.e->SeekVideo(2 * 1000.0 / 30), S_OK);
+    FrameRead r = Read(*t.e);
+    EXPECT_NEAR(r.start, 2 * 1000.0 / 30, 1e-9);
+    EXPECT_NEAR(r.duration, 1000.0 / 30, 1e-9);
+    EXPECT_EQ(ShownFrame(*r.frame), 2);
+}
+
 TEST(FileEmulator, SingleSceneIsPlayedAloneEvenWhenDisabled) {
     SyntheticProjectSpec spec = Spec({{2, true}, {3, false}});
     PlaybackProjectRef project = CreateSyntheticProject(spec);
