@@ -209,6 +209,22 @@ TEST(FileEmulator, CommandsAndNamedProperty) {
     EXPECT_FALSE(t.e->IsStarted());
 }
 
+TEST(FileEmulator, CreationAndInterfaces) {
+    EXPECT_EQ(CFileEmulator::CreateInstance(nullptr), E_POINTER);
+    Ref<CFileEmulator> e;
+    EXPECT_EQ(CreateFileEmulator(nullptr, nullptr, e), E_POINTER);
+    EXPECT_FALSE(e);
+    Emulator t(Spec({{1, true}}));
+    EXPECT_EQ(t.e->GetRefCount(), 1u);
+    EXPECT_EQ(t.e->GetProject().Get(), t.project.Get());
+    EXPECT_FALSE(t.e->GetScene());
+    media::Object* object = static_cast<media::IMediaSource*>(t.e.Get());
+    EXPECT_TRUE(media::Query<media::IMediaSource>(object));
+    EXPECT_TRUE(media::Query<media::IMediaFile>(object));
+    EXPECT_EQ(object->Query(media::IID_IUnknown), object);
+    EXPECT_FALSE(media::Query<media::IVideoFrame>(object));
+}
+
 TEST(FileEmulator, BadProjectsFailTheStart) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     for (double rate : {0.0, -25.0, nan}) {
