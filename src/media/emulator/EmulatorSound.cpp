@@ -138,7 +138,7 @@ media::Result CFileEmulator::ReadAudio(double ms, media::Ref<media::Object>& out
     double requested = ms;
     bool returned = false;
     while (m_Audio.scene) {
-        const std::int64_t duration = m_Audio.scene->GetDuration();
+        const std::int64_t duration = SceneFrames(*m_Audio.scene);
         const double sceneEnd = FramesToMs(m_Audio.start + duration);
         bool reachesEnd = sceneEnd < m_Audio.time + requested + 0.000001;
         const double amount = reachesEnd ? sceneEnd - m_Audio.time : requested;

@@ -27,6 +27,10 @@ constexpr HRESULT kNotAPropertyBag = HRESULT(0x80040008u);
 
 } // namespace
 
+std::int64_t SceneFrames(const IPlaybackScene& scene) {
+    return std::max(0, scene.GetDuration());
+}
+
 std::int64_t FrameIndexAt(double ms, double frameRate) {
     const auto p = static_cast<std::int64_t>(ms * frameRate + 0.00000001);
     return p / 1000 + (p % 1000 != 0 ? 1 : 0);
@@ -118,7 +122,7 @@ bool CFileEmulator::StartEmulator() {
     m_bNeedResample = false;
     std::int64_t frames = 0;
     if (m_SingleScene) {
-        frames = m_SingleScene->GetDuration();
+        frames = SceneFrames(*m_SingleScene);
         m_bHasObjects = m_SingleScene->HasContainer() && m_SingleScene->HasDrawableObjects();
     } else {
         const std::int32_t count = m_Project->GetSceneCount();
@@ -126,7 +130,7 @@ bool CFileEmulator::StartEmulator() {
             PlaybackSceneRef scene = m_Project->GetScene(i);
             if (!scene || !scene->IsEnabled())
                 continue;
-            frames += std::max(0, scene->GetDuration());
+            frames += SceneFrames(*scene);
             if (scene->HasContainer() && scene->HasDrawableObjects())
                 m_bHasObjects = true;
             m_Scenes.push_back(std::move(scene));
@@ -229,7 +233,7 @@ void CFileEmulator::SeekPosition(Position& position, double ms) {
         return;
     }
     for (std::size_t i = 0; i < m_Scenes.size(); ++i) {
-        const std::int64_t duration = m_Scenes[i]->GetDuration();
+        const std::int64_t duration = SceneFrames(*m_Scenes[i]);
         if (ms <= FramesToMs(position.start + duration) + 0.00001) {
             position.scene = m_Scenes[i];
             position.index = std::int32_t(i);
@@ -301,14 +305,14 @@ HRESULT CFileEmulator::ReadVideoFrame(media::Ref<media::Object>& frame) {
     double step = 1000.0 / rate;
     if (m_FrameStep > 1)
         step *= m_FrameStep;
-    std::int64_t duration = std::max(0, m_Video.scene->GetDuration());
+    std::int64_t duration = SceneFrames(*m_Video.scene);
     // A scene with nothing left to show (no frames, or a seek to its very end) gives no frame of
     // no duration: the next scene plays.
     while (m_Video.time + 0.000001 >= FramesToMs(m_Video.start + duration)) {
         LeaveVideoScene(duration);
         if (!m_Video.scene)
             return S_OK;
-        duration = std::max(0, m_Video.scene->GetDuration());
+        duration = SceneFrames(*m_Video.scene);
         SetSceneTime(*m_Video.scene, m_Video.time, m_Video.start);
     }
     const double sceneEnd = FramesToMs(m_Video.start + duration);

@@ -68,6 +68,9 @@ PreviewLimit GetPreviewLimit(std::int32_t quality, std::int32_t width, std::int3
 // frame.
 std::int64_t FrameIndexAt(double ms, double frameRate);
 
+// A scene's duration in frames, a negative one counting as none.
+std::int64_t SceneFrames(const IPlaybackScene& scene);
+
 // The bit rate the video format declares: height * width * rate * 32 bits, rounded.
 std::int64_t EmulatorBitRate(std::int32_t width, std::int32_t height, double frameRate);
 
