@@ -17,9 +17,11 @@
 #include "ToolArgs.h"
 #include "gl/canvas/GLCanvas.h"
 #include "gl/device/OpenGL.h"
+#include "media/containermode/ContainerProcessingMode.h"
 #include "media/convert/FormatsConverterEx.h"
 #include "media/emulator/FileEmulator.h"
 #include "media/synthetic/SyntheticProject.h"
+#include "model/params/EffectHelpers.h"
 #include "pixel/image/ImageDevice.h"
 #include "platform/media/classes/Create.h"
 #include "platform/media/writer/JobList.h"
@@ -147,6 +149,17 @@ Options Parse(int argc, char** argv) {
     return o;
 }
 
+// The started device as the processing-mode decision sees the application's.
+class CToolOpenGL final : public IAppOpenGLAccess {
+public:
+    explicit CToolOpenGL(qc::opengl::COpenGL& device) : m_device(device) {}
+    bool IsOpenGLRunning() const override { return m_device.IsRunning(); }
+    bool StartOpenGLOnRequest() override { return m_device.IsRunning(); }
+
+private:
+    qc::opengl::COpenGL& m_device;
+};
+
 // Reports failures and remembers the file written.
 class CExportEvents final : public qc::CConverterEvents {
 public:
@@ -211,6 +224,7 @@ int main(int argc, char** argv) {
     qc::opengl::AdapterList adapters;
     std::unique_ptr<qc::opengl::COpenGL> device;
     std::unique_ptr<qc::opengl::CGLImageDevice> imageDevice;
+    std::unique_ptr<CToolOpenGL> toolOpenGL;
     if (o.openGL) {
         qc::opengl::GetDevicesNames(adapters);
         const std::int32_t index = adapters.empty() ? 0 : adapters.front().adapterIndex;
@@ -221,8 +235,11 @@ int main(int argc, char** argv) {
         }
         imageDevice = std::make_unique<qc::opengl::CGLImageDevice>(device.get());
         qc::pixel::SetImageDevice(imageDevice.get());
-        o.spec.processingMode = qc::kPlaybackOpenGL;
+        toolOpenGL = std::make_unique<CToolOpenGL>(*device);
+        SetAppOpenGLAccess(toolOpenGL.get());
     }
+    // The scenes draw where a container asking for OpenGL is sent.
+    o.spec.processingMode = qc::GetContainerProcessingMode(kProcessingOpenGL, nullptr);
     qc::PlaybackProjectRef project = qc::CreateSyntheticProject(o.spec);
     Ref<qc::CFileEmulator> emulator;
     if (FAILED(qc::CreateFileEmulator(project.Get(), nullptr, emulator)))
@@ -256,6 +273,7 @@ int main(int argc, char** argv) {
     emulator.Reset();
     project.Reset();
     if (device) {
+        SetAppOpenGLAccess(nullptr);
         qc::pixel::SetImageDevice(nullptr);
         device->StopThread();
     }
