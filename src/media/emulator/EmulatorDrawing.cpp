@@ -217,13 +217,22 @@ std::int32_t CFileEmulator::BindSharedTexture() {
     m_bSharedTextureReady = true;
     if (!m_pGLDevice)
         return 19;
-    // The shared texture goes to another graphics interface, which this platform does not have:
-    // the device answers that it cannot make one, and frames are filled through their buffers.
-    return 32;
+    // The device has no other graphics interface to share with and answers so (32): frames are
+    // then filled through their buffers.
+    opengl::QueueItem job;
+    job.operation = opengl::kOpCreateSharedTexture;
+    job.sizeAWidth = m_FormatWidth;
+    job.sizeAHeight = m_FormatHeight;
+    return m_pGLDevice->RunJob(job);
 }
 
 void CFileEmulator::UnbindSharedTexture() {
     m_bSharedTextureReady = false;
+    if (!m_pGLDevice || !m_pGLDevice->IsRunning())
+        return;
+    opengl::QueueItem job;
+    job.operation = opengl::kOpReleaseSharedTexture;
+    m_pGLDevice->RunJob(job);
 }
 
 } // namespace qc
