@@ -343,6 +343,14 @@ TEST(FileEmulator, DrawingModes) {
         EXPECT_EQ(PixelAt(*first.frame, 1, 1), SyntheticPixel(0, 1)) << mode;
         first.frame.Reset();
         EXPECT_EQ(Read(*t.e).frame->GetFlags() & 12u, 4u) << mode;
+        // Scrolled: the canvas point (4, 2) is the frame's top-left pixel.
+        t.e->SetFormat(20, 10, 4, 2, 1.0, 0xFF102030);
+        FrameRead scrolled = Read(*t.e);
+        EXPECT_EQ(scrolled.frame->GetFlags() & 12u, 12u) << mode;
+        EXPECT_EQ(PixelAt(*scrolled.frame, 0, 0), SyntheticPixel(2, 2)) << mode;
+        EXPECT_EQ(PixelAt(*scrolled.frame, 11, 5), SyntheticPixel(2, 7)) << mode;
+        EXPECT_EQ(PixelAt(*scrolled.frame, 12, 0), 0xFF102030u) << mode;
+        EXPECT_EQ(PixelAt(*scrolled.frame, 0, 6), 0xFF102030u) << mode;
     }
 }
 

@@ -60,16 +60,14 @@ public:
         if (switches.background)
             DrawBackground(target, nullptr, switches.checkerboard);
         // Row by row through the image's own fill, so a picture in video memory is drawn there.
+        // The picture covers the project's frame at the drawing scale, at the canvas origin.
         const std::int64_t frame = m_first + std::max(0, log.currentFrame);
+        const auto width = std::int32_t(std::lround(m_spec.width * scale));
+        const auto height = std::int32_t(std::lround(m_spec.height * scale));
         const POINT origin = target.Origin();
-        // The picture covers the project's frame at the drawing scale, clipped to the target.
-        const std::int32_t width =
-            std::min<std::int32_t>(target.Width(), std::int32_t(std::lround(m_spec.width * scale)));
-        const std::int32_t height = std::min<std::int32_t>(
-            target.Height(), std::int32_t(std::lround(m_spec.height * scale)));
-        for (std::int32_t y = 0; y < height; ++y)
-            target.FillRect(origin.x, origin.y + y, width, 1,
-                            SyntheticPixel(frame, y, m_spec.alpha), nullptr);
+        const std::int32_t last = std::min(height, origin.y + target.Height());
+        for (std::int32_t y = std::max(0, origin.y); y < last; ++y)
+            target.FillRect(0, y, width, 1, SyntheticPixel(frame, y, m_spec.alpha), nullptr);
         if (switches.markNotOpaque || m_spec.alpha != 0xFF)
             target.SetOpaque(false);
     }
