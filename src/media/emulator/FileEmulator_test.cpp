@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <thread>
 #include <vector>
 
 #include "media/synthetic/SyntheticProject.h"
@@ -535,6 +536,27 @@ TEST(FileEmulatorSound, RequestedFormats) {
     quiet.e->GetAudioStreamCount(&streams);
     EXPECT_EQ(streams, 0);
     EXPECT_EQ(quiet.e->put_audioFormat(format(2, 44100).Get()), E_FAIL);
+}
+
+// Video and sound are read on two threads at once, as a player does: each stream stays whole.
+TEST(FileEmulatorSound, VideoAndSoundReadTogether) {
+    SyntheticProjectSpec spec = Spec({{30, true}, {10, false}, {30, true}});
+    spec.sampleRate = 8000;
+    Emulator t(spec);
+    ASSERT_EQ(t.e->Start(nullptr), S_OK);
+    std::vector<std::int64_t> shown;
+    std::thread video([&] {
+        for (FrameRead r; (r = Read(*t.e)).frame;)
+            shown.push_back(PixelAt(*r.frame, 0, 0) & 0xFFFF);
+    });
+    std::size_t values = 0;
+    for (SoundRead r; (r = ReadSound(*t.e, 7)).sample;)
+        values += r.pcm.size();
+    video.join();
+    EXPECT_EQ(values, 2u * 8000 * 2);
+    ASSERT_EQ(shown.size(), 60u);
+    EXPECT_EQ(shown[29], 29);
+    EXPECT_EQ(shown[30], 40);
 }
 
 } // namespace
