@@ -1,5 +1,7 @@
 #include "platform/imagekit/ImageKit.h"
 
+#include "platform/imagekit/DecoderSupport.h"
+
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
@@ -13,7 +15,10 @@
 #include <webp/demux.h>
 
 namespace imgkit {
-namespace {
+namespace detail {
+
+// The pixel cap of the decode under way (Decode sets it for its thread).
+thread_local std::int64_t t_MaxPixels = kMaxPixels;
 
 bool Fail(std::string* error, const char* reason, Picture& out) {
     out = Picture{};
@@ -22,14 +27,15 @@ bool Fail(std::string* error, const char* reason, Picture& out) {
     return false;
 }
 
-// The pixel cap of the decode under way (Decode sets it for its thread).
-thread_local std::int64_t t_MaxPixels = kMaxPixels;
+std::int64_t MaxPixels() {
+    return t_MaxPixels;
+}
 
-bool Allocate(Picture& out, int width, int height) {
+bool Allocate(Picture& out, std::int64_t width, std::int64_t height) {
     if (!SizeAllowed(width, height, t_MaxPixels))
         return false;
-    out.width = width;
-    out.height = height;
+    out.width = int(width);
+    out.height = int(height);
     out.bgra.assign(std::size_t(width) * std::size_t(height) * 4, 0);
     return true;
 }
@@ -41,16 +47,13 @@ bool FailSize(std::string* error, std::int64_t width, std::int64_t height, Pictu
     return Fail(error, reason.c_str(), out);
 }
 
-bool StartsWith(const std::uint8_t* data, std::size_t size, const char* text, std::size_t n) {
-    return size >= n && std::memcmp(data, text, n) == 0;
-}
-
-std::uint32_t Le32(const std::uint8_t* p) {
-    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
-           std::uint32_t(p[3]) << 24;
-}
-std::uint16_t Le16(const std::uint8_t* p) {
-    return std::uint16_t(p[0] | p[1] << 8);
+void Describe(Picture& out, int format, unsigned bitsPerPixel, unsigned paletteSize,
+              unsigned colorType) {
+    out.format = format;
+    out.bitsPerPixel = bitsPerPixel;
+    out.paletteSize = paletteSize;
+    out.colorType = colorType;
+    out.pitch = unsigned((std::uint64_t(unsigned(out.width)) * bitsPerPixel + 31) / 32 * 4);
 }
 
 // ---- PNG
@@ -152,61 +155,9 @@ bool DecodeWebP(const std::uint8_t* data, std::size_t size, Picture& out, std::s
     return true;
 }
 
-// ---- BMP: uncompressed 24- and 32-bit, and 8-bit palettes.
-bool DecodeBmp(const std::uint8_t* data, std::size_t size, Picture& out, std::string* error) {
-    if (size < 54 || !StartsWith(data, size, "BM", 2))
-        return Fail(error, "not a BMP", out);
-    const std::uint32_t offset = Le32(data + 10);
-    const std::uint32_t header = Le32(data + 14);
-    const std::int32_t width = std::int32_t(Le32(data + 18));
-    const std::int32_t rawHeight = std::int32_t(Le32(data + 22));
-    const unsigned bpp = Le16(data + 28);
-    const std::uint32_t compression = Le32(data + 30);
-    if (header < 40 || width <= 0 || rawHeight == 0 || rawHeight == INT32_MIN ||
-        (compression != 0 && !(compression == 3 && bpp == 32)) ||
-        (bpp != 8 && bpp != 24 && bpp != 32))
-        return Fail(error, "BMP kind not supported", out);
-    const bool bottomUp = rawHeight > 0;
-    const std::int32_t height = bottomUp ? rawHeight : -rawHeight;
-    if (!SizeAllowed(width, height))
-        return Fail(error, "BMP size out of range", out);
-    const std::size_t stride = (std::size_t(width) * bpp / 8 + 3) & ~std::size_t(3);
-    if (offset > size || (size - offset) / stride < std::size_t(height))
-        return Fail(error, "BMP data truncated", out);
-    std::uint32_t colours = 0;
-    if (bpp == 8) {
-        colours = Le32(data + 46);
-        if (colours == 0 || colours > 256)
-            colours = 256;
-        if (14 + std::size_t(header) + colours * 4 > offset)
-            return Fail(error, "BMP palette truncated", out);
-    }
-    (void)Allocate(out, width, height);
-    const std::uint8_t* palette = data + 14 + header;
-    for (std::int32_t y = 0; y < height; ++y) {
-        const std::uint8_t* src = data + offset + stride * (bottomUp ? height - 1 - y : y);
-        std::uint8_t* dst = out.bgra.data() + std::size_t(y) * width * 4;
-        for (std::int32_t x = 0; x < width; ++x, dst += 4) {
-            if (bpp == 8) {
-                const std::uint8_t* entry =
-                    palette + 4 * std::min<std::uint32_t>(src[x], colours - 1);
-                std::memcpy(dst, entry, 3);
-                dst[3] = 255;
-            } else {
-                std::memcpy(dst, src + x * (bpp / 8), 3);
-                dst[3] = bpp == 32 ? src[x * 4 + 3] : 255;
-            }
-        }
-    }
-    out.format = kFormatBmp;
-    out.bitsPerPixel = bpp;
-    out.paletteSize = colours;
-    out.colorType = bpp == 8 ? kColorPalette : kColorRgb | (bpp == 32 ? unsigned(kColorAlpha) : 0u);
-    out.pitch = unsigned(stride);
-    return true;
-}
+} // namespace detail
 
-} // namespace
+using namespace detail;
 
 bool SizeAllowed(std::int64_t width, std::int64_t height, std::int64_t maxPixels) {
     return width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide &&
@@ -214,6 +165,8 @@ bool SizeAllowed(std::int64_t width, std::int64_t height, std::int64_t maxPixels
 }
 
 int DetectFormat(const std::uint8_t* data, std::size_t size) {
+    if (!data)
+        return kFormatUnknown;
     if (StartsWith(data, size, "\x89PNG\r\n\x1a\n", 8))
         return kFormatPng;
     if (StartsWith(data, size, "\xFF\xD8\xFF", 3))
@@ -226,8 +179,88 @@ int DetectFormat(const std::uint8_t* data, std::size_t size) {
         return kFormatGif;
     if (StartsWith(data, size, "II*\0", 4) || StartsWith(data, size, "MM\0*", 4))
         return kFormatTiff;
+    if (StartsWith(data, size, "\0\0\0\x0CjP  \r\n\x87\n", 12))
+        return kFormatJp2;
+    if (StartsWith(data, size, "\xFF\x4F\xFF\x51", 4))
+        return kFormatJpc;
+    if (StartsWith(data, size, "PG ML", 5) || StartsWith(data, size, "PG LM", 5))
+        return kFormatPgx;
+    if (StartsWith(data, size, "\x59\xA6\x6A\x95", 4))
+        return kFormatRas;
+    if (size >= 3 && data[0] == 'P' && data[1] >= '1' && data[1] <= '7' &&
+        std::strchr(" \t\r\n", data[2]) && data[2] != 0)
+        return kFormatPnm;
+    if (StartsWith(data, size, "\xD7\xCD\xC6\x9A", 4) ||
+        ((StartsWith(data, size, "\x01\0\x09\0", 4) || StartsWith(data, size, "\x02\0\x09\0", 4)) &&
+         size >= 6 && (data[4] == 1 || data[4] == 3) && data[5] == 3))
+        return kFormatWmf;
+    if (size >= 4 && data[0] == 0x0A && data[1] <= 5 && data[2] == 1 &&
+        (data[3] == 1 || data[3] == 2 || data[3] == 4 || data[3] == 8))
+        return kFormatPcx;
+    if (LooksLikeHeif(data, size))
+        return kFormatHeif;
+    if (LooksLikeRaw(data, size))
+        return kFormatRaw;
+    if (LooksLikeIco(data, size))
+        return kFormatIco;
+    // Formats without a magic number: the header has to make sense.
+    if (LooksLikeTga(data, size))
+        return kFormatTga;
+    if (LooksLikeJbig(data, size))
+        return kFormatJbig;
+    if (LooksLikeWbmp(data, size))
+        return kFormatWbmp;
     return kFormatUnknown;
 }
+
+namespace {
+
+Decoder DecoderOf(int format) {
+    switch (format) {
+    case kFormatBmp:
+        return DecodeBmp;
+    case kFormatGif:
+        return DecodeGif;
+    case kFormatJpeg:
+        return DecodeJpeg;
+    case kFormatPng:
+        return DecodePng;
+    case kFormatIco:
+        return DecodeIco;
+    case kFormatTiff:
+        return DecodeTiff;
+    case kFormatTga:
+        return DecodeTga;
+    case kFormatPcx:
+        return DecodePcx;
+    case kFormatWbmp:
+        return DecodeWbmp;
+    case kFormatWmf:
+        return DecodeWmf;
+    case kFormatJp2:
+        return DecodeJp2;
+    case kFormatJpc:
+        return DecodeJpc;
+    case kFormatPgx:
+        return DecodePgx;
+    case kFormatPnm:
+        return DecodePnm;
+    case kFormatRas:
+        return DecodeRas;
+    case kFormatJbig:
+        return DecodeJbig;
+    case kFormatRaw:
+        return DecodeRaw;
+    case kFormatWebP:
+        return DecodeWebP;
+    case kFormatHeif:
+        return DecodeHeif;
+    default: // SKA (18) and SVG (100) have no decoder in the kit
+        return nullptr;
+    }
+}
+
+} // namespace
 
 bool Decode(const std::uint8_t* data, std::size_t size, int format, Picture& out,
             std::string* error, std::int64_t maxPixels) {
@@ -235,20 +268,21 @@ bool Decode(const std::uint8_t* data, std::size_t size, int format, Picture& out
     t_MaxPixels = std::min(maxPixels, kMaxPixels);
     if (!data || size == 0)
         return Fail(error, "no data", out);
-    if (format == kFormatUnknown)
+    const bool detected = format == kFormatUnknown;
+    if (detected)
         format = DetectFormat(data, size);
-    switch (format) {
-    case kFormatPng:
-        return DecodePng(data, size, out, error);
-    case kFormatJpeg:
-        return DecodeJpeg(data, size, out, error);
-    case kFormatBmp:
-        return DecodeBmp(data, size, out, error);
-    case kFormatWebP:
-        return DecodeWebP(data, size, out, error);
-    default:
+    const Decoder decoder = DecoderOf(format);
+    if (!decoder)
         return Fail(error, "format not supported", out);
+    if (decoder(data, size, out, error))
+        return true;
+    // Most camera RAW files are TIFF files whose first directory libtiff cannot show.
+    if (detected && format == kFormatTiff) {
+        std::string rawError;
+        if (DecodeRaw(data, size, out, &rawError))
+            return true;
     }
+    return false;
 }
 
 bool GetWebPSize(const std::uint8_t* data, std::size_t size, int& width, int& height) {
