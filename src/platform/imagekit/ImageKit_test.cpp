@@ -8,6 +8,7 @@
 #include <iterator>
 #include <string>
 
+#include "platform/imagekit/TestPictures.h"
 #include <png.h>
 #include <webp/encode.h>
 
@@ -216,6 +217,42 @@ TEST(ImageKit, OrientationTurnsPicturesUpright) {
             got += char(p.bgra[i]);
         EXPECT_EQ(p.width, c.width) << c.orientation;
         EXPECT_EQ(got, c.rows) << c.orientation;
+    }
+}
+
+} // namespace
+
+namespace {
+
+using namespace imgkit::testpictures;
+
+TEST(ImageKit, MetafileRasterisesAtItsFrameSize) {
+    const Bytes wmf = Metafile(200, 100, 50, 25, 150, 75, 0x000000FF); // red
+    imgkit::Picture picture;
+    std::string error;
+    ASSERT_TRUE(imgkit::Decode(wmf.data(), wmf.size(), 0, picture, &error)) << error;
+    EXPECT_EQ(picture.format, imgkit::kFormatWmf);
+    EXPECT_EQ(picture.width, 200);
+    EXPECT_EQ(picture.height, 100);
+    const std::uint8_t* inside = &picture.bgra[(50 * 200 + 100) * 4];
+    EXPECT_EQ(Bytes(inside, inside + 4), Be({0, 0, 255, 255}));
+    const std::uint8_t* outside = &picture.bgra[(5 * 200 + 5) * 4];
+    EXPECT_EQ(Bytes(outside, outside + 4), Be({255, 255, 255, 255})); // white paper
+}
+
+TEST(ImageKit, LinearDngDecodesAsCameraRaw) {
+    const Bytes dng = LinearDng(64, 48);
+    for (int format : {imgkit::kFormatRaw, imgkit::kFormatUnknown}) {
+        imgkit::Picture picture;
+        std::string error;
+        ASSERT_TRUE(imgkit::Decode(dng.data(), dng.size(), format, picture, &error)) << error;
+        EXPECT_EQ(picture.format, imgkit::kFormatRaw);
+        EXPECT_EQ(picture.width, 64);
+        EXPECT_EQ(picture.height, 48);
+        // Red rises to the right, green downwards.
+        const auto at = [&](int x, int y) { return &picture.bgra[(std::size_t(y) * 64 + x) * 4]; };
+        EXPECT_GT(at(63, 24)[2], at(0, 24)[2] + 100);
+        EXPECT_GT(at(32, 47)[1], at(32, 0)[1] + 100);
     }
 }
 

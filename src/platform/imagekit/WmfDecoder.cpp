@@ -3,12 +3,27 @@
 #include <libwmf/api.h>
 #include <libwmf/gd.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "platform/imagekit/DecoderSupport.h"
 
 namespace imgkit::detail {
 namespace {
 
 constexpr double kDotsPerInch = 96.0;
+
+// libwmf writes the played picture as PNG into a FILE (and then frees its canvas): a memory one.
+struct MemoryFile {
+    char* bytes = nullptr;
+    std::size_t size = 0;
+    FILE* file = open_memstream(&bytes, &size);
+    ~MemoryFile() {
+        if (file)
+            std::fclose(file);
+        std::free(bytes);
+    }
+};
 
 struct WmfSession {
     wmfAPI* api = nullptr;
@@ -38,23 +53,31 @@ bool DecodeWmf(const std::uint8_t* data, std::size_t size, Picture& out, std::st
         return Fail(error, "metafile damaged", out);
     if (!SizeAllowed(width, height, MaxPixels()))
         return FailSize(error, width, height, out);
+    // A placeable file frames the picture: its rectangle, not the drawing's extent, fills the
+    // canvas (libwmf's device units are points).
+    if (StartsWith(data, size, "\xD7\xCD\xC6\x9A", 4)) {
+        const double inch = Le16(data + 14);
+        const double left = std::int16_t(Le16(data + 6)), top = std::int16_t(Le16(data + 8));
+        const double right = std::int16_t(Le16(data + 10)), bottom = std::int16_t(Le16(data + 12));
+        if (inch > 0 && right > left && bottom > top) {
+            bbox.TL.x = float(left * 72 / inch), bbox.TL.y = float(top * 72 / inch);
+            bbox.BR.x = float(right * 72 / inch), bbox.BR.y = float(bottom * 72 / inch);
+        }
+    }
+    MemoryFile png;
     wmf_gd_t* device = WMF_GD_GetData(s.api);
-    device->type = wmf_gd_image;
+    if (!png.file || !(device->flags & WMF_GD_SUPPORTS_PNG))
+        return Fail(error, "metafile player cannot hand over pictures", out);
+    device->type = wmf_gd_png;
+    device->file = png.file;
+    device->flags |= WMF_GD_OUTPUT_FILE;
     device->bbox = bbox;
     device->width = width;
     device->height = height;
-    if (wmf_play(s.api, 0, &bbox) != wmf_E_None || !device->gd_image)
+    if (wmf_play(s.api, 0, &bbox) != wmf_E_None || std::fflush(png.file) != 0 || png.size == 0)
         return Fail(error, "metafile damaged", out);
-    const int* pixels = wmf_gd_image_pixels(device->gd_image);
-    if (!pixels || !Allocate(out, width, height))
+    if (!DecodePng(reinterpret_cast<const std::uint8_t*>(png.bytes), png.size, out, error))
         return Fail(error, "metafile damaged", out);
-    // True-colour words: 7-bit alpha (0 opaque, 127 transparent), then R, G, B.
-    for (std::size_t i = 0; i < std::size_t(width) * height; ++i) {
-        const unsigned word = unsigned(pixels[i]);
-        const unsigned alpha = 127 - std::min(127u, word >> 24 & 0x7F);
-        Put(&out.bgra[i * 4], std::uint8_t(word), std::uint8_t(word >> 8), std::uint8_t(word >> 16),
-            std::uint8_t(alpha == 127 ? 255 : alpha * 2));
-    }
     Describe(out, kFormatWmf, 32, 0, kColorRgb);
     return true;
 }
