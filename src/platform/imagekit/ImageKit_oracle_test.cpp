@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "TestEnvironment.h"
+#include "platform/imagekit/TestPictures.h"
 
 namespace {
 
@@ -154,6 +155,11 @@ TEST_F(ImageKitOracle, ImageMagickPicturesDecodeLikePillow) {
         imgkit::Picture named;
         EXPECT_TRUE(imgkit::Decode(bytes.data(), bytes.size(), c.format, named)) << c.name;
         EXPECT_EQ(named.bgra, picture.bgra) << c.name;
+        // A cap one pixel below the picture refuses it.
+        imgkit::Picture capped;
+        EXPECT_FALSE(imgkit::Decode(bytes.data(), bytes.size(), c.format, capped, nullptr,
+                                    kWidth * kHeight - 1))
+            << c.name;
         if (c.pillow)
             ExpectSameAsPillow(path, picture);
     }
@@ -210,6 +216,84 @@ TEST_F(ImageKitOracle, HeifFromHeifEncDecodesWithAlpha) {
     EXPECT_TRUE(HasTransparency(picture));
     imgkit::Picture named;
     EXPECT_TRUE(imgkit::Decode(bytes.data(), bytes.size(), imgkit::kFormatHeif, named));
+    EXPECT_FALSE(imgkit::Decode(bytes.data(), bytes.size(), imgkit::kFormatHeif, named, nullptr,
+                                kWidth * kHeight - 1));
+}
+
+TEST_F(ImageKitOracle, RawIdentifyReadsTheTestDng) {
+    QC_REQUIRE_TOOL("raw-identify");
+    const imgkit::testpictures::Bytes dng = imgkit::testpictures::LinearDng(64, 48);
+    const std::string path = (TestRoot() / "linear.dng").string();
+    qc::test::WriteFileBytes(path, std::string(dng.begin(), dng.end()));
+    const auto result = RunCommand({"raw-identify", "-v", path});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_NE(result.out.find("Image size:    64 x 48"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("DNG Version: 1.4"), std::string::npos) << result.out;
+}
+
+TEST_F(ImageKitOracle, ExifOrientationWrittenByExiftoolIsFound) {
+    QC_REQUIRE_TOOL("exiftool");
+    for (const char* name : {"turned.jpg", "turned.webp"}) {
+        const std::string path = Convert(name, {"-alpha", "off", "-resize", "400x300!"});
+        const auto tagged =
+            RunCommand({"exiftool", "-q", "-overwrite_original", "-Orientation#=6", path});
+        ASSERT_EQ(tagged.exitCode, 0) << name << ": " << tagged.err;
+        const Bytes bytes = ReadBytes(path);
+        imgkit::Picture picture;
+        ASSERT_TRUE(imgkit::Decode(bytes.data(), bytes.size(), 0, picture)) << name;
+        EXPECT_EQ(picture.width, 400) << name;
+        int orientation = 0;
+        ASSERT_TRUE(
+            imgkit::ReadExifOrientation(picture.exif.data(), picture.exif.size(), orientation))
+            << name;
+        EXPECT_EQ(orientation, 6) << name;
+        // Turned clockwise: the old bottom-left corner is now the top-left one.
+        const std::uint8_t* bottomLeft = &picture.bgra[std::size_t(299) * 400 * 4];
+        const int blue = bottomLeft[0], green = bottomLeft[1];
+        imgkit::ApplyOrientation(picture, orientation);
+        EXPECT_EQ(picture.width, 300) << name;
+        EXPECT_EQ(picture.height, 400) << name;
+        EXPECT_NEAR(picture.bgra[0], blue, 12) << name;
+        EXPECT_NEAR(picture.bgra[1], green, 12) << name;
+    }
+}
+
+// Damaged copies of real files fail with a reason and leave no pixels; none may crash or read
+// past its data (the sanitizer builds watch that).
+TEST_F(ImageKitOracle, TruncatedAndDamagedFilesFail) {
+    QC_REQUIRE_TOOL("heif-enc");
+    const std::string heic = (TestRoot() / "a.heic").string();
+    ASSERT_EQ(RunCommand({"heif-enc", source, "-o", heic}).exitCode, 0);
+    std::vector<std::pair<std::string, Bytes>> files;
+    for (const char* name : {"a.png", "a.jpg", "a.tif", "a.gif", "a.webp", "a.jp2", "a.j2k",
+                             "a.bmp", "a.ico", "a.tga", "a.pcx", "a.sun", "a.pnm", "a.jbg"})
+        files.emplace_back(name,
+                           ReadBytes(Convert(name, std::string(name) == "a.jbg"
+                                                       ? std::vector<std::string>{"-monochrome"}
+                                                       : std::vector<std::string>{})));
+    files.emplace_back("a.heic", ReadBytes(heic));
+    files.emplace_back("a.dng", imgkit::testpictures::LinearDng(64, 48));
+    for (const auto& [name, bytes] : files) {
+        ASSERT_GT(bytes.size(), 50u) << name;
+        const int format = imgkit::DetectFormat(bytes.data(), bytes.size());
+        const struct {
+            const char* what;
+            Bytes data;
+        } cases[] = {
+            {"half", Bytes(bytes.begin(), bytes.begin() + std::ptrdiff_t(bytes.size() / 2))},
+            {"forty bytes", Bytes(bytes.begin(), bytes.begin() + 40)},
+            {"eight bytes", Bytes(bytes.begin(), bytes.begin() + 8)},
+        };
+        for (const auto& c : cases) {
+            imgkit::Picture picture;
+            std::string error;
+            const bool decoded =
+                imgkit::Decode(c.data.data(), c.data.size(), format, picture, &error);
+            EXPECT_FALSE(decoded) << name << " " << c.what;
+            EXPECT_TRUE(picture.bgra.empty()) << name << " " << c.what;
+            EXPECT_FALSE(error.empty()) << name << " " << c.what;
+        }
+    }
 }
 
 } // namespace

@@ -256,4 +256,82 @@ TEST(ImageKit, LinearDngDecodesAsCameraRaw) {
     }
 }
 
+TEST(ImageKit, CapsRefuseMetafilesAndRawBeforeDrawing) {
+    const Bytes wmf = Metafile(200, 100, 50, 25, 150, 75, 0x000000FF);
+    const Bytes dng = LinearDng(64, 48);
+    imgkit::Picture picture;
+    EXPECT_FALSE(imgkit::Decode(wmf.data(), wmf.size(), 0, picture, nullptr, 200 * 100 - 1));
+    EXPECT_FALSE(
+        imgkit::Decode(dng.data(), dng.size(), imgkit::kFormatRaw, picture, nullptr, 64 * 48 - 1));
+    EXPECT_TRUE(picture.bgra.empty());
+}
+
+// Headers that declare pictures far beyond the cap, with a few bytes of data: each decoder must
+// refuse before it allocates (a 65535 × 65535 picture would take 16 GiB).
+TEST(ImageKit, HugeDeclaredSizesFailBeforeAllocating) {
+    auto with = [](Bytes header, std::size_t padTo) {
+        header.resize(std::max(header.size(), padTo), 0);
+        return header;
+    };
+    Bytes tga = with({0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 24, 0x20}, 64);
+    Bytes pcx = with({0x0A, 5, 1, 8, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}, 128);
+    pcx[65] = 3, pcx[66] = 0xFF, pcx[67] = 0xFF;
+    const std::string pnmText = "P6\n60000 60000\n255\n";
+    const std::string pgxText = "PG ML + 8 60000 60000\n";
+    Bytes gif = {'G', 'I', 'F', '8', '9', 'a', 0xFF, 0xFF, 0xFF, 0xFF, 0x80, 0, 0};
+    gif.insert(gif.end(), 6, 0); // two-colour table
+    gif.insert(gif.end(), {0x2C, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 2, 2, 0x4C, 0x01, 0, 0x3B});
+    Bytes bmp = {'B', 'M', 0, 0,    0,    0, 0, 0,    0,    0, 54, 0, 0, 0,  40,
+                 0,   0,   0, 0xFF, 0xFF, 0, 0, 0xFF, 0xFF, 0, 0,  1, 0, 24, 0};
+    bmp.resize(64, 0);
+    Bytes ico = {0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 1, 0, 32, 0, 40, 0, 0, 0, 22, 0, 0, 0};
+    ico.insert(ico.end(), bmp.begin() + 14, bmp.end());
+    Bytes tiff = {'I', 'I', 42, 0, 8, 0, 0, 0, 5, 0};
+    for (const auto& [tag, value] : std::initializer_list<std::pair<int, int>>{
+             {256, 0xFFFF}, {257, 0xFFFF}, {262, 2}, {273, 80}, {279, 16}}) // LONG values
+        tiff.insert(tiff.end(), {std::uint8_t(tag), std::uint8_t(tag >> 8), 4, 0, 1, 0, 0, 0,
+                                 std::uint8_t(value), std::uint8_t(value >> 8), 0, 0});
+    tiff.resize(100, 0);
+    Bytes jbig = {0, 0, 1, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 128, 8, 0, 3, 0};
+    jbig.resize(40, 0);
+    const struct {
+        const char* name;
+        Bytes bytes;
+        int format;
+    } cases[] = {
+        {"tga", tga, imgkit::kFormatTga},
+        {"pcx", pcx, imgkit::kFormatPcx},
+        {"wbmp", with({0, 0, 0x83, 0xFF, 0x7F, 0x83, 0xFF, 0x7F}, 64), imgkit::kFormatWbmp},
+        {"pnm", with(Bytes(pnmText.begin(), pnmText.end()), 64), 0},
+        {"pgx", with(Bytes(pgxText.begin(), pgxText.end()), 64), 0},
+        {"sun",
+         with({0x59, 0xA6, 0x6A, 0x95, 0, 0, 0xFF, 0xFF, 0, 0, 0xFF, 0xFF,
+               0,    0,    0,    24,   0, 0, 0,    0,    0, 0, 0,    1},
+              64),
+         0},
+        {"gif", gif, 0},
+        {"bmp", bmp, 0},
+        {"ico", ico, imgkit::kFormatIco},
+        {"tiff", tiff, 0},
+        {"jbig", jbig, imgkit::kFormatJbig},
+    };
+    for (const auto& c : cases) {
+        imgkit::Picture picture;
+        std::string error;
+        EXPECT_FALSE(imgkit::Decode(c.bytes.data(), c.bytes.size(), c.format, picture, &error))
+            << c.name;
+        EXPECT_NE(error.find("pixels"), std::string::npos) << c.name << ": " << error;
+    }
+}
+
+TEST(ImageKit, CodesWithoutDecoderFailLikeUnknownKinds) {
+    const Bytes png = EncodePng(Gradient(2, 2), 2, 2);
+    for (int format : {int(imgkit::kFormatSka), int(imgkit::kFormatSvg), 17, 20, -1}) {
+        imgkit::Picture picture;
+        std::string error;
+        EXPECT_FALSE(imgkit::Decode(png.data(), png.size(), format, picture, &error)) << format;
+        EXPECT_EQ(error, "format not supported") << format;
+    }
+}
+
 } // namespace
