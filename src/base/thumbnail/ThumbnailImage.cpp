@@ -1,100 +1,34 @@
 #include "base/thumbnail/ThumbnailImage.h"
 
-#include <csetjmp>
-#include <cstdio>
 #include <cstring>
 #include <mutex>
-
-#include <jpeglib.h>
-#include <png.h>
+#include <vector>
 
 #include "base/streams/MemoryStream.h"
 #include "base/streams/StreamHelper.h"
 #include "base/thumbnail/FitSize.h"
+#include "platform/imagekit/ImageKit.h"
 #include "platform/win/Log.h"
 
 namespace qc::thumbnail {
 namespace {
 
-// ---- JPEG
-// -------------------------------------------------------------------------------------------------
-
-struct JpegError {
-    jpeg_error_mgr mgr;
-    std::jmp_buf jump;
-};
-
-void JpegErrorExit(j_common_ptr cinfo) {
-    auto* err = reinterpret_cast<JpegError*>(cinfo->err);
-    std::longjmp(err->jump, 1);
+// BGRA rows of an RGB picture (opaque), for the kit's encoders.
+std::vector<std::uint8_t> ToBgra(const RgbImage& image) {
+    std::vector<std::uint8_t> bgra(image.pixels.size() / 3 * 4);
+    const auto* src = reinterpret_cast<const unsigned char*>(image.pixels.data());
+    for (std::size_t i = 0, o = 0; o < bgra.size(); i += 3, o += 4) {
+        bgra[o] = src[i + 2];
+        bgra[o + 1] = src[i + 1];
+        bgra[o + 2] = src[i];
+        bgra[o + 3] = 255;
+    }
+    return bgra;
 }
 
-void JpegSilence(j_common_ptr, int) {}
-
-bool DecodeJpeg(const std::string& bytes, RgbImage& out) {
-    jpeg_decompress_struct cinfo;
-    JpegError err;
-    cinfo.err = jpeg_std_error(&err.mgr);
-    err.mgr.error_exit = JpegErrorExit;
-    err.mgr.emit_message = JpegSilence;
-    // Pixels live outside the jump region so the long jump skips no destructor.
-    std::string& pixels = out.pixels;
-    pixels.clear();
-    if (setjmp(err.jump)) {
-        jpeg_destroy_decompress(&cinfo);
-        pixels.clear();
-        return false;
-    }
-    jpeg_create_decompress(&cinfo);
-    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(bytes.data()),
-                 static_cast<unsigned long>(bytes.size()));
-    if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK) {
-        jpeg_destroy_decompress(&cinfo);
-        return false;
-    }
-    if (cinfo.image_width == 0 || cinfo.image_height == 0 ||
-        cinfo.image_width > unsigned(kMaxImageSide) ||
-        cinfo.image_height > unsigned(kMaxImageSide)) {
-        jpeg_destroy_decompress(&cinfo);
-        return false;
-    }
-    cinfo.out_color_space = JCS_RGB;
-    jpeg_start_decompress(&cinfo);
-    const std::size_t stride = std::size_t(cinfo.output_width) * 3;
-    pixels.assign(stride * cinfo.output_height, '\0');
-    while (cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW row = reinterpret_cast<JSAMPROW>(pixels.data() + stride * cinfo.output_scanline);
-        jpeg_read_scanlines(&cinfo, &row, 1);
-    }
-    out.width = std::int32_t(cinfo.output_width);
-    out.height = std::int32_t(cinfo.output_height);
-    jpeg_finish_decompress(&cinfo);
-    jpeg_destroy_decompress(&cinfo);
-    return true;
-}
-
-bool DecodePng(const std::string& bytes, RgbImage& out) {
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()))
-        return false;
-    if (image.width == 0 || image.height == 0 || image.width > unsigned(kMaxImageSide) ||
-        image.height > unsigned(kMaxImageSide)) {
-        png_image_free(&image);
-        return false;
-    }
-    image.format = PNG_FORMAT_RGB;
-    out.pixels.assign(PNG_IMAGE_SIZE(image), '\0');
-    png_color black{0, 0, 0};
-    if (!png_image_finish_read(&image, &black, out.pixels.data(), 0, nullptr)) {
-        png_image_free(&image);
-        out.pixels.clear();
-        return false;
-    }
-    out.width = std::int32_t(image.width);
-    out.height = std::int32_t(image.height);
-    return true;
+bool HasRgbPixels(const RgbImage& image) {
+    return image.width > 0 && image.height > 0 &&
+           image.pixels.size() == std::size_t(image.width) * std::size_t(image.height) * 3;
 }
 
 class CBuiltInThumbnailImage final : public IThumbnailImage {
@@ -165,11 +99,23 @@ bool ReadWholeStream(IStream& stream, std::uint64_t maxBytes, std::string& out) 
 
 bool DecodeImage(const std::string& bytes, RgbImage& out) {
     out = RgbImage{};
-    if (bytes.size() >= 3 && std::memcmp(bytes.data(), "\xFF\xD8\xFF", 3) == 0)
-        return DecodeJpeg(bytes, out);
-    if (bytes.size() >= 8 && std::memcmp(bytes.data(), "\x89PNG\r\n\x1A\n", 8) == 0)
-        return DecodePng(bytes, out);
-    return false;
+    imgkit::Picture picture;
+    if (!imgkit::Decode(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), 0,
+                        picture) ||
+        picture.width > kMaxImageSide || picture.height > kMaxImageSide)
+        return false;
+    // Alpha is composed onto black.
+    out.pixels.assign(std::size_t(picture.width) * std::size_t(picture.height) * 3, '\0');
+    auto* dst = reinterpret_cast<unsigned char*>(out.pixels.data());
+    for (std::size_t i = 0, o = 0; i < picture.bgra.size(); i += 4, o += 3) {
+        const unsigned a = picture.bgra[i + 3];
+        dst[o] = (unsigned char)((picture.bgra[i + 2] * a + 127) / 255);
+        dst[o + 1] = (unsigned char)((picture.bgra[i + 1] * a + 127) / 255);
+        dst[o + 2] = (unsigned char)((picture.bgra[i] * a + 127) / 255);
+    }
+    out.width = picture.width;
+    out.height = picture.height;
+    return true;
 }
 
 bool ScaleImage(const RgbImage& in, std::int32_t width, std::int32_t height, RgbImage& out) {
@@ -216,63 +162,27 @@ bool ScaleImage(const RgbImage& in, std::int32_t width, std::int32_t height, Rgb
 
 bool EncodeJpeg(const RgbImage& image, int quality, std::string& out) {
     out.clear();
-    if (image.width <= 0 || image.height <= 0 ||
-        image.pixels.size() != std::size_t(image.width) * std::size_t(image.height) * 3)
+    if (!HasRgbPixels(image))
         return false;
-    jpeg_compress_struct cinfo;
-    JpegError err;
-    cinfo.err = jpeg_std_error(&err.mgr);
-    err.mgr.error_exit = JpegErrorExit;
-    err.mgr.emit_message = JpegSilence;
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    if (setjmp(err.jump)) {
-        jpeg_destroy_compress(&cinfo);
-        std::free(buffer);
+    const std::vector<std::uint8_t> bgra = ToBgra(image);
+    std::vector<std::uint8_t> encoded;
+    if (!imgkit::EncodeJpeg(bgra.data(), image.width, image.height, std::ptrdiff_t(image.width) * 4,
+                            quality, encoded))
         return false;
-    }
-    jpeg_create_compress(&cinfo);
-    jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = JDIMENSION(image.width);
-    cinfo.image_height = JDIMENSION(image.height);
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, quality, TRUE);
-    jpeg_start_compress(&cinfo, TRUE);
-    const std::size_t stride = std::size_t(image.width) * 3;
-    while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW row = reinterpret_cast<JSAMPROW>(const_cast<char*>(image.pixels.data()) +
-                                                  stride * cinfo.next_scanline);
-        jpeg_write_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    out.assign(reinterpret_cast<const char*>(buffer), size);
-    jpeg_destroy_compress(&cinfo);
-    std::free(buffer);
+    out.assign(encoded.begin(), encoded.end());
     return true;
 }
 
 bool EncodePng(const RgbImage& image, std::string& out) {
     out.clear();
-    if (image.width <= 0 || image.height <= 0 ||
-        image.pixels.size() != std::size_t(image.width) * std::size_t(image.height) * 3)
+    if (!HasRgbPixels(image))
         return false;
-    png_image png;
-    std::memset(&png, 0, sizeof png);
-    png.version = PNG_IMAGE_VERSION;
-    png.width = png_uint_32(image.width);
-    png.height = png_uint_32(image.height);
-    png.format = PNG_FORMAT_RGB;
-    png_alloc_size_t size = 0;
-    if (!png_image_write_get_memory_size(png, size, 0, image.pixels.data(), 0, nullptr))
+    const std::vector<std::uint8_t> bgra = ToBgra(image);
+    std::vector<std::uint8_t> encoded;
+    if (!imgkit::EncodePng(bgra.data(), image.width, image.height, std::ptrdiff_t(image.width) * 4,
+                           encoded))
         return false;
-    out.assign(size, '\0');
-    if (!png_image_write_to_memory(&png, out.data(), &size, 0, image.pixels.data(), 0, nullptr)) {
-        out.clear();
-        return false;
-    }
-    out.resize(size);
+    out.assign(encoded.begin(), encoded.end());
     return true;
 }
 

@@ -37,7 +37,7 @@ public:
 
 using ThumbnailImageFactory = std::function<std::shared_ptr<IThumbnailImage>()>;
 
-// Creates an image through the registered factory, or the built-in one (JPEG and PNG) when none is
+// Creates an image through the registered factory, or the built-in one (the image kit) when none is
 // registered.
 std::shared_ptr<IThumbnailImage> CreateThumbnailImage();
 // Registers the image resource's factory; an empty function restores the built-in one.
@@ -50,7 +50,8 @@ struct RgbImage {
     std::string pixels; // width * height * 3 bytes
 };
 
-// Decodes JPEG or PNG bytes (alpha is dropped onto black). False for any other or a broken picture.
+// Decodes any picture the image kit reads (alpha composed onto black). False for a broken or
+// unknown one.
 [[nodiscard]] bool DecodeImage(const std::string& bytes, RgbImage& out);
 // Area-averaging scale to width x height (both > 0).
 [[nodiscard]] bool ScaleImage(const RgbImage& in, std::int32_t width, std::int32_t height,

@@ -67,6 +67,19 @@ TEST(ThumbnailImage, ReencodesAtTheRequestedSize) {
     }
 }
 
+// Pictures come through the image kit: a 32-bit BMP decodes, its alpha composed onto black.
+TEST(ThumbnailImage, DecodesTheImageKitsFormats) {
+    std::string bmp = {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,  40,
+                       0,   0,   0, 2, 0, 0, 0, 1, 0, 0, 0,  1, 0, 32, 0}; // 2 × 1, 32 bits
+    bmp.resize(54, '\0');
+    bmp += std::string("\x0A\x14\xC8\xFF\x00\x00\xC8\x80", 8);
+    RgbImage decoded;
+    ASSERT_TRUE(DecodeImage(bmp, decoded));
+    ASSERT_EQ(decoded.width, 2);
+    ASSERT_EQ(decoded.height, 1);
+    EXPECT_EQ(decoded.pixels, std::string("\xC8\x14\x0A\x64\x00\x00", 6));
+}
+
 TEST(ThumbnailImage, BrokenPicturesFailTheLoad) {
     std::string jpeg;
     ASSERT_TRUE(EncodeJpeg(Gradient(64, 48), 90, jpeg));
