@@ -324,6 +324,25 @@ TEST(ImageKit, HugeDeclaredSizesFailBeforeAllocating) {
     }
 }
 
+// Sizes under the cap whose compressed data cannot fill them (8000 × 8000 from 200 bytes) fail
+// before the pixels are allocated.
+TEST(ImageKit, RunLengthDataTooShortForItsSizeFails) {
+    Bytes tga = {0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x40, 0x1F, 0x40, 0x1F, 24, 0x20};
+    Bytes pcx = {0x0A, 5, 1, 8, 0, 0, 0, 0, 0x3F, 0x1F, 0x3F, 0x1F};
+    pcx.resize(128, 0);
+    pcx[65] = 3, pcx[66] = 0x40, pcx[67] = 0x1F;
+    Bytes sun = {0x59, 0xA6, 0x6A, 0x95, 0, 0, 0x1F, 0x40, 0, 0, 0x1F, 0x40, 0, 0, 0, 24,
+                 0,    0,    0,    0,    0, 0, 0,    2,    0, 0, 0,    0,    0, 0, 0, 0};
+    for (Bytes* file : {&tga, &pcx, &sun}) {
+        for (int i = 0; i < 100; ++i) // runs of the longest kind
+            file->insert(file->end(), {0xFF, 0x80, 0xFF});
+        imgkit::Picture picture;
+        std::string error;
+        EXPECT_FALSE(imgkit::Decode(file->data(), file->size(), 0, picture, &error));
+        EXPECT_NE(error.find("too short for its size"), std::string::npos) << error;
+    }
+}
+
 TEST(ImageKit, CodesWithoutDecoderFailLikeUnknownKinds) {
     const Bytes png = EncodePng(Gradient(2, 2), 2, 2);
     for (int format : {int(imgkit::kFormatSka), int(imgkit::kFormatSvg), 17, 20, -1}) {

@@ -61,8 +61,14 @@ bool DecodeTga(const std::uint8_t* data, std::size_t size, Picture& out, std::st
     const std::size_t pixelsAt = mapAt + (data[1] ? mapEntry * mapLength : 0);
     if (pixelsAt > size)
         return Fail(error, "TGA header truncated", out);
-    if (!Allocate(out, width, height))
+    if (!SizeAllowed(width, height, MaxPixels()))
         return FailSize(error, width, height, out);
+    // Even run-length packets give at most 128 pixels for 1 + pixelBytes bytes.
+    const std::size_t present = size - pixelsAt;
+    const std::size_t pixels = std::size_t(width) * std::size_t(height);
+    if ((rle ? present / (1 + pixelBytes) * 128 + 128 : present / pixelBytes) < pixels)
+        return Fail(error, "TGA data too short for its size", out);
+    (void)Allocate(out, width, height);
     // 16-bit colours: X R5 G5 B5, little-endian.
     auto put16 = [&](std::uint8_t* px, unsigned v, bool alpha) {
         auto five = [](unsigned c) { return std::uint8_t(c << 3 | c >> 2); };
@@ -89,7 +95,6 @@ bool DecodeTga(const std::uint8_t* data, std::size_t size, Picture& out, std::st
             putColour(px, p, pixelBytes, alphaBits > 0 || bpp == 32);
         }
     };
-    const std::size_t count = std::size_t(width) * std::size_t(height);
     const std::uint8_t* p = data + pixelsAt;
     const std::uint8_t* end = data + size;
     std::size_t i = 0;
@@ -99,7 +104,7 @@ bool DecodeTga(const std::uint8_t* data, std::size_t size, Picture& out, std::st
         const int x = rightToLeft ? width - 1 - int(col) : int(col);
         return PixelAt(out, x, y);
     };
-    while (i < count) {
+    while (i < pixels) {
         std::size_t run = 1;
         bool repeat = false;
         if (rle) {
@@ -109,7 +114,7 @@ bool DecodeTga(const std::uint8_t* data, std::size_t size, Picture& out, std::st
             repeat = (*p & 0x80) != 0;
             ++p;
         }
-        run = std::min(run, count - i);
+        run = std::min(run, pixels - i);
         const std::size_t need = repeat ? pixelBytes : pixelBytes * run;
         if (std::size_t(end - p) < need)
             return Fail(error, "TGA data truncated", out);
@@ -159,8 +164,10 @@ bool DecodePcx(const std::uint8_t* data, std::size_t size, Picture& out, std::st
         palette = data + size - 768;
         dataEnd = size - 769;
     }
-    if (!Allocate(out, width, height))
-        return FailSize(error, width, height, out);
+    // A run of two bytes gives at most 63.
+    if ((dataEnd - 128) / 2 * 63 + 63 < std::uint64_t(lineBytes) * planes * std::uint64_t(height))
+        return Fail(error, "PCX data too short for its size", out);
+    (void)Allocate(out, width, height);
     const std::size_t lineTotal = std::size_t(lineBytes) * planes;
     std::vector<std::uint8_t> line(lineTotal);
     std::size_t at = 128;
@@ -451,6 +458,9 @@ bool DecodeRas(const std::uint8_t* data, std::size_t size, Picture& out, std::st
     std::vector<std::uint8_t> unpacked;
     if (type == 2) {
         // Byte runs: 0x80 n v repeats v n + 1 times, 0x80 0 is one 0x80.
+        // A run of three bytes gives at most 256.
+        if (available / 3 * 256 + 256 < total)
+            return Fail(error, "Sun raster data too short for its size", out);
         unpacked.reserve(total);
         std::size_t at = 0;
         while (unpacked.size() < total) {
