@@ -2,6 +2,7 @@
 // What the decoders of the kit share: failure and size checks, byte readers and the description
 // of what a picture declared. Internal to the kit.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -51,6 +52,28 @@ inline void Put(std::uint8_t* px, std::uint8_t b, std::uint8_t g, std::uint8_t r
 inline std::uint8_t* PixelAt(Picture& out, int x, int y) {
     return out.bgra.data() + (std::size_t(y) * std::size_t(out.width) + std::size_t(x)) * 4;
 }
+
+// Bytes read in order from memory, for libraries that pull their input through callbacks.
+struct MemoryReader {
+    const std::uint8_t* data;
+    std::size_t size;
+    std::size_t at = 0;
+    // Copies up to length bytes; the count copied.
+    std::size_t Read(void* buffer, std::size_t length) {
+        const std::size_t n = at < size ? std::min(length, size - at) : 0;
+        if (n)
+            std::memcpy(buffer, data + at, n);
+        at += n;
+        return n;
+    }
+    // Moves to a position inside the data (or just past it).
+    bool SeekTo(std::uint64_t position) {
+        if (position > size)
+            return false;
+        at = std::size_t(position);
+        return true;
+    }
+};
 
 using Decoder = bool (*)(const std::uint8_t* data, std::size_t size, Picture& out,
                          std::string* error);

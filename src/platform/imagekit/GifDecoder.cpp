@@ -13,19 +13,9 @@
 namespace imgkit::detail {
 namespace {
 
-struct MemoryInput {
-    const std::uint8_t* data;
-    std::size_t size;
-    std::size_t at = 0;
-};
-
 int ReadMemory(GifFileType* gif, GifByteType* buffer, int length) {
-    auto* input = static_cast<MemoryInput*>(gif->UserData);
-    const std::size_t n =
-        std::min<std::size_t>(std::size_t(std::max(length, 0)), input->size - input->at);
-    std::copy_n(input->data + input->at, n, buffer);
-    input->at += n;
-    return int(n);
+    return int(
+        static_cast<MemoryReader*>(gif->UserData)->Read(buffer, std::size_t(std::max(length, 0))));
 }
 
 struct GifCloser {
@@ -40,7 +30,7 @@ struct GifCloser {
 bool DecodeGif(const std::uint8_t* data, std::size_t size, Picture& out, std::string* error) {
     if (!StartsWith(data, size, "GIF8", 4))
         return Fail(error, "not a GIF picture", out);
-    MemoryInput input{data, size};
+    MemoryReader input{data, size};
     int openError = 0;
     std::unique_ptr<GifFileType, GifCloser> gif(DGifOpen(&input, ReadMemory, &openError));
     if (!gif)

@@ -11,34 +11,17 @@
 namespace imgkit::detail {
 namespace {
 
-struct MemoryInput {
-    const std::uint8_t* data;
-    std::size_t size;
-    std::size_t at = 0;
-};
-
 OPJ_SIZE_T ReadInput(void* buffer, OPJ_SIZE_T length, void* user) {
-    auto* input = static_cast<MemoryInput*>(user);
-    if (input->at >= input->size)
-        return OPJ_SIZE_T(-1);
-    const std::size_t n = std::min<std::size_t>(length, input->size - input->at);
-    std::copy_n(input->data + input->at, n, static_cast<std::uint8_t*>(buffer));
-    input->at += n;
-    return n;
+    const std::size_t n = static_cast<MemoryReader*>(user)->Read(buffer, length);
+    return n == 0 && length > 0 ? OPJ_SIZE_T(-1) : n;
 }
 OPJ_OFF_T SkipInput(OPJ_OFF_T length, void* user) {
-    auto* input = static_cast<MemoryInput*>(user);
-    if (length < 0 || std::uint64_t(length) > input->size - input->at)
-        return -1;
-    input->at += std::size_t(length);
-    return length;
+    auto* input = static_cast<MemoryReader*>(user);
+    return length >= 0 && input->SeekTo(std::uint64_t(input->at) + std::uint64_t(length)) ? length
+                                                                                          : -1;
 }
 OPJ_BOOL SeekInput(OPJ_OFF_T position, void* user) {
-    auto* input = static_cast<MemoryInput*>(user);
-    if (position < 0 || std::uint64_t(position) > input->size)
-        return OPJ_FALSE;
-    input->at = std::size_t(position);
-    return OPJ_TRUE;
+    return position >= 0 && static_cast<MemoryReader*>(user)->SeekTo(std::uint64_t(position));
 }
 void Quiet(const char*, void*) {}
 
@@ -73,7 +56,7 @@ std::uint8_t Sample(const opj_image_comp_t& comp, std::uint32_t x, std::uint32_t
 
 bool DecodeJpeg2000(const std::uint8_t* data, std::size_t size, OPJ_CODEC_FORMAT kind, int format,
                     Picture& out, std::string* error) {
-    MemoryInput input{data, size};
+    MemoryReader input{data, size};
     Session s;
     s.stream = opj_stream_create(OPJ_J2K_STREAM_CHUNK_SIZE, OPJ_TRUE);
     s.codec = opj_create_decompress(kind);

@@ -14,42 +14,25 @@
 namespace imgkit::detail {
 namespace {
 
-struct MemoryFile {
-    const std::uint8_t* data;
-    std::size_t size;
-    std::size_t at = 0;
-};
-
 tmsize_t ReadProc(thandle_t handle, void* buffer, tmsize_t length) {
-    auto* file = static_cast<MemoryFile*>(handle);
-    if (length < 0 || file->at > file->size)
-        return 0;
-    const std::size_t n = std::min(std::size_t(length), file->size - file->at);
-    std::copy_n(file->data + file->at, n, static_cast<std::uint8_t*>(buffer));
-    file->at += n;
-    return tmsize_t(n);
+    return length < 0
+               ? 0
+               : tmsize_t(static_cast<MemoryReader*>(handle)->Read(buffer, std::size_t(length)));
 }
 tmsize_t WriteProc(thandle_t, void*, tmsize_t) {
     return 0;
 }
 toff_t SeekProc(thandle_t handle, toff_t offset, int whence) {
-    auto* file = static_cast<MemoryFile*>(handle);
-    std::uint64_t base = 0;
-    if (whence == SEEK_CUR)
-        base = file->at;
-    else if (whence == SEEK_END)
-        base = file->size;
+    auto* file = static_cast<MemoryReader*>(handle);
+    const std::uint64_t base = whence == SEEK_CUR ? file->at : whence == SEEK_END ? file->size : 0;
     const std::uint64_t target = base + offset;
-    if (target < base || target > file->size)
-        return toff_t(-1);
-    file->at = std::size_t(target);
-    return target;
+    return target >= base && file->SeekTo(target) ? target : toff_t(-1);
 }
 int CloseProc(thandle_t) {
     return 0;
 }
 toff_t SizeProc(thandle_t handle) {
-    return static_cast<MemoryFile*>(handle)->size;
+    return static_cast<MemoryReader*>(handle)->size;
 }
 int MapProc(thandle_t, void**, toff_t*) {
     return 0;
@@ -79,7 +62,7 @@ void Unpremultiply(Picture& out) {
 bool DecodeTiff(const std::uint8_t* data, std::size_t size, Picture& out, std::string* error) {
     if (!(StartsWith(data, size, "II*\0", 4) || StartsWith(data, size, "MM\0*", 4)))
         return Fail(error, "not a TIFF picture", out);
-    MemoryFile file{data, size};
+    MemoryReader file{data, size};
     TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
     if (!options)
         return Fail(error, "out of memory", out);
