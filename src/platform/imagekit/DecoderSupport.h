@@ -75,6 +75,22 @@ struct MemoryReader {
     }
 };
 
+// True when some pixel is not fully opaque.
+inline bool HasAlpha(const Picture& out) {
+    for (std::size_t i = 3; i < out.bgra.size(); i += 4)
+        if (out.bgra[i] != 255)
+            return true;
+    return false;
+}
+// A fourth byte that is zero in every pixel is padding, not alpha: the picture becomes opaque.
+inline void OpaqueWhenAlphaAllZero(Picture& out) {
+    for (std::size_t i = 3; i < out.bgra.size(); i += 4)
+        if (out.bgra[i] != 0)
+            return;
+    for (std::size_t i = 3; i < out.bgra.size(); i += 4)
+        out.bgra[i] = 255;
+}
+
 using Decoder = bool (*)(const std::uint8_t* data, std::size_t size, Picture& out,
                          std::string* error);
 

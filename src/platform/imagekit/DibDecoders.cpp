@@ -123,7 +123,6 @@ bool ReadDibPixels(const Dib& dib, const std::uint8_t* bits, const std::uint8_t*
     if (!Allocate(out, dib.width, dib.height))
         return FailSize(error, dib.width, dib.height, out);
     const Channel red(dib.masks[0]), green(dib.masks[1]), blue(dib.masks[2]), alpha(dib.masks[3]);
-    bool anyAlpha = false;
     for (std::int64_t y = 0; y < dib.height; ++y) {
         const std::uint8_t* row =
             bits + dib.stride * std::size_t(dib.bottomUp ? dib.height - 1 - y : y);
@@ -141,25 +140,19 @@ bool ReadDibPixels(const Dib& dib, const std::uint8_t* bits, const std::uint8_t*
             } else {
                 const std::uint32_t px = dib.bpp == 16 ? Le16(row + x * 2) : Le32(row + x * 4);
                 Put(dst, blue(px), green(px), red(px), dib.masks[3] ? alpha(px) : 255);
-                anyAlpha |= dst[3] != 0;
             }
         }
     }
     // A 32-bit bitmap whose fourth bytes are all zero carries no alpha.
-    if (dib.masks[3] && !anyAlpha)
-        for (std::size_t i = 3; i < out.bgra.size(); i += 4)
-            out.bgra[i] = 255;
+    if (dib.masks[3])
+        OpaqueWhenAlphaAllZero(out);
     return true;
 }
 
 unsigned ColorTypeOf(const Dib& dib, const Picture& out) {
     if (dib.bpp <= 8)
         return kColorPalette;
-    bool alpha = false;
-    if (dib.masks[3])
-        for (std::size_t i = 3; i < out.bgra.size() && !alpha; i += 4)
-            alpha = out.bgra[i] != 255;
-    return kColorRgb | (alpha ? unsigned(kColorAlpha) : 0u);
+    return kColorRgb | (dib.masks[3] && HasAlpha(out) ? unsigned(kColorAlpha) : 0u);
 }
 
 } // namespace
@@ -227,10 +220,7 @@ bool DecodeIco(const std::uint8_t* data, std::size_t size, Picture& out, std::st
         return false;
     const std::size_t maskStride = (std::size_t(dib.width) + 31) / 32 * 4;
     const std::uint8_t* mask = bits + dib.stride * std::size_t(dib.height);
-    bool alphaChannel = false;
-    if (dib.bpp == 32)
-        for (std::size_t i = 3; i < out.bgra.size() && !alphaChannel; i += 4)
-            alphaChannel = out.bgra[i] != 255;
+    const bool alphaChannel = dib.bpp == 32 && HasAlpha(out);
     // Without an alpha channel the mask marks the transparent pixels (a missing mask: opaque).
     if (!alphaChannel && std::size_t(end - mask) / maskStride >= std::size_t(dib.height))
         for (int y = 0; y < out.height; ++y) {
@@ -240,12 +230,8 @@ bool DecodeIco(const std::uint8_t* data, std::size_t size, Picture& out, std::st
                     PixelAt(out, x, y)[3] = 0;
         }
     Describe(out, kFormatIco, dib.bpp, dib.colours, ColorTypeOf(dib, out));
-    if (!alphaChannel)
-        for (std::size_t i = 3; i < out.bgra.size(); i += 4)
-            if (out.bgra[i] != 255) {
-                out.colorType |= kColorAlpha;
-                break;
-            }
+    if (HasAlpha(out))
+        out.colorType |= kColorAlpha;
     return true;
 }
 

@@ -95,9 +95,7 @@ bool DecodeGif(const std::uint8_t* data, std::size_t size, Picture& out, std::st
                 Put(px, c.Blue, c.Green, c.Red);
             }
         }
-        bool alpha = false;
-        for (std::size_t i = 3; i < out.bgra.size() && !alpha; i += 4)
-            alpha = out.bgra[i] != 255;
+        const bool alpha = HasAlpha(out);
         Describe(out, kFormatGif, 8, unsigned(map->ColorCount),
                  kColorPalette | (alpha ? unsigned(kColorAlpha) : 0u));
         return true;

@@ -137,6 +137,8 @@ TEST_F(ImageKitOracle, ImageMagickPicturesDecodeLikePillow) {
         {"grey.pgm", {"-colorspace", "gray"}, imgkit::kFormatPnm, false, true},
         {"a.pam", {}, imgkit::kFormatPnm, true, false},
         {"a.sun", {"-alpha", "off"}, imgkit::kFormatRas, false, true},
+        // 32-bit pixels with alpha in their first byte (Pillow takes that byte for padding).
+        {"alpha.sun", {}, imgkit::kFormatRas, true, false},
         {"a.jbg", {"-monochrome"}, imgkit::kFormatJbig, false, false},
     };
     for (const auto& c : cases) {

@@ -15,13 +15,6 @@ std::size_t RowsBytes(std::size_t stride, std::int64_t rows) {
     return stride * std::size_t(rows);
 }
 
-bool AnyAlpha(const Picture& out) {
-    for (std::size_t i = 3; i < out.bgra.size(); i += 4)
-        if (out.bgra[i] != 255)
-            return true;
-    return false;
-}
-
 // ---- TGA
 enum : int { kTgaMapped = 1, kTgaTrue = 2, kTgaGrey = 3, kTgaRle = 8 };
 
@@ -122,18 +115,11 @@ bool DecodeTga(const std::uint8_t* data, std::size_t size, Picture& out, std::st
             convert(repeat ? p : p + k * pixelBytes, place(i));
         p += need;
     }
-    // A 32-bit picture whose alpha bytes are all zero is opaque.
-    if (kind == kTgaTrue && bpp == 32) {
-        bool anyAlpha = false;
-        for (std::size_t k = 3; k < out.bgra.size() && !anyAlpha; k += 4)
-            anyAlpha = out.bgra[k] != 0;
-        if (!anyAlpha)
-            for (std::size_t k = 3; k < out.bgra.size(); k += 4)
-                out.bgra[k] = 255;
-    }
+    if (kind == kTgaTrue && bpp == 32)
+        OpaqueWhenAlphaAllZero(out);
     Describe(out, kFormatTga, unsigned(bpp), kind == kTgaMapped ? mapLength : 0,
              (kind == kTgaMapped ? unsigned(kColorPalette) : unsigned(kColorRgb)) |
-                 (AnyAlpha(out) ? unsigned(kColorAlpha) : 0u));
+                 (HasAlpha(out) ? unsigned(kColorAlpha) : 0u));
     return true;
 }
 
@@ -509,15 +495,21 @@ bool DecodeRas(const std::uint8_t* data, std::size_t size, Picture& out, std::st
                     Put(px, std::uint8_t(i), std::uint8_t(i), std::uint8_t(i));
             } else {
                 const std::uint8_t* c = row + std::size_t(x) * (depth / 8) + (depth == 32 ? 1 : 0);
+                // 32-bit pixels lead with a byte that writers fill with alpha or leave zero.
+                const std::uint8_t a = depth == 32 ? c[-1] : 255;
                 if (rgbOrder)
-                    Put(px, c[2], c[1], c[0]);
+                    Put(px, c[2], c[1], c[0], a);
                 else
-                    Put(px, c[0], c[1], c[2]);
+                    Put(px, c[0], c[1], c[2], a);
             }
         }
     }
+    if (depth == 32)
+        OpaqueWhenAlphaAllZero(out);
+    const bool alpha = HasAlpha(out);
     Describe(out, kFormatRas, depth, mapColours,
-             depth <= 8 ? unsigned(kColorPalette) : unsigned(kColorRgb));
+             (depth <= 8 ? unsigned(kColorPalette) : unsigned(kColorRgb)) |
+                 (alpha ? unsigned(kColorAlpha) : 0u));
     return true;
 }
 
