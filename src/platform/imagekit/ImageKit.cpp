@@ -121,14 +121,29 @@ bool DecodeJpeg(const std::uint8_t* data, std::size_t size, Picture& out, std::s
             break;
         }
     const bool grey = info.jpeg_color_space == JCS_GRAYSCALE;
-    info.out_color_space = JCS_EXT_BGRA;
+    // Print-ready CMYK pictures are read as such and turned into RGB below.
+    const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+    info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
     jpeg_start_decompress(&info);
     while (info.output_scanline < info.output_height) {
         JSAMPROW row = out.bgra.data() + std::size_t(info.output_scanline) * out.width * 4;
         jpeg_read_scanlines(&info, &row, 1);
     }
+    // Adobe's writers store the inks inverted (255 is no ink).
+    const bool inverted = info.saw_Adobe_marker;
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);
+    if (cmyk)
+        for (std::size_t i = 0; i < out.bgra.size(); i += 4) {
+            std::uint8_t* px = &out.bgra[i];
+            unsigned ink[4] = {px[0], px[1], px[2], px[3]};
+            if (!inverted)
+                for (unsigned& v : ink)
+                    v = 255 - v;
+            Put(px, std::uint8_t((ink[2] * ink[3] + 127) / 255),
+                std::uint8_t((ink[1] * ink[3] + 127) / 255),
+                std::uint8_t((ink[0] * ink[3] + 127) / 255));
+        }
     out.format = kFormatJpeg;
     out.bitsPerPixel = grey ? 8 : 24;
     out.paletteSize = grey ? 256 : 0;

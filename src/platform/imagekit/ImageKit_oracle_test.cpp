@@ -167,6 +167,19 @@ TEST_F(ImageKitOracle, ImageMagickPicturesDecodeLikePillow) {
     }
 }
 
+TEST_F(ImageKitOracle, CmykJpegComesOutInRgb) {
+    const Bytes bytes = ReadBytes(
+        Convert("print.jpg", {"-alpha", "off", "-colorspace", "CMYK", "-quality", "100"}));
+    imgkit::Picture picture;
+    ASSERT_TRUE(imgkit::Decode(bytes.data(), bytes.size(), 0, picture));
+    // The source's last opaque column, bottom row: B 230, G 225, R 128.
+    const std::uint8_t* px = &picture.bgra[(std::size_t(kHeight - 1) * kWidth + kWidth - 1) * 4];
+    EXPECT_NEAR(px[0], 230, 12);
+    EXPECT_NEAR(px[1], 225, 12);
+    EXPECT_NEAR(px[2], 128, 12);
+    EXPECT_EQ(px[3], 255);
+}
+
 TEST_F(ImageKitOracle, BilevelPicturesKeepBlackAndWhite) {
     // The monochrome conversion as PNG is the reference for the formats Pillow cannot read.
     const std::string reference = Convert("mono.png", {"-monochrome"});
