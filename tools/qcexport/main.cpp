@@ -45,7 +45,7 @@ struct Usage {
 };
 
 struct Options {
-    qc::SyntheticProjectSpec spec;
+    qc::SyntheticProjectDesc desc;
     std::string profile;
     std::int32_t mode = qc::kDrawFrameWithAlpha;
     bool openGL = false;
@@ -71,19 +71,19 @@ long long Whole(std::string_view text, long long min, long long max, const char*
     return *v;
 }
 
-qc::SyntheticProjectSpec ParseSynthetic(std::string_view text) {
-    qc::SyntheticProjectSpec spec;
-    spec.channels = 0;
+qc::SyntheticProjectDesc ParseSynthetic(std::string_view text) {
+    qc::SyntheticProjectDesc desc;
+    desc.channels = 0;
     auto parts = Split(text, ':');
     auto x = parts[0].find('x'), at = parts[0].find('@');
     if (x == std::string_view::npos || at == std::string_view::npos || at < x)
         throw Usage{"--synthetic wants WxH@FPS first: \"" + std::string(parts[0]) + "\""};
-    spec.width = std::int32_t(Whole(parts[0].substr(0, x), 1, 65536, "the width"));
-    spec.height = std::int32_t(Whole(parts[0].substr(x + 1, at - x - 1), 1, 65536, "the height"));
+    desc.width = std::int32_t(Whole(parts[0].substr(0, x), 1, 65536, "the width"));
+    desc.height = std::int32_t(Whole(parts[0].substr(x + 1, at - x - 1), 1, 65536, "the height"));
     auto rate = qctools::ParseFinite(parts[0].substr(at + 1));
     if (!rate || *rate <= 0 || *rate > 1000)
         throw Usage{"the frame rate wants a number above 0 and up to 1000"};
-    spec.frameRate = *rate;
+    desc.frameRate = *rate;
     bool scenes = false;
     for (std::size_t i = 1; i < parts.size(); ++i) {
         std::string_view part = parts[i];
@@ -96,21 +96,21 @@ qc::SyntheticProjectSpec ParseSynthetic(std::string_view text) {
                     item = item.substr(star + 1);
                 }
                 scene.frames = std::int32_t(Whole(item, 0, 1 << 24, "a scene's frames"));
-                spec.scenes.push_back(scene);
+                desc.scenes.push_back(scene);
             }
         } else if (part.rfind("audio=", 0) == 0) {
             auto sound = Split(part.substr(6), '/');
             if (sound.size() != 2)
                 throw Usage{"audio= wants RATE/CHANNELS"};
-            spec.sampleRate = std::int32_t(Whole(sound[0], 1, 768000, "the sample rate"));
-            spec.channels = std::int32_t(Whole(sound[1], 1, 8, "the channel count"));
+            desc.sampleRate = std::int32_t(Whole(sound[0], 1, 768000, "the sample rate"));
+            desc.channels = std::int32_t(Whole(sound[1], 1, 8, "the channel count"));
         } else {
             throw Usage{"unknown part of --synthetic: \"" + std::string(part) + "\""};
         }
     }
     if (!scenes)
         throw Usage{"--synthetic wants scenes=LIST"};
-    return spec;
+    return desc;
 }
 
 Options Parse(int argc, char** argv) {
@@ -125,7 +125,7 @@ Options Parse(int argc, char** argv) {
             return argv[++i];
         };
         if (a == "--synthetic") {
-            o.spec = ParseSynthetic(value());
+            o.desc = ParseSynthetic(value());
             synthetic = true;
         } else if (a == "--profile") {
             o.profile = value();
@@ -239,8 +239,8 @@ int main(int argc, char** argv) {
         SetAppOpenGLAccess(toolOpenGL.get());
     }
     // The scenes draw where a container asking for OpenGL is sent.
-    o.spec.processingMode = qc::GetContainerProcessingMode(kProcessingOpenGL, nullptr);
-    qc::PlaybackProjectRef project = qc::CreateSyntheticProject(o.spec);
+    o.desc.processingMode = qc::GetContainerProcessingMode(kProcessingOpenGL, nullptr);
+    qc::PlaybackProjectRef project = qc::CreateSyntheticProject(o.desc);
     Ref<qc::CFileEmulator> emulator;
     if (FAILED(qc::CreateFileEmulator(project.Get(), nullptr, emulator)))
         return 1;

@@ -2,6 +2,7 @@
 
 #include "formats/telemetry/ResourceTelemetry.h"
 #include "model/library/MediaResource.h"
+#include "model/library/ImageThumbnails.h"
 #include "model/library/ResourceImage.h"
 #include "model/library/ResourceMoveMap.h"
 #include "model/objects/ObjectFactory.h"
@@ -14,6 +15,7 @@ void RegisterProgramKinds() {
     RegisterModelObjectClasses();
     library::RegisterMediaResourceKinds();
     RegisterImageResourceKind();
+    RegisterImageResourceThumbnails();
     RegisterMoveMapResourceKind();
     formats::RegisterTelemetryResourceKind();
     project::InstallSceneFactory();

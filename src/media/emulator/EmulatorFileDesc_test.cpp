@@ -11,9 +11,9 @@ namespace qc {
 namespace {
 
 TEST(EmulatorFileDesc, WrapperReadsTheProjectAsAFile) {
-    SyntheticProjectSpec spec;
-    spec.scenes = {{90, true}, {60, false}, {45, true}};
-    PlaybackProjectRef project = CreateSyntheticProject(spec);
+    SyntheticProjectDesc synth;
+    synth.scenes = {{90, true}, {60, false}, {45, true}};
+    PlaybackProjectRef project = CreateSyntheticProject(synth);
     media::Ref<CFileEmulator> emulator;
     ASSERT_EQ(CreateFileEmulator(project.Get(), nullptr, emulator), S_OK);
     auto open = media::CreatePropertyBag();

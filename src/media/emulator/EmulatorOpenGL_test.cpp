@@ -16,13 +16,13 @@ TEST(EmulatorOpenGL, FramesGoThroughATextureWithTheCpuPicture) {
     pixel::SetImageDevice(&images);
     std::vector<std::vector<std::uint8_t>> pictures;
     for (std::int32_t mode : {kPlaybackCpu, kPlaybackOpenGL}) {
-        SyntheticProjectSpec spec;
-        spec.width = 24;
-        spec.height = 10;
-        spec.channels = 0;
-        spec.scenes = {{2, true}};
-        spec.processingMode = mode;
-        PlaybackProjectRef project = CreateSyntheticProject(spec);
+        SyntheticProjectDesc desc;
+        desc.width = 24;
+        desc.height = 10;
+        desc.channels = 0;
+        desc.scenes = {{2, true}};
+        desc.processingMode = mode;
+        PlaybackProjectRef project = CreateSyntheticProject(desc);
         media::Ref<CFileEmulator> e;
         ASSERT_EQ(CreateFileEmulator(project.Get(), nullptr, e), S_OK);
         e->SetBackgroundDrawingMode(kDrawFrameWithAlpha);

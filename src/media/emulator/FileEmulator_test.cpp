@@ -15,18 +15,18 @@ namespace {
 
 using media::Ref;
 
-SyntheticProjectSpec Spec(std::vector<SyntheticSceneSpec> scenes, double rate = 30) {
-    SyntheticProjectSpec spec;
-    spec.width = 16;
-    spec.height = 8;
-    spec.frameRate = rate;
-    spec.scenes = std::move(scenes);
-    return spec;
+SyntheticProjectDesc Desc(std::vector<SyntheticSceneSpec> scenes, double rate = 30) {
+    SyntheticProjectDesc desc;
+    desc.width = 16;
+    desc.height = 8;
+    desc.frameRate = rate;
+    desc.scenes = std::move(scenes);
+    return desc;
 }
 
 struct Emulator {
-    explicit Emulator(const SyntheticProjectSpec& spec, std::int32_t mode = kDrawFrameWithAlpha) {
-        project = CreateSyntheticProject(spec);
+    explicit Emulator(const SyntheticProjectDesc& desc, std::int32_t mode = kDrawFrameWithAlpha) {
+        project = CreateSyntheticProject(desc);
         EXPECT_EQ(CreateFileEmulator(project.Get(), nullptr, e), S_OK);
         e->SetBackgroundDrawingMode(mode);
     }
@@ -71,7 +71,7 @@ std::int64_t ShownFrame(media::IVideoFrame& frame) {
 }
 
 TEST(FileEmulator, ThreeFrameSceneThenTheNextEnabledScene) {
-    Emulator t(Spec({{3, true}, {5, false}, {2, true}}));
+    Emulator t(Desc({{3, true}, {5, false}, {2, true}}));
     ASSERT_EQ(t.e->Start(nullptr), S_OK);
     double total = 0;
     t.e->get_Duration(&total);
@@ -101,7 +101,7 @@ TEST(FileEmulator, ThreeFrameSceneThenTheNextEnabledScene) {
 }
 
 TEST(FileEmulator, FrameStepThreeShortensOnlyEachScenesLastFrame) {
-    Emulator t(Spec({{10, true}, {4, true}}));
+    Emulator t(Desc({{10, true}, {4, true}}));
     t.e->SetFrameStep(2);
     ASSERT_EQ(t.e->Start(nullptr), S_OK);
     const double starts[] = {0, 100, 200, 300, 1000.0 / 3 + 100, 1000.0 / 3 + 200};
@@ -116,7 +116,7 @@ TEST(FileEmulator, FrameStepThreeShortensOnlyEachScenesLastFrame) {
 }
 
 TEST(FileEmulator, SetFrameStepClamps) {
-    Emulator t(Spec({{1, true}}));
+    Emulator t(Desc({{1, true}}));
     const std::pair<int, int> cases[] = {{-5, 1}, {0, 1}, {1, 2}, {2, 3}, {9, 3}};
     for (auto [value, step] : cases) {
         t.e->SetFrameStep(value);
@@ -125,12 +125,12 @@ TEST(FileEmulator, SetFrameStepClamps) {
 }
 
 TEST(FileEmulator, EndsAndSeeksGiveNoFrameWithSuccess) {
-    Emulator none(Spec({{3, false}, {4, false}}));
+    Emulator none(Desc({{3, false}, {4, false}}));
     ASSERT_EQ(none.e->Start(nullptr), S_OK);
     EXPECT_EQ(none.e->GetTotalDurationMs(), 0);
     EXPECT_FALSE(Read(*none.e).frame);
 
-    Emulator t(Spec({{3, true}, {3, true}}));
+    Emulator t(Desc({{3, true}, {3, true}}));
     ASSERT_EQ(t.e->Start(nullptr), S_OK);
     EXPECT_EQ(t.e->SeekVideo(1000), S_OK);
     EXPECT_FALSE(Read(*t.e).frame);
@@ -145,7 +145,7 @@ TEST(FileEmulator, EndsAndSeeksGiveNoFrameWithSuccess) {
 
 // An empty scene, or a seek to the very end of a scene, gives no frame of no duration.
 TEST(FileEmulator, NothingLeftOfASceneGivesNoEmptyFrame) {
-    Emulator t(Spec({{2, true}, {0, true}, {2, true}}));
+    Emulator t(Desc({{2, true}, {0, true}, {2, true}}));
     ASSERT_EQ(t.e->Start(nullptr), S_OK);
     for (std::int64_t n : {0, 1, 2, 3}) {
         FrameRead r = Read(*t.e);
@@ -162,8 +162,8 @@ TEST(FileEmulator, NothingLeftOfASceneGivesNoEmptyFrame) {
 }
 
 TEST(FileEmulator, SingleSceneIsPlayedAloneEvenWhenDisabled) {
-    SyntheticProjectSpec spec = Spec({{2, true}, {3, false}});
-    PlaybackProjectRef project = CreateSyntheticProject(spec);
+    SyntheticProjectDesc desc = Desc({{2, true}, {3, false}});
+    PlaybackProjectRef project = CreateSyntheticProject(desc);
     Ref<CFileEmulator> e;
     ASSERT_EQ(CreateFileEmulator(project.Get(), project->GetScene(1).Get(), e), S_OK);
     ASSERT_EQ(e->Start(nullptr), S_OK);
@@ -174,7 +174,7 @@ TEST(FileEmulator, SingleSceneIsPlayedAloneEvenWhenDisabled) {
 }
 
 TEST(FileEmulator, CommandsAndNamedProperty) {
-    Emulator t(Spec({{3, true}, {2, false}, {4, true}}));
+    Emulator t(Desc({{3, true}, {2, false}, {4, true}}));
     Ref<media::Object> frame;
     EXPECT_EQ(t.e->ReadVideoFrame(frame), E_FAIL);
     EXPECT_EQ(t.e->SeekVideo(0), E_FAIL);
@@ -215,7 +215,7 @@ TEST(FileEmulator, CreationAndInterfaces) {
     Ref<CFileEmulator> e;
     EXPECT_EQ(CreateFileEmulator(nullptr, nullptr, e), E_POINTER);
     EXPECT_FALSE(e);
-    Emulator t(Spec({{1, true}}));
+    Emulator t(Desc({{1, true}}));
     EXPECT_EQ(t.e->GetRefCount(), 1u);
     EXPECT_EQ(t.e->GetProject().Get(), t.project.Get());
     EXPECT_FALSE(t.e->GetScene());
@@ -229,22 +229,22 @@ TEST(FileEmulator, CreationAndInterfaces) {
 TEST(FileEmulator, BadProjectsFailTheStart) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     for (double rate : {0.0, -25.0, nan}) {
-        Emulator t(Spec({{3, true}}, rate));
+        Emulator t(Desc({{3, true}}, rate));
         EXPECT_EQ(t.e->Start(nullptr), E_FAIL) << rate;
         EXPECT_FALSE(t.e->IsStarted());
     }
     const std::pair<int, int> sizes[] = {{65537, 8}, {8, 65537}, {32768, 16385}, {0, 8}};
     for (auto [w, h] : sizes) {
-        SyntheticProjectSpec spec = Spec({{3, true}});
-        spec.width = w;
-        spec.height = h;
-        Emulator t(spec);
+        SyntheticProjectDesc desc = Desc({{3, true}});
+        desc.width = w;
+        desc.height = h;
+        Emulator t(desc);
         EXPECT_EQ(t.e->Start(nullptr), E_FAIL) << w << "x" << h;
     }
 }
 
 TEST(FileEmulator, ConfigAndProfile) {
-    Emulator t(Spec({{3, true}}));
+    Emulator t(Desc({{3, true}}));
     EXPECT_EQ(t.e->put_Config(media::CreateAudioFormat().Get()), HRESULT(0x80040008u));
     auto bag = media::CreatePropertyBag();
     bag->PutInt("X", 0, 5);
@@ -312,9 +312,9 @@ TEST(FileEmulator, BothRowOrdersShowTheSamePicture) {
 TEST(FileEmulator, DrawingModes) {
     // Mode 1: transparent content shows the checkerboard (dark top-left cell, light next to it).
     {
-        SyntheticProjectSpec spec = Spec({{2, true}});
-        spec.alpha = 0;
-        Emulator t(spec, kDrawFrameWithCheckerboard);
+        SyntheticProjectDesc desc = Desc({{2, true}});
+        desc.alpha = 0;
+        Emulator t(desc, kDrawFrameWithCheckerboard);
         ASSERT_EQ(t.e->Start(nullptr), S_OK);
         FrameRead r = Read(*t.e);
         EXPECT_EQ(PixelAt(*r.frame, 0, 0), 0xFFCCCCCCu);
@@ -323,9 +323,9 @@ TEST(FileEmulator, DrawingModes) {
     }
     // Mode 2: alpha is kept and the frame says so.
     {
-        SyntheticProjectSpec spec = Spec({{2, true}});
-        spec.alpha = 0x80;
-        Emulator t(spec, kDrawFrameWithAlpha);
+        SyntheticProjectDesc desc = Desc({{2, true}});
+        desc.alpha = 0x80;
+        Emulator t(desc, kDrawFrameWithAlpha);
         ASSERT_EQ(t.e->Start(nullptr), S_OK);
         FrameRead r = Read(*t.e);
         EXPECT_EQ(PixelAt(*r.frame, 3, 5), SyntheticPixel(0, 5, 0x80));
@@ -333,7 +333,7 @@ TEST(FileEmulator, DrawingModes) {
     }
     // Modes 3 and 4: the first frame after a format change, then the following ones.
     for (std::int32_t mode : {kDrawCanvas, kDrawCanvasThroughWork}) {
-        Emulator t(Spec({{3, true}}), mode);
+        Emulator t(Desc({{3, true}}), mode);
         t.e->SetFormat(20, 10, 0, 0, 1.0, 0xFF102030);
         ASSERT_EQ(t.e->Start(nullptr), S_OK);
         FrameRead first = Read(*t.e);
@@ -356,7 +356,7 @@ TEST(FileEmulator, DrawingModes) {
 }
 
 TEST(FileEmulator, FrameObjectIsReusedOnceReleased) {
-    Emulator t(Spec({{4, true}}));
+    Emulator t(Desc({{4, true}}));
     ASSERT_EQ(t.e->Start(nullptr), S_OK);
     media::IVideoFrame* first = Read(*t.e).frame.Get();
     EXPECT_EQ(Read(*t.e).frame.Get(), first);
@@ -381,11 +381,11 @@ TEST(FileEmulator, FormatSizes) {
         {4, 0, 1920, 1080, 1000, 800, 0.5, 1000, 800, 1, 0.5},
     };
     for (const FormatCase& c : cases) {
-        SyntheticProjectSpec spec = Spec({{1, true}});
-        spec.width = c.projectWidth;
-        spec.height = c.projectHeight;
-        spec.channels = 0;
-        Emulator t(spec, c.mode);
+        SyntheticProjectDesc desc = Desc({{1, true}});
+        desc.width = c.projectWidth;
+        desc.height = c.projectHeight;
+        desc.channels = 0;
+        Emulator t(desc, c.mode);
         t.e->SetPreviewQuality(c.quality);
         t.e->SetFormat(c.canvasWidth, c.canvasHeight, 0, 0, c.zoom, 0);
         ASSERT_EQ(t.e->Start(nullptr), S_OK);
@@ -403,7 +403,7 @@ TEST(FileEmulator, FormatSizes) {
     }
     EXPECT_EQ(EmulatorBitRate(1280, 720, 25), 737280000);
     // Stored while stopped, applied by the start.
-    Emulator t(Spec({{1, true}}), kDrawCanvas);
+    Emulator t(Desc({{1, true}}), kDrawCanvas);
     t.e->SetFormat(64, 32, 0, 0, 1, 0);
     EXPECT_EQ(t.e->GetFormatWidth(), 64);
 }
@@ -446,10 +446,10 @@ SoundRead ReadSound(CFileEmulator& e, double ms) {
 
 TEST(FileEmulatorSound, ScenesChainWithoutResampling) {
     // 3 frames at 25 fps = 120 ms = 960 samples at 8 kHz; the disabled scene is skipped.
-    SyntheticProjectSpec spec = Spec({{3, true}, {2, false}, {2, true}}, 25);
-    spec.sampleRate = 8000;
-    spec.channels = 2;
-    Emulator t(spec);
+    SyntheticProjectDesc desc = Desc({{3, true}, {2, false}, {2, true}}, 25);
+    desc.sampleRate = 8000;
+    desc.channels = 2;
+    Emulator t(desc);
     ASSERT_EQ(t.e->Start(nullptr), S_OK);
     std::int32_t streams = 0;
     t.e->GetAudioStreamCount(&streams);
@@ -479,10 +479,10 @@ TEST(FileEmulatorSound, ScenesChainWithoutResampling) {
 }
 
 TEST(FileEmulatorSound, ResampledStreamIsFlushedOnceAtTheEnd) {
-    SyntheticProjectSpec spec = Spec({{3, true}, {3, true}}, 30);
-    spec.sampleRate = 48000;
-    spec.channels = 2;
-    Emulator t(spec);
+    SyntheticProjectDesc desc = Desc({{3, true}, {3, true}}, 30);
+    desc.sampleRate = 48000;
+    desc.channels = 2;
+    Emulator t(desc);
     ASSERT_EQ(t.e->Start(nullptr), S_OK);
     media::AudioFormatInfo want;
     want.channels = 1;
@@ -503,10 +503,10 @@ TEST(FileEmulatorSound, ResampledStreamIsFlushedOnceAtTheEnd) {
 }
 
 TEST(FileEmulatorSound, RequestedFormats) {
-    SyntheticProjectSpec spec = Spec({{3, true}});
-    spec.channels = 2;
-    spec.sampleRate = 48000;
-    Emulator t(spec);
+    SyntheticProjectDesc desc = Desc({{3, true}});
+    desc.channels = 2;
+    desc.sampleRate = 48000;
+    Emulator t(desc);
     auto format = [](int channels, int rate) {
         media::AudioFormatInfo info;
         info.channels = channels;
@@ -528,7 +528,7 @@ TEST(FileEmulatorSound, RequestedFormats) {
     EXPECT_FALSE(t.e->NeedsResampling());
     EXPECT_EQ(ReadSound(*t.e, 1).pcm.size(), 96u);
 
-    SyntheticProjectSpec silent = Spec({{3, true}});
+    SyntheticProjectDesc silent = Desc({{3, true}});
     silent.channels = 0;
     Emulator quiet(silent);
     ASSERT_EQ(quiet.e->Start(nullptr), S_OK);
@@ -540,9 +540,9 @@ TEST(FileEmulatorSound, RequestedFormats) {
 
 // Video and sound are read on two threads at once, as a player does: each stream stays whole.
 TEST(FileEmulatorSound, VideoAndSoundReadTogether) {
-    SyntheticProjectSpec spec = Spec({{30, true}, {10, false}, {30, true}});
-    spec.sampleRate = 8000;
-    Emulator t(spec);
+    SyntheticProjectDesc desc = Desc({{30, true}, {10, false}, {30, true}});
+    desc.sampleRate = 8000;
+    Emulator t(desc);
     ASSERT_EQ(t.e->Start(nullptr), S_OK);
     std::vector<std::int64_t> shown;
     std::thread video([&] {

@@ -21,13 +21,13 @@ namespace {
 
 class CSyntheticScene final : public IPlaybackScene {
 public:
-    CSyntheticScene(const SyntheticProjectSpec& spec, std::int32_t number, std::int64_t firstFrame)
-        : m_spec(spec), m_number(number), m_first(firstFrame) {
-        const auto& scene = spec.scenes[std::size_t(number - 1)];
+    CSyntheticScene(const SyntheticProjectDesc& desc, std::int32_t number, std::int64_t firstFrame)
+        : m_spec(desc), m_number(number), m_first(firstFrame) {
+        const auto& scene = desc.scenes[std::size_t(number - 1)];
         m_frames = scene.frames;
         m_enabled = scene.enabled;
-        m_samples = spec.channels > 0 && spec.frameRate > 0
-                        ? std::llround(double(m_frames) * spec.sampleRate / spec.frameRate)
+        m_samples = desc.channels > 0 && desc.frameRate > 0
+                        ? std::llround(double(m_frames) * desc.sampleRate / desc.frameRate)
                         : 0;
     }
 
@@ -109,7 +109,7 @@ public:
     SyntheticSceneLog log;
 
 private:
-    SyntheticProjectSpec m_spec;
+    SyntheticProjectDesc m_spec;
     std::int32_t m_number;
     std::int64_t m_first;
     std::int32_t m_frames = 0;
@@ -122,12 +122,12 @@ private:
 
 class CSyntheticProject final : public IPlaybackProject {
 public:
-    explicit CSyntheticProject(const SyntheticProjectSpec& spec) : m_spec(spec) {
+    explicit CSyntheticProject(const SyntheticProjectDesc& desc) : m_spec(desc) {
         std::int64_t first = 0;
-        for (std::size_t i = 0; i < spec.scenes.size(); ++i) {
+        for (std::size_t i = 0; i < desc.scenes.size(); ++i) {
             m_scenes.push_back(TRef<CSyntheticScene>::Adopt(
-                new CSyntheticScene(spec, std::int32_t(i + 1), first)));
-            first += spec.scenes[i].frames;
+                new CSyntheticScene(desc, std::int32_t(i + 1), first)));
+            first += desc.scenes[i].frames;
         }
     }
     std::int32_t GetFrameWidth() const override { return m_spec.width; }
@@ -148,12 +148,12 @@ public:
     }
 
 private:
-    SyntheticProjectSpec m_spec;
+    SyntheticProjectDesc m_spec;
     std::vector<TRef<CSyntheticScene>> m_scenes;
 };
 
-PlaybackProjectRef CreateSyntheticProject(const SyntheticProjectSpec& spec) {
-    return PlaybackProjectRef::Adopt(new CSyntheticProject(spec));
+PlaybackProjectRef CreateSyntheticProject(const SyntheticProjectDesc& desc) {
+    return PlaybackProjectRef::Adopt(new CSyntheticProject(desc));
 }
 
 const SyntheticSceneLog* GetSyntheticSceneLog(IPlaybackProject* project, std::int32_t index) {

@@ -20,7 +20,7 @@ struct SyntheticSceneSpec {
     bool enabled = true;
 };
 
-struct SyntheticProjectSpec {
+struct SyntheticProjectDesc {
     std::int32_t width = 320;
     std::int32_t height = 240;
     double frameRate = 30;
@@ -48,7 +48,7 @@ std::uint32_t SyntheticPixel(std::int64_t frame, std::int32_t row, std::uint8_t 
 std::int16_t SyntheticSample(std::int32_t scene, std::int64_t sample);
 
 class CSyntheticProject;
-PlaybackProjectRef CreateSyntheticProject(const SyntheticProjectSpec& spec);
+PlaybackProjectRef CreateSyntheticProject(const SyntheticProjectDesc& desc);
 // The log of scene `index` of a project made by CreateSyntheticProject (null for another project).
 const SyntheticSceneLog* GetSyntheticSceneLog(IPlaybackProject* project, std::int32_t index);
 
