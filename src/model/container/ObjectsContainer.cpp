@@ -53,8 +53,15 @@ void SetSceneWindowSource(std::function<SceneWindowLink()> source) {
 
 class CObjectsContainer::CPreparingThread : public qc::CBaseThread<CObjectsContainer> {};
 
-void CObjectsContainer::PreparingRoutine(bool, qc::CRootBaseThread*) {
-    // Frame preparation hands work to the threads; until then they only wait.
+void CObjectsContainer::PreparingRoutine(bool timedOut, qc::CRootBaseThread* thread) {
+    if (thread && thread->IsStopRequested())
+        return;
+    OnPreparingThreadWake(timedOut);
+}
+
+void CObjectsContainer::WakePreparingThreads(int count) {
+    for (int i = 0; i < count && i < int(m_PreparingThreads.size()); ++i)
+        m_PreparingThreads[std::size_t(i)]->SignalWake();
 }
 
 // ---- construction
@@ -550,6 +557,8 @@ void CObjectsContainer::UpdateAllObjectsAccess() {
 // --------------------------------------------------------------------------------------------
 
 bool CObjectsContainer::Add(CDiagramEntity* entity, int position) {
+    // Edits wait for a frame being prepared on another thread.
+    std::lock_guard frame(m_FrameMutex);
     if (m_bAdoptAdded) {
         // The caller's reference becomes the container's; nested adds keep their own.
         m_bAdoptAdded = false;
@@ -1206,6 +1215,7 @@ void CObjectsContainer::DropObjectFromLayers(CLayersCollection& collection, int 
 }
 
 CDiagramEntity* CObjectsContainer::RemoveAt(int index) {
+    std::lock_guard frame(m_FrameMutex);
     CBaseObject* object = GetObjectAt(index);
     if (m_bLocked || !object || object == GetActiveObject())
         return nullptr;
@@ -1262,6 +1272,7 @@ CDiagramEntity* CObjectsContainer::RemoveAt(int index) {
 }
 
 void CObjectsContainer::RemoveAll() {
+    std::lock_guard frame(m_FrameMutex);
     if (m_bLocked)
         return;
     SetActiveObject(nullptr, true, true);

@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -105,6 +107,37 @@ public:
     // Removes a LUT resource from the library when nothing uses it.
     virtual void RemoveIfUnused(IResource* resource) = 0;
 };
+
+// What frame preparation reads of the scene settings and the project: the background, and the
+// project's transitions (their frame size, the pool's version and a rebuild at another size).
+struct SceneBackground {
+    bool UseParentColor = false;
+    std::uint32_t SceneColor = 0; // red in the low byte
+    int SceneLevel = 100;         // 100: opaque
+    std::uint32_t ProjectColor = 0;
+    int ProjectLevel = 100;
+};
+class IFrameHost {
+public:
+    virtual ~IFrameHost() = default;
+    // Absent when the scene has no settings.
+    virtual std::optional<SceneBackground> GetSceneBackground() const = 0;
+    // The frame size of the transition's first scene; false when it has none.
+    virtual bool GetTransitionFrameSize(ITransitionProject* /*transition*/, SIZE* /*size*/) {
+        return false;
+    }
+    virtual bool IsFirstPoolVersion() const { return true; }
+    // The transition of the named template rebuilt at a size (null when it cannot be).
+    virtual TransitionRef RebuildTransition(const std::string& /*name*/, SIZE /*size*/) {
+        return {};
+    }
+};
+
+namespace qc {
+class CRenderingThreads;
+}
+// The background caching threads that every frame pauses (none until the settings set them).
+void SetFrameRenderingThreads(qc::CRenderingThreads* threads);
 
 class CObjectsContainer : public CDiagramEntityContainer, public IObjectsContainer {
 public:
@@ -334,9 +367,77 @@ public:
     void SetContainerMode(int mode) { m_nContainerMode = mode; }
     const std::vector<CBaseObject*>& GetSelection() const { return m_Selection; }
 
+    // ---- frame services (FrameServices.cpp)
+    // ------------------------------------------------------
+    void SetFrameHost(IFrameHost* host) { m_pFrameHost = host; }
+    // The clock every wait of frame preparation uses (tests drive it by hand).
+    void SetWaitClock(qc::IWaitClock* clock) {
+        m_pWaitClock = clock ? clock : &qc::RealWaitClock();
+    }
+    void SetPreparationAllowed(bool allowed) { m_bPreparation = allowed; }
+    void FillSceneBackground(CBufferedImage* image, const RECT* rect, bool showTransparency);
+    void SetPreparationFlags(const std::vector<CBaseObject*>* list, bool value);
+    void UpdateTimeStates();
+    bool NeedsCompositing(const std::vector<CBaseObject*>* list, bool recursive);
+    void ReleaseUnneededSources(const std::vector<CBaseObject*>& kept,
+                                const std::vector<CBaseObject*>& candidates);
+    // Each returns when the awaited stage is done, helping with the frame's other work meanwhile.
+    void WaitForChildren(CBaseObject* object, std::size_t position);
+    void WaitForLinkedObject(CBaseObject* object, std::size_t position);
+    // False (and logged) when the object is still not prepared after 10 seconds.
+    bool WaitForObject(CBaseObject* object);
+
+    // ---- frame preparation (FramePreparation.cpp) -----------------------------------------------
+    // Renders the frame at the current time into the target (threads < 0: every preparing
+    // thread). Frames of one container never overlap: a second caller waits.
+    void PrepareObjects(CBufferedImage* target, double scale, int threads, bool fillBackground,
+                        bool blendBackground, bool markNotOpaque, bool rebuildLists,
+                        bool mixTransitions);
+    // The same for the canvas paint: false at once when another frame is being prepared.
+    bool TryPrepareObjects(CBufferedImage* target, double scale, int threads, bool fillBackground,
+                           bool blendBackground, bool markNotOpaque, bool rebuildLists,
+                           bool mixTransitions);
+    void RebuildFrameLists(double scale);
+    void CollectFrameObjects(bool checkShown, double scale, bool composedByParent,
+                             CBaseObject* parent, std::vector<CBaseObject*>* frame,
+                             std::vector<CBaseObject*>* draw, std::vector<CBaseObject*>* duplicates,
+                             std::vector<CBaseObject*>* shownImages,
+                             std::vector<CBaseObject*>* hiddenImages);
+    void BuildMixedFrameList(double scale);
+    CBaseObject* GetPrepared1Object();
+    CBaseObject* GetPrepared2Object();
+    CBaseObject* GetPrepared2ObjectFor(const CBaseObject* object, std::size_t start,
+                                       std::size_t* next);
+    void PrepareFirstStage(CBaseObject* object);
+    void PrepareSecondStage(CBaseObject* object, std::size_t position);
+    void OnPreparingThreadWake(bool timedOut);
+    void MarkDuplicateSources(const std::vector<CBaseObject*>& duplicates);
+    // Gives the object a pooled effect of the class for the frame; null when none can be made.
+    CBaseObject* AttachPooledEffect(CBaseObject* object, int classId, int start, int length);
+    // Draws the service overlay of every object of the draw list.
+    void DrawServiceOverlays(CBufferedImage* image);
+    const std::vector<CBaseObject*>& GetFrameObjects() const { return m_FrameObjects; }
+    const std::vector<CBaseObject*>& GetDrawList() const { return m_DrawList; }
+    const std::vector<CBaseObject*>& GetPrepared1List() const { return m_Prepare1; }
+    double GetFrameScale() const { return m_dScale; }
+
 private:
     class CPreparingThread;
     void PreparingRoutine(bool timedOut, qc::CRootBaseThread* thread);
+    void WakePreparingThreads(int count);
+    void PrepareFrame(CBufferedImage* target, double scale, int threads, bool fillBackground,
+                      bool blendBackground, bool markNotOpaque, bool rebuildLists,
+                      bool mixTransitions);
+    // One piece of the frame's work on this thread; waitingIn: the object whose second stage
+    // waits (it then takes only work that cannot wait for it). False when none was left.
+    bool HelpOnce(CBaseObject* waitingIn, std::size_t* position);
+    // Waits until the flag is set: 20 ms slices on the event, after 500 of them 10 ms slices
+    // (bounded: returns false instead).
+    bool AwaitFlag(std::atomic<bool>& flag, qc::CAutoResetEvent& event, CBaseObject* waitingIn,
+                   std::size_t* position, bool help, bool bounded, const CBaseObject* awaited);
+    void GraftTransition(CBaseObject* object, bool mixIn, int duration, std::int64_t start);
+    void UndoMixGrafts(std::size_t flatSize);
+    void OrderMixOverlaps();
 
     bool IsInFlatList(const CDiagramEntity* entity) const;
     void AssertSelectionInFlatList() const;
@@ -406,4 +507,19 @@ private:
     ILutLibraryHost* m_pLutHost = nullptr;
     MediaFileRelease m_MediaFileRelease;
     IMovementMapHost* m_pMovementMap = nullptr;
+
+    // Frame state.
+    std::recursive_mutex m_FrameMutex;
+    IFrameHost* m_pFrameHost = nullptr;
+    qc::IWaitClock* m_pWaitClock = &qc::RealWaitClock();
+    double m_dScale = 1.0;
+    std::vector<CBaseObject*> m_FrameObjects, m_DrawList, m_DuplicateList, m_ShownImages,
+        m_HiddenImages;
+    std::recursive_mutex m_Prepare1Mutex, m_Prepare2Mutex;
+    std::vector<CBaseObject*> m_Prepare1, m_Prepare2;
+    std::size_t m_nPrepare1Next = 0, m_nPrepare2Next = 0;
+    std::vector<std::pair<CBaseObject*, std::size_t>> m_MixChildCounts;
+    std::vector<std::pair<ObjectRef, bool>> m_MixGrafts;
+    std::vector<ObjectRef> m_FadeOutPool, m_MakeTransparentPool;
+    std::size_t m_nFadeOutIndex = 0, m_nMakeTransparentIndex = 0;
 };

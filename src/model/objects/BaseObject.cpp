@@ -36,7 +36,6 @@ CBaseObject::CBaseObject() {
 }
 
 CBaseObject::~CBaseObject() {
-    m_WaitObjects = {};
     ReleaseChildren();
     m_Parameters.clear();
 }
@@ -574,12 +573,6 @@ void CBaseObject::AssignUniqueName(const std::string& classKey) {
 
 void CBaseObject::AssignDefaultName() {
     AssignUniqueName("CBaseObject");
-}
-
-void CBaseObject::InvalidateFromHere() {
-    InvalidateCache();
-    if (m_ParentObject)
-        m_ParentObject->InvalidateFromHere();
 }
 
 void CBaseObject::ResetWaveformState() {

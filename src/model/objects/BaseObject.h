@@ -19,11 +19,13 @@
 #include <variant>
 #include <vector>
 
+#include "base/threads/BaseThread.h"
 #include "model/entities/DiagramEntity.h"
 #include "model/objects/BaseEffectsParams.h"
 #include "model/objects/LayersCollection.h"
 #include "model/objects/ModelInterfaces.h"
 #include "model/objects/StoreContext.h"
+#include "model/objects/SubPixelEffect.h"
 #include "model/params/BaseParameter.h"
 #include "pixel/image/BufferedImage.h"
 
@@ -294,6 +296,8 @@ public:
     void SetVisibilityState(std::uint8_t state) { m_VisibilityState = state; }
     bool IsShownAtCursorFlag() const { return m_ShownAtCursor != 0; }
     void SetCacheSwitch(bool on) { m_CacheSwitch = on ? 1 : 0; }
+    // While off, preparation skips the filter children.
+    void SetFilterChainSwitch(bool on) { m_FilterChainSwitch = on ? 1 : 0; }
     bool GetCacheSwitch() const { return m_CacheSwitch != 0; }
     // The container's removal markers (the second also set by the timeline while a block is low).
     std::array<std::uint8_t, 2>& GetRemovalMarkers() { return m_RemovalMarkers; }
@@ -435,25 +439,33 @@ public:
     virtual IWaveformCache* GetWaveformCache() { return nullptr; }
     // Draws the object's extras over the canvas (context) in its rectangle at its zoom.
     virtual void PostDrawServiceInRect(void* /*context*/, const CRectD& /*rect*/) {}
-    // Draws the object into a target picture (the rendering stages fill this in).
-    virtual void DrawToCanvas(CBufferedImage* /*target*/, CBufferedImage* /*clip*/,
-                              POINT /*clipPosition*/) {}
+    // Draws the prepared picture into the frame (shown canvas objects only) and, while the
+    // container edits, the object's effects after it.
+    virtual void DrawToCanvas(CBufferedImage* target, CBufferedImage* clip, POINT clipPosition);
+    // Draws the prepared picture into the frame by the effective blending settings; the base
+    // ignores the rectangle (the scaled rectangle in 1/4096 pixel).
+    virtual void DrawObjectInRect(CBufferedImage* frame, const FixedRect& rect,
+                                  CBufferedImage* clip, POINT clipPosition);
+    // Stage 1 of preparation after the object drew its own picture: the filter children, then
+    // the record of where the picture lies.
+    virtual void PrepareBufferedImage();
     // The stage of an object used as a filter of its parent: the base does nothing.
     virtual void ApplyFilter(CBufferedImage* /*clip*/, POINT /*clipPosition*/,
                              const PreparedPicture& /*input*/) {}
     virtual void PreparePreOwnBufferedImage() {}
     virtual void PreparePostOwnBufferedImage() {}
     virtual void InvalidateOwnImage() {}
-    // Rendering caches (the rendering stages fill these in).
-    virtual void InvalidateCache(bool /*withChildren*/ = false) {}
-    virtual void InvalidateFollowingSiblings() {}
+    // Rendering caches: a change drops the picture, those of the following siblings (which
+    // work on it) and those of the ancestors. Nothing while the cache switch is off.
+    virtual void InvalidateCache(bool withChildren = false);
+    virtual void InvalidateFollowingSiblings();
     // Hands the picture to the colour scopes (null: the object left the frame).
-    virtual void SendToScopes(const CBufferedImage* /*picture*/) {}
+    virtual void SendToScopes(const CBufferedImage* picture);
     virtual void NotifyParentChanged() {}
     // Marks the picture out of date up to the scene (through the parent).
     virtual void InvalidateFromHere();
-    virtual void ReleaseCaches() {}
-    virtual void ReleaseSourceMemory(bool /*flag*/) {}
+    virtual void ReleaseCaches();
+    virtual void ReleaseSourceMemory(bool recursive);
     virtual void ReleaseFrameState() {}
     virtual void PrepareForPlayback(int mode, bool recursive);
     virtual void ReloadChangedResources(int /*flags*/) {}
@@ -587,6 +599,30 @@ public:
     bool GetPathPositionAtTime(const CBaseObject* trajectory, double time, double* x,
                                double* y) const;
 
+    // ---- rendering stages (ObjectRendering.cpp)
+    // -------------------------------------------------- Stage 2: each filter child in turn works
+    // on the picture the one before produced.
+    void PrepareBufferedImage2(PreparedPicture* record);
+    void InvalidateEffectCaches();
+    // This object and every object of its edit group: caches, following siblings, parent.
+    void InvalidateWithLinked();
+    // Drops the caches when the object changes at the time or just became hidden.
+    void UpdateRedrawState(int time);
+    CSubPixelEffect& GetSubpixelFilter() { return m_SubpixelFilter; }
+    const CSubPixelEffect& GetSubpixelFilter() const { return m_SubpixelFilter; }
+
+    // ---- what frame preparation asks of later object kinds (harmless in the base) --------------
+    // Sprites: children composed into the sprite (first) and children drawn directly while the
+    // sprite holds the active object (second, when clear).
+    virtual std::pair<bool, bool> GetSpriteDrawSwitches() const { return {false, false}; }
+    // Duplicates: the id of the object they show (-1 none), their "SourceType", and whether an
+    // object can be their source.
+    virtual int GetSourceObjectId() const { return -1; }
+    virtual int GetDuplicateSourceType() const { return 0; }
+    virtual bool CanBeDuplicateSource(const CBaseObject* /*object*/) const { return true; }
+    // Image objects: the source reader they share with others (null: none).
+    virtual const void* GetSourceReaderKey() const { return nullptr; }
+
     // ---- frame preparation state ---------------------------------------------------------------
     CBufferedImage& GetBufferedImage() { return m_BufferedImage; }
     const PreparedPicture& GetPreparedPicture() const { return m_Prepared; }
@@ -594,21 +630,17 @@ public:
     std::uint32_t GetPictureFlags() const { return m_PictureFlags; }
     void SetPictureFlags(std::uint32_t flags) { m_PictureFlags = flags; }
     // The sub-pixel state's flag word.
-    std::uint32_t GetSubPixelFlags() const { return m_SubPixelFlags; }
-    void SetSubPixelFlags(std::uint32_t flags) { m_SubPixelFlags = flags; }
+    std::uint32_t GetSubPixelFlags() const { return m_SubpixelFilter.Flags; }
+    void SetSubPixelFlags(std::uint32_t flags) { m_SubpixelFilter.Flags = flags; }
     int GetLastPreparedFrame() const { return m_LastPreparedFrame; }
     void SetLastPreparedFrame(int frame) { m_LastPreparedFrame = frame; }
     // Prepared, first stage done, second stage claimed.
     std::array<std::atomic<bool>, 3>& GetBusyFlags() { return m_Busy; }
     std::atomic<bool>& GetDirectDrawFlag() { return m_DirectDraw; }
     std::recursive_mutex& GetObjectLock() { return m_ObjectLock; }
-    // The per-object wait objects of frame preparation (created by the preparing threads).
-    struct WaitObject {
-        std::mutex Mutex;
-        std::condition_variable Signal;
-        bool Set = false;
-    };
-    std::array<std::unique_ptr<WaitObject>, 4>& GetWaitObjects() { return m_WaitObjects; }
+    // The four events of frame preparation, made with the object: the first is signalled when the
+    // first stage ends, the others when the second stage ends.
+    std::array<qc::CAutoResetEvent, 4>& GetPreparationEvents() { return m_PreparationEvents; }
 
 protected:
     // The drawable base builds its colour parameters.
@@ -640,6 +672,7 @@ private:
     std::uint8_t m_ScopeSource = 0;
     std::uint8_t m_Notifications = 1;
     std::uint8_t m_CacheSwitch = 1;
+    std::uint8_t m_FilterChainSwitch = 1;
     struct CopiedBlock {
         std::uint8_t a = 0;
         std::int32_t b = 0, c = 0;
@@ -653,14 +686,14 @@ private:
     std::int32_t m_EffectDuration = -1;
     std::int32_t m_CreationSource = 0;
     CBufferedImage m_BufferedImage;
-    std::uint32_t m_SubPixelFlags = 0;
     PreparedPicture m_Prepared;
     std::int32_t m_LastPreparedFrame = -1;
     std::uint32_t m_PictureFlags = 4;
     std::atomic<bool> m_DirectDraw{false};
     std::array<std::atomic<bool>, 3> m_Busy{};
     std::recursive_mutex m_ObjectLock;
-    std::array<std::unique_ptr<WaitObject>, 4> m_WaitObjects;
+    std::array<qc::CAutoResetEvent, 4> m_PreparationEvents;
+    CSubPixelEffect m_SubpixelFilter;
     std::uint8_t m_ShownAtCursor = 0;
     std::uint8_t m_VisibilityState = 6;
     std::uint64_t m_KindFlags = 0;

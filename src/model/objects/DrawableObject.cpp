@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "gl/canvas/GLCanvas.h"
 #include "model/objects/BaseEffect.h"
 #include "model/objects/ObjectFactory.h"
+#include "model/objects/ObjectRendering.h"
 
 namespace {
 // Relative spans of transition content are stored in hundred-millionths of the mix.
@@ -184,10 +186,17 @@ void CDrawableObject::ApplyFilter(CBufferedImage* clip, POINT clipPosition,
     if (!ImageHoldsPicture(m_OwnImage) || (GetSubPixelFlags() & 4))
         flags |= 4;
     if ((flags & 4) && input.Image) {
-        // The GPU path of the rendering stages takes over in OpenGL mode; the system-memory
-        // image is the fall-back in every case.
-        m_OwnImage.CreateIfNeeded(input.Image->Width(), input.Image->Height(), 32, false);
-        input.Image->CopyTo(m_OwnImage);
+        const std::int32_t w = input.Image->Width(), h = input.Image->Height();
+        bool made = false;
+        if (GetProcessingMode() == 2) {
+            m_OwnImage.Release();
+            made = qc::opengl::CreateGLImage(qc::opengl::GetRunningDevice(), m_OwnImage, w, h,
+                                             true) != 0;
+        }
+        if (!made)
+            m_OwnImage.CreateIfNeeded(w, h, 32, false);
+        m_OwnImage.SetOrigin(0, 0);
+        input.Image->BitBltToEx(m_OwnImage, 0, 0, w, h, 0, 0, qc::objects::ObjectStripeOptions());
         m_OwnImage.SetOpaque(input.Image->IsOpaque());
         double previousX = 0, previousY = 0;
         m_OwnImage.SetOriginDouble(input.X / 4096.0, input.Y / 4096.0, &previousX, &previousY);
@@ -264,4 +273,15 @@ void CDrawableObject::RemoveTemporaryFades() {
     }
     m_Mix.TempFadeIn.Reset();
     m_Mix.TempFadeOut.Reset();
+}
+
+void CDrawableObject::SyncImageWithGpu(CBaseObject* effect) {
+    if (!GetContainer() || GetBufferedImage().TextureId() >= 0 || GetProcessingMode() != 2)
+        return;
+    if (!effect)
+        effect = GetFirstShownEffect();
+    if (effect && effect->HasKindFlag(kObjEffect) && effect->GetProcessingMode() != 2)
+        return;
+    if (qc::opengl::COpenGL* device = qc::opengl::GetRunningDevice())
+        qc::opengl::UploadToGLImage(*device, GetBufferedImage(), false);
 }

@@ -7,6 +7,8 @@
 #include "model/objects/BaseObject.h"
 
 class CDrawableObject : public CBaseObject {
+    enum class Side { In, Out };
+
 public:
     CDrawableObject();
     ~CDrawableObject() override;
@@ -37,11 +39,15 @@ public:
     CBufferedImage& GetOwnImage() { return m_OwnImage; }
     // The first child shown at the cursor, or null.
     CBaseObject* GetFirstShownEffect() const;
+    // In OpenGL processing, puts the own picture into video memory unless the given effect (else
+    // the first shown child) works on the CPU.
+    void SyncImageWithGpu(CBaseObject* effect);
+    // Fits the side's transition to a mix of d frames.
+    void FitMixTransition(bool mixIn, int d) { FitTransition(mixIn ? Side::In : Side::Out, d); }
     // Takes the temporary audio fades of playback off the child list.
     void RemoveTemporaryFades();
 
 private:
-    enum class Side { In, Out };
     void FitTransition(Side side, int mixDuration);
 
     MixSettings m_Mix;

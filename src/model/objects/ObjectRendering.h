@@ -1,0 +1,50 @@
+#pragma once
+// What the rendering stages of objects reach outside the object tree: the colour scopes' queue,
+// and the kernels that compose a layer and inpaint a masked area (replaceable so that tests can
+// watch the calls), plus the striping options the "ThreadsForObjects" setting chooses.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "pixel/core/StripeExecutor.h"
+#include "pixel/image/BufferedImage.h"
+
+namespace qc::objects {
+
+// The colour scopes' queue: which object ids the scopes watch, and the hand-over of a copy of a
+// picture (null when the object left the frame). The queue replaces an entry of the same id that
+// the scopes have not taken yet.
+class IScopesQueue {
+public:
+    virtual ~IScopesQueue() = default;
+    virtual bool Watches(int objectId) = 0;
+    virtual void Put(int objectId, std::unique_ptr<qc::pixel::CBufferedImage> picture) = 0;
+};
+void SetScopesQueue(IScopesQueue* queue);
+
+// The layer compositor's entry as the drawing stage calls it.
+using LayerComposer = std::function<void(
+    double x, double y, std::uint8_t* targetPixels, std::int32_t targetWidth,
+    std::int32_t targetHeight, std::int32_t targetStride, std::int32_t targetOpaque,
+    const std::uint8_t* sourcePixels, std::int32_t sourceWidth, std::int32_t sourceHeight,
+    std::int32_t sourceStride, std::int32_t sourceOpaque, std::int32_t code,
+    std::int32_t maskSubMode, std::int32_t alfaMasking, std::int32_t invertMask,
+    std::int32_t opacity, std::uint32_t features)>;
+// The inpainting kernel: frame and picture by their lowest-address row with positive strides.
+using MaskInpainter = std::function<void(
+    std::uint8_t* target, std::int32_t targetWidth, std::int32_t targetHeight,
+    std::int32_t targetStride, const std::uint8_t* source, std::int32_t sourceWidth,
+    std::int32_t sourceHeight, std::int32_t sourceStride, double x, double y, std::int32_t channel,
+    std::int32_t method, std::uint8_t alphaFlag, float radius)>;
+// Empty functions restore the real kernels.
+void SetLayerComposer(LayerComposer composer);
+void SetMaskInpainter(MaskInpainter inpainter);
+const LayerComposer& GetLayerComposer();
+
+// The striping options while "ThreadsForObjects" is on (every image worker), else null.
+const qc::pixel::StripeOptions* ObjectStripeOptions();
+// Tests: forget that the missing-picture error was logged.
+void ResetMissingPictureReport();
+
+} // namespace qc::objects
