@@ -6,6 +6,7 @@
 
 #include "model/container/ObjectsContainer.h"
 #include "model/objects/ObjectRendering.h"
+#include "model/objects/SharedEffectHelpers.h"
 #include "platform/win/Log.h"
 
 namespace {
@@ -71,7 +72,7 @@ void CObjectsContainer::UpdateTimeStates() {
 bool CObjectsContainer::NeedsCompositing(const std::vector<CBaseObject*>* list, bool recursive) {
     if (!recursive)
         return std::any_of(m_DrawList.begin(), m_DrawList.end(),
-                           [](CBaseObject* o) { return o->GetBlendingSettings().Mode != 100; });
+                           [](CBaseObject* o) { return GetDrawBlendingSettings(o).Mode != 100; });
     for (CBaseObject* o : list ? *list : m_Layers.GetObjects()) {
         if (!o->IsVisible())
             continue;
@@ -80,7 +81,7 @@ bool CObjectsContainer::NeedsCompositing(const std::vector<CBaseObject*>* list, 
                 return true;
             continue;
         }
-        if (o->GetBlendingSettings().Mode != 100)
+        if (GetDrawBlendingSettings(o).Mode != 100)
             return true;
     }
     return false;

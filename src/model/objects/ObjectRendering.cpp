@@ -202,7 +202,7 @@ void CBaseObject::DrawObjectInRect(CBufferedImage* frame, const FixedRect& /*rec
     }
     const bool fracX = (fx & 0xFF0) != 0, fracY = (fy & 0xFF0) != 0;
 
-    const BlendingSettings b = GetBlendingSettings();
+    const BlendingSettings b = GetDrawBlendingSettings(this);
     const int M = b.Mode;
     const int O = std::clamp(b.Opacity, 0, 1000);
     const StripeOptions* options = ObjectStripeOptions();

@@ -4,6 +4,8 @@
 // later libraries (drawable, tracking point, movement effects, audio effects) registered in the
 // factory by RegisterTestObjectClasses. Never part of the program.
 
+#include <atomic>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -18,6 +20,7 @@
 namespace qc::objtest {
 
 constexpr int kTestDrawableClass = 9001;
+constexpr int kTestSolidClass = 9002;
 
 class CTestProject : public IProject {
 public:
@@ -50,6 +53,7 @@ public:
     bool Tracking = false;
     bool UndoSnapshot = false;
     int ProcessingMode = 0;
+    int ContainerMode = 0;
     CBaseObject* Active = nullptr;
     std::vector<const CBaseObject*> MixDetached;
     std::map<const CBaseObject*, bool> BlockSelection;
@@ -95,6 +99,7 @@ public:
     bool IsTrackingMode() const override { return Tracking; }
     bool IsInUndoSnapshot() const override { return UndoSnapshot; }
     int GetProcessingMode() const override { return ProcessingMode; }
+    int GetContainerMode() const override { return ContainerMode; }
     CBaseObject* FindObjectByID(int id) override { return FindObjectInTree(Top.GetObjects(), id); }
     CBaseObject* GetObjectByID(int id) override { return id == -1 ? Active : FindObjectByID(id); }
     CLayerObject* GetLayerOfObject(const CBaseObject* o) override {
@@ -159,6 +164,143 @@ public:
     int InvalidateCalls = 0, ReleaseCacheCalls = 0;
     void InvalidateCache(bool) override { ++InvalidateCalls; }
     void ReleaseCaches() override { ++ReleaseCacheCalls; }
+};
+
+// A drawable that paints its rectangle (at its zoom) in one colour, or in a pattern that varies
+// with the pixel's position, during its first stage; an object with the kind bit of children
+// stands for a group whose children are composed into it, one with the filter bit for a child
+// composed into its parent. It counts its stages and notes the order in which it was prepared.
+class CTestSolidDrawable : public CDrawableObject {
+public:
+    std::uint32_t Colour = 0xFF808080; // A, R, G, B from the high byte down
+    bool Pattern = false;
+    std::function<void(CTestSolidDrawable*)> OnFirstStage; // e.g. a delay
+    std::atomic<int> FirstStages{0};
+    std::atomic<int> PreparedOrder{-1};
+    static std::atomic<int>& PreparedCounter() {
+        static std::atomic<int> counter{0};
+        return counter;
+    }
+
+    explicit CTestSolidDrawable(std::uint64_t kindBits = 0) {
+        SetClassId(kTestSolidClass);
+        AddKindFlags(kindBits);
+    }
+    bool IsKindOf(std::string_view n) const override {
+        return n == "CTestSolidDrawable" || CDrawableObject::IsKindOf(n);
+    }
+    CTestSolidDrawable* Clone(int flags) override {
+        auto* c = new CTestSolidDrawable();
+        c->SetKindFlags(GetKindFlags(), ~0ull);
+        c->Copy(this, flags);
+        c->Colour = Colour;
+        c->Pattern = Pattern;
+        return c;
+    }
+    void PreparePreOwnBufferedImage() override {
+        ++FirstStages;
+        if (OnFirstStage)
+            OnFirstStage(this);
+        const FixedRect r = GetScaledRectFixed(GetZoom());
+        const int w = std::max(1, (r.right - r.left + 4095) / 4096);
+        const int h = std::max(1, (r.bottom - r.top + 4095) / 4096);
+        CBufferedImage& image = GetBufferedImage();
+        if (!ImageHoldsPicture(image) || image.Width() != w || image.Height() != h) {
+            image.Create(w, h, 32, false);
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    std::uint32_t c = Colour;
+                    if (Pattern)
+                        c = (c & 0xFF000000u) | ((c + std::uint32_t(x * 7 + y * 1031)) & 0xFFFFFF);
+                    *reinterpret_cast<std::uint32_t*>(image.Pixels() +
+                                                      std::int64_t(y) * image.Stride() + x * 4) = c;
+                }
+            image.SetOpaque((Colour >> 24) == 0xFF);
+            SetPictureFlags(4);
+        } else {
+            SetPictureFlags(0);
+        }
+        PreparedPicture p;
+        p.X = r.left;
+        p.Y = r.top;
+        p.Width = r.right - r.left;
+        p.Height = r.bottom - r.top;
+        SetPreparedPicture(p);
+    }
+    void PrepareBufferedImage() override {
+        CDrawableObject::PrepareBufferedImage();
+        PreparedOrder = PreparedCounter()++;
+    }
+};
+
+// A duplicate (class 2) of another object: shows a copy of its source's picture in its own
+// rectangle.
+class CTestDuplicate : public CDrawableObject {
+public:
+    int SourceId = -1;
+    int SourceType = 0;
+    std::atomic<bool> SourceWasReady{false};
+    CTestDuplicate() { SetClassId(kClassDuplicate); }
+    bool IsKindOf(std::string_view n) const override {
+        return n == "CDuplicateObject" || CDrawableObject::IsKindOf(n);
+    }
+    CTestDuplicate* Clone(int flags) override {
+        auto* c = new CTestDuplicate();
+        c->Copy(this, flags);
+        c->SourceId = SourceId;
+        c->SourceType = SourceType;
+        return c;
+    }
+    int GetSourceObjectId() const override { return SourceId; }
+    int GetDuplicateSourceType() const override { return SourceType; }
+    void SetSourceObjectId(int id) override { SourceId = id; }
+    void PreparePostOwnBufferedImage() override {
+        IObjectsContainer* container = GetContainer();
+        CBaseObject* source = container ? container->FindObjectByID(SourceId) : nullptr;
+        if (!source)
+            return;
+        SourceWasReady = source->GetBusyFlags()[1].load();
+        CBufferedImage& from = source->GetBufferedImage();
+        CBufferedImage& image = GetBufferedImage();
+        if (!ImageHoldsPicture(from) || !image.Create(from.Width(), from.Height(), 32, false))
+            return;
+        from.CopyTo(image);
+        image.SetOpaque(from.IsOpaque());
+        const FixedRect r = GetScaledRectFixed(GetZoom());
+        PreparedPicture p;
+        p.X = r.left;
+        p.Y = r.top;
+        p.Width = from.Width() * 4096;
+        p.Height = from.Height() * 4096;
+        SetPreparedPicture(p);
+    }
+};
+
+// The pooled fade-out (class 1401): its parent's picture with the alpha faded towards the end of
+// the effect's span.
+class CTestFadeOut : public CBaseEffect {
+public:
+    CTestFadeOut() {
+        SetClassId(1401);
+        AddKindFlags(kObjFilterOnParent);
+    }
+    void ApplyFilter(CBufferedImage*, POINT, const PreparedPicture& input) override {
+        CBaseEffect::ApplyFilter(nullptr, POINT{0, 0}, input);
+        int local = 0;
+        if (!input.Image || !(GetVisibilityState() & 1) || !GetLocalCursorTime(&local) ||
+            GetDuration() <= 0)
+            return;
+        CBufferedImage& image = GetBufferedImage();
+        image.Create(input.Image->Width(), input.Image->Height(), 32, false);
+        input.Image->CopyTo(image);
+        const int left = std::max(0, GetDuration() - local);
+        image.MultiplyAlpha(left * 255 / GetDuration(), 0, 0, image.Width(), image.Height(), false,
+                            nullptr);
+        PreparedPicture prepared = input;
+        prepared.Image = &image;
+        prepared.Flags |= 4;
+        SetPreparedPicture(prepared);
+    }
 };
 
 // A class of the table, built as a plain effect or object with the table's kind bits.
@@ -315,6 +457,8 @@ inline void RegisterTestObjectClasses(CObjectFactory& factory = CObjectFactory::
     factory.Register(kClassVideo, [] { return MakeVideoObject(); });
     factory.Register(kClassPolyline, [] { return new CTestPolyline(); });
     factory.Register(kClassFreeShape, [] { return new CTestFreeShape(); });
+    factory.RegisterAny(kTestSolidClass, [] { return new CTestSolidDrawable(); });
+    factory.RegisterAny(kClassDuplicate, [] { return new CTestDuplicate(); });
 }
 
 // A plain object with an id and a span.
