@@ -1,0 +1,262 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <random>
+#include <stdexcept>
+#include <thread>
+
+#include "model/container/ContainerTestSupport.h"
+#include "pixel/core/PixelEngineContext.h"
+
+using namespace qc::containertest;
+using qc::pixel::CBufferedImage;
+
+namespace {
+
+struct FrameHost : IFrameHost {
+    std::optional<SceneBackground> Background;
+    std::optional<SceneBackground> GetSceneBackground() const override { return Background; }
+};
+
+std::uint32_t& At(CBufferedImage& image, int x, int y) {
+    return *reinterpret_cast<std::uint32_t*>(image.Pixels() + std::int64_t(y) * image.Stride() +
+                                             x * 4);
+}
+
+bool SameBytes(CBufferedImage& a, CBufferedImage& b) {
+    if (a.Width() != b.Width() || a.Height() != b.Height())
+        return false;
+    for (int y = 0; y < a.Height(); ++y)
+        if (std::memcmp(a.Pixels() + std::int64_t(y) * a.Stride(),
+                        b.Pixels() + std::int64_t(y) * b.Stride(), std::size_t(a.Width()) * 4))
+            return false;
+    return true;
+}
+
+class FramePreparation : public ContainerTest {
+protected:
+    FrameHost host;
+    void SetUp() override {
+        ContainerTest::SetUp();
+        SetLayersMode(true);
+        c.SetFrameHost(&host);
+        CTestSolidDrawable::PreparedCounter() = 0;
+    }
+    // A solid drawable on a layer of its own (or on the layer of another object).
+    CTestSolidDrawable* Solid(double left, double top, double right, double bottom,
+                              std::uint32_t colour, int start = 0, int duration = 100,
+                              int mode = 100, int position = -1) {
+        auto* o = new CTestSolidDrawable();
+        o->SetRect(left, top, right, bottom);
+        o->Colour = colour;
+        o->Pattern = true;
+        o->SetStartAndDuration(start, duration);
+        o->SetOwnBlending({mode, 0, 0, 1, 0, 1000});
+        return Add(o, position);
+    }
+    CTestSolidDrawable* Child(CBaseObject* parent, double left, double top, double right,
+                              double bottom, std::uint32_t colour) {
+        auto* o = new CTestSolidDrawable(kObjFilterOnParent);
+        o->SetRect(left, top, right, bottom);
+        o->Colour = colour;
+        o->SetStartAndDuration(0, 100);
+        o->SetOwnBlending({100, 0, 0, 1, 0, 1000});
+        ObjectRef hold = ObjectRef::Attach(o);
+        c.AttachChild(parent, o, -1);
+        return o;
+    }
+    void Frame(CBufferedImage& target, int threads, int time = 10) {
+        c.SetCurrentTime(time, false);
+        ASSERT_TRUE(target.Create(64, 48, 32, true));
+        c.PrepareObjects(&target, 1.0, threads, true, false, false, true, true);
+    }
+};
+
+TEST_F(FramePreparation, SceneBackgroundFromSceneOrProjectSettings) {
+    struct Case {
+        std::optional<SceneBackground> settings;
+        bool transparency;
+        std::uint32_t pixel;
+        bool opaque;
+        bool checkerboard;
+    } cases[] = {
+        {std::nullopt, true, 0xFF000000, true, false},
+        {SceneBackground{false, 0x0000FF, 100, 0x00FF00, 50}, false, 0xFFFF0000, true, false},
+        {SceneBackground{false, 0x0000FF, 50, 0, 100}, false, 0x7FFF0000, false, false},
+        {SceneBackground{false, 0x0000FF, 50, 0, 100}, true, 0, true, true},
+        {SceneBackground{true, 0x0000FF, 100, 0x00FF00, 100}, true, 0xFF00FF00, true, false},
+    };
+    for (const Case& k : cases) {
+        host.Background = k.settings;
+        CBufferedImage image;
+        ASSERT_TRUE(image.Create(32, 32, 32, true));
+        image.SetOpaque(!k.opaque);
+        c.FillSceneBackground(&image, nullptr, k.transparency);
+        EXPECT_EQ(image.IsOpaque(), k.opaque);
+        if (k.checkerboard)
+            EXPECT_NE(At(image, 0, 0), At(image, 8, 0));
+        else
+            EXPECT_EQ(At(image, 5, 7), k.pixel);
+    }
+}
+
+TEST_F(FramePreparation, CompositingIsNeededOnlyForAnotherMode) {
+    Solid(0, 0, 10, 10, 0xFF0000FF);
+    CTestSolidDrawable* second = Solid(5, 5, 20, 20, 0xFF00FF00, 0, 100, 102);
+    CLayerObject* layer = c.GetLayerOfObject(second);
+    ASSERT_TRUE(layer);
+    layer->SetOwnBlending({100, 0, 0, 1, 0, 1000});
+    second->DropLayerCache();
+    EXPECT_FALSE(c.NeedsCompositing(nullptr, true));
+    layer->SetOwnBlending({101, 0, 0, 1, 0, 1000});
+    second->DropLayerCache();
+    EXPECT_TRUE(c.NeedsCompositing(nullptr, true));
+}
+
+TEST_F(FramePreparation, PreparationFlagsOfAListOrOfTheScene) {
+    CTestSolidDrawable* a = Solid(0, 0, 10, 10, 0xFF0000FF);
+    CTestSolidDrawable* b = Solid(0, 0, 10, 10, 0xFF0000FF);
+    std::vector<CBaseObject*> none;
+    c.SetPreparationFlags(&none, true);
+    EXPECT_FALSE(a->GetBusyFlags()[0].load());
+    c.SetPreparationFlags(nullptr, true);
+    EXPECT_TRUE(a->GetBusyFlags()[2].load() && b->GetBusyFlags()[1].load());
+}
+
+// A scene with a group whose children are composed into it, a duplicate, fractional positions and
+// several modes: every thread count draws the same bytes, the group after its children.
+TEST_F(FramePreparation, ThreadCountsDrawTheSameFrame) {
+    c.Initialize(nullptr, true);
+    CTestSolidDrawable* group = Solid(4, 4, 40, 30, 0xFF204060);
+    group->AddKindFlags(kObjHoldsChildren);
+    CTestSolidDrawable* childA = Child(group, 6, 6, 20, 16, 0xFFC08040);
+    CTestSolidDrawable* childB = Child(group, 12, 10.25, 30.5, 26, 0x80FFFFFF);
+    for (CTestSolidDrawable* child : {childA, childB})
+        child->OnFirstStage = [](CTestSolidDrawable*) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        };
+    CTestSolidDrawable* source = Solid(30.5, 2.25, 50, 20, 0xC0A0A0FF, 0, 100, 14);
+    auto* duplicate = new CTestDuplicate();
+    duplicate->SetRect(40, 25, 60, 45);
+    duplicate->SetStartAndDuration(0, 100);
+    duplicate->SetOwnBlending({100, 0, 0, 1, 0, 700});
+    duplicate->SourceId = source->GetObjectId();
+    Add(duplicate);
+    Solid(1.5, 20.125, 30, 47, 0xA0FF0000, 0, 100, 0);
+
+    CBufferedImage reference;
+    Frame(reference, 0);
+    EXPECT_FALSE(reference.IsOpaque());
+    for (int threads : {1, 3, -1}) {
+        for (int repeat = 0; repeat < 5; ++repeat) {
+            for (int i = 0; i < c.GetSize(); ++i)
+                c.GetObjectAt(i)->ReleaseCaches();
+            CBufferedImage frame;
+            Frame(frame, threads);
+            ASSERT_TRUE(SameBytes(frame, reference)) << threads;
+            EXPECT_GT(group->PreparedOrder.load(), childA->PreparedOrder.load());
+            EXPECT_GT(group->PreparedOrder.load(), childB->PreparedOrder.load());
+            EXPECT_TRUE(duplicate->SourceWasReady.load());
+            EXPECT_FALSE(source->GetDirectDrawFlag().load());
+            EXPECT_TRUE(group->GetDirectDrawFlag().load());
+        }
+    }
+    // The group's picture holds its children.
+    EXPECT_EQ(At(reference, 8, 8), 0xFFC08040u);
+}
+
+TEST_F(FramePreparation, AMixOutWithoutTransitionFadesOnlyInItsWindow) {
+    CObjectFactory::Instance().RegisterAny(1401, [] { return new CTestFadeOut(); });
+    CTestSolidDrawable* object = Solid(0, 0, 64, 48, 0xFF00FF00, 0, 50);
+    object->Pattern = false;
+    object->SetMix(std::nullopt, 10);
+    const std::size_t children = object->GetChildren().GetObjects().size();
+    const int flat = c.GetSize();
+    CBufferedImage frame;
+    c.SetFrameHost(nullptr);
+    struct Transparent : IFrameHost {
+        std::optional<SceneBackground> GetSceneBackground() const override {
+            return SceneBackground{false, 0, 0, 0, 0};
+        }
+    } transparent;
+    c.SetFrameHost(&transparent);
+    for (auto [time, alpha] : {std::pair{30, 255u}, {40, 255u}, {45, 127u}, {49, 25u}}) {
+        object->InvalidateCache();
+        Frame(frame, 0, time);
+        EXPECT_NEAR(double(At(frame, 10, 10) >> 24), double(alpha), 1.0) << time;
+        EXPECT_EQ(object->GetChildren().GetObjects().size(), children);
+        EXPECT_EQ(c.GetSize(), flat);
+    }
+    CObjectFactory::Instance().Unregister(1401);
+}
+
+TEST_F(FramePreparation, OutgoingObjectIsDrawnOverTheIncomingOne) {
+    CTestSolidDrawable* outgoing = Solid(0, 0, 64, 48, 0xFFFF0000, 0, 50);
+    CTestSolidDrawable* incoming = Solid(0, 0, 64, 48, 0xFF0000FF, 40, 50);
+    outgoing->Pattern = incoming->Pattern = false;
+    // One layer lists both (the mix chain keeps them apart in time otherwise).
+    c.GetLayerOfObject(outgoing)->GetObjectIds().push_back(incoming->GetObjectId());
+    outgoing->SetMix(std::nullopt, 10);
+    incoming->SetMix(10, std::nullopt);
+    CBufferedImage frame;
+    Frame(frame, 0, 45);
+    const auto& draw = c.GetDrawList();
+    ASSERT_EQ(draw.size(), 2u);
+    EXPECT_EQ(draw[1], outgoing);
+    EXPECT_EQ(At(frame, 5, 5), 0xFFFF0000u);
+}
+
+TEST_F(FramePreparation, ATargetWithATextureGetsNoDirectDraws) {
+    Solid(0, 0, 10, 10, 0xFF0000FF);
+    Solid(5, 5, 10, 10, 0xFF0000FF);
+    CBufferedImage target;
+    ASSERT_TRUE(target.Create(16, 16, 32, true));
+    target.SetTextureInfo(77, 16, 16);
+    c.SetCurrentTime(5, false);
+    c.PrepareObjects(&target, 1.0, 0, false, false, false, true, true);
+    target.ForgetTexture();
+    for (CBaseObject* o : c.GetPrepared1List())
+        EXPECT_FALSE(o->GetDirectDrawFlag().load());
+}
+
+TEST_F(FramePreparation, WaitingForAnObjectNobodyPreparesEndsAfterTenSeconds) {
+    CTestSolidDrawable* object = Solid(0, 0, 10, 10, 0xFF0000FF);
+    object->GetBusyFlags()[0] = false;
+    qc::CManualWaitClock clock;
+    c.SetWaitClock(&clock);
+    auto sink = std::make_shared<CaptureSink>();
+    qc::log::SetSink(sink);
+    bool result = true;
+    std::thread waiter([&] { result = c.WaitForObject(object); });
+    for (std::uint64_t i = 1; i <= 500; ++i) {
+        ASSERT_TRUE(clock.WaitForWaits(i));
+        clock.Advance(20);
+    }
+    waiter.join();
+    qc::log::SetSink(nullptr);
+    c.SetWaitClock(nullptr);
+    EXPECT_FALSE(result);
+    EXPECT_EQ(clock.Now(), 10000u);
+    EXPECT_EQ(sink->lines.size(), 1u);
+}
+
+// A stage that throws still leaves the tree as it was before the frame.
+TEST_F(FramePreparation, GraftsAreUndoneWhenAStageThrows) {
+    CObjectFactory::Instance().RegisterAny(1401, [] { return new CTestFadeOut(); });
+    CTestSolidDrawable* object = Solid(0, 0, 64, 48, 0xFF00FF00, 0, 50);
+    object->SetMix(std::nullopt, 10);
+    CTestSolidDrawable* thrower = Solid(0, 0, 8, 8, 0xFF0000FF, 0, 50);
+    thrower->OnFirstStage = [](CTestSolidDrawable*) { throw std::runtime_error("stage"); };
+    const int flat = c.GetSize();
+    CBufferedImage frame;
+    ASSERT_TRUE(frame.Create(64, 48, 32, true));
+    c.SetCurrentTime(45, false);
+    EXPECT_THROW(c.PrepareObjects(&frame, 1.0, 0, true, false, false, true, true),
+                 std::runtime_error);
+    EXPECT_TRUE(object->GetChildren().GetObjects().empty());
+    EXPECT_EQ(c.GetSize(), flat);
+    CObjectFactory::Instance().Unregister(1401);
+}
+
+} // namespace
