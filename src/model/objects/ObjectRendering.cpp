@@ -311,8 +311,13 @@ void CBaseObject::DrawObjectInRect(CBufferedImage* frame, const FixedRect& /*rec
             if (!drawn)
                 QC_LOG_ERROR("HWBlend %i fail: %i", M, r);
         }
-        if (!drawn)
+        if (!drawn) {
+            const bool inVideoMemory = F.TextureId() >= 0;
             ComposeLayer(F, P, dx, dy, M, b, o255);
+            // The CPU result is the frame now: its texture would be out of date.
+            if (inVideoMemory)
+                F.ReleaseTexture();
+        }
     }
     if (M != 100)
         F.SetOpaque(false);
