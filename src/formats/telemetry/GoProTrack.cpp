@@ -42,6 +42,7 @@ std::optional<std::uint64_t> ParseGpsUtc(const std::string& text) {
 namespace {
 
 struct Reader {
+    Reader(GoProParams& p, bool bad) : params(p), addBad(bad) {}
     GoProParams& params;
     bool addBad;
     int fix = -1;
