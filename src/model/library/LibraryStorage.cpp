@@ -17,6 +17,7 @@
 #include "model/library/ResourceLibrary.h"
 #include "model/library/ResourcePlaceholder.h"
 #include "platform/win/Log.h"
+#include "platform/win/WinTypes.h"
 #include "storage/keyed/StorageReader.h"
 #include "storage/keyed/StorageWriter.h"
 
@@ -36,10 +37,6 @@ std::shared_ptr<IResourceFileChooser>& Chooser() {
     return chooser;
 }
 
-bool IsHex(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
 } // namespace
 
 void SetResourceFileChooser(std::shared_ptr<IResourceFileChooser> chooser) {
@@ -52,17 +49,7 @@ std::shared_ptr<IResourceFileChooser> GetResourceFileChooser() {
 }
 
 bool IsGuidFolderName(const std::string& name) {
-    std::string_view text = name;
-    if (text.size() == 38 && text.front() == '{' && text.back() == '}')
-        text = text.substr(1, 36);
-    if (text.size() != 36)
-        return false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
-        if (dash ? text[i] != '-' : !IsHex(text[i]))
-            return false;
-    }
-    return true;
+    return GuidFromString(name).has_value();
 }
 
 const std::string& GetResourceFilter(int type) {
@@ -291,7 +278,6 @@ std::vector<std::uint64_t> PackFonts(CStorageWriter& writer, const std::vector<U
 bool CResourceLibrary::SaveLibrary(const std::string& projectPath, CStorageWriter& writer,
                                    LibrarySaveOptions& context, IResourceScene* scene,
                                    bool clearModified) {
-    (void)projectPath; // the proxy list of a plain save belongs to the proxy manager
     MarkResourcesToSave(context.onlyUsedResources, scene);
     auto section = writer.CreateProperties(kLibrarySectionFmtid);
     if (section.IsPropertiesFailed())
@@ -347,6 +333,9 @@ bool CResourceLibrary::SaveLibrary(const std::string& projectPath, CStorageWrite
                 section.WriteUInt64Array("UsedFonts", packed.data(), packed.size()));
     }
     section.UpdateResult(section.WriteInt("ObjectsCount", n));
+    if (!context.pack && m_pProxyManager && m_pProject && !projectPath.empty() &&
+        m_pProxyManager->UpdateProjectProxies(projectPath, m_Lists[kResourceVideo]))
+        m_pProxyManager->SaveProxyInfo(GetAppDataFolder() + "Proxies.xml");
     const bool ok = section.GetResult();
     section.CloseProperties();
     if (clearModified && ok)

@@ -152,6 +152,51 @@ TEST_F(LibraryStorageTest, OnlyUsedResourcesOfTheSceneAreSaved) {
     EXPECT_EQ(opened->GetResourceAt(0, 0)->m_strFileName, "used.png");
 }
 
+// Records what the library's save asks of the proxy list.
+class CRecordingProxyManager : public IProxyManager {
+public:
+    bool Changed = true;
+    std::vector<std::pair<std::string, std::size_t>> Updates; // project path, number of videos
+    std::vector<std::string> Saved;
+    bool UpdateProjectProxies(const std::string& projectPath,
+                              const std::vector<ResourceObjectRef>& videos) override {
+        Updates.emplace_back(projectPath, videos.size());
+        return Changed;
+    }
+    bool SaveProxyInfo(const std::string& path) override {
+        Saved.push_back(path);
+        return true;
+    }
+};
+
+TEST_F(LibraryStorageTest, PlainSavesOfAProjectUpdateTheProxyList) {
+    CRecordingProxyManager proxies;
+    library = CResourceLibrary::Create(&proxies, &project, nullptr);
+    Add(2, "clip.mp4", "video");
+    Add(0, "still.png", "image");
+    const std::string listFile = qc::library::GetAppDataFolder() + "Proxies.xml";
+
+    Save(*library);
+    ASSERT_EQ(proxies.Updates.size(), 1u);
+    EXPECT_EQ(proxies.Updates[0], std::pair(project.Path, std::size_t(1)));
+    EXPECT_EQ(proxies.Saved, std::vector<std::string>{listFile});
+
+    proxies.Changed = false; // an unchanged list is not written again
+    Save(*library);
+    EXPECT_EQ(proxies.Updates.size(), 2u);
+    EXPECT_EQ(proxies.Saved.size(), 1u);
+
+    // Packed saves and saves without a project path (scene files) leave the list alone.
+    LibrarySaveOptions packed;
+    packed.pack = true;
+    Save(*library, packed, "packed.vproj");
+    CStorageWriter root =
+        CStorageWriter::CreateFileStorage((TestRoot() / "s.qsf").string(), false, false);
+    LibrarySaveOptions plain;
+    EXPECT_TRUE(library->SaveLibrary("", root, plain, nullptr, true));
+    EXPECT_EQ(proxies.Updates.size(), 2u);
+}
+
 TEST_F(LibraryStorageTest, PackedVideoLeavesItsBytesToASoundOfTheSameContent) {
     const std::string bytes = RandomBytes(300000, 2);
     const std::string file = WriteFile(TestRoot() / "media" / "clip.mp4", bytes);

@@ -113,13 +113,13 @@ ResourceObjectRef CreateResourceObject(int type, const std::shared_ptr<CResource
 
 // ---- life --------------------------------------------------------------------------------------
 
-std::shared_ptr<CResourceLibrary> CResourceLibrary::Create(CProxyManager* proxyManager,
+std::shared_ptr<CResourceLibrary> CResourceLibrary::Create(IProxyManager* proxyManager,
                                                            IResourceProject* project,
                                                            CResourceEventorUI* sink) {
     return std::make_shared<CResourceLibrary>(proxyManager, project, sink);
 }
 
-CResourceLibrary::CResourceLibrary(CProxyManager* proxyManager, IResourceProject* project,
+CResourceLibrary::CResourceLibrary(IProxyManager* proxyManager, IResourceProject* project,
                                    CResourceEventorUI* sink)
     : m_pProxyManager(proxyManager), m_pEventor(sink ? sink : &DefaultEventor()),
       m_pProject(project) {

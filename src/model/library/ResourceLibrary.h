@@ -23,7 +23,6 @@
 #include "model/library/ResourceObject.h"
 #include "model/objects/ModelInterfaces.h"
 
-class CProxyManager;
 class CResourceLibrary;
 class CStorageReader;
 class CStorageWriter;
@@ -46,6 +45,18 @@ public:
     virtual void OnResourceChanged(CResourceLibrary* /*library*/, CResourceObject* /*resource*/) {}
     virtual void OnResourceRemoved(CResourceLibrary* /*library*/, CResourceObject* /*resource*/) {}
     virtual bool IsReady(CResourceLibrary* /*library*/) { return false; }
+};
+
+// The application's list of the proxy files that saved projects link to. The library's save hands
+// it the project's videos; the proxy manager implements it.
+class IProxyManager {
+public:
+    virtual ~IProxyManager() = default;
+    // Recounts which proxies the project's videos in use link to; true when the list changed.
+    virtual bool UpdateProjectProxies(const std::string& projectPath,
+                                      const std::vector<ResourceObjectRef>& videos) = 0;
+    // Writes the list to the file; true when it was written.
+    virtual bool SaveProxyInfo(const std::string& path) = 0;
 };
 
 // Makes a resource of one kind bound to a library.
@@ -76,11 +87,11 @@ public:
     // The index of the "Unknown" list.
     static constexpr int kUnknownList = 8;
 
-    static std::shared_ptr<CResourceLibrary> Create(CProxyManager* proxyManager,
+    static std::shared_ptr<CResourceLibrary> Create(IProxyManager* proxyManager,
                                                     qc::library::IResourceProject* project,
                                                     CResourceEventorUI* sink);
     // Prefer Create: a library that is not shared-owned cannot make resources.
-    CResourceLibrary(CProxyManager* proxyManager, qc::library::IResourceProject* project,
+    CResourceLibrary(IProxyManager* proxyManager, qc::library::IResourceProject* project,
                      CResourceEventorUI* sink);
     ~CResourceLibrary() override;
     CResourceLibrary(const CResourceLibrary&) = delete;
@@ -98,7 +109,7 @@ public:
     static std::string GetCategoryEnglishName(int type);
 
     qc::library::IResourceProject* GetProject() const { return m_pProject; }
-    CProxyManager* GetProxyManager() const { return m_pProxyManager; }
+    IProxyManager* GetProxyManager() const { return m_pProxyManager; }
     void SetEventor(CResourceEventorUI* sink);
     CResourceEventorUI* GetEventor() const { return m_pEventor; }
     int GetPackedFlag() const { return m_nPacked; }
@@ -220,7 +231,7 @@ private:
               const std::function<bool(const CResourceObject&)>& confirm);
     ResourceObjectRef MakeResource(int type);
 
-    CProxyManager* m_pProxyManager = nullptr;
+    IProxyManager* m_pProxyManager = nullptr;
     CResourceEventorUI* m_pEventor = nullptr;
     qc::library::IResourceProject* m_pProject = nullptr;
     int m_nModified = 0;
