@@ -1,5 +1,6 @@
 #include "platform/media/classes/Create.h"
 
+#include "platform/media/animation/AnimationSource.h"
 #include "platform/media/core/ClassRegistry.h"
 #include "platform/media/core/Formats.h"
 #include "platform/media/core/Frames.h"
@@ -31,6 +32,7 @@ const BuiltIn kBuiltIns[] = {
     {CLSID_FrameConverter, [] { return CreateFrameConverter(); }},
     {CLSID_Sequence, [] { return CreateSequence(); }},
     {CLSID_SilenceSource, [] { return CreateSilenceSource(); }},
+    {CLSID_AnimationSource, [] { return CreateAnimationSource(); }},
     {CLSID_JobList, [] { return CreateJobList(); }},
     {CLSID_AsyncWriter, [] { return CreateAsyncWriter(); }},
 };

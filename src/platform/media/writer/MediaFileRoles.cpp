@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/media/core/ClassRegistry.h"
 #include "platform/media/core/Formats.h"
 #include "platform/media/core/PropertyBag.h"
 #include "platform/media/reader/Reader.h"
@@ -12,6 +13,8 @@ namespace {
 
 constexpr std::int32_t kOperationRead = 1;
 constexpr std::int32_t kOperationWrite = 2;
+// Reads of still pictures composed into a video go to the animation source.
+constexpr std::int32_t kOperationModeAnimation = 12;
 constexpr const char* kVideoEntries = "VideoStreamInfo";
 constexpr const char* kAudioEntries = "AudioStreamInfo";
 
@@ -22,7 +25,8 @@ class CMediaFileRoles final : public IMediaFile,
 public:
     CMediaFileRoles()
         : m_readerObject(CreateMediaFile()), m_reader(media::Query<IMediaFile>(m_readerObject)),
-          m_writer(CreateMediaWriter()), m_options(media::Query<IEncoderOptions>(m_writer)) {}
+          m_fileReaderObject(m_readerObject), m_fileReader(m_reader), m_writer(CreateMediaWriter()),
+          m_options(media::Query<IEncoderOptions>(m_writer)) {}
 
     void* Query(const GUID& iid) override {
         MEDIA_ANSWER(IMediaFile);
@@ -61,7 +65,9 @@ public:
                 m_role = Role::Write;
             return r;
         }
-        Result r = m_reader->Command(code, input, output);
+        Result r = UseReaderFor(*request);
+        if (SUCCEEDED(r))
+            r = m_reader->Command(code, input, output);
         if (SUCCEEDED(r))
             m_role = Role::Read;
         return r;
@@ -166,13 +172,14 @@ public:
     Result GetDataDecoder(std::int32_t index, Ref<Object>& decoder) override {
         return m_reader->GetDataDecoder(index, decoder);
     }
+    // Events are the file reader's whichever reader is open.
     Result Advise(const GUID& iid, IEventSink* sink, std::uint32_t* cookie) override {
-        return m_reader->Advise(iid, sink, cookie);
+        return m_fileReader->Advise(iid, sink, cookie);
     }
-    Result Unadvise(std::uint32_t cookie) override { return m_reader->Unadvise(cookie); }
+    Result Unadvise(std::uint32_t cookie) override { return m_fileReader->Unadvise(cookie); }
     Result Raise(std::int32_t dispatchId, std::span<Value> args,
                  std::span<const bool> byRef) override {
-        return m_reader->Raise(dispatchId, args, byRef);
+        return m_fileReader->Raise(dispatchId, args, byRef);
     }
 
     // ---- Writer operations ----
@@ -252,6 +259,23 @@ public:
 private:
     enum class Role { None, Read, Write };
 
+    // The file reader, or the animation source for "OperationMode" 12.
+    Result UseReaderFor(const IPropertyBag& request) {
+        const bool animation = request.GetInt("OperationMode", 0, 1) == kOperationModeAnimation;
+        Ref<Object> reader = m_fileReaderObject;
+        if (animation) {
+            Result r = CreateClass(CLSID_AnimationSource, reader);
+            if (FAILED(r))
+                return r;
+        }
+        auto file = media::Query<IMediaFile>(reader);
+        if (!file)
+            return E_NOINTERFACE;
+        m_readerObject = reader;
+        m_reader = file;
+        return S_OK;
+    }
+
     std::int32_t ProfileCount(const char* key) const {
         return m_profile ? m_profile->GetCount(key) : 0;
     }
@@ -275,6 +299,8 @@ private:
 
     Ref<Object> m_readerObject;
     Ref<IMediaFile> m_reader;
+    Ref<Object> m_fileReaderObject;
+    Ref<IMediaFile> m_fileReader;
     Ref<IMediaWriter> m_writer;
     Ref<IEncoderOptions> m_options;
     Role m_role = Role::None;
