@@ -254,6 +254,11 @@ protected:
     bool OpenProjectStream(CStorageReader& storage);
     bool SaveToCloud(CPropertiesWriter_T<secuence_write_t>& section,
                      const qc::library::ResourceSaveOptions& options);
+    // Uploads one medium (the stream when inStream, else the file; named by the file's name) or
+    // copies the stored cell it names, and records its "CloudID" in the section.
+    bool SaveMediumToCloud(CPropertiesWriter_T<secuence_write_t>& section,
+                           const qc::library::ResourceSaveOptions& options, bool inStream,
+                           const std::string& file, IStream* stream, std::int64_t& cloudId);
     std::int64_t GetCloudCategoryFolder(const qc::library::ResourceSaveOptions& options) const;
     void LogSaveReport() const;
 

@@ -446,6 +446,14 @@ std::int64_t CResourceObject::GetCloudCategoryFolder(const ResourceSaveOptions& 
 }
 
 bool CResourceObject::SaveToCloud(CPropertiesWriter& section, const ResourceSaveOptions& options) {
+    return SaveMediumToCloud(section, options, m_bObjectInStream != 0, m_strCachedFile,
+                             m_MediaStream.get(), m_nCloudID);
+}
+
+bool CResourceObject::SaveMediumToCloud(CPropertiesWriter& section,
+                                        const ResourceSaveOptions& options, bool inStream,
+                                        const std::string& file, IStream* stream,
+                                        std::int64_t& cloudId) {
     const auto sectionOk = [&] { return !section.IsPropertiesFailed() && section.GetResult(); };
     IResourceCloudClient* cloud = options.cloudClient;
     if (!cloud)
@@ -453,30 +461,30 @@ bool CResourceObject::SaveToCloud(CPropertiesWriter& section, const ResourceSave
     std::int64_t folder = GetCloudCategoryFolder(options);
     if (!folder)
         folder = cloud->GetBaseFolder();
-    const std::string name = GetFileNameWithExtension(m_strCachedFile).value_or(std::string());
+    const std::string name = GetFileNameWithExtension(file).value_or(std::string());
     const std::string freeName = name.empty() ? std::string() : cloud->MakeFreeName(folder, name);
     bool done = false;
-    if (m_nCloudID != 0 && cloud->HasCellNode(m_nCloudID)) {
-        done = !freeName.empty() && cloud->CopyPhisCloudFile(m_nCloudID, folder, freeName);
+    if (cloudId != 0 && cloud->HasCellNode(cloudId)) {
+        done = !freeName.empty() && cloud->CopyPhisCloudFile(cloudId, folder, freeName);
         if (done && !section.IsPropertiesFailed())
-            section.UpdateResult(section.WriteInt64("CloudID", m_nCloudID));
+            section.UpdateResult(section.WriteInt64("CloudID", cloudId));
     } else if (!freeName.empty()) {
         const TransferProgress progress = MakeTransferProgress(
             ProgressTextWithName(GetNameWithID(), "Net.UploadingProgress", "Uploading %.0f%%"),
             options.progress);
         std::optional<std::int64_t> id;
-        if (m_bObjectInStream) {
-            if (!m_MediaStream)
+        if (inStream) {
+            if (!stream)
                 return sectionOk();
-            id = cloud->UploadCloudStream(m_MediaStream.get(), folder, freeName, progress);
+            id = cloud->UploadCloudStream(stream, folder, freeName, progress);
         } else {
-            id = cloud->UploadCloudFile(m_strCachedFile, folder, freeName, progress);
+            id = cloud->UploadCloudFile(file, folder, freeName, progress);
         }
         if (id) {
-            m_nCloudID = *id;
+            cloudId = *id;
             done = true;
             if (!section.IsPropertiesFailed())
-                section.UpdateResult(section.WriteInt64("CloudID", m_nCloudID));
+                section.UpdateResult(section.WriteInt64("CloudID", cloudId));
         }
     }
     return done && sectionOk();

@@ -34,7 +34,7 @@ public:
     bool LoadFromFile(const std::string& path) override { return LoadFromFile(path, true); }
     bool LoadFromFile(const std::string& path, bool readThumbnail);
     bool LoadFromStream(IStream* stream, const std::string& name) override;
-    bool AssignStream(bool close, bool readThumbnail);
+    virtual bool AssignStream(bool close, bool readThumbnail);
 
     double GetSrcFramerate() const { return m_dSrcFramerate; }
     const std::string& GetSrcVideoCodec() const { return m_strSrcVideoCodec; }
@@ -64,15 +64,17 @@ public:
     int m_nImageAspectCX = 0;
     int m_nImageAspectCY = 0;
 
+protected:
+    int m_bHasTransparent = 0;
+    double m_dSrcFramerate = 30.0;
+
 private:
     bool ReadThumbnail();
 
     std::string m_strProxyFile;
     std::string m_strProxyMD5;
     std::vector<CTimelineThumbnail> m_TimelineThumbnails;
-    int m_bHasTransparent = 0;
     int m_bUseDisplayMatrix = 1;
-    double m_dSrcFramerate = 30.0;
     std::string m_strSrcVideoCodec;
     std::int64_t m_nSrcVideoBitrate = 0;
 };
