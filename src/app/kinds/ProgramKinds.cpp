@@ -3,6 +3,7 @@
 #include "formats/telemetry/ResourceTelemetry.h"
 #include "model/library/MediaResource.h"
 #include "model/library/ImageThumbnails.h"
+#include "model/library/ResourceAnimation.h"
 #include "model/library/ResourceImage.h"
 #include "model/library/ResourceMoveMap.h"
 #include "model/objects/ObjectFactory.h"
@@ -14,6 +15,7 @@ namespace qc::app {
 void RegisterProgramKinds() {
     RegisterModelObjectClasses();
     library::RegisterMediaResourceKinds();
+    library::RegisterAnimationResourceKind();
     RegisterImageResourceKind();
     RegisterImageResourceThumbnails();
     RegisterMoveMapResourceKind();

@@ -13,7 +13,7 @@ namespace {
 // every resource kind the program has can be made.
 TEST(ProgramKinds, ProjectsGetRealPartsAndEveryKindIsMade) {
     RegisterProgramKinds();
-    for (int type : {0, 1, 2, 4, 7})
+    for (int type : {0, 1, 2, 3, 4, 7})
         EXPECT_TRUE(IsResourceKindRegistered(type)) << type;
     EXPECT_TRUE(CObjectFactory::Instance().IsRegistered(100));
 

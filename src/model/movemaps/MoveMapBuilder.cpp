@@ -132,6 +132,15 @@ void BuildMoveMap(qc::project::CProjectSettings& project, CResourceMoveMap* map)
 }
 
 void RebuildMoveMaps(CResourceLibrary& library) {
+    // The movement-map projects opened here rebuild no maps of their own: a map naming its own
+    // project (or a cycle of them) would open projects without end.
+    static thread_local bool rebuilding = false;
+    if (rebuilding)
+        return;
+    rebuilding = true;
+    struct Reset {
+        ~Reset() { rebuilding = false; }
+    } reset;
     const std::uint64_t count = library.GetResourceCount(kResourceMoveMap);
     for (std::uint64_t i = 0; i < count; ++i) {
         auto map = AsResourceKind<CResourceMoveMap>(library.GetResourceAt(i, kResourceMoveMap));

@@ -36,7 +36,7 @@ void BuildMoveMap(qc::project::CProjectSettings& project, CResourceMoveMap* map)
 
 // Opens the movement-map project of every movement map of the library (an auxiliary project that
 // is not editable) and builds the map from it; a map whose project file is missing or does not
-// open stays without points.
+// open stays without points. The projects it opens rebuild no maps themselves.
 void RebuildMoveMaps(CResourceLibrary& library);
 
 } // namespace qc::movemaps

@@ -13,10 +13,10 @@
 namespace {
 
 using namespace qc::project;
-using qc::objtest::CTestFreeShape;
-using qc::objtest::CTestMoveEffectEx;
 using qc::movemaps::BuildMoveMap;
 using qc::movemaps::ITrajectoryPoints;
+using qc::objtest::CTestFreeShape;
+using qc::objtest::CTestMoveEffectEx;
 using MapRef = MyMem::TRefPtr<CResourceMoveMap>;
 
 // A movement effect whose trajectory has one record per frame: key points where a position is

@@ -6,6 +6,7 @@
 #include "base/appparams/AppParameters.h"
 #include "model/container/ObjectsContainer.h"
 #include "model/library/LibraryStorage.h"
+#include "model/movemaps/MoveMapBuilder.h"
 #include "model/project/ProjectSettings.h"
 #include "model/project/SceneSettings.h"
 
@@ -112,7 +113,11 @@ bool CProjectResourceLibrary::Read(CStorageReader& storage, ProjectLoadContext& 
 }
 
 bool CProjectResourceLibrary::OpenLibrary(CStorageReader& storage, ProjectLoadContext& context) {
-    return Read(storage, context, false);
+    if (!Read(storage, context, false))
+        return false;
+    // The points of movement maps are measured again from their projects.
+    movemaps::RebuildMoveMaps(*m_Library);
+    return true;
 }
 
 bool CProjectResourceLibrary::MergeLibrary(CStorageReader& storage, ProjectLoadContext& context) {
