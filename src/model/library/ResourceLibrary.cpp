@@ -1,5 +1,6 @@
 #include "model/library/ResourceLibrary.h"
 
+#include <atomic>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -109,6 +110,17 @@ ResourceObjectRef CreateResourceObject(int type, const std::shared_ptr<CResource
         factory = it->second;
     }
     return factory(library);
+}
+
+namespace {
+std::atomic<IProxyManager*> g_proxyManager{nullptr};
+} // namespace
+
+void SetApplicationProxyManager(IProxyManager* manager) {
+    g_proxyManager = manager;
+}
+IProxyManager* GetApplicationProxyManager() {
+    return g_proxyManager;
 }
 
 // ---- life --------------------------------------------------------------------------------------

@@ -59,6 +59,11 @@ public:
     virtual bool SaveProxyInfo(const std::string& path) = 0;
 };
 
+// The application's proxy manager (held by the application settings), which the libraries of
+// projects are made with; null until one is set.
+void SetApplicationProxyManager(IProxyManager* manager);
+IProxyManager* GetApplicationProxyManager();
+
 // Makes a resource of one kind bound to a library.
 using ResourceFactory =
     std::function<ResourceObjectRef(const std::shared_ptr<CResourceLibrary>& library)>;

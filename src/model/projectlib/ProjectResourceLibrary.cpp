@@ -73,7 +73,8 @@ private:
 };
 
 CProjectResourceLibrary::CProjectResourceLibrary(CProjectSettings* project)
-    : m_Project(project), m_Library(CResourceLibrary::Create(nullptr, this, nullptr)) {}
+    : m_Project(project),
+      m_Library(CResourceLibrary::Create(GetApplicationProxyManager(), this, nullptr)) {}
 
 CProjectResourceLibrary::~CProjectResourceLibrary() {
     // Resources still held elsewhere must not reach back into a project that is going away.

@@ -94,5 +94,29 @@ TEST_F(ProjectResourceLibraryTest, SceneFileCarriesOnlyItsOwnResources) {
                                        IResource::kImage));
 }
 
+// Saving a project hands the application's proxy manager the project's path.
+TEST_F(ProjectResourceLibraryTest, SavesReportToTheApplicationProxyManager) {
+    struct Recorder : IProxyManager {
+        std::vector<std::string> projects;
+        bool UpdateProjectProxies(const std::string& path,
+                                  const std::vector<ResourceObjectRef>&) override {
+            projects.push_back(path);
+            return false;
+        }
+        bool SaveProxyInfo(const std::string&) override { return true; }
+    } recorder;
+    SetApplicationProxyManager(&recorder);
+    {
+        ProjectRef project = CProject::CreateNew(nullptr, false);
+        project->AddNewScene();
+        ProjectSaveContext context;
+        context.withProjectData = true;
+        EXPECT_TRUE(project->SaveProject(Path("proxied.vproj"), context));
+    }
+    SetApplicationProxyManager(nullptr);
+    ASSERT_FALSE(recorder.projects.empty());
+    EXPECT_EQ(recorder.projects.back(), Path("proxied.vproj"));
+}
+
 } // namespace
 } // namespace qc::project

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "base/resources/ResourceStore.h"
+#include "formats/proxy/ProxyManager.h"
 #include "model/objects/ObjectTimeSignals.h"
 #include "model/params/EffectHelpers.h"
 #include "pixel/core/StripeExecutor.h"
@@ -42,8 +43,10 @@ std::string LoadResource(const char* type, const std::string& name) {
 } // namespace
 
 CAppSettings::CAppSettings(opengl::AdapterList* adapters, AppParams& params)
-    : m_params(params), m_openGL(adapters), m_openGLAccess(m_openGL) {
+    : m_params(params), m_openGL(adapters), m_openGLAccess(m_openGL),
+      m_proxyManager(std::make_unique<formats::CProxyManager>()) {
     SetAppOpenGLAccess(&m_openGLAccess);
+    SetApplicationProxyManager(m_proxyManager.get());
 }
 
 CAppSettings::~CAppSettings() {
@@ -106,6 +109,11 @@ void CAppSettings::Done() {
         m_projectsManager.reset();
     }
     m_renderingThreads.Shutdown();
+    if (m_proxyManager) {
+        if (GetApplicationProxyManager() == m_proxyManager.get())
+            SetApplicationProxyManager(nullptr);
+        m_proxyManager.reset(); // deletes the proxy files no project uses any more
+    }
     pixel::CStripeExecutor::DestroyInstance();
     m_openGL.Shutdown();
     for (auto& picture : m_MarkerImages)

@@ -25,6 +25,9 @@
 #include "settings/opengl/AppOpenGLAccess.h"
 
 class CBaseObject;
+namespace qc::formats {
+class CProxyManager;
+}
 
 namespace qc::settings {
 
@@ -123,6 +126,8 @@ private:
     CRenderingThreads m_renderingThreads;
     CDeferredReleaseList m_deferredRelease;
     std::unique_ptr<CProjectsManager> m_projectsManager;
+    // The proxy files saved projects link to; the unused ones are deleted when it goes.
+    std::unique_ptr<formats::CProxyManager> m_proxyManager;
     std::unique_ptr<CAuxiliaryProject> m_auxiliaryProject;
     std::unique_ptr<base::IModalWindow> m_mainWindow;
     bool m_mainWindowCreated = false;
