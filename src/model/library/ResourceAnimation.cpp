@@ -218,28 +218,10 @@ bool CResourceAnimation::AssignStream(bool close, bool /*readThumbnail*/) {
         m_FileDesc = {};
         return false;
     }
-    CFileDesc& file = *m_FileDesc;
-    QC_LOG_INFO("videoTracksCount=%i", file.m_nVideoStreams);
-    const auto& videos = file.m_MediaInfo.VideoStreams;
-    const int current = file.m_nCurrentVideoStream;
-    if (file.m_nVideoStreams <= 0 || current < 0 || std::size_t(current) >= videos.size()) {
-        m_FileDesc = {};
+    const TVideoStreamInfo* record = CurrentVideoRecord();
+    if (!record)
         return false;
-    }
-    const TVideoStreamInfo& record = videos[std::size_t(current)];
-    QC_LOG_INFO("videoDuration(%i)=%f", current, record.Duration);
-    m_bHasTransparent = file.m_bHasTransparent ? 1 : 0;
-    m_dSrcDuration = record.Duration;
-    m_dSrcFramerate = record.FrameRate;
-    m_nImageSizeCX = record.Width;
-    m_nImageSizeCY = record.Height;
-    const bool aspect = record.AspectX != 0 && record.AspectY != 0;
-    m_nImageAspectCX = aspect ? record.AspectX : record.Width;
-    m_nImageAspectCY = aspect ? record.AspectY : record.Height;
-    QC_LOG_INFO("Image HasTransparent=%i, Aspect=%ix%i, Size=%ix%i, SrcFramerate=%f, "
-                "SrcDuration=%f",
-                m_bHasTransparent, m_nImageAspectCX, m_nImageAspectCY, m_nImageSizeCX,
-                m_nImageSizeCY, m_dSrcFramerate, m_dSrcDuration);
+    TakeVideoRecord(*record);
     if (close)
         m_FileDesc = {};
     return true;

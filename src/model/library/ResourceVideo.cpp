@@ -87,15 +87,10 @@ bool CResourceVideo::AssignStream(bool close, bool readThumbnail) {
     if (!m_FileDesc)
         return false;
     CFileDesc& file = *m_FileDesc;
-    QC_LOG_INFO("videoTracksCount=%i", file.m_nVideoStreams);
-    const auto& videos = file.m_MediaInfo.VideoStreams;
-    const int current = file.m_nCurrentVideoStream;
-    if (file.m_nVideoStreams <= 0 || current < 0 || std::size_t(current) >= videos.size()) {
-        m_FileDesc = {};
+    const TVideoStreamInfo* current = CurrentVideoRecord();
+    if (!current)
         return false;
-    }
-    const TVideoStreamInfo& record = videos[std::size_t(current)];
-    QC_LOG_INFO("videoDuration(%i)=%f", current, record.Duration);
+    const TVideoStreamInfo& record = *current;
     if (record.Duration == 0) {
         m_FileDesc = {};
         return false;
@@ -108,20 +103,9 @@ bool CResourceVideo::AssignStream(bool close, bool readThumbnail) {
     }
     CompleteMediaInfo(m_MediaInfoHolder.Info, m_nMediaInfoExist, file);
 
-    m_bHasTransparent = file.m_bHasTransparent ? 1 : 0;
-    m_nImageSizeCX = record.Width;
-    m_nImageSizeCY = record.Height;
-    const bool aspect = record.AspectX != 0 && record.AspectY != 0;
-    m_nImageAspectCX = aspect ? record.AspectX : record.Width;
-    m_nImageAspectCY = aspect ? record.AspectY : record.Height;
     m_strSrcVideoCodec = record.CodecName;
     m_nSrcVideoBitrate = record.Bitrate;
-    m_dSrcDuration = record.Duration;
-    m_dSrcFramerate = record.FrameRate;
-    QC_LOG_INFO("Image HasTransparent=%i, Aspect=%ix%i, Size=%ix%i, SrcFramerate=%f, "
-                "SrcDuration=%f",
-                m_bHasTransparent, m_nImageAspectCX, m_nImageAspectCY, m_nImageSizeCX,
-                m_nImageSizeCY, m_dSrcFramerate, m_dSrcDuration);
+    TakeVideoRecord(record);
 
     if (readThumbnail && m_nThumbnailImageID == -1)
         ReadThumbnail();
@@ -130,6 +114,35 @@ bool CResourceVideo::AssignStream(bool close, bool readThumbnail) {
     if (close)
         m_FileDesc = {};
     return true;
+}
+
+const TVideoStreamInfo* CResourceVideo::CurrentVideoRecord() {
+    CFileDesc& file = *m_FileDesc;
+    QC_LOG_INFO("videoTracksCount=%i", file.m_nVideoStreams);
+    const auto& videos = file.m_MediaInfo.VideoStreams;
+    const int current = file.m_nCurrentVideoStream;
+    if (file.m_nVideoStreams <= 0 || current < 0 || std::size_t(current) >= videos.size()) {
+        m_FileDesc = {};
+        return nullptr;
+    }
+    const TVideoStreamInfo& record = videos[std::size_t(current)];
+    QC_LOG_INFO("videoDuration(%i)=%f", current, record.Duration);
+    return &record;
+}
+
+void CResourceVideo::TakeVideoRecord(const TVideoStreamInfo& record) {
+    m_bHasTransparent = m_FileDesc->m_bHasTransparent ? 1 : 0;
+    m_nImageSizeCX = record.Width;
+    m_nImageSizeCY = record.Height;
+    const bool aspect = record.AspectX != 0 && record.AspectY != 0;
+    m_nImageAspectCX = aspect ? record.AspectX : record.Width;
+    m_nImageAspectCY = aspect ? record.AspectY : record.Height;
+    m_dSrcDuration = record.Duration;
+    m_dSrcFramerate = record.FrameRate;
+    QC_LOG_INFO("Image HasTransparent=%i, Aspect=%ix%i, Size=%ix%i, SrcFramerate=%f, "
+                "SrcDuration=%f",
+                m_bHasTransparent, m_nImageAspectCX, m_nImageAspectCY, m_nImageSizeCX,
+                m_nImageSizeCY, m_dSrcFramerate, m_dSrcDuration);
 }
 
 bool CResourceVideo::ReadThumbnail() {

@@ -65,6 +65,12 @@ public:
     int m_nImageAspectCY = 0;
 
 protected:
+    // The open wrapper's current video stream record (the track count and its duration are
+    // logged); null, with the wrapper dropped, when there is none.
+    const TVideoStreamInfo* CurrentVideoRecord();
+    // Transparency, size, aspect, duration and frame rate from the record, logged.
+    void TakeVideoRecord(const TVideoStreamInfo& record);
+
     int m_bHasTransparent = 0;
     double m_dSrcFramerate = 30.0;
 

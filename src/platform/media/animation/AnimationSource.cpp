@@ -11,6 +11,7 @@
 #include "platform/imagekit/ImageKit.h"
 #include "platform/media/core/Formats.h"
 #include "platform/media/core/Frames.h"
+#include "platform/media/core/GeneratedFile.h"
 #include "platform/media/core/MediaFile.h"
 #include "platform/media/core/MediaSource.h"
 #include "platform/media/core/PropertyBag.h"
@@ -135,21 +136,8 @@ void DrawOver(IVideoFrame& canvas, IVideoFrame& picture, std::int32_t left, std:
     }
 }
 
-class CAnimationSource final : public IMediaFile, public IMediaSource {
+class CAnimationSource final : public CGeneratedFile {
 public:
-    void* Query(const GUID& iid) override {
-        MEDIA_ANSWER(IMediaFile);
-        MEDIA_ANSWER(IMediaSource);
-        return Object::Query(iid);
-    }
-
-    // ---- Events: the source raises none ----
-    Result Advise(const GUID&, IEventSink* sink, std::uint32_t* cookie) override {
-        return sink && cookie ? E_NOTIMPL : E_POINTER;
-    }
-    Result Unadvise(std::uint32_t) override { return E_INVALIDARG; }
-    Result Raise(std::int32_t, std::span<Value>, std::span<const bool>) override { return S_OK; }
-
     // ---- Open ----
     Result Command(std::int32_t code, Object* input, Ref<Object>* output) override {
         if (output)
@@ -173,42 +161,19 @@ public:
     Result GetFileType(std::int32_t* type) override {
         return SetOut(type, m_open ? kAnimationFileType : 0);
     }
-    Result GetTags(Ref<Object>& tags) override {
-        tags = Ref<Object>(CreatePropertyBag().Get());
-        return S_OK;
-    }
     Result GetVideoStreamCount(std::int32_t* count) override {
         return SetOut(count, m_open ? 1 : 0);
     }
     Result GetAudioStreamCount(std::int32_t* count) override { return SetOut(count, 0); }
-    Result GetDataStreamCount(std::int32_t* count) override { return SetOut(count, 0); }
     Result SelectVideoStream(std::int32_t index) override {
         return index == 0 && m_open ? S_OK : E_INVALIDARG;
     }
     Result SelectAudioStream(std::int32_t) override { return E_INVALIDARG; }
-    Result GetVideoDecoder(std::int32_t, std::int32_t, Ref<Object>& decoder) override {
-        decoder.Reset();
-        return E_NOTIMPL;
-    }
-    Result GetDataFormat(std::int32_t, Ref<Object>& format) override {
-        format.Reset();
-        return E_INVALIDARG;
-    }
-    Result GetDataDecoder(std::int32_t, Ref<Object>& decoder) override {
-        decoder.Reset();
-        return E_INVALIDARG;
-    }
     Result ReleaseResources(std::int32_t, std::uint32_t) override {
         m_canvas.Reset();
         m_canvasEntry = -1;
         ff::FreeScaler(&m_scaler);
         return S_OK;
-    }
-    Result GetCapability(std::int32_t, std::int32_t capability, std::int16_t* flag) override {
-        if (!flag)
-            return E_POINTER;
-        *flag = capability == kCapabilitySeek ? -1 : 0;
-        return capability == kCapabilitySeek ? S_OK : E_INVALIDARG;
     }
     Result GetVideoDuration(std::int32_t, double* ms) override {
         if (!ms)
@@ -311,19 +276,6 @@ public:
     Result ReadAudio(double, Ref<Object>& sample) override {
         sample.Reset();
         return E_FAIL;
-    }
-
-    // ---- Named values ----
-    Result PutProperty(std::string_view key, const Value& value) override {
-        return m_props.Put(key, value);
-    }
-    Result GetProperty(std::string_view key, Value& value) override {
-        return m_props.Get(key, value);
-    }
-    Result Execute(std::int32_t, Object*, Ref<Object>* output) override {
-        if (output)
-            output->Reset();
-        return E_NOTIMPL;
     }
 
     ~CAnimationSource() override { ff::FreeScaler(&m_scaler); }
@@ -478,7 +430,6 @@ private:
     Ref<IVideoFrame> m_canvas;
     std::ptrdiff_t m_canvasEntry = -1;
     SwsContext* m_scaler = nullptr;
-    NamedValues m_props;
 };
 
 } // namespace

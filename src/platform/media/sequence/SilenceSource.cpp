@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/media/core/Frames.h"
+#include "platform/media/core/GeneratedFile.h"
 #include "platform/media/core/MediaFile.h"
 #include "platform/media/reader/FfmpegUtil.h"
 #include "platform/media/sequence/SequenceObjects.h"
@@ -23,21 +24,12 @@ namespace {
 constexpr std::int32_t kOperationRead = 1;
 constexpr std::int32_t kOperationModeSource = 3;
 
-class CSilenceSource final : public IMediaFile, public IMediaSource, public IDurationControl {
+class CSilenceSource final : public CGeneratedFile, public IDurationControl {
 public:
     void* Query(const GUID& iid) override {
-        MEDIA_ANSWER(IMediaFile);
-        MEDIA_ANSWER(IMediaSource);
         MEDIA_ANSWER(IDurationControl);
-        return Object::Query(iid);
+        return CGeneratedFile::Query(iid);
     }
-
-    // ---- Events: the source raises none ----
-    Result Advise(const GUID&, IEventSink* sink, std::uint32_t* cookie) override {
-        return sink && cookie ? E_NOTIMPL : E_POINTER;
-    }
-    Result Unadvise(std::uint32_t) override { return E_INVALIDARG; }
-    Result Raise(std::int32_t, std::span<Value>, std::span<const bool>) override { return S_OK; }
 
     // ---- Open ----
     Result Command(std::int32_t code, Object* input, Ref<Object>* output) override {
@@ -127,10 +119,6 @@ public:
         *type = 0;
         return S_OK;
     }
-    Result GetTags(Ref<Object>& tags) override {
-        tags = Ref<Object>(CreatePropertyBag().Get());
-        return S_OK;
-    }
     Result GetVideoStreamCount(std::int32_t* count) override {
         if (!count)
             return E_POINTER;
@@ -141,12 +129,6 @@ public:
         if (!count)
             return E_POINTER;
         *count = std::int32_t(m_audio.size());
-        return S_OK;
-    }
-    Result GetDataStreamCount(std::int32_t* count) override {
-        if (!count)
-            return E_POINTER;
-        *count = 0;
         return S_OK;
     }
     Result SelectVideoStream(std::int32_t index) override {
@@ -160,25 +142,7 @@ public:
         m_audioNext = 0;
         return S_OK;
     }
-    Result GetVideoDecoder(std::int32_t, std::int32_t, Ref<Object>& decoder) override {
-        decoder.Reset();
-        return E_NOTIMPL;
-    }
-    Result GetDataFormat(std::int32_t, Ref<Object>& format) override {
-        format.Reset();
-        return E_INVALIDARG;
-    }
-    Result GetDataDecoder(std::int32_t, Ref<Object>& decoder) override {
-        decoder.Reset();
-        return E_INVALIDARG;
-    }
     Result ReleaseResources(std::int32_t, std::uint32_t) override { return S_OK; }
-    Result GetCapability(std::int32_t, std::int32_t capability, std::int16_t* flag) override {
-        if (!flag)
-            return E_POINTER;
-        *flag = capability == kCapabilitySeek ? -1 : 0;
-        return capability == kCapabilitySeek ? S_OK : E_INVALIDARG;
-    }
     Result GetVideoDuration(std::int32_t, double* ms) override {
         if (!ms)
             return E_POINTER;
@@ -322,19 +286,6 @@ public:
         return S_OK;
     }
 
-    // ---- Named values ----
-    Result PutProperty(std::string_view key, const Value& value) override {
-        return m_props.Put(key, value);
-    }
-    Result GetProperty(std::string_view key, Value& value) override {
-        return m_props.Get(key, value);
-    }
-    Result Execute(std::int32_t, Object*, Ref<Object>* output) override {
-        if (output)
-            output->Reset();
-        return E_NOTIMPL;
-    }
-
 private:
     static VideoFormatInfo DefaultVideo() {
         VideoFormatInfo info;
@@ -367,7 +318,6 @@ private:
     double m_audioDuration = 0;
     std::int64_t m_videoNext = 0;
     std::int64_t m_audioNext = 0;
-    NamedValues m_props;
 };
 
 } // namespace
