@@ -454,7 +454,7 @@ bool CResourceLibrary::OpenLibrary(CStorageReader& reader, LibraryLoadOptions& c
                 if (!m_pProject->IsAuxiliary()) {
                     const std::vector<std::string> frames = resource->GetFramePaths();
                     for (std::size_t f = 0; f < frames.size(); ++f)
-                        if (!PathFileExists(frames[f]) &&
+                        if (!frames[f].empty() && !PathFileExists(frames[f]) &&
                             FindMissingFile(frames[f], nullptr, lastFolder[kResourceAnimation],
                                             GetResourceFilter(kResourceImage),
                                             [&](const std::string& chosen) {

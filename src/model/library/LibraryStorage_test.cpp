@@ -337,7 +337,8 @@ public:
 TEST_F(LibraryStorageTest, AnimationsStayWhileTheirMissingFramesAreLookedFor) {
     std::vector<std::string> frames = {(TestRoot() / "shots" / "f1.png").string(),
                                        WriteFile(TestRoot() / "shots" / "f2.png", "frame 2"),
-                                       (TestRoot() / "shots" / "f3.png").string()};
+                                       (TestRoot() / "shots" / "f3.png").string(),
+                                       ""}; // an embedded picture: nothing to look for
     RegisterResourceKind(3, [&frames](const std::shared_ptr<CResourceLibrary>& library) {
         return ResourceObjectRef::Adopt(new CFramedAnimation(library, &frames));
     });

@@ -138,8 +138,8 @@ public:
     // Videos: the timeline thumbnail cache; animations: the frame count.
     virtual void ClearTimelineThumbnails(bool /*releaseFrames*/, bool /*dropRequests*/) {}
     virtual std::int64_t GetFrameCount() const { return 0; }
-    // Animations: the picture file of each frame, and taking a frame's picture from another file
-    // (false when it does not decode).
+    // Animations: the picture file of each frame (empty for embedded pictures), and taking a
+    // frame's picture from another file (false when it does not decode).
     virtual std::vector<std::string> GetFramePaths() const { return {}; }
     virtual bool RelocateFrame(std::size_t /*frame*/, const std::string& /*path*/) { return false; }
     // The kind's description values for the resources pane (ResourceInfo.h).
