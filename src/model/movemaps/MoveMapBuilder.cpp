@@ -17,6 +17,10 @@ namespace qc::movemaps {
 
 namespace {
 
+// A map holds at most this many points (about 46 hours at 25 frames per second): the frames between
+// two shapes come from the file, and a far-away shape must not fill the memory.
+constexpr std::int64_t kMaxMapPoints = std::int64_t(1) << 22;
+
 // The shapes of the movement-map project that are drawn along a trajectory.
 constexpr int kTrackedShapeClass = kClassFreeShape;
 
@@ -111,6 +115,10 @@ void BuildMoveMap(qc::project::CProjectSettings& project, CResourceMoveMap* map)
                 const std::pair<double, double> position = effect.GetPointPosition(p);
                 if (broken) {
                     ++gap;
+                    if (std::int64_t(map->GetPointCount()) + gap > kMaxMapPoints) {
+                        QC_LOG_WARNING("Movement map cut at %i points", int(map->GetPointCount()));
+                        return;
+                    }
                     for (std::int64_t l = 1; l < gap; ++l) {
                         const double t = double(l) / double(gap);
                         map->AddPoint(2,
@@ -120,6 +128,8 @@ void BuildMoveMap(qc::project::CProjectSettings& project, CResourceMoveMap* map)
                     gap = 0;
                     broken = false;
                 }
+                if (std::int64_t(map->GetPointCount()) >= kMaxMapPoints)
+                    return;
                 map->AddPoint(effect.GetPointRecordType(p), position);
                 previous = position;
             } else {

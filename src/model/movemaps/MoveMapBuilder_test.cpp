@@ -147,6 +147,14 @@ TEST_F(MoveMapBuilderTest, ProjectsWithoutShapesOrScenesGiveEmptyMaps) {
     BuildMoveMap(*project, nullptr); // nothing to fill
 }
 
+TEST_F(MoveMapBuilderTest, FarApartShapesDoNotFillTheMemory) {
+    AddShape(0, 2, {0, 1});
+    AddShape(2000000000, 2, {0, 1});
+    BuildMoveMap(*project, map.Get());
+    EXPECT_LE(map->GetPointCount(), std::size_t(1) << 22);
+    EXPECT_GE(map->GetPointCount(), 2u);
+}
+
 TEST_F(MoveMapBuilderTest, MapsWhoseProjectIsMissingKeepNoPoints) {
     qc::libtest::CTestProject owner;
     auto library = CResourceLibrary::Create(nullptr, &owner, nullptr);
