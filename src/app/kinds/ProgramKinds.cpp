@@ -1,8 +1,8 @@
 #include "app/kinds/ProgramKinds.h"
 
 #include "formats/telemetry/ResourceTelemetry.h"
-#include "model/library/MediaResource.h"
 #include "model/library/ImageThumbnails.h"
+#include "model/library/MediaResource.h"
 #include "model/library/ResourceAnimation.h"
 #include "model/library/ResourceImage.h"
 #include "model/library/ResourceMoveMap.h"
