@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 
 #include "model/container/ObjectsContainer.h"
 #include "model/objects/DrawableObject.h"
@@ -394,6 +395,8 @@ void CObjectsContainer::PrepareFirstStage(CBaseObject* object) {
     object->PreparePreOwnBufferedImage();
     object->GetBusyFlags()[kFirstDone].exchange(true);
     object->GetPreparationEvents()[0].Set();
+    // The last touch of the object in this stage: the frame may end (and the object go) after.
+    m_nStagesFinished.fetch_add(1);
 }
 
 void CObjectsContainer::PrepareSecondStage(CBaseObject* object, std::size_t position) {
@@ -410,6 +413,7 @@ void CObjectsContainer::PrepareSecondStage(CBaseObject* object, std::size_t posi
     object->GetBusyFlags()[kPrepared].exchange(true);
     for (int i = 1; i < 4; ++i)
         events[i].Set();
+    m_nStagesFinished.fetch_add(1);
 }
 
 void CObjectsContainer::OnPreparingThreadWake(bool timedOut) {
@@ -480,6 +484,7 @@ void CObjectsContainer::PrepareFrame(CBufferedImage* target, double scale, int t
                 event.WaitFor(0);
         m_Prepare2 = m_Prepare1;
         m_nPrepare2Next = 0;
+        m_nStagesFinished = 0;
     }
     const int available = int(m_PreparingThreads.size());
     const int used = threads < 0 ? available : std::min(threads, available);
@@ -491,42 +496,44 @@ void CObjectsContainer::PrepareFrame(CBufferedImage* target, double scale, int t
     if (markNotOpaque && target)
         target->SetOpaque(false);
 
-    if (withThreads) {
-        bool firstStagesLeft = true;
-        for (CBaseObject* o : m_DrawList) {
-            while (!o->GetBusyFlags()[kPrepared].load()) {
-                if (firstStagesLeft) {
-                    if (CBaseObject* next = GetPrepared1Object()) {
-                        PrepareFirstStage(next);
-                        continue;
-                    }
-                    firstStagesLeft = false;
-                }
-                if (CBaseObject* next = GetPrepared2Object()) {
-                    PrepareSecondStage(next, 0);
-                    continue;
-                }
-                if (!WaitForObject(o))
-                    break;
-            }
-            if (target && o->GetBusyFlags()[kPrepared].load())
-                o->DrawToCanvas(target, nullptr, POINT{0, 0});
-        }
-    } else {
+    if (!withThreads) {
         while (CBaseObject* o = GetPrepared1Object())
             PrepareFirstStage(o);
         while (CBaseObject* o = GetPrepared2Object())
             PrepareSecondStage(o, 0);
-        if (target)
-            for (CBaseObject* o : m_DrawList)
-                o->DrawToCanvas(target, nullptr, POINT{0, 0});
     }
-    // Every object handed out is finished before the grafts are undone or the next frame starts.
+    // A preparing thread still busy from an earlier wake may hold a stage of this frame, so each
+    // object is drawn once it is prepared, helping meanwhile.
+    bool firstStagesLeft = true;
+    for (CBaseObject* o : m_DrawList) {
+        while (!o->GetBusyFlags()[kPrepared].load()) {
+            if (firstStagesLeft) {
+                if (CBaseObject* next = GetPrepared1Object()) {
+                    PrepareFirstStage(next);
+                    continue;
+                }
+                firstStagesLeft = false;
+            }
+            if (CBaseObject* next = GetPrepared2Object()) {
+                PrepareSecondStage(next, 0);
+                continue;
+            }
+            if (!WaitForObject(o))
+                break;
+        }
+        if (target && o->GetBusyFlags()[kPrepared].load())
+            o->DrawToCanvas(target, nullptr, POINT{0, 0});
+    }
+    // Every stage handed out has finished with its object before the grafts are undone, the
+    // next frame starts or the caller edits the tree.
     while (HelpOnce(nullptr, nullptr)) {
     }
     for (CBaseObject* o : m_Prepare1)
         if (!WaitForObject(o))
             break;
+    const std::size_t stages = 2 * m_Prepare1.size();
+    for (int spins = 0; m_nStagesFinished.load() < stages; ++spins)
+        std::this_thread::yield();
 
     if (m_nContainerMode == 0 && target)
         for (CDiagramEntity* e : m_Entities) {

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <future>
 #include <random>
 #include <stdexcept>
 #include <thread>
@@ -257,6 +261,70 @@ TEST_F(FramePreparation, GraftsAreUndoneWhenAStageThrows) {
     EXPECT_TRUE(object->GetChildren().GetObjects().empty());
     EXPECT_EQ(c.GetSize(), flat);
     CObjectFactory::Instance().Unregister(1401);
+}
+
+} // namespace
+
+namespace {
+
+// Random trees (groups composing children, duplicates, fractional positions, several modes),
+// random thread counts and stage delays: every frame equals the one drawn by the calling thread
+// alone, and none takes more than 10 seconds (a hang guard).
+TEST_F(FramePreparation, RandomFramesMatchTheSingleThreadedOne) {
+    c.Initialize(nullptr, true);
+    std::mt19937 random(12345);
+    const auto uniform = [&](int from, int to) {
+        return std::uniform_int_distribution<int>(from, to)(random);
+    };
+    const int modes[] = {100, 100, 0, 3, 14, 101, 102};
+    for (int frameIndex = 0; frameIndex < 1000; ++frameIndex) {
+        c.RemoveAll();
+        std::vector<CBaseObject*> objects;
+        const int count = uniform(1, 6);
+        for (int i = 0; i < count; ++i) {
+            const double left = uniform(-8, 40) + uniform(0, 7) / 8.0;
+            const double top = uniform(-8, 30) + uniform(0, 3) / 4.0;
+            CTestSolidDrawable* o =
+                Solid(left, top, left + uniform(2, 30), top + uniform(2, 20),
+                      std::uint32_t(random()) | (uniform(0, 1) ? 0xFF000000u : 0u), 0, 100,
+                      modes[uniform(0, 6)]);
+            const int delay = uniform(0, 3);
+            o->OnFirstStage = [delay](CTestSolidDrawable*) {
+                std::this_thread::sleep_for(std::chrono::microseconds(delay * 50));
+            };
+            if (uniform(0, 2) == 0) {
+                o->AddKindFlags(kObjHoldsChildren);
+                for (int k = uniform(1, 3); k > 0; --k)
+                    Child(o, left + uniform(0, 10) + 0.5, top + uniform(0, 8), left + 20, top + 15,
+                          std::uint32_t(random()));
+            }
+            objects.push_back(o);
+        }
+        if (uniform(0, 1)) {
+            auto* duplicate = new CTestDuplicate();
+            duplicate->SetRect(uniform(0, 30), uniform(0, 20), 60, 40);
+            duplicate->SetStartAndDuration(0, 100);
+            duplicate->SetOwnBlending({100, 0, 0, 1, 0, 1000});
+            duplicate->SourceId = objects[std::size_t(uniform(0, count - 1))]->GetObjectId();
+            Add(duplicate);
+        }
+        const int threads = std::array{1, 2, 3, -1}[std::size_t(uniform(0, 3))];
+        CBufferedImage single, threaded;
+        for (int pass = 0; pass < 2; ++pass) {
+            for (int i = 0; i < c.GetSize(); ++i)
+                c.GetObjectAt(i)->ReleaseCaches();
+            CBufferedImage& target = pass ? threaded : single;
+            auto frame =
+                std::async(std::launch::async, [&] { Frame(target, pass ? threads : 0, 10); });
+            if (frame.wait_for(std::chrono::seconds(10)) == std::future_status::timeout) {
+                std::fprintf(stderr, "frame %d with %d threads did not finish in 10 s\n",
+                             frameIndex, threads);
+                std::_Exit(1);
+            }
+        }
+        ASSERT_TRUE(SameBytes(single, threaded))
+            << "frame " << frameIndex << " threads " << threads;
+    }
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 // Ownership: the tree's lists hold one reference per object; the flat list and the selection hold
 // plain pointers into the tree, and every removal unselects before it releases.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -518,6 +519,7 @@ private:
     std::recursive_mutex m_Prepare1Mutex, m_Prepare2Mutex;
     std::vector<CBaseObject*> m_Prepare1, m_Prepare2;
     std::size_t m_nPrepare1Next = 0, m_nPrepare2Next = 0;
+    std::atomic<std::size_t> m_nStagesFinished{0};
     std::vector<std::pair<CBaseObject*, std::size_t>> m_MixChildCounts;
     std::vector<std::pair<ObjectRef, bool>> m_MixGrafts;
     std::vector<ObjectRef> m_FadeOutPool, m_MakeTransparentPool;
