@@ -328,3 +328,29 @@ TEST_F(FramePreparation, RandomFramesMatchTheSingleThreadedOne) {
 }
 
 } // namespace
+
+namespace {
+
+class OverlaySolid : public CTestSolidDrawable {
+public:
+    std::vector<void*> Contexts;
+    void PostDrawServiceInRect(void* context, const CRectD&) override {
+        Contexts.push_back(context);
+    }
+};
+
+TEST_F(FramePreparation, ServiceOverlaysAreDrawnForTheDrawList) {
+    auto* shown = Add(new OverlaySolid());
+    shown->SetRect(0, 0, 10, 10);
+    shown->SetStartAndDuration(0, 100);
+    auto* later = Add(new OverlaySolid());
+    later->SetRect(0, 0, 10, 10);
+    later->SetStartAndDuration(50, 100);
+    CBufferedImage frame;
+    Frame(frame, 0, 10);
+    c.DrawServiceOverlays(&frame);
+    EXPECT_EQ(shown->Contexts, std::vector<void*>{&frame});
+    EXPECT_TRUE(later->Contexts.empty());
+}
+
+} // namespace
