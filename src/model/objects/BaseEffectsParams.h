@@ -15,6 +15,9 @@
 #include "storage/keyed/StorageWriter.h"
 
 class CBaseObject;
+namespace qc::baseeffects {
+struct Gates;
+}
 namespace qc::pixel {
 class CBufferedImage;
 }
@@ -113,6 +116,14 @@ public:
     bool ApplyBaseEffectsSrcDst(CBaseObject* object, qc::pixel::CBufferedImage& source,
                                 qc::pixel::CBufferedImage& destination, float mix, bool* useGpu);
 
+    // The GPU program of the last GPU attempt: its id and text, loaded again only when the
+    // program changes.
+    struct ShaderCache {
+        std::int16_t Id = 0;
+        std::string Text;
+    };
+    ShaderCache& GetShaderCache() { return m_ShaderCache; }
+
     void Reset();
     void CopyFrom(const CBaseEffectsParams& source);
 
@@ -125,6 +136,8 @@ public:
 
 private:
     void InstallLut(CBaseObject* owner, ResourceRef lut);
+    bool ApplyOnCpu(CBaseObject* object, qc::pixel::CBufferedImage& source,
+                    qc::pixel::CBufferedImage& destination, const qc::baseeffects::Gates& gates);
 
     ResourceRef m_Lut;
     std::int32_t m_LutStoredID = -1; // a stored LUT id that resolved to nothing on load
@@ -158,6 +171,7 @@ private:
     bool m_MaskPreview = false;
     std::vector<HSLCurvePoint> m_HSLCurvePoints;
     int m_LutCacheGeneration = 0;
+    ShaderCache m_ShaderCache;
     bool m_HasLUTTables = false;
 
     struct LevelField {

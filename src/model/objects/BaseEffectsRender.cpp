@@ -8,6 +8,8 @@
 #include <memory>
 
 #include "base/appparams/AppParameters.h"
+#include "gl/device/OpenGL.h"
+#include "model/objects/BaseEffectsGpu.h"
 #include "model/objects/BaseEffectsParams.h"
 #include "model/objects/BaseObject.h"
 #include "model/params/ParameterComplexLong.h"
@@ -180,21 +182,7 @@ int BlurRadius(double zoom, int level) {
     return static_cast<int>(std::clamp(RoundHalfAway(zoom * level), 1.0, 254.0));
 }
 
-} // namespace qc::baseeffects
-
-namespace {
-
-using namespace qc::baseeffects;
-namespace ipp = qc::ipp;
-using qc::pixel::CBufferedImage;
-
-// Rows of an image in memory order (a bottom-up image from its last row).
-struct RowsView {
-    std::uint8_t* p = nullptr;
-    std::int32_t stride = 0;
-};
-
-RowsView MemoryRows(CBufferedImage& image) {
+RowsView MemoryRows(qc::pixel::CBufferedImage& image) {
     std::uint8_t* p = image.Pixels();
     std::int32_t stride = image.Stride();
     if (stride < 0) {
@@ -203,6 +191,14 @@ RowsView MemoryRows(CBufferedImage& image) {
     }
     return {p, stride};
 }
+
+} // namespace qc::baseeffects
+
+namespace {
+
+using namespace qc::baseeffects;
+namespace ipp = qc::ipp;
+using qc::pixel::CBufferedImage;
 
 std::array<std::uint8_t, 256> ToBytes(const Table& t) {
     std::array<std::uint8_t, 256> b{};
@@ -239,32 +235,47 @@ struct CpuPass {
 } // namespace
 
 bool CBaseEffectsParams::ApplyBaseEffectsSrcDst(CBaseObject* object, CBufferedImage& source,
-                                                CBufferedImage& destination, float /*mix*/,
+                                                CBufferedImage& destination, float mix,
                                                 bool* useGpu) {
-    if (!source.Pixels() && source.TextureId() == 0)
+    if (!source.Pixels() && source.TextureId() == -1)
         return false;
     const int classId = object ? object->GetClassId() : 0;
-    const bool colour = classId != 1;
-    const bool levels = HasRGBLevels(*this);
-    const bool rotate =
-        m_RotateAngle != 0 && !(classId == 36 && object && object->IsTextEditedInPlace());
+    Gates g;
+    g.colour = classId != 1;
+    g.levels = HasRGBLevels(*this);
+    g.rotate = m_RotateAngle != 0 && !(classId == 36 && object && object->IsTextEditedInPlace());
     IObjectsContainer* container = object ? object->GetContainer() : nullptr;
-    const bool preview = m_MaskPreview && !(container && container->GetContainerMode() == 2);
-    const auto* lut = dynamic_cast<const ILUTTablesSource*>(m_Lut.Get());
-    bool work = rotate ||
-                (colour &&
-                 (levels || m_Lut || m_VFlip || m_HFlip || m_YUVCurves.HasCurves() ||
+    g.preview = m_MaskPreview && !(container && container->GetContainerMode() == 2);
+    g.lut = dynamic_cast<const ILUTTablesSource*>(m_Lut.Get());
+    bool work = g.rotate ||
+                (g.colour &&
+                 (g.levels || m_Lut || m_VFlip || m_HFlip || m_YUVCurves.HasCurves() ||
                   !m_HSLCurvePoints.empty() || m_HueLevel != 0 || m_SaturationLevel != 100 ||
                   m_SharpenLevel != 0 || m_BlurLevel != 0 || m_CoeffsChanged || m_LGG.IsChanged()));
-    if (!work && colour && m_LGG.NeedsRebuild() && preview && m_LGG.HasQualifierRanges())
+    if (!work && g.colour && m_LGG.NeedsRebuild() && g.preview && m_LGG.HasQualifierRanges())
         work = true;
     if (!work)
         return false;
-    const bool grading = colour && (preview || m_LGG.HasGrading());
-    // The picture is worked on system memory here.
+    g.grading = g.colour && (g.preview || m_LGG.HasGrading());
+    if (useGpu && *useGpu) {
+        if (qc::opengl::COpenGL* device = qc::opengl::GetRunningDevice()) {
+            const std::int32_t r = ApplyOnGpu(*this, object, source, destination, mix, g, *device);
+            if (r == 0)
+                return true;
+            if (r != kNotOnGpu)
+                QC_LOG_ERROR("Base object effect opengl version fail: %i", r);
+        }
+    }
     if (useGpu)
         *useGpu = false;
+    return ApplyOnCpu(object, source, destination, g);
+}
 
+bool CBaseEffectsParams::ApplyOnCpu(CBaseObject* object, CBufferedImage& source,
+                                    CBufferedImage& destination, const Gates& g) {
+    const bool colour = g.colour, levels = g.levels, rotate = g.rotate, preview = g.preview,
+               grading = g.grading;
+    const ILUTTablesSource* lut = g.lut;
     CpuPass pass(source, destination);
     if (&destination != &source) {
         const ImageRect r = object ? object->GetImageRect(false) : ImageRect{};
