@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <new>
 
 #include "base/appparams/AppParameters.h"
 #include "gl/device/OpenGL.h"
@@ -205,6 +206,16 @@ std::array<std::uint8_t, 256> ToBytes(const Table& t) {
     for (std::size_t i = 0; i < 256; ++i)
         b[i] = static_cast<std::uint8_t>(std::clamp(std::trunc(t[i]), 0.0, 255.0));
     return b;
+}
+
+// Working memory of an imaging primitive; false when it cannot be had.
+bool WorkingBuffer(std::vector<std::uint8_t>& buffer, std::int32_t bytes) {
+    try {
+        buffer.resize(std::size_t(std::max(bytes, 0)));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
 }
 
 // The working state of one CPU pass over the picture.
@@ -408,9 +419,11 @@ bool CBaseEffectsParams::ApplyOnCpu(CBaseObject* object, CBufferedImage& source,
         kernel[4] = std::int16_t(3200 - 23 * s);
         std::int32_t bytes = 0;
         ipp::FilterGeneralGetBufferSize(roi, {3, 3}, &bytes);
-        std::vector<std::uint8_t> buffer(std::size_t(std::max(bytes, 0)));
-        // Without a working image the pass is left out and the picture stays as it is.
-        if (pass.EnsureTemporary()) {
+        std::vector<std::uint8_t> buffer;
+        // Without its working memory the pass is left out and the picture stays as it is.
+        if (!WorkingBuffer(buffer, bytes)) {
+            QC_LOG_ERROR("Buffer allocation fail");
+        } else if (pass.EnsureTemporary()) {
             const RowsView t = MemoryRows(pass.temporary);
             ipp::FilterGeneral16s_C4(pass.current.p, pass.current.stride, t.p, t.stride, roi,
                                      kernel, {3, 3}, 2400 - 23 * s, ipp::kBorderRepl,
@@ -426,12 +439,15 @@ bool CBaseEffectsParams::ApplyOnCpu(CBaseObject* object, CBufferedImage& source,
         const ipp::Size mask{2 * b - 1, 2 * b - 1};
         std::int32_t bytes = 0;
         ipp::FilterGetBufferSize(ipp::RankKind::kBox, roi, mask, 4, &bytes);
-        std::vector<std::uint8_t> buffer(std::size_t(std::max(bytes, 0)));
+        std::vector<std::uint8_t> buffer;
+        const bool haveBuffer = WorkingBuffer(buffer, bytes);
         auto box = [&](RowsView from, RowsView to) {
             ipp::FilterBorder_C4(ipp::RankKind::kBox, from.p, from.stride, to.p, to.stride, roi,
                                  mask, ipp::kBorderRepl, nullptr, buffer.data());
         };
-        if (pass.resultInTemporary) {
+        if (!haveBuffer) {
+            // Left out: the picture stays as it is.
+        } else if (pass.resultInTemporary) {
             box(MemoryRows(pass.temporary), pass.target);
             pass.resultInTemporary = false;
             pass.WroteDestination();
