@@ -17,7 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "base/lut/LutFiles.h"
-#include "gl/canvas/GLCanvas.h"
+#include "gl/canvas/GLCanvasTestSupport.h"
 #include "gl/device/GLTestSupport.h"
 #include "model/objects/BaseEffectsRender.h"
 #include "model/objects/ObjectTestDoubles.h"
@@ -65,19 +65,6 @@ std::string BentCube() {
             }
     return text;
 }
-
-// The device runs for the test and serves the pictures' textures.
-struct GpuScope {
-    qc::opengl::CGLImageDevice adapter;
-    explicit GpuScope(qc::opengl::COpenGL* device) : adapter(device) {
-        qc::pixel::SetImageDevice(&adapter);
-        qc::opengl::SetRunningDevice(device);
-    }
-    ~GpuScope() {
-        qc::opengl::SetRunningDevice(nullptr);
-        qc::pixel::SetImageDevice(nullptr);
-    }
-};
 
 struct Scene {
     CTestContainer container;
@@ -172,7 +159,7 @@ Difference Compare(const std::vector<std::uint8_t>& a, const std::vector<std::ui
 
 TEST(BaseEffectsGpu, EachStepAgreesWithTheCpu) {
     QC_START_GL_DEVICE(device);
-    GpuScope scope(device.device.get());
+    qc::opengl::test::RunningDeviceScope scope(device.device.get());
     auto bent = ResourceRef::Attach(static_cast<IResource*>(new CubeLut(BentCube())));
     struct Case {
         const char* name;
@@ -287,7 +274,7 @@ TEST(BaseEffectsGpu, EachStepAgreesWithTheCpu) {
 
 TEST(BaseEffectsGpu, RotationTurnsTheSameWayAsTheCpu) {
     QC_START_GL_DEVICE(device);
-    GpuScope scope(device.device.get());
+    qc::opengl::test::RunningDeviceScope scope(device.device.get());
     for (int angle : {3000, 9000, -4500, 18000}) {
         SCOPED_TRACE(angle);
         auto set = [angle](CBaseEffectsParams& p) { p.SetRotateAngle100(angle); };
@@ -318,7 +305,7 @@ TEST(BaseEffectsGpu, RotationTurnsTheSameWayAsTheCpu) {
 
 TEST(BaseEffectsGpu, FailedJobGivesTheCpuPicture) {
     QC_START_GL_DEVICE(device);
-    GpuScope scope(device.device.get());
+    qc::opengl::test::RunningDeviceScope scope(device.device.get());
     qc::opengl::test::LogCapture log;
     auto inverse =
         ResourceRef::Attach(static_cast<IResource*>(new CubeLut("LUT_1D_SIZE 2\n1 1 1\n0 0 0\n")));
@@ -348,7 +335,7 @@ TEST(BaseEffectsGpu, FailedJobGivesTheCpuPicture) {
 
 TEST(BaseEffectsGpu, SeparateDestinationGetsTheFilterPassesToo) {
     QC_START_GL_DEVICE(device);
-    GpuScope scope(device.device.get());
+    qc::opengl::test::RunningDeviceScope scope(device.device.get());
     auto set = [](CBaseEffectsParams& p) {
         p.SetLevel("ContrastLevel", 20);
         p.SetLevel("SharpenLevel", 30);
