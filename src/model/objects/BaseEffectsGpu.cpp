@@ -264,7 +264,7 @@ std::int32_t ApplyOnGpu(CBaseEffectsParams& p, CBaseObject* object, CBufferedIma
             temporary.SetSize(tw, th, 32);
             temporary.SetOrigin(source.Origin().x, source.Origin().y);
             // Texture rows follow memory order: a top-down picture turns the other way there.
-            const double sense = source.Stride() > 0 ? 1 : -1;
+            const double sense = source.Stride() < 0 ? 1 : -1;
             const double theta = -sense * (a / 100.0) * kPi / 180;
             vectors.push_back({"v3Center", float(tw / 2.0), float(th / 2.0), 0, 3});
             vectors.push_back({"v3CosSin", float(std::cos(theta)), float(std::sin(theta)),

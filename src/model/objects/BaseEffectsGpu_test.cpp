@@ -117,7 +117,7 @@ struct Rendered {
 };
 
 Rendered Render(const std::function<void(CBaseEffectsParams&)>& set, bool tryGpu,
-                bool separate = false) {
+                bool separate = false, float mix = 1.f) {
     Scene scene;
     set(*scene.params);
     CBufferedImage source, destination;
@@ -125,7 +125,7 @@ Rendered Render(const std::function<void(CBaseEffectsParams&)>& set, bool tryGpu
     Rendered r;
     r.onGpu = tryGpu;
     CBufferedImage& out = separate ? destination : source;
-    r.returned = scene.params->ApplyBaseEffectsSrcDst(scene.object, source, out, 1.f, &r.onGpu);
+    r.returned = scene.params->ApplyBaseEffectsSrcDst(scene.object, source, out, mix, &r.onGpu);
     r.bytes = Bytes(out);
     r.width = out.Width();
     r.height = out.Height();
@@ -348,4 +348,19 @@ TEST(BaseEffectsGpu, SeparateDestinationGetsTheFilterPassesToo) {
     ASSERT_EQ(gpu.width, W);
     // Four steps in a row round four times (measured: 2).
     EXPECT_LE(Compare(cpu.bytes, gpu.bytes).largest, 2);
+}
+
+TEST(BaseEffectsGpu, MixWeighsTheColourWorkAgainstThePicture) {
+    QC_START_GL_DEVICE(device);
+    qc::opengl::test::RunningDeviceScope scope(device.device.get());
+    auto set = [](CBaseEffectsParams& p) { p.SetLevel("BrightnessLevel", 120); };
+    CBufferedImage fixture;
+    FillFixture(fixture);
+    const auto original = Bytes(fixture);
+    const Rendered full = Render(set, true, true);
+    const Rendered half = Render(set, true, true, 0.5f);
+    ASSERT_TRUE(half.onGpu);
+    ASSERT_EQ(half.bytes.size(), original.size());
+    for (std::size_t i = 0; i < original.size(); ++i)
+        ASSERT_NEAR(half.bytes[i], (original[i] + full.bytes[i]) / 2.0, 1) << i;
 }
