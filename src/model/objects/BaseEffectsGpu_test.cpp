@@ -3,12 +3,8 @@
 
 #include "model/objects/BaseEffectsGpu.h"
 
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -16,10 +12,10 @@
 
 #include <gtest/gtest.h>
 
-#include "base/lut/LutFiles.h"
 #include "gl/canvas/GLCanvasTestSupport.h"
 #include "gl/device/GLTestSupport.h"
 #include "model/objects/BaseEffectsRender.h"
+#include "model/objects/CubeLutTestResource.h"
 #include "model/objects/ObjectTestDoubles.h"
 #include "pixel/image/BufferedImage.h"
 
@@ -29,27 +25,6 @@ using namespace qc::objtest;
 namespace {
 
 constexpr int W = 40, H = 30;
-
-// A LUT resource read from a .cube file.
-class CubeLut : public IResource, public ILUTTablesSource {
-public:
-    explicit CubeLut(const std::string& text) {
-        const auto path = std::filesystem::temp_directory_path() /
-                          ("qc_base_effects_gpu_" + std::to_string(::getpid()) + ".cube");
-        std::ofstream(path) << text;
-        Ok = qc::LoadLutFile(path.string(), m_3D, *m_1D).ok;
-        std::filesystem::remove(path);
-    }
-    int GetKind() const override { return kLut; }
-    int GetLUTDimension() const override { return m_1D->size > 0 ? 1 : 3; }
-    const qc::LUT3DContext* GetLUT3D() const override { return &m_3D; }
-    const qc::LUT1DContext* GetLUT1D() const override { return m_1D.get(); }
-    bool Ok = false;
-
-private:
-    qc::LUT3DContext m_3D;
-    std::unique_ptr<qc::LUT1DContext> m_1D = std::make_unique<qc::LUT1DContext>();
-};
 
 // A 5-point 3D LUT that bends every channel and mixes them a little.
 std::string BentCube() {

@@ -1,16 +1,12 @@
 #include "model/objects/BaseEffectsRender.h"
 
-#include <unistd.h>
-
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "base/lut/LutFiles.h"
+#include "model/objects/CubeLutTestResource.h"
 #include "model/objects/ObjectTestDoubles.h"
 #include "pixel/image/BufferedImage.h"
 
@@ -30,27 +26,6 @@ public:
     CTestText() { SetClassId(kClassRichText); }
     bool Editing = false;
     bool IsTextEditedInPlace() const override { return Editing; }
-};
-
-// A LUT resource read from a .cube file.
-class CubeLut : public IResource, public ILUTTablesSource {
-public:
-    explicit CubeLut(const std::string& text) {
-        const auto path = std::filesystem::temp_directory_path() /
-                          ("qc_base_effects_" + std::to_string(::getpid()) + ".cube");
-        std::ofstream(path) << text;
-        Ok = qc::LoadLutFile(path.string(), m_3D, *m_1D).ok;
-        std::filesystem::remove(path);
-    }
-    int GetKind() const override { return kLut; }
-    int GetLUTDimension() const override { return m_1D->size > 0 ? 1 : 3; }
-    const qc::LUT3DContext* GetLUT3D() const override { return &m_3D; }
-    const qc::LUT1DContext* GetLUT1D() const override { return m_1D.get(); }
-    bool Ok = false;
-
-private:
-    qc::LUT3DContext m_3D;
-    std::unique_ptr<qc::LUT1DContext> m_1D = std::make_unique<qc::LUT1DContext>();
 };
 
 // A resource that offers no tables (a LUT not loaded).
