@@ -49,6 +49,7 @@ public:
         return true;
     }
     int Count() const { return m_count; }
+    int Written() const { return m_next; }
     // The next free row; its index / (K - 1) is what the shader takes.
     float* Take(float* position) {
         *position = m_count > 1 ? float(m_next) / float(m_count - 1) : 0.f;
@@ -276,7 +277,7 @@ std::int32_t ApplyOnGpu(CBaseEffectsParams& p, CBaseObject* object, CBufferedIma
         }
     }
 
-    plan.colourWork = params[9] + params[1] + params[4] > 0 || rows.Count() > 0;
+    plan.colourWork = params[9] + params[1] + params[4] > 0 || rows.Written() > 0;
     if (!plan.colourWork && !plan.sharpen && plan.blurRadius == 0 && !plan.flip && !plan.rotation)
         return kNotOnGpu;
     const int lggMode = int(params[12]);

@@ -41,11 +41,19 @@ std::string BentCube() {
     return text;
 }
 
+class CTestOfClass : public CTestDrawable {
+public:
+    explicit CTestOfClass(int id) {
+        if (id != 0)
+            SetClassId(id);
+    }
+};
+
 struct Scene {
     CTestContainer container;
-    CTestDrawable* object = new CTestDrawable();
+    CTestDrawable* object;
     CBaseEffectsParams* params;
-    Scene() {
+    explicit Scene(int classId) : object(new CTestOfClass(classId)) {
         object->SetObjectId(1);
         object->SetStartAndDuration(0, 100);
         object->SetRect(0, 0, W, H);
@@ -92,8 +100,8 @@ struct Rendered {
 };
 
 Rendered Render(const std::function<void(CBaseEffectsParams&)>& set, bool tryGpu,
-                bool separate = false, float mix = 1.f) {
-    Scene scene;
+                bool separate = false, float mix = 1.f, int classId = 0) {
+    Scene scene(classId);
     set(*scene.params);
     CBufferedImage source, destination;
     FillFixture(source);
@@ -252,9 +260,15 @@ TEST(BaseEffectsGpu, RotationTurnsTheSameWayAsTheCpu) {
     qc::opengl::test::RunningDeviceScope scope(device.device.get());
     for (int angle : {3000, 9000, -4500, 18000}) {
         SCOPED_TRACE(angle);
-        auto set = [angle](CBaseEffectsParams& p) { p.SetRotateAngle100(angle); };
-        const Rendered cpu = Render(set, false);
-        const Rendered gpu = Render(set, true);
+        // Class 1 takes no colour steps, only the rotation.
+        const int classId = angle == 9000 ? 1 : 0;
+        auto set = [angle, classId](CBaseEffectsParams& p) {
+            p.SetRotateAngle100(angle);
+            if (classId == 1)
+                p.SetLevel("ContrastLevel", -101);
+        };
+        const Rendered cpu = Render(set, false, false, 1.f, classId);
+        const Rendered gpu = Render(set, true, false, 1.f, classId);
         EXPECT_TRUE(gpu.onGpu);
         ASSERT_EQ(cpu.width, gpu.width);
         ASSERT_EQ(cpu.height, gpu.height);
