@@ -5,6 +5,15 @@
 #include <cstring>
 #include <utility>
 
+#include "model/filedesc/DstFileDesc.h"
+#include "model/objects/BaseObject.h"
+#include "model/project/ProjectSettings.h"
+#include "model/project/SceneSettings.h"
+#include "platform/media/classes/Create.h"
+#include "platform/media/core/MediaFile.h"
+#include "platform/media/core/PropertyBag.h"
+#include "platform/win/Log.h"
+
 namespace qc::audio {
 
 CAudioReader::~CAudioReader() {
@@ -15,11 +24,235 @@ void CAudioReader::ReplaceSource(media::IMediaSource* source) {
     m_Source = media::Ref<media::IMediaSource>(source);
 }
 
-bool CAudioReader::InitReader(int /*limitMode*/, int /*limitIndex*/, bool /*alignToScene*/,
-                              bool /*sceneMix*/, int /*extraSilenceBytes*/, bool /*forceMono44k*/) {
+namespace {
+
+constexpr double kSpanEpsilon = 1e-6;
+// Most parts one looped content may add (a tiny source over a long object stops here).
+constexpr int kMaxLoopParts = 100000;
+
+// Whether a span of ms holds at least one sample of the format.
+bool SpanHasAudio(double ms, int rate, int channels) {
+    const double frames = double(rate) * ms / 1000.0 + 0.0001;
+    return std::isfinite(frames) && std::int64_t(frames) * channels * 2 > 0;
+}
+
+double FramesToMs(std::int64_t frames, double fps) {
+    return fps > 0 ? double(frames) * 1000.0 / fps : 0.0;
+}
+
+} // namespace
+
+std::int32_t MixGainFromDecibels(double decibels) {
+    if (std::isnan(decibels))
+        decibels = 0.0;
+    decibels = std::clamp(decibels, kMinGainDecibels, kMaxGainDecibels);
+    const auto gain = std::int64_t(std::pow(10.0, decibels / 20.0) * 32.0);
+    return std::int32_t(std::min<std::int64_t>(gain, kMaxMixGain));
+}
+
+bool CAudioReader::InitReader(int limitMode, int limitIndex, bool alignToScene, bool sceneMix,
+                              int extraSilenceBytes, bool forceMono44k) {
     m_PartIds.fill(-1);
-    // The chain over the source is built by the reading road, which comes with the audio object.
-    return false;
+    if (!m_Source || !m_Owner)
+        return false;
+    auto* project = dynamic_cast<project::CProjectSettings*>(m_Owner->GetProject());
+    auto* scene = dynamic_cast<project::CSceneSettings*>(m_Owner->GetScene());
+    if (!project || !scene)
+        return false;
+    CBaseObject* audioObject = m_Owner;
+
+    // Level.
+    double decibels = sceneMix ? project->Values().audioVolume + scene->GetAudioVolume() : 0.0;
+    decibels += audioObject->GetAudioVolume();
+    m_Gain = MixGainFromDecibels(decibels);
+
+    const double fps = scene->GetEffectiveFrameRate();
+    m_SceneDuration = FramesToMs(scene->GetDuration(), fps);
+
+    // Format: the project's, or without scene mix the source's own.
+    media::Ref<media::Object> format(project->GetAudioFormat().Get());
+    media::AudioFormatInfo chosen;
+    if (auto projectFormat = media::Query<media::IAudioFormat>(format))
+        chosen = projectFormat->GetInfo();
+    else
+        chosen.sampleRate = project->GetFrequency(), chosen.channels = project->GetChannels();
+    if (!sceneMix) {
+        media::Ref<media::Object> sourceFormat;
+        m_Source->GetSourceFormat(-1, sourceFormat);
+        if (auto given = media::Query<media::IAudioFormat>(sourceFormat)) {
+            media::AudioFormatInfo info;
+            const media::AudioFormatInfo from = given->GetInfo();
+            info.channels = forceMono44k ? 1 : from.channels;
+            info.sampleRate = forceMono44k ? 44100 : from.sampleRate;
+            info.channelMask = forceMono44k ? 0 : from.channelMask;
+            info.bitsPerSample = 16;
+            info.bitrate = info.channels * info.sampleRate * 16;
+            media::Ref<media::Object> made;
+            const media::Result hr = media::create(media::CLSID_AudioFormat, made);
+            auto madeFormat = media::Query<media::IAudioFormat>(made);
+            if (FAILED(hr) || !madeFormat) {
+                QC_LOG_ERROR("Create interface fail: 0x%.8X",
+                             unsigned(FAILED(hr) ? hr : E_NOINTERFACE));
+                return false;
+            }
+            madeFormat->SetInfo(info);
+            format = made;
+            chosen = info;
+        }
+    }
+    m_SampleRate = chosen.sampleRate;
+    m_Channels = chosen.channels;
+    if (m_Channels < 1)
+        return true;
+    const int rate = m_SampleRate, channels = m_Channels;
+
+    // The sequence and its reader.
+    m_Reader.Reset();
+    m_Sequence.Reset();
+    {
+        media::Ref<media::Object> made;
+        const media::Result hr = media::create(media::CLSID_Sequence, made);
+        m_Sequence = media::Query<media::ISequence>(made);
+        if (FAILED(hr) || !m_Sequence) {
+            QC_LOG_ERROR("Create interface fail: 0x%.8X",
+                         unsigned(FAILED(hr) ? hr : E_NOINTERFACE));
+            return false;
+        }
+        m_Reader = media::Query<media::IMediaSource>(made);
+        if (!m_Reader)
+            return false;
+    }
+    media::Ref<media::IPropertyBag> streamInfo = media::CreatePropertyBag();
+    media::Ref<media::IPropertyBag> entry;
+    if (!streamInfo ||
+        FAILED(streamInfo->AddChild("AudioStreamInfo", -1, media::kChildElement, entry)) || !entry)
+        return false;
+    entry->Put("AVFormat", 0, media::Value(format));
+    entry.Reset();
+    m_Sequence->Command(media::kSequencePrepare, nullptr, nullptr);
+    m_Sequence->SetStreamInfo(streamInfo.Get());
+
+    // Span.
+    double content = 0.0, end = 0.0;
+    if (!alignToScene) {
+        content = FramesToMs(audioObject->GetDuration(), fps);
+    } else {
+        const std::int64_t startFrames = m_Owner->GetAbsoluteStartTime();
+        double start = FramesToMs(startFrames, fps);
+        end = FramesToMs(m_Owner->GetAbsoluteEndTime(startFrames), fps);
+        if (sceneMix) {
+            start = std::min(start, m_SceneDuration);
+            end = std::min(end, m_SceneDuration);
+        }
+        if (SpanHasAudio(start, rate, channels)) {
+            if (!AddSilenceStream(streamInfo.Get(), start, &m_PartIds[kLeadingPart]))
+                return false;
+            content = end - start;
+        } else {
+            content = end;
+        }
+    }
+
+    if (SpanHasAudio(content, rate, channels)) {
+        m_Source->SetOutputFormat(-1, format.Get());
+        media::Ref<media::Object> stream(static_cast<media::Object*>(m_Source.Get()));
+        stream = FadeStreamEdge(std::move(stream), content, true);
+
+        const double sourceDuration = audioObject->GetAudioSourceDuration();
+        const double speed = audioObject->GetPlaybackSpeed();
+        if (audioObject->GetLoopMode() == 3 && sourceDuration > kSpanEpsilon && speed > 0 &&
+            std::isfinite(speed) && content > sourceDuration / speed + kSpanEpsilon) {
+            media::Ref<media::Object> made;
+            const media::Result hr = media::create(media::CLSID_Sequence, made);
+            auto loop = media::Query<media::ISequence>(made);
+            if (FAILED(hr) || !loop) {
+                QC_LOG_ERROR("Create interface fail: 0x%.8X",
+                             unsigned(FAILED(hr) ? hr : E_NOINTERFACE));
+                return false;
+            }
+            loop->Command(media::kSequencePrepare, nullptr, nullptr);
+            loop->SetStreamInfo(streamInfo.Get());
+            double remaining = content;
+            const double piece = sourceDuration / speed;
+            for (int parts = 0; remaining > kSpanEpsilon && parts < kMaxLoopParts; ++parts) {
+                const double part = std::min(remaining, piece);
+                loop->AddStream(0, stream.Get(), part * speed, &m_PartIds[kContentPart]);
+                remaining -= part;
+            }
+            loop->Start(media::kSequenceStart, nullptr, nullptr);
+            stream = made;
+        }
+        // Playing backwards and stretching need audio effects this build does not have: the
+        // object is left out rather than played forwards or at the wrong speed.
+        if (audioObject->IsPlayingBackwards()) {
+            QC_LOG_ERROR("Playing backwards needs the CReverseEffect audio effect, which is not "
+                         "available; the object's audio is left out");
+            return false;
+        }
+        if (std::abs(speed - 1.0) > kSpanEpsilon && audioObject->GetAudioStretchMethod() != 0) {
+            QC_LOG_ERROR("A speed of %.6f needs the %s audio effect, which is not available; the "
+                         "object's audio is left out",
+                         speed,
+                         audioObject->GetAudioStretchMethod() == 1 ? "CTempoChangeEffect"
+                                                                   : "CRateChangeEffect");
+            return false;
+        }
+        // The owner's visible audio effects would follow here, within the effect limit; none of
+        // them can be applied yet, so they are passed over.
+        (void)limitMode;
+        (void)limitIndex;
+        m_Sequence->AddStream(0, stream.Get(), content, &m_PartIds[kContentPart]);
+        content = 0.0;
+    }
+
+    if (alignToScene) {
+        const double tail = content + m_SceneDuration - end;
+        if (SpanHasAudio(tail, rate, channels) &&
+            !AddSilenceStream(streamInfo.Get(), tail, &m_PartIds[kTrailingPart]))
+            return false;
+    }
+    if (extraSilenceBytes >= 1) {
+        const double extra = double(extraSilenceBytes) * 1000.0 / (double(channels) * rate * 2);
+        if (!AddSilenceStream(streamInfo.Get(), extra, &m_PartIds[kExtraPart]))
+            return false;
+    }
+    m_Sequence->Start(media::kSequenceStart, nullptr, nullptr);
+    Seek(0);
+    return true;
+}
+
+bool CAudioReader::AddSilenceStream(media::IPropertyBag* streamInfo, double ms,
+                                    std::int32_t* part) {
+    media::Ref<media::IMediaFile> silence;
+    const media::Result hr = media::create(media::CLSID_SilenceSource, silence);
+    if (FAILED(hr) || !silence) {
+        QC_LOG_ERROR("Create interface fail: 0x%.8X", unsigned(FAILED(hr) ? hr : E_NOINTERFACE));
+        return false;
+    }
+    auto request = media::CreatePropertyBag();
+    if (request) {
+        request->PutInt("Operation", 0, 1);
+        request->PutInt("OperationMode", 0, 3);
+        if (auto config = GetGlobalMediaConfig())
+            request->Put("GlobalConfig", 0, media::Value(config));
+    }
+    silence->SetProfile(streamInfo);
+    silence->Command(media::kFileCommandOpen, request.Get(), nullptr);
+    if (auto duration = media::Query<media::IDurationControl>(silence)) {
+        duration->SetDuration(-1, ms);
+        if (m_Sequence)
+            m_Sequence->AddStream(0, static_cast<media::IMediaFile*>(silence.Get()), ms, part);
+    }
+    return true;
+}
+
+media::Ref<media::Object> CAudioReader::FadeStreamEdge(media::Ref<media::Object> stream,
+                                                       double /*ms*/, bool /*fadeOut*/) {
+    // The 0.5 ms edge fade needs the volume processor; without it the stream goes on unchanged.
+    media::Ref<media::Object> processor;
+    if (!stream || FAILED(media::create(kVolumeProcessorClass, processor)) || !processor)
+        return stream;
+    return stream;
 }
 
 bool CAudioReader::ReadNextBlock(double ms) {

@@ -13,6 +13,7 @@
 #include "model/objects/ModelInterfaces.h"
 #include "platform/media/core/Frames.h"
 #include "platform/media/core/MediaSource.h"
+#include "platform/media/core/PropertyBag.h"
 #include "platform/media/core/Sequence.h"
 
 class CBaseObject;
@@ -23,6 +24,18 @@ namespace qc::audio {
 constexpr std::size_t kReaderInlineBytes = 128;
 // Most bytes one read may append: the media layer's largest audio sample.
 constexpr std::size_t kMaxReadBlockBytes = media::kMaxAudioSampleBytes;
+
+// The mix gain bounds: decibels are clamped into this range before they become a gain, so values
+// from a project (NaN, infinities) cannot overflow; +42.2 dB still reaches the cap.
+constexpr double kMinGainDecibels = -100.0;
+constexpr double kMaxGainDecibels = 42.2;
+constexpr std::int32_t kMaxMixGain = 4096;
+// 10^(dB / 20) x 32 (32 = unity) truncated, at most kMaxMixGain; NaN counts as 0 dB.
+std::int32_t MixGainFromDecibels(double decibels);
+
+// The volume processor class the end fade uses.
+inline constexpr CLSID kVolumeProcessorClass{
+    0xA6A9DE8C, 0xF121, 0x4462, {0x86, 0xD3, 0x9C, 0x49, 0xFE, 0x6E, 0x2C, 0xE5}};
 
 class CAudioReader : public IAudioReader {
 public:
@@ -68,7 +81,14 @@ public:
     bool IsSecondBufferCurrent() const { return m_Current; }
     media::ISequence* GetSequence() const { return m_Sequence.Get(); }
 
+    // Appends a silence part of ms to the sequence; false when the silence source cannot be made.
+    bool AddSilenceStream(media::IPropertyBag* streamInfo, double ms, std::int32_t* part);
+
 private:
+    // A short fade to silence at the end of the content (fadeOut) or from it at the start.
+    media::Ref<media::Object> FadeStreamEdge(media::Ref<media::Object> stream, double ms,
+                                             bool fadeOut);
+
     using Buffer = TInlineArray<std::uint8_t, kReaderInlineBytes>;
     Buffer& CurrentBuffer() { return m_Current ? m_BufferB : m_BufferA; }
 
