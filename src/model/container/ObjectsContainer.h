@@ -157,6 +157,8 @@ public:
     CBaseObject* GetActiveObject() const override { return m_pActiveObject.Get(); }
     bool IsTrackingMode() const override { return m_nTrackingMode != 0; }
     bool IsInUndoSnapshot() const override { return m_bInSnapshot || m_bRestoringUndo; }
+    bool IsCopyingForUndo() const override { return m_bInSnapshot; }
+    bool IsRestoringUndo() const override { return m_bRestoringUndo; }
     CBaseObject* FindObjectByID(int id) override;
     CBaseObject* GetObjectByID(int id) override;
     CLayerObject* GetLayerOfObject(const CBaseObject* object) override;

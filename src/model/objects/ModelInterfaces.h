@@ -129,6 +129,9 @@ public:
     virtual bool IsTrackingMode() const { return false; }
     // True while an undo step is taken or restored.
     virtual bool IsInUndoSnapshot() const { return false; }
+    // The two halves of that: objects copied onto the undo stack, objects restored from it.
+    virtual bool IsCopyingForUndo() const { return false; }
+    virtual bool IsRestoringUndo() const { return false; }
     // 0: each object's own choice; else the resolved mode, 1 CPU or 2 OpenGL.
     virtual int GetProcessingMode() const { return 0; }
     // The container's mode (2 hides the grading mask preview).

@@ -52,6 +52,7 @@ public:
     int CurrentTime = 0;
     bool Tracking = false;
     bool UndoSnapshot = false;
+    bool RestoringUndo = false;
     int ProcessingMode = 0;
     int ContainerMode = 0;
     CBaseObject* Active = nullptr;
@@ -97,7 +98,9 @@ public:
     int GetCurrentTime() const override { return CurrentTime; }
     CBaseObject* GetActiveObject() const override { return Active; }
     bool IsTrackingMode() const override { return Tracking; }
-    bool IsInUndoSnapshot() const override { return UndoSnapshot; }
+    bool IsInUndoSnapshot() const override { return UndoSnapshot || RestoringUndo; }
+    bool IsCopyingForUndo() const override { return UndoSnapshot; }
+    bool IsRestoringUndo() const override { return RestoringUndo; }
     int GetProcessingMode() const override { return ProcessingMode; }
     int GetContainerMode() const override { return ContainerMode; }
     CBaseObject* FindObjectByID(int id) override { return FindObjectInTree(Top.GetObjects(), id); }

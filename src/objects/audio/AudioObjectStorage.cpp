@@ -1,0 +1,242 @@
+// The audio object's stored section, copies, default name and the library choice of its source.
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "base/fsutil/Paths.h"
+#include "model/library/ResourceLibrary.h"
+#include "model/library/ResourceObject.h"
+#include "objects/audio/AudioObject.h"
+#include "platform/media/core/Sequence.h"
+#include "storage/keyed/StorageReader.h"
+#include "storage/keyed/StorageWriter.h"
+
+namespace {
+
+constexpr double kTrimTolerance = 0.0001;
+constexpr std::int32_t kAnyResourceType = -1;
+
+// Zones beyond what the joiner takes cannot be applied: a stored count is bounded by that.
+constexpr std::int32_t kMaxZonesRead = media::kMaxDeletedZones;
+
+void WriteZones(CPropertiesWriter& section, const char* countKey, const char* startKey,
+                const char* durationKey, const std::vector<TDeleteZone>& zones) {
+    section.WriteInt(countKey, std::int32_t(zones.size()));
+    for (std::size_t i = 0; i < zones.size(); ++i) {
+        const std::string index = std::to_string(i);
+        section.WriteDouble(std::string(startKey) + index, zones[i].Start);
+        section.WriteDouble(std::string(durationKey) + index, zones[i].Length);
+    }
+}
+
+void ReadZones(CPropertiesReader& section, const char* countKey, const char* startKey,
+               const char* durationKey, std::vector<TDeleteZone>& zones) {
+    zones.clear();
+    std::int32_t count = 0;
+    section.ReadIntDef(countKey, &count, 0);
+    count = std::clamp(count, 0, kMaxZonesRead);
+    for (std::int32_t i = 0; i < count; ++i) {
+        TDeleteZone zone;
+        const std::string index = std::to_string(i);
+        section.ReadDouble(std::string(startKey) + index, &zone.Start);
+        section.ReadDouble(std::string(durationKey) + index, &zone.Length);
+        // A damaged value counts as no zone rather than a cut of unknown size.
+        if (!std::isfinite(zone.Start) || !std::isfinite(zone.Length))
+            zone = TDeleteZone{};
+        zones.push_back(zone);
+    }
+}
+
+double FiniteOr(double value, double fallback) {
+    return std::isfinite(value) ? value : fallback;
+}
+
+} // namespace
+
+bool CAudioObject::IsKindOf(std::string_view className) const {
+    return className == "CAudioObject" || CBaseObject::IsKindOf(className);
+}
+
+CBaseObject* CAudioObject::Clone(int flags) {
+    auto* clone = new CAudioObject();
+    clone->Copy(this, flags);
+    return clone;
+}
+
+void CAudioObject::Copy(const CDiagramEntity* sourceEntity, int flags) {
+    CBaseObject::Copy(sourceEntity, flags);
+    if (!sourceEntity || !sourceEntity->IsKindOf("CAudioObject"))
+        return;
+    if (flags != 0 && !(flags & 1) && !(flags & 4))
+        return;
+    auto* source = const_cast<CAudioObject*>(static_cast<const CAudioObject*>(sourceEntity));
+    const bool withSource = flags == 0 || (flags & 1) || (flags & 8);
+    m_ReSynchAudio = source->m_ReSynchAudio;
+    if (withSource)
+        m_AudioTrack = source->m_AudioTrack;
+    m_AudioVolume = source->m_AudioVolume;
+    m_CuttedOffset = source->m_CuttedOffset;
+    m_CuttedROffset = source->m_CuttedROffset;
+    m_PlayingBackwards = source->m_PlayingBackwards;
+    m_LoopMode = source->m_LoopMode;
+    m_Reframing = source->m_Reframing;
+    m_UseAudioStretchMode = source->m_UseAudioStretchMode;
+    m_AudioStretchingMode = source->m_AudioStretchingMode;
+    m_AudioStretchingAntialiasing = source->m_AudioStretchingAntialiasing;
+    if (withSource && source != this) {
+        m_DeleteZones = source->m_DeleteZones;
+        m_AllDeleteZones = source->m_AllDeleteZones;
+        m_Markers = source->m_Markers;
+    }
+    if (flags != 0 && !(flags & 8))
+        return;
+
+    SetFileDesc(nullptr);
+    if (source->GetParent()) {
+        const IObjectsContainer* container = source->GetContainer();
+        if (container && container->IsCopyingForUndo()) {
+            // The undo copy shares the opened source and builds no joiner of its own.
+            m_FileDesc = source->m_FileDesc;
+            m_AudioReader.Close();
+        } else if (container && container->IsRestoringUndo()) {
+            if (source->m_FileDesc && !source->m_FileDesc->m_bOpened)
+                source->ReOpenSourceFile(0);
+            SetFileDesc(source->m_FileDesc && source->m_FileDesc->m_bOpened
+                            ? source->m_FileDesc.Get()
+                            : nullptr);
+        }
+    }
+    SetResource(0, source->m_AudioResource);
+    if (GetClassId() == kClassAudio)
+        SetResource(1, source->m_MulticamResource);
+}
+
+bool CAudioObject::Load(CStorageReader& storage, CLoadContext* context) {
+    CBaseObject::Load(storage, context);
+    auto section = storage.OpenProperties(FMTID_AudioObject);
+    if (section.IsPropertiesFailed())
+        return true;
+    section.ReadInt("ReSynchAudio", &m_ReSynchAudio);
+    section.ReadDouble("AudioVolume", &m_AudioVolume);
+    section.ReadInt("AudioTrack", &m_AudioTrack);
+    if (m_FileDesc)
+        m_FileDesc->SetAudioTrack(m_AudioTrack);
+    section.ReadDoubleDef("CuttedOffset", &m_CuttedOffset, 0.0);
+    section.ReadDoubleDef("CuttedROffset", &m_CuttedROffset, kNoTrimEnd);
+    // Values a damaged file cannot make the reader or the joiner work with.
+    m_AudioVolume = FiniteOr(m_AudioVolume, 0.0);
+    m_CuttedOffset = FiniteOr(m_CuttedOffset, 0.0);
+    m_CuttedROffset = FiniteOr(m_CuttedROffset, kNoTrimEnd);
+    section.ReadInt("LoopMode", &m_LoopMode);
+    section.ReadInt("PlayingBackwards", &m_PlayingBackwards);
+    section.ReadInt("Reframing", &m_Reframing);
+    section.ReadInt("UseAudioStretchMode", &m_UseAudioStretchMode);
+    section.ReadInt("AudioStretchingMode", &m_AudioStretchingMode);
+    section.ReadInt("AudioStretchingAntialiasing", &m_AudioStretchingAntialiasing);
+    ReadZones(section, "DelZonesCount", "DeleteZoneStartTime-", "DeleteZoneDuration-",
+              m_DeleteZones);
+    ReadZones(section, "AllDelZones", "AllDeleteZoneStartTime-", "AllDeleteZoneDuration-",
+              m_AllDeleteZones);
+
+    if (!GetContainer())
+        return true;
+    // A project load maps stored ids through its own context; otherwise the library is asked.
+    auto library = std::dynamic_pointer_cast<CResourceLibrary>(GetResourceLibrary());
+    const auto findOne = [&](std::int32_t id, std::int32_t type) -> ResourceRef {
+        if (context && context->Resources)
+            return context->Resources->FindResourceByStoredID(type, id);
+        if (library)
+            return ResourceRef(library->FindResourceByStoredID(id, 0, type).Get());
+        return {};
+    };
+    const auto find = [&](std::int32_t id, std::int32_t type) -> ResourceRef {
+        ResourceRef found = findOne(id, type);
+        return found ? found : findOne(id, kAnyResourceType);
+    };
+    std::int32_t multicamId = 0;
+    section.ReadIntDef("MulticamID", &multicamId, 0);
+    if (multicamId > 0)
+        SetResource(1, find(multicamId, 6));
+    std::int32_t objectId = 0;
+    section.ReadIntDef("ObjectID", &objectId, 0);
+    if (objectId > 0) {
+        std::int32_t type = 1;
+        section.ReadIntDef("PrefRes", &type, 1);
+        SetResource(0, find(objectId, type));
+    }
+    return true;
+}
+
+bool CAudioObject::Save(CStorageWriter& writer, CSaveContext* context) {
+    bool sectionOk = false;
+    {
+        auto section = writer.CreateProperties(FMTID_AudioObject);
+        if (section.GetResult()) {
+            section.WriteInt("ReSynchAudio", m_ReSynchAudio);
+            section.WriteDouble("AudioVolume", m_AudioVolume);
+            section.WriteInt("AudioTrack", m_AudioTrack);
+            section.WriteDoubleTol("CuttedOffset", m_CuttedOffset, 0.0, kTrimTolerance);
+            section.WriteDoubleTol("CuttedROffset", m_CuttedROffset, kNoTrimEnd, kTrimTolerance);
+            section.WriteInt("LoopMode", m_LoopMode);
+            section.WriteInt("PlayingBackwards", m_PlayingBackwards);
+            section.WriteInt("Reframing", m_Reframing);
+            section.WriteInt("UseAudioStretchMode", m_UseAudioStretchMode);
+            section.WriteInt("AudioStretchingMode", m_AudioStretchingMode);
+            section.WriteInt("AudioStretchingAntialiasing", m_AudioStretchingAntialiasing);
+            WriteZones(section, "DelZonesCount", "DeleteZoneStartTime-", "DeleteZoneDuration-",
+                       m_DeleteZones);
+            WriteZones(section, "AllDelZones", "AllDeleteZoneStartTime-", "AllDeleteZoneDuration-",
+                       m_AllDeleteZones);
+            if (m_AudioResource && m_AudioResource->GetKind() != 1)
+                section.WriteInt("PrefRes", m_AudioResource->GetKind());
+            section.WriteInt("ObjectID", m_AudioResource ? m_AudioResource->GetObjectID() : -1);
+            if (m_MulticamResource)
+                section.WriteInt("MulticamID", m_MulticamResource->GetObjectID());
+            sectionOk = section.GetResult();
+        }
+    }
+    const bool baseOk = CBaseObject::Save(writer, context);
+    return sectionOk && baseOk;
+}
+
+void CAudioObject::AssignDefaultName() {
+    IObjectsContainer* container = GetContainer();
+    if (!container)
+        return;
+    std::string base;
+    if (const CResourceObject* resource = AudioResource())
+        qc::fsutil::SplitPath(resource->m_strFileName, nullptr, nullptr, &base, nullptr);
+    if (base.empty())
+        SetTitle(container->MakeUniqueObjectName(GetTitle(), "CAudioObject", GetType(), this));
+    else
+        SetTitle(container->MakeUniqueObjectName(GetTitle(), "CAudioObject", base + "_", this));
+}
+
+bool CAudioObject::ChangeSourceResource(int objectId) {
+    const int current = m_AudioResource ? m_AudioResource->GetObjectID() : -1;
+    if (objectId == current || objectId <= 0)
+        return false;
+    auto library = std::dynamic_pointer_cast<CResourceLibrary>(GetResourceLibrary());
+    ResourceObjectRef found =
+        library ? library->FindResourceByID(objectId, kAnyResourceType) : ResourceObjectRef();
+    if (found) {
+        SetResource(0, ResourceRef(found.Get()));
+        ReOpenSourceFile(1);
+        RetimeFromSource();
+        InvalidateWaveforms(0);
+    }
+    return true;
+}
+
+void CAudioObject::RetimeFromSource() {
+    const IProject* project = GetProject();
+    const double fps = project ? project->GetFrameRate() : 0.0;
+    const double t = m_SourceDuration / GetPlaybackSpeed() * fps + 1e-8;
+    if (!(fps > 0) || !std::isfinite(t) || t < 0 || t > 2e12)
+        return;
+    // Thousandths of frames; a partial frame counts as a frame.
+    const auto thousandths = std::int64_t(t);
+    const auto frames = thousandths / 1000 + (thousandths % 1000 ? 1 : 0);
+    SetDurationSimple(int(frames), true);
+}
