@@ -32,6 +32,7 @@
 using qc::pixel::CBufferedImage;
 
 class CBaseObject;
+class CFileDesc;
 // The object base section of an object's storage.
 extern const FMTID FMTID_BaseObject; // {A1304A19-A3F5-4FE3-9881-79154D3CA233}
 using ObjectRef = MyMem::TRefPtr<CBaseObject>;
@@ -381,6 +382,9 @@ public:
     virtual int GetAudioStretchMethod() const { return 0; }
     virtual int GetAudioStretchingMode() const { return 0; }
     virtual int GetAudioStretchingAntialiasing() const { return 0; }
+    // A copy made to analyse the source's audio (waveforms, peaks) takes the opened descriptor and
+    // reads its first track at the default volume; the media objects override it.
+    virtual void PrepareAudioAnalysisCopy(CFileDesc* /*fileDesc*/) {}
     // The rectangle the source picture fills (media objects fit it to the source and its crop).
     virtual CRectD GetSourcePictureRect() const { return GetRectF(); }
     virtual void SyncMediaCutLists() {}

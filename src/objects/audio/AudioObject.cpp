@@ -21,6 +21,7 @@ constexpr double kSpeedTolerance = 1e-5;
 constexpr double kClipOffsetTolerance = 0.01;
 constexpr std::uint32_t kOpenFlags = 0x10000;
 constexpr std::uint32_t kReleaseMask = 0x10117;
+constexpr std::uint32_t kAnalysisReleaseMask = 0x10007;
 constexpr std::int32_t kMulticamKind = 6;
 
 // A new properties document, or null with the failure logged as the caller's.
@@ -302,6 +303,14 @@ void CAudioObject::ReloadChangedResources(int flags) {
     if (m_FileDesc)
         SendReleaseRequest(*m_FileDesc, -2, kReleaseMask);
     CBaseObject::ReloadChangedResources(flags);
+}
+
+void CAudioObject::PrepareAudioAnalysisCopy(CFileDesc* fileDesc) {
+    m_AudioVolume = 0.0;
+    m_AudioTrack = 0;
+    SetFileDesc(fileDesc);
+    if (fileDesc)
+        SendReleaseRequest(*fileDesc, -2, kAnalysisReleaseMask);
 }
 
 void CAudioObject::ResetWaveformState() {

@@ -70,10 +70,11 @@ public:
     IAudioReader* GetAudioReader() override { return &m_AudioReader; }
     IWaveformCache* GetWaveformCache() override { return &m_WaveformCache; }
     qc::audio::CAudioReader& GetReader() { return m_AudioReader; }
-    qc::audio::WaveformCache& GetWaveform() { return m_WaveformCache; }
+    qc::audio::WaveformCache& GetWaveformRecord() { return m_WaveformCache; }
     void ReloadChangedResources(int flags) override;
     IAudioReader* ReOpenSourceFile(std::uint8_t flags) override;
     void ResetWaveformState() override;
+    void PrepareAudioAnalysisCopy(CFileDesc* fileDesc) override;
 
     // ---- owner values of the reader
     double GetPlaybackSpeed() const override;

@@ -151,19 +151,19 @@ TEST_F(AudioObjectTest, TrimsChooseTheReadersSource) {
               media::Query<media::IMediaSource>(fileDesc->m_pMediaFile).Get());
     EXPECT_NEAR(object->m_SourceDuration, 3000, 1);
 
-    object->GetWaveform().Dirty = 0;
+    object->GetWaveformRecord().Dirty = 0;
     object->SetCuttedOffsets(1000.0, std::nullopt);
     EXPECT_TRUE(object->IsSourceCut());
     EXPECT_EQ(object->GetReader().GetSource(), fileDesc->m_pDstFileDesc->GetJoinerSource());
     EXPECT_NEAR(object->m_SourceDuration, 2000, 1);
-    EXPECT_EQ(object->GetWaveform().Dirty.load(), 1);
-    EXPECT_GE(object->GetWaveform().InvalidationLevel.load(), 1);
+    EXPECT_EQ(object->GetWaveformRecord().Dirty.load(), 1);
+    EXPECT_GE(object->GetWaveformRecord().InvalidationLevel.load(), 1);
 
-    object->GetWaveform().Dirty = 0;
-    object->GetWaveform().InvalidationLevel = 0;
+    object->GetWaveformRecord().Dirty = 0;
+    object->GetWaveformRecord().InvalidationLevel = 0;
     object->SetCuttedOffsets(1000.0, std::nullopt);
     object->SetCuttedOffsets(std::nullopt, std::nullopt);
-    EXPECT_EQ(object->GetWaveform().Dirty.load(), 0);
+    EXPECT_EQ(object->GetWaveformRecord().Dirty.load(), 0);
 
     struct Case {
         double end;
