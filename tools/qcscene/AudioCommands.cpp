@@ -5,9 +5,17 @@
 //       16-bit little-endian values; prints the block length, the peak count, the covered
 //       milliseconds, the object's length in ms and the waveform peak. --peak runs the peak-only
 //       pass as well and prints its overall peak.
+//   audio-mix --rate R --channels C --scene-ms MS --obj SPEC [--obj SPEC ...] --out WAV
+//       builds a project and a scene of MS at 25 fps with one audio object per SPEC, pulls the
+//       scene's mixed audio in 100 ms blocks and writes it as a 16-bit WAV. SPEC is
+//       audio:FILE:start=MS:dur=MS[:trim=A,B][:zone=S,D][:loop=L][:volume=DB][:speed=PERCENT]
+//       [:stretch=M][:backwards]. Objects the scene leaves out are named on stderr.
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +26,7 @@
 #include "model/project/Scene.h"
 #include "objects/audio/AudioObject.h"
 #include "objects/audio/ObjectWaveform.h"
+#include "platform/win/Log.h"
 
 namespace {
 
@@ -116,7 +125,229 @@ int Waveform(const Args& args) {
     return 0;
 }
 
+// Errors of the layers on stderr, so that a left-out object says why.
+class CStderrSink : public qc::log::ISink {
+public:
+    void Write(qc::log::Level level, const char*, int, std::string_view function,
+               std::string_view message) override {
+        if (level >= qc::log::Error)
+            std::fprintf(stderr, "%.*s: %.*s\n", int(function.size()), function.data(),
+                         int(message.size()), message.data());
+    }
+};
+
+// The scene's view of an object's reader.
+class CSceneReader : public ISceneAudioReader {
+public:
+    explicit CSceneReader(qc::audio::CAudioReader& reader) : m_Reader(reader) {}
+    void ReadNextBlock(double ms) override { m_Reader.ReadNextBlock(ms); }
+    std::size_t GetBufferedBytes() const override { return m_Reader.GetUsed(); }
+    const std::int16_t* GetBufferedData() const override {
+        return reinterpret_cast<const std::int16_t*>(m_Reader.GetCurrentData());
+    }
+    void SkipBytes(std::size_t bytes) override { m_Reader.SkipBytes(bytes); }
+    void Seek(double ms) override {
+        m_Reader.SkipBytes(m_Reader.GetUsed());
+        m_Reader.Seek(ms);
+    }
+    int GetGain() const override { return m_Reader.GetGain(); }
+
+private:
+    qc::audio::CAudioReader& m_Reader;
+};
+
+struct ObjectSpec {
+    std::string file;
+    double start = 0, duration = 0;
+    std::optional<double> trimStart, trimEnd;
+    std::vector<TDeleteZone> zones;
+    int loop = 1, speed = 100, stretch = 1;
+    double volume = 0;
+    bool backwards = false;
+};
+
+std::optional<ObjectSpec> ParseSpec(const std::string& text) {
+    std::vector<std::string> parts;
+    std::stringstream in(text);
+    for (std::string part; std::getline(in, part, ':');)
+        parts.push_back(part);
+    if (parts.size() < 2 || parts[0] != "audio")
+        return std::nullopt;
+    ObjectSpec spec;
+    spec.file = parts[1];
+    for (std::size_t i = 2; i < parts.size(); ++i) {
+        const std::string& p = parts[i];
+        const auto eq = p.find('=');
+        const std::string key = p.substr(0, eq);
+        const std::string value = eq == std::string::npos ? std::string() : p.substr(eq + 1);
+        const auto comma = value.find(',');
+        try {
+            if (key == "start")
+                spec.start = std::stod(value);
+            else if (key == "dur")
+                spec.duration = std::stod(value);
+            else if (key == "trim" && comma != std::string::npos)
+                spec.trimStart = std::stod(value),
+                spec.trimEnd = std::stod(value.substr(comma + 1));
+            else if (key == "zone" && comma != std::string::npos)
+                spec.zones.push_back({std::stod(value), std::stod(value.substr(comma + 1)), 0});
+            else if (key == "loop")
+                spec.loop = std::stoi(value);
+            else if (key == "volume")
+                spec.volume = std::stod(value);
+            else if (key == "speed")
+                spec.speed = std::stoi(value);
+            else if (key == "stretch")
+                spec.stretch = std::stoi(value);
+            else if (key == "backwards")
+                spec.backwards = true;
+            else
+                return std::nullopt;
+        } catch (const std::exception&) {
+            return std::nullopt;
+        }
+    }
+    return spec;
+}
+
+bool WriteWav(const std::string& path, const std::vector<std::uint8_t>& pcm, int rate,
+              int channels) {
+    std::ofstream out(path, std::ios::binary);
+    auto u32 = [&](std::uint32_t v) {
+        const char b[4] = {char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
+        out.write(b, 4);
+    };
+    auto u16 = [&](std::uint16_t v) {
+        const char b[2] = {char(v), char(v >> 8)};
+        out.write(b, 2);
+    };
+    out.write("RIFF", 4);
+    u32(std::uint32_t(36 + pcm.size()));
+    out.write("WAVEfmt ", 8);
+    u32(16);
+    u16(1);
+    u16(std::uint16_t(channels));
+    u32(std::uint32_t(rate));
+    u32(std::uint32_t(rate * channels * 2));
+    u16(std::uint16_t(channels * 2));
+    u16(16);
+    out.write("data", 4);
+    u32(std::uint32_t(pcm.size()));
+    out.write(reinterpret_cast<const char*>(pcm.data()), std::streamsize(pcm.size()));
+    return bool(out);
+}
+
+int AudioMix(const Args& args) {
+    int rate = 0, channels = 0;
+    double sceneMs = 0;
+    std::string out;
+    std::vector<ObjectSpec> specs;
+    for (std::size_t i = 0; i + 1 < args.size(); i += 2) {
+        const std::string& a = args[i];
+        const std::string& v = args[i + 1];
+        if (a == "--rate")
+            rate = std::atoi(v.c_str());
+        else if (a == "--channels")
+            channels = std::atoi(v.c_str());
+        else if (a == "--scene-ms")
+            sceneMs = std::atof(v.c_str());
+        else if (a == "--out")
+            out = v;
+        else if (a == "--obj") {
+            auto spec = ParseSpec(v);
+            if (!spec) {
+                std::fprintf(stderr, "qcscene: audio-mix: bad object '%s'\n", v.c_str());
+                return 2;
+            }
+            specs.push_back(*spec);
+        } else {
+            break;
+        }
+    }
+    if (args.size() % 2 || rate <= 0 || channels <= 0 || channels > 64 || !(sceneMs > 0) ||
+        out.empty()) {
+        std::fprintf(stderr, "qcscene: audio-mix --rate R --channels C --scene-ms MS --obj SPEC "
+                             "... --out WAV\n");
+        return 2;
+    }
+
+    qc::log::SetSink(std::make_shared<CStderrSink>());
+    InstallSceneFactory();
+    ProjectRef project = CProject::CreateNew(nullptr, false);
+    project->GetMetaTagsBlock().frameRate = kFrameRate;
+    project->GetMetaTagsBlock().sampleRate = rate;
+    project->GetMetaTagsBlock().channels = channels;
+    project->UpdateAudioFormat();
+    SceneHandle scene = CScene::Create(project.Get(), nullptr, 0);
+    const auto toFrames = [](double ms) { return int(std::lround(ms * kFrameRate / 1000.0)); };
+    scene->SetDuration(toFrames(sceneMs), false, nullptr);
+
+    auto library = CResourceLibrary::Create(nullptr, nullptr, nullptr);
+    std::vector<MyMem::TRefPtr<CResourceAudio>> resources;
+    std::vector<ObjectRef> objects;
+    std::vector<std::unique_ptr<CSceneReader>> views;
+    std::vector<ISceneAudioReader*> readers;
+    for (std::size_t n = 0; n < specs.size(); ++n) {
+        const ObjectSpec& spec = specs[n];
+        auto audio = MyMem::TRefPtr<CResourceAudio>::Adopt(new CResourceAudio(library));
+        if (!audio->LoadFromFile(spec.file)) {
+            std::fprintf(stderr, "qcscene: audio-mix: '%s' has no readable audio\n",
+                         spec.file.c_str());
+            return 1;
+        }
+        resources.push_back(audio);
+        auto* object = new CAudioObject();
+        objects.push_back(ObjectRef::Attach(object));
+        scene->GetContainer()->Add(object);
+        object->SetStartAndDuration(toFrames(spec.start), toFrames(spec.duration));
+        object->m_LoopMode = spec.loop;
+        object->m_Reframing = spec.speed;
+        object->m_UseAudioStretchMode = spec.stretch;
+        object->m_AudioVolume = spec.volume;
+        object->m_PlayingBackwards = spec.backwards ? 1 : 0;
+        object->m_DeleteZones = spec.zones;
+        object->m_AllDeleteZones = spec.zones;
+        if (spec.trimStart)
+            object->m_CuttedOffset = *spec.trimStart;
+        if (spec.trimEnd)
+            object->m_CuttedROffset = *spec.trimEnd;
+        object->SetResource(0, ResourceRef(audio.Get()));
+        object->ReOpenSourceFile(1);
+        // What the scene's play mode does: playable objects whose reader builds are mixed.
+        if (!object->HasPlayableAudio()) {
+            std::fprintf(stderr, "object %zu: not playable\n", n);
+            continue;
+        }
+        if (!object->GetReader().InitReader(0, -1, true, true, 0, false)) {
+            std::fprintf(stderr, "object %zu: left out of the mix\n", n);
+            continue;
+        }
+        std::printf("gain%zu=%d\n", n, object->GetReader().GetGain());
+        views.push_back(std::make_unique<CSceneReader>(object->GetReader()));
+        readers.push_back(views.back().get());
+    }
+    scene->SetAudioReaders(readers);
+    scene->SeekAudio(0);
+    std::vector<std::uint8_t> pcm;
+    for (int blocks = 0; blocks < 10000000; ++blocks) {
+        auto sample = scene->ReadAudio(100);
+        if (!sample)
+            break;
+        pcm.insert(pcm.end(), sample->GetData(), sample->GetData() + sample->GetSize());
+    }
+    if (!WriteWav(out, pcm, rate, channels)) {
+        std::fprintf(stderr, "qcscene: audio-mix: '%s' not written\n", out.c_str());
+        return 1;
+    }
+    std::printf("objects=%zu mixed=%zu bytes=%zu\n", specs.size(), readers.size(), pcm.size());
+    return 0;
+}
+
 } // namespace
 
+QCSCENE_COMMAND("audio-mix",
+                "--rate R --channels C --scene-ms MS --obj audio:FILE:start=MS:dur=MS[:...] "
+                "--out WAV",
+                AudioMix);
 QCSCENE_COMMAND("waveform", "--src FILE --rate R --channels C [--mode M] [--peak] --out PEAKS",
                 Waveform);

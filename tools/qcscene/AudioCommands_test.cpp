@@ -2,7 +2,11 @@
 // and the peak-only pass equals sox's own levels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 
@@ -106,6 +110,113 @@ TEST(QcsceneWaveform, BadInputs) {
                           "2", "--out", peaks})
                   .exitCode,
               1);
+}
+
+} // namespace
+
+namespace {
+
+std::vector<std::int16_t> ReadRaw(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
+    std::vector<std::int16_t> samples(bytes.size() / 2);
+    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    return samples;
+}
+
+// Raw 16-bit samples of a piece of a file as sox cuts it (sox effects chained after the file).
+std::vector<std::int16_t> SoxCut(const std::string& wav, std::vector<std::string> effects) {
+    const std::string raw = (qc::test::TestRoot() / "cut.raw").string();
+    std::vector<std::string> argv{"sox", wav, "-t", "raw", raw};
+    argv.insert(argv.end(), effects.begin(), effects.end());
+    EXPECT_EQ(RunCommand(argv).exitCode, 0);
+    return ReadRaw(raw);
+}
+
+class QcsceneAudioMix : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QC_REQUIRE_TOOL("sox");
+        QC_REQUIRE_TOOL("soxi");
+        src = (qc::test::TestRoot() / "src.wav").string();
+        mixed = (qc::test::TestRoot() / "mixed.wav").string();
+        ASSERT_EQ(RunCommand({"sox", "-n", "-r", "44100", "-c", "2", "-b", "16", src, "synth", "8",
+                              "sine", "440", "sine", "550", "gain", "-6"})
+                      .exitCode,
+                  0);
+    }
+    qc::test::CommandResult Mix(const std::string& object, const char* sceneMs = "20000") {
+        return RunCommand({Qcscene(), "audio-mix", "--rate", "44100", "--channels", "2",
+                           "--scene-ms", sceneMs, "--obj", object, "--out", mixed});
+    }
+    std::string src, mixed;
+};
+
+TEST_F(QcsceneAudioMix, ObjectsLineUpWithTheScene) {
+    auto run = Mix("audio:" + src + ":start=10000:dur=5000");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(RunCommand({"soxi", "-D", mixed}).out, "20.000000\n");
+    for (const char* part : {"0", "15"}) {
+        auto stats = RunCommand({"sox", mixed, "-n", "trim", part, "5", "stats"});
+        EXPECT_NE(stats.err.find("Pk lev dB       -inf"), std::string::npos) << part;
+    }
+    // The sound itself, trimmed, cut by a zone or looped, equals sox's cut of the file.
+    struct Case {
+        std::string object;
+        const char* sceneMs;
+        std::vector<std::string> mixedPart, reference;
+    } cases[] = {
+        {"audio:" + src + ":start=10000:dur=5000",
+         "20000",
+         {"trim", "10", "5"},
+         {"trim", "0", "5"}},
+        {"audio:" + src + ":start=0:dur=5000:trim=1000,7000", "5000", {}, {"trim", "1", "5"}},
+        {"audio:" + src + ":start=0:dur=5000:zone=1000,1000",
+         "5000",
+         {},
+         {"trim", "0", "=1", "=2", "=6"}},
+        {"audio:" + src + ":start=0:dur=8000:loop=3:trim=0,3000",
+         "8000",
+         {},
+         {"trim", "0", "3", "repeat", "2", "trim", "0", "8"}},
+    };
+    for (const auto& c : cases) {
+        auto mix = Mix(c.object, c.sceneMs);
+        ASSERT_EQ(mix.exitCode, 0) << mix.err;
+        auto got = SoxCut(mixed, c.mixedPart);
+        auto want = SoxCut(src, c.reference);
+        // The last 0.5 ms is where the end fade goes.
+        const std::size_t fade = 2 * 22;
+        ASSERT_EQ(got.size(), want.size()) << c.object;
+        EXPECT_TRUE(std::equal(got.begin(), got.end() - std::ptrdiff_t(fade), want.begin()))
+            << c.object;
+    }
+}
+
+TEST_F(QcsceneAudioMix, VolumeAndObjectsLeftOut) {
+    auto run = Mix("audio:" + src + ":start=0:dur=5000:volume=-6.0206", "5000");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    auto values = Values(run.out);
+    const int gain = std::stoi(values["gain0"]);
+    auto got = SoxCut(mixed, {});
+    auto source = SoxCut(src, {"trim", "0", "5"});
+    ASSERT_EQ(got.size(), source.size());
+    for (std::size_t i = 0; i < got.size(); ++i)
+        ASSERT_EQ(got[i], std::int16_t(std::floor(source[i] * gain / 32.0))) << i;
+
+    struct Case {
+        const char* options;
+        const char* message;
+    } cases[] = {{":backwards", "CReverseEffect"},
+                 {":speed=200:stretch=1", "CTempoChangeEffect"},
+                 {":speed=200:stretch=2", "CRateChangeEffect"},
+                 {":speed=150:stretch=0", "not playable"}};
+    for (const auto& c : cases) {
+        auto left = Mix("audio:" + src + ":start=0:dur=5000" + c.options, "5000");
+        ASSERT_EQ(left.exitCode, 0) << left.err;
+        EXPECT_NE(left.err.find(c.message), std::string::npos) << c.options << left.err;
+        EXPECT_NE(left.out.find("mixed=0"), std::string::npos) << c.options;
+    }
 }
 
 } // namespace

@@ -45,7 +45,7 @@ public:
     }
 
 private:
-    T m_Inline[N] = {};
+    alignas(16) T m_Inline[N] = {};
     std::unique_ptr<T[]> m_Heap;
     std::size_t m_Size = 0;
 };
