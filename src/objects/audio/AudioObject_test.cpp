@@ -11,6 +11,9 @@
 #include "model/library/ResourceAudio.h"
 #include "model/library/ResourceVideo.h"
 #include "model/objects/ObjectTestDoubles.h"
+#include "objects/audio/ObjectWaveform.h"
+#include "platform/media/core/ClassRegistry.h"
+#include "platform/media/core/MediaFile.h"
 #include "storage/keyed/StorageReader.h"
 #include "storage/keyed/StorageWriter.h"
 
@@ -310,6 +313,139 @@ TEST_F(AudioObjectTest, CopyFlagsKindsAndNames) {
     object->SetTitle("");
     object->AssignDefaultName();
     EXPECT_EQ(object->GetTitle(), "holiday_ 1");
+}
+
+} // namespace
+
+namespace {
+
+// A media-file class that records how it is opened and released; it opens nothing.
+class CRecordingMediaFile final : public media::IMediaFile {
+public:
+    static inline media::Ref<media::IPropertyBag> openBag;
+    static inline std::vector<std::pair<std::int32_t, std::uint32_t>> releases;
+    static inline std::vector<std::pair<std::string, media::Value>> properties;
+
+    void* Query(const GUID& iid) override {
+        MEDIA_ANSWER(media::IMediaFile);
+        return Object::Query(iid);
+    }
+    media::Result Advise(const GUID&, media::IEventSink*, std::uint32_t*) override {
+        return E_NOTIMPL;
+    }
+    media::Result Unadvise(std::uint32_t) override { return E_NOTIMPL; }
+    media::Result Raise(std::int32_t, std::span<media::Value>, std::span<const bool>) override {
+        return S_OK;
+    }
+    media::Result Command(std::int32_t code, media::Object* input,
+                          media::Ref<media::Object>*) override {
+        if (code == media::kFileCommandOpen)
+            openBag = media::Query<media::IPropertyBag>(input);
+        return E_FAIL; // nothing to open: the descriptor stays closed
+    }
+    media::Result GetFileType(std::int32_t*) override { return E_NOTIMPL; }
+    media::Result GetTags(media::Ref<media::Object>&) override { return E_NOTIMPL; }
+    media::Result GetVideoStreamCount(std::int32_t*) override { return E_NOTIMPL; }
+    media::Result GetAudioStreamCount(std::int32_t*) override { return E_NOTIMPL; }
+    media::Result SelectVideoStream(std::int32_t) override { return E_NOTIMPL; }
+    media::Result SelectAudioStream(std::int32_t) override { return E_NOTIMPL; }
+    media::Result GetVideoDecoder(std::int32_t, std::int32_t, media::Ref<media::Object>&) override {
+        return E_NOTIMPL;
+    }
+    media::Result ReleaseResources(std::int32_t stream, std::uint32_t mask) override {
+        releases.emplace_back(stream, mask);
+        return S_OK;
+    }
+    media::Result GetCapability(std::int32_t, std::int32_t, std::int16_t*) override {
+        return E_NOTIMPL;
+    }
+    media::Result Seek(std::int32_t, std::int32_t, double) override { return E_NOTIMPL; }
+    media::Result ReadFrame(std::int32_t, std::int32_t, media::Ref<media::Object>&) override {
+        return E_NOTIMPL;
+    }
+    media::Result GetVideoDuration(std::int32_t, double*) override { return E_NOTIMPL; }
+    media::Result GetAudioDuration(std::int32_t, double*) override { return E_NOTIMPL; }
+    media::Result GetVideoFormat(std::int32_t, media::Ref<media::Object>&) override {
+        return E_NOTIMPL;
+    }
+    media::Result GetAudioFormat(std::int32_t, media::Ref<media::Object>&) override {
+        return E_NOTIMPL;
+    }
+    media::Result PutProperty(std::string_view key, const media::Value& value) override {
+        properties.emplace_back(std::string(key), value);
+        return S_OK;
+    }
+    media::Result GetProperty(std::string_view, media::Value&) override { return E_NOTIMPL; }
+    media::Result GetDataStreamCount(std::int32_t*) override { return E_NOTIMPL; }
+    media::Result GetDataFormat(std::int32_t, media::Ref<media::Object>&) override {
+        return E_NOTIMPL;
+    }
+    media::Result GetDataDecoder(std::int32_t, media::Ref<media::Object>&) override {
+        return E_NOTIMPL;
+    }
+    media::Result SetProfile(media::Object*) override { return E_NOTIMPL; }
+};
+
+TEST_F(AudioObjectTest, OpensWithTheAudioBagAndReleases) {
+    auto audio = LoadAudio(WriteWav("open.wav", 8000, 1, 0.5));
+    object->SetResource(0, ResourceRef(audio.Get()));
+    object->m_ReSynchAudio = 1;
+    const media::ClassFactory real = media::FindClass(media::CLSID_MediaFile);
+    media::RegisterClass(media::CLSID_MediaFile, [] {
+        return media::Ref<media::Object>::Adopt(
+            static_cast<media::IMediaFile*>(new CRecordingMediaFile()));
+    });
+    object->ReOpenSourceFile(1);
+    media::RegisterClass(media::CLSID_MediaFile, real);
+
+    auto& bag = CRecordingMediaFile::openBag;
+    ASSERT_TRUE(bag);
+    EXPECT_EQ(bag->GetInt("Operation", 0, 0), 1);
+    EXPECT_EQ(bag->GetInt("OperationMode", 0, 0), 1);
+    EXPECT_EQ(bag->GetString("FileName", 0, ""), audio->m_strCachedFile);
+    EXPECT_TRUE(bag->GetBool("OnlyAudioOpen", 0, false));
+    EXPECT_TRUE(bag->GetBool("UseAudioResync", 0, false));
+    EXPECT_TRUE(bag->Exists("ForceUseDisplayMatrix", 0));
+    EXPECT_FALSE(bag->GetBool("ForceUseDisplayMatrix", 0, true));
+    // Open flags 0x10000: not an image file.
+    bool imageFlag = false;
+    for (const auto& [key, value] : CRecordingMediaFile::properties)
+        if (key == "ImageFile")
+            imageFlag = value.AsInt64().value_or(1) != 0;
+    EXPECT_FALSE(imageFlag);
+    EXPECT_EQ(CRecordingMediaFile::releases,
+              (std::vector<std::pair<std::int32_t, std::uint32_t>>{{-2, 0x10117u}}));
+    // The failed open leaves the object without a descriptor.
+    EXPECT_FALSE(object->GetFileDesc());
+    CRecordingMediaFile::openBag.Reset();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AudioObjectTest, EffectIndexOfTheWaveformPasses) {
+    auto* first = new CBaseObject();
+    auto* second = new CBaseObject();
+    for (CBaseObject* effect : {first, second}) {
+        effect->AddKindFlags(kObjAudioEffect);
+        object->AddChild(effect);
+        effect->Release();
+    }
+    struct Case {
+        CBaseObject* object;
+        int mode, index;
+    } cases[] = {{object, 0, -1}, {object, 1, 0}, {object, 2, -1},
+                 {first, 0, 0},   {second, 0, 1}, {second, 1, 1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(qc::audio::WaveformEffectIndex(c.object, c.mode), c.index) << c.mode;
+
+    // Without an open descriptor of the resource there is nothing to analyse.
+    qc::audio::WaveformCache cache;
+    EXPECT_FALSE(qc::audio::ComputeObjectWaveform(cache, second));
+    EXPECT_FALSE(qc::audio::ComputeObjectWaveform(cache, nullptr));
+    qc::audio::WaveformJobLink link;
+    EXPECT_EQ(qc::audio::ComputeWaveformInBackground(cache, link, second, 0, false), 0);
 }
 
 } // namespace
