@@ -35,6 +35,17 @@ using namespace qc::project;
 
 constexpr double kFrameRate = 25.0;
 
+// A project of the rate and channels at kFrameRate.
+ProjectRef MakeProject(int rate, int channels) {
+    InstallSceneFactory();
+    ProjectRef project = CProject::CreateNew(nullptr, false);
+    project->GetMetaTagsBlock().frameRate = kFrameRate;
+    project->GetMetaTagsBlock().sampleRate = rate;
+    project->GetMetaTagsBlock().channels = channels;
+    project->UpdateAudioFormat();
+    return project;
+}
+
 int Usage() {
     std::fprintf(stderr, "qcscene: waveform --src FILE --rate R --channels C [--mode M] [--peak] "
                          "--out PEAKS\n");
@@ -69,12 +80,7 @@ int Waveform(const Args& args) {
     if (src.empty() || out.empty() || rate <= 0 || channels <= 0 || channels > 64)
         return Usage();
 
-    InstallSceneFactory();
-    ProjectRef project = CProject::CreateNew(nullptr, false);
-    project->GetMetaTagsBlock().frameRate = kFrameRate;
-    project->GetMetaTagsBlock().sampleRate = rate;
-    project->GetMetaTagsBlock().channels = channels;
-    project->UpdateAudioFormat();
+    ProjectRef project = MakeProject(rate, channels);
     SceneHandle scene = CScene::Create(project.Get(), nullptr, 0);
 
     auto library = CResourceLibrary::Create(nullptr, nullptr, nullptr);
@@ -272,12 +278,7 @@ int AudioMix(const Args& args) {
     }
 
     qc::log::SetSink(std::make_shared<CStderrSink>());
-    InstallSceneFactory();
-    ProjectRef project = CProject::CreateNew(nullptr, false);
-    project->GetMetaTagsBlock().frameRate = kFrameRate;
-    project->GetMetaTagsBlock().sampleRate = rate;
-    project->GetMetaTagsBlock().channels = channels;
-    project->UpdateAudioFormat();
+    ProjectRef project = MakeProject(rate, channels);
     SceneHandle scene = CScene::Create(project.Get(), nullptr, 0);
     const auto toFrames = [](double ms) { return int(std::lround(ms * kFrameRate / 1000.0)); };
     scene->SetDuration(toFrames(sceneMs), false, nullptr);
