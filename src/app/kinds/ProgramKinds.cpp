@@ -9,11 +9,13 @@
 #include "model/objects/ObjectFactory.h"
 #include "model/project/Scene.h"
 #include "model/projectlib/ProjectResourceLibrary.h"
+#include "objects/audio/AudioObject.h"
 
 namespace qc::app {
 
 void RegisterProgramKinds() {
     RegisterModelObjectClasses();
+    RegisterAudioObjectClass();
     library::RegisterMediaResourceKinds();
     library::RegisterAnimationResourceKind();
     RegisterImageResourceKind();

@@ -15,7 +15,8 @@ TEST(ProgramKinds, ProjectsGetRealPartsAndEveryKindIsMade) {
     RegisterProgramKinds();
     for (int type : {0, 1, 2, 3, 4, 7})
         EXPECT_TRUE(IsResourceKindRegistered(type)) << type;
-    EXPECT_TRUE(CObjectFactory::Instance().IsRegistered(100));
+    for (int classId : {kClassLayer, kClassAudio})
+        EXPECT_TRUE(CObjectFactory::Instance().IsRegistered(classId)) << classId;
 
     project::ProjectRef project = project::CProject::CreateNew(nullptr, false);
     ASSERT_TRUE(project->GetLibrary());
