@@ -776,6 +776,13 @@ void CProjectSettings::SetVideoFolder(const std::string& folder) {
     m_Modified = true;
 }
 
+void CProjectSettings::SetThumbnail(IStreamPtr stream, std::int32_t width, std::int32_t height) {
+    m_Meta.thumbnailStream = std::move(stream);
+    m_Meta.thumbnailWidth = width;
+    m_Meta.thumbnailHeight = height;
+    m_Modified = true;
+}
+
 void CProjectSettings::SetProxyPath(const std::string& path) {
     if (path == m_ProxyPath)
         return;

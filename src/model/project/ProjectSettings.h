@@ -4,6 +4,7 @@
 // scenes, the remembered object defaults), and the reading and writing of the root section with
 // every sub-storage directly below the root storage.
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -18,6 +19,7 @@
 #include "model/project/ProjectServices.h"
 #include "model/project/StoredParts.h"
 #include "platform/media/core/Formats.h"
+#include "platform/media/core/PropertyBag.h"
 
 class CDiagramClipboardHandler;
 
@@ -92,6 +94,24 @@ public:
     void SetPreviewQuality(int quality);       // marks only a change
     // Marks only a different text (case counts); the folder stops being the default one.
     void SetVideoFolder(const std::string& folder);
+    void SetAuthor(std::string text) { Store(m_Meta.author, std::move(text)); }
+    void SetPublisher(std::string text) { Store(m_Meta.publisher, std::move(text)); }
+    void SetCopyright(std::string text) { Store(m_Meta.copyright, std::move(text)); }
+    void SetDescription(std::string text) { Store(m_Meta.description, std::move(text)); }
+    void SetKeywords(std::string text) { Store(m_Meta.keywords, std::move(text)); }
+    void SetTitle(std::string text) { Store(m_Meta.title, std::move(text)); }
+    // "Date": seconds since 1970.
+    void SetCreationDate(std::int64_t time) { Store(m_Meta.creationTime, time); }
+    void SetSaveDate(bool save) { Store(m_Meta.useProjectDate, save); }
+    void SetProjectType(std::int32_t type) { Store(m_Values.projectType, type); }
+    void SetAudioVolume(double volume) { Store(m_Values.audioVolume, volume); }
+    void SetBackgroundColor(std::uint32_t color) { Store(m_Values.backgroundColor, color); }
+    void SetTransparentLevel(std::int32_t level) { Store(m_Values.transparentLevel, level); }
+    // The thumbnail stream (shared) with its size.
+    void SetThumbnail(IStreamPtr stream, std::int32_t width, std::int32_t height);
+    // The paths of the project file; neither marks the project modified.
+    void SetFilePath(std::string path) { m_Meta.filePath = std::move(path); }
+    void SetCloudPath(std::string path) { m_CloudPath = std::move(path); }
 
     // ---- IProject
     int GetNextObjectID() override { return NextObjectID(); }
@@ -115,6 +135,14 @@ public:
     xmp::ProjectMetaTags& GetMetaTagsBlock() { return m_Meta; }
     const xmp::ProjectMetaTags& GetMetaTagsBlock() const { return m_Meta; }
     const media::Ref<media::IAudioFormat>& GetAudioFormat() const { return m_AudioFormat; }
+    // The documents a build hands to the encoders: 0 metadata (re-created by every build), 1
+    // spherical video and 2 stereoscopic (each created once).
+    media::Ref<media::IPropertyBag>& PlaybackDocument(int index) {
+        return m_Documents[std::size_t(index)];
+    }
+    const media::Ref<media::IPropertyBag>& PlaybackDocument(int index) const {
+        return m_Documents[std::size_t(index)];
+    }
 
     const std::string& GetFilePath() const { return m_Meta.filePath; }
     const std::string& GetCloudPath() const { return m_CloudPath; }
@@ -175,6 +203,10 @@ protected:
     std::string& MutableCloudPath() { return m_CloudPath; }
 
 private:
+    template <class T, class V> void Store(T& member, V&& value) {
+        member = std::forward<V>(value);
+        m_Modified = true;
+    }
     friend struct RootKeyTable;
     bool ReadObjectDefaults(CStorageReader& root, CPropertiesReader& section);
     void WriteObjectDefaults(CStorageWriter& root, CPropertiesWriter& section);
@@ -185,6 +217,7 @@ private:
     std::shared_ptr<IProjectLibrary> m_Library;
     std::unique_ptr<ITransitionsPool> m_Pool;
     media::Ref<media::IAudioFormat> m_AudioFormat;
+    std::array<media::Ref<media::IPropertyBag>, 3> m_Documents;
     bool m_Editable = true;
     bool m_CopyOpened = false;
     bool m_Auxiliary = false;

@@ -199,6 +199,41 @@ TEST_F(ProjectSettingsTest, EveryKeyRoundTripsAndThePasswordIsNeverLogged) {
     EXPECT_EQ(total, 18);
 }
 
+TEST_F(ProjectSettingsTest, MetadataSettersMarkModifiedAndPathSettersDoNot) {
+    ProjectRef p = CProject::CreateNew(nullptr, false);
+    const std::vector<std::function<void(CProjectSettings&)>> marking = {
+        [](auto& s) { s.SetAuthor("Ann"); },
+        [](auto& s) { s.SetPublisher("Pub"); },
+        [](auto& s) { s.SetCopyright("(c)"); },
+        [](auto& s) { s.SetDescription("d"); },
+        [](auto& s) { s.SetKeywords("k"); },
+        [](auto& s) { s.SetTitle("t"); },
+        [](auto& s) { s.SetCreationDate(86400); },
+        [](auto& s) { s.SetSaveDate(true); },
+        [](auto& s) { s.SetProjectType(1); },
+        [](auto& s) { s.SetAudioVolume(-2.5); },
+        [](auto& s) { s.SetBackgroundColor(0xFF00FF); },
+        [](auto& s) { s.SetTransparentLevel(40); },
+        [](auto& s) { s.SetThumbnail(nullptr, 4, 3); },
+    };
+    for (std::size_t i = 0; i < marking.size(); ++i) {
+        p->SetModified(false);
+        marking[i](*p);
+        EXPECT_TRUE(p->IsModified()) << i;
+    }
+    p->SetModified(false);
+    p->SetFilePath("/tmp/a.vproj");
+    p->SetCloudPath("\\\\.\\zarnik_cloud\\1\\a.vproj");
+    EXPECT_FALSE(p->IsModified());
+    const xmp::ProjectMetaTags& meta = p->GetMetaTagsBlock();
+    EXPECT_EQ(meta.author, "Ann");
+    EXPECT_EQ(meta.creationTime, 86400);
+    EXPECT_TRUE(meta.useProjectDate);
+    EXPECT_EQ(meta.thumbnailWidth, 4);
+    EXPECT_EQ(p->Values().transparentLevel, 40);
+    EXPECT_EQ(p->GetFilePath(), "/tmp/a.vproj");
+}
+
 TEST_F(ProjectSettingsTest, DefaultsAreLeftOutAndReadBackAndTheHeaderIsMarkedIncomplete) {
     ProjectRef a = NewProject(1);
     const std::string path = PathOf("new.vproj");
