@@ -340,6 +340,7 @@ public:
 
     // ---- state ---------------------------------------------------------------------------------
     void SetEventor(CObjectsContainerEventor* eventor) { m_pEventor = eventor; }
+    CObjectsContainerEventor* GetEventor() const { return m_pEventor; }
     void SetCanvas(IContainerCanvas* canvas) { m_pEditor = canvas; }
     void SetResourceReleaser(IResourceReleaser* releaser) { m_pReleaser = releaser; }
     bool IsNotifying() const { return m_bNotify; }

@@ -473,6 +473,14 @@ public:
     virtual void ReleaseFrameState() {}
     virtual void PrepareForPlayback(int mode, bool recursive);
     virtual void ReloadChangedResources(int /*flags*/) {}
+    // Play mode: ORs the features the object needs for playback of this type into the word.
+    virtual void CollectUsedFeatures(int /*type*/, std::uint64_t* /*features*/, int /*flags*/) {}
+    // Video objects drop their frame cache and re-create their source reader.
+    virtual void ResetVideoSource() {}
+    // Low-memory relief: media objects release their media file's buffers (code, flags).
+    virtual void ReleaseMediaBuffers(int /*code*/, std::uint32_t /*flags*/) {}
+    // The release flags a video object adds to those of low-memory relief.
+    virtual std::uint32_t GetMediaReleaseFlags() const { return 0; }
     virtual void RefreshRenderResources() {}
     virtual IAudioReader* ReOpenSourceFile(std::uint8_t /*flags*/) { return nullptr; }
     virtual void ResetWaveformState();

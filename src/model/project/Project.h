@@ -130,6 +130,11 @@ public:
     void ApplyObjectDefaults(CBaseObject* object);
     bool HasResolutionSnapshot() const { return m_Snapshot.taken; }
 
+    // A new auxiliary project of one scene holding a copy of the first scene's first object, when
+    // that object is a transition's content (kind bit 0x2), with its resources copied into the new
+    // library; null otherwise or when the copy cannot be inserted.
+    MyMem::TRefPtr<CProject> CloneTransitionProject() const;
+
 private:
     struct ObjectRect {
         ObjectRef object;

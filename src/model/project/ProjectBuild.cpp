@@ -1,5 +1,7 @@
 #include "model/project/ProjectBuild.h"
 
+#include "base/appparams/AppParameters.h"
+
 namespace qc::project {
 namespace {
 
@@ -36,6 +38,15 @@ private:
 };
 
 } // namespace
+
+bool SetIntSetting(std::string_view name, std::int32_t value) {
+    const base::AppParameterEntry* entry = base::FindAppParameter(name);
+    if (!entry || !entry->variable ||
+        (entry->type != base::kAppParamInt && entry->type != base::kAppParamBool))
+        return false;
+    *static_cast<std::int32_t*>(entry->variable) = value;
+    return true;
+}
 
 void FillMetaTagsDocument(const xmp::ProjectMetaTags& tags, media::IPropertyBag& document) {
     CDocumentTags output(document);

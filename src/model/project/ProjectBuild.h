@@ -4,7 +4,13 @@
 #include "base/xmp/ProjectMetaTags.h"
 #include "platform/media/core/PropertyBag.h"
 
+#include <cstdint>
+#include <string_view>
+
 namespace qc::project {
+
+// Sets an integer setting of the application parameter table; false when it has no such entry.
+bool SetIntSetting(std::string_view name, std::int32_t value);
 
 // Puts the record's output tags into the metadata document under their output names; the thumbnail
 // becomes the bytes of its stream, read from its start.

@@ -6,6 +6,7 @@
 
 #include "base/appparams/AppParameters.h"
 #include "model/project/Project.h"
+#include "model/project/TransitionsPool.h"
 #include "platform/media/classes/Create.h"
 #include "platform/media/core/Ids.h"
 #include "platform/win/Log.h"
@@ -54,20 +55,45 @@ bool CScene::IsModified() const {
 
 void CScene::SetModified(int modified) {
     CSceneSettings::SetModified(modified);
-    if (modified)
-        m_Container->SetModified(1);
+    if (CObjectsContainerEventor* eventor = m_Container->GetEventor())
+        eventor->OnContainerEvent(kEventModified, nullptr, 0);
 }
 
 void CScene::SetDuration(int frames, bool shiftLayers, const std::vector<CBaseObject*>* changed) {
     CSceneSettings::SetDuration(std::max(frames, 1), shiftLayers, changed);
 }
 
-int CScene::ComputeObjectsDuration(const std::vector<CBaseObject*>*) {
-    int end = 0;
-    for (int i = 0; i < m_Container->GetSize(); ++i)
-        if (const CBaseObject* object = m_Container->GetObjectAt(i))
-            end = std::max<int>(end, object->GetStartTime() + object->GetDuration());
-    return end > 0 ? end : 1;
+int CScene::ComputeObjectsDuration(const std::vector<CBaseObject*>* changed) {
+    const auto endOf = [](const CBaseObject* o) { return o->GetStartTime() + o->GetDuration(); };
+    const auto isChanged = [changed](const CBaseObject* o) {
+        return changed && std::find(changed->begin(), changed->end(), o) != changed->end();
+    };
+    int all = 0, changedEnd = 0, changedRemembered = 0, rest = 0, restUnlinked = 0;
+    bool restLinked = false;
+    for (int i = 0; i < m_Container->GetSize(); ++i) {
+        const CBaseObject* object = m_Container->GetObjectAt(i);
+        if (!object)
+            continue;
+        const int end = endOf(object);
+        all = std::max(all, end);
+        if (isChanged(object)) {
+            changedEnd = std::max(changedEnd, end);
+            changedRemembered = std::max(changedRemembered, object->GetRecordedEnd());
+            continue;
+        }
+        rest = std::max(rest, end);
+        if (object->GetCreationLinks().second == 1)
+            restLinked = true;
+        else
+            restUnlinked = std::max(restUnlinked, end);
+    }
+    int result = all;
+    if (changed && !changed->empty() && restLinked) {
+        const CBaseObject* first = changed->front();
+        if (first && endOf(first) < first->GetRecordedEnd() && changedRemembered >= rest)
+            result = std::max(changedEnd, restUnlinked);
+    }
+    return result > 0 ? result : 1;
 }
 
 ObjectRef CScene::GetObjectByID(int id) const {
@@ -241,7 +267,10 @@ bool CScene::ReadSceneFile(CStorageReader& root, ProjectLoadContext& context) {
     section.ReadIntDef("TotalObjectsCount", &counts[0], 0);
     section.ReadIntDef("ObjectInScenes", &counts[1], 0);
     section.ReadIntDef("ResourceObjects", &counts[2], 0);
-    section.CloseProperties();
+    struct SectionCloser {
+        CPropertiesReader& section;
+        ~SectionCloser() { section.CloseProperties(); }
+    } closer{section};
 
     // Both storages are checked before the library merge changes the project.
     CStorageReader sceneStorage = root.OpenStorage("Scene");
@@ -261,6 +290,11 @@ bool CScene::ReadSceneFile(CStorageReader& root, ProjectLoadContext& context) {
     {
         LoadingMark mark(*m_Container);
         result = OpenSceneStorage(sceneStorage, &context);
+    }
+    if (result) {
+        CTransitionsPool pool(m_Project, GetTransitionServices());
+        pool.LimitToScene(this);
+        result = pool.LoadTransitions(root, section, context);
     }
     library->ResetStoredObjectIDs();
 
@@ -339,6 +373,12 @@ bool CScene::WriteSceneFile(CStorageWriter& root, ProjectSaveContext& context) {
         }
     }
     libraryStorage.Close();
+    CTransitionsPool pool(m_Project, GetTransitionServices());
+    pool.LimitToScene(this);
+    if (!pool.SaveTransitions(root, w, context)) {
+        w.CloseProperties();
+        return false;
+    }
     const bool result = w.GetResult();
     w.CloseProperties();
     return result;

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "base/audiomix/AudioMix.h"
+#include "model/project/PlaybackHosts.h"
 #include "model/project/SceneSettings.h"
+#include "model/project/TransitionEntry.h"
 #include "platform/media/core/Frames.h"
 
 namespace qc::project {
@@ -31,6 +33,12 @@ public:
     // Volume in 1/32 units (32 = unity).
     virtual int GetGain() const = 0;
     virtual void ClearBuffers() {}
+    // Selects the object's audio track and prepares the reader for play mode; false when it cannot
+    // play.
+    virtual bool InitReader(int audioTrack) {
+        (void)audioTrack;
+        return true;
+    }
 };
 
 // Test hook: makes the gain table (first) or the wide mix buffer (second) impossible to have.
@@ -39,7 +47,18 @@ void SetSceneAudioAllocationFailures(bool gainTable, bool wideBuffer);
 class CScene;
 using SceneHandle = MyMem::TRefPtr<CScene>;
 
-class CScene : public CSceneSettings {
+// Play-mode types of a scene.
+enum ScenePlayType : int {
+    kPlayExport = 0,
+    kPlayScenePreview = 1,   // preview in the scene window
+    kPlaySceneWindow = 2,    // playback in the scene window started by the main window
+    kPlayCurrentScene = 3,   // player window, current scene
+    kPlayWholeProject = 4,   // player window, whole project
+    kPlayVoiceOver = 5,      // voice-over recording
+    kPlayInsideDuplicate = 6 // rendered inside a duplicate object
+};
+
+class CScene : public CSceneSettings, public ITransitionScene {
 public:
     static SceneHandle Create(CProjectSettings* project, CDiagramClipboardHandler* source,
                               std::uint8_t sizeArg);
@@ -49,7 +68,8 @@ public:
     void SetModified(int modified) override;
     void SetDuration(int frames, bool shiftLayers,
                      const std::vector<CBaseObject*>* changed) override;
-    // The latest end over the objects (1 without objects).
+    // The latest end over the objects (1 without objects). With changed objects that were cut
+    // short, objects whose end is linked to the scene's end do not hold the length up.
     int ComputeObjectsDuration(const std::vector<CBaseObject*>* changed) override;
     virtual bool OpenSceneStorage(CStorageReader& storage, ProjectLoadContext* context);
     virtual bool SaveSceneStorage(CStorageWriter& storage, ProjectSaveContext* context);
@@ -76,6 +96,33 @@ public:
     // The scene's length in milliseconds.
     double GetLengthMs() const;
 
+    // ---- Play mode
+    // Switches the container into playback (editing state saved, objects zoomed for the preview
+    // quality, features collected, audio readers gathered). A cancel of the progress turns
+    // `PrepareForPreview` and `PrepareForExport` off for the rest of the preparation. Returns 1.
+    int BeginPlayMode(int type, const PlaybackViewContext* view, std::uint64_t* usedFeatures,
+                      IProjectProgress* progress);
+    // Leaves play mode: objects reload what changed, the editing state comes back. Returns 1.
+    int ReloadChangedResources(int type);
+    bool IsInPlayMode() const { return m_PlayType >= 0; }
+    // Low-memory relief: by distance (farthest first, stopping once memory suffices) when asked
+    // and the scene is current or playing, else every media object at once.
+    void ReleaseMediaCaches(bool isCurrent, bool byDistance) override;
+    void ResetVideoSources() override;
+    // The zoom objects get for playback of this type.
+    double GetPlaybackZoom(int type, const PlaybackViewContext* view) const;
+
+    // ---- Transitions pool
+    std::string GetSceneUID() const override { return CSceneSettings::GetSceneUID(); }
+    void CollectTransitionUsages(std::vector<TransitionPoolEntry>& list,
+                                 bool sameSizeOnly) override;
+    void ApplyTransitionLinks(const std::vector<std::int32_t>& leftIds,
+                              const std::vector<std::int32_t>& rightIds, CProject& poolProject,
+                              CProject* cacheProject, const std::string& name) override;
+    void LinkTransition(const std::vector<std::int32_t>& leftIds,
+                        const std::vector<std::int32_t>& rightIds,
+                        const TransitionDescriptor& descriptor, CProject& project) override;
+
     ObjectRef GetObjectByID(int id) const;
     ObjectRef GetObjectAt(int index) const;
 
@@ -93,6 +140,15 @@ private:
         : CSceneSettings(project, source, prepare) {}
     bool WriteSceneFile(CStorageWriter& root, ProjectSaveContext& context);
     bool ReadSceneFile(CStorageReader& root, ProjectLoadContext& context);
+
+    // The editing state kept while in play mode (-1: not in play mode).
+    int m_PlayType = -1;
+    bool m_SavedNotify = false;
+    CObjectsContainerEventor* m_SavedEventor = nullptr;
+    int m_SavedActiveId = -1;
+    ObjectRef m_SavedActive;
+    int m_SavedLocalTime = 0;
+    int m_SavedActiveStart = 0;
 
     double m_AudioPosition = 0.0;
     bool m_PositionJustSet = true;

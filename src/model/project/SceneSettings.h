@@ -14,6 +14,7 @@
 
 #include "model/container/ObjectsContainer.h"
 #include "model/project/ProjectServices.h"
+#include "platform/media/core/PropertyBag.h"
 
 namespace qc::project {
 
@@ -108,6 +109,11 @@ public:
             m_ExportStrings = strings;
     }
 
+    // The project's metadata, spherical-video and stereoscopic documents, copied in play mode.
+    const media::Ref<media::IPropertyBag>& GetPlaybackDocument(int index) const {
+        return m_Documents[std::size_t(index)];
+    }
+
     // ---- IProjectScene
     std::uint32_t GetObjectCount() const override { return std::uint32_t(m_Container->GetSize()); }
     void SetNotifyChanges(bool notify) override { m_Container->SetNotify(notify); }
@@ -120,6 +126,7 @@ protected:
 
     CProjectSettings* m_Project;
     std::unique_ptr<CObjectsContainer> m_Container;
+    std::array<media::Ref<media::IPropertyBag>, 3> m_Documents;
 
 private:
     int m_Modified = 0;

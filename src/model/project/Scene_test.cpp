@@ -260,5 +260,53 @@ TEST_F(SceneTest, ProjectsOpenAndSaveTheirScenesThroughTheFactory) {
     EXPECT_EQ(read->GetSceneUID(), scene->GetSceneUID());
 }
 
+TEST_F(SceneTest, CutShortObjectsLetEndLinkedObjectsFollowTheSceneEnd) {
+    SceneHandle scene = CScene::CreateEmpty(project.Get(), 0);
+    CObjectsContainer& container = *scene->GetContainer();
+    const auto add = [&](int start, int duration, int removingLink) {
+        auto* object = new CBaseObject();
+        ObjectRef hold = ObjectRef::Attach(object);
+        EXPECT_TRUE(container.Add(object));
+        object->SetStartAndDuration(start, duration);
+        object->SetCreationLinks(0, removingLink);
+        object->SetRecordedEnd(start + duration);
+        return object;
+    };
+    CBaseObject* clip = add(0, 300, 0);
+    CBaseObject* music = add(0, 300, 1); // ends with the scene
+    add(0, 120, 0);
+    EXPECT_EQ(scene->ComputeObjectsDuration(nullptr), 300);
+
+    clip->SetStartAndDuration(0, 200); // cut short: its remembered end is still 300
+    const std::vector<CBaseObject*> changed{clip};
+    EXPECT_EQ(scene->ComputeObjectsDuration(&changed), 200);
+    EXPECT_EQ(scene->ComputeObjectsDuration(nullptr), 300);
+
+    // Lengthened rather than cut, or the rest reaching past the remembered end: all objects count.
+    clip->SetRecordedEnd(150);
+    EXPECT_EQ(scene->ComputeObjectsDuration(&changed), 300);
+    clip->SetRecordedEnd(300);
+    music->SetCreationLinks(0, 0);
+    EXPECT_EQ(scene->ComputeObjectsDuration(&changed), 300);
+    // Without objects the length is one frame.
+    EXPECT_EQ(CScene::CreateEmpty(nullptr, 0)->ComputeObjectsDuration(nullptr), 1);
+}
+
+TEST_F(SceneTest, SettingsChangesTellTheContainersListener) {
+    struct CEventor : CObjectsContainerEventor {
+        std::vector<int> codes;
+        void OnContainerEventEx(int code, CBaseObject*, const std::vector<CBaseObject*>*,
+                                std::intptr_t) override {
+            codes.push_back(code);
+        }
+    } eventor;
+    SceneHandle scene = CScene::CreateEmpty(project.Get(), 0);
+    scene->GetContainer()->SetEventor(&eventor);
+    scene->SetTitle("Intro");
+    scene->SetAudioVolume(-6);
+    EXPECT_EQ(eventor.codes, (std::vector<int>{kEventModified, kEventModified}));
+    EXPECT_TRUE(scene->IsModified());
+}
+
 } // namespace
 } // namespace qc::project::testing

@@ -113,7 +113,7 @@ IProjectScene* FindSceneByUid(const CProjectSettings& project, const std::string
 
 std::vector<TransitionPoolEntry> CTransitionsPool::CollectEntries(bool sameSizeOnly) const {
     std::vector<TransitionPoolEntry> list;
-    for (const SceneRef& scene : m_Project->GetScenes())
+    for (const SceneRef& scene : Scenes())
         if (ITransitionScene* side = SceneSide(scene.Get()))
             side->CollectTransitionUsages(list, sameSizeOnly);
     return list;
@@ -214,7 +214,7 @@ int CTransitionsPool::LoadTransitionsV2(CStorageReader& root, CPropertiesReader&
         TransitionDescriptor descriptor;
         if (!m_Services->MakeTransitionDescriptor(*transitions, nodeUid, *scene, &descriptor))
             return -1;
-        for (const SceneRef& own : m_Project->GetScenes())
+        for (const SceneRef& own : Scenes())
             if (ITransitionScene* side = SceneSide(own.Get()))
                 side->LinkTransition(left, right, descriptor, static_cast<CProject&>(*m_Project));
     }
@@ -304,7 +304,7 @@ bool CTransitionsPool::LoadTransitions(CStorageReader& root, CPropertiesReader& 
         section.ReadIntArray("LeftTransitions" + n, &left);
         section.ReadIntArray("RightTransitions" + n, &right);
         section.ReadString("NodeUID" + n, &nodeUid);
-        for (const SceneRef& scene : m_Project->GetScenes())
+        for (const SceneRef& scene : Scenes())
             if (ITransitionScene* side = SceneSide(scene.Get()))
                 side->ApplyTransitionLinks(left, right, *pool, cached.Get(), nodeUid);
     }
@@ -401,6 +401,10 @@ bool CTransitionsPool::SaveTransitions(CStorageWriter& root, CPropertiesWriter& 
 
 namespace {
 ITransitionServices* g_Services = nullptr;
+}
+
+ITransitionServices* GetTransitionServices() {
+    return g_Services;
 }
 
 void InstallTransitionsPool(ITransitionServices* services) {

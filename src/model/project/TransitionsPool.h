@@ -17,45 +17,9 @@
 #include <vector>
 
 #include "model/project/Project.h"
+#include "model/project/TransitionEntry.h"
 
 namespace qc::project {
-
-// One distinct transition of a project.
-struct TransitionPoolEntry {
-    ProjectRef templateProject; // the transition project of the first object that used it
-    ProjectRef cachedProject;   // that object's mix-out partner project, or none
-    std::string nodeUid;
-    std::vector<std::int32_t> mixInIds;
-    std::vector<std::int32_t> mixOutIds;
-    std::uint8_t side = 0; // 1: made from a mix-in transition
-    std::int32_t width = 0, height = 0;
-};
-
-// What a transition instance is made from: the template scene's name and whether it has two sides
-// (the scene holds two or more top-level objects).
-struct TransitionDescriptor {
-    std::string nodeUid;
-    bool twoSided = false;
-};
-
-// The scene's side of the pool (implemented by scenes whose objects carry mix settings).
-class ITransitionScene {
-public:
-    virtual ~ITransitionScene() = default;
-    virtual std::string GetSceneUID() const = 0;
-    // Adds the transitions of the scene's objects; sameSizeOnly splits entries by frame size.
-    virtual void CollectTransitionUsages(std::vector<TransitionPoolEntry>& list,
-                                         bool sameSizeOnly) = 0;
-    // Version 1: the named objects get copies of the template (and cached) project.
-    virtual void ApplyTransitionLinks(const std::vector<std::int32_t>& leftIds,
-                                      const std::vector<std::int32_t>& rightIds,
-                                      CProject& poolProject, CProject* cacheProject,
-                                      const std::string& name) = 0;
-    // Version 2: the named objects get instances of the descriptor's transition, made for project.
-    virtual void LinkTransition(const std::vector<std::int32_t>& leftIds,
-                                const std::vector<std::int32_t>& rightIds,
-                                const TransitionDescriptor& descriptor, CProject& project) = 0;
-};
 
 // The application's side: its transitions project, template catalogue and scene copies.
 class ITransitionServices {
@@ -73,7 +37,18 @@ public:
     virtual bool CopySceneIntoProject(IProjectScene& scene, CProject& to) = 0;
     virtual bool MakeTransitionDescriptor(CProject& transitions, const std::string& nodeUid,
                                           IProjectScene& scene, TransitionDescriptor* out) = 0;
+    // The transition of the descriptor made for the object on a side (0 mix-in, 1 mix-out) of its
+    // scene in project; null when it cannot be made.
+    virtual ProjectRef InstantiateTransition(CBaseObject& object,
+                                             const TransitionDescriptor& descriptor, int side,
+                                             CProject& project, IProjectScene& scene) {
+        (void)object, (void)descriptor, (void)side, (void)project, (void)scene;
+        return {};
+    }
 };
+
+// The services the installed pool uses (null when none was installed).
+ITransitionServices* GetTransitionServices();
 
 // The scene of the project whose SceneUID is uid (with or without regard to case); null if none.
 IProjectScene* FindSceneByUid(const CProjectSettings& project, const std::string& uid,
@@ -100,11 +75,18 @@ public:
                           ProjectLoadContext& context,
                           const std::vector<TransitionPoolEntry>* given);
 
+    // Reads and writes the pool of this one scene only (a scene file's).
+    void LimitToScene(IProjectScene* scene) { m_OnlyScenes = {SceneRef(scene)}; }
+
 private:
     std::vector<TransitionPoolEntry> CollectEntries(bool sameSizeOnly) const;
+    const std::vector<SceneRef>& Scenes() const {
+        return m_OnlyScenes.empty() ? m_Project->GetScenes() : m_OnlyScenes;
+    }
 
     CProjectSettings* m_Project;
     ITransitionServices* m_Services;
+    std::vector<SceneRef> m_OnlyScenes;
 };
 
 // Installs the pool into the project services for every project created afterwards (null: the

@@ -1,0 +1,258 @@
+#include <gtest/gtest.h>
+
+#include "base/appparams/AppParameters.h"
+#include "base/sysinfo/MemoryStatus.h"
+#include "model/objects/ObjectTestDoubles.h"
+#include "model/project/ProjectTestDoubles.h"
+#include "model/project/Scene.h"
+
+namespace qc::project::testing {
+namespace {
+
+// An object that records what play mode asks of it.
+class CPlayObject : public objtest::CTestClass<CBaseObject>,
+                    public IAudioReader,
+                    public ISceneAudioReader {
+public:
+    CPlayObject(int classId, std::uint64_t kind, bool sounds)
+        : CTestClass(classId, "CPlayObject", kind, 0), m_Sounds(sounds) {}
+    double zoom = 0;
+    int reloads = -1, resets = 0, initTrack = -100, cleared = 0;
+    std::vector<std::uint32_t> released;
+    bool initFails = false;
+
+    void SetZoom(double z) override { zoom = z; }
+    void CollectUsedFeatures(int, std::uint64_t* features, int) override { *features |= 0x40; }
+    bool HasPlayableAudio() const override { return m_Sounds; }
+    int GetAudioTrack() const override { return 3; }
+    IAudioReader* GetAudioReader() override { return this; }
+    void ReloadChangedResources(int type) override { reloads = type; }
+    void ResetVideoSource() override { ++resets; }
+    void ReleaseMediaBuffers(int, std::uint32_t flags) override { released.push_back(flags); }
+    std::uint32_t GetMediaReleaseFlags() const override { return 0x100; }
+
+    bool InitReader(int track) override {
+        initTrack = track;
+        return !initFails;
+    }
+    void ReadNextBlock(double) override {}
+    std::size_t GetBufferedBytes() const override { return 0; }
+    const std::int16_t* GetBufferedData() const override { return nullptr; }
+    void SkipBytes(std::size_t) override {}
+    void Seek(double) override {}
+    int GetGain() const override { return 32; }
+    void ClearBuffers() override { ++cleared; }
+
+private:
+    bool m_Sounds;
+};
+
+class CCountingEventor : public CObjectsContainerEventor {
+public:
+    int events = 0;
+    void OnContainerEventEx(int, CBaseObject*, const std::vector<CBaseObject*>*,
+                            std::intptr_t) override {
+        ++events;
+    }
+};
+
+class CCancelledProgress : public IProjectProgress {
+public:
+    std::vector<int> positions;
+    void SetPos(int pos) override { positions.push_back(pos); }
+    void SetRange(int) override {}
+    void SetBase(int) override {}
+    void SetStep(double) override {}
+    bool IsCancelled() const override { return true; }
+};
+
+class ScenePlaybackTest : public ProjectTest {
+protected:
+    void SetUp() override {
+        ProjectTest::SetUp();
+        base::SetAppParameterTable(table);
+        project = CProject::CreateNew(nullptr, false);
+        project->SetResolution(1920, 1080);
+        scene = CScene::CreateEmpty(project.Get(), 0);
+        project->AddScene(scene);
+    }
+    void TearDown() override {
+        base::SetAppParameterTable(nullptr);
+        sysinfo::SetMemoryStatusSource(nullptr);
+        ProjectTest::TearDown();
+    }
+    CPlayObject* Add(int classId, std::uint64_t kind, bool sounds, int start, int duration) {
+        auto* object = new CPlayObject(classId, kind, sounds);
+        ObjectRef hold = ObjectRef::Attach(object);
+        EXPECT_TRUE(scene->GetContainer()->Add(object));
+        object->SetStartAndDuration(start, duration);
+        return object;
+    }
+
+    std::int32_t preview = 1, exportPrepared = 1, endToStart = 0;
+    base::AppParameterEntry table[4] = {
+        {base::kAppParamBool, "PrepareForPreview", &preview, 1},
+        {base::kAppParamBool, "PrepareForExport", &exportPrepared, 1},
+        {base::kAppParamBool, "SceneEndToStart", &endToStart, 0},
+        {}};
+    ProjectRef project;
+    SceneHandle scene;
+};
+
+TEST_F(ScenePlaybackTest, PlayModeSavesTheEditingStateAndGivesItBack) {
+    CObjectsContainer& container = *scene->GetContainer();
+    CPlayObject* first = Add(kClassAudio, 0x8000025, true, 0, 100);
+    CPlayObject* hidden = Add(kClassAudio, 0x8000025, true, 0, 100);
+    hidden->SetVisible(false);
+    CPlayObject* silent = Add(1, 0x800002F, false, 50, 100);
+    CCountingEventor eventor;
+    container.SetEventor(&eventor);
+    container.SetNotify(true);
+    container.SetActiveObject(silent, false, false);
+    container.SetCurrentTime(70, false);
+
+    std::uint64_t features = 0;
+    EXPECT_EQ(scene->BeginPlayMode(kPlayExport, nullptr, &features, nullptr), 1);
+    EXPECT_TRUE(scene->IsInPlayMode());
+    EXPECT_EQ(features, 0x40u);
+    EXPECT_EQ(container.GetContainerMode(), 2);
+    EXPECT_EQ(container.GetActiveObject(), nullptr);
+    EXPECT_EQ(container.GetCurrentTime(), 0);
+    EXPECT_FALSE(container.IsNotifying());
+    EXPECT_EQ(container.GetEventor(), nullptr);
+    // Only the visible sounding object's reader plays, on the object's track.
+    EXPECT_EQ(first->initTrack, 3);
+    EXPECT_EQ(hidden->initTrack, -100);
+    EXPECT_EQ(scene->GetMixMode(), 0);
+    EXPECT_EQ(first->zoom, 1.0);
+
+    EXPECT_EQ(scene->ReloadChangedResources(kPlayExport), 1);
+    EXPECT_EQ(first->reloads, kPlayExport);
+    EXPECT_EQ(first->cleared, 1);
+    EXPECT_EQ(container.GetActiveObject(), silent);
+    EXPECT_EQ(container.GetLocalTime(), 20);
+    EXPECT_EQ(container.GetEventor(), &eventor);
+    EXPECT_TRUE(container.IsNotifying());
+    EXPECT_EQ(container.GetContainerMode(), 0);
+    EXPECT_FALSE(scene->IsInPlayMode());
+}
+
+TEST_F(ScenePlaybackTest, PreviewInTheSceneWindowKeepsItsTimeOnlyWithSceneEndToStart) {
+    CObjectsContainer& container = *scene->GetContainer();
+    Add(1, 0x800002F, false, 0, 100);
+    for (int endToStartSetting : {0, 1}) {
+        endToStart = endToStartSetting;
+        container.SetCurrentTime(40, false);
+        scene->BeginPlayMode(kPlayScenePreview, nullptr, nullptr, nullptr);
+        EXPECT_EQ(container.GetContainerMode(), 1);
+        container.SetCurrentTime(90, false); // where the preview stopped
+        scene->ReloadChangedResources(kPlayScenePreview);
+        EXPECT_EQ(container.GetCurrentTime(), endToStartSetting ? 40 : 90);
+    }
+    // Playback started by the main window neither saves nor restores the editing state.
+    container.SetCurrentTime(40, false);
+    scene->BeginPlayMode(kPlaySceneWindow, nullptr, nullptr, nullptr);
+    EXPECT_EQ(container.GetContainerMode(), 0);
+    EXPECT_EQ(container.GetCurrentTime(), 40);
+}
+
+TEST_F(ScenePlaybackTest, ObjectsGetTheZoomOfThePreviewQuality) {
+    CPlayObject* object = Add(1, 0x800002F, false, 0, 10);
+    class CCanvas : public IPlaybackCanvas {
+    public:
+        double GetZoom() const override { return 0.5; }
+        SIZE GetClientSize() const override { return {1280, 960}; }
+        POINT GetScrollPosition() const override { return {0, 0}; }
+        void SetPaintMode(int) override {}
+    } canvas;
+    PlaybackViewContext view;
+    view.canvas = &canvas;
+    struct Case {
+        int quality, type;
+        double zoom;
+    } cases[] = {
+        {4, kPlayCurrentScene, 480.0 / 1080}, // 480 lines of a 1080-line project
+        {6, kPlayWholeProject, 1.0},          // 1080 lines: not above the project
+        {0, kPlayVoiceOver, 1.0},             // no quality set
+        {9, kPlayCurrentScene, 1.0},          // out of range
+        {4, kPlayScenePreview, 0.5 * 480 / 960},
+        {6, kPlaySceneWindow, 0.5},
+        {4, kPlayExport, 1.0},
+    };
+    for (const Case& c : cases) {
+        project->SetPreviewQuality(c.quality);
+        scene->BeginPlayMode(c.type, &view, nullptr, nullptr);
+        EXPECT_DOUBLE_EQ(object->zoom, c.zoom) << c.quality << " " << c.type;
+        scene->ReloadChangedResources(c.type);
+    }
+}
+
+TEST_F(ScenePlaybackTest, CancelledPreparationTurnsThePreparationSettingsOff) {
+    Add(1, 0x800002F, false, 0, 10);
+    Add(1, 0x800002F, false, 0, 10);
+    CCancelledProgress progress;
+    scene->BeginPlayMode(kPlayCurrentScene, nullptr, nullptr, &progress);
+    EXPECT_EQ(progress.positions, (std::vector<int>{50, 100}));
+    EXPECT_EQ(preview, 0);
+    EXPECT_EQ(exportPrepared, 0);
+}
+
+TEST_F(ScenePlaybackTest, ExportResetsVideoSourcesOnEntryAndExit) {
+    CPlayObject* video = Add(kClassVideo, 0x8020025, false, 0, 10);
+    CPlayObject* audio = Add(kClassAudio, 0x8000025, false, 0, 10);
+    scene->BeginPlayMode(kPlayExport, nullptr, nullptr, nullptr);
+    scene->ReloadChangedResources(kPlayExport);
+    EXPECT_EQ(video->resets, 2);
+    EXPECT_EQ(audio->resets, 0);
+    scene->BeginPlayMode(kPlayCurrentScene, nullptr, nullptr, nullptr);
+    scene->ReloadChangedResources(kPlayCurrentScene);
+    EXPECT_EQ(video->resets, 2);
+}
+
+TEST_F(ScenePlaybackTest, PlayModeCopiesTheProjectDocuments) {
+    for (int i = 0; i < 3; ++i)
+        project->PlaybackDocument(i) = media::CreatePropertyBag();
+    scene->BeginPlayMode(kPlayExport, nullptr, nullptr, nullptr);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(scene->GetPlaybackDocument(i).Get(), project->PlaybackDocument(i).Get());
+    scene->ReloadChangedResources(kPlayExport);
+    EXPECT_FALSE(scene->GetPlaybackDocument(0));
+    EXPECT_TRUE(scene->GetPlaybackDocument(1));
+}
+
+// Memory that stays low for a number of checks, then suffices.
+void LowMemoryFor(int checks) {
+    auto left = std::make_shared<int>(checks);
+    sysinfo::SetMemoryStatusSource([left]() -> std::optional<sysinfo::MemoryStatus> {
+        sysinfo::MemoryStatus s;
+        s.ullTotalVirtual = 64ull << 30;
+        s.ullAvailVirtual = s.ullAvailPageFile = (*left)-- > 0 ? (100ull << 20) : (8ull << 30);
+        return s;
+    });
+}
+
+TEST_F(ScenePlaybackTest, LowMemoryReliefReleasesTheFarthestObjectsFirst) {
+    CObjectsContainer& container = *scene->GetContainer();
+    CPlayObject* far = Add(kClassVideo, 0x8020025, false, 500, 10);
+    CPlayObject* near = Add(kClassAudio, 0x8000025, false, 0, 90);
+    CPlayObject* onScreen = Add(kClassVideo, 0x8020025, false, 95, 10);
+    container.SetCurrentTime(100, false);
+
+    LowMemoryFor(1); // one release frees enough
+    scene->ReleaseMediaCaches(true, true);
+    EXPECT_EQ(far->released, (std::vector<std::uint32_t>{0x10007}));
+    EXPECT_TRUE(near->released.empty());
+
+    LowMemoryFor(10); // never enough: every object away from the cursor, none on screen
+    scene->ReleaseMediaCaches(true, true);
+    EXPECT_EQ(near->released, (std::vector<std::uint32_t>{0x10117}));
+    EXPECT_TRUE(onScreen->released.empty());
+
+    // Not current and not playing: everything at once, video with its own flags.
+    scene->ReleaseMediaCaches(false, true);
+    EXPECT_EQ(onScreen->released, (std::vector<std::uint32_t>{0x10107}));
+    EXPECT_EQ(far->released.size(), 3u);
+}
+
+} // namespace
+} // namespace qc::project::testing
