@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "model/filedesc/FileDesc.h"
+#include "model/project/PlaybackHosts.h"
 #include "model/project/ProjectSettings.h"
 #include "model/project/Scene.h"
 
@@ -130,6 +132,51 @@ public:
     void ApplyObjectDefaults(CBaseObject* object);
     bool HasResolutionSnapshot() const { return m_Snapshot.taken; }
 
+    // ---- Playback and export (ProjectBuild.cpp)
+    // Build modes.
+    enum BuildMode : int {
+        kBuildExport = 0,
+        kBuildScenePreview = 1,
+        kBuildCurrentScene = 3,
+        kBuildWholeProject = 4,
+        kBuildVoiceOver = 5,
+        kBuildExportScene = 7,
+    };
+    // Build results.
+    enum BuildResult : int {
+        kBuildDone = 0,
+        kBuildRecordingCancelled = 2,
+        kBuildNoScene = 3,
+        kBuildNoConverter = 4,
+        kBuildNoPlayer = 5,
+    };
+    // Switches the scenes of the mode into play mode and hands the project on: to the converter
+    // window (export), to the scene window's player (1) or to a modal player window. parentWindow
+    // 0: no progress dialog.
+    int BuildProject(int mode, const PlaybackViewContext* view, std::intptr_t parentWindow);
+    struct PlaySource {
+        qc::TRef<CFileDesc> file;
+        int error = 0;
+    };
+    // The play source of the current scene (or the project) for a player: the emulator, or with
+    // `SceneAreaPlay` and a timeline selection a range player over it.
+    PlaySource InitPlayMode(bool withSceneWindow, const PlaybackViewContext* view,
+                            IPlaybackPlayer* player);
+    int InitSceneWindowPlayMode(const PlaybackViewContext* view);
+    // Leaves play mode after a build of the mode.
+    void ReloadChangedResources(int mode, const PlaybackViewContext* view);
+
+    struct RecordedTake {
+        std::string path;
+        double startMs = 0, endMs = 0;
+        double cutStartMs = 0, cutEndMs = 0;
+    };
+    const std::vector<RecordedTake>& GetRecordedTakes() const { return m_RecordedTakes; }
+    std::vector<std::pair<std::string, std::string>>& PendingResourceChanges() {
+        return m_PendingResourceChanges;
+    }
+    std::uint64_t GetUsedFeatures() const { return m_UsedFeatures; }
+
     // A new auxiliary project of one scene holding a copy of the first scene's first object, when
     // that object is a transition's content (kind bit 0x2), with its resources copied into the new
     // library; null otherwise or when the copy cannot be inserted.
@@ -157,6 +204,9 @@ private:
     void AfterSave(const std::string& local, const std::string& cloudPath,
                    const ProjectSaveContext& context);
 
+    std::vector<RecordedTake> m_RecordedTakes;
+    std::vector<std::pair<std::string, std::string>> m_PendingResourceChanges;
+    std::uint64_t m_UsedFeatures = 0;
     int m_ProjectKind = 0;
     std::time_t m_LastSaveTime = 0;
     bool m_HasFilePath = false;

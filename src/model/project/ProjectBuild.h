@@ -14,6 +14,11 @@ bool SetIntSetting(std::string_view name, std::int32_t value);
 
 // Puts the record's output tags into the metadata document under their output names; the thumbnail
 // becomes the bytes of its stream, read from its start.
+// The spherical-video ("SM_*") and stereoscopic ("S3D_Type") documents of a new project: every
+// value 0 (no projection, no stereo layout).
+void InitSphericalDocument(media::IPropertyBag& document);
+void InitStereoscopicDocument(media::IPropertyBag& document);
+
 void FillMetaTagsDocument(const xmp::ProjectMetaTags& tags, media::IPropertyBag& document);
 
 } // namespace qc::project

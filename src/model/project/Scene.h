@@ -105,6 +105,12 @@ public:
     // Leaves play mode: objects reload what changed, the editing state comes back. Returns 1.
     int ReloadChangedResources(int type);
     bool IsInPlayMode() const { return m_PlayType >= 0; }
+    // Where editing stood when play mode began: the active object's absolute start plus the local
+    // time (frames).
+    int GetSavedEditingTime() const { return m_SavedActiveStart + m_SavedLocalTime; }
+    // The first frame of an area played through a range player.
+    int GetPlayAreaStart() const { return m_PlayAreaStart; }
+    void SetPlayAreaStart(int frame) { m_PlayAreaStart = frame; }
     // Low-memory relief: by distance (farthest first, stopping once memory suffices) when asked
     // and the scene is current or playing, else every media object at once.
     void ReleaseMediaCaches(bool isCurrent, bool byDistance) override;
@@ -149,6 +155,7 @@ private:
     ObjectRef m_SavedActive;
     int m_SavedLocalTime = 0;
     int m_SavedActiveStart = 0;
+    int m_PlayAreaStart = 0;
 
     double m_AudioPosition = 0.0;
     bool m_PositionJustSet = true;
