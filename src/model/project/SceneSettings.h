@@ -80,6 +80,10 @@ public:
     std::vector<TemplateObject>& TemplateObjects() { return m_TemplateObjects; }
     double GetOwnFrameRate() const { return m_FrameRate; }
     void SetOwnFrameRate(double rate) { m_FrameRate = rate; }
+    void SetOwnResolution(std::int32_t x, std::int32_t y) {
+        m_ResolutionX = x;
+        m_ResolutionY = y;
+    }
     std::int32_t GetResolutionX() const { return m_ResolutionX; }
     std::int32_t GetResolutionY() const { return m_ResolutionY; }
     std::uint32_t GetMarkerColor(int index) const { return m_MarkerColors[std::size_t(index)]; }

@@ -3,7 +3,9 @@
 #include "model/objects/ObjectTestDoubles.h"
 #include "model/project/ProjectTestDoubles.h"
 #include "model/project/Scene.h"
+#include "model/project/SceneCopies.h"
 #include "model/project/TransitionProject.h"
+#include "model/project/TransitionsPool.h"
 #include "storage/keyed/StorageReader.h"
 
 namespace qc::project::testing {
@@ -210,6 +212,62 @@ TEST_F(SceneTransitionsTest, SceneFileCarriesTheTransitionsOfItsObjects) {
     EXPECT_EQ(SceneOf(ProjectRef(attached)).GetSceneUID(), SceneOf(fade).GetSceneUID());
     EXPECT_EQ(SceneOf(ProjectRef(attached)).GetContainer()->GetObjectAt(0)->GetClassId(),
               kContentClass);
+}
+
+TEST_F(SceneTransitionsTest, ScenesCopyIntoOtherProjectsWithOrWithoutTheirIdentity) {
+    ProjectRef t = TransitionProject();
+    CScene& source = SceneOf(t);
+    source.SetTitle("Wipe");
+    source.SetDescription("left to right");
+    source.SetOwnFrameRate(25);
+    source.SetAudioVolume(-4);
+    ObjectRef second = ObjectRef::Attach(new objtest::CTestDrawable());
+    ASSERT_TRUE(source.GetContainer()->Add(second.Get()));
+
+    ProjectRef target = CProject::CreateNew(nullptr, false);
+    target->AddNewScene();
+    SceneHandle copy = CopySceneIntoProject(target.Get(), &source, true);
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(target->GetScenes().size(), 2u);
+    EXPECT_EQ(copy->GetSceneUID(), source.GetSceneUID());
+    EXPECT_EQ(copy->GetTitle(), "Wipe");
+    EXPECT_EQ(copy->GetDescription(), "left to right");
+    EXPECT_EQ(copy->GetOwnFrameRate(), 25);
+    EXPECT_EQ(copy->GetAudioVolume(), -4);
+    EXPECT_EQ(copy->GetContainer()->GetLayersCollection()->GetObjects().size(), 2u);
+    EXPECT_NE(copy->GetContainer()->GetObjectAt(0), source.GetContainer()->GetObjectAt(0));
+
+    SceneHandle plain = CopySceneIntoProject(target.Get(), &source, false);
+    ASSERT_TRUE(plain);
+    EXPECT_NE(plain->GetSceneUID(), source.GetSceneUID());
+    EXPECT_EQ(plain->GetOwnFrameRate(), 0);
+    EXPECT_FALSE(CopySceneIntoProject(nullptr, &source, true));
+
+    // The node of a scene: found by its SceneUID, two-sided with two top-level objects.
+    const TemplateSceneNode node =
+        MakeTemplateNodeForScene(target.Get(), source.GetSceneUID(), nullptr);
+    ASSERT_TRUE(node.ok);
+    EXPECT_EQ(node.scene.Get(), copy.Get());
+    EXPECT_TRUE(node.severalObjects);
+    EXPECT_TRUE(node.notStylePreset);
+    EXPECT_FALSE(MakeTemplateNodeForScene(target.Get(), "none", nullptr).ok);
+    // The pool's default services use the same routines.
+    struct CServices : ITransitionServices {
+        CProject* GetTransitionsProject() override { return nullptr; }
+        bool HasTemplateCatalogue() const override { return false; }
+        std::optional<std::string> FindTemplatePath(const std::string&) override { return {}; }
+        bool AddTemplateScene(const std::string&, const std::string&, CProject&,
+                              CProject&) override {
+            return false;
+        }
+    } services;
+    TransitionDescriptor descriptor;
+    ASSERT_TRUE(services.MakeTransitionDescriptor(*t, "Wipe-node", source, &descriptor));
+    EXPECT_EQ(descriptor.nodeUid, "Wipe-node");
+    EXPECT_TRUE(descriptor.twoSided);
+    ProjectRef other = CProject::CreateNew(nullptr, false);
+    EXPECT_TRUE(services.CopySceneIntoProject(source, *other));
+    EXPECT_TRUE(FindSceneByUid(*other, source.GetSceneUID(), false));
 }
 
 } // namespace

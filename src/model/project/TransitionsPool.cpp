@@ -4,6 +4,7 @@
 #include <cctype>
 #include <filesystem>
 
+#include "model/project/SceneCopies.h"
 #include "platform/win/Log.h"
 
 namespace qc::project {
@@ -396,6 +397,22 @@ bool CTransitionsPool::SaveTransitions(CStorageWriter& root, CPropertiesWriter& 
             return false;
     }
     section.UpdateResult(sticky);
+    return true;
+}
+
+bool ITransitionServices::CopySceneIntoProject(IProjectScene& scene, CProject& to) {
+    return bool(::qc::project::CopySceneIntoProject(&to, dynamic_cast<CScene*>(&scene), true));
+}
+
+bool ITransitionServices::MakeTransitionDescriptor(CProject& transitions,
+                                                   const std::string& nodeUid, IProjectScene& scene,
+                                                   TransitionDescriptor* out) {
+    const TemplateSceneNode node =
+        MakeTemplateNodeForScene(&transitions, nodeUid, dynamic_cast<CScene*>(&scene));
+    if (!node.ok)
+        return false;
+    out->nodeUid = node.name;
+    out->twoSided = node.severalObjects;
     return true;
 }
 

@@ -34,9 +34,11 @@ public:
     virtual bool AddTemplateScene(const std::string& path, const std::string& nodeUid,
                                   CProject& project, CProject& transitions) = 0;
     // Copies the scene into the project, keeping its identity (SceneUID).
-    virtual bool CopySceneIntoProject(IProjectScene& scene, CProject& to) = 0;
+    virtual bool CopySceneIntoProject(IProjectScene& scene, CProject& to);
+    // The descriptor of the template node the scene makes (two-sided with two or more top-level
+    // objects); false when the scene makes no node.
     virtual bool MakeTransitionDescriptor(CProject& transitions, const std::string& nodeUid,
-                                          IProjectScene& scene, TransitionDescriptor* out) = 0;
+                                          IProjectScene& scene, TransitionDescriptor* out);
     // The transition of the descriptor made for the object on a side (0 mix-in, 1 mix-out) of its
     // scene in project; null when it cannot be made.
     virtual ProjectRef InstantiateTransition(CBaseObject& object,
