@@ -33,12 +33,6 @@ public:
     // Volume in 1/32 units (32 = unity).
     virtual int GetGain() const = 0;
     virtual void ClearBuffers() {}
-    // Selects the object's audio track and prepares the reader for play mode; false when it cannot
-    // play.
-    virtual bool InitReader(int audioTrack) {
-        (void)audioTrack;
-        return true;
-    }
 };
 
 // Test hook: makes the gain table (first) or the wide mix buffer (second) impossible to have.
@@ -160,6 +154,8 @@ private:
     double m_AudioPosition = 0.0;
     bool m_PositionJustSet = true;
     std::vector<ISceneAudioReader*> m_Readers;
+    // The readers of play mode over the objects' audio readers.
+    std::vector<std::unique_ptr<ISceneAudioReader>> m_ObjectReaders;
     int m_MixMode = 0;
     std::vector<AudioMixPairEntry> m_GainTable;
     CAudioMixScratch m_WideBuffer;

@@ -27,6 +27,24 @@ bool BelowReleaseThreshold() {
            sysinfo::IsLowMemory(sysinfo::GetMemoryThresholds(status->ullTotalVirtual).medium);
 }
 
+// An object's audio reader as the scene's mix pulls it.
+class CObjectAudioReader final : public ISceneAudioReader {
+public:
+    explicit CObjectAudioReader(IAudioReader& reader) : m_Reader(reader) {}
+    void ReadNextBlock(double ms) override { m_Reader.ReadNextBlock(ms); }
+    std::size_t GetBufferedBytes() const override { return m_Reader.GetUsed(); }
+    const std::int16_t* GetBufferedData() const override {
+        return reinterpret_cast<const std::int16_t*>(m_Reader.GetCurrentData());
+    }
+    void SkipBytes(std::size_t bytes) override { m_Reader.SkipBytes(bytes); }
+    void Seek(double ms) override { m_Reader.Seek(ms); }
+    int GetGain() const override { return m_Reader.GetGain(); }
+    void ClearBuffers() override { m_Reader.ClearBuffers(); }
+
+private:
+    IAudioReader& m_Reader;
+};
+
 constexpr int kClassImageObject = 31;
 constexpr std::uint32_t kVideoReleaseFlags = 0x10007;
 constexpr std::uint32_t kAudioReleaseFlags = 0x10117;
@@ -90,6 +108,7 @@ int CScene::BeginPlayMode(int type, const PlaybackViewContext* view, std::uint64
         ResetVideoSources();
 
     std::vector<ISceneAudioReader*> readers;
+    m_ObjectReaders.clear();
     bool cancelled = false;
     std::uint64_t ignored = 0;
     for (int i = 0; i < count; ++i) {
@@ -97,10 +116,12 @@ int CScene::BeginPlayMode(int type, const PlaybackViewContext* view, std::uint64
         if (!object)
             continue;
         object->CollectUsedFeatures(type, usedFeatures ? usedFeatures : &ignored, 0);
-        if (object->IsVisible() && object->HasPlayableAudio()) {
-            auto* reader = dynamic_cast<ISceneAudioReader*>(object->GetAudioReader());
-            if (reader && reader->InitReader(object->GetAudioTrack()))
-                readers.push_back(reader);
+        IAudioReader* reader =
+            object->IsVisible() && object->HasPlayableAudio() ? object->GetAudioReader() : nullptr;
+        // The whole effect chain, aligned to the scene, with the project's and scene's volume.
+        if (reader && reader->InitReader(-1, -1, true, true, 0, false)) {
+            m_ObjectReaders.push_back(std::make_unique<CObjectAudioReader>(*reader));
+            readers.push_back(m_ObjectReaders.back().get());
         }
         if (progress) {
             progress->SetPos(100 * (i + 1) / count);
@@ -137,6 +158,7 @@ int CScene::ReloadChangedResources(int type) {
     for (ISceneAudioReader* reader : m_Readers)
         reader->ClearBuffers();
     SetAudioReaders({});
+    m_ObjectReaders.clear();
     if (type == kPlayExport)
         ResetVideoSources();
     m_Documents[0] = {};

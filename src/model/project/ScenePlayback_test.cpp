@@ -10,38 +10,40 @@ namespace qc::project::testing {
 namespace {
 
 // An object that records what play mode asks of it.
-class CPlayObject : public objtest::CTestClass<CBaseObject>,
-                    public IAudioReader,
-                    public ISceneAudioReader {
+class CPlayObject : public objtest::CTestClass<CBaseObject>, public IAudioReader {
 public:
     CPlayObject(int classId, std::uint64_t kind, bool sounds)
         : CTestClass(classId, "CPlayObject", kind, 0), m_Sounds(sounds) {}
     double zoom = 0;
-    int reloads = -1, resets = 0, initTrack = -100, cleared = 0;
+    int reloads = -1, resets = 0, inits = 0, cleared = 0;
+    bool alignedToScene = false;
     std::vector<std::uint32_t> released;
     bool initFails = false;
 
     void SetZoom(double z) override { zoom = z; }
     void CollectUsedFeatures(int, std::uint64_t* features, int) override { *features |= 0x40; }
     bool HasPlayableAudio() const override { return m_Sounds; }
-    int GetAudioTrack() const override { return 3; }
     IAudioReader* GetAudioReader() override { return this; }
     void ReloadChangedResources(int type) override { reloads = type; }
     void ResetVideoSource() override { ++resets; }
     void ReleaseMediaBuffers(int, std::uint32_t flags) override { released.push_back(flags); }
     std::uint32_t GetMediaReleaseFlags() const override { return 0x100; }
 
-    bool InitReader(int track) override {
-        initTrack = track;
+    bool InitReader(int, int, bool align, bool, int, bool) override {
+        ++inits;
+        alignedToScene = align;
         return !initFails;
     }
-    void ReadNextBlock(double) override {}
-    std::size_t GetBufferedBytes() const override { return 0; }
-    const std::int16_t* GetBufferedData() const override { return nullptr; }
-    void SkipBytes(std::size_t) override {}
-    void Seek(double) override {}
-    int GetGain() const override { return 32; }
+    bool ReadNextBlock(double) override { return true; }
+    std::size_t SkipBytes(std::size_t count) override { return count; }
+    std::int32_t Seek(double) override { return 0; }
     void ClearBuffers() override { ++cleared; }
+    void Close() override {}
+    std::size_t GetUsed() const override { return 0; }
+    const std::uint8_t* GetCurrentData() const override { return nullptr; }
+    int GetSampleRate() const override { return 44100; }
+    int GetChannels() const override { return 2; }
+    int GetGain() const override { return 32; }
 
 private:
     bool m_Sounds;
@@ -120,9 +122,10 @@ TEST_F(ScenePlaybackTest, PlayModeSavesTheEditingStateAndGivesItBack) {
     EXPECT_EQ(container.GetCurrentTime(), 0);
     EXPECT_FALSE(container.IsNotifying());
     EXPECT_EQ(container.GetEventor(), nullptr);
-    // Only the visible sounding object's reader plays, on the object's track.
-    EXPECT_EQ(first->initTrack, 3);
-    EXPECT_EQ(hidden->initTrack, -100);
+    // Only the visible sounding object's reader plays, aligned to the scene.
+    EXPECT_EQ(first->inits, 1);
+    EXPECT_TRUE(first->alignedToScene);
+    EXPECT_EQ(hidden->inits, 0);
     EXPECT_EQ(scene->GetMixMode(), 0);
     EXPECT_EQ(first->zoom, 1.0);
 
