@@ -108,6 +108,8 @@ public:
     // the first free title "Scene N" counting from the number of scenes, and joins the list.
     SceneRef AddScene(const SceneHandle& scene);
     SceneRef AddNewScene() { return AddScene(SceneHandle{}); }
+    // The application's transitions project, or none when the pool version is 1.
+    CProject* GetTransitionsProject() const;
     using CProjectSettings::AddScene;
     void RemoveScene(IProjectScene* scene);
     void RemoveAllScenes();

@@ -7,6 +7,7 @@
 #include "base/appparams/AppParameters.h"
 #include "base/messages/Message.h"
 #include "model/project/Project.h"
+#include "model/project/TransitionsPool.h"
 
 namespace qc::project {
 namespace {
@@ -325,6 +326,11 @@ void CProject::ApplyObjectDefaults(CBaseObject* object) {
             object->Copy(remembered.Get(), 2);
             return;
         }
+}
+
+CProject* CProject::GetTransitionsProject() const {
+    ITransitionServices* services = GetTransitionServices();
+    return GetPoolVersion() == 1 || !services ? nullptr : services->GetTransitionsProject();
 }
 
 } // namespace qc::project

@@ -261,6 +261,17 @@ TEST_F(SceneTransitionsTest, ScenesCopyIntoOtherProjectsWithOrWithoutTheirIdenti
             return false;
         }
     } services;
+    // The project reaches the application's transitions project unless it keeps version 1.
+    struct CHolding : CServices {
+        ProjectRef transitions = CreateAuxiliaryProject(nullptr);
+        CProject* GetTransitionsProject() override { return transitions.Get(); }
+    } holding;
+    InstallTransitionsPool(&holding);
+    EXPECT_EQ(target->GetTransitionsProject(), holding.transitions.Get());
+    target->SetPoolVersion(1);
+    EXPECT_EQ(target->GetTransitionsProject(), nullptr);
+    InstallTransitionsPool(nullptr);
+
     TransitionDescriptor descriptor;
     ASSERT_TRUE(services.MakeTransitionDescriptor(*t, "Wipe-node", source, &descriptor));
     EXPECT_EQ(descriptor.nodeUid, "Wipe-node");
