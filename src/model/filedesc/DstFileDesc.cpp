@@ -121,6 +121,22 @@ CDstFileDesc::~CDstFileDesc() {
     m_pObject = {};
 }
 
+bool CDstFileDesc::ReplaceJoiner(media::Ref<media::Object> joiner) {
+    auto sequence = media::Query<media::ISequence>(joiner);
+    auto source = media::Query<media::IMediaSource>(joiner);
+    if (!sequence || !source)
+        return false;
+    m_pJoinerSource = {};
+    m_pJoiner = sequence;
+    m_pJoinerSource = source;
+    m_pObject = joiner;
+    std::uint64_t colorSpace =
+        m_pProfileManager ? m_pProfileManager->GetDefaultColorSpace() : kNoManagerColorSpace;
+    LogFailure(m_pJoinerSource->PutProperty("DefaultColorSpace", media::Value(colorSpace)),
+               "Setting DefaultColorSpace");
+    return true;
+}
+
 void CDstFileDesc::AddSource(CFileDesc* source) {
     if (source && std::find(m_Sources.begin(), m_Sources.end(), source) == m_Sources.end())
         m_Sources.push_back(source);
@@ -192,6 +208,8 @@ void CDstFileDesc::ApplyProfile(bool useSecondary, bool stereoOnly, media::Objec
                                 std::int32_t container) {
     if (!m_pJoiner || !m_pJoinerSource)
         return;
+    if (!document && m_pOutputProfile)
+        document = m_pOutputProfile.Get();
     media::Ref<media::Object> profile = ResolveProfile(stereoOnly, document, container);
 
     // Configure the joiner: container, profile (its stream entries make the outputs), tags.

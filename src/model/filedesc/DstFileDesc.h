@@ -109,6 +109,12 @@ public:
     double m_LeadOutDuration = 0;
     double m_TrimStart = 0;
     double m_TrimEnd = kNoTrimEnd;
+    // The output profile the owning wrapper was given (none: the profile manager's).
+    media::Ref<media::IPropertyBag> m_pOutputProfile;
+
+    // Replaces the joiner by a joined stream made elsewhere (a media object's joiner document);
+    // false when the object is not a sequence with a media source.
+    bool ReplaceJoiner(media::Ref<media::Object> joiner);
 
 private:
     void ApplyProfile(bool useSecondary, bool stereoOnly, media::Object* document,

@@ -375,6 +375,7 @@ LONG CFileDesc::CompleteOpen(DWORD flags) {
     m_pDstFileDesc =
         std::make_unique<CDstFileDesc>(m_pProfileManager, m_pProfileManager != nullptr);
     QC_LOG_INFO("Created DstFileDesc = %p", static_cast<void*>(m_pDstFileDesc.get()));
+    m_pDstFileDesc->m_pOutputProfile = m_pOutputProfile;
     if (!m_pProfileManager)
         m_pDstFileDesc->AddSource(this);
 
@@ -728,6 +729,36 @@ void CFileDesc::FreeResources(std::int32_t mode) {
 void CFileDesc::FreeDestinationResources(std::int32_t stream, std::uint32_t mask) {
     if (m_pDstFileDesc)
         m_pDstFileDesc->ReleaseEncoderResources(stream, mask);
+}
+
+void CFileDesc::Detach() {
+    DetachEvents();
+    m_pDstFileDesc.reset();
+    m_pTagsDocument.Reset();
+    m_pProxyMediaFile.Reset();
+    m_pMediaFile.Reset();
+    m_bOpened = 0;
+    m_bProxyOpened = 0;
+}
+
+void CFileDesc::TakeOverProxy(CFileDesc& proxy, const std::string& proxyPath) {
+    if (m_pProxyMediaFile && m_pProxyMediaFile != proxy.m_pMediaFile)
+        m_pProxyMediaFile->Command(media::kFileCommandClose, nullptr, nullptr);
+    m_pProxyMediaFile = proxy.m_pMediaFile;
+    m_ProxyFilePath = proxyPath;
+    m_bProxyOpened = 1;
+    proxy.Detach();
+}
+
+void CFileDesc::SetOutputProfile(media::IPropertyBag* profile) {
+    m_pOutputProfile = media::Ref<media::IPropertyBag>(profile);
+    if (m_pDstFileDesc)
+        m_pDstFileDesc->m_pOutputProfile = m_pOutputProfile;
+}
+
+void CFileDesc::SendReleaseRequest(std::int32_t position, std::uint32_t flags) {
+    if (m_pMediaFile)
+        m_pMediaFile->ReleaseResources(position, flags);
 }
 
 void CFileDesc::SetAudioTrack(std::int32_t index) {

@@ -133,6 +133,17 @@ public:
     void AttachEvents(media::Object* object);
     void DetachEvents();
     void SetProfileManager(IFileDescProfileManager* profileManager);
+    // Forgets the media objects without closing them (another wrapper has taken them over); the
+    // wrapper is no longer open.
+    void Detach();
+    // Takes over the media-file object of a wrapper opened on a proxy file as this wrapper's proxy
+    // source, with the proxy's path; the other wrapper is detached.
+    void TakeOverProxy(CFileDesc& proxy, const std::string& proxyPath);
+    // Stores an output profile (null clears it) in the wrapper and its destination descriptor.
+    void SetOutputProfile(media::IPropertyBag* profile);
+    media::IPropertyBag* GetOutputProfile() const { return m_pOutputProfile.Get(); }
+    // Passes a release request (position, flag word) to the source object; nothing without one.
+    void SendReleaseRequest(std::int32_t position, std::uint32_t flags);
 
     void AddListener(IFileEventListener* listener) { m_Listeners.push_back(listener); }
     void RemoveListeners() { m_Listeners.clear(); }
@@ -189,6 +200,7 @@ private:
     LONG CompleteOpen(DWORD flags);
 
     IFileDescProfileManager* m_pProfileManager = nullptr;
+    media::Ref<media::IPropertyBag> m_pOutputProfile;
     std::vector<IFileEventListener*> m_Listeners;
     CVideoFileEvent* m_pEventSink = nullptr;
     media::Ref<media::IMediaFile> m_pEventSource;

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "base/appbase/AppStarted.h"
 #include "model/project/ProjectsManager.h"
 #include "platform/win/Log.h"
 #include "platform/win/Text.h"
@@ -95,6 +96,7 @@ BOOL CQuillcutMainDlg::OnInitDialog() {
         StartHandOver();
     if (m_closeRequestProbe)
         SetTimer(kCloseRequestTimer, 100);
+    qc::appbase::SetAppStarted(true);
     return TRUE;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/media/classes/Create.h"
 
+#include "platform/media/analysis/FrameInterpolator.h"
 #include "platform/media/animation/AnimationSource.h"
 #include "platform/media/core/ClassRegistry.h"
 #include "platform/media/core/Formats.h"
@@ -35,6 +36,7 @@ const BuiltIn kBuiltIns[] = {
     {CLSID_AnimationSource, [] { return CreateAnimationSource(); }},
     {CLSID_JobList, [] { return CreateJobList(); }},
     {CLSID_AsyncWriter, [] { return CreateAsyncWriter(); }},
+    {CLSID_FrameInterpolator, [] { return CreateFrameInterpolator(); }},
 };
 
 BuiltInMaker FindBuiltIn(const CLSID& clsid) {

@@ -33,6 +33,12 @@ constexpr std::uint64_t kDecoderStreamDescription = 17;
 constexpr std::uint64_t kDecoderCanUseProxy = 21;
 constexpr std::uint64_t kDecoderProxySize = 22;
 constexpr std::uint64_t kDecoderFullSize = 24;
+// 25 with the decoder type in the upper 32 bits: 0 software, 1 CUDA, 3 VAAPI, 6 QSV (any other type
+// decodes in software); a hardware type falls back to software when its device does not start.
+constexpr std::uint64_t kDecoderSelectType = 25;
+// Command 15 with this value in the upper 32 bits gives the stream's embedded-LUT view ("LutSize",
+// "LutData", "LutName", "LutTitle").
+constexpr std::uint64_t kDecoderLutViewFlag = 1;
 constexpr std::uint64_t kDecoderParameters = 101;
 // Data decoder read command.
 constexpr std::int32_t kDataReadSeconds = 8;

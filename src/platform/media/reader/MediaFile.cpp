@@ -10,6 +10,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/display.h>
+#include <libavutil/hwcontext.h>
 #include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
 }
@@ -78,6 +79,34 @@ std::string TagName(const std::string& key) {
 const char* DictGet(AVDictionary* d, const char* key) {
     AVDictionaryEntry* e = av_dict_get(d, key, nullptr, 0);
     return e ? e->value : nullptr;
+}
+
+// The hardware device of a decoder type: 1 CUDA, 3 VAAPI, 6 QSV; 4 and 5 name Windows device kinds
+// and, like every other type, decode in software.
+AVHWDeviceType HardwareDeviceOfType(std::int32_t type) {
+    switch (type) {
+    case 1:
+        return AV_HWDEVICE_TYPE_CUDA;
+    case 3:
+        return AV_HWDEVICE_TYPE_VAAPI;
+    case 6:
+        return AV_HWDEVICE_TYPE_QSV;
+    default:
+        return AV_HWDEVICE_TYPE_NONE;
+    }
+}
+
+// The decoder's output format for a hardware device: the device's surfaces when the codec offers
+// them, else the first software format.
+AVPixelFormat PickHardwareFormat(AVCodecContext* ctx, const AVPixelFormat* formats) {
+    const auto wanted = static_cast<AVPixelFormat>(reinterpret_cast<std::intptr_t>(ctx->opaque));
+    for (const AVPixelFormat* f = formats; *f != AV_PIX_FMT_NONE; ++f)
+        if (*f == wanted)
+            return *f;
+    for (const AVPixelFormat* f = formats; *f != AV_PIX_FMT_NONE; ++f)
+        if (!(av_pix_fmt_desc_get(*f)->flags & AV_PIX_FMT_FLAG_HWACCEL))
+            return *f;
+    return AV_PIX_FMT_NONE;
 }
 
 class CMediaFile;
@@ -698,6 +727,23 @@ public:
         return cw < 0 ? cw + 360 : cw;
     }
     bool HasProxySize() const { return m_proxyWidth > 0 && m_proxyHeight > 0; }
+    // The decoder type of the next decoder opened (command 25); the open decoder is closed so the
+    // choice applies at the next read.
+    void SetDecoderType(std::int32_t type) {
+        if (type == m_decoderType)
+            return;
+        m_decoderType = type;
+        if (!m_dec)
+            return;
+        if (m_haveLast) {
+            // The reopened decoder goes on after the last frame given out.
+            m_resume = true;
+            m_seekPending = true;
+            m_seekTarget = m_lastPts;
+        }
+        CloseDecoder();
+    }
+    bool IsHardwareDecoding() const { return m_hwActive; }
 
 private:
     Result Count(const std::vector<int>& v, std::int32_t* count) {
@@ -840,7 +886,39 @@ private:
         m_position = 0;
     }
 
+    // Tries the hardware device of the selected decoder type; without one (or when it does not
+    // start) the decoder stays a software decoder.
+    void AttachHardwareDevice(const AVCodec* codec) {
+        m_hwActive = false;
+        const AVHWDeviceType device = HardwareDeviceOfType(m_decoderType);
+        if (device == AV_HWDEVICE_TYPE_NONE)
+            return;
+        AVPixelFormat surface = AV_PIX_FMT_NONE;
+        for (int i = 0;; ++i) {
+            const AVCodecHWConfig* config = avcodec_get_hw_config(codec, i);
+            if (!config)
+                break;
+            if ((config->methods & AV_CODEC_HW_CONFIG_METHOD_HW_DEVICE_CTX) &&
+                config->device_type == device) {
+                surface = config->pix_fmt;
+                break;
+            }
+        }
+        AVBufferRef* context = nullptr;
+        if (surface == AV_PIX_FMT_NONE ||
+            av_hwdevice_ctx_create(&context, device, nullptr, nullptr, 0) < 0) {
+            QC_LOG_INFO("Hardware decoder %d not available: software decoding", m_decoderType);
+            return;
+        }
+        m_dec->hw_device_ctx = context;
+        m_dec->opaque = reinterpret_cast<void*>(std::intptr_t(surface));
+        m_dec->get_format = &PickHardwareFormat;
+        m_hwFormat = surface;
+        m_hwActive = true;
+    }
+
     void CloseDecoder() {
+        m_hwActive = false;
         av_frame_free(&m_next);
         av_frame_free(&m_still);
         avcodec_free_context(&m_dec);
@@ -879,6 +957,7 @@ private:
         Value threads;
         if (SUCCEEDED(GetProperty("NumThreadsInHWDecoder", threads)) && threads.AsInt64())
             m_dec->thread_count = int(std::clamp<std::int64_t>(*threads.AsInt64(), 0, 64));
+        AttachHardwareDevice(codec);
         int err = avcodec_open2(m_dec, codec, nullptr);
         if (err < 0) {
             CloseDecoder();
@@ -960,6 +1039,18 @@ private:
             return E_OUTOFMEMORY;
         for (;;) {
             int err = avcodec_receive_frame(m_dec, f);
+            if (err == 0 && m_hwActive && f->format == m_hwFormat) {
+                // Surfaces of the device come back to system memory for the converter.
+                AVFrame* soft = av_frame_alloc();
+                if (!soft || av_hwframe_transfer_data(soft, f, 0) < 0 ||
+                    av_frame_copy_props(soft, f) < 0) {
+                    av_frame_free(&soft);
+                    av_frame_free(&f);
+                    return E_FAIL;
+                }
+                av_frame_free(&f);
+                f = soft;
+            }
             if (err == 0) {
                 *out = f;
                 return S_OK;
@@ -1077,6 +1168,9 @@ private:
     std::int32_t m_proxyWidth = 0;
     std::int32_t m_proxyHeight = 0;
     bool m_useProxy = false;
+    std::int32_t m_decoderType = 0;
+    bool m_hwActive = false;
+    AVPixelFormat m_hwFormat = AV_PIX_FMT_NONE;
     bool m_applyDisplayMatrix = false;
 
     AVCodecContext* m_dec = nullptr;
@@ -1119,7 +1213,7 @@ Result CDecoderControl::Command(std::uint64_t code, std::int64_t param, Ref<Obje
         if (!output)
             return E_POINTER;
         auto bag = CreatePropertyBag();
-        bag->PutInt("UsedHWDecoderState", 0, 0); // software decoding
+        bag->PutInt("UsedHWDecoderState", 0, m_file->IsHardwareDecoding() ? 2 : 0);
         *output = Ref<Object>(bag.Get());
         return S_OK;
     }
@@ -1127,6 +1221,12 @@ Result CDecoderControl::Command(std::uint64_t code, std::int64_t param, Ref<Obje
         if (!output)
             return E_POINTER;
         auto bag = CreatePropertyBag();
+        // With 1 in the upper word: the stream's property view of its embedded LUT, which stays
+        // empty until embedded LUTs are read.
+        if ((code >> 32) == kDecoderLutViewFlag) {
+            *output = Ref<Object>(bag.Get());
+            return S_OK;
+        }
         std::string tc = m_file->TimeCodeOf(st);
         if (!tc.empty())
             bag->PutString("TimeCode", 0, tc);
@@ -1150,6 +1250,9 @@ Result CDecoderControl::Command(std::uint64_t code, std::int64_t param, Ref<Obje
         return S_OK;
     case kDecoderFullSize:
         m_file->SetUseProxy(false);
+        return S_OK;
+    case kDecoderSelectType:
+        m_file->SetDecoderType(std::int32_t(code >> 32));
         return S_OK;
     default:
         (void)param;

@@ -1,0 +1,332 @@
+#pragma once
+// CVideoObject (class id 33): the canvas and timeline object that plays a video resource. It owns
+// the opened source (a CFileDesc with its destination descriptor, whose joined stream cuts the
+// delete zones and trims out of the source), maps every object-local frame to a time of that
+// joined stream (speed, loop modes, playing backwards), reads the frame at that time, optionally
+// interpolates between two source frames, converts, crops and fits it into the object rectangle,
+// and either keeps the result as the object's own image or draws it straight into the scene frame.
+//
+// Times are milliseconds as doubles; the object's start and duration are whole frames of the
+// project's frame rate.
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/threads/FilePreRender.h"
+#include "formats/proxy/ProxyFiles.h"
+#include "gl/device/OpenGL.h"
+#include "model/filedesc/FileDesc.h"
+#include "model/library/ResourceVideo.h"
+#include "model/objects/BlurBackground.h"
+#include "model/objects/DrawableObject.h"
+#include "model/objects/ObjectFactory.h"
+#include "platform/media/analysis/FrameInterpolator.h"
+#include "platform/media/core/MediaSource.h"
+#include "platform/media/core/PropertyBag.h"
+
+class CVideoObject;
+
+using FileDescRef = qc::TRef<CFileDesc>;
+using VideoResourceRef = MyMem::TRefPtr<CResourceVideo>;
+
+// Release-request flag word (sent to a source and its joined stream).
+constexpr std::uint32_t kReleaseKeepAll = 7;
+constexpr std::uint32_t kReleaseCloseDecoder = 256;
+constexpr std::uint32_t kReleaseNoAudio = 512;
+constexpr std::uint32_t kReleaseJoined = 0x800;
+constexpr std::uint32_t kReleaseRequest = 0x10000;
+// "HWDecoderType" 256: resolved from the application settings.
+constexpr std::int32_t kDecoderTypeAutomatic = 256;
+// m_ResolvedDecoderType 255: a hardware decoder was confirmed for pre-reading.
+constexpr std::int32_t kDecoderTypeConfirmedHardware = 255;
+// "CuttedROffset" at or above this means no end trim.
+constexpr double kNoEndTrimThreshold = 4294967294.0;
+// The longest the destructor waits for a running pre-read.
+constexpr std::int32_t kPreReadDestructorWaitMs = 10000;
+// Speeds "Reframing" is limited to for the time mapping, in percent.
+constexpr std::int32_t kMinReframing = 1;
+constexpr std::int32_t kMaxReframing = 20000;
+
+// What the video objects need of the layers above them (the application settings object and the
+// main window); the program sets it at start-up, tools and tests set their own. Unset members give
+// the behaviour without that service.
+struct VideoObjectServices {
+    // The pre-reading service; none: no pre-reads.
+    qc::CFilePreRender* PreReader = nullptr;
+    // The OpenGL device; none: the CPU path only.
+    qc::opengl::COpenGL* OpenGL = nullptr;
+    std::string OpenGLDeviceName;
+    // The stock pictures shown for a video object and an animation object without a source.
+    const CBufferedImage* VideoStockImage = nullptr;
+    const CBufferedImage* AnimationStockImage = nullptr;
+    // The application's low-memory threshold in bytes.
+    std::uint64_t LowMemoryThreshold = 0;
+    // Frees the memory of the open projects other than the current one (and of the current one
+    // when memory stays low).
+    std::function<void()> ReleaseProjectsMemory;
+    // True when the object is the one selected in the colour-correction pane.
+    std::function<bool(const CBaseObject*)> IsColorCorrectionObject;
+    // True when the container's project is an auxiliary one (templates, scene files) and the
+    // container is being loaded.
+    std::function<bool(const IObjectsContainer*)> IsLoadingAuxiliaryProject;
+    // True while the container loads its objects or restores an undo state.
+    std::function<bool(const IObjectsContainer*)> IsLoadingOrRestoring;
+    // The scene's use-proxies switch.
+    std::function<bool(const IScene*)> SceneUsesProxies;
+};
+void SetVideoObjectServices(const VideoObjectServices& services);
+const VideoObjectServices& GetVideoObjectServices();
+
+// A media source held for the pre-reading service: the queued seek keeps its own reference, so a
+// read abandoned by the destructor never touches a released stream.
+class CPreReadSource final : public qc::IPreReadSource {
+public:
+    explicit CPreReadSource(media::Ref<media::IMediaSource> source) : m_Source(std::move(source)) {}
+    HRESULT Seek(std::int32_t stream, std::int32_t flags, double positionMs) override;
+
+private:
+    media::Ref<media::IMediaSource> m_Source;
+};
+
+// Records one stream's format in a properties object: a video format goes as "AVFormat" of an
+// entry "VideoStreamInfo", an audio format of an entry "AudioStreamInfo" (inner: the entry to use,
+// else a new one; flag: the entry's element flags). False when info is neither.
+bool AddStreamInfoToProperties(media::IPropertyBag* properties, media::IPropertyBag* inner,
+                               media::Object* info, std::uint32_t flag);
+
+// A delete zone of the source, as the destination descriptor keeps it.
+using DeleteZone = TDeleteZone;
+
+// The size a frame is converted to so that its pixels are square: keeps the height with a non-zero
+// re-aspect mode, the width with mode 0; both rounded to even values.
+struct DisplayCorrectedSize {
+    std::int32_t Width = 0;
+    std::int32_t Height = 0;
+};
+DisplayCorrectedSize ComputeDisplayCorrectedSize(std::int32_t width, std::int32_t height,
+                                                 std::int32_t displayWidth,
+                                                 std::int32_t displayHeight, std::int32_t mode);
+
+// Where a frame of a size lands when fitted without stretching into a rectangle (1/4096 pixel):
+// centred, whole pixels.
+FixedRect FitFrameIntoRect(const FixedRect& rect, std::int32_t frameWidth,
+                           std::int32_t frameHeight);
+
+class CVideoObject : public CDrawableObject {
+public:
+    CVideoObject();
+    ~CVideoObject() override;
+
+    const char* GetRuntimeClassName() const override { return "CVideoObject"; }
+    bool IsKindOf(std::string_view className) const override;
+
+    // ---- time mapping --------------------------------------------------------------------------
+    double GetPlaybackSpeed() const override;
+    // The time in the joined stream (trim-relative) of an object-local frame.
+    double FrameToSourceTime(int frame) const;
+    // The source time of an object-local time, with a margin before the end and the source's
+    // duration C (timeline and converter).
+    double ObjectToSourceTime(double objectTime, double margin, double sourceDuration) const;
+
+    // ---- durations and trims -------------------------------------------------------------------
+    double GetSourceDuration(bool lessDeleteZones) const;
+    double GetSourceDurationMs(bool lessDeleteZones) const override {
+        return GetSourceDuration(lessDeleteZones);
+    }
+    double GetCuttedOffset() const { return m_CuttedOffset; }
+    double GetCuttedROffset() const { return m_CuttedROffset; }
+    double GetEndOffset() const;
+    void SetCuttedOffsets(std::optional<double> start, std::optional<double> end);
+    void TakeOverEditedZones();
+    // The source counts as cut: zones, trims or camera offsets.
+    bool IsSourceCut() const;
+
+    // ---- resources ------------------------------------------------------------------------------
+    int GetResourceCount() const override;
+    ResourceRef GetResource(int index) const override;
+    bool SetResource(int index, const ResourceRef& resource) override;
+    void SyncCameraResource();
+    bool HasPlayableAudio() const override;
+    int GetAudioTrack() const override { return m_AudioTrack; }
+
+    // ---- source --------------------------------------------------------------------------------
+    void SetFileDesc(CFileDesc* fileDesc);
+    CFileDesc* GetFileDesc() const { return m_FileDesc.Get(); }
+    IAudioReader* ReOpenSourceFile(std::uint8_t flags) override;
+    int ReCreateFileJoiner();
+    void ResetAndRecreateJoiner();
+    void OpenProxyFile(media::IPropertyBag* bag, CFileDesc* fileDesc);
+    std::int32_t ResolveDecoderType(const CResourceVideo* resource, std::int32_t type) const;
+    qc::formats::ProxyFrameSize GetProxySize(std::int32_t width, std::int32_t height,
+                                             std::int32_t displayWidth,
+                                             std::int32_t displayHeight) const;
+    std::uint32_t ShouldCloseDecoderWhenInactive(bool checkMemory, std::int32_t type) const;
+    bool WriteHDRSettings(bool createOnly);
+    bool SetHDRSettingInt(const char* key, std::int32_t value);
+    bool SetHDRSettingDouble(const char* key, double value);
+    bool SetHDRSettingBool(const char* key, bool value);
+    // The library path of the source item: a chosen resource id goes to the object; 1 when the
+    // resource changed.
+    int ChangeSourceResource(int itemId, int chosenId);
+    // Saves the embedded LUT of the source to a ".cube" file; the path chooser gets the suggested
+    // file name and answers the path (empty: cancelled). 1 written, 0 nothing to export or
+    // cancelled, -1 failed.
+    int ExportEmbeddedLUT(const std::function<std::string(const std::string&)>& choosePath);
+    // The media source the audio reader reads: the joined stream for a cut source, else the file's
+    // own source (replaced on every joiner rebuild).
+    media::IMediaSource* GetAudioSource() const { return m_AudioSource.Get(); }
+
+    // ---- frame reading and drawing -------------------------------------------------------------
+    void PreparePreOwnBufferedImage() override;
+    void PrepareFrame(const FixedRect& rect);
+    void ReadImage(IObjectsContainer* container, int previousFrame);
+    bool ReadFrameAtTime(double time, media::Ref<media::Object>& sample, std::int32_t mode,
+                         std::int32_t seekMode);
+    void PreReadNextFrame(int previousFrame);
+    void DrawToBuffer(CBufferedImage& target, const FixedRect& fillRect, const FixedRect& frameRect,
+                      bool blur);
+    void DrawObjectInRect(CBufferedImage& target);
+    void ApplyBlurBackgroundSettings(qc::pixel::BlurBackgroundParams& params);
+    void InvalidateCache(bool withChildren = false) override;
+    void ReloadChangedResources(int flags) override;
+    void CollectUsedFeatures();
+    std::pair<bool, bool> GetFillState() const;
+    // Waits for the pending pre-read and drops it.
+    void WaitPendingRead();
+
+    // ---- state the other parts read ------------------------------------------------------------
+    CBufferedImage& GetFrameImage() { return m_FrameImage; }
+    bool HasFrameSource() const { return m_HasFrameSource; }
+    bool IsDrawDirect() const { return m_DrawDirect; }
+    const FixedRect& GetDirectRect() const { return m_DirectRect; }
+    std::int32_t GetResolvedDecoderType() const { return m_ResolvedDecoderType; }
+    bool IsProxyInJoiner() const { return m_ProxyInJoiner; }
+    qc::formats::ProxyFrameSize GetChosenProxySize() const { return m_ProxySize; }
+    double GetJoinedDuration() const { return m_SourceDuration; }
+    double GetJoinedAudioDuration() const { return m_AudioDuration; }
+    bool HasPendingRead() const { return m_PendingRead.hasResult; }
+    // Reads of the joined stream made by ReadFrameAtTime (plain reads and interpolation reads).
+    int GetFrameReadCount() const { return m_FrameReadCount; }
+    bool IsInterpolatorDirty() const { return m_InterpolatorDirty; }
+    media::IPropertyBag* GetDecoderSettings() const { return m_DecoderSettings.Get(); }
+    std::int32_t GetPreferredProxyResolution() const { return m_PreferredProxyResolution; }
+    void SetPreferredProxyResolution(std::int32_t code) { m_PreferredProxyResolution = code; }
+
+    // Settings (the stored keys).
+    struct Settings {
+        std::int32_t ReSynchAudio = 0;
+        std::int32_t ApplyEmbeddedLUT = 1;
+        std::int32_t ReAspectMode = 2;
+        std::int32_t LoopMode = 2;
+        std::int32_t PlayingBackwards = 0;
+        std::int32_t Reframing = 100;
+        std::int32_t ReframingMode = 0;
+        std::int32_t OpticalFlowType = 1;
+        std::int32_t OpticalFlowQuality = 2;
+        std::int32_t OpticalFlowBlur = 3;
+        std::int32_t UseAudioStretchMode = 1;
+        std::int32_t AudioStretchingMode = 0;
+        std::int32_t AudioStretchingAntialiasing = 1;
+        double AudioVolume = 0;
+        std::int32_t Version = 1;
+        std::int32_t StretchImage = 0;
+        std::int32_t FillBackground = 0;
+        std::uint32_t BackgroundColor = 0;
+        BlurBackgroundBlock Blur;
+        std::int32_t Mode = 2;
+        std::int32_t OpenGLMode = 0;
+        std::int32_t HWDecoderType = kDecoderTypeAutomatic;
+        std::int32_t DeinterlacingMode = 0;
+        // HDR block.
+        std::int32_t HDRUsingMode = 0;
+        bool HDRUseNPL = false;
+        double HDRNPL = 100;
+        std::int32_t HDRToneMappingAlgo = 0;
+        std::int32_t HDRToneMapping = 0;
+        bool HDRUseTMLevel = false;
+        double HDRToneMappingLevel = 0;
+        bool HDRUseTMDesat = true;
+        double HDRToneMappingDesat = 0;
+        bool HDRUseTMPeak = false;
+        double HDRToneMappingPeak = 0;
+        // Cropping rectangle in source pixels.
+        RECT CuttedBorders{0, 0, 0, 0};
+    };
+    Settings& GetSettings() { return m_Settings; }
+    const Settings& GetSettings() const { return m_Settings; }
+    // The optical-flow setters mark the interpolator for a new configuration.
+    void SetOpticalFlow(std::int32_t type, std::int32_t quality, std::int32_t blur);
+    void SetAudioTrackValue(std::int32_t track) { m_AudioTrack = track; }
+    std::vector<DeleteZone>& GetDeleteZones() { return m_DeleteZones; }
+    std::vector<DeleteZone>& GetAllDeleteZones() { return m_AllDeleteZones; }
+    const std::vector<double>& GetMarkers() const { return m_Markers; }
+
+private:
+    // The frame rate of the project (0 without one).
+    double FrameRate() const;
+    // The joined stream of the destination descriptor, or null.
+    media::IMediaSource* JoinedStream() const;
+    // The file's own media source, or null.
+    media::Ref<media::IMediaSource> FileSource() const;
+    void CopyCutsIntoDescriptor();
+    void ReplaceAudioSource();
+    bool UseProxyInJoiner() const;
+    bool SceneUsesProxies() const;
+    std::uint32_t ReleaseFlagsWhenInactive() const;
+    void LogOpenFailure(const std::string& path, std::int32_t decoderType);
+    bool EnsureFrameConverter(std::int32_t width, std::int32_t height);
+    bool InterpolateAt(double time, media::Ref<media::Object>& sample, std::int32_t mode);
+    void ReleaseImages();
+    void CopyStockImage();
+    std::int32_t PreparedLocalFrame() const;
+
+    Settings m_Settings;
+    CBufferedImage m_FrameImage;
+    VideoResourceRef m_VideoResource;
+    ResourceRef m_MulticamResource;
+    bool m_HasFrameSource = false;
+    FileDescRef m_FileDesc;
+    media::Ref<media::IMediaSource> m_AudioSource;
+    media::Ref<media::IPropertyBag> m_DecoderSettings;
+    bool m_DrawDirect = false;
+    bool m_LastSourceTimeValid = false;
+    double m_LastSourceTime = 0;
+    std::int32_t m_FrameCacheId = 0;
+    std::int32_t m_AppliedReAspectMode = -1;
+    double m_SourceDuration = 0;
+    double m_AudioDuration = 0;
+    double m_CuttedOffset = 0;
+    double m_CuttedROffset = kNoTrimEnd;
+    std::int32_t m_AudioTrack = 0;
+    bool m_InterpolatorDirty = true;
+    bool m_InterpolatorFailed = false;
+    media::Ref<media::IPropertyBag> m_JoinerBag;
+    std::int32_t m_InterpolatorMode = 0;
+    std::vector<double> m_Markers;
+    std::vector<DeleteZone> m_DeleteZones;
+    std::vector<DeleteZone> m_AllDeleteZones;
+    bool m_RebuildJoinerOnReopen = false;
+    bool m_ProxyInJoiner = false;
+    std::int32_t m_PreferredProxyResolution = 0;
+    qc::formats::ProxyFrameSize m_ProxySize;
+    std::int32_t m_ResolvedDecoderType = kDecoderTypeAutomatic;
+    std::string m_UploadShaderText;
+    FixedRect m_DirectRect;
+    media::Ref<media::IFrameInterpolator> m_FrameInterpolator;
+    media::Ref<media::Object> m_FrameFormat;
+    media::Ref<media::IFrameConverter> m_FrameConverter;
+    media::Ref<media::Object> m_ConvertedFrame;
+    qc::PreReadResult m_PendingRead;
+    bool m_FillStateCached = false;
+    bool m_BlurFillActive = false;
+    int m_PreparedFrame = -1;
+    int m_FrameReadCount = 0;
+};
+
+// Registers the video object's class with the factory.
+void RegisterVideoObjectClasses(CObjectFactory& factory);
