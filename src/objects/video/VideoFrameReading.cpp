@@ -55,6 +55,24 @@ std::int32_t Even(double v) {
     return std::int32_t(t + 2 * std::llround((v - double(t)) / 2.0));
 }
 
+// The weighted mean of two opaque frames, first + floor((second - first) x weight / 256) in each
+// colour, alpha 255. (The compositor's fast blend rounds its vector weight for opacity to one less
+// than the opacity at full alpha, which would not give the exact mean between two frames.)
+void BlendOpaqueFrames(const std::uint8_t* a, std::int32_t pa, const std::uint8_t* b,
+                       std::int32_t pb, std::uint8_t* out, std::int32_t po, std::int32_t width,
+                       std::int32_t height, std::int32_t weight) {
+    for (std::int32_t y = 0; y < height; ++y) {
+        const std::uint8_t* ra = a + std::ptrdiff_t(y) * pa;
+        const std::uint8_t* rb = b + std::ptrdiff_t(y) * pb;
+        std::uint8_t* ro = out + std::ptrdiff_t(y) * po;
+        for (std::int32_t x = 0; x < width * 4; x += 4) {
+            for (int c = 0; c < 3; ++c)
+                ro[x + c] = std::uint8_t(ra[x + c] + (((rb[x + c] - ra[x + c]) * weight) >> 8));
+            ro[x + 3] = 255;
+        }
+    }
+}
+
 struct PixelRect {
     std::int32_t x = 0, y = 0, w = 0, h = 0;
 };
@@ -376,6 +394,15 @@ void CVideoObject::DrawObjectInRect(CBufferedImage& target) {
 // ---- reading
 // ---------------------------------------------------------------------------------------
 
+double CVideoObject::StreamFramePeriod() const {
+    if (!m_FileDesc)
+        return 0;
+    const auto& streams = m_FileDesc->m_MediaInfo.VideoStreams;
+    const auto i = std::size_t(std::max(0, m_FileDesc->m_nCurrentVideoStream));
+    const double fps = i < streams.size() ? streams[i].FrameRate : 0;
+    return fps > 0 ? 1000.0 / fps : 0;
+}
+
 bool CVideoObject::EnsureFrameConverter(std::int32_t width, std::int32_t height) {
     if (m_FrameFormat)
         return true;
@@ -536,14 +563,8 @@ bool CVideoObject::ReadFrameAtTime(double time, media::Ref<media::Object>& sampl
         return true;
     if (m_Settings.LoopMode == 1)
         return false;
-    double fps = 0;
-    if (m_FileDesc) {
-        const auto& streams = m_FileDesc->m_MediaInfo.VideoStreams;
-        const auto i = std::size_t(std::max(0, m_FileDesc->m_nCurrentVideoStream));
-        if (i < streams.size())
-            fps = streams[i].FrameRate;
-    }
-    const double step = 500.0 / (fps > 0 ? fps : 25.0);
+    const double period = StreamFramePeriod();
+    const double step = (period > 0 ? period : 40.0) / 2;
     double at = m_SourceDuration - step;
     for (int reads = 1; !sample && at >= 0 && reads < kMaxEndReads; ++reads, at -= step) {
         joined->Seek(-1, seekMode, at);
@@ -601,7 +622,13 @@ bool CVideoObject::InterpolateAt(double time, media::Ref<media::Object>& sample,
             m_FrameInterpolator->SetQuality(m_Settings.OpticalFlowQuality);
             m_InterpolatorDirty = false;
         }
-        const double t0 = ta->GetStart(), t1 = tb->GetStart();
+        double t0 = ta->GetStart();
+        const double t1 = tb->GetStart();
+        // The joined stream starts a read's sample at the time sought, not where the frame
+        // begins: at a constant frame rate the frame began one period before the next one.
+        const double period = StreamFramePeriod();
+        if (period > 0 && t1 - period < t0)
+            t0 = std::max(0.0, t1 - period);
         if (time >= t1) {
             current = next;
             continue;
@@ -629,17 +656,17 @@ bool CVideoObject::InterpolateAt(double time, media::Ref<media::Object>& sample,
                                                         m_Settings.OpticalFlowBlur)))
                 return false;
         } else {
-            CBufferedImage first, second, target;
-            first.Attach(da, w, h, pa, 32);
-            second.Attach(db, w, h, pb, 32);
-            target.Attach(dout, w, h, po, 32);
-            first.CopyTo(target);
-            const bool opaque = !(a->GetFlags() & media::kFrameHasAlpha);
             const auto opacity = std::int32_t(std::lround(f * 256));
-            if (opaque)
-                second.FastBlendWithOpacityTo(target, 0, 0, opacity, nullptr);
-            else
+            if (!(a->GetFlags() & media::kFrameHasAlpha)) {
+                BlendOpaqueFrames(da, pa, db, pb, dout, po, w, h, opacity);
+            } else {
+                CBufferedImage first, second, target;
+                first.Attach(da, w, h, pa, 32);
+                second.Attach(db, w, h, pb, 32);
+                target.Attach(dout, w, h, po, 32);
+                first.CopyTo(target);
                 second.BlendExWithOpacityTo(target, 0, 0, opacity, nullptr);
+            }
         }
         sample = media::Ref<media::Object>(static_cast<media::Object*>(out.Get()));
         return true;
@@ -669,13 +696,9 @@ void CVideoObject::PreReadNextFrame(int previousFrame) {
     // No read is asked for past the joined stream.
     if (!(t < m_SourceDuration))
         return;
-    if (m_Settings.ReframingMode >= 1 && m_FileDesc) {
-        const auto& streams = m_FileDesc->m_MediaInfo.VideoStreams;
-        const auto i = std::size_t(std::max(0, m_FileDesc->m_nCurrentVideoStream));
-        const double fps = i < streams.size() ? streams[i].FrameRate : 0;
-        if (fps > 0)
-            t = std::floor(t * fps / 1000.0) * 1000.0 / fps;
-    }
+    const double period = StreamFramePeriod();
+    if (m_Settings.ReframingMode >= 1 && period > 0)
+        t = std::floor(t / period) * period;
     auto* reader = GetVideoObjectServices().PreReader;
     media::IMediaSource* joined = JoinedStream();
     if (!reader || !joined) {

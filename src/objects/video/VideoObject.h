@@ -208,6 +208,11 @@ public:
     bool IsProxyInJoiner() const { return m_ProxyInJoiner; }
     qc::formats::ProxyFrameSize GetChosenProxySize() const { return m_ProxySize; }
     double GetJoinedDuration() const { return m_SourceDuration; }
+    // The joined stream's durations as a rebuild reads them (the mapping checks set them).
+    void SetJoinedDurations(double video, double audio) {
+        m_SourceDuration = video;
+        m_AudioDuration = audio;
+    }
     double GetJoinedAudioDuration() const { return m_AudioDuration; }
     bool HasPendingRead() const { return m_PendingRead.hasResult; }
     // Reads of the joined stream made by ReadFrameAtTime (plain reads and interpolation reads).
@@ -279,6 +284,8 @@ private:
     bool SceneUsesProxies() const;
     std::uint32_t ReleaseFlagsWhenInactive() const;
     void LogOpenFailure(const std::string& path, std::int32_t decoderType);
+    // One frame of the selected video stream in ms (0 when its rate is unknown).
+    double StreamFramePeriod() const;
     bool EnsureFrameConverter(std::int32_t width, std::int32_t height);
     bool InterpolateAt(double time, media::Ref<media::Object>& sample, std::int32_t mode);
     void ReleaseImages();
