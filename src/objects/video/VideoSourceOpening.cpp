@@ -36,6 +36,13 @@ std::uint64_t WithUpperWord(std::uint64_t command, std::int64_t value) {
 constexpr std::int64_t kMaxExportedLutSize = 256;
 constexpr std::size_t kLutEntryBytes = 12;
 
+// A file opened as a video has a video stream with a length; a still picture read as a video has
+// none and is opened again as an image.
+bool HasVideoDuration(const CFileDesc& file) {
+    const auto& streams = file.m_MediaInfo.VideoStreams;
+    return !streams.empty() && streams.front().Duration > 0;
+}
+
 std::string ResourcePath(const CResourceVideo& resource) {
     return resource.m_strCachedFile.empty() ? resource.m_strSourceFile : resource.m_strCachedFile;
 }
@@ -268,7 +275,7 @@ IAudioReader* CVideoObject::ReOpenSourceFile(std::uint8_t flags) {
         OpenProxyFile(bag.Get(), descriptor.Get());
     } else {
         LONG opened = descriptor->OpenFile(bag.Get(), path, resource.m_strMD5, 0);
-        if (FAILED(opened) || !descriptor->m_bOpened) {
+        if (FAILED(opened) || !descriptor->m_bOpened || !HasVideoDuration(*descriptor)) {
             QC_LOG_INFO("Try to open as image");
             descriptor->OpenFile(bag.Get(), path, resource.m_strMD5, 256);
         }
@@ -325,7 +332,7 @@ void CVideoObject::OpenProxyFile(media::IPropertyBag* bag, CFileDesc* descriptor
         return;
     const std::string md5 = m_VideoResource->GetProxyMD5();
     LONG opened = temporary->OpenFile(bag, proxy, md5, 0);
-    if (FAILED(opened) || !temporary->m_bOpened) {
+    if (FAILED(opened) || !temporary->m_bOpened || !HasVideoDuration(*temporary)) {
         QC_LOG_INFO("Try to open as image");
         opened = temporary->OpenFile(bag, proxy, md5, 256);
         if (FAILED(opened) || !temporary->m_bOpened)

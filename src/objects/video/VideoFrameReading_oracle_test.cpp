@@ -1,0 +1,319 @@
+// Frames a video object reads, checked against ffmpeg's own decode of the same clip (framemd5 of
+// BGRA frames and raw BGRA frames).
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "LogCapture.h"
+#include "TestEnvironment.h"
+#include "base/digest/Hashes.h"
+#include "objects/video/VideoObject.h"
+#include "objects/video/VideoObjectHost.h"
+#include "platform/media/reader/TestClips.h"
+
+namespace {
+
+using media::testclips::Make;
+
+// The 5 s, 320 x 240, 25 fps test pattern.
+std::string MakeClip() {
+    return Make("clip.mp4", {{"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25"}},
+                {"-t", "5", "-pix_fmt", "yuv420p", "-c:v", "libx264"})
+        .string();
+}
+
+// The MD5 of every frame as ffmpeg decodes it to BGRA.
+std::vector<std::string> FrameMd5s(const std::string& clip) {
+    auto r = qc::test::RunCommand({qc::test::FindTool("ffmpeg"), "-v", "error", "-i", clip, "-map",
+                                   "0:v", "-pix_fmt", "bgra", "-f", "framemd5", "-"});
+    std::vector<std::string> lines;
+    std::istringstream in(r.out);
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        lines.push_back(line.substr(line.find_last_of(' ') + 1));
+    }
+    return lines;
+}
+
+// The frame's rows from the top.
+std::string TopDownBytes(CBufferedImage& image) {
+    std::string bytes;
+    for (int y = 0; y < image.Height(); ++y)
+        bytes.append(
+            reinterpret_cast<const char*>(image.Pixels() + std::ptrdiff_t(y) * image.Stride()),
+            std::size_t(image.Width()) * 4);
+    return bytes;
+}
+
+struct ClipSetup {
+    int speed = 100, loop = 2, frames = 250;
+    bool backwards = false;
+    double trimStart = 0, trimEnd = kNoTrimEnd;
+    std::vector<DeleteZone> zones;
+    int reframingMode = 0, flowType = 1;
+};
+
+// A scene with one video object on the clip.
+struct VideoScene {
+    CVideoObjectHost host;
+    CVideoObject* object = static_cast<CVideoObject*>(host.AddTop(new CVideoObject()));
+    VideoResourceRef resource = VideoResourceRef::Attach(new CResourceVideo(nullptr));
+
+    bool Open(const std::string& path, const ClipSetup& s = {}) {
+        object->SetStartAndDuration(0, s.frames, false);
+        auto& st = object->GetSettings();
+        st.Reframing = s.speed;
+        st.LoopMode = s.loop;
+        st.PlayingBackwards = s.backwards;
+        st.ReframingMode = s.reframingMode;
+        st.OpticalFlowType = s.flowType;
+        const bool loaded = resource->LoadFromFile(path, false);
+        if (!loaded) {
+            resource->m_strCachedFile = resource->m_strSourceFile = path;
+        }
+        object->SetResource(0, ResourceRef(resource.Get()));
+        object->GetDeleteZones() = s.zones;
+        object->SetCuttedOffsets(s.trimStart, s.trimEnd);
+        object->ReOpenSourceFile(1);
+        host.Width = resource->m_nImageSizeCX;
+        host.Height = resource->m_nImageSizeCY;
+        return loaded;
+    }
+    CBufferedImage& Prepare(int frame) {
+        host.CurrentTime = frame;
+        object->PrepareFrame(
+            FixedRect{0, 0, std::max(host.Width, 2) * 4096, std::max(host.Height, 2) * 4096});
+        return object->GetFrameImage();
+    }
+};
+
+TEST(VideoFrameReading, FramesMatchTheDecoderThroughTrimsZonesSpeedAndLoops) {
+    QC_REQUIRE_TOOL("ffmpeg");
+    const std::string clip = MakeClip();
+    const auto md5 = FrameMd5s(clip);
+    ASSERT_EQ(md5.size(), 125u);
+    struct Case {
+        const char* what;
+        ClipSetup setup;
+        int frame;
+        int line; // -1: no frame
+    } cases[] = {
+        {"plain", {}, 50, 50},
+        {"backwards", {.frames = 100, .backwards = true}, 0, 99},
+        {"loop of a trimmed second", {.loop = 3, .trimStart = 1000, .trimEnd = 2000}, 25, 25},
+        {"loop of a trimmed second", {.loop = 3, .trimStart = 1000, .trimEnd = 2000}, 30, 30},
+        {"double speed after a trim", {.speed = 200, .trimStart = 1000}, 10, 45},
+        {"delete zone", {.zones = {{1000, 1000, 0}}}, 25, 50},
+        {"past the end shows the last frame", {.loop = 2, .frames = 200}, 150, 124},
+        {"past the end hides", {.loop = 1, .frames = 200}, 150, -1},
+    };
+    for (const Case& c : cases) {
+        VideoScene scene;
+        ASSERT_TRUE(scene.Open(clip, c.setup));
+        CBufferedImage& frame = scene.Prepare(c.frame);
+        if (c.line < 0) {
+            EXPECT_FALSE(frame.Pixels()) << c.what;
+            continue;
+        }
+        ASSERT_TRUE(frame.Pixels()) << c.what;
+        EXPECT_EQ(frame.Width(), 320);
+        const std::string bytes = TopDownBytes(frame);
+        EXPECT_EQ(qc::hashes::MD5HexOfBuffer(bytes.data(), bytes.size()), md5[c.line])
+            << c.what << " frame " << c.frame;
+    }
+}
+
+TEST(VideoFrameReading, SameLocalFrameReadsOnceAndRebuildsReplaceTheAudioSource) {
+    QC_REQUIRE_TOOL("ffmpeg");
+    VideoScene scene;
+    ASSERT_TRUE(scene.Open(MakeClip()));
+    scene.Prepare(10);
+    const int reads = scene.object->GetFrameReadCount();
+    EXPECT_GT(reads, 0);
+    scene.Prepare(10);
+    EXPECT_EQ(scene.object->GetFrameReadCount(), reads);
+    scene.Prepare(11);
+    EXPECT_GT(scene.object->GetFrameReadCount(), reads);
+
+    // An uncut source is read through the file's own source, a cut one through the joined stream.
+    CFileDesc* file = scene.object->GetFileDesc();
+    ASSERT_TRUE(file);
+    EXPECT_NE(scene.object->GetAudioSource(), file->m_pDstFileDesc->GetJoinerSource());
+    scene.object->SetCuttedOffsets(500.0, std::nullopt);
+    EXPECT_EQ(scene.object->GetAudioSource(), file->m_pDstFileDesc->GetJoinerSource());
+    EXPECT_NEAR(scene.object->GetJoinedDuration(), 4500, 40);
+}
+
+TEST(VideoFrameReading, BlendingInterpolationIsTheExactMeanOfNeighbourFrames) {
+    QC_REQUIRE_TOOL("ffmpeg");
+    const std::string clip = MakeClip();
+    const auto raw = qc::test::TestRoot() / "two.bgra";
+    auto r =
+        qc::test::RunCommand({qc::test::FindTool("ffmpeg"), "-v", "error", "-i", clip, "-frames:v",
+                              "2", "-f", "rawvideo", "-pix_fmt", "bgra", raw.string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string frames = qc::test::ReadFileBytes(raw);
+    const std::size_t n = 320 * 240 * 4;
+    ASSERT_EQ(frames.size(), 2 * n);
+
+    auto read = [&](int mode, int flowType) {
+        VideoScene scene;
+        ClipSetup s;
+        s.speed = 50;
+        s.reframingMode = mode;
+        s.flowType = flowType;
+        EXPECT_TRUE(scene.Open(clip, s));
+        return TopDownBytes(scene.Prepare(1)); // 20 ms: halfway between frames 0 and 1
+    };
+    const std::string blended = read(1, 1);
+    ASSERT_EQ(blended.size(), n);
+    std::size_t wrong = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        const int f0 = std::uint8_t(frames[k]), f1 = std::uint8_t(frames[n + k]);
+        const int expected = k % 4 == 3 ? 255 : f0 + (((f1 - f0) * 128) >> 8);
+        wrong += std::uint8_t(blended[k]) != expected;
+    }
+    EXPECT_EQ(wrong, 0u);
+
+    const std::string flow = read(2, 1);
+    EXPECT_NE(flow, blended);
+    EXPECT_NE(flow, frames.substr(0, n));
+    // A flow type the interpolator refuses turns interpolation off: the plain frame.
+    EXPECT_EQ(read(2, 7), frames.substr(0, n));
+}
+
+TEST(VideoFrameReading, FailedInterpolatorRecoversWhenTheSettingChanges) {
+    QC_REQUIRE_TOOL("ffmpeg");
+    VideoScene scene;
+    ClipSetup s;
+    s.speed = 50;
+    s.reframingMode = 2;
+    s.flowType = 7;
+    ASSERT_TRUE(scene.Open(MakeClip(), s));
+    const std::string plain = TopDownBytes(scene.Prepare(1));
+    EXPECT_FALSE(scene.object->IsInterpolatorDirty());
+    scene.object->SetOpticalFlow(1, 2, 3);
+    scene.object->InvalidateCache();
+    scene.host.CurrentTime = 3;
+    scene.Prepare(3);
+    const std::string flowed = TopDownBytes(scene.Prepare(1));
+    EXPECT_NE(flowed, plain);
+}
+
+TEST(VideoFrameReading, AnamorphicFramesAreConvertedToSquarePixels) {
+    QC_REQUIRE_TOOL("ffmpeg");
+    const std::string clip =
+        Make("wide.mp4", {{"-f", "lavfi", "-i", "testsrc=size=1920x1080:rate=25"}},
+             {"-t", "0.2", "-vf", "setsar=3/4", "-pix_fmt", "yuv420p", "-c:v", "libx264", "-preset",
+              "ultrafast"})
+            .string();
+    for (auto [mode, w, h] : {std::tuple{1, 1440, 1080}, {0, 1920, 1440}}) {
+        VideoScene scene;
+        scene.object->GetSettings().ReAspectMode = mode;
+        ASSERT_TRUE(scene.Open(clip));
+        CBufferedImage& frame = scene.Prepare(0);
+        ASSERT_TRUE(frame.Pixels()) << mode;
+        EXPECT_EQ(frame.Width(), w) << mode;
+        EXPECT_EQ(frame.Height(), h) << mode;
+    }
+}
+
+TEST(VideoFrameReading, DirectDrawOnlyDuringPlaybackAndExport) {
+    QC_REQUIRE_TOOL("ffmpeg");
+    const std::string clip = MakeClip();
+    const auto md5 = FrameMd5s(clip);
+    VideoScene scene;
+    ASSERT_TRUE(scene.Open(clip));
+    scene.object->SetOwnBlending({100, 0, 0, 1, 0, 1000});
+    scene.Prepare(50);
+    EXPECT_FALSE(scene.object->IsDrawDirect()); // editing: the own image
+    const std::string own = TopDownBytes(scene.object->GetOwnImage());
+    EXPECT_EQ(qc::hashes::MD5HexOfBuffer(own.data(), own.size()), md5[50]);
+
+    scene.host.ContainerMode = 2;
+    scene.object->InvalidateCache();
+    scene.object->GetOwnImage().Release();
+    scene.Prepare(50);
+    ASSERT_TRUE(scene.object->IsDrawDirect());
+    CBufferedImage target;
+    ASSERT_TRUE(target.Create(320, 240, 32, true));
+    scene.object->DrawObjectInRect(target);
+    const std::string direct = TopDownBytes(target);
+    EXPECT_EQ(qc::hashes::MD5HexOfBuffer(direct.data(), direct.size()), md5[50]);
+}
+
+// Files that do not open: the stock picture is shown and the diagnostic block describes the file.
+TEST(VideoFrameReading, OpenFailuresShowTheStockImageAndLogTheFile) {
+    CBufferedImage stock;
+    ASSERT_TRUE(stock.Create(16, 9, 32, false));
+    stock.Fill(0xFF336699u);
+    VideoObjectServices services;
+    services.VideoStockImage = &stock;
+    SetVideoObjectServices(services);
+
+    const auto root = qc::test::TestRoot();
+    std::string random(5000, '\0');
+    std::mt19937 rng(3);
+    for (char& c : random)
+        c = char(rng());
+    qc::test::WriteFileBytes(root / "random.mp4", random);
+    qc::test::WriteFileBytes(root / "empty.mp4", "");
+    std::string truncated;
+    if (!qc::test::FindTool("ffmpeg").empty())
+        truncated = qc::test::ReadFileBytes(MakeClip()).substr(0, 10000);
+    else
+        truncated = "\x00\x00\x00\x18"
+                    "ftypisom" +
+                    std::string(100, 'x');
+    qc::test::WriteFileBytes(root / "cut.mp4", truncated);
+
+    for (const char* name : {"missing.mp4", "empty.mp4", "cut.mp4", "random.mp4"}) {
+        const std::string path = (root / name).string();
+        qc::test::LogCapture log;
+        VideoScene scene;
+        scene.host.Width = 64;
+        scene.host.Height = 36;
+        scene.Open(path);
+        CBufferedImage& frame = scene.Prepare(0);
+        ASSERT_TRUE(frame.Pixels()) << name;
+        EXPECT_EQ(frame.Width(), 16) << name;
+        EXPECT_EQ(*reinterpret_cast<const std::uint32_t*>(frame.Pixels()), 0xFF336699u);
+        EXPECT_TRUE(log.Has("Can't open file: " + path)) << name;
+        EXPECT_TRUE(log.Has("ullAvailExtendedVirtual:")) << name;
+        const std::string bytes = qc::test::ReadFileBytes(path).substr(0, 64);
+        if (bytes.empty())
+            continue;
+        std::string hex, text;
+        for (unsigned char c : bytes) {
+            char two[3];
+            std::snprintf(two, sizeof two, "%02X", c);
+            hex += two;
+            text += (c >= 32 && c <= 122) ? char(c) : ' ';
+        }
+        EXPECT_TRUE(log.Has("Hex: " + hex)) << name;
+        EXPECT_TRUE(log.Has("Str: " + text)) << name;
+    }
+    SetVideoObjectServices({});
+}
+
+TEST(VideoFrameReading, PictureGivenAsVideoOpensAsImage) {
+    QC_REQUIRE_TOOL("ffmpeg");
+    const std::string png =
+        Make("still.png", {{"-f", "lavfi", "-i", "testsrc=size=64x48:rate=1"}}, {"-frames:v", "1"})
+            .string();
+    qc::test::LogCapture log;
+    VideoScene scene;
+    scene.host.Width = 64;
+    scene.host.Height = 48;
+    scene.Open(png);
+    ASSERT_TRUE(scene.object->GetFileDesc());
+    EXPECT_TRUE(scene.object->GetFileDesc()->m_bOpened);
+    EXPECT_FALSE(log.Has("Can't open file"));
+    EXPECT_TRUE(log.Has("Try to open as image"));
+}
+
+} // namespace
