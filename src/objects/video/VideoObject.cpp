@@ -40,6 +40,7 @@ CVideoObject::CVideoObject() {
     InitClass(kClassVideo, kVideoKindFlags, 0);
     SetMinimumSize(SIZE{2, 2});
     GetDirectDrawFlag().store(true);
+    m_AudioReader.SetOwner(this);
 }
 
 CVideoObject::~CVideoObject() {
@@ -165,13 +166,12 @@ media::Ref<media::IMediaSource> CVideoObject::FileSource() const {
 }
 
 void CVideoObject::ReplaceAudioSource() {
-    m_AudioSource = {};
     if (!m_FileDesc)
-        return;
-    if (IsSourceCut())
-        m_AudioSource = media::Ref<media::IMediaSource>(JoinedStream());
+        m_AudioReader.ReplaceSource(nullptr);
+    else if (IsSourceCut())
+        m_AudioReader.ReplaceSource(JoinedStream());
     else
-        m_AudioSource = FileSource();
+        m_AudioReader.ReplaceSource(FileSource().Get());
 }
 
 void CVideoObject::SetCuttedOffsets(std::optional<double> start, std::optional<double> end) {
@@ -319,7 +319,7 @@ void CVideoObject::SetFileDesc(CFileDesc* fileDesc) {
     ReleaseImages();
     FileDescRef keep(fileDesc);
     m_FileDesc = {};
-    m_AudioSource = {};
+    m_AudioReader.Close();
     m_FrameInterpolator = {};
     m_FileDesc = keep;
     if (!fileDesc)

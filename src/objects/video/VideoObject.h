@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "audio/reader/AudioReader.h"
+#include "audio/reader/WaveformCache.h"
 #include "base/threads/FilePreRender.h"
 #include "formats/proxy/ProxyFiles.h"
 #include "gl/device/OpenGL.h"
@@ -153,6 +155,18 @@ public:
     void SyncCameraResource();
     bool HasPlayableAudio() const override;
     int GetAudioTrack() const override { return m_AudioTrack; }
+    IAudioReader* GetAudioReader() override { return &m_AudioReader; }
+    IWaveformCache* GetWaveformCache() override { return &m_WaveformCache; }
+    // What the audio reader takes from its owner.
+    double GetAudioSourceDuration() const override { return m_SourceDuration; }
+    double GetAudioVolume() const override { return m_Settings.AudioVolume; }
+    bool IsPlayingBackwards() const override { return m_Settings.PlayingBackwards != 0; }
+    int GetLoopMode() const override { return m_Settings.LoopMode; }
+    int GetAudioStretchMethod() const override { return m_Settings.UseAudioStretchMode; }
+    int GetAudioStretchingMode() const override { return m_Settings.AudioStretchingMode; }
+    int GetAudioStretchingAntialiasing() const override {
+        return m_Settings.AudioStretchingAntialiasing;
+    }
 
     // ---- source --------------------------------------------------------------------------------
     void SetFileDesc(CFileDesc* fileDesc);
@@ -179,7 +193,7 @@ public:
     int ExportEmbeddedLUT(const std::function<std::string(const std::string&)>& choosePath);
     // The media source the audio reader reads: the joined stream for a cut source, else the file's
     // own source (replaced on every joiner rebuild).
-    media::IMediaSource* GetAudioSource() const { return m_AudioSource.Get(); }
+    media::IMediaSource* GetAudioSource() const { return m_AudioReader.GetSource(); }
 
     // ---- frame reading and drawing -------------------------------------------------------------
     void PreparePreOwnBufferedImage() override;
@@ -293,12 +307,13 @@ private:
     std::int32_t PreparedLocalFrame() const;
 
     Settings m_Settings;
+    qc::audio::WaveformCache m_WaveformCache;
     CBufferedImage m_FrameImage;
     VideoResourceRef m_VideoResource;
     ResourceRef m_MulticamResource;
     bool m_HasFrameSource = false;
     FileDescRef m_FileDesc;
-    media::Ref<media::IMediaSource> m_AudioSource;
+    qc::audio::CAudioReader m_AudioReader;
     media::Ref<media::IPropertyBag> m_DecoderSettings;
     bool m_DrawDirect = false;
     bool m_LastSourceTimeValid = false;

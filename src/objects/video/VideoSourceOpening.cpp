@@ -350,7 +350,7 @@ int CVideoObject::ReCreateFileJoiner() {
     CFileDesc& file = *m_FileDesc;
     file.SetOutputProfile(nullptr);
     CopyCutsIntoDescriptor();
-    m_AudioSource = {};
+    m_AudioReader.Close();
     m_FrameInterpolator = {};
     const bool useProxy = UseProxyInJoiner() && file.m_bProxyOpened && bool(file.m_pProxyMediaFile);
 
