@@ -10,12 +10,14 @@
 #include "model/project/Scene.h"
 #include "model/projectlib/ProjectResourceLibrary.h"
 #include "objects/audio/AudioObject.h"
+#include "objects/video/VideoObject.h"
 
 namespace qc::app {
 
 void RegisterProgramKinds() {
     RegisterModelObjectClasses();
     RegisterAudioObjectClass();
+    RegisterVideoObjectClasses(CObjectFactory::Instance());
     library::RegisterMediaResourceKinds();
     library::RegisterAnimationResourceKind();
     RegisterImageResourceKind();

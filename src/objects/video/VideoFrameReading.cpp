@@ -8,6 +8,8 @@
 #include "base/appbase/AppStarted.h"
 #include "base/appparams/AppParameters.h"
 #include "base/processingmode/ProcessingMode.h"
+#include "base/resources/ResourceStore.h"
+#include "base/streams/MemoryStream.h"
 #include "base/sysinfo/MemoryStatus.h"
 #include "gl/shaders/ShaderText.h"
 #include "objects/video/VideoObject.h"
@@ -133,10 +135,32 @@ std::pair<bool, bool> CVideoObject::GetFillState() const {
     return {false, false};
 }
 
+const CBufferedImage* GetBuiltInStockImage(bool animation) {
+    struct Pictures {
+        CBufferedImage video, animation;
+        Pictures() {
+            Load("STOCK_VIDEO_OBJECT", video);
+            Load("STOCK_ANIMATION_OBJECT", animation);
+        }
+        static void Load(const char* name, CBufferedImage& image) {
+            auto bytes = qc::resources::ResourceStore::Program().Load("PNG", name);
+            if (!bytes)
+                return;
+            auto stream = MemoryStream::Create(std::move(*bytes));
+            if (!image.LoadFromStream(false, stream.get()))
+                QC_LOG_ERROR("Stock image %s not decoded", name);
+        }
+    };
+    static const Pictures pictures;
+    return animation ? &pictures.animation : &pictures.video;
+}
+
 void CVideoObject::CopyStockImage() {
     const auto& services = GetVideoObjectServices();
     const CBufferedImage* stock =
         IsClassId(34) ? services.AnimationStockImage : services.VideoStockImage;
+    if (!stock)
+        stock = GetBuiltInStockImage(IsClassId(34));
     if (!stock || !stock->Pixels())
         return;
     if (!stock->CreateSameSizeImage(m_FrameImage, false) ||

@@ -63,7 +63,8 @@ struct VideoObjectServices {
     // The OpenGL device; none: the CPU path only.
     qc::opengl::COpenGL* OpenGL = nullptr;
     std::string OpenGLDeviceName;
-    // The stock pictures shown for a video object and an animation object without a source.
+    // The stock pictures shown for a video object and an animation object without a source (none:
+    // the built-in ones).
     const CBufferedImage* VideoStockImage = nullptr;
     const CBufferedImage* AnimationStockImage = nullptr;
     // The application's low-memory threshold in bytes.
@@ -82,6 +83,9 @@ struct VideoObjectServices {
     std::function<bool(const IScene*)> SceneUsesProxies;
 };
 void SetVideoObjectServices(const VideoObjectServices& services);
+// The program's own stock pictures (resources "STOCK_VIDEO_OBJECT" and "STOCK_ANIMATION_OBJECT"),
+// used when the services name none.
+const CBufferedImage* GetBuiltInStockImage(bool animation);
 const VideoObjectServices& GetVideoObjectServices();
 
 // A media source held for the pre-reading service: the queued seek keeps its own reference, so a

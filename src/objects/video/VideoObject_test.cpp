@@ -260,3 +260,17 @@ TEST(VideoObject, RegistersClass33) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(VideoObject, BuiltInStockPicturesDecode) {
+    const CBufferedImage* video = GetBuiltInStockImage(false);
+    const CBufferedImage* animation = GetBuiltInStockImage(true);
+    ASSERT_TRUE(video && animation);
+    ASSERT_TRUE(video->Pixels() && animation->Pixels());
+    EXPECT_EQ(video->Width(), 320);
+    EXPECT_EQ(video->Height(), 180);
+    EXPECT_NE(video, animation);
+}
+
+} // namespace

@@ -93,8 +93,11 @@ public:
             cv::Mat wa, wb;
             cv::remap(a, wa, mapA, cv::noArray(), cv::INTER_LINEAR, cv::BORDER_REPLICATE);
             cv::remap(b, wb, mapB, cv::noArray(), cv::INTER_LINEAR, cv::BORDER_REPLICATE);
-            cv::Mat out = Wrap(output, outputPitch);
-            cv::addWeighted(wa, 1.0 - f, wb, f, 0.0, out);
+            cv::Mat mixed;
+            cv::addWeighted(wa, 1.0 - f, wb, f, 0.0, mixed);
+            for (int y = 0; y < m_height; ++y)
+                std::copy_n(mixed.ptr(y), std::size_t(m_width) * 4,
+                            output + std::ptrdiff_t(y) * outputPitch);
         } catch (const cv::Exception&) {
             return E_FAIL;
         }
