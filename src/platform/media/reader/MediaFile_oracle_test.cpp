@@ -196,7 +196,7 @@ TEST(MediaFileOracleTest, ProxySizeAndConverterSizes) {
     ASSERT_EQ(control->Command(kDecoderProxySize, 0, nullptr), S_OK);
     ASSERT_EQ(file->ReadFrame(-1, 0, obj), S_OK);
     EXPECT_EQ(Query<IVideoFrame>(obj)->GetHeight(), 120);
-    EXPECT_EQ(control->Command(25, 0, nullptr), E_NOTIMPL); // no decoder choice (hardware)
+    EXPECT_EQ(control->Command(kDecoderSelectType, 0, nullptr), S_OK); // software decoding
 
     Ref<IFrameConverter> converter;
     ASSERT_EQ(create(CLSID_FrameConverter, converter), S_OK);
@@ -540,6 +540,44 @@ TEST(MediaFileOracleTest, DisplayMatrixTurnsFramesOnRequest) {
                                 int(std::uint8_t(expected[std::size_t(y) * 240 * 4 + x])));
         EXPECT_LT(sum / (240.0 * 320 * 4), 4.0);
     }
+}
+
+} // namespace
+} // namespace media
+
+namespace media {
+namespace {
+
+// Decoder types select a hardware device when one starts; without one (no device here, or a
+// Windows device kind) decoding stays in software and reads go on where they were.
+TEST(MediaFileOracleTest, DecoderTypeFallsBackToSoftware) {
+    QC_REQUIRE_TOOL("ffmpeg");
+    auto file = OpenFile(MakeTaggedClip().string());
+    ASSERT_TRUE(file);
+    Ref<Object> decoder, out;
+    ASSERT_EQ(file->GetVideoDecoder(0, -1, decoder), S_OK);
+    auto control = Query<IDecoderControl>(decoder);
+    ASSERT_TRUE(control);
+    ASSERT_EQ(file->Seek(-1, kSeekShown, 2530), S_OK);
+    ASSERT_EQ(file->ReadFrame(-1, 0, out), S_OK);
+    for (std::uint64_t type : {3u, 1u, 6u, 4u, 0u}) {
+        ASSERT_EQ(control->Command(kDecoderSelectType | (type << 32), 0, nullptr), S_OK) << type;
+        ASSERT_EQ(file->ReadFrame(-1, 0, out), S_OK) << type;
+        ASSERT_TRUE(Query<IVideoFrame>(out)) << type;
+        Ref<Object> params;
+        ASSERT_EQ(control->Command(kDecoderParameters, 0, &params), S_OK);
+        const int state = Query<IPropertyBag>(params)->GetInt("UsedHWDecoderState", 0, -1);
+        EXPECT_TRUE(state == 0 || (state == 2 && (type == 1 || type == 3 || type == 6))) << type;
+    }
+    EXPECT_DOUBLE_EQ(Query<IMediaSample>(out)->GetStart(), 2520 + 5 * 40);
+
+    // The embedded-LUT view has no table until embedded LUTs are read.
+    ASSERT_EQ(control->Command(kDecoderCameraMetadata | (kDecoderLutViewFlag << 32), 0, &out),
+              S_OK);
+    auto view = Query<IPropertyBag>(out);
+    ASSERT_TRUE(view);
+    EXPECT_FALSE(view->Exists("LutSize"));
+    EXPECT_FALSE(view->Exists("TimeCode"));
 }
 
 } // namespace
