@@ -9,7 +9,9 @@
 
 #include "LogCapture.h"
 #include "TestEnvironment.h"
+#include "base/appparams/AppParameters.h"
 #include "base/digest/Hashes.h"
+#include "base/threads/FilePreRender.h"
 #include "objects/video/VideoObject.h"
 #include "objects/video/VideoObjectHost.h"
 #include "platform/media/reader/TestClips.h"
@@ -314,6 +316,87 @@ TEST(VideoFrameReading, PictureGivenAsVideoOpensAsImage) {
     EXPECT_TRUE(scene.object->GetFileDesc()->m_bOpened);
     EXPECT_FALSE(log.Has("Can't open file"));
     EXPECT_TRUE(log.Has("Try to open as image"));
+}
+
+// A scene that uses proxies reads the proxy file through the joined stream, at its own size.
+TEST(VideoFrameReading, ProxyFilesAreTakenOverAndRead) {
+    QC_REQUIRE_TOOL("ffmpeg");
+    const std::string clip = MakeClip();
+    const std::string proxy =
+        Make("proxy.mp4", {{"-i", clip}},
+             {"-vf", "scale=160:120", "-c:v", "libx264", "-pix_fmt", "yuv420p"})
+            .string();
+    const auto md5 = FrameMd5s(proxy);
+    ASSERT_EQ(md5.size(), 125u);
+    VideoObjectServices services;
+    services.SceneUsesProxies = [](const IScene*) { return true; };
+    SetVideoObjectServices(services);
+    {
+        VideoScene scene;
+        scene.resource->SetProxyLink(proxy, "");
+        ASSERT_TRUE(scene.Open(clip));
+        CFileDesc* file = scene.object->GetFileDesc();
+        ASSERT_TRUE(file);
+        EXPECT_TRUE(file->m_bProxyOpened);
+        EXPECT_EQ(file->m_ProxyFilePath, proxy);
+        ASSERT_TRUE(file->m_pProxyMediaFile);
+        CBufferedImage& frame = scene.Prepare(50);
+        ASSERT_TRUE(frame.Pixels());
+        EXPECT_EQ(frame.Width(), 160);
+        const std::string bytes = TopDownBytes(frame);
+        EXPECT_EQ(qc::hashes::MD5HexOfBuffer(bytes.data(), bytes.size()), md5[50]);
+        // A reopen for the proxy only, while the proxy is open, changes nothing.
+        scene.object->ReOpenSourceFile(2);
+        EXPECT_EQ(scene.object->GetFileDesc(), file);
+    }
+    SetVideoObjectServices({});
+}
+
+// The pre-read of the next frame in playback: one at a time, waited for by every read and rebuild,
+// never past the joined stream, and held safely by an object destroyed while it runs.
+TEST(VideoFrameReading, PlaybackPreReadsTheNextFrame) {
+    QC_REQUIRE_TOOL("ffmpeg");
+    std::int32_t preReading = 1;
+    qc::base::AppParameterEntry table[2] = {
+        {qc::base::kAppParamInt, "PreReadingMode", &preReading}};
+    qc::base::SetAppParameterTable(table);
+    qc::CFilePreRender reader;
+    VideoObjectServices services;
+    services.PreReader = &reader;
+    SetVideoObjectServices(services);
+    const std::string clip = MakeClip();
+    const auto md5 = FrameMd5s(clip);
+    {
+        VideoScene scene;
+        ASSERT_TRUE(scene.Open(clip));
+        scene.host.ContainerMode = 1;
+        scene.Prepare(10);
+        EXPECT_FALSE(scene.object->HasPendingRead()); // no previous frame yet
+        scene.Prepare(11);
+        EXPECT_TRUE(scene.object->HasPendingRead());
+        const std::string bytes = TopDownBytes(scene.Prepare(12)); // waits for it first
+        EXPECT_EQ(qc::hashes::MD5HexOfBuffer(bytes.data(), bytes.size()), md5[12]);
+        EXPECT_TRUE(scene.object->HasPendingRead());
+        scene.object->ReCreateFileJoiner();
+        EXPECT_FALSE(scene.object->HasPendingRead());
+        scene.Prepare(123);
+        scene.Prepare(124); // the next frame would start at the end of the stream
+        EXPECT_FALSE(scene.object->HasPendingRead());
+        scene.Prepare(30);
+        scene.Prepare(31);
+        EXPECT_TRUE(scene.object->HasPendingRead()); // left running for the destructor
+    }
+    preReading = 0;
+    {
+        VideoScene scene;
+        ASSERT_TRUE(scene.Open(clip));
+        scene.host.ContainerMode = 1;
+        scene.Prepare(10);
+        scene.Prepare(11);
+        EXPECT_FALSE(scene.object->HasPendingRead()); // pre-reading off
+    }
+    SetVideoObjectServices({});
+    qc::base::SetAppParameterTable(nullptr);
 }
 
 } // namespace
