@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <future>
+#include <vector>
 
 #include "base/appbase/AppStarted.h"
 #include "base/appparams/AppParameters.h"
@@ -294,10 +295,25 @@ void CVideoObject::PrepareFrame(const FixedRect& rect) {
                 fit.clearColor[2] = std::uint8_t((c >> 16) & 0xFF);
                 fit.clearColor[3] = 0xFF;
             }
+            // The rows go up from the picture's bottom row with a positive stride, as every
+            // canvas texture holds them; a frame stored from the top is copied so first.
+            std::vector<std::uint8_t> rows;
+            std::int32_t stride = m_FrameImage.Stride();
+            const std::uint8_t* pixels = qc::pixel::GetLowestRow(m_FrameImage.Pixels(), fh, stride);
+            if (m_FrameImage.Stride() > 0) {
+                const std::size_t rowBytes = std::size_t(fw) * 4;
+                rows.resize(rowBytes * std::size_t(fh));
+                for (std::int32_t y = 0; y < fh; ++y)
+                    std::copy_n(m_FrameImage.Pixels() +
+                                    std::ptrdiff_t(fh - 1 - y) * m_FrameImage.Stride(),
+                                rowBytes, rows.data() + rowBytes * std::size_t(y));
+                pixels = rows.data();
+                stride = std::int32_t(rowBytes);
+            }
             qc::opengl::QueueItem job;
             job.operation = qc::opengl::kOpUploadImageFitted;
-            job.pixels = m_FrameImage.Pixels();
-            job.stride = m_FrameImage.Stride();
+            job.pixels = pixels;
+            job.stride = stride;
             job.sizeAWidth = iw;
             job.sizeAHeight = ih;
             job.sizeBWidth = fw;

@@ -9,9 +9,12 @@
 
 #include "LogCapture.h"
 #include "TestEnvironment.h"
+#include "base/appbase/AppStarted.h"
 #include "base/appparams/AppParameters.h"
 #include "base/digest/Hashes.h"
+#include "base/processingmode/ProcessingMode.h"
 #include "base/threads/FilePreRender.h"
+#include "gl/device/GLTestSupport.h"
 #include "objects/video/VideoObject.h"
 #include "objects/video/VideoObjectHost.h"
 #include "platform/media/reader/TestClips.h"
@@ -397,6 +400,39 @@ TEST(VideoFrameReading, PlaybackPreReadsTheNextFrame) {
     }
     SetVideoObjectServices({});
     qc::base::SetAppParameterTable(nullptr);
+}
+
+// On the GPU the frame is uploaded and drawn into the own image's texture through the upload
+// shader; at the frame's own size the texture holds the frame as decoded.
+TEST(VideoFrameReading, GpuUploadDrawsTheFrameIntoTheOwnTexture) {
+    QC_REQUIRE_TOOL("ffmpeg");
+    QC_START_GL_DEVICE(device);
+    const std::string clip = MakeClip();
+    const auto md5 = FrameMd5s(clip);
+    VideoObjectServices services;
+    services.OpenGL = device.device.get();
+    SetVideoObjectServices(services);
+    qc::SetProcessingModeResolver([](std::int32_t) { return qc::kProcessingOpenGL; });
+    qc::appbase::SetAppStarted(true);
+    {
+        VideoScene scene;
+        scene.object->GetSettings().OpenGLMode = 2;
+        scene.object->GetSettings().Mode = 1; // nearest: a 1:1 draw keeps every byte
+        ASSERT_TRUE(scene.Open(clip));
+        scene.Prepare(50);
+        CBufferedImage& own = scene.object->GetOwnImage();
+        ASSERT_NE(own.TextureId(), -1);
+        qc::opengl::QueueItem download;
+        download.operation = qc::opengl::kOpDownloadImage;
+        download.targetImage = &own;
+        ASSERT_EQ(device->RunJob(download), 0);
+        ASSERT_TRUE(own.Pixels());
+        const std::string bytes = TopDownBytes(own);
+        EXPECT_EQ(qc::hashes::MD5HexOfBuffer(bytes.data(), bytes.size()), md5[50]);
+    }
+    qc::appbase::SetAppStarted(false);
+    qc::SetProcessingModeResolver(nullptr);
+    SetVideoObjectServices({});
 }
 
 } // namespace
