@@ -344,3 +344,34 @@ TEST(FileDescTest, OpenSourceReadsAGeneratedSource) {
 }
 
 } // namespace
+
+namespace {
+
+// A wrapper opened on a proxy hands its media file over and is left empty, so releasing it closes
+// nothing the other wrapper reads.
+TEST(FileDescTest, ProxyTakeOverAndOutputProfile) {
+    CFileDesc* a = nullptr;
+    CFileDesc* b = nullptr;
+    CreateFileDesc(&a, nullptr);
+    CreateFileDesc(&b, nullptr);
+    auto profile = media::CreatePropertyBag();
+    ASSERT_EQ(media::create(media::CLSID_MediaFile, b->m_pMediaFile), S_OK);
+    media::IMediaFile* taken = b->m_pMediaFile.Get();
+    b->m_bOpened = 1;
+    a->TakeOverProxy(*b, "/media/proxy.mp4");
+    EXPECT_EQ(a->m_pProxyMediaFile.Get(), taken);
+    EXPECT_EQ(a->m_ProxyFilePath, "/media/proxy.mp4");
+    EXPECT_TRUE(a->m_bProxyOpened);
+    EXPECT_FALSE(b->m_pMediaFile);
+    EXPECT_FALSE(b->m_bOpened);
+    b->Release();
+
+    a->SetOutputProfile(profile.Get());
+    EXPECT_EQ(a->GetOutputProfile(), profile.Get());
+    a->SetOutputProfile(nullptr);
+    EXPECT_FALSE(a->GetOutputProfile());
+    a->SendReleaseRequest(-2, 0x10007); // an unopened media file takes it without harm
+    a->Release();
+}
+
+} // namespace
