@@ -435,4 +435,18 @@ TEST(VideoFrameReading, GpuUploadDrawsTheFrameIntoTheOwnTexture) {
     SetVideoObjectServices({});
 }
 
+// Objects of projects from before the display matrix was applied open their source without it
+// and mark the library changed.
+TEST(VideoFrameReading, VersionZeroObjectsTurnTheDisplayMatrixOff) {
+    QC_REQUIRE_TOOL("ffmpeg");
+    const std::string clip = MakeClip();
+    for (int version : {1, 0}) {
+        VideoScene scene;
+        scene.object->GetSettings().Version = version;
+        ASSERT_TRUE(scene.Open(clip));
+        EXPECT_EQ(scene.resource->GetUseDisplayMatrix(), version) << version;
+        EXPECT_TRUE(scene.object->GetFileDesc()->m_bOpened);
+    }
+}
+
 } // namespace
