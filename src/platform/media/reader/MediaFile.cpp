@@ -824,6 +824,12 @@ private:
             m_proxyWidth = m_proxyHeight = 0;
         m_useProxy = HasProxySize();
         m_applyDisplayMatrix = request->GetBool("ForceUseDisplayMatrix", 0, false);
+        // The decoder the opener chose (its hardware device is tried when the decoder opens), and
+        // the decoder settings it hands over: kept for the tone mapping to come.
+        m_decoderType = request->GetInt("HWDecoderType", 0, 0);
+        Value decoderSettings;
+        if (SUCCEEDED(request->Get("VDecoderSettings", 0, decoderSettings)))
+            m_props.Put("VDecoderSettings", decoderSettings);
         BuildTags();
         return S_OK;
     }

@@ -578,6 +578,22 @@ TEST(MediaFileOracleTest, DecoderTypeFallsBackToSoftware) {
     ASSERT_TRUE(view);
     EXPECT_FALSE(view->Exists("LutSize"));
     EXPECT_FALSE(view->Exists("TimeCode"));
+
+    // An open that asks for a hardware decoder and hands decoder settings reads in software and
+    // keeps the settings.
+    auto settings = CreatePropertyBag();
+    settings->PutInt("HDRUsingMode", 0, 1);
+    auto hardware = OpenFile(MakeTaggedClip("hw.mp4").string(), nullptr, [&](IPropertyBag& bag) {
+        bag.PutInt("HWDecoderType", 0, 3);
+        bag.Put("VDecoderSettings", 0, Value(Ref<Object>(settings.Get())));
+    });
+    ASSERT_TRUE(hardware);
+    ASSERT_EQ(hardware->Seek(-1, kSeekShown, 1000), S_OK);
+    ASSERT_EQ(hardware->ReadFrame(-1, 0, out), S_OK);
+    EXPECT_DOUBLE_EQ(Query<IMediaSample>(out)->GetStart(), 1000);
+    Value kept;
+    ASSERT_EQ(hardware->GetProperty("VDecoderSettings", kept), S_OK);
+    EXPECT_EQ(kept.AsObject().Get(), static_cast<Object*>(settings.Get()));
 }
 
 } // namespace
