@@ -32,6 +32,22 @@ const VideoObjectServices& GetVideoObjectServices() {
     return Services();
 }
 
+double GetResourceSyncOffset(const CResourceObject* resource) {
+    return resource ? resource->GetSyncOffset() : 0.0;
+}
+
+double GetResourceTailOffset(const CResourceObject* resource) {
+    return resource ? resource->GetTailOffset() : 0.0;
+}
+
+ParameterEvaluationContext MakeTimeContext(const CBaseObject* object) {
+    IObjectsContainer* container = object ? object->GetContainer() : nullptr;
+    if (!container)
+        return {0, 0};
+    return {std::int32_t(container->GetCurrentTime() - object->GetAbsoluteStartTime()),
+            object->GetDuration()};
+}
+
 HRESULT CPreReadSource::Seek(std::int32_t stream, std::int32_t flags, double positionMs) {
     return m_Source ? m_Source->Seek(stream, flags, positionMs) : E_POINTER;
 }
@@ -135,8 +151,8 @@ double CVideoObject::GetEndOffset() const {
 }
 
 bool CVideoObject::IsSourceCut() const {
-    const double sync = m_VideoResource ? m_VideoResource->GetSyncOffset() : 0.0;
-    const double tail = m_VideoResource ? m_VideoResource->GetTailOffset() : 0.0;
+    const double sync = GetResourceSyncOffset(m_VideoResource.Get());
+    const double tail = GetResourceTailOffset(m_VideoResource.Get());
     return !m_DeleteZones.empty() || m_CuttedOffset > 1e-4 ||
            m_CuttedROffset < kNoEndTrimThreshold || sync > 0.01 || tail > 0.01;
 }
@@ -150,8 +166,8 @@ void CVideoObject::CopyCutsIntoDescriptor() {
     // Trims of NaN are taken as none: they would cut nothing predictable.
     dst->m_TrimStart = std::isfinite(m_CuttedOffset) ? m_CuttedOffset : 0.0;
     dst->m_TrimEnd = std::isfinite(m_CuttedROffset) ? m_CuttedROffset : kNoTrimEnd;
-    dst->m_LeadInDuration = m_VideoResource ? m_VideoResource->GetSyncOffset() : 0.0;
-    dst->m_LeadOutDuration = m_VideoResource ? m_VideoResource->GetTailOffset() : 0.0;
+    dst->m_LeadInDuration = GetResourceSyncOffset(m_VideoResource.Get());
+    dst->m_LeadOutDuration = GetResourceTailOffset(m_VideoResource.Get());
 }
 
 media::IMediaSource* CVideoObject::JoinedStream() const {

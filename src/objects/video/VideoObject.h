@@ -27,6 +27,7 @@
 #include "model/objects/BlurBackground.h"
 #include "model/objects/DrawableObject.h"
 #include "model/objects/ObjectFactory.h"
+#include "model/params/Evaluation.h"
 #include "platform/media/analysis/FrameInterpolator.h"
 #include "platform/media/core/MediaSource.h"
 #include "platform/media/core/PropertyBag.h"
@@ -104,6 +105,15 @@ private:
 // else a new one; flag: the entry's element flags). False when info is neither.
 bool AddStreamInfoToProperties(media::IPropertyBag* properties, media::IPropertyBag* inner,
                                media::Object* info, std::uint32_t flag);
+
+// A resource's offset inside a multicam clip and the time after it up to the clip's end (0 for an
+// empty handle); the joiners of the media objects pass them on as lead-in and lead-out.
+double GetResourceSyncOffset(const CResourceObject* resource);
+double GetResourceTailOffset(const CResourceObject* resource);
+
+// The evaluation context of an object's parameters at the container's current frame: the frame
+// counted from the object's start and its duration ({0, 0} for an object without a container).
+ParameterEvaluationContext MakeTimeContext(const CBaseObject* object);
 
 // A delete zone of the source, as the destination descriptor keeps it.
 using DeleteZone = TDeleteZone;

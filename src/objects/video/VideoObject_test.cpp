@@ -274,3 +274,19 @@ TEST(VideoObject, BuiltInStockPicturesDecode) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(VideoObject, TimeContextCountsFromTheObjectsStart) {
+    Scene s;
+    s.object->SetStartAndDuration(40, 100, false);
+    s.host.CurrentTime = 55;
+    const ParameterEvaluationContext c = MakeTimeContext(s.object);
+    EXPECT_EQ(c.time, 15);
+    EXPECT_EQ(c.duration, 100);
+    CVideoObject free;
+    EXPECT_EQ(MakeTimeContext(&free).duration, 0);
+    EXPECT_EQ(GetResourceSyncOffset(nullptr), 0);
+}
+
+} // namespace
