@@ -170,14 +170,11 @@ void CVideoObject::CopyStockImage() {
 }
 
 void CVideoObject::PreparePreOwnBufferedImage() {
-    const CRectD r = GetRectF();
-    PrepareFrame(FixedRect{
-        std::int32_t(std::lround(r.left * kWhole)), std::int32_t(std::lround(r.top * kWhole)),
-        std::int32_t(std::lround(r.right * kWhole)), std::int32_t(std::lround(r.bottom * kWhole))});
+    PrepareFrame(GetScaledRectFixed(GetZoom()));
 }
 
 void CVideoObject::PrepareFrame(const FixedRect& rect) {
-    CBufferedImage& own = GetOwnImage();
+    CBufferedImage& own = GetBufferedImage();
     std::uint32_t flags = 0;
     IObjectsContainer* container = GetContainer();
     auto publish = [&](const ImageRect& where) {
@@ -361,6 +358,7 @@ void CVideoObject::PrepareFrame(const FixedRect& rect) {
     }
     own.SetOpaque(frameOpaque || m_Settings.FillBackground == 1);
     DrawToBuffer(own, FixedRect{0, 0, iw * kWhole, ih * kWhole}, frameRect, blur);
+    SyncImageWithGpu(shown);
     publish(imageRect);
 }
 
@@ -421,14 +419,16 @@ void CVideoObject::ApplyBlurBackgroundSettings(qc::pixel::BlurBackgroundParams& 
                                      m_Settings.BackgroundColor);
 }
 
-void CVideoObject::DrawObjectInRect(CBufferedImage& target) {
-    if (!m_DrawDirect || !HoldsFrame(m_FrameImage))
-        return;
-    const PreparedPicture& p = GetPreparedPicture();
-    const FixedRect image{p.X, p.Y, p.X + p.Width, p.Y + p.Height};
-    const FixedRect frame{m_DirectRect.left + p.X, m_DirectRect.top + p.Y, m_DirectRect.right + p.X,
-                          m_DirectRect.bottom + p.Y};
-    DrawToBuffer(target, image, frame, false);
+void CVideoObject::DrawObjectInRect(CBufferedImage* frame, const FixedRect& rect,
+                                    CBufferedImage* clip, POINT clipPosition) {
+    if (frame && m_DrawDirect && HoldsFrame(m_FrameImage)) {
+        const PreparedPicture& p = GetPreparedPicture();
+        const FixedRect image{p.X, p.Y, p.X + p.Width, p.Y + p.Height};
+        const FixedRect placed{m_DirectRect.left + p.X, m_DirectRect.top + p.Y,
+                               m_DirectRect.right + p.X, m_DirectRect.bottom + p.Y};
+        DrawToBuffer(*frame, image, placed, false);
+    }
+    CDrawableObject::DrawObjectInRect(frame, rect, clip, clipPosition);
 }
 
 // ---- reading

@@ -15,6 +15,8 @@
 #include "base/processingmode/ProcessingMode.h"
 #include "base/threads/FilePreRender.h"
 #include "gl/device/GLTestSupport.h"
+#include "model/container/ObjectsContainer.h"
+#include "model/objects/ObjectTestDoubles.h"
 #include "objects/video/VideoObject.h"
 #include "objects/video/VideoObjectHost.h"
 #include "platform/media/reader/TestClips.h"
@@ -236,17 +238,17 @@ TEST(VideoFrameReading, DirectDrawOnlyDuringPlaybackAndExport) {
     scene.object->SetOwnBlending({100, 0, 0, 1, 0, 1000});
     scene.Prepare(50);
     EXPECT_FALSE(scene.object->IsDrawDirect()); // editing: the own image
-    const std::string own = TopDownBytes(scene.object->GetOwnImage());
+    const std::string own = TopDownBytes(scene.object->GetBufferedImage());
     EXPECT_EQ(qc::hashes::MD5HexOfBuffer(own.data(), own.size()), md5[50]);
 
     scene.host.ContainerMode = 2;
     scene.object->InvalidateCache();
-    scene.object->GetOwnImage().Release();
+    scene.object->GetBufferedImage().Release();
     scene.Prepare(50);
     ASSERT_TRUE(scene.object->IsDrawDirect());
     CBufferedImage target;
     ASSERT_TRUE(target.Create(320, 240, 32, true));
-    scene.object->DrawObjectInRect(target);
+    scene.object->DrawObjectInRect(&target, FixedRect{}, nullptr, POINT{0, 0});
     const std::string direct = TopDownBytes(target);
     EXPECT_EQ(qc::hashes::MD5HexOfBuffer(direct.data(), direct.size()), md5[50]);
 }
@@ -420,7 +422,7 @@ TEST(VideoFrameReading, GpuUploadDrawsTheFrameIntoTheOwnTexture) {
         scene.object->GetSettings().Mode = 1; // nearest: a 1:1 draw keeps every byte
         ASSERT_TRUE(scene.Open(clip));
         scene.Prepare(50);
-        CBufferedImage& own = scene.object->GetOwnImage();
+        CBufferedImage& own = scene.object->GetBufferedImage();
         ASSERT_NE(own.TextureId(), -1);
         qc::opengl::QueueItem download;
         download.operation = qc::opengl::kOpDownloadImage;
@@ -446,6 +448,38 @@ TEST(VideoFrameReading, VersionZeroObjectsTurnTheDisplayMatrixOff) {
         ASSERT_TRUE(scene.Open(clip));
         EXPECT_EQ(scene.resource->GetUseDisplayMatrix(), version) << version;
         EXPECT_TRUE(scene.object->GetFileDesc()->m_bOpened);
+    }
+}
+
+// The whole frame through the scene's container: one full-frame video object drawn in export mode
+// (straight into the frame) and in editing mode (through its own picture) gives the decoded frame.
+TEST(VideoFrameReading, ContainerRendersTheFrameInExportAndEditing) {
+    QC_REQUIRE_TOOL("ffmpeg");
+    const std::string clip = MakeClip();
+    const auto md5 = FrameMd5s(clip);
+    for (int mode : {2, 0}) {
+        qc::objtest::CTestScene scene;
+        scene.Project.FrameRate = 25;
+        CObjectsContainer container(&scene);
+        container.Initialize(nullptr, true);
+        auto* video = new CVideoObject();
+        video->SetRect(0, 0, 320, 240);
+        video->SetStartAndDuration(0, 125);
+        video->SetOwnBlending({100, 0, 0, 1, 0, 1000});
+        auto resource = VideoResourceRef::Attach(new CResourceVideo(nullptr));
+        ASSERT_TRUE(resource->LoadFromFile(clip, false));
+        video->SetResource(0, ResourceRef(resource.Get()));
+        container.Add(video);
+        video->ReOpenSourceFile(1);
+        container.SetContainerMode(mode);
+        container.SetCurrentTime(50, false);
+        CBufferedImage frame;
+        ASSERT_TRUE(frame.Create(320, 240, 32, true));
+        container.PrepareObjects(&frame, 1.0, 0, true, false, false, true, true);
+        EXPECT_EQ(video->IsDrawDirect(), mode == 2);
+        const std::string bytes = TopDownBytes(frame);
+        EXPECT_EQ(qc::hashes::MD5HexOfBuffer(bytes.data(), bytes.size()), md5[50]) << mode;
+        video->Release();
     }
 }
 

@@ -247,7 +247,7 @@ ResourceRef CVideoObject::GetResource(int index) const {
 }
 
 void CVideoObject::ReleaseImages() {
-    GetOwnImage().Release();
+    GetBufferedImage().Release();
     m_FrameImage.Release();
     m_FrameFormat = {};
     m_FrameConverter = {};

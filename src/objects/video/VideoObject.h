@@ -218,7 +218,9 @@ public:
     void PreReadNextFrame(int previousFrame);
     void DrawToBuffer(CBufferedImage& target, const FixedRect& fillRect, const FixedRect& frameRect,
                       bool blur);
-    void DrawObjectInRect(CBufferedImage& target);
+    // The direct draw of the frame into the scene frame, then the base drawing.
+    void DrawObjectInRect(CBufferedImage* frame, const FixedRect& rect, CBufferedImage* clip,
+                          POINT clipPosition) override;
     void ApplyBlurBackgroundSettings(qc::pixel::BlurBackgroundParams& params);
     void InvalidateCache(bool withChildren = false) override;
     void ReloadChangedResources(int flags) override;
