@@ -1,0 +1,508 @@
+#include "media/export/ProjectExport.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+#include "base/fsutil/Paths.h"
+#include "base/xmp/XMPHelper.h"
+#include "media/export/ExportTables.h"
+#include "media/export/ProjectMarkers.h"
+#include "model/project/Project.h"
+#include "platform/media/classes/Create.h"
+#include "platform/media/core/Sequence.h"
+#include "platform/media/writer/JobList.h"
+#include "platform/media/writer/Writer.h"
+#include "platform/win/Log.h"
+
+namespace qc::exporting {
+
+namespace {
+
+using media::Ref;
+
+// A disk counts as full below this many bytes (5 MiB).
+constexpr std::uint64_t kDiskFullBytes = 5 * 1024 * 1024;
+constexpr std::int64_t kDiskFullMiB = 5;
+
+// The tags of a metadata record as a property document the writer takes.
+class CTagsDocument final : public xmp::IOutputTags {
+public:
+    explicit CTagsDocument(media::IPropertyBag& bag) : m_bag(bag) {}
+    HRESULT SetStringProperty(const std::string& name, int index,
+                              const std::string& value) override {
+        return m_bag.PutString(name, index, value);
+    }
+    HRESULT SetIntProperty(const std::string& name, int index, std::int64_t value) override {
+        return m_bag.PutInt64(name, index, value);
+    }
+    HRESULT SetStreamProperty(const std::string&, int, std::int64_t, const IStreamPtr&) override {
+        return S_OK; // the writer takes no pictures among its tags
+    }
+
+private:
+    media::IPropertyBag& m_bag;
+};
+
+std::string WithSeparator(std::string folder) {
+    if (!folder.empty() && folder.back() != '/')
+        folder += '/';
+    return folder;
+}
+
+} // namespace
+
+CProjectExport::CProjectExport(IFileDescProfileManager* profileManager, ExportSettings settings)
+    : m_pProfileManager(profileManager), m_Settings(std::move(settings)) {
+    freeSpace = [](const std::string& path, std::uint64_t& bytes) {
+        return fsutil::GetDiskFreeBytesForPath(path, bytes);
+    };
+}
+
+CProjectExport::~CProjectExport() {
+    CloseAllFiles();
+}
+
+void CProjectExport::CloseAllFiles() {
+    for (ExportSource& source : m_Sources)
+        if (source.desc)
+            source.desc->CloseFile();
+    m_Sources.clear();
+}
+
+const std::string& CProjectExport::GetOutputName(std::size_t index) const {
+    static const std::string kNone;
+    return index < m_Sources.size() ? m_Sources[index].outputName : kNone;
+}
+
+void CProjectExport::SetOutputName(std::size_t index, std::string name) {
+    if (index < m_Sources.size())
+        m_Sources[index].outputName = std::move(name);
+}
+
+std::size_t CProjectExport::ApplyFileEmulatorFile(project::CProject& project,
+                                                  const project::CSceneSettings* scene,
+                                                  const SourceFactory& factory) {
+    CloseAllFiles();
+    m_pProject = &project;
+    m_Separate = scene != nullptr || !m_Settings.join;
+    const xmp::ProjectMetaTags& meta = project.GetMetaTagsBlock();
+    m_SaveMetadata = m_Settings.saveMetadata.value_or(project.Values().saveMeta != 0);
+    m_XmpMode = m_Settings.xmpMode.value_or(meta.xmpExportMode);
+    m_IncludeMarkers = m_Settings.includeMarkers.value_or(meta.includeMarkers);
+
+    std::string folder = m_Settings.outputFolder;
+    if (folder.empty())
+        folder = project.Values().useDefaultVideoFolder != 0
+                     ? project::GetProjectHost().GetDefaultVideoFolder()
+                     : project.GetVideoFolder();
+    folder = WithSeparator(folder);
+
+    auto add = [&](const project::CSceneSettings* sceneOfSource) {
+        Ref<media::Object> source =
+            factory ? factory(project, sceneOfSource) : Ref<media::Object>();
+        if (!source) {
+            QC_LOG_ERROR("No media source for the scene \"%s\"",
+                         sceneOfSource ? sceneOfSource->GetTitle().c_str() : "");
+            return;
+        }
+        CFileDesc* raw = nullptr;
+        CreateFileDesc(&raw, m_pProfileManager);
+        ExportSource added;
+        added.desc = TRef<CFileDesc>::Adopt(raw);
+        added.scene = sceneOfSource;
+        std::string sceneName;
+        if (sceneOfSource)
+            sceneName = sceneOfSource->GetTitle();
+        const std::string title = sceneOfSource ? "Title: " + project.GetTitle() + " - " + sceneName
+                                                : "Title: " + project.GetTitle();
+        auto open = media::CreatePropertyBag();
+        open->PutInt("Operation", 0, 1);
+        if (added.desc->OpenSource(open.Get(), title, 0, source.Get()) < 0 ||
+            !added.desc->m_pDstFileDesc) {
+            QC_LOG_ERROR("The project source \"%s\" does not open", title.c_str());
+            return;
+        }
+        added.outputName = MakeOutputFileName(
+            folder, project.GetTitle(), sceneOfSource ? &sceneName : nullptr, m_Settings.extension);
+        m_Sources.push_back(std::move(added));
+    };
+    if (!m_Separate) {
+        add(nullptr);
+    } else if (scene) {
+        add(scene);
+    } else {
+        for (const project::SceneRef& each : project.GetScenes()) {
+            auto* settings = dynamic_cast<const project::CSceneSettings*>(each.Get());
+            if (settings && settings->IsEnabled())
+                add(settings);
+        }
+    }
+    return m_Sources.size();
+}
+
+void CProjectExport::WriteGlobalKeys() {
+    auto config = media::Query<media::IPropertyBag>(GetGlobalMediaConfig());
+    if (!config) {
+        config = media::CreatePropertyBag();
+        SetGlobalMediaConfig(Ref<media::Object>(config.Get()));
+    }
+    config->PutInt("UseHWInEncoder", 0, m_Settings.useHardwareEncoder ? -1 : 0);
+    config->PutInt("DeinterlacingMode", 0, m_Settings.deinterlacingMode);
+}
+
+HRESULT CProjectExport::Convert(media::IPropertyBag* profile, std::int32_t container) {
+    WriteGlobalKeys();
+    m_bError = m_Abort = false;
+    m_nErrorCode = m_nErrorSubcode = 0;
+    m_mapJobs.clear();
+    m_Written.clear();
+    m_SideFiles.clear();
+    m_Failure.clear();
+    if (m_Sources.empty()) {
+        m_Failure = "There is nothing to export: no scene of the project is enabled.";
+        return E_FAIL;
+    }
+    auto job = media::Query<media::IJobList>(media::CreateJobList());
+    if (!job) {
+        QC_LOG_ERROR("Create interface fail: 0x%.8X", unsigned(E_OUTOFMEMORY));
+        m_Failure = GetConversionErrorMessage(0).text;
+        return E_OUTOFMEMORY;
+    }
+    std::uint32_t options = 0;
+    if (!m_Separate)
+        options |= media::kDestinationJoin;
+    if (m_Settings.splitBySize)
+        options |= media::kDestinationSplitBySize;
+    if (m_Settings.splitByMarkers)
+        options |= media::kDestinationSplitAtMarkers;
+    const double frameRate = m_pProject ? m_pProject->GetFrameRate() : 0;
+    for (std::size_t i = 0; i < m_Sources.size(); ++i) {
+        ExportSource& source = m_Sources[i];
+        CDstFileDesc* dst = source.desc->m_pDstFileDesc.get();
+        dst->ApplyOutputSettings(1, false, true, true, profile, container);
+        media::ISequence* encoder = dst->GetJoiner();
+        if (!encoder)
+            continue;
+        Ref<media::Object> markers = dst->GetMarkers(m_Settings.splitByMarkers);
+        if (m_pProject) {
+            MarkerTarget target;
+            target.collection = media::Query<media::IRangeList>(markers).Get();
+            target.frameRate = frameRate;
+            target.deletedZones = &dst->m_AppliedZones;
+            target.options = {m_Settings.splitByMarkers, m_IncludeMarkers};
+            AddProjectMarkers(target, *m_pProject, m_Separate ? source.scene : nullptr);
+        }
+        encoder->SetDestinationOptions(options);
+        encoder->SetSizeLimit(m_Settings.splitBySize ? m_Settings.sizeLimitKiB : 0);
+        encoder->SetMarkers(markers.Get());
+        std::int32_t index = -1;
+        if (SUCCEEDED(job->AddItem(encoder, &index))) {
+            source.jobIndex = index;
+            m_mapJobs[index] = i;
+        }
+    }
+    std::int32_t count = 0;
+    if (FAILED(job->GetCount(&count)) || count <= 0) {
+        m_Failure = GetConversionErrorMessage(kErrorSetup).text;
+        return E_FAIL;
+    }
+    CFormatsConverterEx driver;
+    driver.m_pOwner = this;
+    Ref<media::IEncoderOptions> encoderOptions;
+    if (SUCCEEDED(media::create(media::CLSID_MediaFile, encoderOptions)))
+        driver.SetEncoderOptions(encoderOptions);
+    driver.SetGlobalMediaConfig(media::Query<media::IPropertyBag>(GetGlobalMediaConfig()));
+    m_pConverter = &driver;
+    const HRESULT result = driver.Convert(job.Get());
+    m_pConverter = nullptr;
+    m_mapJobs.clear();
+    m_vecUsedOutputNames.clear();
+    WriteGlobalKeys();
+    if (m_nErrorCode != 0 || FAILED(result)) {
+        QC_LOG_ERROR("Conversion failed: code = %d, subcode = %d, HRESULT = 0x%.8X", m_nErrorCode,
+                     m_nErrorSubcode, unsigned(result));
+        const ErrorMessage message = GetConversionErrorMessage(m_nErrorCode);
+        m_Failure = *message.text ? message.text : message.key;
+        return FAILED(result) ? result : E_FAIL;
+    }
+    QC_LOG_INFO("Conversion succeded: code = %d, subcode = %d, HRESULT = 0x%.8X", m_nErrorCode,
+                m_nErrorSubcode, unsigned(result));
+    if (m_Abort) {
+        if (m_Failure.empty())
+            m_Failure = "The conversion was stopped.";
+        return E_ABORT;
+    }
+    return 0;
+}
+
+ExportSource* CProjectExport::CurrentSource() {
+    if (!m_Separate)
+        return m_Sources.empty() ? nullptr : &m_Sources.front();
+    std::int32_t id = -1;
+    if (!m_pConverter || FAILED(m_pConverter->GetCurrentItemId(&id)))
+        return nullptr;
+    auto found = m_mapJobs.find(id);
+    return found == m_mapJobs.end() ? nullptr : &m_Sources[found->second];
+}
+
+void CProjectExport::Stop(StopFlag& stop) {
+    stop = kStop;
+    m_Abort = true;
+}
+
+HRESULT CProjectExport::QueryCancel(StopFlag& stop) {
+    if (m_bError || m_Abort)
+        stop = kStop;
+    return 0;
+}
+
+HRESULT CProjectExport::QueryCancelItem(std::int32_t&, StopFlag& stop) {
+    return QueryCancel(stop);
+}
+
+HRESULT CProjectExport::OnProgress(double, double, double, double, std::int32_t, std::int32_t,
+                                   std::int32_t&, StopFlag& stop) {
+    return QueryCancel(stop);
+}
+
+HRESULT CProjectExport::OnOutputClosed(StopFlag&) {
+    std::optional<std::string> name;
+    if (m_pConverter && SUCCEEDED(m_pConverter->GetCurrentOutputFileName(name)) && name &&
+        !name->empty())
+        m_Written.push_back(*name);
+    return 0;
+}
+
+HRESULT CProjectExport::GetSplitOutputFileName(const std::string& markerName,
+                                               std::optional<std::string>& fileName,
+                                               StopFlag& stop) {
+    ExportSource* source = CurrentSource();
+    if (!source)
+        return 0;
+    OutputNameRequest request;
+    request.outputName = source->outputName;
+    request.markerName = markerName;
+    request.split = m_Settings.splitBySize || m_Settings.splitByMarkers ||
+                    m_Settings.outputType == kOutputTypeInstagram;
+    request.outputType = m_Settings.outputType;
+    request.usedNames = &m_vecUsedOutputNames;
+    request.askOverwrite = askOverwrite;
+    request.askOtherFolder = askOtherFolder;
+    OutputNameChoice choice = ChooseOutputFileName(request);
+    if (choice.folderMoved) {
+        std::string folder, name;
+        fsutil::SplitPath(choice.path, &folder, &folder, nullptr, nullptr);
+        fsutil::SplitPath(source->outputName, nullptr, nullptr, &name, &name);
+        source->outputName = folder + name;
+    }
+    if (choice.stop) {
+        Stop(stop);
+        if (m_Failure.empty())
+            m_Failure =
+                IsFolderWritable(choice.path.substr(0, choice.path.rfind('/') + 1))
+                    ? "Output file already exists: " + choice.path + " (not replaced)."
+                    : choice.path + "\nYou don't have a permission to save files to this location.";
+    }
+    fileName = choice.path;
+    return 0;
+}
+
+HRESULT CProjectExport::OnBeforeOpenOutput(media::IPropertyBag* open, std::int32_t, std::int32_t,
+                                           StopFlag&) {
+    if (!open || !m_pConverter)
+        return 0;
+    for (const char* name : {"FStrict", "SphericalMapping", "Stereo3D"})
+        open->Remove(name, -1);
+    if (!m_Settings.embed360 && !m_Settings.embed3D)
+        return 0;
+    ExportSource* source = CurrentSource();
+    if (!source)
+        return 0;
+    open->PutInt("FStrict", 0, -1);
+    if (m_Settings.embed360 && source->spherical)
+        open->Put("SphericalMapping", 0, media::Value(source->spherical));
+    if (m_Settings.embed3D && source->stereo)
+        open->Put("Stereo3D", 0, media::Value(source->stereo));
+    return 0;
+}
+
+HRESULT CProjectExport::GetDefaultChapterInfo(std::optional<std::string>& name,
+                                              std::optional<std::string>& description) {
+    if (m_pProject) {
+        name = m_pProject->GetMetaTagsBlock().title;
+        description = m_pProject->GetMetaTagsBlock().description;
+    } else {
+        name.reset();
+        description.reset();
+    }
+    return 0;
+}
+
+HRESULT CProjectExport::OnError(std::int32_t code, HRESULT result, StopFlag& stop) {
+    if (code == kErrorLowSpace) {
+        std::int64_t freeMiB = result;
+        for (;;) {
+            if (askDiskFull && askDiskFull(freeMiB)) {
+                Stop(stop);
+                m_Failure = GetConversionErrorMessage(kErrorLowSpace).text;
+                break;
+            }
+            if (freeMiB > kDiskFullMiB)
+                break;
+            // Still at the edge: ask again while the output's disk stays full.
+            std::optional<std::string> name;
+            std::uint64_t bytes = 0;
+            if (!m_pConverter || FAILED(m_pConverter->GetCurrentOutputFileName(name)) || !name ||
+                !freeSpace || !freeSpace(*name, bytes) || bytes >= kDiskFullBytes)
+                break;
+            freeMiB = std::int64_t(bytes >> 20);
+        }
+    } else if (code >= 1 && code <= 7) {
+        m_bError = true;
+        stop = kStop;
+    }
+    if (m_bError && m_nErrorCode == 0) {
+        m_nErrorCode = code;
+        m_nErrorSubcode = result;
+    }
+    return 0;
+}
+
+xmp::ProjectMetaTags CProjectExport::MakeMetaRecord(const media::IPropertyBag* tags) const {
+    xmp::ProjectMetaTags record;
+    if (m_pProject)
+        m_pProject->GetMetaTags(record);
+    if (!tags)
+        return record;
+    struct Field {
+        const char* name;
+        std::string xmp::ProjectMetaTags::*member;
+    };
+    static constexpr Field kFields[] = {
+        {"Title", &xmp::ProjectMetaTags::title},
+        {"Artist", &xmp::ProjectMetaTags::author},
+        {"Publisher", &xmp::ProjectMetaTags::publisher},
+        {"Copyright", &xmp::ProjectMetaTags::copyright},
+        {"Comment", &xmp::ProjectMetaTags::description},
+        {"Keywords", &xmp::ProjectMetaTags::keywords},
+    };
+    for (const Field& field : kFields) {
+        std::string value;
+        if (SUCCEEDED(tags->ReadString(field.name, 0, value)))
+            record.*field.member = value;
+    }
+    std::string date;
+    if (SUCCEEDED(tags->ReadString("Date", 0, date)) && !date.empty()) {
+        if (auto parsed = ParseTagDate(date)) {
+            record.dateText = *parsed;
+            // "%m/%d/%Y" -> "%Y-%m-%d"
+            record.date =
+                parsed->substr(6, 4) + "-" + parsed->substr(0, 2) + "-" + parsed->substr(3, 2);
+        }
+    }
+    return record;
+}
+
+std::string CProjectExport::SideFileName(const std::string& output) {
+    const std::size_t slash = output.rfind('/');
+    const std::size_t dot = output.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return output + ".xmp";
+    return output.substr(0, dot) + ".xmp";
+}
+
+void CProjectExport::WriteSideFile(const std::string& path, const std::string& packet) {
+    const bool ours = std::find(m_SideFiles.begin(), m_SideFiles.end(), path) != m_SideFiles.end();
+    std::error_code ec;
+    if (!ours && std::filesystem::exists(path, ec)) {
+        if (!askOverwrite || askOverwrite(path) != OverwriteAnswer::Yes) {
+            QC_LOG_WARNING("The side file %s exists and is kept", path.c_str());
+            return;
+        }
+    }
+    // Written beside and renamed over, so that a failed write leaves an old file whole.
+    const std::string temporary = path + ".part";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out.write(packet.data(), std::streamsize(packet.size()));
+        out.close();
+        if (!out) {
+            QC_LOG_ERROR("The side file %s cannot be written", path.c_str());
+            std::filesystem::remove(temporary, ec);
+            return;
+        }
+    }
+    std::filesystem::rename(temporary, path, ec);
+    if (ec) {
+        QC_LOG_ERROR("The side file %s cannot be written: %s", path.c_str(), ec.message().c_str());
+        std::filesystem::remove(temporary, ec);
+        return;
+    }
+    if (!ours)
+        m_SideFiles.push_back(path);
+}
+
+HRESULT CProjectExport::OnPrepareOutput(media::Object* writerObject, media::IPropertyBag*,
+                                        media::Object*, std::string& fileName,
+                                        std::vector<CMarkerRecord>& chapters) {
+    auto writer = media::Query<media::IMediaWriter>(writerObject);
+    if (!m_SaveMetadata) {
+        if (writer)
+            writer->SetTags(media::CreatePropertyBag().Get());
+        return 0;
+    }
+    if (m_XmpMode < xmp::XmpIntoOutput || m_XmpMode > xmp::XmpBoth)
+        return 0;
+    ExportSource* source = CurrentSource();
+    xmp::ProjectMetaTags record = MakeMetaRecord(source ? source->tags.Get() : nullptr);
+    if (m_Settings.outputType != kOutputTypeDvd) {
+        std::string extension;
+        fsutil::SplitPath(fileName, nullptr, nullptr, nullptr, &extension);
+        record.format = MimeTypeOfExtension(extension);
+    }
+    if (source && source->desc) {
+        const TMediaInfo* info = &source->desc->m_MediaInfo;
+        if (CDstFileDesc* dst = source->desc->m_pDstFileDesc.get(); dst && dst->GetProfileDesc())
+            info = &dst->GetProfileDesc()->m_MediaInfo;
+        if (!info->VideoStreams.empty()) {
+            const auto& v = info->VideoStreams.front();
+            record.width = v.Width;
+            record.height = v.Height;
+            record.frameRate = v.FrameRate;
+        }
+        if (!info->AudioStreams.empty()) {
+            record.sampleRate = std::uint32_t(info->AudioStreams.front().SampleRate);
+            record.channels = info->AudioStreams.front().Channels;
+        }
+    }
+    record.filePath = fileName;
+    std::vector<xmp::MediaMarker> markers;
+    markers.reserve(chapters.size());
+    for (const CMarkerRecord& chapter : chapters) {
+        xmp::MediaMarker marker;
+        marker.start = chapter.start / 1000.0;
+        marker.end = chapter.end / 1000.0;
+        marker.name = chapter.name;
+        marker.comment = chapter.comment;
+        marker.hasColor = chapter.hasColor != 0;
+        marker.color = chapter.color;
+        markers.push_back(std::move(marker));
+    }
+    const std::string packet = xmp::CXMPHelper::CreateXMP(record, markers.data(), markers.size());
+    if (packet.empty())
+        return 0;
+    if (m_XmpMode == xmp::XmpIntoOutput || m_XmpMode == xmp::XmpBoth) {
+        auto tags = media::CreatePropertyBag();
+        CTagsDocument document(*tags);
+        record.ApplyTagsToOutput(&document);
+        if (writer)
+            writer->SetTags(tags.Get());
+    }
+    if (m_XmpMode == xmp::XmpSideFile || m_XmpMode == xmp::XmpBoth)
+        WriteSideFile(SideFileName(fileName), packet);
+    return 0;
+}
+
+} // namespace qc::exporting

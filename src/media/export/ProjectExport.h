@@ -1,0 +1,155 @@
+#pragma once
+// The export of a project: one conversion source per exported scene, or one for the whole project,
+// each served by a media source that plays the project (a file emulator); the job list built from
+// them with the split and join choices and the project's markers; the run through the conversion
+// driver; and the driver's questions answered: output names, tags and ".xmp" side files, 360 and 3D
+// values, the first chapter and the first error.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/xmp/ProjectMetaTags.h"
+#include "media/convert/FormatsConverterEx.h"
+#include "media/export/OutputNames.h"
+#include "model/filedesc/FileDesc.h"
+#include "platform/win/RefCounted.h"
+
+namespace qc::project {
+class CProject;
+class CSceneSettings;
+} // namespace qc::project
+
+namespace qc::exporting {
+
+// Choices of the additional settings; the three optional ones default to the project's.
+struct ExportSettings {
+    bool join = false;           // all scenes into one output (without a given scene)
+    bool splitBySize = false;    // with sizeLimitKiB
+    bool splitByMarkers = false; // at the project's split markers
+    std::int64_t sizeLimitKiB = 0;
+    std::optional<bool> includeMarkers;  // chapters from the project's chapter markers
+    std::optional<bool> saveMetadata;    // the project's save-metadata flag
+    std::optional<std::int32_t> xmpMode; // xmp::XmpExportMode
+    bool embed360 = false;
+    bool embed3D = false;
+    std::string extension = ".mp4"; // of the output container, with its point
+    int outputType = 0;
+    // Empty: the application's default output folder or the project's own, as the project says.
+    std::string outputFolder;
+    bool useHardwareEncoder = false;
+    std::int32_t deinterlacingMode = 0;
+};
+
+// One conversion source.
+struct ExportSource {
+    TRef<CFileDesc> desc;
+    const project::CSceneSettings* scene = nullptr; // none: every exported scene in turn
+    std::string outputName;
+    std::int32_t jobIndex = -1;
+    // The objects the outputs carry: tags document, spherical mapping (360) and stereo (3D).
+    media::Ref<media::IPropertyBag> tags;
+    media::Ref<media::Object> spherical;
+    media::Ref<media::Object> stereo;
+};
+
+class CProjectExport : public CConverterEvents {
+public:
+    // Plays the project, or one scene of it, as a media source (an IMediaSource); null when it
+    // cannot.
+    using SourceFactory = std::function<media::Ref<media::Object>(
+        project::CProject& project, const project::CSceneSettings* scene)>;
+
+    CProjectExport(IFileDescProfileManager* profileManager, ExportSettings settings);
+    ~CProjectExport() override;
+
+    // Rebuilds the sources from the project: one per given scene or exported scene when the
+    // outputs are separate, one for the whole project otherwise. The number of sources.
+    std::size_t ApplyFileEmulatorFile(project::CProject& project,
+                                      const project::CSceneSettings* scene,
+                                      const SourceFactory& factory);
+    void CloseAllFiles();
+
+    bool IsSeparate() const { return m_Separate; }
+    const std::vector<ExportSource>& GetSources() const { return m_Sources; }
+    std::vector<ExportSource>& Sources() { return m_Sources; }
+    const std::string& GetOutputName(std::size_t index) const;
+    void SetOutputName(std::size_t index, std::string name);
+
+    // Builds the jobs (with the destination profile document and container) and runs them. 0 on
+    // success; a failure leaves its message in GetFailureMessage.
+    HRESULT Convert(media::IPropertyBag* profile, std::int32_t container);
+
+    // The questions a window asks the user; unset answers refuse (Cancel, no other folder, stop
+    // on a full disk).
+    std::function<OverwriteAnswer(const std::string& path)> askOverwrite;
+    std::function<std::string(const std::string& path)> askOtherFolder;
+    // Free MiB left: true stops the run.
+    std::function<bool(std::int64_t freeMiB)> askDiskFull;
+    // Free bytes of the folder of a path (tests replace it).
+    std::function<bool(const std::string& path, std::uint64_t& bytes)> freeSpace;
+
+    std::int32_t GetErrorCode() const { return m_nErrorCode; }
+    std::int32_t GetErrorSubcode() const { return m_nErrorSubcode; }
+    bool WasAborted() const { return m_Abort; }
+    const std::string& GetFailureMessage() const { return m_Failure; }
+    const std::vector<std::string>& GetWrittenFiles() const { return m_Written; }
+    const std::vector<std::string>& GetSideFiles() const { return m_SideFiles; }
+
+    // ---- CConverterEvents
+    HRESULT QueryCancel(StopFlag& stop) override;
+    HRESULT QueryCancelItem(std::int32_t& value, StopFlag& stop) override;
+    HRESULT OnPrepareOutput(media::Object* writer, media::IPropertyBag* destination,
+                            media::Object* extra, std::string& fileName,
+                            std::vector<CMarkerRecord>& chapters) override;
+    HRESULT OnOutputClosed(StopFlag& stop) override;
+    HRESULT GetSplitOutputFileName(const std::string& markerName,
+                                   std::optional<std::string>& fileName, StopFlag& stop) override;
+    HRESULT OnBeforeOpenOutput(media::IPropertyBag* open, std::int32_t pass, std::int32_t outputs,
+                               StopFlag& stop) override;
+    HRESULT OnProgress(double itemPosition, double done, double itemDuration, double total,
+                       std::int32_t reserved1, std::int32_t reserved2, std::int32_t& request,
+                       StopFlag& stop) override;
+    HRESULT OnError(std::int32_t code, HRESULT result, StopFlag& stop) override;
+    HRESULT GetDefaultChapterInfo(std::optional<std::string>& name,
+                                  std::optional<std::string>& description) override;
+
+    // The metadata record of an output (the project's, completed from a tags document).
+    xmp::ProjectMetaTags MakeMetaRecord(const media::IPropertyBag* tags) const;
+    // The side file of an output: its extension replaced by (or, without one, completed with)
+    // ".xmp".
+    static std::string SideFileName(const std::string& output);
+
+private:
+    // The source of the driver's current item; null when it has none.
+    ExportSource* CurrentSource();
+    void Stop(StopFlag& stop);
+    void WriteGlobalKeys();
+    void WriteSideFile(const std::string& path, const std::string& packet);
+
+    IFileDescProfileManager* m_pProfileManager;
+    ExportSettings m_Settings;
+    project::CProject* m_pProject = nullptr;
+    bool m_Separate = true;
+    bool m_IncludeMarkers = false;
+    bool m_SaveMetadata = true;
+    std::int32_t m_XmpMode = xmp::XmpIntoOutput;
+    std::vector<ExportSource> m_Sources;
+
+    // Run state.
+    CFormatsConverterEx* m_pConverter = nullptr;
+    std::map<std::int32_t, std::size_t> m_mapJobs;
+    std::vector<std::string> m_vecUsedOutputNames;
+    std::vector<std::string> m_Written;
+    std::vector<std::string> m_SideFiles; // side files this run created
+    bool m_bError = false;
+    bool m_Abort = false;
+    std::int32_t m_nErrorCode = 0;
+    std::int32_t m_nErrorSubcode = 0;
+    std::string m_Failure;
+};
+
+} // namespace qc::exporting
