@@ -1,5 +1,9 @@
 // qcexport: exports a project through the file emulator and the conversion driver.
 //
+//   qcexport --project P.vproj [--scene NAME] [--join] [--profile P.xml] [--out-folder DIR]
+//            [--by-markers] [--size-kib N] [--include-markers]
+//            [--metadata embed|side|both|none] [--embed-360] [--force]
+//   qcexport --make-fixture NAME DIR
 //   qcexport --synthetic WxH@FPS:scenes=LIST[:audio=RATE/CHANNELS] --profile P.xml
 //            [--mode 1-4] [--opengl] OUT
 //
@@ -14,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ProjectExportCommand.h"
 #include "ToolArgs.h"
 #include "gl/canvas/GLCanvas.h"
 #include "gl/device/OpenGL.h"
@@ -31,7 +36,15 @@ namespace {
 using media::Ref;
 
 const char kUsage[] =
-    "usage: qcexport --synthetic WxH@FPS:scenes=LIST[:audio=RATE/CHANNELS] --profile P.xml\n"
+    "usage: qcexport --project P.vproj [--scene NAME] [--join] [--profile P.xml]\n"
+    "                [--out-folder DIR] [--by-markers] [--size-kib N] [--include-markers]\n"
+    "                [--metadata embed|side|both|none] [--embed-360] [--force]\n"
+    "  Exports the enabled scenes of a project, each into \"<title> - <scene>.<ext>\", or\n"
+    "  with --join all into \"<title>.<ext>\", in the project's output folder (or DIR).\n"
+    "  Without --profile: H.264/AAC in MP4. An existing output is replaced only with --force.\n"
+    "       qcexport --make-fixture NAME DIR\n"
+    "  Writes the fixture project NAME (background) into DIR.\n"
+    "       qcexport --synthetic WxH@FPS:scenes=LIST[:audio=RATE/CHANNELS] --profile P.xml\n"
     "                [--mode 1-4] [--opengl] OUT\n"
     "  Exports a synthetic project into OUT with the output profile P.xml.\n"
     "  LIST is comma-separated scene lengths in frames; E*N gives a scene of N frames that is\n"
@@ -215,6 +228,8 @@ Ref<media::Object> MakeItem(const Options& o, qc::CFileEmulator& emulator, std::
 int main(int argc, char** argv) {
     if (argc > 1 && qctools::IsHelp(argv[1]))
         return qctools::PrintHelp(kUsage);
+    if (qcexport::IsProjectCommand(argc, argv))
+        return qcexport::RunProjectCommand(argc, argv);
     Options o;
     try {
         o = Parse(argc, argv);

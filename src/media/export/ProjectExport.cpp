@@ -124,6 +124,9 @@ std::size_t CProjectExport::ApplyFileEmulatorFile(project::CProject& project,
             QC_LOG_ERROR("The project source \"%s\" does not open", title.c_str());
             return;
         }
+        // The profile manager's AddFile: with a manager the descriptor is not its own source yet.
+        if (m_pProfileManager)
+            added.desc->m_pDstFileDesc->AddSource(added.desc.Get());
         added.outputName = MakeOutputFileName(
             folder, project.GetTitle(), sceneOfSource ? &sceneName : nullptr, m_Settings.extension);
         m_Sources.push_back(std::move(added));

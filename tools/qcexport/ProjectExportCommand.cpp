@@ -1,0 +1,346 @@
+#include "ProjectExportCommand.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ToolArgs.h"
+#include "app/kinds/ProgramKinds.h"
+#include "base/xmp/XMPHelper.h"
+#include "media/export/ProjectExport.h"
+#include "media/projectplayback/ProjectPlayback.h"
+#include "model/objects/MarkerObject.h"
+#include "model/project/Project.h"
+#include "platform/media/core/PropertyBag.h"
+#include "platform/media/core/Tables.h"
+#include "platform/media/sequence/SequenceObjects.h"
+
+namespace qcexport {
+
+namespace {
+
+using media::Ref;
+using qc::project::CProject;
+using qc::project::CScene;
+using qc::project::ProjectRef;
+
+struct Usage {
+    std::string text;
+};
+
+// H.264 at 2 Mb/s and AAC at 128 kb/s in MP4; the frame size, rate and sound format are the
+// project's.
+const char kDefaultProfile[] = R"(<?xml version="1.0" encoding="UTF-8"?>
+<Properties>
+	<bag n="VideoStreamInfo" f="1">
+		<format n="AVFormat" kind="video" CodecId="28" PixelFormat="0" Bitrate="2000000" EncoderMode="1" />
+	</bag>
+	<bag n="AudioStreamInfo" f="1">
+		<format n="AVFormat" kind="audio" CodecId="86018" BitsPerSample="16" Bitrate="128000" />
+	</bag>
+	<v n="ContainerType" t="i32">121</v>
+</Properties>
+)";
+
+// Containers that carry 360 video metadata (MP4 and its web forms).
+bool TakesSphericalData(std::int32_t container) {
+    return container == 121 || container == 125 || container == 126;
+}
+
+struct Options {
+    std::string project;
+    std::string scene;
+    bool hasScene = false;
+    std::string profile;
+    qc::exporting::ExportSettings settings;
+    bool force = false;
+};
+
+Options Parse(int argc, char** argv) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&]() -> std::string {
+            if (i + 1 >= argc)
+                throw Usage{a + " needs a value"};
+            return argv[++i];
+        };
+        if (a == "--project") {
+            o.project = value();
+        } else if (a == "--scene") {
+            o.scene = value();
+            o.hasScene = true;
+        } else if (a == "--join") {
+            o.settings.join = true;
+        } else if (a == "--profile") {
+            o.profile = value();
+        } else if (a == "--out-folder") {
+            o.settings.outputFolder = value();
+            if (o.settings.outputFolder.empty())
+                throw Usage{"--out-folder wants a folder"};
+        } else if (a == "--by-markers") {
+            o.settings.splitByMarkers = true;
+        } else if (a == "--size-kib") {
+            auto kib = qctools::ParseInteger(value(), 1, std::int64_t(1) << 40);
+            if (!kib)
+                throw Usage{"--size-kib wants a whole number of KiB above 0"};
+            o.settings.splitBySize = true;
+            o.settings.sizeLimitKiB = *kib;
+        } else if (a == "--include-markers") {
+            o.settings.includeMarkers = true;
+        } else if (a == "--metadata") {
+            const std::string mode = value();
+            static const std::pair<const char*, std::int32_t> kModes[] = {
+                {"embed", qc::xmp::XmpIntoOutput},
+                {"side", qc::xmp::XmpSideFile},
+                {"both", qc::xmp::XmpBoth},
+                {"none", qc::xmp::XmpNone}};
+            bool known = false;
+            for (const auto& [name, code] : kModes)
+                if (mode == name) {
+                    o.settings.xmpMode = code;
+                    o.settings.saveMetadata = true;
+                    known = true;
+                }
+            if (!known)
+                throw Usage{"--metadata wants embed, side, both or none"};
+        } else if (a == "--embed-360") {
+            o.settings.embed360 = true;
+        } else if (a == "--force") {
+            o.force = true;
+        } else {
+            throw Usage{"unknown option " + a};
+        }
+    }
+    if (o.project.empty())
+        throw Usage{"--project is required"};
+    return o;
+}
+
+// The output profile manager of a run: the one profile document of --profile.
+class CToolProfileManager final : public IFileDescProfileManager {
+public:
+    CToolProfileManager(Ref<media::IPropertyBag> profile, std::int32_t container)
+        : m_profile(std::move(profile)), m_container(container) {}
+    std::uint64_t GetDefaultColorSpace() const override { return kDefaultDecodeColorSpace; }
+    Ref<media::IPropertyBag> GetSelectedProfile() const override { return m_profile; }
+    std::int32_t GetOutputFormatType() const override { return kFormatType; }
+    std::int32_t GetFormatContainer(std::int32_t type) const override {
+        return type == kFormatType ? m_container : 0;
+    }
+
+private:
+    // A type of our own for the one row the manager knows.
+    static constexpr std::int32_t kFormatType = 1000;
+    Ref<media::IPropertyBag> m_profile;
+    std::int32_t m_container;
+};
+
+ProjectRef OpenProject(const std::string& path) {
+    qc::app::RegisterProgramKinds();
+    ProjectRef project = CProject::CreateNew(nullptr, false);
+    qc::project::ProjectLoadContext context;
+    int complete = 0;
+    if (!project->OpenProject(path, &complete, context))
+        return {};
+    return project;
+}
+
+const qc::project::CSceneSettings* FindScene(CProject& project, const std::string& title) {
+    for (const auto& scene : project.GetScenes())
+        if (auto* settings = dynamic_cast<const qc::project::CSceneSettings*>(scene.Get());
+            settings && settings->GetTitle() == title)
+            return settings;
+    return nullptr;
+}
+
+// What the profile leaves open (0) takes the project's frame size and rate and sound format.
+void CompleteProfile(media::IPropertyBag& profile, const CProject& project) {
+    if (auto video = media::Query<media::IVideoFormat>(
+            media::StreamInfoFormat(profile, "VideoStreamInfo", 0))) {
+        media::VideoFormatInfo info = video->GetInfo();
+        if (info.width <= 0 || info.height <= 0) {
+            info.width = project.GetWidth();
+            info.height = project.GetHeight();
+        }
+        if (!(info.frameRate > 0))
+            info.frameRate = project.GetFrameRate();
+        video->SetInfo(info);
+    }
+    if (auto audio = media::Query<media::IAudioFormat>(
+            media::StreamInfoFormat(profile, "AudioStreamInfo", 0))) {
+        media::AudioFormatInfo info = audio->GetInfo();
+        if (info.sampleRate <= 0)
+            info.sampleRate = project.GetFrequency();
+        if (info.channels <= 0) {
+            info.channels = project.GetChannels();
+            info.channelMask = info.channels == 1 ? 4 : info.channels == 2 ? 3 : 0;
+        }
+        audio->SetInfo(info);
+    }
+}
+
+int Export(const Options& o) {
+    auto profile = media::CreatePropertyBag();
+    const bool loaded = o.profile.empty()
+                            ? SUCCEEDED(profile->LoadFromText("Properties", kDefaultProfile))
+                            : SUCCEEDED(profile->LoadFromFile(o.profile));
+    if (!loaded) {
+        std::fprintf(stderr, "qcexport: cannot read the profile %s\n", o.profile.c_str());
+        return 1;
+    }
+    const std::int32_t container = profile->GetInt("ContainerType", 0, 0);
+    const media::ContainerEntry* entry = media::FindContainerByCode(container);
+    if (!entry || !*entry->extension) {
+        std::fprintf(stderr, "qcexport: the profile names no known container\n");
+        return 1;
+    }
+    ProjectRef project = OpenProject(o.project);
+    if (!project) {
+        std::fprintf(stderr, "qcexport: %s is not a readable project\n", o.project.c_str());
+        return 1;
+    }
+    if (!o.settings.outputFolder.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(o.settings.outputFolder, ec);
+    }
+    const qc::project::CSceneSettings* scene = nullptr;
+    if (o.hasScene && !(scene = FindScene(*project, o.scene))) {
+        std::fprintf(stderr, "qcexport: the project has no scene \"%s\"\n", o.scene.c_str());
+        return 1;
+    }
+    CompleteProfile(*profile, *project);
+    qc::exporting::ExportSettings settings = o.settings;
+    settings.extension = std::string(".") + entry->extension;
+    if (settings.embed360 && !TakesSphericalData(container)) {
+        std::fprintf(stderr, "qcexport: 360 video information is written only into MP4 files\n");
+        settings.embed360 = false;
+    }
+    CToolProfileManager manager(profile, container);
+    qc::exporting::CProjectExport run(&manager, settings);
+    run.askOverwrite = [&](const std::string& path) {
+        if (o.force)
+            return qc::exporting::OverwriteAnswer::Yes;
+        std::fprintf(stderr, "qcexport: %s exists; --force replaces it\n", path.c_str());
+        return qc::exporting::OverwriteAnswer::Cancel;
+    };
+    run.askDiskFull = [](std::int64_t freeMiB) { return freeMiB <= 5; };
+    auto factory = [](CProject& p, const qc::project::CSceneSettings* one) {
+        auto* sceneOfSource = const_cast<CScene*>(dynamic_cast<const CScene*>(one));
+        Ref<qc::CFileEmulator> emulator;
+        if (FAILED(qc::CreateProjectEmulator(p, sceneOfSource, emulator)))
+            return Ref<media::Object>();
+        return Ref<media::Object>(static_cast<media::IMediaSource*>(emulator.Get()));
+    };
+    if (run.ApplyFileEmulatorFile(*project, scene, factory) == 0) {
+        std::fprintf(stderr, "qcexport: nothing to export: no scene of the project is enabled\n");
+        return 1;
+    }
+    const HRESULT result = run.Convert(profile.Get(), container);
+    for (const std::string& name : run.GetWrittenFiles())
+        std::printf("%s\n", name.c_str());
+    for (const std::string& name : run.GetSideFiles())
+        std::printf("%s\n", name.c_str());
+    if (FAILED(result)) {
+        std::fprintf(stderr, "qcexport: %s\n", run.GetFailureMessage().c_str());
+        return 1;
+    }
+    return 0;
+}
+
+// ---- Fixtures
+
+CScene& AddScene(CProject& project, const char* title, int frames, std::uint32_t colour,
+                 bool enabled) {
+    auto& scene = *dynamic_cast<CScene*>(project.AddNewScene().Get());
+    scene.SetTitle(title);
+    scene.SetAutomatic(0);
+    scene.SetDuration(frames, false, nullptr);
+    scene.SetEnabled(enabled ? 1 : 0);
+    scene.SetUseParentColor(0);
+    scene.SetBackgroundColor(colour);
+    return scene;
+}
+
+// 320 x 240, 25 fps, 48 kHz stereo, no objects: "A" 1 s red, "B" 2 s green and disabled, "C:1"
+// 1 s blue with a chapter marker "Chapter C" at its frame 10.
+ProjectRef MakeBackgroundFixture() {
+    ProjectRef project = CProject::CreateNew(nullptr, false);
+    project->SetResolution(320, 240);
+    project->SetFrameRate(25.0);
+    project->SetFrequency(48000);
+    project->SetChannels(2);
+    project->UpdateAudioFormat();
+    auto& meta = project->GetMetaTagsBlock();
+    meta.title = "bg";
+    meta.author = "Fixture Author";
+    meta.description = "Three solid scenes";
+    AddScene(*project, "A", 25, 0x0000FF, true);
+    AddScene(*project, "B", 50, 0x00FF00, false);
+    CScene& c = AddScene(*project, "C:1", 25, 0xFF0000, true);
+    MarkerRef chapter = MakeSharedMarker();
+    chapter->m_StartTime = 10;
+    chapter->m_ChapterMarker = 1;
+    chapter->m_Name = "Chapter C";
+    c.GetContainer()->GetLayersCollection()->GetMarkers().push_back(chapter);
+    return project;
+}
+
+int MakeFixture(const std::string& name, const std::string& folder) {
+    qc::app::RegisterProgramKinds();
+    ProjectRef project;
+    if (name == "background")
+        project = MakeBackgroundFixture();
+    if (!project) {
+        std::fprintf(stderr, "qcexport: unknown fixture \"%s\" (known: background)\n",
+                     name.c_str());
+        return 2;
+    }
+    std::string path = folder;
+    if (!path.empty() && path.back() != '/')
+        path += '/';
+    path += name + ".vproj";
+    qc::project::ProjectSaveContext context;
+    context.withProjectData = true;
+    context.noBackup = true;
+    if (!project->SaveProject(path, context)) {
+        std::fprintf(stderr, "qcexport: %s cannot be written\n", path.c_str());
+        return 1;
+    }
+    std::printf("%s\n", path.c_str());
+    return 0;
+}
+
+} // namespace
+
+bool IsProjectCommand(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view a = argv[i];
+        if (a == "--project" || a == "--make-fixture")
+            return true;
+    }
+    return false;
+}
+
+int RunProjectCommand(int argc, char** argv) {
+    if (argc >= 2 && std::string_view(argv[1]) == "--make-fixture") {
+        if (argc != 4)
+            return qctools::Refuse("qcexport", "--make-fixture wants NAME DIR");
+        return MakeFixture(argv[2], argv[3]);
+    }
+    Options o;
+    try {
+        o = Parse(argc, argv);
+    } catch (const Usage& u) {
+        return qctools::Refuse("qcexport", u.text);
+    }
+    // Packets for tags and side files, as the program's start-up provides them.
+    qc::xmp::InitXmpToolkit();
+    const int status = Export(o);
+    qc::xmp::TerminateXmpToolkit();
+    return status;
+}
+
+} // namespace qcexport
