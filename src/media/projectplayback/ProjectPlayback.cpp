@@ -1,7 +1,9 @@
 #include "media/projectplayback/ProjectPlayback.h"
 
 #include <algorithm>
+#include <optional>
 #include <thread>
+#include <vector>
 
 #include "media/containermode/ContainerProcessingMode.h"
 #include "model/objects/LayerObject.h"
@@ -15,29 +17,37 @@ namespace {
 // Drawing mode of exports: frames with their alpha.
 constexpr std::int32_t kExportDrawingMode = 2;
 
-// The scene's background as a BGRA pixel: the project's colour and opacity when the scene uses its
-// parent's, else its own (colours are 0x00BBGGRR, opacity in percent).
-std::uint32_t BackgroundPixel(const project::CSceneSettings& scene) {
-    std::uint32_t colour = scene.GetBackgroundColor();
-    int level = scene.GetTransparentLevel();
-    if (scene.GetUseParentColor())
-        if (const project::CProjectSettings* owner = scene.GetProjectSettings()) {
-            colour = owner->Values().backgroundColor;
-            level = owner->Values().transparentLevel;
-        }
-    const auto alpha = std::uint32_t(std::clamp(level * 255 / 100, 0, 255));
-    return (alpha << 24) | ((colour & 0xFF) << 16) | (colour & 0xFF00) | ((colour >> 16) & 0xFF);
-}
-
 bool IsDrawable(const CBaseObject* object) {
     return object && object->IsVisible() && !dynamic_cast<const CLayerObject*>(object);
 }
 
-class CPlaybackScene final : public IPlaybackScene {
+// The scene also tells its container the background to draw, for as long as it plays.
+class CPlaybackScene final : public IPlaybackScene, public IFrameHost {
 public:
     explicit CPlaybackScene(project::CScene& scene)
-        : m_scene(project::SceneHandle::Assign(&scene)) {}
+        : m_scene(project::SceneHandle::Assign(&scene)) {
+        if (CObjectsContainer* container = m_scene->GetContainer())
+            container->SetFrameHost(this);
+    }
+    ~CPlaybackScene() override {
+        if (CObjectsContainer* container = m_scene->GetContainer())
+            container->SetFrameHost(nullptr);
+    }
 
+    // ---- IFrameHost
+    std::optional<SceneBackground> GetSceneBackground() const override {
+        SceneBackground background;
+        background.UseParentColor = m_scene->GetUseParentColor();
+        background.SceneColor = m_scene->GetBackgroundColor();
+        background.SceneLevel = m_scene->GetTransparentLevel();
+        if (const project::CProjectSettings* owner = m_scene->GetProjectSettings()) {
+            background.ProjectColor = owner->Values().backgroundColor;
+            background.ProjectLevel = owner->Values().transparentLevel;
+        }
+        return background;
+    }
+
+    // ---- IPlaybackScene
     bool IsEnabled() const override { return m_scene->IsEnabled(); }
     std::int32_t GetDuration() const override { return m_scene->GetDuration(); }
     bool HasContainer() const override { return m_scene->GetContainer() != nullptr; }
@@ -58,23 +68,30 @@ public:
         if (CObjectsContainer* container = m_scene->GetContainer())
             container->SetCurrentTime(frame, redraw);
     }
-    void CollectObjects(double) override {}
-    bool HasObjectsToDraw() const override { return HasDrawableObjects(); }
-    void DrawBackground(pixel::CBufferedImage& target, const RECT* rect, bool) override {
-        const std::uint32_t pixel = BackgroundPixel(*m_scene);
-        if (rect)
-            target.FillRect(rect->left, rect->top, rect->right - rect->left,
-                            rect->bottom - rect->top, pixel, nullptr);
-        else
-            target.Fill(pixel);
-        target.SetOpaque((pixel >> 24) == 0xFF);
+    void CollectObjects(double scale) override {
+        if (CObjectsContainer* container = m_scene->GetContainer())
+            container->RebuildFrameLists(scale);
     }
-    void Render(pixel::CBufferedImage& target, double, std::int32_t,
+    bool HasObjectsToDraw() const override {
+        CObjectsContainer* container = m_scene->GetContainer();
+        if (!container)
+            return false;
+        const auto& list = container->GetDrawList();
+        return std::any_of(list.begin(), list.end(), [](const CBaseObject* object) {
+            return object && !dynamic_cast<const CLayerObject*>(object);
+        });
+    }
+    void DrawBackground(pixel::CBufferedImage& target, const RECT* rect,
+                        bool checkerboard) override {
+        if (CObjectsContainer* container = m_scene->GetContainer())
+            container->FillSceneBackground(&target, rect, checkerboard);
+    }
+    void Render(pixel::CBufferedImage& target, double scale, std::int32_t threads,
                 const SceneRenderSwitches& switches) override {
-        if (switches.background)
-            DrawBackground(target, nullptr, switches.checkerboard);
-        if (switches.markNotOpaque)
-            target.SetOpaque(false);
+        if (CObjectsContainer* container = m_scene->GetContainer())
+            container->PrepareObjects(&target, scale, threads, switches.background,
+                                      switches.checkerboard, switches.markNotOpaque,
+                                      switches.collect, true);
     }
     HRESULT ReadAudio(double ms, media::Ref<media::Object>& sample, double* actualMs) override {
         sample.Reset();
@@ -109,26 +126,36 @@ private:
 class CPlaybackProject final : public IPlaybackProject {
 public:
     explicit CPlaybackProject(project::CProject& project)
-        : m_project(project::ProjectRef::Assign(&project)) {}
+        : m_project(project::ProjectRef::Assign(&project)) {
+        // One adapter per scene: each is its container's frame host while the project plays.
+        for (const project::SceneRef& each : m_project->GetScenes()) {
+            auto* scene = dynamic_cast<project::CScene*>(each.Get());
+            m_scenes.push_back(scene ? MakePlaybackScene(*scene) : PlaybackSceneRef());
+        }
+    }
 
     std::int32_t GetFrameWidth() const override { return m_project->GetWidth(); }
     std::int32_t GetFrameHeight() const override { return m_project->GetHeight(); }
     double GetFrameRate() const override { return m_project->GetFrameRate(); }
     std::int32_t GetAudioSampleRate() const override { return m_project->GetFrequency(); }
     std::int32_t GetAudioChannels() const override { return m_project->GetChannels(); }
-    std::int32_t GetSceneCount() const override {
-        return std::int32_t(m_project->GetScenes().size());
-    }
+    std::int32_t GetSceneCount() const override { return std::int32_t(m_scenes.size()); }
     PlaybackSceneRef GetScene(std::int32_t index) override {
-        if (index < 0 || std::size_t(index) >= m_project->GetScenes().size())
+        if (index < 0 || std::size_t(index) >= m_scenes.size())
             return {};
-        auto* scene =
-            dynamic_cast<project::CScene*>(m_project->GetScenes()[std::size_t(index)].Get());
-        return scene ? MakePlaybackScene(*scene) : PlaybackSceneRef();
+        return m_scenes[std::size_t(index)];
+    }
+    // The adapter of one of the project's scenes, or null.
+    PlaybackSceneRef FindScene(const project::CScene& scene) {
+        for (std::size_t i = 0; i < m_scenes.size(); ++i)
+            if (m_project->GetScenes()[i].Get() == &scene)
+                return m_scenes[i];
+        return {};
     }
 
 private:
     project::ProjectRef m_project;
+    std::vector<PlaybackSceneRef> m_scenes;
 };
 
 } // namespace
@@ -147,8 +174,10 @@ std::int32_t ExportPreparingThreads() {
 
 HRESULT CreateProjectEmulator(project::CProject& project, project::CScene* scene,
                               media::Ref<CFileEmulator>& emulator) {
-    PlaybackProjectRef playback = MakePlaybackProject(project);
-    PlaybackSceneRef one = scene ? MakePlaybackScene(*scene) : PlaybackSceneRef();
+    auto playback = TRef<CPlaybackProject>::Adopt(new CPlaybackProject(project));
+    PlaybackSceneRef one;
+    if (scene && !(one = playback->FindScene(*scene)))
+        one = MakePlaybackScene(*scene);
     HRESULT hr = CreateFileEmulator(playback.Get(), one.Get(), emulator);
     if (FAILED(hr))
         return hr;
