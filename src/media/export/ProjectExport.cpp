@@ -1,5 +1,6 @@
 #include "media/export/ProjectExport.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -131,16 +132,20 @@ std::size_t CProjectExport::ApplyFileEmulatorFile(project::CProject& project,
             folder, project.GetTitle(), sceneOfSource ? &sceneName : nullptr, m_Settings.extension);
         m_Sources.push_back(std::move(added));
     };
+    auto enabled = [](const project::SceneRef& each) {
+        auto* settings = dynamic_cast<const project::CSceneSettings*>(each.Get());
+        return settings && settings->IsEnabled();
+    };
     if (!m_Separate) {
-        add(nullptr);
+        // A joined output of no enabled scene would play for no time: no source.
+        if (std::any_of(project.GetScenes().begin(), project.GetScenes().end(), enabled))
+            add(nullptr);
     } else if (scene) {
         add(scene);
     } else {
-        for (const project::SceneRef& each : project.GetScenes()) {
-            auto* settings = dynamic_cast<const project::CSceneSettings*>(each.Get());
-            if (settings && settings->IsEnabled())
-                add(settings);
-        }
+        for (const project::SceneRef& each : project.GetScenes())
+            if (enabled(each))
+                add(dynamic_cast<const project::CSceneSettings*>(each.Get()));
     }
     return m_Sources.size();
 }
