@@ -10,8 +10,8 @@
 #include "app/kinds/ProgramKinds.h"
 #include "base/xmp/XMPHelper.h"
 #include "media/export/ProjectExport.h"
+#include "media/projectplayback/ExportFixtures.h"
 #include "media/projectplayback/ProjectPlayback.h"
-#include "model/objects/MarkerObject.h"
 #include "model/project/Project.h"
 #include "platform/media/core/PropertyBag.h"
 #include "platform/media/core/Tables.h"
@@ -250,49 +250,11 @@ int Export(const Options& o) {
     return 0;
 }
 
-// ---- Fixtures
-
-CScene& AddScene(CProject& project, const char* title, int frames, std::uint32_t colour,
-                 bool enabled) {
-    auto& scene = *dynamic_cast<CScene*>(project.AddNewScene().Get());
-    scene.SetTitle(title);
-    scene.SetAutomatic(0);
-    scene.SetDuration(frames, false, nullptr);
-    scene.SetEnabled(enabled ? 1 : 0);
-    scene.SetUseParentColor(0);
-    scene.SetBackgroundColor(colour);
-    return scene;
-}
-
-// 320 x 240, 25 fps, 48 kHz stereo, no objects: "A" 1 s red, "B" 2 s green and disabled, "C:1"
-// 1 s blue with a chapter marker "Chapter C" at its frame 10.
-ProjectRef MakeBackgroundFixture() {
-    ProjectRef project = CProject::CreateNew(nullptr, false);
-    project->SetResolution(320, 240);
-    project->SetFrameRate(25.0);
-    project->SetFrequency(48000);
-    project->SetChannels(2);
-    project->UpdateAudioFormat();
-    auto& meta = project->GetMetaTagsBlock();
-    meta.title = "bg";
-    meta.author = "Fixture Author";
-    meta.description = "Three solid scenes";
-    AddScene(*project, "A", 25, 0x0000FF, true);
-    AddScene(*project, "B", 50, 0x00FF00, false);
-    CScene& c = AddScene(*project, "C:1", 25, 0xFF0000, true);
-    MarkerRef chapter = MakeSharedMarker();
-    chapter->m_StartTime = 10;
-    chapter->m_ChapterMarker = 1;
-    chapter->m_Name = "Chapter C";
-    c.GetContainer()->GetLayersCollection()->GetMarkers().push_back(chapter);
-    return project;
-}
-
 int MakeFixture(const std::string& name, const std::string& folder) {
     qc::app::RegisterProgramKinds();
     ProjectRef project;
     if (name == "background")
-        project = MakeBackgroundFixture();
+        project = qc::MakeBackgroundFixture();
     if (!project) {
         std::fprintf(stderr, "qcexport: unknown fixture \"%s\" (known: background)\n",
                      name.c_str());

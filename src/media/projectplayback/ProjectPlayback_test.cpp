@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "media/export/ProjectExport.h"
+#include "media/projectplayback/ExportFixtures.h"
 #include "model/project/ProjectTestDoubles.h"
 #include "platform/media/core/Frames.h"
 #include "platform/media/core/PropertyBag.h"
@@ -27,36 +27,12 @@ protected:
     void SetUp() override {
         ProjectTest::SetUp();
         project::InstallSceneFactory();
-        p = project::CProject::CreateNew(nullptr, false);
-        p->SetResolution(320, 240);
-        p->SetFrameRate(25.0);
-        p->SetFrequency(48000);
-        p->SetChannels(2);
-        p->UpdateAudioFormat();
-        p->GetMetaTagsBlock().title = "Film";
-    }
-    CScene& AddScene(const char* title, int frames, std::uint32_t colour, bool enabled) {
-        project::SceneRef added = p->AddNewScene();
-        auto& scene = *dynamic_cast<CScene*>(added.Get());
-        scene.SetTitle(title);
-        scene.SetAutomatic(0);
-        scene.SetDuration(frames, false, nullptr);
-        scene.SetEnabled(enabled ? 1 : 0);
-        scene.SetUseParentColor(0);
-        scene.SetBackgroundColor(colour);
-        return scene;
-    }
-    // Scenes "A" 1 s red, "B" 2 s green and disabled, "C:1" 1 s blue (colours 0x00BBGGRR).
-    void AddBackgroundScenes() {
-        AddScene("A", 25, 0x0000FF, true);
-        AddScene("B", 50, 0x00FF00, false);
-        AddScene("C:1", 25, 0xFF0000, true);
+        p = MakeBackgroundFixture();
     }
     project::ProjectRef p;
 };
 
 TEST_F(ProjectPlaybackTest, EnabledScenesPlayInOrderWithTheirBackgrounds) {
-    AddBackgroundScenes();
     media::Ref<CFileEmulator> emulator;
     ASSERT_EQ(CreateProjectEmulator(*p, nullptr, emulator), S_OK);
     ASSERT_EQ(emulator->Start(nullptr), S_OK);
@@ -88,7 +64,6 @@ TEST_F(ProjectPlaybackTest, EnabledScenesPlayInOrderWithTheirBackgrounds) {
 }
 
 TEST_F(ProjectPlaybackTest, OneSceneAloneAndAParentColour) {
-    AddBackgroundScenes();
     CScene& b = *dynamic_cast<CScene*>(p->GetScene(1).Get());
     b.SetUseParentColor(1);
     p->Values().backgroundColor = 0x00FFFF; // yellow
