@@ -181,6 +181,19 @@ TEST_F(ProjectExportOracle, ExistingFilesAreReplacedOnlyWhenForced) {
     EXPECT_EQ(qc::test::ReadFileBytes(file), "the user's video");
     EXPECT_EQ(qc::test::ReadFileBytes(side), "the user's notes");
 
+    // A forced export that fails (FFV1 has no place in MP4) leaves the old file as it was.
+    const fs::path bad = folder / "ffv1-in-mp4.xml";
+    std::string profile = qc::test::ReadFileBytes(qc::test::SourceDir() / "tools" / "qcexport" /
+                                                  "fixtures" / "ffv1-flac-25.xml");
+    profile.replace(profile.find(">106<"), 5, ">121<");
+    qc::test::WriteFileBytes(bad, profile);
+    auto failed = Export("kept", {"--join", "--force", "--profile", bad.string()});
+    EXPECT_EQ(failed.exitCode, 1);
+    EXPECT_NE(failed.err.find("An error occurred while trying to create the output file."),
+              std::string::npos)
+        << failed.err;
+    EXPECT_EQ(qc::test::ReadFileBytes(file), "the user's video");
+
     auto forced = Export("kept", {"--join", "--metadata", "both", "--force"});
     ASSERT_EQ(forced.exitCode, 0) << forced.err;
     std::string streams =
