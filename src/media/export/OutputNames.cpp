@@ -158,6 +158,7 @@ OutputNameChoice ChooseOutputFileName(const OutputNameRequest& request) {
         if (other.empty()) {
             choice.path = folder + title + extension;
             choice.stop = true;
+            choice.folderRefused = true;
             return choice;
         }
         folder = WithSeparator(other);

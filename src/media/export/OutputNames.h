@@ -59,9 +59,10 @@ struct OutputNameRequest {
 
 struct OutputNameChoice {
     std::string path;
-    bool stop = false;        // the run is to stop
-    bool replaces = false;    // the accepted path names an existing output
-    bool folderMoved = false; // the folder was replaced (the source's output name changes)
+    bool stop = false;          // the run is to stop
+    bool folderRefused = false; // stopped: the folder takes no files and no other was given
+    bool replaces = false;      // the accepted path names an existing output
+    bool folderMoved = false;   // the folder was replaced (the source's output name changes)
 };
 
 // Chooses the path of the next output: the marker name appended as "_<name>" (cleaned, at most 64

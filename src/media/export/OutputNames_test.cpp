@@ -158,6 +158,7 @@ TEST(OutputNames, AnUnwritableFolderIsReplacedOrStopsTheRun) {
     OutputNameChoice stopped = ChooseOutputFileName(request);
     EXPECT_TRUE(stopped.stop);
     EXPECT_EQ(stopped.path, "/sys/clip.mp4");
+    EXPECT_TRUE(stopped.folderRefused);
 
     const std::string videos = Folder("videos");
     request.askOtherFolder = [&](const std::string& path) {

@@ -308,10 +308,10 @@ HRESULT CProjectExport::GetSplitOutputFileName(const std::string& markerName,
     if (choice.stop) {
         Stop(stop);
         if (m_Failure.empty())
-            m_Failure =
-                IsFolderWritable(choice.path.substr(0, choice.path.rfind('/') + 1))
-                    ? "Output file already exists: " + choice.path + " (not replaced)."
-                    : choice.path + "\nYou don't have a permission to save files to this location.";
+            m_Failure = choice.folderRefused
+                            ? choice.path + "\nYou don't have a permission to save files to "
+                                            "this location."
+                            : "Output file already exists: " + choice.path + " (not replaced).";
     }
     fileName = choice.path;
     return 0;
