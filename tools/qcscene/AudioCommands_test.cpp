@@ -67,8 +67,9 @@ TEST(QcsceneWaveform, PeaksEqualTheBlockModel) {
         ASSERT_EQ(run.exitCode, 0) << run.err;
         auto values = Values(run.out);
         EXPECT_EQ(values["block_frames"], std::to_string(c.blockFrames));
-        if (c.rate == 44100)
+        if (c.rate == 44100) {
             EXPECT_EQ(values["count"], "3444"); // the last 168 frames make no block
+        }
         auto oracle = RunCommand(
             {kPython, (qc::test::SourceDir() / "tools/qcscene/waveform_oracle.py").string(), wav,
              peaks, values["object_ms"]});

@@ -55,7 +55,7 @@ protected:
         root.Commit();
         return ok;
     }
-    AnimationRef Open(bool expected = true, const std::function<void(CStorageReader&)>& edit = {}) {
+    AnimationRef Open(bool expected = true) {
         AnimationRef animation = Make();
         CStorageReader root = CStorageReader::OpenFileStorage(path, false);
         CStorageReader sub = root.OpenStorage("R");

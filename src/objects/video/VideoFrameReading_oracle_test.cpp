@@ -110,13 +110,19 @@ TEST(VideoFrameReading, FramesMatchTheDecoderThroughTrimsZonesSpeedAndLoops) {
         int line; // -1: no frame
     } cases[] = {
         {"plain", {}, 50, 50},
-        {"backwards", {.frames = 100, .backwards = true}, 0, 99},
-        {"loop of a trimmed second", {.loop = 3, .trimStart = 1000, .trimEnd = 2000}, 25, 25},
-        {"loop of a trimmed second", {.loop = 3, .trimStart = 1000, .trimEnd = 2000}, 30, 30},
-        {"double speed after a trim", {.speed = 200, .trimStart = 1000}, 10, 45},
+        {"backwards", {.frames = 100, .backwards = true, .zones = {}}, 0, 99},
+        {"loop of a trimmed second",
+         {.loop = 3, .trimStart = 1000, .trimEnd = 2000, .zones = {}},
+         25,
+         25},
+        {"loop of a trimmed second",
+         {.loop = 3, .trimStart = 1000, .trimEnd = 2000, .zones = {}},
+         30,
+         30},
+        {"double speed after a trim", {.speed = 200, .trimStart = 1000, .zones = {}}, 10, 45},
         {"delete zone", {.zones = {{1000, 1000, 0}}}, 25, 50},
-        {"past the end shows the last frame", {.loop = 2, .frames = 200}, 150, 124},
-        {"past the end hides", {.loop = 1, .frames = 200}, 150, -1},
+        {"past the end shows the last frame", {.loop = 2, .frames = 200, .zones = {}}, 150, 124},
+        {"past the end hides", {.loop = 1, .frames = 200, .zones = {}}, 150, -1},
     };
     for (const Case& c : cases) {
         VideoScene scene;
