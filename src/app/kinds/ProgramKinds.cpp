@@ -1,6 +1,7 @@
 #include "app/kinds/ProgramKinds.h"
 
 #include "formats/telemetry/ResourceTelemetry.h"
+#include "media/projectplayback/ProjectEmulatorFactory.h"
 #include "model/library/ImageThumbnails.h"
 #include "model/library/MediaResource.h"
 #include "model/library/ResourceAnimation.h"
@@ -26,6 +27,8 @@ void RegisterProgramKinds() {
     formats::RegisterTelemetryResourceKind();
     project::InstallSceneFactory();
     project::InstallProjectResourceLibrary();
+    // Builds for playback and export play the project through the file emulator.
+    InstallProjectEmulatorFactory();
 }
 
 } // namespace qc::app

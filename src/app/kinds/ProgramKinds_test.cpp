@@ -4,13 +4,14 @@
 
 #include "model/library/ResourceLibrary.h"
 #include "model/objects/ObjectFactory.h"
+#include "model/project/PlaybackHosts.h"
 #include "model/project/Project.h"
 
 namespace qc::app {
 namespace {
 
-// A project made after registration holds real scenes and the program's resource library, and
-// every resource kind the program has can be made.
+// A project made after registration holds real scenes and the program's resource library, builds
+// through the file emulator, and every object class and resource kind the program has can be made.
 TEST(ProgramKinds, ProjectsGetRealPartsAndEveryKindIsMade) {
     RegisterProgramKinds();
     for (int type : {0, 1, 2, 3, 4, 7})
