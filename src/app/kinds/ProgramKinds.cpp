@@ -2,18 +2,49 @@
 
 #include "formats/telemetry/ResourceTelemetry.h"
 #include "media/projectplayback/ProjectEmulatorFactory.h"
+#include "model/container/ObjectsContainer.h"
 #include "model/library/ImageThumbnails.h"
 #include "model/library/MediaResource.h"
 #include "model/library/ResourceAnimation.h"
 #include "model/library/ResourceImage.h"
 #include "model/library/ResourceMoveMap.h"
 #include "model/objects/ObjectFactory.h"
+#include "model/project/ProjectSettings.h"
+#include "model/project/ProjectsManager.h"
 #include "model/project/Scene.h"
 #include "model/projectlib/ProjectResourceLibrary.h"
 #include "objects/audio/AudioObject.h"
 #include "objects/video/VideoObject.h"
 
 namespace qc::app {
+
+namespace {
+
+bool IsLoadingOrRestoring(const IObjectsContainer* container) {
+    const auto* own = dynamic_cast<const CObjectsContainer*>(container);
+    return own && (own->IsLoading() || own->IsRestoringUndo());
+}
+
+// What the video objects ask of the model around them; the program's GL device, pre-reading
+// service and thresholds are added by the application once it has them.
+void InstallVideoObjectServices() {
+    VideoObjectServices services = GetVideoObjectServices();
+    services.IsLoadingOrRestoring = IsLoadingOrRestoring;
+    services.IsLoadingAuxiliaryProject = [](const IObjectsContainer* container) {
+        const IScene* scene = container ? container->GetScene() : nullptr;
+        const auto* project =
+            dynamic_cast<const project::CProjectSettings*>(scene ? scene->GetProject() : nullptr);
+        const auto* own = dynamic_cast<const CObjectsContainer*>(container);
+        return project && project->IsAuxiliary() && own && own->IsLoading();
+    };
+    services.ReleaseProjectsMemory = [] {
+        if (project::CProjectsManager* manager = project::GetProjectsManager())
+            manager->ReleaseMediaCaches();
+    };
+    SetVideoObjectServices(services);
+}
+
+} // namespace
 
 void RegisterProgramKinds() {
     RegisterModelObjectClasses();
@@ -29,6 +60,7 @@ void RegisterProgramKinds() {
     project::InstallProjectResourceLibrary();
     // Builds for playback and export play the project through the file emulator.
     InstallProjectEmulatorFactory();
+    InstallVideoObjectServices();
 }
 
 } // namespace qc::app

@@ -4,6 +4,7 @@
 
 #include "base/resources/ResourceStore.h"
 #include "formats/proxy/ProxyManager.h"
+#include "model/container/ObjectsContainer.h"
 #include "model/objects/ObjectTimeSignals.h"
 #include "model/params/EffectHelpers.h"
 #include "pixel/core/StripeExecutor.h"
@@ -65,6 +66,8 @@ bool CAppSettings::InitProjectManager() {
     m_projectsManager = m_projectsManagerFactory ? m_projectsManagerFactory()
                                                  : std::make_unique<CProjectsManager>();
     project::SetProjectsManager(m_projectsManager.get());
+    // Every frame the containers prepare pauses the background caching meanwhile.
+    SetFrameRenderingThreads(&m_renderingThreads);
     return m_projectsManager != nullptr;
 }
 
@@ -108,6 +111,7 @@ void CAppSettings::Done() {
         m_projectsManager->Done();
         m_projectsManager.reset();
     }
+    SetFrameRenderingThreads(nullptr);
     m_renderingThreads.Shutdown();
     if (m_proxyManager) {
         if (GetApplicationProxyManager() == m_proxyManager.get())
