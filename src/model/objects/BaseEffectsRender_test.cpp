@@ -292,3 +292,13 @@ TEST(BaseEffectsRender, GradingStepAndMaskPreview) {
     EXPECT_EQ(Fixture::Bytes(image),
               (std::vector<std::uint8_t>{10, 10, 10, 255, 127, 127, 127, 255}));
 }
+
+// A drawable's own picture takes its base adjustments in place, as the direct call gives them.
+TEST(BaseEffectsRender, DrawableAppliesItsAdjustmentsToItsPicture) {
+    Fixture f;
+    f.params->SetLevel("BrightnessLevel", 40);
+    const auto expected = f.Render();
+    Fixture::Fill(f.object->GetBufferedImage());
+    EXPECT_TRUE(f.object->ApplyBaseEffects());
+    EXPECT_EQ(Fixture::Bytes(f.object->GetBufferedImage()), expected);
+}

@@ -275,6 +275,16 @@ void CDrawableObject::RemoveTemporaryFades() {
     m_Mix.TempFadeOut.Reset();
 }
 
+bool CDrawableObject::ApplyBaseEffects(CBufferedImage* source, CBufferedImage* target) {
+    CBaseEffectsParams* params = GetBaseEffectsParams();
+    if (!params)
+        return false;
+    CBufferedImage& from = source ? *source : GetBufferedImage();
+    CBufferedImage& to = target ? *target : from;
+    bool useGpu = GetProcessingMode() == 2;
+    return params->ApplyBaseEffectsSrcDst(this, from, to, 1.0f, &useGpu);
+}
+
 void CDrawableObject::SyncImageWithGpu(CBaseObject* effect) {
     if (!GetContainer() || GetBufferedImage().TextureId() >= 0 || GetProcessingMode() != 2)
         return;

@@ -39,6 +39,10 @@ public:
     CBufferedImage& GetOwnImage() { return m_OwnImage; }
     // The first child shown at the cursor, or null.
     CBaseObject* GetFirstShownEffect() const;
+    // Applies the object's base colour parameters, at full strength and on the GPU when the object
+    // is processed with OpenGL, from source to target (null: the object's own picture, in place).
+    // False when the object has none or nothing was applied.
+    bool ApplyBaseEffects(CBufferedImage* source = nullptr, CBufferedImage* target = nullptr);
     // In OpenGL processing, puts the own picture into video memory unless the given effect (else
     // the first shown child) works on the CPU.
     void SyncImageWithGpu(CBaseObject* effect);

@@ -358,6 +358,7 @@ void CVideoObject::PrepareFrame(const FixedRect& rect) {
     }
     own.SetOpaque(frameOpaque || m_Settings.FillBackground == 1);
     DrawToBuffer(own, FixedRect{0, 0, iw * kWhole, ih * kWhole}, frameRect, blur);
+    ApplyBaseEffects();
     SyncImageWithGpu(shown);
     publish(imageRect);
 }
