@@ -214,8 +214,7 @@ CBufferedImage* CResourceImage::LoadRawImage(CResourceImage& resource, IStream* 
 
     imgkit::Picture picture;
     bool decoded = false;
-    // The kit has no HEIF decoder yet: that code fails like an unknown kind.
-    if (known != imgkit::kFormatHeif && known != imgkit::kFormatSvg) {
+    if (known != imgkit::kFormatSvg) {
         if (known == 0 && IsCameraRawExtension(resource.GetFileExtension(0)))
             decoded = imgkit::Decode(data, length, imgkit::kFormatRaw, picture);
         if (!decoded)
