@@ -34,6 +34,8 @@
 
 class CVideoObject;
 
+extern const FMTID FMTID_VideoObject; // {1C10151E-6CC8-41C4-8A7E-8F3A71B735D6}
+
 using FileDescRef = qc::TRef<CFileDesc>;
 using VideoResourceRef = MyMem::TRefPtr<CResourceVideo>;
 
@@ -139,6 +141,12 @@ public:
     ~CVideoObject() override;
 
     const char* GetRuntimeClassName() const override { return "CVideoObject"; }
+    // The video object section, then the base sections.
+    bool Save(CStorageWriter& writer, CSaveContext* context) override;
+    // The base sections, then the video object section (always true).
+    bool Load(CStorageReader& storage, CLoadContext* context) override;
+    using CDrawableObject::Load;
+    using CDrawableObject::Save;
     bool IsKindOf(std::string_view className) const override;
 
     // ---- time mapping --------------------------------------------------------------------------

@@ -1,0 +1,239 @@
+// The video object's stored section: its settings, trims, zones and the library resources of its
+// source, written before and read after the base sections.
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "model/library/ResourceLibrary.h"
+#include "objects/video/VideoObject.h"
+#include "platform/media/core/Sequence.h"
+#include "storage/keyed/StorageReader.h"
+#include "storage/keyed/StorageWriter.h"
+
+const FMTID FMTID_VideoObject{
+    0x1C10151E, 0x6CC8, 0x41C4, {0x8A, 0x7E, 0x8F, 0x3A, 0x71, 0xB7, 0x35, 0xD6}};
+
+namespace {
+
+constexpr double kTrimTolerance = 0.0001;
+constexpr std::int32_t kAnyResourceType = -1;
+constexpr std::int32_t kVideoResourceKind = 2;
+constexpr std::int32_t kAnimationResourceKind = 3;
+constexpr int kClassAnimation = 34;
+
+// Zones beyond what the joiner takes cannot be applied: a stored count is bounded by that.
+constexpr std::int32_t kMaxZonesRead = media::kMaxDeletedZones;
+
+void WriteZones(CPropertiesWriter& section, const char* countKey, const char* startKey,
+                const char* durationKey, const std::vector<DeleteZone>& zones) {
+    section.WriteInt(countKey, std::int32_t(zones.size()));
+    for (std::size_t i = 0; i < zones.size(); ++i) {
+        const std::string index = std::to_string(i);
+        section.WriteDouble(std::string(startKey) + index, zones[i].Start);
+        section.WriteDouble(std::string(durationKey) + index, zones[i].Length);
+    }
+}
+
+void ReadZones(CPropertiesReader& section, const char* countKey, const char* startKey,
+               const char* durationKey, std::vector<DeleteZone>& zones) {
+    zones.clear();
+    std::int32_t count = 0;
+    section.ReadIntDef(countKey, &count, 0);
+    count = std::clamp(count, 0, kMaxZonesRead);
+    for (std::int32_t i = 0; i < count; ++i) {
+        DeleteZone zone;
+        const std::string index = std::to_string(i);
+        section.ReadDouble(std::string(startKey) + index, &zone.Start);
+        section.ReadDouble(std::string(durationKey) + index, &zone.Length);
+        if (!std::isfinite(zone.Start) || !std::isfinite(zone.Length))
+            zone = DeleteZone{};
+        zones.push_back(zone);
+    }
+}
+
+void ReadFlag(CPropertiesReader& section, const char* key, bool* value, bool def) {
+    std::int32_t stored = def ? 1 : 0;
+    section.ReadIntDef(key, &stored, def ? 1 : 0);
+    *value = stored != 0;
+}
+
+double FiniteOr(double value, double fallback) {
+    return std::isfinite(value) ? value : fallback;
+}
+
+} // namespace
+
+bool CVideoObject::Save(CStorageWriter& writer, CSaveContext* context) {
+    bool sectionOk = false;
+    {
+        auto section = writer.CreateProperties(FMTID_VideoObject);
+        if (section.GetResult()) {
+            const Settings& s = m_Settings;
+            section.WriteInt("Version", s.Version);
+            section.WriteDouble("AudioVolume", s.AudioVolume);
+            section.WriteInt("AudioTrack", m_AudioTrack);
+            section.WriteInt("LoopMode", s.LoopMode);
+            section.WriteInt("StretchImage", s.StretchImage);
+            section.WriteInt("FillBackground", s.FillBackground);
+            section.WriteUInt("BackgroundColor", s.BackgroundColor);
+            section.WriteInt("Mode", s.Mode);
+            const BlurBackgroundBlock blurDefaults;
+            section.WriteIntDef("BlurBGMode", s.Blur.Mode, blurDefaults.Mode);
+            section.WriteIntDef("BlurBGLevel", s.Blur.Level, blurDefaults.Level);
+            section.WriteIntDef("BlurBGOpacity", s.Blur.Opacity, blurDefaults.Opacity);
+            section.WriteDoubleDef("BlurBGShiftX", s.Blur.ShiftX, blurDefaults.ShiftX);
+            section.WriteDoubleDef("BlurBGShiftY", s.Blur.ShiftY, blurDefaults.ShiftY);
+            section.WriteDoubleDef("BlurBGDistance", s.Blur.Distance, blurDefaults.Distance);
+            section.WriteDoubleDef("BlurBGAngle", s.Blur.Angle, blurDefaults.Angle);
+            section.WriteDoubleDef("BlurZoomBGShiftX", s.Blur.ZoomShiftX, blurDefaults.ZoomShiftX);
+            section.WriteDoubleDef("BlurZoomBGShiftY", s.Blur.ZoomShiftY, blurDefaults.ZoomShiftY);
+            section.WriteInt("OpenGLMode", s.OpenGLMode);
+            section.WriteInt("HWDecoderType", s.HWDecoderType);
+            section.WriteInt("DeinterlacingMode", s.DeinterlacingMode);
+            section.WriteInt("ReSynchAudio", s.ReSynchAudio);
+            section.WriteIntDef("ApplyEmbeddedLUT", s.ApplyEmbeddedLUT, 1);
+            section.WriteIntDef("ReAspectMode", s.ReAspectMode, 2);
+            section.WriteIntDef("HDRUsingMode", s.HDRUsingMode, 0);
+            section.WriteIntDef("HDRUseNPL", s.HDRUseNPL ? 1 : 0, 0);
+            section.WriteDoubleDef("HDRNPL", s.HDRNPL, 100.0);
+            section.WriteIntDef("HDRToneMappingAlgo", s.HDRToneMappingAlgo, 0);
+            section.WriteIntDef("HDRToneMapping", s.HDRToneMapping, 0);
+            section.WriteIntDef("HDRUseTMLevel", s.HDRUseTMLevel ? 1 : 0, 0);
+            section.WriteDoubleDef("HDRToneMappingLevel", s.HDRToneMappingLevel, 0.0);
+            section.WriteIntDef("HDRUseTMDesat", s.HDRUseTMDesat ? 1 : 0, 1);
+            section.WriteDoubleDef("HDRToneMappingDesat", s.HDRToneMappingDesat, 0.0);
+            section.WriteIntDef("HDRUseTMPeak", s.HDRUseTMPeak ? 1 : 0, 0);
+            section.WriteDoubleDef("HDRToneMappingPeak", s.HDRToneMappingPeak, 0.0);
+            section.WriteInt("Reframing", s.Reframing);
+            section.WriteInt("ReframingMode", s.ReframingMode);
+            section.WriteInt("OpticalFlowType", s.OpticalFlowType);
+            section.WriteInt("OpticalFlowQuality", s.OpticalFlowQuality);
+            section.WriteInt("OpticalFlowBlur", s.OpticalFlowBlur);
+            section.WriteInt("UseAudioStretchMode", s.UseAudioStretchMode);
+            section.WriteInt("AudioStretchingMode", s.AudioStretchingMode);
+            section.WriteInt("AudioStretchingAntialiasing", s.AudioStretchingAntialiasing);
+            section.WriteInt("PlayingBackwards", s.PlayingBackwards);
+            section.WriteDoubleTol("CuttedOffset", m_CuttedOffset, 0.0, kTrimTolerance);
+            section.WriteDoubleTol("CuttedROffset", m_CuttedROffset, kNoTrimEnd, kTrimTolerance);
+            section.WriteIntDef("CuttedBordersLeft", s.CuttedBorders.left, 0);
+            section.WriteIntDef("CuttedBordersTop", s.CuttedBorders.top, 0);
+            section.WriteIntDef("CuttedBordersRight", s.CuttedBorders.right, 0);
+            section.WriteIntDef("CuttedBordersBottom", s.CuttedBorders.bottom, 0);
+            WriteZones(section, "DelZonesCount", "DeleteZoneStartTime-", "DeleteZoneDuration-",
+                       m_DeleteZones);
+            WriteZones(section, "AllDelZones", "AllDeleteZoneStartTime-", "AllDeleteZoneDuration-",
+                       m_AllDeleteZones);
+            const std::int32_t kind =
+                GetClassId() == kClassAnimation ? kAnimationResourceKind : kVideoResourceKind;
+            if (m_VideoResource)
+                section.WriteIntDef("PrefRes", m_VideoResource->GetKind(), kind);
+            section.WriteInt("ObjectID", m_VideoResource ? m_VideoResource->GetObjectID() : -1);
+            if (m_MulticamResource)
+                section.WriteInt("MulticamID", m_MulticamResource->GetObjectID());
+            sectionOk = section.GetResult();
+        }
+    }
+    const bool baseOk = CDrawableObject::Save(writer, context);
+    return sectionOk && baseOk;
+}
+
+bool CVideoObject::Load(CStorageReader& storage, CLoadContext* context) {
+    CDrawableObject::Load(storage, context);
+    auto section = storage.OpenProperties(FMTID_VideoObject);
+    if (section.IsPropertiesFailed())
+        return true;
+    Settings& s = m_Settings;
+    section.ReadIntDef("Version", &s.Version, 0);
+    section.ReadDouble("AudioVolume", &s.AudioVolume);
+    s.AudioVolume = FiniteOr(s.AudioVolume, 0.0);
+    section.ReadInt("AudioTrack", &m_AudioTrack);
+    section.ReadInt("LoopMode", &s.LoopMode);
+    section.ReadInt("StretchImage", &s.StretchImage);
+    section.ReadInt("FillBackground", &s.FillBackground);
+    std::int32_t colour = std::int32_t(s.BackgroundColor);
+    if (section.ReadInt("BackgroundColor", &colour))
+        s.BackgroundColor = std::uint32_t(colour);
+    section.ReadInt("Mode", &s.Mode);
+    const BlurBackgroundBlock blurDefaults;
+    section.ReadIntDef("BlurBGMode", &s.Blur.Mode, blurDefaults.Mode);
+    section.ReadIntDef("BlurBGLevel", &s.Blur.Level, blurDefaults.Level);
+    section.ReadIntDef("BlurBGOpacity", &s.Blur.Opacity, blurDefaults.Opacity);
+    section.ReadDoubleDef("BlurBGShiftX", &s.Blur.ShiftX, blurDefaults.ShiftX);
+    section.ReadDoubleDef("BlurBGShiftY", &s.Blur.ShiftY, blurDefaults.ShiftY);
+    section.ReadDoubleDef("BlurBGDistance", &s.Blur.Distance, blurDefaults.Distance);
+    section.ReadDoubleDef("BlurBGAngle", &s.Blur.Angle, blurDefaults.Angle);
+    section.ReadDoubleDef("BlurZoomBGShiftX", &s.Blur.ZoomShiftX, blurDefaults.ZoomShiftX);
+    section.ReadDoubleDef("BlurZoomBGShiftY", &s.Blur.ZoomShiftY, blurDefaults.ZoomShiftY);
+    section.ReadInt("OpenGLMode", &s.OpenGLMode);
+    section.ReadInt("HWDecoderType", &s.HWDecoderType);
+    section.ReadInt("DeinterlacingMode", &s.DeinterlacingMode);
+    section.ReadInt("ReSynchAudio", &s.ReSynchAudio);
+    section.ReadIntDef("ApplyEmbeddedLUT", &s.ApplyEmbeddedLUT, 1);
+    section.ReadIntDef("ReAspectMode", &s.ReAspectMode, 2);
+    section.ReadIntDef("HDRUsingMode", &s.HDRUsingMode, 0);
+    ReadFlag(section, "HDRUseNPL", &s.HDRUseNPL, false);
+    section.ReadDoubleDef("HDRNPL", &s.HDRNPL, 100.0);
+    section.ReadIntDef("HDRToneMappingAlgo", &s.HDRToneMappingAlgo, 0);
+    section.ReadIntDef("HDRToneMapping", &s.HDRToneMapping, 0);
+    ReadFlag(section, "HDRUseTMLevel", &s.HDRUseTMLevel, false);
+    section.ReadDoubleDef("HDRToneMappingLevel", &s.HDRToneMappingLevel, 0.0);
+    ReadFlag(section, "HDRUseTMDesat", &s.HDRUseTMDesat, true);
+    section.ReadDoubleDef("HDRToneMappingDesat", &s.HDRToneMappingDesat, 0.0);
+    ReadFlag(section, "HDRUseTMPeak", &s.HDRUseTMPeak, false);
+    section.ReadDoubleDef("HDRToneMappingPeak", &s.HDRToneMappingPeak, 0.0);
+    section.ReadInt("Reframing", &s.Reframing);
+    section.ReadInt("ReframingMode", &s.ReframingMode);
+    section.ReadInt("OpticalFlowType", &s.OpticalFlowType);
+    section.ReadInt("OpticalFlowQuality", &s.OpticalFlowQuality);
+    section.ReadInt("OpticalFlowBlur", &s.OpticalFlowBlur);
+    section.ReadInt("UseAudioStretchMode", &s.UseAudioStretchMode);
+    section.ReadInt("AudioStretchingMode", &s.AudioStretchingMode);
+    section.ReadInt("AudioStretchingAntialiasing", &s.AudioStretchingAntialiasing);
+    section.ReadInt("PlayingBackwards", &s.PlayingBackwards);
+    section.ReadDoubleDef("CuttedOffset", &m_CuttedOffset, 0.0);
+    section.ReadDoubleDef("CuttedROffset", &m_CuttedROffset, kNoTrimEnd);
+    m_CuttedOffset = FiniteOr(m_CuttedOffset, 0.0);
+    m_CuttedROffset = FiniteOr(m_CuttedROffset, kNoTrimEnd);
+    std::int32_t border = 0;
+    section.ReadIntDef("CuttedBordersLeft", &border, 0);
+    s.CuttedBorders.left = border;
+    section.ReadIntDef("CuttedBordersTop", &border, 0);
+    s.CuttedBorders.top = border;
+    section.ReadIntDef("CuttedBordersRight", &border, 0);
+    s.CuttedBorders.right = border;
+    section.ReadIntDef("CuttedBordersBottom", &border, 0);
+    s.CuttedBorders.bottom = border;
+    ReadZones(section, "DelZonesCount", "DeleteZoneStartTime-", "DeleteZoneDuration-",
+              m_DeleteZones);
+    ReadZones(section, "AllDelZones", "AllDeleteZoneStartTime-", "AllDeleteZoneDuration-",
+              m_AllDeleteZones);
+    m_InterpolatorDirty = true;
+
+    // A project load maps stored ids through its own context; otherwise the library is asked.
+    auto library = std::dynamic_pointer_cast<CResourceLibrary>(GetResourceLibrary());
+    const auto findOne = [&](std::int32_t id, std::int32_t type) -> ResourceRef {
+        if (context && context->Resources)
+            return context->Resources->FindResourceByStoredID(type, id);
+        if (library)
+            return ResourceRef(library->FindResourceByStoredID(id, 0, type).Get());
+        return {};
+    };
+    const auto find = [&](std::int32_t id, std::int32_t type) -> ResourceRef {
+        ResourceRef found = findOne(id, type);
+        return found ? found : findOne(id, kAnyResourceType);
+    };
+    std::int32_t multicamId = 0;
+    section.ReadIntDef("MulticamID", &multicamId, 0);
+    if (multicamId > 0)
+        SetResource(1, find(multicamId, 6));
+    std::int32_t objectId = 0;
+    section.ReadIntDef("ObjectID", &objectId, 0);
+    if (objectId > 0) {
+        std::int32_t type =
+            GetClassId() == kClassAnimation ? kAnimationResourceKind : kVideoResourceKind;
+        section.ReadIntDef("PrefRes", &type, type);
+        SetResource(0, find(objectId, type));
+    }
+    return true;
+}
