@@ -238,7 +238,15 @@ int Export(const Options& o) {
         std::fprintf(stderr, "qcexport: nothing to export: no scene of the project is enabled\n");
         return 1;
     }
+    // The scenes play in export mode (their objects draw straight into the frame, sources start
+    // afresh) for the run, and go back to editing after it.
+    const int buildMode = scene ? CProject::kBuildExportScene : CProject::kBuildExport;
+    if (scene)
+        project->SetCurrentScene(static_cast<qc::project::IProjectScene*>(
+            const_cast<CScene*>(dynamic_cast<const CScene*>(scene))));
+    project->BuildProject(buildMode, nullptr, 0);
     const HRESULT result = run.Convert(profile.Get(), container);
+    project->ReloadChangedResources(buildMode, nullptr);
     for (const std::string& name : run.GetWrittenFiles())
         std::printf("%s\n", name.c_str());
     for (const std::string& name : run.GetSideFiles())
@@ -252,17 +260,34 @@ int Export(const Options& o) {
 
 int MakeFixture(const std::string& name, const std::string& folder) {
     qc::app::RegisterProgramKinds();
-    ProjectRef project;
-    if (name == "background")
-        project = qc::MakeBackgroundFixture();
-    if (!project) {
-        std::fprintf(stderr, "qcexport: unknown fixture \"%s\" (known: background)\n",
-                     name.c_str());
-        return 2;
-    }
     std::string path = folder;
     if (!path.empty() && path.back() != '/')
         path += '/';
+    ProjectRef project;
+    if (name == "background") {
+        project = qc::MakeBackgroundFixture();
+    } else if (name == "objects" || name == "objects-30s") {
+        // The clips a.mkv and b.mkv are those of the folder.
+        qc::ObjectsFixtureSetup setup;
+        if (name == "objects-30s") {
+            setup.title = "clip";
+            setup.seconds = 30;
+        }
+        setup.lowerClip = path + "a.mkv";
+        setup.upperClip = path + "b.mkv";
+        project = qc::MakeObjectsFixture(setup);
+        if (!project) {
+            std::fprintf(stderr, "qcexport: the clips %s and %s cannot be opened\n",
+                         setup.lowerClip.c_str(), setup.upperClip.c_str());
+            return 1;
+        }
+    } else {
+        std::fprintf(stderr,
+                     "qcexport: unknown fixture \"%s\" (known: background, objects, "
+                     "objects-30s)\n",
+                     name.c_str());
+        return 2;
+    }
     path += name + ".vproj";
     qc::project::ProjectSaveContext context;
     context.withProjectData = true;

@@ -3,6 +3,7 @@
 // build them in memory).
 
 #include <cstdint>
+#include <string>
 
 #include "model/project/Project.h"
 
@@ -16,5 +17,24 @@ project::CScene& AddSolidScene(project::CProject& project, const char* title, in
 // disabled, "C:1" 1 s blue with a chapter marker "Chapter C" at its frame 10. Needs the scene
 // factory.
 project::ProjectRef MakeBackgroundFixture();
+
+// Class id of the video object.
+constexpr int kVideoObjectClass = 33;
+
+// What the objects fixture is made of.
+struct ObjectsFixtureSetup {
+    std::string title = "out";
+    int seconds = 2;
+    // The clips of the full-frame lower object and the 160 x 120 upper one.
+    std::string lowerClip, upperClip;
+    // The upper object's top left corner (fractions of pixels allowed).
+    double upperX = 80, upperY = 60;
+};
+
+// 320 x 240, 25 fps, 48 kHz stereo, one scene of the set length: a full-frame video object on
+// the lower clip at full opacity and over it a 160 x 120 video object on the upper clip at half
+// opacity ("BlendingOpacity" 500). Null when a clip cannot be added to the project's library.
+// Needs the program's kinds (scenes, library, the video object).
+project::ProjectRef MakeObjectsFixture(const ObjectsFixtureSetup& setup);
 
 } // namespace qc

@@ -1,11 +1,17 @@
-// Exports of the background fixture through qcexport, read back by ffprobe, ffmpeg and exiftool.
+// Exports of the fixture projects through qcexport, read back by ffprobe, ffmpeg and exiftool.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "TestEnvironment.h"
+#include "app/kinds/ProgramKinds.h"
 #include "base/digest/Hashes.h"
+#include "media/projectplayback/ExportFixtures.h"
+#include "media/projectplayback/ProjectPlayback.h"
+#include "pixel/image/BufferedImage.h"
 
 namespace {
 
@@ -214,6 +220,209 @@ TEST_F(ProjectExportOracle, BadFoldersAndScenesStopWithAMessage) {
     EXPECT_EQ(bad.exitCode, 2);
     auto missing = RunCommand({Qcexport(), "--project", (folder / "none.vproj").string()});
     EXPECT_EQ(missing.exitCode, 1);
+}
+
+// The objects fixture: two video objects over clips that ffmpeg makes, against ffmpeg's own
+// overlay of the same clips.
+class ObjectsExportOracle : public ProjectExportOracle {
+protected:
+    void SetUp() override {
+        ProjectExportOracle::SetUp();
+        if (IsSkipped())
+            return;
+        MakeClips(folder, 2);
+        auto made = RunCommand({Qcexport(), "--make-fixture", "objects", folder.string()});
+        ASSERT_EQ(made.exitCode, 0) << made.err;
+        project = (folder / "objects.vproj").string();
+    }
+    // a.mkv (320 x 240) and b.mkv (160 x 120) of the given length, 25 fps, lossless BGRA.
+    void MakeClips(const fs::path& where, int seconds) {
+        const std::string length = ":rate=25:duration=" + std::to_string(seconds);
+        for (const auto& [source, name] : {std::pair{"testsrc2=size=320x240", "a.mkv"},
+                                           std::pair{"testsrc=size=160x120", "b.mkv"}}) {
+            auto r = RunCommand({ffmpeg, "-v", "error", "-y", "-f", "lavfi", "-i", source + length,
+                                 "-c:v", "ffv1", "-pix_fmt", "bgra", (where / name).string()});
+            ASSERT_EQ(r.exitCode, 0) << r.err;
+        }
+    }
+    // The RGB PSNR of every frame of the file against the overlay of b.mkv at half opacity at
+    // (80, 60) over a.mkv.
+    std::vector<double> PsnrAgainstOverlay(const fs::path& file) {
+        const fs::path reference = folder / "ref.bgra";
+        if (!fs::exists(reference)) {
+            auto r = RunCommand({ffmpeg, "-v", "error", "-i", (folder / "a.mkv").string(), "-i",
+                                 (folder / "b.mkv").string(), "-filter_complex",
+                                 "[1:v]format=bgra,colorchannelmixer=aa=0.5[o];[0:v][o]overlay=80:"
+                                 "60:format=rgb,format=bgra",
+                                 "-f", "rawvideo", reference.string()});
+            EXPECT_EQ(r.exitCode, 0) << r.err;
+        }
+        const fs::path log = folder / "psnr.log";
+        fs::remove(log);
+        auto r = RunCommand(
+            {ffmpeg,
+             "-v",
+             "error",
+             "-i",
+             file.string(),
+             "-f",
+             "rawvideo",
+             "-pix_fmt",
+             "bgra",
+             "-s",
+             "320x240",
+             "-r",
+             "25",
+             "-i",
+             reference.string(),
+             "-lavfi",
+             "[0:v]format=rgb24[a];[1:v]format=rgb24[b];[a][b]psnr=stats_file=" + log.string(),
+             "-f",
+             "null",
+             "-"});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        std::vector<double> frames;
+        std::ifstream lines(log);
+        for (std::string line; std::getline(lines, line);) {
+            const auto at = line.find("psnr_avg:");
+            if (at == std::string::npos)
+                continue;
+            const std::string value = line.substr(at + 9, line.find(' ', at) - at - 9);
+            frames.push_back(value == "inf" ? INFINITY : std::stod(value));
+        }
+        return frames;
+    }
+    // The frames of a video file as top-down BGRA bytes.
+    std::vector<std::string> DecodedFrames(const fs::path& file) {
+        auto r = RunCommand({ffmpeg, "-v", "error", "-i", file.string(), "-map", "0:v", "-f",
+                             "rawvideo", "-pix_fmt", "bgra", "-"});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        std::vector<std::string> frames;
+        const std::size_t size = 320 * 240 * 4;
+        for (std::size_t at = 0; at + size <= r.out.size(); at += size)
+            frames.push_back(r.out.substr(at, size));
+        return frames;
+    }
+    static std::string Ffv1Profile() {
+        return (qc::test::SourceDir() / "tools" / "qcexport" / "fixtures" / "ffv1-flac-25.xml")
+            .string();
+    }
+};
+
+// H.264/AAC keeps the frame within the encoder's loss, FFV1 within the rounding of the half-opacity
+// blend; every frame is checked, so a frame shown one step early or late fails (about 19 dB).
+TEST_F(ObjectsExportOracle, ExportedFramesMatchAnIndependentOverlay) {
+    struct Case {
+        const char* name;
+        std::string profile;
+        const char* file;
+        double minimum;
+    } cases[] = {{"mp4", "", "out.mp4", 30}, {"ffv1", Ffv1Profile(), "out.mkv", 40}};
+    for (const Case& c : cases) {
+        std::vector<std::string> options = {"--join"};
+        if (!c.profile.empty())
+            options.insert(options.end(), {"--profile", c.profile});
+        auto r = Export(c.name, options);
+        ASSERT_EQ(r.exitCode, 0) << c.name << r.err;
+        const fs::path file = folder / c.name / c.file;
+        if (c.profile.empty()) {
+            std::string streams =
+                Probe(file, {"-count_frames", "-show_entries",
+                             std::string(kStreams) + ":format=duration", "-of", "compact"});
+            EXPECT_NE(streams.find("codec_name=h264|width=320|height=240|r_frame_rate=25/1|"
+                                   "nb_read_frames=50"),
+                      std::string::npos)
+                << streams;
+            EXPECT_NE(streams.find("codec_name=aac|sample_rate=48000|channels=2"),
+                      std::string::npos)
+                << streams;
+            const auto at = streams.find("format|duration=");
+            ASSERT_NE(at, std::string::npos) << streams;
+            EXPECT_NEAR(std::stod(streams.substr(at + 16)), 2.0, 1024.0 / 48000) << streams;
+        }
+        const std::vector<double> psnr = PsnrAgainstOverlay(file);
+        ASSERT_EQ(psnr.size(), 50u) << c.name;
+        for (std::size_t i = 0; i < psnr.size(); ++i)
+            EXPECT_GE(psnr[i], c.minimum) << c.name << " frame " << i;
+    }
+}
+
+// Split by size: every part stays under the limit and together they hold every frame.
+TEST_F(ObjectsExportOracle, SizeLimitSplitsALongExportIntoNumberedParts) {
+    const fs::path clips = folder / "long";
+    fs::create_directories(clips);
+    MakeClips(clips, 30);
+    auto made = RunCommand({Qcexport(), "--make-fixture", "objects-30s", clips.string()});
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    project = (clips / "objects-30s.vproj").string();
+    auto r = Export("split", {"--join", "--size-kib", "4096"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    int total = 0;
+    std::vector<fs::path> parts;
+    for (int i = 0;
+         fs::exists(folder / "split" /
+                    (i ? "clip_" + std::to_string(i) + ".mp4" : std::string("clip.mp4")));
+         ++i)
+        parts.push_back(folder / "split" /
+                        (i ? "clip_" + std::to_string(i) + ".mp4" : std::string("clip.mp4")));
+    ASSERT_GE(parts.size(), 2u) << r.out;
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder / "split"), fs::directory_iterator()),
+              std::ptrdiff_t(parts.size()));
+    for (const fs::path& part : parts) {
+        EXPECT_LE(fs::file_size(part), 4u << 20) << part;
+        total += std::stoi(Probe(part, {"-count_frames", "-select_streams", "v", "-show_entries",
+                                        "stream=nb_read_frames", "-of", "csv=p=0"}));
+    }
+    EXPECT_EQ(total, 750);
+}
+
+// The lossless export holds exactly what the scene draws itself in export mode, also with the upper
+// object at a position between pixels that no overlay filter can place.
+TEST_F(ObjectsExportOracle, LosslessExportIsTheScenesOwnFrames) {
+    qc::app::RegisterProgramKinds();
+    std::vector<std::string> whole;
+    for (const auto& [x, y] : {std::pair{80.0, 60.0}, std::pair{80.5, 60.25}}) {
+        const std::string name = "at-" + std::to_string(x) + "-" + std::to_string(y);
+        qc::ObjectsFixtureSetup setup;
+        setup.lowerClip = (folder / "a.mkv").string();
+        setup.upperClip = (folder / "b.mkv").string();
+        setup.upperX = x;
+        setup.upperY = y;
+        qc::project::ProjectRef fixture = qc::MakeObjectsFixture(setup);
+        ASSERT_TRUE(fixture);
+        project = (folder / (name + ".vproj")).string();
+        qc::project::ProjectSaveContext context;
+        context.withProjectData = true;
+        context.noBackup = true;
+        ASSERT_TRUE(fixture->SaveProject(project, context));
+        auto r = Export(name, {"--join", "--profile", Ffv1Profile()});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const std::vector<std::string> exported = DecodedFrames(folder / name / "out.mkv");
+        ASSERT_EQ(exported.size(), 50u) << name;
+        // The position between pixels shows in the frames.
+        if (whole.empty())
+            whole = exported;
+        else
+            EXPECT_NE(exported[10], whole[10]);
+
+        auto& scene = *dynamic_cast<qc::project::CScene*>(fixture->GetScene(0).Get());
+        qc::PlaybackSceneRef host = qc::MakePlaybackScene(scene); // the scene's background
+        CObjectsContainer& container = *scene.GetContainer();
+        container.SetContainerMode(2);
+        for (int n = 0; n < 50; ++n) {
+            container.SetCurrentTime(n, false);
+            qc::pixel::CBufferedImage frame;
+            ASSERT_TRUE(frame.Create(320, 240, 32, true));
+            // As exports draw: the background, and the frame marked where it is not opaque.
+            container.PrepareObjects(&frame, 1.0, 0, true, false, true, true, true);
+            std::string own;
+            for (int row = 0; row < 240; ++row)
+                own.append(reinterpret_cast<const char*>(frame.Pixels() +
+                                                         std::ptrdiff_t(row) * frame.Stride()),
+                           320 * 4);
+            EXPECT_TRUE(own == exported[std::size_t(n)]) << name << " frame " << n;
+        }
+    }
 }
 
 } // namespace
