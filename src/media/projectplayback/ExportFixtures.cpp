@@ -18,7 +18,10 @@ project::CScene& AddSolidScene(project::CProject& project, const char* title, in
     return scene;
 }
 
-project::ProjectRef MakeBackgroundFixture() {
+namespace {
+
+// 320 x 240, 25 fps, 48 kHz stereo, with the title and description given.
+project::ProjectRef MakeFixtureProject(const std::string& title, const char* description) {
     project::ProjectRef project = project::CProject::CreateNew(nullptr, false);
     project->SetResolution(320, 240);
     project->SetFrameRate(25.0);
@@ -26,9 +29,16 @@ project::ProjectRef MakeBackgroundFixture() {
     project->SetChannels(2);
     project->UpdateAudioFormat();
     auto& meta = project->GetMetaTagsBlock();
-    meta.title = "bg";
+    meta.title = title;
     meta.author = "Fixture Author";
-    meta.description = "Three solid scenes";
+    meta.description = description;
+    return project;
+}
+
+} // namespace
+
+project::ProjectRef MakeBackgroundFixture() {
+    project::ProjectRef project = MakeFixtureProject("bg", "Three solid scenes");
     AddSolidScene(*project, "A", 25, 0x0000FF, true);
     AddSolidScene(*project, "B", 50, 0x00FF00, false);
     project::CScene& c = AddSolidScene(*project, "C:1", 25, 0xFF0000, true);
@@ -73,16 +83,7 @@ bool AddVideoObject(project::CProject& project, project::CScene& scene, const st
 } // namespace
 
 project::ProjectRef MakeObjectsFixture(const ObjectsFixtureSetup& setup) {
-    project::ProjectRef project = project::CProject::CreateNew(nullptr, false);
-    project->SetResolution(320, 240);
-    project->SetFrameRate(25.0);
-    project->SetFrequency(48000);
-    project->SetChannels(2);
-    project->UpdateAudioFormat();
-    auto& meta = project->GetMetaTagsBlock();
-    meta.title = setup.title;
-    meta.author = "Fixture Author";
-    meta.description = "Two video objects";
+    project::ProjectRef project = MakeFixtureProject(setup.title, "Two video objects");
     project::CScene& scene = AddSolidScene(*project, "Objects", setup.seconds * 25, 0, true);
     if (!AddVideoObject(*project, scene, setup.lowerClip, 0, 0, 320, 240, 1000) ||
         !AddVideoObject(*project, scene, setup.upperClip, setup.upperX, setup.upperY, 160, 120,

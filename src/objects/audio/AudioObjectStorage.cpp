@@ -7,6 +7,7 @@
 #include "base/fsutil/Paths.h"
 #include "model/library/ResourceLibrary.h"
 #include "model/library/ResourceObject.h"
+#include "model/library/StoredSource.h"
 #include "objects/audio/AudioObject.h"
 #include "platform/media/core/Sequence.h"
 #include "storage/keyed/StorageReader.h"
@@ -16,37 +17,6 @@ namespace {
 
 constexpr double kTrimTolerance = 0.0001;
 constexpr std::int32_t kAnyResourceType = -1;
-
-// Zones beyond what the joiner takes cannot be applied: a stored count is bounded by that.
-constexpr std::int32_t kMaxZonesRead = media::kMaxDeletedZones;
-
-void WriteZones(CPropertiesWriter& section, const char* countKey, const char* startKey,
-                const char* durationKey, const std::vector<TDeleteZone>& zones) {
-    section.WriteInt(countKey, std::int32_t(zones.size()));
-    for (std::size_t i = 0; i < zones.size(); ++i) {
-        const std::string index = std::to_string(i);
-        section.WriteDouble(std::string(startKey) + index, zones[i].Start);
-        section.WriteDouble(std::string(durationKey) + index, zones[i].Length);
-    }
-}
-
-void ReadZones(CPropertiesReader& section, const char* countKey, const char* startKey,
-               const char* durationKey, std::vector<TDeleteZone>& zones) {
-    zones.clear();
-    std::int32_t count = 0;
-    section.ReadIntDef(countKey, &count, 0);
-    count = std::clamp(count, 0, kMaxZonesRead);
-    for (std::int32_t i = 0; i < count; ++i) {
-        TDeleteZone zone;
-        const std::string index = std::to_string(i);
-        section.ReadDouble(std::string(startKey) + index, &zone.Start);
-        section.ReadDouble(std::string(durationKey) + index, &zone.Length);
-        // A damaged value counts as no zone rather than a cut of unknown size.
-        if (!std::isfinite(zone.Start) || !std::isfinite(zone.Length))
-            zone = TDeleteZone{};
-        zones.push_back(zone);
-    }
-}
 
 double FiniteOr(double value, double fallback) {
     return std::isfinite(value) ? value : fallback;
@@ -134,37 +104,14 @@ bool CAudioObject::Load(CStorageReader& storage, CLoadContext* context) {
     section.ReadInt("UseAudioStretchMode", &m_UseAudioStretchMode);
     section.ReadInt("AudioStretchingMode", &m_AudioStretchingMode);
     section.ReadInt("AudioStretchingAntialiasing", &m_AudioStretchingAntialiasing);
-    ReadZones(section, "DelZonesCount", "DeleteZoneStartTime-", "DeleteZoneDuration-",
-              m_DeleteZones);
-    ReadZones(section, "AllDelZones", "AllDeleteZoneStartTime-", "AllDeleteZoneDuration-",
-              m_AllDeleteZones);
+    ReadDeleteZones(section, "DelZonesCount", "DeleteZoneStartTime-", "DeleteZoneDuration-",
+                    m_DeleteZones);
+    ReadDeleteZones(section, "AllDelZones", "AllDeleteZoneStartTime-", "AllDeleteZoneDuration-",
+                    m_AllDeleteZones);
 
     if (!GetContainer())
         return true;
-    // A project load maps stored ids through its own context; otherwise the library is asked.
-    auto library = std::dynamic_pointer_cast<CResourceLibrary>(GetResourceLibrary());
-    const auto findOne = [&](std::int32_t id, std::int32_t type) -> ResourceRef {
-        if (context && context->Resources)
-            return context->Resources->FindResourceByStoredID(type, id);
-        if (library)
-            return ResourceRef(library->FindResourceByStoredID(id, 0, type).Get());
-        return {};
-    };
-    const auto find = [&](std::int32_t id, std::int32_t type) -> ResourceRef {
-        ResourceRef found = findOne(id, type);
-        return found ? found : findOne(id, kAnyResourceType);
-    };
-    std::int32_t multicamId = 0;
-    section.ReadIntDef("MulticamID", &multicamId, 0);
-    if (multicamId > 0)
-        SetResource(1, find(multicamId, 6));
-    std::int32_t objectId = 0;
-    section.ReadIntDef("ObjectID", &objectId, 0);
-    if (objectId > 0) {
-        std::int32_t type = 1;
-        section.ReadIntDef("PrefRes", &type, 1);
-        SetResource(0, find(objectId, type));
-    }
+    LoadStoredResources(section, *this, context, 1);
     return true;
 }
 
@@ -184,10 +131,10 @@ bool CAudioObject::Save(CStorageWriter& writer, CSaveContext* context) {
             section.WriteInt("UseAudioStretchMode", m_UseAudioStretchMode);
             section.WriteInt("AudioStretchingMode", m_AudioStretchingMode);
             section.WriteInt("AudioStretchingAntialiasing", m_AudioStretchingAntialiasing);
-            WriteZones(section, "DelZonesCount", "DeleteZoneStartTime-", "DeleteZoneDuration-",
-                       m_DeleteZones);
-            WriteZones(section, "AllDelZones", "AllDeleteZoneStartTime-", "AllDeleteZoneDuration-",
-                       m_AllDeleteZones);
+            WriteDeleteZones(section, "DelZonesCount", "DeleteZoneStartTime-",
+                             "DeleteZoneDuration-", m_DeleteZones);
+            WriteDeleteZones(section, "AllDelZones", "AllDeleteZoneStartTime-",
+                             "AllDeleteZoneDuration-", m_AllDeleteZones);
             if (m_AudioResource && m_AudioResource->GetKind() != 1)
                 section.WriteInt("PrefRes", m_AudioResource->GetKind());
             section.WriteInt("ObjectID", m_AudioResource ? m_AudioResource->GetObjectID() : -1);

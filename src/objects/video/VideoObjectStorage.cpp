@@ -6,6 +6,7 @@
 #include <string>
 
 #include "model/library/ResourceLibrary.h"
+#include "model/library/StoredSource.h"
 #include "objects/video/VideoObject.h"
 #include "platform/media/core/Sequence.h"
 #include "storage/keyed/StorageReader.h"
@@ -17,40 +18,9 @@ const FMTID FMTID_VideoObject{
 namespace {
 
 constexpr double kTrimTolerance = 0.0001;
-constexpr std::int32_t kAnyResourceType = -1;
 constexpr std::int32_t kVideoResourceKind = 2;
 constexpr std::int32_t kAnimationResourceKind = 3;
 constexpr int kClassAnimation = 34;
-
-// Zones beyond what the joiner takes cannot be applied: a stored count is bounded by that.
-constexpr std::int32_t kMaxZonesRead = media::kMaxDeletedZones;
-
-void WriteZones(CPropertiesWriter& section, const char* countKey, const char* startKey,
-                const char* durationKey, const std::vector<DeleteZone>& zones) {
-    section.WriteInt(countKey, std::int32_t(zones.size()));
-    for (std::size_t i = 0; i < zones.size(); ++i) {
-        const std::string index = std::to_string(i);
-        section.WriteDouble(std::string(startKey) + index, zones[i].Start);
-        section.WriteDouble(std::string(durationKey) + index, zones[i].Length);
-    }
-}
-
-void ReadZones(CPropertiesReader& section, const char* countKey, const char* startKey,
-               const char* durationKey, std::vector<DeleteZone>& zones) {
-    zones.clear();
-    std::int32_t count = 0;
-    section.ReadIntDef(countKey, &count, 0);
-    count = std::clamp(count, 0, kMaxZonesRead);
-    for (std::int32_t i = 0; i < count; ++i) {
-        DeleteZone zone;
-        const std::string index = std::to_string(i);
-        section.ReadDouble(std::string(startKey) + index, &zone.Start);
-        section.ReadDouble(std::string(durationKey) + index, &zone.Length);
-        if (!std::isfinite(zone.Start) || !std::isfinite(zone.Length))
-            zone = DeleteZone{};
-        zones.push_back(zone);
-    }
-}
 
 void ReadFlag(CPropertiesReader& section, const char* key, bool* value, bool def) {
     std::int32_t stored = def ? 1 : 0;
@@ -120,10 +90,10 @@ bool CVideoObject::Save(CStorageWriter& writer, CSaveContext* context) {
             section.WriteIntDef("CuttedBordersTop", s.CuttedBorders.top, 0);
             section.WriteIntDef("CuttedBordersRight", s.CuttedBorders.right, 0);
             section.WriteIntDef("CuttedBordersBottom", s.CuttedBorders.bottom, 0);
-            WriteZones(section, "DelZonesCount", "DeleteZoneStartTime-", "DeleteZoneDuration-",
-                       m_DeleteZones);
-            WriteZones(section, "AllDelZones", "AllDeleteZoneStartTime-", "AllDeleteZoneDuration-",
-                       m_AllDeleteZones);
+            WriteDeleteZones(section, "DelZonesCount", "DeleteZoneStartTime-",
+                             "DeleteZoneDuration-", m_DeleteZones);
+            WriteDeleteZones(section, "AllDelZones", "AllDeleteZoneStartTime-",
+                             "AllDeleteZoneDuration-", m_AllDeleteZones);
             const std::int32_t kind =
                 GetClassId() == kClassAnimation ? kAnimationResourceKind : kVideoResourceKind;
             if (m_VideoResource)
@@ -204,36 +174,14 @@ bool CVideoObject::Load(CStorageReader& storage, CLoadContext* context) {
     s.CuttedBorders.right = border;
     section.ReadIntDef("CuttedBordersBottom", &border, 0);
     s.CuttedBorders.bottom = border;
-    ReadZones(section, "DelZonesCount", "DeleteZoneStartTime-", "DeleteZoneDuration-",
-              m_DeleteZones);
-    ReadZones(section, "AllDelZones", "AllDeleteZoneStartTime-", "AllDeleteZoneDuration-",
-              m_AllDeleteZones);
+    ReadDeleteZones(section, "DelZonesCount", "DeleteZoneStartTime-", "DeleteZoneDuration-",
+                    m_DeleteZones);
+    ReadDeleteZones(section, "AllDelZones", "AllDeleteZoneStartTime-", "AllDeleteZoneDuration-",
+                    m_AllDeleteZones);
     m_InterpolatorDirty = true;
 
-    // A project load maps stored ids through its own context; otherwise the library is asked.
-    auto library = std::dynamic_pointer_cast<CResourceLibrary>(GetResourceLibrary());
-    const auto findOne = [&](std::int32_t id, std::int32_t type) -> ResourceRef {
-        if (context && context->Resources)
-            return context->Resources->FindResourceByStoredID(type, id);
-        if (library)
-            return ResourceRef(library->FindResourceByStoredID(id, 0, type).Get());
-        return {};
-    };
-    const auto find = [&](std::int32_t id, std::int32_t type) -> ResourceRef {
-        ResourceRef found = findOne(id, type);
-        return found ? found : findOne(id, kAnyResourceType);
-    };
-    std::int32_t multicamId = 0;
-    section.ReadIntDef("MulticamID", &multicamId, 0);
-    if (multicamId > 0)
-        SetResource(1, find(multicamId, 6));
-    std::int32_t objectId = 0;
-    section.ReadIntDef("ObjectID", &objectId, 0);
-    if (objectId > 0) {
-        std::int32_t type =
-            GetClassId() == kClassAnimation ? kAnimationResourceKind : kVideoResourceKind;
-        section.ReadIntDef("PrefRes", &type, type);
-        SetResource(0, find(objectId, type));
-    }
+    LoadStoredResources(section, *this, context,
+                        GetClassId() == kClassAnimation ? kAnimationResourceKind
+                                                        : kVideoResourceKind);
     return true;
 }
