@@ -1,7 +1,6 @@
 #include "media/projectplayback/ProjectPlayback.h"
 
 #include <algorithm>
-#include <optional>
 #include <thread>
 #include <vector>
 
@@ -21,31 +20,10 @@ bool IsDrawable(const CBaseObject* object) {
     return object && object->IsVisible() && !dynamic_cast<const CLayerObject*>(object);
 }
 
-// The scene also tells its container the background to draw, for as long as it plays.
-class CPlaybackScene final : public IPlaybackScene, public IFrameHost {
+class CPlaybackScene final : public IPlaybackScene {
 public:
     explicit CPlaybackScene(project::CScene& scene)
-        : m_scene(project::SceneHandle::Assign(&scene)) {
-        if (CObjectsContainer* container = m_scene->GetContainer())
-            container->SetFrameHost(this);
-    }
-    ~CPlaybackScene() override {
-        if (CObjectsContainer* container = m_scene->GetContainer())
-            container->SetFrameHost(nullptr);
-    }
-
-    // ---- IFrameHost
-    std::optional<SceneBackground> GetSceneBackground() const override {
-        SceneBackground background;
-        background.UseParentColor = m_scene->GetUseParentColor();
-        background.SceneColor = m_scene->GetBackgroundColor();
-        background.SceneLevel = m_scene->GetTransparentLevel();
-        if (const project::CProjectSettings* owner = m_scene->GetProjectSettings()) {
-            background.ProjectColor = owner->Values().backgroundColor;
-            background.ProjectLevel = owner->Values().transparentLevel;
-        }
-        return background;
-    }
+        : m_scene(project::SceneHandle::Assign(&scene)) {}
 
     // ---- IPlaybackScene
     bool IsEnabled() const override { return m_scene->IsEnabled(); }
@@ -127,7 +105,6 @@ class CPlaybackProject final : public IPlaybackProject {
 public:
     explicit CPlaybackProject(project::CProject& project)
         : m_project(project::ProjectRef::Assign(&project)) {
-        // One adapter per scene: each is its container's frame host while the project plays.
         for (const project::SceneRef& each : m_project->GetScenes()) {
             auto* scene = dynamic_cast<project::CScene*>(each.Get());
             m_scenes.push_back(scene ? MakePlaybackScene(*scene) : PlaybackSceneRef());

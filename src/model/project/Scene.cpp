@@ -6,6 +6,7 @@
 
 #include "base/appparams/AppParameters.h"
 #include "model/project/Project.h"
+#include "model/project/TransitionProject.h"
 #include "model/project/TransitionsPool.h"
 #include "platform/media/classes/Create.h"
 #include "platform/media/core/Ids.h"
@@ -47,6 +48,34 @@ void InstallSceneFactory() {
         SceneHandle scene = CScene::Create(project, clipboard, creation);
         return SceneRef::Assign(scene.Get());
     };
+}
+
+CScene::~CScene() {
+    m_Container->SetFrameHost(nullptr);
+}
+
+std::optional<SceneBackground> CScene::GetSceneBackground() const {
+    SceneBackground background;
+    background.UseParentColor = GetUseParentColor();
+    background.SceneColor = GetBackgroundColor();
+    background.SceneLevel = GetTransparentLevel();
+    if (const CProjectSettings* owner = GetProjectSettings()) {
+        background.ProjectColor = owner->Values().backgroundColor;
+        background.ProjectLevel = owner->Values().transparentLevel;
+    }
+    return background;
+}
+
+bool CScene::GetTransitionFrameSize(ITransitionProject* transition, SIZE* size) {
+    const CProject* project = ProjectOfTransition(transition);
+    if (!project || project->GetScenes().empty() || !size)
+        return false;
+    *size = SIZE{LONG(project->GetWidth()), LONG(project->GetHeight())};
+    return true;
+}
+
+bool CScene::IsFirstPoolVersion() const {
+    return m_Project && m_Project->GetPoolVersion() == 1;
 }
 
 bool CScene::IsModified() const {

@@ -2,6 +2,7 @@
 // One scene of a project: its settings, the objects container that owns its object tree, and the
 // scene file (".vscn"): the scene alone with the resources it uses, read back into a project.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,8 +53,12 @@ enum ScenePlayType : int {
     kPlayInsideDuplicate = 6 // rendered inside a duplicate object
 };
 
-class CScene : public CSceneSettings, public ITransitionScene {
+// The scene is the frame host of its own container: frames drawn for editing, playback and export
+// take the scene's background and the project's transitions from it.
+class CScene : public CSceneSettings, public ITransitionScene, public IFrameHost {
 public:
+    ~CScene() override;
+
     static SceneHandle Create(CProjectSettings* project, CDiagramClipboardHandler* source,
                               std::uint8_t sizeArg);
     static SceneHandle CreateEmpty(CProjectSettings* project, std::uint8_t sizeArg);
@@ -123,6 +128,13 @@ public:
                         const std::vector<std::int32_t>& rightIds,
                         const TransitionDescriptor& descriptor, CProject& project) override;
 
+    // ---- IFrameHost
+    // The scene's colour and level, and the project's for a scene that takes its parent's.
+    std::optional<SceneBackground> GetSceneBackground() const override;
+    // The frame size of the transition's project when it has a scene.
+    bool GetTransitionFrameSize(ITransitionProject* transition, SIZE* size) override;
+    bool IsFirstPoolVersion() const override;
+
     ObjectRef GetObjectByID(int id) const;
     ObjectRef GetObjectAt(int index) const;
 
@@ -137,7 +149,9 @@ public:
 
 private:
     CScene(CProjectSettings* project, CDiagramClipboardHandler* source, bool prepare)
-        : CSceneSettings(project, source, prepare) {}
+        : CSceneSettings(project, source, prepare) {
+        m_Container->SetFrameHost(this);
+    }
     bool WriteSceneFile(CStorageWriter& root, ProjectSaveContext& context);
     bool ReadSceneFile(CStorageReader& root, ProjectLoadContext& context);
 

@@ -1,9 +1,12 @@
 #include "model/project/Scene.h"
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
 #include "model/project/ProjectTestDoubles.h"
+#include "model/project/TransitionProject.h"
+#include "pixel/image/BufferedImage.h"
 #include "storage/keyed/StorageReader.h"
 #include "storage/keyed/StorageWriter.h"
 
@@ -258,6 +261,58 @@ TEST_F(SceneTest, ProjectsOpenAndSaveTheirScenesThroughTheFactory) {
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(read->GetTitle(), "Only");
     EXPECT_EQ(read->GetSceneUID(), scene->GetSceneUID());
+}
+
+// The scene's container draws the scene's background, or the project's for a scene that takes its
+// parent's colour, and learns the project's transitions from the scene.
+TEST_F(SceneTest, SceneHostsItsContainersFrames) {
+    project->SetBackgroundColor(0x00FF00);
+    project->SetTransparentLevel(100);
+    SceneHandle scene = CScene::Create(project.Get(), nullptr, 0);
+    scene->SetBackgroundColor(0x3366CC); // red in the low byte
+    scene->SetTransparentLevel(50);
+    scene->SetUseParentColor(0);
+    const auto firstPixel = [&](bool checkerboard, bool* opaque) {
+        pixel::CBufferedImage image;
+        EXPECT_TRUE(image.Create(4, 4, 32, true));
+        scene->GetContainer()->FillSceneBackground(&image, nullptr, checkerboard);
+        std::uint32_t pixel = 0;
+        std::memcpy(&pixel, image.Pixels(), 4);
+        *opaque = image.IsOpaque();
+        return pixel;
+    };
+    bool opaque = true;
+    EXPECT_EQ(firstPixel(false, &opaque), 0x7FCC6633u); // level 50: alpha 127, BGRA bytes
+    EXPECT_FALSE(opaque);
+    scene->SetUseParentColor(1);
+    EXPECT_EQ(firstPixel(false, &opaque), 0xFF00FF00u);
+    EXPECT_TRUE(opaque);
+
+    // A scene without a project draws its own settings; none of them: opaque black (default 0).
+    SceneHandle alone = CScene::CreateEmpty(nullptr, 0);
+    pixel::CBufferedImage image;
+    ASSERT_TRUE(image.Create(2, 2, 32, true));
+    alone->GetContainer()->FillSceneBackground(&image, nullptr, false);
+    std::uint32_t pixel = 0;
+    std::memcpy(&pixel, image.Pixels(), 4);
+    EXPECT_EQ(pixel, 0xFF000000u);
+
+    // Transitions: the frame size of a transition's project once it has a scene; the pool version.
+    ProjectRef fade = CProject::CreateNew(nullptr, false);
+    fade->SetResolution(640, 360);
+    TransitionRef transition = CTransitionProject::Wrap(fade);
+    SIZE size{};
+    EXPECT_FALSE(scene->GetTransitionFrameSize(transition.Get(), &size));
+    EXPECT_FALSE(scene->GetTransitionFrameSize(nullptr, &size));
+    fade->AddScene(SceneRef::Assign(CScene::Create(fade.Get(), nullptr, 0).Get()));
+    ASSERT_TRUE(scene->GetTransitionFrameSize(transition.Get(), &size));
+    EXPECT_EQ(size.cx, 640);
+    EXPECT_EQ(size.cy, 360);
+    project->SetPoolVersion(1);
+    EXPECT_TRUE(scene->IsFirstPoolVersion());
+    project->SetPoolVersion(2);
+    EXPECT_FALSE(scene->IsFirstPoolVersion());
+    EXPECT_FALSE(alone->IsFirstPoolVersion());
 }
 
 TEST_F(SceneTest, CutShortObjectsLetEndLinkedObjectsFollowTheSceneEnd) {
