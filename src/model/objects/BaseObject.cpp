@@ -537,6 +537,22 @@ void CBaseObject::PrepareForPlayback(int mode, bool /*recursive*/) {
     m_AnimatedListActive = true;
 }
 
+void CBaseObject::ReloadChangedResources(int /*flags*/) {
+    for (int i = 0; i < GetResourceCount(); ++i) {
+        ResourceRef r = GetResource(i);
+        if (!r || r->GetKind() != IResource::kLut || !r->IsChanged())
+            continue;
+        r->SetChanged(false);
+        r->ReleaseCachedTables();
+        if (m_BaseEffectsParams)
+            m_BaseEffectsParams->ReleaseLUTTables();
+        if (IsClassId(kClassLutEffect2))
+            InvalidateCache();
+    }
+    m_AnimatedParameters.clear();
+    m_AnimatedListActive = false;
+}
+
 // ---- colour grading ----------------------------------------------------------------------------
 
 bool CBaseObject::HasBuiltInColorGrading() const {

@@ -472,7 +472,9 @@ public:
     virtual void ReleaseSourceMemory(bool recursive);
     virtual void ReleaseFrameState() {}
     virtual void PrepareForPlayback(int mode, bool recursive);
-    virtual void ReloadChangedResources(int /*flags*/) {}
+    // Leaving play mode: LUTs changed meanwhile are taken again and the whole parameter list is
+    // active once more.
+    virtual void ReloadChangedResources(int flags);
     // Play mode: ORs the features the object needs for playback of this type into the word.
     virtual void CollectUsedFeatures(int /*type*/, std::uint64_t* /*features*/, int /*flags*/) {}
     // Video objects drop their frame cache and re-create their source reader.

@@ -255,6 +255,45 @@ TEST(BaseObject, NullLinksGiveNullAccessors) {
     EXPECT_EQ(&o.GetBaseEffectsParamsOrDefault(), &CBaseObject().GetBaseEffectsParamsOrDefault());
 }
 
+// Leaving play mode: a LUT that changed meanwhile is taken again (its tables and the object's are
+// dropped, a LUT effect's picture too) and the whole parameter list becomes active again.
+TEST(BaseObject, ReloadChangedResourcesTakesChangedLutsAgain) {
+    struct Lut : IResource {
+        int GetKind() const override { return kLut; }
+        bool IsChanged() const override { return Changed; }
+        void SetChanged(bool changed) override { Changed = changed; }
+        void ReleaseCachedTables() override { ++Released; }
+        bool Changed = false;
+        int Released = 0;
+    };
+    struct LutEffect : CTestDrawable {
+        LutEffect() { SetClassId(kClassLutEffect2); }
+    };
+    struct Case {
+        bool changed;
+        bool lutEffect;
+        int released, invalidated;
+    };
+    for (const Case c : {Case{false, false, 0, 0}, Case{true, false, 1, 0}, Case{false, true, 0, 0},
+                         Case{true, true, 1, 1}}) {
+        SCOPED_TRACE(::testing::Message() << c.changed << c.lutEffect);
+        std::unique_ptr<CTestDrawable> d(c.lutEffect ? new LutEffect() : new CTestDrawable());
+        auto* lut = new Lut();
+        ResourceRef ref = ResourceRef::Attach(lut);
+        d->SetResource(d->GetResourceCount() - 1, ref);
+        lut->Changed = c.changed;
+        d->PrepareForPlayback(1, false);
+        const int generation = d->GetBaseEffectsParams()->GetLutCacheGeneration();
+        const int invalidated = d->InvalidateCalls;
+        d->ReloadChangedResources(0);
+        EXPECT_FALSE(lut->Changed);
+        EXPECT_EQ(lut->Released, c.released);
+        EXPECT_EQ(d->GetBaseEffectsParams()->GetLutCacheGeneration(), generation + c.released);
+        EXPECT_EQ(d->InvalidateCalls - invalidated, c.invalidated);
+        EXPECT_TRUE(d->GetAnimatedParameters().empty());
+    }
+}
+
 TEST(BaseObject, LutSlotAndProperties) {
     struct Lut : IResource {
         int GetKind() const override { return kLut; }

@@ -42,6 +42,10 @@ public:
     // A copy for another project's library (null when it cannot be copied).
     virtual MyMem::TRefPtr<IResource> CloneResource() const { return {}; }
     virtual void SetChanged(bool /*changed*/) {}
+    // LUT resources: whether the LUT changed since the objects last took its tables, and dropping
+    // the tables prepared from it.
+    virtual bool IsChanged() const { return false; }
+    virtual void ReleaseCachedTables() {}
 };
 using ResourceRef = MyMem::TRefPtr<IResource>;
 
