@@ -1378,6 +1378,11 @@ void CObjectsContainer::RemoveLayerAt(CLayersCollection* collection, int index) 
     layer->Release();
 }
 
+void CObjectsContainer::ReleaseAllGridItems() {
+    for (CDiagramEntity* e : m_Entities)
+        static_cast<CBaseObject*>(e)->ReleaseGridItems();
+}
+
 void CObjectsContainer::ReleaseUnusedResources(const std::vector<ResourceRef>& resources) {
     if (!m_pScene || resources.empty() || !m_pReleaser || !m_pReleaser->HasLibrary())
         return;

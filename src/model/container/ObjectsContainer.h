@@ -301,7 +301,8 @@ public:
     int RemoveLayer(CLayerObject* layer);
     void RemoveLayerAt(CLayersCollection* collection, int index);
     void ReleaseUnusedResources(const std::vector<ResourceRef>& resources);
-    void ReleaseAllGridItems() {}
+    // The property grid was emptied: every object of the flat list forgets its rows.
+    void ReleaseAllGridItems();
 
     // ---- stored form (ContainerStorage.cpp) ----------------------------------------------------
     // Writes the container section and one sub-storage per layer, top-level object and marker;

@@ -553,6 +553,11 @@ void CBaseObject::ReloadChangedResources(int /*flags*/) {
     m_AnimatedListActive = false;
 }
 
+void CBaseObject::ReleaseGridItems() {
+    for (const auto& p : m_Parameters)
+        p->ReleaseGridItem();
+}
+
 // ---- colour grading ----------------------------------------------------------------------------
 
 bool CBaseObject::HasBuiltInColorGrading() const {

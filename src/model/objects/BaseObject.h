@@ -475,6 +475,9 @@ public:
     // Leaving play mode: LUTs changed meanwhile are taken again and the whole parameter list is
     // active once more.
     virtual void ReloadChangedResources(int flags);
+    // The property grid was emptied: every parameter forgets its row. Classes with rows of their
+    // own override it and call the base.
+    virtual void ReleaseGridItems();
     // Play mode: ORs the features the object needs for playback of this type into the word.
     virtual void CollectUsedFeatures(int /*type*/, std::uint64_t* /*features*/, int /*flags*/) {}
     // Video objects drop their frame cache and re-create their source reader.

@@ -294,6 +294,21 @@ TEST(BaseObject, ReloadChangedResourcesTakesChangedLutsAgain) {
     }
 }
 
+TEST(BaseObject, ReleaseGridItemsReachesEveryParameter) {
+    struct Row : CParameterBool {
+        explicit Row(int* released) : CParameterBool(nullptr, 1, "Row"), Released(released) {}
+        void ReleaseGridItem() override { ++*Released; }
+        int* Released;
+    };
+    int released = 0;
+    CTestDrawable d;
+    const std::size_t before = d.GetParameters().size();
+    d.InsertParameter(0, std::make_unique<Row>(&released));
+    d.InsertParameter(int(before) + 1, std::make_unique<Row>(&released));
+    d.ReleaseGridItems();
+    EXPECT_EQ(released, 2);
+}
+
 TEST(BaseObject, LutSlotAndProperties) {
     struct Lut : IResource {
         int GetKind() const override { return kLut; }

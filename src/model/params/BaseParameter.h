@@ -128,6 +128,8 @@ public:
     virtual bool SaveParameter(CStorageWriter& storage, CPropertiesWriter& ownSet);
     // Grid hook: re-formats the bound row (nothing without a grid).
     virtual void UpdateGridItem() {}
+    // Grid hook: forgets the bound row once the grid is emptied (nothing without a grid).
+    virtual void ReleaseGridItem() {}
     virtual void SetChangingMode(int mode, bool refresh);
     virtual int GetStretchMode() const { return 1; }
     virtual void SetStretchMode(int /*mode*/) {}
