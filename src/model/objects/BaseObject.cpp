@@ -1,6 +1,7 @@
 #include "model/objects/BaseObject.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "base/appparams/AppParameters.h"
@@ -596,8 +597,19 @@ void CBaseObject::AssignDefaultName() {
     AssignUniqueName("CBaseObject");
 }
 
+namespace {
+std::atomic<WaveformComputer> g_WaveformComputer{nullptr};
+bool WaveformWorkerOn() {
+    return qc::base::GetAppParameterInt("UseWaveformThread", 1) != 0;
+}
+} // namespace
+
+void SetWaveformComputer(WaveformComputer computer) {
+    g_WaveformComputer = computer;
+}
+
 void CBaseObject::ResetWaveformState() {
-    if (qc::base::GetAppParameterInt("UseWaveformThread", 1) == 0)
+    if (!WaveformWorkerOn())
         m_Waveform.Show = 0;
     if (IWaveformCache* cache = GetWaveformCache())
         cache->Invalidate(0);
@@ -605,7 +617,26 @@ void CBaseObject::ResetWaveformState() {
         child->ResetWaveformState();
 }
 
+void CBaseObject::RefreshWaveform() {
+    if (!IsClassId(kClassVideo) && !IsClassId(kClassAudio) && !HasKindFlag(kObjAudioEffect) &&
+        !HasKindFlag(kObjAudioVisualisation))
+        return;
+    if (WaveformWorkerOn() || m_Waveform.Show == 0)
+        return;
+    IWaveformCache* cache = GetWaveformCache();
+    const WaveformComputer compute = g_WaveformComputer;
+    if (!cache || !compute || !compute(*cache, this))
+        m_Waveform.Show = 0;
+}
+
+void CBaseObject::RefreshChildWaveforms() {
+    for (CBaseObject* child : m_Children.GetObjects())
+        child->RefreshWaveform();
+}
+
 void CBaseObject::InvalidateWaveforms(int level) {
+    if (!WaveformWorkerOn())
+        m_Waveform.Show = 0;
     if (IWaveformCache* cache = GetWaveformCache())
         cache->Invalidate(level);
     for (CBaseObject* child : m_Children.GetObjects())

@@ -176,6 +176,11 @@ struct PlaceOnLayerResult {
 // A value handed to SetProperty.
 using PropertyValue = std::variant<std::monostate, std::int32_t, double, std::string>;
 
+// Computes an object's waveform into its cache at once; the audio layer installs it. False when
+// the waveform could not be computed.
+using WaveformComputer = bool (*)(IWaveformCache& cache, CBaseObject* object);
+void SetWaveformComputer(WaveformComputer computer);
+
 class CBaseObject : public CDiagramEntity {
 public:
     CBaseObject();
@@ -489,8 +494,11 @@ public:
     virtual void RefreshRenderResources() {}
     virtual IAudioReader* ReOpenSourceFile(std::uint8_t /*flags*/) { return nullptr; }
     virtual void ResetWaveformState();
-    // Recomputes the waveform of an audio or video object with its waveform mode.
-    virtual void RefreshWaveform() {}
+    // Without the waveform worker: recomputes the shown waveform of a video or audio object, an
+    // audio effect or a visualisation at once, and hides it when that fails.
+    virtual void RefreshWaveform();
+    void RefreshChildWaveforms();
+    // Without the waveform worker the waveform is hidden until it is computed again.
     virtual void InvalidateWaveforms(int level);
     // The waveform of the object's root audio source.
     virtual void InvalidateRootWaveforms(int level);

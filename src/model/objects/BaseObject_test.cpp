@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/appparams/AppParameters.h"
 #include "model/objects/ObjectTestDoubles.h"
 #include "model/params/ParameterComplexLong.h"
 #include "model/params/ParameterSimple.h"
@@ -307,6 +308,79 @@ TEST(BaseObject, ReleaseGridItemsReachesEveryParameter) {
     d.InsertParameter(int(before) + 1, std::make_unique<Row>(&released));
     d.ReleaseGridItems();
     EXPECT_EQ(released, 2);
+}
+
+// Without the waveform worker a shown waveform is computed at once, and hidden when it cannot be.
+TEST(BaseObject, WaveformsWithoutTheWorker) {
+    std::int32_t worker = 0;
+    qc::base::AppParameterEntry table[2] = {{qc::base::kAppParamBool, "UseWaveformThread", &worker},
+                                            {}};
+    qc::base::SetAppParameterTable(table);
+    struct Cache : IWaveformCache {
+        void Invalidate(int level) override { Levels.push_back(level); }
+        std::vector<int> Levels;
+    };
+    struct Sounding : CTestDrawable {
+        Sounding(int classId, std::uint64_t kinds, bool withCache) : HasCache(withCache) {
+            if (classId)
+                SetClassId(classId);
+            AddKindFlags(kinds);
+        }
+        IWaveformCache* GetWaveformCache() override { return HasCache ? &Own : nullptr; }
+        bool HasCache;
+        Cache Own;
+    };
+    static int computed;
+    static bool succeeds;
+    SetWaveformComputer([](IWaveformCache&, CBaseObject*) {
+        ++computed;
+        return succeeds;
+    });
+    struct Case {
+        int worker, show, classId;
+        std::uint64_t kinds;
+        bool cache, ok;
+        int computations, showAfter;
+    };
+    for (const Case c : {
+             Case{1, 1, kClassAudio, 0, true, true, 0, 1},      // the worker computes it
+             Case{0, 0, kClassAudio, 0, true, true, 0, 0},      // not shown
+             Case{0, 1, 0, 0, true, true, 0, 1},                // no waveform of its own
+             Case{0, 1, kClassVideo, 0, true, true, 1, 1},      // computed
+             Case{0, 1, kClassAudio, 0, true, false, 1, 0},     // failed: hidden
+             Case{0, 1, 0, kObjAudioEffect, false, true, 0, 0}, // no cache: hidden
+             Case{0, 1, 0, kObjAudioVisualisation, true, true, 1, 1},
+         }) {
+        SCOPED_TRACE(::testing::Message() << c.classId << " " << c.kinds << " " << c.worker);
+        worker = c.worker;
+        computed = 0;
+        succeeds = c.ok;
+        Sounding o(c.classId, c.kinds, c.cache);
+        o.GetWaveform().Show = c.show;
+        o.RefreshWaveform();
+        EXPECT_EQ(computed, c.computations);
+        EXPECT_EQ(o.GetWaveform().Show, c.showAfter);
+    }
+
+    // Invalidating from a child reaches the root and every child; without the worker the
+    // waveforms are hidden.
+    for (const int on : {0, 1}) {
+        worker = on;
+        auto* root = new Sounding(kClassVideo, 0, true);
+        ObjectRef holder = ObjectRef::Attach(root);
+        auto* effect = new Sounding(0, kObjAudioEffect, true);
+        ObjectRef effectHolder = ObjectRef::Attach(effect);
+        root->AddChild(effect);
+        effect->SetParentObject(root);
+        root->GetWaveform().Show = effect->GetWaveform().Show = 1;
+        effect->InvalidateRootWaveforms(1);
+        EXPECT_EQ(root->Own.Levels, std::vector<int>{1});
+        EXPECT_EQ(effect->Own.Levels, std::vector<int>{1});
+        EXPECT_EQ(root->GetWaveform().Show, on);
+        EXPECT_EQ(effect->GetWaveform().Show, on);
+    }
+    SetWaveformComputer(nullptr);
+    qc::base::SetAppParameterTable(nullptr);
 }
 
 TEST(BaseObject, LutSlotAndProperties) {

@@ -123,13 +123,6 @@ void CLayerObject::SetLocked(int lock, CBaseObject* object) {
     RefreshObjectsState(lock, object);
 }
 
-namespace {
-void RefreshChildWaveforms(CBaseObject* parent) {
-    for (CBaseObject* child : parent->GetChildren().GetObjects())
-        child->RefreshWaveform();
-}
-} // namespace
-
 void CLayerObject::SetShown(int shown, CBaseObject* object) {
     IObjectsContainer* container = GetContainer();
     if (!container)
@@ -142,7 +135,7 @@ void CLayerObject::SetShown(int shown, CBaseObject* object) {
             container->RefreshAllObjectsAccess();
         if (object->HasKindFlag(kObjAudioEffect) && object->GetParentObject()) {
             object->InvalidateRootWaveforms(2);
-            RefreshChildWaveforms(object->GetParentObject());
+            object->GetParentObject()->RefreshChildWaveforms();
         }
         RefreshObjectsState(shown, object);
         return;
@@ -166,7 +159,7 @@ void CLayerObject::SetShown(int shown, CBaseObject* object) {
         }
     }
     for (CBaseObject* parent : parents)
-        RefreshChildWaveforms(parent);
+        parent->RefreshChildWaveforms();
     RefreshObjectsState(shown, nullptr);
 }
 

@@ -7,6 +7,7 @@
 #include "model/library/MediaResource.h"
 #include "model/library/ResourceObject.h"
 #include "model/objects/ObjectFactory.h"
+#include "objects/audio/ObjectWaveform.h"
 #include "platform/media/classes/Create.h"
 #include "platform/media/core/PropertyBag.h"
 #include "platform/win/Log.h"
@@ -378,4 +379,5 @@ void CAudioObject::SyncCameraResource() {
 
 void RegisterAudioObjectClass() {
     CObjectFactory::Instance().Register(kClassAudio, [] { return new CAudioObject(); });
+    qc::audio::InstallObjectWaveforms();
 }

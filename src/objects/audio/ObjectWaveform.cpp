@@ -109,4 +109,11 @@ std::int32_t ComputeWaveformInBackground(WaveformCache& cache, WaveformJobLink& 
                                 project->GetFrequency(), project->GetChannels(), sourcePane);
 }
 
+void InstallObjectWaveforms() {
+    SetWaveformComputer([](IWaveformCache& cache, CBaseObject* object) {
+        auto* own = dynamic_cast<WaveformCache*>(&cache);
+        return own && ComputeObjectWaveform(*own, object);
+    });
+}
+
 } // namespace qc::audio

@@ -23,6 +23,8 @@ inline bool ComputeObjectWaveform(WaveformCache& cache, CBaseObject* object) {
 inline bool ReadObjectPeak(WaveformCache& cache, CBaseObject* object, int mode) {
     return AnalyseObjectAudio(cache, AudioPass::Peak, object, mode);
 }
+// Lets objects compute their waveform at once when there is no waveform worker.
+void InstallObjectWaveforms();
 // 0 nothing done, 1 peaks present or completed, 2 cancelled.
 std::int32_t ComputeWaveformInBackground(WaveformCache& cache, WaveformJobLink& link,
                                          CBaseObject* object, int mode, bool sourcePane);
