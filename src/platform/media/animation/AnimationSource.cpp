@@ -27,7 +27,7 @@ constexpr std::uintmax_t kMaxPictureFileBytes = std::uintmax_t(512) << 20;
 // More video frames than this are not played (about 3.4 years at 1000 fps).
 constexpr std::int64_t kMaxVideoFrames = std::int64_t(1) << 37;
 
-struct FrameSpec {
+struct FrameEntry {
     std::string fileName;
     bool hasAlpha = false;
     std::int32_t type = 1;
@@ -71,11 +71,11 @@ bool ReadFileBytes(const std::string& path, Bytes& out) {
 }
 
 // The frame's picture as a BGRA frame, or null when it has none that decodes.
-Ref<IVideoFrame> DecodePicture(const FrameSpec& spec) {
+Ref<IVideoFrame> DecodePicture(const FrameEntry& entry) {
     Bytes file;
-    const Bytes* bytes = &spec.stream;
-    if (!spec.embedded && !spec.fileName.empty()) {
-        if (!ReadFileBytes(spec.fileName, file))
+    const Bytes* bytes = &entry.stream;
+    if (!entry.embedded && !entry.fileName.empty()) {
+        if (!ReadFileBytes(entry.fileName, file))
             return {};
         bytes = &file;
     }
@@ -242,7 +242,7 @@ public:
             return S_FALSE;
         const std::ptrdiff_t entry =
             std::upper_bound(m_frames.begin(), m_frames.end(), m_next,
-                             [](std::int64_t n, const FrameSpec& f) { return n < f.first; }) -
+                             [](std::int64_t n, const FrameEntry& f) { return n < f.first; }) -
             m_frames.begin() - 1;
         if (entry != m_canvasEntry) {
             Result r = Compose(m_frames[std::size_t(entry)]);
@@ -309,14 +309,14 @@ private:
                 break;
             if (!doc->GetBool("Visible", 0, true))
                 continue;
-            FrameSpec spec = ReadFrameSpec(*doc);
-            if (spec.duration <= 0)
+            FrameEntry entry = ReadFrameEntry(*doc);
+            if (entry.duration <= 0)
                 continue;
-            spec.first = m_total;
-            m_total = std::min(kMaxVideoFrames, m_total + spec.duration);
-            if (spec.hasAlpha)
+            entry.first = m_total;
+            m_total = std::min(kMaxVideoFrames, m_total + entry.duration);
+            if (entry.hasAlpha)
                 m_video.hasTransparency = true;
-            m_frames.push_back(std::move(spec));
+            m_frames.push_back(std::move(entry));
             if (m_total >= kMaxVideoFrames)
                 break;
         }
@@ -325,29 +325,29 @@ private:
         return S_OK;
     }
 
-    static FrameSpec ReadFrameSpec(IPropertyBag& doc) {
-        FrameSpec spec;
-        spec.fileName = doc.GetString("FileName", 0, "");
-        spec.hasAlpha = doc.GetBool("HasAlfaChannel", 0, false);
-        spec.type = doc.GetInt("FrameType", 0, 1);
-        spec.duration = doc.GetInt("Duration", 0, 1);
-        spec.x = doc.GetInt("DrawPosX", 0, 0);
-        spec.y = doc.GetInt("DrawPosY", 0, 0);
-        spec.cx = doc.GetInt("DrawSizeCX", 0, 0);
-        spec.cy = doc.GetInt("DrawSizeCY", 0, 0);
-        spec.mode = doc.GetInt("ModeFrame", 0, 2);
-        spec.stretched = doc.GetBool("Stretched", 0, false);
-        spec.fill = doc.GetBool("FillBackground", 0, false);
-        spec.color = doc.GetUInt("BackgroundColor", 0, 0);
-        spec.sceneFill = doc.GetBool("SceneFillBackground", 0, true);
-        spec.sceneColor = doc.GetUInt("SceneBackgroundColor", 0, 0);
-        spec.embedded = doc.GetBool("ObjectInStream", 0, false);
-        if (spec.embedded || spec.fileName.empty())
-            doc.ReadBytes("Stream", 0, spec.stream);
-        return spec;
+    static FrameEntry ReadFrameEntry(IPropertyBag& doc) {
+        FrameEntry entry;
+        entry.fileName = doc.GetString("FileName", 0, "");
+        entry.hasAlpha = doc.GetBool("HasAlfaChannel", 0, false);
+        entry.type = doc.GetInt("FrameType", 0, 1);
+        entry.duration = doc.GetInt("Duration", 0, 1);
+        entry.x = doc.GetInt("DrawPosX", 0, 0);
+        entry.y = doc.GetInt("DrawPosY", 0, 0);
+        entry.cx = doc.GetInt("DrawSizeCX", 0, 0);
+        entry.cy = doc.GetInt("DrawSizeCY", 0, 0);
+        entry.mode = doc.GetInt("ModeFrame", 0, 2);
+        entry.stretched = doc.GetBool("Stretched", 0, false);
+        entry.fill = doc.GetBool("FillBackground", 0, false);
+        entry.color = doc.GetUInt("BackgroundColor", 0, 0);
+        entry.sceneFill = doc.GetBool("SceneFillBackground", 0, true);
+        entry.sceneColor = doc.GetUInt("SceneBackgroundColor", 0, 0);
+        entry.embedded = doc.GetBool("ObjectInStream", 0, false);
+        if (entry.embedded || entry.fileName.empty())
+            doc.ReadBytes("Stream", 0, entry.stream);
+        return entry;
     }
 
-    Result Compose(const FrameSpec& spec) {
+    Result Compose(const FrameEntry& entry) {
         auto canvas = CreateVideoFrame();
         Result r = canvas->Allocate(m_video.width, m_video.height, kPixelFormatBGRA);
         if (FAILED(r))
@@ -356,22 +356,22 @@ private:
         std::uint8_t* row = canvas->GetPlane(0, &pitch);
         for (std::int32_t y = 0; y < m_video.height; ++y, row += pitch)
             std::memset(row, 0, std::size_t(m_video.width) * 4);
-        if (spec.type == 1 && spec.sceneFill)
-            FillColor(*canvas, spec.sceneColor);
-        if (spec.fill)
-            FillColor(*canvas, spec.color);
-        if (Ref<IVideoFrame> picture = DecodePicture(spec))
-            DrawPicture(*canvas, picture, spec);
+        if (entry.type == 1 && entry.sceneFill)
+            FillColor(*canvas, entry.sceneColor);
+        if (entry.fill)
+            FillColor(*canvas, entry.color);
+        if (Ref<IVideoFrame> picture = DecodePicture(entry))
+            DrawPicture(*canvas, picture, entry);
         m_canvas = canvas;
         return S_OK;
     }
 
-    static void DrawPicture(IVideoFrame& canvas, Ref<IVideoFrame> picture, const FrameSpec& spec) {
+    static void DrawPicture(IVideoFrame& canvas, Ref<IVideoFrame> picture, const FrameEntry& entry) {
         const std::int64_t pw = picture->GetWidth(), ph = picture->GetHeight();
-        std::int64_t w = spec.cx > 0 ? spec.cx : pw;
-        std::int64_t h = spec.cy > 0 ? spec.cy : ph;
-        std::int64_t left = spec.x, top = spec.y;
-        if (!spec.stretched) {
+        std::int64_t w = entry.cx > 0 ? entry.cx : pw;
+        std::int64_t h = entry.cy > 0 ? entry.cy : ph;
+        std::int64_t left = entry.x, top = entry.y;
+        if (!entry.stretched) {
             // Fitted inside the rectangle, centred.
             const double scale = std::min(double(w) / double(pw), double(h) / double(ph));
             const std::int64_t fw = std::max<std::int64_t>(1, std::llround(double(pw) * scale));
@@ -387,7 +387,7 @@ private:
             SwsContext* scaler = nullptr;
             Ref<IVideoFrame> scaled;
             const Result r = ff::ScaleFrame(picture.Get(), std::int32_t(w), std::int32_t(h),
-                                            kPixelFormatBGRA, ScalerOf(spec.mode), &scaler, scaled);
+                                            kPixelFormatBGRA, ScalerOf(entry.mode), &scaler, scaled);
             ff::FreeScaler(&scaler);
             if (FAILED(r))
                 return;
@@ -424,7 +424,7 @@ private:
     bool m_open = false;
     VideoFormatInfo m_video;
     VideoFormatInfo m_output; // zero sizes: the stream's
-    std::vector<FrameSpec> m_frames;
+    std::vector<FrameEntry> m_frames;
     std::int64_t m_total = 0;
     std::int64_t m_next = 0;
     Ref<IVideoFrame> m_canvas;
