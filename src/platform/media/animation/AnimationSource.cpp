@@ -366,7 +366,8 @@ private:
         return S_OK;
     }
 
-    static void DrawPicture(IVideoFrame& canvas, Ref<IVideoFrame> picture, const FrameEntry& entry) {
+    static void DrawPicture(IVideoFrame& canvas, Ref<IVideoFrame> picture,
+                            const FrameEntry& entry) {
         const std::int64_t pw = picture->GetWidth(), ph = picture->GetHeight();
         std::int64_t w = entry.cx > 0 ? entry.cx : pw;
         std::int64_t h = entry.cy > 0 ? entry.cy : ph;
@@ -386,8 +387,9 @@ private:
         if (w != pw || h != ph) {
             SwsContext* scaler = nullptr;
             Ref<IVideoFrame> scaled;
-            const Result r = ff::ScaleFrame(picture.Get(), std::int32_t(w), std::int32_t(h),
-                                            kPixelFormatBGRA, ScalerOf(entry.mode), &scaler, scaled);
+            const Result r =
+                ff::ScaleFrame(picture.Get(), std::int32_t(w), std::int32_t(h), kPixelFormatBGRA,
+                               ScalerOf(entry.mode), &scaler, scaled);
             ff::FreeScaler(&scaler);
             if (FAILED(r))
                 return;
