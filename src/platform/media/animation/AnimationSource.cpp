@@ -191,13 +191,7 @@ public:
         return GetVideoDuration(stream, ms);
     }
     Result GetVideoFormat(std::int32_t, Ref<Object>& format) override {
-        format.Reset();
-        if (!m_open)
-            return E_FAIL;
-        VideoFormatInfo info = m_video;
-        info.codecName = "rawvideo";
-        format = CreateVideoFormat(info);
-        return S_OK;
+        return RawVideoFormat(m_open, m_video, format);
     }
     Result GetAudioFormat(std::int32_t, Ref<Object>& format) override {
         format.Reset();

@@ -3,6 +3,7 @@
 // source, the animation source) share: they raise no events, have no tags, data streams or
 // decoder objects, can always seek, keep named values as given and take no commands.
 
+#include "platform/media/core/Formats.h"
 #include "platform/media/core/MediaFile.h"
 #include "platform/media/core/MediaSource.h"
 #include "platform/media/core/PropertyBag.h"
@@ -60,6 +61,18 @@ public:
         if (output)
             output->Reset();
         return E_NOTIMPL;
+    }
+
+protected:
+    // The format of generated pictures: the given size and layout, uncompressed; E_FAIL when the
+    // file has no picture.
+    static Result RawVideoFormat(bool present, VideoFormatInfo info, Ref<Object>& format) {
+        format.Reset();
+        if (!present)
+            return E_FAIL;
+        info.codecName = "rawvideo";
+        format = CreateVideoFormat(info);
+        return S_OK;
     }
 
 private:

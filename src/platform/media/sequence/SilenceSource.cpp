@@ -163,13 +163,7 @@ public:
         return S_OK;
     }
     Result GetVideoFormat(std::int32_t, Ref<Object>& format) override {
-        format.Reset();
-        if (!m_videoStreams)
-            return E_FAIL;
-        VideoFormatInfo info = m_video;
-        info.codecName = "rawvideo";
-        format = CreateVideoFormat(info);
-        return S_OK;
+        return RawVideoFormat(m_videoStreams != 0, m_video, format);
     }
     Result GetAudioFormat(std::int32_t, Ref<Object>& format) override {
         format.Reset();
