@@ -1,7 +1,6 @@
 #include "model/project/ProjectSettings.h"
 
 #include <algorithm>
-#include <cctype>
 #include <ctime>
 #include <filesystem>
 
@@ -12,6 +11,7 @@
 #include "platform/media/core/Ids.h"
 #include "platform/win/Log.h"
 #include "platform/win/Text.h"
+#include "platform/win/WinTypes.h"
 
 namespace qc::project {
 namespace {
@@ -116,19 +116,8 @@ std::string ExpandAppDataPath(const std::string& stored, const std::string& data
 }
 
 bool IsGuidShaped(const std::string& text) {
-    static constexpr int kGroups[] = {8, 4, 4, 4, 12};
-    std::size_t at = 0;
-    for (int g = 0; g < 5; ++g) {
-        if (g > 0) {
-            if (at >= text.size() || text[at] != '-')
-                return false;
-            ++at;
-        }
-        for (int i = 0; i < kGroups[g]; ++i, ++at)
-            if (at >= text.size() || !std::isxdigit(static_cast<unsigned char>(text[at])))
-                return false;
-    }
-    return at == text.size();
+    // The bare form only: braces would not fit where the text names a folder.
+    return text.size() == 36 && GuidFromString(text).has_value();
 }
 
 bool ReadProjectHeader(CStorageReader& root, std::string* uid) {
