@@ -7,6 +7,7 @@
 #include <random>
 
 #include "gl/canvas/GLCanvas.h"
+#include "gl/canvas/GLCanvasTestSupport.h"
 #include "gl/device/GLTestSupport.h"
 #include "model/objects/ObjectRendering.h"
 #include "model/objects/ObjectTestDoubles.h"
@@ -16,18 +17,6 @@ using qc::opengl::test::Pixel;
 using qc::pixel::CBufferedImage;
 
 namespace {
-
-struct RunningDevice {
-    qc::opengl::CGLImageDevice adapter;
-    explicit RunningDevice(qc::opengl::COpenGL* device) : adapter(device) {
-        qc::opengl::SetRunningDevice(device);
-        qc::pixel::SetImageDevice(&adapter);
-    }
-    ~RunningDevice() {
-        qc::pixel::SetImageDevice(nullptr);
-        qc::opengl::SetRunningDevice(nullptr);
-    }
-};
 
 // Random pixels; without zero channels when asked (the GPU's divide differs on zeros).
 void FillRandom(CBufferedImage& image, int w, int h, std::uint32_t seed, bool opaque,
@@ -94,7 +83,7 @@ constexpr int kDivergentCodes[] = {1, 5, 6, 8, 10, 11, 29};
 
 TEST(ObjectRenderingGL, BlendsOnTheDeviceAgreeWithTheCompositor) {
     QC_START_GL_DEVICE(device);
-    RunningDevice running(device.device.get());
+    qc::opengl::test::RunningDeviceScope running(device.device.get());
     qc::opengl::test::LogCapture log;
     for (int mode = 0; mode <= 33; ++mode) {
         const int code = mode == 33 ? 100 : mode;
@@ -136,7 +125,7 @@ TEST(ObjectRenderingGL, BlendsOnTheDeviceAgreeWithTheCompositor) {
 
 TEST(ObjectRenderingGL, AFailingDeviceLeavesTheCpuResult) {
     QC_START_GL_DEVICE(device);
-    RunningDevice running(device.device.get());
+    qc::opengl::test::RunningDeviceScope running(device.device.get());
     qc::opengl::test::LogCapture log;
     Picture p(5, 3 * 4096 + 1024, 2 * 4096, 14, false);
     CBufferedImage gpu, cpu;
