@@ -2,15 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
+#include "LogCapture.h"
 #include "base/appparams/AppParameters.h"
 #include "model/objects/ObjectTestDoubles.h"
 #include "pixel/compositor/Compositor.h"
 #include "pixel/core/PixelEngineContext.h"
-#include "platform/win/Log.h"
 
 using namespace qc::objtest;
 using qc::pixel::CBufferedImage;
@@ -30,14 +31,6 @@ public:
 
 private:
     qc::base::AppParameterEntry m_Table[3] = {};
-};
-
-struct LogLines : qc::log::ISink {
-    std::vector<std::string> lines;
-    void Write(qc::log::Level, const char*, int, std::string_view, std::string_view m) override {
-        lines.emplace_back(m);
-    }
-    int Count(const std::string& m) const { return int(std::count(lines.begin(), lines.end(), m)); }
 };
 
 std::uint32_t& At(CBufferedImage& image, int x, int y) {
@@ -327,8 +320,7 @@ TEST_F(ObjectRendering, InpaintingHandsTheKernelTheRowsFromTheLowestAddress) {
 }
 
 TEST_F(ObjectRendering, AMissingPictureIsLoggedOncePerProcess) {
-    auto sink = std::make_shared<LogLines>();
-    qc::log::SetSink(sink);
+    qc::test::LogCapture log;
     qc::objects::ResetMissingPictureReport();
     Drawn d(4, 4, 255, 0, 0, {100, 0, 0, 1, 0, 1000});
     d.object->GetSubpixelFilter().Reset();
@@ -337,8 +329,13 @@ TEST_F(ObjectRendering, AMissingPictureIsLoggedOncePerProcess) {
     CopyImage(frame, before);
     d.Draw(frame);
     d.Draw(frame);
-    qc::log::SetSink(nullptr);
-    EXPECT_EQ(sink->Count("m_SubpixelFilter.m_BufferedImagePtr == nullptr"), 1);
+    const std::vector<std::string> lines = log.Lines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) {
+                                return line.ends_with(
+                                    " m_SubpixelFilter.m_BufferedImagePtr == nullptr");
+                            }),
+              1);
     EXPECT_TRUE(SameBytes(frame, before));
 }
 
