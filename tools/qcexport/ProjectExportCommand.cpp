@@ -10,6 +10,7 @@
 #include "app/kinds/ProgramKinds.h"
 #include "base/xmp/XMPHelper.h"
 #include "media/export/ProjectExport.h"
+#include "media/export/SingleProfileManager.h"
 #include "media/projectplayback/ExportFixtures.h"
 #include "media/projectplayback/ProjectPlayback.h"
 #include "model/project/Project.h"
@@ -119,25 +120,6 @@ Options Parse(int argc, char** argv) {
     return o;
 }
 
-// The output profile manager of a run: the one profile document of --profile.
-class CToolProfileManager final : public IFileDescProfileManager {
-public:
-    CToolProfileManager(Ref<media::IPropertyBag> profile, std::int32_t container)
-        : m_profile(std::move(profile)), m_container(container) {}
-    std::uint64_t GetDefaultColorSpace() const override { return kDefaultDecodeColorSpace; }
-    Ref<media::IPropertyBag> GetSelectedProfile() const override { return m_profile; }
-    std::int32_t GetOutputFormatType() const override { return kFormatType; }
-    std::int32_t GetFormatContainer(std::int32_t type) const override {
-        return type == kFormatType ? m_container : 0;
-    }
-
-private:
-    // A type of our own for the one row the manager knows.
-    static constexpr std::int32_t kFormatType = 1000;
-    Ref<media::IPropertyBag> m_profile;
-    std::int32_t m_container;
-};
-
 ProjectRef OpenProject(const std::string& path) {
     qc::app::RegisterProgramKinds();
     ProjectRef project = CProject::CreateNew(nullptr, false);
@@ -218,7 +200,7 @@ int Export(const Options& o) {
         std::fprintf(stderr, "qcexport: 360 video information is written only into MP4 files\n");
         settings.embed360 = false;
     }
-    CToolProfileManager manager(profile, container);
+    qc::exporting::CSingleProfileManager manager(profile, container);
     qc::exporting::CProjectExport run(&manager, settings);
     run.askOverwrite = [&](const std::string& path) {
         if (o.force)
@@ -227,24 +209,19 @@ int Export(const Options& o) {
         return qc::exporting::OverwriteAnswer::Cancel;
     };
     run.askDiskFull = [](std::int64_t freeMiB) { return freeMiB <= 5; };
-    auto factory = [](CProject& p, const qc::project::CSceneSettings* one) {
-        auto* sceneOfSource = const_cast<CScene*>(dynamic_cast<const CScene*>(one));
-        Ref<qc::CFileEmulator> emulator;
-        if (FAILED(qc::CreateProjectEmulator(p, sceneOfSource, emulator)))
-            return Ref<media::Object>();
-        return Ref<media::Object>(static_cast<media::IMediaSource*>(emulator.Get()));
-    };
-    if (run.ApplyFileEmulatorFile(*project, scene, factory) == 0) {
-        std::fprintf(stderr, "qcexport: nothing to export: no scene of the project is enabled\n");
-        return 1;
-    }
     // The scenes play in export mode (their objects draw straight into the frame, sources start
-    // afresh) for the run, and go back to editing after it.
+    // afresh, the project's metadata, 360 and 3D documents are made) for the run, and go back to
+    // editing after it.
     const int buildMode = scene ? CProject::kBuildExportScene : CProject::kBuildExport;
     if (scene)
         project->SetCurrentScene(static_cast<qc::project::IProjectScene*>(
             const_cast<CScene*>(dynamic_cast<const CScene*>(scene))));
     project->BuildProject(buildMode, nullptr, 0);
+    if (run.ApplyFileEmulatorFile(*project, scene, qc::CreateProjectExportSource) == 0) {
+        project->ReloadChangedResources(buildMode, nullptr);
+        std::fprintf(stderr, "qcexport: nothing to export: no scene of the project is enabled\n");
+        return 1;
+    }
     const HRESULT result = run.Convert(profile.Get(), container);
     project->ReloadChangedResources(buildMode, nullptr);
     for (const std::string& name : run.GetWrittenFiles())

@@ -49,9 +49,10 @@ std::optional<ExportPreset> FindExportPreset(std::uint32_t preset) {
         {25165, 25123}, // Web, For Instagram
         {25150, 25100}, // Personal Computer, To AVI
     }};
-    if (preset == 0 || (preset & kPresetNotApplied) || preset > kPresets.size())
+    const std::uint32_t number = preset & kPresetNumberMask;
+    if (number == 0 || (preset & kPresetNotApplied) || number > kPresets.size())
         return std::nullopt;
-    return kPresets[preset - 1];
+    return kPresets[number - 1];
 }
 
 std::string MimeTypeOfExtension(std::string_view extension) {

@@ -22,13 +22,14 @@ struct ErrorMessage {
 };
 ErrorMessage GetConversionErrorMessage(std::int32_t code);
 
-// The device and format commands of a project's export preset; nothing for 0, an unknown preset or
-// one with the "apply no preset" bit 0x40000000.
+// The device and format commands of a project's export preset word (its preset number in bits 0 to
+// 23); nothing for 0, an unknown preset or one with the "apply no preset" bit 0x40000000.
 struct ExportPreset {
     int deviceCommand = 0;
     int formatCommand = 0;
 };
 constexpr std::uint32_t kPresetNotApplied = 0x40000000u;
+constexpr std::uint32_t kPresetNumberMask = 0x00FFFFFFu;
 std::optional<ExportPreset> FindExportPreset(std::uint32_t preset);
 
 // The MIME type of an output's extension (with or without its point, any case);

@@ -28,6 +28,9 @@ TEST(ExportTables, PresetsGiveDeviceAndFormatCommands) {
     EXPECT_FALSE(FindExportPreset(0));
     EXPECT_FALSE(FindExportPreset(13));
     EXPECT_FALSE(FindExportPreset(kPresetNotApplied | 1));
+    // Bits above the preset number do not change it.
+    ASSERT_TRUE(FindExportPreset(0x01000003u));
+    EXPECT_EQ(FindExportPreset(0x01000003u)->formatCommand, 25125);
 }
 
 TEST(ExportTables, MimeTypesByExtension) {

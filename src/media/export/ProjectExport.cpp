@@ -125,9 +125,29 @@ std::size_t CProjectExport::ApplyFileEmulatorFile(project::CProject& project,
             QC_LOG_ERROR("The project source \"%s\" does not open", title.c_str());
             return;
         }
+        CDstFileDesc* dst = added.desc->m_pDstFileDesc.get();
+        // The three objects the output carries, from the scene or, joined, from the project: the
+        // tags only when metadata is saved.
+        auto document = [&](int index) {
+            return sceneOfSource ? sceneOfSource->GetPlaybackDocument(index)
+                                 : project.PlaybackDocument(index);
+        };
+        added.tags = m_SaveMetadata ? document(0) : Ref<media::IPropertyBag>();
+        added.spherical = Ref<media::Object>(document(1).Get());
+        added.stereo = Ref<media::Object>(document(2).Get());
+        added.desc->m_pTagsDocument = added.tags;
+        if (CProfileFileDesc* profile = dst->GetProfileDesc()) {
+            profile->m_pTagsDocument = added.tags;
+            profile->m_pObject1 = added.spherical;
+            profile->m_pObject2 = added.stereo;
+        }
+        dst->SetEditLists(sceneOfSource ? sceneOfSource->GetEditLists() : project.GetEditLists());
+        if (media::IMediaSource* output = dst->GetJoinerSource())
+            output->PutProperty("DefaultColorSpace",
+                                media::Value(std::int32_t(kDefaultDecodeColorSpace)));
         // The profile manager's AddFile: with a manager the descriptor is not its own source yet.
         if (m_pProfileManager)
-            added.desc->m_pDstFileDesc->AddSource(added.desc.Get());
+            dst->AddSource(added.desc.Get());
         added.outputName = MakeOutputFileName(
             folder, project.GetTitle(), sceneOfSource ? &sceneName : nullptr, m_Settings.extension);
         m_Sources.push_back(std::move(added));
@@ -148,6 +168,29 @@ std::size_t CProjectExport::ApplyFileEmulatorFile(project::CProject& project,
                 add(dynamic_cast<const project::CSceneSettings*>(each.Get()));
     }
     return m_Sources.size();
+}
+
+const std::deque<std::string>& RecentOutputFolders(const project::CProject& project,
+                                                   const project::CSceneSettings* scene) {
+    return scene ? scene->GetExportStrings() : project.GetExportStrings();
+}
+
+bool ApplyProjectExportPreset(project::CProjectSettings& project,
+                              const std::function<void(int command)>& onCommand) {
+    const auto word = std::uint32_t(project.Values().dstDevice);
+    const std::optional<ExportPreset> preset = FindExportPreset(word);
+    if (!preset)
+        return false;
+    const bool modified = project.GetModifiedFlag();
+    if (onCommand) {
+        onCommand(preset->deviceCommand);
+        onCommand(preset->formatCommand);
+    }
+    // The commands may have chosen another preset; the project keeps its own, and its modified
+    // state is what it was.
+    project.SetDevice(std::int32_t(word));
+    project.SetModified(modified);
+    return true;
 }
 
 void CProjectExport::WriteGlobalKeys() {

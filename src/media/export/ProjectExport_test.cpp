@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "media/export/ExportTables.h"
 #include "model/project/ProjectTestDoubles.h"
 #include "platform/media/core/PropertyBag.h"
 
@@ -101,6 +102,34 @@ TEST_F(ProjectExportTest, TagsCompleteTheProjectsRecord) {
     none.GetDefaultChapterInfo(name, description);
     EXPECT_FALSE(name);
     EXPECT_FALSE(description);
+}
+
+// The window gets the preset's device and format commands; the project keeps its word and its
+// modified state whatever the commands chose.
+TEST_F(ProjectExportTest, AStoredPresetIsHandedToTheWindowOnce) {
+    struct Case {
+        std::int32_t word;
+        std::vector<int> commands;
+    } cases[] = {{0, {}},
+                 {3, {25165, 25125}},
+                 {12, {25150, 25100}},
+                 {std::int32_t(kPresetNotApplied | 3), {}},
+                 {13, {}}};
+    for (const Case& c : cases) {
+        for (bool modified : {false, true}) {
+            p->Values().dstDevice = c.word;
+            p->SetModified(modified);
+            std::vector<int> got;
+            const bool applied = ApplyProjectExportPreset(*p, [&](int command) {
+                got.push_back(command);
+                p->SetDevice(std::int32_t(kPresetNotApplied | 1)); // the user's choice
+            });
+            EXPECT_EQ(applied, !c.commands.empty()) << c.word;
+            EXPECT_EQ(got, c.commands) << c.word;
+            EXPECT_EQ(p->Values().dstDevice, c.word);
+            EXPECT_EQ(p->GetModifiedFlag(), modified) << c.word;
+        }
+    }
 }
 
 TEST_F(ProjectExportTest, SideFilesTakeTheOutputsName) {

@@ -9,6 +9,8 @@
 #include "TestEnvironment.h"
 #include "app/kinds/ProgramKinds.h"
 #include "base/digest/Hashes.h"
+#include "media/export/ProjectExport.h"
+#include "media/export/SingleProfileManager.h"
 #include "media/projectplayback/ExportFixtures.h"
 #include "media/projectplayback/ProjectPlayback.h"
 #include "pixel/image/BufferedImage.h"
@@ -112,6 +114,84 @@ TEST_F(ProjectExportOracle, JoinedScenesPlayInOrderWithTheirChapters) {
                             "tag:title=Chapter C"),
               std::string::npos)
         << chapters;
+}
+
+// The project's 360 document becomes the video stream's spherical side data of an MP4, only when
+// asked for.
+TEST_F(ProjectExportOracle, ThreeSixtyInformationGoesIntoTheVideoStream) {
+    qc::app::RegisterProgramKinds();
+    qc::project::ProjectRef p = qc::MakeBackgroundFixture();
+    ASSERT_TRUE(p);
+    p->BuildProject(qc::project::CProject::kBuildExport, nullptr, 0);
+    ASSERT_TRUE(p->PlaybackDocument(1));
+    p->PlaybackDocument(1)->PutInt("SM_Projection", 0, 0);
+    p->PlaybackDocument(1)->PutInt("SM_Yaw", 0, 90);
+    auto profile = media::CreatePropertyBag();
+    ASSERT_TRUE(SUCCEEDED(profile->LoadFromFile(
+        (qc::test::SourceDir() / "tools" / "qcexport" / "fixtures" / "h264-aac.xml").string())));
+    for (bool embed : {true, false}) {
+        const std::string out = embed ? "with360" : "without360";
+        qc::exporting::ExportSettings settings;
+        settings.join = true;
+        settings.embed360 = embed;
+        settings.outputFolder = (folder / out).string();
+        fs::create_directories(settings.outputFolder);
+        qc::exporting::CSingleProfileManager manager(profile, 121);
+        qc::exporting::CProjectExport run(&manager, settings);
+        ASSERT_EQ(run.ApplyFileEmulatorFile(*p, nullptr, qc::CreateProjectExportSource), 1u);
+        ASSERT_EQ(run.Convert(profile.Get(), 121), 0) << run.GetFailureMessage();
+        const std::string streams =
+            Probe(folder / out / "bg.mp4", {"-show_streams", "-select_streams", "v"});
+        EXPECT_EQ(streams.find("side_data_type=Spherical Mapping") != std::string::npos, embed)
+            << streams;
+        if (embed) {
+            EXPECT_NE(streams.find("projection=equirectangular"), std::string::npos) << streams;
+            EXPECT_NE(streams.find("yaw=90"), std::string::npos) << streams;
+        }
+    }
+
+    // Every source carries the three documents and the edit lists of its scene, or of the project
+    // when joined; the tags only while metadata is saved.
+    TEditLists lists;
+    lists.appliedZones = {{1000, 200, 0}};
+    lists.cutAreas = {{0, 40, 0}};
+    lists.outputMarkers = {500};
+    lists.sourceMarkers = {250, 750};
+    p->SetEditLists(lists);
+    auto* sceneA = dynamic_cast<qc::project::CScene*>(p->GetScene(0).Get());
+    ASSERT_TRUE(sceneA);
+    TEditLists sceneLists;
+    sceneLists.outputMarkers = {100};
+    sceneA->SetEditLists(sceneLists);
+    for (bool join : {true, false})
+        for (bool saveMeta : {true, false}) {
+            qc::exporting::ExportSettings settings;
+            settings.join = join;
+            settings.saveMetadata = saveMeta;
+            settings.outputFolder = folder.string();
+            qc::exporting::CSingleProfileManager manager(profile, 121);
+            qc::exporting::CProjectExport run(&manager, settings);
+            ASSERT_EQ(run.ApplyFileEmulatorFile(*p, nullptr, qc::CreateProjectExportSource),
+                      join ? 1u : 2u);
+            const qc::exporting::ExportSource& first = run.GetSources().front();
+            const CDstFileDesc& dst = *first.desc->m_pDstFileDesc;
+            const TEditLists& want = join ? lists : sceneLists;
+            EXPECT_EQ(dst.m_OutputMarkers, want.outputMarkers);
+            EXPECT_EQ(dst.m_SourceMarkers, want.sourceMarkers);
+            EXPECT_EQ(dst.m_AppliedZones.size(), want.appliedZones.size());
+            EXPECT_EQ(dst.m_CutAreas.size(), want.cutAreas.size());
+            EXPECT_EQ(first.spherical.Get(), p->PlaybackDocument(1).Get());
+            EXPECT_EQ(first.stereo.Get(), p->PlaybackDocument(2).Get());
+            EXPECT_EQ(first.tags.Get(), saveMeta ? p->PlaybackDocument(0).Get() : nullptr);
+        }
+    p->ReloadChangedResources(qc::project::CProject::kBuildExport, nullptr);
+
+    // The command line takes the project's document as the build makes it.
+    auto r = Export("cli360", {"--join", "--embed-360"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(Probe(folder / "cli360" / "bg.mp4", {"-show_streams", "-select_streams", "v"})
+                  .find("side_data_type=Spherical Mapping"),
+              std::string::npos);
 }
 
 // FFV1 keeps the exact colours: every frame's MD5 is that of a solid frame, the sound is silent.

@@ -163,4 +163,15 @@ HRESULT CreateProjectEmulator(project::CProject& project, project::CScene* scene
     return S_OK;
 }
 
+media::Ref<media::Object> CreateProjectExportSource(project::CProject& project,
+                                                    const project::CSceneSettings* scene) {
+    auto* one = const_cast<project::CScene*>(dynamic_cast<const project::CScene*>(scene));
+    if (scene && !one)
+        return {};
+    media::Ref<CFileEmulator> emulator;
+    if (FAILED(CreateProjectEmulator(project, one, emulator)))
+        return {};
+    return media::Ref<media::Object>(static_cast<media::IMediaSource*>(emulator.Get()));
+}
+
 } // namespace qc

@@ -21,5 +21,9 @@ std::int32_t ExportPreparingThreads();
 // set up as exports use it: drawing mode 2 and ExportPreparingThreads.
 HRESULT CreateProjectEmulator(project::CProject& project, project::CScene* scene,
                               media::Ref<CFileEmulator>& emulator);
+// The same emulator as the media source an export's source descriptor opens; null when it cannot
+// be made.
+media::Ref<media::Object> CreateProjectExportSource(project::CProject& project,
+                                                    const project::CSceneSettings* scene);
 
 } // namespace qc

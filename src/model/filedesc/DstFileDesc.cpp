@@ -137,6 +137,13 @@ bool CDstFileDesc::ReplaceJoiner(media::Ref<media::Object> joiner) {
     return true;
 }
 
+void CDstFileDesc::SetEditLists(const TEditLists& lists) {
+    m_AppliedZones = lists.appliedZones;
+    m_CutAreas = lists.cutAreas;
+    m_OutputMarkers = lists.outputMarkers;
+    m_SourceMarkers = lists.sourceMarkers;
+}
+
 void CDstFileDesc::AddSource(CFileDesc* source) {
     if (source && std::find(m_Sources.begin(), m_Sources.end(), source) == m_Sources.end())
         m_Sources.push_back(source);

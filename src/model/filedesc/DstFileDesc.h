@@ -30,6 +30,15 @@ struct TDeleteZone {
     std::int64_t Reserved = 0;
 };
 
+// The four edit lists a project or a scene keeps for its exports while the program runs: they go
+// into a destination's applied zones, cut areas, output markers and source markers.
+struct TEditLists {
+    std::vector<TDeleteZone> appliedZones;
+    std::vector<TDeleteZone> cutAreas;
+    std::vector<double> outputMarkers;
+    std::vector<double> sourceMarkers;
+};
+
 // No trim end.
 constexpr double kNoTrimEnd = 4294967296.0;
 
@@ -98,6 +107,9 @@ public:
     bool HasEncoder() const { return bool(m_pJoiner); }
     media::ISequence* GetJoiner() const { return m_pJoiner.Get(); }
     media::IMediaSource* GetJoinerSource() const { return m_pJoinerSource.Get(); }
+
+    // Replaces the four edit lists below by copies of the given ones.
+    void SetEditLists(const TEditLists& lists);
 
     // Fields the owners fill before each application.
     std::vector<TDeleteZone> m_AppliedZones;

@@ -13,6 +13,7 @@
 
 #include "base/refcount/BaseUnknown.h"
 #include "base/xmp/ProjectMetaTags.h"
+#include "model/filedesc/DstFileDesc.h"
 #include "model/objects/BaseObject.h"
 #include "model/objects/ModelInterfaces.h"
 #include "model/project/ProjectContexts.h"
@@ -64,6 +65,8 @@ public:
     virtual void InitDefaults(bool pickFileName);
     virtual bool IsModified() const;
     virtual void SetModified(bool modified) { m_Modified = modified; }
+    // The project's own modified flag, without its scenes and library.
+    bool GetModifiedFlag() const { return m_Modified; }
 
     // Reads the root section and every sub-storage below it; isComplete (when given) receives
     // "IsComplete" (1 when missing).
@@ -132,6 +135,9 @@ public:
     void AddObjectDefault(ObjectRef object) { m_ObjectDefaults.push_back(std::move(object)); }
     const std::deque<std::string>& GetExportStrings() const { return m_ExportStrings; }
     void SetExportStrings(std::deque<std::string> strings) { m_ExportStrings = std::move(strings); }
+    // The edit lists the export window keeps with the project; never written to the file.
+    const TEditLists& GetEditLists() const { return m_EditLists; }
+    void SetEditLists(TEditLists lists) { m_EditLists = std::move(lists); }
     xmp::ProjectMetaTags& GetMetaTagsBlock() { return m_Meta; }
     const xmp::ProjectMetaTags& GetMetaTagsBlock() const { return m_Meta; }
     const media::Ref<media::IAudioFormat>& GetAudioFormat() const { return m_AudioFormat; }
@@ -228,6 +234,7 @@ private:
     // Remembered objects of classes the factory cannot create, saved back under their class id.
     std::vector<StoredObjectDefault> m_StoredDefaults;
     std::deque<std::string> m_ExportStrings;
+    TEditLists m_EditLists;
     xmp::ProjectMetaTags m_Meta{true};
     std::string m_CloudPath;
     SceneRef m_CurrentScene;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "model/container/ObjectsContainer.h"
+#include "model/filedesc/DstFileDesc.h"
 #include "model/project/ProjectServices.h"
 #include "platform/media/core/PropertyBag.h"
 
@@ -112,6 +113,9 @@ public:
         if (&strings != &m_ExportStrings)
             m_ExportStrings = strings;
     }
+    // The edit lists the export window keeps with the scene; never written to the file.
+    const TEditLists& GetEditLists() const { return m_EditLists; }
+    void SetEditLists(TEditLists lists) { m_EditLists = std::move(lists); }
 
     // The project's metadata, spherical-video and stereoscopic documents, copied in play mode.
     const media::Ref<media::IPropertyBag>& GetPlaybackDocument(int index) const {
@@ -152,6 +156,7 @@ private:
     std::int32_t m_ResolutionX = 0, m_ResolutionY = 0;
     std::int32_t m_SceneVersion = 0;
     std::deque<std::string> m_ExportStrings;
+    TEditLists m_EditLists;
 };
 
 } // namespace qc::project
