@@ -57,6 +57,8 @@ ResourceRef FindStoredResource(CLoadContext* context, CResourceLibrary* library,
 
 void LoadStoredResources(CPropertiesReader& section, CBaseObject& object, CLoadContext* context,
                          std::int32_t defaultKind) {
+    if (!object.GetContainer())
+        return;
     auto library = std::dynamic_pointer_cast<CResourceLibrary>(object.GetResourceLibrary());
     std::int32_t multicamId = 0;
     section.ReadIntDef("MulticamID", &multicamId, 0);

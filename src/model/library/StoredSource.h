@@ -27,6 +27,7 @@ ResourceRef FindStoredResource(CLoadContext* context, CResourceLibrary* library,
                                std::int32_t type);
 
 // Gives the object the resources its section names: "MulticamID" in slot 1, "ObjectID" of the
-// kind "PrefRes" (default: defaultKind) in slot 0; ids of 0 or below name none.
+// kind "PrefRes" (default: defaultKind) in slot 0; ids of 0 or below name none. An object outside
+// a container resolves nothing.
 void LoadStoredResources(CPropertiesReader& section, CBaseObject& object, CLoadContext* context,
                          std::int32_t defaultKind);

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <numeric>
 
-#include "base/appparams/AppParameters.h"
+#include "model/library/MediaObjectCommon.h"
 #include "model/library/MediaResource.h"
 #include "model/library/ResourceObject.h"
 #include "model/objects/ObjectFactory.h"
@@ -316,8 +316,7 @@ void CAudioObject::PrepareAudioAnalysisCopy(CFileDesc* fileDesc) {
 
 void CAudioObject::ResetWaveformState() {
     CBaseObject::ResetWaveformState();
-    if (m_FileDesc)
-        m_FileDesc->FreeResources(qc::base::GetAppParameterInt("FilesCloseMode", 1));
+    FreeSourceResources(m_FileDesc.Get());
 }
 
 // ---- canvas and resources --------------------------------------------------------------------

@@ -104,6 +104,8 @@ public:
 
     // ---- source and joiner
     void SetFileDesc(CFileDesc* fileDesc);
+    // Holds another object's opened descriptor without building a joiner (copies for undo).
+    void ShareFileDesc(CFileDesc* fileDesc);
     CFileDesc* GetFileDesc() const { return m_FileDesc.Get(); }
     void ReCreateFileJoiner();
     void SetAudioTrack(int track, bool rebuild, bool tellClip, bool force);

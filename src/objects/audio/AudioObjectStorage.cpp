@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "base/fsutil/Paths.h"
+#include "model/library/MediaObjectCommon.h"
 #include "model/library/ResourceLibrary.h"
 #include "model/library/ResourceObject.h"
 #include "model/library/StoredSource.h"
@@ -38,12 +38,12 @@ void CAudioObject::Copy(const CDiagramEntity* sourceEntity, int flags) {
     CBaseObject::Copy(sourceEntity, flags);
     if (!sourceEntity || !sourceEntity->IsKindOf("CAudioObject"))
         return;
-    if (flags != 0 && !(flags & 1) && !(flags & 4))
-        return;
     auto* source = const_cast<CAudioObject*>(static_cast<const CAudioObject*>(sourceEntity));
-    const bool withSource = flags == 0 || (flags & 1) || (flags & 8);
+    const MediaCopyParts parts = GetMediaCopyParts(flags, source == this);
+    if (!parts.Settings)
+        return;
     m_ReSynchAudio = source->m_ReSynchAudio;
-    if (withSource)
+    if (parts.Track)
         m_AudioTrack = source->m_AudioTrack;
     m_AudioVolume = source->m_AudioVolume;
     m_CuttedOffset = source->m_CuttedOffset;
@@ -54,32 +54,25 @@ void CAudioObject::Copy(const CDiagramEntity* sourceEntity, int flags) {
     m_UseAudioStretchMode = source->m_UseAudioStretchMode;
     m_AudioStretchingMode = source->m_AudioStretchingMode;
     m_AudioStretchingAntialiasing = source->m_AudioStretchingAntialiasing;
-    if (withSource && source != this) {
+    if (parts.Lists) {
         m_DeleteZones = source->m_DeleteZones;
         m_AllDeleteZones = source->m_AllDeleteZones;
         m_Markers = source->m_Markers;
     }
-    if (flags != 0 && !(flags & 8))
+    if (!parts.Source)
         return;
 
     SetFileDesc(nullptr);
-    if (source->GetParent()) {
-        const IObjectsContainer* container = source->GetContainer();
-        if (container && container->IsCopyingForUndo()) {
-            // The undo copy shares the opened source and builds no joiner of its own.
-            m_FileDesc = source->m_FileDesc;
-            m_AudioReader.Close();
-        } else if (container && container->IsRestoringUndo()) {
-            if (source->m_FileDesc && !source->m_FileDesc->m_bOpened)
-                source->ReOpenSourceFile(0);
-            SetFileDesc(source->m_FileDesc && source->m_FileDesc->m_bOpened
-                            ? source->m_FileDesc.Get()
-                            : nullptr);
-        }
-    }
+    HandOverSourceForUndo(*this, *source);
     SetResource(0, source->m_AudioResource);
     if (GetClassId() == kClassAudio)
         SetResource(1, source->m_MulticamResource);
+}
+
+void CAudioObject::ShareFileDesc(CFileDesc* fileDesc) {
+    // The undo copy shares the opened source and builds no joiner of its own.
+    m_FileDesc = FileDescRef(fileDesc);
+    m_AudioReader.Close();
 }
 
 bool CAudioObject::Load(CStorageReader& storage, CLoadContext* context) {
@@ -109,8 +102,6 @@ bool CAudioObject::Load(CStorageReader& storage, CLoadContext* context) {
     ReadDeleteZones(section, "AllDelZones", "AllDeleteZoneStartTime-", "AllDeleteZoneDuration-",
                     m_AllDeleteZones);
 
-    if (!GetContainer())
-        return true;
     LoadStoredResources(section, *this, context, 1);
     return true;
 }
@@ -148,16 +139,7 @@ bool CAudioObject::Save(CStorageWriter& writer, CSaveContext* context) {
 }
 
 void CAudioObject::AssignDefaultName() {
-    IObjectsContainer* container = GetContainer();
-    if (!container)
-        return;
-    std::string base;
-    if (const CResourceObject* resource = AudioResource())
-        qc::fsutil::SplitPath(resource->m_strFileName, nullptr, nullptr, &base, nullptr);
-    if (base.empty())
-        SetTitle(container->MakeUniqueObjectName(GetTitle(), "CAudioObject", GetType(), this));
-    else
-        SetTitle(container->MakeUniqueObjectName(GetTitle(), "CAudioObject", base + "_", this));
+    AssignMediaObjectName(*this, AudioResource(), "CAudioObject");
 }
 
 bool CAudioObject::ChangeSourceResource(int objectId) {

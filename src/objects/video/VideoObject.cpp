@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "formats/multicam/MulticamCameras.h"
+#include "model/library/MediaObjectCommon.h"
 #include "platform/win/Log.h"
 
 namespace {
@@ -348,6 +349,18 @@ void CVideoObject::SetFileDesc(CFileDesc* fileDesc) {
     fileDesc->SetOutputProfile(nullptr);
     fileDesc->SetAudioTrack(m_AudioTrack);
     ReCreateFileJoiner();
+}
+
+void CVideoObject::ShareFileDesc(CFileDesc* fileDesc) {
+    m_FileDesc = FileDescRef(fileDesc);
+    m_AudioReader.Close();
+    m_FrameInterpolator = {};
+}
+
+void CVideoObject::ResetWaveformState() {
+    WaitPendingRead();
+    CDrawableObject::ResetWaveformState();
+    FreeSourceResources(m_FileDesc.Get());
 }
 
 void RegisterVideoObjectClasses(CObjectFactory& factory) {

@@ -148,6 +148,14 @@ public:
     using CDrawableObject::Load;
     using CDrawableObject::Save;
     bool IsKindOf(std::string_view className) const override;
+    CVideoObject* Clone(int flags) override;
+    // After the drawable copy, from another video object: the look always; with mode 0, bit 1 or
+    // bit 4 the settings and timing, the track and the zone lists too unless only bit 4 is set;
+    // with mode 0 or bit 8 (and the settings) the resources and the source (an undo copy shares
+    // the opened descriptor).
+    void Copy(const CDiagramEntity* source, int flags) override;
+    // A title unique in the container, after the source file's name.
+    void AssignDefaultName() override;
 
     // ---- time mapping --------------------------------------------------------------------------
     double GetPlaybackSpeed() const override;
@@ -192,7 +200,12 @@ public:
 
     // ---- source --------------------------------------------------------------------------------
     void SetFileDesc(CFileDesc* fileDesc);
+    // Holds another object's opened descriptor without building a joiner (copies for undo).
+    void ShareFileDesc(CFileDesc* fileDesc);
     CFileDesc* GetFileDesc() const { return m_FileDesc.Get(); }
+    // When the object leaves its container: drops the pending pre-read, resets the waveform and
+    // frees the source's decoders.
+    void ResetWaveformState() override;
     IAudioReader* ReOpenSourceFile(std::uint8_t flags) override;
     int ReCreateFileJoiner();
     void ResetAndRecreateJoiner();

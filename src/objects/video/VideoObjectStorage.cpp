@@ -1,10 +1,11 @@
-// The video object's stored section: its settings, trims, zones and the library resources of its
-// source, written before and read after the base sections.
+// The video object's stored section (its settings, trims, zones and the library resources of its
+// source, written before and read after the base sections), its copies and its default name.
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 
+#include "model/library/MediaObjectCommon.h"
 #include "model/library/ResourceLibrary.h"
 #include "model/library/StoredSource.h"
 #include "objects/video/VideoObject.h"
@@ -118,7 +119,13 @@ bool CVideoObject::Load(CStorageReader& storage, CLoadContext* context) {
     section.ReadDouble("AudioVolume", &s.AudioVolume);
     s.AudioVolume = FiniteOr(s.AudioVolume, 0.0);
     section.ReadInt("AudioTrack", &m_AudioTrack);
+    if (m_FileDesc)
+        m_FileDesc->m_nCurrentAudioStream = m_AudioTrack;
     section.ReadInt("LoopMode", &s.LoopMode);
+    // Older files say whether the last frame stays after the source ends.
+    std::int32_t showLastFrame = 0;
+    if (section.ReadInt("AlwaysShowLastFrame", &showLastFrame))
+        s.LoopMode = showLastFrame != 0 ? 2 : 1;
     section.ReadInt("StretchImage", &s.StretchImage);
     section.ReadInt("FillBackground", &s.FillBackground);
     std::int32_t colour = std::int32_t(s.BackgroundColor);
@@ -184,4 +191,83 @@ bool CVideoObject::Load(CStorageReader& storage, CLoadContext* context) {
                         GetClassId() == kClassAnimation ? kAnimationResourceKind
                                                         : kVideoResourceKind);
     return true;
+}
+
+CVideoObject* CVideoObject::Clone(int flags) {
+    auto* clone = new CVideoObject();
+    clone->Copy(this, flags);
+    return clone;
+}
+
+void CVideoObject::Copy(const CDiagramEntity* sourceEntity, int flags) {
+    CDrawableObject::Copy(sourceEntity, flags);
+    if (!sourceEntity || !sourceEntity->IsKindOf("CVideoObject"))
+        return;
+    auto* source = const_cast<CVideoObject*>(static_cast<const CVideoObject*>(sourceEntity));
+    const Settings& from = source->m_Settings;
+    Settings& s = m_Settings;
+    // The look.
+    s.FillBackground = from.FillBackground;
+    s.BackgroundColor = from.BackgroundColor;
+    s.Blur = from.Blur;
+    s.Mode = from.Mode;
+    const MediaCopyParts parts = GetMediaCopyParts(flags, source == this);
+    if (!parts.Settings)
+        return;
+    // The source's settings.
+    s.Version = from.Version;
+    s.OpenGLMode = from.OpenGLMode;
+    s.HWDecoderType = from.HWDecoderType;
+    s.DeinterlacingMode = from.DeinterlacingMode;
+    s.ReSynchAudio = from.ReSynchAudio;
+    s.ApplyEmbeddedLUT = from.ApplyEmbeddedLUT;
+    s.ReAspectMode = from.ReAspectMode;
+    s.HDRUsingMode = from.HDRUsingMode;
+    s.HDRUseNPL = from.HDRUseNPL;
+    s.HDRNPL = from.HDRNPL;
+    s.HDRToneMappingAlgo = from.HDRToneMappingAlgo;
+    s.HDRToneMapping = from.HDRToneMapping;
+    s.HDRUseTMLevel = from.HDRUseTMLevel;
+    s.HDRToneMappingLevel = from.HDRToneMappingLevel;
+    s.HDRUseTMDesat = from.HDRUseTMDesat;
+    s.HDRToneMappingDesat = from.HDRToneMappingDesat;
+    s.HDRUseTMPeak = from.HDRUseTMPeak;
+    s.HDRToneMappingPeak = from.HDRToneMappingPeak;
+    if (parts.Track)
+        m_AudioTrack = source->m_AudioTrack;
+    // The timing.
+    s.AudioVolume = from.AudioVolume;
+    m_CuttedOffset = source->m_CuttedOffset;
+    m_CuttedROffset = source->m_CuttedROffset;
+    s.PlayingBackwards = from.PlayingBackwards;
+    s.LoopMode = from.LoopMode;
+    s.Reframing = from.Reframing;
+    s.ReframingMode = from.ReframingMode;
+    s.OpticalFlowType = from.OpticalFlowType;
+    s.OpticalFlowQuality = from.OpticalFlowQuality;
+    s.OpticalFlowBlur = from.OpticalFlowBlur;
+    s.UseAudioStretchMode = from.UseAudioStretchMode;
+    s.AudioStretchingMode = from.AudioStretchingMode;
+    s.AudioStretchingAntialiasing = from.AudioStretchingAntialiasing;
+    s.StretchImage = from.StretchImage;
+    s.CuttedBorders = from.CuttedBorders;
+    m_LastSourceTimeValid = false;
+    m_InterpolatorDirty = true;
+    if (parts.Lists) {
+        m_DeleteZones = source->m_DeleteZones;
+        m_AllDeleteZones = source->m_AllDeleteZones;
+        m_Markers = source->m_Markers;
+    }
+    if (!parts.Source)
+        return;
+
+    SetFileDesc(nullptr);
+    SetResource(0, ResourceRef(source->m_VideoResource.Get()));
+    if (IsClassId(kClassVideo))
+        SetResource(1, source->m_MulticamResource);
+    HandOverSourceForUndo(*this, *source);
+}
+
+void CVideoObject::AssignDefaultName() {
+    AssignMediaObjectName(*this, m_VideoResource.Get(), "CVideoObject");
 }
