@@ -3,7 +3,10 @@
 #include <limits>
 
 #include "TestEnvironment.h"
+#include "model/container/ObjectsContainer.h"
+#include "model/objects/ObjectTestDoubles.h"
 #include "objects/video/VideoObject.h"
+#include "objects/video/VideoObjectHost.h"
 #include "storage/keyed/StorageReader.h"
 #include "storage/keyed/StorageWriter.h"
 
@@ -95,6 +98,152 @@ TEST(VideoObjectStorage, OldAndDamagedSections) {
     EXPECT_EQ(loaded.GetCuttedOffset(), 0.0);
     EXPECT_EQ(loaded.GetCuttedROffset(), kNoTrimEnd);
     EXPECT_TRUE(loaded.GetDeleteZones().empty());
+}
+
+VideoResourceRef MakeResource(int id, const std::string& fileName = "holiday.mp4") {
+    auto resource = VideoResourceRef::Attach(new CResourceVideo(nullptr));
+    resource->m_nObjectID = id;
+    resource->m_strFileName = fileName;
+    return resource;
+}
+
+// A source whose every copied value differs from a new object's.
+void FillSource(CVideoObject& o, const VideoResourceRef& resource) {
+    auto& s = o.GetSettings();
+    s.FillBackground = 5; // the look
+    s.Blur.Level = 3;
+    s.Mode = 4;
+    s.Version = 0; // the settings
+    s.HWDecoderType = 0;
+    s.HDRNPL = 250;
+    o.SetAudioTrackValue(2); // the track
+    s.AudioVolume = -3;      // the timing
+    s.Reframing = 50;
+    s.CuttedBorders = {1, 2, 3, 4};
+    o.SetCuttedOffsets(100.0, 900.0);
+    o.GetDeleteZones() = {{10, 5, 0}}; // the lists
+    o.GetAllDeleteZones() = {{10, 5, 0}, {40, 5, 0}};
+    o.SetResource(0, ResourceRef(resource.Get())); // the source
+}
+
+TEST(VideoObjectCopy, ModeChoosesTheCopiedGroups) {
+    const auto resource = MakeResource(7);
+    CVideoObject source;
+    FillSource(source, resource);
+    struct Case {
+        int mode;
+        bool look, settings, track, timing, lists, sources;
+    } cases[] = {
+        {0, true, true, true, true, true, true},      {1, true, true, true, true, true, false},
+        {4, true, true, false, true, false, false},   {8, true, false, false, false, false, false},
+        {9, true, true, true, true, true, true},      {12, true, true, true, true, true, true},
+        {2, true, false, false, false, false, false}, // a bit the video object does not test
+    };
+    for (const Case& c : cases) {
+        CVideoObject t;
+        t.Copy(&source, c.mode);
+        const auto& s = t.GetSettings();
+        SCOPED_TRACE(c.mode);
+        EXPECT_EQ(s.FillBackground == 5 && s.Blur.Level == 3 && s.Mode == 4, c.look);
+        EXPECT_EQ(s.Version == 0 && s.HWDecoderType == 0 && s.HDRNPL == 250, c.settings);
+        EXPECT_EQ(t.GetAudioTrack() == 2, c.track);
+        EXPECT_EQ(s.AudioVolume == -3 && s.Reframing == 50 && s.CuttedBorders.bottom == 4 &&
+                      t.GetCuttedOffset() == 100 && t.GetCuttedROffset() == 900,
+                  c.timing);
+        EXPECT_EQ(t.GetDeleteZones().size() == 1 && t.GetAllDeleteZones().size() == 2, c.lists);
+        EXPECT_EQ(t.GetResource(0).Get() == resource.Get(), c.sources);
+    }
+
+    // Another drawable gives the video object nothing of its own.
+    CVideoObject t;
+    qc::objtest::CTestDrawable other;
+    t.Copy(&other, 0);
+    EXPECT_EQ(t.GetSettings().Mode, 2);
+    EXPECT_EQ(t.GetSettings().Version, 1);
+}
+
+// An undo copy shares the live object's opened descriptor and builds nothing of its own; the
+// restored object takes the snapshot's descriptor over, or none when it cannot be opened.
+TEST(VideoObjectCopy, UndoStepsHandTheOpenedSourceOver) {
+    qc::objtest::CTestContainer container;
+    auto* live = new CVideoObject();
+    container.AddTop(live);
+    const auto resource = MakeResource(7);
+    live->SetResource(0, ResourceRef(resource.Get()));
+    CFileDesc* made = nullptr;
+    CreateFileDesc(&made, nullptr);
+    auto file = FileDescRef::Adopt(made);
+    file->m_bOpened = 1;
+    live->ShareFileDesc(file.Get());
+    const auto references = file->GetRefCount();
+
+    container.UndoSnapshot = true;
+    ObjectRef snapshot;
+    live->CloneInto(&snapshot, 0);
+    container.UndoSnapshot = false;
+    auto* copy = static_cast<CVideoObject*>(snapshot.Get());
+    EXPECT_EQ(copy->GetFileDesc(), file.Get());
+    EXPECT_EQ(file->GetRefCount(), references + 1);
+    EXPECT_FALSE(copy->GetAudioSource());
+    EXPECT_EQ(copy->GetResource(0).Get(), resource.Get());
+
+    // Restoring: the restored object gets the snapshot's descriptor while it is open.
+    auto* restored = new CVideoObject();
+    container.AddTop(restored);
+    container.RestoringUndo = true;
+    restored->Copy(live, 0);
+    EXPECT_EQ(restored->GetFileDesc(), file.Get());
+    // A closed descriptor is re-opened first; a source that does not open leaves none.
+    file->m_bOpened = 0;
+    restored->Copy(live, 0);
+    EXPECT_EQ(restored->GetFileDesc(), nullptr);
+    container.RestoringUndo = false;
+
+    // Outside undo steps a copy opens nothing of its own yet.
+    ObjectRef plain;
+    live->CloneInto(&plain, 0);
+    EXPECT_EQ(static_cast<CVideoObject*>(plain.Get())->GetFileDesc(), nullptr);
+    // Copied into itself, an object keeps its source.
+    live->Copy(live, 0);
+    EXPECT_EQ(live->GetFileDesc(), file.Get());
+    restored->SetFileDesc(nullptr);
+    live->SetFileDesc(nullptr);
+}
+
+// Objects added to a container are named after the source file's name and the container's
+// counter for all video objects; a free title stays, and an object outside a container keeps
+// whatever it has.
+TEST(VideoObjectCopy, DefaultNamesAreUniqueInTheContainer) {
+    CVideoObject alone;
+    alone.SetResource(0, ResourceRef(MakeResource(1).Get()));
+    alone.AssignDefaultName();
+    EXPECT_EQ(alone.GetTitle(), "");
+
+    qc::objtest::CTestScene scene;
+    CObjectsContainer container(&scene);
+    container.Initialize(nullptr, false);
+    const auto holiday = MakeResource(1, "/clips/holiday.mp4");
+    struct Case {
+        const char* title;
+        bool withResource;
+        std::string expected;
+    } cases[] = {
+        {"", true, "holiday_ 1"},      {"", true, "holiday_ 2"},
+        {"Intro", true, "Intro"},      // free: kept
+        {"Intro", true, "holiday_ 3"}, // taken by the object before
+        {"", false, "<type> 4"},       // no source: the type text, the same counter
+    };
+    for (const Case& c : cases) {
+        auto* o = new CVideoObject();
+        o->SetTitle(c.title);
+        if (c.withResource)
+            o->SetResource(0, ResourceRef(holiday.Get()));
+        container.Add(o); // names the object
+        std::string expected = c.expected;
+        if (expected.rfind("<type>", 0) == 0)
+            expected.replace(0, 6, o->GetType());
+        EXPECT_EQ(o->GetTitle(), expected) << c.title;
+    }
 }
 
 } // namespace
