@@ -107,6 +107,91 @@ VideoResourceRef MakeResource(int id, const std::string& fileName = "holiday.mp4
     return resource;
 }
 
+// Writes a video object section with the given keys alone.
+void WriteSection(const std::vector<std::pair<const char*, std::int32_t>>& keys) {
+    CStorageWriter root = CStorageWriter::CreateFileStorage(ObjectFile(), false, false);
+    CStorageWriter sub = root.CreateStorage("O");
+    auto section = sub.CreateProperties(FMTID_VideoObject);
+    for (const auto& [key, value] : keys)
+        section.WriteInt(key, value);
+    section.CloseProperties();
+    ASSERT_TRUE(root.Commit());
+}
+
+TEST(VideoObjectStorage, OlderLastFrameKeyDecidesTheLoopMode) {
+    struct Case {
+        std::vector<std::pair<const char*, std::int32_t>> keys;
+        std::int32_t loopMode;
+    } cases[] = {
+        {{{"LoopMode", 3}, {"AlwaysShowLastFrame", 0}}, 1},
+        {{{"LoopMode", 3}, {"AlwaysShowLastFrame", 5}}, 2},
+        {{{"LoopMode", 3}}, 3},
+        {{{"AlwaysShowLastFrame", 0}}, 1},
+    };
+    for (const Case& c : cases) {
+        WriteSection(c.keys);
+        CVideoObject loaded;
+        LoadObject(loaded);
+        EXPECT_EQ(loaded.GetSettings().LoopMode, c.loopMode) << c.keys.size();
+    }
+}
+
+TEST(VideoObjectStorage, LoadedTrackGoesToTheAttachedDescriptor) {
+    WriteSection({{"AudioTrack", 1}});
+    CVideoObject loaded;
+    CFileDesc* made = nullptr;
+    CreateFileDesc(&made, nullptr);
+    auto file = FileDescRef::Adopt(made);
+    loaded.ShareFileDesc(file.Get());
+    LoadObject(loaded);
+    EXPECT_EQ(loaded.GetAudioTrack(), 1);
+    EXPECT_EQ(file->m_nCurrentAudioStream, 1);
+}
+
+// The project's look-ups answer a resource for any kind asked last.
+class LookUps : public IObjectLoadContext {
+public:
+    VideoResourceRef Answer;
+    std::vector<std::pair<int, int>> Asked;
+    ResourceRef FindResourceByStoredID(int kind, int storedId) override {
+        Asked.emplace_back(kind, storedId);
+        return kind == -1 ? ResourceRef(Answer.Get()) : ResourceRef();
+    }
+};
+
+// Stored ids resolve through the project's look-ups, first of the stored kind, then of any kind;
+// only an object in a container resolves them, and ids of 0 or below name none.
+TEST(VideoObjectStorage, StoredIdsResolveInAContainer) {
+    struct Case {
+        std::vector<std::pair<const char*, std::int32_t>> keys;
+        bool inContainer;
+        std::vector<std::pair<int, int>> asked;
+    } cases[] = {
+        {{{"ObjectID", 9}}, true, {{2, 9}, {-1, 9}}},
+        {{{"PrefRes", 3}, {"ObjectID", 9}}, true, {{3, 9}, {-1, 9}}},
+        {{{"ObjectID", 9}}, false, {}},
+        {{{"ObjectID", 0}}, true, {}},
+    };
+    for (const Case& c : cases) {
+        WriteSection(c.keys);
+        CVideoObjectHost host;
+        auto* loaded = new CVideoObject();
+        if (c.inContainer)
+            host.AddTop(loaded);
+        LookUps lookUps;
+        lookUps.Answer = MakeResource(4);
+        CLoadContext context;
+        context.Resources = &lookUps;
+        CStorageReader root = CStorageReader::OpenFileStorage(ObjectFile(), false);
+        CStorageReader sub = root.OpenStorage("O");
+        EXPECT_TRUE(loaded->Load(sub, &context));
+        EXPECT_EQ(lookUps.Asked, c.asked) << c.keys.size() << c.inContainer;
+        EXPECT_EQ(bool(loaded->GetResource(0)), !c.asked.empty());
+        if (!c.inContainer)
+            loaded->Release();
+    }
+}
+
 // A source whose every copied value differs from a new object's.
 void FillSource(CVideoObject& o, const VideoResourceRef& resource) {
     auto& s = o.GetSettings();
