@@ -15,13 +15,13 @@ namespace {
 class AppSettings {
 public:
     std::int32_t UseHWInDecoder = 1, HWDecoderType = 4, HWMinResolution = 6, PreviewProxy = 4,
-                 ExportProxy = 0, PreReadingMode = 2, ReAspectMode = 1;
+                 ExportProxy = 0, PreReadingMode = 2, ReAspectMode = 1, FilesCloseMode = 1;
     AppSettings() {
         const std::pair<const char*, std::int32_t*> ints[] = {
             {"UseHWInDecoder", &UseHWInDecoder},   {"HWDecoderType", &HWDecoderType},
             {"HWMinResolution", &HWMinResolution}, {"PreviewProxy", &PreviewProxy},
             {"ExportProxy", &ExportProxy},         {"PreReadingMode", &PreReadingMode},
-            {"ReAspectMode", &ReAspectMode}};
+            {"ReAspectMode", &ReAspectMode},       {"FilesCloseMode", &FilesCloseMode}};
         int i = 0;
         for (const auto& [name, variable] : ints)
             m_Table[i++] = {qc::base::kAppParamInt, name, variable};
@@ -30,7 +30,7 @@ public:
     ~AppSettings() { qc::base::SetAppParameterTable(nullptr); }
 
 private:
-    qc::base::AppParameterEntry m_Table[8] = {};
+    qc::base::AppParameterEntry m_Table[9] = {};
 };
 
 struct Scene {
@@ -147,6 +147,24 @@ TEST(VideoObject, PlayableAudioNeedsATrackOfTheFile) {
     s.object->GetSettings().UseAudioStretchMode = 0;
     EXPECT_FALSE(s.object->HasPlayableAudio()); // another speed without stretching
     s.object->SetFileDesc(nullptr);
+}
+
+// Leaving the container frees the source's decoders as the application asks; only a mode other
+// than 1 and 2 closes the file.
+TEST(VideoObject, RemovalFreesTheSourceAsTheSettingAsks) {
+    AppSettings app;
+    for (auto [mode, open] : {std::pair{1, true}, {2, true}, {0, false}}) {
+        app.FilesCloseMode = mode;
+        Scene s;
+        CFileDesc* made = nullptr;
+        CreateFileDesc(&made, nullptr);
+        auto file = FileDescRef::Adopt(made);
+        file->m_bOpened = 1;
+        s.object->ShareFileDesc(file.Get());
+        s.object->ResetWaveformState();
+        EXPECT_EQ(file->m_bOpened != 0, open) << mode;
+        EXPECT_EQ(s.object->GetFileDesc(), file.Get()); // the object keeps its descriptor
+    }
 }
 
 TEST(VideoObject, DecoderTypeResolution) {
