@@ -66,13 +66,6 @@ public:
     virtual void ReleaseCachedTables(IResource* lut) = 0;
 };
 
-// Objects that hold a media file (video-kind objects and audio objects).
-class IMediaFileOwner {
-public:
-    virtual ~IMediaFileOwner() = default;
-    virtual CFileDesc* GetMediaFileDesc() const = 0;
-};
-
 // The movement-map editor as the container sees it.
 class IMovementMapHost {
 public:

@@ -18,6 +18,7 @@ class CLayerObject;
 class CLayersCollection;
 class IScene;
 class IProject;
+class CFileDesc;
 
 // A resource of the project's library that an object uses (a LUT, a picture, a medium).
 class IResource : public MyMem::IBaseUnknown {
@@ -169,6 +170,14 @@ public:
     // redraw).
     virtual void OnParametersChanged(CBaseObject* /*object*/,
                                      const std::vector<CBaseParameter*>& /*parameters*/) {}
+};
+
+// Objects that hold a media file (video-kind objects and audio objects): the container frees the
+// files that an undo step leaves without an owner.
+class IMediaFileOwner {
+public:
+    virtual ~IMediaFileOwner() = default;
+    virtual CFileDesc* GetMediaFileDesc() const = 0;
 };
 
 // The timeline track control that shows a layer's blocks.

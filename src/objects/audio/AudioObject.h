@@ -28,7 +28,7 @@ constexpr double kNoEndTrimLimit = 4294967294.0;
 // Most zones one zone list takes from a stored section.
 constexpr std::int32_t kMaxStoredZones = 100000;
 
-class CAudioObject : public CBaseObject {
+class CAudioObject : public CBaseObject, public IMediaFileOwner {
 public:
     using FileDescRef = qc::TRef<CFileDesc>;
 
@@ -107,6 +107,7 @@ public:
     // Holds another object's opened descriptor without building a joiner (copies for undo).
     void ShareFileDesc(CFileDesc* fileDesc);
     CFileDesc* GetFileDesc() const { return m_FileDesc.Get(); }
+    CFileDesc* GetMediaFileDesc() const override { return m_FileDesc.Get(); }
     void ReCreateFileJoiner();
     void SetAudioTrack(int track, bool rebuild, bool tellClip, bool force);
 

@@ -135,7 +135,7 @@ DisplayCorrectedSize ComputeDisplayCorrectedSize(std::int32_t width, std::int32_
 FixedRect FitFrameIntoRect(const FixedRect& rect, std::int32_t frameWidth,
                            std::int32_t frameHeight);
 
-class CVideoObject : public CDrawableObject {
+class CVideoObject : public CDrawableObject, public IMediaFileOwner {
 public:
     CVideoObject();
     ~CVideoObject() override;
@@ -203,6 +203,7 @@ public:
     // Holds another object's opened descriptor without building a joiner (copies for undo).
     void ShareFileDesc(CFileDesc* fileDesc);
     CFileDesc* GetFileDesc() const { return m_FileDesc.Get(); }
+    CFileDesc* GetMediaFileDesc() const override { return m_FileDesc.Get(); }
     // When the object leaves its container: drops the pending pre-read, resets the waveform and
     // frees the source's decoders.
     void ResetWaveformState() override;

@@ -331,4 +331,37 @@ TEST(VideoObjectCopy, DefaultNamesAreUniqueInTheContainer) {
     }
 }
 
+// Undo in a real container: the restored object takes its opened source back, and the source of
+// an object the step removes is freed as "FilesCloseMode" says.
+TEST(VideoObjectCopy, UndoFreesOnlyTheSourcesItDrops) {
+    qc::objtest::CTestScene scene;
+    CObjectsContainer container(&scene);
+    container.Initialize(nullptr, false);
+    std::vector<CFileDesc*> released;
+    container.SetMediaFileRelease([&](CFileDesc* file, int) { released.push_back(file); });
+    auto open = [] {
+        CFileDesc* made = nullptr;
+        CreateFileDesc(&made, nullptr);
+        auto file = FileDescRef::Adopt(made);
+        file->m_bOpened = 1;
+        return file;
+    };
+    const FileDescRef kept = open(), dropped = open();
+    auto* first = new CVideoObject();
+    container.Add(first);
+    first->ShareFileDesc(kept.Get());
+    const int id = first->GetObjectId();
+    container.Snapshot();
+    auto* second = new CVideoObject();
+    container.Add(second);
+    second->ShareFileDesc(dropped.Get());
+
+    container.Undo();
+    auto* restored = dynamic_cast<CVideoObject*>(container.FindObjectByID(id));
+    ASSERT_NE(restored, nullptr);
+    EXPECT_EQ(restored->GetFileDesc(), kept.Get());
+    EXPECT_EQ(released, std::vector<CFileDesc*>{dropped.Get()});
+    container.RemoveAll();
+}
+
 } // namespace
