@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "LogCapture.h"
 #include "OddFiles.h"
 #include "TestEnvironment.h"
 #include "platform/win/Log.h"
@@ -43,14 +44,16 @@ std::optional<DWORD> GetDword(HKEY root, const char* key, const char* name) {
     return v;
 }
 
-struct ErrorRecorder : qc::log::ISink {
+// The messages of level Error and above that the call logs.
+template <class Call> std::vector<std::string> ErrorsLoggedBy(Call&& call) {
+    qc::test::LogCapture log;
+    call();
     std::vector<std::string> errors;
-    void Write(qc::log::Level level, const char*, int, std::string_view,
-               std::string_view message) override {
-        if (level >= qc::log::Error)
-            errors.emplace_back(message);
-    }
-};
+    for (const auto& e : log.Entries())
+        if (e.level >= qc::log::Error)
+            errors.push_back(e.message);
+    return errors;
+}
 
 // Sets kKey\V to value in a child process that dies at the given step of the write; gives the
 // child's exit status (77 when it died there), or -1.
@@ -219,12 +222,10 @@ TEST(Registry, CorruptHiveReadsEmptyAndIsMovedAside) {
         fs::remove_all(fs::path(file).parent_path());
         fs::create_directories(fs::path(file).parent_path());
         qc::test::WriteFileBytes(file, bad);
-        auto recorder = std::make_shared<ErrorRecorder>();
-        qc::log::SetSink(recorder);
-        EXPECT_FALSE(GetDword(HKEY_CURRENT_USER, "A", "x")) << bad;
-        qc::log::SetSink(nullptr);
-        ASSERT_FALSE(recorder->errors.empty()) << bad;
-        EXPECT_NE(recorder->errors[0].find(file), std::string::npos) << recorder->errors[0];
+        const auto errors =
+            ErrorsLoggedBy([&] { EXPECT_FALSE(GetDword(HKEY_CURRENT_USER, "A", "x")) << bad; });
+        ASSERT_FALSE(errors.empty()) << bad;
+        EXPECT_NE(errors[0].find(file), std::string::npos) << errors[0];
         ASSERT_EQ(SetDword(HKEY_CURRENT_USER, "B", "y", 7), ERROR_SUCCESS);
         EXPECT_EQ(GetDword(HKEY_CURRENT_USER, "B", "y"), 7u);
         int aside = 0;
@@ -248,12 +249,10 @@ TEST(Registry, SpecialHiveFilesReadEmptyWithoutBlocking) {
         fs::remove_all(fs::path(file).parent_path());
         fs::create_directories(fs::path(file).parent_path());
         fs::rename(f.path, file);
-        auto recorder = std::make_shared<ErrorRecorder>();
-        qc::log::SetSink(recorder);
-        EXPECT_FALSE(GetDword(HKEY_CURRENT_USER, "A", "x")) << f.label;
-        qc::log::SetSink(nullptr);
-        ASSERT_FALSE(recorder->errors.empty()) << f.label;
-        EXPECT_NE(recorder->errors[0].find(file), std::string::npos) << recorder->errors[0];
+        const auto errors =
+            ErrorsLoggedBy([&] { EXPECT_FALSE(GetDword(HKEY_CURRENT_USER, "A", "x")) << f.label; });
+        ASSERT_FALSE(errors.empty()) << f.label;
+        EXPECT_NE(errors[0].find(file), std::string::npos) << errors[0];
         ASSERT_EQ(SetDword(HKEY_CURRENT_USER, "B", "y", 7), ERROR_SUCCESS) << f.label;
         EXPECT_EQ(GetDword(HKEY_CURRENT_USER, "B", "y"), 7u);
     }
@@ -277,12 +276,10 @@ TEST(Registry, UnreadableValueIsSetAsideAndTheRestLoads) {
         fs::create_directories(fs::path(file).parent_path());
         qc::test::WriteFileBytes(file, R"({"format":"quillcut-registry-1","keys":{"A":{"bad":)" +
                                            bad + R"(,"good":{"type":"REG_DWORD","data":5}}}})");
-        auto recorder = std::make_shared<ErrorRecorder>();
-        qc::log::SetSink(recorder);
-        EXPECT_EQ(GetDword(HKEY_CURRENT_USER, "A", "good"), 5u) << bad;
-        qc::log::SetSink(nullptr);
-        ASSERT_EQ(recorder->errors.size(), 1u) << bad;
-        EXPECT_NE(recorder->errors[0].find("A\\bad"), std::string::npos) << recorder->errors[0];
+        const auto errors =
+            ErrorsLoggedBy([&] { EXPECT_EQ(GetDword(HKEY_CURRENT_USER, "A", "good"), 5u) << bad; });
+        ASSERT_EQ(errors.size(), 1u) << bad;
+        EXPECT_NE(errors[0].find("A\\bad"), std::string::npos) << errors[0];
 
         ASSERT_EQ(SetDword(HKEY_CURRENT_USER, "B", "y", 7), ERROR_SUCCESS);
         EXPECT_EQ(GetDword(HKEY_CURRENT_USER, "A", "good"), 5u);

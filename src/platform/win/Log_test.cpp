@@ -3,21 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <vector>
+
+#include "LogCapture.h"
 
 namespace {
-struct Line {
-    int level;
-    std::string function, message;
-};
-struct Recorder : qc::log::ISink {
-    std::vector<Line> lines;
-    void Write(qc::log::Level level, const char*, int, std::string_view function,
-               std::string_view message) override {
-        lines.push_back({level, std::string(function), std::string(message)});
-    }
-};
-
 namespace inner {
 struct CApplicationBase {
     void InitP7Log() { QC_LOG_INFO("Init %s logging system: %s", "P7", "done"); }
@@ -26,18 +15,18 @@ struct CApplicationBase {
 } // namespace
 
 TEST(Log, StatementsReachTheSinkWithClassAndMethod) {
-    auto rec = std::make_shared<Recorder>();
-    qc::log::SetSink(rec);
+    qc::test::LogCapture log;
     inner::CApplicationBase().InitP7Log();
     std::string longText(10239, 'x');
     QC_LOG_TEXT(qc::log::Error, longText);
     qc::log::SetSink(nullptr);
     QC_LOG_INFO("after close"); // no sink: nothing, no failure
-    ASSERT_EQ(rec->lines.size(), 2u);
-    EXPECT_EQ(rec->lines[0].function, "CApplicationBase::InitP7Log");
-    EXPECT_EQ(rec->lines[0].message, "Init P7 logging system: done");
-    EXPECT_EQ(rec->lines[0].level, qc::log::Info);
-    EXPECT_EQ(rec->lines[1].message.size(), 10239u);
+    const auto entries = log.Entries();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].function, "CApplicationBase::InitP7Log");
+    EXPECT_EQ(entries[0].message, "Init P7 logging system: done");
+    EXPECT_EQ(entries[0].level, qc::log::Info);
+    EXPECT_EQ(entries[1].message.size(), 10239u);
 }
 
 TEST(Log, FunctionNames) {
