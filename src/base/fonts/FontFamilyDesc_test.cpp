@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "LogCapture.h"
 #include "base/fonts/PrivateFontFiles.h"
 #include "platform/win/Log.h"
 
@@ -129,31 +130,25 @@ TEST(FontFamilyDesc, RefreshAddsOnlyNewFamilies) {
     EXPECT_EQ(desc.FindFontFamily("Gamma")->m_Styles.size(), 1u);
 }
 
-class CapturingSink : public log::ISink {
-public:
-    std::vector<std::pair<int, std::string>> lines;
-    void Write(log::Level level, const char*, int, std::string_view,
-               std::string_view message) override {
-        lines.emplace_back(int(level), std::string(message));
-    }
-};
-
 TEST(FontFamilyDesc, RefreshLogsTheNewFamilyOnly) {
     FakeEnumerator e = Catalogue();
     CFontFamilyDesc desc;
     desc.EnumFontFamiliesW(e);
-    auto sink = std::make_shared<CapturingSink>();
-    log::SetSink(sink);
-    e.faces.push_back({"Gamma", "Regular", 400, 0, ANSI_CHARSET, kSwiss});
-    desc.EnumFontFamiliesW(e);
-    log::SetSink(nullptr);
+    std::vector<std::pair<int, std::string>> lines;
+    {
+        qc::test::LogCapture log;
+        e.faces.push_back({"Gamma", "Regular", 400, 0, ANSI_CHARSET, kSwiss});
+        desc.EnumFontFamiliesW(e);
+        for (const auto& entry : log.Entries())
+            lines.emplace_back(int(entry.level), entry.message);
+    }
     std::vector<std::pair<int, std::string>> expected = {
         {log::Debug, "Updated fonts:"},
         {log::Debug, "Gamma"},
         {log::Info, "\tRegular"},
         {log::Info, "\t\tGamma Regular, Western, 4"},
     };
-    EXPECT_EQ(sink->lines, expected);
+    EXPECT_EQ(lines, expected);
 }
 
 TEST(FontFamilyDesc, StyleAndFaceChoice) {
