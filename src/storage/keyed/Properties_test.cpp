@@ -2,8 +2,8 @@
 
 #include <cmath>
 #include <limits>
-#include <mutex>
 
+#include "LogCapture.h"
 #include "TestEnvironment.h"
 #include "platform/win/Log.h"
 #include "storage/keyed/PropertyValues.h"
@@ -16,27 +16,13 @@ using qc::test::TestRoot;
 
 const FMTID kSection = *GuidFromString("{6558119A-8911-44F0-A43F-AADE0AEDDE8E}");
 
-class CaptureSink : public qc::log::ISink {
-public:
-    void Write(qc::log::Level level, const char*, int, std::string_view function,
-               std::string_view message) override {
-        std::lock_guard lock(m_mutex);
-        lines.push_back(std::to_string(int(level)) + " " + std::string(function) + ": " +
-                        std::string(message));
-    }
-    std::vector<std::string> lines;
-
-private:
-    std::mutex m_mutex;
-};
+using qc::test::LogEntry;
 
 // Each case runs in both encodings: record streams (true) and property sets (false).
 class PropertiesSections : public ::testing::TestWithParam<bool> {
 protected:
-    void SetUp() override { qc::log::SetSink(m_sink); }
-    void TearDown() override { qc::log::SetSink(nullptr); }
     std::string Path() const { return (TestRoot() / "p.vscn").string(); }
-    std::shared_ptr<CaptureSink> m_sink = std::make_shared<CaptureSink>();
+    qc::test::LogCapture m_log;
 };
 
 TEST_P(PropertiesSections, EveryPutAndGetRoundTripsAndDefaultsAreSkipped) {
@@ -160,7 +146,7 @@ TEST_P(PropertiesSections, EveryPutAndGetRoundTripsAndDefaultsAreSkipped) {
     EXPECT_TRUE(flag);
     EXPECT_FALSE(r.ReadBoolDef("Missing", &flag, false));
     EXPECT_FALSE(flag);
-    EXPECT_TRUE(m_sink->lines.empty()) << m_sink->lines.front();
+    EXPECT_TRUE(m_log.Entries().empty()) << m_log.Entries().front();
 }
 
 TEST_P(PropertiesSections, MissingSectionsAndSecondCreations) {
@@ -173,14 +159,15 @@ TEST_P(PropertiesSections, MissingSectionsAndSecondCreations) {
             auto second = root.CreateProperties(kSection);
             EXPECT_TRUE(second.IsPropertiesFailed());
             EXPECT_TRUE(second.WriteInt("A", 2));
-            ASSERT_EQ(m_sink->lines.size(), 1u);
-            EXPECT_EQ(m_sink->lines[0],
-                      "4 CPropertiesWriter_T<struct secuence_write_t>::CreateProperties: "
-                      "CreateStream: '5g0db4m29222bibhlbl56db5l0hc', 0x80030050");
+            ASSERT_EQ(m_log.Entries().size(), 1u);
+            EXPECT_EQ(m_log.Entries()[0],
+                      (LogEntry{qc::log::Error,
+                                "CPropertiesWriter_T<struct secuence_write_t>::CreateProperties",
+                                "CreateStream: '5g0db4m29222bibhlbl56db5l0hc', 0x80030050"}));
         }
         CStorageWriter empty = root.CreateStorage("Empty");
     }
-    m_sink->lines.clear();
+    m_log.Clear();
     CStorageReader root = CStorageReader::OpenFileStorage(Path(), false);
     auto r = root.OpenProperties(kSection);
     std::int32_t v = 0;
@@ -190,9 +177,10 @@ TEST_P(PropertiesSections, MissingSectionsAndSecondCreations) {
     EXPECT_TRUE(none.IsPropertiesFailed());
     EXPECT_FALSE(none.ReadIntDef("A", &v, 42));
     EXPECT_EQ(v, 42);
-    ASSERT_EQ(m_sink->lines.size(), 1u);
-    EXPECT_EQ(m_sink->lines[0], "3 CPropertiesReader::OpenProperties: pPropertySetStorage->Open "
-                                "from 'Empty' fail: 0x80030002");
+    ASSERT_EQ(m_log.Entries().size(), 1u);
+    EXPECT_EQ(m_log.Entries()[0],
+              (LogEntry{qc::log::Warning, "CPropertiesReader::OpenProperties",
+                        "pPropertySetStorage->Open from 'Empty' fail: 0x80030002"}));
 }
 
 TEST_P(PropertiesSections, ResultsAreSticky) {
@@ -295,8 +283,7 @@ TEST(PropertiesSections, PropertyIdsComeFromTheCounter) {
 }
 
 TEST(PropertiesSections, OversizedPropertySetIsRefusedAndLogged) {
-    auto sink = std::make_shared<CaptureSink>();
-    qc::log::SetSink(sink);
+    qc::test::LogCapture log;
     const std::string path = (TestRoot() / "big.vscn").string();
     CStorageWriter root = CStorageWriter::CreateFileStorage(path, false, false);
     auto w = root.CreateProperties(kSection);
@@ -304,9 +291,9 @@ TEST(PropertiesSections, OversizedPropertySetIsRefusedAndLogged) {
     EXPECT_TRUE(w.WriteBlob("One", chunk.data(), 1 << 20));
     EXPECT_FALSE(w.WriteBlob("Two", chunk.data(), chunk.size()));
     EXPECT_FALSE(w.GetResult());
-    qc::log::SetSink(nullptr);
-    ASSERT_EQ(sink->lines.size(), 1u);
-    EXPECT_EQ(sink->lines[0], "4 WriteValue: WriteValue fail: Two - 0x80030070");
+    ASSERT_EQ(log.Entries().size(), 1u);
+    EXPECT_EQ(log.Entries()[0],
+              (LogEntry{qc::log::Error, "WriteValue", "WriteValue fail: Two - 0x80030070"}));
 }
 
 } // namespace

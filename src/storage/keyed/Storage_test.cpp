@@ -5,9 +5,9 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <mutex>
 #include <random>
 
+#include "LogCapture.h"
 #include "TestEnvironment.h"
 #include "platform/win/Log.h"
 #include "storage/keyed/StorageReader.h"
@@ -17,33 +17,12 @@ namespace {
 
 using qc::test::TestRoot;
 
-struct LogLine {
-    int level;
-    std::string function;
-    std::string message;
-};
-
-class CaptureSink : public qc::log::ISink {
-public:
-    void Write(qc::log::Level level, const char*, int, std::string_view function,
-               std::string_view message) override {
-        std::lock_guard lock(m_mutex);
-        lines.push_back({int(level), std::string(function), std::string(message)});
-    }
-    std::vector<LogLine> lines;
-
-private:
-    std::mutex m_mutex;
-};
-
 class KeyedStorage : public ::testing::Test {
 protected:
-    void SetUp() override { qc::log::SetSink(m_sink); }
-    void TearDown() override { qc::log::SetSink(nullptr); }
-    std::vector<LogLine>& Lines() { return m_sink->lines; }
+    std::vector<qc::test::LogEntry> Lines() const { return m_log.Entries(); }
     std::string Path(const char* name) { return (TestRoot() / name).string(); }
 
-    std::shared_ptr<CaptureSink> m_sink = std::make_shared<CaptureSink>();
+    qc::test::LogCapture m_log;
 };
 
 std::vector<std::string> Names(CStorage& storage) {
@@ -115,7 +94,7 @@ TEST_F(KeyedStorage, FailuresGiveTheirResultsAndLogLines) {
          "StgCreateStorageEx: '" + Path("no/such/folder.vproj") + "', 0x80030003"},
     };
     for (const Case& c : cases) {
-        Lines().clear();
+        m_log.Clear();
         EXPECT_EQ(c.run(), c.result) << c.message;
         if (c.level == 0) {
             EXPECT_TRUE(Lines().empty()) << c.message;
@@ -134,7 +113,7 @@ TEST_F(KeyedStorage, SecondOpenIsAShareViolation) {
     CStorageReader first = CStorageReader::OpenFileStorage(path, false);
     ASSERT_FALSE(first.IsFailed());
     for (bool forWriting : {false, true}) {
-        Lines().clear();
+        m_log.Clear();
         EXPECT_EQ(CStorageReader::OpenFileStorage(path, forWriting).GetResult(),
                   STG_E_SHAREVIOLATION);
         ASSERT_EQ(Lines().size(), 1u);
@@ -156,7 +135,7 @@ TEST_F(KeyedStorage, ReaderWarnsAboutMissingElementsButNotEmptyNames) {
     EXPECT_EQ(Lines()[0].level, qc::log::Warning);
     EXPECT_EQ(Lines()[0].function, "CStorageReader::OpenStorage");
     EXPECT_EQ(Lines()[0].message, "OpenStorage: 'Layer9', 0x80030002");
-    Lines().clear();
+    m_log.Clear();
     EXPECT_TRUE(root.OpenStorage("").IsFailed());
     EXPECT_TRUE(Lines().empty());
     EXPECT_EQ(root.OpenStream("Nothing").GetResult(), STG_E_FILENOTFOUND);
@@ -167,7 +146,7 @@ TEST_F(KeyedStorage, ReaderWarnsAboutMissingElementsButNotEmptyNames) {
 
 TEST_F(KeyedStorage, FailedAndClosedStoragesAreInert) {
     CStorageReader failed = CStorageReader::OpenFileStorage(Path("missing"), false);
-    Lines().clear();
+    m_log.Clear();
     EXPECT_TRUE(failed.IsFailed());
     EXPECT_TRUE(failed.Commit());
     EXPECT_EQ(failed.OpenStorage("X").GetResult(), E_FAIL);
