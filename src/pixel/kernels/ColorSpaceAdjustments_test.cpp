@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "LogCapture.h"
 #include "pixel/kernels/EffectsDrawHelper.h"
 #include "pixel/kernels/KernelTestImages.h"
 #include "platform/ipp/IppColor.h"
@@ -99,8 +100,7 @@ TEST(HueSaturation, StripesWithFailedBuffersLeaveTheirRowsAndLogOnce) {
 
     for (bool hsv : {false, true}) {
         Images im = BigRamp();
-        auto sink = std::make_shared<Captured>();
-        log::SetSink(sink);
+        qc::test::LogCapture capture;
         {
             ipp::ScopedAllocationFailure fail;
             if (hsv)
@@ -108,11 +108,10 @@ TEST(HueSaturation, StripesWithFailedBuffersLeaveTheirRowsAndLogOnce) {
             else
                 H::AdjustHueSaturationLightness(&kOff, im.params, 10, 100, 100, nullptr, nullptr);
         }
-        log::SetSink(nullptr);
         EXPECT_EQ(im.target, std::vector<uint32_t>(im.target.size(), 0x5A5A5A5Au));
-        ASSERT_EQ(sink->lines.size(), 1u);
-        EXPECT_EQ(sink->lines[0].message, "Buffer allocation fail");
-        EXPECT_EQ(sink->lines[0].function,
+        ASSERT_EQ(capture.Entries().size(), 1u);
+        EXPECT_EQ(capture.Entries()[0].message, "Buffer allocation fail");
+        EXPECT_EQ(capture.Entries()[0].function,
                   hsv ? "CEffectsDrawHelper::AdjustHueSaturationValue"
                       : "CEffectsDrawHelper::AdjustHueSaturationLightness");
     }
@@ -127,13 +126,11 @@ TEST(HueSaturation, HugeRowsReportFailureWithoutThrowing) {
     InitTargetImageView(params, reinterpret_cast<uint8_t*>(&pixel), 4, 1, 1, 0);
     params.source.width = params.target.width = INT32_MAX;
     SetKernelOpacity(params, 1.0);
-    auto sink = std::make_shared<Captured>();
-    log::SetSink(sink);
+    qc::test::LogCapture capture;
     ipp::ScopedAllocationFailure fail; // nothing may be written even if a size slipped through
     EXPECT_NO_THROW(H::AdjustHueSaturationValue(&kOff, params, 0, 100, 100, nullptr, nullptr));
-    log::SetSink(nullptr);
     EXPECT_EQ(pixel, 0u);
-    EXPECT_EQ(sink->lines.size(), 1u);
+    EXPECT_EQ(capture.Entries().size(), 1u);
 }
 
 TEST(YuvAdjustment, TablesAndOffsets) {

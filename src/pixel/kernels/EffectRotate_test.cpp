@@ -3,6 +3,7 @@
 #include <random>
 #include <vector>
 
+#include "LogCapture.h"
 #include "pixel/kernels/EffectsDrawHelper.h"
 #include "pixel/kernels/KernelTestImages.h"
 #include "platform/ipp/IppCore.h"
@@ -143,19 +144,18 @@ TEST_F(Rotation, FailedWarpAllocationLogsAndFallsBack) {
     const Framed src(16, 12, 5);
     const Target expected = Turn(src, 20, 20, 17, 3, 1);
     for (int threads : {kOff, kOn}) {
-        auto sink = std::make_shared<Captured>();
-        log::SetSink(sink);
+        qc::test::LogCapture capture;
         Target t(0, 0);
         {
             ipp::ScopedAllocationFailure fail(threads ? 1 : 0);
             t = Turn(src, 20, 20, 17, 2, 1, threads);
         }
-        log::SetSink(nullptr);
         EXPECT_EQ(t.px, expected.px);
-        ASSERT_FALSE(sink->lines.empty());
-        EXPECT_EQ(sink->lines[0].message, "Buffer allocation fail");
-        EXPECT_EQ(sink->lines[0].function, threads ? "CEffectsDrawHelper::TransformRotateStripe"
-                                                   : "CEffectsDrawHelper::TransformRotateInternal");
+        ASSERT_FALSE(capture.Entries().empty());
+        EXPECT_EQ(capture.Entries()[0].message, "Buffer allocation fail");
+        EXPECT_EQ(capture.Entries()[0].function,
+                  threads ? "CEffectsDrawHelper::TransformRotateStripe"
+                          : "CEffectsDrawHelper::TransformRotateInternal");
     }
 }
 

@@ -10,6 +10,7 @@
 #include <random>
 #include <vector>
 
+#include "LogCapture.h"
 #include "pixel/kernels/KernelTestImages.h"
 #include "platform/win/Log.h"
 
@@ -212,14 +213,12 @@ TEST(KernelConventions, OpacityMix) {
 
 TEST(KernelConventions, AllocationFailureLine) {
     CEffectsDrawHelper::LogBufferAllocationFail("CEffectsDrawHelper::AdjustReduceBits");
-    auto sink = std::make_shared<Captured>();
-    log::SetSink(sink);
+    qc::test::LogCapture capture;
     CEffectsDrawHelper::LogBufferAllocationFail("CEffectsDrawHelper::AdjustReduceBits");
-    log::SetSink(nullptr);
-    ASSERT_EQ(sink->lines.size(), 1u);
-    EXPECT_EQ(sink->lines[0].level, log::Error);
-    EXPECT_EQ(sink->lines[0].function, "CEffectsDrawHelper::AdjustReduceBits");
-    EXPECT_EQ(sink->lines[0].message, "Buffer allocation fail");
+    ASSERT_EQ(capture.Entries().size(), 1u);
+    EXPECT_EQ(capture.Entries()[0].level, log::Error);
+    EXPECT_EQ(capture.Entries()[0].function, "CEffectsDrawHelper::AdjustReduceBits");
+    EXPECT_EQ(capture.Entries()[0].message, "Buffer allocation fail");
 }
 
 double ZeroCurve(void*, int32_t, int32_t) {

@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "LogCapture.h"
 #include "pixel/kernels/GaussianBlur.h"
 #include "pixel/kernels/KernelTestImages.h"
 #include "platform/ipp/IppCore.h"
@@ -195,13 +196,12 @@ TEST(GaussianBlur, StripedEqualsUnstriped) {
 }
 
 TEST(GaussianBlur, BadShapesAndFailedBuffersLeaveTheTargetAndLog) {
-    auto sink = std::make_shared<Captured>();
-    log::SetSink(sink);
+    qc::test::LogCapture capture;
     SizedImages mixed(10, 10, 14, 8, 1.0);
     GaussianBlurKernel(mixed.targetView(), mixed.sourceView(), 3, 3, 0x10000, nullptr, 0x8);
     EXPECT_TRUE(std::all_of(mixed.target.begin(), mixed.target.end(),
                             [](uint32_t p) { return p == 0x5A5A5A5Au; }));
-    ASSERT_EQ(sink->lines.size(), 1u);
+    ASSERT_EQ(capture.Entries().size(), 1u);
     for (uint32_t word : {0u, 0x8u}) {
         SizedImages im(12, 9, 12, 9, 1.0);
         {
@@ -210,9 +210,8 @@ TEST(GaussianBlur, BadShapesAndFailedBuffersLeaveTheTargetAndLog) {
         }
         EXPECT_EQ(im.target, im.source); // the centred copy, no pass and no mix
     }
-    ASSERT_EQ(sink->lines.size(), 3u);
-    EXPECT_EQ(sink->lines[2].message, "Buffer allocation fail");
-    log::SetSink(nullptr);
+    ASSERT_EQ(capture.Entries().size(), 3u);
+    EXPECT_EQ(capture.Entries()[2].message, "Buffer allocation fail");
     // Lines shorter than three samples are left out.
     SizedImages narrow(2, 9, 2, 9, 1.0);
     GaussianBlurKernel(narrow.targetView(), narrow.sourceView(), 4, 0, 0x10000, nullptr, 0x8);

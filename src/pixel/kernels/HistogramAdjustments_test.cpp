@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "LogCapture.h"
 #include "pixel/kernels/EffectsDrawHelper.h"
 #include "pixel/kernels/KernelTestImages.h"
 #include "platform/ipp/IppCore.h"
@@ -129,16 +130,14 @@ TEST(HistogramKernels, GammaBrightensAndRecoveryDarkens) {
 
 TEST(HistogramKernels, FailedPlanesLeaveTheTarget) {
     Images im = BigRamp();
-    auto sink = std::make_shared<Captured>();
-    log::SetSink(sink);
+    qc::test::LogCapture capture;
     {
         ipp::ScopedAllocationFailure fail(2);
         H::AdjustEqualizeHistogram(&kOff, im.params, 255, nullptr);
     }
-    log::SetSink(nullptr);
     EXPECT_EQ(im.target, std::vector<uint32_t>(im.target.size(), 0x5A5A5A5Au));
-    ASSERT_EQ(sink->lines.size(), 1u);
-    EXPECT_EQ(sink->lines[0].function, "CEffectsDrawHelper::AdjustEqualizeHistogram");
+    ASSERT_EQ(capture.Entries().size(), 1u);
+    EXPECT_EQ(capture.Entries()[0].function, "CEffectsDrawHelper::AdjustEqualizeHistogram");
 }
 
 } // namespace

@@ -1,16 +1,14 @@
 #pragma once
 // Test images of the kernel tests: a bottom-up source and target bound to a kernel record, pixel
-// packing, ramps, and a log sink that keeps the lines written.
+// packing and ramps.
 
 #include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "pixel/core/ImageView.h"
-#include "platform/win/Log.h"
 
 namespace qc::pixel::kernel_images {
 
@@ -104,18 +102,6 @@ struct SizedImages {
         const int ox = (tw - w) >> 1, oy = th - h - ((th - h) >> 1);
         const int sx = std::clamp(x - ox, 0, w - 1), sy = std::clamp(y - oy, 0, h - 1);
         return x - ox != sx || y - oy != sy ? src(sx, sy) & 0xFFFFFF : src(sx, sy);
-    }
-};
-
-struct Captured : log::ISink {
-    struct Line {
-        log::Level level;
-        std::string function, message;
-    };
-    std::vector<Line> lines;
-    void Write(log::Level level, const char*, int, std::string_view function,
-               std::string_view message) override {
-        lines.push_back({level, std::string(function), std::string(message)});
     }
 };
 

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "LogCapture.h"
 #include "pixel/core/StripeExecutor.h"
 #include "pixel/kernels/KernelTestImages.h"
 #include "pixel/kernels/RuntimeRandom.h"
@@ -98,16 +99,14 @@ TEST(Water, IntervalsZeroAndOneAddADropEveryCall) {
 TEST(Water, FieldsThatCannotBeMadeLeaveTheCopy) {
     Images im(9, 7);
     Randomize(im, 3);
-    auto sink = std::make_shared<Captured>();
-    log::SetSink(sink);
+    qc::test::LogCapture capture;
     {
         ipp::ScopedAllocationFailure fail(0);
         DrawWater(nullptr, im.params, 3, 20, 0, -1, -1, true, true);
     }
-    log::SetSink(nullptr);
     EXPECT_EQ(im.target, im.source);
-    ASSERT_FALSE(sink->lines.empty());
-    EXPECT_EQ(sink->lines[0].message, "Buffer allocation fail");
+    ASSERT_FALSE(capture.Entries().empty());
+    EXPECT_EQ(capture.Entries()[0].message, "Buffer allocation fail");
 }
 
 // ---- Fire ----
@@ -252,15 +251,13 @@ TEST_F(Smoke, StripesSeedsAndSizes) {
 TEST_F(Smoke, LatticeThatCannotBeMadeDrawsNothingButMixes) {
     Images im(10, 10, 0.5);
     Randomize(im, 6);
-    auto sink = std::make_shared<Captured>();
-    log::SetSink(sink);
+    qc::test::LogCapture capture;
     {
         ipp::ScopedAllocationFailure fail(0);
         DrawSmoke(nullptr, im.params, 0, 0, 0, 8, 11);
     }
-    log::SetSink(nullptr);
-    ASSERT_EQ(sink->lines.size(), 1u);
-    EXPECT_EQ(sink->lines[0].function, "CSmokeRoutine::Create");
+    ASSERT_EQ(capture.Entries().size(), 1u);
+    EXPECT_EQ(capture.Entries()[0].function, "CSmokeRoutine::Create");
     auto* smoke = dynamic_cast<CSmokeRoutine*>(im.params.privateSettings);
     EXPECT_EQ(smoke->Lattice(), nullptr);
     // The opacity mix ran over the unwritten target.

@@ -5,6 +5,7 @@
 #include <random>
 #include <vector>
 
+#include "LogCapture.h"
 #include "pixel/kernels/EffectsDrawHelper.h"
 #include "pixel/kernels/KernelTestImages.h"
 #include "platform/ipp/IppCore.h"
@@ -177,8 +178,7 @@ TEST(NeighbourhoodFilters, WienerKeepsAlphaAndCutsTheMaskToThePicture) {
 }
 
 TEST(NeighbourhoodFilters, FailedBuffersAreLoggedAndLeaveRowsUnfiltered) {
-    auto sink = std::make_shared<Captured>();
-    log::SetSink(sink);
+    qc::test::LogCapture capture;
     {
         Images im = Noisy(10, 10);
         const auto before = im.target;
@@ -197,9 +197,8 @@ TEST(NeighbourhoodFilters, FailedBuffersAreLoggedAndLeaveRowsUnfiltered) {
             for (int x = 0; x < im.tw; ++x)
                 EXPECT_EQ(im.dst(x, y), im.padded(x, y)) << x << "," << y;
     }
-    log::SetSink(nullptr);
     std::vector<std::string> functions;
-    for (const auto& line : sink->lines) {
+    for (const auto& line : capture.Entries()) {
         EXPECT_EQ(line.message, "Buffer allocation fail");
         functions.push_back(line.function);
     }

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "LogCapture.h"
 #include "pixel/kernels/EffectsDrawHelper.h"
 #include "pixel/kernels/KernelTestImages.h"
 #include "platform/ipp/IppCore.h"
@@ -46,17 +47,15 @@ TEST(ReduceBits, AlphaStaysTheSourcesThroughTheMix) {
 
 TEST(ReduceBits, FailedWorkBufferLeavesTheTarget) {
     Images im = BigRamp(0.5);
-    auto sink = std::make_shared<Captured>();
-    log::SetSink(sink);
+    qc::test::LogCapture capture;
     {
         ipp::ScopedAllocationFailure fail;
         H::AdjustReduceBits(&kOff, im.params, 1, 0, 4);
     }
-    log::SetSink(nullptr);
     EXPECT_EQ(im.target, std::vector<uint32_t>(im.target.size(), 0x5A5A5A5Au)) << "and no mix";
-    ASSERT_EQ(sink->lines.size(), 1u);
-    EXPECT_EQ(sink->lines[0].function, "CEffectsDrawHelper::AdjustReduceBits");
-    EXPECT_EQ(sink->lines[0].message, "Buffer allocation fail");
+    ASSERT_EQ(capture.Entries().size(), 1u);
+    EXPECT_EQ(capture.Entries()[0].function, "CEffectsDrawHelper::AdjustReduceBits");
+    EXPECT_EQ(capture.Entries()[0].message, "Buffer allocation fail");
 }
 
 } // namespace

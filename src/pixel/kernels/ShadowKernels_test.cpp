@@ -6,6 +6,7 @@
 #include <numeric>
 #include <vector>
 
+#include "LogCapture.h"
 #include "pixel/kernels/EffectsDrawHelper.h"
 #include "pixel/kernels/KernelTestImages.h"
 #include "platform/ipp/IppCore.h"
@@ -197,16 +198,14 @@ TEST(LongShadow, EmptyAreaAndAllocationFailure) {
     const auto before = im.target;
     EXPECT_EQ(H::EffectLongShadow(im.params, LongShadow(0, 10, 3, 3, 45, 5, -1, 1)),
               im.params.target.stride);
-    auto sink = std::make_shared<Captured>();
-    log::SetSink(sink);
+    qc::test::LogCapture capture;
     {
         ipp::ScopedAllocationFailure fail;
         EXPECT_EQ(H::EffectLongShadow(im.params, LongShadow(12, 10, 3, 3, 45, 5, -1, 1)), 0);
     }
-    log::SetSink(nullptr);
     EXPECT_EQ(im.target, before);
-    ASSERT_EQ(sink->lines.size(), 1u);
-    EXPECT_EQ(sink->lines[0].message, "Buffer allocation fail");
+    ASSERT_EQ(capture.Entries().size(), 1u);
+    EXPECT_EQ(capture.Entries()[0].message, "Buffer allocation fail");
     // An object larger than the area is cut to the mask.
     SizedImages big(20, 20, 12, 10, 1.0);
     EXPECT_EQ(H::EffectLongShadow(big.params, LongShadow(12, 10, 20, 20, 30, 5, -1, 1)), 1);

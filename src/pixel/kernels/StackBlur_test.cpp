@@ -5,6 +5,7 @@
 #include <random>
 #include <vector>
 
+#include "LogCapture.h"
 #include "pixel/kernels/EffectsDrawHelper.h"
 #include "pixel/kernels/KernelTestImages.h"
 
@@ -57,14 +58,12 @@ TEST(StackBlur, FlatPictureStaysAndOpacityZeroRestoresTheSource) {
 }
 
 TEST(StackBlur, TargetWiderButLowerIsRefused) {
-    auto sink = std::make_shared<Captured>();
-    log::SetSink(sink);
+    qc::test::LogCapture capture;
     SizedImages im(8, 8, 12, 6, 1.0);
     H::EffectStackBlur(&kOff, im.params, 3, 3, 1);
-    log::SetSink(nullptr);
     EXPECT_EQ(im.target, std::vector<uint32_t>(im.target.size(), 0x5A5A5A5A));
-    ASSERT_EQ(sink->lines.size(), 1u);
-    EXPECT_EQ(sink->lines[0].function, "CEffectsDrawHelper::EffectStackBlur");
+    ASSERT_EQ(capture.Entries().size(), 1u);
+    EXPECT_EQ(capture.Entries()[0].function, "CEffectsDrawHelper::EffectStackBlur");
 }
 
 } // namespace
