@@ -1,6 +1,6 @@
 #pragma once
 // Test helpers of the GL device: a started device on the first adapter EGL offers (llvmpipe when
-// there is no GPU), a log capture, and small image fixtures.
+// there is no GPU) and small image fixtures.
 //
 // Without EGL or a software renderer the GL tests skip with a notice; under CI (CI=true) they fail
 // instead, since CI always has Mesa's llvmpipe.
@@ -10,59 +10,18 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "gl/device/OpenGL.h"
 #include "pixel/image/BufferedImage.h"
-#include "platform/win/Log.h"
 
 namespace qc::opengl::test {
-
-class CaptureSink : public qc::log::ISink {
-public:
-    void Write(qc::log::Level level, const char*, int, std::string_view function,
-               std::string_view message) override {
-        std::lock_guard lock(m_mutex);
-        m_lines.push_back({level, std::string(function), std::string(message)});
-    }
-    struct Line {
-        qc::log::Level level;
-        std::string function;
-        std::string message;
-    };
-    bool Has(std::string_view message, std::string_view function = {}) {
-        std::lock_guard lock(m_mutex);
-        for (const auto& l : m_lines)
-            if (l.message == message && (function.empty() || l.function == function))
-                return true;
-        return false;
-    }
-    bool HasPrefix(std::string_view prefix) {
-        std::lock_guard lock(m_mutex);
-        for (const auto& l : m_lines)
-            if (l.message.compare(0, prefix.size(), prefix) == 0)
-                return true;
-        return false;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::vector<Line> m_lines;
-};
 
 inline bool RunningUnderCI() {
     const char* ci = std::getenv("CI");
     return ci && std::strcmp(ci, "true") == 0;
 }
-
-// Installs a log capture for the test's lifetime.
-struct LogCapture {
-    std::shared_ptr<CaptureSink> sink = std::make_shared<CaptureSink>();
-    LogCapture() { qc::log::SetSink(sink); }
-    ~LogCapture() { qc::log::SetSink(nullptr); }
-};
 
 // A device on the first adapter, started with 12 framebuffers.
 struct StartedDevice {

@@ -10,12 +10,13 @@
 #include <random>
 #include <thread>
 
+#include "LogCapture.h"
 #include "gl/device/GLTestSupport.h"
 
 namespace qc::opengl {
 namespace {
 
-using test::LogCapture;
+using qc::test::LogCapture;
 
 // A job the GL thread runs in place: operation 14 on caller pixels, the callback doing the work.
 QueueItem CallbackJob(const uint32_t* pixel, JobCallback callback) {
@@ -52,7 +53,7 @@ TEST(OpenGLDevice, StartsOnTheSoftwareRendererWithoutADisplay) {
     LogCapture log;
     QC_START_GL_DEVICE(device);
     EXPECT_TRUE(device->IsRunning());
-    EXPECT_TRUE(log.sink->HasPrefix("OpenGL version: "));
+    EXPECT_TRUE(log.ContainsPrefix("OpenGL version: "));
     EXPECT_TRUE(device->MajorVersion() > 2 ||
                 (device->MajorVersion() == 2 && device->MinorVersion() >= 1));
     // The software device is listed (it may be the only one) and gets a configured budget.
@@ -90,13 +91,13 @@ TEST(OpenGLDevice, DriverVersionBelowTwoPointOneRefusesTheStart) {
         device.TestHooks().versionOverride = version;
         EXPECT_EQ(device.StartThread(probe.adapters.front().adapterIndex, 12), kGLThreadFailed);
         EXPECT_FALSE(device.IsRunning());
-        EXPECT_TRUE(log.sink->Has("Wrong OpenGL version", "opengl::COpenGL::InitGLDevice"));
+        EXPECT_TRUE(log.Contains("Wrong OpenGL version", "opengl::COpenGL::InitGLDevice"));
     }
     LogCapture log;
     COpenGL device(&probe.adapters, probe.adapters.front().adapterIndex, 50);
     device.TestHooks().versionOverride = "2.1.2 Mesa";
     EXPECT_EQ(device.StartThread(probe.adapters.front().adapterIndex, 12), 0);
-    EXPECT_TRUE(log.sink->Has("OpenGL version: 2.1.2 Mesa"));
+    EXPECT_TRUE(log.Contains("OpenGL version: 2.1.2 Mesa"));
     EXPECT_EQ(device.MinorVersion(), 1);
 }
 
@@ -108,7 +109,7 @@ TEST(OpenGLDevice, FailedStartsAnswerThreadFailed) {
         COpenGL device(&probe.adapters, index, 50);
         device.TestHooks().failContextCreation = true;
         EXPECT_EQ(device.StartThread(index, 12), kGLThreadFailed);
-        EXPECT_TRUE(log.sink->Has("Fail to create OpenGL context"));
+        EXPECT_TRUE(log.Contains("Fail to create OpenGL context"));
         // Jobs to a device that never started are answered, never left waiting.
         uint32_t pixel = 0;
         QueueItem job = CallbackJob(&pixel, nullptr);
@@ -255,7 +256,7 @@ TEST(OpenGLDevice, ReinitialisationTakesTheAdapterFromALoneDeviceUniform) {
 
     reinit.intUniforms = &alone;
     EXPECT_EQ(device->RunJob(reinit), 0);
-    EXPECT_TRUE(log.sink->Has("reinit"));
+    EXPECT_TRUE(log.Contains("reinit"));
     uint32_t pixel = 0x80402010;
     EXPECT_EQ(device->RunJob(CallbackJob(&pixel, nullptr)), 0);
 

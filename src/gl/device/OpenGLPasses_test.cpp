@@ -1,13 +1,14 @@
 // Shader programs of the OpenGL device and the effect passes: the program cache, uniforms, the
 // forms of "vecParams", compile and link failures, passes with and without a target image.
 
+#include "LogCapture.h"
 #include "gl/device/GLTestSupport.h"
 
 namespace qc::opengl {
 namespace {
 
 using qc::pixel::CBufferedImage;
-using test::LogCapture;
+using qc::test::LogCapture;
 using test::MakeImage;
 using test::Pixel;
 
@@ -137,8 +138,8 @@ TEST(OpenGLPasses, CompileAndLinkFailuresAreAnsweredAndNotCached) {
         ShaderDescription shader{905, c.text};
         EXPECT_EQ(RunPass(*device, source, shader).result, c.expected) << c.text;
     }
-    EXPECT_TRUE(log.sink->Has("Fail to compile shader", "opengl::COpenGL::GetShader"));
-    EXPECT_TRUE(log.sink->Has("Job fail: operation=1, result=14"));
+    EXPECT_TRUE(log.Contains("Fail to compile shader", "opengl::COpenGL::GetShader"));
+    EXPECT_TRUE(log.Contains("Job fail: operation=1, result=14"));
     ShaderDescription good{905, Solid("vec4(0.0, 0.0, 1.0, 1.0)")};
     EXPECT_EQ(RunPass(*device, source, good).pixel, 0xFF0000FFu);
     // A job without any shader description cannot make a program.
@@ -162,7 +163,7 @@ TEST(OpenGLPasses, BlendPassOntoATargetWithNeitherTextureNorPixelsDrawsNothing) 
     job.targetImage = &target;
     job.shader = &blend;
     EXPECT_EQ(device->RunJob(job), kGLNoTexture);
-    EXPECT_TRUE(log.sink->Has("Dst image not in system or video memory when hw blend"));
+    EXPECT_TRUE(log.Contains("Dst image not in system or video memory when hw blend"));
     EXPECT_EQ(target.TextureId(), -1);
     // Without a source image the pass has nothing to draw.
     job.sourceImage = nullptr;

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "LogCapture.h"
 #include "gl/canvas/GLCanvasTestSupport.h"
 #include "gl/device/GLTestSupport.h"
 #include "model/objects/BaseEffectsRender.h"
@@ -295,7 +296,7 @@ TEST(BaseEffectsGpu, RotationTurnsTheSameWayAsTheCpu) {
 TEST(BaseEffectsGpu, FailedJobGivesTheCpuPicture) {
     QC_START_GL_DEVICE(device);
     qc::opengl::test::RunningDeviceScope scope(device.device.get());
-    qc::opengl::test::LogCapture log;
+    qc::test::LogCapture log;
     auto inverse =
         ResourceRef::Attach(static_cast<IResource*>(new CubeLut("LUT_1D_SIZE 2\n1 1 1\n0 0 0\n")));
     const std::vector<std::function<void(CBaseEffectsParams&)>> settings = {
@@ -314,7 +315,7 @@ TEST(BaseEffectsGpu, FailedJobGivesTheCpuPicture) {
         EXPECT_TRUE(failed.returned);
         EXPECT_FALSE(failed.onGpu);
         EXPECT_EQ(failed.bytes, cpu.bytes);
-        EXPECT_TRUE(log.sink->Has("Base object effect opengl version fail: 16"));
+        EXPECT_TRUE(log.Contains("Base object effect opengl version fail: 16"));
         // Without the failure the GPU does it.
         const Rendered gpu = Render(set, true);
         EXPECT_TRUE(gpu.onGpu);

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <random>
 
+#include "LogCapture.h"
 #include "gl/canvas/GLCanvas.h"
 #include "gl/canvas/GLCanvasTestSupport.h"
 #include "gl/device/GLTestSupport.h"
@@ -84,7 +85,7 @@ constexpr int kDivergentCodes[] = {1, 5, 6, 8, 10, 11, 29};
 TEST(ObjectRenderingGL, BlendsOnTheDeviceAgreeWithTheCompositor) {
     QC_START_GL_DEVICE(device);
     qc::opengl::test::RunningDeviceScope running(device.device.get());
-    qc::opengl::test::LogCapture log;
+    qc::test::LogCapture log;
     for (int mode = 0; mode <= 33; ++mode) {
         const int code = mode == 33 ? 100 : mode;
         if (std::find(std::begin(kDivergentCodes), std::end(kDivergentCodes), code) !=
@@ -120,13 +121,13 @@ TEST(ObjectRenderingGL, BlendsOnTheDeviceAgreeWithTheCompositor) {
             }
         }
     }
-    EXPECT_FALSE(log.sink->HasPrefix("HWBlend"));
+    EXPECT_FALSE(log.ContainsPrefix("HWBlend"));
 }
 
 TEST(ObjectRenderingGL, AFailingDeviceLeavesTheCpuResult) {
     QC_START_GL_DEVICE(device);
     qc::opengl::test::RunningDeviceScope running(device.device.get());
-    qc::opengl::test::LogCapture log;
+    qc::test::LogCapture log;
     Picture p(5, 3 * 4096 + 1024, 2 * 4096, 14, false);
     CBufferedImage gpu, cpu;
     FillRandom(gpu, 14, 12, 9, true, false);
@@ -136,7 +137,7 @@ TEST(ObjectRenderingGL, AFailingDeviceLeavesTheCpuResult) {
     p.object->DrawObjectInRect(&gpu, {}, nullptr, {});
     device->TestHooks().outOfMemoryDefinitions = 0;
     p.object->DrawObjectInRect(&cpu, {}, nullptr, {});
-    EXPECT_TRUE(log.sink->HasPrefix("HWBlend 14 fail: "));
+    EXPECT_TRUE(log.ContainsPrefix("HWBlend 14 fail: "));
     EXPECT_EQ(gpu.TextureId(), -1);
     ASSERT_NE(gpu.GetBits(), nullptr);
     EXPECT_EQ(MaxDifference(gpu, cpu, [](auto, auto) { return true; }), 0);

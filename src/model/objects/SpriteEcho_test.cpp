@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "LogCapture.h"
 #include "gl/canvas/GLCanvasTestSupport.h"
 #include "gl/device/GLTestSupport.h"
 #include "pixel/image/BufferedImage.h"
@@ -126,7 +127,7 @@ TEST(SpriteEcho, SimdBlendRowsMatchScalarRows) {
 }
 
 TEST(SpriteEcho, SizesThatDifferDropTheEcho) {
-    qc::opengl::test::LogCapture log;
+    qc::test::LogCapture log;
     CBufferedImage image, echo;
     Fill(image, 4, 3, {1, 2, 3, 4});
     Fill(echo, 5, 3, {9, 9, 9, 9});
@@ -134,7 +135,7 @@ TEST(SpriteEcho, SizesThatDifferDropTheEcho) {
     std::int32_t time = 12;
     ApplyEchoEffect({nullptr, &image, &echo, 200, kEchoAdd, &size, &time});
     EXPECT_TRUE(
-        log.sink->Has("Echo images sizes are different, echo:5x3, image:4x3", "ApplyEchoEffect"));
+        log.Contains("Echo images sizes are different, echo:5x3, image:4x3", "ApplyEchoEffect"));
     EXPECT_EQ(echo.Pixels(), nullptr);
     EXPECT_EQ(size, 0);
     EXPECT_EQ(time, -1);
@@ -177,7 +178,7 @@ TEST(SpriteEcho, DeviceAgreesWithTheCpu) {
         EXPECT_LE(largest, 2);
     }
     // A failing job leaves the work to the CPU.
-    qc::opengl::test::LogCapture log;
+    qc::test::LogCapture log;
     CBufferedImage cpuImage, cpuEcho, image, echo;
     FillRandom(cpuImage, 24, 16, 3);
     FillRandom(cpuEcho, 24, 16, 4);
@@ -187,6 +188,6 @@ TEST(SpriteEcho, DeviceAgreesWithTheCpu) {
     ASSERT_EQ(qc::opengl::UploadToGLImage(*device, image, true), 0);
     device->TestHooks().failedUploadMaps = 1; // the echo buffer's upload
     ApplyEchoEffect({nullptr, &image, &echo, 200, kEchoBlend});
-    EXPECT_TRUE(log.sink->Has("Sprite echo effect opengl fail: 16"));
+    EXPECT_TRUE(log.Contains("Sprite echo effect opengl fail: 16"));
     EXPECT_EQ(Bytes(image), Bytes(cpuImage));
 }

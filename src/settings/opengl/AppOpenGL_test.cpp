@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "LogCapture.h"
 #include "base/appparams/AppParameters.h"
 #include "gl/canvas/GLCanvas.h"
 #include "gl/device/GLTestSupport.h"
@@ -146,7 +147,7 @@ TEST(AppOpenGL, AFailedStartIsLoggedAndNotTriedAgain) {
         {"Display Adapter A", true, false, kGLStatusNotCreated, "OpenGL thread creating error"},
     };
     for (const auto& c : cases) {
-        opengl::test::LogCapture log;
+        qc::test::LogCapture log;
         AdapterList adapters = {Adapter("Display Adapter A", 41)};
         GetAppParams().OpenGLDeviceName = c.name;
         RecordingFactory factory;
@@ -157,7 +158,7 @@ TEST(AppOpenGL, AFailedStartIsLoggedAndNotTriedAgain) {
 
         EXPECT_FALSE(app.InitOpenGL());
         EXPECT_EQ(app.GetGLStatus(), c.status);
-        EXPECT_TRUE(log.sink->Has(c.message, "CAppOpenGL::InitOpenGL")) << c.message;
+        EXPECT_TRUE(log.Contains(c.message, "CAppOpenGL::InitOpenGL")) << c.message;
         EXPECT_EQ(app.GetGLDevice(), nullptr);
         EXPECT_EQ(opengl::GetRunningDevice(), nullptr);
         EXPECT_EQ(pixel::GetImageDevice(), nullptr);
