@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "LogCapture.h"
 #include "TestEnvironment.h"
 #include "model/container/ObjectsContainer.h"
 #include "model/objects/ObjectTestDoubles.h"
@@ -157,14 +158,14 @@ TEST_F(ContainerStorage, MissingSectionIsWarnedAndLoadsNothing) {
         CStorageWriter root = CStorageWriter::CreateFileStorage(path, false, false);
         ASSERT_TRUE(root.Commit());
     }
-    qc::paramtest::LogCapture log;
+    qc::test::LogCapture log;
     CObjectsContainer c(&scene);
     c.SetModified(1);
     Load(c, path);
     EXPECT_TRUE(c.GetLayersCollection()->GetObjects().empty());
     EXPECT_FALSE(c.IsModified());
     bool warned = false;
-    for (const auto& line : log.sink->lines)
+    for (const auto& line : log.Entries())
         warned = warned || line.message == "Open scene container settings: fail";
     EXPECT_TRUE(warned);
 }

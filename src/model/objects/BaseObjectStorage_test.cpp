@@ -3,6 +3,7 @@
 // created), and what a cancel leaves unwritten.
 #include <gtest/gtest.h>
 
+#include "LogCapture.h"
 #include "TestEnvironment.h"
 #include "model/objects/BaseEffect.h"
 #include "model/objects/ObjectTestDoubles.h"
@@ -13,7 +14,7 @@
 #include "model/params/ParameterText.h"
 
 using namespace qc::objtest;
-using qc::paramtest::LogCapture;
+using qc::test::LogCapture;
 
 namespace {
 
@@ -430,7 +431,7 @@ TEST_F(ObjectStorage, FailingLayerIsLoggedAndTheRestStillWritten) {
     LogCapture log;
     EXPECT_FALSE(Save(parent, path));
     bool logged = false;
-    for (const auto& line : log.sink->lines)
+    for (const auto& line : log.Entries())
         logged = logged || line.message == "Layer saving fail: Broken layer";
     EXPECT_TRUE(logged);
 
@@ -456,7 +457,7 @@ TEST_F(ObjectStorage, MissingSectionLeavesTheConstructorsValues) {
     EXPECT_EQ(object.GetObjectId(), 9);
     EXPECT_EQ(object.GetBlendingMode(), 102);
     bool warned = false;
-    for (const auto& line : log.sink->lines)
+    for (const auto& line : log.Entries())
         warned = warned || line.message == "Open baseobject settings: fail";
     EXPECT_TRUE(warned);
 }

@@ -1,5 +1,6 @@
 // Stored forms of the key-framed kinds through their classes.
 
+#include "LogCapture.h"
 #include "model/params/KeyStreams.h"
 #include "model/params/ParamStoreTestSupport.h"
 #include "model/params/ParameterComplexBool.h"
@@ -9,8 +10,8 @@
 
 namespace {
 
-using qc::paramtest::LogCapture;
 using qc::paramtest::ParamFile;
+using qc::test::LogCapture;
 
 bool Save(ParamFile& f, CBaseParameter& p) {
     return f.Write([&](CStorageWriter& s, CPropertiesWriter& w) { return p.SaveParameter(s, w); });
@@ -163,8 +164,8 @@ TEST(KeyFramedStore, DamagedLongStreamIsLoggedUnderItsLoader) {
     EXPECT_EQ(b.GetKeyPoint(3)->m_Position, a.GetKeyPoint(3)->m_Position);
     EXPECT_EQ(b.GetKeyPoint(4)->m_Value, 0);
     EXPECT_EQ(b.GetKeyPoint(4)->m_Position, 0.0);
-    ASSERT_EQ(log.sink->Count("Read beyond buffer"), 1);
-    for (const auto& l : log.sink->lines)
+    ASSERT_EQ(log.Count("Read beyond buffer"), 1);
+    for (const auto& l : log.Entries())
         if (l.message == "Read beyond buffer") {
             EXPECT_EQ(l.function, "CParameterComplexLong::LoadParameter");
         }

@@ -3,12 +3,13 @@
 #include <cstring>
 #include <limits>
 
+#include "LogCapture.h"
 #include "model/params/ParamStoreTestSupport.h"
 
 namespace {
 
-using qc::paramtest::LogCapture;
 using qc::paramtest::ParamFile;
+using qc::test::LogCapture;
 
 constexpr const char* kLongLog = "CParameterComplexLong::LoadParameter";
 
@@ -103,9 +104,9 @@ TEST(LongKeyList, TruncatedTableKeepsTheKeysBeforeTheCut) {
         EXPECT_EQ(back[i].position, i < 4 ? 0.5 : 0.0) << i;
         EXPECT_EQ(back[i].value, i < 4 ? 77.0 : 0.0) << i;
     }
-    EXPECT_EQ(log.sink->Count("Read beyond buffer"), 1);
-    ASSERT_FALSE(log.sink->lines.empty());
-    EXPECT_EQ(log.sink->lines.back().function, kLongLog);
+    EXPECT_EQ(log.Count("Read beyond buffer"), 1);
+    ASSERT_FALSE(log.Entries().empty());
+    EXPECT_EQ(log.Entries().back().function, kLongLog);
 }
 
 // Stored counts that are below two, negative or far beyond the data.
@@ -158,7 +159,7 @@ TEST(LongKeyList, HugeCountOverAShortTableIsCapped) {
         return true;
     });
     EXPECT_EQ(back.size(), std::size_t(kStoredCountFloor));
-    EXPECT_EQ(log.sink->Count("Read beyond buffer"), 1);
+    EXPECT_EQ(log.Count("Read beyond buffer"), 1);
 }
 
 TEST(LongKeyList, OlderPrefixedFormLoads) {
@@ -485,7 +486,7 @@ TEST(BoolKeyList, StreamOf30000KeysAndDamagedStreams) {
     ASSERT_EQ(back.size(), 12u);
     for (const auto& k : back)
         EXPECT_TRUE(k.position == 0.0 && k.value == 0);
-    EXPECT_EQ(log.sink->Count("Read beyond buffer"), 1);
+    EXPECT_EQ(log.Count("Read beyond buffer"), 1);
 }
 
 TEST(KeyStreams, CapacityAndCaps) {

@@ -1,5 +1,6 @@
 #include "model/params/ParamFrame.h"
 
+#include "LogCapture.h"
 #include "model/params/ParamStoreTestSupport.h"
 #include "model/params/ParameterComplexLong.h"
 #include "model/params/ParameterText.h"
@@ -7,7 +8,7 @@
 namespace {
 
 using qc::paramtest::kOwnerSection;
-using qc::paramtest::LogCapture;
+using qc::test::LogCapture;
 
 // An owner saves its parameters into numbered sub-storages and finds them again by key.
 TEST(ParamFrame, OwnerNamesEachParametersSubStorage) {
@@ -26,8 +27,8 @@ TEST(ParamFrame, OwnerNamesEachParametersSubStorage) {
         EXPECT_TRUE(root.Commit());
     }
     // Only the storage's line on the failed create: the parameter itself did not fail.
-    ASSERT_EQ(log.sink->lines.size(), 1u);
-    EXPECT_EQ(log.sink->lines.back().message.find("Parameter saving fail"), std::string::npos);
+    ASSERT_EQ(log.Entries().size(), 1u);
+    EXPECT_EQ(log.Entries().back().message.find("Parameter saving fail"), std::string::npos);
 
     CStorageReader root = CStorageReader::OpenFileStorage(path, false);
     CPropertiesReader owner = root.OpenProperties(kOwnerSection);
@@ -43,7 +44,7 @@ TEST(ParamFrame, OwnerNamesEachParametersSubStorage) {
 
     CParameterText missing(nullptr, "", "Other");
     EXPECT_FALSE(LoadParameterFrame(root, owner, missing));
-    EXPECT_EQ(log.sink->lines.back().message, "StorageName.IsEmpty() for PropName_Other");
+    EXPECT_EQ(log.Entries().back().message, "StorageName.IsEmpty() for PropName_Other");
 }
 
 } // namespace

@@ -1,18 +1,16 @@
 #pragma once
 // Test fixtures for stored parameters: a file with one parameter sub-storage ("Param0" and its
-// section), an owner section holding the older prefixed values, and a log capture.
+// section) and an owner section holding the older prefixed values.
 
 #include <algorithm>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "TestEnvironment.h"
-#include "platform/win/Log.h"
 #include "storage/keyed/StorageReader.h"
 #include "storage/keyed/StorageWriter.h"
 
@@ -24,32 +22,6 @@ inline const FMTID kParamSection = {
 // {A1304A19-A3F5-4FE3-9881-79154D3CA233}: an object's own section (holds the older forms).
 inline const FMTID kOwnerSection = {
     0xA1304A19, 0xA3F5, 0x4FE3, {0x98, 0x81, 0x79, 0x15, 0x4D, 0x3C, 0xA2, 0x33}};
-
-struct LogLine {
-    int level;
-    std::string function;
-    std::string message;
-};
-
-class CaptureSink : public qc::log::ISink {
-public:
-    void Write(qc::log::Level level, const char*, int, std::string_view function,
-               std::string_view message) override {
-        std::lock_guard lock(m_mutex);
-        lines.push_back({int(level), std::string(function), std::string(message)});
-    }
-    int Count(std::string_view message) {
-        std::lock_guard lock(m_mutex);
-        int n = 0;
-        for (const LogLine& l : lines)
-            n += l.message == message;
-        return n;
-    }
-    std::vector<LogLine> lines;
-
-private:
-    std::mutex m_mutex;
-};
 
 // A file holding "Param0" with the parameter's section; recordStreams picks the section encoding.
 class ParamFile {
@@ -130,14 +102,6 @@ public:
 private:
     std::string m_path;
     bool m_recordStreams;
-};
-
-// Installs a capture sink for the test's lifetime.
-class LogCapture {
-public:
-    LogCapture() { qc::log::SetSink(sink); }
-    ~LogCapture() { qc::log::SetSink(nullptr); }
-    std::shared_ptr<CaptureSink> sink = std::make_shared<CaptureSink>();
 };
 
 } // namespace qc::paramtest
