@@ -1,6 +1,6 @@
 #pragma once
-// The container tests' shared pieces: a recording listener, a log sink, the settings the container
-// reads and a fixture with a scene container.
+// The container tests' shared pieces: a recording listener, the settings the container reads and
+// a fixture with a scene container.
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,6 @@
 #include "base/appparams/AppParameters.h"
 #include "model/container/ObjectsContainer.h"
 #include "model/objects/ObjectTestDoubles.h"
-#include "platform/win/Log.h"
 
 namespace qc::containertest {
 
@@ -32,19 +31,6 @@ struct Recorder : CObjectsContainerEventor {
         for (auto& e : events)
             n += std::get<0>(e) == code && std::get<2>(e) == parameter;
         return n;
-    }
-};
-
-struct CapturedLine {
-    qc::log::Level level;
-    std::string message;
-};
-class CaptureSink : public qc::log::ISink {
-public:
-    std::vector<CapturedLine> lines;
-    void Write(qc::log::Level level, const char*, int, std::string_view,
-               std::string_view message) override {
-        lines.push_back({level, std::string(message)});
     }
 };
 

@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "LogCapture.h"
 #include "model/container/ContainerTestSupport.h"
 #include "pixel/core/PixelEngineContext.h"
 
@@ -229,8 +230,7 @@ TEST_F(FramePreparation, WaitingForAnObjectNobodyPreparesEndsAfterTenSeconds) {
     object->GetBusyFlags()[0] = false;
     qc::CManualWaitClock clock;
     c.SetWaitClock(&clock);
-    auto sink = std::make_shared<CaptureSink>();
-    qc::log::SetSink(sink);
+    qc::test::LogCapture log;
     bool result = true;
     std::thread waiter([&] { result = c.WaitForObject(object); });
     for (std::uint64_t i = 1; i <= 500; ++i) {
@@ -238,11 +238,10 @@ TEST_F(FramePreparation, WaitingForAnObjectNobodyPreparesEndsAfterTenSeconds) {
         clock.Advance(20);
     }
     waiter.join();
-    qc::log::SetSink(nullptr);
     c.SetWaitClock(nullptr);
     EXPECT_FALSE(result);
     EXPECT_EQ(clock.Now(), 10000u);
-    EXPECT_EQ(sink->lines.size(), 1u);
+    EXPECT_EQ(log.Entries().size(), 1u);
 }
 
 // A stage that throws still leaves the tree as it was before the frame.

@@ -5,6 +5,7 @@
 #include <new>
 #include <sstream>
 
+#include "LogCapture.h"
 #include "model/container/ContainerTestSupport.h"
 #include "model/entities/DiagramClipboardHandler.h"
 #include "model/filedesc/FileDesc.h"
@@ -357,25 +358,23 @@ TEST_F(UndoTest, ChangedObjectIsPutBackAndTheRedoRecordAnswersIt) {
 
 TEST_F(UndoTest, ChangedObjectRemovedSinceIsInsertedAgainWithALogLine) {
     settings.PartialUndo = 1;
-    auto sink = std::make_shared<CaptureSink>();
-    qc::log::SetSink(sink);
+    qc::test::LogCapture log;
     CBaseObject* a = AddPlain(0, 10);
     const int aId = a->GetObjectId();
     c.Snapshot(CUndoInfo("", UNDO_CHANGE_OBJECT, a));
     c.Remove(a); // an object that removed itself without a record
 
     c.Undo();
-    qc::log::SetSink(nullptr);
     ASSERT_NE(c.FindObjectByID(aId), nullptr);
     EXPECT_EQ(c.FindObjectByID(aId)->GetParent(), &c);
     ASSERT_EQ(Layers().size(), 1u);
     EXPECT_TRUE(Layers()[0]->HasObjectId(aId));
-    ASSERT_FALSE(sink->lines.empty());
-    EXPECT_EQ(sink->lines[0].level, qc::log::Error);
+    ASSERT_FALSE(log.Entries().empty());
+    EXPECT_EQ(log.Entries()[0].level, qc::log::Error);
     EXPECT_EQ(
-        sink->lines[0].message.rfind("Call tmp->GetParentLayersCollection() when tmp is "
-                                     "NULL.\nPossible reason: changed object was auto-removed",
-                                     0),
+        log.Entries()[0].message.rfind("Call tmp->GetParentLayersCollection() when tmp is "
+                                       "NULL.\nPossible reason: changed object was auto-removed",
+                                       0),
         0u);
 }
 

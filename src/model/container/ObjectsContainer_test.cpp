@@ -4,6 +4,7 @@
 
 #include <tuple>
 
+#include "LogCapture.h"
 #include "base/appbase/OsVersionRecord.h"
 #include "base/appparams/AppParameters.h"
 #include "model/container/ContainerTestSupport.h"
@@ -520,8 +521,7 @@ TEST_F(ContainerTest, RemovalRefusesActiveAndLockedAndUnselectsFirst) {
 }
 
 TEST_F(ContainerTest, RemoveLayerRemovesItsObjectsAndLogsDanglingIds) {
-    auto sink = std::make_shared<CaptureSink>();
-    qc::log::SetSink(sink);
+    qc::test::LogCapture log;
     CBaseObject* o = AddPlain(0, 10);
     AddPlain(20, 10, Layers()[0]->GetObjectId());
     AddPlain(0, 10);
@@ -540,11 +540,10 @@ TEST_F(ContainerTest, RemoveLayerRemovesItsObjectsAndLogsDanglingIds) {
     dangling->SetTitle("Music");
     EXPECT_EQ(c.RemoveLayer(dangling), 2);
     EXPECT_TRUE(Layers().empty());
-    ASSERT_EQ(sink->lines.size(), 1u);
-    EXPECT_EQ(sink->lines[0].level, qc::log::Fatal);
-    EXPECT_EQ(sink->lines[0].message, "RemoveLayer: layer has invalid object ID: Music, 4242");
+    ASSERT_EQ(log.Entries().size(), 1u);
+    EXPECT_EQ(log.Entries()[0].level, qc::log::Fatal);
+    EXPECT_EQ(log.Entries()[0].message, "RemoveLayer: layer has invalid object ID: Music, 4242");
     EXPECT_EQ(c.RemoveLayer(nullptr), 0);
-    qc::log::SetSink(nullptr);
 }
 
 TEST_F(ContainerTest, ObjectAccessFollowsTheOpenedSprite) {
