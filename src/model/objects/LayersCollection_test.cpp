@@ -2,25 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "LogCapture.h"
 #include "model/objects/ObjectTestDoubles.h"
 #include "platform/win/Log.h"
 
 using namespace qc::objtest;
 
 namespace {
-
-struct CapturedLine {
-    qc::log::Level level;
-    std::string function, message;
-};
-class CaptureSink : public qc::log::ISink {
-public:
-    std::vector<CapturedLine> lines;
-    void Write(qc::log::Level level, const char*, int, std::string_view function,
-               std::string_view message) override {
-        lines.push_back({level, std::string(function), std::string(message)});
-    }
-};
 
 // A container with one layer whose objects are given as (id, start, duration).
 struct LayerScene {
@@ -141,8 +129,7 @@ TEST(LayersCollection, SetObjectDurationRefusals) {
 }
 
 TEST(LayersCollection, InvalidLayerIdsAreLoggedCriticalAndSkipped) {
-    auto sink = std::make_shared<CaptureSink>();
-    qc::log::SetSink(sink);
+    qc::test::LogCapture log;
     LayerScene s;
     auto* a = s.Add(1, 0, 10);
     s.layer->GetObjectIds().push_back(77);
@@ -150,12 +137,12 @@ TEST(LayersCollection, InvalidLayerIdsAreLoggedCriticalAndSkipped) {
     a->SetDurationSimple(12);
     std::vector<CBaseObject*> out;
     EXPECT_TRUE(CLayersCollection::SetObjectDuration(&s.container.Top, a, nullptr, &out));
-    qc::log::SetSink(nullptr);
-    ASSERT_EQ(sink->lines.size(), 1u);
-    EXPECT_EQ(sink->lines[0].level, qc::log::Fatal);
-    EXPECT_EQ(sink->lines[0].function, "CLayersCollection::FillTmpObjectsByLayersOrder");
-    EXPECT_NE(sink->lines[0].message.find("layer has invalid object ID: "), std::string::npos);
-    EXPECT_NE(sink->lines[0].message.find(", 77"), std::string::npos);
+    const auto entries = log.Entries();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].level, qc::log::Fatal);
+    EXPECT_EQ(entries[0].function, "CLayersCollection::FillTmpObjectsByLayersOrder");
+    EXPECT_NE(entries[0].message.find("layer has invalid object ID: "), std::string::npos);
+    EXPECT_NE(entries[0].message.find(", 77"), std::string::npos);
     EXPECT_EQ(s.layer->GetObjectIds().size(), 3u);
 }
 
