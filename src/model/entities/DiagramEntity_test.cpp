@@ -4,13 +4,12 @@
 
 #include <cmath>
 #include <limits>
-#include <mutex>
 
+#include "LogCapture.h"
 #include "TestEnvironment.h"
 #include "base/appparams/AppParameters.h"
 #include "model/entities/DiagramEntityContainer.h"
 #include "platform/gfx/Canvas.h"
-#include "platform/win/Log.h"
 #include "storage/keyed/StorageReader.h"
 #include "storage/keyed/StorageWriter.h"
 
@@ -42,26 +41,6 @@ public:
 class SmallObject : public CDiagramEntity {
 public:
     bool HasKindFlags(std::uint64_t bits) const override { return (bits & 2) != 0; }
-};
-
-class CaptureSink : public qc::log::ISink {
-public:
-    void Write(qc::log::Level level, const char*, int, std::string_view function,
-               std::string_view message) override {
-        std::lock_guard l(m_lock);
-        lines.push_back(std::to_string(int(level)) + " " + std::string(function) + " " +
-                        std::string(message));
-    }
-    std::vector<std::string> lines;
-
-private:
-    std::mutex m_lock;
-};
-
-struct ScopedSink {
-    std::shared_ptr<CaptureSink> sink = std::make_shared<CaptureSink>();
-    ScopedSink() { qc::log::SetSink(sink); }
-    ~ScopedSink() { qc::log::SetSink(nullptr); }
 };
 
 void ExpectRect(const CDiagramEntity& e, CRectD expected) {
@@ -497,7 +476,7 @@ TEST(DiagramEntity, StorageRoundTrip) {
     Ref back = Ref::Attach(MakeEntity(0, 0, 5, 5));
     back->SetName("old");
     back->SetLink(3);
-    ScopedSink log;
+    qc::test::LogCapture log;
     ASSERT_TRUE(back->Load(r));
     EXPECT_EQ(back->GetString(), e->GetString());
     EXPECT_EQ(back->GetName(), "");
@@ -512,9 +491,9 @@ TEST(DiagramEntity, StorageRoundTrip) {
     EXPECT_FALSE(props.ReadString("Name", &s));
     EXPECT_FALSE(props.ReadInt("Link", &i));
     EXPECT_TRUE(props.ReadInt("Group", &i));
-    ASSERT_GE(log.sink->lines.size(), 2u);
-    EXPECT_EQ(log.sink->lines[0], "2 CDiagramEntity::Load Open entity settings: done");
-    EXPECT_EQ(log.sink->lines[1], "2 CDiagramEntity::Load \tVisible=0, UserLock=1");
+    ASSERT_GE(log.Lines().size(), 2u);
+    EXPECT_EQ(log.Lines()[0], "2 CDiagramEntity::Load Open entity settings: done");
+    EXPECT_EQ(log.Lines()[1], "2 CDiagramEntity::Load \tVisible=0, UserLock=1");
 }
 
 TEST(DiagramEntity, LoadFallsBackAndRefusesAMissingSection) {
@@ -542,12 +521,12 @@ TEST(DiagramEntity, LoadFallsBackAndRefusesAMissingSection) {
     EXPECT_EQ(e->GetGroup(), 0);
 
     auto empty = r.OpenStorage("Empty");
-    ScopedSink log;
+    qc::test::LogCapture log;
     Ref f = Ref::Attach(MakeEntity(5, 5, 6, 6, 2));
     EXPECT_FALSE(f->Load(empty));
     EXPECT_EQ(f->GetString(), "basic:5.000000,5.000000,6.000000,6.000000,,,2,0;");
-    ASSERT_FALSE(log.sink->lines.empty());
-    EXPECT_EQ(log.sink->lines.back(), "3 CDiagramEntity::Load \tOpen entity settings: fail");
+    ASSERT_FALSE(log.Lines().empty());
+    EXPECT_EQ(log.Lines().back(), "3 CDiagramEntity::Load \tOpen entity settings: fail");
 }
 
 TEST(DiagramEntity, LoadRecoversInvalidCoordinatesInAContainer) {
@@ -578,13 +557,13 @@ TEST(DiagramEntity, LoadRecoversInvalidCoordinatesInAContainer) {
         auto* e = new CDiagramEntity;
         container.Add(e);
         auto r = CStorageReader::OpenFileStorage(path, false);
-        ScopedSink log;
+        qc::test::LogCapture log;
         ASSERT_TRUE(e->Load(r));
         if (c.recovered) {
             ExpectRect(*e, {0, 0, 640, 480});
             EXPECT_EQ(container.GetRecoveryFlags() & 1, 1);
             EXPECT_EQ(
-                log.sink->lines.front(),
+                log.Lines().front(),
                 "4 RecoverCoordinates Invalid object coordinates, ClassID = 0, bRelative = 0");
         } else {
             ExpectRect(*e, {c.left, c.top, c.right, c.bottom});
