@@ -3,6 +3,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include "LibraryTestSupport.h"
+#include "LogCapture.h"
 #include "model/library/LibraryStorage.h"
 #include "storage/keyed/StorageReader.h"
 #include "storage/keyed/StorageWriter.h"
@@ -169,12 +170,12 @@ TEST_F(LibraryStorageOracle, OnlyFontsTheUserInstalledArePacked) {
     std::filesystem::create_directory(broken);
     options.packUserFonts = true;
     options.usedFonts = {face(7, "QcPackBroken"), face(8, "QcPackFamily")};
-    LogCaptureGuard logs;
+    qc::test::LogCapture logs;
     const std::string failed = Save(options, "failed.vproj");
     EXPECT_EQ(RunCommand({kPython, "-c", kTree, failed}).out.find("Font_"), std::string::npos);
     EXPECT_EQ(Section(failed).find("UsedFonts"), std::string::npos);
-    EXPECT_TRUE(logs.capture->Has("4 Failed to read font to stream: " + broken))
-        << ::testing::PrintToString(logs.capture->Lines);
+    EXPECT_TRUE(logs.Contains(qc::log::Error, "Failed to read font to stream: " + broken))
+        << ::testing::PrintToString(logs.Lines());
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "model/library/LibraryStorage.h"
 
 #include "LibraryTestSupport.h"
+#include "LogCapture.h"
 #include "base/digest/Hashes.h"
 #include "base/messages/Message.h"
 #include "model/library/ResourceInfo.h"
@@ -56,13 +57,13 @@ protected:
         library->InsertResource(r);
         return r;
     }
-    LogCaptureGuard logs;
+    qc::test::LogCapture logs;
     std::string Save(CResourceLibrary& lib, LibrarySaveOptions options = {},
                      const std::string& name = "lib.vproj") {
         const std::string path = (TestRoot() / name).string();
         CStorageWriter root = CStorageWriter::CreateFileStorage(path, false, false);
         EXPECT_TRUE(lib.SaveLibrary(project.Path, root, options, nullptr, true))
-            << ::testing::PrintToString(logs.capture->Lines);
+            << ::testing::PrintToString(logs.Lines());
         root.Commit();
         return path;
     }

@@ -17,7 +17,6 @@
 #include "model/library/ResourceLibrary.h"
 #include "model/library/ResourcePlaceholder.h"
 #include "model/objects/BaseObject.h"
-#include "platform/win/Log.h"
 #include "platform/win/Text.h"
 
 namespace qc {
@@ -245,28 +244,6 @@ public:
     bool WantsText() const override { return true; }
     void SetTextThrottled(const std::string& text) override { Texts.push_back(text); }
     bool IsCancelled() const override { return false; }
-};
-
-// Collects log lines while alive.
-class CLogCapture : public qc::log::ISink {
-public:
-    std::vector<std::string> Lines;
-    void Write(qc::log::Level level, const char*, int, std::string_view,
-               std::string_view message) override {
-        Lines.push_back(std::to_string(int(level)) + " " + std::string(message));
-    }
-    bool Has(const std::string& line) const {
-        for (const std::string& l : Lines)
-            if (l == line)
-                return true;
-        return false;
-    }
-};
-struct LogCaptureGuard {
-    std::shared_ptr<CLogCapture> capture = std::make_shared<CLogCapture>();
-    std::shared_ptr<qc::log::ISink> previous = qc::log::GetSink();
-    LogCaptureGuard() { qc::log::SetSink(capture); }
-    ~LogCaptureGuard() { qc::log::SetSink(previous); }
 };
 
 // Bytes that are the same for the same seed.

@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "LibraryTestSupport.h"
+#include "LogCapture.h"
 #include "model/library/ResourceAudio.h"
 #include "model/library/ResourceVideo.h"
 #include "platform/media/reader/TestClips.h"
@@ -73,13 +74,6 @@ std::string MakeWav() {
                : std::string();
 }
 
-bool Logged(const CLogCapture& log, const std::string& start) {
-    for (const std::string& line : log.Lines)
-        if (line.find(start) != std::string::npos)
-            return true;
-    return false;
-}
-
 TEST_F(MediaResourceOracle, VideoRecordHoldsTheFileFactsAndReopensWithoutTheFile) {
     QC_REQUIRE_TOOL("python3");
     const auto clip = MakeTaggedClip();
@@ -130,10 +124,10 @@ TEST_F(MediaResourceOracle, VideoRecordHoldsTheFileFactsAndReopensWithoutTheFile
     EXPECT_EQ(types["SrcAudioChannelMask"], "0x0015");
     EXPECT_EQ(Dump(path, "{17CF54CF-C51E-4689-AD96-C901EBFBB0FA}"), ""); // no proxy link
 
-    LogCaptureGuard log;
+    qc::test::LogCapture log;
     auto reopened = NewVideo();
     ASSERT_TRUE(Open(*reopened, path));
-    EXPECT_FALSE(Logged(*log.capture, "Assign video stream"));
+    EXPECT_FALSE(log.Has("Assign video stream"));
     EXPECT_EQ(reopened->m_nImageSizeCX, 320);
     EXPECT_DOUBLE_EQ(reopened->GetDuration(), video->GetDuration());
     EXPECT_EQ(reopened->GetSrcAudioChannelMask(), video->GetSrcAudioChannelMask());
@@ -157,10 +151,10 @@ TEST_F(MediaResourceOracle, StoredVideoDescriptionsThatSendBackToTheFile) {
         video->m_nImageAspectCX = c.ax;
         video->m_nImageAspectCY = c.ay;
         const std::string path = Save(*video);
-        LogCaptureGuard log;
+        qc::test::LogCapture log;
         auto reopened = NewVideo();
         ASSERT_TRUE(Open(*reopened, path));
-        EXPECT_EQ(Logged(*log.capture, "Assign video stream"), c.reads) << c.cx << "x" << c.cy;
+        EXPECT_EQ(log.Has("Assign video stream"), c.reads) << c.cx << "x" << c.cy;
         EXPECT_EQ(reopened->m_nImageSizeCX, 320);
         // The file's aspect when read again, else the size for a stored 0x0.
         EXPECT_EQ(reopened->m_nImageAspectCX, c.reads ? fileAspectX : 320);
@@ -169,9 +163,9 @@ TEST_F(MediaResourceOracle, StoredVideoDescriptionsThatSendBackToTheFile) {
     // A packed library reads the file whatever is stored.
     const std::string path = Save(*video);
     library->SetPackedFlag(1);
-    LogCaptureGuard log;
+    qc::test::LogCapture log;
     ASSERT_TRUE(Open(*NewVideo(), path));
-    EXPECT_TRUE(Logged(*log.capture, "Assign video stream"));
+    EXPECT_TRUE(log.Has("Assign video stream"));
 }
 
 TEST_F(MediaResourceOracle, ProxyLinkIsKeptWhileTheProxyExists) {
@@ -211,12 +205,12 @@ TEST_F(MediaResourceOracle, VideosTheResourceRefuses) {
         {"sound only", sound.string(), "videoTracksCount=0"},
     };
     for (const Case& c : cases) {
-        LogCaptureGuard log;
+        qc::test::LogCapture log;
         auto video = NewVideo();
         EXPECT_FALSE(video->LoadFromFile(c.path)) << c.name;
         EXPECT_FALSE(video->GetFileDesc()) << c.name;
         if (!c.log.empty()) {
-            EXPECT_TRUE(log.capture->Has("2 " + c.log)) << c.name;
+            EXPECT_TRUE(log.Contains(qc::log::Info, c.log)) << c.name;
         }
     }
 }
@@ -271,10 +265,10 @@ TEST_F(MediaResourceOracle, SoundsFromSoundAndVideoFiles) {
     EditSection(path, kAudioSection,
                 [](auto& section) { section.WriteDouble("SrcDuration", 0.0); });
     {
-        LogCaptureGuard log;
+        qc::test::LogCapture log;
         auto reopened = NewAudio();
         ASSERT_TRUE(Open(*reopened, path));
-        EXPECT_TRUE(Logged(*log.capture, "Assign audio stream"));
+        EXPECT_TRUE(log.Has("Assign audio stream"));
         EXPECT_DOUBLE_EQ(reopened->GetDuration(), 3000);
     }
 

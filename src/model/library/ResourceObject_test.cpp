@@ -3,6 +3,7 @@
 #include <png.h>
 
 #include "LibraryTestSupport.h"
+#include "LogCapture.h"
 #include "base/digest/Hashes.h"
 #include "pixel/image/BufferedImage.h"
 
@@ -322,9 +323,9 @@ TEST(ConvertTo32Image, SixteenCasesOfTheKitPicture) {
     EXPECT_EQ(out[7], 127);
     EXPECT_EQ(out[11], 127);
 
-    LogCaptureGuard log;
+    qc::test::LogCapture log;
     ConvertTo32Image(p, nullptr, 8);
-    EXPECT_TRUE(log.capture->Has("4 Buffer mapping failed"));
+    EXPECT_TRUE(log.Contains(qc::log::Error, "Buffer mapping failed"));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "LibraryTestSupport.h"
+#include "LogCapture.h"
 #include "base/digest/Hashes.h"
 #include "storage/keyed/StorageReader.h"
 #include "storage/keyed/StorageWriter.h"
@@ -354,7 +355,7 @@ TEST_F(ResourceRecordTest, StoredNamesCannotEscapeTheCache) {
 }
 
 TEST_F(ResourceRecordTest, BadRecordsFailOrDropWhatIsDamaged) {
-    LogCaptureGuard log;
+    qc::test::LogCapture log;
     // In the project, but without "Stream".
     WriteRecord(
         [](CPropertiesWriter& w) {
@@ -377,7 +378,7 @@ TEST_F(ResourceRecordTest, BadRecordsFailOrDropWhatIsDamaged) {
     auto r = Make(otherLibrary, 0);
     EXPECT_TRUE(Open(*r));
     EXPECT_FALSE(r->m_ThumbnailStream);
-    EXPECT_TRUE(log.capture->Has("4 Invalid ThumbnailImage header"));
+    EXPECT_TRUE(log.Contains(qc::log::Error, "Invalid ThumbnailImage header"));
 
     // A linked "file" that is a FIFO would block the open: it is no medium.
     const std::string fifo = (TestRoot() / "pipe.wav").string();
@@ -405,7 +406,7 @@ TEST_F(ResourceRecordTest, BadRecordsFailOrDropWhatIsDamaged) {
 
 // An in-stream resource whose medium is not open must not be saved as an empty "Stream".
 TEST_F(ResourceRecordTest, SavingWithoutMediaStreamCopiesTheCachedFileOrFails) {
-    LogCaptureGuard log;
+    qc::test::LogCapture log;
     auto image = Make(library, 0);
     image->m_strCachedFile = WriteFile(TestRoot() / "p.png", "picture bytes");
     ASSERT_TRUE(Save(*image));
@@ -415,8 +416,8 @@ TEST_F(ResourceRecordTest, SavingWithoutMediaStreamCopiesTheCachedFileOrFails) {
     EXPECT_EQ(MediaBytes(*back), "picture bytes");
 
     EXPECT_FALSE(Save(*image)) << "no medium anywhere";
-    EXPECT_TRUE(log.capture->Has("4 Resource saving fail"));
-    EXPECT_TRUE(log.capture->Has("2 ResourceStream: nullptr"));
+    EXPECT_TRUE(log.Contains(qc::log::Error, "Resource saving fail"));
+    EXPECT_TRUE(log.Contains(qc::log::Info, "ResourceStream: nullptr"));
 }
 
 TEST_F(ResourceRecordTest, EmptyLutsAndTelemetryWriteOnlyWhatTheyHave) {
