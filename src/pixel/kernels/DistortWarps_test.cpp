@@ -172,10 +172,12 @@ TEST(Distort, WholeRingWithoutASectorLimit) {
     for (int y = 0; y < 30; ++y)
         for (int x = 0; x < 30; ++x) {
             const float B = std::hypot(x - 15.0f, y - 15.0f) - 6;
-            if (B > 0.1f && B < 3.9f) // rows -1..0 and |T|..|T| + 1 fall outside the source
+            if (B > 0.1f && B < 3.9f) { // rows -1..0 and |T|..|T| + 1 fall outside the source
                 EXPECT_NE(pair.At(x, y), kClear) << x << "," << y;
-            if (B < -1.1f || B > 5.1f)
+            }
+            if (B < -1.1f || B > 5.1f) {
                 EXPECT_EQ(pair.At(x, y), kClear) << x << "," << y;
+            }
         }
 }
 

@@ -12,10 +12,6 @@
 namespace qc::pixel::glitch {
 namespace {
 
-uint32_t Px(int b, int g, int r, int a) {
-    return uint32_t(b) | uint32_t(g) << 8 | uint32_t(r) << 16 | uint32_t(a) << 24;
-}
-
 // A bottom-up picture (row 0 at the highest address, negative stride), like canvas images.
 struct Pic {
     int32_t w, h;
