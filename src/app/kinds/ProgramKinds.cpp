@@ -63,4 +63,14 @@ void RegisterProgramKinds() {
     InstallVideoObjectServices();
 }
 
+void InstallProgramMediaServices(const ProgramMediaServices& given) {
+    VideoObjectServices services = GetVideoObjectServices();
+    services.PreReader = given.preReader;
+    services.OpenGL = given.device;
+    services.OpenGLDeviceName = given.deviceName;
+    services.LowMemoryThreshold = given.lowMemoryThreshold;
+    SetVideoObjectServices(services);
+    InstallProjectEmulatorFactory(given.device);
+}
+
 } // namespace qc::app

@@ -3,9 +3,30 @@
 // kinds, and the scenes and resource library of projects. Libraries register nothing on their
 // own, so a project opened before this runs keeps what it cannot make as stored.
 
+#include <cstdint>
+#include <string>
+
+namespace qc {
+class CFilePreRender;
+}
+namespace qc::opengl {
+class COpenGL;
+}
+
 namespace qc::app {
 
 // Safe to call more than once: a second registration replaces the first with the same maker.
 void RegisterProgramKinds();
+
+// The application's running services as the video objects and the project players use them: the
+// pre-reading service, the GL device (null: the CPU only) and its adapter name, and the
+// low-memory threshold in bytes. Called again with none before the services stop.
+struct ProgramMediaServices {
+    CFilePreRender* preReader = nullptr;
+    opengl::COpenGL* device = nullptr;
+    std::string deviceName;
+    std::uint64_t lowMemoryThreshold = 0;
+};
+void InstallProgramMediaServices(const ProgramMediaServices& services);
 
 } // namespace qc::app

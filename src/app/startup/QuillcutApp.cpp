@@ -203,6 +203,7 @@ int CQuillcutApp::InitInstance() {
             std::uint64_t(std::max(0, settings::GetAppParams().StoryboardFileCacheLimit)));
         SetEncoderSettingsDocument({});
         SetGlobalMediaConfig({});
+        InstallProgramMediaServices({});
         m_settings.Done();
         m_pMediaConfiguration.Reset();
         m_pCoreDocument.Reset();
@@ -251,6 +252,11 @@ bool CQuillcutApp::RunStartChain(int& failureKind) {
     QC_LOG_INFO("InitDrawingThreads = %i", drawing);
     if (!drawing)
         return false;
+    // The video objects and the project players pre-read, draw on the device and watch memory
+    // through the running services (the relief threshold: below it the projects free media).
+    InstallProgramMediaServices({&m_settings.GetRenderingThreads().GetPreRender(),
+                                 m_settings.GetOpenGL().GetGLDevice(), params.OpenGLDeviceName,
+                                 m_memoryThresholds[1]});
 
     media::Ref<media::IIOCore> core;
     const media::Result coreResult = media::create(media::CLSID_IOCore, core);

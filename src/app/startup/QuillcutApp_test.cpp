@@ -9,6 +9,7 @@
 #include "app/startup/GlobalServices.h"
 #include "base/xmp/XMPHelper.h"
 #include "model/filedesc/DstFileDesc.h"
+#include "objects/video/VideoObject.h"
 #include "platform/media/core/ClassRegistry.h"
 #include "platform/media/core/Ids.h"
 #include "platform/registry/Registry.h"
@@ -49,6 +50,8 @@ public:
         // What the converter's destinations get while the main window runs.
         s_encoderSettings = GetEncoderSettingsDocument();
         s_globalConfig = GetGlobalMediaConfig();
+        s_preReader = GetVideoObjectServices().PreReader;
+        s_lowMemory = GetVideoObjectServices().LowMemoryThreshold;
         if (m_orderly)
             m_app.SetOrderlyCloseFlag();
         if (m_throw)
@@ -57,6 +60,8 @@ public:
     }
 
     static inline media::Ref<media::Object> s_encoderSettings, s_globalConfig;
+    static inline CFilePreRender* s_preReader = nullptr;
+    static inline std::uint64_t s_lowMemory = 0;
 
 private:
     CQuillcutApp& m_app;
@@ -101,6 +106,10 @@ TEST(QuillcutApp, HealthyStartLogsItsStepsInOrderAndShutsDown) {
     EXPECT_TRUE(config->Exists("UseHWInEncoder"));
     EXPECT_FALSE(GetEncoderSettingsDocument()); // handed back at shut-down
     EXPECT_FALSE(GetGlobalMediaConfig());
+    // Video objects pre-read through the program's service while it runs, and not after.
+    EXPECT_NE(TestWindow::s_preReader, nullptr);
+    EXPECT_GT(TestWindow::s_lowMemory, 0u);
+    EXPECT_EQ(GetVideoObjectServices().PreReader, nullptr);
     TestWindow::s_encoderSettings.Reset();
     TestWindow::s_globalConfig.Reset();
 }
