@@ -20,11 +20,12 @@ project::CScene& AddSolidScene(project::CProject& project, const char* title, in
 
 namespace {
 
-// 320 x 240, 25 fps, 48 kHz stereo, with the title and description given.
-project::ProjectRef MakeFixtureProject(const std::string& title, const char* description) {
+// 48 kHz stereo, with the frame size, rate, title and description given.
+project::ProjectRef MakeFixtureProject(int width, int height, double frameRate,
+                                       const std::string& title, const std::string& description) {
     project::ProjectRef project = project::CProject::CreateNew(nullptr, false);
-    project->SetResolution(320, 240);
-    project->SetFrameRate(25.0);
+    project->SetResolution(width, height);
+    project->SetFrameRate(frameRate);
     project->SetFrequency(48000);
     project->SetChannels(2);
     project->UpdateAudioFormat();
@@ -38,7 +39,7 @@ project::ProjectRef MakeFixtureProject(const std::string& title, const char* des
 } // namespace
 
 project::ProjectRef MakeBackgroundFixture() {
-    project::ProjectRef project = MakeFixtureProject("bg", "Three solid scenes");
+    project::ProjectRef project = MakeFixtureProject(320, 240, 25.0, "bg", "Three solid scenes");
     AddSolidScene(*project, "A", 25, 0x0000FF, true);
     AddSolidScene(*project, "B", 50, 0x00FF00, false);
     project::CScene& c = AddSolidScene(*project, "C:1", 25, 0xFF0000, true);
@@ -52,44 +53,68 @@ project::ProjectRef MakeBackgroundFixture() {
 
 namespace {
 
-// A video object of the scene on a clip of the project's library; false when the clip cannot be
-// added or the object cannot be made.
-bool AddVideoObject(project::CProject& project, project::CScene& scene, const std::string& clip,
-                    double left, double top, double width, double height, std::int32_t opacity) {
+// A video object of the scene on a clip of the project's library, or null when the clip cannot
+// be added or the object cannot be made.
+CBaseObject* AddVideoObject(project::CProject& project, project::CScene& scene,
+                            const VideoLayerSetup& layer) {
     CResourceLibrary* library =
         project.GetLibrary() ? project.GetLibrary()->GetResourceStore() : nullptr;
     if (!library)
-        return false;
-    ResourceObjectRef resource = library->GetOrAddVideo(clip);
+        return nullptr;
+    ResourceObjectRef resource = library->GetOrAddVideo(layer.clip);
     CBaseObject* object = CObjectFactory::Instance().Create(kVideoObjectClass);
     if (!resource || !object) {
         if (object)
             object->Release();
-        return false;
+        return nullptr;
     }
-    object->SetRect(left, top, left + width, top + height);
+    object->SetRect(layer.left, layer.top, layer.left + layer.width, layer.top + layer.height);
     object->SetStartAndDuration(0, scene.GetDuration(), false);
     BlendingSettings blending;
     blending.Mode = 100;
-    blending.Opacity = opacity;
+    blending.Opacity = layer.opacity;
     object->SetOwnBlending(blending);
+    if (layer.mixOutFrames > 0)
+        object->SetMix(std::nullopt, layer.mixOutFrames);
     object->SetResource(0, ResourceRef(resource.Get()));
     scene.GetContainer()->Add(object);
     object->ReOpenSourceFile(1);
     object->Release();
-    return true;
+    return object;
 }
 
 } // namespace
 
-project::ProjectRef MakeObjectsFixture(const ObjectsFixtureSetup& setup) {
-    project::ProjectRef project = MakeFixtureProject(setup.title, "Two video objects");
-    project::CScene& scene = AddSolidScene(*project, "Objects", setup.seconds * 25, 0, true);
-    if (!AddVideoObject(*project, scene, setup.lowerClip, 0, 0, 320, 240, 1000) ||
-        !AddVideoObject(*project, scene, setup.upperClip, setup.upperX, setup.upperY, 160, 120,
-                        500))
-        return {};
+project::ProjectRef MakeVideoLayersFixture(const VideoLayersSetup& setup,
+                                           std::vector<CBaseObject*>* objects) {
+    project::ProjectRef project = MakeFixtureProject(setup.width, setup.height, setup.frameRate,
+                                                     setup.title, setup.description);
+    project::CScene& scene = AddSolidScene(*project, "Objects", setup.frames, 0, true);
+    for (const VideoLayerSetup& layer : setup.layers) {
+        CBaseObject* object = AddVideoObject(*project, scene, layer);
+        if (!object)
+            return {};
+        if (objects)
+            objects->push_back(object);
+    }
     return project;
+}
+
+bool SaveFixtureProject(project::CProject& project, const std::string& path) {
+    project::ProjectSaveContext context;
+    context.withProjectData = true;
+    context.noBackup = true;
+    return project.SaveProject(path, context);
+}
+
+project::ProjectRef MakeObjectsFixture(const ObjectsFixtureSetup& setup) {
+    VideoLayersSetup layers;
+    layers.title = setup.title;
+    layers.description = "Two video objects";
+    layers.frames = setup.seconds * 25;
+    layers.layers = {{setup.lowerClip, 0, 0, 320, 240, 1000, 0},
+                     {setup.upperClip, setup.upperX, setup.upperY, 160, 120, 500, 0}};
+    return MakeVideoLayersFixture(layers);
 }
 
 } // namespace qc

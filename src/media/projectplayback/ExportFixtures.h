@@ -4,8 +4,11 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "model/project/Project.h"
+
+class CBaseObject;
 
 namespace qc {
 
@@ -20,6 +23,37 @@ project::ProjectRef MakeBackgroundFixture();
 
 // Class id of the video object.
 constexpr int kVideoObjectClass = 33;
+
+// A full-length video object of a video layers fixture.
+struct VideoLayerSetup {
+    std::string clip;
+    // The object's rectangle in frame pixels (fractions of pixels allowed).
+    double left = 0, top = 0, width = 0, height = 0;
+    // "BlendingOpacity": 0 .. 1000.
+    std::int32_t opacity = 1000;
+    // Frames of the mix-out at the object's end (0: none).
+    int mixOutFrames = 0;
+};
+
+// What a video layers fixture is made of: one scene on a black background with the video
+// objects in drawing order, lowest first, each as long as the scene.
+struct VideoLayersSetup {
+    std::string title = "out";
+    std::string description = "Video objects";
+    int width = 320, height = 240;
+    double frameRate = 25;
+    int frames = 50;
+    std::vector<VideoLayerSetup> layers;
+};
+
+// 48 kHz stereo; the project's one scene holds the layers. Null when a clip cannot be added to
+// the project's library. When objects is given it receives the objects made, in layer order
+// (the scene's container owns them). Needs the program's kinds.
+project::ProjectRef MakeVideoLayersFixture(const VideoLayersSetup& setup,
+                                           std::vector<CBaseObject*>* objects = nullptr);
+
+// Writes a fixture with its project data into path (no backup); false when it cannot be written.
+bool SaveFixtureProject(project::CProject& project, const std::string& path);
 
 // What the objects fixture is made of.
 struct ObjectsFixtureSetup {

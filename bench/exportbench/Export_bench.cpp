@@ -1,0 +1,397 @@
+// Export of a 1080p30 project to H.264/AAC in MP4 through the qcexport process, pinned to two
+// CPUs, against ffmpeg encoding the lower clip alone with the settings our writer gives libx264
+// and AAC of silence on the same two CPUs; and the peak resident memory of a long export against
+// that of the short one.
+//
+// The project: 1920 x 1080, 30 fps, one scene; a full-frame video object on a 1080p clip and over
+// it a 960 x 540 video object on another 1080p clip at half opacity ("BlendingOpacity" 500) at
+// (480.5, 270.25) with a one-second mix-out. The clips (testsrc2 and testsrc, H.264, no sound)
+// are ten seconds long and loop in longer exports. The project's sound is silence.
+//
+//   exportbench [--cpus=A,B] [--long_seconds=N] [--keep_dir=DIR] [Google Benchmark options]
+//
+// --cpus: the two CPUs of both exports (default: the last two this program may use);
+// --long_seconds: also exports N seconds (600 for ten minutes) and compares its peak memory;
+// --keep_dir: makes the clips, projects and outputs in DIR and keeps them.
+#include <benchmark/benchmark.h>
+
+#include <sched.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/kinds/ProgramKinds.h"
+#include "common/MeasuredRun.h"
+#include "media/projectplayback/ExportFixtures.h"
+#include "model/objects/ObjectFactory.h"
+#include "objects/video/VideoObject.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using qc::bench::MeasuredRun;
+using qc::bench::RunOptions;
+using qc::bench::RunResult;
+
+constexpr int kWidth = 1920, kHeight = 1080, kRate = 30, kClipSeconds = 10;
+constexpr int kClassFadeOut = 1401;
+constexpr int kLoopMode = 3;
+// The goal: our export at least this share of ffmpeg's frames per second.
+constexpr double kSpeedGoal = 0.85;
+// The goal: a long export's peak at most this much above the short one's.
+constexpr double kMemoryMarginMB = 50;
+
+// H.264 at 2 Mb/s and AAC at 128 kb/s in MP4, as the export tests' profile, at the project's
+// frame size and rate.
+const char kProfile[] = R"(<?xml version="1.0" encoding="UTF-8"?>
+<Properties>
+	<bag n="VideoStreamInfo" f="1">
+		<format n="AVFormat" kind="video" CodecId="28" Width="1920" Height="1080" PixelFormat="0" FrameRate="30" Bitrate="2000000" EncoderMode="1" />
+	</bag>
+	<bag n="AudioStreamInfo" f="1">
+		<format n="AVFormat" kind="audio" CodecId="86018" Channels="2" ChannelMask="3" SampleRate="48000" BitsPerSample="16" Bitrate="128000" />
+	</bag>
+	<v n="ContainerType" t="i32">121</v>
+</Properties>
+)";
+
+struct Settings {
+    std::vector<int> cpus;
+    int longSeconds = 0;
+    std::string keepDir;
+};
+
+struct Measured {
+    RunResult run;
+    long frames = 0;
+    double Fps() const { return run.seconds > 0 ? frames / run.seconds : 0; }
+    double PeakMB() const { return run.maxRssKiB * 1024.0 / 1e6; }
+};
+
+struct Bench {
+    Settings settings;
+    fs::path folder;
+    fs::path profile;
+    std::string fadeForm;
+    std::vector<std::string> oursShort, oursLong, ffmpegShort;
+    Measured ours, anchor, ourLong;
+};
+
+Bench g_bench;
+
+std::string Quoted(const std::vector<std::string>& args) {
+    std::string line;
+    for (const std::string& a : args) {
+        if (!line.empty())
+            line += ' ';
+        if (a.find_first_of(" \t\"'=;[]") != std::string::npos && a.find('\'') == std::string::npos)
+            line += "'" + a + "'";
+        else
+            line += a;
+    }
+    return line;
+}
+
+std::vector<int> LastTwoCpus() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    std::vector<int> cpus;
+    if (sched_getaffinity(0, sizeof set, &set) != 0)
+        return cpus;
+    for (int cpu = CPU_SETSIZE - 1; cpu >= 0 && cpus.size() < 2; --cpu)
+        if (CPU_ISSET(cpu, &set))
+            cpus.insert(cpus.begin(), cpu);
+    return cpus;
+}
+
+std::string LoadAverage() {
+    std::ifstream file("/proc/loadavg");
+    std::string one, five, fifteen;
+    file >> one >> five >> fifteen;
+    return one + " " + five + " " + fifteen;
+}
+
+// The frames of the file's video stream as ffprobe counts its packets; 0 when it cannot.
+long CountFrames(const fs::path& file) {
+    const fs::path out = g_bench.folder / "count.txt";
+    RunOptions options;
+    options.stdoutPath = out.string();
+    const RunResult r =
+        MeasuredRun({"ffprobe", "-v", "error", "-select_streams", "v:0", "-count_packets",
+                     "-show_entries", "stream=nb_read_packets", "-of", "csv=p=0", file.string()},
+                    options);
+    long frames = 0;
+    std::ifstream text(out);
+    if (!r.ok || !(text >> frames))
+        return 0;
+    return frames;
+}
+
+bool MakeClips() {
+    const std::string length =
+        ":rate=" + std::to_string(kRate) + ":duration=" + std::to_string(kClipSeconds);
+    const std::string size = "size=" + std::to_string(kWidth) + "x" + std::to_string(kHeight);
+    for (const auto& [source, name] :
+         {std::pair{"testsrc2=", "lower.mkv"}, std::pair{"testsrc=", "upper.mkv"}}) {
+        std::vector<std::string> args = {"ffmpeg",
+                                         "-v",
+                                         "error",
+                                         "-nostdin",
+                                         "-y",
+                                         "-f",
+                                         "lavfi",
+                                         "-i",
+                                         source + size + length,
+                                         "-c:v",
+                                         "libx264",
+                                         "-preset",
+                                         "veryfast",
+                                         "-pix_fmt",
+                                         "yuv420p",
+                                         (g_bench.folder / name).string()};
+        std::printf("clip: %s\n", Quoted(args).c_str());
+        if (!MeasuredRun(args).ok)
+            return false;
+    }
+    return true;
+}
+
+// The fixture of the given length into DIR/export-Ns.vproj; the path, or empty when it fails.
+std::string MakeProject(int seconds) {
+    const std::string title = "export-" + std::to_string(seconds) + "s";
+    qc::VideoLayersSetup setup;
+    setup.title = title;
+    setup.description = "Export benchmark";
+    setup.width = kWidth;
+    setup.height = kHeight;
+    setup.frameRate = kRate;
+    setup.frames = seconds * kRate;
+    const std::string lower = (g_bench.folder / "lower.mkv").string();
+    const std::string upper = (g_bench.folder / "upper.mkv").string();
+    setup.layers = {{lower, 0, 0, kWidth, kHeight, 1000, 0},
+                    {upper, 480.5, 270.25, kWidth / 2, kHeight / 2, 500, kRate}};
+    std::vector<CBaseObject*> objects;
+    qc::project::ProjectRef project = qc::MakeVideoLayersFixture(setup, &objects);
+    if (!project)
+        return {};
+    for (CBaseObject* object : objects)
+        if (auto* video = dynamic_cast<CVideoObject*>(object))
+            video->GetSettings().LoopMode = kLoopMode;
+    const std::string path = (g_bench.folder / (title + ".vproj")).string();
+    return qc::SaveFixtureProject(*project, path) ? path : std::string();
+}
+
+std::vector<std::string> OurExport(const std::string& project, const std::string& out) {
+    return {QC_QCEXPORT_PATH,         "--project",    project, "--join", "--profile",
+            g_bench.profile.string(), "--out-folder", out,     "--force"};
+}
+
+// ffmpeg with what our writer sets on libx264 (bit rate, frame rate, yuv420p converted with
+// bicubic weights; x264's own defaults otherwise) and on the AAC encoder (bit rate, 48 kHz
+// stereo).
+std::vector<std::string> FfmpegExport(int seconds, const std::string& out) {
+    const std::string length = std::to_string(seconds);
+    return {"ffmpeg",
+            "-v",
+            "error",
+            "-nostdin",
+            "-y",
+            "-i",
+            (g_bench.folder / "lower.mkv").string(),
+            "-f",
+            "lavfi",
+            "-i",
+            "anullsrc=r=48000:cl=stereo",
+            "-map",
+            "0:v",
+            "-map",
+            "1:a",
+            "-t",
+            length,
+            "-c:v",
+            "libx264",
+            "-b:v",
+            "2000000",
+            "-r",
+            std::to_string(kRate),
+            "-pix_fmt",
+            "yuv420p",
+            "-sws_flags",
+            "bicubic",
+            "-c:a",
+            "aac",
+            "-b:a",
+            "128000",
+            "-ar",
+            "48000",
+            "-ac",
+            "2",
+            "-f",
+            "mp4",
+            out};
+}
+
+void RunExport(benchmark::State& state, const std::vector<std::string>& args,
+               const fs::path& output, Measured& into) {
+    RunOptions options;
+    options.cpus = g_bench.settings.cpus;
+    options.stdoutPath = "/dev/null";
+    for (auto _ : state) {
+        std::error_code ec;
+        fs::remove(output, ec);
+        into.run = MeasuredRun(args, options);
+        if (!into.run.ok) {
+            state.SkipWithError("the export failed");
+            break;
+        }
+        into.frames = CountFrames(output);
+        state.SetIterationTime(into.run.seconds);
+    }
+    state.counters["frames"] = double(into.frames);
+    state.counters["fps"] = into.Fps();
+    state.counters["cpu_s"] = into.run.cpuSeconds;
+    state.counters["peak_MB"] = into.PeakMB();
+}
+
+void PrintSummary() {
+    const Bench& b = g_bench;
+    std::printf("\nload average after the runs: %s\n", LoadAverage().c_str());
+    std::printf("mix-out: %s\n", b.fadeForm.c_str());
+    if (b.ours.frames > 0 && b.anchor.frames > 0) {
+        const double ratio = b.ours.Fps() / b.anchor.Fps();
+        std::printf("speed: ours %.2f fps (%ld frames, %.2f s, %.2f CPU s), ffmpeg %.2f fps "
+                    "(%ld frames, %.2f s, %.2f CPU s): %.3f x, goal >= %.2f x: %s\n",
+                    b.ours.Fps(), b.ours.frames, b.ours.run.seconds, b.ours.run.cpuSeconds,
+                    b.anchor.Fps(), b.anchor.frames, b.anchor.run.seconds, b.anchor.run.cpuSeconds,
+                    ratio, kSpeedGoal, ratio >= kSpeedGoal ? "met" : "missed");
+    }
+    if (b.ours.frames > 0)
+        std::printf("peak memory: %d s export %.1f MB", kClipSeconds, b.ours.PeakMB());
+    if (b.ourLong.frames > 0) {
+        const double over = b.ourLong.PeakMB() - b.ours.PeakMB();
+        std::printf(", %d s export %.1f MB (%+.1f MB, goal <= +%.0f MB: %s)",
+                    b.settings.longSeconds, b.ourLong.PeakMB(), over, kMemoryMarginMB,
+                    over <= kMemoryMarginMB ? "met" : "missed");
+    }
+    std::printf("\n");
+}
+
+// Takes this program's own options out of argv; false on a bad one.
+bool ParseOwnOptions(int& argc, char** argv, Settings& settings) {
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view a = argv[i];
+        if (a.rfind("--cpus=", 0) == 0) {
+            settings.cpus.clear();
+            std::stringstream list{std::string(a.substr(7))};
+            std::string item;
+            while (std::getline(list, item, ','))
+                settings.cpus.push_back(std::atoi(item.c_str()));
+            if (settings.cpus.empty())
+                return false;
+        } else if (a.rfind("--long_seconds=", 0) == 0) {
+            settings.longSeconds = std::atoi(argv[i] + 15);
+            if (settings.longSeconds <= 0)
+                return false;
+        } else if (a.rfind("--keep_dir=", 0) == 0) {
+            settings.keepDir = std::string(a.substr(11));
+        } else {
+            argv[kept++] = argv[i];
+        }
+    }
+    argc = kept;
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Bench& b = g_bench;
+    b.settings.cpus = LastTwoCpus();
+    if (!ParseOwnOptions(argc, argv, b.settings)) {
+        std::fprintf(stderr, "exportbench: --cpus=A,B, --long_seconds=N (N > 0), --keep_dir=DIR\n");
+        return 2;
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 2;
+    b.folder = b.settings.keepDir.empty()
+                   ? fs::temp_directory_path() / ("exportbench-" + std::to_string(getpid()))
+                   : fs::path(b.settings.keepDir);
+    fs::create_directories(b.folder);
+    std::printf("load average before the runs: %s; exports on CPUs", LoadAverage().c_str());
+    for (int cpu : b.settings.cpus)
+        std::printf(" %d", cpu);
+    std::printf("\n");
+
+    int status = 0;
+    qc::app::RegisterProgramKinds();
+    if (CBaseObject* fade = CObjectFactory::Instance().Create(kClassFadeOut)) {
+        fade->Release();
+        b.fadeForm = "faded by the pooled transparency effect (class 1401)";
+    } else {
+        b.fadeForm = "no fade drawn (the factory makes no class 1401)";
+    }
+    b.profile = b.folder / "h264-aac-1080p30.xml";
+    std::ofstream(b.profile) << kProfile;
+    const std::string shortProject = MakeClips() ? MakeProject(kClipSeconds) : std::string();
+    const std::string longProject = b.settings.longSeconds > 0 && !shortProject.empty()
+                                        ? MakeProject(b.settings.longSeconds)
+                                        : std::string();
+    if (shortProject.empty() || (b.settings.longSeconds > 0 && longProject.empty())) {
+        std::fprintf(stderr, "exportbench: the clips or the projects cannot be made in %s\n",
+                     b.folder.c_str());
+        status = 1;
+    } else {
+        const fs::path ourOut = b.folder / "ours";
+        const fs::path ourLongOut = b.folder / "ours-long";
+        const fs::path anchorOut = b.folder / "ffmpeg.mp4";
+        b.oursShort = OurExport(shortProject, ourOut.string());
+        b.ffmpegShort = FfmpegExport(kClipSeconds, anchorOut.string());
+        std::printf("ours:   %s\nffmpeg: %s\n", Quoted(b.oursShort).c_str(),
+                    Quoted(b.ffmpegShort).c_str());
+        const std::string shortName = "Export/" + std::to_string(kClipSeconds) + "s";
+        benchmark::RegisterBenchmark(
+            (shortName + "/qcexport").c_str(),
+            [&](benchmark::State& s) {
+                RunExport(s, b.oursShort,
+                          ourOut / ("export-" + std::to_string(kClipSeconds) + "s.mp4"), b.ours);
+            })
+            ->Iterations(1)
+            ->UseManualTime()
+            ->Unit(benchmark::kSecond);
+        benchmark::RegisterBenchmark(
+            (shortName + "/ffmpeg").c_str(),
+            [&](benchmark::State& s) { RunExport(s, b.ffmpegShort, anchorOut, b.anchor); })
+            ->Iterations(1)
+            ->UseManualTime()
+            ->Unit(benchmark::kSecond);
+        if (!longProject.empty()) {
+            b.oursLong = OurExport(longProject, ourLongOut.string());
+            const std::string name = "export-" + std::to_string(b.settings.longSeconds) + "s";
+            benchmark::RegisterBenchmark(
+                ("Export/" + std::to_string(b.settings.longSeconds) + "s/qcexport").c_str(),
+                [&, name](benchmark::State& s) {
+                    RunExport(s, b.oursLong, ourLongOut / (name + ".mp4"), b.ourLong);
+                })
+                ->Iterations(1)
+                ->UseManualTime()
+                ->Unit(benchmark::kSecond);
+        }
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+        PrintSummary();
+    }
+    if (b.settings.keepDir.empty()) {
+        std::error_code ec;
+        fs::remove_all(b.folder, ec);
+    }
+    return status;
+}
