@@ -8,9 +8,12 @@
 // (480.5, 270.25) with a one-second mix-out. The clips (testsrc2 and testsrc, H.264, no sound)
 // are ten seconds long and loop in longer exports. The project's sound is silence.
 //
-//   exportbench [--cpus=A,B] [--long_seconds=N] [--keep_dir=DIR] [Google Benchmark options]
+//   exportbench [--cpus=A,B] [--long_seconds=N] [--clip_gop=N] [--keep_dir=DIR]
+//               [Google Benchmark options]
 //
 // --cpus: the two CPUs of both exports (default: the last two this program may use);
+// --clip_gop: the clips' key frame interval (default: x264's own; 1 makes every frame a key
+// frame, so a read that seeks decodes one frame);
 // --long_seconds: also exports N seconds (600 for ten minutes) and compares its peak memory;
 // --keep_dir: makes the clips, projects and outputs in DIR and keeps them.
 #include <benchmark/benchmark.h>
@@ -65,6 +68,7 @@ const char kProfile[] = R"(<?xml version="1.0" encoding="UTF-8"?>
 struct Settings {
     std::vector<int> cpus;
     int longSeconds = 0;
+    int clipGop = 0;
     std::string keepDir;
 };
 
@@ -140,22 +144,12 @@ bool MakeClips() {
     const std::string size = "size=" + std::to_string(kWidth) + "x" + std::to_string(kHeight);
     for (const auto& [source, name] :
          {std::pair{"testsrc2=", "lower.mkv"}, std::pair{"testsrc=", "upper.mkv"}}) {
-        std::vector<std::string> args = {"ffmpeg",
-                                         "-v",
-                                         "error",
-                                         "-nostdin",
-                                         "-y",
-                                         "-f",
-                                         "lavfi",
-                                         "-i",
-                                         source + size + length,
-                                         "-c:v",
-                                         "libx264",
-                                         "-preset",
-                                         "veryfast",
-                                         "-pix_fmt",
-                                         "yuv420p",
-                                         (g_bench.folder / name).string()};
+        std::vector<std::string> args = {
+            "ffmpeg", "-v", "error", "-nostdin", "-y", "-f", "lavfi", "-i", source + size + length};
+        args.insert(args.end(), {"-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p"});
+        if (g_bench.settings.clipGop > 0)
+            args.insert(args.end(), {"-g", std::to_string(g_bench.settings.clipGop)});
+        args.push_back((g_bench.folder / name).string());
         std::printf("clip: %s\n", Quoted(args).c_str());
         if (!MeasuredRun(args).ok)
             return false;
@@ -197,45 +191,15 @@ std::vector<std::string> OurExport(const std::string& project, const std::string
 // bicubic weights; x264's own defaults otherwise) and on the AAC encoder (bit rate, 48 kHz
 // stereo).
 std::vector<std::string> FfmpegExport(int seconds, const std::string& out) {
-    const std::string length = std::to_string(seconds);
-    return {"ffmpeg",
-            "-v",
-            "error",
-            "-nostdin",
-            "-y",
-            "-i",
-            (g_bench.folder / "lower.mkv").string(),
-            "-f",
-            "lavfi",
-            "-i",
-            "anullsrc=r=48000:cl=stereo",
-            "-map",
-            "0:v",
-            "-map",
-            "1:a",
-            "-t",
-            length,
-            "-c:v",
-            "libx264",
-            "-b:v",
-            "2000000",
-            "-r",
-            std::to_string(kRate),
-            "-pix_fmt",
-            "yuv420p",
-            "-sws_flags",
-            "bicubic",
-            "-c:a",
-            "aac",
-            "-b:a",
-            "128000",
-            "-ar",
-            "48000",
-            "-ac",
-            "2",
-            "-f",
-            "mp4",
-            out};
+    std::vector<std::string> args = {"ffmpeg", "-v", "error", "-nostdin", "-y"};
+    args.insert(args.end(), {"-i", (g_bench.folder / "lower.mkv").string()});
+    args.insert(args.end(), {"-f", "lavfi", "-i", "anullsrc=r=48000:cl=stereo"});
+    args.insert(args.end(), {"-map", "0:v", "-map", "1:a", "-t", std::to_string(seconds)});
+    args.insert(args.end(), {"-c:v", "libx264", "-b:v", "2000000", "-r", std::to_string(kRate)});
+    args.insert(args.end(), {"-pix_fmt", "yuv420p", "-sws_flags", "bicubic"});
+    args.insert(args.end(), {"-c:a", "aac", "-b:a", "128000", "-ar", "48000", "-ac", "2"});
+    args.insert(args.end(), {"-f", "mp4", out});
+    return args;
 }
 
 void RunExport(benchmark::State& state, const std::vector<std::string>& args,
@@ -300,6 +264,10 @@ bool ParseOwnOptions(int& argc, char** argv, Settings& settings) {
             settings.longSeconds = std::atoi(argv[i] + 15);
             if (settings.longSeconds <= 0)
                 return false;
+        } else if (a.rfind("--clip_gop=", 0) == 0) {
+            settings.clipGop = std::atoi(argv[i] + 11);
+            if (settings.clipGop <= 0)
+                return false;
         } else if (a.rfind("--keep_dir=", 0) == 0) {
             settings.keepDir = std::string(a.substr(11));
         } else {
@@ -316,7 +284,8 @@ int main(int argc, char** argv) {
     Bench& b = g_bench;
     b.settings.cpus = LastTwoCpus();
     if (!ParseOwnOptions(argc, argv, b.settings)) {
-        std::fprintf(stderr, "exportbench: --cpus=A,B, --long_seconds=N (N > 0), --keep_dir=DIR\n");
+        std::fprintf(stderr, "exportbench: --cpus=A,B, --long_seconds=N, --clip_gop=N (N > 0), "
+                             "--keep_dir=DIR\n");
         return 2;
     }
     benchmark::Initialize(&argc, argv);
