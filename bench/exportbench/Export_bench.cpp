@@ -90,6 +90,7 @@ struct Bench {
 
 Bench g_bench;
 
+// The argument vector as one line a shell would split back into it (for the record only).
 std::string Quoted(const std::vector<std::string>& args) {
     std::string line;
     for (const std::string& a : args) {
