@@ -31,6 +31,9 @@ constexpr std::uint32_t kTagGpmd = 0x646D7067; // "gpmd"
 constexpr std::uint32_t kTagTmcd = 0x64636D74; // "tmcd"
 constexpr std::uint32_t kTagText = 0x74786574; // "text" (chapter titles of MP4/MOV)
 constexpr std::size_t kMaxDataChunkBytes = 64u << 20;
+// How far past the last frame given out a shown seek decodes on instead of sending the demuxer
+// back, when the stream's index of key frames does not tell where the seek would land.
+constexpr double kDecodeOnWindowMs = 500;
 
 double ToMs(std::int64_t ts, AVRational tb) {
     return ff::ToMs(ts, tb.num, tb.den);
@@ -464,6 +467,8 @@ public:
             return E_FAIL;
         if (!std::isfinite(ms) || ms < 0)
             return E_INVALIDARG;
+        // A seek asked for replaces going on after a release.
+        m_resume = false;
         Result r = EnsureDecoder();
         if (FAILED(r))
             return r;
@@ -473,7 +478,17 @@ public:
             m_stillAgain = true;
             return S_OK;
         }
-        return SeekTo(FromMs(ms, st->time_base) + StartOf(st), mode != kSeekKeyFrame);
+        const std::int64_t target = FromMs(ms, st->time_base) + StartOf(st);
+        if (mode != kSeekKeyFrame && CanDecodeOnTo(target)) {
+            // The next read decodes on from the last frame given out, which gives the frames a
+            // seek back to the key frame would decode again.
+            m_seekPending = true;
+            m_seekTarget = target;
+            m_seekFrom = target;
+            m_position = 1;
+            return S_OK;
+        }
+        return SeekTo(target, mode != kSeekKeyFrame);
     }
 
     Result ReadFrame(std::int32_t, std::int32_t, Ref<Object>& frame) override {
@@ -926,6 +941,7 @@ private:
     void CloseDecoder() {
         m_hwActive = false;
         av_frame_free(&m_next);
+        av_frame_free(&m_last);
         av_frame_free(&m_still);
         avcodec_free_context(&m_dec);
         av_packet_free(&m_packet);
@@ -982,8 +998,24 @@ private:
         return S_OK;
     }
 
+    // Whether a shown seek to the target can decode on from the last frame given out: the decoder
+    // has given that frame since its last seek, the target is not before it, and the key frame a
+    // seek would go back to is not after it (or, for a stream without an index of key frames, the
+    // target lies within a short window after it).
+    bool CanDecodeOnTo(std::int64_t target) {
+        if (!m_dec || !m_last || m_seekPending || m_resume || target < m_lastPts)
+            return false;
+        AVStream* st = CurrentVideo();
+        if (target - m_lastPts <= FromMs(kDecodeOnWindowMs, st->time_base))
+            return true;
+        const int key = av_index_search_timestamp(st, target, AVSEEK_FLAG_BACKWARD);
+        const AVIndexEntry* entry = key >= 0 ? avformat_index_get_entry(st, key) : nullptr;
+        return entry && entry->timestamp <= m_lastPts;
+    }
+
     Result SeekTo(std::int64_t target, bool shown) {
         AVStream* st = CurrentVideo();
+        QC_LOG_DEBUG("Stream %d sought to %lld", st->index, static_cast<long long>(target));
         int err = avformat_seek_file(m_ctx, st->index, INT64_MIN, target, target, 0);
         if (err < 0)
             err = av_seek_frame(m_ctx, st->index, target, AVSEEK_FLAG_BACKWARD);
@@ -991,6 +1023,7 @@ private:
             return ff::FromAvError(err);
         avcodec_flush_buffers(m_dec);
         av_frame_free(&m_next);
+        av_frame_free(&m_last);
         m_decEof = m_flushed = false;
         m_seekPending = shown;
         m_seekTarget = target;
@@ -1006,17 +1039,21 @@ private:
     bool SeekBackFurther() {
         AVStream* st = CurrentVideo();
         const std::int64_t start = StartOf(st);
-        if (m_seekFrom <= start)
+        // The start is sought a second before it: a search for the start time itself may stop
+        // past the first key frame when decoding times lie below the presentation times.
+        const std::int64_t beforeStart = start - FromMs(1000, st->time_base);
+        if (m_seekFrom <= beforeStart)
             return false;
         const std::int64_t step =
             std::max<std::int64_t>(2 * (m_seekTarget - m_seekFrom), FromMs(1000, st->time_base));
-        const std::int64_t from = std::max(start, m_seekTarget - step);
-        // The start is sought a second before it: a search for the start time itself may stop
-        // past the first key frame when decoding times lie below the presentation times.
+        std::int64_t from = std::max(start, m_seekTarget - step);
         int err = -1;
         if (from == start) {
-            const std::int64_t before = start - FromMs(1000, st->time_base);
-            err = avformat_seek_file(m_ctx, st->index, INT64_MIN, before, before, 0);
+            err = avformat_seek_file(m_ctx, st->index, INT64_MIN, beforeStart, beforeStart, 0);
+            if (err >= 0)
+                from = beforeStart;
+            else if (m_seekFrom <= start)
+                return false;
         }
         if (err < 0)
             err = avformat_seek_file(m_ctx, st->index, INT64_MIN, from, from, 0);
@@ -1024,6 +1061,7 @@ private:
             err = av_seek_frame(m_ctx, st->index, from, AVSEEK_FLAG_BACKWARD);
         if (err < 0)
             return false;
+        QC_LOG_DEBUG("Stream %d sought back to %lld", st->index, static_cast<long long>(from));
         avcodec_flush_buffers(m_dec);
         m_decEof = m_flushed = false;
         m_seekFrom = from;
@@ -1111,10 +1149,14 @@ private:
             Remember(*out);
             return S_OK;
         }
-        AVFrame* held = nullptr;
+        // Decoding on from the last frame given out (the demuxer was not sent back), that frame is
+        // the one shown until a later one starts at or before the target.
+        AVFrame* held = m_last ? av_frame_clone(m_last) : nullptr;
+        if (m_last && !held)
+            return E_OUTOFMEMORY;
         for (;;) {
-            AVFrame* f = nullptr;
-            Result r = Decode(&f);
+            AVFrame* f = std::exchange(m_next, nullptr);
+            Result r = f ? S_OK : Decode(&f);
             if (FAILED(r)) {
                 av_frame_free(&held);
                 return r;
@@ -1156,9 +1198,16 @@ private:
         return S_OK;
     }
 
+    // Keeps the frame given out: a seek that decodes on may give it again.
     void Remember(const AVFrame* f) {
         m_lastPts = PtsOf(f);
         m_haveLast = true;
+        if (!m_last)
+            m_last = av_frame_alloc();
+        else
+            av_frame_unref(m_last);
+        if (m_last && av_frame_ref(m_last, f) < 0)
+            av_frame_free(&m_last);
     }
 
     NamedValues m_props;
@@ -1182,6 +1231,7 @@ private:
     AVCodecContext* m_dec = nullptr;
     AVPacket* m_packet = nullptr;
     AVFrame* m_next = nullptr;
+    AVFrame* m_last = nullptr; // the last frame given out since the last demuxer seek
     SwsContext* m_sws = nullptr;
     VideoFormatInfo m_videoOut; // zero size: the stream's
     bool m_decEof = false;

@@ -2,6 +2,7 @@
 // gives.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -10,6 +11,8 @@
 #include "platform/media/classes/Create.h"
 #include "platform/media/reader/Reader.h"
 #include "platform/media/reader/TestClips.h"
+
+#include "LogCapture.h"
 
 namespace media {
 namespace {
@@ -166,6 +169,132 @@ TEST(MediaFileOracleTest, SeekWithoutAKeyFrameIndexGivesTheFrameAtTheTime) {
         Ref<Object> obj;
         ASSERT_EQ(file->ReadFrame(-1, 0, obj), S_OK);
         EXPECT_DOUBLE_EQ(Query<IMediaSample>(obj)->GetStart(), std::floor(at / 100) * 100) << at;
+    }
+}
+
+struct ShownFrame {
+    double start = -1;
+    std::string bytes;
+    bool operator==(const ShownFrame&) const = default;
+};
+
+ShownFrame Shown(const Ref<Object>& obj) {
+    ShownFrame out;
+    auto frame = Query<IVideoFrame>(obj);
+    if (!frame)
+        return out;
+    out.start = Query<IMediaSample>(obj)->GetStart();
+    std::int32_t pitch = 0;
+    const std::uint8_t* row = frame->GetPlane(0, &pitch);
+    const std::size_t width = std::size_t(frame->GetWidth()) * 4;
+    for (int y = 0; y < frame->GetHeight(); ++y, row += pitch)
+        out.bytes.append(reinterpret_cast<const char*>(row), width);
+    return out;
+}
+
+ShownFrame SeekAndRead(IMediaFile& file, double at) {
+    Ref<Object> obj;
+    EXPECT_EQ(file.Seek(-1, kSeekShown, at), S_OK) << at;
+    EXPECT_EQ(file.ReadFrame(-1, 0, obj), S_OK) << at;
+    return Shown(obj);
+}
+
+int DemuxerSeeks(const qc::test::LogCapture& log) {
+    int n = 0;
+    for (const auto& e : log.Entries())
+        n += e.function == "CMediaFile::SeekTo" || e.function == "CMediaFile::SeekBackFurther";
+    return n;
+}
+
+// A seek to each frame time in turn decodes on instead of sending the demuxer back, and gives the
+// frames a reader that seeks afresh gives, as ffmpeg decodes them; backward seeks, jumps over key
+// frames and a release of the decoders in between change nothing.
+TEST(MediaFileOracleTest, SeeksInTurnDecodeOnAndGiveTheFramesOfFreshSeeks) {
+    QC_REQUIRE_TOOL("ffmpeg");
+    const std::vector<std::string> h264 = {"-c:v",      "libx264",  "-preset",
+                                           "ultrafast", "-pix_fmt", "yuv420p"};
+    auto with = [](std::vector<std::string> a, std::vector<std::string> b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+    } cases[] = {
+        {"gop50-bframes.mp4", with(h264, {"-g", "50", "-bf", "3", "-preset", "medium"})},
+        {"gop1.mp4", with(h264, {"-g", "1"})},
+        {"ffv1.mkv", {"-c:v", "ffv1", "-pix_fmt", "yuv420p"}},
+        {"gop30-no-index.ts",
+         with(h264, {"-g", "30", "-bf", "2", "-preset", "medium", "-f", "mpegts"})},
+        {"vfr.mkv",
+         with(h264, {"-g", "40", "-vf", "select='not(eq(mod(n\\,4)\\,1))'", "-fps_mode", "vfr"})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto clip = Make(c.name, {TestSource(160, 120, 25, 4)}, c.args);
+        ASSERT_FALSE(clip.empty());
+
+        // The frames in order as ffmpeg converts them to BGRA.
+        auto raw = qc::test::TestRoot() / (std::string(c.name) + ".bgra");
+        auto r = qc::test::RunCommand({qc::test::FindTool("ffmpeg"), "-v", "error", "-y", "-i",
+                                       clip.string(), "-fps_mode", "passthrough", "-pix_fmt",
+                                       "bgra", "-f", "rawvideo", raw.string()});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const std::string all = qc::test::ReadFileBytes(raw);
+        const std::size_t frameBytes = 160u * 120u * 4u;
+        ASSERT_EQ(all.size() % frameBytes, 0u);
+
+        // Read in order, the frames are ffmpeg's.
+        auto linear = OpenFile(clip.string());
+        ASSERT_TRUE(linear);
+        std::vector<ShownFrame> frames;
+        for (Ref<Object> obj; linear->ReadFrame(-1, 0, obj) == S_OK;)
+            frames.push_back(Shown(obj));
+        ASSERT_EQ(frames.size(), all.size() / frameBytes);
+        for (std::size_t i = 0; i < frames.size(); ++i)
+            ASSERT_TRUE(frames[i].bytes == all.substr(i * frameBytes, frameBytes)) << i;
+
+        // Every frame time and every 30 ms in turn: no demuxer seek after the first.
+        auto file = OpenFile(clip.string());
+        ASSERT_TRUE(file);
+        std::vector<double> times;
+        for (const auto& f : frames)
+            times.push_back(f.start);
+        for (double t = 0; t < 4200; t += 30)
+            times.push_back(t);
+        std::sort(times.begin(), times.end());
+        std::vector<ShownFrame> shown = {SeekAndRead(*file, times[0])};
+        qc::test::LogCapture log;
+        for (std::size_t i = 1; i < times.size(); ++i)
+            shown.push_back(SeekAndRead(*file, times[i]));
+        EXPECT_EQ(DemuxerSeeks(log), 0);
+        for (std::size_t i = 0; i < times.size(); ++i) {
+            auto it = std::find_if(frames.rbegin(), frames.rend(),
+                                   [&](const ShownFrame& f) { return f.start <= times[i] + 1e-3; });
+            ASSERT_NE(it, frames.rend());
+            ASSERT_TRUE(shown[i] == *it) << times[i] << " gave " << shown[i].start;
+        }
+
+        // Jumps forward and back, a read on without a seek and a release of the decoders, each
+        // against a fresh reader's seek.
+        for (double t : {100.0, 1900.0, 1000.0, 1010.0, 3500.0, -1.0, 3600.0, -2.0, 3700.0, 3800.0,
+                         9000.0, 9040.0, 200.0, 260.0}) {
+            SCOPED_TRACE(t);
+            Ref<Object> obj;
+            if (t == -1.0) {
+                ASSERT_EQ(file->ReadFrame(-1, 0, obj), S_OK);
+                continue;
+            }
+            if (t == -2.0) {
+                ASSERT_EQ(file->ReleaseResources(-2, kReleaseAll), S_OK);
+                continue;
+            }
+            auto fresh = OpenFile(clip.string());
+            ASSERT_TRUE(fresh);
+            const ShownFrame expected = SeekAndRead(*fresh, t);
+            ASSERT_TRUE(SeekAndRead(*file, t) == expected) << expected.start;
+            ASSERT_EQ(fresh->ReadFrame(-1, 0, obj), file->ReadFrame(-1, 0, obj));
+        }
     }
 }
 
