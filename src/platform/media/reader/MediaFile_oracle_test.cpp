@@ -211,8 +211,8 @@ int DemuxerSeeks(const qc::test::LogCapture& log) {
 // frames and a release of the decoders in between change nothing.
 TEST(MediaFileOracleTest, SeeksInTurnDecodeOnAndGiveTheFramesOfFreshSeeks) {
     QC_REQUIRE_TOOL("ffmpeg");
-    const std::vector<std::string> h264 = {"-c:v",      "libx264",  "-preset",
-                                           "ultrafast", "-pix_fmt", "yuv420p"};
+    // H.264 (x264's fastest preset has no B-frames; "medium" has).
+    const std::vector<std::string> h264 = {"-c:v", "libx264", "-pix_fmt", "yuv420p"};
     auto with = [](std::vector<std::string> a, std::vector<std::string> b) {
         a.insert(a.end(), b.begin(), b.end());
         return a;
@@ -221,13 +221,13 @@ TEST(MediaFileOracleTest, SeeksInTurnDecodeOnAndGiveTheFramesOfFreshSeeks) {
         const char* name;
         std::vector<std::string> args;
     } cases[] = {
-        {"gop50-bframes.mp4", with(h264, {"-g", "50", "-bf", "3", "-preset", "medium"})},
-        {"gop1.mp4", with(h264, {"-g", "1"})},
+        {"gop50-bframes.mp4", with(h264, {"-preset", "medium", "-g", "50", "-bf", "3"})},
+        {"gop1.mp4", with(h264, {"-preset", "ultrafast", "-g", "1"})},
         {"ffv1.mkv", {"-c:v", "ffv1", "-pix_fmt", "yuv420p"}},
         {"gop30-no-index.ts",
-         with(h264, {"-g", "30", "-bf", "2", "-preset", "medium", "-f", "mpegts"})},
-        {"vfr.mkv",
-         with(h264, {"-g", "40", "-vf", "select='not(eq(mod(n\\,4)\\,1))'", "-fps_mode", "vfr"})},
+         with(h264, {"-preset", "medium", "-g", "30", "-bf", "2", "-f", "mpegts"})},
+        {"vfr.mkv", with(h264, {"-preset", "ultrafast", "-g", "40", "-vf",
+                                "select='not(eq(mod(n\\,4)\\,1))'", "-fps_mode", "vfr"})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
