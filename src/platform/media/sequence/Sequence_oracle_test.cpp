@@ -11,6 +11,8 @@
 #include "platform/media/sequence/SequenceObjects.h"
 #include "platform/media/sequence/TestSources.h"
 
+#include "LogCapture.h"
+
 namespace media {
 namespace {
 
@@ -158,6 +160,21 @@ TEST_F(SequenceOracleTest, JoinedFramesAreFfmpegsFramesOfTheKeptTimes) {
         auto one = ReadFrames(*source, -1, 1);
         ASSERT_EQ(one.size(), 1u);
         EXPECT_TRUE(one[0] == all[52]) << c.name;
+
+        // Seeking to each frame time of a 30 fps project in turn gives the frame shown then; after
+        // the first the file decodes on and its demuxer is not sent back.
+        ASSERT_EQ(source->Seek(-1, kSeekShown, 0), S_OK);
+        ASSERT_EQ(ReadFrames(*source, -1, 1).size(), 1u);
+        qc::test::LogCapture log;
+        for (int k = 1; k * 1000.0 / 30 < 2520; ++k) {
+            const double t = k * 1000.0 / 30;
+            ASSERT_EQ(source->Seek(-1, kSeekShown, t), S_OK);
+            auto shown = ReadFrames(*source, -1, 1);
+            ASSERT_EQ(shown.size(), 1u);
+            EXPECT_TRUE(shown[0] == kept[std::size_t(t / 40)]) << c.name << ": at " << t;
+        }
+        for (const auto& e : log.Entries())
+            EXPECT_NE(e.function, "CMediaFile::SeekTo") << c.name << ": " << e.message;
     }
 }
 
