@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -146,6 +147,107 @@ inline uint8_t ToByte(float v) {
     return static_cast<uint8_t>(r < 0 ? 0 : (r > 255 ? 255 : r));
 }
 
+// Four floats or 32-bit integers worked on at once. Each lane does the same single-precision
+// operations in the same order as the scalar code, so the results are the same to the bit.
+typedef float Floats4 __attribute__((vector_size(16)));
+typedef int32_t Ints4 __attribute__((vector_size(16)));
+typedef uint8_t Bytes4 __attribute__((vector_size(4)));
+
+inline Floats4 LoadFloats4(const float* p) {
+    Floats4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+inline Floats4 LoadBytes4(const uint8_t* p) {
+    Bytes4 v;
+    std::memcpy(&v, p, sizeof v);
+    return __builtin_convertvector(v, Floats4);
+}
+
+// ToByte of each lane: clamping to [0, 255] before rounding gives what rounding then clamping
+// does, and below 2^23 adding and taking away 2^23 rounds to the nearest integer in the current
+// rounding mode, as std::nearbyint does.
+inline void StoreBytes4(uint8_t* p, Floats4 v) {
+    const Floats4 zero = {0, 0, 0, 0}, top = {255, 255, 255, 255};
+    v = v < zero ? zero : v;
+    v = v > top ? top : v;
+    const float shift = 8388608.0f;
+    v = (v + shift) - shift;
+    const Ints4 n = __builtin_convertvector(v, Ints4);
+    for (int i = 0; i < 4; ++i)
+        p[i] = static_cast<uint8_t>(n[i]);
+}
+
+// Floats kept by each thread between calls, so a resize of every frame reuses them instead of
+// allocating and zero-filling a band; grown only when a call needs more. The contents are left as
+// the last call wrote them.
+float* ScratchFloats(size_t count) {
+    thread_local std::unique_ptr<float[]> buffer;
+    thread_local size_t capacity = 0;
+    if (count > capacity) {
+        buffer.reset();
+        capacity = 0;
+        buffer.reset(new (std::nothrow) float[count]);
+        if (!buffer)
+            return nullptr;
+        capacity = count;
+    }
+    return buffer.get();
+}
+
+// Every source row of the band filtered horizontally into mid (cols * channels floats a row);
+// each sample sums its taps in order, starting from 0.
+void FilterRows(const ResizePlan& plan, int channels, const uint8_t* src, int32_t srcStep,
+                int32_t x0, int32_t cols, int32_t sy0, int32_t sy1, float* mid) {
+    const size_t rowFloats = size_t(cols) * channels;
+    for (int32_t sy = sy0; sy <= sy1; ++sy) {
+        const uint8_t* in = src + int64_t(sy) * srcStep;
+        float* out = mid + size_t(sy - sy0) * rowFloats;
+        for (int32_t x = 0; x < cols; ++x) {
+            const int32_t ox = x0 + x;
+            const int32_t first = plan.x.first[ox], count = plan.x.count[ox];
+            const float* w = &plan.x.weights[plan.x.offset[ox]];
+            if (channels == 4) {
+                Floats4 acc = {0, 0, 0, 0};
+                for (int32_t k = 0; k < count; ++k)
+                    acc += w[k] * LoadBytes4(in + size_t(first + k) * 4);
+                std::memcpy(out + size_t(x) * 4, &acc, sizeof acc);
+                continue;
+            }
+            for (int ch = 0; ch < channels; ++ch) {
+                float acc = 0;
+                for (int32_t k = 0; k < count; ++k)
+                    acc += w[k] * in[(first + k) * channels + ch];
+                out[size_t(x) * channels + ch] = acc;
+            }
+        }
+    }
+}
+
+// One output row: each sample the weighted sum, in tap order from 0, of the same sample in the
+// count rows of mid from rows on; then rounded to bytes.
+void FilterColumn(const float* w, int32_t count, const float* rows, size_t rowFloats,
+                  uint8_t* out) {
+    size_t i = 0;
+    for (; i + 8 <= rowFloats; i += 8) {
+        Floats4 lo = {0, 0, 0, 0}, hi = {0, 0, 0, 0};
+        for (int32_t k = 0; k < count; ++k) {
+            const float* row = rows + size_t(k) * rowFloats + i;
+            lo += w[k] * LoadFloats4(row);
+            hi += w[k] * LoadFloats4(row + 4);
+        }
+        StoreBytes4(out + i, lo);
+        StoreBytes4(out + i + 4, hi);
+    }
+    for (; i < rowFloats; ++i) {
+        float acc = 0;
+        for (int32_t k = 0; k < count; ++k)
+            acc += w[k] * rows[size_t(k) * rowFloats + i];
+        out[i] = ToByte(acc);
+    }
+}
+
 // Target rows [y0, y0 + rows) and columns [x0, x0 + cols) of the plan.
 bool RunPlan(const ResizePlan& plan, int channels, const uint8_t* src, int32_t srcStep,
              uint8_t* dst, int32_t dstStep, int32_t x0, int32_t cols, int32_t y0, int32_t rows) {
@@ -171,38 +273,15 @@ bool RunPlan(const ResizePlan& plan, int channels, const uint8_t* src, int32_t s
         sy1 = std::max(sy1, plan.y.first[y] + plan.y.count[y] - 1);
     }
     const size_t rowFloats = size_t(cols) * channels;
-    std::vector<float> mid;
-    try {
-        mid.resize(size_t(sy1 - sy0 + 1) * rowFloats);
-    } catch (const std::bad_alloc&) {
+    // Every float of the band is written before it is read.
+    float* mid = ScratchFloats(size_t(sy1 - sy0 + 1) * rowFloats);
+    if (!mid)
         return false;
-    }
-    for (int32_t sy = sy0; sy <= sy1; ++sy) {
-        const uint8_t* in = src + int64_t(sy) * srcStep;
-        float* out = &mid[size_t(sy - sy0) * rowFloats];
-        for (int32_t x = 0; x < cols; ++x) {
-            const int32_t ox = x0 + x;
-            const int32_t first = plan.x.first[ox], count = plan.x.count[ox];
-            const float* w = &plan.x.weights[plan.x.offset[ox]];
-            for (int ch = 0; ch < channels; ++ch) {
-                float acc = 0;
-                for (int32_t k = 0; k < count; ++k)
-                    acc += w[k] * in[(first + k) * channels + ch];
-                out[size_t(x) * channels + ch] = acc;
-            }
-        }
-    }
-    for (int32_t y = y0; y < y0 + rows; ++y) {
-        uint8_t* out = dst + int64_t(y) * dstStep + int64_t(x0) * channels;
-        const int32_t first = plan.y.first[y], count = plan.y.count[y];
-        const float* w = &plan.y.weights[plan.y.offset[y]];
-        for (size_t i = 0; i < rowFloats; ++i) {
-            float acc = 0;
-            for (int32_t k = 0; k < count; ++k)
-                acc += w[k] * mid[size_t(first + k - sy0) * rowFloats + i];
-            out[i] = ToByte(acc);
-        }
-    }
+    FilterRows(plan, channels, src, srcStep, x0, cols, sy0, sy1, mid);
+    for (int32_t y = y0; y < y0 + rows; ++y)
+        FilterColumn(&plan.y.weights[plan.y.offset[y]], plan.y.count[y],
+                     mid + size_t(plan.y.first[y] - sy0) * rowFloats, rowFloats,
+                     dst + int64_t(y) * dstStep + int64_t(x0) * channels);
     return true;
 }
 

@@ -74,6 +74,32 @@ TEST(ImageResize, StripedEqualsWhole) {
     }
 }
 
+// Every output sample halfway between two integers rounds to the even one, for four and three
+// channels, in whole blocks of samples and in the samples left after them.
+TEST(ImageResize, HalfwaySamplesRoundToEven) {
+    const uint8_t lows[] = {0, 1, 2, 3, 254, 77, 100};
+    for (int channels : {4, 3}) {
+        const ResizeSize s{10, 2}, d{5, 1};
+        std::vector<uint8_t> src(size_t(s.width) * s.height * channels), want;
+        for (int x = 0; x < d.width; ++x)
+            for (int c = 0; c < channels; ++c) {
+                const uint8_t low = lows[(x * channels + c) % std::size(lows)];
+                for (int y = 0; y < s.height; ++y) {
+                    src[(size_t(y) * s.width + 2 * x) * channels + c] = low;
+                    src[(size_t(y) * s.width + 2 * x + 1) * channels + c] = low + 1;
+                }
+                want.push_back(low % 2 == 0 ? low : low + 1);
+            }
+        std::vector<uint8_t> out(want.size(), 0xAB);
+        if (channels == 4)
+            ASSERT_TRUE(
+                ResizeImage(nullptr, src.data(), s.width * 4, s, out.data(), d.width * 4, d, 8));
+        else
+            ResizeImageEx(nullptr, src.data(), s.width * 3, s, out.data(), d.width * 3, d, 8);
+        EXPECT_EQ(out, want) << channels << " channels";
+    }
+}
+
 TEST(ImageResize, BadInputs) {
     std::vector<uint8_t> px(16, 0), out(16, 0);
     EXPECT_FALSE(ResizeImage(nullptr, px.data(), 8, {0, 2}, out.data(), 8, {2, 2}, 2));
