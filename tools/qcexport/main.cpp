@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "ProjectExportCommand.h"
+#include "StripeWorkers.h"
 #include "ToolArgs.h"
 #include "gl/canvas/GLCanvas.h"
 #include "gl/device/OpenGL.h"
@@ -229,6 +230,8 @@ Ref<media::Object> MakeItem(const Options& o, qc::CFileEmulator& emulator, std::
 int main(int argc, char** argv) {
     if (argc > 1 && qctools::IsHelp(argv[1]))
         return qctools::PrintHelp(kUsage);
+    // Stopped after everything below is gone.
+    const qctools::ScopedStripeWorkers stripes;
     if (qcexport::IsProjectCommand(argc, argv))
         return qcexport::RunProjectCommand(argc, argv);
     Options o;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Commands.h"
+#include "StripeWorkers.h"
 #include "model/container/ObjectsContainer.h"
 #include "model/objects/ObjectTestDoubles.h"
 
@@ -93,6 +94,7 @@ int Render(const Args& args) {
         std::fprintf(stderr, "qcscene: render --fixture f2 --time T --threads N --out FILE\n");
         return 2;
     }
+    const qctools::ScopedStripeWorkers stripes;
     RegisterTestObjectClasses();
     CObjectFactory::Instance().RegisterAny(1401, [] { return new CTestFadeOut(); });
     CTestScene scene;
