@@ -44,9 +44,10 @@ bool AttachFrameImage(pixel::CBufferedImage& image, media::IVideoFrame& frame, s
 }
 
 media::Ref<media::IVideoFrame> CFileEmulator::ChooseFrame() {
-    // The cached frame is reused once the consumer has let it go (only our reference is left).
-    if (m_CachedFrame && m_CachedFrame->GetRefCount() <= 1)
-        return m_CachedFrame;
+    // A cached frame is reused once the consumer has let it go (only our reference is left).
+    for (const auto& cached : m_CachedFrames)
+        if (cached && cached->GetRefCount() <= 1)
+            return cached;
     media::Ref<media::IVideoFrame> frame;
     HRESULT hr = media::create(media::CLSID_VideoFrame, frame);
     if (SUCCEEDED(hr)) {
@@ -58,8 +59,11 @@ media::Ref<media::IVideoFrame> CFileEmulator::ChooseFrame() {
         QC_LOG_ERROR("Create interface fail: 0x%.8X", unsigned(hr));
         return {};
     }
-    if (!m_CachedFrame)
-        m_CachedFrame = frame;
+    for (auto& cached : m_CachedFrames)
+        if (!cached) {
+            cached = frame;
+            break;
+        }
     return frame;
 }
 

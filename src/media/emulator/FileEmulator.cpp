@@ -169,7 +169,7 @@ void CFileEmulator::StopEmulator() {
         return;
     m_VideoFormat.Reset();
     m_InputAudioFormat.Reset();
-    m_CachedFrame.Reset();
+    m_CachedFrames = {};
     m_Video.Reset();
     m_Audio.Reset();
     m_FrameImage.Release();

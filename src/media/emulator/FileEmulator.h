@@ -13,6 +13,7 @@
 // Times are milliseconds; scene durations and starts are frames. Frame n of the project begins at
 // n * 1000 / frame rate ms, and a time t shows frame ceil(t * frame rate / 1000).
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -240,7 +241,10 @@ private:
     media::Ref<media::Object> m_ConfigBag;
     media::Ref<media::Object> m_IoCore;
     media::Ref<media::IVideoFormat> m_VideoFormat;
-    media::Ref<media::IVideoFrame> m_CachedFrame;
+    // Frames kept for reuse: a consumer that holds the frame it was given until it asks for the
+    // next one (as the export's sequence does) gets the two in turn instead of a new frame each
+    // time.
+    std::array<media::Ref<media::IVideoFrame>, 2> m_CachedFrames;
     std::unique_ptr<CResampler> m_pResampler;
     WaveFormat m_InputWaveFormat;
     WaveFormat m_OutputWaveFormat;

@@ -356,12 +356,22 @@ TEST(FileEmulator, DrawingModes) {
 }
 
 TEST(FileEmulator, FrameObjectIsReusedOnceReleased) {
-    Emulator t(Desc({{4, true}}));
+    Emulator t(Desc({{10, true}}));
     ASSERT_EQ(t.e->Start(nullptr), S_OK);
     media::IVideoFrame* first = Read(*t.e).frame.Get();
     EXPECT_EQ(Read(*t.e).frame.Get(), first);
     Ref<media::IVideoFrame> held = Read(*t.e).frame;
     EXPECT_NE(Read(*t.e).frame.Get(), held.Get());
+    // A consumer that holds each frame until it has the next gets two frames in turn.
+    Ref<media::IVideoFrame> previous = Read(*t.e).frame;
+    Ref<media::IVideoFrame> current = Read(*t.e).frame;
+    const media::IVideoFrame* pair[] = {previous.Get(), current.Get()};
+    EXPECT_NE(pair[0], pair[1]);
+    for (int i = 0; i < 4; ++i) {
+        previous = current;
+        current = Read(*t.e).frame;
+        EXPECT_EQ(current.Get(), pair[i % 2]) << i;
+    }
 }
 
 struct FormatCase {
