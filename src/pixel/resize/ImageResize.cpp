@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -196,25 +197,46 @@ float* ScratchFloats(size_t count) {
     return buffer.get();
 }
 
+// The source columns [*lo, *hi) the taps of target columns [x0, x0 + cols) read.
+void TapColumns(const Taps& taps, int32_t x0, int32_t cols, int32_t* lo, int32_t* hi) {
+    *lo = INT32_MAX;
+    *hi = 0;
+    for (int32_t x = x0; x < x0 + cols; ++x) {
+        *lo = std::min(*lo, taps.first[x]);
+        *hi = std::max(*hi, taps.first[x] + taps.count[x]);
+    }
+}
+
 // Every source row of the band filtered horizontally into mid (cols * channels floats a row);
-// each sample sums its taps in order, starting from 0.
+// each sample sums its taps in order, starting from 0. Four channels go through line, the row's
+// pixels [sx0, sx1) as floats, so that each is converted once rather than once a tap.
 void FilterRows(const ResizePlan& plan, int channels, const uint8_t* src, int32_t srcStep,
-                int32_t x0, int32_t cols, int32_t sy0, int32_t sy1, float* mid) {
+                int32_t x0, int32_t cols, int32_t sy0, int32_t sy1, float* mid, int32_t sx0,
+                int32_t sx1, float* line) {
     const size_t rowFloats = size_t(cols) * channels;
     for (int32_t sy = sy0; sy <= sy1; ++sy) {
         const uint8_t* in = src + int64_t(sy) * srcStep;
         float* out = mid + size_t(sy - sy0) * rowFloats;
+        if (channels == 4) {
+            for (int32_t sx = sx0; sx < sx1; ++sx) {
+                const Floats4 v = LoadBytes4(in + size_t(sx) * 4);
+                std::memcpy(line + size_t(sx - sx0) * 4, &v, sizeof v);
+            }
+            for (int32_t x = 0; x < cols; ++x) {
+                const int32_t ox = x0 + x, count = plan.x.count[ox];
+                const float* p = line + size_t(plan.x.first[ox] - sx0) * 4;
+                const float* w = &plan.x.weights[plan.x.offset[ox]];
+                Floats4 acc = {0, 0, 0, 0};
+                for (int32_t k = 0; k < count; ++k)
+                    acc += w[k] * LoadFloats4(p + size_t(k) * 4);
+                std::memcpy(out + size_t(x) * 4, &acc, sizeof acc);
+            }
+            continue;
+        }
         for (int32_t x = 0; x < cols; ++x) {
             const int32_t ox = x0 + x;
             const int32_t first = plan.x.first[ox], count = plan.x.count[ox];
             const float* w = &plan.x.weights[plan.x.offset[ox]];
-            if (channels == 4) {
-                Floats4 acc = {0, 0, 0, 0};
-                for (int32_t k = 0; k < count; ++k)
-                    acc += w[k] * LoadBytes4(in + size_t(first + k) * 4);
-                std::memcpy(out + size_t(x) * 4, &acc, sizeof acc);
-                continue;
-            }
             for (int ch = 0; ch < channels; ++ch) {
                 float acc = 0;
                 for (int32_t k = 0; k < count; ++k)
@@ -273,11 +295,14 @@ bool RunPlan(const ResizePlan& plan, int channels, const uint8_t* src, int32_t s
         sy1 = std::max(sy1, plan.y.first[y] + plan.y.count[y] - 1);
     }
     const size_t rowFloats = size_t(cols) * channels;
-    // Every float of the band is written before it is read.
-    float* mid = ScratchFloats(size_t(sy1 - sy0 + 1) * rowFloats);
+    int32_t sx0 = 0, sx1 = 0;
+    TapColumns(plan.x, x0, cols, &sx0, &sx1);
+    // The band's rows, then one source row as floats: every float is written before it is read.
+    const size_t midFloats = size_t(sy1 - sy0 + 1) * rowFloats;
+    float* mid = ScratchFloats(midFloats + size_t(sx1 - sx0) * channels);
     if (!mid)
         return false;
-    FilterRows(plan, channels, src, srcStep, x0, cols, sy0, sy1, mid);
+    FilterRows(plan, channels, src, srcStep, x0, cols, sy0, sy1, mid, sx0, sx1, mid + midFloats);
     for (int32_t y = y0; y < y0 + rows; ++y)
         FilterColumn(&plan.y.weights[plan.y.offset[y]], plan.y.count[y],
                      mid + size_t(plan.y.first[y] - sy0) * rowFloats, rowFloats,

@@ -63,11 +63,14 @@ TEST(ImageResize, StripedEqualsWhole) {
         ResizeSpecRecord record;
         ASSERT_TRUE(InitResizeSpec(&record, s, dd, mode));
         std::vector<uint8_t> striped(whole.size(), 0);
+        // Tiles of 7 rows by 13 columns: a tile reads only the source columns its taps reach.
         for (int32_t y = 0; y < dd.height; y += 7) {
             const int32_t rows = std::min(7, dd.height - y);
-            ASSERT_TRUE(ResizeStripe(&record, src.data(), s.width * 4, s, striped.data(),
-                                     dd.width * 4, dd, mode, StripeEdgeFlags(1, dd.height, y, rows),
-                                     {0, y}, {dd.width, rows}));
+            for (int32_t x = 0; x < dd.width; x += 13)
+                ASSERT_TRUE(ResizeStripe(&record, src.data(), s.width * 4, s, striped.data(),
+                                         dd.width * 4, dd, mode,
+                                         StripeEdgeFlags(1, dd.height, y, rows), {x, y},
+                                         {std::min(13, dd.width - x), rows}));
         }
         FreeResizeSpec(&record);
         EXPECT_EQ(striped, whole) << mode;
