@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "ProfileItem.h"
 #include "ToolArgs.h"
 #include "base/fsutil/Paths.h"
 #include "media/convert/FormatsConverterEx.h"
@@ -182,17 +183,10 @@ Ref<media::Object> MakeItem(const Options& o, const std::string& input, std::str
         error = "cannot open " + input;
         return {};
     }
-    auto profile = media::CreatePropertyBag();
-    if (FAILED(profile->LoadFromFile(o.profile))) {
-        error = "cannot read the profile " + o.profile;
+    qctools::ProfileItem made;
+    if (!qctools::MakeProfileItem(o.profile, made, error))
         return {};
-    }
-    Ref<media::ISequence> item;
-    if (FAILED(media::create(media::CLSID_Sequence, item)) ||
-        FAILED(item->SetStreamInfo(profile.Get()))) {
-        error = "the profile describes no streams";
-        return {};
-    }
+    const auto& [profile, item] = made;
     std::int32_t videos = 0, audios = 0;
     file->GetVideoStreamCount(&videos);
     file->GetAudioStreamCount(&audios);
@@ -203,8 +197,7 @@ Ref<media::Object> MakeItem(const Options& o, const std::string& input, std::str
     if (audios > 0 && SUCCEEDED(file->GetAudioDuration(-1, &ms)) && ms > 0 &&
         profile->GetCount("AudioStreamInfo") > 0)
         item->AddAudioInput(0, file.Get(), ms, nullptr);
-    item->SetProfile(profile.Get());
-    item->SetContainer(profile->GetInt("ContainerType", 0, 0));
+    qctools::ApplyProfile(made);
     std::uint32_t options = 0;
     if (o.splitMs > 0) {
         options |= media::kDestinationDurationLimit;

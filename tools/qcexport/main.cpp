@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ProfileItem.h"
 #include "ProjectExportCommand.h"
 #include "StripeWorkers.h"
 #include "ToolArgs.h"
@@ -199,17 +200,10 @@ private:
 
 // The job item: the emulator's video and sound joined into the profile's streams.
 Ref<media::Object> MakeItem(const Options& o, qc::CFileEmulator& emulator, std::string& error) {
-    auto profile = media::CreatePropertyBag();
-    if (FAILED(profile->LoadFromFile(o.profile))) {
-        error = "cannot read the profile " + o.profile;
+    qctools::ProfileItem made;
+    if (!qctools::MakeProfileItem(o.profile, made, error))
         return {};
-    }
-    Ref<media::ISequence> item;
-    if (FAILED(media::create(media::CLSID_Sequence, item)) ||
-        FAILED(item->SetStreamInfo(profile.Get()))) {
-        error = "the profile describes no streams";
-        return {};
-    }
+    const auto& [profile, item] = made;
     const double total = emulator.GetTotalDurationMs();
     if (total <= 0) {
         error = "the project plays for no time (no enabled scene has frames)";
@@ -219,8 +213,7 @@ Ref<media::Object> MakeItem(const Options& o, qc::CFileEmulator& emulator, std::
         item->AddVideoInput(0, static_cast<media::IMediaSource*>(&emulator), total, nullptr);
     if (emulator.HasAudio() && profile->GetCount("AudioStreamInfo") > 0)
         item->AddAudioInput(0, static_cast<media::IMediaSource*>(&emulator), total, nullptr);
-    item->SetProfile(profile.Get());
-    item->SetContainer(profile->GetInt("ContainerType", 0, 0));
+    qctools::ApplyProfile(made);
     item->SetDestinationOptions(0);
     return Ref<media::Object>(item.Get());
 }
