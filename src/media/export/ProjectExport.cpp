@@ -170,11 +170,6 @@ std::size_t CProjectExport::ApplyFileEmulatorFile(project::CProject& project,
     return m_Sources.size();
 }
 
-const std::deque<std::string>& RecentOutputFolders(const project::CProject& project,
-                                                   const project::CSceneSettings* scene) {
-    return scene ? scene->GetExportStrings() : project.GetExportStrings();
-}
-
 bool ApplyProjectExportPreset(project::CProjectSettings& project,
                               const std::function<void(int command)>& onCommand) {
     const auto word = std::uint32_t(project.Values().dstDevice);

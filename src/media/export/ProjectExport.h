@@ -6,7 +6,6 @@
 // values, the first chapter and the first error.
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <map>
 #include <optional>
@@ -57,10 +56,6 @@ struct ExportSource {
     media::Ref<media::Object> spherical;
     media::Ref<media::Object> stereo;
 };
-
-// The recent output folders the export window offers: the scene's, or the project's without one.
-const std::deque<std::string>& RecentOutputFolders(const project::CProject& project,
-                                                   const project::CSceneSettings* scene);
 
 // Hands the device and then the format command of the project's export preset to the window's
 // command handler; the project keeps its preset word and its modified state. False when the
