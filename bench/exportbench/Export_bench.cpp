@@ -33,7 +33,7 @@
 #include "app/kinds/ProgramKinds.h"
 #include "common/MeasuredRun.h"
 #include "media/projectplayback/ExportFixtures.h"
-#include "model/objects/ObjectFactory.h"
+#include "model/objectbase/ObjectFactory.h"
 #include "objects/video/VideoObject.h"
 
 namespace {

@@ -17,7 +17,7 @@
 
 #include "common/TimedRun.h"
 #include "model/container/ObjectsContainer.h"
-#include "model/objects/ObjectTestDoubles.h"
+#include "model/objectbase/ObjectTestDoubles.h"
 #include "pixel/core/StripeExecutor.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "Commands.h"
-#include "model/objects/LayerObject.h"
-#include "model/objects/ObjectFactory.h"
+#include "model/objectbase/LayerObject.h"
+#include "model/objectbase/ObjectFactory.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "Commands.h"
 #include "StripeWorkers.h"
 #include "model/container/ObjectsContainer.h"
-#include "model/objects/ObjectTestDoubles.h"
+#include "model/objectbase/ObjectTestDoubles.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "Commands.h"
 #include "model/container/ObjectsContainer.h"
-#include "model/objects/ObjectFactory.h"
+#include "model/objectbase/ObjectFactory.h"
 #include "model/params/ParameterComplexLong.h"
 #include "model/params/ParameterSimple.h"
 #include "model/params/ParameterText.h"

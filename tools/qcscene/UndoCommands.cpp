@@ -12,7 +12,7 @@
 #include "Commands.h"
 #include "base/appparams/AppParameters.h"
 #include "model/container/ObjectsContainer.h"
-#include "model/objects/ObjectFactory.h"
+#include "model/objectbase/ObjectFactory.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "model/library/ResourceAnimation.h"
 #include "model/library/ResourceImage.h"
 #include "model/library/ResourceMoveMap.h"
-#include "model/objects/ObjectFactory.h"
+#include "model/objectbase/ObjectFactory.h"
 #include "model/project/ProjectSettings.h"
 #include "model/project/ProjectsManager.h"
 #include "model/project/Scene.h"

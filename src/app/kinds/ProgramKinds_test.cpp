@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "model/library/ResourceLibrary.h"
-#include "model/objects/ObjectFactory.h"
+#include "model/objectbase/ObjectFactory.h"
 #include "model/project/PlaybackHosts.h"
 #include "model/project/Project.h"
 

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "model/filedesc/DstFileDesc.h"
-#include "model/objects/BaseObject.h"
+#include "model/objectbase/BaseObject.h"
 #include "model/project/ProjectSettings.h"
 #include "model/project/SceneSettings.h"
 #include "platform/media/classes/Create.h"

@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "audio/reader/InlineArray.h"
-#include "model/objects/ModelInterfaces.h"
+#include "model/objectbase/ModelInterfaces.h"
 #include "platform/media/core/Frames.h"
 #include "platform/media/core/MediaSource.h"
 #include "platform/media/core/PropertyBag.h"

@@ -9,7 +9,7 @@
 
 #include "LogCapture.h"
 #include "audio/reader/WaveformCache.h"
-#include "model/objects/BaseObject.h"
+#include "model/objectbase/BaseObject.h"
 #include "model/project/ProjectTestDoubles.h"
 #include "model/project/Scene.h"
 #include "platform/media/sequence/TestSources.h"

@@ -10,7 +10,7 @@
 #include <mutex>
 
 #include "audio/reader/InlineArray.h"
-#include "model/objects/ModelInterfaces.h"
+#include "model/objectbase/ModelInterfaces.h"
 
 namespace qc::audio {
 

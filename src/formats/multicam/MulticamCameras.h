@@ -1,7 +1,7 @@
 #pragma once
 // The cameras of a multicam clip resource.
 
-#include "model/objects/ModelInterfaces.h"
+#include "model/objectbase/ModelInterfaces.h"
 
 namespace qc::formats {
 

@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "model/objects/ModelInterfaces.h"
+#include "model/objectbase/ModelInterfaces.h"
 #include "model/params/EffectHelpers.h"
 
 namespace qc {

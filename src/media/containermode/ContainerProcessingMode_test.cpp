@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/appparams/AppParameters.h"
-#include "model/objects/ObjectTestDoubles.h"
+#include "model/objectbase/ObjectTestDoubles.h"
 #include "model/params/AppOpenGLTestDouble.h"
 #include "model/params/EffectHelpers.h"
 

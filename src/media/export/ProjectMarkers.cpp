@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "model/objects/BaseObject.h"
+#include "model/objectbase/BaseObject.h"
 #include "model/project/Project.h"
 #include "platform/media/core/PropertyBag.h"
 

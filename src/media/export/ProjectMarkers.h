@@ -8,7 +8,7 @@
 
 #include "media/convert/ConverterEvents.h"
 #include "model/filedesc/DstFileDesc.h"
-#include "model/objects/MarkerObject.h"
+#include "model/objectbase/MarkerObject.h"
 #include "platform/media/core/RangeList.h"
 
 class CBaseObject;

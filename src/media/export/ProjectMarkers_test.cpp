@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "model/objects/BaseObject.h"
+#include "model/objectbase/BaseObject.h"
 #include "model/project/ProjectTestDoubles.h"
 
 namespace qc::exporting {

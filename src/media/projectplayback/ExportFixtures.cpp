@@ -1,8 +1,8 @@
 #include "media/projectplayback/ExportFixtures.h"
 
 #include "model/library/ResourceLibrary.h"
-#include "model/objects/MarkerObject.h"
-#include "model/objects/ObjectFactory.h"
+#include "model/objectbase/MarkerObject.h"
+#include "model/objectbase/ObjectFactory.h"
 
 namespace qc {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "media/containermode/ContainerProcessingMode.h"
-#include "model/objects/LayerObject.h"
+#include "model/objectbase/LayerObject.h"
 #include "pixel/image/BufferedImage.h"
 #include "platform/media/core/Frames.h"
 

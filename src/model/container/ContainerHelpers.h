@@ -2,8 +2,8 @@
 // Small helpers shared by the container's source files.
 
 #include "base/appparams/AppParameters.h"
-#include "model/objects/BaseObject.h"
-#include "model/objects/LayerObject.h"
+#include "model/objectbase/BaseObject.h"
+#include "model/objectbase/LayerObject.h"
 
 namespace qc::container {
 

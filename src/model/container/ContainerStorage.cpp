@@ -4,9 +4,9 @@
 #include <algorithm>
 
 #include "model/container/ObjectsContainer.h"
-#include "model/objects/ObjectFactory.h"
-#include "model/objects/StoredLists.h"
-#include "model/objects/StoredObjectPlaceholder.h"
+#include "model/objectbase/ObjectFactory.h"
+#include "model/objectbase/StoredLists.h"
+#include "model/objectbase/StoredObjectPlaceholder.h"
 #include "platform/win/Log.h"
 #include "storage/keyed/StoredTree.h"
 

@@ -8,7 +8,7 @@
 
 #include "base/appparams/AppParameters.h"
 #include "model/container/ObjectsContainer.h"
-#include "model/objects/ObjectTestDoubles.h"
+#include "model/objectbase/ObjectTestDoubles.h"
 
 namespace qc::containertest {
 

@@ -7,8 +7,8 @@
 #include <thread>
 
 #include "model/container/ObjectsContainer.h"
-#include "model/objects/DrawableObject.h"
-#include "model/objects/ObjectFactory.h"
+#include "model/objectbase/DrawableObject.h"
+#include "model/objectbase/ObjectFactory.h"
 #include "model/renderingthreads/RenderingThreads.h"
 #include "platform/win/Log.h"
 

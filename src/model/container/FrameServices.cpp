@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "model/container/ObjectsContainer.h"
-#include "model/objects/ObjectRendering.h"
-#include "model/objects/SharedEffectHelpers.h"
+#include "model/objectbase/ObjectRendering.h"
+#include "model/objectbase/SharedEffectHelpers.h"
 #include "platform/win/Log.h"
 
 namespace {

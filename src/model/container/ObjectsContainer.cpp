@@ -11,8 +11,8 @@
 #include "base/appparams/AppParameters.h"
 #include "base/langstrings/LanguageManager.h"
 #include "model/container/ContainerHelpers.h"
-#include "model/objects/ObjectFactory.h"
-#include "model/objects/SharedEffectHelpers.h"
+#include "model/objectbase/ObjectFactory.h"
+#include "model/objectbase/SharedEffectHelpers.h"
 #include "pixel/core/PixelEngineContext.h"
 #include "platform/win/Log.h"
 

@@ -23,11 +23,11 @@
 #include "base/threads/BaseThread.h"
 #include "model/container/SceneHosts.h"
 #include "model/entities/DiagramEntityContainer.h"
-#include "model/objects/BaseObject.h"
-#include "model/objects/LayerObject.h"
-#include "model/objects/LayersCollection.h"
-#include "model/objects/ModelInterfaces.h"
-#include "model/objects/StoreContext.h"
+#include "model/objectbase/BaseObject.h"
+#include "model/objectbase/LayerObject.h"
+#include "model/objectbase/LayersCollection.h"
+#include "model/objectbase/ModelInterfaces.h"
+#include "model/objectbase/StoreContext.h"
 
 class CObjectsContainer;
 

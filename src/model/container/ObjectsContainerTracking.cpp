@@ -7,8 +7,8 @@
 
 #include "model/container/ContainerHelpers.h"
 #include "model/container/ObjectsContainer.h"
-#include "model/objects/MovementPath.h"
-#include "model/objects/ObjectFactory.h"
+#include "model/objectbase/MovementPath.h"
+#include "model/objectbase/ObjectFactory.h"
 
 using namespace qc::container;
 

@@ -8,7 +8,7 @@
 #include "base/appbase/OsVersionRecord.h"
 #include "base/appparams/AppParameters.h"
 #include "model/container/ContainerTestSupport.h"
-#include "model/objects/ObjectTestDoubles.h"
+#include "model/objectbase/ObjectTestDoubles.h"
 #include "pixel/core/PixelEngineContext.h"
 #include "platform/win/Log.h"
 

@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "model/container/ObjectsContainer.h"
-#include "model/objects/ObjectFactory.h"
+#include "model/objectbase/ObjectFactory.h"
 
 namespace {
 

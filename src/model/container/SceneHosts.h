@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "model/objects/MarkerObject.h"
-#include "model/objects/ModelInterfaces.h"
+#include "model/objectbase/MarkerObject.h"
+#include "model/objectbase/ModelInterfaces.h"
 #include "platform/win/WinTypes.h"
 
 class CObjectsContainer;

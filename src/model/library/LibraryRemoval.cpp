@@ -1,7 +1,7 @@
 // Resources leaving the library singly or in bulk, the usage recount over the project's scenes, and
 // the passes over every resource.
 #include "model/library/ResourceLibrary.h"
-#include "model/objects/BaseObject.h"
+#include "model/objectbase/BaseObject.h"
 
 using namespace qc::library;
 

@@ -16,7 +16,7 @@
 #include "model/library/FileCache.h"
 #include "model/library/ResourceLibrary.h"
 #include "model/library/ResourcePlaceholder.h"
-#include "model/objects/BaseObject.h"
+#include "model/objectbase/BaseObject.h"
 #include "platform/win/Text.h"
 
 namespace qc {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "model/filedesc/FileDesc.h"
-#include "model/objects/BaseObject.h"
+#include "model/objectbase/BaseObject.h"
 
 class CResourceObject;
 

@@ -8,7 +8,7 @@
 #include "base/digest/Hashes.h"
 #include "base/langstrings/LanguageManager.h"
 #include "model/library/FileCache.h"
-#include "model/objects/BaseObject.h"
+#include "model/objectbase/BaseObject.h"
 #include "platform/win/Text.h"
 
 using qc::base::CLanguageManager;

@@ -21,7 +21,7 @@
 
 #include "model/library/LibraryServices.h"
 #include "model/library/ResourceObject.h"
-#include "model/objects/ModelInterfaces.h"
+#include "model/objectbase/ModelInterfaces.h"
 
 class CResourceLibrary;
 class CStorageReader;

@@ -21,7 +21,7 @@
 
 #include "base/refcount/BaseUnknown.h"
 #include "model/library/LibraryServices.h"
-#include "model/objects/ModelInterfaces.h"
+#include "model/objectbase/ModelInterfaces.h"
 #include "platform/win/Stream.h"
 #include "platform/win/WinTypes.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "model/library/ResourceLibrary.h"
-#include "model/objects/BaseObject.h"
+#include "model/objectbase/BaseObject.h"
 #include "platform/media/core/Sequence.h"
 
 namespace {

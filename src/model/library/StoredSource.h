@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "model/filedesc/DstFileDesc.h"
-#include "model/objects/StoreContext.h"
+#include "model/objectbase/StoreContext.h"
 #include "storage/keyed/Properties.h"
 
 class CBaseObject;

@@ -8,7 +8,7 @@
 #include "model/library/FileCache.h"
 #include "model/library/ResourceLibrary.h"
 #include "model/library/ResourceMoveMap.h"
-#include "model/objects/BaseObject.h"
+#include "model/objectbase/BaseObject.h"
 #include "model/project/ProjectsManager.h"
 #include "model/project/SceneSettings.h"
 #include "platform/win/Log.h"

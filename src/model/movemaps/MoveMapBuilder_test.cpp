@@ -6,7 +6,7 @@
 #include "model/library/LibraryTestSupport.h"
 #include "model/library/ResourceLibrary.h"
 #include "model/library/ResourceMoveMap.h"
-#include "model/objects/ObjectTestDoubles.h"
+#include "model/objectbase/ObjectTestDoubles.h"
 #include "model/project/ProjectTestDoubles.h"
 #include "model/project/Scene.h"
 

@@ -2,7 +2,7 @@
 
 #include "base/appparams/AppParameters.h"
 #include "base/messages/Message.h"
-#include "model/objects/MarkerObject.h"
+#include "model/objectbase/MarkerObject.h"
 #include "model/project/ProjectTestDoubles.h"
 
 namespace qc::project::testing {

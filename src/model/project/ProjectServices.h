@@ -10,7 +10,7 @@
 #include <string>
 
 #include "base/refcount/BaseUnknown.h"
-#include "model/objects/ModelInterfaces.h"
+#include "model/objectbase/ModelInterfaces.h"
 #include "model/project/ProjectContexts.h"
 #include "storage/keyed/StorageReader.h"
 #include "storage/keyed/StorageWriter.h"

@@ -6,7 +6,7 @@
 
 #include "base/appparams/AppParameters.h"
 #include "base/streams/StreamHelper.h"
-#include "model/objects/ObjectFactory.h"
+#include "model/objectbase/ObjectFactory.h"
 #include "platform/media/classes/Create.h"
 #include "platform/media/core/Ids.h"
 #include "platform/win/Log.h"

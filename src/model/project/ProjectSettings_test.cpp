@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "base/streams/MemoryStream.h"
-#include "model/objects/ObjectFactory.h"
+#include "model/objectbase/ObjectFactory.h"
 #include "model/project/ProjectTestDoubles.h"
 
 namespace qc::project::testing {

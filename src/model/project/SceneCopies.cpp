@@ -1,7 +1,7 @@
 #include "model/project/SceneCopies.h"
 
 #include "model/entities/DiagramClipboardHandler.h"
-#include "model/objects/LayersCollection.h"
+#include "model/objectbase/LayersCollection.h"
 
 namespace qc::project {
 

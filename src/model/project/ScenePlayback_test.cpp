@@ -2,7 +2,7 @@
 
 #include "base/appparams/AppParameters.h"
 #include "base/sysinfo/MemoryStatus.h"
-#include "model/objects/ObjectTestDoubles.h"
+#include "model/objectbase/ObjectTestDoubles.h"
 #include "model/project/ProjectTestDoubles.h"
 #include "model/project/Scene.h"
 

@@ -4,7 +4,7 @@
 #include <strings.h>
 
 #include "base/appparams/AppParameters.h"
-#include "model/objects/LayersCollection.h"
+#include "model/objectbase/LayersCollection.h"
 #include "model/project/ProjectSettings.h"
 #include "platform/win/Log.h"
 

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "model/objects/DrawableObject.h"
+#include "model/objectbase/DrawableObject.h"
 #include "model/project/Scene.h"
 #include "model/project/TransitionProject.h"
 #include "model/project/TransitionsPool.h"

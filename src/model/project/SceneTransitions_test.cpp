@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "model/objects/ObjectTestDoubles.h"
+#include "model/objectbase/ObjectTestDoubles.h"
 #include "model/project/ProjectTestDoubles.h"
 #include "model/project/Scene.h"
 #include "model/project/SceneCopies.h"

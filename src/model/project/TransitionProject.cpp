@@ -1,6 +1,6 @@
 #include "model/project/TransitionProject.h"
 
-#include "model/objects/LayersCollection.h"
+#include "model/objectbase/LayersCollection.h"
 
 namespace qc::project {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "model/objects/ModelInterfaces.h"
+#include "model/objectbase/ModelInterfaces.h"
 #include "model/project/Project.h"
 
 namespace qc::project {

@@ -1,6 +1,6 @@
 // Project files with transitions on real scenes, read back by the compound-file decoder written
 // from the format's layout (olefile).
-#include "model/objects/ObjectTestDoubles.h"
+#include "model/objectbase/ObjectTestDoubles.h"
 #include "model/project/ProjectTestDoubles.h"
 #include "model/project/Scene.h"
 #include "model/project/TransitionProject.h"

@@ -6,7 +6,7 @@
 #include "model/library/MediaObjectCommon.h"
 #include "model/library/MediaResource.h"
 #include "model/library/ResourceObject.h"
-#include "model/objects/ObjectFactory.h"
+#include "model/objectbase/ObjectFactory.h"
 #include "objects/audio/ObjectWaveform.h"
 #include "platform/media/classes/Create.h"
 #include "platform/media/core/PropertyBag.h"

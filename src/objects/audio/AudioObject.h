@@ -15,7 +15,7 @@
 #include "audio/reader/WaveformCache.h"
 #include "model/filedesc/DstFileDesc.h"
 #include "model/filedesc/FileDesc.h"
-#include "model/objects/BaseObject.h"
+#include "model/objectbase/BaseObject.h"
 #include "platform/win/RefCounted.h"
 
 class CResourceObject;

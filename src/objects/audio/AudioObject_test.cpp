@@ -10,7 +10,7 @@
 #include "model/library/LibraryTestSupport.h"
 #include "model/library/ResourceAudio.h"
 #include "model/library/ResourceVideo.h"
-#include "model/objects/ObjectTestDoubles.h"
+#include "model/objectbase/ObjectTestDoubles.h"
 #include "objects/audio/ObjectWaveform.h"
 #include "platform/media/core/ClassRegistry.h"
 #include "platform/media/core/MediaFile.h"

@@ -4,7 +4,7 @@
 // a private copy (interactive) or over the object's own reader (background).
 
 #include "audio/reader/WaveformPasses.h"
-#include "model/objects/BaseObject.h"
+#include "model/objectbase/BaseObject.h"
 
 namespace qc::audio {
 

@@ -16,7 +16,7 @@
 #include "base/threads/FilePreRender.h"
 #include "gl/device/GLTestSupport.h"
 #include "model/container/ObjectsContainer.h"
-#include "model/objects/ObjectTestDoubles.h"
+#include "model/objectbase/ObjectTestDoubles.h"
 #include "objects/video/VideoObject.h"
 #include "objects/video/VideoObjectHost.h"
 #include "platform/media/reader/TestClips.h"

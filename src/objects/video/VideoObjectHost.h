@@ -6,8 +6,8 @@
 #include <string>
 
 #include "model/entities/DiagramEntityContainer.h"
-#include "model/objects/BaseObject.h"
-#include "model/objects/LayersCollection.h"
+#include "model/objectbase/BaseObject.h"
+#include "model/objectbase/LayersCollection.h"
 
 class CVideoObjectHost : public CDiagramEntityContainer,
                          public IObjectsContainer,

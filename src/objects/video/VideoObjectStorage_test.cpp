@@ -4,7 +4,7 @@
 
 #include "TestEnvironment.h"
 #include "model/container/ObjectsContainer.h"
-#include "model/objects/ObjectTestDoubles.h"
+#include "model/objectbase/ObjectTestDoubles.h"
 #include "objects/video/VideoObject.h"
 #include "objects/video/VideoObjectHost.h"
 #include "storage/keyed/StorageReader.h"

@@ -5,7 +5,7 @@
 #include "base/resources/ResourceStore.h"
 #include "formats/proxy/ProxyManager.h"
 #include "model/container/ObjectsContainer.h"
-#include "model/objects/ObjectTimeSignals.h"
+#include "model/objectbase/ObjectTimeSignals.h"
 #include "model/params/EffectHelpers.h"
 #include "pixel/core/StripeExecutor.h"
 #include "platform/win/Log.h"

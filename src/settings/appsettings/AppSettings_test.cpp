@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "model/objects/BaseObject.h"
+#include "model/objectbase/BaseObject.h"
 #include "model/params/EffectHelpers.h"
 #include "settings/params/AppParams.h"
 

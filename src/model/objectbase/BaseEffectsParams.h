@@ -1,0 +1,184 @@
+#pragma once
+// The base adjustments a picture-carrying object applies to its own image before it is composed:
+// a LUT from the project's library, rotation and flips, levels, a colour matrix, tone curves, a
+// hue-dependent saturation curve and a lift/gamma/gain block; their defaults and stored form.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "model/objectbase/ModelInterfaces.h"
+#include "model/params/BaseCurve.h"
+#include "model/params/LiftGammaGainBase.h"
+#include "storage/keyed/StorageReader.h"
+#include "storage/keyed/StorageWriter.h"
+
+class CBaseObject;
+namespace qc::baseeffects {
+struct Gates;
+}
+namespace qc::pixel {
+class CBufferedImage;
+}
+
+// One point of the hue-dependent saturation curve; C, V and E are kept for the curve editor.
+struct HSLCurvePoint {
+    double X = 0; // hue in degrees
+    double Y = 0; // saturation change
+    std::int32_t C = 0;
+    std::int32_t V = 1;
+    std::int32_t E = 1;
+    bool operator==(const HSLCurvePoint&) const = default;
+};
+
+// Most hue curve points read from a file (the editor places a few dozen).
+constexpr int kMaxHSLCurvePoints = 4096;
+
+class CBaseEffectsParams {
+public:
+    using Coeffs = std::array<std::int32_t, 12>;
+    static constexpr Coeffs kIdentityCoeffs = {1000, 0, 0, 0, 0, 1000, 0, 0, 0, 0, 1000, 0};
+
+    CBaseEffectsParams();
+    CBaseEffectsParams(const CBaseEffectsParams&) = delete;
+    CBaseEffectsParams& operator=(const CBaseEffectsParams&) = delete;
+
+    // Hundredths of a degree, -35999 to 35999: reduced modulo 36000 with the sign kept.
+    std::int32_t GetRotateAngle100() const { return m_RotateAngle; }
+    void SetRotateAngle100(std::int64_t hundredths) {
+        m_RotateAngle = static_cast<std::int32_t>(hundredths % 36000);
+    }
+    bool GetFlipHorizontal() const { return m_HFlip != 0; }
+    bool GetFlipVertical() const { return m_VFlip != 0; }
+    void SetFlips(bool horizontal, bool vertical) {
+        m_HFlip = horizontal ? 1 : 0;
+        m_VFlip = vertical ? 1 : 0;
+    }
+
+    // A level by its stored key ("BrightnessLevel", "YLevel", ...); 0 for an unknown key.
+    std::int32_t GetLevel(std::string_view key) const;
+    void SetLevel(std::string_view key, std::int32_t value);
+
+    const Coeffs& GetColorCoeffs() const { return m_ColorCoeffs; }
+    void SetColorCoeffs(const Coeffs& c) {
+        m_ColorCoeffs = c;
+        m_CoeffsChanged = c != kIdentityCoeffs;
+    }
+    bool AreColorCoeffsChanged() const { return m_CoeffsChanged; }
+
+    // The interpolation numbers: this object's when given, else the application parameter's.
+    std::int32_t GetLUTInterop3D() const;
+    std::int32_t GetLUTInterop1D() const;
+    bool HasLUTInterop3D() const { return m_HasLUTInterop3D; }
+    bool HasLUTInterop1D() const { return m_HasLUTInterop1D; }
+    void SetLUTInterop3D(std::int32_t v) {
+        m_LUTInterop3D = v;
+        m_HasLUTInterop3D = true;
+    }
+    void SetLUTInterop1D(std::int32_t v) {
+        m_LUTInterop1D = v;
+        m_HasLUTInterop1D = true;
+    }
+
+    CBaseCurve& GetRGBCurves() { return m_RGBCurves; }
+    CBaseCurve& GetYUVCurves() { return m_YUVCurves; }
+    const CBaseCurve& GetRGBCurves() const { return m_RGBCurves; }
+    const CBaseCurve& GetYUVCurves() const { return m_YUVCurves; }
+    CLiftGammaGainBase& GetLiftGammaGain() { return m_LGG; }
+    const CLiftGammaGainBase& GetLiftGammaGain() const { return m_LGG; }
+    bool GetMaskPreview() const { return m_MaskPreview; }
+    void SetMaskPreview(bool on) { m_MaskPreview = on; }
+    std::vector<HSLCurvePoint>& GetHSLCurvePoints() { return m_HSLCurvePoints; }
+    const std::vector<HSLCurvePoint>& GetHSLCurvePoints() const { return m_HSLCurvePoints; }
+
+    const ResourceRef& GetLut() const { return m_Lut; }
+    void SetLut(ResourceRef lut) {
+        m_Lut = std::move(lut);
+        m_LutStoredID = -1;
+    }
+    // The LUT tables are taken from the LUT resource on first use; releasing them makes the next
+    // render fetch them again. The generation counts the releases.
+    void ReleaseLUTTables() {
+        m_HasLUTTables = false;
+        ++m_LutCacheGeneration;
+    }
+    int GetLutCacheGeneration() const { return m_LutCacheGeneration; }
+    bool HasLUTTables() const { return m_HasLUTTables; }
+    void SetHasLUTTables(bool present) { m_HasLUTTables = present; }
+
+    // Any adjustment differs from neutral (stored by the object as "BaseEffectsExist").
+    bool IsInUse() const;
+
+    // Applies the adjustments from source to destination (possibly one image). useGpu: in, whether
+    // to try the GPU; out, whether it did the work. False when there was nothing to do, the source
+    // has no picture or the destination cannot be allocated.
+    bool ApplyBaseEffectsSrcDst(CBaseObject* object, qc::pixel::CBufferedImage& source,
+                                qc::pixel::CBufferedImage& destination, float mix, bool* useGpu);
+
+    // The GPU program of the last GPU attempt: its id and text, loaded again only when the
+    // program changes.
+    struct ShaderCache {
+        std::int16_t Id = 0;
+        std::string Text;
+    };
+    ShaderCache& GetShaderCache() { return m_ShaderCache; }
+
+    void Reset();
+    void CopyFrom(const CBaseEffectsParams& source);
+
+    // Reads the block from the object base section; storage is the object's own (curves open
+    // sub-storages there). A LUT id the project does not know is kept and saved back.
+    bool Load(CStorageReader& storage, CPropertiesReader& reader, IObjectLoadContext* context,
+              CBaseObject* owner);
+    // full: the object's "in use" value; without it only the interpolation numbers are written.
+    bool Save(CStorageWriter& storage, CPropertiesWriter& writer, bool full);
+
+private:
+    void InstallLut(CBaseObject* owner, ResourceRef lut);
+    bool ApplyOnCpu(CBaseObject* object, qc::pixel::CBufferedImage& source,
+                    qc::pixel::CBufferedImage& destination, const qc::baseeffects::Gates& gates);
+
+    ResourceRef m_Lut;
+    std::int32_t m_LutStoredID = -1; // a stored LUT id that resolved to nothing on load
+    std::int32_t m_RotateAngle = 0;
+    std::int32_t m_VFlip = 0;
+    std::int32_t m_HFlip = 0;
+    std::int32_t m_BrightnessLevel = 0;
+    std::int32_t m_ContrastLevel = 0;
+    std::int32_t m_GammaLevel = 0;
+    std::int32_t m_RedLevel = 0;
+    std::int32_t m_GreenLevel = 0;
+    std::int32_t m_BlueLevel = 0;
+    std::int32_t m_YLevel = 0;
+    std::int32_t m_ULevel = 0;
+    std::int32_t m_VLevel = 0;
+    std::int32_t m_TemperatureLevel = 0;
+    std::int32_t m_TintLevel = 0;
+    std::int32_t m_SaturationLevel = 100;
+    std::int32_t m_SharpenLevel = 0;
+    std::int32_t m_BlurLevel = 0;
+    Coeffs m_ColorCoeffs = kIdentityCoeffs;
+    bool m_CoeffsChanged = false;
+    std::int32_t m_HueLevel = 0;
+    bool m_HasLUTInterop1D = false;
+    std::int32_t m_LUTInterop1D = 1;
+    bool m_HasLUTInterop3D = false;
+    std::int32_t m_LUTInterop3D = 1;
+    CBaseCurve m_RGBCurves;
+    CBaseCurve m_YUVCurves;
+    CLiftGammaGainBase m_LGG;
+    bool m_MaskPreview = false;
+    std::vector<HSLCurvePoint> m_HSLCurvePoints;
+    int m_LutCacheGeneration = 0;
+    ShaderCache m_ShaderCache;
+    bool m_HasLUTTables = false;
+
+    struct LevelField {
+        const char* key;
+        std::int32_t CBaseEffectsParams::*member;
+        std::int32_t def;
+    };
+    // The levels in stored order, each with its default.
+    static const LevelField kLevelFields[];
+};

@@ -1,0 +1,20 @@
+#include "model/objectbase/BlurBackground.h"
+
+void FillBlurBackgroundDescriptor(qc::pixel::BlurBackgroundParams& params,
+                                  const BlurBackgroundBlock& block, double scale,
+                                  std::uint32_t colorRef) {
+    params.level = block.Level * scale;
+    params.overallOpacity = block.Opacity;
+    params.shiftX = block.ShiftX;
+    params.shiftY = block.ShiftY;
+    params.mode = block.Mode;
+    params.distance = block.Distance;
+    params.angle = block.Angle;
+    params.zoomShiftX = block.ZoomShiftX / 100.0;
+    params.zoomShiftY = block.ZoomShiftY / 100.0;
+    const std::uint32_t alpha =
+        params.pictureHasTransparency ? 255u - (std::uint32_t(block.Opacity) & 0xFFu) : 255u;
+    const std::uint32_t r = colorRef & 0xFF, g = (colorRef >> 8) & 0xFF,
+                        b = (colorRef >> 16) & 0xFF;
+    params.colour = (alpha << 24) | (r << 16) | (g << 8) | b;
+}

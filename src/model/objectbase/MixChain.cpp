@@ -1,0 +1,234 @@
+#include "model/objectbase/MixChain.h"
+
+#include <algorithm>
+#include <mutex>
+
+#include "model/objectbase/DrawableObject.h"
+#include "model/objectbase/LayerObject.h"
+
+namespace {
+
+std::mutex g_catalogueMutex;
+std::shared_ptr<IMixTransitionCatalogue> g_catalogue;
+
+std::shared_ptr<IMixTransitionCatalogue> GetCatalogue() {
+    std::lock_guard lock(g_catalogueMutex);
+    return g_catalogue;
+}
+
+int ClampFrame(std::int64_t v) {
+    return static_cast<int>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
+// The objects of the object's layer at its level, by the layer's ids (missing ids skipped), and
+// the level itself; empty without an owner list or a layer.
+std::vector<CBaseObject*> LayerObjectsOf(const CBaseObject* object) {
+    std::vector<CBaseObject*> result;
+    CLayersCollection* owner = object->GetOwnerList();
+    if (!owner)
+        return result;
+    const CLayerObject* layer = owner->GetLayerByObjectID(object->GetObjectId());
+    if (!layer)
+        return result;
+    for (int id : layer->GetObjectIds())
+        if (CBaseObject* o = FindObjectInTree(owner->GetObjects(), id))
+            result.push_back(o);
+    return result;
+}
+
+} // namespace
+
+void SetMixTransitionCatalogue(std::shared_ptr<IMixTransitionCatalogue> catalogue) {
+    std::lock_guard lock(g_catalogueMutex);
+    g_catalogue = std::move(catalogue);
+}
+
+bool CBaseObject::FindMixNeighbours(MixNeighbours* out) const {
+    *out = {};
+    if (!GetMixSettings() || !GetOwnerList())
+        return false;
+    const std::int64_t s = GetStartTime(), e = GetEndTime();
+    for (CBaseObject* d : LayerObjectsOf(this)) {
+        if (d == this || !d->GetMixSettings())
+            continue;
+        const std::int64_t ds = d->GetStartTime(), de = d->GetEndTime();
+        if (!out->Previous && ds < s) {
+            if (de > s)
+                out->Previous = d;
+            else if (!out->PreviousNearest || out->PreviousNearest->GetStartTime() < ds)
+                out->PreviousNearest = d;
+        } else if (!out->Next && de > e) {
+            if (ds < e)
+                out->Next = d;
+            else if (!out->NextNearest || ds < out->NextNearest->GetStartTime())
+                out->NextNearest = d;
+        }
+        if (out->Previous && out->Next)
+            return true;
+    }
+    return out->Previous || out->Next || out->PreviousNearest || out->NextNearest;
+}
+
+int BuildMixChain(CBaseObject* p, MixChain* chain, bool selectedOnly) {
+    *chain = {};
+    if (!p || !p->GetOwnerList())
+        return -1;
+    std::vector<CBaseObject*> sorted = LayerObjectsOf(p);
+    if (sorted.empty())
+        return -1;
+    std::stable_sort(sorted.begin(), sorted.end(), [](const CBaseObject* a, const CBaseObject* b) {
+        return a->GetStartTime() < b->GetStartTime();
+    });
+    const auto at = std::find(sorted.begin(), sorted.end(), p);
+    int before = 0;
+    if (at != sorted.end()) {
+        const auto index = static_cast<std::size_t>(at - sorted.begin());
+        chain->Members.push_back(p);
+
+        // Backwards: the previous object's mix-out must be exactly the overlap.
+        std::size_t first = index;
+        std::int64_t chainStart = p->GetStartTime();
+        CBaseObject* stoppedOn = nullptr;
+        while (chain->Members.front()->GetLeftMix() >= 1 && first > 0) {
+            CBaseObject* q = sorted[first - 1];
+            if ((selectedOnly && !q->IsSelected()) ||
+                q->GetRightMix() != q->GetEndTime() - chainStart) {
+                stoppedOn = q;
+                break;
+            }
+            chain->Members.push_front(q);
+            chainStart = q->GetStartTime();
+            --first;
+            ++before;
+        }
+        if (stoppedOn)
+            chain->PreviousBlocking = stoppedOn;
+        else if (first > 0)
+            chain->Before = sorted[first - 1];
+
+        // Forwards: the next object's mix-in must be exactly the overlap.
+        std::size_t last = index;
+        std::int64_t chainEnd = p->GetEndTime();
+        stoppedOn = nullptr;
+        while (last + 1 < sorted.size() && chain->Members.back()->GetRightMix() >= 1) {
+            CBaseObject* n = sorted[last + 1];
+            if ((selectedOnly && !n->IsSelected()) ||
+                n->GetLeftMix() != chainEnd - n->GetStartTime()) {
+                stoppedOn = n;
+                break;
+            }
+            chain->Members.push_back(n);
+            chainEnd = n->GetEndTime();
+            ++last;
+        }
+        if (stoppedOn)
+            chain->NextBlocking = stoppedOn;
+        else if (last + 1 < sorted.size())
+            chain->After = sorted[last + 1];
+    }
+    if (chain->Members.size() < 2) {
+        chain->Members.clear();
+        return -1;
+    }
+    return before;
+}
+
+void ChangeDurationInMixChain(IObjectsContainer* /*container*/, std::vector<CBaseObject*>* done,
+                              int* duration, CBaseObject* p) {
+    if (!p || !duration)
+        return;
+    MixChain chain;
+    BuildMixChain(p, &chain, done != nullptr);
+    if (chain.Members.empty())
+        chain.Members.push_back(p);
+
+    std::int64_t d = *duration;
+    if (d > p->GetDuration()) {
+        if (CBaseObject* b = chain.NextBlocking)
+            d = std::min<std::int64_t>(d, std::int64_t(b->GetDuration()) + p->GetDuration() -
+                                              b->GetRightMix() - p->GetLeftMix());
+        else if (CBaseObject* a = chain.After)
+            d = std::min<std::int64_t>(d, std::int64_t(a->GetStartTime()) - p->GetStartTime());
+    }
+    d = std::max<std::int64_t>(d, 1);
+    *duration = ClampFrame(d);
+
+    const auto& members = chain.Members;
+    for (std::size_t i = 0; i < members.size(); ++i) {
+        CBaseObject* x = members[i];
+        if (!done && x != p)
+            continue;
+        const std::int64_t length = x->GetDuration();
+        std::int64_t delta = d - length;
+        const bool lastMember = i + 1 == members.size();
+        CBaseObject* next = !lastMember          ? members[i + 1]
+                            : chain.NextBlocking ? chain.NextBlocking
+                                                 : chain.After;
+        if (delta < 1) {
+            CBaseObject* previous = i > 0                    ? members[i - 1]
+                                    : chain.PreviousBlocking ? chain.PreviousBlocking
+                                                             : chain.Before;
+            // The object stays one frame longer than the previous object's mix-out.
+            if (previous && d <= previous->GetRightMix())
+                delta = std::max(delta,
+                                 -std::max<std::int64_t>(length - previous->GetRightMix() - 1, 0));
+        } else if (next) {
+            delta = std::clamp<std::int64_t>(
+                delta, 0,
+                std::max<std::int64_t>(
+                    next->GetEndTime() - next->GetRightMix() - 1 - x->GetEndTime(), 0));
+        }
+        if (!next || (lastMember && next == chain.After)) {
+            x->SetMix(std::nullopt, 0);
+        } else {
+            x->SetMix(std::nullopt,
+                      ClampFrame(std::max<std::int64_t>(x->GetRightMix() + delta, 0)));
+            next->SetMix(ClampFrame(std::max<std::int64_t>(next->GetLeftMix() + delta, 0)),
+                         std::nullopt);
+        }
+        x->SetDuration(ClampFrame(length + delta), true, false, true);
+        x->UpdateCoordinateItems();
+        if (!done) {
+            *duration = x->GetDuration();
+            return;
+        }
+        done->push_back(x);
+    }
+}
+
+void CBaseObject::CopyMixTransitionToNext(CBaseObject* nextObject) {
+    auto* t = dynamic_cast<CDrawableObject*>(this);
+    auto* n = dynamic_cast<CDrawableObject*>(nextObject);
+    if (!t || !n)
+        return;
+    MixSettings& tm = t->GetMixBlock();
+    const MixSettings& nm = n->GetMixBlock();
+    const std::int64_t overlap = t->GetEndTime() - n->GetStartTime();
+    if (!tm.RightTransition || tm.RightMix != overlap || nm.LeftMix != overlap)
+        return;
+    if (nm.LeftName == tm.RightName)
+        return;
+    const int outType = tm.RightTransition->GetFirstSceneTemplateType();
+    if (outType <= 0 || (nm.LeftTransition && nm.LeftTransition->GetFirstSceneTemplateType() <= 0))
+        return;
+    const auto removeMixIn = [n] {
+        n->SetMixTransitions(TransitionRef(), std::nullopt, std::string(), std::string());
+    };
+    if (outType == 1) {
+        if (nm.LeftTransition)
+            removeMixIn();
+        return;
+    }
+    TransitionRef project = tm.NeighbourTransition;
+    if (!project) {
+        if (auto catalogue = GetCatalogue()) {
+            project = catalogue->LoadTransition(n, tm.RightName);
+            if (project)
+                tm.NeighbourTransition = project;
+        }
+    }
+    if (project)
+        n->SetMixTransitions(project, std::nullopt, tm.RightName, std::string());
+    else
+        removeMixIn();
+}

@@ -1,0 +1,46 @@
+#pragma once
+// Mix chains: objects on one layer joined by overlaps, where one object's mix-out equals the
+// overlap with the next object and that object's mix-in. Building the chain of an object, changing
+// a duration inside a chain while keeping the overlaps consistent, and the catalogue that hands a
+// mix-out transition on to the next object. The neighbour search is CBaseObject::FindMixNeighbours.
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "model/objectbase/BaseObject.h"
+
+// The run of objects joined to an object by mixes on its layer, in time order, and what stopped
+// it on either side.
+struct MixChain {
+    std::deque<CBaseObject*> Members;
+    // The object whose mixes did not join at the front (back), when the walk stopped on one.
+    CBaseObject* PreviousBlocking = nullptr;
+    CBaseObject* NextBlocking = nullptr;
+    // The layer's object just before (after) the chain, when the walk ran out of mixes there.
+    CBaseObject* Before = nullptr;
+    CBaseObject* After = nullptr;
+};
+
+// Fills the chain of the object; selectedOnly stops the walk at an object that is not selected.
+// Returns the number of members before the object, or -1 when there is no chain of two or more
+// (the members are then empty while the blocking and neighbouring outputs stay filled).
+int BuildMixChain(CBaseObject* object, MixChain* chain, bool selectedOnly);
+
+// Changes the object's duration to *duration inside its chain and adjusts the overlaps. Without a
+// done list only the object changes and *duration receives its final duration; with one, every
+// selected member of the chain takes the duration and is appended to the list.
+void ChangeDurationInMixChain(IObjectsContainer* container, std::vector<CBaseObject*>* done,
+                              int* duration, CBaseObject* object);
+
+// The application's transition templates, as the mix hand-over needs them.
+class IMixTransitionCatalogue {
+public:
+    virtual ~IMixTransitionCatalogue() = default;
+    // The project of the transition template with that name loaded for the target object, or null
+    // when the template or its project is missing.
+    virtual TransitionRef LoadTransition(CBaseObject* target, const std::string& name) = 0;
+};
+// Installed by the application settings while the catalogue is loaded (null: none).
+void SetMixTransitionCatalogue(std::shared_ptr<IMixTransitionCatalogue> catalogue);

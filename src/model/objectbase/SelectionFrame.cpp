@@ -1,0 +1,111 @@
+// The selection frame of an object on the canvas picture: its outline stroked twice (solid black,
+// then white dashes) and, for objects that can be resized, the eight handle markers.
+#include <agg_basics.h>
+#include <agg_conv_dash.h>
+#include <agg_conv_stroke.h>
+#include <agg_path_storage.h>
+#include <agg_pixfmt_rgba.h>
+#include <agg_rasterizer_scanline_aa.h>
+#include <agg_renderer_base.h>
+#include <agg_renderer_scanline.h>
+#include <agg_rendering_buffer.h>
+#include <agg_scanline_u.h>
+#include <cmath>
+
+#include "model/objectbase/BaseObject.h"
+
+namespace {
+
+using PixelFormat = agg::pixfmt_bgra32;
+using Renderer = agg::renderer_base<PixelFormat>;
+
+template <class Source> void Fill(Renderer& t, Source& source, agg::rgba8 colour) {
+    agg::rasterizer_scanline_aa<> rasterizer;
+    agg::scanline_u8 scanline;
+    rasterizer.add_path(source);
+    agg::render_scanlines_aa_solid(rasterizer, scanline, t, colour);
+}
+
+// One-pixel aliased line between whole pixels.
+void PlainLine(Renderer& t, int x0, int y0, int x1, int y1, agg::rgba8 colour) {
+    if (y0 == y1) {
+        t.copy_hline(std::min(x0, x1), y0, std::max(x0, x1), colour);
+    } else {
+        t.copy_vline(x0, std::min(y0, y1), std::max(y0, y1), colour);
+    }
+}
+
+// A handle: the rectangle inset by the extra marker size, filled black with anti-aliasing, framed
+// by aliased white lines.
+void DrawRectangleMarker(Renderer& t, CRectD r) {
+    const double ix = ScaleToScreenX(GetCanvasSetting(kSettingExtraMarkerSize));
+    const double iy = ScaleToScreenY(GetCanvasSetting(kSettingExtraMarkerSize));
+    r = {r.left + ix, r.top + iy, r.right - ix, r.bottom - iy};
+    agg::path_storage path;
+    path.move_to(r.left, r.top);
+    path.line_to(r.right, r.top);
+    path.line_to(r.right, r.bottom);
+    path.line_to(r.left, r.bottom);
+    path.close_polygon();
+    Fill(t, path, agg::rgba8(0, 0, 0, 255));
+    const agg::rgba8 white(255, 255, 255, 255);
+    const int l = int(std::lround(r.left)), top = int(std::lround(r.top));
+    const int right = int(std::lround(r.right)), bottom = int(std::lround(r.bottom));
+    PlainLine(t, l, top, right, top, white);
+    PlainLine(t, right, top, right, bottom, white);
+    PlainLine(t, l, bottom, right, bottom, white);
+    PlainLine(t, l, top, l, bottom, white);
+}
+
+} // namespace
+
+void CBaseObject::DrawSelectionFrame(CBufferedImage& image, const RECT& rect) const {
+    if (image.BitsPerPixel() != 32 || image.Width() <= 0 || image.Height() <= 0)
+        return;
+    std::uint8_t* bits = image.GetBits();
+    if (!bits)
+        return;
+    // Rows may run upwards in memory (a negative stride): AGG then wants the lowest row's address.
+    const int stride = image.Stride();
+    std::uint8_t* lowest = stride < 0 ? bits + std::ptrdiff_t(image.Height() - 1) * stride : bits;
+    agg::rendering_buffer buffer(lowest, unsigned(image.Width()), unsigned(image.Height()), stride);
+    PixelFormat pixels(buffer);
+    Renderer target(pixels);
+    const POINT origin = image.Origin();
+    const auto shift = [&](CRectD r) {
+        return CRectD{r.left - origin.x, r.top - origin.y, r.right - origin.x, r.bottom - origin.y};
+    };
+    std::vector<CPointD> outline;
+    GetOutline(GetZoom(),
+               {double(rect.left), double(rect.top), double(rect.right), double(rect.bottom)},
+               &outline, 0);
+    if (outline.empty())
+        outline = {{double(rect.left), double(rect.top)},
+                   {double(rect.right), double(rect.top)},
+                   {double(rect.right), double(rect.bottom)},
+                   {double(rect.left), double(rect.bottom)}};
+    agg::path_storage path;
+    for (std::size_t i = 0; i < outline.size(); ++i) {
+        const double x = outline[i].x - origin.x, y = outline[i].y - origin.y;
+        if (i == 0)
+            path.move_to(x, y);
+        else
+            path.line_to(x, y);
+    }
+    path.close_polygon();
+    agg::conv_stroke<agg::path_storage> solid(path);
+    solid.width(1.0);
+    Fill(target, solid, agg::rgba8(0, 0, 0, 255));
+    agg::conv_dash<agg::path_storage> dashes(path);
+    const double dash = ScaleToScreenX(4);
+    dashes.add_dash(dash, dash);
+    agg::conv_stroke<agg::conv_dash<agg::path_storage>> dashed(dashes);
+    dashed.width(1.0);
+    Fill(target, dashed, agg::rgba8(255, 255, 255, 255));
+
+    if (GetGroup() != 0 || IsPositionFrozen())
+        return;
+    for (int code : {HitTopLeft, HitTop, HitTopRight, HitBottomLeft, HitBottom, HitBottomRight,
+                     HitRight, HitLeft})
+        DrawRectangleMarker(target, shift(GetSelectionMarkerRect(code, rect, 2.0)));
+}
