@@ -10,6 +10,7 @@
 #include "pixel/image/BufferedImage.h"
 #include "pixel/resize/ImageResize.h"
 #include "platform/win/Log.h"
+#include "platform/window/core/DataExchange.h"
 #include "platform/window/core/Wnd.h"
 
 namespace qc::ui {
@@ -61,6 +62,18 @@ gfx::Image DecodePngResource(const std::string& name) {
         !decoded.CopyRowsTo(image.Bits(), image.Stride(), false))
         return {};
     return image;
+}
+
+// A picture at another size; empty when it cannot be made.
+gfx::Image Resized(const gfx::Image& picture, int width, int height) {
+    gfx::Image resized;
+    pixel::ResizeSpecRecord record{};
+    const bool ok = width > 0 && height > 0 && resized.Create(width, height) &&
+                    pixel::ResizeImage(&record, picture.Bits(), picture.Stride(),
+                                       {picture.Width(), picture.Height()}, resized.Bits(),
+                                       resized.Stride(), {width, height}, pixel::kInterSuper);
+    pixel::FreeResizeSpec(&record);
+    return ok ? resized : gfx::Image();
 }
 
 bool RowContains(const tables::IconTableRow& row, UINT command) {
@@ -169,16 +182,9 @@ BOOL LoadIconStrip(wk::ImageManager* manager, const std::string& name, const UIN
     if (target > 0 && std::abs(strip.Height() - target) > 2) {
         const int width = int((std::int64_t(strip.Width()) * target * 2 + strip.Height()) /
                               (std::int64_t(strip.Height()) * 2));
-        gfx::Image resized;
-        pixel::ResizeSpecRecord record{};
-        if (width > 0 && resized.Create(width, target) &&
-            pixel::ResizeImage(&record, strip.Bits(), strip.Stride(),
-                               {strip.Width(), strip.Height()}, resized.Bits(), resized.Stride(),
-                               {width, target}, pixel::kInterSuper)) {
-            pixel::FreeResizeSpec(&record);
+        const gfx::Image resized = Resized(strip, width, target);
+        if (!resized.IsNull())
             return m.SetIcons(resized, ids, count, state);
-        }
-        pixel::FreeResizeSpec(&record);
     }
     return m.SetIcons(strip, ids, count, state);
 }
@@ -235,6 +241,28 @@ void LoadParamChangingModeIcons(wk::ImageManager* manager) {
     };
     for (const auto& r : resets)
         AddSvgIconToImageManager(manager, "SVG", r.name + g_Suffix, r.command, 16, r.state);
+}
+
+gfx::Image LoadPictureResource(const std::string& name) {
+    gfx::Image picture = DecodePngResource(name);
+    if (!picture.IsNull())
+        return picture;
+    // A BMP file: the 14-byte file header, then the bitmap as the clipboard carries it.
+    auto bytes = Module().Load("BITMAP", name);
+    if (!bytes || bytes->size() <= 14 || bytes->compare(0, 2, "BM") != 0 ||
+        !wk::ParseDib(bytes->substr(14), picture))
+        return {};
+    return picture;
+}
+
+gfx::Image StretchToDpi(const gfx::Image& picture) {
+    const wk::DpiValue dpi = wk::Dpi();
+    if (picture.IsNull() || (dpi.x == 96 && dpi.y == 96))
+        return picture;
+    const int width = (picture.Width() * dpi.x + 48) / 96;
+    const int height = (picture.Height() * dpi.y + 48) / 96;
+    gfx::Image stretched = Resized(picture, width, height);
+    return stretched.IsNull() ? picture : stretched;
 }
 
 std::unique_ptr<wk::Icon> LoadSvgIcon(const std::string& name, int size) {

@@ -45,6 +45,13 @@ void LoadParamChangingModeIcons(wk::ImageManager* manager);
 BOOL LoadIconStrip(wk::ImageManager* manager, const std::string& name, const UINT* ids, int count,
                    int margin, int state);
 
+// A picture resource as a BGRA image: the "PNG" resource of the name, else its "BITMAP" resource (a
+// BMP file); empty when neither loads.
+gfx::Image LoadPictureResource(const std::string& name);
+// A picture stretched from 96 DPI to the display's; unchanged at 96 DPI or when it cannot be
+// stretched.
+gfx::Image StretchToDpi(const gfx::Image& picture);
+
 // An icon of the "SVG" resource at the size, owned by the caller; null when the resource is
 // missing or not an SVG picture.
 std::unique_ptr<wk::Icon> LoadSvgIcon(const std::string& name, int size);

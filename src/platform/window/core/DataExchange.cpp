@@ -283,10 +283,13 @@ DropTarget* GetDropTarget(HWND h) {
 }
 
 void DragAcceptFiles(HWND h, BOOL accept) {
-    std::lock_guard lock(F().mutex);
-    std::erase(F().fileWindows, h);
-    if (accept)
-        F().fileWindows.push_back(h);
+    {
+        std::lock_guard lock(F().mutex);
+        std::erase(F().fileWindows, h);
+        if (accept)
+            F().fileWindows.push_back(h);
+    }
+    SyncPeer(h, SyncDrop); // the toolkit's window starts or stops taking drops
 }
 
 bool AcceptsFiles(HWND h) {
@@ -324,7 +327,7 @@ DWORD DeliverDrop(HWND h, DataObject& data, DWORD keyState, POINT screen) {
         if (AcceptsFiles(d->hwnd)) {
             std::string block;
             std::vector<std::string> paths;
-            if (!data.GetBytes(CF_HDROP, block) || !ParseDropFiles(block, paths))
+            if (!data.GetBytes(CF_HDROP, block) || !ParseDropFiles(block, paths) || paths.empty())
                 return DROPEFFECT_NONE;
             SendMessage(d->hwnd, WM_DROPFILES, reinterpret_cast<WPARAM>(&paths), 0);
             return DROPEFFECT_COPY;

@@ -1,7 +1,11 @@
 #include "platform/window/core/ImageManager.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <sstream>
 
 #include <pugixml.hpp>
 
@@ -24,6 +28,15 @@ BOOL Icon::SetVectorIcon(std::string_view svg, int state) {
     Picture& p = m_Pictures[state];
     p.raster.Destroy();
     p.svg.assign(svg);
+    return TRUE;
+}
+
+BOOL Icon::SetRasterIcon(const gfx::Image& picture, int state) {
+    if (picture.IsNull())
+        return FALSE;
+    Picture& p = m_Pictures[state];
+    p.svg.clear();
+    p.raster = picture;
     return TRUE;
 }
 
@@ -56,6 +69,34 @@ bool IsSvgDocument(std::string_view text) {
     const char* name = root.name();
     const char* colon = std::strchr(name, ':');
     return std::strcmp(colon ? colon + 1 : name, "svg") == 0;
+}
+
+SIZE GetSvgSize(std::string_view svg) {
+    if (!IsSvgDocument(svg))
+        return SIZE{0, 0};
+    pugi::xml_document doc;
+    if (!doc.load_buffer(svg.data(), svg.size()))
+        return SIZE{0, 0};
+    const pugi::xml_node root = doc.document_element();
+    // A length in pixels; other units and percentages give nothing here.
+    auto pixels = [](const char* text, double& out) {
+        char* end = nullptr;
+        out = std::strtod(text, &end);
+        return end != text && (*end == 0 || std::strcmp(end, "px") == 0) && out > 0 &&
+               out <= gfx::kMaxImageSide;
+    };
+    double w = 0, h = 0;
+    if (pixels(root.attribute("width").as_string(), w) &&
+        pixels(root.attribute("height").as_string(), h))
+        return SIZE{LONG(std::lround(w)), LONG(std::lround(h))};
+    std::string viewBox = root.attribute("viewBox").as_string();
+    std::replace(viewBox.begin(), viewBox.end(), ',', ' ');
+    std::istringstream box(viewBox);
+    double x = 0, y = 0;
+    box >> x >> y >> w >> h;
+    if (box && w > 0 && h > 0 && w <= gfx::kMaxImageSide && h <= gfx::kMaxImageSide)
+        return SIZE{LONG(std::lround(w)), LONG(std::lround(h))};
+    return SIZE{0, 0};
 }
 
 void SetSvgRasterizer(SvgRasterizer rasterizer) {

@@ -40,6 +40,8 @@ public:
     // Sets the SVG picture of a state; FALSE (nothing changed) when the text is not an SVG
     // document or the width is out of range.
     BOOL SetVectorIcon(std::string_view svg, int state = ImageNormal);
+    // Sets the raster picture of a state; FALSE (nothing changed) for an empty image.
+    BOOL SetRasterIcon(const gfx::Image& picture, int state = ImageNormal);
     // The picture of a state, or null.
     const Picture* Get(int state) const;
     bool IsVectorIcon() const; // the normal picture is a vector one
@@ -56,6 +58,10 @@ private:
 // Checks that text is an SVG document: well-formed XML whose root element is "svg". The backend
 // may still refuse to draw it.
 bool IsSvgDocument(std::string_view text);
+
+// The size an SVG document gives itself, in pixels: its width and height (plain numbers or "px"),
+// else the view box's; (0,0) when it gives neither.
+SIZE GetSvgSize(std::string_view svg);
 
 // Draws SVG text into a width x height BGRA image; installed by the backend (none: vector pictures
 // are kept but not drawn).

@@ -47,3 +47,34 @@ TEST(ImageManager, VectorPicturesOnlyFromSvgDocuments) {
 
 } // namespace
 } // namespace wk
+
+namespace wk {
+namespace {
+
+TEST(ImageManager, SvgDocumentsGiveTheirOwnSize) {
+    struct Case {
+        const char* svg;
+        LONG cx, cy;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {R"(<svg width="24" height="16"/>)",                      24, 16},
+        {R"(<svg width="24px" height="10.6px"/>)",                24, 11},
+        {R"(<svg viewBox="0 0 48 32"/>)",                         48, 32},
+        {R"(<svg viewBox="0,0,20,10" width="50%" height="1em"/>)", 20, 10}, // units: the view box
+        {R"(<svg width="0" height="0"/>)",                         0,  0},
+        {R"(<svg viewBox="0 0 -4 4"/>)",                           0,  0},
+        {R"(<svg/>)",                                              0,  0},
+        {R"(<html width="24" height="24"/>)",                      0,  0}, // not an SVG document
+        {"",                                                       0,  0},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        const SIZE s = GetSvgSize(c.svg);
+        EXPECT_EQ(s.cx, c.cx) << c.svg;
+        EXPECT_EQ(s.cy, c.cy) << c.svg;
+    }
+}
+
+} // namespace
+} // namespace wk

@@ -332,6 +332,8 @@ public:
     void Invalidate(const RECT* r) override {
         if (!win)
             return;
+        if (kind == Kind::ListView)
+            ApplyListLooks(); // a repaint asks the rows' custom draw again
         if (!r) {
             win->Refresh(false);
             return;
@@ -374,6 +376,7 @@ public:
     std::vector<wxWindow*> paneWidgets;
     std::vector<StatusBarState::Kind> paneKinds;
     void SyncStatusPanes(StatusBarState& s);
+    void ApplyListLooks();
     void PlaceStatusPanes();
 
 private:
@@ -1127,6 +1130,39 @@ void WxPeer::LayoutScrollBars(WindowData* d) {
     }
 }
 
+namespace {
+
+// A row's colours and font as the window code gave them (the list's own where it gave none).
+void ApplyItemLook(wxListCtrl* list, long i, const ListCtrl::ItemLook& look) {
+    auto colour = [](COLORREF c) { return wxColour(GetRValue(c), GetGValue(c), GetBValue(c)); };
+    list->SetItemTextColour(i,
+                            look.text != CLR_DEFAULT ? colour(look.text) : list->GetTextColour());
+    list->SetItemBackgroundColour(i, look.back != CLR_DEFAULT ? colour(look.back)
+                                                              : list->GetBackgroundColour());
+    wxFont font = list->GetFont();
+    if (look.hasFont) {
+        wxFont own(wxFontInfo(double(std::abs(look.font.height)) * 72.0 / 96.0)
+                       .FaceName(W(look.font.face))
+                       .Bold(look.font.weight >= 600)
+                       .Italic(look.font.italic));
+        if (own.IsOk())
+            font = own;
+    }
+    list->SetItemFont(i, font);
+}
+
+} // namespace
+
+void WxPeer::ApplyListLooks() {
+    auto* list = dynamic_cast<wxListCtrl*>(win);
+    if (!list)
+        return;
+    const std::vector<ListCtrl::ItemLook> looks = ListCtrl::QueryItemLooks(h);
+    const long n = std::min<long>(list->GetItemCount(), long(looks.size()));
+    for (long i = 0; i < n; ++i)
+        ApplyItemLook(list, i, looks[size_t(i)]);
+}
+
 void WxPeer::SyncControlState(WindowData* d) {
     switch (kind) {
     case Kind::Edit:
@@ -1200,23 +1236,7 @@ void WxPeer::SyncControlState(WindowData* d) {
                 list->InsertItem(long(i), W(item.texts.empty() ? std::string() : item.texts[0]));
                 for (size_t c = 1; c < item.texts.size() && c < s->columns.size(); ++c)
                     list->SetItem(long(i), int(c), W(item.texts[c]));
-                const auto& look = looks[i];
-                if (look.text != CLR_DEFAULT)
-                    list->SetItemTextColour(
-                        long(i),
-                        wxColour(GetRValue(look.text), GetGValue(look.text), GetBValue(look.text)));
-                if (look.back != CLR_DEFAULT)
-                    list->SetItemBackgroundColour(
-                        long(i),
-                        wxColour(GetRValue(look.back), GetGValue(look.back), GetBValue(look.back)));
-                if (look.hasFont) {
-                    wxFont font(wxFontInfo(double(std::abs(look.font.height)) * 72.0 / 96.0)
-                                    .FaceName(W(look.font.face))
-                                    .Bold(look.font.weight >= 600)
-                                    .Italic(look.font.italic));
-                    if (font.IsOk())
-                        list->SetItemFont(long(i), font);
-                }
+                ApplyItemLook(list, long(i), looks[i]);
                 if (item.state & LVIS_SELECTED)
                     list->SetItemState(long(i), wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
             }
@@ -1964,6 +1984,17 @@ void ProcessPending() {
         if (!any)
             break;
     }
+}
+
+bool DropFilesOnPeer(HWND h, POINT client, const std::vector<std::string>& paths) {
+    wxWindow* win = PeerWindow(h);
+    auto* target = win ? dynamic_cast<wxFileDropTarget*>(win->GetDropTarget()) : nullptr;
+    if (!target)
+        return false;
+    wxArrayString names;
+    for (const std::string& p : paths)
+        names.Add(W(p));
+    return target->OnDropFiles(client.x, client.y, names);
 }
 
 bool CaptureWindowPng(HWND h, const std::string& path) {

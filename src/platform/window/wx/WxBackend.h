@@ -3,6 +3,7 @@
 // the tests start the backend through it; everything wx stays in this folder's sources.
 
 #include <string>
+#include <vector>
 
 #include "platform/window/core/App.h"
 
@@ -20,6 +21,9 @@ int RunMainLoop();
 void ProcessPending();
 // Writes what a top-level window shows on the screen as PNG.
 bool CaptureWindowPng(HWND h, const std::string& path);
+// Hands files to the toolkit's drop target of a window as a drag from another program ends there
+// (client point of the window); false when the window takes no drops.
+bool DropFilesOnPeer(HWND h, POINT client, const std::vector<std::string>& paths);
 // The toolkit id given to a command id: ids up to 0xFFFF are kept by the layer and mapped to
 // automatic ids of the toolkit, which refuses ids from 0x7FFF up.
 int ToolkitId(UINT commandId);
