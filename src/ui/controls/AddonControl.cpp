@@ -28,6 +28,14 @@ wk::DialogTemplate MakeTemplate() {
     return t;
 }
 
+// The four pictures of a button: "<stem>normal", "<stem>highlighted", "<stem>pressed" and
+// "<stem>disabled".
+void SetPictures(CBitmapButtonEx& button, const std::string& stem) {
+    const std::string normal = stem + "normal", hot = stem + "highlighted",
+                      pressed = stem + "pressed", disabled = stem + "disabled";
+    button.SetBitmaps(normal.c_str(), hot.c_str(), pressed.c_str(), disabled.c_str());
+}
+
 } // namespace
 
 WK_BEGIN_MESSAGE_MAP(CAddonControl, wk::Page)
@@ -70,21 +78,11 @@ BOOL CAddonControl::OnInitDialog() {
 }
 
 void CAddonControl::LoadOnTopImages() {
-    if (PlayerOnTopFlag)
-        m_btnOnTop.SetBitmaps("ontop_active_normal", "ontop_active_highlighted",
-                              "ontop_active_pressed", "ontop_active_disabled");
-    else
-        m_btnOnTop.SetBitmaps("ontop_normal", "ontop_highlighted", "ontop_pressed",
-                              "ontop_disabled");
+    SetPictures(m_btnOnTop, PlayerOnTopFlag ? "ontop_active_" : "ontop_");
 }
 
 void CAddonControl::LoadPlayListImages(bool shown) {
-    if (shown)
-        m_btnPlayList.SetBitmaps("playlist_active_normal", "playlist_active_highlighted",
-                                 "playlist_active_pressed", "playlist_active_disabled");
-    else
-        m_btnPlayList.SetBitmaps("playlist_normal", "playlist_highlighted", "playlist_pressed",
-                                 "playlist_disabled");
+    SetPictures(m_btnPlayList, shown ? "playlist_active_" : "playlist_");
 }
 
 void CAddonControl::OnPaint() {

@@ -84,24 +84,22 @@ DropInfo CDragDropTarget::MakeInfo(POINT screen) const {
     return info;
 }
 
-HRESULT CDragDropTarget::DragEnter(wk::DataObject*, DWORD keyState, POINT screen, DWORD* effect) {
+HRESULT CDragDropTarget::Hover(HoverEvent event, DWORD keyState, POINT screen, DWORD* effect) {
     if (effect)
         *effect = wk::DROPEFFECT_COPY;
     if (!m_pHandler)
         return S_OK;
     DropInfo info = MakeInfo(screen);
-    m_pHandler->OnDragEnter(info, keyState, effect);
+    (m_pHandler->*event)(info, keyState, effect);
     return S_OK;
 }
 
+HRESULT CDragDropTarget::DragEnter(wk::DataObject*, DWORD keyState, POINT screen, DWORD* effect) {
+    return Hover(&CDragDropEventor::OnDragEnter, keyState, screen, effect);
+}
+
 HRESULT CDragDropTarget::DragOver(DWORD keyState, POINT screen, DWORD* effect) {
-    if (effect)
-        *effect = wk::DROPEFFECT_COPY;
-    if (!m_pHandler)
-        return S_OK;
-    DropInfo info = MakeInfo(screen);
-    m_pHandler->OnDragOver(info, keyState, effect);
-    return S_OK;
+    return Hover(&CDragDropEventor::OnDragOver, keyState, screen, effect);
 }
 
 HRESULT CDragDropTarget::DragLeave() {

@@ -67,6 +67,8 @@ public:
     HRESULT Drop(wk::DataObject* data, DWORD keyState, POINT screen, DWORD* effect) override;
 
 private:
+    using HoverEvent = void (CDragDropEventor::*)(DropInfo&, DWORD, DWORD*);
+    HRESULT Hover(HoverEvent event, DWORD keyState, POINT screen, DWORD* effect);
     DropInfo MakeInfo(POINT screen) const;
     wk::HWND m_hWnd = 0;
     CDragDropEventor* m_pHandler = nullptr;
