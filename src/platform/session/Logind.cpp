@@ -1,0 +1,108 @@
+#include "platform/session/Logind.h"
+
+#include <cstdlib>
+
+#include <gio/gio.h>
+
+namespace qc::session {
+namespace {
+
+constexpr const char* kDefaultSystemBus = "unix:path=/var/run/dbus/system_bus_socket";
+constexpr const char* kService = "org.freedesktop.login1";
+constexpr const char* kManagerPath = "/org/freedesktop/login1";
+constexpr const char* kManagerInterface = "org.freedesktop.login1.Manager";
+// logind answers at once; the bound only keeps a stuck bus from holding the caller.
+constexpr int kCallTimeoutMs = 10000;
+
+void TakeError(GError* error, LogindReply& reply) {
+    if (!error)
+        return;
+    reply.errorCode = error->code;
+    if (gchar* name = g_dbus_error_get_remote_error(error)) {
+        reply.errorName = name;
+        g_free(name);
+    }
+    if (g_dbus_error_is_remote_error(error))
+        g_dbus_error_strip_remote_error(error);
+    reply.error = error->message ? error->message : "";
+    g_error_free(error);
+}
+
+// One method call of the manager on a connection of its own. parameters is consumed.
+LogindReply Call(const char* method, GVariant* parameters, const GVariantType* replyType,
+                 GVariant** result) {
+    LogindReply reply;
+    GError* error = nullptr;
+    const std::string address = SystemBusAddress();
+    GDBusConnection* bus = g_dbus_connection_new_for_address_sync(
+        address.c_str(),
+        GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                             G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+        nullptr, nullptr, &error);
+    if (!bus) {
+        if (parameters)
+            g_variant_unref(g_variant_ref_sink(parameters));
+        TakeError(error, reply);
+        return reply;
+    }
+    reply.reached = true;
+    GVariant* answer = g_dbus_connection_call_sync(
+        bus, kService, kManagerPath, kManagerInterface, method, parameters, replyType,
+        G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs, nullptr, &error);
+    if (answer) {
+        reply.ok = true;
+        if (result)
+            *result = answer;
+        else
+            g_variant_unref(answer);
+    } else {
+        TakeError(error, reply);
+    }
+    g_dbus_connection_close_sync(bus, nullptr, nullptr);
+    g_object_unref(bus);
+    return reply;
+}
+
+LogindReply CallNoAnswer(const char* method, GVariant* parameters) {
+    return Call(method, parameters, G_VARIANT_TYPE_UNIT, nullptr);
+}
+
+} // namespace
+
+std::string SystemBusAddress() {
+    const char* address = std::getenv("DBUS_SYSTEM_BUS_ADDRESS");
+    return address && *address ? address : kDefaultSystemBus;
+}
+
+LogindReply CanDo(const std::string& action) {
+    GVariant* answer = nullptr;
+    LogindReply reply = Call(("Can" + action).c_str(), nullptr, G_VARIANT_TYPE("(s)"), &answer);
+    if (answer) {
+        const gchar* text = nullptr;
+        g_variant_get(answer, "(&s)", &text);
+        reply.answer = text ? text : "";
+        g_variant_unref(answer);
+    }
+    return reply;
+}
+
+LogindReply PowerOff(bool interactive) {
+    return CallNoAnswer("PowerOff", g_variant_new("(b)", gboolean(interactive)));
+}
+
+LogindReply Reboot(bool interactive) {
+    return CallNoAnswer("Reboot", g_variant_new("(b)", gboolean(interactive)));
+}
+
+LogindReply TerminateSession(const std::string& sessionId) {
+    // A D-Bus string must be UTF-8; anything else names no session.
+    const char* id = g_utf8_validate(sessionId.c_str(), -1, nullptr) ? sessionId.c_str() : "";
+    return CallNoAnswer("TerminateSession", g_variant_new("(s)", id));
+}
+
+std::string OwnSessionId() {
+    const char* id = std::getenv("XDG_SESSION_ID");
+    return id ? id : "";
+}
+
+} // namespace qc::session
