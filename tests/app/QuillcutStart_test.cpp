@@ -1,5 +1,6 @@
 // The program starts in an empty home, writes its trace into the user's data folder, runs until it
 // is asked to close and ends cleanly; a second start finds the first one's trace and no lock left.
+// Each run logs its start-up steps in order and its settings object's shut-down.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -46,10 +47,10 @@ TEST(QuillcutStart, StartsLogsAndEnds) {
             ::execl(QC_QUILLCUT_PATH, QC_QUILLCUT_PATH, static_cast<char*>(nullptr));
             ::_exit(127);
         }
-        // Wait until the start is done, then ask for the orderly close.
-        for (int i = 0; i < 600 && Count(AllTraces(), "Initialize = 1") < run; ++i)
+        // Wait until the windows exist, then ask for the orderly close (a request that comes
+        // before the main window runs is taken up when it starts).
+        for (int i = 0; i < 600 && Count(AllTraces(), "bInitWindows = 1") < run; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
         ::kill(pid, SIGTERM);
         int status = 0;
         for (int i = 0; i < 300 && ::waitpid(pid, &status, WNOHANG) == 0; ++i)
@@ -73,5 +74,18 @@ TEST(QuillcutStart, StartsLogsAndEnds) {
         EXPECT_NE(text.find("Version = 0.1.0.0"), std::string::npos) << text;
         EXPECT_NE(text.find("InstanceAlreadyExists = 0"), std::string::npos) << text;
         EXPECT_NE(text.find("[Main]"), std::string::npos) << text;
+        // The start's steps in order, the locale and font data made with the windows, and the
+        // settings object's shut-down.
+        std::size_t at = 0;
+        for (const char* line :
+             {"InitProjectManager = 1", "InitGDIObjects = 1", "Initialize = 1",
+              "InitGlobalCache = 1", "All inited = 1", "enumerating locales: start",
+              "enumerating locales: done", "enumerating fonts: start", "enumerating fonts: done",
+              "bInitWindows = 1", "CAppSettings::Done: start", "CAppSettings::Done: done"}) {
+            const std::size_t found = text.find(line, at);
+            ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n"
+                                                << text;
+            at = found;
+        }
     }
 }

@@ -2,6 +2,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -46,6 +47,20 @@ namespace {
 constexpr const char* kTraceConfiguration =
     "/P7.Dir=%s P7.On=0 /P7.Sink=FileBin /P7.Pool=32768 /P7.Files=5 /P7.Roll=50mb";
 constexpr const char* kRegistryKey = "Software\\Tolvane\\Quillcut";
+
+// The main window, run by the application base while the settings object owns it.
+class CModalWindowHandle : public base::IModalWindow {
+public:
+    explicit CModalWindowHandle(base::IModalWindow* window) : m_window(window) {}
+    INT_PTR ShowModal() override {
+        if (!m_window)
+            throw std::runtime_error("no main window");
+        return m_window->ShowModal();
+    }
+
+private:
+    base::IModalWindow* m_window;
+};
 
 enum FailureKind { kNoFailure, kGeneralFailure, kCoreLibraryFailure, kMediaFileLibraryFailure };
 
@@ -97,7 +112,7 @@ void ShowStartFailure(int kind) {
 
 CQuillcutApp::CQuillcutApp(std::vector<std::string> arguments)
     : CApplicationBase(kProductMutexName, "Quillcut"), m_arguments(std::move(arguments)),
-      m_settings(&m_adapters, settings::GetAppParams()) {
+      m_settings(&m_adapters, settings::GetAppParams(), &m_appWindows) {
     settings::SetAppSettings(&m_settings);
     media::RegisterMediaCoreObjects();
     RegisterProgramKinds();
@@ -286,9 +301,9 @@ void CQuillcutApp::RunWindows() {
     const bool screenSaverActive = screenSaver.SuspendIfActive();
     QC_LOG_INFO("bUseScreenSaver = %i", screenSaverActive ? 1 : 0);
 
-    m_settings.SetMainWindowFactory(m_mainWindowFactory
-                                        ? m_mainWindowFactory
-                                        : [this]() -> std::unique_ptr<base::IModalWindow> {
+    m_appWindows.SetMainWindowFactory(m_mainWindowFactory
+                                          ? m_mainWindowFactory
+                                          : [this]() -> std::unique_ptr<base::IModalWindow> {
         // Without the product lock this instance cannot tell whether it is the only one, so it
         // takes no hand-over.
         auto host = std::make_unique<ui::CMainWindowHost>([this] { SetOrderlyCloseFlag(); },
@@ -296,6 +311,10 @@ void CQuillcutApp::RunWindows() {
         host->GetDialog().SetCloseRequestProbe([this] { return m_closeRequested.load(); });
         return host;
     });
+    // Locale names are shown in the interface language.
+    std::string culture = GetLanguageCulture(GetCurrentLanguage());
+    std::replace(culture.begin(), culture.end(), '-', '_');
+    m_settings.SetInterfaceLocale(culture);
     bool windows = false;
     try {
         windows = m_settings.InitWindows();
@@ -308,9 +327,11 @@ void CQuillcutApp::RunWindows() {
         // The converter's destinations start their joiners with the encoder settings document.
         m_settings.InitMainWindowServices();
         SetEncoderSettingsDocument(media::Ref<media::Object>(m_settings.GetApplySettings().Get()));
-        SetMainWindow(m_settings.TakeMainWindow());
+        // The settings object keeps the main window; the run goes through a handle on it.
+        SetMainWindow(std::make_unique<CModalWindowHandle>(
+            ui::CAppWindows::GetModalWindow(m_settings.GetMainWindow())));
         ran = RunMainWindow(nullptr);
-        m_settings.ReturnMainWindow(ReleaseMainWindow());
+        ReleaseMainWindow();
     }
     if (!windows || !ran) {
         QC_LOG_INFO("Process is terminated = %d", int(m_bOrderlyClose.load()));

@@ -19,6 +19,7 @@
 #include "settings/appregistry/RecentFileList.h"
 #include "settings/appregistry/RegistrySettings.h"
 #include "settings/appsettings/AppSettings.h"
+#include "ui/appwindows/AppWindows.h"
 #include "ui/inputstate/WindowInputState.h"
 
 namespace qc::app {
@@ -52,7 +53,7 @@ public:
         m_toolkitStop = std::move(stop);
     }
     // Replaces the main window (tests).
-    void SetMainWindowFactory(settings::CAppSettings::MainWindowFactory factory) {
+    void SetMainWindowFactory(ui::CAppWindows::MainWindowFactory factory) {
         m_mainWindowFactory = std::move(factory);
     }
     const std::string& GetLogsFolder() const { return m_strLogsFolder; }
@@ -78,10 +79,11 @@ private:
     settings::RecentFiles m_recentFiles;
     base::CProgramStringSource m_stringSource;
     ui::CWindowInputState m_windowInputState;
+    ui::CAppWindows m_appWindows;
     settings::CAppSettings m_settings;
     std::function<bool()> m_toolkitStart;
     std::function<void()> m_toolkitStop;
-    settings::CAppSettings::MainWindowFactory m_mainWindowFactory;
+    ui::CAppWindows::MainWindowFactory m_mainWindowFactory;
     media::Ref<media::IPropertyBag> m_pCoreDocument;
     media::Ref<media::IMediaConfiguration> m_pMediaConfiguration;
 };

@@ -56,10 +56,14 @@ ProjectServices& GetProjectServices() {
     return services;
 }
 
-IProjectHost& GetProjectHost() {
+IProjectHost& GetDefaultProjectHost() {
     static CApplicationHost host;
+    return host;
+}
+
+IProjectHost& GetProjectHost() {
     IProjectHost* installed = GetProjectServices().host;
-    return installed ? *installed : host;
+    return installed ? *installed : GetDefaultProjectHost();
 }
 
 } // namespace qc::project

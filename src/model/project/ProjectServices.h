@@ -147,5 +147,7 @@ struct ProjectServices {
 // The program's services (one set per process; tests install fakes and restore them).
 ProjectServices& GetProjectServices();
 IProjectHost& GetProjectHost();
+// The host used while none is installed.
+IProjectHost& GetDefaultProjectHost();
 
 } // namespace qc::project

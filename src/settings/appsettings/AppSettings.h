@@ -1,32 +1,66 @@
 #pragma once
 // The application settings object: one per process, a member of the application object, reached
-// everywhere through GetAppSettings. It holds the program's services (rendering threads, OpenGL
-// device, deferred-release list), the main window and the shared pictures. The application runs
-// its start-up steps one by one and tears everything down with Done, which may run twice.
+// everywhere through GetAppSettings. It holds the program's services (projects manager, proxy
+// manager, rendering threads, OpenGL device, profile stores, deferred-release list), its top-level
+// windows, the shared pictures, the template sets, the theme colours, the locale data and the
+// notification signals.
 //
-// This library lies below the windows: the main window is made by a factory that the application
-// installs before InitWindows.
+// The application runs its start-up steps one by one (InitConfig, InitProjectManager,
+// InitGDIObjects, InitGlobalCache, InitOpenGL, InitWindows; the main window later runs
+// InitMainWindowServices) and tears everything down with Done, which may run twice: each step of
+// Done tests its member first. Construction only makes empty members, takes the system colours and
+// registers the two clipboard formats; it never fails.
+//
+// This library lies below the windows: every window step goes through the IAppWindows the
+// application hands over, and windows are held as IAppWindow handles.
+//
+// Threads: the object lives on the UI thread. The start and duration signals are raised on the
+// thread that changes the object; window subscribers post to the UI thread.
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
+
+#include <locale.h>
 
 #include <boost/signals2/signal.hpp>
 
-#include "base/appbase/ApplicationBase.h"
 #include "base/deferredrelease/DeferredRelease.h"
 #include "gl/device/OpenGL.h"
+#include "model/params/BaseParameter.h"
+#include "model/project/Project.h"
 #include "model/project/ProjectsManager.h"
 #include "model/renderingthreads/RenderingThreads.h"
+#include "pixel/image/BufferedImage.h"
+#include "platform/gfx/Canvas.h"
+#include "platform/gfx/Image.h"
 #include "platform/media/core/PropertyBag.h"
+#include "platform/win/WinTypes.h"
+#include "settings/appsettings/AppWindows.h"
+#include "settings/appsettings/CustomConfig.h"
+#include "settings/appsettings/TemplateRecords.h"
 #include "settings/opengl/AppOpenGL.h"
 #include "settings/opengl/AppOpenGLAccess.h"
 
 class CBaseObject;
 namespace qc::formats {
 class CProxyManager;
+}
+namespace qc::fonts {
+class CFontFamilyDesc;
+class IFontEnumerator;
+} // namespace qc::fonts
+namespace qc::profiles {
+class IProfileStore;
+}
+namespace qc::project {
+class IProjectHost;
 }
 
 namespace qc::settings {
@@ -35,109 +69,286 @@ struct AppParams;
 
 using CProjectsManager = project::CProjectsManager;
 
-// Stand-in of the auxiliary project kept as the global cache.
-class CAuxiliaryProject {
+// Taskbar progress of long jobs (export, conversion, audio export). The desktops this program runs
+// on have no taskbar progress, so every call does nothing.
+class CTaskbarList {
 public:
-    virtual ~CAuxiliaryProject() = default;
+    void SetProgressValue(std::uint64_t /*done*/, std::uint64_t /*total*/) {}
+    void SetProgressState(int /*state*/) {}
+};
+
+// One frame of the busy animation: the bitmap and its description.
+struct BusyFrame {
+    gfx::Image bitmap; // 32-bit, bottom-up; empty when the frame could not be decoded
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    std::int32_t bitsPerPixel = 0;
+    const std::uint8_t* topRow = nullptr; // the picture's top row
+    std::int32_t rowStep = 0;             // bytes from one row to the next (negative: bottom-up)
+};
+
+// What a profile store is made with.
+struct ProfileStoreSpec {
+    std::string product;
+    std::string folder;
+    std::uint64_t flags = 0;
+    IAppWindow* splash = nullptr;
 };
 
 class CAppSettings {
 public:
-    using MainWindowFactory = std::function<std::unique_ptr<base::IModalWindow>()>;
     using ProjectsManagerFactory = std::function<std::unique_ptr<CProjectsManager>()>;
+    using ProfileStoreFactory =
+        std::function<std::unique_ptr<profiles::IProfileStore>(const ProfileStoreSpec& spec)>;
+    using FontEnumeratorFactory = std::function<std::unique_ptr<fonts::IFontEnumerator>()>;
 
-    // adapters: the application object's adapter list; params: its parameter variables.
-    CAppSettings(opengl::AdapterList* adapters, AppParams& params);
+    static constexpr int kBusyFrameCount = 12;
+    static constexpr int kMarkerImageCount = 4;
+    static constexpr int kVectorPictureCount = 4;
+    static constexpr int kSmallIconCount = 6;
+    static constexpr int kSmallIconSide = 16;
+
+    // adapters: the application object's adapter list; params: its parameter variables; windows:
+    // the window side (null: none, so no window can be made and no clipboard format registered).
+    CAppSettings(opengl::AdapterList* adapters, AppParams& params, IAppWindows* windows = nullptr);
     ~CAppSettings();
     CAppSettings(const CAppSettings&) = delete;
     CAppSettings& operator=(const CAppSettings&) = delete;
 
     // ---- Start-up steps, in the order the application runs them
-    // The publisher configuration; always true.
+    // Loads the publisher configuration; always true.
     bool InitConfig();
     // Creates the projects manager; true when it exists.
     bool InitProjectManager();
-    // Loads the shared pictures from the resources (a missing one stays empty); always true.
+    // Builds the shared pictures (a missing one stays empty); always true.
     bool InitGDIObjects();
-    // Creates the auxiliary project kept as the global cache (releasing a former one); true when it
-    // exists.
+    // Creates the auxiliary project (releasing a former one); true when it exists.
     bool InitGlobalCache();
     // Starts the OpenGL device; true only when this call made it.
     bool InitOpenGL() { return m_openGL.InitOpenGL(); }
-    // Creates the main window through the installed factory; false without a factory or window.
+    // Creates the top-level windows and the locale and font data; false when a window cannot be
+    // made (the windows made so far are kept for Done).
     bool InitWindows();
-    // The main window's services: the encoder settings document handed to the converter's
-    // destinations ("WithoutSeekApplySettings" false); true when it exists.
-    bool InitMainWindowServices();
-    // Tears the services and windows down in reverse; runs safely twice.
+    // The main window's services: the taskbar list, the apply-settings document and the editor's
+    // profile store (handed to the converter window); the store's ready flag.
+    std::int32_t InitMainWindowServices(IAppWindow* splash = nullptr);
+    // The converter's (false) or the stabilisation tool's (true) profile store, made on the first
+    // call; its ready flag.
+    std::int32_t GetConverterProfiles(IAppWindow* splash, bool stabilisation);
+    // The voice recorder's profile store, made on the first call; its ready value.
+    std::int32_t GetRecorderProfiles(std::uint64_t value);
+    // Tears the services and windows down; runs safely twice.
     void Done();
-    // Once per process: the kit's paint theme back to its default (-1).
+    // Once per process: the kit's paint theme back to its default (-1). Done does it too; a second
+    // instance that hands over does only this.
     void ResetToolkitTheme();
 
-    // ---- Members
+    // ---- Publisher configuration
+    // Reads the configuration (see CustomConfig.h): S_OK when a file was read, else the failure
+    // code of the first place looked at.
+    HRESULT LoadCustomConfig();
+    bool HasCustomConfig() const { return m_CustomConfig.has_value(); }
+
+    // ---- Fonts
+    // Registers every file under the program folder's "Fonts/" (and its sub-folders).
+    void LoadFonts();
+    // True when the file is (now) registered for this process; the same path in any letter case
+    // is registered once.
+    bool AddPrivateFont(const std::string& path);
+
+    // ---- Shutdown after long jobs (through the session manager of the desktop)
+    static void GetPrivilegesForShutdown();
+    // flags: 0 log off, 1 or 8 power off, 2 restart (4, forcing, is implied by the session
+    // manager's own rules); 1 on success, else 0.
+    static std::uint32_t ExitWindowsEx(std::uint32_t flags, std::uint32_t reason);
+
+    // ---- Template names and preset values: one number per name for the process's life
+    // The id of a name (exact text); a new name gets the next id, the first 1.
+    std::int32_t GetTemplateNameId(const std::string& name);
+    // The first name in name order with the id; empty when none has it.
+    const std::string& GetTemplateNameById(std::int32_t id) const;
+    std::int32_t GetPresetValue(const std::string& key) { return GetTemplateNameId(key); }
+    const std::string& GetPresetKey(std::int32_t value) const { return GetTemplateNameById(value); }
+
+    // ---- Services and windows
     AppParams& GetParams() { return m_params; }
+    IAppWindows* GetAppWindows() const { return m_windows; }
     CAppOpenGL& GetOpenGL() { return m_openGL; }
+    std::int32_t GetGLStatus() const { return m_openGL.GetGLStatus(); }
     CRenderingThreads& GetRenderingThreads() { return m_renderingThreads; }
     CDeferredReleaseList& GetDeferredReleaseList() { return m_deferredRelease; }
     CProjectsManager* GetProjectsManager() const { return m_projectsManager.get(); }
-    CAuxiliaryProject* GetAuxiliaryProject() const { return m_auxiliaryProject.get(); }
-    // The main window while the settings object holds it (the application runs it in between).
-    base::IModalWindow* GetMainWindow() const { return m_mainWindow.get(); }
-    std::unique_ptr<base::IModalWindow> TakeMainWindow() { return std::move(m_mainWindow); }
-    void ReturnMainWindow(std::unique_ptr<base::IModalWindow> window) {
-        m_mainWindow = std::move(window);
+    formats::CProxyManager* GetProxyManager() const { return m_proxyManager.get(); }
+    const project::ProjectRef& GetAuxiliaryProject() const { return m_AuxiliaryProject; }
+    profiles::IProfileStore* GetEditorProfiles() const { return m_EditorProfiles.get(); }
+    profiles::IProfileStore* GetConverterProfileStore(bool stabilisation) const {
+        return m_ConverterProfiles[stabilisation ? 1 : 0].get();
     }
-    bool HasMainWindowCreated() const { return m_mainWindowCreated; }
-    // The encoder settings document (null before InitMainWindowServices and after Done).
+    profiles::IProfileStore* GetRecorderProfileStore() const { return m_RecorderProfiles.get(); }
+    IAppWindow* GetMainWindow() const { return m_MainWindow.get(); }
+    IAppWindow* GetEditorPage() const { return m_EditorPage.get(); }
+    IAppWindow* GetSceneWindow() const { return m_SceneWindow.get(); }
+    IAppWindow* GetTimeLineManager(int index) const {
+        return index == 0 || index == 1 ? m_TimeLineManagers[std::size_t(index)].get() : nullptr;
+    }
+    IAppWindow* GetConverterWindow() const { return m_ConverterWindow.get(); }
+    IAppWindow* GetPopupHandler() const { return m_PopupHandler.get(); }
+    IAppWindow* GetMouseHostWindow() const { return m_MouseHostWindow.get(); }
+    IAppImageList* GetSmallImages() const { return m_SmallImages.get(); }
+    // The apply-settings document (null before InitMainWindowServices and after Done).
     media::Ref<media::IPropertyBag> GetApplySettings() const { return m_ApplySettings; }
+    CTaskbarList* GetTaskbarList() const { return m_TaskbarList.get(); }
+    const fonts::CFontFamilyDesc* GetFonts() const { return m_Fonts.get(); }
+    locale_t GetCLocale() const { return m_CLocale; }
     int GetPaintTheme() const { return m_PaintTheme; }
     bool IsKitThemeReleased() const { return m_KitThemeReleased; }
-
-    // The shared pictures: resource bytes, empty when missing.
-    static constexpr int kBusyFrameCount = 12;
-    const std::array<std::string, 4>& GetVectorPictures() const { return m_VectorPictures; }
-    const std::array<std::string, 4>& GetMarkerImages() const { return m_MarkerImages; }
-    const std::string& GetDefaultTemplatePicture() const { return m_DefaultTemplatePicture; }
-    const std::array<std::string, kBusyFrameCount>& GetBusyFrames() const { return m_BusyFrames; }
 
     // Pauses and resumes the caching workers (nested calls count).
     void PauseCaching() { m_renderingThreads.PauseCaching(); }
     void ResumeCaching() { m_renderingThreads.ResumeCaching(); }
 
-    // Raised when an object inside a scene changes its start time or its duration (object, old,
+    // ---- Installed by the application (and tests)
+    void SetProjectsManagerFactory(ProjectsManagerFactory factory) {
+        m_projectsManagerFactory = std::move(factory);
+    }
+    void SetProfileStoreFactory(ProfileStoreFactory factory) {
+        m_profileStoreFactory = std::move(factory);
+    }
+    void SetFontEnumeratorFactory(FontEnumeratorFactory factory) {
+        m_fontEnumeratorFactory = std::move(factory);
+    }
+    // The program folder (ends in "/"): the executable's folder unless set.
+    void SetProgramFolder(std::string folder);
+    const std::string& GetProgramFolder() const { return m_programFolder; }
+    // The ICU locale of the interface language, in which locale names are shown ("en_US" unless
+    // set).
+    void SetInterfaceLocale(std::string locale) { m_interfaceLocale = std::move(locale); }
+
+    // ---- Theme
+    int m_ThemeCode = 0;
+    bool m_UseThemeColors = false;
+    COLORREF m_TextColor = 0;
+    COLORREF m_GrayTextColor = 0;
+    COLORREF m_BackColor = 0;
+    COLORREF m_AccentColor = 0;
+    gfx::Brush m_BackBrush;
+    bool m_ThemeInitialized = false;
+    bool m_SkinLoaded = false;
+    bool m_SkinPrepared = false;
+
+    // ---- Editor state shared by the windows
+    IAppWindow* m_CroppingEditor = nullptr; // the open cropping editor, not owned
+    std::atomic<std::int32_t> m_BusyCounter{0};
+    std::unique_ptr<CBaseParameter> m_CopiedKeyPoints;
+    std::unique_ptr<IAppWindow> m_MoveMapEditor;
+
+    // ---- Shared pictures
+    bool m_HasPngEncoder = false;
+    GUID m_PngEncoderClsid{};
+    int m_SmallIconSide = 0;       // side of the small icons (0 before InitGDIObjects)
+    gfx::Image m_SmallImagesStrip; // the icons the small image list was filled from
+    std::array<std::string, kVectorPictureCount> m_Pictures; // SVG documents
+    std::array<pixel::CBufferedImage, kMarkerImageCount> m_MarkerImages;
+    pixel::CBufferedImage m_DefaultTemplatePicture;
+    std::array<BusyFrame, kBusyFrameCount> m_BusyAnimation;
+
+    // ---- Template sets (filled by the template loading at the main window's start)
+    std::vector<std::string> m_ShortcutSchemes;
+    std::int32_t m_QuickAccessMaxId = 100;
+    std::vector<structQuickAccessItem> m_QuickAccessTemplates;
+    std::vector<std::string> m_FavoriteTemplates;
+    std::map<std::string, std::int32_t> m_TemplateNameIds;
+    std::int32_t m_NextTemplateNameId = 1;
+    std::vector<project::ProjectRef> m_ProjectTemplates;
+    std::vector<project::ProjectRef> m_TransitionTemplates;
+    bool m_TransitionTemplatesLoaded = false;
+    project::ProjectRef m_ShapesStyles;
+    project::ProjectRef m_CurveLinesStyles;
+    project::ProjectRef m_DelogoStyles;
+    project::ProjectRef m_QuickStyles;
+    project::ProjectRef m_InstagramStyles;
+    project::ProjectRef m_UserStyles;
+    project::ProjectRef m_CurvesStyles;
+    std::vector<std::string> m_ShellIconExtensions;
+    std::vector<structTwistTemplate> m_TwistTemplates;
+    std::vector<structLUTTemplate> m_LUTTemplates;
+    std::vector<structModelTemplate> m_AIModels;
+    std::vector<structModelTemplate> m_SegmentationModels;
+    std::vector<structFolderTemplate> m_FaceModels;
+    std::vector<structFolderTemplate> m_ParticleTemplates;
+    std::vector<structCurvesTemplate> m_RGBCurvesTemplates;
+    std::vector<structCurvesTemplate> m_YUVCurvesTemplates;
+    std::vector<structVDTemplate> m_VDTemplates;
+    bool m_HasAudioPresets = false;
+    media::Ref<media::IPropertyBag> m_AudioPresets;
+
+    // ---- Locale data and texts (InitWindows)
+    std::vector<std::string> m_LanguageNames;
+    std::vector<std::uint32_t> m_LocaleIds;
+    std::string m_DecimalPoint = ".";
+    std::string m_DateFormat;
+    UINT m_ObjectsClipboardFormat = 0; // "ZarnikQuillcut"
+    UINT m_TextClipboardFormat = 0;    // "ZarnikEditContainer"
+    std::string m_YesText;
+    std::string m_NoText;
+    std::vector<std::string> m_PrivateFonts;
+
+    // ---- Publisher configuration
+    std::optional<structCustomConfig> m_CustomConfig;
+
+    // ---- Signals: an object inside a scene changed its start time or its duration (object, old,
     // new).
     boost::signals2::signal<void(CBaseObject*, std::int32_t, std::int32_t)> m_StartTimeChanged;
     boost::signals2::signal<void(CBaseObject*, std::int32_t, std::int32_t)> m_DurationChanged;
 
-    // ---- Installed by the application (and tests)
-    void SetMainWindowFactory(MainWindowFactory factory) {
-        m_mainWindowFactory = std::move(factory);
-    }
-    void SetProjectsManagerFactory(ProjectsManagerFactory factory) {
-        m_projectsManagerFactory = std::move(factory);
-    }
-
 private:
+    void TakeSystemColors();
+    void RegisterClipboardFormats();
+    void LoadSmallImages();
+    void LoadPictures();
+    void LoadBusyAnimation();
+    void FindPngEncoder();
+    void MakeLocaleData();
+    void EnumerateFonts();
+    std::unique_ptr<profiles::IProfileStore> MakeProfileStore(const ProfileStoreSpec& spec);
+
     bool m_KitThemeReleased = false;
     int m_PaintTheme = 6;
     AppParams& m_params;
+    IAppWindows* m_windows;
+    std::string m_programFolder;
+    std::string m_interfaceLocale = "en_US";
+
+    std::unique_ptr<profiles::IProfileStore> m_EditorProfiles;
+    std::array<std::unique_ptr<profiles::IProfileStore>, 2> m_ConverterProfiles;
+    std::unique_ptr<profiles::IProfileStore> m_RecorderProfiles;
+    std::unique_ptr<CProjectsManager> m_projectsManager;
+    std::unique_ptr<project::IProjectHost> m_projectHost;
+    // The proxy files saved projects link to; the unused ones are deleted when it goes.
+    std::unique_ptr<formats::CProxyManager> m_proxyManager;
     CAppOpenGL m_openGL;
     CAppOpenGLAccess m_openGLAccess;
     CRenderingThreads m_renderingThreads;
-    CDeferredReleaseList m_deferredRelease;
-    std::unique_ptr<CProjectsManager> m_projectsManager;
-    // The proxy files saved projects link to; the unused ones are deleted when it goes.
-    std::unique_ptr<formats::CProxyManager> m_proxyManager;
-    std::unique_ptr<CAuxiliaryProject> m_auxiliaryProject;
-    std::unique_ptr<base::IModalWindow> m_mainWindow;
-    bool m_mainWindowCreated = false;
-    MainWindowFactory m_mainWindowFactory;
-    ProjectsManagerFactory m_projectsManagerFactory;
-    std::array<std::string, 4> m_VectorPictures;
-    std::array<std::string, 4> m_MarkerImages;
-    std::string m_DefaultTemplatePicture;
-    std::array<std::string, kBusyFrameCount> m_BusyFrames;
+
+    std::unique_ptr<IAppWindow> m_MainWindow;
+    std::unique_ptr<IAppWindow> m_EditorPage;
+    std::unique_ptr<IAppWindow> m_SceneWindow;
+    std::array<std::unique_ptr<IAppWindow>, 2> m_TimeLineManagers;
+    std::unique_ptr<IAppWindow> m_ConverterWindow;
+    std::unique_ptr<IAppWindow> m_MouseHostWindow;
+    std::unique_ptr<IAppWindow> m_PopupHandler;
+    std::unique_ptr<IAppImageList> m_SmallImages;
+
+    project::ProjectRef m_AuxiliaryProject;
+    std::unique_ptr<fonts::CFontFamilyDesc> m_Fonts;
+    locale_t m_CLocale = nullptr;
     media::Ref<media::IPropertyBag> m_ApplySettings;
+    std::unique_ptr<CTaskbarList> m_TaskbarList;
+    CDeferredReleaseList m_deferredRelease;
+
+    ProjectsManagerFactory m_projectsManagerFactory;
+    ProfileStoreFactory m_profileStoreFactory;
+    FontEnumeratorFactory m_fontEnumeratorFactory;
 };
 
 // The application's settings object (null before the application object exists).
@@ -145,5 +356,13 @@ CAppSettings* GetAppSettingsPointer();
 CAppSettings& GetAppSettings();
 // The application object registers its member here.
 void SetAppSettings(CAppSettings* settings);
+
+// The settings object's members (null before they are made and after Done, or without a settings
+// object).
+IAppWindow* GetSceneDlg();
+IAppWindow* GetMainWindow();
+IAppWindow* GetQuillcutDlg();
+CProjectsManager* GetProjectsManager();
+IAppWindow* GetTimeLineManager();
 
 } // namespace qc::settings

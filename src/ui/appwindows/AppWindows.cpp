@@ -1,0 +1,130 @@
+#include "ui/appwindows/AppWindows.h"
+
+#include <algorithm>
+
+#include "platform/window/core/DataExchange.h"
+#include "platform/window/core/PaintCanvas.h"
+#include "platform/window/core/Wnd.h"
+
+namespace qc::ui {
+
+using settings::AppWindowRole;
+using settings::IAppWindow;
+
+void CAppImageList::AddStrip(const gfx::Image& strip) {
+    if (m_iconSide <= 0 || strip.Height() < m_iconSide)
+        return;
+    for (int x = 0; x + m_iconSide <= strip.Width(); x += m_iconSide) {
+        gfx::Image icon;
+        if (!icon.Create(m_iconSide, m_iconSide))
+            return;
+        for (int y = 0; y < m_iconSide; ++y)
+            std::copy_n(strip.Row(y) + std::size_t(x) * 4, std::size_t(m_iconSide) * 4,
+                        icon.Row(y));
+        m_icons.push_back(std::move(icon));
+    }
+}
+
+base::IModalWindow* CAppWindows::GetModalWindow(IAppWindow* mainWindow) {
+    auto* slot = dynamic_cast<CMainWindowSlot*>(mainWindow);
+    return slot ? slot->GetModalWindow() : nullptr;
+}
+
+IAppWindow* CAppWindows::GetRecorded(AppWindowRole role) const {
+    auto it = m_editorContext.find(role);
+    return it == m_editorContext.end() ? nullptr : it->second;
+}
+
+UINT CAppWindows::RegisterClipboardFormat(const std::string& name) {
+    return wk::RegisterClipboardFormat(name);
+}
+
+COLORREF CAppWindows::GetSystemColor(settings::SystemColor color) {
+    switch (color) {
+    case settings::SystemColor::ButtonText:
+        return wk::GetSysColor(wk::COLOR_BTNTEXT);
+    case settings::SystemColor::GrayText:
+        return wk::GetSysColor(wk::COLOR_GRAYTEXT);
+    case settings::SystemColor::ButtonFace:
+        break;
+    }
+    return wk::GetSysColor(wk::COLOR_BTNFACE);
+}
+
+int CAppWindows::GetScreenDpi() {
+    return wk::Dpi().x;
+}
+
+std::unique_ptr<settings::IAppImageList>
+CAppWindows::CreateImageList(const gfx::Image* strip, int iconSize, int initialCount, int grow) {
+    auto list = std::make_unique<CAppImageList>(iconSize, initialCount, grow);
+    if (strip)
+        list->AddStrip(*strip);
+    return list;
+}
+
+std::unique_ptr<IAppWindow> CAppWindows::CreateMainWindow() {
+    std::unique_ptr<base::IModalWindow> window =
+        m_mainWindowFactory ? m_mainWindowFactory() : nullptr;
+    if (!window)
+        return nullptr;
+    return std::make_unique<CMainWindowSlot>(std::move(window));
+}
+
+std::unique_ptr<IAppWindow> CAppWindows::CreateEditorPage() {
+    auto page = std::make_unique<CPlaceholderWindow>("editor page");
+    page->m_Theming = true;
+    return page;
+}
+
+std::unique_ptr<IAppWindow> CAppWindows::CreateSceneWindow() {
+    return std::make_unique<CPlaceholderWindow>("scene window");
+}
+
+std::unique_ptr<IAppWindow> CAppWindows::CreateTimeLineManager(int index) {
+    auto manager = std::make_unique<CPlaceholderWindow>(index == 0 ? "timeline" : "key editor");
+    manager->m_OwnBackground = true;
+    return manager;
+}
+
+void CAppWindows::LinkTimeLineManagers(IAppWindow* timeline, IAppWindow* keyEditor) {
+    auto* first = dynamic_cast<CPlaceholderWindow*>(timeline);
+    auto* second = dynamic_cast<CPlaceholderWindow*>(keyEditor);
+    if (first) {
+        first->m_MainTimeLine = timeline;
+        first->m_KeyEditor = keyEditor;
+    }
+    if (second)
+        second->m_MainTimeLine = timeline;
+}
+
+std::unique_ptr<IAppWindow> CAppWindows::CreateConverterWindow(IAppWindow* owner,
+                                                               profiles::IProfileStore* store) {
+    auto converter = std::make_unique<CPlaceholderWindow>("converter window");
+    converter->m_Owner = owner;
+    converter->m_Profiles = store;
+    converter->m_Resizable = true;
+    return converter;
+}
+
+void CAppWindows::SetConverterProfiles(IAppWindow* converter, profiles::IProfileStore* store) {
+    if (auto* placeholder = dynamic_cast<CPlaceholderWindow*>(converter))
+        placeholder->m_Profiles = store;
+}
+
+std::unique_ptr<IAppWindow> CAppWindows::CreatePopupHandler() {
+    return std::make_unique<CPlaceholderWindow>("popup handler");
+}
+
+std::unique_ptr<IAppWindow> CAppWindows::CreateMouseHostWindow() {
+    return std::make_unique<CPlaceholderWindow>("mouse host");
+}
+
+void CAppWindows::RecordInEditorContext(AppWindowRole role, IAppWindow* window) {
+    if (window)
+        m_editorContext[role] = window;
+    else
+        m_editorContext.erase(role);
+}
+
+} // namespace qc::ui

@@ -1,0 +1,105 @@
+#pragma once
+// The window side of the settings object. The main window is the application's modal window, made
+// by the factory the application installs; the windows that are not built yet (editor page, scene
+// window, timeline managers, converter window, popup handler, mouse host) are placeholders that
+// show nothing, so that the program starts and shuts down with every step in place. Until the
+// editor context exists, the windows it records are kept here by role.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/appbase/ApplicationBase.h"
+#include "platform/gfx/Image.h"
+#include "settings/appsettings/AppWindows.h"
+
+namespace qc::ui {
+
+// The main window as the settings object holds it: the modal window the application runs.
+class CMainWindowSlot : public settings::IAppWindow {
+public:
+    explicit CMainWindowSlot(std::unique_ptr<base::IModalWindow> window)
+        : m_window(std::move(window)) {}
+    base::IModalWindow* GetModalWindow() const { return m_window.get(); }
+
+private:
+    std::unique_ptr<base::IModalWindow> m_window;
+};
+
+// A window that is not built yet; it remembers what the start-up gave it.
+class CPlaceholderWindow : public settings::IAppWindow {
+public:
+    explicit CPlaceholderWindow(std::string name) : m_name(std::move(name)) {}
+    const std::string& GetName() const { return m_name; }
+
+    settings::IAppWindow* m_Owner = nullptr;        // the converter window's
+    profiles::IProfileStore* m_Profiles = nullptr;  // the converter window's
+    bool m_Resizable = false;                       // the converter window's
+    settings::IAppWindow* m_MainTimeLine = nullptr; // the timeline managers'
+    settings::IAppWindow* m_KeyEditor = nullptr;    // the timeline's
+    bool m_OwnBackground = false;                   // the timeline managers'
+    bool m_Theming = false;                         // the editor page's
+
+private:
+    std::string m_name;
+};
+
+// The small icons, each a square image.
+class CAppImageList : public settings::IAppImageList {
+public:
+    CAppImageList(int iconSide, int initialCount, int grow)
+        : m_iconSide(iconSide), m_initialCount(initialCount), m_grow(grow) {}
+    int GetIconSide() const { return m_iconSide; }
+    int GetInitialCount() const { return m_initialCount; }
+    int GetGrow() const { return m_grow; }
+    const std::vector<gfx::Image>& GetIcons() const { return m_icons; }
+    // Cuts the strip into icons from its left edge (whole icons only, from its top rows).
+    void AddStrip(const gfx::Image& strip);
+
+private:
+    int m_iconSide;
+    int m_initialCount;
+    int m_grow;
+    std::vector<gfx::Image> m_icons;
+};
+
+class CAppWindows : public settings::IAppWindows {
+public:
+    using MainWindowFactory = std::function<std::unique_ptr<base::IModalWindow>()>;
+
+    void SetMainWindowFactory(MainWindowFactory factory) {
+        m_mainWindowFactory = std::move(factory);
+    }
+    // The modal window of a main-window handle (null for any other handle).
+    static base::IModalWindow* GetModalWindow(settings::IAppWindow* mainWindow);
+    // The window recorded for a role (null when none is, or after Done).
+    settings::IAppWindow* GetRecorded(settings::AppWindowRole role) const;
+
+    UINT RegisterClipboardFormat(const std::string& name) override;
+    COLORREF GetSystemColor(settings::SystemColor color) override;
+    int GetScreenDpi() override;
+    std::unique_ptr<settings::IAppImageList> CreateImageList(const gfx::Image* strip, int iconSize,
+                                                             int initialCount, int grow) override;
+
+    std::unique_ptr<settings::IAppWindow> CreateMainWindow() override;
+    std::unique_ptr<settings::IAppWindow> CreateEditorPage() override;
+    std::unique_ptr<settings::IAppWindow> CreateSceneWindow() override;
+    std::unique_ptr<settings::IAppWindow> CreateTimeLineManager(int index) override;
+    void LinkTimeLineManagers(settings::IAppWindow* timeline,
+                              settings::IAppWindow* keyEditor) override;
+    std::unique_ptr<settings::IAppWindow>
+    CreateConverterWindow(settings::IAppWindow* owner, profiles::IProfileStore* store) override;
+    void SetConverterProfiles(settings::IAppWindow* converter,
+                              profiles::IProfileStore* store) override;
+    std::unique_ptr<settings::IAppWindow> CreatePopupHandler() override;
+    std::unique_ptr<settings::IAppWindow> CreateMouseHostWindow() override;
+    void RecordInEditorContext(settings::AppWindowRole role, settings::IAppWindow* window) override;
+
+private:
+    MainWindowFactory m_mainWindowFactory;
+    std::map<settings::AppWindowRole, settings::IAppWindow*> m_editorContext;
+};
+
+} // namespace qc::ui

@@ -1,0 +1,117 @@
+#include "ui/appwindows/AppWindows.h"
+
+#include <gtest/gtest.h>
+
+#include "LogCapture.h"
+#include "platform/window/core/DataExchange.h"
+#include "platform/window/core/PaintCanvas.h"
+#include "platform/window/core/Wnd.h"
+#include "platform/window/headless/Harness.h"
+#include "settings/appsettings/AppSettings.h"
+#include "settings/params/AppParams.h"
+
+namespace qc::ui {
+namespace {
+
+using settings::AppWindowRole;
+
+class CountedWindow : public base::IModalWindow {
+public:
+    explicit CountedWindow(int* destroyed) : m_destroyed(destroyed) {}
+    ~CountedWindow() override { ++*m_destroyed; }
+    INT_PTR ShowModal() override { return 1; }
+    int* m_destroyed;
+};
+
+TEST(AppWindows, ClipboardFormatsAndColoursAreTheWindowLayers) {
+    wk::test::Harness harness;
+    CAppWindows windows;
+    opengl::AdapterList adapters;
+    settings::AppParams params;
+    qc::test::LogCapture capture;
+    settings::CAppSettings s(&adapters, params, &windows);
+    EXPECT_NE(s.m_ObjectsClipboardFormat, 0u);
+    EXPECT_NE(s.m_TextClipboardFormat, 0u);
+    EXPECT_EQ(s.m_ObjectsClipboardFormat, wk::RegisterClipboardFormat("ZarnikQuillcut"));
+    EXPECT_EQ(s.m_TextClipboardFormat, wk::RegisterClipboardFormat("ZarnikEditContainer"));
+    EXPECT_EQ(wk::GetClipboardFormatName(s.m_ObjectsClipboardFormat), "ZarnikQuillcut");
+    EXPECT_FALSE(capture.Has("RegisterClipboardFormat fail"));
+    EXPECT_EQ(s.m_TextColor, wk::GetSysColor(wk::COLOR_BTNTEXT));
+    EXPECT_EQ(s.m_GrayTextColor, wk::GetSysColor(wk::COLOR_GRAYTEXT));
+    EXPECT_EQ(s.m_BackColor, wk::GetSysColor(wk::COLOR_BTNFACE));
+    EXPECT_EQ(windows.RegisterClipboardFormat(""), 0u);
+}
+
+TEST(AppWindows, TheProgramStartsWithItsMainWindowAndPlaceholders) {
+    wk::test::Harness harness;
+    CAppWindows windows;
+    int destroyed = 0;
+    opengl::AdapterList adapters;
+    settings::AppParams params;
+    settings::CAppSettings s(&adapters, params, &windows);
+    EXPECT_FALSE(s.InitWindows()); // no main window without a factory
+    windows.SetMainWindowFactory([&] { return std::make_unique<CountedWindow>(&destroyed); });
+    ASSERT_TRUE(s.InitWindows());
+    ASSERT_NE(CAppWindows::GetModalWindow(s.GetMainWindow()), nullptr);
+    EXPECT_EQ(CAppWindows::GetModalWindow(s.GetSceneWindow()), nullptr);
+    EXPECT_EQ(CAppWindows::GetModalWindow(s.GetMainWindow())->ShowModal(), 1);
+    for (auto [role, window] : {std::pair{AppWindowRole::MainWindow, s.GetMainWindow()},
+                                std::pair{AppWindowRole::EditorPage, s.GetEditorPage()},
+                                std::pair{AppWindowRole::SceneWindow, s.GetSceneWindow()},
+                                std::pair{AppWindowRole::TimeLineManager, s.GetTimeLineManager(0)},
+                                std::pair{AppWindowRole::KeyEditor, s.GetTimeLineManager(1)},
+                                std::pair{AppWindowRole::ConverterWindow, s.GetConverterWindow()}})
+        EXPECT_EQ(windows.GetRecorded(role), window);
+    auto* timeline = dynamic_cast<CPlaceholderWindow*>(s.GetTimeLineManager(0));
+    auto* keyEditor = dynamic_cast<CPlaceholderWindow*>(s.GetTimeLineManager(1));
+    auto* converter = dynamic_cast<CPlaceholderWindow*>(s.GetConverterWindow());
+    ASSERT_TRUE(timeline && keyEditor && converter);
+    EXPECT_EQ(timeline->m_MainTimeLine, timeline);
+    EXPECT_EQ(timeline->m_KeyEditor, keyEditor);
+    EXPECT_EQ(keyEditor->m_MainTimeLine, timeline);
+    EXPECT_TRUE(timeline->m_OwnBackground && keyEditor->m_OwnBackground);
+    EXPECT_EQ(converter->m_Owner, s.GetMainWindow());
+    EXPECT_TRUE(converter->m_Resizable);
+    EXPECT_EQ(converter->m_Profiles, nullptr);
+    EXPECT_EQ(s.InitMainWindowServices(), 1);
+    EXPECT_EQ(converter->m_Profiles, s.GetEditorProfiles());
+    EXPECT_NE(s.GetPopupHandler(), nullptr);
+    EXPECT_NE(s.GetMouseHostWindow(), nullptr);
+
+    s.Done();
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_EQ(windows.GetRecorded(AppWindowRole::MainWindow), nullptr);
+    EXPECT_EQ(windows.GetRecorded(AppWindowRole::ConverterWindow), nullptr);
+}
+
+TEST(AppWindows, TheImageListCutsTheStripIntoIcons) {
+    wk::test::Harness harness;
+    CAppWindows windows;
+    gfx::Image strip(6 * 24, 24);
+    for (int x = 0; x < strip.Width(); ++x)
+        for (int y = 0; y < 24; ++y)
+            strip.SetPixel(x, y, 0xFF000000u + std::uint32_t(x / 24));
+    auto list = windows.CreateImageList(&strip, 24, 6, 1);
+    auto* icons = dynamic_cast<CAppImageList*>(list.get());
+    ASSERT_NE(icons, nullptr);
+    ASSERT_EQ(icons->GetIcons().size(), 6u);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(icons->GetIcons()[std::size_t(i)].GetPixel(12, 12),
+                  0xFF000000u + std::uint32_t(i));
+    EXPECT_EQ(icons->GetInitialCount(), 6);
+    EXPECT_EQ(icons->GetGrow(), 1);
+    // No strip: an empty list; a strip lower than an icon adds nothing.
+    EXPECT_TRUE(dynamic_cast<CAppImageList*>(windows.CreateImageList(nullptr, 16, 5, 1).get())
+                    ->GetIcons()
+                    .empty());
+    gfx::Image low(64, 8);
+    EXPECT_TRUE(dynamic_cast<CAppImageList*>(windows.CreateImageList(&low, 16, 5, 1).get())
+                    ->GetIcons()
+                    .empty());
+    wk::SetDpi({144, 144});
+    EXPECT_EQ(windows.GetScreenDpi(), 144);
+    wk::SetDpi({96, 96});
+}
+
+} // namespace
+} // namespace qc::ui
