@@ -18,6 +18,7 @@
 #include "platform/media/core/PropertyBag.h"
 #include "platform/registry/Registry.h"
 #include "settings/appregistry/RegistrySettings.h"
+#include "settings/appsettings/CustomConfig.h"
 #include "settings/params/AppParams.h"
 
 using namespace qc;
@@ -38,6 +39,9 @@ const char kUsage[] =
     "       qcsettings low-memory BYTES [--avail-page-file BYTES] [--avail-virtual BYTES]\n"
     "           1 when BYTES cannot be had, else 0 (the machine's figures unless given)\n"
     "       qcsettings sysinfo LOGFILE    writes the system information lines into a plain log\n"
+    "       qcsettings custom-config [FILE]\n"
+    "           the publisher configuration that the start-up reads (or FILE, under the same\n"
+    "           rules) as JSON, the password as \"***\"; null when there is none\n"
     "Exit status: 0 done, 1 a file could not be written, 2 bad arguments.\n";
 
 int Refuse(const std::string& message) {
@@ -224,6 +228,24 @@ int main(int argc, char** argv) {
         cpu.osFma3 = pixel::OsSupportsFma3(ctx);
         sysinfo::LogSystemInfo(1, &cpu, base::ReadOsVersionRecord());
         logging::CloseLogging();
+        return 0;
+    }
+    if (cmd == "custom-config") {
+        if (argc > 3 || (argc == 3 && !*argv[2]))
+            return Refuse("custom-config: give at most one FILE");
+        settings::CustomConfigFile file;
+        if (argc == 3) {
+            (void)settings::ReadCustomConfigFile(argv[2], file);
+        } else {
+            for (const std::string& path : settings::CustomConfigPaths()) {
+                std::error_code error;
+                if (!std::filesystem::exists(std::filesystem::symlink_status(path, error)))
+                    continue;
+                (void)settings::ReadCustomConfigFile(path, file);
+                break;
+            }
+        }
+        std::printf("%s\n", settings::CustomConfigToJson(file.config).c_str());
         return 0;
     }
     return Refuse("unknown command \"" + cmd + "\"");

@@ -111,3 +111,33 @@ TEST_F(QcsettingsOracle, QueriesAndSystemLines) {
 }
 
 } // namespace
+
+TEST_F(QcsettingsOracle, PublisherConfigurationAsJson) {
+    QC_REQUIRE_TOOL("jq");
+    const fs::path user = fs::path(std::getenv("XDG_CONFIG_HOME")) / "Tolvane/Quillcut/zarnik.json";
+    auto r = qc::test::RunCommand({Qcsettings(), "custom-config"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(Trim(r.out), "null");
+    fs::create_directories(user.parent_path());
+    qc::test::WriteFileBytes(user, R"({"author": "Ann", "password": "secret", "hideCloud": "no"})");
+    fs::permissions(user, fs::perms::owner_read | fs::perms::owner_write);
+    r = qc::test::RunCommand({Qcsettings(), "custom-config"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out.find("secret"), std::string::npos);
+    const fs::path out = qc::test::TestRoot() / "config.json";
+    qc::test::WriteFileBytes(out, r.out);
+    EXPECT_EQ(Trim(qc::test::RunCommand(
+                       {"jq", "-c", "[.author, .password, .hideCloud, .update_xml]", out.string()})
+                       .out),
+              R"(["Ann","***",false,true])");
+    // A file given by name, under the same rules: group-writable is ignored.
+    const fs::path other = qc::test::TestRoot() / "other.json";
+    qc::test::WriteFileBytes(other, R"({"publisher": "P"})");
+    fs::permissions(other, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_write);
+    r = qc::test::RunCommand({Qcsettings(), "custom-config", other.string()});
+    EXPECT_EQ(Trim(r.out), "null");
+    fs::permissions(other, fs::perms::owner_read | fs::perms::owner_write);
+    r = qc::test::RunCommand({Qcsettings(), "custom-config", other.string()});
+    EXPECT_NE(r.out.find("\"publisher\":\"P\""), std::string::npos) << r.out;
+    EXPECT_EQ(qc::test::RunCommand({Qcsettings(), "custom-config", "a", "b"}).exitCode, 2);
+}
