@@ -4,7 +4,9 @@
 #  - a source outside src/platform/window/wx/ (and src/app/main.cpp) includes <wx/...>, <gtk/...> or <gdk/...>;
 #  - a source of a library below src/ui/ includes a window-layer header (platform/window/... or wk/...);
 #  - a CMakeLists.txt outside src/platform/window/wx/ and src/app/ pulls in wxWidgets or GTK, or one below
-#    src/ui/ links a window-layer target.
+#    src/ui/ links a window-layer target;
+#  - a window-layer header marked "// wk: window-free" (the data halves of the controls, used without a
+#    window) includes a window-layer header that is not marked so.
 # With EXPECT_VIOLATIONS it instead checks that exactly that many violations are found (a test of the check).
 
 if(NOT ROOT)
@@ -35,6 +37,24 @@ foreach(rel ${sources})
             string(APPEND report "  ${rel}: window-layer header below the window code: ${line}\n")
         endif()
     endforeach()
+    if(rel MATCHES "^src/platform/window/")
+        file(STRINGS ${ROOT}/${rel} marker REGEX "^// wk: window-free")
+        if(marker)
+            foreach(line ${includes})
+                if(line MATCHES "[<\"](platform/window/[^\">]+)[\">]")
+                    set(included ${CMAKE_MATCH_1})
+                    set(includedMarker "")
+                    if(EXISTS ${ROOT}/src/${included})
+                        file(STRINGS ${ROOT}/src/${included} includedMarker REGEX "^// wk: window-free")
+                    endif()
+                    if(NOT includedMarker)
+                        math(EXPR violations "${violations} + 1")
+                        string(APPEND report "  ${rel}: window-free header includes ${included}\n")
+                    endif()
+                endif()
+            endforeach()
+        endif()
+    endif()
 endforeach()
 
 file(GLOB_RECURSE lists RELATIVE ${ROOT} ${ROOT}/src/CMakeLists.txt ${ROOT}/src/*/CMakeLists.txt)
