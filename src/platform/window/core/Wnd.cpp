@@ -143,6 +143,12 @@ const MessageMap* CmdTarget::GetThisMessageMap() {
 
 namespace {
 
+// Notification codes are negative numbers that maps write either as they are or in their 16-bit
+// form (65534 for -2): both name one code.
+bool SameNotifyCode(UINT a, UINT b) {
+    return (a & 0xFFFF) == (b & 0xFFFF);
+}
+
 bool Matches(const MessageMapEntry& e, MapKind kind, const MsgCall& c) {
     switch (kind) {
     case MapKind::Message:
@@ -153,14 +159,14 @@ bool Matches(const MessageMapEntry& e, MapKind kind, const MsgCall& c) {
     case MapKind::UpdateUI:
         return e.kind == MapKind::UpdateUI && c.id >= e.idFirst && c.id <= e.idLast;
     case MapKind::Notify:
-        return e.kind == MapKind::Notify && e.code == c.code && c.id >= e.idFirst &&
+        return e.kind == MapKind::Notify && SameNotifyCode(e.code, c.code) && c.id >= e.idFirst &&
                c.id <= e.idLast;
     case MapKind::ReflectCommand:
         return (e.kind == MapKind::ReflectCommand || e.kind == MapKind::ReflectCommandEx) &&
                e.code == c.code;
     case MapKind::ReflectNotify:
         return (e.kind == MapKind::ReflectNotify || e.kind == MapKind::ReflectNotifyEx) &&
-               e.code == c.code;
+               SameNotifyCode(e.code, c.code);
     default:
         return false;
     }

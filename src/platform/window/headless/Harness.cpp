@@ -230,7 +230,12 @@ void Harness::AnswerColor(COLORREF color) {
     m_ColorAnswers.push_back(color);
 }
 void Harness::PlanDrop(HWND h, POINT pt, bool escape) {
-    m_Drops.push_back(PlannedDrop{h, pt, escape});
+    m_Drops.push_back(PlannedDrop{h, {pt}, escape});
+}
+
+void Harness::PlanDropPath(HWND h, std::vector<POINT> path, bool escape) {
+    if (!path.empty())
+        m_Drops.push_back(PlannedDrop{h, std::move(path), escape});
 }
 
 std::unique_ptr<Peer> Harness::CreatePeer(HWND) {
@@ -370,19 +375,37 @@ HRESULT Harness::DoDragDrop(DataObject& data, DropSource& source, DWORD allowed,
         return DRAGDROP_S_CANCEL;
     const PlannedDrop plan = m_Drops.front();
     m_Drops.pop_front();
-    const HWND target = HitTest(plan.h, plan.pt);
-    const POINT screen = ToScreen(plan.h, plan.pt);
+    DWORD keys = MK_LBUTTON;
+    if (GetKeyState(VK_SHIFT) & 0x8000)
+        keys |= MK_SHIFT;
+    if (GetKeyState(VK_CONTROL) & 0x8000)
+        keys |= MK_CONTROL;
     DropTarget* t = nullptr;
-    for (WindowData* d = FindWindowData(target); d && !t; d = FindWindowData(d->parent))
-        t = GetDropTarget(d->hwnd);
     DWORD e = DROPEFFECT_NONE;
-    if (t) {
-        e = allowed;
-        t->DragEnter(&data, MK_LBUTTON, screen, &e);
-        t->DragOver(MK_LBUTTON, screen, &e);
-        e &= allowed;
+    POINT screen{};
+    for (const POINT& pt : plan.path) {
+        const HWND target = HitTest(plan.h, pt);
+        screen = ToScreen(plan.h, pt);
+        DropTarget* over = nullptr;
+        for (WindowData* d = FindWindowData(target); d && !over; d = FindWindowData(d->parent))
+            over = GetDropTarget(d->hwnd);
+        if (over != t) {
+            if (t)
+                t->DragLeave();
+            t = over;
+            if (t) {
+                e = allowed;
+                t->DragEnter(&data, keys, screen, &e);
+            }
+        }
+        if (t) {
+            t->DragOver(keys, screen, &e);
+            e &= allowed;
+        } else {
+            e = DROPEFFECT_NONE;
+        }
+        source.GiveFeedback(e);
     }
-    source.GiveFeedback(e);
     if (plan.escape && source.QueryContinueDrag(TRUE, MK_LBUTTON) == DRAGDROP_S_CANCEL) {
         if (t)
             t->DragLeave();

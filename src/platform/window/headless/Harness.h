@@ -78,6 +78,9 @@ public:
     // A drag started by the program ends over this window (client point), or is cancelled by
     // Escape.
     void PlanDrop(HWND h, POINT pt, bool escape = false);
+    // The same, with the pointer passing over each point (client coordinates of h) before the
+    // last, where the drag ends; the held Shift and Ctrl keys go with every step.
+    void PlanDropPath(HWND h, std::vector<POINT> path, bool escape = false);
 
     struct ShownTask {
         std::string title, instruction, content, footer, verification;
@@ -144,7 +147,7 @@ private:
     std::map<std::string, std::string> m_Clipboard;
     struct PlannedDrop {
         HWND h;
-        POINT pt;
+        std::vector<POINT> path;
         bool escape;
     };
     std::deque<PlannedDrop> m_Drops;

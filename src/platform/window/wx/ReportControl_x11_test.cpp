@@ -1,0 +1,101 @@
+// The list control on the real toolkit: a three-row list in a frame, the second row selected and
+// an in-place edit open, captured from the screen and probed with ImageMagick where the layout put
+// the selection, the header and the grid lines.
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <wx/window.h>
+
+#include <cstdio>
+#include <string>
+
+#include "TestEnvironment.h"
+#include "platform/window/core/Controls.h"
+#include "platform/window/core/ReportControl.h"
+#include "platform/window/headless/Harness.h"
+#include "platform/window/wx/WxBackend.h"
+#include "platform/window/wx/WxPeers.h"
+
+namespace wk {
+namespace {
+
+class ReportX11Test : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(wxb::Initialize()); }
+    void TearDown() override { wxb::Shutdown(); }
+};
+
+// The colour ImageMagick reads at a pixel of a PNG, as a COLORREF.
+COLORREF Probe(const std::string& png, POINT at) {
+    const std::string x = std::to_string(at.x), y = std::to_string(at.y);
+    auto r =
+        qc::test::RunCommand({qc::test::FindTool("convert"), png, "-format",
+                              "%[fx:int(255*p{" + x + "," + y + "}.r+0.5)] %[fx:int(255*p{" + x +
+                                  "," + y + "}.g+0.5)] %[fx:int(255*p{" + x + "," + y + "}.b+0.5)]",
+                              "info:"});
+    int red = -1, green = -1, blue = -1;
+    if (std::sscanf(r.out.c_str(), "%d %d %d", &red, &green, &blue) != 3)
+        return 0xFFFFFFFFu;
+    return RGB(BYTE(red), BYTE(green), BYTE(blue));
+}
+
+TEST_F(ReportX11Test, SelectedRowHeaderAndGridShowWhereTheLayoutPutThem) {
+    QC_REQUIRE_TOOL("convert");
+    test::Recorder frame;
+    ASSERT_TRUE(frame.CreateEx(0, "Frame", "List", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                               RECT{40, 40, 560, 300}, nullptr, 0));
+    ReportControl list;
+    ASSERT_TRUE(
+        list.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, RECT{10, 10, 490, 230}, &frame, 100));
+    list.GetReportHeader()->SetAutoColumnSizing(TRUE);
+    const int widths[] = {20, 20, 60, 20, 20, 100, 80};
+    for (int i = 0; i < 7; ++i) {
+        ReportColumn* c = list.AddColumn(new ReportColumn(i, "", widths[i], i == 6, -1, FALSE));
+        c->SetMinWidth(i >= 5 ? 80 : 20);
+        c->EnableResize(i == 2 || i >= 5);
+    }
+    for (const char* name : {"Title", "Music", "Voice"}) {
+        ReportRecord* r = list.AddRecord(new ReportRecord);
+        for (int i = 0; i < 7; ++i) {
+            ReportItem* item = r->AddItem(new ReportItemText(i == 5 ? name : ""));
+            item->SetEditable(i == 5);
+        }
+    }
+    list.Populate();
+    list.SetFocusedRow(list.GetRows()->GetAt(1));
+    ASSERT_TRUE(list.EditItem(list.GetRows()->GetAt(1), list.GetColumns()->GetAt(5)));
+    ASSERT_TRUE(list.IsEditMode());
+    wxb::ProcessPending();
+
+    const std::string png = (qc::test::TestRoot() / "report.png").string();
+    ASSERT_TRUE(wxb::CaptureWindowPng(frame, png));
+    // Where the list's client area lies in the picture.
+    GdkWindow* gdk = gtk_widget_get_window(wxb::PeerFrame(frame)->GetHandle());
+    ASSERT_NE(gdk, nullptr);
+    int originX = 0, originY = 0;
+    gdk_window_get_origin(gdk, &originX, &originY);
+    const wxPoint at = wxb::PeerWindow(list)->GetScreenPosition();
+    auto image = [&](int x, int y) { return POINT{at.x - originX + x, at.y - originY + y}; };
+
+    ReportPaint* paint = list.GetPaintManager();
+    // The selection colour inside the second row, in the tail column (the edit covers the name).
+    const RECT tail = list.GetItemRect(list.GetRows()->GetAt(1), list.GetColumns()->GetAt(6));
+    EXPECT_EQ(Probe(png, image((tail.left + tail.right) / 2, (tail.top + tail.bottom) / 2)),
+              paint->m_clrHighlight);
+    // The header colour above the first row.
+    const RECT first = list.GetRows()->GetAt(0)->GetRect();
+    EXPECT_EQ(Probe(png, image((tail.left + tail.right) / 2, first.top - 5)),
+              paint->m_clrHeaderFace);
+    // A grid line at each column edge, in the third row.
+    const RECT third = list.GetRows()->GetAt(2)->GetRect();
+    for (int i = 0; i < 6; ++i) {
+        const int x = list.GetColumnRect(list.GetColumns()->GetAt(i)).right - 1;
+        EXPECT_EQ(Probe(png, image(x, (third.top + third.bottom) / 2)), paint->m_clrGridLine)
+            << "column " << i;
+    }
+    // The edit sits over the name cell with the cell's text.
+    EXPECT_EQ(list.GetInplaceEdit()->GetWindowText(), "Music");
+    EXPECT_TRUE(wxb::PeerWindow(*list.GetInplaceEdit())->IsShown());
+}
+
+} // namespace
+} // namespace wk
