@@ -3,6 +3,7 @@
 // the selection, the header and the grid lines.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
+#include <wx/dnd.h>
 #include <wx/window.h>
 
 #include <cstdio>
@@ -95,6 +96,50 @@ TEST_F(ReportX11Test, SelectedRowHeaderAndGridShowWhereTheLayoutPutThem) {
     // The edit sits over the name cell with the cell's text.
     EXPECT_EQ(list.GetInplaceEdit()->GetWindowText(), "Music");
     EXPECT_TRUE(wxb::PeerWindow(*list.GetInplaceEdit())->IsShown());
+}
+
+TEST_F(ReportX11Test, RowsDraggedInsideTheProgramReachTheTargetAtEveryStep) {
+    test::Recorder frame;
+    ASSERT_TRUE(frame.CreateEx(0, "Frame", "Lists", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                               RECT{40, 40, 460, 300}, nullptr, 0));
+    ReportControl list;
+    ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE, RECT{0, 0, 400, 200}, &frame, 100));
+    list.AddColumn(new ReportColumn(0, "Name", 200));
+    for (const char* name : {"Title", "Music"})
+        list.AddRecord(new ReportRecord)->AddItem(new ReportItemText(name));
+    list.Populate();
+    const UINT format =
+        list.EnableDragDrop("ZarnikTrackControl", kReportAllowDrop | kReportAllowDrag);
+    wxb::ProcessPending();
+    wxDropTarget* target = wxb::PeerWindow(list)->GetDropTarget();
+    ASSERT_NE(target, nullptr);
+
+    // What a drag of one row of this process carries.
+    PropExchange px;
+    std::string token = ReportControl::ProcessDragToken();
+    px.ExchangeBytes("Token", token);
+    int count = 1;
+    PX_Int(&px, "Count", count);
+    ReportRecord row;
+    row.AddItem(new ReportItemText("Voice"));
+    row.StoreTo(px.GetSection("Record0"));
+    DataObject data;
+    data.SetBytes(format, px.GetBytes());
+
+    const RECT second = list.GetRows()->GetAt(1)->GetRect();
+    const int x = 20, y = second.bottom - 3;
+    {
+        const wxb::OwnDrag running(data, DROPEFFECT_COPY | DROPEFFECT_MOVE);
+        EXPECT_EQ(target->OnEnter(x, y, wxDragMove), wxDragMove);
+        EXPECT_EQ(target->OnDragOver(x, y, wxDragMove), wxDragMove);
+        EXPECT_TRUE(target->OnDrop(x, y));
+        EXPECT_EQ(target->OnData(x, y, wxDragMove), wxDragMove);
+    }
+    ASSERT_EQ(list.GetRows()->GetCount(), 3);
+    EXPECT_EQ(GetReportItemText(list.GetRows()->GetAt(2)->GetRecord()->GetItem(0)), "Voice");
+    EXPECT_EQ(frame.Count(WM_NOTIFY, RVN_DROP), 1);
+    // Without a drag of this process the target waits for files at the drop.
+    EXPECT_EQ(target->OnDragOver(x, y, wxDragCopy), wxDragCopy);
 }
 
 } // namespace

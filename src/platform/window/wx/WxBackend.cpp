@@ -39,6 +39,7 @@
 #include <wx/timer.h>
 #include <wx/toplevel.h>
 #include <wx/treectrl.h>
+#include <wx/utils.h>
 #include <wx/wrapsizer.h>
 
 #include <cairo.h>
@@ -276,6 +277,112 @@ private:
         cairo_surface_destroy(s);
     }
     HWND m_h;
+};
+
+// A drag this process runs: windows of this process take its data object as it is (every format,
+// at every step of the drag); other processes see only its files.
+DataObject* g_OwnDrag = nullptr;
+DWORD g_OwnDragAllowed = DROPEFFECT_NONE;
+
+const wxDataFormat& OwnDragFormat() {
+    static const wxDataFormat format("application/x-quillcut-drag");
+    return format;
+}
+
+DWORD DragKeys() {
+    DWORD keys = MK_LBUTTON;
+    const bool shift = wxGetKeyState(WXK_SHIFT), control = wxGetKeyState(WXK_CONTROL);
+    App::Get()->SetKeyDown(VK_SHIFT, shift);
+    App::Get()->SetKeyDown(VK_CONTROL, control);
+    if (shift)
+        keys |= MK_SHIFT;
+    if (control)
+        keys |= MK_CONTROL;
+    return keys;
+}
+
+wxDragResult ToDragResult(DWORD effect) {
+    if (effect & DROPEFFECT_MOVE)
+        return wxDragMove;
+    if (effect & DROPEFFECT_COPY)
+        return wxDragCopy;
+    if (effect & DROPEFFECT_LINK)
+        return wxDragLink;
+    return wxDragNone;
+}
+
+// The drop target of a window registered with RegisterDragDrop: drags of this process reach its
+// target at every step with their whole data object; files from elsewhere arrive at the drop.
+class WindowDrop : public wxDropTarget {
+public:
+    explicit WindowDrop(HWND h) : m_h(h) {
+        auto* composite = new wxDataObjectComposite;
+        m_pFiles = new wxFileDataObject;
+        composite->Add(m_pFiles, true);
+        composite->Add(new wxCustomDataObject(OwnDragFormat()));
+        SetDataObject(composite);
+    }
+    wxDragResult OnEnter(wxCoord x, wxCoord y, wxDragResult def) override {
+        m_bEntered = false;
+        return OnDragOver(x, y, def);
+    }
+    wxDragResult OnDragOver(wxCoord x, wxCoord y, wxDragResult def) override {
+        if (!g_OwnDrag)
+            return def;
+        DropTarget* t = GetDropTarget(m_h);
+        if (!t)
+            return wxDragNone;
+        const DWORD keys = DragKeys();
+        const POINT screen = Screen(x, y);
+        DWORD effect = g_OwnDragAllowed;
+        if (!m_bEntered) {
+            m_bEntered = true;
+            t->DragEnter(g_OwnDrag, keys, screen, &effect);
+        }
+        t->DragOver(keys, screen, &effect);
+        m_dwEffect = effect & g_OwnDragAllowed;
+        return ToDragResult(m_dwEffect);
+    }
+    void OnLeave() override {
+        if (m_bEntered)
+            if (DropTarget* t = GetDropTarget(m_h))
+                t->DragLeave();
+        m_bEntered = false;
+    }
+    bool OnDrop(wxCoord, wxCoord) override { return !g_OwnDrag || m_dwEffect != DROPEFFECT_NONE; }
+    wxDragResult OnData(wxCoord x, wxCoord y, wxDragResult def) override {
+        const POINT screen = Screen(x, y);
+        if (g_OwnDrag) {
+            DropTarget* t = GetDropTarget(m_h);
+            if (!t || !m_bEntered)
+                return wxDragNone;
+            m_bEntered = false;
+            DWORD effect = m_dwEffect;
+            t->Drop(g_OwnDrag, DragKeys() & ~DWORD(MK_LBUTTON), screen, &effect);
+            return ToDragResult(effect & g_OwnDragAllowed);
+        }
+        if (!GetData())
+            return wxDragNone;
+        std::vector<std::string> paths;
+        for (const wxString& n : m_pFiles->GetFilenames())
+            paths.push_back(U(n));
+        if (paths.empty())
+            return wxDragNone;
+        DataObject data;
+        data.SetBytes(CF_HDROP, BuildDropFiles(paths));
+        return DeliverDrop(m_h, data, 0, screen) != DROPEFFECT_NONE ? def : wxDragNone;
+    }
+
+private:
+    POINT Screen(wxCoord x, wxCoord y) const {
+        POINT screen{x, y};
+        ClientToScreen(m_h, &screen);
+        return screen;
+    }
+    HWND m_h;
+    wxFileDataObject* m_pFiles;
+    bool m_bEntered = false;
+    DWORD m_dwEffect = DROPEFFECT_NONE;
 };
 
 class FileDrop : public wxFileDropTarget {
@@ -1106,8 +1213,10 @@ void WxPeer::Sync(unsigned what) {
         g_SyncingFocus = false;
     }
     if (what & SyncDrop) {
-        const bool takes = GetDropTarget(h) || AcceptsFiles(h);
-        win->SetDropTarget(takes ? new FileDrop(h) : nullptr);
+        if (GetDropTarget(h))
+            win->SetDropTarget(new WindowDrop(h));
+        else
+            win->SetDropTarget(AcceptsFiles(h) ? new FileDrop(h) : nullptr);
     }
 }
 
@@ -1720,18 +1829,27 @@ public:
     HRESULT DoDragDrop(DataObject& data, DropSource& source, DWORD allowed,
                        DWORD* effect) override {
         *effect = DROPEFFECT_NONE;
+        // Files go to every program as a file list; windows of this process take the data object
+        // itself (see WindowDrop).
+        wxDataObjectComposite composite;
         std::string block;
         std::vector<std::string> paths;
-        if (!data.GetBytes(CF_HDROP, block) || !ParseDropFiles(block, paths))
-            return DRAGDROP_S_CANCEL;
-        wxFileDataObject files;
-        for (const auto& p : paths)
-            files.AddFile(W(p));
+        const bool hasFiles = data.GetBytes(CF_HDROP, block) && ParseDropFiles(block, paths);
+        if (hasFiles) {
+            auto* files = new wxFileDataObject;
+            for (const auto& p : paths)
+                files->AddFile(W(p));
+            composite.Add(files, true);
+        }
+        auto* own = new wxCustomDataObject(OwnDragFormat());
+        own->SetData(1, "1");
+        composite.Add(own, !hasFiles);
         App* app = App::Get();
         wxWindow* from = PeerWindow(app->GetCapture() ? app->GetCapture() : app->GetFocus());
-        wxDropSource drag(files, from);
-        const wxDragResult r =
-            drag.DoDragDrop((allowed & DROPEFFECT_MOVE) ? wxDrag_AllowMove : wxDrag_CopyOnly);
+        wxDropSource drag(composite, from);
+        const OwnDrag running(data, allowed);
+        const wxDragResult r = drag.DoDragDrop(
+            (allowed & DROPEFFECT_MOVE) ? wxDrag_AllowMove | wxDrag_DefaultMove : wxDrag_CopyOnly);
         const DWORD chosen = r == wxDragCopy   ? DROPEFFECT_COPY
                              : r == wxDragMove ? DROPEFFECT_MOVE
                              : r == wxDragLink ? DROPEFFECT_LINK
@@ -2038,6 +2156,17 @@ int ToolkitId(UINT commandId) {
 UINT CommandIdFromToolkit(int toolkitId) {
     auto it = g_FromToolkit.find(toolkitId);
     return it == g_FromToolkit.end() ? 0 : it->second;
+}
+
+OwnDrag::OwnDrag(DataObject& data, DWORD allowed)
+    : m_pPrevious(g_OwnDrag), m_dwPreviousAllowed(g_OwnDragAllowed) {
+    g_OwnDrag = &data;
+    g_OwnDragAllowed = allowed;
+}
+
+OwnDrag::~OwnDrag() {
+    g_OwnDrag = m_pPrevious;
+    g_OwnDragAllowed = m_dwPreviousAllowed;
 }
 
 } // namespace wk::wxb

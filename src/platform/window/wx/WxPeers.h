@@ -5,7 +5,25 @@
 
 #include "platform/window/core/Wnd.h"
 
+namespace wk {
+class DataObject;
+}
+
 namespace wk::wxb {
+
+// While it lives, data is the drag this process runs: drop targets of this process take the data
+// object as it is, at every step of the drag (the toolkit carries only files between programs).
+class OwnDrag {
+public:
+    OwnDrag(DataObject& data, DWORD allowed);
+    ~OwnDrag();
+    OwnDrag(const OwnDrag&) = delete;
+    OwnDrag& operator=(const OwnDrag&) = delete;
+
+private:
+    DataObject* m_pPrevious;
+    DWORD m_dwPreviousAllowed;
+};
 
 // The wx window of a wk window (the client panel for top-level windows), or null.
 wxWindow* PeerWindow(HWND h);
