@@ -1239,12 +1239,8 @@ DWORD ReportControl::DefaultDropEffect(DWORD keyState) const {
 
 DWORD ReportControl::DragOver(DataObject* data, DWORD keyState, POINT pt) {
     const bool own = OwnRows(data, m_cfRows) != nullptr;
-    ReportRow* row = HitTestRow(pt);
     BOOL above = FALSE;
-    if (row) {
-        const RECT r = row->GetRect();
-        above = pt.y < (r.top + r.bottom) / 2;
-    }
+    ReportRow* row = DropRowAt(pt, &above);
     // Foreign data gets the same default; the owner changes it in RVN_DRAGFEEDBACK and decides at
     // the drop.
     DWORD effect = DefaultDropEffect(keyState);
@@ -1295,6 +1291,13 @@ DWORD ReportControl::DragOver(DataObject* data, DWORD keyState, POINT pt) {
     return effect;
 }
 
+ReportRow* ReportControl::DropRowAt(POINT pt, BOOL* above) const {
+    ReportRow* row = HitTestRow(pt);
+    const RECT r = row ? row->GetRect() : RECT{};
+    *above = row && pt.y < (r.top + r.bottom) / 2;
+    return row;
+}
+
 void ReportControl::DragLeave() {
     SetDropMarker(-1);
     m_pOverRecord.Reset();
@@ -1313,12 +1316,8 @@ DWORD ReportControl::Drop(DataObject* data, POINT pt) {
     const bool refused = m_bOverRefused;
     DWORD effect = m_dwLastEffect;
     DragLeave();
-    ReportRow* row = HitTestRow(pt);
     BOOL above = FALSE;
-    if (row) {
-        const RECT r = row->GetRect();
-        above = pt.y < (r.top + r.bottom) / 2;
-    }
+    ReportRow* row = DropRowAt(pt, &above);
     qc::TRef<ReportRecord> target(row ? row->GetRecord() : nullptr);
     std::unique_ptr<PropExchange> px = OwnRows(data, m_cfRows);
     NMReportDragDrop nm;

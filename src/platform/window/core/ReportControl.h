@@ -236,6 +236,8 @@ protected:
     DWORD DefaultDropEffect(DWORD keyState) const;
     DWORD Drop(DataObject* data, POINT client);
     void DragLeave();
+    // The row a drop at a point goes to (null below the rows) and whether it goes above it.
+    ReportRow* DropRowAt(POINT pt, BOOL* above) const;
 
     ReportClickArgs MakeClickArgs(const ReportHitTestInfo& hit, POINT pt) const;
     void NotifySelectionChanged();
