@@ -126,8 +126,8 @@ void ToolTips::RelayEvent(UINT msg, WPARAM, LPARAM l) {
         if (!m_pTip) {
             m_pTip = new TipWnd(this);
             Wnd* top = m_pOwner->GetTopLevelParent();
-            if (!m_pTip->CreateEx(WS_EX_TOPMOST, "wkToolTip", "", WS_POPUP, RECT{0, 0, 1, 1},
-                                  top ? top : m_pOwner, 0)) {
+            if (!m_pTip->CreateEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, "wkToolTip",
+                                  "", WS_POPUP, RECT{0, 0, 1, 1}, top ? top : m_pOwner, 0)) {
                 delete m_pTip;
                 m_pTip = nullptr;
                 return;

@@ -6,6 +6,7 @@
 #include <wx/dnd.h>
 #include <wx/window.h>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
 
@@ -96,6 +97,24 @@ TEST_F(ReportX11Test, SelectedRowHeaderAndGridShowWhereTheLayoutPutThem) {
     // The edit sits over the name cell with the cell's text.
     EXPECT_EQ(list.GetInplaceEdit()->GetWindowText(), "Music");
     EXPECT_TRUE(wxb::PeerWindow(*list.GetInplaceEdit())->IsShown());
+
+    // A tooltip shows over a cut caption and leaves the focus, and the edit, where they were.
+    auto* lastName =
+        static_cast<ReportItemText*>(list.GetRows()->GetAt(2)->GetRecord()->GetItem(5));
+    lastName->SetValue("A caption far too long for the name column of this list");
+    list.RedrawControl();
+    ToolTips* tips = list.GetToolTipContext();
+    tips->SetInitialDelay(1);
+    const RECT cell = list.GetItemRect(list.GetRows()->GetAt(2), list.GetColumns()->GetAt(5));
+    list.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(cell.left + 5, cell.top + 5));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!tips->IsShown() && std::chrono::steady_clock::now() < deadline)
+        wxb::ProcessPending();
+    ASSERT_TRUE(tips->IsShown());
+    wxb::ProcessPending();
+    EXPECT_TRUE(wxb::PeerFrame(tips->GetTipWindow())->IsShown());
+    EXPECT_EQ(GetFocus(), list.GetInplaceEdit()->m_hWnd);
+    EXPECT_TRUE(list.IsEditMode());
 }
 
 TEST_F(ReportX11Test, RowsDraggedInsideTheProgramReachTheTargetAtEveryStep) {

@@ -579,6 +579,8 @@ void WxPeer::Create(WindowData* d, wxWindow* parent) {
             style |= wxRESIZE_BORDER | wxMAXIMIZE_BOX | wxMINIMIZE_BOX;
         if (!(d->style & WS_CAPTION))
             style = wxBORDER_NONE;
+        if (d->exStyle & (WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE))
+            style |= wxFRAME_TOOL_WINDOW | wxFRAME_NO_TASKBAR;
         if (dialog)
             frame = new wxDialog(parent, wxID_ANY, text, pos, wxDefaultSize, style);
         else
@@ -1167,9 +1169,12 @@ void WxPeer::Sync(unsigned what) {
     if (container && (what & (SyncGeometry | SyncStyle | SyncState)))
         LayoutScrollBars(d);
     if (what & SyncVisible) {
-        outer->Show((d->style & WS_VISIBLE) != 0);
-        if (auto* top = dynamic_cast<wxTopLevelWindow*>(frame);
-            top && top->IsIconized() != ((d->style & WS_MINIMIZE) != 0)) {
+        auto* top = dynamic_cast<wxTopLevelWindow*>(frame);
+        if (top && (d->exStyle & WS_EX_NOACTIVATE) && (d->style & WS_VISIBLE))
+            top->ShowWithoutActivating();
+        else
+            outer->Show((d->style & WS_VISIBLE) != 0);
+        if (top && top->IsIconized() != ((d->style & WS_MINIMIZE) != 0)) {
             g_SyncingIconize = true;
             top->Iconize((d->style & WS_MINIMIZE) != 0);
             g_SyncingIconize = false;
