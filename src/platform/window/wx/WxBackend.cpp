@@ -363,14 +363,18 @@ public:
         }
         if (!GetData())
             return wxDragNone;
+        return DropFiles(x, y, m_pFiles->GetFilenames()) ? def : wxDragNone;
+    }
+    // Files another program dropped at a client point.
+    bool DropFiles(wxCoord x, wxCoord y, const wxArrayString& names) {
         std::vector<std::string> paths;
-        for (const wxString& n : m_pFiles->GetFilenames())
+        for (const wxString& n : names)
             paths.push_back(U(n));
         if (paths.empty())
-            return wxDragNone;
+            return false;
         DataObject data;
         data.SetBytes(CF_HDROP, BuildDropFiles(paths));
-        return DeliverDrop(m_h, data, 0, screen) != DROPEFFECT_NONE ? def : wxDragNone;
+        return DeliverDrop(m_h, data, 0, Screen(x, y)) != DROPEFFECT_NONE;
     }
 
 private:
@@ -2111,12 +2115,14 @@ void ProcessPending() {
 
 bool DropFilesOnPeer(HWND h, POINT client, const std::vector<std::string>& paths) {
     wxWindow* win = PeerWindow(h);
-    auto* target = win ? dynamic_cast<wxFileDropTarget*>(win->GetDropTarget()) : nullptr;
-    if (!target)
-        return false;
     wxArrayString names;
     for (const std::string& p : paths)
         names.Add(W(p));
+    if (auto* target = win ? dynamic_cast<WindowDrop*>(win->GetDropTarget()) : nullptr)
+        return target->DropFiles(client.x, client.y, names);
+    auto* target = win ? dynamic_cast<wxFileDropTarget*>(win->GetDropTarget()) : nullptr;
+    if (!target)
+        return false;
     return target->OnDropFiles(client.x, client.y, names);
 }
 
