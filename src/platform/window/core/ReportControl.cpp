@@ -1,6 +1,8 @@
 #include "platform/window/core/ReportControl.h"
 
 #include <algorithm>
+#include <chrono>
+#include <exception>
 #include <random>
 
 #include "platform/gfx/Canvas.h"
@@ -49,10 +51,23 @@ std::string RecordSection(int i) {
 
 const std::string& ReportControl::ProcessDragToken() {
     static const std::string token = [] {
-        std::random_device device;
         std::string t;
-        for (size_t i = 0; i < kTokenBytes; ++i)
-            t += char(device() & 0xFF);
+        try {
+            std::random_device device;
+            for (size_t i = 0; i < kTokenBytes; ++i)
+                t += char(device() & 0xFF);
+        } catch (const std::exception&) {
+            // No entropy source: a generator seeded from the clock and this process's addresses
+            // still tells this process's drags from another's.
+            std::seed_seq seed{
+                std::uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()),
+                std::uint64_t(std::chrono::system_clock::now().time_since_epoch().count()),
+                std::uint64_t(reinterpret_cast<std::uintptr_t>(&t))};
+            std::mt19937_64 generator(seed);
+            t.clear();
+            for (size_t i = 0; i < kTokenBytes; ++i)
+                t += char(generator() & 0xFF);
+        }
         return t;
     }();
     return token;
