@@ -78,9 +78,9 @@ bool IsDragCode(UINT code) {
     return false;
 }
 
-// The owner of the controls: keeps what each notification carried, answers codes as told, and
-// has a map entry written with the 16-bit form of NM_CLICK.
-class Owner : public Wnd {
+// The owner of the controls: a Recorder that also keeps what each notification carried, answers
+// codes as told, and has a map entry written with the 16-bit form of NM_CLICK.
+class Owner : public test::Recorder {
     WK_DECLARE_MESSAGE_MAP()
 public:
     std::vector<Notice> notices;
@@ -88,12 +88,13 @@ public:
     std::function<void(UINT, NMHDR*)> onNotify;
     int mappedClicks = 0;
 
+    // The codes of the recorded notifications, in order, among those given.
     std::vector<UINT> Codes(std::initializer_list<UINT> only) const {
         std::vector<UINT> out;
-        for (const Notice& n : notices)
+        for (const Entry& e : Of(WM_NOTIFY))
             for (UINT c : only)
-                if (n.code == c)
-                    out.push_back(n.code);
+                if (e.code == c)
+                    out.push_back(e.code);
         return out;
     }
     const Notice* Last(UINT code) const {
@@ -102,13 +103,17 @@ public:
                 return &*it;
         return nullptr;
     }
-    int Count(UINT code) const { return int(Codes({code}).size()); }
+    int Count(UINT code) const { return test::Recorder::Count(WM_NOTIFY, code); }
 
     void OnMappedClick(NMHDR*, LRESULT*) { ++mappedClicks; }
+    void Clear() {
+        notices.clear();
+        entries.clear();
+    }
 
     LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override {
         if (msg != WM_NOTIFY)
-            return Wnd::WindowProc(msg, w, l);
+            return test::Recorder::WindowProc(msg, w, l);
         auto* hdr = reinterpret_cast<NMHDR*>(l);
         Notice n;
         n.code = hdr->code;
@@ -132,13 +137,13 @@ public:
         notices.push_back(n);
         if (onNotify)
             onNotify(hdr->code, hdr);
-        const LRESULT mapped = Wnd::WindowProc(msg, w, l);
+        const LRESULT mapped = test::Recorder::WindowProc(msg, w, l);
         auto it = answers.find(hdr->code);
         return it != answers.end() ? it->second : mapped;
     }
 };
 
-WK_BEGIN_MESSAGE_MAP(Owner, Wnd)
+WK_BEGIN_MESSAGE_MAP(Owner, test::Recorder)
 WK_ON_NOTIFY(65534, kListId, OnMappedClick)
 WK_END_MESSAGE_MAP()
 
@@ -339,7 +344,7 @@ TEST_F(ReportControlTest, NameCellEditsOnClickOrDoubleClickBySetting) {
     ReportControl list;
     MakeList(list, 500, 300, 3);
     list.EditOnClick(TRUE);
-    owner.notices.clear();
+    owner.Clear();
     h.Click(list, CellPoint(list, 1, 5));
     ASSERT_TRUE(list.IsEditMode());
     Edit* edit = list.GetInplaceEdit();
@@ -383,7 +388,7 @@ TEST_F(ReportControlTest, RowDragInsideOneControlSendsItsCodesInOrder) {
     ReportRecord* last = list.GetRows()->GetAt(3)->GetRecord();
     const POINT below3{250, int(list.GetRows()->GetAt(3)->GetRect().bottom) - 3};
     h.PlanDropPath(list, {CellPoint(list, 1, 6), CellPoint(list, 2, 6), below3});
-    owner.notices.clear();
+    owner.Clear();
     h.Drag(list, CellPoint(list, 0, 5), CellPoint(list, 2, 5));
 
     const std::initializer_list<UINT> drag = {
@@ -423,7 +428,7 @@ TEST_F(ReportControlTest, RowDragInsideOneControlSendsItsCodesInOrder) {
     EXPECT_EQ(list.GetRows()->GetCount(), 5);
 
     // The owner refuses a drag, or a row to drop on.
-    owner.notices.clear();
+    owner.Clear();
     owner.answers[RVN_BEGINDRAG] = -1;
     h.PlanDropPath(list, {CellPoint(list, 2, 6)});
     h.Drag(list, CellPoint(list, 0, 6), CellPoint(list, 2, 6));
@@ -442,7 +447,7 @@ TEST_F(ReportControlTest, RowDragInsideOneControlSendsItsCodesInOrder) {
     owner.answers.clear();
     list.GetRecords()->InsertAt(0, new Pinned)->AddItem(new ReportItemText("pinned"));
     list.Populate();
-    owner.notices.clear();
+    owner.Clear();
     h.Drag(list, CellPoint(list, 0, 6), CellPoint(list, 2, 6));
     EXPECT_EQ(owner.Count(RVN_BEGINDRAG), 0);
 }
@@ -574,7 +579,7 @@ TEST_F(ReportControlTest, ForeignOrGarbledRowDataRecreatesNothing) {
     };
     for (const Case& c : cases) {
         qc::test::LogCapture log;
-        owner.notices.clear();
+        owner.Clear();
         owner.answers[RVN_BEFOREDROP] = c.takeForeign;
         EXPECT_EQ(list.GetRows()->GetCount(), 2) << c.what;
         DataObject data;
@@ -593,7 +598,7 @@ TEST_F(ReportControlTest, ForeignOrGarbledRowDataRecreatesNothing) {
     owner.answers[RVN_BEFOREDROP] = 1;
     DataObject files;
     files.SetBytes(CF_HDROP, BuildDropFiles({"/tmp/a.mp4"}));
-    owner.notices.clear();
+    owner.Clear();
     DeliverDrop(list, files, 0, screen);
     EXPECT_EQ(owner.Codes({RVN_DRAGFEEDBACK, RVN_BEFOREDROP, RVN_DROP}),
               (std::vector<UINT>{RVN_DRAGFEEDBACK, RVN_BEFOREDROP, RVN_DROP}));
