@@ -33,6 +33,7 @@
 #include "ui/cursors/CursorSet.h"
 #include "ui/mainwindow/QuillcutMainDlg.h"
 #include "ui/taskmessage/TaskMessage.h"
+#include "ui/uihelpers/RegistryProfile.h"
 
 #ifndef QC_VERSION_MAJOR
 #define QC_VERSION_MAJOR 0
@@ -196,6 +197,8 @@ int CQuillcutApp::InitInstance() {
     const bool toolkit = m_toolkitStart ? m_toolkitStart() : wk::App::Get() != nullptr;
     if (!toolkit)
         QC_LOG_WARNING("No window toolkit: windows cannot be shown");
+    if (wk::App* windows = wk::App::Get())
+        ui::UseRegistryProfile(*windows);
     StartGlobalServices(&m_stringSource);
     SetProcessingModeResolver(&ResolveProcessingMode);
     SetInputState(&m_windowInputState);

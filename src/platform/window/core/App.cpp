@@ -76,6 +76,8 @@ struct App::Impl {
     std::vector<MessageFilter> filters;
     ProfileReader reader;
     ProfileWriter writer;
+    ProfileIntReader intReader;
+    ProfileIntWriter intWriter;
     std::map<std::pair<std::string, std::string>, std::string>
         profile; // used when no store is plugged in
 };
@@ -719,7 +721,16 @@ BOOL App::WriteProfileString(const std::string& section, const std::string& entr
     return TRUE;
 }
 
+void App::SetProfileIntStore(ProfileIntReader reader, ProfileIntWriter writer) {
+    m_Impl->intReader = std::move(reader);
+    m_Impl->intWriter = std::move(writer);
+}
+
 UINT App::GetProfileInt(const std::string& section, const std::string& entry, int def) {
+    if (m_Impl->intReader) {
+        int value = 0;
+        return UINT(m_Impl->intReader(section, entry, value) ? value : def);
+    }
     const std::string text = GetProfileString(section, entry, {});
     if (text.empty())
         return UINT(def);
@@ -729,6 +740,8 @@ UINT App::GetProfileInt(const std::string& section, const std::string& entry, in
 }
 
 BOOL App::WriteProfileInt(const std::string& section, const std::string& entry, int value) {
+    if (m_Impl->intWriter)
+        return m_Impl->intWriter(section, entry, value) ? TRUE : FALSE;
     return WriteProfileString(section, entry, std::to_string(value));
 }
 

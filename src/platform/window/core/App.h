@@ -188,6 +188,13 @@ public:
     using ProfileWriter = std::function<bool(const std::string& section, const std::string& entry,
                                              const std::string& value)>;
     void SetProfileStore(ProfileReader reader, ProfileWriter writer);
+    // Integers as the store keeps them (a registry holds numbers, not text); without these the
+    // integer calls go through the text ones.
+    using ProfileIntReader =
+        std::function<bool(const std::string& section, const std::string& entry, int& value)>;
+    using ProfileIntWriter =
+        std::function<bool(const std::string& section, const std::string& entry, int value)>;
+    void SetProfileIntStore(ProfileIntReader reader, ProfileIntWriter writer);
     UINT GetProfileInt(const std::string& section, const std::string& entry, int def);
     BOOL WriteProfileInt(const std::string& section, const std::string& entry, int value);
     std::string GetProfileString(const std::string& section, const std::string& entry,
