@@ -398,14 +398,19 @@ void Canvas::Draw3dRect(const RECT& r, COLORREF topLeft, COLORREF bottomRight) {
 }
 
 void Canvas::PatInvert(const RECT& r) {
+    PatInvert(r, RGB(0xFF, 0xFF, 0xFF));
+}
+
+void Canvas::PatInvert(const RECT& r, COLORREF pattern) {
     RECT dev = m_State->R(r);
     RECT area;
     if (!::IntersectRect(&area, &dev, &m_State->clip))
         return;
+    const std::uint8_t b = GetBValue(pattern), g = GetGValue(pattern), red = GetRValue(pattern);
     for (int y = area.top; y < area.bottom; ++y) {
         std::uint8_t* p = m_Image.Row(y) + size_t(area.left) * 4u;
         for (int x = area.left; x < area.right; ++x, p += 4)
-            p[0] ^= 0xFF, p[1] ^= 0xFF, p[2] ^= 0xFF;
+            p[0] ^= b, p[1] ^= g, p[2] ^= red;
     }
 }
 

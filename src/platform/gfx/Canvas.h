@@ -159,6 +159,7 @@ public:
     void FrameRect(const RECT& r, const Brush& brush);
     void Draw3dRect(const RECT& r, COLORREF topLeft, COLORREF bottomRight);
     void PatInvert(const RECT& r); // inverts the colour bits, drawn twice it restores
+    void PatInvert(const RECT& r, COLORREF pattern); // exclusive-or with a solid pattern colour
     bool GradientFill(const TRIVERTEX* vertices, ULONG count, const RECT* rects, ULONG rectCount,
                       ULONG mode);
 

@@ -107,6 +107,11 @@ TEST(Canvas, PatInvertTwiceRestoresAndAlphaFillBlends) {
     EXPECT_EQ(s.At(0, 0), 0xFFF5EBE1u);
     s.canvas.PatInvert(RECT{0, 0, 2, 4});
     EXPECT_EQ(s.At(0, 0), 0xFF0A141Eu);
+    // With a pattern colour the bits go through an exclusive-or with it.
+    s.canvas.PatInvert(RECT{0, 0, 2, 4}, RGB(240, 240, 240));
+    EXPECT_EQ(s.At(1, 3), 0xFFFAE4EEu);
+    s.canvas.PatInvert(RECT{0, 0, 2, 4}, RGB(240, 240, 240));
+    EXPECT_EQ(s.At(1, 3), 0xFF0A141Eu);
     s.canvas.FillRectArgb(RECT{10, 10, 12, 12}, Color(128, 0, 0, 0));
     const Color half(s.At(10, 10));
     EXPECT_NEAR(half.R(), 127, 1);
