@@ -2154,6 +2154,25 @@ bool CaptureWindowPng(HWND h, const std::string& path) {
     return ok;
 }
 
+bool PressSpinArrow(HWND upDown, bool up) {
+    auto* arrows = dynamic_cast<wxSpinButton*>(PeerWindow(upDown));
+    if (!arrows)
+        return false;
+    wxSpinEvent e(up ? wxEVT_SPIN_UP : wxEVT_SPIN_DOWN, arrows->GetId());
+    e.SetEventObject(arrows);
+    arrows->GetEventHandler()->ProcessEvent(e);
+    return true;
+}
+
+std::string WidgetText(HWND h) {
+    wxWindow* w = PeerWindow(h);
+    if (auto* text = dynamic_cast<wxTextCtrl*>(w))
+        return U(text->GetValue());
+    if (auto* label = dynamic_cast<wxStaticText*>(w))
+        return U(label->GetLabel());
+    return {};
+}
+
 int ToolkitId(UINT commandId) {
     auto it = g_ToToolkit.find(commandId);
     if (it != g_ToToolkit.end())

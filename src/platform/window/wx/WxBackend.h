@@ -24,6 +24,11 @@ bool CaptureWindowPng(HWND h, const std::string& path);
 // Hands files to the toolkit's drop target of a window as a drag from another program ends there
 // (client point of the window); false when the window takes no drops.
 bool DropFilesOnPeer(HWND h, POINT client, const std::vector<std::string>& paths);
+// For tests of window code, which sees no toolkit: an arrow of an up-down control's widget pressed
+// as the user presses it (false without such a widget), and the text an edit's or a label's widget
+// shows.
+bool PressSpinArrow(HWND upDown, bool up);
+std::string WidgetText(HWND h);
 // The toolkit id given to a command id: ids up to 0xFFFF are kept by the layer and mapped to
 // automatic ids of the toolkit, which refuses ids from 0x7FFF up.
 int ToolkitId(UINT commandId);
