@@ -10,10 +10,10 @@
 #include "TestEnvironment.h"
 #include "platform/window/core/PaintCanvas.h"
 #include "platform/window/wx/WxBackend.h"
+#include "ui/controls/ControlsTestSupport.h"
 #include "ui/controls/SSplitter.h"
 #include "ui/controls/SliderEx3.h"
 #include "ui/controls/SpinEditEx.h"
-#include "ui/controls/TestPage.h"
 #include "ui/controls/Volume.h"
 
 namespace qc::ui {
@@ -33,14 +33,15 @@ std::string Rgb(COLORREF c) {
 // The colour of a pixel of a PNG file, as ImageMagick reads it.
 std::string PixelOf(const std::string& png, int x, int y) {
     const std::string fx = "%[pixel:p{" + std::to_string(x) + "," + std::to_string(y) + "}]";
-    const auto r = qc::test::RunCommand({qc::test::FindTool("convert"), png, "-format", fx, "info:"});
+    const auto r =
+        qc::test::RunCommand({qc::test::FindTool("convert"), png, "-format", fx, "info:"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     return r.out;
 }
 
 TEST_F(ControlsOnScreen, SpinSliderVolumeAndSplitterShowWhereTheirGeometrySays) {
     QC_REQUIRE_TOOL("convert");
-    TestPage page;
+    test::TestPage page;
     ASSERT_TRUE(page.CreateEx(0, "Frame", "Controls", wk::WS_OVERLAPPEDWINDOW | wk::WS_VISIBLE,
                               RECT{40, 40, 480, 340}, nullptr, 0));
     // Placeholders as a dialog template would make them, then the controls over them.
@@ -60,8 +61,8 @@ TEST_F(ControlsOnScreen, SpinSliderVolumeAndSplitterShowWhereTheirGeometrySays) 
     CVolume volume;
     ASSERT_TRUE(volume.SubclassWindow(volumeSpot.m_hWnd));
     volume.SetPos(60);
-    Pane left(RGB(200, 40, 40)), right(RGB(40, 40, 200));
-    for (Pane* p : {&left, &right})
+    test::Pane left(RGB(200, 40, 40)), right(RGB(40, 40, 200));
+    for (test::Pane* p : {&left, &right})
         ASSERT_TRUE(
             p->Create("Pane", "", wk::WS_CHILD | wk::WS_VISIBLE, RECT{0, 0, 10, 10}, &page, 0));
     CSSplitter splitter;

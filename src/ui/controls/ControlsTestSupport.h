@@ -1,10 +1,12 @@
 #pragma once
 // Test helpers of the shared controls: a resource folder of the test's own, solid pictures and
-// pixel reads.
+// pixel reads, a parent window that records what its controls tell it, and a pane of one colour.
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -12,6 +14,9 @@
 #include "base/resources/ResourceStore.h"
 #include "platform/gfx/Image.h"
 #include "platform/win/WinTypes.h"
+#include "platform/window/core/Controls.h"
+#include "platform/window/core/PaintCanvas.h"
+#include "platform/window/headless/Harness.h"
 
 namespace qc::ui::test {
 
@@ -64,5 +69,63 @@ inline std::string SvgOfSize(int width, int height, const char* fill = "#ff0000"
            "\" height=\"" + std::to_string(height) + "\"><rect width=\"" + std::to_string(width) +
            "\" height=\"" + std::to_string(height) + "\" fill=\"" + fill + "\"/></svg>";
 }
+
+// The parent of the controls under test: it records every message it receives (Recorder) and,
+// apart, the notifications that reach its own handling, that is those the control let through after
+// its reflection.
+class TestPage : public wk::test::Recorder {
+public:
+    std::vector<UINT> commandCodes; // WM_COMMAND codes the control let through
+    std::vector<UINT> notifyCodes;  // WM_NOTIFY codes the control let through
+
+    BOOL Create(const RECT& r = RECT{0, 0, 400, 300}) {
+        return CreateEx(0, "Page", "", wk::WS_POPUP | wk::WS_VISIBLE, r, nullptr, 0);
+    }
+    int Passed(UINT code) const {
+        int n = 0;
+        for (UINT c : commandCodes)
+            n += c == code;
+        return n;
+    }
+    int PassedNotify(UINT code) const {
+        int n = 0;
+        for (UINT c : notifyCodes)
+            n += c == code;
+        return n;
+    }
+
+protected:
+    BOOL OnCommand(WPARAM w, LPARAM l) override {
+        if (wk::test::Recorder::OnCommand(w, l))
+            return TRUE;
+        commandCodes.push_back(HIWORD(w));
+        return FALSE;
+    }
+    BOOL OnNotify(WPARAM w, LPARAM l, LRESULT* result) override {
+        if (wk::test::Recorder::OnNotify(w, l, result))
+            return TRUE;
+        if (const auto* hdr = reinterpret_cast<const wk::NMHDR*>(l))
+            notifyCodes.push_back(hdr->code);
+        return FALSE;
+    }
+};
+
+// A drawn window of one colour.
+class Pane : public wk::Wnd {
+public:
+    explicit Pane(COLORREF c) : color(c) {}
+    COLORREF color;
+
+protected:
+    LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override {
+        if (msg != wk::WM_PAINT)
+            return wk::Wnd::WindowProc(msg, w, l);
+        wk::PaintCanvas dc(this);
+        RECT r{};
+        GetClientRect(&r);
+        dc.FillSolidRect(r, color);
+        return 0;
+    }
+};
 
 } // namespace qc::ui::test

@@ -8,17 +8,17 @@
 #include "TestEnvironment.h"
 #include "platform/registry/Profile.h"
 #include "platform/registry/Registry.h"
-#include "ui/controls/TestPage.h"
+#include "ui/controls/ControlsTestSupport.h"
 #include "ui/uihelpers/RegistryProfile.h"
 
 namespace qc::ui {
 namespace {
 
 std::string Jq(const std::vector<std::string>& args) {
-    std::vector<std::string> argv{test::FindTool("jq")};
+    std::vector<std::string> argv{qc::test::FindTool("jq")};
     argv.insert(argv.end(), args.begin(), args.end());
     argv.push_back(regstore::HivePath(HKEY_CURRENT_USER));
-    const auto r = test::RunCommand(argv);
+    const auto r = qc::test::RunCommand(argv);
     EXPECT_EQ(r.exitCode, 0) << r.err;
     return r.out;
 }
@@ -27,14 +27,14 @@ TEST(SplitterOracle, TheLeftWidthStoredWithJqIsTheFirstSplitAndStaysStored) {
     QC_REQUIRE_TOOL("jq");
     ASSERT_TRUE(regstore::WriteProfileInt("Settings", "PreviewPages", 0)); // makes the hive
     const std::string key = "Software\\Tolvane\\Quillcut\\splt\\init_v7";
-    test::WriteFileBytes(
+    qc::test::WriteFileBytes(
         regstore::HivePath(HKEY_CURRENT_USER),
         Jq({"--arg", "k", key,
             ".keys[$k] = {\"VertSplitPos\": {\"type\": \"REG_DWORD\", \"data\": 130}}"}));
 
     wk::test::Harness h;
     UseRegistryProfile(h.GetApp());
-    TestPage page;
+    test::TestPage page;
     ASSERT_TRUE(page.Create());
     wk::Wnd left, right;
     ASSERT_TRUE(left.Create("Pane", "", wk::WS_CHILD | wk::WS_VISIBLE, RECT{}, &page, 0));

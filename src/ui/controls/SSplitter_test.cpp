@@ -6,7 +6,7 @@
 #include "platform/registry/Profile.h"
 #include "platform/registry/Registry.h"
 #include "platform/window/core/PaintCanvas.h"
-#include "ui/controls/TestPage.h"
+#include "ui/controls/ControlsTestSupport.h"
 #include "ui/uihelpers/RegistryProfile.h"
 
 namespace qc::ui {
@@ -34,7 +34,7 @@ protected:
     void Make(DWORD mode, int width, int height, int min1, int min2) {
         if (splitter.IsWindow())
             splitter.DestroyWindow();
-        for (Pane* p : {&first, &second})
+        for (test::Pane* p : {&first, &second})
             ASSERT_TRUE(
                 p->Create("Pane", "", wk::WS_CHILD | wk::WS_VISIBLE, RECT{0, 0, 10, 10}, &page, 0));
         ASSERT_TRUE(splitter.Create(wk::WS_CHILD | wk::WS_VISIBLE | mode, &page, &first, &second,
@@ -55,10 +55,10 @@ protected:
     }
 
     Harness h;
-    TestPage page;
+    test::TestPage page;
     wk::Edit edit;
-    Pane first{RGB(200, 40, 40)};
-    Pane second{RGB(40, 40, 200)};
+    test::Pane first{RGB(200, 40, 40)};
+    test::Pane second{RGB(40, 40, 200)};
     CSSplitter splitter;
     Owner owner;
 };
@@ -81,12 +81,12 @@ TEST_F(SplitterTest, WithoutProfileValuesTheFirstSplitIsTwiceTheMinimum) {
 TEST_F(SplitterTest, TheStoredSplitIsReadAndNeverWritten) {
     ASSERT_TRUE(regstore::WriteProfileInt("splt\\init_v300", "VertSplitPos", 120));
     ASSERT_TRUE(regstore::WriteProfileInt("splt\\init_h300", "HorizSplitPos", 70));
-    const std::string hive = test::ReadFileBytes(regstore::HivePath(HKEY_CURRENT_USER));
+    const std::string hive = qc::test::ReadFileBytes(regstore::HivePath(HKEY_CURRENT_USER));
     Make(CSSplitter::kVertical, 400, 200, 50, 50);
     EXPECT_EQ(splitter.GetLeftWidth(), 120);
     Drag(POINT{121, 50}, POINT{200, 50});
     EXPECT_EQ(splitter.GetLeftWidth(), 199);
-    EXPECT_EQ(test::ReadFileBytes(regstore::HivePath(HKEY_CURRENT_USER)), hive);
+    EXPECT_EQ(qc::test::ReadFileBytes(regstore::HivePath(HKEY_CURRENT_USER)), hive);
 
     Make(CSSplitter::kHorizontal, 400, 300, 50, 50);
     EXPECT_EQ(splitter.GetBottomHeight(), 70);

@@ -4,7 +4,7 @@
 
 #include "platform/window/core/PaintCanvas.h"
 #include "ui/controls/ColorShades.h"
-#include "ui/controls/TestPage.h"
+#include "ui/controls/ControlsTestSupport.h"
 
 namespace qc::ui {
 namespace {
@@ -37,7 +37,7 @@ protected:
     std::uint32_t Pixel(int x, int y) { return h.Render(slider).GetPixel(x, y); }
 
     Harness h;
-    TestPage page;
+    test::TestPage page;
     CSliderEx3 slider;
 };
 
@@ -232,22 +232,23 @@ TEST_F(SliderTest, PaintingPutsSpanMarkersAndThumbWhereTheGeometrySays) {
     const gfx::Image img = h.Render(slider);
     const RECT span = slider.GetSpanRect();
     const RECT thumb = slider.GetThumbRect();
-    EXPECT_EQ(img.GetPixel(span.left + 1, span.top + 2), Argb(RGB(127, 201, 250)));
-    EXPECT_EQ(img.GetPixel(span.left + 1, span.top + 3), Argb(RGB(1, 76, 182)));
-    EXPECT_EQ(img.GetPixel(span.left - 3, span.top + 3), Argb(wk::GetSysColor(wk::COLOR_BTNFACE)));
-    EXPECT_EQ(img.GetPixel(thumb.left, thumb.top + 4), Argb(RGB(1, 76, 182))); // the frame
-    EXPECT_EQ(img.GetPixel(thumb.left + 12, thumb.top + 4), Argb(RGB(127, 201, 250)));
+    EXPECT_EQ(img.GetPixel(span.left + 1, span.top + 2), test::Argb(RGB(127, 201, 250)));
+    EXPECT_EQ(img.GetPixel(span.left + 1, span.top + 3), test::Argb(RGB(1, 76, 182)));
+    EXPECT_EQ(img.GetPixel(span.left - 3, span.top + 3),
+              test::Argb(wk::GetSysColor(wk::COLOR_BTNFACE)));
+    EXPECT_EQ(img.GetPixel(thumb.left, thumb.top + 4), test::Argb(RGB(1, 76, 182))); // the frame
+    EXPECT_EQ(img.GetPixel(thumb.left + 12, thumb.top + 4), test::Argb(RGB(127, 201, 250)));
     // The markers' tips touch the channel at the span's ends, their tops 8 rows up.
     const COLORREF marker = Darken(80, wk::GetSysColor(wk::COLOR_BTNSHADOW));
-    EXPECT_EQ(img.GetPixel(span.left, 11), Argb(marker));
-    EXPECT_EQ(img.GetPixel(span.right - 1, 11), Argb(marker));
-    EXPECT_EQ(img.GetPixel(span.left - 7, 4), Argb(marker));
-    EXPECT_EQ(img.GetPixel(span.left - 7, 3), Argb(wk::GetSysColor(wk::COLOR_BTNFACE)));
+    EXPECT_EQ(img.GetPixel(span.left, 11), test::Argb(marker));
+    EXPECT_EQ(img.GetPixel(span.right - 1, 11), test::Argb(marker));
+    EXPECT_EQ(img.GetPixel(span.left - 7, 4), test::Argb(marker));
+    EXPECT_EQ(img.GetPixel(span.left - 7, 3), test::Argb(wk::GetSysColor(wk::COLOR_BTNFACE)));
 
     // Disabled, the colours are mixed with grey.
     slider.SetEnabled(FALSE);
     EXPECT_EQ(Pixel(span.left + 1, span.top + 2),
-              Argb(Blend(RGB(127, 201, 250), kDisabledGrey, 0.7)));
+              test::Argb(Blend(RGB(127, 201, 250), kDisabledGrey, 0.7)));
 }
 
 TEST_F(SliderTest, FilledToThePositionTheThumbShowsOnlyWhileTheMouseIsOver) {
@@ -259,21 +260,21 @@ TEST_F(SliderTest, FilledToThePositionTheThumbShowsOnlyWhileTheMouseIsOver) {
     EXPECT_EQ(span.left, slider.GetChannelRect().left);
     EXPECT_EQ(span.right, slider.ValueToPixel(50));
     const RECT thumb = slider.GetThumbRect();
-    EXPECT_NE(Pixel(thumb.left, thumb.top), Argb(RGB(1, 76, 182)));
+    EXPECT_NE(Pixel(thumb.left, thumb.top), test::Argb(RGB(1, 76, 182)));
 
     h.Move(slider, POINT{20, 25});
     h.Advance(60);
     EXPECT_EQ(slider.GetThumbFadeLevel(), 5); // halfway through the fade
     h.Advance(60);
     EXPECT_EQ(slider.GetThumbFadeLevel(), 10);
-    EXPECT_EQ(Pixel(thumb.left, thumb.top + 4), Argb(RGB(1, 76, 182)));
+    EXPECT_EQ(Pixel(thumb.left, thumb.top + 4), test::Argb(RGB(1, 76, 182)));
 
     h.Move(page, POINT{5, 200}); // the mouse leaves
     h.Advance(119);
     EXPECT_GT(slider.GetThumbFadeLevel(), 0);
     h.Advance(1);
     EXPECT_EQ(slider.GetThumbFadeLevel(), 0);
-    EXPECT_NE(Pixel(thumb.left, thumb.top + 4), Argb(RGB(1, 76, 182)));
+    EXPECT_NE(Pixel(thumb.left, thumb.top + 4), test::Argb(RGB(1, 76, 182)));
 }
 
 TEST_F(SliderTest, ZeroSizeAndExtremeRangesAreHandled) {

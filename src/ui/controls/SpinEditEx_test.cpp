@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/window/core/App.h"
-#include "ui/controls/TestPage.h"
+#include "ui/controls/ControlsTestSupport.h"
 
 namespace qc::ui {
 namespace {
@@ -53,7 +53,7 @@ protected:
     }
 
     Harness h;
-    TestPage page;
+    test::TestPage page;
     wk::Edit other;
     std::unique_ptr<Field> field;
 };

@@ -4,7 +4,7 @@
 
 #include "platform/window/core/PaintCanvas.h"
 #include "ui/controls/ColorShades.h"
-#include "ui/controls/TestPage.h"
+#include "ui/controls/ControlsTestSupport.h"
 
 namespace qc::ui {
 namespace {
@@ -30,7 +30,7 @@ protected:
     int Count(UINT msg) const { return page.Count(msg); }
 
     Harness h;
-    TestPage page;
+    test::TestPage page;
     CVolume volume;
 };
 
@@ -110,7 +110,7 @@ TEST_F(VolumeTest, TheWedgeIsFilledUpToTheLevelAndCutIntoBars) {
     for (const Case& c : cases) {
         volume.SetPos(c.pos);
         volume.SetEnabled(c.enabled);
-        EXPECT_EQ(h.Render(volume).GetPixel(c.x, c.y), Argb(c.color))
+        EXPECT_EQ(h.Render(volume).GetPixel(c.x, c.y), test::Argb(c.color))
             << c.pos << " " << c.enabled << " at " << c.x << "," << c.y;
     }
     volume.SetPos(50);
