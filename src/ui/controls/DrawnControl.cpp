@@ -68,7 +68,11 @@ void CDragControl::OnDestroy() {
     Default();
 }
 
-void CDragControl::ReportChange() {
+void CDragControl::TakeDraggedValue(int value) {
+    if (value == m_nPos)
+        return;
+    m_nPos = value;
+    m_bChanged = 1;
     NotifyControlParent(*this, WM_CONTROL_CHANGING);
     m_Settle.OnChange(*this, m_bSettleNotify != 0);
 }

@@ -50,6 +50,8 @@ public:
     // the hand cursor.
     BOOL SubclassWindow(wk::HWND placeholder);
 
+    int m_nPos = 0; // the value; owners read it directly
+
 protected:
     explicit CDragControl(const char* className) : m_pszClassName(className) {}
 
@@ -57,12 +59,14 @@ protected:
     int OnCreate(wk::CREATESTRUCT* cs);
     void OnDestroy();
 
-    // A drag changed the value: WM_USER+9 to the parent, and the settle countdown starts again.
-    void ReportChange();
+    // A value the user dragged to: when it differs, it is taken, WM_USER+9 goes to the parent and
+    // the settle countdown starts again.
+    void TakeDraggedValue(int value);
 
     wk::HCURSOR m_hCursor = 0;
     int m_bSettleNotify = 1;
     CSettleCountdown m_Settle;
+    int m_bChanged = 0; // a drag changed the value (cleared when the drag ends)
 
 private:
     const char* m_pszClassName;

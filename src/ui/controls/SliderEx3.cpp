@@ -246,12 +246,7 @@ bool CSliderEx3::CursorIn(const RECT& r) const {
 // ---- mouse ----
 
 void CSliderEx3::MoveThumbTo(POINT pt) {
-    const int v = ClampToLimit(ValueFromPixel(pt.x));
-    if (v == m_nPos)
-        return;
-    m_nPos = v;
-    m_bChanged = 1;
-    ReportChange();
+    TakeDraggedValue(ClampToLimit(ValueFromPixel(pt.x)));
 }
 
 void CSliderEx3::OnLButtonDown(UINT, POINT pt) {

@@ -44,7 +44,6 @@ public:
     // The thumb's opacity on the screen in tenths (it fades in and out in 10 steps over 120 ms).
     int GetThumbFadeLevel() const { return m_nFadeLevel; }
 
-    int m_nPos = 0;
     int m_bMarkersMovable = 1;
 
     static constexpr UINT_PTR kFadeTimerId = 1;
@@ -97,7 +96,6 @@ private:
     int m_bDraggingStart = 0;
     int m_bDraggingEnd = 0;
     int m_bDraggingThumb = 0;
-    int m_bChanged = 0;
     int m_bHover = 0;
     int m_bPressed = 0;
     int m_bFillToPos = 0;

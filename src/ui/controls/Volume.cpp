@@ -79,12 +79,7 @@ int CVolume::ValueFromPixel(int x) const {
 }
 
 void CVolume::TrackTo(POINT pt) {
-    const int v = std::max(m_nMin, std::min(m_nMax, ValueFromPixel(pt.x)));
-    if (v == m_nPos)
-        return;
-    m_nPos = v;
-    m_bChanged = 1;
-    ReportChange();
+    TakeDraggedValue(std::max(m_nMin, std::min(m_nMax, ValueFromPixel(pt.x))));
 }
 
 void CVolume::OnLButtonDown(UINT, POINT pt) {

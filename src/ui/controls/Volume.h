@@ -25,8 +25,6 @@ public:
     int GetLevelX() const;           // the right edge of the level wedge
     int ValueFromPixel(int x) const; // not clamped
 
-    int m_nPos = 0;
-
 protected:
     WK_DECLARE_MESSAGE_MAP()
     void OnPaint();
@@ -45,7 +43,6 @@ private:
     int m_nTrackHeight = 6;
     int m_bEnabled = 1;
     int m_bDragging = 0;
-    int m_bChanged = 0;
     COLORREF m_clrLevel = RGB(0, 102, 208);
 };
 
