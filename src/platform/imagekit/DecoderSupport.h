@@ -21,6 +21,12 @@ std::int64_t MaxPixels();
 // Sizes the picture to width × height zeroed BGRA pixels; false (nothing allocated) when the size
 // is not allowed.
 [[nodiscard]] bool Allocate(Picture& out, std::int64_t width, std::int64_t height);
+// The cap counts what a decode costs: true when the picture's pixels and the buffers the decoder
+// needs beside them (extraBytes, counted at four bytes a pixel) stay within the pixel cap.
+[[nodiscard]] bool CostAllowed(std::int64_t width, std::int64_t height, std::uint64_t extraBytes);
+// The most pixels a GIF's LZW codes can make from this many bytes: each code takes at least three
+// bits, the k-th code after a clear makes at most k pixels, and no code more than 4096.
+std::uint64_t LzwMostPixels(std::uint64_t bytes);
 // Records what the encoded picture declared; the row pitch is the DWORD-aligned row of bpp bits.
 void Describe(Picture& out, int format, unsigned bitsPerPixel, unsigned paletteSize,
               unsigned colorType);

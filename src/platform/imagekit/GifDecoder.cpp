@@ -1,5 +1,6 @@
 // GIF through giflib: the first frame over a canvas of the logical screen, record by record so
-// that nothing is allocated before its size is checked.
+// that nothing is allocated before its size is checked against the cap and against what the
+// file's remaining bytes can code.
 
 #include <algorithm>
 #include <memory>
@@ -66,7 +67,12 @@ bool DecodeGif(const std::uint8_t* data, std::size_t size, Picture& out, std::st
         const std::int64_t bottom = std::int64_t(frame.Top) + frame.Height;
         const std::int64_t width = std::max<std::int64_t>(gif->SWidth, right);
         const std::int64_t height = std::max<std::int64_t>(gif->SHeight, bottom);
-        if (frame.Width <= 0 || frame.Height <= 0 || !Allocate(out, width, height))
+        if (frame.Width <= 0 || frame.Height <= 0 || !SizeAllowed(width, height, MaxPixels()))
+            return FailSize(error, width, height, out);
+        // A canvas larger than what the rest of the file can code is a bomb, not a picture.
+        if (std::uint64_t(width * height) > LzwMostPixels(size - std::min(size, input.at)))
+            return Fail(error, "GIF data too short for its size", out);
+        if (!Allocate(out, width, height))
             return FailSize(error, width, height, out);
         const ColorMapObject* map = frame.ColorMap ? frame.ColorMap : gif->SColorMap;
         if (!map || map->ColorCount <= 0)

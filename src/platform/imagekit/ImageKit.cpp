@@ -40,6 +40,19 @@ bool Allocate(Picture& out, std::int64_t width, std::int64_t height) {
     return true;
 }
 
+bool CostAllowed(std::int64_t width, std::int64_t height, std::uint64_t extraBytes) {
+    if (!SizeAllowed(width, height, t_MaxPixels))
+        return false;
+    const std::uint64_t extraPixels = (extraBytes + 3) / 4;
+    return extraPixels <= std::uint64_t(t_MaxPixels) &&
+           std::uint64_t(width * height) <= std::uint64_t(t_MaxPixels) - extraPixels;
+}
+
+std::uint64_t LzwMostPixels(std::uint64_t bytes) {
+    const std::uint64_t codes = bytes * 8 / 3;
+    return std::min(codes * 4096, codes * (codes + 1) / 2);
+}
+
 bool FailSize(std::string* error, std::int64_t width, std::int64_t height, Picture& out) {
     const std::string reason = "a picture of " + std::to_string(width) + " × " +
                                std::to_string(height) + " pixels, more than the " +
@@ -57,6 +70,30 @@ void Describe(Picture& out, int format, unsigned bitsPerPixel, unsigned paletteS
 }
 
 // ---- PNG
+// Deflate codes at most 258 bytes in two bits, so 1032 bytes a byte.
+constexpr std::uint64_t kDeflateMostBytesPerByte = 1032;
+
+// True when the IDAT chunks can hold the rows IHDR declares (one filter byte and the packed
+// samples a row); walks the chunks without inflating anything.
+bool PngDataCanHoldRows(const std::uint8_t* data, std::size_t size) {
+    if (size < 33)
+        return false;
+    const std::uint64_t width = Be32(data + 16), height = Be32(data + 20);
+    const unsigned depth = data[24], colourType = data[25];
+    const unsigned channels = colourType == 2 ? 3 : colourType == 4 ? 2 : colourType == 6 ? 4 : 1;
+    const std::uint64_t rowBytes = (width * channels * depth + 7) / 8;
+    std::uint64_t coded = 0;
+    for (std::size_t at = 8; size - at >= 12;) {
+        const std::uint64_t length = Be32(data + at);
+        if (std::memcmp(data + at + 4, "IDAT", 4) == 0)
+            coded += std::min<std::uint64_t>(length, size - at - 12);
+        if (std::memcmp(data + at + 4, "IEND", 4) == 0 || length > size - at - 12)
+            break;
+        at += std::size_t(length) + 12;
+    }
+    return height * (1 + rowBytes) <= (coded + 1) * kDeflateMostBytesPerByte;
+}
+
 bool DecodePng(const std::uint8_t* data, std::size_t size, Picture& out, std::string* error) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
@@ -66,10 +103,15 @@ bool DecodePng(const std::uint8_t* data, std::size_t size, Picture& out, std::st
     const bool alpha = (image.format & PNG_FORMAT_FLAG_ALPHA) != 0;
     const bool colour = (image.format & PNG_FORMAT_FLAG_COLOR) != 0;
     if (image.width > kMaxSide || image.height > kMaxSide ||
-        !Allocate(out, int(image.width), int(image.height))) {
+        !SizeAllowed(image.width, image.height, t_MaxPixels)) {
         png_image_free(&image);
         return FailSize(error, image.width, image.height, out);
     }
+    if (!PngDataCanHoldRows(data, size)) {
+        png_image_free(&image);
+        return Fail(error, "PNG data too short for its size", out);
+    }
+    (void)Allocate(out, image.width, image.height);
     image.format = PNG_FORMAT_BGRA;
     if (!png_image_finish_read(&image, nullptr, out.bgra.data(), int(image.width) * 4, nullptr)) {
         png_image_free(&image);
@@ -86,6 +128,11 @@ bool DecodePng(const std::uint8_t* data, std::size_t size, Picture& out, std::st
 }
 
 // ---- JPEG
+// Every 8 × 8 block of a picture's full-resolution component takes at least one bit of Huffman
+// codes; arithmetic codes can take far less, so their bound only stops headers without data.
+constexpr std::uint64_t kJpegMostPixelsPerByte = 8 * 64;
+constexpr std::uint64_t kJpegArithMostPixelsPerByte = 1 << 16;
+
 struct JpegError {
     jpeg_error_mgr mgr;
     std::jmp_buf jump;
@@ -110,10 +157,28 @@ bool DecodeJpeg(const std::uint8_t* data, std::size_t size, Picture& out, std::s
     jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
     jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
     if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK ||
-        !Allocate(out, int(info.image_width), int(info.image_height))) {
+        !SizeAllowed(info.image_width, info.image_height, t_MaxPixels)) {
         jpeg_destroy_decompress(&info);
         return Fail(error, "JPEG size out of range", out);
     }
+    // libjpeg fills what the data lacks, so a header alone would decode to a full-size picture.
+    const std::uint64_t pixels = std::uint64_t(info.image_width) * info.image_height;
+    if (pixels > (std::uint64_t(size) + 1) *
+                     (info.arith_code ? kJpegArithMostPixelsPerByte : kJpegMostPixelsPerByte)) {
+        jpeg_destroy_decompress(&info);
+        return Fail(error, "JPEG data too short for its size", out);
+    }
+    // A progressive picture keeps every coefficient until its last scan.
+    std::uint64_t coefficientBytes = 0;
+    if (info.progressive_mode)
+        for (int c = 0; c < info.num_components; ++c)
+            coefficientBytes += std::uint64_t(info.comp_info[c].width_in_blocks) *
+                                info.comp_info[c].height_in_blocks * DCTSIZE2 * sizeof(JCOEF);
+    if (!CostAllowed(info.image_width, info.image_height, coefficientBytes)) {
+        jpeg_destroy_decompress(&info);
+        return Fail(error, "JPEG size out of range", out);
+    }
+    (void)Allocate(out, info.image_width, info.image_height);
     for (auto* marker = info.marker_list; marker; marker = marker->next)
         if (marker->marker == JPEG_APP0 + 1 &&
             StartsWith(marker->data, marker->data_length, "Exif\0\0", 6)) {

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
+#include <tuple>
 
 #include "platform/imagekit/TestPictures.h"
 #include <png.h>
@@ -351,6 +354,282 @@ TEST(ImageKit, CodesWithoutDecoderFailLikeUnknownKinds) {
         EXPECT_FALSE(imgkit::Decode(png.data(), png.size(), format, picture, &error)) << format;
         EXPECT_EQ(error, "format not supported") << format;
     }
+}
+
+} // namespace
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// A 2 × 2 TGA of the image type (1 mapped, 2 true colour, 3 grey; +8 run-length), depth and
+// colour map (entries of mapBits), with exactly the pixel bytes the depth declares.
+Bytes Tga(int type, int bpp, int mapEntries = 0, int mapBits = 0) {
+    Bytes b = {0,
+               std::uint8_t(mapEntries ? 1 : 0),
+               std::uint8_t(type),
+               0,
+               0,
+               std::uint8_t(mapEntries),
+               0,
+               std::uint8_t(mapBits),
+               0,
+               0,
+               0,
+               0,
+               2,
+               0,
+               2,
+               0,
+               std::uint8_t(bpp),
+               0x20};
+    b.insert(b.end(), std::size_t(mapEntries) * ((mapBits + 7) / 8), 0x40);
+    b.insert(b.end(), std::size_t(4) * ((bpp + 7) / 8), 0x11);
+    return b;
+}
+
+// A 2 × 2 BMP of the depth, compression and colour count, with the bytes its rows declare.
+Bytes Bmp(int bpp, int compression = 0, int colours = 0) {
+    const std::size_t stride = (std::size_t(2) * unsigned(bpp) + 31) / 32 * 4;
+    const std::size_t palette = bpp <= 8 ? std::size_t(colours ? colours : 1 << bpp) * 4 : 0;
+    const std::size_t masks = compression == 3 ? 12 : 0;
+    const std::uint32_t offset = std::uint32_t(54 + masks + palette);
+    Bytes b = {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0};
+    imgkit::testpictures::PutLe32(b, offset);
+    imgkit::testpictures::PutLe32(b, 40);
+    imgkit::testpictures::PutLe32(b, 2);
+    imgkit::testpictures::PutLe32(b, 2);
+    imgkit::testpictures::PutLe16(b, 1);
+    imgkit::testpictures::PutLe16(b, unsigned(bpp));
+    imgkit::testpictures::PutLe32(b, std::uint32_t(compression));
+    for (int i = 0; i < 3; ++i)
+        imgkit::testpictures::PutLe32(b, 0);
+    imgkit::testpictures::PutLe32(b, std::uint32_t(colours));
+    imgkit::testpictures::PutLe32(b, 0);
+    for (std::uint32_t m : {0xF800u, 0x07E0u, 0x001Fu})
+        if (masks)
+            imgkit::testpictures::PutLe32(b, m);
+    b.insert(b.end(), palette, 0x22);
+    b.insert(b.end(), stride * 2, 0x33);
+    return b;
+}
+
+// An icon holding the bitmap of a BMP (its rows, then a 1-bit mask) at twice its height.
+Bytes Ico(int bpp) {
+    Bytes dib = Bmp(bpp);
+    dib.erase(dib.begin(), dib.begin() + 14);
+    dib[8] = 4; // the colour rows and the mask rows
+    dib.insert(dib.end(), 8, 0);
+    Bytes b = {0, 0, 1, 0, 1, 0, 2, 2, 0, 0, 1, 0, std::uint8_t(bpp), 0};
+    imgkit::testpictures::PutLe32(b, std::uint32_t(dib.size()));
+    imgkit::testpictures::PutLe32(b, 22);
+    b.insert(b.end(), dib.begin(), dib.end());
+    return b;
+}
+
+// A 2 × 2 PCX of the depth and planes, its lines uncompressed (bytes below 0xC0).
+Bytes Pcx(int bpp, int planes) {
+    Bytes b(128, 0);
+    b[0] = 0x0A, b[1] = 5, b[2] = 1, b[3] = std::uint8_t(bpp);
+    b[8] = 1, b[10] = 1; // x and y from 0 to 1
+    b[65] = std::uint8_t(planes);
+    const unsigned lineBytes = (2u * unsigned(bpp) + 15) / 16 * 2;
+    b[66] = std::uint8_t(lineBytes);
+    b.insert(b.end(), std::size_t(lineBytes) * unsigned(planes) * 2, 0x05);
+    if (bpp == 8 && planes == 1) {
+        b.push_back(12);
+        b.insert(b.end(), 768, 0x66);
+    }
+    return b;
+}
+
+// A 2 × 2 Sun raster of the depth with exactly the rows it declares.
+Bytes Ras(int depth) {
+    Bytes b;
+    for (std::uint32_t v : {0x59A66A95u, 2u, 2u, std::uint32_t(depth), 0u, 1u, 0u, 0u})
+        for (int s = 24; s >= 0; s -= 8)
+            b.push_back(std::uint8_t(v >> s));
+    b.insert(b.end(), (std::size_t(2) * unsigned(depth) + 15) / 16 * 2 * 2, 0x44);
+    return b;
+}
+
+Bytes Text(const std::string& header, std::size_t dataBytes) {
+    Bytes b(header.begin(), header.end());
+    b.insert(b.end(), dataBytes, 0x30);
+    return b;
+}
+
+// Every small-raster decoder reads exactly the bytes its declared depth gives a pixel. Each
+// picture below ends where its rows end, so a decoder that reads more (a true-colour TGA of 8
+// bits a pixel read three bytes for each) reads past the buffer, which the asan preset reports.
+// Depths a format does not define are refused with a reason, the others decode.
+TEST(ImageKit, SmallRastersReadOnlyTheBytesTheirDepthDeclares) {
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        int format;
+        bool decodes;
+    };
+    // clang-format off
+    const std::vector<Case> cases = {
+        {"tga true 8",         Tga(2, 8),         imgkit::kFormatTga, false},
+        {"tga true 1",         Tga(2, 1),         imgkit::kFormatTga, false},
+        {"tga true 12",        Tga(2, 12),        imgkit::kFormatTga, false},
+        {"tga true rle 8",     Tga(10, 8),        imgkit::kFormatTga, false},
+        {"tga true 15",        Tga(2, 15),        imgkit::kFormatTga, true},
+        {"tga true 16",        Tga(2, 16),        imgkit::kFormatTga, true},
+        {"tga true 24",        Tga(2, 24),        imgkit::kFormatTga, true},
+        {"tga true 32",        Tga(2, 32),        imgkit::kFormatTga, true},
+        {"tga grey 8",         Tga(3, 8),         imgkit::kFormatTga, true},
+        {"tga grey 16",        Tga(3, 16),        imgkit::kFormatTga, true},
+        {"tga grey 24",        Tga(3, 24),        imgkit::kFormatTga, false},
+        {"tga mapped 8 of 15", Tga(1, 8, 4, 15),  imgkit::kFormatTga, true},
+        {"tga mapped 8 of 24", Tga(1, 8, 4, 24),  imgkit::kFormatTga, true},
+        {"tga mapped 16 of 32",Tga(1, 16, 4, 32), imgkit::kFormatTga, true},
+        {"tga mapped 24",      Tga(1, 24, 4, 24), imgkit::kFormatTga, false},
+        {"bmp 1",              Bmp(1),            0,                  true},
+        {"bmp 2",              Bmp(2),            0,                  false},
+        {"bmp 4 of 3 colours", Bmp(4, 0, 3),      0,                  true},
+        {"bmp 8",              Bmp(8),            0,                  true},
+        {"bmp 16",             Bmp(16),           0,                  true},
+        {"bmp 16 fields",      Bmp(16, 3),        0,                  true},
+        {"bmp 24",             Bmp(24),           0,                  true},
+        {"bmp 24 fields",      Bmp(24, 3),        0,                  false},
+        {"bmp 32",             Bmp(32),           0,                  true},
+        {"bmp 64",             Bmp(64),           0,                  false},
+        {"ico 4",              Ico(4),            imgkit::kFormatIco, true},
+        {"ico 32",             Ico(32),           imgkit::kFormatIco, true},
+        {"ico 3",              Ico(3),            imgkit::kFormatIco, false},
+        {"pcx 1 x 1",          Pcx(1, 1),         imgkit::kFormatPcx, true},
+        {"pcx 1 x 4",          Pcx(1, 4),         imgkit::kFormatPcx, true},
+        {"pcx 4 x 1",          Pcx(4, 1),         imgkit::kFormatPcx, true},
+        {"pcx 8 x 1",          Pcx(8, 1),         imgkit::kFormatPcx, true},
+        {"pcx 8 x 3",          Pcx(8, 3),         imgkit::kFormatPcx, true},
+        {"pcx 8 x 4",          Pcx(8, 4),         imgkit::kFormatPcx, true},
+        {"pcx 8 x 2",          Pcx(8, 2),         imgkit::kFormatPcx, false},
+        {"pcx 4 x 3",          Pcx(4, 3),         imgkit::kFormatPcx, false},
+        {"pcx 16 x 1",         Pcx(16, 1),        imgkit::kFormatPcx, false},
+        {"wbmp",               Bytes{0, 0, 2, 2, 0x80, 0x40}, imgkit::kFormatWbmp, true},
+        {"wbmp type 1",        Bytes{1, 0, 2, 2, 0x80, 0x40}, imgkit::kFormatWbmp, false},
+        {"pbm binary",         Text("P4\n2 2\n", 2),            0, true},
+        {"pgm 16-bit",         Text("P5\n2 2\n65535\n", 8),     0, true},
+        {"ppm",                Text("P6\n2 2\n255\n", 12),      0, true},
+        {"pam 4",              Text("P7\nWIDTH 2\nHEIGHT 2\nDEPTH 4\nMAXVAL 255\nENDHDR\n", 16),
+                               0, true},
+        {"pam 5",              Text("P7\nWIDTH 2\nHEIGHT 2\nDEPTH 5\nMAXVAL 255\nENDHDR\n", 20),
+                               0, false},
+        {"sun 1",              Ras(1),            0,                  true},
+        {"sun 8",              Ras(8),            0,                  true},
+        {"sun 24",             Ras(24),           0,                  true},
+        {"sun 32",             Ras(32),           0,                  true},
+        {"sun 4",              Ras(4),            0,                  false},
+        {"sun 16",             Ras(16),           0,                  false},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        // A heap block of exactly the file's size: a read past its end is an overflow.
+        const std::unique_ptr<std::uint8_t[]> exact(new std::uint8_t[c.bytes.size()]);
+        std::copy(c.bytes.begin(), c.bytes.end(), exact.get());
+        imgkit::Picture picture;
+        std::string error;
+        const bool ok = imgkit::Decode(exact.get(), c.bytes.size(), c.format, picture, &error);
+        EXPECT_EQ(ok, c.decodes) << c.name << ": " << error;
+        if (ok) {
+            EXPECT_EQ(picture.width, 2) << c.name;
+            EXPECT_EQ(picture.height, 2) << c.name;
+        } else {
+            EXPECT_FALSE(error.empty()) << c.name;
+            EXPECT_TRUE(picture.bgra.empty()) << c.name;
+        }
+    }
+    // The refusal of the depth that overflowed says what the format takes.
+    const Bytes eight = Tga(2, 8);
+    imgkit::Picture picture;
+    std::string error;
+    EXPECT_FALSE(imgkit::Decode(eight.data(), eight.size(), imgkit::kFormatTga, picture, &error));
+    EXPECT_EQ(error, "TGA true colour takes 15, 16, 24 or 32 bits per pixel");
+}
+
+} // namespace
+
+namespace {
+
+std::uint32_t PngCrc(const std::uint8_t* data, std::size_t size) {
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (std::size_t i = 0; i < size; ++i) {
+        crc ^= data[i];
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+void PutBe(Bytes& b, std::size_t at, std::uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i)
+        b[at + std::size_t(i)] = std::uint8_t(v >> (8 * (bytes - 1 - i)));
+}
+
+// Files of a few dozen bytes that declare a canvas just under the pixel cap (16384 × 16383):
+// they took 1.8 GB and seconds each. What their data can code is far less, so each is refused
+// before the pixels are allocated.
+TEST(ImageKit, CanvasesTheirDataCannotFillAreRefusedBeforeAllocating) {
+    const std::uint32_t w = 16384, h = 16383;
+    Bytes gif = {'G', 'I', 'F', '8', '9', 'a', 0x00, 0x40, 0xFF, 0x3F, 0x80, 0, 0};
+    gif.insert(gif.end(), 6, 0); // two-colour table
+    gif.insert(gif.end(), {0x2C, 0, 0, 0, 0, 0x00, 0x40, 0xFF, 0x3F, 0, 2, 2, 0x4C, 0x01, 0, 0x3B});
+    ASSERT_EQ(gif.size(), 35u);
+
+    Bytes png = EncodePng(Gradient(1, 1), 1, 1);
+    PutBe(png, 16, w, 4);
+    PutBe(png, 20, h, 4);
+    PutBe(png, 29, PngCrc(png.data() + 12, 17), 4);
+
+    Bytes jpeg;
+    ASSERT_TRUE(imgkit::EncodeJpeg(Gradient(8, 8).data(), 8, 8, 32, 70, jpeg));
+    for (std::size_t i = 2; i + 8 < jpeg.size(); ++i)
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) { // the frame header: height, then width
+            PutBe(jpeg, i + 5, h, 2);
+            PutBe(jpeg, i + 7, w, 2);
+            break;
+        }
+
+    Bytes tiff = {'I', 'I', 42, 0, 8, 0, 0, 0, 6, 0};
+    for (const auto& [tag, type, value] :
+         std::initializer_list<std::tuple<int, int, std::uint32_t>>{
+             {256, 4, w}, {257, 4, h}, {258, 3, 8}, {262, 3, 1}, {273, 4, 90}, {279, 4, 16}})
+        tiff.insert(tiff.end(), {std::uint8_t(tag), std::uint8_t(tag >> 8), std::uint8_t(type), 0,
+                                 1, 0, 0, 0, std::uint8_t(value), std::uint8_t(value >> 8),
+                                 std::uint8_t(value >> 16), std::uint8_t(value >> 24)});
+    tiff.resize(106, 0);
+
+    const struct {
+        const char* name;
+        Bytes bytes;
+    } cases[] = {{"gif", gif}, {"png", png}, {"jpeg", jpeg}, {"tiff", tiff}};
+    for (const auto& c : cases) {
+        imgkit::Picture picture;
+        std::string error;
+        EXPECT_FALSE(imgkit::Decode(c.bytes.data(), c.bytes.size(), 0, picture, &error)) << c.name;
+        EXPECT_NE(error.find("too short for its size"), std::string::npos)
+            << c.name << ": " << error;
+        EXPECT_TRUE(picture.bgra.empty()) << c.name;
+    }
+}
+
+// A metafile whose frame claims a huge size (here 12,000 × 8,000 pixels) is drawn at most
+// 2^22 pixels large, keeping its shape, instead of a canvas of gigabytes.
+TEST(ImageKit, MetafileOfAHugeFrameIsDrawnAtACappedSize) {
+    const Bytes wmf = imgkit::testpictures::Metafile(12000, 8000, 0, 0, 6000, 4000, 0x000000FF);
+    imgkit::Picture picture;
+    std::string error;
+    ASSERT_TRUE(imgkit::Decode(wmf.data(), wmf.size(), 0, picture, &error)) << error;
+    EXPECT_LE(std::int64_t(picture.width) * picture.height, std::int64_t(1) << 22);
+    EXPECT_NEAR(double(picture.width) / picture.height, 1.5, 0.01);
+    EXPECT_GT(picture.width, 2000);
+    // The drawing scales with the canvas: red fills the top left quarter.
+    const std::uint8_t* quarter =
+        &picture.bgra[(std::size_t(picture.height / 4) * picture.width + picture.width / 4) * 4];
+    EXPECT_EQ(Bytes(quarter, quarter + 4), Be({0, 0, 255, 255}));
 }
 
 } // namespace

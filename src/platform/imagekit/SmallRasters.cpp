@@ -18,29 +18,44 @@ std::size_t RowsBytes(std::size_t stride, std::int64_t rows) {
 // ---- TGA
 enum : int { kTgaMapped = 1, kTgaTrue = 2, kTgaGrey = 3, kTgaRle = 8 };
 
-} // namespace
-
-bool LooksLikeTga(const std::uint8_t* data, std::size_t size) {
+// The header fields apart from the pixel depth make sense.
+bool TgaHeaderSane(const std::uint8_t* data, std::size_t size) {
     if (size < 18)
         return false;
-    const int mapType = data[1], type = data[2], bpp = data[16];
+    const int mapType = data[1], type = data[2];
     const int kind = type & 7;
     if (mapType > 1 || (type & ~(7 | kTgaRle)) || kind < 1 || kind > 3)
         return false;
     if (Le16(data + 12) == 0 || Le16(data + 14) == 0 || (data[17] & 0xC0))
         return false;
-    if (kind == kTgaMapped && (mapType != 1 || (bpp != 8 && bpp != 16)))
+    if (kind == kTgaMapped && mapType != 1)
         return false;
-    if (mapType == 1 && data[7] != 15 && data[7] != 16 && data[7] != 24 && data[7] != 32)
-        return false;
-    if (kind == kTgaGrey)
+    return mapType == 0 || data[7] == 15 || data[7] == 16 || data[7] == 24 || data[7] == 32;
+}
+
+// Each kind reads exactly the bytes its depths declare: grey one or two (with alpha), a palette
+// index one or two, a true colour two (5-5-5), three or four.
+bool TgaDepthAllowed(int kind, int bpp) {
+    if (kind == kTgaGrey || kind == kTgaMapped)
         return bpp == 8 || bpp == 16;
-    return bpp == 8 || bpp == 15 || bpp == 16 || bpp == 24 || bpp == 32;
+    return bpp == 15 || bpp == 16 || bpp == 24 || bpp == 32;
+}
+
+} // namespace
+
+bool LooksLikeTga(const std::uint8_t* data, std::size_t size) {
+    return TgaHeaderSane(data, size) && TgaDepthAllowed(data[2] & 7, data[16]);
 }
 
 bool DecodeTga(const std::uint8_t* data, std::size_t size, Picture& out, std::string* error) {
-    if (!LooksLikeTga(data, size))
+    if (!TgaHeaderSane(data, size))
         return Fail(error, "not a TGA picture", out);
+    if (!TgaDepthAllowed(data[2] & 7, data[16]))
+        return Fail(error,
+                    (data[2] & 7) == kTgaTrue
+                        ? "TGA true colour takes 15, 16, 24 or 32 bits per pixel"
+                        : "TGA grey and colour-mapped pictures take 8 or 16 bits per pixel",
+                    out);
     const int kind = data[2] & 7;
     const bool rle = (data[2] & kTgaRle) != 0;
     const unsigned mapFirst = Le16(data + 3), mapLength = Le16(data + 5), mapBits = data[7];
@@ -447,6 +462,9 @@ bool DecodeRas(const std::uint8_t* data, std::size_t size, Picture& out, std::st
         // A run of three bytes gives at most 256.
         if (available / 3 * 256 + 256 < total)
             return Fail(error, "Sun raster data too short for its size", out);
+        // The unpacked rows are held beside the picture.
+        if (!CostAllowed(width, height, total))
+            return FailSize(error, width, height, out);
         unpacked.reserve(total);
         std::size_t at = 0;
         while (unpacked.size() < total) {

@@ -14,6 +14,10 @@
 namespace imgkit::detail {
 namespace {
 
+// The most sample bytes one stored byte can code: CCITT fax codes a blank 1-bit row of 65536
+// pixels (8192 bytes) in one bit.
+constexpr std::uint64_t kTiffMostBytesPerByte = 65536;
+
 tmsize_t ReadProc(thandle_t handle, void* buffer, tmsize_t length) {
     return length < 0
                ? 0
@@ -93,8 +97,13 @@ bool DecodeTiff(const std::uint8_t* data, std::size_t size, Picture& out, std::s
     const bool alpha = extraCount > 0 && extra &&
                        (extra[0] == EXTRASAMPLE_ASSOCALPHA || extra[0] == EXTRASAMPLE_UNASSALPHA);
     const bool associated = alpha && extra[0] == EXTRASAMPLE_ASSOCALPHA;
-    if (!Allocate(out, width, height))
+    if (!SizeAllowed(width, height, MaxPixels()))
         return FailSize(error, width, height, out);
+    // Samples beyond what any compression can code from the file's bytes: a bomb.
+    if (std::uint64_t(width) * height * bits * samples / 8 >
+        (std::uint64_t(size) + 1) * kTiffMostBytesPerByte)
+        return Fail(error, "TIFF data too short for its size", out);
+    (void)Allocate(out, width, height);
     const bool grey = photometric == PHOTOMETRIC_MINISBLACK;
     const bool plain =
         !TIFFIsTiled(tiff.get()) && planar == PLANARCONFIG_CONTIG && bits == 8 &&

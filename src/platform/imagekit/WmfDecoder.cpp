@@ -3,6 +3,8 @@
 #include <libwmf/api.h>
 #include <libwmf/gd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -12,6 +14,10 @@ namespace imgkit::detail {
 namespace {
 
 constexpr double kDotsPerInch = 96.0;
+// The most pixels a metafile is drawn at: a frame that claims more (a metafile can claim up to
+// 65536 × 65536 in a few bytes) is drawn smaller, keeping its shape. libwmf's canvas, the PNG it
+// hands over and the decoded picture each hold the pixels once.
+constexpr std::int64_t kMaxMetafilePixels = std::int64_t(1) << 22;
 
 // libwmf writes the played picture as PNG into a FILE (and then frees its canvas): a memory one.
 struct MemoryFile {
@@ -53,6 +59,12 @@ bool DecodeWmf(const std::uint8_t* data, std::size_t size, Picture& out, std::st
         return Fail(error, "metafile damaged", out);
     if (!SizeAllowed(width, height, MaxPixels()))
         return FailSize(error, width, height, out);
+    const std::int64_t pixels = std::int64_t(width) * height;
+    if (pixels > kMaxMetafilePixels) {
+        const double scale = std::sqrt(double(kMaxMetafilePixels) / double(pixels));
+        width = std::max(1u, unsigned(width * scale));
+        height = std::max(1u, unsigned(height * scale));
+    }
     // A placeable file frames the picture: its rectangle, not the drawing's extent, fills the
     // canvas (libwmf's device units are points).
     if (StartsWith(data, size, "\xD7\xCD\xC6\x9A", 4)) {
