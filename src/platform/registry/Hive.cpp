@@ -371,21 +371,40 @@ std::string ParentPath(std::string_view path) {
     return pos == std::string_view::npos ? std::string() : std::string(path.substr(0, pos));
 }
 
+bool KeyPathAllowed(std::string_view path) {
+    if (path.size() > kMaxKeyPathBytes)
+        return false;
+    return std::size_t(std::count(path.begin(), path.end(), '\\')) < kMaxKeyDepth;
+}
+
 namespace {
-Key& EnsureKey(HiveData& data, const std::string& path) {
-    std::string folded = Fold(path);
-    auto it = data.keys.find(folded);
-    if (it != data.keys.end())
-        return it->second;
-    std::string parent = ParentPath(path);
-    std::string realPath = path;
-    if (!parent.empty()) {
-        // Keep the case of the parent that exists, so one key never shows under two spellings.
-        Key& p = EnsureKey(data, parent);
-        realPath = p.path + path.substr(parent.size());
+// The key of a joined path, made with every missing parent; one step per component, so a path
+// costs its length once per level it adds. Null (nothing made) for a path past the bounds.
+Key* EnsureKey(HiveData& data, std::string_view path) {
+    if (path.empty() || !KeyPathAllowed(path))
+        return nullptr;
+    std::string folded;
+    folded.reserve(path.size());
+    Key* key = nullptr;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t next = path.find('\\', start);
+        if (next == std::string_view::npos)
+            next = path.size();
+        const std::string_view part = path.substr(start, next - start);
+        start = next + 1;
+        if (part.empty())
+            continue;
+        if (!folded.empty())
+            folded += '\\';
+        folded += Fold(part);
+        auto [it, made] = data.keys.try_emplace(folded);
+        // A new key keeps the case of the parent that exists, so one key never shows under two
+        // spellings.
+        if (made)
+            it->second.path = key ? key->path + '\\' + std::string(part) : std::string(part);
+        key = &it->second;
     }
-    Key& key = data.keys[folded];
-    key.path = realPath;
     return key;
 }
 } // namespace
@@ -393,13 +412,13 @@ Key& EnsureKey(HiveData& data, const std::string& path) {
 void ApplyChange(HiveData& data, const Change& change) {
     switch (change.kind) {
     case Change::CreateKey:
-        if (!change.keyPath.empty())
-            EnsureKey(data, change.keyPath);
+        EnsureKey(data, change.keyPath);
         break;
     case Change::SetValue: {
-        if (change.keyPath.empty())
+        Key* found = EnsureKey(data, change.keyPath);
+        if (!found)
             break;
-        Key& key = EnsureKey(data, change.keyPath);
+        Key& key = *found;
         std::string folded = Fold(change.value.name);
         auto it = key.values.find(folded);
         if (it == key.values.end()) {
@@ -432,13 +451,17 @@ void ApplyChange(HiveData& data, const Change& change) {
 }
 
 std::string SerializeHive(const HiveData& data) {
-    auto keys = web::json::value::object();
+    // Objects made from whole lists are sorted once; adding fields one by one sorts each time.
+    std::vector<std::pair<utility::string_t, web::json::value>> fields;
+    fields.reserve(data.keys.size());
     for (const auto& [folded, key] : data.keys) {
-        auto values = web::json::value::object();
+        std::vector<std::pair<utility::string_t, web::json::value>> values;
+        values.reserve(key.values.size());
         for (const auto& [vf, value] : key.values)
-            values[value.name] = ValueToJson(value);
-        keys[key.path] = values;
+            values.emplace_back(value.name, ValueToJson(value));
+        fields.emplace_back(key.path, web::json::value::object(std::move(values)));
     }
+    auto keys = web::json::value::object(std::move(fields));
     auto root = web::json::value::object(true);
     root["format"] = web::json::value::string(kFormat);
     root["keys"] = keys;
@@ -470,14 +493,28 @@ std::optional<HiveData> ParseHive(const std::string& text, std::string* error,
             *error = "keys is not an object";
         return std::nullopt;
     }
+    // Bounded before any key is made: a crafted hive of very many or very deep keys would
+    // otherwise take minutes and gigabytes.
+    if (keys.size() > kMaxHiveKeys) {
+        if (error)
+            *error = "more than " + std::to_string(kMaxHiveKeys) + " keys";
+        return std::nullopt;
+    }
     for (const auto& [path, values] : keys.as_object()) {
         std::string clean = JoinPath("", path);
-        if (clean.empty() || !values.is_object()) {
+        Key* found = values.is_object() ? EnsureKey(data, clean) : nullptr;
+        if (!found) {
             if (error)
-                *error = "bad key \"" + path + "\"";
+                *error = "bad key \"" + path.substr(0, 64) + "\"" +
+                         (KeyPathAllowed(clean) ? "" : " (too long or too deep)");
             return std::nullopt;
         }
-        Key& key = EnsureKey(data, clean);
+        if (data.keys.size() > kMaxHiveKeys) {
+            if (error)
+                *error = "more than " + std::to_string(kMaxHiveKeys) + " keys";
+            return std::nullopt;
+        }
+        Key& key = *found;
         for (const auto& [name, json] : values.as_object()) {
             Value v;
             std::string reason;

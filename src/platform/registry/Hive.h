@@ -31,6 +31,9 @@ struct HiveData {
     std::map<std::string, Key> keys; // by folded path
 };
 
+// True when a joined key path (see JoinPath) stays within kMaxKeyDepth and kMaxKeyPathBytes.
+bool KeyPathAllowed(std::string_view path);
+
 // Case folding of key paths and value names.
 std::string Fold(std::string_view text);
 // Joins a key path and a relative path, dropping empty parts ("A\\B\" → "A\B"). The root is "".
@@ -44,7 +47,7 @@ struct Change {
     Value value; // SetValue; DeleteValue uses value.name
 };
 // Applies one change to the data, creating missing parent keys (keeping the case of keys that
-// exist).
+// exist). A key path past the bounds changes nothing.
 void ApplyChange(HiveData& data, const Change& change);
 
 // A value that cannot be read (bad Base64, data of the wrong type, unknown type or protection): it

@@ -104,6 +104,17 @@ HKEY NewHandle(std::shared_ptr<Session> session, std::string path, REGSAM access
     return h;
 }
 
+// How many keys creating the path adds (the key and its missing parents).
+std::size_t MissingKeys(const Session& session, const std::string& path) {
+    std::size_t missing = 0;
+    for (std::size_t end = 0; end != std::string::npos;) {
+        end = path.find('\\', end + 1);
+        if (!session.FindKey(path.substr(0, end)))
+            ++missing;
+    }
+    return missing;
+}
+
 LONG OpenImpl(HKEY parent, const char* subKey, REGSAM access, bool create, HKEY* result,
               DWORD* disposition) {
     if (!result)
@@ -154,6 +165,10 @@ LONG OpenImpl(HKEY parent, const char* subKey, REGSAM access, bool create, HKEY*
     if (!full.empty() && !session->FindKey(full)) {
         if (!create)
             return ERROR_FILE_NOT_FOUND;
+        if (!KeyPathAllowed(full))
+            return ERROR_INVALID_PARAMETER; // deeper or longer than a hive holds
+        if (session->data.keys.size() + MissingKeys(*session, full) > regstore::kMaxHiveKeys)
+            return ERROR_NOT_ENOUGH_MEMORY; // more keys than a hive holds
         session->Record({Change::CreateKey, full, {}});
         if (disposition)
             *disposition = REG_CREATED_NEW_KEY;

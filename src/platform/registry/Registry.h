@@ -93,6 +93,14 @@ namespace regstore {
 // environment on each call, so the hives follow $XDG_CONFIG_HOME and $XDG_CONFIG_DIRS.
 std::string HivePath(HKEY root);
 
+// Bounds of a hive: the deepest key path (components), the longest key path (bytes of UTF-8) and
+// the most keys, the parents of every key counted. A hive file past them reads as empty (it is
+// not one of ours); creating a key past them fails (ERROR_INVALID_PARAMETER for the path,
+// ERROR_NOT_ENOUGH_MEMORY for the count).
+constexpr std::size_t kMaxKeyDepth = 512;
+constexpr std::size_t kMaxKeyPathBytes = 2048;
+constexpr std::size_t kMaxHiveKeys = 10000;
+
 // Values whose names are listed here are protected: stored through the Secret Service when one
 // answers, otherwise encrypted (AES-256-GCM) under a per-user key in a 0600 file beside the user
 // hive. They are kept only in the user hive; a plain value found under such a name is still read.

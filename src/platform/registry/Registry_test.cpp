@@ -258,6 +258,69 @@ TEST(Registry, SpecialHiveFilesReadEmptyWithoutBlocking) {
     }
 }
 
+// Hives of crafted size read as empty (and are moved aside by the next write) instead of taking
+// minutes and gigabytes: 100,000 keys, a key path of 30,000 components, a 100 KB key name.
+TEST(Registry, HivesPastTheKeyBoundsReadEmpty) {
+    const std::string file = regstore::HivePath(HKEY_CURRENT_USER);
+    std::string many = "{\"format\":\"quillcut-registry-1\",\"keys\":{";
+    for (int i = 0; i < 100000; ++i)
+        many += (i ? ",\"K" : "\"K") + std::to_string(i) + "\":{}";
+    many += "}}";
+    std::string deep;
+    for (int i = 0; i < 30000; ++i)
+        deep += (i ? "\\\\a" : "a");
+    const std::string longName(100000, 'n');
+    for (const std::string& keys :
+         {many, "{\"format\":\"quillcut-registry-1\",\"keys\":{\"" + deep + "\":{}}}",
+          "{\"format\":\"quillcut-registry-1\",\"keys\":{\"" + longName + "\":{}}}"}) {
+        fs::remove_all(fs::path(file).parent_path());
+        fs::create_directories(fs::path(file).parent_path());
+        qc::test::WriteFileBytes(file, keys);
+        const auto errors =
+            ErrorsLoggedBy([&] { EXPECT_FALSE(GetDword(HKEY_CURRENT_USER, "K1", "x")); });
+        ASSERT_FALSE(errors.empty()) << keys.substr(0, 80);
+        EXPECT_TRUE(errors[0].find("keys") != std::string::npos ||
+                    errors[0].find("too long or too deep") != std::string::npos)
+            << errors[0].substr(0, 200);
+        ASSERT_EQ(SetDword(HKEY_CURRENT_USER, "B", "y", 7), ERROR_SUCCESS);
+        EXPECT_EQ(GetDword(HKEY_CURRENT_USER, "B", "y"), 7u);
+    }
+}
+
+// Keys are made one component at a time up to the named depth and length; a deeper or longer key,
+// or one more key than a hive holds, is refused and the hive stays as it was.
+TEST(Registry, CreatingKeysStopsAtTheNamedBounds) {
+    const std::string file = regstore::HivePath(HKEY_CURRENT_USER);
+    fs::remove_all(fs::path(file).parent_path());
+    auto path = [](std::size_t depth) {
+        std::string p = "Deep";
+        for (std::size_t i = 1; i < depth; ++i)
+            p += "\\k";
+        return p;
+    };
+    ASSERT_EQ(SetDword(HKEY_CURRENT_USER, path(regstore::kMaxKeyDepth).c_str(), "v", 1),
+              ERROR_SUCCESS);
+    EXPECT_EQ(GetDword(HKEY_CURRENT_USER, path(regstore::kMaxKeyDepth).c_str(), "v"), 1u);
+    const std::string before = qc::test::ReadFileBytes(file);
+    EXPECT_EQ(SetDword(HKEY_CURRENT_USER, path(regstore::kMaxKeyDepth + 1).c_str(), "v", 2),
+              ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(SetDword(HKEY_CURRENT_USER, std::string(regstore::kMaxKeyPathBytes + 1, 'L').c_str(),
+                       "v", 2),
+              ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(qc::test::ReadFileBytes(file), before);
+
+    // A hive one key short of the most it holds takes one more key, not two.
+    std::string full = "{\"format\":\"quillcut-registry-1\",\"keys\":{";
+    for (std::size_t i = 0; i + 1 < regstore::kMaxHiveKeys; ++i)
+        full += (i ? ",\"K" : "\"K") + std::to_string(i) + "\":{}";
+    full += "}}";
+    qc::test::WriteFileBytes(file, full);
+    EXPECT_EQ(SetDword(HKEY_CURRENT_USER, "Last", "v", 3), ERROR_SUCCESS);
+    EXPECT_EQ(SetDword(HKEY_CURRENT_USER, "OneTooMany", "v", 4), ERROR_NOT_ENOUGH_MEMORY);
+    EXPECT_EQ(GetDword(HKEY_CURRENT_USER, "Last", "v"), 3u);
+    EXPECT_FALSE(GetDword(HKEY_CURRENT_USER, "OneTooMany", "v"));
+}
+
 // One value that cannot be read (protected data that is not Base64, data of the wrong type, an
 // unknown type) is set aside alone: the rest of the hive loads, the value goes to a side file
 // that keeps it as stored (fields in name order), and the next write does not lose it.
