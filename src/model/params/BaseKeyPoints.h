@@ -103,11 +103,12 @@ public:
             k->m_Value = v;
     }
 
-    // x rounded (halves away from zero) and kept inside the integer range when there is one.
+    // x rounded (halves away from zero) and kept inside the integer range when there is one. A
+    // parameter without a set range reports 0..0, which is no range: its values are not clamped.
     int ClampToRange(double x) const {
         int v = RoundHalfAway(x);
         int mn = 0, mx = 0;
-        if (GetIntRange(&mn, &mx)) {
+        if (HasRange() && GetIntRange(&mn, &mx)) {
             if (v < mn)
                 v = mn;
             else if (v > mx)

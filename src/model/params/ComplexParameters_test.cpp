@@ -243,6 +243,9 @@ TEST(ComplexKinds, ConstructionModesAndCurrentValues) {
     r.SetRange(0, 10);
     EXPECT_DOUBLE_EQ(r.ClampValue(42.5, false), 10);
     CParameterComplexLong c(nullptr, 0, "c");
+    // Without a range (bounds 0..0) a value is only rounded: clamping to 0..0 zeroed it.
+    EXPECT_EQ(c.ClampToRange(-1234.5), -1235);
+    EXPECT_EQ(c.ClampToRange(77.4), 77);
     c.SetRange(0, 100);
     EXPECT_EQ(c.ClampToRange(-0.4), 0);
     EXPECT_EQ(c.ClampToRange(100.5), 100);

@@ -58,5 +58,5 @@ void SetKeyAtTimeFromDragInt(int time, int duration, CBaseParameter* parameter, 
                              int delta, int origin) {
     if (auto* p = dynamic_cast<CParameterComplexLong*>(parameter))
         SetFromDrag(time, duration, *p, value, delta, origin,
-                    [p](int v) { return p->HasRange() ? p->ClampToRange(v) : v; });
+                    [p](int v) { return p->ClampToRange(v); });
 }

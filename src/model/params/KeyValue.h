@@ -1,7 +1,7 @@
 #pragma once
 // A value in stored units as a key of a key-framed number takes it: the double through its
-// ClampValue, the integer rounded (halves away from zero) and kept inside its range when it has
-// one. Without a range the stored bounds 0..0 are not a range, so nothing is clamped.
+// ClampValue, the integer through ClampToRange (rounded, halves away from zero, and kept inside its
+// range when it has one).
 
 #include <cstdint>
 #include <utility>
@@ -14,7 +14,7 @@ inline double ToKeyValue(const CParameterComplexDouble& p, double v) {
 }
 
 inline std::int32_t ToKeyValue(const CParameterComplexLong& p, double v) {
-    return p.HasRange() ? p.ClampToRange(v) : RoundHalfAway(v);
+    return p.ClampToRange(v);
 }
 
 // The declared range (GetIntRange or GetDoubleRange) in stored units; 0..0 before one was set.
