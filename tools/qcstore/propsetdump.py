@@ -23,13 +23,27 @@ def value_text(data, off, end):
         if p + 4 + 2 * n > end:
             raise ValueError("string beyond the section")
         return vt, repr(data[p + 4:p + 4 + 2 * n].decode("utf-16-le").rstrip("\0"))
+    elements = {0x10: "b", 0x11: "B", 0x03: "i", 0x13: "I", 0x05: "d", 0x15: "Q"}
     if vt & 0x1000:
         n = struct.unpack_from("<I", data, p)[0]
-        fmt = {0x10: "b", 0x11: "B", 0x03: "i", 0x13: "I", 0x05: "d", 0x15: "Q"}[vt & 0xFFF]
+        fmt = elements[vt & 0xFFF]
         size = struct.calcsize(fmt)
         if p + 4 + n * size > end:
             raise ValueError("vector beyond the section")
         return vt, repr(list(struct.unpack_from("<%d%s" % (n, fmt), data, p + 4)))
+    if vt & 0x2000:
+        # Array header: the element type, the dimension count, then (size, first index) each.
+        etype, dims = struct.unpack_from("<II", data, p)
+        if etype != vt & 0xFFF or not 1 <= dims <= 31:
+            raise ValueError("array header damaged")
+        n = 1
+        for d in range(dims):
+            n *= struct.unpack_from("<I", data, p + 8 + 8 * d)[0]
+        fmt = elements[vt & 0xFFF]
+        first = p + 8 + 8 * dims
+        if first + n * struct.calcsize(fmt) > end:
+            raise ValueError("array beyond the section")
+        return vt, repr(list(struct.unpack_from("<%d%s" % (n, fmt), data, first)))
     return vt, "?"
 
 

@@ -330,7 +330,7 @@ bool CResourceLibrary::SaveLibrary(const std::string& projectPath, CStorageWrite
         const std::vector<std::uint64_t> packed = PackFonts(writer, context.usedFonts);
         if (!packed.empty())
             section.UpdateResult(
-                section.WriteUInt64Array("UsedFonts", packed.data(), packed.size()));
+                section.WriteUInt64ArrayAsArray("UsedFonts", packed.data(), packed.size()));
     }
     section.UpdateResult(section.WriteInt("ObjectsCount", n));
     if (!context.pack && m_pProxyManager && m_pProject && !projectPath.empty() &&

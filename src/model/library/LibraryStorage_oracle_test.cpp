@@ -147,10 +147,10 @@ TEST_F(LibraryStorageOracle, OnlyFontsTheUserInstalledArePacked) {
     EXPECT_EQ(RunCommand({"cmp", match.out, extracted}).exitCode, 0);
     auto tree = RunCommand({kPython, "-c", kTree, path});
     EXPECT_EQ(tree.out.find("Font_6"), std::string::npos) << "system faces are not packed";
-    // The array's variant type is the section writer's; only the ids are checked here.
+    // The ids are an array (0x2015), not a vector (0x1015).
     const std::string section = Section(path);
-    EXPECT_NE(section.find("UsedFonts 0x"), std::string::npos) << section;
-    EXPECT_NE(section.find(" [18446744073709551000]\n"), std::string::npos) << section;
+    EXPECT_NE(section.find("UsedFonts 0x2015 [18446744073709551000]\n"), std::string::npos)
+        << section;
 
     CStorageReader root = CStorageReader::OpenFileStorage(path, false);
     qc::library::LibraryLoadOptions load;

@@ -35,22 +35,27 @@ void Pad4(std::vector<BYTE>& out) {
         out.push_back(0);
 }
 
-// Element size of the vector types handled, 0 for others.
+// Element size of the vector and array types handled, 0 for others.
 std::size_t ElementSize(VARTYPE vt) {
-    switch (vt) {
-    case VT_VECTOR | VT_UI1:
-    case VT_VECTOR | VT_I1:
+    if ((vt & 0xF000) != VT_VECTOR && (vt & 0xF000) != VT_ARRAY)
+        return 0;
+    switch (vt & 0x0FFF) {
+    case VT_UI1:
+    case VT_I1:
         return 1;
-    case VT_VECTOR | VT_I4:
-    case VT_VECTOR | VT_UI4:
+    case VT_I4:
+    case VT_UI4:
         return 4;
-    case VT_VECTOR | VT_R8:
-    case VT_VECTOR | VT_UI8:
+    case VT_R8:
+    case VT_UI8:
         return 8;
     default:
         return 0;
     }
 }
+
+// An array's header after its type: the element type, one dimension, its size and first index.
+constexpr std::size_t kArrayHeaderBytes = 16;
 
 std::size_t ScalarSize(VARTYPE vt) {
     switch (vt) {
@@ -107,13 +112,24 @@ bool ParseValue(const BYTE* p, std::size_t avail, PROPVARIANT* v) {
         }
         return true;
     }
-    if (const std::size_t size = ElementSize(v->vt)) {
+    if (const std::size_t size = ElementSize(v->vt); size && (v->vt & VT_VECTOR)) {
         if (avail < 8)
             return false;
         v->count = Get32(p + 4);
         if (std::uint64_t(v->count) * size > avail - 8)
             return false;
         v->elements.assign(p + 8, p + 8 + std::size_t(v->count) * size);
+        return true;
+    }
+    // Arrays of one dimension from index 0 are read; others keep their bytes.
+    if (const std::size_t size = ElementSize(v->vt); size && avail >= 4 + kArrayHeaderBytes &&
+                                                     Get32(p + 4) == (v->vt & 0x0FFFu) &&
+                                                     Get32(p + 8) == 1 && Get32(p + 16) == 0) {
+        v->count = Get32(p + 12);
+        if (std::uint64_t(v->count) * size > avail - 4 - kArrayHeaderBytes)
+            return false;
+        const BYTE* first = p + 4 + kArrayHeaderBytes;
+        v->elements.assign(first, first + std::size_t(v->count) * size);
         return true;
     }
     v->raw.assign(p, p + avail);
@@ -133,7 +149,7 @@ std::size_t ValueBytes(const PROPVARIANT& v) {
     if (v.vt == VT_LPWSTR)
         return 8 + Round4((v.text.size() + 1) * 2);
     if (const std::size_t size = ElementSize(v.vt))
-        return 8 + Round4(std::size_t(v.count) * size);
+        return (v.vt & VT_ARRAY ? 4 + kArrayHeaderBytes : 8) + Round4(std::size_t(v.count) * size);
     return 4;
 }
 std::size_t NameBytes(const std::u16string& name) {
@@ -157,7 +173,14 @@ void SerializeValue(const PROPVARIANT& v, std::vector<BYTE>& out) {
             Put16(out, c);
         Put16(out, 0);
     } else if (ElementSize(v.vt)) {
-        Put32(out, v.count);
+        if (v.vt & VT_ARRAY) {
+            Put32(out, v.vt & 0x0FFFu);
+            Put32(out, 1);
+            Put32(out, v.count);
+            Put32(out, 0);
+        } else {
+            Put32(out, v.count);
+        }
         out.insert(out.end(), v.elements.begin(), v.elements.end());
     }
     Pad4(out);
@@ -301,8 +324,8 @@ std::vector<BYTE> SerializeSection(const Section& section) {
 
 bool NeedsVersion1(const Section& section) {
     for (const Property& p : section.properties)
-        if (p.value.vt == VT_I1 || p.value.vt == (VT_VECTOR | VT_I1))
-            return true;
+        if (p.value.vt == VT_I1 || p.value.vt == (VT_VECTOR | VT_I1) || (p.value.vt & VT_ARRAY))
+            return true; // types of version 1 sets
     return false;
 }
 

@@ -28,6 +28,7 @@ constexpr VARTYPE VT_I8 = 0x14;
 constexpr VARTYPE VT_UI8 = 0x15;
 constexpr VARTYPE VT_LPWSTR = 0x1F;
 constexpr VARTYPE VT_VECTOR = 0x1000;
+constexpr VARTYPE VT_ARRAY = 0x2000;
 
 constexpr PROPID PID_DICTIONARY = 0;
 constexpr PROPID PID_CODEPAGE = 1;
@@ -37,8 +38,8 @@ constexpr PROPID PID_FIRST_USABLE = 2;
 constexpr std::size_t kMaxPropertySetStreamBytes = 2097152;
 
 // A typed value. Scalars keep their little-endian bytes zero-extended in bits; VT_LPWSTR its text;
-// vectors their element count and element bytes. Values of other types read from a file keep their
-// bytes (raw) unchanged.
+// vectors and one-dimensional arrays (VT_ARRAY, from index 0) their element count and element
+// bytes. Values of other types read from a file keep their bytes (raw) unchanged.
 struct PROPVARIANT {
     VARTYPE vt = VT_EMPTY;
     std::uint64_t bits = 0;

@@ -296,6 +296,13 @@ bool CPropertiesWriter_T<Tag>::WriteUInt64Array(std::string_view name, const std
     return QC_PUT(record_stream::kUInt64Array, values, count * 8,
                   WriteValue(ps, name, values, count, counter));
 }
+template <class Tag>
+bool CPropertiesWriter_T<Tag>::WriteUInt64ArrayAsArray(std::string_view name,
+                                                       const std::uint64_t* values,
+                                                       std::size_t count) {
+    return QC_PUT(record_stream::kUInt64Array, values, count * 8,
+                  WriteValueAsArray(ps, name, values, count, counter));
+}
 
 template class CPropertiesWriter_T<secuence_write_t>;
 template class CPropertiesWriter_T<random_write_t>;

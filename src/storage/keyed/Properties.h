@@ -98,6 +98,10 @@ public:
     bool WriteDoubleArrayTol(std::string_view name, const double* values, std::size_t count,
                              double def, double tolerance);
     bool WriteUInt64Array(std::string_view name, const std::uint64_t* values, std::size_t count);
+    // The same list written into a property set as an array (type 0x2015) instead of a vector
+    // (0x1015); ReadUInt64Array reads both.
+    bool WriteUInt64ArrayAsArray(std::string_view name, const std::uint64_t* values,
+                                 std::size_t count);
 
     // The counter the property set gives new names their ids from (2 after creation).
     LONG GetNextPropertyId() const { return m_nextPropertyId; }

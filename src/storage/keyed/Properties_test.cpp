@@ -149,6 +149,37 @@ TEST_P(PropertiesSections, EveryPutAndGetRoundTripsAndDefaultsAreSkipped) {
     EXPECT_TRUE(m_log.Entries().empty()) << m_log.Entries().front();
 }
 
+// A stored empty array reads as present and empty, also when it is all the section holds (a
+// layer without objects); a list of 64-bit ids reads back from a vector (0x1015) and from an
+// array (0x2015) alike.
+TEST_P(PropertiesSections, EmptyArraysAndBothFormsOfIdLists) {
+    const std::uint64_t ids[] = {18446744073709551000ull, 6};
+    {
+        CStorageWriter root = CStorageWriter::CreateFileStorage(Path(), true, GetParam());
+        EXPECT_TRUE(root.CreateStorage("Only").CreateProperties(kSection).WriteIntArray(
+            "LayerObjects", static_cast<const std::int32_t*>(nullptr), 0));
+        auto w = root.CreateProperties(kSection);
+        EXPECT_TRUE(w.WriteUInt64Array("AsVector", ids, 2));
+        EXPECT_TRUE(w.WriteUInt64ArrayAsArray("AsArray", ids, 2));
+        EXPECT_TRUE(w.WriteUInt64ArrayAsArray("EmptyArray", ids, 0));
+        EXPECT_TRUE(root.Commit());
+    }
+    CStorageReader root = CStorageReader::OpenFileStorage(Path(), false);
+    std::vector<std::int32_t> objects = {7};
+    EXPECT_TRUE(
+        root.OpenStorage("Only").OpenProperties(kSection).ReadIntArray("LayerObjects", &objects));
+    EXPECT_TRUE(objects.empty());
+    auto r = root.OpenProperties(kSection);
+    for (const char* name : {"AsVector", "AsArray"}) {
+        std::vector<std::uint64_t> back;
+        EXPECT_TRUE(r.ReadUInt64Array(name, &back)) << name;
+        EXPECT_EQ(back, (std::vector<std::uint64_t>{18446744073709551000ull, 6})) << name;
+    }
+    std::vector<std::uint64_t> none = {1};
+    EXPECT_TRUE(r.ReadUInt64Array("EmptyArray", &none));
+    EXPECT_TRUE(none.empty());
+}
+
 TEST_P(PropertiesSections, MissingSectionsAndSecondCreations) {
     {
         CStorageWriter root = CStorageWriter::CreateFileStorage(Path(), false, GetParam());

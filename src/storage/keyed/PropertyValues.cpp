@@ -19,9 +19,10 @@ PROPVARIANT Scalar(VARTYPE vt, const void* value, std::size_t size) {
     return v;
 }
 
-PROPVARIANT Vector(VARTYPE vt, const void* values, std::size_t count, std::size_t size) {
+PROPVARIANT Vector(VARTYPE vt, const void* values, std::size_t count, std::size_t size,
+                   VARTYPE form = VT_VECTOR) {
     PROPVARIANT v;
-    v.vt = VARTYPE(VT_VECTOR | vt);
+    v.vt = VARTYPE(form | vt);
     v.count = ULONG(count);
     if (count)
         v.elements.assign(static_cast<const BYTE*>(values),
@@ -49,12 +50,12 @@ bool Get(IPropertyStorage* ps, std::string_view name, PROPVARIANT* value) {
 }
 
 bool IsScalar(const PROPVARIANT& v) {
-    return !(v.vt & VT_VECTOR) && v.vt != VT_LPWSTR && v.raw.empty();
+    return !(v.vt & (VT_VECTOR | VT_ARRAY)) && v.vt != VT_LPWSTR && v.raw.empty();
 }
 
-// A vector of elements of this size.
+// A vector (or one-dimensional array) of elements of this size.
 bool IsVectorOf(const PROPVARIANT& v, std::size_t size) {
-    if (!(v.vt & VT_VECTOR) || !v.raw.empty())
+    if (!(v.vt & (VT_VECTOR | VT_ARRAY)) || !v.raw.empty())
         return false;
     switch (v.vt & 0xFFF) {
     case VT_UI1:
@@ -214,6 +215,10 @@ bool WriteValueTol(IPropertyStorage* ps, std::string_view name, const double* va
 bool WriteValue(IPropertyStorage* ps, std::string_view name, const std::uint64_t* values,
                 std::size_t count, LONG* counter) {
     return Put(ps, name, Vector(VT_UI8, values, count, 8), counter);
+}
+bool WriteValueAsArray(IPropertyStorage* ps, std::string_view name, const std::uint64_t* values,
+                       std::size_t count, LONG* counter) {
+    return Put(ps, name, Vector(VT_UI8, values, count, 8, VT_ARRAY), counter);
 }
 
 // ---- Readers

@@ -66,9 +66,13 @@ bool WriteValueTol(IPropertyStorage* ps, std::string_view name, const double* va
                    std::size_t count, double def, double tolerance, LONG* counter);
 bool WriteValue(IPropertyStorage* ps, std::string_view name, const std::uint64_t* values,
                 std::size_t count, LONG* counter);
+// The same elements as a one-dimensional array (VT_ARRAY | VT_UI8, 0x2015) instead of a vector.
+bool WriteValueAsArray(IPropertyStorage* ps, std::string_view name, const std::uint64_t* values,
+                       std::size_t count, LONG* counter);
 
 // Readers: true when the value was found; the default overloads store the default and return false
-// when not. A value whose stored kind does not match the output counts as missing.
+// when not. A value whose stored kind does not match the output counts as missing. Element lists
+// read from a vector or from a one-dimensional array alike.
 bool ReadValue(IPropertyStorage* ps, std::string_view name, std::int32_t* value);
 bool ReadValue(IPropertyStorage* ps, std::string_view name, std::int32_t* value, std::int32_t def);
 bool ReadValue(IPropertyStorage* ps, std::string_view name, bool* value);
