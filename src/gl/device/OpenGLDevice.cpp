@@ -423,9 +423,10 @@ int32_t COpenGL::RunOperation(QueueItem& job, openglFrameBuffer* W) {
         r = GetShader(W, &job, job.rebindUniforms != 0);
         return r ? r : ProcessEffectSrcDst(W, &job, 0, false, true);
     case kOpEffectFloatTable:
+        // Tables are single 32-bit floats: a depth format would clamp them to 0..1.
         if (job.vecParams)
             UploadTableTexture(uDataTexture, m_dataTextureSize, 2, job.dataWidth, job.dataHeight,
-                               GL_DEPTH_COMPONENT, GL_DEPTH_COMPONENT, job.vecParams->data());
+                               GL_R32F, GL_RED, job.vecParams->data());
         r = GetShader(W, &job, job.rebindUniforms != 0);
         return r ? r : ProcessEffectSrcDst(W, &job, 0, false, true);
     case kOpEffectLut3D: {
@@ -469,15 +470,18 @@ int32_t COpenGL::RunOperation(QueueItem& job, openglFrameBuffer* W) {
         return r ? r : ProcessEffectSrcDst(W, &job, 0, false, true);
     case kOpEffectDataAndExtra:
     case kOpEffectDataAndExtra2: {
-        const int16_t depthId = job.operation == kOpEffectDataAndExtra ? 1023 : 1095;
+        const int16_t rowsId = job.operation == kOpEffectDataAndExtra ? 1023 : 1095;
         if (job.data)
             UploadTableTexture(uDataTexture, m_dataTextureSize, 2, job.dataWidth, job.dataHeight,
                                GL_RGB, GL_RGB, job.data);
         if (job.extraData) {
-            const bool depth = job.shader && job.shader->id == depthId;
+            // The base effects' rows (shaders 1023 and 1095) hold values above 1 (a hue curve's
+            // saturation factors): a 32-bit float format keeps them, where the depth format of
+            // old clamped them to 0..1.
+            const bool rows = job.shader && job.shader->id == rowsId;
             UploadTableTexture(uExtraTexture, m_extraTextureSize, 4, job.extraWidth,
-                               job.extraHeight, depth ? GL_DEPTH_COMPONENT : GL_LUMINANCE32F_ARB,
-                               depth ? GL_DEPTH_COMPONENT : GL_RED, job.extraData);
+                               job.extraHeight, rows ? GL_R32F : GL_LUMINANCE32F_ARB, GL_RED,
+                               job.extraData);
         }
         r = GetShader(W, &job, true);
         return r ? r

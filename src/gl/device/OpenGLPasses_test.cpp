@@ -234,6 +234,37 @@ TEST(OpenGLPasses, DataTablesReachTheShaderOnUnitTwo) {
     EXPECT_EQ(single.result, 0);
     EXPECT_NEAR(double((single.pixel >> 16) & 255), 128, 1);
 
+    // Single-channel tables hold values above 1 (a base effects' hue curve reaches 1.25): they
+    // were kept in a depth texture that clamped them to 1.
+    ShaderDescription quarter{912, "#version 120\nuniform sampler2D DataTexture;\n"
+                                   "uniform sampler2D ExtraTexture;\nvoid main() {\n"
+                                   "gl_FragColor = vec4(texture2D(DataTexture, vec2(0.75, 0.5)).r "
+                                   "/ 4.0, texture2D(ExtraTexture, vec2(0.75, 0.5)).r / 4.0, "
+                                   "0.0, 1.0); }\n"};
+    const std::vector<float> big = {0.5f, 3.0f};
+    const PassOutput floatTable = RunPass(*device, source, quarter, [&](QueueItem& j) {
+        j.operation = kOpEffectFloatTable;
+        j.vecParams = &big;
+        j.dataWidth = 2;
+        j.dataHeight = 1;
+    });
+    EXPECT_EQ(floatTable.result, 0);
+    EXPECT_NEAR(double((floatTable.pixel >> 16) & 255), 191, 1);
+    for (int32_t shaderId : {1023, 912}) {
+        ShaderDescription rows = quarter;
+        rows.id = shaderId;
+        const float extra[2] = {0.25f, 5.0f}; // 5 / 4 saturates at 255
+        const PassOutput extraRows = RunPass(*device, source, rows, [&](QueueItem& j) {
+            j.operation = kOpEffectDataAndExtra; // draws at size B
+            j.sizeBWidth = j.sizeBHeight = 2;
+            j.extraData = extra;
+            j.extraWidth = 2;
+            j.extraHeight = 1;
+        });
+        EXPECT_EQ(extraRows.result, 0) << shaderId;
+        EXPECT_NEAR(double((extraRows.pixel >> 8) & 255), 255, 1) << shaderId;
+    }
+
     // N = 2: 8 entries in the first row of a 512-wide table; entry 1 is (0, 1, 0).
     std::vector<float> lut(512 * 3, 0.f);
     lut[1 * 3 + 1] = 1;
