@@ -6,33 +6,27 @@
 #include <cerrno>
 #include <random>
 
+#include "platform/win/BoundedFile.h"
+
 namespace media {
 
 Result ReadWholeFile(const std::filesystem::path& path, std::string& data) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return errno == ENOENT ? STG_E_FILENOTFOUND : STG_E_ACCESSDENIED;
-    data.clear();
-    char buf[65536];
-    Result r = S_OK;
-    for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            r = STG_E_READFAULT;
-            break;
-        }
-        if (n == 0)
-            break;
-        if (data.size() + size_t(n) > kMaxDocumentFileBytes) {
-            r = E_OUTOFMEMORY;
-            break;
-        }
-        data.append(buf, size_t(n));
+    // Only a regular file is read: a FIFO would block the reader, a device never end.
+    static constexpr qc::fsutil::FileCap kCap{kMaxDocumentFileBytes, "property document"};
+    const qc::fsutil::FileResult read = qc::fsutil::ReadRegularFile(path.string(), kCap, data);
+    switch (read.refusal) {
+    case qc::fsutil::FileRefusal::kNone:
+        return S_OK;
+    case qc::fsutil::FileRefusal::kCannotOpen:
+        return read.error == ENOENT ? STG_E_FILENOTFOUND : STG_E_ACCESSDENIED;
+    case qc::fsutil::FileRefusal::kNotRegular:
+        return STG_E_ACCESSDENIED;
+    case qc::fsutil::FileRefusal::kTooLarge:
+        return E_OUTOFMEMORY;
+    case qc::fsutil::FileRefusal::kReadFailed:
+        break;
     }
-    ::close(fd);
-    return r;
+    return STG_E_READFAULT;
 }
 
 Result WriteFileAtomically(const std::filesystem::path& path, std::string_view data) {

@@ -12,8 +12,9 @@ namespace media {
 // Largest document file the property document reads.
 constexpr std::uintmax_t kMaxDocumentFileBytes = 256u << 20;
 
-// S_OK; STG_E_FILENOTFOUND when missing; STG_E_READFAULT when unreadable; E_OUTOFMEMORY above the
-// bound.
+// S_OK; STG_E_FILENOTFOUND when missing; STG_E_ACCESSDENIED when not permitted or not a regular
+// file (a FIFO, device or folder is never read); STG_E_READFAULT when unreadable; E_OUTOFMEMORY
+// above the bound.
 Result ReadWholeFile(const std::filesystem::path& path, std::string& data);
 // Writes a temporary file beside the target, flushes it and the folder, and renames it over the
 // target, so a failed save leaves the previous copy intact. STG_E_WRITEFAULT on failure.

@@ -23,6 +23,9 @@ namespace {
 constexpr int kMaxDepth = 200;
 constexpr const char* kDefaultRoot = "Properties";
 constexpr char kExMagic[8] = {'Q', 'C', 'P', 'B', 'A', 'G', '1', '\n'};
+// The binary form's tag of a video or audio format entry (value types use their ValueType number):
+// its kind, its fields by name as text, then its own properties like a child bag.
+constexpr std::uint8_t kExFormatTag = 0x80;
 
 struct Entry {
     std::string name;
@@ -541,19 +544,60 @@ private:
         return true;
     }
 
+    // The stored form and the own properties of a format entry; nothing for other entries.
+    struct ExFormat {
+        StoredFormat stored;
+        const CPropertyBag* properties = nullptr;
+    };
+    static std::optional<ExFormat> FormatOf(const Entry& e) {
+        if (e.value.Type() != ValueType::Object || AsBag(e.value))
+            return std::nullopt;
+        Ref<Object> object = e.value.AsObject();
+        auto stored = StoreFormat(object.Get());
+        if (!stored)
+            return std::nullopt;
+        auto props = media::Query<IAVFormat>(object);
+        return ExFormat{std::move(*stored),
+                        props ? dynamic_cast<const CPropertyBag*>(props->GetProperties().Get())
+                              : nullptr};
+    }
+
     bool ToEx(ExWriter& out, int depth) const {
         if (depth > kMaxDepth)
             return false;
         std::lock_guard lock(m_lock);
+        // Objects other than child bags and formats are not storable (as in the XML form).
+        std::vector<std::optional<ExFormat>> formats;
         std::uint32_t n = 0;
-        for (const auto& e : m_entries)
-            if (AsBag(e.value) ||
+        for (const auto& e : m_entries) {
+            formats.push_back(FormatOf(e));
+            if (AsBag(e.value) || formats.back() ||
                 (e.value.Type() != ValueType::None && e.value.Type() != ValueType::Object))
                 ++n;
+        }
         out.U32(n);
-        for (const auto& e : m_entries) {
+        for (std::size_t i = 0; i < m_entries.size(); ++i) {
+            const Entry& e = m_entries[i];
             const CPropertyBag* child = AsBag(e.value);
             ValueType t = e.value.Type();
+            if (formats[i]) {
+                out.Str(e.name);
+                out.U8(kExFormatTag);
+                out.U32(e.flags);
+                out.Str(formats[i]->stored.kind);
+                out.U32(std::uint32_t(formats[i]->stored.fields.size()));
+                for (const auto& [field, text] : formats[i]->stored.fields) {
+                    out.Str(field);
+                    out.Str(text);
+                }
+                if (formats[i]->properties) {
+                    if (!formats[i]->properties->ToEx(out, depth + 1))
+                        return false;
+                } else {
+                    out.U32(0);
+                }
+                continue;
+            }
             if (!child && (t == ValueType::None || t == ValueType::Object))
                 continue;
             out.Str(e.name);
@@ -592,7 +636,26 @@ private:
             if (!in.Str(e.name) || e.name.empty() || !in.U8(t) || !in.U32(e.flags))
                 return false;
             auto type = static_cast<ValueType>(t);
-            if (type == ValueType::Object) {
+            if (t == kExFormatTag) {
+                StoredFormat stored;
+                std::uint32_t fields = 0;
+                // Each field takes at least its two lengths.
+                if (!in.Str(stored.kind) || !in.U32(fields) || fields > in.Left() / 8)
+                    return false;
+                for (std::uint32_t k = 0; k < fields; ++k) {
+                    std::string field, text;
+                    if (!in.Str(field) || !in.Str(text))
+                        return false;
+                    stored.fields.emplace_back(std::move(field), std::move(text));
+                }
+                Ref<Object> format = LoadFormat(stored);
+                auto props = media::Query<IAVFormat>(format);
+                auto* bag =
+                    props ? dynamic_cast<CPropertyBag*>(props->GetProperties().Get()) : nullptr;
+                if (!bag || !FromEx(in, bag->m_entries, depth + 1))
+                    return false;
+                e.value = Value(format);
+            } else if (type == ValueType::Object) {
                 auto bag = MakeRef<CPropertyBag>();
                 if (!FromEx(in, bag->m_entries, depth + 1))
                     return false;

@@ -1,8 +1,11 @@
 #include "platform/media/core/PropertyBag.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include "TestEnvironment.h"
+#include "platform/media/core/Formats.h"
 
 namespace media {
 namespace {
@@ -86,6 +89,68 @@ TEST(PropertyBagTest, NamesTypesIndexesAndChildrenSurviveBothFileForms) {
     EXPECT_EQ(fromText->GetRootName(), "Other");
 }
 
+// The binary form once dropped video and audio format objects: a profile read back from it is
+// the same document as the one read back from the text form.
+TEST(PropertyBagTest, BinaryFormKeepsFormatObjectsLikeTheTextForm) {
+    VideoFormatInfo video;
+    video.codecId = 28;
+    video.codecName = "H.264";
+    video.width = 1280;
+    video.height = 720;
+    video.frameRate = 30000.0 / 1001;
+    video.pixelFormat = 0x8000001C;
+    AudioFormatInfo audio;
+    audio.codecId = 0x15004;
+    audio.channels = 2;
+    audio.sampleRate = 44100;
+    auto doc = MakeSample();
+    Ref<IPropertyBag> entry;
+    doc->AddChild("VideoStreamInfo", -1, kChildElement, entry);
+    auto videoObject = CreateVideoFormat(video, ColorInfo{1, 1, 1, 2, 1});
+    Query<IAVFormat>(videoObject)->GetProperties()->PutString("CodecTag", 0, "avc1");
+    entry->Put("AVFormat", 0, Value(videoObject));
+    entry->PutInt("After", 0, 7);
+    doc->AddChild("AudioStreamInfo", -1, kChildElement, entry);
+    entry->Put("AVFormat", 0, Value(CreateAudioFormat(audio)));
+
+    const auto xmlPath = qc::test::TestRoot() / "profile.xml";
+    const auto exPath = qc::test::TestRoot() / "profile.vds";
+    ASSERT_EQ(doc->SaveToFile(xmlPath), S_OK);
+    ASSERT_EQ(doc->SaveToFileEx(exPath), S_OK);
+    auto fromXml = CreatePropertyBag();
+    auto fromEx = CreatePropertyBag();
+    ASSERT_EQ(fromXml->LoadFromFile(xmlPath), S_OK);
+    ASSERT_EQ(fromEx->LoadFromFileEx(exPath), S_OK);
+    std::string original, viaXml, viaEx;
+    ASSERT_EQ(doc->SaveToText(original), S_OK);
+    ASSERT_EQ(fromXml->SaveToText(viaXml), S_OK);
+    ASSERT_EQ(fromEx->SaveToText(viaEx), S_OK);
+    EXPECT_EQ(viaXml, original);
+    EXPECT_EQ(viaEx, viaXml);
+    ASSERT_NE(viaEx.find("<format n=\"AVFormat\" kind=\"audio\""), std::string::npos) << viaEx;
+
+    Value v;
+    ASSERT_EQ(fromEx->GetChild("VideoStreamInfo", 0, 0, entry), S_OK);
+    ASSERT_EQ(entry->Get("AVFormat", 0, v), S_OK);
+    ASSERT_TRUE(Query<IVideoFormat>(v.AsObject()));
+    EXPECT_EQ(Query<IVideoFormat>(v.AsObject())->GetInfo(), video);
+    EXPECT_EQ(Query<IAVFormat>(v.AsObject())->GetProperties()->GetString("CodecTag", 0, ""),
+              "avc1");
+    EXPECT_EQ(entry->GetInt("After", 0, 0), 7);
+
+    // A format entry whose kind is unknown or whose fields run past the end fails the load.
+    std::string bytes = qc::test::ReadFileBytes(exPath);
+    const std::size_t kind = bytes.find("audio");
+    ASSERT_NE(kind, std::string::npos);
+    std::string unknown = bytes;
+    unknown.replace(kind, 5, "sound");
+    qc::test::WriteFileBytes(exPath, unknown);
+    EXPECT_LT(fromEx->LoadFromFileEx(exPath), 0);
+    std::string cut = bytes.substr(0, kind + 9);
+    qc::test::WriteFileBytes(exPath, cut);
+    EXPECT_LT(fromEx->LoadFromFileEx(exPath), 0);
+}
+
 TEST(PropertyBagTest, IndexesDefaultsAndReadsWithoutDefault) {
     auto bag = CreatePropertyBag();
     EXPECT_EQ(bag->PutInt("A", 1, 5), E_INVALIDARG); // past the end
@@ -152,6 +217,12 @@ TEST(PropertyBagTest, BadInputIsRefusedAndLeavesTheDocument) {
         EXPECT_EQ(bag->GetInt("Keep", 0, 0), 1) << text;
     }
     EXPECT_EQ(bag->LoadFromFile(qc::test::TestRoot() / "missing.xml"), STG_E_FILENOTFOUND);
+    // A FIFO named as a document (a profile) once blocked the reader; a folder is refused too.
+    const auto fifo = qc::test::TestRoot() / "profile.fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(bag->LoadFromFile(fifo), STG_E_ACCESSDENIED);
+    EXPECT_EQ(bag->LoadFromFileEx(fifo), STG_E_ACCESSDENIED);
+    EXPECT_EQ(bag->LoadFromFile(qc::test::TestRoot()), STG_E_ACCESSDENIED);
 
     // The binary form: a count far beyond the bytes present, and a truncated file.
     auto good = MakeSample();
