@@ -85,8 +85,9 @@ int Waveform(const Args& args) {
 
     auto library = CResourceLibrary::Create(nullptr, nullptr, nullptr);
     auto audio = MyMem::TRefPtr<CResourceAudio>::Adopt(new CResourceAudio(library));
-    // The resource keeps its file open, as the library's opened resources do.
-    if (!audio->LoadFromFile(src) || !audio->AssignStream(false)) {
+    // Loaded as the library loads a sound: the resource keeps no descriptor open, so the pass
+    // opens the file for itself.
+    if (!audio->LoadFromFile(src)) {
         std::fprintf(stderr, "qcscene: waveform: '%s' has no readable audio\n", src.c_str());
         return 1;
     }

@@ -4,6 +4,7 @@
 
 #include "model/library/MediaResource.h"
 #include "model/project/ProjectSettings.h"
+#include "platform/media/core/PropertyBag.h"
 
 namespace qc::audio {
 
@@ -35,6 +36,24 @@ CBaseObject* FindMediaObject(CBaseObject* object, bool withVisualisations) {
     return nullptr;
 }
 
+// A descriptor of the resource's file of the pass's own, opened as the resource opens it.
+qc::library::FileDescRef OpenForThePass(const CMediaResource& resource) {
+    if (resource.m_strCachedFile.empty())
+        return {};
+    qc::library::FileDescRef desc = qc::library::CreateResourceFileDesc();
+    if (!desc)
+        return {};
+    auto request = media::CreatePropertyBag();
+    request->PutInt("Operation", 0, 1);
+    request->PutInt("OperationMode", 0, 1);
+    request->PutString("FileName", 0, resource.m_strCachedFile);
+    const bool video = resource.m_nObjectType == kResourceVideo;
+    if (desc->OpenFile(request.Get(), resource.m_strCachedFile, resource.m_strMD5,
+                       video ? 0x1000000 : 0x01010000) < 0)
+        return {};
+    return desc;
+}
+
 double FramesToMs(int frames, const IProject& project) {
     const double fps = project.GetFrameRate();
     return fps > 0 ? frames * 1000.0 / fps : 0.0;
@@ -57,8 +76,13 @@ bool AnalyseObjectAudio(WaveformCache& cache, AudioPass pass, CBaseObject* objec
         return false;
     ResourceRef resource = media->GetResource(0);
     const auto* mediaResource = dynamic_cast<const CMediaResource*>(resource.Get());
-    qc::library::FileDescRef fileDesc =
-        mediaResource ? mediaResource->GetFileDesc() : qc::library::FileDescRef();
+    if (!mediaResource)
+        return false;
+    qc::library::FileDescRef fileDesc = mediaResource->GetFileDesc();
+    // A resource loaded from a file releases its descriptor once it has read the description:
+    // the pass opens the file for itself then.
+    if (!fileDesc || !fileDesc->m_bOpened)
+        fileDesc = OpenForThePass(*mediaResource);
     if (!fileDesc || !fileDesc->m_bOpened)
         return false;
     if (cache.Count > 0)
