@@ -194,7 +194,34 @@ std::string Number(double v) {
     return buf;
 }
 
+int EvaluateOnce(const std::vector<std::string>& args);
+
+// --batch: one evaluation a line of standard input (its arguments separated by tabs), each
+// answer followed by "end CODE", so that a checker runs thousands of evaluations in one process.
+int RunBatch() {
+    std::string line;
+    int worst = 0;
+    for (int c; (c = std::getchar()) != EOF;) {
+        if (c != '\n') {
+            line += char(c);
+            continue;
+        }
+        const int code = EvaluateOnce(Split(line, '\t'));
+        worst = std::max(worst, code);
+        std::printf("end %d\n", code);
+        std::fflush(stdout);
+        line.clear();
+    }
+    return worst;
+}
+
 int ParamEvalCommand(const std::vector<std::string>& args) {
+    if (args.size() == 1 && args[0] == "--batch")
+        return RunBatch();
+    return EvaluateOnce(args);
+}
+
+int EvaluateOnce(const std::vector<std::string>& args) {
     Options o;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -322,5 +349,7 @@ QCSCENE_COMMAND(
     "[--handles 'dx1:dy1:dx2:dy2|-,...'] [--runs 'smooth:type:prev:next,...'] [--range lo..hi] "
     "[--smoothness S] [--free-spline] [--trajectories] [--shuffle SEED] --frames a..b | --at t\n"
     "      (--mode-unchecked M in place of --mode passes any mode on, to check how the\n"
-    "      parameters treat modes outside 0..4)",
+    "      parameters treat modes outside 0..4)\n"
+    "  param-eval --batch: one evaluation a line of standard input, its arguments separated\n"
+    "      by tabs; each answer ends with a line \"end CODE\" (CODE: the exit status)",
     ParamEvalCommand);

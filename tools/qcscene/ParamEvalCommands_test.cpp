@@ -32,7 +32,8 @@ TEST_P(ParamEvalSeed, RandomKeySetsAgreeWithTheIndependentComputation) {
         (qc::test::BinaryDir() / "src/model/params/qc_agg_curve4_check").string();
     const std::string script =
         (qc::test::SourceDir() / "tools/qcscene/param_eval_oracle.py").string();
-    // 150 random key sets per seed.
+    // 150 random key sets per seed, each evaluated frame by frame in two orders (and at random
+    // times for doubles); one qcscene process answers all of them.
     auto r = RunCommand({kPython, script, Qcscene(), checker, std::to_string(GetParam()), "150"});
     EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
     EXPECT_NE(r.out.find("150 cases, 0 mismatches"), std::string::npos) << r.out;
@@ -68,6 +69,16 @@ TEST(ParamEval, ValuesOfTheModesAsTheUserSeesThem) {
     auto bad = RunCommand({Qcscene(), "param-eval", "--kind", "long", "--keys", "0:x"});
     EXPECT_NE(bad.exitCode, 0);
     EXPECT_NE(bad.err.find("bad key value"), std::string::npos);
+
+    // The batch form answers each line as the single form does, a failed line included.
+    auto batch = RunCommand({Qcscene(), "param-eval", "--batch"},
+                            "--kind\tlong\t--mode\t1\t--duration\t11\t--keys\t0:0,1:100\t"
+                            "--frames\t5..5\n"
+                            "--kind\tlong\t--keys\t0:x\n"
+                            "--kind\tbool\t--mode\t2\t--duration\t11\t--keys\t0:0,0.5:1,1:0\t"
+                            "--frames\t4..5\n");
+    EXPECT_EQ(batch.out, "5 50\nend 0\nend 2\n4 0\n5 1\nend 0\n");
+    EXPECT_EQ(batch.exitCode, 2);
 }
 
 } // namespace

@@ -6,8 +6,9 @@ usage: param_eval_oracle.py QCSCENE AGG_CURVE4_CHECK SEED CASES
 For random key sets of every kind and changing mode it computes the expected value of every frame:
 closed forms for the constant and linear modes, colours and bools; a natural cubic spline (scipy) for
 the curve mode; the system's AGG Bezier flattener (a separate program) for the Bezier mode, replayed
-as the polyline through key, samples and next key. qcscene is run once in frame order and once in a
-shuffled order. Prints every mismatch and exits 1 when there is one.
+as the polyline through key, samples and next key. Every case is evaluated once in frame order and
+once in a shuffled order. The checker and qcscene each run once for all cases (qcscene's --batch),
+so a seed costs seconds. Prints every mismatch and exits 1 when there is one.
 """
 
 import math
@@ -143,9 +144,10 @@ def spline_runs(keys, smoothness, rng):
             a.traj.append((x, clamp_y(float(spline(x)), rng)))
 
 
-def bezier_segments(keys, smoothness, rng, free, checker):
+def bezier_segments(keys, smoothness, rng, free, jobs):
+    """Adds the case's Bezier segments to jobs, for one run of the flattener over every case."""
     n = len(keys)
-    curved, jobs = True, []
+    curved = True
     for s in range(1, n):
         a, b = keys[s - 1], keys[s]
         if a.smooth:
@@ -164,15 +166,20 @@ def bezier_segments(keys, smoothness, rng, free, checker):
         h2 = a.clip2(p0, p1, free)
         h1 = b.clip1(p1, p0, free)
         t = 1024.0 / (p1 - p0) if p1 != p0 else 1024.0
-        jobs.append((a, p0, p1, t, [p0 * t, y0, (p0 + h2[0]) * t, y0 + h2[1],
-                                    (p1 + h1[0]) * t, y1 + h1[1], p1 * t, y1]))
+        jobs.append((a, p0, p1, t, rng, smoothness,
+                     [p0 * t, y0, (p0 + h2[0]) * t, y0 + h2[1],
+                      (p1 + h1[0]) * t, y1 + h1[1], p1 * t, y1]))
+
+
+def flatten(jobs, checker):
+    """Runs the system's flattener once over every job and stores the points on the keys."""
     if not jobs:
         return
-    text = "".join(" ".join("%.17g" % v for v in job[4]) + " %.17g\n" % (smoothness / 100.0)
+    text = "".join(" ".join("%.17g" % v for v in job[6]) + " %.17g\n" % (job[5] / 100.0)
                    for job in jobs)
     out = subprocess.run([checker], input=text, capture_output=True, text=True, check=True).stdout
     blocks = out.split("end\n")
-    for (key, p0, p1, t, _), block in zip(jobs, blocks):
+    for (key, p0, p1, t, rng, _, _), block in zip(jobs, blocks):
         for line in block.splitlines():
             x, y = (float(v) for v in line.split())
             key.traj.append((min(max(x / t, min(p0, p1)), max(p0, p1)), clamp_y(y, rng)))
@@ -316,7 +323,7 @@ def random_case(rnd, kind):
     return case
 
 
-def prepare_curves(case, checker):
+def prepare_curves(case, jobs):
     keys, mode = case["keys"], case["mode"]
     if case["kind"] == "color" and mode == 4:
         return  # zero handles fill the unset ones, which is what Key starts with
@@ -325,58 +332,82 @@ def prepare_curves(case, checker):
     if mode == 3 and len(keys) >= 3:
         spline_runs(keys, case["smoothness"], case["rng"])
     elif mode == 4 and len(keys) >= 2:
-        bezier_segments(keys, case["smoothness"], case["rng"], case["free"], checker)
+        bezier_segments(keys, case["smoothness"], case["rng"], case["free"], jobs)
 
 
 def fmt_value(kind, v):
     return "%d" % v if kind in ("color", "bool") else "%.17g" % v
 
 
+def run_batch(qcscene, evaluations):
+    """Each evaluation's (exit code, output lines), from one qcscene process."""
+    text = "".join("\t".join(args) + "\n" for args in evaluations)
+    res = subprocess.run([qcscene, "param-eval", "--batch"], input=text, capture_output=True,
+                         text=True)
+    answers, lines = [], []
+    for line in res.stdout.splitlines():
+        if line.startswith("end "):
+            answers.append((int(line[4:]), lines))
+            lines = []
+        else:
+            lines.append(line)
+    if len(answers) != len(evaluations):
+        print("FAILED TO RUN the batch:", res.returncode, res.stderr)
+        answers += [(-1, [])] * (len(evaluations) - len(answers))
+    return answers
+
+
 def main():
     qcscene, checker, seed, count = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
     rnd = random.Random(seed)
-    failures = 0
+    cases, jobs, evaluations = [], [], []
     for number in range(count):
         kind = ["long", "double", "color", "bool"][number % 4]
         case = random_case(rnd, kind)
-        prepare_curves(case, checker)
+        prepare_curves(case, jobs)
         keys = case["keys"]
         # Modes outside 0..4 check how the parameters treat them; the tool refuses them unless
         # asked to pass them on unchecked.
         mode_option = "--mode" if 0 <= case["mode"] <= 4 else "--mode-unchecked"
-        argv = [qcscene, "param-eval", "--kind", kind, mode_option, str(case["mode"]),
-                "--duration", str(case["n"]),
+        argv = ["--kind", kind, mode_option, str(case["mode"]), "--duration", str(case["n"]),
                 "--keys", ",".join("%.17g:%s" % (k.pos, fmt_value(kind, k.value)) for k in keys),
                 "--frames", "-2..%d" % (case["n"] + 2)] + case["args"]
         if case["full"]:
             argv.append("--full-duration")
         for extra in ([], ["--shuffle", str(number)]):
-            res = subprocess.run(argv + extra, capture_output=True, text=True)
-            if res.returncode != 0:
-                print("FAILED TO RUN:", " ".join(argv + extra), res.stderr)
-                failures += 1
-                continue
-            for line in res.stdout.splitlines():
-                t_text, v_text = line.split()
-                t = int(t_text)
-                want = expected(case, t)
-                got = float(v_text)
-                tol = 1e-9 * max(1.0, abs(want)) if kind in ("long", "double") else 0
-                if not abs(got - want) <= tol:
-                    failures += 1
-                    print("MISMATCH t=%d got %r want %r: %s %s" % (t, got, want, " ".join(argv),
-                                                                   " ".join(extra)))
+            evaluations.append(argv + extra)
+            cases.append((case, None, argv + extra))
         if kind == "double":
             for _ in range(3):
                 at = rnd.uniform(-1, case["n"] + 1)
-                res = subprocess.run(argv[:argv.index("--frames")] + case["args"] +
-                                     (["--full-duration"] if case["full"] else []) +
-                                     ["--at", "%.17g" % at], capture_output=True, text=True)
-                got = float(res.stdout.split()[1]) if res.returncode == 0 else float("nan")
-                want = expected(case, at)
-                if not abs(got - want) <= 1e-9 * max(1.0, abs(want)):
-                    failures += 1
-                    print("MISMATCH at=%r got %r want %r: %s" % (at, got, want, " ".join(argv)))
+                evaluations.append(argv[:argv.index("--frames")] + case["args"] +
+                                   (["--full-duration"] if case["full"] else []) +
+                                   ["--at", "%.17g" % at])
+                cases.append((case, at, evaluations[-1]))
+    flatten(jobs, checker)
+    failures = 0
+    for (case, at, argv), (code, lines) in zip(cases, run_batch(qcscene, evaluations)):
+        kind = case["kind"]
+        if code != 0:
+            print("FAILED TO RUN:", " ".join(argv))
+            failures += 1
+            continue
+        if at is not None:
+            got = float(lines[0].split()[1]) if lines else float("nan")
+            want = expected(case, at)
+            if not abs(got - want) <= 1e-9 * max(1.0, abs(want)):
+                failures += 1
+                print("MISMATCH at=%r got %r want %r: %s" % (at, got, want, " ".join(argv)))
+            continue
+        for line in lines:
+            t_text, v_text = line.split()
+            t = int(t_text)
+            want = expected(case, t)
+            got = float(v_text)
+            tol = 1e-9 * max(1.0, abs(want)) if kind in ("long", "double") else 0
+            if not abs(got - want) <= tol:
+                failures += 1
+                print("MISMATCH t=%d got %r want %r: %s" % (t, got, want, " ".join(argv)))
     print("%d cases, %d mismatches" % (count, failures))
     return 1 if failures else 0
 
