@@ -204,6 +204,12 @@ bool TagsFromJson(const std::string& json, ProjectMetaTags& tags, std::string& e
                 error.pop_back();
             return false;
         }
+        // Refused here rather than left out of the packet without a word.
+        thumbnail::RgbImage probe;
+        if (!thumbnail::DecodeImage(bytes, probe)) {
+            error = "thumbnail file: " + thumbnailFile + " is not a picture that can be decoded";
+            return false;
+        }
         tags.thumbnailStream = thumbnail::CreateThumbnailStream(std::move(bytes));
     }
     return true;

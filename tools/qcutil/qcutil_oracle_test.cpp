@@ -130,6 +130,17 @@ TEST(QcutilOracle, XmpCommandsRefuseHostileInput) {
     std::string deep;
     for (int i = 0; i < 100000; ++i)
         deep += "<a>";
+    // Thumbnails that do not decode were embedded as they were, labelled JPEG; a true-colour TGA
+    // of 8 bits a pixel was read past its end.
+    const std::string junk = file("junk.jpg", "\xFF\xD8\xFF garbage, not a picture");
+    std::string tga8 = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 4, 0, 8, 0x20};
+    tga8.append(16, '\x7F');
+    const std::string tga = file("eight.tga", tga8);
+    const auto thumbnail = [&](const char* name, const std::string& picture) {
+        return file(name, R"({"includeThumbnail":true,"thumbnailWidth":4,"thumbnailHeight":4,)"
+                          R"("thumbnailFile":")" +
+                              picture + "\"}");
+    };
     struct Case {
         std::vector<std::string> args;
         const char* message;
@@ -145,6 +156,8 @@ TEST(QcutilOracle, XmpCommandsRefuseHostileInput) {
         {{"xmp-write", file("f.json", R"({"frameRate":25})"),
           file("m2.json", R"([{"start":1e999,"name":"A"}])")},
          "\"start\" must be a finite number"},
+        {{"xmp-write", thumbnail("t1.json", junk)}, "is not a picture that can be decoded"},
+        {{"xmp-write", thumbnail("t2.json", tga)}, "is not a picture that can be decoded"},
         {{"xmp-read", file("deep.xmp", deep)}, "elements nest more than"},
         {{"xmp-read", "/dev/zero"}, "not a regular file"},
         {{"xmp-read", fifo}, "not a regular file"},

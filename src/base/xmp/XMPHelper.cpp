@@ -316,6 +316,13 @@ void SetVideoFrameSize(XmpDoc& xmp, std::int32_t w, std::int32_t h) {
     xmp.Set(NS_DM, "xmpDM:videoFrameSize/stDim:unit", "pixel");
 }
 
+// A JPEG that decodes: what the packet may hold as it is.
+bool IsDecodableJpeg(const std::string& bytes) {
+    thumbnail::RgbImage probe;
+    return bytes.size() >= 3 && std::memcmp(bytes.data(), "\xFF\xD8\xFF", 3) == 0 &&
+           thumbnail::DecodeImage(bytes, probe);
+}
+
 void AppendThumbnail(XmpDoc& xmp, const ProjectMetaTags& tags) {
     if (!tags.includeThumbnail || !tags.thumbnailStream || tags.thumbnailWidth <= 0 ||
         tags.thumbnailHeight <= 0)
@@ -324,24 +331,33 @@ void AppendThumbnail(XmpDoc& xmp, const ProjectMetaTags& tags) {
     if (GetStreamSize(stream.get()) == 0)
         return;
     std::int32_t w = tags.thumbnailWidth, h = tags.thumbnailHeight;
-    if (w > 320 || h > 320) {
+    std::string bytes;
+    // A small JPEG goes in as it is; anything else is decoded and encoded again as a JPEG of at
+    // most 320 pixels a side. Bytes that do not decode are left out: the packet labels its
+    // thumbnails JPEG.
+    const bool small = w <= 320 && h <= 320;
+    if (!small || !thumbnail::ReadWholeStream(*stream, kMaxThumbnailBytes, bytes) ||
+        !IsDecodableJpeg(bytes)) {
         auto image = thumbnail::CreateThumbnailImage();
-        auto [tw, th] = FitSizeKeepingAspect(w, h, 0, 0, 320);
+        auto [tw, th] = small ? std::pair{w, h} : FitSizeKeepingAspect(w, h, 0, 0, 320);
         image->SetThumbnailSize(tw, th);
         image->SetThumbnailFormat(thumbnail::kThumbnailJpeg);
-        if (image->LoadFromStream(stream, "thumbnail")) {
-            if (IStreamPtr reencoded = image->GetThumbnailStream()) {
-                stream = reencoded;
-                w = tw;
-                h = th;
-            }
+        IStreamPtr reencoded;
+        if (image->LoadFromStream(stream, "thumbnail"))
+            reencoded = image->GetThumbnailStream();
+        if (!reencoded) {
+            QC_LOG_WARNING("The thumbnail is not a picture that can be decoded; it is not "
+                           "embedded");
+            return;
         }
-    }
-    std::string bytes;
-    if (!thumbnail::ReadWholeStream(*stream, kMaxThumbnailBytes, bytes)) {
-        QC_LOG_WARNING("Thumbnail of %llu bytes is not embedded",
-                       (unsigned long long)GetStreamSize(stream.get()));
-        return;
+        stream = reencoded;
+        w = tw;
+        h = th;
+        if (!thumbnail::ReadWholeStream(*stream, kMaxThumbnailBytes, bytes)) {
+            QC_LOG_WARNING("Thumbnail of %llu bytes is not embedded",
+                           (unsigned long long)GetStreamSize(stream.get()));
+            return;
+        }
     }
     xmp.Append(NS_XMP, "xmp:Thumbnails", kSeq, nullptr, kStruct);
     int n = xmp.CountArrayItems(NS_XMP, "xmp:Thumbnails");

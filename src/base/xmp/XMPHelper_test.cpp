@@ -314,17 +314,32 @@ TEST_F(XmpTest, ThumbnailIsReencodedWhenLarge) {
     EXPECT_EQ(bytes.substr(0, 2), "\xFF\xD8");
     EXPECT_EQ(decoded.width, 320);
 
-    // A stream that cannot be re-encoded is embedded as it is, with its own size.
+    // Bytes that do not decode were embedded as they were, labelled JPEG: they are left out,
+    // large or small.
     tags.thumbnailStream = thumbnail::CreateThumbnailStream("not a picture");
-    p = CXMPHelper::CreateXMP(tags, nullptr, 0);
-    EXPECT_TRUE(Has(p, "xmpGImg:width=\"640\""));
-    EXPECT_TRUE(Has(p, "xmpGImg:image=\"" + EncodeToBase64("not a picture") + "\""));
-    EXPECT_TRUE(Has(p, "xmpGImg:format=\"JPEG\""));
-    // A small one is not touched, a missing flag writes none.
+    EXPECT_FALSE(Has(CXMPHelper::CreateXMP(tags, nullptr, 0), "xmp:Thumbnails"));
     tags.thumbnailWidth = 300;
     tags.thumbnailHeight = 200;
+    EXPECT_FALSE(Has(CXMPHelper::CreateXMP(tags, nullptr, 0), "xmp:Thumbnails"));
+    // A small JPEG goes in untouched; a small picture of another format becomes a JPEG.
+    img.width = 300;
+    img.height = 200;
+    img.pixels.assign(300 * 200 * 3, char(30));
+    std::string jpeg;
+    ASSERT_TRUE(thumbnail::EncodeJpeg(img, 90, jpeg));
+    tags.thumbnailStream = thumbnail::CreateThumbnailStream(jpeg);
     p = CXMPHelper::CreateXMP(tags, nullptr, 0);
     EXPECT_TRUE(Has(p, "xmpGImg:width=\"300\""));
+    EXPECT_TRUE(Has(p, "xmpGImg:image=\"" + EncodeToBase64(jpeg) + "\""));
+    ASSERT_TRUE(thumbnail::EncodePng(img, png));
+    tags.thumbnailStream = thumbnail::CreateThumbnailStream(png);
+    p = CXMPHelper::CreateXMP(tags, nullptr, 0);
+    at = p.find("xmpGImg:image=\"");
+    ASSERT_NE(at, std::string::npos);
+    at += 15;
+    ASSERT_TRUE(DecodeFromBase64(p.substr(at, p.find('"', at) - at), bytes));
+    EXPECT_EQ(bytes.substr(0, 3), "\xFF\xD8\xFF");
+    EXPECT_TRUE(Has(p, "xmpGImg:height=\"200\""));
     tags.includeThumbnail = false;
     EXPECT_FALSE(Has(CXMPHelper::CreateXMP(tags, nullptr, 0), "xmp:Thumbnails"));
 }
