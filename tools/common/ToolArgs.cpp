@@ -47,4 +47,11 @@ std::optional<double> ParseFinite(std::string_view text) {
     return v;
 }
 
+std::optional<double> ParseFinite(std::string_view text, double min, double max) {
+    const std::optional<double> v = ParseFinite(text);
+    if (!v || *v < min || *v > max)
+        return std::nullopt;
+    return v;
+}
+
 } // namespace qctools

@@ -28,5 +28,7 @@ std::optional<long long> ParseInteger(std::string_view text, long long min, long
                                       bool hex = false);
 // A finite decimal number.
 std::optional<double> ParseFinite(std::string_view text);
+// A finite decimal number within [min, max].
+std::optional<double> ParseFinite(std::string_view text, double min, double max);
 
 } // namespace qctools

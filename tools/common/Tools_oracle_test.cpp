@@ -2,9 +2,11 @@
 // is refused with a message on stderr and exit status 2 instead of being taken as 0 or a default.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "OddFiles.h"
 #include "TestEnvironment.h"
 
 namespace {
@@ -116,6 +118,54 @@ TEST(ToolsOracle, QcmediaNamesAndErrors) {
     EXPECT_NE(r.err.find("cannot open " + text + ": 0x8007000B ERROR_BAD_FORMAT: "),
               std::string::npos)
         << r.err;
+}
+
+} // namespace
+
+namespace {
+
+// Inputs that never end or block, and times that would write gigabytes: refused with a reason,
+// quickly. (A FIFO once blocked "qcmedia write --frames" and the profile readers, /dev/zero and a
+// sparse 8 GiB file encoded without end, a silence of 1e308 ms wrote PCM until the disk filled,
+// and a rate of 4000000000 was cast to int.)
+TEST(ToolsOracle, HostileInputsAndTimesAreRefused) {
+    const std::string out = (qc::test::TestRoot() / "out.mkv").string();
+    const std::string pcm = (qc::test::TestRoot() / "out.pcm").string();
+    struct Case {
+        std::vector<std::string> args;
+        int exit;
+        const char* message;
+    };
+    std::vector<Case> cases;
+    for (const auto& odd : qc::test::MakeOddFiles(std::uint64_t(8) << 30, ".bgra")) {
+        cases.push_back(
+            {{"qcmedia", "write", "--video", "ffv1:16x16:25", "--frames", odd.path, out},
+             1,
+             odd.label == "past-cap" ? "more than" : "not a regular file"});
+        if (odd.label == "fifo" || odd.label == "folder") {
+            cases.push_back(
+                {{"qcexport", "--synthetic", "320x240@30:scenes=3", "--profile", odd.path, out},
+                 1,
+                 "profile"});
+        }
+    }
+    cases.push_back({{"qcmedia", "sequence", "--silence", "1e308", "--out", pcm}, 2, "not a time"});
+    cases.push_back(
+        {{"qcmedia", "sequence", "--part", "a.wav:1e308", "--out", pcm}, 2, "not a time"});
+    cases.push_back({{"qcmedia", "sequence", "--silence", "-5", "--out", pcm}, 2, "not a time"});
+    cases.push_back(
+        {{"qcmedia", "sequence", "--silence", "10", "--audio", "s16:4000000000:2", "--out", pcm},
+         2,
+         "not a whole number"});
+    cases.push_back({{"qcmedia", "join", "x.mkv", "--size", "99999x2"}, 2, "not a whole number"});
+    for (auto c : cases) {
+        const std::string what = c.args[0] + " " + c.args[1] + " " + c.args[c.args.size() - 2];
+        c.args[0] = Tool(c.args[0]);
+        auto r = qc::test::RunCommand(c.args);
+        EXPECT_EQ(r.exitCode, c.exit) << what << ": " << r.out << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << what << ": " << r.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(pcm));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "ToolArgs.h"
 #include "model/filedesc/FileDesc.h"
 #include "platform/media/sequence/SequenceObjects.h"
 
@@ -9,17 +10,16 @@ namespace qcmedia {
 
 namespace {
 
-double Number(const std::string& s) {
-    std::size_t used = 0;
-    double v = 0;
-    try {
-        v = std::stod(s, &used);
-    } catch (...) {
-        used = 0;
-    }
-    if (used == 0 || used != s.size())
-        throw std::invalid_argument("not a number: " + s);
-    return v;
+// Times in ms: a lead-in makes output, so it stays within 24 hours; zones and trims only cut.
+constexpr double kMaxLeadInMs = 24.0 * 3600 * 1000;
+constexpr double kMaxCutMs = 1e13;
+
+double Number(const std::string& s, double max = kMaxCutMs) {
+    auto v = qctools::ParseFinite(s, 0, max);
+    if (!v)
+        throw std::invalid_argument("not a time of 0 to " + std::to_string(std::int64_t(max)) +
+                                    " ms: " + s);
+    return *v;
 }
 
 struct Descriptors {
@@ -52,7 +52,7 @@ bool ParseDescriptorOption(const std::vector<std::string>& args, std::size_t& i,
     } else if (a == "--trim-end") {
         options.trimEnd = Number(value);
     } else {
-        options.leadIn = Number(value);
+        options.leadIn = Number(value, kMaxLeadInMs);
     }
     return true;
 }

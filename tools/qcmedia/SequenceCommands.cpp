@@ -21,6 +21,7 @@
 #include "SequenceCommands.h"
 
 #include "DescriptorJoin.h"
+#include "ToolArgs.h"
 
 #include <cstdio>
 #include <cstring>
@@ -49,17 +50,26 @@ struct Usage {
     std::string text;
 };
 
-double ParseNumber(const std::string& s) {
-    std::size_t used = 0;
-    double v = 0;
-    try {
-        v = std::stod(s, &used);
-    } catch (...) {
-        throw Usage{"not a number: " + s};
-    }
-    if (used != s.size())
-        throw Usage{"not a number: " + s};
-    return v;
+// The longest time an argument that makes output may give (24 hours): beyond it a silence or a
+// part would write gigabytes of sound. Times that only cut (zones) may reach kMaxCutMs.
+constexpr double kMaxArgumentMs = 24.0 * 3600 * 1000;
+constexpr double kMaxCutMs = 1e13;
+
+// A time in ms, 0 to max.
+double Milliseconds(const std::string& s, double max = kMaxArgumentMs) {
+    auto v = qctools::ParseFinite(s, 0, max);
+    if (!v)
+        throw Usage{"not a time of 0 to " + std::to_string(std::int64_t(max)) + " ms: " + s};
+    return *v;
+}
+
+// A whole number within [min, max].
+long long Whole(const std::string& s, long long min, long long max) {
+    auto v = qctools::ParseInteger(s, min, max);
+    if (!v)
+        throw Usage{"not a whole number in " + std::to_string(min) + ".." + std::to_string(max) +
+                    ": " + s};
+    return *v;
 }
 
 std::pair<std::string, std::string> Split(const std::string& s, char sep) {
@@ -82,8 +92,8 @@ AudioFormatInfo ParseAudio(const std::string& s) {
     if (kind != "s16")
         throw Usage{"only s16 audio: " + s};
     AudioFormatInfo f;
-    f.sampleRate = int(ParseNumber(rate));
-    f.channels = int(ParseNumber(channels));
+    f.sampleRate = int(Whole(rate, 1, 768000));
+    f.channels = int(Whole(channels, 1, 64));
     f.channelMask = f.channels == 2 ? 0x3 : f.channels == 1 ? 0x4 : 0;
     return f;
 }
@@ -217,19 +227,19 @@ int Join(const std::vector<std::string>& args) {
             continue;
         } else if (a == "--zone") {
             auto [s, l] = Split(next(), ':');
-            zones.emplace_back(ParseNumber(s), ParseNumber(l));
+            zones.emplace_back(Milliseconds(s, kMaxCutMs), Milliseconds(l, kMaxCutMs));
         } else if (a == "--size") {
             auto [w, h] = Split(next(), 'x');
-            video.width = int(ParseNumber(w));
-            video.height = int(ParseNumber(h));
+            video.width = int(Whole(w, 1, kMaxFrameDimension));
+            video.height = int(Whole(h, 1, kMaxFrameDimension));
         } else if (a == "--resize-mode") {
-            video.flags = ff::ResizeModeBits(int(ParseNumber(next())));
+            video.flags = ff::ResizeModeBits(int(Whole(next(), 0, 14)));
         } else if (a == "--seek") {
-            seek = ParseNumber(next());
+            seek = Milliseconds(next());
         } else if (a == "--frames") {
-            maxFrames = std::int64_t(ParseNumber(next()));
+            maxFrames = Whole(next(), 0, std::int64_t(1) << 40);
         } else if (a == "--release-after") {
-            releaseAfter = std::int64_t(ParseNumber(next()));
+            releaseAfter = Whole(next(), 0, std::int64_t(1) << 40);
         } else if (a == "--dump-frames") {
             dumpDir = next();
         } else if (a == "--audio") {
@@ -309,10 +319,10 @@ int Sequence(const std::vector<std::string>& args) {
         const std::string& a = args[i];
         auto next = [&]() -> const std::string& { return ValueOf(args, i); };
         if (a == "--silence") {
-            parts.push_back({"", ParseNumber(next())});
+            parts.push_back({"", Milliseconds(next())});
         } else if (a == "--part") {
             auto [file, ms] = Split(next(), ':');
-            parts.push_back({file, ParseNumber(ms)});
+            parts.push_back({file, Milliseconds(ms)});
         } else if (a == "--audio") {
             audio = ParseAudio(next());
         } else if (a == "--out") {

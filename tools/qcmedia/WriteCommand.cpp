@@ -20,10 +20,12 @@
 
 #include "WriteCommand.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +36,7 @@
 #include "platform/media/core/PropertyBag.h"
 #include "platform/media/core/Tables.h"
 #include "platform/media/writer/Writer.h"
+#include "platform/win/BoundedFile.h"
 
 namespace qcmedia {
 
@@ -253,12 +256,43 @@ void TakeSourceFormats(Options& o, IMediaFile& source) {
         throw Failure{o.from + " has no video stream"};
 }
 
+// The most bytes a raw input may hold: 2 GiB of frames (256 frames of 1080p, a minute of 160 ×
+// 120) or of PCM (three hours of 48 kHz stereo). Only regular files are read: a FIFO would block,
+// a device or a sparse giant never end.
+constexpr qc::fsutil::FileCap kRawFramesCap{2ull << 30, "frames file"};
+constexpr qc::fsutil::FileCap kRawPcmCap{2ull << 30, "PCM file"};
+
+// Bytes of a regular file read in order.
+class RawInput {
+public:
+    RawInput(const std::string& path, const qc::fsutil::FileCap& cap) {
+        if (qc::fsutil::FileResult opened = qc::fsutil::OpenRegularFile(path, cap, m_file); !opened)
+            throw Failure{opened.message};
+    }
+    // Up to n bytes; fewer only at the end.
+    std::size_t Read(void* buffer, std::size_t n) {
+        std::size_t got = 0;
+        while (got < n) {
+            const ssize_t r = ::read(m_file.Get(), static_cast<char*>(buffer) + got, n - got);
+            if (r < 0 && errno == EINTR)
+                continue;
+            if (r < 0)
+                throw Failure{std::string("reading: ") + std::strerror(errno)};
+            if (r == 0)
+                break;
+            got += std::size_t(r);
+        }
+        return got;
+    }
+
+private:
+    qc::fsutil::CFileHandle m_file;
+};
+
 class PcmInput {
 public:
     PcmInput(const std::string& path, const AudioFormatInfo& format)
-        : m_in(path, std::ios::binary), m_format(format) {
-        if (!m_in)
-            throw Failure{"cannot read " + path};
+        : m_in(path, kRawPcmCap), m_format(format) {
         m_format.bitsPerSample = 16;
     }
     // Up to `frames` sample frames; null at the end.
@@ -266,9 +300,8 @@ public:
         std::size_t frameBytes = std::size_t(m_format.channels) * 2;
         auto sample = CreateAudioSample();
         Check(sample->Allocate(std::size_t(frames) * frameBytes), "allocating audio");
-        m_in.read(reinterpret_cast<char*>(sample->GetData()),
-                  std::streamsize(std::size_t(frames) * frameBytes));
-        std::size_t got = std::size_t(m_in.gcount()) / frameBytes * frameBytes;
+        std::size_t got = m_in.Read(sample->GetData(), std::size_t(frames) * frameBytes);
+        got = got / frameBytes * frameBytes;
         if (got == 0)
             return {};
         sample->SetSize(got);
@@ -277,7 +310,7 @@ public:
     }
 
 private:
-    std::ifstream m_in;
+    RawInput m_in;
     AudioFormatInfo m_format;
 };
 
@@ -399,18 +432,16 @@ int Run(Options o) {
 
     std::int64_t frameCount = 0;
     const std::size_t frameBytes = std::size_t(o.video->width) * std::size_t(o.video->height) * 4;
-    std::ifstream rawFrames;
-    if (!o.frames.empty()) {
-        rawFrames.open(o.frames, std::ios::binary);
-        if (!rawFrames)
-            throw Failure{"cannot read " + o.frames};
-    }
+    std::optional<RawInput> rawFrames;
+    if (!o.frames.empty())
+        rawFrames.emplace(o.frames, kRawFramesCap);
     std::vector<char> row(frameBytes);
     for (;;) {
         Ref<Object> frame;
+        std::size_t got = 0;
         if (source) {
             Check(source->ReadFrame(-1, 0, frame), "reading a frame");
-        } else if (rawFrames.read(row.data(), std::streamsize(frameBytes))) {
+        } else if ((got = rawFrames->Read(row.data(), frameBytes)) == frameBytes) {
             auto f = CreateVideoFrame();
             Check(f->Allocate(o.video->width, o.video->height,
                               kPixelFormatBGRA | (o.bottomUp ? kPixelFormatBottomUp : 0)),
@@ -421,7 +452,7 @@ int Run(Options o) {
             for (int y = 0; y < o.video->height; ++y, line += pitch)
                 std::memcpy(line, row.data() + std::size_t(y) * lineBytes, lineBytes);
             frame = Ref<Object>(f.Get());
-        } else if (rawFrames.gcount() != 0) {
+        } else if (got != 0) {
             throw Failure{o.frames + " ends inside a frame"};
         }
         if (!frame)
