@@ -15,6 +15,8 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -26,6 +28,7 @@ extern "C" {
 #include "platform/media/core/Frames.h"
 #include "platform/media/core/Tables.h"
 #include "platform/media/reader/FfmpegUtil.h"
+#include "platform/win/BoundedFile.h"
 #include "platform/win/Log.h"
 
 namespace media {
@@ -621,6 +624,31 @@ private:
         return codec;
     }
 
+    // The first pass writes the statistics (and temporary files beside them) in their folder; the
+    // second reads them: a regular file of at most 1 GiB.
+    Result CheckStatsFile() const {
+        namespace fs = std::filesystem;
+        const fs::path path(m_statsFile);
+        std::error_code ec;
+        if (m_passIndex == 0) {
+            const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+            const auto status = fs::status(path, ec);
+            if (!fs::is_directory(folder, ec) || ::access(folder.c_str(), W_OK) != 0 ||
+                (fs::exists(status) && !fs::is_regular_file(status))) {
+                QC_LOG_ERROR("The statistics file %s cannot be written", m_statsFile.c_str());
+                return E_ACCESSDENIED;
+            }
+            return S_OK;
+        }
+        static constexpr qc::fsutil::FileCap kStatsCap{1ull << 30, "statistics file"};
+        if (qc::fsutil::FileResult usable = qc::fsutil::CheckRegularFile(m_statsFile, kStatsCap);
+            !usable) {
+            QC_LOG_ERROR("The statistics file cannot be read: %s", usable.message.c_str());
+            return E_ACCESSDENIED;
+        }
+        return S_OK;
+    }
+
     Result OpenVideo(const VideoFormatInfo& info) {
         AVCodecID id = CodecIdOf(info.codecId, MediaKind::Video);
         const AVCodec* codec = nullptr;
@@ -647,6 +675,10 @@ private:
             m_v.codec->sample_aspect_ratio = AVRational{info.aspectX, info.aspectY};
         AVDictionary* options = nullptr;
         if (m_passCount > 1) {
+            // Checked here: an encoder that fails on its statistics file part-way through its
+            // start leaves its allocations behind.
+            if (Result usable = CheckStatsFile(); FAILED(usable))
+                return usable;
             m_v.codec->flags |= m_passIndex == 0 ? AV_CODEC_FLAG_PASS1 : AV_CODEC_FLAG_PASS2;
             std::string_view name = codec->name;
             if (name == "libx264") {

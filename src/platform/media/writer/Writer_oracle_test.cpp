@@ -449,6 +449,35 @@ TEST(Writer, TwoPassH264LandsNearTheTargetSize) {
     EXPECT_EQ(options->SetPass(1, 2, ""), E_INVALIDARG);
 }
 
+// A statistics file the passes cannot use fails the open before the encoder starts (x264 left its
+// allocations behind when it failed on the file itself), and leaves no output.
+TEST(Writer, TwoPassWithAnUnusableStatisticsFileFailsCleanly) {
+    auto video = Video(28, 25, 396704);
+    video.encoderMode = kEncoderModeTargetSize;
+    video.targetSizeKiB = 100;
+    const fs::path out = qc::test::TestRoot() / "stats.mp4";
+    const fs::path folder = qc::test::TestRoot() / "stats-folder";
+    fs::create_directory(folder);
+    const struct {
+        std::int32_t pass;
+        fs::path stats;
+    } cases[] = {
+        {0, qc::test::TestRoot() / "missing" / "S"}, // no folder to write into
+        {0, folder},                                 // a folder in its place
+        {1, qc::test::TestRoot() / "never-written"}, // nothing to read
+        {1, folder},
+    };
+    for (const auto& c : cases) {
+        auto writer = MakeWriter(121, &video, nullptr);
+        auto options = Query<IEncoderOptions>(writer);
+        ASSERT_EQ(options->SetPass(c.pass, 2, c.stats.string()), S_OK);
+        EXPECT_EQ(writer->Command(kFileCommandOpen, OpenRequest(out).Get(), nullptr),
+                  E_ACCESSDENIED)
+            << c.pass << " " << c.stats;
+        EXPECT_FALSE(fs::exists(out));
+    }
+}
+
 TEST(MediaFileRoles, OperationPicksWriterOrReaderOfOneObject) {
     std::string frames = PatternFrames(false);
     fs::path out = qc::test::TestRoot() / "roles.mkv";
