@@ -14,9 +14,11 @@
 #include "media/projectplayback/ExportFixtures.h"
 #include "media/projectplayback/ProjectPlayback.h"
 #include "model/project/Project.h"
+#include "platform/media/core/Frames.h"
 #include "platform/media/core/PropertyBag.h"
 #include "platform/media/core/Tables.h"
 #include "platform/media/sequence/SequenceObjects.h"
+#include "platform/media/writer/Writer.h"
 
 namespace qcexport {
 
@@ -235,6 +237,47 @@ int Export(const Options& o) {
     return 0;
 }
 
+// A lossless clip (FFV1 in Matroska) of moving colour bands, written through the program's own
+// writer: what the objects fixtures show when no clips were put in their folder. The pattern
+// moves with the frame number, so a repeated or dropped frame shows.
+bool WriteFixtureClip(const std::string& path, int width, int height, int seconds, int seed) {
+    constexpr double kRate = 25;
+    media::VideoFormatInfo video;
+    video.codecId = media::FindCodecByName("ffv1")->id;
+    video.width = width;
+    video.height = height;
+    video.frameRate = kRate;
+    auto profile = media::CreatePropertyBag();
+    media::Ref<media::IPropertyBag> entry;
+    profile->AddChild("VideoStreamInfo", -1, media::kChildElement, entry);
+    entry->Put("AVFormat", 0, media::Value(media::CreateVideoFormat(video)));
+    auto writer = media::CreateMediaWriter();
+    auto request = media::CreatePropertyBag();
+    request->PutInt("Operation", 0, 2);
+    request->PutString("FileName", 0, path);
+    if (FAILED(writer->SetContainer(0)) || FAILED(writer->SetProfile(profile.Get())) ||
+        FAILED(writer->Command(media::kFileCommandOpen, request.Get(), nullptr)))
+        return false;
+    for (int n = 0; n < seconds * int(kRate); ++n) {
+        auto frame = media::CreateVideoFrame();
+        if (FAILED(frame->Allocate(width, height, media::kPixelFormatBGRA)))
+            return false;
+        std::int32_t pitch = 0;
+        std::uint8_t* row = frame->GetPlane(0, &pitch);
+        for (int y = 0; y < height; ++y, row += pitch)
+            for (int x = 0; x < width; ++x) {
+                std::uint8_t* px = row + std::size_t(x) * 4;
+                px[0] = std::uint8_t(x * 255 / width + n * 3);
+                px[1] = std::uint8_t(y * 255 / height + n * seed);
+                px[2] = std::uint8_t(((x / 16 + y / 16 + n / 5) & 1) * 160 + seed * 40);
+                px[3] = 255;
+            }
+        if (FAILED(writer->WriteVideoFrame(-1, frame.Get())))
+            return false;
+    }
+    return SUCCEEDED(writer->Command(media::kFileCommandClose, nullptr, nullptr));
+}
+
 int MakeFixture(const std::string& name, const std::string& folder) {
     qc::app::RegisterProgramKinds();
     std::string path = folder;
@@ -252,6 +295,22 @@ int MakeFixture(const std::string& name, const std::string& folder) {
         }
         setup.lowerClip = path + "a.mkv";
         setup.upperClip = path + "b.mkv";
+        // Missing clips are made, at the sizes and the rate of the fixture and its length.
+        const struct {
+            const std::string& clip;
+            int width, height, seed;
+        } clips[] = {{setup.lowerClip, 320, 240, 1}, {setup.upperClip, 160, 120, 2}};
+        for (const auto& c : clips) {
+            std::error_code ec;
+            if (std::filesystem::exists(c.clip, ec))
+                continue;
+            if (!WriteFixtureClip(c.clip, c.width, c.height, setup.seconds, c.seed)) {
+                std::fprintf(stderr, "qcexport: the clip %s cannot be written\n", c.clip.c_str());
+                return 1;
+            }
+            std::printf("wrote the clip %s (%d x %d, 25 fps, %d s)\n", c.clip.c_str(), c.width,
+                        c.height, setup.seconds);
+        }
         project = qc::MakeObjectsFixture(setup);
         if (!project) {
             std::fprintf(stderr, "qcexport: the clips %s and %s cannot be opened\n",

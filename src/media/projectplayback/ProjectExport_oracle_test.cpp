@@ -391,6 +391,38 @@ protected:
 
 // H.264/AAC keeps the frame within the encoder's loss, FFV1 within the rounding of the half-opacity
 // blend; every frame is checked, so a frame shown one step early or late fails (about 19 dB).
+// On a new machine the objects fixture failed unless clips had been put in its folder: the
+// missing clips are written through the program's writer (and said so), those present are kept,
+// and the project exports.
+TEST_F(ProjectExportOracle, ObjectsFixtureWritesTheClipsItLacks) {
+    const fs::path where = folder / "fresh";
+    fs::create_directories(where);
+    auto made = RunCommand({Qcexport(), "--make-fixture", "objects", where.string()});
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    EXPECT_NE(made.out.find("wrote the clip " + (where / "a.mkv").string()), std::string::npos)
+        << made.out;
+    EXPECT_NE(made.out.find("wrote the clip " + (where / "b.mkv").string()), std::string::npos)
+        << made.out;
+    const std::string fields = "stream=codec_name,width,height,r_frame_rate,nb_read_frames";
+    EXPECT_EQ(Probe(where / "a.mkv", {"-count_frames", "-show_entries", fields, "-of", "csv=p=0"}),
+              "ffv1,320,240,25/1,50\n");
+    EXPECT_EQ(Probe(where / "b.mkv", {"-count_frames", "-show_entries", fields, "-of", "csv=p=0"}),
+              "ffv1,160,120,25/1,50\n");
+    // A second run keeps the clips and only writes the project again.
+    const std::string before = qc::test::ReadFileBytes(where / "a.mkv");
+    auto again = RunCommand({Qcexport(), "--make-fixture", "objects", where.string()});
+    ASSERT_EQ(again.exitCode, 0) << again.err;
+    EXPECT_EQ(again.out, (where / "objects.vproj").string() + "\n");
+    EXPECT_TRUE(qc::test::ReadFileBytes(where / "a.mkv") == before);
+    project = (where / "objects.vproj").string();
+    auto r = Export("fresh-out", {"--join"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(Probe(folder / "fresh-out" / "out.mp4",
+                    {"-count_frames", "-show_entries", "stream=width,height,nb_read_frames",
+                     "-select_streams", "v", "-of", "csv=p=0"}),
+              "320,240,50\n");
+}
+
 TEST_F(ObjectsExportOracle, ExportedFramesMatchAnIndependentOverlay) {
     struct Case {
         const char* name;
