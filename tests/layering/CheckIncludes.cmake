@@ -7,6 +7,8 @@
 #    src/ui/ links a window-layer target;
 #  - a window-layer header marked "// wk: window-free" (the data halves of the controls, used without a
 #    window) includes a window-layer header that is not marked so.
+#  - a library outside src/platform/imagekit/ links a still-picture codec (libpng, libjpeg, libtiff, giflib,
+#    libwebp): pictures are decoded and encoded by the image kit alone (tests may use them for fixtures).
 # With EXPECT_VIOLATIONS it instead checks that exactly that many violations are found (a test of the check).
 
 if(NOT ROOT)
@@ -66,6 +68,16 @@ foreach(rel ${lists})
             math(EXPR violations "${violations} + 1")
             string(APPEND report "  ${rel}: pulls in the toolkit\n")
         endif()
+    endif()
+    if(NOT rel MATCHES "^src/platform/imagekit/")
+        string(REGEX MATCHALL "(qc_library|target_link_libraries)\\([^)]*\\)" calls "${text}")
+        foreach(call ${calls})
+            if(call MATCHES "_test[ \t\n]" OR NOT call MATCHES "PNG::|JPEG::|TIFF::|GIF::|libwebp|libpng|libjpeg")
+                continue()
+            endif()
+            math(EXPR violations "${violations} + 1")
+            string(APPEND report "  ${rel}: links a picture codec outside the image kit\n")
+        endforeach()
     endif()
     if(NOT rel MATCHES "^src/platform/window/" AND NOT rel MATCHES "^src/ui/" AND NOT rel MATCHES "^src/app/")
         if(text MATCHES "qc_platform_window")

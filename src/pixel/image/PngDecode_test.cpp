@@ -1,29 +1,28 @@
 #include "pixel/image/PngDecode.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
-#include <zlib.h>
 
-#include <cstring>
+#include "platform/imagekit/ImageKit.h"
 
 namespace qc::pixel {
 namespace {
 
-std::vector<std::uint8_t> EncodePng(std::uint32_t width, std::uint32_t height) {
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    image.width = width;
-    image.height = height;
-    image.format = PNG_FORMAT_BGRA;
+std::vector<std::uint8_t> EncodePng(int width, int height) {
     std::vector<std::uint8_t> pixels(std::size_t(width) * height * 4, 0x80);
-    png_alloc_size_t size = 0;
-    EXPECT_TRUE(png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), 0, nullptr));
-    std::vector<std::uint8_t> bytes(size);
-    EXPECT_TRUE(
-        png_image_write_to_memory(&image, bytes.data(), &size, 0, pixels.data(), 0, nullptr));
-    bytes.resize(size);
+    std::vector<std::uint8_t> bytes;
+    EXPECT_TRUE(imgkit::EncodePng(pixels.data(), width, height, width * 4, bytes));
     return bytes;
+}
+
+// The CRC of a PNG chunk (the polynomial of ISO 3309), so an edited header still reads.
+std::uint32_t Crc32(const std::uint8_t* data, std::size_t size) {
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (std::size_t i = 0; i < size; ++i) {
+        crc ^= data[i];
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
 }
 
 void Put32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
@@ -51,7 +50,7 @@ TEST(PngDecode, RefusesPicturesPastThePixelCapAndNonPng) {
         std::vector<std::uint8_t> big = png;
         Put32(big, 16, c.width); // IHDR data starts at 16
         Put32(big, 20, c.height);
-        Put32(big, 29, std::uint32_t(crc32(0, big.data() + 12, 17)));
+        Put32(big, 29, Crc32(big.data() + 12, 17));
         DecodedPicture picture;
         std::string error;
         EXPECT_FALSE(DecodePngBgra(big.data(), big.size(), picture, &error)) << c.width;
