@@ -6,7 +6,9 @@
 
 namespace qc::app {
 
-// Opens and closes the default audio output; 0 when it opened, else E_FAIL.
+// Opens and closes the default audio output; 0 when it opened, else E_FAIL. What the sound
+// libraries say goes to the log, not the terminal. Without a sound device the dummy driver takes
+// the sound (one warning in the log) and the probe answers 0.
 std::uint32_t ProbeAudioOutput();
 
 class CScreenSaverGuard {
