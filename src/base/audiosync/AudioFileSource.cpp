@@ -60,6 +60,7 @@ public:
             return false;
         AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO;
         SwrContext* swr = nullptr;
+        media::ff::RouteFfmpegLogs(); // swresample's refusals go to the log, not the terminal
         if (swr_alloc_set_opts2(&swr, &mono, AV_SAMPLE_FMT_S16, kSyncSampleRate,
                                 &m_codec->ch_layout, m_codec->sample_fmt, m_codec->sample_rate, 0,
                                 nullptr) < 0)

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "LogCapture.h"
+#include "TestEnvironment.h"
 #include "base/thumbnail/FitSize.h"
 
 namespace qc::thumbnail {
@@ -115,3 +121,25 @@ TEST(ThumbnailImage, RegisteredFactoryReplacesTheBuiltInOne) {
 
 } // namespace
 } // namespace qc::thumbnail
+
+namespace {
+
+// Thumbnails decode through the image kit, which loads libgomp (through libraw); libgomp refuses a
+// bad OMP_NUM_THREADS on the terminal while the program loads. The refusal belongs in the log: this
+// test runs itself again with such a value and reads the child's standard error and log.
+TEST(StartupOutput, LibraryRefusalsAtLoadGoToTheLog) {
+    if (std::getenv("QC_STARTUP_CHILD")) {
+        qc::test::LogCapture log;
+        std::printf("%s\n", log.Has("libgomp") ? "logged" : "not logged");
+        return;
+    }
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    auto child =
+        qc::test::RunCommand({"/usr/bin/env", "QC_STARTUP_CHILD=1", "OMP_NUM_THREADS=abc", self,
+                              "--gtest_filter=StartupOutput.LibraryRefusalsAtLoadGoToTheLog"});
+    EXPECT_EQ(child.exitCode, 0) << child.err;
+    EXPECT_EQ(child.err.find("libgomp"), std::string::npos) << child.err;
+    EXPECT_NE(child.out.find("\nlogged\n"), std::string::npos) << child.out;
+}
+
+} // namespace

@@ -1,5 +1,7 @@
 #include "platform/win/Log.h"
 
+#include "platform/win/StartupOutput.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
@@ -40,7 +42,10 @@ SinkSlot& Slot() {
 } // namespace
 
 void SetSink(std::shared_ptr<ISink> sink) {
+    const bool installed = sink != nullptr;
     Slot().store(std::move(sink));
+    if (installed)
+        LogStartupOutput();
 }
 std::shared_ptr<ISink> GetSink() {
     return Slot().load();

@@ -151,6 +151,7 @@ Result CStreamPcmReader::Seek(double ms) {
 
 Result CStreamPcmReader::Convert(const AVFrame* frame) {
     if (!m_swr) {
+        ff::RouteFfmpegLogs(); // swresample's refusals go to the log, not the terminal
         AVChannelLayout outLayout{};
         if (m_out.channelMask)
             av_channel_layout_from_mask(&outLayout, m_out.channelMask);

@@ -6,6 +6,8 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
+#include "platform/media/reader/FfmpegUtil.h"
+
 namespace media {
 
 namespace {
@@ -38,6 +40,7 @@ Result CAudioConverter::Init(const AudioFormatInfo& in, const AudioFormatInfo& o
 
 Result CAudioConverter::Reset() {
     swr_free(&m_swr);
+    ff::RouteFfmpegLogs(); // swresample's refusals go to the log, not the terminal
     AVChannelLayout inLayout = LayoutOf(m_in), outLayout = LayoutOf(m_out);
     int err = swr_alloc_set_opts2(&m_swr, &outLayout, AV_SAMPLE_FMT_S16, m_out.sampleRate,
                                   &inLayout, AV_SAMPLE_FMT_S16, m_in.sampleRate, 0, nullptr);
