@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/imagekit/ImageKit.h"
+#include "platform/imagekit/TestPictures.h"
 
 namespace qc::pixel {
 namespace {
@@ -12,17 +13,6 @@ std::vector<std::uint8_t> EncodePng(int width, int height) {
     std::vector<std::uint8_t> bytes;
     EXPECT_TRUE(imgkit::EncodePng(pixels.data(), width, height, width * 4, bytes));
     return bytes;
-}
-
-// The CRC of a PNG chunk (the polynomial of ISO 3309), so an edited header still reads.
-std::uint32_t Crc32(const std::uint8_t* data, std::size_t size) {
-    std::uint32_t crc = 0xFFFFFFFFu;
-    for (std::size_t i = 0; i < size; ++i) {
-        crc ^= data[i];
-        for (int k = 0; k < 8; ++k)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
 }
 
 void Put32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
@@ -50,7 +40,7 @@ TEST(PngDecode, RefusesPicturesPastThePixelCapAndNonPng) {
         std::vector<std::uint8_t> big = png;
         Put32(big, 16, c.width); // IHDR data starts at 16
         Put32(big, 20, c.height);
-        Put32(big, 29, Crc32(big.data() + 12, 17));
+        Put32(big, 29, imgkit::testpictures::PngChunkCrc(big.data() + 12, 17));
         DecodedPicture picture;
         std::string error;
         EXPECT_FALSE(DecodePngBgra(big.data(), big.size(), picture, &error)) << c.width;

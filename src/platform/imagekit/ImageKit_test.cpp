@@ -554,16 +554,6 @@ TEST(ImageKit, SmallRastersReadOnlyTheBytesTheirDepthDeclares) {
 
 namespace {
 
-std::uint32_t PngCrc(const std::uint8_t* data, std::size_t size) {
-    std::uint32_t crc = 0xFFFFFFFFu;
-    for (std::size_t i = 0; i < size; ++i) {
-        crc ^= data[i];
-        for (int k = 0; k < 8; ++k)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
 void PutBe(Bytes& b, std::size_t at, std::uint32_t v, int bytes) {
     for (int i = 0; i < bytes; ++i)
         b[at + std::size_t(i)] = std::uint8_t(v >> (8 * (bytes - 1 - i)));
@@ -582,7 +572,7 @@ TEST(ImageKit, CanvasesTheirDataCannotFillAreRefusedBeforeAllocating) {
     Bytes png = EncodePng(Gradient(1, 1), 1, 1);
     PutBe(png, 16, w, 4);
     PutBe(png, 20, h, 4);
-    PutBe(png, 29, PngCrc(png.data() + 12, 17), 4);
+    PutBe(png, 29, imgkit::testpictures::PngChunkCrc(png.data() + 12, 17), 4);
 
     Bytes jpeg;
     ASSERT_TRUE(imgkit::EncodeJpeg(Gradient(8, 8).data(), 8, 8, 32, 70, jpeg));

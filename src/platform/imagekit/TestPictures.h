@@ -1,7 +1,8 @@
 #pragma once
 // Pictures the kit's tests write byte by byte: a placeable metafile with one filled rectangle and
-// a small linear DNG (uncompressed 16-bit RGB).
+// a small linear DNG (uncompressed 16-bit RGB); the CRC that PNG chunks carry.
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -18,6 +19,17 @@ inline void PutLe16(Bytes& b, unsigned v) {
 inline void PutLe32(Bytes& b, std::uint32_t v) {
     PutLe16(b, v & 0xFFFF);
     PutLe16(b, v >> 16);
+}
+
+// The CRC of a PNG chunk (the polynomial of ISO 3309), so that an edited header still reads.
+inline std::uint32_t PngChunkCrc(const std::uint8_t* data, std::size_t size) {
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (std::size_t i = 0; i < size; ++i) {
+        crc ^= data[i];
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
 }
 
 // A placeable metafile of width × height at 96 units an inch: a rectangle filled with the colour
