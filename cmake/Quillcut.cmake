@@ -1,14 +1,16 @@
 # Build helpers shared by every library of the tree.
 #
-# qc_library(<name> [HEADER_ONLY] [DEPS <targets...>] [PRIVATE_DEPS <targets...>])
+# qc_library(<name> [HEADER_ONLY] [FOLDERS <sub-folders...>] [DEPS <targets...>] [PRIVATE_DEPS <targets...>])
 #   Makes the static library qc_<layer>_<name> (layer = the folder under src/) from the *.cpp files of the
 #   current folder, leaving out *_test.cpp and *_fuzz.cpp. Include paths are relative to src/.
-#   Tests beside the sources become test programs (see qc_library_tests).
+#   FOLDERS names sub-folders whose sources and tests belong to the same library (the families of
+#   one library, as in pixel/kernels). Tests beside the sources become test programs (see
+#   qc_library_tests).
 #
-# qc_library_tests(<target> [DEPS <targets...>])
-#   One GoogleTest program per library from its *_test.cpp files. Files named *_x11_test.cpp form a second
-#   program labelled x11 (needs a display); files named *_oracle_test.cpp a third labelled oracle (needs an
-#   outside tool, skips itself when the tool is missing).
+# qc_library_tests(<target> [FOLDERS <sub-folders...>] [DEPS <targets...>])
+#   One GoogleTest program per library from its *_test.cpp files (those of the FOLDERS too). Files named
+#   *_x11_test.cpp form a second program labelled x11 (needs a display); files named *_oracle_test.cpp a
+#   third labelled oracle (needs an outside tool, skips itself when the tool is missing).
 
 set(QC_WARNINGS -Wall -Wextra)
 
@@ -28,10 +30,14 @@ function(qc_layer_of_current_dir out_layer out_name)
 endfunction()
 
 function(qc_library)
-    cmake_parse_arguments(QL "HEADER_ONLY" "" "DEPS;PRIVATE_DEPS;TEST_DEPS" ${ARGN})
+    cmake_parse_arguments(QL "HEADER_ONLY" "" "FOLDERS;DEPS;PRIVATE_DEPS;TEST_DEPS" ${ARGN})
     qc_layer_of_current_dir(layer name)
     set(target qc_${layer}_${name})
-    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+    set(patterns ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+    foreach(folder ${QL_FOLDERS})
+        list(APPEND patterns ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.c)
+    endforeach()
+    file(GLOB sources CONFIGURE_DEPENDS ${patterns})
     list(FILTER sources EXCLUDE REGEX "_(test|fuzz|bench)\\.cpp$")
     if(QL_HEADER_ONLY OR NOT sources)
         add_library(${target} INTERFACE)
@@ -46,7 +52,7 @@ function(qc_library)
     endif()
     set(QC_CURRENT_LIBRARY ${target} PARENT_SCOPE)
     if(QC_BUILD_TESTS)
-        qc_library_tests(${target} DEPS ${QL_TEST_DEPS})
+        qc_library_tests(${target} FOLDERS ${QL_FOLDERS} DEPS ${QL_TEST_DEPS})
     endif()
 endfunction()
 
@@ -84,8 +90,12 @@ function(qc_add_test_program exe label_extra sources)
 endfunction()
 
 function(qc_library_tests target)
-    cmake_parse_arguments(QT "" "" "DEPS" ${ARGN})
-    file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+    cmake_parse_arguments(QT "" "" "FOLDERS;DEPS" ${ARGN})
+    set(patterns ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+    foreach(folder ${QT_FOLDERS})
+        list(APPEND patterns ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*_test.cpp)
+    endforeach()
+    file(GLOB tests CONFIGURE_DEPENDS ${patterns})
     if(NOT tests)
         return()
     endif()

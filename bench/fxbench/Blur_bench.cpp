@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "pixel/core/StripeExecutor.h"
-#include "pixel/kernels/BlurKernels.h"
-#include "pixel/kernels/GaussianBlur.h"
+#include "pixel/kernels/blur/BlurKernels.h"
+#include "pixel/kernels/blur/GaussianBlur.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <random>
 #include <vector>
 
-#include "pixel/kernels/Glitch.h"
+#include "pixel/kernels/glitch/Glitch.h"
 
 namespace {
 

@@ -25,7 +25,7 @@
 #include "base/lut/LutReaders.h"
 #include "pixel/core/StripeExecutor.h"
 #include "pixel/kernels/EffectsDrawHelper.h"
-#include "pixel/kernels/LutKernels.h"
+#include "pixel/kernels/color/LutKernels.h"
 #include "platform/ipp/IppColor.h"
 #include "platform/ipp/IppImage.h"
 #include "platform/ipp/IppWarp.h"

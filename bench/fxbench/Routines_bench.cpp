@@ -14,8 +14,8 @@
 
 #include "pixel/core/ImageView.h"
 #include "pixel/core/StripeExecutor.h"
-#include "pixel/kernels/DistortWarps.h"
-#include "pixel/kernels/NatureRoutines.h"
+#include "pixel/kernels/geometry/DistortWarps.h"
+#include "pixel/kernels/nature/NatureRoutines.h"
 
 namespace {
 

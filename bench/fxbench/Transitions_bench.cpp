@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "pixel/core/ImageView.h"
-#include "pixel/kernels/AlphaTransitions.h"
-#include "pixel/kernels/PageCurl.h"
-#include "pixel/kernels/Transitions.h"
-#include "pixel/kernels/WipeKernels.h"
+#include "pixel/kernels/transition/AlphaTransitions.h"
+#include "pixel/kernels/transition/PageCurl.h"
+#include "pixel/kernels/transition/Transitions.h"
+#include "pixel/kernels/wipe/WipeKernels.h"
 #include "pixel/rowops/RowKernels.h"
 
 namespace {

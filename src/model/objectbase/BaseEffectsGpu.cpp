@@ -15,7 +15,7 @@
 #include "model/objectbase/BaseEffectsRender.h"
 #include "model/objectbase/BaseObject.h"
 #include "pixel/image/BufferedImage.h"
-#include "pixel/kernels/LutKernels.h"
+#include "pixel/kernels/color/LutKernels.h"
 #include "platform/win/Log.h"
 
 namespace qc::baseeffects {

@@ -16,7 +16,7 @@
 #include "model/params/ParameterComplexLong.h"
 #include "pixel/image/BufferedImage.h"
 #include "pixel/kernels/EffectsDrawHelper.h"
-#include "pixel/kernels/LutKernels.h"
+#include "pixel/kernels/color/LutKernels.h"
 #include "platform/ipp/IppColor.h"
 #include "platform/ipp/IppFilter.h"
 #include "platform/ipp/IppImage.h"

@@ -17,7 +17,7 @@
 #include "pixel/compositor/Compositor.h"
 #include "pixel/compositor/LayerLoops.h"
 #include "pixel/core/PixelEngineContext.h"
-#include "pixel/kernels/ObjectMaskInpaint.h"
+#include "pixel/kernels/filter/ObjectMaskInpaint.h"
 #include "platform/win/Log.h"
 
 using qc::pixel::CBufferedImage;

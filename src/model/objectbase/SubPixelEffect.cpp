@@ -1,7 +1,7 @@
 #include "model/objectbase/SubPixelEffect.h"
 
 #include "pixel/core/PixelEngineContext.h"
-#include "pixel/kernels/SubpixelShift.h"
+#include "pixel/kernels/geometry/SubpixelShift.h"
 
 using qc::pixel::CBufferedImage;
 

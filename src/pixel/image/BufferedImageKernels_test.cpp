@@ -7,11 +7,11 @@
 #include "base/lut/LutReaders.h"
 #include "pixel/core/CpuFeatures.h"
 #include "pixel/image/BufferedImage.h"
-#include "pixel/kernels/BlurKernels.h"
 #include "pixel/kernels/EffectKernels.h"
-#include "pixel/kernels/GaussianBlur.h"
 #include "pixel/kernels/KernelInstaller.h"
-#include "pixel/kernels/LutKernels.h"
+#include "pixel/kernels/blur/BlurKernels.h"
+#include "pixel/kernels/blur/GaussianBlur.h"
+#include "pixel/kernels/color/LutKernels.h"
 #include "pixel/rowops/OpacityMix.h"
 
 namespace qc::pixel {

@@ -9,7 +9,7 @@
 
 #include "pixel/core/ImageView.h"
 #include "pixel/core/StripeExecutor.h"
-#include "pixel/kernels/ShadowKernels.h"
+#include "pixel/kernels/light/ShadowKernels.h"
 
 namespace qc::pixel {
 

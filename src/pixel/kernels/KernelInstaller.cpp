@@ -1,11 +1,11 @@
 #include "pixel/kernels/KernelInstaller.h"
 
-#include "pixel/kernels/BlurKernels.h"
-#include "pixel/kernels/DepthWarps.h"
 #include "pixel/kernels/EffectKernels.h"
-#include "pixel/kernels/GaussianBlur.h"
-#include "pixel/kernels/LutKernels.h"
-#include "pixel/kernels/Transitions.h"
+#include "pixel/kernels/blur/BlurKernels.h"
+#include "pixel/kernels/blur/GaussianBlur.h"
+#include "pixel/kernels/color/LutKernels.h"
+#include "pixel/kernels/geometry/DepthWarps.h"
+#include "pixel/kernels/transition/Transitions.h"
 
 namespace qc::pixel {
 

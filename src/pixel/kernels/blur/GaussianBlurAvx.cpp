@@ -1,0 +1,52 @@
+// The Gaussian passes with one pixel a 256-bit register, with and without fused multiply-add
+// (built with -mavx -mfma; the unfused form keeps separate multiplies and adds).
+
+#include <immintrin.h>
+
+#include <cstring>
+
+#include "pixel/kernels/blur/GaussianBlur.h"
+#include "pixel/kernels/blur/RecursiveGaussian.h"
+
+namespace qc::pixel {
+
+namespace {
+
+template <bool Fused> struct AvxOps {
+    using V = __m256d;
+    static V Splat(double v) { return _mm256_set1_pd(v); }
+    static V Load(const uint8_t* p) {
+        int32_t bits;
+        std::memcpy(&bits, p, 4);
+        return _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(bits)));
+    }
+    static void Store(uint8_t* p, V v) {
+        const __m128i i32 = _mm256_cvtpd_epi32(v);
+        const __m128i i16 = _mm_packs_epi32(i32, i32);
+        const int32_t bits = _mm_cvtsi128_si32(_mm_packus_epi16(i16, i16));
+        std::memcpy(p, &bits, 4);
+    }
+    static void Put(double* d, V v) { _mm256_store_pd(d, v); }
+    static V Get(const double* d) { return _mm256_load_pd(d); }
+    static V Step(V b, V x, V b1, V w1, V b2, V w2, V b3, V w3) {
+        if constexpr (Fused)
+            return _mm256_fmadd_pd(
+                b3, w3, _mm256_fmadd_pd(b2, w2, _mm256_fmadd_pd(b1, w1, _mm256_mul_pd(b, x))));
+        else
+            return _mm256_add_pd(
+                _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(b, x), _mm256_mul_pd(b1, w1)),
+                              _mm256_mul_pd(b2, w2)),
+                _mm256_mul_pd(b3, w3));
+    }
+};
+
+} // namespace
+
+GaussianPasses GaussianPassesAvx() {
+    return {&gaussian::FilterRows<AvxOps<false>>, &gaussian::FilterColumns<AvxOps<false>>};
+}
+GaussianPasses GaussianPassesAvxFma() {
+    return {&gaussian::FilterRows<AvxOps<true>>, &gaussian::FilterColumns<AvxOps<true>>};
+}
+
+} // namespace qc::pixel

@@ -1,0 +1,200 @@
+#include "pixel/kernels/geometry/DistortWarps.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "platform/ipp/IppCore.h"
+
+namespace qc::pixel {
+namespace {
+
+constexpr uint32_t kClear = 0x5A5A5A5Au;
+
+// A source whose pixel names its own column and row (from the lowest address), and a target.
+struct Pair {
+    int W, H;
+    std::vector<uint32_t> source, target;
+    Pair(int w, int h) : W(w), H(h), source(size_t(w) * h), target(source.size(), kClear) {
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                source[size_t(y) * w + x] = 0xFF000000u | uint32_t(y) << 8 | uint32_t(x);
+    }
+    DistortImages Images() {
+        return {reinterpret_cast<const uint8_t*>(source.data()),
+                reinterpret_cast<uint8_t*>(target.data()),
+                W,
+                H,
+                W * 4,
+                W * 4,
+                W,
+                H};
+    }
+    int32_t Warp(const DistortParameters& p, int kind, int interpolation = 1) {
+        DistortMapper mapper;
+        return mapper.Warp(Images(), p, kind, interpolation);
+    }
+    uint32_t At(int x, int y) const { return target[size_t(y) * W + x]; }
+};
+
+int Col(uint32_t p) {
+    return int(p & 0xFF);
+}
+int Row(uint32_t p) {
+    return int((p >> 8) & 0xFF);
+}
+
+TEST(Distort, NeutralSettingsMapEveryPixelToItself) {
+    DistortParameters p;
+    p.polar.maxRadius = 0; // the farthest corner: every pixel turns, by nothing
+    p.polar.oneAngle = true;
+    p.polar.random = false;
+    p.explode.shift = 0;
+    for (int kind : {3, 11, 4, 10}) {
+        Pair pair(37, 23);
+        EXPECT_EQ(pair.Warp(p, kind), 0) << kind;
+        EXPECT_EQ(pair.target, pair.source) << kind;
+    }
+    // The lens over its copy of the source, at depth 0.
+    Pair lens(37, 23);
+    lens.target = lens.source;
+    p.lens = {18, 11, 9, 0};
+    EXPECT_EQ(lens.Warp(p, 6), 0);
+    EXPECT_EQ(lens.target, lens.source);
+}
+
+TEST(Distort, TwirlLeavesPixelsBeyondItsRadius) {
+    DistortParameters p;
+    p.twirl.angle = 2; // radians; zoom 0 so |k| = 1
+    Pair pair(40, 30);
+    pair.Warp(p, 13);
+    // r = max(cx, cy) = 20: the pixels next to the corners lie beyond it.
+    for (auto [x, y] : {std::pair{1, 1}, {38, 1}, {1, 28}, {38, 28}})
+        EXPECT_EQ(pair.At(x, y), pair.source[size_t(y) * 40 + x]);
+    EXPECT_NE(pair.At(25, 15), pair.source[15 * 40 + 25]);
+}
+
+TEST(Distort, FishEyeWithoutRadiusDrawsNothing) {
+    DistortParameters p;
+    p.fishEye.radiusFraction = 0;
+    Pair pair(20, 20);
+    EXPECT_EQ(pair.Warp(p, 2), 0);
+    EXPECT_EQ(pair.target, std::vector<uint32_t>(400, kClear));
+    // A centre far outside is clamped to the corner: the picture is still drawn around it.
+    p.fishEye = {1, 1, 1, -500, -500};
+    pair.Warp(p, 2);
+    EXPECT_NE(pair.At(0, 0), kClear);
+    EXPECT_EQ(pair.At(19, 19), kClear); // beyond the radius from the corner
+}
+
+TEST(Distort, ZWaveMovesRowsByAtMostFivePercent) {
+    DistortParameters p;
+    p.zWave = {37, 250, 1};
+    Pair pair(64, 100);
+    pair.Warp(p, 7);
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const uint32_t v = pair.At(x, y);
+            if (v == kClear)
+                continue;
+            EXPECT_EQ(Col(v), x);
+            EXPECT_LE(std::abs(Row(v) - y), 5) << x << "," << y;
+        }
+}
+
+TEST(Distort, CellsTurnedUpsideDown) {
+    // Code 2 turns every whole 4 x 4 cell by half a turn, counted from the picture's first row
+    // (the highest address here: negative strides).
+    DistortParameters p;
+    p.cells = {2, 4, 0};
+    Pair pair(8, 8);
+    DistortImages im = pair.Images();
+    im.source = reinterpret_cast<const uint8_t*>(pair.source.data() + 7 * 8);
+    im.target = reinterpret_cast<uint8_t*>(pair.target.data() + 7 * 8);
+    im.sourceStride = im.targetStride = -32;
+    DistortMapper mapper;
+    ASSERT_EQ(mapper.Warp(im, p, 1, 1), 0);
+    // Picture row i is memory row 7 - i.
+    auto pic = [&](int x, int i) { return pair.At(x, 7 - i); };
+    for (int i = 0; i < 8; ++i)
+        for (int m = 0; m < 8; ++m) {
+            const int h = i / 4 * 4, c = m / 4 * 4;
+            const int si = h + 3 - (i - h), sm = c + 3 - (m - c);
+            EXPECT_EQ(Col(pic(m, i)), sm);
+            EXPECT_EQ(Row(pic(m, i)), 7 - si);
+        }
+    p.cells.cellSize = 0;
+    EXPECT_EQ(mapper.Warp(im, p, 1, 1), -10);
+}
+
+TEST(Distort, RandomKindsFollowTheirSeed) {
+    for (int kind : {1, 4, 10}) {
+        DistortParameters p;
+        p.cells = {-1, 5, 3};
+        p.explode = {4, 3};
+        p.polar.random = true;
+        p.polar.stepClockwise = 1;
+        p.polar.stepCounterClockwise = 2;
+        p.polar.seed = 3;
+        Pair a(33, 21), b(33, 21), c(33, 21);
+        a.Warp(p, kind);
+        b.Warp(p, kind);
+        p.cells.seed = p.explode.seed = p.polar.seed = 4;
+        c.Warp(p, kind);
+        EXPECT_EQ(a.target, b.target) << kind;
+        EXPECT_NE(a.target, c.target) << kind;
+        EXPECT_EQ(std::count(a.target.begin(), a.target.end(), kClear), 0) << kind;
+    }
+}
+
+TEST(Distort, DropsWithoutRoomForARingAndUnknownKinds) {
+    DistortParameters p;
+    p.zDrop.maxRadius = 30;
+    p.zDrop.minRadius = 25;
+    p.zDrop.maxDistance = 6;
+    Pair pair(20, 20);
+    EXPECT_EQ(pair.Warp(p, 8), -2);
+    EXPECT_EQ(pair.Warp(p, 9), 0);
+    EXPECT_EQ(pair.Warp(p, 99), 0);
+    EXPECT_EQ(pair.target, std::vector<uint32_t>(400, kClear));
+    // With rings: the pixels outside them stay where they are.
+    p.zDrop = {0, 2, 6, 3, 2, 1, 4, 9, 0, 0};
+    EXPECT_EQ(pair.Warp(p, 8), 0);
+    EXPECT_EQ(pair.At(0, 0), pair.source[0]);
+}
+
+TEST(Distort, WholeRingWithoutASectorLimit) {
+    DistortParameters p;
+    p.circle = {6, 4, 0, 1, 1, true};
+    Pair pair(30, 30);
+    pair.Warp(p, 14);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 30; ++x) {
+            const float B = std::hypot(x - 15.0f, y - 15.0f) - 6;
+            if (B > 0.1f && B < 3.9f) { // rows -1..0 and |T|..|T| + 1 fall outside the source
+                EXPECT_NE(pair.At(x, y), kClear) << x << "," << y;
+            }
+            if (B < -1.1f || B > 5.1f) {
+                EXPECT_EQ(pair.At(x, y), kClear) << x << "," << y;
+            }
+        }
+}
+
+TEST(Distort, MissingBuffersAndWorkArrays) {
+    DistortParameters p;
+    Pair pair(16, 16);
+    {
+        ipp::ScopedAllocationFailure fail(0);
+        EXPECT_EQ(pair.Warp(p, 3), -9);
+    }
+    {
+        ipp::ScopedAllocationFailure fail(2); // the two row buffers, not the work array
+        EXPECT_EQ(pair.Warp(p, 3), -4);
+        EXPECT_EQ(pair.Warp(p, 5), -9); // the next call finds no buffers either
+    }
+    EXPECT_EQ(pair.target, std::vector<uint32_t>(256, kClear));
+}
+
+} // namespace
+} // namespace qc::pixel
