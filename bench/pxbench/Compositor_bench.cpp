@@ -307,10 +307,10 @@ int TableMain(int argc, char** argv) {
                     const std::vector<uint8_t> start = im.work;
                     return MedianMpx(
                         [&] {
-                            CompositeLayer(position.x, position.y, im.work.data(), kW, kH, kW * 4,
-                                           frameOpaque, layerCopy.data(), kW, kH, kW * 4,
-                                           layerOpaque, code, sub, alfa, invert, opacity,
-                                           path.features);
+                            CompositeLayer({im.work.data(), kW, kH, kW * 4},
+                                           {layerCopy.data(), kW, kH, kW * 4},
+                                           {position.x, position.y, frameOpaque, layerOpaque, code,
+                                            sub, alfa != 0, invert != 0, opacity, path.features});
                         },
                         im.work, start, runs);
                 };
@@ -367,9 +367,9 @@ void BM_CompositeLayer(benchmark::State& state) {
     std::vector<uint8_t> layerCopy;
     im.Prepare(v & 1, v & 2, layerCopy);
     for (auto _ : state) {
-        CompositeLayer(fractional ? 0.25 : 0, fractional ? 0.5 : 0, im.work.data(), kW, kH, kW * 4,
-                       v & 1, layerCopy.data(), kW, kH, kW * 4, v & 2, code, 0, 0, 0,
-                       (v & 4) ? 255 : 200, features);
+        CompositeLayer({im.work.data(), kW, kH, kW * 4}, {layerCopy.data(), kW, kH, kW * 4},
+                       {fractional ? 0.25 : 0, fractional ? 0.5 : 0, (v & 1) != 0, (v & 2) != 0,
+                        code, 0, false, false, (v & 4) ? 255 : 200, features});
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * int64_t(kW) * kH);
@@ -403,8 +403,9 @@ void BM_CompositeLayerStriped(benchmark::State& state) {
     const uint32_t features = uint32_t(GetPixelEngineContext()->features) & ~uint32_t(CPU_AVX2);
     StripeKernel kernel = [frame, features](const ImageView& s, const ImageView&, uint64_t,
                                             int32_t first, int32_t count) {
-        CompositeLayer(0, first, frame, kW, kH, kW * 4, 0, GetRowAddress(s.data, first, s.stride),
-                       s.width, count, s.stride, 0, 3, 0, 0, 0, 200, features);
+        CompositeLayer({frame, kW, kH, kW * 4},
+                       {GetRowAddress(s.data, first, s.stride), s.width, count, s.stride},
+                       {0, double(first), false, false, 3, 0, false, false, 200, features});
         return 0;
     };
     for (auto _ : state)

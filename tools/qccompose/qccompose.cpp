@@ -350,10 +350,10 @@ int main(int argc, char** argv) {
                      ImageView{layer.bgra.data(), layer.width, layer.height, layer.width * 4},
                      int32_t(x), int32_t(y));
     } else {
-        CompositeLayer(x, y, target.bgra.data(), target.width, target.height, target.width * 4,
-                       targetOpaque, layer.bgra.data(), layer.width, layer.height, layer.width * 4,
-                       layerOpaque, int32_t(code), int32_t(maskMode), alfa, invert,
-                       int32_t(opacity), features);
+        CompositeLayer({target.bgra.data(), target.width, target.height, target.width * 4},
+                       {layer.bgra.data(), layer.width, layer.height, layer.width * 4},
+                       {x, y, targetOpaque, layerOpaque, int32_t(code), int32_t(maskMode), alfa,
+                        invert, int32_t(opacity), features});
     }
     if (dump)
         Dump(target);

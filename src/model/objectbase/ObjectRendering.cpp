@@ -40,7 +40,7 @@ MaskInpainter& Inpainter() {
 }
 
 const LayerComposer& RealComposer() {
-    static const LayerComposer real = [](auto... args) { qc::pixel::CompositeLayer(args...); };
+    static const LayerComposer real = &qc::pixel::CompositeLayer;
     return real;
 }
 
@@ -129,26 +129,35 @@ void ComposeLayer(CBufferedImage& frame, CBufferedImage& picture, double dx, dou
     const std::uint8_t* source = picture.GetBitsEx(1);
     if (!target || !source)
         return;
-    const std::uint32_t features = qc::pixel::CpuFeaturesForDispatch();
     const LayerComposer& compose = GetLayerComposer();
-    const std::int32_t targetOpaque = frame.IsOpaque(), sourceOpaque = picture.IsOpaque();
+    const qc::pixel::CompositeSettings settings{.x = dx,
+                                                .y = dy,
+                                                .targetOpaque = frame.IsOpaque() != 0,
+                                                .sourceOpaque = picture.IsOpaque() != 0,
+                                                .code = mode,
+                                                .maskSubMode = b.MaskingMode,
+                                                .alfaMasking = b.AlfaMasking != 0,
+                                                .invertMask = b.InvertMask != 0,
+                                                .opacity = o255,
+                                                .features = qc::pixel::CpuFeaturesForDispatch()};
+    const qc::pixel::ImageView frameView{target, frame.Width(), frame.Height(), frame.Stride()};
+    const qc::pixel::ConstImageView pictureView{source, picture.Width(), picture.Height(),
+                                                picture.Stride()};
     const StripeOptions* options = ObjectStripeOptions();
     if (!options || qc::pixel::IsFractionalOffset(dx, dy)) {
-        compose(dx, dy, target, frame.Width(), frame.Height(), frame.Stride(), targetOpaque, source,
-                picture.Width(), picture.Height(), picture.Stride(), sourceOpaque, mode,
-                b.MaskingMode, b.AlfaMasking, b.InvertMask, o255, features);
+        compose(frameView, pictureView, settings);
         return;
     }
-    const qc::pixel::ImageView frameView{target, frame.Width(), frame.Height(), frame.Stride()};
-    const qc::pixel::ImageView pictureView{const_cast<std::uint8_t*>(source), picture.Width(),
-                                           picture.Height(), picture.Stride()};
     qc::pixel::CStripeExecutor::GetInstance()->Run(
-        frameView, pictureView,
+        frameView,
+        qc::pixel::ImageView{const_cast<std::uint8_t*>(source), picture.Width(), picture.Height(),
+                             picture.Stride()},
         [&](const qc::pixel::ImageView& f, const qc::pixel::ImageView& p, std::uint64_t,
             std::int32_t row, std::int32_t rows) -> std::int32_t {
-            compose(dx, dy + row, f.data, f.width, f.height, f.stride, targetOpaque,
-                    qc::pixel::GetRowAddress(p.data, row, p.stride), p.width, rows, p.stride,
-                    sourceOpaque, mode, b.MaskingMode, b.AlfaMasking, b.InvertMask, o255, features);
+            qc::pixel::CompositeSettings stripe = settings;
+            stripe.y = dy + row;
+            compose(f, {qc::pixel::GetRowAddress(p.data, row, p.stride), p.width, rows, p.stride},
+                    stripe);
             return 0;
         },
         *options);

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+#include "pixel/compositor/Compositor.h"
 #include "pixel/core/StripeExecutor.h"
 #include "pixel/image/BufferedImage.h"
 
@@ -24,13 +25,9 @@ public:
 void SetScopesQueue(IScopesQueue* queue);
 
 // The layer compositor's entry as the drawing stage calls it.
-using LayerComposer = std::function<void(
-    double x, double y, std::uint8_t* targetPixels, std::int32_t targetWidth,
-    std::int32_t targetHeight, std::int32_t targetStride, std::int32_t targetOpaque,
-    const std::uint8_t* sourcePixels, std::int32_t sourceWidth, std::int32_t sourceHeight,
-    std::int32_t sourceStride, std::int32_t sourceOpaque, std::int32_t code,
-    std::int32_t maskSubMode, std::int32_t alfaMasking, std::int32_t invertMask,
-    std::int32_t opacity, std::uint32_t features)>;
+using LayerComposer =
+    std::function<void(const qc::pixel::ImageView& target, const qc::pixel::ConstImageView& source,
+                       const qc::pixel::CompositeSettings& settings)>;
 // The inpainting kernel: frame and picture by their lowest-address row with positive strides.
 using MaskInpainter = std::function<void(
     std::uint8_t* target, std::int32_t targetWidth, std::int32_t targetHeight,

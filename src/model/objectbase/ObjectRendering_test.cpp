@@ -158,10 +158,11 @@ TEST_F(ObjectRendering, CompositorPathMatchesADirectCompositorCall) {
             expected.SetOpaque(false);
         }
         CBufferedImage& p = d.object->GetBufferedImage();
-        qc::pixel::CompositeLayer(dx, dy, expected.Pixels(), 40, 30, expected.Stride(),
-                                  expected.IsOpaque(), p.Pixels(), p.Width(), p.Height(),
-                                  p.Stride(), p.IsOpaque(), c.mode, c.mask, c.alpha, c.invert,
-                                  c.opacity * 255 / 1000, features);
+        qc::pixel::CompositeLayer({expected.Pixels(), 40, 30, expected.Stride()},
+                                  {p.Pixels(), p.Width(), p.Height(), p.Stride()},
+                                  {dx, dy, expected.IsOpaque() != 0, p.IsOpaque() != 0, c.mode,
+                                   c.mask, c.alpha != 0, c.invert != 0, c.opacity * 255 / 1000,
+                                   features});
         d.Draw(frame);
         EXPECT_TRUE(SameBytes(frame, expected));
         EXPECT_EQ(frame.IsOpaque(), c.mode == 100);
@@ -170,11 +171,10 @@ TEST_F(ObjectRendering, CompositorPathMatchesADirectCompositorCall) {
 
 TEST_F(ObjectRendering, OpacityIsScaledAndTheLayerGivesMode102ItsSettings) {
     std::vector<std::int32_t> opacities;
-    qc::objects::SetLayerComposer(
-        [&](double, double, std::uint8_t*, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
-            const std::uint8_t*, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
-            std::int32_t code, std::int32_t, std::int32_t, std::int32_t, std::int32_t opacity,
-            std::uint32_t) { opacities.push_back(code * 1000 + opacity); });
+    qc::objects::SetLayerComposer([&](const qc::pixel::ImageView&, const qc::pixel::ConstImageView&,
+                                      const qc::pixel::CompositeSettings& s) {
+        opacities.push_back(s.code * 1000 + s.opacity);
+    });
     {
         Drawn d(4, 4, 255, 3 * kPx, 3 * kPx, {0, 0, 0, 1, 0, 500});
         CBufferedImage frame;
@@ -218,9 +218,11 @@ TEST_F(ObjectRendering, InvertedMaskClearsOutsideAtFullOpacityAndKeepsTheFrameAt
 TEST_F(ObjectRendering, IntegralLayersAreStripedAndFractionalOnesComposedOnce) {
     qc::pixel::CStripeExecutor::GetInstance()->StartWorkers(3);
     int calls = 0;
-    qc::objects::SetLayerComposer([&](auto... args) {
+    qc::objects::SetLayerComposer([&](const qc::pixel::ImageView& target,
+                                      const qc::pixel::ConstImageView& source,
+                                      const qc::pixel::CompositeSettings& s) {
         ++calls;
-        qc::pixel::CompositeLayer(args...);
+        qc::pixel::CompositeLayer(target, source, s);
     });
     for (std::int32_t x : {4 * kPx, 4 * kPx + 2048}) {
         CBufferedImage striped, single;
@@ -254,9 +256,10 @@ TEST_F(ObjectRendering, PlayerDrawsAtWholePixelsOnlyWhenAsked) {
             if (mode == 1 && snap)
                 p.FastBlendTo(expected, 10, 5, nullptr);
             else
-                qc::pixel::CompositeLayer(10.25, 5, expected.Pixels(), 30, 20, expected.Stride(), 1,
-                                          p.Pixels(), 8, 8, p.Stride(), 0, 100, 0, 1, 0, 255,
-                                          qc::pixel::CpuFeaturesForDispatch());
+                qc::pixel::CompositeLayer({expected.Pixels(), 30, 20, expected.Stride()},
+                                          {p.Pixels(), 8, 8, p.Stride()},
+                                          {10.25, 5, true, false, 100, 0, true, false, 255,
+                                           qc::pixel::CpuFeaturesForDispatch()});
             d.Draw(frame);
             EXPECT_TRUE(SameBytes(frame, expected)) << mode << snap;
         }

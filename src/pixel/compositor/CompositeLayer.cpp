@@ -142,46 +142,44 @@ void CompositeLayerSimdWideRows(int32_t slot, double x, double y, const TargetVi
     Run(wide, x, y, target, source, opacity);
 }
 
-LayerRoute SelectLayerRoute(double x, double y, int32_t targetOpaque, int32_t sourceOpaque,
-                            int32_t code, int32_t maskSubMode, int32_t alfaMasking,
-                            int32_t invertMask, int32_t opacity, uint32_t features) {
+LayerRoute SelectLayerRoute(const CompositeSettings& s) {
+    const uint32_t features = s.features;
     const bool ssse3 = features & CPU_SSSE3;
     const bool simd = ssse3 || (features & CPU_SSE2);
-    if (code == kBlendMaskCode) {
-        if (maskSubMode < 0 || maskSubMode > 4)
+    if (s.code == kBlendMaskCode) {
+        if (s.maskSubMode < 0 || s.maskSubMode > 4)
             return {}; // no handler: nothing is drawn
-        const int32_t index = MaskIndex(maskSubMode, alfaMasking, invertMask);
+        const int32_t index = MaskIndex(s.maskSubMode, s.alfaMasking, s.invertMask);
         return {LayerPath::Mask, !simd ? index : (ssse3 ? 36 : 18) + index,
-                simd && (features & CPU_AVX2) && IsFractionalOffset(x, y)};
+                simd && (features & CPU_AVX2) && IsFractionalOffset(s.x, s.y)};
     }
     if (!simd)
         return {LayerPath::Scalar, -1};
-    const int32_t variant =
-        LayerVariant(opacity >= 255, sourceOpaque != 0, targetOpaque != 0).Index();
-    const bool fractional = IsFractionalOffset(x, y);
-    if ((features & CPU_AVX2) && code == kBlendDefaultCode)
+    const int32_t variant = LayerVariant(s.opacity >= 255, s.sourceOpaque, s.targetOpaque).Index();
+    const bool fractional = IsFractionalOffset(s.x, s.y);
+    if ((features & CPU_AVX2) && s.code == kBlendDefaultCode)
         return {LayerPath::FastBlend, 2 * variant + (fractional ? 1 : 0)};
     return {LayerPath::Simd, LayerSlot(variant, fractional, ssse3),
             fractional && (features & CPU_AVX2) != 0};
 }
 
-void CompositeLayer(double x, double y, uint8_t* targetPixels, int32_t targetWidth,
-                    int32_t targetHeight, int32_t targetStride, int32_t targetOpaque,
-                    const uint8_t* sourcePixels, int32_t sourceWidth, int32_t sourceHeight,
-                    int32_t sourceStride, int32_t sourceOpaque, int32_t code, int32_t maskSubMode,
-                    int32_t alfaMasking, int32_t invertMask, int32_t opacity, uint32_t features) {
-    if (sourceWidth <= 0 || sourceHeight <= 0 || targetWidth <= 0 || targetHeight <= 0 ||
-        !targetPixels || !sourcePixels)
+void CompositeLayer(const ImageView& targetView, const ConstImageView& sourceView,
+                    const CompositeSettings& settings) {
+    if (sourceView.width <= 0 || sourceView.height <= 0 || targetView.width <= 0 ||
+        targetView.height <= 0 || !targetView.data || !sourceView.data)
         return;
+    CompositeSettings s = settings;
     // Opacity outside 0..255 is clamped before it chooses the variant.
-    opacity = std::clamp(opacity, 0, 255);
-    const LayerRoute route = SelectLayerRoute(x, y, targetOpaque, sourceOpaque, code, maskSubMode,
-                                              alfaMasking, invertMask, opacity, features);
-    const TargetView target{targetPixels, uint32_t(targetWidth), uint32_t(targetHeight),
-                            targetStride};
-    const LayerSource source{sourcePixels, sourceWidth, sourceHeight, sourceStride};
-    const uint8_t op = uint8_t(opacity);
-    const EdgeMode mode = invertMask ? EdgeMode::Uncovered : EdgeMode::Covered;
+    s.opacity = std::clamp(s.opacity, 0, 255);
+    const LayerRoute route = SelectLayerRoute(s);
+    const double x = s.x, y = s.y;
+    const int32_t code = s.code;
+    const TargetView target{targetView.data, uint32_t(targetView.width),
+                            uint32_t(targetView.height), targetView.stride};
+    const LayerSource source{sourceView.data, sourceView.width, sourceView.height,
+                             sourceView.stride};
+    const uint8_t op = uint8_t(s.opacity);
+    const EdgeMode mode = s.invertMask ? EdgeMode::Uncovered : EdgeMode::Covered;
     switch (route.path) {
     case LayerPath::None:
         return;

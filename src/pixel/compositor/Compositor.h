@@ -8,16 +8,31 @@
 
 #include "pixel/compositor/LayerLoops.h"
 #include "pixel/compositor/LayerTypes.h"
+#include "pixel/core/ConstImageView.h"
+#include "pixel/core/ImageView.h"
 
 namespace qc::pixel {
 
-// Flags count as set when non-zero. Opacity outside 0..255 is clamped; a mask sub-mode outside
-// 0..4 draws nothing; zero or oversized images draw nothing. Nothing is reported.
-void CompositeLayer(double x, double y, uint8_t* targetPixels, int32_t targetWidth,
-                    int32_t targetHeight, int32_t targetStride, int32_t targetOpaque,
-                    const uint8_t* sourcePixels, int32_t sourceWidth, int32_t sourceHeight,
-                    int32_t sourceStride, int32_t sourceOpaque, int32_t code, int32_t maskSubMode,
-                    int32_t alfaMasking, int32_t invertMask, int32_t opacity, uint32_t features);
+// How a source is drawn: its place in target pixels (fractional or whole), the opaque flags of the
+// two images, the blend code (0..32, 100 the default blend, 101 the mask mode with its sub-mode
+// 0..4 and two flags), the opacity and the CPU feature word that picks the path.
+struct CompositeSettings {
+    double x = 0;
+    double y = 0;
+    bool targetOpaque = false;
+    bool sourceOpaque = false;
+    int32_t code = 3;
+    int32_t maskSubMode = 0;
+    bool alfaMasking = false;
+    bool invertMask = false;
+    int32_t opacity = 255;
+    uint32_t features = 0;
+};
+
+// Opacity outside 0..255 is clamped; a mask sub-mode outside 0..4 draws nothing; zero or oversized
+// images draw nothing. Nothing is reported.
+void CompositeLayer(const ImageView& target, const ConstImageView& source,
+                    const CompositeSettings& settings);
 
 // The source as the dispatchers pass it on.
 struct LayerSource {
@@ -70,8 +85,6 @@ struct LayerRoute {
     int32_t slot = -1;
     bool wideRows = false; // Simd and Mask, fractional position: rows built by the AVX2 builder
 };
-LayerRoute SelectLayerRoute(double x, double y, int32_t targetOpaque, int32_t sourceOpaque,
-                            int32_t code, int32_t maskSubMode, int32_t alfaMasking,
-                            int32_t invertMask, int32_t opacity, uint32_t features);
+LayerRoute SelectLayerRoute(const CompositeSettings& settings);
 
 } // namespace qc::pixel

@@ -33,15 +33,17 @@ struct Image {
             std::memcpy(&px[i], &bgra, 4);
     }
     uint8_t* At(int32_t x, int32_t y) { return &px[(size_t(y) * w + x) * 4]; }
+    ImageView View() { return {px.data(), w, h, w * 4}; }
+    ConstImageView View() const { return {px.data(), w, h, w * 4}; }
     uint8_t Alpha(int32_t x, int32_t y) { return At(x, y)[3]; }
 };
 
 void Compose(Image& target, bool targetOpaque, const Image& source, bool sourceOpaque, double x,
              double y, int32_t code, int32_t opacity, uint32_t features, int32_t subMode = 0,
              int32_t alfa = 0, int32_t invert = 0) {
-    CompositeLayer(x, y, target.px.data(), target.w, target.h, target.w * 4, targetOpaque,
-                   source.px.data(), source.w, source.h, source.w * 4, sourceOpaque, code, subMode,
-                   alfa, invert, opacity, features);
+    CompositeLayer(target.View(), source.View(),
+                   {x, y, targetOpaque, sourceOpaque, code, subMode, alfa != 0, invert != 0, opacity,
+                    features});
 }
 
 // The feature words a test runs, leaving out those the processor lacks.
@@ -89,40 +91,38 @@ TEST(CompositorDispatch, SlotsFollowVariantKindAndFeatureWord) {
     EXPECT_EQ(SimdMember(1, 3).kind, LoopKind::Int);
 
     struct Case {
-        double x, y;
-        int32_t targetOpaque, sourceOpaque, code, subMode, alfa, invert, opacity;
-        uint32_t features;
+        CompositeSettings settings; // x, y, opaque flags, code, mask sub-mode and flags, opacity,
+                                    // features
         LayerPath path;
         int32_t slot;
     };
     const Case cases[] = {
         // code 3 at opacity 200 over alpha images: variant 0
-        {2.0, 3.0, 0, 0, 3, 0, 0, 0, 200, kSse2, LayerPath::Simd, 0},
-        {2.5, 3.0, 0, 0, 3, 0, 0, 0, 200, kSse2, LayerPath::Simd, 2},
-        {2.5, 3.0, 0, 0, 3, 0, 0, 0, 200, kSsse3, LayerPath::Simd, 3},
-        {2.0, 3.0, 1, 1, 3, 0, 0, 0, 255, kSsse3, LayerPath::Simd, 29},
+        {{2.0, 3.0, 0, 0, 3, 0, 0, 0, 200, kSse2}, LayerPath::Simd, 0},
+        {{2.5, 3.0, 0, 0, 3, 0, 0, 0, 200, kSse2}, LayerPath::Simd, 2},
+        {{2.5, 3.0, 0, 0, 3, 0, 0, 0, 200, kSsse3}, LayerPath::Simd, 3},
+        {{2.0, 3.0, 1, 1, 3, 0, 0, 0, 255, kSsse3}, LayerPath::Simd, 29},
         // opacity 254 is below full opacity even with both images opaque: variant 3
-        {2.0, 3.0, 1, 1, 3, 0, 0, 0, 254, kSsse3, LayerPath::Simd, 13},
+        {{2.0, 3.0, 1, 1, 3, 0, 0, 0, 254, kSsse3}, LayerPath::Simd, 13},
         // code 100: AVX2 takes the fast blend, slot 2v + fractional
-        {2.0, 3.0, 1, 1, 100, 0, 0, 0, 255, kAvx2, LayerPath::FastBlend, 14},
-        {0.5, 0.0, 0, 0, 100, 0, 0, 0, 100, kAvx2, LayerPath::FastBlend, 1},
-        {0.5, 0.0, 0, 0, 100, 0, 0, 0, 100, kSsse3, LayerPath::Simd, 3},
-        {0.5, 0.0, 0, 0, 3, 0, 0, 0, 100, kAvx2, LayerPath::Simd, 3},
+        {{2.0, 3.0, 1, 1, 100, 0, 0, 0, 255, kAvx2}, LayerPath::FastBlend, 14},
+        {{0.5, 0.0, 0, 0, 100, 0, 0, 0, 100, kAvx2}, LayerPath::FastBlend, 1},
+        {{0.5, 0.0, 0, 0, 100, 0, 0, 0, 100, kSsse3}, LayerPath::Simd, 3},
+        {{0.5, 0.0, 0, 0, 3, 0, 0, 0, 100, kAvx2}, LayerPath::Simd, 3},
         // AVX2 without SSE2 is the scalar switch
-        {0.5, 0.0, 0, 0, 100, 0, 0, 0, 100, CPU_AVX2, LayerPath::Scalar, -1},
-        {0.5, 0.0, 0, 0, 3, 0, 0, 0, 100, kScalar, LayerPath::Scalar, -1},
+        {{0.5, 0.0, 0, 0, 100, 0, 0, 0, 100, CPU_AVX2}, LayerPath::Scalar, -1},
+        {{0.5, 0.0, 0, 0, 3, 0, 0, 0, 100, kScalar}, LayerPath::Scalar, -1},
         // mask: block 0 scalar, 18 + i SSE2, 36 + i SSSE3; sub-mode 4 ignores the alpha flag
-        {0.5, 0.0, 0, 0, 101, 2, 1, 1, 100, kScalar, LayerPath::Mask, 11},
-        {0.5, 0.0, 0, 0, 101, 4, 1, 0, 100, kSse2, LayerPath::Mask, 34},
-        {0.5, 0.0, 0, 0, 101, 4, 0, 1, 100, kSsse3, LayerPath::Mask, 53},
-        {0.5, 0.0, 0, 0, 101, 5, 0, 0, 100, kSsse3, LayerPath::None, -1},
-        {0.5, 0.0, 0, 0, 101, -1, 0, 0, 100, kScalar, LayerPath::None, -1},
+        {{0.5, 0.0, 0, 0, 101, 2, 1, 1, 100, kScalar}, LayerPath::Mask, 11},
+        {{0.5, 0.0, 0, 0, 101, 4, 1, 0, 100, kSse2}, LayerPath::Mask, 34},
+        {{0.5, 0.0, 0, 0, 101, 4, 0, 1, 100, kSsse3}, LayerPath::Mask, 53},
+        {{0.5, 0.0, 0, 0, 101, 5, 0, 0, 100, kSsse3}, LayerPath::None, -1},
+        {{0.5, 0.0, 0, 0, 101, -1, 0, 0, 100, kScalar}, LayerPath::None, -1},
     };
     for (const Case& c : cases) {
-        const LayerRoute r = SelectLayerRoute(c.x, c.y, c.targetOpaque, c.sourceOpaque, c.code,
-                                              c.subMode, c.alfa, c.invert, c.opacity, c.features);
-        EXPECT_EQ(r.path, c.path) << c.code << " " << c.features << " " << c.slot;
-        EXPECT_EQ(r.slot, c.slot) << c.code << " " << c.features;
+        const LayerRoute r = SelectLayerRoute(c.settings);
+        EXPECT_EQ(r.path, c.path) << c.settings.code << " " << c.settings.features << " " << c.slot;
+        EXPECT_EQ(r.slot, c.slot) << c.settings.code << " " << c.settings.features;
     }
     for (int32_t slot = 0; slot < 54; ++slot) {
         EXPECT_EQ(MaskMember(slot, false).maskIndex, slot % 18);
@@ -141,12 +141,10 @@ TEST(CompositorDispatch, EmptyImagesAndOutOfRangeSubModesDrawNothing) {
         for (int32_t code : {3, 100, 101}) {
             Image target(8, 8, 0xff808080u);
             const auto before = target.px;
-            CompositeLayer(1.5, 1.5, target.px.data(), 8, 8, 32, 1, source.px.data(), 0, 4, 16, 1,
-                           code, 0, 0, 0, 255, features);
-            CompositeLayer(1.5, 1.5, target.px.data(), 8, 8, 32, 1, source.px.data(), 4, 0, 16, 1,
-                           code, 0, 0, 0, 255, features);
-            CompositeLayer(1.5, 1.5, target.px.data(), 0, 8, 32, 1, source.px.data(), 4, 4, 16, 1,
-                           code, 0, 0, 0, 255, features);
+            const CompositeSettings s{1.5, 1.5, true, true, code, 0, false, false, 255, features};
+            CompositeLayer({target.px.data(), 8, 8, 32}, {source.px.data(), 0, 4, 16}, s);
+            CompositeLayer({target.px.data(), 8, 8, 32}, {source.px.data(), 4, 0, 16}, s);
+            CompositeLayer({target.px.data(), 0, 8, 32}, {source.px.data(), 4, 4, 16}, s);
             EXPECT_EQ(target.px, before);
         }
         Image target(8, 8, 0xff808080u);
@@ -589,10 +587,10 @@ TEST(DefaultBlend, FastBlendFramesMatchSourceOverOnRowsOfTen) {
 // variant and mask draws the bytes of the SSE2 and SSSE3 builders. Widths 1..19 take the builder's
 // pair steps and its lone group of four, with and without a clipped left edge.
 TEST(Composite, WideRowBuilderDrawsTheSameBytesForEveryCodeAndMask) {
-    EXPECT_TRUE(SelectLayerRoute(0.5, 0, 0, 0, 12, 0, 0, 0, 255, kAvx2).wideRows);
-    EXPECT_TRUE(SelectLayerRoute(0, 0.25, 0, 0, 101, 2, 0, 1, 255, kAvx2).wideRows);
-    EXPECT_FALSE(SelectLayerRoute(1, 2, 0, 0, 12, 0, 0, 0, 255, kAvx2).wideRows);
-    EXPECT_FALSE(SelectLayerRoute(0.5, 0, 0, 0, 12, 0, 0, 0, 255, kSsse3).wideRows);
+    EXPECT_TRUE(SelectLayerRoute({0.5, 0, 0, 0, 12, 0, 0, 0, 255, kAvx2}).wideRows);
+    EXPECT_TRUE(SelectLayerRoute({0, 0.25, 0, 0, 101, 2, 0, 1, 255, kAvx2}).wideRows);
+    EXPECT_FALSE(SelectLayerRoute({1, 2, 0, 0, 12, 0, 0, 0, 255, kAvx2}).wideRows);
+    EXPECT_FALSE(SelectLayerRoute({0.5, 0, 0, 0, 12, 0, 0, 0, 255, kSsse3}).wideRows);
     if (!(GetPixelEngineContext()->features & CPU_AVX2))
         GTEST_SKIP() << "no AVX2";
     std::mt19937 rng(47);
@@ -709,8 +707,8 @@ TEST(Composite, ASourceSharingTheTargetsMemoryIsReadBeforeItIsDrawn) {
         Image expected = image;
         const Image copy = image;
         Compose(expected, true, copy, false, 1.0, 0.0, 100, 255, features);
-        CompositeLayer(1.0, 0.0, image.px.data(), 16, 6, 64, 1, image.px.data(), 16, 6, 64, 0, 100,
-                       0, 0, 0, 255, features);
+        CompositeLayer(image.View(), image.View(),
+                       {1.0, 0.0, true, false, 100, 0, false, false, 255, features});
         EXPECT_EQ(image.px, expected.px) << features;
     }
 }
@@ -871,9 +869,9 @@ TEST(Composite, NegativeStridesDrawTheSamePixels) {
                     Compose(top, false, layerImage, false, x, y, code, 180, features, 0, 1, 1);
                     auto bottomTarget = flip(target.px, tw, th);
                     auto bottomLayer = flip(layerImage.px, lw, lh);
-                    CompositeLayer(x, y, &bottomTarget[size_t(th - 1) * tw * 4], tw, th, -tw * 4, 0,
-                                   &bottomLayer[size_t(lh - 1) * lw * 4], lw, lh, -lw * 4, 0, code,
-                                   0, 1, 1, 180, features);
+                    CompositeLayer({&bottomTarget[size_t(th - 1) * tw * 4], tw, th, -tw * 4},
+                                   {&bottomLayer[size_t(lh - 1) * lw * 4], lw, lh, -lw * 4},
+                                   {x, y, false, false, code, 0, true, true, 180, features});
                     EXPECT_EQ(flip(bottomTarget, tw, th), top.px)
                         << features << " code " << code << " at " << x << "," << y;
                 }
@@ -892,12 +890,12 @@ TEST(Composite, OversizedImagesDrawNothing) {
     const int32_t huge = int32_t(kMaxLayerSide) + 1;
     for (uint32_t features : Available({kScalar, kSse2, kSsse3, kAvx2}))
         for (double x : {0.0, 0.5}) {
-            CompositeLayer(x, 0, target.data(), 8, 8, 32, 0, source.data(), huge, 1, 32, 0, 3, 0, 0,
-                           0, 255, features);
-            CompositeLayer(x, 0, target.data(), 8, 8, 32, 0, source.data(), 1, huge, 4, 0, 100, 0,
-                           0, 0, 255, features);
-            CompositeLayer(x, 0, target.data(), huge, 1, 32, 0, source.data(), 4, 1, 16, 0, 101, 0,
-                           0, 1, 255, features);
+            CompositeLayer({target.data(), 8, 8, 32}, {source.data(), huge, 1, 32},
+                           {x, 0, false, false, 3, 0, false, false, 255, features});
+            CompositeLayer({target.data(), 8, 8, 32}, {source.data(), 1, huge, 4},
+                           {x, 0, false, false, 100, 0, false, false, 255, features});
+            CompositeLayer({target.data(), huge, 1, 32}, {source.data(), 4, 1, 16},
+                           {x, 0, false, false, 101, 0, false, true, 255, features});
         }
     EXPECT_EQ(target, before);
 }
@@ -945,8 +943,8 @@ TEST(Composite, OpaqueSourceInsideTheTargetReadsItsRowsBeforeDrawingThem) {
         for (int32_t y = 0; y < 4; ++y)
             std::memcpy(copy.At(0, y), target.At(0, y), 8 * 4);
         Compose(expected, true, copy, true, 1, 0, code, 200, kSse2);
-        CompositeLayer(1, 0, drawn.px.data(), 12, 4, 12 * 4, 1, drawn.px.data(), 8, 4, 12 * 4, 1,
-                       code, 0, 0, 0, 200, kSse2);
+        CompositeLayer({drawn.px.data(), 12, 4, 12 * 4}, {drawn.px.data(), 8, 4, 12 * 4},
+                       {1, 0, true, true, code, 0, false, false, 200, kSse2});
         EXPECT_EQ(drawn.px, expected.px) << "code " << code;
     }
 }

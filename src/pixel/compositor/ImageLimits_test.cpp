@@ -102,9 +102,10 @@ TEST(ImageLimits, NothingOutsideTheLayerIsReadOrWritten) {
         const int32_t alfa = rng() & 1, invert = rng() & 1;
         for (uint32_t features : paths) {
             Tight out = target;
-            CompositeLayer(x, y, out.Row0(), tw, th, out.Stride(), targetOpaque, layer.Row0(), lw,
-                           lh, layer.Stride(), layerOpaque, code, subMode, alfa, invert, opacity,
-                           features);
+            CompositeLayer({out.Row0(), tw, th, out.Stride()},
+                           {layer.Row0(), lw, lh, layer.Stride()},
+                           {x, y, targetOpaque, layerOpaque, code, subMode, alfa != 0, invert != 0,
+                            opacity, features});
             int64_t x0, x1, y0, y1;
             Covered(x, lw, x0, x1);
             Covered(y, lh, y0, y1);
@@ -133,8 +134,9 @@ TEST(ImageLimits, OnePixelImages) {
                 for (double y : {0.0, 0.5, -0.5}) {
                     Tight target(1, 1, false, rng), layer(1, 1, true, rng);
                     const auto before = target.bytes;
-                    CompositeLayer(x, y, target.Row0(), 1, 1, target.Stride(), 0, layer.Row0(), 1,
-                                   1, layer.Stride(), 0, code, 0, 0, 1, 200, features);
+                    CompositeLayer({target.Row0(), 1, 1, target.Stride()},
+                                   {layer.Row0(), 1, 1, layer.Stride()},
+                                   {x, y, false, false, code, 0, false, true, 200, features});
                     if (code == 101) {
                         EXPECT_EQ(std::memcmp(target.bytes.data(), before.data(), 3), 0);
                     }
@@ -151,8 +153,9 @@ TEST(ImageLimits, WidestImagesMeetAtOneColumn) {
         for (int32_t code : {0, 3, 20, 100, 101})
             for (double x : {-double(wide) + 0.5, -double(wide) + 1.0, -double(wide) + 1.25}) {
                 Tight out = small;
-                CompositeLayer(x, 0.5, out.Row0(), 3, 2, out.Stride(), 0, layer.Row0(), wide, 1,
-                               layer.Stride(), 0, code, 0, 0, 0, 255, features);
+                CompositeLayer({out.Row0(), 3, 2, out.Stride()},
+                               {layer.Row0(), wide, 1, layer.Stride()},
+                               {x, 0.5, false, false, code, 0, false, false, 255, features});
                 int64_t first, end;
                 Covered(x, wide, first, end);
                 for (int32_t c = int32_t(end); c < 3; ++c)
@@ -160,8 +163,9 @@ TEST(ImageLimits, WidestImagesMeetAtOneColumn) {
                         << code << " " << features << " " << x;
                 const double far = double(wide) - (x - std::floor(x) == 0 ? 1.0 : 0.5);
                 Tight big = target;
-                CompositeLayer(far, 0.0, big.Row0(), wide, 2, big.Stride(), 1, smallLayer.Row0(), 2,
-                               1, smallLayer.Stride(), 1, code, 0, 0, 0, 200, features);
+                CompositeLayer({big.Row0(), wide, 2, big.Stride()},
+                               {smallLayer.Row0(), 2, 1, smallLayer.Stride()},
+                               {far, 0.0, true, true, code, 0, false, false, 200, features});
                 EXPECT_EQ(std::memcmp(big.Pixel(0, 1), target.Pixel(0, 1), size_t(wide) * 4), 0);
             }
 }

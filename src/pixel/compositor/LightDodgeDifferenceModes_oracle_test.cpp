@@ -64,8 +64,8 @@ TEST(LightDodgeDifferenceOracle, OpaqueFramesNearPixman) {
         pixman_image_unref(d);
 
         std::vector<uint8_t> ours = frame;
-        CompositeLayer(0, 0, ours.data(), kN, kN, kN * 4, 1, layer.data(), kN, kN, kN * 4, 0,
-                       m.code, 0, 0, 0, 255, CPU_SSE | CPU_SSE2);
+        CompositeLayer({ours.data(), kN, kN, kN * 4}, {layer.data(), kN, kN, kN * 4},
+                       {0, 0, true, false, m.code, 0, false, false, 255, CPU_SSE | CPU_SSE2});
         int worstBlock = 0, worstEdge = 0;
         for (int y = 0; y < kN; ++y)
             for (int x = 0; x < kN; ++x) {
@@ -123,9 +123,9 @@ TEST(LightDodgeDifferenceOracle, DifferenceInteriorMatchesFfmpegExactly) {
 
     for (uint32_t features : {uint32_t(CPU_SSE2), uint32_t(CPU_SSE2 | CPU_SSSE3)}) {
         std::string ours = frame;
-        CompositeLayer(0, 0, reinterpret_cast<uint8_t*>(ours.data()), w, h, w * 4, 1,
-                       reinterpret_cast<const uint8_t*>(layer.data()), w, h, w * 4, 1, 23, 0, 0, 0,
-                       255, features);
+        CompositeLayer({reinterpret_cast<uint8_t*>(ours.data()), w, h, w * 4},
+                       {reinterpret_cast<const uint8_t*>(layer.data()), w, h, w * 4},
+                       {0, 0, true, true, 23, 0, false, false, 255, features});
         int mismatches = 0, compared = 0;
         for (int y = 1; y < h; ++y)
             for (int x = 1; x + 1 < w; ++x)

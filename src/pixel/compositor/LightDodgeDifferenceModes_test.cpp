@@ -550,10 +550,10 @@ TEST(LightDodgeDifferenceCompose, PixelsOutsideTheLayerNeverChange) {
                     Picture target(20, 12, rng, lv.TargetOpaque());
                     const Picture layer(9, 5, rng, lv.SourceOpaque());
                     const Picture before = target;
-                    CompositeLayer(p.x, p.y, target.px.data(), target.w, target.h, target.w * 4,
-                                   lv.TargetOpaque(), layer.px.data(), layer.w, layer.h,
-                                   layer.w * 4, lv.SourceOpaque(), code, 0, 0, 0,
-                                   lv.FullOpacity() ? 255 : 170, features);
+                    CompositeLayer({target.px.data(), target.w, target.h, target.w * 4},
+                                   {layer.px.data(), layer.w, layer.h, layer.w * 4},
+                                   {p.x, p.y, lv.TargetOpaque(), lv.SourceOpaque(), code, 0, false,
+                                    false, lv.FullOpacity() ? 255 : 170, features});
                     const int32_t x0 = int32_t(std::floor(p.x)), y0 = int32_t(std::floor(p.y));
                     const int32_t x1 = int32_t(std::ceil(p.x + layer.w)),
                                   y1 = int32_t(std::ceil(p.y + layer.h));
@@ -577,8 +577,9 @@ TEST(LightDodgeDifferenceCompose, OpaqueOverOpaqueInteriorRows) {
     for (uint32_t features : {uint32_t(CPU_SSE2), uint32_t(CPU_SSE2 | CPU_SSSE3)}) {
         Picture target(14, 7, rng, true);
         const Picture before = target;
-        CompositeLayer(2, 1, target.px.data(), target.w, target.h, target.w * 4, 1, layer.px.data(),
-                       layer.w, layer.h, layer.w * 4, 1, 23, 0, 0, 0, 255, features);
+        CompositeLayer({target.px.data(), target.w, target.h, target.w * 4},
+                       {layer.px.data(), layer.w, layer.h, layer.w * 4},
+                       {2, 1, true, true, 23, 0, false, false, 255, features});
         for (int32_t r = 1; r < layer.h; ++r)
             for (int32_t c = 1; c + 1 < layer.w; ++c)
                 for (int i = 0; i < 3; ++i) {
@@ -603,10 +604,10 @@ TEST(LightDodgeDifferenceCompose, PathWithoutSse2UsesTheGenericScalarOperator) {
     for (size_t i = 3; i < target.size(); i += 4)
         target[i] = 255;
     auto simd = target;
-    CompositeLayer(1, 1, target.data(), 8, 3, 32, 1, source.data(), 6, 1, 24, 1, 22, 0, 0, 0, 255,
-                   0);
-    CompositeLayer(1, 1, simd.data(), 8, 3, 32, 1, source.data(), 6, 1, 24, 1, 22, 0, 0, 0, 255,
-                   CPU_SSE2);
+    CompositeLayer({target.data(), 8, 3, 32}, {source.data(), 6, 1, 24},
+                   {1, 1, true, true, 22, 0, false, false, 255, 0});
+    CompositeLayer({simd.data(), 8, 3, 32}, {source.data(), 6, 1, 24},
+                   {1, 1, true, true, 22, 0, false, false, 255, CPU_SSE2});
     for (int x = 1; x <= 6; ++x) {
         EXPECT_EQ(target[(8 + x) * 4], 36) << x;
         EXPECT_EQ(simd[(8 + x) * 4], x >= 2 && x <= 5 ? 35 : 36) << x;
@@ -640,8 +641,9 @@ struct Canvas {
 Canvas DrawAtOne(const Canvas& layer, bool sourceOpaque, Px targetFill, bool targetOpaque,
                  int32_t code, int32_t opacity, uint32_t features) {
     Canvas t(layer.w + 2, layer.h + 2, targetFill);
-    CompositeLayer(1, 1, t.px.data(), t.w, t.h, t.w * 4, targetOpaque, layer.px.data(), layer.w,
-                   layer.h, layer.w * 4, sourceOpaque, code, 0, 0, 0, opacity, features);
+    CompositeLayer({t.px.data(), t.w, t.h, t.w * 4},
+                   {layer.px.data(), layer.w, layer.h, layer.w * 4},
+                   {1, 1, targetOpaque, sourceOpaque, code, 0, false, false, opacity, features});
     return t;
 }
 

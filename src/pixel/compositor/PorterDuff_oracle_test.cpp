@@ -67,8 +67,8 @@ TEST(PorterDuffOracle, Variant5IntegralAgainstPixman) {
 
         for (uint32_t features : {uint32_t(CPU_SSE2), uint32_t(CPU_SSE2 | CPU_SSSE3)}) {
             std::vector<uint8_t> ours = frame;
-            CompositeLayer(0, 0, ours.data(), kN, kN, kN * 4, 1, layer.data(), kN, kN, kN * 4, 0,
-                           c.code, 0, 0, 0, 255, features);
+            CompositeLayer({ours.data(), kN, kN, kN * 4}, {layer.data(), kN, kN, kN * 4},
+                           {0, 0, true, false, c.code, 0, false, false, 255, features});
             int worst = 0;
             for (size_t i = 0; i < dst.size(); ++i) {
                 const uint8_t* theirs = reinterpret_cast<const uint8_t*>(&dst[i]);

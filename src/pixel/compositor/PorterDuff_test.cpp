@@ -536,8 +536,8 @@ struct Image {
 
 void Compose(Image& t, bool tOpaque, const Image& s, bool sOpaque, double x, double y, int32_t code,
              int32_t opacity, uint32_t features) {
-    CompositeLayer(x, y, t.px.data(), t.w, t.h, t.w * 4, tOpaque, s.px.data(), s.w, s.h, s.w * 4,
-                   sOpaque, code, 0, 0, 0, opacity, features);
+    CompositeLayer({t.px.data(), t.w, t.h, t.w * 4}, {s.px.data(), s.w, s.h, s.w * 4},
+                   {x, y, tOpaque, sOpaque, code, 0, false, false, opacity, features});
 }
 
 // Composes on the SSE2 and the SSSE3 path (the same bytes) and compares every target pixel.

@@ -156,8 +156,8 @@ TEST(SeparableOracle, OpaqueRowsBetweenTheEdgesMatchFfmpegBlendExactly) {
         const std::vector<uint8_t> theirs = ReadFile(out);
         ASSERT_EQ(theirs.size(), size_t(kW) * kH * 3) << m.name;
         std::vector<uint8_t> ours = target;
-        CompositeLayer(0, 0, ours.data(), kW, kH, kW * 4, 1, layer.data(), kW, kH, kW * 4, 1,
-                       m.code, 0, 0, 0, 255, kSse2);
+        CompositeLayer({ours.data(), kW, kH, kW * 4}, {layer.data(), kW, kH, kW * 4},
+                       {0, 0, true, true, m.code, 0, false, false, 255, kSse2});
         const std::vector<uint8_t> mine = ToGbrp(ours);
         int mismatches = 0;
         for (int32_t y = 1; y < kH; ++y)
@@ -213,8 +213,8 @@ TEST(SeparableOracle, MultiplyScreenDarkenLightenNearPixman) {
             pixman_image_unref(d);
 
             // Variant 5 (source with alpha) or 7 (opaque source) over an opaque target.
-            CompositeLayer(0, 0, frame.data(), kN, kN, kN * 4, 1, layer.data(), kN, kN, kN * 4,
-                           sourceOpaque, m.code, 0, 0, 0, 255, kSse2);
+            CompositeLayer({frame.data(), kN, kN, kN * 4}, {layer.data(), kN, kN, kN * 4},
+                           {0, 0, true, sourceOpaque, m.code, 0, false, false, 255, kSse2});
             const auto classes = ref::WalkClasses(kN, 4);
             int worstBlock = 0, worstOther = 0;
             for (int y = 0; y < kN; ++y)

@@ -796,8 +796,8 @@ constexpr uint32_t kSsse3 = kSse2 | CPU_SSSE3;
 
 void Compose(Image& t, bool tOpaque, const Image& s, bool sOpaque, double x, double y, int32_t code,
              int32_t opacity, uint32_t features = kSse2) {
-    CompositeLayer(x, y, t.px.data(), t.w, t.h, t.w * 4, tOpaque, s.px.data(), s.w, s.h, s.w * 4,
-                   sOpaque, code, 0, 0, 0, opacity, features);
+    CompositeLayer({t.px.data(), t.w, t.h, t.w * 4}, {s.px.data(), s.w, s.h, s.w * 4},
+                   {x, y, tOpaque, sOpaque, code, 0, false, false, opacity, features});
 }
 
 constexpr int32_t kGrainMerge = 28, kGrainExtract = 29, kInvert = 26, kInvertRgb = 27;
@@ -976,24 +976,24 @@ TEST(SeparableDispatch, EveryCodeReachesItsOwnOperators) {
     }
     // Code 31, opacity 255, a source with alpha over an opaque target at (10.25, 4): variant 5,
     // fractional, SSSE3; at (10.0004, 4) the integral slot, the same for SSE2 alone.
-    const LayerRoute frac = SelectLayerRoute(10.25, 4, 1, 0, 31, 0, 0, 0, 255, kSsse3);
+    const LayerRoute frac = SelectLayerRoute({10.25, 4, 1, 0, 31, 0, 0, 0, 255, kSsse3});
     EXPECT_EQ(frac.slot, LayerSlot(5, true, true));
-    const LayerRoute whole = SelectLayerRoute(10.0004, 4, 1, 0, 31, 0, 0, 0, 255, kSsse3);
+    const LayerRoute whole = SelectLayerRoute({10.0004, 4, 1, 0, 31, 0, 0, 0, 255, kSsse3});
     EXPECT_EQ(SimdMember(whole.slot, 31).ops, SimdMember(LayerSlot(5, false, false), 31).ops);
     EXPECT_EQ(SimdMember(whole.slot, 31).loop, SimdMember(LayerSlot(5, false, false), 31).loop);
 
     // Screen at opacity 255 over an opaque target at (10.5, 3) with an opaque source: variant 7,
     // fractional; the rows between go to the second operator.
-    const LayerRoute screen7 = SelectLayerRoute(10.5, 3, 1, 1, 15, 0, 0, 0, 255, kSsse3);
+    const LayerRoute screen7 = SelectLayerRoute({10.5, 3, 1, 1, 15, 0, 0, 0, 255, kSsse3});
     EXPECT_EQ(screen7.slot, LayerSlot(7, true, true));
     EXPECT_EQ(SimdMember(screen7.slot, 15).ops->full, screen::kOps[7].full);
     // Invert at opacity 200 over a target with alpha at (10, 3.0004): integral, variant 2, the
     // vector operator for every row; at 3.0005 fractional, the same operator.
-    const LayerRoute inv = SelectLayerRoute(10, 3.0004, 0, 1, 26, 0, 0, 0, 200, kSsse3);
+    const LayerRoute inv = SelectLayerRoute({10, 3.0004, 0, 1, 26, 0, 0, 0, 200, kSsse3});
     EXPECT_EQ(inv.slot, LayerSlot(2, false, true));
     EXPECT_EQ(SimdMember(inv.slot, 26).ops->main, invert::kOps[0].main);
     EXPECT_EQ(SimdMember(inv.slot, 26).ops->full, nullptr);
-    const LayerRoute invFrac = SelectLayerRoute(10, 3.0005, 0, 1, 26, 0, 0, 0, 200, kSsse3);
+    const LayerRoute invFrac = SelectLayerRoute({10, 3.0005, 0, 1, 26, 0, 0, 0, 200, kSsse3});
     EXPECT_EQ(invFrac.slot, LayerSlot(2, true, true));
     EXPECT_EQ(SimdMember(invFrac.slot, 26).ops->main, invert::kOps[0].main);
 }

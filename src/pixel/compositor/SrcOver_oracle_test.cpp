@@ -50,8 +50,8 @@ TEST(SourceOverOracle, Variant5IntegralAgainstPixmanOver) {
     pixman_image_unref(s);
     pixman_image_unref(d);
 
-    CompositeLayer(0, 0, frame.data(), kN, kN, kN * 4, 1, layer.data(), kN, kN, kN * 4, 0, 3, 0, 0,
-                   0, 255, CPU_SSE | CPU_SSE2);
+    CompositeLayer({frame.data(), kN, kN, kN * 4}, {layer.data(), kN, kN, kN * 4},
+                   {0, 0, true, false, 3, 0, false, false, 255, CPU_SSE | CPU_SSE2});
 
     const auto classes = ref::WalkClasses(kN, 4);
     int worstBlock = 0, worstOther = 0;
