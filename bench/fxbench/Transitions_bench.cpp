@@ -106,8 +106,8 @@ BENCHMARK(Transparency)->Unit(benchmark::kMillisecond);
 // edges of a quarter cell.
 void Wipe(benchmark::State& state, int32_t type, int32_t mode, int32_t cell) {
     Run(state, [&](Frames& f) {
-        WipeTransitionKernel(ImageView{f.dst(), kW, kH, kW * 4}, f.src(), kW * 4, 1, 0.4, cell,
-                             cell, type, mode, 0.25, 255);
+        WipeTransitionKernel({f.dst(), kW, kH, kW * 4}, {f.src(), kW, kH, kW * 4},
+                             {true, 0.4, cell, cell, type, mode, 0.25, 255});
     });
 }
 BENCHMARK_CAPTURE(Wipe, Door1104, 0, 1104, kW)->Unit(benchmark::kMillisecond);

@@ -9,6 +9,7 @@
 #include "pixel/core/CpuFeatures.h"
 #include "pixel/image/BufferedImage.h"
 #include "pixel/kernels/EffectKernels.h"
+#include "pixel/kernels/wipe/WipeKernels.h"
 #include "pixel/rowops/RowKernels.h"
 
 namespace qc::pixel {
@@ -222,8 +223,10 @@ int32_t CBufferedImage::WipeTo(CBufferedImage& target, int32_t reverse, double p
     uint8_t* dst = target.GetBits();
     if (!dst || !src || !kernel || !CoversTarget(*this, target))
         return 0;
-    kernel(ImageView{dst, target.m_width, target.m_height, target.m_stride}, src, m_stride, reverse,
-           progress, cellWidth, cellHeight, type, mode, gradient, opacity);
+    kernel(
+        ImageView{dst, target.m_width, target.m_height, target.m_stride},
+        ConstImageView{src, m_width, m_height, m_stride},
+        WipeSettings{reverse != 0, progress, cellWidth, cellHeight, type, mode, gradient, opacity});
     return 1;
 }
 

@@ -12,6 +12,7 @@
 #include "pixel/kernels/blur/BlurKernels.h"
 #include "pixel/kernels/blur/GaussianBlur.h"
 #include "pixel/kernels/color/LutKernels.h"
+#include "pixel/kernels/wipe/WipeKernels.h"
 #include "pixel/rowops/OpacityMix.h"
 
 namespace qc::pixel {
@@ -80,9 +81,8 @@ EffectKernelSet FakeKernels() {
                        int32_t, double, int32_t, int32_t, int32_t, int32_t) {
         g_calls.push_back({"diffuse-sse2", t, s, ts, ss, w, h});
     };
-    k.wipe = [](const ImageView& t, const uint8_t* s, int32_t ss, int32_t, double, int32_t, int32_t,
-                int32_t, int32_t, double, int32_t) {
-        g_calls.push_back({"wipe", t.data, s, t.stride, ss, t.width, t.height});
+    k.wipe = [](const ImageView& t, const ConstImageView& s, const WipeSettings&) {
+        g_calls.push_back({"wipe", t.data, s.data, t.stride, s.stride, t.width, t.height});
     };
     return k;
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "pixel/core/ConstImageView.h"
 #include "pixel/core/ImageView.h"
 #include "pixel/core/StripeExecutor.h"
 
@@ -14,6 +15,8 @@ struct LUT3DContext;
 } // namespace qc
 
 namespace qc::pixel {
+
+struct WipeSettings;
 
 // Gaussian blur of the source into the target (the same image for an in-place blur); radii in
 // pixels, amount 16.16 (0x10000 = full). The kernel picks its variant from the CPU feature word.
@@ -66,10 +69,9 @@ using SwingKernelFn = void (*)(uint8_t* target, int32_t width, int32_t height, i
                                const uint8_t* source, int32_t sourceStride, int32_t reverse,
                                double progress, int32_t cellWidth, int32_t cellHeight, int32_t type,
                                int32_t kind, int32_t opacity);
-using WipeKernelFn = void (*)(const ImageView& target, const uint8_t* source, int32_t sourceStride,
-                              int32_t reverse, double progress, int32_t cellWidth,
-                              int32_t cellHeight, int32_t type, int32_t mode, double gradient,
-                              int32_t opacity);
+// The wipe: views and the wipe's settings (wipe/WipeKernels.h).
+using WipeKernelFn = void (*)(const ImageView& target, const ConstImageView& source,
+                              const WipeSettings& settings);
 
 struct EffectKernelSet {
     GaussianBlurKernelFn gaussianBlur = nullptr;

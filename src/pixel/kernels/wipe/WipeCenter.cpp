@@ -7,10 +7,8 @@
 #include "pixel/kernels/wipe/WipeKernels.h"
 #include "pixel/kernels/wipe/WipeRows.h"
 
-namespace qc::pixel {
+namespace qc::pixel::wipe {
 namespace {
-
-using namespace wipe;
 
 // Half-size ramps on both axes, combined by union (max) or intersection (min). Rows whose own
 // coverage decides them alone are written whole.
@@ -18,18 +16,8 @@ void Rectangles(const Frame& f, bool opening, bool unite) {
     const HalfRamp cx = opening ? Opening(f.cellWidth, f.p, f.d) : Closing(f.cellWidth, f.p, f.d);
     const HalfRamp ry = opening ? Opening(f.cellHeight, f.p, f.d) : Closing(f.cellHeight, f.p, f.d);
     const SpanProfile columns(ColumnProfile(f.width, f.cw, [&](int32_t k) { return cx.At(k); }));
-    ForCellRows(f, f.ch, [&](int32_t y, int32_t i) {
-        const float r = ry.At(i);
-        uint32_t* dst = f.Dst(y);
-        const uint32_t* src = f.Src(y);
-        if (r == (unite ? 1.0f : 0.0f))
-            CoverRun(dst, src, f.width, r);
-        else if (r == (unite ? 0.0f : 1.0f))
-            SpanRow(dst, src, columns);
-        else
-            AlphaRow(dst, src, f.width, [&](int32_t x, float a) {
-                return a * (unite ? std::max(r, columns[x]) : std::min(r, columns[x]));
-            });
+    ProfileRows(f, columns, ry, unite ? 1.0f : 0.0f, [unite](float a, float c, float r) {
+        return a * (unite ? std::max(r, c) : std::min(r, c));
     });
 }
 
@@ -103,13 +91,7 @@ void Disc(const Frame& f, bool opening) {
 
 } // namespace
 
-void WipeCenterRows32(uint8_t* target, int32_t width, int32_t height, int32_t targetStride,
-                      const uint8_t* source, int32_t sourceStride, double p, double d,
-                      int32_t cellWidth, int32_t cellHeight, int32_t mode) {
-    Frame f;
-    if (!MakeFrame(f, target, width, height, targetStride, source, sourceStride, p, d, cellWidth,
-                   cellHeight))
-        return;
+void WipeCenterRows32(const Frame& f, int32_t mode) {
     switch (mode) {
     case 1300:
         return Rectangles(f, false, true);
@@ -130,4 +112,4 @@ void WipeCenterRows32(uint8_t* target, int32_t width, int32_t height, int32_t ta
     }
 }
 
-} // namespace qc::pixel
+} // namespace qc::pixel::wipe

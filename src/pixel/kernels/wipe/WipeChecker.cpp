@@ -4,10 +4,8 @@
 #include "pixel/kernels/wipe/WipeKernels.h"
 #include "pixel/kernels/wipe/WipeRows.h"
 
-namespace qc::pixel {
+namespace qc::pixel::wipe {
 namespace {
-
-using namespace wipe;
 
 // v mod n in 0..n-1, for a shift that may reach past a small image.
 int32_t Wrap(int32_t v, int32_t n) {
@@ -52,13 +50,7 @@ void ShiftedRows(const Frame& f, const Front& front) {
 
 } // namespace
 
-void WipeCheckerRows32(uint8_t* target, int32_t width, int32_t height, int32_t targetStride,
-                       const uint8_t* source, int32_t sourceStride, double p, double d,
-                       int32_t cellWidth, int32_t cellHeight, int32_t mode) {
-    Frame f;
-    if (!MakeFrame(f, target, width, height, targetStride, source, sourceStride, p, d, cellWidth,
-                   cellHeight))
-        return;
+void WipeCheckerRows32(const Frame& f, int32_t mode) {
     switch (mode) {
     case 1:
         return ShiftedColumns(f, FullForward(f.cellWidth, f.p, f.d));
@@ -73,4 +65,4 @@ void WipeCheckerRows32(uint8_t* target, int32_t width, int32_t height, int32_t t
     }
 }
 
-} // namespace qc::pixel
+} // namespace qc::pixel::wipe

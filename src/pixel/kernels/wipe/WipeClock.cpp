@@ -7,10 +7,8 @@
 #include "pixel/kernels/wipe/WipeKernels.h"
 #include "pixel/kernels/wipe/WipeRows.h"
 
-namespace qc::pixel {
+namespace qc::pixel::wipe {
 namespace {
-
-using namespace wipe;
 
 constexpr float kTwoPi = 6.2831855f, kPi = 3.1415927f, kHalfPi = 1.5707964f;
 constexpr float kThirdTurn = 2.0943952f, kTwoThirdsTurn = 4.1887903f;
@@ -138,14 +136,9 @@ bool MakeClock(int32_t mode, double p, double d, Clock& c) {
 
 } // namespace
 
-void WipeClockRows32(uint8_t* target, int32_t width, int32_t height, int32_t targetStride,
-                     const uint8_t* source, int32_t sourceStride, double p, double d,
-                     int32_t cellWidth, int32_t cellHeight, int32_t mode) {
-    Frame f;
+void WipeClockRows32(const Frame& f, int32_t mode) {
     Clock c;
-    if (!MakeFrame(f, target, width, height, targetStride, source, sourceStride, p, d, cellWidth,
-                   cellHeight) ||
-        !MakeClock(mode, f.p, f.d, c))
+    if (!MakeClock(mode, f.p, f.d, c))
         return;
     const float centreX = float(f.cw - 1) * 0.5f, centreY = float(f.ch - 1) * 0.5f;
     const double halfX = f.cw * 0.5, halfY = f.ch * 0.5;
@@ -186,4 +179,4 @@ void WipeClockRows32(uint8_t* target, int32_t width, int32_t height, int32_t tar
     });
 }
 
-} // namespace qc::pixel
+} // namespace qc::pixel::wipe

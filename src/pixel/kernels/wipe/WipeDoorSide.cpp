@@ -4,39 +4,15 @@
 #include "pixel/kernels/wipe/WipeKernels.h"
 #include "pixel/kernels/wipe/WipeRows.h"
 
-namespace qc::pixel {
+namespace qc::pixel::wipe {
 namespace {
-
-using namespace wipe;
-
-// Every row by its own coverage, cov(i) with i the row in its cell.
-template <class Cov> void RowWipe(const Frame& f, Cov cov) {
-    ForCellRows(f, f.ch,
-                [&](int32_t y, int32_t i) { CoverRun(f.Dst(y), f.Src(y), f.width, cov.At(i)); });
-}
-
-// Every row by the spans of one column profile, cov(k) with k the column in its cell.
-template <class Cov> void ColumnWipe(const Frame& f, Cov cov) {
-    const SpanProfile profile(ColumnProfile(f.width, f.cw, [&](int32_t k) { return cov.At(k); }));
-    for (int32_t y = 0; y < f.height; ++y)
-        SpanRow(f.Dst(y), f.Src(y), profile);
-}
 
 // A column profile times a row coverage R: R = 0 hides the row, R = 1 writes it by the profile's
 // spans, anything else scales every pixel by (A * C(x)) * R.
 void CornerWipe(const Frame& f, const Front& column, const Front& row) {
     const SpanProfile profile(
         ColumnProfile(f.width, f.cw, [&](int32_t k) { return column.At(k); }));
-    ForCellRows(f, f.ch, [&](int32_t y, int32_t i) {
-        const float r = row.At(i);
-        if (r == 0.0f)
-            HideRun(f.Dst(y), f.width);
-        else if (r == 1.0f)
-            SpanRow(f.Dst(y), f.Src(y), profile);
-        else
-            AlphaRow(f.Dst(y), f.Src(y), f.width,
-                     [&](int32_t x, float a) { return a * profile[x] * r; });
-    });
+    ProfileRows(f, profile, row, 0.0f, [](float a, float c, float r) { return a * c * r; });
 }
 
 // Two corner wipes: coverage max(P * Cf(k), Q * Cb(k)) with P and Q row coverages; `rowsForward`
@@ -98,13 +74,7 @@ void Strips(const Frame& f, bool vertical) {
 
 } // namespace
 
-void WipeDoorRows32(uint8_t* target, int32_t width, int32_t height, int32_t targetStride,
-                    const uint8_t* source, int32_t sourceStride, double p, double d,
-                    int32_t cellWidth, int32_t cellHeight, int32_t mode) {
-    Frame f;
-    if (!MakeFrame(f, target, width, height, targetStride, source, sourceStride, p, d, cellWidth,
-                   cellHeight))
-        return;
+void WipeDoorRows32(const Frame& f, int32_t mode) {
     switch (mode) {
     case 1100:
         return RowWipe(f, Closing(f.cellHeight, f.p, f.d));
@@ -122,13 +92,7 @@ void WipeDoorRows32(uint8_t* target, int32_t width, int32_t height, int32_t targ
     }
 }
 
-void WipeSideRows32(uint8_t* target, int32_t width, int32_t height, int32_t targetStride,
-                    const uint8_t* source, int32_t sourceStride, double p, double d,
-                    int32_t cellWidth, int32_t cellHeight, int32_t mode) {
-    Frame f;
-    if (!MakeFrame(f, target, width, height, targetStride, source, sourceStride, p, d, cellWidth,
-                   cellHeight))
-        return;
+void WipeSideRows32(const Frame& f, int32_t mode) {
     switch (mode) {
     case 1200:
         return ColumnWipe(f, FullForward(f.cellWidth, f.p, f.d));
@@ -145,57 +109,28 @@ void WipeSideRows32(uint8_t* target, int32_t width, int32_t height, int32_t targ
     }
 }
 
-void WipeSideLeftToRight(uint8_t* target, int32_t width, int32_t height, int32_t targetStride,
-                         const uint8_t* source, int32_t sourceStride, double p, double d,
-                         int32_t cellWidth) {
-    Frame f;
-    if (MakeFrame(f, target, width, height, targetStride, source, sourceStride, p, d, cellWidth, 0))
-        ColumnWipe(f, FarBackward(f.cellWidth, f.p, f.d));
+void WipeSideLeftToRight(const Frame& f) {
+    ColumnWipe(f, FarBackward(f.cellWidth, f.p, f.d));
 }
 
-void WipeSideBottomToTop(uint8_t* target, int32_t width, int32_t height, int32_t targetStride,
-                         const uint8_t* source, int32_t sourceStride, double p, double d,
-                         int32_t cellHeight) {
-    Frame f;
-    if (MakeFrame(f, target, width, height, targetStride, source, sourceStride, p, d, 0,
-                  cellHeight))
-        RowWipe(f, FarBackward(f.cellHeight, f.p, f.d));
+void WipeSideBottomToTop(const Frame& f) {
+    RowWipe(f, FarBackward(f.cellHeight, f.p, f.d));
 }
 
-void WipeSideLeftTopToRightBottom(uint8_t* target, int32_t width, int32_t height,
-                                  int32_t targetStride, const uint8_t* source, int32_t sourceStride,
-                                  double p, double d, int32_t cellWidth, int32_t cellHeight) {
-    Frame f;
-    if (MakeFrame(f, target, width, height, targetStride, source, sourceStride, p, d, cellWidth,
-                  cellHeight))
-        CornerWipe(f, FullBackward(f.cellWidth, f.p, f.d), FullForward(f.cellHeight, f.p, f.d));
+void WipeSideLeftTopToRightBottom(const Frame& f) {
+    CornerWipe(f, FullBackward(f.cellWidth, f.p, f.d), FullForward(f.cellHeight, f.p, f.d));
 }
 
-void WipeSideLeftBottomToRightTop(uint8_t* target, int32_t width, int32_t height,
-                                  int32_t targetStride, const uint8_t* source, int32_t sourceStride,
-                                  double p, double d, int32_t cellWidth, int32_t cellHeight) {
-    Frame f;
-    if (MakeFrame(f, target, width, height, targetStride, source, sourceStride, p, d, cellWidth,
-                  cellHeight))
-        CornerWipe(f, FullBackward(f.cellWidth, f.p, f.d), FullBackward(f.cellHeight, f.p, f.d));
+void WipeSideLeftBottomToRightTop(const Frame& f) {
+    CornerWipe(f, FullBackward(f.cellWidth, f.p, f.d), FullBackward(f.cellHeight, f.p, f.d));
 }
 
-void WipeStripsVertical(uint8_t* target, int32_t width, int32_t height, int32_t targetStride,
-                        const uint8_t* source, int32_t sourceStride, double p, double d,
-                        int32_t cellWidth, int32_t cellHeight) {
-    Frame f;
-    if (MakeFrame(f, target, width, height, targetStride, source, sourceStride, p, d, cellWidth,
-                  cellHeight))
-        Strips(f, true);
+void WipeStripsVertical(const Frame& f) {
+    Strips(f, true);
 }
 
-void WipeStripsHorizontal(uint8_t* target, int32_t width, int32_t height, int32_t targetStride,
-                          const uint8_t* source, int32_t sourceStride, double p, double d,
-                          int32_t cellWidth, int32_t cellHeight) {
-    Frame f;
-    if (MakeFrame(f, target, width, height, targetStride, source, sourceStride, p, d, cellWidth,
-                  cellHeight))
-        Strips(f, false);
+void WipeStripsHorizontal(const Frame& f) {
+    Strips(f, false);
 }
 
-} // namespace qc::pixel
+} // namespace qc::pixel::wipe

@@ -1,8 +1,8 @@
 #pragma once
-// What the wipe pattern kernels share: the frame they draw, the edge ramps of a front moving
-// through the positions of a cell, column profiles with their spans, and the row writers of the
-// pixel rule (hidden: four bytes 0; shown: copied; scaled: B, G, R copied, A = trunc(A * c) in
-// single precision).
+// What the wipe pattern kernels share: the frame they draw (made once by the dispatcher), the
+// edge ramps of a front moving through the positions of a cell, column profiles with their
+// spans, the loops over the rows of the cells, and the row writers of the pixel rule (hidden: four
+// bytes 0; shown: copied; scaled: B, G, R copied, A = trunc(A * c) in single precision).
 
 #include <algorithm>
 #include <cmath>
@@ -27,8 +27,12 @@ inline int32_t CellSize(int32_t size) {
     return std::clamp(size, 0, kMaxCell);
 }
 
-// The target and source rows, the progress and edge fraction, and the cell sizes as passed
-// (`cellWidth`, `cellHeight`) and as laid out (`cw`, `ch`, at least 2).
+// What a pattern kernel draws on: the target's and the source's lowest-addressed rows with
+// positive strides (the source read with the target's size), the progress p (0 <= p < 1, already
+// turned by the direction flag), the edge fraction d (0..1: the soft edge as a share of a cell)
+// and the cell sizes as passed (`cellWidth`, `cellHeight`, to take the edge width from) and as
+// laid out (`cw`, `ch`, at least 2). Values outside those ranges are limited (NaN counts as 0,
+// negative sizes as 0).
 struct Frame {
     uint8_t* target;
     int32_t width, height, targetStride;
@@ -46,27 +50,44 @@ struct Frame {
     }
 };
 
-// The frame of a pattern kernel's arguments; false when there is nothing to draw.
-inline bool MakeFrame(Frame& f, uint8_t* target, int32_t width, int32_t height,
-                      int32_t targetStride, const uint8_t* source, int32_t sourceStride, double p,
+// The frame of two views and a wipe's values; false when there is nothing to draw.
+inline bool MakeFrame(Frame& f, const ImageView& target, const ConstImageView& source, double p,
                       double d, int32_t cellWidth, int32_t cellHeight) {
-    if (!target || !source || width <= 0 || height <= 0)
+    if (!target.data || !source.data || target.width <= 0 || target.height <= 0)
         return false;
     const int32_t cwp = CellSize(cellWidth), chp = CellSize(cellHeight);
-    f = Frame{target,
-              width,
-              height,
-              targetStride,
-              source,
-              sourceStride,
-              transitions::Clamp01(p),
-              transitions::Clamp01(d),
-              cwp,
-              chp,
-              std::max(cwp, 2),
-              std::max(chp, 2)};
+    f = Frame{target.data, target.width,  target.height,           target.stride,
+              source.data, source.stride, transitions::Clamp01(p), transitions::Clamp01(d),
+              cwp,         chp,           std::max(cwp, 2),        std::max(chp, 2)};
     return true;
 }
+
+// The pattern kernels, reached through the dispatcher (WipeTransition.cpp). A mode the family
+// doesn't have writes nothing.
+// Doors 1100..1105: half-size ramps closing or opening on rows (1100, 1101) or columns (1102,
+// 1103), or two corner wipes (1104, 1105).
+void WipeDoorRows32(const Frame& f, int32_t mode);
+// Sides 1200 (from the left of every cell), 1203 (from its bottom), 1204 (from its top-left
+// corner) and 1205 (from its bottom-left corner), with "bottom" the cell's row 0.
+void WipeSideRows32(const Frame& f, int32_t mode);
+// The other sides: 1201 from the right of every cell, 1202 from its top, 1206 from its
+// bottom-right corner, 1207 from its top-right corner.
+void WipeSideLeftToRight(const Frame& f);
+void WipeSideBottomToTop(const Frame& f);
+void WipeSideLeftTopToRightBottom(const Frame& f);
+void WipeSideLeftBottomToRightTop(const Frame& f);
+// Centre shapes 1300..1307: box in and out, diamond in and out, circle in and out, four corner
+// rectangles, cross.
+void WipeCenterRows32(const Frame& f, int32_t mode);
+// Strips 1400 (the left half of every cell wiped from its bottom, the right half from its top)
+// and 1401 (the lower half of every cell wiped from its left, the upper half from its right).
+void WipeStripsVertical(const Frame& f);
+void WipeStripsHorizontal(const Frame& f);
+// Checkers 1..4: side wipes whose alternate half-cells (rows for 1, 2; the picture's right half
+// for 3, 4) are offset by half a cell.
+void WipeCheckerRows32(const Frame& f, int32_t mode);
+// Clocks 1..16: one, two or three hands turning about every cell's centre.
+void WipeClockRows32(const Frame& f, int32_t mode);
 
 // Calls fn(y, i) for every row with i = y mod n, counted without divisions.
 template <class Fn> void ForCellRows(const Frame& f, int32_t n, Fn fn) {
@@ -217,6 +238,40 @@ inline void SpanRow(uint32_t* dst, const uint32_t* src, const SpanProfile& profi
 template <class Fn> void AlphaRow(uint32_t* dst, const uint32_t* src, int32_t n, Fn alpha) {
     for (int32_t x = 0; x < n; ++x)
         dst[x] = WithAlpha(src[x], alpha(x, Alpha(src[x])));
+}
+
+// The loops over the rows.
+
+// Every row by its own coverage, cov(i) with i the row in its cell.
+template <class Cov> void RowWipe(const Frame& f, const Cov& cov) {
+    ForCellRows(f, f.ch,
+                [&](int32_t y, int32_t i) { CoverRun(f.Dst(y), f.Src(y), f.width, cov.At(i)); });
+}
+
+// Every row by the spans of one column profile, cov(k) with k the column in its cell.
+template <class Cov> void ColumnWipe(const Frame& f, const Cov& cov) {
+    const SpanProfile profile(ColumnProfile(f.width, f.cw, [&](int32_t k) { return cov.At(k); }));
+    for (int32_t y = 0; y < f.height; ++y)
+        SpanRow(f.Dst(y), f.Src(y), profile);
+}
+
+// Every row by a column profile and its own coverage r = rows.At(i): where r is `whole` the row is
+// written whole by r, where it is the other end (1 - whole) by the profile's spans, anything else
+// every pixel by mix(A, profile value, r).
+template <class Cov, class Mix>
+void ProfileRows(const Frame& f, const SpanProfile& columns, const Cov& rows, float whole,
+                 Mix mix) {
+    ForCellRows(f, f.ch, [&](int32_t y, int32_t i) {
+        const float r = rows.At(i);
+        uint32_t* dst = f.Dst(y);
+        const uint32_t* src = f.Src(y);
+        if (r == whole)
+            CoverRun(dst, src, f.width, r);
+        else if (r == 1.0f - whole)
+            SpanRow(dst, src, columns);
+        else
+            AlphaRow(dst, src, f.width, [&](int32_t x, float a) { return mix(a, columns[x], r); });
+    });
 }
 
 } // namespace qc::pixel::wipe

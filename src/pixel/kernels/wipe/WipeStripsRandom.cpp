@@ -68,17 +68,16 @@ void HorizontalRuns(const Frame& f, int32_t T, uint32_t state) {
 
 } // namespace
 
-void WipeStripsRandomRows32(uint8_t* target, int32_t width, int32_t height, int32_t targetStride,
-                            const uint8_t* source, int32_t sourceStride, int32_t direct,
-                            double progress, int32_t cellWidth, int32_t cellHeight, int32_t mode) {
+void WipeStripsRandomRows32(const ImageView& target, const ConstImageView& source,
+                            const WipeSettings& s) {
     Frame f;
-    if ((mode != 1 && mode != 2) || !MakeFrame(f, target, width, height, targetStride, source,
-                                               sourceStride, progress, 0, cellWidth, cellHeight))
+    if ((s.mode != 1 && s.mode != 2) ||
+        !MakeFrame(f, target, source, s.progress, 0, s.cellWidth, s.cellHeight))
         return;
-    const double p = direct ? f.p : 1 - f.p;
+    const double p = s.direct ? f.p : 1 - f.p;
     const int32_t T = Trunc(p * 128);
     const uint32_t seed = TickCountMs();
-    if (mode == 1)
+    if (s.mode == 1)
         VerticalStrips(f, T, seed);
     else
         HorizontalRuns(f, T, seed);

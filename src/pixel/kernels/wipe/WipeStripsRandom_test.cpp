@@ -14,8 +14,9 @@ using wipe_test::Pictures;
 constexpr uint32_t kSource = 0xFF336699u, kMarker = 0x5A5A5A5Au;
 
 void Draw(Pictures& pic, int mode, double progress, int cw, int ch, int direct = 1) {
-    WipeStripsRandomRows32(pic.Target(), pic.width, pic.height, pic.width * 4, pic.Source(),
-                           pic.width * 4, direct, progress, cw, ch, mode);
+    WipeStripsRandomRows32({pic.Target(), pic.width, pic.height, pic.width * 4},
+                           {pic.Source(), pic.width, pic.height, pic.width * 4},
+                           {direct != 0, progress, cw, ch, 4, mode});
 }
 
 size_t Shown(const Pictures& pic) {

@@ -29,9 +29,10 @@ struct Pictures {
         const size_t last = size_t(height - 1) * width;
         const ImageView view = bottomUp ? ImageView{Target() + last * 4, width, height, -stride}
                                         : ImageView{Target(), width, height, stride};
-        const uint8_t* src = bottomUp ? Source() + last * 4 : Source();
-        WipeTransitionKernel(view, src, bottomUp ? -stride : stride, direct, p, cw, ch, type, mode,
-                             d, opacity);
+        const ConstImageView src = bottomUp
+                                       ? ConstImageView{Source() + last * 4, width, height, -stride}
+                                       : ConstImageView{Source(), width, height, stride};
+        WipeTransitionKernel(view, src, {direct != 0, p, cw, ch, type, mode, d, opacity});
     }
     // Row r (lowest address first) as tokens.
     std::string Row(int32_t r) const {

@@ -25,24 +25,13 @@ void BuildCoverageSpans(std::vector<float> profile, std::vector<CoverageSpan>& s
 
 namespace {
 
-using PatternFn = void (*)(uint8_t*, int32_t, int32_t, int32_t, const uint8_t*, int32_t, double,
-                           double, int32_t, int32_t, int32_t);
+using namespace wipe;
 
-// The kernels of a single mode, called with the cell sizes they take.
-template <auto Kernel>
-void WidthOnly(uint8_t* t, int32_t w, int32_t h, int32_t ts, const uint8_t* s, int32_t ss, double p,
-               double d, int32_t cw, int32_t, int32_t) {
-    Kernel(t, w, h, ts, s, ss, p, d, cw);
-}
-template <auto Kernel>
-void HeightOnly(uint8_t* t, int32_t w, int32_t h, int32_t ts, const uint8_t* s, int32_t ss,
-                double p, double d, int32_t, int32_t ch, int32_t) {
-    Kernel(t, w, h, ts, s, ss, p, d, ch);
-}
-template <auto Kernel>
-void BothSizes(uint8_t* t, int32_t w, int32_t h, int32_t ts, const uint8_t* s, int32_t ss, double p,
-               double d, int32_t cw, int32_t ch, int32_t) {
-    Kernel(t, w, h, ts, s, ss, p, d, cw, ch);
+using PatternFn = void (*)(const Frame& f, int32_t mode);
+
+// The kernels of a single mode.
+template <void (*Kernel)(const Frame&)> void SingleMode(const Frame& f, int32_t) {
+    Kernel(f);
 }
 
 // The pattern kernels by wipe type and mode range.
@@ -53,14 +42,14 @@ struct Pattern {
 constexpr Pattern kPatterns[] = {
     {0, 1100, 1105, &WipeDoorRows32},
     {1, 1200, 1200, &WipeSideRows32},
-    {1, 1201, 1201, &WidthOnly<&WipeSideLeftToRight>},
-    {1, 1202, 1202, &HeightOnly<&WipeSideBottomToTop>},
+    {1, 1201, 1201, &SingleMode<&WipeSideLeftToRight>},
+    {1, 1202, 1202, &SingleMode<&WipeSideBottomToTop>},
     {1, 1203, 1205, &WipeSideRows32},
-    {1, 1206, 1206, &BothSizes<&WipeSideLeftTopToRightBottom>},
-    {1, 1207, 1207, &BothSizes<&WipeSideLeftBottomToRightTop>},
+    {1, 1206, 1206, &SingleMode<&WipeSideLeftTopToRightBottom>},
+    {1, 1207, 1207, &SingleMode<&WipeSideLeftBottomToRightTop>},
     {2, 1300, 1307, &WipeCenterRows32},
-    {3, 1400, 1400, &BothSizes<&WipeStripsVertical>},
-    {3, 1401, 1401, &BothSizes<&WipeStripsHorizontal>},
+    {3, 1400, 1400, &SingleMode<&WipeStripsVertical>},
+    {3, 1401, 1401, &SingleMode<&WipeStripsHorizontal>},
     {5, 1, 4, &WipeCheckerRows32},
     {6, 1, 16, &WipeClockRows32},
 };
@@ -76,39 +65,44 @@ constexpr int32_t kRandomStrips = 4, kStrips = 3;
 
 } // namespace
 
-void WipeTransitionKernel(const ImageView& view, const uint8_t* source, int32_t sourceStride,
-                          int32_t direct, double progress, int32_t cellWidth, int32_t cellHeight,
-                          int32_t type, int32_t mode, double gradient, int32_t opacity) {
-    const int32_t width = view.width, height = view.height;
-    if (width <= 0 || height <= 0 || !view.data || !source)
+void WipeTransitionKernel(const ImageView& targetView, const ConstImageView& sourceView,
+                          const WipeSettings& s) {
+    const int32_t width = targetView.width, height = targetView.height;
+    if (width <= 0 || height <= 0 || !targetView.data || !sourceView.data)
         return;
-    int32_t targetStride = view.stride;
-    uint8_t* target = GetLowestRow(view.data, height, targetStride);
-    source = GetLowestRow(source, height, sourceStride);
+    // The pattern kernels count rows from the lowest-addressed one.
+    int32_t targetStride = targetView.stride, sourceStride = sourceView.stride;
+    const ImageView target{GetLowestRow(targetView.data, height, targetStride), width, height,
+                           targetStride};
+    const ConstImageView source{GetLowestRow(sourceView.data, height, sourceStride), width, height,
+                                sourceStride};
     // NaN or a value outside 0..1 would make the integer fronts undefined.
-    progress = transitions::Clamp01(progress);
-    const double g = direct ? progress : 1 - progress;
+    const double progress = transitions::Clamp01(s.progress);
+    const double g = s.direct ? progress : 1 - progress;
     if (g == 1.0) {
-        CopyPixelRows32(target, width, height, targetStride, source, sourceStride, false);
+        CopyPixelRows32(target.data, width, height, targetStride, source.data, sourceStride, false);
         return;
     }
-    const PatternFn pattern = FindPattern(type, mode);
-    const bool randomStrips = type == kRandomStrips && (mode == 1 || mode == 2);
+    const PatternFn pattern = FindPattern(s.type, s.mode);
+    const bool randomStrips = s.type == kRandomStrips && (s.mode == 1 || s.mode == 2);
     // The target comes uncleared from the effect: where nothing would write every byte of it (no
     // kernel, or single-pixel random strips that clear only alpha), clear it first so no old
     // content comes out through the mix.
-    if ((!pattern && !randomStrips) || (randomStrips && mode == 2 && cellWidth < 3))
-        transitions::ClearRows(target, width, height, targetStride);
-    if (pattern)
-        pattern(target, width, height, targetStride, source, sourceStride, g, gradient, cellWidth,
-                cellHeight, mode);
-    else if (randomStrips)
-        WipeStripsRandomRows32(target, width, height, targetStride, source, sourceStride, direct,
-                               progress, cellWidth, cellHeight, mode);
-    if (type == kStrips && pattern)
+    if ((!pattern && !randomStrips) || (randomStrips && s.mode == 2 && s.cellWidth < 3))
+        transitions::ClearRows(target.data, width, height, targetStride);
+    if (pattern) {
+        Frame f;
+        if (MakeFrame(f, target, source, g, s.gradient, s.cellWidth, s.cellHeight))
+            pattern(f, s.mode);
+    } else if (randomStrips) {
+        WipeSettings strips = s;
+        strips.progress = progress;
+        WipeStripsRandomRows32(target, source, strips);
+    }
+    if (s.type == kStrips && pattern)
         return;
-    transitions::MixFourChannels(target, width, height, targetStride, source, sourceStride,
-                                 opacity);
+    transitions::MixFourChannels(target.data, width, height, targetStride, source.data,
+                                 sourceStride, s.opacity);
 }
 
 } // namespace qc::pixel

@@ -265,10 +265,9 @@ TEST(WipeTransition, BadInputsAreLimited) {
     }
     // Zero sizes: nothing written.
     Pictures pic(3, 3, kSource);
-    WipeTransitionKernel(ImageView{pic.Target(), 0, 3, 12}, pic.Source(), 12, 1, 0.5, 2, 2, 1, 1200,
-                         0, 0);
-    WipeTransitionKernel(ImageView{pic.Target(), 3, 0, 12}, pic.Source(), 12, 1, 0.5, 2, 2, 1, 1200,
-                         0, 0);
+    const ConstImageView source{pic.Source(), 3, 3, 12};
+    WipeTransitionKernel({pic.Target(), 0, 3, 12}, source, {true, 0.5, 2, 2, 1, 1200, 0, 0});
+    WipeTransitionKernel({pic.Target(), 3, 0, 12}, source, {true, 0.5, 2, 2, 1, 1200, 0, 0});
     for (uint32_t v : pic.target)
         EXPECT_EQ(v, 0x5A5A5A5Au);
 }
