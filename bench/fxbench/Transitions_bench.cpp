@@ -33,38 +33,56 @@ const int32_t kSingleThread = 0;
 void FrameCopy(benchmark::State& s) {
     Run(s, [](Frames& f) { CopyPixelRows32(f.dst(), kW, kH, kW * 4, f.src(), kW * 4, false); });
 }
+// A transition's settings: reverse off, half way, the cell sizes and type given.
+TransitionSettings Halfway(int32_t cellWidth, int32_t cellHeight, int32_t type) {
+    TransitionSettings t;
+    t.progress = 0.5;
+    t.cellWidth = cellWidth;
+    t.cellHeight = cellHeight;
+    t.type = type;
+    return t;
+}
+ImageView Target(Frames& f) {
+    return {f.dst(), kW, kH, kW * 4};
+}
+ConstImageView Source(Frames& f) {
+    return {f.src(), kW, kH, kW * 4};
+}
+
 void DiffuseScalar(benchmark::State& s) {
-    Run(s, [](Frames& f) {
-        DiffuseTransitionRows32(f.dst(), kW, kH, kW * 4, f.src(), kW * 4, 0, 0.5, 8, 8, 1, 255);
-    });
+    Run(s, [](Frames& f) { DiffuseTransitionRows32(Target(f), Source(f), Halfway(8, 8, 1)); });
 }
 void DiffuseSse2(benchmark::State& s) {
-    Run(s, [](Frames& f) {
-        DiffuseTransitionRowsSSE2(f.dst(), kW, kH, kW * 4, f.src(), kW * 4, 0, 0.5, 8, 8, 1, 255);
-    });
+    Run(s, [](Frames& f) { DiffuseTransitionRowsSSE2(Target(f), Source(f), Halfway(8, 8, 1)); });
 }
 void Mosaic(benchmark::State& s) {
     Run(s, [](Frames& f) {
-        MosaicTransitionRows32(f.dst(), kW, kH, kW * 4, f.src(), kW * 4, 0, 0.5, 64, 64, 3100, 0.5,
-                               65536);
+        TransitionSettings t = Halfway(64, 64, 3100);
+        t.gradient = 0.5;
+        t.opacity = 65536;
+        MosaicTransitionRows32(Target(f), Source(f), t);
     });
 }
 void Push(benchmark::State& s) {
     Run(s, [](Frames& f) {
-        PushTransitionRows32(f.dst(), kW, kH, kW * 4, f.src(), kW * 4, 0, 0.5, kW, kH, 2100, 0.5,
-                             0.2, 255);
+        TransitionSettings t = Halfway(kW, kH, 2100);
+        t.gradient = 0.5;
+        t.overlap = 0.2;
+        PushTransitionRows32(Target(f), Source(f), t);
     });
 }
 void SwingPanel(benchmark::State& s) {
     Run(s, [](Frames& f) {
-        SwingTransitionRows32(f.dst(), kW, kH, kW * 4, f.src(), kW * 4, 0, 0.5, 240, 240, 0, 1,
-                              255);
+        TransitionSettings t = Halfway(240, 240, 0);
+        t.kind = 1;
+        SwingTransitionRows32(Target(f), Source(f), t);
     });
 }
 void SwingBlinds(benchmark::State& s) {
     Run(s, [](Frames& f) {
-        SwingTransitionRows32(f.dst(), kW, kH, kW * 4, f.src(), kW * 4, 0, 0.5, kW, kH, 3, 1400,
-                              255);
+        TransitionSettings t = Halfway(kW, kH, 3);
+        t.kind = 1400;
+        SwingTransitionRows32(Target(f), Source(f), t);
     });
 }
 void Chess(benchmark::State& s) {

@@ -9,6 +9,7 @@
 #include "pixel/core/CpuFeatures.h"
 #include "pixel/image/BufferedImage.h"
 #include "pixel/kernels/EffectKernels.h"
+#include "pixel/kernels/transition/Transitions.h"
 #include "pixel/kernels/wipe/WipeKernels.h"
 #include "pixel/rowops/RowKernels.h"
 
@@ -184,35 +185,75 @@ int32_t CBufferedImage::SkewTo(CBufferedImage& target, double angle, int32_t axi
                          smoothEdge, margin, opacity, options);
 }
 
+namespace {
+
+// The transitions read the target's size from this image too, so it must cover the target.
+int32_t RunTransition(TransitionKernelFn kernel, CBufferedImage& source, CBufferedImage& target,
+                      const TransitionSettings& settings) {
+    uint8_t* src = source.GetBitsEx(1);
+    uint8_t* dst = target.GetBits();
+    if (!dst || !src || !kernel || !CoversTarget(source, target))
+        return 0;
+    kernel(ImageView{dst, target.Width(), target.Height(), target.Stride()},
+           ConstImageView{src, source.Width(), source.Height(), source.Stride()}, settings);
+    return 1;
+}
+
+} // namespace
+
 int32_t CBufferedImage::DiffuseTo(CBufferedImage& target, int32_t reverse, double progress,
                                   int32_t cellWidth, int32_t cellHeight, int32_t type,
                                   int32_t opacity) {
     const EffectKernelSet& kernels = GetEffectKernels();
     const auto kernel =
         (m_cpuFeatures & CPU_SSE2) && kernels.diffuseSse2 ? kernels.diffuseSse2 : kernels.diffuse;
-    return RunOverTarget(kernel, *this, target, reverse, progress, cellWidth, cellHeight, type,
-                         opacity);
+    return RunTransition(kernel, *this, target,
+                         {.reverse = reverse != 0,
+                          .progress = progress,
+                          .cellWidth = cellWidth,
+                          .cellHeight = cellHeight,
+                          .type = type,
+                          .opacity = opacity});
 }
 
 int32_t CBufferedImage::MosaicTo(CBufferedImage& target, int32_t reverse, double progress,
                                  int32_t cellWidth, int32_t cellHeight, uint32_t type,
                                  double gradient, int32_t opacity16) {
-    return RunOverTarget(GetEffectKernels().mosaic, *this, target, reverse, progress, cellWidth,
-                         cellHeight, type, gradient, opacity16);
+    return RunTransition(GetEffectKernels().mosaic, *this, target,
+                         {.reverse = reverse != 0,
+                          .progress = progress,
+                          .cellWidth = cellWidth,
+                          .cellHeight = cellHeight,
+                          .type = int32_t(type),
+                          .gradient = gradient,
+                          .opacity = opacity16});
 }
 
 int32_t CBufferedImage::PushTo(CBufferedImage& target, int32_t reverse, double progress,
                                uint32_t cellWidth, uint32_t cellHeight, uint32_t type,
                                double gradient, double overlap, int32_t opacity) {
-    return RunOverTarget(GetEffectKernels().push, *this, target, reverse, progress, cellWidth,
-                         cellHeight, type, gradient, overlap, opacity);
+    return RunTransition(GetEffectKernels().push, *this, target,
+                         {.reverse = reverse != 0,
+                          .progress = progress,
+                          .cellWidth = int32_t(cellWidth),
+                          .cellHeight = int32_t(cellHeight),
+                          .type = int32_t(type),
+                          .gradient = gradient,
+                          .overlap = overlap,
+                          .opacity = opacity});
 }
 
 int32_t CBufferedImage::SwingTo(CBufferedImage& target, int32_t reverse, double progress,
                                 int32_t cellWidth, int32_t cellHeight, int32_t type, int32_t kind,
                                 int32_t opacity) {
-    return RunOverTarget(GetEffectKernels().swing, *this, target, reverse, progress, cellWidth,
-                         cellHeight, type, kind, opacity);
+    return RunTransition(GetEffectKernels().swing, *this, target,
+                         {.reverse = reverse != 0,
+                          .progress = progress,
+                          .cellWidth = cellWidth,
+                          .cellHeight = cellHeight,
+                          .type = type,
+                          .kind = kind,
+                          .opacity = opacity});
 }
 
 int32_t CBufferedImage::WipeTo(CBufferedImage& target, int32_t reverse, double progress,

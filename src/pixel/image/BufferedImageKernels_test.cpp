@@ -12,6 +12,7 @@
 #include "pixel/kernels/blur/BlurKernels.h"
 #include "pixel/kernels/blur/GaussianBlur.h"
 #include "pixel/kernels/color/LutKernels.h"
+#include "pixel/kernels/transition/Transitions.h"
 #include "pixel/kernels/wipe/WipeKernels.h"
 #include "pixel/rowops/OpacityMix.h"
 
@@ -73,13 +74,11 @@ EffectKernelSet FakeKernels() {
             FillPixels32(t + int64_t(y) * ts, w, 1, ts, kPainted);
         return int32_t(0);
     };
-    k.diffuse = [](uint8_t* t, int32_t w, int32_t h, int32_t ts, const uint8_t* s, int32_t ss,
-                   int32_t, double, int32_t, int32_t, int32_t, int32_t) {
-        g_calls.push_back({"diffuse", t, s, ts, ss, w, h});
+    k.diffuse = [](const ImageView& t, const ConstImageView& s, const TransitionSettings&) {
+        g_calls.push_back({"diffuse", t.data, s.data, t.stride, s.stride, t.width, t.height});
     };
-    k.diffuseSse2 = [](uint8_t* t, int32_t w, int32_t h, int32_t ts, const uint8_t* s, int32_t ss,
-                       int32_t, double, int32_t, int32_t, int32_t, int32_t) {
-        g_calls.push_back({"diffuse-sse2", t, s, ts, ss, w, h});
+    k.diffuseSse2 = [](const ImageView& t, const ConstImageView& s, const TransitionSettings&) {
+        g_calls.push_back({"diffuse-sse2", t.data, s.data, t.stride, s.stride, t.width, t.height});
     };
     k.wipe = [](const ImageView& t, const ConstImageView& s, const WipeSettings&) {
         g_calls.push_back({"wipe", t.data, s.data, t.stride, s.stride, t.width, t.height});

@@ -16,6 +16,7 @@ struct LUT3DContext;
 
 namespace qc::pixel {
 
+struct TransitionSettings;
 struct WipeSettings;
 
 // Gaussian blur of the source into the target (the same image for an in-place blur); radii in
@@ -50,25 +51,9 @@ using WarpKernelFn = void (*)(uint8_t* target, int32_t width, int32_t height, in
                               const uint8_t* source, int32_t sourceStride, double angle,
                               int32_t axis, int32_t interpolation, int32_t smoothEdge,
                               int32_t margin, int32_t opacity, const StripeOptions* options);
-// Transitions: target row 0, the target's size and stride, source row 0 and stride (signed
-// strides), reverse flag, progress 0..1, cell size, type, then each kernel's own values.
-using DiffuseKernelFn = void (*)(uint8_t* target, int32_t width, int32_t height,
-                                 int32_t targetStride, const uint8_t* source, int32_t sourceStride,
-                                 int32_t reverse, double progress, int32_t cellWidth,
-                                 int32_t cellHeight, int32_t type, int32_t opacity);
-using MosaicKernelFn = void (*)(uint8_t* target, int32_t width, int32_t height,
-                                int32_t targetStride, const uint8_t* source, int32_t sourceStride,
-                                int32_t reverse, double progress, int32_t cellWidth,
-                                int32_t cellHeight, uint32_t type, double gradient,
-                                int32_t opacity16);
-using PushKernelFn = void (*)(uint8_t* target, int32_t width, int32_t height, int32_t targetStride,
-                              const uint8_t* source, int32_t sourceStride, int32_t reverse,
-                              double progress, uint32_t cellWidth, uint32_t cellHeight,
-                              uint32_t type, double gradient, double overlap, int32_t opacity);
-using SwingKernelFn = void (*)(uint8_t* target, int32_t width, int32_t height, int32_t targetStride,
-                               const uint8_t* source, int32_t sourceStride, int32_t reverse,
-                               double progress, int32_t cellWidth, int32_t cellHeight, int32_t type,
-                               int32_t kind, int32_t opacity);
+// Transitions: views and the transition's settings (transition/Transitions.h).
+using TransitionKernelFn = void (*)(const ImageView& target, const ConstImageView& source,
+                                    const TransitionSettings& settings);
 // The wipe: views and the wipe's settings (wipe/WipeKernels.h).
 using WipeKernelFn = void (*)(const ImageView& target, const ConstImageView& source,
                               const WipeSettings& settings);
@@ -82,11 +67,11 @@ struct EffectKernelSet {
     LutObjectKernelFn applyLutObject = nullptr;
     WarpKernelFn perspective = nullptr;
     WarpKernelFn skew = nullptr;
-    DiffuseKernelFn diffuse = nullptr;
-    DiffuseKernelFn diffuseSse2 = nullptr;
-    MosaicKernelFn mosaic = nullptr;
-    PushKernelFn push = nullptr;
-    SwingKernelFn swing = nullptr;
+    TransitionKernelFn diffuse = nullptr;
+    TransitionKernelFn diffuseSse2 = nullptr;
+    TransitionKernelFn mosaic = nullptr;
+    TransitionKernelFn push = nullptr;
+    TransitionKernelFn swing = nullptr;
     WipeKernelFn wipe = nullptr;
 };
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "pixel/core/ConstImageView.h"
 #include "pixel/core/ImageView.h"
 
 namespace qc::pixel::kernel_images {
@@ -38,6 +39,15 @@ struct Images {
         };
         InitSourceImageView(params, row0(source), stride, width, height, 1);
         InitTargetImageView(params, row0(target), stride, width, height, 1);
+    }
+    // The record's views as the kernels that take views see them.
+    ImageView TargetImage() const {
+        return {params.target.data, params.target.width, params.target.height,
+                params.target.stride};
+    }
+    ConstImageView SourceImage() const {
+        return {params.source.data, params.source.width, params.source.height,
+                params.source.stride};
     }
     // Pixel (x, y) counted from row 0 (the highest address).
     uint32_t& src(int x, int y) { return source[size_t(height - 1 - y) * width + x]; }
@@ -93,6 +103,15 @@ struct SizedImages {
     // The two images as views (row 0, signed stride).
     ImageView sourceView() { return {row0(source, w, h), w, h, -4 * w}; }
     ImageView targetView() { return {row0(target, tw, th), tw, th, -4 * tw}; }
+    // The record's views as the kernels that take views see them.
+    ImageView TargetImage() const {
+        return {params.target.data, params.target.width, params.target.height,
+                params.target.stride};
+    }
+    ConstImageView SourceImage() const {
+        return {params.source.data, params.source.width, params.source.height,
+                params.source.stride};
+    }
     // Pixel (x, y) counted from row 0 (the highest address).
     uint32_t src(int x, int y) const { return source[size_t(h - 1 - y) * w + x]; }
     uint32_t dst(int x, int y) const { return target[size_t(th - 1 - y) * tw + x]; }

@@ -37,13 +37,8 @@ bool Geometry(int32_t type, int32_t cellWidth, int32_t cellHeight, double q, Dif
     return true;
 }
 
-// The normalised arguments every entry works on.
-struct Frame {
-    uint8_t* target;
-    int32_t width, height, targetStride;
-    const uint8_t* source;
-    int32_t sourceStride;
-};
+// The images every entry works on, from their lowest rows.
+using Frame = ImagePair;
 
 void CopyOrClear(const Frame& f, int32_t x, int32_t y, bool copy) {
     uint32_t* t = reinterpret_cast<uint32_t*>(Row(f.target, f.targetStride, y)) + x;
@@ -141,30 +136,22 @@ void DiffuseSse2(const Frame& f, const DiffuseGeometry& geo, int16_t* thresholds
     }
 }
 
-bool Prepare(Frame& f, int32_t height, double& progress, int32_t reverse) {
-    if (f.width <= 0 || height <= 0 || !f.target || !f.source)
-        return false;
-    f.target = GetLowestRow(f.target, height, f.targetStride);
-    f.source = GetLowestRow(f.source, height, f.sourceStride);
-    progress = Clamp01(progress);
-    progress = reverse ? progress : 1 - progress;
-    return true;
-}
-
 // Both entries: the SSE2 variant when asked for and its scratch array can be had, else scalar.
-void Diffuse(bool sse2, uint8_t* target, int32_t width, int32_t height, int32_t targetStride,
-             const uint8_t* source, int32_t sourceStride, int32_t reverse, double progress,
-             int32_t cellWidth, int32_t cellHeight, int32_t type, int32_t opacity) {
-    Frame f{target, width, height, targetStride, source, sourceStride};
-    double q = progress;
-    if (!Prepare(f, height, q, reverse))
+void Diffuse(bool sse2, const ImageView& target, const ConstImageView& source,
+             const TransitionSettings& s) {
+    Frame f(target, source);
+    if (f.Empty())
         return;
+    f.FromLowestRows();
+    const int32_t width = f.width, height = f.height;
+    double q = Clamp01(s.progress);
+    q = s.reverse ? q : 1 - q;
     std::optional<ipp::AlignedBuffer> scratch;
     if (sse2)
         scratch.emplace(size_t(std::max(width, height)) * 4 + 96);
     const bool vector = scratch && *scratch;
     DiffuseGeometry geo;
-    if (!Geometry(type, cellWidth, cellHeight, q, geo))
+    if (!Geometry(s.type, s.cellWidth, s.cellHeight, q, geo))
         ClearRows(f.target, width, height, f.targetStride);
     else if (!vector)
         DiffuseScalar(f, geo, TickCountMs());
@@ -172,25 +159,19 @@ void Diffuse(bool sse2, uint8_t* target, int32_t width, int32_t height, int32_t 
         CopyPixelRows32(f.target, width, height, f.targetStride, f.source, f.sourceStride, false);
     else
         DiffuseSse2(f, geo, reinterpret_cast<int16_t*>(scratch->get()), TickCountMs());
-    MixFourChannels(f.target, width, height, f.targetStride, f.source, f.sourceStride, opacity);
+    MixFourChannels(f.target, width, height, f.targetStride, f.source, f.sourceStride, s.opacity);
 }
 
 } // namespace
 
-void DiffuseTransitionRows32(uint8_t* target, int32_t width, int32_t height, int32_t targetStride,
-                             const uint8_t* source, int32_t sourceStride, int32_t reverse,
-                             double progress, int32_t cellWidth, int32_t cellHeight, int32_t type,
-                             int32_t opacity) {
-    Diffuse(false, target, width, height, targetStride, source, sourceStride, reverse, progress,
-            cellWidth, cellHeight, type, opacity);
+void DiffuseTransitionRows32(const ImageView& target, const ConstImageView& source,
+                             const TransitionSettings& settings) {
+    Diffuse(false, target, source, settings);
 }
 
-void DiffuseTransitionRowsSSE2(uint8_t* target, int32_t width, int32_t height, int32_t targetStride,
-                               const uint8_t* source, int32_t sourceStride, int32_t reverse,
-                               double progress, int32_t cellWidth, int32_t cellHeight, int32_t type,
-                               int32_t opacity) {
-    Diffuse(true, target, width, height, targetStride, source, sourceStride, reverse, progress,
-            cellWidth, cellHeight, type, opacity);
+void DiffuseTransitionRowsSSE2(const ImageView& target, const ConstImageView& source,
+                               const TransitionSettings& settings) {
+    Diffuse(true, target, source, settings);
 }
 
 } // namespace qc::pixel

@@ -12,8 +12,7 @@ namespace qc::pixel {
 namespace {
 
 using namespace kernel_images;
-using Kernel = void (*)(uint8_t*, int32_t, int32_t, int32_t, const uint8_t*, int32_t, int32_t,
-                        double, int32_t, int32_t, int32_t, int32_t);
+using Kernel = void (*)(const ImageView&, const ConstImageView&, const TransitionSettings&);
 
 uint32_t FixedClock() {
     return 12345u;
@@ -29,9 +28,14 @@ Images Picture(int w, int h) {
 }
 
 void Draw(Kernel k, Images& im, int reverse, double p, int cw, int ch, int type, int o = 255) {
-    k(reinterpret_cast<uint8_t*>(im.params.target.data), im.width, im.height,
-      im.params.target.stride, static_cast<const uint8_t*>(im.params.source.data),
-      im.params.source.stride, reverse, p, cw, ch, type, o);
+    TransitionSettings s;
+    s.reverse = reverse != 0;
+    s.progress = p;
+    s.cellWidth = cw;
+    s.cellHeight = ch;
+    s.type = type;
+    s.opacity = o;
+    k(im.TargetImage(), im.SourceImage(), s);
 }
 
 // Every pixel is the source or 0; returns the copied ones as a mask (lowest-address row first).

@@ -43,26 +43,26 @@ const uint8_t (&MosaicOrderTable(uint32_t type))[8][8] {
     return kOrderTables[type >= 3101 && type <= 3118 ? type - 3100 : 0];
 }
 
-void MosaicTransitionRows32(uint8_t* target, int32_t width, int32_t height, int32_t targetStride,
-                            const uint8_t* source, int32_t sourceStride, int32_t reverse,
-                            double progress, int32_t cellWidth, int32_t cellHeight, uint32_t type,
-                            double gradient, int32_t opacity16) {
-    if (width <= 0 || height <= 0 || !target || !source)
+void MosaicTransitionRows32(const ImageView& targetView, const ConstImageView& sourceView,
+                            const TransitionSettings& s) {
+    const ImagePair im(targetView, sourceView);
+    if (im.Empty())
         return;
-    progress = Clamp01(progress);
-    const double p = reverse ? 1 - progress : progress;
-    const int64_t G = std::clamp<int64_t>(opacity16, 0, 65536);
-    const int32_t cellW = std::max(cellWidth, 2), cellH = std::max(cellHeight, 2);
+    const int32_t width = im.width, height = im.height;
+    const double progress = Clamp01(s.progress);
+    const double p = s.reverse ? 1 - progress : progress;
+    const int64_t G = std::clamp<int64_t>(s.opacity, 0, 65536);
+    const int32_t cellW = std::max(s.cellWidth, 2), cellH = std::max(s.cellHeight, 2);
     const int32_t subW = static_cast<int32_t>(std::ceil(float(cellW) / 8.0f));
     const int32_t subH = static_cast<int32_t>(std::ceil(float(cellH) / 8.0f));
 
     // The window of order values that fade, and the entry value of each sub-cell.
-    const int32_t m = static_cast<int32_t>(Clamp01(gradient) * 64);
+    const int32_t m = static_cast<int32_t>(Clamp01(s.gradient) * 64);
     const int32_t R = static_cast<int32_t>(p * 64 + 0.5);
     const int32_t O = static_cast<int32_t>((p - 0.5) * m + (m / 2));
     const int32_t F = R + O, T = F - m;
     const float whole = float(G * 255);
-    const auto& order = MosaicOrderTable(type);
+    const auto& order = MosaicOrderTable(uint32_t(s.type));
     int64_t entry[8][8];
     for (int r = 0; r < 8; ++r)
         for (int c = 0; c < 8; ++c) {
@@ -87,18 +87,18 @@ void MosaicTransitionRows32(uint8_t* target, int32_t width, int32_t height, int3
     const int64_t wholeValue = 255 * G;
     for (int32_t y = 0; y < height; ++y) {
         const int64_t* e = &columns[size_t(std::min((y % cellH) / subH, 7)) * width];
-        const uint32_t* src = reinterpret_cast<const uint32_t*>(Row(source, sourceStride, y));
-        uint32_t* dst = reinterpret_cast<uint32_t*>(Row(target, targetStride, y));
+        const uint32_t* src = reinterpret_cast<const uint32_t*>(Row(im.source, im.sourceStride, y));
+        uint32_t* dst = reinterpret_cast<uint32_t*>(Row(im.target, im.targetStride, y));
         for (int32_t x = 0; x < width; ++x) {
-            const uint32_t s = src[x];
-            const int64_t a = s >> 24;
+            const uint32_t pixel = src[x];
+            const int64_t a = pixel >> 24;
             if (G == 65536 && e[x] == 0) {
                 dst[x] = 0;
             } else if (G == 65536 && e[x] == wholeValue) {
-                dst[x] = s;
+                dst[x] = pixel;
             } else {
                 const int64_t alpha = e[x] == 0 ? (a * L) >> 16 : (a * L + e[x] * a / 255) >> 16;
-                dst[x] = (s & 0x00FFFFFFu) | uint32_t(alpha) << 24;
+                dst[x] = (pixel & 0x00FFFFFFu) | uint32_t(alpha) << 24;
             }
         }
     }

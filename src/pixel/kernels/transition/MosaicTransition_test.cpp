@@ -21,10 +21,15 @@ Images Opaque(int w, int h) {
 
 void Draw(Images& im, int reverse, double p, int cw, int ch, uint32_t type, double gradient,
           int32_t g16 = 65536) {
-    MosaicTransitionRows32(reinterpret_cast<uint8_t*>(im.params.target.data), im.width, im.height,
-                           im.params.target.stride,
-                           static_cast<const uint8_t*>(im.params.source.data),
-                           im.params.source.stride, reverse, p, cw, ch, type, gradient, g16);
+    TransitionSettings s;
+    s.reverse = reverse != 0;
+    s.progress = p;
+    s.cellWidth = cw;
+    s.cellHeight = ch;
+    s.type = int32_t(type);
+    s.gradient = gradient;
+    s.opacity = g16;
+    MosaicTransitionRows32(im.TargetImage(), im.SourceImage(), s);
 }
 
 TEST(MosaicTransition, OrderTablesAsPrinted) {

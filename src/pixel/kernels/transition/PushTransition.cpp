@@ -11,14 +11,6 @@ namespace {
 
 using namespace transitions;
 
-struct ImagePair {
-    const uint8_t* source;
-    int32_t sourceStride;
-    uint8_t* target;
-    int32_t targetStride;
-    int32_t width, height;
-};
-
 enum class Push { Left, Right, Up, Down };
 
 // One band: `along` is the axis the picture moves on (x for Left/Right, y for Up/Down).
@@ -110,18 +102,19 @@ int32_t Centred(int64_t count, int64_t size, int64_t extent) {
 
 } // namespace
 
-void PushTransitionRows32(uint8_t* target, int32_t width, int32_t height, int32_t targetStride,
-                          const uint8_t* source, int32_t sourceStride, int32_t reverse,
-                          double progress, uint32_t cellWidth, uint32_t cellHeight, uint32_t type,
-                          double gradient, double overlap, int32_t opacity) {
-    if (width <= 0 || height <= 0 || !target || !source)
+void PushTransitionRows32(const ImageView& targetView, const ConstImageView& sourceView,
+                          const TransitionSettings& s) {
+    const ImagePair im(targetView, sourceView);
+    if (im.Empty())
         return;
-    progress = Clamp01(progress);
-    const double e = reverse ? progress : 1 - progress;
-    gradient = Clamp01(gradient);
-    overlap = Clamp01(overlap);
-    const ImagePair im{source, sourceStride, target, targetStride, width, height};
-    ClearRows(target, width, height, targetStride);
+    const int32_t width = im.width, height = im.height;
+    const uint32_t cellWidth = uint32_t(s.cellWidth), cellHeight = uint32_t(s.cellHeight);
+    const uint32_t type = uint32_t(s.type);
+    const double progress = Clamp01(s.progress);
+    const double e = s.reverse ? progress : 1 - progress;
+    const double gradient = Clamp01(s.gradient);
+    const double overlap = Clamp01(s.overlap);
+    ClearRows(im.target, width, height, im.targetStride);
 
     const int64_t cw = std::max<uint32_t>(cellWidth, 1), ch = std::max<uint32_t>(cellHeight, 1);
     const int64_t hw = (cw + 1) / 2, hc = (ch + 1) / 2;
@@ -174,7 +167,8 @@ void PushTransitionRows32(uint8_t* target, int32_t width, int32_t height, int32_
     default:
         break;
     }
-    MixFourChannels(target, width, height, targetStride, source, sourceStride, opacity);
+    MixFourChannels(im.target, width, height, im.targetStride, im.source, im.sourceStride,
+                    s.opacity);
 }
 
 } // namespace qc::pixel

@@ -21,10 +21,16 @@ Images Picture(int w, int h) {
 // Row 0 is the row at the pointer: y of the test images.
 void Draw(Images& im, double e, uint32_t cw, uint32_t ch, uint32_t type, double gradient,
           double overlap = 0, int o = 255) {
-    PushTransitionRows32(reinterpret_cast<uint8_t*>(im.params.target.data), im.width, im.height,
-                         im.params.target.stride,
-                         static_cast<const uint8_t*>(im.params.source.data),
-                         im.params.source.stride, 1, e, cw, ch, type, gradient, overlap, o);
+    TransitionSettings s;
+    s.reverse = true;
+    s.progress = e;
+    s.cellWidth = int32_t(cw);
+    s.cellHeight = int32_t(ch);
+    s.type = int32_t(type);
+    s.gradient = gradient;
+    s.overlap = overlap;
+    s.opacity = o;
+    PushTransitionRows32(im.TargetImage(), im.SourceImage(), s);
 }
 
 TEST(PushTransition, FullShareShowsEveryBandInPlace) {

@@ -189,34 +189,33 @@ void HalfBlinds(const Frame& f, int32_t kind) {
 
 } // namespace
 
-void SwingTransitionRows32(uint8_t* target, int32_t width, int32_t height, int32_t targetStride,
-                           const uint8_t* source, int32_t sourceStride, int32_t reverse,
-                           double progress, int32_t cellWidth, int32_t cellHeight, int32_t type,
-                           int32_t kind, int32_t opacity) {
-    if (width <= 0 || height <= 0 || !target || !source)
+void SwingTransitionRows32(const ImageView& targetView, const ConstImageView& sourceView,
+                           const TransitionSettings& s) {
+    ImagePair im(targetView, sourceView);
+    if (im.Empty())
         return;
-    target = GetLowestRow(target, height, targetStride);
-    source = GetLowestRow(source, height, sourceStride);
-    progress = Clamp01(progress);
-    const double e = reverse ? progress : 1 - progress;
-    const Frame f{target,
+    im.FromLowestRows();
+    const int32_t width = im.width, height = im.height, type = s.type, kind = s.kind;
+    const double progress = Clamp01(s.progress);
+    const double e = s.reverse ? progress : 1 - progress;
+    const Frame f{im.target,
                   width,
                   height,
-                  targetStride,
-                  source,
-                  sourceStride,
+                  im.targetStride,
+                  im.source,
+                  im.sourceStride,
                   e,
-                  std::clamp(cellWidth, 2, kMaxCell),
-                  std::clamp(cellHeight, 2, kMaxCell)};
+                  std::clamp(s.cellWidth, 2, kMaxCell),
+                  std::clamp(s.cellHeight, 2, kMaxCell)};
     const double a = (1 - e) * 3.14159265359 * 0.5;
     const double C = std::cos(a), S = std::sin(a);
     const bool known =
         (type == 0 && kind >= 1 && kind <= 4) || (type == 1 && (kind == 2 || kind == 4)) ||
         (type == 2 && kind >= 5 && kind <= 8) || (type == 3 && (kind == 1400 || kind == 1401));
     if (!known)
-        ClearRows(target, width, height, targetStride);
+        ClearRows(f.target, width, height, f.targetStride);
     else if (e == 1.0)
-        CopyPixelRows32(target, width, height, targetStride, source, sourceStride, false);
+        CopyPixelRows32(f.target, width, height, f.targetStride, f.source, f.sourceStride, false);
     else if (type == 0)
         SinglePanel(f, kind, C, S);
     else if (type == 1)
@@ -225,7 +224,7 @@ void SwingTransitionRows32(uint8_t* target, int32_t width, int32_t height, int32
         CornerFold(f, kind);
     else
         HalfBlinds(f, kind);
-    MixFourChannels(target, width, height, targetStride, source, sourceStride, opacity);
+    MixFourChannels(f.target, width, height, f.targetStride, f.source, f.sourceStride, s.opacity);
 }
 
 } // namespace qc::pixel

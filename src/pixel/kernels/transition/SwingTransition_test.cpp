@@ -20,10 +20,15 @@ Images Picture(int w, int h) {
 }
 
 void Draw(Images& im, double e, int cw, int ch, int type, int kind, int o = 255) {
-    SwingTransitionRows32(reinterpret_cast<uint8_t*>(im.params.target.data), im.width, im.height,
-                          im.params.target.stride,
-                          static_cast<const uint8_t*>(im.params.source.data),
-                          im.params.source.stride, 1, e, cw, ch, type, kind, o);
+    TransitionSettings s;
+    s.reverse = true;
+    s.progress = e;
+    s.cellWidth = cw;
+    s.cellHeight = ch;
+    s.type = type;
+    s.kind = kind;
+    s.opacity = o;
+    SwingTransitionRows32(im.TargetImage(), im.SourceImage(), s);
 }
 
 // Kernel row r is the lowest-address row: y = height - 1 - r of the test images.

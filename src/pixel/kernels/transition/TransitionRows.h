@@ -1,10 +1,11 @@
 #pragma once
-// What the transition kernels share: progress clamping, row normalisation, clearing and the
-// four-channel mix back to the source.
+// What the transition kernels share: the image pair they walk, progress clamping, row
+// normalisation, clearing and the four-channel mix back to the source.
 
 #include <cstdint>
 #include <cstring>
 
+#include "pixel/core/ConstImageView.h"
 #include "pixel/core/ImageView.h"
 #include "platform/ipp/IppImage.h"
 
@@ -14,6 +15,25 @@ namespace qc::pixel::transitions {
 inline double Clamp01(double v) {
     return v > 0 ? (v < 1 ? v : 1) : 0;
 }
+
+// A transition's two images as its loops walk them: the target's row 0, size and stride and the
+// source's row 0 and stride (the source is read with the target's size).
+struct ImagePair {
+    uint8_t* target;
+    int32_t width, height, targetStride;
+    const uint8_t* source;
+    int32_t sourceStride;
+
+    ImagePair(const ImageView& t, const ConstImageView& s)
+        : target(t.data), width(t.width), height(t.height), targetStride(t.stride), source(s.data),
+          sourceStride(s.stride) {}
+    bool Empty() const { return width <= 0 || height <= 0 || !target || !source; }
+    // Both images from their lowest-addressed rows, with positive strides.
+    void FromLowestRows() {
+        target = GetLowestRow(target, height, targetStride);
+        source = GetLowestRow(source, height, sourceStride);
+    }
+};
 
 // Row r of an image addressed from its row 0 with a signed stride.
 template <class T> inline T* Row(T* row0, int32_t stride, int32_t r) {
