@@ -9,6 +9,7 @@
 #include "pixel/core/CpuFeatures.h"
 #include "pixel/image/BufferedImage.h"
 #include "pixel/kernels/EffectKernels.h"
+#include "pixel/kernels/geometry/DepthWarps.h"
 #include "pixel/kernels/transition/Transitions.h"
 #include "pixel/kernels/wipe/WipeKernels.h"
 #include "pixel/rowops/RowKernels.h"
@@ -154,35 +155,35 @@ int32_t CBufferedImage::ApplyLutObjectTo(CBufferedImage& target, const LUT3DCont
 
 namespace {
 
-// The warps and transitions take the target's row 0, size and stride, then this image's row 0 and
-// stride. They read the target's size from this image, so it must cover the target; otherwise
-// they would read past its rows.
-template <class Kernel, class... Args>
-int32_t RunOverTarget(Kernel kernel, CBufferedImage& source, CBufferedImage& target, Args... args) {
+// The warps read the target's size from this image, so it must cover the target; otherwise they
+// would read past its rows.
+int32_t RunWarp(WarpKernelFn kernel, CBufferedImage& source, CBufferedImage& target,
+                const kernels::WarpSettings& settings, const StripeOptions* options) {
     uint8_t* src = source.GetBitsEx(1);
     uint8_t* dst = target.GetBits();
     if (!dst || !src || !kernel || !CoversTarget(source, target))
         return 0;
-    kernel(dst, target.Width(), target.Height(), target.Stride(), src, source.Stride(), args...);
+    kernel(ImageView{dst, target.Width(), target.Height(), target.Stride()},
+           ImageView{src, source.Width(), source.Height(), source.Stride()}, settings, options);
     return 1;
 }
 
 } // namespace
 
 int32_t CBufferedImage::PerspectiveTo(CBufferedImage& target, double angle, int32_t axis,
-                                      int32_t interpolation, int32_t smoothEdge, int32_t opacity,
+                                      int32_t interpolation, int32_t smoothEdge, int32_t,
                                       const StripeOptions* options) {
     const int32_t margin = m_memoryKind == kMemoryHeap ? 1 : 0;
-    return RunOverTarget(GetEffectKernels().perspective, *this, target, angle, axis, interpolation,
-                         smoothEdge, margin, opacity, options);
+    return RunWarp(GetEffectKernels().perspective, *this, target,
+                   {angle, axis, interpolation, smoothEdge, margin}, options);
 }
 
 int32_t CBufferedImage::SkewTo(CBufferedImage& target, double angle, int32_t axis,
-                               int32_t interpolation, int32_t smoothEdge, int32_t opacity,
+                               int32_t interpolation, int32_t smoothEdge, int32_t,
                                const StripeOptions* options) {
     const int32_t margin = m_memoryKind == kMemoryHeap ? 1 : 0;
-    return RunOverTarget(GetEffectKernels().skew, *this, target, angle, axis, interpolation,
-                         smoothEdge, margin, opacity, options);
+    return RunWarp(GetEffectKernels().skew, *this, target,
+                   {angle, axis, interpolation, smoothEdge, margin}, options);
 }
 
 namespace {

@@ -18,6 +18,9 @@ namespace qc::pixel {
 
 struct TransitionSettings;
 struct WipeSettings;
+namespace kernels {
+struct WarpSettings;
+}
 
 // Gaussian blur of the source into the target (the same image for an in-place blur); radii in
 // pixels, amount 16.16 (0x10000 = full). The kernel picks its variant from the CPU feature word.
@@ -44,13 +47,10 @@ using LutObjectKernelFn = int32_t (*)(uint8_t* target, int32_t targetStride, con
                                       int32_t sourceStride, int32_t width, int32_t height,
                                       const LUT3DContext* table, int32_t interpolation,
                                       const StripeOptions* options);
-// Perspective and skew warps: target row 0, size, stride; source row 0 and stride; angle in
-// degrees, axis ("Vertical"), interpolation (1 nearest, 2 linear, 4 cubic), smooth edge, margin,
-// opacity (not read by the warps), options.
-using WarpKernelFn = void (*)(uint8_t* target, int32_t width, int32_t height, int32_t targetStride,
-                              const uint8_t* source, int32_t sourceStride, double angle,
-                              int32_t axis, int32_t interpolation, int32_t smoothEdge,
-                              int32_t margin, int32_t opacity, const StripeOptions* options);
+// Perspective and skew warps: views (the source read with the target's size, its margin written
+// when the settings say so), the warp's settings (geometry/DepthWarps.h), options.
+using WarpKernelFn = void (*)(const ImageView& target, const ImageView& source,
+                              const kernels::WarpSettings& settings, const StripeOptions* options);
 // Transitions: views and the transition's settings (transition/Transitions.h).
 using TransitionKernelFn = void (*)(const ImageView& target, const ConstImageView& source,
                                     const TransitionSettings& settings);

@@ -113,10 +113,15 @@ bool WarpDepth(Kind kind, const ImageView& source, const ImageView& target, doub
                                  perspective ? kPerspectiveStripeName : kSkewStripeName) >= 0;
 }
 
-void DepthWarp(Kind kind, uint8_t* target, int32_t width, int32_t height, int32_t targetStride,
-               const uint8_t* source, int32_t sourceStride, double angle, int32_t axis,
-               int32_t interpolation, int32_t smoothEdge, int32_t margin,
-               const StripeOptions* options) {
+void DepthWarp(Kind kind, const ImageView& targetView, const ImageView& sourceView,
+               const WarpSettings& settings, const StripeOptions* options) {
+    uint8_t* target = targetView.data;
+    const uint8_t* source = sourceView.data;
+    const int32_t width = targetView.width, height = targetView.height;
+    const int32_t targetStride = targetView.stride, sourceStride = sourceView.stride;
+    const double angle = settings.angle;
+    const int32_t axis = settings.axis, interpolation = settings.interpolation;
+    const int32_t smoothEdge = settings.smoothEdge, margin = settings.margin;
     if (!target || !source || width <= 0 || height <= 0 || !std::isfinite(angle))
         return;
     const double a = ClampAngle(angle);
@@ -175,20 +180,14 @@ void SkewQuad(int32_t width, int32_t height, double angle, int32_t axis, double 
     }
 }
 
-void PerspectiveWarp(uint8_t* target, int32_t width, int32_t height, int32_t targetStride,
-                     const uint8_t* source, int32_t sourceStride, double angle, int32_t axis,
-                     int32_t interpolation, int32_t smoothEdge, int32_t margin, int32_t,
+void PerspectiveWarp(const ImageView& target, const ImageView& source, const WarpSettings& settings,
                      const StripeOptions* options) {
-    DepthWarp(Kind::kPerspective, target, width, height, targetStride, source, sourceStride, angle,
-              axis, interpolation, smoothEdge, margin, options);
+    DepthWarp(Kind::kPerspective, target, source, settings, options);
 }
 
-void SkewWarp(uint8_t* target, int32_t width, int32_t height, int32_t targetStride,
-              const uint8_t* source, int32_t sourceStride, double angle, int32_t axis,
-              int32_t interpolation, int32_t smoothEdge, int32_t margin, int32_t,
+void SkewWarp(const ImageView& target, const ImageView& source, const WarpSettings& settings,
               const StripeOptions* options) {
-    DepthWarp(Kind::kSkew, target, width, height, targetStride, source, sourceStride, angle, axis,
-              interpolation, smoothEdge, margin, options);
+    DepthWarp(Kind::kSkew, target, source, settings, options);
 }
 
 void PerspectiveRowWriter(uint8_t* target, int32_t width, int32_t height, int32_t targetStride,

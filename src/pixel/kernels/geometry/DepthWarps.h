@@ -1,25 +1,30 @@
 #pragma once
 // The perspective warp (the picture turned in depth about its vertical or horizontal axis) and the
 // skew warp (sheared into a parallelogram), with the forward pixel writers they fall back on.
-// Target and source are row-0 pointers with signed strides and share the target's size.
+// Target and source are views of row 0 with signed strides and share the target's size.
 
 #include <cstdint>
 
+#include "pixel/core/ImageView.h"
 #include "pixel/core/StripeExecutor.h"
 
 namespace qc::pixel::kernels {
 
-// Angle in degrees (clamped to magnitude 90; the sign picks the receding side), axis flag
-// ("Vertical"), interpolation (1 nearest, 2 linear, 4–7 cubic; other codes use the row writer),
-// smooth-edge flag, margin flag (1: the source's own margin is written with a transparent frame
-// and read), opacity (not read), stripe record or null. Non-finite angles draw nothing.
-void PerspectiveWarp(uint8_t* target, int32_t width, int32_t height, int32_t targetStride,
-                     const uint8_t* source, int32_t sourceStride, double angle, int32_t axis,
-                     int32_t interpolation, int32_t smoothEdge, int32_t margin, int32_t opacity,
+// How a depth warp turns the picture.
+struct WarpSettings {
+    double angle = 0;          // degrees, clamped to magnitude 90; the sign picks the receding side
+    int32_t axis = 0;          // "Vertical"
+    int32_t interpolation = 0; // 1 nearest, 2 linear, 4–7 cubic; other codes use the row writer
+    int32_t smoothEdge = 0;    // flag
+    // 1: the source's own margin is written with a transparent frame and read.
+    int32_t margin = 0;
+};
+
+// The source is read with the target's size (and written in its margin when the settings say
+// so); the stripe record may be null. Non-finite angles draw nothing.
+void PerspectiveWarp(const ImageView& target, const ImageView& source, const WarpSettings& settings,
                      const StripeOptions* options);
-void SkewWarp(uint8_t* target, int32_t width, int32_t height, int32_t targetStride,
-              const uint8_t* source, int32_t sourceStride, double angle, int32_t axis,
-              int32_t interpolation, int32_t smoothEdge, int32_t margin, int32_t opacity,
+void SkewWarp(const ImageView& target, const ImageView& source, const WarpSettings& settings,
               const StripeOptions* options);
 
 // Every source pixel written whole to its truncated integer position; target pixels not hit keep

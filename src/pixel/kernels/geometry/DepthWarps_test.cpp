@@ -48,8 +48,8 @@ const Kind kKinds[] = {{"perspective", &PerspectiveWarp, &PerspectiveRowWriter},
 Out Warped(const Kind& k, Pic src, double angle, int axis, int mode, int margin,
            const StripeOptions* options = nullptr) {
     Out t(src.w, src.h);
-    k.warp(t.row0(), t.w, t.h, t.w * 4, src.row0(), src.stride(), angle, axis, mode, 0, margin, 255,
-           options);
+    k.warp({t.row0(), t.w, t.h, t.w * 4}, {src.row0(), src.w, src.h, src.stride()},
+           {angle, axis, mode, 0, margin}, options);
     return t;
 }
 
@@ -112,8 +112,8 @@ TEST_F(DepthWarps, QuadranglesOfTheVerticalAxisAt45Degrees) {
 TEST_F(DepthWarps, WarpPutsTheCornerWhereTheQuadrangleSays) {
     Pic src(64, 48, 9);
     Out t(64, 48);
-    PerspectiveWarp(t.row0(), 64, 48, 64 * 4, src.row0(), src.stride(), 45, 1, 1, 0, 1, 255,
-                    nullptr);
+    PerspectiveWarp({t.row0(), 64, 48, 64 * 4}, {src.row0(), 64, 48, src.stride()},
+                    {45, 1, 1, 0, 1}, nullptr);
     EXPECT_EQ(t.at(16, 6), src.at(0, 0));
     // With the border in memory nothing beyond the frame is written: columns well left of the
     // shrunk picture keep their marker, and the framed source's margin is transparent.
