@@ -16,6 +16,7 @@
 #include "pixel/compositor/MaskOps.h"
 #include "pixel/compositor/modes/SrcOver.h"
 #include "pixel/compositor/ref/LayerReference.h"
+#include "pixel/compositor/ref/RandomCases.h"
 #include "pixel/core/CpuFeatures.h"
 #include "pixel/core/PixelEngineContext.h"
 
@@ -42,8 +43,8 @@ void Compose(Image& target, bool targetOpaque, const Image& source, bool sourceO
              double y, int32_t code, int32_t opacity, uint32_t features, int32_t subMode = 0,
              int32_t alfa = 0, int32_t invert = 0) {
     CompositeLayer(target.View(), source.View(),
-                   {x, y, targetOpaque, sourceOpaque, code, subMode, alfa != 0, invert != 0, opacity,
-                    features});
+                   {x, y, targetOpaque, sourceOpaque, code, subMode, alfa != 0, invert != 0,
+                    opacity, features});
 }
 
 // The feature words a test runs, leaving out those the processor lacks.
@@ -269,39 +270,14 @@ TEST(SourceOver, OperatorsMatchTheReferenceModel) {
         {"second 7", kOps[7].full, Op::Second7, 4, true, true},
         {"path without SSE2", layer::srcover::kScalarOps.main, Op::AlphaWeighted, 0, false, false},
     };
-    static const uint8_t corners[] = {0, 1, 2, 127, 128, 254, 255};
-    static const uint8_t weights[] = {0, 1, 254, 255};
     std::mt19937 rng(17);
-    auto pick = [&](bool corner) { return corner ? corners[rng() % 7] : uint8_t(rng()); };
     for (const Entry& e : entries) {
-        std::vector<uint32_t> lengths;
-        for (uint32_t n = 0; n <= 17; ++n)
-            lengths.push_back(n);
-        lengths.push_back(1920);
-        for (uint32_t n : lengths) {
-            for (int trial = 0; trial < 12; ++trial) {
-                const uint32_t count = std::max(n, 1u);
-                std::vector<uint8_t> src(size_t(count) * 4 + 16), dst(size_t(count) * 4 + 16);
-                const bool corner = trial % 3 == 0;
-                for (uint32_t i = 0; i < count; ++i) {
-                    for (int c = 0; c < 4; ++c) {
-                        src[4 * i + c] = pick(corner);
-                        dst[4 * i + c] = pick(corner);
-                    }
-                    if (e.opaqueTarget)
-                        dst[4 * i + 3] = 255;
-                    if (e.opaqueSource && trial % 2 == 0)
-                        src[4 * i + 3] = 255;
-                }
-                uint32_t w[3];
-                for (auto& v : w)
-                    v = trial % 4 == 1 ? weights[rng() % 4] : uint8_t(rng());
-                auto expected = dst;
-                ref::srcover::Row(e.ref, e.group, expected.data(), src.data(), n, w[0], w[1], w[2]);
-                RunOp(e.op, dst, src, n, w[0], w[1], w[2]);
-                ASSERT_EQ(dst, expected) << e.what << " n " << n << " trial " << trial;
-            }
-        }
+        const auto reference = [&](uint8_t* d, const uint8_t* s, uint32_t n, uint32_t first,
+                                   uint32_t last, uint32_t inner) {
+            ref::srcover::Row(e.ref, e.group, d, s, n, first, last, inner);
+        };
+        ASSERT_NO_FATAL_FAILURE(ref::ExpectRowsMatchReference(
+            {e.what, e.op, e.opaqueTarget, e.opaqueSource}, reference, {1920, 12}, rng));
     }
 }
 
@@ -724,25 +700,14 @@ namespace {
 TEST(Composite, SourceOverMatchesTheReferenceModelOnEveryPath) {
     std::mt19937 rng(53);
     const bool avx2 = GetPixelEngineContext()->features & CPU_AVX2;
-    const double fractions[] = {0.0, 0.0002, -0.0003, 0.25, 0.5, 0.75, 0.3, 1.0 / 2048, 0.9999};
     int compared = 0;
     for (int trial = 0; trial < 1500; ++trial) {
-        const int32_t tw = 1 + int32_t(rng() % 24), th = 1 + int32_t(rng() % 12);
-        const int32_t lw = 1 + int32_t(rng() % 14), lh = 1 + int32_t(rng() % 7);
-        const double x =
-            double(int32_t(rng() % uint32_t(tw + lw + 2)) - lw - 1) + fractions[rng() % 9];
-        const double y =
-            double(int32_t(rng() % uint32_t(th + lh + 2)) - lh - 1) + fractions[rng() % 9];
-        const uint32_t opacities[] = {0, 1, 128, 200, 254, 255, 255, uint32_t(rng() % 256)};
-        const uint32_t op = opacities[rng() % 8];
-        const bool targetOpaque = rng() & 1, layerOpaque = rng() & 1;
+        const ref::RandomPlacement p = ref::MakeRandomPlacement(rng, 12, 7);
+        const int32_t tw = p.targetWidth, th = p.targetHeight, lw = p.layerWidth,
+                      lh = p.layerHeight;
         Image base(tw, th, 0), layerImage(lw, lh, 0);
-        base.px = RandomBytes(base.px.size(), rng);
-        layerImage.px = RandomBytes(layerImage.px.size(), rng);
-        for (size_t i = 3; i < base.px.size() && targetOpaque; i += 4)
-            base.px[i] = 255;
-        for (size_t i = 3; i < layerImage.px.size() && layerOpaque; i += 4)
-            layerImage.px[i] = 255;
+        base.px = p.target;
+        layerImage.px = p.layer;
         struct Run {
             uint32_t features;
             int32_t code;
@@ -757,16 +722,13 @@ TEST(Composite, SourceOverMatchesTheReferenceModelOnEveryPath) {
         }
         for (const Run& r : runs) {
             Image got = base, want = base;
-            Compose(got, targetOpaque, layerImage, layerOpaque, x, y, r.code, int32_t(op),
-                    r.features);
-            ref::CompositeSourceOver(ref::Image{want.px.data(), tw, th, tw * 4}, targetOpaque,
-                                     ref::Image{layerImage.px.data(), lw, lh, lw * 4}, layerOpaque,
-                                     x, y, op, r.path);
-            ASSERT_EQ(got.px, want.px)
-                << "trial " << trial << " features " << r.features << " code " << r.code
-                << " target " << tw << "x" << th << (targetOpaque ? " opaque" : "") << " layer "
-                << lw << "x" << lh << (layerOpaque ? " opaque" : "") << " at " << x << "," << y
-                << " opacity " << op;
+            Compose(got, p.targetOpaque, layerImage, p.layerOpaque, p.x, p.y, r.code,
+                    int32_t(p.opacity), r.features);
+            ref::CompositeSourceOver(ref::Image{want.px.data(), tw, th, tw * 4}, p.targetOpaque,
+                                     ref::Image{layerImage.px.data(), lw, lh, lw * 4},
+                                     p.layerOpaque, p.x, p.y, p.opacity, r.path);
+            ASSERT_EQ(got.px, want.px) << "trial " << trial << " features " << r.features
+                                       << " code " << r.code << p.Describe();
             ++compared;
         }
     }

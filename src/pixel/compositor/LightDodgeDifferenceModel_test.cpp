@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
 #include <vector>
 
 #include "pixel/compositor/LayerLayout.h"
 #include "pixel/compositor/ref/LightDodgeDifferenceReference.h"
+#include "pixel/compositor/ref/RandomCases.h"
 
 namespace qc::pixel {
 namespace {
@@ -48,43 +50,18 @@ std::vector<Entry> EntriesOf(int32_t code) {
 }
 
 TEST(LightDodgeDifferenceModel, OperatorsMatchTheReferenceModel) {
-    static const uint8_t corners[] = {0, 1, 2, 127, 128, 254, 255};
-    static const uint8_t weights[] = {0, 1, 254, 255};
     std::mt19937 rng(23);
-    auto pick = [&](bool corner) { return corner ? corners[rng() % 7] : uint8_t(rng()); };
     for (int32_t code : {16, 19, 20, 21, 22, 23, 24, 32}) {
         for (const Entry& e : EntriesOf(code)) {
             ASSERT_NE(e.op, nullptr) << code << " " << e.what;
-            std::vector<uint32_t> lengths;
-            for (uint32_t n = 0; n <= 17; ++n)
-                lengths.push_back(n);
-            lengths.push_back(403);
-            for (uint32_t n : lengths) {
-                for (int trial = 0; trial < 10; ++trial) {
-                    const uint32_t count = std::max(n, 1u);
-                    std::vector<uint8_t> src(size_t(count) * 4 + 16), dst(size_t(count) * 4 + 16);
-                    const bool corner = trial % 3 == 0;
-                    for (uint32_t i = 0; i < count; ++i) {
-                        for (int c = 0; c < 4; ++c) {
-                            src[4 * i + c] = pick(corner);
-                            dst[4 * i + c] = pick(corner);
-                        }
-                        if (e.opaqueTarget)
-                            dst[4 * i + 3] = 255;
-                        if (e.opaqueSource && trial % 2 == 0)
-                            src[4 * i + 3] = 255;
-                    }
-                    uint32_t w[3];
-                    for (auto& v : w)
-                        v = trial % 4 == 1 ? weights[rng() % 4] : uint8_t(rng());
-                    auto expected = dst;
-                    ref::sep2::Row(code, e.model, expected.data(), src.data(), n, w[0], w[1], w[2]);
-                    const TargetView view{dst.data(), count, 1, int32_t(dst.size())};
-                    e.op(view, 0, 0, n, src.data(), RowWeights{w[0], w[1], w[2], w[2]});
-                    ASSERT_EQ(dst, expected)
-                        << "code " << code << " " << e.what << " n " << n << " trial " << trial;
-                }
-            }
+            const auto reference = [&](uint8_t* d, const uint8_t* s, uint32_t n, uint32_t first,
+                                       uint32_t last, uint32_t inner) {
+                ref::sep2::Row(code, e.model, d, s, n, first, last, inner);
+            };
+            ASSERT_NO_FATAL_FAILURE(
+                ref::ExpectRowsMatchReference({"code " + std::to_string(code) + " " + e.what, e.op,
+                                               e.opaqueTarget, e.opaqueSource},
+                                              reference, {403, 10}, rng));
         }
     }
 }

@@ -4,12 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "pixel/compositor/LayerLayout.h"
 #include "pixel/compositor/ref/PorterDuffReference.h"
+#include "pixel/compositor/ref/RandomCases.h"
 
 namespace qc::pixel {
 namespace {
@@ -56,43 +57,18 @@ std::vector<Entry> Entries() {
 }
 
 TEST(PorterDuffModel, OperatorsMatchTheReferenceModel) {
-    static const uint8_t corners[] = {0, 1, 2, 127, 128, 254, 255};
-    static const uint8_t weights[] = {0, 1, 254, 255};
     std::mt19937 rng(151);
-    auto pick = [&](bool corner) { return corner ? corners[rng() % 7] : uint8_t(rng()); };
-    std::vector<uint32_t> lengths;
-    for (uint32_t n = 0; n <= 17; ++n)
-        lengths.push_back(n);
-    lengths.push_back(1920);
     for (const Entry& e : Entries()) {
         const bool opaqueTarget = e.v >= 0 && (e.v & 1);
         const bool opaqueSource = e.v >= 0 && (e.v & 2);
-        for (uint32_t n : lengths) {
-            for (int trial = 0; trial < 10; ++trial) {
-                const uint32_t count = std::max(n, 1u);
-                std::vector<uint8_t> src(size_t(count) * 4 + 16), dst(size_t(count + 1) * 4);
-                const bool corner = trial % 3 == 0;
-                for (uint32_t i = 0; i < count; ++i) {
-                    for (int c = 0; c < 4; ++c) {
-                        src[4 * i + c] = pick(corner);
-                        dst[4 * i + c] = pick(corner);
-                    }
-                    if (opaqueTarget)
-                        dst[4 * i + 3] = 255;
-                    if (opaqueSource && trial % 2 == 0)
-                        src[4 * i + 3] = 255;
-                }
-                uint32_t w[3];
-                for (auto& x : w)
-                    x = trial % 4 == 1 ? weights[rng() % 4] : uint8_t(rng());
-                auto expected = dst;
-                ref::pd::Row(e.code, e.form, expected.data(), src.data(), n, w[0], w[1], w[2]);
-                const TargetView view{dst.data(), count + 1, 1, int32_t(dst.size())};
-                e.op(view, 0, 0, n, src.data(), RowWeights{w[0], w[1], w[2], w[2]});
-                ASSERT_EQ(dst, expected) << "code " << e.code << " variant " << e.v << " " << e.role
-                                         << " n " << n << " trial " << trial;
-            }
-        }
+        const std::string what =
+            "code " + std::to_string(e.code) + " variant " + std::to_string(e.v) + " " + e.role;
+        const auto reference = [&](uint8_t* d, const uint8_t* s, uint32_t n, uint32_t w1,
+                                   uint32_t w2, uint32_t w3) {
+            ref::pd::Row(e.code, e.form, d, s, n, w1, w2, w3);
+        };
+        ASSERT_NO_FATAL_FAILURE(ref::ExpectRowsMatchReference(
+            {what, e.op, opaqueTarget, opaqueSource}, reference, {1920, 10}, rng));
     }
 }
 

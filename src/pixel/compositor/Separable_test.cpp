@@ -13,6 +13,7 @@
 
 #include "pixel/compositor/Compositor.h"
 #include "pixel/compositor/LayerLayout.h"
+#include "pixel/compositor/ref/RandomCases.h"
 #include "pixel/compositor/ref/SeparableReference.h"
 #include "pixel/core/CpuFeatures.h"
 #include "pixel/core/PixelEngineContext.h"
@@ -914,28 +915,15 @@ TEST(SeparableCompose, GrainExtractAlongAHalfCoveredTopRow) {
 // (whole, near-whole, fractional, clipped, slivers), opacities and flags, on every path.
 TEST(SeparableCompose, EveryModeMatchesTheReferenceModelOnEveryPath) {
     std::mt19937 rng(71);
-    const double fractions[] = {0.0, 0.0002, -0.0003, 0.25, 0.5, 0.75, 0.3, 1.0 / 2048, 0.9999};
     const int32_t codes[] = {12, 13, 14, 15, 17, 18, 25, 26, 27, 28, 29, 30, 31};
     for (int trial = 0; trial < 700; ++trial) {
         const int32_t code = codes[size_t(trial) % 13];
-        const int32_t tw = 1 + int32_t(rng() % 24), th = 1 + int32_t(rng() % 10);
-        const int32_t lw = 1 + int32_t(rng() % 14), lh = 1 + int32_t(rng() % 6);
-        const double x =
-            double(int32_t(rng() % uint32_t(tw + lw + 2)) - lw - 1) + fractions[rng() % 9];
-        const double y =
-            double(int32_t(rng() % uint32_t(th + lh + 2)) - lh - 1) + fractions[rng() % 9];
-        const uint32_t opacities[] = {0, 1, 128, 200, 254, 255, 255, uint32_t(rng() % 256)};
-        const uint32_t op = opacities[rng() % 8];
-        const bool targetOpaque = rng() & 1, layerOpaque = rng() & 1;
+        const ref::RandomPlacement p = ref::MakeRandomPlacement(rng, 10, 6);
+        const int32_t tw = p.targetWidth, th = p.targetHeight, lw = p.layerWidth,
+                      lh = p.layerHeight;
         Image base(tw, th, {0, 0, 0, 0}), layer(lw, lh, {0, 0, 0, 0});
-        for (auto& b : base.px)
-            b = uint8_t(rng());
-        for (auto& b : layer.px)
-            b = uint8_t(rng());
-        for (size_t i = 3; i < base.px.size() && targetOpaque; i += 4)
-            base.px[i] = 255;
-        for (size_t i = 3; i < layer.px.size() && layerOpaque; i += 4)
-            layer.px[i] = 255;
+        base.px = p.target;
+        layer.px = p.layer;
         // With AVX2 the fractional rows come from the eight-pixel builder.
         std::vector<std::pair<uint32_t, ref::Path>> runs = {
             {0, ref::Path::Scalar}, {kSse2, ref::Path::Simd}, {kSsse3, ref::Path::Simd}};
@@ -943,15 +931,13 @@ TEST(SeparableCompose, EveryModeMatchesTheReferenceModelOnEveryPath) {
             runs.push_back({kSsse3 | CPU_AVX | CPU_AVX2, ref::Path::Simd});
         for (const auto& [features, path] : runs) {
             Image got = base, want = base;
-            Compose(got, targetOpaque, layer, layerOpaque, x, y, code, int32_t(op), features);
-            ref::sep1::Composite(code, ref::Image{want.px.data(), tw, th, tw * 4}, targetOpaque,
-                                 ref::Image{layer.px.data(), lw, lh, lw * 4}, layerOpaque, x, y, op,
-                                 path);
-            ASSERT_EQ(got.px, want.px)
-                << "trial " << trial << " code " << code << " features " << features << " target "
-                << tw << "x" << th << (targetOpaque ? " opaque" : "") << " layer " << lw << "x"
-                << lh << (layerOpaque ? " opaque" : "") << " at " << x << "," << y << " opacity "
-                << op;
+            Compose(got, p.targetOpaque, layer, p.layerOpaque, p.x, p.y, code, int32_t(p.opacity),
+                    features);
+            ref::sep1::Composite(code, ref::Image{want.px.data(), tw, th, tw * 4}, p.targetOpaque,
+                                 ref::Image{layer.px.data(), lw, lh, lw * 4}, p.layerOpaque, p.x,
+                                 p.y, p.opacity, path);
+            ASSERT_EQ(got.px, want.px) << "trial " << trial << " code " << code << " features "
+                                       << features << p.Describe();
         }
     }
 }
