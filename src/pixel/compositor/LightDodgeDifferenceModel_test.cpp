@@ -28,6 +28,7 @@ struct Entry {
 
 std::vector<Entry> EntriesOf(int32_t code) {
     const LayerOps* k = layer::kModeLayout[size_t(code)].variants;
+    // clang-format off
     std::vector<Entry> e = {
         {"vector 0", k[0].main, Op::Vector02, false, false},
         {"scalar 0", k[0].narrow, Op::Scalar0, false, false},
@@ -41,9 +42,9 @@ std::vector<Entry> EntriesOf(int32_t code) {
         {"scalar 5", k[5].narrow, Op::Scalar5, true, false},
         {"vector 7", k[7].main, Op::Vector57, true, true},
         {"second 7", k[7].full, Op::Second7, true, true},
-        {"path without SSE2", layer::kModeLayout[size_t(code)].scalar->main, Op::Scalar0, false,
-         false},
+        {"path without SSE2", layer::kModeLayout[size_t(code)].scalar->main, Op::Scalar0, false, false},
     };
+    // clang-format on
     if (k[6].full)
         e.push_back({"second 6", k[6].full, Op::Vector46, false, true});
     return e;
