@@ -6,6 +6,7 @@
 #include "pixel/kernels/color/LutKernels.h"
 #include "pixel/kernels/geometry/DepthWarps.h"
 #include "pixel/kernels/transition/Transitions.h"
+#include "pixel/kernels/wipe/WipeKernels.h"
 
 namespace qc::pixel {
 
@@ -19,8 +20,13 @@ void InstallCpuEffectKernels() {
     kernels.radialBlur = &RadialMotionBlurKernel;
     kernels.perspective = &kernels::PerspectiveWarp;
     kernels.skew = &kernels::SkewWarp;
+    kernels.diffuse = &DiffuseTransitionRows32;
+    kernels.diffuseSse2 = &DiffuseTransitionRowsSSE2;
+    kernels.mosaic = &MosaicTransitionRows32;
+    kernels.push = &PushTransitionRows32;
+    kernels.swing = &SwingTransitionRows32;
+    kernels.wipe = &WipeTransitionKernel;
     InstallEffectKernels(kernels);
-    InstallTransitionKernels();
 }
 
 } // namespace qc::pixel

@@ -55,7 +55,4 @@ void PushTransitionRows32(const ImageView& target, const ConstImageView& source,
 void SwingTransitionRows32(const ImageView& target, const ConstImageView& source,
                            const TransitionSettings& settings);
 
-// Installs these kernels in the effect kernel set.
-void InstallTransitionKernels();
-
 } // namespace qc::pixel
