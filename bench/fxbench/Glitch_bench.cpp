@@ -42,8 +42,9 @@ void Run(benchmark::State& state, bool active) {
     const GlitchStageList list = ThreeStages(active);
     int frame = 0;
     for (auto _ : state) {
-        RenderGlitch(reinterpret_cast<const uint8_t*>(source.data()), kW, kH, kW * 4,
-                     reinterpret_cast<uint8_t*>(target.data()), kW * 4, frame, 250, 25, 0, list);
+        RenderGlitch({reinterpret_cast<uint8_t*>(target.data()), kW, kH, kW * 4},
+                     {reinterpret_cast<const uint8_t*>(source.data()), kW, kH, kW * 4},
+                     {double(frame), 250, 25}, list);
         benchmark::DoNotOptimize(target.data());
         frame = (frame + 1) % 250;
     }

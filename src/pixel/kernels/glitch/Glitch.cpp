@@ -266,10 +266,13 @@ void RunStage(GlitchContext& ctx, const GlitchStageList& list, int32_t position,
 } // namespace
 } // namespace glitch
 
-void RenderGlitch(const uint8_t* source, int32_t width, int32_t height, int32_t sourceStride,
-                  uint8_t* target, int32_t targetStride, double frame, double duration, double fps,
-                  double, const GlitchStageList& list) {
+void RenderGlitch(const ImageView& targetView, const ConstImageView& sourceView,
+                  const GlitchTime& time, const GlitchStageList& list) {
     using namespace glitch;
+    uint8_t* target = targetView.data;
+    const uint8_t* source = sourceView.data;
+    const int32_t width = targetView.width, height = targetView.height;
+    const int32_t targetStride = targetView.stride, sourceStride = sourceView.stride;
     if (!source || !target || width <= 0 || height <= 0)
         return;
     CopyPixelRows32(target, width, height, targetStride, source, sourceStride, false);
@@ -286,7 +289,8 @@ void RenderGlitch(const uint8_t* source, int32_t width, int32_t height, int32_t 
         const GlitchStageSettings& stage = list.stages[i];
         if (!stage.use)
             continue;
-        GlitchPhase phase = ComputeGlitchPhase(stage, frame, duration, fps, stage.seed);
+        GlitchPhase phase =
+            ComputeGlitchPhase(stage, time.frame, time.duration, time.fps, stage.seed);
         phase.scratch = base.scratch;
         phase.scratchSize = base.scratchSize;
         RunStage(ctx, list, i, phase);

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "pixel/compositor/LayerTypes.h"
+#include "pixel/core/ConstImageView.h"
+#include "pixel/core/ImageView.h"
 
 namespace qc::pixel {
 
@@ -103,11 +105,17 @@ struct GlitchEffectColours {
     uint32_t colour[3] = {kDefault, kDefault, kDefault};
 };
 
+// Where in the effect a frame lies: its number, the effect's duration and the frame rate.
+struct GlitchTime {
+    double frame = 0;
+    double duration = 0;
+    double fps = 0;
+};
+
 // Renders one frame: the source copied to the target, then every used stage drawn over it. The
-// pointers address row 0; strides may be negative. Source and target have the same size.
-void RenderGlitch(const uint8_t* source, int32_t width, int32_t height, int32_t sourceStride,
-                  uint8_t* target, int32_t targetStride, double frame, double duration, double fps,
-                  double unused, const GlitchStageList& list);
+// views address row 0; strides may be negative. The source is read with the target's size.
+void RenderGlitch(const ImageView& target, const ConstImageView& source, const GlitchTime& time,
+                  const GlitchStageList& list);
 
 // The block effects of the glitch effect, selected by effect type; returns the transfer code.
 int32_t GlitchBlockCallback(const GlitchStageList& list, int32_t stageNumber, int32_t transferType,

@@ -223,10 +223,10 @@ TEST(GlitchEffects, ClearAtPowerZeroShowsOnlyThePreDraw) {
     s.effectPowerMin = 0; // some blocks get power 0
     s.intensityMax = 100;
     auto row0 = [](std::vector<uint32_t>& v) { return reinterpret_cast<uint8_t*>(v.data()); };
-    RenderGlitch(row0(src), W, H, W * 4, row0(dst), W * 4, 10, 100, 25, 0, list);
+    RenderGlitch({row0(dst), W, H, W * 4}, {row0(src), W, H, W * 4}, {10, 100, 25}, list);
     EXPECT_NE(dst, src);
     s.effectPowerMax = 0.01; // every block at power 0
-    RenderGlitch(row0(src), W, H, W * 4, row0(dst), W * 4, 10, 100, 25, 0, list);
+    RenderGlitch({row0(dst), W, H, W * 4}, {row0(src), W, H, W * 4}, {10, 100, 25}, list);
     EXPECT_EQ(dst, src);
 }
 

@@ -268,8 +268,8 @@ struct Render {
         list.callback = GlitchBlockCallback;
     }
     void Run(double frame = 30) {
-        RenderGlitch(source.Row0(), source.w, source.h, source.Stride(), target.Row0(),
-                     target.Stride(), frame, 250, 25, 0, list);
+        RenderGlitch({target.Row0(), source.w, source.h, target.Stride()},
+                     {source.Row0(), source.w, source.h, source.Stride()}, {frame, 250, 25}, list);
     }
 };
 
