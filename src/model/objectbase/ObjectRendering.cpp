@@ -294,17 +294,16 @@ void CBaseObject::DrawObjectInRect(CBufferedImage* frame, const FixedRect& /*rec
                 const std::uint8_t* s8 = qc::pixel::GetLowestRow(source, P.Height(), ss);
                 const std::uint8_t alphaFlag = b.AlfaMasking && b.MaskingMode != 4 ? 1 : 0;
                 const std::uint32_t features = qc::pixel::CpuFeaturesForDispatch();
+                const qc::pixel::ImageView frameView{t, F.Width(), F.Height(), ts};
+                const qc::pixel::ConstImageView pictureView{s8, P.Width(), P.Height(), ss};
+                const qc::pixel::InpaintSettings settings{
+                    dx, y, b.MaskingMode, b.InpaintMode, alphaFlag, float(radius)};
                 if (Inpainter())
-                    Inpainter()(t, F.Width(), F.Height(), ts, s8, P.Width(), P.Height(), ss, dx, y,
-                                b.MaskingMode, b.InpaintMode, alphaFlag, float(radius));
+                    Inpainter()(frameView, pictureView, settings);
                 else if (features & 0x8)
-                    qc::pixel::InpaintObjectMaskSSE2(t, F.Width(), F.Height(), ts, s8, P.Width(),
-                                                     P.Height(), ss, dx, y, b.MaskingMode,
-                                                     b.InpaintMode, alphaFlag, float(radius));
+                    qc::pixel::InpaintObjectMaskSSE2(frameView, pictureView, settings);
                 else
-                    qc::pixel::InpaintObjectMask(t, F.Width(), F.Height(), ts, s8, P.Width(),
-                                                 P.Height(), ss, dx, y, b.MaskingMode,
-                                                 b.InpaintMode, alphaFlag, float(radius));
+                    qc::pixel::InpaintObjectMask(frameView, pictureView, settings);
             }
         }
     } else {

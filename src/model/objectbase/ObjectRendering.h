@@ -11,6 +11,10 @@
 #include "pixel/core/StripeExecutor.h"
 #include "pixel/image/BufferedImage.h"
 
+namespace qc::pixel {
+struct InpaintSettings;
+} // namespace qc::pixel
+
 namespace qc::objects {
 
 // The colour scopes' queue: which object ids the scopes watch, and the hand-over of a copy of a
@@ -29,11 +33,9 @@ using LayerComposer =
     std::function<void(const qc::pixel::ImageView& target, const qc::pixel::ConstImageView& source,
                        const qc::pixel::CompositeSettings& settings)>;
 // The inpainting kernel: frame and picture by their lowest-address row with positive strides.
-using MaskInpainter = std::function<void(
-    std::uint8_t* target, std::int32_t targetWidth, std::int32_t targetHeight,
-    std::int32_t targetStride, const std::uint8_t* source, std::int32_t sourceWidth,
-    std::int32_t sourceHeight, std::int32_t sourceStride, double x, double y, std::int32_t channel,
-    std::int32_t method, std::uint8_t alphaFlag, float radius)>;
+using MaskInpainter =
+    std::function<void(const qc::pixel::ImageView& target, const qc::pixel::ConstImageView& source,
+                       const qc::pixel::InpaintSettings& settings)>;
 // Empty functions restore the real kernels.
 void SetLayerComposer(LayerComposer composer);
 void SetMaskInpainter(MaskInpainter inpainter);

@@ -12,6 +12,7 @@
 #include "model/objectbase/ObjectTestDoubles.h"
 #include "pixel/compositor/Compositor.h"
 #include "pixel/core/PixelEngineContext.h"
+#include "pixel/kernels/filter/ObjectMaskInpaint.h"
 
 using namespace qc::objtest;
 using qc::pixel::CBufferedImage;
@@ -278,11 +279,11 @@ TEST_F(ObjectRendering, InpaintingHandsTheKernelTheRowsFromTheLowestAddress) {
         float radius;
     };
     std::vector<Call> calls;
-    qc::objects::SetMaskInpainter([&](std::uint8_t* t, std::int32_t, std::int32_t, std::int32_t ts,
-                                      const std::uint8_t* s, std::int32_t, std::int32_t,
-                                      std::int32_t ss, double x, double y, std::int32_t channel,
-                                      std::int32_t method, std::uint8_t alpha, float radius) {
-        calls.push_back({t, ts, s, ss, x, y, channel, method, alpha, radius});
+    qc::objects::SetMaskInpainter([&](const qc::pixel::ImageView& t,
+                                      const qc::pixel::ConstImageView& s,
+                                      const qc::pixel::InpaintSettings& k) {
+        calls.push_back({t.data, t.stride, s.data, s.stride, k.x, k.y, k.channel, k.method,
+                         k.alphaFlag, k.radius});
     });
     struct Case {
         int mask, inpaint, alpha, opacity;

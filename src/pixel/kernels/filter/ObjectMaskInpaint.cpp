@@ -230,20 +230,18 @@ bool PlanInpaintArea(int32_t targetWidth, int32_t targetHeight, int32_t sourceWi
     return true;
 }
 
-void InpaintObjectMask(uint8_t* target, int32_t targetWidth, int32_t targetHeight,
-                       int32_t targetStride, const uint8_t* source, int32_t sourceWidth,
-                       int32_t sourceHeight, int32_t sourceStride, double x, double y,
-                       int32_t channel, int32_t method, uint8_t alphaFlag, float radius) {
-    Inpaint<false>(target, targetWidth, targetHeight, targetStride, source, sourceWidth,
-                   sourceHeight, sourceStride, x, y, channel, method, alphaFlag, radius);
+void InpaintObjectMask(const ImageView& target, const ConstImageView& source,
+                       const InpaintSettings& s) {
+    Inpaint<false>(target.data, target.width, target.height, target.stride, source.data,
+                   source.width, source.height, source.stride, s.x, s.y, s.channel, s.method,
+                   s.alphaFlag, s.radius);
 }
 
-void InpaintObjectMaskSSE2(uint8_t* target, int32_t targetWidth, int32_t targetHeight,
-                           int32_t targetStride, const uint8_t* source, int32_t sourceWidth,
-                           int32_t sourceHeight, int32_t sourceStride, double x, double y,
-                           int32_t channel, int32_t method, uint8_t alphaFlag, float radius) {
-    Inpaint<true>(target, targetWidth, targetHeight, targetStride, source, sourceWidth,
-                  sourceHeight, sourceStride, x, y, channel, method, alphaFlag, radius);
+void InpaintObjectMaskSSE2(const ImageView& target, const ConstImageView& source,
+                           const InpaintSettings& s) {
+    Inpaint<true>(target.data, target.width, target.height, target.stride, source.data,
+                  source.width, source.height, source.stride, s.x, s.y, s.channel, s.method,
+                  s.alphaFlag, s.radius);
 }
 
 } // namespace qc::pixel

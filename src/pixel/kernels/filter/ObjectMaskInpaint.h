@@ -6,6 +6,9 @@
 
 #include <cstdint>
 
+#include "pixel/core/ConstImageView.h"
+#include "pixel/core/ImageView.h"
+
 namespace qc::pixel {
 
 // Mask channel of each object pixel: 0 luminance (54 R + 183 G + 19 B) >> 8, 1 red, 2 green,
@@ -16,14 +19,17 @@ namespace qc::pixel {
 // a channel outside 0..4, a radius that is not positive, a position or radius that is not finite,
 // or an object outside the frame; a failed step leaves the frame as it was. The SSE2 form builds
 // the mask four pixels and writes back sixteen pixels at a time, with the same result.
-void InpaintObjectMask(uint8_t* target, int32_t targetWidth, int32_t targetHeight,
-                       int32_t targetStride, const uint8_t* source, int32_t sourceWidth,
-                       int32_t sourceHeight, int32_t sourceStride, double x, double y,
-                       int32_t channel, int32_t method, uint8_t alphaFlag, float radius);
-void InpaintObjectMaskSSE2(uint8_t* target, int32_t targetWidth, int32_t targetHeight,
-                           int32_t targetStride, const uint8_t* source, int32_t sourceWidth,
-                           int32_t sourceHeight, int32_t sourceStride, double x, double y,
-                           int32_t channel, int32_t method, uint8_t alphaFlag, float radius);
+struct InpaintSettings {
+    double x = 0, y = 0;   // the object's top-left corner in the frame, rows from the bottom
+    int32_t channel = 0;   // the mask channel
+    int32_t method = 0;    // 1 Navier-Stokes, any other Telea
+    uint8_t alphaFlag = 0; // premultiply the colour channels first
+    float radius = 0;
+};
+void InpaintObjectMask(const ImageView& target, const ConstImageView& source,
+                       const InpaintSettings& settings);
+void InpaintObjectMaskSSE2(const ImageView& target, const ConstImageView& source,
+                           const InpaintSettings& settings);
 
 // The working area the kernels derive (frame columns and rows counted from the top of the
 // picture), for tests and callers that want to know what may change.

@@ -31,9 +31,9 @@ TEST(ObjectMaskInpaintOracle, MethodsMatchOpenCv) {
     ASSERT_TRUE(PlanInpaintArea(W, H, w, h, x, y, radius, area));
     for (int32_t method : {1, 2}) {
         auto ours = frame;
-        InpaintObjectMaskSSE2(reinterpret_cast<uint8_t*>(ours.data()), W, H, W * 4,
-                              reinterpret_cast<const uint8_t*>(object.data()), w, h, w * 4, x, y, 0,
-                              method, 0, radius);
+        InpaintObjectMaskSSE2({reinterpret_cast<uint8_t*>(ours.data()), W, H, W * 4},
+                              {reinterpret_cast<const uint8_t*>(object.data()), w, h, w * 4},
+                              {x, y, 0, method, 0, radius});
         // The same area in memory order, handed to OpenCV.
         const int firstRow = H - area.height - area.top;
         cv::Mat bgr(area.height, area.width, CV_8UC3),

@@ -41,9 +41,10 @@ struct Scene {
     }
     void Run(double x, double y, int32_t method = 2, bool sse2 = false, float radius = 3,
              int32_t channel = 0) {
-        (sse2 ? &InpaintObjectMaskSSE2 : &InpaintObjectMask)(
-            frame.bits(), frame.width, frame.height, frame.stride(), object.bits(), object.width,
-            object.height, object.stride(), x, y, channel, method, 0, radius);
+        (sse2 ? &InpaintObjectMaskSSE2
+              : &InpaintObjectMask)({frame.bits(), frame.width, frame.height, frame.stride()},
+                                    {object.bits(), object.width, object.height, object.stride()},
+                                    {x, y, channel, method, 0, radius});
     }
 };
 
