@@ -103,15 +103,6 @@ struct SizedImages {
     // The two images as views (row 0, signed stride).
     ImageView sourceView() { return {row0(source, w, h), w, h, -4 * w}; }
     ImageView targetView() { return {row0(target, tw, th), tw, th, -4 * tw}; }
-    // The record's views as the kernels that take views see them.
-    ImageView TargetImage() const {
-        return {params.target.data, params.target.width, params.target.height,
-                params.target.stride};
-    }
-    ConstImageView SourceImage() const {
-        return {params.source.data, params.source.width, params.source.height,
-                params.source.stride};
-    }
     // Pixel (x, y) counted from row 0 (the highest address).
     uint32_t src(int x, int y) const { return source[size_t(h - 1 - y) * w + x]; }
     uint32_t dst(int x, int y) const { return target[size_t(th - 1 - y) * tw + x]; }
