@@ -564,6 +564,12 @@ void App::SetKeyDown(int vk, bool down) {
     if (down && !(k & 0x80))
         k ^= 0x01; // each press toggles
     k = std::uint8_t(down ? (k | 0x80) : (k & ~0x80));
+    if (vk == VK_LCONTROL || vk == VK_RCONTROL) {
+        const bool either = (m_Impl->keys[size_t(VK_LCONTROL)] & 0x80) ||
+                            (m_Impl->keys[size_t(VK_RCONTROL)] & 0x80);
+        std::uint8_t& c = m_Impl->keys[size_t(VK_CONTROL)];
+        c = std::uint8_t(either ? (c | 0x80) : (c & ~0x80));
+    }
 }
 
 short App::KeyState(int vk) const {

@@ -308,6 +308,9 @@ constexpr int VK_DOWN = 0x28;
 constexpr int VK_INSERT = 0x2D;
 constexpr int VK_DELETE = 0x2E;
 constexpr int VK_F1 = 0x70;
+// The left and right Ctrl keys; either held also holds VK_CONTROL.
+constexpr int VK_LCONTROL = 0xA2;
+constexpr int VK_RCONTROL = 0xA3;
 
 constexpr LPARAM MAKELPARAM(int lo, int hi) {
     return LPARAM(MAKELONG(WORD(lo), WORD(hi)));

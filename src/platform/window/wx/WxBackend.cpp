@@ -215,8 +215,24 @@ bool g_PreTranslated =
 void UpdateModifiers(const wxKeyboardState& k) {
     App* app = App::Get();
     app->SetKeyDown(VK_SHIFT, k.ShiftDown());
+    if (!k.ControlDown()) {
+        app->SetKeyDown(VK_LCONTROL, false);
+        app->SetKeyDown(VK_RCONTROL, false);
+    } else if (!(app->KeyState(VK_LCONTROL) & 0x8000) && !(app->KeyState(VK_RCONTROL) & 0x8000)) {
+        app->SetKeyDown(VK_LCONTROL, true); // pressed before we saw it: taken as the left one
+    }
     app->SetKeyDown(VK_CONTROL, k.ControlDown());
     app->SetKeyDown(VK_MENU, k.AltDown());
+}
+
+// Which Ctrl key an event pressed or released, from its X11 key value (after UpdateModifiers: the
+// event's state does not yet count the key it reports).
+void UpdateControlSide(const wxKeyEvent& e, bool down) {
+    const unsigned raw = e.GetRawKeyCode();
+    if (raw == GDK_KEY_Control_L)
+        App::Get()->SetKeyDown(VK_LCONTROL, down);
+    else if (raw == GDK_KEY_Control_R)
+        App::Get()->SetKeyDown(VK_RCONTROL, down);
 }
 
 // ---- drawn windows ----
@@ -612,6 +628,7 @@ void WxPeer::Create(WindowData* d, wxWindow* parent) {
             MSG m;
             m.hwnd = target, m.message = WM_KEYDOWN, m.wParam = WPARAM(vk), m.lParam = 1;
             UpdateModifiers(e);
+            UpdateControlSide(e, true);
             if (vk)
                 app->SetKeyChar(vk, char32_t(gdk_keyval_to_unicode(e.GetRawKeyCode())));
             if (vk && FindWindowData(target) && app->PreTranslateMessage(&m))
@@ -910,6 +927,7 @@ void WxPeer::BindInput(bool native) {
             return e.Skip();
         UpdateModifiers(e);
         App::Get()->SetKeyDown(vk, msg == WM_KEYDOWN);
+        UpdateControlSide(e, msg == WM_KEYDOWN);
         if (msg ==
             WM_KEYDOWN) // the raw code is the GDK key value: its character follows the layout
             App::Get()->SetKeyChar(vk, char32_t(gdk_keyval_to_unicode(e.GetRawKeyCode())));
