@@ -172,6 +172,25 @@ HCURSOR TrackControl::GetDragCursor() const {
     return m_hDragCursor ? m_hDragCursor : LoadCursor(IDC_SIZEALL);
 }
 
+INT_PTR TrackControl::OnToolHitTest(POINT pt, ToolInfo* ti) {
+    ReportHitTestInfo hit;
+    HitTest(pt, &hit);
+    if (auto* item = dynamic_cast<TrackItem*>(hit.pItem); item && !hit.bHeader) {
+        const TrackBlockArray blocks = item->HitTest(pt);
+        if (blocks.empty())
+            return -1;
+        const std::string text = blocks.front()->GetTooltipText();
+        if (text.empty())
+            return -1;
+        if (ti) {
+            ti->rect = blocks.front()->GetRect();
+            ti->text = text;
+        }
+        return INT_PTR(0x200000) + hit.pRow->GetIndex() * 4096 + item->IndexOf(blocks.front());
+    }
+    return ReportControl::OnToolHitTest(pt, ti);
+}
+
 // ---- layout and drawing ---------------------------------------------------------------------
 
 void TrackControl::Populate() {

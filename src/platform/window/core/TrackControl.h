@@ -127,6 +127,8 @@ public:
     void SetTrackCursor(int mode) override;
     LRESULT NotifyClick(UINT code, ReportClickArgs* args) override;
 
+    // Over a track cell: the tooltip text of the block under the point.
+    INT_PTR OnToolHitTest(POINT pt, ToolInfo* ti) override;
     void Populate() override;
     void AdjustLayout() override;
     void DrawControl(gfx::Canvas& dc, const RECT& client) override;

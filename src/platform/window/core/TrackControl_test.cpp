@@ -498,6 +498,55 @@ TEST_F(TrackControlTest, EscapeCaptureLossAndEmptyDragLists) {
     EXPECT_EQ(owner.Count(TRVN_ACTIONBEGIN), 0);
 }
 
+TEST_F(TrackControlTest, TheOwnerMayLetBlocksOverlapForOneAction) {
+    AddBlock(1, 200, 100);
+    TrackBlock* b = AddBlock(1, 0, 50);
+    track.GetSelectedBlocks()->Add(b);
+    owner.onNotify = [&](const Notice& n) {
+        if (n.code == TRVN_ACTIONBEGIN)
+            track.GetTrackModel().SetBlockDragMode(kTrackBlockDragFree);
+        if (n.code == TRVN_DRAGDONE)
+            track.GetTrackModel().SetBlockDragMode(kTrackBlockDragPlace);
+    };
+    h.Drag(track.m_hWnd, At(25, 1), At(245, 1), 2);
+    EXPECT_EQ(b->GetPosition(), 220); // over the other block
+    owner.onNotify = nullptr;
+    h.Drag(track.m_hWnd, At(245, 1), At(235, 1), 2);
+    EXPECT_EQ(b->GetPosition(), 150); // placed again: before the other block
+}
+
+TEST_F(TrackControlTest, CursorsTooltipsAndDoubleClicksOverBlocks) {
+    TrackBlock* b = AddBlock(1, 100, 50);
+    b->SetTooltip("Clip one");
+    const HCURSOR own = LoadCursor(IDC_HAND);
+    struct Case {
+        HCURSOR dragCursor;
+        int frame;
+        HCURSOR want;
+    };
+    for (const Case& c :
+         {Case{0, 125, LoadCursor(IDC_SIZEALL)}, Case{own, 125, own},
+          Case{own, 100, LoadCursor(IDC_SIZEWE)}, Case{own, 149, LoadCursor(IDC_SIZEWE)}}) {
+        track.SetDragCursor(c.dragCursor);
+        h.Move(track.m_hWnd, At(300, 1));
+        h.Move(track.m_hWnd, At(c.frame, 1));
+        EXPECT_EQ(GetCursor(), c.want) << c.frame;
+    }
+    ToolInfo ti;
+    EXPECT_GE(track.OnToolHitTest(At(125, 1), &ti), 0);
+    EXPECT_EQ(ti.text, "Clip one");
+    EXPECT_EQ(ti.rect.left, track.PositionToTrack(100));
+    EXPECT_EQ(track.OnToolHitTest(At(300, 1), &ti), -1);
+    TrackMarker* m = track.GetMarkers()->Add(400, "Chapter");
+    h.Pump();
+    const RECT mr = m->GetRect();
+    EXPECT_GE(track.OnToolHitTest(POINT{(mr.left + mr.right) / 2, mr.bottom - 2}, &ti), 0);
+    EXPECT_EQ(ti.text, "Chapter");
+    owner.Clear();
+    h.DoubleClick(track.m_hWnd, At(125, 1));
+    EXPECT_EQ(owner.Count(NM_DBLCLK), 1);
+}
+
 TEST_F(TrackControlTest, UpdateBracketsNestAndPaintOnce) {
     h.Pump();
     track.paints = 0;
