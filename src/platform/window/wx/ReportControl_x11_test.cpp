@@ -14,6 +14,7 @@
 #include "platform/window/core/Controls.h"
 #include "platform/window/core/ReportControl.h"
 #include "platform/window/headless/Harness.h"
+#include "platform/window/wx/PngProbe.h"
 #include "platform/window/wx/WxBackend.h"
 #include "platform/window/wx/WxPeers.h"
 
@@ -26,18 +27,8 @@ protected:
     void TearDown() override { wxb::Shutdown(); }
 };
 
-// The colour ImageMagick reads at a pixel of a PNG, as a COLORREF.
 COLORREF Probe(const std::string& png, POINT at) {
-    const std::string x = std::to_string(at.x), y = std::to_string(at.y);
-    auto r =
-        qc::test::RunCommand({qc::test::FindTool("convert"), png, "-format",
-                              "%[fx:int(255*p{" + x + "," + y + "}.r+0.5)] %[fx:int(255*p{" + x +
-                                  "," + y + "}.g+0.5)] %[fx:int(255*p{" + x + "," + y + "}.b+0.5)]",
-                              "info:"});
-    int red = -1, green = -1, blue = -1;
-    if (std::sscanf(r.out.c_str(), "%d %d %d", &red, &green, &blue) != 3)
-        return 0xFFFFFFFFu;
-    return RGB(BYTE(red), BYTE(green), BYTE(blue));
+    return test::ProbePng(png, at);
 }
 
 TEST_F(ReportX11Test, SelectedRowHeaderAndGridShowWhereTheLayoutPutThem) {
