@@ -435,6 +435,10 @@ TEST_F(TrackControlTest, TimeCursorFollowsItsOwnMouseLoopAndShiftSetsTheWorkArea
                                                 TRVN_TIMELINECHANGED, TRVN_WORKAREACHANGED}));
     EXPECT_EQ(h.Unanswered(), 0);
     EXPECT_EQ(track.GetTrackModel().GetMouseAction(), kTrackActionNone);
+    // The rows have the pointer again: a block under it shows the drag cursor.
+    AddBlock(0, 100, 50);
+    h.Move(track.m_hWnd, At(125, 0));
+    EXPECT_EQ(GetCursor(), LoadCursor(IDC_SIZEALL));
 }
 
 TEST_F(TrackControlTest, ClicksSelectAndRubberBandsCollectBlocks) {
