@@ -567,6 +567,23 @@ TEST_F(TrackControlTest, UpdateBracketsNestAndPaintOnce) {
     EXPECT_EQ(track.paints, 1);
 }
 
+TEST_F(TrackControlTest, HeaderBandsAndEdgesScaleWithTheDpi) {
+    struct Case {
+        int dpi, strip, ruler, markerLine, edge;
+    };
+    for (const Case& c : {Case{96, 10, 32, 24, 4}, Case{192, 20, 64, 48, 8}}) {
+        h.SetDpi(c.dpi);
+        track.SetPaintManager(new TrackPaint);
+        h.Pump();
+        EXPECT_EQ(track.GetWorkAreaStripRect().Height(), c.strip) << c.dpi;
+        EXPECT_EQ(track.GetRulerRect().Height(), c.ruler) << c.dpi;
+        EXPECT_EQ(track.GetTimeHeaderRect().Height(), c.markerLine) << c.dpi;
+        EXPECT_EQ(track.GetRulerRect().bottom, track.GetTimeHeaderRect().top) << c.dpi;
+        EXPECT_EQ(track.GetTimeHeaderRect().bottom, track.GetRowsRect().top) << c.dpi;
+        EXPECT_EQ(track.GetTrackModel().GetEdgeTolerance(), c.edge) << c.dpi;
+    }
+}
+
 TEST_F(TrackControlTest, EitherCtrlKeyHoldsCtrl) {
     h.SetKeyState(VK_RCONTROL, true);
     EXPECT_TRUE(GetKeyState(VK_CONTROL) & 0x8000);
