@@ -14,22 +14,30 @@ TEST(ColorHLS, PrimariesAndGreysConvertAndComeBack) {
     };
     // Pure colours: L = (255 * 240 + 255) / 510 = 120, S = (255 * 240 + 127) / 255 = 240; the hue
     // steps by a sixth of 240. Greys: S = 0, hue undefined (160), L = (2v * 240 + 255) / 510.
+    // clang-format off
     const Case cases[] = {
-        {RGB(255, 0, 0), 0, 120, 240},     {RGB(255, 255, 0), 40, 120, 240},
-        {RGB(0, 255, 0), 80, 120, 240},    {RGB(0, 255, 255), 120, 120, 240},
-        {RGB(0, 0, 255), 160, 120, 240},   {RGB(255, 0, 255), 200, 120, 240},
-        {RGB(0, 0, 0), 160, 0, 0},         {RGB(255, 255, 255), 160, 240, 0},
-        {RGB(128, 128, 128), 160, 120, 0}, {RGB(64, 64, 64), 160, 60, 0},
-        {RGB(128, 0, 0), 0, 60, 240},
+        {RGB(255, 0, 0),     0,   120, 240},
+        {RGB(255, 255, 0),   40,  120, 240},
+        {RGB(0, 255, 0),     80,  120, 240},
+        {RGB(0, 255, 255),   120, 120, 240},
+        {RGB(0, 0, 255),     160, 120, 240},
+        {RGB(255, 0, 255),   200, 120, 240},
+        {RGB(0, 0, 0),       160, 0,   0},
+        {RGB(255, 255, 255), 160, 240, 0},
+        {RGB(128, 128, 128), 160, 120, 0},
+        {RGB(64, 64, 64),    160, 60,  0},
+        {RGB(128, 0, 0),     0,   60,  240},
     };
+    // clang-format on
     for (const Case& c : cases) {
         WORD h = 999, l = 999, s = 999;
         ColorRGBToHLS(c.rgb, &h, &l, &s);
         EXPECT_EQ(h, c.h) << std::hex << c.rgb;
         EXPECT_EQ(l, c.l) << std::hex << c.rgb;
         EXPECT_EQ(s, c.s) << std::hex << c.rgb;
-        if (c.s == 240 && c.l == 120)
+        if (c.s == 240 && c.l == 120) {
             EXPECT_EQ(HLSToRGB(h, l, s), c.rgb) << std::hex << c.rgb;
+        }
     }
     // Every grey of the scale comes back to its lightness.
     for (int l = 0; l <= kHLSMax; ++l) {

@@ -180,10 +180,11 @@ protected:
     }
     POINT At(int frame, int row) { return POINT{track.PositionToTrack(frame), RowY(row)}; }
     int HeaderY(const RECT& band) { return (band.top + band.bottom) / 2; }
-    void RightClick(POINT pt) {
-        h.Move(track.m_hWnd, pt);
-        h.Press(track.m_hWnd, pt, WM_RBUTTONDOWN);
-        h.Release(track.m_hWnd, pt, WM_RBUTTONUP);
+    void RightClick(POINT pt) { RightClickOn(track, pt); }
+    void RightClickOn(TrackControl& control, POINT pt) {
+        h.Move(control.m_hWnd, pt);
+        h.Press(control.m_hWnd, pt, WM_RBUTTONDOWN);
+        h.Release(control.m_hWnd, pt, WM_RBUTTONUP);
     }
 
     Harness h;
@@ -582,6 +583,45 @@ TEST_F(TrackControlTest, HeaderBandsAndEdgesScaleWithTheDpi) {
         EXPECT_EQ(track.GetTimeHeaderRect().bottom, track.GetRowsRect().top) << c.dpi;
         EXPECT_EQ(track.GetTrackModel().GetEdgeTolerance(), c.edge) << c.dpi;
     }
+}
+
+// A ruler without rows (one column, as the key editor shows it): the header alone drives the time
+// cursor, the work area and the markers, and paints.
+TEST_F(TrackControlTest, ARulerWithoutRowsKeepsItsHeader) {
+    TrackControl ruler;
+    ASSERT_TRUE(ruler.Create(WS_CHILD | WS_VISIBLE, RECT{0, 420, 600, 480}, &owner, kTrackId));
+    ruler.AddColumn(new ReportColumn(0, "", 80, FALSE, -1, FALSE));
+    ruler.Populate();
+    ruler.SetTimeLineRange(0, 300);
+    ruler.SetViewPort(0, 300);
+    ruler.SetWorkArea(50, 100);
+    TrackMarker* m = ruler.GetMarkers()->Add(200, "Cue");
+    h.Pump();
+    owner.Clear();
+    const RECT area = ruler.GetTrackArea();
+    ASSERT_GT(area.Width(), 0);
+    EXPECT_EQ(ruler.GetRows()->GetCount(), 0);
+    const gfx::Image shot = h.Render(ruler.m_hWnd);
+    EXPECT_GT(shot.Width(), 0);
+    // The work area's end dragged in its band.
+    const int bandY = HeaderY(ruler.GetWorkAreaStripRect());
+    h.Drag(ruler.m_hWnd, POINT{ruler.PositionToTrack(100), bandY},
+           POINT{ruler.PositionToTrack(150), bandY}, 1);
+    EXPECT_EQ(ruler.GetWorkAreaMax(), 150);
+    // The time cursor follows a press in the ruler.
+    const int rulerY = ruler.GetRulerRect().bottom - 3;
+    h.DuringLoop([&] { h.Release(ruler.m_hWnd, POINT{ruler.PositionToTrack(30), rulerY}); });
+    h.Move(ruler.m_hWnd, POINT{ruler.PositionToTrack(30), rulerY});
+    h.Press(ruler.m_hWnd, POINT{ruler.PositionToTrack(30), rulerY});
+    EXPECT_EQ(ruler.GetTimeLinePosition(), 30);
+    // Right clicks on the marker and below the bands.
+    const RECT mr = m->GetRect();
+    RightClickOn(ruler, POINT{(mr.left + mr.right) / 2, (mr.top + mr.bottom) / 2});
+    ruler.GetTrackModel().LockWorkArea(TRUE);
+    RightClickOn(ruler, POINT{ruler.PositionToTrack(250),
+                              HeaderY(ruler.GetTrackHeader()->GetLowerPartRect())});
+    EXPECT_EQ(owner.Codes(), (std::vector<UINT>{TRVN_WORKAREACHANGED, TRVN_TIMELINECHANGED,
+                                                TRVN_MARKERRCLICK, TRVN_HEADERRCLICK}));
 }
 
 TEST_F(TrackControlTest, EitherCtrlKeyHoldsCtrl) {
