@@ -134,6 +134,28 @@ void TrackControl::SetTimeLinePosition(int position) {
     RedrawControl();
 }
 
+BOOL TrackControl::EnsureVisible(TrackBlock* block) {
+    if (!block || !block->GetItem())
+        return FALSE;
+    ReportRow* row = nullptr;
+    for (int i = 0; !row && i < GetRows()->GetCount(); ++i)
+        if (GetTrackItem(GetRows()->GetAt(i)->GetRecord()) == block->GetItem())
+            row = GetRows()->GetAt(i);
+    if (!row)
+        return FALSE;
+    ReportControl::EnsureVisible(row);
+    const double min = m_Track.GetViewPortMin(), max = m_Track.GetViewPortMax();
+    const double start = block->GetPosition(), end = double(block->GetEnd());
+    if (start >= min && end <= max)
+        return TRUE;
+    // Left of the view its start comes in at the left; past the right edge its end comes in at the
+    // right, unless the block is wider than the view.
+    const double width = max - min;
+    const double left = start < min ? start : std::min(start, end - width);
+    SetViewPort(left, left + width);
+    return TRUE;
+}
+
 // ---- host -----------------------------------------------------------------------------------
 
 LRESULT TrackControl::NotifyTrack(UINT code, TrackBlock* block, TrackMarker* marker,

@@ -100,6 +100,9 @@ public:
     int GetTimeLinePosition() const { return m_Track.GetTimeLinePosition(); }
     int PositionToTrack(double frame) const { return m_Track.PositionToTrack(frame); }
     int TrackToPosition(int x) const { return m_Track.TrackToPosition(x); }
+    // Scrolls the block's row into view and, when the block lies outside the view port, shifts the
+    // view (keeping its width) so the block's start shows; FALSE for a block of no row.
+    BOOL EnsureVisible(TrackBlock* block);
     TrackSelectedBlocks* GetSelectedBlocks() { return m_Track.GetSelectedBlocks(); }
     TrackMarkers* GetMarkers() { return m_Track.GetMarkers(); }
     TrackDragList* GetDragList() { return m_Track.GetDragList(); }

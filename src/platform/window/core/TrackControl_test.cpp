@@ -552,6 +552,34 @@ TEST_F(TrackControlTest, CursorsTooltipsAndDoubleClicksOverBlocks) {
     EXPECT_EQ(owner.Count(NM_DBLCLK), 1);
 }
 
+TEST_F(TrackControlTest, EnsureVisibleShiftsTheViewToABlock) {
+    struct Case {
+        int position, length;
+        double wantMin, wantMax;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {150, 50,  100, 300}, // inside: nothing moves
+        {20,  30,  20,  220}, // left of the view: its start at the left
+        {380, 40,  220, 420}, // past the right: its end at the right
+        {500, 300, 500, 700}, // wider than the view: its start at the left
+        {950, 100, 800, 1000} // past the time range: the view stays inside it
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        rows[2]->track->RemoveAll();
+        TrackBlock* b = AddBlock(2, c.position, c.length);
+        track.SetViewPort(100, 300);
+        owner.Clear();
+        EXPECT_TRUE(track.EnsureVisible(b));
+        EXPECT_DOUBLE_EQ(track.GetViewPortMin(), c.wantMin) << c.position;
+        EXPECT_DOUBLE_EQ(track.GetViewPortMax(), c.wantMax) << c.position;
+        EXPECT_EQ(owner.Count(TRVN_VIEWPORTCHANGED), c.wantMin == 100 ? 0 : 1) << c.position;
+    }
+    const auto loose = qc::TRef<TrackBlock>::Adopt(new TrackBlock); // in no row
+    EXPECT_FALSE(track.EnsureVisible(loose.Get()));
+}
+
 TEST_F(TrackControlTest, UpdateBracketsNestAndPaintOnce) {
     h.Pump();
     track.paints = 0;
