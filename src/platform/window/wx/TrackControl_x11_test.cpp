@@ -111,5 +111,49 @@ TEST_F(TrackX11Test, BlocksWorkAreaAndCursorShowWhereFramesMapToPixels) {
     }
 }
 
+// Clicks on the track control tell the right Ctrl key from the left one: the toolkit's key events
+// say which, by their X11 key value, and either one holds Ctrl.
+TEST_F(TrackX11Test, CtrlKeysTellLeftFromRight) {
+    test::Recorder frame;
+    ASSERT_TRUE(frame.CreateEx(0, "Frame", "Keys", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                               RECT{40, 40, 440, 240}, nullptr, 0));
+    TrackControl track;
+    ASSERT_TRUE(track.Create(WS_CHILD | WS_VISIBLE, RECT{10, 10, 390, 190}, &frame, 100));
+    wxb::ProcessPending();
+    wxWindow* peer = wxb::PeerWindow(track);
+    ASSERT_NE(peer, nullptr);
+    // One key event as GTK delivers it: its modifier state does not yet count the key itself.
+    auto send = [&](wxEventType type, unsigned raw, bool ctrlBefore) {
+        wxKeyEvent e(type);
+        e.m_keyCode = WXK_CONTROL;
+        e.m_rawCode = raw;
+        e.m_controlDown = ctrlBefore;
+        e.SetEventObject(peer);
+        peer->GetEventHandler()->ProcessEvent(e);
+    };
+    auto held = [](int vk) { return (GetKeyState(vk) & 0x8000) != 0; };
+    struct Step {
+        wxEventType type;
+        unsigned raw;
+        bool ctrlBefore;
+        bool left, right, ctrl;
+    };
+    // clang-format off
+    const Step steps[] = {
+        {wxEVT_KEY_DOWN, GDK_KEY_Control_R, false, false, true,  true},
+        {wxEVT_KEY_DOWN, GDK_KEY_Control_L, true,  true,  true,  true},
+        {wxEVT_KEY_UP,   GDK_KEY_Control_R, true,  true,  false, true},
+        {wxEVT_KEY_UP,   GDK_KEY_Control_L, true,  false, false, false},
+    };
+    // clang-format on
+    for (const Step& s : steps) {
+        send(s.type, s.raw, s.ctrlBefore);
+        const auto at = &s - steps;
+        EXPECT_EQ(held(VK_LCONTROL), s.left) << at;
+        EXPECT_EQ(held(VK_RCONTROL), s.right) << at;
+        EXPECT_EQ(held(VK_CONTROL), s.ctrl) << at;
+    }
+}
+
 } // namespace
 } // namespace wk
