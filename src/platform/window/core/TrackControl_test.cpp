@@ -367,6 +367,19 @@ TEST_F(TrackControlTest, MarkersDragAndAnswerClicks) {
     for (const Notice& n : owner.notices)
         EXPECT_EQ(n.marker, first);
     owner.Clear();
+    // A capture taken away in the middle of a marker drag ends it as the release does.
+    const RECT moved = first->GetRect();
+    const POINT again{(moved.left + moved.right) / 2, (moved.top + moved.bottom) / 2};
+    h.Move(track.m_hWnd, again);
+    h.Press(track.m_hWnd, again);
+    h.Move(track.m_hWnd, POINT{again.x - 10, again.y});
+    owner.SetCapture();
+    ReleaseCapture();
+    h.Move(track.m_hWnd, POINT{again.x - 40, again.y});
+    EXPECT_EQ(first->GetPosition(), 310);
+    EXPECT_EQ(owner.Codes(),
+              (std::vector<UINT>{TRVN_BEGINDRAGMARKER, TRVN_MARKERCHANGED, TRVN_ENDDRAGMARKER}));
+    owner.Clear();
     const RECT r2 = second->GetRect();
     const POINT on2{(r2.left + r2.right) / 2, (r2.top + r2.bottom) / 2};
     SendMessage(track.m_hWnd, WM_LBUTTONDBLCLK, 0, MAKELPARAM(on2.x, on2.y));
