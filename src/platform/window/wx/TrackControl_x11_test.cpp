@@ -54,6 +54,12 @@ TEST_F(TrackX11Test, BlocksWorkAreaAndCursorShowWhereFramesMapToPixels) {
             blocks.push_back(b);
         }
     }
+    // A selected block keeps its colour inside its frame; a key sits on the last row.
+    track.GetSelectedBlocks()->Add(blocks[1]);
+    TrackBlock* key =
+        static_cast<TrackItem*>(track.GetRecords()->GetAt(2)->GetItem(1))->Add(new TrackKey);
+    key->SetPosition(280);
+    key->SetColor(RGB(250, 200, 0));
     track.Populate();
     track.SetTimeLineRange(0, 1200);
     track.SetViewPort(0, 300); // two pixels a frame
@@ -102,6 +108,9 @@ TEST_F(TrackX11Test, BlocksWorkAreaAndCursorShowWhereFramesMapToPixels) {
     const RECT last = track.GetRows()->GetAt(2)->GetRect();
     EXPECT_EQ(Probe(png, image(cursorX, (last.top + last.bottom) / 2)), paint->m_clrCursorLine);
     EXPECT_NE(Probe(png, image(cursorX + 2, (last.top + last.bottom) / 2)), paint->m_clrCursorLine);
+    // The key's symbol is centred on its frame.
+    EXPECT_EQ(Probe(png, image(track.PositionToTrack(280), (last.top + last.bottom) / 2)),
+              RGB(250, 200, 0));
     // Both markers got hit rectangles on the marker line.
     for (int i = 0; i < 2; ++i) {
         const RECT m = track.GetMarkers()->GetAt(i)->GetRect();
