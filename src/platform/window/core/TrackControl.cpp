@@ -348,16 +348,7 @@ BOOL TrackControl::StartBlockDrag(TrackBlock* block, int dragMode, POINT pt) {
     m_TrimStart.clear();
     for (int i = 0; i < list->GetCount(); ++i)
         m_TrimStart.emplace_back(list->GetAt(i)->dCuttedLOffset, list->GetAt(i)->dCuttedROffset);
-    m_Track.SetTrimState(kTrackTrimNone, nullptr);
-    const int direction = m_pDragBlock->GetMediaDirection();
-    if (dragMode != kTrackDragMove && direction != kTrackMediaNone &&
-        (GetTrimWithShift() == 0 || ShiftHeld())) {
-        m_bTrimming = true;
-        const int state = dragMode == kTrackDragResizeLeft  ? kTrackTrimLeft
-                          : direction == kTrackMediaReverse ? kTrackTrimRightReverse
-                                                            : kTrackTrimRight;
-        m_Track.SetTrimState(state, m_pDragBlock.Get());
-    }
+    UpdateTrimming();
     m_bDragging = true;
     m_ptLastStep = pt;
     m_nCursorMode = dragMode == kTrackDragMove ? kTrackCursorDrag : kTrackCursorResize;
@@ -367,6 +358,21 @@ BOOL TrackControl::StartBlockDrag(TrackBlock* block, int dragMode, POINT pt) {
     if (!m_bDragging)
         return FALSE; // ended by the owner
     return TRUE;
+}
+
+void TrackControl::UpdateTrimming() {
+    const int mode = m_Track.GetDragMode();
+    const int direction = m_pDragBlock ? m_pDragBlock->GetMediaDirection() : kTrackMediaNone;
+    m_bTrimming = mode != kTrackDragMove && direction != kTrackMediaNone &&
+                  (GetTrimWithShift() == 0 || ShiftHeld());
+    if (!m_bTrimming) {
+        m_Track.SetTrimState(kTrackTrimNone, nullptr);
+        return;
+    }
+    const int state = mode == kTrackDragResizeLeft      ? kTrackTrimLeft
+                      : direction == kTrackMediaReverse ? kTrackTrimRightReverse
+                                                        : kTrackTrimRight;
+    m_Track.SetTrimState(state, m_pDragBlock.Get());
 }
 
 void TrackControl::StepDrag(POINT pt) {
@@ -564,6 +570,7 @@ void TrackControl::StepMove(POINT pt) {
 }
 
 void TrackControl::StepResize(POINT pt) {
+    UpdateTrimming(); // asked again at every step: Shift may go down or up during the drag
     TrackDragList* list = m_Track.GetDragList();
     const int mode = m_Track.GetDragMode();
     const bool leftEdge = mode == kTrackDragResizeLeft;
@@ -637,18 +644,18 @@ void TrackControl::StepResize(POINT pt) {
         } else {
             b->SetLength(int(std::int64_t(e->nLength) + delta));
         }
-        if (m_bTrimming && b->GetMediaDirection() != kTrackMediaNone &&
-            size_t(i) < m_TrimStart.size()) {
-            // The media stays where it was: the moved edge cuts more or less of it.
+        if (b->GetMediaDirection() != kTrackMediaNone && size_t(i) < m_TrimStart.size()) {
+            // Trimming, the media stays where it was: the moved edge cuts more or less of it.
+            // Otherwise the source offsets are those the drag found (Shift let go in between).
             const auto [startL, startR] = m_TrimStart[size_t(i)];
             const bool reverse = b->GetMediaDirection() == kTrackMediaReverse;
             const int moved = leftEdge
                                   ? b->GetPosition() - e->nPosition
                                   : -int(b->GetEnd() - (std::int64_t(e->nPosition) + e->nLength));
             double l = startL, r = startR;
-            if (leftEdge != reverse)
+            if (m_bTrimming && leftEdge != reverse)
                 l = b->OffsetSourceTime(startL, moved);
-            else
+            else if (m_bTrimming)
                 r = b->OffsetSourceTime(startR, moved);
             e->dCuttedLOffset = l;
             e->dCuttedROffset = r;

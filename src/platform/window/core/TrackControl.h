@@ -29,10 +29,11 @@
 //
 // A resize moves the dragged edge of every dragged block that can resize, kept between the
 // minimum and maximum length and, for blocks that may not overlap (placed mode), clear of the
-// neighbours. When GetTrimWithShift answers 0, or non-zero with Shift held, a resize of a media
-// block trims it against its media: the edge cannot pass the source offset of that side, and the
-// drag entry's source offsets (and the block's) follow through OffsetSourceTime; the trim state
-// (kTrackTrimLeft, kTrackTrimRight, kTrackTrimRightReverse) is readable while it lasts.
+// neighbours. When GetTrimWithShift answers 0, or non-zero with Shift held (asked at the start and
+// at every step), a resize of a media block trims it against its media: the edge cannot pass the
+// source offset of that side, and the drag entry's source offsets (and the block's) follow through
+// OffsetSourceTime; the trim state (kTrackTrimLeft, kTrackTrimRight, kTrackTrimRightReverse) is
+// readable while it lasts. Without trimming the source offsets stay those the drag found.
 //
 // Other notifications: TRVN_VIEWPORTCHANGED from SetViewPort; TRVN_SELECTEDBLOCKSCHANGED when a
 // click or a rubber band changes the block selection; the header's (TrackHeader.h); NM_CLICK after
@@ -157,6 +158,8 @@ private:
     void StepMove(POINT pt);
     void StepResize(POINT pt);
     void FinishDrag(bool drop);
+    // Whether the resize trims against the media now (GetTrimWithShift and Shift), and the state.
+    void UpdateTrimming();
     void StepRubberBand(POINT pt);
     void EndRubberBand();
     // The frame offset snapped so an edge of the block lies on a snap target.

@@ -336,6 +336,38 @@ TEST_F(TrackControlTest, ResizeTrimsAgainstTheMediaOnlyWhenAsked) {
         }
         EXPECT_EQ(track.GetTrackModel().GetTrimState(), kTrackTrimNone);
     }
+    // Shift pressed and let go during one resize: each step trims, or not, as Shift is then.
+    rows[1]->track->RemoveAll();
+    auto* clip = new Clip;
+    clip->direction = kTrackMediaForward;
+    TrackBlock* b = AddBlock(1, 100, 50, clip);
+    b->SetCuttedLOffset(1000);
+    track.GetSelectedBlocks()->RemoveAll();
+    track.GetSelectedBlocks()->Add(b);
+    track.trimWithShift = 1;
+    struct Step {
+        bool shift;
+        int dx;
+        double wantL;
+        int wantState;
+    };
+    const POINT from{b->GetRect().left + 1, RowY(1)};
+    h.Move(track.m_hWnd, from);
+    h.Press(track.m_hWnd, from);
+    for (const Step& s :
+         {Step{false, -10, 1000, kTrackTrimNone}, Step{true, -20, 200, kTrackTrimLeft},
+          Step{false, -30, 1000, kTrackTrimNone}}) {
+        h.SetKeyState(VK_SHIFT, s.shift);
+        h.Move(track.m_hWnd, POINT{from.x + s.dx, from.y});
+        EXPECT_DOUBLE_EQ(b->GetCuttedLOffset(), s.wantL) << s.dx;
+        EXPECT_DOUBLE_EQ(track.GetDragList()->GetAt(0)->dCuttedLOffset, s.wantL) << s.dx;
+        EXPECT_EQ(track.GetTrackModel().GetTrimState(), s.wantState) << s.dx;
+    }
+    h.Release(track.m_hWnd, POINT{from.x - 30, from.y});
+    h.SetKeyState(VK_SHIFT, false);
+    EXPECT_EQ(b->GetPosition(), 70);
+    EXPECT_EQ(b->GetLength(), 80);
+    EXPECT_DOUBLE_EQ(b->GetCuttedLOffset(), 1000);
 }
 
 TEST_F(TrackControlTest, RowsThatRefuseBlocksAndBlocksKeptInTheirRowStayPut) {
