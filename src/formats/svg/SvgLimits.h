@@ -1,0 +1,36 @@
+#pragma once
+// Bounds on the work and memory one SVG text can ask for. The reader and the rasteriser treat a
+// limit that is reached like a failed allocation: the element, point or piece being made is dropped
+// and the rest goes on, so a hostile document costs at most these amounts.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace qc::svg {
+
+// Largest SVG text parsed.
+constexpr std::size_t kMaxSvgTextBytes = std::size_t(64) << 20;
+// Path points held by one picture (drawn shapes, clip shapes and `use` copies together).
+constexpr std::size_t kMaxSvgPoints = std::size_t(4) << 20;
+// Stops kept in one gradient definition (the colour table has 256 entries).
+constexpr std::size_t kMaxSvgGradientStops = 1024;
+// Pieces one dashed stroke is cut into (a tiny dash on a long path).
+constexpr std::size_t kMaxSvgDashPieces = std::size_t(1) << 20;
+// Divisions of a half circle in round joins and caps (a huge stroke width asks for millions).
+constexpr int kMaxSvgRoundDivisions = 1024;
+// Points made by flattening curves and strokes in one drawing call.
+constexpr std::size_t kMaxSvgFlattenedPoints = std::size_t(32) << 20;
+// Largest output side and pixel count drawn into.
+constexpr std::int64_t kMaxSvgRasterSide = 16384;
+constexpr std::int64_t kMaxSvgRasterPixels = std::int64_t(1) << 28;
+// Pixels of all embedded pictures of one picture together.
+constexpr std::int64_t kMaxSvgEmbeddedPixels = std::int64_t(1) << 26;
+// Characters of one text shape.
+constexpr std::size_t kMaxSvgTextCharacters = std::size_t(1) << 20;
+
+[[nodiscard]] constexpr bool SvgRasterSizeAllowed(std::int64_t width, std::int64_t height) {
+    return width >= 1 && height >= 1 && width <= kMaxSvgRasterSide &&
+           height <= kMaxSvgRasterSide && width * height <= kMaxSvgRasterPixels;
+}
+
+} // namespace qc::svg
