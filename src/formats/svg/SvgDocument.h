@@ -31,7 +31,7 @@ struct SvgDocument {
     bool keepAspect = true; // a requested size is corrected to the picture's aspect ratio
     // Requested output size, -1 for the natural size; after a parse the size laid out for.
     std::int32_t width = -1, height = -1;
-    std::int32_t stride = -1; // bytes from one output row to the next; negative for bottom-up
+    std::int32_t stride = -1;       // bytes from one output row to the next; negative for bottom-up
     float offsetX = 0, offsetY = 0; // added to every drawn point
     std::unique_ptr<SvgImage> image;
     std::unique_ptr<SvgRasterizer> rasterizer;

@@ -49,7 +49,7 @@ struct SvgGradient {
 
 struct SvgPaint {
     std::uint8_t kind = kSvgPaintNone;
-    std::uint32_t color = 0; // kind 1
+    std::uint32_t color = 0;               // kind 1
     std::unique_ptr<SvgGradient> gradient; // kinds 2 and 3
 };
 
@@ -95,7 +95,7 @@ struct SvgShape {
 
 struct SvgClipPath {
     std::string id;
-    std::int32_t clipPath = -1; // the clip path of this clip path
+    std::int32_t clipPath = -1;          // the clip path of this clip path
     std::vector<const SvgShape*> shapes; // held by the picture's clip-shape list
 };
 

@@ -12,6 +12,11 @@ namespace qc::svg {
 constexpr std::size_t kMaxSvgTextBytes = std::size_t(64) << 20;
 // Path points held by one picture (drawn shapes, clip shapes and `use` copies together).
 constexpr std::size_t kMaxSvgPoints = std::size_t(4) << 20;
+// Shapes of one picture (drawn and clip shapes together), gradient definitions and clip paths:
+// each is small, but a 64 MiB text could otherwise name millions of them.
+constexpr std::size_t kMaxSvgShapes = std::size_t(1) << 18;
+constexpr std::size_t kMaxSvgGradients = std::size_t(1) << 16;
+constexpr std::size_t kMaxSvgClipPaths = std::size_t(1) << 16;
 // Stops kept in one gradient definition (the colour table has 256 entries).
 constexpr std::size_t kMaxSvgGradientStops = 1024;
 // Pieces one dashed stroke is cut into (a tiny dash on a long path).
@@ -29,8 +34,8 @@ constexpr std::int64_t kMaxSvgEmbeddedPixels = std::int64_t(1) << 26;
 constexpr std::size_t kMaxSvgTextCharacters = std::size_t(1) << 20;
 
 [[nodiscard]] constexpr bool SvgRasterSizeAllowed(std::int64_t width, std::int64_t height) {
-    return width >= 1 && height >= 1 && width <= kMaxSvgRasterSide &&
-           height <= kMaxSvgRasterSide && width * height <= kMaxSvgRasterPixels;
+    return width >= 1 && height >= 1 && width <= kMaxSvgRasterSide && height <= kMaxSvgRasterSide &&
+           width * height <= kMaxSvgRasterPixels;
 }
 
 } // namespace qc::svg

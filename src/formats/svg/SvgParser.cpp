@@ -282,8 +282,7 @@ void SvgParser::ParseRoot(const char** attr) {
 }
 
 float SvgParser::ViewDiagonal() const {
-    return std::sqrt(m_viewWidth * m_viewWidth + m_viewHeight * m_viewHeight) /
-           std::sqrt(2.0f);
+    return std::sqrt(m_viewWidth * m_viewWidth + m_viewHeight * m_viewHeight) / std::sqrt(2.0f);
 }
 
 float SvgParser::ToPixels(const SvgCoordinate& c, float origin, float length) {

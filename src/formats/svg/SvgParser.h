@@ -150,6 +150,7 @@ public:
 private:
     void ParseArc(float& cpx, float& cpy, const float* args, bool relative);
     void MakeUseCopy(const SvgShape& source, bool moved);
+    void AddEllipse(float cx, float cy, float rx, float ry);
     void AppendShape(std::unique_ptr<SvgShape> shape);
     // Reserves room for n more points in the picture; false once the limit is reached.
     bool ReservePoints(std::size_t n);
@@ -160,8 +161,8 @@ private:
 
     std::array<SvgAttributes, kStackLevels> m_attributes;
     int m_top = 0;
-    std::vector<float> m_points;      // collected x, y pairs of the path being read
-    std::vector<SvgPath> m_paths;     // finished paths of the shape being built
+    std::vector<float> m_points;  // collected x, y pairs of the path being read
+    std::vector<SvgPath> m_paths; // finished paths of the shape being built
     std::unique_ptr<SvgImage> m_image;
     std::vector<SvgGradientData> m_gradients;
     std::unordered_map<std::string, std::size_t> m_gradientById;  // the latest definition
@@ -177,9 +178,10 @@ private:
     float m_dpi = 96;
     bool m_inDefs = false;
     bool m_inClip = false;
-    int m_textState = 0; // 0 outside text, 1 in `text`, 2 in `tspan`, 20 after a `tspan`
+    int m_textState = 0;           // 0 outside text, 1 in `text`, 2 in `tspan`, 20 after a `tspan`
     std::int32_t m_clipIndex = -1; // the clip path being read; -1 when it was dropped
     std::size_t m_pointsHeld = 0;
+    bool m_pointsOverflow = false; // the path being read ran past the point limit
     std::int64_t m_embeddedPixels = 0;
 };
 
