@@ -260,10 +260,12 @@ void SvgParser::ParseImage(const char** attr) {
     image.bytesPerPixel = 4;
     image.pitch = picture.width * 4;
     image.pixels = std::move(picture.bgra);
-    SvgTransform t = m_attributes[0].transform;
+    // Picture pixels are scaled into the element's box first, then placed by the element's own
+    // transform and the root's, so that a translation is not scaled with the picture.
+    SvgTransform t =
+        SvgScaling(float(width) / float(image.width), float(height) / float(image.height));
     SvgMultiply(t, own);
-    SvgMultiply(t,
-                SvgScaling(float(width) / float(image.width), float(height) / float(image.height)));
+    SvgMultiply(t, m_attributes[0].transform);
     const std::int32_t index = std::int32_t(m_image->images.size());
     m_image->images.push_back(std::move(image));
     auto shape = std::make_unique<SvgShape>();
