@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "FontCommands.h"
+#include "SvgCommands.h"
 #include "TablesCommand.h"
 #include "ToolArgs.h"
 #include "UiCommands.h"
@@ -52,6 +53,9 @@ const char kUsage[] =
     "  zip-entry ARCHIVE.zip INDEX  writes the bytes of the entry at INDEX (from 0) to stdout\n"
     "  shortcuts-write OUT.xml [SCHEME.xml]\n"
     "                          writes every shortcut group (from the scheme, else built in)\n"
+    "  svg-render IN.svg WxH OUT.png\n"
+    "                          draws an SVG file as a PNG; a side of -1 keeps the picture's\n"
+    "                          aspect (-1x-1: its own size); prints the size drawn\n"
     "Exit status: 0 done, 1 the input could not be read, 2 bad arguments.\n";
 
 int Refuse(const std::string& message) {
@@ -238,6 +242,7 @@ int main(int argc, char** argv) {
         {"marks", qc::tables::RunMarksCommand},
         {"icons", qc::tables::RunIconsCommand},
         {"format-name", qc::tables::RunFormatNameCommand},
+        {"svg-render", qc::svg::RunSvgRenderCommand},
     };
     for (const auto& c : commands)
         if (command == c.name)

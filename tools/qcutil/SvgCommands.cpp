@@ -1,0 +1,75 @@
+#include "SvgCommands.h"
+
+#include <fstream>
+#include <ostream>
+
+#include "ToolArgs.h"
+#include "formats/svg/SvgData.h"
+#include "formats/svg/SvgDocument.h"
+#include "formats/svg/SvgLimits.h"
+#include "platform/imagekit/ImageKit.h"
+#include "platform/win/BoundedFile.h"
+
+namespace qc::svg {
+
+int RunSvgRenderCommand(const std::vector<std::string>& args, std::ostream& out,
+                        std::ostream& err) {
+    if (args.size() != 3) {
+        err << "qcutil: svg-render: give IN.svg WxH OUT.png\n";
+        return 2;
+    }
+    const std::string& size = args[1];
+    const std::size_t cross = size.find('x');
+    const auto w = cross == std::string::npos
+                       ? std::nullopt
+                       : qctools::ParseInteger(size.substr(0, cross), -1, kMaxSvgRasterSide);
+    const auto h = cross == std::string::npos
+                       ? std::nullopt
+                       : qctools::ParseInteger(size.substr(cross + 1), -1, kMaxSvgRasterSide);
+    if (!w || !h || *w == 0 || *h == 0) {
+        err << "qcutil: svg-render: the size is WxH with each side 1 to " << kMaxSvgRasterSide
+            << " or -1, not \"" << size << "\"\n";
+        return 2;
+    }
+    std::string text;
+    const fsutil::FileResult loaded =
+        fsutil::ReadRegularFile(args[0], {kMaxSvgTextBytes, "SVG file"}, text);
+    if (!loaded) {
+        err << "qcutil: " << loaded.message << "\n";
+        return 1;
+    }
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    if (!IsSvgData(bytes, text.size())) {
+        err << "qcutil: " << args[0] << ": not SVG text\n";
+        return 1;
+    }
+    std::vector<std::uint8_t> pixels;
+    std::int32_t width = 0, height = 0;
+    const int result = RenderSvg(bytes, text.size(), std::int32_t(*w), std::int32_t(*h),
+                                 [&](std::int32_t pw, std::int32_t ph, std::int32_t& stride) {
+                                     width = pw;
+                                     height = ph;
+                                     stride = pw * 4;
+                                     pixels.assign(std::size_t(pw) * std::size_t(ph) * 4, 0);
+                                     return pixels.data();
+                                 });
+    if (result != kSvgDrawDone) {
+        err << "qcutil: " << args[0] << ": could not be drawn (" << result << ")\n";
+        return 1;
+    }
+    std::vector<std::uint8_t> png;
+    if (!imgkit::EncodePng(pixels.data(), width, height, std::ptrdiff_t(width) * 4, png)) {
+        err << "qcutil: the picture could not be encoded\n";
+        return 1;
+    }
+    std::ofstream file(args[2], std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+    if (!file.flush()) {
+        err << "qcutil: " << args[2] << ": could not be written\n";
+        return 1;
+    }
+    out << width << "x" << height << "\n";
+    return 0;
+}
+
+} // namespace qc::svg
