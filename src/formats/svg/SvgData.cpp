@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <string_view>
 
+#include "base/streams/StreamHelper.h"
+#include "formats/svg/SvgLimits.h"
+
 namespace qc::svg {
 
 bool IsSvgData(const std::uint8_t* data, std::size_t size) {
@@ -16,6 +19,18 @@ bool IsSvgData(const std::uint8_t* data, std::size_t size) {
         return false;
     const std::size_t tail = std::min(size, n + 5);
     return text.substr(size - tail).find("</svg>") != std::string_view::npos;
+}
+
+bool IsSvgStream(IStream* stream) {
+    if (!stream)
+        return false;
+    const ULONGLONG size = GetStreamSize(stream);
+    if (size == 0 || size > kMaxSvgTextBytes)
+        return false;
+    CHeapBuffer buffer;
+    if (!buffer.Allocate(std::size_t(size) + 2 + 64) || FAILED(ReadStreamToHeap(stream, buffer)))
+        return false;
+    return IsSvgData(buffer.Get(), std::size_t(size));
 }
 
 } // namespace qc::svg

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "base/streams/MemoryStream.h"
+
 namespace {
 
 bool IsSvg(const std::string& text) {
@@ -30,6 +32,16 @@ TEST(SvgData, SearchWindows) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(IsSvg(c.text), c.svg) << c.name;
+}
+
+// The stream form reads the whole stream whatever its position.
+TEST(SvgData, Streams) {
+    EXPECT_FALSE(qc::svg::IsSvgStream(nullptr));
+    const std::string svg = "<svg width='1'></svg>";
+    IStreamPtr stream = MemoryStream::Create(svg);
+    ASSERT_EQ(stream->Seek(5, STREAM_SEEK_SET, nullptr), S_OK);
+    EXPECT_TRUE(qc::svg::IsSvgStream(stream.get()));
+    EXPECT_FALSE(qc::svg::IsSvgStream(MemoryStream::Create(std::string("<svg>")).get()));
 }
 
 } // namespace

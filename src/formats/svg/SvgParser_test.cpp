@@ -349,6 +349,13 @@ TEST(SvgParser, BadInputs) {
         }
     }
 
+    // Ten million path numbers: the path runs past the point limit and is dropped whole.
+    std::string numbers = "<path d='M0 0";
+    numbers.reserve(20'000'100);
+    for (int i = 0; i < 5'000'000; ++i)
+        numbers += i % 2 ? " 1 1" : " 2 0";
+    EXPECT_EQ(Parsed(Svg(numbers + "'/><rect width='1' height='1'/>")).Count(), 1u);
+
     // 128 attributes: the tokenizer keeps the first 127 pairs.
     std::string many;
     for (int i = 0; i < 127; ++i)
