@@ -40,14 +40,9 @@ std::string Picture() {
     return s + "</svg>";
 }
 
-void Draw(const std::string& svg, int size, std::vector<std::uint8_t>& pixels) {
-    const int result =
-        qc::svg::RenderSvg(reinterpret_cast<const std::uint8_t*>(svg.data()), svg.size(), size,
-                           size, [&](std::int32_t w, std::int32_t h, std::int32_t& stride) {
-                               stride = w * 4;
-                               pixels.resize(std::size_t(w) * std::size_t(h) * 4);
-                               return pixels.data();
-                           });
+void Draw(const std::string& svg, int size, qc::svg::SvgPixels& pixels) {
+    const int result = qc::svg::RenderSvgPixels(reinterpret_cast<const std::uint8_t*>(svg.data()),
+                                                svg.size(), size, size, pixels);
     benchmark::DoNotOptimize(result);
 }
 
@@ -56,7 +51,7 @@ void BM_IconSet(benchmark::State& state) {
     std::vector<std::string> icons;
     for (int i = 0; i < 24; ++i)
         icons.push_back(Icon(i));
-    std::vector<std::uint8_t> pixels;
+    qc::svg::SvgPixels pixels;
     for (auto _ : state)
         for (const std::string& icon : icons)
             Draw(icon, size, pixels);
@@ -69,7 +64,7 @@ BENCHMARK(BM_IconSet)->Arg(16)->Arg(24)->Arg(32)->Unit(benchmark::kMicrosecond);
 
 void BM_Picture1080p(benchmark::State& state) {
     const std::string svg = Picture();
-    std::vector<std::uint8_t> pixels;
+    qc::svg::SvgPixels pixels;
     for (auto _ : state)
         Draw(svg, -1, pixels);
     state.counters["us_per_picture"] =

@@ -43,22 +43,16 @@ int RunSvgRenderCommand(const std::vector<std::string>& args, std::ostream& out,
         err << "qcutil: " << args[0] << ": not SVG text\n";
         return 1;
     }
-    std::vector<std::uint8_t> pixels;
-    std::int32_t width = 0, height = 0;
-    const int result = RenderSvg(bytes, text.size(), std::int32_t(*w), std::int32_t(*h),
-                                 [&](std::int32_t pw, std::int32_t ph, std::int32_t& stride) {
-                                     width = pw;
-                                     height = ph;
-                                     stride = pw * 4;
-                                     pixels.assign(std::size_t(pw) * std::size_t(ph) * 4, 0);
-                                     return pixels.data();
-                                 });
+    SvgPixels picture;
+    const int result =
+        RenderSvgPixels(bytes, text.size(), std::int32_t(*w), std::int32_t(*h), picture);
     if (result != kSvgDrawDone) {
         err << "qcutil: " << args[0] << ": could not be drawn (" << result << ")\n";
         return 1;
     }
     std::vector<std::uint8_t> png;
-    if (!imgkit::EncodePng(pixels.data(), width, height, std::ptrdiff_t(width) * 4, png)) {
+    if (!imgkit::EncodePng(picture.bgra.data(), picture.width, picture.height,
+                           std::ptrdiff_t(picture.width) * 4, png)) {
         err << "qcutil: the picture could not be encoded\n";
         return 1;
     }
@@ -68,7 +62,7 @@ int RunSvgRenderCommand(const std::vector<std::string>& args, std::ostream& out,
         err << "qcutil: " << args[2] << ": could not be written\n";
         return 1;
     }
-    out << width << "x" << height << "\n";
+    out << picture.width << "x" << picture.height << "\n";
     return 0;
 }
 

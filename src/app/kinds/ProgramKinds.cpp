@@ -48,19 +48,11 @@ void InstallVideoObjectServices() {
 
 // An SVG image resource at the picture's own (fitted) size.
 bool RasterizeSvgPicture(const std::uint8_t* data, std::size_t size, CBufferedImage& target) {
-    std::vector<std::uint8_t> pixels;
-    std::int32_t width = 0, height = 0;
-    const int result = svg::RenderSvg(data, size, -1, -1,
-                                      [&](std::int32_t w, std::int32_t h, std::int32_t& stride) {
-                                          width = w;
-                                          height = h;
-                                          stride = w * 4;
-                                          pixels.assign(std::size_t(w) * std::size_t(h) * 4, 0);
-                                          return pixels.data();
-                                      });
-    if (result != svg::kSvgDrawDone || !target.Create(width, height, 32, false))
+    svg::SvgPixels picture;
+    if (svg::RenderSvgPixels(data, size, -1, -1, picture) != svg::kSvgDrawDone ||
+        !target.Create(picture.width, picture.height, 32, false))
         return false;
-    target.CopyFromPixels(pixels.data(), width * 4, false);
+    target.CopyFromPixels(picture.bgra.data(), picture.width * 4, false);
     return true;
 }
 

@@ -85,4 +85,16 @@ int RenderSvg(const std::uint8_t* data, std::size_t length, std::int32_t width, 
     return RasterizeSvgDocument(bits, document);
 }
 
+int RenderSvgPixels(const std::uint8_t* data, std::size_t length, std::int32_t width,
+                    std::int32_t height, SvgPixels& out) {
+    return RenderSvg(data, length, width, height,
+                     [&](std::int32_t w, std::int32_t h, std::int32_t& stride) {
+                         out.width = w;
+                         out.height = h;
+                         stride = w * 4;
+                         out.bgra.assign(std::size_t(w) * std::size_t(h) * 4, 0);
+                         return out.bgra.data();
+                     });
+}
+
 } // namespace qc::svg

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "formats/svg/SvgImage.h"
 
@@ -78,5 +79,13 @@ using SvgBufferAllocator =
     std::function<std::uint8_t*(std::int32_t width, std::int32_t height, std::int32_t& stride)>;
 [[nodiscard]] int RenderSvg(const std::uint8_t* data, std::size_t length, std::int32_t width,
                             std::int32_t height, const SvgBufferAllocator& allocate);
+
+// RenderSvg into a new top-down buffer (width × 4 bytes a row) of the laid-out size.
+struct SvgPixels {
+    std::int32_t width = 0, height = 0;
+    std::vector<std::uint8_t> bgra;
+};
+[[nodiscard]] int RenderSvgPixels(const std::uint8_t* data, std::size_t length, std::int32_t width,
+                                  std::int32_t height, SvgPixels& out);
 
 } // namespace qc::svg

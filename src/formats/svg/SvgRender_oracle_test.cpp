@@ -102,16 +102,10 @@ bool ReadPng(const std::string& path, Image& out) {
 }
 
 Image Ours(const std::string& svg, int w, int h) {
-    Image out;
-    (void)qc::svg::RenderSvg(reinterpret_cast<const std::uint8_t*>(svg.data()), svg.size(), w, h,
-                             [&](std::int32_t pw, std::int32_t ph, std::int32_t& stride) {
-                                 out.width = pw;
-                                 out.height = ph;
-                                 stride = pw * 4;
-                                 out.bgra.assign(std::size_t(pw) * ph * 4, 0);
-                                 return out.bgra.data();
-                             });
-    return out;
+    qc::svg::SvgPixels pixels;
+    (void)qc::svg::RenderSvgPixels(reinterpret_cast<const std::uint8_t*>(svg.data()), svg.size(), w,
+                                   h, pixels);
+    return {pixels.width, pixels.height, std::move(pixels.bgra)};
 }
 
 Image Theirs(const std::string& svgPath, int w, int h) {
