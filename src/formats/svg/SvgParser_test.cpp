@@ -407,6 +407,13 @@ TEST(SvgParser, Limits) {
     Parsed more(Svg("<path d='M0 0 L1 1 L2 2 L3 3'/><path d='" + d + "'/>"));
     EXPECT_EQ(more.Count(), 1u);
 
+    // Shapes of one picture.
+    std::string lines;
+    for (std::size_t i = 0; i < kMaxSvgShapes; ++i)
+        lines += "<line x2='1'/>";
+    EXPECT_EQ(Parsed(Svg(lines)).Count(), kMaxSvgShapes);
+    EXPECT_EQ(Parsed(Svg(lines + "<line x2='2'/>")).Count(), kMaxSvgShapes);
+
     // A million characters of text are kept, the rest dropped.
     std::string text(kMaxSvgTextCharacters + 10, 'x');
     Parsed chars(Svg("<text x='1' y='1' font-size='10'>" + text + "</text>"));

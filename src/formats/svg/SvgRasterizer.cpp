@@ -140,7 +140,9 @@ void SvgRasterizer::AddPathPoint(float x, float y, std::uint8_t flags) {
 }
 
 void SvgRasterizer::AddEdge(float x0, float y0, float x1, float y1) {
-    if (y0 == y1 || m_flattened >= kMaxSvgFlattenedPoints)
+    // Coordinates that overflowed to infinity (or worse) would break the sort by y.
+    if (y0 == y1 || m_flattened >= kMaxSvgFlattenedPoints || !std::isfinite(x0) ||
+        !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1))
         return;
     ++m_flattened;
     if (y0 < y1)
