@@ -77,12 +77,18 @@ void CDragControl::TakeDraggedValue(int value) {
     m_Settle.OnChange(*this, m_bSettleNotify != 0);
 }
 
-COLORREF FillParentBackground(wk::Wnd& control, gfx::Canvas& dc, const RECT& client) {
+wk::CtlColor GetParentStaticColors(wk::Wnd& control) {
     wk::CtlColor colors;
+    colors.text = wk::GetSysColor(wk::COLOR_BTNTEXT);
     colors.background = colors.brush = wk::GetSysColor(wk::COLOR_BTNFACE);
     if (wk::Wnd* parent = control.GetParent())
         parent->SendMessage(wk::WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(&colors),
                             LPARAM(control.m_hWnd));
+    return colors;
+}
+
+COLORREF FillParentBackground(wk::Wnd& control, gfx::Canvas& dc, const RECT& client) {
+    const wk::CtlColor colors = GetParentStaticColors(control);
     if (!colors.transparent)
         dc.FillSolidRect(client, colors.brush);
     return colors.brush;

@@ -72,6 +72,10 @@ private:
     const char* m_pszClassName;
 };
 
+// The colours the parent gives a static control (WM_CTLCOLORSTATIC), starting from the system's
+// button text and face colours.
+wk::CtlColor GetParentStaticColors(wk::Wnd& control);
+
 // Fills the client area with the background the parent gives for WM_CTLCOLORSTATIC; returns the
 // colour used.
 COLORREF FillParentBackground(wk::Wnd& control, gfx::Canvas& dc, const RECT& client);

@@ -6,6 +6,7 @@
 
 #include "platform/window/core/PaintCanvas.h"
 #include "ui/controls/ColorShades.h"
+#include "ui/controls/DrawnControl.h"
 
 namespace qc::ui {
 
@@ -80,12 +81,7 @@ void CSizeLine::OnPaint() {
         return;
 
     // The parent's colours for a static.
-    wk::CtlColor colors;
-    colors.text = wk::GetSysColor(wk::COLOR_BTNTEXT);
-    colors.background = colors.brush = wk::GetSysColor(wk::COLOR_BTNFACE);
-    if (wk::Wnd* parent = GetParent())
-        parent->SendMessage(wk::WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(&colors),
-                            LPARAM(m_hWnd));
+    const wk::CtlColor colors = GetParentStaticColors(*this);
     const COLORREF bk = colors.background & 0xFFFFFFu;
     COLORREF shadow = wk::GetSysColor(wk::COLOR_BTNSHADOW);
     COLORREF highlight = wk::GetSysColor(wk::COLOR_BTNHIGHLIGHT);

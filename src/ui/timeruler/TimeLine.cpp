@@ -5,6 +5,7 @@
 #include "platform/window/core/DpiScale.h"
 #include "platform/window/core/PaintCanvas.h"
 #include "ui/controls/ColorShades.h"
+#include "ui/controls/DrawnControl.h"
 
 namespace {
 constexpr int kScrollRoom = 18; // the scroll bars' room at the right and bottom
@@ -401,14 +402,8 @@ void CTimeLine::SetZoom(std::int64_t percent) {
 
 // ---- painting ----
 
-void CTimeLine::TakeColors(gfx::Canvas& dc) {
-    wk::CtlColor colors;
-    colors.text = wk::GetSysColor(wk::COLOR_BTNTEXT);
-    colors.background = colors.brush = wk::GetSysColor(wk::COLOR_BTNFACE);
-    if (wk::Wnd* parent = GetParent())
-        parent->SendMessage(wk::WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(&colors),
-                            LPARAM(m_hWnd));
-    (void)dc;
+void CTimeLine::TakeColors() {
+    const wk::CtlColor colors = qc::ui::GetParentStaticColors(*this);
     using qc::ui::Darken;
     using qc::ui::Lighten;
     const COLORREF c = colors.background;
@@ -426,7 +421,7 @@ void CTimeLine::TakeColors(gfx::Canvas& dc) {
 
 void CTimeLine::OnPaint() {
     wk::PaintCanvas dc(this);
-    TakeColors(dc);
+    TakeColors();
     RECT client{};
     GetClientRect(&client);
     const gfx::Brush border = gfx::Brush::Solid(m_clrBorder);

@@ -150,7 +150,7 @@ private:
     void SyncHorzBar();
     void UpdateVertRange();
     void SyncClips();
-    void TakeColors(gfx::Canvas& dc);
+    void TakeColors();
     int FixedLinesBottom() const;
 
     CTimeLineModel m_Model;
