@@ -245,6 +245,57 @@ TEST_F(TimeLineTest, ClicksPlaceThePositionAndShiftClicksMoveTheNearerEnd) {
     EXPECT_EQ(sink.calls, (std::vector<std::string>{"position 2", "down 2"}));
 }
 
+TEST_F(TimeLineTest, TheCursorHandleDragsThePositionAndDoubleClicksPickMarkers) {
+    AddClip(10);
+    tl.SetSelection(2, 2);
+    h.Press(tl, POINT{kLeft + 102, 3}); // within 3 px of the cursor, in the strip
+    EXPECT_EQ(sink.calls.back(), "down 18");
+    h.Move(tl, POINT{kLeft + 150, 12});
+    EXPECT_EQ(tl.GetSelectionMin(), 3);
+    EXPECT_FALSE(tl.HasSelection());
+    // Right of the view the position goes to the view's right edge.
+    h.Move(tl, POINT{kLeft + 560, 12});
+    EXPECT_EQ(tl.GetSelectionMax(), 10);
+    h.Release(tl, POINT{kLeft + 560, 12});
+    EXPECT_EQ(sink.calls, (std::vector<std::string>{"down 18", "start 3", "end 3", "start 10",
+                                                    "end 10", "up 0"}));
+
+    const int a = tl.AddMarker(4, 0), b = tl.AddMarker(6, 0);
+    EXPECT_EQ(tl.GetSelectedMarker(), b);
+    sink.calls.clear();
+    h.DoubleClick(tl, POINT{kLeft + 201, 2});
+    EXPECT_EQ(tl.GetSelectedMarker(), a);
+    EXPECT_EQ(sink.calls.back(), "double 50");
+    h.DoubleClick(tl, POINT{kLeft + 250, 2}); // nothing in the strip there
+    EXPECT_EQ(sink.calls.back(), "double 18");
+    h.DoubleClick(tl, POINT{20, 60}); // the preview line takes no clicks
+    EXPECT_EQ(sink.calls.back(), "double 18");
+    // A marker inside a new zone is neither drawn nor hit.
+    tl.AddDelZone(3.5, 4.5);
+    EXPECT_EQ(tl.GetMarkerPosition(a), -1);
+    tl.SelectMarker(b);
+    h.DoubleClick(
+        tl,
+        POINT{kLeft + tl.GetModel().TimeToOffset(tl.GetModel().GetMarkers()[0].m_dPosition), 2});
+    EXPECT_EQ(sink.calls.back(), "double 18");
+    tl.SelectMarker(a);
+    // Where the zone collapsed its mark is hit.
+    h.DoubleClick(tl, POINT{kLeft + tl.GetModel().TimeToOffset(3.5), 2});
+    EXPECT_EQ(sink.calls.back(), "double 82");
+    EXPECT_EQ(tl.GetSelectedMarker(), a);
+}
+
+TEST_F(TimeLineTest, TicksAndLabelsScaleWithTheScreensDpi) {
+    h.SetDpi(192);
+    tl.SendMessage(wk::WM_SIZE, 0, wk::MAKELPARAM(614, 250));
+    AddClip(10);
+    EXPECT_EQ(tl.GetMaxZoom(-1), 2001); // a frame spans 10 px
+    const std::vector<std::string> labels = Labels();
+    h.SetDpi(96);
+    ASSERT_EQ(labels.size(), 6u);
+    EXPECT_EQ(labels[1], "195 00:02.0");
+}
+
 TEST_F(TimeLineTest, DraggingAMarkerPastTheLeftEdgeScrollsSixPixelsPerMove) {
     AddClip(10);
     tl.SetZoom(400); // 2000 px, maximum offset 1500

@@ -10,6 +10,7 @@
 #include "platform/window/core/Controls.h"
 #include "platform/window/wx/PngProbe.h"
 #include "platform/window/wx/WxBackend.h"
+#include "ui/icons/IconLoader.h"
 #include "ui/timeruler/TimeLine.h"
 
 namespace {
@@ -43,6 +44,14 @@ TEST_F(TimeLineX11Test, RulerLabelsReadBackAndTheZoneMarkSitsAtItsDisplayedTime)
     ASSERT_EQ(zone, 0);
     ASSERT_EQ(tl.GetDisplayedDuration(), 8);
     tl.SetZoom(160); // 800 px for 8 s: a label every half second
+    // A header button with one of the program's pictures.
+    const gfx::Image picture = qc::ui::LoadPictureResource("playlist_normal");
+    ASSERT_FALSE(picture.IsNull());
+    auto icon = std::make_unique<wk::Icon>(picture.Width());
+    ASSERT_TRUE(icon->SetRasterIcon(picture));
+    int button = -1;
+    tl.GetScaleLine()->AddHeaderButton(std::move(icon), &button);
+    EXPECT_EQ(button, 0);
     tl.SetSelection(0.25, 0.25);
     wk::wxb::ProcessPending();
 
@@ -75,6 +84,22 @@ TEST_F(TimeLineX11Test, RulerLabelsReadBackAndTheZoneMarkSitsAtItsDisplayedTime)
     EXPECT_EQ(wk::test::ProbePng(png, POINT{x, top + 1}), RGB(192, 128, 64));
     EXPECT_EQ(wk::test::ProbePng(png, POINT{x - 2, top}), RGB(144, 80, 0));
     EXPECT_NE(wk::test::ProbePng(png, POINT{x + 6, top + 1}), RGB(192, 128, 64));
+    // The button's picture at its place in the header (a few of its opaque pixels as they are).
+    const RECT frameRect = tl.GetScaleLine()->GetHeaderButtonRect(0);
+    int opaque = 0;
+    for (int y = 0; y < picture.Height(); y += 3) {
+        for (int x = 0; x < picture.Width(); x += 3) {
+            const std::uint32_t argb = picture.GetPixel(x, y);
+            if ((argb >> 24) != 0xFF || opaque == 4)
+                continue;
+            ++opaque;
+            EXPECT_EQ(wk::test::ProbePng(
+                          png, POINT{10 + frameRect.left + 4 + x, 10 + frameRect.top + 4 + y}),
+                      RGB(BYTE(argb >> 16), BYTE(argb >> 8), BYTE(argb)))
+                << x << "," << y;
+        }
+    }
+    EXPECT_GT(opaque, 0);
     // The position cursor in blue.
     const int cursor = left + tl.GetModel().TimeToOffset(0.25);
     EXPECT_EQ(wk::test::ProbePng(png, POINT{cursor, top + 15}), RGB(0, 0, 255));
