@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -404,6 +405,20 @@ TEST_F(TimeLineTest, TheScrollBarCountsInUnitsBeyond16Bits) {
     EXPECT_EQ(tl.GetHorzScrollBar()->GetScrollPos(), 1001);
     tl.SendMessage(wk::WM_HSCROLL, wk::MAKEWPARAM(wk::SB_BOTTOM, 0), 0);
     EXPECT_EQ(tl.GetModel().GetHorzScroll().m_nOffset, 40000);
+}
+
+// A source of 2^40 ms at the highest zoom, and one of 1e300 s, paint without overflowing.
+TEST_F(TimeLineTest, LongSourcesPaintAtAnyZoom) {
+    AddClip(std::ldexp(1.0, 40) / 1000.0);
+    tl.SetSelection(3600, 3600.5);
+    tl.SetZoom(-1);
+    EXPECT_EQ(tl.GetZoom(), tl.GetModel().GetZoomLimit());
+    EXPECT_EQ(Labels().size(), 11u);
+    // About one pixel a second: the view centres the hour mark.
+    EXPECT_EQ(tl.GetScaleLine()->GetDrawnLabels()[5].text.substr(0, 4), "59:4");
+    AddClip(1e300);
+    tl.SetSelection(1e299, 1e299);
+    EXPECT_FALSE(Labels().empty());
 }
 
 // Code of the project model uses the window's operations without a window.

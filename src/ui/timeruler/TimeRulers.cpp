@@ -307,7 +307,8 @@ void CScaleLine::Draw(gfx::Canvas& dc, RECT band, int scroll, std::int64_t right
                     const int cx = int(left + p - o);
                     RECT r{LONG(cx - 5 * s), band.bottom - wk::ScaleY(22), LONG(cx + 5 * s),
                            band.bottom - wk::ScaleY(12)};
-                    const std::string text = FormatRulerTime(std::int64_t(t * 1000.0));
+                    const std::string text =
+                        FormatRulerTime(std::int64_t(std::min(t * 1000.0, 9.0e18)));
                     dc.DrawText(text, r, m_LabelFont.m_nFormat);
                     m_Labels.push_back({cx, text});
                 }
