@@ -21,6 +21,7 @@ class Dialog;
 class TaskDialog;
 class FileDialog;
 class ColorDialog;
+class FontDialog;
 class DataObject;
 class DropSource;
 class Menu;
@@ -84,6 +85,7 @@ public:
     virtual INT_PTR RunTaskDialog(TaskDialog& dialog) = 0;
     virtual INT_PTR RunFileDialog(FileDialog& dialog) = 0;
     virtual INT_PTR RunColorDialog(ColorDialog& dialog) = 0;
+    virtual INT_PTR RunFontDialog(FontDialog& /*dialog*/) { return IDCANCEL; }
     // Clipboard transport: format name -> bytes.
     virtual bool
     ClipboardWrite(const std::vector<std::pair<std::string, std::string>>& entries) = 0;

@@ -516,4 +516,16 @@ INT_PTR ColorDialog::DoModal() {
     return app->GetBackend()->RunColorDialog(*this);
 }
 
+FontDialog::FontDialog(const LOGFONTW* initial, DWORD flags, Wnd* parent)
+    : m_lf(initial ? *initial : LOGFONTW()), m_dwFlags(flags), m_pParent(parent) {}
+
+INT_PTR FontDialog::DoModal() {
+    App* app = App::Get();
+    if (!app || !app->GetBackend()) {
+        QC_LOG_ERROR("no backend: font dialog not shown");
+        return IDCANCEL;
+    }
+    return app->GetBackend()->RunFontDialog(*this);
+}
+
 } // namespace wk

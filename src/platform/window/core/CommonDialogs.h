@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/win/FontTypes.h"
 #include "platform/window/core/Wnd.h"
 
 namespace wk {
@@ -215,6 +216,27 @@ public:
     INT_PTR DoModal();
     COLORREF GetColor() const { return m_Color; }
     void SetCurrentColor(COLORREF c) { m_Color = c; }
+};
+
+// The font chooser: face, size, weight and style of a font description.
+constexpr DWORD CF_SCREENFONTS = 0x1;
+constexpr DWORD CF_EFFECTS = 0x100;
+constexpr DWORD CF_INITTOLOGFONTSTRUCT = 0x40;
+
+class FontDialog {
+public:
+    explicit FontDialog(const LOGFONTW* initial = nullptr, DWORD flags = CF_SCREENFONTS,
+                        Wnd* parent = nullptr);
+    virtual ~FontDialog() = default;
+    LOGFONTW m_lf;
+    DWORD m_dwFlags;
+    Wnd* m_pParent;
+    INT_PTR DoModal();
+    void GetCurrentFont(LOGFONTW* lf) const {
+        if (lf)
+            *lf = m_lf;
+    }
+    void SetCurrentFont(const LOGFONTW& lf) { m_lf = lf; }
 };
 
 } // namespace wk

@@ -350,6 +350,17 @@ INT_PTR Harness::RunColorDialog(ColorDialog& dialog) {
     return IDOK;
 }
 
+INT_PTR Harness::RunFontDialog(FontDialog& dialog) {
+    if (m_FontAnswers.empty())
+        return IDCANCEL;
+    const std::optional<LOGFONTW> answer = m_FontAnswers.front();
+    m_FontAnswers.pop_front();
+    if (!answer)
+        return IDCANCEL;
+    dialog.SetCurrentFont(*answer);
+    return IDOK;
+}
+
 bool Harness::ClipboardWrite(const std::vector<std::pair<std::string, std::string>>& entries) {
     m_Clipboard.clear();
     for (const auto& [name, bytes] : entries)

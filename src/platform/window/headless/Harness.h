@@ -70,6 +70,9 @@ public:
     void AnswerFile(std::vector<std::string> paths, int filterIndex = 1);
     void CancelFile();
     void AnswerColor(COLORREF color);
+    // The next font dialog returns this font (OK), or is cancelled.
+    void AnswerFont(const LOGFONTW& font) { m_FontAnswers.push_back(font); }
+    void CancelFont() { m_FontAnswers.push_back(std::nullopt); }
     // Actions run, one at a time, whenever a nested loop (own mouse loop) has nothing left to do.
     void DuringLoop(std::function<void()> action) { m_LoopActions.push_back(std::move(action)); }
     // The next popup menu returns this id (0: dismissed).
@@ -117,6 +120,7 @@ public:
     INT_PTR RunTaskDialog(TaskDialog& dialog) override;
     INT_PTR RunFileDialog(FileDialog& dialog) override;
     INT_PTR RunColorDialog(ColorDialog& dialog) override;
+    INT_PTR RunFontDialog(FontDialog& dialog) override;
     bool ClipboardWrite(const std::vector<std::pair<std::string, std::string>>& entries) override;
     bool ClipboardRead(const std::string& format, std::string& bytes) override;
     bool ClipboardHas(const std::string& format) override;
@@ -140,6 +144,7 @@ private:
     };
     std::deque<FileAnswer> m_FileAnswers;
     std::deque<COLORREF> m_ColorAnswers;
+    std::deque<std::optional<LOGFONTW>> m_FontAnswers;
     std::deque<UINT> m_MenuAnswers;
     std::deque<std::function<void()>> m_LoopActions;
     std::vector<std::vector<std::string>> m_ShownMenus;

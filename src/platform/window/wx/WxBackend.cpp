@@ -16,6 +16,7 @@
 #include <wx/dnd.h>
 #include <wx/evtloop.h>
 #include <wx/filedlg.h>
+#include <wx/fontdlg.h>
 #include <wx/frame.h>
 #include <wx/gauge.h>
 #include <wx/hyperlink.h>
@@ -1767,6 +1768,38 @@ public:
             if (k.IsOk())
                 cd.m_CustomColors[i] = RGB(k.Red(), k.Green(), k.Blue());
         }
+        return IDOK;
+    }
+
+    INT_PTR RunFontDialog(FontDialog& fd) override {
+        if (Unattended())
+            return IDCANCEL;
+        // Sizes travel as pixel heights at 96 DPI (points = pixels x 72 / 96).
+        const LOGFONTW& lf = fd.m_lf;
+        const int pixels = lf.lfHeight < 0 ? -lf.lfHeight : lf.lfHeight;
+        wxFont initial(wxFontInfo(pixels > 0 ? (pixels * 72 + 48) / 96 : 10)
+                           .FaceName(wxString::FromUTF8(GetWideField(lf.lfFaceName)))
+                           .Italic(lf.lfItalic != 0)
+                           .Underlined(lf.lfUnderline != 0)
+                           .Strikethrough(lf.lfStrikeOut != 0));
+        if (lf.lfWeight > 0)
+            initial.SetNumericWeight(lf.lfWeight);
+        wxFontData data;
+        data.SetInitialFont(initial);
+        wxWindow* owner =
+            fd.m_pParent ? PeerFrame(fd.m_pParent->GetTopLevelParent()->m_hWnd) : nullptr;
+        wxFontDialog dlg(owner, data);
+        if (dlg.ShowModal() != wxID_OK)
+            return IDCANCEL;
+        const wxFont f = dlg.GetFontData().GetChosenFont();
+        LOGFONTW out = fd.m_lf;
+        out.lfHeight = -((f.GetPointSize() * 96 + 36) / 72);
+        out.lfWeight = f.GetNumericWeight();
+        out.lfItalic = f.GetStyle() == wxFONTSTYLE_ITALIC ? 1 : 0;
+        out.lfUnderline = f.GetUnderlined() ? 1 : 0;
+        out.lfStrikeOut = f.GetStrikethrough() ? 1 : 0;
+        SetWideField(out.lfFaceName, f.GetFaceName().utf8_string());
+        fd.SetCurrentFont(out);
         return IDOK;
     }
 
