@@ -135,6 +135,20 @@ public:
             m_Points.back()->m_DragOrigin = m_Points.front()->m_DragOrigin;
     }
 
+    // The row's spin takes the range (thousandths of double values, rounded half to even) when
+    // the parameter has a range and its edit flags ask for a spin.
+    void ApplySpinRange() {
+        IGridSpin* spin = GetItemSpinButton();
+        if (!spin || !HasRange() || !(m_EditFlags & 1))
+            return;
+        const double lo = static_cast<double>(m_MinValue), hi = static_cast<double>(m_MaxValue);
+        if (HasState(kStateDoubleValued))
+            spin->SetRange(static_cast<int>(std::nearbyint(lo * 1000)),
+                           static_cast<int>(std::nearbyint(hi * 1000)));
+        else
+            spin->SetRange(RoundHalfAway(lo), RoundHalfAway(hi));
+    }
+
     // Mode 0: not animated; mode 1: when the ends differ; modes 2 to 4: always.
     bool IsAnimated() const override {
         if (m_ChangingMode > 1)

@@ -90,7 +90,11 @@ CBaseParameter::CBaseParameter(CBaseParameter* parent, const char* keyName, cons
         m_ParentKey = parent->m_KeyName;
 }
 
-CBaseParameter::~CBaseParameter() = default;
+CBaseParameter::~CBaseParameter() {
+    // A grid may still show the row: it is released on the UI thread, later.
+    if (m_GridItem)
+        ReleaseGridItemLater(m_GridItem.Detach());
+}
 
 void CBaseParameter::CopyFrom(CBaseParameter* target, int flags) const {
     if (!target || target == this)
@@ -135,6 +139,11 @@ std::string CBaseParameter::WithUnit(std::string text) const {
 }
 
 std::string CBaseParameter::FormatNumber(double value, int decimals, bool withUnit) const {
+    std::string text = FormatDecimalText(value, decimals);
+    return withUnit ? WithUnit(std::move(text)) : text;
+}
+
+std::string FormatDecimalText(double value, int decimals) {
     char buf[512];
     const double scale = std::pow(10.0, decimals);
     const double rounded = std::round(value * scale) / scale;
@@ -154,7 +163,7 @@ std::string CBaseParameter::FormatNumber(double value, int decimals, bool withUn
     }
     if (text == "-0")
         text = "0";
-    return withUnit ? WithUnit(std::move(text)) : text;
+    return text;
 }
 
 std::string CBaseParameter::FormatIntValue(bool value) const {
@@ -233,6 +242,7 @@ bool CBaseParameter::IsEqual(const CBaseParameter& other) const {
 
 void CBaseParameter::SetChangingMode(int mode, bool refresh) {
     m_ChangingMode = (m_Flags & kParamFlagConstantOnly) ? 0 : mode;
+    RefreshModeButton();
     if (refresh)
         UpdateGridItem();
 }
@@ -290,6 +300,8 @@ CBaseParameter* CBaseParameter::SetTextsByKey(const char* key) {
                                  std::pair{"Tooltip", &m_Tooltip}})
         if (language.TryGetStringByKey(base + suffix, text) && !text.empty())
             *field = text;
+    RegisterChangingModeTexts();
+    UpdateModeTexts();
     return this;
 }
 

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <utility>
 
+#include "model/params/GridItem.h"
 #include "model/params/TemplateSettings.h"
 #include "storage/keyed/StorageReader.h"
 #include "storage/keyed/StorageWriter.h"
@@ -126,10 +127,21 @@ public:
     virtual bool LoadLegacy(CPropertiesReader& objectSet);
     virtual bool LoadParameter(CStorageReader& storage, CPropertiesReader& ownSet);
     virtual bool SaveParameter(CStorageWriter& storage, CPropertiesWriter& ownSet);
-    // Grid hook: re-formats the bound row (nothing without a grid).
-    virtual void UpdateGridItem() {}
-    // Grid hook: forgets the bound row once the grid is emptied (nothing without a grid).
-    virtual void ReleaseGridItem() {}
+    // Re-formats the bound row's value text (nothing without a row).
+    virtual void UpdateGridItem();
+    // Forgets the bound row once the grid is emptied.
+    virtual void ReleaseGridItem() { m_GridItem.Reset(); }
+    // Shows the value at the context's time in the bound row (nothing here).
+    virtual void RefreshItemAtTime(const GridRefreshContext& /*context*/) {}
+    // The base part of every kind's row building: in-place buttons, texts, expansion, hiding.
+    virtual void CreateGridItem(const GridRefreshContext& context);
+    // The edit group's differs state for the row (nothing here).
+    virtual void SetGridItemOption(int /*value*/) {}
+    virtual bool OwnsGridItem(const IGridItem* item) const {
+        return item && item == m_GridItem.Get();
+    }
+    // The row's caption, description and tooltip from the parameter's texts.
+    virtual void UpdateModeTexts();
     virtual void SetChangingMode(int mode, bool refresh);
     virtual int GetStretchMode() const { return 1; }
     virtual void SetStretchMode(int /*mode*/) {}
@@ -147,6 +159,11 @@ public:
     // Caption, description and tooltip from the language texts of key, key + "Desc" and key +
     // "Tooltip"; a text that is missing or empty leaves its field as it was. Null does nothing.
     CBaseParameter* SetTextsByKey(const char* key);
+    // Caption, description and tooltip from the three lines of a string (cached in the language
+    // manager under id + 10000000, + 20000000 and + 30000000); -1 only refreshes the mode texts.
+    CBaseParameter* SetTextsById(int id);
+    CBaseParameter* SetTextsByIdThunk(int id) { return SetTextsById(id); }
+    CBaseParameter* SetTextsByKeyThunk(const char* key) { return SetTextsByKey(key); }
     CBaseParameter* SetValueTypeName(const char* text);
     CBaseParameter* SetChecked(int state);
 
@@ -178,6 +195,41 @@ public:
     const ParamTemplateSettings* GetStoredTemplateSettings() const {
         return m_TemplateSettings.get();
     }
+
+    // ---- the bound row ----
+    IGridItem* GetGridItem() const { return m_GridItem.Get(); }
+    // Binds a row (a reference of its own; the previous row is released).
+    void BindGridItem(IGridItem* item) { m_GridItem = GridItemRef(item); }
+    // Adds item under the parent's row (nothing without a parent row).
+    static void AttachGridItemToParent(CBaseParameter* parent, IGridItem* item);
+    // An in-place button of the program's class with a menu command (null without a row).
+    IGridInplaceButton* AddInplaceButton(int id);
+    // The buttons that the edit flags ask for (spin, changing mode, "...", key-point template).
+    void CreateInplaceButtons();
+    // The bound check-box row shows value != 0.
+    void SetItemBool(int value);
+    // The first spin among the row's controls (null without one).
+    IGridSpin* GetItemSpinButton() const;
+    int GetItemConstraintCount() const;
+    void AddParamItemConstraint(const std::string& text, std::int64_t data);
+    void ClearItemConstraints();
+    int GetSelectedConstraintIndex() const;
+    void SetParamItemConstraintIndex(int index);
+    void SetParamItemValueText(const std::string& text);
+    void SetItemFlags(unsigned flags);
+    void SetItemHidden(bool hidden);
+    void SetItemConstraintEdit(bool on);
+    void SetItemReadOnly(bool readOnly);
+    // The row or one of its ancestors is hidden.
+    bool IsItemHidden() const;
+    // The notification (code and row) concerns this parameter's row: code 1 with mask bit 2, 2
+    // with bit 4, 3 with bit 8.
+    bool MatchesGridNotification(int code, const IGridItem* item, int mask) const;
+    // The changing-mode button shows the current mode.
+    void RefreshModeButton();
+    // The language texts of the changing modes ("ChangingMode0" to "ChangingMode4").
+    static void RegisterChangingModeTexts();
+    static std::string ChangingModeText(int mode);
 
     const std::string& GetKeyName() const { return m_KeyName; }
     const std::string& GetParentKey() const { return m_ParentKey; }
@@ -228,6 +280,7 @@ protected:
     std::int32_t m_EditFlags = 0;
     std::int32_t m_Flags = 0;
     std::int32_t m_Level = 1;
+    GridItemRef m_GridItem;
 };
 
 // The toolbar records of the changing modes and the key alignments (stretch modes).
@@ -252,6 +305,9 @@ inline const KeyAlignmentTool& GetKeyAlignmentTool(const CBaseParameter& p) {
 
 // Decimal places shown for a divider: the count of divisions by 10 until it is not above 1.
 int DecimalsOfDivider(int divider);
+// A number with up to `decimals` decimals ("%0.0f" when it rounds to a whole number), the
+// application's decimal separator, trailing zeros and a trailing separator removed.
+std::string FormatDecimalText(double value, int decimals);
 // The "%i" decimal text of an index, appended to per-key value names.
 inline std::string IndexedName(std::string_view name, int index) {
     return std::string(name) + std::to_string(index);

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <memory>
+#include <type_traits>
 #include <utility>
 
 #include "model/params/BaseKeyPoints.h"
@@ -106,6 +107,8 @@ public:
     void SetChangingMode(int mode, bool refresh) override {
         if (this->m_Flags & kParamFlagConstantOnly)
             mode = 0;
+        if (auto* row = VarRow())
+            row->SetTwoValueMode(mode);
         CBaseParameter::SetChangingMode(mode, refresh);
         if (this->m_ChangingMode == 0)
             this->MakeEndsEqual(false);
@@ -118,6 +121,25 @@ public:
         this->m_Points.front()->m_Value = this->m_CurrentValue.first;
         this->m_Points.back()->m_Value = this->m_CurrentValue.second;
         this->m_ChangingMode = this->m_CurrentValue.first != this->m_CurrentValue.second ? 1 : 0;
+        if (auto* row = VarRow())
+            row->SetValues(this->m_CurrentValue.first, this->m_CurrentValue.second, true);
+    }
+
+    // ---- the number row ----
+    void ShowKeyValue() override {
+        if (auto* row = VarRow(); row && !this->m_Points.empty())
+            row->SetValues(this->m_Points.front()->m_Value, this->m_Points.back()->m_Value, true);
+    }
+    void SetGridItemOption(int value) override {
+        if (this->m_GridItem)
+            this->m_GridItem->SetHighlight(value != 0);
+    }
+    // The base texts, then the captions of the two sub-rows of double rows.
+    void UpdateModeTexts() override;
+    // The bound row as its number class (null without one).
+    auto* VarRow() const {
+        using Row = std::conditional_t<std::is_same_v<TValue, double>, IGridVarDItem, IGridVarItem>;
+        return dynamic_cast<Row*>(this->m_GridItem.Get());
     }
 
     void GetStartEndValues(TValue* first, TValue* last) const {

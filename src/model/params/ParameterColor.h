@@ -14,4 +14,8 @@ public:
                     const char* tooltip = nullptr);
     std::unique_ptr<CBaseParameter> Clone() const override;
     std::string FormatCurrentValue() const override;
+    void CreateGridItem(const GridRefreshContext& context) override;
+    void SetGridItemOption(int value) override;
+    void ApplyCurrentValue() override;
+    void ShowKeyValue() override;
 };

@@ -50,6 +50,7 @@ void CParameterComplexBool::ApplyCurrentValue() {
     m_Points.front()->m_Value = m_CurrentValue;
     m_Points.back()->m_Value = m_CurrentValue;
     m_ChangingMode = 0;
+    SetItemBool(m_CurrentValue);
 }
 
 void CParameterComplexBool::SetChangingMode(int mode, bool refresh) {

@@ -22,7 +22,12 @@ public:
     void GetKeyValue(int index, bool* out) const override;
     void SetKeyValue(int index, bool value) override;
     void ApplyCurrentValue() override;
+    void ShowKeyValue() override;
     void SetChangingMode(int mode, bool refresh) override;
+    void CreateGridItem(const GridRefreshContext& context) override;
+    void RefreshItemAtTime(const GridRefreshContext& context) override;
+    void SetGridItemOption(int value) override;
+    void UpdateGridItem() override {} // the check box needs no re-formatting
     bool LoadLegacy(CPropertiesReader& objectSet) override;
     bool LoadParameter(CStorageReader& storage, CPropertiesReader& ownSet) override;
     bool SaveParameter(CStorageWriter& storage, CPropertiesWriter& ownSet) override;

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "model/params/ParameterGrid.h"
+
 CParameterComplexColor::CParameterComplexColor(CBaseParameter* parent, std::uint32_t color,
                                                const char* keyName, const char* caption,
                                                const char* description, const char* tooltip)
@@ -92,6 +94,7 @@ void CParameterComplexColor::ApplyCurrentValue() {
     m_Points.front()->m_Value = m_CurrentValue;
     m_Points.back()->m_Value = m_CurrentValue;
     m_ChangingMode = 0;
+    ShowColorItemValue(this, m_CurrentValue);
 }
 
 void CParameterComplexColor::SetChangingMode(int mode, bool refresh) {

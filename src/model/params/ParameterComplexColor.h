@@ -26,7 +26,15 @@ public:
     bool IsEqual(const CBaseParameter& other) const override;
     void RecalcCurves() override;
     void ApplyCurrentValue() override;
+    void ShowKeyValue() override;
     void SetChangingMode(int mode, bool refresh) override;
+    void CreateGridItem(const GridRefreshContext& context) override;
+    void RefreshItemAtTime(const GridRefreshContext& context) override;
+    void SetGridItemOption(int value) override;
+    void UpdateGridItem() override {}
+    // The colour row or its RGB sub-row.
+    bool OwnsGridItem(const IGridItem* item) const override;
+    CBaseParameter* SetRange(std::uint32_t min, std::uint32_t max) override;
     bool LoadLegacy(CPropertiesReader& objectSet) override;
     bool LoadParameter(CStorageReader& storage, CPropertiesReader& ownSet) override;
     bool SaveParameter(CStorageWriter& storage, CPropertiesWriter& ownSet) override;

@@ -31,6 +31,9 @@ public:
     bool LoadLegacy(CPropertiesReader& objectSet) override;
     bool LoadParameter(CStorageReader& storage, CPropertiesReader& ownSet) override;
     bool SaveParameter(CStorageWriter& storage, CPropertiesWriter& ownSet) override;
+    void CreateGridItem(const GridRefreshContext& context) override;
+    void UpdateGridItem() override;
+    CBaseParameter* SetRange(double min, double max) override;
 
     CParameterComplexDouble* SetDisplayDivider(int divider) {
         m_DisplayDivider = static_cast<std::int16_t>(divider);

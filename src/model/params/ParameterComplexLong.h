@@ -28,6 +28,9 @@ public:
     bool LoadLegacy(CPropertiesReader& objectSet) override;
     bool LoadParameter(CStorageReader& storage, CPropertiesReader& ownSet) override;
     bool SaveParameter(CStorageWriter& storage, CPropertiesWriter& ownSet) override;
+    void CreateGridItem(const GridRefreshContext& context) override;
+    void UpdateGridItem() override;
+    CBaseParameter* SetRange(std::int32_t min, std::int32_t max) override;
 };
 
 // Values at a frame of an owner lasting `duration` frames (the parameter must be kind 6; other

@@ -17,6 +17,14 @@ public:
     bool GetDoubleRange(double* min, double* max) const override;
     std::string FormatCurrentValue() const override { return FormatDoubleValue(m_CurrentValue); }
 
+    void CreateGridItem(const GridRefreshContext& context) override;
+    void SetGridItemOption(int value) override;
+    void ApplyCurrentValue() override;
+    void ShowKeyValue() override;
+    CBaseParameter* SetRange(double min, double max) override;
+    // The row shows the time code of a value; the parameter is not changed.
+    void ShowValue(double milliseconds);
+
     // The time-code format the row uses (replaced whenever the row is built).
     const qc::TimeCodeFormat& GetTimeCodeFormat() const { return m_TimeCodeFormat; }
     void SetTimeCodeFormat(const qc::TimeCodeFormat& format);

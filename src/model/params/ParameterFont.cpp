@@ -62,6 +62,8 @@ void CParameterFont::SetKeyValue(int, const LOGFONTW& value) {
 
 void CParameterFont::ApplyCurrentValue() {
     SetKeyValue(0, m_CurrentFont);
+    if (auto* row = dynamic_cast<IGridFontItem*>(m_GridItem.Get()))
+        row->SetFont(m_CurrentFont);
 }
 
 bool CParameterFont::IsSameFont(const LOGFONTW& font) const {

@@ -21,6 +21,9 @@ public:
     void GetKeyValue(int index, LOGFONTW* out) const override;
     void SetKeyValue(int index, const LOGFONTW& value) override;
     void ApplyCurrentValue() override;
+    void ShowKeyValue() override;
+    void CreateGridItem(const GridRefreshContext& context) override;
+    void SetGridItemOption(int value) override;
     bool LoadLegacy(CPropertiesReader& objectSet) override;
     bool LoadParameter(CStorageReader& storage, CPropertiesReader& ownSet) override;
     bool SaveParameter(CStorageWriter& storage, CPropertiesWriter& ownSet) override;

@@ -18,6 +18,10 @@ public:
     std::unique_ptr<CBaseParameter> Clone() const override;
     bool GetIntRange(int* min, int* max) const override;
     std::string FormatCurrentValue() const override { return FormatLongValue(m_CurrentValue); }
+    void CreateGridItem(const GridRefreshContext& context) override;
+    void SetGridItemOption(int value) override;
+    void ApplyCurrentValue() override;
+    void ShowKeyValue() override;
 };
 
 class CParameterEnum : public CSingleValueParameter<std::int32_t> {
@@ -52,6 +56,12 @@ public:
     }
     bool HasItemValue(std::int32_t value) const;
     const std::vector<Item>& GetItems() const { return m_Items; }
+    // Adds every item to the bound row's choices, in order.
+    void FillGridItem();
+    void CreateGridItem(const GridRefreshContext& context) override;
+    void SetGridItemOption(int value) override;
+    void ApplyCurrentValue() override;
+    void ShowKeyValue() override;
 
 private:
     std::vector<Item> m_Items;

@@ -49,11 +49,6 @@ std::unique_ptr<CBaseParameter> CParameterCatBool::Clone() const {
     return p;
 }
 
-void CParameterCatBool::SetChecked(std::int32_t value, bool /*notify*/) {
-    if (!m_Points.empty())
-        m_Points.front()->m_Value = value & 0xFF;
-}
-
 CParameterButton::CParameterButton(CBaseParameter* parent, std::int32_t commandId,
                                    const char* keyName, const char* caption,
                                    const char* description, const char* tooltip)

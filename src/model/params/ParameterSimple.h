@@ -14,6 +14,11 @@ public:
                    const char* tooltip = nullptr);
     std::unique_ptr<CBaseParameter> Clone() const override;
     std::string FormatCurrentValue() const override { return FormatIntValue(m_CurrentValue != 0); }
+    void CreateGridItem(const GridRefreshContext& context) override;
+    void RefreshItemAtTime(const GridRefreshContext& context) override;
+    void SetGridItemOption(int value) override;
+    void ApplyCurrentValue() override;
+    void ShowKeyValue() override;
 
     // 1: the row shows the yes/no words; 0: the enabled/disabled texts.
     int GetYesNoTexts() const { return m_YesNoTexts; }
@@ -30,6 +35,7 @@ public:
                   const char* tooltip = nullptr);
     std::unique_ptr<CBaseParameter> Clone() const override;
     void SetExpanded(bool on) { SetState(kStateExpanded, on); }
+    void CreateGridItem(const GridRefreshContext& context) override;
 };
 
 class CParameterCatBool : public CSingleValueParameter<std::int32_t> {
@@ -39,6 +45,8 @@ public:
                       const char* description = nullptr, const char* tooltip = nullptr);
     std::unique_ptr<CBaseParameter> Clone() const override;
     void SetExpanded(bool on) { SetState(kStateExpanded, on); }
+    void CreateGridItem(const GridRefreshContext& context) override;
+    void RefreshItemAtTime(const GridRefreshContext& context) override;
 
     // The check state: key 0 is not 0 (false without a key).
     bool GetFirstKeyValue() const { return !m_Points.empty() && m_Points.front()->m_Value != 0; }
@@ -54,6 +62,7 @@ public:
                      const char* tooltip = nullptr);
     std::unique_ptr<CBaseParameter> Clone() const override;
     void CopyFrom(CBaseParameter* target, int flags) const override;
+    void CreateGridItem(const GridRefreshContext& context) override;
     std::int32_t GetCommandId() const { return m_CommandId; }
 
 private:

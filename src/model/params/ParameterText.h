@@ -20,7 +20,10 @@ public:
     using CBaseParameter::SetKeyValue;
     void GetKeyValue(int /*index*/, std::string* out) const override { *out = m_Text; }
     void SetKeyValue(int /*index*/, const std::string& value) override { m_Text = value; }
-    void ApplyCurrentValue() override { m_Text = m_CurrentText; }
+    void ApplyCurrentValue() override;
+    void ShowKeyValue() override;
+    void CreateGridItem(const GridRefreshContext& context) override;
+    void SetGridItemOption(int value) override;
     bool LoadLegacy(CPropertiesReader& objectSet) override;
     bool LoadParameter(CStorageReader& storage, CPropertiesReader& ownSet) override;
     bool SaveParameter(CStorageWriter& storage, CPropertiesWriter& ownSet) override;

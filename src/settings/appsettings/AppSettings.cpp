@@ -151,6 +151,8 @@ CAppSettings::CAppSettings(opengl::AdapterList* adapters, AppParams& params, IAp
       m_proxyManager(std::make_unique<formats::CProxyManager>()), m_openGL(adapters),
       m_openGLAccess(m_openGL) {
     SetAppOpenGLAccess(&m_openGLAccess);
+    // Grid rows of parameters destroyed elsewhere wait here for the UI thread.
+    SetGridItemReleaseList(&m_deferredRelease);
     SetApplicationProxyManager(m_proxyManager.get());
     TakeSystemColors();
     for (auto [name, id] : {std::pair{"ZarnikEditContainer", &m_TextClipboardFormat},
@@ -166,6 +168,8 @@ CAppSettings::~CAppSettings() {
     Done();
     if (GetAppOpenGLAccess() == &m_openGLAccess)
         SetAppOpenGLAccess(nullptr);
+    if (GetGridItemReleaseList() == &m_deferredRelease)
+        SetGridItemReleaseList(nullptr);
     if (g_settings == this)
         SetAppSettings(nullptr);
 }

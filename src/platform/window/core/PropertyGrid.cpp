@@ -265,7 +265,7 @@ void PGView::LayoutButtons(PGItem* item, const RECT& rcRow) {
     int left = GetDividerPos() + 1;
     for (auto& b : item->m_Buttons)
         b->m_rcButton = RECT{};
-    if (item->IsCategory())
+    if (item->IsCategory() || (!item->IsAllowEdit() && !item->GetButtonsUsableWhenReadOnly()))
         return;
     for (size_t i = item->m_Buttons.size(); i-- > 0;) {
         PGInplaceButton* b = item->m_Buttons[i].Get();
@@ -398,6 +398,7 @@ void PGView::ShowInplaceControls() {
         c->Show(value, RECT{x, row.top, x + w, row.bottom - 1});
         x += w;
     }
+    InvalidateRect(&row, FALSE); // drawn controls show in the row
     const bool editable = item->IsAllowEdit();
     if ((item->GetFlags() & PGF_HASCOMBOBUTTON) && item->GetConstraintCount() > 0) {
         if (!m_pCombo)
@@ -598,11 +599,11 @@ void PGView::DrawItem(gfx::Canvas& dc, PGItem* item, const RECT& rc) {
     dc.FillSolidRect(caption,
                      selected ? (focused ? pm.selectedBack : pm.selectedInactiveBack) : pm.back);
     PGDrawContext ctx{dc, selected, focused, pm.text, pm.back};
+    dc.SetTextColor(selected && focused ? pm.selectedText
+                                        : (item->GetReadOnly() ? pm.readOnlyText : pm.text));
     if (!item->OnDrawCaption(ctx, caption)) {
         RECT t = caption;
         t.left += Sx(4);
-        dc.SetTextColor(selected && focused ? pm.selectedText
-                                            : (item->GetReadOnly() ? pm.readOnlyText : pm.text));
         dc.DrawText(item->GetCaption(), t,
                     gfx::DT_SINGLELINE | gfx::DT_VCENTER | gfx::DT_NOPREFIX | gfx::DT_END_ELLIPSIS);
     }
@@ -624,6 +625,16 @@ void PGView::DrawItem(gfx::Canvas& dc, PGItem* item, const RECT& rc) {
             PGButtonRef hold(b);
             b->OnDraw(ctx, b->m_rcButton);
         }
+    if (item == m_pEditItem) {
+        // The controls of the selected row that have no window, in their reserved widths.
+        int x = value.right;
+        for (auto& c : item->m_Controls) {
+            const int w = c->GetReservedWidth();
+            if (w > 0 && !c->GetControlWindow())
+                c->OnDraw(ctx, RECT{x, rc.top, x + w, rc.bottom - 1});
+            x += w;
+        }
+    }
 }
 
 void PGView::OnSize(UINT, int, int) {
@@ -652,6 +663,12 @@ void PGView::OnLButtonDown(UINT flags, POINT pt) {
         SetCurSel(item);
     if (item->GetView() != this)
         return;
+    if (item == m_pEditItem)
+        for (size_t i = 0; i < item->m_Controls.size(); ++i) {
+            PGControlRef c = item->m_Controls[i];
+            if (c->OnLButtonDown(pt))
+                return;
+        }
     if (PGInplaceButton* b = HitTestButton(item, pt)) {
         PGButtonRef holdButton(b);
         if (b->GetEnabled()) {
@@ -696,6 +713,12 @@ void PGView::OnLButtonDblClk(UINT flags, POINT pt) {
     if (!item)
         return;
     PGItemRef hold(item);
+    if (item == m_pEditItem)
+        for (size_t i = 0; i < item->m_Controls.size(); ++i) {
+            PGControlRef c = item->m_Controls[i];
+            if (c->OnLButtonDown(pt)) // a second click on an arrow steps again
+                return;
+        }
     if (HitTestButton(item, pt))
         return OnLButtonDown(flags, pt); // a second click on a button presses it again
     if (item->OnLButtonDblClk(flags, pt) || item->GetView() != this)
@@ -748,7 +771,12 @@ LRESULT PGView::OnMouseWheel(UINT, short delta, POINT) {
     return 1;
 }
 
-void PGView::OnVScroll(UINT code, UINT pos, Wnd*) {
+void PGView::OnVScroll(UINT code, UINT pos, Wnd* bar) {
+    if (code == SB_ENDSCROLL) {
+        if (m_ScrollEnd)
+            m_ScrollEnd(code, pos, bar ? bar->GetSafeHwnd() : HWND(0));
+        return;
+    }
     RECT client{};
     GetClientRect(&client);
     const int page = std::max(1, int(client.bottom / std::max(1, GetRowHeight())));

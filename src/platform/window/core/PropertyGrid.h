@@ -42,6 +42,9 @@ constexpr int XTP_PGN_ITEMEXPANDCHANGED = 7; // lParam: the item
 constexpr int XTP_PGN_REQUESTEDIT = 11;      // lParam: PGNotifyEdit*
 constexpr int XTP_PGN_AFTEREDIT = 12;        // lParam: PGNotifyEdit*
 constexpr int XTP_PGN_CANCELEDIT = 13;       // lParam: PGNotifyEdit*
+// The program's own codes, sent by its rows through PropertyGrid::SendNotifyMessage.
+constexpr int XTP_PGN_PROGRAM_CHANGE = 15;       // lParam: the item
+constexpr int XTP_PGN_INPLACEBUTTON_RCLICK = 16; // lParam: the in-place button
 
 // The record of the edit notifications; the owner sets cancel to refuse.
 struct PGNotifyEdit {
@@ -145,6 +148,10 @@ public:
     virtual HWND GetControlWindow() const { return 0; }
     // The control's window notified its parent (the view); true when handled.
     virtual bool OnControlNotify(UINT /*msg*/, WPARAM /*w*/, LPARAM /*l*/) { return false; }
+    // A control without a window draws itself in its reserved rectangle of the selected row.
+    virtual void OnDraw(PGDrawContext& /*ctx*/, const RECT& /*rcReserved*/) {}
+    // A press in the view (client point) on the shown control; true when the control took it.
+    virtual bool OnLButtonDown(POINT /*pt*/) { return false; }
 
 protected:
     friend class PGItem;
@@ -152,10 +159,11 @@ protected:
 };
 using PGControlRef = qc::TRef<PGInplaceControl>;
 
-// An up-down control beside the value. Its default steps the row's value as an integer.
+// An up-down control beside the value, drawn by the grid (two arrows one above the other, as wide
+// as a scroll bar's arrow: no toolkit widget fits a row's height). Its default steps the row's
+// value as an integer.
 class PGInplaceSpin : public PGInplaceControl {
 public:
-    ~PGInplaceSpin() override;
     void SetRange(int minimum, int maximum) {
         m_nMin = minimum;
         m_nMax = maximum;
@@ -167,8 +175,12 @@ public:
     void Show(const RECT& rcValue, const RECT& rcReserved) override;
     void Hide() override;
     void OnItemValueChanged() override;
-    HWND GetControlWindow() const override { return m_Spin.GetSafeHwnd(); }
-    bool OnControlNotify(UINT msg, WPARAM w, LPARAM l) override;
+    void OnDraw(PGDrawContext& ctx, const RECT& rcReserved) override;
+    bool OnLButtonDown(POINT pt) override;
+    // Where the arrows lie in the view (empty while hidden).
+    RECT GetRect() const { return m_rcSpin; }
+    // +1 on the upper arrow, -1 on the lower one, 0 elsewhere.
+    int HitTest(POINT pt) const;
 
     // An arrow of the up-down control was pressed (delta +1 up, -1 down); true when the step was
     // taken (the control's own position then stays).
@@ -179,7 +191,7 @@ public:
 protected:
     int m_nMin = 0;
     int m_nMax = 100;
-    SpinButton m_Spin;
+    RECT m_rcSpin{};
 };
 
 // A slider over the value area while the row is selected; moving it sets the row's value.
@@ -262,6 +274,9 @@ public:
     bool GetReadOnly() const { return m_bReadOnly; }
     // The kit's editability: not read only (and the grid not read only).
     bool IsAllowEdit() const;
+    // A read-only row shows no in-place buttons unless they stay usable.
+    void SetButtonsUsableWhenReadOnly(bool on);
+    bool GetButtonsUsableWhenReadOnly() const { return m_bButtonsUsableReadOnly; }
     void SetHidden(bool hidden);
     bool IsHidden() const { return m_bHidden; }
     // Hidden itself or below a hidden item.
@@ -326,7 +341,7 @@ public:
     // ---- hooks ----
     // Draws the value area; true when the item drew it (the view then draws nothing there).
     virtual bool OnDrawItemValue(PGDrawContext& ctx, const RECT& rcValue);
-    // Draws the caption area; true when drawn.
+    // Draws the caption area (the canvas holds the caption's text colour); true when drawn.
     virtual bool OnDrawCaption(PGDrawContext& /*ctx*/, const RECT& /*rc*/) { return false; }
     // The user changed the value to text: sets it and tells the owner (code 3).
     virtual void OnValueChanged(const std::string& value);
@@ -403,6 +418,7 @@ private:
     int m_nEditLimit = 0;
     UINT m_nID = 0;
     bool m_bReadOnly = false;
+    bool m_bButtonsUsableReadOnly = false;
     bool m_bHidden = false;
     bool m_bExpanded = false;
     bool m_bConstraintEdit = false;
@@ -455,6 +471,10 @@ public:
     void Refresh();
     // How often the view painted (for checking that updates paint once).
     int GetPaintCount() const { return m_nPaints; }
+    // Told of every end of a vertical scroll (code SB_ENDSCROLL, the position, the bar's window
+    // or 0); empty: nobody.
+    using ScrollEndListener = std::function<void(UINT code, UINT pos, HWND bar)>;
+    void SetScrollEndListener(ScrollEndListener listener) { m_ScrollEnd = std::move(listener); }
 
 protected:
     WK_DECLARE_MESSAGE_MAP()
@@ -507,6 +527,7 @@ private:
     bool m_bTracking = false;
     bool m_bRelayoutPosted = false;
     int m_nPaints = 0;
+    ScrollEndListener m_ScrollEnd;
 };
 
 // A grid's state to keep over a refill: the selection, the top row and which items were expanded
@@ -597,6 +618,8 @@ public:
 protected:
     // Makes the list view (derived grids give their own).
     virtual PGView* CreateGridView();
+    // Takes the colours without repainting (for grids that refresh only their frame).
+    void StorePaintManager(const PGPaintManager& paint) { m_Paint = paint; }
 
     WK_DECLARE_MESSAGE_MAP()
     void OnPaint();

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 #include "platform/gfx/Canvas.h"
@@ -127,50 +128,63 @@ void PGInplaceButton::OnDraw(PGDrawContext& ctx, const RECT& rc) {
 // ---------------------------------------------------------------------------------------------
 // Spin and slider
 
-PGInplaceSpin::~PGInplaceSpin() {
-    if (m_Spin.GetSafeHwnd())
-        m_Spin.DestroyWindow();
-}
-
 int PGInplaceSpin::GetReservedWidth() const {
     return Sx(15);
 }
 
 void PGInplaceSpin::Show(const RECT&, const RECT& rcReserved) {
-    PGView* view = m_pItem ? m_pItem->GetView() : nullptr;
-    if (!view)
-        return;
-    if (!m_Spin.GetSafeHwnd() &&
-        !m_Spin.Create(WS_CHILD, rcReserved, view,
-                       0xE100 + UINT(reinterpret_cast<uintptr_t>(this) & 0xFF)))
-        return;
-    m_Spin.SetRange32(m_nMin, m_nMax);
-    m_Spin.MoveWindow(rcReserved);
-    m_Spin.ShowWindow(SW_SHOW);
+    m_rcSpin = m_pItem && m_pItem->GetView() ? rcReserved : RECT{};
 }
 
 void PGInplaceSpin::Hide() {
-    if (m_Spin.GetSafeHwnd())
-        m_Spin.ShowWindow(SW_HIDE);
+    m_rcSpin = RECT{};
 }
 
 void PGInplaceSpin::OnItemValueChanged() {}
 
-bool PGInplaceSpin::OnControlNotify(UINT msg, WPARAM, LPARAM l) {
-    if (msg != WM_NOTIFY)
-        return false;
-    auto* hdr = reinterpret_cast<NMHDR*>(l);
-    if (!hdr || hdr->code != UDN_DELTAPOS)
-        return false;
-    const auto* ud = reinterpret_cast<NMUPDOWN*>(l);
-    return OnDeltaPos(ud->iDelta > 0 ? 1 : -1);
+int PGInplaceSpin::HitTest(POINT pt) const {
+    if (!PtInRect(&m_rcSpin, pt))
+        return 0;
+    return pt.y < (m_rcSpin.top + m_rcSpin.bottom) / 2 ? 1 : -1;
+}
+
+bool PGInplaceSpin::OnLButtonDown(POINT pt) {
+    const int delta = HitTest(pt);
+    return delta != 0 && OnDeltaPos(delta);
+}
+
+void PGInplaceSpin::OnDraw(PGDrawContext& ctx, const RECT& r) {
+    if (r.right - r.left < 4 || r.bottom - r.top < 4)
+        return;
+    gfx::Canvas& dc = ctx.dc;
+    const COLORREF face = RGB(240, 240, 240), edge = RGB(160, 160, 160);
+    const COLORREF arrow = m_pItem && m_pItem->IsAllowEdit() ? RGB(60, 60, 60) : edge;
+    dc.FillSolidRect(r, face);
+    dc.FrameRect(r, gfx::Brush::Solid(edge));
+    const int mid = (r.top + r.bottom) / 2;
+    dc.FillSolidRect(RECT{r.left, mid, r.right, mid + 1}, edge);
+    const int cx = (r.left + r.right) / 2;
+    const int half = std::max(2, (r.right - r.left) / 4);
+    const int h = std::max(1, std::min(half, (mid - r.top) / 2));
+    const int upY = (r.top + mid) / 2, downY = (mid + r.bottom) / 2;
+    dc.SelectPen(gfx::Pen::Null());
+    dc.SelectBrush(gfx::Brush::Solid(arrow));
+    const POINT up[3] = {
+        {cx - half, upY + h / 2 + 1}, {cx + half + 1, upY + h / 2 + 1}, {cx, upY - h / 2 - 1}};
+    dc.Polygon(up, 3);
+    const POINT down[3] = {
+        {cx - half, downY - h / 2}, {cx + half + 1, downY - h / 2}, {cx, downY + h / 2 + 2}};
+    dc.Polygon(down, 3);
 }
 
 bool PGInplaceSpin::OnDeltaPos(int delta) {
     PGItem* item = m_pItem;
     if (!item || !item->IsAllowEdit())
         return true;
-    long long v = std::atoll(item->GetValue().c_str()) + delta;
+    // strtoll saturates on text of any length; the clamp comes first so the step cannot overflow.
+    long long v = std::clamp<long long>(std::strtoll(item->GetValue().c_str(), nullptr, 10),
+                                        INT32_MIN, INT32_MAX) +
+                  delta;
     v = std::clamp<long long>(v, m_nMin, m_nMax);
     item->OnValueChanged(std::to_string(v));
     return true;
@@ -349,6 +363,11 @@ void PGItem::SetReadOnly(bool readOnly) {
 
 bool PGItem::IsAllowEdit() const {
     return !m_bReadOnly && !(m_pGrid && m_pGrid->IsReadOnly());
+}
+
+void PGItem::SetButtonsUsableWhenReadOnly(bool on) {
+    m_bButtonsUsableReadOnly = on;
+    Redraw();
 }
 
 void PGItem::SetHidden(bool hidden) {

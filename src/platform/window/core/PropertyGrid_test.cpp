@@ -119,6 +119,16 @@ TEST_F(PropertyGridTest, RefillUnderUpdateKeepsTopIndexAndExpansionAndPaintsOnce
     EXPECT_EQ(grid.GetTopIndex(), top);
     EXPECT_FALSE(grid.GetCategory(1)->IsExpanded());
     EXPECT_TRUE(grid.GetCategory(2)->IsExpanded());
+
+    // Scrolling steps move the top row; only the end of a scroll reaches the listener.
+    std::vector<UINT> ends;
+    grid.GetGridView().SetScrollEndListener([&](UINT code, UINT, HWND) { ends.push_back(code); });
+    SendMessage(View(), WM_VSCROLL, MAKEWPARAM(SB_LINEUP, 0), 0);
+    EXPECT_EQ(grid.GetTopIndex(), top - 1);
+    EXPECT_TRUE(ends.empty());
+    SendMessage(View(), WM_VSCROLL, MAKEWPARAM(SB_ENDSCROLL, 0), 0);
+    EXPECT_EQ(ends, std::vector<UINT>{SB_ENDSCROLL});
+    EXPECT_EQ(grid.GetTopIndex(), top - 1);
 }
 
 TEST_F(PropertyGridTest, HostedWindowFollowsItsRowAndHidesWhenScrolledOut) {
@@ -173,6 +183,44 @@ TEST_F(PropertyGridTest, ButtonsNotifyTheOwnerAndDisabledOnesCallTheirHook) {
     h.Press(View(), POINT{rowRect.right - 24, rowRect.top + 5});
     h.Release(View(), POINT{20, rowRect.top + 5});
     EXPECT_EQ(owner.Count(XTP_PGN_INPLACEBUTTONDOWN), 1);
+}
+
+TEST_F(PropertyGridTest, DrawnSpinStepsWithinItsRangeBesideTheValue) {
+    PGItem* cat = Fill(1, 0);
+    auto* row = static_cast<PGItemNumber*>(Add(cat, new PGItemNumber("N", 4)));
+    auto spinRef = qc::TRef<PGInplaceSpin>::Adopt(new PGInplaceSpin);
+    PGInplaceSpin* spin = spinRef.Get();
+    spin->SetRange(0, 5);
+    row->AddInplaceControl(spin);
+    h.Pump();
+    auto hidden = [&] {
+        const RECT r = spin->GetRect();
+        return IsRectEmpty(&r) != FALSE;
+    };
+    EXPECT_TRUE(hidden()); // shown on the selected row only
+    row->Select();
+    h.Pump();
+    const RECT r = spin->GetRect();
+    const RECT value = row->GetValueRect();
+    const RECT rowRect = row->GetItemRect();
+    EXPECT_EQ(r.left, value.right);
+    EXPECT_EQ(r.right - r.left, 15);
+    EXPECT_EQ(r.top, rowRect.top);
+    EXPECT_EQ(spin->GetControlWindow(), HWND(0));
+    const POINT up{(r.left + r.right) / 2, r.top + 2}, down{(r.left + r.right) / 2, r.bottom - 2};
+    h.Click(View(), up);
+    EXPECT_EQ(row->GetNumber(), 5);
+    EXPECT_EQ(owner.Count(XTP_PGN_ITEMVALUE_CHANGED), 1);
+    h.Click(View(), up); // clamped: the value stays
+    EXPECT_EQ(row->GetNumber(), 5);
+    h.DoubleClick(View(), down); // both presses step
+    EXPECT_EQ(row->GetNumber(), 3);
+    row->SetReadOnly(true);
+    h.Click(View(), down);
+    EXPECT_EQ(row->GetNumber(), 3);
+    cat->GetChild(0)->Remove();
+    h.Pump();
+    EXPECT_TRUE(hidden());
 }
 
 TEST_F(PropertyGridTest, InplaceEditCommitsThroughAfterEditOrKeepsTheValue) {

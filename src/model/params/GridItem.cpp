@@ -1,0 +1,55 @@
+#include "model/params/GridItem.h"
+
+#include <atomic>
+
+#include "base/deferredrelease/DeferredRelease.h"
+
+namespace {
+
+IGridItemFactory* g_factory = nullptr;
+std::atomic<qc::CDeferredReleaseList*> g_releaseList{nullptr};
+
+// Keeps one reference to a row inside the deferred-release list, which holds the program's
+// reference-counted objects.
+class CGridItemKeeper : public MyMem::IBaseUnknown {
+public:
+    explicit CGridItemKeeper(IGridItem* item) : m_item(item) {}
+    ~CGridItemKeeper() override {
+        if (m_item)
+            m_item->ReleaseItem();
+    }
+
+private:
+    IGridItem* m_item;
+};
+
+} // namespace
+
+void SetGridItemFactory(IGridItemFactory* factory) {
+    g_factory = factory;
+}
+
+IGridItemFactory* GetGridItemFactory() {
+    return g_factory;
+}
+
+void SetGridItemReleaseList(qc::CDeferredReleaseList* list) {
+    g_releaseList.store(list);
+}
+
+qc::CDeferredReleaseList* GetGridItemReleaseList() {
+    return g_releaseList.load();
+}
+
+void ReleaseGridItemLater(IGridItem* item) {
+    if (!item)
+        return;
+    qc::CDeferredReleaseList* list = g_releaseList.load();
+    if (!list) {
+        item->ReleaseItem();
+        return;
+    }
+    auto* keeper = new CGridItemKeeper(item);
+    qc::DeferRelease(*list, keeper); // the list takes a reference of its own
+    keeper->Release();
+}

@@ -1,0 +1,27 @@
+#pragma once
+// The property grid of objects and effects: the window layer's grid that answers the model's grid
+// interface, with the pictures of the parameters' buttons, and the factory that makes the rows of
+// every class the model asks for. A grid's owner turns each notification into a
+// PropertyChangeNotice with MakePropertyChangeNotice.
+
+#include "model/params/GridItem.h"
+#include "platform/window/core/PropertyGrid.h"
+
+namespace qc::ui {
+
+class CPropertyGridEx : public wk::PropertyGrid, public IGrid {
+public:
+    CPropertyGridEx();
+    BOOL Create(const RECT& rect, wk::Wnd* parent, UINT id,
+                DWORD style = wk::WS_CHILD | wk::WS_VISIBLE);
+    IGridItem* AddGridCategory(const std::string& caption) override;
+};
+
+// Installs the factory of the grid's rows (done by every CPropertyGridEx).
+void InstallPropertyGridItems();
+
+// The notice of a grid notification: the item, or for codes 5 and 16 the button and its item,
+// with the button's id as the kind (ids 100 to 1000 give -1).
+PropertyChangeNotice MakePropertyChangeNotice(IGrid* grid, WPARAM code, LPARAM l);
+
+} // namespace qc::ui
