@@ -2224,6 +2224,17 @@ std::string WidgetText(HWND h) {
     return {};
 }
 
+bool WidgetScreenRect(HWND h, RECT* screen, bool* isTextEntry) {
+    wxWindow* w = PeerWindow(h);
+    if (!w || !screen)
+        return false;
+    const wxRect r = w->GetScreenRect();
+    *screen = RECT{r.x, r.y, r.x + r.width, r.y + r.height};
+    if (isTextEntry)
+        *isTextEntry = dynamic_cast<wxTextCtrl*>(w) != nullptr;
+    return true;
+}
+
 int ToolkitId(UINT commandId) {
     auto it = g_ToToolkit.find(commandId);
     if (it != g_ToToolkit.end())

@@ -29,6 +29,9 @@ bool DropFilesOnPeer(HWND h, POINT client, const std::vector<std::string>& paths
 // shows.
 bool PressSpinArrow(HWND upDown, bool up);
 std::string WidgetText(HWND h);
+// Where the toolkit put a window's widget on the screen, and whether it is a text entry (false
+// when the window has no widget).
+bool WidgetScreenRect(HWND h, RECT* screen, bool* isTextEntry = nullptr);
 // The toolkit id given to a command id: ids up to 0xFFFF are kept by the layer and mapped to
 // automatic ids of the toolkit, which refuses ids from 0x7FFF up.
 int ToolkitId(UINT commandId);
