@@ -389,20 +389,27 @@ bool ReadChangedTrimmedStringItem(IGridItem* item, std::string& variable,
     return true;
 }
 
-bool ReadChangedDateItem(IGridItem* item, std::int64_t& variable, PropertyChangeNotice* notice) {
-    if (!ForThisRow(item, notice))
-        return false;
-    auto* row = dynamic_cast<IGridDateItem*>(item);
-    if (!row)
-        return false;
-    const GridDate d = row->GetDate();
+std::optional<std::int64_t> GridDateSeconds(const GridDate& d) {
     DateItemValue date;
     date.valid = d.valid;
     date.year = d.year, date.month = d.month, date.day = d.day;
     date.hour = d.hour, date.minute = d.minute, date.second = d.second;
     std::int64_t seconds = 0;
     if (!ConvertDateItemValue(date, &seconds))
+        return std::nullopt;
+    return seconds;
+}
+
+bool ReadChangedDateItem(IGridItem* item, std::int64_t& variable, PropertyChangeNotice* notice) {
+    if (!ForThisRow(item, notice))
+        return false;
+    auto* row = dynamic_cast<IGridDateItem*>(item);
+    if (!row)
+        return false;
+    const std::optional<std::int64_t> read = GridDateSeconds(row->GetDate());
+    if (!read)
         return false; // not representable: the variable keeps its value
+    const std::int64_t seconds = *read;
     // Two valid dates less than half a second apart, or two empty ones, are the same.
     if (seconds == variable)
         return Unchanged(notice);

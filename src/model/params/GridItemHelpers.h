@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -78,6 +79,8 @@ bool ReadChangedTrimmedStringItem(IGridItem* item, std::string& variable,
 // The date as seconds since 1970 (local time); before 1900, or not valid, 0. A date from 1900 to
 // 1969 cannot be given so: the variable keeps its value.
 bool ReadChangedDateItem(IGridItem* item, std::int64_t& variable, PropertyChangeNotice* notice);
+// A date row's date as seconds since 1970 (none when the date cannot be given so).
+std::optional<std::int64_t> GridDateSeconds(const GridDate& date);
 // A click on a push-button row: true once per click (the latch goes back to idle).
 bool ReadChangedButtonItem(IGridItem* item, PropertyChangeNotice* notice);
 // A click on a two-state button (kind 9 or 10) of the row: flips the variable, shows it on the

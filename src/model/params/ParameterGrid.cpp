@@ -756,15 +756,7 @@ std::optional<std::int64_t> ReadDateItemValue(const CBaseParameter* parameter) {
     auto* row = Row<IGridDateItem>(parameter);
     if (!row)
         return std::nullopt;
-    const GridDate d = row->GetDate();
-    DateItemValue date;
-    date.valid = d.valid;
-    date.year = d.year, date.month = d.month, date.day = d.day;
-    date.hour = d.hour, date.minute = d.minute, date.second = d.second;
-    std::int64_t seconds = 0;
-    if (!ConvertDateItemValue(date, &seconds))
-        return std::nullopt;
-    return seconds;
+    return GridDateSeconds(row->GetDate());
 }
 
 // ---- font and text (kinds 12 and 9) ----

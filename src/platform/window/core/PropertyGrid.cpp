@@ -327,24 +327,23 @@ void PGView::SetTopIndex(int index) {
     if (index == m_nTopIndex)
         return;
     m_nTopIndex = index;
+    Relayout();
+    Invalidate(FALSE);
+}
+
+void PGView::Relayout() {
     UpdateScrollBar();
     PlaceHosted();
     if (m_pSelected) {
         HideInplaceControls();
         ShowInplaceControls();
     }
-    Invalidate(FALSE);
 }
 
 void PGView::Refresh() {
     m_bLayoutDirty = true;
     EnsureLayout();
-    UpdateScrollBar();
-    PlaceHosted();
-    if (m_pSelected) {
-        HideInplaceControls();
-        ShowInplaceControls();
-    }
+    Relayout();
     Invalidate(FALSE);
 }
 
@@ -640,11 +639,7 @@ void PGView::DrawItem(gfx::Canvas& dc, PGItem* item, const RECT& rc) {
 void PGView::OnSize(UINT, int, int) {
     UpdateScrollBar();
     SetTopIndex(m_nTopIndex);
-    PlaceHosted();
-    if (m_pSelected) {
-        HideInplaceControls();
-        ShowInplaceControls();
-    }
+    Relayout();
     Invalidate(FALSE);
 }
 
@@ -893,12 +888,7 @@ LRESULT PGView::WindowProc(UINT msg, WPARAM w, LPARAM l) {
         m_bRelayoutPosted = false;
         m_bLayoutDirty = true;
         EnsureLayout();
-        UpdateScrollBar();
-        PlaceHosted();
-        if (m_pSelected) {
-            HideInplaceControls();
-            ShowInplaceControls();
-        }
+        Relayout();
         return 0;
     }
     if ((msg == WM_HSCROLL || msg == WM_VSCROLL) && l && m_pEditItem) {

@@ -507,6 +507,8 @@ private:
     void UpdateScrollBar();
     void LayoutButtons(PGItem* item, const RECT& rcRow);
     void PlaceHosted();
+    // The scroll bar, the hosted windows and the selected row's controls follow the rows.
+    void Relayout();
     void ShowInplaceControls();
     void HideInplaceControls();
     void ItemRemoved(PGItem* item);
