@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <iterator>
 
 #include "TestEnvironment.h"
@@ -77,7 +79,13 @@ wk::PGItem* RowOf(const CBaseParameter& p) {
 
 class PropertyGridX11 : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(wk::wxb::Initialize()); }
+    void SetUp() override {
+        // The theme's state transitions are timed: without them a capture shows the final look.
+        const auto gtk = qc::test::TestRoot() / "config" / "gtk-3.0";
+        std::filesystem::create_directories(gtk);
+        std::ofstream(gtk / "settings.ini") << "[Settings]\ngtk-enable-animations=0\n";
+        ASSERT_TRUE(wk::wxb::Initialize());
+    }
     void TearDown() override { wk::wxb::Shutdown(); }
 };
 
@@ -231,6 +239,39 @@ TEST_F(PropertyGridX11, ParameterRowsShowWhereTheLayoutSaysAndTakeClicks) {
     EXPECT_GE(downTop, 0) << selected;
     (void)upBottom;
     (void)downBottom;
+
+    // A choice row's native list box fits its row: the text shows whole (dark pixels over at
+    // least 7 rows of the value area) instead of being cut off by the toolkit's theme height.
+    wk::PGItem* choiceItem = RowOf(choice);
+    choiceItem->Select();
+    wk::wxb::ProcessPending();
+    ASSERT_NE(view.GetInplaceCombo(), nullptr);
+    const std::string combo = (qc::test::TestRoot() / "grid-choice.png").string();
+    ASSERT_TRUE(wk::wxb::CaptureWindowPng(owner, combo));
+    const Picture comboShot = ReadPng(combo);
+    ASSERT_GT(comboShot.width, 0);
+    const RECT choiceValue = InFrame(choiceItem->GetValueRect());
+    int textRows = 0;
+    for (int y = choiceValue.top; y < choiceValue.bottom; ++y) {
+        bool dark = false;
+        for (int x = choiceValue.left + 2; x < choiceValue.left + 60 && !dark; ++x) {
+            const COLORREF c = comboShot.At(x, y);
+            dark = GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * 110;
+        }
+        textRows += dark;
+    }
+    EXPECT_GE(textRows, 7) << combo;
+
+    // A colour row's edit box leaves the swatch in sight.
+    wk::PGItem* colourItem = RowOf(colour);
+    colourItem->Select();
+    wk::wxb::ProcessPending();
+    ASSERT_NE(view.GetInplaceEdit(), nullptr);
+    RECT colourEntry{};
+    ASSERT_TRUE(wk::wxb::WidgetScreenRect(view.GetInplaceEdit()->GetSafeHwnd(), &colourEntry));
+    RECT colourValue = colourItem->GetValueRect();
+    OffsetRect(&colourValue, origin.x, origin.y);
+    EXPECT_GE(colourEntry.left, colourValue.left + 18);
 
     grid.DestroyWindow();
     owner.DestroyWindow();

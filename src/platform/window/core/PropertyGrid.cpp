@@ -423,7 +423,7 @@ void PGView::ShowInplaceControls() {
         m_pEdit->SetWindowText(item->GetValue());
         m_pEdit->SetReadOnly(!editable);
         RECT r = value;
-        r.left += Sx(2);
+        r.left = std::min(r.right, r.left + Sx(2) + item->GetEditIndent());
         m_pEdit->MoveWindow(r);
         m_pEdit->ShowWindow(SW_SHOW);
     }

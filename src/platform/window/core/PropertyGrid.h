@@ -299,6 +299,8 @@ public:
     int GetIndex() const { return m_nIndex; }
     // The value area without the in-place buttons and reserved widths.
     virtual RECT GetValueRect() const;
+    // Pixels at the left of the value area that the edit box leaves free (a picture drawn there).
+    virtual int GetEditIndent() const { return 0; }
     // Repaints the row (and its caption).
     void Redraw();
     void RedrawCaption() { Redraw(); }

@@ -133,6 +133,10 @@ bool PGItemColor::OnDrawItemValue(PGDrawContext& ctx, const RECT& rcValue) {
     return true;
 }
 
+int PGItemColor::GetEditIndent() const {
+    return Sx(2) + Sx(16); // the swatch's right edge
+}
+
 void PGItemColor::OnExpandButton() {
     PGItemRef hold(this);
     ColorDialog dlg(m_clr, CC_FULLOPEN, GetView());

@@ -36,6 +36,8 @@ public:
     void SetValue(const std::string& value) override;
     bool OnDrawItemValue(PGDrawContext& ctx, const RECT& rcValue) override;
     void OnExpandButton() override;
+    // The edit box leaves the swatch in sight.
+    int GetEditIndent() const override;
 
     // "r; g; b"
     static std::string ColorToText(COLORREF color);

@@ -573,6 +573,26 @@ Kind KindOf(WindowData* d) {
     return Kind::Drawn;
 }
 
+// A combo box given less height than GTK's theme asks (a row of a drawn list) loses the theme's
+// minimum height and vertical padding, so its text is not cut off.
+void FitComboToSmallHeight(wxWindow* win, int height) {
+    constexpr int kThemeHeight = 30;
+    if (!win || height >= kThemeHeight)
+        return;
+    static GtkCssProvider* css = [] {
+        GtkCssProvider* p = gtk_css_provider_new();
+        gtk_css_provider_load_from_data(p,
+                                        ".qc-compact, .qc-compact * { min-height: 0; "
+                                        "padding-top: 0; padding-bottom: 0; }",
+                                        -1, nullptr);
+        gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(p),
+                                                  GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+        return p;
+    }();
+    (void)css;
+    gtk_style_context_add_class(gtk_widget_get_style_context(win->GetHandle()), "qc-compact");
+}
+
 WxPeer::WxPeer(HWND handle, WindowData* d) : h(handle), kind(KindOf(d)) {
     Create(d, ParentWindow(d));
 }
@@ -738,9 +758,11 @@ void WxPeer::Create(WindowData* d, wxWindow* parent) {
         break;
     case Kind::Combo:
         win = new wxComboBox(parent, wxID_ANY, text, pos, size);
+        FitComboToSmallHeight(win, size.y);
         break;
     case Kind::Choice:
         win = new wxChoice(parent, wxID_ANY, pos, size);
+        FitComboToSmallHeight(win, size.y);
         break;
     case Kind::ListBox:
         win = new wxListBox(parent, wxID_ANY, pos, size);
