@@ -1,0 +1,24 @@
+#pragma once
+// The commands of qctext over the scene text layer. Each takes its arguments (after the command
+// name), writes its result to out and its refusals to err, and returns the exit status: 0 done,
+// 1 nothing could be resolved or written, 2 bad arguments.
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace qctext {
+
+// font-resolve --face NAME [--height H] [--width W] [--weight W] [--italic 0|1] [--escapement E]
+int FontResolveCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// metrics (--font FILE | --face NAME) [description options]
+int MetricsCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// glyph (--font FILE | --face NAME) [description options] (--char C | --code N) --origin X,Y
+//       --pgm OUT [--size W,H] [--mono]
+int GlyphCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// shape-cluster (--font FILE | --face NAME) --text TEXT
+int ShapeClusterCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// coverage (--font FILE | --face NAME) --text TEXT
+int CoverageCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+} // namespace qctext

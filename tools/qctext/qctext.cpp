@@ -1,0 +1,73 @@
+// qctext: developer commands over the scene text layer. "qctext --help" lists them.
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "TextCommands.h"
+#include "ToolArgs.h"
+#include "platform/win/Log.h"
+
+namespace {
+
+const char kUsage[] =
+    "usage: qctext COMMAND [OPTIONS]\n"
+    "Font options: --face NAME (a LOGFONTW face name, resolved through fontconfig) or\n"
+    "  --font FILE (a configured font's file name, or a path) with --index N; --height H\n"
+    "  (negative: the em in pixels, positive: the cell height, 0: the default), --width W,\n"
+    "  --weight 0-1000, --italic 0|1, --escapement TENTHS_OF_DEGREES.\n"
+    "  font-resolve --face NAME [options]\n"
+    "      the font file, face index, family and size the description resolves to\n"
+    "  metrics FONT [options]\n"
+    "      the outline text metrics in pixels (ascent, descent, underline, strike-out)\n"
+    "  glyph FONT [options] (--char C | --code N) --origin X,Y --pgm OUT.pgm [--size W,H]\n"
+    "        [--mono]\n"
+    "      draws one grey (or mono) glyph with its baseline origin at X,Y into an 8-bit PGM\n"
+    "      picture (default 128x128); codes from 0x20000 are glyph indices\n"
+    "  shape-cluster FONT --text TEXT\n"
+    "      the glyph codes (0x20000 + glyph index) of the text as one cluster, visual order\n"
+    "  coverage FONT --text TEXT\n"
+    "      the script runs of the text the font cannot show (start end script [rtl])\n"
+    "Exit status: 0 done, 1 nothing resolved or written, 2 bad arguments.\n";
+
+// The text layer's log lines (substitutes, fonts that cannot be opened) on stderr.
+class CStderrSink : public qc::log::ISink {
+public:
+    void Write(qc::log::Level level, const char*, int, std::string_view function,
+               std::string_view message) override {
+        if (level >= qc::log::Info)
+            std::fprintf(stderr, "log: %.*s: %.*s\n", int(function.size()), function.data(),
+                         int(message.size()), message.data());
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2)
+        return qctools::Refuse("qctext", "no command given");
+    const std::string command = argv[1];
+    if (qctools::IsHelp(command))
+        return qctools::PrintHelp(kUsage);
+    std::vector<std::string> args(argv + 2, argv + argc);
+    for (const auto& a : args)
+        if (qctools::IsHelp(a))
+            return qctools::PrintHelp(kUsage);
+    qc::log::SetSink(std::make_shared<CStderrSink>());
+    int status = 0;
+    if (command == "font-resolve")
+        status = qctext::FontResolveCommand(args, std::cout, std::cerr);
+    else if (command == "metrics")
+        status = qctext::MetricsCommand(args, std::cout, std::cerr);
+    else if (command == "glyph")
+        status = qctext::GlyphCommand(args, std::cout, std::cerr);
+    else if (command == "shape-cluster")
+        status = qctext::ShapeClusterCommand(args, std::cout, std::cerr);
+    else if (command == "coverage")
+        status = qctext::CoverageCommand(args, std::cout, std::cerr);
+    else
+        status = qctools::Refuse("qctext", "unknown command \"" + command + "\"");
+    qc::log::SetSink(nullptr);
+    return status;
+}
