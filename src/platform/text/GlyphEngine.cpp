@@ -76,6 +76,9 @@ bool GlyphEngine::CreateFont(const LOGFONTW& description, GlyphRendering renderi
     for (auto it = m_resolved.begin(); it != m_resolved.end(); ++it) {
         if (it->first != key)
             continue;
+        // A stand-in is asked again: the font itself may have been installed since.
+        if (it->second.match.substitute)
+            break;
         m_resolved.splice(m_resolved.begin(), m_resolved, it);
         const FontInstance& instance = m_resolved.front().second;
         for (auto f = m_faces.begin(); f != m_faces.end(); ++f)
