@@ -301,23 +301,36 @@ int GlyphCommand(const std::vector<std::string>& args, std::ostream& out, std::o
     return 0;
 }
 
+// The --text of a command and the font to shape it with (48 px unless a height is given); none,
+// with the refusal written, when either is missing.
+std::optional<std::u16string> TextAndFont(const std::vector<std::string>& args, const char* command,
+                                          text::GlyphEngine& engine, std::ostream& err,
+                                          int& status) {
+    auto o = Parse(args, With({"--text"}), err, status);
+    if (!o)
+        return std::nullopt;
+    if (!o->values.count("--text")) {
+        status = Refuse(err, std::string(command) + " takes --text TEXT");
+        return std::nullopt;
+    }
+    auto lf = Description(*o, err, status);
+    if (!lf)
+        return std::nullopt;
+    if (lf->lfHeight == 0)
+        lf->lfHeight = -48;
+    if (!SelectFont(engine, *o, *lf, text::kGlyphOutline, err, status))
+        return std::nullopt;
+    return qc::text::Utf8ToUtf16(o->values["--text"]);
+}
+
 int ShapeClusterCommand(const std::vector<std::string>& args, std::ostream& out,
                         std::ostream& err) {
     int status = 0;
-    auto o = Parse(args, With({"--text"}), err, status);
-    if (!o)
-        return status;
-    if (!o->values.count("--text"))
-        return Refuse(err, "shape-cluster takes --text TEXT");
-    auto lf = Description(*o, err, status);
-    if (!lf)
-        return status;
-    if (lf->lfHeight == 0)
-        lf->lfHeight = -48;
     text::GlyphEngine engine;
-    if (!SelectFont(engine, *o, *lf, text::kGlyphOutline, err, status))
+    auto textToShape = TextAndFont(args, "shape-cluster", engine, err, status);
+    if (!textToShape)
         return status;
-    auto glyphs = text::ShapeCluster(engine, qc::text::Utf8ToUtf16(o->values["--text"]));
+    auto glyphs = text::ShapeCluster(engine, *textToShape);
     if (!glyphs) {
         err << "qctext: the text cannot be shaped\n";
         return 1;
@@ -333,20 +346,11 @@ int ShapeClusterCommand(const std::vector<std::string>& args, std::ostream& out,
 
 int CoverageCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     int status = 0;
-    auto o = Parse(args, With({"--text"}), err, status);
-    if (!o)
-        return status;
-    if (!o->values.count("--text"))
-        return Refuse(err, "coverage takes --text TEXT");
-    auto lf = Description(*o, err, status);
-    if (!lf)
-        return status;
-    if (lf->lfHeight == 0)
-        lf->lfHeight = -48;
     text::GlyphEngine engine;
-    if (!SelectFont(engine, *o, *lf, text::kGlyphOutline, err, status))
+    auto textToCheck = TextAndFont(args, "coverage", engine, err, status);
+    if (!textToCheck)
         return status;
-    const auto runs = text::FindUncoveredRuns(engine, qc::text::Utf8ToUtf16(o->values["--text"]));
+    const auto runs = text::FindUncoveredRuns(engine, *textToCheck);
     out << "uncovered: " << runs.size() << "\n";
     for (const auto& r : runs) {
         char tag[5] = {char(r.script >> 24), char(r.script >> 16), char(r.script >> 8),

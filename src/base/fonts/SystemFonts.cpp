@@ -13,6 +13,7 @@
 #include <mutex>
 
 #include "base/fonts/FontFamilyDesc.h"
+#include "platform/text/FontconfigNames.h"
 #include "platform/win/Text.h"
 
 namespace qc::fonts {
@@ -48,30 +49,6 @@ struct FileFigures {
     LONG aveCharWidth = 0;
     LONG height = 0;
 };
-
-std::string GetString(FcPattern* p, const char* object, int index = 0) {
-    FcChar8* s = nullptr;
-    if (FcPatternGetString(p, object, index, &s) != FcResultMatch || !s)
-        return {};
-    return reinterpret_cast<const char*>(s);
-}
-
-// The name GDI would list: fontconfig gives the typographic name first and the legacy
-// (style-linked) name after it, each with its language; the last English entry is the legacy one
-// ("DejaVu Sans Condensed" with "Bold", where the typographic pair is "DejaVu Sans" with "Condensed
-// Bold").
-std::string LegacyName(FcPattern* p, const char* object, const char* langObject) {
-    std::string chosen, first;
-    FcChar8* s = nullptr;
-    for (int i = 0; FcPatternGetString(p, object, i, &s) == FcResultMatch; ++i) {
-        std::string lang = GetString(p, langObject, i);
-        if (i == 0)
-            first = reinterpret_cast<const char*>(s);
-        if (lang.empty() || lang == "en" || lang.rfind("en-", 0) == 0)
-            chosen = reinterpret_cast<const char*>(s);
-    }
-    return chosen.empty() ? first : chosen;
-}
 
 // Family class from the OS/2 table: PANOSE first, the IBM family class when PANOSE says nothing.
 BYTE FamilyClassOf(const TT_OS2* os2) {
@@ -153,13 +130,13 @@ private:
 
     // One result per character set the face covers; false when the callback asked to stop.
     bool Report(FcPattern* p, const std::string* family, const FontEnumCallback& callback) {
-        std::string name = LegacyName(p, FC_FAMILY, FC_FAMILYLANG);
+        std::string name = ::text::FcLegacyName(p, FC_FAMILY, FC_FAMILYLANG);
         // The list matches any name of a face; only the faces listed under the asked name belong to
         // it.
         if (name.empty() || (family && !text::EqualsNoCase(name, *family)))
             return true;
-        std::string style = LegacyName(p, FC_STYLE, FC_STYLELANG);
-        std::string fullName = GetString(p, FC_FULLNAME);
+        std::string style = ::text::FcLegacyName(p, FC_STYLE, FC_STYLELANG);
+        std::string fullName = ::text::FcString(p, FC_FULLNAME);
         if (fullName.empty())
             fullName = style.empty() ? name : name + " " + style;
         FcBool outline = FcTrue;
@@ -170,7 +147,7 @@ private:
         FcPatternGetInteger(p, FC_SLANT, 0, &slant);
         FcPatternGetInteger(p, FC_SPACING, 0, &spacing);
         FcPatternGetInteger(p, FC_INDEX, 0, &index);
-        const FileFigures& figures = Figures(GetString(p, FC_FILE), index);
+        const FileFigures& figures = Figures(::text::FcString(p, FC_FILE), index);
         const bool fixed = spacing == FC_MONO || spacing == FC_DUAL || spacing == FC_CHARCELL;
 
         FontEnumResult result{};
@@ -263,7 +240,7 @@ FontSubstitute SystemFontSubstitute(const LOGFONTW& description) {
     FcDefaultSubstitute(pattern);
     FcResult matchResult = FcResultNoMatch;
     if (FcPattern* match = FcFontMatch(nullptr, pattern, &matchResult)) {
-        result.family = LegacyName(match, FC_FAMILY, FC_FAMILYLANG);
+        result.family = ::text::FcLegacyName(match, FC_FAMILY, FC_FAMILYLANG);
         // The names the configuration put beside the asked one with a "same" or strong binding
         // (aliases of the name itself); general defaults come with a weak binding.
         FcValue value;

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <set>
 
+#include "platform/text/FontconfigNames.h"
 #include "platform/text/FreeTypeFace.h"
 #include FT_TRUETYPE_TABLES_H
 #include "platform/win/Log.h"
@@ -27,28 +28,6 @@ bool EnsureFontconfig() {
     return ready;
 }
 
-std::string GetString(FcPattern* p, const char* object, int index = 0) {
-    FcChar8* s = nullptr;
-    if (FcPatternGetString(p, object, index, &s) != FcResultMatch || !s)
-        return {};
-    return reinterpret_cast<const char*>(s);
-}
-
-// The name GDI lists: of fontconfig's names (typographic first, legacy after it), the last English
-// one.
-std::string LegacyName(FcPattern* p, const char* object, const char* langObject) {
-    std::string chosen, first;
-    FcChar8* s = nullptr;
-    for (int i = 0; FcPatternGetString(p, object, i, &s) == FcResultMatch; ++i) {
-        std::string lang = GetString(p, langObject, i);
-        if (i == 0)
-            first = reinterpret_cast<const char*>(s);
-        if (lang.empty() || lang == "en" || lang.rfind("en-", 0) == 0)
-            chosen = reinterpret_cast<const char*>(s);
-    }
-    return chosen.empty() ? first : chosen;
-}
-
 bool HasFamily(FcPattern* p, const std::string& name) {
     FcChar8* s = nullptr;
     for (int i = 0; FcPatternGetString(p, FC_FAMILY, i, &s) == FcResultMatch; ++i)
@@ -59,12 +38,12 @@ bool HasFamily(FcPattern* p, const std::string& name) {
 
 std::optional<FontMatch> ToMatch(FcPattern* p, const std::string& name) {
     FontMatch m;
-    m.file = GetString(p, FC_FILE);
+    m.file = text::FcString(p, FC_FILE);
     if (m.file.empty())
         return std::nullopt;
     FcPatternGetInteger(p, FC_INDEX, 0, &m.faceIndex);
-    m.family = LegacyName(p, FC_FAMILY, FC_FAMILYLANG);
-    m.style = LegacyName(p, FC_STYLE, FC_STYLELANG);
+    m.family = text::FcLegacyName(p, FC_FAMILY, FC_FAMILYLANG);
+    m.style = text::FcLegacyName(p, FC_STYLE, FC_STYLELANG);
     m.substitute = !name.empty() && !HasFamily(p, name);
     return m;
 }
@@ -271,7 +250,7 @@ std::string FontResolver::FindFontFile(std::string_view fileName) {
     if (set) {
         std::vector<std::string> files;
         for (int i = 0; i < set->nfont; ++i) {
-            std::string file = GetString(set->fonts[i], FC_FILE);
+            std::string file = text::FcString(set->fonts[i], FC_FILE);
             const size_t slash = file.rfind('/');
             if (std::string_view(file).substr(slash == std::string::npos ? 0 : slash + 1) ==
                 fileName)
