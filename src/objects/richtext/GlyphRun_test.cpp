@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "objects/richtext/GlyphRun.h"
 #include "platform/text/TextTestFonts.h"
 
@@ -194,6 +196,53 @@ TEST_F(GlyphRunTest, ShapedClustersAreShapedAgainBeforeLoading) {
             expected += part.glyph->advance_x;
     EXPECT_EQ(advance, expected);
     EXPECT_GT(advance, 0);
+}
+
+// Text objects render on several preparing threads, each with its own engine: eight threads
+// shaping and loading the same text at once get the bytes that one thread gets.
+TEST(GlyphRunThreads, EightThreadsLoadTheSingleThreadGlyphBytes) {
+    if (text::test::TestFont("Lohit-Devanagari.ttf").empty())
+        GTEST_SKIP() << "test font not installed";
+    const std::u16string source = u"\u0905\u0915\u094D\u0937\u093F \u0930\u094D\u0915 abc";
+    auto load = [&] {
+        text::GlyphEngine engine;
+        LOGFONTW lf{};
+        lf.lfHeight = -40;
+        lf.lfWeight = FW_NORMAL;
+        SetWideField(lf.lfFaceName, "Lohit Devanagari");
+        std::string bytes;
+        if (!engine.CreateFont(lf, text::kGlyphAggGray8))
+            return bytes;
+        text::GlyphCache cache(engine);
+        CShapedText shaped;
+        shaped.dc = &engine;
+        for (char16_t c : source)
+            shaped.AppendChar(c, true);
+        shaped.Rebuild();
+        GlyphRun run;
+        run.container = &shaped;
+        for (size_t i = 0; i < shaped.GetLength(); ++i) {
+            LoadGlyphRun(run, cache, shaped.SafeCharAt(i), i);
+            if (run.mainGlyph)
+                bytes.append(reinterpret_cast<const char*>(run.mainGlyph->data),
+                             run.mainGlyph->data_size);
+            for (const GlyphRunPart& part : run.parts)
+                if (part.glyph)
+                    bytes.append(reinterpret_cast<const char*>(part.glyph->data),
+                                 part.glyph->data_size);
+        }
+        return bytes;
+    };
+    const std::string reference = load();
+    ASSERT_FALSE(reference.empty());
+    std::vector<std::string> results(8);
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < results.size(); ++i)
+        threads.emplace_back([&, i] { results[i] = load(); });
+    for (auto& t : threads)
+        t.join();
+    for (const auto& result : results)
+        EXPECT_EQ(result, reference);
 }
 
 } // namespace
