@@ -162,6 +162,39 @@ TEST(GlyphEngine, RefusedHeightsKeepThePreviousFont) {
     EXPECT_DOUBLE_EQ(engine.CurrentFont()->cellPixels, kDefaultCellHeight);
 }
 
+// A face with bitmaps only has no outline metrics (the callers then derive the decoration lines
+// from the cell) and makes no glyphs: the engine draws outlines only.
+TEST(GlyphEngine, BitmapOnlyFacesHaveNoOutlineMetricsAndNoGlyphs) {
+    const auto file = qc::test::TestRoot() / "bitmap-only.bdf";
+    qc::test::WriteFileBytes(file, "STARTFONT 2.1\n"
+                                   "FONT -qc-bitmap-medium-r-normal--8-80-75-75-c-80-iso10646-1\n"
+                                   "SIZE 8 75 75\n"
+                                   "FONTBOUNDINGBOX 8 8 0 -1\n"
+                                   "STARTPROPERTIES 2\n"
+                                   "FONT_ASCENT 7\n"
+                                   "FONT_DESCENT 1\n"
+                                   "ENDPROPERTIES\n"
+                                   "CHARS 1\n"
+                                   "STARTCHAR A\n"
+                                   "ENCODING 65\n"
+                                   "SWIDTH 1000 0\n"
+                                   "DWIDTH 8 0\n"
+                                   "BBX 8 8 0 -1\n"
+                                   "BITMAP\n"
+                                   "18\n24\n42\n42\n7E\n42\n42\n00\n"
+                                   "ENDCHAR\n"
+                                   "ENDFONT\n");
+    GlyphEngine engine;
+    std::string error;
+    ASSERT_TRUE(engine.LoadFontFile(file.string(), 0, Description(-8), kGlyphAggGray8, &error))
+        << error;
+    EXPECT_FALSE(engine.GetOutlineMetrics());
+    EXPECT_NE(engine.CharGlyphIndex(U'A'), 0u);
+    EXPECT_FALSE(engine.PrepareGlyph(U'A'));
+    GlyphCache cache(engine);
+    EXPECT_EQ(cache.Glyph(U'A'), nullptr);
+}
+
 // Every engine owns its FreeType objects: eight threads at once give the bytes one thread gives.
 TEST(GlyphEngine, EightThreadsGiveTheSingleThreadGlyphBytes) {
     QC_REQUIRE_FONT(path, "DejaVuSans.ttf");
