@@ -2,6 +2,7 @@
 
 #include "formats/svg/SvgData.h"
 #include "formats/svg/SvgDocument.h"
+#include "formats/svg/SvgTextGlyphSource.h"
 #include "formats/telemetry/ResourceTelemetry.h"
 #include "media/projectplayback/ProjectEmulatorFactory.h"
 #include "model/container/ObjectsContainer.h"
@@ -66,6 +67,8 @@ void RegisterProgramKinds() {
     library::RegisterAnimationResourceKind();
     RegisterImageResourceKind();
     SetSvgImageHooks({svg::IsSvgData, RasterizeSvgPicture});
+    // SVG text draws with the fonts of the scene text.
+    svg::SetSvgGlyphSource(svg::CreateTextLayerGlyphSource());
     RegisterImageResourceThumbnails();
     RegisterMoveMapResourceKind();
     formats::RegisterTelemetryResourceKind();

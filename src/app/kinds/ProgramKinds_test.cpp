@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "formats/svg/SvgGlyphSource.h"
 #include "model/library/ResourceLibrary.h"
 #include "model/objectbase/ObjectFactory.h"
 #include "model/project/PlaybackHosts.h"
@@ -24,6 +25,17 @@ TEST(ProgramKinds, ProjectsGetRealPartsAndEveryKindIsMade) {
     EXPECT_NE(project->GetLibrary()->GetResourceStore(), nullptr);
     ASSERT_TRUE(project->AddNewScene());
     project::GetProjectServices() = project::ProjectServices{};
+
+    // SVG text has the program's glyph source.
+    auto glyphs = svg::GetSvgGlyphSource();
+    ASSERT_TRUE(glyphs);
+    auto face = glyphs->OpenFace("DejaVu Sans", 400, false, 20);
+    ASSERT_TRUE(face);
+    svg::SvgGlyphOutline outline;
+    EXPECT_TRUE(face->GetGlyph(U'H', outline));
+    EXPECT_FALSE(outline.ops.empty());
+    EXPECT_GT(outline.advance, 0);
+    svg::SetSvgGlyphSource(nullptr);
 }
 
 } // namespace

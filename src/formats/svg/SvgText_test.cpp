@@ -9,6 +9,7 @@
 #include "formats/svg/SvgGlyphSource.h"
 #include "formats/svg/SvgLimits.h"
 #include "formats/svg/SvgTestSupport.h"
+#include "formats/svg/SvgTextGlyphSource.h"
 #include "platform/imagekit/ImageKit.h"
 #include "platform/imagekit/TestPictures.h"
 
@@ -73,7 +74,10 @@ protected:
         FcConfig* config = qc::svg::test::LiberationFontConfig(
             std::filesystem::path(home ? home : "/tmp") / "svg-fonts");
         ASSERT_NE(config, nullptr);
-        SetSvgGlyphSource(std::make_shared<qc::svg::test::FreeTypeGlyphSource>(config));
+        // The program's own source, over the scene text layer, on the pinned font set.
+        ASSERT_TRUE(FcConfigSetCurrent(config));
+        FcConfigDestroy(config);
+        SetSvgGlyphSource(CreateTextLayerGlyphSource());
     }
     void TearDown() override { SetSvgGlyphSource(nullptr); }
 };
