@@ -51,8 +51,9 @@ void CRecentFileListEx::Add(const std::string& path) {
         return;
     std::string name = path;
     if (IsCloudPath(path)) {
-        if (name.size() > kMaxPathChars)
-            name.resize(kMaxPathChars);
+        // Kept as it stands; one too long for a path is left out (cut, it would name another).
+        if (name.size() >= kMaxPathChars)
+            return;
     } else {
         std::error_code ec;
         const auto full = std::filesystem::absolute(path, ec);

@@ -1,7 +1,8 @@
 #pragma once
 // The recent-file list kept in the registry: section "Recent File List", entries "File1", "File2",
 // ... (newest first). Local paths are made absolute and move to the front when added again; cloud
-// pseudo-paths ("\\.\zarnik_cloud\...") are kept as they are, at most 260 characters.
+// pseudo-paths ("\\.\zarnik_cloud\...") are kept as they are; one of 260 characters or more is
+// left out.
 
 #include <memory>
 #include <string>

@@ -26,14 +26,14 @@ TEST(RecentFileListTest, NewestFirstWithoutDuplicatesAndKeptInTheRegistry) {
     r.list->Add("/p/c.vproj");   // the oldest falls out
     EXPECT_EQ(r.list->Entries(),
               (std::vector<std::string>{"/p/c.vproj", "/p/a.vproj", "/p/b.vproj"}));
-    r.list->Add(cloud + std::string(400, 'x'));
-    EXPECT_EQ(r.list->Entries()[0].size(), 260u);
+    r.list->Add(cloud + std::string(400, 'x')); // too long for a path: left out
+    EXPECT_EQ(r.list->Entries()[0], "/p/c.vproj");
     r.list->WriteList();
-    EXPECT_EQ(regstore::GetProfileString("Recent File List", "File2", ""), "/p/c.vproj");
+    EXPECT_EQ(regstore::GetProfileString("Recent File List", "File2", ""), "/p/a.vproj");
 
     RecentFiles again = LoadRecentFileList(3);
     EXPECT_EQ(again.list->Entries(), r.list->Entries());
-    EXPECT_EQ(again.list->GetDisplayName(1).size(), 10u); // "/p/c.vproj" fits
+    EXPECT_EQ(again.list->GetDisplayName(1).size(), 10u); // "/p/a.vproj" fits
     again.list->Add("/a/very/long/folder/name/for/a/project/file.vproj");
     EXPECT_EQ(again.list->GetDisplayName(0), "...me/for/a/project/file.vproj"); // 30 characters
     EXPECT_TRUE(CRecentFileListEx::IsCloudPath(cloud));

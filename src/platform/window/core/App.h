@@ -39,7 +39,8 @@ enum SyncFlags : unsigned {
     SyncDrop = 1u << 8,    // the window started or stopped taking drops
     SyncParent = 1u << 9,  // the window moved under another parent
     SyncZOrder = 1u << 10, // the window's place among its siblings, or topmost
-    SyncAll = 0x7FFu,
+    SyncAlpha = 1u << 11,  // a top-level window's opacity
+    SyncAll = 0xFFFu,
 };
 
 // The native counterpart of one window.
@@ -77,6 +78,13 @@ public:
     virtual void WarpPointer(POINT screen) = 0;
     // The colour of a screen pixel (CLR_INVALID when it cannot be read).
     virtual COLORREF ReadScreenPixel(POINT screen) = 0;
+    // Whether top-level windows can be shown partly transparent (a compositing desktop).
+    virtual bool SupportsWindowAlpha() { return false; }
+    // The work area (the screen less the desktop's panels) of the monitor nearest to a point.
+    virtual RECT GetWorkArea(POINT screen) {
+        (void)screen;
+        return RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    }
     // Processes pending native events (not posted messages) once.
     virtual void ProcessNativeEvents() = 0;
     // The same, with the user's input dropped (a window repainted during a blocking operation

@@ -191,4 +191,14 @@ bool CommandBars::LoadOptions(const std::vector<BYTE>& bytes) {
     return true;
 }
 
+CommandBar* CustomizeCommandsPage::GetControls(const std::string& category, bool create) {
+    for (auto& [name, controls] : m_Categories)
+        if (name == category)
+            return controls.get();
+    if (!create)
+        return nullptr;
+    m_Categories.emplace_back(category, std::make_unique<CommandBar>(nullptr, 0, category));
+    return m_Categories.back().second.get();
+}
+
 } // namespace wk

@@ -148,4 +148,20 @@ private:
     int m_Layouts = 0;
 };
 
+// The commands page of the customisation sheet: named categories, in order, each holding copies
+// of controls the user may drag onto bars.
+class CustomizeCommandsPage {
+public:
+    // The controls of a category; with create, a missing category is made at the end of the list.
+    // Null when there is none (and none was made).
+    CommandBar* GetControls(const std::string& category, bool create);
+    int GetCategoryCount() const { return int(m_Categories.size()); }
+    const std::string& GetCategoryName(int index) const {
+        return m_Categories[size_t(index)].first;
+    }
+
+private:
+    std::vector<std::pair<std::string, std::unique_ptr<CommandBar>>> m_Categories;
+};
+
 } // namespace wk

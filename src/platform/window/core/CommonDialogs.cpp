@@ -426,11 +426,24 @@ void TaskDialog::OnHyperlinkClicked(const std::string& href) {
     ShellOpen(href);
 }
 
+namespace {
+std::function<bool(const std::vector<std::string>&)>& ShellOpenRunner() {
+    static std::function<bool(const std::vector<std::string>&)> runner;
+    return runner;
+}
+} // namespace
+
+void SetShellOpenRunner(std::function<bool(const std::vector<std::string>& argv)> runner) {
+    ShellOpenRunner() = std::move(runner);
+}
+
 bool ShellOpen(const std::string& target) {
     if (target.empty())
         return false;
     // The target goes as one argument to the desktop's opener, never through a shell.
     std::vector<std::string> args{"xdg-open", target};
+    if (ShellOpenRunner())
+        return ShellOpenRunner()(args);
     std::vector<char*> argv;
     for (auto& a : args)
         argv.push_back(a.data());

@@ -2,6 +2,7 @@
 // Task dialog, file dialog and colour dialog. The backend shows them (native dialogs under wx,
 // responders in tests); the data and the parsing of what callers pass live here.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -144,6 +145,8 @@ int MessageBox(Wnd* owner, const std::string& text, const std::string& caption, 
 
 // Opens a target with the desktop's handler (xdg-open), as the shell's "open" verb does.
 bool ShellOpen(const std::string& target);
+// Tests replace the program start of ShellOpen (the argument vector; null: the real start).
+void SetShellOpenRunner(std::function<bool(const std::vector<std::string>& argv)> runner);
 
 constexpr DWORD OFN_READONLY = 0x00000001;
 constexpr DWORD OFN_OVERWRITEPROMPT = 0x00000002;

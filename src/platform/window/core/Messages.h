@@ -228,6 +228,9 @@ constexpr DWORD WS_OVERLAPPEDWINDOW = 0x00CF0000;
 constexpr DWORD WS_EX_CLIENTEDGE = 0x00000200;
 constexpr DWORD WS_EX_LAYOUTRTL = 0x00400000;
 constexpr DWORD WS_EX_TOPMOST = 0x00000008;
+// A child that lets what lies below show through and asks (WM_NCHITTEST) whether it takes the
+// mouse.
+constexpr DWORD WS_EX_TRANSPARENT = 0x00000020;
 constexpr DWORD WS_EX_TOOLWINDOW = 0x00000080;
 constexpr DWORD WS_EX_NOACTIVATE = 0x08000000; // shown without taking the focus (tooltips)
 constexpr DWORD BS_PUSHBUTTON = 0x0;
@@ -245,6 +248,8 @@ constexpr DWORD ES_MULTILINE = 0x0004;
 constexpr DWORD ES_PASSWORD = 0x0020;
 constexpr DWORD ES_READONLY = 0x0800;
 constexpr DWORD ES_NUMBER = 0x2000;
+// The layer's own: an edit without the toolkit's frame, inside a window that draws one.
+constexpr DWORD ES_FRAMELESS = 0x4000;
 constexpr DWORD CBS_DROPDOWN = 0x0002;
 constexpr DWORD CBS_DROPDOWNLIST = 0x0003;
 constexpr DWORD UDS_WRAP = 0x0001;
@@ -285,6 +290,8 @@ constexpr WPARAM MK_CONTROL = 0x0008;
 constexpr WPARAM MK_MBUTTON = 0x0010;
 constexpr UINT HTNOWHERE = 0;
 constexpr UINT HTCLIENT = 1;
+constexpr UINT HTCAPTION = 2;
+constexpr LRESULT HTTRANSPARENT = -1; // WM_NCHITTEST: the window below takes the mouse
 constexpr int VK_LBUTTON = 0x01;
 constexpr int VK_RBUTTON = 0x02;
 constexpr int VK_MBUTTON = 0x04;

@@ -6,6 +6,7 @@
 // (DrawButton).
 
 #include <memory>
+#include <string>
 
 #include "platform/gfx/Canvas.h"
 #include "platform/window/core/Controls.h"
@@ -21,6 +22,10 @@ public:
     void SetIcon(SIZE size, std::shared_ptr<const Icon> icon, BOOL redraw = TRUE);
     const std::shared_ptr<const Icon>& GetIcon() const { return m_pIcon; }
     SIZE GetIconSize() const { return m_szIcon; }
+
+    // The text the button's tooltip shows.
+    void SetTooltip(const std::string& text) { m_strTooltip = text; }
+    const std::string& GetTooltip() const { return m_strTooltip; }
 
     void SetFlatStyle(BOOL flat = TRUE);
     BOOL GetFlatStyle() const { return m_bFlat; }
@@ -60,6 +65,7 @@ private:
     BOOL m_bChecked = FALSE;
     BOOL m_bImageDpiScaling = FALSE;
     bool m_bHot = false;
+    std::string m_strTooltip;
 };
 
 } // namespace wk

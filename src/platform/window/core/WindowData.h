@@ -49,6 +49,7 @@ struct WindowData {
     int redrawOff = 0;
     SCROLLINFO scroll[2]{};
     LONG_PTR userData = 0;
+    BYTE alpha = 255; // a top-level window's opacity
     bool trackLeave = false;
     // The first half of a WM_IME_CHAR surrogate pair, waiting for its second.
     char16_t imeHighSurrogate = 0;

@@ -666,10 +666,13 @@ void Wnd::MoveWindow(int x, int y, int cx, int cy, BOOL repaint) {
         return;
     const RECT r{x, y, x + std::max(0, cx), y + std::max(0, cy)};
     const bool sized = r.Width() != d->rect.Width() || r.Height() != d->rect.Height();
+    const bool moved = r.left != d->rect.left || r.top != d->rect.top;
     d->rect = r;
     SyncPeer(m_hWnd, SyncGeometry);
     if (sized)
         SendMessage(WM_SIZE, 0, MAKELPARAM(r.Width(), r.Height()));
+    if (sized || moved)
+        SendMessage(WM_WINDOWPOSCHANGED);
     if (repaint)
         Invalidate();
 }
@@ -812,6 +815,38 @@ void SetScreenSize(SIZE size) {
     g_Screen = size;
 }
 
+RECT GetWorkArea(POINT screen) {
+    App* app = App::Get();
+    if (app && app->GetBackend())
+        return app->GetBackend()->GetWorkArea(screen);
+    return RECT{0, 0, g_Screen.cx, g_Screen.cy};
+}
+
+RECT GetPrimaryWorkArea() {
+    return GetWorkArea(POINT{0, 0});
+}
+
+BOOL SetWindowAlpha(HWND h, BYTE alpha) {
+    WindowData* d = FindWindowData(h);
+    if (!d)
+        return FALSE;
+    if (d->alpha != alpha) {
+        d->alpha = alpha;
+        SyncPeer(h, SyncAlpha);
+    }
+    return TRUE;
+}
+
+BYTE GetWindowAlpha(HWND h) {
+    WindowData* d = FindWindowData(h);
+    return d ? d->alpha : 0;
+}
+
+bool CanSetTransparent() {
+    App* app = App::Get();
+    return app && app->GetBackend() && app->GetBackend()->SupportsWindowAlpha();
+}
+
 void Wnd::ShowScrollBar(int bar, BOOL show) {
     WindowData* d = FindWindowData(m_hWnd);
     if (!d)
@@ -870,8 +905,12 @@ HWND Wnd::ChildWindowFromPoint(POINT client) const {
         WindowData* cd = FindWindowData(c);
         if (!cd || !(cd->style & WS_VISIBLE) || !PtInRect(&cd->rect, client))
             continue;
-        // Group boxes are transparent to the mouse, as in the platform's hit test.
+        // Group boxes are transparent to the mouse, as in the platform's hit test, and so is a
+        // transparent window that says so.
         if (cd->className == "Button" && (cd->style & BS_TYPEMASK) == BS_GROUPBOX)
+            continue;
+        if ((cd->exStyle & WS_EX_TRANSPARENT) &&
+            wk::SendMessage(c, WM_NCHITTEST, 0, 0) == HTTRANSPARENT)
             continue;
         Wnd* child = FromHandle(c);
         return child->ChildWindowFromPoint(

@@ -309,6 +309,15 @@ BOOL SetWindowPos(HWND h, HWND insertAfter, int x, int y, int cx, int cy, UINT f
 // Sizes the layer uses (scroll bar width, drag threshold), scaled to the DPI.
 int GetSystemMetrics(int index);
 void SetScreenSize(SIZE size); // the backend reports the screen
+// The work area of the monitor nearest to a screen point (the whole screen without a backend), and
+// that of the primary monitor.
+RECT GetWorkArea(POINT screen);
+RECT GetPrimaryWorkArea();
+// Opacity of a top-level window (255 opaque). Windows keep the value; it shows only where the
+// desktop composites windows (CanSetTransparent).
+BOOL SetWindowAlpha(HWND h, BYTE alpha);
+BYTE GetWindowAlpha(HWND h);
+bool CanSetTransparent();
 
 // Keyboard state: high bit set while down, low bit toggled. The backend updates it per event; tests
 // set it.

@@ -47,6 +47,10 @@ void Harness::Advance(std::uint64_t ms) {
     m_App->PumpAll();
 }
 
+RECT Harness::GetWorkArea(POINT screen) {
+    return m_HasWorkArea ? m_WorkArea : Backend::GetWorkArea(screen);
+}
+
 HWND Harness::HitTest(HWND h, POINT pt) const {
     Wnd* w = Wnd::FromHandle(h);
     return w ? w->ChildWindowFromPoint(pt) : 0;

@@ -116,6 +116,12 @@ public:
     // colour.
     COLORREF ReadScreenPixel(POINT screen) override;
     void SetDesktopColor(COLORREF c) { m_Desktop = c; }
+    // A compositing desktop (window opacity shows) or not; not by default.
+    bool SupportsWindowAlpha() override { return m_Compositor; }
+    void SetCompositor(bool on) { m_Compositor = on; }
+    // The work area of every point (the screen when none was set).
+    RECT GetWorkArea(POINT screen) override;
+    void SetWorkArea(const RECT& area) { m_WorkArea = area, m_HasWorkArea = true; }
     void ProcessNativeEvents() override {}
     INT_PTR RunTaskDialog(TaskDialog& dialog) override;
     INT_PTR RunFileDialog(FileDialog& dialog) override;
@@ -133,6 +139,9 @@ private:
     App* m_App = nullptr;
     std::uint64_t m_Now = 0;
     COLORREF m_Desktop = RGB(0, 0, 0);
+    bool m_Compositor = false;
+    RECT m_WorkArea{};
+    bool m_HasWorkArea = false;
     WPARAM m_Buttons = 0;
     std::map<std::type_index, std::function<void(Dialog&)>> m_Modal;
     std::function<void(Dialog&)> m_AnyModal;

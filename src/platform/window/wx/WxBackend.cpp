@@ -13,6 +13,7 @@
 #include <wx/dataobj.h>
 #include <wx/dcclient.h>
 #include <wx/dialog.h>
+#include <wx/display.h>
 #include <wx/dnd.h>
 #include <wx/evtloop.h>
 #include <wx/filedlg.h>
@@ -433,6 +434,7 @@ public:
 enum class Kind {
     TopLevel,
     Drawn,
+    Hollow, // a transparent child: no widget, the toolkit shows and clicks what lies below
     Static,
     Edit,
     PushButton,
@@ -521,12 +523,16 @@ wxWindow* ParentWindow(WindowData* d) {
     if (!p || !p->peer)
         return nullptr;
     auto* peer = static_cast<WxPeer*>(p->peer.get());
+    if (peer->kind == Kind::Hollow)
+        return ParentWindow(p); // children of a hollow window sit on its parent's widget
     return d->parent ? peer->win : (peer->frame ? peer->frame : peer->win);
 }
 
 Kind KindOf(WindowData* d) {
     if (!(d->style & WS_CHILD))
         return Kind::TopLevel;
+    if ((d->exStyle & WS_EX_TRANSPARENT) && !d->isNative)
+        return Kind::Hollow;
     if (d->drawnPeer)
         return Kind::Drawn;
     const std::string& c = d->className;
@@ -735,7 +741,11 @@ void WxPeer::Create(WindowData* d, wxWindow* parent) {
             style |= wxTE_PASSWORD;
         if (d->style & ES_READONLY)
             style |= wxTE_READONLY;
+        if (d->style & ES_FRAMELESS)
+            style |= wxBORDER_NONE;
         win = new wxTextCtrl(parent, wxID_ANY, text, pos, size, style);
+        if ((d->style & ES_FRAMELESS) && GTK_IS_ENTRY(win->GetHandle()))
+            gtk_entry_set_has_frame(GTK_ENTRY(win->GetHandle()), FALSE);
         break;
     }
     case Kind::PushButton:
@@ -801,6 +811,8 @@ void WxPeer::Create(WindowData* d, wxWindow* parent) {
         break;
     case Kind::StatusBar:
         win = new wxStatusBar(parent, wxID_ANY, wxSTB_DEFAULT_STYLE & ~wxSTB_SIZEGRIP);
+        break;
+    case Kind::Hollow:
         break;
     }
     if (!win)
@@ -1227,6 +1239,9 @@ void WxPeer::Sync(unsigned what) {
     }
     if (what & SyncEnabled)
         outer->Enable(!(d->style & WS_DISABLED));
+    if (what & SyncAlpha)
+        if (auto* top = dynamic_cast<wxTopLevelWindow*>(frame); top && top->CanSetTransparent())
+            top->SetTransparent(d->alpha);
     if (what & SyncStyle) {
         outer->SetLayoutDirection((d->exStyle & WS_EX_LAYOUTRTL) ? wxLayout_RightToLeft
                                                                  : wxLayout_LeftToRight);
@@ -1631,6 +1646,17 @@ public:
         w->WarpPointer(client.x, client.y);
     }
 
+    bool SupportsWindowAlpha() override {
+        GdkScreen* screen = gdk_screen_get_default();
+        return screen && gdk_screen_is_composited(screen);
+    }
+    RECT GetWorkArea(POINT screen) override {
+        int index = wxDisplay::GetFromPoint(wxPoint(screen.x, screen.y));
+        if (index == wxNOT_FOUND)
+            index = 0;
+        const wxRect area = wxDisplay(unsigned(index)).GetClientArea();
+        return RECT{area.x, area.y, area.x + area.width, area.y + area.height};
+    }
     COLORREF ReadScreenPixel(POINT screen) override {
         // The root window of the X display; the program starts on X11 (XWayland on Wayland
         // desktops) because screen reads need it.
