@@ -1,0 +1,62 @@
+#pragma once
+// The content of a popup message: a markup page. CPopupMarkup is what the popup handler needs of a
+// markup page (parse, measure, draw, report the events of its elements by their tags); the
+// program's markup engine plugs in through SetPopupMarkupFactory. CPopupCard is the built-in page:
+// it reads the popup templates' card (a bordered box with a picture, a bold caption, a text, a
+// check box and a close link) from the markup and draws that card itself.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/window/core/PopupControl.h"
+
+namespace qc::ui {
+
+class CPopupMarkup : public wk::PopupContent {
+public:
+    // Takes a markup text; false when it does not parse (the page is then empty).
+    virtual bool SetMarkupText(const std::string& markup) = 0;
+    // An element was clicked ("Click") or a check box changed ("Checked", "Unchecked"): its Tag and
+    // the event. The answer says whether the event was handled.
+    std::function<bool(const std::string& tag, const std::string& event)> m_OnEvent;
+};
+
+using PopupMarkupFactory = std::function<std::unique_ptr<CPopupMarkup>()>;
+// The factory of popup pages (null: the built-in card).
+void SetPopupMarkupFactory(PopupMarkupFactory factory);
+std::unique_ptr<CPopupMarkup> CreatePopupMarkup();
+
+class CPopupCard : public CPopupMarkup {
+public:
+    CPopupCard();
+    ~CPopupCard() override;
+
+    bool SetMarkupText(const std::string& markup) override;
+    SIZE Measure(int maxWidth) override;
+    void Draw(gfx::Canvas& dc, const RECT& rect) override;
+    bool OnMouse(UINT msg, POINT pt) override;
+
+    // What the markup gave (tests).
+    const std::string& GetCaption() const;
+    const std::string& GetText() const;
+    bool HasCheckBox() const;
+    bool IsChecked() const;
+    const std::string& GetCheckBoxText() const;
+    const std::string& GetCheckBoxTag() const;
+    const std::string& GetLinkTag() const;
+    bool HasPicture() const;
+    // Where the close link and the check box were last laid out (card coordinates).
+    RECT GetLinkRect() const;
+    RECT GetCheckBoxRect() const;
+
+    // Texts longer than this are cut (a card shows a few lines, not a document).
+    static constexpr size_t kMaxShownText = 4000;
+
+private:
+    struct Data;
+    std::unique_ptr<Data> m;
+    void Layout(int width);
+};
+
+} // namespace qc::ui
