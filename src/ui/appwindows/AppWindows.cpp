@@ -112,12 +112,26 @@ void CAppWindows::SetConverterProfiles(IAppWindow* converter, profiles::IProfile
         placeholder->m_Profiles = store;
 }
 
+CPopupHandlerSlot::CPopupHandlerSlot() {
+    SetPopupHandler(&m_Handler);
+    InstallPopupPresenter();
+}
+
+CPopupHandlerSlot::~CPopupHandlerSlot() {
+    // A handler made to replace this one is already the program's.
+    if (GetPopupHandler() == &m_Handler)
+        SetPopupHandler(nullptr);
+}
+
 std::unique_ptr<IAppWindow> CAppWindows::CreatePopupHandler() {
-    return std::make_unique<CPlaceholderWindow>("popup handler");
+    return std::make_unique<CPopupHandlerSlot>();
 }
 
 std::unique_ptr<IAppWindow> CAppWindows::CreateMouseHostWindow() {
-    return std::make_unique<CPlaceholderWindow>("mouse host");
+    auto host = std::make_unique<CMouseHostSlot>();
+    if (!host->GetWindow().Create())
+        return nullptr;
+    return host;
 }
 
 void CAppWindows::RecordInEditorContext(AppWindowRole role, IAppWindow* window) {

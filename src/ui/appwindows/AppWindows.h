@@ -1,9 +1,9 @@
 #pragma once
 // The window side of the settings object. The main window is the application's modal window, made
-// by the factory the application installs; the windows that are not built yet (editor page, scene
-// window, timeline managers, converter window, popup handler, mouse host) are placeholders that
-// show nothing, so that the program starts and shuts down with every step in place. Until the
-// editor context exists, the windows it records are kept here by role.
+// by the factory the application installs; the popup handler and the mouse host are the real ones;
+// the windows that are not built yet (editor page, scene window, timeline managers, converter
+// window) are placeholders that show nothing, so that the program starts and shuts down with every
+// step in place. Until the editor context exists, the windows it records are kept here by role.
 
 #include <functional>
 #include <map>
@@ -14,6 +14,8 @@
 #include "base/appbase/ApplicationBase.h"
 #include "platform/gfx/Image.h"
 #include "settings/appsettings/AppWindows.h"
+#include "ui/controls/MouseHostWindow.h"
+#include "ui/controls/PopupHandler.h"
 
 namespace qc::ui {
 
@@ -44,6 +46,27 @@ public:
 
 private:
     std::string m_name;
+};
+
+// The popup handler as the settings object holds it: the program's handler (and the presenter of
+// its message popups) while it lives.
+class CPopupHandlerSlot : public settings::IAppWindow {
+public:
+    CPopupHandlerSlot();
+    ~CPopupHandlerSlot() override;
+    CPopupHandler& GetHandler() { return m_Handler; }
+
+private:
+    CPopupHandler m_Handler;
+};
+
+// The mouse host as the settings object holds it; its window exists while the slot does.
+class CMouseHostSlot : public settings::IAppWindow {
+public:
+    CMouseHostWindow& GetWindow() { return m_Window; }
+
+private:
+    CMouseHostWindow m_Window;
 };
 
 // The small icons, each a square image.

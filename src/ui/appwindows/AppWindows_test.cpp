@@ -77,8 +77,17 @@ TEST(AppWindows, TheProgramStartsWithItsMainWindowAndPlaceholders) {
     EXPECT_EQ(converter->m_Profiles, s.GetEditorProfiles());
     EXPECT_NE(s.GetPopupHandler(), nullptr);
     EXPECT_NE(s.GetMouseHostWindow(), nullptr);
+    // The real popup handler and mouse host serve the program.
+    auto* popups = dynamic_cast<CPopupHandlerSlot*>(s.GetPopupHandler());
+    auto* host = dynamic_cast<CMouseHostSlot*>(s.GetMouseHostWindow());
+    ASSERT_TRUE(popups && host);
+    EXPECT_EQ(GetPopupHandler(), &popups->GetHandler());
+    EXPECT_TRUE(host->GetWindow().m_hWnd);
+    EXPECT_EQ(model::GetScrollDragHost(), &host->GetWindow());
 
     s.Done();
+    EXPECT_EQ(GetPopupHandler(), nullptr);
+    EXPECT_EQ(model::GetScrollDragHost(), nullptr);
     EXPECT_EQ(destroyed, 1);
     EXPECT_EQ(windows.GetRecorded(AppWindowRole::MainWindow), nullptr);
     EXPECT_EQ(windows.GetRecorded(AppWindowRole::ConverterWindow), nullptr);

@@ -8,6 +8,8 @@
 #include "model/project/ProjectsManager.h"
 #include "platform/win/Log.h"
 #include "platform/win/Text.h"
+#include "platform/window/core/PopupControl.h"
+#include "ui/controls/PopupHandler.h"
 
 namespace qc::ui {
 namespace {
@@ -61,6 +63,10 @@ WK_ON_WM_COPYDATA()
 WK_ON_WM_DESTROY()
 WK_ON_WM_CLOSE()
 WK_ON_WM_TIMER()
+// The popup messages report their clicks, states and moves to the handler through this window.
+WK_MAP_ENTRY(wk::WM_POPUPCONTROL_NOTIFY, 0, 0, 0, Message,
+             c_.result = OnPopupControlNotify(c_.wParam, c_.lParam);
+             return true;)
 WK_END_MESSAGE_MAP()
 
 CQuillcutMainDlg::CQuillcutMainDlg(std::function<void()> orderlyClose, bool handOver)

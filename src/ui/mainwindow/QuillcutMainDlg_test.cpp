@@ -11,6 +11,7 @@
 #include "platform/ipc/SharedChannel.h"
 #include "platform/win/Text.h"
 #include "platform/window/headless/Harness.h"
+#include "ui/controls/PopupHandler.h"
 
 namespace qc::ui {
 namespace {
@@ -113,6 +114,22 @@ TEST(QuillcutMainDlg, TitleFollowsTheCurrentProject) {
         dialog.DestroyWindow();
     }
     EXPECT_EQ(manager.GetWindow(), nullptr);
+}
+
+TEST(QuillcutMainDlg, PopupsOverItAreDeletedWhenTheyClose) {
+    wk::test::Harness harness;
+    CPopupHandler handler;
+    SetPopupHandler(&handler);
+    CQuillcutMainDlg dialog({}, false);
+    ASSERT_TRUE(dialog.CreateIndirect(wk::DialogTemplate{}, nullptr) || dialog.m_hWnd);
+    harness.GetApp().m_pMainWnd = &dialog;
+    ShowPopupMessage("Saved", "The project was saved.", 1000);
+    ASSERT_EQ(handler.GetPopups().size(), 1u);
+    harness.Advance(2000);
+    EXPECT_TRUE(handler.GetPopups().empty());
+    harness.GetApp().m_pMainWnd = nullptr;
+    SetPopupHandler(nullptr);
+    dialog.DestroyWindow();
 }
 
 } // namespace

@@ -1,0 +1,42 @@
+#pragma once
+// List (report) control conveniences and the style setters: each setter asks whether the chosen UI
+// style (the "RibbonStyle" parameter) is one of the Office 2016 styles (35618 to 35620) and gives
+// a control kind the look of that family. The drawn controls take their colours from wk::Theme; a
+// setter sets what its control keeps of its own (grid lines) and returns the kit theme number the
+// kind takes in that family.
+
+#include "platform/window/core/ReportControl.h"
+
+namespace qc::ui {
+
+// Expands a row after its ancestors, the outermost first. False for no row; true when this row had
+// to be expanded; otherwise what the call for its parent gave. The rows are built again when any
+// was expanded (the control's when given, else the model's): row pointers taken before are stale.
+bool ExpandRowAndParents(wk::ReportRow* row, wk::ReportControl* control = nullptr);
+// Makes a row the first one shown: 0 for a negative row, else the smaller of the row and
+// rows - page (page: the vertical scroll bar's page, rows - 1 when it cannot be read).
+void ScrollReportToRow(wk::ReportControl* report, int row);
+
+bool IsOffice2016Style();
+
+enum class StyledKind {
+    DockingPane,
+    PropertyGrid,
+    TreeCtrl,
+    TaskPanel,
+    Button,
+    DatePicker,
+    Progress,
+    ReportControl,
+    TabControl,
+};
+// The kit theme number of a kind in the chosen style's family.
+int GetKitTheme(StyledKind kind);
+
+// The report control's look: no vertical or horizontal grid lines. Returns its theme number.
+int ApplyReportControlStyle(wk::ReportControl* report);
+// A report view's look by mode: nothing without a report or below mode 1; mode 1 horizontal grid
+// lines, mode 2 none. Returns its theme number (0 without a report).
+int ApplyReportViewStyle(wk::ReportControl* report, int mode);
+
+} // namespace qc::ui
