@@ -5,6 +5,7 @@
 
 #include "base/appparams/AppParameters.h"
 #include "platform/window/core/ReportPaint.h"
+#include "platform/window/core/Theme.h"
 
 namespace qc::ui {
 
@@ -77,8 +78,47 @@ int GetKitTheme(StyledKind kind) {
     return 0;
 }
 
+namespace {
+
+int ApplyStyle(StyledKind kind, wk::Wnd* control) {
+    const int style = base::GetAppParameterInt("RibbonStyle", 35618);
+    wk::Theme& theme = wk::Theme::Get();
+    if (theme.GetStyle() != style)
+        theme.SetStyle(style);
+    if (control && control->m_hWnd)
+        control->Invalidate();
+    return GetKitTheme(kind);
+}
+
+} // namespace
+
+int ApplyDockingPaneStyle(wk::Wnd* pane) {
+    return ApplyStyle(StyledKind::DockingPane, pane);
+}
+int ApplyPropertyGridStyle(wk::Wnd* grid) {
+    return ApplyStyle(StyledKind::PropertyGrid, grid);
+}
+int ApplyTreeCtrlStyle(wk::Wnd* tree) {
+    return ApplyStyle(StyledKind::TreeCtrl, tree);
+}
+int ApplyTaskPanelStyle(wk::Wnd* panel) {
+    return ApplyStyle(StyledKind::TaskPanel, panel);
+}
+int ApplyButtonStyle(wk::Wnd* button) {
+    return ApplyStyle(StyledKind::Button, button);
+}
+int ApplyDatePickerStyle(wk::Wnd* picker) {
+    return ApplyStyle(StyledKind::DatePicker, picker);
+}
+int ApplyProgressStyle(wk::Wnd* progress) {
+    return ApplyStyle(StyledKind::Progress, progress);
+}
+int ApplyTabControlStyle(wk::Wnd* tabs) {
+    return ApplyStyle(StyledKind::TabControl, tabs);
+}
+
 int ApplyReportControlStyle(wk::ReportControl* report) {
-    const int theme = GetKitTheme(StyledKind::ReportControl);
+    const int theme = ApplyStyle(StyledKind::ReportControl, nullptr);
     if (!report)
         return theme;
     if (wk::ReportPaint* paint = report->GetPaintManager()) {
@@ -93,7 +133,7 @@ int ApplyReportControlStyle(wk::ReportControl* report) {
 int ApplyReportViewStyle(wk::ReportControl* report, int mode) {
     if (!report)
         return 0;
-    const int theme = GetKitTheme(StyledKind::ReportControl);
+    const int theme = ApplyStyle(StyledKind::ReportControl, nullptr);
     if (mode < 1)
         return theme;
     if (wk::ReportPaint* paint = report->GetPaintManager())

@@ -33,6 +33,18 @@ enum class StyledKind {
 // The kit theme number of a kind in the chosen style's family.
 int GetKitTheme(StyledKind kind);
 
+// The setters of the other kinds: the drawn controls take their colours from wk::Theme, which is
+// made to follow the chosen style; a control that has a window is repainted. Each returns the kit
+// theme number of its kind.
+int ApplyDockingPaneStyle(wk::Wnd* pane = nullptr);
+int ApplyPropertyGridStyle(wk::Wnd* grid = nullptr);
+int ApplyTreeCtrlStyle(wk::Wnd* tree = nullptr);
+int ApplyTaskPanelStyle(wk::Wnd* panel = nullptr);
+int ApplyButtonStyle(wk::Wnd* button = nullptr);
+int ApplyDatePickerStyle(wk::Wnd* picker = nullptr);
+int ApplyProgressStyle(wk::Wnd* progress = nullptr);
+int ApplyTabControlStyle(wk::Wnd* tabs = nullptr);
+
 // The report control's look: no vertical or horizontal grid lines. Returns its theme number.
 int ApplyReportControlStyle(wk::ReportControl* report);
 // A report view's look by mode: nothing without a report or below mode 1; mode 1 horizontal grid

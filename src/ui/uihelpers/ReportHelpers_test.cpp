@@ -4,6 +4,7 @@
 
 #include "base/appparams/AppParameters.h"
 #include "platform/window/core/ReportPaint.h"
+#include "platform/window/core/Theme.h"
 #include "platform/window/headless/Harness.h"
 
 namespace qc::ui {
@@ -69,24 +70,35 @@ TEST_F(ReportFixture, ScrollingARowToTheTopStaysWithinTheLastPage) {
 }
 
 TEST_F(ReportFixture, StyleSettersFollowTheChosenStyle) {
-    struct Case {
-        std::int32_t style;
-        int report, docking, tabs;
+    // Kit theme numbers in the Office 2016 family and outside it, kind by kind.
+    using Setter = int (*)(wk::Wnd*);
+    struct Kind {
+        Setter apply;
+        int office2016, other;
     };
-    const Case cases[] = {
-        {35618, 4, 19, 14}, {35620, 4, 19, 14}, {35617, 1, 10, 3}, {35610, 1, 10, 3}};
+    const Kind kinds[] = {
+        {ApplyDockingPaneStyle, 19, 10}, {ApplyPropertyGridStyle, 12, 8},
+        {ApplyTreeCtrlStyle, 12, 0},     {ApplyTaskPanelStyle, 17, 13},
+        {ApplyButtonStyle, 12, 4},       {ApplyDatePickerStyle, 3, 2},
+        {ApplyProgressStyle, 12, 7},     {ApplyTabControlStyle, 14, 3},
+    };
     std::int32_t style = 35618;
     base::AppParameterEntry table[2] = {};
     table[0].type = base::kAppParamInt;
     table[0].name = "RibbonStyle";
     table[0].variable = &style;
     base::SetAppParameterTable(table);
-    for (const Case& c : cases) {
-        style = c.style;
-        EXPECT_EQ(ApplyReportControlStyle(&report), c.report) << c.style;
-        EXPECT_EQ(GetKitTheme(StyledKind::DockingPane), c.docking) << c.style;
-        EXPECT_EQ(GetKitTheme(StyledKind::TabControl), c.tabs) << c.style;
+    const int themeBefore = wk::Theme::Get().GetStyle();
+    for (std::int32_t s : {35618, 35619, 35620, 35617, 35610, 0}) {
+        style = s;
+        const bool office2016 = s >= 35618 && s <= 35620;
+        EXPECT_EQ(ApplyReportControlStyle(&report), office2016 ? 4 : 1) << s;
+        for (const Kind& k : kinds)
+            EXPECT_EQ(k.apply(&report), office2016 ? k.office2016 : k.other) << s;
+        // The drawn controls read the chosen style's palette.
+        EXPECT_EQ(wk::Theme::Get().GetStyle(), s);
     }
+    wk::Theme::Get().SetStyle(themeBefore);
     EXPECT_FALSE(report.GetPaintManager()->m_bVerticalGrid);
     EXPECT_FALSE(report.GetPaintManager()->m_bHorizontalGrid);
     EXPECT_EQ(ApplyReportViewStyle(nullptr, 1), 0);
