@@ -8,6 +8,7 @@
 #include "model/library/ResourceLibrary.h"
 #include "platform/win/Log.h"
 #include "platform/win/WinTypes.h"
+#include "storage/keyed/FieldTable.h"
 #include "storage/keyed/StorageReader.h"
 #include "storage/keyed/StorageWriter.h"
 
@@ -47,6 +48,40 @@ bool ReadWholeStream(IStream* stream, std::vector<std::uint8_t>& bytes) {
     const bool ok = bytes.empty() || ReadStreamBytes(stream, bytes.data(), bytes.size()) >= 0;
     stream->Seek(0, STREAM_SEEK_SET, nullptr);
     return ok;
+}
+
+// What the telemetry section holds; a value that is not there is marked absent.
+struct StoredTelemetry {
+    double coeffs = 0;
+    bool hasCoeffs = true;
+    bool addBad = false;
+    bool hasGoPro = true;
+    std::vector<BYTE> goProParams;
+    double defaultDuration = 0;
+    bool hasDefaultDuration = true;
+    std::vector<std::int32_t> gpxParams;
+    bool hasGpx = true;
+    std::string linkUid;
+};
+
+// The section's keys, in the order they are written: the GoPro keys, the default duration and the
+// GPX selection only when present (a load asks for every key and learns which were there).
+std::vector<qc::keyed::Field> StoredFields(StoredTelemetry& t) {
+    using qc::keyed::Field;
+    std::vector<Field> fields;
+    if (t.hasGoPro) {
+        if (t.hasCoeffs)
+            fields.push_back(Field("coeffs", &t.coeffs).Found(&t.hasCoeffs));
+        fields.push_back(Field("add_bad", &t.addBad, false));
+        fields.push_back(Field("gopro_params", &t.goProParams).Found(&t.hasGoPro));
+    }
+    if (t.hasDefaultDuration)
+        fields.push_back(
+            Field("default_duration", &t.defaultDuration).Found(&t.hasDefaultDuration));
+    if (t.hasGpx)
+        fields.push_back(Field("gpx_params", &t.gpxParams).Found(&t.hasGpx));
+    fields.push_back(Field("gpx_link_uid", &t.linkUid, ""));
+    return fields;
 }
 
 } // namespace
@@ -104,29 +139,25 @@ bool CResourceTelemetry::OpenObject(CStorageReader& storage,
         return false;
     CPropertiesReader section = storage.OpenProperties(kTelemetrySectionFmtid);
     if (!section.IsPropertiesFailed()) {
-        double value = 0;
-        if (section.ReadDouble("coeffs", &value))
-            m_Coeffs = value;
-        std::int32_t addBad = 0;
-        section.ReadIntDef("add_bad", &addBad, 0);
-        m_bAddBad = addBad != 0;
-        std::vector<BYTE> blob;
-        if (section.ReadBlob("gopro_params", &blob) && blob.size() >= kGoProParamsBlockSize) {
+        StoredTelemetry t;
+        qc::keyed::LoadFields(section, StoredFields(t));
+        if (t.hasCoeffs)
+            m_Coeffs = t.coeffs;
+        m_bAddBad = t.addBad;
+        if (t.hasGoPro && t.goProParams.size() >= kGoProParamsBlockSize) {
             GoProParamsBlock block;
-            std::memcpy(block.data(), blob.data(), block.size());
+            std::memcpy(block.data(), t.goProParams.data(), block.size());
             DecodeGoProParams(block, m_Settings, m_DefaultDuration);
         }
-        if (section.ReadDouble("default_duration", &value))
-            m_DefaultDuration = value;
-        std::vector<std::int32_t> gpx;
-        if (section.ReadIntArray("gpx_params", &gpx) && gpx.size() == 3) {
-            m_Selection.listType = gpx[0];
+        if (t.hasDefaultDuration)
+            m_DefaultDuration = t.defaultDuration;
+        if (t.hasGpx && t.gpxParams.size() == 3) {
+            m_Selection.listType = t.gpxParams[0];
             m_Selection.selected = true;
-            m_Selection.listIndex = gpx[1];
-            m_Selection.segmentIndex = gpx[2];
+            m_Selection.listIndex = t.gpxParams[1];
+            m_Selection.segmentIndex = t.gpxParams[2];
         }
-        m_strLinkUid.clear();
-        section.ReadString("gpx_link_uid", &m_strLinkUid);
+        m_strLinkUid = t.linkUid;
     }
     ClearTrackData();
     return AssignTelemetryStream(m_MediaStream.get());
@@ -139,21 +170,21 @@ bool CResourceTelemetry::SaveObject(CStorageWriter& storage,
     CPropertiesWriter section = storage.CreateProperties(kTelemetrySectionFmtid);
     if (section.IsPropertiesFailed())
         return false;
-    if (m_nSource == kTelemetryGoPro) {
-        if (m_Coeffs)
-            section.UpdateResult(section.WriteDouble("coeffs", *m_Coeffs));
-        section.UpdateResult(section.WriteIntDef("add_bad", m_bAddBad ? 1 : 0, 0));
+    StoredTelemetry t;
+    t.hasGoPro = m_nSource == kTelemetryGoPro;
+    t.hasCoeffs = m_Coeffs.has_value();
+    t.coeffs = m_Coeffs.value_or(0.0);
+    t.addBad = m_bAddBad;
+    if (t.hasGoPro) {
         const GoProParamsBlock block = EncodeGoProParams(m_Settings, m_DefaultDuration);
-        section.UpdateResult(section.WriteBlob("gopro_params", block.data(), block.size()));
+        t.goProParams.assign(block.begin(), block.end());
     }
-    if (m_DefaultDuration)
-        section.UpdateResult(section.WriteDouble("default_duration", *m_DefaultDuration));
-    if (m_nSource == kTelemetryGpx && HasValidGpxSelection()) {
-        const std::int32_t gpx[3] = {m_Selection.listType, m_Selection.listIndex,
-                                     m_Selection.segmentIndex};
-        section.UpdateResult(section.WriteIntArray("gpx_params", gpx, 3));
-    }
-    section.UpdateResult(section.WriteStringNonEmpty("gpx_link_uid", m_strLinkUid));
+    t.hasDefaultDuration = m_DefaultDuration.has_value();
+    t.defaultDuration = m_DefaultDuration.value_or(0.0);
+    t.hasGpx = m_nSource == kTelemetryGpx && HasValidGpxSelection();
+    t.gpxParams = {m_Selection.listType, m_Selection.listIndex, m_Selection.segmentIndex};
+    t.linkUid = m_strLinkUid;
+    qc::keyed::SaveFields(section, StoredFields(t));
     return section.GetResult();
 }
 

@@ -8,6 +8,7 @@
 #include "model/objectbase/StoredLists.h"
 #include "model/objectbase/StoredObjectPlaceholder.h"
 #include "platform/win/Log.h"
+#include "storage/keyed/FieldTable.h"
 #include "storage/keyed/StoredTree.h"
 
 const FMTID FMTID_ObjectsContainer = {
@@ -16,18 +17,26 @@ const FMTID FMTID_ObjectsContainer = {
 namespace {
 // The section's format: below 3 the waveform settings still sit on the objects.
 constexpr std::int32_t kContainerVersion = 3;
+
+// The section's plain keys, in the order they are written (the stored lists follow).
+std::vector<qc::keyed::Field> ContainerFields(std::int32_t& version, SIZE& paper,
+                                              std::int32_t& groupCounter,
+                                              std::int32_t& trackingMode) {
+    using qc::keyed::Field;
+    return {Field("Version", &version, 0).Always(), Field("VirtualSizeCX", &paper.cx, 0).Always(),
+            Field("VirtualSizeCY", &paper.cy, 0).Always(), Field("GroupCounter", &groupCounter, 0),
+            Field("TrackingMode", &trackingMode, 0).Always()};
+}
 } // namespace
 
 bool CObjectsContainer::Save(CStorageWriter& writer, CSaveContext* context) {
     CPropertiesWriter section = writer.CreateProperties(FMTID_ObjectsContainer);
     if (section.IsPropertiesFailed())
         return false;
-    const SIZE paper = GetVirtualSize();
-    section.WriteInt("Version", kContainerVersion);
-    section.WriteInt("VirtualSizeCX", paper.cx);
-    section.WriteInt("VirtualSizeCY", paper.cy);
-    section.WriteIntDef("GroupCounter", m_nGroupCounter, 0);
-    section.WriteInt("TrackingMode", m_nTrackingMode);
+    std::int32_t version = kContainerVersion;
+    SIZE paper = GetVirtualSize();
+    qc::keyed::SaveFields(section,
+                          ContainerFields(version, paper, m_nGroupCounter, m_nTrackingMode));
 
     if (!SaveStoredLayers(writer, section, m_Layers.GetLayers(), false, context) ||
         !SaveStoredObjects(writer, section, "ObjectsCount", "Object", m_Layers.GetObjects(), false,
@@ -51,14 +60,12 @@ bool CObjectsContainer::Load(CStorageReader& storage, CLoadContext* context) {
     if (section.IsPropertiesFailed()) {
         QC_LOG_WARNING("Open scene container settings: fail");
     } else {
-        std::int32_t version = 0, cx = 0, cy = 0, objectsCount = 0, layersCount = 0,
-                     markersCount = 0;
-        section.ReadIntDef("Version", &version, 0);
-        section.ReadIntDef("VirtualSizeCX", &cx, 0);
-        section.ReadIntDef("VirtualSizeCY", &cy, 0);
-        SetVirtualSize(SIZE{cx, cy});
-        section.ReadIntDef("GroupCounter", &m_nGroupCounter, 0);
-        section.ReadIntDef("TrackingMode", &m_nTrackingMode, 0);
+        std::int32_t version = 0, objectsCount = 0, layersCount = 0, markersCount = 0;
+        SIZE paper{0, 0};
+        qc::keyed::LoadFields(section,
+                              ContainerFields(version, paper, m_nGroupCounter, m_nTrackingMode));
+        SetVirtualSize(paper);
+        const auto [cx, cy] = paper;
         section.ReadIntDef("ObjectsCount", &objectsCount, 0);
         section.ReadIntDef("LayersCount", &layersCount, 0);
         const bool hasMarkers = section.ReadInt("MarkersCount", &markersCount);

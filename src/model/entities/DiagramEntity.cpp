@@ -11,6 +11,7 @@
 #include "model/entities/DiagramEntityContainer.h"
 #include "platform/gfx/Canvas.h"
 #include "platform/win/Log.h"
+#include "storage/keyed/FieldTable.h"
 
 const FMTID FMTID_DiagramEntity{
     0x4EA78871, 0x4ED8, 0x4D0B, {0xBA, 0x75, 0x95, 0x17, 0xE8, 0xAB, 0xFB, 0x2E}};
@@ -311,28 +312,50 @@ bool CDiagramEntity::FromString(const std::string& text) {
 // ---- storage
 // -------------------------------------------------------------------------------------------
 
+namespace {
+
+// What the entity section holds, as it is written and read.
+struct StoredEntity {
+    double left = 0, top = 0, right = 0, bottom = 0;
+    std::string type, title, name;
+    std::int32_t group = 0, link = 0;
+    SIZE minimum{0, 0}, maximum{-1, -1};
+    std::int32_t visible = 1, userLock = 0;
+};
+
+std::vector<qc::keyed::Field> StoredFields(StoredEntity& e) {
+    using qc::keyed::Field;
+    return {
+        Field("Left", &e.left, 0.0).Always(),
+        Field("Top", &e.top, 0.0).Always(),
+        Field("Right", &e.right, 0.0).Always(),
+        Field("Bottom", &e.bottom, 0.0).Always(),
+        Field("Type", &e.type, "").Always(),
+        Field("Title", &e.title, "").Always(),
+        Field("Name", &e.name, ""),
+        Field("Group", &e.group, 0).Always(),
+        Field("Link", &e.link, 0),
+        Field("MinimumSizeCX", &e.minimum.cx, 0).Always(),
+        Field("MinimumSizeCY", &e.minimum.cy, 0).Always(),
+        Field("MaximumSizeCX", &e.maximum.cx, -1).Always(),
+        Field("MaximumSizeCY", &e.maximum.cy, -1).Always(),
+        Field("Visible", &e.visible, 1).Always(),
+        Field("UserLock", &e.userLock, 0).Always(),
+    };
+}
+
+} // namespace
+
 bool CDiagramEntity::Save(CStorageWriter& writer) {
     auto w = writer.CreateProperties(FMTID_DiagramEntity);
     if (w.IsPropertiesFailed()) {
         QC_LOG_ERROR("Object saving fail");
         return false;
     }
-    const SIZE minimum = GetMinimumSize(), maximum = GetMaximumSize();
-    w.WriteDouble("Left", GetLeft());
-    w.WriteDouble("Top", GetTop());
-    w.WriteDouble("Right", GetRight());
-    w.WriteDouble("Bottom", GetBottom());
-    w.WriteString("Type", GetType());
-    w.WriteString("Title", GetTitle());
-    w.WriteStringNonEmpty("Name", GetName());
-    w.WriteInt("Group", m_Group);
-    w.WriteIntDef("Link", m_Link, 0);
-    w.WriteInt("MinimumSizeCX", minimum.cx);
-    w.WriteInt("MinimumSizeCY", minimum.cy);
-    w.WriteInt("MaximumSizeCX", maximum.cx);
-    w.WriteInt("MaximumSizeCY", maximum.cy);
-    w.WriteInt("Visible", m_Visible);
-    w.WriteInt("UserLock", m_UserLock);
+    StoredEntity e{GetLeft(),        GetTop(),  GetRight(), GetBottom(), GetType(),
+                   GetTitle(),       GetName(), m_Group,    m_Link,      GetMinimumSize(),
+                   GetMaximumSize(), m_Visible, m_UserLock};
+    qc::keyed::SaveFields(w, StoredFields(e));
     const bool ok = w.GetResult();
     w.CloseProperties();
     return ok;
@@ -344,46 +367,27 @@ bool CDiagramEntity::Load(CStorageReader& storage) {
         QC_LOG_WARNING("\tOpen entity settings: fail");
         return false;
     }
-    double left = 0.0, top = 0.0, right = 0.0, bottom = 0.0;
-    r.ReadDoubleDef("Left", &left, 0.0);
-    r.ReadDoubleDef("Top", &top, 0.0);
-    r.ReadDoubleDef("Right", &right, 0.0);
-    r.ReadDoubleDef("Bottom", &bottom, 0.0);
-    const double readLeft = left, readTop = top, readRight = right, readBottom = bottom;
+    StoredEntity e;
+    qc::keyed::LoadFields(r, StoredFields(e));
+    double left = e.left, top = e.top, right = e.right, bottom = e.bottom;
     RecoverCoordinates(this, &left, &top, &right, &bottom, false);
     SetRect(left, top, right, bottom);
-
-    std::string type, title, name;
-    r.ReadStringDef("Type", &type);
-    r.ReadStringDef("Title", &title);
-    r.ReadStringDef("Name", &name);
-    SetType(type);
-    SetTitle(title);
-    SetName(name);
-    std::int32_t group = 0, link = 0;
-    r.ReadIntDef("Group", &group, 0);
-    r.ReadIntDef("Link", &link, 0);
-    SetGroup(group);
-    SetLink(link);
-    SIZE minimum, maximum;
-    r.ReadIntDef("MinimumSizeCX", &minimum.cx, 0);
-    r.ReadIntDef("MinimumSizeCY", &minimum.cy, 0);
-    r.ReadIntDef("MaximumSizeCX", &maximum.cx, -1);
-    r.ReadIntDef("MaximumSizeCY", &maximum.cy, -1);
-    SetConstraints(minimum, maximum);
-    std::int32_t visible = 1, userLock = 0;
-    r.ReadIntDef("Visible", &visible, 1);
-    r.ReadIntDef("UserLock", &userLock, 0);
-    m_Visible = visible;
-    m_UserLock = userLock;
+    SetType(e.type);
+    SetTitle(e.title);
+    SetName(e.name);
+    SetGroup(e.group);
+    SetLink(e.link);
+    SetConstraints(e.minimum, e.maximum);
+    m_Visible = e.visible;
+    m_UserLock = e.userLock;
 
     QC_LOG_INFO("Open entity settings: done");
     QC_LOG_INFO("\tVisible=%i, UserLock=%i", m_Visible, m_UserLock);
-    QC_LOG_INFO("\tLeft=%f, Top=%f, Right=%f, Bottom=%f", readLeft, readTop, readRight, readBottom);
-    QC_LOG_INFO("\tType=%s, Title=%s, Name=%s, Group=%i", type.c_str(), title.c_str(), name.c_str(),
-                group);
-    QC_LOG_INFO("\tMinimumSize=%ix%i, MaximumSize=%ix%i", int(minimum.cx), int(minimum.cy),
-                int(maximum.cx), int(maximum.cy));
+    QC_LOG_INFO("\tLeft=%f, Top=%f, Right=%f, Bottom=%f", e.left, e.top, e.right, e.bottom);
+    QC_LOG_INFO("\tType=%s, Title=%s, Name=%s, Group=%i", e.type.c_str(), e.title.c_str(),
+                e.name.c_str(), e.group);
+    QC_LOG_INFO("\tMinimumSize=%ix%i, MaximumSize=%ix%i", int(e.minimum.cx), int(e.minimum.cy),
+                int(e.maximum.cx), int(e.maximum.cy));
     r.CloseProperties();
     return true;
 }

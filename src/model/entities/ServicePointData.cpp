@@ -1,8 +1,10 @@
 #include "model/entities/ServicePointData.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
+#include "storage/keyed/FieldTable.h"
 #include "storage/keyed/StorageReader.h"
 #include "storage/keyed/StorageWriter.h"
 
@@ -91,20 +93,45 @@ void CServicePointData::CopyServicePointData(const CServicePointData& source) {
     m_CPSymmetrical = source.m_CPSymmetrical;
 }
 
+namespace {
+
+// What the section holds beside the point's own members: the handles as arrays and the closed
+// flag.
+struct StoredPointExtras {
+    std::vector<double> cp, cpRel;
+    bool closed = false;
+    bool hasCp = false, hasCpRel = false, hasClosed = false;
+};
+
+// The section's keys, in the order they are written.
+std::vector<qc::keyed::Field> StoredFields(CServicePointData& p, StoredPointExtras& x) {
+    using qc::keyed::Field;
+    return {
+        Field("Mode", &p.m_Mode, 4),
+        Field("TrackStartPoint", &p.m_TrackStartPoint, 0),
+        Field("NewShapeStartPoint", &p.m_NewShapeStartPoint, 0),
+        Field("CWStartPoint", &p.m_CWStartPoint, 1),
+        Field("PointsNumberPrevPath", &p.m_PointsNumberPrevPath, 2),
+        Field("PointsNumberNextPath", &p.m_PointsNumberNextPath, 2),
+        Field("CP", &x.cp).Found(&x.hasCp),
+        Field("CP_rel", &x.cpRel).Found(&x.hasCpRel),
+        Field("CPSymmetrical", &p.m_CPSymmetrical, true),
+        Field("ClosedPolygon", &x.closed).Found(&x.hasClosed),
+    };
+}
+
+} // namespace
+
 bool CServicePointData::SaveServicePointSection(CStorageWriter& storage) const {
     auto w = storage.CreateProperties(FMTID_ServicePoint);
     if (w.IsPropertiesFailed())
         return false;
-    w.WriteIntDef("Mode", m_Mode, 4);
-    w.WriteIntDef("TrackStartPoint", m_TrackStartPoint, 0);
-    w.WriteIntDef("NewShapeStartPoint", m_NewShapeStartPoint, 0);
-    w.WriteIntDef("CWStartPoint", m_CWStartPoint, 1);
-    w.WriteIntDef("PointsNumberPrevPath", m_PointsNumberPrevPath, 2);
-    w.WriteIntDef("PointsNumberNextPath", m_PointsNumberNextPath, 2);
-    w.WriteDoubleArray("CP", m_CP.v.data(), m_CP.v.size());
-    w.WriteDoubleArray("CP_rel", m_CPRel.v.data(), m_CPRel.v.size());
-    w.WriteIntDef("CPSymmetrical", m_CPSymmetrical ? 1 : 0, 1);
-    w.WriteInt("ClosedPolygon", IsClosedPolygon() ? 1 : 0);
+    CServicePointData stored(*this);
+    StoredPointExtras x;
+    x.cp.assign(m_CP.v.begin(), m_CP.v.end());
+    x.cpRel.assign(m_CPRel.v.begin(), m_CPRel.v.end());
+    x.closed = IsClosedPolygon();
+    qc::keyed::SaveFields(w, StoredFields(stored, x));
     const bool ok = w.GetResult();
     w.CloseProperties();
     return ok;
@@ -114,27 +141,14 @@ void CServicePointData::LoadServicePointSection(CStorageReader& storage) {
     auto r = storage.OpenProperties(FMTID_ServicePoint);
     if (r.IsPropertiesFailed())
         return;
-    r.ReadIntDef("Mode", &m_Mode, 4);
-    r.ReadIntDef("TrackStartPoint", &m_TrackStartPoint, 0);
-    r.ReadIntDef("NewShapeStartPoint", &m_NewShapeStartPoint, 0);
-    r.ReadIntDef("CWStartPoint", &m_CWStartPoint, 1);
-    r.ReadIntDef("PointsNumberPrevPath", &m_PointsNumberPrevPath, 2);
-    r.ReadIntDef("PointsNumberNextPath", &m_PointsNumberNextPath, 2);
+    StoredPointExtras x;
+    qc::keyed::LoadFields(r, StoredFields(*this, x));
     SetPointFlag(FlagHandlesChanged, true);
     SetPointFlag(FlagPlacedByUser, true);
-    std::vector<double> values;
-    if (r.ReadDoubleArray("CP", &values) && values.size() == 4)
-        std::copy(values.begin(), values.end(), m_CP.v.begin());
-    values.clear();
-    if (r.ReadDoubleArray("CP_rel", &values) && values.size() == 4)
-        std::copy(values.begin(), values.end(), m_CPRel.v.begin());
-    bool symmetrical = true;
-    r.ReadBoolDef("CPSymmetrical", &symmetrical, true);
-    m_CPSymmetrical = symmetrical;
-    std::int32_t closed = 0;
-    if (r.ReadInt("ClosedPolygon", &closed))
-        SetClosedPolygon(closed != 0);
-    else
-        SetClosedPolygon(m_NewShapeStartPoint != 0);
+    if (x.hasCp && x.cp.size() == 4)
+        std::copy(x.cp.begin(), x.cp.end(), m_CP.v.begin());
+    if (x.hasCpRel && x.cpRel.size() == 4)
+        std::copy(x.cpRel.begin(), x.cpRel.end(), m_CPRel.v.begin());
+    SetClosedPolygon(x.hasClosed ? x.closed : m_NewShapeStartPoint != 0);
     r.CloseProperties();
 }

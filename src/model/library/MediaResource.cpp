@@ -13,6 +13,7 @@
 #include "model/library/ResourceLibrary.h"
 #include "model/library/ResourceVideo.h"
 #include "platform/win/Log.h"
+#include "storage/keyed/FieldTable.h"
 #include "storage/keyed/Properties.h"
 
 namespace qc::library {
@@ -76,23 +77,45 @@ void SourceAudioFacts::Take(const TAudioStreamInfo& record) {
     Bitrate = record.Bitrate;
 }
 
-void SourceAudioFacts::Read(CPropertiesReader& section) {
-    section.ReadString("SrcAudioCodec", &Codec);
-    section.ReadInt("SrcAudioFrequency", &Frequency);
-    section.ReadInt("SrcAudioChannels", &Channels);
-    std::int64_t mask = 0;
-    if (section.ReadInt64("SrcAudioChannelMask", &mask))
-        ChannelMask = std::uint64_t(mask);
-    section.ReadInt64("SrcAudioBitrate", &Bitrate);
+std::vector<qc::keyed::Field> SourceAudioFacts::Fields() {
+    using qc::keyed::Field;
+    return {Field("SrcAudioCodec", &Codec), Field("SrcAudioFrequency", &Frequency),
+            Field("SrcAudioChannels", &Channels), Field("SrcAudioChannelMask", &ChannelMask),
+            Field("SrcAudioBitrate", &Bitrate)};
 }
 
-void SourceAudioFacts::Write(CPropertiesWriter& section) const {
-    section.UpdateResult(section.WriteString("SrcAudioCodec", Codec));
-    section.UpdateResult(section.WriteInt("SrcAudioFrequency", Frequency));
-    section.UpdateResult(section.WriteInt("SrcAudioChannels", Channels));
-    section.UpdateResult(section.WriteUInt64("SrcAudioChannelMask", ChannelMask));
-    section.UpdateResult(section.WriteInt64("SrcAudioBitrate", Bitrate));
+} // namespace qc::library
+
+namespace {
+
+std::vector<qc::keyed::Field> DescribedFields(std::vector<qc::keyed::Field> own,
+                                              qc::library::SourceAudioFacts& audio,
+                                              int& mediaInfo) {
+    for (qc::keyed::Field& field : audio.Fields())
+        own.push_back(std::move(field));
+    own.push_back(qc::keyed::Field("MediaInfoExist", &mediaInfo, 0));
+    return own;
 }
+
+} // namespace
+
+bool CMediaResource::LoadDescribed(CPropertiesReader& section, std::vector<qc::keyed::Field> own) {
+    std::int32_t extended = 0;
+    section.ReadInt("ExtendedInfoExist", &extended);
+    if (extended == 0)
+        return false;
+    qc::keyed::LoadFields(section, DescribedFields(std::move(own), m_Audio, m_nMediaInfoExist));
+    m_WorkArea = qc::library::ReadWorkArea(section);
+    return true;
+}
+
+void CMediaResource::SaveDescribed(CPropertiesWriter& section, std::vector<qc::keyed::Field> own) {
+    section.UpdateResult(section.WriteInt("ExtendedInfoExist", 1));
+    qc::keyed::SaveFields(section, DescribedFields(std::move(own), m_Audio, m_nMediaInfoExist));
+    section.UpdateResult(qc::library::WriteWorkArea(section, m_WorkArea));
+}
+
+namespace qc::library {
 
 void CompleteMediaInfo(TMediaInfo& block, int& stage, const CFileDesc& file) {
     const TMediaInfo& info = file.m_MediaInfo;

@@ -14,6 +14,9 @@
 #include "platform/win/RefCounted.h"
 
 class CPropertiesReader;
+namespace qc::keyed {
+class Field;
+}
 struct secuence_write_t;
 template <class Tag> class CPropertiesWriter_T;
 
@@ -56,8 +59,8 @@ struct SourceAudioFacts {
     std::int64_t Bitrate = 0;
 
     void Take(const TAudioStreamInfo& record);
-    void Read(CPropertiesReader& section);
-    void Write(CPropertiesWriter_T<secuence_write_t>& section) const;
+    // The keys, in the order they are written.
+    std::vector<qc::keyed::Field> Fields();
 };
 
 // Completes the block from the opened file's: stage 1 copies the file's block when the stage is 0
@@ -119,6 +122,13 @@ public:
     std::int64_t GetSrcAudioBitrate() const { return m_Audio.Bitrate; }
 
 protected:
+    // The described part of the kind's section: "ExtendedInfoExist", the kind's own keys, the
+    // source audio facts, "MediaInfoExist" and the work area. Loading reads the rest only when
+    // "ExtendedInfoExist" is set, and tells whether it was.
+    bool LoadDescribed(CPropertiesReader& section, std::vector<qc::keyed::Field> own);
+    void SaveDescribed(CPropertiesWriter_T<secuence_write_t>& section,
+                       std::vector<qc::keyed::Field> own);
+
     qc::library::FileDescRef m_FileDesc;
     qc::library::MediaInfoHolder m_MediaInfoHolder;
     int m_nMediaInfoExist = 0;

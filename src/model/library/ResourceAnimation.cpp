@@ -15,6 +15,7 @@
 #include "platform/media/core/Formats.h"
 #include "platform/win/Log.h"
 #include "platform/win/Text.h"
+#include "storage/keyed/FieldTable.h"
 #include "storage/keyed/StorageReader.h"
 #include "storage/keyed/StorageWriter.h"
 
@@ -89,6 +90,36 @@ std::string EmbeddedPictureName(IStream* stream, std::size_t index) {
         break;
     }
     return "Frame" + std::to_string(index) + extension;
+}
+
+// The frame section's keys, in the order they are written ("CloudID" last, and only outside
+// cloud saves); the in-stream flag is the one given.
+std::vector<qc::keyed::Field> FrameFields(CAnimationFrameInfo& f, int& inStream) {
+    using qc::keyed::Field;
+    return {
+        Field("Visible", &f.m_bVisible),
+        Field("FileName", &f.m_strFileName),
+        Field("ObjectSourceFile", &f.m_strSourceFile),
+        Field("MD5Hash", &f.m_strMD5, "").Keep(),
+        Field("VolumeNumber", &f.m_nVolumeNumber, 0).Keep(),
+        Field("ObjectInStream", &inStream),
+        Field("HasAlfaChannel", &f.m_bHasAlfaChannel),
+        Field("FrameType", &f.m_nFrameType),
+        Field("Duration", &f.m_nDuration),
+        Field("DrawPosX", &f.m_nDrawPosX),
+        Field("DrawPosY", &f.m_nDrawPosY),
+        Field("DrawSizeCX", &f.m_nDrawSizeCX),
+        Field("DrawSizeCY", &f.m_nDrawSizeCY),
+        Field("ImageSizeCX", &f.m_nImageSizeCX),
+        Field("ImageSizeCY", &f.m_nImageSizeCY),
+        Field("Mode", &f.m_nMode),
+        Field("Stretched", &f.m_bStretched),
+        Field("FillBackground", &f.m_bFillBackground),
+        Field("BackgroundColor", &f.m_nBackgroundColor),
+        Field("SceneFillBackground", &f.m_bSceneFillBackground),
+        Field("SceneBackgroundColor", &f.m_nSceneBackgroundColor),
+        Field("CloudID", &f.m_nCloudID, 0).Keep(),
+    };
 }
 
 // The indices of the "Frame<i>" sub-storages present below the count, in order.
@@ -236,11 +267,8 @@ bool CResourceAnimation::OpenObject(CStorageReader& storage, const ResourceLoadO
     CPropertiesReader section = storage.OpenProperties(kAnimationSectionFmtid);
     if (!section.IsPropertiesFailed()) {
         ReleaseFrames();
-        section.ReadInt("ImageSizeCX", &m_nImageSizeCX);
-        section.ReadInt("ImageSizeCY", &m_nImageSizeCY);
-        section.ReadDouble("FrameRate", &m_dFrameRate);
         std::int32_t count = 0;
-        section.ReadInt("FramesCount", &count);
+        qc::keyed::LoadFields(section, SectionFields(count));
         // The count is outside data: only the frame storages present are read.
         for (std::int32_t i : PresentFrames(storage, std::uint32_t(count))) {
             CStorageReader sub = storage.OpenStorage("Frame" + std::to_string(i));
@@ -262,38 +290,12 @@ bool CResourceAnimation::OpenObject(CStorageReader& storage, const ResourceLoadO
 
 bool CResourceAnimation::OpenFrame(CStorageReader& frameStorage, CPropertiesReader& section,
                                    CAnimationFrameInfo& frame, const ResourceLoadOptions& options) {
-    section.ReadInt("Visible", &frame.m_bVisible);
+    qc::keyed::LoadFields(section, FrameFields(frame, frame.m_bObjectInStream));
     frame.m_bVisible = 1; // every frame comes back visible
-    section.ReadString("FileName", &frame.m_strFileName);
-    section.ReadString("ObjectSourceFile", &frame.m_strSourceFile);
-    std::int32_t volume = 0;
-    if (section.ReadInt("VolumeNumber", &volume))
-        frame.m_nVolumeNumber = std::uint32_t(volume);
-    section.ReadString("MD5Hash", &frame.m_strMD5);
-    section.ReadInt64("CloudID", &frame.m_nCloudID);
     if (frame.m_strSourceFile.empty())
         frame.m_strSourceFile = frame.m_strFileName;
     if (frame.m_nVolumeNumber == 0 && !frame.m_strSourceFile.empty())
         frame.m_nVolumeNumber = GetPathVolumeSerial(frame.m_strSourceFile);
-    section.ReadInt("HasAlfaChannel", &frame.m_bHasAlfaChannel);
-    section.ReadInt("FrameType", &frame.m_nFrameType);
-    section.ReadInt("Duration", &frame.m_nDuration);
-    section.ReadInt("DrawPosX", &frame.m_nDrawPosX);
-    section.ReadInt("DrawPosY", &frame.m_nDrawPosY);
-    section.ReadInt("DrawSizeCX", &frame.m_nDrawSizeCX);
-    section.ReadInt("DrawSizeCY", &frame.m_nDrawSizeCY);
-    section.ReadInt("ImageSizeCX", &frame.m_nImageSizeCX);
-    section.ReadInt("ImageSizeCY", &frame.m_nImageSizeCY);
-    section.ReadInt("Mode", &frame.m_nMode);
-    section.ReadInt("Stretched", &frame.m_bStretched);
-    section.ReadInt("FillBackground", &frame.m_bFillBackground);
-    std::int32_t color = 0;
-    if (section.ReadInt("BackgroundColor", &color))
-        frame.m_nBackgroundColor = std::uint32_t(color);
-    section.ReadInt("SceneFillBackground", &frame.m_bSceneFillBackground);
-    if (section.ReadInt("SceneBackgroundColor", &color))
-        frame.m_nSceneBackgroundColor = std::uint32_t(color);
-    section.ReadInt("ObjectInStream", &frame.m_bObjectInStream);
 
     bool ok = true;
     if (frame.m_bObjectInStream || frame.m_strFileName.empty()) {
@@ -376,10 +378,8 @@ bool CResourceAnimation::SaveObject(CStorageWriter& storage, const ResourceSaveO
     CPropertiesWriter section = storage.CreateProperties(kAnimationSectionFmtid);
     if (section.IsPropertiesFailed())
         return false;
-    section.UpdateResult(section.WriteInt("ImageSizeCX", m_nImageSizeCX));
-    section.UpdateResult(section.WriteInt("ImageSizeCY", m_nImageSizeCY));
-    section.UpdateResult(section.WriteDouble("FrameRate", m_dFrameRate));
-    section.UpdateResult(section.WriteInt("FramesCount", std::int32_t(m_Frames.size())));
+    std::int32_t count = std::int32_t(m_Frames.size());
+    qc::keyed::SaveFields(section, SectionFields(count));
     for (std::size_t i = 0; i < m_Frames.size(); ++i) {
         CStorageWriter sub = storage.CreateStorage("Frame" + std::to_string(i));
         if (sub.IsFailed() || !SaveFrame(sub, *m_Frames[i], i, options))
@@ -398,29 +398,9 @@ bool CResourceAnimation::SaveFrame(CStorageWriter& sub, CAnimationFrameInfo& fra
     CPropertiesWriter section = sub.CreateProperties(kFrameSectionFmtid);
     if (section.IsPropertiesFailed())
         return false;
-    const int inStream = options.cloud ? 0 : options.pack ? 1 : frame.m_bObjectInStream;
-    section.UpdateResult(section.WriteInt("Visible", frame.m_bVisible));
-    section.UpdateResult(section.WriteString("FileName", frame.m_strFileName));
-    section.UpdateResult(section.WriteString("ObjectSourceFile", frame.m_strSourceFile));
-    if (!frame.m_strMD5.empty())
-        section.UpdateResult(section.WriteString("MD5Hash", frame.m_strMD5));
-    section.UpdateResult(section.WriteUIntDef("VolumeNumber", frame.m_nVolumeNumber, 0));
-    section.UpdateResult(section.WriteInt("ObjectInStream", inStream));
-    section.UpdateResult(section.WriteInt("HasAlfaChannel", frame.m_bHasAlfaChannel));
-    section.UpdateResult(section.WriteInt("FrameType", frame.m_nFrameType));
-    section.UpdateResult(section.WriteInt("Duration", frame.m_nDuration));
-    section.UpdateResult(section.WriteInt("DrawPosX", frame.m_nDrawPosX));
-    section.UpdateResult(section.WriteInt("DrawPosY", frame.m_nDrawPosY));
-    section.UpdateResult(section.WriteInt("DrawSizeCX", frame.m_nDrawSizeCX));
-    section.UpdateResult(section.WriteInt("DrawSizeCY", frame.m_nDrawSizeCY));
-    section.UpdateResult(section.WriteInt("ImageSizeCX", frame.m_nImageSizeCX));
-    section.UpdateResult(section.WriteInt("ImageSizeCY", frame.m_nImageSizeCY));
-    section.UpdateResult(section.WriteInt("Mode", frame.m_nMode));
-    section.UpdateResult(section.WriteInt("Stretched", frame.m_bStretched));
-    section.UpdateResult(section.WriteInt("FillBackground", frame.m_bFillBackground));
-    section.UpdateResult(section.WriteUInt("BackgroundColor", frame.m_nBackgroundColor));
-    section.UpdateResult(section.WriteInt("SceneFillBackground", frame.m_bSceneFillBackground));
-    section.UpdateResult(section.WriteUInt("SceneBackgroundColor", frame.m_nSceneBackgroundColor));
+    int inStream = options.cloud ? 0 : options.pack ? 1 : frame.m_bObjectInStream;
+    const std::vector<qc::keyed::Field> fields = FrameFields(frame, inStream);
+    qc::keyed::SaveFields(section, std::span(fields).first(fields.size() - 1));
     if (options.cloud) {
         // Embedded pictures go to the cloud store too, or the save would lose them.
         const bool embedded = frame.m_bObjectInStream || frame.m_strFileName.empty();
@@ -431,7 +411,7 @@ bool CResourceAnimation::SaveFrame(CStorageWriter& sub, CAnimationFrameInfo& fra
         return SaveMediumToCloud(section, options, embedded, name, frame.m_Stream.get(),
                                  frame.m_nCloudID);
     }
-    section.UpdateResult(section.WriteInt64Def("CloudID", frame.m_nCloudID, 0));
+    fields.back().Save(section);
     if (frame.m_bObjectInStream) {
         CStorageStream stream = sub.CreateStream("Stream");
         if (stream.IsFailed() || !frame.m_Stream ||
@@ -459,6 +439,12 @@ void CResourceAnimation::CopyFrom(const CResourceObject& other) {
             m_Frames.push_back(frame->Copy());
     }
     CResourceVideo::CopyFrom(other);
+}
+
+std::vector<qc::keyed::Field> CResourceAnimation::SectionFields(std::int32_t& frameCount) {
+    using qc::keyed::Field;
+    return {Field("ImageSizeCX", &m_nImageSizeCX), Field("ImageSizeCY", &m_nImageSizeCY),
+            Field("FrameRate", &m_dFrameRate), Field("FramesCount", &frameCount)};
 }
 
 // ---- Frames -------------------------------------------------------------------------------------

@@ -16,6 +16,9 @@
 #include "platform/media/core/PropertyBag.h"
 
 class CPropertiesReader;
+namespace qc::keyed {
+class Field;
+}
 
 // One frame of an animation.
 class CAnimationFrameInfo : public MyMem::IBaseUnknown {
@@ -107,6 +110,8 @@ public:
     void ReleaseFrames() { m_Frames.clear(); }
 
 private:
+    // The animation section's keys, with the number of frames given.
+    std::vector<qc::keyed::Field> SectionFields(std::int32_t& frameCount);
     bool OpenFrame(CStorageReader& frameStorage, CPropertiesReader& section,
                    CAnimationFrameInfo& frame, const qc::library::ResourceLoadOptions& options);
     bool SaveFrame(CStorageWriter& frameStorage, CAnimationFrameInfo& frame, std::size_t index,

@@ -4,6 +4,7 @@
 #include "model/library/ResourceLibrary.h"
 #include "platform/win/Log.h"
 #include "platform/win/WinTypes.h"
+#include "storage/keyed/FieldTable.h"
 #include "storage/keyed/StorageReader.h"
 #include "storage/keyed/StorageWriter.h"
 
@@ -62,19 +63,17 @@ bool CResourceAudio::AssignStream(bool close) {
     return true;
 }
 
+std::vector<qc::keyed::Field> CResourceAudio::OwnFields() {
+    return {qc::keyed::Field("SrcDuration", &m_dSrcDuration)};
+}
+
 bool CResourceAudio::OpenObject(CStorageReader& storage, const ResourceLoadOptions& options) {
     if (!CResourceObject::OpenObject(storage, options))
         return false;
     bool valid = false;
     CPropertiesReader section = storage.OpenProperties(kAudioSectionFmtid);
     if (!section.IsPropertiesFailed()) {
-        std::int32_t extended = 0;
-        section.ReadInt("ExtendedInfoExist", &extended);
-        if (extended != 0) {
-            section.ReadDouble("SrcDuration", &m_dSrcDuration);
-            m_Audio.Read(section);
-            section.ReadIntDef("MediaInfoExist", &m_nMediaInfoExist, 0);
-            m_WorkArea = ReadWorkArea(section);
+        if (LoadDescribed(section, OwnFields())) {
             valid = m_dSrcDuration > 0;
         }
     }
@@ -92,11 +91,7 @@ bool CResourceAudio::SaveObject(CStorageWriter& storage, const ResourceSaveOptio
         return false;
     CPropertiesWriter section = storage.CreateProperties(kAudioSectionFmtid);
     if (!section.IsPropertiesFailed()) {
-        section.UpdateResult(section.WriteInt("ExtendedInfoExist", 1));
-        section.UpdateResult(section.WriteDouble("SrcDuration", m_dSrcDuration));
-        m_Audio.Write(section);
-        section.UpdateResult(section.WriteIntDef("MediaInfoExist", m_nMediaInfoExist, 0));
-        section.UpdateResult(WriteWorkArea(section, m_WorkArea));
+        SaveDescribed(section, OwnFields());
     }
     const bool sectionOk = !section.IsPropertiesFailed() && section.GetResult();
     const bool blockOk = m_MediaInfoHolder.Info.SaveMediaInfo(storage);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "model/library/MediaResource.h"
 
@@ -24,4 +25,8 @@ public:
     bool LoadFromFile(const std::string& path) override;
     bool LoadFromStream(IStream* stream, const std::string& name) override;
     bool AssignStream(bool close);
+
+private:
+    // The section's own described keys.
+    std::vector<qc::keyed::Field> OwnFields();
 };

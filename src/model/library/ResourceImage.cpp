@@ -14,6 +14,7 @@
 #include "model/library/ResourceLibrary.h"
 #include "platform/imagekit/ImageKit.h"
 #include "platform/win/Log.h"
+#include "storage/keyed/FieldTable.h"
 #include "storage/keyed/Properties.h"
 #include "storage/keyed/StorageReader.h"
 #include "storage/keyed/StorageWriter.h"
@@ -383,6 +384,26 @@ bool CResourceImage::CreatePreviewTiles(CBufferedImage* badge, bool withBadge) {
     return true;
 }
 
+namespace {
+
+// The described keys of the image section, in the order they are written.
+std::vector<qc::keyed::Field> ImageFields(CResourceImage& r) {
+    using qc::keyed::Field;
+    return {Field("ImageSizeCX", &r.m_nImageSizeCX), Field("ImageSizeCY", &r.m_nImageSizeCY),
+            Field("ImageFormat", &r.m_nImageFormat),
+            Field("ImageHasTransparent", &r.m_nImageHasTransparent),
+            Field("MediaInfoExist", &r.m_nMediaInfo, 0).Signed()};
+}
+
+// The picture's extra information and its copyright line.
+std::vector<qc::keyed::Field> ExtraInfoFields(std::vector<BYTE>& bytes, std::string& copyright,
+                                              bool* found) {
+    using qc::keyed::Field;
+    return {Field("ExtraInfo", &bytes).Found(found), Field("ExtraInfoCpyright", &copyright, "")};
+}
+
+} // namespace
+
 bool CResourceImage::OpenObject(CStorageReader& storage,
                                 const qc::library::ResourceLoadOptions& options) {
     if (!CResourceObject::OpenObject(storage, options))
@@ -392,20 +413,17 @@ bool CResourceImage::OpenObject(CStorageReader& storage,
     if (!section.IsPropertiesFailed()) {
         std::int32_t extended = 0;
         if (section.ReadInt("ExtendedInfoExist", &extended) && extended) {
-            section.ReadInt("ImageSizeCX", &m_nImageSizeCX);
-            section.ReadInt("ImageSizeCY", &m_nImageSizeCY);
-            section.ReadInt("ImageFormat", &m_nImageFormat);
-            section.ReadInt("ImageHasTransparent", &m_nImageHasTransparent);
-            std::int32_t media = 0;
-            section.ReadIntDef("MediaInfoExist", &media, 0);
-            m_nMediaInfo = std::uint32_t(media);
+            qc::keyed::LoadFields(section, ImageFields(*this));
             valid = m_nImageSizeCX != 0 && m_nImageSizeCY != 0;
         }
         std::vector<BYTE> bytes;
-        if (section.ReadBlob("ExtraInfo", &bytes)) {
+        std::string copyright;
+        bool hasInfo = false;
+        qc::keyed::LoadFields(section, ExtraInfoFields(bytes, copyright, &hasInfo));
+        if (hasInfo) {
             auto info = std::make_unique<ImageExtraInfo>();
             if (ReadExtraInfo(bytes, *info)) {
-                section.ReadString("ExtraInfoCpyright", &info->copyright);
+                info->copyright = copyright;
                 if (!info->copyright.empty())
                     m_ExtraInfo = std::move(info);
             }
@@ -428,17 +446,12 @@ bool CResourceImage::SaveObject(CStorageWriter& storage,
         return false;
     CPropertiesWriter section = storage.CreateProperties(kResourceImageSectionFmtid);
     section.UpdateResult(section.WriteInt("ExtendedInfoExist", 1));
-    section.UpdateResult(section.WriteInt("ImageSizeCX", m_nImageSizeCX));
-    section.UpdateResult(section.WriteInt("ImageSizeCY", m_nImageSizeCY));
-    section.UpdateResult(section.WriteInt("ImageFormat", m_nImageFormat));
-    section.UpdateResult(section.WriteInt("ImageHasTransparent", m_nImageHasTransparent));
-    if (m_nMediaInfo != 0)
-        section.UpdateResult(section.WriteInt("MediaInfoExist", std::int32_t(m_nMediaInfo)));
+    qc::keyed::SaveFields(section, ImageFields(*this));
     if (m_ExtraInfo) {
-        const auto bytes = WriteExtraInfo(*m_ExtraInfo);
-        section.UpdateResult(section.WriteBlob("ExtraInfo", bytes.data(), bytes.size()));
-        section.UpdateResult(
-            section.WriteStringNonEmpty("ExtraInfoCpyright", m_ExtraInfo->copyright));
+        const auto info = WriteExtraInfo(*m_ExtraInfo);
+        std::vector<BYTE> bytes(info.begin(), info.end());
+        std::string copyright = m_ExtraInfo->copyright;
+        qc::keyed::SaveFields(section, ExtraInfoFields(bytes, copyright, nullptr));
     }
     const bool blockOk = m_MediaInfoHolder.Info.SaveMediaInfo(storage);
     return section.GetResult() && blockOk;

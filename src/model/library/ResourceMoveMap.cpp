@@ -6,6 +6,7 @@
 #include "base/fsutil/Paths.h"
 #include "base/streams/StreamHelper.h"
 #include "model/library/ResourceLibrary.h"
+#include "model/library/StoredSource.h"
 #include "platform/win/Log.h"
 #include "storage/keyed/Properties.h"
 #include "storage/keyed/StorageReader.h"
@@ -16,15 +17,40 @@ const FMTID kResourceMoveMapSectionFmtid =
 
 namespace {
 
+// A zone list: its count key and the stream of its (start, duration) pairs.
+struct ZoneListNames {
+    const char* countKey;
+    const char* streamName;
+};
+constexpr ZoneListNames kDelZones{"DelZonesCount", "DelZones"};
+constexpr ZoneListNames kAllDelZones{"AllDelZonesCount", "AllDelZones"};
+
+// The section's plain keys, in the order they are written.
+std::vector<qc::keyed::Field> SectionFields(CResourceMoveMap& r) {
+    using qc::keyed::Field;
+    std::vector<Field> fields{
+        Field("TrackedObjectID", &r.m_nTrackedObjectID),
+        Field("TrackedObjectUID", &r.m_strTrackedObjectUID),
+        Field("VideoMD5", &r.m_strVideoMD5),
+        Field("SrcFrameRate", &r.m_dSrcFrameRate),
+        Field("SrcCX", &r.m_nSrcCX),
+        Field("SrcCY", &r.m_nSrcCY),
+    };
+    for (Field& trim :
+         TrimFields(&r.m_dCuttedOffset, &r.m_dCuttedROffset, CResourceMoveMap::kNoRightCut))
+        fields.push_back(trim);
+    return fields;
+}
+
 // Reads a zone list of the stored count. Pairs past the stream's end read (0, 0), as they always
 // have; the list is bounded by the larger of the whole pairs present and a named maximum so that a
 // damaged count allocates nothing large.
-void ReadZones(CStorageReader& storage, CPropertiesReader& section, const char* countKey,
-               const char* streamName, std::vector<MoveMapZone>& zones) {
+void ReadZones(CStorageReader& storage, CPropertiesReader& section, const ZoneListNames& names,
+               std::vector<MoveMapZone>& zones) {
     std::int32_t count = 0;
-    if (!section.ReadIntDef(countKey, &count, 0) || count <= 0)
+    if (!section.ReadIntDef(names.countKey, &count, 0) || count <= 0)
         return;
-    CStorageStream stream = storage.OpenStream(streamName);
+    CStorageStream stream = storage.OpenStream(names.streamName);
     if (stream.IsFailed())
         return;
     const std::size_t present = std::size_t(GetStreamSize(stream.GetStream()) / 16);
@@ -46,12 +72,12 @@ void ReadZones(CStorageReader& storage, CPropertiesReader& section, const char* 
 
 // Writes the count and, when there are zones, the stream of pairs; false when the stream takes
 // fewer bytes than written.
-bool WriteZones(CStorageWriter& storage, CPropertiesWriter& section, const char* countKey,
-                const char* streamName, const std::vector<MoveMapZone>& zones) {
-    section.UpdateResult(section.WriteInt(countKey, std::int32_t(zones.size())));
+bool WriteZones(CStorageWriter& storage, CPropertiesWriter& section, const ZoneListNames& names,
+                const std::vector<MoveMapZone>& zones) {
+    section.UpdateResult(section.WriteInt(names.countKey, std::int32_t(zones.size())));
     if (zones.empty())
         return true;
-    CStorageStream stream = storage.CreateStream(streamName);
+    CStorageStream stream = storage.CreateStream(names.streamName);
     if (stream.IsFailed())
         return true;
     std::vector<BYTE> bytes(zones.size() * 16);
@@ -140,16 +166,9 @@ bool CResourceMoveMap::OpenObject(CStorageReader& storage,
     CPropertiesReader section = storage.OpenProperties(kResourceMoveMapSectionFmtid);
     if (section.IsPropertiesFailed())
         return true;
-    section.ReadInt("TrackedObjectID", &m_nTrackedObjectID);
-    section.ReadString("TrackedObjectUID", &m_strTrackedObjectUID);
-    section.ReadString("VideoMD5", &m_strVideoMD5);
-    section.ReadDouble("SrcFrameRate", &m_dSrcFrameRate);
-    section.ReadInt("SrcCX", &m_nSrcCX);
-    section.ReadInt("SrcCY", &m_nSrcCY);
-    section.ReadDoubleDef("CuttedOffset", &m_dCuttedOffset, 0.0);
-    section.ReadDoubleDef("CuttedROffset", &m_dCuttedROffset, kNoRightCut);
-    ReadZones(storage, section, "DelZonesCount", "DelZones", m_DelZones);
-    ReadZones(storage, section, "AllDelZonesCount", "AllDelZones", m_AllDelZones);
+    qc::keyed::LoadFields(section, SectionFields(*this));
+    ReadZones(storage, section, kDelZones, m_DelZones);
+    ReadZones(storage, section, kAllDelZones, m_AllDelZones);
     return true;
 }
 
@@ -158,17 +177,9 @@ bool CResourceMoveMap::SaveObject(CStorageWriter& storage,
     if (!CResourceObject::SaveObject(storage, options))
         return false;
     CPropertiesWriter section = storage.CreateProperties(kResourceMoveMapSectionFmtid);
-    section.UpdateResult(section.WriteInt("TrackedObjectID", m_nTrackedObjectID));
-    section.UpdateResult(section.WriteString("TrackedObjectUID", m_strTrackedObjectUID));
-    section.UpdateResult(section.WriteString("VideoMD5", m_strVideoMD5));
-    section.UpdateResult(section.WriteDouble("SrcFrameRate", m_dSrcFrameRate));
-    section.UpdateResult(section.WriteInt("SrcCX", m_nSrcCX));
-    section.UpdateResult(section.WriteInt("SrcCY", m_nSrcCY));
-    section.UpdateResult(section.WriteDoubleTol("CuttedOffset", m_dCuttedOffset, 0.0, 0.0001));
-    section.UpdateResult(
-        section.WriteDoubleTol("CuttedROffset", m_dCuttedROffset, kNoRightCut, 0.0001));
-    if (!WriteZones(storage, section, "DelZonesCount", "DelZones", m_DelZones) ||
-        !WriteZones(storage, section, "AllDelZonesCount", "AllDelZones", m_AllDelZones))
+    qc::keyed::SaveFields(section, SectionFields(*this));
+    if (!WriteZones(storage, section, kDelZones, m_DelZones) ||
+        !WriteZones(storage, section, kAllDelZones, m_AllDelZones))
         return false;
     return section.GetResult();
 }

@@ -23,6 +23,7 @@
 using qc::base::CLanguageManager;
 using qc::text::EqualsNoCase;
 using qc::text::Format;
+#include "storage/keyed/FieldTable.h"
 #include "storage/keyed/StorageReader.h"
 #include "storage/keyed/StorageWriter.h"
 
@@ -75,6 +76,26 @@ TransferProgress MakeTransferProgress(const std::string& text, IResourceProgress
         // The text carries one printf conversion for the percentage; it is our own language text.
         progress->SetTextThrottled(FormatPercent(text, percent));
         return progress->IsCancelled();
+    };
+}
+
+// The record section's keys, in the order they are written ("CloudID" last, and only outside
+// cloud saves); the in-stream and empty-LUT flags are the ones given.
+std::vector<qc::keyed::Field> RecordFields(CResourceObject& r, int& inStream, bool& emptyLut) {
+    using qc::keyed::Field;
+    return {
+        Field("ResourceUID", &r.m_strResourceUID),
+        Field("ObjectID", &r.m_nObjectID),
+        Field("EmptyLUT", &emptyLut, false).Always(),
+        Field("ObjectType", &r.m_nObjectType),
+        Field("MD5Hash", &r.m_strMD5),
+        Field("ObjectFileName", &r.m_strFileName),
+        Field("ObjectCachedFile", &r.m_strCachedFile),
+        Field("ObjectInStream", &inStream),
+        Field("ObjectSourceFile", &r.m_strSourceFile, "").Always(),
+        Field("VolumeNumber", &r.m_nVolumeNumber, 0),
+        Field("AutoCreated", &r.m_nAutoCreated, 0),
+        Field("CloudID", &r.m_nCloudID, 0),
     };
 }
 
@@ -188,27 +209,12 @@ bool CResourceObject::OpenObject(CStorageReader& storage, const ResourceLoadOpti
                        CResourceLibrary::GetCategoryCaption(m_nObjectType).c_str()));
     };
     if (hasSection) {
-        std::int32_t value = 0;
-        if (section.ReadInt("ObjectType", &value))
-            m_nObjectType = value;
-        section.ReadString("ResourceUID", &m_strResourceUID);
-        if (section.ReadInt("ObjectID", &value))
-            m_nObjectID = value;
-        m_bEmptyLUT = section.ReadInt("EmptyLUT", &value) && value != 0 ? 1 : 0;
+        bool emptyLut = false;
+        qc::keyed::LoadFields(section, RecordFields(*this, m_bObjectInStream, emptyLut));
+        m_bEmptyLUT = emptyLut ? 1 : 0;
         m_nStoredObjectID = m_nObjectID;
-        if (section.ReadInt("ObjectInStream", &value))
-            m_bObjectInStream = value;
-        m_nAutoCreated = section.ReadInt("AutoCreated", &value) ? value : 0;
-        std::int64_t cloud = 0;
-        m_nCloudID = section.ReadInt64("CloudID", &cloud) ? cloud : 0;
-        section.ReadString("ObjectFileName", &m_strFileName);
-        section.ReadString("ObjectCachedFile", &m_strCachedFile);
-        section.ReadStringDef("ObjectSourceFile", &m_strSourceFile);
         if (m_strSourceFile.empty())
             m_strSourceFile = m_strCachedFile;
-        m_nVolumeNumber =
-            section.ReadInt("VolumeNumber", &value) ? static_cast<std::uint32_t>(value) : 0;
-        section.ReadString("MD5Hash", &m_strMD5);
         progressText();
     }
     const bool skipMedium = m_nObjectType == kResourceAnimation || m_bEmptyLUT;
@@ -372,23 +378,14 @@ void CResourceObject::LogSaveReport() const {
 
 bool CResourceObject::SaveObject(CStorageWriter& storage, const ResourceSaveOptions& options) {
     CPropertiesWriter section = storage.CreateProperties(kResourceSectionFmtid);
-    const int inStream = !options.cloud && (m_bObjectInStream ||
-                                            (options.pack && m_nObjectType != kResourceAnimation))
-                             ? 1
-                             : 0;
-    if (!section.IsPropertiesFailed()) {
-        section.UpdateResult(section.WriteString("ResourceUID", m_strResourceUID));
-        section.UpdateResult(section.WriteInt("ObjectID", m_nObjectID));
-        section.UpdateResult(section.WriteInt("EmptyLUT", m_bEmptyLUT ? 1 : 0));
-        section.UpdateResult(section.WriteInt("ObjectType", m_nObjectType));
-        section.UpdateResult(section.WriteString("MD5Hash", m_strMD5));
-        section.UpdateResult(section.WriteString("ObjectFileName", m_strFileName));
-        section.UpdateResult(section.WriteString("ObjectCachedFile", m_strCachedFile));
-        section.UpdateResult(section.WriteInt("ObjectInStream", inStream));
-        section.UpdateResult(section.WriteString("ObjectSourceFile", m_strSourceFile));
-        section.UpdateResult(section.WriteUIntDef("VolumeNumber", m_nVolumeNumber, 0));
-        section.UpdateResult(section.WriteIntDef("AutoCreated", m_nAutoCreated, 0));
-    }
+    int inStream = !options.cloud && (m_bObjectInStream ||
+                                      (options.pack && m_nObjectType != kResourceAnimation))
+                       ? 1
+                       : 0;
+    bool emptyLut = m_bEmptyLUT != 0;
+    const std::vector<qc::keyed::Field> fields = RecordFields(*this, inStream, emptyLut);
+    if (!section.IsPropertiesFailed())
+        qc::keyed::SaveFields(section, std::span(fields).first(fields.size() - 1));
     const auto sectionOk = [&] { return !section.IsPropertiesFailed() && section.GetResult(); };
     if (m_nObjectType == kResourceAnimation || (m_nObjectType == kResourceLUT && m_bEmptyLUT))
         return sectionOk();
@@ -407,7 +404,7 @@ bool CResourceObject::SaveObject(CStorageWriter& storage, const ResourceSaveOpti
         return SaveToCloud(section, options);
 
     if (!section.IsPropertiesFailed())
-        section.UpdateResult(section.WriteInt64Def("CloudID", m_nCloudID, 0));
+        fields.back().Save(section);
     if (!m_bObjectInStream && !options.pack)
         return sectionOk();
 

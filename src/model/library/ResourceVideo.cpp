@@ -13,6 +13,7 @@
 #include "platform/media/core/PropertyBag.h"
 #include "platform/win/Log.h"
 #include "platform/win/WinTypes.h"
+#include "storage/keyed/FieldTable.h"
 #include "storage/keyed/StorageReader.h"
 #include "storage/keyed/StorageWriter.h"
 
@@ -186,28 +187,36 @@ bool CResourceVideo::ReadThumbnail() {
     return true;
 }
 
+namespace {
+
+// The proxy section: the proxy file and its digest.
+std::vector<qc::keyed::Field> ProxyLinkFields(std::string& file, std::string& md5) {
+    return {qc::keyed::Field("ProxyFile", &file), qc::keyed::Field("ProxyMD5Hash", &md5)};
+}
+
+} // namespace
+
+std::vector<qc::keyed::Field> CResourceVideo::OwnFields() {
+    using qc::keyed::Field;
+    return {Field("ImageSizeCX", &m_nImageSizeCX),
+            Field("ImageSizeCY", &m_nImageSizeCY),
+            Field("ImageAspectCX", &m_nImageAspectCX),
+            Field("ImageAspectCY", &m_nImageAspectCY),
+            Field("ImageHasTransparent", &m_bHasTransparent),
+            Field("UseDisplayMatrix", &m_bUseDisplayMatrix, 1),
+            Field("SrcDuration", &m_dSrcDuration),
+            Field("SrcFramerate", &m_dSrcFramerate),
+            Field("SrcVideoCodec", &m_strSrcVideoCodec),
+            Field("SrcVideoBitrate", &m_nSrcVideoBitrate)};
+}
+
 bool CResourceVideo::OpenObject(CStorageReader& storage, const ResourceLoadOptions& options) {
     if (!CResourceObject::OpenObject(storage, options))
         return false;
     bool described = false;
     CPropertiesReader section = storage.OpenProperties(kVideoSectionFmtid);
     if (!section.IsPropertiesFailed()) {
-        std::int32_t extended = 0;
-        section.ReadInt("ExtendedInfoExist", &extended);
-        if (extended != 0) {
-            section.ReadInt("ImageSizeCX", &m_nImageSizeCX);
-            section.ReadInt("ImageSizeCY", &m_nImageSizeCY);
-            section.ReadInt("ImageAspectCX", &m_nImageAspectCX);
-            section.ReadInt("ImageAspectCY", &m_nImageAspectCY);
-            section.ReadInt("ImageHasTransparent", &m_bHasTransparent);
-            section.ReadIntDef("UseDisplayMatrix", &m_bUseDisplayMatrix, 1);
-            section.ReadDouble("SrcDuration", &m_dSrcDuration);
-            section.ReadDouble("SrcFramerate", &m_dSrcFramerate);
-            section.ReadString("SrcVideoCodec", &m_strSrcVideoCodec);
-            section.ReadInt64("SrcVideoBitrate", &m_nSrcVideoBitrate);
-            m_Audio.Read(section);
-            section.ReadIntDef("MediaInfoExist", &m_nMediaInfoExist, 0);
-            m_WorkArea = ReadWorkArea(section);
+        if (LoadDescribed(section, OwnFields())) {
             if (m_nImageAspectCX == 0 || m_nImageAspectCY == 0) {
                 m_nImageAspectCX = m_nImageSizeCX;
                 m_nImageAspectCY = m_nImageSizeCY;
@@ -233,20 +242,7 @@ bool CResourceVideo::SaveObject(CStorageWriter& storage, const ResourceSaveOptio
         return false;
     CPropertiesWriter section = storage.CreateProperties(kVideoSectionFmtid);
     if (!section.IsPropertiesFailed()) {
-        section.UpdateResult(section.WriteInt("ExtendedInfoExist", 1));
-        section.UpdateResult(section.WriteInt("ImageSizeCX", m_nImageSizeCX));
-        section.UpdateResult(section.WriteInt("ImageSizeCY", m_nImageSizeCY));
-        section.UpdateResult(section.WriteInt("ImageAspectCX", m_nImageAspectCX));
-        section.UpdateResult(section.WriteInt("ImageAspectCY", m_nImageAspectCY));
-        section.UpdateResult(section.WriteInt("ImageHasTransparent", m_bHasTransparent));
-        section.UpdateResult(section.WriteIntDef("UseDisplayMatrix", m_bUseDisplayMatrix, 1));
-        section.UpdateResult(section.WriteDouble("SrcDuration", m_dSrcDuration));
-        section.UpdateResult(section.WriteDouble("SrcFramerate", m_dSrcFramerate));
-        section.UpdateResult(section.WriteString("SrcVideoCodec", m_strSrcVideoCodec));
-        section.UpdateResult(section.WriteInt64("SrcVideoBitrate", m_nSrcVideoBitrate));
-        m_Audio.Write(section);
-        section.UpdateResult(section.WriteIntDef("MediaInfoExist", m_nMediaInfoExist, 0));
-        section.UpdateResult(WriteWorkArea(section, m_WorkArea));
+        SaveDescribed(section, OwnFields());
     }
     const bool sectionOk = !section.IsPropertiesFailed() && section.GetResult();
     const bool blockOk = m_MediaInfoHolder.Info.SaveMediaInfo(storage);
@@ -260,8 +256,7 @@ void CResourceVideo::LoadProxyLink(CStorageReader& storage) {
     CPropertiesReader section = storage.OpenProperties(kProxySectionFmtid);
     if (section.IsPropertiesFailed())
         return;
-    section.ReadString("ProxyFile", &m_strProxyFile);
-    section.ReadString("ProxyMD5Hash", &m_strProxyMD5);
+    qc::keyed::LoadFields(section, ProxyLinkFields(m_strProxyFile, m_strProxyMD5));
 }
 
 bool CResourceVideo::SaveProxyLink(CStorageWriter& storage) const {
@@ -270,8 +265,8 @@ bool CResourceVideo::SaveProxyLink(CStorageWriter& storage) const {
     CPropertiesWriter section = storage.CreateProperties(kProxySectionFmtid);
     if (section.IsPropertiesFailed())
         return false;
-    section.UpdateResult(section.WriteString("ProxyFile", m_strProxyFile));
-    section.UpdateResult(section.WriteString("ProxyMD5Hash", m_strProxyMD5));
+    std::string file = m_strProxyFile, md5 = m_strProxyMD5;
+    qc::keyed::SaveFields(section, ProxyLinkFields(file, md5));
     return section.GetResult();
 }
 

@@ -76,6 +76,8 @@ protected:
 
 private:
     bool ReadThumbnail();
+    // The section's own described keys, in the order they are written.
+    std::vector<qc::keyed::Field> OwnFields();
 
     std::string m_strProxyFile;
     std::string m_strProxyMD5;

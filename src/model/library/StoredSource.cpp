@@ -11,30 +11,36 @@
 namespace {
 
 constexpr std::int32_t kAnyResourceType = -1;
+constexpr double kTrimTolerance = 0.0001;
 
 } // namespace
 
-void WriteDeleteZones(CPropertiesWriter& section, const char* countKey, const char* startKey,
-                      const char* durationKey, const std::vector<TDeleteZone>& zones) {
-    section.WriteInt(countKey, std::int32_t(zones.size()));
+std::array<qc::keyed::Field, 2> TrimFields(double* start, double* end, double noEnd) {
+    return {qc::keyed::Field("CuttedOffset", start, 0.0).Within(kTrimTolerance),
+            qc::keyed::Field("CuttedROffset", end, noEnd).Within(kTrimTolerance)};
+}
+
+void WriteDeleteZones(CPropertiesWriter& section, const ZoneListKeys& keys,
+                      const std::vector<TDeleteZone>& zones) {
+    section.WriteInt(keys.count, std::int32_t(zones.size()));
     for (std::size_t i = 0; i < zones.size(); ++i) {
         const std::string index = std::to_string(i);
-        section.WriteDouble(std::string(startKey) + index, zones[i].Start);
-        section.WriteDouble(std::string(durationKey) + index, zones[i].Length);
+        section.WriteDouble(std::string(keys.start) + index, zones[i].Start);
+        section.WriteDouble(std::string(keys.duration) + index, zones[i].Length);
     }
 }
 
-void ReadDeleteZones(CPropertiesReader& section, const char* countKey, const char* startKey,
-                     const char* durationKey, std::vector<TDeleteZone>& zones) {
+void ReadDeleteZones(CPropertiesReader& section, const ZoneListKeys& keys,
+                     std::vector<TDeleteZone>& zones) {
     zones.clear();
     std::int32_t count = 0;
-    section.ReadIntDef(countKey, &count, 0);
+    section.ReadIntDef(keys.count, &count, 0);
     count = std::clamp(count, 0, std::int32_t(media::kMaxDeletedZones));
     for (std::int32_t i = 0; i < count; ++i) {
         TDeleteZone zone;
         const std::string index = std::to_string(i);
-        section.ReadDouble(std::string(startKey) + index, &zone.Start);
-        section.ReadDouble(std::string(durationKey) + index, &zone.Length);
+        section.ReadDouble(std::string(keys.start) + index, &zone.Start);
+        section.ReadDouble(std::string(keys.duration) + index, &zone.Length);
         // A damaged value counts as no zone rather than a cut of unknown size.
         if (!std::isfinite(zone.Start) || !std::isfinite(zone.Length))
             zone = TDeleteZone{};
@@ -71,4 +77,13 @@ void LoadStoredResources(CPropertiesReader& section, CBaseObject& object, CLoadC
         section.ReadIntDef("PrefRes", &kind, defaultKind);
         object.SetResource(0, FindStoredResource(context, library.get(), objectId, kind));
     }
+}
+
+void SaveStoredResources(CPropertiesWriter& section, const IResource* resource,
+                         const IResource* multicam, std::int32_t defaultKind) {
+    if (resource)
+        section.WriteIntDef("PrefRes", resource->GetKind(), defaultKind);
+    section.WriteInt("ObjectID", resource ? resource->GetObjectID() : -1);
+    if (multicam)
+        section.WriteInt("MulticamID", multicam->GetObjectID());
 }

@@ -1,25 +1,42 @@
 #pragma once
-// What the media objects' stored sections share: their delete-zone lists and the library
-// resources their stored ids name.
+// What the media objects' stored sections share: their trims, their delete-zone lists and the
+// library resources their stored ids name.
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
 #include "model/filedesc/DstFileDesc.h"
 #include "model/objectbase/StoreContext.h"
-#include "storage/keyed/Properties.h"
+#include "storage/keyed/FieldTable.h"
 
 class CBaseObject;
 class CResourceLibrary;
+class IResource;
 
-// The count under countKey, then start and duration of each zone under the keys with the zone's
-// index appended.
-void WriteDeleteZones(CPropertiesWriter& section, const char* countKey, const char* startKey,
-                      const char* durationKey, const std::vector<TDeleteZone>& zones);
+// The start and end trims of a source ("CuttedOffset", "CuttedROffset"): left out within 0.0001
+// of no trim (0 at the start, noEnd at the end) and read as no trim when missing.
+std::array<qc::keyed::Field, 2> TrimFields(double* start, double* end, double noEnd = kNoTrimEnd);
+
+// The keys of a stored zone list: the count, then start and duration of each zone under the keys
+// with the zone's index appended.
+struct ZoneListKeys {
+    const char* count;
+    const char* start;
+    const char* duration;
+};
+// The zones deleted from the source, and every zone ever deleted.
+inline constexpr ZoneListKeys kDeleteZoneKeys{"DelZonesCount", "DeleteZoneStartTime-",
+                                              "DeleteZoneDuration-"};
+inline constexpr ZoneListKeys kAllDeleteZoneKeys{"AllDelZones", "AllDeleteZoneStartTime-",
+                                                 "AllDeleteZoneDuration-"};
+
+void WriteDeleteZones(CPropertiesWriter& section, const ZoneListKeys& keys,
+                      const std::vector<TDeleteZone>& zones);
 // Reads what WriteDeleteZones wrote. The count is bounded by what the joiner takes; a zone with
 // a damaged value counts as no zone.
-void ReadDeleteZones(CPropertiesReader& section, const char* countKey, const char* startKey,
-                     const char* durationKey, std::vector<TDeleteZone>& zones);
+void ReadDeleteZones(CPropertiesReader& section, const ZoneListKeys& keys,
+                     std::vector<TDeleteZone>& zones);
 
 // The resource a stored id names: a project load maps it through its own context, otherwise the
 // library is asked; first of the given type, then of any type. Null when none.
@@ -31,3 +48,7 @@ ResourceRef FindStoredResource(CLoadContext* context, CResourceLibrary* library,
 // a container resolves nothing.
 void LoadStoredResources(CPropertiesReader& section, CBaseObject& object, CLoadContext* context,
                          std::int32_t defaultKind);
+// Writes what LoadStoredResources reads: the resource's kind unless it is the default, its id (-1
+// without one) and the multicam resource's id when there is one.
+void SaveStoredResources(CPropertiesWriter& section, const IResource* resource,
+                         const IResource* multicam, std::int32_t defaultKind);

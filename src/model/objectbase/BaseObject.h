@@ -33,6 +33,9 @@ using qc::pixel::CBufferedImage;
 
 class CBaseObject;
 class CFileDesc;
+namespace qc::keyed {
+class Field;
+}
 // The object base section of an object's storage.
 extern const FMTID FMTID_BaseObject; // {A1304A19-A3F5-4FE3-9881-79154D3CA233}
 using ObjectRef = MyMem::TRefPtr<CBaseObject>;
@@ -683,6 +686,10 @@ private:
     void LoadBaseSection(CStorageReader& storage, CPropertiesReader& section,
                          CLoadContext* context);
     void LoadParameters(CStorageReader& storage, CPropertiesReader& section);
+    // The section's plain keys before and after the colour adjustments, in the order they are
+    // written; the relative rectangle is the one given.
+    std::vector<qc::keyed::Field> StoredHeadFields(CRectD& relative);
+    std::vector<qc::keyed::Field> StoredTailFields();
     bool SaveChildren(CStorageWriter& writer, CPropertiesWriter& section, CSaveContext* context);
     void ReleaseChildren();
 

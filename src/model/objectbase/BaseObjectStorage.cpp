@@ -14,6 +14,7 @@
 #include "model/params/ParamFrame.h"
 #include "model/params/ParameterText.h"
 #include "platform/win/Log.h"
+#include "storage/keyed/FieldTable.h"
 #include "storage/keyed/StoredTree.h"
 
 const FMTID FMTID_BaseObject = {
@@ -36,6 +37,13 @@ private:
     std::uint8_t& m_flag;
     std::uint8_t m_saved;
 };
+
+// The mix keys of a drawable object.
+std::vector<qc::keyed::Field> MixFields(MixSettings& mix) {
+    using qc::keyed::Field;
+    return {Field("LeftMix", &mix.LeftMix, 0), Field("RightMix", &mix.RightMix, 0),
+            Field("FlagsMix", &mix.FlagsMix, 0)};
+}
 
 int ReadCount(CPropertiesReader& section, const char* key) {
     std::int32_t count = 0;
@@ -127,6 +135,47 @@ bool SaveStoredObjects(CStorageWriter& writer, CPropertiesWriter& section, const
     return true;
 }
 
+// ---- stored keys -------------------------------------------------------------------------------
+
+std::vector<qc::keyed::Field> CBaseObject::StoredHeadFields(CRectD& relative) {
+    using qc::keyed::Field;
+    return {
+        Field("ObjectID", &m_ObjectId),
+        Field("ClassID", &m_ClassId),
+        Field("BlendingMode", &m_Blending.Mode, 100),
+        Field("MaskingMode", &m_Blending.MaskingMode, 0),
+        Field("InpaintMode", &m_Blending.InpaintMode, 0),
+        Field("AlfaMasking", &m_Blending.AlfaMasking, 1),
+        Field("InvertMask", &m_Blending.InvertMask, 0),
+        Field("BlendingOpacity", &m_Blending.Opacity, 1000),
+        Field("StartTime", &m_StartTime, 0).Always(),
+        Field("Duration", &m_Duration),
+        Field("RelativeLeft", &relative.left, 0.0).Always(),
+        Field("RelativeTop", &relative.top, 0.0).Always(),
+        Field("RelativeRight", &relative.right, 1.0).Always(),
+        Field("RelativeBottom", &relative.bottom, 1.0).Always(),
+        Field("CreatingLinkToCreating", &m_CreatingLink, 0).Always(),
+        Field("RemovingLinkToCreating", &m_RemovingLink, 0).Always(),
+    };
+}
+
+std::vector<qc::keyed::Field> CBaseObject::StoredTailFields() {
+    using qc::keyed::Field;
+    return {
+        Field("ShowWaveform", &m_Waveform.Show, 0),
+        Field("ShowWavePower", &m_Waveform.Power, 1),
+        Field("WaveformMode", &m_Waveform.Mode, 0),
+        Field("WaveformFixed", &m_Waveform.Fixed, 1),
+        Field("WaveformHeight", &m_Waveform.Height, 250),
+        Field("FilterUID", &m_FilterUID, ""),
+        Field("StyleUID", &m_StyleUID, ""),
+        Field("EffectUID", &m_EffectUID, ""),
+        Field("EffectDuration", &m_EffectDuration, -1),
+        Field("CreationSource", &m_CreationSource, 0),
+        Field("PresetUID", &m_PresetUID, ""),
+    };
+}
+
 // ---- load --------------------------------------------------------------------------------------
 
 bool CBaseObject::Load(CStorageReader& storage, CLoadContext* context) {
@@ -148,37 +197,24 @@ void CBaseObject::LoadBaseSection(CStorageReader& storage, CPropertiesReader& se
                                   CLoadContext* context) {
     IObjectsContainer* container = GetContainer();
 
-    if (!section.ReadInt("ObjectID", &m_ObjectId)) {
+    CRectD relative{0, 0, 1, 1};
+    bool hasId = false;
+    std::vector<qc::keyed::Field> head = StoredHeadFields(relative);
+    head.front().Found(&hasId);
+    qc::keyed::LoadFields(section, head);
+    if (!hasId) {
         m_ObjectId = -1;
         if (IProject* project = GetProject())
             m_ObjectId = project->GetNextObjectID();
     }
     m_LoadedId = m_ObjectId;
-
-    section.ReadInt("ClassID", &m_ClassId);
-    section.ReadIntDef("BlendingMode", &m_Blending.Mode, 100);
-    section.ReadIntDef("MaskingMode", &m_Blending.MaskingMode, 0);
-    section.ReadIntDef("InpaintMode", &m_Blending.InpaintMode, 0);
-    section.ReadIntDef("AlfaMasking", &m_Blending.AlfaMasking, 1);
-    section.ReadIntDef("InvertMask", &m_Blending.InvertMask, 0);
-    section.ReadIntDef("BlendingOpacity", &m_Blending.Opacity, 1000);
-    section.ReadIntDef("StartTime", &m_StartTime, 0);
-    section.ReadInt("Duration", &m_Duration);
     if (IsClassId(kClassMoveEffectEx) && m_ParentObject) {
         m_StartTime = 0;
         m_Duration = m_ParentObject->m_Duration;
     }
-
-    double left = 0, top = 0, right = 1, bottom = 1;
-    section.ReadDoubleDef("RelativeLeft", &left, 0);
-    section.ReadDoubleDef("RelativeTop", &top, 0);
-    section.ReadDoubleDef("RelativeRight", &right, 1);
-    section.ReadDoubleDef("RelativeBottom", &bottom, 1);
-    RecoverCoordinates(this, &left, &top, &right, &bottom, true);
-    SetRelativeRect(left, top, right, bottom);
-
-    section.ReadIntDef("CreatingLinkToCreating", &m_CreatingLink, 0);
-    section.ReadIntDef("RemovingLinkToCreating", &m_RemovingLink, 0);
+    RecoverCoordinates(this, &relative.left, &relative.top, &relative.right, &relative.bottom,
+                       true);
+    SetRelativeRect(relative.left, relative.top, relative.right, relative.bottom);
 
     if (CBaseEffectsParams* params = GetBaseEffectsParams()) {
         params->Reset();
@@ -193,11 +229,7 @@ void CBaseObject::LoadBaseSection(CStorageReader& storage, CPropertiesReader& se
             params->Load(storage, section, context ? context->Resources : nullptr, this);
     }
 
-    section.ReadIntDef("ShowWaveform", &m_Waveform.Show, 0);
-    section.ReadIntDef("ShowWavePower", &m_Waveform.Power, 1);
-    section.ReadIntDef("WaveformMode", &m_Waveform.Mode, 0);
-    section.ReadIntDef("WaveformFixed", &m_Waveform.Fixed, 1);
-    section.ReadIntDef("WaveformHeight", &m_Waveform.Height, 250);
+    qc::keyed::LoadFields(section, StoredTailFields());
     std::int32_t size = 0;
     // A step outside the table is ignored: fixed and height stay as read.
     if (section.ReadInt("WaveformSize", &size) && size >= 0 && size < 8) {
@@ -205,21 +237,8 @@ void CBaseObject::LoadBaseSection(CStorageReader& storage, CPropertiesReader& se
         m_Waveform.Fixed = 1;
         m_Waveform.Height = kWaveformSizeHeights[size] * 1000 / 128;
     }
-
-    section.ReadStringDef("FilterUID", &m_FilterUID);
-    section.ReadStringDef("StyleUID", &m_StyleUID);
-    section.ReadStringDef("EffectUID", &m_EffectUID);
-    section.ReadIntDef("EffectDuration", &m_EffectDuration, -1);
-    section.ReadIntDef("CreationSource", &m_CreationSource, 0);
-    section.ReadStringDef("PresetUID", &m_PresetUID);
-    if (auto* drawable = dynamic_cast<CDrawableObject*>(this)) {
-        MixSettings& mix = drawable->GetMixBlock();
-        section.ReadIntDef("LeftMix", &mix.LeftMix, 0);
-        section.ReadIntDef("RightMix", &mix.RightMix, 0);
-        std::int32_t flags = 0;
-        section.ReadIntDef("FlagsMix", &flags, 0);
-        mix.FlagsMix = std::uint32_t(flags);
-    }
+    if (auto* drawable = dynamic_cast<CDrawableObject*>(this))
+        qc::keyed::LoadFields(section, MixFields(drawable->GetMixBlock()));
 
     const int effectsCount = ReadCount(section, "EffectsCount");
     const int layersCount = ReadCount(section, "LayersCount");
@@ -319,22 +338,8 @@ bool CBaseObject::Save(CStorageWriter& writer, CSaveContext* context) {
     if (section.IsPropertiesFailed()) {
         StepSaveProgress(context);
     } else {
-        section.WriteInt("ObjectID", m_ObjectId);
-        section.WriteInt("ClassID", m_ClassId);
-        section.WriteIntDef("BlendingMode", m_Blending.Mode, 100);
-        section.WriteIntDef("MaskingMode", m_Blending.MaskingMode, 0);
-        section.WriteIntDef("InpaintMode", m_Blending.InpaintMode, 0);
-        section.WriteIntDef("AlfaMasking", m_Blending.AlfaMasking, 1);
-        section.WriteIntDef("InvertMask", m_Blending.InvertMask, 0);
-        section.WriteIntDef("BlendingOpacity", m_Blending.Opacity, 1000);
-        section.WriteInt("StartTime", m_StartTime);
-        section.WriteInt("Duration", m_Duration);
-        section.WriteDouble("RelativeLeft", m_RelativeRect.left);
-        section.WriteDouble("RelativeTop", m_RelativeRect.top);
-        section.WriteDouble("RelativeRight", m_RelativeRect.right);
-        section.WriteDouble("RelativeBottom", m_RelativeRect.bottom);
-        section.WriteInt("CreatingLinkToCreating", m_CreatingLink);
-        section.WriteInt("RemovingLinkToCreating", m_RemovingLink);
+        CRectD relative = m_RelativeRect;
+        qc::keyed::SaveFields(section, StoredHeadFields(relative));
 
         if (CBaseEffectsParams* params = GetBaseEffectsParams()) {
             const bool inUse = params->IsInUse();
@@ -342,22 +347,9 @@ bool CBaseObject::Save(CStorageWriter& writer, CSaveContext* context) {
             section.UpdateResult(params->Save(writer, section, inUse));
         }
 
-        section.WriteIntDef("ShowWaveform", m_Waveform.Show, 0);
-        section.WriteIntDef("ShowWavePower", m_Waveform.Power, 1);
-        section.WriteIntDef("WaveformMode", m_Waveform.Mode, 0);
-        section.WriteIntDef("WaveformFixed", m_Waveform.Fixed, 1);
-        section.WriteIntDef("WaveformHeight", m_Waveform.Height, 250);
-        section.WriteStringNonEmpty("FilterUID", m_FilterUID);
-        section.WriteStringNonEmpty("StyleUID", m_StyleUID);
-        section.WriteStringNonEmpty("EffectUID", m_EffectUID);
-        section.WriteIntDef("EffectDuration", m_EffectDuration, -1);
-        section.WriteIntDef("CreationSource", m_CreationSource, 0);
-        section.WriteStringNonEmpty("PresetUID", m_PresetUID);
-        if (const MixSettings* mix = GetMixSettings()) {
-            section.WriteIntDef("LeftMix", mix->LeftMix, 0);
-            section.WriteIntDef("RightMix", mix->RightMix, 0);
-            section.WriteUIntDef("FlagsMix", mix->FlagsMix, 0);
-        }
+        qc::keyed::SaveFields(section, StoredTailFields());
+        if (const MixSettings* mix = GetMixSettings())
+            qc::keyed::SaveFields(section, MixFields(const_cast<MixSettings&>(*mix)));
 
         if (!SaveChildren(writer, section, context))
             return false;

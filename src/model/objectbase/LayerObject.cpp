@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/objectkinds/ObjectKinds.h"
+#include "storage/keyed/FieldTable.h"
 
 const FMTID FMTID_LayerObject = {
     0xCD68EDB9, 0x8857, 0x4448, {0xAE, 0x03, 0x8E, 0x93, 0xAF, 0x5B, 0xCB, 0xAD}};
@@ -47,14 +48,24 @@ void CLayerObject::Copy(const CDiagramEntity* source, int flags) {
     }
 }
 
+namespace {
+
+// The layer section's keys, in the order they are written.
+std::vector<qc::keyed::Field> LayerFields(std::int32_t& manual, std::int32_t& height,
+                                          std::vector<std::int32_t>& objectIds) {
+    using qc::keyed::Field;
+    return {Field("ManualCreated", &manual, 0), Field("LayerHeight", &height, 0),
+            Field("LayerObjects", &objectIds)};
+}
+
+} // namespace
+
 bool CLayerObject::Load(CStorageReader& storage, CLoadContext* context) {
     CBaseObject::Load(storage, context);
     auto section = storage.OpenProperties(FMTID_LayerObject);
     if (!section.IsPropertiesFailed()) {
-        section.ReadIntDef("ManualCreated", &m_ManualCreated, 0);
-        section.ReadIntDef("LayerHeight", &m_LayerHeight, 0);
         m_ObjectIds.clear();
-        section.ReadIntArray("LayerObjects", &m_ObjectIds);
+        qc::keyed::LoadFields(section, LayerFields(m_ManualCreated, m_LayerHeight, m_ObjectIds));
     }
     return true;
 }
@@ -64,9 +75,8 @@ bool CLayerObject::Save(CStorageWriter& writer, CSaveContext* context) {
     {
         auto section = writer.CreateProperties(FMTID_LayerObject);
         if (section.GetResult()) {
-            section.WriteIntDef("ManualCreated", m_ManualCreated, 0);
-            section.WriteIntDef("LayerHeight", m_LayerHeight, 0);
-            section.WriteIntArray("LayerObjects", m_ObjectIds.data(), m_ObjectIds.size());
+            qc::keyed::SaveFields(section,
+                                  LayerFields(m_ManualCreated, m_LayerHeight, m_ObjectIds));
             sectionOk = section.GetResult();
         }
     }

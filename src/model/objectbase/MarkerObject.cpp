@@ -1,22 +1,43 @@
 #include "model/objectbase/MarkerObject.h"
 
+#include <vector>
+
+#include "storage/keyed/FieldTable.h"
+
 const FMTID FMTID_MarkerObject = {
     0xB002455B, 0x3F6C, 0x455D, {0xA7, 0xDD, 0xE7, 0x7C, 0x46, 0x79, 0xB4, 0x79}};
+
+namespace {
+
+// The section's keys, in the order they are written: each left out at its default, and kept at
+// the reset marker's value when missing.
+std::vector<qc::keyed::Field> StoredFields(CMarkerObject& m) {
+    using qc::keyed::Field;
+    std::vector<Field> fields{
+        Field("StartTime", &m.m_StartTime, 0),
+        Field("Duration", &m.m_Duration, 0),
+        Field("ShowName", &m.m_ShowName, 0),
+        Field("Name", &m.m_Name, ""),
+        Field("Comment", &m.m_Comment, ""),
+        Field("ColorIndex", &m.m_ColorIndex, 0),
+        Field("Color", &m.m_Color, CMarkerObject::kDefaultColor),
+        Field("VisibleArea", &m.m_VisibleArea, 0),
+        Field("Type", &m.m_Type, 0),
+        Field("ChapterMarker", &m.m_ChapterMarker, 0),
+    };
+    for (Field& field : fields)
+        field.Keep();
+    return fields;
+}
+
+} // namespace
 
 bool CMarkerObject::Save(CStorageWriter& storage) const {
     auto section = storage.CreateProperties(FMTID_MarkerObject);
     if (!section.GetResult())
         return false;
-    bool ok = section.WriteIntDef("StartTime", m_StartTime, 0);
-    ok &= section.WriteIntDef("Duration", m_Duration, 0);
-    ok &= section.WriteIntDef("ShowName", m_ShowName, 0);
-    ok &= section.WriteStringNonEmpty("Name", m_Name);
-    ok &= section.WriteStringNonEmpty("Comment", m_Comment);
-    ok &= section.WriteIntDef("ColorIndex", m_ColorIndex, 0);
-    ok &= section.WriteUIntDef("Color", m_Color, kDefaultColor);
-    ok &= section.WriteIntDef("VisibleArea", m_VisibleArea, 0);
-    ok &= section.WriteIntDef("Type", m_Type, 0);
-    ok &= section.WriteIntDef("ChapterMarker", m_ChapterMarker, 0);
+    CMarkerObject stored = *this;
+    const bool ok = qc::keyed::SaveFields(section, StoredFields(stored));
     return ok && section.GetResult();
 }
 
@@ -25,21 +46,8 @@ bool CMarkerObject::Load(CStorageReader& storage) {
     auto section = storage.OpenProperties(FMTID_MarkerObject);
     if (section.IsPropertiesFailed())
         return true;
-    bool all = section.ReadInt("StartTime", &m_StartTime);
-    all &= section.ReadInt("Duration", &m_Duration);
-    all &= section.ReadInt("ShowName", &m_ShowName);
-    all &= section.ReadString("Name", &m_Name);
-    all &= section.ReadString("Comment", &m_Comment);
-    all &= section.ReadInt("ColorIndex", &m_ColorIndex);
-    std::int32_t color = 0;
-    if (section.ReadInt("Color", &color))
-        m_Color = static_cast<std::uint32_t>(color);
-    else
-        all = false;
-    all &= section.ReadInt("VisibleArea", &m_VisibleArea);
-    all &= section.ReadInt("Type", &m_Type);
-    all &= section.ReadInt("ChapterMarker", &m_ChapterMarker);
-    return all;
+    const std::vector<qc::keyed::Field> fields = StoredFields(*this);
+    return qc::keyed::LoadFields(section, fields) == fields.size();
 }
 
 MarkerRef MakeSharedMarker() {

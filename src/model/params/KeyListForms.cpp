@@ -1,10 +1,12 @@
 #include "model/params/KeyListForms.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
 #include "platform/win/Log.h"
+#include "storage/keyed/FieldTable.h"
 
 std::string KeyValueName(std::string_view name, std::size_t index) {
     return std::string(name) + std::to_string(index);
@@ -70,17 +72,24 @@ template <class T, class... V> std::size_t MaxSize(const std::vector<T>& first, 
     return m;
 }
 
-// The integer per-key form of one key (after prefix): position, value (already scaled), run
-// settings.
-bool WritePerKeyInts(CPropertiesWriter& w, std::size_t i, double position, std::int32_t value,
-                     const StoredSplineKey& k) {
-    bool ok = w.WriteDouble(KeyValueName("StartTime", i), position);
-    ok = w.WriteInt(KeyValueName("ParamValue", i), value) && ok;
-    ok = w.WriteInt(KeyValueName("TrackStartPoint", i), k.smooth) && ok;
-    ok = w.WriteInt(KeyValueName("Mode", i), k.curveType) && ok;
-    ok = w.WriteInt(KeyValueName("PointsNumberPrevPath", i), k.prevCount) && ok;
-    ok = w.WriteInt(KeyValueName("PointsNumberNextPath", i), k.nextCount) && ok;
-    return ok;
+using qc::keyed::Field;
+
+// The integer per-key form of key i (names after prefix): position, value (scaled), run settings.
+std::vector<Field> PerKeyIntFields(std::string_view prefix, std::size_t i, StoredSplineKey& k,
+                                   std::int32_t& value) {
+    const auto name = [&](std::string_view key) {
+        return KeyValueName(PrefixedName(prefix, key), i);
+    };
+    return {Field(name("StartTime"), &k.position),
+            Field(name("ParamValue"), &value),
+            Field(name("TrackStartPoint"), &k.smooth),
+            Field(name("Mode"), &k.curveType),
+            Field(name("PointsNumberPrevPath"), &k.prevCount),
+            Field(name("PointsNumberNextPath"), &k.nextCount)};
+}
+
+bool WritePerKeyInts(CPropertiesWriter& w, std::size_t i, std::int32_t value, StoredSplineKey k) {
+    return qc::keyed::SaveFields(w, PerKeyIntFields("", i, k, value));
 }
 
 // Reads key i of the per-key integer form (names after prefix) with the defaults of a new key; the
@@ -88,44 +97,28 @@ bool WritePerKeyInts(CPropertiesWriter& w, std::size_t i, double position, std::
 StoredSplineKey ReadPerKeyInts(CPropertiesReader& r, std::string_view prefix, std::size_t i,
                                std::int32_t* rawValue) {
     StoredSplineKey k;
-    r.ReadDouble(KeyValueName(PrefixedName(prefix, "StartTime"), i), &k.position);
     *rawValue = 0;
-    r.ReadInt(KeyValueName(PrefixedName(prefix, "ParamValue"), i), rawValue);
-    std::int32_t smooth = 0;
-    r.ReadInt(KeyValueName(PrefixedName(prefix, "TrackStartPoint"), i), &smooth);
-    k.smooth = Bit(smooth);
-    r.ReadInt(KeyValueName(PrefixedName(prefix, "Mode"), i), &k.curveType);
-    r.ReadInt(KeyValueName(PrefixedName(prefix, "PointsNumberPrevPath"), i), &k.prevCount);
-    r.ReadInt(KeyValueName(PrefixedName(prefix, "PointsNumberNextPath"), i), &k.nextCount);
+    qc::keyed::LoadFields(r, PerKeyIntFields(prefix, i, k, *rawValue));
+    k.smooth = Bit(k.smooth);
     return k;
 }
 
-// The six integer arrays of 3 or more keys; values already scaled.
-bool WriteIntArrays(CPropertiesWriter& w, const std::vector<StoredSplineKey>& keys,
-                    const std::vector<std::int32_t>& values) {
-    const auto positions = Column(keys, &StoredSplineKey::position);
-    bool ok = w.WriteDoubleArray("StartTime", positions.data(), positions.size());
-    ok = w.WriteIntArray("ParamValue", values.data(), values.size()) && ok;
-    for (auto [name, field] : {std::pair{"TrackStartPoint", &StoredSplineKey::smooth},
-                               std::pair{"Mode", &StoredSplineKey::curveType},
-                               std::pair{"PointsNumberPrevPath", &StoredSplineKey::prevCount},
-                               std::pair{"PointsNumberNextPath", &StoredSplineKey::nextCount}}) {
-        const auto column = Column(keys, field);
-        ok = w.WriteIntArray(name, column.data(), column.size()) && ok;
-    }
-    return ok;
-}
-
+// The six integer arrays of 3 or more keys; values scaled.
 struct IntArrays {
     std::vector<double> position;
     std::vector<std::int32_t> value, smooth, curveType, prev, next;
-    void Read(CPropertiesReader& r) {
-        r.ReadDoubleArray("StartTime", &position);
-        r.ReadIntArray("ParamValue", &value);
-        r.ReadIntArray("TrackStartPoint", &smooth);
-        r.ReadIntArray("Mode", &curveType);
-        r.ReadIntArray("PointsNumberPrevPath", &prev);
-        r.ReadIntArray("PointsNumberNextPath", &next);
+
+    IntArrays() = default;
+    IntArrays(const std::vector<StoredSplineKey>& keys, std::vector<std::int32_t> values)
+        : position(Column(keys, &StoredSplineKey::position)), value(std::move(values)),
+          smooth(Column(keys, &StoredSplineKey::smooth)),
+          curveType(Column(keys, &StoredSplineKey::curveType)),
+          prev(Column(keys, &StoredSplineKey::prevCount)),
+          next(Column(keys, &StoredSplineKey::nextCount)) {}
+    std::vector<Field> Fields() {
+        return {Field("StartTime", &position),        Field("ParamValue", &value),
+                Field("TrackStartPoint", &smooth),    Field("Mode", &curveType),
+                Field("PointsNumberPrevPath", &prev), Field("PointsNumberNextPath", &next)};
     }
     std::size_t Capacity() const { return MaxSize(position, value, smooth, curveType, prev, next); }
     // Each array sets the keys it covers.
@@ -149,47 +142,141 @@ struct IntArrays {
 };
 
 // "Inited", "mDX1", "mDY1", "mDX2", "mDY2" (dy × scale).
+struct HandleArrays {
+    std::vector<std::int32_t> flags;
+    std::vector<double> dx1, dy1, dx2, dy2;
+    bool hasFlags = false;
+
+    HandleArrays() = default;
+    template <class Key>
+    HandleArrays(const std::vector<Key>& keys, double scale)
+        : flags(Column(keys, &Key::curveFlags)), dx1(Column(keys, &Key::h1dx)),
+          dy1(Column(keys, &Key::h1dy)), dx2(Column(keys, &Key::h2dx)),
+          dy2(Column(keys, &Key::h2dy)) {
+        for (double& v : dy1)
+            v *= scale;
+        for (double& v : dy2)
+            v *= scale;
+    }
+    std::vector<Field> Fields() {
+        return {Field("Inited", &flags).Found(&hasFlags), Field("mDX1", &dx1), Field("mDY1", &dy1),
+                Field("mDX2", &dx2), Field("mDY2", &dy2)};
+    }
+    // Sets the keys when "Inited" has at least one element (dy ÷ scale).
+    template <class Key> void Apply(std::vector<Key>& keys, double scale) const {
+        if (!hasFlags || flags.empty())
+            return;
+        for (std::size_t i = 0; i < keys.size() && i < flags.size(); ++i)
+            keys[i].curveFlags = flags[i] & 0xFF;
+        for (std::size_t i = 0; i < keys.size() && i < dx1.size() && i < dy1.size(); ++i) {
+            keys[i].h1dx = dx1[i];
+            keys[i].h1dy = dy1[i] / scale;
+        }
+        for (std::size_t i = 0; i < keys.size() && i < dx2.size() && i < dy2.size(); ++i) {
+            keys[i].h2dx = dx2[i];
+            keys[i].h2dy = dy2[i] / scale;
+        }
+    }
+};
+
 template <class Key>
 bool WriteHandleArrays(CPropertiesWriter& w, const std::vector<Key>& keys, double scale) {
-    const auto flags = Column(keys, &Key::curveFlags);
-    bool ok = w.WriteIntArray("Inited", flags.data(), flags.size());
-    auto dx1 = Column(keys, &Key::h1dx), dy1 = Column(keys, &Key::h1dy);
-    auto dx2 = Column(keys, &Key::h2dx), dy2 = Column(keys, &Key::h2dy);
-    for (double& v : dy1)
-        v *= scale;
-    for (double& v : dy2)
-        v *= scale;
-    ok = w.WriteDoubleArray("mDX1", dx1.data(), dx1.size()) && ok;
-    ok = w.WriteDoubleArray("mDY1", dy1.data(), dy1.size()) && ok;
-    ok = w.WriteDoubleArray("mDX2", dx2.data(), dx2.size()) && ok;
-    ok = w.WriteDoubleArray("mDY2", dy2.data(), dy2.size()) && ok;
-    return ok;
+    HandleArrays arrays(keys, scale);
+    return qc::keyed::SaveFields(w, arrays.Fields());
 }
 
-// Reads them back when "Inited" has at least one element (dy ÷ scale).
 template <class Key>
 void ReadHandleArrays(CPropertiesReader& r, std::vector<Key>& keys, double scale) {
-    std::vector<std::int32_t> flags;
-    if (!r.ReadIntArray("Inited", &flags) || flags.empty())
-        return;
-    for (std::size_t i = 0; i < keys.size() && i < flags.size(); ++i)
-        keys[i].curveFlags = flags[i] & 0xFF;
-    std::vector<double> dx, dy;
-    r.ReadDoubleArray("mDX1", &dx);
-    r.ReadDoubleArray("mDY1", &dy);
-    for (std::size_t i = 0; i < keys.size() && i < dx.size() && i < dy.size(); ++i) {
-        keys[i].h1dx = dx[i];
-        keys[i].h1dy = dy[i] / scale;
-    }
-    dx.clear();
-    dy.clear();
-    r.ReadDoubleArray("mDX2", &dx);
-    r.ReadDoubleArray("mDY2", &dy);
-    for (std::size_t i = 0; i < keys.size() && i < dx.size() && i < dy.size(); ++i) {
-        keys[i].h2dx = dx[i];
-        keys[i].h2dy = dy[i] / scale;
-    }
+    HandleArrays arrays;
+    qc::keyed::LoadFields(r, arrays.Fields());
+    arrays.Apply(keys, scale);
 }
+
+// The per-key form of the first (index 0) or second key of a key-framed double: a value equal to
+// the default a new key has there is left out; the second key's value defaults to the first's.
+std::vector<Field> DoubleKeyFields(StoredSplineKey& k, std::size_t index, double firstValue) {
+    const std::string n = std::to_string(index);
+    const bool first = index == 0;
+    Field value = first ? Field("DParamValue0", &k.value, 0.0).Always()
+                        : Field("DParamValue" + n, &k.value, firstValue);
+    return {Field("DStartTime" + n, &k.position, first ? 0.0 : 1.0).Within(kTolerance),
+            value,
+            Field("DTrackStartPoint" + n, &k.smooth, first ? 1 : 0),
+            Field("DMode" + n, &k.curveType, 3),
+            Field("DPrevPointsCount" + n, &k.prevCount, 0),
+            Field("DNextPointsCount" + n, &k.nextCount, 0)};
+}
+
+// The array form of 3 or more keys of a key-framed double.
+struct DoubleArrays {
+    std::vector<double> posValue;
+    std::vector<std::int32_t> smooth, modes, counts;
+
+    DoubleArrays() = default;
+    explicit DoubleArrays(const std::vector<StoredSplineKey>& keys)
+        : posValue(Pairs(keys, &StoredSplineKey::position, &StoredSplineKey::value)),
+          smooth(Column(keys, &StoredSplineKey::smooth)),
+          modes(Column(keys, &StoredSplineKey::curveType)) {
+        for (const StoredSplineKey& k : keys) {
+            counts.push_back(k.prevCount);
+            counts.push_back(k.nextCount);
+        }
+    }
+    std::vector<Field> Fields() {
+        return {Field("StartTimeValue", &posValue), Field("TrackStartPoints", &smooth),
+                Field("Modes", &modes, 3), Field("NextPrevPointsCount", &counts, 0)};
+    }
+};
+
+// The handles of a key-framed double's keys: flags, then dx, dy pairs of either side.
+struct DoubleHandleArrays {
+    std::vector<std::int32_t> flags;
+    std::vector<double> left, right;
+
+    DoubleHandleArrays() = default;
+    explicit DoubleHandleArrays(const std::vector<StoredSplineKey>& keys)
+        : flags(Column(keys, &StoredSplineKey::curveFlags)),
+          left(Pairs(keys, &StoredSplineKey::h1dx, &StoredSplineKey::h1dy)),
+          right(Pairs(keys, &StoredSplineKey::h2dx, &StoredSplineKey::h2dy)) {}
+    std::vector<Field> Fields() {
+        return {Field("FlagsCP", &flags, 0), Field("LeftCP", &left, 0.0).Within(kTolerance),
+                Field("RightCP", &right, 0.0).Within(kTolerance)};
+    }
+};
+
+// The first and last value of two or fewer keys of a colour or a switch: the last is left out
+// when it equals the first, and read as the first when missing.
+std::array<Field, 2> ColorEndFields(std::uint32_t& first, std::uint32_t& last) {
+    return {Field("ParamValue", &first), Field("ParamValue2", &last, first).Keep()};
+}
+std::array<Field, 2> BoolEndFields(std::int32_t& first, std::int32_t& last) {
+    return {Field("ParamValue", &first, 1), Field("ParamValue2", &last, first).Keep()};
+}
+template <class T>
+void ReadEndValues(CPropertiesReader& r, const std::array<Field, 2>& fields, T& first, T& last) {
+    fields[0].Load(r);
+    last = first;
+    fields[1].Load(r);
+}
+
+// The array form of 3 or more keys of a switch: positions, and the values as bits (a set bit
+// for on; all-on bytes are left out).
+struct BoolArrays {
+    std::vector<double> positions;
+    std::vector<BYTE> bits;
+    std::vector<Field> Fields() {
+        return {Field("StartTime", &positions), Field("ParamValues", &bits, 0xFF)};
+    }
+};
+
+// The array form of 3 or more keys of a colour.
+struct ColorArrays {
+    std::vector<double> positions;
+    std::vector<std::uint32_t> colors;
+    std::vector<Field> Fields() {
+        return {Field("StartTime", &positions), Field("ParamValues", &colors)};
+    }
+};
 
 template <class Key>
 void TwoEndKeys(std::vector<Key>* keys, decltype(Key::value) start, decltype(Key::value) end) {
@@ -220,14 +307,14 @@ bool SaveLongKeyList(CStorageWriter& storage, CPropertiesWriter& writer, int cha
             std::vector<std::int32_t> values;
             for (const StoredSplineKey& k : keys)
                 values.push_back(static_cast<std::int32_t>(k.value));
-            ok = WriteIntArrays(writer, keys, values) && ok;
+            IntArrays arrays(keys, std::move(values));
+            ok = qc::keyed::SaveFields(writer, arrays.Fields()) && ok;
         }
     } else {
         ok = writer.WriteInt("ValuesCount", static_cast<std::int32_t>(n)) && ok;
         for (std::size_t i = 0; i < n; ++i)
-            ok = WritePerKeyInts(writer, i, keys[i].position,
-                                 static_cast<std::int32_t>(keys[i].value), keys[i]) &&
-                 ok;
+            ok =
+                WritePerKeyInts(writer, i, static_cast<std::int32_t>(keys[i].value), keys[i]) && ok;
     }
     if (changingMode == 4 && !streamed)
         ok = WriteHandleArrays(writer, keys, 1.0) && ok;
@@ -256,7 +343,7 @@ void LoadLongKeyList(CStorageReader& storage, CPropertiesReader& reader, int cha
             }
         } else {
             IntArrays arrays;
-            arrays.Read(reader);
+            qc::keyed::LoadFields(reader, arrays.Fields());
             keys->assign(CapStoredCount(counted, arrays.Capacity()), StoredSplineKey{});
             arrays.Apply(*keys, 1.0);
         }
@@ -311,13 +398,12 @@ bool SaveDoubleKeyList(CStorageWriter& storage, CPropertiesWriter& writer, int c
             std::vector<std::int32_t> values;
             for (const StoredSplineKey& k : keys)
                 values.push_back(RoundEven(k.value * d));
-            ok = WriteIntArrays(writer, keys, values) && ok;
+            IntArrays arrays(keys, std::move(values));
+            ok = qc::keyed::SaveFields(writer, arrays.Fields()) && ok;
         } else {
             ok = writer.WriteInt("ValuesCount", static_cast<std::int32_t>(n)) && ok;
             for (std::size_t i = 0; i < n; ++i)
-                ok = WritePerKeyInts(writer, i, keys[i].position, RoundEven(keys[i].value * d),
-                                     keys[i]) &&
-                     ok;
+                ok = WritePerKeyInts(writer, i, RoundEven(keys[i].value * d), keys[i]) && ok;
         }
         if (changingMode == 4)
             ok = WriteHandleArrays(writer, keys, d) && ok;
@@ -326,37 +412,13 @@ bool SaveDoubleKeyList(CStorageWriter& storage, CPropertiesWriter& writer, int c
     ok = writer.WriteInt("DValuesCount", static_cast<std::int32_t>(n)) && ok;
     bool streamed = false;
     if (n <= 2) {
-        if (n >= 1) {
-            const StoredSplineKey& k = keys[0];
-            ok = writer.WriteDoubleTol("DStartTime0", k.position, 0.0, kTolerance) && ok;
-            ok = writer.WriteDouble("DParamValue0", k.value) && ok;
-            ok = writer.WriteIntDef("DTrackStartPoint0", k.smooth, 1) && ok;
-            ok = writer.WriteIntDef("DMode0", k.curveType, 3) && ok;
-            ok = writer.WriteIntDef("DPrevPointsCount0", k.prevCount, 0) && ok;
-            ok = writer.WriteIntDef("DNextPointsCount0", k.nextCount, 0) && ok;
-        }
-        if (n == 2) {
-            const StoredSplineKey& k = keys[1];
-            ok = writer.WriteDoubleTol("DStartTime1", k.position, 1.0, kTolerance) && ok;
-            ok = writer.WriteDoubleDef("DParamValue1", k.value, keys[0].value) && ok;
-            ok = writer.WriteIntDef("DTrackStartPoint1", k.smooth, 0) && ok;
-            ok = writer.WriteIntDef("DMode1", k.curveType, 3) && ok;
-            ok = writer.WriteIntDef("DPrevPointsCount1", k.prevCount, 0) && ok;
-            ok = writer.WriteIntDef("DNextPointsCount1", k.nextCount, 0) && ok;
+        for (std::size_t i = 0; i < n; ++i) {
+            StoredSplineKey k = keys[i];
+            ok = qc::keyed::SaveFields(writer, DoubleKeyFields(k, i, keys[0].value)) && ok;
         }
     } else if (n < kKeyStreamThreshold) {
-        const auto posValue = Pairs(keys, &StoredSplineKey::position, &StoredSplineKey::value);
-        ok = writer.WriteDoubleArray("StartTimeValue", posValue.data(), posValue.size()) && ok;
-        const auto smooth = Column(keys, &StoredSplineKey::smooth);
-        ok = writer.WriteIntArray("TrackStartPoints", smooth.data(), smooth.size()) && ok;
-        const auto modes = Column(keys, &StoredSplineKey::curveType);
-        ok = writer.WriteIntArrayDef("Modes", modes.data(), modes.size(), 3) && ok;
-        std::vector<std::int32_t> counts;
-        for (const StoredSplineKey& k : keys) {
-            counts.push_back(k.prevCount);
-            counts.push_back(k.nextCount);
-        }
-        ok = writer.WriteIntArrayDef("NextPrevPointsCount", counts.data(), counts.size(), 0) && ok;
+        DoubleArrays arrays(keys);
+        ok = qc::keyed::SaveFields(writer, arrays.Fields()) && ok;
     } else {
         streamed = true;
         ok = WriteKeyStream(storage, "ComplexDouble",
@@ -364,13 +426,8 @@ bool SaveDoubleKeyList(CStorageWriter& storage, CPropertiesWriter& writer, int c
              ok;
     }
     if (changingMode == 4 && !streamed) {
-        const auto flags = Column(keys, &StoredSplineKey::curveFlags);
-        ok = writer.WriteIntArrayDef("FlagsCP", flags.data(), flags.size(), 0) && ok;
-        const auto left = Pairs(keys, &StoredSplineKey::h1dx, &StoredSplineKey::h1dy);
-        ok = writer.WriteDoubleArrayTol("LeftCP", left.data(), left.size(), 0.0, kTolerance) && ok;
-        const auto right = Pairs(keys, &StoredSplineKey::h2dx, &StoredSplineKey::h2dy);
-        ok = writer.WriteDoubleArrayTol("RightCP", right.data(), right.size(), 0.0, kTolerance) &&
-             ok;
+        DoubleHandleArrays handles(keys);
+        ok = qc::keyed::SaveFields(writer, handles.Fields()) && ok;
     }
     return ok;
 }
@@ -401,12 +458,9 @@ bool LoadDoubleKeyList(CStorageReader& storage, CPropertiesReader& reader, int c
                     LogKeyTableError(logFunction, e.what());
                 }
             } else {
-                std::vector<double> posValue;
-                std::vector<std::int32_t> smooth, modes, counts;
-                reader.ReadDoubleArray("StartTimeValue", &posValue);
-                reader.ReadIntArray("TrackStartPoints", &smooth);
-                reader.ReadIntArray("Modes", &modes);
-                reader.ReadIntArray("NextPrevPointsCount", &counts);
+                DoubleArrays arrays;
+                qc::keyed::LoadFields(reader, arrays.Fields());
+                const auto& [posValue, smooth, modes, counts] = arrays;
                 const std::size_t capacity =
                     std::max({posValue.size() / 2, smooth.size(), modes.size(), counts.size() / 2});
                 keys->assign(CapStoredCount(dCount, capacity), StoredSplineKey{});
@@ -427,34 +481,20 @@ bool LoadDoubleKeyList(CStorageReader& storage, CPropertiesReader& reader, int c
                     }
                 }
             }
-        } else if (dCount >= 1) {
-            StoredSplineKey k0;
-            reader.ReadDoubleDef("DStartTime0", &k0.position, 0.0);
-            reader.ReadDoubleDef("DParamValue0", &k0.value, 0.0);
-            reader.ReadIntDef("DTrackStartPoint0", &k0.smooth, 1);
-            k0.smooth = Bit(k0.smooth);
-            reader.ReadIntDef("DMode0", &k0.curveType, 3);
-            reader.ReadIntDef("DPrevPointsCount0", &k0.prevCount, 0);
-            reader.ReadIntDef("DNextPointsCount0", &k0.nextCount, 0);
-            keys->push_back(k0);
-            if (dCount == 2) {
-                StoredSplineKey k1;
-                reader.ReadDoubleDef("DStartTime1", &k1.position, 1.0);
-                reader.ReadDoubleDef("DParamValue1", &k1.value, k0.value);
-                reader.ReadIntDef("DTrackStartPoint1", &k1.smooth, 0);
-                k1.smooth = Bit(k1.smooth);
-                reader.ReadIntDef("DMode1", &k1.curveType, 3);
-                reader.ReadIntDef("DPrevPointsCount1", &k1.prevCount, 0);
-                reader.ReadIntDef("DNextPointsCount1", &k1.nextCount, 0);
-                keys->push_back(k1);
+        } else {
+            for (std::int32_t i = 0; i < dCount; ++i) {
+                StoredSplineKey k;
+                qc::keyed::LoadFields(
+                    reader,
+                    DoubleKeyFields(k, std::size_t(i), keys->empty() ? 0.0 : (*keys)[0].value));
+                k.smooth = Bit(k.smooth);
+                keys->push_back(k);
             }
         }
         if (changingMode == 4 && !fromStream) {
-            std::vector<std::int32_t> flags;
-            std::vector<double> left, right;
-            reader.ReadIntArray("FlagsCP", &flags);
-            reader.ReadDoubleArray("LeftCP", &left);
-            reader.ReadDoubleArray("RightCP", &right);
+            DoubleHandleArrays handles;
+            qc::keyed::LoadFields(reader, handles.Fields());
+            const auto& [flags, left, right] = handles;
             for (std::size_t i = 0; i < keys->size(); ++i) {
                 StoredSplineKey& k = (*keys)[i];
                 k.curveFlags = i < flags.size() ? (flags[i] & 0xFF) : 0;
@@ -476,7 +516,7 @@ bool LoadDoubleKeyList(CStorageReader& storage, CPropertiesReader& reader, int c
             }
         } else {
             IntArrays arrays;
-            arrays.Read(reader);
+            qc::keyed::LoadFields(reader, arrays.Fields());
             keys->assign(CapStoredCount(aCount, arrays.Capacity()), StoredSplineKey{});
             arrays.Apply(*keys, d);
         }
@@ -532,15 +572,13 @@ bool SaveColorKeyList(CStorageWriter& storage, CPropertiesWriter& writer, int ch
                                 EncodeColorKeyTable(keys, changingMode == 4)) &&
                  ok;
         } else {
-            const auto positions = Column(keys, &StoredColorKey::position);
-            ok = writer.WriteDoubleArray("StartTime", positions.data(), positions.size()) && ok;
-            const auto colors = Column(keys, &StoredColorKey::value);
-            ok = writer.WriteUIntArray("ParamValues", colors.data(), colors.size()) && ok;
+            ColorArrays arrays{Column(keys, &StoredColorKey::position),
+                               Column(keys, &StoredColorKey::value)};
+            ok = qc::keyed::SaveFields(writer, arrays.Fields()) && ok;
         }
     } else if (n >= 1) {
-        ok = writer.WriteUInt("ParamValue", keys.front().value) && ok;
-        if (keys.back().value != keys.front().value)
-            ok = writer.WriteUInt("ParamValue2", keys.back().value) && ok;
+        std::uint32_t first = keys.front().value, last = keys.back().value;
+        ok = qc::keyed::SaveFields(writer, ColorEndFields(first, last)) && ok;
     }
     if (changingMode == 4 && !streamed)
         ok = WriteHandleArrays(writer, keys, 1.0) && ok;
@@ -555,11 +593,9 @@ void LoadColorKeyList(CStorageReader& storage, CPropertiesReader& reader, int ch
     reader.ReadInt("ValuesCount", &count);
     bool fromStream = false;
     if (count < 1) {
-        std::int32_t first = static_cast<std::int32_t>(current);
-        reader.ReadInt("ParamValue", &first);
-        std::int32_t last = first;
-        reader.ReadInt("ParamValue2", &last);
-        TwoEndKeys(keys, static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(last));
+        std::uint32_t first = current, last = current;
+        ReadEndValues(reader, ColorEndFields(first, last), first, last);
+        TwoEndKeys(keys, first, last);
     } else {
         std::vector<BYTE> table;
         if (ReadKeyStream(storage, "ComplexColor", &table)) {
@@ -575,10 +611,9 @@ void LoadColorKeyList(CStorageReader& storage, CPropertiesReader& reader, int ch
                 LogKeyTableError(logFunction, e.what());
             }
         } else {
-            std::vector<double> positions;
-            std::vector<std::uint32_t> colors;
-            reader.ReadDoubleArray("StartTime", &positions);
-            reader.ReadUIntArray("ParamValues", &colors);
+            ColorArrays arrays;
+            qc::keyed::LoadFields(reader, arrays.Fields());
+            const auto& [positions, colors] = arrays;
             keys->assign(CapStoredCount(count, std::max(positions.size(), colors.size())),
                          StoredColorKey{});
             for (std::size_t i = 0; i < keys->size(); ++i) {
@@ -601,22 +636,19 @@ bool SaveBoolKeyList(CStorageWriter& storage, CPropertiesWriter& writer,
     bool ok = true;
     if (n <= 2) {
         if (n >= 1) {
-            ok = writer.WriteIntDef("ParamValue", keys.front().value, 1) && ok;
-            if (keys.back().value != keys.front().value)
-                ok = writer.WriteInt("ParamValue2", keys.back().value) && ok;
+            std::int32_t first = keys.front().value, last = keys.back().value;
+            ok = qc::keyed::SaveFields(writer, BoolEndFields(first, last)) && ok;
         }
         return ok;
     }
     ok = writer.WriteInt("ValuesCount", static_cast<std::int32_t>(n)) && ok;
     if (n >= kKeyStreamThreshold)
         return WriteKeyStream(storage, "ComplexBool", EncodeBoolKeyTable(keys)) && ok;
-    const auto positions = Column(keys, &StoredBoolKey::position);
-    ok = writer.WriteDoubleArray("StartTime", positions.data(), positions.size()) && ok;
-    std::vector<BYTE> bits(n / 8 + 1, 0xFF);
+    BoolArrays arrays{Column(keys, &StoredBoolKey::position), std::vector<BYTE>(n / 8 + 1, 0xFF)};
     for (std::size_t i = 0; i < n; ++i)
         if (!keys[i].value)
-            bits[i / 8] = static_cast<BYTE>(bits[i / 8] & ~(1u << (i % 8)));
-    return writer.WriteBlobDef("ParamValues", bits.data(), bits.size(), 0xFF) && ok;
+            arrays.bits[i / 8] = static_cast<BYTE>(arrays.bits[i / 8] & ~(1u << (i % 8)));
+    return qc::keyed::SaveFields(writer, arrays.Fields()) && ok;
 }
 
 void LoadBoolKeyList(CStorageReader& storage, CPropertiesReader& reader,
@@ -635,10 +667,9 @@ void LoadBoolKeyList(CStorageReader& storage, CPropertiesReader& reader,
                 LogKeyTableError(logFunction, e.what());
             }
         } else {
-            std::vector<double> positions;
-            std::vector<BYTE> stored;
-            reader.ReadDoubleArray("StartTime", &positions);
-            reader.ReadBlob("ParamValues", &stored);
+            BoolArrays arrays;
+            qc::keyed::LoadFields(reader, arrays.Fields());
+            const auto& [positions, stored] = arrays;
             keys->assign(CapStoredCount(count, std::max(positions.size(), stored.size() * 8)),
                          StoredBoolKey{});
             const std::size_t n = keys->size();
@@ -652,9 +683,7 @@ void LoadBoolKeyList(CStorageReader& storage, CPropertiesReader& reader,
         }
         return;
     }
-    std::int32_t first = 1;
-    reader.ReadInt("ParamValue", &first);
-    std::int32_t last = first;
-    reader.ReadInt("ParamValue2", &last);
+    std::int32_t first = 1, last = 1;
+    ReadEndValues(reader, BoolEndFields(first, last), first, last);
     TwoEndKeys(keys, static_cast<std::uint8_t>(first != 0), static_cast<std::uint8_t>(last != 0));
 }

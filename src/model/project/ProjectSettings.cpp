@@ -12,6 +12,7 @@
 #include "platform/win/Log.h"
 #include "platform/win/Text.h"
 #include "platform/win/WinTypes.h"
+#include "storage/keyed/FieldTable.h"
 
 namespace qc::project {
 namespace {
@@ -139,140 +140,75 @@ bool ReadProjectHeader(CStorageReader& root, std::string* uid) {
 // ---- The root section's plain keys
 // --------------------------------------------------------------------
 
-// One plain key of the root section: written in table order within its group; "def" is both the
-// value left out ("unless") and the value a missing key reads as, by the rules.
-struct RootKeyTable {
-    // U4I: an unsigned member stored as a signed 32-bit value.
-    enum Kind { I4, Bool, UI4, U4I, I8, R8, Str };
-    enum Write { Always, UnlessDefault, NonEmpty };
-    enum Missing { Keep, ReadsDefault };
-    struct Key {
-        const char* name;
-        Kind kind;
-        Write write;
-        Missing missing;
-        double def;
-        void* (*at)(CProjectSettings&);
-    };
+std::vector<keyed::Field> CProjectSettings::CountFields(ObjectCounts& counts) {
+    using keyed::Field;
+    return {Field("TotalObjectsCount", &counts.total, 0).Always(),
+            Field("ObjectInScenes", &counts.objects, 0).Always(),
+            Field("ResourceObjects", &counts.resources, 0).Always()};
+}
 
-#define QC_AT(expr) [](CProjectSettings& p) -> void* { return &(expr); }
-    // From "ProjectType" to "ExportXMP".
-    static constexpr Key kMeta[] = {
-        {"ProjectType", I4, Always, Keep, 0, QC_AT(p.m_Values.projectType)},
-        {"Title", Str, Always, Keep, 0, QC_AT(p.m_Meta.title)},
-        {"Author", Str, Always, Keep, 0, QC_AT(p.m_Meta.author)},
-        {"Publisher", Str, Always, Keep, 0, QC_AT(p.m_Meta.publisher)},
-        {"Copyright", Str, Always, Keep, 0, QC_AT(p.m_Meta.copyright)},
-        {"Date", I8, Always, Keep, 0, QC_AT(p.m_Meta.creationTime)},
-        {"SaveDate", Bool, UnlessDefault, ReadsDefault, 0, QC_AT(p.m_Meta.useProjectDate)},
-        {"Description", Str, Always, Keep, 0, QC_AT(p.m_Meta.description)},
-        {"Keywords", Str, Always, ReadsDefault, 0, QC_AT(p.m_Meta.keywords)},
-        {"Identifier", Str, NonEmpty, ReadsDefault, 0, QC_AT(p.m_Meta.identifiers)},
-        {"ISRC", Str, NonEmpty, ReadsDefault, 0, QC_AT(p.m_Meta.isrc)},
-        {"SaveISRC", Bool, UnlessDefault, ReadsDefault, 0, QC_AT(p.m_Meta.isrcFlag)},
-        {"IncludeMarkers", Bool, UnlessDefault, ReadsDefault, 1, QC_AT(p.m_Meta.includeMarkers)},
-        {"ExportXMP", I4, UnlessDefault, ReadsDefault, 0, QC_AT(p.m_Meta.xmpExportMode)},
+std::vector<keyed::Field> CProjectSettings::RootHeadFields(StoredRootValues& v) {
+    using keyed::Field;
+    std::vector<Field> fields{
+        Field("InitedAppVersion", &v.initedVersion).Found(&v.hasInitedVersion),
+        Field("V1ToV2", &m_V1ToV2, 0),
+        Field("ProjectUID", &m_ProjectUID),
+        Field("ObjectIDCounter", &m_ObjectIDCounter),
     };
-    // From "ThumbnailTitle" to "Channels".
-    static constexpr Key kOutput[] = {
-        {"ThumbnailTitle", Str, NonEmpty, ReadsDefault, 0, QC_AT(p.m_Meta.thumbnailTitle)},
-        {"SaveThumbnail", Bool, UnlessDefault, ReadsDefault, 0, QC_AT(p.m_Meta.includeThumbnail)},
-        {"SaveMeta", I4, UnlessDefault, ReadsDefault, 1, QC_AT(p.m_Values.saveMeta)},
-        {"Password", Str, Always, Keep, 0, QC_AT(p.m_Password)},
-        {"BackgroundColor", UI4, Always, Keep, 0, QC_AT(p.m_Values.backgroundColor)},
-        {"TransparentLevel", I4, Always, Keep, 0, QC_AT(p.m_Values.transparentLevel)},
-        {"DstDevice", I4, Always, Keep, 0, QC_AT(p.m_Values.dstDevice)},
-        {"Width", I4, Always, Keep, 0, QC_AT(p.m_Meta.width)},
-        {"Height", I4, Always, Keep, 0, QC_AT(p.m_Meta.height)},
-        {"FrameRate", R8, Always, Keep, 0, QC_AT(p.m_Meta.frameRate)},
-        {"PreviewQuality", I4, Always, Keep, 0, QC_AT(p.m_Values.previewQuality)},
-        {"AudioVolume", R8, Always, Keep, 0, QC_AT(p.m_Values.audioVolume)},
-        {"Frequency", U4I, Always, Keep, 0, QC_AT(p.m_Meta.sampleRate)},
-        {"Channels", I4, Always, Keep, 0, QC_AT(p.m_Meta.channels)},
+    for (Field& count : CountFields(v.counts))
+        fields.push_back(count);
+    for (Field field : {
+             Field("UseDefaultVideoFolder", &m_Values.useDefaultVideoFolder),
+             Field("VideoFolder", &v.videoFolder).Found(&v.hasVideoFolder),
+             Field("ProxyPath", &v.proxyPath, ""),
+             Field("ProjectType", &m_Values.projectType),
+             Field("Title", &m_Meta.title),
+             Field("Author", &m_Meta.author),
+             Field("Publisher", &m_Meta.publisher),
+             Field("Copyright", &m_Meta.copyright),
+             Field("Date", &m_Meta.creationTime),
+             Field("SaveDate", &m_Meta.useProjectDate, false),
+             Field("Description", &m_Meta.description),
+             Field("Keywords", &m_Meta.keywords, "").Always(),
+             Field("Identifier", &m_Meta.identifiers, ""),
+             Field("ISRC", &m_Meta.isrc, ""),
+             Field("SaveISRC", &m_Meta.isrcFlag, false),
+             Field("IncludeMarkers", &m_Meta.includeMarkers, true),
+             Field("ExportXMP", &m_Meta.xmpExportMode, 0),
+         })
+        fields.push_back(field);
+    return fields;
+}
+
+std::vector<keyed::Field> CProjectSettings::RootTailFields() {
+    using keyed::Field;
+    return {
+        Field("ThumbnailTitle", &m_Meta.thumbnailTitle, ""),
+        Field("SaveThumbnail", &m_Meta.includeThumbnail, false),
+        Field("SaveMeta", &m_Values.saveMeta, 1),
+        Field("Password", &m_Password),
+        Field("BackgroundColor", &m_Values.backgroundColor),
+        Field("TransparentLevel", &m_Values.transparentLevel),
+        Field("DstDevice", &m_Values.dstDevice),
+        Field("Width", &m_Meta.width),
+        Field("Height", &m_Meta.height),
+        Field("FrameRate", &m_Meta.frameRate),
+        Field("PreviewQuality", &m_Values.previewQuality),
+        Field("AudioVolume", &m_Values.audioVolume),
+        Field("Frequency", &m_Meta.sampleRate).Signed(),
+        Field("Channels", &m_Meta.channels),
     };
-#undef QC_AT
+}
 
-    template <std::size_t N>
-    static void Write(CProjectSettings& p, CPropertiesWriter& w, const Key (&keys)[N]) {
-        for (const Key& k : keys) {
-            void* v = k.at(p);
-            const bool always = k.write == Always;
-            switch (k.kind) {
-            case I4: {
-                const auto x = *static_cast<std::int32_t*>(v);
-                w.UpdateResult(always ? w.WriteInt(k.name, x)
-                                      : w.WriteIntDef(k.name, x, std::int32_t(k.def)));
-                break;
-            }
-            case Bool: {
-                const std::int32_t x = *static_cast<bool*>(v) ? 1 : 0;
-                w.UpdateResult(always ? w.WriteInt(k.name, x)
-                                      : w.WriteIntDef(k.name, x, std::int32_t(k.def)));
-                break;
-            }
-            case UI4:
-                w.UpdateResult(w.WriteUInt(k.name, *static_cast<std::uint32_t*>(v)));
-                break;
-            case U4I:
-                w.UpdateResult(w.WriteInt(k.name, std::int32_t(*static_cast<std::uint32_t*>(v))));
-                break;
-            case I8:
-                w.UpdateResult(w.WriteInt64(k.name, *static_cast<std::int64_t*>(v)));
-                break;
-            case R8:
-                w.UpdateResult(w.WriteDouble(k.name, *static_cast<double*>(v)));
-                break;
-            case Str: {
-                const auto& s = *static_cast<std::string*>(v);
-                w.UpdateResult(always ? w.WriteString(k.name, s)
-                                      : w.WriteStringNonEmpty(k.name, s));
-                break;
-            }
-            }
-        }
-    }
+namespace {
 
-    template <std::size_t N>
-    static void Read(CProjectSettings& p, CPropertiesReader& r, const Key (&keys)[N]) {
-        for (const Key& k : keys) {
-            void* v = k.at(p);
-            const bool def = k.missing == ReadsDefault;
-            switch (k.kind) {
-            case I4:
-            case Bool:
-            case UI4:
-            case U4I: {
-                std::int32_t x = 0;
-                if (r.ReadInt(k.name, &x)) {
-                } else if (def) {
-                    x = std::int32_t(k.def);
-                } else {
-                    break;
-                }
-                if (k.kind == I4)
-                    *static_cast<std::int32_t*>(v) = x;
-                else if (k.kind == Bool)
-                    *static_cast<bool*>(v) = x != 0;
-                else
-                    *static_cast<std::uint32_t*>(v) = std::uint32_t(x);
-                break;
-            }
-            case I8:
-                r.ReadInt64(k.name, static_cast<std::int64_t*>(v));
-                break;
-            case R8:
-                r.ReadDouble(k.name, static_cast<double*>(v));
-                break;
-            case Str: {
-                auto* s = static_cast<std::string*>(v);
-                if (!r.ReadString(k.name, s) && def)
-                    s->clear();
-                break;
-            }
-            }
-        }
-    }
-};
+// The thumbnail's size, beside its stream.
+std::vector<keyed::Field> ThumbnailFields(xmp::ProjectMetaTags& meta) {
+    return {keyed::Field("ThumbWidth", &meta.thumbnailWidth, 0),
+            keyed::Field("ThumbHeight", &meta.thumbnailHeight, 0)};
+}
+
+} // namespace
 
 // ---- CProjectSettings
 // -----------------------------------------------------------------------------------
@@ -403,23 +339,15 @@ bool CProjectSettings::OpenProject(CStorageReader& root, int* isComplete,
         *isComplete = complete;
     }
 
-    section.ReadIntDef("V1ToV2", &m_V1ToV2, 0);
-    std::string version;
-    if (section.ReadString("InitedAppVersion", &version))
-        SetInitedAppVersion(version);
-    section.ReadString("ProjectUID", &m_ProjectUID);
-    section.ReadInt("ObjectIDCounter", &m_ObjectIDCounter);
-
-    section.ReadInt("UseDefaultVideoFolder", &m_Values.useDefaultVideoFolder);
-    std::string folder;
-    if (section.ReadString("VideoFolder", &folder) && FolderExists(folder))
-        m_VideoFolder = folder;
-    std::string proxy;
-    section.ReadString("ProxyPath", &proxy);
-    m_ProxyPath = proxy.empty() ? DefaultProxyPath()
-                                : ExpandAppDataPath(proxy, GetProjectHost().GetDataFolder());
-
-    RootKeyTable::Read(*this, section, RootKeyTable::kMeta);
+    StoredRootValues values;
+    keyed::LoadFields(section, RootHeadFields(values));
+    if (values.hasInitedVersion)
+        SetInitedAppVersion(values.initedVersion);
+    if (values.hasVideoFolder && FolderExists(values.videoFolder))
+        m_VideoFolder = values.videoFolder;
+    m_ProxyPath = values.proxyPath.empty()
+                      ? DefaultProxyPath()
+                      : ExpandAppDataPath(values.proxyPath, GetProjectHost().GetDataFolder());
     m_Meta.thumbnailStream.reset();
     m_Meta.thumbnailWidth = m_Meta.thumbnailHeight = 0;
     CStorageStream thumbnail = root.OpenStream("Thumbnail");
@@ -427,10 +355,9 @@ bool CProjectSettings::OpenProject(CStorageReader& root, int* isComplete,
         IStreamPtr copy;
         if (SUCCEEDED(thumbnail.CloneHeldStream(&copy)))
             m_Meta.thumbnailStream = copy;
-        section.ReadIntDef("ThumbWidth", &m_Meta.thumbnailWidth, 0);
-        section.ReadIntDef("ThumbHeight", &m_Meta.thumbnailHeight, 0);
+        keyed::LoadFields(section, ThumbnailFields(m_Meta));
     }
-    RootKeyTable::Read(*this, section, RootKeyTable::kOutput);
+    keyed::LoadFields(section, RootTailFields());
     UpdateAudioFormat();
     std::int32_t sceneCount = 0;
     section.ReadIntDef("ScenesCount", &sceneCount, 0);
@@ -604,28 +531,21 @@ bool CProjectSettings::SaveProject(CStorageWriter& root, const std::string& file
     w.UpdateResult(w.WriteInt("signature", kProjectSignature));
     w.UpdateResult(w.WriteInt("IsComplete", 0));
     w.UpdateResult(w.WriteString("AppVersion", kProjectAppVersion));
-    w.UpdateResult(w.WriteString("InitedAppVersion", m_InitedAppVersion));
-    w.UpdateResult(w.WriteIntDef("V1ToV2", m_V1ToV2, 0));
-    w.UpdateResult(w.WriteString("ProjectUID", m_ProjectUID));
-    w.UpdateResult(w.WriteInt("ObjectIDCounter", m_ObjectIDCounter));
-    w.UpdateResult(w.WriteUInt("TotalObjectsCount", counts.total));
-    w.UpdateResult(w.WriteUInt("ObjectInScenes", counts.objects));
-    w.UpdateResult(w.WriteUInt("ResourceObjects", counts.resources));
-    w.UpdateResult(w.WriteInt("UseDefaultVideoFolder", m_Values.useDefaultVideoFolder));
-    w.UpdateResult(w.WriteString("VideoFolder", m_VideoFolder));
+    StoredRootValues values;
+    values.initedVersion = m_InitedAppVersion;
+    values.counts = counts;
+    values.videoFolder = m_VideoFolder;
     if (!m_ProxyPath.empty())
-        w.UpdateResult(w.WriteString(
-            "ProxyPath", AbbreviateAppDataPath(m_ProxyPath, GetProjectHost().GetDataFolder())));
-    RootKeyTable::Write(*this, w, RootKeyTable::kMeta);
+        values.proxyPath = AbbreviateAppDataPath(m_ProxyPath, GetProjectHost().GetDataFolder());
+    keyed::SaveFields(w, RootHeadFields(values));
     if (m_Meta.thumbnailStream) {
         CStorageStream stream = root.CreateStream("Thumbnail");
         const bool copied = !stream.IsFailed() &&
                             SUCCEEDED(stream.CopyIntoHeldStream(m_Meta.thumbnailStream.get()));
         w.UpdateResult(copied);
-        w.UpdateResult(w.WriteIntDef("ThumbWidth", m_Meta.thumbnailWidth, 0));
-        w.UpdateResult(w.WriteIntDef("ThumbHeight", m_Meta.thumbnailHeight, 0));
+        keyed::SaveFields(w, ThumbnailFields(m_Meta));
     }
-    RootKeyTable::Write(*this, w, RootKeyTable::kOutput);
+    keyed::SaveFields(w, RootTailFields());
     w.UpdateResult(w.WriteInt("ScenesCount", std::int32_t(m_Scenes.size())));
 
     if (context.progress) {

@@ -24,6 +24,10 @@
 
 class CDiagramClipboardHandler;
 
+namespace qc::keyed {
+class Field;
+}
+
 namespace qc::project {
 
 // The format id of the project's root section.
@@ -81,6 +85,8 @@ public:
         std::uint32_t resources = 0;
         std::uint32_t total = 0;
     };
+    // The counts as the project and the scene files store them.
+    static std::vector<keyed::Field> CountFields(ObjectCounts& counts);
     // scene null: all scenes.
     ObjectCounts CountObjects(bool onlyUsedResources, IProjectScene* scene) const;
     int NextObjectID() { return ++m_ObjectIDCounter; }
@@ -213,7 +219,17 @@ private:
         member = std::forward<V>(value);
         m_Modified = true;
     }
-    friend struct RootKeyTable;
+    // What the root section holds beside the members: values made for the file, and values read
+    // back through their own checks.
+    struct StoredRootValues {
+        std::string initedVersion, videoFolder, proxyPath;
+        bool hasInitedVersion = false, hasVideoFolder = false;
+        ObjectCounts counts;
+    };
+    // The root section's plain keys, in the order they are written: from "InitedAppVersion" to
+    // "ExportXMP" (the thumbnail's size follows), then from "ThumbnailTitle" to "Channels".
+    std::vector<keyed::Field> RootHeadFields(StoredRootValues& values);
+    std::vector<keyed::Field> RootTailFields();
     bool ReadObjectDefaults(CStorageReader& root, CPropertiesReader& section);
     void WriteObjectDefaults(CStorageWriter& root, CPropertiesWriter& section);
     void InstallMissingFonts(CStorageReader& root, ProjectLoadContext& context);

@@ -11,6 +11,7 @@
 #include "platform/media/classes/Create.h"
 #include "platform/media/core/Ids.h"
 #include "platform/win/Log.h"
+#include "storage/keyed/FieldTable.h"
 
 namespace qc::project {
 namespace {
@@ -292,10 +293,8 @@ bool CScene::ReadSceneFile(CStorageReader& root, ProjectLoadContext& context) {
         LoadingMark mark(*m_Container);
         return OpenSceneStorage(root, &context);
     }
-    std::int32_t counts[3] = {};
-    section.ReadIntDef("TotalObjectsCount", &counts[0], 0);
-    section.ReadIntDef("ObjectInScenes", &counts[1], 0);
-    section.ReadIntDef("ResourceObjects", &counts[2], 0);
+    CProjectSettings::ObjectCounts counts;
+    keyed::LoadFields(section, CProjectSettings::CountFields(counts));
     struct SectionCloser {
         CPropertiesReader& section;
         ~SectionCloser() { section.CloseProperties(); }
@@ -371,13 +370,11 @@ bool CScene::WriteSceneFile(CStorageWriter& root, ProjectSaveContext& context) {
     CPropertiesWriter w = root.CreateProperties(kSceneFileFmtid);
     if (w.IsPropertiesFailed())
         return false;
-    const CProjectSettings::ObjectCounts counts =
+    CProjectSettings::ObjectCounts counts =
         m_Project->CountObjects(context.onlyUsedResources, this);
     w.UpdateResult(w.WriteInt("signature", kSceneFileSignature));
     w.UpdateResult(w.WriteInt("IsComplete", 1));
-    w.UpdateResult(w.WriteUInt("TotalObjectsCount", counts.total));
-    w.UpdateResult(w.WriteUInt("ObjectInScenes", counts.objects));
-    w.UpdateResult(w.WriteUInt("ResourceObjects", counts.resources));
+    keyed::SaveFields(w, CProjectSettings::CountFields(counts));
 
     CStorageWriter sceneStorage = root.CreateStorage("Scene");
     if (sceneStorage.IsFailed() || !SaveSceneStorage(sceneStorage, &context)) {

@@ -7,6 +7,7 @@
 #include "model/objectbase/LayersCollection.h"
 #include "model/project/ProjectSettings.h"
 #include "platform/win/Log.h"
+#include "storage/keyed/FieldTable.h"
 
 namespace qc::project {
 
@@ -79,6 +80,56 @@ int CSceneSettings::UpdateAutoDuration(bool shiftLayers, const std::vector<CBase
     return GetDuration();
 }
 
+namespace {
+
+// The keys of the template object at index i.
+std::vector<keyed::Field> TemplateObjectFields(CSceneSettings::TemplateObject& object,
+                                               std::size_t i) {
+    const std::string index = std::to_string(i);
+    return {keyed::Field("TemplateObjectID_" + index, &object.id),
+            keyed::Field("TemplateObjectMax_" + index, &object.max)};
+}
+
+} // namespace
+
+std::vector<keyed::Field> CSceneSettings::StoredHeadFields(StoredValues& v) {
+    using keyed::Field;
+    return {
+        Field("SceneUID", &m_SceneUID),
+        Field("TemplateType", &m_TemplateType),
+        Field("TemplateThumbnail", &m_TemplateThumbnail),
+        Field("TemplatePreview", &m_TemplatePreview),
+        Field("TemplateObjectsCount", &v.templateCount, 0).Always(),
+    };
+}
+
+std::vector<keyed::Field> CSceneSettings::StoredTailFields(StoredValues& v) {
+    using keyed::Field;
+    std::vector<Field> fields{
+        Field("Title", &m_Title),
+        Field("Description", &m_Description, "").Keep(),
+        Field("TitleTranslation", &m_TitleTranslation, "").Keep(),
+        Field("TemplateGroup", &m_TemplateGroup, "").Keep(),
+        Field("TemplateGroupTranslation", &m_GroupTranslation, "").Keep(),
+        Field("Link", &m_Link, "").Keep(),
+        Field("Enabled", &m_Enabled, 1).Always(),
+        Field("Automaticaly", &m_Automatic, 1).Always(),
+        Field("Duration", &v.duration).Found(&v.hasDuration),
+        Field("UseParentColor", &m_UseParentColor, 1).Always(),
+        Field("BackgroundColor", &m_BackgroundColor, 0).Always(),
+        Field("TransparentLevel", &m_TransparentLevel, 100).Always(),
+        Field("AudioVolume", &m_AudioVolume, 0.0).Always(),
+        Field("FrameRate", &v.frameRate, 0.0).Always(),
+        Field("ResolutionX", &m_ResolutionX, 0),
+        Field("ResolutionY", &m_ResolutionY, 0),
+        Field("SceneVersion", &m_SceneVersion, 0),
+    };
+    for (std::size_t i = 0; i < m_MarkerColors.size(); ++i)
+        fields.push_back(
+            Field("MarkerColor" + std::to_string(i), &m_MarkerColors[i], kDefaultMarkerColors[i]));
+    return fields;
+}
+
 bool CSceneSettings::OpenScene(CStorageReader& storage, ProjectLoadContext* context) {
     m_Modified = 0;
     m_TemplateObjects.clear();
@@ -89,14 +140,15 @@ bool CSceneSettings::OpenScene(CStorageReader& storage, ProjectLoadContext* cont
         QC_LOG_WARNING("Open scene settings: fail");
         return false;
     }
-    r.ReadString("SceneUID", &m_SceneUID);
+    StoredValues values;
+    const std::vector<keyed::Field> head = StoredHeadFields(values);
+    // The scene's identity first: a context that wants another scene reads no further.
+    keyed::LoadFields(r, std::span(head).first(1));
     if (context && context->sceneUid &&
         ::strcasecmp(context->sceneUid->c_str(), m_SceneUID.c_str()) != 0)
         return false;
 
-    r.ReadInt("TemplateType", &m_TemplateType);
-    r.ReadInt("TemplateThumbnail", &m_TemplateThumbnail);
-    r.ReadInt("TemplatePreview", &m_TemplatePreview);
+    keyed::LoadFields(r, std::span(head).subspan(1));
     if (m_Project && m_Project->GetLibrary()) {
         IProjectLibrary& library = *m_Project->GetLibrary();
         for (std::int32_t* image : {&m_TemplateThumbnail, &m_TemplatePreview})
@@ -107,48 +159,20 @@ bool CSceneSettings::OpenScene(CStorageReader& storage, ProjectLoadContext* cont
     }
 
     // Only the pairs the section holds are read, whatever count it names.
-    std::int32_t count = 0;
-    r.ReadIntDef("TemplateObjectsCount", &count, 0);
-    for (std::int32_t i = 0; i < count; ++i) {
-        const std::string index = std::to_string(i);
+    for (std::int32_t i = 0; i < values.templateCount; ++i) {
         TemplateObject object;
-        const bool id = r.ReadInt("TemplateObjectID_" + index, &object.id);
-        const bool max = r.ReadInt("TemplateObjectMax_" + index, &object.max);
-        if (!id && !max)
+        if (keyed::LoadFields(r, TemplateObjectFields(object, std::size_t(i))) == 0)
             break;
         m_TemplateObjects.push_back(object);
     }
 
-    r.ReadString("Title", &m_Title);
-    r.ReadString("Description", &m_Description);
-    r.ReadString("TitleTranslation", &m_TitleTranslation);
-    r.ReadString("TemplateGroup", &m_TemplateGroup);
-    r.ReadString("TemplateGroupTranslation", &m_GroupTranslation);
-    r.ReadString("Link", &m_Link);
-    r.ReadIntDef("Enabled", &m_Enabled, 1);
-    r.ReadIntDef("Automaticaly", &m_Automatic, 1);
-    std::int32_t duration = 0;
-    if (r.ReadInt("Duration", &duration))
-        m_Container->SetDuration(std::max(duration, 1));
-    r.ReadIntDef("UseParentColor", &m_UseParentColor, 1);
-    std::int32_t color = 0;
-    r.ReadIntDef("BackgroundColor", &color, 0);
-    m_BackgroundColor = std::uint32_t(color);
-    r.ReadIntDef("TransparentLevel", &m_TransparentLevel, 100);
-    r.ReadDoubleDef("AudioVolume", &m_AudioVolume, 0.0);
-    r.ReadDoubleDef("FrameRate", &m_FrameRate, 0.0);
+    keyed::LoadFields(r, StoredTailFields(values));
+    if (values.hasDuration)
+        m_Container->SetDuration(std::max(values.duration, 1));
     // A rate that is not a positive number counts as none (the project's or 30 then applies).
+    m_FrameRate = values.frameRate;
     if (!(m_FrameRate > 0.0) || !std::isfinite(m_FrameRate))
         m_FrameRate = 0.0;
-    r.ReadIntDef("ResolutionX", &m_ResolutionX, 0);
-    r.ReadIntDef("ResolutionY", &m_ResolutionY, 0);
-    r.ReadIntDef("SceneVersion", &m_SceneVersion, 0);
-    for (std::size_t i = 0; i < m_MarkerColors.size(); ++i) {
-        std::int32_t value = std::int32_t(kDefaultMarkerColors[i]);
-        r.ReadIntDef("MarkerColor" + std::to_string(i), &value, value);
-        m_MarkerColors[i] = std::uint32_t(value);
-    }
-
     QC_LOG_INFO("Open scene settings: done");
     QC_LOG_INFO("\tEnabled=%i, SceneUID=%s", m_Enabled, m_SceneUID.c_str());
     QC_LOG_INFO("\tTitle=%s", m_Title.c_str());
@@ -174,41 +198,18 @@ bool CSceneSettings::SaveScene(CStorageWriter& storage, ProjectSaveContext* cont
         QC_LOG_ERROR("Scene saving fail");
         return false;
     }
-    w.UpdateResult(w.WriteInt("signature", kSceneSignature));
-    w.UpdateResult(w.WriteString("SceneUID", m_SceneUID));
-    w.UpdateResult(w.WriteInt("TemplateType", m_TemplateType));
-    w.UpdateResult(w.WriteInt("TemplateThumbnail", m_TemplateThumbnail));
-    w.UpdateResult(w.WriteInt("TemplatePreview", m_TemplatePreview));
-    w.UpdateResult(w.WriteInt("TemplateObjectsCount", std::int32_t(m_TemplateObjects.size())));
-    for (std::size_t i = 0; i < m_TemplateObjects.size(); ++i) {
-        const std::string index = std::to_string(i);
-        w.UpdateResult(w.WriteInt("TemplateObjectID_" + index, m_TemplateObjects[i].id));
-        w.UpdateResult(w.WriteInt("TemplateObjectMax_" + index, m_TemplateObjects[i].max));
-    }
-    w.UpdateResult(w.WriteString("Title", m_Title));
-    w.UpdateResult(w.WriteStringNonEmpty("Description", m_Description));
-    w.UpdateResult(w.WriteStringNonEmpty("TitleTranslation", m_TitleTranslation));
-    w.UpdateResult(w.WriteStringNonEmpty("TemplateGroup", m_TemplateGroup));
-    w.UpdateResult(w.WriteStringNonEmpty("TemplateGroupTranslation", m_GroupTranslation));
-    w.UpdateResult(w.WriteStringNonEmpty("Link", m_Link));
-    w.UpdateResult(w.WriteInt("Enabled", m_Enabled));
-    w.UpdateResult(w.WriteInt("Automaticaly", m_Automatic));
-    w.UpdateResult(w.WriteInt("Duration", GetDuration()));
-    w.UpdateResult(w.WriteInt("UseParentColor", m_UseParentColor));
-    w.UpdateResult(w.WriteUInt("BackgroundColor", m_BackgroundColor));
-    w.UpdateResult(w.WriteInt("TransparentLevel", m_TransparentLevel));
-    w.UpdateResult(w.WriteDouble("AudioVolume", m_AudioVolume));
-    double rate =
+    StoredValues values;
+    values.templateCount = std::int32_t(m_TemplateObjects.size());
+    values.duration = GetDuration();
+    values.frameRate =
         context && context->withProjectData && m_Project ? m_Project->GetFrameRate() : m_FrameRate;
-    if (rate == 0.0)
-        rate = 30.0;
-    w.UpdateResult(w.WriteDouble("FrameRate", rate));
-    w.UpdateResult(w.WriteIntDef("ResolutionX", m_ResolutionX, 0));
-    w.UpdateResult(w.WriteIntDef("ResolutionY", m_ResolutionY, 0));
-    w.UpdateResult(w.WriteIntDef("SceneVersion", m_SceneVersion, 0));
-    for (std::size_t i = 0; i < m_MarkerColors.size(); ++i)
-        w.UpdateResult(w.WriteUIntDef("MarkerColor" + std::to_string(i), m_MarkerColors[i],
-                                      kDefaultMarkerColors[i]));
+    if (values.frameRate == 0.0)
+        values.frameRate = 30.0;
+    w.UpdateResult(w.WriteInt("signature", kSceneSignature));
+    keyed::SaveFields(w, StoredHeadFields(values));
+    for (std::size_t i = 0; i < m_TemplateObjects.size(); ++i)
+        keyed::SaveFields(w, TemplateObjectFields(m_TemplateObjects[i], i));
+    keyed::SaveFields(w, StoredTailFields(values));
     const bool result = w.GetResult();
     w.CloseProperties();
     if (result && !(context && context->keepModified))

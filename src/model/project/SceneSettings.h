@@ -17,6 +17,10 @@
 #include "model/project/ProjectServices.h"
 #include "platform/media/core/PropertyBag.h"
 
+namespace qc::keyed {
+class Field;
+}
+
 namespace qc::project {
 
 constexpr FMTID kSceneSettingsFmtid{
@@ -137,6 +141,19 @@ protected:
     std::array<media::Ref<media::IPropertyBag>, 3> m_Documents;
 
 private:
+    // What the section holds beside the members: the template objects' count, the duration and
+    // the frame rate as written.
+    struct StoredValues {
+        std::int32_t templateCount = 0;
+        std::int32_t duration = 0;
+        bool hasDuration = false;
+        double frameRate = 0.0;
+    };
+    // The section's plain keys, in the order they are written: from "SceneUID" to
+    // "TemplateObjectsCount" (the template objects follow), then from "Title" on.
+    std::vector<qc::keyed::Field> StoredHeadFields(StoredValues& values);
+    std::vector<qc::keyed::Field> StoredTailFields(StoredValues& values);
+
     int m_Modified = 0;
     std::string m_SceneUID;
     std::string m_Title, m_Description, m_TitleTranslation, m_TemplateGroup, m_GroupTranslation,

@@ -4,6 +4,7 @@
 
 #include "model/project/ProjectSettings.h"
 #include "platform/win/Log.h"
+#include "storage/keyed/FieldTable.h"
 #include "storage/keyed/StorageWalk.h"
 
 namespace qc::project {
@@ -143,6 +144,16 @@ bool WriteSubTree(CStorageWriter& root, const std::string& name, const CStoredTr
 
 } // namespace
 
+std::vector<keyed::Field> TransitionEntryFields(std::string_view version, std::size_t n,
+                                                std::vector<std::int32_t>& left,
+                                                std::vector<std::int32_t>& right,
+                                                std::string& nodeUid) {
+    const std::string suffix = std::string(version) + std::to_string(n);
+    return {keyed::Field("LeftTransitions" + suffix, &left).SkipEmpty(),
+            keyed::Field("RightTransitions" + suffix, &right).SkipEmpty(),
+            keyed::Field("NodeUID" + suffix, &nodeUid)};
+}
+
 bool CStoredTransitionsPool::ReadEntries(CStorageReader& root, CPropertiesReader& section) {
     m_Entries.clear();
     std::int32_t count = 0;
@@ -154,9 +165,8 @@ bool CStoredTransitionsPool::ReadEntries(CStorageReader& root, CPropertiesReader
         Entry entry;
         entry.scene = ReadSubTree(root, "TransitionScene" + n, &ok);
         entry.cachedScene = ReadSubTree(root, "TransitionCachedScene" + n, &ok);
-        section.ReadIntArray("LeftTransitions" + n, &entry.left);
-        section.ReadIntArray("RightTransitions" + n, &entry.right);
-        section.ReadString("NodeUID" + n, &entry.nodeUid);
+        keyed::LoadFields(section, TransitionEntryFields("", std::size_t(i), entry.left,
+                                                         entry.right, entry.nodeUid));
         m_Entries.push_back(std::move(entry));
     }
     return ok;
@@ -205,12 +215,9 @@ bool CStoredTransitionsPool::SaveTransitions(CStorageWriter& root, CPropertiesWr
         const std::string n = std::to_string(i);
         if (e.scene && !WriteSubTree(root, "TransitionScene" + n, *e.scene))
             ok = false;
-        if (!e.left.empty())
-            ok = section.WriteIntArray("LeftTransitions" + n, e.left.data(), e.left.size()) && ok;
-        if (!e.right.empty())
-            ok =
-                section.WriteIntArray("RightTransitions" + n, e.right.data(), e.right.size()) && ok;
-        ok = section.WriteString("NodeUID" + n, e.nodeUid) && ok;
+        std::vector<std::int32_t> left = e.left, right = e.right;
+        std::string nodeUid = e.nodeUid;
+        ok = keyed::SaveFields(section, TransitionEntryFields("", i, left, right, nodeUid)) && ok;
         if (e.cachedScene && !WriteSubTree(root, "TransitionCachedScene" + n, *e.cachedScene))
             ok = false;
     }

@@ -7,9 +7,14 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/project/ProjectServices.h"
+
+namespace qc::keyed {
+class Field;
+}
 
 namespace qc::project {
 
@@ -76,6 +81,13 @@ private:
     bool m_Read = false;
     bool m_Modified = false;
 };
+
+// The keys of pool entry n: its mix-in and mix-out ids (left out when there are none) and its
+// NodeUID; the version-2 keys end in "V2" before the index.
+std::vector<keyed::Field> TransitionEntryFields(std::string_view version, std::size_t n,
+                                                std::vector<std::int32_t>& left,
+                                                std::vector<std::int32_t>& right,
+                                                std::string& nodeUid);
 
 // The transitions pool kept as it was stored: the version-2 "TransitionsCache" and the version-1
 // entries (their scenes, mix-in and mix-out ids and NodeUIDs).

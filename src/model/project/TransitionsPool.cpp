@@ -6,6 +6,7 @@
 
 #include "model/project/SceneCopies.h"
 #include "platform/win/Log.h"
+#include "storage/keyed/FieldTable.h"
 
 namespace qc::project {
 namespace {
@@ -183,10 +184,8 @@ int CTransitionsPool::LoadTransitionsV2(CStorageReader& root, CPropertiesReader&
             right = (*given)[std::size_t(i)].mixOutIds;
             nodeUid = (*given)[std::size_t(i)].nodeUid;
         } else {
-            const std::string n = std::to_string(i);
-            section.ReadIntArray("LeftTransitionsV2" + n, &left);
-            section.ReadIntArray("RightTransitionsV2" + n, &right);
-            section.ReadString("NodeUIDV2" + n, &nodeUid);
+            keyed::LoadFields(section,
+                              TransitionEntryFields("V2", std::size_t(i), left, right, nodeUid));
         }
         if (nodeUid.empty())
             return -1;
@@ -235,11 +234,9 @@ int CTransitionsPool::LoadTransitionLinks(CStorageReader& root, CPropertiesReade
 
     std::vector<TransitionPoolEntry> entries(static_cast<std::size_t>(count));
     for (std::int32_t i = 0; i < count; ++i) {
-        const std::string n = std::to_string(i);
         TransitionPoolEntry& e = entries[std::size_t(i)];
-        section.ReadIntArray("LeftTransitions" + n, &e.mixInIds);
-        section.ReadIntArray("RightTransitions" + n, &e.mixOutIds);
-        section.ReadString("NodeUID" + n, &e.nodeUid);
+        keyed::LoadFields(
+            section, TransitionEntryFields("", std::size_t(i), e.mixInIds, e.mixOutIds, e.nodeUid));
         if (e.nodeUid.empty() || (e.mixInIds.empty() && e.mixOutIds.empty()))
             return 0;
     }
@@ -302,9 +299,7 @@ bool CTransitionsPool::LoadTransitions(CStorageReader& root, CPropertiesReader& 
         }
         std::vector<std::int32_t> left, right;
         std::string nodeUid;
-        section.ReadIntArray("LeftTransitions" + n, &left);
-        section.ReadIntArray("RightTransitions" + n, &right);
-        section.ReadString("NodeUID" + n, &nodeUid);
+        keyed::LoadFields(section, TransitionEntryFields("", std::size_t(i), left, right, nodeUid));
         for (const SceneRef& scene : Scenes())
             if (ITransitionScene* side = SceneSide(scene.Get()))
                 side->ApplyTransitionLinks(left, right, *pool, cached.Get(), nodeUid);
@@ -335,15 +330,9 @@ bool CTransitionsPool::SaveTransitionsV2(CStorageWriter& root, CPropertiesWriter
     section.UpdateResult(
         section.WriteIntDef("TransitionsPoolCountV2", std::int32_t(entries.size()), 0));
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        const TransitionPoolEntry& e = entries[i];
-        const std::string n = std::to_string(i);
-        if (!e.mixInIds.empty())
-            section.UpdateResult(section.WriteIntArray("LeftTransitionsV2" + n, e.mixInIds.data(),
-                                                       e.mixInIds.size()));
-        if (!e.mixOutIds.empty())
-            section.UpdateResult(section.WriteIntArray("RightTransitionsV2" + n, e.mixOutIds.data(),
-                                                       e.mixOutIds.size()));
-        section.UpdateResult(section.WriteString("NodeUIDV2" + n, e.nodeUid));
+        TransitionPoolEntry e = entries[i];
+        keyed::SaveFields(section,
+                          TransitionEntryFields("V2", i, e.mixInIds, e.mixOutIds, e.nodeUid));
     }
     if (entries.empty())
         return true;
@@ -380,15 +369,11 @@ bool CTransitionsPool::SaveTransitions(CStorageWriter& root, CPropertiesWriter& 
             if (written == 2)
                 return false;
             if (written == 0) {
-                if (!e.mixInIds.empty())
-                    sticky = section.WriteIntArray("LeftTransitions" + n, e.mixInIds.data(),
-                                                   e.mixInIds.size()) &&
-                             sticky;
-                if (!e.mixOutIds.empty())
-                    sticky = section.WriteIntArray("RightTransitions" + n, e.mixOutIds.data(),
-                                                   e.mixOutIds.size()) &&
-                             sticky;
-                sticky = section.WriteString("NodeUID" + n, e.nodeUid) && sticky;
+                TransitionPoolEntry stored = e;
+                sticky = keyed::SaveFields(section, TransitionEntryFields("", i, stored.mixInIds,
+                                                                          stored.mixOutIds,
+                                                                          stored.nodeUid)) &&
+                         sticky;
             }
         }
         if (e.cachedProject && !e.cachedProject->GetScenes().empty() &&

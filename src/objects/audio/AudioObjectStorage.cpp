@@ -15,11 +15,30 @@
 
 namespace {
 
-constexpr double kTrimTolerance = 0.0001;
 constexpr std::int32_t kAnyResourceType = -1;
+constexpr std::int32_t kAudioResourceKind = 1;
 
 double FiniteOr(double value, double fallback) {
     return std::isfinite(value) ? value : fallback;
+}
+
+// The stored section's plain keys, in the order they are written.
+std::vector<qc::keyed::Field> StoredFields(CAudioObject& o) {
+    using qc::keyed::Field;
+    std::vector<Field> fields{
+        Field("ReSynchAudio", &o.m_ReSynchAudio),
+        Field("AudioVolume", &o.m_AudioVolume),
+        Field("AudioTrack", &o.m_AudioTrack),
+    };
+    for (Field& trim : TrimFields(&o.m_CuttedOffset, &o.m_CuttedROffset))
+        fields.push_back(std::move(trim));
+    fields.push_back(Field("LoopMode", &o.m_LoopMode));
+    fields.push_back(Field("PlayingBackwards", &o.m_PlayingBackwards));
+    fields.push_back(Field("Reframing", &o.m_Reframing));
+    fields.push_back(Field("UseAudioStretchMode", &o.m_UseAudioStretchMode));
+    fields.push_back(Field("AudioStretchingMode", &o.m_AudioStretchingMode));
+    fields.push_back(Field("AudioStretchingAntialiasing", &o.m_AudioStretchingAntialiasing));
+    return fields;
 }
 
 } // namespace
@@ -80,29 +99,17 @@ bool CAudioObject::Load(CStorageReader& storage, CLoadContext* context) {
     auto section = storage.OpenProperties(FMTID_AudioObject);
     if (section.IsPropertiesFailed())
         return true;
-    section.ReadInt("ReSynchAudio", &m_ReSynchAudio);
-    section.ReadDouble("AudioVolume", &m_AudioVolume);
-    section.ReadInt("AudioTrack", &m_AudioTrack);
+    qc::keyed::LoadFields(section, StoredFields(*this));
     if (m_FileDesc)
         m_FileDesc->SetAudioTrack(m_AudioTrack);
-    section.ReadDoubleDef("CuttedOffset", &m_CuttedOffset, 0.0);
-    section.ReadDoubleDef("CuttedROffset", &m_CuttedROffset, kNoTrimEnd);
     // Values a damaged file cannot make the reader or the joiner work with.
     m_AudioVolume = FiniteOr(m_AudioVolume, 0.0);
     m_CuttedOffset = FiniteOr(m_CuttedOffset, 0.0);
     m_CuttedROffset = FiniteOr(m_CuttedROffset, kNoTrimEnd);
-    section.ReadInt("LoopMode", &m_LoopMode);
-    section.ReadInt("PlayingBackwards", &m_PlayingBackwards);
-    section.ReadInt("Reframing", &m_Reframing);
-    section.ReadInt("UseAudioStretchMode", &m_UseAudioStretchMode);
-    section.ReadInt("AudioStretchingMode", &m_AudioStretchingMode);
-    section.ReadInt("AudioStretchingAntialiasing", &m_AudioStretchingAntialiasing);
-    ReadDeleteZones(section, "DelZonesCount", "DeleteZoneStartTime-", "DeleteZoneDuration-",
-                    m_DeleteZones);
-    ReadDeleteZones(section, "AllDelZones", "AllDeleteZoneStartTime-", "AllDeleteZoneDuration-",
-                    m_AllDeleteZones);
+    ReadDeleteZones(section, kDeleteZoneKeys, m_DeleteZones);
+    ReadDeleteZones(section, kAllDeleteZoneKeys, m_AllDeleteZones);
 
-    LoadStoredResources(section, *this, context, 1);
+    LoadStoredResources(section, *this, context, kAudioResourceKind);
     return true;
 }
 
@@ -111,26 +118,11 @@ bool CAudioObject::Save(CStorageWriter& writer, CSaveContext* context) {
     {
         auto section = writer.CreateProperties(FMTID_AudioObject);
         if (section.GetResult()) {
-            section.WriteInt("ReSynchAudio", m_ReSynchAudio);
-            section.WriteDouble("AudioVolume", m_AudioVolume);
-            section.WriteInt("AudioTrack", m_AudioTrack);
-            section.WriteDoubleTol("CuttedOffset", m_CuttedOffset, 0.0, kTrimTolerance);
-            section.WriteDoubleTol("CuttedROffset", m_CuttedROffset, kNoTrimEnd, kTrimTolerance);
-            section.WriteInt("LoopMode", m_LoopMode);
-            section.WriteInt("PlayingBackwards", m_PlayingBackwards);
-            section.WriteInt("Reframing", m_Reframing);
-            section.WriteInt("UseAudioStretchMode", m_UseAudioStretchMode);
-            section.WriteInt("AudioStretchingMode", m_AudioStretchingMode);
-            section.WriteInt("AudioStretchingAntialiasing", m_AudioStretchingAntialiasing);
-            WriteDeleteZones(section, "DelZonesCount", "DeleteZoneStartTime-",
-                             "DeleteZoneDuration-", m_DeleteZones);
-            WriteDeleteZones(section, "AllDelZones", "AllDeleteZoneStartTime-",
-                             "AllDeleteZoneDuration-", m_AllDeleteZones);
-            if (m_AudioResource && m_AudioResource->GetKind() != 1)
-                section.WriteInt("PrefRes", m_AudioResource->GetKind());
-            section.WriteInt("ObjectID", m_AudioResource ? m_AudioResource->GetObjectID() : -1);
-            if (m_MulticamResource)
-                section.WriteInt("MulticamID", m_MulticamResource->GetObjectID());
+            qc::keyed::SaveFields(section, StoredFields(*this));
+            WriteDeleteZones(section, kDeleteZoneKeys, m_DeleteZones);
+            WriteDeleteZones(section, kAllDeleteZoneKeys, m_AllDeleteZones);
+            SaveStoredResources(section, m_AudioResource.Get(), m_MulticamResource.Get(),
+                                kAudioResourceKind);
             sectionOk = section.GetResult();
         }
     }

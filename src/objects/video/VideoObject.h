@@ -33,6 +33,9 @@
 #include "platform/media/core/PropertyBag.h"
 
 class CVideoObject;
+namespace qc::keyed {
+class Field;
+}
 
 extern const FMTID FMTID_VideoObject; // {1C10151E-6CC8-41C4-8A7E-8F3A71B735D6}
 
@@ -324,6 +327,8 @@ public:
     const std::vector<double>& GetMarkers() const { return m_Markers; }
 
 private:
+    // The stored section's plain keys, in the order they are written.
+    std::vector<qc::keyed::Field> StoredFields();
     // The frame rate of the project (0 without one).
     double FrameRate() const;
     // The joined stream of the destination descriptor, or null.

@@ -18,16 +18,9 @@ const FMTID FMTID_VideoObject{
 
 namespace {
 
-constexpr double kTrimTolerance = 0.0001;
 constexpr std::int32_t kVideoResourceKind = 2;
 constexpr std::int32_t kAnimationResourceKind = 3;
 constexpr int kClassAnimation = 34;
-
-void ReadFlag(CPropertiesReader& section, const char* key, bool* value, bool def) {
-    std::int32_t stored = def ? 1 : 0;
-    section.ReadIntDef(key, &stored, def ? 1 : 0);
-    *value = stored != 0;
-}
 
 double FiniteOr(double value, double fallback) {
     return std::isfinite(value) ? value : fallback;
@@ -35,73 +28,75 @@ double FiniteOr(double value, double fallback) {
 
 } // namespace
 
+std::vector<qc::keyed::Field> CVideoObject::StoredFields() {
+    using qc::keyed::Field;
+    Settings& s = m_Settings;
+    const BlurBackgroundBlock blur;
+    std::vector<Field> fields{
+        Field("Version", &s.Version, 0).Always(),
+        Field("AudioVolume", &s.AudioVolume),
+        Field("AudioTrack", &m_AudioTrack),
+        Field("LoopMode", &s.LoopMode),
+        Field("StretchImage", &s.StretchImage),
+        Field("FillBackground", &s.FillBackground),
+        Field("BackgroundColor", &s.BackgroundColor),
+        Field("Mode", &s.Mode),
+        Field("BlurBGMode", &s.Blur.Mode, blur.Mode),
+        Field("BlurBGLevel", &s.Blur.Level, blur.Level),
+        Field("BlurBGOpacity", &s.Blur.Opacity, blur.Opacity),
+        Field("BlurBGShiftX", &s.Blur.ShiftX, blur.ShiftX),
+        Field("BlurBGShiftY", &s.Blur.ShiftY, blur.ShiftY),
+        Field("BlurBGDistance", &s.Blur.Distance, blur.Distance),
+        Field("BlurBGAngle", &s.Blur.Angle, blur.Angle),
+        Field("BlurZoomBGShiftX", &s.Blur.ZoomShiftX, blur.ZoomShiftX),
+        Field("BlurZoomBGShiftY", &s.Blur.ZoomShiftY, blur.ZoomShiftY),
+        Field("OpenGLMode", &s.OpenGLMode),
+        Field("HWDecoderType", &s.HWDecoderType),
+        Field("DeinterlacingMode", &s.DeinterlacingMode),
+        Field("ReSynchAudio", &s.ReSynchAudio),
+        Field("ApplyEmbeddedLUT", &s.ApplyEmbeddedLUT, 1),
+        Field("ReAspectMode", &s.ReAspectMode, 2),
+        Field("HDRUsingMode", &s.HDRUsingMode, 0),
+        Field("HDRUseNPL", &s.HDRUseNPL, false),
+        Field("HDRNPL", &s.HDRNPL, 100.0),
+        Field("HDRToneMappingAlgo", &s.HDRToneMappingAlgo, 0),
+        Field("HDRToneMapping", &s.HDRToneMapping, 0),
+        Field("HDRUseTMLevel", &s.HDRUseTMLevel, false),
+        Field("HDRToneMappingLevel", &s.HDRToneMappingLevel, 0.0),
+        Field("HDRUseTMDesat", &s.HDRUseTMDesat, true),
+        Field("HDRToneMappingDesat", &s.HDRToneMappingDesat, 0.0),
+        Field("HDRUseTMPeak", &s.HDRUseTMPeak, false),
+        Field("HDRToneMappingPeak", &s.HDRToneMappingPeak, 0.0),
+        Field("Reframing", &s.Reframing),
+        Field("ReframingMode", &s.ReframingMode),
+        Field("OpticalFlowType", &s.OpticalFlowType),
+        Field("OpticalFlowQuality", &s.OpticalFlowQuality),
+        Field("OpticalFlowBlur", &s.OpticalFlowBlur),
+        Field("UseAudioStretchMode", &s.UseAudioStretchMode),
+        Field("AudioStretchingMode", &s.AudioStretchingMode),
+        Field("AudioStretchingAntialiasing", &s.AudioStretchingAntialiasing),
+        Field("PlayingBackwards", &s.PlayingBackwards),
+    };
+    for (Field& trim : TrimFields(&m_CuttedOffset, &m_CuttedROffset))
+        fields.push_back(std::move(trim));
+    fields.push_back(Field("CuttedBordersLeft", &s.CuttedBorders.left, 0));
+    fields.push_back(Field("CuttedBordersTop", &s.CuttedBorders.top, 0));
+    fields.push_back(Field("CuttedBordersRight", &s.CuttedBorders.right, 0));
+    fields.push_back(Field("CuttedBordersBottom", &s.CuttedBorders.bottom, 0));
+    return fields;
+}
+
 bool CVideoObject::Save(CStorageWriter& writer, CSaveContext* context) {
     bool sectionOk = false;
     {
         auto section = writer.CreateProperties(FMTID_VideoObject);
         if (section.GetResult()) {
-            const Settings& s = m_Settings;
-            section.WriteInt("Version", s.Version);
-            section.WriteDouble("AudioVolume", s.AudioVolume);
-            section.WriteInt("AudioTrack", m_AudioTrack);
-            section.WriteInt("LoopMode", s.LoopMode);
-            section.WriteInt("StretchImage", s.StretchImage);
-            section.WriteInt("FillBackground", s.FillBackground);
-            section.WriteUInt("BackgroundColor", s.BackgroundColor);
-            section.WriteInt("Mode", s.Mode);
-            const BlurBackgroundBlock blurDefaults;
-            section.WriteIntDef("BlurBGMode", s.Blur.Mode, blurDefaults.Mode);
-            section.WriteIntDef("BlurBGLevel", s.Blur.Level, blurDefaults.Level);
-            section.WriteIntDef("BlurBGOpacity", s.Blur.Opacity, blurDefaults.Opacity);
-            section.WriteDoubleDef("BlurBGShiftX", s.Blur.ShiftX, blurDefaults.ShiftX);
-            section.WriteDoubleDef("BlurBGShiftY", s.Blur.ShiftY, blurDefaults.ShiftY);
-            section.WriteDoubleDef("BlurBGDistance", s.Blur.Distance, blurDefaults.Distance);
-            section.WriteDoubleDef("BlurBGAngle", s.Blur.Angle, blurDefaults.Angle);
-            section.WriteDoubleDef("BlurZoomBGShiftX", s.Blur.ZoomShiftX, blurDefaults.ZoomShiftX);
-            section.WriteDoubleDef("BlurZoomBGShiftY", s.Blur.ZoomShiftY, blurDefaults.ZoomShiftY);
-            section.WriteInt("OpenGLMode", s.OpenGLMode);
-            section.WriteInt("HWDecoderType", s.HWDecoderType);
-            section.WriteInt("DeinterlacingMode", s.DeinterlacingMode);
-            section.WriteInt("ReSynchAudio", s.ReSynchAudio);
-            section.WriteIntDef("ApplyEmbeddedLUT", s.ApplyEmbeddedLUT, 1);
-            section.WriteIntDef("ReAspectMode", s.ReAspectMode, 2);
-            section.WriteIntDef("HDRUsingMode", s.HDRUsingMode, 0);
-            section.WriteIntDef("HDRUseNPL", s.HDRUseNPL ? 1 : 0, 0);
-            section.WriteDoubleDef("HDRNPL", s.HDRNPL, 100.0);
-            section.WriteIntDef("HDRToneMappingAlgo", s.HDRToneMappingAlgo, 0);
-            section.WriteIntDef("HDRToneMapping", s.HDRToneMapping, 0);
-            section.WriteIntDef("HDRUseTMLevel", s.HDRUseTMLevel ? 1 : 0, 0);
-            section.WriteDoubleDef("HDRToneMappingLevel", s.HDRToneMappingLevel, 0.0);
-            section.WriteIntDef("HDRUseTMDesat", s.HDRUseTMDesat ? 1 : 0, 1);
-            section.WriteDoubleDef("HDRToneMappingDesat", s.HDRToneMappingDesat, 0.0);
-            section.WriteIntDef("HDRUseTMPeak", s.HDRUseTMPeak ? 1 : 0, 0);
-            section.WriteDoubleDef("HDRToneMappingPeak", s.HDRToneMappingPeak, 0.0);
-            section.WriteInt("Reframing", s.Reframing);
-            section.WriteInt("ReframingMode", s.ReframingMode);
-            section.WriteInt("OpticalFlowType", s.OpticalFlowType);
-            section.WriteInt("OpticalFlowQuality", s.OpticalFlowQuality);
-            section.WriteInt("OpticalFlowBlur", s.OpticalFlowBlur);
-            section.WriteInt("UseAudioStretchMode", s.UseAudioStretchMode);
-            section.WriteInt("AudioStretchingMode", s.AudioStretchingMode);
-            section.WriteInt("AudioStretchingAntialiasing", s.AudioStretchingAntialiasing);
-            section.WriteInt("PlayingBackwards", s.PlayingBackwards);
-            section.WriteDoubleTol("CuttedOffset", m_CuttedOffset, 0.0, kTrimTolerance);
-            section.WriteDoubleTol("CuttedROffset", m_CuttedROffset, kNoTrimEnd, kTrimTolerance);
-            section.WriteIntDef("CuttedBordersLeft", s.CuttedBorders.left, 0);
-            section.WriteIntDef("CuttedBordersTop", s.CuttedBorders.top, 0);
-            section.WriteIntDef("CuttedBordersRight", s.CuttedBorders.right, 0);
-            section.WriteIntDef("CuttedBordersBottom", s.CuttedBorders.bottom, 0);
-            WriteDeleteZones(section, "DelZonesCount", "DeleteZoneStartTime-",
-                             "DeleteZoneDuration-", m_DeleteZones);
-            WriteDeleteZones(section, "AllDelZones", "AllDeleteZoneStartTime-",
-                             "AllDeleteZoneDuration-", m_AllDeleteZones);
-            const std::int32_t kind =
-                GetClassId() == kClassAnimation ? kAnimationResourceKind : kVideoResourceKind;
-            if (m_VideoResource)
-                section.WriteIntDef("PrefRes", m_VideoResource->GetKind(), kind);
-            section.WriteInt("ObjectID", m_VideoResource ? m_VideoResource->GetObjectID() : -1);
-            if (m_MulticamResource)
-                section.WriteInt("MulticamID", m_MulticamResource->GetObjectID());
+            qc::keyed::SaveFields(section, StoredFields());
+            WriteDeleteZones(section, kDeleteZoneKeys, m_DeleteZones);
+            WriteDeleteZones(section, kAllDeleteZoneKeys, m_AllDeleteZones);
+            SaveStoredResources(section, m_VideoResource.Get(), m_MulticamResource.Get(),
+                                GetClassId() == kClassAnimation ? kAnimationResourceKind
+                                                                : kVideoResourceKind);
             sectionOk = section.GetResult();
         }
     }
@@ -115,76 +110,18 @@ bool CVideoObject::Load(CStorageReader& storage, CLoadContext* context) {
     if (section.IsPropertiesFailed())
         return true;
     Settings& s = m_Settings;
-    section.ReadIntDef("Version", &s.Version, 0);
-    section.ReadDouble("AudioVolume", &s.AudioVolume);
+    qc::keyed::LoadFields(section, StoredFields());
     s.AudioVolume = FiniteOr(s.AudioVolume, 0.0);
-    section.ReadInt("AudioTrack", &m_AudioTrack);
     if (m_FileDesc)
         m_FileDesc->m_nCurrentAudioStream = m_AudioTrack;
-    section.ReadInt("LoopMode", &s.LoopMode);
     // Older files say whether the last frame stays after the source ends.
     std::int32_t showLastFrame = 0;
     if (section.ReadInt("AlwaysShowLastFrame", &showLastFrame))
         s.LoopMode = showLastFrame != 0 ? 2 : 1;
-    section.ReadInt("StretchImage", &s.StretchImage);
-    section.ReadInt("FillBackground", &s.FillBackground);
-    std::int32_t colour = std::int32_t(s.BackgroundColor);
-    if (section.ReadInt("BackgroundColor", &colour))
-        s.BackgroundColor = std::uint32_t(colour);
-    section.ReadInt("Mode", &s.Mode);
-    const BlurBackgroundBlock blurDefaults;
-    section.ReadIntDef("BlurBGMode", &s.Blur.Mode, blurDefaults.Mode);
-    section.ReadIntDef("BlurBGLevel", &s.Blur.Level, blurDefaults.Level);
-    section.ReadIntDef("BlurBGOpacity", &s.Blur.Opacity, blurDefaults.Opacity);
-    section.ReadDoubleDef("BlurBGShiftX", &s.Blur.ShiftX, blurDefaults.ShiftX);
-    section.ReadDoubleDef("BlurBGShiftY", &s.Blur.ShiftY, blurDefaults.ShiftY);
-    section.ReadDoubleDef("BlurBGDistance", &s.Blur.Distance, blurDefaults.Distance);
-    section.ReadDoubleDef("BlurBGAngle", &s.Blur.Angle, blurDefaults.Angle);
-    section.ReadDoubleDef("BlurZoomBGShiftX", &s.Blur.ZoomShiftX, blurDefaults.ZoomShiftX);
-    section.ReadDoubleDef("BlurZoomBGShiftY", &s.Blur.ZoomShiftY, blurDefaults.ZoomShiftY);
-    section.ReadInt("OpenGLMode", &s.OpenGLMode);
-    section.ReadInt("HWDecoderType", &s.HWDecoderType);
-    section.ReadInt("DeinterlacingMode", &s.DeinterlacingMode);
-    section.ReadInt("ReSynchAudio", &s.ReSynchAudio);
-    section.ReadIntDef("ApplyEmbeddedLUT", &s.ApplyEmbeddedLUT, 1);
-    section.ReadIntDef("ReAspectMode", &s.ReAspectMode, 2);
-    section.ReadIntDef("HDRUsingMode", &s.HDRUsingMode, 0);
-    ReadFlag(section, "HDRUseNPL", &s.HDRUseNPL, false);
-    section.ReadDoubleDef("HDRNPL", &s.HDRNPL, 100.0);
-    section.ReadIntDef("HDRToneMappingAlgo", &s.HDRToneMappingAlgo, 0);
-    section.ReadIntDef("HDRToneMapping", &s.HDRToneMapping, 0);
-    ReadFlag(section, "HDRUseTMLevel", &s.HDRUseTMLevel, false);
-    section.ReadDoubleDef("HDRToneMappingLevel", &s.HDRToneMappingLevel, 0.0);
-    ReadFlag(section, "HDRUseTMDesat", &s.HDRUseTMDesat, true);
-    section.ReadDoubleDef("HDRToneMappingDesat", &s.HDRToneMappingDesat, 0.0);
-    ReadFlag(section, "HDRUseTMPeak", &s.HDRUseTMPeak, false);
-    section.ReadDoubleDef("HDRToneMappingPeak", &s.HDRToneMappingPeak, 0.0);
-    section.ReadInt("Reframing", &s.Reframing);
-    section.ReadInt("ReframingMode", &s.ReframingMode);
-    section.ReadInt("OpticalFlowType", &s.OpticalFlowType);
-    section.ReadInt("OpticalFlowQuality", &s.OpticalFlowQuality);
-    section.ReadInt("OpticalFlowBlur", &s.OpticalFlowBlur);
-    section.ReadInt("UseAudioStretchMode", &s.UseAudioStretchMode);
-    section.ReadInt("AudioStretchingMode", &s.AudioStretchingMode);
-    section.ReadInt("AudioStretchingAntialiasing", &s.AudioStretchingAntialiasing);
-    section.ReadInt("PlayingBackwards", &s.PlayingBackwards);
-    section.ReadDoubleDef("CuttedOffset", &m_CuttedOffset, 0.0);
-    section.ReadDoubleDef("CuttedROffset", &m_CuttedROffset, kNoTrimEnd);
     m_CuttedOffset = FiniteOr(m_CuttedOffset, 0.0);
     m_CuttedROffset = FiniteOr(m_CuttedROffset, kNoTrimEnd);
-    std::int32_t border = 0;
-    section.ReadIntDef("CuttedBordersLeft", &border, 0);
-    s.CuttedBorders.left = border;
-    section.ReadIntDef("CuttedBordersTop", &border, 0);
-    s.CuttedBorders.top = border;
-    section.ReadIntDef("CuttedBordersRight", &border, 0);
-    s.CuttedBorders.right = border;
-    section.ReadIntDef("CuttedBordersBottom", &border, 0);
-    s.CuttedBorders.bottom = border;
-    ReadDeleteZones(section, "DelZonesCount", "DeleteZoneStartTime-", "DeleteZoneDuration-",
-                    m_DeleteZones);
-    ReadDeleteZones(section, "AllDelZones", "AllDeleteZoneStartTime-", "AllDeleteZoneDuration-",
-                    m_AllDeleteZones);
+    ReadDeleteZones(section, kDeleteZoneKeys, m_DeleteZones);
+    ReadDeleteZones(section, kAllDeleteZoneKeys, m_AllDeleteZones);
     m_InterpolatorDirty = true;
 
     LoadStoredResources(section, *this, context,
