@@ -54,4 +54,25 @@ std::optional<double> ParseFinite(std::string_view text, double min, double max)
     return v;
 }
 
+const std::string& ValueAfter(const std::vector<std::string>& args, std::size_t& i) {
+    if (i + 1 >= args.size())
+        throw Usage{args[i] + " needs a value"};
+    return args[++i];
+}
+
+std::string ValueAfter(int argc, char** argv, int& i) {
+    if (i + 1 >= argc)
+        throw Usage{std::string(argv[i]) + " needs a value"};
+    return argv[++i];
+}
+
+long long WholeArgument(std::string_view text, long long min, long long max, const char* what) {
+    auto v = ParseInteger(text, min, max);
+    if (!v)
+        throw Usage{(what ? std::string(what) + " wants" : std::string("not")) +
+                    " a whole number in " + std::to_string(min) + ".." + std::to_string(max) +
+                    ": \"" + std::string(text) + "\""};
+    return *v;
+}
+
 } // namespace qctools

@@ -31,4 +31,20 @@ std::optional<double> ParseFinite(std::string_view text);
 // A finite decimal number within [min, max].
 std::optional<double> ParseFinite(std::string_view text, double min, double max);
 
+// An argument refused while parsing: what is wrong with it, for Refuse.
+struct Usage {
+    std::string text;
+};
+
+// The value after the option at args[i] (i moves onto it); Usage "<option> needs a value" when none
+// follows.
+const std::string& ValueAfter(const std::vector<std::string>& args, std::size_t& i);
+// The same over the arguments of main.
+std::string ValueAfter(int argc, char** argv, int& i);
+
+// A whole decimal number within [min, max]; otherwise Usage "not a whole number in MIN..MAX:
+// "TEXT"" (or "WHAT wants a whole number in ..." when what is given).
+long long WholeArgument(std::string_view text, long long min, long long max,
+                        const char* what = nullptr);
+
 } // namespace qctools

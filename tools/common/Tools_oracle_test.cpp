@@ -82,6 +82,35 @@ TEST(ToolsOracle, BadArgumentsAreRefused) {
     }
 }
 
+// The tools that share the argument walker name the option that lacks its value, and the part
+// of an argument that is not a whole number in range.
+TEST(ToolsOracle, MissingValuesAndBadNumbersAreNamed) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {{"qcconvert", "in.mkv", "out.mkv", "--profile"},         "--profile needs a value"},
+        {{"qcexport", "out.mkv", "--synthetic"},                   "--synthetic needs a value"},
+        {{"qcexport", "--project", "p.qcp", "--scene"},            "--scene needs a value"},
+        {{"qcmedia", "write", "out.mkv", "--container"},           "--container needs a value"},
+        {{"qcmedia", "sequence", "--out"},                         "--out needs a value"},
+        {{"qcexport", "--synthetic", "0x240@30:scenes=3", "--profile", "p.xml", "out.mkv"},
+         "the width wants a whole number in 1..65536: \"0\""},
+        {{"qcmedia", "write", "--container", "x", "out.mkv"},      "not a whole number in 0..1000: \"x\""},
+        {{"qcmedia", "join", "x.mkv", "--size", "99999x2"},        "not a whole number in 1.."},
+    };
+    // clang-format on
+    for (Case c : cases) {
+        const std::string what = c.args[0] + " " + c.args.back();
+        c.args[0] = Tool(c.args[0]);
+        auto r = qc::test::RunCommand(c.args);
+        EXPECT_EQ(r.exitCode, 2) << what << ": " << r.out << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << what << ": " << r.err;
+    }
+}
+
 // qcmedia says why a file does not open, takes names that start with "-" after "--", and keeps its
 // JSON valid UTF-8 for a name that is not.
 TEST(ToolsOracle, QcmediaNamesAndErrors) {

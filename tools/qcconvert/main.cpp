@@ -19,12 +19,15 @@
 #include "ToolArgs.h"
 #include "base/fsutil/Paths.h"
 #include "media/convert/FormatsConverterEx.h"
+#include "media/export/OutputNames.h"
 #include "platform/media/classes/Create.h"
 #include "platform/media/core/RangeList.h"
 #include "platform/media/reader/Reader.h"
 #include "platform/media/writer/JobList.h"
 
 namespace {
+
+using qctools::Usage;
 
 using media::Ref;
 
@@ -34,7 +37,8 @@ const char kUsage[] =
     "  Converts each IN (one job item each) into OUT with the output profile P.xml.\n"
     "  --split-ms starts a new file before one grows past N ms, --size-kib past N KiB;\n"
     "  --marker puts a split or chapter marker at T ms (NAME may be empty for splits);\n"
-    "  --stabilise stabilises the video first. Further files are named OUT's title + _1, _2...\n"
+    "  --stabilise stabilises the video first. Further files are named OUT's title + _NAME at a\n"
+    "  named split marker, else + _1, _2... (a name already on disk is passed over).\n"
     "Exit status: 0 converted, 1 a conversion error was reported, 2 bad arguments.\n";
 
 struct MarkerArg {
@@ -53,24 +57,29 @@ struct Options {
     std::string output;
 };
 
-// Names the files "_1", "_2", ... after the first, or "_NAME" at a named split marker.
+// Names the files as the export does: the first OUT (replaced when it exists), the next "_1", "_2",
+// ..., or "_NAME" at a named split marker.
 class CConsoleEvents final : public qc::CConverterEvents {
 public:
-    explicit CConsoleEvents(std::string output) : m_output(std::move(output)) {
-        qc::fsutil::SplitPath(m_output, &m_folder, &m_folder, &m_title, &m_extension);
-    }
+    explicit CConsoleEvents(std::string output) : m_output(std::move(output)) {}
 
     HRESULT GetSplitOutputFileName(const std::string& marker, std::optional<std::string>& name,
-                                   qc::StopFlag&) override {
-        std::string candidate;
-        if (m_used.empty())
-            candidate = m_output;
-        else if (!marker.empty())
-            candidate = m_folder + m_title + "_" + Sanitise(marker) + m_extension;
-        for (int n = 1; candidate.empty() || m_used.count(candidate); ++n)
-            candidate = m_folder + m_title + "_" + std::to_string(n) + m_extension;
-        m_used.insert(candidate);
-        name = candidate;
+                                   qc::StopFlag& stop) override {
+        qc::exporting::OutputNameRequest request;
+        request.outputName = m_output;
+        request.markerName = marker;
+        request.split = true;
+        request.usedNames = &m_used;
+        request.askOverwrite = [](const std::string&) {
+            return qc::exporting::OverwriteAnswer::Yes;
+        };
+        const qc::exporting::OutputNameChoice choice = qc::exporting::ChooseOutputFileName(request);
+        if (choice.stop) {
+            std::fprintf(stderr, "qcconvert: %s cannot be written\n", choice.path.c_str());
+            failed = true;
+            stop = qc::kStop;
+        }
+        name = choice.path;
         return 0;
     }
     HRESULT OnOutputClosed(qc::StopFlag&) override { return 0; }
@@ -100,21 +109,9 @@ public:
     std::vector<std::string> written;
 
 private:
-    static std::string Sanitise(const std::string& text) {
-        std::string out;
-        for (char c : text)
-            out +=
-                (c == '/' || c == '\\' || c == ':' || static_cast<unsigned char>(c) < 32) ? '_' : c;
-        return out.substr(0, 64);
-    }
-
-    std::string m_output, m_folder, m_title, m_extension, m_current;
-    std::set<std::string> m_used;
+    std::string m_output, m_current;
+    std::vector<std::string> m_used;
     std::int32_t m_pass = 0;
-};
-
-struct Usage {
-    std::string text;
 };
 
 Options Parse(int argc, char** argv) {
@@ -122,23 +119,18 @@ Options Parse(int argc, char** argv) {
     std::vector<std::string> positional;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        auto value = [&]() -> std::string {
-            if (i + 1 >= argc)
-                throw Usage{a + " needs a value"};
-            return argv[++i];
-        };
         if (a == "--split-ms") {
-            auto v = qctools::ParseFinite(value());
+            auto v = qctools::ParseFinite(qctools::ValueAfter(argc, argv, i));
             if (!v || *v <= 0)
                 throw Usage{"--split-ms wants a positive number of ms"};
             o.splitMs = *v;
         } else if (a == "--size-kib") {
-            auto v = qctools::ParseInteger(value(), 1, 1LL << 40);
+            auto v = qctools::ParseInteger(qctools::ValueAfter(argc, argv, i), 1, 1LL << 40);
             if (!v)
                 throw Usage{"--size-kib wants a positive whole number"};
             o.sizeKiB = *v;
         } else if (a == "--marker") {
-            std::string m = value();
+            std::string m = qctools::ValueAfter(argc, argv, i);
             auto first = m.find(':');
             auto second = first == std::string::npos ? first : m.find(':', first + 1);
             MarkerArg marker;
@@ -154,7 +146,7 @@ Options Parse(int argc, char** argv) {
         } else if (a == "--stabilise") {
             o.stabilise = true;
         } else if (a == "--profile") {
-            o.profile = value();
+            o.profile = qctools::ValueAfter(argc, argv, i);
         } else if (a.size() > 1 && a[0] == '-') {
             throw Usage{"unknown option " + a};
         } else {
@@ -203,10 +195,8 @@ Ref<media::Object> MakeItem(const Options& o, const std::string& input, std::str
         options |= media::kDestinationDurationLimit;
         item->SetDurationLimit(o.splitMs);
     }
-    if (o.sizeKiB > 0) {
+    if (o.sizeKiB > 0)
         options |= media::kDestinationSplitBySize;
-        item->SetSizeLimit(o.sizeKiB);
-    }
     if (!o.markers.empty()) {
         auto markers = media::CreateRangeList();
         markers->Initialize(-1);
@@ -251,6 +241,7 @@ int main(int argc, char** argv) {
     qc::CFormatsConverterEx driver;
     driver.m_pOwner = &events;
     driver.m_bStabilize = o.stabilise ? 1 : 0;
+    driver.SetRunSettings({o.sizeKiB, {}});
     Ref<media::IEncoderOptions> options;
     if (SUCCEEDED(media::create(media::CLSID_MediaFile, options)))
         driver.SetEncoderOptions(options);

@@ -9,6 +9,7 @@
 #include "ToolArgs.h"
 #include "app/kinds/ProgramKinds.h"
 #include "base/xmp/XMPHelper.h"
+#include "media/export/ExportTables.h"
 #include "media/export/ProjectExport.h"
 #include "media/export/SingleProfileManager.h"
 #include "media/projectplayback/ExportFixtures.h"
@@ -24,14 +25,12 @@ namespace qcexport {
 
 namespace {
 
+using qctools::Usage;
+
 using media::Ref;
 using qc::project::CProject;
 using qc::project::CScene;
 using qc::project::ProjectRef;
-
-struct Usage {
-    std::string text;
-};
 
 // H.264 at 2 Mb/s and AAC at 128 kb/s in MP4; the frame size, rate and sound format are the
 // project's.
@@ -47,11 +46,6 @@ const char kDefaultProfile[] = R"(<?xml version="1.0" encoding="UTF-8"?>
 </Properties>
 )";
 
-// Containers that carry 360 video metadata (MP4 and its web forms).
-bool TakesSphericalData(std::int32_t container) {
-    return container == 121 || container == 125 || container == 126;
-}
-
 struct Options {
     std::string project;
     std::string scene;
@@ -65,28 +59,24 @@ Options Parse(int argc, char** argv) {
     Options o;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        auto value = [&]() -> std::string {
-            if (i + 1 >= argc)
-                throw Usage{a + " needs a value"};
-            return argv[++i];
-        };
         if (a == "--project") {
-            o.project = value();
+            o.project = qctools::ValueAfter(argc, argv, i);
         } else if (a == "--scene") {
-            o.scene = value();
+            o.scene = qctools::ValueAfter(argc, argv, i);
             o.hasScene = true;
         } else if (a == "--join") {
             o.settings.join = true;
         } else if (a == "--profile") {
-            o.profile = value();
+            o.profile = qctools::ValueAfter(argc, argv, i);
         } else if (a == "--out-folder") {
-            o.settings.outputFolder = value();
+            o.settings.outputFolder = qctools::ValueAfter(argc, argv, i);
             if (o.settings.outputFolder.empty())
                 throw Usage{"--out-folder wants a folder"};
         } else if (a == "--by-markers") {
             o.settings.splitByMarkers = true;
         } else if (a == "--size-kib") {
-            auto kib = qctools::ParseInteger(value(), 1, std::int64_t(1) << 40);
+            auto kib =
+                qctools::ParseInteger(qctools::ValueAfter(argc, argv, i), 1, std::int64_t(1) << 40);
             if (!kib)
                 throw Usage{"--size-kib wants a whole number of KiB above 0"};
             o.settings.splitBySize = true;
@@ -94,7 +84,7 @@ Options Parse(int argc, char** argv) {
         } else if (a == "--include-markers") {
             o.settings.includeMarkers = true;
         } else if (a == "--metadata") {
-            const std::string mode = value();
+            const std::string mode = qctools::ValueAfter(argc, argv, i);
             static const std::pair<const char*, std::int32_t> kModes[] = {
                 {"embed", qc::xmp::XmpIntoOutput},
                 {"side", qc::xmp::XmpSideFile},
@@ -140,32 +130,6 @@ const qc::project::CSceneSettings* FindScene(CProject& project, const std::strin
     return nullptr;
 }
 
-// What the profile leaves open (0) takes the project's frame size and rate and sound format.
-void CompleteProfile(media::IPropertyBag& profile, const CProject& project) {
-    if (auto video = media::Query<media::IVideoFormat>(
-            media::StreamInfoFormat(profile, "VideoStreamInfo", 0))) {
-        media::VideoFormatInfo info = video->GetInfo();
-        if (info.width <= 0 || info.height <= 0) {
-            info.width = project.GetWidth();
-            info.height = project.GetHeight();
-        }
-        if (!(info.frameRate > 0))
-            info.frameRate = project.GetFrameRate();
-        video->SetInfo(info);
-    }
-    if (auto audio = media::Query<media::IAudioFormat>(
-            media::StreamInfoFormat(profile, "AudioStreamInfo", 0))) {
-        media::AudioFormatInfo info = audio->GetInfo();
-        if (info.sampleRate <= 0)
-            info.sampleRate = project.GetFrequency();
-        if (info.channels <= 0) {
-            info.channels = project.GetChannels();
-            info.channelMask = info.channels == 1 ? 4 : info.channels == 2 ? 3 : 0;
-        }
-        audio->SetInfo(info);
-    }
-}
-
 int Export(const Options& o) {
     auto profile = media::CreatePropertyBag();
     const bool loaded = o.profile.empty()
@@ -195,10 +159,10 @@ int Export(const Options& o) {
         std::fprintf(stderr, "qcexport: the project has no scene \"%s\"\n", o.scene.c_str());
         return 1;
     }
-    CompleteProfile(*profile, *project);
+    qc::exporting::CompleteOutputProfile(*profile, *project);
     qc::exporting::ExportSettings settings = o.settings;
     settings.extension = std::string(".") + entry->extension;
-    if (settings.embed360 && !TakesSphericalData(container)) {
+    if (settings.embed360 && !qc::exporting::ContainerTakesSphericalData(container)) {
         std::fprintf(stderr, "qcexport: 360 video information is written only into MP4 files\n");
         settings.embed360 = false;
     }

@@ -35,6 +35,8 @@
 
 namespace {
 
+using qctools::Usage;
+
 using media::Ref;
 
 const char kUsage[] =
@@ -56,10 +58,6 @@ const char kUsage[] =
     "  --opengl draws the frames through textures of the OpenGL device.\n"
     "Exit status: 0 exported, 1 the export failed, 2 bad arguments.\n";
 
-struct Usage {
-    std::string text;
-};
-
 struct Options {
     qc::SyntheticProjectDesc desc;
     std::string profile;
@@ -79,14 +77,6 @@ std::vector<std::string_view> Split(std::string_view text, char separator) {
     }
 }
 
-long long Whole(std::string_view text, long long min, long long max, const char* what) {
-    auto v = qctools::ParseInteger(text, min, max);
-    if (!v)
-        throw Usage{std::string(what) + " wants a whole number in " + std::to_string(min) + ".." +
-                    std::to_string(max) + ": \"" + std::string(text) + "\""};
-    return *v;
-}
-
 qc::SyntheticProjectDesc ParseSynthetic(std::string_view text) {
     qc::SyntheticProjectDesc desc;
     desc.channels = 0;
@@ -94,8 +84,9 @@ qc::SyntheticProjectDesc ParseSynthetic(std::string_view text) {
     auto x = parts[0].find('x'), at = parts[0].find('@');
     if (x == std::string_view::npos || at == std::string_view::npos || at < x)
         throw Usage{"--synthetic wants WxH@FPS first: \"" + std::string(parts[0]) + "\""};
-    desc.width = std::int32_t(Whole(parts[0].substr(0, x), 1, 65536, "the width"));
-    desc.height = std::int32_t(Whole(parts[0].substr(x + 1, at - x - 1), 1, 65536, "the height"));
+    desc.width = std::int32_t(qctools::WholeArgument(parts[0].substr(0, x), 1, 65536, "the width"));
+    desc.height = std::int32_t(
+        qctools::WholeArgument(parts[0].substr(x + 1, at - x - 1), 1, 65536, "the height"));
     auto rate = qctools::ParseFinite(parts[0].substr(at + 1));
     if (!rate || *rate <= 0 || *rate > 1000)
         throw Usage{"the frame rate wants a number above 0 and up to 1000"};
@@ -108,18 +99,22 @@ qc::SyntheticProjectDesc ParseSynthetic(std::string_view text) {
             for (std::string_view item : Split(part.substr(7), ',')) {
                 qc::SyntheticSceneSpec scene;
                 if (auto star = item.find('*'); star != std::string_view::npos) {
-                    scene.enabled = Whole(item.substr(0, star), 0, 1, "a scene's flag") == 1;
+                    scene.enabled =
+                        qctools::WholeArgument(item.substr(0, star), 0, 1, "a scene's flag") == 1;
                     item = item.substr(star + 1);
                 }
-                scene.frames = std::int32_t(Whole(item, 0, 1 << 24, "a scene's frames"));
+                scene.frames =
+                    std::int32_t(qctools::WholeArgument(item, 0, 1 << 24, "a scene's frames"));
                 desc.scenes.push_back(scene);
             }
         } else if (part.rfind("audio=", 0) == 0) {
             auto sound = Split(part.substr(6), '/');
             if (sound.size() != 2)
                 throw Usage{"audio= wants RATE/CHANNELS"};
-            desc.sampleRate = std::int32_t(Whole(sound[0], 1, 768000, "the sample rate"));
-            desc.channels = std::int32_t(Whole(sound[1], 1, 8, "the channel count"));
+            desc.sampleRate =
+                std::int32_t(qctools::WholeArgument(sound[0], 1, 768000, "the sample rate"));
+            desc.channels =
+                std::int32_t(qctools::WholeArgument(sound[1], 1, 8, "the channel count"));
         } else {
             throw Usage{"unknown part of --synthetic: \"" + std::string(part) + "\""};
         }
@@ -135,18 +130,14 @@ Options Parse(int argc, char** argv) {
     std::vector<std::string> positional;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        auto value = [&]() -> std::string {
-            if (i + 1 >= argc)
-                throw Usage{a + " needs a value"};
-            return argv[++i];
-        };
         if (a == "--synthetic") {
-            o.desc = ParseSynthetic(value());
+            o.desc = ParseSynthetic(qctools::ValueAfter(argc, argv, i));
             synthetic = true;
         } else if (a == "--profile") {
-            o.profile = value();
+            o.profile = qctools::ValueAfter(argc, argv, i);
         } else if (a == "--mode") {
-            o.mode = std::int32_t(Whole(value(), 1, 4, "--mode"));
+            o.mode = std::int32_t(
+                qctools::WholeArgument(qctools::ValueAfter(argc, argv, i), 1, 4, "--mode"));
         } else if (a == "--opengl") {
             o.openGL = true;
         } else if (a.size() > 1 && a[0] == '-') {

@@ -87,11 +87,12 @@ media::Ref<media::IMediaSource> JoinThroughDescriptor(const std::vector<std::str
             format->SetInfo(info);
         }
     }
+    std::vector<TDeleteZone> zones;
     for (auto [start, length] : options.appliedZones)
-        dst->m_AppliedZones.push_back({start, length, 0});
-    dst->m_TrimStart = options.trimStart;
-    dst->m_TrimEnd = options.trimEnd;
-    dst->m_LeadInDuration = options.leadIn;
+        zones.push_back({start, length, 0});
+    dst->SetZones(std::move(zones), {});
+    dst->SetTrims(options.trimStart, options.trimEnd);
+    dst->SetLeads(options.leadIn, 0);
     dst->ApplyOutputSettings(1, false, true, true, streamInfo, -1);
     if (!dst->GetJoinerSource())
         throw std::runtime_error("no joiner");

@@ -44,11 +44,9 @@ namespace qcmedia {
 
 namespace {
 
-using namespace media;
+using qctools::Usage;
 
-struct Usage {
-    std::string text;
-};
+using namespace media;
 
 // The longest time an argument that makes output may give (24 hours): beyond it a silence or a
 // part would write gigabytes of sound. Times that only cut (zones) may reach kMaxCutMs.
@@ -63,27 +61,11 @@ double Milliseconds(const std::string& s, double max = kMaxArgumentMs) {
     return *v;
 }
 
-// A whole number within [min, max].
-long long Whole(const std::string& s, long long min, long long max) {
-    auto v = qctools::ParseInteger(s, min, max);
-    if (!v)
-        throw Usage{"not a whole number in " + std::to_string(min) + ".." + std::to_string(max) +
-                    ": " + s};
-    return *v;
-}
-
 std::pair<std::string, std::string> Split(const std::string& s, char sep) {
     auto at = s.rfind(sep);
     if (at == std::string::npos)
         throw Usage{"expected '" + std::string(1, sep) + "' in " + s};
     return {s.substr(0, at), s.substr(at + 1)};
-}
-
-// The value after the option at args[i] (i moves onto it).
-const std::string& ValueOf(const std::vector<std::string>& args, std::size_t& i) {
-    if (i + 1 >= args.size())
-        throw Usage{args[i] + " needs a value"};
-    return args[++i];
 }
 
 AudioFormatInfo ParseAudio(const std::string& s) {
@@ -92,9 +74,9 @@ AudioFormatInfo ParseAudio(const std::string& s) {
     if (kind != "s16")
         throw Usage{"only s16 audio: " + s};
     AudioFormatInfo f;
-    f.sampleRate = int(Whole(rate, 1, 768000));
-    f.channels = int(Whole(channels, 1, 64));
-    f.channelMask = f.channels == 2 ? 0x3 : f.channels == 1 ? 0x4 : 0;
+    f.sampleRate = int(qctools::WholeArgument(rate, 1, 768000));
+    f.channels = int(qctools::WholeArgument(channels, 1, 64));
+    f.channelMask = DefaultChannelMask(f.channels);
     return f;
 }
 
@@ -216,7 +198,7 @@ int Join(const std::vector<std::string>& args) {
     DescriptorJoinOptions descriptor;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        auto next = [&]() -> const std::string& { return ValueOf(args, i); };
+        auto next = [&]() -> const std::string& { return qctools::ValueAfter(args, i); };
         bool descriptorOption = false;
         try {
             descriptorOption = ParseDescriptorOption(args, i, descriptor);
@@ -230,16 +212,16 @@ int Join(const std::vector<std::string>& args) {
             zones.emplace_back(Milliseconds(s, kMaxCutMs), Milliseconds(l, kMaxCutMs));
         } else if (a == "--size") {
             auto [w, h] = Split(next(), 'x');
-            video.width = int(Whole(w, 1, kMaxFrameDimension));
-            video.height = int(Whole(h, 1, kMaxFrameDimension));
+            video.width = int(qctools::WholeArgument(w, 1, kMaxFrameDimension));
+            video.height = int(qctools::WholeArgument(h, 1, kMaxFrameDimension));
         } else if (a == "--resize-mode") {
-            video.flags = ff::ResizeModeBits(int(Whole(next(), 0, 14)));
+            video.flags = ff::ResizeModeBits(int(qctools::WholeArgument(next(), 0, 14)));
         } else if (a == "--seek") {
             seek = Milliseconds(next());
         } else if (a == "--frames") {
-            maxFrames = Whole(next(), 0, std::int64_t(1) << 40);
+            maxFrames = qctools::WholeArgument(next(), 0, std::int64_t(1) << 40);
         } else if (a == "--release-after") {
-            releaseAfter = Whole(next(), 0, std::int64_t(1) << 40);
+            releaseAfter = qctools::WholeArgument(next(), 0, std::int64_t(1) << 40);
         } else if (a == "--dump-frames") {
             dumpDir = next();
         } else if (a == "--audio") {
@@ -317,7 +299,7 @@ int Sequence(const std::vector<std::string>& args) {
     std::vector<Part> parts;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        auto next = [&]() -> const std::string& { return ValueOf(args, i); };
+        auto next = [&]() -> const std::string& { return qctools::ValueAfter(args, i); };
         if (a == "--silence") {
             parts.push_back({"", Milliseconds(next())});
         } else if (a == "--part") {

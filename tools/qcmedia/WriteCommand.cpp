@@ -42,6 +42,8 @@ namespace qcmedia {
 
 namespace {
 
+using qctools::Usage;
+
 using namespace media;
 
 const char kWriteUsage[] =
@@ -57,9 +59,6 @@ const char kWriteUsage[] =
     "  Prints {\"frames\", \"videoDuration\", \"audioDuration\"} as JSON.\n"
     "Exit status: 0 written, 1 a media error (no file is left), 2 bad arguments.\n";
 
-struct Usage {
-    std::string text;
-};
 struct Failure {
     std::string text;
 };
@@ -76,14 +75,6 @@ std::vector<std::string> Fields(const std::string& s, char sep) {
     }
 }
 
-long long Integer(const std::string& s, long long min, long long max) {
-    auto v = qctools::ParseInteger(s, min, max);
-    if (!v)
-        throw Usage{"not a whole number in " + std::to_string(min) + ".." + std::to_string(max) +
-                    ": \"" + s + "\""};
-    return *v;
-}
-
 double Number(const std::string& s) {
     auto v = qctools::ParseFinite(s);
     if (!v)
@@ -97,7 +88,7 @@ std::int64_t Bitrate(std::string s) {
         scale = s.back() == 'k' ? 1000 : 1000000;
         s.pop_back();
     }
-    return Integer(s, 0, 2000000000) * scale;
+    return qctools::WholeArgument(s, 0, 2000000000) * scale;
 }
 
 std::int32_t CodecId(const std::string& name, MediaKind kind) {
@@ -117,8 +108,8 @@ VideoFormatInfo ParseVideo(const std::string& s) {
         throw Usage{"--video size wants WxH: \"" + f[1] + "\""};
     VideoFormatInfo v;
     v.codecId = CodecId(f[0], MediaKind::Video);
-    v.width = std::int32_t(Integer(size[0], 1, kMaxFrameDimension));
-    v.height = std::int32_t(Integer(size[1], 1, kMaxFrameDimension));
+    v.width = std::int32_t(qctools::WholeArgument(size[0], 1, kMaxFrameDimension));
+    v.height = std::int32_t(qctools::WholeArgument(size[1], 1, kMaxFrameDimension));
     v.frameRate = Number(f[2]);
     if (f.size() == 4)
         v.bitrate = Bitrate(f[3]);
@@ -132,8 +123,8 @@ AudioFormatInfo ParseAudio(const std::string& s) {
         throw Usage{"--audio wants CODEC:RATE:CHANNELS[:BITRATE]"};
     AudioFormatInfo a;
     a.codecId = CodecId(f[0], MediaKind::Audio);
-    a.sampleRate = std::int32_t(Integer(f[1], 1, 768000));
-    a.channels = std::int32_t(Integer(f[2], 1, 64));
+    a.sampleRate = std::int32_t(qctools::WholeArgument(f[1], 1, 768000));
+    a.channels = std::int32_t(qctools::WholeArgument(f[2], 1, 64));
     if (f.size() == 4)
         a.bitrate = std::int32_t(Bitrate(f[3]));
     return a;
@@ -166,27 +157,23 @@ Options Parse(const std::vector<std::string>& args) {
     bool haveOut = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        auto value = [&]() -> const std::string& {
-            if (i + 1 >= args.size())
-                throw Usage{a + " needs a value"};
-            return args[++i];
-        };
         if (a == "--container")
-            o.container = std::int32_t(Integer(value(), 0, 1000));
+            o.container =
+                std::int32_t(qctools::WholeArgument(qctools::ValueAfter(args, i), 0, 1000));
         else if (a == "--video")
-            o.video = ParseVideo(value());
+            o.video = ParseVideo(qctools::ValueAfter(args, i));
         else if (a == "--audio")
-            o.audio = ParseAudio(value());
+            o.audio = ParseAudio(qctools::ValueAfter(args, i));
         else if (a == "--frames")
-            o.frames = value();
+            o.frames = qctools::ValueAfter(args, i);
         else if (a == "--from")
-            o.from = value();
+            o.from = qctools::ValueAfter(args, i);
         else if (a == "--pcm")
-            o.pcm = value();
+            o.pcm = qctools::ValueAfter(args, i);
         else if (a == "--bottom-up")
             o.bottomUp = true;
         else if (a == "--chapter") {
-            auto f = Fields(value(), ':');
+            auto f = Fields(qctools::ValueAfter(args, i), ':');
             if (f.size() < 3)
                 throw Usage{"--chapter wants START:END:NAME"};
             for (std::size_t k = 3; k < f.size(); ++k)
@@ -196,28 +183,29 @@ Options Parse(const std::vector<std::string>& args) {
             Number(f[1]);
             o.chapters.push_back(f);
         } else if (a == "--tag") {
-            const std::string& t = value();
+            const std::string& t = qctools::ValueAfter(args, i);
             auto eq = t.find('=');
             if (eq == std::string::npos || eq == 0)
                 throw Usage{"--tag wants NAME=VALUE"};
             o.tags.emplace_back(t.substr(0, eq), t.substr(eq + 1));
         } else if (a == "--target-size")
-            o.targetSize = Integer(value(), 1, 1LL << 40);
+            o.targetSize = qctools::WholeArgument(qctools::ValueAfter(args, i), 1, 1LL << 40);
         else if (a == "--pass")
-            o.pass = std::int32_t(Integer(value(), 0, 1));
+            o.pass = std::int32_t(qctools::WholeArgument(qctools::ValueAfter(args, i), 0, 1));
         else if (a == "--stats")
-            o.stats = value();
+            o.stats = qctools::ValueAfter(args, i);
         else if (a == "--strict")
-            o.strict = std::int32_t(Integer(value(), -2, 2));
+            o.strict = std::int32_t(qctools::WholeArgument(qctools::ValueAfter(args, i), -2, 2));
         else if (a == "--stereo")
-            o.stereo = std::int32_t(Integer(value(), 0, 7));
+            o.stereo = std::int32_t(qctools::WholeArgument(qctools::ValueAfter(args, i), 0, 7));
         else if (a == "--deinterlace")
-            o.deinterlace = std::int32_t(Integer(value(), 0, 8));
+            o.deinterlace =
+                std::int32_t(qctools::WholeArgument(qctools::ValueAfter(args, i), 0, 8));
         else if (a == "--spherical") {
-            auto f = Fields(value(), ':');
+            auto f = Fields(qctools::ValueAfter(args, i), ':');
             if (f.size() != 2)
                 throw Usage{"--spherical wants PROJECTION:YAW"};
-            o.spherical = {std::int32_t(Integer(f[0], 0, 2)), Number(f[1])};
+            o.spherical = {std::int32_t(qctools::WholeArgument(f[0], 0, 2)), Number(f[1])};
         } else if (a == "--")
             continue;
         else if (!a.empty() && a[0] == '-' && a != "-")
@@ -386,11 +374,8 @@ int Run(Options o) {
         request->AddChild("Stereo3D", -1, kChildElement, s);
         s->PutInt("S3D_Type", 0, *o.stereo);
     }
-    if (o.deinterlace) {
-        Ref<IPropertyBag> config;
-        request->AddChild("GlobalConfig", -1, kChildElement, config);
-        config->PutInt("DeinterlacingMode", 0, *o.deinterlace);
-    }
+    if (o.deinterlace)
+        Check(writer->SetEncodeChoices({false, *o.deinterlace}), "setting the deinterlacing");
     Check(file->Command(kFileCommandOpen, request.Get(), nullptr), "opening " + o.out);
 
     std::optional<PcmInput> pcm;

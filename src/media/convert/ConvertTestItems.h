@@ -37,7 +37,6 @@ public:
     bool frameWithoutPicture = false; // frames answer no video-frame interface
     double audioMs = 0;
     std::uint32_t options = 0;
-    std::int64_t sizeKiB = 0;
     double durationLimit = 0;
     Ref<media::IRangeList> markers;
     Ref<media::IPropertyBag> bag;
@@ -79,7 +78,6 @@ public:
     media::Result GetDestinationOptions(std::uint32_t* o) override {
         return media::SetOut(o, options);
     }
-    media::Result GetSizeLimit(std::int64_t* kib) override { return media::SetOut(kib, sizeKiB); }
     media::Result GetDurationLimit(double* ms) override { return media::SetOut(ms, durationLimit); }
     media::Result GetMarkers(Ref<Object>& m) override {
         m = Ref<Object>(markers.Get());

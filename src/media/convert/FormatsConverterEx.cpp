@@ -325,12 +325,10 @@ void CFormatsConverterEx::RunItem(Run& run, std::int32_t, std::int32_t) {
     run.duration = SourceDuration(*run.source, &run.sourceVideos, &run.sourceAudios);
 
     std::uint32_t options = 0;
-    std::int64_t kib = 0;
     double durationLimit = 0;
     run.destination->GetDestinationOptions(&options);
-    run.destination->GetSizeLimit(&kib);
     run.destination->GetDurationLimit(&durationLimit);
-    m_SizeLimit = kib * 1024;
+    m_SizeLimit = m_RunSettings.sizeLimitKiB * 1024;
     m_DurationLimit = Finite(durationLimit);
     m_bSizeLimit = (options & media::kDestinationSplitBySize) != 0;
     m_bMarkerSplit = (options & media::kDestinationSplitAtMarkers) != 0;
@@ -480,6 +478,7 @@ CFormatsConverterEx::Flow CFormatsConverterEx::OpenNextFile(Run& run, Pass& pass
     }
     if (run.extra)
         m_Writer->SetExtra(run.extra.Get());
+    m_Writer->SetEncodeChoices(m_RunSettings.encode);
     if (m_pOwner)
         m_pOwner->OnWriterConfigured(m_Stop);
     if (Stopped())

@@ -26,6 +26,13 @@ constexpr HRESULT kConvertBadJob = HRESULT(0x80040308u);
 constexpr std::uint64_t kLowSpaceBytes = 0x6400000;     // 100 MiB
 constexpr std::uint64_t kCriticalSpaceBytes = 0x500000; // 5 MiB
 
+// The choices of one run, given by its creator before Convert: where an item that splits by size
+// (kDestinationSplitBySize) starts a new file, and what every writer of the run is asked for.
+struct ConvertRunSettings {
+    std::int64_t sizeLimitKiB = 0;
+    media::EncodeChoices encode;
+};
+
 // The PCM format in which the driver feeds audio to the encoder.
 struct CWaveFormat {
     std::uint16_t formatTag = 1;
@@ -67,6 +74,8 @@ public:
     void SetGlobalMediaConfig(media::Ref<media::IPropertyBag> config) {
         m_GlobalConfig = std::move(config);
     }
+    void SetRunSettings(const ConvertRunSettings& settings) { m_RunSettings = settings; }
+    const ConvertRunSettings& GetRunSettings() const { return m_RunSettings; }
     // The folder of the statistics files, ending in "/" (default: the user data folder).
     void SetUserDataFolder(std::string folder) { m_UserDataFolder = std::move(folder); }
     const std::string& GetUserDataFolder() const { return m_UserDataFolder; }
@@ -162,6 +171,7 @@ private:
 
     media::Ref<media::IEncoderOptions> m_EncoderOptions;
     media::Ref<media::IPropertyBag> m_GlobalConfig;
+    ConvertRunSettings m_RunSettings;
     std::string m_UserDataFolder;
     std::function<std::int64_t()> m_Clock;
     std::function<bool(const std::string&, std::uint64_t&)> m_FreeSpace;

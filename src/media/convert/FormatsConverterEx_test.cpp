@@ -186,7 +186,7 @@ TEST_F(ConverterTest, DurationLimitSplitsWhenPositionPlusLeadPassesTheLimit) {
 TEST_F(ConverterTest, SizeLimitBelowTheMarginStillWritesAFramePerFile) {
     auto item = VideoItem(5);
     item->options = media::kDestinationSplitBySize;
-    item->sizeKiB = 1; // the 1 MiB margin alone passes it
+    driver.SetRunSettings({1, {}}); // the 1 MiB margin alone passes it
     Convert(item.Get());
     // One frame per file; the split due after the last frame still opens a file in a
     // single-item job.
@@ -341,20 +341,27 @@ TEST_F(ConverterTest, FreeSpaceGuard) {
     EXPECT_EQ(freed->framesRead, 10);
 }
 
-// A writer whose disk fills after two frames.
-class CFullDiskWriter final : public media::IMediaWriter {
+// A writer whose disk fills after fullAfter frames, and that remembers the encoder choices each
+// writer was given.
+class CFakeWriter final : public media::IMediaWriter {
 public:
     void* Query(const GUID& iid) override {
         MEDIA_ANSWER(media::IMediaWriter);
         return Object::Query(iid);
     }
     inline static bool refuseContainer = false;
+    inline static int fullAfter = 2;
+    inline static std::vector<media::EncodeChoices> choices;
     media::Result SetContainer(std::int32_t) override {
         return refuseContainer ? HRESULT(0x80070032u) : S_OK;
     }
     media::Result SetProfile(Object*) override { return S_OK; }
     media::Result SetExtra(Object*) override { return S_OK; }
     media::Result SetTags(Object*) override { return S_OK; }
+    media::Result SetEncodeChoices(const media::EncodeChoices& given) override {
+        choices.push_back(given);
+        return S_OK;
+    }
     media::Result GetVideoStreamCount(std::int32_t* c) override { return media::SetOut(c, 1); }
     media::Result GetAudioStreamCount(std::int32_t* c) override { return media::SetOut(c, 0); }
     media::Result Command(std::int32_t code, Object*, Ref<Object>*) override {
@@ -363,12 +370,16 @@ public:
     }
     bool IsOpen() const override { return m_open; }
     media::Result WriteVideoFrame(std::int32_t, Object*) override {
-        return ++m_frames > 2 ? HRESULT(0x80070070u) : S_OK;
+        return ++m_frames > fullAfter ? HRESULT(0x80070070u) : S_OK;
     }
     media::Result WriteAudio(std::int32_t, Object*) override { return S_OK; }
-    media::Result GetVideoPosition(double* ms) override { return media::SetOut(ms, 0.0); }
+    media::Result GetVideoPosition(double* ms) override {
+        return media::SetOut(ms, 40.0 * m_frames);
+    }
     media::Result GetAudioPosition(double* ms) override { return media::SetOut(ms, 0.0); }
-    media::Result GetVideoDuration(double* ms) override { return media::SetOut(ms, 0.0); }
+    media::Result GetVideoDuration(double* ms) override {
+        return media::SetOut(ms, 40.0 * m_frames);
+    }
     media::Result GetAudioDuration(double* ms) override { return media::SetOut(ms, 0.0); }
 
 private:
@@ -379,20 +390,52 @@ private:
 TEST_F(ConverterTest, WriterFailuresReportSevenWhileWritingAndThreeWhenSettingUp) {
     auto writers = media::FindClass(media::CLSID_MediaFile);
     media::RegisterClass(media::CLSID_MediaFile, [] {
-        return Ref<media::Object>::Adopt(static_cast<media::IMediaWriter*>(new CFullDiskWriter()));
+        return Ref<media::Object>::Adopt(static_cast<media::IMediaWriter*>(new CFakeWriter()));
     });
     auto full = VideoItem(10);
     Convert(full.Get());
     EXPECT_EQ(owner.calls.back(), "QueryCancelItem");
-    CFullDiskWriter::refuseContainer = true;
+    CFakeWriter::refuseContainer = true;
     auto refused = VideoItem(10);
     Convert(refused.Get());
-    CFullDiskWriter::refuseContainer = false;
+    CFakeWriter::refuseContainer = false;
     media::RegisterClass(media::CLSID_MediaFile, writers);
     EXPECT_EQ(owner.errors,
               (std::vector<std::pair<std::int32_t, HRESULT>>{{kErrorWrite, HRESULT(0x80070070u)},
                                                              {kErrorSetup, HRESULT(0x80070032u)}}));
     EXPECT_EQ(refused->framesRead, 0);
+}
+
+// Two runs in one process: each run's writers get that run's encoder choices and no other's.
+TEST_F(ConverterTest, EachRunGivesItsOwnEncoderChoicesToItsWriters) {
+    auto writers = media::FindClass(media::CLSID_MediaFile);
+    media::RegisterClass(media::CLSID_MediaFile, [] {
+        return Ref<media::Object>::Adopt(static_cast<media::IMediaWriter*>(new CFakeWriter()));
+    });
+    CFakeWriter::fullAfter = 1000;
+    CFakeWriter::choices.clear();
+    driver.SetRunSettings({1, {true, 7}}); // a 1 KiB split: a file per frame
+    auto first = VideoItem(2);
+    first->options = media::kDestinationSplitBySize;
+    Convert(first.Get());
+    const std::size_t firstWriters = CFakeWriter::choices.size();
+
+    CFormatsConverterEx other;
+    other.m_pOwner = &owner;
+    other.SetUserDataFolder((test::TestRoot() / "data").string() + "/");
+    auto second = VideoItem(2);
+    other.Convert(second.Get());
+    media::RegisterClass(media::CLSID_MediaFile, writers);
+    CFakeWriter::fullAfter = 2;
+
+    ASSERT_GE(firstWriters, 2u);
+    ASSERT_GT(CFakeWriter::choices.size(), firstWriters);
+    for (std::size_t i = 0; i < CFakeWriter::choices.size(); ++i) {
+        const media::EncodeChoices& c = CFakeWriter::choices[i];
+        const bool ofFirst = i < firstWriters;
+        EXPECT_EQ(c.useHardware, ofFirst) << i;
+        EXPECT_EQ(c.deinterlacing, ofFirst ? 7 : 0) << i;
+    }
 }
 
 TEST_F(ConverterTest, ExceptionEndsTheRunWithCodeTwo) {

@@ -55,6 +55,10 @@ std::optional<ExportPreset> FindExportPreset(std::uint32_t preset) {
     return kPresets[number - 1];
 }
 
+bool ContainerTakesSphericalData(std::int32_t container) {
+    return container == 121 || container == 125 || container == 126;
+}
+
 std::string MimeTypeOfExtension(std::string_view extension) {
     struct Row {
         const char* extension;

@@ -32,6 +32,9 @@ constexpr std::uint32_t kPresetNotApplied = 0x40000000u;
 constexpr std::uint32_t kPresetNumberMask = 0x00FFFFFFu;
 std::optional<ExportPreset> FindExportPreset(std::uint32_t preset);
 
+// Whether an output container carries 360 video metadata (MP4 and its web forms).
+bool ContainerTakesSphericalData(std::int32_t container);
+
 // The MIME type of an output's extension (with or without its point, any case);
 // "application/octet-stream" for others.
 std::string MimeTypeOfExtension(std::string_view extension);

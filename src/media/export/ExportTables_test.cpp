@@ -65,5 +65,12 @@ TEST(ExportTables, TagDatesReadDayFirstThenTheLocaleForm) {
     }
 }
 
+TEST(ExportTables, Only360ContainersTakeSphericalData) {
+    for (std::int32_t container : {121, 125, 126})
+        EXPECT_TRUE(ContainerTakesSphericalData(container)) << container;
+    for (std::int32_t container : {0, 106, 120, 122, 151, -1})
+        EXPECT_FALSE(ContainerTakesSphericalData(container)) << container;
+}
+
 } // namespace
 } // namespace qc::exporting

@@ -13,6 +13,7 @@
 #include "model/project/Project.h"
 #include "platform/media/classes/Create.h"
 #include "platform/media/core/Sequence.h"
+#include "platform/media/sequence/SequenceObjects.h"
 #include "platform/media/writer/JobList.h"
 #include "platform/media/writer/Writer.h"
 #include "platform/win/Log.h"
@@ -188,18 +189,40 @@ bool ApplyProjectExportPreset(project::CProjectSettings& project,
     return true;
 }
 
-void CProjectExport::WriteGlobalKeys() {
-    auto config = media::Query<media::IPropertyBag>(GetGlobalMediaConfig());
-    if (!config) {
-        config = media::CreatePropertyBag();
-        SetGlobalMediaConfig(Ref<media::Object>(config.Get()));
+void CompleteOutputProfile(media::IPropertyBag& profile, const project::CProject& project) {
+    if (auto video = media::Query<media::IVideoFormat>(
+            media::StreamInfoFormat(profile, "VideoStreamInfo", 0))) {
+        media::VideoFormatInfo info = video->GetInfo();
+        if (info.width <= 0 || info.height <= 0) {
+            info.width = project.GetWidth();
+            info.height = project.GetHeight();
+        }
+        if (!(info.frameRate > 0))
+            info.frameRate = project.GetFrameRate();
+        video->SetInfo(info);
     }
-    config->PutInt("UseHWInEncoder", 0, m_Settings.useHardwareEncoder ? -1 : 0);
-    config->PutInt("DeinterlacingMode", 0, m_Settings.deinterlacingMode);
+    if (auto audio = media::Query<media::IAudioFormat>(
+            media::StreamInfoFormat(profile, "AudioStreamInfo", 0))) {
+        media::AudioFormatInfo info = audio->GetInfo();
+        if (info.sampleRate <= 0)
+            info.sampleRate = project.GetFrequency();
+        if (info.channels <= 0) {
+            info.channels = project.GetChannels();
+            info.channelMask = media::DefaultChannelMask(info.channels);
+        }
+        audio->SetInfo(info);
+    }
+}
+
+ConvertRunSettings MakeRunSettings(const ExportSettings& settings) {
+    ConvertRunSettings run;
+    run.sizeLimitKiB = settings.splitBySize ? settings.sizeLimitKiB : 0;
+    run.encode.useHardware = settings.useHardwareEncoder;
+    run.encode.deinterlacing = settings.deinterlacingMode;
+    return run;
 }
 
 HRESULT CProjectExport::Convert(media::IPropertyBag* profile, std::int32_t container) {
-    WriteGlobalKeys();
     m_bError = m_Abort = false;
     m_nErrorCode = m_nErrorSubcode = 0;
     m_mapJobs.clear();
@@ -236,12 +259,11 @@ HRESULT CProjectExport::Convert(media::IPropertyBag* profile, std::int32_t conta
             MarkerTarget target;
             target.collection = media::Query<media::IRangeList>(markers).Get();
             target.frameRate = frameRate;
-            target.deletedZones = &dst->m_AppliedZones;
+            target.deletedZones = &dst->GetAppliedZones();
             target.options = {m_Settings.splitByMarkers, m_IncludeMarkers};
             AddProjectMarkers(target, *m_pProject, m_Separate ? source.scene : nullptr);
         }
         encoder->SetDestinationOptions(options);
-        encoder->SetSizeLimit(m_Settings.splitBySize ? m_Settings.sizeLimitKiB : 0);
         encoder->SetMarkers(markers.Get());
         std::int32_t index = -1;
         if (SUCCEEDED(job->AddItem(encoder, &index))) {
@@ -260,12 +282,12 @@ HRESULT CProjectExport::Convert(media::IPropertyBag* profile, std::int32_t conta
     if (SUCCEEDED(media::create(media::CLSID_MediaFile, encoderOptions)))
         driver.SetEncoderOptions(encoderOptions);
     driver.SetGlobalMediaConfig(media::Query<media::IPropertyBag>(GetGlobalMediaConfig()));
+    driver.SetRunSettings(MakeRunSettings(m_Settings));
     m_pConverter = &driver;
     const HRESULT result = driver.Convert(job.Get());
     m_pConverter = nullptr;
     m_mapJobs.clear();
     m_vecUsedOutputNames.clear();
-    WriteGlobalKeys();
     if (m_nErrorCode != 0 || FAILED(result)) {
         QC_LOG_ERROR("Conversion failed: code = %d, subcode = %d, HRESULT = 0x%.8X", m_nErrorCode,
                      m_nErrorSubcode, unsigned(result));

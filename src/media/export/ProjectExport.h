@@ -57,6 +57,16 @@ struct ExportSource {
     media::Ref<media::Object> stereo;
 };
 
+// Completes what an output profile leaves open (0) from the project: the frame size and rate of
+// its first video stream, the sample rate and channels (with their default speaker mask) of its
+// first audio stream.
+void CompleteOutputProfile(media::IPropertyBag& profile, const project::CProject& project);
+
+// What a run of these settings asks of the conversion driver: the size at which outputs split (0
+// unless splitting by size) and the encoder choices. A run keeps them to itself: nothing goes into
+// the process-wide media configuration.
+ConvertRunSettings MakeRunSettings(const ExportSettings& settings);
+
 // Hands the device and then the format command of the project's export preset to the window's
 // command handler; the project keeps its preset word and its modified state. False when the
 // project stores no preset to apply.
@@ -134,7 +144,6 @@ private:
     // The source of the driver's current item; null when it has none.
     ExportSource* CurrentSource();
     void Stop(StopFlag& stop);
-    void WriteGlobalKeys();
     void WriteSideFile(const std::string& path, const std::string& packet);
 
     IFileDescProfileManager* m_pProfileManager;

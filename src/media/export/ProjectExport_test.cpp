@@ -7,6 +7,7 @@
 #include "media/export/ExportTables.h"
 #include "model/project/ProjectTestDoubles.h"
 #include "platform/media/core/PropertyBag.h"
+#include "platform/media/sequence/SequenceObjects.h"
 
 namespace qc::exporting {
 namespace {
@@ -130,6 +131,99 @@ TEST_F(ProjectExportTest, AStoredPresetIsHandedToTheWindowOnce) {
             EXPECT_EQ(p->GetModifiedFlag(), modified) << c.word;
         }
     }
+}
+
+// A run's choices stay in the run: the process-wide media configuration is neither made nor
+// changed, whatever the run asks of its encoder.
+TEST_F(ProjectExportTest, RunsLeaveTheProcessWideMediaConfigurationAlone) {
+    ExportSettings settings;
+    settings.useHardwareEncoder = true;
+    settings.deinterlacingMode = 7;
+    settings.outputFolder = host.videos;
+    const auto run = [&] {
+        CProjectExport exporting(nullptr, settings);
+        exporting.ApplyFileEmulatorFile(*p, nullptr, nullptr);
+        EXPECT_TRUE(FAILED(exporting.Convert(nullptr, -1)));
+    };
+    SetGlobalMediaConfig({});
+    run();
+    EXPECT_FALSE(GetGlobalMediaConfig());
+    auto config = media::CreatePropertyBag();
+    config->PutInt("UseHWInEncoder", 0, 0);
+    config->PutInt("DeinterlacingMode", 0, 2);
+    SetGlobalMediaConfig(media::Ref<media::Object>(config.Get()));
+    run();
+    EXPECT_EQ(config->GetInt("UseHWInEncoder", 0, -5), 0);
+    EXPECT_EQ(config->GetInt("DeinterlacingMode", 0, -5), 2);
+    SetGlobalMediaConfig({});
+}
+
+TEST(ExportRunSettings, TheDriverGetsTheSplitSizeAndTheEncoderChoices) {
+    struct Case {
+        bool splitBySize;
+        std::int64_t kib;
+        bool hardware;
+        std::int32_t deinterlacing;
+        std::int64_t wantKiB;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {false, 500, false, 0, 0},
+        {true,  500, true,  7, 500},
+        {true,  0,   false, 2, 0},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        ExportSettings settings;
+        settings.splitBySize = c.splitBySize;
+        settings.sizeLimitKiB = c.kib;
+        settings.useHardwareEncoder = c.hardware;
+        settings.deinterlacingMode = c.deinterlacing;
+        const ConvertRunSettings run = MakeRunSettings(settings);
+        EXPECT_EQ(run.sizeLimitKiB, c.wantKiB);
+        EXPECT_EQ(run.encode.useHardware, c.hardware);
+        EXPECT_EQ(run.encode.deinterlacing, c.deinterlacing);
+    }
+}
+
+// What a profile leaves open (0) comes from the project; what it gives stays.
+TEST_F(ProjectExportTest, OpenProfileValuesComeFromTheProject) {
+    auto& meta = p->GetMetaTagsBlock();
+    meta.width = 640;
+    meta.height = 360;
+    meta.frameRate = 25;
+    meta.sampleRate = 48000;
+    meta.channels = 1;
+    media::VideoFormatInfo video;
+    media::AudioFormatInfo audio;
+    auto open = media::CreateStreamInfo(&video, &audio);
+    CompleteOutputProfile(*open, *p);
+    auto v =
+        media::Query<media::IVideoFormat>(media::StreamInfoFormat(*open, "VideoStreamInfo", 0));
+    auto a =
+        media::Query<media::IAudioFormat>(media::StreamInfoFormat(*open, "AudioStreamInfo", 0));
+    ASSERT_TRUE(v && a);
+    EXPECT_EQ(v->GetInfo().width, 640);
+    EXPECT_EQ(v->GetInfo().height, 360);
+    EXPECT_EQ(v->GetInfo().frameRate, 25.0);
+    EXPECT_EQ(a->GetInfo().sampleRate, 48000);
+    EXPECT_EQ(a->GetInfo().channels, 1);
+    EXPECT_EQ(a->GetInfo().channelMask, 0x4u);
+
+    video.width = 320;
+    video.height = 240;
+    video.frameRate = 30;
+    audio.sampleRate = 44100;
+    audio.channels = 2;
+    audio.channelMask = 0x3;
+    auto given = media::CreateStreamInfo(&video, &audio);
+    CompleteOutputProfile(*given, *p);
+    v = media::Query<media::IVideoFormat>(media::StreamInfoFormat(*given, "VideoStreamInfo", 0));
+    a = media::Query<media::IAudioFormat>(media::StreamInfoFormat(*given, "AudioStreamInfo", 0));
+    EXPECT_EQ(v->GetInfo().width, 320);
+    EXPECT_EQ(v->GetInfo().frameRate, 30.0);
+    EXPECT_EQ(a->GetInfo().sampleRate, 44100);
+    EXPECT_EQ(a->GetInfo().channels, 2);
 }
 
 TEST_F(ProjectExportTest, SideFilesTakeTheOutputsName) {

@@ -176,10 +176,10 @@ TEST_F(ProjectExportOracle, ThreeSixtyInformationGoesIntoTheVideoStream) {
             const qc::exporting::ExportSource& first = run.GetSources().front();
             const CDstFileDesc& dst = *first.desc->m_pDstFileDesc;
             const TEditLists& want = join ? lists : sceneLists;
-            EXPECT_EQ(dst.m_OutputMarkers, want.outputMarkers);
-            EXPECT_EQ(dst.m_SourceMarkers, want.sourceMarkers);
-            EXPECT_EQ(dst.m_AppliedZones.size(), want.appliedZones.size());
-            EXPECT_EQ(dst.m_CutAreas.size(), want.cutAreas.size());
+            EXPECT_EQ(dst.GetOutputMarkers(), want.outputMarkers);
+            EXPECT_EQ(dst.GetSourceMarkers(), want.sourceMarkers);
+            EXPECT_EQ(dst.GetAppliedZones().size(), want.appliedZones.size());
+            EXPECT_EQ(dst.GetCutAreas().size(), want.cutAreas.size());
             EXPECT_EQ(first.spherical.Get(), p->PlaybackDocument(1).Get());
             EXPECT_EQ(first.stereo.Get(), p->PlaybackDocument(2).Get());
             EXPECT_EQ(first.tags.Get(), saveMeta ? p->PlaybackDocument(0).Get() : nullptr);

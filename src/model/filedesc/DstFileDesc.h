@@ -108,21 +108,38 @@ public:
     media::ISequence* GetJoiner() const { return m_pJoiner.Get(); }
     media::IMediaSource* GetJoinerSource() const { return m_pJoinerSource.Get(); }
 
-    // Replaces the four edit lists below by copies of the given ones.
+    // What the owners give before each application: the four edit lists (replaced by copies of
+    // the given ones), the zones cut out of the source with the cut areas carried along, the start
+    // and end trims, the lead-in and lead-out fillers (ms) and the output profile the owning
+    // wrapper was given (none: the profile manager's).
     void SetEditLists(const TEditLists& lists);
-
-    // Fields the owners fill before each application.
-    std::vector<TDeleteZone> m_AppliedZones;
-    std::vector<TDeleteZone> m_CutAreas;
-    std::vector<double> m_OutputMarkers;
-    std::vector<double> m_SourceMarkers;
-    bool m_bUseSecondaryInputs = false;
-    double m_LeadInDuration = 0;
-    double m_LeadOutDuration = 0;
-    double m_TrimStart = 0;
-    double m_TrimEnd = kNoTrimEnd;
-    // The output profile the owning wrapper was given (none: the profile manager's).
-    media::Ref<media::IPropertyBag> m_pOutputProfile;
+    void SetZones(std::vector<TDeleteZone> applied, std::vector<TDeleteZone> cutAreas) {
+        m_AppliedZones = std::move(applied);
+        m_CutAreas = std::move(cutAreas);
+    }
+    void SetTrims(double start, double end) {
+        m_TrimStart = start;
+        m_TrimEnd = end;
+    }
+    void SetLeads(double leadIn, double leadOut) {
+        m_LeadInDuration = leadIn;
+        m_LeadOutDuration = leadOut;
+    }
+    void SetOutputProfile(media::Ref<media::IPropertyBag> profile) {
+        m_pOutputProfile = std::move(profile);
+    }
+    // What an editor leaves for the owners to take over: the zones, the cut areas and the markers
+    // of the output and of the source; ClearMarkers forgets the markers once taken.
+    const std::vector<TDeleteZone>& GetAppliedZones() const { return m_AppliedZones; }
+    const std::vector<TDeleteZone>& GetCutAreas() const { return m_CutAreas; }
+    const std::vector<double>& GetOutputMarkers() const { return m_OutputMarkers; }
+    const std::vector<double>& GetSourceMarkers() const { return m_SourceMarkers; }
+    void ClearMarkers() {
+        m_OutputMarkers.clear();
+        m_SourceMarkers.clear();
+    }
+    // Whether the last application read the secondary (proxy) inputs.
+    bool UsesSecondaryInputs() const { return m_bUseSecondaryInputs; }
 
     // Replaces the joiner by a joined stream made elsewhere (a media object's joiner document);
     // false when the object is not a sequence with a media source.
@@ -140,6 +157,17 @@ private:
     media::Ref<media::IMediaFile> CreateFillerSource(media::Object* profile);
     void AddFillerSegment(media::IMediaFile* filler, bool video, std::int32_t output,
                           double duration);
+
+    std::vector<TDeleteZone> m_AppliedZones;
+    std::vector<TDeleteZone> m_CutAreas;
+    std::vector<double> m_OutputMarkers;
+    std::vector<double> m_SourceMarkers;
+    bool m_bUseSecondaryInputs = false;
+    double m_LeadInDuration = 0;
+    double m_LeadOutDuration = 0;
+    double m_TrimStart = 0;
+    double m_TrimEnd = kNoTrimEnd;
+    media::Ref<media::IPropertyBag> m_pOutputProfile;
 
     media::Ref<media::Object> m_pObject;
     media::Ref<media::ISequence> m_pJoiner;

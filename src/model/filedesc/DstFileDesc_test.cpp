@@ -221,9 +221,8 @@ TEST_F(JoinerTest, DeletedZonesAndTrims) {
     };
     for (const auto& c : cases) {
         CDstFileDesc dst(nullptr, false);
-        dst.m_AppliedZones = c.zones;
-        dst.m_TrimStart = c.trimStart;
-        dst.m_TrimEnd = c.trimEnd;
+        dst.SetZones(c.zones, {});
+        dst.SetTrims(c.trimStart, c.trimEnd);
         dst.AddDelZones();
         ASSERT_TRUE(joiner) << c.name;
         EXPECT_EQ(joiner->videoZones[0], c.expected) << c.name;
@@ -235,7 +234,7 @@ TEST_F(JoinerTest, WithoutVideoOutputOnlyAudioOutputsGetZones) {
     videoOutputs = 0;
     audioOutputs = 2;
     CDstFileDesc dst(nullptr, false);
-    dst.m_AppliedZones = {{10, 20}};
+    dst.SetZones({{10, 20}}, {});
     dst.AddDelZones();
     EXPECT_TRUE(joiner->videoZones.empty());
     EXPECT_EQ(joiner->audioZones[0], (Ranges{{10, 20}}));
@@ -272,8 +271,7 @@ TEST_F(JoinerTest, ApplyBuildsInputsAndStarts) {
         CDstFileDesc dst(nullptr, false);
         dst.AddSource(&a);
         dst.AddSource(&b);
-        dst.m_LeadInDuration = 1000;
-        dst.m_LeadOutDuration = 0.01; // not above the minimum: no lead-out
+        dst.SetLeads(1000, 0.01); // the lead-out is not above the minimum: none
         dst.ApplyOutputSettings(1, false, true, true, nullptr, -1);
         EXPECT_EQ(joiner->inputs, (std::vector<std::string>{"v0:1000f", "v0:5000", "v0:2000",
                                                             "a0:1000f", "a0:5000", "a0:2000"}));
@@ -309,8 +307,8 @@ TEST(DstFileDescTest, WithoutJoiner) {
         EXPECT_TRUE(log.Has("CDstFileDesc::CDstFileDesc Create interface fail: 0x80040154"));
         EXPECT_FALSE(dst.HasEncoder());
         dst.AddSource(&a);
-        dst.m_AppliedZones = {{1, 2}};
-        dst.m_TrimStart = 100;
+        dst.SetZones({{1, 2}}, {});
+        dst.SetTrims(100, kNoTrimEnd);
         dst.ApplyOutputSettings(1, false, true, true, nullptr, -1);
         dst.AddDelZones();
         EXPECT_EQ(dst.ReleaseEncoderResources(-2, 0x10777), E_FAIL);
@@ -321,7 +319,7 @@ TEST(DstFileDescTest, WithoutJoiner) {
 
 TEST(DstFileDescTest, Markers) {
     CDstFileDesc dst(nullptr, false);
-    dst.m_OutputMarkers = {2000, 1000};
+    dst.SetEditLists({{}, {}, {2000, 1000}, {}});
     auto none = media::Query<media::IRangeList>(dst.GetMarkers(false));
     ASSERT_TRUE(none);
     EXPECT_EQ(none->GetCount(), 0);

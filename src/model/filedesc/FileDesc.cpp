@@ -375,7 +375,7 @@ LONG CFileDesc::CompleteOpen(DWORD flags) {
     m_pDstFileDesc =
         std::make_unique<CDstFileDesc>(m_pProfileManager, m_pProfileManager != nullptr);
     QC_LOG_INFO("Created DstFileDesc = %p", static_cast<void*>(m_pDstFileDesc.get()));
-    m_pDstFileDesc->m_pOutputProfile = m_pOutputProfile;
+    m_pDstFileDesc->SetOutputProfile(m_pOutputProfile);
     if (!m_pProfileManager)
         m_pDstFileDesc->AddSource(this);
 
@@ -753,7 +753,7 @@ void CFileDesc::TakeOverProxy(CFileDesc& proxy, const std::string& proxyPath) {
 void CFileDesc::SetOutputProfile(media::IPropertyBag* profile) {
     m_pOutputProfile = media::Ref<media::IPropertyBag>(profile);
     if (m_pDstFileDesc)
-        m_pDstFileDesc->m_pOutputProfile = m_pOutputProfile;
+        m_pDstFileDesc->SetOutputProfile(m_pOutputProfile);
 }
 
 void CFileDesc::SendReleaseRequest(std::int32_t position, std::uint32_t flags) {

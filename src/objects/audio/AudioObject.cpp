@@ -136,10 +136,8 @@ void CAudioObject::CopyTrimsAndOffsetsToDestination() {
     CDstFileDesc* dst = m_FileDesc ? m_FileDesc->m_pDstFileDesc.get() : nullptr;
     if (!dst)
         return;
-    dst->m_TrimStart = m_CuttedOffset;
-    dst->m_TrimEnd = m_CuttedROffset;
-    dst->m_LeadInDuration = ResourceSyncOffset();
-    dst->m_LeadOutDuration = ResourceTailOffset();
+    dst->SetTrims(m_CuttedOffset, m_CuttedROffset);
+    dst->SetLeads(ResourceSyncOffset(), ResourceTailOffset());
 }
 
 void CAudioObject::SetCuttedOffsets(std::optional<double> start, std::optional<double> end) {
@@ -175,11 +173,10 @@ void CAudioObject::TakeOverEditedZones() {
     m_AllDeleteZones.clear();
     if (m_FileDesc && m_FileDesc->m_pDstFileDesc) {
         CDstFileDesc& dst = *m_FileDesc->m_pDstFileDesc;
-        m_Markers = dst.m_OutputMarkers;
-        m_DeleteZones = dst.m_AppliedZones;
-        m_AllDeleteZones = dst.m_CutAreas;
-        dst.m_OutputMarkers.clear();
-        dst.m_SourceMarkers.clear();
+        m_Markers = dst.GetOutputMarkers();
+        m_DeleteZones = dst.GetAppliedZones();
+        m_AllDeleteZones = dst.GetCutAreas();
+        dst.ClearMarkers();
     }
     // The timeline's zone blocks of the object follow when the timeline comes.
     ReCreateFileJoiner();
@@ -204,10 +201,8 @@ void CAudioObject::ReCreateFileJoiner() {
     FileDescRef fileDesc = m_FileDesc;
     ClearOutputProfile(*fileDesc);
     CDstFileDesc* dst = fileDesc->m_pDstFileDesc.get();
-    if (dst) {
-        dst->m_AppliedZones = m_DeleteZones;
-        dst->m_CutAreas = m_AllDeleteZones;
-    }
+    if (dst)
+        dst->SetZones(m_DeleteZones, m_AllDeleteZones);
     CopyTrimsAndOffsetsToDestination();
     m_AudioReader.ReplaceSource(nullptr);
 

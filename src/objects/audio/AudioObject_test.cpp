@@ -184,12 +184,11 @@ TEST_F(AudioObjectTest, TrimsChooseTheReadersSource) {
     EXPECT_EQ(object->GetCuttedOffset(), 0.0);
 
     // Zones the editor left in the descriptor become the object's and cut the source.
-    fileDesc->m_pDstFileDesc->m_AppliedZones = {{500, 1000, 7}};
-    fileDesc->m_pDstFileDesc->m_OutputMarkers = {250};
+    fileDesc->m_pDstFileDesc->SetEditLists({{{500, 1000, 7}}, {}, {250}, {}});
     object->TakeOverEditedZones();
     ASSERT_EQ(object->m_DeleteZones.size(), 1u);
     EXPECT_EQ(object->m_Markers, std::vector<double>{250});
-    EXPECT_TRUE(fileDesc->m_pDstFileDesc->m_OutputMarkers.empty());
+    EXPECT_TRUE(fileDesc->m_pDstFileDesc->GetOutputMarkers().empty());
     EXPECT_NEAR(object->m_SourceDuration, 2000, 1);
     EXPECT_EQ(object->GetReader().GetSource(), fileDesc->m_pDstFileDesc->GetJoinerSource());
 }

@@ -505,7 +505,7 @@ void CVideoObject::ReadImage(IObjectsContainer* container, int previousFrame) {
     CDstFileDesc* dst = file.m_pDstFileDesc.get();
     bool proxyFrames = false;
     std::int32_t proxyW = 0, proxyH = 0;
-    if (dst && dst->m_bUseSecondaryInputs) {
+    if (dst && dst->UsesSecondaryInputs()) {
         if (auto control = media::Query<media::IDecoderControl>(file.GetProxyDecoder())) {
             media::Ref<media::Object> current;
             if (SUCCEEDED(control->Command(media::kDecoderStreamDescription, 0, &current)))

@@ -162,13 +162,12 @@ void CVideoObject::CopyCutsIntoDescriptor() {
     CDstFileDesc* dst = m_FileDesc ? m_FileDesc->m_pDstFileDesc.get() : nullptr;
     if (!dst)
         return;
-    dst->m_AppliedZones = m_DeleteZones;
-    dst->m_CutAreas = m_AllDeleteZones;
+    dst->SetZones(m_DeleteZones, m_AllDeleteZones);
     // Trims of NaN are taken as none: they would cut nothing predictable.
-    dst->m_TrimStart = std::isfinite(m_CuttedOffset) ? m_CuttedOffset : 0.0;
-    dst->m_TrimEnd = std::isfinite(m_CuttedROffset) ? m_CuttedROffset : kNoTrimEnd;
-    dst->m_LeadInDuration = GetResourceSyncOffset(m_VideoResource.Get());
-    dst->m_LeadOutDuration = GetResourceTailOffset(m_VideoResource.Get());
+    dst->SetTrims(std::isfinite(m_CuttedOffset) ? m_CuttedOffset : 0.0,
+                  std::isfinite(m_CuttedROffset) ? m_CuttedROffset : kNoTrimEnd);
+    dst->SetLeads(GetResourceSyncOffset(m_VideoResource.Get()),
+                  GetResourceTailOffset(m_VideoResource.Get()));
 }
 
 media::IMediaSource* CVideoObject::JoinedStream() const {
@@ -207,7 +206,7 @@ void CVideoObject::SetCuttedOffsets(std::optional<double> start, std::optional<d
     CDstFileDesc* dst = m_FileDesc->m_pDstFileDesc.get();
     if (dst && dst->HasEncoder()) {
         CopyCutsIntoDescriptor();
-        dst->ApplyOutputSettings(0, UseProxyInJoiner() && dst->m_bUseSecondaryInputs, false, true,
+        dst->ApplyOutputSettings(0, UseProxyInJoiner() && dst->UsesSecondaryInputs(), false, true,
                                  true, m_JoinerBag.Get(), -1);
         if (media::IMediaSource* joined = JoinedStream()) {
             joined->GetVideoDuration(-1, &m_SourceDuration);
@@ -224,11 +223,10 @@ void CVideoObject::TakeOverEditedZones() {
     CDstFileDesc* dst = m_FileDesc ? m_FileDesc->m_pDstFileDesc.get() : nullptr;
     if (!dst)
         return;
-    m_Markers = dst->m_SourceMarkers;
-    m_DeleteZones = dst->m_AppliedZones;
-    m_AllDeleteZones = dst->m_CutAreas;
-    dst->m_SourceMarkers.clear();
-    dst->m_OutputMarkers.clear();
+    m_Markers = dst->GetSourceMarkers();
+    m_DeleteZones = dst->GetAppliedZones();
+    m_AllDeleteZones = dst->GetCutAreas();
+    dst->ClearMarkers();
     ReCreateFileJoiner();
 }
 

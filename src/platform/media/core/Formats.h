@@ -75,6 +75,12 @@ struct AudioFormatInfo {
     friend bool operator==(const AudioFormatInfo&, const AudioFormatInfo&) = default;
 };
 
+// The speaker mask of a stream of this many channels that names none: front centre for mono,
+// front left and right for stereo, none otherwise.
+constexpr std::uint64_t DefaultChannelMask(std::int32_t channels) {
+    return channels == 1 ? 0x4 : channels == 2 ? 0x3 : 0;
+}
+
 class IAudioFormat : public virtual Object {
 public:
     static constexpr GUID IID = IID_IAudioFormat;

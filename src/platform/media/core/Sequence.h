@@ -61,22 +61,15 @@ public:
 
     // ---- Destination of a conversion job item ----
     // The driver notifies the destination with Command(kSequenceStart) before a run. Options: bit
-    // values kDestinationSplitBySize, kDestinationSplitAtMarkers, kDestinationDurationLimit (the
-    // join bit 1 is kept for the caller). E_INVALIDARG for a negative or non-finite limit.
+    // values kDestinationSplitBySize (at the size the run gives), kDestinationSplitAtMarkers,
+    // kDestinationDurationLimit (the join bit 1 is kept for the caller). E_INVALIDARG for a
+    // negative or non-finite limit.
     virtual Result SetDestinationOptions(std::uint32_t options) {
         (void)options;
         return E_NOTIMPL;
     }
     virtual Result GetDestinationOptions(std::uint32_t* options) {
         (void)options;
-        return E_NOTIMPL;
-    }
-    virtual Result SetSizeLimit(std::int64_t kib) {
-        (void)kib;
-        return E_NOTIMPL;
-    }
-    virtual Result GetSizeLimit(std::int64_t* kib) {
-        (void)kib;
         return E_NOTIMPL;
     }
     virtual Result SetDurationLimit(double ms) {

@@ -114,17 +114,6 @@ std::int64_t SampleAt(double ms, std::int32_t rate) {
     return ff::RoundSaturating(ms * rate / 1000.0);
 }
 
-std::uint64_t DefaultMask(std::int32_t channels) {
-    switch (channels) {
-    case 1:
-        return 0x4;
-    case 2:
-        return 0x3;
-    default:
-        return 0;
-    }
-}
-
 Result ZonesOf(IRangeList* list, std::vector<TimeSpan>& zones) {
     zones.clear();
     if (!list)
@@ -199,13 +188,6 @@ public:
     Result GetDestinationOptions(std::uint32_t* options) override {
         return SetOut(options, m_options);
     }
-    Result SetSizeLimit(std::int64_t kib) override {
-        if (kib < 0)
-            return E_INVALIDARG;
-        m_sizeLimit = kib;
-        return S_OK;
-    }
-    Result GetSizeLimit(std::int64_t* kib) override { return SetOut(kib, m_sizeLimit); }
     Result SetDurationLimit(double ms) override {
         if (!std::isfinite(ms) || ms < 0)
             return E_INVALIDARG;
@@ -770,7 +752,7 @@ private:
         if (fmt.channels <= 0)
             fmt.channels = 2;
         if (!fmt.channelMask)
-            fmt.channelMask = DefaultMask(fmt.channels);
+            fmt.channelMask = DefaultChannelMask(fmt.channels);
         fmt.bitsPerSample = 16;
         return S_OK;
     }
@@ -856,7 +838,6 @@ private:
     Ref<Object> m_tags;
     std::int32_t m_container = 0;
     std::uint32_t m_options = 0;
-    std::int64_t m_sizeLimit = 0;
     double m_durationLimit = 0;
     Ref<Object> m_markers;
     Ref<Object> m_extra;

@@ -399,13 +399,11 @@ TEST(SequenceTest, KeepsTheDestinationSettingsOfAJobItem) {
     ASSERT_EQ(seq->SetContainer(121), S_OK);
     ASSERT_EQ(seq->SetDestinationOptions(kDestinationSplitBySize | kDestinationSplitAtMarkers),
               S_OK);
-    ASSERT_EQ(seq->SetSizeLimit(1000), S_OK);
     ASSERT_EQ(seq->SetDurationLimit(60000), S_OK);
     ASSERT_EQ(seq->SetMarkers(markers.Get()), S_OK);
     ASSERT_EQ(seq->SetExtra(extra.Get()), S_OK);
 
     std::uint32_t options = 0;
-    std::int64_t kib = 0;
     double ms = 0;
     std::int32_t container = 0;
     Ref<Object> got;
@@ -416,8 +414,6 @@ TEST(SequenceTest, KeepsTheDestinationSettingsOfAJobItem) {
     EXPECT_EQ(container, 121);
     seq->GetDestinationOptions(&options);
     EXPECT_EQ(options, kDestinationSplitBySize | kDestinationSplitAtMarkers);
-    seq->GetSizeLimit(&kib);
-    EXPECT_EQ(kib, 1000);
     seq->GetDurationLimit(&ms);
     EXPECT_EQ(ms, 60000.0);
     seq->GetMarkers(got);
@@ -426,17 +422,14 @@ TEST(SequenceTest, KeepsTheDestinationSettingsOfAJobItem) {
     EXPECT_EQ(got.Get(), static_cast<Object*>(extra.Get()));
 
     // Bad limits and a markers object that is no range list change nothing.
-    EXPECT_EQ(seq->SetSizeLimit(-1), E_INVALIDARG);
     EXPECT_EQ(seq->SetDurationLimit(-1), E_INVALIDARG);
     EXPECT_EQ(seq->SetDurationLimit(std::numeric_limits<double>::quiet_NaN()), E_INVALIDARG);
     EXPECT_EQ(seq->SetMarkers(extra.Get()), E_NOINTERFACE);
-    seq->GetSizeLimit(&kib);
     seq->GetDurationLimit(&ms);
     seq->GetMarkers(got);
-    EXPECT_EQ(kib, 1000);
     EXPECT_EQ(ms, 60000.0);
     EXPECT_EQ(got.Get(), static_cast<Object*>(markers.Get()));
-    EXPECT_EQ(seq->GetSizeLimit(nullptr), E_POINTER);
+    EXPECT_EQ(seq->GetDurationLimit(nullptr), E_POINTER);
 }
 
 } // namespace

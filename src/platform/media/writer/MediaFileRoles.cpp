@@ -191,6 +191,9 @@ public:
     }
     Result SetExtra(Object* extra) override { return m_writer->SetExtra(extra); }
     Result SetTags(Object* tags) override { return m_writer->SetTags(tags); }
+    Result SetEncodeChoices(const EncodeChoices& choices) override {
+        return m_writer->SetEncodeChoices(choices);
+    }
     bool IsOpen() const override { return m_writer->IsOpen(); }
     Result WriteVideoFrame(std::int32_t stream, Object* frame) override {
         return m_writer->WriteVideoFrame(stream, frame);

@@ -59,7 +59,7 @@ AVPixelFormat EncoderPixelFormat(const AVCodec* codec) {
     return codec->pix_fmts ? codec->pix_fmts[0] : AV_PIX_FMT_YUV420P;
 }
 
-// Deinterlacing of "DeinterlacingMode": 0 none; 1 blends the lines of each field pair; 7 and 8
+// The deinterlacing modes of EncodeChoices: 0 none; 1 blends the lines of each field pair; 7 and 8
 // blend with the top or the bottom field weighted three to one; 2 smooths every line with its
 // neighbours (1-2-1); 3 keeps the top field and repeats its lines, 4 keeps it and interpolates
 // the other lines; 5 and 6 do the same with the bottom field.
@@ -241,6 +241,13 @@ public:
         return S_OK;
     }
 
+    Result SetEncodeChoices(const EncodeChoices& choices) override {
+        m_choices = choices;
+        if (m_choices.deinterlacing < 0 || m_choices.deinterlacing > kMaxDeinterlacingMode)
+            m_choices.deinterlacing = 0;
+        return S_OK;
+    }
+
     Result GetVideoStreamCount(std::int32_t* count) override {
         return SetOut(count, m_video ? 1 : 0);
     }
@@ -419,14 +426,8 @@ private:
         Result r = ReadChapters(bag);
         if (FAILED(r))
             return r;
-        m_deinterlacing = 0;
-        m_useHardware = false;
-        if (auto config = Document(bag, "GlobalConfig")) {
-            m_useHardware = config->GetBool("UseHWInEncoder", 0, false);
-            m_deinterlacing = config->GetInt("DeinterlacingMode", 0, 0);
-            if (m_deinterlacing < 0 || m_deinterlacing > kMaxDeinterlacingMode)
-                m_deinterlacing = 0;
-        }
+        m_deinterlacing = m_choices.deinterlacing;
+        m_useHardware = m_choices.useHardware;
 
         if (avformat_alloc_output_context2(&m_ctx, nullptr, container->muxer, nullptr) < 0 ||
             !m_ctx)
@@ -868,6 +869,8 @@ private:
     std::int64_t m_lastPts = 0;
     std::int64_t m_audioSamples = 0;
     std::int32_t m_audioRate = 0;
+    EncodeChoices m_choices;
+    // The choices of the open file (hardware encoding falls back to software when refused).
     std::int32_t m_deinterlacing = 0;
     bool m_useHardware = false;
     AVFrame* m_upload = nullptr; // the NV12 picture uploaded to a VAAPI encoder

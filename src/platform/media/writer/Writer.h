@@ -6,10 +6,9 @@
 // open with command 0 and a document holding "FileName" and optionally "ChaptersDesc" (children
 // "Chapter" with "ChapterTime", "ChapterEndTime", "ChapterName", "ChapterDesc", in ms) and
 // "FStrict", "SphericalMapping", "Stereo3D" and "GlobalConfig" (the application's configuration
-// document: "UseHWInEncoder" asks for VAAPI encoding, used only when a device opens, and
-// "DeinterlacingMode" deinterlaces the frames before encoding). The file is written under a
-// temporary name ("temp_<random>.tmp") in the output folder and renamed over "FileName" only when
-// command 3 closes it successfully.
+// document). What the run asks of the encoder is given with SetEncodeChoices. The file is written
+// under a temporary name ("temp_<random>.tmp") in the output folder and renamed over "FileName"
+// only when command 3 closes it successfully.
 
 #include <cstdint>
 #include <string_view>
@@ -17,6 +16,14 @@
 #include "platform/media/core/MediaFile.h"
 
 namespace media {
+
+// What one run asks of the encoder: VAAPI encoding (used only when a device opens; software
+// otherwise) and the deinterlacing of the frames before encoding (0 none, 1 blends the lines of
+// each field pair, 2 to 8 the other modes; a mode outside that range is none).
+struct EncodeChoices {
+    bool useHardware = false;
+    std::int32_t deinterlacing = 0;
+};
 
 class IMediaWriter : public virtual Object {
 public:
@@ -29,6 +36,8 @@ public:
     // "Comment", "Keywords", "Encoder", "Date", "CreationTime", "ISRC"; other names are not
     // written). Set before opening.
     virtual Result SetTags(Object* tags) = 0;
+    // The run's encoder choices, for every file opened after (none until set).
+    virtual Result SetEncodeChoices(const EncodeChoices& choices) = 0;
     virtual Result GetVideoStreamCount(std::int32_t* count) = 0;
     virtual Result GetAudioStreamCount(std::int32_t* count) = 0;
     // 0 opens with the open document; 3 closes (finishes the file and gives it its name).

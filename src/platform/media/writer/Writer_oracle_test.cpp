@@ -495,10 +495,9 @@ TEST(MediaFileRoles, OperationPicksWriterOrReaderOfOneObject) {
     entry->Put("AVFormat", 0, Value(CreateAudioFormat(audio)));
     ASSERT_EQ(writer->SetContainer(106), S_OK);
     ASSERT_EQ(file->SetProfile(profile.Get()), S_OK);
-    auto config = CreatePropertyBag();
-    config->PutBool("UseHWInEncoder", 0, true); // no VAAPI device here: software
+    // No VAAPI device here: software.
+    ASSERT_EQ(writer->SetEncodeChoices({true, 0}), S_OK);
     auto request = OpenRequest(out);
-    request->Put("GlobalConfig", 0, Value(Ref<Object>(config.Get())));
     ASSERT_EQ(file->Command(kFileCommandOpen, request.Get(), nullptr), S_OK);
     std::int32_t count = 0;
     file->GetVideoStreamCount(&count);
@@ -581,7 +580,7 @@ TEST(MediaFileRoles, ProfileRoleReportsTheProfilesStreamsAndContainer) {
     EXPECT_EQ(Query<IAudioFormat>(format)->GetInfo().channels, 6);
 }
 
-TEST(Writer, GlobalConfigDeinterlacesBeforeEncoding) {
+TEST(Writer, TheRunsChoiceDeinterlacesBeforeEncoding) {
     std::string frames = PatternFrames(false);
     struct Case {
         std::int32_t mode;
@@ -592,10 +591,8 @@ TEST(Writer, GlobalConfigDeinterlacesBeforeEncoding) {
         fs::path out = qc::test::TestRoot() / ("di" + std::to_string(c.mode) + ".mkv");
         auto video = Video(34);
         auto writer = MakeWriter(106, &video, nullptr);
-        auto config = CreatePropertyBag();
-        config->PutInt("DeinterlacingMode", 0, c.mode);
+        ASSERT_EQ(writer->SetEncodeChoices({false, c.mode}), S_OK);
         auto request = OpenRequest(out);
-        request->Put("GlobalConfig", 0, Value(Ref<Object>(config.Get())));
         ASSERT_EQ(writer->Command(kFileCommandOpen, request.Get(), nullptr), S_OK);
         ASSERT_EQ(WriteFrame(*writer, frames, 0), S_OK);
         ASSERT_EQ(writer->Command(kFileCommandClose, nullptr, nullptr), S_OK);
