@@ -176,17 +176,9 @@ public:
         return S_OK;
     }
     Result GetVideoDuration(std::int32_t, double* ms) override {
-        if (!ms)
-            return E_POINTER;
-        *ms = Duration();
-        return m_open ? S_OK : E_FAIL;
+        return SetOut(ms, Duration(), m_open ? S_OK : E_FAIL);
     }
-    Result GetAudioDuration(std::int32_t, double* ms) override {
-        if (!ms)
-            return E_POINTER;
-        *ms = 0;
-        return E_FAIL;
-    }
+    Result GetAudioDuration(std::int32_t, double* ms) override { return SetOut(ms, 0, E_FAIL); }
     Result GetTotalDuration(std::int32_t stream, double* ms) override {
         return GetVideoDuration(stream, ms);
     }

@@ -44,10 +44,8 @@ public:
         return E_INVALIDARG;
     }
     Result GetCapability(std::int32_t, std::int32_t capability, std::int16_t* flag) override {
-        if (!flag)
-            return E_POINTER;
-        *flag = capability == kCapabilitySeek ? -1 : 0;
-        return capability == kCapabilitySeek ? S_OK : E_INVALIDARG;
+        return SetOut(flag, capability == kCapabilitySeek ? -1 : 0,
+                      capability == kCapabilitySeek ? S_OK : E_INVALIDARG);
     }
 
     // ---- Named values and commands ----

@@ -53,6 +53,11 @@ template <class T, class V> Result SetOut(T* out, V value) {
     *out = T(value);
     return S_OK;
 }
+// The same, answering `result` once the value is stored (a value given with a failure).
+template <class T, class V> Result SetOut(T* out, V value, Result result) {
+    const Result stored = SetOut(out, value);
+    return FAILED(stored) ? stored : result;
+}
 
 // Id of the base object interface (IUnknown's id).
 inline constexpr GUID IID_IUnknown{0x00000000, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};

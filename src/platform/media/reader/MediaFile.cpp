@@ -148,12 +148,7 @@ public:
         MEDIA_ANSWER(IDataDecoder);
         return Object::Query(iid);
     }
-    Result GetDuration(double* ms) override {
-        if (!ms)
-            return E_POINTER;
-        *ms = m_duration;
-        return S_OK;
-    }
+    Result GetDuration(double* ms) override { return SetOut(ms, m_duration); }
     Result Read(std::int32_t command, double seconds, Ref<Object>& chunk) override {
         chunk.Reset();
         if (command != kDataReadSeconds || !(seconds > 0))
@@ -389,10 +384,7 @@ public:
         return S_OK;
     }
     Result GetVideoOutputFormat(VideoFormatInfo* format) override {
-        if (!format)
-            return E_POINTER;
-        *format = m_videoOut;
-        return S_OK;
+        return SetOut(format, m_videoOut);
     }
 
     Result SeekAudio(double ms) override {
@@ -762,10 +754,7 @@ public:
 
 private:
     Result Count(const std::vector<int>& v, std::int32_t* count) {
-        if (!count)
-            return E_POINTER;
-        *count = m_ctx ? std::int32_t(v.size()) : 0;
-        return m_ctx ? S_OK : E_FAIL;
+        return SetOut(count, m_ctx ? std::int32_t(v.size()) : 0, m_ctx ? S_OK : E_FAIL);
     }
 
     AVStream* CurrentVideo() { return VideoAt(-1); }
@@ -1292,10 +1281,7 @@ Result CDecoderControl::Command(std::uint64_t code, std::int64_t param, Ref<Obje
         return S_OK;
     }
     case kDecoderStreamDescription:
-        if (!output)
-            return E_POINTER;
-        *output = m_file->MakeVideoFormat(st);
-        return S_OK;
+        return SetOut(output, m_file->MakeVideoFormat(st));
     case kDecoderCanUseProxy:
         PutProperty("CanUseProxy", Value(m_file->HasProxySize()));
         return S_OK;

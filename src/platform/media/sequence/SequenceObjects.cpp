@@ -337,16 +337,10 @@ public:
     }
 
     Result GetVideoStreamCount(std::int32_t* count) override {
-        if (!count)
-            return E_POINTER;
-        *count = m_hasVideo ? 1 : 0;
-        return S_OK;
+        return SetOut(count, m_hasVideo ? 1 : 0);
     }
     Result GetAudioStreamCount(std::int32_t* count) override {
-        if (!count)
-            return E_POINTER;
-        *count = std::int32_t(m_audio.size());
-        return S_OK;
+        return SetOut(count, std::int32_t(m_audio.size()));
     }
     Result SelectVideoStream(std::int32_t index) override {
         return m_hasVideo && index == 0 ? S_OK : E_INVALIDARG;
@@ -359,10 +353,7 @@ public:
     }
 
     Result GetVideoDuration(std::int32_t, double* ms) override {
-        if (!ms)
-            return E_POINTER;
-        *ms = m_video.map.Duration();
-        return m_hasVideo ? S_OK : E_FAIL;
+        return SetOut(ms, m_video.map.Duration(), m_hasVideo ? S_OK : E_FAIL);
     }
     Result GetAudioDuration(std::int32_t, double* ms) override {
         if (!ms)

@@ -113,23 +113,12 @@ public:
     }
 
     // ---- Streams ----
-    Result GetFileType(std::int32_t* type) override {
-        if (!type)
-            return E_POINTER;
-        *type = 0;
-        return S_OK;
-    }
+    Result GetFileType(std::int32_t* type) override { return SetOut(type, 0); }
     Result GetVideoStreamCount(std::int32_t* count) override {
-        if (!count)
-            return E_POINTER;
-        *count = m_videoStreams;
-        return S_OK;
+        return SetOut(count, m_videoStreams);
     }
     Result GetAudioStreamCount(std::int32_t* count) override {
-        if (!count)
-            return E_POINTER;
-        *count = std::int32_t(m_audio.size());
-        return S_OK;
+        return SetOut(count, std::int32_t(m_audio.size()));
     }
     Result SelectVideoStream(std::int32_t index) override {
         return index == 0 && m_videoStreams ? S_OK : E_INVALIDARG;
@@ -144,23 +133,14 @@ public:
     }
     Result ReleaseResources(std::int32_t, std::uint32_t) override { return S_OK; }
     Result GetVideoDuration(std::int32_t, double* ms) override {
-        if (!ms)
-            return E_POINTER;
-        *ms = m_videoDuration;
-        return m_videoStreams ? S_OK : E_FAIL;
+        return SetOut(ms, m_videoDuration, m_videoStreams ? S_OK : E_FAIL);
     }
     Result GetAudioDuration(std::int32_t, double* ms) override {
-        if (!ms)
-            return E_POINTER;
-        *ms = m_audioDuration;
-        return m_audio.empty() ? E_FAIL : S_OK;
+        return SetOut(ms, m_audioDuration, m_audio.empty() ? E_FAIL : S_OK);
     }
     Result GetTotalDuration(std::int32_t, double* ms) override {
-        if (!ms)
-            return E_POINTER;
-        *ms = std::max(m_videoStreams ? m_videoDuration : 0.0,
-                       m_audio.empty() ? 0.0 : m_audioDuration);
-        return S_OK;
+        return SetOut(ms, std::max(m_videoStreams ? m_videoDuration : 0.0,
+                                   m_audio.empty() ? 0.0 : m_audioDuration));
     }
     Result GetVideoFormat(std::int32_t, Ref<Object>& format) override {
         return RawVideoFormat(m_videoStreams != 0, m_video, format);
@@ -190,10 +170,7 @@ public:
         return S_OK;
     }
     Result GetVideoOutputFormat(VideoFormatInfo* format) override {
-        if (!format)
-            return E_POINTER;
-        *format = m_video;
-        return S_OK;
+        return SetOut(format, m_video);
     }
     Result Seek(std::int32_t, std::int32_t, double ms) override {
         if (std::isnan(ms))
@@ -241,10 +218,7 @@ public:
         return S_OK;
     }
     Result GetAudioOutputFormat(AudioFormatInfo* format) override {
-        if (!format)
-            return E_POINTER;
-        *format = m_audioOut;
-        return S_OK;
+        return SetOut(format, m_audioOut);
     }
     Result SeekAudio(double ms) override {
         if (std::isnan(ms))
