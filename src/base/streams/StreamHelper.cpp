@@ -71,23 +71,6 @@ bool ReadWhole(IStream* stream, std::string* bytes) {
     return done == bytes->size();
 }
 
-std::string IconvName(int codePage) {
-    switch (codePage) {
-    case 65001:
-        return "UTF-8";
-    case 1200:
-        return "UTF-16LE";
-    case 1201:
-        return "UTF-16BE";
-    case 20127:
-        return "ASCII";
-    case 28591:
-        return "ISO-8859-1";
-    default:
-        return "CP" + std::to_string(codePage);
-    }
-}
-
 // Converts bytes of a code page to UTF-8; a byte that does not convert becomes U+FFFD and is
 // skipped.
 bool CodePageToUtf8Lossy(std::string_view in, int codePage, std::string* out) {
@@ -95,7 +78,7 @@ bool CodePageToUtf8Lossy(std::string_view in, int codePage, std::string* out) {
         *out = qc::text::Utf16ToUtf8(qc::text::Utf8ToUtf16(in));
         return true;
     }
-    iconv_t cd = ::iconv_open("UTF-8", IconvName(codePage).c_str());
+    iconv_t cd = ::iconv_open("UTF-8", qc::text::IconvName(unsigned(codePage)).c_str());
     if (cd == reinterpret_cast<iconv_t>(-1))
         return false;
     out->clear();

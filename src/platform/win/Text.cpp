@@ -81,23 +81,6 @@ locale_t Utf8Locale() {
     return loc;
 }
 
-std::string IconvName(unsigned codePage) {
-    switch (codePage) {
-    case 65001:
-        return "UTF-8";
-    case 1200:
-        return "UTF-16LE";
-    case 1201:
-        return "UTF-16BE";
-    case 20127:
-        return "ASCII";
-    case 28591:
-        return "ISO-8859-1";
-    default:
-        return "CP" + std::to_string(codePage);
-    }
-}
-
 std::optional<std::string> Convert(std::string_view in, const std::string& from,
                                    const std::string& to) {
     iconv_t cd = iconv_open(to.c_str(), from.c_str());
@@ -131,6 +114,23 @@ std::optional<std::string> Convert(std::string_view in, const std::string& from,
 }
 
 } // namespace
+
+std::string IconvName(unsigned codePage) {
+    switch (codePage) {
+    case 65001:
+        return "UTF-8";
+    case 1200:
+        return "UTF-16LE";
+    case 1201:
+        return "UTF-16BE";
+    case 20127:
+        return "ASCII";
+    case 28591:
+        return "ISO-8859-1";
+    default:
+        return "CP" + std::to_string(codePage);
+    }
+}
 
 std::u16string Utf8ToUtf16(std::string_view s) {
     std::u16string out;

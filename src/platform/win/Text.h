@@ -36,6 +36,8 @@ inline bool EqualsNoCase(std::string_view a, std::string_view b) {
 
 // Code pages through iconv: 1252 is the "ANSI" page, 65001 UTF-8, 1200 UTF-16LE, others "CP<n>".
 // nullopt when the code page is unknown or the bytes do not convert.
+// The iconv name of a code page.
+std::string IconvName(unsigned codePage);
 std::optional<std::string> CodePageToUtf8(std::string_view bytes, unsigned codePage);
 std::optional<std::string> Utf8ToCodePage(std::string_view utf8, unsigned codePage);
 
