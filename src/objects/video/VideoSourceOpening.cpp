@@ -9,7 +9,7 @@
 
 #include "base/appparams/AppParameters.h"
 #include "base/sysinfo/MemoryStatus.h"
-#include "formats/lut/CubeFile.h"
+#include "base/lut/CubeFile.h"
 #include "model/library/ResourceLibrary.h"
 #include "objects/video/VideoObject.h"
 #include "platform/media/classes/Create.h"
@@ -528,7 +528,7 @@ int CVideoObject::ExportEmbeddedLUT(
     std::memcpy(table.data(), data.data(), bytes);
     title.erase(0, title.find_first_not_of(" \t\r\n"));
     title.erase(title.find_last_not_of(" \t\r\n") + 1);
-    if (!qc::formats::WriteCubeFile(path, size, table, title, "%.10f %.10f %.10f")) {
+    if (!qc::WriteCubeFile(path, size, table, title, "%.10f %.10f %.10f")) {
         QC_LOG_ERROR("Failed to export LUT.");
         return -1;
     }

@@ -5,7 +5,7 @@
 #include <span>
 #include <string>
 
-namespace qc::formats {
+namespace qc {
 
 // Largest table edge the program writes.
 constexpr std::int32_t kMaxCubeWriteSize = 256;
@@ -17,4 +17,4 @@ constexpr std::int32_t kMaxCubeWriteSize = 256;
 bool WriteCubeFile(const std::string& path, std::int32_t size, std::span<const float> data,
                    const std::string& title, const char* lineFormat);
 
-} // namespace qc::formats
+} // namespace qc

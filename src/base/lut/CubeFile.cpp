@@ -1,11 +1,11 @@
-#include "formats/lut/CubeFile.h"
+#include "base/lut/CubeFile.h"
 
 #include <clocale>
 #include <cstdio>
 #include <locale.h>
 #include <memory>
 
-namespace qc::formats {
+namespace qc {
 
 bool WriteCubeFile(const std::string& path, std::int32_t size, std::span<const float> data,
                    const std::string& title, const char* lineFormat) {
@@ -38,4 +38,4 @@ bool WriteCubeFile(const std::string& path, std::int32_t size, std::span<const f
     return std::fclose(raw) == 0 && ok;
 }
 
-} // namespace qc::formats
+} // namespace qc

@@ -1,4 +1,4 @@
-#include "formats/lut/CubeFile.h"
+#include "base/lut/CubeFile.h"
 
 #include <cstdio>
 #include <vector>
@@ -8,7 +8,7 @@
 #include "TestEnvironment.h"
 #include "base/lut/LutReaders.h"
 
-namespace qc::formats {
+namespace qc {
 namespace {
 
 TEST(CubeFile, WrittenTableReadsBackThroughTheProgramsReader) {
@@ -50,4 +50,4 @@ TEST(CubeFile, RefusesSizesAndShortData) {
 }
 
 } // namespace
-} // namespace qc::formats
+} // namespace qc
