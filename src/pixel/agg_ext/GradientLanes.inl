@@ -37,8 +37,7 @@ inline __m128 LaneFmod(__m128 v, float period) {
 }
 
 // Distance of four lanes as floats (the integer kinds are converted).
-template <int Kind>
-inline __m128 LaneDistance(__m128i ix, __m128i iy, const LaneContext& c) {
+template <int Kind> inline __m128 LaneDistance(__m128i ix, __m128i iy, const LaneContext& c) {
     const __m128 fx = _mm_cvtepi32_ps(ix);
     const __m128 fy = _mm_cvtepi32_ps(iy);
     if constexpr (Kind == kGradientLinearXY) {
@@ -93,20 +92,20 @@ void LanesBody(const int32_t* gx, const int32_t* gy, int32_t n, const GradientLa
 
 } // namespace
 
-#define QC_GRADIENT_LANES_INSTANCE(Fn, Kind)                                                    \
-    template void Fn<Kind, kGradientPad>(const int32_t*, const int32_t*, int32_t,                \
-                                         const GradientLaneParams&, int32_t*);                   \
-    template void Fn<Kind, kGradientReflect>(const int32_t*, const int32_t*, int32_t,            \
-                                             const GradientLaneParams&, int32_t*);               \
-    template void Fn<Kind, kGradientRepeat>(const int32_t*, const int32_t*, int32_t,             \
+#define QC_GRADIENT_LANES_INSTANCE(Fn, Kind)                                                       \
+    template void Fn<Kind, kGradientPad>(const int32_t*, const int32_t*, int32_t,                  \
+                                         const GradientLaneParams&, int32_t*);                     \
+    template void Fn<Kind, kGradientReflect>(const int32_t*, const int32_t*, int32_t,              \
+                                             const GradientLaneParams&, int32_t*);                 \
+    template void Fn<Kind, kGradientRepeat>(const int32_t*, const int32_t*, int32_t,               \
                                             const GradientLaneParams&, int32_t*);
 
-#define QC_GRADIENT_LANES_INSTANCES(Fn)                                                          \
-    QC_GRADIENT_LANES_INSTANCE(Fn, kGradientLinearX)                                             \
-    QC_GRADIENT_LANES_INSTANCE(Fn, kGradientLinearXY)                                            \
-    QC_GRADIENT_LANES_INSTANCE(Fn, kGradientRadial)                                              \
-    QC_GRADIENT_LANES_INSTANCE(Fn, kGradientDiamond)                                             \
-    QC_GRADIENT_LANES_INSTANCE(Fn, kGradientConic)                                               \
+#define QC_GRADIENT_LANES_INSTANCES(Fn)                                                            \
+    QC_GRADIENT_LANES_INSTANCE(Fn, kGradientLinearX)                                               \
+    QC_GRADIENT_LANES_INSTANCE(Fn, kGradientLinearXY)                                              \
+    QC_GRADIENT_LANES_INSTANCE(Fn, kGradientRadial)                                                \
+    QC_GRADIENT_LANES_INSTANCE(Fn, kGradientDiamond)                                               \
+    QC_GRADIENT_LANES_INSTANCE(Fn, kGradientConic)                                                 \
     QC_GRADIENT_LANES_INSTANCE(Fn, kGradientSqrtXY)
 
 } // namespace qc::pixel::agg_ext

@@ -17,15 +17,17 @@ namespace qc::pixel::agg_ext {
 
 // One straight-alpha source-over pixel: colour (R, G, B) with effective alpha onto B, G, R, A.
 inline void BlendPixelPlain(agg::int8u* p, unsigned cr, unsigned cg, unsigned cb, unsigned alpha) {
-    const int32_t a = p[3];
-    const int32_t r = p[2] * a;
-    const int32_t g = p[1] * a;
-    const int32_t b = p[0] * a;
-    const int32_t na = int32_t(alpha) + a - ((int32_t(alpha) * a) >> 8);
-    p[3] = agg::int8u(na);
-    p[2] = agg::int8u(((int32_t(cr << 8) - r) * int32_t(alpha) + (r << 8)) / na);
-    p[1] = agg::int8u(((int32_t(cg << 8) - g) * int32_t(alpha) + (g << 8)) / na);
-    p[0] = agg::int8u(((int32_t(cb << 8) - b) * int32_t(alpha) + (b << 8)) / na);
+    const int64_t da = p[3];
+    const int64_t r = p[2] * da;
+    const int64_t g = p[1] * da;
+    const int64_t b = p[0] * da;
+    const int64_t sa = alpha;
+    // The new alpha, kept with 8 fraction bits for the colour quotients.
+    const int64_t na = ((sa + da) << 8) - sa * da;
+    p[3] = agg::int8u(na >> 8);
+    p[2] = agg::int8u((((int64_t(cr) << 8) - r) * sa + (r << 8)) / na);
+    p[1] = agg::int8u((((int64_t(cg) << 8) - g) * sa + (g << 8)) / na);
+    p[0] = agg::int8u((((int64_t(cb) << 8) - b) * sa + (b << 8)) / na);
 }
 
 // A colour under a coverage: alpha 0 leaves the pixel, full cover at alpha 255 overwrites it,
