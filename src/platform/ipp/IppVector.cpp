@@ -173,4 +173,59 @@ Status RandUniform32f(float* dst, int32_t length, RandUniState32f* state) {
     return kStsNoErr;
 }
 
+Status Set_32f(float value, float* dst, int32_t length) {
+    return Map(dst, dst, length, [value](float) { return value; });
+}
+Status Zero_32f(float* dst, int32_t length) {
+    return Set_32f(0.0f, dst, length);
+}
+Status SubC_32f(const float* src, float value, float* dst, int32_t length) {
+    return Map(src, dst, length, [value](float a) { return a - value; });
+}
+Status Sqr_32f_I(float* srcDst, int32_t length) {
+    return Map(srcDst, srcDst, length, [](float a) { return a * a; });
+}
+Status Add_32f_I(const float* src, float* srcDst, int32_t length) {
+    return Map2(srcDst, src, srcDst, length, [](float a, float b) { return a + b; });
+}
+Status Sqrt_32f_I(float* srcDst, int32_t length) {
+    return Map(srcDst, srcDst, length, [](float a) { return std::sqrt(a); });
+}
+Status Mul_32f_I(const float* src, float* srcDst, int32_t length) {
+    return Map2(srcDst, src, srcDst, length, [](float a, float b) { return a * b; });
+}
+Status DivCRev_32f(const float* src, float value, float* dst, int32_t length) {
+    return Map(src, dst, length, [value](float a) { return value / a; });
+}
+Status Powx_32f(const float* src, float value, float* dst, int32_t length) {
+    return Map(src, dst, length, [value](float a) { return std::pow(a, value); });
+}
+Status AddProductC_32f(const float* src, float value, float* srcDst, int32_t length) {
+    return Map2(srcDst, src, srcDst, length, [value](float a, float b) {
+        const float product = b * value;
+        return a + product;
+    });
+}
+Status ConvertTrunc_32f32s(const float* src, int32_t* dst, int32_t length) {
+    if (Status s = CheckRow(src, dst, length))
+        return s;
+    for (int32_t i = 0; i < length; ++i) {
+        const float v = src[i];
+        dst[i] = v != v                ? 0
+                 : v >= 2147483647.0f  ? INT32_MAX
+                 : v <= -2147483648.0f ? INT32_MIN
+                                       : int32_t(v);
+    }
+    return kStsNoErr;
+}
+Status LShiftC_32s_I(int32_t value, int32_t* srcDst, int32_t length) {
+    if (value < 0 || value > 31)
+        return kStsSizeErr;
+    return Map(srcDst, srcDst, length,
+               [value](int32_t a) { return int32_t(uint32_t(a) << uint32_t(value)); });
+}
+Status Or_32u_I(const uint32_t* src, uint32_t* srcDst, int32_t length) {
+    return Map2(srcDst, src, srcDst, length, [](uint32_t a, uint32_t b) { return a | b; });
+}
+
 } // namespace qc::ipp

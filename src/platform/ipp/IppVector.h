@@ -32,6 +32,23 @@ Status ThresholdGTVal_64f(const double* src, double* dst, int32_t length, double
 // Rounded to nearest with ties to even, saturated to the 32-bit range (NaN gives 0).
 Status Convert_32f32s(const float* src, int32_t* dst, int32_t length);
 
+// Rows of the point gradient: dst[i] = value; 0; src[i] - value; in place squares, sums, square
+// roots and products; value / src[i]; src[i] ^ value; srcDst[i] += src[i] * value.
+Status Set_32f(float value, float* dst, int32_t length);
+Status Zero_32f(float* dst, int32_t length);
+Status SubC_32f(const float* src, float value, float* dst, int32_t length);
+Status Sqr_32f_I(float* srcDst, int32_t length);
+Status Add_32f_I(const float* src, float* srcDst, int32_t length);
+Status Sqrt_32f_I(float* srcDst, int32_t length);
+Status Mul_32f_I(const float* src, float* srcDst, int32_t length);
+Status DivCRev_32f(const float* src, float value, float* dst, int32_t length);
+Status Powx_32f(const float* src, float value, float* dst, int32_t length);
+Status AddProductC_32f(const float* src, float value, float* srcDst, int32_t length);
+// Toward zero, saturated to the 32-bit range (NaN gives 0).
+Status ConvertTrunc_32f32s(const float* src, int32_t* dst, int32_t length);
+Status LShiftC_32s_I(int32_t value, int32_t* srcDst, int32_t length);
+Status Or_32u_I(const uint32_t* src, uint32_t* srcDst, int32_t length);
+
 // Uniform generators: 8-bit values low..high inclusive, floats in [low, high). The state is made
 // in a buffer of the size its query reports; a seed always gives the same sequence.
 struct RandUniState8u;

@@ -79,5 +79,50 @@ TEST(IppVector, GeneratorsRepeatForASeedAndKeepTheirBounds) {
     EXPECT_EQ(RandUniformInit32f(&state, 5, 5, 1, buffer.get()), kStsBadArgErr);
 }
 
+TEST(IppVector, PointGradientRows) {
+    float a[4] = {1, 4, 0.25f, -2};
+    float b[4] = {0};
+    EXPECT_EQ(DivCRev_32f(a, 2.0f, b, 4), kStsNoErr);
+    EXPECT_EQ(b[1], 0.5f);
+    EXPECT_EQ(b[3], -1.0f);
+    EXPECT_EQ(Powx_32f(a, -0.5f, b, 3), kStsNoErr);
+    EXPECT_EQ(b[2], 2.0f);
+    float acc[4] = {1, 1, 1, 1};
+    EXPECT_EQ(AddProductC_32f(a, 3.0f, acc, 4), kStsNoErr);
+    EXPECT_EQ(acc[1], 13.0f);
+    EXPECT_EQ(Sqr_32f_I(a, 4), kStsNoErr);
+    EXPECT_EQ(a[3], 4.0f);
+    EXPECT_EQ(Sqrt_32f_I(a, 4), kStsNoErr);
+    EXPECT_EQ(a[3], 2.0f);
+    EXPECT_EQ(SubC_32f(a, 1.0f, b, 4), kStsNoErr);
+    EXPECT_EQ(b[0], 0.0f);
+    EXPECT_EQ(Mul_32f_I(a, b, 4), kStsNoErr);
+    EXPECT_EQ(b[1], 12.0f);
+    EXPECT_EQ(Add_32f_I(a, b, 4), kStsNoErr);
+    EXPECT_EQ(b[1], 16.0f);
+    EXPECT_EQ(Set_32f(7.0f, b, 4), kStsNoErr);
+    EXPECT_EQ(b[3], 7.0f);
+    EXPECT_EQ(Zero_32f(b, 4), kStsNoErr);
+    EXPECT_EQ(b[2], 0.0f);
+    const float f[5] = {2.9f, -2.9f, 3e9f, -3e9f, std::nanf("")};
+    int32_t i[5] = {0};
+    EXPECT_EQ(ConvertTrunc_32f32s(f, i, 5), kStsNoErr);
+    EXPECT_EQ(i[0], 2);
+    EXPECT_EQ(i[1], -2);
+    EXPECT_EQ(i[2], INT32_MAX);
+    EXPECT_EQ(i[3], INT32_MIN);
+    EXPECT_EQ(i[4], 0);
+    int32_t s[2] = {0x01, 0x7F};
+    EXPECT_EQ(LShiftC_32s_I(8, s, 2), kStsNoErr);
+    EXPECT_EQ(s[1], 0x7F00);
+    EXPECT_EQ(LShiftC_32s_I(32, s, 2), kStsSizeErr);
+    uint32_t o[2] = {0x100, 0x200};
+    const uint32_t m[2] = {0x1, 0x2};
+    EXPECT_EQ(Or_32u_I(m, o, 2), kStsNoErr);
+    EXPECT_EQ(o[1], 0x202u);
+    EXPECT_EQ(Zero_32f(nullptr, 4), kStsNullPtrErr);
+    EXPECT_EQ(Zero_32f(b, 0), kStsSizeErr);
+}
+
 } // namespace
 } // namespace qc::ipp
