@@ -4,7 +4,10 @@
 #include <agg_trans_affine.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdlib>
+#include <random>
 #include <vector>
 
 #include "pixel/agg_ext/GradientStops.h"
@@ -193,6 +196,70 @@ TEST(GradientSpans, HugeRampsKeepIndicesInRange) {
         EXPECT_EQ((IndexAt<gradient_x_sse, 0>(level, 8, 0, 0, 16, count)), count / 2) << level;
         EXPECT_EQ((IndexAt<gradient_x_sse, 0>(level, -1000000, 0, 0, 16, count)), 0);
     }
+}
+
+template <class F, int Mode> int MaxLevelDifference(std::mt19937& rng, int level, int samples) {
+    // count ≤ d2 − d1 < 4096: one distance unit moves the index by at most one entry and level
+    // 2's truncated k by less than one.
+    const int d2 = 400 + int(rng() % 3000);
+    const int d1 = int(rng() % 2) == 0 ? 0 : int(rng() % 200);
+    const int count = 2 + int(rng() % uint32_t(d2 - d1 - 2));
+    // Repeat's four-lane period is d2 + 0.1, not d2 + 1: kept within two periods of the origin.
+    const int range = Mode == kGradientRepeat ? d2 : 4 * d2;
+    std::uniform_int_distribution<int> pos(-range, range);
+    std::vector<int32_t> gx(static_cast<size_t>(samples));
+    std::vector<int32_t> gy(static_cast<size_t>(samples));
+    for (int i = 0; i < samples; ++i) {
+        gx[size_t(i)] = pos(rng);
+        gy[size_t(i)] = Mode == kGradientRepeat && F::kKind == kGradientLinearXY
+                            ? int(rng() % 64) // |x·y| / d stays within two periods
+                            : pos(rng);
+    }
+    std::vector<int32_t> lanes(static_cast<size_t>(samples));
+    const GradientLaneParams params{d1, d2, count};
+    if (level == 1) {
+        GradientLanesSse2<F::kKind, Mode>(gx.data(), gy.data(), samples, params, lanes.data());
+    } else {
+        GradientLanesSse41<F::kKind, Mode>(gx.data(), gy.data(), samples, params, lanes.data());
+    }
+    int worst = 0;
+    for (int i = 0; i < samples; ++i) {
+        const int plain = PixelRampIndex<F, Mode>(gx[size_t(i)], gy[size_t(i)], d1, d2, count);
+        int diff = std::abs(plain - lanes[size_t(i)]);
+        if (Mode == kGradientRepeat) {
+            // A distance on a period's edge may wrap on one path and not on the other.
+            diff = std::min(diff, count - 1 - diff);
+        }
+        worst = std::max(worst, diff);
+    }
+    return worst;
+}
+
+template <class F> void ExpectLevelsNearThePixelPath(std::mt19937& rng, const char* name) {
+    constexpr int kSamples = 1000000 / 18 / 4 * 4;
+    for (int level = 1; level <= 2; ++level) {
+        if (level == 2 && !HasSse41()) {
+            continue;
+        }
+        // Differences by rounding only: the lanes round after wrapping, the pixel path rounds or
+        // truncates the distance first, and the index rounds (level 1) or uses a truncated
+        // fixed-point step (level 2) where the pixel path truncates.
+        EXPECT_LE((MaxLevelDifference<F, kGradientPad>(rng, level, kSamples)), 3) << name << level;
+        EXPECT_LE((MaxLevelDifference<F, kGradientReflect>(rng, level, kSamples)), 3)
+            << name << level;
+        EXPECT_LE((MaxLevelDifference<F, kGradientRepeat>(rng, level, kSamples)), 3)
+            << name << level;
+    }
+}
+
+TEST(GradientSpans, FourLaneLevelsDifferFromThePixelPathOnlyByRounding) {
+    std::mt19937 rng(1218);
+    ExpectLevelsNearThePixelPath<gradient_x_sse>(rng, "linear x ");
+    ExpectLevelsNearThePixelPath<gradient_xy_sse>(rng, "linear xy ");
+    ExpectLevelsNearThePixelPath<gradient_radial_sse>(rng, "radial ");
+    ExpectLevelsNearThePixelPath<gradient_diamond_sse>(rng, "diamond ");
+    ExpectLevelsNearThePixelPath<gradient_conic_sse>(rng, "conic ");
+    ExpectLevelsNearThePixelPath<gradient_sqrt_xy_sse>(rng, "sqrt xy ");
 }
 
 TEST(GradientStops, FillGradientChannelTable) {
