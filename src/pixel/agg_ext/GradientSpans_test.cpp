@@ -304,6 +304,15 @@ TEST(GradientStops, FillGradientChannelTable) {
         }
     }
     {
+        // 300,000 entries: N × position leaves the 32-bit range, the ramp still ends on its stop.
+        std::vector<uint32_t> e(300000, 0);
+        EXPECT_TRUE(FillGradientChannel(
+            e.data(), 300000, Stops{{0, 0, 0}, {5000, 100, 0}, {10000, 200, 0}}, 0, 0, 0, 0));
+        EXPECT_EQ(e[0], 0u);
+        EXPECT_EQ(e[150000], 100u);
+        EXPECT_EQ(e[299999], 200u);
+    }
+    {
         // Positions beyond the end never write past the ramp.
         std::vector<uint32_t> e(12, 0xDEADu);
         FillGradientChannel(e.data(), 11, Stops{{0, 0, 0}, {20000, 100, 0}}, 0, 0, 0, 0);
