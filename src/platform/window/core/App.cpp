@@ -74,6 +74,7 @@ struct App::Impl {
     bool quit = false;
     int quitCode = 0;
     std::vector<MessageFilter> filters;
+    std::vector<std::function<void()>> idleCalls;
     ProfileReader reader;
     ProfileWriter writer;
     ProfileIntReader intReader;
@@ -353,6 +354,15 @@ BOOL App::PreTranslateMessage(MSG* msg) {
     return FALSE;
 }
 
+void App::CallWhenIdle(std::function<void()> fn) {
+    if (fn)
+        m_Impl->idleCalls.push_back(std::move(fn));
+}
+
+bool App::HasIdleCalls() const {
+    return !m_Impl->idleCalls.empty();
+}
+
 BOOL App::OnIdle(LONG count) {
     if (count == 0) {
         UpdateCmdUI();
@@ -360,7 +370,20 @@ BOOL App::OnIdle(LONG count) {
             if (WindowData* d = FindWindowData(top); d && (d->style & WS_VISIBLE))
                 SendMessage(top, WM_IDLEUPDATECMDUI, TRUE, 0);
     }
-    return FALSE;
+    // Without a modal window nothing else idles; with one, its idle step comes first.
+    if (!GetModal())
+        RunIdleCalls();
+    return HasIdleCalls() ? TRUE : FALSE;
+}
+
+void App::RunIdleCalls() {
+    if (m_Impl->idleCalls.empty() || HasPending())
+        return;
+    // Calls queued while these run wait for the next pass.
+    std::vector<std::function<void()>> calls;
+    calls.swap(m_Impl->idleCalls);
+    for (auto& call : calls)
+        call();
 }
 
 BOOL App::ModalIdle(Dialog& dialog, LONG count) {
@@ -368,7 +391,9 @@ BOOL App::ModalIdle(Dialog& dialog, LONG count) {
         OnIdle(0);
     if (!dialog.m_hWnd || dialog.IsModalDone())
         return FALSE;
-    return dialog.SendMessage(WM_KICKIDLE, 0, count) != 0;
+    const BOOL more = dialog.SendMessage(WM_KICKIDLE, 0, count) != 0;
+    RunIdleCalls();
+    return more || HasIdleCalls();
 }
 
 void App::PostQuitMessage(int code) {

@@ -25,6 +25,7 @@ class FontDialog;
 class DataObject;
 class DropSource;
 class Menu;
+class TrayIcon;
 
 // What changed in a window, for its native peer.
 enum SyncFlags : unsigned {
@@ -85,6 +86,22 @@ public:
         (void)screen;
         return RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
     }
+    // The desktop's notification area: whether there is one, showing or hiding an icon there
+    // (false when it could not be shown), and whether the desktop took a shown icon in.
+    virtual bool TrayIconAvailable() { return false; }
+    virtual bool ShowTrayIcon(TrayIcon& icon, bool show) {
+        (void)icon, (void)show;
+        return false;
+    }
+    virtual bool IsTrayIconEmbedded(const TrayIcon& icon) {
+        (void)icon;
+        return false;
+    }
+    // What a top-level window shows, as an image (false when the backend cannot read it).
+    virtual bool CaptureWindow(HWND h, gfx::Image& out) {
+        (void)h, (void)out;
+        return false;
+    }
     // Processes pending native events (not posted messages) once.
     virtual void ProcessNativeEvents() = 0;
     // The same, with the user's input dropped (a window repainted during a blocking operation
@@ -140,6 +157,10 @@ public:
     // The idle pass: update-UI providers and WM_KICKIDLE to the innermost modal window. TRUE: more
     // idle wanted.
     virtual BOOL OnIdle(LONG count);
+    // Runs fn in the next idle pass that finds the queue empty (UI thread); calls queued while
+    // the pass runs them wait for the pass after.
+    void CallWhenIdle(std::function<void()> fn);
+    bool HasIdleCalls() const;
     void DispatchMessage(MSG& msg);
     virtual BOOL PreTranslateMessage(MSG* msg);
     void PostQuitMessage(int code);
@@ -216,6 +237,7 @@ public:
     void ForgetWindow(HWND h);
 
 private:
+    void RunIdleCalls();
     struct Impl;
     std::unique_ptr<Impl> m_Impl;
     Backend* m_Backend = nullptr;

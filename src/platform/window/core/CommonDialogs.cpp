@@ -10,6 +10,7 @@
 #include "platform/win/Log.h"
 #include "platform/window/core/App.h"
 #include "platform/window/core/Controls.h"
+#include "platform/window/core/ModalAnswers.h"
 
 extern char** environ;
 
@@ -365,6 +366,17 @@ INT_PTR TaskDialog::DoModal(Wnd* owner) {
         QC_LOG_ERROR("no backend: task dialog \"%s\" not shown", m_strMainInstruction.c_str());
         return IDCANCEL;
     }
+    ModalAnswers::Task answer;
+    if (ModalAnswers::Get().TakeTask(answer)) {
+        std::string text = m_strMainInstruction;
+        if (!text.empty() && !m_strContent.empty())
+            text += ' ';
+        text += m_strContent;
+        QC_LOG_INFO("Message answered with %d: %s: %s", int(answer.button),
+                    EffectiveTitle().c_str(), text.c_str());
+        m_bVerificationChecked = answer.check;
+        return answer.button;
+    }
     Wnd* ownerWnd = m_pOwner ? m_pOwner->GetTopLevelParent() : AfxGetMainWnd();
     const bool disable = ownerWnd && ownerWnd->IsWindow() && ownerWnd->IsWindowEnabled();
     if (disable)
@@ -491,6 +503,12 @@ INT_PTR FileDialog::DoModal() {
         QC_LOG_ERROR("no backend: file dialog not shown");
         return IDCANCEL;
     }
+    if (std::vector<std::string> paths; ModalAnswers::Get().TakeFile(paths)) {
+        if (paths.empty())
+            return IDCANCEL;
+        SetResult(std::move(paths), m_nFilterIndex);
+        return IDOK;
+    }
     return app->GetBackend()->RunFileDialog(*this);
 }
 
@@ -525,6 +543,10 @@ INT_PTR ColorDialog::DoModal() {
     if (!app || !app->GetBackend()) {
         QC_LOG_ERROR("no backend: colour dialog not shown");
         return IDCANCEL;
+    }
+    if (COLORREF color = 0; ModalAnswers::Get().TakeColor(color)) {
+        SetCurrentColor(color);
+        return IDOK;
     }
     return app->GetBackend()->RunColorDialog(*this);
 }

@@ -6,8 +6,10 @@
 #include <mutex>
 
 #include "platform/win/Log.h"
+#include "platform/win/MulDiv.h"
 #include "platform/win/Text.h"
 #include "platform/window/core/App.h"
+#include "platform/window/core/Menu.h"
 #include "platform/window/core/PaintCanvas.h"
 
 namespace wk {
@@ -648,7 +650,21 @@ LRESULT ScrollBarProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
 }
 
 LRESULT StatusBarProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
-    EnsureState<StatusBarState>(FindWindowData(h));
+    auto& s = EnsureState<StatusBarState>(FindWindowData(h));
+    if (msg == WM_SETTEXT) {
+        // The bar's text is the text of its first separator pane (the status line).
+        const LRESULT r = GenericDefWindowProc(h, msg, w, l);
+        const char* text = reinterpret_cast<const char*>(l);
+        for (auto& p : s.panes)
+            if (p.id == ID_SEPARATOR) {
+                if (p.text != (text ? text : "")) {
+                    p.text = text ? text : "";
+                    SyncPeer(h, SyncState);
+                }
+                break;
+            }
+        return r;
+    }
     return GenericDefWindowProc(h, msg, w, l);
 }
 
@@ -1680,6 +1696,8 @@ RECT StatusBar::GetItemRect(int index) const {
     GetClientRect(&client);
     int fixed = 0, stretch = 0;
     for (const auto& p : s->panes) {
+        if (!p.visible)
+            continue;
         if (p.style & SBPS_STRETCH)
             ++stretch;
         else
@@ -1689,7 +1707,9 @@ RECT StatusBar::GetItemRect(int index) const {
     int x = 0;
     for (int i = 0; i < int(s->panes.size()); ++i) {
         const auto& p = s->panes[size_t(i)];
-        const int w = (p.style & SBPS_STRETCH) ? spare / std::max(1, stretch) : p.width;
+        const int w = !p.visible                  ? 0
+                      : (p.style & SBPS_STRETCH) ? spare / std::max(1, stretch)
+                                                 : p.width;
         if (i == index)
             return RECT{x, 0, x + w, client.bottom};
         x += w;
@@ -1708,6 +1728,15 @@ int AddPane(HWND bar, StatusBarState::Pane pane) {
 }
 } // namespace
 
+int StatusBar::MeasurePaneText(const std::string& text) const {
+    gfx::Image scratch;
+    if (text.empty() || !scratch.Create(1, 1))
+        return 0;
+    gfx::Canvas measure(scratch);
+    measure.SelectFont(GetFont());
+    return measure.GetTextExtent(text).cx;
+}
+
 int StatusBar::AddButtonPane(UINT id, const std::string& text, const std::string& tooltip,
                              int width) {
     StatusBarState::Pane pane;
@@ -1717,17 +1746,140 @@ int StatusBar::AddButtonPane(UINT id, const std::string& text, const std::string
     pane.tooltip = tooltip;
     // Fitted to the text with the inner margins of 8 pixels a side.
     pane.width = width * Dpi().x / 96;
-    if (width <= 0) {
-        gfx::Image scratch;
-        int textWidth = 0;
-        if (scratch.Create(1, 1)) {
-            gfx::Canvas measure(scratch);
-            measure.SelectFont(GetFont());
-            textWidth = measure.GetTextExtent(text).cx;
-        }
-        pane.width = textWidth + 16 * Dpi().x / 96;
-    }
+    if (width <= 0)
+        pane.width = MeasurePaneText(text) + 16 * Dpi().x / 96;
     return AddPane(m_hWnd, std::move(pane));
+}
+
+namespace {
+StatusBarState::Pane* PaneAt(HWND bar, int index) {
+    auto* s = GetControlState<StatusBarState>(bar);
+    return s && index >= 0 && index < int(s->panes.size()) ? &s->panes[size_t(index)] : nullptr;
+}
+} // namespace
+
+void StatusBar::SetSliderTooltips(int index, const std::string& decrease,
+                                  const std::string& increase) {
+    if (auto* p = PaneAt(m_hWnd, index)) {
+        p->decreaseTip = decrease, p->increaseTip = increase;
+        SyncPeer(m_hWnd, SyncState);
+    }
+}
+
+void StatusBar::SetPaneCaption(int index, const std::string& caption) {
+    if (auto* p = PaneAt(m_hWnd, index))
+        p->caption = caption;
+}
+
+std::string StatusBar::GetPaneCaption(int index) const {
+    const auto* p = PaneAt(m_hWnd, index);
+    return p ? p->caption : std::string();
+}
+
+void StatusBar::SetPaneIcon(int index, UINT iconId) {
+    if (auto* p = PaneAt(m_hWnd, index); p && p->icon != iconId) {
+        p->icon = iconId;
+        SyncPeer(m_hWnd, SyncState);
+    }
+}
+
+void StatusBar::SetPaneTextAlignment(int index, UINT align) {
+    if (auto* p = PaneAt(m_hWnd, index); p && p->textAlign != align) {
+        p->textAlign = align;
+        SyncPeer(m_hWnd, SyncState);
+    }
+}
+
+void StatusBar::SetPaneMargins(int index, int left, int top, int right, int bottom) {
+    if (auto* p = PaneAt(m_hWnd, index)) {
+        const DpiValue dpi = Dpi();
+        p->margins = RECT{qc::win::MulDiv(left, dpi.x, 96), qc::win::MulDiv(top, dpi.y, 96),
+                          qc::win::MulDiv(right, dpi.x, 96), qc::win::MulDiv(bottom, dpi.y, 96)};
+        SyncPeer(m_hWnd, SyncState);
+    }
+}
+
+RECT StatusBar::GetPaneMargins(int index) const {
+    const auto* p = PaneAt(m_hWnd, index);
+    return p ? p->margins : RECT{};
+}
+
+void StatusBar::SetPaneTooltip(int index, const std::string& tooltip) {
+    if (auto* p = PaneAt(m_hWnd, index); p && p->tooltip != tooltip) {
+        p->tooltip = tooltip;
+        SyncPeer(m_hWnd, SyncState);
+    }
+}
+
+void StatusBar::FitPaneWidth(int index) {
+    auto* p = PaneAt(m_hWnd, index);
+    if (!p)
+        return;
+    // A picture-only button takes a small icon's room.
+    const int content = p->icon && p->text.empty() ? 16 * Dpi().x / 96 : MeasurePaneText(p->text);
+    // Text panes keep the frame's own padding of 3 pixels a side beside their margins.
+    const int padding = p->kind == StatusBarState::Kind::Text ? 6 * Dpi().x / 96 : 0;
+    const int width = content + p->margins.left + p->margins.right + padding;
+    if ((p = PaneAt(m_hWnd, index)) && p->width != width) {
+        p->width = width;
+        SyncPeer(m_hWnd, SyncState);
+    }
+}
+
+void StatusBar::SetPaneVisible(int index, bool visible) {
+    if (auto* p = PaneAt(m_hWnd, index); p && p->visible != visible) {
+        p->visible = visible;
+        SyncPeer(m_hWnd, SyncState);
+    }
+}
+
+bool StatusBar::IsPaneVisible(int index) const {
+    const auto* p = PaneAt(m_hWnd, index);
+    return p && p->visible;
+}
+
+void StatusBar::EnableCustomization(bool on) {
+    if (auto* s = GetControlState<StatusBarState>(m_hWnd))
+        s->customization = on;
+}
+
+bool StatusBar::IsCustomizationEnabled() const {
+    auto* s = GetControlState<StatusBarState>(m_hWnd);
+    return s && s->customization;
+}
+
+WK_BEGIN_MESSAGE_MAP(StatusBar, Wnd)
+WK_ON_WM_RBUTTONUP()
+WK_END_MESSAGE_MAP()
+
+void StatusBar::OnRButtonUp(UINT flags, POINT pt) {
+    auto* s = GetControlState<StatusBarState>(m_hWnd);
+    if (!s || !s->customization) {
+        (void)flags;
+        Default();
+        return;
+    }
+    // One item per named pane; the item ids are the pane indexes above a private base.
+    constexpr UINT kPaneItemBase = 0xEF00;
+    Menu menu;
+    std::vector<int> panes;
+    for (int i = 0; i < int(s->panes.size()); ++i) {
+        const auto& p = s->panes[size_t(i)];
+        if (p.caption.empty())
+            continue;
+        menu.AppendMenu(MF_STRING | (p.visible ? MF_CHECKED : MF_UNCHECKED),
+                        kPaneItemBase + UINT(i), p.caption);
+        panes.push_back(i);
+    }
+    if (panes.empty())
+        return;
+    POINT screen = pt;
+    ClientToScreen(&screen);
+    const UINT chosen =
+        UINT(menu.TrackPopupMenu(TPM_RETURNCMD | TPM_RIGHTBUTTON, screen.x, screen.y, this));
+    s = GetControlState<StatusBarState>(m_hWnd); // the menu ran a loop
+    if (s && chosen >= kPaneItemBase && chosen < kPaneItemBase + UINT(s->panes.size()))
+        SetPaneVisible(int(chosen - kPaneItemBase), !IsPaneVisible(int(chosen - kPaneItemBase)));
 }
 
 int StatusBar::AddSliderPane(UINT id, int lo, int hi, int pos, int width,

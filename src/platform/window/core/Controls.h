@@ -137,7 +137,14 @@ struct StatusBarState : ControlState {
         int checked = 0;               // button panes: shown pressed while checked
         std::string tooltip;           // button and slider panes
         int lo = 0, hi = 100, pos = 0; // slider panes
+        bool visible = true;           // hidden panes take no room
+        std::string caption;           // the pane's name in the customisation menu
+        UINT icon = 0;                 // button panes: the image manager's picture of this id
+        UINT textAlign = 0;            // DT_LEFT 0, DT_CENTER 1 or DT_RIGHT 2
+        RECT margins{};                // inner margins (pixels) around the text or the widget
+        std::string decreaseTip, increaseTip; // slider panes: the tips of their - and + buttons
     };
+    bool customization = false; // a right click offers the panes to show or hide
     std::vector<Pane> panes;
 };
 
@@ -397,7 +404,34 @@ public:
     int GetPaneCheck(int index) const;
     void SetSliderPos(int index, int pos); // clamped into the range
     int GetSliderPos(int index) const;
+    // The tips of a slider pane's decrease and increase buttons (each a step of the slider, the
+    // same notification as a move).
+    void SetSliderTooltips(int index, const std::string& decrease, const std::string& increase);
+    // The pane's name in the customisation menu.
+    void SetPaneCaption(int index, const std::string& caption);
+    std::string GetPaneCaption(int index) const;
+    // A button pane showing only a picture: the image manager's icon of the id (0: none).
+    void SetPaneIcon(int index, UINT iconId);
+    void SetPaneTextAlignment(int index, UINT align);
+    // Inner margins in pixels at 96 DPI (scaled).
+    void SetPaneMargins(int index, int left, int top, int right, int bottom);
+    RECT GetPaneMargins(int index) const;
+    void SetPaneTooltip(int index, const std::string& tooltip);
+    // Sizes a pane to its text (or its picture) and its margins.
+    void FitPaneWidth(int index);
+    // The width the pane's text takes in the bar's font.
+    int MeasurePaneText(const std::string& text) const;
+    void SetPaneVisible(int index, bool visible);
+    bool IsPaneVisible(int index) const;
+    // A right click on the bar offers every pane that has a caption, checked while shown; the
+    // choice shows or hides it.
+    void EnableCustomization(bool on = TRUE);
+    bool IsCustomizationEnabled() const;
     void UpdateCommandUI() override;
+
+protected:
+    WK_DECLARE_MESSAGE_MAP()
+    void OnRButtonUp(UINT flags, POINT pt);
 };
 
 } // namespace wk

@@ -6,11 +6,13 @@
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <typeinfo>
 
 #include "platform/win/Log.h"
 #include "platform/win/Text.h"
 #include "platform/window/core/App.h"
 #include "platform/window/core/Controls.h"
+#include "platform/window/core/ModalAnswers.h"
 #include "platform/window/core/WindowData.h"
 
 namespace wk {
@@ -158,6 +160,24 @@ INT_PTR Dialog::DoModal() {
     m_nModalResult = -1;
     const DialogTemplate copy = *tmpl; // the registry may change while the loop runs
     if (CreateFromTemplate(copy, owner, true) && !m_bModalDone) {
+        // A queued answer ends the dialog as its buttons would, without its loop.
+        if (ModalAnswers::Modal answer;
+            ModalAnswers::Get().TakeModal(DemangledTypeName(typeid(*this).name()), answer)) {
+            QC_LOG_INFO("Dialog %s answered with %d", DemangledTypeName(typeid(*this).name()).c_str(),
+                        int(answer.result));
+            OnAutomationAnswer(answer.json);
+            if (!m_bModalDone && answer.result == IDOK) {
+                OnOK();
+                if (!m_bModalDone) {
+                    QC_LOG_WARNING("the dialog refused its OK answer: cancelled");
+                    EndDialog(IDCANCEL);
+                }
+            }
+            if (!m_bModalDone)
+                EndDialog(int(answer.result));
+        }
+    }
+    if (m_hWnd && !m_bModalDone) {
         app->EnterModal(this);
         app->GetBackend()->RunModalLoop(*this);
         app->LeaveModal(this);

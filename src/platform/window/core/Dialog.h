@@ -83,6 +83,9 @@ public:
     virtual void OnOK();
     virtual void OnCancel();
     virtual void DoDataExchange(DDX* dx) { (void)dx; }
+    // Values handed to the dialog with a queued answer (JSON text, possibly empty), taken before
+    // the answer ends it.
+    virtual void OnAutomationAnswer(const std::string& json) { (void)json; }
     BOOL UpdateData(BOOL save = TRUE);
 
     BOOL PreTranslateMessage(MSG* msg) override;

@@ -2,6 +2,7 @@
 
 #include "platform/win/Log.h"
 #include "platform/window/core/App.h"
+#include "platform/window/core/ModalAnswers.h"
 
 namespace wk {
 
@@ -118,10 +119,9 @@ Menu* Menu::GetSubMenu(int position) const {
                                                            : nullptr;
 }
 
-BOOL Menu::TrackPopupMenu(UINT flags, int x, int y, Wnd* owner) {
-    App* app = App::Get();
-    if (!app || !app->GetBackend() || !owner || !owner->IsWindow())
-        return FALSE;
+void Menu::PrepareForOwner(Wnd* owner) {
+    if (!owner || !owner->IsWindow())
+        return;
     // The owner prepares the menu, then every item's state comes from update-UI along the command
     // route.
     owner->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(this), 0);
@@ -148,10 +148,23 @@ BOOL Menu::TrackPopupMenu(UINT flags, int x, int y, Wnd* owner) {
                 item.text = ui.text;
         }
     }
-    const UINT chosen = app->GetBackend()->TrackPopupMenu(*this, POINT{x, y}, owner->m_hWnd);
+}
+
+bool Menu::IsEnabledItem(UINT id) const {
+    const Item* item = id ? Find(id, MF_BYCOMMAND) : nullptr;
+    return item && !(item->flags & (MF_GRAYED | MF_DISABLED | MF_POPUP | MF_SEPARATOR));
+}
+
+BOOL Menu::TrackPopupMenu(UINT flags, int x, int y, Wnd* owner) {
+    App* app = App::Get();
+    if (!app || !app->GetBackend() || !owner || !owner->IsWindow())
+        return FALSE;
+    PrepareForOwner(owner);
+    UINT chosen = 0;
+    if (!ModalAnswers::Get().TakeMenu(chosen))
+        chosen = app->GetBackend()->TrackPopupMenu(*this, POINT{x, y}, owner->m_hWnd);
     // A disabled item can never be the answer.
-    const Item* item = chosen ? Find(chosen, MF_BYCOMMAND) : nullptr;
-    const UINT id = item && !(item->flags & (MF_GRAYED | MF_DISABLED)) ? chosen : 0;
+    const UINT id = IsEnabledItem(chosen) ? chosen : 0;
     if (flags & TPM_RETURNCMD)
         return BOOL(id);
     if (id && !(flags & TPM_NONOTIFY))

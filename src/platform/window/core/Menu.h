@@ -54,6 +54,11 @@ public:
     Menu* GetSubMenu(int position) const;
     const std::vector<Item>& Items() const { return m_Items; }
 
+    // The owner's WM_INITMENUPOPUP, then every item's state from update-UI along the owner's
+    // command route.
+    void PrepareForOwner(Wnd* owner);
+    // An item of that command id that can be chosen (found at any depth, not greyed).
+    bool IsEnabledItem(UINT id) const;
     // Shows the menu at a screen point. With TPM_RETURNCMD returns the chosen id (0: none);
     // otherwise posts WM_COMMAND with that id to the owner and returns nonzero when something was
     // chosen.

@@ -1,0 +1,64 @@
+#pragma once
+// Answers queued for the next modal entry points (task dialogs, file and colour dialogs, popup
+// menus, dialogs run with DoModal). Every entry point takes a queued answer of its kind first, in
+// the order the answers were queued; only when none is queued does it show itself (or, in an
+// unattended run, answer with its default). The automation channel queues them; tests may too.
+
+#include <deque>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/window/core/Messages.h"
+
+namespace wk {
+
+class ModalAnswers {
+public:
+    static ModalAnswers& Get();
+
+    struct Task {
+        INT_PTR button = 0;
+        bool check = false;
+    };
+    struct Modal {
+        std::string className; // the dialog's class name, with or without its namespace
+        INT_PTR result = 0;
+        std::string json; // values the dialog takes before it ends (OnAutomationAnswer)
+    };
+
+    void QueueTask(INT_PTR button, bool check);
+    // No paths: the file dialog is cancelled.
+    void QueueFile(std::vector<std::string> paths);
+    void QueueModal(std::string className, INT_PTR result, std::string json);
+    // 0: the menu is dismissed.
+    void QueueMenu(UINT id);
+    void QueueColor(COLORREF color);
+
+    bool TakeTask(Task& out);
+    bool TakeFile(std::vector<std::string>& out);
+    // The first queued answer for a dialog of this class (its demangled type name).
+    bool TakeModal(const std::string& typeName, Modal& out);
+    bool TakeMenu(UINT& out);
+    bool TakeColor(COLORREF& out);
+
+    // Answers still queued, one line each ("task 6", "file a b", ...).
+    std::vector<std::string> Describe() const;
+    void Clear();
+
+private:
+    mutable std::mutex m_Mutex;
+    std::deque<Task> m_Tasks;
+    std::deque<std::vector<std::string>> m_Files;
+    std::deque<Modal> m_Modals;
+    std::deque<UINT> m_Menus;
+    std::deque<COLORREF> m_Colors;
+};
+
+// The demangled name of a type ("qc::ui::CSwitchOff").
+std::string DemangledTypeName(const char* mangled);
+// True when a class name given by a caller names the type: the whole demangled name, or one of
+// the names inside it ("CSwitchOff" names "qc::ui::CThemedDialog<qc::ui::CSwitchOff>").
+bool TypeNameMatches(const std::string& demangled, const std::string& className);
+
+} // namespace wk
