@@ -114,6 +114,13 @@ void ShowStartFailure(int kind) {
 CQuillcutApp::CQuillcutApp(std::vector<std::string> arguments)
     : CApplicationBase(kProductMutexName, "Quillcut"), m_arguments(std::move(arguments)),
       m_settings(&m_adapters, settings::GetAppParams(), &m_appWindows) {
+    // --automation opens the automation channel; it is no file to open or hand over.
+    const auto flag = std::find(m_arguments.begin() + (m_arguments.empty() ? 0 : 1),
+                                m_arguments.end(), std::string("--automation"));
+    if (flag != m_arguments.end()) {
+        m_automation = true;
+        m_arguments.erase(flag);
+    }
     settings::SetAppSettings(&m_settings);
     media::RegisterMediaCoreObjects();
     RegisterProgramKinds();
@@ -311,7 +318,11 @@ void CQuillcutApp::RunWindows() {
         // takes no hand-over.
         auto host = std::make_unique<ui::CMainWindowHost>([this] { SetOrderlyCloseFlag(); },
                                                           GetProductLockError().empty());
-        host->GetDialog().SetCloseRequestProbe([this] { return m_closeRequested.load(); });
+        ui::CQuillcutMainDlg& dialog = host->GetDialog();
+        dialog.SetCloseRequestProbe([this] { return m_closeRequested.load(); });
+        dialog.SetServices(MakeMainWindowServices());
+        if (m_automation)
+            dialog.EnableAutomation();
         return host;
     });
     // Locale names are shown in the interface language.
@@ -327,9 +338,7 @@ void CQuillcutApp::RunWindows() {
     QC_LOG_INFO("bInitWindows = %i", windows ? 1 : 0);
     BOOL ran = FALSE;
     if (windows) {
-        // The converter's destinations start their joiners with the encoder settings document.
-        m_settings.InitMainWindowServices();
-        SetEncoderSettingsDocument(media::Ref<media::Object>(m_settings.GetApplySettings().Get()));
+        // The main window's services start in its initialisation.
         // The settings object keeps the main window; the run goes through a handle on it.
         SetMainWindow(std::make_unique<CModalWindowHandle>(
             ui::CAppWindows::GetModalWindow(m_settings.GetMainWindow())));
@@ -346,6 +355,26 @@ void CQuillcutApp::RunWindows() {
         }
     }
     screenSaver.Restore();
+}
+
+ui::MainWindowServices CQuillcutApp::MakeMainWindowServices() {
+    ui::MainWindowServices services;
+    services.initServices = [this] {
+        const std::int32_t result = m_settings.InitMainWindowServices();
+        // The converter's destinations start their joiners with the encoder settings document.
+        if (result)
+            SetEncoderSettingsDocument(
+                media::Ref<media::Object>(m_settings.GetApplySettings().Get()));
+        return int(result);
+    };
+    services.saveSettings = [this] {
+        m_registry.SaveRegistrySettings();
+        m_registry.SaveParamsToXML();
+    };
+    services.appFolder = GetInstallFolder();
+    services.arguments = m_arguments;
+    services.screen = SIZE{m_nScreenWidth, m_nScreenHeight};
+    return services;
 }
 
 int CQuillcutApp::Initialize() {

@@ -21,6 +21,7 @@
 #include "settings/appsettings/AppSettings.h"
 #include "ui/appwindows/AppWindows.h"
 #include "ui/inputstate/WindowInputState.h"
+#include "ui/mainwindow/QuillcutMainDlg.h"
 
 namespace qc::app {
 
@@ -58,6 +59,10 @@ public:
     }
     const std::string& GetLogsFolder() const { return m_strLogsFolder; }
     const std::string& GetVersionText() const { return m_strVersion; }
+    // What the main window needs from the application (its services start in its initialisation).
+    ui::MainWindowServices MakeMainWindowServices();
+    // The program was started with --automation.
+    bool IsAutomationWanted() const { return m_automation; }
 
 private:
     bool RunStartChain(int& failureKind);
@@ -75,6 +80,7 @@ private:
     std::uint64_t m_memoryThresholds[3] = {536870912ull, 805306368ull, 1073741824ull};
     std::atomic<std::uint8_t> m_bOrderlyClose{0};
     std::atomic<bool> m_closeRequested{false};
+    bool m_automation = false;
     settings::CRegistrySettings m_registry;
     settings::RecentFiles m_recentFiles;
     base::CProgramStringSource m_stringSource;

@@ -47,6 +47,8 @@ public:
     TestWindow(CQuillcutApp& app, bool doThrow, bool orderly)
         : m_app(app), m_throw(doThrow), m_orderly(orderly) {}
     INT_PTR ShowModal() override {
+        // The main window starts its services first thing.
+        m_app.MakeMainWindowServices().initServices();
         // What the converter's destinations get while the main window runs.
         s_encoderSettings = GetEncoderSettingsDocument();
         s_globalConfig = GetGlobalMediaConfig();

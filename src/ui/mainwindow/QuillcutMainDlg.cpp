@@ -1,51 +1,89 @@
 #include "ui/mainwindow/QuillcutMainDlg.h"
 
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <cstring>
 
 #include "base/appbase/AppStarted.h"
+#include "base/messages/Message.h"
 #include "model/project/ProjectsManager.h"
+#include "model/project/SceneSettings.h"
 #include "platform/win/Log.h"
 #include "platform/win/Text.h"
-#include "platform/window/core/PopupControl.h"
+#include "platform/window/core/CommonDialogs.h"
+#include "platform/window/core/DpiScale.h"
+#include "platform/window/core/WindowData.h"
+#include "settings/params/AppParams.h"
 #include "ui/controls/PopupHandler.h"
+#include "ui/taskmessage/TaskMessage.h"
+
+extern char** environ;
 
 namespace qc::ui {
 namespace {
 
-constexpr const char* kProgramTitle = "Quillcut";
+// The message flags: the kind (icon and title) and the buttons.
+constexpr DWORD kErrorOk = 0x200 | msg::kOk;
+constexpr DWORD kWarningYesNo = 0x100 | msg::kYes | msg::kNo;
+constexpr DWORD kWarningYesNoCancel = kWarningYesNo | msg::kCancel;
 
-wk::DialogTemplate MainTemplate() {
-    wk::DialogTemplate t;
-    t.caption = kProgramTitle;
-    t.size = SIZE{480, 300};
-    t.style = wk::WS_POPUP | wk::WS_CAPTION | wk::WS_SYSMENU | wk::WS_THICKFRAME;
-    return t;
+// A string of the program's string table, or the English text when the table has none.
+std::string LoadText(UINT id, const char* english) {
+    if (auto* app = base::CApplicationBase::GetInstance()) {
+        std::string text = app->LoadLocalizedString(id);
+        if (!text.empty())
+            return text;
+    }
+    return english;
 }
 
-constexpr UINT_PTR kCloseRequestTimer = 1;
+int CurrentLanguage() {
+    auto* app = base::CApplicationBase::GetInstance();
+    return app ? app->GetCurrentLanguage() : 0;
+}
 
-bool HasProjectExtension(const std::string& path) {
-    constexpr std::string_view ext = ".vproj";
+std::string FileName(const std::string& path) {
     const std::size_t slash = path.find_last_of("/\\");
-    const std::size_t dot = path.rfind('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-        return false;
-    const std::string_view tail = std::string_view(path).substr(dot);
-    if (tail.size() != ext.size())
-        return false;
-    for (std::size_t i = 0; i < ext.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(tail[i])) != ext[i])
-            return false;
-    return true;
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string RectText(const RECT& r) {
+    return "[" + std::to_string(r.left) + "," + std::to_string(r.top) + "," +
+           std::to_string(r.right) + "," + std::to_string(r.bottom) + "]";
+}
+
+// The window's state for the message and task dialogs while a project opens or saves.
+INT_PTR AskProjectMessage(UINT id, const char* english, DWORD flags, const std::string& title,
+                          wk::Wnd* owner) {
+    msg::CMessage message(id, flags, 0);
+    INT_PTR answer = 0;
+    if (message.LoadTexts().content.empty()) {
+        // Without the program's texts the English one is shown.
+        char text[1024];
+        std::snprintf(text, sizeof text, english, title.c_str());
+        std::string content = text;
+        std::string headline;
+        if (const std::size_t nl = content.find('\n'); nl != std::string::npos) {
+            headline = content.substr(nl + 1);
+            content.resize(nl);
+        }
+        return ShowTaskMessage(headline, content, flags, owner, 0, nullptr, 0, nullptr);
+    }
+    message.ShowFormat(answer, owner, title.c_str());
+    return answer;
 }
 
 } // namespace
 
 bool DecodeHandOverRecord(const wk::COPYDATASTRUCT& record, std::string& path) {
     if (record.dwData != kHandOverDataTag || !record.lpData || record.cbData < 2 ||
-        record.cbData % 2 != 0)
+        record.cbData % 2 != 0 || record.cbData > wk::kMaxCopyDataBytes)
         return false;
     std::u16string text(record.cbData / 2, u'\0');
     std::memcpy(text.data(), record.lpData, record.cbData);
@@ -58,53 +96,553 @@ bool DecodeHandOverRecord(const wk::COPYDATASTRUCT& record, std::string& path) {
     return true;
 }
 
+bool HasProjectExtension(const std::string& path) {
+    const std::size_t slash = path.find_last_of("/\\");
+    const std::size_t dot = path.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return false;
+    return text::EqualsNoCase(path.substr(dot), ".vproj");
+}
+
+std::string MainWindowTitle(const project::CProject* project) {
+    if (!project)
+        return kProgramTitle;
+    std::string name = project->HasFilePath() ? FileName(project->GetFilePath()) : std::string();
+    if (name.empty())
+        name = project->GetTitle();
+    return std::string(kProgramTitle) + " - " + name;
+}
+
+bool IsTrustedProgram(const std::string& path, std::string* why) {
+    struct stat st {};
+    auto fail = [&](const char* reason) {
+        if (why)
+            *why = reason;
+        return false;
+    };
+    if (::stat(path.c_str(), &st) != 0)
+        return fail("missing");
+    if (!S_ISREG(st.st_mode))
+        return fail("not a regular file");
+    if (st.st_mode & (S_IWGRP | S_IWOTH))
+        return fail("writable by others");
+    if (st.st_uid != 0 && st.st_uid != ::getuid())
+        return fail("owned by another user");
+    if (::access(path.c_str(), X_OK) != 0)
+        return fail("not executable");
+    return true;
+}
+
+int SpawnProgram(const std::vector<std::string>& argv) {
+    if (argv.empty())
+        return -1;
+    std::vector<char*> args;
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = -1;
+    if (::posix_spawn(&pid, argv[0].c_str(), nullptr, nullptr, args.data(), environ) != 0)
+        return -1;
+    return int(pid);
+}
+
+RECT FirstPlacement(SIZE screen, int dpi, SIZE current, bool& minimizeRibbon) {
+    const int margin = (screen.cx < 1921 ? 24 : 48) * dpi / 96;
+    const int width = std::max(screen.cx - margin, int(current.cx));
+    const int height = std::max(screen.cy - 100 * dpi / 96, int(current.cy));
+    if (height < 700)
+        minimizeRibbon = true;
+    const int x = (screen.cx - width) / 2, y = (screen.cy - height) / 2;
+    return RECT{x, y, x + width, y + height};
+}
+
+RECT KeepOnScreen(const RECT& placement, const RECT& workArea) {
+    const bool outside = placement.right <= workArea.left || placement.left >= workArea.right ||
+                         placement.bottom <= workArea.top || placement.top >= workArea.bottom;
+    if (!outside)
+        return placement;
+    const int w = std::min(placement.right - placement.left, workArea.right - workArea.left);
+    const int h = std::min(placement.bottom - placement.top, workArea.bottom - workArea.top);
+    const int x = workArea.left + (workArea.right - workArea.left - w) / 2;
+    const int y = workArea.top + (workArea.bottom - workArea.top - h) / 2;
+    return RECT{x, y, x + w, y + h};
+}
+
 WK_BEGIN_MESSAGE_MAP(CQuillcutMainDlg, wk::Dialog)
 WK_ON_WM_COPYDATA()
 WK_ON_WM_DESTROY()
 WK_ON_WM_CLOSE()
 WK_ON_WM_TIMER()
-// The popup messages report their clicks, states and moves to the handler through this window.
-WK_MAP_ENTRY(wk::WM_POPUPCONTROL_NOTIFY, 0, 0, 0, Message,
-             c_.result = OnPopupControlNotify(c_.wParam, c_.lParam);
-             return true;)
+WK_ON_WM_SIZE()
+WK_ON_COMMAND(wk::IDOK, OnOkCommand)
+WK_ON_COMMAND(wk::IDCANCEL, OnCancelCommand)
+WK_ON_COMMAND(ID_TRAY_TOGGLE, OnTrayToggle)
+WK_ON_COMMAND(ID_TRAY_EXIT, OnTrayExit)
+WK_ON_COMMAND(ID_ZOOM_LEVELS, OnZoomLevels)
+WK_ON_COMMAND(ID_ZOOM_TO_SCREEN, OnZoomToScreen)
+WK_ON_NOTIFY(wk::NM_SLIDERSCROLL, ID_ZOOM_SLIDER, OnZoomSliderNotify)
+WK_ON_MESSAGE(WM_POSTSTART, OnPoststart)
+WK_ON_MESSAGE(WM_IGNORED_1207, OnIgnored)
+WK_ON_MESSAGE(WM_DEFERRED_COMMAND, OnDeferredCommand)
+WK_ON_MESSAGE(WM_POPUP_EVENT, OnPopupEvent)
+WK_ON_MESSAGE(wk::WM_KICKIDLE, OnKickIdle)
+WK_ON_MESSAGE(wk::WM_SETMESSAGESTRING, OnSetMessageString)
+WK_ON_MESSAGE(kAutomationMessage, OnAutomation)
 WK_END_MESSAGE_MAP()
 
 CQuillcutMainDlg::CQuillcutMainDlg(std::function<void()> orderlyClose, bool handOver)
-    : wk::Dialog(MainTemplate()), m_orderlyClose(std::move(orderlyClose)), m_handOver(handOver) {}
+    : wk::Dialog(IDD_MAIN_WINDOW), m_orderlyClose(std::move(orderlyClose)), m_handOver(handOver) {
+    RegisterMainWindowTemplates();
+}
 
 CQuillcutMainDlg::~CQuillcutMainDlg() {
+    m_Automation.Stop();
     StopHandOver();
+    m_TrayIcon.RemoveIcon();
     if (auto* manager = project::GetProjectsManager(); manager && manager->GetWindow() == this)
         manager->SetWindow(nullptr);
+    auto& context = editor::GetEditorContext();
+    if (context.MainWindow == this)
+        context.MainWindow = nullptr;
+    if (context.EditorPage == &m_EditorPage)
+        context.EditorPage = nullptr;
+    if (context.Converter == &m_Converter)
+        context.Converter = nullptr;
+}
+
+void CQuillcutMainDlg::EnableAutomation(std::string socketPath) {
+    m_AutomationWanted = true;
+    m_AutomationPath = std::move(socketPath);
+}
+
+std::string CQuillcutMainDlg::LanguageKey(const char* format) const {
+    char key[96];
+    std::snprintf(key, sizeof key, format, CurrentLanguage());
+    return key;
 }
 
 void CQuillcutMainDlg::OnCurrentProjectChanged(project::CProject* project) {
-    std::string title = kProgramTitle;
-    if (project) {
-        std::string name = project->GetTitle();
-        if (project->HasFilePath()) {
-            const std::string& path = project->GetFilePath();
-            const std::size_t slash = path.find_last_of('/');
-            name = slash == std::string::npos ? path : path.substr(slash + 1);
-        }
-        title = name + " - " + title;
-    }
-    SetWindowText(title);
+    if (m_hWnd)
+        SetWindowText(MainWindowTitle(project));
+    editor::GetEditorContext().CurrentProject = project;
 }
 
 BOOL CQuillcutMainDlg::OnInitDialog() {
     wk::Dialog::OnInitDialog();
+    CenterOnScreen();
+    SetWindowText(kProgramTitle);
+    auto& context = editor::GetEditorContext();
+    context.MainWindow = this;
+
+    // The main window's services come first; without them the program cannot work.
+    if (m_Services.initServices && m_Services.initServices() == 0) {
+        QC_LOG_FATAL("Integration of application is corrupted");
+        TaskMessageBoxSimple("Integration of application is corrupted",
+                             "Try to reinstall the application and then restart the computer. "
+                             "Also you can run the file 'Caldor' with administrator privileges and "
+                             "then restart the computer.",
+                             "Error", kErrorOk, this);
+        EndDialog(wk::IDCANCEL);
+        return TRUE;
+    }
+    if (m_Services.initTemplates && !m_Services.initTemplates())
+        QC_LOG_WARNING("Templates not loaded");
+
+    CreateStatusBar();
+    RestoreWindowPlacement();
+    LayoutStatusBar();
+
+    const RECT area = WorkingArea();
+    auto place = [&](wk::Dialog& page) {
+        page.MoveWindow(area.left, area.top, area.right - area.left, area.bottom - area.top, TRUE);
+    };
+    m_Converter.SetTaskFlags(&m_nTaskFlags);
+    if (m_Converter.Create(IDD_PAGE, this)) {
+        place(m_Converter);
+        m_Converter.ShowWindow(wk::SW_HIDE);
+        context.Converter = &m_Converter;
+    }
+    if (m_EditorPage.Create(IDD_PAGE, this)) {
+        place(m_EditorPage);
+        m_EditorPage.CreateChildWindows();
+        m_EditorPage.ShowWindow(wk::SW_HIDE);
+        context.EditorPage = &m_EditorPage;
+    }
+    if (m_wndStartPage.Create(IDD_START_PAGE, this)) {
+        place(m_wndStartPage);
+        m_wndStartPage.ShowWindow(wk::SW_SHOW);
+    }
+
+    if (settings::GetAppParams().MinimizeToTray)
+        UpdateTrayIcon();
+    UpdateCommandBars();
+    m_InitDialogDone = true;
+
     if (auto* manager = project::GetProjectsManager())
         manager->SetWindow(this);
     // The hand-over channel holds this process's id; a second instance finds it by the fixed name
     // and connects to the listener's socket beside it.
     if (m_handOver)
         StartHandOver();
+    if (m_AutomationWanted) {
+        const std::string path =
+            m_AutomationPath.empty() ? CAutomationChannel::DefaultSocketPath() : m_AutomationPath;
+        if (!m_Automation.Start(path, m_hWnd, this))
+            QC_LOG_ERROR("Automation channel not opened");
+    }
     if (m_closeRequestProbe)
         SetTimer(kCloseRequestTimer, 100);
     qc::appbase::SetAppStarted(true);
     return TRUE;
 }
+
+void CQuillcutMainDlg::CenterOnScreen() {
+    RECT r{};
+    GetWindowRect(&r);
+    const int sw = wk::GetSystemMetrics(wk::SM_CXSCREEN),
+              sh = wk::GetSystemMetrics(wk::SM_CYSCREEN);
+    if (sw <= 0 || sh <= 0)
+        return;
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    MoveWindow((sw - w) / 2, (sh - h) / 2, w, h, FALSE);
+}
+
+void CQuillcutMainDlg::CreateStatusBar() {
+    if (!m_wndStatusBar.Create(this, wk::WS_CHILD | wk::WS_VISIBLE | wk::WS_CLIPSIBLINGS, 0xE801))
+        return;
+    const UINT separators[7] = {0, 0, 0, 0, 0, 0, 0};
+    m_wndStatusBar.SetIndicators(separators, 7);
+    m_strPositionLabel = LoadText(21150, "Position") + ":";
+    m_strSelStartLabel = LoadText(21151, "Start selection") + ":";
+    m_strSelEndLabel = LoadText(21152, "End selection") + ":";
+    const std::string texts[7] = {"",
+                                  m_strPositionLabel,
+                                  "00:00:00.000 ",
+                                  m_strSelStartLabel,
+                                  "00:00:00.000 ",
+                                  m_strSelEndLabel,
+                                  "00:00:00.000  "};
+    m_wndStatusBar.SetPaneInfo(0, 0, wk::SBPS_STRETCH, 0);
+    for (int i = 0; i < 7; ++i) {
+        m_wndStatusBar.SetPaneText(i, texts[i]);
+        if (i > 0)
+            m_wndStatusBar.FitPaneWidth(i);
+    }
+    const auto& params = settings::GetAppParams();
+    int pane = m_wndStatusBar.AddButtonPane(
+        ID_ZOOM_TO_SCREEN, "", "Zoom to screen. Click to Zoom work area by screen size.");
+    m_wndStatusBar.SetPaneCheck(pane, params.ZoomFitToScreen ? 1 : 0);
+    m_wndStatusBar.SetPaneMargins(pane, 8, 0, 8, 0);
+    m_wndStatusBar.SetPaneCaption(pane, LoadText(ID_ZOOM_TO_SCREEN, "Zoom to screen"));
+    m_wndStatusBar.SetPaneIcon(pane, 34865);
+    m_wndStatusBar.FitPaneWidth(pane);
+
+    pane = m_wndStatusBar.AddButtonPane(ID_ZOOM_LEVELS, "100%",
+                                        "Zoom levels. Click to open menu with zoom levels.");
+    m_wndStatusBar.SetPaneTextAlignment(pane, 1);
+    m_wndStatusBar.SetPaneMargins(pane, 8, 0, 8, 0);
+    m_wndStatusBar.SetPaneCaption(pane, "Zoom Levels");
+    m_wndStatusBar.FitPaneWidth(pane);
+
+    pane = m_wndStatusBar.AddSliderPane(ID_ZOOM_SLIDER, 0, 1000, 500, 130, "Zoom");
+    m_wndStatusBar.SetPaneCaption(pane, "Zoom Slider");
+    m_wndStatusBar.SetSliderTooltips(pane, "Zoom Out", "Zoom In");
+    m_wndStatusBar.EnableCustomization(TRUE);
+}
+
+RECT CQuillcutMainDlg::WorkingArea() const {
+    RECT client{};
+    GetClientRect(&client);
+    if (m_wndStatusBar.m_hWnd) {
+        RECT bar{};
+        m_wndStatusBar.GetWindowRect(&bar);
+        client.bottom -= bar.bottom - bar.top;
+    }
+    return client;
+}
+
+HWND CQuillcutMainDlg::GetWorkingChild() const {
+    for (const wk::Wnd* w :
+         {static_cast<const wk::Wnd*>(&m_wndStartPage), static_cast<const wk::Wnd*>(&m_EditorPage),
+          static_cast<const wk::Wnd*>(&m_Converter)})
+        if (w->m_hWnd && (w->GetStyle() & wk::WS_VISIBLE))
+            return w->m_hWnd;
+    return 0;
+}
+
+void CQuillcutMainDlg::LayoutStatusBar() {
+    if (!m_wndStatusBar.m_hWnd)
+        return;
+    RECT client{}, bar{};
+    GetClientRect(&client);
+    m_wndStatusBar.GetWindowRect(&bar);
+    const int height = std::max(int(bar.bottom - bar.top), 22 * wk::Dpi().y / 96);
+    m_wndStatusBar.MoveWindow(0, client.bottom - height, client.right, height, TRUE);
+}
+
+void CQuillcutMainDlg::OnSize(UINT type, int, int) {
+    Default();
+    if (type == wk::SIZE_MINIMIZED)
+        return;
+    // The status bar is anchored to the bottom edge.
+    LayoutStatusBar();
+    if (!m_InitDialogDone)
+        return;
+    const RECT area = WorkingArea();
+    for (wk::Wnd* w : {static_cast<wk::Wnd*>(&m_EditorPage), static_cast<wk::Wnd*>(&m_Converter),
+                       static_cast<wk::Wnd*>(&m_wndStartPage)})
+        if (w->m_hWnd)
+            w->MoveWindow(area.left, area.top, area.right - area.left, area.bottom - area.top,
+                          TRUE);
+}
+
+// ---- placement ----
+
+void CQuillcutMainDlg::RestoreWindowPlacement() {
+    auto& params = settings::GetAppParams();
+    wk::WindowPlacement placement;
+    const std::string key = LanguageKey("CQuillcutMainDlg_%i");
+    SIZE screen = m_Services.screen;
+    if (screen.cx <= 0 || screen.cy <= 0)
+        screen = SIZE{wk::GetSystemMetrics(wk::SM_CXSCREEN), wk::GetSystemMetrics(wk::SM_CYSCREEN)};
+    if (wk::LoadWindowPlacement(key, placement)) {
+        const RECT work{0, 0, screen.cx, screen.cy};
+        const RECT r = screen.cx > 0 ? KeepOnScreen(placement.normal, work) : placement.normal;
+        MoveWindow(r.left, r.top, r.right - r.left, r.bottom - r.top, FALSE);
+        if (placement.maximized)
+            ShowWindow(wk::SW_MAXIMIZE);
+        m_MinimizedRibbon = params.MinimizedRibbon != 0;
+        return;
+    }
+    if (screen.cx > 0 && screen.cy > 0) {
+        RECT current{};
+        GetWindowRect(&current);
+        bool minimize = false;
+        const RECT r = FirstPlacement(screen, wk::Dpi().y, SIZE{0, 0}, minimize);
+        (void)current;
+        if (minimize)
+            params.MinimizedRibbon = 1;
+        MoveWindow(r.left, r.top, r.right - r.left, r.bottom - r.top, FALSE);
+    }
+    m_MinimizedRibbon = params.MinimizedRibbon != 0;
+}
+
+void CQuillcutMainDlg::SaveWindowPlacement() {
+    if (!m_hWnd)
+        return;
+    wk::WindowPlacement placement;
+    GetWindowRect(&placement.normal);
+    placement.maximized = IsZoomed();
+    wk::SaveWindowPlacement(LanguageKey("CQuillcutMainDlg_%i"), placement);
+}
+
+// ---- tray ----
+
+void CQuillcutMainDlg::UpdateTrayIcon() {
+    if (!m_TrayIcon.IsCreated()) {
+        wk::Menu menu;
+        menu.AppendMenu(wk::MF_STRING, ID_TRAY_TOGGLE, "Minimize / Maximize to tray");
+        menu.AppendMenu(wk::MF_SEPARATOR, 0, "");
+        menu.AppendMenu(wk::MF_STRING, ID_TRAY_EXIT, "Exit");
+        m_TrayIcon.Create(kProgramTitle, this, 128, menu, ID_TRAY_TOGGLE);
+    }
+    if (settings::GetAppParams().MinimizeToTray)
+        m_TrayIcon.ShowIcon();
+    else
+        m_TrayIcon.HideIcon();
+}
+
+void CQuillcutMainDlg::MinimizeToTray() {
+    wk::TrayIcon::MinimizeToTray(this);
+    m_bInTray = true;
+}
+
+void CQuillcutMainDlg::OnTrayToggle() {
+    if (m_bInTray) {
+        wk::TrayIcon::MaximizeFromTray(this);
+        m_bInTray = false;
+    } else {
+        MinimizeToTray();
+    }
+}
+
+void CQuillcutMainDlg::OnTrayExit() {
+    PostMessage(wk::WM_CLOSE);
+}
+
+// ---- command bars and status panes ----
+
+void CQuillcutMainDlg::UpdateCommandBars() {
+    ++m_CommandBarUpdates;
+    if (wk::App* app = wk::App::Get())
+        app->UpdateCmdUI();
+    m_bUpdatePending = true;
+}
+
+void CQuillcutMainDlg::UpdateCommandBarsIfPending() {
+    if (!m_bUpdatePending)
+        return;
+    m_bUpdatePending = false;
+    UpdateCommandBars();
+}
+
+void CQuillcutMainDlg::UpdateZoomPanes() {
+    if (!m_wndStatusBar.m_hWnd)
+        return;
+    const int pane = m_wndStatusBar.CommandToIndex(ID_ZOOM_TO_SCREEN);
+    if (pane >= 0)
+        m_wndStatusBar.SetPaneCheck(pane, settings::GetAppParams().ZoomFitToScreen ? 1 : 0);
+}
+
+void CQuillcutMainDlg::OnZoomToScreen() {
+    // The scene window flips the setting once it exists; until then the pane keeps its state.
+    UpdateZoomPanes();
+}
+
+void CQuillcutMainDlg::OnZoomSliderNotify(wk::NMHDR*, LRESULT* result) {
+    if (result)
+        *result = 0;
+}
+
+LRESULT CQuillcutMainDlg::OnSetMessageString(WPARAM w, LPARAM l) {
+    std::string text;
+    if (l)
+        text = reinterpret_cast<const char*>(l);
+    else if (w) {
+        text = LoadText(UINT(w), "");
+        if (const std::size_t nl = text.find('\n'); nl != std::string::npos)
+            text.resize(nl);
+    }
+    if (m_wndStatusBar.m_hWnd)
+        m_wndStatusBar.SetWindowText(text);
+    return 0;
+}
+
+// ---- idle, post-start ----
+
+LRESULT CQuillcutMainDlg::OnKickIdle(WPARAM, LPARAM) {
+    if (m_InitDialogDone && m_PostStartPending) {
+        m_PostStartPending = false;
+        m_LastHousekeeping = std::chrono::steady_clock::now();
+        PostMessage(WM_POSTSTART, 0, 0);
+    }
+    UpdateCommandBarsIfPending();
+    return 0;
+}
+
+LRESULT CQuillcutMainDlg::OnPoststart(WPARAM, LPARAM) {
+    const auto& args = m_Services.arguments;
+    if (args.size() > 1) {
+        if (wk::App* app = wk::App::Get())
+            app->PumpAll();
+        for (std::size_t i = 1; i < args.size(); ++i) {
+            if (!text::IsValidUtf8(args[i])) {
+                QC_LOG_WARNING("Argument %zu skipped: not UTF-8", i);
+                continue;
+            }
+            if (HasProjectExtension(args[i]) && OpenProjectFile(args[i]))
+                break;
+        }
+    }
+    // The updater beside the program checks for a newer version at every start.
+    if (!m_Services.appFolder.empty()) {
+        const std::string updater = m_Services.appFolder + "Brisko";
+        std::string why;
+        if (::access(updater.c_str(), F_OK) == 0) {
+            if (IsTrustedProgram(updater, &why))
+                StartProgram({updater, "/autocheck", "/autoclose"});
+            else
+                QC_LOG_WARNING("Updater not started: %s", why.c_str());
+        }
+    }
+    return 0;
+}
+
+void CQuillcutMainDlg::StartProgram(const std::vector<std::string>& argv) {
+    const int pid = m_Services.spawn ? m_Services.spawn(argv) : SpawnProgram(argv);
+    if (pid < 0)
+        QC_LOG_WARNING("Program not started: %s", argv.empty() ? "" : argv[0].c_str());
+    else if (!m_Services.spawn) {
+        // Nobody waits for it: reap it when it ends.
+        std::thread([pid] { ::waitpid(pid_t(pid), nullptr, 0); }).detach();
+    }
+}
+
+LRESULT CQuillcutMainDlg::OnIgnored(WPARAM, LPARAM) {
+    return 0;
+}
+
+LRESULT CQuillcutMainDlg::OnDeferredCommand(WPARAM w, LPARAM) {
+    if (w == 0)
+        UpdateCommandBars();
+    // The tracking commands come with the movement-map editing.
+    return 0;
+}
+
+LRESULT CQuillcutMainDlg::OnPopupEvent(WPARAM w, LPARAM l) {
+    // The popup messages report their clicks, states and moves to the application's popup
+    // handler (1 without one).
+    return OnPopupControlNotify(w, l);
+}
+
+// ---- projects ----
+
+bool CQuillcutMainDlg::OpenProjectFile(const std::string& path) {
+    auto& context = editor::GetEditorContext();
+    if ((context.SceneWindow && context.SceneWindow->IsPlaying()) || context.TrackingRunning.load())
+        return true;
+    auto* manager = project::GetProjectsManager();
+    if (!manager)
+        return false;
+    project::ProjectRef project = manager->CreateProject(false);
+    if (!project)
+        return false;
+    project::ProjectLoadContext load;
+    int complete = 0;
+    EnableWindow(FALSE);
+    const bool opened = project->OpenProject(path, &complete, load);
+    EnableWindow(TRUE);
+    if (!opened) {
+        QC_LOG_WARNING("Project not opened: %s", path.c_str());
+        AskProjectMessage(24020,
+                          "File format is not recognized and can't be opened.\nUnknown file format",
+                          kErrorOk, "", this);
+        return false;
+    }
+    SetWindowPos(nullptr, 0, 0, 0, 0, wk::SWP_NOMOVE | wk::SWP_NOSIZE | wk::SWP_SHOWWINDOW);
+    manager->AddProject(project.Get());
+    manager->SetCurrentProject(project.Get());
+    ShowEditorOrStartPage();
+    QC_LOG_INFO("Project opened: %s", path.c_str());
+    return true;
+}
+
+void CQuillcutMainDlg::ShowEditorOrStartPage() {
+    auto* manager = project::GetProjectsManager();
+    const bool any = manager && manager->GetProjectCount() > 0;
+    if (m_EditorPage.m_hWnd)
+        m_EditorPage.ShowWindow(any ? wk::SW_SHOW : wk::SW_HIDE);
+    if (m_wndStartPage.m_hWnd) {
+        m_wndStartPage.ShowWindow(any ? wk::SW_HIDE : wk::SW_SHOW);
+        if (!any)
+            m_wndStartPage.Refresh();
+    }
+    m_EditorPage.m_bActive = any;
+}
+
+void CQuillcutMainDlg::ShowStartPage(bool start) {
+    if (m_EditorPage.m_hWnd)
+        m_EditorPage.ShowWindow(start ? wk::SW_HIDE : wk::SW_SHOW);
+    if (m_wndStartPage.m_hWnd)
+        m_wndStartPage.ShowWindow(start ? wk::SW_SHOW : wk::SW_HIDE);
+}
+
+bool CQuillcutMainDlg::SelectTab(UINT) {
+    // The ribbon's tabs come with the ribbon.
+    return false;
+}
+
+// ---- hand-over ----
 
 void CQuillcutMainDlg::StartHandOver() {
     m_handOverChannel.reset(ipc::SharedChannel::Create(kHandOverChannelName, 8, false));
@@ -124,52 +662,281 @@ void CQuillcutMainDlg::StartHandOver() {
 }
 
 LRESULT CQuillcutMainDlg::OnCopyData(wk::Wnd* /*sender*/, wk::COPYDATASTRUCT* record) {
-    std::string path;
-    if (m_closing || !record || !DecodeHandOverRecord(*record, path) || !HasProjectExtension(path))
+    auto& context = editor::GetEditorContext();
+    if (m_Closing || !context.CanvasEditor || (m_nTaskFlags.load() & 1))
         return kHandOverBusy;
-    // Opening projects comes with the editor page.
+    if (context.CurrentScene && context.IsScenePlaybackBusy())
+        return kHandOverBusy;
+    std::string path;
+    if (!record || !DecodeHandOverRecord(*record, path) || !HasProjectExtension(path))
+        return kHandOverBusy;
     QC_LOG_INFO("Hand-over project: %s", path.c_str());
-    return kHandOverNotOpened;
-}
-
-void CQuillcutMainDlg::OnTimer(UINT_PTR id) {
-    if (id == kCloseRequestTimer && m_closeRequestProbe && m_closeRequestProbe())
-        BeginOrderlyClose();
-}
-
-void CQuillcutMainDlg::BeginOrderlyClose() {
-    if (m_closing)
-        return;
-    m_closing = true;
-    KillTimer(kCloseRequestTimer);
-    StopHandOver();
-    if (m_orderlyClose)
-        m_orderlyClose();
-    EndDialog(wk::IDCANCEL);
-}
-
-void CQuillcutMainDlg::OnCancel() {
-    BeginOrderlyClose();
-}
-
-void CQuillcutMainDlg::OnOK() {
-    BeginOrderlyClose();
-}
-
-void CQuillcutMainDlg::OnClose() {
-    BeginOrderlyClose();
-}
-
-void CQuillcutMainDlg::OnDestroy() {
-    if (auto* manager = project::GetProjectsManager(); manager && manager->GetWindow() == this)
-        manager->SetWindow(nullptr);
-    StopHandOver();
-    Default();
+    return OpenProjectFile(path) ? kHandOverOpened : kHandOverNotOpened;
 }
 
 void CQuillcutMainDlg::StopHandOver() {
     m_copyDataServer.Stop();
     m_handOverChannel.reset();
+}
+
+// ---- closing ----
+
+void CQuillcutMainDlg::OnClose() {
+    if (m_Closing)
+        return;
+    if (m_nTaskFlags.load() & 1) {
+        const INT_PTR answer = TaskMessageBoxSimple(
+            nullptr,
+            LoadText(23001, "Conversion isn't complete! Are you sure you want to stop it and close "
+                            "the application?"),
+            LoadText(20002, "Confirmation"), kWarningYesNo, this);
+        if (answer != wk::IDYES)
+            return;
+        m_nStopTask0.exchange(1);
+        m_Converter.m_nStopTask0.exchange(1);
+        SetTimer(kRetryCloseTimer, 100);
+        m_RetryCloseTimerRunning = true;
+        return;
+    }
+    CloseApplication(false);
+}
+
+void CQuillcutMainDlg::CloseApplication(bool confirmed) {
+    if (m_Closing)
+        return;
+    m_Converter.NotifyClosing(confirmed);
+    bool asked = confirmed;
+    auto* manager = project::GetProjectsManager();
+    for (int i = 0; manager && i < manager->GetProjectCount(); ++i) {
+        project::ProjectRef project = manager->GetProjectAt(i);
+        if (!project || !project->IsModified())
+            continue;
+        asked = true;
+        while (true) {
+            const INT_PTR answer =
+                AskProjectMessage(24022, "Project '%s' is not saved. Save it?", kWarningYesNoCancel,
+                                  project->GetTitle(), this);
+            if (answer == wk::IDCANCEL) {
+                if (m_bExportMode)
+                    m_Converter.NotifyCancel();
+                return;
+            }
+            if (answer != wk::IDYES)
+                break;
+            if (project->HasFilePath()) {
+                project::ProjectSaveContext save;
+                save.withProjectData = true;
+                save.onlyUsedResources = settings::GetAppParams().SaveProjectWithOnlyUsedRes != 0;
+                if (project->SaveProject(project->GetFilePath(), save)) {
+                    UpdateCommandBars();
+                    break;
+                }
+                AskProjectMessage(24055,
+                                  "Project '%s' is not saved. Check free disk space or try to save "
+                                  "again to another place.\nError during writing project!",
+                                  kErrorOk, project->GetTitle(), this);
+                continue;
+            }
+            // Saving under a new name comes with the project commands: the question is asked
+            // again until it is answered otherwise.
+            wk::FileDialog dialog(FALSE, "vproj", project->GetTitle() + ".vproj",
+                                  wk::OFN_OVERWRITEPROMPT,
+                                  "Video project files (*.vproj)|*.vproj||", this);
+            if (dialog.DoModal() != wk::IDOK)
+                continue;
+            project::ProjectSaveContext save;
+            save.withProjectData = true;
+            if (project->SaveProject(dialog.GetPathName(), save))
+                break;
+        }
+    }
+    if (manager && manager->IsMoveMapMode())
+        return; // the movement-map editing ends first (with the tracking commands)
+    if (manager && manager->GetProjectCount() > 0 && !asked &&
+        settings::GetAppParams().MsgConfirmExit) {
+        msg::CMessage message("Messages.MsgConfirmExit", kWarningYesNo, 0);
+        INT_PTR answer = 0;
+        msg::ShowMessage(answer, message, this);
+        if (answer != wk::IDYES)
+            return;
+    }
+    m_bExportMode = false;
+    m_wndStartPage.StopWorker();
+    m_EditorPage.UpdatePropertiesWindow(-1);
+    if (m_Converter.m_hWnd)
+        m_Converter.OnClose();
+    if (m_EditorPage.m_hWnd)
+        m_EditorPage.Done();
+    if (manager)
+        manager->CloseAllProjects();
+    m_EditorPage.m_bActive = false;
+    m_nTaskFlags.fetch_or(0x80);
+    m_Closing = true;
+    QC_LOG_INFO("Close sequence done: waiting for the converter's tasks");
+    SetTimer(kCloseTimer, 100);
+    m_CloseTimerRunning = true;
+}
+
+void CQuillcutMainDlg::OnTimer(UINT_PTR id) {
+    std::lock_guard lock(m_Lock);
+    if (id == kRetryCloseTimer) {
+        if (m_nTaskFlags.load() & 1) {
+            m_nStopTask0.exchange(1);
+            m_Converter.m_nStopTask0.exchange(1);
+        } else {
+            KillTimer(kRetryCloseTimer);
+            m_RetryCloseTimerRunning = false;
+            CloseApplication(true);
+        }
+    } else if (id == kCloseTimer) {
+        if (!m_bInTimer) {
+            m_bInTimer = true;
+            const std::uint32_t flags = m_nTaskFlags.load();
+            if (flags & 1) {
+                m_nStopTask0.exchange(1);
+                m_Converter.m_nStopTask0.exchange(1);
+            }
+            if (flags & 2) {
+                m_nStopTask1.exchange(1);
+                m_Converter.m_nStopTask1.exchange(1);
+            }
+            if ((flags & 0xF) == 0 && (flags & 0x80))
+                FinishClosing();
+            m_bInTimer = false;
+        }
+    } else if (id == kCloseRequestTimer) {
+        if (m_closeRequestProbe && m_closeRequestProbe())
+            BeginOrderlyClose();
+    }
+}
+
+void CQuillcutMainDlg::FinishClosing() {
+    StopHandOver();
+    KillTimer(kCloseTimer);
+    KillTimer(kRetryCloseTimer);
+    m_CloseTimerRunning = m_RetryCloseTimerRunning = false;
+    auto& params = settings::GetAppParams();
+    // The saved bar layout is always the expanded ribbon's; the setting keeps the user's choice.
+    params.MinimizedRibbon = m_MinimizedRibbon ? 1 : 0;
+    if (wk::App* app = wk::App::Get())
+        app->WriteProfileString(LanguageKey("QuillcutMainDlgCommandBars_%i"), "Layout", "expanded");
+    SaveWindowPlacement();
+    if (m_Services.saveSettings)
+        m_Services.saveSettings();
+    QC_LOG_INFO("Main window closed");
+    if (m_orderlyClose)
+        m_orderlyClose();
+    OnOK();
+}
+
+void CQuillcutMainDlg::BeginOrderlyClose() {
+    if (m_Closing)
+        return;
+    KillTimer(kCloseRequestTimer);
+    // A signal asks for the close without questions that nobody could answer.
+    CloseApplication(true);
+    if (!m_Closing) {
+        // A save question was cancelled: the close request is kept for the next tick.
+        SetTimer(kCloseRequestTimer, 100);
+    }
+}
+
+void CQuillcutMainDlg::OnOK() {
+    m_Automation.Stop();
+    EndDialog(wk::IDOK);
+}
+
+void CQuillcutMainDlg::OnDestroy() {
+    if (auto* manager = project::GetProjectsManager(); manager && manager->GetWindow() == this)
+        manager->SetWindow(nullptr);
+    m_Automation.Stop();
+    StopHandOver();
+    m_TrayIcon.RemoveIcon();
+    Default();
+}
+
+// ---- automation ----
+
+LRESULT CQuillcutMainDlg::OnAutomation(WPARAM w, LPARAM) {
+    m_Automation.OnMessage(w);
+    return 0;
+}
+
+std::string CQuillcutMainDlg::DumpUiMembers() {
+    const HWND working = GetWorkingChild();
+    auto pageName = [&](HWND h) -> std::string {
+        if (h && h == m_wndStartPage.m_hWnd)
+            return "start";
+        if (h && h == m_EditorPage.m_hWnd)
+            return "editor";
+        if (h && h == m_Converter.m_hWnd)
+            return "converter";
+        return "";
+    };
+    std::string json = "\"working\":" + JsonQuote(pageName(working)) +
+                       ",\"working_id\":" + std::to_string(working) + ",\"pages\":{";
+    bool first = true;
+    for (auto [name, w] : {std::pair<const char*, wk::Wnd*>{"start", &m_wndStartPage},
+                           {"editor", &m_EditorPage},
+                           {"converter", &m_Converter}}) {
+        json += std::string(first ? "" : ",") + JsonQuote(name) +
+                ":{\"id\":" + std::to_string(w->m_hWnd) +
+                ",\"visible\":" + (w->m_hWnd && IsWindowShown(w->m_hWnd) ? "true" : "false") + "}";
+        first = false;
+    }
+    json += "},\"in_tray\":" + std::string(m_bInTray ? "true" : "false");
+    json += ",\"tray\":{\"shown\":" + std::string(m_TrayIcon.IsShown() ? "true" : "false") +
+            ",\"embedded\":" + (m_TrayIcon.IsEmbedded() ? "true" : "false") + "}";
+    json += ",\"status\":{\"id\":" + std::to_string(m_wndStatusBar.m_hWnd) + ",\"panes\":[";
+    if (m_wndStatusBar.m_hWnd) {
+        auto* s = wk::GetControlState<wk::StatusBarState>(m_wndStatusBar.m_hWnd);
+        for (int i = 0; s && i < int(s->panes.size()); ++i) {
+            const auto& p = s->panes[std::size_t(i)];
+            RECT r = m_wndStatusBar.GetItemRect(i);
+            json += std::string(i ? "," : "") + "{\"id\":" + std::to_string(p.id) +
+                    ",\"text\":" + JsonQuote(p.text) +
+                    ",\"visible\":" + (p.visible ? "true" : "false") +
+                    ",\"checked\":" + std::to_string(p.checked) + ",\"rect\":" + RectText(r) + "}";
+        }
+    }
+    json += "]}";
+    return json;
+}
+
+std::string CQuillcutMainDlg::DumpModel() {
+    std::string projects = "[", scenes = "[", objects = "[";
+    auto* manager = project::GetProjectsManager();
+    project::ProjectRef current = manager ? manager->GetProject() : project::ProjectRef();
+    for (int i = 0; manager && i < manager->GetProjectCount(); ++i) {
+        project::ProjectRef p = manager->GetProjectAt(i);
+        if (!p)
+            continue;
+        projects += std::string(projects.size() > 1 ? "," : "") +
+                    "{\"path\":" + JsonQuote(p->GetFilePath()) +
+                    ",\"title\":" + JsonQuote(p->GetTitle()) +
+                    ",\"modified\":" + (p->IsModified() ? "true" : "false") +
+                    ",\"kind\":" + std::to_string(p->GetProjectKind()) +
+                    ",\"current\":" + (p == current ? "true" : "false") + "}";
+        if (p != current)
+            continue;
+        project::SceneRef currentScene = p->GetCurrentScene(false);
+        for (const project::SceneRef& ref : p->GetScenes()) {
+            auto* scene = dynamic_cast<project::CSceneSettings*>(ref.Get());
+            if (!scene)
+                continue;
+            char rate[32];
+            std::snprintf(rate, sizeof rate, "%g", scene->GetEffectiveFrameRate());
+            scenes += std::string(scenes.size() > 1 ? "," : "") +
+                      "{\"name\":" + JsonQuote(scene->GetDisplayName()) +
+                      ",\"enabled\":" + (scene->IsEnabled() ? "true" : "false") +
+                      ",\"current\":" + (ref == currentScene ? "true" : "false") + ",\"size\":[" +
+                      std::to_string(scene->GetResolutionX()) + "," +
+                      std::to_string(scene->GetResolutionY()) + "],\"rate\":" + rate +
+                      ",\"objects\":" + std::to_string(scene->GetObjectCount()) + "}";
+        }
+    }
+    return "{\"projects\":" + projects + "],\"scenes\":" + scenes + "],\"objects\":" + objects +
+           "]}";
 }
 
 } // namespace qc::ui

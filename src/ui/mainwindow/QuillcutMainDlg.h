@@ -1,17 +1,29 @@
 #pragma once
-// The editor's main window. It is run modally by the application; at the end of its start it
-// publishes the hand-over channel (holding the process id) and listens for projects that a second
-// instance hands over. The editor page and the opening of projects join it later; until then every
-// handed-over project is logged and answered as not opened.
+// The editor's main window, run modally by the application: its modal loop is the program's loop.
+// Between the ribbon's place at the top and the status bar at the bottom lies the working area,
+// which shows the start page, the editor page or the embedded converter. The window answers
+// projects handed over by a second instance, runs the close sequence (save questions, waiting for
+// the converter's tasks), keeps its placement per interface language, and offers the automation
+// channel when the program was started for it.
 
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "base/appbase/ApplicationBase.h"
+#include "model/editorcontext/EditorContext.h"
 #include "model/project/ProjectServices.h"
 #include "platform/ipc/SharedChannel.h"
+#include "platform/window/core/Controls.h"
 #include "platform/window/core/CopyData.h"
 #include "platform/window/core/Dialog.h"
+#include "platform/window/core/TrayIcon.h"
+#include "platform/window/core/WindowPlacement.h"
+#include "ui/mainwindow/Automation.h"
+#include "ui/mainwindow/Pages.h"
 
 namespace qc::ui {
 
@@ -24,11 +36,66 @@ constexpr int kHandOverBusy = 1;
 constexpr int kHandOverOpened = 2;
 constexpr int kHandOverNotOpened = 3;
 
+// Private messages and commands of the main window.
+constexpr UINT WM_POSTSTART = 1205;
+constexpr UINT WM_IGNORED_1207 = 1207;
+constexpr UINT WM_DEFERRED_COMMAND = 1208;
+constexpr UINT WM_POPUP_EVENT = 10061;
+constexpr UINT ID_TRAY_TOGGLE = 34830;
+constexpr UINT ID_TRAY_EXIT = 34829;
+constexpr UINT ID_ZOOM_TO_SCREEN = 22113;
+constexpr UINT ID_ZOOM_LEVELS = 22111;
+constexpr UINT ID_ZOOM_SLIDER = 22112;
+// Timers: 0 finishes closing, 1 repeats the stop request of a running conversion, 2 looks for a
+// close request from a signal.
+constexpr UINT_PTR kCloseTimer = 0;
+constexpr UINT_PTR kRetryCloseTimer = 1;
+constexpr UINT_PTR kCloseRequestTimer = 2;
+
 // The project path of a hand-over record, or false: the record must carry the tag, an even byte
 // count and UTF-16 text ending in its (only) terminating zero.
 bool DecodeHandOverRecord(const wk::COPYDATASTRUCT& record, std::string& path);
+// The extension, lower-cased, is ".vproj".
+bool HasProjectExtension(const std::string& path);
 
-class CQuillcutMainDlg : public wk::Dialog, public project::IProjectWindow {
+// "Zarnik Video Editor", or "Zarnik Video Editor - <file name>" (the title when there is no file).
+std::string MainWindowTitle(const project::CProject* project);
+
+// A program from the application folder may be started only when it is a regular file that is
+// neither group- nor world-writable and belongs to root or to this user.
+bool IsTrustedProgram(const std::string& path, std::string* why = nullptr);
+// Starts a program with an argument vector (never through a shell); the process id or -1.
+int SpawnProgram(const std::vector<std::string>& argv);
+
+// The first size of the main window on a screen (no saved placement): the screen less a margin,
+// centred; `minimizeRibbon` is set when the height leaves too little room for the ribbon.
+RECT FirstPlacement(SIZE screen, int dpi, SIZE current, bool& minimizeRibbon);
+// A saved placement pulled onto the work area when it lies wholly outside it.
+RECT KeepOnScreen(const RECT& placement, const RECT& workArea);
+
+// What the window needs from the application.
+struct MainWindowServices {
+    // The main window's services (the taskbar object and the output-profile manager); 0: the
+    // media libraries are missing.
+    std::function<int()> initServices;
+    // Loads every template set (true until there are templates).
+    std::function<bool()> initTemplates;
+    // Saves the registry settings and the parameter file.
+    std::function<void()> saveSettings;
+    // Starts a program with an argument vector; the default spawns it.
+    std::function<int(const std::vector<std::string>&)> spawn;
+    // The folder of the program's own files, with a trailing slash.
+    std::string appFolder;
+    // The command line (program first).
+    std::vector<std::string> arguments;
+    // The screen size known at start-up (0: unknown).
+    SIZE screen{0, 0};
+};
+
+class CQuillcutMainDlg : public wk::Dialog,
+                         public project::IProjectWindow,
+                         public editor::IEditorWindow,
+                         public IAutomationHost {
 public:
     // orderlyClose: called once when the window begins its own orderly close. handOver false: the
     // window publishes no hand-over channel and starts no listener (the product lock could not be
@@ -36,44 +103,129 @@ public:
     explicit CQuillcutMainDlg(std::function<void()> orderlyClose = {}, bool handOver = true);
     ~CQuillcutMainDlg() override;
 
+    void SetServices(MainWindowServices services) { m_Services = std::move(services); }
+    // Opens the automation channel at the end of the start.
+    void EnableAutomation(std::string socketPath = {});
+    CAutomationChannel& GetAutomationChannel() { return m_Automation; }
+
     BOOL OnInitDialog() override;
-    void OnCancel() override;
+    // Enter and Escape never close the window.
+    void OnCancel() override {}
+    // Ends the modal loop (the close timer calls it).
     void OnOK() override;
 
-    // Answers a hand-over record: 1 for a malformed record, an unknown tag or a path without the
-    // ".vproj" extension; 3 (not opened) otherwise.
     LRESULT OnCopyData(wk::Wnd* sender, wk::COPYDATASTRUCT* record);
-    void OnDestroy();
     void OnClose();
+    void CloseApplication(bool confirmed);
+    LRESULT OnPoststart(WPARAM w, LPARAM l);
+    LRESULT OnDeferredCommand(WPARAM w, LPARAM l);
+    LRESULT OnPopupEvent(WPARAM w, LPARAM l);
+    void OnTimer(UINT_PTR id);
+    void OnSize(UINT type, int cx, int cy);
+    void OnDestroy();
+
+    // Opening projects and the pages.
+    bool OpenProjectFile(const std::string& path);
+    void ShowEditorOrStartPage();
+    void ShowStartPage(bool start);
+    void UpdateCommandBars();
+    void UpdateCommandBarsIfPending();
+    void UpdateZoomPanes();
+    void RestoreWindowPlacement();
+    void SaveWindowPlacement();
+    void UpdateTrayIcon();
+    void OnTrayToggle();
+    void MinimizeToTray();
 
     // Looked at every 100 ms from the end of the start: true begins the orderly close (a request
     // from a signal, which cannot reach the window directly).
     void SetCloseRequestProbe(std::function<bool()> probe) {
         m_closeRequestProbe = std::move(probe);
     }
-    void OnTimer(UINT_PTR id);
 
     bool IsHandOverPublished() const { return m_handOverChannel != nullptr; }
+    bool IsInitDialogDone() const { return m_InitDialogDone; }
+    bool IsClosing() const { return m_Closing; }
+    bool IsInTray() const { return m_bInTray; }
+    int GetCommandBarUpdates() const { return m_CommandBarUpdates; }
+    wk::StatusBar& GetStatusBar() { return m_wndStatusBar; }
+    CThemedFrame<CWelcomePage>& GetStartPage() { return m_wndStartPage; }
+    CQuillcutDlg& GetEditorPage() { return m_EditorPage; }
+    CMainDlg& GetConverter() { return m_Converter; }
+    wk::TrayIcon& GetTrayIcon() { return m_TrayIcon; }
+    // The window of the working area that is shown (0: none).
+    HWND GetWorkingChild() const;
+
+    std::atomic<std::uint32_t> m_nTaskFlags{0};
+    std::atomic<std::uint32_t> m_nStopTask0{1}, m_nStopTask1{1};
+    bool m_bExportMode = false;
 
     // The title shows the current project's file name (its title while it has no file), or the
-    // bare program title without a current project. The window takes the projects manager's
-    // notifications from its start to its end.
+    // bare program title without a current project.
     void OnCurrentProjectChanged(project::CProject* project) override;
+
+    // IAutomationHost
+    wk::Wnd* GetAutomationWindow() override { return this; }
+    std::string DumpUiMembers() override;
+    std::string DumpModel() override;
+    bool SelectTab(UINT id) override;
+    void SetTimeOffset(double seconds) override { m_TimeOffsetSeconds = seconds; }
+    void RequestQuit() override { wk::PostMessage(m_hWnd, wk::WM_CLOSE); }
+    double GetTimeOffset() const { return m_TimeOffsetSeconds; }
 
 protected:
     WK_DECLARE_MESSAGE_MAP()
+    LRESULT OnKickIdle(WPARAM w, LPARAM l);
+    LRESULT OnAutomation(WPARAM w, LPARAM l);
+    LRESULT OnIgnored(WPARAM w, LPARAM l);
+    LRESULT OnSetMessageString(WPARAM w, LPARAM l);
+    void OnOkCommand() {}
+    void OnCancelCommand() {}
+    void OnTrayExit();
+    void OnZoomLevels() {}
+    void OnZoomToScreen();
+    void OnZoomSliderNotify(wk::NMHDR* hdr, LRESULT* result);
 
 private:
     void BeginOrderlyClose();
     void StartHandOver();
     void StopHandOver();
+    void CreateStatusBar();
+    void CenterOnScreen();
+    void LayoutStatusBar();
+    RECT WorkingArea() const;
+    void FinishClosing();
+    void StartProgram(const std::vector<std::string>& argv);
+    std::string LanguageKey(const char* format) const;
 
+    MainWindowServices m_Services;
     std::function<void()> m_orderlyClose;
     std::function<bool()> m_closeRequestProbe;
     bool m_handOver = true;
-    bool m_closing = false;
+    bool m_Closing = false; // the close sequence reached its end
+    bool m_InitDialogDone = false;
+    bool m_PostStartPending = true;
+    bool m_bInTimer = false;
+    bool m_bInTray = false;
+    bool m_bUpdatePending = false;
+    bool m_CloseTimerRunning = false;
+    bool m_RetryCloseTimerRunning = false;
+    bool m_AutomationWanted = false;
+    bool m_MinimizedRibbon = false;
+    int m_CommandBarUpdates = 0;
+    double m_TimeOffsetSeconds = 0;
+    std::string m_AutomationPath;
+    std::recursive_mutex m_Lock;
+    std::chrono::steady_clock::time_point m_LastHousekeeping{};
+    std::string m_strPositionLabel, m_strSelStartLabel, m_strSelEndLabel;
     ipc::SharedChannelPtr m_handOverChannel;
     wk::CopyDataServer m_copyDataServer;
+    CAutomationChannel m_Automation;
+    wk::StatusBar m_wndStatusBar;
+    CThemedFrame<CWelcomePage> m_wndStartPage;
+    CQuillcutDlg m_EditorPage;
+    CMainDlg m_Converter;
+    wk::TrayIcon m_TrayIcon;
 };
 
 // The main window as the application base runs it.

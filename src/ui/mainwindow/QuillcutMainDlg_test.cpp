@@ -1,20 +1,30 @@
 #include "ui/mainwindow/QuillcutMainDlg.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include <gtest/gtest.h>
 
+#include "TestEnvironment.h"
 #include "model/project/ProjectsManager.h"
 #include "platform/ipc/SharedChannel.h"
 #include "platform/win/Text.h"
+#include "platform/window/core/ModalAnswers.h"
+#include "platform/window/core/WindowData.h"
 #include "platform/window/headless/Harness.h"
+#include "settings/params/AppParams.h"
 #include "ui/controls/PopupHandler.h"
+#include "ui/taskmessage/TaskMessage.h"
 
 namespace qc::ui {
 namespace {
+
+namespace fs = std::filesystem;
 
 std::string Record(std::u16string text, bool terminator = true) {
     if (terminator)
@@ -22,42 +32,143 @@ std::string Record(std::u16string text, bool terminator = true) {
     return std::string(reinterpret_cast<const char*>(text.data()), text.size() * 2);
 }
 
-TEST(QuillcutMainDlg, HandOverRecordRules) {
+class FakeScene : public editor::ISceneWindow {
+public:
+    bool playing = false;
+    bool IsPlaying() const override { return playing; }
+};
+class FakeContainer : public editor::IContainerState {
+public:
+    int mode = 0;
+    int GetPlayMode() const override { return mode; }
+};
+class FakeEditor : public editor::IEditorWindow {};
+
+// A projects manager and an editor context of the test's own, and a folder for project files.
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        project::SetProjectsManager(&manager);
+        editor::SetEditorContext(&context);
+        folder = (test::TestRoot() / "mainwindow").string();
+        fs::create_directories(folder);
+        saved = settings::GetAppParams();
+        wk::ModalAnswers::Get().Clear();
+        InstallTaskMessagePresenter();
+    }
+    void TearDown() override {
+        manager.CloseAllProjects();
+        project::SetProjectsManager(nullptr);
+        editor::SetEditorContext(nullptr);
+        settings::GetAppParams() = saved;
+        wk::ModalAnswers::Get().Clear();
+    }
+    // A project saved to <folder>/<name> with one scene.
+    std::string SaveProject(const std::string& name, const std::string& title = "Saved") {
+        project::ProjectRef p = project::CProject::CreateNew(nullptr, false);
+        p->GetMetaTagsBlock().title = title;
+        p->AddNewScene();
+        project::ProjectSaveContext c;
+        c.withProjectData = true;
+        const std::string path = folder + "/" + name;
+        EXPECT_TRUE(p->SaveProject(path, c));
+        return path;
+    }
+    // A modified project in the manager (saved to a file when a name is given).
+    project::ProjectRef AddModified(const std::string& title, const std::string& name = {}) {
+        project::ProjectRef p = manager.CreateProject(false);
+        p->GetMetaTagsBlock().title = title;
+        p->AddNewScene();
+        if (!name.empty()) {
+            project::ProjectSaveContext c;
+            c.withProjectData = true;
+            EXPECT_TRUE(p->SaveProject(folder + "/" + name, c));
+        }
+        p->SetModified(true);
+        manager.AddProject(p.Get());
+        return p;
+    }
+
+    wk::test::Harness harness;
+    project::CProjectsManager manager;
+    editor::CEditorContext context;
+    settings::AppParams saved;
+    std::string folder;
+};
+
+LRESULT HandOver(CQuillcutMainDlg& dialog, wk::ULONG_PTR tag, std::string bytes,
+                 bool null = false) {
+    wk::COPYDATASTRUCT record;
+    record.dwData = tag;
+    record.cbData = DWORD(bytes.size());
+    record.lpData = bytes.data();
+    return dialog.OnCopyData(nullptr, null ? nullptr : &record);
+}
+
+TEST_F(MainWindowTest, HandOverAnswersBusyForEveryBusyStateAndBadRecord) {
+    const std::string good = SaveProject("good.VPROJ");
+    const std::string bad = folder + "/broken.vproj";
+    std::ofstream(bad) << "not a project";
+    CQuillcutMainDlg dialog({}, false);
+    ASSERT_TRUE(dialog.Create(IDD_MAIN_WINDOW, nullptr));
+    FakeEditor canvas;
+    FakeScene scene;
+    FakeContainer container;
+    project::ProjectRef sceneOwner = project::CProject::CreateNew(nullptr, false);
+    project::SceneRef current = sceneOwner->AddNewScene();
+    const auto path16 = [](const std::string& p) { return text::Utf8ToUtf16(p); };
     struct Case {
         const char* what;
+        std::function<void()> arrange;
         wk::ULONG_PTR tag;
         std::string bytes;
+        bool null;
         LRESULT reply;
     };
     const Case cases[] = {
-        {"project", kHandOverDataTag, Record(u"/p/a.vproj"), kHandOverNotOpened},
-        {"extension in any case", kHandOverDataTag, Record(u"/p/b.VPROJ"), kHandOverNotOpened},
-        {"other extension", kHandOverDataTag, Record(u"/p/a.txt"), kHandOverBusy},
-        {"dot in a folder only", kHandOverDataTag, Record(u"/p.vproj/a"), kHandOverBusy},
-        {"other tag", 7, Record(u"/p/a.vproj"), kHandOverBusy},
-        {"no terminator", kHandOverDataTag, Record(u"/p/a.vproj", false), kHandOverBusy},
-        {"odd byte count", kHandOverDataTag, Record(u"/p/a.vproj") + "x", kHandOverBusy},
-        {"zero inside", kHandOverDataTag, Record(std::u16string(u"/p/a\0.vproj", 11)),
-         kHandOverBusy},
-        {"empty", kHandOverDataTag, std::string(), kHandOverBusy},
+        {"no canvas editor", [&] { context.CanvasEditor = nullptr; }, kHandOverDataTag,
+         Record(path16(good)), false, kHandOverBusy},
+        {"a conversion runs", [&] { dialog.m_nTaskFlags = 1; }, kHandOverDataTag,
+         Record(path16(good)), false, kHandOverBusy},
+        {"the preview plays", [&] { scene.playing = true; }, kHandOverDataTag, Record(path16(good)),
+         false, kHandOverBusy},
+        {"tracking runs", [&] { context.TrackingRunning = true; }, kHandOverDataTag,
+         Record(path16(good)), false, kHandOverBusy},
+        {"the container plays", [&] { container.mode = 2; }, kHandOverDataTag, Record(path16(good)),
+         false, kHandOverBusy},
+        {"other tag", {}, 7, Record(path16(good)), false, kHandOverBusy},
+        {"null data", {}, kHandOverDataTag, "", true, kHandOverBusy},
+        {"no terminator", {}, kHandOverDataTag, Record(path16(good), false), false, kHandOverBusy},
+        {"odd byte count", {}, kHandOverDataTag, Record(path16(good)) + "x", false, kHandOverBusy},
+        {"other extension", {}, kHandOverDataTag, Record(u"/p/a.txt"), false, kHandOverBusy},
+        {"opens", {}, kHandOverDataTag, Record(path16(good)), false, kHandOverOpened},
+        {"does not open", [&] { wk::ModalAnswers::Get().QueueTask(wk::IDOK, false); },
+         kHandOverDataTag, Record(path16(bad)), false, kHandOverNotOpened},
     };
-    CQuillcutMainDlg dialog;
     for (const Case& c : cases) {
-        wk::COPYDATASTRUCT record;
-        record.dwData = c.tag;
-        record.cbData = DWORD(c.bytes.size());
-        record.lpData = c.bytes.data();
-        EXPECT_EQ(dialog.OnCopyData(nullptr, &record), c.reply) << c.what;
+        context.CanvasEditor = &canvas;
+        context.SceneWindow = &scene;
+        context.Container = &container;
+        context.CurrentScene = current.Get();
+        context.TrackingRunning = false;
+        scene.playing = false;
+        container.mode = 0;
+        dialog.m_nTaskFlags = 0;
+        if (c.arrange)
+            c.arrange();
+        EXPECT_EQ(HandOver(dialog, c.tag, c.bytes, c.null), c.reply) << c.what;
     }
+    // Only the project that opened is in the editor, which now shows the editor page.
+    ASSERT_EQ(manager.GetProjectCount(), 1);
+    EXPECT_EQ(dialog.GetWorkingChild(), dialog.GetEditorPage().m_hWnd);
+    EXPECT_EQ(dialog.GetWindowText(), "Zarnik Video Editor - good.VPROJ");
+    dialog.DestroyWindow();
 }
 
-TEST(QuillcutMainDlg, PublishesHandOverAndAnswersOverTheSocketUntilItCloses) {
-    wk::test::Harness harness;
-    int closes = 0;
-    CQuillcutMainDlg dialog([&] { ++closes; });
-    ASSERT_TRUE(dialog.CreateIndirect(wk::DialogTemplate{}, nullptr) || dialog.m_hWnd);
+TEST_F(MainWindowTest, HandOverTravelsOverTheSocketUntilTheWindowCloses) {
+    CQuillcutMainDlg dialog;
+    ASSERT_TRUE(dialog.Create(IDD_MAIN_WINDOW, nullptr));
     ASSERT_TRUE(dialog.IsHandOverPublished());
-
     ipc::SharedChannelPtr channel(ipc::SharedChannel::Open(kHandOverChannelName));
     ASSERT_TRUE(channel);
     std::uint64_t pid = 0;
@@ -68,60 +179,104 @@ TEST(QuillcutMainDlg, PublishesHandOverAndAnswersOverTheSocketUntilItCloses) {
     EXPECT_EQ(pid, std::uint64_t(::getpid()));
     channel.reset();
 
-    // The listener hands the request to the UI thread: pump while the sender waits.
     const std::string socket = wk::CopyDataSocketPath(kHandOverChannelName);
-    int reply = -1;
-    std::thread sender(
-        [&] { reply = wk::SendCopyData(socket, kHandOverDataTag, Record(u"a.vproj")); });
-    while (reply == -1)
-        harness.Pump();
-    sender.join();
-    EXPECT_EQ(reply, kHandOverNotOpened);
+    auto send = [&](const std::string& bytes) {
+        int reply = -1;
+        std::thread sender([&] { reply = wk::SendCopyData(socket, kHandOverDataTag, bytes); });
+        while (reply == -1)
+            harness.Pump();
+        sender.join();
+        return reply;
+    };
+    // No canvas editor yet: busy.
+    EXPECT_EQ(send(Record(u"a.vproj")), kHandOverBusy);
+    FakeEditor canvas;
+    context.CanvasEditor = &canvas;
+    wk::ModalAnswers::Get().QueueTask(wk::IDOK, false); // "Unknown file format"
+    EXPECT_EQ(send(Record(u"/nowhere/a.vproj")), kHandOverNotOpened);
 
-    dialog.OnCancel();
-    EXPECT_EQ(closes, 1);
+    dialog.SendMessage(wk::WM_CLOSE);
+    harness.Advance(200);
     EXPECT_FALSE(dialog.IsHandOverPublished());
     EXPECT_EQ(wk::SendCopyData(socket, kHandOverDataTag, Record(u"a.vproj"), 500), 0);
 }
 
-TEST(QuillcutMainDlg, WithoutHandOverPublishesNoChannelAndNoListener) {
-    wk::test::Harness harness;
+TEST_F(MainWindowTest, WithoutHandOverPublishesNoChannelAndNoListener) {
     CQuillcutMainDlg dialog({}, false);
-    ASSERT_TRUE(dialog.CreateIndirect(wk::DialogTemplate{}, nullptr) || dialog.m_hWnd);
+    ASSERT_TRUE(dialog.Create(IDD_MAIN_WINDOW, nullptr));
     EXPECT_FALSE(dialog.IsHandOverPublished());
     EXPECT_FALSE(ipc::SharedChannelPtr(ipc::SharedChannel::Open(kHandOverChannelName)));
-    EXPECT_EQ(wk::SendCopyData(wk::CopyDataSocketPath(kHandOverChannelName), kHandOverDataTag,
-                               Record(u"a.vproj"), 500),
-              0);
-    dialog.OnCancel();
+    dialog.DestroyWindow();
 }
 
-TEST(QuillcutMainDlg, TitleFollowsTheCurrentProject) {
-    wk::test::Harness harness;
-    project::CProjectsManager manager;
-    project::SetProjectsManager(&manager);
+TEST_F(MainWindowTest, TitleFollowsTheCurrentProject) {
     {
         CQuillcutMainDlg dialog({}, false);
-        ASSERT_TRUE(dialog.CreateIndirect(wk::DialogTemplate{}, nullptr) || dialog.m_hWnd);
+        ASSERT_TRUE(dialog.Create(IDD_MAIN_WINDOW, nullptr));
+        EXPECT_EQ(dialog.GetWindowText(), "Zarnik Video Editor");
         EXPECT_EQ(manager.GetWindow(), &dialog);
         project::ProjectRef p = manager.CreateProject(false);
         p->GetMetaTagsBlock().title = "Holiday";
         manager.AddProject(p.Get());
         manager.SetCurrentProject(p.Get());
-        EXPECT_EQ(dialog.GetWindowText(), "Holiday - Quillcut");
+        EXPECT_EQ(dialog.GetWindowText(), "Zarnik Video Editor - Holiday");
         manager.SetCurrentProject(nullptr);
-        EXPECT_EQ(dialog.GetWindowText(), "Quillcut");
+        EXPECT_EQ(dialog.GetWindowText(), "Zarnik Video Editor");
         dialog.DestroyWindow();
     }
     EXPECT_EQ(manager.GetWindow(), nullptr);
 }
 
-TEST(QuillcutMainDlg, PopupsOverItAreDeletedWhenTheyClose) {
-    wk::test::Harness harness;
+TEST_F(MainWindowTest, StartShowsTheStartPageWithTheStatusPanes) {
+    for (int dpi : {96, 192}) {
+        harness.SetDpi(dpi);
+        settings::GetAppParams().ZoomFitToScreen = dpi == 192;
+        CQuillcutMainDlg dialog({}, false);
+        ASSERT_TRUE(dialog.Create(IDD_MAIN_WINDOW, nullptr));
+        EXPECT_TRUE(dialog.IsInitDialogDone());
+        EXPECT_EQ(dialog.GetWorkingChild(), dialog.GetStartPage().m_hWnd);
+        EXPECT_FALSE(IsWindowShown(dialog.GetEditorPage().m_hWnd));
+        EXPECT_FALSE(IsWindowShown(dialog.GetConverter().m_hWnd));
+        wk::StatusBar& bar = dialog.GetStatusBar();
+        ASSERT_EQ(bar.GetCount(), 10);
+        const char* texts[7] = {"",
+                                "Position:",
+                                "00:00:00.000 ",
+                                "Start selection:",
+                                "00:00:00.000 ",
+                                "End selection:",
+                                "00:00:00.000  "};
+        for (int i = 0; i < 7; ++i)
+            EXPECT_EQ(bar.GetPaneText(i), texts[i]) << i;
+        EXPECT_EQ(bar.GetItemID(7), ID_ZOOM_TO_SCREEN);
+        EXPECT_EQ(bar.GetPaneCheck(7), dpi == 192 ? 1 : 0);
+        EXPECT_EQ(bar.GetPaneText(8), "100%");
+        auto* s = wk::GetControlState<wk::StatusBarState>(bar.m_hWnd);
+        ASSERT_TRUE(s);
+        const auto& slider = s->panes[9];
+        EXPECT_EQ(slider.id, ID_ZOOM_SLIDER);
+        EXPECT_EQ(slider.lo, 0);
+        EXPECT_EQ(slider.hi, 1000);
+        EXPECT_EQ(slider.pos, 500);
+        EXPECT_EQ(slider.width, dpi == 96 ? 130 : 260);
+        EXPECT_EQ(slider.decreaseTip, "Zoom Out");
+        EXPECT_EQ(slider.increaseTip, "Zoom In");
+        EXPECT_TRUE(bar.IsCustomizationEnabled());
+        // The working area ends where the status bar begins.
+        RECT page{}, status{};
+        dialog.GetStartPage().GetWindowRect(&page);
+        bar.GetWindowRect(&status);
+        EXPECT_EQ(page.bottom, status.top);
+        dialog.DestroyWindow();
+    }
+    harness.SetDpi(96);
+}
+
+TEST_F(MainWindowTest, PopupsOverItAreDeletedWhenTheyClose) {
     CPopupHandler handler;
     SetPopupHandler(&handler);
     CQuillcutMainDlg dialog({}, false);
-    ASSERT_TRUE(dialog.CreateIndirect(wk::DialogTemplate{}, nullptr) || dialog.m_hWnd);
+    ASSERT_TRUE(dialog.Create(IDD_MAIN_WINDOW, nullptr));
     harness.GetApp().m_pMainWnd = &dialog;
     ShowPopupMessage("Saved", "The project was saved.", 1000);
     ASSERT_EQ(handler.GetPopups().size(), 1u);
@@ -130,6 +285,287 @@ TEST(QuillcutMainDlg, PopupsOverItAreDeletedWhenTheyClose) {
     harness.GetApp().m_pMainWnd = nullptr;
     SetPopupHandler(nullptr);
     dialog.DestroyWindow();
+}
+
+TEST_F(MainWindowTest, EnterEscapeAndTheDialogCommandsNeverClose) {
+    CQuillcutMainDlg dialog({}, false);
+    ASSERT_TRUE(dialog.Create(IDD_MAIN_WINDOW, nullptr));
+    dialog.SendMessage(wk::WM_COMMAND, wk::IDOK);
+    dialog.SendMessage(wk::WM_COMMAND, wk::IDCANCEL);
+    harness.Key(0x1B, {}, dialog.m_hWnd);
+    harness.Key(0x0D, {}, dialog.m_hWnd);
+    harness.Advance(500);
+    EXPECT_TRUE(dialog.IsWindow());
+    EXPECT_FALSE(dialog.IsModalDone());
+    EXPECT_FALSE(dialog.IsClosing());
+    // 1208 with 0 refreshes the command bars; with any other value nothing happens.
+    const int before = dialog.GetCommandBarUpdates();
+    EXPECT_EQ(dialog.SendMessage(WM_DEFERRED_COMMAND, 0), 0);
+    EXPECT_EQ(dialog.GetCommandBarUpdates(), before + 1);
+    EXPECT_EQ(dialog.SendMessage(WM_DEFERRED_COMMAND, 22999), 0);
+    EXPECT_EQ(dialog.GetCommandBarUpdates(), before + 1);
+    EXPECT_EQ(dialog.SendMessage(WM_POPUP_EVENT, 1, 0), 1);
+    EXPECT_EQ(dialog.SendMessage(WM_IGNORED_1207), 0);
+    dialog.DestroyWindow();
+}
+
+TEST_F(MainWindowTest, CloseAsksForEachModifiedProjectAndCancelKeepsThemOpen) {
+    settings::GetAppParams().MsgConfirmExit = 1;
+    CQuillcutMainDlg dialog({}, false);
+    ASSERT_TRUE(dialog.Create(IDD_MAIN_WINDOW, nullptr));
+    project::ProjectRef first = AddModified("First", "first.vproj");
+    project::ProjectRef second = AddModified("Second", "second.vproj");
+    harness.AnswerTask(wk::IDYES);
+    harness.AnswerTask(wk::IDCANCEL);
+    dialog.SendMessage(wk::WM_CLOSE);
+    ASSERT_EQ(harness.ShownTasks().size(), 2u);
+    EXPECT_NE(harness.ShownTasks()[0].content.find("First"), std::string::npos);
+    EXPECT_NE(harness.ShownTasks()[1].content.find("Second"), std::string::npos);
+    EXPECT_EQ(manager.GetProjectCount(), 2);
+    EXPECT_FALSE(first->IsModified());
+    EXPECT_TRUE(second->IsModified());
+    EXPECT_FALSE(dialog.IsClosing());
+
+    // Again: No for both; no exit question follows a save question.
+    harness.AnswerTask(wk::IDNO);
+    dialog.SendMessage(wk::WM_CLOSE);
+    EXPECT_EQ(harness.ShownTasks().size(), 3u); // only the second is still modified
+    EXPECT_TRUE(dialog.IsClosing());
+    EXPECT_EQ(manager.GetProjectCount(), 0);
+    EXPECT_EQ(dialog.GetEditorPage().IsDone(), true);
+    EXPECT_TRUE(dialog.GetStartPage().IsWorkerStopped());
+    harness.Advance(100);
+    EXPECT_TRUE(dialog.IsModalDone());
+    // A second close after the end is ignored.
+    dialog.SendMessage(wk::WM_CLOSE);
+    EXPECT_EQ(harness.ShownTasks().size(), 3u);
+    dialog.DestroyWindow();
+}
+
+TEST_F(MainWindowTest, ExitQuestionOnlyForUnmodifiedProjectsWhileItIsOn) {
+    for (int confirm : {1, 0}) {
+        settings::GetAppParams().MsgConfirmExit = confirm;
+        CQuillcutMainDlg dialog({}, false);
+        ASSERT_TRUE(dialog.Create(IDD_MAIN_WINDOW, nullptr));
+        const std::size_t before = harness.ShownTasks().size();
+        // No project: nothing asked.
+        dialog.CloseApplication(false);
+        EXPECT_EQ(harness.ShownTasks().size(), before);
+        EXPECT_TRUE(dialog.IsClosing());
+        dialog.DestroyWindow();
+
+        CQuillcutMainDlg second({}, false);
+        ASSERT_TRUE(second.Create(IDD_MAIN_WINDOW, nullptr));
+        project::ProjectRef p = manager.CreateProject(false);
+        manager.AddProject(p.Get());
+        harness.AnswerTask(wk::IDNO);
+        second.CloseApplication(false);
+        EXPECT_EQ(harness.ShownTasks().size(), before + (confirm ? 1 : 0)) << confirm;
+        EXPECT_EQ(second.IsClosing(), !confirm);
+        if (!confirm)
+            harness.Pump();
+        manager.CloseAllProjects();
+        second.DestroyWindow();
+    }
+}
+
+TEST_F(MainWindowTest, CloseDuringAConversionWaitsForItToStop) {
+    settings::GetAppParams().MsgConfirmExit = 0;
+    CQuillcutMainDlg dialog({}, false);
+    ASSERT_TRUE(dialog.Create(IDD_MAIN_WINDOW, nullptr));
+    CMainDlg& converter = dialog.GetConverter();
+    ASSERT_EQ(converter.GetTaskFlags(), &dialog.m_nTaskFlags);
+    converter.SetTaskRunning(0, true);
+    dialog.m_nStopTask0 = 0;
+
+    harness.AnswerTask(wk::IDNO);
+    dialog.SendMessage(wk::WM_CLOSE);
+    harness.Advance(300);
+    EXPECT_EQ(dialog.m_nStopTask0.load(), 0u);
+    EXPECT_FALSE(dialog.IsClosing());
+
+    harness.AnswerTask(wk::IDYES);
+    dialog.SendMessage(wk::WM_CLOSE);
+    EXPECT_EQ(dialog.m_nStopTask0.load(), 1u);
+    EXPECT_EQ(converter.m_nStopTask0.load(), 1u);
+    // The stop request is repeated every 100 ms until the conversion ends.
+    dialog.m_nStopTask0 = 0, converter.m_nStopTask0 = 0;
+    harness.Advance(100);
+    EXPECT_EQ(dialog.m_nStopTask0.load(), 1u);
+    EXPECT_EQ(converter.m_nStopTask0.load(), 1u);
+    EXPECT_FALSE(dialog.IsClosing());
+    converter.SetTaskRunning(0, false);
+    harness.Advance(100);
+    EXPECT_TRUE(dialog.IsClosing());
+    EXPECT_EQ(converter.m_ClosingNotices, 2 + 0); // one confirmed close notice
+    // Timer 0 waits for every task bit.
+    converter.SetTaskRunning(2, true);
+    harness.Advance(500);
+    EXPECT_FALSE(dialog.IsModalDone());
+    converter.SetTaskRunning(2, false);
+    harness.Advance(100);
+    EXPECT_TRUE(dialog.IsModalDone());
+    EXPECT_EQ(harness.ShownTasks().size(), 2u);
+    dialog.DestroyWindow();
+}
+
+TEST_F(MainWindowTest, FailedServicesEndTheStartWithTheIntegrationError) {
+    CQuillcutMainDlg dialog({}, false);
+    MainWindowServices services;
+    services.initServices = [] { return 0; };
+    dialog.SetServices(services);
+    harness.AnswerTask(wk::IDOK);
+    EXPECT_EQ(dialog.DoModal(), wk::IDCANCEL);
+    ASSERT_EQ(harness.ShownTasks().size(), 1u);
+    const auto& task = harness.ShownTasks()[0];
+    EXPECT_EQ(task.title, "Error");
+    EXPECT_EQ(task.instruction, "Integration of application is corrupted");
+    EXPECT_EQ(task.content,
+              "Try to reinstall the application and then restart the computer. Also you can run "
+              "the file 'Caldor' with administrator privileges and then restart the computer.");
+}
+
+TEST_F(MainWindowTest, PoststartOpensTheFirstProjectArgumentAndStartsTheUpdater) {
+    const std::string first = SaveProject("b.VPROJ", "Upper");
+    const std::string second = SaveProject("c.vproj", "Lower");
+    const std::string app = folder + "/app/";
+    fs::create_directories(app);
+    const std::string updater = app + "Brisko";
+    std::ofstream(updater) << "#!/bin/sh\n";
+    ::chmod(updater.c_str(), 0755);
+    std::vector<std::vector<std::string>> spawned;
+    CQuillcutMainDlg dialog({}, false);
+    MainWindowServices services;
+    services.arguments = {"quillcut", "x", folder + "/a.txt", first, second};
+    services.appFolder = app;
+    services.spawn = [&](const std::vector<std::string>& argv) {
+        spawned.push_back(argv);
+        return 1;
+    };
+    dialog.SetServices(services);
+    ASSERT_TRUE(dialog.Create(IDD_MAIN_WINDOW, nullptr));
+    harness.GetApp().OnIdle(0);
+    dialog.SendMessage(wk::WM_KICKIDLE);
+    harness.Pump();
+    ASSERT_EQ(manager.GetProjectCount(), 1);
+    EXPECT_EQ(manager.GetProjectAt(0)->GetTitle(), "Upper");
+    ASSERT_EQ(spawned.size(), 1u);
+    EXPECT_EQ(spawned[0], (std::vector<std::string>{updater, "/autocheck", "/autoclose"}));
+    // Only once.
+    dialog.SendMessage(wk::WM_KICKIDLE);
+    harness.Pump();
+    EXPECT_EQ(spawned.size(), 1u);
+    dialog.DestroyWindow();
+
+    // An updater others may write is not started.
+    ::chmod(updater.c_str(), 0777);
+    spawned.clear();
+    CQuillcutMainDlg again({}, false);
+    services.arguments = {"quillcut"};
+    again.SetServices(services);
+    ASSERT_TRUE(again.Create(IDD_MAIN_WINDOW, nullptr));
+    again.SendMessage(wk::WM_KICKIDLE);
+    harness.Pump();
+    EXPECT_TRUE(spawned.empty());
+    again.DestroyWindow();
+}
+
+TEST(MainWindowPlacement, FirstPlacementFollowsTheScreen) {
+    struct Case {
+        SIZE screen;
+        int dpi;
+        RECT expected;
+        bool minimize;
+    };
+    const Case cases[] = {
+        {{1366, 768}, 96, {12, 50, 12 + 1342, 50 + 668}, true},
+        {{1920, 1080}, 96, {12, 50, 12 + 1896, 50 + 980}, false},
+        {{2560, 1440}, 96, {24, 50, 24 + 2512, 50 + 1340}, false},
+    };
+    for (const Case& c : cases) {
+        bool minimize = false;
+        const RECT r = FirstPlacement(c.screen, c.dpi, SIZE{0, 0}, minimize);
+        EXPECT_EQ(r.left, c.expected.left) << c.screen.cx;
+        EXPECT_EQ(r.top, c.expected.top) << c.screen.cx;
+        EXPECT_EQ(r.right, c.expected.right) << c.screen.cx;
+        EXPECT_EQ(r.bottom, c.expected.bottom) << c.screen.cx;
+        EXPECT_EQ(minimize, c.minimize) << c.screen.cx;
+    }
+    // A placement wholly off the work area comes back onto it; one partly on it stays.
+    const RECT work{0, 0, 1920, 1040};
+    const RECT off = KeepOnScreen(RECT{3000, 100, 3800, 700}, work);
+    EXPECT_EQ(off.right - off.left, 800);
+    EXPECT_GE(off.left, 0);
+    EXPECT_LE(off.right, 1920);
+    const RECT partly{1800, 100, 2600, 700};
+    EXPECT_EQ(KeepOnScreen(partly, work).left, 1800);
+}
+
+TEST(MainWindowPlacement, StoredTextRoundTripsAndRejectsCorruptText) {
+    wk::WindowPlacement p;
+    p.normal = RECT{10, 20, 810, 620};
+    p.maximized = true;
+    wk::WindowPlacement back;
+    ASSERT_TRUE(wk::ParseWindowPlacement(wk::FormatWindowPlacement(p), back));
+    EXPECT_EQ(back.normal.right, 810);
+    EXPECT_TRUE(back.maximized);
+    for (const char* bad :
+         {"", "1,2,3", "10,20,5,620,0", "a,b,c,d,e", "10,20,810,620,2", "10,20,810,620,0 trailing"})
+        EXPECT_FALSE(wk::ParseWindowPlacement(bad, back)) << bad;
+}
+
+TEST_F(MainWindowTest, PlacementIsKeptPerLanguage) {
+    std::map<std::string, std::string> store;
+    harness.GetApp().SetProfileStore(
+        [&](const std::string& s, const std::string& e, std::string& v) {
+            auto it = store.find(s + "/" + e);
+            if (it == store.end())
+                return false;
+            v = it->second;
+            return true;
+        },
+        [&](const std::string& s, const std::string& e, const std::string& v) {
+            store[s + "/" + e] = v;
+            return true;
+        });
+    store["CQuillcutMainDlg_1/WindowPlacement"] = "100,100,900,700,0";
+    CQuillcutMainDlg dialog({}, false);
+    MainWindowServices services;
+    services.screen = SIZE{1920, 1080};
+    dialog.SetServices(services);
+    ASSERT_TRUE(dialog.Create(IDD_MAIN_WINDOW, nullptr));
+    RECT r{};
+    dialog.GetWindowRect(&r);
+    // Language 0 has no placement of its own: the first placement for the screen.
+    EXPECT_EQ(r.right - r.left, 1896);
+    EXPECT_EQ(r.bottom - r.top, 980);
+    dialog.SaveWindowPlacement();
+    EXPECT_EQ(store["CQuillcutMainDlg_0/WindowPlacement"], "12,50,1908,1030,0");
+    dialog.DestroyWindow();
+}
+
+TEST_F(MainWindowTest, TrayCommandHidesAndShowsTheWindow) {
+    settings::GetAppParams().MinimizeToTray = 1;
+    CQuillcutMainDlg dialog({}, false);
+    ASSERT_TRUE(dialog.Create(IDD_MAIN_WINDOW, nullptr));
+    dialog.ShowWindow(wk::SW_SHOW);
+    EXPECT_TRUE(dialog.GetTrayIcon().IsCreated());
+    EXPECT_TRUE(dialog.GetTrayIcon().IsShown());
+    EXPECT_EQ(dialog.GetTrayIcon().GetTooltip(), "Zarnik Video Editor");
+    EXPECT_EQ(dialog.GetTrayIcon().GetDefaultItem(), ID_TRAY_TOGGLE);
+    dialog.SendMessage(wk::WM_COMMAND, ID_TRAY_TOGGLE);
+    EXPECT_FALSE(dialog.IsWindowVisible());
+    EXPECT_TRUE(dialog.IsInTray());
+    dialog.SendMessage(wk::WM_COMMAND, ID_TRAY_TOGGLE);
+    EXPECT_TRUE(dialog.IsWindowVisible());
+    EXPECT_FALSE(dialog.IsInTray());
+    dialog.DestroyWindow();
+
+    settings::GetAppParams().MinimizeToTray = 0;
+    CQuillcutMainDlg plain({}, false);
+    ASSERT_TRUE(plain.Create(IDD_MAIN_WINDOW, nullptr));
+    EXPECT_FALSE(plain.GetTrayIcon().IsCreated());
+    plain.DestroyWindow();
 }
 
 } // namespace

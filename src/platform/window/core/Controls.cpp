@@ -1707,7 +1707,7 @@ RECT StatusBar::GetItemRect(int index) const {
     int x = 0;
     for (int i = 0; i < int(s->panes.size()); ++i) {
         const auto& p = s->panes[size_t(i)];
-        const int w = !p.visible                  ? 0
+        const int w = !p.visible                 ? 0
                       : (p.style & SBPS_STRETCH) ? spare / std::max(1, stretch)
                                                  : p.width;
         if (i == index)
@@ -1817,8 +1817,8 @@ void StatusBar::FitPaneWidth(int index) {
         return;
     // A picture-only button takes a small icon's room.
     const int content = p->icon && p->text.empty() ? 16 * Dpi().x / 96 : MeasurePaneText(p->text);
-    // Text panes keep the frame's own padding of 3 pixels a side beside their margins.
-    const int padding = p->kind == StatusBarState::Kind::Text ? 6 * Dpi().x / 96 : 0;
+    // Text panes keep the frame's own padding of 10 pixels a side beside their margins.
+    const int padding = p->kind == StatusBarState::Kind::Text ? 20 * Dpi().x / 96 : 0;
     const int width = content + p->margins.left + p->margins.right + padding;
     if ((p = PaneAt(m_hWnd, index)) && p->width != width) {
         p->width = width;

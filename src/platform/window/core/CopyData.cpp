@@ -19,11 +19,8 @@
 
 namespace wk {
 
-namespace {
-
-// Reads or writes exactly n bytes before the deadline.
-bool Transfer(int fd, char* data, size_t n, bool reading,
-              std::chrono::steady_clock::time_point deadline) {
+bool SocketTransfer(int fd, char* data, size_t n, bool reading,
+                    std::chrono::steady_clock::time_point deadline) {
     size_t done = 0;
     while (done < n) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -48,6 +45,27 @@ bool Transfer(int fd, char* data, size_t n, bool reading,
     return true;
 }
 
+bool SocketReadLine(int fd, size_t maxBytes, std::chrono::steady_clock::time_point deadline,
+                    std::string& line, bool* tooLong) {
+    line.clear();
+    if (tooLong)
+        *tooLong = false;
+    char c = 0;
+    while (SocketTransfer(fd, &c, 1, true, deadline)) {
+        if (c == '\n')
+            return true;
+        if (line.size() + 1 >= maxBytes) {
+            if (tooLong)
+                *tooLong = true;
+            return false;
+        }
+        line.push_back(c);
+    }
+    return false;
+}
+
+namespace {
+
 bool FillAddress(const std::string& path, sockaddr_un& addr) {
     std::memset(&addr, 0, sizeof addr);
     addr.sun_family = AF_UNIX;
@@ -69,11 +87,11 @@ std::string CopyDataSocketPath(const std::string& channel) {
     return *folder + channel + ".sock";
 }
 
-CopyDataServer::~CopyDataServer() {
+LocalSocketServer::~LocalSocketServer() {
     Stop();
 }
 
-bool CopyDataServer::Start(const std::string& socketPath, HWND target) {
+bool LocalSocketServer::Start(const std::string& socketPath, Serve serve) {
     Stop();
     sockaddr_un addr;
     if (!FillAddress(socketPath, addr)) {
@@ -87,20 +105,21 @@ bool CopyDataServer::Start(const std::string& socketPath, HWND target) {
     const mode_t old = ::umask(077);
     const bool bound = ::bind(m_Listen, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
     ::umask(old);
+    if (bound)
+        ::chmod(socketPath.c_str(), 0600);
     if (!bound || ::listen(m_Listen, 8) != 0 || ::pipe2(m_WakePipe, O_CLOEXEC) != 0) {
-        QC_LOG_ERROR("hand-over socket \"%s\" not listening: %s", socketPath.c_str(),
-                     std::strerror(errno));
+        QC_LOG_ERROR("socket \"%s\" not listening: %s", socketPath.c_str(), std::strerror(errno));
         ::close(m_Listen);
         m_Listen = -1;
         return false;
     }
     m_Path = socketPath;
-    m_Target = target;
+    m_Serve = std::move(serve);
     m_Thread = std::thread([this] { Run(); });
     return true;
 }
 
-void CopyDataServer::Stop() {
+void LocalSocketServer::Stop() {
     if (!m_Thread.joinable())
         return;
     const char c = 1;
@@ -113,7 +132,7 @@ void CopyDataServer::Stop() {
     ::unlink(m_Path.c_str());
 }
 
-void CopyDataServer::Run() {
+void LocalSocketServer::Run() {
     crash::ProtectThread();
     while (true) {
         pollfd p[2] = {{m_Listen, POLLIN, 0}, {m_WakePipe[0], POLLIN, 0}};
@@ -127,22 +146,36 @@ void CopyDataServer::Run() {
         const int fd = ::accept4(m_Listen, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0)
             continue;
-        Serve(fd);
+        // Only the same user may connect.
+        ucred cred{};
+        socklen_t len = sizeof cred;
+        if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || cred.uid != getuid())
+            QC_LOG_WARNING("connection to \"%s\" from uid %u refused", m_Path.c_str(),
+                           unsigned(cred.uid));
+        else if (m_Serve)
+            m_Serve(fd);
         ::close(fd);
     }
 }
 
+CopyDataServer::~CopyDataServer() {
+    Stop();
+}
+
+bool CopyDataServer::Start(const std::string& socketPath, HWND target) {
+    m_Server.Stop();
+    m_Target = target;
+    return m_Server.Start(socketPath, [this](int fd) { Serve(fd); });
+}
+
+void CopyDataServer::Stop() {
+    m_Server.Stop();
+}
+
 void CopyDataServer::Serve(int fd) {
-    // Only the same user may hand over.
-    ucred cred{};
-    socklen_t len = sizeof cred;
-    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || cred.uid != getuid()) {
-        QC_LOG_WARNING("hand-over from uid %u refused", unsigned(cred.uid));
-        return;
-    }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     unsigned char header[12];
-    if (!Transfer(fd, reinterpret_cast<char*>(header), sizeof header, true, deadline))
+    if (!SocketTransfer(fd, reinterpret_cast<char*>(header), sizeof header, true, deadline))
         return;
     std::uint64_t tag = 0;
     std::uint32_t count = 0;
@@ -155,7 +188,7 @@ void CopyDataServer::Serve(int fd) {
         return;
     }
     std::string bytes(count, '\0');
-    if (count && !Transfer(fd, bytes.data(), count, true, deadline))
+    if (count && !SocketTransfer(fd, bytes.data(), count, true, deadline))
         return;
     COPYDATASTRUCT cds;
     cds.dwData = ULONG_PTR(tag);
@@ -170,8 +203,8 @@ void CopyDataServer::Serve(int fd) {
     char out[4];
     for (int i = 0; i < 4; ++i)
         out[i] = char((std::uint32_t(reply) >> (8 * i)) & 0xFF);
-    Transfer(fd, out, sizeof out, false,
-             std::chrono::steady_clock::now() + std::chrono::seconds(5));
+    SocketTransfer(fd, out, sizeof out, false,
+                   std::chrono::steady_clock::now() + std::chrono::seconds(5));
 }
 
 int SendCopyData(const std::string& socketPath, ULONG_PTR tag, const std::string& bytes,
@@ -195,8 +228,8 @@ int SendCopyData(const std::string& socketPath, ULONG_PTR tag, const std::string
             request.push_back(char((std::uint32_t(bytes.size()) >> (8 * i)) & 0xFF));
         request += bytes;
         unsigned char in[4];
-        if (Transfer(fd, request.data(), request.size(), false, deadline) &&
-            Transfer(fd, reinterpret_cast<char*>(in), 4, true, deadline))
+        if (SocketTransfer(fd, request.data(), request.size(), false, deadline) &&
+            SocketTransfer(fd, reinterpret_cast<char*>(in), 4, true, deadline))
             reply = int(std::uint32_t(in[0]) | (std::uint32_t(in[1]) << 8) |
                         (std::uint32_t(in[2]) << 16) | (std::uint32_t(in[3]) << 24));
     }

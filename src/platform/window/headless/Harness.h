@@ -122,6 +122,11 @@ public:
     // The work area of every point (the screen when none was set).
     RECT GetWorkArea(POINT screen) override;
     void SetWorkArea(const RECT& area) { m_WorkArea = area, m_HasWorkArea = true; }
+    // A window's picture is what Render draws.
+    bool CaptureWindow(HWND h, gfx::Image& out) override {
+        out = Render(h);
+        return !out.IsNull();
+    }
     void ProcessNativeEvents() override {}
     INT_PTR RunTaskDialog(TaskDialog& dialog) override;
     INT_PTR RunFileDialog(FileDialog& dialog) override;

@@ -44,7 +44,9 @@
 #include <wx/utils.h>
 #include <wx/wrapsizer.h>
 
+#include <X11/Xlib.h>
 #include <cairo.h>
+#include <gdk/gdkx.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -52,6 +54,7 @@
 #include <regex>
 #include <string>
 
+#include "platform/gfx/Image.h"
 #include "platform/win/Log.h"
 #include "platform/win/Text.h"
 #include "platform/window/core/CommonDialogs.h"
@@ -61,6 +64,7 @@
 #include "platform/window/core/Dialog.h"
 #include "platform/window/core/Menu.h"
 #include "platform/window/core/PaintCanvas.h"
+#include "platform/window/core/TrayIcon.h"
 #include "platform/window/core/WindowData.h"
 #include "platform/window/wx/WxImages.h"
 #include "platform/window/wx/WxPeers.h"
@@ -731,7 +735,9 @@ void WxPeer::Create(WindowData* d, wxWindow* parent) {
         }
         break;
     case Kind::Static:
-        win = new wxStaticText(parent, wxID_ANY, text, pos, size, wxST_NO_AUTORESIZE);
+        win = new wxStaticText(parent, wxID_ANY, text, pos, size,
+                               wxST_NO_AUTORESIZE |
+                                   ((d->style & SS_CENTER) ? wxALIGN_CENTRE_HORIZONTAL : 0));
         break;
     case Kind::Edit: {
         long style = 0;
@@ -1466,7 +1472,7 @@ void WxPeer::SyncControlState(WindowData* d) {
             auto* bar = static_cast<wxStatusBar*>(win);
             std::vector<int> widths;
             for (const auto& p : s->panes)
-                widths.push_back((p.style & SBPS_STRETCH) ? -1 : p.width);
+                widths.push_back(!p.visible ? 0 : (p.style & SBPS_STRETCH) ? -1 : p.width);
             if (!widths.empty())
                 bar->SetFieldsCount(int(widths.size()), widths.data());
             for (size_t i = 0; i < s->panes.size(); ++i)
@@ -1671,6 +1677,96 @@ public:
         const COLORREF c = RGB(p[0], p[1], p[2]);
         g_object_unref(pixel);
         return c;
+    }
+
+    bool CaptureWindow(HWND h, gfx::Image& out) override {
+        WindowData* d = FindWindowData(h);
+        GdkWindow* root = gdk_get_default_root_window();
+        if (!d || !root)
+            return false;
+        RECT r{};
+        GetWindowRect(h, &r);
+        using Side = decltype(r.left);
+        r.left = std::max(r.left, Side(0)), r.top = std::max(r.top, Side(0));
+        r.right = std::min(r.right, Side(gdk_window_get_width(root)));
+        r.bottom = std::min(r.bottom, Side(gdk_window_get_height(root)));
+        if (r.right <= r.left || r.bottom <= r.top)
+            return false;
+        // What the screen shows there: the window as the user sees it.
+        gdk_display_sync(gdk_display_get_default());
+        GdkPixbuf* pixels =
+            gdk_pixbuf_get_from_window(root, r.left, r.top, r.right - r.left, r.bottom - r.top);
+        if (!pixels)
+            return false;
+        const int w = gdk_pixbuf_get_width(pixels), hgt = gdk_pixbuf_get_height(pixels);
+        const int stride = gdk_pixbuf_get_rowstride(pixels);
+        const int channels = gdk_pixbuf_get_n_channels(pixels);
+        const guchar* bytes = gdk_pixbuf_get_pixels(pixels);
+        const bool ok = out.Create(w, hgt);
+        for (int y = 0; ok && y < hgt; ++y)
+            for (int x = 0; x < w; ++x) {
+                const guchar* p = bytes + y * stride + x * channels;
+                out.SetPixel(x, y,
+                             0xFF000000u | (std::uint32_t(p[0]) << 16) |
+                                 (std::uint32_t(p[1]) << 8) | p[2]);
+            }
+        g_object_unref(pixels);
+        return ok;
+    }
+
+    // ---- the notification area (the X11 system tray) ----
+    bool TrayIconAvailable() override {
+        GdkDisplay* display = gdk_display_get_default();
+        if (!display || !GDK_IS_X11_DISPLAY(display))
+            return false;
+        Display* x = GDK_DISPLAY_XDISPLAY(display);
+        const Atom selection = XInternAtom(x, "_NET_SYSTEM_TRAY_S0", False);
+        return XGetSelectionOwner(x, selection) != None;
+    }
+
+    bool ShowTrayIcon(TrayIcon& icon, bool show) override {
+        G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+        auto it = m_TrayIcons.find(&icon);
+        if (!show) {
+            if (it != m_TrayIcons.end()) {
+                gtk_status_icon_set_visible(it->second, FALSE);
+                g_object_unref(it->second);
+                m_TrayIcons.erase(it);
+            }
+            return true;
+        }
+        if (it == m_TrayIcons.end()) {
+            GdkPixbuf* picture = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, 22, 22);
+            gdk_pixbuf_fill(picture, 0x2F6FBFFFu);
+            GtkStatusIcon* status = gtk_status_icon_new_from_pixbuf(picture);
+            g_object_unref(picture);
+            gtk_status_icon_set_tooltip_text(status, icon.GetTooltip().c_str());
+            gtk_status_icon_set_title(status, icon.GetTooltip().c_str());
+            g_signal_connect(status, "activate", G_CALLBACK(+[](GtkStatusIcon*, gpointer data) {
+                                 static_cast<TrayIcon*>(data)->OnActivate();
+                             }),
+                             &icon);
+            g_signal_connect(status, "popup-menu",
+                             G_CALLBACK(+[](GtkStatusIcon*, guint, guint, gpointer data) {
+                                 POINT pt{};
+                                 if (App* app = App::Get())
+                                     pt = app->m_CursorPos;
+                                 static_cast<TrayIcon*>(data)->OnContextMenu(pt);
+                             }),
+                             &icon);
+            it = m_TrayIcons.emplace(&icon, status).first;
+        }
+        gtk_status_icon_set_visible(it->second, TRUE);
+        G_GNUC_END_IGNORE_DEPRECATIONS
+        return true;
+    }
+
+    bool IsTrayIconEmbedded(const TrayIcon& icon) override {
+        G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+        auto it = m_TrayIcons.find(const_cast<TrayIcon*>(&icon));
+        const bool embedded = it != m_TrayIcons.end() && gtk_status_icon_is_embedded(it->second);
+        G_GNUC_END_IGNORE_DEPRECATIONS
+        return embedded;
     }
 
     void ProcessNativeEvents() override {
@@ -2015,6 +2111,7 @@ public:
     bool m_MainLoopRunning = false;
 
 private:
+    std::map<TrayIcon*, GtkStatusIcon*> m_TrayIcons;
     void ApplyCursor() {
         wxStockCursor stock = wxCURSOR_ARROW;
         switch (m_Cursor) {

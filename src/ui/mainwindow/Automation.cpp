@@ -1,0 +1,781 @@
+#include "ui/mainwindow/Automation.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+
+#include "platform/gfx/Image.h"
+#include "platform/ipc/RuntimeFolder.h"
+#include "platform/win/Log.h"
+#include "platform/win/Text.h"
+#include "platform/window/core/App.h"
+#include "platform/window/core/Controls.h"
+#include "platform/window/core/ModalAnswers.h"
+#include "platform/window/core/WindowData.h"
+
+namespace qc::ui {
+namespace {
+
+std::vector<std::string> SplitWords(const std::string& text) {
+    std::vector<std::string> words;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
+            ++i;
+        std::size_t j = i;
+        while (j < text.size() && text[j] != ' ' && text[j] != '\t')
+            ++j;
+        if (j > i)
+            words.push_back(text.substr(i, j - i));
+        i = j;
+    }
+    return words;
+}
+
+// A whole number in decimal or 0x hexadecimal within [lo, hi].
+bool ParseNumber(const std::string& word, long long lo, long long hi, long long& out) {
+    if (word.empty())
+        return false;
+    errno = 0;
+    char* end = nullptr;
+    const long long v = std::strtoll(word.c_str(), &end, 0);
+    if (errno || !end || *end || v < lo || v > hi)
+        return false;
+    out = v;
+    return true;
+}
+
+bool ParseRgb(const std::string& word, COLORREF& out) {
+    std::string hex = word;
+    if (!hex.empty() && hex[0] == '#')
+        hex.erase(0, 1);
+    else if (hex.size() > 2 && hex[0] == '0' && (hex[1] == 'x' || hex[1] == 'X'))
+        hex.erase(0, 2);
+    if (hex.size() != 6 || hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+        return false;
+    const unsigned long rgb = std::strtoul(hex.c_str(), nullptr, 16);
+    // Written as RRGGBB; kept as the platform's 0x00BBGGRR.
+    out = COLORREF(((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16));
+    return true;
+}
+
+std::string RectJson(const RECT& r) {
+    return "[" + std::to_string(r.left) + "," + std::to_string(r.top) + "," +
+           std::to_string(r.right) + "," + std::to_string(r.bottom) + "]";
+}
+
+std::string Bool(bool v) {
+    return v ? "true" : "false";
+}
+
+const char* Ok() {
+    return "{\"ok\":true}";
+}
+
+struct Arity {
+    const char* verb;
+    std::size_t minArgs, maxArgs; // maxArgs SIZE_MAX: any number
+};
+
+constexpr std::size_t kAny = std::size_t(-1);
+
+constexpr Arity kVerbs[] = {
+    {"ready", 0, 0},      {"settle", 0, 0},      {"quit", 0, 0},    {"dump ui", 0, 0},
+    {"dump model", 0, 0}, {"time-offset", 1, 1}, {"command", 1, 1}, {"update", 1, 1},
+    {"tab", 1, 1},        {"control", 2, kAny},  {"key", 1, 4},     {"click", 3, 4},
+    {"answer", 1, kAny},  {"render", 2, 2},
+};
+
+// The screen position of a client point of h.
+POINT ToScreen(HWND h, POINT pt) {
+    wk::ClientToScreen(h, &pt);
+    return pt;
+}
+
+// The set-1 scan code of a virtual key (0 when not known).
+UINT ScanCode(int vk) {
+    static const char* const kLetters = "QWERTYUIOPASDFGHJKLZXCVBNM";
+    static const UINT kLetterScan[] = {0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18,
+                                       0x19, 0x1E, 0x1F, 0x20, 0x21, 0x22, 0x23, 0x24, 0x25,
+                                       0x26, 0x2C, 0x2D, 0x2E, 0x2F, 0x30, 0x31, 0x32};
+    if (vk >= 'A' && vk <= 'Z')
+        for (int i = 0; kLetters[i]; ++i)
+            if (kLetters[i] == vk)
+                return kLetterScan[i];
+    if (vk >= '1' && vk <= '9')
+        return UINT(0x02 + vk - '1');
+    if (vk == '0')
+        return 0x0B;
+    if (vk >= 0x70 && vk <= 0x79) // F1 to F10
+        return UINT(0x3B + vk - 0x70);
+    switch (vk) {
+    case 0x7A: // F11
+        return 0x57;
+    case 0x7B: // F12
+        return 0x58;
+    case 0x1B: // Escape
+        return 0x01;
+    case 0x08: // Backspace
+        return 0x0E;
+    case 0x09: // Tab
+        return 0x0F;
+    case 0x0D: // Enter
+        return 0x1C;
+    case 0x20: // Space
+        return 0x39;
+    case wk::VK_CONTROL:
+        return 0x1D;
+    case wk::VK_SHIFT:
+        return 0x2A;
+    case wk::VK_MENU:
+        return 0x38;
+    // The extended keys carry the evdev codes (X11 key code - 8).
+    case 0x26: // Up
+        return 103;
+    case 0x25: // Left
+        return 105;
+    case 0x27: // Right
+        return 106;
+    case 0x28: // Down
+        return 108;
+    case 0x24: // Home
+        return 102;
+    case 0x23: // End
+        return 107;
+    case 0x21: // Page Up
+        return 104;
+    case 0x22: // Page Down
+        return 109;
+    case 0x2D: // Insert
+        return 110;
+    case 0x2E: // Delete
+        return 111;
+    default:
+        return 0;
+    }
+}
+
+// The window with this control id: searched in the main window first, then in every other
+// top-level window, depth first, a visible one before a hidden one.
+HWND FindControl(HWND main, UINT id) {
+    HWND hidden = 0;
+    std::function<HWND(HWND)> search = [&](HWND h) -> HWND {
+        wk::WindowData* d = wk::FindWindowData(h);
+        if (!d)
+            return 0;
+        const std::vector<HWND> children = d->children;
+        for (HWND c : children) {
+            wk::WindowData* cd = wk::FindWindowData(c);
+            if (!cd)
+                continue;
+            if (cd->id == id) {
+                if (IsWindowShown(c))
+                    return c;
+                if (!hidden)
+                    hidden = c;
+            }
+            if (HWND found = search(c))
+                return found;
+        }
+        return 0;
+    };
+    if (main)
+        if (HWND found = search(main))
+            return found;
+    for (HWND top : wk::WindowRegistry::Get().TopLevel())
+        if (top != main)
+            if (HWND found = search(top))
+                return found;
+    return hidden;
+}
+
+// A status bar pane of this id: the bar and the pane's index.
+bool FindStatusPane(HWND main, UINT id, HWND& bar, int& index) {
+    std::function<bool(HWND)> search = [&](HWND h) {
+        wk::WindowData* d = wk::FindWindowData(h);
+        if (!d)
+            return false;
+        if (d->className == wk::kStatusBarClass)
+            if (auto* s = wk::GetControlState<wk::StatusBarState>(h))
+                for (std::size_t i = 0; i < s->panes.size(); ++i)
+                    if (s->panes[i].id == id && id != 0) {
+                        bar = h, index = int(i);
+                        return true;
+                    }
+        const std::vector<HWND> children = d->children;
+        for (HWND c : children)
+            if (search(c))
+                return true;
+        return false;
+    };
+    return main && search(main);
+}
+
+std::string ControlJson(HWND h) {
+    wk::WindowData* d = wk::FindWindowData(h);
+    if (!d)
+        return AutomationError("no window");
+    RECT r{};
+    wk::GetWindowRect(h, &r);
+    std::string json =
+        "{\"ok\":true,\"id\":" + std::to_string(h) + ",\"class\":" + JsonQuote(d->className) +
+        ",\"text\":" + JsonQuote(wk::GetWindowText(h)) + ",\"visible\":" + Bool(IsWindowShown(h)) +
+        ",\"enabled\":" + Bool(wk::IsWindowEnabled(h)) + ",\"rect\":" + RectJson(r);
+    if (d->className == wk::kButtonClass)
+        json += ",\"check\":" + std::to_string(wk::SendMessage(h, wk::BM_GETCHECK));
+    else if (d->className == wk::kComboBoxClass)
+        json += ",\"sel\":" + std::to_string(int(wk::SendMessage(h, wk::CB_GETCURSEL)));
+    else if (d->className == wk::kListBoxClass)
+        json += ",\"sel\":" + std::to_string(int(wk::SendMessage(h, wk::LB_GETCURSEL)));
+    else if (d->className == wk::kTrackBarClass)
+        json += ",\"pos\":" + std::to_string(int(wk::SendMessage(h, wk::TBM_GETPOS)));
+    return json + "}";
+}
+
+std::string PaneJson(HWND bar, int index) {
+    auto* s = wk::GetControlState<wk::StatusBarState>(bar);
+    if (!s || index < 0 || index >= int(s->panes.size()))
+        return AutomationError("no pane");
+    const auto& p = s->panes[std::size_t(index)];
+    return "{\"ok\":true,\"pane\":" + std::to_string(index) + ",\"text\":" + JsonQuote(p.text) +
+           ",\"checked\":" + std::to_string(p.checked) + ",\"pos\":" + std::to_string(p.pos) +
+           ",\"visible\":" + Bool(p.visible) + "}";
+}
+
+std::string RunControl(HWND main, const AutomationRequest& request) {
+    long long id = 0;
+    ParseNumber(request.args[0], 0, 0xFFFF, id);
+    const std::string& action = request.args[1];
+    const HWND h = FindControl(main, UINT(id));
+    if (!h) {
+        HWND bar = 0;
+        int pane = -1;
+        if (!FindStatusPane(main, UINT(id), bar, pane))
+            return AutomationError("no control " + request.args[0]);
+        if (action == "get")
+            return PaneJson(bar, pane);
+        if (action == "execute") {
+            wk::user::StatusPaneClick(bar, pane);
+            return Ok();
+        }
+        if (action == "set-pos") {
+            long long pos = 0;
+            if (request.args.size() != 3 ||
+                !ParseNumber(request.args[2], INT32_MIN, INT32_MAX, pos))
+                return AutomationError("set-pos needs a position");
+            wk::user::StatusSliderScroll(bar, pane, wk::TB_THUMBPOSITION, int(pos));
+            return Ok();
+        }
+        return AutomationError("a status pane takes get, execute or set-pos");
+    }
+    wk::WindowData* d = wk::FindWindowData(h);
+    if (action == "get")
+        return ControlJson(h);
+    if (action == "set-text") {
+        wk::user::TypeText(h, request.args.size() > 2 ? request.args[2] : std::string());
+        return Ok();
+    }
+    if (action == "select") {
+        long long index = 0;
+        if (request.args.size() != 3 || !ParseNumber(request.args[2], -1, INT32_MAX, index))
+            return AutomationError("select needs an index");
+        wk::user::Select(h, int(index));
+        return Ok();
+    }
+    if (action == "set-pos") {
+        long long pos = 0;
+        if (request.args.size() != 3 || !ParseNumber(request.args[2], INT32_MIN, INT32_MAX, pos))
+            return AutomationError("set-pos needs a position");
+        wk::user::Scroll(h, wk::TB_THUMBPOSITION, int(pos));
+        return Ok();
+    }
+    if (action == "execute") {
+        if (d && d->className == wk::kButtonClass)
+            wk::user::Click(h);
+        else
+            wk::PostMessage(wk::NotifyTargetOf(h), wk::WM_COMMAND,
+                            wk::MAKEWPARAM(int(d ? d->id : 0), 0), LPARAM(h));
+        return Ok();
+    }
+    return AutomationError("unknown control action \"" + action + "\"");
+}
+
+std::string RunAnswer(const AutomationRequest& request) {
+    const std::string& kind = request.args[0];
+    auto& answers = wk::ModalAnswers::Get();
+    long long n = 0;
+    if (kind == "task") {
+        if (request.args.size() < 2 || request.args.size() > 3 ||
+            !ParseNumber(request.args[1], 0, INT32_MAX, n) ||
+            (request.args.size() == 3 && request.args[2] != "check"))
+            return AutomationError("answer task <button> [check]");
+        answers.QueueTask(INT_PTR(n), request.args.size() == 3);
+        return Ok();
+    }
+    if (kind == "file") {
+        answers.QueueFile(std::vector<std::string>(request.args.begin() + 1, request.args.end()));
+        return Ok();
+    }
+    if (kind == "modal") {
+        if (request.args.size() < 3 || !ParseNumber(request.args[2], INT32_MIN, INT32_MAX, n))
+            return AutomationError("answer modal <class> <result> [json]");
+        std::string json;
+        for (std::size_t i = 3; i < request.args.size(); ++i)
+            json += (i > 3 ? " " : "") + request.args[i];
+        answers.QueueModal(request.args[1], INT_PTR(n), json);
+        return Ok();
+    }
+    if (kind == "menu") {
+        if (request.args.size() != 2 || !ParseNumber(request.args[1], 0, 0xFFFF, n))
+            return AutomationError("answer menu <id>");
+        answers.QueueMenu(UINT(n));
+        return Ok();
+    }
+    if (kind == "color") {
+        COLORREF color = 0;
+        if (request.args.size() != 2 || !ParseRgb(request.args[1], color))
+            return AutomationError("answer color <rrggbb>");
+        answers.QueueColor(color);
+        return Ok();
+    }
+    return AutomationError("unknown answer \"" + kind + "\"");
+}
+
+} // namespace
+
+std::string JsonQuote(const std::string& text) {
+    std::string out = "\"";
+    for (unsigned char c : text) {
+        switch (c) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            if (c < 0x20) {
+                char buf[8];
+                std::snprintf(buf, sizeof buf, "\\u%04x", unsigned(c));
+                out += buf;
+            } else {
+                out += char(c);
+            }
+        }
+    }
+    return out + "\"";
+}
+
+std::string AutomationError(const std::string& message) {
+    return "{\"ok\":false,\"error\":" + JsonQuote(message) + "}";
+}
+
+bool ParseAutomationRequest(const std::string& line, AutomationRequest& out, std::string& error) {
+    out = AutomationRequest{};
+    std::string text = line;
+    if (!text.empty() && text.back() == '\r')
+        text.pop_back();
+    if (!text::IsValidUtf8(text)) {
+        error = "the request is not UTF-8";
+        return false;
+    }
+    std::vector<std::string> words = SplitWords(text);
+    if (words.empty()) {
+        error = "empty request";
+        return false;
+    }
+    std::string verb = words[0];
+    std::size_t first = 1;
+    if (verb == "dump") {
+        if (words.size() < 2 || (words[1] != "ui" && words[1] != "model")) {
+            error = "dump ui or dump model";
+            return false;
+        }
+        verb += " " + words[1];
+        first = 2;
+    }
+    const Arity* arity = nullptr;
+    for (const Arity& a : kVerbs)
+        if (verb == a.verb)
+            arity = &a;
+    if (!arity) {
+        error = "unknown request \"" + words[0] + "\"";
+        return false;
+    }
+    std::vector<std::string> args(words.begin() + std::ptrdiff_t(first), words.end());
+    // set-text keeps its text as written (spaces included).
+    if (verb == "control" && args.size() >= 2 && args[1] == "set-text") {
+        const std::size_t at = text.find("set-text");
+        std::string rest = text.substr(at + 8);
+        if (!rest.empty() && rest[0] == ' ')
+            rest.erase(0, 1);
+        args.resize(2);
+        args.push_back(rest);
+    }
+    if (args.size() < arity->minArgs || (arity->maxArgs != kAny && args.size() > arity->maxArgs)) {
+        error = "wrong number of arguments for \"" + verb + "\"";
+        return false;
+    }
+    long long n = 0;
+    auto fail = [&](const std::string& why) {
+        error = why;
+        return false;
+    };
+    if ((verb == "command" || verb == "update" || verb == "tab") &&
+        !ParseNumber(args[0], 1, 0xFFFF, n))
+        return fail("bad command id \"" + args[0] + "\"");
+    if (verb == "control") {
+        if (!ParseNumber(args[0], 1, 0xFFFF, n))
+            return fail("bad control id \"" + args[0] + "\"");
+        static const char* const kActions[] = {"get", "set-text", "select", "set-pos", "execute"};
+        bool known = false;
+        for (const char* a : kActions)
+            known = known || args[1] == a;
+        if (!known)
+            return fail("unknown control action \"" + args[1] + "\"");
+    }
+    if (verb == "key") {
+        if (!ParseNumber(args[0], 1, 254, n))
+            return fail("bad virtual key \"" + args[0] + "\"");
+        for (std::size_t i = 1; i < args.size(); ++i)
+            if (args[i] != "ctrl" && args[i] != "shift" && args[i] != "alt")
+                return fail("unknown modifier \"" + args[i] + "\"");
+    }
+    if (verb == "click") {
+        if (!ParseNumber(args[0], 1, UINT32_MAX, n))
+            return fail("bad window id \"" + args[0] + "\"");
+        if (!ParseNumber(args[1], -100000, 100000, n) || !ParseNumber(args[2], -100000, 100000, n))
+            return fail("bad point");
+        if (args.size() == 4 && args[3] != "left" && args[3] != "right" && args[3] != "double")
+            return fail("unknown button \"" + args[3] + "\"");
+    }
+    if (verb == "render" && !ParseNumber(args[0], 1, UINT32_MAX, n))
+        return fail("bad window id \"" + args[0] + "\"");
+    if (verb == "time-offset") {
+        char* end = nullptr;
+        errno = 0;
+        std::strtod(args[0].c_str(), &end);
+        if (errno || !end || *end)
+            return fail("bad time offset \"" + args[0] + "\"");
+    }
+    if (verb == "answer") {
+        static const char* const kKinds[] = {"task", "file", "modal", "menu", "color"};
+        bool known = false;
+        for (const char* k : kKinds)
+            known = known || args[0] == k;
+        if (!known)
+            return fail("unknown answer \"" + args[0] + "\"");
+    }
+    out.verb = verb;
+    out.args = std::move(args);
+    return true;
+}
+
+bool IsWindowShown(HWND h) {
+    wk::WindowData* d = wk::FindWindowData(h);
+    for (; d; d = wk::FindWindowData(d->parent))
+        if (!(d->style & wk::WS_VISIBLE))
+            return false;
+    return wk::FindWindowData(h) != nullptr;
+}
+
+std::string DumpWindowTree(HWND h) {
+    wk::WindowData* d = wk::FindWindowData(h);
+    if (!d)
+        return "null";
+    RECT r{};
+    wk::GetWindowRect(h, &r);
+    std::string json = "{\"id\":" + std::to_string(h) + ",\"class\":" + JsonQuote(d->className) +
+                       ",\"ctrl\":" + std::to_string(d->id) + ",\"text\":" + JsonQuote(d->text) +
+                       ",\"visible\":" + Bool(IsWindowShown(h)) + ",\"rect\":" + RectJson(r);
+    const std::vector<HWND> children = d->children;
+    if (!children.empty()) {
+        json += ",\"children\":[";
+        bool first = true;
+        for (HWND c : children) {
+            if (!wk::FindWindowData(c))
+                continue;
+            json += (first ? "" : ",") + DumpWindowTree(c);
+            first = false;
+        }
+        json += "]";
+    }
+    return json + "}";
+}
+
+void RunAutomationRequest(const AutomationRequest& request, IAutomationHost& host,
+                          std::function<void(std::string)> done) {
+    wk::App* app = wk::App::Get();
+    wk::Wnd* mainWnd = host.GetAutomationWindow();
+    const HWND main = mainWnd && mainWnd->IsWindow() ? mainWnd->m_hWnd : 0;
+    auto replyWhenIdle = [app, done](std::string reply) {
+        if (app)
+            app->CallWhenIdle([done, reply] { done(reply); });
+        else
+            done(reply);
+    };
+    const std::string& verb = request.verb;
+    const auto& args = request.args;
+    long long n = 0;
+    if (verb == "ready" || verb == "settle")
+        return replyWhenIdle(std::string("{\"ok\":true,\"ready\":") + Bool(main != 0) + "}");
+    if (verb == "quit") {
+        host.RequestQuit();
+        return replyWhenIdle(Ok());
+    }
+    if (verb == "time-offset") {
+        host.SetTimeOffset(std::strtod(args[0].c_str(), nullptr));
+        return replyWhenIdle(Ok());
+    }
+    if (verb == "dump model") {
+        const std::string model = host.DumpModel();
+        return replyWhenIdle(model.size() > 2 ? "{\"ok\":true," + model.substr(1)
+                                              : std::string(Ok()));
+    }
+    if (verb == "answer")
+        return replyWhenIdle(RunAnswer(request));
+    if (!main)
+        return replyWhenIdle(AutomationError("no main window"));
+    if (verb == "dump ui") {
+        // Computed when idle, so that it shows what the requests before it did.
+        app->CallWhenIdle([&host, main, done] {
+            if (!wk::IsWindow(main))
+                return done(AutomationError("no main window"));
+            std::string json = "{\"ok\":true,\"title\":" + JsonQuote(wk::GetWindowText(main));
+            RECT r{};
+            wk::GetWindowRect(main, &r);
+            json += ",\"rect\":" + RectJson(r);
+            const std::string members = host.DumpUiMembers();
+            if (!members.empty())
+                json += "," + members;
+            json += ",\"windows\":[";
+            bool first = true;
+            for (HWND top : wk::WindowRegistry::Get().TopLevel()) {
+                json += (first ? "" : ",") + DumpWindowTree(top);
+                first = false;
+            }
+            done(json + "]}");
+        });
+        return;
+    }
+    if (verb == "command") {
+        ParseNumber(args[0], 1, 0xFFFF, n);
+        wk::PostMessage(main, wk::WM_COMMAND, wk::MAKEWPARAM(int(n), 0), 0);
+        return replyWhenIdle(Ok());
+    }
+    if (verb == "update") {
+        ParseNumber(args[0], 1, 0xFFFF, n);
+        wk::CmdUIState ui;
+        ui.m_nID = UINT(n);
+        const BOOL handled = ui.DoUpdate(mainWnd, FALSE);
+        return replyWhenIdle(
+            "{\"ok\":true,\"handled\":" + Bool(handled) + ",\"enabled\":" + Bool(ui.enabled) +
+            ",\"checked\":" + std::to_string(ui.checked) + ",\"visible\":" + Bool(ui.visible) +
+            ",\"text\":" + JsonQuote(ui.textSet ? ui.text : std::string()) + "}");
+    }
+    if (verb == "tab") {
+        ParseNumber(args[0], 1, 0xFFFF, n);
+        return replyWhenIdle(host.SelectTab(UINT(n)) ? Ok() : AutomationError("no tab " + args[0]));
+    }
+    if (verb == "control")
+        return replyWhenIdle(RunControl(main, request));
+    if (verb == "key") {
+        ParseNumber(args[0], 1, 254, n);
+        const int vk = int(n);
+        std::vector<int> modifiers;
+        for (std::size_t i = 1; i < args.size(); ++i)
+            modifiers.push_back(args[i] == "ctrl"    ? wk::VK_CONTROL
+                                : args[i] == "shift" ? wk::VK_SHIFT
+                                                     : wk::VK_MENU);
+        HWND target = app ? app->GetFocus() : 0;
+        if (!target || !wk::IsWindow(target))
+            target = main;
+        for (int m : modifiers)
+            app->SetKeyDown(m, true);
+        const LPARAM scan = LPARAM(ScanCode(vk)) << 16;
+        const bool alt =
+            std::find(modifiers.begin(), modifiers.end(), wk::VK_MENU) != modifiers.end();
+        wk::MSG m;
+        m.hwnd = target, m.wParam = WPARAM(vk), m.pt = app->m_CursorPos;
+        m.message = alt ? wk::WM_SYSKEYDOWN : wk::WM_KEYDOWN, m.lParam = 1 | scan;
+        app->SetKeyDown(vk, true);
+        app->PostInput(m);
+        m.message = alt ? wk::WM_SYSKEYDOWN + 1 : wk::WM_KEYUP;
+        m.lParam = LPARAM(1 | scan | LPARAM(0xC0000000u));
+        app->PostInput(m);
+        // The keys are let go once both messages have been handled.
+        app->CallWhenIdle([app, vk, modifiers, done] {
+            app->SetKeyDown(vk, false);
+            for (int mod : modifiers)
+                app->SetKeyDown(mod, false);
+            done(Ok());
+        });
+        return;
+    }
+    if (verb == "click") {
+        ParseNumber(args[0], 1, UINT32_MAX, n);
+        const HWND h = HWND(n);
+        if (!wk::IsWindow(h))
+            return replyWhenIdle(AutomationError("no window " + args[0]));
+        long long x = 0, y = 0;
+        ParseNumber(args[1], -100000, 100000, x);
+        ParseNumber(args[2], -100000, 100000, y);
+        const std::string button = args.size() == 4 ? args[3] : "left";
+        const bool right = button == "right";
+        const POINT screen = ToScreen(h, POINT{int(x), int(y)});
+        app->m_CursorPos = screen;
+        wk::MSG m;
+        m.hwnd = h, m.lParam = wk::MAKELPARAM(int(x), int(y)), m.pt = screen;
+        m.message = wk::WM_MOUSEMOVE;
+        app->PostInput(m);
+        const WPARAM flag = right ? wk::MK_RBUTTON : wk::MK_LBUTTON;
+        const UINT down = right ? wk::WM_RBUTTONDOWN : wk::WM_LBUTTONDOWN;
+        const int presses = button == "double" ? 2 : 1;
+        for (int i = 0; i < presses; ++i) {
+            m.message = i == 1 ? wk::WM_LBUTTONDBLCLK : down, m.wParam = flag;
+            app->PostInput(m);
+            m.message = down + 1, m.wParam = 0;
+            app->PostInput(m);
+        }
+        return replyWhenIdle(Ok());
+    }
+    if (verb == "render") {
+        ParseNumber(args[0], 1, UINT32_MAX, n);
+        const HWND h = HWND(n);
+        if (!wk::IsWindow(h))
+            return replyWhenIdle(AutomationError("no window " + args[0]));
+        const std::string path = args[1];
+        // Drawn once everything before it has been painted.
+        app->CallWhenIdle([app, h, path, done] {
+            gfx::Image image;
+            if (!wk::IsWindow(h))
+                return done(AutomationError("no window"));
+            if (!app->GetBackend() || !app->GetBackend()->CaptureWindow(h, image))
+                return done(AutomationError("the window cannot be read"));
+            if (!image.SavePng(path))
+                return done(AutomationError("cannot write " + path));
+            done("{\"ok\":true,\"width\":" + std::to_string(image.Width()) +
+                 ",\"height\":" + std::to_string(image.Height()) + "}");
+        });
+        return;
+    }
+    replyWhenIdle(AutomationError("unknown request"));
+}
+
+// ---- the channel ----
+
+CAutomationChannel::~CAutomationChannel() {
+    Stop();
+}
+
+std::string CAutomationChannel::DefaultSocketPath() {
+    std::string why;
+    const auto folder = ipc::GetRuntimeFolder(&why);
+    if (!folder) {
+        QC_LOG_ERROR("no runtime folder for the automation channel: %s", why.c_str());
+        return {};
+    }
+    return *folder + "automation.sock";
+}
+
+bool CAutomationChannel::Start(const std::string& socketPath, HWND target, IAutomationHost* host) {
+    Stop();
+    m_Target = target;
+    m_Host = host;
+    if (socketPath.empty() || !m_Server.Start(socketPath, [this](int fd) { Serve(fd); }))
+        return false;
+    QC_LOG_INFO("Automation channel: %s", socketPath.c_str());
+    return true;
+}
+
+void CAutomationChannel::Stop() {
+    {
+        std::lock_guard lock(m_Shared->mutex);
+        m_Shared->stopping = true;
+        m_Shared->answered.notify_all();
+    }
+    m_Server.Stop();
+    std::lock_guard lock(m_Shared->mutex);
+    m_Shared->jobs.clear();
+    m_Shared->stopping = false;
+}
+
+void CAutomationChannel::Serve(int fd) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    auto reply = [fd](const std::string& text) {
+        std::string line = text + "\n";
+        wk::SocketTransfer(fd, line.data(), line.size(), false,
+                           std::chrono::steady_clock::now() + std::chrono::seconds(5));
+    };
+    std::string line;
+    bool tooLong = false;
+    if (!wk::SocketReadLine(fd, kMaxAutomationRequest, deadline, line, &tooLong)) {
+        QC_LOG_WARNING("Automation request refused: %s",
+                       tooLong ? "longer than 64 KiB" : "no complete line");
+        reply(
+            AutomationError(tooLong ? "request longer than 64 KiB" : "request without a newline"));
+        return;
+    }
+    auto job = std::make_shared<Job>();
+    std::string error;
+    if (!ParseAutomationRequest(line, job->request, error)) {
+        reply(AutomationError(error));
+        return;
+    }
+    WPARAM number = 0;
+    {
+        std::lock_guard lock(m_Shared->mutex);
+        number = m_Shared->nextNumber++;
+        m_Shared->jobs[number] = job;
+    }
+    if (!wk::PostMessage(m_Target, kAutomationMessage, number, 0)) {
+        std::lock_guard lock(m_Shared->mutex);
+        m_Shared->jobs.erase(number);
+        reply(AutomationError("the program is closing"));
+        return;
+    }
+    std::unique_lock lock(m_Shared->mutex);
+    const bool answered = m_Shared->answered.wait_for(
+        lock, m_ReplyTimeout, [&] { return job->answered || m_Shared->stopping; });
+    m_Shared->jobs.erase(number);
+    const std::string text =
+        answered && job->answered ? job->reply : AutomationError("no reply in time");
+    lock.unlock();
+    reply(text);
+}
+
+void CAutomationChannel::OnMessage(WPARAM number) {
+    std::shared_ptr<Job> job;
+    {
+        std::lock_guard lock(m_Shared->mutex);
+        auto it = m_Shared->jobs.find(number);
+        if (it == m_Shared->jobs.end() || it->second->taken)
+            return;
+        job = it->second;
+        job->taken = true;
+    }
+    // The reply may come after the channel is gone: it holds the shared state, not the channel.
+    auto done = [shared = m_Shared, job](std::string reply) {
+        std::lock_guard lock(shared->mutex);
+        job->reply = std::move(reply);
+        job->answered = true;
+        shared->answered.notify_all();
+    };
+    if (!m_Host) {
+        done(AutomationError("no host"));
+        return;
+    }
+    RunAutomationRequest(job->request, *m_Host, done);
+}
+
+} // namespace qc::ui

@@ -1,0 +1,125 @@
+#pragma once
+// The automation channel: a local socket that lets a test drive the running program. It is off
+// unless the program starts with --automation. Each connection carries one request line (at most
+// 64 KiB, ending in a newline) and gets one JSON reply line. The request runs on the UI thread as
+// a posted message; its reply is sent once the queue has gone idle after it, so that everything
+// the request set off has been handled.
+//
+// Requests:
+//   ready | settle | quit | dump ui | dump model | time-offset <seconds>
+//   command <id> | update <id> | tab <id>
+//   control <id> get | set-text <text> | select <index> | set-pos <pos> | execute
+//   key <vk> [ctrl] [shift] [alt]
+//   click <window-id> <x> <y> [left|right|double]
+//   answer task <button> [check] | file <path>... | modal <class> <result> [json] | menu <id> |
+//          color <rgb>
+//   render <window-id> <png>
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/window/core/CopyData.h"
+#include "platform/window/core/Wnd.h"
+
+namespace qc::ui {
+
+using wk::HWND;
+
+// The longest request line, its newline included.
+constexpr std::size_t kMaxAutomationRequest = 65536;
+// The message that runs a request on the UI thread (WPARAM: the request's number).
+constexpr UINT kAutomationMessage = wk::WM_APP + 0x3A1;
+
+struct AutomationRequest {
+    std::string verb;              // "ready", "command", "dump ui", ...
+    std::vector<std::string> args; // the words after the verb (set-text keeps its text whole)
+};
+
+// Splits and checks a request line; false with the reason when it is not a request.
+bool ParseAutomationRequest(const std::string& line, AutomationRequest& out, std::string& error);
+
+// A JSON string literal of UTF-8 text.
+std::string JsonQuote(const std::string& text);
+// {"ok":false,"error":"..."}
+std::string AutomationError(const std::string& message);
+
+// What the running program answers for itself.
+class IAutomationHost {
+public:
+    virtual ~IAutomationHost() = default;
+    // The main window (command and key targets; the root of "dump ui").
+    virtual wk::Wnd* GetAutomationWindow() = 0;
+    // JSON members (without braces) that "dump ui" adds: the working child, the status panes.
+    virtual std::string DumpUiMembers() = 0;
+    // The JSON object of "dump model".
+    virtual std::string DumpModel() = 0;
+    // Selects the ribbon tab of this id; false when there is none.
+    virtual bool SelectTab(UINT id) = 0;
+    virtual void SetTimeOffset(double seconds) = 0;
+    // Begins the orderly close.
+    virtual void RequestQuit() = 0;
+};
+
+// Runs a parsed request on the UI thread and gives its reply. `done` receives the reply line; it
+// is called when the queue has gone idle after the request (from the idle pass).
+void RunAutomationRequest(const AutomationRequest& request, IAutomationHost& host,
+                          std::function<void(std::string)> done);
+
+// The window and every ancestor have the visible style.
+bool IsWindowShown(HWND h);
+
+// The window tree of a window: {"id","class","text","visible","rect","children":[...]}.
+std::string DumpWindowTree(HWND h);
+
+class CAutomationChannel {
+public:
+    CAutomationChannel() = default;
+    ~CAutomationChannel();
+    CAutomationChannel(const CAutomationChannel&) = delete;
+    CAutomationChannel& operator=(const CAutomationChannel&) = delete;
+
+    // The channel's socket in the runtime folder (empty when the folder is refused).
+    static std::string DefaultSocketPath();
+    // Listens on the socket; requests are posted to `target` as kAutomationMessage, which its
+    // handler passes to OnMessage.
+    bool Start(const std::string& socketPath, HWND target, IAutomationHost* host);
+    void Stop();
+    bool IsRunning() const { return m_Server.IsRunning(); }
+    const std::string& GetPath() const { return m_Server.GetPath(); }
+
+    // The target's handler of kAutomationMessage (UI thread).
+    void OnMessage(WPARAM number);
+
+    // How long a connection waits for its reply.
+    void SetReplyTimeout(std::chrono::milliseconds timeout) { m_ReplyTimeout = timeout; }
+
+private:
+    struct Job {
+        AutomationRequest request;
+        bool taken = false;
+        bool answered = false;
+        std::string reply;
+    };
+    void Serve(int fd);
+
+    wk::LocalSocketServer m_Server;
+    HWND m_Target = 0;
+    IAutomationHost* m_Host = nullptr;
+    struct Shared {
+        std::mutex mutex;
+        std::condition_variable answered;
+        std::map<WPARAM, std::shared_ptr<Job>> jobs;
+        WPARAM nextNumber = 1;
+        bool stopping = false;
+    };
+    std::shared_ptr<Shared> m_Shared = std::make_shared<Shared>();
+    std::chrono::milliseconds m_ReplyTimeout{60000};
+};
+
+} // namespace qc::ui

@@ -1,0 +1,93 @@
+#include "ui/mainwindow/Pages.h"
+
+#include <mutex>
+
+#include "platform/win/Log.h"
+#include "platform/window/core/WindowData.h"
+
+namespace qc::ui {
+
+void RegisterMainWindowTemplates() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        wk::DialogTemplate main;
+        main.id = IDD_MAIN_WINDOW;
+        main.caption = kProgramTitle;
+        main.size = SIZE{640, 400};
+        main.style = wk::WS_POPUP | wk::WS_OVERLAPPEDWINDOW;
+        wk::RegisterDialogTemplate(main);
+
+        wk::DialogTemplate page;
+        page.id = IDD_PAGE;
+        page.size = SIZE{320, 200};
+        page.style = wk::WS_CHILD | wk::WS_CLIPCHILDREN;
+        wk::RegisterDialogTemplate(page);
+
+        wk::DialogTemplate start = page;
+        start.id = IDD_START_PAGE;
+        start.style = wk::WS_CHILD | wk::WS_CLIPCHILDREN;
+        wk::RegisterDialogTemplate(start);
+    });
+}
+
+void SendToDescendants(HWND h, UINT msg, WPARAM w, LPARAM l) {
+    wk::WindowData* d = wk::FindWindowData(h);
+    if (!d)
+        return;
+    const std::vector<HWND> children = d->children;
+    for (HWND c : children) {
+        if (!wk::IsWindow(c))
+            continue;
+        wk::SendMessage(c, msg, w, l);
+        SendToDescendants(c, msg, w, l);
+    }
+}
+
+WK_BEGIN_MESSAGE_MAP(CWelcomePage, wk::Dialog)
+WK_ON_WM_SIZE()
+WK_END_MESSAGE_MAP()
+
+BOOL CWelcomePage::OnInitDialog() {
+    wk::Dialog::OnInitDialog();
+    m_Title.Create(kProgramTitle, wk::WS_CHILD | wk::WS_VISIBLE | wk::SS_CENTER, RECT{0, 0, 10, 10},
+                   this, 1001);
+    gfx::Font font{"DejaVu Sans", -24 * wk::Dpi().y / 96};
+    m_Title.SetFont(font);
+    RECT client{};
+    GetClientRect(&client);
+    OnSize(0, client.right, client.bottom);
+    return TRUE;
+}
+
+void CWelcomePage::OnSize(UINT, int cx, int cy) {
+    Default();
+    // The title sits centred across the page, a third of the way down.
+    const int height = 40 * wk::Dpi().y / 96;
+    if (m_Title.m_hWnd)
+        m_Title.MoveWindow(0, cy / 3, cx, height, TRUE);
+}
+
+WK_BEGIN_MESSAGE_MAP(CMainDlg, wk::Dialog)
+WK_ON_MESSAGE(1013, OnEngineNotice)
+WK_END_MESSAGE_MAP()
+
+void CMainDlg::SetTaskRunning(int bit, bool running) {
+    if (!m_pTaskFlags || bit < 0 || bit > 3)
+        return;
+    if (running)
+        m_pTaskFlags->fetch_or(1u << bit);
+    else
+        m_pTaskFlags->fetch_and(~(1u << bit));
+}
+
+void CMainDlg::OnClose() {
+    m_Closed = true;
+}
+
+LRESULT CMainDlg::OnEngineNotice(WPARAM w, LPARAM l) {
+    QC_LOG_INFO("Converter notice 1013: %lld, %lld", static_cast<long long>(w),
+                static_cast<long long>(l));
+    return 0;
+}
+
+} // namespace qc::ui

@@ -1,0 +1,130 @@
+#pragma once
+// The child windows of the main window's working area and the themed wrappers they are made with:
+// the start page (for now a frame showing the program title), the editor page (filled by the
+// editor) and the embedded converter window (for now a stand-in that holds the converter's task
+// state and stop requests).
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "model/editorcontext/EditorContext.h"
+#include "platform/window/core/Controls.h"
+#include "platform/window/core/Dialog.h"
+#include "platform/window/core/Theme.h"
+
+namespace qc::ui {
+
+using wk::HWND;
+
+constexpr const char* kProgramTitle = "Zarnik Video Editor";
+// Dialog templates of the main window, its pages and the start page.
+constexpr UINT IDD_MAIN_WINDOW = 102;
+constexpr UINT IDD_PAGE = 104;
+constexpr UINT IDD_START_PAGE = 232;
+// The theme changed: every themed window passes it on to its children and redraws.
+constexpr UINT WM_THEME_CHANGED = 10059;
+
+// Registers the templates above (once).
+void RegisterMainWindowTemplates();
+
+// A window of the program's theme: the theme message passed to every descendant followed by a
+// full redraw.
+template <class T> class CThemedFrame : public T {
+public:
+    using T::T;
+    LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override {
+        if (msg == WM_THEME_CHANGED) {
+            const LRESULT r = T::WindowProc(msg, w, l);
+            ForwardToChildren(this->m_hWnd, msg, w, l);
+            this->RedrawWindow(nullptr, nullptr,
+                               wk::RDW_INVALIDATE | wk::RDW_ERASE | wk::RDW_ALLCHILDREN |
+                                   wk::RDW_FRAME);
+            return r;
+        }
+        return T::WindowProc(msg, w, l);
+    }
+
+private:
+    static void ForwardToChildren(HWND h, UINT msg, WPARAM w, LPARAM l);
+};
+
+// The same for dialogs run modally: the frame decoration is not drawn on this desktop.
+template <class T> class CThemedDialog : public CThemedFrame<T> {
+public:
+    using CThemedFrame<T>::CThemedFrame;
+};
+
+// Sends the message to every descendant of h.
+void SendToDescendants(HWND h, UINT msg, WPARAM w, LPARAM l);
+
+template <class T> void CThemedFrame<T>::ForwardToChildren(HWND h, UINT msg, WPARAM w, LPARAM l) {
+    SendToDescendants(h, msg, w, l);
+}
+
+// The start page: the program title until the start page's own content comes.
+class CWelcomePage : public wk::Dialog {
+public:
+    CWelcomePage() : wk::Dialog(IDD_START_PAGE) {}
+    BOOL OnInitDialog() override;
+    // Tells the page's worker to stop (the close sequence).
+    void StopWorker() { m_StopWorker = true; }
+    bool IsWorkerStopped() const { return m_StopWorker.load(); }
+    void Refresh() {}
+
+protected:
+    WK_DECLARE_MESSAGE_MAP()
+    void OnSize(UINT type, int cx, int cy);
+
+private:
+    wk::Static m_Title;
+    std::atomic<bool> m_StopWorker{false};
+};
+
+// The editor page: empty until the editor fills it.
+class CQuillcutDlg : public wk::Dialog, public editor::IEditorWindow {
+public:
+    CQuillcutDlg() : wk::Dialog(IDD_PAGE) {}
+    void CreateChildWindows() {}
+    void UpdatePropertiesWindow(int index) { m_PropertiesIndex = index; }
+    void Done() { m_Done = true; }
+    bool IsDone() const { return m_Done; }
+    bool m_bActive = false;
+
+private:
+    int m_PropertiesIndex = -1;
+    bool m_Done = false;
+};
+
+// The embedded converter window (stand-in): its two stop requests, the task bits it sets in the
+// main window's task word, and the notices the main window gives it.
+class CMainDlg : public wk::Dialog, public editor::IEditorWindow {
+public:
+    CMainDlg() : wk::Dialog(IDD_PAGE) {}
+    // The main window's task word (bits 0 to 3: a task of the converter runs).
+    void SetTaskFlags(std::atomic<std::uint32_t>* flags) { m_pTaskFlags = flags; }
+    std::atomic<std::uint32_t>* GetTaskFlags() const { return m_pTaskFlags; }
+    std::atomic<std::uint32_t> m_nStopTask0{0}, m_nStopTask1{0};
+
+    // A task starts or ends (bit 0 to 3).
+    void SetTaskRunning(int bit, bool running);
+    void OnClose();
+    void ReleaseExport() { m_ExportReleased = true; }
+    // The conversion engine's closing and cancel notices.
+    void NotifyClosing(bool confirmed) { m_ClosingNotices += confirmed ? 2 : 1; }
+    void NotifyCancel() { ++m_CancelNotices; }
+    void OnPauseConversion() { ++m_Pauses; }
+
+    bool m_Closed = false;
+    bool m_ExportReleased = false;
+    int m_ClosingNotices = 0, m_CancelNotices = 0, m_Pauses = 0;
+
+protected:
+    WK_DECLARE_MESSAGE_MAP()
+    LRESULT OnEngineNotice(WPARAM w, LPARAM l);
+
+private:
+    std::atomic<std::uint32_t>* m_pTaskFlags = nullptr;
+};
+
+} // namespace qc::ui

@@ -1,0 +1,106 @@
+// qcdrive: one request to the automation channel of a running quillcut (started with
+// --automation), its JSON reply on stdout. Exit status: 0 for a reply with "ok":true, 1 for an
+// error reply, 2 for a usage error or no reply.
+//
+//   qcdrive [--socket PATH] [--timeout SECONDS] WORD...
+//
+// The words are joined with single spaces into the request line.
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/ipc/RuntimeFolder.h"
+
+namespace {
+
+int Usage() {
+    std::fprintf(stderr, "usage: qcdrive [--socket PATH] [--timeout SECONDS] REQUEST...\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::string socketPath;
+    int timeoutSeconds = 60;
+    std::string request;
+    int i = 1;
+    for (; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--socket" && i + 1 < argc)
+            socketPath = argv[++i];
+        else if (a == "--timeout" && i + 1 < argc)
+            timeoutSeconds = std::max(1, std::atoi(argv[++i]));
+        else if (a == "--help" || a == "-h")
+            return Usage();
+        else
+            break;
+    }
+    for (; i < argc; ++i)
+        request += (request.empty() ? "" : " ") + std::string(argv[i]);
+    if (request.empty())
+        return Usage();
+    if (socketPath.empty()) {
+        std::string why;
+        const auto folder = qc::ipc::GetRuntimeFolder(&why);
+        if (!folder) {
+            std::fprintf(stderr, "qcdrive: no runtime folder: %s\n", why.c_str());
+            return 2;
+        }
+        socketPath = *folder + "automation.sock";
+    }
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    if (socketPath.size() >= sizeof addr.sun_path) {
+        std::fprintf(stderr, "qcdrive: socket path too long\n");
+        return 2;
+    }
+    std::memcpy(addr.sun_path, socketPath.c_str(), socketPath.size());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        std::fprintf(stderr, "qcdrive: cannot connect to %s: %s\n", socketPath.c_str(),
+                     std::strerror(errno));
+        return 2;
+    }
+    request += "\n";
+    for (std::size_t done = 0; done < request.size();) {
+        const ssize_t k = ::send(fd, request.data() + done, request.size() - done, MSG_NOSIGNAL);
+        if (k <= 0) {
+            std::fprintf(stderr, "qcdrive: request not sent\n");
+            return 2;
+        }
+        done += std::size_t(k);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+    std::string reply;
+    while (reply.empty() || reply.back() != '\n') {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                              deadline - std::chrono::steady_clock::now())
+                              .count();
+        pollfd p{fd, POLLIN, 0};
+        if (left <= 0 || ::poll(&p, 1, int(left)) <= 0)
+            break;
+        char buf[4096];
+        const ssize_t k = ::recv(fd, buf, sizeof buf, 0);
+        if (k <= 0)
+            break;
+        reply.append(buf, std::size_t(k));
+    }
+    ::close(fd);
+    if (reply.empty()) {
+        std::fprintf(stderr, "qcdrive: no reply\n");
+        return 2;
+    }
+    std::fwrite(reply.data(), 1, reply.size(), stdout);
+    if (reply.back() != '\n')
+        std::fputc('\n', stdout);
+    return reply.rfind("{\"ok\":true", 0) == 0 ? 0 : 1;
+}
