@@ -2,15 +2,19 @@
 // --automation), its JSON reply on stdout. Exit status: 0 for a reply with "ok":true, 1 for an
 // error reply, 2 for a usage error or no reply.
 //
-//   qcdrive [--socket PATH] [--timeout SECONDS] WORD...
+//   qcdrive [--socket PATH] [--timeout SECONDS] [--wait SECONDS] WORD...
 //
-// The words are joined with single spaces into the request line.
+// The words are joined with single spaces into the request line. --wait waits up to that long for
+// the channel to appear (a program that is still starting), watching its folder for changes.
 
 #include <poll.h>
+#include <sys/inotify.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -22,8 +26,45 @@
 namespace {
 
 int Usage() {
-    std::fprintf(stderr, "usage: qcdrive [--socket PATH] [--timeout SECONDS] REQUEST...\n");
+    std::fprintf(
+        stderr, "usage: qcdrive [--socket PATH] [--timeout SECONDS] [--wait SECONDS] REQUEST...\n");
     return 2;
+}
+
+std::string Parent(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos || slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+// Connects, waiting up to waitSeconds for the socket: every failed attempt waits for a change in
+// the socket's folder (or in its parent while the folder does not exist), at most 200 ms.
+int Connect(const sockaddr_un& addr, const std::string& path, int waitSeconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(waitSeconds);
+    while (true) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0)
+            return -1;
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0)
+            return fd;
+        const int error = errno;
+        ::close(fd);
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                              deadline - std::chrono::steady_clock::now())
+                              .count();
+        if (left <= 0 || (error != ENOENT && error != ECONNREFUSED)) {
+            errno = error;
+            return -1;
+        }
+        const int watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+        if (watch < 0)
+            return -1;
+        std::string folder = Parent(path);
+        if (::inotify_add_watch(watch, folder.c_str(), IN_CREATE | IN_ATTRIB | IN_MOVED_TO) < 0)
+            ::inotify_add_watch(watch, Parent(folder).c_str(), IN_CREATE | IN_MOVED_TO);
+        pollfd p{watch, POLLIN, 0};
+        ::poll(&p, 1, int(std::min<long long>(left, 200)));
+        ::close(watch);
+    }
 }
 
 } // namespace
@@ -31,6 +72,7 @@ int Usage() {
 int main(int argc, char** argv) {
     std::string socketPath;
     int timeoutSeconds = 60;
+    int waitSeconds = 0;
     std::string request;
     int i = 1;
     for (; i < argc; ++i) {
@@ -39,6 +81,8 @@ int main(int argc, char** argv) {
             socketPath = argv[++i];
         else if (a == "--timeout" && i + 1 < argc)
             timeoutSeconds = std::max(1, std::atoi(argv[++i]));
+        else if (a == "--wait" && i + 1 < argc)
+            waitSeconds = std::max(0, std::atoi(argv[++i]));
         else if (a == "--help" || a == "-h")
             return Usage();
         else
@@ -64,8 +108,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::memcpy(addr.sun_path, socketPath.c_str(), socketPath.size());
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    const int fd = Connect(addr, socketPath, waitSeconds);
+    if (fd < 0) {
         std::fprintf(stderr, "qcdrive: cannot connect to %s: %s\n", socketPath.c_str(),
                      std::strerror(errno));
         return 2;

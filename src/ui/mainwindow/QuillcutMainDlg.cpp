@@ -376,7 +376,8 @@ void CQuillcutMainDlg::LayoutStatusBar() {
     RECT client{}, bar{};
     GetClientRect(&client);
     m_wndStatusBar.GetWindowRect(&bar);
-    const int height = std::max(int(bar.bottom - bar.top), 22 * wk::Dpi().y / 96);
+    // Tall enough for the slider pane's native widget.
+    const int height = std::max(int(bar.bottom - bar.top), 28 * wk::Dpi().y / 96);
     m_wndStatusBar.MoveWindow(0, client.bottom - height, client.right, height, TRUE);
 }
 

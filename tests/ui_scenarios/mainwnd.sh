@@ -1,0 +1,125 @@
+#!/bin/bash
+# The main window under Xvfb: the automation channel, the start page and the status bar on
+# screen, the hand-over refused while no canvas editor exists, a project named on the command
+# line, the tray icon, and the orderly close on SIGTERM.
+#
+# usage: mainwnd.sh QUILLCUT QCDRIVE QCEXPORT
+set -u
+if [ -z "${MAINWND_IN_XVFB:-}" ]; then
+    export MAINWND_IN_XVFB=1
+    exec xvfb-run -a -s "-screen 0 1920x1080x24 -dpi 96" "$0" "$@"
+fi
+QUILLCUT=$1 QCDRIVE=$2 QCEXPORT=$3
+WORK=$(mktemp -d /tmp/mainwnd.XXXXXX)
+PID=
+TRAYER=
+cleanup() {
+    [ -n "$PID" ] && kill -KILL "$PID" 2>/dev/null
+    [ -n "$TRAYER" ] && kill "$TRAYER" 2>/dev/null
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
+export HOME=$WORK/home XDG_CONFIG_HOME=$WORK/home/.config XDG_DATA_HOME=$WORK/home/.local/share
+export XDG_CACHE_HOME=$WORK/cache XDG_RUNTIME_DIR=$WORK/run GDK_BACKEND=x11 QUILLCUT_UNATTENDED=1
+mkdir -p "$HOME" "$WORK/data"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+SOCK=$XDG_RUNTIME_DIR/Tolvane-Quillcut/automation.sock
+LOGS=$XDG_DATA_HOME/Tolvane/Quillcut/Logs
+HIVE=$XDG_CONFIG_HOME/Tolvane/Quillcut/registry-user.json
+failures=0
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+check() { # check WHAT COMMAND...
+    local what=$1
+    shift
+    "$@" || fail "$what"
+}
+drive() { "$QCDRIVE" --socket "$SOCK" "$@"; }
+start() {
+    "$QUILLCUT" --automation "$@" >>"$WORK/out.log" 2>&1 &
+    PID=$!
+    "$QCDRIVE" --socket "$SOCK" --wait 30 ready >/dev/null || fail "no ready reply"
+}
+# Ends the run with SIGTERM: exit status 0 within 5 s.
+stop() {
+    kill -TERM "$PID"
+    timeout 5 tail --pid="$PID" -f /dev/null
+    if kill -0 "$PID" 2>/dev/null; then
+        fail "still running 5 s after SIGTERM"
+        kill -KILL "$PID"
+    fi
+    wait "$PID"
+    local code=$?
+    [ "$code" = 0 ] || fail "exit status $code after SIGTERM"
+    PID=
+}
+json() { python3 -c "import json,sys; d=json.load(sys.stdin); print($1)"; }
+
+"$QCEXPORT" --make-fixture background "$WORK/data" >/dev/null || fail "fixture"
+
+# ---- first run: the start page ----
+start
+check "ready reply" test "$(drive ready)" = '{"ok":true,"ready":true}'
+check "socat gets the same reply" \
+    test "$(echo ready | socat - UNIX-CONNECT:"$SOCK")" = '{"ok":true,"ready":true}'
+check "socket mode 600" test "$(stat -c %a "$SOCK")" = 600
+check "window on the X server" grep -q '"Zarnik Video Editor"' <(xwininfo -root -tree)
+UI=$(drive dump ui)
+check "start page working" test "$(echo "$UI" | json 'd["working"]')" = start
+check "editor page hidden" test "$(echo "$UI" | json 'd["pages"]["editor"]["visible"]')" = False
+check "converter hidden" test "$(echo "$UI" | json 'd["pages"]["converter"]["visible"]')" = False
+check "unknown request refused" test "$(drive launch >/dev/null; echo $?)" = 1
+drive settle >/dev/null
+import -window root "$WORK/root.png"
+# The status bar: the bottom 24 pixels of the window.
+read -r X Y W H < <(echo "$UI" | json '"%d %d %d %d" % (d["rect"][0], d["rect"][3]-24, d["rect"][2]-d["rect"][0], 24)')
+convert "$WORK/root.png" -crop "${W}x${H}+${X}+${Y}" +repage -resize 300% "$WORK/status.png"
+[ -n "${MAINWND_KEEP:-}" ] && cp "$WORK/status.png" "$WORK/root.png" "$MAINWND_KEEP/"
+check "status bar reads Position:" grep -q "Position:" <(tesseract "$WORK/status.png" - 2>/dev/null)
+
+# A second instance hands over a project: busy (no canvas editor yet), logged, exits.
+"$QUILLCUT" "$WORK/data/background.vproj" >"$WORK/second.log" 2>&1
+check "second instance exits 0" test $? = 0
+check "busy message" grep -aq "Project can't be opened, so application is busy." <(cat "$LOGS"/*)
+stop
+
+# ---- a run opening a project from the command line ----
+start "$WORK/data/background.vproj"
+drive settle >/dev/null
+UI=$(drive dump ui)
+check "editor page working" test "$(echo "$UI" | json 'd["working"]')" = editor
+check "title names the project" \
+    grep -q '"Zarnik Video Editor - background.vproj"' <(xwininfo -root -tree)
+MODEL=$(drive dump model)
+check "scenes A, B (disabled), C:1" test "$(echo "$MODEL" |
+    json '" ".join(s["name"] + ("" if s["enabled"] else "(off)") for s in d["scenes"])')" = "A B(off) C:1"
+stop
+
+# ---- the tray icon ----
+jq '.keys["Software\\Tolvane\\Quillcut"].MinimizeToTray.data = 1' "$HIVE" >"$HIVE.new" &&
+    mv "$HIVE.new" "$HIVE"
+trayer --edge top --align right --widthtype pixel --width 100 --height 24 >/dev/null 2>&1 &
+TRAYER=$!
+start
+drive settle >/dev/null
+check "tray icon embedded" test "$(drive dump ui | json 'd["tray"]["embedded"]')" = True
+WIN=$(xwininfo -root -tree | awk '/"Zarnik Video Editor"/ {print $1; exit}')
+drive command 34830 >/dev/null
+check "unmapped to the tray" grep -q "IsUnMapped\|IsUnviewable" <(xwininfo -id "$WIN")
+drive command 34830 >/dev/null
+check "mapped again" grep -q "IsViewable" <(xwininfo -id "$WIN")
+stop
+
+check "close lines logged" grep -aq "Main window closed" <(cat "$LOGS"/*)
+check "no interface failures" test -z "$(grep -a "Create interface fail" "$LOGS"/* | grep -v -i player)"
+check "placement saved" test -n "$(jq -r '.keys["Software\\Tolvane\\Quillcut\\CQuillcutMainDlg_0"].WindowPlacement.data' "$HIVE")"
+check "current.settings well-formed" xmllint --noout "$XDG_DATA_HOME/Tolvane/Quillcut/current.settings"
+
+if [ "$failures" != 0 ]; then
+    echo "--- program output"
+    tail -30 "$WORK/out.log"
+    exit 1
+fi
+echo "mainwnd: all checks passed"
