@@ -245,6 +245,8 @@ BOOL CQuillcutMainDlg::OnInitDialog() {
         EndDialog(wk::IDCANCEL);
         return TRUE;
     }
+    if (m_Services.hideCloud)
+        m_bHideCloud = *m_Services.hideCloud;
     if (m_Services.initTemplates && !m_Services.initTemplates())
         QC_LOG_WARNING("Templates not loaded");
 
@@ -527,11 +529,23 @@ LRESULT CQuillcutMainDlg::OnKickIdle(WPARAM, LPARAM) {
         m_LastHousekeeping = std::chrono::steady_clock::now();
         PostMessage(WM_POSTSTART, 0, 0);
     }
-    UpdateCommandBarsIfPending();
+    RevealCloudIfAllowed();
     return 0;
 }
 
 LRESULT CQuillcutMainDlg::OnPoststart(WPARAM, LPARAM) {
+    // The cloud check runs on a thread of its own; nobody waits for it but the close, and only
+    // for a while, so its state outlives the window.
+    try {
+        std::packaged_task<bool()> task([done = m_bCloudCheckDone, fetch = m_Services.cloudFetch,
+                                         url = CloudServiceUrl(m_Services.cloudHost)] {
+            return CheckCloudAvailability(done, fetch, url);
+        });
+        m_CloudCheck = task.get_future();
+        std::thread(std::move(task)).detach();
+    } catch (...) {
+        m_CloudCheck = std::future<bool>();
+    }
     const auto& args = m_Services.arguments;
     if (args.size() > 1) {
         if (wk::App* app = wk::App::Get())
@@ -636,6 +650,37 @@ void CQuillcutMainDlg::ShowStartPage(bool start) {
         m_EditorPage.ShowWindow(start ? wk::SW_HIDE : wk::SW_SHOW);
     if (m_wndStartPage.m_hWnd)
         m_wndStartPage.ShowWindow(start ? wk::SW_SHOW : wk::SW_HIDE);
+}
+
+void CQuillcutMainDlg::OnCloudCommandUpdate(UINT id,
+                                            const std::shared_ptr<ICloudControl>& control) {
+    if (!m_bHideCloud || !IsCloudCommand(id) || !control)
+        return;
+    control->SetVisible(false);
+    if (std::find(m_HiddenCloudControls.begin(), m_HiddenCloudControls.end(), control) ==
+        m_HiddenCloudControls.end())
+        m_HiddenCloudControls.push_back(control);
+}
+
+void CQuillcutMainDlg::RevealCloudIfAllowed() {
+    if (!m_bCloudCheckDone->exchange(false) || !m_bHideCloud)
+        return;
+    if (!m_CloudCheck.valid())
+        return;
+    std::future<bool> check = std::move(m_CloudCheck);
+    if (check.get())
+        return;
+    m_bHideCloud = false;
+    for (const auto& control : m_HiddenCloudControls)
+        control->SetVisible(true);
+    m_HiddenCloudControls.clear();
+    PostMessage(WM_DEFERRED_COMMAND, 0, 0);
+}
+
+bool CQuillcutMainDlg::WaitForCloudCheck(std::chrono::milliseconds bound) {
+    if (!m_CloudCheck.valid())
+        return true;
+    return m_CloudCheck.wait_for(bound) == std::future_status::ready;
 }
 
 bool CQuillcutMainDlg::SelectTab(UINT) {
@@ -824,6 +869,9 @@ void CQuillcutMainDlg::FinishClosing() {
     SaveWindowPlacement();
     if (m_Services.saveSettings)
         m_Services.saveSettings();
+    // The cloud check is waited for, a short while only.
+    if (!WaitForCloudCheck(std::chrono::seconds(3)))
+        QC_LOG_INFO("Cloud check still running at the close");
     QC_LOG_INFO("Main window closed");
     if (m_orderlyClose)
         m_orderlyClose();

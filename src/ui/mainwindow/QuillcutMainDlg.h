@@ -9,7 +9,10 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <future>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +26,7 @@
 #include "platform/window/core/TrayIcon.h"
 #include "platform/window/core/WindowPlacement.h"
 #include "ui/mainwindow/Automation.h"
+#include "ui/mainwindow/CloudCheck.h"
 #include "ui/mainwindow/Pages.h"
 
 namespace qc::ui {
@@ -90,6 +94,11 @@ struct MainWindowServices {
     std::vector<std::string> arguments;
     // The screen size known at start-up (0: unknown).
     SIZE screen{0, 0};
+    // The cloud check's request (the default asks the service over HTTPS) and its host; the
+    // publisher configuration's "hideCloud" when it gives one.
+    CloudFetch cloudFetch = FetchServiceText;
+    std::string cloudHost = "services.tolvane.com";
+    std::optional<bool> hideCloud;
 };
 
 class CQuillcutMainDlg : public wk::Dialog,
@@ -136,6 +145,15 @@ public:
     void UpdateTrayIcon();
     void OnTrayToggle();
     void MinimizeToTray();
+
+    // The cloud commands: a control of one is hidden while the check has not allowed them (each
+    // control kept once); the idle pass reveals them once the check's reply allows it.
+    void OnCloudCommandUpdate(UINT id, const std::shared_ptr<ICloudControl>& control);
+    void RevealCloudIfAllowed();
+    bool IsCloudHidden() const { return m_bHideCloud; }
+    std::size_t GetHiddenCloudControlCount() const { return m_HiddenCloudControls.size(); }
+    // Waits for the cloud task at most this long (the close).
+    bool WaitForCloudCheck(std::chrono::milliseconds bound);
 
     // Looked at every 100 ms from the end of the start: true begins the orderly close (a request
     // from a signal, which cannot reach the window directly).
@@ -215,6 +233,11 @@ private:
     int m_CommandBarUpdates = 0;
     double m_TimeOffsetSeconds = 0;
     std::string m_AutomationPath;
+    std::shared_ptr<std::atomic<bool>> m_bCloudCheckDone =
+        std::make_shared<std::atomic<bool>>(false);
+    bool m_bHideCloud = true;
+    std::future<bool> m_CloudCheck;
+    std::vector<std::shared_ptr<ICloudControl>> m_HiddenCloudControls;
     std::recursive_mutex m_Lock;
     std::chrono::steady_clock::time_point m_LastHousekeeping{};
     std::string m_strPositionLabel, m_strSelStartLabel, m_strSelEndLabel;

@@ -568,5 +568,65 @@ TEST_F(MainWindowTest, TrayCommandHidesAndShowsTheWindow) {
     plain.DestroyWindow();
 }
 
+class FakeCloudControl : public ICloudControl {
+public:
+    bool visible = true;
+    void SetVisible(bool v) override { visible = v; }
+};
+
+TEST_F(MainWindowTest, CloudCommandsShowOnlyAfterAReplyBeginningWithV) {
+    struct Case {
+        const char* what;
+        std::optional<std::string> reply;
+        std::optional<bool> hideCloud;
+        bool visible;
+    };
+    const Case cases[] = {
+        {"v", std::string("v"), std::nullopt, true},
+        {"version text", std::string("v1.2"), std::nullopt, true},
+        {"upper case", std::string("V"), std::nullopt, false},
+        {"leading blank", std::string(" v"), std::nullopt, false},
+        {"empty", std::string(), std::nullopt, false},
+        {"no reply", std::nullopt, std::nullopt, false},
+        {"hiding off", std::string("x"), false, true},
+    };
+    for (const Case& c : cases) {
+        std::atomic<int> fetches{0};
+        std::string asked;
+        CQuillcutMainDlg dialog({}, false);
+        MainWindowServices services;
+        services.cloudFetch = [&](const std::string& url) {
+            ++fetches;
+            asked = url;
+            return c.reply;
+        };
+        services.hideCloud = c.hideCloud;
+        dialog.SetServices(services);
+        ASSERT_TRUE(dialog.Create(IDD_MAIN_WINDOW, nullptr));
+        std::vector<std::shared_ptr<FakeCloudControl>> controls;
+        for (unsigned id : kCloudCommands) {
+            controls.push_back(std::make_shared<FakeCloudControl>());
+            dialog.OnCloudCommandUpdate(id, controls.back());
+            dialog.OnCloudCommandUpdate(id, controls.back()); // a second update keeps one entry
+        }
+        dialog.OnCloudCommandUpdate(22013, std::make_shared<FakeCloudControl>()); // not a cloud one
+        EXPECT_EQ(dialog.GetHiddenCloudControlCount(), c.hideCloud ? 0u : 6u) << c.what;
+        dialog.SendMessage(wk::WM_KICKIDLE); // posts the start's second half
+        harness.Pump();
+        ASSERT_TRUE(dialog.WaitForCloudCheck(std::chrono::seconds(10))) << c.what;
+        const int updates = dialog.GetCommandBarUpdates();
+        dialog.SendMessage(wk::WM_KICKIDLE);
+        harness.Pump();
+        for (const auto& control : controls)
+            EXPECT_EQ(control->visible, c.visible) << c.what;
+        EXPECT_EQ(dialog.IsCloudHidden(), !c.visible) << c.what;
+        if (!c.hideCloud)
+            EXPECT_EQ(dialog.GetCommandBarUpdates() > updates, c.visible) << c.what;
+        EXPECT_EQ(fetches.load(), 1) << c.what;
+        EXPECT_EQ(asked, "https://services.tolvane.com/services/version.aspx?ProductID=150");
+        dialog.DestroyWindow();
+    }
+}
+
 } // namespace
 } // namespace qc::ui
