@@ -620,8 +620,9 @@ TEST_F(MainWindowTest, CloudCommandsShowOnlyAfterAReplyBeginningWithV) {
         for (const auto& control : controls)
             EXPECT_EQ(control->visible, c.visible) << c.what;
         EXPECT_EQ(dialog.IsCloudHidden(), !c.visible) << c.what;
-        if (!c.hideCloud)
+        if (!c.hideCloud) {
             EXPECT_EQ(dialog.GetCommandBarUpdates() > updates, c.visible) << c.what;
+        }
         EXPECT_EQ(fetches.load(), 1) << c.what;
         EXPECT_EQ(asked, "https://services.tolvane.com/services/version.aspx?ProductID=150");
         dialog.DestroyWindow();
