@@ -1,0 +1,126 @@
+#include "platform/window/core/ModalAnswers.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/window/core/CommonDialogs.h"
+#include "platform/window/core/Dialog.h"
+#include "platform/window/core/Menu.h"
+#include "platform/window/headless/Harness.h"
+
+namespace wk {
+namespace {
+
+TEST(ModalAnswers, ClassNamesMatchWholeOrInnerNames) {
+    struct Case {
+        const char* demangled;
+        const char* asked;
+        bool match;
+    };
+    const Case cases[] = {
+        {"qc::ui::CSwitchOff", "qc::ui::CSwitchOff", true},
+        {"qc::ui::CSwitchOff", "CSwitchOff", true},
+        {"qc::ui::CThemedDialog<qc::ui::CSwitchOff>", "CSwitchOff", true},
+        {"qc::ui::CThemedDialog<qc::ui::CSwitchOff>", "CThemedDialog", true},
+        {"qc::ui::CSwitchOffer", "CSwitchOff", false},
+        {"qc::ui::CSwitchOff", "", false},
+        {"qc::ui::CSwitchOff", "Switch", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TypeNameMatches(c.demangled, c.asked), c.match) << c.demangled << " " << c.asked;
+}
+
+class AskDlg : public Dialog {
+public:
+    AskDlg() : Dialog(Template()) {}
+    static DialogTemplate Template() {
+        DialogTemplate t;
+        t.caption = "Ask";
+        t.size = SIZE{100, 50};
+        return t;
+    }
+    void OnAutomationAnswer(const std::string& json) override { values = json; }
+    void OnOK() override {
+        oked = true;
+        Dialog::OnOK();
+    }
+    std::string values;
+    bool oked = false;
+};
+
+TEST(ModalAnswers, QueuedAnswersComeFirstInOrderPerKind) {
+    test::Harness harness;
+    auto& answers = ModalAnswers::Get();
+    answers.Clear();
+    answers.QueueTask(IDNO, true);
+    answers.QueueTask(IDYES, false);
+    answers.QueueModal("AskDlg", IDOK, "{\"a\":1}");
+    answers.QueueFile({"/a.vproj", "/b.vproj"});
+    answers.QueueFile({});
+    answers.QueueColor(0x0000FF);
+    answers.QueueMenu(12);
+    EXPECT_EQ(answers.Describe().size(), 7u);
+
+    TaskDialog first;
+    first.SetCommonButtons(2 | 4);
+    EXPECT_EQ(first.DoModal(), IDNO);
+    EXPECT_TRUE(first.IsVerificationChecked());
+    TaskDialog second;
+    second.SetCommonButtons(2 | 4);
+    EXPECT_EQ(second.DoModal(), IDYES);
+    EXPECT_TRUE(harness.ShownTasks().empty());
+
+    AskDlg ask;
+    EXPECT_EQ(ask.DoModal(), IDOK);
+    EXPECT_TRUE(ask.oked);
+    EXPECT_EQ(ask.values, "{\"a\":1}");
+    EXPECT_EQ(harness.Unanswered(), 0);
+
+    FileDialog open(true);
+    EXPECT_EQ(open.DoModal(), IDOK);
+    EXPECT_EQ(open.GetPathName(), "/a.vproj");
+    FileDialog cancelled(true);
+    EXPECT_EQ(cancelled.DoModal(), IDCANCEL);
+
+    ColorDialog color;
+    EXPECT_EQ(color.DoModal(), IDOK);
+    EXPECT_EQ(color.GetColor(), COLORREF(0x0000FF));
+
+    Dialog owner(AskDlg::Template());
+    ASSERT_TRUE(owner.CreateIndirect(AskDlg::Template(), nullptr));
+    Menu menu;
+    menu.AppendMenu(MF_STRING, 11, "Eleven");
+    menu.AppendMenu(MF_STRING | MF_GRAYED, 12, "Twelve");
+    // A queued answer naming a greyed item chooses nothing.
+    EXPECT_EQ(menu.TrackPopupMenu(TPM_RETURNCMD, 0, 0, &owner), 0);
+    EXPECT_TRUE(answers.Describe().empty());
+    // With nothing queued the backend's own answer counts again.
+    harness.AnswerTask(IDCANCEL);
+    TaskDialog third;
+    EXPECT_EQ(third.DoModal(), IDCANCEL);
+    EXPECT_EQ(harness.ShownTasks().size(), 1u);
+    owner.DestroyWindow();
+}
+
+TEST(ModalAnswers, IdleCallsRunOnceTheQueueIsEmpty) {
+    test::Harness harness;
+    App& app = harness.GetApp();
+    std::vector<std::string> order;
+    Dialog window(AskDlg::Template());
+    ASSERT_TRUE(window.CreateIndirect(AskDlg::Template(), nullptr));
+    app.CallWhenIdle([&] {
+        order.push_back("idle");
+        app.CallWhenIdle([&] { order.push_back("next pass"); });
+    });
+    window.PostMessage(WM_NULL);
+    EXPECT_TRUE(app.OnIdle(0)); // a message is waiting: not yet
+    EXPECT_TRUE(order.empty());
+    harness.Pump();
+    EXPECT_TRUE(app.OnIdle(0));
+    EXPECT_EQ(order, (std::vector<std::string>{"idle"}));
+    EXPECT_FALSE(app.OnIdle(0));
+    EXPECT_EQ(order, (std::vector<std::string>{"idle", "next pass"}));
+    window.DestroyWindow();
+}
+
+} // namespace
+} // namespace wk
