@@ -233,6 +233,26 @@ BOOL CQuillcutMainDlg::OnInitDialog() {
     SetWindowText(kProgramTitle);
     auto& context = editor::GetEditorContext();
     context.MainWindow = this;
+    if (m_Services.splash && !m_pSplash) {
+        auto splash = std::make_unique<CSplashScreenEx>();
+        if (splash->Create(this, nullptr, 0,
+                           CSplashScreenEx::FadeIn | CSplashScreenEx::FadeOut |
+                               CSplashScreenEx::Shadow | CSplashScreenEx::CenterScreen)) {
+            const wk::DpiValue dpi = wk::Dpi();
+            auto rect = [&](int l, int t, int r, int b) {
+                return RECT{l * dpi.x / 96, t * dpi.y / 96, r * dpi.x / 96, b * dpi.y / 96};
+            };
+            splash->SetBitmap(227);
+            splash->SetTextFont("Segoe UI", 82, 0);
+            splash->SetTextRect(rect(30, 250, 430, 274));
+            splash->SetSecondTextRect(rect(30, 270, 430, 294));
+            splash->SetTextColor(0xFFFFFF);
+            splash->SetTextFormat(0);
+            splash->SetSecondText(m_Services.notice);
+            splash->Show();
+            m_pSplash = std::move(splash);
+        }
+    }
 
     // The main window's services come first; without them the program cannot work.
     if (m_Services.initServices && m_Services.initServices() == 0) {
@@ -247,10 +267,13 @@ BOOL CQuillcutMainDlg::OnInitDialog() {
     }
     if (m_Services.hideCloud)
         m_bHideCloud = *m_Services.hideCloud;
+    SplashText("Initialize templates");
     if (m_Services.initTemplates && !m_Services.initTemplates())
         QC_LOG_WARNING("Templates not loaded");
 
+    SplashText("Initialize statusbar");
     CreateStatusBar();
+    SplashText("Restore window placement");
     RestoreWindowPlacement();
     LayoutStatusBar();
 
@@ -258,12 +281,14 @@ BOOL CQuillcutMainDlg::OnInitDialog() {
     auto place = [&](wk::Dialog& page) {
         page.MoveWindow(area.left, area.top, area.right - area.left, area.bottom - area.top, TRUE);
     };
+    SplashText("Initialize export's settings");
     m_Converter.SetTaskFlags(&m_nTaskFlags);
     if (m_Converter.Create(IDD_PAGE, this)) {
         place(m_Converter);
         m_Converter.ShowWindow(wk::SW_HIDE);
         context.Converter = &m_Converter;
     }
+    SplashText("Initialize projects manager");
     if (m_EditorPage.Create(IDD_PAGE, this)) {
         place(m_EditorPage);
         m_EditorPage.CreateChildWindows();
@@ -277,6 +302,10 @@ BOOL CQuillcutMainDlg::OnInitDialog() {
 
     if (settings::GetAppParams().MinimizeToTray)
         UpdateTrayIcon();
+    if (m_pSplash) {
+        m_pSplash->Hide();
+        m_pSplash.reset();
+    }
     UpdateCommandBars();
     m_InitDialogDone = true;
 
@@ -307,6 +336,11 @@ void CQuillcutMainDlg::CenterOnScreen() {
         return;
     const int w = r.right - r.left, h = r.bottom - r.top;
     MoveWindow((sw - w) / 2, (sh - h) / 2, w, h, FALSE);
+}
+
+void CQuillcutMainDlg::SplashText(const char* text) {
+    if (m_pSplash && m_pSplash->IsWindow())
+        m_pSplash->SetText(text);
 }
 
 void CQuillcutMainDlg::CreateStatusBar() {

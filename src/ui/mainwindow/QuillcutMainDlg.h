@@ -28,6 +28,7 @@
 #include "ui/mainwindow/Automation.h"
 #include "ui/mainwindow/CloudCheck.h"
 #include "ui/mainwindow/Pages.h"
+#include "ui/mainwindow/SplashScreen.h"
 
 namespace qc::ui {
 
@@ -99,6 +100,10 @@ struct MainWindowServices {
     CloudFetch cloudFetch = FetchServiceText;
     std::string cloudHost = "services.tolvane.com";
     std::optional<bool> hideCloud;
+    // The splash window over the start (off in tests that look at the windows).
+    bool splash = true;
+    // The legal notice under the splash window's status line.
+    std::string notice = "Copyright (c) Tolvane. All rights reserved.";
 };
 
 class CQuillcutMainDlg : public wk::Dialog,
@@ -171,6 +176,7 @@ public:
     CQuillcutDlg& GetEditorPage() { return m_EditorPage; }
     CMainDlg& GetConverter() { return m_Converter; }
     wk::TrayIcon& GetTrayIcon() { return m_TrayIcon; }
+    CSplashScreenEx* GetSplash() { return m_pSplash.get(); }
     // The window of the working area that is shown (0: none).
     HWND GetWorkingChild() const;
 
@@ -209,6 +215,7 @@ private:
     void StartHandOver();
     void StopHandOver();
     void CreateStatusBar();
+    void SplashText(const char* text);
     void CenterOnScreen();
     void LayoutStatusBar();
     RECT WorkingArea() const;
@@ -249,6 +256,7 @@ private:
     CQuillcutDlg m_EditorPage;
     CMainDlg m_Converter;
     wk::TrayIcon m_TrayIcon;
+    std::unique_ptr<CSplashScreenEx> m_pSplash;
 };
 
 // The main window as the application base runs it.

@@ -629,5 +629,31 @@ TEST_F(MainWindowTest, CloudCommandsShowOnlyAfterAReplyBeginningWithV) {
     }
 }
 
+TEST_F(MainWindowTest, SplashShowsTheStepsOfTheStartAndGoesAway) {
+    CQuillcutMainDlg dialog({}, false);
+    MainWindowServices services;
+    std::string during;
+    RECT splashRect{};
+    bool shown = false;
+    services.initTemplates = [&] {
+        if (CSplashScreenEx* splash = dialog.GetSplash()) {
+            during = splash->GetText() + " | " + splash->GetSecondText();
+            splash->GetWindowRect(&splashRect);
+            shown = splash->IsWindowVisible();
+        }
+        return true;
+    };
+    dialog.SetServices(services);
+    ASSERT_TRUE(dialog.Create(IDD_MAIN_WINDOW, nullptr));
+    EXPECT_EQ(during, "Initialize templates | Copyright (c) Tolvane. All rights reserved.");
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(splashRect.right - splashRect.left, 582);
+    EXPECT_EQ(splashRect.bottom - splashRect.top, 295);
+    EXPECT_EQ(dialog.GetSplash(), nullptr);
+    for (HWND top : wk::WindowRegistry::Get().TopLevel())
+        EXPECT_NE(wk::FindWindowData(top)->className, "SplashScreenExClass");
+    dialog.DestroyWindow();
+}
+
 } // namespace
 } // namespace qc::ui
