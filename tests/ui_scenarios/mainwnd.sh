@@ -9,6 +9,7 @@ if [ -z "${MAINWND_IN_XVFB:-}" ]; then
     export MAINWND_IN_XVFB=1
     exec xvfb-run -a -s "-screen 0 1920x1080x24 -dpi 96" "$0" "$@"
 fi
+[ -n "${MAINWND_TRACE:-}" ] && set -x
 QUILLCUT=$1 QCDRIVE=$2 QCEXPORT=$3
 WORK=$(mktemp -d /tmp/mainwnd.XXXXXX)
 PID=
@@ -119,7 +120,11 @@ check "current.settings well-formed" xmllint --noout "$XDG_DATA_HOME/Tolvane/Qui
 
 if [ "$failures" != 0 ]; then
     echo "--- program output"
-    tail -30 "$WORK/out.log"
+    grep -v "Gtk-WARNING" "$WORK/out.log" | tail -20
+    echo "--- second instance"
+    cat "$WORK/second.log"
+    echo "--- messages and hand-over lines of the logs"
+    grep -ah "Message\|and-over\|busy" "$LOGS"/* | tail -20
     exit 1
 fi
 echo "mainwnd: all checks passed"

@@ -96,11 +96,29 @@ private:
     bool m_Done = false;
 };
 
-// The embedded converter window (stand-in): its two stop requests, the task bits it sets in the
-// main window's task word, and the notices the main window gives it.
+// The start options of a converter window run as a module (converter, downloader, stabilisation
+// or disc burner).
+struct ToolWindowOptions {
+    std::string title;
+    std::string layoutKey;
+    bool standardBar = false;
+    bool discDrives = false;
+    bool conversionTabs = false;
+    bool burnerPanel = false;
+    bool downloaderPanel = false;
+    bool stabilisationWarning = false;
+    enum class FirstTab { None, Downloader, Stabilisation } firstTab = FirstTab::None;
+};
+
+// The converter window (stand-in): embedded in the main window for export, or run modally as a
+// module. It holds its two stop requests, the task bits it sets in the main window's task word,
+// and the notices the main window gives it.
 class CMainDlg : public wk::Dialog, public editor::IEditorWindow {
 public:
     CMainDlg() : wk::Dialog(IDD_PAGE) {}
+    // A module window run modally, owned by the main window.
+    CMainDlg(const ToolWindowOptions& options, wk::Wnd* parent);
+    const ToolWindowOptions& GetOptions() const { return m_Options; }
     // The main window's task word (bits 0 to 3: a task of the converter runs).
     void SetTaskFlags(std::atomic<std::uint32_t>* flags) { m_pTaskFlags = flags; }
     std::atomic<std::uint32_t>* GetTaskFlags() const { return m_pTaskFlags; }
@@ -125,6 +143,13 @@ protected:
 
 private:
     std::atomic<std::uint32_t>* m_pTaskFlags = nullptr;
+    ToolWindowOptions m_Options;
+};
+
+// The confirmation of "Shut down PC when done".
+class CSwitchOff : public wk::Dialog {
+public:
+    explicit CSwitchOff(wk::Wnd* parent = nullptr);
 };
 
 } // namespace qc::ui

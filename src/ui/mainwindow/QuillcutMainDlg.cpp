@@ -180,6 +180,20 @@ WK_ON_COMMAND(ID_TRAY_TOGGLE, OnTrayToggle)
 WK_ON_COMMAND(ID_TRAY_EXIT, OnTrayExit)
 WK_ON_COMMAND(ID_ZOOM_LEVELS, OnZoomLevels)
 WK_ON_COMMAND(ID_ZOOM_TO_SCREEN, OnZoomToScreen)
+WK_ON_COMMAND(ID_SCREEN_TOOL, OnScreenTool)
+WK_ON_COMMAND(ID_CAPTURE_TOOL, OnCaptureTool)
+WK_ON_COMMAND(ID_UPLOAD_TOOL, OnUploadTool)
+WK_ON_COMMAND(ID_CHECK_UPDATES, OnCheckForUpdates)
+WK_ON_COMMAND_RANGE(ID_BURNER_WINDOW, ID_DOWNLOADER_WINDOW, OnToolWindow)
+WK_ON_COMMAND_RANGE(ID_STABILIZATION_WINDOW, ID_STABILIZATION_WINDOW, OnToolWindow)
+WK_ON_COMMAND(ID_START_CONVERSION, OnStartConversion)
+WK_ON_COMMAND(ID_STOP_CONVERSION, OnStopConversion)
+WK_ON_COMMAND(ID_STOP_CONVERSION2, OnStopConversion)
+WK_ON_COMMAND(ID_PAUSE_CONVERSION, OnPauseConversion)
+WK_ON_COMMAND(25039, OnPauseConversion)
+WK_ON_COMMAND_RANGE(ID_PREVIEW_WHEN_DONE, ID_SHUTDOWN_WHEN_DONE, OnConversionOption)
+WK_ON_UPDATE_COMMAND_UI_RANGE(ID_PAUSE_CONVERSION, ID_STOP_CONVERSION2, OnUpdateExportModeCommand)
+WK_ON_UPDATE_COMMAND_UI_RANGE(ID_PREVIEW_WHEN_DONE, ID_SHUTDOWN_WHEN_DONE, OnUpdateConversionOption)
 WK_ON_NOTIFY(wk::NM_SLIDERSCROLL, ID_ZOOM_SLIDER, OnZoomSliderNotify)
 WK_ON_MESSAGE(WM_POSTSTART, OnPoststart)
 WK_ON_MESSAGE(WM_IGNORED_1207, OnIgnored)
@@ -632,6 +646,161 @@ LRESULT CQuillcutMainDlg::OnPopupEvent(WPARAM w, LPARAM l) {
     // The popup messages report their clicks, states and moves to the application's popup
     // handler (1 without one).
     return OnPopupControlNotify(w, l);
+}
+
+// ---- tools and module windows ----
+
+std::string ToolWindowTitle(const std::string& caption) {
+    std::string title = std::string("Zarnik ") + caption;
+    bool wordStart = true;
+    for (char& c : title) {
+        if (std::isspace(static_cast<unsigned char>(c))) {
+            wordStart = true;
+            continue;
+        }
+        if (wordStart)
+            c = char(std::toupper(static_cast<unsigned char>(c)));
+        wordStart = false;
+    }
+    return title;
+}
+
+ToolWindowOptions ToolWindowOptionsFor(UINT id, const std::string& caption) {
+    ToolWindowOptions o;
+    o.title = ToolWindowTitle(caption);
+    using Tab = ToolWindowOptions::FirstTab;
+    switch (id) {
+    case ID_CONVERTER_WINDOW:
+        o.layoutKey = "CMainDlgConverter";
+        o.standardBar = o.discDrives = o.conversionTabs = o.burnerPanel = true;
+        break;
+    case ID_DOWNLOADER_WINDOW:
+        o.layoutKey = "CMainDlgDownloader";
+        o.conversionTabs = o.burnerPanel = o.downloaderPanel = true;
+        o.firstTab = Tab::Downloader;
+        break;
+    case ID_STABILIZATION_WINDOW:
+        o.layoutKey = "CMainDlgVideoStab";
+        o.standardBar = o.discDrives = o.conversionTabs = o.stabilisationWarning = true;
+        o.firstTab = Tab::Stabilisation;
+        break;
+    default: // the disc burner
+        o.layoutKey = "CMainDlgBurner";
+        o.burnerPanel = true;
+        break;
+    }
+    return o;
+}
+
+void CQuillcutMainDlg::PauseCaching(bool pause) {
+    m_CachingPauses += pause ? 1 : -1;
+    if (m_Services.pauseCaching)
+        m_Services.pauseCaching(pause);
+}
+
+void CQuillcutMainDlg::StartSiblingTool(const char* name, bool wait) {
+    const std::string path = m_Services.appFolder + "Tools/" + name;
+    auto notImplemented = [] {
+        AskProjectMessage(24010, "This option is not implemented yet.", kErrorOk, "", nullptr);
+    };
+    std::string why;
+    if (m_Services.appFolder.empty() || !IsTrustedProgram(path, &why)) {
+        if (!why.empty() && why != "missing")
+            QC_LOG_WARNING("Tool not started (%s): %s", why.c_str(), path.c_str());
+        notImplemented();
+        return;
+    }
+    const int pid = m_Services.spawn ? m_Services.spawn({path}) : SpawnProgram({path});
+    if (pid <= 0) {
+        notImplemented();
+        return;
+    }
+    if (!wait) {
+        if (!m_Services.spawn)
+            std::thread([pid] { ::waitpid(pid_t(pid), nullptr, 0); }).detach();
+        return;
+    }
+    // The editor steps aside until the recorder ends; meanwhile it only repaints, and what the
+    // user types or clicks at it is dropped.
+    ShowWindow(wk::SW_MINIMIZE);
+    ShowWindow(wk::SW_HIDE);
+    PauseCaching(true);
+    auto ended = [this, pid] {
+        if (m_Services.waitProgram)
+            return m_Services.waitProgram(pid, 50);
+        for (int i = 0; i < 10; ++i) {
+            if (::waitpid(pid_t(pid), nullptr, WNOHANG) != 0)
+                return true;
+            ::usleep(5000);
+        }
+        return false;
+    };
+    wk::App* app = wk::App::Get();
+    do {
+        if (app)
+            app->PumpAll(0, true);
+    } while (!ended());
+    PauseCaching(false);
+    ShowWindow(wk::SW_SHOWNORMAL);
+}
+
+void CQuillcutMainDlg::OnCheckForUpdates() {
+    if (m_Services.appFolder.empty())
+        return;
+    const std::string updater = m_Services.appFolder + "Brisko";
+    std::string why;
+    if (::access(updater.c_str(), F_OK) != 0)
+        return;
+    if (!IsTrustedProgram(updater, &why)) {
+        QC_LOG_WARNING("Updater not started: %s", why.c_str());
+        return;
+    }
+    StartProgram({updater, "/autocheck"});
+}
+
+void CQuillcutMainDlg::RunToolWindow(UINT id) {
+    PauseCaching(true);
+    m_pToolDlg.reset();
+    const char* english = id == ID_CONVERTER_WINDOW       ? "Video converter"
+                          : id == ID_DOWNLOADER_WINDOW    ? "Video downloader"
+                          : id == ID_STABILIZATION_WINDOW ? "Video stabilization"
+                                                          : "Disc burner";
+    m_pToolDlg = std::make_unique<CMainDlg>(ToolWindowOptionsFor(id, LoadText(id, english)), this);
+    m_pToolDlg->DoModal();
+    m_pToolDlg.reset();
+    PauseCaching(false);
+}
+
+void CQuillcutMainDlg::OnStartConversion() {
+    if (m_Converter.m_hWnd && !(m_nTaskFlags.load() & 1))
+        m_Converter.PostMessage(wk::WM_COMMAND, 1013, 0);
+}
+
+void CQuillcutMainDlg::OnStopConversion() {
+    if (m_nTaskFlags.load() & 1)
+        m_Converter.m_nStopTask0.exchange(1);
+}
+
+void CQuillcutMainDlg::OnConversionOption(UINT id) {
+    if (id == ID_PREVIEW_WHEN_DONE) {
+        m_bPreviewWhenDone = !m_bPreviewWhenDone;
+        return;
+    }
+    const bool wasOff = !m_bShutDownWhenDone;
+    m_bShutDownWhenDone = !m_bShutDownWhenDone;
+    if (wasOff) {
+        CThemedDialog<CSwitchOff> confirm(this);
+        if (confirm.DoModal() != wk::IDOK)
+            m_bShutDownWhenDone = false;
+    }
+}
+
+void CQuillcutMainDlg::OnUpdateExportModeCommand(wk::CmdUI* ui) {
+    ui->Enable(m_bExportMode);
+}
+
+void CQuillcutMainDlg::OnUpdateConversionOption(wk::CmdUI* ui) {
+    ui->SetCheck(ui->m_nID == ID_PREVIEW_WHEN_DONE ? m_bPreviewWhenDone : m_bShutDownWhenDone);
 }
 
 // ---- projects ----

@@ -51,6 +51,25 @@ constexpr UINT ID_TRAY_EXIT = 34829;
 constexpr UINT ID_ZOOM_TO_SCREEN = 22113;
 constexpr UINT ID_ZOOM_LEVELS = 22111;
 constexpr UINT ID_ZOOM_SLIDER = 22112;
+constexpr UINT ID_SCREEN_TOOL = 24543;
+constexpr UINT ID_CAPTURE_TOOL = 24542;
+constexpr UINT ID_UPLOAD_TOOL = 24548;
+constexpr UINT ID_CHECK_UPDATES = 22303;
+constexpr UINT ID_BURNER_WINDOW = 24544;
+constexpr UINT ID_CONVERTER_WINDOW = 24545;
+constexpr UINT ID_DOWNLOADER_WINDOW = 24546;
+constexpr UINT ID_STABILIZATION_WINDOW = 24549;
+constexpr UINT ID_START_CONVERSION = 25037;
+constexpr UINT ID_STOP_CONVERSION = 25038;
+constexpr UINT ID_PAUSE_CONVERSION = 33113;
+constexpr UINT ID_STOP_CONVERSION2 = 33114;
+constexpr UINT ID_PREVIEW_WHEN_DONE = 21001;
+constexpr UINT ID_SHUTDOWN_WHEN_DONE = 21002;
+
+// The title of a module window: "Zarnik " and the command's caption, every word capitalised.
+std::string ToolWindowTitle(const std::string& caption);
+// The start options of the four module windows (by command id).
+ToolWindowOptions ToolWindowOptionsFor(UINT id, const std::string& caption);
 // Timers: 0 finishes closing, 1 repeats the stop request of a running conversion, 2 looks for a
 // close request from a signal.
 constexpr UINT_PTR kCloseTimer = 0;
@@ -89,6 +108,11 @@ struct MainWindowServices {
     std::function<void()> saveSettings;
     // Starts a program with an argument vector; the default spawns it.
     std::function<int(const std::vector<std::string>&)> spawn;
+    // Waits up to the time given for a started program to end; true when it has ended (the
+    // default polls the process).
+    std::function<bool(int pid, int ms)> waitProgram;
+    // Pauses (true) or resumes (false) the background caching threads.
+    std::function<void(bool)> pauseCaching;
     // The folder of the program's own files, with a trailing slash.
     std::string appFolder;
     // The command line (program first).
@@ -151,6 +175,15 @@ public:
     void OnTrayToggle();
     void MinimizeToTray();
 
+    // Tools and module windows.
+    void StartSiblingTool(const char* name, bool wait);
+    void OnCheckForUpdates();
+    void RunToolWindow(UINT id);
+    CMainDlg* GetToolWindow() { return m_pToolDlg.get(); }
+    bool m_bPreviewWhenDone = false;
+    bool m_bShutDownWhenDone = false;
+    int GetCachingPauses() const { return m_CachingPauses; }
+
     // The cloud commands: a control of one is hidden while the check has not allowed them (each
     // control kept once); the idle pass reveals them once the check's reply allows it.
     void OnCloudCommandUpdate(UINT id, const std::shared_ptr<ICloudControl>& control);
@@ -209,6 +242,16 @@ protected:
     void OnZoomLevels() {}
     void OnZoomToScreen();
     void OnZoomSliderNotify(wk::NMHDR* hdr, LRESULT* result);
+    void OnScreenTool() { StartSiblingTool("Delvia", true); }
+    void OnCaptureTool() { StartSiblingTool("Morwen", true); }
+    void OnUploadTool() { StartSiblingTool("Sennat", false); }
+    void OnToolWindow(UINT id) { RunToolWindow(id); }
+    void OnStartConversion();
+    void OnStopConversion();
+    void OnPauseConversion() { m_Converter.OnPauseConversion(); }
+    void OnConversionOption(UINT id);
+    void OnUpdateExportModeCommand(wk::CmdUI* ui);
+    void OnUpdateConversionOption(wk::CmdUI* ui);
 
 private:
     void BeginOrderlyClose();
@@ -257,6 +300,9 @@ private:
     CMainDlg m_Converter;
     wk::TrayIcon m_TrayIcon;
     std::unique_ptr<CSplashScreenEx> m_pSplash;
+    std::unique_ptr<CMainDlg> m_pToolDlg;
+    int m_CachingPauses = 0;
+    void PauseCaching(bool pause);
 };
 
 // The main window as the application base runs it.

@@ -655,5 +655,145 @@ TEST_F(MainWindowTest, SplashShowsTheStepsOfTheStartAndGoesAway) {
     dialog.DestroyWindow();
 }
 
+TEST_F(MainWindowTest, SiblingToolsStartFromTheToolsFolderOnly) {
+    const std::string app = folder + "/tools-app/";
+    fs::remove_all(app);
+    fs::create_directories(app);
+    std::vector<std::vector<std::string>> spawned;
+    std::vector<std::string> seen;
+    CQuillcutMainDlg dialog({}, false);
+    MainWindowServices services;
+    services.appFolder = app;
+    services.spawn = [&](const std::vector<std::string>& argv) {
+        spawned.push_back(argv);
+        return 4242;
+    };
+    int polls = 0;
+    services.waitProgram = [&](int pid, int ms) {
+        EXPECT_EQ(pid, 4242);
+        EXPECT_EQ(ms, 50);
+        seen.push_back(std::string(dialog.IsWindowVisible() ? "shown" : "hidden") + " " +
+                       std::to_string(dialog.GetCachingPauses()));
+        return ++polls == 3;
+    };
+    dialog.SetServices(services);
+    ASSERT_TRUE(dialog.Create(IDD_MAIN_WINDOW, nullptr));
+    dialog.ShowWindow(wk::SW_SHOW);
+    // No Tools folder: the three commands say so and the editor stays.
+    for (UINT id : {ID_SCREEN_TOOL, ID_CAPTURE_TOOL, ID_UPLOAD_TOOL}) {
+        harness.AnswerTask(wk::IDOK);
+        dialog.SendMessage(wk::WM_COMMAND, id);
+    }
+    ASSERT_EQ(harness.ShownTasks().size(), 3u);
+    EXPECT_EQ(harness.ShownTasks()[0].content, "This option is not implemented yet.");
+    EXPECT_TRUE(spawned.empty());
+    EXPECT_TRUE(dialog.IsWindowVisible());
+
+    fs::create_directories(app + "Tools");
+    for (const char* name : {"Delvia", "Sennat", "Morwen"}) {
+        std::ofstream(app + "Tools/" + name) << "#!/bin/sh\n";
+        ::chmod((app + "Tools/" + name).c_str(), 0755);
+    }
+    ::chmod((app + "Tools/Morwen").c_str(), 0775); // group-writable: refused
+    dialog.SendMessage(wk::WM_COMMAND, ID_SCREEN_TOOL);
+    EXPECT_EQ(seen, (std::vector<std::string>{"hidden 1", "hidden 1", "hidden 1"}));
+    EXPECT_TRUE(dialog.IsWindowVisible());
+    EXPECT_EQ(dialog.GetCachingPauses(), 0);
+    dialog.SendMessage(wk::WM_COMMAND, ID_UPLOAD_TOOL);
+    EXPECT_EQ(polls, 3); // not waited for
+    harness.AnswerTask(wk::IDOK);
+    dialog.SendMessage(wk::WM_COMMAND, ID_CAPTURE_TOOL);
+    EXPECT_EQ(harness.ShownTasks().size(), 4u);
+    ASSERT_EQ(spawned.size(), 2u);
+    EXPECT_EQ(spawned[0], (std::vector<std::string>{app + "Tools/Delvia"}));
+    EXPECT_EQ(spawned[1], (std::vector<std::string>{app + "Tools/Sennat"}));
+
+    // The updater: exactly /autocheck; nothing at all without it.
+    dialog.SendMessage(wk::WM_COMMAND, ID_CHECK_UPDATES);
+    EXPECT_EQ(spawned.size(), 2u);
+    std::ofstream(app + "Brisko") << "#!/bin/sh\n";
+    ::chmod((app + "Brisko").c_str(), 0755);
+    dialog.SendMessage(wk::WM_COMMAND, ID_CHECK_UPDATES);
+    ASSERT_EQ(spawned.size(), 3u);
+    EXPECT_EQ(spawned[2], (std::vector<std::string>{app + "Brisko", "/autocheck"}));
+    dialog.DestroyWindow();
+}
+
+TEST(MainWindowTools, ModuleWindowTitlesAndConfigurations) {
+    EXPECT_EQ(ToolWindowTitle("Video converter"), "Zarnik Video Converter");
+    EXPECT_EQ(ToolWindowTitle("Video downloader"), "Zarnik Video Downloader");
+    EXPECT_EQ(ToolWindowTitle("disc  burner x"), "Zarnik Disc  Burner X");
+    using Tab = ToolWindowOptions::FirstTab;
+    struct Case {
+        UINT id;
+        const char* key;
+        bool standard, drives, tabs, burner, downloader, warning;
+        Tab first;
+    };
+    const Case cases[] = {
+        {ID_CONVERTER_WINDOW, "CMainDlgConverter", true, true, true, true, false, false, Tab::None},
+        {ID_DOWNLOADER_WINDOW, "CMainDlgDownloader", false, false, true, true, true, false,
+         Tab::Downloader},
+        {ID_STABILIZATION_WINDOW, "CMainDlgVideoStab", true, true, true, false, false, true,
+         Tab::Stabilisation},
+        {ID_BURNER_WINDOW, "CMainDlgBurner", false, false, false, true, false, false, Tab::None},
+    };
+    for (const Case& c : cases) {
+        const ToolWindowOptions o = ToolWindowOptionsFor(c.id, "x");
+        EXPECT_EQ(o.layoutKey, c.key);
+        EXPECT_EQ(o.standardBar, c.standard) << c.key;
+        EXPECT_EQ(o.discDrives, c.drives) << c.key;
+        EXPECT_EQ(o.conversionTabs, c.tabs) << c.key;
+        EXPECT_EQ(o.burnerPanel, c.burner) << c.key;
+        EXPECT_EQ(o.downloaderPanel, c.downloader) << c.key;
+        EXPECT_EQ(o.stabilisationWarning, c.warning) << c.key;
+        EXPECT_EQ(o.firstTab, c.first) << c.key;
+    }
+}
+
+TEST_F(MainWindowTest, ModuleWindowsAndConversionOptions) {
+    CQuillcutMainDlg dialog({}, false);
+    std::vector<bool> pauses;
+    MainWindowServices services;
+    services.pauseCaching = [&](bool pause) { pauses.push_back(pause); };
+    dialog.SetServices(services);
+    ASSERT_TRUE(dialog.Create(IDD_MAIN_WINDOW, nullptr));
+    std::string title;
+    harness.OnModal<CMainDlg>([&](CMainDlg& d) {
+        title = d.GetWindowText();
+        d.EndDialog(wk::IDCANCEL);
+    });
+    dialog.SendMessage(wk::WM_COMMAND, ID_DOWNLOADER_WINDOW);
+    EXPECT_EQ(title, "Zarnik Video Downloader");
+    EXPECT_EQ(dialog.GetToolWindow(), nullptr);
+    EXPECT_EQ(pauses, (std::vector<bool>{true, false}));
+
+    // Shut down when done: a cancelled confirmation leaves it off; switching off asks nothing.
+    auto& answers = wk::ModalAnswers::Get();
+    answers.QueueModal("CSwitchOff", wk::IDCANCEL, "");
+    dialog.SendMessage(wk::WM_COMMAND, ID_SHUTDOWN_WHEN_DONE);
+    EXPECT_FALSE(dialog.m_bShutDownWhenDone);
+    answers.QueueModal("CSwitchOff", wk::IDOK, "");
+    dialog.SendMessage(wk::WM_COMMAND, ID_SHUTDOWN_WHEN_DONE);
+    EXPECT_TRUE(dialog.m_bShutDownWhenDone);
+    dialog.SendMessage(wk::WM_COMMAND, ID_SHUTDOWN_WHEN_DONE);
+    EXPECT_FALSE(dialog.m_bShutDownWhenDone);
+    EXPECT_TRUE(answers.Describe().empty());
+    dialog.SendMessage(wk::WM_COMMAND, ID_PREVIEW_WHEN_DONE);
+    EXPECT_TRUE(dialog.m_bPreviewWhenDone);
+
+    // The converter's pause and stop commands only while export mode is on.
+    for (bool exportMode : {false, true}) {
+        dialog.m_bExportMode = exportMode;
+        for (UINT id : {ID_PAUSE_CONVERSION, ID_STOP_CONVERSION2}) {
+            wk::CmdUIState ui;
+            ui.m_nID = id;
+            ui.DoUpdate(&dialog, FALSE);
+            EXPECT_EQ(ui.enabled, exportMode) << id;
+        }
+    }
+    dialog.DestroyWindow();
+}
+
 } // namespace
 } // namespace qc::ui
