@@ -192,6 +192,13 @@ WK_ON_COMMAND(ID_STOP_CONVERSION2, OnStopConversion)
 WK_ON_COMMAND(ID_PAUSE_CONVERSION, OnPauseConversion)
 WK_ON_COMMAND(25039, OnPauseConversion)
 WK_ON_COMMAND_RANGE(ID_PREVIEW_WHEN_DONE, ID_SHUTDOWN_WHEN_DONE, OnConversionOption)
+WK_ON_COMMAND(ID_MINIMIZE_TO_TRAY, OnMinimizeToTraySwitch)
+WK_ON_UPDATE_COMMAND_UI(ID_MINIMIZE_TO_TRAY, OnUpdateMinimizeToTraySwitch)
+WK_ON_COMMAND_RANGE(ID_SKIN_FIRST, ID_SKIN_LAST, OnSkin)
+WK_ON_COMMAND_RANGE(ID_AUTO_COLOR_PEN, ID_AUTO_COLOR_TEXT, OnAutomaticColor)
+WK_ON_COMMAND_RANGE(ID_MORE_COLORS_PEN, ID_MORE_COLORS_TEXT, OnMoreColors)
+WK_ON_COMMAND_RANGE(ID_DEFAULT_THEME_FIRST, ID_DEFAULT_THEME_LAST, OnUseAsDefault)
+WK_ON_COMMAND(ID_VOICE_RECORDER, OnVoiceRecorder)
 WK_ON_UPDATE_COMMAND_UI_RANGE(ID_PAUSE_CONVERSION, ID_STOP_CONVERSION2, OnUpdateExportModeCommand)
 WK_ON_UPDATE_COMMAND_UI_RANGE(ID_PREVIEW_WHEN_DONE, ID_SHUTDOWN_WHEN_DONE, OnUpdateConversionOption)
 WK_ON_NOTIFY(wk::NM_SLIDERSCROLL, ID_ZOOM_SLIDER, OnZoomSliderNotify)
@@ -801,6 +808,75 @@ void CQuillcutMainDlg::OnUpdateExportModeCommand(wk::CmdUI* ui) {
 
 void CQuillcutMainDlg::OnUpdateConversionOption(wk::CmdUI* ui) {
     ui->SetCheck(ui->m_nID == ID_PREVIEW_WHEN_DONE ? m_bPreviewWhenDone : m_bShutDownWhenDone);
+}
+
+// ---- tray switch, skins, tool colours ----
+
+void CQuillcutMainDlg::SaveSettings() {
+    if (m_Services.saveSettings)
+        m_Services.saveSettings();
+}
+
+void CQuillcutMainDlg::OnMinimizeToTraySwitch() {
+    auto& params = settings::GetAppParams();
+    params.MinimizeToTray = params.MinimizeToTray ? 0 : 1;
+    UpdateTrayIcon();
+    SaveSettings();
+}
+
+void CQuillcutMainDlg::OnUpdateMinimizeToTraySwitch(wk::CmdUI* ui) {
+    ui->SetCheck(settings::GetAppParams().MinimizeToTray ? 1 : 0);
+}
+
+void CQuillcutMainDlg::OnSkin(UINT id) {
+    auto& params = settings::GetAppParams();
+    if (params.AppSkin == int(id))
+        return;
+    params.AppSkin = int(id);
+    // The theme of the skin, then every window hears of it and redraws.
+    wk::Theme::Get().SetStyle(int(id));
+    ++m_ThemeBroadcasts;
+    SendMessage(WM_THEME_CHANGED, 0, 0);
+    SendToDescendants(m_hWnd, WM_THEME_CHANGED, 0, 0);
+    RedrawWindow(nullptr, nullptr,
+                 wk::RDW_INVALIDATE | wk::RDW_ERASE | wk::RDW_ALLCHILDREN | wk::RDW_FRAME);
+    SaveSettings();
+}
+
+void CQuillcutMainDlg::OnAutomaticColor(UINT id) {
+    const int tool = int(id - ID_AUTO_COLOR_PEN);
+    const int category = std::clamp(m_nStyleCategory, 0, ToolColors::kCategories - 1);
+    bool& automatic = m_ToolColors.automatic[category][tool];
+    automatic = !automatic;
+    if (automatic)
+        m_ToolColors.color[category][tool] = ToolColors::AutomaticColor(tool);
+    // Applying the style to the selection comes with the scene window.
+    UpdateCommandBars();
+    SaveSettings();
+}
+
+void CQuillcutMainDlg::OnMoreColors(UINT id) {
+    const int tool = int(id - ID_MORE_COLORS_PEN);
+    const int category = std::clamp(m_nStyleCategory, 0, ToolColors::kCategories - 1);
+    wk::ColorDialog dialog(m_ToolColors.color[category][tool], 0x700, this);
+    if (dialog.DoModal() != wk::IDOK)
+        return;
+    m_ToolColors.automatic[category][tool] = false;
+    m_ToolColors.color[category][tool] = dialog.GetColor();
+    if (tool != ToolColors::Text)
+        SaveSettings();
+    UpdateCommandBars();
+}
+
+void CQuillcutMainDlg::OnUseAsDefault(UINT id) {
+    const int tool = id >= 34950 ? 2 : id >= 34940 ? 1 : 0;
+    const int index = int(id) - (34930 + 10 * tool);
+    const int category = std::clamp(m_nStyleCategory, 0, ToolColors::kCategories - 1);
+    if (m_ToolColors.defaultTheme[category][tool] == index)
+        return;
+    m_ToolColors.defaultTheme[category][tool] = index;
+    SaveSettings();
+    UpdateCommandBars();
 }
 
 // ---- projects ----

@@ -66,6 +66,30 @@ constexpr UINT ID_STOP_CONVERSION2 = 33114;
 constexpr UINT ID_PREVIEW_WHEN_DONE = 21001;
 constexpr UINT ID_SHUTDOWN_WHEN_DONE = 21002;
 
+constexpr UINT ID_MINIMIZE_TO_TRAY = 34828;
+constexpr UINT ID_SKIN_FIRST = 34789;
+constexpr UINT ID_SKIN_LAST = 34795;
+constexpr UINT ID_AUTO_COLOR_PEN = 34880;
+constexpr UINT ID_AUTO_COLOR_TEXT = 34882;
+constexpr UINT ID_MORE_COLORS_PEN = 34883;
+constexpr UINT ID_MORE_COLORS_TEXT = 34885;
+constexpr UINT ID_DEFAULT_THEME_FIRST = 34930;
+constexpr UINT ID_DEFAULT_THEME_LAST = 34957;
+constexpr UINT ID_VOICE_RECORDER = 24539;
+
+// The pen, brush and text colours of the drawing tools, kept per style category.
+struct ToolColors {
+    static constexpr int kCategories = 10;
+    enum Tool { Pen = 0, Brush = 1, Text = 2 };
+    bool automatic[kCategories][3] = {};
+    COLORREF color[kCategories][3] = {};
+    int defaultTheme[kCategories][3] = {};
+    // The colour an automatic tool has: black pen, white brush, no text colour.
+    static COLORREF AutomaticColor(int tool) {
+        return tool == Pen ? 0x000000 : tool == Brush ? 0xFFFFFF : COLORREF(0xFFFFFFFF);
+    }
+};
+
 // The title of a module window: "Zarnik " and the command's caption, every word capitalised.
 std::string ToolWindowTitle(const std::string& caption);
 // The start options of the four module windows (by command id).
@@ -184,6 +208,11 @@ public:
     bool m_bShutDownWhenDone = false;
     int GetCachingPauses() const { return m_CachingPauses; }
 
+    // Skins, tool colours (for the current style category) and the tray switch.
+    ToolColors& GetToolColors() { return m_ToolColors; }
+    int m_nStyleCategory = 0;
+    int GetThemeBroadcasts() const { return m_ThemeBroadcasts; }
+
     // The cloud commands: a control of one is hidden while the check has not allowed them (each
     // control kept once); the idle pass reveals them once the check's reply allows it.
     void OnCloudCommandUpdate(UINT id, const std::shared_ptr<ICloudControl>& control);
@@ -252,6 +281,13 @@ protected:
     void OnConversionOption(UINT id);
     void OnUpdateExportModeCommand(wk::CmdUI* ui);
     void OnUpdateConversionOption(wk::CmdUI* ui);
+    void OnMinimizeToTraySwitch();
+    void OnUpdateMinimizeToTraySwitch(wk::CmdUI* ui);
+    void OnSkin(UINT id);
+    void OnAutomaticColor(UINT id);
+    void OnMoreColors(UINT id);
+    void OnUseAsDefault(UINT id);
+    void OnVoiceRecorder() { StartSiblingTool("Pirrot", true); }
 
 private:
     void BeginOrderlyClose();
@@ -302,6 +338,9 @@ private:
     std::unique_ptr<CSplashScreenEx> m_pSplash;
     std::unique_ptr<CMainDlg> m_pToolDlg;
     int m_CachingPauses = 0;
+    int m_ThemeBroadcasts = 0;
+    ToolColors m_ToolColors;
+    void SaveSettings();
     void PauseCaching(bool pause);
 };
 

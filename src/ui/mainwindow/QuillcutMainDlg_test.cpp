@@ -795,5 +795,80 @@ TEST_F(MainWindowTest, ModuleWindowsAndConversionOptions) {
     dialog.DestroyWindow();
 }
 
+TEST_F(MainWindowTest, ToolColoursSkinsAndTheVoiceRecorder) {
+    const std::string app = folder + "/voice-app/";
+    fs::remove_all(app);
+    fs::create_directories(app);
+    int saves = 0;
+    std::vector<std::string> seen;
+    CQuillcutMainDlg dialog({}, false);
+    MainWindowServices services;
+    services.appFolder = app;
+    services.saveSettings = [&] { ++saves; };
+    services.spawn = [](const std::vector<std::string>&) { return 77; };
+    services.waitProgram = [&](int, int) {
+        seen.push_back(std::string(dialog.IsWindowVisible() ? "shown " : "hidden ") +
+                       std::to_string(dialog.GetCachingPauses()));
+        return true;
+    };
+    dialog.SetServices(services);
+    ASSERT_TRUE(dialog.Create(IDD_MAIN_WINDOW, nullptr));
+    dialog.ShowWindow(wk::SW_SHOW);
+
+    // Automatic brush colour in category 2 only.
+    dialog.m_nStyleCategory = 2;
+    ToolColors& colors = dialog.GetToolColors();
+    colors.color[2][ToolColors::Brush] = 0x123456;
+    colors.color[3][ToolColors::Brush] = 0x123456;
+    dialog.SendMessage(wk::WM_COMMAND, 34881);
+    EXPECT_TRUE(colors.automatic[2][ToolColors::Brush]);
+    EXPECT_EQ(colors.color[2][ToolColors::Brush], COLORREF(0xFFFFFF));
+    EXPECT_EQ(colors.color[3][ToolColors::Brush], COLORREF(0x123456));
+    EXPECT_FALSE(colors.automatic[3][ToolColors::Brush]);
+    EXPECT_EQ(saves, 1);
+    // More colours: the chosen colour, no longer automatic.
+    wk::ModalAnswers::Get().QueueColor(0x00FF00);
+    dialog.SendMessage(wk::WM_COMMAND, 34884);
+    EXPECT_FALSE(colors.automatic[2][ToolColors::Brush]);
+    EXPECT_EQ(colors.color[2][ToolColors::Brush], COLORREF(0x00FF00));
+    EXPECT_EQ(saves, 2);
+    // Use as default: the same index again does nothing.
+    dialog.SendMessage(wk::WM_COMMAND, 34943);
+    EXPECT_EQ(colors.defaultTheme[2][ToolColors::Brush], 3);
+    dialog.SendMessage(wk::WM_COMMAND, 34943);
+    EXPECT_EQ(saves, 3);
+
+    // The active skin chosen again does nothing; another one is applied and told to every window.
+    settings::GetAppParams().AppSkin = 34790;
+    dialog.SendMessage(wk::WM_COMMAND, 34790);
+    EXPECT_EQ(dialog.GetThemeBroadcasts(), 0);
+    dialog.SendMessage(wk::WM_COMMAND, 34791);
+    EXPECT_EQ(dialog.GetThemeBroadcasts(), 1);
+    EXPECT_EQ(settings::GetAppParams().AppSkin, 34791);
+    EXPECT_EQ(saves, 4);
+
+    // The tray switch.
+    settings::GetAppParams().MinimizeToTray = 0;
+    dialog.SendMessage(wk::WM_COMMAND, ID_MINIMIZE_TO_TRAY);
+    EXPECT_EQ(settings::GetAppParams().MinimizeToTray, 1);
+    EXPECT_TRUE(dialog.GetTrayIcon().IsShown());
+    dialog.SendMessage(wk::WM_COMMAND, ID_MINIMIZE_TO_TRAY);
+    EXPECT_FALSE(dialog.GetTrayIcon().IsShown());
+
+    // The voice recorder: missing, then present.
+    harness.AnswerTask(wk::IDOK);
+    dialog.SendMessage(wk::WM_COMMAND, ID_VOICE_RECORDER);
+    ASSERT_EQ(harness.ShownTasks().size(), 1u);
+    EXPECT_EQ(harness.ShownTasks()[0].content, "This option is not implemented yet.");
+    fs::create_directories(app + "Tools");
+    std::ofstream(app + "Tools/Pirrot") << "#!/bin/sh\n";
+    ::chmod((app + "Tools/Pirrot").c_str(), 0755);
+    dialog.SendMessage(wk::WM_COMMAND, ID_VOICE_RECORDER);
+    EXPECT_EQ(seen, (std::vector<std::string>{"hidden 1"}));
+    EXPECT_TRUE(dialog.IsWindowVisible());
+    EXPECT_EQ(dialog.GetCachingPauses(), 0);
+    dialog.DestroyWindow();
+}
+
 } // namespace
 } // namespace qc::ui
