@@ -21,6 +21,7 @@
 #include "platform/window/core/WindowData.h"
 #include "settings/params/AppParams.h"
 #include "ui/controls/PopupHandler.h"
+#include "ui/taskmessage/MessageBoxes.h"
 #include "ui/taskmessage/TaskMessage.h"
 
 extern char** environ;
@@ -61,9 +62,7 @@ std::string RectText(const RECT& r) {
 // The window's state for the message and task dialogs while a project opens or saves.
 INT_PTR AskProjectMessage(UINT id, const char* english, DWORD flags, const std::string& title,
                           wk::Wnd* owner) {
-    msg::CMessage message(id, flags, 0);
-    INT_PTR answer = 0;
-    if (message.LoadTexts().content.empty()) {
+    if (msg::CMessage(id, flags, 0).LoadTexts().content.empty()) {
         // Without the program's texts the English one is shown.
         char text[1024];
         std::snprintf(text, sizeof text, english, title.c_str());
@@ -75,8 +74,7 @@ INT_PTR AskProjectMessage(UINT id, const char* english, DWORD flags, const std::
         }
         return ShowTaskMessage(headline, content, flags, owner, 0, nullptr, 0, nullptr);
     }
-    message.ShowFormat(answer, owner, title.c_str());
-    return answer;
+    return MessageBoxIdFormat(id, flags, owner, title.c_str());
 }
 
 } // namespace
