@@ -22,6 +22,8 @@ cleanup() {
 trap cleanup EXIT
 export HOME=$WORK/home XDG_CONFIG_HOME=$WORK/home/.config XDG_DATA_HOME=$WORK/home/.local/share
 export XDG_CACHE_HOME=$WORK/cache XDG_RUNTIME_DIR=$WORK/run GDK_BACKEND=x11 QUILLCUT_UNATTENDED=1
+# No accessibility bus: it would outlive the run.
+export NO_AT_BRIDGE=1
 mkdir -p "$HOME" "$WORK/data"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 SOCK=$XDG_RUNTIME_DIR/Tolvane-Quillcut/automation.sock

@@ -1,5 +1,6 @@
 #include "ui/mainwindow/QuillcutMainDlg.h"
 
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -138,10 +139,21 @@ int SpawnProgram(const std::vector<std::string>& argv) {
     for (const std::string& a : argv)
         args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
-    pid_t pid = -1;
-    if (::posix_spawn(&pid, argv[0].c_str(), nullptr, nullptr, args.data(), environ) != 0)
+    // The program blocks SIGTERM and SIGINT in every thread (one thread waits for them): the
+    // started program gets an empty mask and default handlers, or it could not be stopped.
+    posix_spawnattr_t attr;
+    if (::posix_spawnattr_init(&attr) != 0)
         return -1;
-    return int(pid);
+    sigset_t none, all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    ::posix_spawnattr_setsigmask(&attr, &none);
+    ::posix_spawnattr_setsigdefault(&attr, &all);
+    ::posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    pid_t pid = -1;
+    const int result = ::posix_spawn(&pid, argv[0].c_str(), nullptr, &attr, args.data(), environ);
+    ::posix_spawnattr_destroy(&attr);
+    return result == 0 ? int(pid) : -1;
 }
 
 RECT FirstPlacement(SIZE screen, int dpi, SIZE current, bool& minimizeRibbon) {

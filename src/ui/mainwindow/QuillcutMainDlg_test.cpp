@@ -1,6 +1,8 @@
 #include "ui/mainwindow/QuillcutMainDlg.h"
 
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -868,6 +870,39 @@ TEST_F(MainWindowTest, ToolColoursSkinsAndTheVoiceRecorder) {
     EXPECT_TRUE(dialog.IsWindowVisible());
     EXPECT_EQ(dialog.GetCachingPauses(), 0);
     dialog.DestroyWindow();
+}
+
+TEST(MainWindowTools, StartedProgramsCanBeStoppedAndNeedATrustedFile) {
+    // The program blocks SIGTERM for its own threads; what it starts must not inherit that.
+    sigset_t term, old;
+    sigemptyset(&term);
+    sigaddset(&term, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &term, &old);
+    const int pid = SpawnProgram({"/bin/sleep", "30"});
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(::kill(pid, SIGTERM), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+    EXPECT_EQ(SpawnProgram({"/nonexistent/program"}), -1);
+
+    const fs::path dir = test::TestRoot() / "trusted";
+    fs::create_directories(dir);
+    const std::string file = (dir / "tool").string();
+    std::ofstream(file) << "#!/bin/sh\n";
+    struct Case {
+        mode_t mode;
+        bool trusted;
+    };
+    for (const Case& c :
+         {Case{0755, true}, Case{0775, false}, Case{0757, false}, Case{0644, false}}) {
+        ::chmod(file.c_str(), c.mode);
+        EXPECT_EQ(IsTrustedProgram(file), c.trusted) << std::oct << c.mode;
+    }
+    EXPECT_FALSE(IsTrustedProgram(dir.string()));            // a folder
+    EXPECT_FALSE(IsTrustedProgram((dir / "none").string())); // missing
 }
 
 } // namespace
