@@ -5,11 +5,13 @@
 #
 # usage: mainwnd.sh QUILLCUT QCDRIVE QCEXPORT
 set -u
+# Its own X server, and a session bus of its own: without one every start would launch a bus
+# through the X server, and two starting at once can wait on each other.
 if [ -z "${MAINWND_IN_XVFB:-}" ]; then
     export MAINWND_IN_XVFB=1
-    exec xvfb-run -a -s "-screen 0 1920x1080x24 -dpi 96" "$0" "$@"
+    exec xvfb-run -a -s "-screen 0 1920x1080x24 -dpi 96" dbus-run-session -- "$0" "$@"
 fi
-[ -n "${MAINWND_TRACE:-}" ] && set -x
+[ -n "${MAINWND_TRACE:-}" ] && PS4='+ $(date +%s.%N | cut -c7-14) ' && set -x
 QUILLCUT=$1 QCDRIVE=$2 QCEXPORT=$3
 WORK=$(mktemp -d /tmp/mainwnd.XXXXXX)
 PID=
@@ -58,7 +60,7 @@ stop() {
     [ "$code" = 0 ] || fail "exit status $code after SIGTERM"
     PID=
 }
-json() { python3 -c "import json,sys; d=json.load(sys.stdin); print($1)"; }
+json() { jq -r "$1"; }
 
 "$QCEXPORT" --make-fixture background "$WORK/data" >/dev/null || fail "fixture"
 
@@ -70,20 +72,22 @@ check "socat gets the same reply" \
 check "socket mode 600" test "$(stat -c %a "$SOCK")" = 600
 check "window on the X server" grep -q '"Zarnik Video Editor"' <(xwininfo -root -tree)
 UI=$(drive dump ui)
-check "start page working" test "$(echo "$UI" | json 'd["working"]')" = start
-check "editor page hidden" test "$(echo "$UI" | json 'd["pages"]["editor"]["visible"]')" = False
-check "converter hidden" test "$(echo "$UI" | json 'd["pages"]["converter"]["visible"]')" = False
+check "start page working" test "$(echo "$UI" | json .working)" = start
+check "editor page hidden" test "$(echo "$UI" | json .pages.editor.visible)" = false
+check "converter hidden" test "$(echo "$UI" | json .pages.converter.visible)" = false
 check "unknown request refused" test "$(drive launch >/dev/null; echo $?)" = 1
 drive settle >/dev/null
 import -window root "$WORK/root.png"
-# The status bar: the bottom 24 pixels of the window.
-read -r X Y W H < <(echo "$UI" | json '"%d %d %d %d" % (d["rect"][0], d["rect"][3]-24, d["rect"][2]-d["rect"][0], 24)')
+# The status bar's text panes: the bottom 24 pixels of the window.
+read -r X Y W H < <(echo "$UI" | json '"\(.rect[0] + .status.panes[1].rect[0]) \(.rect[3] - 24) \(.status.panes[6].rect[2] - .status.panes[1].rect[0]) 24"')
 convert "$WORK/root.png" -crop "${W}x${H}+${X}+${Y}" +repage -resize 300% "$WORK/status.png"
 [ -n "${MAINWND_KEEP:-}" ] && cp "$WORK/status.png" "$WORK/root.png" "$MAINWND_KEEP/"
-check "status bar reads Position:" grep -q "Position:" <(tesseract "$WORK/status.png" - 2>/dev/null)
+# One line of text; one thread (tesseract's threads crawl on a loaded machine).
+check "status bar reads Position:" \
+    grep -q "Position:" <(OMP_THREAD_LIMIT=1 tesseract "$WORK/status.png" - --psm 7 2>/dev/null)
 
 # A second instance hands over a project: busy (no canvas editor yet), logged, exits.
-"$QUILLCUT" "$WORK/data/background.vproj" >"$WORK/second.log" 2>&1
+timeout 30 "$QUILLCUT" "$WORK/data/background.vproj" >"$WORK/second.log" 2>&1
 check "second instance exits 0" test $? = 0
 check "busy message" grep -aq "Project can't be opened, so application is busy." <(cat "$LOGS"/*)
 stop
@@ -92,12 +96,12 @@ stop
 start "$WORK/data/background.vproj"
 drive settle >/dev/null
 UI=$(drive dump ui)
-check "editor page working" test "$(echo "$UI" | json 'd["working"]')" = editor
+check "editor page working" test "$(echo "$UI" | json .working)" = editor
 check "title names the project" \
     grep -q '"Zarnik Video Editor - background.vproj"' <(xwininfo -root -tree)
 MODEL=$(drive dump model)
 check "scenes A, B (disabled), C:1" test "$(echo "$MODEL" |
-    json '" ".join(s["name"] + ("" if s["enabled"] else "(off)") for s in d["scenes"])')" = "A B(off) C:1"
+    json '[.scenes[] | .name + (if .enabled then "" else "(off)" end)] | join(" ")')" = "A B(off) C:1"
 stop
 
 # ---- the tray icon ----
@@ -107,7 +111,7 @@ trayer --edge top --align right --widthtype pixel --width 100 --height 24 >/dev/
 TRAYER=$!
 start
 drive settle >/dev/null
-check "tray icon embedded" test "$(drive dump ui | json 'd["tray"]["embedded"]')" = True
+check "tray icon embedded" test "$(drive dump ui | json .tray.embedded)" = true
 WIN=$(xwininfo -root -tree | awk '/"Zarnik Video Editor"/ {print $1; exit}')
 drive command 34830 >/dev/null
 check "unmapped to the tray" grep -q "IsUnMapped\|IsUnviewable" <(xwininfo -id "$WIN")

@@ -474,7 +474,10 @@ void CQuillcutMainDlg::RestoreWindowPlacement() {
     if (screen.cx <= 0 || screen.cy <= 0)
         screen = SIZE{wk::GetSystemMetrics(wk::SM_CXSCREEN), wk::GetSystemMetrics(wk::SM_CYSCREEN)};
     if (wk::LoadWindowPlacement(key, placement)) {
-        const RECT work{0, 0, screen.cx, screen.cy};
+        // The primary monitor's work area (the screen less the desktop's panels).
+        RECT work{0, 0, screen.cx, screen.cy};
+        if (wk::App* app = wk::App::Get(); app && app->GetBackend())
+            work = app->GetBackend()->GetWorkArea(POINT{0, 0});
         const RECT r = screen.cx > 0 ? KeepOnScreen(placement.normal, work) : placement.normal;
         MoveWindow(r.left, r.top, r.right - r.left, r.bottom - r.top, FALSE);
         if (placement.maximized)
