@@ -73,6 +73,8 @@ TEST_F(TimeLineX11Test, RulerLabelsReadBackAndTheZoneMarkSitsAtItsDisplayedTime)
          "56x12+" + std::to_string(labelX - 28) + "+" + std::to_string(top + 7), "+repage",
          "-colorspace", "gray", "-scale", "300%", "-bordercolor", "white", "-border", "12", crop});
     ASSERT_EQ(r.exitCode, 0) << r.err;
+    // One thread: tesseract's worker threads crawl on a loaded machine.
+    ::setenv("OMP_THREAD_LIMIT", "1", 1);
     r = qc::test::RunCommand({qc::test::FindTool("tesseract"), crop, "-", "--psm", "7", "-c",
                               "tessedit_char_whitelist=0123456789:."});
     ASSERT_EQ(r.exitCode, 0) << r.err;
