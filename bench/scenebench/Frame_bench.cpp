@@ -76,6 +76,8 @@ void BM_SceneFrame(benchmark::State& state) {
     CBufferedImage frame;
     frame.Create(kW, kH, 32, false);
     const int preparing = threads == 0 ? -1 : threads - 1;
+    // Warm-up outside the timing: the first drawing of each layer's picture is lazy.
+    s.container.PrepareObjects(&frame, 1.0, preparing, true, false, false, true, true);
     for (auto _ : state) {
         s.container.PrepareObjects(&frame, 1.0, preparing, true, false, false, true, true);
         benchmark::ClobberMemory();

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <map>
 #include <stdexcept>
 
@@ -27,6 +28,19 @@ const char* const kVendorName = "Tolvane";
 const char* const kVendorHome = "https://www.tolvane.com/";
 
 namespace {
+
+// A file URI names no host: a relative path becomes absolute, or its first folder would read as
+// the host ("file://out/a.mp4"). A path with a drive letter is kept as it stands.
+std::string SourceUri(const std::string& path) {
+    const bool drive = path.size() >= 2 && path[1] == ':';
+    if (drive || path.front() == '/')
+        return "file://" + path;
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+    if (ec)
+        return "file:///" + path;
+    return "file://" + absolute.lexically_normal().string();
+}
 
 constexpr const char* NS_XMP = "http://ns.adobe.com/xap/1.0/";
 constexpr const char* NS_DC = "http://purl.org/dc/elements/1.1/";
@@ -434,7 +448,7 @@ std::string BuildPacket(const ProjectMetaTags& tags, const MediaMarker* markers,
     else if (!tags.filePath.empty())
         xmp.Set(NS_DM, "xmpDM:projectName", FileTitle(tags.filePath));
     if (!tags.filePath.empty())
-        xmp.Set(NS_DC, "dc:source", "file://" + tags.filePath);
+        xmp.Set(NS_DC, "dc:source", SourceUri(tags.filePath));
     if (!tags.fieldOrder.empty())
         xmp.Set(NS_DM, "xmpDM:videoFieldOrder", tags.fieldOrder);
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <clocale>
 
 #include "base/thumbnail/ThumbnailImage.h"
@@ -175,6 +177,23 @@ TEST_F(XmpTest, WriterProperties) {
     EXPECT_EQ(back.channels, 2);
     EXPECT_EQ(back.sampleRate, 44100u);
     EXPECT_FALSE(back.creationTimeText.empty());
+}
+
+TEST_F(XmpTest, SourceIsAFileUriWithoutAHost) {
+    const std::string cwd = std::filesystem::current_path().string();
+    const struct {
+        std::string path, source;
+    } cases[] = {
+        {"/abs/out/bg.mp4", "file:///abs/out/bg.mp4"},
+        {"rel/bg.mp4", "file://" + cwd + "/rel/bg.mp4"},
+        {"./rel/../bg.mp4", "file://" + cwd + "/bg.mp4"},
+    };
+    for (const auto& c : cases) {
+        ProjectMetaTags tags;
+        tags.filePath = c.path;
+        const std::string p = CXMPHelper::CreateXMP(tags, nullptr, 0);
+        EXPECT_TRUE(Has(p, "dc:source=\"" + c.source + "\"")) << c.path << "\n" << p;
+    }
 }
 
 TEST_F(XmpTest, PixelAspectRatioCases) {

@@ -143,7 +143,10 @@ bool CStripeExecutor::StartWorkers() {
 }
 
 bool CStripeExecutor::StartWorkers(int32_t workerCount) {
-    m_workers.reserve(m_workers.size() + std::max(workerCount, 0));
+    std::lock_guard<std::mutex> control(m_controlMutex);
+    // Exactly the count asked: workers of an earlier start are stopped first, never added to.
+    StopWorkersLocked();
+    m_workers.reserve(std::max(workerCount, 0));
     for (int32_t i = 0; i < workerCount; ++i) {
         try {
             auto worker = std::make_shared<StripeWorker>();
@@ -166,7 +169,12 @@ bool CStripeExecutor::StartWorkers(int32_t workerCount) {
 }
 
 void CStripeExecutor::StopWorkers() {
-    std::call_once(m_stopOnce, [this] {
+    std::lock_guard<std::mutex> control(m_controlMutex);
+    StopWorkersLocked();
+}
+
+void CStripeExecutor::StopWorkersLocked() {
+    {
         std::vector<std::future<int32_t>> stops;
         for (auto& worker : m_workers) {
             std::future<int32_t> stop = worker->PostStop();
@@ -190,7 +198,7 @@ void CStripeExecutor::StopWorkers() {
         }
         m_workers.clear();
         m_workerCount = 0;
-    });
+    }
 }
 
 int32_t CStripeExecutor::PostStripes(std::vector<std::future<int32_t>>& futures,

@@ -84,7 +84,8 @@ public:
 
     // One worker per physical core minus one.
     bool StartWorkers();
-    // Exactly workerCount workers (tests and callers that know better).
+    // Exactly workerCount workers (tests and callers that know better); workers of an earlier
+    // start are stopped first. Starting and stopping may be repeated any number of times.
     bool StartWorkers(int32_t workerCount);
     void StopWorkers();
 
@@ -103,7 +104,9 @@ public:
                         const StripeOptions& options);
 
 private:
-    std::once_flag m_stopOnce;
+    void StopWorkersLocked();
+
+    std::mutex m_controlMutex; // orders StartWorkers/StopWorkers against each other
     std::vector<std::shared_ptr<StripeWorker>> m_workers;
     int32_t m_workerCount = 0;
 };

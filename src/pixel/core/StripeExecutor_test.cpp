@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <dirent.h>
 #include <limits>
 #include <mutex>
 #include <stdexcept>
@@ -211,6 +213,51 @@ TEST(StripeExecutor, NestedRunFromAWorkerRunsInline) {
     };
     EXPECT_EQ(executor.Run(View(1920, 300), View(1920, 300), outer, options), 0);
     EXPECT_EQ(innerRows.load(), 3 * 300);
+}
+
+int ThreadsOfProcess() {
+    int n = 0;
+    if (DIR* dir = opendir("/proc/self/task")) {
+        while (dirent* entry = readdir(dir))
+            n += entry->d_name[0] != '.';
+        closedir(dir);
+    }
+    return n;
+}
+
+// A joined thread may stay listed for a moment while the kernel reaps it.
+int ThreadsSettlingAt(int expected) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    int n = ThreadsOfProcess();
+    while (n != expected && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::yield();
+        n = ThreadsOfProcess();
+    }
+    return n;
+}
+
+TEST(StripeExecutor, StartAndStopRepeatWithExactlyTheCountAsked) {
+    CStripeExecutor e;
+    const int before = ThreadsOfProcess();
+    for (int round = 0; round < 3; ++round) {
+        for (int count : {3, 1, 2}) {
+            ASSERT_TRUE(e.StartWorkers(count));
+            EXPECT_EQ(e.GetWorkerCount(), count);
+            EXPECT_EQ(ThreadsSettlingAt(before + count), before + count) << "round " << round;
+        }
+        e.StopWorkers();
+        EXPECT_EQ(e.GetWorkerCount(), 0);
+        EXPECT_EQ(ThreadsSettlingAt(before), before) << "round " << round;
+        e.StopWorkers(); // a second stop is harmless
+    }
+    // Work still reaches the workers of a later start.
+    e.StartWorkers(2);
+    Recorder rec;
+    StripeOptions options;
+    options.threadCount = 2;
+    EXPECT_EQ(e.Run(View(64, 1000), View(64, 1000), rec.Kernel(), options), 0);
+    EXPECT_TRUE(
+        std::any_of(rec.calls.begin(), rec.calls.end(), [](const Call& c) { return !c.onCaller; }));
 }
 
 TEST(StripeExecutor, SingletonLifecycle) {
