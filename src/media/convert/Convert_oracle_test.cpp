@@ -78,6 +78,14 @@ int CountFrames(const fs::path& file) {
     return r.exitCode == 0 ? std::atoi(r.out.c_str()) : -1;
 }
 
+// Packets without decoding them: an FFV1 stream holds one intra frame per packet.
+int CountPackets(const fs::path& file) {
+    auto r = test::RunCommand({"ffprobe", "-v", "error", "-count_packets", "-select_streams", "v:0",
+                               "-show_entries", "stream=nb_read_packets", "-of", "csv=p=0",
+                               file.string()});
+    return r.exitCode == 0 ? std::atoi(r.out.c_str()) : -1;
+}
+
 constexpr std::int32_t kMkv = 106;
 constexpr std::int32_t kMp4 = 121;
 
@@ -87,9 +95,11 @@ TEST(ConvertOracle, DurationLimitSplitsTenMinutesIntoElevenFiles) {
     fs::path out = test::TestRoot() / "out.mkv";
     RunTool({Tool().string(), "--split-ms", "60000", "--profile",
              Profile("ffv1.xml", "ffv1", kMkv).string(), src.string(), out.string()});
+    // Every part counted by its packets, the first and the last also decoded frame by frame.
     EXPECT_EQ(CountFrames(out), 1494);
     for (int n = 1; n <= 9; ++n)
-        EXPECT_EQ(CountFrames(test::TestRoot() / ("out_" + std::to_string(n) + ".mkv")), 1494) << n;
+        EXPECT_EQ(CountPackets(test::TestRoot() / ("out_" + std::to_string(n) + ".mkv")), 1494)
+            << n;
     EXPECT_EQ(CountFrames(test::TestRoot() / "out_10.mkv"), 60);
     EXPECT_FALSE(fs::exists(test::TestRoot() / "out_11.mkv"));
 }

@@ -133,6 +133,7 @@ struct CFormatsConverterEx::Run {
     Ref<media::Object> extra;
     double duration = 0;
     bool lastOfMany = false;
+    bool lastItem = false; // the last or only item of the job
     std::int32_t sourceVideos = 0;
     std::int32_t sourceAudios = 0;
     double sourceVideoPos = 0;
@@ -310,6 +311,7 @@ void CFormatsConverterEx::RunJob(media::Object* job, Run& run) {
         m_CurrentItem = itemAt(i, &id);
         m_CurrentItemId = run.list ? id : -1;
         run.lastOfMany = count > 1 && i == count - 1;
+        run.lastItem = i == count - 1;
         RunItem(run, i, count);
     }
 }
@@ -638,6 +640,26 @@ CFormatsConverterEx::Flow CFormatsConverterEx::Step(Run& run, Pass& pass) {
         double position = run.hasVideo ? run.sourceVideoPos : run.sourceAudioPos;
         due = run.duration - position >= kLastItemRemainder;
     }
+    // No part without a frame: the frame that would open the next part is read first, and at the
+    // end of the last item's source the current part is the last. (After an earlier item the next
+    // item's frames fill the part.)
+    bool sourceEnded = false;
+    if (due && run.lastItem && run.hasVideo && !m_PendingSample) {
+        Ref<media::Object> next;
+        HRESULT r = Guarded([&] { return run.source->ReadFrame(-1, 0, next); });
+        if (FAILED(r)) {
+            Error(kErrorRead, r);
+            return Flow::EndPass;
+        }
+        if (next) {
+            if (auto times = media::Query<media::IMediaSample>(next))
+                run.sourceVideoPos = times->GetStart() + times->GetDuration();
+            m_PendingSample = next;
+        } else {
+            due = false;
+            sourceEnded = true;
+        }
+    }
     if (due) {
         if (pass.k == 0)
             run.stepCounts.push_back(pass.steps);
@@ -650,7 +672,7 @@ CFormatsConverterEx::Flow CFormatsConverterEx::Step(Run& run, Pass& pass) {
         if (m_PendingSample) {
             frame = m_PendingSample;
             m_PendingSample.Reset();
-        } else {
+        } else if (!sourceEnded) {
             HRESULT r = Guarded([&] { return run.source->ReadFrame(-1, 0, frame); });
             if (FAILED(r)) {
                 Error(kErrorRead, r);

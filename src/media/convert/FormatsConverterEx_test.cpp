@@ -183,14 +183,31 @@ TEST_F(ConverterTest, DurationLimitSplitsWhenPositionPlusLeadPassesTheLimit) {
     EXPECT_EQ(durations, (std::vector<double>{760, 760, 760, 760, 760, 200}));
 }
 
-TEST_F(ConverterTest, SizeLimitBelowTheMarginStillWritesAFramePerFile) {
+TEST_F(ConverterTest, ALimitDueAfterTheLastFrameOpensNoEmptyFile) {
+    auto item = VideoItem(5); // 200 ms
+    item->options = media::kDestinationDurationLimit;
+    item->durationLimit = 440; // due once 190 ms are written: after the fifth frame
+    std::vector<double> durations;
+    owner.onBeforeClose = [&] {
+        Ref<media::Object> writer;
+        driver.GetWriter(writer);
+        double ms = 0;
+        media::Query<media::IMediaWriter>(writer)->GetVideoDuration(&ms);
+        durations.push_back(ms);
+    };
+    Convert(item.Get());
+    EXPECT_EQ(owner.files.size(), 1u);
+    EXPECT_EQ(durations, std::vector<double>{200});
+    EXPECT_EQ(item->framesRead, 5);
+}
+
+TEST_F(ConverterTest, SizeLimitBelowTheMarginWritesAFramePerFileAndNoEmptyLastFile) {
     auto item = VideoItem(5);
     item->options = media::kDestinationSplitBySize;
     driver.SetRunSettings({1, {}}); // the 1 MiB margin alone passes it
     Convert(item.Get());
-    // One frame per file; the split due after the last frame still opens a file in a
-    // single-item job.
-    EXPECT_EQ(owner.files.size(), 6u);
+    // One frame per file; the split due after the last frame opens no file.
+    EXPECT_EQ(owner.files.size(), 5u);
     EXPECT_EQ(item->framesRead, 5);
 }
 

@@ -482,8 +482,9 @@ TEST_F(ObjectsExportOracle, SizeLimitSplitsALongExportIntoNumberedParts) {
               std::ptrdiff_t(parts.size()));
     for (const fs::path& part : parts) {
         EXPECT_LE(fs::file_size(part), 4u << 20) << part;
-        total += std::stoi(Probe(part, {"-count_frames", "-select_streams", "v", "-show_entries",
-                                        "stream=nb_read_frames", "-of", "csv=p=0"}));
+        // Packets, not decoded frames: an MP4 video track holds one packet per frame.
+        total += std::stoi(Probe(part, {"-count_packets", "-select_streams", "v", "-show_entries",
+                                        "stream=nb_read_packets", "-of", "csv=p=0"}));
     }
     EXPECT_EQ(total, 750);
 }

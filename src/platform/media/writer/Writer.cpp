@@ -150,6 +150,82 @@ std::string TemporaryName(const std::filesystem::path& folder) {
     return (folder / buf).string();
 }
 
+// The colour description an encoded stream carries. The profile's matrix holds; where it leaves
+// it open, pictures above 576 lines take BT.709 and smaller ones BT.601, the reading
+// players assume for untagged streams, and every tag is written so no player has to guess.
+void TagColours(AVCodecContext* codec, const ColorInfo& asked, std::int32_t height) {
+    const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(codec->pix_fmt);
+    if (d && (d->flags & AV_PIX_FMT_FLAG_RGB)) {
+        codec->colorspace = AVCOL_SPC_RGB;
+        codec->color_range = AVCOL_RANGE_JPEG;
+        return;
+    }
+    const bool hd = height > 576;
+    auto known = [](std::int32_t v) { return v > 0 && v != 2 && v != 3 && v < 256; };
+    // The matrices the converter has coefficients for.
+    const bool converts =
+        asked.matrix == AVCOL_SPC_BT709 || asked.matrix == AVCOL_SPC_FCC ||
+        asked.matrix == AVCOL_SPC_BT470BG || asked.matrix == AVCOL_SPC_SMPTE170M ||
+        asked.matrix == AVCOL_SPC_SMPTE240M || asked.matrix == AVCOL_SPC_BT2020_NCL ||
+        asked.matrix == AVCOL_SPC_BT2020_CL;
+    const AVColorSpace matrix = converts ? AVColorSpace(asked.matrix)
+                                : hd     ? AVCOL_SPC_BT709
+                                         : AVCOL_SPC_SMPTE170M;
+    AVColorPrimaries primaries;
+    AVColorTransferCharacteristic transfer;
+    switch (matrix) {
+    case AVCOL_SPC_BT709:
+        primaries = AVCOL_PRI_BT709;
+        transfer = AVCOL_TRC_BT709;
+        break;
+    case AVCOL_SPC_BT2020_NCL:
+    case AVCOL_SPC_BT2020_CL:
+        primaries = AVCOL_PRI_BT2020;
+        transfer = AVCOL_TRC_BT709;
+        break;
+    default: // BT.601: the 625-line primaries for 576 lines, else the 525-line ones
+        primaries = height == 576 ? AVCOL_PRI_BT470BG : AVCOL_PRI_SMPTE170M;
+        transfer = AVCOL_TRC_SMPTE170M;
+        break;
+    }
+    if (known(asked.primaries) && asked.primaries < AVCOL_PRI_NB)
+        primaries = AVColorPrimaries(asked.primaries);
+    if (known(asked.transfer) && asked.transfer < AVCOL_TRC_NB)
+        transfer = AVColorTransferCharacteristic(asked.transfer);
+    codec->colorspace = matrix;
+    codec->color_primaries = primaries;
+    codec->color_trc = transfer;
+    // The converter gives limited-range pictures only: the tag says what the samples are.
+    codec->color_range = AVCOL_RANGE_MPEG;
+}
+
+// The converter to the encoder's pictures. BGRA pictures are converted with the matrix the stream
+// is tagged with, to the limited range.
+SwsContext* MakeScaler(const AVCodecContext* codec, AVPixelFormat from, AVPixelFormat to) {
+    SwsContext* scaler = sws_alloc_context();
+    if (!scaler)
+        return nullptr;
+    const bool tagged = from == AV_PIX_FMT_BGRA && codec->colorspace != AVCOL_SPC_RGB &&
+                        codec->colorspace != AVCOL_SPC_UNSPECIFIED;
+    av_opt_set_int(scaler, "srcw", codec->width, 0);
+    av_opt_set_int(scaler, "srch", codec->height, 0);
+    av_opt_set_int(scaler, "src_format", from, 0);
+    av_opt_set_int(scaler, "dstw", codec->width, 0);
+    av_opt_set_int(scaler, "dsth", codec->height, 0);
+    av_opt_set_int(scaler, "dst_format", to, 0);
+    av_opt_set_int(scaler, "sws_flags", SWS_BICUBIC, 0);
+    if (sws_init_context(scaler, nullptr, nullptr) < 0) {
+        sws_freeContext(scaler);
+        return nullptr;
+    }
+    if (tagged) {
+        const int* table = sws_getCoefficients(int(codec->colorspace));
+        sws_setColorspaceDetails(scaler, sws_getCoefficients(SWS_CS_DEFAULT), 0, table, 0, 0,
+                                 1 << 16, 1 << 16);
+    }
+    return scaler;
+}
+
 struct Stream {
     AVStream* stream = nullptr;
     AVCodecContext* codec = nullptr;
@@ -182,6 +258,7 @@ public:
             return E_INVALIDARG;
         m_video.reset();
         m_audio.reset();
+        m_color = {};
         for (int i = 0; i < doc->GetCount("VideoStreamInfo"); ++i) {
             Ref<IPropertyBag> entry;
             Value v;
@@ -189,6 +266,8 @@ public:
                 SUCCEEDED(entry->Get("AVFormat", 0, v)))
                 if (auto f = media::Query<IVideoFormat>(v.AsObject())) {
                     m_video = f->GetInfo();
+                    auto colour = media::Query<IColorInfo>(v.AsObject());
+                    m_color = colour ? colour->GetColor() : ColorInfo{};
                     break;
                 }
         }
@@ -302,9 +381,11 @@ public:
         }
         AVPixelFormat from = format == kPixelFormatBGRA ? AV_PIX_FMT_BGRA : AV_PIX_FMT_YUV420P;
         AVPixelFormat to = m_upload ? AVPixelFormat(m_upload->format) : m_v.codec->pix_fmt;
-        m_scaler = sws_getCachedContext(m_scaler, m_v.codec->width, m_v.codec->height, from,
-                                        m_v.codec->width, m_v.codec->height, to, SWS_BICUBIC,
-                                        nullptr, nullptr, nullptr);
+        if (!m_scaler || from != m_scalerFrom) {
+            sws_freeContext(std::exchange(m_scaler, nullptr));
+            m_scaler = MakeScaler(m_v.codec, from, to);
+            m_scalerFrom = from;
+        }
         if (!m_scaler || (!m_upload && av_frame_make_writable(m_v.frame) < 0))
             return E_FAIL;
         AVFrame* target = m_upload ? m_upload : m_v.frame;
@@ -695,6 +776,7 @@ private:
                 return E_NOTIMPL;
             }
         }
+        TagColours(m_v.codec, m_color, info.height);
         Result r = OpenEncoder(m_v, codec, &options);
         av_dict_free(&options);
         if (FAILED(r) && m_upload && !m_v.stream) {
@@ -858,6 +940,7 @@ private:
 
     std::int32_t m_container = 0;
     std::optional<VideoFormatInfo> m_video;
+    ColorInfo m_color; // what the profile asks; open fields are chosen by the frame height
     std::optional<AudioFormatInfo> m_audio;
     Ref<Object> m_extra;
     Ref<Object> m_tags;
@@ -875,6 +958,7 @@ private:
     bool m_useHardware = false;
     AVFrame* m_upload = nullptr; // the NV12 picture uploaded to a VAAPI encoder
     SwsContext* m_scaler = nullptr;
+    AVPixelFormat m_scalerFrom = AV_PIX_FMT_NONE; // the input format m_scaler converts
     SwrContext* m_resampler = nullptr;
     AVAudioFifo* m_fifo = nullptr;
     std::string m_temp, m_final;

@@ -478,6 +478,81 @@ TEST(Writer, TwoPassWithAnUnusableStatisticsFileFailsCleanly) {
     }
 }
 
+// Pure red through H.264: the stream carries every colour tag, and its Y/U/V are red's through the
+// tagged matrix, in the limited range (a full-range request is written limited and tagged so). An
+// open profile takes BT.709 above 576 lines and BT.601 at or below.
+TEST(Writer, ColourTagsFollowTheProfileOrTheFrameHeight) {
+    struct Case {
+        int w, h;
+        ColorInfo asked;
+        const char *space, *primaries, *transfer, *range;
+        int y, u, v;
+    };
+    ColorInfo open, bt709, full601, bt709full;
+    bt709.matrix = bt709.primaries = bt709.transfer = 1;
+    full601.matrix = 6;
+    full601.range = 2;
+    bt709full.matrix = 1;
+    bt709full.range = 2;
+    const Case cases[] = {
+        {1280, 720, open, "bt709", "bt709", "bt709", "tv", 63, 102, 240},
+        {1280, 720, bt709, "bt709", "bt709", "bt709", "tv", 63, 102, 240},
+        {1280, 720, bt709full, "bt709", "bt709", "bt709", "tv", 63, 102, 240},
+        {720, 576, open, "smpte170m", "bt470bg", "smpte170m", "tv", 81, 90, 240},
+        {640, 480, open, "smpte170m", "smpte170m", "smpte170m", "tv", 81, 90, 240},
+        {1280, 720, full601, "smpte170m", "smpte170m", "smpte170m", "tv", 81, 90, 240},
+    };
+    fs::path folder = qc::test::TestRoot() / "colours";
+    fs::create_directory(folder);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " matrix " +
+                     std::to_string(c.asked.matrix) + " range " + std::to_string(c.asked.range));
+        VideoFormatInfo video;
+        video.codecId = 28;
+        video.width = c.w;
+        video.height = c.h;
+        video.frameRate = 25;
+        video.bitrate = 4000000;
+        auto writer = CreateMediaWriter();
+        auto doc = CreatePropertyBag();
+        Ref<IPropertyBag> entry;
+        ASSERT_EQ(doc->AddChild("VideoStreamInfo", -1, kChildElement, entry), S_OK);
+        entry->Put("AVFormat", 0, Value(CreateVideoFormat(video, c.asked)));
+        ASSERT_EQ(writer->SetContainer(121), S_OK);
+        ASSERT_EQ(writer->SetProfile(doc.Get()), S_OK);
+        fs::path out = folder / "red.mp4";
+        ASSERT_EQ(writer->Command(kFileCommandOpen, OpenRequest(out).Get(), nullptr), S_OK);
+        for (int i = 0; i < 3; ++i) {
+            auto frame = CreateVideoFrame();
+            ASSERT_EQ(frame->Allocate(c.w, c.h, kPixelFormatBGRA), S_OK);
+            std::int32_t pitch = 0;
+            std::uint8_t* row = frame->GetPlane(0, &pitch);
+            for (int y = 0; y < c.h; ++y, row += pitch)
+                for (int x = 0; x < c.w; ++x)
+                    std::memcpy(row + x * 4, "\x00\x00\xff\xff", 4);
+            ASSERT_EQ(writer->WriteVideoFrame(-1, frame.Get()), S_OK);
+        }
+        ASSERT_EQ(writer->Command(kFileCommandClose, nullptr, nullptr), S_OK);
+        const std::string tags = Probe(
+            out, {"-show_entries", "stream=color_space,color_primaries,color_transfer,color_range",
+                  "-of", "csv=p=0"});
+        const std::string expected =
+            std::string(c.range) + "," + c.space + "," + c.transfer + "," + c.primaries;
+        EXPECT_EQ(tags.substr(0, tags.find_last_not_of("\n") + 1), expected);
+        // The first picture's centre sample, undecoded from its own Y/U/V planes.
+        auto r = RunCommand({FindTool("ffmpeg"), "-v", "error", "-i", out.string(), "-frames:v",
+                             "1", "-f", "rawvideo", "-pix_fmt", "yuv420p", "-"});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const std::size_t luma = std::size_t(c.w) * c.h, chroma = luma / 4;
+        ASSERT_EQ(r.out.size(), luma + 2 * chroma);
+        const std::size_t centre = std::size_t(c.h / 2) * c.w + c.w / 2;
+        const std::size_t half = std::size_t(c.h / 4) * (c.w / 2) + c.w / 4;
+        EXPECT_NEAR(std::uint8_t(r.out[centre]), c.y, 2);
+        EXPECT_NEAR(std::uint8_t(r.out[luma + half]), c.u, 2);
+        EXPECT_NEAR(std::uint8_t(r.out[luma + chroma + half]), c.v, 2);
+    }
+}
+
 TEST(MediaFileRoles, OperationPicksWriterOrReaderOfOneObject) {
     std::string frames = PatternFrames(false);
     fs::path out = qc::test::TestRoot() / "roles.mkv";
