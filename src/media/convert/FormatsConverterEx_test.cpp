@@ -50,6 +50,17 @@ protected:
 
     HRESULT Convert(media::ISequence* item) { return driver.Convert(item); }
 
+    // The video each file holds, as it is closed.
+    void RecordFileDurations(std::vector<double>& durations) {
+        owner.onBeforeClose = [this, &durations] {
+            Ref<media::Object> writer;
+            driver.GetWriter(writer);
+            double ms = 0;
+            media::Query<media::IMediaWriter>(writer)->GetVideoDuration(&ms);
+            durations.push_back(ms);
+        };
+    }
+
     std::filesystem::path out;
     CRecordingOwner owner;
     CFormatsConverterEx driver;
@@ -171,13 +182,7 @@ TEST_F(ConverterTest, DurationLimitSplitsWhenPositionPlusLeadPassesTheLimit) {
     item->options = media::kDestinationDurationLimit;
     item->durationLimit = 1000;
     std::vector<double> durations;
-    owner.onBeforeClose = [&] {
-        Ref<media::Object> writer;
-        driver.GetWriter(writer);
-        double ms = 0;
-        media::Query<media::IMediaWriter>(writer)->GetVideoDuration(&ms);
-        durations.push_back(ms);
-    };
+    RecordFileDurations(durations);
     Convert(item.Get());
     // 1 000 - 250 ms: 19 frames of 40 ms per file (760 ms), the last holds the rest.
     EXPECT_EQ(durations, (std::vector<double>{760, 760, 760, 760, 760, 200}));
@@ -188,13 +193,7 @@ TEST_F(ConverterTest, ALimitDueAfterTheLastFrameOpensNoEmptyFile) {
     item->options = media::kDestinationDurationLimit;
     item->durationLimit = 440; // due once 190 ms are written: after the fifth frame
     std::vector<double> durations;
-    owner.onBeforeClose = [&] {
-        Ref<media::Object> writer;
-        driver.GetWriter(writer);
-        double ms = 0;
-        media::Query<media::IMediaWriter>(writer)->GetVideoDuration(&ms);
-        durations.push_back(ms);
-    };
+    RecordFileDurations(durations);
     Convert(item.Get());
     EXPECT_EQ(owner.files.size(), 1u);
     EXPECT_EQ(durations, std::vector<double>{200});
