@@ -1,0 +1,241 @@
+#pragma once
+// CEditContainer: the rich-text engine, a canvas object that holds a text in which every character
+// carries its own style. The text (`m_text`) and the character records (`m_chars`) always have the
+// same length; fonts and paragraphs are interned in two maps under keys derived from their values,
+// and records refer to them by key. The whole content travels as one UTF-16 string, the stored
+// form (EditContainerForm.cpp).
+//
+// Index convention of the accessors: 0..length-1 addresses a character's record; -1 and any index
+// outside the text address the current style (what the next typed character receives).
+
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <map>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "model/objectbase/DrawableObject.h"
+#include "objects/richtext/RichTextRecords.h"
+#include "objects/richtext/ShapedText.h"
+
+namespace qc::fonts {
+class CFontFamilyDesc;
+}
+
+namespace richtext {
+
+// What the engine takes from the program: the installed font list (for the default font) and the
+// clipboard format id of its stored form. Tests set their own.
+struct RichTextServices {
+    std::function<const qc::fonts::CFontFamilyDesc*()> FontList;
+    unsigned ClipboardFormat = 0;
+};
+void SetRichTextServices(RichTextServices services);
+const RichTextServices& GetRichTextServices();
+
+// Vertical alignment of the text in its box.
+enum : std::int32_t { kVAlignTop = 20, kVAlignBottom = 21, kVAlignCenter = 22 };
+
+inline constexpr char kEditContainerType[] = "ZarnikEditContainer";
+inline constexpr std::uint64_t kEditContainerKindFlags = 0x100A;
+
+class CEditContainer : public CDrawableObject {
+public:
+    using FontMap = std::map<std::uint32_t, LOGFONTW>;
+    using ParagraphMap = std::map<std::uint32_t, typeParagraph>;
+
+    explicit CEditContainer(void* ownerWnd = nullptr);
+    ~CEditContainer() override;
+
+    const char* GetRuntimeClassName() const override { return "CEditContainer"; }
+    CEditContainer* Clone(int flags) override;
+    // The drawable object's copy, then the whole engine state of another engine.
+    void Copy(const CDiagramEntity* source, int flags) override;
+    void CopyFrom(const CEditContainer& source);
+
+    // Layout (filled by the layout code; here it only keeps the caret inside the text).
+    virtual void RecalcLayout(const LayoutRequest& request);
+    virtual void SaveUndoState() {}
+    virtual void RegisterTextClipboardFormat();
+    virtual unsigned GetClipboardFormat() const { return m_clipboardFormat; }
+
+    // --- the model ---
+    // Inserts a character with a record built from the current style; index -1 appends.
+    void InsertCharWithCurrentStyle(char16_t c, int index, std::int32_t letterSpacing, bool defer);
+    // Inserts a character with the given record; index -1 appends.
+    void InsertCharRecord(char16_t c, const typeCharProperties& record, int index, bool defer);
+    void DeleteCharAt(int index);
+    void SpreadParagraphKey(int index);
+    void ResetText();
+    void ClearLayoutMarks();
+    void ClampCaret(int length = -1);
+    bool IsBlankAt(int index) const;
+    bool IsWordBreakAt(int index) const;
+    bool IsSoftLineStart(int index) const;
+    bool IsSoftLineEnd(int index) const;
+    int LineStartIndex(int line);
+    std::uint32_t GetBackColorAt(int index) const;
+    std::int32_t GetBaselineShiftAt(int index) const;
+    // Removes the fonts and paragraphs that no character and no current style uses.
+    void RemoveUnusedStyles();
+    // Moves the caret (clamped to the text); without extend the selection is dropped.
+    void MoveCaret(int index, bool extend);
+    void ResetScroll();
+    // The current style from the character before the caret (the one at the caret at index 0).
+    void TakeStyleFromCaret();
+
+    // --- current style ---
+    void SetDefaultFont();
+    void ResetParagraph();
+    void SetCurrentFontHeight(std::int32_t height);
+    void SetTextColor(std::uint32_t color);
+    void ClearDefaultBackColor();
+    void SetGlyphRendering(int kind) { m_glyphRendering = kind; }
+    // Style setters on one record (index in the text) or the current style (-1): each keeps the
+    // record's render font in step.
+    void SetUpperCaseAt(int index, bool on);
+    void SetLowerCaseAt(int index, bool on);
+    void SetScriptAt(int index, std::int32_t script);
+    void SetScaleAt(int index, bool height, float scale);
+    void SetBoldAt(int index, bool on);
+    void SetItalicAt(int index, bool on);
+    void SetParagraphAt(int index, const typeParagraph& paragraph);
+    // The render font of a record, derived from its base font and style fields.
+    LOGFONTW RenderFontOf(const typeCharProperties& record) const;
+    void UpdateFontKey(typeCharProperties& record);
+
+    // --- maps ---
+    std::uint32_t AddFont(const LOGFONTW& font);
+    std::uint32_t AddParagraph(const typeParagraph& paragraph);
+    LOGFONTW GetFont(std::uint32_t key) const;
+    std::int32_t GetFontHeight(std::uint32_t key) const;
+    typeParagraph GetParagraph(std::uint32_t key) const;
+    std::int32_t GetParagraphValue(std::uint32_t key, int kind) const;
+    const FontMap& Fonts() const { return m_fonts; }
+    const ParagraphMap& Paragraphs() const { return m_paragraphs; }
+
+    // --- stored form ---
+    std::u16string SaveToString(int first, int count, bool settingsOnly) const;
+    std::u16string SaveToStringWithStyle() const;
+    void LoadFromString(const std::u16string& form, bool relayout, bool reset);
+
+    // --- accessors ---
+    std::int32_t LetterSpacingAt(int index) const;
+    std::int32_t ScriptAt(int index) const;
+    std::uint32_t TextColorAt(int index) const;
+    float ScaleAt(int index, bool height) const;
+    std::int32_t FontHeightAt(int index) const;
+    // The base font; valid is set when its height is not 0.
+    LOGFONTW BaseFontAt(int index, bool* valid = nullptr) const;
+    LOGFONTW DisplayFontAt(int index) const;
+    LOGFONTW GetCurrentDisplayFont() const;
+    typeParagraph ParagraphAt(int index) const;
+    std::int32_t ParagraphValueAt(int kind, int index) const;
+    int OverflowModeAt(int index, bool force) const;
+    int LineModeAt(int index) const;
+    char16_t DisplayCharAt(int index) const;
+    std::int32_t ScriptRaiseAt(int index, std::int32_t fallback) const;
+    static std::int32_t VerticalOffsetOf(const typeCharProperties& record) {
+        return record.raise + record.baselineShift;
+    }
+    std::int32_t LineFontHeight(int line) const;
+    std::int32_t LineAdvance(int line, int index) const;
+    RECT GetTextExtent(bool relayout);
+
+    // Text, records and state.
+    int GetLength() const { return int(m_text.sourceText.size()); }
+    const std::u16string& GetSourceText() const { return m_text.sourceText; }
+    const typeCharProperties& CharAt(int index) const;
+    typeCharProperties& CharAt(int index);
+    const typeCharProperties& CurrentStyle() const { return m_curStyle; }
+    typeCharProperties& CurrentStyle() { return m_curStyle; }
+
+    void* m_pOwnerWnd = nullptr;
+    RECT m_rcEdit{};
+
+    // Current style (the persisted fields of a record), its render font and keys.
+    typeCharProperties m_curStyle;
+    LOGFONTW m_curFont{};
+    std::uint32_t m_curFontKey = 0;
+    std::uint32_t m_curBaseFontKey = 0;
+
+    double m_offsetX = 0, m_offsetY = 0;
+    std::int32_t m_kerning = 1;
+    std::int32_t m_defaultRightToLeft = 0;
+    char16_t m_deadKey = 48;
+    std::uint32_t m_deadKeyTime = 0;
+    std::int32_t m_autoSize = 1;
+
+    int m_glyphRendering = 0; // 2 outline, 4 grey
+    ColorBytes m_selectionColor{0, 162, 232, 255};
+
+    std::int32_t m_verticalAlign = kVAlignTop;
+    std::int32_t m_lineCount = 0;
+    std::int32_t m_layoutPass = 0;
+    std::int32_t m_caretVisible = 1;
+    std::int32_t m_barThickness = 2;
+    std::int32_t m_blockThickness = 14;
+    typeParagraph m_curParagraph;
+    std::uint32_t m_curParagraphKey = 0;
+
+    bool m_drawSaved = false;
+    std::int32_t m_overwrite = 0;
+    const std::uint8_t* m_savedPixels = nullptr; // referenced, never freed
+    std::int32_t m_savedWidth = -1, m_savedHeight = -1;
+
+    std::int32_t m_pathMode = -1;
+    std::int32_t m_contourWidth = 0;
+
+    bool m_designSizeEditing = false;
+    RECT m_textExtent{};
+    RECT m_fitRect{};
+    std::int32_t m_designWidth = 0, m_designHeight = 0;
+    bool m_rememberedScrollValid = false;
+    std::int32_t m_rememberedScrollX = 0, m_rememberedScrollY = 0;
+
+    CShapedText m_text;
+    std::vector<typeCharProperties> m_chars;
+    FontMap m_fonts;
+    ParagraphMap m_paragraphs;
+
+    std::list<std::u16string> m_undo;
+    std::int32_t m_undoPos = 0;
+
+    std::int32_t m_caretX = 0, m_caretY = 0;
+    std::int32_t m_caretIndex = 0;
+    std::int32_t m_caretAtLineEnd = 0;
+    std::int32_t m_pasteAnchor = 0;
+    std::uint8_t m_editing = 0;
+    std::int32_t m_selAnchor = -1;
+    unsigned m_clipboardFormat = 0;
+    std::int32_t m_scrollX = 0, m_scrollY = 0;
+    // "ScrollTextBehindCursor" (read when the engine is made).
+    std::int32_t m_scrollBehindCursor = 1;
+
+    std::uint8_t m_effectsActive = 0;
+    std::uint8_t m_scrollPending = 1;
+
+    ObjectRef m_sharedRefs[4];
+    std::int32_t m_lastState = -1;
+
+private:
+    bool InText(int index) const { return index >= 0 && index < GetLength(); }
+    // The record at an index inside the text; throws std::invalid_argument when the records and
+    // the text disagree.
+    const typeCharProperties& Record(int index) const;
+    // Applies f to the record at index, or to the current style for an index outside the text.
+    template <typename F> void Apply(int index, F f);
+    void AfterCurrentStyleChange();
+    int CaretParagraphIndex() const;
+    void ReadSettingsFields(std::u16string_view text, int version);
+    void ReadFontTable(std::u16string_view table, bool reset);
+    std::unordered_map<std::uint32_t, std::uint32_t> ReadParagraphTable(std::u16string_view table,
+                                                                        int version, bool reset);
+    void ReadCharacterRecords(std::u16string_view text, int version, bool reset,
+                              const std::unordered_map<std::uint32_t, std::uint32_t>& oldKeys);
+};
+
+} // namespace richtext
