@@ -21,4 +21,10 @@ int ShapeClusterCommand(const std::vector<std::string>& args, std::ostream& out,
 // coverage (--font FILE | --face NAME) --text TEXT
 int CoverageCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
+// key TEXT: the 32-bit key of the text's UTF-16 code units
+int KeyCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// richtext --store FIXTURE.json --out FORM [--range FIRST,COUNT | --settings | --combined]
+// richtext --dump FORM
+int RichTextCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
 } // namespace qctext

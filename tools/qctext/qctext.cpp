@@ -29,6 +29,14 @@ const char kUsage[] =
     "      the glyph codes (0x20000 + glyph index) of the text as one cluster, visual order\n"
     "  coverage FONT --text TEXT\n"
     "      the script runs of the text the font cannot show (start end script [rtl])\n"
+    "  key TEXT\n"
+    "      the 32-bit key of the text (hash * 33 + each UTF-16 code unit, from 5381)\n"
+    "  richtext --store FIXTURE.json --out FORM [--range FIRST,COUNT | --settings | --combined]\n"
+    "      a styled text described in JSON, written as the rich-text engine's stored form\n"
+    "      (UTF-16LE); the JSON names are those that --dump prints\n"
+    "  richtext --dump FORM\n"
+    "      a stored form read back, printed as JSON: fonts, paragraphs, records, caret,\n"
+    "      vertical alignment and current style\n"
     "Exit status: 0 done, 1 nothing resolved or written, 2 bad arguments.\n";
 
 // The text layer's log lines (substitutes, fonts that cannot be opened) on stderr.
@@ -64,6 +72,10 @@ int main(int argc, char** argv) {
         status = qctext::GlyphCommand(args, std::cout, std::cerr);
     else if (command == "shape-cluster")
         status = qctext::ShapeClusterCommand(args, std::cout, std::cerr);
+    else if (command == "key")
+        status = qctext::KeyCommand(args, std::cout, std::cerr);
+    else if (command == "richtext")
+        status = qctext::RichTextCommand(args, std::cout, std::cerr);
     else if (command == "coverage")
         status = qctext::CoverageCommand(args, std::cout, std::cerr);
     else

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <locale.h>
 
 namespace richtext {
@@ -148,8 +149,12 @@ double ParseDouble(std::u16string_view text) {
     const std::string s = Narrow(text);
     double value = 0;
     const auto result = std::from_chars(s.data(), s.data() + s.size(), value);
-    if (result.ec == std::errc::result_out_of_range)
-        return s.find_first_of("-") == 0 ? -HUGE_VAL : HUGE_VAL;
+    if (result.ec == std::errc::result_out_of_range) {
+        // Too large or too small: what strtod gives (a signed infinity or 0).
+        static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(0));
+        const std::string prefix(s.data(), result.ptr);
+        return strtod_l(prefix.c_str(), nullptr, cLocale);
+    }
     return result.ec == std::errc() ? value : 0.0;
 }
 
