@@ -17,7 +17,9 @@
 #include "model/project/Scene.h"
 #include "model/projectlib/ProjectResourceLibrary.h"
 #include "objects/audio/AudioObject.h"
+#include "objects/richtext/EditContainer.h"
 #include "objects/video/VideoObject.h"
+#include "settings/appsettings/AppSettings.h"
 
 namespace qc::app {
 
@@ -57,6 +59,20 @@ bool RasterizeSvgPicture(const std::uint8_t* data, std::size_t size, CBufferedIm
     return true;
 }
 
+// The text engine's font list and clipboard format come from the settings object once it exists.
+void InstallRichTextServices() {
+    richtext::RichTextServices services;
+    services.FontList = []() -> const fonts::CFontFamilyDesc* {
+        const settings::CAppSettings* app = settings::GetAppSettingsPointer();
+        return app ? app->GetFonts() : nullptr;
+    };
+    services.ClipboardFormat = []() -> unsigned {
+        const settings::CAppSettings* app = settings::GetAppSettingsPointer();
+        return app ? app->m_TextClipboardFormat : 0;
+    };
+    richtext::SetRichTextServices(std::move(services));
+}
+
 } // namespace
 
 void RegisterProgramKinds() {
@@ -77,6 +93,7 @@ void RegisterProgramKinds() {
     // Builds for playback and export play the project through the file emulator.
     InstallProjectEmulatorFactory();
     InstallVideoObjectServices();
+    InstallRichTextServices();
 }
 
 void InstallProgramMediaServices(const ProgramMediaServices& given) {

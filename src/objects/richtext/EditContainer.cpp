@@ -116,7 +116,8 @@ void CEditContainer::RecalcLayout(const LayoutRequest& /*request*/) {
 }
 
 void CEditContainer::RegisterTextClipboardFormat() {
-    m_clipboardFormat = GetRichTextServices().ClipboardFormat;
+    const auto& services = GetRichTextServices();
+    m_clipboardFormat = services.ClipboardFormat ? services.ClipboardFormat() : 0;
 }
 
 const typeCharProperties& CEditContainer::Record(int index) const {

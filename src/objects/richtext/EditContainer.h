@@ -27,11 +27,12 @@ class CFontFamilyDesc;
 
 namespace richtext {
 
-// What the engine takes from the program: the installed font list (for the default font) and the
-// clipboard format id of its stored form. Tests set their own.
+// What the engine takes from the program, asked when needed: the installed font list (for the
+// default font; none keeps the face name as given) and the clipboard format id of the stored form
+// ("ZarnikEditContainer"). Tests set their own.
 struct RichTextServices {
     std::function<const qc::fonts::CFontFamilyDesc*()> FontList;
-    unsigned ClipboardFormat = 0;
+    std::function<unsigned()> ClipboardFormat;
 };
 void SetRichTextServices(RichTextServices services);
 const RichTextServices& GetRichTextServices();

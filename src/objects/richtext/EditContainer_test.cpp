@@ -8,6 +8,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "base/fonts/FontFamilyDesc.h"
 #include "objects/richtext/EditContainer.h"
 
 namespace richtext {
@@ -46,6 +47,39 @@ TEST(EditContainerModel, NewEngineAndTypedCharacter) {
     EXPECT_EQ(render.lfHeight, 48);
     EXPECT_EQ(engine.GetParagraph(r.paragraphKey), typeParagraph{});
     EXPECT_EQ(ParagraphString(engine.GetParagraph(r.paragraphKey)), u"0/0/0/0/0/2/0/1/0");
+}
+
+// One installed family, which stands in for every missing face.
+class OneFamily : public qc::fonts::IFontEnumerator {
+public:
+    void EnumFamilies(const qc::fonts::FontEnumCallback& callback) override { callback(Face()); }
+    void EnumFaces(const LOGFONTW&, const qc::fonts::FontEnumCallback& callback) override {
+        callback(Face());
+    }
+    static qc::fonts::FontEnumResult Face() {
+        qc::fonts::FontEnumResult r{};
+        SetWideField(r.elf.elfLogFont.lfFaceName, "Liberation Sans");
+        SetWideField(r.elf.elfStyle, "Regular");
+        r.elf.elfLogFont.lfWeight = 400;
+        r.fontType = TRUETYPE_FONTTYPE;
+        return r;
+    }
+};
+
+TEST(EditContainerModel, DefaultFontResolvedAgainstInstalledFonts) {
+    qc::fonts::CFontFamilyDesc list;
+    list.m_Substitution = [](const LOGFONTW&) {
+        return qc::fonts::FontSubstitute{"Liberation Sans", true};
+    };
+    OneFamily enumerator;
+    list.EnumFontFamiliesW(enumerator);
+    SetRichTextServices({[&list] { return &list; }, [] { return 49321u; }});
+    CEditContainer engine;
+    engine.RegisterTextClipboardFormat();
+    SetRichTextServices({});
+    EXPECT_EQ(Face(engine.GetFont(engine.m_curBaseFontKey)), u"Liberation Sans");
+    EXPECT_EQ(engine.m_curFont.lfHeight, 48);
+    EXPECT_EQ(engine.GetClipboardFormat(), 49321u);
 }
 
 TEST(EditContainerModel, StartIndentOfEmptyText) {
