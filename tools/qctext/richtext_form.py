@@ -153,6 +153,7 @@ def read_value(record, name, text):
 DEFAULT_FONT = {"height": 48, "width": 0, "escapement": 0, "orientation": 0, "weight": 400,
                 "italic": 0, "underline": 0, "strikeOut": 0, "charSet": 1, "outPrecision": 0,
                 "clipPrecision": 0, "quality": 4, "pitchAndFamily": 0, "face": "Arial"}
+ZERO_FONT = dict({name: 0 for name in FONT_FIELDS}, face="")
 DEFAULT_PARAGRAPH = {"leftIndent": 0, "spaceBefore": 0, "rightIndent": 0, "spaceAfter": 0,
                      "lineGap": 0, "flowCode": 2, "firstLineIndent": 0, "alignment": 1,
                      "rightToLeft": 0}
@@ -289,9 +290,33 @@ class Engine:
             self.caret = at + len(chars)
         if caret_token:
             self.caret = min(max(i32(caret_token), 0), len(self.chars))
-            if self.records:
-                index = min(max(self.caret - 1, 0), len(self.records) - 1)
-                self.style = dict(self.records[index])
+            self.style_from_caret()
+
+    def style_from_caret(self):
+        """The current style from the character before the caret; for an empty text from the
+        last font and paragraph by key (the default font when there is none, or it has height
+        0)."""
+        if self.records:
+            index = min(max(self.caret - 1, 0), len(self.records) - 1)
+            r = self.records[index]
+            for name in RECORD_FIELDS:
+                if name not in ("fontKey", "paragraphKey"):
+                    self.style[name] = r[name]
+            font = self.fonts.get(r["fontKey"], ZERO_FONT)
+            self.style["fontKey"] = key_of(font_string(font))
+            return
+        if self.fonts:
+            last = max(self.fonts)
+            self.style["fontKey"] = self.style["baseFontKey"] = last
+            if self.fonts[last]["height"] == 0:
+                self.set_default_font()
+        else:
+            self.set_default_font()
+
+    def set_default_font(self):
+        key = key_of(font_string(DEFAULT_FONT))
+        self.fonts[key] = dict(DEFAULT_FONT)
+        self.style["fontKey"] = self.style["baseFontKey"] = key
 
     def dump(self):
         def font_json(key, f):

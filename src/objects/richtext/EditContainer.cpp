@@ -295,19 +295,49 @@ void CEditContainer::ResetScroll() {
     m_rememberedScrollValid = false;
 }
 
-void CEditContainer::TakeStyleFromCaret() {
-    if (m_chars.empty())
+void CEditContainer::UpdateCurrentStyleFromCaret() {
+    if (GetLength() > 0) {
+        int index = m_overwrite ? m_caretIndex : m_caretIndex - 1;
+        index = std::max(0, std::min(index, GetLength() - 1));
+        const typeCharProperties& r = Record(index);
+        typeCharProperties& s = m_curStyle;
+        m_curBaseFontKey = r.baseFontKey;
+        m_curFont = GetFont(r.fontKey);
+        m_curParagraph = GetParagraph(r.paragraphKey);
+        s.bold = r.bold;
+        s.italic = r.italic;
+        s.skew = r.skew;
+        s.thicken = r.thicken;
+        s.upperCase = r.upperCase;
+        s.lowerCase = r.lowerCase;
+        s.letterSpacing = r.letterSpacing;
+        s.baselineShift = r.baselineShift;
+        s.script = r.script;
+        s.outlineWidth = r.outlineWidth;
+        s.outlineStyle = r.outlineStyle;
+        s.outlineColor = r.outlineColor;
+        s.heightScale = r.heightScale;
+        s.widthScale = r.widthScale;
+        s.textColor = r.textColor;
+        s.backColor = r.backColor;
+        m_curFontKey = HashString(FontString(m_curFont));
+        m_curParagraphKey = HashString(ParagraphString(m_curParagraph));
         return;
-    const int index = m_caretIndex > 0 ? m_caretIndex - 1 : 0;
-    const typeCharProperties& r = Record(std::min(index, GetLength() - 1));
-    const ColorBytes outlineColor = r.outlineColor;
-    m_curStyle = r;
-    m_curStyle.outlineColor = outlineColor;
-    m_curBaseFontKey = r.baseFontKey;
-    m_curFontKey = r.fontKey;
-    m_curFont = GetFont(m_curFontKey);
-    m_curParagraphKey = r.paragraphKey;
-    m_curParagraph = GetParagraph(r.paragraphKey);
+    }
+    if (m_fonts.empty()) {
+        SetDefaultFont();
+    } else {
+        m_curFontKey = m_curBaseFontKey = m_fonts.rbegin()->first;
+        m_curFont = m_fonts.rbegin()->second;
+        if (m_curFont.lfHeight == 0)
+            SetDefaultFont();
+    }
+    if (m_paragraphs.empty()) {
+        ResetParagraph();
+    } else {
+        m_curParagraphKey = m_paragraphs.rbegin()->first;
+        m_curParagraph = m_paragraphs.rbegin()->second;
+    }
 }
 
 // --- current style ---
@@ -319,10 +349,24 @@ void CEditContainer::SetDefaultFont() {
     font.lfCharSet = DEFAULT_CHARSET;
     font.lfQuality = 4;
     CopyFaceName(u"Arial", font);
+    // An installed face found for it gives its whole description, at the same height.
     const auto& services = GetRichTextServices();
-    if (const qc::fonts::CFontFamilyDesc* list = services.FontList ? services.FontList() : nullptr)
-        if (qc::fonts::CFontFamily* family = list->ResolveFontFamily(font))
-            CopyFaceName(qc::text::Utf8ToUtf16(family->m_Name), font);
+    const qc::fonts::CFontFamilyDesc* list = services.FontList ? services.FontList() : nullptr;
+    qc::fonts::CFontFamily* family = list ? list->ResolveFontFamily(font) : nullptr;
+    qc::fonts::CFontStyle* style =
+        family ? qc::fonts::CFontFamilyDesc::FindStyleForFont(family, font, false) : nullptr;
+    if (family && !style && !family->m_Styles.empty())
+        style = family->m_Styles.front().get();
+    if (const qc::fonts::CFontFace* face =
+            style ? qc::fonts::CFontFamilyDesc::PickFaceForCharset(style, font) : nullptr) {
+        const std::int32_t height = font.lfHeight;
+        font = face->LogFont();
+        font.lfHeight = height;
+        font.lfWidth = 0;
+        if (face->m_HasRatio)
+            font.lfWidth =
+                std::max<std::int32_t>(1, std::int32_t(std::lround(height * face->m_WidthRatio)));
+    }
     m_curBaseFontKey = AddFont(font);
     m_curStyle.baseFontKey = m_curBaseFontKey;
     UpdateFontKey(m_curStyle);

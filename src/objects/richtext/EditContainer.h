@@ -85,8 +85,9 @@ public:
     // Moves the caret (clamped to the text); without extend the selection is dropped.
     void MoveCaret(int index, bool extend);
     void ResetScroll();
-    // The current style from the character before the caret (the one at the caret at index 0).
-    void TakeStyleFromCaret();
+    // The current style from the character before the caret (at it in overwrite mode); for an
+    // empty text from the last font and paragraph of the maps.
+    void UpdateCurrentStyleFromCaret();
 
     // --- current style ---
     void SetDefaultFont();
@@ -121,6 +122,9 @@ public:
     // --- stored form ---
     std::u16string SaveToString(int first, int count, bool settingsOnly) const;
     std::u16string SaveToStringWithStyle() const;
+    // The clipboard's form of a copy: the full form of as many characters as are selected, from
+    // the first selected one; empty without a selection.
+    std::u16string SaveSelectionToString() const;
     void LoadFromString(const std::u16string& form, bool relayout, bool reset);
 
     // --- accessors ---

@@ -336,6 +336,18 @@ std::u16string CEditContainer::SaveToStringWithStyle() const {
     return out;
 }
 
+std::u16string CEditContainer::SaveSelectionToString() const {
+    int first = -1, count = 0;
+    for (int i = 0; i < GetLength(); ++i) {
+        if (Record(i).selected) {
+            if (first < 0)
+                first = i;
+            ++count;
+        }
+    }
+    return first < 0 ? std::u16string() : SaveToString(first, count, false);
+}
+
 void CEditContainer::ReadFontTable(std::u16string_view table, bool reset) {
     if (reset)
         m_fonts.clear();
@@ -498,7 +510,7 @@ void CEditContainer::LoadFromString(const std::u16string& form, bool relayout, b
                     if (!caretToken.empty()) {
                         m_caretAtLineEnd = 0;
                         MoveCaret(ReadI32(caretToken), false);
-                        TakeStyleFromCaret();
+                        UpdateCurrentStyleFromCaret();
                     }
                 }
             }

@@ -111,6 +111,37 @@ TEST(StoredFormWriter, RangeWritesAllTables) {
     EXPECT_EQ(copy.GetSourceText(), u"abc");
 }
 
+TEST(StoredFormWriter, SelectionForm) {
+    CEditContainer engine;
+    Type(engine, u"abcdef");
+    EXPECT_EQ(engine.SaveSelectionToString(), u"");
+    engine.m_chars[2].selected = engine.m_chars[3].selected = 1;
+    CEditContainer pasted;
+    pasted.LoadFromString(engine.SaveSelectionToString(), false, true);
+    EXPECT_EQ(pasted.GetSourceText(), u"cd");
+}
+
+TEST(StoredFormReader, CurrentStyleOfAnEmptyTextFromTheMaps) {
+    CEditContainer source;
+    LOGFONTW big;
+    big.lfHeight = 70;
+    CopyFaceName(u"Big", big);
+    const std::uint32_t bigKey = source.AddFont(big);
+    ASSERT_GT(bigKey, source.m_curBaseFontKey); // the last key of the map
+    CEditContainer engine;
+    engine.LoadFromString(source.SaveToString(0, 0, false), false, true);
+    EXPECT_EQ(engine.m_curFontKey, bigKey);
+    EXPECT_EQ(engine.m_curBaseFontKey, bigKey);
+    EXPECT_EQ(engine.m_curParagraphKey, engine.Paragraphs().rbegin()->first);
+    // A last font of height 0 gives way to the default font.
+    engine.LoadFromString(u"F06" + kHdr + u"1/0,0,0,0,0,0,0,0,0,0,0,0,0,Flat" + kFont + kTrl +
+                              u"0" + kTrl + u"20",
+                          false, true);
+    EXPECT_EQ(FaceNameOf(engine.m_curFont), u"Arial");
+    EXPECT_EQ(engine.m_curFont.lfHeight, 48);
+    EXPECT_EQ(engine.Paragraphs().size(), 1u); // the reset paragraph
+}
+
 TEST(StoredFormWriter, EmptyTextRoundTrip) {
     CEditContainer engine;
     engine.m_verticalAlign = kVAlignBottom;
