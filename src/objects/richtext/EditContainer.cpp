@@ -56,7 +56,7 @@ CEditContainer::CEditContainer(void* ownerWnd) {
     m_overwrite = 0;
     m_undo.clear();
     m_undoPos = 0;
-    m_rcEdit = RECT{0, 0, 1, 1};
+    InitEditSurface();
     AddKindFlags(kEditContainerKindFlags);
 }
 

@@ -96,6 +96,8 @@ public:
     void SetTextColor(std::uint32_t color);
     void ClearDefaultBackColor();
     void SetGlyphRendering(int kind) { m_glyphRendering = kind; }
+    // The edit rectangle {0, 0, 1, 1} of a new engine (the render buffer attaches with the layout).
+    void InitEditSurface() { m_rcEdit = RECT{0, 0, 1, 1}; }
     // Style setters on one record (index in the text) or the current style (-1): each keeps the
     // record's render font in step.
     void SetUpperCaseAt(int index, bool on);
