@@ -177,6 +177,7 @@ class Engine:
         self.valign = 20
 
     def add_font(self, font):
+        font["face"] = "".join("\ufffd" if "\x02" <= c <= "\x08" else c for c in font["face"])
         key = key_of(font_string(font))
         if key:
             self.fonts[key] = font
@@ -218,6 +219,8 @@ class Engine:
             for entry in text[:last_font].split(FONT):
                 if "/" in entry:
                     self.add_font(parse_font(entry.split("/")[1]))
+            if not self.fonts:
+                self.set_default_font()
             text = text[last_font + 1:]
             if settings:
                 if 1 <= version <= 6:

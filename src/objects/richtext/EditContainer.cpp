@@ -484,7 +484,12 @@ void CEditContainer::SetParagraphAt(int index, const typeParagraph& paragraph) {
 
 // --- maps ---
 
-std::uint32_t CEditContainer::AddFont(const LOGFONTW& font) {
+std::uint32_t CEditContainer::AddFont(const LOGFONTW& given) {
+    // A separator of the stored form in a face name would split the form when it is written.
+    LOGFONTW font = given;
+    for (WCHAR& c : font.lfFaceName)
+        if (IsFormSeparator(c))
+            c = kReplacementChar;
     const std::uint32_t key = HashString(FontString(font));
     if (key != 0)
         m_fonts[key] = font;

@@ -493,6 +493,10 @@ void CEditContainer::LoadFromString(const std::u16string& form, bool relayout, b
         const size_t lastFont = text.rfind(kFontEnd);
         if (lastFont != text.npos) {
             ReadFontTable(text.substr(0, lastFont + 1), reset);
+            // A table without a usable entry leaves the current style on the default font, so
+            // that what is read can be written again (a form without fonts reads no characters).
+            if (m_fonts.empty())
+                SetDefaultFont();
             text.remove_prefix(lastFont + 1);
             if (settingsForm) {
                 if (version >= 1 && version <= 6)

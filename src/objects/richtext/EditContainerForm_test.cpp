@@ -404,6 +404,14 @@ TEST(StoredFormReader, BadInputsReadWithoutHarm) {
         faces.push_back(FaceNameOf(font));
     EXPECT_NE(std::find(faces.begin(), faces.end(), u"A"), faces.end());
     EXPECT_NE(std::find(faces.begin(), faces.end(), u"C"), faces.end());
+    // A separator in a face name would split the form when written again: it becomes U+FFFD.
+    engine.LoadFromString(u"F06" + kHdr + u"1/-9,0,0,0,0,0,0,0,0,0,0,0,0,A" +
+                              u"\x0003"
+                              u"B" +
+                              kFont,
+                          false, true);
+    EXPECT_EQ(FaceNameOf(engine.Fonts().begin()->second), u"A\xFFFD"
+                                                          u"B");
     // The separators in characters of a form become U+FFFD, so the text survives a round trip.
     const std::u16string lone = head +
                                 Record({u"0", u"0", u"0", u"0", u"0", u"0", u"0", u"0", u"0", u"0",
