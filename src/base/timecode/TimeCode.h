@@ -3,6 +3,7 @@
 // through FormatTimeCode, driven by a small format record that also chooses the input mask of the
 // time-code edits.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -50,5 +51,30 @@ struct TimeCodeMask {
     std::string defaultText; // text of an empty edit
 };
 TimeCodeMask GetTimeCodeMask(const TimeCodeFormat& format, bool withSign);
+
+} // namespace qc
+
+namespace qc {
+
+// Milliseconds of a time text typed in the format's mask: a frame count in display mode 0 (or
+// below), else hours:minutes:seconds with milliseconds (mode 1) or frames (mode 2) after a point.
+// "_" reads as 0; with withSign blanks read as 0 too and a leading "+" or "-" gives the sign.
+// Fields that are not numbers read as 0; only ASCII digits count.
+double ParseTimeString(const TimeCodeFormat& format, const std::string& text, bool withSign);
+
+// The key flag of mouse messages that makes a time step coarser (Ctrl).
+constexpr unsigned kTimeStepCoarse = 8;
+
+// One step of a time text by a wheel delta (120 per notch). Plain numbers (mode 0 or below) move
+// by whole notches, or with the coarse flag by the frame rate per notch. Time codes move by the
+// field the caret stands in (the high 16 bits of the selection: its end): frames or milliseconds,
+// seconds, minutes or hours; the coarse flag moves one field up. The result is clamped to
+// [minimum, maximum] (in frames) and written with the hours always shown.
+std::string StepTimeCodeText(const std::string& text, unsigned flags, int delta,
+                             std::uint32_t selection, const TimeCodeFormat& format, int minimum,
+                             int maximum);
+
+// A stepped text of an edit that shows its sign: "+" before a non-empty text that has no "-".
+std::string WithPlusSign(const std::string& text);
 
 } // namespace qc

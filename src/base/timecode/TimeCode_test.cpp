@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+
 namespace qc {
 namespace {
 
@@ -93,6 +96,72 @@ TEST(TimeCode, FormatsFromProjectAndSetting) {
     EXPECT_EQ(MakeTimeCodeFormatForRate(24.0).frameRate, 24.0);
     SetTimeFormatSettingReader(nullptr);
     EXPECT_EQ(MakeTimeCodeFormatForRate(24.0).mode, 2);
+}
+
+// The caret (the selection's end) sits in the high 16 bits.
+constexpr std::uint32_t Caret(int at) {
+    return std::uint32_t(at) << 16 | std::uint32_t(at);
+}
+
+struct StepCase {
+    const char* text;
+    int mode;
+    double rate;
+    int caret; // -1: the end of the text
+    unsigned flags;
+    int delta;
+    int minimum, maximum;
+    const char* expected;
+};
+
+TEST(TimeCodeStep, StepsTheFieldUnderTheCaret) {
+    constexpr int kMax = 2147483647;
+    constexpr int kMin = -kMax - 1;
+    const StepCase cases[] = {
+        {"00:00:01.05", 2, 25.0, -1, 0, 120, 0, kMax, "00:00:01.06"}, // frames
+        {"00:00:01.05", 2, 25.0, -1, 8, 120, 0, kMax, "00:00:02.05"}, // Ctrl: seconds
+        {"00:00:10.000", 1, 30.0, 6, 0, -120, 0, kMax, "00:00:09.000"},
+        {"00:00:00.00", 2, 25.0, 0, 0, 120, 0, kMax, "01:00:00.00"},   // start: hours
+        {"00:00:00.00", 2, 25.0, 4, 0, 120, 0, kMax, "00:01:00.00"},   // minutes
+        {"00:00:00.00", 2, 25.0, 4, 8, 120, 0, kMax, "01:00:00.00"},   // Ctrl: hours
+        {"00:00:00.00", 2, 25.0, -1, 0, -120, 0, kMax, "00:00:00.00"}, // stops at the minimum
+        {"+00:00:00.00", 2, 25.0, -1, 0, -120, kMin, kMax, "-00:00:00.01"},
+        {"-00:00:00.01", 2, 25.0, -1, 0, 240, kMin, kMax, "00:00:00.01"},
+        {"99", 0, 30.0, -1, 0, 120, 0, 100, "100"},
+        {"100", 0, 30.0, -1, 0, 120, 0, 100, "100"},
+        {"7", 0, 30.0, -1, 0, 60, 0, 100, "7"},   // less than a notch
+        {"7", 0, 30.0, -1, 8, 120, 0, 100, "37"}, // Ctrl: the frame rate per notch
+        {"-5x", 0, 30.0, -1, 0, -120, kMin, kMax, "-6"},
+        {"abc", 0, 30.0, -1, 0, 120, kMin, kMax, "1"},
+        {"55", 0, 30.0, -1, 0, 120, 0, 0, "0"},                    // the range {0, 0}
+        {"00:00:05.00", 2, 25.0, -1, 0, 120, 0, 0, "00:00:00.00"}, // likewise
+        {"50", 0, 30.0, -1, 0, 120, 10, 5, "5"}, // minimum above maximum: not below it, above 5
+        // Bad inputs: digits from other scripts, texts longer than the mask, odd rates.
+        {"\xd9\xa3", 0, 30.0, -1, 0, 120, 0, 100, "1"},
+        {"00:00:01.05:99:99:99", 2, 25.0, -1, 0, 0, 0, kMax, "160:40:39.00"}, // every field read
+        {"99999999999999999999", 0, 30.0, -1, 0, 120, kMin, kMax, "2147483647"},
+        {"00:00:01.00", 2, 0.0, -1, 8, 120, 0, kMax, "00:00:00.00"},
+        {"00:00:01.00", 1, std::nan(""), -1, 0, 120, 0, kMax, "00:00:00.000"},
+        {"00:00:01.00", 1, INFINITY, 0, 0, 120, 0, 1000, "00:00:00.000"},
+        {"5", 0, INFINITY, -1, 8, 120, 0, 1000, "1000"},
+        {"5", 0, std::nan(""), -1, 8, 120, 0, 1000, "5"},
+    };
+    for (const auto& c : cases) {
+        const std::string text = c.text;
+        const int caret = c.caret < 0 ? int(text.size()) : c.caret;
+        EXPECT_EQ(StepTimeCodeText(text, c.flags, c.delta, Caret(caret), {c.mode, c.rate},
+                                   c.minimum, c.maximum),
+                  c.expected)
+            << text << " caret " << caret << " flags " << c.flags << " delta " << c.delta;
+    }
+}
+
+TEST(TimeCodeStep, PlusSignOnlyBeforeNonNegativeTexts) {
+    const std::string up =
+        StepTimeCodeText("+00:00:00.00", 0, 120, Caret(12), {2, 25.0}, -2147483647, 2147483647);
+    EXPECT_EQ(WithPlusSign(up), "+00:00:00.01");
+    EXPECT_EQ(WithPlusSign("-00:00:00.01"), "-00:00:00.01");
+    EXPECT_EQ(WithPlusSign(""), "");
 }
 
 } // namespace

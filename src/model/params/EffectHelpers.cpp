@@ -15,23 +15,6 @@ std::atomic<IAppOpenGLAccess*> g_openGLAccess{nullptr};
 
 constexpr std::uint32_t kKilobitsUnitString = 20035;
 
-// The whole number at the start of the text as the C library reads one (leading blanks, a sign,
-// then digits up to the first other character); 0 when there is none. Far too many digits stop
-// growing instead of overflowing.
-double WholeNumber(const std::string& text, std::size_t from, std::size_t to) {
-    std::size_t i = from;
-    while (i < to && (text[i] == ' ' || text[i] == '\t'))
-        ++i;
-    bool negative = false;
-    if (i < to && (text[i] == '+' || text[i] == '-'))
-        negative = text[i++] == '-';
-    std::int64_t v = 0;
-    for (; i < to && text[i] >= '0' && text[i] <= '9'; ++i)
-        if (v < std::numeric_limits<std::int64_t>::max() / 10 - 9)
-            v = v * 10 + (text[i] - '0');
-    return negative ? -double(v) : double(v);
-}
-
 } // namespace
 
 void SetAppOpenGLAccess(IAppOpenGLAccess* access) {
@@ -67,42 +50,6 @@ std::int32_t ResolveProcessingMode(std::int32_t mode) {
         (mode == kProcessingAuto && qc::base::GetAppParameterInt("UseHWProcessing", 0) == 0))
         return kProcessingCPU;
     return kProcessingOpenGL;
-}
-
-double ParseTimeString(const qc::TimeCodeFormat& format, const std::string& input, bool withSign) {
-    std::string text = input;
-    bool negative = false;
-    for (char& c : text)
-        if (c == '_' || (withSign && c == ' '))
-            c = '0';
-    if (withSign && !text.empty() && (text[0] == '+' || text[0] == '-')) {
-        negative = text[0] == '-';
-        text.erase(0, 1);
-    }
-
-    double ms = 0;
-    if (format.mode <= 0) {
-        if (format.frameRate > 0)
-            ms = WholeNumber(text, 0, text.size()) * 1000.0 / format.frameRate;
-    } else {
-        double acc = 0;
-        std::size_t start = 0;
-        for (std::size_t colon; (colon = text.find(':', start)) != std::string::npos;
-             start = colon + 1)
-            acc = acc * 60 + WholeNumber(text, start, colon);
-        const std::size_t point = text.find('.', start);
-        const double seconds =
-            WholeNumber(text, start, point == std::string::npos ? text.size() : point);
-        ms = (acc * 60 + seconds) * 1000.0;
-        if (point != std::string::npos) {
-            const double q = WholeNumber(text, point + 1, text.size());
-            if (format.mode != 2)
-                ms += q;
-            else if (format.frameRate > 0)
-                ms += q * 1000.0 / format.frameRate;
-        }
-    }
-    return negative ? -ms : ms;
 }
 
 std::string FormatRatioText(int a, int b, int refA, int refB) {

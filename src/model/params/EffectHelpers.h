@@ -42,11 +42,8 @@ bool AddProcessingModeParameter(CBaseParameter* parent, CParameterEnum** out, in
 // device that does not run, or mode 0 while "UseHWProcessing" is off, gives the CPU.
 std::int32_t ResolveProcessingMode(std::int32_t mode);
 
-// Milliseconds of a time text typed in the format's mask: a frame count in display mode 0 (or
-// below), else hours:minutes:seconds with milliseconds (mode 1) or frames (mode 2) after a point.
-// "_" reads as 0; with withSign blanks read as 0 too and a leading "+" or "-" gives the sign.
-// Fields that are not numbers read as 0.
-double ParseTimeString(const qc::TimeCodeFormat& format, const std::string& text, bool withSign);
+// The reader of typed time texts lives beside the time codes.
+using qc::ParseTimeString;
 
 // "a:b", or "-" when a or b is 0 or (a, b) is the reference pair.
 std::string FormatRatioText(int a, int b, int refA, int refB);
