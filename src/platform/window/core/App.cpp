@@ -712,6 +712,12 @@ COLORREF GetScreenPixel(POINT screen) {
     return app->GetBackend()->ReadScreenPixel(screen);
 }
 
+void Beep() {
+    App* app = App::Get();
+    if (app && app->GetBackend())
+        app->GetBackend()->Beep();
+}
+
 BOOL GetCursorPos(POINT* p) {
     App* app = App::Get();
     if (!app || !p)

@@ -21,6 +21,7 @@ class Dialog;
 class TaskDialog;
 class FileDialog;
 class ColorDialog;
+class FolderDialog;
 class FontDialog;
 class DataObject;
 class DropSource;
@@ -110,6 +111,9 @@ public:
     virtual INT_PTR RunTaskDialog(TaskDialog& dialog) = 0;
     virtual INT_PTR RunFileDialog(FileDialog& dialog) = 0;
     virtual INT_PTR RunColorDialog(ColorDialog& dialog) = 0;
+    virtual INT_PTR RunFolderDialog(FolderDialog& /*dialog*/) { return IDCANCEL; }
+    // The system's simple beep.
+    virtual void Beep() {}
     virtual INT_PTR RunFontDialog(FontDialog& /*dialog*/) { return IDCANCEL; }
     // Clipboard transport: format name -> bytes.
     virtual bool

@@ -512,6 +512,16 @@ INT_PTR FileDialog::DoModal() {
     return app->GetBackend()->RunFileDialog(*this);
 }
 
+INT_PTR FolderDialog::DoModal() {
+    m_strPath.clear();
+    App* app = App::Get();
+    if (!app || !app->GetBackend()) {
+        QC_LOG_ERROR("no backend: folder dialog not shown");
+        return IDCANCEL;
+    }
+    return app->GetBackend()->RunFolderDialog(*this);
+}
+
 void FileDialog::SetResult(std::vector<std::string> paths, int filterIndex) {
     m_Paths = std::move(paths);
     m_nFilterIndex = filterIndex;

@@ -204,6 +204,28 @@ private:
     std::vector<std::string> m_Paths;
 };
 
+// The platform's folder picker: the folder it opens with, and the folder chosen.
+class FolderDialog {
+public:
+    explicit FolderDialog(const std::string& initialFolder = {}, DWORD flags = 0,
+                          Wnd* parent = nullptr)
+        : m_strInitialFolder(initialFolder), m_dwFlags(flags), m_pParent(parent) {}
+
+    std::string m_strInitialFolder;
+    std::string m_strTitle;
+    DWORD m_dwFlags;
+    Wnd* m_pParent;
+
+    INT_PTR DoModal();
+    // The chosen folder as the picker gave it.
+    std::string GetPathName() const { return m_strPath; }
+    // The backend (or a test responder) hands back the chosen folder.
+    void SetResult(const std::string& path) { m_strPath = path; }
+
+private:
+    std::string m_strPath;
+};
+
 constexpr DWORD CC_FULLOPEN = 0x2;
 constexpr DWORD CC_RGBINIT = 0x1;
 

@@ -10,6 +10,7 @@
 #include "platform/win/Text.h"
 #include "platform/window/core/App.h"
 #include "platform/window/core/Menu.h"
+#include "platform/window/core/MaskEngine.h"
 #include "platform/window/core/PaintCanvas.h"
 
 namespace wk {
@@ -87,11 +88,6 @@ LRESULT StaticProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
 }
 
 // ---- Edit ----
-// The character a masked place shows when empty.
-char EmptyAt(const EditState& s, size_t i) {
-    return i < s.literal.size() ? s.literal[i] : s.promptChar;
-}
-
 // A text the user changed: shown, caret placed, the parent told (EN_UPDATE, EN_CHANGE).
 void ApplyUserEdit(HWND h, WindowData* d, EditState& s, std::string text, int caret) {
     caret = std::clamp(caret, 0, int(text.size()));
@@ -107,55 +103,57 @@ void ApplyUserEdit(HWND h, WindowData* d, EditState& s, std::string text, int ca
     NotifyParentCommand(h, EN_CHANGE);
 }
 
-// Typing, Backspace and Delete in a masked edit.
-void MaskedKey(HWND h, WindowData* d, EditState& s, int key, char c) {
-    std::string text = d->text;
-    const size_t n = s.mask.size();
-    text.resize(n, ' ');
-    for (size_t i = 0; i < n; ++i)
-        if (!MaskEdit::IsMaskPlace(s.mask[i]))
-            text[i] = s.mask[i];
-    size_t a = size_t(std::clamp(s.selStart, 0, int(n)));
-    const size_t b = size_t(std::clamp(s.selEnd, 0, int(n)));
-    const bool selection = b > a;
-    auto clearRange = [&](size_t from, size_t to) {
-        for (size_t i = from; i < to; ++i)
-            if (MaskEdit::IsMaskPlace(s.mask[i]))
-                text[i] = EmptyAt(s, i);
-    };
-    if (key == VK_BACK && !selection) {
-        size_t i = a;
-        while (i > 0 && !MaskEdit::IsMaskPlace(s.mask[i - 1]))
-            --i;
-        if (i == 0)
-            return ApplyUserEdit(h, d, s, text, int(a));
-        text[i - 1] = EmptyAt(s, i - 1);
-        return ApplyUserEdit(h, d, s, text, int(i - 1));
+// A masked edit's window as its engine sees it: what the engine shows reaches the widget and the
+// parent (EN_UPDATE, EN_CHANGE) as a user's change does.
+class EditMaskHost : public MaskEngine::Host {
+public:
+    explicit EditMaskHost(HWND h) : m_h(h) {}
+    std::string GetText() const override {
+        const WindowData* d = FindWindowData(m_h);
+        return d ? d->text : std::string();
     }
-    if (key == VK_DELETE && !selection) {
-        size_t i = a;
-        while (i < n && !MaskEdit::IsMaskPlace(s.mask[i]))
-            ++i;
-        if (i < n)
-            text[i] = EmptyAt(s, i);
-        return ApplyUserEdit(h, d, s, text, int(a));
+    void ShowText(const std::string& text) override {
+        WindowData* d = FindWindowData(m_h);
+        if (!d || text == d->text)
+            return;
+        EditState& s = EnsureState<EditState>(d);
+        SetTextQuiet(d, text);
+        s.modified = true;
+        SyncPeer(m_h, SyncText | SyncState);
+        NotifyParentCommand(m_h, EN_UPDATE);
+        NotifyParentCommand(m_h, EN_CHANGE);
     }
-    if (key == VK_BACK || key == VK_DELETE) {
-        clearRange(a, b);
-        return ApplyUserEdit(h, d, s, text, int(a));
+    void GetSel(int& start, int& end) const override {
+        const auto* s = GetControlState<EditState>(m_h);
+        start = s ? s->selStart : 0;
+        end = s ? s->selEnd : 0;
     }
-    // A character: over the next place, if it fits there.
-    size_t i = a;
-    while (i < n && !MaskEdit::IsMaskPlace(s.mask[i]))
-        ++i;
-    if (i >= n || !MaskEdit::Accepts(s.mask[i], c))
-        return; // refused: nothing changes
-    clearRange(a, b);
-    text[i] = c;
-    ++i;
-    while (i < n && !MaskEdit::IsMaskPlace(s.mask[i]))
-        ++i;
-    ApplyUserEdit(h, d, s, text, int(i));
+    void SetSel(int start, int end) override {
+        WindowData* d = FindWindowData(m_h);
+        if (!d)
+            return;
+        EditState& s = EnsureState<EditState>(d);
+        const int n = int(d->text.size());
+        s.selStart = std::clamp(start, 0, n);
+        s.selEnd = std::clamp(end, s.selStart, n);
+        SyncPeer(m_h, SyncState);
+    }
+    bool IsEditable() const override {
+        const WindowData* d = FindWindowData(m_h);
+        return d && !(d->style & ES_READONLY);
+    }
+
+private:
+    HWND m_h;
+};
+
+MaskEngine* EngineOf(const EditState& s) {
+    return s.mask.empty() ? nullptr : s.engine.get();
+}
+
+bool IsCaretKey(WPARAM vk) {
+    return vk == WPARAM(VK_HOME) || vk == WPARAM(VK_END) || vk == WPARAM(VK_LEFT) ||
+           vk == WPARAM(VK_RIGHT) || vk == WPARAM(VK_UP) || vk == WPARAM(VK_DOWN);
 }
 
 // Typing, Backspace and Delete in a plain edit without a toolkit widget (tests).
@@ -193,7 +191,7 @@ LRESULT EditProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
     EditState& s = EnsureState<EditState>(d);
     switch (msg) {
     case WM_CHAR: {
-        const bool masked = !s.mask.empty();
+        const bool masked = EngineOf(s) != nullptr;
         if (ToolkitActs(d) && !masked)
             return GenericDefWindowProc(h, msg, w, l); // the widget types it
         d->defaultRan = false; // done here: the toolkit must not type it too
@@ -204,24 +202,48 @@ LRESULT EditProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
         if (key == 0 && c < 32)
             return 0;
         if (masked) {
-            if (key == 0 && c > 127)
-                return 0; // masks take single-byte characters
-            MaskedKey(h, d, s, key, char(c));
+            EngineOf(s)->OnChar(c);
         } else {
             PlainKey(h, d, s, key, c);
         }
         return 0;
     }
     case WM_KEYDOWN:
-        if (w == WPARAM(VK_DELETE) && (!ToolkitActs(d) || !s.mask.empty())) {
-            d->defaultRan = false;
-            if (d->style & ES_READONLY)
+        if (MaskEngine* engine = EngineOf(s)) {
+            const bool shift = GetKeyState(VK_SHIFT) < 0, ctrl = GetKeyState(VK_CONTROL) < 0;
+            if (engine->OnKeyDown(int(w), shift, ctrl)) {
+                d->defaultRan = false;
                 return 0;
-            if (!s.mask.empty())
-                MaskedKey(h, d, s, VK_DELETE, 0);
-            else
+            }
+            const LRESULT r = GenericDefWindowProc(h, msg, w, l);
+            if (IsCaretKey(w))
+                engine->AfterCaretKey(int(w), shift);
+            return r;
+        }
+        if (w == WPARAM(VK_DELETE) && !ToolkitActs(d)) {
+            d->defaultRan = false;
+            if (!(d->style & ES_READONLY))
                 PlainKey(h, d, s, VK_DELETE, 0);
             return 0;
+        }
+        return GenericDefWindowProc(h, msg, w, l);
+    case WM_COPY:
+    case WM_CUT:
+    case WM_PASTE:
+    case WM_CLEAR:
+    case WM_UNDO:
+        if (MaskEngine* engine = EngineOf(s); engine && engine->IsMaskingActive()) {
+            if (msg == WM_COPY)
+                engine->Copy();
+            else if (msg == WM_CUT)
+                engine->Cut();
+            else if (msg == WM_PASTE)
+                engine->Paste();
+            else if (msg == WM_CLEAR)
+                engine->Clear();
+            else
+                engine->Undo();
+            return TRUE;
         }
         return GenericDefWindowProc(h, msg, w, l);
     case WM_SETTEXT: {
@@ -264,6 +286,8 @@ LRESULT EditProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
         SyncPeer(h, SyncStyle);
         return TRUE;
     case WM_SETFOCUS:
+        if (MaskEngine* engine = EngineOf(s))
+            engine->OnSetFocus();
         NotifyParentCommand(h, EN_SETFOCUS);
         return 0;
     case WM_KILLFOCUS:
@@ -976,37 +1000,11 @@ int Edit::CharFromPos(POINT pt) const {
 // ----------------------------------------------------------------------------------------------
 
 bool MaskEdit::IsMaskPlace(char m) {
-    return m != 0 && std::strchr("09#L?Aa&CHs", m) != nullptr;
+    return MaskEngine::IsMaskChar(m);
 }
 
 bool MaskEdit::Accepts(char m, char ch) {
-    const unsigned char c = static_cast<unsigned char>(ch);
-    switch (m) {
-    case '0':
-        return std::isdigit(c);
-    case '9':
-        return std::isdigit(c) || c == ' ';
-    case '#':
-        return std::isdigit(c) || c == ' ' || c == '+' || c == '-';
-    case 'L':
-        return std::isalpha(c);
-    case '?':
-        return std::isalpha(c) || c == ' ';
-    case 'A':
-        return std::isalnum(c);
-    case 'a':
-        return std::isalnum(c) || c == ' ';
-    case '&':
-        return c >= 32 && c != 127;
-    case 'C':
-        return c != 0;
-    case 'H':
-        return std::isxdigit(c);
-    case 's':
-        return c == '+' || c == '-';
-    default:
-        return false;
-    }
+    return MaskEngine::Accepts(m, ch);
 }
 
 bool MaskEdit::Fits(const std::string& mask, const std::string& text, char prompt) {
@@ -1029,20 +1027,59 @@ void MaskEdit::SetEditMask(const std::string& mask, const std::string& literal,
     if (!d)
         return;
     EditState& s = EnsureState<EditState>(d);
-    s.mask = mask;
-    s.literal = literal;
-    std::string shown = defaultText;
-    if (shown.empty()) {
-        shown.resize(mask.size());
-        for (size_t i = 0; i < mask.size(); ++i)
-            shown[i] = IsMaskPlace(mask[i]) ? EmptyAt(s, i) : mask[i];
+    if (!s.engine) {
+        struct Bundle {
+            explicit Bundle(HWND h) : host(h), engine(&host) {}
+            EditMaskHost host;
+            MaskEngine engine;
+        };
+        auto bundle = std::make_shared<Bundle>(m_hWnd);
+        s.engine = std::shared_ptr<MaskEngine>(bundle, &bundle->engine); // keeps its host
     }
-    SetWindowText(shown);
+    s.engine->SetPromptChar(s.promptChar);
+    // A literal of another length than the mask shows the mask's fixed characters and prompts.
+    std::string lit = literal;
+    if (lit.size() != mask.size()) {
+        lit = mask;
+        for (size_t i = 0; i < mask.size(); ++i)
+            if (IsMaskPlace(mask[i]))
+                lit[i] = i < literal.size() ? literal[i] : s.promptChar;
+    }
+    s.mask = mask;
+    s.literal = lit;
+    s.engine->SetEditMask(mask, lit, defaultText.empty() ? nullptr : &defaultText);
 }
 
 void MaskEdit::SetPromptChar(char c) {
-    if (auto* s = GetControlState<EditState>(m_hWnd))
+    if (auto* s = GetControlState<EditState>(m_hWnd)) {
         s->promptChar = c;
+        if (s->engine)
+            s->engine->SetPromptChar(c);
+    }
+}
+
+void MaskEdit::SetOverwriteMode(bool on) {
+    if (MaskEngine* engine = GetMaskEngine())
+        engine->SetOverwrite(on);
+}
+
+bool MaskEdit::GetOverwriteMode() const {
+    MaskEngine* engine = GetMaskEngine();
+    return engine && engine->GetOverwrite();
+}
+
+MaskEngine* MaskEdit::GetMaskEngine() const {
+    auto* s = GetControlState<EditState>(m_hWnd);
+    return s ? s->engine.get() : nullptr;
+}
+
+BOOL MaskEdit::PreTranslateMessage(MSG* msg) {
+    MaskEngine* engine = GetMaskEngine();
+    if (msg->message == WM_KEYDOWN && msg->hwnd == m_hWnd && engine &&
+        engine->PreTranslateKey(int(msg->wParam), GetKeyState(VK_CONTROL) < 0,
+                                GetKeyState(VK_SUBTRACT) < 0, GetKeyState(VK_ADD) < 0))
+        return TRUE;
+    return Edit::PreTranslateMessage(msg);
 }
 
 BOOL MaskEdit::SetMaskedText(const std::string& text) {

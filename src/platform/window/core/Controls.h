@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,8 @@
 #include "platform/window/core/Wnd.h"
 
 namespace wk {
+
+class MaskEngine;
 
 // Window class names of the native controls.
 inline constexpr const char* kStaticClass = "Static";
@@ -62,6 +65,8 @@ struct EditState : ControlState {
     std::string mask;
     std::string literal;
     char promptChar = '_';
+    // The typing rules of a masked edit (null: a plain edit).
+    std::shared_ptr<MaskEngine> engine;
 };
 
 struct ButtonState : ControlState {
@@ -195,26 +200,32 @@ public:
     int CharFromPos(POINT pt) const;
 };
 
-// An edit that accepts only what its mask allows. Typing goes over the places one by one (the caret
-// skips the literal characters between them); Backspace and Delete put the literal's character
-// back. Mask characters: '0' digit, '9' digit or blank, '#' digit, blank, '+' or '-', 'L' letter,
-// '?' letter or blank, 'A' letter or digit, 'a' letter, digit or blank, '&' any printable
-// character, 'C' any character, 'H' hexadecimal digit, 's' sign ('+' or '-'); every other character
-// is a literal shown as it is.
+// An edit that accepts only what its mask allows (MaskEngine: typing inserts or, in overwrite
+// mode, types over the places; the caret skips the fixed characters; Backspace and Delete move
+// later entries back; clipboard keys, the keypad's "+" and "-" and a two-state undo). Mask
+// characters: '0' digit, '9' digit or blank, '#' digit, blank, '+' or '-', 'd' digit, blank, '+',
+// ',', '-' or '.', 's' sign, 'L' letter, '?' letter or blank, 'A' letter or digit, 'a' letter,
+// digit or blank, '&' and 'C' any printable character, 'H' hexadecimal digit, 'X' hexadecimal
+// digit or blank, '>' and '<' a letter stored in upper or lower case.
 class MaskEdit : public Edit {
 public:
-    // literal: the text of the empty field ("__:__"); defaultText: the text shown first (empty: the
-    // literal).
+    // literal: the text of the empty field ("__:__", the prompt character at the places);
+    // defaultText: the text shown first (empty: the literal).
     void SetEditMask(const std::string& mask, const std::string& literal,
                      const std::string& defaultText);
     void SetPromptChar(char c);
     // Applies text through the mask; FALSE when a character does not fit its place.
     BOOL SetMaskedText(const std::string& text);
+    void SetOverwriteMode(bool on);
+    bool GetOverwriteMode() const;
+    // The window's typing rules (null before SetEditMask).
+    MaskEngine* GetMaskEngine() const;
     // Whether text fits the mask: each place holds an accepted character or the prompt, each
     // literal itself.
     static bool Fits(const std::string& mask, const std::string& text, char prompt = '_');
     static bool IsMaskPlace(char maskChar);
     static bool Accepts(char maskChar, char c);
+    BOOL PreTranslateMessage(MSG* msg) override;
 };
 
 class Button : public Wnd {

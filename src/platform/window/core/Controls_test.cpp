@@ -81,6 +81,7 @@ TEST_F(ControlsTest, MaskedEditTypesOverItsPlacesAndSkipsLiterals) {
     ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE, RECT{10, 10, 110, 30}, &parent, 5));
     edit.SetEditMask("s00:00.00", "___:__.__", "+00:00.00");
     EXPECT_EQ(edit.GetWindowText(), "+00:00.00");
+    edit.SetOverwriteMode(true);
     edit.SetFocus();
     edit.SetSel(0, 0);
     h.Type("-12345");
@@ -90,18 +91,26 @@ TEST_F(ControlsTest, MaskedEditTypesOverItsPlacesAndSkipsLiterals) {
     EXPECT_EQ(a, 8);
     h.Type("x"); // refused: nothing changes
     EXPECT_EQ(edit.GetWindowText(), "-12:34.50");
-    h.Type("\b");
-    EXPECT_EQ(edit.GetWindowText(), "-12:34._0"); // the literal's character comes back
-    h.Type("\b");
-    EXPECT_EQ(edit.GetWindowText(), "-12:3_._0"); // back over the '.'
+    EXPECT_EQ(h.BeepCount(), 1);
+    h.Key(VK_BACK);
+    EXPECT_EQ(edit.GetWindowText(), "-12:34.00"); // the default text's character comes back
+    h.Key(VK_BACK);
+    EXPECT_EQ(edit.GetWindowText(), "-12:30.00"); // back over the '.'
     edit.GetSel(a, b);
     EXPECT_EQ(a, 5);
     edit.SetSel(3, 3);
-    h.Key(VK_DELETE); // at the literal ':': the next place empties
-    EXPECT_EQ(edit.GetWindowText(), "-12:__._0");
+    h.Key(VK_DELETE); // at the literal ':': the next place goes, later ones move back
+    EXPECT_EQ(edit.GetWindowText(), "-12:00.0_");
     edit.SetSel(1, 6);
     h.Type("9");
-    EXPECT_EQ(edit.GetWindowText(), "-9_:__._0"); // the selection emptied, the digit typed over
+    EXPECT_EQ(edit.GetWindowText(), "-9_:__.__"); // the selection deleted, the digit typed over
+    // Insert mode moves later entries on; Ctrl+Z undoes the typed run (9, then 8) as one step.
+    h.Key(VK_INSERT);
+    edit.SetSel(2, 2);
+    h.Type("8");
+    EXPECT_EQ(edit.GetWindowText(), "-98:__.__");
+    h.Key('Z', {VK_CONTROL});
+    EXPECT_EQ(edit.GetWindowText(), "-12:00.0_");
     EXPECT_TRUE(MaskEdit::Fits("s00:00.00", "+99:__.__"));
     EXPECT_FALSE(MaskEdit::Fits("s00:00.00", "+99-00.00"));
     EXPECT_FALSE(edit.SetMaskedText("a0:00.00"));

@@ -349,6 +349,8 @@ HCURSOR GetCursor();
 int ShowCursor(BOOL show); // returns the new display count; below 0 the cursor is hidden
 BOOL SetCursorPos(int x, int y);
 BOOL GetCursorPos(POINT* p);
+// The system's simple beep (a refused key).
+void Beep();
 // The colour shown at a point of the screen (0x00BBGGRR), as a screen device context's GetPixel
 // gives it; CLR_INVALID (0xFFFFFFFF) outside the screen or without a display.
 COLORREF GetScreenPixel(POINT screen);

@@ -330,6 +330,21 @@ INT_PTR Harness::RunTaskDialog(TaskDialog& dialog) {
     return id;
 }
 
+INT_PTR Harness::RunFolderDialog(FolderDialog& dialog) {
+    m_FolderStarts.push_back(dialog.m_strInitialFolder);
+    if (m_FolderAnswers.empty()) {
+        ++m_Unanswered;
+        QC_LOG_ERROR("folder dialog not answered: IDCANCEL");
+        return IDCANCEL;
+    }
+    std::string path = std::move(m_FolderAnswers.front());
+    m_FolderAnswers.pop_front();
+    if (path.empty())
+        return IDCANCEL;
+    dialog.SetResult(path);
+    return IDOK;
+}
+
 INT_PTR Harness::RunFileDialog(FileDialog& dialog) {
     if (m_FileAnswers.empty()) {
         ++m_Unanswered;

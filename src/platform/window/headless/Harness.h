@@ -70,6 +70,11 @@ public:
     void AnswerFile(std::vector<std::string> paths, int filterIndex = 1);
     void CancelFile();
     void AnswerColor(COLORREF color);
+    // The folder picker's next answer (empty: cancelled); the folders it was opened with are kept.
+    void AnswerFolder(const std::string& path) { m_FolderAnswers.push_back(path); }
+    const std::vector<std::string>& FolderDialogStarts() const { return m_FolderStarts; }
+    // How often the system beep sounded.
+    int BeepCount() const { return m_nBeeps; }
     // The next font dialog returns this font (OK), or is cancelled.
     void AnswerFont(const LOGFONTW& font) { m_FontAnswers.push_back(font); }
     void CancelFont() { m_FontAnswers.push_back(std::nullopt); }
@@ -131,6 +136,8 @@ public:
     INT_PTR RunTaskDialog(TaskDialog& dialog) override;
     INT_PTR RunFileDialog(FileDialog& dialog) override;
     INT_PTR RunColorDialog(ColorDialog& dialog) override;
+    INT_PTR RunFolderDialog(FolderDialog& dialog) override;
+    void Beep() override { ++m_nBeeps; }
     INT_PTR RunFontDialog(FontDialog& dialog) override;
     bool ClipboardWrite(const std::vector<std::pair<std::string, std::string>>& entries) override;
     bool ClipboardRead(const std::string& format, std::string& bytes) override;
@@ -158,6 +165,9 @@ private:
     };
     std::deque<FileAnswer> m_FileAnswers;
     std::deque<COLORREF> m_ColorAnswers;
+    std::deque<std::string> m_FolderAnswers;
+    std::vector<std::string> m_FolderStarts;
+    int m_nBeeps = 0;
     std::deque<std::optional<LOGFONTW>> m_FontAnswers;
     std::deque<UINT> m_MenuAnswers;
     std::deque<std::function<void()>> m_LoopActions;

@@ -14,6 +14,7 @@
 #include <wx/dcclient.h>
 #include <wx/dialog.h>
 #include <wx/display.h>
+#include <wx/dirdlg.h>
 #include <wx/dnd.h>
 #include <wx/evtloop.h>
 #include <wx/filedlg.h>
@@ -1888,6 +1889,19 @@ public:
         fd.SetResult(std::move(out), dlg.GetFilterIndex() + 1);
         return IDOK;
     }
+
+    INT_PTR RunFolderDialog(FolderDialog& fd) override {
+        wxWindow* owner =
+            fd.m_pParent ? PeerFrame(fd.m_pParent->GetTopLevelParent()->m_hWnd) : nullptr;
+        wxDirDialog dlg(owner, W(fd.m_strTitle), W(fd.m_strInitialFolder),
+                        (fd.m_dwFlags & OFN_PATHMUSTEXIST) ? wxDD_DIR_MUST_EXIST : 0);
+        if (dlg.ShowModal() != wxID_OK)
+            return IDCANCEL;
+        fd.SetResult(U(dlg.GetPath()));
+        return IDOK;
+    }
+
+    void Beep() override { wxBell(); }
 
     INT_PTR RunColorDialog(ColorDialog& cd) override {
         if (Unattended())
