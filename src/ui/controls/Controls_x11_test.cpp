@@ -11,6 +11,7 @@
 #include "ui/controls/DragDrop.h"
 #include "ui/controls/ListViewSel.h"
 #include "ui/controls/SizeLine.h"
+#include "ui/controls/TimeEdit.h"
 #include "ui/controls/XTPButtonEx.h"
 
 namespace qc::ui {
@@ -143,6 +144,33 @@ TEST_F(ControlsX11Test, ControlsShowWhereTheirGeometrySaysAndTakeDrops) {
     target.Revoke();
     wk::wxb::ProcessPending();
     EXPECT_FALSE(wk::wxb::DropFilesOnPeer(gauge, POINT{40, 20}, {"/tmp/a.mp4"}));
+}
+
+TEST_F(ControlsX11Test, TimeEditTypesThroughTheMaskAndStepsByTheWheel) {
+    test::TestPage page;
+    ASSERT_TRUE(page.Create(RECT{50, 50, 350, 200}));
+    wk::MaskEdit masked;
+    ASSERT_TRUE(masked.Create(wk::WS_CHILD | wk::WS_VISIBLE, RECT{10, 10, 150, 34}, &page, 5));
+    const std::string def = "00:00:00.00";
+    masked.SetEditMask("00:00:00.00", "__:__:__.__", def);
+    CTimeEdit edit;
+    ASSERT_TRUE(edit.Create(wk::WS_CHILD | wk::WS_VISIBLE, RECT{10, 50, 150, 74}, &page, 6));
+    edit.SetFormat({2, 25.0}, 0, 2147483647, 0);
+    wk::wxb::ProcessPending();
+    for (wk::Edit* w : {static_cast<wk::Edit*>(&masked), static_cast<wk::Edit*>(&edit)}) {
+        w->SetFocus();
+        w->SetSel(0, 0);
+        wk::wxb::ProcessPending();
+        ASSERT_TRUE(wk::wxb::TypeIntoWidget(*w, U"12"));
+        wk::wxb::ProcessPending();
+        EXPECT_EQ(wk::wxb::WidgetText(*w), "12:00:00.00");
+        EXPECT_EQ(wk::wxb::WidgetCaret(*w), 3); // after the colon
+    }
+    edit.SetSel(7, 7); // in the seconds
+    wk::wxb::ProcessPending();
+    ASSERT_TRUE(wk::wxb::WheelOnWidget(edit, 120));
+    wk::wxb::ProcessPending();
+    EXPECT_EQ(wk::wxb::WidgetText(edit), "12:00:01.00");
 }
 
 } // namespace

@@ -2383,6 +2383,39 @@ std::string WidgetText(HWND h) {
     return {};
 }
 
+bool TypeIntoWidget(HWND h, const std::u32string& chars) {
+    wxWindow* w = PeerWindow(h);
+    if (!w)
+        return false;
+    for (char32_t c : chars) {
+        wxKeyEvent key(wxEVT_CHAR);
+        key.m_uniChar = wxChar(c);
+        key.m_keyCode = int(c);
+        key.SetEventObject(w);
+        w->GetEventHandler()->ProcessEvent(key);
+    }
+    return true;
+}
+
+int WidgetCaret(HWND h) {
+    auto* text = dynamic_cast<wxTextCtrl*>(PeerWindow(h));
+    return text ? int(text->GetInsertionPoint()) : -1;
+}
+
+bool WheelOnWidget(HWND h, int delta) {
+    wxWindow* w = PeerWindow(h);
+    if (!w)
+        return false;
+    wxMouseEvent wheel(wxEVT_MOUSEWHEEL);
+    wheel.m_wheelRotation = delta;
+    wheel.m_wheelDelta = 120;
+    wheel.m_linesPerAction = 3;
+    wheel.m_x = 4, wheel.m_y = 4;
+    wheel.SetEventObject(w);
+    w->GetEventHandler()->ProcessEvent(wheel);
+    return true;
+}
+
 bool WidgetScreenRect(HWND h, RECT* screen, bool* isTextEntry) {
     wxWindow* w = PeerWindow(h);
     if (!w || !screen)

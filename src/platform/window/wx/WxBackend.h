@@ -29,6 +29,11 @@ bool DropFilesOnPeer(HWND h, POINT client, const std::vector<std::string>& paths
 // shows.
 bool PressSpinArrow(HWND upDown, bool up);
 std::string WidgetText(HWND h);
+// Characters typed into a widget through its key events, the caret of a text widget (-1: none),
+// and a wheel turn over a widget (delta 120 a notch) as the toolkit reports them.
+bool TypeIntoWidget(HWND h, const std::u32string& chars);
+int WidgetCaret(HWND h);
+bool WheelOnWidget(HWND h, int delta);
 // Where the toolkit put a window's widget on the screen, and whether it is a text entry (false
 // when the window has no widget).
 bool WidgetScreenRect(HWND h, RECT* screen, bool* isTextEntry = nullptr);
