@@ -161,6 +161,29 @@ void CDummyInplaceSpinButton::SetTimeCodeFormat(const qc::TimeCodeFormat& format
     item->SetFlags(item->GetFlags() | 8);
 }
 
+bool CDummyInplaceSpinButton::Step(int wheelDelta) {
+    wk::PGItem* item = GetItem();
+    if (!item)
+        return true;
+    wk::PGItemRef hold(item);
+    wk::Edit* edit = item->GetInplaceEdit();
+    std::string text = edit ? edit->GetWindowText() : item->GetValue();
+    int start = int(text.size()), end = start;
+    if (edit)
+        edit->GetSel(start, end);
+    const std::uint32_t sel = std::uint32_t(end & 0xFFFF) << 16 | std::uint32_t(start & 0xFFFF);
+    const unsigned flags = wk::GetKeyState(wk::VK_CONTROL) < 0 ? qc::kTimeStepCoarse : 0;
+    text = qc::StepTimeCodeText(text, flags, wheelDelta, sel, m_Format, GetMin(), GetMax());
+    if (m_bSigned)
+        text = qc::WithPlusSign(text);
+    item->OnValueChanged(text);
+    if (edit && item->GetInplaceEdit() == edit) {
+        edit->SetWindowText(text);
+        edit->SetSel(start, end);
+    }
+    return true;
+}
+
 wk::PGInplaceSpin* CreateGridSpin(GridSpinKind kind) {
     switch (kind) {
     case GridSpinKind::Parameter:

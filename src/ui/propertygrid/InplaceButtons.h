@@ -168,8 +168,12 @@ public:
     void Show(const RECT&, const RECT&) override;
     void Hide() override {}
     void OnItemValueChanged() override {}
-    bool OnDeltaPos(int) override { return true; }
-    bool OnEditStep(int) override { return true; }
+    // Arrows step the row's time text like a wheel notch (120 a step).
+    bool OnDeltaPos(int delta) override { return Step(delta * 120); }
+    bool OnEditStep(int delta) override { return Step(delta * 120); }
+    // Steps the row's text (its edit's while it has one) by the field under the caret, Ctrl one
+    // field up; signed spins show "+" before non-negative values.
+    bool Step(int wheelDelta);
     void SetTimeCodeFormat(const qc::TimeCodeFormat& format, bool signedValue) override;
     const qc::TimeCodeFormat& GetFormat() const { return m_Format; }
     bool IsSigned() const { return m_bSigned; }

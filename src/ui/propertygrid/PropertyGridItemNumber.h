@@ -16,6 +16,14 @@ public:
     void SetDragStep(int step) { m_nStep = step; }
     int GetDragStep() const { return m_nStep; }
 
+    // Dragging the value sideways: half a step per pixel, Ctrl ten steps (or a hundredth of the
+    // spin's range), clamped to the spin's range unless it is 0..0.
+    bool CanDragValue() const override { return IsAllowEdit(); }
+    int HitTestDragPart(wk::PGView* view, POINT pt) override;
+    void DragValue(int part, int dx, int dy) override;
+    wk::HCURSOR GetDragCursor(wk::PGView* view, POINT pt) override;
+    bool OnDrawItemValue(wk::PGDrawContext& ctx, const RECT& rcValue) override;
+
 protected:
     int m_nDragZone = -1;
     int m_nStep = 1;
@@ -31,6 +39,12 @@ public:
     int GetDragZone() const { return m_nDragZone; }
     void SetDragStep(int step) { m_nStep = step; }
     int GetDragStep() const { return m_nStep; }
+
+    bool CanDragValue() const override { return IsAllowEdit(); }
+    int HitTestDragPart(wk::PGView* view, POINT pt) override;
+    void DragValue(int part, int dx, int dy) override;
+    wk::HCURSOR GetDragCursor(wk::PGView* view, POINT pt) override;
+    bool OnDrawItemValue(wk::PGDrawContext& ctx, const RECT& rcValue) override;
 
 protected:
     double m_dValue = 0;

@@ -10,6 +10,7 @@
 #include "model/params/GridItemHelpers.h"
 #include "platform/gfx/Canvas.h"
 #include "platform/window/core/Menu.h"
+#include "ui/propertygrid/ValueDrag.h"
 #include "ui/uihelpers/MenuResource.h"
 
 namespace qc::ui {
@@ -47,48 +48,6 @@ template <class TValue> TValue Number(const std::string& text, int divider) {
         return v;
     else
         return RoundHalfAway(v * divider);
-}
-
-// The width of a text in the view's font.
-int TextWidth(wk::PGView* view, const std::string& text) {
-    return gfx::MeasureText(view->GetFont(), text).cx;
-}
-
-// The drag amount of a movement: half a step per pixel at 96 DPI; integers round half to even.
-template <class TValue> TValue DragAmount(int dx, TValue step) {
-    const double scale = wk::Dpi().x / 96.0;
-    const double amount = dx / scale * 0.5 * double(step);
-    if constexpr (std::is_same_v<TValue, double>)
-        return std::fabs(amount) <= 0.0001 ? 0.0 : amount;
-    else
-        return static_cast<int>(std::nearbyint(amount));
-}
-
-// The single-part hit test of a value (-1 outside the text or while typing, else 0).
-int HitTestValueText(wk::PGItem* item, wk::PGView* view, POINT pt, bool twoParts) {
-    const RECT r = item->GetValueRect();
-    if (!PtInRect(&r, pt))
-        return -1;
-    if (!view)
-        return 0;
-    wk::Edit* edit = item->GetInplaceEdit();
-    if (edit && edit->IsWindowVisible() && wk::Wnd::GetFocus() == edit)
-        return -1;
-    const std::string& text = item->GetValue();
-    const int x = pt.x - r.left;
-    const std::size_t semi = text.find(';');
-    if (!twoParts || semi == std::string::npos || semi < 1) {
-        if (x > TextWidth(view, text))
-            return -1;
-        if (edit)
-            edit->ShowWindow(wk::SW_HIDE);
-        return 0;
-    }
-    if (x > TextWidth(view, text))
-        return -1;
-    if (edit)
-        edit->ShowWindow(wk::SW_HIDE);
-    return x > TextWidth(view, text.substr(0, semi + 1)) ? 2 : 1;
 }
 
 } // namespace
@@ -331,7 +290,7 @@ void CVarRowBase<TValue, TIface>::DragValue(int part, int dx, int) {
     TValue step = m_Step;
     TValue lo{}, hi{};
     const bool range = HasSpinRange(&lo, &hi);
-    if (wk::GetKeyState(wk::VK_CONTROL) < 0) {
+    if (DragCtrlDown()) {
         if (range && lo != hi)
             step = std::max(step, TValue((hi - lo) / 100));
         else
@@ -354,36 +313,14 @@ void CVarRowBase<TValue, TIface>::DragValue(int part, int dx, int) {
 
 template <class TValue, class TIface>
 wk::HCURSOR CVarRowBase<TValue, TIface>::GetDragCursor(wk::PGView* view, POINT pt) {
-    return HitTestDragPart(view, pt) >= 0 ? wk::LoadCursor(wk::IDC_SIZEWE) : 0;
+    return DragCursorForPart(HitTestDragPart(view, pt));
 }
 
 template <class TValue, class TIface>
 bool CVarRowBase<TValue, TIface>::OnDrawItemValue(wk::PGDrawContext& ctx, const RECT& rcValue) {
-    if (m_nDragZone < 0 || !this->GetGrid())
+    if (m_nDragZone < 0)
         return false;
-    // The dragged part in the highlight colour.
-    const COLORREF highlight = wk::PGItem::GetGrid()->GetPaintManager().highlight;
-    const std::string text = wk::PGItem::GetValue();
-    const std::size_t semi = text.find(';');
-    RECT r = rcValue;
-    r.left += (wk::Dpi().x * 3 + 48) / 96;
-    const UINT format = gfx::DT_SINGLELINE | gfx::DT_VCENTER | gfx::DT_NOPREFIX;
-    const COLORREF normal = ctx.text;
-    auto draw = [&](const std::string& part, bool lit) {
-        ctx.dc.SetTextColor(lit ? highlight : normal);
-        RECT t = r;
-        ctx.dc.DrawText(part, t, format);
-        r.left += gfx::MeasureText(ctx.dc.GetFont(), part).cx;
-    };
-    if (m_nDragZone == 0 || semi == std::string::npos || semi < 1) {
-        draw(text, m_nDragZone == 0);
-    } else {
-        draw(text.substr(0, semi), m_nDragZone == 1);
-        draw(";", false);
-        draw(text.substr(semi + 1), m_nDragZone == 2);
-    }
-    ctx.dc.SetTextColor(normal);
-    return true;
+    return DrawValueWithDragPart(ctx, rcValue, this, m_nDragZone);
 }
 
 template class CVarRowBase<int, IGridVarItem>;
@@ -467,7 +404,7 @@ template <class TValue> void CVarSubRow<TValue>::DragValue(int part, int dx, int
     TValue step = parent->GetStep();
     TValue lo{}, hi{};
     const bool range = parent->HasSpinRange(&lo, &hi);
-    if (wk::GetKeyState(wk::VK_CONTROL) < 0)
+    if (DragCtrlDown())
         step = range && lo != hi ? std::max(step, TValue((hi - lo) / 100)) : step * 10;
     const TValue amount = DragAmount<TValue>(dx, step);
     if (amount == 0)
