@@ -1,6 +1,10 @@
 #include "platform/window/core/CommandBars.h"
 
 #include <cstring>
+#include <map>
+#include <mutex>
+
+#include "platform/window/core/Controls.h"
 
 namespace wk {
 namespace {
@@ -64,6 +68,47 @@ CommandBar::CommandBar(CommandBars* owner, UINT barId, std::string title)
 
 BarControl* CommandBar::Add(int type, UINT id, std::string caption) {
     m_Controls.push_back(std::make_unique<BarControl>(this, type, id, std::move(caption)));
+    return m_Controls.back().get();
+}
+
+namespace {
+
+std::mutex g_ClassesLock;
+std::map<std::string, BarControlFactory>& Classes() {
+    static std::map<std::string, BarControlFactory> classes;
+    return classes;
+}
+
+} // namespace
+
+void RegisterBarControlClass(const std::string& className, BarControlFactory factory) {
+    std::lock_guard lock(g_ClassesLock);
+    Classes()[className] = std::move(factory);
+}
+
+bool IsBarControlClassRegistered(const std::string& className) {
+    std::lock_guard lock(g_ClassesLock);
+    return Classes().count(className) != 0;
+}
+
+Edit* BarControl::CreateEditControl() {
+    return new Edit();
+}
+
+BarControl* CommandBar::AddByClass(const std::string& className, UINT id, std::string caption) {
+    BarControlFactory factory;
+    {
+        std::lock_guard lock(g_ClassesLock);
+        auto it = Classes().find(className);
+        if (it == Classes().end())
+            return nullptr;
+        factory = it->second;
+    }
+    std::unique_ptr<BarControl> control = factory(this, id, std::move(caption));
+    if (!control)
+        return nullptr;
+    control->m_ClassName = className;
+    m_Controls.push_back(std::move(control));
     return m_Controls.back().get();
 }
 

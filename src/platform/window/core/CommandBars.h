@@ -36,10 +36,19 @@ enum class BarDock : std::uint8_t { Top, Bottom, Left, Right, Floating };
 
 class CommandBar;
 class CommandBars;
+class Edit;
 
 class BarControl {
 public:
     BarControl(CommandBar* parent, int type, UINT id, std::string caption);
+    virtual ~BarControl() = default;
+    // The class name the control was made by (empty: a plain control of its type).
+    const std::string& GetClassName() const { return m_ClassName; }
+    // Edit controls: the text, and the edit window the bar shows for it (the caller creates the
+    // window and owns it); the default is a plain edit.
+    const std::string& GetEditText() const { return m_EditText; }
+    void SetEditText(std::string text) { m_EditText = std::move(text); }
+    virtual Edit* CreateEditControl();
     UINT GetID() const { return m_Id; }
     int GetType() const { return m_Type; }
     DWORD GetFlags() const { return m_Flags; }
@@ -55,13 +64,22 @@ public:
     void RedrawParent();
 
 private:
+    friend class CommandBar;
     CommandBar* m_Parent;
     int m_Type;
     UINT m_Id;
     DWORD m_Flags = 0;
     std::string m_Caption;
+    std::string m_ClassName;
+    std::string m_EditText;
     std::unique_ptr<CommandBar> m_Popup;
 };
+
+// Controls of the program's own classes, made by class name (a saved layout re-creates them).
+using BarControlFactory =
+    std::function<std::unique_ptr<BarControl>(CommandBar* parent, UINT id, std::string caption)>;
+void RegisterBarControlClass(const std::string& className, BarControlFactory factory);
+bool IsBarControlClassRegistered(const std::string& className);
 
 class CommandBar {
 public:
@@ -71,6 +89,8 @@ public:
     CommandBars* GetCommandBars() const { return m_Owner; }
 
     BarControl* Add(int type, UINT id, std::string caption = {});
+    // A control of a registered class (null when the class is not registered).
+    BarControl* AddByClass(const std::string& className, UINT id, std::string caption = {});
     int GetControlCount() const { return int(m_Controls.size()); }
     BarControl* GetControl(int index) const;
 
