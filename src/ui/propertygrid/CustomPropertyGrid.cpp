@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "platform/window/core/App.h"
+#include "ui/propertygrid/InplaceButtons.h"
 
 namespace qc::ui {
 namespace {
@@ -54,6 +55,19 @@ LRESULT CCustomPropertyGridView::WindowProc(UINT msg, WPARAM w, LPARAM l) {
         if (w == kDragTimer) {
             OnCommitTimer();
             return 0;
+        }
+        break;
+    case wk::WM_MOUSEWHEEL:
+        // A wheel over the focused edit of a time row steps its time.
+        if (wk::PGItem* item = GetSelectedItem()) {
+            wk::Edit* edit = item->GetInplaceEdit();
+            if (edit && wk::Wnd::GetFocus() == edit)
+                for (int i = 0; i < item->GetInplaceControlCount(); ++i)
+                    if (auto* spin =
+                            dynamic_cast<CDummyInplaceSpinButton*>(item->GetInplaceControl(i))) {
+                        spin->Step(short(HIWORD(w)));
+                        return TRUE;
+                    }
         }
         break;
     case wk::WM_DESTROY:

@@ -225,6 +225,11 @@ TEST_F(CustomGrid, TimeSpinStepsTheFieldUnderTheCaret) {
     // Signed spins show the plus sign.
     spin->SetRange(-100, 100);
     spin->SetTimeCodeFormat({2, 25.0}, true);
+    // The wheel over the focused edit steps it too.
+    edit->SetFocus();
+    edit->SetSel(11, 11);
+    h.Wheel(edit->GetSafeHwnd(), POINT{2, 2}, 120);
+    EXPECT_EQ(time->GetValue(), "+00:00:00.07"); // signed by now
     edit->SetWindowText("+00:00:00.00");
     edit->SetSel(12, 12);
     spin->OnEditStep(1);
