@@ -1,19 +1,33 @@
 // qcscene commands that render scenes.
-//   render --fixture f2 --time T --threads N --out FILE
+//   render --fixture f2|f3 --time T --threads N [--gl] --out FILE
 //       builds the fixture scene, renders the frame at time T with N preparing threads (0: the
 //       calling thread alone, -1: every thread) and writes its B, G, R, A rows top row first.
 //       Fixture f2 (320 x 180, objects of the test registry): a group whose children are composed
 //       into it, a duplicate of an object of the same frame, two objects on one layer overlapping
 //       by mix-out and mix-in, objects at fractional positions and in several blend modes.
+//       Fixture f3 (320 x 180): objects whose pictures take base adjustments, one group of steps
+//       each (levels and tone curves, YUV, hue and saturation, hue curve and colour matrix,
+//       sharpen, blur and flips, rotation, a 3D LUT, lift/gamma/gain with and without a range).
+//       With --gl the objects ask for OpenGL and the frame is drawn in video memory on a GL
+//       device; exit code 3 when no GL device starts here.
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "Commands.h"
 #include "StripeWorkers.h"
+#include "gl/canvas/GLCanvas.h"
+#include "gl/canvas/GLCanvasTestSupport.h"
+#include "gl/device/OpenGL.h"
 #include "model/container/ObjectsContainer.h"
+#include "model/objectbase/CubeLutTestResource.h"
 #include "model/objectbase/ObjectTestDoubles.h"
+#include "model/params/ParameterComplexLong.h"
 
 namespace {
 
@@ -73,26 +87,180 @@ void BuildF2(CObjectsContainer& c) {
     AddSolid(c, 90.0625, 5.5, 170.5, 60, 0xB0FFFF00, 0, 100, 100);
 }
 
+// A 5-point 3D LUT that bends every channel and mixes them a little.
+std::string BentCube() {
+    std::string text = "LUT_3D_SIZE 5\n";
+    char line[96];
+    for (int b = 0; b < 5; ++b)
+        for (int g = 0; g < 5; ++g)
+            for (int r = 0; r < 5; ++r) {
+                const double R = r / 4.0, G = g / 4.0, B = b / 4.0;
+                std::snprintf(line, sizeof line, "%.6f %.6f %.6f\n", R * R * 0.8 + 0.2 * G,
+                              std::sqrt(G) * 0.9 + 0.1 * B, 0.5 * B + 0.5 * R * B);
+                text += line;
+            }
+    return text;
+}
+
+// A tone curve from `first` at level 0 to `last` at level 255.
+std::unique_ptr<CBaseParameter> Curve(int slot, int first, int last) {
+    auto curve = CBaseCurve::CreateCurveParameter(slot, 0);
+    SetStartEndValuesRaw(curve.get(), first, last);
+    curve->RecalcCurves();
+    return curve;
+}
+
+void AddAdjusted(CObjectsContainer& c, double l, double t, double r, double b, std::uint32_t colour,
+                 int processingMode, const std::function<void(CBaseEffectsParams&)>& set) {
+    auto* o = new CTestSolidDrawable();
+    o->SetRect(l, t, r, b);
+    o->Colour = colour;
+    o->Pattern = true;
+    o->ApplyAdjustments = true;
+    o->OwnProcessingMode = processingMode;
+    o->SetStartAndDuration(0, 100);
+    o->SetOwnBlending({100, 0, 0, 1, 0, 1000});
+    set(*o->GetBaseEffectsParams());
+    c.Add(o);
+    o->Release();
+}
+
+void BuildF3(CObjectsContainer& c, int mode) {
+    using L = CLiftGammaGainBase;
+    AddAdjusted(c, 4, 4, 76, 56, 0xFF4080C0, mode, [](CBaseEffectsParams& p) {
+        p.SetLevel("BrightnessLevel", 30);
+        p.SetLevel("ContrastLevel", 40);
+        p.SetLevel("GammaLevel", -30);
+        p.SetLevel("TemperatureLevel", 60);
+        p.SetLevel("TintLevel", -4000);
+        p.SetLevel("RedLevel", 10);
+        p.GetRGBCurves().SetCurve(0, Curve(0, 20, 230));
+        p.GetRGBCurves().SetCurve(1, Curve(1, 0, 200));
+    });
+    AddAdjusted(c, 84, 4, 156, 56, 0xFF30A050, mode, [](CBaseEffectsParams& p) {
+        p.SetLevel("YLevel", 20);
+        p.SetLevel("ULevel", -15);
+        p.SetLevel("VLevel", 12);
+        p.GetYUVCurves().SetCurve(0, Curve(0, 10, 240));
+        p.SetLevel("HueLevel", 40);
+        p.SetLevel("SaturationLevel", 140);
+    });
+    AddAdjusted(c, 164, 4, 236, 56, 0xFFC03060, mode, [](CBaseEffectsParams& p) {
+        p.GetHSLCurvePoints() = {{0, 20}, {120, -30}, {240, 10}};
+        p.SetColorCoeffs({800, 100, 100, 20, 0, 900, 100, -10, 200, 0, 800, 0});
+    });
+    AddAdjusted(c, 244, 4, 316, 56, 0xFF8060F0, mode,
+                [](CBaseEffectsParams& p) { p.SetLevel("SharpenLevel", 40); });
+    AddAdjusted(c, 4, 64, 76, 116, 0xFF20C0C0, mode, [](CBaseEffectsParams& p) {
+        p.SetLevel("BlurLevel", 3);
+        p.SetFlips(true, true);
+    });
+    AddAdjusted(c, 84, 64, 156, 116, 0xFFE0A020, mode,
+                [](CBaseEffectsParams& p) { p.SetFlips(true, false); });
+    AddAdjusted(c, 172, 70, 228, 110, 0xFF6040A0, mode, [](CBaseEffectsParams& p) {
+        p.SetRotateAngle100(3000);
+        p.SetLevel("BrightnessLevel", 10);
+    });
+    AddAdjusted(c, 244, 64, 316, 116, 0xFF50B070, mode, [](CBaseEffectsParams& p) {
+        static const ResourceRef lut =
+            ResourceRef::Attach(static_cast<IResource*>(new qc::objtest::CubeLut(BentCube())));
+        p.SetLut(lut);
+        p.SetLUTInterop3D(2);
+    });
+    AddAdjusted(c, 4, 124, 104, 176, 0xFF9070B0, mode, [](CBaseEffectsParams& p) {
+        auto& g = p.GetLiftGammaGain();
+        g.SetValue(L::kLiftRed, 0.25);
+        g.SetValue(L::kLiftRed + 4, -0.2); // green gamma
+        g.SetValue(L::kMasterGain, 0.1);
+    });
+    AddAdjusted(c, 112, 124, 212, 176, 0xFF3070E0, mode, [](CBaseEffectsParams& p) {
+        auto& g = p.GetLiftGammaGain();
+        g.SetValue(L::kLiftRed + 8, 0.3); // blue gain
+        g.SetValue(L::kHueLow, 0.5);
+        g.SetValue(L::kHueHigh, 0.75);
+        g.SetValue(L::kSoftnessFirst, 0.05);
+        g.SetValue(L::kSoftnessFirst + 1, 0.05);
+        g.SetValue(L::kSoftTest, 1);
+        g.SetQualifierEnabled(true);
+    });
+    AddAdjusted(c, 220, 124, 316, 176, 0xFFA0A0A0, mode, [](CBaseEffectsParams& p) {
+        p.SetLevel("SaturationLevel", 60);
+        p.SetLevel("HueLevel", -90);
+    });
+}
+
+// A GL device on the first adapter EGL offers: the running device and the canvas images' device
+// while it lives.
+class GLDevice {
+public:
+    GLDevice() {
+        // Mesa's shader cache is not wanted in a developer tool's run.
+        setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
+        qc::opengl::GetDevicesNames(m_adapters);
+        if (m_adapters.empty())
+            return;
+        const int index = m_adapters.front().adapterIndex;
+        m_device = std::make_unique<qc::opengl::COpenGL>(&m_adapters, index, 50);
+        if (m_device->StartThread(index, 12) != 0) {
+            m_device.reset();
+            return;
+        }
+        m_running = std::make_unique<qc::opengl::test::RunningDeviceScope>(m_device.get());
+    }
+    ~GLDevice() {
+        m_running.reset();
+        if (m_device)
+            m_device->StopThread();
+    }
+    bool Ok() const { return m_device != nullptr; }
+    qc::opengl::COpenGL& Device() { return *m_device; }
+
+private:
+    qc::opengl::AdapterList m_adapters;
+    std::unique_ptr<qc::opengl::COpenGL> m_device;
+    std::unique_ptr<qc::opengl::test::RunningDeviceScope> m_running;
+};
+
 int Render(const Args& args) {
     std::string fixture, out;
     int time = 0, threads = 0;
-    for (std::size_t i = 0; i + 1 < args.size(); i += 2) {
-        if (args[i] == "--fixture")
-            fixture = args[i + 1];
-        else if (args[i] == "--time")
-            time = std::stoi(args[i + 1]);
-        else if (args[i] == "--threads")
-            threads = std::stoi(args[i + 1]);
-        else if (args[i] == "--out")
-            out = args[i + 1];
+    bool gl = false;
+    std::size_t values = 0;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--gl") {
+            gl = true;
+            continue;
+        }
+        if (i + 1 >= args.size()) {
+            values = 1;
+            break;
+        }
+        ++i;
+        if (args[i - 1] == "--fixture")
+            fixture = args[i];
+        else if (args[i - 1] == "--time")
+            time = std::stoi(args[i]);
+        else if (args[i - 1] == "--threads")
+            threads = std::stoi(args[i]);
+        else if (args[i - 1] == "--out")
+            out = args[i];
         else {
-            std::fprintf(stderr, "qcscene: render: bad argument \"%s\"\n", args[i].c_str());
+            std::fprintf(stderr, "qcscene: render: bad argument \"%s\"\n", args[i - 1].c_str());
             return 2;
         }
     }
-    if (fixture != "f2" || out.empty() || args.size() % 2) {
-        std::fprintf(stderr, "qcscene: render --fixture f2 --time T --threads N --out FILE\n");
+    if ((fixture != "f2" && fixture != "f3") || out.empty() || values) {
+        std::fprintf(stderr,
+                     "qcscene: render --fixture f2|f3 --time T --threads N [--gl] --out FILE\n");
         return 2;
+    }
+    std::unique_ptr<GLDevice> device;
+    if (gl) {
+        device = std::make_unique<GLDevice>();
+        if (!device->Ok()) {
+            std::fprintf(stderr, "qcscene: render: no GL device starts here\n");
+            return 3;
+        }
     }
     const qctools::ScopedStripeWorkers stripes;
     RegisterTestObjectClasses();
@@ -100,14 +268,27 @@ int Render(const Args& args) {
     CTestScene scene;
     CObjectsContainer container(&scene);
     container.Initialize(nullptr, true);
-    BuildF2(container);
+    if (fixture == "f2")
+        BuildF2(container);
+    else
+        BuildF3(container, gl ? 2 : 0);
     container.SetCurrentTime(time, false);
     CBufferedImage frame;
     if (!frame.Create(kWidth, kHeight, 32, true)) {
         std::fprintf(stderr, "qcscene: render: no memory for the frame\n");
         return 1;
     }
+    // On the GL path the frame lives in video memory, as the player's frame does, and is brought
+    // back once drawn.
+    if (device && qc::opengl::UploadToGLImage(device->Device(), frame, true) != 0) {
+        std::fprintf(stderr, "qcscene: render: the frame cannot go to video memory\n");
+        return 1;
+    }
     container.PrepareObjects(&frame, 1.0, threads, true, false, false, true, true);
+    if (!frame.GetBits()) {
+        std::fprintf(stderr, "qcscene: render: the frame cannot be read back\n");
+        return 1;
+    }
     std::ofstream file(out, std::ios::binary);
     for (int y = 0; y < kHeight && file; ++y)
         file.write(reinterpret_cast<const char*>(frame.Pixels() + std::int64_t(y) * frame.Stride()),
@@ -123,4 +304,4 @@ int Render(const Args& args) {
 
 } // namespace
 
-QCSCENE_COMMAND("render", "--fixture f2 --time T --threads N --out FILE", Render);
+QCSCENE_COMMAND("render", "--fixture f2|f3 --time T --threads N [--gl] --out FILE", Render);

@@ -178,6 +178,11 @@ public:
     std::uint32_t Colour = 0xFF808080; // A, R, G, B from the high byte down
     bool Pattern = false;
     std::function<void(CTestSolidDrawable*)> OnFirstStage; // e.g. a delay
+    // Paints its picture again every frame and applies its base adjustments to it (a rotation
+    // widens the picture to the rotated rectangle), as a video object does with its frame.
+    bool ApplyAdjustments = false;
+    // Not 0: the processing mode of the object itself (2: OpenGL), else the container's.
+    int OwnProcessingMode = 0;
     std::atomic<int> FirstStages{0};
     std::atomic<int> PreparedOrder{-1};
     static std::atomic<int>& PreparedCounter() {
@@ -191,6 +196,9 @@ public:
     }
     bool IsKindOf(std::string_view n) const override {
         return n == "CTestSolidDrawable" || CDrawableObject::IsKindOf(n);
+    }
+    int GetProcessingMode() const override {
+        return OwnProcessingMode ? OwnProcessingMode : CDrawableObject::GetProcessingMode();
     }
     CTestSolidDrawable* Clone(int flags) override {
         auto* c = new CTestSolidDrawable();
@@ -208,7 +216,8 @@ public:
         const int w = std::max(1, (r.right - r.left + 4095) / 4096);
         const int h = std::max(1, (r.bottom - r.top + 4095) / 4096);
         CBufferedImage& image = GetBufferedImage();
-        if (!ImageHoldsPicture(image) || image.Width() != w || image.Height() != h) {
+        if (ApplyAdjustments || !ImageHoldsPicture(image) || image.Width() != w ||
+            image.Height() != h) {
             image.Create(w, h, 32, false);
             for (int y = 0; y < h; ++y)
                 for (int x = 0; x < w; ++x) {
@@ -229,6 +238,10 @@ public:
         p.Width = r.right - r.left;
         p.Height = r.bottom - r.top;
         SetPreparedPicture(p);
+        if (ApplyAdjustments && ApplyBaseEffects()) {
+            const ImageRect turned = GetImageRect(true);
+            SetPreparedPicture({nullptr, turned.x, turned.y, turned.width, turned.height, 0});
+        }
     }
     void PrepareBufferedImage() override {
         CDrawableObject::PrepareBufferedImage();
