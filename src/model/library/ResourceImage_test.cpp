@@ -1,9 +1,10 @@
 // The image resource: decoding chain, orientation, thumbnails, caching rules and its record.
 #include "model/library/ResourceImage.h"
 
+#include <string_view>
+
 #include "LibraryTestSupport.h"
 #include "base/sysinfo/MemoryStatus.h"
-#include "formats/svg/SvgData.h"
 #include "platform/imagekit/ImageKit.h"
 #include "storage/keyed/StorageReader.h"
 #include "storage/keyed/StorageWriter.h"
@@ -305,7 +306,12 @@ class ResourceImageSvgTest : public ResourceImageTest {
 protected:
     void SetUp() override {
         ResourceImageTest::SetUp();
-        SetSvgImageHooks({qc::svg::IsSvgData, nullptr});
+        // Stands in for the SVG reader's sniffing: SVG text starts with "<svg" here.
+        SetSvgImageHooks({[](const std::uint8_t* data, std::size_t size) {
+                              return std::string_view(reinterpret_cast<const char*>(data), size)
+                                  .starts_with("<svg");
+                          },
+                          nullptr});
     }
     void TearDown() override {
         SetSvgImageHooks({});

@@ -1,4 +1,4 @@
-#include "model/movemaps/MoveMapBuilder.h"
+#include "model/project/MoveMapBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,6 @@
 namespace {
 
 using namespace qc::project;
-using qc::movemaps::BuildMoveMap;
-using qc::movemaps::ITrajectoryPoints;
 using qc::objtest::CTestFreeShape;
 using qc::objtest::CTestMoveEffectEx;
 using MapRef = MyMem::TRefPtr<CResourceMoveMap>;
@@ -162,7 +160,7 @@ TEST_F(MoveMapBuilderTest, MapsWhoseProjectIsMissingKeepNoPoints) {
     stored->m_strCachedFile = (qc::test::TestRoot() / "gone.mproj").string();
     stored->AddPoint(1, {3, 30});
     library->InsertResource(ResourceObjectRef(stored.Get()));
-    qc::movemaps::RebuildMoveMaps(*library);
+    RebuildMoveMaps(*library);
     EXPECT_EQ(stored->GetPointCount(), 0u);
 }
 

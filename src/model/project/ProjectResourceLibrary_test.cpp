@@ -1,4 +1,4 @@
-#include "model/projectlib/ProjectResourceLibrary.h"
+#include "model/project/ProjectResourceLibrary.h"
 
 #include <fstream>
 

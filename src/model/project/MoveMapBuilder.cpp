@@ -1,4 +1,4 @@
-#include "model/movemaps/MoveMapBuilder.h"
+#include "model/project/MoveMapBuilder.h"
 
 #include <algorithm>
 #include <optional>
@@ -13,7 +13,7 @@
 #include "model/project/SceneSettings.h"
 #include "platform/win/Log.h"
 
-namespace qc::movemaps {
+namespace qc::project {
 
 namespace {
 
@@ -174,4 +174,4 @@ void RebuildMoveMaps(CResourceLibrary& library) {
     }
 }
 
-} // namespace qc::movemaps
+} // namespace qc::project

@@ -15,7 +15,7 @@
 class CResourceLibrary;
 class CResourceMoveMap;
 
-namespace qc::movemaps {
+namespace qc::project {
 
 // Record type of a key point of a trajectory.
 constexpr std::uint8_t kKeyPointRecord = 1;
@@ -39,4 +39,4 @@ void BuildMoveMap(qc::project::CProjectSettings& project, CResourceMoveMap* map)
 // open stays without points. The projects it opens rebuild no maps themselves.
 void RebuildMoveMaps(CResourceLibrary& library);
 
-} // namespace qc::movemaps
+} // namespace qc::project

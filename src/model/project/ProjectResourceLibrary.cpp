@@ -1,4 +1,4 @@
-#include "model/projectlib/ProjectResourceLibrary.h"
+#include "model/project/ProjectResourceLibrary.h"
 
 #include <algorithm>
 #include <limits>
@@ -6,7 +6,7 @@
 #include "base/appparams/AppParameters.h"
 #include "model/container/ObjectsContainer.h"
 #include "model/library/LibraryStorage.h"
-#include "model/movemaps/MoveMapBuilder.h"
+#include "model/project/MoveMapBuilder.h"
 #include "model/project/ProjectSettings.h"
 #include "model/project/SceneSettings.h"
 
@@ -117,7 +117,7 @@ bool CProjectResourceLibrary::OpenLibrary(CStorageReader& storage, ProjectLoadCo
     if (!Read(storage, context, false))
         return false;
     // The points of movement maps are measured again from their projects.
-    movemaps::RebuildMoveMaps(*m_Library);
+    RebuildMoveMaps(*m_Library);
     return true;
 }
 
