@@ -1,0 +1,436 @@
+// Adding objects to the container: placing them in layers, attaching effects and children, and
+// arranging the objects of a layer.
+#include "model/container/ObjectsContainer.h"
+
+#include <algorithm>
+#include <cassert>
+#include <string>
+#include <vector>
+
+#include "model/container/ContainerHelpers.h"
+#include "model/objectbase/ObjectFactory.h"
+#include "model/objectbase/SharedEffectHelpers.h"
+#include "platform/win/Log.h"
+
+using namespace qc::container;
+
+namespace {
+
+constexpr int kClassRectangle = 11;
+constexpr int kClassEllipse = 12;
+constexpr int kClassServicePoint = 101;
+constexpr int kClassClippingEffect = 1408;
+constexpr int kPolylineRefused[] = {1303, 1305, 1307, 1308, 1309, 1310};
+
+bool IsAudioKind(const CBaseObject* o) {
+    return o->IsClassId(kClassVideo) || o->IsClassId(kClassAudio) ||
+           o->HasKindFlag(kObjAudioEffect | kObjAudioVisualisation);
+}
+
+} // namespace
+
+// ---- adding
+// --------------------------------------------------------------------------------------------
+
+bool CObjectsContainer::Add(CDiagramEntity* entity, int position) {
+    // Edits wait for a frame being prepared on another thread.
+    std::lock_guard frame(m_FrameMutex);
+    if (m_bAdoptAdded) {
+        // The caller's reference becomes the container's; nested adds keep their own.
+        m_bAdoptAdded = false;
+        const bool added = Add(entity, position);
+        m_bAdoptAdded = true;
+        if (added)
+            entity->Release();
+        return added;
+    }
+    auto* object = dynamic_cast<CBaseObject*>(entity);
+    if (m_bLocked || !object)
+        return false;
+    if (m_bLoading) {
+        InsertObject(object, nullptr, position);
+        return true;
+    }
+    CBaseObject* active = GetActiveObject();
+    if (IsClassIdOf(active, kClassPolyline) && object->IsClassIdInList(kPolylineRefused))
+        return false;
+
+    if (IsMotionPoint(object)) {
+        if (!active)
+            return false;
+        if (!FirstChildOfClass(active, kClassMoveEffectEx)) {
+            ObjectRef trajectory = ObjectRef::Attach(NewTrajectoryFor(active));
+            if (!trajectory)
+                return false;
+            if (!AttachEffect(active, trajectory.Get(), -1))
+                return false;
+            if (object->IsClassId(kClassMovePointEffect)) {
+                const CRectD r = active->GetRectF();
+                const double cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
+                if (object->GetStartTime() != 0) {
+                    ObjectRef copy = ObjectRef::Attach(object->Clone(0));
+                    object->SetStartTime(0);
+                    object->SetRect(cx, cy, cx, cy);
+                    if (!Add(copy.Get(), position))
+                        return false;
+                } else {
+                    object->SetRect(cx, cy, cx, cy);
+                }
+                // Key point and point mode 4 belong to the point class (IMovementPoint).
+            }
+            if (!Add(object, position))
+                return false;
+            UpdateObjectPosition(active);
+            return true;
+        }
+    }
+
+    CBaseObject* parent = active;
+    if (m_pEditor && object->IsClassId(kClassServicePoint)) {
+        bool refused = false;
+        if (CBaseObject* target = m_pEditor->TakeDrawnPoint(this, object, &position, &refused))
+            parent = target;
+        else if (refused)
+            return false;
+    }
+    if (object->HasKindFlag(kObjEffect))
+        return AttachEffect(parent, object, position) != 0;
+    return AttachChild(parent, object, position) != 0;
+}
+
+CBaseObject* CObjectsContainer::NewTrajectoryFor(CBaseObject* object) {
+    CBaseObject* trajectory = CreateObjectByClassID(kClassMoveEffectEx);
+    if (!trajectory)
+        return nullptr;
+    trajectory->SetStartAndDuration(0, object->GetDuration());
+    trajectory->SetCreationLinks(0, 1);
+    trajectory->SetRect(object->GetLeft(), object->GetTop(), object->GetRight(),
+                        object->GetBottom());
+    return trajectory;
+}
+
+int CObjectsContainer::AttachEffect(CBaseObject* parent, CBaseObject* effect, int position) {
+    if (!parent)
+        return 0;
+    parent->InvalidateCache();
+    if (!parent->HasKindFlag(kObjAcceptsEffects))
+        return 0;
+    if (effect->IsClassId(kClassMoveEffectEx)) {
+        if (FirstChildOfClass(parent, kClassMoveEffectEx))
+            return 0;
+        if (effect->GetDuration() != parent->GetDuration())
+            effect->SetDurationSimple(parent->GetDuration());
+    }
+    if (effect->HasKindFlag(kObjAudioEffect) ? !parent->HasPlayableAudio()
+                                             : parent->IsClassId(kClassAudio))
+        return 0;
+    InsertObject(effect, parent, position);
+    if (IsMotionPoint(effect)) {
+        if (CBaseObject* motion = effect->GetParentObject()) {
+            motion->RelinkPathPoints();
+            motion->RebuildPath(1);
+        }
+    }
+    if (effect->IsClassId(kClassMoveEffectEx))
+        UpdateObjectPosition(parent);
+    Deliver(kEventAdded, effect, 0);
+    return 1;
+}
+
+int CObjectsContainer::AttachChild(CBaseObject* parent, CBaseObject* object, int position) {
+    int result = 1;
+    if (parent) {
+        parent->InvalidateCache();
+        if (!parent->HasKindFlag(kObjHoldsChildren))
+            result = 0;
+        else
+            InsertObject(object, parent, position);
+    } else {
+        InsertObject(object, nullptr, position);
+    }
+    Deliver(kEventAdded, object, 0);
+    return result;
+}
+
+CLayerObject* CObjectsContainer::NewLayerFor(CBaseObject* parent, CBaseObject* object) {
+    auto* layer = dynamic_cast<CLayerObject*>(CreateObjectByClassID(kClassLayer));
+    if (!layer)
+        return nullptr;
+    AttachObject(layer, parent, false);
+    PrepareLayerForObject(layer, parent, object);
+    layer->SetVisible(object->IsVisible() ? 1 : 0);
+    if (object->IsClassId(kClassVideo) && Setting("UseStoryBoard", 1) &&
+        Setting("ShowStoryBoardOnAddingVideo", 1))
+        layer->SetLayerHeight(30);
+    if (IsAudioKind(object))
+        layer->GetWaveform() = object->GetWaveform();
+    if (object->IsClassId(kClassAudio) && Setting("UseWaveformThread", 1) &&
+        Setting("ShowWaveformOnAddingAudio", 1)) {
+        layer->SetLayerHeight(36);
+        layer->GetWaveform().Show = 1;
+    }
+    layer->GetObjectIds().push_back(object->GetObjectId());
+    return layer;
+}
+
+void CObjectsContainer::InsertObject(CBaseObject* object, CBaseObject* parent, int position) {
+    if (parent && IsMotionPoint(object) && !parent->IsClassId(kClassMoveEffectEx))
+        if (CBaseObject* motion = FirstChildOfClass(parent, kClassMoveEffectEx))
+            parent = motion;
+    const bool isEffect = object->HasKindFlag(kObjEffect);
+    AttachObject(object, parent, isEffect);
+    CLayersCollection& collection = CollectionOf(parent);
+    std::vector<CBaseObject*>* list = parent ? &parent->GetChildren().GetObjects()
+                                             : (isEffect ? nullptr : &m_Layers.GetObjects());
+    auto append = [&] {
+        if (!list)
+            return;
+        object->AddRef();
+        list->push_back(object);
+    };
+
+    const bool withLayers = IsLayersMode() && !m_bLoading && !m_bRawInsert;
+    if (!withLayers) {
+        if (list) {
+            auto it = position == -1 ? list->end()
+                                     : std::find_if(list->begin(), list->end(), [&](auto* o) {
+                                           return o->IsObjectId(position);
+                                       });
+            object->AddRef();
+            list->insert(it, object);
+        }
+    } else {
+        if (IsMotionPoint(object) && parent) {
+            position = -1;
+            for (CLayerObject* layer : parent->GetChildren().GetLayers())
+                if (std::any_of(layer->GetObjectIds().begin(), layer->GetObjectIds().end(),
+                                [&](int id) {
+                                    CBaseObject* o =
+                                        FindObjectInTree(parent->GetChildren().GetObjects(), id);
+                                    return o && o->GetClassId() == object->GetClassId();
+                                })) {
+                    position = layer->GetObjectId();
+                    break;
+                }
+        }
+        auto& layers = collection.GetLayers();
+        bool placed = false;
+        if (position != -1 && (position & kPositionNewLayer)) {
+            const int id = position & kPositionIdMask;
+            CLayerObject* reference = (position & kPositionLayerOfObject)
+                                          ? collection.GetLayerByObjectID(id)
+                                          : collection.FindLayerByID(id);
+            if (CLayerObject* layer = NewLayerFor(parent, object)) {
+                append();
+                auto it = std::find(layers.begin(), layers.end(), reference);
+                if (it != layers.end() && m_bInsertLayerAfter)
+                    ++it;
+                layers.insert(it, layer);
+                placed = true;
+            }
+        } else if (position != -1) {
+            CLayerObject* layer = collection.FindLayerByID(position);
+            if (!layer)
+                layer = collection.GetLayerByObjectID(position);
+            if (layer) {
+                object->SetVisible(layer->IsVisible() ? 1 : 0);
+                if (IsAudioKind(object))
+                    object->GetWaveform() = layer->GetWaveform();
+                layer->GetObjectIds().push_back(object->GetObjectId());
+                append();
+                placed = true;
+            }
+        }
+        if (!placed) {
+            if (CLayerObject* layer = NewLayerFor(parent, object))
+                layers.push_back(layer);
+            append();
+        }
+    }
+    RefreshChildOrder(parent);
+    if (withLayers)
+        ArrangeObjectsByLayers(&collection);
+    if (parent && object->IsVisible() && object->HasKindFlag(kObjAudioEffect))
+        parent->InvalidateWaveforms(2);
+    RebuildFlatList();
+    SetModified(1);
+}
+
+void CObjectsContainer::ArrangeObjectsByLayers(CLayersCollection* collection) {
+    auto& objects = collection->GetObjects();
+    std::vector<std::vector<CBaseObject*>> work;
+    for (CLayerObject* layer : collection->GetLayers()) {
+        std::vector<CBaseObject*> taken;
+        auto& ids = layer->GetObjectIds();
+        for (auto idIt = ids.begin(); idIt != ids.end();) {
+            auto it = std::find_if(objects.begin(), objects.end(),
+                                   [&](CBaseObject* o) { return o->IsObjectId(*idIt); });
+            if (it == objects.end()) {
+                ++idIt;
+                continue;
+            }
+            taken.push_back(*it);
+            objects.erase(it);
+            idIt = ids.erase(idIt);
+        }
+        std::stable_sort(taken.begin(), taken.end(), [](CBaseObject* a, CBaseObject* b) {
+            return a->GetStartTime() < b->GetStartTime();
+        });
+        work.push_back(std::move(taken));
+    }
+    std::size_t i = 0;
+    for (CLayerObject* layer : collection->GetLayers()) {
+        for (CBaseObject* o : work[i]) {
+            layer->GetObjectIds().push_back(o->GetObjectId());
+            objects.push_back(o);
+        }
+        ++i;
+    }
+    RebuildFlatList();
+}
+
+void CObjectsContainer::AttachObject(CBaseObject* object, CBaseObject* parent, bool fit) {
+    object->SetParentContainer(this);
+    if (!m_bLoading) {
+        if (!m_bRawInsert || m_bOpeningScene) {
+            object->SetObjectId(-1);
+            if (m_pScene && m_pScene->GetProject())
+                object->SetObjectId(m_pScene->GetProject()->GetNextObjectID());
+        }
+        object->SetParentObject(parent);
+        if (m_bAttachFlag)
+            object->ReOpenSourceFile(1);
+        if (fit && parent && !IsMotionPoint(object)) {
+            object->SetRect(parent->GetLeft(), parent->GetTop(), parent->GetRight(),
+                            parent->GetBottom());
+            object->SetRelativeRect(0, 0, 1, 1);
+        }
+    } else {
+        if (m_bAttachFlag)
+            object->RefreshRenderResources();
+        for (CLayerObject* layer : object->GetChildren().GetLayers())
+            layer->SetParentContainer(this);
+    }
+    CLayersCollection& own = object->GetChildren();
+    const bool relayer = !m_bLoading && !m_bRawInsert;
+    if (relayer)
+        for (CLayerObject* layer : own.GetLayers()) {
+            AttachObject(layer, object, false);
+            auto& refs = layer->GetTmpObjects();
+            refs.clear();
+            for (int id : layer->GetObjectIds())
+                for (CBaseObject* c : own.GetObjects())
+                    if (c->IsObjectId(id)) {
+                        refs.push_back(c);
+                        break;
+                    }
+        }
+    for (CBaseObject* child : own.GetObjects())
+        AttachObject(child, object, child->HasKindFlag(kObjEffect));
+    if (!m_bLoading) {
+        if (relayer && !own.GetObjects().empty()) {
+            std::vector<CBaseObject*> referenced;
+            for (CLayerObject* layer : own.GetLayers()) {
+                auto& ids = layer->GetObjectIds();
+                ids.clear();
+                for (CBaseObject* c : layer->GetTmpObjects()) {
+                    ids.push_back(c->GetObjectId());
+                    referenced.push_back(c);
+                }
+                layer->GetTmpObjects().clear();
+            }
+            for (CBaseObject* child : own.GetObjects()) {
+                if (std::find(referenced.begin(), referenced.end(), child) != referenced.end())
+                    continue;
+                if (CLayerObject* layer = NewLayerFor(object, child))
+                    own.GetLayers().push_back(layer);
+            }
+        }
+        object->AssignDefaultName();
+    }
+    UpdateObjectAccess(object);
+}
+
+void CObjectsContainer::PrepareLayerForObject(CLayerObject* layer, CBaseObject* parent,
+                                              CBaseObject* object) {
+    if (!layer || !parent || !object || !object->HasKindFlag(kObjDrawable) ||
+        !parent->HasKindFlag(kObjEffect) || parent->IsClassId(kClassClippingEffect))
+        return;
+    layer->SetOwnBlending(BlendingSettings{101, 0, 0, 1, 0, layer->GetOwnBlending().Opacity});
+    if (object->IsClassId(kClassRectangle) || object->IsClassId(kClassEllipse) ||
+        object->IsClassId(kClassFreeShape)) {
+        PropertyValue one = 1, again = 1, black = 0;
+        object->SetProperty("Transparency", one);
+        object->SetProperty("FillBackground", again);
+        object->SetProperty("BackgroundColor", black);
+    }
+    // Text objects (36, 38, 44) set their two text colours through the text classes.
+}
+
+void CObjectsContainer::RefreshChildOrder(CBaseObject* object) {
+    if (!object)
+        return;
+    auto& children = object->GetChildren().GetObjects();
+    auto isMotion = [](const CBaseObject* c) { return c->HasKindFlag(kObjMotion); };
+    if (std::none_of(children.begin(), children.end(), isMotion))
+        return;
+    std::stable_partition(children.begin(), children.end(), isMotion);
+    auto& layers = object->GetChildren().GetLayers();
+    std::vector<CLayerObject*> front;
+    for (CBaseObject* c : children) {
+        if (!isMotion(c))
+            break;
+        for (CLayerObject* l : layers)
+            if (l->HasObjectId(c->GetObjectId())) {
+                if (std::find(front.begin(), front.end(), l) == front.end())
+                    front.push_back(l);
+                break;
+            }
+    }
+    std::stable_partition(layers.begin(), layers.end(), [&](CLayerObject* l) {
+        return std::find(front.begin(), front.end(), l) != front.end();
+    });
+    std::stable_sort(layers.begin(), layers.begin() + std::ptrdiff_t(front.size()),
+                     [&](CLayerObject* a, CLayerObject* b) {
+                         return std::find(front.begin(), front.end(), a) <
+                                std::find(front.begin(), front.end(), b);
+                     });
+}
+
+void CObjectsContainer::ArrangeLayerObjects(CLayerObject* layer) {
+    if (!layer)
+        return;
+    std::vector<CBaseObject*> objects;
+    for (int id : layer->GetObjectIds())
+        if (CBaseObject* o = GetObjectByID(id))
+            objects.push_back(o);
+    if (objects.empty())
+        return;
+    std::sort(objects.begin(), objects.end(),
+              [](CBaseObject* a, CBaseObject* b) { return a->GetStartTime() < b->GetStartTime(); });
+    auto clearMixIn = [](CBaseObject* o) {
+        const MixSettings* mix = o->GetMixSettings();
+        if (mix && mix->LeftTransition && mix->LeftTransition->GetRootObject())
+            o->SetMixTransitions(TransitionRef{}, std::nullopt, "", "");
+    };
+    CBaseObject* first = objects.front();
+    if (first->GetLeftMix() != 0)
+        first->SetMix(0, std::nullopt);
+    clearMixIn(first);
+    bool inChain = false;
+    for (std::size_t i = 1; i < objects.size(); ++i) {
+        CBaseObject* p = objects[i - 1];
+        CBaseObject* n = objects[i];
+        const int overlap = int(std::max<std::int64_t>(0, p->GetEndTime() - n->GetStartTime()));
+        n->SetMix(overlap, std::nullopt);
+        p->SetMix(std::nullopt, overlap);
+        if (overlap < 1) {
+            clearMixIn(n);
+            inChain = false;
+        } else if (!inChain) {
+            p->CopyMixTransitionToNext(n);
+            inChain = true;
+        }
+    }
+    objects.back()->SetMix(std::nullopt, 0);
+}

@@ -1,0 +1,254 @@
+// The container's look-ups, positions and access rights of its objects.
+#include "model/container/ObjectsContainer.h"
+
+#include <algorithm>
+#include <cassert>
+#include <string>
+#include <vector>
+
+#include "model/container/ContainerHelpers.h"
+#include "model/objectbase/ObjectFactory.h"
+#include "model/objectbase/SharedEffectHelpers.h"
+#include "platform/win/Log.h"
+
+using namespace qc::container;
+
+// ---- look-ups
+// ------------------------------------------------------------------------------------------
+
+CBaseObject* CObjectsContainer::GetObjectAt(int index) const {
+    return static_cast<CBaseObject*>(GetAt(index));
+}
+
+CBaseObject* CObjectsContainer::FindObjectByID(int id) {
+    for (CDiagramEntity* e : m_Entities)
+        if (static_cast<CBaseObject*>(e)->IsObjectId(id))
+            return static_cast<CBaseObject*>(e);
+    return nullptr;
+}
+
+CBaseObject* CObjectsContainer::GetObjectByID(int id) {
+    return id == -1 ? GetActiveObject() : FindObjectByID(id);
+}
+
+ObjectRef CObjectsContainer::FindObjectByClass(int classId) const {
+    for (CDiagramEntity* e : m_Entities)
+        if (e->GetClassId() == classId)
+            return ObjectRef::Assign(static_cast<CBaseObject*>(e));
+    return {};
+}
+
+int CObjectsContainer::FindObjectIDByTitle(const std::string& title) const {
+    for (CDiagramEntity* e : m_Entities)
+        if (e->GetTitle() == title)
+            return static_cast<CBaseObject*>(e)->GetObjectId();
+    return -1;
+}
+
+CLayerObject* CObjectsContainer::FindLayerByID(int id) const {
+    return m_Layers.FindLayerByID(id);
+}
+
+CLayerObject* CObjectsContainer::GetLayerByObjectID(int id) const {
+    return m_Layers.GetLayerByObjectID(id);
+}
+
+CLayerObject* CObjectsContainer::GetLayerOfObject(const CBaseObject* object) {
+    return object ? GetLayerByObjectID(object->GetObjectId()) : nullptr;
+}
+
+CLayersCollection* CObjectsContainer::GetActiveLayersCollection() {
+    return m_pActiveObject ? &m_pActiveObject->GetChildren() : &m_Layers;
+}
+
+CBaseObject* CObjectsContainer::GetLayerOwner(const CLayerObject* layer) const {
+    return FindLayerOwner(m_Layers.GetObjects(), layer);
+}
+
+CBaseObject* CObjectsContainer::GetParentObject(const CBaseObject* object) const {
+    return FindParentObject(m_Layers.GetObjects(), object);
+}
+
+ObjectRef CObjectsContainer::FindNearestObject(const std::vector<CBaseObject*>& list, int time) {
+    CBaseObject* best = nullptr;
+    std::int64_t bestDistance = 0;
+    for (CBaseObject* o : list)
+        if (o->GetStartTime() >= time &&
+            (!best || std::int64_t(o->GetStartTime()) - time < bestDistance)) {
+            best = o;
+            bestDistance = std::int64_t(o->GetStartTime()) - time;
+        }
+    if (!best)
+        for (CBaseObject* o : list) {
+            const std::int64_t d = std::min(std::llabs(std::int64_t(o->GetStartTime()) - time),
+                                            std::llabs(o->GetEndTime() - time));
+            if (!best || d < bestDistance) {
+                best = o;
+                bestDistance = d;
+            }
+        }
+    return ObjectRef::Assign(best);
+}
+
+namespace {
+ObjectRef FindAtTime(const std::vector<CBaseObject*>& list, int time, bool inclusive,
+                     bool endInclusive) {
+    for (CBaseObject* o : list) {
+        const bool inside = endInclusive ? o->GetStartTime() < time && time <= o->GetEndTime()
+                                         : o->GetStartTime() <= time && time < o->GetEndTime();
+        if (inside)
+            return ObjectRef::Assign(o);
+    }
+    if (inclusive)
+        for (CBaseObject* o : list)
+            if (o->GetStartTime() <= time && time <= o->GetEndTime())
+                return ObjectRef::Assign(o);
+    return {};
+}
+} // namespace
+
+ObjectRef CObjectsContainer::FindObjectAtTime(const std::vector<CBaseObject*>& list, int time,
+                                              bool inclusive) {
+    return FindAtTime(list, time, inclusive, false);
+}
+
+ObjectRef CObjectsContainer::FindObjectAtTimeEndInclusive(const std::vector<CBaseObject*>& list,
+                                                          int time, bool inclusive) {
+    return FindAtTime(list, time, inclusive, true);
+}
+
+std::vector<CBaseObject*>
+CObjectsContainer::CollectObjectsInRange(const std::vector<CBaseObject*>& list, int from, int to) {
+    std::vector<CBaseObject*> out;
+    for (CBaseObject* o : list)
+        if (o->GetStartTime() <= to && o->GetEndTime() > from)
+            out.push_back(o);
+    return out;
+}
+
+bool CObjectsContainer::CollectObjectsOfClassRaw(std::vector<CBaseObject*>* out,
+                                                 int classId) const {
+    for (CDiagramEntity* e : m_Entities)
+        if (e->GetClassId() == classId)
+            out->push_back(static_cast<CBaseObject*>(e));
+    return !out->empty();
+}
+
+bool CObjectsContainer::CollectObjectsOfClass(std::vector<ObjectRef>* out, int classId) const {
+    for (CDiagramEntity* e : m_Entities)
+        if (e->GetClassId() == classId)
+            out->push_back(ObjectRef::Assign(static_cast<CBaseObject*>(e)));
+    return !out->empty();
+}
+
+bool CObjectsContainer::CollectObjectsWithKindFlag(std::vector<ObjectRef>* out,
+                                                   std::uint64_t flag) const {
+    for (CDiagramEntity* e : m_Entities)
+        if (e->HasKindFlags(flag))
+            out->push_back(ObjectRef::Assign(static_cast<CBaseObject*>(e)));
+    return !out->empty();
+}
+
+namespace {
+bool IsCanvasObject(const CDiagramEntity* e) {
+    return e->HasKindFlags(kObjCanvas);
+}
+} // namespace
+
+POINT CObjectsContainer::GetSelectionBounds() const {
+    return GetContentOriginOf(IsCanvasObject);
+}
+
+SIZE CObjectsContainer::GetSelectionCenter() const {
+    return GetContentSizeOf(IsCanvasObject);
+}
+
+void CObjectsContainer::CollectMediaFiles(std::vector<CFileDesc*>* out) const {
+    auto add = [out](const CBaseObject* o) {
+        const auto* owner = dynamic_cast<const IMediaFileOwner*>(o);
+        CFileDesc* file = owner ? owner->GetMediaFileDesc() : nullptr;
+        if (file && std::find(out->begin(), out->end(), file) == out->end())
+            out->push_back(file);
+    };
+    for (CDiagramEntity* e : m_Entities) {
+        auto* o = static_cast<CBaseObject*>(e);
+        if (o->HasKindFlag(kObjVideo) || o->IsClassId(kClassAudio))
+            add(o);
+    }
+}
+
+std::optional<CLayersCollection::MarkerHit>
+CObjectsContainer::FindMarkerOfTrackItem(const ITimelineItem* item) const {
+    MarkerRef marker = item ? item->GetShownMarker() : MarkerRef{};
+    if (!marker)
+        return std::nullopt;
+    return m_Layers.FindMarker(nullptr, marker);
+}
+
+void CObjectsContainer::ReorderLike(const std::vector<CBaseObject*>& reference,
+                                    std::vector<CBaseObject*>* list) const {
+    std::size_t front = 0;
+    for (CBaseObject* r : reference) {
+        auto it = std::find(list->begin(), list->end(), r);
+        if (it == list->end())
+            continue;
+        std::iter_swap(it, list->begin() + std::ptrdiff_t(front++));
+    }
+}
+
+void CObjectsContainer::SortByFlatOrder(const std::vector<CBaseObject*>& set,
+                                        std::vector<CBaseObject*>* list, bool reverse) const {
+    for (CDiagramEntity* e : m_Entities) {
+        auto* o = static_cast<CBaseObject*>(e);
+        if (std::find(set.begin(), set.end(), o) == set.end())
+            continue;
+        if (reverse)
+            list->insert(list->begin(), o);
+        else
+            list->push_back(o);
+    }
+}
+
+// ---- positions and access
+// ------------------------------------------------------------------------------
+
+void CObjectsContainer::UpdateObjectPosition(CBaseObject* object) {
+    // Positions follow motion once the canvas geometry is built; children with kind flag 4 follow
+    // their parent.
+    if (!object)
+        return;
+    for (CBaseObject* c : object->GetChildren().GetObjects())
+        if (c->HasKindFlag(kObjAcceptsEffects))
+            UpdateObjectPosition(c);
+}
+
+void CObjectsContainer::UpdateAllPositions() {
+    for (CDiagramEntity* e : m_Entities)
+        if (!static_cast<CBaseObject*>(e)->GetParentObject())
+            UpdateObjectPosition(static_cast<CBaseObject*>(e));
+}
+
+void CObjectsContainer::UpdateObjectAccess(CBaseObject* object) {
+    if (!object)
+        return;
+    CBaseObject* active = GetActiveObject();
+    CBaseObject* parent = object->GetParentObject();
+    const bool childOfActive = parent == active || (IsMotionPoint(object) && parent &&
+                                                    parent->GetParentObject() == active);
+    if (object == active) {
+        object->SetPositionFrozen(object->HasKindFlag(kObjMovableWhileActive) ? 0 : 1);
+        object->SetSystemLock(object->UpdateShownAtCursor() ? 0 : 1);
+    } else if (childOfActive) {
+        object->SetSystemLock(object->UpdateShownAtCursor() ? 0 : 1);
+        object->SetPositionFrozen(0);
+    } else {
+        object->SetSystemLock(1);
+        object->SetPositionFrozen(0);
+    }
+}
+
+void CObjectsContainer::UpdateAllObjectsAccess() {
+    for (CDiagramEntity* e : m_Entities)
+        UpdateObjectAccess(static_cast<CBaseObject*>(e));
+    UpdateAllPositions();
+}
