@@ -87,21 +87,6 @@ void BuildF2(CObjectsContainer& c) {
     AddSolid(c, 90.0625, 5.5, 170.5, 60, 0xB0FFFF00, 0, 100, 100);
 }
 
-// A 5-point 3D LUT that bends every channel and mixes them a little.
-std::string BentCube() {
-    std::string text = "LUT_3D_SIZE 5\n";
-    char line[96];
-    for (int b = 0; b < 5; ++b)
-        for (int g = 0; g < 5; ++g)
-            for (int r = 0; r < 5; ++r) {
-                const double R = r / 4.0, G = g / 4.0, B = b / 4.0;
-                std::snprintf(line, sizeof line, "%.6f %.6f %.6f\n", R * R * 0.8 + 0.2 * G,
-                              std::sqrt(G) * 0.9 + 0.1 * B, 0.5 * B + 0.5 * R * B);
-                text += line;
-            }
-    return text;
-}
-
 // A tone curve from `first` at level 0 to `last` at level 255.
 std::unique_ptr<CBaseParameter> Curve(int slot, int first, int last) {
     auto curve = CBaseCurve::CreateCurveParameter(slot, 0);

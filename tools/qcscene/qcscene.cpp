@@ -6,6 +6,8 @@
 
 #include "Commands.h"
 #include "ToolArgs.h"
+#include "effects/base/ObjectKernels.h"
+#include "effects/color/ColorAdjustments.h"
 
 namespace qcscene {
 namespace {
@@ -37,5 +39,8 @@ int main(int argc, char** argv) {
     auto it = registry.find(argv[1]);
     if (it == registry.end())
         return qctools::Refuse("qcscene", std::string("unknown command \"") + argv[1] + "\"");
+    // Objects draw their adjustments and masked pictures as in the program.
+    qc::effects::InstallObjectKernels();
+    qc::effects::color::InstallColorAdjustments();
     return it->second.fn(std::vector<std::string>(argv + 2, argv + argc));
 }

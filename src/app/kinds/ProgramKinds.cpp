@@ -1,5 +1,7 @@
 #include "app/kinds/ProgramKinds.h"
 
+#include "effects/base/ObjectKernels.h"
+#include "effects/color/ColorAdjustments.h"
 #include "formats/svg/SvgData.h"
 #include "formats/svg/SvgDocument.h"
 #include "formats/svg/SvgTextGlyphSource.h"
@@ -94,6 +96,9 @@ void RegisterProgramKinds() {
     InstallProjectEmulatorFactory();
     InstallVideoObjectServices();
     InstallRichTextServices();
+    // What the object base draws through the effects layer.
+    effects::InstallObjectKernels();
+    effects::color::InstallColorAdjustments();
 }
 
 void InstallProgramMediaServices(const ProgramMediaServices& given) {

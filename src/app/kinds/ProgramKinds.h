@@ -1,7 +1,9 @@
 #pragma once
 // Registers what the program can make from stored records: the object classes, the resource
-// kinds, and the scenes and resource library of projects. Libraries register nothing on their
-// own, so a project opened before this runs keeps what it cannot make as stored.
+// kinds, and the scenes and resource library of projects; and installs what the object base draws
+// through the effects layer (the base colour adjustments, the inpainting and sub-pixel kernels).
+// Libraries register nothing on their own, so a project opened before this runs keeps what it
+// cannot make as stored.
 
 #include <cstdint>
 #include <string>

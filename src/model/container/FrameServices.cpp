@@ -31,7 +31,7 @@ void CObjectsContainer::FillSceneBackground(CBufferedImage* image, const RECT* r
     const std::uint32_t alpha = std::uint32_t(std::clamp(level * 255 / 100, 0, 255));
     const std::uint32_t pixel =
         (alpha << 24) | ((colour & 0xFF) << 16) | (colour & 0xFF00) | ((colour >> 16) & 0xFF);
-    const qc::pixel::StripeOptions* options = qc::objects::ObjectStripeOptions();
+    const qc::pixel::StripeOptions* options = qc::objectbase::ObjectStripeOptions();
     if (showTransparency && alpha < 255) {
         if (rect)
             image->DrawCheckerboard(rect->left, rect->top, rect->right - rect->left,

@@ -1,32 +1,40 @@
 #include "model/objectbase/BaseEffectsParams.h"
 
 #include <algorithm>
+#include <mutex>
+#include <string>
 
 #include "base/appparams/AppParameters.h"
 #include "model/objectbase/BaseObject.h"
 
-const CBaseEffectsParams::LevelField CBaseEffectsParams::kLevelFields[] = {
-    {"RotateAngle", &CBaseEffectsParams::m_RotateAngle, 0},
-    {"VFlip", &CBaseEffectsParams::m_VFlip, 0},
-    {"HFlip", &CBaseEffectsParams::m_HFlip, 0},
-    {"BrightnessLevel", &CBaseEffectsParams::m_BrightnessLevel, 0},
-    {"ContrastLevel", &CBaseEffectsParams::m_ContrastLevel, 0},
-    {"GammaLevel", &CBaseEffectsParams::m_GammaLevel, 0},
-    {"RedLevel", &CBaseEffectsParams::m_RedLevel, 0},
-    {"GreenLevel", &CBaseEffectsParams::m_GreenLevel, 0},
-    {"BlueLevel", &CBaseEffectsParams::m_BlueLevel, 0},
-    {"YLevel", &CBaseEffectsParams::m_YLevel, 0},
-    {"ULevel", &CBaseEffectsParams::m_ULevel, 0},
-    {"VLevel", &CBaseEffectsParams::m_VLevel, 0},
-    {"HueLevel", &CBaseEffectsParams::m_HueLevel, 0},
-    {"SaturationLevel", &CBaseEffectsParams::m_SaturationLevel, 100},
-    {"TemperatureLevel", &CBaseEffectsParams::m_TemperatureLevel, 0},
-    {"TintLevel", &CBaseEffectsParams::m_TintLevel, 0},
-    {"SharpenLevel", &CBaseEffectsParams::m_SharpenLevel, 0},
-    {"BlurLevel", &CBaseEffectsParams::m_BlurLevel, 0},
-};
-
 namespace {
+
+using L = qc::objectbase::BaseAdjustmentLevels;
+// clang-format off
+constexpr CBaseEffectsParams::LevelField kLevelFields[] = {
+    {{"RotateAngle",      kParamLong, 0,   -35999, 35999}, &L::RotateAngle},
+    {{"VFlip",            kParamBool, 0,   0,      1},     &L::VFlip},
+    {{"HFlip",            kParamBool, 0,   0,      1},     &L::HFlip},
+    {{"BrightnessLevel",  kParamLong, 0,   -255,   255},   &L::BrightnessLevel},
+    {{"ContrastLevel",    kParamLong, 0,   -100,   100},   &L::ContrastLevel},
+    {{"GammaLevel",       kParamLong, 0,   -100,   100},   &L::GammaLevel},
+    {{"RedLevel",         kParamLong, 0,   -255,   255},   &L::RedLevel},
+    {{"GreenLevel",       kParamLong, 0,   -255,   255},   &L::GreenLevel},
+    {{"BlueLevel",        kParamLong, 0,   -255,   255},   &L::BlueLevel},
+    {{"YLevel",           kParamLong, 0,   -255,   255},   &L::YLevel},
+    {{"ULevel",           kParamLong, 0,   -255,   255},   &L::ULevel},
+    {{"VLevel",           kParamLong, 0,   -255,   255},   &L::VLevel},
+    {{"HueLevel",         kParamLong, 0,   -360,   360},   &L::HueLevel},
+    {{"SaturationLevel",  kParamLong, 100, 0,      1000},  &L::SaturationLevel},
+    {{"TemperatureLevel", kParamLong, 0,   -255,   255},   &L::TemperatureLevel},
+    {{"TintLevel",        kParamLong, 0,   -10000, 10000}, &L::TintLevel},
+    {{"SharpenLevel",     kParamLong, 0,   0,      100},   &L::SharpenLevel},
+    {{"BlurLevel",        kParamLong, 0,   0,      254},   &L::BlurLevel},
+};
+// clang-format on
+
+std::mutex g_drawerMutex;
+qc::objectbase::BaseAdjustmentsDrawer g_drawer;
 
 constexpr const char* kRGBCurveName = "RGBCurve";
 constexpr const char* kYUVCurveName = "YUVCurve";
@@ -43,19 +51,44 @@ PointKeys PointKeysAt(std::size_t i) {
 
 } // namespace
 
-CBaseEffectsParams::CBaseEffectsParams() = default;
+void qc::objectbase::SetBaseAdjustmentsDrawer(BaseAdjustmentsDrawer drawer) {
+    std::lock_guard lock(g_drawerMutex);
+    g_drawer = std::move(drawer);
+}
+
+std::span<const CBaseEffectsParams::LevelField> CBaseEffectsParams::Declarations() {
+    return kLevelFields;
+}
+
+CBaseEffectsParams::CBaseEffectsParams() {
+    qc::params::ResetDeclared(m_Levels, Declarations());
+}
 
 std::int32_t CBaseEffectsParams::GetLevel(std::string_view key) const {
-    for (const LevelField& f : kLevelFields)
-        if (key == f.key)
-            return this->*f.member;
-    return 0;
+    const LevelField* f = qc::params::FindDeclared(Declarations(), key);
+    return f ? m_Levels.*f->member : 0;
 }
 
 void CBaseEffectsParams::SetLevel(std::string_view key, std::int32_t value) {
-    for (const LevelField& f : kLevelFields)
-        if (key == f.key)
-            this->*f.member = value;
+    if (const LevelField* f = qc::params::FindDeclared(Declarations(), key))
+        m_Levels.*f->member = value;
+}
+
+bool CBaseEffectsParams::ApplyBaseEffectsSrcDst(CBaseObject* object,
+                                                qc::pixel::CBufferedImage& source,
+                                                qc::pixel::CBufferedImage& destination, float mix,
+                                                bool* useGpu) {
+    qc::objectbase::BaseAdjustmentsDrawer drawer;
+    {
+        std::lock_guard lock(g_drawerMutex);
+        drawer = g_drawer;
+    }
+    if (!drawer) {
+        if (useGpu)
+            *useGpu = false;
+        return false;
+    }
+    return drawer(*this, object, source, destination, mix, useGpu);
 }
 
 std::int32_t CBaseEffectsParams::GetLUTInterop3D() const {
@@ -67,13 +100,9 @@ std::int32_t CBaseEffectsParams::GetLUTInterop1D() const {
 }
 
 bool CBaseEffectsParams::IsInUse() const {
-    if (m_Lut || m_CoeffsChanged || !m_HSLCurvePoints.empty() || m_RGBCurves.HasCurves() ||
-        m_YUVCurves.HasCurves() || m_LGG.IsChanged())
-        return true;
-    for (const LevelField& f : kLevelFields)
-        if (this->*f.member != f.def)
-            return true;
-    return false;
+    return m_Lut || m_CoeffsChanged || !m_HSLCurvePoints.empty() || m_RGBCurves.HasCurves() ||
+           m_YUVCurves.HasCurves() || m_LGG.IsChanged() ||
+           !qc::params::AtDeclaredDefaults(m_Levels, Declarations());
 }
 
 void CBaseEffectsParams::Reset() {
@@ -81,8 +110,7 @@ void CBaseEffectsParams::Reset() {
     m_Lut = ResourceRef();
     m_LutStoredID = -1;
     m_HasLUTInterop1D = m_HasLUTInterop3D = false;
-    for (const LevelField& f : kLevelFields)
-        this->*f.member = f.def;
+    qc::params::ResetDeclared(m_Levels, Declarations());
     m_RGBCurves.FreeCurves();
     m_YUVCurves.FreeCurves();
     if (m_LGG.IsChanged())
@@ -98,8 +126,7 @@ void CBaseEffectsParams::CopyFrom(const CBaseEffectsParams& source) {
     m_LUTInterop1D = source.m_LUTInterop1D;
     m_HasLUTInterop3D = source.m_HasLUTInterop3D;
     m_LUTInterop3D = source.m_LUTInterop3D;
-    for (const LevelField& f : kLevelFields)
-        this->*f.member = source.*f.member;
+    m_Levels = source.m_Levels;
     m_RGBCurves.CopyFrom(source.m_RGBCurves);
     m_YUVCurves.CopyFrom(source.m_YUVCurves);
     m_HSLCurvePoints = source.m_HSLCurvePoints;
@@ -139,8 +166,8 @@ bool CBaseEffectsParams::Load(CStorageReader& storage, CPropertiesReader& reader
                 InstallLut(owner, std::move(lut));
     }
 
-    for (const LevelField& f : kLevelFields)
-        reader.ReadIntDef(f.key, &(this->*f.member), f.def);
+    for (const LevelField& f : Declarations())
+        reader.ReadIntDef(f.param.key, &(m_Levels.*f.member), f.Default());
 
     Coeffs coeffs = kIdentityCoeffs;
     if (!reader.ReadIntArrayFixed("ColorCoeffs", coeffs.data(), coeffs.size()))
@@ -181,8 +208,8 @@ bool CBaseEffectsParams::Save(CStorageWriter& storage, CPropertiesWriter& writer
 
     const std::int32_t lutId = m_Lut ? m_Lut->GetObjectID() : m_LutStoredID;
     ok = writer.WriteInt("LUTResourceID", lutId) && ok;
-    for (const LevelField& f : kLevelFields)
-        ok = writer.WriteInt(f.key, this->*f.member) && ok;
+    for (const LevelField& f : Declarations())
+        ok = writer.WriteInt(f.param.key, m_Levels.*f.member) && ok;
     if (m_ColorCoeffs != kIdentityCoeffs)
         ok = writer.WriteIntArray("ColorCoeffs", m_ColorCoeffs.data(), m_ColorCoeffs.size()) && ok;
 

@@ -5,22 +5,70 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "base/lut/LutReaders.h"
 #include "model/objectbase/ModelInterfaces.h"
 #include "model/params/BaseCurve.h"
 #include "model/params/LiftGammaGainBase.h"
+#include "model/params/ParamDeclaration.h"
 #include "storage/keyed/StorageReader.h"
 #include "storage/keyed/StorageWriter.h"
 
 class CBaseObject;
-namespace qc::baseeffects {
-struct Gates;
-}
+class CBaseEffectsParams;
 namespace qc::pixel {
 class CBufferedImage;
 }
+
+// What a LUT resource offers the drawing: its dimension (1 or 3) and its tables.
+class ILUTTablesSource {
+public:
+    virtual ~ILUTTablesSource() = default;
+    virtual int GetLUTDimension() const = 0;
+    virtual const qc::LUT3DContext* GetLUT3D() const = 0;
+    virtual const qc::LUT1DContext* GetLUT1D() const = 0;
+};
+
+namespace qc::objectbase {
+
+// The rotation, flips and levels of the record, each declared once in
+// CBaseEffectsParams::Declarations (stored key, kind, default, range). All 0 until the record
+// gives them their declared defaults.
+struct BaseAdjustmentLevels {
+    std::int32_t RotateAngle = 0; // hundredths of a degree
+    std::int32_t VFlip = 0;
+    std::int32_t HFlip = 0;
+    std::int32_t BrightnessLevel = 0;
+    std::int32_t ContrastLevel = 0;
+    std::int32_t GammaLevel = 0;
+    std::int32_t RedLevel = 0;
+    std::int32_t GreenLevel = 0;
+    std::int32_t BlueLevel = 0;
+    std::int32_t YLevel = 0;
+    std::int32_t ULevel = 0;
+    std::int32_t VLevel = 0;
+    std::int32_t HueLevel = 0;        // degrees
+    std::int32_t SaturationLevel = 0; // percent
+    std::int32_t TemperatureLevel = 0;
+    std::int32_t TintLevel = 0;
+    std::int32_t SharpenLevel = 0;
+    std::int32_t BlurLevel = 0;
+    bool operator==(const BaseAdjustmentLevels&) const = default;
+};
+
+// Draws a record's adjustments from source to destination; the effects layer installs it
+// (qc::effects::color::InstallColorAdjustments). Its arguments and result are those of
+// CBaseEffectsParams::ApplyBaseEffectsSrcDst.
+using BaseAdjustmentsDrawer = std::function<bool(
+    CBaseEffectsParams& params, CBaseObject* object, qc::pixel::CBufferedImage& source,
+    qc::pixel::CBufferedImage& destination, float mix, bool* useGpu)>;
+void SetBaseAdjustmentsDrawer(BaseAdjustmentsDrawer drawer);
+
+} // namespace qc::objectbase
 
 // One point of the hue-dependent saturation curve; C, V and E are kept for the curve editor.
 struct HSLCurvePoint {
@@ -39,23 +87,29 @@ class CBaseEffectsParams {
 public:
     using Coeffs = std::array<std::int32_t, 12>;
     static constexpr Coeffs kIdentityCoeffs = {1000, 0, 0, 0, 0, 1000, 0, 0, 0, 0, 1000, 0};
+    using Levels = qc::objectbase::BaseAdjustmentLevels;
+    using LevelField = qc::params::DeclaredField<Levels>;
+    // The rotation, flips and levels in stored order: each one's key, kind, default and the
+    // range it is offered and applied in. Reset, copy, the in-use test, load and save walk it.
+    static std::span<const LevelField> Declarations();
 
     CBaseEffectsParams();
     CBaseEffectsParams(const CBaseEffectsParams&) = delete;
     CBaseEffectsParams& operator=(const CBaseEffectsParams&) = delete;
 
     // Hundredths of a degree, -35999 to 35999: reduced modulo 36000 with the sign kept.
-    std::int32_t GetRotateAngle100() const { return m_RotateAngle; }
+    std::int32_t GetRotateAngle100() const { return m_Levels.RotateAngle; }
     void SetRotateAngle100(std::int64_t hundredths) {
-        m_RotateAngle = static_cast<std::int32_t>(hundredths % 36000);
+        m_Levels.RotateAngle = static_cast<std::int32_t>(hundredths % 36000);
     }
-    bool GetFlipHorizontal() const { return m_HFlip != 0; }
-    bool GetFlipVertical() const { return m_VFlip != 0; }
+    bool GetFlipHorizontal() const { return m_Levels.HFlip != 0; }
+    bool GetFlipVertical() const { return m_Levels.VFlip != 0; }
     void SetFlips(bool horizontal, bool vertical) {
-        m_HFlip = horizontal ? 1 : 0;
-        m_VFlip = vertical ? 1 : 0;
+        m_Levels.HFlip = horizontal ? 1 : 0;
+        m_Levels.VFlip = vertical ? 1 : 0;
     }
 
+    const Levels& GetLevels() const { return m_Levels; }
     // A level by its stored key ("BrightnessLevel", "YLevel", ...); 0 for an unknown key.
     std::int32_t GetLevel(std::string_view key) const;
     void SetLevel(std::string_view key, std::int32_t value);
@@ -110,9 +164,10 @@ public:
     // Any adjustment differs from neutral (stored by the object as "BaseEffectsExist").
     bool IsInUse() const;
 
-    // Applies the adjustments from source to destination (possibly one image). useGpu: in, whether
-    // to try the GPU; out, whether it did the work. False when there was nothing to do, the source
-    // has no picture or the destination cannot be allocated.
+    // Applies the adjustments from source to destination (possibly one image) through the
+    // installed drawer. useGpu: in, whether to try the GPU; out, whether it did the work. False
+    // when there was nothing to do, the source has no picture, the destination cannot be
+    // allocated or no drawer is installed.
     bool ApplyBaseEffectsSrcDst(CBaseObject* object, qc::pixel::CBufferedImage& source,
                                 qc::pixel::CBufferedImage& destination, float mix, bool* useGpu);
 
@@ -136,31 +191,12 @@ public:
 
 private:
     void InstallLut(CBaseObject* owner, ResourceRef lut);
-    bool ApplyOnCpu(CBaseObject* object, qc::pixel::CBufferedImage& source,
-                    qc::pixel::CBufferedImage& destination, const qc::baseeffects::Gates& gates);
 
     ResourceRef m_Lut;
     std::int32_t m_LutStoredID = -1; // a stored LUT id that resolved to nothing on load
-    std::int32_t m_RotateAngle = 0;
-    std::int32_t m_VFlip = 0;
-    std::int32_t m_HFlip = 0;
-    std::int32_t m_BrightnessLevel = 0;
-    std::int32_t m_ContrastLevel = 0;
-    std::int32_t m_GammaLevel = 0;
-    std::int32_t m_RedLevel = 0;
-    std::int32_t m_GreenLevel = 0;
-    std::int32_t m_BlueLevel = 0;
-    std::int32_t m_YLevel = 0;
-    std::int32_t m_ULevel = 0;
-    std::int32_t m_VLevel = 0;
-    std::int32_t m_TemperatureLevel = 0;
-    std::int32_t m_TintLevel = 0;
-    std::int32_t m_SaturationLevel = 100;
-    std::int32_t m_SharpenLevel = 0;
-    std::int32_t m_BlurLevel = 0;
+    Levels m_Levels;
     Coeffs m_ColorCoeffs = kIdentityCoeffs;
     bool m_CoeffsChanged = false;
-    std::int32_t m_HueLevel = 0;
     bool m_HasLUTInterop1D = false;
     std::int32_t m_LUTInterop1D = 1;
     bool m_HasLUTInterop3D = false;
@@ -173,12 +209,4 @@ private:
     int m_LutCacheGeneration = 0;
     ShaderCache m_ShaderCache;
     bool m_HasLUTTables = false;
-
-    struct LevelField {
-        const char* key;
-        std::int32_t CBaseEffectsParams::*member;
-        std::int32_t def;
-    };
-    // The levels in stored order, each with its default.
-    static const LevelField kLevelFields[];
 };

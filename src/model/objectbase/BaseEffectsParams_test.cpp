@@ -1,6 +1,7 @@
 #include "model/objectbase/BaseEffectsParams.h"
 
 #include <map>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -246,4 +247,59 @@ TEST(BaseEffectsParams, LutIsResolvedThroughTheLoadContext) {
         });
     }
     EXPECT_EQ(context.lookups.front(), (std::pair<int, int>{IResource::kLut, 7}));
+}
+
+// Catches a key declared twice, a default that disagrees with a fresh record, or a table out of
+// the stored order (the walk of the table is what Save writes).
+TEST(BaseEffectsParams, DeclarationsNameEachStoredLevelOnceWithItsDefault) {
+    const auto table = CBaseEffectsParams::Declarations();
+    ASSERT_EQ(table.size(), 18u);
+    EXPECT_EQ(table.front().param.key, "RotateAngle");
+    EXPECT_EQ(table.back().param.key, "BlurLevel");
+    const CBaseEffectsParams fresh;
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        const auto& f = table[i];
+        SCOPED_TRACE(std::string(f.param.key));
+        EXPECT_EQ(fresh.GetLevels().*f.member, f.Default());
+        EXPECT_EQ(fresh.GetLevel(f.param.key), f.Default());
+        EXPECT_LE(f.param.minimum, f.param.defaultValue);
+        EXPECT_GE(f.param.maximum, f.param.defaultValue);
+        for (std::size_t j = 0; j < i; ++j)
+            EXPECT_NE(table[j].param.key, f.param.key);
+    }
+    EXPECT_EQ(qc::params::FindDeclared(table, "SaturationLevel")->Default(), 100);
+    EXPECT_EQ(qc::params::FindDeclared(table, "NoSuchLevel"), nullptr);
+}
+
+// The object base draws its adjustments only through the installed drawer: without one nothing
+// is drawn and the caller learns that the GPU did not do the work.
+TEST(BaseEffectsParams, AdjustmentsAreDrawnThroughTheInstalledDrawer) {
+    CTestDrawable owner;
+    CBaseEffectsParams& p = *owner.GetBaseEffectsParams();
+    p.SetLevel("BrightnessLevel", 10);
+    qc::pixel::CBufferedImage source, destination;
+    bool gpu = true;
+    EXPECT_FALSE(p.ApplyBaseEffectsSrcDst(&owner, source, destination, 1.f, &gpu));
+    EXPECT_FALSE(gpu);
+
+    struct Call {
+        CBaseEffectsParams* params = nullptr;
+        CBaseObject* object = nullptr;
+        qc::pixel::CBufferedImage *source = nullptr, *destination = nullptr;
+        float mix = 0;
+    } call;
+    qc::objectbase::SetBaseAdjustmentsDrawer(
+        [&](CBaseEffectsParams& params, CBaseObject* object, qc::pixel::CBufferedImage& from,
+            qc::pixel::CBufferedImage& to, float mix, bool* useGpu) {
+            call = {&params, object, &from, &to, mix};
+            return *useGpu;
+        });
+    gpu = true;
+    EXPECT_TRUE(p.ApplyBaseEffectsSrcDst(&owner, source, destination, 0.5f, &gpu));
+    qc::objectbase::SetBaseAdjustmentsDrawer({});
+    EXPECT_EQ(call.params, &p);
+    EXPECT_EQ(call.object, &owner);
+    EXPECT_EQ(call.source, &source);
+    EXPECT_EQ(call.destination, &destination);
+    EXPECT_EQ(call.mix, 0.5f);
 }

@@ -1,18 +1,36 @@
 #pragma once
-// Test double: a LUT resource whose tables are read from the text of a .cube file.
+// Test double: a LUT resource whose tables are read from the text of a .cube file, and the text of
+// a small 3D LUT that bends every channel.
 
 #include <unistd.h>
 
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 
 #include "base/lut/LutFiles.h"
-#include "model/objectbase/BaseEffectsRender.h"
+#include "model/objectbase/BaseEffectsParams.h"
 #include "model/objectbase/ObjectTestDoubles.h"
 
 namespace qc::objtest {
+
+// A 5-point 3D LUT that bends every channel and mixes them a little.
+inline std::string BentCube() {
+    std::string text = "LUT_3D_SIZE 5\n";
+    char line[96];
+    for (int b = 0; b < 5; ++b)
+        for (int g = 0; g < 5; ++g)
+            for (int r = 0; r < 5; ++r) {
+                const double R = r / 4.0, G = g / 4.0, B = b / 4.0;
+                std::snprintf(line, sizeof line, "%.6f %.6f %.6f\n", R * R * 0.8 + 0.2 * G,
+                              std::sqrt(G) * 0.9 + 0.1 * B, 0.5 * B + 0.5 * R * B);
+                text += line;
+            }
+    return text;
+}
 
 class CubeLut : public IResource, public ILUTTablesSource {
 public:

@@ -196,7 +196,8 @@ void CDrawableObject::ApplyFilter(CBufferedImage* clip, POINT clipPosition,
         if (!made)
             m_OwnImage.CreateIfNeeded(w, h, 32, false);
         m_OwnImage.SetOrigin(0, 0);
-        input.Image->BitBltToEx(m_OwnImage, 0, 0, w, h, 0, 0, qc::objects::ObjectStripeOptions());
+        input.Image->BitBltToEx(m_OwnImage, 0, 0, w, h, 0, 0,
+                                qc::objectbase::ObjectStripeOptions());
         m_OwnImage.SetOpaque(input.Image->IsOpaque());
         double previousX = 0, previousY = 0;
         m_OwnImage.SetOriginDouble(input.X / 4096.0, input.Y / 4096.0, &previousX, &previousY);

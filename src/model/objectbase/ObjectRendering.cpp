@@ -17,13 +17,13 @@
 #include "pixel/compositor/Compositor.h"
 #include "pixel/compositor/LayerLoops.h"
 #include "pixel/core/PixelEngineContext.h"
-#include "pixel/kernels/filter/ObjectMaskInpaint.h"
+#include "pixel/kernels/filter/ObjectMaskInpaint.h" // the settings struct only
 #include "platform/win/Log.h"
 
 using qc::pixel::CBufferedImage;
 using qc::pixel::StripeOptions;
 
-namespace qc::objects {
+namespace qc::objectbase {
 namespace {
 
 std::mutex g_hooksMutex;
@@ -37,6 +37,10 @@ LayerComposer& Composer() {
 MaskInpainter& Inpainter() {
     static MaskInpainter inpainter;
     return inpainter;
+}
+SubpixelShifter& Shifter() {
+    static SubpixelShifter shifter;
+    return shifter;
 }
 
 const LayerComposer& RealComposer() {
@@ -57,6 +61,12 @@ void SetLayerComposer(LayerComposer composer) {
 void SetMaskInpainter(MaskInpainter inpainter) {
     Inpainter() = std::move(inpainter);
 }
+void SetSubpixelShifter(SubpixelShifter shifter) {
+    Shifter() = std::move(shifter);
+}
+const SubpixelShifter& GetSubpixelShifter() {
+    return Shifter();
+}
 const LayerComposer& GetLayerComposer() {
     return Composer() ? Composer() : RealComposer();
 }
@@ -70,9 +80,9 @@ void ResetMissingPictureReport() {
     g_missingPictureLogged = false;
 }
 
-} // namespace qc::objects
+} // namespace qc::objectbase
 
-using namespace qc::objects;
+using namespace qc::objectbase;
 
 namespace {
 
@@ -293,17 +303,11 @@ void CBaseObject::DrawObjectInRect(CBufferedImage* frame, const FixedRect& /*rec
                 std::uint8_t* t = qc::pixel::GetLowestRow(target, F.Height(), ts);
                 const std::uint8_t* s8 = qc::pixel::GetLowestRow(source, P.Height(), ss);
                 const std::uint8_t alphaFlag = b.AlfaMasking && b.MaskingMode != 4 ? 1 : 0;
-                const std::uint32_t features = qc::pixel::CpuFeaturesForDispatch();
-                const qc::pixel::ImageView frameView{t, F.Width(), F.Height(), ts};
-                const qc::pixel::ConstImageView pictureView{s8, P.Width(), P.Height(), ss};
                 const qc::pixel::InpaintSettings settings{
                     dx, y, b.MaskingMode, b.InpaintMode, alphaFlag, float(radius)};
                 if (Inpainter())
-                    Inpainter()(frameView, pictureView, settings);
-                else if (features & 0x8)
-                    qc::pixel::InpaintObjectMaskSSE2(frameView, pictureView, settings);
-                else
-                    qc::pixel::InpaintObjectMask(frameView, pictureView, settings);
+                    Inpainter()({t, F.Width(), F.Height(), ts}, {s8, P.Width(), P.Height(), ss},
+                                settings);
             }
         }
     } else {

@@ -1,7 +1,8 @@
 #pragma once
 // What the rendering stages of objects reach outside the object tree: the colour scopes' queue,
-// and the kernels that compose a layer and inpaint a masked area (replaceable so that tests can
-// watch the calls), plus the striping options the "ThreadsForObjects" setting chooses.
+// the layer compositor (replaceable so that tests can watch the calls), the kernels that inpaint a
+// masked area and shift a picture by a fraction of a pixel (installed from the effects layer, so
+// the object base links no kernels), and the striping options of "ThreadsForObjects".
 
 #include <cstdint>
 #include <functional>
@@ -15,7 +16,7 @@ namespace qc::pixel {
 struct InpaintSettings;
 } // namespace qc::pixel
 
-namespace qc::objects {
+namespace qc::objectbase {
 
 // The colour scopes' queue: which object ids the scopes watch, and the hand-over of a copy of a
 // picture (null when the object left the frame). The queue replaces an entry of the same id that
@@ -36,14 +37,27 @@ using LayerComposer =
 using MaskInpainter =
     std::function<void(const qc::pixel::ImageView& target, const qc::pixel::ConstImageView& source,
                        const qc::pixel::InpaintSettings& settings)>;
-// Empty functions restore the real kernels.
+// The sub-pixel shift kernel: the picture (rows, stride, size, opaque mark) shifted right and down
+// by (fx, fy) sixteenths of a pixel into the target, with the bottom row and right column the
+// shift adds.
+using SubpixelShifter = std::function<void(
+    const std::uint8_t* source, std::int32_t sourceStride, std::int32_t width, std::int32_t height,
+    bool opaque, std::uint8_t* target, std::int32_t targetStride, std::uint8_t* rowBuffer,
+    std::int32_t rowBufferStride, std::uint8_t* columnBuffer, std::int32_t columnBufferStride,
+    std::int32_t fx, std::int32_t fy)>;
+// An empty composer restores the compositor's own entry.
 void SetLayerComposer(LayerComposer composer);
-void SetMaskInpainter(MaskInpainter inpainter);
 const LayerComposer& GetLayerComposer();
+// Installed by qc::effects::InstallObjectKernels (tests put their own in place). Without an
+// inpainter a masked area is not inpainted; without a shifter a picture is drawn masked at its
+// whole-pixel position.
+void SetMaskInpainter(MaskInpainter inpainter);
+void SetSubpixelShifter(SubpixelShifter shifter);
+const SubpixelShifter& GetSubpixelShifter();
 
 // The striping options while "ThreadsForObjects" is on (every image worker), else null.
 const qc::pixel::StripeOptions* ObjectStripeOptions();
 // Tests: forget that the missing-picture error was logged.
 void ResetMissingPictureReport();
 
-} // namespace qc::objects
+} // namespace qc::objectbase

@@ -172,8 +172,9 @@ TEST_F(ObjectRendering, CompositorPathMatchesADirectCompositorCall) {
 
 TEST_F(ObjectRendering, OpacityIsScaledAndTheLayerGivesMode102ItsSettings) {
     std::vector<std::int32_t> opacities;
-    qc::objects::SetLayerComposer([&](const qc::pixel::ImageView&, const qc::pixel::ConstImageView&,
-                                      const qc::pixel::CompositeSettings& s) {
+    qc::objectbase::SetLayerComposer([&](const qc::pixel::ImageView&,
+                                         const qc::pixel::ConstImageView&,
+                                         const qc::pixel::CompositeSettings& s) {
         opacities.push_back(s.code * 1000 + s.opacity);
     });
     {
@@ -192,7 +193,7 @@ TEST_F(ObjectRendering, OpacityIsScaledAndTheLayerGivesMode102ItsSettings) {
         d.object->DropLayerCache();
         d.Draw(frame);
     }
-    qc::objects::SetLayerComposer({});
+    qc::objectbase::SetLayerComposer({});
     EXPECT_EQ(opacities, (std::vector<std::int32_t>{127, 14255}));
 }
 
@@ -219,9 +220,9 @@ TEST_F(ObjectRendering, InvertedMaskClearsOutsideAtFullOpacityAndKeepsTheFrameAt
 TEST_F(ObjectRendering, IntegralLayersAreStripedAndFractionalOnesComposedOnce) {
     qc::pixel::CStripeExecutor::GetInstance()->StartWorkers(3);
     int calls = 0;
-    qc::objects::SetLayerComposer([&](const qc::pixel::ImageView& target,
-                                      const qc::pixel::ConstImageView& source,
-                                      const qc::pixel::CompositeSettings& s) {
+    qc::objectbase::SetLayerComposer([&](const qc::pixel::ImageView& target,
+                                         const qc::pixel::ConstImageView& source,
+                                         const qc::pixel::CompositeSettings& s) {
         ++calls;
         qc::pixel::CompositeLayer(target, source, s);
     });
@@ -241,7 +242,7 @@ TEST_F(ObjectRendering, IntegralLayersAreStripedAndFractionalOnesComposedOnce) {
         }
         EXPECT_TRUE(SameBytes(striped, single));
     }
-    qc::objects::SetLayerComposer({});
+    qc::objectbase::SetLayerComposer({});
 }
 
 TEST_F(ObjectRendering, PlayerDrawsAtWholePixelsOnlyWhenAsked) {
@@ -279,9 +280,9 @@ TEST_F(ObjectRendering, InpaintingHandsTheKernelTheRowsFromTheLowestAddress) {
         float radius;
     };
     std::vector<Call> calls;
-    qc::objects::SetMaskInpainter([&](const qc::pixel::ImageView& t,
-                                      const qc::pixel::ConstImageView& s,
-                                      const qc::pixel::InpaintSettings& k) {
+    qc::objectbase::SetMaskInpainter([&](const qc::pixel::ImageView& t,
+                                         const qc::pixel::ConstImageView& s,
+                                         const qc::pixel::InpaintSettings& k) {
         calls.push_back({t.data, t.stride, s.data, s.stride, k.x, k.y, k.channel, k.method,
                          k.alphaFlag, k.radius});
     });
@@ -320,12 +321,12 @@ TEST_F(ObjectRendering, InpaintingHandsTheKernelTheRowsFromTheLowestAddress) {
         EXPECT_EQ(k.alphaFlag, c.alphaFlag);
         EXPECT_FLOAT_EQ(k.radius, c.radius);
     }
-    qc::objects::SetMaskInpainter({});
+    qc::objectbase::SetMaskInpainter({});
 }
 
 TEST_F(ObjectRendering, AMissingPictureIsLoggedOncePerProcess) {
     qc::test::LogCapture log;
-    qc::objects::ResetMissingPictureReport();
+    qc::objectbase::ResetMissingPictureReport();
     Drawn d(4, 4, 255, 0, 0, {100, 0, 0, 1, 0, 1000});
     d.object->GetSubpixelFilter().Reset();
     CBufferedImage frame, before;
@@ -397,7 +398,7 @@ TEST_F(ObjectRendering, PreparationRunsTheFilterChainAndRecordsWhereThePictureLi
     EXPECT_EQ(object->GetSubpixelFilter().Image, nullptr);
 }
 
-struct ScopesQueue : qc::objects::IScopesQueue {
+struct ScopesQueue : qc::objectbase::IScopesQueue {
     int Watched = 5;
     std::vector<std::pair<int, std::unique_ptr<CBufferedImage>>> Received;
     bool Watches(int id) override { return id == Watched; }
@@ -408,7 +409,7 @@ struct ScopesQueue : qc::objects::IScopesQueue {
 
 TEST_F(ObjectRendering, TheScopeSourceSendsAPremultipliedCopy) {
     ScopesQueue queue;
-    qc::objects::SetScopesQueue(&queue);
+    qc::objectbase::SetScopesQueue(&queue);
     CTestContainer container;
     auto* object = static_cast<CTestSolidDrawable*>(container.AddTop(new CTestSolidDrawable()));
     object->SetObjectId(5);
@@ -422,7 +423,7 @@ TEST_F(ObjectRendering, TheScopeSourceSendsAPremultipliedCopy) {
     container.ContainerMode = 0;
     object->SetObjectId(6);
     object->PrepareBufferedImage();
-    qc::objects::SetScopesQueue(nullptr);
+    qc::objectbase::SetScopesQueue(nullptr);
     ASSERT_EQ(queue.Received.size(), 1u);
     CBufferedImage& copy = *queue.Received[0].second;
     EXPECT_EQ(At(copy, 2, 1), 0x80802010u);

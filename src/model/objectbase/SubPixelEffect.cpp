@@ -1,7 +1,6 @@
 #include "model/objectbase/SubPixelEffect.h"
 
-#include "pixel/core/PixelEngineContext.h"
-#include "pixel/kernels/geometry/SubpixelShift.h"
+#include "model/objectbase/ObjectRendering.h"
 
 using qc::pixel::CBufferedImage;
 
@@ -28,6 +27,9 @@ void CSubPixelEffect::ApplySubpixelFilter(CBufferedImage* image, std::int32_t x,
 }
 
 bool CSubPixelEffect::Resample(std::int32_t fx, std::int32_t fy) {
+    const qc::objectbase::SubpixelShifter& shift = qc::objectbase::GetSubpixelShifter();
+    if (!shift)
+        return false;
     CBufferedImage& source = *Image;
     const std::int32_t w = source.Width(), h = source.Height();
     const std::uint8_t* pixels = source.GetBitsEx(1);
@@ -36,10 +38,9 @@ bool CSubPixelEffect::Resample(std::int32_t fx, std::int32_t fy) {
     if (!Shifted.CreateIfNeeded(w, h, 32, false) || !RightColumn.CreateIfNeeded(1, h, 32, false) ||
         !BottomRow.CreateIfNeeded(w + 1, 1, 32, false))
         return false;
-    const auto shift = qc::pixel::kernels::SelectSubpixelShift(qc::pixel::CpuFeaturesForDispatch(),
-                                                               source.IsOpaque());
-    shift(pixels, source.Stride(), w, h, Shifted.Pixels(), Shifted.Stride(), BottomRow.Pixels(),
-          BottomRow.Stride(), RightColumn.Pixels(), RightColumn.Stride(), fx, fy);
+    shift(pixels, source.Stride(), w, h, source.IsOpaque(), Shifted.Pixels(), Shifted.Stride(),
+          BottomRow.Pixels(), BottomRow.Stride(), RightColumn.Pixels(), RightColumn.Stride(), fx,
+          fy);
     const bool opaque = source.IsOpaque();
     Shifted.SetOpaque(opaque);
     RightColumn.SetOpaque(opaque);

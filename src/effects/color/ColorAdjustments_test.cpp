@@ -1,4 +1,6 @@
-#include "model/objectbase/BaseEffectsRender.h"
+// The colour adjustments on the CPU: gates, table limits, each step's effect on a small picture,
+// and the drawable's own picture taking them in place.
+#include "effects/color/ColorAdjustments.h"
 
 #include <cstdio>
 #include <memory>
@@ -12,7 +14,7 @@
 
 using qc::pixel::CBufferedImage;
 using namespace qc::objtest;
-namespace be = qc::baseeffects;
+namespace color = qc::effects::color;
 
 namespace {
 
@@ -41,6 +43,7 @@ struct Fixture {
     static constexpr int W = 6, H = 4;
 
     explicit Fixture(CTestDrawable* o = new CTestDrawable()) : object(o) {
+        color::InstallColorAdjustments();
         object->SetObjectId(1);
         object->SetStartAndDuration(0, 100);
         object->SetRect(0, 0, W, H);
@@ -85,9 +88,13 @@ struct Fixture {
     }
 };
 
+std::array<color::Table, 3> RGBTables(const CBaseEffectsParams& p) {
+    return color::BuildRGBTables(p.GetLevels(), p.GetRGBCurves());
+}
+
 } // namespace
 
-TEST(BaseEffectsRender, NothingToDoLeavesThePicture) {
+TEST(ColorAdjustments, NothingToDoLeavesThePicture) {
     Fixture f;
     CBufferedImage image;
     Fixture::Fill(image);
@@ -103,7 +110,7 @@ TEST(BaseEffectsRender, NothingToDoLeavesThePicture) {
     EXPECT_FALSE(f.Apply(empty));
 }
 
-TEST(BaseEffectsRender, LevelTablesFollowTheirLimits) {
+TEST(ColorAdjustments, LevelTablesFollowTheirLimits) {
     struct Case {
         const char* key;
         std::int32_t value;
@@ -120,27 +127,27 @@ TEST(BaseEffectsRender, LevelTablesFollowTheirLimits) {
         CBaseEffectsParams a, b;
         a.SetLevel(c.key, c.value);
         b.SetLevel(c.sameAsKey, c.sameAs);
-        EXPECT_EQ(be::BuildRGBTables(a), be::BuildRGBTables(b)) << c.key << " " << c.value;
+        EXPECT_EQ(RGBTables(a), RGBTables(b)) << c.key << " " << c.value;
     }
     CBaseEffectsParams p;
     p.SetLevel("ContrastLevel", -101);
-    for (const auto& t : be::BuildRGBTables(p))
+    for (const auto& t : RGBTables(p))
         for (double v : t)
             EXPECT_DOUBLE_EQ(v, 127.5);
     p.SetLevel("ContrastLevel", 0);
     p.SetLevel("GammaLevel", -100);
-    for (const auto& t : be::BuildRGBTables(p))
+    for (const auto& t : RGBTables(p))
         for (double v : t)
             EXPECT_EQ(v, 0);
     CBaseEffectsParams warm;
     warm.SetLevel("TemperatureLevel", 100);
-    const auto t = be::BuildRGBTables(warm);
+    const auto t = RGBTables(warm);
     EXPECT_DOUBLE_EQ(t[0][10], 40);
     EXPECT_DOUBLE_EQ(t[1][10], 15);
     EXPECT_DOUBLE_EQ(t[2][10], -10);
 }
 
-TEST(BaseEffectsRender, CpuColourStepsChangeThePicture) {
+TEST(ColorAdjustments, CpuColourStepsChangeThePicture) {
     {
         Fixture f;
         f.params->SetLevel("ContrastLevel", -101);
@@ -193,11 +200,11 @@ TEST(BaseEffectsRender, CpuColourStepsChangeThePicture) {
     }
 }
 
-TEST(BaseEffectsRender, SharpenAndBlurScaleWithZoom) {
-    EXPECT_EQ(be::SharpenStrength(1, 150), 100);
-    EXPECT_EQ(be::SharpenStrength(0.5, 5), 3);
-    EXPECT_EQ(be::BlurRadius(0.4, 1), 1);
-    EXPECT_EQ(be::BlurRadius(10, 50), 254);
+TEST(ColorAdjustments, SharpenAndBlurScaleWithZoom) {
+    EXPECT_EQ(color::SharpenStrength(1, 150), 100);
+    EXPECT_EQ(color::SharpenStrength(0.5, 5), 3);
+    EXPECT_EQ(color::BlurRadius(0.4, 1), 1);
+    EXPECT_EQ(color::BlurRadius(10, 50), 254);
     Fixture f;
     CBufferedImage flat;
     ASSERT_TRUE(flat.Create(Fixture::W, Fixture::H, 32, true));
@@ -210,7 +217,7 @@ TEST(BaseEffectsRender, SharpenAndBlurScaleWithZoom) {
         ASSERT_EQ(flat.Pixels()[i], 90) << i; // a flat picture stays flat
 }
 
-TEST(BaseEffectsRender, SeparateDestinationGetsTheResultAndSourceStays) {
+TEST(ColorAdjustments, SeparateDestinationGetsTheResultAndSourceStays) {
     Fixture f;
     CBufferedImage source, destination;
     Fixture::Fill(source);
@@ -225,7 +232,7 @@ TEST(BaseEffectsRender, SeparateDestinationGetsTheResultAndSourceStays) {
     EXPECT_EQ(after[0], before[4 * (Fixture::W - 1)]); // mirrored left to right
 }
 
-TEST(BaseEffectsRender, RotationAnglesAndTextEditing) {
+TEST(ColorAdjustments, RotationAnglesAndTextEditing) {
     auto rotated = [](CTestDrawable* o, int angle, int* w, int* h) {
         Fixture f(o);
         CBufferedImage image;
@@ -248,7 +255,7 @@ TEST(BaseEffectsRender, RotationAnglesAndTextEditing) {
     EXPECT_EQ(h1, Fixture::H);
 }
 
-TEST(BaseEffectsRender, LutFromResourceOrSkipped) {
+TEST(ColorAdjustments, LutFromResourceOrSkipped) {
     Fixture f;
     auto* inverse = new CubeLut("LUT_1D_SIZE 2\n1 1 1\n0 0 0\n");
     ASSERT_TRUE(inverse->Ok);
@@ -266,18 +273,18 @@ TEST(BaseEffectsRender, LutFromResourceOrSkipped) {
     EXPECT_EQ(Fixture::Bytes(image), after);
 }
 
-TEST(BaseEffectsRender, HueCurveResamplingAndShape) {
-    EXPECT_EQ(be::ResampleHuePoints({}, 6).size(), 6u);
-    const auto pts = be::ResampleHuePoints({HSLCurvePoint{0, 20}, HSLCurvePoint{90, 20}}, 6);
+TEST(ColorAdjustments, HueCurveResamplingAndShape) {
+    EXPECT_EQ(color::ResampleHuePoints({}, 6).size(), 6u);
+    const auto pts = color::ResampleHuePoints({HSLCurvePoint{0, 20}, HSLCurvePoint{90, 20}}, 6);
     for (std::size_t i = 1; i < pts.size(); ++i)
         EXPECT_LE(pts[i].X - pts[i - 1].X, 60 + 1e-9);
     EXPECT_LE(360 - pts.back().X + pts.front().X, 60 + 1e-9);
-    const auto flat = be::BuildHueCurve({HSLCurvePoint{0, 20}, HSLCurvePoint{180, 20}}, 6);
+    const auto flat = color::BuildHueCurve({HSLCurvePoint{0, 20}, HSLCurvePoint{180, 20}}, 6);
     for (double v : flat)
         EXPECT_NEAR(v, 20, 1e-6);
 }
 
-TEST(BaseEffectsRender, GradingStepAndMaskPreview) {
+TEST(ColorAdjustments, GradingStepAndMaskPreview) {
     Fixture f;
     auto& lgg = f.params->GetLiftGammaGain();
     lgg.SetValue(CLiftGammaGainBase::kLightnessHigh, 0.3); // dark pixels only
@@ -294,7 +301,7 @@ TEST(BaseEffectsRender, GradingStepAndMaskPreview) {
 }
 
 // A drawable's own picture takes its base adjustments in place, as the direct call gives them.
-TEST(BaseEffectsRender, DrawableAppliesItsAdjustmentsToItsPicture) {
+TEST(ColorAdjustments, DrawableAppliesItsAdjustmentsToItsPicture) {
     Fixture f;
     f.params->SetLevel("BrightnessLevel", 40);
     const auto expected = f.Render();

@@ -1,7 +1,6 @@
-// The base adjustments on the GL device (llvmpipe without a GPU) checked against the CPU path on
-// one fixture picture, and the fall-back to the CPU when the device fails.
-
-#include "model/objectbase/BaseEffectsGpu.h"
+// The colour adjustments on the GL device (llvmpipe without a GPU) checked against the CPU path
+// on one fixture picture, and the fall-back to the CPU when the device fails.
+#include "effects/color/ColorAdjustments.h"
 
 #include <cmath>
 #include <cstdio>
@@ -15,7 +14,6 @@
 #include "LogCapture.h"
 #include "gl/canvas/GLCanvasTestSupport.h"
 #include "gl/device/GLTestSupport.h"
-#include "model/objectbase/BaseEffectsRender.h"
 #include "model/objectbase/CubeLutTestResource.h"
 #include "model/objectbase/ObjectTestDoubles.h"
 #include "pixel/image/BufferedImage.h"
@@ -26,21 +24,6 @@ using namespace qc::objtest;
 namespace {
 
 constexpr int W = 40, H = 30;
-
-// A 5-point 3D LUT that bends every channel and mixes them a little.
-std::string BentCube() {
-    std::string text = "LUT_3D_SIZE 5\n";
-    char line[96];
-    for (int b = 0; b < 5; ++b)
-        for (int g = 0; g < 5; ++g)
-            for (int r = 0; r < 5; ++r) {
-                const double R = r / 4.0, G = g / 4.0, B = b / 4.0;
-                std::snprintf(line, sizeof line, "%.6f %.6f %.6f\n", R * R * 0.8 + 0.2 * G,
-                              std::sqrt(G) * 0.9 + 0.1 * B, 0.5 * B + 0.5 * R * B);
-                text += line;
-            }
-    return text;
-}
 
 class CTestOfClass : public CTestDrawable {
 public:
@@ -55,6 +38,7 @@ struct Scene {
     CTestDrawable* object;
     CBaseEffectsParams* params;
     explicit Scene(int classId) : object(new CTestOfClass(classId)) {
+        qc::effects::color::InstallColorAdjustments();
         object->SetObjectId(1);
         object->SetStartAndDuration(0, 100);
         object->SetRect(0, 0, W, H);
@@ -141,7 +125,7 @@ Difference Compare(const std::vector<std::uint8_t>& a, const std::vector<std::ui
 
 } // namespace
 
-TEST(BaseEffectsGpu, EachStepAgreesWithTheCpu) {
+TEST(ColorAdjustmentsGpu, EachStepAgreesWithTheCpu) {
     QC_START_GL_DEVICE(device);
     qc::opengl::test::RunningDeviceScope scope(device.device.get());
     auto bent = ResourceRef::Attach(static_cast<IResource*>(new CubeLut(BentCube())));
@@ -256,7 +240,7 @@ TEST(BaseEffectsGpu, EachStepAgreesWithTheCpu) {
     }
 }
 
-TEST(BaseEffectsGpu, RotationTurnsTheSameWayAsTheCpu) {
+TEST(ColorAdjustmentsGpu, RotationTurnsTheSameWayAsTheCpu) {
     QC_START_GL_DEVICE(device);
     qc::opengl::test::RunningDeviceScope scope(device.device.get());
     for (int angle : {3000, 9000, -4500, 18000}) {
@@ -293,7 +277,7 @@ TEST(BaseEffectsGpu, RotationTurnsTheSameWayAsTheCpu) {
     }
 }
 
-TEST(BaseEffectsGpu, FailedJobGivesTheCpuPicture) {
+TEST(ColorAdjustmentsGpu, FailedJobGivesTheCpuPicture) {
     QC_START_GL_DEVICE(device);
     qc::opengl::test::RunningDeviceScope scope(device.device.get());
     qc::test::LogCapture log;
@@ -323,7 +307,7 @@ TEST(BaseEffectsGpu, FailedJobGivesTheCpuPicture) {
     }
 }
 
-TEST(BaseEffectsGpu, SeparateDestinationGetsTheFilterPassesToo) {
+TEST(ColorAdjustmentsGpu, SeparateDestinationGetsTheFilterPassesToo) {
     QC_START_GL_DEVICE(device);
     qc::opengl::test::RunningDeviceScope scope(device.device.get());
     auto set = [](CBaseEffectsParams& p) {
@@ -340,7 +324,7 @@ TEST(BaseEffectsGpu, SeparateDestinationGetsTheFilterPassesToo) {
     EXPECT_LE(Compare(cpu.bytes, gpu.bytes).largest, 2);
 }
 
-TEST(BaseEffectsGpu, MixWeighsTheColourWorkAgainstThePicture) {
+TEST(ColorAdjustmentsGpu, MixWeighsTheColourWorkAgainstThePicture) {
     QC_START_GL_DEVICE(device);
     qc::opengl::test::RunningDeviceScope scope(device.device.get());
     auto set = [](CBaseEffectsParams& p) { p.SetLevel("BrightnessLevel", 120); };

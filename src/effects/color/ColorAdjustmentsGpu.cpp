@@ -1,5 +1,6 @@
-#include "model/objectbase/BaseEffectsGpu.h"
-
+// The GL attempt of the colour adjustments: the tables of the colour steps go into one data
+// texture, the colour steps run in one program pass and the filter passes and the rotation after
+// it, all in one job of the GL device.
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -8,17 +9,15 @@
 #include <vector>
 
 #include "base/appparams/AppParameters.h"
+#include "effects/color/ColorAdjustmentPasses.h"
 #include "gl/device/OpenGL.h"
 #include "gl/effects/BaseEffectsPasses.h"
 #include "gl/shaders/ShaderText.h"
-#include "model/objectbase/BaseEffectsParams.h"
-#include "model/objectbase/BaseEffectsRender.h"
-#include "model/objectbase/BaseObject.h"
 #include "pixel/image/BufferedImage.h"
 #include "pixel/kernels/color/LutKernels.h"
 #include "platform/win/Log.h"
 
-namespace qc::baseeffects {
+namespace qc::effects::color {
 
 namespace {
 
@@ -65,14 +64,13 @@ private:
 
 } // namespace
 
-std::int32_t ApplyOnGpu(CBaseEffectsParams& p, CBaseObject* object, CBufferedImage& source,
-                        CBufferedImage& destination, float mix, const Gates& g,
-                        gl::COpenGL& device) {
+std::int32_t DrawOnGpu(const ColorAdjustments& g, CBufferedImage& source,
+                       CBufferedImage& destination, float mix, gl::COpenGL& device) {
+    const BaseAdjustmentLevels& l = g.levels;
     const bool separate = &destination != &source;
     if (separate) {
-        const ImageRect r = object ? object->GetImageRect(false) : ImageRect{};
-        const std::int32_t w = object ? r.width >> 12 : source.Width();
-        const std::int32_t h = object ? r.height >> 12 : source.Height();
+        const std::int32_t w = g.hasObject ? g.imageRect.width >> 12 : source.Width();
+        const std::int32_t h = g.hasObject ? g.imageRect.height >> 12 : source.Height();
         destination.SetSize(w, h, 32);
     }
     const std::int32_t width = source.Width(), height = source.Height();
@@ -96,15 +94,14 @@ std::int32_t ApplyOnGpu(CBaseEffectsParams& p, CBaseObject* object, CBufferedIma
         stripes.threadCount = qc::base::GetAppParameterInt("ThreadsForObjects", 1) ? -1 : 0;
         const RowsView from = MemoryRows(source), to = MemoryRows(lutted);
         qc::pixel::ApplyLUT1D(to.p, to.stride, from.p, from.stride, width, height,
-                              g.lut->GetLUT1D(), p.GetLUTInterop1D(), &stripes);
+                              g.lut->GetLUT1D(), g.interpolation1D, &stripes);
         input = &lutted;
     }
 
-    const auto& points = p.GetHSLCurvePoints();
-    const bool yuv = HasYUVStep(p);
+    const bool yuv = g.yuv;
     TableRows rows;
     const int count =
-        (points.empty() ? 0 : 1) + (g.levels ? 3 : 0) + (g.grading ? 6 : 0) + (yuv ? 3 : 0);
+        (g.hueCurve ? 1 : 0) + (g.rgbLevels ? 3 : 0) + (g.grading ? 6 : 0) + (yuv ? 3 : 0);
     if (!rows.Allocate(count)) {
         QC_LOG_ERROR("Base object params.fData allocation fail");
         return kNotOnGpu;
@@ -127,10 +124,9 @@ std::int32_t ApplyOnGpu(CBaseEffectsParams& p, CBaseObject* object, CBufferedIma
             {"v3Lut", 1.f / float(n * n - 1), float(n), 1.f / float(std::max(n - 1, 1)), 3});
     }
     // 3. RGB levels and curves: rows 0 to 2.
-    if (g.colour && g.levels) {
-        const auto tables = BuildRGBTables(p);
+    if (g.colour && g.rgbLevels) {
         float unused = 0;
-        for (const Table& t : tables) {
+        for (const Table& t : g.rgb) {
             float* row = rows.Take(&unused);
             for (int i = 0; i < kTableLength; ++i)
                 row[i] = float(std::clamp(std::round(t[std::size_t(i)]), 0.0, 255.0) / 255);
@@ -139,7 +135,7 @@ std::int32_t ApplyOnGpu(CBaseEffectsParams& p, CBaseObject* object, CBufferedIma
     }
     // 4. YUV levels and curves.
     if (g.colour && yuv) {
-        const auto tables = BuildYUVTables(p);
+        const auto& tables = g.yuvTables;
         float position = 0, unused = 0;
         for (std::size_t c = 0; c < 3; ++c) {
             float* row = rows.Take(c == 0 ? &position : &unused);
@@ -150,12 +146,11 @@ std::int32_t ApplyOnGpu(CBaseEffectsParams& p, CBaseObject* object, CBufferedIma
         params[10] = position;
     }
     // 5. Hue and saturation.
-    if (g.colour &&
-        (!points.empty() || p.GetLevel("SaturationLevel") != 100 || p.GetLevel("HueLevel") != 0)) {
-        params[0] = float(p.GetLevel("SaturationLevel") / 100.0);
-        params[14] = float(std::round(p.GetLevel("HueLevel") * 256.0 / 360.0) / 256);
-        if (!points.empty()) {
-            const Table curve = BuildHueCurve(points, 6);
+    if (g.colour && g.hueSaturation) {
+        params[0] = float(l.SaturationLevel / 100.0);
+        params[14] = float(std::round(l.HueLevel * 256.0 / 360.0) / 256);
+        if (g.hueCurve) {
+            const Table& curve = g.hueCurveTable;
             float* row = rows.Take(&params[11]);
             for (std::size_t j = 0; j < 256; ++j) {
                 const double y = curve[j];
@@ -168,10 +163,10 @@ std::int32_t ApplyOnGpu(CBaseEffectsParams& p, CBaseObject* object, CBufferedIma
         }
     }
     // 6. Colour matrix.
-    if (g.colour && p.AreColorCoeffsChanged()) {
+    if (g.colour && g.matrix) {
         params[9] = 1;
         plan.colourMatrix = true;
-        const auto& c = p.GetColorCoeffs();
+        const auto& c = g.coeffs;
         for (std::size_t k = 0; k < 3; ++k) {
             for (std::size_t j = 0; j < 3; ++j)
                 plan.colours[4 * k + j] = float(c[4 * k + j] * 0.001);
@@ -180,7 +175,7 @@ std::int32_t ApplyOnGpu(CBaseEffectsParams& p, CBaseObject* object, CBufferedIma
     }
     // 2. Lift/gamma/gain: its six tables are the last rows.
     if (g.grading) {
-        CLiftGammaGainBase& lgg = p.GetLiftGammaGain();
+        CLiftGammaGainBase& lgg = *g.liftGammaGain;
         if (lgg.NeedsRebuild())
             lgg.CopyAndAdjustData();
         const CLiftGammaGainBase::Tables* t = lgg.GetTables();
@@ -230,8 +225,8 @@ std::int32_t ApplyOnGpu(CBaseEffectsParams& p, CBaseObject* object, CBufferedIma
         }
     }
     // 7. Sharpen.
-    if (g.colour && p.GetLevel("SharpenLevel") != 0) {
-        const int s = SharpenStrength(object ? object->GetZoom() : 1.0, p.GetLevel("SharpenLevel"));
+    if (g.colour && l.SharpenLevel != 0) {
+        const int s = g.sharpenStrength;
         const float divisor = float(2400 - 23 * s);
         const float r = -100.f / divisor;
         vectors.push_back({"v3Row", r, r, r, 3});
@@ -240,8 +235,8 @@ std::int32_t ApplyOnGpu(CBaseEffectsParams& p, CBaseObject* object, CBufferedIma
         plan.sharpen = true;
     }
     // 8. Blur.
-    if (g.colour && p.GetLevel("BlurLevel") != 0) {
-        const int b = BlurRadius(object ? object->GetZoom() : 1.0, p.GetLevel("BlurLevel"));
+    if (g.colour && l.BlurLevel != 0) {
+        const int b = g.blurRadius;
         params[6] = float(2 * b - 1);
         vectors.push_back({"v3Sub", float(b - 1) * vectors[0].x, 0, mix, 3});
         plan.blurRadius = b;
@@ -249,19 +244,18 @@ std::int32_t ApplyOnGpu(CBaseEffectsParams& p, CBaseObject* object, CBufferedIma
         vectors.push_back({"v3Sub", 0, 0, mix, 3});
     }
     // 9. Flips.
-    if (g.colour && (p.GetFlipVertical() || p.GetFlipHorizontal())) {
-        params[7] = float((p.GetFlipVertical() ? 1 : 0) + (p.GetFlipHorizontal() ? 2 : 0)) + 0.1f;
+    if (g.colour && (l.VFlip || l.HFlip)) {
+        params[7] = float((l.VFlip ? 1 : 0) + (l.HFlip ? 2 : 0)) + 0.1f;
         plan.flip = true;
     }
     // 10. Rotation into a temporary picture of the rotated size.
     CBufferedImage temporary;
     gl::SecondPassRecord second;
     float secondFloats[6] = {};
-    if (g.rotate && object) {
-        ImageRect rect = object->GetImageRect(false);
-        if (object->GetRotatedImageRect(p.GetRotateAngle100(), &rect)) {
-            const int a = ((p.GetRotateAngle100() % 36000) + 36000) % 36000;
-            const std::int32_t tw = rect.width >> 12, th = rect.height >> 12;
+    if (g.rotate && g.hasObject) {
+        if (g.rotation) {
+            const int a = g.angle100;
+            const std::int32_t tw = g.rotatedRect.width >> 12, th = g.rotatedRect.height >> 12;
             temporary.SetSize(tw, th, 32);
             temporary.SetOrigin(source.Origin().x, source.Origin().y);
             // Texture rows follow memory order: a top-down picture turns the other way there.
@@ -282,7 +276,7 @@ std::int32_t ApplyOnGpu(CBaseEffectsParams& p, CBaseObject* object, CBufferedIma
         return kNotOnGpu;
     const int lggMode = int(params[12]);
     const Program& program = kPrograms[lggMode];
-    CBaseEffectsParams::ShaderCache& cache = p.GetShaderCache();
+    CBaseEffectsParams::ShaderCache& cache = *g.shaderCache;
     if (cache.Id != program.id || cache.Text.empty()) {
         cache.Text = gl::LoadShaderText(program.name);
         cache.Id = program.id;
@@ -290,7 +284,7 @@ std::int32_t ApplyOnGpu(CBaseEffectsParams& p, CBaseObject* object, CBufferedIma
     gl::ShaderDescription shader;
     shader.id = program.id;
     shader.text = cache.Text;
-    const int interpolation = p.GetLUTInterop3D();
+    const int interpolation = g.interpolation3D;
     const std::vector<gl::IntUniform> ints = {{"iMode", 101 + interpolation}};
     plan.colourMode = 101 + interpolation;
 
@@ -342,4 +336,4 @@ std::int32_t ApplyOnGpu(CBaseEffectsParams& p, CBaseObject* object, CBufferedIma
     return 0;
 }
 
-} // namespace qc::baseeffects
+} // namespace qc::effects::color
