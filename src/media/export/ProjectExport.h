@@ -4,6 +4,12 @@
 // them with the split and join choices and the project's markers; the run through the conversion
 // driver; and the driver's questions answered: output names, tags and ".xmp" side files, 360 and 3D
 // values, the first chapter and the first error.
+//
+// Owns: its sources (with their file emulators and destination descriptors) and the state of the
+// run in progress; the project is only borrowed. Undo: an export changes nothing in the project;
+// the files it wrote stay (GetWrittenFiles, GetSideFiles), a side file is written beside its name
+// and renamed over it, so a failed write leaves the old one whole. Results: Convert returns 0 when
+// every job ran, E_ABORT when stopped, another failure with its message in GetFailureMessage.
 
 #include <cstdint>
 #include <functional>

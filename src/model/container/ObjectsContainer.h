@@ -9,6 +9,11 @@
 //
 // Ownership: the tree's lists hold one reference per object; the flat list and the selection hold
 // plain pointers into the tree, and every removal unselects before it releases.
+// Undo: the undo stack holds stored snapshots of the scene (or of the named objects) with a
+// caption; undo and redo load a snapshot back and report the change like any other edit.
+// Results: Add, Attach* and Remove* return what the placement or removal gave (an index, a
+// count, false or null when nothing changed); PrepareObjects draws one frame into the target and
+// leaves every object's prepared picture for the next frame's cache rules.
 
 #include <atomic>
 #include <cstdint>

@@ -5,6 +5,17 @@
 // link with its own children (layers, child objects, markers), its parameters and its own picture.
 // Objects are shared through the intrusive count of the entity; lists and handles hold one
 // reference each, the parent link none.
+//
+// Owns: its children, layers and markers (one reference each), its parameters, its base colour
+// adjustments (CBaseEffectsParams, drawn by the effects layer through the drawer it installs), its
+// own picture and the sub-pixel record of the prepared picture.
+// Undo: an object records nothing itself; its container snapshots the scene, or the objects an
+// edit names, before the edit (CObjectsContainer, ObjectsContainerUndo.cpp), and undo loads the
+// snapshot back into fresh objects.
+// Results: Load is forgiving (true, skipping what it cannot read); Save goes on after a failed
+// child and reports false; "Counted" operations return one reference the caller releases; a
+// changed setting drops the cached pictures of the object, the siblings after it and its
+// ancestors, and drawing never recomputes a picture.
 
 #include <array>
 #include <atomic>

@@ -10,6 +10,14 @@
 // A failed save removes the side file and leaves the file and its backup as they were. Cloud
 // projects are written to a private temporary file, uploaded under a temporary name and only then
 // rotated into place.
+//
+// Owns: its settings, its scenes (one reference each; a scene owns its objects container) and its
+// resource library. Undo: the project keeps no undo stack; each scene's container keeps the undo
+// of its objects. A change of resolution keeps the first size and the objects' rectangles, so
+// that further changes scale from them and not from rounded values, until
+// DropResolutionSnapshot. Results: OpenProject is true when the file was read (a false open may
+// leave part of it read); SaveProject is true when the file on disk is the new one, and on false
+// the file on disk is as it was.
 
 #include <cstdint>
 #include <ctime>
