@@ -13,6 +13,7 @@
 #include "WriteCommand.h"
 #include "base/xmp/XMPHelper.h"
 #include "model/filedesc/FileDesc.h"
+#include "model/filedesc/MediaInfoText.h"
 #include "platform/win/Text.h"
 #include "platform/win/WinTypes.h"
 
@@ -22,6 +23,7 @@ const char kUsage[] =
     "usage: qcmedia [--thumbnails] [--xmp-chapters] [--] FILE\n"
     "       qcmedia join ... | qcmedia sequence ...   (joins files; see SequenceCommands.cpp)\n"
     "       qcmedia write ...   (encodes frames and PCM; qcmedia write --help)\n"
+    "       qcmedia info-text FILE   (prints the file information report as the dialogs show it)\n"
     "  Opens FILE as the program does and prints its information as JSON on stdout.\n"
     "  --thumbnails    reads each video stream's thumbnail (thumbWidth, thumbHeight, thumbTime)\n"
     "  --xmp-chapters  takes the chapters from the markers of an XMP packet in the file\n"
@@ -98,6 +100,21 @@ web::json::value ChapterJson(const TChapterInfo& c) {
     return o;
 }
 
+// The report of the file information dialogs; a file that does not open still gets its name and
+// size lines.
+int RunInfoText(const std::string& path) {
+    qc::xmp::InitXmpToolkit();
+    CFileDesc* desc = nullptr;
+    CreateFileDesc(&desc, nullptr);
+    const LONG result = desc->OpenFile(nullptr, path, "", 0);
+    if (result != 0)
+        std::fprintf(stderr, "qcmedia: cannot open %s: %s\n", path.c_str(),
+                     DescribeHResult(result).c_str());
+    std::fputs(BuildMediaInfoText(*desc).c_str(), stdout);
+    desc->Release();
+    return result == 0 ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -105,6 +122,11 @@ int main(int argc, char** argv) {
         return status;
     if (argc > 1 && std::string(argv[1]) == "write")
         return qcmedia::RunWriteCommand(std::vector<std::string>(argv + 2, argv + argc));
+    if (argc > 1 && std::string(argv[1]) == "info-text") {
+        if (argc != 3)
+            return qctools::Refuse("qcmedia", "info-text needs one FILE");
+        return RunInfoText(argv[2]);
+    }
     bool thumbnails = false, xmpChapters = false, options = true, havePath = false;
     std::string path;
     for (int i = 1; i < argc; ++i) {

@@ -1,0 +1,22 @@
+#pragma once
+// Small value formatters shared by reports, cards and property pages.
+
+#include <cstdint>
+#include <string>
+
+// decimals digits after the point ("%f" outside 0..9); with trimWhole a value that rounds to a
+// whole number at that many places prints without decimals.
+std::string FormatDouble(double value, int decimals, bool trimWhole);
+// As FormatDouble, with at most two decimals ("%f" outside 0..9).
+std::string FormatDoubleUpTo2(double value, int decimals, bool trimWhole);
+// "mm:ss", "hh:mm:ss" from one hour on (or forced), "d:hh:mm:ss" from one day on; with
+// milliseconds ".mmm" follows.
+std::string FormatDuration(std::int64_t ms, bool withMilliseconds = false, bool forceHours = false);
+// FormatDuration of the value truncated toward zero (non-finite values count as 0).
+std::string FormatDurationFromDouble(double ms, bool withMilliseconds = false,
+                                     bool forceHours = false);
+// "%d Hz"; "-" for 0.
+std::string FormatFrequency(int hz);
+// "-" for 0 channels, "Mono", "Stereo", a known layout's name by count and speaker mask, else
+// "<count> Channels".
+std::string FormatChannelLayout(int channels, std::uint64_t mask);

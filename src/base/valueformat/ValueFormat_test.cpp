@@ -1,0 +1,48 @@
+#include "base/valueformat/ValueFormat.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+
+TEST(ValueFormat, Decimals) {
+    struct Case {
+        double value;
+        int decimals;
+        bool trim;
+        const char* text;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {2.0, 3, true, "2"}, {2.0, 3, false, "2.000"}, {2.0004, 3, true, "2"},
+        {2.0006, 3, true, "2.001"}, {29.97, 3, true, "29.970"}, {25.0, 2, true, "25"},
+    };
+    // clang-format on
+    for (const Case& c : cases)
+        EXPECT_EQ(FormatDouble(c.value, c.decimals, c.trim), c.text) << c.value;
+    EXPECT_EQ(FormatDoubleUpTo2(1.23456, 5, false), "1.23");
+    EXPECT_EQ(FormatDoubleUpTo2(1.23456, 12, false), "1.234560");
+    EXPECT_EQ(FormatDoubleUpTo2(29.97, 3, true), "29.97");
+    EXPECT_EQ(FormatDoubleUpTo2(1024.0 / 1024, 3, true), "1");
+    EXPECT_EQ(FormatDoubleUpTo2(NAN, 3, true), "nan");
+}
+
+TEST(ValueFormat, Durations) {
+    EXPECT_EQ(FormatDuration(3723004, true, false), "01:02:03.004");
+    EXPECT_EQ(FormatDuration(63000), "01:03");
+    EXPECT_EQ(FormatDuration(63000, false, true), "00:01:03");
+    EXPECT_EQ(FormatDuration(90061000), "1:01:01:01");
+    EXPECT_EQ(FormatDurationFromDouble(63999.9), "01:03");
+    // Values from damaged files print as nothing rather than overflowing.
+    EXPECT_EQ(FormatDurationFromDouble(INFINITY), "00:00");
+    EXPECT_EQ(FormatDurationFromDouble(1e300), "00:00");
+}
+
+TEST(ValueFormat, FrequencyAndChannels) {
+    EXPECT_EQ(FormatFrequency(0), "-");
+    EXPECT_EQ(FormatFrequency(48000), "48000 Hz");
+    EXPECT_EQ(FormatChannelLayout(0, 0), "-");
+    EXPECT_EQ(FormatChannelLayout(1, 0), "Mono");
+    EXPECT_EQ(FormatChannelLayout(2, 0x1234), "Stereo");
+    EXPECT_EQ(FormatChannelLayout(6, 0x3F), "5.1");
+    EXPECT_EQ(FormatChannelLayout(6, 0x60F), "5.1");
+    EXPECT_EQ(FormatChannelLayout(3, 0x7), "3 Channels");
+}
