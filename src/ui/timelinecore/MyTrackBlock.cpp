@@ -119,6 +119,15 @@ std::vector<TDeleteZone>* GetMediaDeleteZones(CBaseObject* object) {
     return nullptr;
 }
 
+double MediaStartTrim(const CBaseObject* object) {
+    double trim = CBaseObject::GetCutOffsets(object);
+    if (auto* video = dynamic_cast<const CVideoObject*>(object))
+        trim = video->GetCuttedOffset();
+    else if (auto* audio = dynamic_cast<const CAudioObject*>(object))
+        trim = audio->m_CuttedOffset;
+    return std::isfinite(trim) ? trim : 0.0;
+}
+
 double SafePlaybackSpeed(const CBaseObject* object) {
     const double speed = object ? object->GetPlaybackSpeed() : 1.0;
     return std::isfinite(speed) && speed > 0 ? speed : 1.0;
@@ -362,7 +371,7 @@ bool CMyTrackBlock::SyncCutFragment(const ITrackBlockFinder* finder, bool useOwn
             other.Start < zone->Start)
             before += other.Length;
     const double speed = SafePlaybackSpeed(owner);
-    const double c = (zone->Start - before - CBaseObject::GetCutOffsets(owner)) / speed;
+    const double c = (zone->Start - before - MediaStartTrim(owner)) / speed;
     const int frames = MsToFramesUp(c, rate);
     std::int64_t base = owner->GetStartTime();
     std::int64_t baseEnd = base + owner->GetDuration();

@@ -36,6 +36,8 @@ public:
 bool IsMediaObject(const CBaseObject* object);
 // The delete zones of a media object (null for other objects).
 std::vector<TDeleteZone>* GetMediaDeleteZones(CBaseObject* object);
+// The start trim of a media object in source milliseconds (0 for others or a bad value).
+double MediaStartTrim(const CBaseObject* object);
 // The playback speed of an object, 1 when it is 0, negative or not a number.
 double SafePlaybackSpeed(const CBaseObject* object);
 // The frame rate of the object's project; 0 without object or project.
