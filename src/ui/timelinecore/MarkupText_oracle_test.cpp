@@ -2,10 +2,13 @@
 // values carry markup characters.
 #include <gtest/gtest.h>
 
+#include <cpprest/json.h>
+
 #include "TestEnvironment.h"
 #include "model/filedesc/MediaInfoText.h"
 #include "objects/video/VideoObject.h"
 #include "objects/video/VideoObjectHost.h"
+#include "platform/media/reader/TestClips.h"
 #include "ui/timelinecore/MarkupText.h"
 #include "ui/timelinecore/MyTrackBlock.h"
 
@@ -49,4 +52,56 @@ TEST(MarkupCardsOracle, XmllintAcceptsEveryCard) {
     cut.ZoneIndex = 0;
     cut.UpdateTexts();
     ExpectWellFormed(cut.GetTooltip(), "cut");
+}
+
+namespace {
+
+int CountOf(const std::string& text, const std::string& part) {
+    int n = 0;
+    for (std::size_t p = 0; (p = text.find(part, p)) != std::string::npos; p += part.size())
+        ++n;
+    return n;
+}
+
+} // namespace
+
+TEST(MarkupCardsOracle, QctimelineCardOfAClipWithThreeStreams) {
+    using namespace media::testclips;
+    auto clip = Make("A & B <x> 'q'.mkv",
+                     {TestSource(1920, 1080, 25, 1),
+                      {"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=30000/1001:duration=1"},
+                      SineSource(48000, 1)},
+                     {"-map", "0:v", "-map", "1:v", "-map", "2:a", "-c:v", "mpeg4", "-c:a",
+                      "pcm_s16le", "-aspect:v:0", "16:9"});
+    ASSERT_FALSE(clip.empty());
+    auto tool = qc::test::BinaryDir() / "tools" / "qctimeline" / "qctimeline";
+    auto card = qc::test::RunCommand({tool.string(), "card", "--media", clip.string()});
+    ASSERT_EQ(card.exitCode, 0) << card.err;
+    ExpectWellFormed(card.out, "card");
+    EXPECT_EQ(CountOf(card.out, "Video track 1:"), 1);
+    EXPECT_EQ(CountOf(card.out, "Video track 2:"), 1);
+    EXPECT_EQ(CountOf(card.out, "Audio track 1:"), 1);
+    EXPECT_EQ(CountOf(card.out, "track 3:"), 0);
+    EXPECT_NE(card.out.find(">29.97 fps<"), std::string::npos);
+    EXPECT_NE(card.out.find(">25 fps<"), std::string::npos);
+    EXPECT_NE(card.out.find(">1:1<"), std::string::npos); // 16:9 on 1920 x 1080: square pixels
+
+    auto probe = qc::test::RunCommand({qc::test::FindTool("ffprobe"), "-v", "error",
+                                       "-show_streams", "-of", "json", clip.string()});
+    ASSERT_EQ(probe.exitCode, 0) << probe.err;
+    const web::json::value probed = web::json::value::parse(probe.out);
+    for (const auto& s : probed.at("streams").as_array()) {
+        if (s.at("codec_type").as_string() != "video")
+            continue;
+        const std::string size = std::to_string(s.at("width").as_integer()) + "x" +
+                                 std::to_string(s.at("height").as_integer()) + " pixels";
+        EXPECT_NE(card.out.find(">" + size + "<"), std::string::npos) << size;
+        EXPECT_NE(card.out.find(">" + s.at("codec_name").as_string() + "<"), std::string::npos);
+    }
+    auto info = qc::test::RunCommand(
+        {qc::test::FindTool("mediainfo"), "--Inform=Video;%Width%x%Height%\\n", clip.string()});
+    if (info.exitCode == 0) {
+        for (const std::string size : {"1920x1080", "320x240"})
+            EXPECT_NE(info.out.find(size), std::string::npos) << info.out;
+    }
 }

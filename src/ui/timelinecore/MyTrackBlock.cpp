@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <numeric>
 
 #include "base/resources/ResourceStore.h"
 #include "base/timecode/TimeCode.h"
@@ -102,6 +103,21 @@ std::string Bitrate(std::int64_t bitsPerSecond) {
         return "-";
     return Format("%d %s", int(std::min<std::int64_t>(bitsPerSecond / 1000, INT32_MAX)),
                   Text(20035).c_str());
+}
+
+// The reader keeps the display aspect of a stream (16:9); the card shows the pixels' own aspect
+// (1:1 for 16:9 on 1920 x 1080). "-" when unknown or when the pair is just the frame size.
+std::string SampleAspectText(const TVideoStreamInfo& v) {
+    if (v.AspectX <= 0 || v.AspectY <= 0 || v.Width <= 0 || v.Height <= 0 ||
+        (v.AspectX == v.Width && v.AspectY == v.Height))
+        return "-";
+    std::int64_t x = std::int64_t(v.AspectX) * v.Height, y = std::int64_t(v.AspectY) * v.Width;
+    const std::int64_t g = std::gcd(x, y);
+    x /= g;
+    y /= g;
+    if (x > INT32_MAX || y > INT32_MAX)
+        return "-";
+    return Format("%d:%d", int(x), int(y));
 }
 
 } // namespace
@@ -239,9 +255,7 @@ std::string BuildStreamCards(const TMediaStreamsView& view, const std::string& e
         ReplaceAll(card, "%duration", FormatDurationFromDouble(v.Duration));
         ReplaceAll(card, "%resolution", Format("%dx%d %s", v.Width, v.Height, Text(20038).c_str()));
         ReplaceAll(card, "%framerate", FormatDoubleUpTo2(v.FrameRate, 3, true) + " " + Text(20036));
-        const bool noAspect =
-            v.AspectX == 0 || v.AspectY == 0 || (v.AspectX == v.Width && v.AspectY == v.Height);
-        ReplaceAll(card, "%aspect", noAspect ? "-" : Format("%d:%d", v.AspectX, v.AspectY));
+        ReplaceAll(card, "%aspect", SampleAspectText(v));
         ReplaceAll(card, "%hdr", EscapeMarkup(GetColorPrimariesName(v.ColorPrimaries, false)));
         body += card;
     }
@@ -265,6 +279,13 @@ std::string BuildStreamCards(const TMediaStreamsView& view, const std::string& e
         body += card;
     }
     return body;
+}
+
+std::string BuildMediaCard(const TMediaStreamsView& view, const std::string& escapedName) {
+    std::string fileLine = kNameLine;
+    ReplaceAll(fileLine, "%filename", EscapeMarkup(view.Path));
+    return timeline::MarkupPageHeader() + fileLine + BuildStreamCards(view, escapedName) +
+           timeline::MarkupPageFooter();
 }
 
 void CMyTrackBlock::UpdateTexts() {
@@ -301,12 +322,8 @@ void CMyTrackBlock::UpdateTexts() {
         if (object->IsClassId(kClassVideo) || object->IsClassId(kClassAudio))
             if (auto* owner = dynamic_cast<IMediaFileOwner*>(object))
                 desc = owner->GetMediaFileDesc();
-        if (desc) {
-            const TMediaStreamsView view = MediaStreamsOf(*desc);
-            std::string fileLine = kNameLine;
-            ReplaceAll(fileLine, "%filename", EscapeMarkup(view.Path));
-            tooltip = header + fileLine + BuildStreamCards(view, name) + footer;
-        }
+        if (desc)
+            tooltip = BuildMediaCard(MediaStreamsOf(*desc), name);
     }
     SetCaption(caption);
     SetDescription(description);

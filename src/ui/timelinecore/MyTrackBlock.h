@@ -97,3 +97,5 @@ public:
 
 // The stream cards of a media file after its name line (the body of a media block's card).
 std::string BuildStreamCards(const TMediaStreamsView& view, const std::string& escapedName);
+// The whole card of a media block: the file line, then the name line and the stream cards.
+std::string BuildMediaCard(const TMediaStreamsView& view, const std::string& escapedName);

@@ -237,8 +237,8 @@ TEST(MyTrackBlock, StreamCardsNumberEachKindAndEscapeValues) {
     v.Width = 1920;
     v.Height = 1080;
     v.FrameRate = 29.97;
-    v.AspectX = 1;
-    v.AspectY = 1;
+    v.AspectX = 16; // display aspect: square pixels
+    v.AspectY = 9;
     v.CodecName = "h<264>";
     view.Video = {v, v};
     view.Video[1].FrameRate = 25;
