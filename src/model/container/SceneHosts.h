@@ -76,10 +76,3 @@ public:
     // Whether removing a tracking shape merges it into the shape before it.
     virtual bool IsMergeAllowed() const = 0;
 };
-
-// A time line item as the container sees it: a marker item gives the marker it shows.
-class ITimelineItem {
-public:
-    virtual ~ITimelineItem() = default;
-    virtual MarkerRef GetShownMarker() const { return {}; }
-};

@@ -172,6 +172,18 @@ CLayersCollection::FindMarkerFromObject(CBaseObject* start, const MarkerRef& mar
     return std::nullopt;
 }
 
+std::optional<CLayersCollection::MarkerHit>
+CLayersCollection::FindMarker(const CBaseObject* owner, const ITimelineItem* item) const {
+    MarkerRef marker = item ? item->GetShownMarker() : MarkerRef{};
+    return marker ? FindMarker(owner, marker) : std::nullopt;
+}
+
+std::optional<CLayersCollection::MarkerHit>
+CLayersCollection::FindMarkerFromObject(CBaseObject* start, const ITimelineItem* item) const {
+    MarkerRef marker = item ? item->GetShownMarker() : MarkerRef{};
+    return marker ? FindMarkerFromObject(start, marker) : std::nullopt;
+}
+
 MyMem::TRefPtr<CBaseObject>
 CLayersCollection::FindOverlappingObjectOnLayer(const CLayerObject* layer, const CBaseObject* skip,
                                                 std::int64_t a, std::int64_t b) const {

@@ -49,6 +49,10 @@ public:
     // Searches the starting object's markers, then its ancestors'; without one, this level's.
     std::optional<MarkerHit> FindMarkerFromObject(CBaseObject* start,
                                                   const MarkerRef& marker) const;
+    // The same for the marker a time line item shows; absent when the item shows none.
+    std::optional<MarkerHit> FindMarker(const CBaseObject* owner, const ITimelineItem* item) const;
+    std::optional<MarkerHit> FindMarkerFromObject(CBaseObject* start,
+                                                  const ITimelineItem* item) const;
 
     // The first object of this level (other than skip) on the layer whose span meets (a, b).
     MyMem::TRefPtr<CBaseObject> FindOverlappingObjectOnLayer(const CLayerObject* layer,

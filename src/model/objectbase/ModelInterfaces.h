@@ -229,3 +229,13 @@ public:
     // Colour 0 to 7 of the eight marker colours.
     virtual std::uint32_t GetMarkerColor(int index) const = 0;
 };
+
+class CMarkerObject;
+
+// A time line item as the model sees it: a marker item gives the marker record it shows (empty
+// for other items).
+class ITimelineItem {
+public:
+    virtual ~ITimelineItem() = default;
+    virtual std::shared_ptr<CMarkerObject> GetShownMarker() const { return {}; }
+};

@@ -7,12 +7,13 @@
 #include <string>
 
 #include "model/objectbase/MarkerObject.h"
+#include "model/objectbase/ModelInterfaces.h"
 #include "platform/window/core/TrackModel.h"
 
 class IProject;
 class IMarkerPalette;
 
-class CMyTrackMarker : public wk::TrackMarker {
+class CMyTrackMarker : public wk::TrackMarker, public ITimelineItem {
 public:
     const char* GetRuntimeClassName() const override { return "CMyTrackMarker"; }
 
@@ -22,6 +23,7 @@ public:
     // Fills caption, visibility, frame rate (with a project), comment and colour from the record.
     void UpdateFromRecord(const IProject* project);
     MarkerRef LockMarkerRecord() const { return MarkerRecord.lock(); }
+    MarkerRef GetShownMarker() const override { return LockMarkerRecord(); }
     void SetMarkerRecord(const MarkerRef& record) { MarkerRecord = record; }
 
     std::string GetTooltipText() const override;

@@ -111,3 +111,25 @@ TEST(MyTrackMarker, ObjectMarkerBlockTooltipUsesGlobalAndLocalTimes) {
     record.reset();
     EXPECT_EQ(block.GetTooltipText(), "stored");
 }
+
+TEST(MyTrackMarker, LayersCollectionFindsTheMarkerAnItemShows) {
+    CVideoObjectHost host;
+    auto* owner = static_cast<CVideoObject*>(host.AddTop(new CVideoObject()));
+    auto record = std::make_shared<CMarkerObject>();
+    owner->AddMarker(record);
+    CLayersCollection& level = *host.GetLayersCollection();
+    qc::TRef<CMyTrackMarker> marker =
+        qc::TRef<CMyTrackMarker>::Adopt(CMyTrackMarker::NewTrackMarker());
+    // An item without a record: absent, not the first marker found.
+    EXPECT_FALSE(level.FindMarker(nullptr, static_cast<const ITimelineItem*>(marker.Get())));
+    EXPECT_FALSE(level.FindMarker(nullptr, static_cast<const ITimelineItem*>(nullptr)));
+    marker->SetMarkerRecord(record);
+    auto hit = level.FindMarker(nullptr, static_cast<const ITimelineItem*>(marker.Get()));
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->Owner.Get(), owner);
+    EXPECT_EQ(hit->Marker, record);
+    auto fromObject =
+        level.FindMarkerFromObject(owner, static_cast<const ITimelineItem*>(marker.Get()));
+    ASSERT_TRUE(fromObject);
+    EXPECT_EQ(fromObject->Owner.Get(), owner);
+}
