@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "formats/svg/SvgIcons.h"
 #include "formats/svg/SvgLimits.h"
 #include "formats/svg/SvgParser.h"
 #include "formats/svg/SvgRasterizer.h"

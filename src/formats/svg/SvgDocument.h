@@ -21,6 +21,16 @@
 namespace qc::svg {
 
 class SvgRasterizer;
+class SvgSourcePages;
+
+// One bitmap of an icon document: the size and premultiply flag it was rendered for and the ids of
+// its normal and greyed images in the SVG image manager (0 until made).
+struct SvgIconCacheEntry {
+    std::uint32_t normalImage = 0;
+    std::uint32_t greyedImage = 0;
+    std::int32_t width = 0, height = 0;
+    std::uint8_t premultiply = 0;
+};
 
 struct SvgDocument {
     SvgDocument();
@@ -38,6 +48,10 @@ struct SvgDocument {
     std::unique_ptr<SvgRasterizer> rasterizer;
     // The size of the first parse with no size requested (kept by the holders that parse again).
     std::int32_t naturalWidth = 0, naturalHeight = 0;
+    // Icon documents (SvgIcons.h): the text in read-only pages, parsed again for every new size,
+    // and the bitmaps rendered so far.
+    std::unique_ptr<SvgSourcePages> source;
+    std::vector<SvgIconCacheEntry> iconCache;
 };
 
 // Results of ParseSvgDocument.

@@ -1,17 +1,20 @@
 #include "ui/icons/ProgramImages.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 
+#include "base/streams/MemoryStream.h"
+#include "formats/svg/SvgData.h"
+#include "formats/svg/SvgIcons.h"
 #include "platform/window/core/ImageManager.h"
 
 namespace qc::ui {
 namespace {
-
-constexpr std::size_t kSvgProbeBytes = 2048;
 
 std::unique_ptr<wk::ImageManager>& ProgramImageManager() {
     static std::unique_ptr<wk::ImageManager> manager;
@@ -21,19 +24,38 @@ std::unique_ptr<wk::ImageManager>& ProgramImageManager() {
 } // namespace
 
 bool IsSvgData(const void* data, std::size_t size) {
-    if (!data || size == 0)
-        return false;
-    const std::string_view bytes(static_cast<const char*>(data), size);
-    const std::string_view head = bytes.substr(0, std::min(size, kSvgProbeBytes));
-    const std::string_view tail = bytes.substr(size - std::min(size, kSvgProbeBytes));
-    return head.find("<svg") != std::string_view::npos &&
-           tail.find("</svg>") != std::string_view::npos;
+    return svg::IsSvgData(static_cast<const std::uint8_t*>(data), size);
 }
 
 bool IsSvgStream(std::istream& stream) {
     const std::string bytes((std::istreambuf_iterator<char>(stream)),
                             std::istreambuf_iterator<char>());
     return IsSvgData(bytes.data(), bytes.size());
+}
+
+void InstallProgramSvgRasterizer() {
+    wk::SetSvgRasterizer([](const std::string& text, int width, int height, gfx::Image& out) {
+        // The icon documents and their store belong to one thread at a time.
+        static std::mutex mutex;
+        std::lock_guard lock(mutex);
+        IStreamPtr stream = MemoryStream::Create(text);
+        svg::SvgDocument* document = nullptr;
+        const SIZE size{width, height};
+        bool drawn = false;
+        if (svg::LoadSvgFromStream(document, stream.get(), size) == svg::kSvgIconOk) {
+            std::uint8_t* bits = nullptr;
+            std::int32_t stride = 0, w = 0, h = 0;
+            svg::GetSvgIconBits(document, &bits, &stride, &w, &h, size, svg::kSvgIconNormal, false);
+            if (bits && w == width && h == height && out.Create(width, height)) {
+                for (int y = 0; y < height; ++y)
+                    std::memcpy(out.Row(y), bits + std::ptrdiff_t(y) * stride,
+                                std::size_t(width) * 4);
+                drawn = true;
+            }
+        }
+        svg::FreeSvgImage(document);
+        return drawn;
+    });
 }
 
 wk::ImageManager* GetProgramImageManager() {

@@ -11,10 +11,15 @@ class ImageManager;
 
 namespace qc::ui {
 
-// True when "<svg" occurs within the first 2048 bytes and "</svg>" within the last 2048 bytes.
+// The SVG reader's test (qc::svg::IsSvgData): "<svg" near the start and "</svg>" near the end.
 bool IsSvgData(const void* data, std::size_t size);
 // Reads the whole stream and applies the same test.
 bool IsSvgStream(std::istream& stream);
+
+// Makes the window layer draw SVG pictures through the program's own reader (in place of the
+// backend's rasteriser): each picture is read, rendered at the size asked for, copied out and
+// freed again.
+void InstallProgramSvgRasterizer();
 
 // The program-wide image manager, created on first use.
 wk::ImageManager* GetProgramImageManager();
