@@ -546,4 +546,85 @@ bool EncodePng(const std::uint8_t* bgra, int width, int height, std::ptrdiff_t s
     return true;
 }
 
+namespace {
+
+void AppendPngBytes(png_structp png, png_bytep data, png_size_t length) {
+    auto* out = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png));
+    bool grown = true;
+    try {
+        out->insert(out->end(), data, data + length);
+    } catch (const std::bad_alloc&) {
+        grown = false;
+    }
+    if (!grown)
+        png_error(png, "Write error");
+}
+
+void FlushPngBytes(png_structp) {}
+
+// libpng's long jump must not cross C++ objects with destructors: everything lives in the caller.
+bool WritePngRows(png_structp png, png_infop info, const std::uint8_t* bgra, int width, int height,
+                  std::ptrdiff_t stride, const PngWriteOptions& options, png_bytep row) {
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8,
+                 options.opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (options.compressionLevel >= 0)
+        png_set_compression_level(png, std::min(options.compressionLevel, 9));
+    if (options.writeBackground) {
+        png_color_16 background{};
+        background.red = options.background[0];
+        background.green = options.background[1];
+        background.blue = options.background[2];
+        png_set_bKGD(png, info, &background);
+    }
+    if (options.pixelsPerMetre)
+        png_set_pHYs(png, info, options.pixelsPerMetre, options.pixelsPerMetre,
+                     PNG_RESOLUTION_METER);
+    png_write_info(png, info);
+    const int channels = options.opaque ? 3 : 4;
+    const int passes = png_set_interlace_handling(png);
+    for (int pass = 0; pass < passes; ++pass) {
+        for (int y = 0; y < height; ++y) {
+            const std::uint8_t* from = bgra + stride * y;
+            png_bytep to = row;
+            for (int x = 0; x < width; ++x, from += 4, to += channels) {
+                to[0] = from[2];
+                to[1] = from[1];
+                to[2] = from[0];
+                if (channels == 4)
+                    to[3] = from[3];
+            }
+            png_write_row(png, row);
+        }
+    }
+    png_write_end(png, nullptr);
+    return true;
+}
+
+} // namespace
+
+bool EncodePng(const std::uint8_t* bgra, int width, int height, std::ptrdiff_t stride,
+               const PngWriteOptions& options, std::vector<std::uint8_t>& out) {
+    out.clear();
+    if (!bgra || !SizeAllowed(width, height))
+        return false;
+    std::vector<png_byte> row(std::size_t(width) * (options.opaque ? 3 : 4));
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (!png)
+        return false;
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        return false;
+    }
+    png_set_write_fn(png, &out, AppendPngBytes, FlushPngBytes);
+    const bool written = WritePngRows(png, info, bgra, width, height, stride, options, row.data());
+    png_destroy_write_struct(&png, &info);
+    if (!written)
+        out.clear();
+    return written;
+}
+
 } // namespace imgkit

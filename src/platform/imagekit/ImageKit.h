@@ -83,4 +83,16 @@ void ApplyOrientation(Picture& picture, int orientation);
 [[nodiscard]] bool EncodePng(const std::uint8_t* bgra, int width, int height, std::ptrdiff_t stride,
                              std::vector<std::uint8_t>& out);
 
+// Encodes BGRA pixels as a PNG with the chosen header and chunks, written by libpng row by row
+// without interlacing.
+struct PngWriteOptions {
+    bool opaque = false;       // colour type 2 (R, G, B; alpha dropped), else 6 (R, G, B, A)
+    int compressionLevel = -1; // zlib level 0 to 9, -1 for libpng's default
+    bool writeBackground = false;
+    std::uint8_t background[3] = {255, 255, 255}; // bKGD red, green, blue
+    std::uint32_t pixelsPerMetre = 0;             // pHYs in both directions when not 0
+};
+[[nodiscard]] bool EncodePng(const std::uint8_t* bgra, int width, int height, std::ptrdiff_t stride,
+                             const PngWriteOptions& options, std::vector<std::uint8_t>& out);
+
 } // namespace imgkit
