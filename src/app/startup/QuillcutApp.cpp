@@ -18,6 +18,7 @@
 #include "base/sysinfo/SystemInfo.h"
 #include "base/thumbnail/ThumbnailCacheTrim.h"
 #include "model/filedesc/DstFileDesc.h"
+#include "model/library/TimelineThumbnailCache.h"
 #include "model/params/EffectHelpers.h"
 #include "model/params/InputState.h"
 #include "pixel/core/PixelEngineContext.h"
@@ -248,6 +249,7 @@ int CQuillcutApp::InitInstance() {
 bool CQuillcutApp::RunStartChain(int& failureKind) {
     failureKind = kGeneralFailure;
     m_settings.InitConfig();
+    library::SetThumbnailResourceLimit(settings::GetAppParams().StoryboardResourceLimit);
     const bool projects = m_settings.InitProjectManager();
     QC_LOG_INFO("InitProjectManager = %i", projects ? 1 : 0);
     if (!projects)

@@ -60,7 +60,6 @@ CResourceVideo::CResourceVideo(const std::shared_ptr<CResourceLibrary>& library)
 
 CResourceVideo::~CResourceVideo() {
     m_FileDesc = {};
-    m_TimelineThumbnails.clear();
 }
 
 bool CResourceVideo::LoadFromFile(const std::string& path, bool readThumbnail) {
@@ -300,8 +299,12 @@ void CResourceVideo::CopyFrom(const CResourceObject& other) {
     CResourceObject::CopyFrom(other);
 }
 
-void CResourceVideo::ClearTimelineThumbnails(bool /*releaseFrames*/, bool /*dropRequests*/) {
-    m_TimelineThumbnails.clear();
+void CResourceVideo::ClearTimelineThumbnails(bool releaseFrames, bool dropRequests) {
+    // Frames in memory, and the disk index so the next read scans its folder again.
+    if (releaseFrames)
+        m_TimelineThumbnails.ClearMemoryThumbnails();
+    if (dropRequests)
+        m_TimelineThumbnails.ClearDiskIndex();
 }
 
 std::string CResourceVideo::GetCameraName() const {

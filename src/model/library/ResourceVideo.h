@@ -10,13 +10,8 @@
 #include <vector>
 
 #include "model/library/MediaResource.h"
+#include "model/library/TimelineThumbnailCache.h"
 #include "pixel/image/BufferedImage.h"
-
-// One small frame of the timeline thumbnail strip; the caching threads fill the strip.
-struct CTimelineThumbnail {
-    double Time = 0; // milliseconds
-    CBufferedImage Image;
-};
 
 class CResourceVideo : public CMediaResource {
 public:
@@ -42,7 +37,8 @@ public:
     int GetImageHasTransparent() const { return m_bHasTransparent; }
     int GetUseDisplayMatrix() const { return m_bUseDisplayMatrix; }
     void SetUseDisplayMatrix(int use) { m_bUseDisplayMatrix = use; }
-    std::vector<CTimelineThumbnail>& GetTimelineThumbnails() { return m_TimelineThumbnails; }
+    // The frames of the timeline's thumbnail strips; lives as long as the resource.
+    qc::library::TimelineThumbnailCache& GetTimelineThumbnails() { return m_TimelineThumbnails; }
     std::string GetAngle() const { return m_MediaInfoHolder.Info.Angle; }
     std::string GetCameraName() const;
     std::string GetTimeCode() const;
@@ -81,7 +77,7 @@ private:
 
     std::string m_strProxyFile;
     std::string m_strProxyMD5;
-    std::vector<CTimelineThumbnail> m_TimelineThumbnails;
+    qc::library::TimelineThumbnailCache m_TimelineThumbnails;
     int m_bUseDisplayMatrix = 1;
     std::string m_strSrcVideoCodec;
     std::int64_t m_nSrcVideoBitrate = 0;
