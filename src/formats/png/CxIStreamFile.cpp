@@ -42,7 +42,7 @@ bool CxIStreamFile::Close() {
     return true;
 }
 
-std::size_t CxIStreamFile::Read(void* buffer, std::size_t size, std::size_t count) {
+std::size_t CxIStreamFile::Transfer(bool write, void* buffer, std::size_t size, std::size_t count) {
     if (!HaveStream() || !buffer || size == 0 || count == 0)
         return 0;
     // One call moves at most a 32-bit count of bytes.
@@ -51,7 +51,9 @@ std::size_t CxIStreamFile::Read(void* buffer, std::size_t size, std::size_t coun
         return 0;
     }
     ULONG done = 0;
-    const HRESULT hr = m_stream->Read(buffer, ULONG(size * count), &done);
+    const ULONG bytes = ULONG(size * count);
+    const HRESULT hr =
+        write ? m_stream->Write(buffer, bytes, &done) : m_stream->Read(buffer, bytes, &done);
     if (FAILED(hr)) {
         m_lastError = hr;
         return 0;
@@ -59,20 +61,12 @@ std::size_t CxIStreamFile::Read(void* buffer, std::size_t size, std::size_t coun
     return done / size;
 }
 
+std::size_t CxIStreamFile::Read(void* buffer, std::size_t size, std::size_t count) {
+    return Transfer(false, buffer, size, count);
+}
+
 std::size_t CxIStreamFile::Write(const void* buffer, std::size_t size, std::size_t count) {
-    if (!HaveStream() || !buffer || size == 0 || count == 0)
-        return 0;
-    if (count > std::numeric_limits<ULONG>::max() / size) {
-        m_lastError = E_INVALIDARG;
-        return 0;
-    }
-    ULONG done = 0;
-    const HRESULT hr = m_stream->Write(buffer, ULONG(size * count), &done);
-    if (FAILED(hr)) {
-        m_lastError = hr;
-        return 0;
-    }
-    return done / size;
+    return Transfer(true, const_cast<void*>(buffer), size, count);
 }
 
 bool CxIStreamFile::Seek(std::int32_t offset, int origin) {

@@ -62,6 +62,8 @@ public:
 
 private:
     bool HaveStream();
+    // Reads or writes size × count bytes (a write only reads the buffer).
+    std::size_t Transfer(bool write, void* buffer, std::size_t size, std::size_t count);
     bool Fail(HRESULT result) {
         m_lastError = result;
         return false;
