@@ -4,8 +4,22 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace qc::thumbnail {
+
+// One cached file: last access (seconds since 1970), size in bytes and full path.
+struct ThumbnailFileEntry {
+    std::int64_t lastAccessTime = 0;
+    std::int64_t size = 0;
+    std::string path;
+};
+
+// Appends the regular files of the folder (ending in "/") whose names end in the extension
+// (compared without regard to case; ".png"), then those of its sub-folders, depth first in
+// directory order. Links are neither followed nor listed.
+void ListFilesRecursive(const std::string& folder, const std::string& extension,
+                        std::vector<ThumbnailFileEntry>& out);
 
 // Deletes the "*.png" files under <appDataPath>FileCache/Thumbnails/ (all levels), least recently
 // accessed first, until their total is at most limitMb megabytes. A file that cannot be deleted

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -47,6 +48,36 @@ TEST(TrimThumbnailCache, DeletesOldestPngFilesUntilUnderTheLimit) {
     EXPECT_TRUE(fs::is_directory(thumbs / "b_0")); // folders stay
 
     TrimThumbnailCache((test::TestRoot() / "missing").string() + "/", 0); // no folder: nothing
+}
+
+TEST(TrimThumbnailCache, ListsPngFilesDepthFirstWithoutFollowingLinks) {
+    const fs::path root = test::TestRoot() / "tree";
+    const fs::path outside = test::TestRoot() / "outside";
+    MakeFile(root / "top.PNG", 3, 10);
+    MakeFile(root / "a" / "one.png", 5, 20);
+    MakeFile(root / "a" / "deeper" / "two.png", 7, 30);
+    MakeFile(root / "a" / "skip.jpg", 9, 40);
+    MakeFile(outside / "kept.png", 11, 1);
+    fs::create_directories(root / "b");
+    fs::create_symlink(outside / "kept.png", root / "b" / "link.png");
+    fs::create_directory_symlink(outside, root / "linked");
+
+    std::vector<ThumbnailFileEntry> files;
+    ListFilesRecursive(root.string() + "/", ".png", files);
+    ASSERT_EQ(files.size(), 3u);
+    EXPECT_EQ(files[0].path, root.string() + "/top.PNG") << "the folder's own files come first";
+    EXPECT_EQ(files[0].size, 3);
+    EXPECT_EQ(files[0].lastAccessTime, 10);
+    // The sub-folder and its own sub-folder, in that order.
+    EXPECT_EQ(files[1].path, root.string() + "/a/one.png");
+    EXPECT_EQ(files[2].path, root.string() + "/a/deeper/two.png");
+
+    // Trimming the cache never reaches through a link.
+    const fs::path data = test::TestRoot() / "data2";
+    fs::create_directories(data / "FileCache" / "Thumbnails");
+    fs::create_symlink(outside, data / "FileCache" / "Thumbnails" / "x_0");
+    TrimThumbnailCache(data.string() + "/", 0);
+    EXPECT_TRUE(fs::exists(outside / "kept.png"));
 }
 
 } // namespace
