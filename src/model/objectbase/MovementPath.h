@@ -75,4 +75,7 @@ public:
     // The records for editing (tracking shapes are split and merged by frame); null when the
     // trajectory keeps none.
     virtual std::vector<PathFrameRecord>* EditFrameRecords() { return nullptr; }
+    // The per-frame tracking states of a tracked shape's trajectory (1: the frame was tracked);
+    // null when it keeps none.
+    virtual const std::vector<std::uint8_t>* GetTrackingStates() const { return nullptr; }
 };

@@ -376,6 +376,8 @@ public:
     std::vector<PathFrameRecord> Records;
     CTestMoveEffectEx() : CTestClass(kClassMoveEffectEx, "CMoveEffectEx", 0x15001, 0x20) {}
     const std::vector<PathFrameRecord>& GetFrameRecords() const override { return Records; }
+    std::vector<std::uint8_t> States;
+    const std::vector<std::uint8_t>* GetTrackingStates() const override { return &States; }
     // What the owner asked of the path.
     std::vector<std::pair<int, int>> Rescales;
     int Relinks = 0, Rebuilds = 0;

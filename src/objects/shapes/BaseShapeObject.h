@@ -6,10 +6,13 @@
 // holds the pattern image in resource slot 0.
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "model/objectbase/DrawableObject.h"
 #include "pixel/agg_ext/GradientStops.h"
+#include "pixel/agg_ext/PixelFormat.h"
+#include "pixel/agg_ext/PointGradient.h"
 
 class CPropertiesReader;
 struct CLoadContext;
@@ -68,6 +71,33 @@ struct ShapeSettings {
 // A value clamped to 0 … 255 and repeated in the four bytes.
 std::uint32_t GrayToPixel32(std::int32_t value);
 
+using qc::pixel::agg_ext::PathRasterFiller;
+using qc::pixel::agg_ext::ShapeRasterizer;
+using qc::pixel::agg_ext::ShapeRenderer;
+
+// A one-call shift of the gradient's start point, in 1/4096 pixel.
+struct GradientOriginShift {
+    bool applied = false;
+    std::int32_t dx = 0;
+    std::int32_t dy = 0;
+};
+
+// The ramp length one channel (bits shift … shift + 7) of a stop list needs: the steepest segment
+// in steps of one level, at least 1. The list holds at least one stop, ordered by position.
+int GradientRampLength(const std::vector<GradientStop>& stops, unsigned shift, std::uint32_t c1,
+                       std::uint32_t c2, std::uint32_t c3);
+// The direction of (dx, dy) in radians, in [0, 2π); y points down.
+double VectorAngle(double dx, double dy);
+
+// A shape's canvas over a bottom-up or top-down 32-bit image: AGG's buffer takes the lowest row
+// address and the signed stride.
+struct ShapeRenderTarget {
+    explicit ShapeRenderTarget(qc::pixel::CBufferedImage& image);
+    agg::rendering_buffer buffer;
+    qc::pixel::agg_ext::PixfmtBgra32Plain pixels;
+    ShapeRenderer renderer;
+};
+
 class CBaseShapeObject : public CDrawableObject {
 public:
     CBaseShapeObject();
@@ -90,6 +120,21 @@ public:
     virtual bool SaveShapeSettings(CPropertiesWriter& writer);
     virtual double GetPenWidth() const { return double(m_Shape.LineWidth); }
 
+    // Fills the rasteriser's outline with the brush of the given kind, or with colourOnly writes
+    // the brush's colours at alpha 0 over the whole canvas. The filler (may be empty) re-adds the
+    // outline for stripes of the fill; it and the origin shift serve this call only. True when
+    // the canvas may hold pixels with alpha below 255 afterwards.
+    bool DrawFill(int brushKind, ShapeRasterizer& rasterizer, agg::rendering_buffer& buffer,
+                  ShapeRenderer& renderer, bool colourOnly, PathRasterFiller& filler,
+                  GradientOriginShift& originShift);
+    // Renders the rasteriser's stroked outline with the pen colour.
+    void DrawOutline(ShapeRasterizer& rasterizer, agg::rendering_buffer& buffer,
+                     ShapeRenderer& renderer);
+    // The lights of the point-gradient brush (empty for every shape without control points).
+    const std::vector<qc::pixel::agg_ext::gradient_point>& GetGradientPoints() const {
+        return m_PointGradientCache;
+    }
+
     ShapeSettings& GetShapeSettings() { return m_Shape; }
     const ShapeSettings& GetShapeSettings() const { return m_Shape; }
     std::vector<GradientStop>& GetColorStops() { return m_ColorStops; }
@@ -102,7 +147,19 @@ public:
     std::size_t GetPointGradientCacheSize() const { return m_PointGradientCache.size(); }
 
 protected:
-    std::vector<float> m_PointGradientCache;
+    std::vector<qc::pixel::agg_ext::gradient_point> m_PointGradientCache;
+
+private:
+    std::uint32_t SolidFillColour();
+    bool DrawSolidFill(ShapeRasterizer& rasterizer, ShapeRenderer& renderer, bool colourOnly,
+                       const PathRasterFiller& filler);
+    bool DrawGradientBrush(ShapeRasterizer& rasterizer, agg::rendering_buffer& buffer,
+                           ShapeRenderer& renderer, bool colourOnly, const PathRasterFiller& filler,
+                           const GradientOriginShift& shift);
+    bool DrawPatternBrush(ShapeRasterizer& rasterizer, agg::rendering_buffer& buffer,
+                          ShapeRenderer& renderer, bool colourOnly);
+    bool DrawPointGradient(ShapeRasterizer& rasterizer, ShapeRenderer& renderer, bool colourOnly,
+                           const PathRasterFiller& filler);
 
 private:
     ShapeSettings m_Shape;
