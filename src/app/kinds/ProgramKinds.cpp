@@ -20,6 +20,7 @@
 #include "model/project/Scene.h"
 #include "objects/audio/AudioObject.h"
 #include "objects/richtext/EditContainer.h"
+#include "objects/shapes/RectangleObject.h"
 #include "objects/video/VideoObject.h"
 #include "settings/appsettings/AppSettings.h"
 
@@ -81,6 +82,7 @@ void RegisterProgramKinds() {
     RegisterModelObjectClasses();
     RegisterAudioObjectClass();
     RegisterVideoObjectClasses(CObjectFactory::Instance());
+    RegisterShapeObjectClasses(CObjectFactory::Instance());
     library::RegisterMediaResourceKinds();
     library::RegisterAnimationResourceKind();
     RegisterImageResourceKind();

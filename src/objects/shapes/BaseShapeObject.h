@@ -75,6 +75,16 @@ using qc::pixel::agg_ext::PathRasterFiller;
 using qc::pixel::agg_ext::ShapeRasterizer;
 using qc::pixel::agg_ext::ShapeRenderer;
 
+// Adds a vertex source to a rasteriser (AGG's add_path with initialised coordinates).
+template <class VertexSource> void AddShapePath(ShapeRasterizer& rasterizer, VertexSource& path) {
+    double x = 0;
+    double y = 0;
+    path.rewind(0);
+    for (unsigned cmd = path.vertex(&x, &y); !agg::is_stop(cmd); cmd = path.vertex(&x, &y)) {
+        rasterizer.add_vertex(x, y, cmd);
+    }
+}
+
 // A one-call shift of the gradient's start point, in 1/4096 pixel.
 struct GradientOriginShift {
     bool applied = false;
@@ -140,6 +150,7 @@ public:
     std::vector<GradientStop>& GetColorStops() { return m_ColorStops; }
     std::vector<GradientStop>& GetAlphaStops() { return m_AlphaStops; }
     const ResourceRef& GetPattern() const { return m_Pattern; }
+    int GetRedrawCount() const { return m_Redraws; }
     bool IsGradientVectorShown() const { return m_ShowGradientVector; }
     void SetGradientVectorShown(bool shown) { m_ShowGradientVector = shown; }
     // The drawing's point-gradient lights, emptied when the brush or light mode changes.
@@ -147,6 +158,27 @@ public:
     std::size_t GetPointGradientCacheSize() const { return m_PointGradientCache.size(); }
 
 protected:
+    // What a shape with a closed outline tells the shared image preparation.
+    struct ClosedShapeOutline {
+        const char* functionName = "";
+        // Adds the outline inset by the given pixels to a rasteriser of a W × H canvas.
+        std::function<void(ShapeRasterizer&, double inset)> addFill;
+        // Adds the stroked outline (pen width in pixels) to a rasteriser.
+        std::function<void(ShapeRasterizer&, double penWidth)> addStroke;
+        bool preFillWithTransparentPen = true;
+        bool fillerForEveryBrush = true;
+        // Opaque before the fill by brush kind; for a gradient, opaque after an opaque fill.
+        std::function<bool(int brushKind)> opaqueBeforeFill;
+        bool gradientOpaqueWhenFillIs = false;
+    };
+    // Sizes the canvas from the target (1/4096 pixel), keeps it when only the place changed, else
+    // redraws it: colour pre-fill, fill, stroke and the base effects.
+    void PrepareClosedShape(const FixedRect& target, const ClosedShapeOutline& outline);
+    // The brush kind with a pattern that cannot be drawn counted as none.
+    int ResolvedBrushKind();
+    // Redraws since construction (tests and the cache check).
+    int m_Redraws = 0;
+
     std::vector<qc::pixel::agg_ext::gradient_point> m_PointGradientCache;
 
 private:

@@ -1,0 +1,37 @@
+#pragma once
+// CRectangleObject: an axis-aligned rectangle shape with optional rounded corners.
+
+#include "objects/shapes/BaseShapeObject.h"
+
+class CObjectFactory;
+
+constexpr int kClassRectangle = 11;
+
+// The section of the rectangle (and of the free shape).
+inline const FMTID kRectangleSection{
+    0xCB08FBF9, 0xB0F3, 0x4B93, {0x82, 0x0E, 0x1F, 0xD6, 0x75, 0x3D, 0x74, 0xF1}};
+
+class CRectangleObject : public CBaseShapeObject {
+public:
+    CRectangleObject();
+
+    const char* GetRuntimeClassName() const override { return "CRectangleObject"; }
+    bool IsKindOf(std::string_view className) const override;
+    CRectangleObject* Clone(int flags) override;
+    void Copy(const CDiagramEntity* source, int flags) override;
+    bool Load(CStorageReader& storage, CLoadContext* context) override;
+    bool Save(CStorageWriter& writer, CSaveContext* context) override;
+    void AssignDefaultName() override;
+    void PreparePreOwnBufferedImage() override;
+    void ScaleParameterValues(double factor, CPointD offset, SIZE newSize, SIZE oldSize) override;
+
+    SIZE GetRoundSize() const { return m_RoundSize; }
+    void SetRoundSize(SIZE size) { m_RoundSize = size; }
+    // Draws into the canvas for a target rectangle in 1/4096 pixel.
+    void PrepareImage(const FixedRect& target);
+
+private:
+    SIZE m_RoundSize{0, 0};
+};
+
+void RegisterShapeObjectClasses(CObjectFactory& factory);
