@@ -11,6 +11,7 @@
 #include "model/objectbase/ObjectFactory.h"
 #include "model/objectbase/StoreContext.h"
 #include "objects/shapes/EllipseObject.h"
+#include "objects/shapes/LineObject.h"
 #include "storage/keyed/StorageReader.h"
 #include "storage/keyed/StorageWriter.h"
 
@@ -146,5 +147,6 @@ void CRectangleObject::PrepareImage(const FixedRect& target) {
 void RegisterShapeObjectClasses(CObjectFactory& factory) {
     factory.Register(kClassRectangle,
                      [] { return static_cast<CBaseObject*>(new CRectangleObject()); });
+    factory.Register(kClassLine, [] { return static_cast<CBaseObject*>(new CLineObject()); });
     factory.Register(kClassEllipse, [] { return static_cast<CBaseObject*>(new CEllipseObject()); });
 }

@@ -1,0 +1,32 @@
+#pragma once
+// CLineObject: one straight segment from the stored rectangle's (left, top) corner to its
+// (right, bottom) corner, in one colour and thickness.
+
+#include "model/objectbase/DrawableObject.h"
+
+constexpr int kClassLine = 10;
+
+inline const FMTID kLineSection{
+    0xD8360C40, 0x2DFB, 0x4727, {0x87, 0x54, 0x83, 0x17, 0x83, 0x86, 0x5F, 0x22}};
+
+class CLineObject : public CDrawableObject {
+public:
+    CLineObject();
+
+    const char* GetRuntimeClassName() const override { return "CLineObject"; }
+    bool IsKindOf(std::string_view className) const override;
+    CLineObject* Clone(int flags) override;
+    void Copy(const CDiagramEntity* source, int flags) override;
+    bool Load(CStorageReader& storage, CLoadContext* context) override;
+    bool Save(CStorageWriter& writer, CSaveContext* context) override;
+    void AssignDefaultName() override;
+    void PreparePreOwnBufferedImage() override;
+    void ScaleParameterValues(double factor, CPointD offset, SIZE newSize, SIZE oldSize) override;
+
+    // Draws the canvas for the line's start and end on the frame, in 1/4096 pixel.
+    void PrepareImage(const FixedRect& ends);
+
+    std::int32_t LineWidth = 6;
+    std::uint32_t Color = 0xFFFFFF;
+    std::int32_t UseAntiAliasing = 1;
+};
