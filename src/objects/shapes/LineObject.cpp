@@ -13,6 +13,7 @@
 #include "model/objectbase/StoreContext.h"
 #include "objects/shapes/BaseShapeObject.h"
 #include "pixel/image/BufferedImage.h"
+#include "platform/win/LineDDA.h"
 #include "platform/win/Log.h"
 #include "storage/keyed/StorageReader.h"
 #include "storage/keyed/StorageWriter.h"
@@ -172,4 +173,61 @@ void CLineObject::PrepareImage(const FixedRect& ends) {
     }
     ApplyBaseEffects();
     SyncImageWithGpu(nullptr);
+}
+
+void CLineObject::TransformedEnds(double zoom, const CRectD& rect, POINT& start, POINT& end) const {
+    std::vector<CPointD> outline;
+    GetOutline(zoom, rect, &outline, 0);
+    if (outline.size() >= 3) {
+        start = {LONG(std::lround(outline[0].x)), LONG(std::lround(outline[0].y))};
+        end = {LONG(std::lround(outline[2].x)), LONG(std::lround(outline[2].y))};
+    } else {
+        start = {LONG(rect.left), LONG(rect.top)};
+        end = {LONG(rect.right), LONG(rect.bottom)};
+    }
+}
+
+int CLineObject::HitCodeFor(POINT point, POINT start, POINT end, const RECT& handles) const {
+    for (int code : {7, 2}) {
+        const CRectD m = GetSelectionMarkerRect(code, handles, 2.0);
+        const RECT r{LONG(std::lround(m.left)), LONG(std::lround(m.top)),
+                     LONG(std::lround(m.right)), LONG(std::lround(m.bottom))};
+        if (PtInRect(&r, point)) {
+            return code;
+        }
+    }
+    const int half = LineWidth / 2;
+    const int t = half < 2 ? 4 : half + 2;
+    const bool near = !LineDDA(start.x, start.y, end.x, end.y, [&](int x, int y) {
+        return !(x - t <= point.x && point.x <= x + t && y - t <= point.y && point.y <= y + t);
+    });
+    return near ? 1 : 0;
+}
+
+int CLineObject::GetHitCode(POINT point, const IDiagramEditor*) const {
+    POINT start{}, end{};
+    TransformedEnds(1.0, GetRectF(), start, end);
+    return HitCodeFor(point, start, end, GetRect());
+}
+
+int CLineObject::GetHitCodeInRect(POINT point, const RECT& rect, const IDiagramEditor*) const {
+    const CRectD own = GetRectF();
+    const bool flipX = own.left > own.right;
+    const bool flipY = own.top > own.bottom;
+    const RECT mapped{flipX ? rect.right : rect.left, flipY ? rect.bottom : rect.top,
+                      flipX ? rect.left : rect.right, flipY ? rect.top : rect.bottom};
+    POINT start{}, end{};
+    TransformedEnds(GetZoom(),
+                    CRectD{double(mapped.left), double(mapped.top), double(mapped.right),
+                           double(mapped.bottom)},
+                    start, end);
+    return HitCodeFor(point, start, end, mapped);
+}
+
+bool CLineObject::BodyInRect(RECT rect) const {
+    POINT start{}, end{};
+    TransformedEnds(1.0, GetRectF(), start, end);
+    return !LineDDA(start.x, start.y, end.x, end.y, [&](int x, int y) {
+        return !PtInRect(&rect, POINT{x, y});
+    });
 }

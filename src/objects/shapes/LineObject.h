@@ -23,10 +23,21 @@ public:
     void PreparePreOwnBufferedImage() override;
     void ScaleParameterValues(double factor, CPointD offset, SIZE newSize, SIZE oldSize) override;
 
+    // 7 on the end handle, 2 on the start handle, 1 near the line, else 0.
+    int GetHitCode(POINT point, const IDiagramEditor* editor) const override;
+    int GetHitCodeInRect(POINT point, const RECT& rect,
+                         const IDiagramEditor* editor) const override;
+    bool BodyInRect(RECT rect) const override;
+
     // Draws the canvas for the line's start and end on the frame, in 1/4096 pixel.
     void PrepareImage(const FixedRect& ends);
 
     std::int32_t LineWidth = 6;
     std::uint32_t Color = 0xFFFFFF;
     std::int32_t UseAntiAliasing = 1;
+
+private:
+    // Start and end of the line through the outline transform at the scale.
+    void TransformedEnds(double zoom, const CRectD& rect, POINT& start, POINT& end) const;
+    int HitCodeFor(POINT point, POINT start, POINT end, const RECT& handles) const;
 };

@@ -89,3 +89,44 @@ TEST(LineObject, ScalingAndStoredForm) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(LineObject, HitCodesAlongTheStoredDiagonal) {
+    CLineObject line;
+    line.CDiagramEntity::SetRect(100, 200, 300, 100); // from bottom-left to top-right
+    EXPECT_EQ(line.GetRectF().top, 200);
+    struct Case {
+        int width;
+        POINT point;
+        int code;
+    };
+    const Case cases[] = {
+        {1, {300, 100}, 7},
+        {1, {100, 200}, 2},
+        {1, {200, 150}, 1},
+        {1, {150, 120}, 0},
+    };
+    for (const Case& c : cases) {
+        line.LineWidth = c.width;
+        EXPECT_EQ(line.GetHitCode(c.point, nullptr), c.code)
+            << c.width << " " << c.point.x << "," << c.point.y;
+    }
+    // Tolerance across a horizontal line drawn right to left: 4 for widths 1 and 2, 7 for 10.
+    CLineObject flat;
+    flat.CDiagramEntity::SetRect(300, 50, 100, 50);
+    const Case across[] = {
+        {1, {200, 54}, 1},
+        {2, {200, 55}, 0},
+        {10, {200, 43}, 1},
+        {10, {200, 58}, 0},
+    };
+    for (const Case& c : across) {
+        flat.LineWidth = c.width;
+        EXPECT_EQ(flat.GetHitCode(c.point, nullptr), c.code) << c.width << " " << c.point.y;
+    }
+    EXPECT_TRUE(line.BodyInRect(RECT{190, 140, 210, 160}));
+    EXPECT_FALSE(line.BodyInRect(RECT{100, 100, 140, 140}));
+}
+
+} // namespace
