@@ -4,9 +4,13 @@
 
 #include <array>
 
+#include "TestEnvironment.h"
 #include "base/appparams/AppParameters.h"
 #include "objects/shapes/EllipseObject.h"
 #include "pixel/image/BufferedImage.h"
+#include "storage/keyed/Properties.h"
+#include "storage/keyed/StorageReader.h"
+#include "storage/keyed/StorageWriter.h"
 
 namespace {
 
@@ -87,6 +91,45 @@ TEST(RectangleObject, ScalingRadiiAndPatternWithoutResource) {
     p.PrepareImage(Target(0, 0, 30, 30));
     EXPECT_EQ(Pixel(p.GetBufferedImage(), 15, 15), (std::array<int, 4>{0, 255, 0, 0}));
     EXPECT_EQ(Pixel(p.GetBufferedImage(), 1, 15), (std::array<int, 4>{0, 255, 0, 255}));
+}
+
+} // namespace
+
+namespace {
+
+// Saves the object, then loads a fresh one of the same class from the file.
+template <class T> void RoundTrip(T& saved, T& loaded) {
+    const std::string file = (qc::test::TestRoot() / "shape2.obj").string();
+    {
+        CStorageWriter root = CStorageWriter::CreateFileStorage(file, false, false);
+        CStorageWriter sub = root.CreateStorage("O");
+        EXPECT_TRUE(saved.Save(sub, nullptr));
+        EXPECT_TRUE(root.Commit());
+    }
+    CStorageReader root = CStorageReader::OpenFileStorage(file, false);
+    CStorageReader sub = root.OpenStorage("O");
+    EXPECT_TRUE(loaded.Load(sub, nullptr));
+}
+
+TEST(RectangleObject, SectionsComeBack) {
+    CRectangleObject r;
+    r.SetRoundSize({12, 7});
+    r.GetShapeSettings().LineWidth = 6;
+    r.GetShapeSettings().BackgroundColor = 0x0000FF;
+    CRectangleObject r2;
+    RoundTrip(r, r2);
+    EXPECT_EQ(r2.GetRoundSize().cx, 12);
+    EXPECT_EQ(r2.GetRoundSize().cy, 7);
+    EXPECT_EQ(r2.GetShapeSettings().LineWidth, 6);
+    EXPECT_EQ(r2.GetShapeSettings().BackgroundColor, 0x0000FFu);
+
+    CEllipseObject e;
+    e.GetShapeSettings().Transparency = 1;
+    e.GetShapeSettings().BackgroundColor = 0xFF0000;
+    CEllipseObject e2;
+    RoundTrip(e, e2);
+    EXPECT_EQ(e2.GetShapeSettings().Transparency, 1);
+    EXPECT_EQ(e2.GetShapeSettings().BackgroundColor, 0xFF0000u);
 }
 
 } // namespace
