@@ -493,24 +493,6 @@ std::string LoadStringByKey(const std::string& key) {
     return qc::base::CLanguageManager::Instance().GetStringByKey(key);
 }
 
-std::string FormatDouble(double value, int decimals, bool trim) {
-    char buf[512];
-    if (decimals < 0 || decimals > 9) {
-        std::snprintf(buf, sizeof buf, "%f", value);
-        return buf;
-    }
-    if (trim) {
-        const double scale = std::pow(10.0, decimals);
-        const double rounded = std::round(value * scale) / scale;
-        if (std::fabs(rounded - std::round(rounded)) <= 1e-10) {
-            std::snprintf(buf, sizeof buf, "%0.0f", value);
-            return buf;
-        }
-    }
-    std::snprintf(buf, sizeof buf, "%0.*f", decimals, value);
-    return buf;
-}
-
 std::string FormatValueWithUnit(int value, int divider, const std::string& unit) {
     if (divider == 1)
         return WithUnit(std::to_string(value), unit);

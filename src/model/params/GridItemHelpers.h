@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "base/timecode/TimeCode.h"
+#include "base/valueformat/ValueFormat.h"
 #include "model/params/GridItem.h"
 #include "platform/win/WinTypes.h"
 
@@ -110,9 +111,6 @@ template <class T> int IndexOfPointer(const std::vector<T*>& list, const T* poin
 // ---- texts and formatting ----
 std::string LoadStringById(int id);
 std::string LoadStringByKey(const std::string& key);
-// "%0.Nf" of the value (N = 0..9, "%f" otherwise); with trim "%0.0f" when the value rounded to N
-// decimals is whole.
-std::string FormatDouble(double value, int decimals, bool trim);
 // value / divider with as many decimals as the divider has tens, trailing zeros removed, then the
 // unit after a space.
 std::string FormatValueWithUnit(int value, int divider, const std::string& unit);
