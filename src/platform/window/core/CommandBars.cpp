@@ -1,10 +1,13 @@
 #include "platform/window/core/CommandBars.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <mutex>
 
 #include "platform/window/core/Controls.h"
+#include "platform/window/core/Menu.h"
+#include "platform/window/core/RibbonBar.h"
 
 namespace wk {
 namespace {
@@ -12,8 +15,13 @@ namespace {
 constexpr char kBarStateMagic[4] = {'Q', 'C', 'B', 'S'};
 constexpr char kOptionsMagic[4] = {'Q', 'C', 'B', 'O'};
 constexpr BYTE kVersion = 1;
-// Bars a stored layout may name.
+// Bars a stored layout may name; quick-access controls it may list.
 constexpr std::uint32_t kMaxStoredBars = 4096;
+constexpr std::uint32_t kMaxStoredQuickAccess = 256;
+// Marks the ribbon's part after the bars.
+constexpr char kRibbonMagic[4] = {'Q', 'C', 'R', 'B'};
+// Deepest pop-up nesting read from a menu.
+constexpr int kMaxMenuNesting = 16;
 
 void Put32(std::vector<BYTE>& out, std::uint32_t v) {
     for (int i = 0; i < 4; ++i)
@@ -52,6 +60,55 @@ struct Reader {
 BarControl::BarControl(CommandBar* parent, int type, UINT id, std::string caption)
     : m_Parent(parent), m_Type(type), m_Id(id), m_Caption(std::move(caption)) {}
 
+bool IsPopupType(int type) {
+    return type == ControlPopup || type == ControlButtonPopup || type == ControlSplitButtonPopup;
+}
+
+void BarControl::SetEnabled(bool on) {
+    m_Flags = on ? m_Flags & ~ControlFlagDisabled : m_Flags | ControlFlagDisabled;
+}
+
+void BarControl::SetChecked(bool on) {
+    m_Flags = on ? m_Flags | ControlFlagChecked : m_Flags & ~ControlFlagChecked;
+}
+
+void BarControl::SetHideFlag(bool hidden) {
+    m_Flags = hidden ? m_Flags | ControlFlagHidden : m_Flags & ~ControlFlagHidden;
+}
+
+int BarControl::AddString(std::string item) {
+    m_List.push_back(std::move(item));
+    return int(m_List.size()) - 1;
+}
+
+void BarControl::ResetContent() {
+    m_List.clear();
+    m_CurSel = -1;
+}
+
+std::string BarControl::GetListText(int index) const {
+    return index >= 0 && index < int(m_List.size()) ? m_List[size_t(index)] : std::string();
+}
+
+bool BarControl::SetCurSel(int index) {
+    if (index < -1 || index >= int(m_List.size()))
+        return false;
+    m_CurSel = index;
+    if (index >= 0)
+        m_EditText = m_List[size_t(index)];
+    return true;
+}
+
+void BarControl::SetPos(int pos) {
+    m_Pos = std::clamp(pos, m_Low, std::max(m_Low, m_High));
+}
+
+void BarControl::SetRange(int low, int high) {
+    m_Low = low;
+    m_High = std::max(low, high);
+    SetPos(m_Pos);
+}
+
 CommandBar* BarControl::CreatePopupBar() {
     if (!m_Popup)
         m_Popup = std::make_unique<CommandBar>(m_Parent->GetCommandBars(), 0, m_Caption);
@@ -66,9 +123,121 @@ void BarControl::RedrawParent() {
 CommandBar::CommandBar(CommandBars* owner, UINT barId, std::string title)
     : m_Owner(owner), m_BarId(barId), m_Title(std::move(title)) {}
 
-BarControl* CommandBar::Add(int type, UINT id, std::string caption) {
-    m_Controls.push_back(std::make_unique<BarControl>(this, type, id, std::move(caption)));
-    return m_Controls.back().get();
+BarControl* CommandBar::Add(int type, UINT id, std::string caption, int before) {
+    CreateControlRequest request;
+    request.bar = this;
+    request.id = id;
+    request.type = type;
+    request.caption = std::move(caption);
+    if (m_Owner)
+        m_Owner->RunCreateControlHook(request);
+    std::unique_ptr<BarControl> control = std::move(request.control);
+    if (!control)
+        control = std::make_unique<BarControl>(this, request.type, request.id,
+                                               std::move(request.caption));
+    control->m_Parent = this;
+    if (IsPopupType(control->GetType()) && !control->GetCommandBar() && m_Owner) {
+        // The drop-down is the first sub-menu of the menu with the control's id.
+        if (auto menu = m_Owner->LoadMenuFor(control->GetID()))
+            if (Menu* first = menu->GetSubMenu(0))
+                control->CreatePopupBar()->LoadMenu(*first);
+    }
+    const size_t at =
+        before >= 0 && before < int(m_Controls.size()) ? size_t(before) : m_Controls.size();
+    m_Controls.insert(m_Controls.begin() + long(at), std::move(control));
+    return m_Controls[at].get();
+}
+
+int CommandBar::IndexOf(const BarControl* control) const {
+    for (size_t i = 0; i < m_Controls.size(); ++i)
+        if (m_Controls[i].get() == control)
+            return int(i);
+    return -1;
+}
+
+void CommandBar::Remove(int index) {
+    if (index >= 0 && index < int(m_Controls.size()))
+        m_Controls.erase(m_Controls.begin() + index);
+}
+
+BarControl* CommandBar::FindControl(UINT id, bool visibleOnly) const {
+    for (const auto& c : m_Controls) {
+        if (visibleOnly && !c->IsVisible())
+            continue;
+        if (c->GetID() == id)
+            return c.get();
+    }
+    for (const auto& c : m_Controls) {
+        if (visibleOnly && !c->IsVisible())
+            continue;
+        if (CommandBar* popup = c->GetCommandBar())
+            if (BarControl* found = popup->FindControl(id, visibleOnly))
+                return found;
+    }
+    return nullptr;
+}
+
+namespace {
+
+int FillFromMenu(CommandBar& bar, const Menu& menu, int depth) {
+    int added = 0;
+    bool beginGroup = false;
+    for (const Menu::Item& item : menu.Items()) {
+        if (item.flags & MF_SEPARATOR) {
+            beginGroup = bar.GetControlCount() > 0;
+            continue;
+        }
+        const bool popup = (item.flags & MF_POPUP) && item.sub;
+        if (popup && depth >= kMaxMenuNesting)
+            continue;
+        BarControl* c = bar.Add(popup ? ControlPopup : ControlButton, item.id, item.text);
+        if (!c)
+            continue;
+        ++added;
+        c->SetBeginGroup(beginGroup);
+        beginGroup = false;
+        if (item.flags & (MF_GRAYED | MF_DISABLED))
+            c->SetEnabled(false);
+        if (item.flags & MF_CHECKED)
+            c->SetChecked(true);
+        if (popup && !c->GetCommandBar())
+            FillFromMenu(*c->CreatePopupBar(), *item.sub, depth + 1);
+    }
+    return added;
+}
+
+void AppendToMenu(Menu& menu, const CommandBar& bar) {
+    for (int i = 0; i < bar.GetControlCount(); ++i) {
+        const BarControl* c = bar.GetControl(i);
+        if (!c->IsVisible())
+            continue;
+        if (c->GetBeginGroup() && menu.GetMenuItemCount() > 0)
+            menu.AppendMenu(MF_SEPARATOR);
+        UINT flags = MF_STRING;
+        if (!c->GetEnabled())
+            flags |= MF_GRAYED;
+        if (c->GetChecked())
+            flags |= MF_CHECKED;
+        if (const CommandBar* popup = c->GetCommandBar()) {
+            Menu sub;
+            AppendToMenu(sub, *popup);
+            menu.AppendPopup(c->GetCaption(), sub, flags);
+        } else {
+            menu.AppendMenu(flags, c->GetID(), c->GetCaption());
+        }
+    }
+}
+
+} // namespace
+
+int CommandBar::LoadMenu(const Menu& menu) {
+    return FillFromMenu(*this, menu, 0);
+}
+
+Menu CommandBar::ToMenu() const {
+    Menu menu;
+    AppendToMenu(menu, *this);
+    return menu;
 }
 
 namespace {
@@ -123,6 +292,52 @@ CommandBar* CommandBars::Add(UINT barId, std::string title, BarDock dock, int th
     bar->SetThickness(thickness);
     bar->SetHasWindow(m_Site != nullptr);
     return bar;
+}
+
+RibbonBar* CommandBars::AddRibbonBar(std::string title) {
+    if (m_Ribbon)
+        return m_Ribbon;
+    auto ribbon = std::make_unique<RibbonBar>(this, std::move(title));
+    m_Ribbon = ribbon.get();
+    m_Ribbon->SetHasWindow(m_Site != nullptr);
+    m_Bars.push_back(std::move(ribbon));
+    return m_Ribbon;
+}
+
+RibbonBar* CommandBars::GetRibbonBar() const {
+    return m_Ribbon;
+}
+
+BarControl* CommandBars::FindControl(UINT id) const {
+    for (const auto& b : m_Bars)
+        if (BarControl* c = b->FindControl(id))
+            return c;
+    return nullptr;
+}
+
+void CommandBars::RunCreateControlHook(CreateControlRequest& request) const {
+    if (m_CreateHook)
+        m_CreateHook(request);
+}
+
+std::unique_ptr<Menu> CommandBars::LoadMenuFor(UINT id) const {
+    return m_MenuLoader ? m_MenuLoader(id) : nullptr;
+}
+
+UINT CommandBars::TrackPopupMenu(const CommandBar& popup, UINT flags, int x, int y) {
+    Menu menu = popup.ToMenu();
+    if (!m_Site)
+        return 0;
+    const BOOL r = menu.TrackPopupMenu(flags | TPM_RETURNCMD, x, y, m_Site);
+    const UINT id = r > 0 ? UINT(r) : 0;
+    if (id && !(flags & TPM_RETURNCMD) && !(flags & TPM_NONOTIFY))
+        m_Site->SendMessage(WM_COMMAND, MAKEWPARAM(int(id), 0), 0);
+    return id;
+}
+
+void CommandBars::UpdateCommandBars() {
+    if (m_Site && m_Site->GetSafeHwnd())
+        m_Site->SendMessage(WM_BAR_UPDATECONTROLS, 0, 0);
 }
 
 CommandBar* CommandBars::GetAt(int index) const {
@@ -192,6 +407,14 @@ std::vector<BYTE> CommandBars::SaveBarState() const {
         out.push_back(BYTE(b->GetDock()));
         Put32(out, std::uint32_t(b->GetThickness()));
     }
+    if (m_Ribbon) {
+        out.insert(out.end(), kRibbonMagic, kRibbonMagic + 4);
+        out.push_back(m_Ribbon->IsRibbonMinimized() ? 1 : 0);
+        const auto ids = m_Ribbon->GetQuickAccessIds();
+        Put32(out, std::uint32_t(ids.size()));
+        for (UINT id : ids)
+            Put32(out, id);
+    }
     return out;
 }
 
@@ -211,6 +434,23 @@ bool CommandBars::LoadBarState(const std::vector<BYTE>& bytes) {
                 b->SetDock(BarDock(dock));
             if (thickness <= 0x7FFF)
                 b->SetThickness(int(thickness));
+        }
+    }
+    // The ribbon's part is optional; a broken one is ignored whole.
+    if (m_Ribbon && in.Has(9) && std::memcmp(bytes.data() + in.at, kRibbonMagic, 4) == 0) {
+        in.at += 4;
+        BYTE minimized = 0;
+        std::uint32_t n = 0;
+        if (in.Get8(minimized) && in.Get32(n) && n <= kMaxStoredQuickAccess &&
+            in.Has(size_t(n) * 4)) {
+            std::vector<UINT> ids(n);
+            for (auto& id : ids) {
+                std::uint32_t v = 0;
+                in.Get32(v);
+                id = v;
+            }
+            m_Ribbon->SetRibbonMinimized(minimized != 0);
+            m_Ribbon->SetQuickAccessIds(ids);
         }
     }
     return true;

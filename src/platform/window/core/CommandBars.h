@@ -23,20 +23,51 @@ enum BarControlType : int {
     ControlSplitButtonPopup = 4,
     ControlComboBox = 5,
     ControlEdit = 6,
-    ControlLabel = 9,
-    ControlGallery = 13,
+    ControlLabel = 8,
+    ControlCheckBox = 9,
+    ControlGallery = 10,
+    ControlProgress = 11,
+    ControlSlider = 12,
+    ControlHyperlink = 13,
+    ControlLogo = 14,
 };
 
-// Control flags.
+// Whether a control type opens a drop-down built from a menu.
+bool IsPopupType(int type);
+
+// Control state.
 constexpr DWORD ControlFlagDisabled = 0x1;
 constexpr DWORD ControlFlagChecked = 0x2;
 constexpr DWORD ControlFlagHidden = 0x4;
+
+// How a button shows its icon and caption.
+enum BarButtonStyle : int {
+    ButtonAutomatic = 0,
+    ButtonCaption = 1,
+    ButtonIcon = 2,
+    ButtonIconAndCaption = 3,
+    ButtonIconAndCaptionBelow = 4,
+};
+
+// Behaviour flags of a control (apart from its state).
+constexpr DWORD BarFlagRightAlign = 0x1;   // on the right of the ribbon's tab row
+constexpr DWORD BarFlagSkipFocus = 0x2;    // never takes the keyboard focus
+constexpr DWORD BarFlagManualUpdate = 0x8; // left alone by the command-UI update
+constexpr DWORD BarFlagNoMovable = 0x10;   // customisation may not move it
+
+// Notifications the bars send to their site.
+constexpr UINT WM_BAR_UPDATECONTROLS = 0x2855; // refresh every control's state
+constexpr UINT WM_BAR_GALLERYREFRESH = 0x285B; // a gallery asks for its items again
+constexpr UINT WM_BAR_CREATECONTROL = 0x285E;  // a control is about to be made
+constexpr UINT WM_BAR_CREATEBAR = 0x2861;      // a pop-up bar is about to be made
 
 enum class BarDock : std::uint8_t { Top, Bottom, Left, Right, Floating };
 
 class CommandBar;
 class CommandBars;
 class Edit;
+class RibbonBar;
+class Menu;
 
 class BarControl {
 public:
@@ -44,8 +75,8 @@ public:
     virtual ~BarControl() = default;
     // The class name the control was made by (empty: a plain control of its type).
     const std::string& GetClassName() const { return m_ClassName; }
-    // Edit controls: the text, and the edit window the bar shows for it (the caller creates the
-    // window and owns it); the default is a plain edit.
+    // Edit and combo text, and the edit window the bar shows for an edit control (the caller
+    // creates the window and owns it); the default is a plain edit.
     const std::string& GetEditText() const { return m_EditText; }
     void SetEditText(std::string text) { m_EditText = std::move(text); }
     virtual Edit* CreateEditControl();
@@ -54,8 +85,48 @@ public:
     DWORD GetFlags() const { return m_Flags; }
     void SetFlags(DWORD flags) { m_Flags = flags; }
     bool GetEnabled() const { return (m_Flags & ControlFlagDisabled) == 0; }
+    void SetEnabled(bool on);
+    bool GetChecked() const { return (m_Flags & ControlFlagChecked) != 0; }
+    void SetChecked(bool on);
+    bool IsVisible() const { return (m_Flags & ControlFlagHidden) == 0; }
+    void SetHideFlag(bool hidden);
+    void SetVisible(bool visible) { SetHideFlag(!visible); }
+    void SetType(int type) { m_Type = type; }
+    void SetID(UINT id) { m_Id = id; }
     const std::string& GetCaption() const { return m_Caption; }
     void SetCaption(std::string caption) { m_Caption = std::move(caption); }
+    // Tooltip title and the longer description below it.
+    const std::string& GetTooltip() const { return m_Tooltip; }
+    void SetTooltip(std::string text) { m_Tooltip = std::move(text); }
+    const std::string& GetDescription() const { return m_Description; }
+    void SetDescription(std::string text) { m_Description = std::move(text); }
+
+    int GetStyle() const { return m_Style; }
+    void SetStyle(int style) { m_Style = style; }
+    DWORD GetControlFlags() const { return m_BarFlags; }
+    void SetControlFlags(DWORD flags) { m_BarFlags = flags; }
+    // A separator before the control.
+    bool GetBeginGroup() const { return m_BeginGroup; }
+    void SetBeginGroup(bool on) { m_BeginGroup = on; }
+    // Shown bold in a pop-up: the item a double click would run.
+    bool IsDefaultItem() const { return m_DefaultItem; }
+    void SetDefaultItem(bool on) { m_DefaultItem = on; }
+    // Width in pixels of a combo box, edit box or slider (0: the bar's choice).
+    int GetWidth() const { return m_Width; }
+    void SetWidth(int width) { m_Width = width; }
+
+    // Combo list; slider and progress position.
+    int AddString(std::string item);
+    void ResetContent();
+    int GetCount() const { return int(m_List.size()); }
+    std::string GetListText(int index) const;
+    int GetCurSel() const { return m_CurSel; }
+    bool SetCurSel(int index);
+    int GetPos() const { return m_Pos; }
+    void SetPos(int pos);
+    void SetRange(int low, int high);
+    int GetRangeMin() const { return m_Low; }
+    int GetRangeMax() const { return m_High; }
     CommandBar* GetParent() const { return m_Parent; }
     // The pop-up bar of a pop-up control, or null.
     CommandBar* GetCommandBar() const { return m_Popup.get(); }
@@ -69,9 +140,17 @@ private:
     int m_Type;
     UINT m_Id;
     DWORD m_Flags = 0;
-    std::string m_Caption;
+    DWORD m_BarFlags = 0;
+    int m_Style = ButtonAutomatic;
+    bool m_BeginGroup = false;
+    bool m_DefaultItem = false;
+    int m_Width = 0;
+    std::string m_Caption, m_Tooltip, m_Description;
     std::string m_ClassName;
     std::string m_EditText;
+    std::vector<std::string> m_List;
+    int m_CurSel = -1;
+    int m_Pos = 0, m_Low = 0, m_High = 100;
     std::unique_ptr<CommandBar> m_Popup;
 };
 
@@ -81,18 +160,46 @@ using BarControlFactory =
 void RegisterBarControlClass(const std::string& className, BarControlFactory factory);
 bool IsBarControlClassRegistered(const std::string& className);
 
+// What the create-control hook sees and may change: the id and type to use, or a control of its
+// own to put in place of the default one.
+struct CreateControlRequest {
+    CommandBar* bar = nullptr; // the bar receiving the control
+    UINT id = 0;
+    int type = ControlButton;
+    std::string caption;
+    std::unique_ptr<BarControl> control;
+};
+
 class CommandBar {
 public:
     CommandBar(CommandBars* owner, UINT barId, std::string title);
+    virtual ~CommandBar() = default;
+    CommandBar(const CommandBar&) = delete;
+    CommandBar& operator=(const CommandBar&) = delete;
+    virtual RibbonBar* AsRibbon() { return nullptr; }
     UINT GetBarID() const { return m_BarId; }
     const std::string& GetTitle() const { return m_Title; }
     CommandBars* GetCommandBars() const { return m_Owner; }
 
-    BarControl* Add(int type, UINT id, std::string caption = {});
+    // Adds a control at the end (or before index). The owner's create-control hook may change
+    // the id and type or supply the control; a popup type whose menu resource loads gets its
+    // drop-down from it. Null when the control could not be made.
+    BarControl* Add(int type, UINT id, std::string caption = {}, int before = -1);
     // A control of a registered class (null when the class is not registered).
     BarControl* AddByClass(const std::string& className, UINT id, std::string caption = {});
     int GetControlCount() const { return int(m_Controls.size()); }
     BarControl* GetControl(int index) const;
+    int IndexOf(const BarControl* control) const;
+    void Remove(int index);
+    void RemoveAll() { m_Controls.clear(); }
+    // The first control with the id, here or in the pop-ups and groups below (hidden ones
+    // included unless visibleOnly). Null when there is none.
+    virtual BarControl* FindControl(UINT id, bool visibleOnly = false) const;
+    // Fills the bar from a menu: items become buttons, sub-menus pop-ups, separators begin the
+    // next control's group. Returns the number of controls added.
+    int LoadMenu(const Menu& menu);
+    // The bar as a plain menu (for tracking at the cursor).
+    Menu ToMenu() const;
 
     BOOL IsVisible() const { return m_Visible; }
     void SetVisible(bool visible) { m_Visible = visible; }
@@ -111,7 +218,7 @@ public:
     void Redraw() { ++m_Redraws; }
     int GetRedrawCount() const { return m_Redraws; }
 
-private:
+protected:
     CommandBars* m_Owner;
     UINT m_BarId;
     std::string m_Title;
@@ -138,6 +245,26 @@ public:
     Wnd* GetSite() const { return m_Site; }
 
     CommandBar* Add(UINT barId, std::string title, BarDock dock = BarDock::Top, int thickness = 0);
+    // Adds the ribbon bar; there is at most one.
+    RibbonBar* AddRibbonBar(std::string title);
+    RibbonBar* GetRibbonBar() const;
+    // The first control with the id on any bar, its pop-ups, tabs and groups, hidden ones
+    // included.
+    BarControl* FindControl(UINT id) const;
+
+    // The create-control hook (sent to the site as WM_BAR_CREATECONTROL in the kit).
+    using CreateControlHook = std::function<void(CreateControlRequest&)>;
+    void SetCreateControlHook(CreateControlHook hook) { m_CreateHook = std::move(hook); }
+    void RunCreateControlHook(CreateControlRequest& request) const;
+    // Where popup controls find their menus (by the control's id); unset: no drop-downs.
+    using MenuLoader = std::function<std::unique_ptr<Menu>(UINT id)>;
+    void SetMenuLoader(MenuLoader loader) { m_MenuLoader = std::move(loader); }
+    std::unique_ptr<Menu> LoadMenuFor(UINT id) const;
+    // Shows a pop-up bar at the point; with TPM_RETURNCMD the chosen id comes back, otherwise it
+    // is sent to the site as WM_COMMAND. 0 when nothing was chosen.
+    UINT TrackPopupMenu(const CommandBar& popup, UINT flags, int x, int y);
+    // Asks the site to refresh every control's state (WM_BAR_UPDATECONTROLS).
+    void UpdateCommandBars();
     int GetCount() const { return int(m_Bars.size()); }
     CommandBar* GetAt(int index) const;
     CommandBar* FindBar(UINT barId) const;
@@ -163,9 +290,12 @@ public:
 private:
     Wnd* m_Site;
     std::vector<std::unique_ptr<CommandBar>> m_Bars;
+    RibbonBar* m_Ribbon = nullptr;
     ShortcutManager m_Shortcuts;
     CommandBarsOptions m_Options;
     int m_Layouts = 0;
+    CreateControlHook m_CreateHook;
+    MenuLoader m_MenuLoader;
 };
 
 // The commands page of the customisation sheet: named categories, in order, each holding copies

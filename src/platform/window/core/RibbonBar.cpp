@@ -1,0 +1,152 @@
+#include "platform/window/core/RibbonBar.h"
+
+namespace wk {
+
+RibbonGroup* RibbonTab::AddGroup(UINT id, std::string caption) {
+    m_Groups.push_back(std::make_unique<RibbonGroup>(m_Owner, id, std::move(caption)));
+    return m_Groups.back().get();
+}
+
+RibbonGroup* RibbonTab::GetGroup(int index) const {
+    return index >= 0 && index < int(m_Groups.size()) ? m_Groups[size_t(index)].get() : nullptr;
+}
+
+RibbonGroup* RibbonTab::FindGroup(UINT id) const {
+    for (const auto& g : m_Groups)
+        if (g->GetID() == id)
+            return g.get();
+    return nullptr;
+}
+
+BarControl* RibbonTab::FindControl(UINT id, bool visibleOnly) const {
+    if (visibleOnly && !m_Visible)
+        return nullptr;
+    for (const auto& g : m_Groups) {
+        if (visibleOnly && !g->IsVisible())
+            continue;
+        if (BarControl* c = g->FindControl(id, visibleOnly))
+            return c;
+    }
+    return nullptr;
+}
+
+RibbonBar::RibbonBar(CommandBars* owner, std::string title)
+    : CommandBar(owner, 0xE806, std::move(title)), m_QuickAccess(owner, kQuickAccessBarId, {}) {
+    SetDock(BarDock::Top);
+    UpdateThickness();
+}
+
+RibbonTab* RibbonBar::AddTab(UINT id, std::string caption) {
+    m_Tabs.push_back(std::make_unique<RibbonTab>(GetCommandBars(), id, std::move(caption)));
+    return m_Tabs.back().get();
+}
+
+RibbonTab* RibbonBar::GetTab(int index) const {
+    return index >= 0 && index < int(m_Tabs.size()) ? m_Tabs[size_t(index)].get() : nullptr;
+}
+
+RibbonTab* RibbonBar::FindTab(UINT id) const {
+    for (const auto& t : m_Tabs)
+        if (t->GetID() == id)
+            return t.get();
+    return nullptr;
+}
+
+int RibbonBar::IndexOfTab(const RibbonTab* tab) const {
+    for (size_t i = 0; i < m_Tabs.size(); ++i)
+        if (m_Tabs[i].get() == tab)
+            return int(i);
+    return -1;
+}
+
+bool RibbonBar::SelectTab(int index) {
+    RibbonTab* next = GetTab(index);
+    if (!next || !next->IsVisible() || !next->GetEnabled())
+        return false;
+    if (index == m_Selected)
+        return true;
+    if (m_SelChanging && !m_SelChanging(next))
+        return false;
+    m_Selected = index;
+    ++m_SelChanges;
+    Redraw();
+    return true;
+}
+
+BarControl* RibbonBar::AddSystemButton(UINT id) {
+    m_SystemButton = std::make_unique<BarControl>(this, ControlPopup, id, std::string());
+    return m_SystemButton.get();
+}
+
+BarControl* RibbonBar::AddQuickAccessControl(UINT id, int style) {
+    BarControl* c = m_QuickAccess.Add(ControlButton, id);
+    if (c) {
+        c->SetStyle(style);
+        c->SetControlFlags(c->GetControlFlags() | BarFlagNoMovable);
+    }
+    return c;
+}
+
+void RibbonBar::SetQuickAccessResetState() {
+    m_QuickAccessReset.clear();
+    for (int i = 0; i < m_QuickAccess.GetControlCount(); ++i) {
+        const BarControl* c = m_QuickAccess.GetControl(i);
+        m_QuickAccessReset.emplace_back(c->GetID(), c->GetStyle());
+    }
+}
+
+void RibbonBar::ResetQuickAccessControls() {
+    m_QuickAccess.RemoveAll();
+    for (const auto& [id, style] : m_QuickAccessReset)
+        AddQuickAccessControl(id, style);
+}
+
+std::vector<UINT> RibbonBar::GetQuickAccessIds() const {
+    std::vector<UINT> ids;
+    for (int i = 0; i < m_QuickAccess.GetControlCount(); ++i)
+        ids.push_back(m_QuickAccess.GetControl(i)->GetID());
+    return ids;
+}
+
+void RibbonBar::SetQuickAccessIds(const std::vector<UINT>& ids) {
+    m_QuickAccess.RemoveAll();
+    for (UINT id : ids) {
+        int style = ButtonIcon;
+        for (const auto& [resetId, resetStyle] : m_QuickAccessReset)
+            if (resetId == id)
+                style = resetStyle;
+        AddQuickAccessControl(id, style);
+    }
+}
+
+void RibbonBar::SetRibbonMinimized(bool on) {
+    if (m_Minimized == on)
+        return;
+    m_Minimized = on;
+    UpdateThickness();
+    DelayLayout();
+    if (CommandBars* bars = GetCommandBars())
+        bars->RecalcFrameLayout();
+}
+
+void RibbonBar::UpdateThickness() {
+    SetThickness(m_Minimized ? m_TabRowHeight : m_ExpandedHeight);
+}
+
+BarControl* RibbonBar::FindControl(UINT id, bool visibleOnly) const {
+    if (BarControl* c = CommandBar::FindControl(id, visibleOnly))
+        return c;
+    for (const auto& t : m_Tabs)
+        if (BarControl* c = t->FindControl(id, visibleOnly))
+            return c;
+    if (m_SystemButton) {
+        if (m_SystemButton->GetID() == id)
+            return m_SystemButton.get();
+        if (CommandBar* menu = m_SystemButton->GetCommandBar())
+            if (BarControl* c = menu->FindControl(id, visibleOnly))
+                return c;
+    }
+    return m_QuickAccess.FindControl(id, visibleOnly);
+}
+
+} // namespace wk
