@@ -91,14 +91,15 @@ void RibbonBar::SetQuickAccessResetState() {
     m_QuickAccessReset.clear();
     for (int i = 0; i < m_QuickAccess.GetControlCount(); ++i) {
         const BarControl* c = m_QuickAccess.GetControl(i);
-        m_QuickAccessReset.emplace_back(c->GetID(), c->GetStyle());
+        m_QuickAccessReset.push_back({c->GetID(), c->GetStyle(), c->GetCaption()});
     }
 }
 
 void RibbonBar::ResetQuickAccessControls() {
     m_QuickAccess.RemoveAll();
-    for (const auto& [id, style] : m_QuickAccessReset)
-        AddQuickAccessControl(id, style);
+    for (const auto& e : m_QuickAccessReset)
+        if (BarControl* c = AddQuickAccessControl(e.id, e.style))
+            c->SetCaption(e.caption);
 }
 
 std::vector<UINT> RibbonBar::GetQuickAccessIds() const {
@@ -111,11 +112,13 @@ std::vector<UINT> RibbonBar::GetQuickAccessIds() const {
 void RibbonBar::SetQuickAccessIds(const std::vector<UINT>& ids) {
     m_QuickAccess.RemoveAll();
     for (UINT id : ids) {
-        int style = ButtonIcon;
-        for (const auto& [resetId, resetStyle] : m_QuickAccessReset)
-            if (resetId == id)
-                style = resetStyle;
-        AddQuickAccessControl(id, style);
+        const QuickAccessEntry* known = nullptr;
+        for (const auto& e : m_QuickAccessReset)
+            if (e.id == id)
+                known = &e;
+        BarControl* c = AddQuickAccessControl(id, known ? known->style : ButtonIcon);
+        if (c && known)
+            c->SetCaption(known->caption);
     }
 }
 

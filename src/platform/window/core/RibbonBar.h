@@ -146,7 +146,12 @@ private:
     SelChangingHook m_SelChanging;
     std::unique_ptr<BarControl> m_SystemButton;
     CommandBar m_QuickAccess;
-    std::vector<std::pair<UINT, int>> m_QuickAccessReset;
+    struct QuickAccessEntry {
+        UINT id;
+        int style;
+        std::string caption;
+    };
+    std::vector<QuickAccessEntry> m_QuickAccessReset;
     bool m_Minimized = false;
     bool m_Customizable = true;
     bool m_Animation = true;

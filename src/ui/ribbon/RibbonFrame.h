@@ -1,0 +1,54 @@
+#pragma once
+// The frame of the main window's ribbon: the ribbon bar itself, the application button with
+// its menu, the tabs in order with their starting states, the controls on the right of the tab
+// row and the quick-access bar with its reset state.
+
+#include <functional>
+#include <string>
+
+#include "platform/window/core/RibbonBar.h"
+
+namespace qc::ui {
+
+// Ids of the frame.
+constexpr UINT kAppMenuId = 146;
+constexpr UINT kTabProjects = 22010, kTabScenes = 22030, kTabEdit = 22120, kTabView = 22090,
+               kTabEditor = 22050, kTabMulticam = 22450, kTabFreeShape = 28489,
+               kTabTracking = 22318, kTabExport = 22019, kTabConversion = 25007, kTabTools = 22130,
+               kTabExtra = 22300;
+constexpr UINT kCurveLineCaptionId = 22182, kObjectSettingsCaptionId = 26064;
+constexpr UINT kPanesManager = 22298, kExpandRibbon = 22311, kMinimizeRibbon = 22310,
+               kOptions = 34773, kAbout = 22305;
+
+// The tabs as built; a tab whose creation failed stays null.
+struct RibbonTabs {
+    wk::RibbonTab *projects = nullptr, *scenes = nullptr, *edit = nullptr, *view = nullptr,
+                  *editor = nullptr, *multicam = nullptr, *freeShape = nullptr,
+                  *curveLine = nullptr, *tracking = nullptr, *exportTab = nullptr,
+                  *conversion = nullptr, *tools = nullptr, *extra = nullptr;
+};
+
+struct RibbonFrameInput {
+    // The string-table text of an id ("tooltip\ncaption" or a caption alone); empty when none.
+    std::function<std::string(UINT)> text;
+    bool rightToLeft = false;
+    bool animation = true;
+    // Set while the application menu is loaded (the creation hook looks at it).
+    bool* loadingAppMenu = nullptr;
+};
+
+// The caption part of a string-table text (after the line break) and the tooltip part.
+std::string CaptionPart(const std::string& text);
+std::string TooltipPart(const std::string& text);
+
+// Adds the ribbon to the bars with its application button (when menu 146 loads) and sets its
+// switches. Null when the ribbon could not be made.
+wk::RibbonBar* AddRibbonFrame(wk::CommandBars& bars, const RibbonFrameInput& in);
+// Adds the tabs in order with their starting states; groups are added by the caller.
+void AddRibbonTabs(wk::RibbonBar& ribbon, const RibbonFrameInput& in, RibbonTabs& tabs);
+// The right-aligned controls of the tab row, then the quick-access bar and its reset state.
+void AddTabRowAndQuickAccess(wk::RibbonBar& ribbon, const RibbonFrameInput& in);
+// The last steps: no minimum width, the ribbon draws the frame, the first tab is selected.
+void FinishRibbonFrame(wk::RibbonBar& ribbon);
+
+} // namespace qc::ui
