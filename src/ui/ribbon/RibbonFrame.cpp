@@ -116,6 +116,29 @@ void AddTabRowAndQuickAccess(wk::RibbonBar& ribbon, const RibbonFrameInput& in) 
     ribbon.SetQuickAccessResetState();
 }
 
+bool IsNarrowScreen(int screenWidth, int dpi) {
+    const long long limit = 1280LL * (dpi > 0 ? dpi : 96) / 96;
+    return screenWidth > 0 && screenWidth <= limit;
+}
+
+void ApplyNarrowScreenRule(
+    wk::RibbonBar& ribbon, int screenWidth, int dpi,
+    const std::function<bool(const char* key, std::string& text)>& languageText) {
+    const bool narrow = IsNarrowScreen(screenWidth, dpi);
+    if (narrow && languageText) {
+        for (auto [id, key] : {std::pair<UINT, const char*>{22128, "Ribbon.TextEffectsShort"},
+                               {28020, "Ribbon.FauxBoldShort"},
+                               {28021, "Ribbon.FauxItalicShort"}}) {
+            std::string text;
+            if (wk::BarControl* c = ribbon.FindControl(id); c && languageText(key, text))
+                c->SetCaption(text);
+        }
+    }
+    for (UINT id : {28010u, 28012u, 28013u})
+        if (wk::BarControl* c = ribbon.FindControl(id))
+            c->SetWidth(narrow ? 80 : 140);
+}
+
 void FinishRibbonFrame(wk::RibbonBar& ribbon) {
     ribbon.SetMinimumVisibleWidth(0);
     ribbon.EnableFrameTheme(true);

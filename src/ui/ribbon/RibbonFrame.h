@@ -51,4 +51,13 @@ void AddTabRowAndQuickAccess(wk::RibbonBar& ribbon, const RibbonFrameInput& in);
 // The last steps: no minimum width, the ribbon draws the frame, the first tab is selected.
 void FinishRibbonFrame(wk::RibbonBar& ribbon);
 
+// Narrow screens: a screen width above 0 and at most 1280 pixels at 96 DPI (scaled to dpi).
+bool IsNarrowScreen(int screenWidth, int dpi);
+// Gives 22128, 28020 and 28021 their short language captions (when the language has the key)
+// and the font combos 28010, 28012 and 28013 their width: 80 pixels on a narrow screen, else 140.
+// languageText returns false for a key the language lacks.
+void ApplyNarrowScreenRule(
+    wk::RibbonBar& ribbon, int screenWidth, int dpi,
+    const std::function<bool(const char* key, std::string& text)>& languageText);
+
 } // namespace qc::ui

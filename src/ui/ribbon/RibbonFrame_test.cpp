@@ -122,5 +122,41 @@ TEST(RibbonFrame, NoApplicationButtonWithoutItsMenuAndMirroringFollowsTheLanguag
     EXPECT_TRUE(rtl.ribbon->IsRightToLeft());
 }
 
+TEST(RibbonFrame, NarrowScreensTakeShortCaptionsAndNarrowFontCombos) {
+    struct Row {
+        int width, dpi;
+        bool languageHasKeys;
+        const char* effects;
+        int comboWidth;
+    };
+    const Row rows[] = {
+        {1280, 96, true, "FX", 80},
+        {2560, 192, true, "FX", 80},
+        {1281, 96, true, "Text effects", 140},
+        {0, 96, true, "Text effects", 140},
+        {1280, 96, false, "Text effects", 80},
+        {2561, 192, true, "Text effects", 140},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::to_string(r.width) + "@" + std::to_string(r.dpi));
+        wk::CommandBars bars;
+        wk::RibbonBar* ribbon = bars.AddRibbonBar("The Ribbon");
+        wk::RibbonGroup* g = ribbon->AddTab(kTabEditor)->AddGroup(1);
+        g->Add(wk::ControlButton, 22128, "Text effects");
+        g->Add(wk::ControlCheckBox, 28020, "Faux bold");
+        for (UINT id : {28010u, 28012u, 28013u})
+            g->Add(wk::ControlComboBox, id);
+        ApplyNarrowScreenRule(*ribbon, r.width, r.dpi, [&](const char* key, std::string& text) {
+            if (!r.languageHasKeys)
+                return false;
+            text = std::string(key) == "Ribbon.TextEffectsShort" ? "FX" : "B";
+            return true;
+        });
+        EXPECT_EQ(ribbon->FindControl(22128)->GetCaption(), r.effects);
+        for (UINT id : {28010u, 28012u, 28013u})
+            EXPECT_EQ(ribbon->FindControl(id)->GetWidth(), r.comboWidth) << id;
+    }
+}
+
 } // namespace
 } // namespace qc::ui
