@@ -86,6 +86,13 @@ std::map<UINT, int> g_ToToolkit;
 std::map<int, UINT> g_FromToolkit;
 
 // ---- key translation ----
+// The set-1 scan code in bits 16-23 of a key message's lParam: X key codes run 8 above it
+// (F1 is 67, scan code 59). Handlers tell function keys from typed characters by it.
+LPARAM ScanCodeBits(const wxKeyEvent& e) {
+    const unsigned x = unsigned(e.GetRawKeyFlags());
+    return x >= 8 ? LPARAM((x - 8) & 0xFF) << 16 : 0;
+}
+
 int ToVirtualKey(int wxKey) {
     if (wxKey >= 'a' && wxKey <= 'z')
         return wxKey - 'a' + 'A';
@@ -658,7 +665,8 @@ void WxPeer::Create(WindowData* d, wxWindow* parent) {
             App* app = App::Get();
             const HWND target = app->GetFocus() ? app->GetFocus() : h;
             MSG m;
-            m.hwnd = target, m.message = WM_KEYDOWN, m.wParam = WPARAM(vk), m.lParam = 1;
+            m.hwnd = target, m.message = WM_KEYDOWN, m.wParam = WPARAM(vk);
+            m.lParam = 1 | ScanCodeBits(e);
             UpdateModifiers(e);
             UpdateControlSide(e, true);
             if (vk)
@@ -975,7 +983,7 @@ void WxPeer::BindInput(bool native) {
             App::Get()->SetKeyChar(vk, char32_t(gdk_keyval_to_unicode(e.GetRawKeyCode())));
         MSG m;
         m.hwnd = h, m.message = msg, m.wParam = WPARAM(vk);
-        m.lParam = msg == WM_KEYDOWN ? 1 : LPARAM(0xC0000001u);
+        m.lParam = (msg == WM_KEYDOWN ? 1 : LPARAM(0xC0000001u)) | ScanCodeBits(e);
         if (msg == WM_KEYDOWN && g_PreTranslated) {
             // Already offered to PreTranslateMessage by the frame's key hook.
             g_PreTranslated = false;

@@ -5,6 +5,7 @@
 #include <gtk/gtk.h>
 #include <sys/wait.h>
 #include <thread>
+#include <tuple>
 #include <unistd.h>
 #include <wx/app.h>
 #include <wx/button.h>
@@ -314,6 +315,30 @@ TEST_F(WxTest, MaskedEditTypesOverItsPlacesAtTheWidgetsCaret) {
     EXPECT_EQ(text->GetValue().utf8_string(), "07:50");
     EXPECT_EQ(text->GetInsertionPoint(), 4);
     EXPECT_EQ(frame.Count(WM_COMMAND, EN_CHANGE), 2);
+}
+
+TEST_F(WxTest, KeyMessagesCarryTheSetOneScanCode) {
+    Frame frame;
+    ASSERT_TRUE(frame.CreateEx(0, "Frame", "Test", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                               RECT{50, 50, 450, 350}, nullptr, 0));
+    test::Recorder canvas;
+    ASSERT_TRUE(
+        canvas.Create("Canvas", "", WS_CHILD | WS_VISIBLE, RECT{10, 10, 200, 150}, &frame, 8));
+    wxb::ProcessPending();
+    wxWindow* peer = wxb::PeerWindow(canvas);
+    ASSERT_NE(peer, nullptr);
+    // F5 is X key code 71 and scan code 63; A is 38 and 30.
+    for (auto [code, raw, scan] : {std::tuple{int(WXK_F5), 71u, 63}, {int('A'), 38u, 30}}) {
+        canvas.entries.clear();
+        wxKeyEvent key(wxEVT_KEY_DOWN);
+        key.m_keyCode = code;
+        key.m_rawFlags = raw;
+        key.SetEventObject(peer);
+        peer->GetEventHandler()->ProcessEvent(key);
+        const auto got = canvas.Of(WM_KEYDOWN);
+        ASSERT_EQ(got.size(), 1u) << code;
+        EXPECT_EQ((got[0].lParam >> 16) & 0xFF, scan) << code;
+    }
 }
 
 TEST_F(WxTest, InputMethodTextReachesDrawnWindowsAsImeCharacters) {
