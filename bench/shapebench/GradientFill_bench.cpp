@@ -36,8 +36,8 @@ void BM_GradientFill(benchmark::State& state) {
         ras.line_to_d(kW, kH);
         ras.line_to_d(0, kH);
         ras.close_polygon();
-        DrawGradientFill(level, ras, rbuf, renderer, &m, GradientColorRamp{ramp.data(), 1024},
-                         type, 0, 0, true, false, 700.0, PathRasterFiller{});
+        DrawGradientFill(level, ras, rbuf, renderer, &m, GradientColorRamp{ramp.data(), 1024}, type,
+                         0, 0, true, false, 700.0, PathRasterFiller{});
         benchmark::DoNotOptimize(pixels.data());
     }
     state.counters["Mpx/s"] = benchmark::Counter(double(kW) * kH * double(state.iterations()) / 1e6,
