@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "base/appparams/AppParameters.h"
-#include "base/sysinfo/MemoryStatus.h"
 #include "base/lut/CubeFile.h"
+#include "base/sysinfo/MemoryStatus.h"
 #include "model/library/ResourceLibrary.h"
 #include "objects/video/VideoObject.h"
 #include "platform/media/classes/Create.h"

@@ -9,8 +9,8 @@
 #include "platform/win/MulDiv.h"
 #include "platform/win/Text.h"
 #include "platform/window/core/App.h"
-#include "platform/window/core/Menu.h"
 #include "platform/window/core/MaskEngine.h"
+#include "platform/window/core/Menu.h"
 #include "platform/window/core/PaintCanvas.h"
 
 namespace wk {

@@ -163,8 +163,8 @@ INT_PTR Dialog::DoModal() {
         // A queued answer ends the dialog as its buttons would, without its loop.
         if (ModalAnswers::Modal answer;
             ModalAnswers::Get().TakeModal(DemangledTypeName(typeid(*this).name()), answer)) {
-            QC_LOG_INFO("Dialog %s answered with %d", DemangledTypeName(typeid(*this).name()).c_str(),
-                        int(answer.result));
+            QC_LOG_INFO("Dialog %s answered with %d",
+                        DemangledTypeName(typeid(*this).name()).c_str(), int(answer.result));
             OnAutomationAnswer(answer.json);
             if (!m_bModalDone && answer.result == IDOK) {
                 OnOK();
