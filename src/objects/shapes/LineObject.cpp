@@ -12,6 +12,7 @@
 #include "model/objectbase/BaseEffect.h"
 #include "model/objectbase/StoreContext.h"
 #include "objects/shapes/BaseShapeObject.h"
+#include "objects/shapes/ShapeColours.h"
 #include "pixel/image/BufferedImage.h"
 #include "platform/win/LineDDA.h"
 #include "platform/win/Log.h"
@@ -138,7 +139,7 @@ void CLineObject::PrepareImage(const FixedRect& ends) {
         }
     }
     SetPictureFlags(kRedrawnImage);
-    const std::uint32_t k = ((Color & 0xFF) << 16) | (Color & 0xFF00) | ((Color >> 16) & 0xFF);
+    const std::uint32_t k = qc::shapes::PixelAtAlphaZero(Color);
     image.Release();
     if (image.Create(placement.Width >> 12, placement.Height >> 12, 32, k == 0) == 0) {
         QC_LOG_ERROR("Image allocation fail %s", "CLineObject::PreparePreOwnBufferedImage");

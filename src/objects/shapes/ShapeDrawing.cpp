@@ -16,6 +16,7 @@
 #include "model/objectbase/ModelInterfaces.h"
 #include "model/objectbase/MovementPath.h"
 #include "objects/shapes/BaseShapeObject.h"
+#include "objects/shapes/ShapeColours.h"
 #include "pixel/agg_ext/GradientFill.h"
 #include "pixel/agg_ext/PatternFill.h"
 #include "pixel/core/PixelEngineContext.h"
@@ -35,10 +36,7 @@ agg::rgba8 ColourOf(std::uint32_t colourRef, unsigned alpha) {
                       std::clamp(alpha, 0u, 255u));
 }
 
-// A COLORREF as the image's B, G, R pixel with alpha 0.
-std::uint32_t PixelAtAlphaZero(std::uint32_t colourRef) {
-    return ((colourRef & 0xFF) << 16) | (colourRef & 0xFF00) | ((colourRef >> 16) & 0xFF);
-}
+using qc::shapes::PixelAtAlphaZero;
 
 std::uint32_t WithAlpha(std::uint32_t colourRef, std::int32_t alpha) {
     return std::uint32_t(std::clamp(alpha, 0, 255)) << 24 | (colourRef & 0xFFFFFF);

@@ -8,6 +8,7 @@
 #include "model/library/ResourceImage.h"
 #include "model/objectbase/BaseEffect.h"
 #include "objects/shapes/BaseShapeObject.h"
+#include "objects/shapes/ShapeColours.h"
 #include "pixel/image/BufferedImage.h"
 #include "platform/win/Log.h"
 
@@ -18,9 +19,7 @@ namespace {
 constexpr std::int32_t kWhole = 4096; // one pixel in 1/4096 pixel
 constexpr std::uint32_t kRedrawnImage = 4;
 
-std::uint32_t PixelAtAlphaZero(std::uint32_t colourRef) {
-    return ((colourRef & 0xFF) << 16) | (colourRef & 0xFF00) | ((colourRef >> 16) & 0xFF);
-}
+using qc::shapes::PixelAtAlphaZero;
 
 } // namespace
 
