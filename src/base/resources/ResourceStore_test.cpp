@@ -14,6 +14,11 @@ TEST(ResourceStore, EmbeddedResourcesAndOverrideFolder) {
     std::string english =
         qc::test::ReadFileBytes(qc::test::SourceDir() / "resources/STRINGS/en.strings");
     ASSERT_FALSE(english.empty());
+    // A repeated id makes the whole table unreadable; the error names its line.
+    std::string error;
+    auto table = ResourceStore::ParseStringTable(english, &error);
+    ASSERT_TRUE(table) << error;
+    EXPECT_GT(table->size(), 100u);
     ResourceStore embeddedOnly("");
     EXPECT_EQ(embeddedOnly.Load("STRINGS", "en.strings"), english);
     EXPECT_EQ(embeddedOnly.Load("strings", "EN.Strings"),
