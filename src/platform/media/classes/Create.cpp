@@ -8,6 +8,7 @@
 #include "platform/media/core/Ids.h"
 #include "platform/media/core/PropertyBag.h"
 #include "platform/media/core/RangeList.h"
+#include "platform/media/player/PlayerObjects.h"
 #include "platform/media/reader/Reader.h"
 #include "platform/media/sequence/SequenceObjects.h"
 #include "platform/media/writer/JobList.h"
@@ -37,6 +38,9 @@ const BuiltIn kBuiltIns[] = {
     {CLSID_JobList, [] { return CreateJobList(); }},
     {CLSID_AsyncWriter, [] { return CreateAsyncWriter(); }},
     {CLSID_FrameInterpolator, [] { return CreateFrameInterpolator(); }},
+    {CLSID_Player, [] { return CreatePlayer(); }},
+    {CLSID_AudioOutputDevices, [] { return CreateAudioOutputDevices(); }},
+    {CLSID_Capture, [] { return CreateCapture(); }},
 };
 
 BuiltInMaker FindBuiltIn(const CLSID& clsid) {

@@ -5,6 +5,8 @@
 #include "platform/media/core/ClassRegistry.h"
 #include "platform/media/core/Formats.h"
 #include "platform/media/core/MediaFile.h"
+#include "platform/media/core/MediaSource.h"
+#include "platform/media/core/Player.h"
 #include "platform/media/core/PropertyBag.h"
 #include "platform/media/core/Sequence.h"
 
@@ -26,8 +28,16 @@ TEST(MediaCreateTest, BuiltClassesUnknownClassesAndMissingInterfaces) {
     Ref<IDurationControl> silence;
     EXPECT_EQ(create(CLSID_SilenceSource, silence), S_OK);
 
+    Ref<IPlayer> player;
+    EXPECT_EQ(create(CLSID_Player, player), S_OK);
+    Ref<IPlayerAudioOutput> devices;
+    EXPECT_EQ(create(CLSID_AudioOutputDevices, devices), S_OK);
+    Ref<ICapture> capture;
+    EXPECT_EQ(create(CLSID_Capture, capture), S_OK);
+    EXPECT_TRUE(Query<IMediaSource>(capture));
+
     // Classes the layer does not build: not registered, and no object.
-    for (const CLSID& clsid : {CLSID_Player, GUID_NULL}) {
+    for (const CLSID& clsid : {GUID_NULL}) {
         Ref<Object> none = CreateVideoFormat();
         EXPECT_EQ(create(clsid, none), REGDB_E_CLASSNOTREG);
         EXPECT_FALSE(none);

@@ -1,0 +1,212 @@
+#pragma once
+// Test doubles of the player's tests: a media source of numbered frames and counted samples, and an
+// audio sink the test pulls on virtual time.
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/media/core/MediaSource.h"
+#include "platform/media/player/AudioSink.h"
+
+namespace media::playertest {
+
+// Frame n: 16x8 BGRA whose blue byte is n; sample k of channel c: (k * channels + c) as int16.
+struct SourceSpec {
+    int frames = 75;
+    double frameRate = 25;
+    int width = 16, height = 8;
+    bool video = true;
+    bool audio = true;
+    std::int32_t sampleRate = 48000;
+    std::int32_t channels = 2;
+    double audioMs = 3000;
+    int failVideoAt = -1;
+};
+
+class CTestSource final : public IMediaSource {
+public:
+    explicit CTestSource(SourceSpec spec) : m_spec(spec), m_rate(spec.sampleRate) {}
+    std::atomic<int> reads{0};
+    std::function<void()> onRead; // called in each ReadFrame, on the reading thread
+
+    void* Query(const GUID& iid) override {
+        MEDIA_ANSWER(IMediaSource);
+        return Object::Query(iid);
+    }
+    Result ReleaseResources(std::int32_t, std::uint32_t) override { return S_OK; }
+    Result GetVideoStreamCount(std::int32_t* n) override { return *n = m_spec.video, S_OK; }
+    Result GetAudioStreamCount(std::int32_t* n) override { return *n = m_spec.audio, S_OK; }
+    Result SelectVideoStream(std::int32_t) override { return S_OK; }
+    Result SelectAudioStream(std::int32_t) override { return S_OK; }
+    Result GetVideoDuration(std::int32_t, double* ms) override {
+        return *ms = m_spec.video ? m_spec.frames * FrameMs() : 0, S_OK;
+    }
+    Result GetAudioDuration(std::int32_t, double* ms) override {
+        return *ms = m_spec.audio ? m_spec.audioMs : 0, S_OK;
+    }
+    Result GetTotalDuration(std::int32_t, double* ms) override { return *ms = 0, S_OK; }
+    Result GetVideoFormat(std::int32_t, Ref<Object>& f) override {
+        VideoFormatInfo info;
+        info.width = m_spec.width;
+        info.height = m_spec.height;
+        info.frameRate = m_spec.frameRate;
+        f = CreateVideoFormat(info);
+        return S_OK;
+    }
+    Result GetAudioFormat(std::int32_t, Ref<Object>& f) override {
+        AudioFormatInfo info;
+        info.sampleRate = m_spec.sampleRate;
+        info.channels = m_spec.channels;
+        f = CreateAudioFormat(info);
+        return S_OK;
+    }
+    Result GetSourceFormat(std::int32_t s, Ref<Object>& f) override { return GetAudioFormat(s, f); }
+    Result SetVideoOutputFormat(const VideoFormatInfo&) override { return E_NOTIMPL; }
+    Result GetVideoOutputFormat(VideoFormatInfo*) override { return E_NOTIMPL; }
+    Result Seek(std::int32_t, std::int32_t, double ms) override {
+        m_next = int(ms / FrameMs() + 1e-9);
+        return S_OK;
+    }
+    Result ReadFrame(std::int32_t, std::int32_t, Ref<Object>& frame) override {
+        frame.Reset();
+        ++reads;
+        if (onRead)
+            onRead();
+        if (m_next == m_spec.failVideoAt)
+            return E_FAIL;
+        if (m_next >= m_spec.frames)
+            return S_FALSE;
+        auto f = CreateVideoFrame();
+        if (FAILED(f->Allocate(m_spec.width, m_spec.height, kPixelFormatBGRA)))
+            return E_FAIL;
+        std::int32_t pitch = 0;
+        std::uint8_t* p = f->GetPlane(0, &pitch);
+        for (int y = 0; y < m_spec.height; ++y)
+            for (int x = 0; x < m_spec.width; ++x) {
+                std::uint8_t* px = p + std::ptrdiff_t(y) * pitch + x * 4;
+                px[0] = std::uint8_t(m_next), px[1] = std::uint8_t(y), px[2] = std::uint8_t(x);
+                px[3] = 0xFF;
+            }
+        media::Query<IMediaSample>(f)->SetTimes(m_next * FrameMs(), FrameMs());
+        ++m_next;
+        frame = Ref<Object>(f.Get());
+        return S_OK;
+    }
+    Result SetAudioOutputFormat(const AudioFormatInfo& f) override {
+        if (f.sampleRate != m_spec.sampleRate || f.channels != m_spec.channels)
+            return E_NOTIMPL;
+        return S_OK;
+    }
+    Result GetAudioOutputFormat(AudioFormatInfo* f) override {
+        f->sampleRate = m_rate;
+        f->channels = m_spec.channels;
+        return S_OK;
+    }
+    Result SeekAudio(double ms) override {
+        m_sample = std::int64_t(ms * m_rate / 1000.0 + 0.5);
+        return S_OK;
+    }
+    Result ReadAudio(double ms, Ref<Object>& sample) override {
+        sample.Reset();
+        const std::int64_t total = std::int64_t(m_spec.audioMs * m_rate / 1000.0 + 0.5);
+        const std::int64_t n =
+            std::min<std::int64_t>(std::int64_t(ms * m_rate / 1000.0 + 0.5), total - m_sample);
+        if (n <= 0)
+            return S_FALSE;
+        std::vector<std::int16_t> pcm(std::size_t(n * m_spec.channels));
+        for (std::size_t i = 0; i < pcm.size(); ++i)
+            pcm[i] = std::int16_t(m_sample * m_spec.channels + std::int64_t(i));
+        AudioFormatInfo f;
+        f.sampleRate = m_rate;
+        f.channels = m_spec.channels;
+        const double start = double(m_sample) * 1000.0 / m_rate;
+        m_sample += n;
+        return CreatePcmSample(pcm.data(), pcm.size(), f, start, sample);
+    }
+    Result PutProperty(std::string_view, const Value&) override { return S_OK; }
+    Result GetProperty(std::string_view, Value&) override { return E_FAIL; }
+    Result Execute(std::int32_t, Object*, Ref<Object>*) override { return E_NOTIMPL; }
+
+private:
+    double FrameMs() const { return 1000.0 / m_spec.frameRate; }
+    SourceSpec m_spec;
+    std::int32_t m_rate;
+    int m_next = 0;
+    std::int64_t m_sample = 0;
+};
+
+// The device side the test drives: what was opened, the pause state, and the samples pulled.
+struct SinkLog {
+    std::mutex lock;
+    CAudioRing* ring = nullptr;
+    bool opened = false, paused = true, fail = false;
+    std::int32_t rate = 0, channels = 0;
+    std::vector<std::int16_t> pulled;
+
+    CAudioRing* Ring() {
+        std::lock_guard l(lock);
+        return ring;
+    }
+    // Pulls one block as the device would; false when no ring is open.
+    bool Pull(std::size_t frames) {
+        std::lock_guard l(lock);
+        if (!ring)
+            return false;
+        std::vector<std::int16_t> block(frames * std::size_t(channels));
+        const std::size_t n = ring->Pull(block.data(), frames);
+        pulled.insert(pulled.end(), block.begin(), block.begin() + std::ptrdiff_t(n) * channels);
+        return true;
+    }
+    // Waits until the ring holds `frames` (or `done` says no more will come).
+    bool WaitQueued(std::size_t frames, const std::function<bool()>& done) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < end) {
+            {
+                std::lock_guard l(lock);
+                if (ring && ring->QueuedFrames() >= frames)
+                    return true;
+            }
+            if (done())
+                return false;
+            std::this_thread::yield();
+        }
+        return false;
+    }
+};
+
+class CTestSink final : public IAudioSink {
+public:
+    explicit CTestSink(std::shared_ptr<SinkLog> log) : m_log(std::move(log)) {}
+    ~CTestSink() override { Close(); }
+    Result Open(std::int32_t, std::int32_t* rate, std::int32_t* channels) override {
+        std::lock_guard l(m_log->lock);
+        if (m_log->fail)
+            return E_FAIL;
+        m_ring = std::make_unique<CAudioRing>(std::size_t(*rate) / 4, *channels);
+        m_log->ring = m_ring.get();
+        m_log->opened = true;
+        m_log->rate = *rate;
+        m_log->channels = *channels;
+        return S_OK;
+    }
+    CAudioRing* Ring() override { return m_ring.get(); }
+    void SetPaused(bool paused) override {
+        std::lock_guard l(m_log->lock);
+        m_log->paused = paused;
+    }
+    void Close() override {
+        std::lock_guard l(m_log->lock);
+        if (m_log->ring == m_ring.get())
+            m_log->ring = nullptr;
+    }
+
+private:
+    std::shared_ptr<SinkLog> m_log;
+    std::unique_ptr<CAudioRing> m_ring;
+};
+
+} // namespace media::playertest

@@ -1,0 +1,560 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+#include "LogCapture.h"
+#include "platform/media/core/PropertyBag.h"
+#include "platform/media/player/PlayerObjects.h"
+#include "platform/media/player/PlayerTestDoubles.h"
+#include "platform/media/player/Presenters.h"
+
+namespace media {
+namespace {
+
+using playertest::CTestSink;
+using playertest::CTestSource;
+using playertest::SinkLog;
+using playertest::SourceSpec;
+
+// Events as a sink sees them: id, first argument, and whether they came on the calling thread.
+class CEventLog final : public IEventSink {
+public:
+    struct Event {
+        std::int32_t id;
+        double value;
+        bool offThread;
+    };
+    std::thread::id caller = std::this_thread::get_id();
+
+    void* Query(const GUID& iid) override {
+        MEDIA_ANSWER(IEventSink);
+        return Object::Query(iid);
+    }
+    Result Invoke(std::int32_t id, std::span<Value> args, std::span<const bool>) override {
+        std::lock_guard l(m_lock);
+        const double v = args.empty() ? 0 : args[0].AsDouble().value_or(0);
+        m_events.push_back({id, v, std::this_thread::get_id() != caller});
+        m_cv.notify_all();
+        return S_OK;
+    }
+    std::vector<Event> Events() {
+        std::lock_guard l(m_lock);
+        return m_events;
+    }
+    int Count(std::int32_t id) {
+        std::lock_guard l(m_lock);
+        int n = 0;
+        for (auto& e : m_events)
+            n += e.id == id;
+        return n;
+    }
+    bool WaitFor(std::int32_t id, int count = 1) {
+        std::unique_lock l(m_lock);
+        return m_cv.wait_for(l, std::chrono::seconds(20), [&] {
+            int n = 0;
+            for (auto& e : m_events)
+                n += e.id == id;
+            return n >= count;
+        });
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_cv;
+    std::vector<Event> m_events;
+};
+
+// A monotonic clock the test moves.
+struct ManualClock {
+    std::atomic<double> ms{0};
+};
+
+struct Rig {
+    std::shared_ptr<SinkLog> sink = std::make_shared<SinkLog>();
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+    Ref<CTestSource> source;
+    Ref<CRecordingPresenter> presenter;
+    Ref<IPlayer> player;
+    Ref<CEventLog> events = MakeRef<CEventLog>();
+    std::uint32_t cookie = 0;
+
+    explicit Rig(SourceSpec spec = {}, std::int32_t targetW = 0, std::int32_t targetH = 0) {
+        PlayerEnvironment env;
+        auto log = sink;
+        env.makeSink = [log] { return std::make_unique<CTestSink>(log); };
+        auto c = clock;
+        env.monotonicMs = [c] { return c->ms.load(); };
+        player = Query<IPlayer>(CreatePlayer(env));
+        source = MakeRef<CTestSource>(spec);
+        presenter = MakeRef<CRecordingPresenter>(targetW, targetH);
+        EXPECT_EQ(player->Advise(IID_IPlayerEvents, events.Get(), &cookie), S_OK);
+        EXPECT_EQ(player->AttachWindow(presenter.Get()), S_OK);
+        EXPECT_EQ(player->SetSource(source.Get()), S_OK);
+    }
+    std::int32_t State() {
+        std::int32_t s = -1;
+        EXPECT_EQ(player->GetState(&s), S_OK);
+        return s;
+    }
+    double Position() {
+        double p = -1;
+        EXPECT_EQ(player->GetPosition(&p), S_OK);
+        return p;
+    }
+    // The blue byte of presented frame i: the source's frame number.
+    int FrameNumber(std::size_t i) {
+        auto frames = presenter->Frames();
+        std::int32_t pitch = 0;
+        return frames.at(i).frame->GetPlane(0, &pitch)[0];
+    }
+    // Runs the monotonic clock in steps until the player stops.
+    void RunClockToEnd(double stepMs) {
+        for (int i = 0; i < 100000 && State() != kPlayerStopped; ++i) {
+            const std::size_t before = presenter->Count();
+            clock->ms = clock->ms + stepMs;
+            presenter->WaitForCount(before + 1, 5);
+        }
+    }
+};
+
+// Every frame is presented once, in order, when the consumed-sample clock reaches its time, and the
+// samples reach the device in order without gaps; pausing holds the clock and the frame.
+TEST(PlayerTest, VirtualTimePresentsEachFrameOnTheAudioClock) {
+    Rig rig;
+    const std::size_t block = 480; // 10 ms at 48 kHz
+    auto sink = rig.sink;
+    rig.presenter->SetClock([sink] {
+        CAudioRing* ring = sink->Ring();
+        return ring ? double(ring->ConsumedFrames()) / 48.0 : -1.0;
+    });
+    ASSERT_EQ(rig.player->Start(kStartPlay), S_OK);
+    EXPECT_EQ(rig.State(), kPlayerPlaying);
+    std::uint64_t consumed = 0;
+    bool paused = false;
+    auto done = [&] { return rig.State() == kPlayerStopped; };
+    while (!done()) {
+        const std::size_t want = std::min<std::size_t>(75, std::size_t(consumed / 48.0 / 40) + 1);
+        ASSERT_TRUE(rig.presenter->WaitForCount(want, 20000)) << "at " << consumed;
+        if (!paused && want == 30) {
+            paused = true;
+            ASSERT_EQ(rig.player->Pause(), S_OK);
+            EXPECT_EQ(rig.State(), kPlayerPaused);
+            EXPECT_TRUE(sink->paused);
+            const double held = rig.Position();
+            rig.clock->ms = rig.clock->ms + 5000; // the wall clock moves on; the sound does not
+            EXPECT_EQ(rig.Position(), held);
+            EXPECT_EQ(rig.presenter->Count(), 30u);
+            ASSERT_EQ(rig.player->Start(kStartPlay), S_OK);
+            EXPECT_FALSE(sink->paused);
+            EXPECT_EQ(rig.Position(), held);
+        }
+        if (!sink->WaitQueued(block, done))
+            break;
+        ASSERT_TRUE(sink->Pull(block));
+        consumed += block;
+    }
+    // The last block may be short: drain what is left.
+    while (sink->Pull(block) && !done())
+        ;
+    ASSERT_TRUE(rig.events->WaitFor(kPlayerEventEnd));
+    const auto frames = rig.presenter->Frames();
+    ASSERT_EQ(frames.size(), 75u);
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        EXPECT_EQ(rig.FrameNumber(i), int(i));
+        EXPECT_DOUBLE_EQ(frames[i].mediaMs, 40.0 * double(i));
+        EXPECT_GE(frames[i].clockMs, frames[i].mediaMs) << i;
+        EXPECT_LE(frames[i].clockMs, frames[i].mediaMs + 10.0) << i;
+    }
+    ASSERT_EQ(sink->pulled.size(), 144000u * 2);
+    for (std::size_t k = 0; k < sink->pulled.size(); ++k)
+        ASSERT_EQ(sink->pulled[k], std::int16_t(k)) << k;
+    EXPECT_EQ(rig.State(), kPlayerStopped);
+    EXPECT_NEAR(rig.Position(), 3000, 40);
+    EXPECT_EQ(rig.events->Count(kPlayerEventEnd), 1);
+    for (auto& e : rig.events->Events())
+        EXPECT_TRUE(e.offThread) << e.id;
+}
+
+// Without sound the monotonic clock drives the frames, and pausing holds it.
+TEST(PlayerTest, WithoutSoundTheMonotonicClockRunsAndPauses) {
+    SourceSpec spec;
+    spec.audio = false;
+    spec.frames = 10;
+    Rig rig(spec);
+    ASSERT_EQ(rig.player->Start(kStartPlay), S_OK);
+    ASSERT_TRUE(rig.presenter->WaitForCount(1, 20000));
+    EXPECT_FALSE(rig.sink->opened);
+    rig.clock->ms = 100; // frames 0..2 are due
+    ASSERT_TRUE(rig.presenter->WaitForCount(3, 20000));
+    ASSERT_EQ(rig.player->Pause(), S_OK);
+    rig.clock->ms = 1000;
+    EXPECT_DOUBLE_EQ(rig.Position(), 100);
+    EXPECT_EQ(rig.presenter->Count(), 3u);
+    ASSERT_EQ(rig.player->Start(kStartPlay), S_OK);
+    rig.RunClockToEnd(10);
+    ASSERT_TRUE(rig.events->WaitFor(kPlayerEventEnd));
+    EXPECT_EQ(rig.presenter->Count(), 10u);
+    EXPECT_NEAR(rig.Position(), 400, 1e-9);
+    // Positions reported while playing never go back.
+    double last = -1;
+    for (auto& e : rig.events->Events())
+        if (e.id == kPlayerEventPosition) {
+            EXPECT_GE(e.value, last);
+            last = e.value;
+        }
+}
+
+// Cue, seek, frame steps: the frame of a time shows without playing.
+TEST(PlayerTest, CueSeekAndStepShowFramesWithoutPlaying) {
+    Rig rig;
+    ASSERT_EQ(rig.player->Start(kStartCue), S_OK);
+    EXPECT_EQ(rig.State(), kPlayerPaused);
+    ASSERT_EQ(rig.presenter->Count(), 1u);
+    EXPECT_EQ(rig.FrameNumber(0), 0);
+    ASSERT_EQ(rig.player->Seek(2530), S_OK);
+    EXPECT_EQ(rig.State(), kPlayerPaused);
+    ASSERT_EQ(rig.presenter->Count(), 2u);
+    EXPECT_EQ(rig.FrameNumber(1), 63);
+    EXPECT_DOUBLE_EQ(rig.Position(), 2530);
+    ASSERT_EQ(rig.player->StepFrame(1), S_OK);
+    EXPECT_EQ(rig.FrameNumber(2), 64);
+    EXPECT_DOUBLE_EQ(rig.Position(), 2560);
+    ASSERT_EQ(rig.player->StepFrame(-1), S_OK);
+    EXPECT_EQ(rig.FrameNumber(3), 63);
+    EXPECT_EQ(rig.State(), kPlayerPaused);
+    EXPECT_EQ(rig.sink->pulled.size(), 0u);
+    // Stepping back from the first frame stays on it.
+    ASSERT_EQ(rig.player->Seek(0), S_OK);
+    ASSERT_EQ(rig.player->StepFrame(-1), S_OK);
+    EXPECT_EQ(rig.FrameNumber(rig.presenter->Count() - 1), 0);
+    // A stopped player takes a seek as its start position.
+    ASSERT_EQ(rig.player->Stop(), S_OK);
+    const std::size_t shown = rig.presenter->Count();
+    ASSERT_EQ(rig.player->Seek(1000), S_OK);
+    EXPECT_EQ(rig.presenter->Count(), shown);
+    EXPECT_DOUBLE_EQ(rig.Position(), 1000);
+    ASSERT_EQ(rig.player->Start(kStartCue), S_OK);
+    EXPECT_EQ(rig.FrameNumber(rig.presenter->Count() - 1), 25);
+}
+
+// The queue never holds more frames than "SetMaxVideoBufferSize"; command 202 seeks and plays.
+TEST(PlayerTest, BufferSizesBoundTheQueue) {
+    Rig rig;
+    auto bag = CreatePropertyBag();
+    ASSERT_EQ(bag->Put("SetMaxVideoBufferSize", 0, Value(std::int32_t(3))), S_OK);
+    ASSERT_EQ(bag->Put("SetCritVideoBufferSize", 0, Value(std::int32_t(1))), S_OK);
+    ASSERT_EQ(bag->Put("SetSeekPosition", 0, Value(1000.0)), S_OK);
+    std::atomic<int> worst{0};
+    CRecordingPresenter* presenter = rig.presenter.Get();
+    CTestSource* source = rig.source.Get();
+    source->onRead = [&worst, presenter, source] {
+        const int ahead = source->reads.load() - int(presenter->Count());
+        int w = worst.load();
+        while (ahead > w && !worst.compare_exchange_weak(w, ahead))
+            ;
+    };
+    ASSERT_EQ(rig.player->ApplySettings(bag.Get(), kPlayerApplySettings), S_OK);
+    EXPECT_EQ(rig.State(), kPlayerStopped);
+    ASSERT_EQ(rig.player->ApplySettings(bag.Get(), kPlayerSeekAndRun), S_OK);
+    EXPECT_EQ(rig.State(), kPlayerPlaying);
+    ASSERT_TRUE(rig.presenter->WaitForCount(1, 20000));
+    EXPECT_EQ(rig.FrameNumber(0), 25);
+    // With the sound held back the queue fills up to its bound.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (source->reads.load() < 4 && std::chrono::steady_clock::now() < end)
+        std::this_thread::yield();
+    ASSERT_EQ(rig.player->Stop(), S_OK);
+    EXPECT_EQ(source->reads.load(), 4); // the shown frame and three queued
+    EXPECT_LE(worst.load(), 4);
+}
+
+// The grabbed frame is the presented one, as BGRA either way up and as YUV420P; the margins the
+// frame leaves take "BackgroundColor" as 0x00RRGGBB.
+TEST(PlayerTest, GrabberAndBackground) {
+    Rig rig({}, 32, 24); // the 16x8 frame fits as 32x16 with 4 rows above and below
+    Ref<Object> none;
+    EXPECT_EQ(rig.player->GrabFrame(kPixelFormatBGRA, none), S_FALSE);
+    auto bag = CreatePropertyBag();
+    ASSERT_EQ(bag->Put("BackgroundColor", 0, Value(std::int32_t(0x112233))), S_OK);
+    ASSERT_EQ(rig.player->ApplySettings(bag.Get(), kPlayerApplySettings), S_OK);
+    ASSERT_EQ(rig.player->Start(kStartCue), S_OK);
+    ASSERT_EQ(rig.player->Seek(400), S_OK);
+    const auto shown = rig.presenter->Frames().back();
+    EXPECT_EQ(shown.dest, (RECT{0, 4, 32, 20}));
+    const auto target = rig.presenter->Target();
+    EXPECT_EQ(target[0], 0xFF112233u);            // B 0x33, G 0x22, R 0x11
+    EXPECT_EQ(target[23 * 32 + 31], 0xFF112233u); // last row
+    EXPECT_EQ(target[4 * 32] & 0xFF, 10u);        // the frame: blue = frame number 10
+
+    std::int32_t sp = 0;
+    const std::uint8_t* src = shown.frame->GetPlane(0, &sp);
+    for (std::uint32_t format : {kPixelFormatBGRA, kPixelFormatBGRA | kPixelFormatBottomUp}) {
+        Ref<Object> obj;
+        ASSERT_EQ(rig.player->GrabFrame(format, obj), S_OK);
+        auto grabbed = Query<IVideoFrame>(obj);
+        ASSERT_TRUE(grabbed);
+        EXPECT_EQ(grabbed->GetPixelFormat(), format);
+        std::int32_t gp = 0;
+        const std::uint8_t* g = grabbed->GetPlane(0, &gp);
+        EXPECT_EQ(gp, (format & kPixelFormatBottomUp) ? -64 : 64);
+        for (int y = 0; y < 8; ++y)
+            EXPECT_EQ(0, std::memcmp(g + y * gp, src + y * sp, 64)) << y;
+    }
+    Ref<Object> obj;
+    ASSERT_EQ(rig.player->GrabFrame(0, obj), S_OK);
+    auto yuv = Query<IVideoFrame>(obj);
+    ASSERT_TRUE(yuv);
+    std::int32_t py = 0, pu = 0, pv = 0;
+    const std::uint8_t* Y = yuv->GetPlane(0, &py);
+    const std::uint8_t* U = yuv->GetPlane(1, &pu);
+    const std::uint8_t* V = yuv->GetPlane(2, &pv);
+    ASSERT_TRUE(Y && U && V);
+    // Pixel (x, y) is B = 10, G = y, R = x: BT.601 limited range.
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 16; ++x) {
+            const double e = 16 + 0.257 * x + 0.504 * y + 0.098 * 10;
+            EXPECT_NEAR(Y[y * py + x], e, 1.0) << x << "," << y;
+        }
+    EXPECT_NEAR(U[0], 128 - 0.148 * 0.5 - 0.291 * 0.5 + 0.439 * 10, 1.5);
+    EXPECT_NEAR(V[0], 128 + 0.439 * 0.5 - 0.368 * 0.5 - 0.071 * 10, 1.5);
+    EXPECT_EQ(rig.player->GrabFrame(37, obj), E_INVALIDARG);
+
+    // A repaint shows the last frame again; the notices reach the presenter.
+    const std::size_t before = rig.presenter->Count();
+    EXPECT_EQ(rig.player->OnWindowNotice(kNoticeRepaint, 0, 0), S_OK);
+    EXPECT_EQ(rig.player->OnWindowNotice(kNoticeMove, 0, 0), S_OK);
+    EXPECT_EQ(rig.presenter->Count(), before + 1);
+    EXPECT_EQ(rig.presenter->Notices(), (std::vector<std::int32_t>{kNoticeRepaint, kNoticeMove}));
+    EXPECT_EQ(rig.player->OnWindowNotice(9, 0, 0), E_INVALIDARG);
+}
+
+// Volume, mute and balance act on the samples the device takes.
+TEST(PlayerTest, VolumeMuteAndBalanceScaleTheSamples) {
+    struct Case {
+        std::int32_t volume, balance;
+        bool mute;
+        double left, right;
+    };
+    const Case cases[] = {
+        {0, 0, false, 1.0, 1.0},        {-10000, 0, false, 0.0, 0.0}, {0, 0, true, 0.0, 0.0},
+        {-600, 0, false, 0.501, 0.501}, {0, -2000, false, 1.0, 0.1},  {0, 10000, false, 0.0, 1.0},
+    };
+    for (const Case& c : cases) {
+        double l = 0, r = 0;
+        ChannelGains(c.volume, c.balance, c.mute, &l, &r);
+        EXPECT_NEAR(l, c.left, 0.001) << c.volume << " " << c.balance;
+        EXPECT_NEAR(r, c.right, 0.001) << c.volume << " " << c.balance;
+    }
+    CAudioRing ring(16, 2);
+    const std::int16_t in[4] = {1000, 1000, -32768, 32767};
+    ASSERT_EQ(ring.Write(in, 2), 2u);
+    ring.SetGains(0.5, 2.0);
+    std::int16_t out[8];
+    EXPECT_EQ(ring.Pull(out, 4), 2u); // two frames, then silence
+    EXPECT_EQ(out[0], 500);
+    EXPECT_EQ(out[1], 2000);
+    EXPECT_EQ(out[2], -16384);
+    EXPECT_EQ(out[3], 32767); // clipped
+    EXPECT_EQ(out[4], 0);
+    EXPECT_EQ(ring.ConsumedFrames(), 2u);
+
+    Rig rig;
+    Ref<Object> obj;
+    ASSERT_EQ(rig.player->GetAudioOutput(obj), S_OK);
+    auto output = Query<IPlayerAudioOutput>(obj);
+    ASSERT_TRUE(output);
+    EXPECT_EQ(output->SetVolume(kVolumeSilent), S_OK);
+    EXPECT_EQ(output->SetWindowOption(40), S_OK);
+    EXPECT_EQ(output->SetInt32Property("UseAudioAPI", 0), S_OK);
+    std::int32_t api = -1;
+    EXPECT_EQ(output->GetInt32Property("UseAudioAPI", &api), S_OK);
+    EXPECT_EQ(api, 0);
+    ASSERT_EQ(rig.player->Start(kStartPlay), S_OK);
+    ASSERT_TRUE(rig.sink->WaitQueued(4800, [] { return false; }));
+    ASSERT_TRUE(rig.sink->Pull(4800));
+    for (std::int16_t s : rig.sink->pulled)
+        ASSERT_EQ(s, 0);
+}
+
+// Sources and devices that do not work end playback cleanly or are refused before anything is
+// allocated.
+TEST(PlayerTest, BadInputs) {
+    { // No audio device: the video plays on the monotonic clock.
+        Rig rig;
+        rig.sink->fail = true;
+        ASSERT_EQ(rig.player->Start(kStartPlay), S_OK);
+        rig.RunClockToEnd(40);
+        ASSERT_TRUE(rig.events->WaitFor(kPlayerEventEnd));
+        EXPECT_EQ(rig.presenter->Count(), 75u);
+    }
+    { // Sound only.
+        SourceSpec spec;
+        spec.video = false;
+        spec.audioMs = 100;
+        Rig rig(spec);
+        ASSERT_EQ(rig.player->Start(kStartPlay), S_OK);
+        while (rig.State() != kPlayerStopped && rig.sink->Pull(480))
+            rig.sink->WaitQueued(480, [&] { return rig.State() == kPlayerStopped; });
+        ASSERT_TRUE(rig.events->WaitFor(kPlayerEventEnd));
+        EXPECT_EQ(rig.presenter->Count(), 0u);
+        EXPECT_EQ(rig.sink->pulled.size(), 4800u * 2);
+    }
+    { // A source failing at frame 10 ends playback.
+        SourceSpec spec;
+        spec.audio = false;
+        spec.failVideoAt = 10;
+        Rig rig(spec);
+        ASSERT_EQ(rig.player->Start(kStartPlay), S_OK);
+        rig.RunClockToEnd(40);
+        ASSERT_TRUE(rig.events->WaitFor(kPlayerEventEnd));
+        EXPECT_EQ(rig.State(), kPlayerStopped);
+        EXPECT_EQ(rig.presenter->Count(), 10u);
+    }
+    { // Seeking beyond the end shows the last frame and ends; NaN is refused.
+        Rig rig;
+        ASSERT_EQ(rig.player->Start(kStartCue), S_OK);
+        EXPECT_EQ(rig.player->Seek(std::nan("")), E_INVALIDARG);
+        ASSERT_EQ(rig.player->Seek(99999), S_OK);
+        ASSERT_TRUE(rig.events->WaitFor(kPlayerEventEnd));
+        EXPECT_EQ(rig.FrameNumber(rig.presenter->Count() - 1), 74);
+        EXPECT_EQ(rig.State(), kPlayerStopped);
+        EXPECT_DOUBLE_EQ(rig.Position(), 3000);
+    }
+    // Formats refused before anything is allocated.
+    for (SourceSpec spec : {SourceSpec{.width = 0}, SourceSpec{.height = 20000},
+                            SourceSpec{.sampleRate = 0}, SourceSpec{.channels = 9}}) {
+        Rig rig(spec);
+        EXPECT_EQ(rig.player->Start(kStartPlay), E_INVALIDARG);
+        EXPECT_EQ(rig.State(), kPlayerStopped);
+        EXPECT_FALSE(rig.sink->opened);
+    }
+    {
+        Rig rig;
+        AudioFormatInfo nine;
+        nine.sampleRate = 48000;
+        nine.channels = 9;
+        EXPECT_EQ(rig.player->SetAudioOutputFormat(CreateAudioFormat(nine).Get()), E_INVALIDARG);
+        EXPECT_EQ(rig.player->SetSource(CreateAudioFormat().Get()), E_NOINTERFACE);
+    }
+    { // Calls after release.
+        Rig rig;
+        ASSERT_EQ(rig.player->Start(kStartPlay), S_OK);
+        ASSERT_EQ(rig.player->Close(), S_OK);
+        EXPECT_EQ(rig.player->Start(kStartPlay), E_UNEXPECTED);
+        EXPECT_EQ(rig.player->Seek(10), E_UNEXPECTED);
+        EXPECT_EQ(rig.player->SetSource(rig.source.Get()), E_UNEXPECTED);
+        EXPECT_EQ(rig.State(), kPlayerStopped);
+    }
+}
+
+// Replacing the source while playing stops the threads first: nothing reads the old source after.
+TEST(PlayerTest, ReplacingTheSourceJoinsTheThreads) {
+    Rig rig;
+    ASSERT_EQ(rig.player->Start(kStartPlay), S_OK);
+    ASSERT_TRUE(rig.presenter->WaitForCount(1, 20000));
+    ASSERT_EQ(rig.player->SetSource(nullptr), S_OK);
+    const int reads = rig.source->reads.load();
+    rig.source->onRead = [] { ADD_FAILURE() << "read after release"; };
+    EXPECT_EQ(rig.State(), kPlayerStopped);
+    EXPECT_EQ(rig.source->reads.load(), reads);
+    EXPECT_EQ(rig.player->Start(kStartPlay), E_FAIL);
+}
+
+// With SDL's disk driver reading a file, the capture gives the file's samples; volume 0 and mute
+// give zeros.
+TEST(CaptureTest, DiskDriverCapturesTheFile) {
+    const std::string path = ::testing::TempDir() + "/mic.raw";
+    std::vector<std::int16_t> mic(48000 * 2);
+    for (std::size_t i = 0; i < mic.size(); ++i)
+        mic[i] = std::int16_t(i * 7 + 3);
+    {
+        FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_TRUE(f);
+        std::fwrite(mic.data(), 2, mic.size(), f);
+        std::fclose(f);
+    }
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILEIN", path.c_str(), 1);
+    setenv("SDL_DISKAUDIODELAY", "0", 1);
+    struct Case {
+        std::int32_t volume;
+        bool mute;
+        bool zeros;
+    };
+    for (const Case c : {Case{100, false, false}, Case{0, false, true}, Case{100, true, true}}) {
+        auto capture = Query<ICapture>(CreateCapture());
+        ASSERT_TRUE(capture);
+        ASSERT_EQ(capture->RefreshDevices(), S_OK);
+        std::int32_t devices = 0, lines = 0;
+        ASSERT_EQ(capture->GetDeviceCount(&devices), S_OK);
+        ASSERT_EQ(devices, 1);
+        ASSERT_EQ(capture->SelectDevice(0), S_OK);
+        ASSERT_EQ(capture->RefreshLines(), S_OK);
+        ASSERT_EQ(capture->GetLineCount(&lines), S_OK);
+        std::string line;
+        ASSERT_EQ(capture->GetLineName(0, &line), S_OK);
+        EXPECT_EQ(line, "Default");
+        EXPECT_EQ(capture->Start(-1), E_UNEXPECTED); // not opened yet
+        auto file = Query<IMediaFile>(capture);
+        auto bag = CreatePropertyBag();
+        ASSERT_EQ(bag->Put("Operation", 0, Value(std::int32_t(1))), S_OK);
+        ASSERT_EQ(bag->Put("OperationMode", 0, Value(std::int32_t(3))), S_OK);
+        ASSERT_EQ(file->Command(kFileCommandOpen, bag.Get(), nullptr), S_OK);
+        ASSERT_EQ(capture->SetVolume(c.volume), S_OK);
+        ASSERT_EQ(capture->SetMute(c.mute), S_OK);
+        ASSERT_EQ(capture->Start(-1), S_OK);
+        std::int32_t state = -1;
+        ASSERT_EQ(capture->GetState(&state), S_OK);
+        EXPECT_EQ(state, kPlayerPaused);
+        ASSERT_EQ(capture->Start(0), S_OK);
+        auto source = Query<IMediaSource>(capture);
+        Ref<Object> obj;
+        ASSERT_EQ(source->ReadAudio(500, obj), S_OK);
+        auto sample = Query<IAudioSample>(obj);
+        ASSERT_TRUE(sample);
+        ASSERT_EQ(sample->GetSize(), 24000u * 4);
+        const auto* got = reinterpret_cast<const std::int16_t*>(sample->GetData());
+        for (std::size_t i = 0; i < 48000; ++i)
+            ASSERT_EQ(got[i], c.zeros ? 0 : mic[i]) << i;
+        double length = 0;
+        ASSERT_EQ(source->GetAudioDuration(-1, &length), S_OK);
+        EXPECT_DOUBLE_EQ(length, 500);
+        ASSERT_EQ(capture->Pause(), S_OK);
+        ASSERT_EQ(capture->Stop(), S_OK);
+        EXPECT_EQ(source->ReadAudio(100, obj), S_FALSE);
+    }
+    unsetenv("SDL_DISKAUDIOFILEIN");
+    unsetenv("SDL_DISKAUDIODELAY");
+    unsetenv("SDL_AUDIODRIVER");
+}
+
+// A driver that does not start: one log line, and the video plays on the monotonic clock.
+TEST(PlayerTest, FailingAudioDriverPlaysVideoOnly) {
+    setenv("SDL_AUDIODRIVER", "nonexistent", 1);
+    qc::test::LogCapture log;
+    auto player = Query<IPlayer>(CreatePlayer());
+    SourceSpec spec;
+    spec.frames = 3;
+    auto source = MakeRef<CTestSource>(spec);
+    auto presenter = MakeRef<CRecordingPresenter>(0, 0);
+    ASSERT_EQ(player->AttachWindow(presenter.Get()), S_OK);
+    ASSERT_EQ(player->SetSource(source.Get()), S_OK);
+    auto events = MakeRef<CEventLog>();
+    std::uint32_t cookie = 0;
+    ASSERT_EQ(player->Advise(IID_IPlayerEvents, events.Get(), &cookie), S_OK);
+    ASSERT_EQ(player->Start(kStartPlay), S_OK);
+    ASSERT_TRUE(events->WaitFor(kPlayerEventEnd));
+    EXPECT_EQ(presenter->Count(), 3u);
+    EXPECT_EQ(log.Lines().size(), 1u);
+    EXPECT_TRUE(log.Has("Audio driver not available"));
+    unsetenv("SDL_AUDIODRIVER");
+}
+
+} // namespace
+} // namespace media
