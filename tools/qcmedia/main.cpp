@@ -8,6 +8,7 @@
 
 #include <cpprest/json.h>
 
+#include "PlayCommand.h"
 #include "SequenceCommands.h"
 #include "ToolArgs.h"
 #include "WriteCommand.h"
@@ -23,6 +24,7 @@ const char kUsage[] =
     "usage: qcmedia [--thumbnails] [--xmp-chapters] [--] FILE\n"
     "       qcmedia join ... | qcmedia sequence ...   (joins files; see SequenceCommands.cpp)\n"
     "       qcmedia write ...   (encodes frames and PCM; qcmedia write --help)\n"
+    "       qcmedia play FILE ...   (plays headless; qcmedia play --help)\n"
     "       qcmedia info-text FILE   (prints the file information report as the dialogs show it)\n"
     "  Opens FILE as the program does and prints its information as JSON on stdout.\n"
     "  --thumbnails    reads each video stream's thumbnail (thumbWidth, thumbHeight, thumbTime)\n"
@@ -120,6 +122,8 @@ int RunInfoText(const std::string& path) {
 int main(int argc, char** argv) {
     if (int status = qcmedia::RunSequenceCommand(argc, argv); status >= 0)
         return status;
+    if (argc > 1 && std::string(argv[1]) == "play")
+        return qcmedia::RunPlayCommand(std::vector<std::string>(argv + 2, argv + argc));
     if (argc > 1 && std::string(argv[1]) == "write")
         return qcmedia::RunWriteCommand(std::vector<std::string>(argv + 2, argv + argc));
     if (argc > 1 && std::string(argv[1]) == "info-text") {

@@ -599,7 +599,7 @@ private:
             m_paused = false;
             m_monoStart = m_env.monotonicMs();
             m_monoRunning = true;
-            if (m_sink)
+            if (m_sink && m_sinkStarted)
                 m_sink->SetPaused(false);
             m_cv.notify_all();
         }
@@ -772,8 +772,11 @@ private:
             m_playVideo = Ref<IMediaSource>(video);
             m_playAudio = Ref<IMediaSource>(audio);
             ApplyGainsLocked();
+            // The device starts once the ring holds a lead (see PresentLoop), so that the sound
+            // does not begin with a short block followed by a gap.
+            m_sinkStarted = false;
             if (m_sink)
-                m_sink->SetPaused(paused);
+                m_sink->SetPaused(true);
         }
         m_decoder = std::thread([this] { DecodeLoop(); });
         m_presenter = std::thread([this] { PresentLoop(); });
@@ -913,6 +916,11 @@ private:
                 m_cv.wait_for(l, kPoll);
                 continue;
             }
+            if (m_sink && !m_sinkStarted &&
+                (m_audioEnded || m_ring->QueuedFrames() >= std::size_t(m_rate) / 10)) {
+                m_sinkStarted = true;
+                m_sink->SetPaused(false);
+            }
             if (m_ring && !m_audioClockDone && m_audioEnded && m_ring->QueuedFrames() == 0) {
                 // The sound has run out: the monotonic clock carries on from it.
                 m_monoBase = ClockLocked();
@@ -1038,6 +1046,7 @@ private:
     bool m_videoEnded = true, m_audioEnded = true, m_audioClockDone = true;
     double m_startMs = 0, m_monoBase = 0, m_monoStart = 0;
     bool m_monoRunning = false;
+    bool m_sinkStarted = false;
     double m_nextVideoMs = 0, m_audioWrittenMs = 0, m_videoEndMs = 0, m_frameMs = 40;
     std::deque<Ref<IVideoFrame>> m_queue;
     std::unique_ptr<IAudioSink> m_sink;
