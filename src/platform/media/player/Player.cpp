@@ -823,15 +823,17 @@ private:
                 const Result r = source->ReadFrame(-1, 0, obj);
                 auto frame = media::Query<IVideoFrame>(obj);
                 const bool usable =
-                    r == S_OK && frame && frame->GetWidth() > 0 && frame->GetHeight() > 0 &&
+                    frame && frame->GetWidth() > 0 && frame->GetHeight() > 0 &&
                     (frame->GetPixelFormat() & ~kPixelFormatBottomUp) == kPixelFormatBGRA;
                 l.lock();
-                if (r == S_OK && usable) {
+                if (SUCCEEDED(r) && usable) {
                     auto times = media::Query<IMediaSample>(frame);
                     m_nextVideoMs = times ? times->GetStart() : m_nextVideoMs + m_frameMs;
                     m_queue.push_back(frame);
                 } else {
-                    if (r != S_FALSE) {
+                    // No frame is the end (some sources answer S_OK with none); a failure or a
+                    // frame that cannot be shown ends playback.
+                    if (FAILED(r) || frame) {
                         QC_LOG_ERROR("Reading a frame failed: 0x%.8X", unsigned(r));
                         m_failed = true;
                         m_audioEnded = true;
@@ -844,8 +846,8 @@ private:
                     const Result r = source->ReadAudio(kAudioBlockMs, obj);
                     auto sample = media::Query<IAudioSample>(obj);
                     l.lock();
-                    if (r != S_OK || !sample) {
-                        if (r != S_FALSE) {
+                    if (FAILED(r) || !sample) {
+                        if (FAILED(r)) {
                             QC_LOG_ERROR("Reading sound failed: 0x%.8X", unsigned(r));
                             m_failed = true;
                             m_videoEnded = true;

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "platform/media/core/MediaSource.h"
+#include "platform/media/core/Player.h"
 #include "platform/media/player/AudioSink.h"
+#include "platform/media/player/Presenters.h"
 
 namespace media::playertest {
 
@@ -208,5 +210,37 @@ private:
     std::shared_ptr<SinkLog> m_log;
     std::unique_ptr<CAudioRing> m_ring;
 };
+
+// Plays on virtual time: the test is the device. Before each block of `block` frames is pulled,
+// waits until every frame due at the consumed-sample clock was presented (`frameMs` apart, at most
+// `frames`); `beforePull` (may be empty) sees the presented count. Ends when the player stops;
+// false when a frame did not come.
+inline bool PlayOnAudioClock(IPlayer& player, SinkLog& sink, CRecordingPresenter& presenter,
+                             double frameMs, std::size_t frames, std::size_t block,
+                             const std::function<void(std::size_t)>& beforePull = {}) {
+    std::uint64_t consumed = 0;
+    auto stopped = [&] {
+        std::int32_t state = -1;
+        (void)player.GetState(&state);
+        return state == kPlayerStopped;
+    };
+    while (!stopped()) {
+        const double clock = double(consumed) * 1000.0 / sink.rate;
+        const std::size_t due = std::min<std::size_t>(frames, std::size_t(clock / frameMs) + 1);
+        if (!presenter.WaitForCount(due, 20000))
+            return false;
+        if (beforePull)
+            beforePull(due);
+        if (!sink.WaitQueued(block, stopped))
+            break;
+        if (!sink.Pull(block))
+            break;
+        consumed += block;
+    }
+    // The last block may be short: take what is left.
+    while (!stopped() && sink.Pull(block))
+        ;
+    return true;
+}
 
 } // namespace media::playertest

@@ -135,13 +135,11 @@ TEST(PlayerTest, VirtualTimePresentsEachFrameOnTheAudioClock) {
     });
     ASSERT_EQ(rig.player->Start(kStartPlay), S_OK);
     EXPECT_EQ(rig.State(), kPlayerPlaying);
-    std::uint64_t consumed = 0;
     bool paused = false;
-    auto done = [&] { return rig.State() == kPlayerStopped; };
-    while (!done()) {
-        const std::size_t want = std::min<std::size_t>(75, std::size_t(consumed / 48.0 / 40) + 1);
-        ASSERT_TRUE(rig.presenter->WaitForCount(want, 20000)) << "at " << consumed;
-        if (!paused && want == 30) {
+    ASSERT_TRUE(playertest::PlayOnAudioClock(
+        *rig.player, *sink, *rig.presenter, 40, 75, block, [&](std::size_t due) {
+            if (paused || due != 30)
+                return;
             paused = true;
             ASSERT_EQ(rig.player->Pause(), S_OK);
             EXPECT_EQ(rig.State(), kPlayerPaused);
@@ -153,15 +151,8 @@ TEST(PlayerTest, VirtualTimePresentsEachFrameOnTheAudioClock) {
             ASSERT_EQ(rig.player->Start(kStartPlay), S_OK);
             EXPECT_FALSE(sink->paused);
             EXPECT_EQ(rig.Position(), held);
-        }
-        if (!sink->WaitQueued(block, done))
-            break;
-        ASSERT_TRUE(sink->Pull(block));
-        consumed += block;
-    }
-    // The last block may be short: drain what is left.
-    while (sink->Pull(block) && !done())
-        ;
+        }));
+    EXPECT_TRUE(paused);
     ASSERT_TRUE(rig.events->WaitFor(kPlayerEventEnd));
     const auto frames = rig.presenter->Frames();
     ASSERT_EQ(frames.size(), 75u);
