@@ -176,6 +176,52 @@ TEST(ConvertOracle, TwoPassTargetSizeLandsNearTheTargetAndLeavesNoStatistics) {
         EXPECT_EQ(e.path().filename().string().rfind("pass_", 0), std::string::npos) << e.path();
 }
 
+// Split parts of an H.264 source encoded to H.264 are the same bytes every run, whatever the heap
+// held before: each run fills freed memory with another pattern (glibc's MALLOC_PERTURB_).
+TEST(ConvertOracle, SplitPartsAreTheSameBytesEveryRun) {
+    QC_REQUIRE_TOOL("ffmpeg");
+    fs::path src = test::TestRoot() / "h264src.mp4";
+    RunTool({"ffmpeg",
+             "-v",
+             "error",
+             "-f",
+             "lavfi",
+             "-i",
+             "testsrc2=160x120:rate=25",
+             "-f",
+             "lavfi",
+             "-i",
+             "sine=frequency=440:sample_rate=44100",
+             "-t",
+             "6",
+             "-c:v",
+             "libx264",
+             "-pix_fmt",
+             "yuv420p",
+             "-c:a",
+             "aac",
+             src.string()});
+    fs::path profile = Profile("h264.xml", "h264", kMp4, "aac");
+    std::vector<std::vector<std::string>> runs;
+    for (const char* perturb : {"0", "85", "170"}) {
+        fs::path folder = test::TestRoot() / ("run" + std::string(perturb));
+        fs::create_directories(folder);
+        RunTool({"env", "MALLOC_PERTURB_=" + std::string(perturb), Tool().string(), "--split-ms",
+                 "2000", "--profile", profile.string(), src.string(),
+                 (folder / "part.mp4").string()});
+        std::vector<std::string> parts = {test::ReadFileBytes(folder / "part.mp4")};
+        for (int n = 1; fs::exists(folder / ("part_" + std::to_string(n) + ".mp4")); ++n)
+            parts.push_back(test::ReadFileBytes(folder / ("part_" + std::to_string(n) + ".mp4")));
+        runs.push_back(std::move(parts));
+    }
+    ASSERT_GE(runs[0].size(), 3u);
+    for (std::size_t run = 1; run < runs.size(); ++run) {
+        ASSERT_EQ(runs[run].size(), runs[0].size());
+        for (std::size_t part = 0; part < runs[0].size(); ++part)
+            EXPECT_TRUE(runs[run][part] == runs[0][part]) << "run " << run << " part " << part;
+    }
+}
+
 // The shaky clip of the stabiliser's checks: 288x216 YUV 4:2:0, 50 frames.
 struct ShakyClip {
     fs::path yuv, trf, stabilised;

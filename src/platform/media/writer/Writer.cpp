@@ -776,6 +776,13 @@ private:
                 return E_NOTIMPL;
             }
         }
+        // x264's macroblock-tree rate control reads lookahead memory it has not written, so the
+        // same pictures encode differently once the heap holds earlier data (every part after the
+        // first of a split, or any later file of a run): single-pass encodes leave it off for
+        // repeatable output. Two passes keep it, their statistics carry the tree and the target
+        // size relies on it.
+        if (m_passCount == 1 && std::string_view(codec->name) == "libx264")
+            av_dict_set(&options, "mbtree", "0", 0);
         TagColours(m_v.codec, m_color, info.height);
         Result r = OpenEncoder(m_v, codec, &options);
         av_dict_free(&options);
