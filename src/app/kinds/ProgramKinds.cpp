@@ -2,6 +2,7 @@
 
 #include "effects/base/ObjectKernels.h"
 #include "effects/color/ColorAdjustments.h"
+#include "formats/lut/ResourceLUT.h"
 #include "formats/svg/SvgData.h"
 #include "formats/svg/SvgDocument.h"
 #include "formats/svg/SvgTextGlyphSource.h"
@@ -92,6 +93,7 @@ void RegisterProgramKinds() {
     RegisterImageResourceThumbnails();
     RegisterMoveMapResourceKind();
     formats::RegisterTelemetryResourceKind();
+    formats::RegisterLutResourceKind();
     project::InstallSceneFactory();
     project::InstallProjectResourceLibrary();
     // Builds for playback and export play the project through the file emulator.

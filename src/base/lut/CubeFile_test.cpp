@@ -1,6 +1,7 @@
 #include "base/lut/CubeFile.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -19,8 +20,12 @@ TEST(CubeFile, WrittenTableReadsBackThroughTheProgramsReader) {
     const std::string path = (qc::test::TestRoot() / "out.cube").string();
     ASSERT_TRUE(WriteCubeFile(path, n, data, "Camera LUT", "%.10f %.10f %.10f"));
     const std::string text = qc::test::ReadFileBytes(path);
-    EXPECT_EQ(text.rfind("TITLE \"Camera LUT\"\nLUT_3D_SIZE 3\n0.0000000000 0.1428571492 ", 0), 0u)
-        << text.substr(0, 80);
+    const std::string head = "TITLE \"Camera LUT\"\n\n# Created by Zarnik\n# ";
+    EXPECT_EQ(text.rfind(head, 0), 0u) << text.substr(0, 80);
+    EXPECT_NE(text.find("\n\n#LUT size\nLUT_3D_SIZE 3\n\n#LUT data points\n0.0000000000 "
+                        "0.1428571492 "),
+              std::string::npos)
+        << text.substr(0, 200);
 
     FILE* f = std::fopen(path.c_str(), "r");
     ASSERT_TRUE(f);
@@ -47,6 +52,26 @@ TEST(CubeFile, RefusesSizesAndShortData) {
     EXPECT_FALSE(WriteCubeFile((qc::test::TestRoot() / "no/such/dir.cube").string(), 2, data, "",
                                "%f %f %f"));
     EXPECT_TRUE(WriteCubeFile(path, 2, data, "", "%f %f %f"));
+}
+
+TEST(CubeFile, ReplacesTheTargetOnlyWhenComplete) {
+    const auto folder = qc::test::TestRoot() / "replace";
+    std::filesystem::create_directories(folder);
+    const std::string path = (folder / "keep.cube").string();
+    ASSERT_TRUE(WriteFileReplacing(path, [](FILE* f) { return std::fputs("old\n", f) >= 0; }));
+    EXPECT_FALSE(WriteFileReplacing(path, [](FILE* f) {
+        std::fputs("half", f);
+        return false;
+    }));
+    EXPECT_EQ(qc::test::ReadFileBytes(path), "old\n");
+    const std::string copy = (folder / "copy.cube").string();
+    EXPECT_TRUE(CopyFileReplacing(path, copy));
+    EXPECT_EQ(qc::test::ReadFileBytes(copy), "old\n");
+    EXPECT_FALSE(CopyFileReplacing(folder.string(), copy)); // a folder is not copied
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(folder))
+        ++entries;
+    EXPECT_EQ(entries, 2u); // no temporary file left behind
 }
 
 } // namespace

@@ -292,6 +292,12 @@ struct ColorWebStageMapper {
     bool Outside(double h, double s, double l, std::array<double, 3>& w) const;
     // One colour in the caller's order: range test, warp, mix and curves.
     std::array<float, 3> MapRgb(const std::array<float, 3>& rgb) const;
+    // The same with the range test and the warp's place taken from another colour (h, s, l) than
+    // the one changed (current): a table entry mapped by the colour of its grid node. With
+    // capSaturation a colour outside the ranges keeps its scaled saturation at most 1.
+    std::array<float, 3> MapWithInput(double h, double s, double l,
+                                      const std::array<float, 3>& current,
+                                      bool capSaturation) const;
 };
 
 // Maps one colour through every stage of a data set in order (the saturation factor and the

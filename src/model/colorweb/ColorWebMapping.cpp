@@ -479,18 +479,28 @@ bool ColorWebStageMapper::Outside(double h, double s, double l, std::array<doubl
 std::array<float, 3> ColorWebStageMapper::MapRgb(const std::array<float, 3>& rgb) const {
     double h, s, l;
     RgbToHslDouble(rgb[0], rgb[1], rgb[2], h, s, l);
+    return MapWithInput(h, s, l, rgb, false);
+}
+
+std::array<float, 3> ColorWebStageMapper::MapWithInput(double h, double s, double l,
+                                                       const std::array<float, 3>& current,
+                                                       bool capSaturation) const {
+    double ch, cs, cl;
+    RgbToHslDouble(current[0], current[1], current[2], ch, cs, cl);
     std::array<double, 3> w{1.0, 1.0, 1.0};
     double r, g, b;
     if (Outside(h, s, l, w)) {
         if (factor == 1.0 && !useCurves)
-            return rgb;
-        HslToRgbDouble(h, s * factor, l, r, g, b);
+            return current;
+        cs *= factor;
+        if (capSaturation)
+            cs = std::min(cs, 1.0);
+        HslToRgbDouble(ch, cs, cl, r, g, b);
         return web->ApplyCurves({r, g, b}, useCurves);
     }
-    double h2 = h, s2 = s, l2 = l;
-    web->MapColor(h, s, h2, s2, l2, factor, w);
-    HslToRgbDouble(h2, s2, l2, r, g, b);
-    return web->FinishColor(rgb, {r, g, b}, w, useCurves);
+    web->MapColor(h, s, ch, cs, cl, factor, w);
+    HslToRgbDouble(ch, cs, cl, r, g, b);
+    return web->FinishColor(current, {r, g, b}, w, useCurves);
 }
 
 ColorWebDataMapper::ColorWebDataMapper(const CColorWebData& data) {

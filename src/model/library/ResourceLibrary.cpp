@@ -239,7 +239,7 @@ ResourceObjectRef CResourceLibrary::CreateEmptyLUT() {
     ResourceObjectRef lut = MakeResource(kResourceLUT);
     if (!lut)
         return {};
-    lut->m_strMD5 = "18811f93526df80abbe62abe64f9406d";
+    lut->m_strMD5 = kEmptyLutMD5;
     lut->m_bEmptyLUT = 1;
     for (int n = 1;; ++n) {
         const std::string candidate = Format("%s %d.cube", "Empty lut", n);

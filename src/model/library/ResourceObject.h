@@ -53,6 +53,8 @@ enum ResourceType : int {
     kResourceTelemetry = 7,
 };
 constexpr int kResourceCategoryCount = 8;
+// The digest that stands for the empty identity LUT, as resource MD5 and as LUT MD5.
+constexpr const char* kEmptyLutMD5 = "18811f93526df80abbe62abe64f9406d";
 
 // A kind's media description (duration, codecs, sizes); the base has none.
 class CResourceMediaInfo {

@@ -113,8 +113,10 @@ TEST(VideoLutExport, WritesTheTableUnderAPlainName) {
     EXPECT_EQ(s.Export(path), 1);
     EXPECT_EQ(s.offered, ".bashrc.cube"); // the folders of the file's name are dropped
     const std::string text = qc::test::ReadFileBytes(path);
-    EXPECT_EQ(text.rfind("TITLE \"Camera\"\nLUT_3D_SIZE 2\n0.0000000000 0.2500000000", 0), 0u)
-        << text.substr(0, 60);
+    EXPECT_EQ(text.rfind("TITLE \"Camera\"\n", 0), 0u) << text.substr(0, 60);
+    EXPECT_NE(text.find("LUT_3D_SIZE 2\n\n#LUT data points\n0.0000000000 0.2500000000"),
+              std::string::npos)
+        << text.substr(0, 200);
 
     for (const char* name : {"Grade.CUBE", "grade.cube.txt"}) {
         s.View().PutString("LutName", 0, name);
