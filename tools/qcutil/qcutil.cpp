@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "FontCommands.h"
+#include "LutBakeCommand.h"
 #include "SvgCommands.h"
 #include "TablesCommand.h"
 #include "ToolArgs.h"
@@ -36,6 +37,9 @@ const char kUsage[] =
     "                          leading zero, as the program stores it (20 to 40 characters)\n"
     "  lut FILE                reads a .cube, .3dl, .dat, .m3d or .1dlut file: kind (1 1-D,\n"
     "                          2 cube, 3 dat, 4 3dl, 5 m3d), size, name and digests\n"
+    "  lut-bake DATA.json OUT.cube\n"
+    "                          maps an identity grid through a colour web described in JSON\n"
+    "                          and writes it as a .cube file; prints the grid size\n"
     "  audio-sync [--accurate] FIRST SECOND\n"
     "      the offset in milliseconds of SECOND's audio against FIRST's (the reference), or\n"
     "      \"not found\"\n"
@@ -243,6 +247,7 @@ int main(int argc, char** argv) {
         {"icons", qc::tables::RunIconsCommand},
         {"format-name", qc::tables::RunFormatNameCommand},
         {"svg-render", qc::svg::RunSvgRenderCommand},
+        {"lut-bake", qcutil::RunLutBakeCommand},
     };
     for (const auto& c : commands)
         if (command == c.name)
