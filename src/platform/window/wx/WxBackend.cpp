@@ -611,6 +611,22 @@ void FitComboToSmallHeight(wxWindow* win, int height) {
     gtk_style_context_add_class(gtk_widget_get_style_context(win->GetHandle()), "qc-compact");
 }
 
+// GTK's theme pads a scale to 34 pixels high; in a status bar field (18 to 24 pixels) its trough
+// gets no height and nothing is drawn. A slider pane drops the vertical padding.
+void FitSliderToStatusField(wxWindow* win) {
+    static GtkCssProvider* css = [] {
+        GtkCssProvider* p = gtk_css_provider_new();
+        gtk_css_provider_load_from_data(
+            p, ".qc-status-slider { padding-top: 0; padding-bottom: 0; }", -1, nullptr);
+        gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(p),
+                                                  GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+        return p;
+    }();
+    (void)css;
+    gtk_style_context_add_class(gtk_widget_get_style_context(win->GetHandle()), "qc-status-slider");
+    win->InvalidateBestSize();
+}
+
 WxPeer::WxPeer(HWND handle, WindowData* d) : h(handle), kind(KindOf(d)) {
     Create(d, ParentWindow(d));
 }
@@ -1056,6 +1072,7 @@ void WxPeer::SyncStatusPanes(StatusBarState& s) {
                 paneWidgets[i] = b;
             } else if (kinds[i] == StatusBarState::Kind::Slider) {
                 auto* sl = new wxSlider(bar, wxID_ANY, 0, 0, 1);
+                FitSliderToStatusField(sl);
                 for (const ScrollCode& c : kScrollCodes) {
                     const UINT code = c.code;
                     sl->Bind(wxEventTypeTag<wxScrollEvent>(c.type),
