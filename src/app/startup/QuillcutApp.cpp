@@ -308,6 +308,8 @@ bool CQuillcutApp::RunStartChain(int& failureKind) {
 }
 
 void CQuillcutApp::RunWindows() {
+    // The program's messages are shown as task dialogs or, with the popup flag, as popups.
+    ui::InstallTaskMessagePresenter();
     m_recentFiles = settings::LoadRecentFileList(16);
     CScreenSaverGuard screenSaver;
     const bool screenSaverActive = screenSaver.SuspendIfActive();

@@ -84,7 +84,7 @@ constexpr Arity kVerbs[] = {
     {"ready", 0, 0},      {"settle", 0, 0},      {"quit", 0, 0},    {"dump ui", 0, 0},
     {"dump model", 0, 0}, {"time-offset", 1, 1}, {"command", 1, 1}, {"update", 1, 1},
     {"tab", 1, 1},        {"control", 2, kAny},  {"key", 1, 4},     {"click", 3, 4},
-    {"answer", 1, kAny},  {"render", 2, 2},
+    {"answer", 1, kAny},  {"render", 2, 2},      {"show", 1, kAny},
 };
 
 // The screen position of a client point of h.
@@ -273,7 +273,14 @@ std::string RunControl(HWND main, const AutomationRequest& request) {
     if (action == "get")
         return ControlJson(h);
     if (action == "set-text") {
-        wk::user::TypeText(h, request.args.size() > 2 ? request.args[2] : std::string());
+        // A drawn frame that hosts a native edit under its own id is typed into through the edit.
+        HWND target = h;
+        if (d->className != wk::kEditClass)
+            for (HWND c : d->children)
+                if (wk::WindowData* cd = wk::FindWindowData(c);
+                    cd && cd->id == d->id && cd->className == wk::kEditClass)
+                    target = c;
+        wk::user::TypeText(target, request.args.size() > 2 ? request.args[2] : std::string());
         return Ok();
     }
     if (action == "select") {
@@ -422,6 +429,16 @@ bool ParseAutomationRequest(const std::string& line, AutomationRequest& out, std
         args.resize(2);
         args.push_back(rest);
     }
+    // A popup's caption and text are kept as written (spaces included).
+    if (verb == "show" && args.size() >= 5 && args[0] == "popup") {
+        std::size_t at = text.find("popup") + 5;
+        for (int word = 0; word < 3; ++word) {
+            at = text.find_first_not_of(" \t", at);
+            at = text.find_first_of(" \t", at);
+        }
+        args.resize(4);
+        args.push_back(text.substr(text.find_first_not_of(" \t", at)));
+    }
     if (args.size() < arity->minArgs || (arity->maxArgs != kAny && args.size() > arity->maxArgs)) {
         error = "wrong number of arguments for \"" + verb + "\"";
         return false;
@@ -544,6 +561,8 @@ void RunAutomationRequest(const AutomationRequest& request, IAutomationHost& hos
     }
     if (verb == "answer")
         return replyWhenIdle(RunAnswer(request));
+    if (verb == "show")
+        return replyWhenIdle(host.Show(args));
     if (!main)
         return replyWhenIdle(AutomationError("no main window"));
     if (verb == "dump ui") {

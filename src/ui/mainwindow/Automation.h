@@ -14,6 +14,8 @@
 //   answer task <button> [check] | file <path>... | modal <class> <result> [json] | menu <id> |
 //          color <rgb>
 //   render <window-id> <png>
+//   show popup <ms> <placement> <template> <caption>|<text> | message <key> <flags> |
+//        meter <levels> [<peaks>] | search [cue text]
 
 #include <chrono>
 #include <condition_variable>
@@ -64,6 +66,11 @@ public:
     virtual void SetTimeOffset(double seconds) = 0;
     // Begins the orderly close.
     virtual void RequestQuit() = 0;
+    // Brings a piece on screen for a test ("show" request: the words after "show"); the reply.
+    virtual std::string Show(const std::vector<std::string>& args) {
+        (void)args;
+        return AutomationError("nothing can be shown");
+    }
 };
 
 // Runs a parsed request on the UI thread and gives its reply. `done` receives the reply line; it

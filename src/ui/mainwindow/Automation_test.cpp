@@ -62,6 +62,10 @@ TEST(Automation, RequestsAreCheckedBeforeAnythingRuns) {
         {"time-offset soon", false, "", 0},
         {"render 65536 /tmp/a.png", true, "render", 2},
         {"settle", true, "settle", 0},
+        {"show popup 3000 0 0 Saved|The  file  was saved", true, "show", 5},
+        {"show popup 3000 0 0 A|B", true, "show", 5},
+        {"show meter 1,0.4 0.85,0.5", true, "show", 3},
+        {"show", false, "", 0},
         {"quit now", false, "", 0},
         {"", false, "", 0},
         {"launch missiles", false, "", 0},
@@ -82,6 +86,10 @@ TEST(Automation, RequestsAreCheckedBeforeAnythingRuns) {
     std::string error;
     ASSERT_TRUE(ParseAutomationRequest("control 1001 set-text two  words", text, error));
     EXPECT_EQ(text.args[2], "two  words");
+    // A popup's caption and text keep their spaces.
+    ASSERT_TRUE(ParseAutomationRequest("show  popup 3000 1 -1  Saved it|The  file", text, error));
+    EXPECT_EQ(text.args,
+              (std::vector<std::string>{"popup", "3000", "1", "-1", "Saved it|The  file"}));
     EXPECT_EQ(JsonQuote("a\"b\\c\n\x01"), "\"a\\\"b\\\\c\\n\\u0001\"");
 }
 

@@ -228,6 +228,9 @@ CQuillcutMainDlg::CQuillcutMainDlg(std::function<void()> orderlyClose, bool hand
 
 CQuillcutMainDlg::~CQuillcutMainDlg() {
     m_Automation.Stop();
+    m_Showcase.reset();
+    if (wk::App* app = wk::AfxGetApp(); app && app->m_pMainWnd == this)
+        app->m_pMainWnd = nullptr;
     StopHandOver();
     m_TrayIcon.RemoveIcon();
     if (auto* manager = project::GetProjectsManager(); manager && manager->GetWindow() == this)
@@ -264,6 +267,9 @@ BOOL CQuillcutMainDlg::OnInitDialog() {
     SetWindowText(kProgramTitle);
     auto& context = editor::GetEditorContext();
     context.MainWindow = this;
+    // The program's main window: popup messages and message boxes are parented to it.
+    if (wk::App* app = wk::AfxGetApp(); app && !app->m_pMainWnd)
+        app->m_pMainWnd = this;
     if (m_Services.splash && !m_pSplash) {
         auto splash = std::make_unique<CSplashScreenEx>();
         if (splash->Create(this, nullptr, 0,
@@ -1191,6 +1197,9 @@ void CQuillcutMainDlg::OnDestroy() {
     if (auto* manager = project::GetProjectsManager(); manager && manager->GetWindow() == this)
         manager->SetWindow(nullptr);
     m_Automation.Stop();
+    m_Showcase.reset();
+    if (wk::App* app = wk::AfxGetApp(); app && app->m_pMainWnd == this)
+        app->m_pMainWnd = nullptr;
     StopHandOver();
     m_TrayIcon.RemoveIcon();
     Default();
@@ -1241,7 +1250,15 @@ std::string CQuillcutMainDlg::DumpUiMembers() {
         }
     }
     json += "]}";
+    if (m_Showcase)
+        json += "," + m_Showcase->DumpMembers();
     return json;
+}
+
+std::string CQuillcutMainDlg::Show(const std::vector<std::string>& args) {
+    if (!m_Showcase)
+        m_Showcase = std::make_unique<CAutomationShowcase>(this);
+    return m_Showcase->Show(args);
 }
 
 std::string CQuillcutMainDlg::DumpModel() {

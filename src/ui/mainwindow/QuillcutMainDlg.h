@@ -26,6 +26,7 @@
 #include "platform/window/core/TrayIcon.h"
 #include "platform/window/core/WindowPlacement.h"
 #include "ui/mainwindow/Automation.h"
+#include "ui/mainwindow/AutomationShowcase.h"
 #include "ui/mainwindow/CloudCheck.h"
 #include "ui/mainwindow/Pages.h"
 #include "ui/mainwindow/SplashScreen.h"
@@ -257,6 +258,7 @@ public:
     bool SelectTab(UINT id) override;
     void SetTimeOffset(double seconds) override { m_TimeOffsetSeconds = seconds; }
     void RequestQuit() override { wk::PostMessage(m_hWnd, wk::WM_CLOSE); }
+    std::string Show(const std::vector<std::string>& args) override;
     double GetTimeOffset() const { return m_TimeOffsetSeconds; }
 
 protected:
@@ -330,6 +332,7 @@ private:
     ipc::SharedChannelPtr m_handOverChannel;
     wk::CopyDataServer m_copyDataServer;
     CAutomationChannel m_Automation;
+    std::unique_ptr<CAutomationShowcase> m_Showcase;
     wk::StatusBar m_wndStatusBar;
     CThemedFrame<CWelcomePage> m_wndStartPage;
     CQuillcutDlg m_EditorPage;

@@ -237,6 +237,8 @@ TEST_F(MainWindowTest, StartShowsTheStartPageWithTheStatusPanes) {
         ASSERT_TRUE(dialog.Create(IDD_MAIN_WINDOW, nullptr));
         EXPECT_TRUE(dialog.IsInitDialogDone());
         EXPECT_EQ(dialog.GetWorkingChild(), dialog.GetStartPage().m_hWnd);
+        // Popups and message boxes are parented to it.
+        EXPECT_EQ(wk::AfxGetMainWnd(), &dialog);
         EXPECT_FALSE(IsWindowShown(dialog.GetEditorPage().m_hWnd));
         EXPECT_FALSE(IsWindowShown(dialog.GetConverter().m_hWnd));
         wk::StatusBar& bar = dialog.GetStatusBar();

@@ -1,0 +1,84 @@
+# Shared by the scenarios that drive quillcut --automation under their own X server.
+# The sourcing script sets QUILLCUT and QCDRIVE, re-runs itself under Xvfb with
+# scenario_in_xvfb "$@", and ends with scenario_end NAME.
+set -u
+
+# Re-runs the calling script under its own X server and session bus (without one every start
+# would launch a bus through the X server, and two starting at once can wait on each other).
+scenario_in_xvfb() {
+    if [ -z "${SCENARIO_IN_XVFB:-}" ]; then
+        export SCENARIO_IN_XVFB=1
+        exec xvfb-run -a -s "-screen 0 1920x1080x24 -dpi 96" dbus-run-session -- "$0" "$@"
+    fi
+}
+
+WORK=$(mktemp -d /tmp/scenario.XXXXXX)
+PID=
+cleanup() {
+    [ -n "$PID" ] && kill -KILL "$PID" 2>/dev/null
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
+export HOME=$WORK/home XDG_CONFIG_HOME=$WORK/home/.config XDG_DATA_HOME=$WORK/home/.local/share
+export XDG_CACHE_HOME=$WORK/cache XDG_RUNTIME_DIR=$WORK/run GDK_BACKEND=x11 QUILLCUT_UNATTENDED=1
+# No accessibility bus: it would outlive the run.
+export NO_AT_BRIDGE=1
+mkdir -p "$HOME" "$WORK/data"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+SOCK=$XDG_RUNTIME_DIR/Tolvane-Quillcut/automation.sock
+LOGS=$XDG_DATA_HOME/Tolvane/Quillcut/Logs
+HIVE=$XDG_CONFIG_HOME/Tolvane/Quillcut/registry-user.json
+failures=0
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+check() { # check WHAT COMMAND...
+    local what=$1
+    shift
+    "$@" || fail "$what"
+}
+# check_eq WHAT EXPECTED ACTUAL
+check_eq() {
+    [ "$2" = "$3" ] || fail "$1: expected '$2', got '$3'"
+}
+drive() { "$QCDRIVE" --socket "$SOCK" "$@"; }
+json() { jq -r "$1"; }
+start() {
+    "$QUILLCUT" --automation "$@" >>"$WORK/out.log" 2>&1 &
+    PID=$!
+    "$QCDRIVE" --socket "$SOCK" --wait 30 ready >/dev/null || fail "no ready reply"
+}
+# Asks for the orderly close; exit status 0 within 10 s.
+quit() {
+    drive quit >/dev/null
+    timeout 10 tail --pid="$PID" -f /dev/null
+    if kill -0 "$PID" 2>/dev/null; then
+        fail "still running 10 s after quit"
+        kill -KILL "$PID"
+    fi
+    wait "$PID"
+    local code=$?
+    [ "$code" = 0 ] || fail "exit status $code after quit"
+    PID=
+}
+# The screen, then a crop of it: crop FILE X Y W H
+screen() { import -window root "$WORK/screen.png"; }
+crop() { convert "$WORK/screen.png" -crop "${4}x${5}+${2}+${3}" +repage "$1"; }
+# Grey standard deviation of an image (0 for a blank one).
+deviation() { convert "$1" -colorspace gray -format "%[fx:standard_deviation]" info:; }
+# Pixels of an image near a colour (not near black): near FILE '#rrggbb' FUZZ%
+near() {
+    convert "$1" -alpha off -fuzz "$3" -fill black +opaque "$2" -fill white -opaque "$2" \
+        -colorspace gray -format "%[fx:round(mean*w*h)]" info:
+}
+above() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
+scenario_end() {
+    [ -n "${SCENARIO_KEEP:-}" ] && cp "$WORK"/*.png "$SCENARIO_KEEP/"
+    if [ "$failures" != 0 ]; then
+        echo "--- program output"
+        grep -v "Gtk-WARNING" "$WORK/out.log" | tail -20
+        exit 1
+    fi
+    echo "$1: all checks passed"
+}
