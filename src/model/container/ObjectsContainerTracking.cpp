@@ -139,6 +139,8 @@ int CObjectsContainer::PlaceTrackingShape(CLayerObject* videoLayer, int time, bo
     }
     shape->SetStartTime(start);
     shape->SetDuration(duration, true, false, false);
+    if (fresh)
+        shape->AddDefaultPoints();
 
     if (!Add(shape.Get(), trackingLayer ? trackingLayer->GetObjectId() : -1)) {
         Redraw();

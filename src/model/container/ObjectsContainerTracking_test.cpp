@@ -113,6 +113,7 @@ TEST_F(TrackingTest, FirstPlacementCoversTheVideoWithACentredShape) {
     auto* shape = dynamic_cast<CTestFreeShape*>(Shape(id));
     ASSERT_NE(shape, nullptr);
     EXPECT_EQ(shape->DrawPath, 0);
+    EXPECT_EQ(shape->DefaultPointCalls, 1);
     EXPECT_EQ(shape->GetStartTime(), 0);
     EXPECT_EQ(shape->GetDuration(), 100);
     EXPECT_EQ(shape->GetRectF(), (CRectD{480, 270, 1440, 810})); // the centre half of 1920x1080

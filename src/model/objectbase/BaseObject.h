@@ -601,6 +601,10 @@ public:
     virtual bool IsTextEditedInPlace() const { return false; }
     // Free shapes and polylines: one of their two editing fields is set.
     virtual bool HasShapeEditingState() const { return false; }
+    // Free shapes and polylines: the four corner points a new shape starts with.
+    virtual void AddDefaultPoints() {}
+    // Free shapes and polylines rebuild the curves of their control points (false here).
+    virtual bool RefreshCurves() { return false; }
     // Control points and point-movement effects: their own offsets.
     virtual OwnOffsets* GetOwnOffsets() { return nullptr; }
     // Point-movement and movement-map effects: the rectangle of their points.

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "model/objectbase/LayerObject.h"
+#include "model/objectbase/TrackingPoint.h"
 
 namespace {
 constexpr std::array kClassTable = std::to_array<ObjectClassRow>({
@@ -221,4 +222,5 @@ void CreateObjectByClassIDInto(ObjectRef* out, int classId) {
 void RegisterModelObjectClasses(CObjectFactory& factory) {
     factory.Register(kClassBaseObject, [] { return new CBaseObject(); });
     factory.Register(kClassLayer, [] { return new CLayerObject(); });
+    RegisterPointObjectClasses(factory);
 }

@@ -433,7 +433,9 @@ inline CTestMediaObject* MakeVideoObject() {
 class CTestFreeShape : public CTestClass<CBaseObject> {
 public:
     int DrawPath = 1;
+    int DefaultPointCalls = 0;
     CTestFreeShape() : CTestClass(kClassFreeShape, "CFreeShapeObject", 0x8000027, 0) {}
+    void AddDefaultPoints() override { ++DefaultPointCalls; }
     void SetProperty(const std::string& name, PropertyValue& value) override {
         if (name == "DrawPath" && std::holds_alternative<std::int32_t>(value))
             DrawPath = std::get<std::int32_t>(value);

@@ -11,6 +11,7 @@
 #include "model/objectbase/ObjectFactory.h"
 #include "model/objectbase/StoreContext.h"
 #include "objects/shapes/EllipseObject.h"
+#include "objects/shapes/FreeShapeObject.h"
 #include "objects/shapes/LineObject.h"
 #include "storage/keyed/StorageReader.h"
 #include "storage/keyed/StorageWriter.h"
@@ -149,4 +150,6 @@ void RegisterShapeObjectClasses(CObjectFactory& factory) {
                      [] { return static_cast<CBaseObject*>(new CRectangleObject()); });
     factory.Register(kClassLine, [] { return static_cast<CBaseObject*>(new CLineObject()); });
     factory.Register(kClassEllipse, [] { return static_cast<CBaseObject*>(new CEllipseObject()); });
+    factory.Register(kClassFreeShape,
+                     [] { return static_cast<CBaseObject*>(new CFreeShapeObject()); });
 }

@@ -1,0 +1,121 @@
+#pragma once
+// CFreeShapeObject: a closed vector shape whose outline runs through control points, child
+// objects of class 101 that carry their own position, time span and curve settings. The point
+// list is cut into sub-shapes (contours with an orientation of their own, so that one can cut a
+// hole into another); within a sub-shape, tracks of straight lines, splines or Bezier curves run
+// from point to point. The points' curve approximations live in the points.
+
+#include <agg_path_storage.h>
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "model/objectbase/TrackingPoint.h"
+#include "objects/shapes/BaseShapeObject.h"
+
+// The path of a shape: AGG's path over a std::vector of vertices.
+using ShapePath = agg::path_base<agg::vertex_stl_storage<std::vector<agg::vertex_d>>>;
+
+// One point of the point list as the image was drawn from it: the unit of change detection.
+struct ShapePointRecord {
+    double x = 0; // image pixels
+    double y = 0;
+    std::int32_t TrackStartPoint = 0;
+    std::int32_t NewShapeStartPoint = 0;
+    std::int32_t CWStartPoint = 1;
+    std::int32_t Mode = 0;
+    std::int32_t PointsNumberPrevPath = 2;
+    std::int32_t PointsNumberNextPath = 2;
+    double ownLeft = 0; // the point's own position
+    double ownTop = 0;
+    std::uint8_t flags = 0;
+    const CServicePoint* point = nullptr;
+    friend bool operator==(const ShapePointRecord&, const ShapePointRecord&) = default;
+};
+
+// Samples per spline segment the drawing uses at most, whatever a file or a setting holds.
+constexpr int kMaxApproximationPoints = 1000;
+
+class CFreeShapeObject : public CBaseShapeObject {
+public:
+    CFreeShapeObject();
+    ~CFreeShapeObject() override;
+
+    const char* GetRuntimeClassName() const override { return "CFreeShapeObject"; }
+    bool IsKindOf(std::string_view className) const override;
+    CFreeShapeObject* Clone(int flags) override;
+    void Copy(const CDiagramEntity* source, int flags) override;
+    bool Load(CStorageReader& storage, CLoadContext* context) override;
+    bool Save(CStorageWriter& writer, CSaveContext* context) override;
+    void SetProperty(const std::string& name, PropertyValue& value) override;
+    void SetRect(double left, double top, double right, double bottom) override;
+    void SetRectFromCRect(const RECT& rect) override;
+    void Select(int selected) override;
+    void AssignDefaultName() override;
+    void PreparePreOwnBufferedImage() override;
+    void InvalidateCache(bool withChildren = false) override;
+    bool RefreshCurves() override;
+    void AddDefaultPoints() override;
+
+    // ---- the shape's own operations
+    // The control points shown at the container's current time, in child order.
+    std::vector<CServicePoint*> CollectServicePoints();
+    // The records of the points at the zoom, with positions in image pixels.
+    std::vector<ShapePointRecord> BuildPointRecords(const std::vector<CServicePoint*>& points,
+                                                    double zoom, CPointD origin) const;
+    // The closed path of every sub-shape. Variant 0 maps curve points by zoom × point − origin
+    // (drawing), variant 1 by point − origin (the path shown on the canvas).
+    virtual void BuildPath(int variant, ShapePath& path,
+                           const std::vector<ShapePointRecord>& records, double zoom,
+                           CPointD origin);
+    // One sub-shape's closed path, oriented by its first point.
+    virtual void BuildSubShapePath(int variant, ShapePath& path,
+                                   std::span<const ShapePointRecord> records, double zoom,
+                                   CPointD origin);
+    // With clip borders off: the rectangle becomes the box of the points and their curves, the
+    // points keeping their place.
+    virtual void FitRectToPoints(bool notify);
+    // Splits the list into sub-shapes and computes the curve points of each.
+    virtual void UpdateCurves(const std::vector<CServicePoint*>& points, double zoom);
+    // The curve points of one sub-shape from the points' own positions.
+    virtual void ComputeCurves(const std::vector<CServicePoint*>& points);
+    virtual void SetFillColor(std::uint32_t colour);
+    // Strokes the path with the pen at the width given and draws it.
+    virtual void DrawPathOutline(ShapePath& path, double penWidth, ShapeRenderTarget& target);
+    // True when the records differ from the ones the image was drawn from.
+    virtual bool PointsChanged(const std::vector<ShapePointRecord>& records) const;
+    // How far the stroke reaches outside the path.
+    virtual double GetStrokeExtent(double penWidth) const { return penWidth / 2; }
+
+    // Draws into the canvas for a target rectangle in 1/4096 pixel.
+    void PrepareImage(const FixedRect& target);
+
+    std::int32_t GetApproximationPtCount() const { return m_ApproximationPtCount; }
+    void SetApproximationPtCount(std::int32_t count) { m_ApproximationPtCount = count; }
+    bool GetClipBorders() const { return m_ClipBorders != 0; }
+    void SetClipBorders(bool on) { m_ClipBorders = on ? 1 : 0; }
+    bool GetDrawPath() const { return m_DrawPath != 0; }
+    void SetDrawPath(bool on) { m_DrawPath = on ? 1 : 0; }
+    bool AreCurvesValid() const { return m_CurvesValid; }
+    int GetSelectedPoint() const { return m_SelectedPoint; }
+    void SetSelectedPoint(int id) { m_SelectedPoint = id; }
+
+protected:
+    // The samples per spline segment the drawing uses (the setting within 1 … the maximum).
+    int ApproximationSamples() const;
+    // Refreshes the point-gradient lights; true when they changed.
+    bool RefreshLights(const std::vector<CServicePoint*>& points, double zoom, CPointD origin,
+                       int width, int height);
+
+    std::vector<ShapePointRecord> m_PointSnapshot;
+    bool m_CurvesValid = false;
+    double m_CurveScale = 0;
+    std::int32_t m_ApproximationPtCount = 20;
+    std::int32_t m_ClipBorders = 0;
+    std::int32_t m_DrawPath = 1;
+    double m_DragStart[4] = {0, 0, 0, 0};
+    std::int32_t m_SelectedPoint = -1;
+    std::int32_t m_PointMarker = -1;
+    bool m_Fitting = false;
+};
