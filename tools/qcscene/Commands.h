@@ -15,6 +15,9 @@ struct CommandRegistrar {
     CommandRegistrar(const char* name, const char* usage, CommandFn fn);
 };
 
+// render --project: a frame of a stored project, or one object's picture in it.
+int RenderProject(const std::vector<std::string>& args);
+
 } // namespace qcscene
 
 #define QCSCENE_CONCAT2(a, b) a##b

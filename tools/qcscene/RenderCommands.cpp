@@ -10,6 +10,7 @@
 //       sharpen, blur and flips, rotation, a 3D LUT, lift/gamma/gain with and without a range).
 //       With --gl the objects ask for OpenGL and the frame is drawn in video memory on a GL
 //       device; exit code 3 when no GL device starts here.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -207,6 +208,8 @@ private:
 };
 
 int Render(const Args& args) {
+    if (std::find(args.begin(), args.end(), "--project") != args.end())
+        return qcscene::RenderProject(args);
     std::string fixture, out;
     int time = 0, threads = 0;
     bool gl = false;
@@ -289,4 +292,7 @@ int Render(const Args& args) {
 
 } // namespace
 
-QCSCENE_COMMAND("render", "--fixture f2|f3 --time T --threads N [--gl] --out FILE", Render);
+QCSCENE_COMMAND("render",
+                "--fixture f2|f3 --time T --threads N [--gl] --out FILE | --project P.vproj "
+                "--frame F [--picture ID] [--threads N] --out OUT.png|OUT.bgra",
+                Render);

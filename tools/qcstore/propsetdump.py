@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """Decodes a property-set stream of a compound file from the format's layout alone (olefile only for the bytes).
 
-Usage: propsetdump.py FILE FMTID
-Finds the FMTID's stream by the format's naming rule, prints "stream NAME", "version N", then per section "section FMTID codepage N" and one line per property:
+Usage: propsetdump.py FILE FMTID [STORAGE]
+Finds the FMTID's stream by the format's naming rule (in the sub-storage STORAGE, "A/B", when given), prints "stream NAME", "version N", then per section "section FMTID codepage N" and one line per property:
 "  id NAME 0xTYPE VALUE" (NAME from the dictionary, "-" when unnamed).
 """
 import struct
@@ -58,7 +58,8 @@ def main():
     ole = olefile.OleFileIO(sys.argv[1])
     name = stream_name(sys.argv[2])
     print("stream %s" % name[1:].lower())
-    data = ole.openstream(name).read()
+    path = sys.argv[3].strip("/").split("/") + [name] if len(sys.argv) > 3 else name
+    data = ole.openstream(path).read()
     order, version, _sysid = struct.unpack_from("<HHI", data, 0)
     assert order == 0xFFFE, "byte order"
     print("version %d" % version)

@@ -11,24 +11,24 @@ namespace {
 constexpr std::uint64_t kPointKindSet = 0x20000019;
 } // namespace
 
-CTrackingPoint::CTrackingPoint() {
-    InitTrackingPoint(kClassTrackingPoint);
-}
+CTrackingPoint::CTrackingPoint() : CTrackingPoint(kClassTrackingPoint) {}
 
-void CTrackingPoint::InitTrackingPoint(int classId) {
+CTrackingPoint::CTrackingPoint(int classId) {
     InitClass(classId, kPointKindSet, kObjRectangle);
     SetType(qc::base::GetClassDisplayName(classId, true));
     SetMinimumSize({-1, -1});
+    // The light: a category with a check and its three values.
     auto& list = GetParameters();
-    InsertParameter(int(list.size()),
-                    std::make_unique<CParameterCatBool>(nullptr, 0, 0, "PointGradientSettings"));
+    CBaseParameter* light = InsertParameter(
+        int(list.size()),
+        std::make_unique<CParameterCatBool>(nullptr, 0, 0, "PointGradientSettings"));
     InsertParameter(int(list.size()), std::make_unique<CParameterComplexColor>(
-                                          nullptr, 0xFFFFFF, "PointGradientColor"));
-    auto opacity = std::make_unique<CParameterComplexLong>(nullptr, 255, "GradientColorOpacity");
+                                          light, 0xFFFFFF, "PointGradientColor"));
+    auto opacity = std::make_unique<CParameterComplexLong>(light, 255, "GradientColorOpacity");
     opacity->SetRange(0, 255);
     InsertParameter(int(list.size()), std::move(opacity));
     InsertParameter(int(list.size()),
-                    std::make_unique<CParameterComplexLong>(nullptr, 200, "GradientWeight"));
+                    std::make_unique<CParameterComplexLong>(light, 200, "GradientWeight"));
 }
 
 bool CTrackingPoint::IsKindOf(std::string_view className) const {
@@ -67,9 +67,7 @@ bool CTrackingPoint::GetLightAt(int localTime, PointLight* light) const {
     return true;
 }
 
-CServicePoint::CServicePoint() {
-    InitTrackingPoint(kClassControlPoint);
-}
+CServicePoint::CServicePoint() : CTrackingPoint(kClassControlPoint) {}
 
 bool CServicePoint::IsKindOf(std::string_view className) const {
     return className == "CServicePoint" || CTrackingPoint::IsKindOf(className);

@@ -35,7 +35,7 @@ public:
 
 protected:
     // Class id, type text and the four light parameters.
-    void InitTrackingPoint(int classId);
+    explicit CTrackingPoint(int classId);
 };
 
 class CServicePoint : public CTrackingPoint, public CServicePointData {

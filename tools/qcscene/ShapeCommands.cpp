@@ -1,0 +1,285 @@
+// qcscene commands over projects of shapes.
+//   make-fixture shapes DIR
+//       writes DIR/shapes.vproj: 320 x 240, 25 fps, one scene of 50 frames on black, each object
+//       on its own layer: a rounded red rectangle with a black pen 6 wide, a blue ellipse, a green
+//       free-shape triangle, a white line 6 wide and a rectangle with a white-to-black gradient.
+//       Prints each object's id, class and title.
+//   resave IN OUT
+//       opens a project and saves it under another name.
+//   render --project P.vproj --frame F [--picture ID] [--threads N] --out OUT.png|OUT.bgra
+//       draws frame F of the project's first scene (N preparing threads, default 0); with
+//       --picture the object's own prepared picture is written instead of the frame. Prints the
+//       size and, for a picture, its place in the frame in 1/4096 pixel: "W H X Y".
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "Commands.h"
+#include "StripeWorkers.h"
+#include "app/kinds/ProgramKinds.h"
+#include "media/projectplayback/ExportFixtures.h"
+#include "model/container/ObjectsContainer.h"
+#include "model/objectbase/ObjectFactory.h"
+#include "model/objectbase/TrackingPoint.h"
+#include "model/project/Project.h"
+#include "objects/shapes/EllipseObject.h"
+#include "objects/shapes/FreeShapeObject.h"
+#include "objects/shapes/LineObject.h"
+#include "objects/shapes/RectangleObject.h"
+#include "pixel/image/BufferedImage.h"
+#include "platform/imagekit/ImageKit.h"
+
+namespace {
+
+using Args = std::vector<std::string>;
+using qc::project::CProject;
+using qc::project::ProjectRef;
+
+constexpr int kFrames = 50;
+
+template <class T> T* Make(int classId) {
+    CBaseObject* object = CObjectFactory::Instance().Create(classId);
+    T* typed = dynamic_cast<T*>(object);
+    if (typed == nullptr && object != nullptr)
+        object->Release();
+    return typed;
+}
+
+// Places the object on a layer of its own for the whole scene; the container keeps it.
+void Place(qc::project::CScene& scene, CBaseObject* object, double l, double t, double r,
+           double b) {
+    object->SetRect(l, t, r, b);
+    object->SetStartAndDuration(0, kFrames, false);
+    BlendingSettings blending;
+    blending.Mode = 100;
+    object->SetOwnBlending(blending);
+    scene.GetContainer()->Add(object);
+    object->Release();
+}
+
+void NoPen(CBaseShapeObject& shape) {
+    shape.GetShapeSettings().Transparency = 1;
+}
+
+ProjectRef MakeShapesProject() {
+    ProjectRef project = CProject::CreateNew(nullptr, false);
+    project->SetResolution(320, 240);
+    project->SetFrameRate(25);
+    project->SetFrequency(48000);
+    project->SetChannels(2);
+    project->UpdateAudioFormat();
+    project->GetMetaTagsBlock().title = "shapes";
+    qc::project::CScene& scene = qc::AddSolidScene(*project, "Shapes", kFrames, 0, true);
+
+    auto* rounded = Make<CRectangleObject>(kClassRectangle);
+    auto* ellipse = Make<CBaseShapeObject>(kClassEllipse);
+    auto* triangle = Make<CFreeShapeObject>(kClassFreeShape);
+    auto* line = Make<CLineObject>(kClassLine);
+    auto* ramp = Make<CRectangleObject>(kClassRectangle);
+    if (!rounded || !ellipse || !triangle || !line || !ramp)
+        return {};
+
+    ShapeSettings& r = rounded->GetShapeSettings();
+    r.BackgroundColor = 0x0000FF;
+    r.ShapeColor = 0;
+    r.LineWidth = 6;
+    rounded->SetRoundSize({12, 12});
+    Place(scene, rounded, 20, 20, 140, 100);
+
+    ellipse->GetShapeSettings().BackgroundColor = 0xFF0000;
+    NoPen(*ellipse);
+    Place(scene, ellipse, 180, 20, 300, 100);
+
+    triangle->GetShapeSettings().BackgroundColor = 0x00FF00;
+    // Without a pen width the image is the box of the points (on whole pixels).
+    triangle->GetShapeSettings().LineWidth = 0;
+    NoPen(*triangle);
+    triangle->SetRect(20, 130, 140, 225);
+    const double corners[3][2] = {{20, 130}, {140, 130}, {80, 225}};
+    for (int i = 0; i < 3; ++i) {
+        auto* point = Make<CServicePoint>(kClassControlPoint);
+        if (!point)
+            return {};
+        const double x = corners[i][0], y = corners[i][1];
+        point->SetRelativeRect((x - 20) / 120, (y - 130) / 95, (x - 20) / 120, (y - 130) / 95);
+        point->SetCreationLinks(0, 1);
+        point->SetStartAndDurationQuiet(0, kFrames);
+        point->m_TrackStartPoint = i == 0 ? 1 : 0;
+        triangle->AddChild(point);
+        point->Release();
+    }
+    triangle->ApplyRelativeRects(false, true);
+    Place(scene, triangle, 20, 130, 140, 225);
+
+    line->LineWidth = 6;
+    line->Color = 0xFFFFFF;
+    Place(scene, line, 160, 130, 300, 170);
+
+    ShapeSettings& g = ramp->GetShapeSettings();
+    g.FillBackground = kBrushGradient;
+    g.BackgroundColor = 0xFFFFFF;
+    g.BackgroundColor2 = 0x000000;
+    g.BackgroundAlfa = g.BackgroundAlfa2 = 255;
+    ramp->GetColorStops() = {{0, 0, qc::pixel::agg_ext::kStopColor1},
+                             {10000, 0, qc::pixel::agg_ext::kStopColor2}};
+    ramp->GetAlphaStops() = {{0, 0, qc::pixel::agg_ext::kStopColor1},
+                             {10000, 0, qc::pixel::agg_ext::kStopColor2}};
+    NoPen(*ramp);
+    Place(scene, ramp, 160, 180, 300, 230);
+    return project;
+}
+
+// The container of the project's first scene, or null.
+CObjectsContainer* FirstContainer(CProject& project) {
+    auto* scene = project.GetScenes().empty()
+                      ? nullptr
+                      : dynamic_cast<qc::project::CScene*>(project.GetScene(0).Get());
+    return scene ? scene->GetContainer() : nullptr;
+}
+
+ProjectRef OpenProject(const std::string& path) {
+    ProjectRef project = CProject::CreateNew(nullptr, false);
+    qc::project::ProjectLoadContext context;
+    int complete = 0;
+    if (!project->OpenProject(path, &complete, context) || !FirstContainer(*project))
+        return {};
+    return project;
+}
+
+int MakeFixture(const Args& args) {
+    if (args.size() != 2 || args[0] != "shapes") {
+        std::fprintf(stderr, "qcscene: make-fixture shapes DIR\n");
+        return 2;
+    }
+    qc::app::RegisterProgramKinds();
+    std::error_code ec;
+    std::filesystem::create_directories(args[1], ec);
+    ProjectRef project = MakeShapesProject();
+    const std::string path = (std::filesystem::path(args[1]) / "shapes.vproj").string();
+    if (!project || !qc::SaveFixtureProject(*project, path)) {
+        std::fprintf(stderr, "qcscene: make-fixture: cannot write \"%s\"\n", path.c_str());
+        return 1;
+    }
+    CObjectsContainer* container = FirstContainer(*project);
+    for (CBaseObject* o : container->GetLayersCollection()->GetObjects())
+        std::printf("%d %d %s\n", o->GetObjectId(), o->GetClassId(), o->GetTitle().c_str());
+    return 0;
+}
+
+int Resave(const Args& args) {
+    if (args.size() != 2) {
+        std::fprintf(stderr, "qcscene: resave IN OUT\n");
+        return 2;
+    }
+    qc::app::RegisterProgramKinds();
+    ProjectRef project = OpenProject(args[0]);
+    if (!project) {
+        std::fprintf(stderr, "qcscene: resave: cannot open \"%s\"\n", args[0].c_str());
+        return 1;
+    }
+    if (!qc::SaveFixtureProject(*project, args[1])) {
+        std::fprintf(stderr, "qcscene: resave: cannot write \"%s\"\n", args[1].c_str());
+        return 1;
+    }
+    return 0;
+}
+
+bool WritePixels(const std::string& path, const CBufferedImage& image) {
+    const int w = image.Width(), h = image.Height();
+    std::vector<std::uint8_t> bytes;
+    if (path.size() > 4 && path.substr(path.size() - 4) == ".png") {
+        if (!imgkit::EncodePng(image.Pixels(), w, h, image.Stride(), bytes))
+            return false;
+    } else {
+        bytes.reserve(std::size_t(w) * std::size_t(h) * 4);
+        for (int y = 0; y < h; ++y) {
+            const std::uint8_t* row = image.Pixels() + std::int64_t(y) * image.Stride();
+            bytes.insert(bytes.end(), row, row + std::size_t(w) * 4);
+        }
+    }
+    std::ofstream file(path, std::ios::binary);
+    file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    return bool(file);
+}
+
+} // namespace
+
+namespace qcscene {
+
+int RenderProject(const Args& args) {
+    std::string project, out;
+    int frame = 0, threads = 0, picture = -1;
+    for (std::size_t i = 0; i < args.size(); i += 2) {
+        if (i + 1 >= args.size()) {
+            std::fprintf(stderr, "qcscene: render: \"%s\" wants a value\n", args[i].c_str());
+            return 2;
+        }
+        const std::string& v = args[i + 1];
+        try {
+            if (args[i] == "--project")
+                project = v;
+            else if (args[i] == "--frame")
+                frame = std::stoi(v);
+            else if (args[i] == "--picture")
+                picture = std::stoi(v);
+            else if (args[i] == "--threads")
+                threads = std::stoi(v);
+            else if (args[i] == "--out")
+                out = v;
+            else {
+                std::fprintf(stderr, "qcscene: render: bad argument \"%s\"\n", args[i].c_str());
+                return 2;
+            }
+        } catch (const std::exception&) {
+            std::fprintf(stderr, "qcscene: render: \"%s\" is not a whole number\n", v.c_str());
+            return 2;
+        }
+    }
+    if (project.empty() || out.empty()) {
+        std::fprintf(stderr, "qcscene: render --project P.vproj --frame F [--picture ID] "
+                             "[--threads N] --out OUT.png|OUT.bgra\n");
+        return 2;
+    }
+    const qctools::ScopedStripeWorkers stripes;
+    qc::app::RegisterProgramKinds();
+    ProjectRef opened = OpenProject(project);
+    if (!opened) {
+        std::fprintf(stderr, "qcscene: render: cannot open \"%s\"\n", project.c_str());
+        return 1;
+    }
+    CObjectsContainer* container = FirstContainer(*opened);
+    container->SetCurrentTime(frame, false);
+    CBufferedImage target;
+    if (!target.Create(opened->GetWidth(), opened->GetHeight(), 32, true)) {
+        std::fprintf(stderr, "qcscene: render: no memory for the frame\n");
+        return 1;
+    }
+    container->PrepareObjects(&target, 1.0, threads, true, false, false, true, true);
+    const CBufferedImage* written = &target;
+    PreparedPicture placed{&target, 0, 0, target.Width() << 12, target.Height() << 12, 0};
+    if (picture >= 0) {
+        CBaseObject* object = container->FindObjectByID(picture);
+        if (object == nullptr || object->GetPreparedPicture().Image == nullptr ||
+            object->GetPreparedPicture().Image->GetBits() == nullptr) {
+            std::fprintf(stderr, "qcscene: render: object %d has no picture at frame %d\n", picture,
+                         frame);
+            return 1;
+        }
+        placed = object->GetPreparedPicture();
+        written = placed.Image;
+    }
+    if (!WritePixels(out, *written)) {
+        std::fprintf(stderr, "qcscene: render: cannot write \"%s\"\n", out.c_str());
+        return 1;
+    }
+    std::printf("%d %d %d %d\n", written->Width(), written->Height(), placed.X, placed.Y);
+    return 0;
+}
+
+} // namespace qcscene
+
+QCSCENE_COMMAND("make-fixture", "shapes DIR", MakeFixture);
+QCSCENE_COMMAND("resave", "IN OUT", Resave);
