@@ -1,0 +1,230 @@
+#include "SceneFixture.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+
+#include <cpprest/json.h>
+
+#include "app/kinds/ProgramKinds.h"
+#include "model/container/ObjectsContainer.h"
+#include "model/library/ResourceLibrary.h"
+#include "model/objectbase/LayerObject.h"
+#include "model/objectbase/MarkerObject.h"
+#include "model/objectbase/ObjectFactory.h"
+#include "objects/audio/AudioObject.h"
+#include "objects/video/VideoObject.h"
+#include "ui/timelinecore/MyReportRecord.h"
+#include "ui/timelinecore/MyTrackBlock.h"
+
+namespace qc::timeline {
+
+namespace {
+
+constexpr int kAudioClass = 32;
+constexpr int kVideoClass = 33;
+
+using web::json::value;
+
+int Int(const value& v, const char* key, int def) {
+    if (!v.has_field(key) || !v.at(key).is_number())
+        return def;
+    const double d = v.at(key).as_double();
+    return std::isfinite(d) ? int(std::clamp(d, -2147483648.0, 2147483647.0)) : def;
+}
+
+double Number(const value& v, double def) {
+    return v.is_number() ? v.as_double() : def;
+}
+
+std::string Text(const value& v, const char* key) {
+    return v.has_field(key) && v.at(key).is_string() ? v.at(key).as_string() : std::string();
+}
+
+// The items of an array field (none when the field is missing or not an array).
+std::vector<value> Items(const value& v, const char* key) {
+    std::vector<value> out;
+    if (v.has_field(key) && v.at(key).is_array())
+        for (const value& item : v.at(key).as_array())
+            out.push_back(item);
+    return out;
+}
+
+// Makes one object of the description and adds it to the scene, on the layer given (a new layer
+// when null). Null with the reason in error.
+CBaseObject* AddObject(project::CProject& project, project::CScene& scene, const value& o,
+                       const std::filesystem::path& folder, CLayerObject* layer,
+                       std::string* error) {
+    const std::string kind = Text(o, "class").empty() ? "video" : Text(o, "class");
+    if (kind != "video" && kind != "audio") {
+        *error = "unknown object class \"" + kind + "\"";
+        return nullptr;
+    }
+    const bool video = kind == "video";
+    ResourceObjectRef resource;
+    if (const std::string clip = Text(o, "clip"); !clip.empty()) {
+        CResourceLibrary* library =
+            project.GetLibrary() ? project.GetLibrary()->GetResourceStore() : nullptr;
+        const std::string path = (folder / clip).lexically_normal().string();
+        if (library)
+            resource = video ? library->GetOrAddVideo(path) : library->GetOrAddAudio(path);
+        if (!resource) {
+            *error = "cannot add the clip " + path;
+            return nullptr;
+        }
+    }
+    CBaseObject* object = CObjectFactory::Instance().Create(video ? kVideoClass : kAudioClass);
+    if (!object) {
+        *error = "the object classes are not registered";
+        return nullptr;
+    }
+    if (const std::string title = Text(o, "title"); !title.empty())
+        object->SetTitle(title);
+    object->SetRect(0, 0, project.GetWidth(), project.GetHeight());
+    if (resource)
+        object->SetResource(0, ResourceRef(resource.Get()));
+    scene.GetContainer()->Add(object, layer ? layer->GetObjectId() : -1);
+    if (resource)
+        object->ReOpenSourceFile(1);
+    object->SetStartAndDuration(Int(o, "start", 0), std::max(1, Int(o, "duration", 100)), false);
+    object->SetMix(Int(o, "mixIn", 0), Int(o, "mixOut", 0));
+    if (auto* v = dynamic_cast<CVideoObject*>(object)) {
+        v->GetSettings().PlayingBackwards = Int(o, "backwards", 0);
+        v->GetSettings().Reframing = Int(o, "speed", 100);
+    } else if (auto* a = dynamic_cast<CAudioObject*>(object)) {
+        a->m_PlayingBackwards = Int(o, "backwards", 0);
+        a->m_Reframing = Int(o, "speed", 100);
+    }
+    if (std::vector<TDeleteZone>* zones = GetMediaDeleteZones(object))
+        for (const value& z : Items(o, "zones"))
+            if (z.is_array() && z.size() == 2)
+                zones->push_back({Number(z.at(0), 0), Number(z.at(1), 0), 0});
+    for (const value& m : Items(o, "markers")) {
+        MarkerRef marker = MakeSharedMarker();
+        marker->m_StartTime = Int(m, "time", 0);
+        marker->m_ColorIndex = Int(m, "colorIndex", 0);
+        marker->m_Name = Text(m, "name");
+        marker->m_Comment = Text(m, "comment");
+        object->AddMarker(marker);
+    }
+    object->Release();
+    return object;
+}
+
+} // namespace
+
+void RegisterFixtureKinds() {
+    static std::once_flag once;
+    std::call_once(once, [] { qc::app::RegisterProgramKinds(); });
+}
+
+std::optional<SceneFixture> BuildSceneFixture(const std::string& json,
+                                              const std::filesystem::path& folder,
+                                              std::string* error) {
+    std::string ignored;
+    if (!error)
+        error = &ignored;
+    value description;
+    try {
+        description = value::parse(json);
+    } catch (const std::exception& e) {
+        *error = std::string("not JSON: ") + e.what();
+        return std::nullopt;
+    }
+    if (!description.is_object()) {
+        *error = "the description is not an object";
+        return std::nullopt;
+    }
+    RegisterFixtureKinds();
+    SceneFixture fixture;
+    fixture.project = project::CProject::CreateNew(nullptr, false);
+    project::CProject& project = *fixture.project;
+    project.SetResolution(std::max(16, Int(description, "width", 320)),
+                          std::max(16, Int(description, "height", 240)));
+    double rate = description.has_field("frameRate") ? Number(description.at("frameRate"), 25) : 25;
+    project.SetFrameRate(std::isfinite(rate) && rate > 0 ? rate : 25);
+    project.SetFrequency(48000);
+    project.SetChannels(2);
+    project.UpdateAudioFormat();
+    fixture.scene = dynamic_cast<project::CScene*>(project.AddNewScene().Get());
+    if (!fixture.scene) {
+        *error = "the project made no scene";
+        return std::nullopt;
+    }
+    project::CScene& scene = *fixture.scene;
+    scene.SetTitle("Scene");
+    for (const value& l : Items(description, "layers")) {
+        CLayerObject* layer = nullptr;
+        for (const value& o : Items(l, "objects")) {
+            CBaseObject* object = AddObject(project, scene, o, folder, layer, error);
+            if (!object)
+                return std::nullopt;
+            if (!layer) {
+                layer = scene.GetContainer()->GetLayerOfObject(object);
+                if (layer && !Text(l, "title").empty())
+                    layer->SetTitle(Text(l, "title"));
+            }
+            if (const std::string id = Text(o, "id"); !id.empty())
+                fixture.objects[id] = object;
+        }
+    }
+    if (const int frames = Int(description, "frames", 0); frames > 0) {
+        scene.SetAutomatic(0);
+        scene.SetDuration(frames, false, nullptr);
+    }
+    return fixture;
+}
+
+std::optional<SceneFixture> LoadSceneFixture(const std::filesystem::path& file,
+                                             std::string* error) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        if (error)
+            *error = "cannot read " + file.string();
+        return std::nullopt;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    return BuildSceneFixture(text.str(), std::filesystem::absolute(file).parent_path(), error);
+}
+
+std::uint32_t SceneMarkerPalette::GetMarkerColor(int index) const {
+    if (!m_pScene || index < 0 || index > 7)
+        return 0;
+    return m_pScene->GetMarkerColor(index);
+}
+
+std::vector<qc::TRef<CMyReportRecord>> BuildFixtureRows(const SceneFixture& fixture,
+                                                        const IMarkerPalette* palette, int order) {
+    std::vector<qc::TRef<CMyReportRecord>> rows;
+    if (!fixture.scene)
+        return rows;
+    CObjectsContainer* container = fixture.scene->GetContainer();
+    CLayersCollection* collection = container->GetLayersCollection();
+    for (CLayerObject* layer : collection->GetLayers()) {
+        std::vector<CBaseObject*> objects;
+        for (int id : layer->GetObjectIds())
+            if (CBaseObject* o = FindObjectInTree(collection->GetObjects(), id))
+                objects.push_back(o);
+        std::stable_sort(objects.begin(), objects.end(), [](CBaseObject* a, CBaseObject* b) {
+            return a->GetStartTime() < b->GetStartTime();
+        });
+        auto row = qc::TRef<CMyReportRecord>::Adopt(new CMyReportRecord(palette, layer, layer));
+        int previous = kNoPreviousEnd;
+        for (CBaseObject* o : objects) {
+            row->AddObjectBlocks(o, previous);
+            previous = int(std::clamp<std::int64_t>(
+                std::max<std::int64_t>(previous,
+                                       std::int64_t(o->GetStartTime()) + o->GetDuration()),
+                INT32_MIN, INT32_MAX));
+        }
+        rows.push_back(row);
+    }
+    if (order == 1)
+        std::reverse(rows.begin(), rows.end());
+    return rows;
+}
+
+} // namespace qc::timeline
