@@ -88,6 +88,8 @@ public:
     virtual MyMem::TRefPtr<ITransitionProject> DeepCopy() const = 0;
     // The template type of the first scene (0: not a template, also without a scene).
     virtual int GetFirstSceneTemplateType() const { return 0; }
+    // The title of the first scene: the transition's name (empty without a scene).
+    virtual std::string GetFirstSceneName() const { return {}; }
     CBaseObject* GetRootObject() {
         auto objects = GetTopLevelObjects();
         return objects.empty() ? nullptr : objects.front();

@@ -35,6 +35,11 @@ int CTransitionProject::GetFirstSceneTemplateType() const {
     return scene ? scene->GetTemplateType() : 0;
 }
 
+std::string CTransitionProject::GetFirstSceneName() const {
+    CScene* scene = FirstScene(*m_Project);
+    return scene ? scene->GetTitle() : std::string();
+}
+
 CProject* ProjectOfTransition(ITransitionProject* transition) {
     auto* wrapped = dynamic_cast<CTransitionProject*>(transition);
     return wrapped ? wrapped->GetProject() : nullptr;

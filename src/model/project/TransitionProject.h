@@ -19,6 +19,7 @@ public:
     // The project reduced to its transition (CProject::CloneTransitionProject).
     TransitionRef DeepCopy() const override;
     int GetFirstSceneTemplateType() const override;
+    std::string GetFirstSceneName() const override;
 
 private:
     explicit CTransitionProject(ProjectRef project) : m_Project(std::move(project)) {}

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <numeric>
 
+#include "base/langstrings/LanguageManager.h"
 #include "base/resources/ResourceStore.h"
 #include "base/timecode/TimeCode.h"
 #include "base/valueformat/ValueFormat.h"
@@ -329,6 +331,91 @@ void CMyTrackBlock::UpdateTexts() {
     SetDescription(description);
     SetTooltip(tooltip);
     TransitionCardShown = FALSE;
+}
+
+namespace {
+
+std::shared_ptr<ITransitionThumbnails>& Thumbnails() {
+    static std::shared_ptr<ITransitionThumbnails> thumbnails;
+    return thumbnails;
+}
+
+std::string LanguageText(const char* key, const char* fallback) {
+    return qc::base::CLanguageManager::Instance().GetStringByKey(key, fallback);
+}
+
+// The picture of a transition: its template's thumbnail when that file is there, else the
+// built-in picture.
+std::string TransitionPicture(ITransitionProject* transition, const char* fallback) {
+    if (const auto& thumbnails = Thumbnails()) {
+        const std::string path = TemplateThumbnailPath(thumbnails->GetDataFolder(),
+                                                       thumbnails->GetTemplateId(transition));
+        std::error_code ec;
+        if (!path.empty() && std::filesystem::is_regular_file(path, ec))
+            return "file://" + path;
+    }
+    return fallback;
+}
+
+std::string TransitionItem(const std::string& picture, const std::string& name) {
+    return "<TextBlock Margin='10,0,10,0' TextAlignment='Center' TextWrapping='Wrap' "
+           "Width='130'><Image Margin = '0,10,0,0' Stretch='Fill' Width='112' Height='64' "
+           "Source='" +
+           EscapeMarkup(picture) + "'/><LineBreak></LineBreak>" + EscapeMarkup(name) +
+           "</TextBlock>";
+}
+
+} // namespace
+
+void SetTransitionThumbnails(std::shared_ptr<ITransitionThumbnails> thumbnails) {
+    Thumbnails() = std::move(thumbnails);
+}
+
+std::string TemplateThumbnailPath(const std::string& dataFolder, const std::string& id) {
+    if (id.empty() || !timeline::IsCatalogueId(id))
+        return {};
+    return dataFolder + "FileCache/Templates/Thumbnails/" + id + ".jpg";
+}
+
+void CMyTrackBlock::BuildTransitionTooltip(bool start) {
+    CBaseObject* object = LinkedObject.Get();
+    if (!object || !object->GetMixSettings() || !object->GetOwnerList())
+        return;
+    MixNeighbours neighbours;
+    object->FindMixNeighbours(&neighbours);
+    CBaseObject* left = start ? neighbours.Previous : object;
+    CBaseObject* right = start ? object : neighbours.Next;
+    if (!left || !right || !left->GetMixSettings() || !right->GetMixSettings())
+        return;
+    ITransitionProject* out = left->GetMixSettings()->RightTransition.Get();
+    ITransitionProject* in = right->GetMixSettings()->LeftTransition.Get();
+    const std::string outName = out ? out->GetFirstSceneName() : std::string();
+    const std::string inName = in ? in->GetFirstSceneName() : std::string();
+    const std::string first =
+        out ? TransitionItem(TransitionPicture(out, "res://IDR_PNG_DEF_TRANSITION"), outName)
+            : TransitionItem("res://IDR_PNG_DEF_FADEOUT",
+                             LanguageText("Transitions.DefFadeoutName", "Fade out"));
+    bool withSecond = true;
+    if (start)
+        withSecond = in && inName != outName;
+    else
+        withSecond = out || (!inName.empty() && inName != outName);
+    std::string second;
+    if (withSecond)
+        second = in ? TransitionItem(TransitionPicture(in, "res://IDR_PNG_DEF_TRANSITION"), inName)
+                    : TransitionItem("res://IDR_PNG_DEF_NOIMAGE",
+                                     LanguageText("Transitions.DefNoTransition", "No transition"));
+    const int frames = left->GetRightMix();
+    const double rate = ProjectFrameRate(object);
+    const qc::TimeCodeFormat format = qc::MakeTimeCodeFormatForRate(rate > 0 ? rate : 30.0);
+    const std::string duration = Format("<TextBlock><Run FontWeight='Bold'>%s:</Run> %s / %i"
+                                        "</TextBlock>",
+                                        EscapeMarkup(Text(24526)).c_str(),
+                                        qc::FormatTimeCode(format, frames, false).c_str(), frames);
+    SetTooltip(timeline::MarkupPageHeader() + duration +
+               "<StackPanel Orientation='Horizontal' HorizontalAlignment='Center'>" + first +
+               second + "</StackPanel>" + timeline::MarkupPageFooter());
+    TransitionCardShown = TRUE;
 }
 
 bool CMyTrackBlock::SyncWithObject(const ITrackBlockFinder* finder, bool useOwnerBlock,

@@ -43,6 +43,21 @@ double SafePlaybackSpeed(const CBaseObject* object);
 // The frame rate of the object's project; 0 without object or project.
 double ProjectFrameRate(const CBaseObject* object);
 
+// Where the pictures of transitions made from templates are: the templates' owner installs it.
+// Without one every transition shows the built-in picture.
+class ITransitionThumbnails {
+public:
+    virtual ~ITransitionThumbnails() = default;
+    // The template id of the transition's first scene (empty when it was not made from one).
+    virtual std::string GetTemplateId(ITransitionProject* transition) const = 0;
+    // The program's data folder, ending in "/".
+    virtual std::string GetDataFolder() const = 0;
+};
+void SetTransitionThumbnails(std::shared_ptr<ITransitionThumbnails> thumbnails);
+// "<data folder>FileCache/Templates/Thumbnails/<id>.jpg"; empty when the id is not of the
+// catalogue's form (so the path cannot leave its folder).
+std::string TemplateThumbnailPath(const std::string& dataFolder, const std::string& id);
+
 class CMyTrackBlock : public wk::TrackBlock {
 public:
     CMyTrackBlock() = default;
@@ -64,6 +79,9 @@ public:
     // ---- operations of the rows and the manager ----
     // Caption, description and tooltip card from the object (or the cut fragment).
     void UpdateTexts();
+    // Replaces the tooltip by the card of the transition at the block's start (or end): the
+    // outgoing transition of the left object and, where it differs, the incoming one of the right.
+    void BuildTransitionTooltip(bool start);
     // Brings the block in step with its object; previousEnd: the end of the objects placed before
     // this one in the row (kNoPreviousEnd for none). True when the block changed.
     bool SyncWithObject(const ITrackBlockFinder* finder, bool useOwnerBlock, int previousEnd);
