@@ -16,8 +16,10 @@
 #include "model/objectbase/ObjectFactory.h"
 #include "objects/audio/AudioObject.h"
 #include "objects/video/VideoObject.h"
+#include "ui/timelinecore/MixZones.h"
 #include "ui/timelinecore/MyReportRecord.h"
 #include "ui/timelinecore/MyTrackBlock.h"
+#include "ui/timelinecore/MyTrackControlItem.h"
 
 namespace qc::timeline {
 
@@ -90,6 +92,7 @@ CBaseObject* AddObject(project::CProject& project, project::CScene& scene, const
         object->ReOpenSourceFile(1);
     object->SetStartAndDuration(Int(o, "start", 0), std::max(1, Int(o, "duration", 100)), false);
     object->SetMix(Int(o, "mixIn", 0), Int(o, "mixOut", 0));
+    object->SetLink(Int(o, "link", 0));
     if (auto* v = dynamic_cast<CVideoObject*>(object)) {
         v->GetSettings().PlayingBackwards = Int(o, "backwards", 0);
         v->GetSettings().Reframing = Int(o, "speed", 100);
@@ -225,6 +228,168 @@ std::vector<qc::TRef<CMyReportRecord>> BuildFixtureRows(const SceneFixture& fixt
     if (order == 1)
         std::reverse(rows.begin(), rows.end());
     return rows;
+}
+
+TrackSession::TrackSession(SceneFixture& fixture, int pixelsPerFrame) : m_Fixture(fixture) {
+    m_Rows = BuildFixtureRows(fixture, nullptr, 0);
+    m_Model.SetHost(this);
+    m_Model.SetTimeLineRange(0, 100000);
+    m_Model.SetTrackArea(0, 1000);
+    m_Model.SetViewPort(0, 1000.0 / std::max(1, pixelsPerFrame));
+    for (auto& row : m_Rows)
+        row->GetTrackItem()->SetModel(&m_Model);
+    LayOut();
+}
+
+TrackSession::~TrackSession() {
+    m_Model.GetDragList()->RemoveAll();
+    m_Model.GetSelectedBlocks()->RemoveAll();
+    for (auto& row : m_Rows)
+        row->GetTrackItem()->SetModel(nullptr);
+}
+
+CMyTrackBlock* TrackSession::Block(const std::string& id) const {
+    auto found = m_Fixture.objects.find(id);
+    if (found == m_Fixture.objects.end())
+        return nullptr;
+    for (const auto& row : m_Rows)
+        for (int i = 0; i < row->GetTrackItem()->GetBlockCount(); ++i)
+            if (auto* b = dynamic_cast<CMyTrackBlock*>(row->GetTrackItem()->GetBlock(i));
+                b && b->MarkerType == kBlockKindObject && b->LinkedObject.Get() == found->second)
+                return b;
+    return nullptr;
+}
+
+CMyTrackControlItem* TrackSession::Row(int index) const {
+    if (index < 0 || index >= int(m_Rows.size()))
+        return nullptr;
+    return dynamic_cast<CMyTrackControlItem*>(m_Rows[std::size_t(index)]->GetTrackItem());
+}
+
+std::vector<wk::TrackItem*> TrackSession::Cells() const {
+    std::vector<wk::TrackItem*> cells;
+    for (const auto& row : m_Rows)
+        cells.push_back(row->GetTrackItem());
+    return cells;
+}
+
+void TrackSession::LayOut() {
+    int top = 0;
+    for (const auto& row : m_Rows) {
+        wk::TrackItem* cell = row->GetTrackItem();
+        for (int i = 0; i < cell->GetBlockCount(); ++i) {
+            wk::TrackBlock* b = cell->GetBlock(i);
+            b->SetRect(RECT{m_Model.PositionToTrack(b->GetDrawnPosition()), top,
+                            m_Model.PositionToTrack(
+                                double(std::int64_t(b->GetDrawnPosition()) + b->GetLength())),
+                            top + 20});
+        }
+        top += 20;
+    }
+}
+
+void TrackSession::Select(const std::vector<std::string>& ids) {
+    m_Model.GetSelectedBlocks()->RemoveAll();
+    for (const std::string& id : ids)
+        if (CMyTrackBlock* b = Block(id)) {
+            m_Model.GetSelectedBlocks()->Add(b);
+            b->LinkedObject->Select(true);
+        }
+}
+
+void TrackSession::BeginDrag(const std::string& id, int dragMode, bool alt) {
+    m_pDragBlock = qc::TRef<CMyTrackBlock>(Block(id));
+    m_nDragMode = dragMode;
+    m_Model.SetDragMode(dragMode);
+    if (m_pDragBlock) {
+        const RECT r = m_pDragBlock->GetRect();
+        m_Model.SetDragStartPoint(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    }
+    wk::TrackDragList* list = m_Model.GetDragList();
+    list->RemoveAll();
+    for (wk::TrackBlock* b : m_Model.GetSelectedBlocks()->Blocks())
+        if (!b->IsLockedOrItemLocked()) {
+            wk::TrackDragEntry entry;
+            wk::TrackModel::MakeDragEntry(&entry, b, TRUE);
+            list->Add(entry);
+        }
+    ::timeline::ExtendDraggedBlocks(m_Model, dragMode, alt, Cells());
+    ::timeline::RunDragBeginHook();
+}
+
+void TrackSession::Step(int frame, BOOL overlapFlag) {
+    wk::TrackDragList* list = m_Model.GetDragList();
+    CMyTrackBlock* p = m_pDragBlock.Get();
+    wk::TrackDragEntry* pe = p ? list->Find(p) : nullptr;
+    if (!pe)
+        return;
+    std::vector<wk::TrackItem*> touched;
+    auto touch = [&](wk::TrackItem* item) {
+        if (item && std::find(touched.begin(), touched.end(), item) == touched.end())
+            touched.push_back(item);
+    };
+    if (m_nDragMode == wk::kTrackDragMove) {
+        p->SetPosition(frame);
+        p->GetItem()->AdjustDraggedBlocks(p, list, wk::kTrackDragMove, overlapFlag);
+        const std::int64_t moved = std::int64_t(p->GetPosition()) - pe->nPosition;
+        for (int i = 0; i < list->GetCount(); ++i) {
+            wk::TrackDragEntry* e = list->GetAt(i);
+            if (e->pBlock.Get() != p)
+                e->pBlock->SetPosition(wk::ClampTrackPosition(e->nPosition + moved));
+            touch(e->pBlock->GetItem());
+        }
+    } else if (m_nDragMode == wk::kTrackDragResizeLeft) {
+        const std::int64_t end = std::int64_t(pe->nPosition) + pe->nLength;
+        p->SetPosition(frame);
+        p->SetLength(int(std::max<std::int64_t>(0, end - frame)));
+        touch(p->GetItem());
+    } else {
+        p->SetLength(int(std::max<std::int64_t>(0, std::int64_t(frame) - pe->nPosition)));
+        touch(p->GetItem());
+    }
+    for (wk::TrackItem* item : touched)
+        item->AdjustBlockPosition(nullptr, m_nDragMode);
+    LayOut();
+}
+
+void TrackSession::Drop() {
+    wk::TrackDragList* list = m_Model.GetDragList();
+    const wk::TrackBlockArray blocks = list->Blocks();
+    for (wk::TrackBlock* b : blocks)
+        b->SetDropPosition(b->GetPosition());
+    for (wk::TrackBlock* b : blocks)
+        if (wk::TrackItem* item = b->GetItem())
+            item->AdjustBlockPosition(b, m_nDragMode);
+    for (wk::TrackBlock* b : blocks)
+        b->SetDragFields(FALSE, FALSE);
+    list->RemoveAll();
+    LayOut();
+}
+
+int TrackSession::CountSent(UINT code) const {
+    return int(std::count(Sent.begin(), Sent.end(), code));
+}
+
+LRESULT TrackSession::NotifyTrack(UINT code, wk::TrackBlock*, wk::TrackMarker*,
+                                  const wk::TrackBlockArray*) {
+    Sent.push_back(code);
+    return 0;
+}
+
+BOOL TrackSession::StartBlockDrag(wk::TrackBlock* block, int dragMode, POINT) {
+    StartedDragBlock = block;
+    StartedDragMode = dragMode;
+    return TRUE;
+}
+
+BOOL TrackSession::StartRubberBand(POINT) {
+    RubberBand = true;
+    return TRUE;
+}
+
+LRESULT TrackSession::NotifyClick(UINT code, wk::ReportClickArgs*) {
+    Sent.push_back(code);
+    return 0;
 }
 
 } // namespace qc::timeline

@@ -11,6 +11,7 @@
 #include "model/objectbase/ModelInterfaces.h"
 #include "model/objectbase/MovementPath.h"
 #include "ui/timelinecore/MyTrackBlock.h"
+#include "ui/timelinecore/MyTrackControlItem.h"
 #include "ui/timelinecore/MyTrackMarker.h"
 
 namespace {
@@ -21,6 +22,7 @@ constexpr std::uint64_t kObjVectorShape = 0x200000;
 // Rows and their track cells are re-created by class name when rows are dragged.
 const bool kRegistered = wk::RegisterReportClass<CMyReportRecord>("CMyReportRecord") &&
                          wk::RegisterReportClass<wk::TrackItem>("TrackItem");
+
 
 // "TrackStartPoint" of a movement point or a service point (1 when the object has none).
 int TrackStartPointOf(CBaseObject* object) {
@@ -74,7 +76,7 @@ CMyReportRecord::CMyReportRecord(const IMarkerPalette* palette, CLayerObject* la
                                                                   : kIconWaveformOff);
     auto* menu = new wk::ReportItemIcon(kIconMenu);
     auto* name = new wk::ReportItemText(PrependChar(' ', o ? o->GetTitle() : std::string()));
-    m_pTrack = new wk::TrackItem();
+    m_pTrack = new CMyTrackControlItem();
     m_pTrack->SetUnbounded(TRUE);
     wk::ReportItem* cells[kColumnCount] = {visibility, lock, composition, waveform,
                                            menu,       name, m_pTrack};
