@@ -352,7 +352,7 @@ void TrackSession::Step(int frame, BOOL overlapFlag) {
     LayOut();
 }
 
-void TrackSession::Drop() {
+void TrackSession::Drop(bool writeBack) {
     wk::TrackDragList* list = m_Model.GetDragList();
     const wk::TrackBlockArray blocks = list->Blocks();
     for (wk::TrackBlock* b : blocks)
@@ -360,6 +360,19 @@ void TrackSession::Drop() {
     for (wk::TrackBlock* b : blocks)
         if (wk::TrackItem* item = b->GetItem())
             item->AdjustBlockPosition(b, m_nDragMode);
+    if (writeBack) {
+        std::vector<wk::TrackItem*> touched;
+        for (wk::TrackBlock* b : blocks) {
+            auto* my = dynamic_cast<CMyTrackBlock*>(b);
+            if (my && my->LinkedObject && my->MarkerType == kBlockKindObject)
+                my->LinkedObject->SetStartAndDuration(b->GetPosition(), b->GetLength(), false);
+            if (b->GetItem() &&
+                std::find(touched.begin(), touched.end(), b->GetItem()) == touched.end())
+                touched.push_back(b->GetItem());
+        }
+        for (wk::TrackItem* item : touched)
+            item->AdjustBlockPosition(nullptr, m_nDragMode);
+    }
     for (wk::TrackBlock* b : blocks)
         b->SetDragFields(FALSE, FALSE);
     list->RemoveAll();

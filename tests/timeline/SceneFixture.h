@@ -89,8 +89,10 @@ public:
     // One step: the block under the pointer proposed at frame (a move) or its dragged edge at
     // frame (a resize); the other dragged blocks follow a move by the same offset.
     void Step(int frame, BOOL overlapFlag = FALSE);
-    // The release: drop positions, then each dragged block placed by its cell.
-    void Drop();
+    // The release: drop positions, then each dragged block placed by its cell. With writeBack the
+    // dragged objects then take their blocks' times (as the timeline does at the end of a drag)
+    // and the rows' mixes follow once more.
+    void Drop(bool writeBack = false);
 
     // Notifications sent, in order (code only).
     std::vector<UINT> Sent;

@@ -18,6 +18,7 @@
 #include "ui/timelinecore/MarkupText.h"
 #include "ui/timelinecore/MyReportRecord.h"
 #include "ui/timelinecore/MyTrackBlock.h"
+#include "ui/timelinecore/MyTrackControlItem.h"
 
 namespace {
 
@@ -26,6 +27,8 @@ const char kUsage[] =
     "       qctimeline card --media FILE\n"
     "       qctimeline card SCENE.json --object ID\n"
     "       qctimeline make-project SCENE.json OUT.vproj\n"
+    "       qctimeline place SCENE.json --object ID --to FRAME [--mode move|left|right]\n"
+    "                  [--select ID,ID...] [--alt] [--overlap]\n"
     "  rows: one line per row, top first, then one line per block: kind (clip, key, cut,\n"
     "  marker), MarkerType, key flag, position, length, MinLength, colour (hex COLORREF) and\n"
     "  vertical alignment. Order 1 (the default) shows the last layer on top.\n"
@@ -39,6 +42,11 @@ const char kUsage[] =
     "  card --media: the markup card of a video block over FILE; card --object: the card of\n"
     "  the block of the object with that id.\n"
     "  make-project: saves the described scene as a project file.\n"
+    "  place: drags the object's block (with the selection, the object alone by default) to\n"
+    "  FRAME, or its left or right edge there, as the timeline does, with Alt held (--alt) or\n"
+    "  the block raised to mix by overlap (--overlap), drops it, lets the objects take their\n"
+    "  blocks' times and prints every clip's position, length and mixes, then how often a\n"
+    "  block was reported changed during the drag.\n"
     "Exit status: 0 done, 1 the input could not be read or written, 2 bad arguments.\n";
 
 const char* KindName(const CMyTrackBlock* b) {
@@ -139,6 +147,91 @@ int Card(const std::string& path) {
     return 0;
 }
 
+short PlaceKeys(int vk);
+bool g_placeAlt = false;
+short PlaceKeys(int vk) {
+    return g_placeAlt && vk == timeline::kKeyAlt ? short(0x8000) : 0;
+}
+
+// Drags an object's block as the track control would and prints where every clip and mix ends up.
+int Place(const std::vector<std::string>& args) {
+    std::string scenePath, id, selection;
+    std::optional<long long> to;
+    int mode = wk::kTrackDragMove;
+    bool overlap = false;
+    scenePath = args[1];
+    for (std::size_t i = 2; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        const bool hasValue = i + 1 < args.size();
+        if (a == "--object" && hasValue) {
+            id = args[++i];
+        } else if (a == "--to" && hasValue) {
+            to = qctools::ParseInteger(args[++i], -1000000000, 1000000000);
+            if (!to)
+                return qctools::Refuse("qctimeline", "--to takes a frame number");
+        } else if (a == "--mode" && hasValue) {
+            const std::string m = args[++i];
+            if (m == "move")
+                mode = wk::kTrackDragMove;
+            else if (m == "left")
+                mode = wk::kTrackDragResizeLeft;
+            else if (m == "right")
+                mode = wk::kTrackDragResizeRight;
+            else
+                return qctools::Refuse("qctimeline", "--mode takes move, left or right");
+        } else if (a == "--select" && hasValue) {
+            selection = args[++i];
+        } else if (a == "--alt") {
+            g_placeAlt = true;
+        } else if (a == "--overlap") {
+            overlap = true;
+        } else {
+            return qctools::Refuse("qctimeline", "unknown option \"" + a + "\"");
+        }
+    }
+    if (id.empty() || !to)
+        return qctools::Refuse("qctimeline", "place needs --object ID and --to FRAME");
+    auto fixture = Load(scenePath);
+    if (!fixture)
+        return 1;
+    timeline::SetKeyStateReader(&PlaceKeys);
+    qc::timeline::TrackSession session(*fixture);
+    CMyTrackBlock* block = session.Block(id);
+    if (!block) {
+        std::fprintf(stderr, "qctimeline: %s has no object \"%s\"\n", scenePath.c_str(),
+                     id.c_str());
+        return 1;
+    }
+    std::vector<std::string> selected;
+    std::stringstream list(selection.empty() ? id : selection);
+    for (std::string s; std::getline(list, s, ',');)
+        if (!s.empty())
+            selected.push_back(s);
+    session.Select(selected);
+    block->MixByOverlap = overlap ? TRUE : FALSE;
+    session.BeginDrag(id, mode, g_placeAlt);
+    session.Step(int(*to));
+    session.Drop(true);
+    std::map<const CBaseObject*, std::string> names;
+    for (const auto& [name, object] : fixture->objects)
+        names[object] = name;
+    for (const auto& row : session.Rows()) {
+        std::printf("row %s\n", row->GetCell(kColumnName)->GetCaption(nullptr).c_str() + 1);
+        wk::TrackItem* track = row->GetTrackItem();
+        for (int i = 0; i < track->GetBlockCount(); ++i) {
+            auto* b = dynamic_cast<CMyTrackBlock*>(track->GetBlock(i));
+            if (!b || b->MarkerType != kBlockKindObject || !b->LinkedObject)
+                continue;
+            const CBaseObject* o = b->LinkedObject.Get();
+            std::printf("  %s position=%d length=%d mixIn=%d mixOut=%d\n",
+                        names.count(o) ? names[o].c_str() : "-", b->GetPosition(), b->GetLength(),
+                        o->GetLeftMix(), o->GetRightMix());
+        }
+    }
+    std::printf("changed=%d\n", session.CountSent(wk::TRVN_BLOCKCHANGED));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -165,6 +258,11 @@ int main(int argc, char** argv) {
         if (args.size() == 4 && args[2] == "--object")
             return ObjectCard(args[1], args[3]);
         return qctools::Refuse("qctimeline", "card --media FILE | card SCENE.json --object ID");
+    }
+    if (args[0] == "place") {
+        if (args.size() < 2)
+            return qctools::Refuse("qctimeline", "place SCENE.json --object ID --to FRAME");
+        return Place(args);
     }
     if (args[0] == "make-project") {
         if (args.size() != 3)
