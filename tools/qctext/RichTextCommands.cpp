@@ -29,6 +29,7 @@
 #include "TextCommands.h"
 #include "ToolArgs.h"
 #include "objects/richtext/EditContainer.h"
+#include "platform/imagekit/ImageKit.h"
 #include "platform/win/Text.h"
 
 namespace qctext {
@@ -596,6 +597,162 @@ int RichTextCommand(const std::vector<std::string>& args, std::ostream& out, std
         form.push_back(char16_t(std::uint8_t(bytes[i]) | std::uint8_t(bytes[i + 1]) << 8));
     engine.LoadFromString(form, false, true);
     out << DumpJson(engine);
+    return 0;
+}
+
+namespace {
+
+// The layout of every record and of every visual line, as JSON.
+std::string LayoutJson(CEditContainer& engine) {
+    std::ostringstream out;
+    const RECT extent = engine.m_textExtent;
+    out << "{\"textExtent\": [" << extent.left << ", " << extent.top << ", " << extent.right << ", "
+        << extent.bottom << "], \"caret\": {\"index\": " << engine.m_caretIndex
+        << ", \"x\": " << engine.m_caretX << ", \"y\": " << engine.m_caretY
+        << "}, \"lineCount\": " << engine.m_lineCount << ",\n \"records\": [";
+    const std::u16string& text = engine.GetSourceText();
+    for (int i = 0; i < engine.GetLength(); ++i) {
+        const typeCharProperties& r = engine.CharAt(i);
+        const RECT cell = engine.GetCharCellRect(i);
+        out << (i ? ",\n  " : "\n  ") << "{\"index\": " << i
+            << ", \"code\": " << unsigned(text[size_t(i)]) << ", \"x\": " << r.x
+            << ", \"y\": " << r.y << ", \"line\": " << r.line << ", \"advance\": " << r.advance
+            << ", \"ascent\": " << r.ascent << ", \"lineAscent\": " << r.lineAscent
+            << ", \"raise\": " << r.raise
+            << ", \"originY\": " << (r.y + r.raise + r.baselineShift - r.lineAscent)
+            << ", \"cell\": [" << cell.left << ", " << cell.top << ", " << cell.right << ", "
+            << cell.bottom << "], \"wrapState\": " << r.wrapState
+            << ", \"effectBits\": " << r.effectBits << "}";
+    }
+    out << "],\n \"lines\": [";
+    bool firstLine = true;
+    for (int i = 0; i < engine.GetLength();) {
+        int j = i + 1;
+        while (j < engine.GetLength() && engine.CharAt(j).line == engine.CharAt(i).line)
+            ++j;
+        const typeCharProperties& r = engine.CharAt(i);
+        const std::int32_t top = engine.GetCharCellRect(i).top;
+        out << (firstLine ? "\n  " : ",\n  ") << "{\"line\": " << r.line << ", \"first\": " << i
+            << ", \"count\": " << (j - i) << ", \"top\": " << top << ", \"bottom\": " << r.y
+            << ", \"height\": " << (r.y - top) << ", \"lineAscent\": " << r.lineAscent
+            << ", \"baseline\": " << (r.y - r.lineAscent) << "}";
+        firstLine = false;
+        i = j;
+    }
+    out << "]}\n";
+    return out.str();
+}
+
+} // namespace
+
+int RenderCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    std::string form, output;
+    int width = 0, height = 0, kerning = 1;
+    double zoom = 1.0;
+    bool editing = false, dump = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        const bool hasValue = i + 1 < args.size();
+        if (a == "--form" && hasValue)
+            form = args[++i];
+        else if (a == "--out" && hasValue)
+            output = args[++i];
+        else if (a == "--size" && hasValue &&
+                 std::sscanf(args[++i].c_str(), "%dx%d", &width, &height) == 2)
+            continue;
+        else if (a == "--kerning" && hasValue && (args[i + 1] == "0" || args[i + 1] == "1"))
+            kerning = args[++i] == "1";
+        else if (a == "--zoom" && hasValue)
+            zoom = std::strtod(args[++i].c_str(), nullptr);
+        else if (a == "--editing")
+            editing = true;
+        else if (a == "--dump-layout")
+            dump = true;
+        else {
+            err << "qctext: render: bad argument \"" << a << "\"\n";
+            return 2;
+        }
+    }
+    if (form.empty() || output.empty() || width <= 0 || height <= 0 || width > 16384 ||
+        height > 16384) {
+        err << "qctext: render takes --form FORM --size WxH (1 to 16384) --out X.png\n";
+        return 2;
+    }
+    std::string bytes;
+    if (!ReadFile(form, bytes)) {
+        err << "qctext: cannot read " << form << "\n";
+        return 1;
+    }
+    CEditContainer engine;
+    const size_t start = bytes.find_first_not_of(" \t\r\n");
+    if (start != std::string::npos && bytes[start] == '{') {
+        Json fixture;
+        std::string error = "the fixture is not valid JSON";
+        if (!JsonReader(bytes).Parse(fixture) || !BuildFromJson(fixture, engine, error)) {
+            err << "qctext: " << form << ": " << error << "\n";
+            return 2;
+        }
+    } else {
+        std::u16string text;
+        for (size_t i = 0; i + 1 < bytes.size(); i += 2)
+            text.push_back(char16_t(std::uint8_t(bytes[i]) | std::uint8_t(bytes[i + 1]) << 8));
+        engine.LoadFromString(text, false, true);
+    }
+    engine.m_kerning = kerning;
+    engine.m_rcEdit = RECT{0, 0, width, height};
+    engine.m_designWidth = width;
+    engine.m_designHeight = height;
+    engine.m_editing = editing ? 1 : 0;
+    CBufferedImage image;
+    if (!image.Create(width, height, 32, true)) {
+        err << "qctext: cannot allocate a " << width << "x" << height << " image\n";
+        return 1;
+    }
+    engine.AttachRenderBuffer(image);
+    richtext::LayoutRequest request;
+    request.updateCaret = editing ? 1 : 0;
+    engine.RecalcLayout(request);
+
+    CBufferedImage* picture = &image;
+    CBufferedImage zoomed;
+    engine.SetZoom(zoom);
+    if (engine.GetZoom() != 1.0) {
+        const int zw = int(std::lround(width * engine.GetZoom()));
+        const int zh = int(std::lround(height * engine.GetZoom()));
+        if (zw <= 0 || zh <= 0 || zw > 16384 || zh > 16384 || !zoomed.Create(zw, zh, 32, true)) {
+            err << "qctext: cannot allocate the zoomed image\n";
+            return 1;
+        }
+        auto bitmap = std::make_unique<CBufferedImage>();
+        bitmap->MoveFrom(image);
+        engine.SetBitmap(std::move(bitmap));
+        // The design-size copy of in-place editing scales by the zoom.
+        const std::uint8_t wasEditing = engine.m_editing;
+        engine.m_editing = 1;
+        engine.m_designSizeEditing = true;
+        const bool drawn = engine.Draw(zoomed, RECT{0, 0, zw, zh});
+        engine.m_editing = wasEditing;
+        engine.m_designSizeEditing = false;
+        if (!drawn) {
+            err << "qctext: the zoomed copy failed\n";
+            return 1;
+        }
+        picture = &zoomed;
+    }
+    std::vector<std::uint8_t> png;
+    if (!imgkit::EncodePng(picture->Pixels(), picture->Width(), picture->Height(),
+                           picture->Stride(), png)) {
+        err << "qctext: cannot encode the picture\n";
+        return 1;
+    }
+    std::ofstream file(output, std::ios::binary);
+    file.write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+    if (!file.flush()) {
+        err << "qctext: cannot write " << output << "\n";
+        return 1;
+    }
+    if (dump)
+        out << LayoutJson(engine);
     return 0;
 }
 

@@ -26,5 +26,8 @@ int KeyCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
 // richtext --store FIXTURE.json --out FORM [--range FIRST,COUNT | --settings | --combined]
 // richtext --dump FORM
 int RichTextCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// render --form FORM --size WxH [--kerning 0|1] [--zoom Z] [--editing] [--dump-layout]
+//        --out X.png
+int RenderCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 } // namespace qctext

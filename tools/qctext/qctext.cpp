@@ -37,6 +37,11 @@ const char kUsage[] =
     "  richtext --dump FORM\n"
     "      a stored form read back, printed as JSON: fonts, paragraphs, records, caret,\n"
     "      vertical alignment and current style\n"
+    "  render --form FORM --size WxH [--kerning 0|1] [--zoom Z] [--editing] [--dump-layout]\n"
+    "         --out X.png\n"
+    "      lays a stored form (or a --store fixture) out in a WxH box and writes the picture\n"
+    "      (straight alpha); --dump-layout prints every record's position, line, cell and\n"
+    "      marks and the lines' metrics as JSON\n"
     "Exit status: 0 done, 1 nothing resolved or written, 2 bad arguments.\n";
 
 // The text layer's log lines (substitutes, fonts that cannot be opened) on stderr.
@@ -76,6 +81,8 @@ int main(int argc, char** argv) {
         status = qctext::KeyCommand(args, std::cout, std::cerr);
     else if (command == "richtext")
         status = qctext::RichTextCommand(args, std::cout, std::cerr);
+    else if (command == "render")
+        status = qctext::RenderCommand(args, std::cout, std::cerr);
     else if (command == "coverage")
         status = qctext::CoverageCommand(args, std::cout, std::cerr);
     else

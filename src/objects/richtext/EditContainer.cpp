@@ -1,4 +1,6 @@
 #include "objects/richtext/EditContainer.h"
+#include "objects/richtext/EditContainerRaster.h"
+#include "platform/text/GlyphCache.h"
 
 #include <algorithm>
 #include <cmath>
@@ -60,18 +62,10 @@ CEditContainer::CEditContainer(void* ownerWnd) {
     AddKindFlags(kEditContainerKindFlags);
 }
 
-CEditContainer::~CEditContainer() = default;
-
 CEditContainer* CEditContainer::Clone(int flags) {
     auto* clone = new CEditContainer(m_pOwnerWnd);
     clone->Copy(this, flags);
     return clone;
-}
-
-void CEditContainer::Copy(const CDiagramEntity* source, int flags) {
-    CDrawableObject::Copy(source, flags);
-    if (const auto* engine = dynamic_cast<const CEditContainer*>(source); engine && engine != this)
-        CopyFrom(*engine);
 }
 
 void CEditContainer::CopyFrom(const CEditContainer& s) {
@@ -104,14 +98,18 @@ void CEditContainer::CopyFrom(const CEditContainer& s) {
     m_fonts = s.m_fonts;
     m_paragraphs = s.m_paragraphs;
     m_caretIndex = s.m_caretIndex;
+    m_caretX = s.m_caretX;
+    m_caretY = s.m_caretY;
+    m_caretAtLineEnd = s.m_caretAtLineEnd;
+    m_pasteAnchor = s.m_pasteAnchor;
     m_selAnchor = s.m_selAnchor;
+    m_undoPos = s.m_undoPos;
+    m_undo.clear();
+    for (const auto& entry : s.m_undo)
+        m_undo.push_back(entry);
     for (int i = 0; i < 4; ++i)
         m_sharedRefs[i] = s.m_sharedRefs[i];
     m_lastState = s.m_lastState;
-    ClampCaret();
-}
-
-void CEditContainer::RecalcLayout(const LayoutRequest& /*request*/) {
     ClampCaret();
 }
 

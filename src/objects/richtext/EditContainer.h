@@ -20,10 +20,17 @@
 #include "model/objectbase/DrawableObject.h"
 #include "objects/richtext/RichTextRecords.h"
 #include "objects/richtext/ShapedText.h"
+#include "objects/richtext/TextEffectHook.h"
+#include "objects/richtext/TextPathTransformer.h"
 
 namespace qc::fonts {
 class CFontFamilyDesc;
 }
+namespace text {
+class GlyphCache;
+struct GlyphRecord;
+} // namespace text
+class IClipboard;
 
 namespace richtext {
 
@@ -33,6 +40,8 @@ namespace richtext {
 struct RichTextServices {
     std::function<const qc::fonts::CFontFamilyDesc*()> FontList;
     std::function<unsigned()> ClipboardFormat;
+    // The system clipboard; none: the model's installed one.
+    std::function<IClipboard*()> Clipboard;
 };
 void SetRichTextServices(RichTextServices services);
 const RichTextServices& GetRichTextServices();
@@ -55,11 +64,76 @@ public:
     CEditContainer* Clone(int flags) override;
     // The drawable object's copy, then the whole engine state of another engine.
     void Copy(const CDiagramEntity* source, int flags) override;
+    // The drawable object's state; from another text also its text: with flags, through the
+    // stored form (bit 0 or 2: the combined form, else the settings form), without, member by
+    // member with the undo list.
+    void CopyFrom(const CDiagramEntity* source, int flags, int secondFlag);
     void CopyFrom(const CEditContainer& source);
 
-    // Layout (filled by the layout code; here it only keeps the caret inside the text).
+    // --- layout and rendering ---
+    // Lays the text out and, unless the request only measures, draws it into the attached render
+    // buffer. Holds the object's lock for the whole call.
     virtual void RecalcLayout(const LayoutRequest& request);
-    virtual void SaveUndoState() {}
+    void AlignLines(const LayoutRequest& request);
+    void FillCellRect(double left, double bottom, double right, double top, ColorBytes color,
+                      unsigned cover, const double* offset = nullptr);
+
+    // --- render context ---
+    void RecreateRenderContext();
+    void ReleaseRenderContext();
+    bool HasRenderContext() const;
+    text::GlyphCache* GlyphCache() const { return m_glyphCache.get(); }
+    // The pixels the render pass draws into (32-bit straight-alpha B, G, R, A), given by their top
+    // row and the signed distance between rows; width 0 measures only. AttachRenderBuffer rebinds
+    // the renderers to them.
+    void SetRenderBuffer(std::uint8_t* pixels, int width, int height, int stride);
+    void AttachRenderBuffer(CBufferedImage& image);
+    void AttachRenderBuffer();
+    // Releases the bitmap and stores the rectangle; whether a bitmap exists (never after it).
+    bool SetEditRect(void* ownerWnd, const RECT& rect, int kind);
+    void ReleaseBitmap();
+    // The bitmap Draw shows, given by the host.
+    void SetBitmap(std::unique_ptr<CBufferedImage> bitmap);
+    CBufferedImage* Bitmap() const { return m_bitmap.get(); }
+    // Copies the bitmap onto the target at the destination, unscaled or stretched (see the
+    // implementation); false when there is nothing to copy.
+    bool Draw(CBufferedImage& target, const RECT& destination);
+    // The entity's zoom; zero, negative and NaN zooms are refused and the previous one kept.
+    void SetZoom(double zoom) override;
+    virtual bool EndTextEditing();
+    // Pushes the stored form of the whole text when it differs from the state shown; whether it
+    // was pushed.
+    virtual bool SaveUndoState();
+    void CopySelectionToClipboard();
+    int DeleteChar(int index, bool lastOnly);
+    void DeleteSelection(bool saveUndo);
+    bool HasSelection() const;
+
+    // --- geometry the layout uses ---
+    int FindWordStart(int index) const;
+    int FindWordEnd(int index) const;
+    RECT GetCharCellRect(int index) const;
+    bool IsLastLineOfParagraph(int index) const;
+    void CaretXForEmptyLine(const typeParagraph& paragraph, std::int32_t x);
+
+    // --- decoration lines and bars ---
+    std::int32_t MirrorX(const typeParagraph& direction, std::int32_t x,
+                         const text::GlyphRecord* glyph = nullptr) const;
+    std::int32_t MirrorXScrolled(const typeParagraph& direction, std::int32_t x,
+                                 const text::GlyphRecord* glyph = nullptr) const;
+    // The metrics of the caret bar or the low line in the engine's current font.
+    void MakeBarGlyph(text::GlyphRecord& bar, std::int32_t fontHeight, bool lowLine);
+    // One segment: length >= 0 horizontal from (x, y), negative vertical from (x, y) to
+    // (x, y + length).
+    void DrawSolidLine(const typeParagraph& direction, double x, double y, double thickness,
+                       double length, ColorBytes color, const double* origin, bool italic);
+    void DrawTransformedLine(const typeParagraph& direction, double x, double y, double thickness,
+                             double length, ColorBytes color, const double* origin, bool italic,
+                             const TextCharTransform& transform);
+    void DrawWarpedLine(const typeParagraph& direction, double x, double y, double thickness,
+                        double length, ColorBytes color, const double* origin, bool italic,
+                        const TextCharTransform& transform);
+
     virtual void RegisterTextClipboardFormat();
     virtual unsigned GetClipboardFormat() const { return m_clipboardFormat; }
 
@@ -228,7 +302,39 @@ public:
     ObjectRef m_sharedRefs[4];
     std::int32_t m_lastState = -1;
 
+    // Text on paths (set up by the text object) and the rectangle the last layout drew in.
+    CTextPathTransformer m_pathTransformer;
+    RECT m_textRect{};
+    std::uint8_t m_pathBound = 0;
+    std::int32_t m_scrollDpi = 96;
+
 private:
+    struct LayoutState;
+    class CRaster;
+    // The layout behind RecalcLayout's lock and its catch.
+    void LayoutText(const LayoutRequest& request);
+    bool SelectRenderFont(LayoutState& state, std::uint32_t fontKey, std::uint32_t baseFontKey,
+                          std::int32_t script);
+    void MeasureEmptyText(LayoutState& state);
+    void PrepareTextEffects(LayoutState& state, const LayoutRequest& request);
+    void PrepareConversionRun(LayoutState& state);
+    void CaretScroll(LayoutState& state);
+    void DrawCaret(LayoutState& state);
+    void RenderBackgrounds(LayoutState& state);
+    void RenderCharacter(LayoutState& state, int index);
+    void DrawDecoration(LayoutState& state, int index, bool strikeOut);
+    void DrawEffectBar(LayoutState& state, int index, double originX, double originY);
+    void StrokeSegment(const typeParagraph& direction, double x, double y, double thickness,
+                       double length, ColorBytes color, const double* origin, bool italic,
+                       const TextCharTransform* transform, bool warp);
+    void SetFillColor(ColorBytes color);
+    ColorBytes FillColor() const;
+
+    std::unique_ptr<text::GlyphEngine> m_fontEngine;
+    std::unique_ptr<text::GlyphCache> m_glyphCache;
+    std::unique_ptr<CRaster> m_raster;
+    std::unique_ptr<CBufferedImage> m_bitmap;
+
     bool InText(int index) const { return index >= 0 && index < GetLength(); }
     // The record at an index inside the text; throws std::invalid_argument when the records and
     // the text disagree.

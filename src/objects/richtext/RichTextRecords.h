@@ -103,7 +103,7 @@ enum ParagraphValueKind : int {
 };
 std::int32_t ParagraphValue(const typeParagraph& paragraph, int kind);
 
-class CTextConversion;
+struct TextConversionJob;
 class CTextEffectList;
 
 struct LayoutRequest {
@@ -114,7 +114,7 @@ struct LayoutRequest {
     std::uint8_t noHorizontalAlign = 0;
     std::uint8_t noVerticalAlign = 0;
     CTextEffectList* textEffects = nullptr;
-    CTextConversion* conversion = nullptr;
+    TextConversionJob* conversion = nullptr;
 };
 
 // Bounds that keep derived font sizes defined.

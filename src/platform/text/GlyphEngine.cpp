@@ -204,6 +204,17 @@ std::optional<OutlineMetrics> GlyphEngine::GetOutlineMetrics() const {
     return text::GetOutlineMetrics(*m_face, m_instance);
 }
 
+bool GlyphEngine::SizeMetrics(long* ascent, long* descent) const {
+    if (!m_face || !m_face->Get()->size)
+        return false;
+    const FT_Size_Metrics& m = m_face->Get()->size->metrics;
+    if (ascent)
+        *ascent = long(m.ascender / 64);
+    if (descent)
+        *descent = long(-m.descender / 64);
+    return true;
+}
+
 unsigned GlyphEngine::CharGlyphIndex(char32_t c) const {
     if (!m_face)
         return 0;

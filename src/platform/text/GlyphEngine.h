@@ -86,6 +86,9 @@ public:
     GlyphRendering Rendering() const { return m_rendering; }
     FreeTypeFace* CurrentFace() const { return m_face; }
     std::optional<OutlineMetrics> GetOutlineMetrics() const;
+    // The current size's ascender and descender in whole pixels (both positive); false without a
+    // font.
+    bool SizeMetrics(long* ascent, long* descent) const;
     // The cmap's glyph of a character (0 when the font lacks it or there is no font).
     unsigned CharGlyphIndex(char32_t c) const;
 

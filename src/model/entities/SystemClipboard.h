@@ -1,0 +1,38 @@
+#pragma once
+// The system clipboard as the model sees it: opened for one call, emptied, filled with the bytes
+// of registered formats (CF_UNICODETEXT carries UTF-16 text with its terminating zero), read back,
+// closed. The window layer installs the real one; model tests use the recording fake of
+// SystemClipboardTestDoubles.h. Without an installed clipboard nothing can be opened.
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/win/WinTypes.h"
+
+class IHostWindow;
+
+class IClipboard {
+public:
+    static constexpr UINT kUnicodeText = 13;
+
+    virtual ~IClipboard() = default;
+    // The id of a named format, the same name always the same id; 0 when there is no system
+    // clipboard.
+    virtual UINT RegisterFormat(std::string_view name) = 0;
+    virtual bool Open(IHostWindow* owner) = 0;
+    virtual bool Empty() = 0;
+    virtual bool SetData(UINT format, std::string bytes) = 0;
+    virtual bool GetData(UINT format, std::string& bytes) = 0;
+    virtual bool IsFormatAvailable(UINT format) = 0;
+    virtual void Close() = 0;
+};
+
+void SetSystemClipboard(std::shared_ptr<IClipboard> clipboard);
+IClipboard* GetSystemClipboard();
+
+// Puts a zero-terminated UTF-16 string (the text and one zero unit) under a format of an opened
+// and emptied clipboard; logs "SetClipboardData fail: GetLastError=%i" when it is refused.
+bool CopyStringToClipboardFormat(IClipboard& clipboard, UINT format, std::u16string_view text);
+// The UTF-16 text of such bytes, up to its first zero unit.
+std::u16string ClipboardBytesToString(std::string_view bytes);
