@@ -698,7 +698,9 @@ RECT CEditContainer::GetTextExtent(bool relayout) {
         request.singlePass = 1;
         RecalcLayout(request);
     }
-    if (m_textExtent.right <= m_textExtent.left || m_textExtent.bottom <= m_textExtent.top)
+    // An empty text measures as an empty line with a caret, whatever the layout left.
+    if (GetLength() == 0 || m_textExtent.right <= m_textExtent.left ||
+        m_textExtent.bottom <= m_textExtent.top)
         return RECT{0, 0, 2,
                     std::abs(FontHeightAt(-1)) +
                         GetParagraphValue(m_curParagraphKey, kParaSpaceAround)};
