@@ -100,6 +100,9 @@ public:
     bool Draw(CBufferedImage& target, const RECT& destination);
     // The entity's zoom; zero, negative and NaN zooms are refused and the previous one kept.
     void SetZoom(double zoom) override;
+    // Outside editing the object's selection frame with its handles; while editing nothing (the
+    // text box shows itself).
+    void DrawSelectionMarkers(CBufferedImage& image, const RECT& rect) const;
     virtual bool EndTextEditing();
     // Pushes the stored form of the whole text when it differs from the state shown; whether it
     // was pushed.
@@ -322,7 +325,8 @@ private:
     void DrawCaret(LayoutState& state);
     void RenderBackgrounds(LayoutState& state);
     void RenderCharacter(LayoutState& state, int index);
-    void DrawDecoration(LayoutState& state, int index, bool strikeOut);
+    void DrawDecoration(LayoutState& state, int index, bool strikeOut, double originX,
+                        double originY);
     void DrawEffectBar(LayoutState& state, int index, double originX, double originY);
     void StrokeSegment(const typeParagraph& direction, double x, double y, double thickness,
                        double length, ColorBytes color, const double* origin, bool italic,

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <tuple>
 
 #include "base/appparams/AppParameters.h"
 #include "objects/richtext/EditContainer.h"
@@ -355,7 +356,9 @@ void CEditContainer::LayoutText(const LayoutRequest& request) {
                     state.lastBreak = u;
             }
         } else {
-            // The render pass.
+            // The render pass. A text stretched along its path spans the path with its width.
+            if (state.bound)
+                m_pathTransformer.SetBaseLength((m_pathMode & 0xFF) == 2 ? m_textExtent.right : 0);
             PrepareTextEffects(state, request);
             if (state.job)
                 PrepareConversionRun(state);
@@ -711,33 +714,50 @@ void CEditContainer::DrawEffectBar(LayoutState& state, int index, double originX
     FillCellRect(x0, base, x0 + w, base - h, color, agg::cover_full, offset);
 }
 
-void CEditContainer::DrawDecoration(LayoutState& state, int index, bool strikeOut) {
+void CEditContainer::DrawDecoration(LayoutState& state, int index, bool strikeOut, double originX,
+                                    double originY) {
     const typeCharProperties& r = (*state.chars)[size_t(index)];
     const typeParagraph p = GetParagraph(r.paragraphKey);
-    double lineAscent = r.lineAscent;
+    // The bar lies below (underline) or above (strike-out) the cell bottom of the glyph, the
+    // baseline plus the font's descent; a superscript or subscript uses half the line ascent.
+    double baseline = originY;
     if (r.script)
-        lineAscent /= 2;
-    // The cell bottom of the glyph: its baseline plus the font's descent.
-    const double baseline = r.y + m_scrollY + r.raise + r.baselineShift - lineAscent;
+        baseline += r.lineAscent / 2.0;
     const double cellBottom = baseline + state.descent;
     const double offset = strikeOut ? double(state.lowLine.glyph_index) : state.lowLine.advance_y;
-    const double y = cellBottom - offset;
     const double length = std::max<double>(r.advance + r.letterSpacing, r.advance);
-    const double x = MirrorXScrolled(typeParagraph{}, r.x);
     const ColorBytes color = r.textColor;
-    if (state.bound) {
-        TextCharTransform identity;
-        DrawWarpedLine(p, x, y, m_barThickness, length, color, nullptr, false, identity);
-    } else if (state.effectsUsed && size_t(index) < state.effects.transforms.size() &&
-               !state.effects.transforms[size_t(index)].IsIdentity()) {
-        const TextCharTransform& t = state.effects.transforms[size_t(index)];
-        TextCharTransform placed = t;
-        agg::trans_affine m = agg::trans_affine_translation(x, 0) * ToAffine(t);
-        placed = FromAffine(m);
-        DrawTransformedLine(p, 0, y, m_barThickness, length, color, nullptr, false, placed);
-    } else {
-        DrawSolidLine(p, x, y, m_barThickness, length, color, nullptr, false);
+    const double subpixelX = m_editing ? 0 : m_offsetX;
+    const double subpixelY = m_editing ? 0 : m_offsetY;
+    // The strokes add the sub-pixel offset themselves; mirroring is done already.
+    const double x = originX - subpixelX;
+    const double y = cellBottom - offset - subpixelY;
+    const typeParagraph leftToRight;
+    if (state.Converting()) {
+        const double half = std::max(1, m_barThickness) / 2.0;
+        for (const auto& [vx, vy, command] :
+             {std::tuple{x, y - half, 1.0}, std::tuple{x + length, y - half, 2.0},
+              std::tuple{x + length, y + half, 2.0}, std::tuple{x, y + half, 2.0}}) {
+            state.decoration.push_back(vx);
+            state.decoration.push_back(vy);
+            state.decoration.push_back(command);
+        }
+        return;
     }
+    if (state.bound) {
+        TextCharTransform shift;
+        shift.tx = x;
+        DrawWarpedLine(leftToRight, x, y, m_barThickness, length, color, nullptr, false, shift);
+    } else if (state.effectsUsed && size_t(index) < state.effects.transforms.size()) {
+        agg::trans_affine m = ToAffine(state.effects.transforms[size_t(index)]);
+        m *= agg::trans_affine_translation(x + state.effects.displacementX,
+                                           state.effects.displacementY);
+        DrawTransformedLine(leftToRight, x, y, m_barThickness, length, color, nullptr, false,
+                            FromAffine(m));
+    } else {
+        DrawSolidLine(leftToRight, x, y, m_barThickness, length, color, nullptr, false);
+    }
+    (void)p;
 }
 
 void CEditContainer::RenderCharacter(LayoutState& state, int u) {
@@ -781,8 +801,16 @@ void CEditContainer::RenderCharacter(LayoutState& state, int u) {
         return;
     }
     const char16_t shown = m_text.SafeCharAt(size_t(u));
-    if (shown == kClusterFiller && u > 0)
+    if (shown == kClusterFiller && u > 0) {
+        // A caret right after a placeholder stands as after the character it belongs to.
+        if (m_editing && state.request->updateCaret && !job && u + 1 == m_caretIndex) {
+            const typeCharProperties& before = chars[size_t(u) - 1];
+            m_caretX = before.x + before.advance + before.letterSpacing;
+            m_caretY = before.y + before.raise + before.baselineShift + state.lineMetric -
+                       before.lineAscent;
+        }
         return;
+    }
 
     // 8. The caret after this character.
     if (m_editing && state.request->updateCaret && !job) {
@@ -851,7 +879,7 @@ void CEditContainer::RenderCharacter(LayoutState& state, int u) {
     if (state.effectsUsed && size_t(u) < state.effects.transforms.size())
         matrix *= ToAffine(state.effects.transforms[size_t(u)]);
     if (r.skew != 0)
-        matrix *= agg::trans_affine_skewing(std::tan(r.skew / 100.0), 0.0);
+        matrix *= agg::trans_affine_skewing(r.skew / 100.0, 0.0); // shear tan(skew / 100)
     matrix *= agg::trans_affine_translation(originX, originY);
     if (state.effectsUsed)
         matrix *=
@@ -888,12 +916,11 @@ void CEditContainer::RenderCharacter(LayoutState& state, int u) {
     }
 
     // 6. Underline and strike-out.
-    if (!job || state.bound || m_effectsActive) {
-        if (state.renderFont.lfUnderline)
-            DrawDecoration(state, u, false);
-        if (state.renderFont.lfStrikeOut)
-            DrawDecoration(state, u, true);
-    }
+    state.decoration.clear();
+    if (state.renderFont.lfUnderline)
+        DrawDecoration(state, u, false, originX, originY);
+    if (state.renderFont.lfStrikeOut)
+        DrawDecoration(state, u, true, originX, originY);
     SetFillColor(fill);
 
     // 7, 8. Fill and outline of each glyph of the character.
@@ -938,7 +965,7 @@ void CEditContainer::RenderCharacter(LayoutState& state, int u) {
         contour.auto_detect_orientation(true);
         agg::conv_transform<decltype(contour)> placed(contour, matrix);
         agg::conv_contour<decltype(placed)> thick(placed);
-        thick.width(r.thicken * double(state.renderFont.lfHeight) / 3000.0);
+        thick.width(r.thicken * std::abs(double(state.renderFont.lfHeight)) / 3000.0);
         thick.auto_detect_orientation(true);
         const bool thickened = r.thicken != 0;
         agg::conv_segmentator<decltype(placed)> segPlaced(placed);

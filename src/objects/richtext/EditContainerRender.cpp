@@ -147,6 +147,11 @@ void CEditContainer::SetZoom(double zoom) {
     CDrawableObject::SetZoom(zoom);
 }
 
+void CEditContainer::DrawSelectionMarkers(CBufferedImage& image, const RECT& rect) const {
+    if (!m_editing)
+        DrawSelectionFrame(image, rect);
+}
+
 bool CEditContainer::EndTextEditing() {
     std::lock_guard lock(GetObjectLock());
     if (m_editing) {
