@@ -35,6 +35,17 @@ struct RibbonFrameInput {
     bool animation = true;
     // Set while the application menu is loaded (the creation hook looks at it).
     bool* loadingAppMenu = nullptr;
+    // Set while the "Add object" menu is loaded.
+    bool* loadingAddObjectMenu = nullptr;
+    // The colour context, set before each group whose colour pickers take it.
+    int* colorContext = nullptr;
+    // A text of the interface language by key; false when the language lacks the key.
+    std::function<bool(const char* key, std::string& text)> languageText;
+    // The program-wide screen width in pixels (0: unknown), the DPI and the interface language
+    // number.
+    int screenWidth = 0;
+    int dpi = 96;
+    int languageNumber = 1;
 };
 
 // The caption part of a string-table text (after the line break) and the tooltip part.

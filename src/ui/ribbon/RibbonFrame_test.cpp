@@ -40,7 +40,10 @@ struct Built {
             return m;
         });
         bars.SetCreateControlHook([this](wk::CreateControlRequest&) { loadingSeen |= loading; });
-        RibbonFrameInput in{Text, rtl, true, &loading};
+        RibbonFrameInput in;
+        in.text = Text;
+        in.rightToLeft = rtl;
+        in.loadingAppMenu = &loading;
         ribbon = AddRibbonFrame(bars, in);
         AddRibbonTabs(*ribbon, in, tabs);
         AddTabRowAndQuickAccess(*ribbon, in);

@@ -131,6 +131,8 @@ BarControl* CommandBar::Add(int type, UINT id, std::string caption, int before) 
     request.caption = std::move(caption);
     if (m_Owner)
         m_Owner->RunCreateControlHook(request);
+    if (request.refused)
+        return nullptr;
     std::unique_ptr<BarControl> control = std::move(request.control);
     if (!control)
         control = std::make_unique<BarControl>(this, request.type, request.id,

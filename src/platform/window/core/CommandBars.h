@@ -168,6 +168,8 @@ struct CreateControlRequest {
     int type = ControlButton;
     std::string caption;
     std::unique_ptr<BarControl> control;
+    // Set by the hook when the control cannot be made: Add returns null and adds nothing.
+    bool refused = false;
 };
 
 class CommandBar {
