@@ -30,7 +30,7 @@ void ShowError(const std::string& text, const std::string& caption) {
 } // namespace
 
 std::uint64_t FindRunningInstanceWindow() {
-    ipc::SharedChannelPtr channel(ipc::SharedChannel::Open(ui::kHandOverChannelName));
+    ipc::SharedChannelPtr channel(ipc::SharedChannel::Open(ui::HandOverBlockName()));
     ipc::MappedFile* file = ipc::SharedChannel::GetFile(channel.get(), 0);
     void* view = file ? file->GetView(0) : nullptr;
     if (!view)

@@ -10,11 +10,13 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 
 #include "base/appbase/AppStarted.h"
 #include "base/messages/Message.h"
 #include "model/project/ProjectsManager.h"
 #include "model/project/SceneSettings.h"
+#include "platform/ipc/RuntimeFolder.h"
 #include "platform/win/Log.h"
 #include "platform/win/Text.h"
 #include "platform/window/core/CommonDialogs.h"
@@ -988,8 +990,16 @@ bool CQuillcutMainDlg::SelectTab(UINT) {
 
 // ---- hand-over ----
 
+std::string HandOverBlockName() {
+    const std::string folder = ipc::GetRuntimeFolder().value_or(std::string());
+    char suffix[48];
+    std::snprintf(suffix, sizeof suffix, ".%u.%zx", unsigned(::getuid()),
+                  std::hash<std::string>{}(folder));
+    return kHandOverChannelName + std::string(suffix);
+}
+
 void CQuillcutMainDlg::StartHandOver() {
-    m_handOverChannel.reset(ipc::SharedChannel::Create(kHandOverChannelName, 8, false));
+    m_handOverChannel.reset(ipc::SharedChannel::Create(HandOverBlockName(), 8, false));
     if (!m_handOverChannel) {
         QC_LOG_WARNING("Hand-over channel not created");
         return;

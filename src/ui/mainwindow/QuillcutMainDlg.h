@@ -35,6 +35,9 @@ namespace qc::ui {
 
 // The fixed name of the hand-over channel, the same in every instance.
 constexpr const char* kHandOverChannelName = "av2816atei5z96tp8w2e3424x7489g8a6";
+// The shared block naming the running instance: one per user session, so programs started with
+// another runtime folder (another login, a test's own session) never find or remove each other's.
+std::string HandOverBlockName();
 // The data tag of a hand-over record.
 constexpr wk::ULONG_PTR kHandOverDataTag = 0x8D531079;
 // Replies to a hand-over record.

@@ -171,7 +171,7 @@ TEST_F(MainWindowTest, HandOverTravelsOverTheSocketUntilTheWindowCloses) {
     CQuillcutMainDlg dialog;
     ASSERT_TRUE(dialog.Create(IDD_MAIN_WINDOW, nullptr));
     ASSERT_TRUE(dialog.IsHandOverPublished());
-    ipc::SharedChannelPtr channel(ipc::SharedChannel::Open(kHandOverChannelName));
+    ipc::SharedChannelPtr channel(ipc::SharedChannel::Open(HandOverBlockName()));
     ASSERT_TRUE(channel);
     std::uint64_t pid = 0;
     std::memcpy(&pid,
@@ -180,6 +180,16 @@ TEST_F(MainWindowTest, HandOverTravelsOverTheSocketUntilTheWindowCloses) {
                 sizeof pid);
     EXPECT_EQ(pid, std::uint64_t(::getpid()));
     channel.reset();
+    {
+        // A program of another session (its own runtime folder) finds no instance here.
+        const char* own = std::getenv("XDG_RUNTIME_DIR");
+        const std::string saved = own ? own : "";
+        ::setenv("XDG_RUNTIME_DIR", (qc::test::TestRoot() / "other-session").c_str(), 1);
+        const std::string otherName = HandOverBlockName();
+        own ? ::setenv("XDG_RUNTIME_DIR", saved.c_str(), 1) : ::unsetenv("XDG_RUNTIME_DIR");
+        EXPECT_NE(otherName, HandOverBlockName());
+        EXPECT_FALSE(ipc::SharedChannelPtr(ipc::SharedChannel::Open(otherName)));
+    }
 
     const std::string socket = wk::CopyDataSocketPath(kHandOverChannelName);
     auto send = [&](const std::string& bytes) {
@@ -207,7 +217,7 @@ TEST_F(MainWindowTest, WithoutHandOverPublishesNoChannelAndNoListener) {
     CQuillcutMainDlg dialog({}, false);
     ASSERT_TRUE(dialog.Create(IDD_MAIN_WINDOW, nullptr));
     EXPECT_FALSE(dialog.IsHandOverPublished());
-    EXPECT_FALSE(ipc::SharedChannelPtr(ipc::SharedChannel::Open(kHandOverChannelName)));
+    EXPECT_FALSE(ipc::SharedChannelPtr(ipc::SharedChannel::Open(HandOverBlockName())));
     dialog.DestroyWindow();
 }
 
