@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/media/player/PlayerObjects.h"
+#include "platform/media/player/Presenters.h"
+#include "settings/appsettings/PlayerAudioAdapter.h"
 #include "settings/params/AppParams.h"
 
 namespace qc::settings {
@@ -94,6 +97,38 @@ TEST(PlayerAudio, RendererKindsAreTriedInOrder) {
     player.acceptedKinds.clear();
     EXPECT_FALSE(AttachPlayerToWindow(&player, nullptr, {11, 10}));
     EXPECT_FALSE(AttachPlayerToWindow(nullptr, nullptr, {11, 10, 0}));
+}
+
+} // namespace
+} // namespace qc::settings
+
+namespace qc::settings {
+namespace {
+
+// The media layer's player takes the settings through the adapter: "UseAudioAPI", device, balance
+// and volume on its output control, the window as its presenter.
+TEST(PlayerAudioAdapter, MediaPlayerTakesTheSettings) {
+    auto player = media::Query<media::IPlayer>(media::CreatePlayer());
+    ASSERT_TRUE(player);
+    CPlayerAudioAdapter adapter(player.Get());
+    AppParams& params = GetAppParams();
+    params.AudioRender = 0;
+    params.AudioPlayerDevice = 2;
+    params.VolumeBalance = -50;
+    ApplyPlayerAudioSettings(&adapter, 50, false);
+    media::Ref<media::Object> object;
+    ASSERT_EQ(player->GetAudioOutput(object), S_OK);
+    auto output = media::Query<media::IPlayerAudioOutput>(object);
+    std::int32_t api = -1, device = -1, balance = 0, volume = 0;
+    EXPECT_EQ(output->GetInt32Property("UseAudioAPI", &api), S_OK);
+    EXPECT_EQ(output->GetAudioDevice(&device), S_OK);
+    EXPECT_EQ(output->GetBalance(&balance), S_OK);
+    EXPECT_EQ(output->GetVolume(&volume), S_OK);
+    EXPECT_EQ(std::tie(api, device, balance, volume), std::make_tuple(0, 2, -1505, -1504));
+    auto presenter = media::MakeRef<media::CRecordingPresenter>(0, 0);
+    EXPECT_TRUE(AttachPlayerToWindow(&adapter, presenter.Get(), {11, 10, 0}));
+    CPlayerAudioAdapter none(nullptr);
+    EXPECT_FALSE(AttachPlayerToWindow(&none, presenter.Get(), {11, 10, 0}));
 }
 
 } // namespace

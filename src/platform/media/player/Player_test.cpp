@@ -525,6 +525,47 @@ TEST(CaptureTest, DiskDriverCapturesTheFile) {
     unsetenv("SDL_AUDIODRIVER");
 }
 
+// The SDL device (disk driver) receives the source's samples as one run with silence around it.
+TEST(PlayerTest, SdlDiskDriverWritesTheSound) {
+    const std::string path = ::testing::TempDir() + "/out.raw";
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
+    {
+        auto player = Query<IPlayer>(CreatePlayer());
+        SourceSpec spec;
+        spec.frames = 5;
+        spec.audioMs = 200;
+        auto source = MakeRef<CTestSource>(spec);
+        auto events = MakeRef<CEventLog>();
+        std::uint32_t cookie = 0;
+        ASSERT_EQ(player->Advise(IID_IPlayerEvents, events.Get(), &cookie), S_OK);
+        ASSERT_EQ(player->SetSource(source.Get()), S_OK);
+        ASSERT_EQ(player->Start(kStartPlay), S_OK);
+        ASSERT_TRUE(events->WaitFor(kPlayerEventEnd));
+    }
+    unsetenv("SDL_DISKAUDIOFILE");
+    unsetenv("SDL_AUDIODRIVER");
+    std::vector<std::int16_t> out;
+    {
+        FILE* f = std::fopen(path.c_str(), "rb");
+        ASSERT_TRUE(f);
+        std::int16_t v;
+        while (std::fread(&v, 2, 1, f) == 1)
+            out.push_back(v);
+        std::fclose(f);
+    }
+    // The source's sample i is i: the run starts one value before the first non-zero one.
+    auto first = std::find_if(out.begin(), out.end(), [](std::int16_t v) { return v != 0; });
+    ASSERT_NE(first, out.end());
+    const std::size_t start = std::size_t(first - out.begin()) - 1;
+    const std::size_t n = 9600 * 2;
+    ASSERT_GE(out.size(), start + n);
+    for (std::size_t i = 0; i < n; ++i)
+        ASSERT_EQ(out[start + i], std::int16_t(i)) << i;
+    for (std::size_t i = start + n; i < out.size(); ++i)
+        ASSERT_EQ(out[i], 0) << i;
+}
+
 // A driver that does not start: one log line, and the video plays on the monotonic clock.
 TEST(PlayerTest, FailingAudioDriverPlaysVideoOnly) {
     setenv("SDL_AUDIODRIVER", "nonexistent", 1);
