@@ -141,54 +141,62 @@ private:
     std::shared_ptr<COutputState> m_state;
 };
 
-// Raises queued events on its own thread, in order.
+// Raises queued events on its own thread, in order. The queue lives as long as the thread, so the
+// player may be released from inside a handler: the thread then ends without raising more.
 class CEventThread {
 public:
     using Raiser = std::function<void(std::int32_t, Value)>;
-    explicit CEventThread(Raiser raise) : m_raise(std::move(raise)) {
-        m_thread = std::thread([this] { Run(); });
+    explicit CEventThread(Raiser raise) : m_state(std::make_shared<State>()) {
+        m_state->raise = std::move(raise);
+        m_thread = std::thread([state = m_state] { Run(state); });
     }
     ~CEventThread() { Stop(); }
     void Post(std::int32_t id, Value arg) {
-        std::lock_guard l(m_lock);
-        m_queue.emplace_back(id, std::move(arg));
-        m_cv.notify_one();
+        std::lock_guard l(m_state->lock);
+        m_state->queue.emplace_back(id, std::move(arg));
+        m_state->cv.notify_one();
     }
-    // Raises what is queued, then ends the thread (unless called on it).
+    // Raises what is queued, then ends the thread; called on the thread itself, it drops the rest.
     void Stop() {
+        const bool onThread = m_thread.get_id() == std::this_thread::get_id();
         {
-            std::lock_guard l(m_lock);
-            m_quit = true;
-            m_cv.notify_one();
+            std::lock_guard l(m_state->lock);
+            m_state->quit = true;
+            if (onThread)
+                m_state->queue.clear();
+            m_state->cv.notify_one();
         }
         if (m_thread.joinable()) {
-            if (m_thread.get_id() == std::this_thread::get_id())
+            if (onThread)
                 m_thread.detach();
             else
                 m_thread.join();
         }
     }
-    bool OnThread() const { return m_thread.get_id() == std::this_thread::get_id(); }
 
 private:
-    void Run() {
-        std::unique_lock l(m_lock);
+    struct State {
+        std::mutex lock;
+        std::condition_variable cv;
+        std::deque<std::pair<std::int32_t, Value>> queue;
+        bool quit = false;
+        Raiser raise;
+    };
+    static void Run(std::shared_ptr<State> state) {
+        std::unique_lock l(state->lock);
         for (;;) {
-            m_cv.wait(l, [&] { return m_quit || !m_queue.empty(); });
-            if (m_queue.empty())
+            state->cv.wait(l, [&] { return state->quit || !state->queue.empty(); });
+            if (state->queue.empty())
                 return;
-            auto [id, arg] = std::move(m_queue.front());
-            m_queue.pop_front();
+            auto [id, arg] = std::move(state->queue.front());
+            state->queue.pop_front();
+            Raiser raise = state->raise;
             l.unlock();
-            m_raise(id, std::move(arg));
+            raise(id, std::move(arg));
             l.lock();
         }
     }
-    Raiser m_raise;
-    std::mutex m_lock;
-    std::condition_variable m_cv;
-    std::deque<std::pair<std::int32_t, Value>> m_queue;
-    bool m_quit = false;
+    std::shared_ptr<State> m_state;
     std::thread m_thread;
 };
 
@@ -670,6 +678,7 @@ private:
         TearDown();
         if (!m_source)
             return E_FAIL;
+        m_sourceDuration = ComputeDuration();
         IMediaSource* video = m_source.Get();
         IMediaSource* audio = m_audioSource ? m_audioSource.Get() : m_source.Get();
         std::int32_t vc = 0, ac = 0;

@@ -316,6 +316,16 @@ TEST(PlayerTest, GrabberAndBackground) {
     EXPECT_NEAR(V[0], 128 + 0.439 * 0.5 - 0.368 * 0.5 - 0.071 * 10, 1.5);
     EXPECT_EQ(rig.player->GrabFrame(37, obj), E_INVALIDARG);
 
+    // Crop scale 100 fills the target, cutting the frame's sides.
+    Ref<Object> settingsObject;
+    ASSERT_EQ(rig.player->GetRenderSettings(settingsObject), S_OK);
+    auto settings = Query<IFrameConverter>(settingsObject);
+    ASSERT_TRUE(settings);
+    EXPECT_EQ(settings->SetOption(kRenderCropScale, 100), S_OK);
+    ASSERT_EQ(rig.player->Seek(440), S_OK);
+    EXPECT_EQ(rig.presenter->Frames().back().dest, (RECT{-8, 0, 40, 24}));
+    EXPECT_EQ(settings->SetOption(kRenderCropScale, 0), S_OK);
+
     // A repaint shows the last frame again; the notices reach the presenter.
     const std::size_t before = rig.presenter->Count();
     EXPECT_EQ(rig.player->OnWindowNotice(kNoticeRepaint, 0, 0), S_OK);
@@ -455,6 +465,43 @@ TEST(PlayerTest, ReplacingTheSourceJoinsTheThreads) {
     EXPECT_EQ(rig.State(), kPlayerStopped);
     EXPECT_EQ(rig.source->reads.load(), reads);
     EXPECT_EQ(rig.player->Start(kStartPlay), E_FAIL);
+}
+
+// A handler may release the last reference to the player: the player closes on its event thread.
+TEST(PlayerTest, HandlerMayReleaseThePlayer) {
+    class CReleasingSink final : public IEventSink {
+    public:
+        Ref<IPlayer> player;
+        std::mutex lock;
+        std::condition_variable cv;
+        bool released = false;
+        void* Query(const GUID& iid) override {
+            MEDIA_ANSWER(IEventSink);
+            return Object::Query(iid);
+        }
+        Result Invoke(std::int32_t id, std::span<Value>, std::span<const bool>) override {
+            if (id != kPlayerEventEnd)
+                return S_OK;
+            Ref<IPlayer> last = std::move(player);
+            last.Reset();
+            std::lock_guard l(lock);
+            released = true;
+            cv.notify_all();
+            return S_OK;
+        }
+    };
+    auto sink = MakeRef<CReleasingSink>();
+    {
+        Rig rig;
+        std::uint32_t cookie = 0;
+        ASSERT_EQ(rig.player->Advise(IID_IPlayerEvents, sink.Get(), &cookie), S_OK);
+        sink->player = rig.player;
+        ASSERT_EQ(rig.player->Start(kStartCue), S_OK);
+        ASSERT_EQ(rig.player->Seek(5000), S_OK); // beyond the end: event 3
+        rig.player.Reset();
+    }
+    std::unique_lock l(sink->lock);
+    EXPECT_TRUE(sink->cv.wait_for(l, std::chrono::seconds(20), [&] { return sink->released; }));
 }
 
 // With SDL's disk driver reading a file, the capture gives the file's samples; volume 0 and mute
