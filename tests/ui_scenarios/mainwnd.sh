@@ -124,7 +124,7 @@ check "mapped again" grep -q "IsViewable" <(xwininfo -id "$WIN")
 stop
 
 check "close lines logged" grep -aq "Main window closed" <(cat "$LOGS"/*)
-check "no interface failures" test -z "$(grep -a "Create interface fail" "$LOGS"/* | grep -v -i player)"
+check "no interface failures" test -z "$(grep -a "Create interface fail" "$LOGS"/*)"
 check "placement saved" test -n "$(jq -r '.keys["Software\\Tolvane\\Quillcut\\CQuillcutMainDlg_0"].WindowPlacement.data' "$HIVE")"
 check "current.settings well-formed" xmllint --noout "$XDG_DATA_HOME/Tolvane/Quillcut/current.settings"
 
