@@ -46,7 +46,8 @@ constexpr std::int32_t kPlayerSeekAndRun = 202;
 // Render-settings options (IFrameConverter::SetOption of the player's render settings).
 constexpr std::int32_t kRenderBackgroundColor = 1; // 0x00RRGGBB
 constexpr std::int32_t kRenderCropScale = 2;       // 0 fits the whole frame, 100 fills the target
-// Frame queue bounds: "SetMaxVideoBufferSize" and "SetCritVideoBufferSize" are taken within these.
+// Frame queue bounds: "SetMaxVideoBufferSize" (1..64) caps the decoded frames waiting to be shown;
+// while fewer than "SetCritVideoBufferSize" (0..64) wait, the decoder reads video before sound.
 constexpr std::int32_t kMaxVideoBufferFrames = 64;
 constexpr std::int32_t kDefaultVideoBufferFrames = 4;
 constexpr std::int32_t kDefaultCritVideoBufferFrames = 2;
