@@ -307,7 +307,8 @@ void CEditContainer::LayoutText(const LayoutRequest& request) {
                 // 5. Line breaking.
                 if (!(m_designSizeEditing && m_editing)) {
                     const int lineMode = state.paragraph.LineMode();
-                    const int overflow = OverflowModeAt(u, false);
+                    // The paragraph's own mode: a wrapped paragraph stays wrapped while edited.
+                    const int overflow = state.paragraph.OverflowMode();
                     const std::int32_t endIndent = ParagraphValue(state.paragraph, kParaEndIndent);
                     double needed = state.penX + advance + endIndent;
                     if (overflow == 0 && lineMode == 1)
@@ -498,6 +499,9 @@ void CEditContainer::PrepareTextEffects(LayoutState& state, const LayoutRequest&
     for (ITextEffect* effect : request.textEffects->effects)
         if (effect && !effect->ApplyToLayout(context))
             return;
+    // A scrolling effect moves the whole text like a displacement.
+    context.displacementX += context.scrollX;
+    context.displacementY += context.scrollY;
     if (context.transforms.size() != size_t(length))
         context.transforms.resize(size_t(length));
     state.chars = &state.renderCopy;
@@ -873,6 +877,11 @@ void CEditContainer::RenderCharacter(LayoutState& state, int u) {
         if (r.x + r.advance > state.pathLength + 0.5)
             return;
     }
+
+    // The rasteriser works in 24.8 fixed point: glyphs that far out are never on a picture.
+    constexpr double kFarOut = 4'000'000;
+    if (std::fabs(originX) > kFarOut || std::fabs(originY) > kFarOut)
+        return;
 
     // 3. The glyph matrix.
     agg::trans_affine matrix;

@@ -130,6 +130,22 @@ TEST(RichTextLayout, HiddenOverflowEndsInAnEllipsis) {
         EXPECT_LT(editing.CharAt(i).wrapState, kWrapHidden) << i;
 }
 
+// A word-wrapped paragraph keeps its lines while it is edited (the text scrolls behind the caret
+// only where it does not wrap).
+TEST(RichTextLayout, WrappedParagraphWrapsWhileEdited) {
+    QC_REQUIRE_LIBERATION();
+    CEditContainer engine;
+    SetUpText(engine, u"ab cd", Mono40(), Paragraph(1, 102), 90, 100);
+    engine.m_editing = 1;
+    LayoutRequest request;
+    request.updateCaret = 1;
+    engine.m_caretIndex = 5;
+    engine.RecalcLayout(request);
+    EXPECT_EQ(engine.CharAt(3).line, 1);
+    EXPECT_EQ(engine.CharAt(3).x, 0);
+    EXPECT_EQ(engine.m_caretX, 48); // after "cd"
+}
+
 // A render-only request after a colour change repaints in the new colour without moving anything.
 TEST(RichTextLayout, RenderOnlyPassKeepsPositions) {
     QC_REQUIRE_LIBERATION();

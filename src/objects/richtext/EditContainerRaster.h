@@ -43,6 +43,8 @@ public:
         base.clip_box(0, 0, width - 1, height - 1);
         solid.attach(base);
         solid.color(fill);
+        // Cells outside the picture are not made.
+        rasterizer.clip_box(0, 0, width, height);
     }
     bool HasTarget() const { return width > 0 && height > 0 && pixels; }
 
