@@ -309,7 +309,6 @@ public:
     CTextPathTransformer m_pathTransformer;
     RECT m_textRect{};
     std::uint8_t m_pathBound = 0;
-    std::int32_t m_scrollDpi = 96;
 
 private:
     struct LayoutState;

@@ -22,6 +22,7 @@
 #include <tuple>
 
 #include "base/appparams/AppParameters.h"
+#include "model/entities/EntityServices.h"
 #include "objects/richtext/EditContainer.h"
 #include "objects/richtext/EditContainerRaster.h"
 #include "objects/richtext/GlyphPathUtils.h"
@@ -549,7 +550,7 @@ void CEditContainer::CaretScroll(LayoutState& /*state*/) {
         return;
     const int length = GetLength();
     RECT caret{0, 0, 0, 0};
-    const int width = std::max(1, 2 * m_scrollDpi / 96);
+    const int width = std::max(1, ScaleToScreenX(2));
     if (length == 0) {
         caret = RECT{m_caretX, m_caretY - std::abs(FontHeightAt(-1)), m_caretX + width, m_caretY};
     } else {

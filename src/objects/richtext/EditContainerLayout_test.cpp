@@ -146,6 +146,27 @@ TEST(RichTextLayout, WrappedParagraphWrapsWhileEdited) {
     EXPECT_EQ(engine.m_caretX, 48); // after "cd"
 }
 
+// While editing a caret that leaves the box scrolls the text behind it.
+TEST(RichTextLayout, CaretScrollsIntoView) {
+    QC_REQUIRE_LIBERATION();
+    CEditContainer engine;
+    SetUpText(engine, u"abcdefghij", Mono40(), Paragraph(1, 0), 100, 60);
+    engine.m_editing = 1;
+    engine.m_autoSize = 0;
+    engine.m_scrollPending = 1;
+    engine.m_caretIndex = 10;
+    CBufferedImage image;
+    ASSERT_TRUE(image.Create(100, 60, 32, true));
+    engine.AttachRenderBuffer(image);
+    LayoutRequest request;
+    request.updateCaret = 1;
+    engine.RecalcLayout(request);
+    EXPECT_EQ(engine.m_scrollX, 240 + 2 - 100); // the caret's right edge at the box's
+    EXPECT_EQ(engine.m_scrollPending, 0);
+    EXPECT_EQ(engine.m_caretX, 240);
+    EXPECT_GT(test::InkBox(image).right, 90); // the last characters are shown
+}
+
 // A render-only request after a colour change repaints in the new colour without moving anything.
 TEST(RichTextLayout, RenderOnlyPassKeepsPositions) {
     QC_REQUIRE_LIBERATION();
