@@ -5,6 +5,8 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <random>
+#include <thread>
 
 #include "TestEnvironment.h"
 #include "model/container/ContainerTestSupport.h"
@@ -13,7 +15,10 @@
 #include "model/params/ParameterComplexColor.h"
 #include "model/params/ParameterComplexLong.h"
 #include "model/params/ParameterSimple.h"
+#include "objects/shapes/EllipseObject.h"
 #include "objects/shapes/RectangleObject.h"
+#include "objects/shapes/ShapeTestDoubles.h"
+#include "pixel/core/StripeExecutor.h"
 #include "pixel/image/BufferedImage.h"
 #include "storage/keyed/StorageReader.h"
 #include "storage/keyed/StorageWriter.h"
@@ -348,6 +353,34 @@ TEST(FreeShapeObject, SectionAndPointsComeBack) {
     EXPECT_FALSE(copy.GetDrawPath());
 }
 
+TEST(FreeShapeObject, PointsBeyondReachInAFileAreRecovered) {
+    RegisterModelObjectClasses(CObjectFactory::Instance());
+    ShapeScene scene({0, 0, 60, 60});
+    scene.AddAll({{0, 0, 1}, {60, 0}, {30, 60}});
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    scene.Points()[0]->CDiagramEntity::SetRect(1e12, nan, 1e12, nan);
+    const std::string file = (qc::test::TestRoot() / "farpoints.obj").string();
+    {
+        CStorageWriter root = CStorageWriter::CreateFileStorage(file, false, false);
+        CStorageWriter sub = root.CreateStorage("O");
+        EXPECT_TRUE(scene.shape->Save(sub, nullptr));
+        EXPECT_TRUE(root.Commit());
+    }
+    ShapeScene loaded;
+    CStorageReader root = CStorageReader::OpenFileStorage(file, false);
+    CStorageReader sub = root.OpenStorage("O");
+    EXPECT_TRUE(loaded.shape->Load(sub, nullptr));
+    loaded.container.Bind(loaded.shape);
+    const auto points = loaded.Points();
+    ASSERT_EQ(points.size(), 3u);
+    const CRectD r = points[0]->GetRectF();
+    EXPECT_TRUE(std::isfinite(r.left) && std::isfinite(r.top));
+    EXPECT_LE(std::fabs(r.left), 16777216.0);
+    CBufferedImage& image = loaded.Prepare();
+    EXPECT_NE(image.GetBits(), nullptr);
+    EXPECT_LE(image.Width(), 1 << 16);
+}
+
 // A movement-map layer's first tracking shape is a free shape with its default outline.
 class TrackingShape : public qc::containertest::ContainerTest {
 protected:
@@ -403,6 +436,105 @@ TEST_F(TrackingShape, FirstShapeGetsFourCornerPoints) {
                                             {1440, 810, 1440, 810},
                                             {480, 810, 480, 810}}));
     EXPECT_EQ(shape->CollectServicePoints().size(), 4u);
+}
+
+// Preparing threads draw different objects at once while each fill may run in stripes on the
+// shared workers: the pictures equal those drawn one by one without stripes.
+TEST(ShapePreparation, RandomShapesOnFourThreadsEqualOneByOne) {
+    qc::pixel::CStripeExecutor::GetInstance()->StartWorkers(3);
+    CTestContainer container;
+    std::mt19937 rng(11);
+    const auto uniform = [&](double a, double b) {
+        return std::uniform_real_distribution<double>(a, b)(rng);
+    };
+    const auto pick = [&](int a, int b) { return std::uniform_int_distribution<int>(a, b)(rng); };
+    std::vector<CBaseShapeObject*> shapes;
+    for (int i = 0; i < 200; ++i) {
+        // Every tenth shape is large enough for a striped solid fill.
+        const double size = i % 10 == 0 ? 1100 : uniform(30, 300);
+        const double l = uniform(0, 50), t = uniform(0, 50);
+        CBaseShapeObject* shape = nullptr;
+        const int kind = i % 3;
+        if (kind == 0) {
+            auto* rect = new CRectangleObject;
+            rect->SetRoundSize({pick(0, 40), pick(0, 40)});
+            shape = rect;
+        } else if (kind == 1) {
+            shape = new CEllipseObject;
+        } else {
+            shape = new CFreeShapeObject;
+        }
+        shape->SetRect(l, t, l + size, t + size * uniform(0.5, 1.0));
+        shape->SetStartAndDurationQuiet(0, 100);
+        container.AddTop(shape);
+        ShapeSettings& s = shape->GetShapeSettings();
+        s.Transparency = pick(0, 1);
+        s.LineWidth = pick(0, 12);
+        s.ShapeColor = std::uint32_t(rng()) & 0xFFFFFF;
+        s.BackgroundColor = std::uint32_t(rng()) & 0xFFFFFF;
+        s.BackgroundColor2 = std::uint32_t(rng()) & 0xFFFFFF;
+        s.BackgroundAlfa = pick(128, 255);
+        s.FillBackground = kind == 2 ? pick(1, 4) : pick(1, 2);
+        if (s.FillBackground == kBrushPattern)
+            s.FillBackground = kBrushGradient;
+        if (auto* free = dynamic_cast<CFreeShapeObject*>(shape)) {
+            const CRectD r = shape->GetRectF();
+            const int count = pick(3, 8);
+            for (int k = 0; k < count; ++k) {
+                auto* p = new CServicePoint;
+                const double x = uniform(r.left, r.right), y = uniform(r.top, r.bottom);
+                p->CDiagramEntity::SetRect(x, y, x, y);
+                p->SetStartAndDurationQuiet(0, 100);
+                p->m_TrackStartPoint = k == 0 || pick(0, 3) == 0;
+                p->m_Mode = std::array<int, 3>{0, 3, 4}[std::size_t(pick(0, 2))];
+                p->m_CP.X(1) = uniform(-20, 20);
+                p->m_CP.Y(1) = uniform(-20, 20);
+                p->m_CP.X(0) = -p->m_CP.X(1);
+                p->m_CP.Y(0) = -p->m_CP.Y(1);
+                if (s.FillBackground == kBrushPointGradient && k < 3)
+                    Light(p, std::uint32_t(rng()) & 0xFFFFFF, pick(50, 300));
+                free->AddChild(p);
+                p->Release();
+            }
+            free->SetClipBorders(pick(0, 1) == 1);
+            container.Bind(free);
+        }
+        shapes.push_back(shape);
+    }
+    const auto pictures = [&] {
+        std::vector<std::vector<std::uint8_t>> out;
+        for (CBaseShapeObject* shape : shapes) {
+            CBufferedImage& image = shape->GetBufferedImage();
+            std::vector<std::uint8_t> bytes;
+            for (int y = 0; image.GetBits() && y < image.Height(); ++y) {
+                const std::uint8_t* row = image.GetBits() + std::ptrdiff_t(y) * image.Stride();
+                bytes.insert(bytes.end(), row, row + std::size_t(image.Width()) * 4);
+            }
+            out.push_back(std::move(bytes));
+            shape->InvalidateCache();
+            image.Release();
+        }
+        return out;
+    };
+    qc::shapetest::ThreadsSetting threads;
+    threads.Threads = 1;
+    {
+        std::vector<std::thread> workers;
+        for (int w = 0; w < 4; ++w)
+            workers.emplace_back([&, w] {
+                for (std::size_t i = std::size_t(w); i < shapes.size(); i += 4)
+                    shapes[i]->PreparePreOwnBufferedImage();
+            });
+        for (std::thread& t : workers)
+            t.join();
+    }
+    const auto striped = pictures();
+    threads.Threads = 0;
+    for (CBaseShapeObject* shape : shapes)
+        shape->PreparePreOwnBufferedImage();
+    const auto single = pictures();
+    for (std::size_t i = 0; i < shapes.size(); ++i)
+        EXPECT_TRUE(striped[i] == single[i]) << i << " " << shapes[i]->GetRuntimeClassName();
 }
 
 } // namespace

@@ -20,19 +20,6 @@ using namespace qc::shapetest;
 using qc::objtest::CTestContainer;
 using qc::objtest::CTestMoveEffectEx;
 
-class ThreadsSetting {
-public:
-    std::int32_t Threads = 1;
-    ThreadsSetting() {
-        m_Table[0] = {qc::base::kAppParamBool, "ThreadsForObjects", &Threads};
-        qc::base::SetAppParameterTable(m_Table);
-    }
-    ~ThreadsSetting() { qc::base::SetAppParameterTable(nullptr); }
-
-private:
-    qc::base::AppParameterEntry m_Table[2] = {};
-};
-
 // A w × h canvas on the shape with a polygon outline in its rasteriser.
 struct Canvas {
     CTestRectangleShape& shape;

@@ -2,12 +2,27 @@
 // Test double: a rectangle shape that keeps its settings in the rectangle's section, and an image
 // resource with a stored id.
 
+#include "base/appparams/AppParameters.h"
 #include "model/objectbase/StoreContext.h"
 #include "objects/shapes/BaseShapeObject.h"
 #include "storage/keyed/StorageReader.h"
 #include "storage/keyed/StorageWriter.h"
 
 namespace qc::shapetest {
+
+// "ThreadsForObjects" for the life of the object (1: fills may run in stripes).
+class ThreadsSetting {
+public:
+    std::int32_t Threads = 1;
+    ThreadsSetting() {
+        m_Table[0] = {qc::base::kAppParamBool, "ThreadsForObjects", &Threads};
+        qc::base::SetAppParameterTable(m_Table);
+    }
+    ~ThreadsSetting() { qc::base::SetAppParameterTable(nullptr); }
+
+private:
+    qc::base::AppParameterEntry m_Table[2] = {};
+};
 
 constexpr int kTestRectangleClass = 9101;
 inline const FMTID kTestRectangleSection{
