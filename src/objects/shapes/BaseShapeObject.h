@@ -108,6 +108,24 @@ struct ShapeRenderTarget {
     ShapeRenderer renderer;
 };
 
+// The gradient vector of a shape: start and end as offsets from the object's left and top in
+// object pixels, the length rounded to hundredths, the angle in radians in [0, 2π) and in degrees
+// rounded to tenths.
+struct GradientVector {
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    double length = 0;
+    double radians = 0;
+    double degrees = 0;
+};
+
+// Handle types of the gradient vector and the hit code of its handles.
+enum GradientHandle : int {
+    kGradientStart = 1,
+    kGradientEnd = 2,
+    kGradientWhole = 3,
+};
+constexpr int kHitGradientHandle = 10;
+
 class CBaseShapeObject : public CDrawableObject {
 public:
     CBaseShapeObject();
@@ -144,6 +162,29 @@ public:
     const std::vector<qc::pixel::agg_ext::gradient_point>& GetGradientPoints() const {
         return m_PointGradientCache;
     }
+
+    // ---- the gradient vector's handles (shown while the gradient vector is)
+    GradientVector GetGradientVector() const;
+    using CDrawableObject::GetFrameRect;
+    // 1: a point at the start, 2: at the end, 3: start to end (not normalised), above: empty.
+    virtual CRectD GetFrameRect(int handle) const;
+    // Writes both forms of the moved ends; an object without width or height keeps its relative
+    // values.
+    virtual void SetFrameRect(int handle, double x1, double y1, double x2, double y2);
+    using CDrawableObject::GetBottom;
+    using CDrawableObject::GetLeft;
+    using CDrawableObject::GetRight;
+    using CDrawableObject::GetTop;
+    double GetLeft(int handle) const override;
+    double GetTop(int handle) const override;
+    double GetRight(int handle) const override;
+    double GetBottom(int handle) const override;
+    // 10 on a gradient handle; with "ShowRect" 0 only the body (1) of the object's own codes.
+    int GetHitCodeInRect(POINT point, const RECT& rect,
+                         const IDiagramEditor* editor) const override;
+    // -1, or 1 (start), 2 (end), 3 (the line between) for a point on screen over the object's
+    // rectangle on screen.
+    int HitTestHandles(POINT point, const RECT& rect) const;
 
     ShapeSettings& GetShapeSettings() { return m_Shape; }
     const ShapeSettings& GetShapeSettings() const { return m_Shape; }
