@@ -88,6 +88,14 @@ public:
     // How far the stroke reaches outside the path.
     virtual double GetStrokeExtent(double penWidth) const { return penWidth / 2; }
 
+    // Shapes the handles for a new point dropped on the Bezier segment that starts at
+    // points[start] (its curve piece hit is given), so that the two segments through the new
+    // point trace the old curve; on a segment without handles the point moves onto the line.
+    // False (nothing changed) when the segment has no end or the search for the curve position
+    // does not settle within maxIterations.
+    bool SplitBezierAtPoint(const std::vector<CServicePoint*>& points, std::size_t start,
+                            std::size_t piece, CServicePoint& point, int maxIterations = 1000);
+
     // Draws into the canvas for a target rectangle in 1/4096 pixel.
     void PrepareImage(const FixedRect& target);
 
