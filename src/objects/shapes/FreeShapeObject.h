@@ -56,6 +56,10 @@ public:
     void PreparePreOwnBufferedImage() override;
     void InvalidateCache(bool withChildren = false) override;
     bool RefreshCurves() override;
+    // While a point is edited the shape's rectangle moves without its points.
+    bool HasShapeEditingState() const override {
+        return m_EditedPoint != 0 || m_EditingPoints != 0;
+    }
     void AddDefaultPoints() override;
 
     // ---- the shape's own operations
@@ -107,6 +111,11 @@ public:
     void SetDrawPath(bool on) { m_DrawPath = on ? 1 : 0; }
     bool AreCurvesValid() const { return m_CurvesValid; }
     int GetSelectedPoint() const { return m_SelectedPoint; }
+    // The two editing fields: the point being edited (0 none) and the flag of a point drag.
+    void SetEditingState(std::int32_t editedPoint, bool dragging) {
+        m_EditedPoint = editedPoint;
+        m_EditingPoints = dragging ? 1 : 0;
+    }
     void SetSelectedPoint(int id) { m_SelectedPoint = id; }
 
 protected:
@@ -126,4 +135,6 @@ protected:
     std::int32_t m_SelectedPoint = -1;
     std::int32_t m_PointMarker = -1;
     bool m_Fitting = false;
+    std::int32_t m_EditedPoint = 0;
+    std::uint8_t m_EditingPoints = 0;
 };

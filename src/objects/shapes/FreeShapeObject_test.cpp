@@ -381,6 +381,20 @@ TEST(FreeShapeObject, PointsBeyondReachInAFileAreRecovered) {
     EXPECT_LE(image.Width(), 1 << 16);
 }
 
+TEST(FreeShapeObject, PointsStayWhileTheOpenedShapeIsEdited) {
+    for (bool editing : {false, true}) {
+        ShapeScene scene({0, 0, 60, 60});
+        scene.shape->SetObjectId(7);
+        scene.AddAll({{0, 0, 1}, {60, 0}, {60, 60}});
+        scene.shape->UpdateMotionLinks(nullptr);
+        scene.container.Active = scene.shape;
+        scene.shape->SetEditingState(0, editing);
+        EXPECT_EQ(scene.shape->HasShapeEditingState(), editing);
+        scene.shape->SetRect(10, 10, 70, 70);
+        EXPECT_EQ(scene.Points()[1]->GetRectF().left, editing ? 60 : 70) << editing;
+    }
+}
+
 // A movement-map layer's first tracking shape is a free shape with its default outline.
 class TrackingShape : public qc::containertest::ContainerTest {
 protected:
