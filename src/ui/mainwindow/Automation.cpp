@@ -12,6 +12,7 @@
 #include "platform/window/core/App.h"
 #include "platform/window/core/Controls.h"
 #include "platform/window/core/ModalAnswers.h"
+#include "platform/window/core/RibbonBar.h"
 #include "platform/window/core/WindowData.h"
 
 namespace qc::ui {
@@ -233,6 +234,122 @@ std::string ControlJson(HWND h) {
     return json + "}";
 }
 
+const char* ControlKindName(int type) {
+    switch (type) {
+    case wk::ControlButton:
+        return "button";
+    case wk::ControlPopup:
+        return "popup";
+    case wk::ControlButtonPopup:
+        return "button-popup";
+    case wk::ControlSplitButtonPopup:
+        return "split-button";
+    case wk::ControlComboBox:
+        return "combo";
+    case wk::ControlEdit:
+        return "edit";
+    case wk::ControlLabel:
+        return "label";
+    case wk::ControlCheckBox:
+        return "check";
+    case wk::ControlGallery:
+        return "gallery";
+    case wk::ControlProgress:
+        return "progress";
+    case wk::ControlSlider:
+        return "slider";
+    case wk::ControlHyperlink:
+        return "hyperlink";
+    case wk::ControlLogo:
+        return "logo";
+    default:
+        return "custom";
+    }
+}
+
+std::string BarControlsJson(const wk::CommandBar* bar, bool withPopups);
+
+std::string BarControlJson(const wk::BarControl& c, bool withPopup = false) {
+    std::string json =
+        "{\"id\":" + std::to_string(c.GetID()) +
+        ",\"kind\":" + JsonQuote(ControlKindName(c.GetType())) +
+        ",\"visible\":" + Bool(c.IsVisible()) + ",\"enabled\":" + Bool(c.GetEnabled()) +
+        ",\"checked\":" + Bool(c.GetChecked()) + ",\"caption\":" + JsonQuote(c.GetCaption()) +
+        ",\"text\":" + JsonQuote(c.GetEditText()) + ",\"style\":" + std::to_string(c.GetStyle()) +
+        ",\"beginGroup\":" + Bool(c.GetBeginGroup());
+    if (c.GetWidth() > 0)
+        json += ",\"width\":" + std::to_string(c.GetWidth());
+    if (c.GetType() == wk::ControlComboBox) {
+        json += ",\"sel\":" + std::to_string(c.GetCurSel()) + ",\"items\":[";
+        for (int i = 0; i < c.GetCount(); ++i)
+            json += (i ? "," : "") + JsonQuote(c.GetListText(i));
+        json += "]";
+    }
+    if (c.GetType() == wk::ControlProgress || c.GetType() == wk::ControlSlider)
+        json += ",\"pos\":" + std::to_string(c.GetPos());
+    if (withPopup && c.GetCommandBar())
+        json += ",\"menu\":" + BarControlsJson(c.GetCommandBar(), true);
+    return json + "}";
+}
+
+std::string BarControlsJson(const wk::CommandBar* bar, bool withPopups) {
+    std::string json = "[";
+    for (int i = 0; bar && i < bar->GetControlCount(); ++i)
+        json += (i ? "," : "") + BarControlJson(*bar->GetControl(i), withPopups);
+    return json + "]";
+}
+
+std::string DumpRibbon(const wk::RibbonBar& ribbon, HWND main) {
+    const wk::RibbonTab* selected = ribbon.GetSelectedTab();
+    // The tab row on the screen: the ribbon window's client rectangle's part.
+    RECT row = ribbon.GetTabRowRect();
+    HWND window = 0;
+    if (wk::WindowData* d = wk::FindWindowData(main))
+        for (HWND c : d->children)
+            if (wk::WindowData* cd = wk::FindWindowData(c);
+                cd && cd->className == wk::kRibbonWindowClass)
+                window = c;
+    if (window && row.right > row.left) {
+        POINT a{row.left, row.top}, b{row.right, row.bottom};
+        wk::ClientToScreen(window, &a);
+        wk::ClientToScreen(window, &b);
+        row = RECT{a.x, a.y, b.x, b.y};
+    }
+    std::string json = "{\"minimized\":" + Bool(ribbon.IsRibbonMinimized()) +
+                       ",\"rtl\":" + Bool(ribbon.IsRightToLeft()) +
+                       ",\"height\":" + std::to_string(ribbon.GetThickness()) +
+                       ",\"selected\":" + std::to_string(selected ? selected->GetID() : 0) +
+                       ",\"window\":" + std::to_string(window) +
+                       ",\"tabRowRect\":" + RectJson(row) + ",\"tabs\":[";
+    for (int t = 0; t < ribbon.GetTabCount(); ++t) {
+        const wk::RibbonTab* tab = ribbon.GetTab(t);
+        json += std::string(t ? "," : "") + "{\"id\":" + std::to_string(tab->GetID()) +
+                ",\"caption\":" + JsonQuote(tab->GetCaption()) +
+                ",\"visible\":" + Bool(tab->IsVisible()) +
+                ",\"selected\":" + Bool(tab == selected) +
+                ",\"enabled\":" + Bool(tab->GetEnabled()) +
+                ",\"contextColor\":" + std::to_string(tab->GetContextColor()) +
+                ",\"contextCaption\":" + JsonQuote(tab->GetContextCaption()) + ",\"groups\":[";
+        for (int g = 0; g < tab->GetGroupCount(); ++g) {
+            const wk::RibbonGroup* group = tab->GetGroup(g);
+            json += std::string(g ? "," : "") + "{\"id\":" + std::to_string(group->GetID()) +
+                    ",\"caption\":" + JsonQuote(group->GetCaption()) +
+                    ",\"visible\":" + Bool(group->IsVisible()) +
+                    ",\"controls\":" + BarControlsJson(group, false) + "}";
+        }
+        json += "]}";
+    }
+    json += "],\"tabRow\":" + BarControlsJson(&ribbon, false) +
+            ",\"quickAccess\":" + BarControlsJson(&ribbon.GetQuickAccessControls(), false);
+    const wk::BarControl* app = ribbon.GetSystemButton();
+    json += ",\"applicationMenu\":" +
+            (app ? "{\"id\":" + std::to_string(app->GetID()) +
+                       ",\"caption\":" + JsonQuote(app->GetCaption()) +
+                       ",\"items\":" + BarControlsJson(app->GetCommandBar(), true) + "}"
+                 : std::string("null"));
+    return json + "}";
+}
+
 std::string PaneJson(HWND bar, int index) {
     auto* s = wk::GetControlState<wk::StatusBarState>(bar);
     if (!s || index < 0 || index >= int(s->panes.size()))
@@ -243,11 +360,50 @@ std::string PaneJson(HWND bar, int index) {
            ",\"visible\":" + Bool(p.visible) + "}";
 }
 
-std::string RunControl(HWND main, const AutomationRequest& request) {
+std::string RunBarControl(IAutomationHost& host, HWND main, wk::BarControl* c,
+                          const AutomationRequest& request) {
+    const std::string& action = request.args[1];
+    std::string reply = Ok();
+    if (action == "get") {
+        return "{\"ok\":true,\"control\":" + BarControlJson(*c) + "}";
+    } else if (action == "execute") {
+        if (!c->GetEnabled() || !c->IsVisible())
+            return AutomationError("the control is disabled or hidden");
+        if (c->GetType() == wk::ControlCheckBox)
+            c->SetChecked(!c->GetChecked());
+        wk::PostMessage(main, wk::WM_COMMAND, wk::MAKEWPARAM(int(c->GetID()), 0), 0);
+    } else if (action == "set-text") {
+        c->SetEditText(request.args.size() > 2 ? request.args[2] : std::string());
+        wk::PostMessage(main, wk::WM_COMMAND, wk::MAKEWPARAM(int(c->GetID()), 0), 0);
+    } else if (action == "select") {
+        long long index = 0;
+        if (request.args.size() != 3 || !ParseNumber(request.args[2], -1, INT32_MAX, index) ||
+            !c->SetCurSel(int(index)))
+            return AutomationError("select needs an index of the list");
+        c->SetEditText(c->GetListText(int(index)));
+        wk::PostMessage(main, wk::WM_COMMAND, wk::MAKEWPARAM(int(c->GetID()), 0), 0);
+    } else if (action == "set-pos") {
+        long long pos = 0;
+        if (request.args.size() != 3 || !ParseNumber(request.args[2], INT32_MIN, INT32_MAX, pos))
+            return AutomationError("set-pos needs a position");
+        c->SetPos(int(pos));
+        wk::PostMessage(main, wk::WM_COMMAND, wk::MAKEWPARAM(int(c->GetID()), 0), 0);
+    } else {
+        return AutomationError("unknown control action \"" + action + "\"");
+    }
+    host.RefreshCommandBars();
+    return reply;
+}
+
+std::string RunControl(IAutomationHost& host, HWND main, const AutomationRequest& request) {
     long long id = 0;
     ParseNumber(request.args[0], 0, 0xFFFF, id);
     const std::string& action = request.args[1];
     const HWND h = FindControl(main, UINT(id));
+    wk::CommandBars* bars = host.GetAutomationCommandBars();
+    if (!h && bars && id != 0)
+        if (wk::BarControl* c = bars->FindControl(UINT(id)))
+            return RunBarControl(host, main, c, request);
     if (!h) {
         HWND bar = 0;
         int pane = -1;
@@ -577,6 +733,9 @@ void RunAutomationRequest(const AutomationRequest& request, IAutomationHost& hos
             const std::string members = host.DumpUiMembers();
             if (!members.empty())
                 json += "," + members;
+            if (wk::CommandBars* bars = host.GetAutomationCommandBars())
+                if (wk::RibbonBar* ribbon = bars->GetRibbonBar())
+                    json += ",\"ribbon\":" + DumpRibbon(*ribbon, main);
             json += ",\"windows\":[";
             bool first = true;
             for (HWND top : wk::WindowRegistry::Get().TopLevel()) {
@@ -607,7 +766,7 @@ void RunAutomationRequest(const AutomationRequest& request, IAutomationHost& hos
         return replyWhenIdle(host.SelectTab(UINT(n)) ? Ok() : AutomationError("no tab " + args[0]));
     }
     if (verb == "control")
-        return replyWhenIdle(RunControl(main, request));
+        return replyWhenIdle(RunControl(host, main, request));
     if (verb == "key") {
         ParseNumber(args[0], 1, 254, n);
         const int vk = int(n);

@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/window/core/CommandBars.h"
 #include "platform/window/core/CopyData.h"
 #include "platform/window/core/Wnd.h"
 
@@ -61,8 +62,13 @@ public:
     virtual std::string DumpUiMembers() = 0;
     // The JSON object of "dump model".
     virtual std::string DumpModel() = 0;
-    // Selects the ribbon tab of this id; false when there is none.
+    // Selects the ribbon tab of this id; false when there is none or the change was refused.
     virtual bool SelectTab(UINT id) = 0;
+    // The window's command bars (the ribbon's tabs, groups and controls go into "dump ui" and
+    // "control" acts on them); null when it has none.
+    virtual wk::CommandBars* GetAutomationCommandBars() { return nullptr; }
+    // Shows the command bars again after a request changed them.
+    virtual void RefreshCommandBars() {}
     virtual void SetTimeOffset(double seconds) = 0;
     // Begins the orderly close.
     virtual void RequestQuit() = 0;

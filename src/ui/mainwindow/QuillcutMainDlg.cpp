@@ -23,6 +23,7 @@
 #include "platform/window/core/DpiScale.h"
 #include "platform/window/core/WindowData.h"
 #include "settings/params/AppParams.h"
+#include "ui/commandbars/WindowState.h"
 #include "ui/controls/PopupHandler.h"
 #include "ui/taskmessage/MessageBoxes.h"
 #include "ui/taskmessage/TaskMessage.h"
@@ -211,6 +212,31 @@ WK_ON_COMMAND_RANGE(ID_AUTO_COLOR_PEN, ID_AUTO_COLOR_TEXT, OnAutomaticColor)
 WK_ON_COMMAND_RANGE(ID_MORE_COLORS_PEN, ID_MORE_COLORS_TEXT, OnMoreColors)
 WK_ON_COMMAND_RANGE(ID_DEFAULT_THEME_FIRST, ID_DEFAULT_THEME_LAST, OnUseAsDefault)
 WK_ON_COMMAND(ID_VOICE_RECORDER, OnVoiceRecorder)
+WK_ON_COMMAND(kMinimizeRibbon, OnRibbonMinimize)
+WK_ON_COMMAND(kExpandRibbon, OnRibbonMinimize)
+WK_ON_UPDATE_COMMAND_UI(kMinimizeRibbon, OnUpdateRibbonMinimize)
+WK_ON_UPDATE_COMMAND_UI(kExpandRibbon, OnUpdateRibbonExpand)
+WK_ON_COMMAND_RANGE(22001, 22002, OnForwardedCommand)
+WK_ON_COMMAND_RANGE(22073, 22082, OnForwardedCommand)
+WK_ON_COMMAND_RANGE(22097, 22098, OnForwardedCommand)
+WK_ON_COMMAND_RANGE(22105, 22109, OnForwardedCommand)
+WK_ON_COMMAND_RANGE(22062, 22063, OnForwardedCommand)
+WK_ON_COMMAND_RANGE(22065, 22065, OnForwardedCommand)
+WK_ON_COMMAND_RANGE(22069, 22069, OnForwardedCommand)
+WK_ON_COMMAND_RANGE(24603, 24612, OnForwardedCommand)
+WK_ON_COMMAND_RANGE(26226, 26226, OnForwardedCommand)
+WK_ON_COMMAND_RANGE(35592, 35593, OnForwardedCommand)
+WK_ON_COMMAND_RANGE(35660, 35660, OnForwardedCommand)
+WK_ON_COMMAND_RANGE(35694, 35707, OnForwardedCommand)
+WK_ON_COMMAND_RANGE(35759, 35759, OnForwardedCommand)
+WK_ON_COMMAND_RANGE(22019, 22019, OnForwardedCommand)
+WK_ON_COMMAND_RANGE(25036, 25036, OnForwardedCommand)
+WK_ON_COMMAND_RANGE(25045, 25045, OnForwardedCommand)
+WK_ON_COMMAND_RANGE(25100, 25127, OnForwardedCommand)
+WK_ON_COMMAND_RANGE(25150, 25166, OnForwardedCommand)
+WK_ON_COMMAND_RANGE(34773, 34773, OnForwardedCommand)
+WK_ON_COMMAND_RANGE(22452, 22454, OnForwardedCommand)
+WK_ON_COMMAND_RANGE(22460, 22480, OnForwardedCommand)
 WK_ON_UPDATE_COMMAND_UI_RANGE(ID_PAUSE_CONVERSION, ID_STOP_CONVERSION2, OnUpdateExportModeCommand)
 WK_ON_UPDATE_COMMAND_UI_RANGE(ID_PREVIEW_WHEN_DONE, ID_SHUTDOWN_WHEN_DONE, OnUpdateConversionOption)
 WK_ON_NOTIFY(wk::NM_SLIDERSCROLL, ID_ZOOM_SLIDER, OnZoomSliderNotify)
@@ -249,6 +275,10 @@ CQuillcutMainDlg::~CQuillcutMainDlg() {
 void CQuillcutMainDlg::EnableAutomation(std::string socketPath) {
     m_AutomationWanted = true;
     m_AutomationPath = std::move(socketPath);
+}
+
+std::string CQuillcutMainDlg::CommandBarsProfileName() const {
+    return LanguageKey("QuillcutMainDlgCommandBars_%i");
 }
 
 std::string CQuillcutMainDlg::LanguageKey(const char* format) const {
@@ -310,11 +340,27 @@ BOOL CQuillcutMainDlg::OnInitDialog() {
     if (m_Services.initTemplates && !m_Services.initTemplates())
         QC_LOG_WARNING("Templates not loaded");
 
+    SplashText("Initialize commandbars");
+    m_CommandBarsStore = std::make_unique<wk::CommandBars>(this);
+    m_pCommandBars = m_CommandBarsStore.get();
     SplashText("Initialize statusbar");
     CreateStatusBar();
+    SplashText("Initialize toolbars");
+    BuildRibbon();
+    SplashText("Load images, icons and cursors");
+    if (m_pCommandBars) {
+        const bool accelTips = settings::GetAppParams().ShowToolBarAccelTips != 0;
+        auto& options = m_pCommandBars->GetCommandBarsOptions();
+        options.showTips = true;
+        (void)accelTips;
+        LoadCommandBarsState(m_pCommandBars, CommandBarsProfileName().c_str());
+    }
     SplashText("Restore window placement");
     RestoreWindowPlacement();
+    if (m_pRibbonBar)
+        m_pRibbonBar->SetRibbonMinimized(m_MinimizedRibbon);
     LayoutStatusBar();
+    RepositionCommandBars();
 
     const RECT area = WorkingArea();
     auto place = [&](wk::Dialog& page) {
@@ -428,6 +474,11 @@ void CQuillcutMainDlg::CreateStatusBar() {
 RECT CQuillcutMainDlg::WorkingArea() const {
     RECT client{};
     GetClientRect(&client);
+    if (m_wndRibbon.m_hWnd && (m_wndRibbon.GetStyle() & wk::WS_VISIBLE)) {
+        RECT ribbon{};
+        m_wndRibbon.GetWindowRect(&ribbon);
+        client.top += ribbon.bottom - ribbon.top;
+    }
     if (m_wndStatusBar.m_hWnd) {
         RECT bar{};
         m_wndStatusBar.GetWindowRect(&bar);
@@ -460,6 +511,7 @@ void CQuillcutMainDlg::OnSize(UINT type, int, int) {
     Default();
     if (type == wk::SIZE_MINIMIZED)
         return;
+    RepositionCommandBars();
     // The status bar is anchored to the bottom edge.
     LayoutStatusBar();
     if (!m_InitDialogDone)
@@ -555,6 +607,7 @@ void CQuillcutMainDlg::UpdateCommandBars() {
     ++m_CommandBarUpdates;
     if (wk::App* app = wk::App::Get())
         app->UpdateCmdUI();
+    m_wndRibbon.Refresh();
     m_bUpdatePending = true;
 }
 
@@ -983,9 +1036,15 @@ bool CQuillcutMainDlg::WaitForCloudCheck(std::chrono::milliseconds bound) {
     return m_CloudCheck.wait_for(bound) == std::future_status::ready;
 }
 
-bool CQuillcutMainDlg::SelectTab(UINT) {
-    // The ribbon's tabs come with the ribbon.
-    return false;
+bool CQuillcutMainDlg::SelectTab(UINT id) {
+    if (!m_pRibbonBar)
+        return false;
+    wk::RibbonTab* tab = m_pRibbonBar->FindTab(id);
+    if (!tab)
+        return false;
+    const bool ok = m_pRibbonBar->SelectTab(m_pRibbonBar->IndexOfTab(tab));
+    m_wndRibbon.Refresh();
+    return ok;
 }
 
 // ---- hand-over ----
@@ -1171,9 +1230,13 @@ void CQuillcutMainDlg::FinishClosing() {
     m_CloseTimerRunning = m_RetryCloseTimerRunning = false;
     auto& params = settings::GetAppParams();
     // The saved bar layout is always the expanded ribbon's; the setting keeps the user's choice.
+    if (m_pRibbonBar) {
+        m_MinimizedRibbon = m_pRibbonBar->IsRibbonMinimized();
+        if (m_MinimizedRibbon)
+            m_pRibbonBar->SetRibbonMinimized(false);
+    }
     params.MinimizedRibbon = m_MinimizedRibbon ? 1 : 0;
-    if (wk::App* app = wk::App::Get())
-        app->WriteProfileString(LanguageKey("QuillcutMainDlgCommandBars_%i"), "Layout", "expanded");
+    SaveCommandBarsState(m_pCommandBars, CommandBarsProfileName().c_str());
     SaveWindowPlacement();
     if (m_Services.saveSettings)
         m_Services.saveSettings();

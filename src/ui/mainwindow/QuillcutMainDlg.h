@@ -6,6 +6,7 @@
 // the converter's tasks), keeps its placement per interface language, and offers the automation
 // channel when the program was started for it.
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -23,6 +24,7 @@
 #include "platform/window/core/Controls.h"
 #include "platform/window/core/CopyData.h"
 #include "platform/window/core/Dialog.h"
+#include "platform/window/core/RibbonBar.h"
 #include "platform/window/core/TrayIcon.h"
 #include "platform/window/core/WindowPlacement.h"
 #include "ui/mainwindow/Automation.h"
@@ -30,6 +32,7 @@
 #include "ui/mainwindow/CloudCheck.h"
 #include "ui/mainwindow/Pages.h"
 #include "ui/mainwindow/SplashScreen.h"
+#include "ui/ribbon/RibbonLayout.h"
 
 namespace qc::ui {
 
@@ -125,6 +128,12 @@ RECT FirstPlacement(SIZE screen, int dpi, SIZE current, bool& minimizeRibbon);
 // A saved placement pulled onto the work area when it lies wholly outside it.
 RECT KeepOnScreen(const RECT& placement, const RECT& workArea);
 
+// Where the main window hands on the commands it does not run itself (the canvas editor, the
+// scene window, the editor context, the timeline, the multicam pane, the converter panel, the
+// export and options commands); the id comes with the target.
+enum class CommandTarget;
+using CommandForwarder = std::function<void(CommandTarget target, UINT id)>;
+
 // What the window needs from the application.
 struct MainWindowServices {
     // The main window's services (the taskbar object and the output-profile manager); 0: the
@@ -147,6 +156,11 @@ struct MainWindowServices {
     std::vector<std::string> arguments;
     // The screen size known at start-up (0: unknown).
     SIZE screen{0, 0};
+    // Commands handed on (null: they do nothing yet).
+    CommandForwarder forward;
+    // Whether a text object is edited in place on the timeline (no shortcut fires then unless
+    // the scene plays).
+    std::function<bool()> textEditing;
     // The cloud check's request (the default asks the service over HTTPS) and its host; the
     // publisher configuration's "hideCloud" when it gives one.
     CloudFetch cloudFetch = FetchServiceText;
@@ -254,8 +268,46 @@ public:
     // bare program title without a current project.
     void OnCurrentProjectChanged(project::CProject* project) override;
 
+    // The command bars and the ribbon (null when it could not be made).
+    void BuildRibbon();
+    void RepositionCommandBars();
+    void OnRibbonMinimize();
+    // The selection-changing rule of the ribbon's tabs: false refuses the change.
+    bool OnRibbonTabChanging(wk::RibbonTab* next);
+    BOOL PreTranslateMessage(wk::MSG* msg) override;
+    wk::CommandBars* GetCommandBars() const { return m_pCommandBars; }
+    wk::RibbonBar* GetRibbonBar() const { return m_pRibbonBar; }
+    wk::RibbonWindow& GetRibbonWindow() { return m_wndRibbon; }
+    // The command bars of the editor page, the timeline and the scene window, from the last bar
+    // to the first; null when there is none (those windows have no bars yet).
+    wk::CommandBar* FindEditorPageBarControl(UINT barId);
+    wk::CommandBar* FindTimelineBarControl(UINT barId);
+    wk::CommandBar* FindSceneBarControl(UINT barId);
+    // After a ribbon handler changed an object: the current project remembers its defaults.
+    void RememberObjectDefaults(::CBaseObject* object);
+    wk::RibbonTab *m_pTabProjects = nullptr, *m_pTabScenes = nullptr, *m_pTabEdit = nullptr,
+                  *m_pTabView = nullptr, *m_pTabTools = nullptr, *m_pTabEditor = nullptr,
+                  *m_pTabMulticam = nullptr, *m_pTabFreeShape = nullptr, *m_pTabCurveLine = nullptr,
+                  *m_pTabTracking = nullptr, *m_pTabExport = nullptr, *m_pTabConversion = nullptr,
+                  *m_pTabInformation = nullptr;
+    wk::RibbonGroup *m_pGroupTools = nullptr, *m_pGroupLineStyle = nullptr,
+                    *m_pGroupRectangleStyle = nullptr, *m_pGroupEllipseStyle = nullptr,
+                    *m_pGroupTooltipStyle = nullptr, *m_pGroupQuickStyle = nullptr,
+                    *m_pGroupFont = nullptr, *m_pGroupParagraph = nullptr;
+    std::array<wk::RibbonGroup*, 17> m_pExportFormatGroups{};
+    int m_nColorContext = 0;
+    bool m_bLoadingAppMenu = false;
+    bool m_bLoadingAddObjectMenu = false;
+    bool m_bRibbonReady = false;
+    bool m_bTrackingMode = false;
+    wk::RibbonTab* m_pPreviousTab = nullptr;
+    std::string m_strExportTabCaption, m_strExportTabTooltip;
+    std::string m_strExportSceneCaption, m_strExportSceneTooltip;
+
     // IAutomationHost
     wk::Wnd* GetAutomationWindow() override { return this; }
+    wk::CommandBars* GetAutomationCommandBars() override { return m_pCommandBars; }
+    void RefreshCommandBars() override { m_wndRibbon.Refresh(); }
     std::string DumpUiMembers() override;
     std::string DumpModel() override;
     bool SelectTab(UINT id) override;
@@ -293,6 +345,9 @@ protected:
     void OnMoreColors(UINT id);
     void OnUseAsDefault(UINT id);
     void OnVoiceRecorder() { StartSiblingTool("Pirrot", true); }
+    void OnForwardedCommand(UINT id);
+    void OnUpdateRibbonMinimize(wk::CmdUI* ui);
+    void OnUpdateRibbonExpand(wk::CmdUI* ui);
 
 private:
     void BeginOrderlyClose();
@@ -306,6 +361,7 @@ private:
     void FinishClosing();
     void StartProgram(const std::vector<std::string>& argv);
     std::string LanguageKey(const char* format) const;
+    std::string CommandBarsProfileName() const;
 
     MainWindowServices m_Services;
     std::function<void()> m_orderlyClose;
@@ -348,6 +404,12 @@ private:
     ToolColors m_ToolColors;
     void SaveSettings();
     void PauseCaching(bool pause);
+    void LeaveExportMode();
+    std::unique_ptr<wk::CommandBars> m_CommandBarsStore;
+    wk::CommandBars* m_pCommandBars = nullptr;
+    wk::RibbonBar* m_pRibbonBar = nullptr;
+    wk::RibbonWindow m_wndRibbon;
+    bool m_bRepositioning = false;
 };
 
 // The main window as the application base runs it.

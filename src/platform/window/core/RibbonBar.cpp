@@ -1,5 +1,10 @@
 #include "platform/window/core/RibbonBar.h"
 
+#include <mutex>
+
+#include "platform/window/core/App.h"
+#include "platform/window/core/Controls.h"
+
 namespace wk {
 
 RibbonGroup* RibbonTab::AddGroup(UINT id, std::string caption) {
@@ -151,5 +156,116 @@ BarControl* RibbonBar::FindControl(UINT id, bool visibleOnly) const {
     }
     return m_QuickAccess.FindControl(id, visibleOnly);
 }
+
+LRESULT GenericDefWindowProc(HWND h, UINT msg, WPARAM w, LPARAM l);
+
+namespace {
+
+LRESULT RibbonWindowProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
+    return GenericDefWindowProc(h, msg, w, l);
+}
+
+} // namespace
+
+BOOL RibbonWindow::Create(RibbonBar* ribbon, Wnd* parent, UINT id) {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        WindowRegistry::RegisterClassProc(kRibbonWindowClass, RibbonWindowProc, true);
+    });
+    if (!ribbon || !parent)
+        return FALSE;
+    RECT client{};
+    parent->GetClientRect(&client);
+    const RECT r{0, 0, client.right, ribbon->GetThickness()};
+    if (!Wnd::Create(kRibbonWindowClass, ribbon->GetTitle(),
+                     WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, r, parent, id))
+        return FALSE;
+    if (WindowData* d = FindWindowData(m_hWnd)) {
+        auto state = std::make_unique<RibbonWindowState>();
+        state->ribbon = ribbon;
+        d->control = std::move(state);
+    }
+    if (App* app = App::Get())
+        app->AddCmdUIProvider(this);
+    Refresh();
+    return TRUE;
+}
+
+RibbonWindow::~RibbonWindow() {
+    if (App* app = App::Get())
+        app->RemoveCmdUIProvider(this);
+}
+
+void RibbonWindow::UpdateCommandUI() {
+    RibbonBar* ribbon = GetRibbon();
+    Wnd* owner = GetOwner();
+    if (!ribbon || !owner)
+        return;
+    bool changed = false;
+    auto update = [&](BarControl* c) {
+        if (!c || c->GetID() == 0 || (c->GetControlFlags() & BarFlagManualUpdate))
+            return;
+        CmdUIState ui;
+        ui.m_nID = c->GetID();
+        ui.DoUpdate(owner, FALSE);
+        if (ui.m_bEnableChanged && c->GetEnabled() != ui.enabled)
+            c->SetEnabled(ui.enabled), changed = true;
+        if (ui.checkSet && c->GetChecked() != (ui.checked != 0))
+            c->SetChecked(ui.checked != 0), changed = true;
+        if (ui.textSet && c->GetCaption() != ui.text)
+            c->SetCaption(ui.text), changed = true;
+        if (ui.visibleSet && c->IsVisible() != ui.visible)
+            c->SetVisible(ui.visible), changed = true;
+    };
+    auto updateBar = [&](const CommandBar& bar) {
+        for (int i = 0; i < bar.GetControlCount(); ++i)
+            update(bar.GetControl(i));
+    };
+    updateBar(*ribbon);
+    updateBar(ribbon->GetQuickAccessControls());
+    if (RibbonTab* tab = ribbon->GetSelectedTab())
+        for (int g = 0; g < tab->GetGroupCount(); ++g)
+            updateBar(*tab->GetGroup(g));
+    if (changed)
+        Refresh();
+}
+
+RibbonBar* RibbonWindow::GetRibbon() const {
+    auto* s = GetControlState<RibbonWindowState>(m_hWnd);
+    return s ? s->ribbon : nullptr;
+}
+
+void RibbonWindow::Refresh() {
+    if (m_hWnd) {
+        if (WindowData* d = FindWindowData(m_hWnd); d && (d->exStyle & WS_EX_LAYOUTRTL) == 0 &&
+                                                    GetRibbon() && GetRibbon()->IsRightToLeft()) {
+            d->exStyle |= WS_EX_LAYOUTRTL;
+            SyncPeer(m_hWnd, SyncStyle);
+        }
+        SyncPeer(m_hWnd, SyncState);
+    }
+}
+
+namespace user {
+
+void RibbonCommand(HWND h, BarControl* control) {
+    WindowData* d = FindWindowData(h);
+    if (!d || !control || !control->GetEnabled() || (d->style & WS_DISABLED))
+        return;
+    if (control->GetType() == ControlCheckBox)
+        control->SetChecked(!control->GetChecked());
+    PostMessage(NotifyTargetOf(h), WM_COMMAND, MAKEWPARAM(int(control->GetID()), 0), LPARAM(h));
+}
+
+bool RibbonSelectTab(HWND h, int index) {
+    auto* s = GetControlState<RibbonWindowState>(h);
+    if (!s || !s->ribbon)
+        return false;
+    const bool ok = s->ribbon->SelectTab(index);
+    SyncPeer(h, SyncState);
+    return ok;
+}
+
+} // namespace user
 
 } // namespace wk

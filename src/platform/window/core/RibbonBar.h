@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/window/core/CommandBars.h"
+#include "platform/window/core/WindowData.h"
 
 namespace wk {
 
@@ -138,8 +139,14 @@ public:
 
     BarControl* FindControl(UINT id, bool visibleOnly = false) const override;
 
+    // Where the backend drew the row of tabs, in the ribbon window's client coordinates (empty
+    // while unknown).
+    RECT GetTabRowRect() const { return m_TabRowRect; }
+    void SetTabRowRect(const RECT& r) { m_TabRowRect = r; }
+
 private:
     void UpdateThickness();
+    RECT m_TabRowRect{};
     std::vector<std::unique_ptr<RibbonTab>> m_Tabs;
     int m_Selected = -1;
     int m_SelChanges = 0;
@@ -161,5 +168,35 @@ private:
     int m_ExpandedHeight = 148;
     int m_TabRowHeight = 52;
 };
+
+// The window that shows a ribbon on the screen: the backend draws the model (tabs, groups and
+// controls, the application button, the quick-access bar and the tab-row controls) and reports
+// what the user does: a control's command goes to the window's owner as WM_COMMAND, a tab change
+// goes through the ribbon's SelectTab (so the selection-changing hook may refuse it).
+inline constexpr const char* kRibbonWindowClass = "QcRibbonBar";
+struct RibbonWindowState : ControlState {
+    RibbonBar* ribbon = nullptr;
+};
+
+class RibbonWindow : public Wnd, public CmdUIProvider {
+public:
+    ~RibbonWindow() override;
+    // A child of the parent at the top of its client area, as high as the ribbon's thickness.
+    BOOL Create(RibbonBar* ribbon, Wnd* parent, UINT id = 0xE806);
+    RibbonBar* GetRibbon() const;
+    // Shows the model again (after tabs, groups or controls changed, or their states).
+    void Refresh();
+    // Asks the owner for the state of the tab row's, the quick-access bar's and the selected
+    // tab's controls (those with the manual-update flag are left alone).
+    void UpdateCommandUI() override;
+};
+
+// The user ran a control of a ribbon window: combo and edit text, check and selection are taken
+// into the model first, then the command goes to the owner.
+namespace user {
+void RibbonCommand(HWND ribbonWindow, BarControl* control);
+// The user picked a tab; false when the ribbon refused the change.
+bool RibbonSelectTab(HWND ribbonWindow, int index);
+} // namespace user
 
 } // namespace wk

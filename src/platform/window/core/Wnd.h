@@ -108,11 +108,12 @@ public:
     bool visible = true;
     bool checkSet = false;
     bool textSet = false;
+    bool visibleSet = false;
     std::string text;
     void Enable(BOOL on = TRUE) override;
     void SetCheck(int check = 1) override { checked = check, checkSet = true; }
     void SetText(const std::string& t) override { text = t, textSet = true; }
-    void Show(BOOL show = TRUE) override { visible = show != FALSE; }
+    void Show(BOOL show = TRUE) override { visible = show != FALSE, visibleSet = true; }
 };
 
 // Items with commands (status bars, command bars) that the idle pass updates.

@@ -13,8 +13,8 @@
 #include <wx/dataobj.h>
 #include <wx/dcclient.h>
 #include <wx/dialog.h>
-#include <wx/display.h>
 #include <wx/dirdlg.h>
+#include <wx/display.h>
 #include <wx/dnd.h>
 #include <wx/evtloop.h>
 #include <wx/filedlg.h>
@@ -65,6 +65,7 @@
 #include "platform/window/core/Dialog.h"
 #include "platform/window/core/Menu.h"
 #include "platform/window/core/PaintCanvas.h"
+#include "platform/window/core/RibbonBar.h"
 #include "platform/window/core/TrayIcon.h"
 #include "platform/window/core/WindowData.h"
 #include "platform/window/wx/WxImages.h"
@@ -462,7 +463,8 @@ enum class Kind {
     Slider,
     Progress,
     ScrollBar,
-    StatusBar
+    StatusBar,
+    Ribbon
 };
 
 // ---- the peer of one window ----
@@ -588,6 +590,8 @@ Kind KindOf(WindowData* d) {
         return Kind::ScrollBar;
     if (c == kStatusBarClass)
         return Kind::StatusBar;
+    if (c == kRibbonWindowClass)
+        return Kind::Ribbon;
     return Kind::Drawn;
 }
 
@@ -842,6 +846,9 @@ void WxPeer::Create(WindowData* d, wxWindow* parent) {
         break;
     case Kind::StatusBar:
         win = new wxStatusBar(parent, wxID_ANY, wxSTB_DEFAULT_STYLE & ~wxSTB_SIZEGRIP);
+        break;
+    case Kind::Ribbon:
+        win = CreateRibbonWidget(h, parent, pos, size);
         break;
     case Kind::Hollow:
         break;
@@ -1509,6 +1516,9 @@ void WxPeer::SyncControlState(WindowData* d) {
                                    int(i));
             SyncStatusPanes(*s);
         }
+        break;
+    case Kind::Ribbon:
+        SyncRibbonWidget(win);
         break;
     default:
         break;

@@ -30,4 +30,9 @@ wxWindow* PeerWindow(HWND h);
 // The top-level wx window (frame or dialog) of a top-level wk window, or null.
 wxWindow* PeerFrame(HWND h);
 
+// The ribbon window's widget, and a request to show its model again (done when the toolkit is
+// idle, never inside one of the ribbon's own events).
+wxWindow* CreateRibbonWidget(HWND h, wxWindow* parent, const wxPoint& pos, const wxSize& size);
+void SyncRibbonWidget(wxWindow* widget);
+
 } // namespace wk::wxb

@@ -1,0 +1,571 @@
+// The ribbon window in the toolkit: a strip with the application button, the quick-access bar and
+// the tab-row controls, above a wxRibbonBar whose pages and panels show the model's tabs and
+// groups. Buttons sit in wxRibbonButtonBars; combo boxes, edit boxes (a text with a spin button),
+// labels, check boxes, progress bars, sliders and hyperlinks are native children of their panel.
+
+#include <wx/app.h>
+#include <wx/bmpbuttn.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/combobox.h>
+#include <wx/dcmemory.h>
+#include <wx/gauge.h>
+#include <wx/hyperlink.h>
+#include <wx/panel.h>
+#include <wx/ribbon/bar.h>
+#include <wx/ribbon/buttonbar.h>
+#include <wx/ribbon/page.h>
+#include <wx/ribbon/panel.h>
+#include <wx/sizer.h>
+#include <wx/slider.h>
+#include <wx/spinbutt.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/weakref.h>
+
+#include <map>
+
+#include "platform/window/core/App.h"
+#include "platform/window/core/Controls.h"
+#include "platform/window/core/ImageManager.h"
+#include "platform/window/core/Menu.h"
+#include "platform/window/core/RibbonBar.h"
+#include "platform/window/wx/WxBackend.h"
+#include "platform/window/wx/WxPeers.h"
+
+namespace wk::wxb {
+namespace {
+
+wxString W(const std::string& s) {
+    return wxString::FromUTF8(s.data(), s.size());
+}
+std::string U(const wxString& s) {
+    const wxScopedCharBuffer b = s.utf8_str();
+    return std::string(b.data(), b.length());
+}
+
+// A caption without its access-key marks.
+wxString Plain(const std::string& caption) {
+    std::string out;
+    for (size_t i = 0; i < caption.size(); ++i) {
+        if (caption[i] == '&' && i + 1 < caption.size() && caption[i + 1] != '&')
+            continue;
+        out += caption[i];
+    }
+    return W(out);
+}
+
+bool IsButtonKind(int type) {
+    switch (type) {
+    case ControlButton:
+    case ControlPopup:
+    case ControlButtonPopup:
+    case ControlSplitButtonPopup:
+    case ControlGallery:
+    case ControlLogo:
+    case ControlCustom:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The picture of a control: the image manager's icon of its id, else a plain tile with the
+// caption's first letter (the toolkit draws no button without a picture).
+wxBitmap Picture(const BarControl& c, int size) {
+    if (const Icon* icon = ImageManager::Global().GetImage(c.GetID(), size)) {
+        gfx::Image image = icon->Render(ImageNormal);
+        if (image.Width() > 0 && image.Height() > 0) {
+            wxImage out(image.Width(), image.Height());
+            out.InitAlpha();
+            for (int y = 0; y < image.Height(); ++y) {
+                const std::uint8_t* row = image.Row(y);
+                for (int x = 0; x < image.Width(); ++x) {
+                    out.SetRGB(x, y, row[4 * x + 2], row[4 * x + 1], row[4 * x]);
+                    out.SetAlpha(x, y, row[4 * x + 3]);
+                }
+            }
+            return wxBitmap(out);
+        }
+    }
+    wxBitmap bmp(size, size, 32);
+    bmp.UseAlpha();
+    {
+        wxMemoryDC dc(bmp);
+        dc.SetBackground(*wxTRANSPARENT_BRUSH);
+        dc.Clear();
+        const unsigned hue = c.GetID() * 2654435761u;
+        dc.SetBrush(wxBrush(
+            wxColour(70 + (hue >> 24) % 120, 90 + (hue >> 16) % 100, 120 + (hue >> 8) % 100)));
+        dc.SetPen(*wxTRANSPARENT_PEN);
+        dc.DrawRoundedRectangle(1, 1, size - 2, size - 2, size / 6.0);
+        const wxString caption = Plain(c.GetCaption());
+        if (!caption.empty()) {
+            wxFont font(wxFontInfo(size * 0.42).Bold());
+            dc.SetFont(font);
+            dc.SetTextForeground(*wxWHITE);
+            const wxString letter = caption.Left(1).Upper();
+            const wxSize extent = dc.GetTextExtent(letter);
+            dc.DrawText(letter, (size - extent.x) / 2, (size - extent.y) / 2);
+        }
+    }
+    return bmp;
+}
+
+class RibbonWidget : public wxPanel {
+public:
+    RibbonWidget(HWND h, wxWindow* parent, const wxPoint& pos, const wxSize& size)
+        : wxPanel(parent, wxID_ANY, pos, size, wxTAB_TRAVERSAL | wxBORDER_NONE), m_h(h) {
+        SetName("QcRibbonBar");
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        SetSizer(sizer);
+    }
+
+    // Coalesces requests: the toolkit may be inside one of the ribbon's own events.
+    void RequestSync() {
+        if (m_SyncPending)
+            return;
+        m_SyncPending = true;
+        wxWeakRef<RibbonWidget> self(this);
+        wxTheApp->CallAfter([self] {
+            if (self) {
+                self->m_SyncPending = false;
+                self->Sync();
+            }
+        });
+    }
+
+    void Sync() {
+        auto* s = GetControlState<RibbonWindowState>(m_h);
+        if (!s || !s->ribbon)
+            return;
+        RibbonBar& ribbon = *s->ribbon;
+        const std::string signature = Signature(ribbon);
+        if (signature != m_Signature || !m_Bar) {
+            m_Signature = signature;
+            Rebuild(ribbon);
+        }
+        ApplyStates(ribbon);
+    }
+
+private:
+    static std::string Signature(RibbonBar& ribbon) {
+        std::string sig;
+        auto bar = [&](const CommandBar& b) {
+            for (int i = 0; i < b.GetControlCount(); ++i) {
+                const BarControl* c = b.GetControl(i);
+                sig += std::to_string(c->GetID()) + ":" + std::to_string(c->GetType()) +
+                       (c->IsVisible() ? "v" : "h") + std::to_string(c->GetStyle());
+                if (IsButtonKind(c->GetType()) || c->GetType() == ControlCheckBox ||
+                    c->GetType() == ControlHyperlink)
+                    sig += c->GetCaption();
+                if (c->GetType() == ControlComboBox)
+                    sig += "#" + std::to_string(c->GetCount());
+                sig += ";";
+            }
+            sig += "|";
+        };
+        bar(ribbon);
+        bar(ribbon.GetQuickAccessControls());
+        sig += ribbon.GetSystemButton() ? ribbon.GetSystemButton()->GetCaption() : "-";
+        for (int t = 0; t < ribbon.GetTabCount(); ++t) {
+            const RibbonTab* tab = ribbon.GetTab(t);
+            sig += "T" + tab->GetCaption() + (tab->IsVisible() ? "v" : "h");
+            for (int g = 0; g < tab->GetGroupCount(); ++g) {
+                const RibbonGroup* group = tab->GetGroup(g);
+                sig += "G" + group->GetCaption() + (group->IsVisible() ? "v" : "h");
+                bar(*group);
+            }
+        }
+        return sig;
+    }
+
+    void Command(BarControl* c) {
+        if (!c)
+            return;
+        if (IsPopupType(c->GetType()) && c->GetType() != ControlSplitButtonPopup &&
+            c->GetCommandBar()) {
+            ShowDropDown(c, nullptr);
+            return;
+        }
+        user::RibbonCommand(m_h, c);
+    }
+
+    // Shows a control's drop-down under the window it is drawn in; the chosen command goes to
+    // the owner.
+    void ShowDropDown(BarControl* c, wxWindow* under) {
+        CommandBar* popup = c ? c->GetCommandBar() : nullptr;
+        App* app = App::Get();
+        if (!popup || !app || !app->GetBackend())
+            return;
+        Menu menu = popup->ToMenu();
+        wxWindow* anchor = under ? under : this;
+        const wxPoint at = anchor->ClientToScreen(wxPoint(0, anchor->GetSize().y));
+        const UINT chosen = app->GetBackend()->TrackPopupMenu(menu, POINT{at.x, at.y}, m_h);
+        if (chosen)
+            PostMessage(NotifyTargetOf(m_h), WM_COMMAND, MAKEWPARAM(int(chosen), 0), LPARAM(m_h));
+    }
+
+    wxButton* StripButton(wxWindow* parent, BarControl* c, const wxString& label) {
+        auto* b = new wxButton(parent, ToolkitId(c->GetID()), label, wxDefaultPosition,
+                               wxDefaultSize, wxBU_EXACTFIT | wxBORDER_NONE);
+        if (!c->GetTooltip().empty())
+            b->SetToolTip(W(c->GetTooltip()));
+        b->Enable(c->GetEnabled());
+        b->Bind(wxEVT_BUTTON, [this, c, b](wxCommandEvent&) {
+            if (c->GetCommandBar() && IsPopupType(c->GetType()))
+                ShowDropDown(c, b);
+            else
+                Command(c);
+        });
+        return b;
+    }
+
+    void BuildStrip(RibbonBar& ribbon) {
+        m_Strip = new wxPanel(this, wxID_ANY);
+        auto* row = new wxBoxSizer(wxHORIZONTAL);
+        m_Strip->SetSizer(row);
+        if (BarControl* app = ribbon.GetSystemButton()) {
+            std::string caption = app->GetCaption();
+            if (auto at = caption.find(" menu"); at != std::string::npos)
+                caption.erase(at);
+            auto* b = new wxButton(m_Strip, wxID_ANY, Plain(caption.empty() ? "File" : caption),
+                                   wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
+            b->SetName("ApplicationButton");
+            b->Bind(wxEVT_BUTTON, [this, app, b](wxCommandEvent&) { ShowDropDown(app, b); });
+            row->Add(b, 0, wxALL | wxALIGN_CENTER_VERTICAL, 2);
+        }
+        const CommandBar& quick = ribbon.GetQuickAccessControls();
+        for (int i = 0; i < quick.GetControlCount(); ++i) {
+            BarControl* c = quick.GetControl(i);
+            if (!c->IsVisible())
+                continue;
+            auto* b = new wxBitmapButton(m_Strip, ToolkitId(c->GetID()), Picture(*c, 16),
+                                         wxDefaultPosition, wxDefaultSize, wxBORDER_NONE);
+            b->SetToolTip(W(c->GetCaption()));
+            b->Bind(wxEVT_BUTTON, [this, c](wxCommandEvent&) { Command(c); });
+            m_StripControls[c] = b;
+            row->Add(b, 0, wxALL | wxALIGN_CENTER_VERTICAL, 2);
+        }
+        row->AddStretchSpacer();
+        for (int i = 0; i < ribbon.GetControlCount(); ++i) {
+            BarControl* c = ribbon.GetControl(i);
+            if (!c->IsVisible())
+                continue;
+            wxButton* b = StripButton(m_Strip, c, Plain(c->GetCaption()));
+            m_StripControls[c] = b;
+            row->Add(b, 0, wxALL | wxALIGN_CENTER_VERTICAL, 2);
+        }
+        GetSizer()->Add(m_Strip, 0, wxEXPAND);
+    }
+
+    wxWindow* NativeControl(wxWindow* panel, BarControl* c) {
+        const int width = c->GetWidth() > 0 ? c->GetWidth() : -1;
+        switch (c->GetType()) {
+        case ControlComboBox: {
+            wxArrayString items;
+            for (int i = 0; i < c->GetCount(); ++i)
+                items.Add(W(c->GetListText(i)));
+            auto* combo = new wxComboBox(panel, ToolkitId(c->GetID()), W(c->GetEditText()),
+                                         wxDefaultPosition, wxSize(width, -1), items);
+            if (c->GetCurSel() >= 0)
+                combo->SetSelection(c->GetCurSel());
+            combo->Bind(wxEVT_COMBOBOX, [this, c, combo](wxCommandEvent&) {
+                c->SetCurSel(combo->GetSelection());
+                c->SetEditText(U(combo->GetValue()));
+                user::RibbonCommand(m_h, c);
+            });
+            combo->Bind(wxEVT_TEXT_ENTER, [this, c, combo](wxCommandEvent&) {
+                c->SetEditText(U(combo->GetValue()));
+                user::RibbonCommand(m_h, c);
+            });
+            return combo;
+        }
+        case ControlEdit: {
+            // A text with a spin button beside it: the toolkit's spin control squeezes its
+            // buttons at these widths.
+            auto* box = new wxPanel(panel, wxID_ANY);
+            auto* row = new wxBoxSizer(wxHORIZONTAL);
+            auto* text = new wxTextCtrl(
+                box, ToolkitId(c->GetID()), W(c->GetEditText()), wxDefaultPosition,
+                wxSize(width > 0 ? std::max(24, width - 18) : 60, -1), wxTE_PROCESS_ENTER);
+            auto* spin =
+                new wxSpinButton(box, wxID_ANY, wxDefaultPosition, wxSize(16, -1), wxSP_VERTICAL);
+            spin->SetRange(-10, 10);
+            row->Add(text, 1, wxALIGN_CENTER_VERTICAL);
+            row->Add(spin, 0, wxEXPAND);
+            box->SetSizer(row);
+            text->Bind(wxEVT_TEXT_ENTER, [this, c, text](wxCommandEvent&) {
+                c->SetEditText(U(text->GetValue()));
+                user::RibbonCommand(m_h, c);
+            });
+            if (!c->GetTooltip().empty())
+                text->SetToolTip(W(c->GetTooltip()));
+            m_Texts[c] = text;
+            return box;
+        }
+        case ControlLabel: {
+            auto* label = new wxStaticText(panel, wxID_ANY, Plain(c->GetCaption()));
+            if (c->IsDefaultItem())
+                label->SetFont(label->GetFont().Bold());
+            return label;
+        }
+        case ControlCheckBox: {
+            auto* check = new wxCheckBox(panel, ToolkitId(c->GetID()), Plain(c->GetCaption()));
+            check->SetValue(c->GetChecked());
+            check->Bind(wxEVT_CHECKBOX,
+                        [this, c](wxCommandEvent&) { user::RibbonCommand(m_h, c); });
+            return check;
+        }
+        case ControlProgress: {
+            auto* gauge = new wxGauge(panel, wxID_ANY, std::max(1, c->GetRangeMax()),
+                                      wxDefaultPosition, wxSize(width, 14));
+            gauge->SetValue(std::clamp(c->GetPos(), 0, std::max(1, c->GetRangeMax())));
+            return gauge;
+        }
+        case ControlSlider: {
+            auto* slider = new wxSlider(panel, ToolkitId(c->GetID()), c->GetPos(), c->GetRangeMin(),
+                                        c->GetRangeMax(), wxDefaultPosition,
+                                        wxSize(width > 0 ? width : 100, -1));
+            slider->Bind(wxEVT_SLIDER, [this, c, slider](wxCommandEvent&) {
+                c->SetPos(slider->GetValue());
+                user::RibbonCommand(m_h, c);
+            });
+            return slider;
+        }
+        case ControlHyperlink: {
+            auto* link = new wxHyperlinkCtrl(panel, ToolkitId(c->GetID()), Plain(c->GetCaption()),
+                                             "#", wxDefaultPosition, wxDefaultSize,
+                                             wxHL_ALIGN_LEFT | wxNO_BORDER);
+            if (!c->GetTooltip().empty())
+                link->SetToolTip(W(c->GetTooltip()));
+            link->Bind(wxEVT_HYPERLINK,
+                       [this, c](wxHyperlinkEvent&) { user::RibbonCommand(m_h, c); });
+            return link;
+        }
+        default:
+            return nullptr;
+        }
+    }
+
+    void BuildGroup(wxRibbonPage* page, RibbonGroup& group) {
+        auto* panel =
+            new wxRibbonPanel(page, wxID_ANY, W(group.GetCaption()), wxNullBitmap,
+                              wxDefaultPosition, wxDefaultSize, wxRIBBON_PANEL_NO_AUTO_MINIMISE);
+        auto* row = new wxBoxSizer(wxHORIZONTAL);
+        wxRibbonButtonBar* buttons = nullptr;
+        wxBoxSizer* column = nullptr; // stacked small controls
+        for (int i = 0; i < group.GetControlCount(); ++i) {
+            BarControl* c = group.GetControl(i);
+            if (!c->IsVisible())
+                continue;
+            if (IsButtonKind(c->GetType())) {
+                if (c->GetType() == ControlLogo)
+                    continue; // the picture comes with the interface pictures
+                column = nullptr;
+                // One bar for a run of buttons: it stacks small ones in columns of three.
+                if (!buttons) {
+                    buttons = new wxRibbonButtonBar(panel, wxID_ANY);
+                    row->Add(buttons, 0, wxALIGN_CENTER_VERTICAL);
+                }
+                const int id = ToolkitId(c->GetID());
+                const wxRibbonButtonKind kind =
+                    c->GetType() == ControlSplitButtonPopup ? wxRIBBON_BUTTON_HYBRID
+                    : IsPopupType(c->GetType())             ? wxRIBBON_BUTTON_DROPDOWN
+                                                            : wxRIBBON_BUTTON_NORMAL;
+                wxRibbonButtonBarButtonBase* item =
+                    buttons->AddButton(id, Plain(c->GetCaption()), Picture(*c, 32), Picture(*c, 16),
+                                       wxNullBitmap, wxNullBitmap, kind, W(c->GetTooltip()));
+                if (!item)
+                    continue;
+                buttons->SetItemClientData(item, c);
+                switch (c->GetStyle()) {
+                case ButtonIconAndCaptionBelow:
+                    buttons->SetButtonMinSizeClass(id, wxRIBBON_BUTTONBAR_BUTTON_LARGE);
+                    break;
+                case ButtonIconAndCaption:
+                case ButtonIcon:
+                    // Small buttons stack in columns of three. The toolkit loses the buttons of
+                    // a bar whose largest class is icon-only, so icon buttons keep their
+                    // captions beside the picture.
+                    buttons->SetButtonMaxSizeClass(id, wxRIBBON_BUTTONBAR_BUTTON_MEDIUM);
+                    break;
+                default:
+                    break;
+                }
+                m_Items.push_back({buttons, id, c});
+                continue;
+            }
+            buttons = nullptr;
+            wxWindow* w = NativeControl(panel, c);
+            if (!w)
+                continue;
+            m_Natives[c] = w;
+            // Labels, progress bars and small edit boxes stack in columns of three.
+            if (!column || c->GetBeginGroup() || column->GetItemCount() >= 3) {
+                column = new wxBoxSizer(wxVERTICAL);
+                row->Add(column, 0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 4);
+            }
+            column->Add(w, 0, wxTOP | wxBOTTOM, 2);
+        }
+        // A panel holding one button bar and nothing else lays it out itself (the bar then picks
+        // its layout from the room the panel has); a sizer serves mixed panels.
+        if (row->GetItemCount() == 1 && buttons &&
+            row->GetItem(size_t(0))->GetWindow() == buttons) {
+            row->Detach(buttons);
+            delete row;
+        } else {
+            panel->SetSizer(row);
+        }
+    }
+
+    void Rebuild(RibbonBar& ribbon) {
+        Freeze();
+        GetSizer()->Clear(true);
+        m_Items.clear();
+        m_Enabled.clear();
+        m_Natives.clear();
+        m_Texts.clear();
+        m_StripControls.clear();
+        m_PageToTab.clear();
+        BuildStrip(ribbon);
+        m_Bar = new wxRibbonBar(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                wxRIBBON_BAR_FLOW_HORIZONTAL | wxRIBBON_BAR_SHOW_PAGE_LABELS |
+                                    wxRIBBON_BAR_ALWAYS_SHOW_TABS);
+        for (int t = 0; t < ribbon.GetTabCount(); ++t) {
+            RibbonTab* tab = ribbon.GetTab(t);
+            auto* page = new wxRibbonPage(m_Bar, wxID_ANY, W(tab->GetCaption()));
+            m_PageToTab.push_back(t);
+            for (int g = 0; g < tab->GetGroupCount(); ++g)
+                if (RibbonGroup* group = tab->GetGroup(g); group->IsVisible())
+                    BuildGroup(page, *group);
+        }
+        m_Bar->Realize();
+        for (size_t p = 0; p < m_PageToTab.size(); ++p)
+            m_Bar->ShowPage(p, ribbon.GetTab(m_PageToTab[p])->IsVisible());
+        m_Bar->Realize();
+        m_Bar->Bind(wxEVT_RIBBONBAR_PAGE_CHANGING, [this](wxRibbonBarEvent& e) {
+            const int page = m_Bar->GetPageNumber(e.GetPage());
+            if (page < 0 || page >= int(m_PageToTab.size()) ||
+                !user::RibbonSelectTab(m_h, m_PageToTab[size_t(page)]))
+                e.Veto();
+        });
+        m_Bar->Bind(wxEVT_RIBBONBUTTONBAR_CLICKED,
+                    [this](wxRibbonButtonBarEvent& e) { Command(ControlOf(e)); });
+        m_Bar->Bind(wxEVT_RIBBONBUTTONBAR_DROPDOWN_CLICKED, [this](wxRibbonButtonBarEvent& e) {
+            BarControl* c = ControlOf(e);
+            if (c && c->GetCommandBar())
+                ShowDropDown(c, e.GetBar());
+            else
+                Command(c);
+        });
+        GetSizer()->Add(m_Bar, 1, wxEXPAND);
+        m_ShownMinimized = !ribbon.IsRibbonMinimized();
+        Layout();
+        Thaw();
+        ReportHeights(ribbon);
+    }
+
+    static BarControl* ControlOf(wxRibbonButtonBarEvent& e) {
+        wxRibbonButtonBar* bar = e.GetBar();
+        wxRibbonButtonBarButtonBase* button = e.GetButton();
+        return bar && button ? static_cast<BarControl*>(bar->GetItemClientData(button)) : nullptr;
+    }
+
+    // The heights the toolkit needs, expanded and with the tabs alone, go into the model; the
+    // owner lays its window out again when they changed.
+    void ReportHeights(RibbonBar& ribbon) {
+        const int strip = m_Strip ? m_Strip->GetBestSize().y : 0;
+        const int expanded = strip + m_Bar->GetBestSize().y;
+        m_Bar->ShowPanels(wxRIBBON_BAR_MINIMIZED);
+        const int tabs = strip + m_Bar->GetBestSize().y;
+        m_Bar->ShowPanels(ribbon.IsRibbonMinimized() ? wxRIBBON_BAR_MINIMIZED
+                                                     : wxRIBBON_BAR_PINNED);
+        m_ShownMinimized = ribbon.IsRibbonMinimized();
+        ribbon.SetTabRowRect(RECT{0, strip, GetClientSize().x, tabs});
+        if (expanded != ribbon.GetExpandedHeight() || tabs != ribbon.GetTabRowHeight()) {
+            ribbon.SetExpandedHeight(expanded);
+            ribbon.SetTabRowHeight(tabs);
+            NotifyResize();
+        }
+    }
+
+    void NotifyResize() {
+        const HWND parent = wk::GetParent(m_h);
+        RECT client{};
+        if (parent && wk::GetClientRect(parent, &client))
+            PostMessage(parent, WM_SIZE, SIZE_RESTORED,
+                        MAKELPARAM(client.right - client.left, client.bottom - client.top));
+    }
+
+    void ApplyStates(RibbonBar& ribbon) {
+        if (!m_Bar)
+            return;
+        for (const Item& item : m_Items) {
+            const bool enabled = item.control->GetEnabled();
+            auto it = m_Enabled.find(item.control);
+            if (it == m_Enabled.end() || it->second != enabled) {
+                item.bar->EnableButton(item.id, enabled);
+                m_Enabled[item.control] = enabled;
+            }
+        }
+        for (auto& [c, w] : m_Natives) {
+            if (w->IsEnabled() != c->GetEnabled())
+                w->Enable(c->GetEnabled());
+            if (auto* label = dynamic_cast<wxStaticText*>(w);
+                label && U(label->GetLabel()) != c->GetCaption())
+                label->SetLabel(Plain(c->GetCaption()));
+            if (auto* gauge = dynamic_cast<wxGauge*>(w); gauge && gauge->GetValue() != c->GetPos())
+                gauge->SetValue(std::clamp(c->GetPos(), 0, gauge->GetRange()));
+            if (auto* check = dynamic_cast<wxCheckBox*>(w);
+                check && check->GetValue() != c->GetChecked())
+                check->SetValue(c->GetChecked());
+        }
+        for (auto& [c, text] : m_Texts)
+            if (!text->HasFocus() && U(text->GetValue()) != c->GetEditText())
+                text->ChangeValue(W(c->GetEditText()));
+        for (auto& [c, w] : m_StripControls)
+            if (w->IsEnabled() != c->GetEnabled())
+                w->Enable(c->GetEnabled());
+        const int selected = ribbon.GetSelectedIndex();
+        for (size_t p = 0; p < m_PageToTab.size(); ++p)
+            if (m_PageToTab[p] == selected && m_Bar->GetActivePage() != int(p))
+                m_Bar->SetActivePage(p);
+        if (m_ShownMinimized != ribbon.IsRibbonMinimized()) {
+            m_ShownMinimized = ribbon.IsRibbonMinimized();
+            m_Bar->ShowPanels(m_ShownMinimized ? wxRIBBON_BAR_MINIMIZED : wxRIBBON_BAR_PINNED);
+            Layout();
+        }
+    }
+
+    struct Item {
+        wxRibbonButtonBar* bar;
+        int id;
+        BarControl* control;
+    };
+    HWND m_h;
+    bool m_SyncPending = false;
+    bool m_ShownMinimized = false;
+    std::string m_Signature;
+    wxPanel* m_Strip = nullptr;
+    wxRibbonBar* m_Bar = nullptr;
+    std::vector<int> m_PageToTab;
+    std::vector<Item> m_Items;
+    std::map<BarControl*, bool> m_Enabled;
+    std::map<BarControl*, wxWindow*> m_Natives;
+    std::map<BarControl*, wxTextCtrl*> m_Texts;
+    std::map<BarControl*, wxWindow*> m_StripControls;
+};
+
+} // namespace
+
+wxWindow* CreateRibbonWidget(HWND h, wxWindow* parent, const wxPoint& pos, const wxSize& size) {
+    return new RibbonWidget(h, parent, pos, size);
+}
+
+void SyncRibbonWidget(wxWindow* widget) {
+    if (auto* ribbon = dynamic_cast<RibbonWidget*>(widget))
+        ribbon->RequestSync();
+}
+
+} // namespace wk::wxb

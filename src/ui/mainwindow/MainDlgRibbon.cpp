@@ -1,0 +1,254 @@
+// The main window's command bars: building the ribbon, laying it out, minimising it, the rule of
+// its tab changes, the keyboard filter and the commands the window only hands on.
+
+#include "base/appparams/AppParameters.h"
+#include "base/langstrings/LanguageManager.h"
+#include "base/resources/ResourceStore.h"
+#include "model/project/ProjectsManager.h"
+#include "platform/win/Log.h"
+#include "platform/window/core/DpiScale.h"
+#include "platform/window/core/Menu.h"
+#include "platform/window/core/WindowData.h"
+#include "settings/params/AppParams.h"
+#include "ui/commandbars/CommandRouting.h"
+#include "ui/mainwindow/QuillcutMainDlg.h"
+#include "ui/shortcuts/KeyboardShortcuts.h"
+#include "ui/uihelpers/MenuResource.h"
+
+namespace qc::ui {
+namespace {
+
+base::CApplicationBase* App() {
+    return base::CApplicationBase::GetInstance();
+}
+
+} // namespace
+
+void CQuillcutMainDlg::BuildRibbon() {
+    if (!m_pCommandBars)
+        return;
+    auto& options = m_pCommandBars->GetCommandBarsOptions();
+    (void)options; // keyboard cues follow the desktop's setting
+    LoadKeyboardShortcuts(&m_pCommandBars->GetShortcutManager(), 221, "Main");
+    m_pCommandBars->SetMenuLoader([](UINT id) -> std::unique_ptr<wk::Menu> {
+        auto menu = LoadMenuResource(id);
+        return menu ? std::make_unique<wk::Menu>(std::move(*menu)) : nullptr;
+    });
+
+    RibbonFrameInput in;
+    in.text = [](UINT id) { return resources::ResourceStore::Current().LoadString(id); };
+    in.rightToLeft = App() && App()->IsRightToLeftLanguage();
+    in.animation = settings::GetAppParams().EnableRibbonAnimation != 0;
+    in.loadingAppMenu = &m_bLoadingAppMenu;
+    in.loadingAddObjectMenu = &m_bLoadingAddObjectMenu;
+    in.colorContext = &m_nColorContext;
+    in.languageText = [](const char* key, std::string& text) {
+        return base::CLanguageManager::Instance().TryGetStringByKey(key, text);
+    };
+    SIZE screen = m_Services.screen;
+    if (screen.cx <= 0)
+        screen.cx = wk::GetSystemMetrics(wk::SM_CXSCREEN);
+    in.screenWidth = screen.cx;
+    in.dpi = wk::Dpi().x;
+    in.languageNumber = App() ? App()->GetCurrentLanguage() : 1;
+
+    RibbonLayout layout;
+    BuildRibbonLayout(*m_pCommandBars, in, layout);
+    m_pRibbonBar = layout.ribbon;
+    if (!m_pRibbonBar) {
+        QC_LOG_ERROR("The ribbon could not be created");
+        return;
+    }
+    const RibbonTabs& t = layout.tabs;
+    m_pTabProjects = t.projects, m_pTabScenes = t.scenes, m_pTabEdit = t.edit, m_pTabView = t.view,
+    m_pTabEditor = t.editor, m_pTabMulticam = t.multicam, m_pTabFreeShape = t.freeShape,
+    m_pTabCurveLine = t.curveLine, m_pTabTracking = t.tracking, m_pTabExport = t.exportTab,
+    m_pTabConversion = t.conversion, m_pTabTools = t.tools, m_pTabInformation = t.extra;
+    const RibbonGroups& g = layout.groups;
+    m_pGroupTools = g.tools, m_pGroupLineStyle = g.lineStyle,
+    m_pGroupRectangleStyle = g.rectangleStyle, m_pGroupEllipseStyle = g.ellipseStyle,
+    m_pGroupTooltipStyle = g.tooltipStyle, m_pGroupQuickStyle = g.quickStyle, m_pGroupFont = g.font,
+    m_pGroupParagraph = g.paragraph;
+    m_pExportFormatGroups = g.exportFormats;
+    m_strExportTabCaption = layout.exportTabCaption;
+    m_strExportTabTooltip = layout.exportTabTooltip;
+    m_strExportSceneCaption = layout.exportSceneCaption;
+    m_strExportSceneTooltip = layout.exportSceneTooltip;
+
+    m_pRibbonBar->SetSelChangingHook(
+        [this](wk::RibbonTab* next) { return OnRibbonTabChanging(next); });
+    if (!m_wndRibbon.Create(m_pRibbonBar, this)) {
+        QC_LOG_ERROR("The ribbon window could not be created");
+        return;
+    }
+    m_bRibbonReady = true;
+    RepositionCommandBars();
+}
+
+void CQuillcutMainDlg::RepositionCommandBars() {
+    if (m_bRepositioning || !m_bRibbonReady || !m_hWnd || IsIconic())
+        return;
+    RECT client{};
+    GetClientRect(&client);
+    if (client.right <= client.left || client.bottom <= client.top)
+        return;
+    m_bRepositioning = true;
+    if (m_wndRibbon.m_hWnd && m_pRibbonBar) {
+        const int height = m_pRibbonBar->IsVisible() ? m_pRibbonBar->GetThickness() : 0;
+        m_wndRibbon.MoveWindow(0, 0, client.right - client.left, height, TRUE);
+    }
+    m_bRepositioning = false;
+}
+
+void CQuillcutMainDlg::OnRibbonMinimize() {
+    if (!m_pRibbonBar)
+        return;
+    SetRedraw(FALSE);
+    m_pRibbonBar->SetRibbonMinimized(!m_pRibbonBar->IsRibbonMinimized());
+    m_MinimizedRibbon = m_pRibbonBar->IsRibbonMinimized();
+    auto& params = settings::GetAppParams();
+    params.MinimizedRibbon = m_MinimizedRibbon ? 1 : 0;
+    SetRedraw(TRUE);
+    RECT client{};
+    GetClientRect(&client);
+    OnSize(wk::SIZE_RESTORED, client.right, client.bottom);
+    m_wndRibbon.Refresh();
+    RedrawWindow(nullptr, nullptr,
+                 wk::RDW_INVALIDATE | wk::RDW_ERASE | wk::RDW_ALLCHILDREN | wk::RDW_FRAME);
+    base::SaveAppSetting(nullptr, &params.MinimizedRibbon, sizeof params.MinimizedRibbon);
+}
+
+void CQuillcutMainDlg::OnUpdateRibbonMinimize(wk::CmdUI* ui) {
+    ui->Show(m_pRibbonBar && !m_pRibbonBar->IsRibbonMinimized());
+}
+
+void CQuillcutMainDlg::OnUpdateRibbonExpand(wk::CmdUI* ui) {
+    ui->Show(m_pRibbonBar && m_pRibbonBar->IsRibbonMinimized());
+}
+
+bool CQuillcutMainDlg::OnRibbonTabChanging(wk::RibbonTab* next) {
+    if (!m_InitDialogDone || !next)
+        return true;
+    if (editor::GetEditorContext().TrackingRunning.load())
+        return false;
+    wk::RibbonTab* const oldPrevious = m_pPreviousTab;
+    wk::RibbonTab* const current = m_pRibbonBar ? m_pRibbonBar->GetSelectedTab() : nullptr;
+    m_pPreviousTab = current;
+    if (next == m_pTabTools)
+        return true;
+    auto* manager = project::GetProjectsManager();
+    const bool projectOpen = manager && manager->GetProject();
+    bool projectsEntered = false, projectsLeft = false;
+    if (projectOpen) {
+        if (next == m_pTabExport || next == m_pTabConversion)
+            PostMessage(wk::WM_COMMAND, wk::MAKEWPARAM(kTabExport, 0), 0);
+        else if (m_bExportMode)
+            LeaveExportMode();
+        projectsEntered = next == m_pTabProjects;
+        projectsLeft = current == m_pTabProjects && next != m_pTabProjects;
+    } else if (m_bExportMode) {
+        LeaveExportMode();
+    }
+    if (m_bTrackingMode && next != m_pTabTracking) {
+        // Closing the movement-map project asks to save it; it comes with the tracking commands.
+        m_pPreviousTab = oldPrevious;
+        return false;
+    }
+    if (projectsEntered || projectsLeft)
+        ShowStartPage(projectsEntered);
+    return true;
+}
+
+void CQuillcutMainDlg::LeaveExportMode() {
+    m_bExportMode = false;
+    if (m_Converter.m_hWnd)
+        m_Converter.ShowWindow(wk::SW_HIDE);
+    ShowEditorOrStartPage();
+}
+
+BOOL CQuillcutMainDlg::PreTranslateMessage(wk::MSG* msg) {
+    if (msg->message >= wk::WM_KEYDOWN && msg->message <= 0x0109) {
+        wk::App* app = wk::App::Get();
+        const HWND focus = app ? app->GetFocus() : 0;
+        // An edit box of the ribbon, or any plain edit box of the window.
+        bool barEdit = false;
+        if (wk::WindowData* d = wk::FindWindowData(focus))
+            barEdit = d->className == wk::kEditClass;
+        if (KeyStaysInEditBox(msg->message, msg->wParam, msg->lParam, barEdit))
+            return FALSE;
+        const auto& context = editor::GetEditorContext();
+        const bool pageShown = m_EditorPage.m_hWnd && (m_EditorPage.GetStyle() & wk::WS_VISIBLE);
+        const bool plays = context.SceneWindow && context.SceneWindow->IsPlaying();
+        const bool editing = m_Services.textEditing && m_Services.textEditing();
+        if (MayTranslateShortcut(m_pCommandBars != nullptr, m_EditorPage.m_hWnd != 0, pageShown,
+                                 plays, editing) &&
+            (msg->message == wk::WM_KEYDOWN || msg->message == wk::WM_SYSKEYDOWN)) {
+            BYTE modifiers = wk::FVIRTKEY;
+            if (app && (app->KeyState(wk::VK_CONTROL) & 0x8000))
+                modifiers |= wk::FCONTROL;
+            if (app && (app->KeyState(wk::VK_SHIFT) & 0x8000))
+                modifiers |= wk::FSHIFT;
+            if (app && (app->KeyState(wk::VK_MENU) & 0x8000))
+                modifiers |= wk::FALT;
+            const UINT command =
+                m_pCommandBars->GetShortcutManager().TranslateKey(UINT(msg->wParam), modifiers);
+            if (command) {
+                PostMessage(wk::WM_COMMAND, wk::MAKEWPARAM(int(command), 0), 0);
+                return TRUE;
+            }
+        }
+    }
+    return wk::Dialog::PreTranslateMessage(msg);
+}
+
+wk::CommandBar* CQuillcutMainDlg::FindEditorPageBarControl(UINT) {
+    return nullptr; // the editor page has no command bars of its own yet
+}
+
+wk::CommandBar* CQuillcutMainDlg::FindTimelineBarControl(UINT) {
+    return nullptr;
+}
+
+wk::CommandBar* CQuillcutMainDlg::FindSceneBarControl(UINT) {
+    return nullptr;
+}
+
+void CQuillcutMainDlg::RememberObjectDefaults(::CBaseObject* object) {
+    if (project::CProject* p = editor::GetEditorContext().CurrentProject)
+        p->RememberObjectDefaults(object);
+}
+
+void CQuillcutMainDlg::OnForwardedCommand(UINT id) {
+    const CommandTarget target = RouteCommand(id);
+    switch (target) {
+    case CommandTarget::None:
+        return;
+    case CommandTarget::Close:
+        OnClose();
+        return;
+    case CommandTarget::ConverterExport:
+        // Refused while the converter converts.
+        if (m_nTaskFlags.load() & 1)
+            return;
+        if (m_Converter.m_hWnd)
+            m_Converter.PostMessage(wk::WM_COMMAND, wk::MAKEWPARAM(1013, 0), 0);
+        return;
+    case CommandTarget::MulticamMode: {
+        auto& params = settings::GetAppParams();
+        params.MulticamSplittingMode = int(id) - 22452;
+        base::SaveAppSetting(nullptr, &params.MulticamSplittingMode,
+                             sizeof params.MulticamSplittingMode);
+        break; // the multicam pane refreshes
+    }
+    case CommandTarget::MulticamAngle:
+        if (!editor::GetEditorContext().CurrentScene)
+            return;
+        break;
+    default:
+        break;
+    }
+    if (m_Services.forward)
+        m_Services.forward(target, id);
+}
+
+} // namespace qc::ui
