@@ -69,6 +69,7 @@ void CWelcomePage::OnSize(UINT, int cx, int cy) {
 
 WK_BEGIN_MESSAGE_MAP(CMainDlg, wk::Dialog)
 WK_ON_MESSAGE(1013, OnEngineNotice)
+WK_ON_COMMAND(1013, OnExportCommand)
 WK_END_MESSAGE_MAP()
 
 namespace {

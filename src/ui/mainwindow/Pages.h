@@ -135,11 +135,14 @@ public:
 
     bool m_Closed = false;
     bool m_ExportReleased = false;
+    // Export commands (1013) the converter panel received; the panel comes with the converter.
+    int m_ExportCommands = 0;
     int m_ClosingNotices = 0, m_CancelNotices = 0, m_Pauses = 0;
 
 protected:
     WK_DECLARE_MESSAGE_MAP()
     LRESULT OnEngineNotice(WPARAM w, LPARAM l);
+    void OnExportCommand() { ++m_ExportCommands; }
 
 private:
     std::atomic<std::uint32_t>* m_pTaskFlags = nullptr;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/window/core/Menu.h"
+#include "platform/window/core/WindowData.h"
+#include "platform/window/headless/Harness.h"
 
 namespace wk {
 namespace {
@@ -155,6 +157,88 @@ TEST_F(RibbonFixture, MinimisingGivesTheWorkingAreaTheRibbonsHeight) {
     const RECT shut = bars.RepositionBars(client);
     EXPECT_EQ(shut.top, ribbon->GetTabRowHeight());
     EXPECT_EQ(open.top - shut.top, ribbon->GetExpandedHeight() - ribbon->GetTabRowHeight());
+}
+
+} // namespace
+} // namespace wk
+
+namespace wk {
+namespace {
+
+// A window holding a ribbon window: it records the commands that reach it and answers the
+// update of control 11 (hidden while hideEleven).
+class RibbonSite : public Wnd {
+public:
+    std::vector<UINT> commands;
+    bool hideEleven = false;
+
+protected:
+    WK_DECLARE_MESSAGE_MAP()
+    void OnAny(UINT id) { commands.push_back(id); }
+    void OnUpdateEleven(CmdUI* ui) {
+        ui->Show(!hideEleven);
+        ui->Enable(FALSE);
+    }
+};
+
+WK_BEGIN_MESSAGE_MAP(RibbonSite, Wnd)
+WK_ON_COMMAND_RANGE(1, 0xFFFF, OnAny)
+WK_ON_UPDATE_COMMAND_UI(11, OnUpdateEleven)
+WK_END_MESSAGE_MAP()
+
+TEST_F(RibbonFixture, RibbonWindowSendsCommandsSelectsTabsAndUpdatesControls) {
+    test::Harness harness;
+    RibbonSite site;
+    ASSERT_TRUE(site.Create("RibbonSite", "", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                            RECT{0, 0, 800, 600}, nullptr, 0));
+    RibbonWindow window;
+    ASSERT_TRUE(window.Create(ribbon, &site));
+    RECT r{};
+    window.GetWindowRect(&r);
+    EXPECT_EQ(r.bottom - r.top, ribbon->GetThickness());
+    EXPECT_EQ(window.GetRibbon(), ribbon);
+    EXPECT_FALSE(FindWindowData(window.m_hWnd)->exStyle & WS_EX_LAYOUTRTL);
+
+    BarControl* check = ribbon->GetTab(0)->GetGroup(0)->Add(ControlCheckBox, 12, "Check");
+    user::RibbonCommand(window.m_hWnd, check);
+    harness.Pump();
+    EXPECT_EQ(site.commands, (std::vector<UINT>{12}));
+    EXPECT_TRUE(check->GetChecked());
+    check->SetEnabled(false);
+    user::RibbonCommand(window.m_hWnd, check); // a disabled control sends nothing
+    harness.Pump();
+    EXPECT_EQ(site.commands.size(), 1u);
+
+    EXPECT_TRUE(ribbon->SelectTab(0));
+    int asked = 0;
+    ribbon->SetSelChangingHook([&](RibbonTab*) { return ++asked > 1; });
+    EXPECT_FALSE(user::RibbonSelectTab(window.m_hWnd, 1)); // hidden
+    ribbon->GetTab(1)->SetVisible(true);
+    EXPECT_FALSE(user::RibbonSelectTab(window.m_hWnd, 1)); // refused by the hook
+    EXPECT_TRUE(user::RibbonSelectTab(window.m_hWnd, 1));
+    EXPECT_EQ(ribbon->GetSelectedIndex(), 1);
+
+    // The update pass reaches the selected tab's controls, hidden ones included.
+    ribbon->SelectTab(0);
+    site.hideEleven = true;
+    harness.GetApp().UpdateCmdUI();
+    const BarControl* eleven = ribbon->FindControl(11);
+    EXPECT_FALSE(eleven->IsVisible());
+    EXPECT_FALSE(eleven->GetEnabled());
+    site.hideEleven = false;
+    harness.GetApp().UpdateCmdUI();
+    EXPECT_TRUE(eleven->IsVisible());
+
+    // A right-to-left ribbon mirrors its window.
+    CommandBars rtlBars;
+    RibbonBar* rtl = rtlBars.AddRibbonBar("The Ribbon");
+    rtl->SetRightToLeft(true);
+    RibbonWindow mirrored;
+    ASSERT_TRUE(mirrored.Create(rtl, &site, 0xE807));
+    EXPECT_TRUE(FindWindowData(mirrored.m_hWnd)->exStyle & WS_EX_LAYOUTRTL);
+    mirrored.DestroyWindow();
+    window.DestroyWindow();
+    site.DestroyWindow();
 }
 
 } // namespace
