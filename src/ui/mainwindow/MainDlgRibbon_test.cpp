@@ -12,6 +12,7 @@
 #include "model/project/ProjectsManager.h"
 #include "platform/registry/Profile.h"
 #include "platform/window/core/Controls.h"
+#include "platform/window/core/DpiScale.h"
 #include "platform/window/core/WindowData.h"
 #include "platform/window/headless/Harness.h"
 #include "settings/params/AppParams.h"
@@ -95,6 +96,13 @@ TEST_F(MainRibbonTest, StartBuildsTheRibbonAboveTheWorkingArea) {
     EXPECT_EQ(d->m_strExportTabCaption, "Export project");
     EXPECT_EQ(d->m_strExportSceneTooltip, "Export scene and create output video file");
     EXPECT_EQ(d->m_pTabProjects->GetCaption(), "Projects");
+    const wk::BarToolTipContext& tips = d->GetCommandBars()->GetToolTipContext();
+    EXPECT_EQ(tips.style, 5);
+    EXPECT_EQ(tips.initialDelay, 900);
+    EXPECT_EQ(tips.maxWidth, 180 * wk::Dpi().x / 96);
+    EXPECT_TRUE(tips.titleAndDescription);
+    EXPECT_EQ(d->GetCommandBars()->GetCommandBarsOptions().shortcutsInTips,
+              settings::GetAppParams().ShowToolBarAccelTips != 0);
     // The ribbon window lies across the top; the start page starts below it.
     RECT bar{}, page{}, main{};
     d->GetRibbonWindow().GetWindowRect(&bar);

@@ -25,6 +25,7 @@
 #include "settings/params/AppParams.h"
 #include "ui/commandbars/WindowState.h"
 #include "ui/controls/PopupHandler.h"
+#include "ui/icons/IconLoader.h"
 #include "ui/taskmessage/MessageBoxes.h"
 #include "ui/taskmessage/TaskMessage.h"
 
@@ -348,12 +349,20 @@ BOOL CQuillcutMainDlg::OnInitDialog() {
     SplashText("Initialize toolbars");
     BuildRibbon();
     SplashText("Load images, icons and cursors");
+    LoadSvgIcons(nullptr, tables::MainWindowIcons, 0);
     if (m_pCommandBars) {
         const bool accelTips = settings::GetAppParams().ShowToolBarAccelTips != 0;
         auto& options = m_pCommandBars->GetCommandBarsOptions();
-        options.showTips = true;
-        (void)accelTips;
+        options.keyboardTips = options.shortcutsInTips = accelTips;
+        auto& tips = m_pCommandBars->GetToolTipContext();
+        tips.style = 5;
+        tips.titleAndDescription = true;
+        tips.images = true;
+        tips.margin = RECT{2, 2, 2, 2};
+        tips.maxWidth = 180 * wk::Dpi().x / 96;
+        tips.initialDelay = 900;
         LoadCommandBarsState(m_pCommandBars, CommandBarsProfileName().c_str());
+        m_wndRibbon.Refresh();
     }
     SplashText("Restore window placement");
     RestoreWindowPlacement();

@@ -474,8 +474,25 @@ bool CommandBars::LoadOptions(const std::vector<BYTE>& bytes) {
         return false;
     for (auto& b : v)
         in.Get8(b);
-    m_Options = {v[0] != 0, v[1] != 0, v[2] != 0, v[3] != 0, v[4] != 0};
+    m_Options.showFullAfterDelay = v[0] != 0;
+    m_Options.alwaysShowFullMenus = v[1] != 0;
+    m_Options.showTips = v[2] != 0;
+    m_Options.largeIcons = v[3] != 0;
+    m_Options.animation = v[4] != 0;
     return true;
+}
+
+std::string CommandBars::ToolTipText(const BarControl& control) const {
+    std::string title = control.GetTooltip().empty() ? control.GetCaption() : control.GetTooltip();
+    std::erase(title, '&');
+    if (m_Options.shortcutsInTips && control.GetID() != 0) {
+        const std::string keys = m_Shortcuts.FindShortcutText(control.GetID());
+        if (!keys.empty())
+            title += " (" + keys + ")";
+    }
+    if (m_ToolTips.titleAndDescription && !control.GetDescription().empty())
+        title += "\n" + control.GetDescription();
+    return title;
 }
 
 CommandBar* CustomizeCommandsPage::GetControls(const std::string& category, bool create) {

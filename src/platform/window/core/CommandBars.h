@@ -239,6 +239,20 @@ struct CommandBarsOptions {
     bool showTips = true;
     bool largeIcons = false;
     bool animation = true;
+    // Tool tips name the command's shortcut (on tool bars, and on every control).
+    bool keyboardTips = false;
+    bool shortcutsInTips = false;
+};
+
+// How the bars' tool tips look: a title with a description below, the control's picture, the
+// margins, the widest tip and the delay before a tip shows.
+struct BarToolTipContext {
+    int style = 0;
+    bool titleAndDescription = false;
+    bool images = false;
+    RECT margin{};
+    int maxWidth = 0; // 0: no limit
+    int initialDelay = 500;
 };
 
 class CommandBars {
@@ -273,6 +287,13 @@ public:
 
     ShortcutManager& GetShortcutManager() { return m_Shortcuts; }
     CommandBarsOptions& GetCommandBarsOptions() { return m_Options; }
+    const CommandBarsOptions& GetCommandBarsOptions() const { return m_Options; }
+    BarToolTipContext& GetToolTipContext() { return m_ToolTips; }
+    const BarToolTipContext& GetToolTipContext() const { return m_ToolTips; }
+    // The text a control's tool tip shows: its tooltip (or caption), the shortcut in brackets when
+    // the options ask for it, and the description on the next line when titles and descriptions
+    // are shown.
+    std::string ToolTipText(const BarControl& control) const;
 
     // Lays the bars out again and redraws them with the site's frame.
     void RecalcFrameLayout();
@@ -295,6 +316,7 @@ private:
     RibbonBar* m_Ribbon = nullptr;
     ShortcutManager m_Shortcuts;
     CommandBarsOptions m_Options;
+    BarToolTipContext m_ToolTips;
     int m_Layouts = 0;
     CreateControlHook m_CreateHook;
     MenuLoader m_MenuLoader;

@@ -243,3 +243,38 @@ TEST_F(RibbonFixture, RibbonWindowSendsCommandsSelectsTabsAndUpdatesControls) {
 
 } // namespace
 } // namespace wk
+
+namespace wk {
+namespace {
+
+TEST(CommandBarKit, ToolTipsNameTheShortcutAndTheDescriptionWhenAsked) {
+    CommandBars bars;
+    bars.GetShortcutManager().AddShortcut(7, "Ctrl+O");
+    CommandBar* bar = bars.Add(1, "Bar");
+    BarControl* open = bar->Add(ControlButton, 7, "&Open");
+    BarControl* plain = bar->Add(ControlButton, 8, "Plain");
+    plain->SetTooltip("Plain tip");
+    open->SetDescription("Opens a project.");
+    struct Row {
+        bool shortcuts, descriptions;
+        const char *open, *plain;
+    };
+    const Row rows[] = {
+        {false, false, "Open", "Plain tip"},
+        {true, false, "Open (Ctrl+O)", "Plain tip"},
+        {true, true, "Open (Ctrl+O)\nOpens a project.", "Plain tip"},
+    };
+    for (const Row& r : rows) {
+        bars.GetCommandBarsOptions().shortcutsInTips = r.shortcuts;
+        bars.GetToolTipContext().titleAndDescription = r.descriptions;
+        EXPECT_EQ(bars.ToolTipText(*open), r.open);
+        EXPECT_EQ(bars.ToolTipText(*plain), r.plain);
+    }
+    // Loading saved options keeps the tip settings.
+    const auto saved = bars.SaveOptions();
+    EXPECT_TRUE(bars.LoadOptions(saved));
+    EXPECT_TRUE(bars.GetCommandBarsOptions().shortcutsInTips);
+}
+
+} // namespace
+} // namespace wk

@@ -21,6 +21,7 @@
 #include <wx/spinbutt.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/tooltip.h>
 #include <wx/weakref.h>
 
 #include <map>
@@ -55,6 +56,12 @@ wxString Plain(const std::string& caption) {
     return W(out);
 }
 
+// A control's tool tip as its command bars compose it.
+wxString Tip(const BarControl& c) {
+    const CommandBars* bars = c.GetParent() ? c.GetParent()->GetCommandBars() : nullptr;
+    return W(bars ? bars->ToolTipText(c) : c.GetTooltip());
+}
+
 bool IsButtonKind(int type) {
     switch (type) {
     case ControlButton:
@@ -73,7 +80,10 @@ bool IsButtonKind(int type) {
 // The picture of a control: the image manager's icon of its id, else a plain tile with the
 // caption's first letter (the toolkit draws no button without a picture).
 wxBitmap Picture(const BarControl& c, int size) {
-    if (const Icon* icon = ImageManager::Global().GetImage(c.GetID(), size)) {
+    const Icon* icon = ImageManager::Global().GetImage(c.GetID(), size);
+    if (!icon)
+        icon = ImageManager::Global().GetImage(c.GetID(), 32); // vector icons come at 32
+    if (icon) {
         gfx::Image image = icon->Render(ImageNormal);
         if (image.Width() > 0 && image.Height() > 0) {
             wxImage out(image.Width(), image.Height());
@@ -85,6 +95,8 @@ wxBitmap Picture(const BarControl& c, int size) {
                     out.SetAlpha(x, y, row[4 * x + 3]);
                 }
             }
+            if (out.GetWidth() != size)
+                out.Rescale(size, size, wxIMAGE_QUALITY_HIGH);
             return wxBitmap(out);
         }
     }
@@ -209,8 +221,7 @@ private:
     wxButton* StripButton(wxWindow* parent, BarControl* c, const wxString& label) {
         auto* b = new wxButton(parent, ToolkitId(c->GetID()), label, wxDefaultPosition,
                                wxDefaultSize, wxBU_EXACTFIT | wxBORDER_NONE);
-        if (!c->GetTooltip().empty())
-            b->SetToolTip(W(c->GetTooltip()));
+        b->SetToolTip(Tip(*c));
         b->Enable(c->GetEnabled());
         b->Bind(wxEVT_BUTTON, [this, c, b](wxCommandEvent&) {
             if (c->GetCommandBar() && IsPopupType(c->GetType()))
@@ -242,7 +253,7 @@ private:
                 continue;
             auto* b = new wxBitmapButton(m_Strip, ToolkitId(c->GetID()), Picture(*c, 16),
                                          wxDefaultPosition, wxDefaultSize, wxBORDER_NONE);
-            b->SetToolTip(W(c->GetCaption()));
+            b->SetToolTip(Tip(*c));
             b->Bind(wxEVT_BUTTON, [this, c](wxCommandEvent&) { Command(c); });
             m_StripControls[c] = b;
             row->Add(b, 0, wxALL | wxALIGN_CENTER_VERTICAL, 2);
@@ -299,8 +310,7 @@ private:
                 c->SetEditText(U(text->GetValue()));
                 user::RibbonCommand(m_h, c);
             });
-            if (!c->GetTooltip().empty())
-                text->SetToolTip(W(c->GetTooltip()));
+            text->SetToolTip(Tip(*c));
             m_Texts[c] = text;
             return box;
         }
@@ -337,8 +347,7 @@ private:
             auto* link = new wxHyperlinkCtrl(panel, ToolkitId(c->GetID()), Plain(c->GetCaption()),
                                              "#", wxDefaultPosition, wxDefaultSize,
                                              wxHL_ALIGN_LEFT | wxNO_BORDER);
-            if (!c->GetTooltip().empty())
-                link->SetToolTip(W(c->GetTooltip()));
+            link->SetToolTip(Tip(*c));
             link->Bind(wxEVT_HYPERLINK,
                        [this, c](wxHyperlinkEvent&) { user::RibbonCommand(m_h, c); });
             return link;
@@ -375,7 +384,7 @@ private:
                                                             : wxRIBBON_BUTTON_NORMAL;
                 wxRibbonButtonBarButtonBase* item =
                     buttons->AddButton(id, Plain(c->GetCaption()), Picture(*c, 32), Picture(*c, 16),
-                                       wxNullBitmap, wxNullBitmap, kind, W(c->GetTooltip()));
+                                       wxNullBitmap, wxNullBitmap, kind, Tip(*c));
                 if (!item)
                     continue;
                 buttons->SetItemClientData(item, c);
@@ -420,6 +429,11 @@ private:
     }
 
     void Rebuild(RibbonBar& ribbon) {
+        if (const CommandBars* bars = ribbon.GetCommandBars()) {
+            const BarToolTipContext& tips = bars->GetToolTipContext();
+            wxToolTip::Enable(bars->GetCommandBarsOptions().showTips);
+            wxToolTip::SetDelay(tips.initialDelay); // GTK sets no width limit of its own
+        }
         Freeze();
         GetSizer()->Clear(true);
         m_Items.clear();
