@@ -342,11 +342,13 @@ std::string DumpRibbon(const wk::RibbonBar& ribbon, HWND main) {
     json += "],\"tabRow\":" + BarControlsJson(&ribbon, false) +
             ",\"quickAccess\":" + BarControlsJson(&ribbon.GetQuickAccessControls(), false);
     const wk::BarControl* app = ribbon.GetSystemButton();
-    json += ",\"applicationMenu\":" +
-            (app ? "{\"id\":" + std::to_string(app->GetID()) +
-                       ",\"caption\":" + JsonQuote(app->GetCaption()) +
-                       ",\"items\":" + BarControlsJson(app->GetCommandBar(), true) + "}"
-                 : std::string("null"));
+    json +=
+        ",\"applicationMenu\":" +
+        (app ? "{\"id\":" + std::to_string(app->GetID()) +
+                   ",\"caption\":" + JsonQuote(app->GetCaption()) +
+                   ",\"items\":" + BarControlsJson(app->GetCommandBar(), true) +
+                   ",\"buttons\":" + BarControlsJson(&ribbon.GetSystemMenuButtons(), false) + "}"
+             : std::string("null"));
     return json + "}";
 }
 

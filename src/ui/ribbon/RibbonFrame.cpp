@@ -44,7 +44,23 @@ wk::RibbonBar* AddRibbonFrame(wk::CommandBars& bars, const RibbonFrameInput& in)
         wk::BarControl* button = ribbon->AddSystemButton(wk::RibbonBar::kApplicationButtonId);
         if (wk::Menu* first = menu->GetSubMenu(0)) {
             button->SetCaption(menu->GetMenuString(0, wk::MF_BYPOSITION));
-            button->CreatePopupBar()->LoadMenu(*first);
+            wk::CommandBar* popup = button->CreatePopupBar();
+            popup->LoadMenu(*first);
+            // The recent documents start a new column; options and close become the buttons
+            // along the menu's bottom.
+            if (wk::BarControl* recent = popup->FindControl(kRecentDocuments))
+                recent->SetWrap(true);
+            for (UINT id : {kOptions, kCloseApplication}) {
+                const int at = popup->IndexOf(popup->FindControl(id));
+                if (at < 0)
+                    continue;
+                const wk::BarControl* item = popup->GetControl(at);
+                wk::BarControl* moved =
+                    ribbon->GetSystemMenuButtons().Add(wk::ControlButton, id, item->GetCaption());
+                if (moved)
+                    moved->SetTooltip(TooltipPart(TextOf(in, id)));
+                popup->Remove(at);
+            }
         }
         if (in.loadingAppMenu)
             *in.loadingAppMenu = previous;

@@ -17,6 +17,7 @@ constexpr UINT kTabProjects = 22010, kTabScenes = 22030, kTabEdit = 22120, kTabV
                kTabTracking = 22318, kTabExport = 22019, kTabConversion = 25007, kTabTools = 22130,
                kTabExtra = 22300;
 constexpr UINT kCurveLineCaptionId = 22182, kObjectSettingsCaptionId = 26064;
+constexpr UINT kRecentDocuments = 34772, kCloseApplication = 57665;
 constexpr UINT kPanesManager = 22298, kExpandRibbon = 22311, kMinimizeRibbon = 22310,
                kOptions = 34773, kAbout = 22305;
 

@@ -194,13 +194,19 @@ TEST(RibbonLayout, ApplicationMenuHoldsTheFileMenuInOrder) {
                                                "Preview project",
                                                "Export project...",
                                                "About",
-                                               "Recent Documents",
-                                               "Opt&ions...",
-                                               "Close application"};
+                                               "Recent Documents"};
     EXPECT_EQ(captions, expected);
     const wk::BarControl* recent = menu->FindControl(34772);
     ASSERT_NE(recent, nullptr);
     EXPECT_TRUE(recent->GetBeginGroup());
+    EXPECT_TRUE(recent->GetWrap()); // a new column
+    // Options and close are the buttons along the bottom.
+    EXPECT_EQ(Ids(&b.R().GetSystemMenuButtons()), (std::vector<UINT>{34773, 57665}));
+    EXPECT_EQ(b.R().GetSystemMenuButtons().GetControl(0)->GetCaption(), "Opt&ions...");
+    EXPECT_EQ(b.R().FindControl(57665), b.R().GetSystemMenuButtons().GetControl(1));
+    // The cloud sub-menu keeps its commands.
+    EXPECT_EQ(Ids(menu->GetControl(2)->GetCommandBar()),
+              (std::vector<UINT>{22041, 22042, 22043, 22045}));
     // The "More tools..." popup shows a bold heading before its opacity slider.
     const wk::CommandBar* more = b.R().FindControl(24608)->GetCommandBar();
     ASSERT_NE(more, nullptr);

@@ -108,6 +108,9 @@ public:
     // A separator before the control.
     bool GetBeginGroup() const { return m_BeginGroup; }
     void SetBeginGroup(bool on) { m_BeginGroup = on; }
+    // In a pop-up: the control starts a new column.
+    bool GetWrap() const { return m_Wrap; }
+    void SetWrap(bool on) { m_Wrap = on; }
     // Shown bold in a pop-up: the item a double click would run.
     bool IsDefaultItem() const { return m_DefaultItem; }
     void SetDefaultItem(bool on) { m_DefaultItem = on; }
@@ -143,6 +146,7 @@ private:
     DWORD m_BarFlags = 0;
     int m_Style = ButtonAutomatic;
     bool m_BeginGroup = false;
+    bool m_Wrap = false;
     bool m_DefaultItem = false;
     int m_Width = 0;
     std::string m_Caption, m_Tooltip, m_Description;

@@ -36,7 +36,8 @@ BarControl* RibbonTab::FindControl(UINT id, bool visibleOnly) const {
 }
 
 RibbonBar::RibbonBar(CommandBars* owner, std::string title)
-    : CommandBar(owner, 0xE806, std::move(title)), m_QuickAccess(owner, kQuickAccessBarId, {}) {
+    : CommandBar(owner, 0xE806, std::move(title)), m_QuickAccess(owner, kQuickAccessBarId, {}),
+      m_SystemMenuButtons(owner, 0, {}) {
     SetDock(BarDock::Top);
     UpdateThickness();
 }
@@ -153,6 +154,8 @@ BarControl* RibbonBar::FindControl(UINT id, bool visibleOnly) const {
         if (CommandBar* menu = m_SystemButton->GetCommandBar())
             if (BarControl* c = menu->FindControl(id, visibleOnly))
                 return c;
+        if (BarControl* c = m_SystemMenuButtons.FindControl(id, visibleOnly))
+            return c;
     }
     return m_QuickAccess.FindControl(id, visibleOnly);
 }

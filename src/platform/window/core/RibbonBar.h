@@ -103,6 +103,9 @@ public:
     // Application button with its drop-down; null until added.
     BarControl* AddSystemButton(UINT id = kApplicationButtonId);
     BarControl* GetSystemButton() const { return m_SystemButton.get(); }
+    // The buttons along the bottom of the application menu (taken out of its list).
+    CommandBar& GetSystemMenuButtons() { return m_SystemMenuButtons; }
+    const CommandBar& GetSystemMenuButtons() const { return m_SystemMenuButtons; }
 
     // The quick-access bar and the set a reset returns to.
     CommandBar& GetQuickAccessControls() { return m_QuickAccess; }
@@ -153,6 +156,7 @@ private:
     SelChangingHook m_SelChanging;
     std::unique_ptr<BarControl> m_SystemButton;
     CommandBar m_QuickAccess;
+    CommandBar m_SystemMenuButtons;
     struct QuickAccessEntry {
         UINT id;
         int style;

@@ -211,6 +211,18 @@ private:
         if (!popup || !app || !app->GetBackend())
             return;
         Menu menu = popup->ToMenu();
+        // The application menu's bottom buttons follow its list (the toolkit's menus have no
+        // button row).
+        auto* s = GetControlState<RibbonWindowState>(m_h);
+        if (s && s->ribbon && c == s->ribbon->GetSystemButton()) {
+            const CommandBar& buttons = s->ribbon->GetSystemMenuButtons();
+            for (int i = 0; i < buttons.GetControlCount(); ++i) {
+                if (i == 0)
+                    menu.AppendMenu(MF_SEPARATOR);
+                menu.AppendMenu(MF_STRING, buttons.GetControl(i)->GetID(),
+                                buttons.GetControl(i)->GetCaption());
+            }
+        }
         wxWindow* anchor = under ? under : this;
         const wxPoint at = anchor->ClientToScreen(wxPoint(0, anchor->GetSize().y));
         const UINT chosen = app->GetBackend()->TrackPopupMenu(menu, POINT{at.x, at.y}, m_h);
