@@ -57,10 +57,10 @@ TEST_F(MenuFixture, ObjectMenuByModeAndRemovedCommands) {
     auto timeline = BuildObjectContextMenu(ObjectMenuTimeline, 222, {0, 35704});
     ASSERT_TRUE(timeline);
     // Effect menus go in at the placeholder, captioned by their first entry or the English name;
-    // the text effects menu is missing and left out.
+    // the text effects menu comes from the program's own resources.
     EXPECT_EQ(Captions(*timeline),
               (std::vector<std::string>{"Cut", "Layers", "-", "Video effects", "Audio effects",
-                                        "Cursor position...", "Properties"}));
+                                        "Text effects", "Cursor position...", "Properties"}));
     const wk::Menu* video = timeline->GetSubMenu(3);
     ASSERT_NE(video, nullptr);
     EXPECT_EQ(Captions(*video), (std::vector<std::string>{"Blur"}));
@@ -71,7 +71,7 @@ TEST_F(MenuFixture, ObjectMenuByModeAndRemovedCommands) {
         ASSERT_TRUE(m);
         EXPECT_EQ(Captions(*m),
                   (std::vector<std::string>{"Cut", "Convert text to...", "-", "Video effects",
-                                            "Audio effects", "Properties"}))
+                                            "Audio effects", "Text effects", "Properties"}))
             << mode;
     }
     auto two = BuildObjectContextMenu(ObjectMenuTimeline, 222, {22001, 22003, 22020});
