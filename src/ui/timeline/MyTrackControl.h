@@ -1,0 +1,51 @@
+#pragma once
+// The timeline's track control: the kit's track control with the timeline header, the mix-zone
+// display (hovered joint, exclusions while a transition template is dragged), the blocks a drag
+// takes along (mix chains, linked objects), its own wheel routing and the trimming setting.
+
+#include <vector>
+
+#include "platform/window/core/TrackControl.h"
+#include "ui/timelinecore/MixZones.h"
+
+class CMyTrackBlock;
+class CMyTrackHeader;
+
+class CMyTrackControl : public wk::TrackControl {
+public:
+    CMyTrackControl();
+    ~CMyTrackControl() override;
+
+    CMyTrackHeader* GetMyHeader() const;
+
+    // The kit's collection, then the chains and linked blocks; the drag-begin hook runs after.
+    void CollectDraggedBlocks(int dragMode) override;
+    // "UseShiftForTrimming".
+    int GetTrimWithShift() const override;
+
+    // The mix zones under a point of a row (the row under the point when null).
+    timeline::MixZoneHit FindMixZonesAt(int x, int y, wk::ReportRow* row, int tol, int vtol) const;
+    void SetHoveredJoint(const timeline::MixZoneHit& hit);
+    void ClearHoveredJoint(bool redraw);
+    bool HasHoveredJoint() const { return m_MixZones.HasHoveredJoint(); }
+    std::pair<bool, int> GetJointSide(const CMyTrackBlock* block) const {
+        return m_MixZones.GetJointSide(block);
+    }
+    bool IsShowingMixZones() const { return m_MixZones.IsShowingMixZones(); }
+    bool IsOnlySelectedMixZones() const { return m_MixZones.IsOnlySelectedMixZones(); }
+    void SetMixZoneDisplay(int show, int onlySelected) {
+        m_MixZones.SetMixZoneDisplay(show, onlySelected);
+    }
+    void UpdateMixZoneExclusions() { m_MixZones.UpdateMixZoneExclusions(*GetSelectedBlocks()); }
+    const timeline::CMixZoneState& GetMixZones() const { return m_MixZones; }
+    // Clears the raised mix-by-overlap of the only dragged block.
+    void ClearDraggedMixByOverlap();
+    // The track cells of every row.
+    std::vector<wk::TrackItem*> GetTrackCells() const;
+
+protected:
+    BOOL OnMouseWheel(UINT flags, short delta, POINT pt) override;
+
+private:
+    timeline::CMixZoneState m_MixZones;
+};

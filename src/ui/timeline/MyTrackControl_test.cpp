@@ -1,0 +1,327 @@
+// The timeline's track control, header and time-code edit on the headless backend, over rows
+// built from scene descriptions through the model.
+#include "ui/timeline/MyTrackControl.h"
+
+#include <gtest/gtest.h>
+
+#include "SceneFixture.h"
+#include "platform/window/core/DpiScale.h"
+#include "platform/window/headless/Harness.h"
+#include "settings/params/AppParams.h"
+#include "ui/timeline/MyTrackHeader.h"
+#include "ui/timeline/TimeCodeMaskEdit.h"
+#include "ui/timelinecore/MyReportRecord.h"
+#include "ui/timelinecore/MyTrackBlock.h"
+#include "ui/timelinecore/MyTrackControlItem.h"
+
+namespace {
+
+using wk::test::Harness;
+using namespace wk;
+
+constexpr UINT kTrackId = 100;
+
+struct Notice {
+    UINT code = 0;
+    UINT flags = 0;
+    short delta = 0;
+};
+
+// The timeline window as far as these checks need it: it records the notifications and, as the
+// timeline does, writes moved blocks back to their objects and lets the rows' mixes follow when
+// the drag is done.
+class Owner : public test::Recorder {
+public:
+    std::vector<Notice> notices;
+    std::function<void(UINT)> onNotify;
+    CMyTrackControl* track = nullptr;
+
+    int Count(UINT code) const {
+        int n = 0;
+        for (const Notice& x : notices)
+            n += x.code == code;
+        return n;
+    }
+    LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override {
+        if (msg == WM_NOTIFY) {
+            auto* hdr = reinterpret_cast<NMHDR*>(l);
+            Notice n;
+            n.code = hdr->code;
+            if (hdr->code == TRVN_MOUSEWHEEL) {
+                auto* t = reinterpret_cast<NMTrackControl*>(hdr);
+                n.flags = t->nFlags;
+                n.delta = t->zDelta;
+            }
+            notices.push_back(n);
+            if (hdr->code == TRVN_BLOCKCHANGED) {
+                auto* t = reinterpret_cast<NMTrackControl*>(hdr);
+                if (auto* b = dynamic_cast<CMyTrackBlock*>(t->pBlock); b && b->LinkedObject)
+                    b->LinkedObject->SetStartAndDuration(b->GetPosition(), b->GetLength(), false);
+            }
+            if (hdr->code == TRVN_DRAGDONE && track)
+                for (wk::TrackItem* cell : track->GetTrackCells()) {
+                    for (int i = 0; i < cell->GetBlockCount(); ++i)
+                        if (auto* b = dynamic_cast<CMyTrackBlock*>(cell->GetBlock(i));
+                            b && b->LinkedObject && b->MarkerType == kBlockKindObject)
+                            b->LinkedObject->SetStartAndDuration(b->GetPosition(), b->GetLength(),
+                                                                 false);
+                    cell->AdjustBlockPosition(nullptr, kTrackDragMove);
+                }
+            if (onNotify)
+                onNotify(hdr->code);
+        }
+        return test::Recorder::WindowProc(msg, w, l);
+    }
+};
+
+class MyTrackControlTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        h.SetDpi(96);
+        qc::settings::GetAppParams().UseShiftForSetWorkArea = 1;
+        ASSERT_TRUE(owner.CreateEx(0, "Panel", "", WS_POPUP | WS_VISIBLE, RECT{0, 0, 1200, 500},
+                                   nullptr, 0));
+        ASSERT_TRUE(track.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, RECT{0, 0, 1180, 400}, &owner,
+                                 kTrackId));
+        owner.track = &track;
+        track.GetReportHeader()->SetAutoColumnSizing(FALSE);
+        const int widths[kColumnCount] = {20, 20, 20, 20, 20, 80, 1000};
+        for (int i = 0; i < kColumnCount; ++i)
+            track.AddColumn(new ReportColumn(i, "", widths[i], FALSE, -1, FALSE));
+    }
+    void TearDown() override { timeline::SetKeyStateReader(nullptr); }
+    // Rows of a description at 2 px a frame from frame 0.
+    void Load(const std::string& json) {
+        std::string error;
+        auto built = qc::timeline::BuildSceneFixture(json, {}, &error);
+        ASSERT_TRUE(built) << error;
+        fixture = std::move(*built);
+        for (auto& row : qc::timeline::BuildFixtureRows(fixture, nullptr, 0))
+            track.AddRecord(row.Detach());
+        track.Populate();
+        track.SetTimeLineRange(0, 5000);
+        track.SetViewPort(0, 500);
+        h.Pump();
+        owner.notices.clear();
+    }
+    CMyTrackBlock* Block(const std::string& id) {
+        for (wk::TrackItem* cell : track.GetTrackCells())
+            for (int i = 0; i < cell->GetBlockCount(); ++i)
+                if (auto* b = dynamic_cast<CMyTrackBlock*>(cell->GetBlock(i));
+                    b && b->MarkerType == kBlockKindObject &&
+                    b->LinkedObject.Get() == fixture.objects.at(id))
+                    return b;
+        return nullptr;
+    }
+    int RowY(int row) {
+        const RECT r = track.GetRows()->GetAt(row)->GetRect();
+        return (r.top + r.bottom) / 2;
+    }
+    POINT At(int frame, int row = 0) { return POINT{track.PositionToTrack(frame), RowY(row)}; }
+    CMyTrackHeader* Header() { return track.GetMyHeader(); }
+    POINT TextPoint() {
+        const RECT r = Header()->GetTextBox();
+        return POINT{r.left + 20, (r.top + r.bottom) / 2};
+    }
+
+    Harness h;
+    Owner owner;
+    CMyTrackControl track;
+    qc::timeline::SceneFixture fixture;
+};
+
+const char kTwoClips[] = R"({"layers": [{"objects": [{"id": "A", "start": 0, "duration": 100},
+                                                    {"id": "B", "start": 100, "duration": 100}]}]})";
+
+TEST_F(MyTrackControlTest, WheelGoesToTheTimelineUnlessCtrlAlone) {
+    Load(kTwoClips);
+    struct Case {
+        std::vector<int> keys;
+        bool routed;
+    };
+    const Case cases[] = {
+        {{VK_SHIFT}, true}, {{VK_CONTROL, VK_SHIFT}, true}, {{}, true}, {{VK_CONTROL}, false}};
+    for (const Case& c : cases) {
+        owner.notices.clear();
+        // The mouse flags carry Ctrl (8) and Shift (4).
+        UINT flags = 0;
+        for (int k : c.keys)
+            flags |= k == VK_CONTROL ? MK_CONTROL : MK_SHIFT;
+        track.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(int(flags), -120), 0);
+        ASSERT_EQ(owner.Count(TRVN_MOUSEWHEEL), c.routed ? 1 : 0) << c.keys.size();
+        if (c.routed) {
+            EXPECT_EQ(owner.notices.back().delta, -120);
+        }
+    }
+}
+
+// B dragged 24 px (12 frames) to the left: without mixing it goes back to the gap at 100; raised
+// to mix by overlap it stays at 88 and the overlap becomes both mixes.
+TEST_F(MyTrackControlTest, DraggingAClipIntoItsNeighbour) {
+    for (bool overlap : {false, true}) {
+        SCOPED_TRACE(overlap);
+        track.ResetContent();
+        Load(kTwoClips);
+        CMyTrackBlock* b = Block("B");
+        b->MixByOverlap = overlap;
+        h.Drag(track.m_hWnd, At(150), POINT{At(150).x - 24, At(150).y});
+        h.Pump();
+        EXPECT_EQ(b->GetPosition(), overlap ? 88 : 100);
+        EXPECT_EQ(fixture.objects.at("A")->GetRightMix(), overlap ? 12 : 0);
+        EXPECT_EQ(fixture.objects.at("B")->GetLeftMix(), overlap ? 12 : 0);
+    }
+}
+
+TEST_F(MyTrackControlTest, EmptyTimeCodeOpensNoEdit) {
+    Load(kTwoClips);
+    Header()->SetTimeCodeEditable(true);
+    h.DoubleClick(track.m_hWnd, TextPoint());
+    EXPECT_EQ(Header()->GetEdit(), nullptr);
+    EXPECT_EQ(owner.Count(kTrackNotifyTimeCodeEdit), 0);
+}
+
+TEST_F(MyTrackControlTest, SetTimeCodeTextDuringItsOwnNotificationIsIgnored) {
+    Load(kTwoClips);
+    owner.onNotify = [&](UINT code) {
+        if (code == kTrackNotifyTimeCodeText)
+            Header()->SetTimeCodeText("nested", true);
+    };
+    Header()->SetTimeCodeText("00:00:01.000", true);
+    EXPECT_EQ(Header()->GetTimeCodeText(), "00:00:01.000");
+    EXPECT_EQ(owner.Count(kTrackNotifyTimeCodeText), 1);
+}
+
+TEST_F(MyTrackControlTest, TimeCursorDragSetsTheWorkAreaOnlyWithShift) {
+    Load(kTwoClips);
+    const int y = track.GetRulerRect().bottom - 3;
+    // A press and release without moving.
+    h.DuringLoop([&] { h.Release(track.m_hWnd, POINT{track.PositionToTrack(40), y}); });
+    const int before[2] = {track.GetWorkAreaMin(), track.GetWorkAreaMax()};
+    h.Move(track.m_hWnd, POINT{track.PositionToTrack(40), y});
+    h.Press(track.m_hWnd, POINT{track.PositionToTrack(40), y});
+    EXPECT_EQ(track.GetTimeLinePosition(), 40);
+    EXPECT_EQ(track.GetWorkAreaMin(), before[0]);
+    EXPECT_EQ(track.GetWorkAreaMax(), before[1]);
+    EXPECT_FALSE(Header()->WasCursorDragged());
+
+    // Without Shift only the cursor moves; with Shift the area follows, one -205 a move.
+    bool draggedDuring = false;
+    h.DuringLoop([&] {
+        h.Move(track.m_hWnd, POINT{track.PositionToTrack(60), y});
+        draggedDuring = Header()->WasCursorDragged();
+    });
+    h.DuringLoop([&] {
+        h.SetKeyState(VK_SHIFT, true);
+        h.Move(track.m_hWnd, POINT{track.PositionToTrack(70), y});
+    });
+    h.DuringLoop([&] { h.Move(track.m_hWnd, POINT{track.PositionToTrack(80), y}); });
+    h.DuringLoop([&] {
+        h.SetKeyState(VK_SHIFT, false);
+        h.Key(VK_ESCAPE);
+    });
+    owner.notices.clear();
+    h.Move(track.m_hWnd, POINT{track.PositionToTrack(50), y});
+    h.Press(track.m_hWnd, POINT{track.PositionToTrack(50), y});
+    h.Release(track.m_hWnd, POINT{track.PositionToTrack(80), y});
+    EXPECT_TRUE(draggedDuring);
+    EXPECT_EQ(owner.Count(TRVN_WORKAREACHANGED), 2);
+    // Escape ends the drag keeping the area so far.
+    EXPECT_EQ(track.GetWorkAreaMin(), 50);
+    EXPECT_EQ(track.GetWorkAreaMax(), 80);
+    EXPECT_FALSE(Header()->WasCursorDragged());
+}
+
+class TimeCodeEditTest : public MyTrackControlTest {
+protected:
+    void Open(const std::string& text = "00:00:01.000") {
+        Load(kTwoClips);
+        qc::TimeCodeFormat format{1, 25.0};
+        Header()->SetTimeCodeFormat(format, 0, 25 * 3600);
+        Header()->SetTimeCodeEditable(true);
+        Header()->SetTimeCodeText(text, false);
+        h.DoubleClick(track.m_hWnd, TextPoint());
+        h.Pump();
+        edit = Header()->GetEdit();
+        ASSERT_NE(edit, nullptr);
+        ASSERT_TRUE(edit->IsWindowVisible());
+        owner.notices.clear();
+    }
+    bool IsOpen() { return edit->IsWindowVisible() != FALSE; }
+    CTimeCodeMaskEdit* edit = nullptr;
+};
+
+TEST_F(TimeCodeEditTest, OpensOverTheTextWithTheCaptureAndReportsEveryChange) {
+    Open();
+    EXPECT_TRUE(edit->IsMouseCaptured());
+    EXPECT_EQ(edit->GetWindowText(), "00:00:01.000");
+    edit->SetSel(7, 7);
+    h.Type("5", edit->m_hWnd);
+    EXPECT_GE(owner.Count(kTrackNotifyTimeCodeText), 1);
+    EXPECT_EQ(Header()->GetTimeCodeText(), edit->GetWindowText());
+}
+
+TEST_F(TimeCodeEditTest, EscapeRestoresTheTextShownOrLastStepped) {
+    Open();
+    edit->SetSel(7, 7);
+    h.Type("5", edit->m_hWnd);
+    const int reported = owner.Count(kTrackNotifyTimeCodeText);
+    h.Key(VK_ESCAPE, {}, edit->m_hWnd);
+    EXPECT_EQ(edit->GetWindowText(), "00:00:01.000");
+    EXPECT_EQ(owner.Count(kTrackNotifyTimeCodeText), reported);
+    EXPECT_FALSE(IsOpen());
+
+    // A wheel step becomes the text Escape keeps.
+    h.DoubleClick(track.m_hWnd, TextPoint());
+    edit->SetSel(7, 7);
+    h.Wheel(edit->m_hWnd, POINT{5, 5}, 120);
+    const std::string stepped = edit->GetWindowText();
+    EXPECT_NE(stepped, "00:00:01.000");
+    h.Key(VK_ESCAPE, {}, edit->m_hWnd);
+    EXPECT_EQ(edit->GetWindowText(), stepped);
+    EXPECT_EQ(Header()->GetTimeCodeText(), stepped);
+}
+
+TEST_F(TimeCodeEditTest, CtrlUpStepsLikeACtrlWheelNotch) {
+    Open();
+    edit->SetSel(7, 7);
+    h.Wheel(edit->m_hWnd, POINT{5, 5}, 120);
+    const std::string wheel = edit->GetWindowText();
+    h.Wheel(edit->m_hWnd, POINT{5, 5}, -120);
+    edit->SetSel(7, 7);
+    edit->SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(int(MK_CONTROL), 120), 0);
+    const std::string coarseWheel = edit->GetWindowText();
+    edit->SetTextSilently("00:00:01.000");
+    edit->SetSel(7, 7);
+    h.Key(VK_UP, {VK_CONTROL}, edit->m_hWnd);
+    EXPECT_EQ(edit->GetWindowText(), coarseWheel);
+    edit->SetTextSilently("00:00:01.000");
+    edit->SetSel(7, 7);
+    h.Key(VK_UP, {}, edit->m_hWnd);
+    EXPECT_EQ(edit->GetWindowText(), wheel);
+    EXPECT_TRUE(IsOpen());
+}
+
+TEST_F(TimeCodeEditTest, ClicksNearTheTextKeepItOpenOthersCloseIt) {
+    Open();
+    RECT r{};
+    edit->GetClientRect(&r);
+    h.Click(edit->m_hWnd, POINT{r.right + 1, r.bottom / 2});
+    EXPECT_TRUE(IsOpen());
+    h.Click(edit->m_hWnd, POINT{r.right + 40, r.bottom / 2});
+    EXPECT_FALSE(IsOpen());
+}
+
+// Steps of texts the time parser cannot read start from zero; steps stay inside the range.
+TEST_F(TimeCodeEditTest, StepsOfOddTextsStayInTheRange) {
+    Open();
+    edit->SetTextSilently("ab:cd:ef.ghi");
+    edit->SetSel(7, 7);
+    h.Wheel(edit->m_hWnd, POINT{5, 5}, -120);
+    EXPECT_EQ(edit->GetWindowText(), "00:00:00.000");
+    edit->SetTextSilently("99:59:59.999");
+    edit->SetSel(0, 0);
+    h.Wheel(edit->m_hWnd, POINT{5, 5}, 120);
+    EXPECT_EQ(edit->GetWindowText(), "01:00:00.000");
+}
+
+} // namespace
