@@ -67,8 +67,11 @@ void CMyTrackControl::SetHoveredJoint(const timeline::MixZoneHit& hit) {
         ClearHoveredJoint(true);
         return;
     }
-    if (m_MixZones.SetHoveredJoint(hit))
+    if (m_MixZones.SetHoveredJoint(hit)) {
+        // The next pointer move asks again, so the transition card shows.
+        GetToolTipContext()->Reset();
         RedrawControl();
+    }
 }
 
 void CMyTrackControl::ClearHoveredJoint(bool redraw) {

@@ -122,6 +122,24 @@ TEST_F(MyTrackControlTest, DraggingAClipIntoItsNeighbour) {
     }
 }
 
+// The joint of two mixed clips under the pointer becomes the hovered joint, their tooltips the
+// transition cards; leaving it clears the joint.
+TEST_F(MyTrackControlTest, HoveredJointShowsTheTransitionCards) {
+    Load(R"({"layers": [{"objects": [{"id": "A", "start": 0, "duration": 100, "mixOut": 10},
+                                     {"id": "B", "start": 90, "duration": 100, "mixIn": 10}]}]})");
+    const POINT joint = At(95);
+    auto hit = track.FindMixZonesAt(joint.x, joint.y, nullptr, 2, 3);
+    ASSERT_EQ(hit.Blocks.size(), 2u);
+    track.SetHoveredJoint(hit);
+    EXPECT_TRUE(track.HasHoveredJoint());
+    EXPECT_TRUE(Block("A")->TransitionCardShown);
+    EXPECT_NE(Block("B")->GetTooltipText().find("Fade out"), std::string::npos);
+    EXPECT_EQ(track.GetJointSide(Block("A")).first, true);
+    track.SetHoveredJoint(track.FindMixZonesAt(At(50).x, At(50).y, nullptr, 2, 3));
+    EXPECT_FALSE(track.HasHoveredJoint());
+    EXPECT_TRUE(track.FindMixZonesAt(joint.x, 2000, nullptr, 2, 3).Blocks.empty());
+}
+
 TEST_F(MyTrackControlTest, EmptyTimeCodeOpensNoEdit) {
     Load(kTwoClips);
     Header()->SetTimeCodeEditable(true);
