@@ -87,6 +87,48 @@ void CMyTrackControl::ClearDraggedMixByOverlap() {
         b->MixByOverlap = FALSE;
 }
 
+int CMyTrackControl::DrawTrackItem(wk::TrackItem* item, wk::ReportDrawArgs* args) {
+    auto* cell = dynamic_cast<CMyTrackControlItem*>(item);
+    wk::TrackPaint* paint = GetTrackPaintManager();
+    if (!cell || !args || !args->pDC || !paint)
+        return wk::TrackControl::DrawTrackItem(item, args);
+    gfx::Canvas& dc = *args->pDC;
+    paint->DrawTrackBackground(dc, this, args->rcItem);
+    RECT lane = args->rcItem;
+    lane.top += 1;
+    lane.bottom -= 1;
+    std::vector<CMyTrackBlock*> clips, keys;
+    cell->SplitForPaint(lane.left, lane.top, lane.right, lane.bottom, &clips, &keys);
+    const auto plan = timeline::PlanClipPaint(
+        clips, [&](CMyTrackBlock* clip) { return GetWaveformDepth(clip, lane); });
+    for (const timeline::PlannedBlockPaint& step : plan)
+        DrawTimelineBlock(dc, lane, step.Block, step.Context);
+    for (CMyTrackBlock* clip : clips) {
+        ObjectRef hold = clip->LinkedObject;
+        DrawMediaLimits(dc, lane, clip);
+    }
+    for (CMyTrackBlock* key : keys) {
+        timeline::TrackBlockDrawContext context;
+        context.Selected = key->IsSelected();
+        context.LeftJointAboveWaveform = FALSE;
+        context.RightJointAboveWaveform = FALSE;
+        DrawTimelineBlock(dc, lane, key, context);
+    }
+    return 1;
+}
+
+void CMyTrackControl::DrawTimelineBlock(gfx::Canvas& dc, const RECT& lane, CMyTrackBlock* block,
+                                        const timeline::TrackBlockDrawContext& context) {
+    if (wk::TrackPaint* paint = GetTrackPaintManager())
+        paint->DrawBlock(dc, this, lane, context.Selected, block);
+}
+
+int CMyTrackControl::GetWaveformDepth(CMyTrackBlock*, const RECT&) {
+    return 0;
+}
+
+void CMyTrackControl::DrawMediaLimits(gfx::Canvas&, const RECT&, CMyTrackBlock*) {}
+
 BOOL CMyTrackControl::OnMouseWheel(UINT flags, short delta, POINT pt) {
     if ((flags & 0x0C) == wk::MK_CONTROL)
         return wk::TrackControl::OnMouseWheel(flags, delta, pt);

@@ -7,6 +7,7 @@
 
 #include "platform/window/core/TrackControl.h"
 #include "ui/timelinecore/MixZones.h"
+#include "ui/timelinecore/MyTrackControlItem.h"
 
 class CMyTrackBlock;
 class CMyTrackHeader;
@@ -42,6 +43,19 @@ public:
     void ClearDraggedMixByOverlap();
     // The track cells of every row.
     std::vector<wk::TrackItem*> GetTrackCells() const;
+
+    // A timeline row's cell: its background, then the visible clips in the order that lets
+    // overlapping clips share their mix zones and waveform strips, their media limits, then the
+    // keys, marks and blocks without object. Cells of other classes get the kit's paint.
+    int DrawTrackItem(wk::TrackItem* item, wk::ReportDrawArgs* args) override;
+    // One block with its context (the kit's block paint here; the timeline's block drawing
+    // replaces it).
+    virtual void DrawTimelineBlock(gfx::Canvas& dc, const RECT& lane, CMyTrackBlock* block,
+                                   const timeline::TrackBlockDrawContext& context);
+    // The waveform strip height of a clip in the lane (negative: none of its own).
+    virtual int GetWaveformDepth(CMyTrackBlock* clip, const RECT& lane);
+    // The trim and media-end marks of a clip.
+    virtual void DrawMediaLimits(gfx::Canvas& dc, const RECT& lane, CMyTrackBlock* clip);
 
 protected:
     BOOL OnMouseWheel(UINT flags, short delta, POINT pt) override;

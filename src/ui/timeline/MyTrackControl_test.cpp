@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "SceneFixture.h"
 #include "TimelineTestOwner.h"
 #include "platform/window/core/DpiScale.h"
@@ -293,3 +295,73 @@ TEST_F(TimeCodeEditTest, StepsOfOddTextsStayInTheRange) {
 }
 
 } // namespace
+
+namespace {
+
+// Records the blocks the rows paint, in order, with their contexts.
+class RecordingControl : public CMyTrackControl {
+public:
+    std::vector<std::pair<CMyTrackBlock*, timeline::TrackBlockDrawContext>> painted;
+    std::map<const CBaseObject*, int> depths;
+    void DrawTimelineBlock(gfx::Canvas& dc, const RECT& lane, CMyTrackBlock* block,
+                           const timeline::TrackBlockDrawContext& context) override {
+        painted.emplace_back(block, context);
+        CMyTrackControl::DrawTimelineBlock(dc, lane, block, context);
+    }
+    int GetWaveformDepth(CMyTrackBlock* clip, const RECT&) override {
+        return depths[clip->LinkedObject.Get()];
+    }
+};
+
+} // namespace
+
+// Two overlapping clips, the first selected: the second is painted first and the selected one
+// over it; the clip without a waveform takes the negative of its neighbour's strip; the marker
+// mark comes last.
+TEST(MyTrackControlPaint, OverlappingClipsAndMarksInTheirOrder) {
+    Harness h;
+    h.SetDpi(96);
+    test::Recorder owner;
+    ASSERT_TRUE(
+        owner.CreateEx(0, "Panel", "", WS_POPUP | WS_VISIBLE, RECT{0, 0, 900, 300}, nullptr, 0));
+    RecordingControl track;
+    ASSERT_TRUE(track.Create(WS_CHILD | WS_VISIBLE, RECT{0, 0, 880, 280}, &owner, kTrackId));
+    track.GetReportHeader()->SetAutoColumnSizing(FALSE);
+    const int widths[kColumnCount] = {20, 20, 20, 20, 20, 80, 700};
+    for (int i = 0; i < kColumnCount; ++i)
+        track.AddColumn(new ReportColumn(i, "", widths[i], FALSE, -1, FALSE));
+    std::string error;
+    auto fixture = qc::timeline::BuildSceneFixture(
+        R"({"layers": [{"objects": [
+            {"id": "A", "start": 0, "duration": 100, "mixOut": 20,
+             "markers": [{"time": 10, "colorIndex": 1}]},
+            {"id": "B", "start": 80, "duration": 100, "mixIn": 20}]}]})",
+        {}, &error);
+    ASSERT_TRUE(fixture) << error;
+    for (auto& row : qc::timeline::BuildFixtureRows(*fixture, nullptr, 0))
+        track.AddRecord(row.Detach());
+    track.Populate();
+    track.SetTimeLineRange(0, 2000);
+    track.SetViewPort(0, 350);
+    track.depths = {{fixture->objects.at("A"), 6}, {fixture->objects.at("B"), -1}};
+    wk::TrackItem* cell = track.GetTrackCells().at(0);
+    CMyTrackBlock* a = nullptr;
+    for (int i = 0; i < cell->GetBlockCount(); ++i)
+        if (auto* b = dynamic_cast<CMyTrackBlock*>(cell->GetBlock(i));
+            b && b->MarkerType == kBlockKindObject &&
+            b->LinkedObject.Get() == fixture->objects.at("A"))
+            a = b;
+    ASSERT_NE(a, nullptr);
+    track.GetSelectedBlocks()->Add(a);
+    h.Pump();
+    track.painted.clear();
+    track.RedrawControl();
+    h.Render(owner.m_hWnd);
+    ASSERT_EQ(track.painted.size(), 3u);
+    EXPECT_EQ(track.painted[0].first->LinkedObject.Get(), fixture->objects.at("B"));
+    EXPECT_EQ(track.painted[0].second.WaveformDepth, -6);
+    EXPECT_EQ(track.painted[1].first, a);
+    EXPECT_TRUE(track.painted[1].second.Selected);
+    EXPECT_EQ(track.painted[2].first->MarkerType, kBlockKindMarker);
+    track.DestroyWindow();
+}
