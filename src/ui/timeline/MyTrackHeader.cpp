@@ -114,7 +114,8 @@ void CMyTrackHeader::OnLButtonDblClk(UINT flags, POINT pt) {
     const qc::TimeCodeMask mask = qc::GetTimeCodeMask(m_Format, false);
     m_pEdit->SetLimitText(int(mask.mask.size()));
     m_pEdit->SetTimeCodeFormat(m_Format, m_nMin, m_nMax);
-    m_pEdit->SetBackgroundColor(RGB(255, 255, 255));
+    if (wk::TrackPaint* paint = m_pTrack->GetTrackPaintManager())
+        m_pEdit->SetBackgroundColor(paint->m_clrWindow);
     m_pEdit->SetEditMask(mask.mask, mask.literal, mask.defaultText);
     m_pEdit->SetTextSilently(m_strTimeCode);
     m_pEdit->ShowEditor(false);
