@@ -2,11 +2,18 @@
 // and the project it writes read back by the project loader.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "SceneFixture.h"
 #include "TestEnvironment.h"
 #include "model/container/ObjectsContainer.h"
+#include "model/filedesc/DstFileDesc.h"
+#include "model/filedesc/FileDesc.h"
 #include "model/library/ResourceObject.h"
 #include "model/objectbase/BaseObject.h"
+#include "objects/video/VideoObject.h"
+#include "ui/timelinecore/MyReportRecord.h"
+#include "ui/timelinecore/MyTrackBlock.h"
 
 namespace {
 
@@ -89,4 +96,53 @@ TEST_F(QctimelineScenes, MadeProjectOpensWithTheDescribedObjects) {
         RunCommand({Qctimeline(), "make-project", (folder / "none.json").string(), out.string()})
             .exitCode,
         1);
+}
+
+// A video object that took over the zones an editor left gets its zone marks made again on its
+// row; another object's marks stay as they were.
+TEST_F(QctimelineScenes, TakenOverZonesRebuildThatObjectsMarks) {
+    std::string error;
+    auto fixture = qc::timeline::BuildSceneFixture(
+        R"({"frameRate": 25, "layers": [{"objects": [
+            {"id": "V", "clip": "clip.mp4", "start": 0, "duration": 40, "zones": [[400, 200]]},
+            {"id": "W", "clip": "clip.mp4", "start": 100, "duration": 40,
+             "zones": [[400, 200]]}]}]})",
+        folder, &error);
+    ASSERT_TRUE(fixture) << error;
+    auto rows = qc::timeline::BuildFixtureRows(*fixture, nullptr, 1);
+    ASSERT_EQ(rows.size(), 1u);
+    auto cuts = [&] {
+        std::vector<std::pair<CBaseObject*, int>> out;
+        wk::TrackItem* track = rows[0]->GetTrackItem();
+        for (int i = 0; i < track->GetBlockCount(); ++i)
+            if (auto* b = dynamic_cast<CMyTrackBlock*>(track->GetBlock(i));
+                b && b->MarkerType == kBlockKindCutFragment)
+                out.emplace_back(b->OwnerObject.Get(), b->GetPosition());
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    CBaseObject* v = fixture->objects.at("V");
+    CBaseObject* w = fixture->objects.at("W");
+    const auto before = cuts();
+    ASSERT_EQ(before.size(), 2u);
+    CZoneMarksRefresher refresher([&](CBaseObject*) { return rows[0].Get(); });
+    SetEditedZonesListener(&refresher);
+    auto* owner = dynamic_cast<IMediaFileOwner*>(v);
+    ASSERT_TRUE(owner && owner->GetMediaFileDesc() && owner->GetMediaFileDesc()->m_pDstFileDesc);
+    owner->GetMediaFileDesc()->m_pDstFileDesc->SetZones({{1000, 200, 0}, {1400, 100, 0}},
+                                                        {{1000, 200, 0}, {1400, 100, 0}});
+    dynamic_cast<CVideoObject*>(v)->TakeOverEditedZones();
+    SetEditedZonesListener(nullptr);
+    const auto after = cuts();
+    int ofV = 0;
+    for (const auto& [object, position] : after) {
+        if (object == v)
+            ++ofV;
+        else
+            EXPECT_EQ(std::make_pair(object, position),
+                      *std::find_if(before.begin(), before.end(),
+                                    [&](const auto& c) { return c.first == w; }));
+    }
+    EXPECT_EQ(ofV, 2);
+    EXPECT_EQ(after.size(), 3u);
 }

@@ -502,6 +502,20 @@ int GetFreeTimeBefore(const CBaseObject* object, bool partner) {
     return object ? GetFreeTimeBefore(object, object->GetStartTime(), partner) : 0;
 }
 
+// ---- edited zones ------------------------------------------------------------------------------
+
+namespace {
+IEditedZonesListener* g_EditedZonesListener = nullptr;
+} // namespace
+
+void SetEditedZonesListener(IEditedZonesListener* listener) {
+    g_EditedZonesListener = listener;
+}
+
+IEditedZonesListener* GetEditedZonesListener() {
+    return g_EditedZonesListener;
+}
+
 // ---- markers -----------------------------------------------------------------------------------
 
 int GetDefaultMarkerColorIndex() {

@@ -183,6 +183,17 @@ public:
 };
 
 // The timeline track control that shows a layer's blocks.
+// Told when a media object took over the zones an editor left, after its own zones changed (the
+// timeline makes that object's zone marks again).
+class IEditedZonesListener {
+public:
+    virtual ~IEditedZonesListener() = default;
+    virtual void OnEditedZonesTaken(CBaseObject* object) = 0;
+};
+// The listener the media objects tell (null: none).
+void SetEditedZonesListener(IEditedZonesListener* listener);
+IEditedZonesListener* GetEditedZonesListener();
+
 class ITimelineTrackControl {
 public:
     virtual ~ITimelineTrackControl() = default;

@@ -178,8 +178,10 @@ void CAudioObject::TakeOverEditedZones() {
         m_AllDeleteZones = dst.GetCutAreas();
         dst.ClearMarkers();
     }
-    // The timeline's zone blocks of the object follow when the timeline comes.
     ReCreateFileJoiner();
+    // The timeline's zone marks of the object follow.
+    if (IEditedZonesListener* listener = GetEditedZonesListener())
+        listener->OnEditedZonesTaken(this);
 }
 
 // ---- source and joiner -----------------------------------------------------------------------

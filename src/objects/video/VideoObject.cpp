@@ -228,6 +228,9 @@ void CVideoObject::TakeOverEditedZones() {
     m_AllDeleteZones = dst->GetCutAreas();
     dst->ClearMarkers();
     ReCreateFileJoiner();
+    // The timeline's zone marks of the object follow.
+    if (IEditedZonesListener* listener = GetEditedZonesListener())
+        listener->OnEditedZonesTaken(this);
 }
 
 // ---- resources

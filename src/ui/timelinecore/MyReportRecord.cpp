@@ -23,7 +23,6 @@ constexpr std::uint64_t kObjVectorShape = 0x200000;
 const bool kRegistered = wk::RegisterReportClass<CMyReportRecord>("CMyReportRecord") &&
                          wk::RegisterReportClass<wk::TrackItem>("TrackItem");
 
-
 // "TrackStartPoint" of a movement point or a service point (1 when the object has none).
 int TrackStartPointOf(CBaseObject* object) {
     if (auto* point = dynamic_cast<IMovementPoint*>(object))
@@ -300,4 +299,13 @@ void CMyReportRecord::DoPropExchange(wk::PropExchange* px) {
     px->ExchangeInt("LayerID", m_nLayerID, -1);
     px->ExchangeBool("CanRecieveBlocks", m_bCanReceiveBlocks, TRUE);
     wk::ReportRecord::DoPropExchange(px);
+}
+
+void CZoneMarksRefresher::OnEditedZonesTaken(CBaseObject* object) {
+    CMyReportRecord* row = m_Find ? m_Find(object) : nullptr;
+    if (!row)
+        return;
+    row->RemoveDeleteZoneMarks(object);
+    row->AddDeleteZoneMarks(object);
+    row->GetTrackItem()->RecalcLayout();
 }

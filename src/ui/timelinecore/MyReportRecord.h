@@ -4,6 +4,8 @@
 // holds the row's blocks: clip blocks and movement keys of the layer's objects, and the marks of
 // their markers and delete zones.
 
+#include <functional>
+
 #include "model/objectbase/BaseObject.h"
 #include "model/objectbase/LayerObject.h"
 #include "platform/window/core/ReportRecord.h"
@@ -81,4 +83,16 @@ private:
     qc::TRef<CLayerObject> m_Layer;
     int m_nLayerID = -1;
     BOOL m_bCanReceiveBlocks = TRUE;
+};
+
+// Makes the zone marks of a media object again when it took over edited zones; find: the row of
+// an object's layer (null when it has none).
+class CZoneMarksRefresher : public IEditedZonesListener {
+public:
+    explicit CZoneMarksRefresher(std::function<CMyReportRecord*(CBaseObject*)> find)
+        : m_Find(std::move(find)) {}
+    void OnEditedZonesTaken(CBaseObject* object) override;
+
+private:
+    std::function<CMyReportRecord*(CBaseObject*)> m_Find;
 };
