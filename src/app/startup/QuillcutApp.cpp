@@ -274,7 +274,7 @@ bool CQuillcutApp::RunStartChain(int& failureKind) {
 
     pixel::CStripeExecutor* executor = pixel::CStripeExecutor::GetInstance();
     QC_LOG_INFO("InitSliceProcessingThreads = %i", executor && executor->StartWorkers() ? 1 : 0);
-    const int drawing = m_settings.GetRenderingThreads().Start(
+    const int drawing = m_settings.GetRenderingThreads().StartCachingThreads(
         std::int32_t(GetOsVersionRecord().siSysInfo.dwNumberOfProcessors));
     QC_LOG_INFO("InitDrawingThreads = %i", drawing);
     if (!drawing)

@@ -164,6 +164,34 @@ void CThreadCommandQueue::Clear() {
     }
 }
 
+void CThreadCommandQueue::Append(std::unique_ptr<CThreadCommand> command) {
+    if (!command)
+        return;
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_commands.push_back(std::move(command));
+}
+
+std::vector<std::unique_ptr<CThreadCommand>>
+CThreadCommandQueue::RemoveIf(const std::function<bool(const CThreadCommand&)>& pick) {
+    std::vector<std::unique_ptr<CThreadCommand>> removed;
+    std::lock_guard<std::mutex> lock(m_lock);
+    for (auto it = m_commands.begin(); it != m_commands.end();) {
+        if (pick(**it)) {
+            removed.push_back(std::move(*it));
+            it = m_commands.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    return removed;
+}
+
+bool CThreadCommandQueue::AnyOf(const std::function<bool(const CThreadCommand&)>& pick) const {
+    std::lock_guard<std::mutex> lock(m_lock);
+    return std::any_of(m_commands.begin(), m_commands.end(),
+                       [&](const auto& c) { return pick(*c); });
+}
+
 std::size_t CThreadCommandQueue::Size() const {
     std::lock_guard<std::mutex> lock(m_lock);
     return m_commands.size();

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -126,6 +127,14 @@ public:
     // While paused, workers take only read commands.
     void Pause() { ++m_paused; }
     void Resume() { --m_paused; }
+    std::int32_t GetPauseCount() const { return m_paused.load(); }
+    // Appends a command as it is, without a rule.
+    void Append(std::unique_ptr<CThreadCommand> command);
+    // Removes the queued commands the predicate picks (the rest keep their order) and hands them
+    // over; they were never taken, so their counts were never raised.
+    std::vector<std::unique_ptr<CThreadCommand>>
+    RemoveIf(const std::function<bool(const CThreadCommand&)>& pick);
+    bool AnyOf(const std::function<bool(const CThreadCommand&)>& pick) const;
     // Shutdown: every queued command is deleted with its resource reference cleared first.
     void Clear();
     std::size_t Size() const;

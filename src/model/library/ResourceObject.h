@@ -197,6 +197,7 @@ public:
     bool HasNoPendingThumbnailReads() const { return m_nPendingThumbnailReads.load() == 0; }
     void AddPendingThumbnailRead() { ++m_nPendingThumbnailReads; }
     void ReleasePendingThumbnailRead() { --m_nPendingThumbnailReads; }
+    std::atomic<int>& PendingThumbnailReadCount() { return m_nPendingThumbnailReads; }
 
     // Opening and saving helpers.
     struct CacheCheck {

@@ -477,7 +477,7 @@ void CAppSettings::Done() {
         m_projectHost.reset();
     }
     SetFrameRenderingThreads(nullptr);
-    m_renderingThreads.Shutdown();
+    m_renderingThreads.StopCachingThreads();
     m_EditorProfiles.reset();
     m_ConverterProfiles[0].reset();
     m_ConverterProfiles[1].reset();
