@@ -1,6 +1,7 @@
 #include "model/renderingthreads/RenderingThreads.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -314,6 +315,46 @@ TEST(RenderingThreads, FlushWaitsForRunningReadsAndEndsOnStop) {
     threads.StopCachingThreads();
     EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(1000));
     a->PendingThumbnailReadCount() = 0;
+}
+
+TEST(RenderingThreads, WorkersAndRequestsRunTogether) {
+    // Three workers read four resources (one served from disk) while this thread keeps asking,
+    // cancelling and flushing; at the end nothing is queued, running or left pending.
+    const std::string root = (qc::test::TestRoot() / "together").string() + "/";
+    const std::string folder = root + "FileCache/Thumbnails/" + kMd5A + "_0/";
+    fs::create_directories(folder);
+    for (int t = 0; t < 2000; t += 100)
+        WritePng(folder + std::string(10 - std::to_string(t).size(), '0') + std::to_string(t) +
+                     ".png",
+                 0xFF102030u);
+    CRenderingThreads threads;
+    std::vector<TestVideoRef> videos{MakeVideo(kMd5A), MakeVideo(kMd5B),
+                                     MakeVideo("00000000000000000000000000000001"),
+                                     MakeVideo("00000000000000000000000000000002")};
+    auto requester = std::make_shared<CThumbnailRequester>();
+    ASSERT_EQ(threads.StartCachingThreads(3), 1);
+    for (int round = 0; round < 200; ++round) {
+        TestVideo& v = *videos[std::size_t(round % 4)];
+        Items items;
+        for (int i = 0; i < 5; ++i)
+            items.emplace_back((round * 5 + i) % 2000, 0);
+        threads.QueueReadThumbnails(root, &v, requester, 0, items, nullptr, 0, false);
+        if (round % 7 == 0)
+            threads.CancelOutOfViewRequests(threads.GetResourceSide(&v).get(), requester.get(), 0,
+                                            {{round % 2000, 50}});
+        if (round % 11 == 0)
+            threads.QueueFlushThumbnails(&v, 3);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!threads.IsIdle() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(threads.IsIdle());
+    threads.StopCachingThreads();
+    for (auto& v : videos) {
+        EXPECT_EQ(v->GetPendingThumbnailReads(), 0);
+        for (const auto& e : v->GetTimelineThumbnails().GetMemoryEntries())
+            EXPECT_TRUE(e->IsReady()) << e->time;
+    }
 }
 
 } // namespace
