@@ -317,6 +317,63 @@ TEST(RenderingThreads, FlushWaitsForRunningReadsAndEndsOnStop) {
     a->PendingThumbnailReadCount() = 0;
 }
 
+// A peak job that answers as told and counts the running computations of its object.
+class FakePeakJob : public IWavePeakJob {
+public:
+    FakePeakJob(std::int32_t result, bool sourcePane) : m_Result(result), m_Pane(sourcePane) {}
+    std::atomic<std::int32_t>* GetRunningPeakComputations() override { return &m_Running; }
+    std::int32_t Compute(const std::function<bool()>& paused,
+                         const std::function<bool()>& stop) override {
+        m_SawPause = paused();
+        m_SawStop = stop();
+        ++m_Computed;
+        return m_Result;
+    }
+    void HideWaveform() override { m_Hidden = true; }
+    bool IsSourcePane() const override { return m_Pane; }
+    std::atomic<std::int32_t> m_Running{0};
+    std::int32_t m_Result;
+    bool m_Pane;
+    bool m_Hidden = false, m_SawPause = false, m_SawStop = false;
+    int m_Computed = 0;
+};
+
+TEST(RenderingThreads, PeakJobsRunThroughTheInstalledMaker) {
+    CRenderingThreads threads;
+    auto a = MakeVideo(kMd5A);
+    auto failing = std::make_shared<FakePeakJob>(0, true);
+    auto done = std::make_shared<FakePeakJob>(1, false);
+    threads.SetWavePeakJobMaker([&](void* object) -> std::unique_ptr<CWavePeakCommand> {
+        auto command = MakeWavePeakCommand();
+        command->m_Resource = threads.GetResourceSide(a.Get());
+        command->m_Track = 0;
+        command->m_Object = object == failing.get() ? std::shared_ptr<IThreadCommandObject>(failing)
+                                                    : std::shared_ptr<IThreadCommandObject>(done);
+        return command;
+    });
+    EXPECT_FALSE(threads.QueueWavePeak(nullptr));
+    EXPECT_TRUE(threads.QueueWavePeak(failing.get()));
+    EXPECT_FALSE(threads.QueueWavePeak(failing.get())); // an equal command is queued
+    EXPECT_TRUE(threads.QueueWavePeak(done.get()));
+    threads.PauseWaveforms();
+    // While caching is paused the peaks stay queued.
+    threads.PauseCaching();
+    threads.CacheThreadFunc(nullptr);
+    EXPECT_EQ(threads.GetCommandQueue().Size(), 2u);
+    threads.ResumeCaching();
+    threads.CacheThreadFunc(nullptr);
+    EXPECT_EQ(failing->m_Computed, 1);
+    EXPECT_TRUE(failing->m_SawPause); // the waveform pause reaches the job
+    EXPECT_FALSE(failing->m_SawStop);
+    EXPECT_TRUE(failing->m_Hidden); // a failed computation hides the waveform
+    EXPECT_FALSE(done->m_Hidden);
+    EXPECT_EQ(failing->m_Running.load(), 0);
+    EXPECT_EQ(done->m_Running.load(), 0);
+    std::lock_guard lock(threads.FlagsLock());
+    EXPECT_TRUE(threads.m_SourcePaneUpdated);
+    EXPECT_TRUE(threads.m_EditorUpdated);
+}
+
 TEST(RenderingThreads, WorkersAndRequestsRunTogether) {
     // Three workers read four resources (one served from disk) while this thread keeps asking,
     // cancelling and flushing; at the end nothing is queued, running or left pending.
