@@ -1,16 +1,14 @@
 # Shared by the scenarios that drive quillcut --automation under their own X server.
-# The sourcing script sets QUILLCUT and QCDRIVE, re-runs itself under Xvfb with
-# scenario_in_xvfb "$@", and ends with scenario_end NAME.
+# The sourcing script sets QUILLCUT and QCDRIVE and ends with scenario_end NAME.
 set -u
 
-# Re-runs the calling script under its own X server and session bus (without one every start
-# would launch a bus through the X server, and two starting at once can wait on each other).
-scenario_in_xvfb() {
-    if [ -z "${SCENARIO_IN_XVFB:-}" ]; then
-        export SCENARIO_IN_XVFB=1
-        exec xvfb-run -a -s "-screen 0 1920x1080x24 -dpi 96" dbus-run-session -- "$0" "$@"
-    fi
-}
+# The calling script runs again under its own X server and session bus (without one every start
+# would launch a bus through the X server, and two starting at once can wait on each other). A
+# sourced file sees the caller's arguments.
+if [ -z "${SCENARIO_IN_XVFB:-}" ]; then
+    export SCENARIO_IN_XVFB=1
+    exec xvfb-run -a -s "-screen 0 1920x1080x24 -dpi 96" dbus-run-session -- "$0" "$@"
+fi
 
 WORK=$(mktemp -d /tmp/scenario.XXXXXX)
 PID=

@@ -7,7 +7,6 @@
 # usage: svg_icons.sh QUILLCUT QCDRIVE RESOURCES
 QUILLCUT=$1 QCDRIVE=$2 RESOURCES=$3
 . "$(dirname "$0")/lib.sh"
-scenario_in_xvfb "$@"
 
 # Renders the search window and crops its find icon and clear button: icons RUN
 icons() {

@@ -6,7 +6,6 @@
 # usage: ui_helpers.sh QUILLCUT QCDRIVE
 QUILLCUT=$1 QCDRIVE=$2
 . "$(dirname "$0")/lib.sh"
-scenario_in_xvfb "$@"
 
 start
 # ---- popups ----
