@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include "audio/reader/WaveformCache.h"
+#include "base/threads/WaveformJobOwner.h"
 
 namespace qc::audio {
 
@@ -32,16 +33,6 @@ public:
 // closes it and enables the main window again.
 using WaveformProgressFactory = std::function<std::unique_ptr<IWaveformProgress>(std::uint32_t)>;
 void SetWaveformProgressFactory(WaveformProgressFactory factory);
-
-// What the background threads' owner shares with a pass: its lock, the two refresh flags it
-// sets, and the two pause counters it waits on.
-struct WaveformJobOwner {
-    std::mutex Lock;
-    bool TimelineRefresh = false;
-    bool SourcePaneRefresh = false;
-    std::atomic<std::int32_t> PauseA{0};
-    std::atomic<std::int32_t> PauseB{0};
-};
 
 // How a background pass reaches its display cache, its owner and its worker.
 struct WaveformJobLink {

@@ -163,10 +163,12 @@ void CRenderingThreads::StopCachingThreads() {
 
 void CRenderingThreads::PauseCaching() {
     m_commands.Pause();
+    ++PauseA;
 }
 
 void CRenderingThreads::ResumeCaching() {
     m_commands.Resume();
+    --PauseA;
 }
 
 // ---- requests ----
@@ -310,8 +312,8 @@ bool CRenderingThreads::IsIdle() const {
 void CRenderingThreads::SetUpdated(const IThreadCommandObject* object, bool sourcePane) {
     if (auto* requester = dynamic_cast<const CThumbnailRequester*>(object))
         sourcePane = requester->m_OwnerTag == "SourcePane";
-    std::lock_guard lock(m_FlagsLock);
-    (sourcePane ? m_SourcePaneUpdated : m_EditorUpdated) = true;
+    std::lock_guard lock(Lock);
+    (sourcePane ? SourcePaneRefresh : TimelineRefresh) = true;
 }
 
 void CRenderingThreads::OnCachingTick(bool /*timedOut*/, CRootBaseThread* thread) {
@@ -366,9 +368,8 @@ void CRenderingThreads::RunPeak(CWavePeakCommand& command, CRootBaseThread* thre
         return;
     std::int32_t result = 0;
     try {
-        result = job->Compute(
-            [this] { return m_commands.GetPauseCount() > 0 || m_WaveformPause.load() > 0; },
-            [thread] { return IsStopped(thread); });
+        static const std::atomic<std::int32_t> kNeverStop{0};
+        result = job->Compute(*this, thread ? &thread->m_StopFlag : &kNeverStop);
     } catch (...) {
         result = 0;
     }

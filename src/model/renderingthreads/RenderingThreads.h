@@ -25,6 +25,7 @@
 #include "base/threads/FilePreRender.h"
 #include "base/threads/HistogramService.h"
 #include "base/threads/ThreadCommands.h"
+#include "base/threads/WaveformJobOwner.h"
 
 class CResourceObject;
 class CResourceVideo;
@@ -67,10 +68,10 @@ public:
 // object and computes the peaks of the copy).
 class IWavePeakJob : public IThreadCommandObject {
 public:
-    // 0 failed, 1 done, 2 stopped; `paused` tells whether either pause count is above 0, `stop`
-    // whether the worker is to end.
-    virtual std::int32_t Compute(const std::function<bool()>& paused,
-                                 const std::function<bool()>& stop) = 0;
+    // 0 failed, 1 done, 2 stopped; the pass waits on the owner's pause counts and ends when the
+    // stop word is not 0.
+    virtual std::int32_t Compute(audio::WaveformJobOwner& owner,
+                                 const std::atomic<std::int32_t>* stopWord) = 0;
     // After a failure: the object's "ShowWaveform" becomes 0.
     virtual void HideWaveform() = 0;
     virtual bool IsSourcePane() const = 0;
@@ -88,7 +89,10 @@ struct ThumbnailReadTrace {
     std::string file; // the file read or written, empty when none
 };
 
-class CRenderingThreads {
+// The owner the waveform passes wait on: PauseA is the caching pause, PauseB the waveform pause;
+// TimelineRefresh ("editor updated") and SourcePaneRefresh ("source pane updated") are set under
+// Lock when a thumbnail or waveform was stored.
+class CRenderingThreads : public audio::WaveformJobOwner {
 public:
     CRenderingThreads() = default;
     ~CRenderingThreads();
@@ -107,8 +111,8 @@ public:
     void PauseCaching();
     void ResumeCaching();
     // While paused, waveform peaks wait.
-    void PauseWaveforms() { ++m_WaveformPause; }
-    void ResumeWaveforms() { --m_WaveformPause; }
+    void PauseWaveforms() { ++PauseB; }
+    void ResumeWaveforms() { --PauseB; }
 
     // ---- requests (UI thread) ----
     // The command side of a resource (the same one while any command holds it); null without one.
@@ -138,9 +142,9 @@ public:
                                  const std::vector<std::pair<std::int32_t, std::int32_t>>& ranges);
 
     // ---- update flags (read and cleared by the views under the flags lock) ----
-    std::recursive_mutex& FlagsLock() { return m_FlagsLock; }
-    bool m_EditorUpdated = false;
-    bool m_SourcePaneUpdated = false;
+    std::mutex& FlagsLock() { return Lock; }
+    bool& EditorUpdated() { return TimelineRefresh; }
+    bool& SourcePaneUpdated() { return SourcePaneRefresh; }
 
     // ---- workers ----
     // The worker body: takes and handles commands until none is left or the thread stops.
@@ -183,9 +187,7 @@ private:
     std::vector<std::unique_ptr<CCachingThread>> m_threads;
     bool m_histogramStarted = false;
 
-    std::recursive_mutex m_FlagsLock;
     std::recursive_mutex m_PickLock;
-    std::atomic<std::int32_t> m_WaveformPause{0};
     std::atomic<std::int32_t> m_Busy{0};
     std::atomic<std::int32_t> m_Opens{0};
     std::mutex m_SidesLock;

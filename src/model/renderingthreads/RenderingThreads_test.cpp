@@ -153,8 +153,8 @@ TEST(RenderingThreads, WorkerKeepsToOneResourceAndStreamAndBlanksOutsideTheSourc
     EXPECT_EQ(PixelAt(*a, 100), std::optional<std::uint32_t>(0u));
     EXPECT_EQ(a->GetPendingThumbnailReads(), 0);
     std::lock_guard lock(threads.FlagsLock());
-    EXPECT_TRUE(threads.m_EditorUpdated);
-    EXPECT_FALSE(threads.m_SourcePaneUpdated);
+    EXPECT_TRUE(threads.EditorUpdated());
+    EXPECT_FALSE(threads.SourcePaneUpdated());
 }
 
 TEST(RenderingThreads, BeforeTheSyncOffsetIsBlankAndTheSourcePaneFlagFollowsTheTag) {
@@ -178,8 +178,8 @@ TEST(RenderingThreads, BeforeTheSyncOffsetIsBlankAndTheSourcePaneFlagFollowsTheT
     EXPECT_EQ(PixelAt(*a, 500), std::optional<std::uint32_t>(0u));
     EXPECT_EQ(PixelAt(*a, 2000), std::nullopt);
     std::lock_guard lock(threads.FlagsLock());
-    EXPECT_TRUE(threads.m_SourcePaneUpdated);
-    EXPECT_FALSE(threads.m_EditorUpdated);
+    EXPECT_TRUE(threads.SourcePaneUpdated());
+    EXPECT_FALSE(threads.EditorUpdated());
 }
 
 TEST(RenderingThreads, CachedFilesServeWithinToleranceAndBadOnesAreNotUsed) {
@@ -322,10 +322,10 @@ class FakePeakJob : public IWavePeakJob {
 public:
     FakePeakJob(std::int32_t result, bool sourcePane) : m_Result(result), m_Pane(sourcePane) {}
     std::atomic<std::int32_t>* GetRunningPeakComputations() override { return &m_Running; }
-    std::int32_t Compute(const std::function<bool()>& paused,
-                         const std::function<bool()>& stop) override {
-        m_SawPause = paused();
-        m_SawStop = stop();
+    std::int32_t Compute(audio::WaveformJobOwner& owner,
+                         const std::atomic<std::int32_t>* stopWord) override {
+        m_SawPause = owner.PauseA.load() > 0 || owner.PauseB.load() > 0;
+        m_SawStop = stopWord && stopWord->load() != 0;
         ++m_Computed;
         return m_Result;
     }
@@ -370,8 +370,8 @@ TEST(RenderingThreads, PeakJobsRunThroughTheInstalledMaker) {
     EXPECT_EQ(failing->m_Running.load(), 0);
     EXPECT_EQ(done->m_Running.load(), 0);
     std::lock_guard lock(threads.FlagsLock());
-    EXPECT_TRUE(threads.m_SourcePaneUpdated);
-    EXPECT_TRUE(threads.m_EditorUpdated);
+    EXPECT_TRUE(threads.SourcePaneUpdated());
+    EXPECT_TRUE(threads.EditorUpdated());
 }
 
 TEST(RenderingThreads, WorkersAndRequestsRunTogether) {
