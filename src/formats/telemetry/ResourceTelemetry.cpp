@@ -1,10 +1,15 @@
 #include "formats/telemetry/ResourceTelemetry.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include "base/digest/Hashes.h"
+#include "base/streams/MemoryStream.h"
 #include "base/streams/StreamHelper.h"
+#include "formats/telemetry/GpxDocument.h"
 #include "model/library/ResourceLibrary.h"
 #include "platform/win/Log.h"
 #include "platform/win/WinTypes.h"
@@ -197,6 +202,7 @@ ResourceObjectRef CResourceTelemetry::CreateCopy() const {
 void CResourceTelemetry::CopyFrom(const CResourceObject& other) {
     if (const auto* telemetry = dynamic_cast<const CResourceTelemetry*>(&other)) {
         m_Track = telemetry->m_Track;
+        m_TrackSet.CopyTracksFrom(telemetry->m_TrackSet);
         m_nSource = telemetry->m_nSource;
         m_DefaultDuration = telemetry->m_DefaultDuration;
         m_Selection = telemetry->m_Selection;
@@ -236,8 +242,112 @@ bool CResourceTelemetry::AssignTelemetryStream(IStream* stream) {
             m_strMD5 = qc::hashes::MD5HexOfBuffer(bytes.data(), bytes.size());
         return true;
     }
-    // Not camera data: kept unread with an empty path, so a save writes it back as it came.
+    if (!ReadGpx(std::string(bytes.begin(), bytes.end())))
+        return false;
+    m_nSource = kTelemetryGpx;
+    if (m_strMD5.empty())
+        m_strMD5 = qc::hashes::GetFileMD5(m_strCachedFile, false);
+    if (m_strMD5.empty()) // a stream without a file behind it
+        m_strMD5 = qc::hashes::MD5HexOfBuffer(bytes.data(), bytes.size());
     return true;
+}
+
+bool CResourceTelemetry::ReadGpx(const std::string& bytes) {
+    try {
+        if (!ParseGPX(bytes, m_TrackSet)) {
+            ClearTrackData();
+            return false;
+        }
+    } catch (const std::exception& e) {
+        QC_LOG_ERROR("GPX document refused: %s", e.what());
+        ClearTrackData();
+        return false;
+    }
+    // Without a default duration the first usable list is chosen and gives the duration.
+    if (!m_DefaultDuration) {
+        GpxSelection& s = m_Selection;
+        if (!s.selected || s.listType == -1) {
+            const bool wasSelected = s.selected;
+            if (m_TrackSet.waypoints.points.size() >= 2)
+                s.listType = 0;
+            else if (!m_TrackSet.routes.empty() && m_TrackSet.routes[0].segment.points.size() > 1)
+                s.listType = 1;
+            else if (std::any_of(m_TrackSet.tracks.begin(), m_TrackSet.tracks.end(),
+                                 [](const TelemetryTrack& t) { return !t.segments.empty(); }))
+                s.listType = 2;
+            if (s.listType != -1)
+                s.selected = true;
+            else if (!wasSelected)
+                return true;
+        }
+        if (s.listType != -1) {
+            s.listIndex = std::max(s.listIndex, 0);
+            s.segmentIndex = std::max(s.segmentIndex, 0);
+            UpdateDefaultDuration(SelectPointList(m_TrackSet, s));
+        }
+    }
+    return true;
+}
+
+bool CResourceTelemetry::LoadFromFile(const std::string& path) {
+    QC_LOG_INFO("Opening GPX file: %s", path.c_str());
+    ResetFileData();
+    m_strCachedFile = m_strSourceFile = path;
+    m_MediaStream.reset();
+    CloseFileHandle();
+    std::string bytes;
+    qc::fsutil::FileResult read = qc::fsutil::ReadRegularFile(path, kGpxFileCap, bytes);
+    if (!read) {
+        QC_LOG_ERROR("%s", read.message.c_str());
+        ClearTrackData();
+        return false;
+    }
+    m_nMediaSize = std::int64_t(bytes.size());
+    UpdateVolumeNumber();
+    m_strFileName = std::filesystem::path(path).filename().string();
+    ClearTrackData();
+    if (!ReadGpx(bytes))
+        return false;
+    m_MediaStream = MemoryStream::Create(bytes);
+    if (m_strMD5.empty())
+        m_strMD5 = qc::hashes::GetFileMD5(path, false);
+    return true;
+}
+
+void CResourceTelemetry::SetGpxSelection(const GpxSelection& selection) {
+    m_Selection = selection;
+    UpdateDefaultDuration(SelectPointList(m_TrackSet, m_Selection));
+}
+
+int CResourceTelemetry::GetSegmentCount(int trackIndex) const {
+    if (trackIndex < 0 || std::size_t(trackIndex) >= m_TrackSet.tracks.size())
+        return -1;
+    return int(m_TrackSet.tracks[std::size_t(trackIndex)].segments.size());
+}
+
+// The camera path as the one track of the set: speeds as extra values.
+void CResourceTelemetry::FillCameraTrackSet() {
+    m_TrackSet.ClearTrackData();
+    if (m_Track.Points.empty())
+        return;
+    TelemetrySegment segment;
+    char number[64];
+    for (const GoProPoint& g : m_Track.Points) {
+        TelemetryPoint p;
+        p.lat = g.Latitude;
+        p.lon = g.Longitude;
+        p.ele = g.Elevation;
+        p.time = g.Time;
+        std::snprintf(number, sizeof number, "%.17g", g.Speed);
+        p.extras.emplace("speed", number);
+        std::snprintf(number, sizeof number, "%.17g", g.Speed3D);
+        p.extras.emplace("speed3d", number);
+        segment.points.push_back(std::move(p));
+    }
+    NormaliseSegment(segment);
+    TelemetryTrack track;
+    track.segments.push_back(std::move(segment));
+    m_TrackSet.tracks.push_back(std::move(track));
 }
 
 bool CResourceTelemetry::LoadGoProStream(IStream* stream, std::optional<double> duration) {
@@ -249,6 +359,7 @@ bool CResourceTelemetry::LoadGoProStream(IStream* stream, std::optional<double> 
                          m_Coeffs, track))
         return false;
     m_Track = std::move(track);
+    FillCameraTrackSet();
     return true;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
-// The telemetry resource (kind 7): one GPS recording kept whole as the resource's data stream, with
-// the settings that turn a camera's GPMF samples into a path. The path is always rebuilt from the
-// stored bytes with the stored settings; the record adds the section
-// {5273A190-1DA3-4B97-BDD8-1C47D9E5D276} with those settings.
+// The telemetry resource (kind 7): one GPS recording kept whole as the resource's data stream (a
+// GPX document or a camera's GPMF samples), with the settings that turn camera samples into a path
+// and the selection of a GPX point list. The track set is always rebuilt from the stored bytes with
+// the stored settings; the record adds the section {5273A190-1DA3-4B97-BDD8-1C47D9E5D276} with
+// those settings.
 
 #include <array>
 #include <cstdint>
@@ -11,18 +12,10 @@
 #include <utility>
 
 #include "formats/telemetry/GoProTrack.h"
+#include "formats/telemetry/TelemetryTrackSet.h"
 #include "model/library/ResourceObject.h"
 
 namespace qc::formats {
-
-// Which points of a GPX document are shown: a list type (-1 automatic, 0 waypoints, 1 routes,
-// 2 tracks), its entry and segment.
-struct GpxSelection {
-    std::int32_t listIndex = -1;
-    std::int32_t segmentIndex = -1;
-    bool selected = true;
-    std::int32_t listType = -1;
-};
 
 // The camera path settings as the record stores them beside GoProParams.
 struct GoProPathSettings {
@@ -60,16 +53,30 @@ public:
     std::string GetFileExtension(int /*format*/) const override { return ".gpx"; }
     bool IsCameraTelemetry() const override { return m_nSource == kTelemetryGoPro; }
 
+    // Reads a GPX file (at most kGpxFileCap) and keeps it whole as the data stream.
+    bool LoadFromFile(const std::string& path) override;
     // Takes a copy of the stream as the data stream and reads it.
     bool LoadFromStream(IStream* stream, const std::string& name) override;
-    // Reads the stream from its start: GPMF ("DEVC" first) as a camera path. Any other content is
-    // kept as it is with an empty path, to be read by the GPX reader.
+    // Reads the stream from its start: GPMF ("DEVC" first) as a camera path, anything else as a
+    // GPX document. False when neither reads.
     bool AssignTelemetryStream(IStream* stream);
     // Rebuilds the camera path from GPMF bytes; the duration (ms) sets coeffs when given.
     bool LoadGoProStream(IStream* stream, std::optional<double> duration);
 
-    void ClearTrackData() { m_Track = {}; }
+    void ClearTrackData() {
+        m_Track = {};
+        m_TrackSet.ClearTrackData();
+    }
     const GoProTrack& GetTrack() const { return m_Track; }
+    const TelemetryTrackSet& GetTrackSet() const { return m_TrackSet; }
+    // Stores the selection, then the default duration of the list it names.
+    void SetGpxSelection(const GpxSelection& selection);
+    // The default duration of a segment's time span (unset without one).
+    void UpdateDefaultDuration(const TelemetrySegment* segment) {
+        m_DefaultDuration = DefaultDurationOf(segment);
+    }
+    // The number of segments of a track, -1 for an index outside the tracks.
+    int GetSegmentCount(int trackIndex) const;
     const GoProPathSettings& GetGoProSettings() const { return m_Settings; }
     void SetGoProSettings(const GoProPathSettings& settings) { m_Settings = settings; }
     const GpxSelection& GetGpxSelection() const { return m_Selection; }
@@ -97,6 +104,10 @@ private:
     std::int32_t m_nSource = kTelemetryGpx;
     std::string m_strLinkUid;
     GoProTrack m_Track;
+    TelemetryTrackSet m_TrackSet;
+
+    bool ReadGpx(const std::string& bytes);
+    void FillCameraTrackSet();
 };
 
 // Registers the telemetry kind with the resource library.
