@@ -12,6 +12,7 @@
 #include "LutBakeCommand.h"
 #include "SvgCommands.h"
 #include "TablesCommand.h"
+#include "TelemetryCommands.h"
 #include "ToolArgs.h"
 #include "UiCommands.h"
 #include "XmpCommands.h"
@@ -40,6 +41,8 @@ const char kUsage[] =
     "  lut-bake DATA.json OUT.cube\n"
     "                          maps an identity grid through a colour web described in JSON\n"
     "                          and writes it as a .cube file; prints the grid size\n"
+    "  gpx-read FILE.gpx       the track set of a GPX document as JSON (degrees, metres,\n"
+    "                          milliseconds since 1970 UTC)\n"
     "  audio-sync [--accurate] FIRST SECOND\n"
     "      the offset in milliseconds of SECOND's audio against FIRST's (the reference), or\n"
     "      \"not found\"\n"
@@ -248,6 +251,7 @@ int main(int argc, char** argv) {
         {"format-name", qc::tables::RunFormatNameCommand},
         {"svg-render", qc::svg::RunSvgRenderCommand},
         {"lut-bake", qcutil::RunLutBakeCommand},
+        {"gpx-read", qcutil::RunGpxReadCommand},
     };
     for (const auto& c : commands)
         if (command == c.name)
