@@ -122,7 +122,7 @@ struct Reader {
 
 bool ParseGoProTrack(const std::uint8_t* bytes, std::size_t length, std::optional<double> duration,
                      bool addBad, GoProParams& params, std::optional<double>& coeffs,
-                     GoProTrack& track) {
+                     GoProTrack& track, const GoProPointOverrides& overrides) {
     CGpmfWalk walk;
     if (!walk.Init(bytes, length))
         return false;
@@ -170,7 +170,38 @@ bool ParseGoProTrack(const std::uint8_t* bytes, std::size_t length, std::optiona
         r.points[i].Time = r.indexes[i];
     if (r.timeBase && !r.points.empty()) {
         const double step = coeffs ? *coeffs : 100.0;
-        const std::uint64_t start = *r.timeBase - std::uint64_t(double(r.indexes.front()) * step);
+        const std::uint64_t firstIndex = r.indexes.front();
+        if (overrides.firstPointPos) {
+            const auto [lat, lon] = *overrides.firstPointPos;
+            if (overrides.durationMode == 3 || overrides.durationMode == 4 || firstIndex == 0) {
+                r.points.front().Latitude = lat;
+                r.points.front().Longitude = lon;
+            } else {
+                GoProPoint start;
+                start.Latitude = lat;
+                start.Longitude = lon;
+                start.Elevation = r.points.front().Elevation;
+                r.points.insert(r.points.begin(), start);
+                r.indexes.insert(r.indexes.begin(), 0);
+            }
+        }
+        if (overrides.lastPointPos) {
+            const auto [lat, lon] = *overrides.lastPointPos;
+            const std::uint64_t last = r.gpsCount ? r.gpsCount - 1 : 0;
+            if (overrides.durationMode == 3 || overrides.durationMode == 5 ||
+                r.indexes.back() == last) {
+                r.points.back().Latitude = lat;
+                r.points.back().Longitude = lon;
+            } else {
+                GoProPoint end;
+                end.Latitude = lat;
+                end.Longitude = lon;
+                end.Elevation = r.points.back().Elevation;
+                r.points.push_back(end);
+                r.indexes.push_back(std::uint32_t(last));
+            }
+        }
+        const std::uint64_t start = *r.timeBase - std::uint64_t(double(firstIndex) * step);
         for (std::size_t i = 0; i < r.points.size(); ++i)
             r.points[i].Time = start + std::uint64_t(double(r.indexes[i]) * step);
     }

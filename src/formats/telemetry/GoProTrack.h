@@ -45,6 +45,15 @@ struct GoProTrack {
     std::string DeviceName;
 };
 
+// Where the path's ends are put by the user: in duration modes 3 and 4 the first good point moves
+// to firstPointPos, otherwise a point at the recording's start is added there (unless the first
+// good point is the first sample); likewise the last point with modes 3 and 5 and the last sample.
+struct GoProPointOverrides {
+    std::int32_t durationMode = 0;
+    std::optional<std::pair<double, double>> firstPointPos;
+    std::optional<std::pair<double, double>> lastPointPos;
+};
+
 // "yymmddhhmmss.sss" as milliseconds since 1970 UTC; none when the text is not of that form.
 std::optional<std::uint64_t> ParseGpsUtc(const std::string& text);
 
@@ -53,6 +62,6 @@ std::optional<std::uint64_t> ParseGpsUtc(const std::string& text);
 // are not GPMF.
 bool ParseGoProTrack(const std::uint8_t* bytes, std::size_t length, std::optional<double> duration,
                      bool addBad, GoProParams& params, std::optional<double>& coeffs,
-                     GoProTrack& track);
+                     GoProTrack& track, const GoProPointOverrides& overrides = {});
 
 } // namespace qc::formats

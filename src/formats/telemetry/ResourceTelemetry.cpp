@@ -325,11 +325,18 @@ int CResourceTelemetry::GetSegmentCount(int trackIndex) const {
     return int(m_TrackSet.tracks[std::size_t(trackIndex)].segments.size());
 }
 
-// The camera path as the one track of the set: speeds as extra values.
+// The camera path as the one track of one segment (empty without points): speeds as extra values,
+// the camera as the document's name.
 void CResourceTelemetry::FillCameraTrackSet() {
     m_TrackSet.ClearTrackData();
-    if (m_Track.Points.empty())
-        return;
+    if (!m_Track.Points.empty()) {
+        m_TrackSet.hasMetadata = true;
+        m_TrackSet.creator = "# Created by Zarnik# https://www.zarnik.example/quillcut";
+        if (!m_Track.DeviceName.empty())
+            m_TrackSet.name = m_Track.DeviceName;
+        if (m_Track.TimeBase)
+            m_TrackSet.metadataTime = *m_Track.TimeBase;
+    }
     TelemetrySegment segment;
     char number[64];
     for (const GoProPoint& g : m_Track.Points) {
@@ -355,8 +362,10 @@ bool CResourceTelemetry::LoadGoProStream(IStream* stream, std::optional<double> 
     if (!ReadWholeStream(stream, bytes))
         return false;
     GoProTrack track;
+    const GoProPointOverrides overrides{m_Settings.durationMode, m_Settings.firstPointPos,
+                                        m_Settings.lastPointPos};
     if (!ParseGoProTrack(bytes.data(), bytes.size(), duration, m_bAddBad, m_Settings.params,
-                         m_Coeffs, track))
+                         m_Coeffs, track, overrides))
         return false;
     m_Track = std::move(track);
     FillCameraTrackSet();
