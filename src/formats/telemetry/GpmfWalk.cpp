@@ -199,8 +199,9 @@ bool CGpmfWalk::ScaledValues(std::uint32_t first, std::uint32_t count,
             p += NumericSize(char(types[j]));
             if (scale && !scale->empty()) {
                 const double d = (*scale)[std::min(j, scale->size() - 1)];
-                if (d != 0)
-                    v /= d;
+                if (d == 0)
+                    return false; // a payload scaled by 0 cannot be read
+                v /= d;
             }
             out.push_back(v);
         }

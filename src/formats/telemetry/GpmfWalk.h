@@ -34,7 +34,7 @@ public:
     bool RawSamples(std::uint32_t first, std::uint32_t count, std::string& out) const;
     // Samples [first, first + count) as doubles divided by the stream's "SCAL" values (one
     // divisor for all values, or one per value of a sample). False for non-numeric values or a
-    // range outside the element.
+    // range outside the element, and for a divisor of 0.
     bool ScaledValues(std::uint32_t first, std::uint32_t count, std::vector<double>& out) const;
     // The last "DVNM" text passed (at most 31 characters).
     const std::string& DeviceName() const { return m_DeviceName; }

@@ -314,6 +314,18 @@ bool CResourceTelemetry::LoadFromFile(const std::string& path) {
     return true;
 }
 
+bool CResourceTelemetry::HasCameraOrientation() {
+    if (m_nSource != kTelemetryGoPro)
+        return false;
+    if (!m_bOrientationChecked) {
+        std::vector<std::uint8_t> bytes;
+        m_bHasOrientation = m_MediaStream && ReadWholeStream(m_MediaStream.get(), bytes) &&
+                            ScanForCameraOrientation(bytes.data(), bytes.size());
+        m_bOrientationChecked = true;
+    }
+    return m_bHasOrientation;
+}
+
 void CResourceTelemetry::SetGpxSelection(const GpxSelection& selection) {
     m_Selection = selection;
     UpdateDefaultDuration(SelectPointList(m_TrackSet, m_Selection));
@@ -361,6 +373,20 @@ bool CResourceTelemetry::LoadGoProStream(IStream* stream, std::optional<double> 
     std::vector<std::uint8_t> bytes;
     if (!ReadWholeStream(stream, bytes))
         return false;
+    if (m_pSeries) {
+        // A gauge's series: the track set stays as it is.
+        GoProSeriesSettings settings = m_SeriesSettings;
+        settings.only3dFix = m_Settings.params.only3dFix;
+        settings.addBad = m_bAddBad;
+        settings.coeffs = m_Coeffs;
+        GoProSeriesResult result;
+        if (!ParseGoProSeries(bytes.data(), bytes.size(), settings, *m_pSeries, result))
+            return false;
+        m_Settings.params.sampleCount = result.sampleCount;
+        m_bOrientationChecked = true;
+        m_bHasOrientation = result.hasOrientation;
+        return true;
+    }
     GoProTrack track;
     const GoProPointOverrides overrides{m_Settings.durationMode, m_Settings.firstPointPos,
                                         m_Settings.lastPointPos};

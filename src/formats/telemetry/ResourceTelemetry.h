@@ -11,6 +11,7 @@
 #include <string>
 #include <utility>
 
+#include "formats/telemetry/GoProSeries.h"
 #include "formats/telemetry/GoProTrack.h"
 #include "formats/telemetry/TelemetryTrackSet.h"
 #include "model/library/ResourceObject.h"
@@ -75,6 +76,14 @@ public:
     void UpdateDefaultDuration(const TelemetrySegment* segment) {
         m_DefaultDuration = DefaultDurationOf(segment);
     }
+    // A telemetry gauge's series: while set, LoadGoProStream fills it with the sensor metric of
+    // the series settings instead of rebuilding the track set.
+    void SetSeries(TelemetrySeries* series, const GoProSeriesSettings& settings) {
+        m_pSeries = series;
+        m_SeriesSettings = settings;
+    }
+    // Whether the camera stream holds orientation (scanned once).
+    bool HasCameraOrientation();
     // The number of segments of a track, -1 for an index outside the tracks.
     int GetSegmentCount(int trackIndex) const;
     const GoProPathSettings& GetGoProSettings() const { return m_Settings; }
@@ -105,6 +114,10 @@ private:
     std::string m_strLinkUid;
     GoProTrack m_Track;
     TelemetryTrackSet m_TrackSet;
+    TelemetrySeries* m_pSeries = nullptr;
+    GoProSeriesSettings m_SeriesSettings;
+    bool m_bOrientationChecked = false;
+    bool m_bHasOrientation = false;
 
     bool ReadGpx(const std::string& bytes);
     void FillCameraTrackSet();
