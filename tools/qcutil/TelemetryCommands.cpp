@@ -5,6 +5,8 @@
 #include <ostream>
 #include <stdexcept>
 
+#include "formats/telemetry/GoProSeries.h"
+#include "formats/telemetry/GoProTrack.h"
 #include "formats/telemetry/GpxDocument.h"
 
 namespace qcutil {
@@ -101,6 +103,91 @@ int RunGpxReadCommand(const std::vector<std::string>& args, std::ostream& out, s
         tracks[i] = t;
     }
     doc["tracks"] = tracks;
+    out << doc.serialize() << "\n";
+    return 0;
+}
+
+// Largest GPMF stream read.
+constexpr qc::fsutil::FileCap kGpmfFileCap{std::uint64_t(512) << 20, "GPMF stream"};
+
+int RunGpmfReadCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    std::string path;
+    int mode = -1;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--series" && i + 1 < args.size()) {
+            try {
+                mode = std::stoi(args[++i]);
+            } catch (const std::exception&) {
+                mode = -2;
+            }
+            if (mode < kSensorSpeed || mode > kSensorOrientation) {
+                err << "qcutil: gpmf-read: --series takes 0 to 5\n";
+                return 2;
+            }
+        } else if (path.empty()) {
+            path = args[i];
+        } else {
+            err << "qcutil: gpmf-read takes FILE.gpmf [--series MODE]\n";
+            return 2;
+        }
+    }
+    if (path.empty()) {
+        err << "qcutil: gpmf-read takes FILE.gpmf [--series MODE]\n";
+        return 2;
+    }
+    std::string bytes;
+    if (qc::fsutil::FileResult read = qc::fsutil::ReadRegularFile(path, kGpmfFileCap, bytes);
+        !read) {
+        err << "qcutil: " << read.message << "\n";
+        return 1;
+    }
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    value doc = value::object(true);
+    if (mode >= 0) {
+        GoProSeriesSettings settings;
+        settings.sensorMode = mode;
+        TelemetrySeries series;
+        GoProSeriesResult result;
+        if (!ParseGoProSeries(data, bytes.size(), settings, series, result)) {
+            err << "qcutil: " << path << ": not a GPMF stream\n";
+            return 1;
+        }
+        doc["deviceName"] = value::string(result.deviceName);
+        doc["hasOrientation"] = value::boolean(result.hasOrientation);
+        value times = value::array(), values = value::array();
+        for (std::size_t i = 0; i < series.times.size(); ++i)
+            times[i] = value::number(series.times[i]);
+        for (std::size_t i = 0; i < series.values.size(); ++i)
+            values[i] = value::number(series.values[i]);
+        doc["times"] = times;
+        doc["values"] = values;
+    } else {
+        GoProParams params;
+        std::optional<double> coeffs;
+        GoProTrack track;
+        if (!ParseGoProTrack(data, bytes.size(), std::nullopt, true, params, coeffs, track)) {
+            err << "qcutil: " << path << ": not a GPMF stream\n";
+            return 1;
+        }
+        doc["deviceName"] = value::string(track.DeviceName);
+        if (track.TimeBase)
+            doc["timeBase"] = value::number(std::int64_t(*track.TimeBase));
+        doc["sampleCount"] = value::number(params.sampleCount);
+        doc["precisionSeen"] = value::boolean(params.precisionSeen);
+        value points = value::array();
+        for (std::size_t i = 0; i < track.Points.size(); ++i) {
+            const GoProPoint& g = track.Points[i];
+            value p = value::object(true);
+            p["lat"] = value::number(g.Latitude);
+            p["lon"] = value::number(g.Longitude);
+            p["ele"] = value::number(g.Elevation);
+            p["time"] = value::number(std::int64_t(g.Time));
+            p["speed"] = value::number(g.Speed);
+            p["speed3d"] = value::number(g.Speed3D);
+            points[i] = p;
+        }
+        doc["points"] = points;
+    }
     out << doc.serialize() << "\n";
     return 0;
 }

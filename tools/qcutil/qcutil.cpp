@@ -41,6 +41,10 @@ const char kUsage[] =
     "  lut-bake DATA.json OUT.cube\n"
     "                          maps an identity grid through a colour web described in JSON\n"
     "                          and writes it as a .cube file; prints the grid size\n"
+    "  gpmf-read FILE.gpmf [--series MODE]\n"
+    "                          a raw GPMF stream's camera path (every sample) as JSON, or its\n"
+    "                          sensor series (0 speed, 1 altitude, 2 gyroscope, 3 accelerometer,\n"
+    "                          4 acceleration, 5 orientation)\n"
     "  gpx-read FILE.gpx       the track set of a GPX document as JSON (degrees, metres,\n"
     "                          milliseconds since 1970 UTC)\n"
     "  audio-sync [--accurate] FIRST SECOND\n"
@@ -252,6 +256,7 @@ int main(int argc, char** argv) {
         {"svg-render", qc::svg::RunSvgRenderCommand},
         {"lut-bake", qcutil::RunLutBakeCommand},
         {"gpx-read", qcutil::RunGpxReadCommand},
+        {"gpmf-read", qcutil::RunGpmfReadCommand},
     };
     for (const auto& c : commands)
         if (command == c.name)
