@@ -29,7 +29,7 @@ TEST(ColorWebBuild, SixBySixWeb) {
     for (std::size_t r = 0; r < 6; ++r)
         EXPECT_TRUE(web.Point(r, 5).pinned);
     // Hue 0 points up.
-    const CColorWebPoint& quarter = CColorWeb().Point(0, 0);
+    const CColorWebPoint& quarter = web.Point(0, 0);
     EXPECT_EQ(quarter.x, 0.0);
     EXPECT_NEAR(quarter.y, 0.2, 1e-12);
 }
