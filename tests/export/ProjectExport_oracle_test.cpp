@@ -1,9 +1,11 @@
 // Exports of the fixture projects through qcexport, read back by ffprobe, ffmpeg and exiftool.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "TestEnvironment.h"
@@ -395,8 +397,8 @@ protected:
 // missing clips are written through the program's writer (and said so), those present are kept,
 // and the project exports.
 TEST_F(ProjectExportOracle, ObjectsFixtureWritesTheClipsItLacks) {
-    const fs::path where = folder / "fresh";
-    fs::create_directories(where);
+    // The folder is made as well.
+    const fs::path where = folder / "fresh" / "clips";
     auto made = RunCommand({Qcexport(), "--make-fixture", "objects", where.string()});
     ASSERT_EQ(made.exitCode, 0) << made.err;
     EXPECT_NE(made.out.find("wrote the clip " + (where / "a.mkv").string()), std::string::npos)
@@ -421,6 +423,41 @@ TEST_F(ProjectExportOracle, ObjectsFixtureWritesTheClipsItLacks) {
                     {"-count_frames", "-show_entries", "stream=width,height,nb_read_frames",
                      "-select_streams", "v", "-of", "csv=p=0"}),
               "320,240,50\n");
+}
+
+// A clip that is missing, a FIFO, a folder or a device is named on stderr and stops the export
+// (nothing written, exit 1); --allow-missing exports without it.
+TEST_F(ObjectsExportOracle, UnreadableSourcesAreNamedAndStopTheExport) {
+    const fs::path clip = folder / "a.mkv";
+    const fs::path kept = folder / "a-kept.mkv";
+    fs::rename(clip, kept);
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        const char* reason;
+    } cases[] = {
+        {"missing", [] {}, "missing"},
+        {"fifo", [&] { ASSERT_EQ(mkfifo(clip.c_str(), 0600), 0); }, "not a regular file"},
+        {"folder", [&] { fs::create_directory(clip); }, "not a regular file"},
+        {"device", [&] { fs::create_symlink("/dev/zero", clip); }, "not a regular file"},
+    };
+    for (const Case& c : cases) {
+        c.make();
+        auto r = Export(c.name, {"--join", "--profile", Ffv1Profile()});
+        EXPECT_EQ(r.exitCode, 1) << c.name;
+        EXPECT_NE(r.err.find("the source " + clip.string() + ": " + c.reason), std::string::npos)
+            << c.name << ": " << r.err;
+        EXPECT_FALSE(fs::exists(folder / c.name / "out.mkv")) << c.name;
+        fs::remove(clip);
+    }
+    auto without = Export("without", {"--join", "--profile", Ffv1Profile(), "--allow-missing"});
+    EXPECT_EQ(without.exitCode, 0) << without.err;
+    EXPECT_NE(without.err.find("the source " + clip.string() + ": missing"), std::string::npos);
+    EXPECT_TRUE(fs::exists(folder / "without" / "out.mkv"));
+    fs::rename(kept, clip);
+    auto whole = Export("whole", {"--join", "--profile", Ffv1Profile()});
+    EXPECT_EQ(whole.exitCode, 0) << whole.err;
+    EXPECT_EQ(whole.err.find("the source"), std::string::npos) << whole.err;
 }
 
 TEST_F(ObjectsExportOracle, ExportedFramesMatchAnIndependentOverlay) {

@@ -20,6 +20,7 @@
 #include "platform/media/core/Tables.h"
 #include "platform/media/sequence/SequenceObjects.h"
 #include "platform/media/writer/Writer.h"
+#include "platform/win/Log.h"
 
 namespace qcexport {
 
@@ -53,6 +54,7 @@ struct Options {
     std::string profile;
     qc::exporting::ExportSettings settings;
     bool force = false;
+    bool allowMissing = false;
 };
 
 Options Parse(int argc, char** argv) {
@@ -103,6 +105,8 @@ Options Parse(int argc, char** argv) {
             o.settings.embed360 = true;
         } else if (a == "--force") {
             o.force = true;
+        } else if (a == "--allow-missing") {
+            o.allowMissing = true;
         } else {
             throw Usage{"unknown option " + a};
         }
@@ -148,6 +152,20 @@ int Export(const Options& o) {
     ProjectRef project = OpenProject(o.project);
     if (!project) {
         std::fprintf(stderr, "qcexport: %s is not a readable project\n", o.project.c_str());
+        return 1;
+    }
+    // Every medium the export cannot read is named; without --allow-missing nothing is exported.
+    const auto unreadable = qc::exporting::FindUnreadableSources(*project);
+    for (const auto& source : unreadable) {
+        QC_LOG_ERROR("Export source %s: %s", source.path.c_str(), source.reason.c_str());
+        std::fprintf(stderr, "qcexport: the source %s: %s\n", source.path.c_str(),
+                     source.reason.c_str());
+    }
+    if (!unreadable.empty() && !o.allowMissing) {
+        std::fprintf(stderr,
+                     "qcexport: %zu source(s) cannot be read; --allow-missing exports "
+                     "without them\n",
+                     unreadable.size());
         return 1;
     }
     if (!o.settings.outputFolder.empty()) {
@@ -244,6 +262,15 @@ bool WriteFixtureClip(const std::string& path, int width, int height, int second
 
 int MakeFixture(const std::string& name, const std::string& folder) {
     qc::app::RegisterProgramKinds();
+    // The folder is made when it does not exist yet.
+    if (std::error_code ec; !folder.empty() && !std::filesystem::is_directory(folder, ec)) {
+        std::filesystem::create_directories(folder, ec);
+        if (ec) {
+            std::fprintf(stderr, "qcexport: the folder %s cannot be made: %s\n", folder.c_str(),
+                         ec.message().c_str());
+            return 1;
+        }
+    }
     std::string path = folder;
     if (!path.empty() && path.back() != '/')
         path += '/';

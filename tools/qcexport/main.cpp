@@ -2,7 +2,7 @@
 //
 //   qcexport --project P.vproj [--scene NAME] [--join] [--profile P.xml] [--out-folder DIR]
 //            [--by-markers] [--size-kib N] [--include-markers]
-//            [--metadata embed|side|both|none] [--embed-360] [--force]
+//            [--metadata embed|side|both|none] [--embed-360] [--force] [--allow-missing]
 //   qcexport --make-fixture NAME DIR
 //   qcexport --synthetic WxH@FPS:scenes=LIST[:audio=RATE/CHANNELS] --profile P.xml
 //            [--mode 1-4] [--opengl] OUT
@@ -42,10 +42,12 @@ using media::Ref;
 const char kUsage[] =
     "usage: qcexport --project P.vproj [--scene NAME] [--join] [--profile P.xml]\n"
     "                [--out-folder DIR] [--by-markers] [--size-kib N] [--include-markers]\n"
-    "                [--metadata embed|side|both|none] [--embed-360] [--force]\n"
+    "                [--metadata embed|side|both|none] [--embed-360] [--force] [--allow-missing]\n"
     "  Exports the enabled scenes of a project, each into \"<title> - <scene>.<ext>\", or\n"
     "  with --join all into \"<title>.<ext>\", in the project's output folder (or DIR).\n"
     "  Without --profile: H.264/AAC in MP4. An existing output is replaced only with --force.\n"
+    "  A source that is missing or unreadable is named and stops the export, unless\n"
+    "  --allow-missing exports without it.\n"
     "       qcexport --make-fixture NAME DIR\n"
     "  Writes the fixture project NAME (background, objects or objects-30s) into DIR; the\n"
     "  objects fixtures show the clips DIR/a.mkv and DIR/b.mkv.\n"

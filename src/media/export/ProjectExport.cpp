@@ -1,7 +1,9 @@
 #include "media/export/ProjectExport.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
@@ -10,12 +12,15 @@
 #include "base/xmp/XMPHelper.h"
 #include "media/export/ExportTables.h"
 #include "media/export/ProjectMarkers.h"
+#include "model/library/ResourceLibrary.h"
+#include "model/library/ResourceObject.h"
 #include "model/project/Project.h"
 #include "platform/media/classes/Create.h"
 #include "platform/media/core/Sequence.h"
 #include "platform/media/sequence/SequenceObjects.h"
 #include "platform/media/writer/JobList.h"
 #include "platform/media/writer/Writer.h"
+#include "platform/win/BoundedFile.h"
 #include "platform/win/Log.h"
 
 namespace qc::exporting {
@@ -212,6 +217,65 @@ void CompleteOutputProfile(media::IPropertyBag& profile, const project::CProject
         }
         audio->SetInfo(info);
     }
+}
+
+std::vector<UnreadableSource> FindUnreadableSources(const project::CProject& project) {
+    std::vector<UnreadableSource> found;
+    const auto library = project.GetResourceLibrary();
+    CResourceLibrary* store = library ? library->GetResourceStore() : nullptr;
+    if (!store)
+        return found;
+    // Only whether the file opens as a regular file is checked: the size is the reader's concern.
+    const fsutil::FileCap anySize{UINT64_MAX, "source"};
+    auto check = [&](const std::string& path) {
+        if (path.empty())
+            return;
+        const fsutil::FileResult usable = fsutil::CheckRegularFile(path, anySize);
+        if (usable)
+            return;
+        std::string reason;
+        switch (usable.refusal) {
+        case fsutil::FileRefusal::kNotRegular:
+            reason = "not a regular file";
+            break;
+        case fsutil::FileRefusal::kCannotOpen:
+            reason = usable.error == ENOENT || usable.error == ENOTDIR
+                         ? "missing"
+                         : std::strerror(usable.error);
+            break;
+        default:
+            reason = "cannot be read";
+            break;
+        }
+        found.push_back({path, reason});
+    };
+    for (const int type : {kResourceImage, kResourceAudio, kResourceVideo, kResourceAnimation}) {
+        const std::uint64_t count = store->GetResourceCount(type);
+        for (std::uint64_t i = 0; i < count; ++i) {
+            const ResourceObjectRef resource = store->GetResourceAt(i, type);
+            if (!resource || resource->m_MediaStream)
+                continue;
+            if (type == kResourceAnimation) {
+                for (const std::string& frame : resource->GetFramePaths())
+                    check(frame);
+                continue;
+            }
+            check(resource->m_strCachedFile);
+        }
+    }
+    // Records whose medium did not open when the project was read are kept as placeholders.
+    for (const ResourceObjectRef& kept : store->GetPlaceholders()) {
+        if (!kept || kept->m_nObjectType < kResourceImage ||
+            kept->m_nObjectType > kResourceAnimation)
+            continue;
+        const std::size_t before = found.size();
+        check(kept->m_strCachedFile);
+        if (found.size() == before)
+            found.push_back(
+                {kept->m_strCachedFile.empty() ? kept->GetNameWithID() : kept->m_strCachedFile,
+                 "cannot be opened"});
+    }
+    return found;
 }
 
 ConvertRunSettings MakeRunSettings(const ExportSettings& settings) {

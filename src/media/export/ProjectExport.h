@@ -68,6 +68,17 @@ struct ExportSource {
 // first audio stream.
 void CompleteOutputProfile(media::IPropertyBag& profile, const project::CProject& project);
 
+// A medium of the project's library that an export cannot read: its path (or, for a record that
+// no longer names one, the resource's name) and why ("missing", "not a regular file", ...).
+struct UnreadableSource {
+    std::string path;
+    std::string reason;
+};
+// The pictures, sounds, clips and animation frames of the project's library that are missing,
+// not regular files (a folder, FIFO or device), unreadable, or were not opened when the project
+// was. Media packed into the project are read from it and never listed.
+std::vector<UnreadableSource> FindUnreadableSources(const project::CProject& project);
+
 // What a run of these settings asks of the conversion driver: the size at which outputs split (0
 // unless splitting by size) and the encoder choices. A run keeps them to itself: nothing goes into
 // the process-wide media configuration.

@@ -396,8 +396,12 @@ void CResourceLibrary::AddResourceToLibrary(int type, CStorageReader& storage,
             return;
         }
     }
-    // Out of the lists, but its record is saved back and the next open tries it again.
-    TakeOpenedResource(KeepAsPlaceholder(storage, *this), merge);
+    // Out of the lists, but its record is saved back and the next open tries it again. The
+    // placeholder names the medium it stands for, so a user of the library can say which is lost.
+    ResourceObjectRef placeholder = KeepAsPlaceholder(storage, *this);
+    if (placeholder && resource)
+        placeholder->m_strCachedFile = resource->m_strCachedFile;
+    TakeOpenedResource(placeholder, merge);
 }
 
 bool CResourceLibrary::OpenLibrary(CStorageReader& reader, LibraryLoadOptions& context,
