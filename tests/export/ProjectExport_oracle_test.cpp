@@ -460,6 +460,33 @@ TEST_F(ObjectsExportOracle, UnreadableSourcesAreNamedAndStopTheExport) {
     EXPECT_EQ(whole.err.find("the source"), std::string::npos) << whole.err;
 }
 
+// Outside the upper object the lossless export is the lower clip byte for byte, whether the
+// clip carries an alpha channel (opaque everywhere) or none.
+TEST_F(ObjectsExportOracle, LowerClipPassesThroughExactlyOutsideTheUpper) {
+    for (const char* format : {"bgra", "gbrp"}) {
+        auto made = RunCommand({ffmpeg, "-v", "error", "-y", "-f", "lavfi", "-i",
+                                "testsrc2=size=320x240:rate=25:duration=2", "-c:v", "ffv1",
+                                "-pix_fmt", format, (folder / "a.mkv").string()});
+        ASSERT_EQ(made.exitCode, 0) << made.err;
+        const std::string out = std::string("pass-") + format;
+        auto r = Export(out, {"--join", "--profile", Ffv1Profile()});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const auto lower = DecodedFrames(folder / "a.mkv");
+        const auto exported = DecodedFrames(folder / out / "out.mkv");
+        ASSERT_EQ(exported.size(), lower.size()) << format;
+        int differing = 0;
+        for (std::size_t n = 0; n < lower.size(); ++n)
+            for (int y = 0; y < 240; ++y)
+                for (int x = 0; x < 320; ++x) {
+                    if (x >= 80 && x < 240 && y >= 60 && y < 180)
+                        continue; // the upper object
+                    const std::size_t at = (std::size_t(y) * 320 + std::size_t(x)) * 4;
+                    differing += lower[n].compare(at, 4, exported[n], at, 4) != 0;
+                }
+        EXPECT_EQ(differing, 0) << format;
+    }
+}
+
 TEST_F(ObjectsExportOracle, ExportedFramesMatchAnIndependentOverlay) {
     struct Case {
         const char* name;

@@ -230,10 +230,12 @@ void CBaseObject::DrawObjectInRect(CBufferedImage* frame, const FixedRect& /*rec
         const int o256 = O * 256 / 1000;
         const double x = dx + ox, y = dy + oy;
         if (o256 >= 256) {
-            if (!F.IsOpaque())
-                P.BlendExTo(F, x, y, options);
-            else if (P.IsOpaque())
+            // An opaque picture at full opacity covers whatever is below it: it is copied, so it
+            // composes to itself byte for byte (the blend's division would take one level off).
+            if (P.IsOpaque())
                 P.BitBltToEx(F, x, y, P.Width(), P.Height(), 0, 0, options);
+            else if (!F.IsOpaque())
+                P.BlendExTo(F, x, y, options);
             else
                 P.FastBlendTo(F, x, y, options);
         } else if (F.IsOpaque()) {

@@ -286,6 +286,26 @@ Result ScaleFrame(IVideoFrame* frame, std::int32_t width, std::int32_t height,
     return S_OK;
 }
 
+namespace {
+
+// Whether every pixel of a BGRA picture has alpha 255; true for other formats (they carry none).
+bool AlphaIsOpaque(IVideoFrame& frame) {
+    if ((frame.GetPixelFormat() & ~kPixelFormatBottomUp) != kPixelFormatBGRA)
+        return true;
+    std::int32_t pitch = 0;
+    const std::uint8_t* row = frame.GetPlane(0, &pitch);
+    if (!row)
+        return true;
+    const std::int32_t w = frame.GetWidth(), h = frame.GetHeight();
+    for (std::int32_t y = 0; y < h; ++y, row += pitch)
+        for (std::int32_t x = 0; x < w; ++x)
+            if (row[std::size_t(x) * 4 + 3] != 255)
+                return false;
+    return true;
+}
+
+} // namespace
+
 Result ScalePicture(const AVFrame* picture, std::int32_t width, std::int32_t height,
                     std::uint32_t pixelFormat, SwsContext** cache, Ref<IVideoFrame>& out,
                     int swsFlags) {
@@ -332,7 +352,9 @@ Result ScalePicture(const AVFrame* picture, std::int32_t width, std::int32_t hei
                          dstPitches);
     if (rows <= 0)
         return E_FAIL;
-    if (desc && (desc->flags & AV_PIX_FMT_FLAG_ALPHA))
+    // A picture whose alpha is opaque everywhere is marked opaque though its format carries
+    // alpha: it then composes to itself, byte for byte.
+    if (desc && (desc->flags & AV_PIX_FMT_FLAG_ALPHA) && !AlphaIsOpaque(*frame))
         frame->SetFlags(kFrameHasAlpha);
     out = frame;
     return S_OK;
