@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <sstream>
 
 #include "TestEnvironment.h"
@@ -423,6 +424,26 @@ TEST_F(ProjectExportOracle, ObjectsFixtureWritesTheClipsItLacks) {
                     {"-count_frames", "-show_entries", "stream=width,height,nb_read_frames",
                      "-select_streams", "v", "-of", "csv=p=0"}),
               "320,240,50\n");
+}
+
+// A scene that stores the largest duration is read at the longest a scene may last, and an
+// export longer than the longest an export may last is refused before anything is written.
+TEST_F(ProjectExportOracle, ExportLongerThanTheMaximumIsRefused) {
+    qc::app::RegisterProgramKinds();
+    qc::project::ProjectRef fixture = qc::MakeBackgroundFixture();
+    ASSERT_TRUE(fixture);
+    auto& scene = *dynamic_cast<qc::project::CScene*>(fixture->GetScene(0).Get());
+    scene.GetContainer()->SetDuration(std::numeric_limits<std::int32_t>::max());
+    project = (folder / "endless.vproj").string();
+    qc::project::ProjectSaveContext context;
+    context.withProjectData = true;
+    context.noBackup = true;
+    ASSERT_TRUE(fixture->SaveProject(project, context));
+    auto r = Export("endless", {"--join"});
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_NE(r.err.find("longer than the 86400 s an export may last"), std::string::npos)
+        << r.err;
+    EXPECT_TRUE(!fs::exists(folder / "endless") || fs::is_empty(folder / "endless"));
 }
 
 // A clip that is missing, a FIFO, a folder or a device is named on stderr and stops the export

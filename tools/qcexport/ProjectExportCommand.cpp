@@ -47,6 +47,9 @@ const char kDefaultProfile[] = R"(<?xml version="1.0" encoding="UTF-8"?>
 </Properties>
 )";
 
+// The longest export made: 24 hours.
+constexpr int kMaxExportSeconds = 24 * 3600;
+
 struct Options {
     std::string project;
     std::string scene;
@@ -175,6 +178,22 @@ int Export(const Options& o) {
     const qc::project::CSceneSettings* scene = nullptr;
     if (o.hasScene && !(scene = FindScene(*project, o.scene))) {
         std::fprintf(stderr, "qcexport: the project has no scene \"%s\"\n", o.scene.c_str());
+        return 1;
+    }
+    // The scenes exported, each at its own rate, may last no longer than the named maximum.
+    double seconds = 0;
+    for (const auto& stored : project->GetScenes()) {
+        const auto* settings = dynamic_cast<const qc::project::CSceneSettings*>(stored.Get());
+        if (!settings || (scene ? settings != scene : !settings->IsEnabled()))
+            continue;
+        const double rate = settings->GetEffectiveFrameRate();
+        seconds += settings->GetDuration() / (rate > 0 ? rate : 25.0);
+    }
+    if (seconds > kMaxExportSeconds) {
+        std::fprintf(stderr,
+                     "qcexport: the export would last %.0f s, longer than the %d s an export may "
+                     "last\n",
+                     seconds, kMaxExportSeconds);
         return 1;
     }
     qc::exporting::CompleteOutputProfile(*profile, *project);

@@ -188,15 +188,15 @@ std::vector<keyed::Field> CProjectSettings::RootTailFields() {
         Field("SaveMeta", &m_Values.saveMeta, 1),
         Field("Password", &m_Password),
         Field("BackgroundColor", &m_Values.backgroundColor),
-        Field("TransparentLevel", &m_Values.transparentLevel),
+        Field("TransparentLevel", &m_Values.transparentLevel).Range(0, kMaxStoredLevel),
         Field("DstDevice", &m_Values.dstDevice),
-        Field("Width", &m_Meta.width),
-        Field("Height", &m_Meta.height),
-        Field("FrameRate", &m_Meta.frameRate),
+        Field("Width", &m_Meta.width).Range(0, kMaxStoredFrameSize),
+        Field("Height", &m_Meta.height).Range(0, kMaxStoredFrameSize),
+        Field("FrameRate", &m_Meta.frameRate).Range(0, kMaxStoredFrameRate),
         Field("PreviewQuality", &m_Values.previewQuality),
         Field("AudioVolume", &m_Values.audioVolume),
-        Field("Frequency", &m_Meta.sampleRate).Signed(),
-        Field("Channels", &m_Meta.channels),
+        Field("Frequency", &m_Meta.sampleRate).Signed().Range(0, kMaxStoredSampleRate),
+        Field("Channels", &m_Meta.channels).Range(0, kMaxStoredChannels),
     };
 }
 

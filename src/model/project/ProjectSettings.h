@@ -39,6 +39,15 @@ constexpr const char* kProjectAppVersion = "10,2,3,680";
 // Largest number of entries of a stored list kept only as keys (the older transitions pool) that an
 // open walks by index; lists kept as sub-storages are bounded by the sub-storages present.
 constexpr std::int32_t kMaxStoredListEntries = 100000;
+// The ranges stored numbers of projects and scenes are brought into as they are read, before any
+// arithmetic: sizes in pixels, frames per second, samples per second, channels, the transparency
+// level in percent and a scene's length in frames (24 hours at 120 frames per second).
+constexpr std::int32_t kMaxStoredFrameSize = 16384;
+constexpr double kMaxStoredFrameRate = 1000.0;
+constexpr std::uint32_t kMaxStoredSampleRate = 768000;
+constexpr std::int32_t kMaxStoredChannels = 32;
+constexpr std::int32_t kMaxStoredLevel = 100;
+constexpr std::int32_t kMaxSceneDuration = 24 * 3600 * 120;
 
 // "10,2,3,680" -> 0x000A0002000302A8: up to four comma-separated parts, 16 bits each, first part
 // highest; missing parts are 0.

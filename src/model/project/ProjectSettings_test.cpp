@@ -1,6 +1,7 @@
 #include "model/project/ProjectSettings.h"
 
 #include <filesystem>
+#include <limits>
 
 #include "base/streams/MemoryStream.h"
 #include "model/objectbase/ObjectFactory.h"
@@ -67,6 +68,55 @@ protected:
     }
     bool m_opened = false;
 };
+
+// Stored numbers at the ends of their types are brought into range as they are read, before the
+// audio format (rate times channels times 16) or anything else computes with them.
+TEST_F(ProjectSettingsTest, ExtremeStoredNumbersReadWithinTheirRanges) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        std::int32_t level, width, height, channels;
+        std::uint32_t rate;
+        double fps;
+        std::int32_t wantLevel, wantWidth, wantHeight, wantChannels;
+        std::uint32_t wantRate;
+        double wantFps;
+    } cases[] = {
+        {INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX, UINT32_MAX, inf, kMaxStoredLevel,
+         kMaxStoredFrameSize, kMaxStoredFrameSize, kMaxStoredChannels, kMaxStoredSampleRate,
+         kMaxStoredFrameRate},
+        {INT32_MIN, INT32_MIN, -1, INT32_MIN, 0x80000000u, -inf, 0, 0, 0, 0, kMaxStoredSampleRate,
+         0},
+        {55, 1920, 1080, 2, 48000, nan, 55, 1920, 1080, 2, 48000, 0},
+        {101, 16385, 16384, 33, 768001, 1000.5, 100, 16384, 16384, 32, 768000, 1000},
+    };
+    for (const Case& c : cases) {
+        ProjectRef a = NewProject(1);
+        auto& m = a->GetMetaTagsBlock();
+        m.width = c.width;
+        m.height = c.height;
+        m.frameRate = c.fps;
+        m.sampleRate = c.rate;
+        m.channels = c.channels;
+        a->Values().transparentLevel = c.level;
+        const std::string path = PathOf("extreme.vproj");
+        ProjectSaveContext save;
+        save.withProjectData = true;
+        ASSERT_TRUE(a->SaveProject(path, save));
+        int complete = -1;
+        ProjectRef b = Open(path, &complete);
+        ASSERT_TRUE(m_opened) << c.level;
+        const auto& n = b->GetMetaTagsBlock();
+        EXPECT_EQ(b->Values().transparentLevel, c.wantLevel);
+        EXPECT_EQ(n.width, c.wantWidth);
+        EXPECT_EQ(n.height, c.wantHeight);
+        EXPECT_EQ(n.channels, c.wantChannels);
+        EXPECT_EQ(n.sampleRate, c.wantRate) << c.rate;
+        EXPECT_EQ(n.frameRate, c.wantFps) << c.fps;
+        if (const auto& fmt = b->GetAudioFormat())
+            EXPECT_EQ(fmt->GetInfo().bitrate, std::int32_t(c.wantRate) * c.wantChannels * 16);
+    }
+}
 
 TEST_F(ProjectSettingsTest, EveryKeyRoundTripsAndThePasswordIsNeverLogged) {
     ProjectRef a = NewProject(2);

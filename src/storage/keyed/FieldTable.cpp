@@ -1,5 +1,7 @@
 #include "storage/keyed/FieldTable.h"
 
+#include <cmath>
+
 namespace qc::keyed {
 
 template <class Tag> bool Field::Save(CPropertiesWriter_T<Tag>& w) const {
@@ -141,9 +143,46 @@ bool Field::Load(CPropertiesReader& r) const {
         found = r.ReadBlob(m_key, static_cast<std::vector<BYTE>*>(m_member));
         break;
     }
+    if (m_ranged && found)
+        ClampToRange();
     if (m_found)
         *m_found = found;
     return found;
+}
+
+void Field::ClampToRange() const {
+    const auto clamped = [this](auto value) {
+        using T = decltype(value);
+        if (double(value) < m_lo)
+            return T(m_lo);
+        if (double(value) > m_hi)
+            return T(m_hi);
+        return value;
+    };
+    switch (m_kind) {
+    case Kind::Int: {
+        auto* v = static_cast<std::int32_t*>(m_member);
+        *v = clamped(*v);
+        break;
+    }
+    case Kind::UInt: {
+        auto* v = static_cast<std::uint32_t*>(m_member);
+        *v = clamped(*v);
+        break;
+    }
+    case Kind::Int64: {
+        auto* v = static_cast<std::int64_t*>(m_member);
+        *v = clamped(*v);
+        break;
+    }
+    case Kind::Double: {
+        auto* v = static_cast<double*>(m_member);
+        *v = std::isnan(*v) ? m_lo : clamped(*v);
+        break;
+    }
+    default:
+        break;
+    }
 }
 
 std::size_t LoadFields(CPropertiesReader& reader, std::span<const Field> fields) {

@@ -73,6 +73,14 @@ public:
         m_signed = true;
         return *this;
     }
+    // Numbers (Int, UInt, Int64, Double): a stored value outside lo..hi is brought to the nearer
+    // end as it is read, before anything computes with it; a stored NaN reads as lo.
+    Field& Range(double lo, double hi) {
+        m_ranged = true;
+        m_lo = lo;
+        m_hi = hi;
+        return *this;
+    }
     // Set to whether the key was found, on every load.
     Field& Found(bool* found) {
         m_found = found;
@@ -87,6 +95,8 @@ public:
     bool Load(CPropertiesReader& reader) const;
 
 private:
+    void ClampToRange() const;
+
     template <class T>
     using Element = std::conditional_t<
         std::is_same_v<T, std::vector<std::int32_t>>, std::int32_t,
@@ -138,6 +148,8 @@ private:
     bool m_always = false;
     bool m_keep = false;
     bool m_signed = false;
+    bool m_ranged = false;
+    double m_lo = 0, m_hi = 0;
     bool m_skipEmpty = false;
     std::int64_t m_intDefault = 0;
     double m_doubleDefault = 0;
