@@ -341,9 +341,12 @@ const CBaseEffectsParams& CBaseObject::GetBaseEffectsParamsOrDefault() const {
 }
 
 BlendingSettings CBaseObject::GetBlendingSettings() {
-    if (m_Blending.Mode == 102)
+    if (m_Blending.Mode == 102) {
         if (LayerRef layer = GetLayerObject())
             return layer->GetOwnBlending();
+        // "As the layer" without a layer: the plain blend at full opacity, as drawing uses.
+        return BlendingSettings{100, 0, 0, 1, 0, 1000};
+    }
     return m_Blending;
 }
 

@@ -209,8 +209,6 @@ void RemoveBoundReferences(CLayersCollection* collection, int removedId, bool ki
 }
 
 BlendingSettings GetDrawBlendingSettings(CBaseObject* object) {
-    if (object->GetBlendingMode() == 102 && !object->GetLayerObject())
-        return BlendingSettings{100, 0, 0, 1, 0, 1000};
     return object->GetBlendingSettings();
 }
 

@@ -90,7 +90,11 @@ TEST(EffectHelpers, DrawBlendingAndTreeQueries) {
     CBaseObject* loose = container.AddTop(MakeObject(2, 0, 10));
     EXPECT_EQ(GetDrawBlendingSettings(onLayer), (BlendingSettings{7, 1, 0, 1, 0, 600}));
     EXPECT_EQ(GetDrawBlendingSettings(loose), (BlendingSettings{100, 0, 0, 1, 0, 1000}));
-    EXPECT_EQ(loose->GetBlendingSettings().Mode, 102);
+    // One answer: the object's own settings without a layer are those drawing uses, while it
+    // keeps its stored mode.
+    EXPECT_EQ(loose->GetBlendingSettings(), GetDrawBlendingSettings(loose));
+    EXPECT_EQ(onLayer->GetBlendingSettings(), GetDrawBlendingSettings(onLayer));
+    EXPECT_EQ(loose->GetBlendingMode(), 102);
 
     ObjectRef b = ObjectRef::Attach(MakeObject(3, 0, 1));
     ObjectRef c = ObjectRef::Attach(MakeObject(4, 0, 1));
