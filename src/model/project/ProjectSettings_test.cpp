@@ -113,8 +113,9 @@ TEST_F(ProjectSettingsTest, ExtremeStoredNumbersReadWithinTheirRanges) {
         EXPECT_EQ(n.channels, c.wantChannels);
         EXPECT_EQ(n.sampleRate, c.wantRate) << c.rate;
         EXPECT_EQ(n.frameRate, c.wantFps) << c.fps;
-        if (const auto& fmt = b->GetAudioFormat())
+        if (const auto& fmt = b->GetAudioFormat()) {
             EXPECT_EQ(fmt->GetInfo().bitrate, std::int32_t(c.wantRate) * c.wantChannels * 16);
+        }
     }
 }
 
