@@ -1,0 +1,402 @@
+#include "ui/canvas/DiagramEditor.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "platform/window/core/PaintCanvas.h"
+#include "settings/params/AppParams.h"
+#include "ui/canvas/CanvasGeometry.h"
+
+namespace qc::ui {
+
+using namespace wk;
+
+WK_IMPLEMENT_DYNCREATE(CDiagramEditor, wk::Wnd)
+
+namespace {
+// Entities that count for the scroll extent and the alignment search.
+constexpr std::uint64_t kKindObject = 1;
+// Service points: only their bottom-right corner counts.
+constexpr std::uint64_t kKindServicePoint = 16;
+
+// A COLORREF-ordered system colour (red in the low byte) with alpha 0.
+std::uint32_t SystemColor(int index) {
+    return std::uint32_t(wk::GetSysColor(index)) & 0xFFFFFF;
+}
+} // namespace
+
+CDiagramEditor::CDiagramEditor() {
+    m_BackgroundColor = SystemColor(wk::COLOR_WINDOW);
+    // The canvas image's own 0xAARRGGBB order, opaque.
+    const std::uint32_t shadow = SystemColor(wk::COLOR_BTNSHADOW);
+    m_NonClientColor =
+        0xFF000000u | ((shadow & 0xFF) << 16) | (shadow & 0xFF00) | ((shadow >> 16) & 0xFF);
+    m_WheelMode = 0;
+    ResetState();
+}
+
+CDiagramEditor::~CDiagramEditor() {
+    if (m_RefreshTimer && IsWindow())
+        KillTimer(m_RefreshTimer);
+    if (IsWindow())
+        DestroyWindow();
+    delete m_OwnContainer;
+}
+
+BOOL CDiagramEditor::Create(DWORD style, const RECT& rect, wk::Wnd* parent,
+                            CDiagramEntityContainer* container) {
+    if (container) {
+        SetContainer(container);
+    } else {
+        auto* own = new CDiagramEntityContainer(nullptr);
+        SetContainer(nullptr);
+        m_OwnContainer = own;
+        m_Container = own;
+    }
+    if (!CreateEx(0, "CDiagramEditor", "", style, rect, parent, 0))
+        return FALSE;
+    ModifyStyleEx(WS_EX_LAYOUTRTL, 0);
+    SIZE paper = GetPaperSize();
+    if (paper.cx == 0 && paper.cy == 0)
+        paper = {rect.right - rect.left, rect.bottom - rect.top};
+    SetPaperSize(paper);
+    UpdateScrollBars();
+    m_RefreshTimer = SetTimer(kRefreshTimerId, 500);
+    return TRUE;
+}
+
+void CDiagramEditor::SetContainer(CDiagramEntityContainer* container) {
+    if (m_OwnContainer) {
+        if (m_Container == m_OwnContainer)
+            m_Container = nullptr;
+        delete m_OwnContainer;
+        m_OwnContainer = nullptr;
+    }
+    m_Container = container;
+    UpdateScrollBars();
+}
+
+void CDiagramEditor::ResetState() {
+    m_RubberBand = {};
+    m_MarkerIndex = -1;
+    m_InteractMode = 0;
+    m_InteractSubMode = 0;
+    m_Zoom = 1.0;
+    m_PopupPoint = {};
+    m_PaintMode = 0;
+    m_ZoomAtAnchor = false;
+    m_ScrollOrigin = {};
+    m_PrevScrollMargin = {};
+    m_Zooming = false;
+    m_ZoomRatio = 1.0;
+    if (IsWindow()) {
+        UpdateScrollBars();
+        SetHScrollPos(0);
+        SetVScrollPos(0);
+        Repaint();
+    }
+}
+
+int CDiagramEditor::GetObjectCount() const {
+    return m_Container ? m_Container->GetSize() : 0;
+}
+
+int CDiagramEditor::GetSelectCount() const {
+    int count = 0;
+    for (int i = 0; i < GetObjectCount(); ++i)
+        if (CDiagramEntity* e = m_Container->GetAt(i); e && e->IsSelected())
+            ++count;
+    return count;
+}
+
+bool CDiagramEditor::HasSelection() const {
+    return GetSelectCount() > 0;
+}
+
+CDiagramEntity* CDiagramEditor::GetLastSelectedObject() const {
+    for (int i = GetObjectCount() - 1; i >= 0; --i)
+        if (CDiagramEntity* e = m_Container->GetAt(i); e && e->IsSelected())
+            return e;
+    return nullptr;
+}
+
+void CDiagramEditor::Repaint() {
+    if (IsWindow())
+        RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
+// ---- zoom, paper and scroll bars -------------------------------------------------------------
+
+void CDiagramEditor::SetZoom(double zoom) {
+    const double next = canvas::ClampZoom(zoom, m_Zoom, m_MinZoom, m_MaxZoom, m_ZoomLocked);
+    if (m_ZoomLocked || !std::isfinite(zoom))
+        return;
+    m_Zooming = true;
+    m_ZoomRatio = m_Zoom != 0 ? next / m_Zoom : 1.0;
+    m_Zoom = next;
+    UpdateScrollBars();
+    m_ZoomRatio = 1.0;
+    m_Zooming = false;
+    Repaint();
+}
+
+SIZE CDiagramEditor::GetPaperSize() const {
+    RECT client{};
+    if (IsWindow())
+        GetClientRect(&client);
+    SIZE paper{client.right - client.left, client.bottom - client.top};
+    if (m_Container) {
+        const SIZE v = m_Container->GetVirtualSize();
+        if (v.cx != 0)
+            paper.cx = v.cx;
+        if (v.cy != 0)
+            paper.cy = v.cy;
+    }
+    return paper;
+}
+
+void CDiagramEditor::SetPaperSize(SIZE size) {
+    if (!m_Container || size == GetPaperSize())
+        return;
+    m_Container->SetVirtualSize(size);
+    UpdateScrollBars();
+    Repaint();
+}
+
+void CDiagramEditor::ResizePaper(SIZE size) {
+    if (!m_Container || size == GetPaperSize())
+        return;
+    SetPaperSize(size);
+    m_Container->SetModified(1);
+}
+
+POINT CDiagramEditor::GetScrollOffset() const {
+    const auto pos = [&](int bar) {
+        SCROLLINFO si{};
+        si.fMask = SIF_POS;
+        return IsWindow() && GetScrollInfo(bar, &si, SIF_POS) ? si.nPos : 0;
+    };
+    return {pos(SB_HORZ) - m_ScrollOrigin.x, pos(SB_VERT) - m_ScrollOrigin.y};
+}
+
+POINT CDiagramEditor::CanvasToClient(double x, double y) const {
+    const POINT off = GetScrollOffset();
+    return {canvas::RoundToInt(x * m_Zoom) - off.x, canvas::RoundToInt(y * m_Zoom) - off.y};
+}
+
+void CDiagramEditor::UpdateScrollBars() {
+    if (!IsWindow())
+        return;
+    // Showing or hiding a bar changes the client area: the ranges are computed again for it.
+    RECT before{};
+    GetClientRect(&before);
+    UpdateScrollBarsForClient();
+    RECT after{};
+    GetClientRect(&after);
+    if (!(before == after))
+        UpdateScrollBarsForClient();
+}
+
+void CDiagramEditor::UpdateScrollBarsForClient() {
+    RECT client{};
+    GetClientRect(&client);
+    const int w = client.right - client.left, h = client.bottom - client.top;
+
+    canvas::Extent extent;
+    if (m_Container) {
+        const bool shownOnly = settings::GetAppParams().EditorScrollMode != 0;
+        std::vector<CPointD> points;
+        for (int i = 0; i < m_Container->GetSize(); ++i) {
+            CDiagramEntity* e = m_Container->GetAt(i);
+            if (!e || !e->HasKindFlags(kKindObject))
+                continue;
+            if (shownOnly && !e->IsShownAtCursor())
+                continue;
+            CRectD r = e->GetRectF();
+            points.clear();
+            if (e->HasKindFlags(kKindServicePoint))
+                r = {r.right, r.bottom, r.right, r.bottom};
+            else
+                e->GetOutline(1.0, r, &points, 0);
+            if (points.empty()) {
+                extent.Add(r.left, r.top);
+                extent.Add(r.right, r.bottom);
+            }
+            for (const CPointD& p : points)
+                extent.Add(p.x, p.y);
+        }
+    }
+    const SIZE paper = m_Container ? m_Container->GetVirtualSize() : SIZE{w, h};
+    const POINT anchorNew = CanvasToClient(m_ZoomAnchorCanvasX, m_ZoomAnchorCanvasY);
+
+    const auto axis = [&](int bar, int clientSize, double virtualSize, double eMin, double eMax,
+                          LONG& origin, LONG& prevMargin, int anchorOld, int anchorNow) {
+        canvas::ScrollAxisInput in;
+        in.client = clientSize;
+        in.virtualSize = virtualSize;
+        in.zoom = m_Zoom;
+        in.hasExtent = extent.counted;
+        in.extentMin = eMin;
+        in.extentMax = eMax;
+        in.prevMargin = prevMargin;
+        SCROLLINFO si{};
+        if (GetScrollInfo(bar, &si, SIF_ALL))
+            in.old = {si.nMin, si.nMax, int(si.nPage), si.nPos};
+        in.zooming = m_Zooming;
+        in.atAnchor = m_ZoomAtAnchor;
+        in.anchorOld = anchorOld;
+        in.anchorNew = anchorNow;
+        in.oldOrigin = origin;
+        const canvas::ScrollAxisResult r = canvas::ComputeScrollAxis(in);
+        origin = r.origin;
+        prevMargin = r.margin;
+        SCROLLINFO out{};
+        out.fMask = SIF_ALL;
+        out.nMin = r.info.min;
+        out.nMax = r.info.max;
+        out.nPage = UINT(r.info.page);
+        out.nPos = r.info.pos;
+        SetScrollInfo(bar, &out, TRUE);
+        return r.enable;
+    };
+    const bool horz = axis(SB_HORZ, w, paper.cx, extent.minX, extent.maxX, m_ScrollOrigin.x,
+                           m_PrevScrollMargin.x, m_ZoomAnchor.x, anchorNew.x);
+    const bool vert = axis(SB_VERT, h, paper.cy, extent.minY, extent.maxY, m_ScrollOrigin.y,
+                           m_PrevScrollMargin.y, m_ZoomAnchor.y, anchorNew.y);
+    EnableScrollBarCtrl(SB_HORZ, horz);
+    EnableScrollBarCtrl(SB_VERT, vert);
+}
+
+SIZE CDiagramEditor::GetContentExtent() const {
+    SIZE size{0, 0};
+    for (int i = 0; i < GetObjectCount(); ++i) {
+        if (CDiagramEntity* e = m_Container->GetAt(i)) {
+            const CRectD r = e->GetRectF();
+            size.cx = std::max<LONG>(size.cx, canvas::RoundToInt(r.right));
+            size.cy = std::max<LONG>(size.cy, canvas::RoundToInt(r.bottom));
+        }
+    }
+    return size;
+}
+
+void CDiagramEditor::SetHScrollPos(int pos) {
+    if (IsWindow())
+        SetScrollPos(SB_HORZ, std::max(0, pos));
+}
+
+void CDiagramEditor::SetVScrollPos(int pos) {
+    if (IsWindow())
+        SetScrollPos(SB_VERT, std::max(0, pos));
+}
+
+// ---- object commands ---------------------------------------------------------------------------
+
+void CDiagramEditor::PushUndo(std::optional<CUndoInfo> description) {
+    if (m_UndoSkipCount >= 1) {
+        --m_UndoSkipCount;
+        return;
+    }
+    if (m_Container)
+        m_Container->Snapshot(std::move(description));
+}
+
+int CDiagramEditor::AddObject(CDiagramEntity* entity) {
+    if (!m_Container)
+        return 0;
+    const bool added = m_Container->Add(entity);
+    UpdateScrollBars();
+    Repaint();
+    return added ? 1 : 0;
+}
+
+void CDiagramEditor::DeleteSelected() {
+    if (!m_Container)
+        return;
+    PushUndo();
+    m_Container->RemoveAllSelected();
+    Repaint();
+}
+
+void CDiagramEditor::Cut() {
+    if (!m_Container)
+        return;
+    PushUndo();
+    m_Container->CopyAllSelected();
+    DeleteSelected();
+}
+
+void CDiagramEditor::Copy() {
+    if (m_Container)
+        m_Container->CopyAllSelected();
+}
+
+void CDiagramEditor::Duplicate() {
+    if (!m_Container || GetSelectCount() != 1)
+        return;
+    CDiagramEntity* entity = GetLastSelectedObject();
+    PushUndo();
+    m_Container->Duplicate(entity);
+    m_Container->Select(entity, 0);
+    UpdateScrollBars();
+    Repaint();
+}
+
+void CDiagramEditor::Down() {
+    if (!m_Container || GetSelectCount() != 1)
+        return;
+    m_Container->Down(GetLastSelectedObject());
+    Repaint();
+}
+
+void CDiagramEditor::Front() {
+    if (!m_Container || GetSelectCount() != 1)
+        return;
+    m_Container->Front(GetLastSelectedObject());
+    Repaint();
+}
+
+void CDiagramEditor::Bottom() {
+    if (!m_Container || GetSelectCount() != 1)
+        return;
+    m_Container->Bottom(GetLastSelectedObject());
+    Repaint();
+}
+
+void CDiagramEditor::GroupSelected(bool asLink) {
+    if (!m_Container)
+        return;
+    if (IsWindow())
+        SetRedraw(FALSE);
+    PushUndo();
+    m_Container->Group(asLink);
+    if (IsWindow())
+        SetRedraw(TRUE);
+    Repaint();
+}
+
+void CDiagramEditor::ReloadContainer() {
+    if (!m_Container)
+        return;
+    if (IsWindow())
+        SetRedraw(FALSE);
+    ResetState();
+    m_Container->RemoveAll();
+    m_Container->ClearUndo();
+    m_Container->ClearRedo();
+    m_Container->SetModified(0);
+    if (IsWindow())
+        SetRedraw(TRUE);
+    Repaint();
+}
+
+void CDiagramEditor::SetModified(int modified) {
+    if (m_Container)
+        m_Container->SetModified(modified);
+}
+
+bool CDiagramEditor::FromString(const std::string& text) {
+    return m_Container ? m_Container->FromString(text) : false;
+}
+
+} // namespace qc::ui

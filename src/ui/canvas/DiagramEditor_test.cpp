@@ -1,0 +1,206 @@
+#include "ui/canvas/DiagramEditor.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "platform/window/headless/Harness.h"
+
+namespace qc::ui {
+namespace {
+
+using namespace wk;
+
+// An entity that counts for the scroll extent.
+class ObjectEntity : public CDiagramEntity {
+public:
+    bool HasKindFlags(std::uint64_t flags) const override { return (flags & ~1ull) == 0; }
+};
+
+CDiagramEntity* Plain(double l, double t, double r, double b) {
+    auto* e = new CDiagramEntity;
+    e->SetRect(l, t, r, b);
+    return e;
+}
+
+struct EditorFixture : ::testing::Test {
+    wk::test::Harness h;
+    Wnd parent;
+    CDiagramEntityContainer container;
+    CDiagramEditor editor;
+
+    void SetUp() override {
+        ASSERT_TRUE(parent.CreateEx(0, "Panel", "", WS_POPUP | WS_VISIBLE, RECT{0, 0, 1200, 900},
+                                    nullptr, 0));
+    }
+    void Open(SIZE paper, RECT rect = RECT{0, 0, 400, 300}) {
+        container.SetVirtualSize(paper);
+        container.SetUndoLimit(-1);
+        ASSERT_TRUE(editor.Create(WS_CHILD | WS_VISIBLE, rect, &parent, &container));
+    }
+    SCROLLINFO Bar(int bar) const {
+        SCROLLINFO si{};
+        editor.GetScrollInfo(bar, &si, SIF_ALL);
+        return si;
+    }
+    SIZE Client() const {
+        RECT r{};
+        editor.GetClientRect(&r);
+        return {r.right - r.left, r.bottom - r.top};
+    }
+};
+
+TEST_F(EditorFixture, ClassDefaultsAndTimer) {
+    Open({1000, 500});
+    EXPECT_EQ(editor.GetZoom(), 1.0);
+    EXPECT_EQ(editor.GetZoomStep(), 0.01);
+    EXPECT_EQ(editor.GetMaxZoom(), 10.0);
+    EXPECT_EQ(editor.GetMinZoom(), 0.0);
+    EXPECT_EQ(editor.GetGridSize(), (SIZE{8, 8}));
+    int l, t, r, b;
+    editor.GetMargins(l, t, r, b);
+    EXPECT_EQ((RECT{l, t, r, b}), (RECT{8, 8, 8, 16}));
+    EXPECT_EQ(editor.GetSnapSize(), 8);
+    EXPECT_EQ(editor.GetSnapToObjects(), 1);
+    EXPECT_EQ(editor.GetShowGrid(), 1);
+    EXPECT_TRUE(editor.ShowsRotationMarkers());
+    EXPECT_EQ(editor.GetRefreshTimer(), CDiagramEditor::kRefreshTimerId);
+    EXPECT_EQ(editor.GetDiagramEntityContainer(), &container);
+}
+
+TEST_F(EditorFixture, ZoomStaysWithinLimits) {
+    Open({1000, 500});
+    editor.SetZoomLimits(0.1, 10);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        double request, expected;
+    } cases[] = {{0.05, 0.1}, {0.1, 0.1}, {2, 2}, {11, 10}, {nan, 10}, {inf, 10}, {-inf, 10}};
+    for (const Case& c : cases) {
+        editor.SetZoom(c.request);
+        EXPECT_EQ(editor.GetZoom(), c.expected) << c.request;
+    }
+    editor.SetZoomLocked(true);
+    editor.SetZoom(3);
+    EXPECT_EQ(editor.GetZoom(), 10);
+}
+
+TEST_F(EditorFixture, UndoSkipCountSwallowsSteps) {
+    Open({1000, 500});
+    editor.SetUndoSkipCount(2);
+    editor.PushUndo();
+    editor.PushUndo();
+    EXPECT_EQ(container.GetUndoCount(), 0);
+    editor.PushUndo();
+    EXPECT_EQ(container.GetUndoCount(), 1);
+    EXPECT_EQ(editor.GetUndoSkipCount(), 0);
+}
+
+TEST_F(EditorFixture, ScrollRangesFollowPaperZoomAndObjects) {
+    Open({1000, 500});
+    SIZE c = Client();
+    EXPECT_EQ(Bar(SB_HORZ).nMax, 1040); // paper plus 2 % each side
+    EXPECT_EQ(Bar(SB_VERT).nMax, 520);
+    EXPECT_EQ(int(Bar(SB_HORZ).nPage), c.cx);
+    EXPECT_EQ(editor.GetScrollOrigin(), (POINT{20, 10}));
+    // An object left of the paper widens the horizontal margin on both sides.
+    auto* e = new ObjectEntity;
+    e->SetRect(-50, 100, 50, 200);
+    editor.AddObject(e);
+    EXPECT_EQ(Bar(SB_HORZ).nMax, 1140);
+    EXPECT_EQ(editor.GetScrollOrigin().x, 70);
+    // A paper smaller than the client is centred and its bars are disabled.
+    editor.SetPaperSize({100, 80});
+    editor.SetZoom(0.5);
+    c = Client();
+    EXPECT_EQ(Bar(SB_VERT).nMax, 0);
+    EXPECT_EQ(editor.GetScrollOrigin().y, (c.cy - 40) / 2);
+    // Huge or non-finite object coordinates do not upset the ranges.
+    auto* huge = new ObjectEntity;
+    huge->SetRect(-1e300, 0, std::numeric_limits<double>::quiet_NaN(), 10);
+    editor.AddObject(huge);
+    EXPECT_GE(Bar(SB_HORZ).nMax, 0);
+}
+
+TEST_F(EditorFixture, ZeroVirtualSizeFollowsTheClient) {
+    Open({0, 0});
+    EXPECT_EQ(container.GetVirtualSize(), (SIZE{0, 0}));
+    EXPECT_EQ(editor.GetPaperSize(), Client());
+    editor.MoveWindow(0, 0, 600, 350);
+    EXPECT_EQ(editor.GetPaperSize(), Client());
+    EXPECT_EQ(container.GetVirtualSize(), (SIZE{0, 0}));
+}
+
+TEST_F(EditorFixture, OwnContainerWhenNoneIsGiven) {
+    ASSERT_TRUE(editor.Create(WS_CHILD | WS_VISIBLE, RECT{0, 0, 300, 200}, &parent));
+    ASSERT_NE(editor.GetContainer(), nullptr);
+    // A new container has no paper size of its own: the paper follows the client area.
+    EXPECT_EQ(editor.GetContainer()->GetVirtualSize(), (SIZE{0, 0}));
+    EXPECT_EQ(editor.GetPaperSize(), Client());
+    editor.SetContainer(&container);
+    EXPECT_EQ(editor.GetContainer(), &container);
+}
+
+TEST_F(EditorFixture, ZOrderCommandsNeedExactlyOneSelected) {
+    Open({1000, 500});
+    CDiagramEntity* a = Plain(0, 0, 10, 10);
+    CDiagramEntity* b = Plain(5, 5, 20, 20);
+    editor.AddObject(a);
+    editor.AddObject(b);
+    const auto order = [&] { return container.GetAt(0) == a ? "ab" : "ba"; };
+    editor.Bottom(); // none selected
+    EXPECT_STREQ(order(), "ab");
+    a->Select(1);
+    b->Select(1);
+    editor.Bottom();
+    editor.Front();
+    editor.Down();
+    EXPECT_STREQ(order(), "ab");
+    a->Select(0);
+    editor.Bottom();
+    EXPECT_STREQ(order(), "ba");
+    EXPECT_EQ(container.GetUndoCount(), 0);
+}
+
+TEST_F(EditorFixture, CutRecordsTwoStepsAndDuplicateSelectsTheCopy) {
+    Open({1000, 500});
+    CDiagramEntity* a = Plain(0, 0, 10, 10);
+    editor.AddObject(a);
+    editor.AddObject(Plain(50, 50, 60, 60));
+    a->Select(1);
+    editor.Duplicate();
+    EXPECT_EQ(editor.GetObjectCount(), 3);
+    EXPECT_EQ(editor.GetSelectCount(), 1);
+    EXPECT_FALSE(a->IsSelected());
+    EXPECT_EQ(container.GetUndoCount(), 1);
+    editor.Cut();
+    EXPECT_EQ(container.GetUndoCount(), 3);
+    EXPECT_EQ(editor.GetObjectCount(), 2);
+    editor.ReloadContainer();
+    EXPECT_EQ(editor.GetObjectCount(), 0);
+    EXPECT_EQ(container.GetUndoCount(), 0);
+}
+
+TEST(DiagramEditorWithoutContainer, GettersAnswerNothingAndCommandsDoNothing) {
+    CDiagramEditor editor;
+    EXPECT_EQ(editor.GetObjectCount(), 0);
+    EXPECT_EQ(editor.GetSelectCount(), 0);
+    EXPECT_FALSE(editor.HasSelection());
+    EXPECT_EQ(editor.GetLastSelectedObject(), nullptr);
+    EXPECT_EQ(editor.GetPaperSize(), (SIZE{0, 0}));
+    EXPECT_EQ(editor.GetContentExtent(), (SIZE{0, 0}));
+    EXPECT_FALSE(editor.FromString("anything"));
+    editor.DeleteSelected();
+    editor.Cut();
+    editor.Copy();
+    editor.Duplicate();
+    editor.Down();
+    editor.GroupSelected(false);
+    editor.ReloadContainer();
+    editor.PushUndo();
+    editor.SetPaperSize({10, 10});
+    EXPECT_EQ(editor.AddObject(nullptr), 0);
+}
+
+} // namespace
+} // namespace qc::ui
