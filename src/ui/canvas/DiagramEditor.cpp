@@ -19,6 +19,10 @@ namespace {
 constexpr std::uint64_t kKindObject = 1;
 // Service points: only their bottom-right corner counts.
 constexpr std::uint64_t kKindServicePoint = 16;
+// Objects that may carry tracking points, and objects whose body sets the cursor.
+constexpr std::uint64_t kKindTracking = 0x10000000;
+constexpr std::uint64_t kKindBodyCursor = 0x20000000;
+constexpr int kClassBodyCursor = 1003;
 
 // A COLORREF-ordered system colour (red in the low byte) with alpha 0.
 std::uint32_t SystemColor(int index) {
@@ -56,6 +60,7 @@ BOOL CDiagramEditor::Create(DWORD style, const RECT& rect, wk::Wnd* parent,
     }
     if (!CreateEx(0, "CDiagramEditor", "", style, rect, parent, 0))
         return FALSE;
+    m_Cursors = GetCursorSet();
     ModifyStyleEx(WS_EX_LAYOUTRTL, 0);
     SIZE paper = GetPaperSize();
     if (paper.cx == 0 && paper.cy == 0)
@@ -86,6 +91,7 @@ void CDiagramEditor::ResetState() {
     m_PopupPoint = {};
     m_PaintMode = 0;
     m_ZoomAtAnchor = false;
+    m_AutoScroll = false;
     m_ScrollOrigin = {};
     m_PrevScrollMargin = {};
     m_Zooming = false;
@@ -397,6 +403,104 @@ void CDiagramEditor::SetModified(int modified) {
 
 bool CDiagramEditor::FromString(const std::string& text) {
     return m_Container ? m_Container->FromString(text) : false;
+}
+
+// ---- hit testing and cursors ------------------------------------------------------------------
+
+RECT CDiagramEditor::CanvasRectToClientInt(const CRectD& r) const {
+    const POINT off = GetScrollOffset();
+    return {canvas::RoundToInt(r.left * m_Zoom) - off.x, canvas::RoundToInt(r.top * m_Zoom) - off.y,
+            canvas::RoundToInt(r.right * m_Zoom) - off.x,
+            canvas::RoundToInt(r.bottom * m_Zoom) - off.y};
+}
+
+int CDiagramEditor::HitTestEntity(const CDiagramEntity* entity, POINT point,
+                                  const RECT& rect) const {
+    if (!entity || !entity->IsShownAtCursor())
+        return HitNone;
+    const POINT off = GetScrollOffset();
+    const POINT p{point.x + off.x, point.y + off.y};
+    const RECT r{rect.left + off.x, rect.top + off.y, rect.right + off.x, rect.bottom + off.y};
+    const int code = entity->GetHitCodeInRect(p, r, this);
+    if (!entity->HasKindFlags(kKindTracking))
+        return code;
+    // Tracking points of the selected sub-items come with the object layer's sub-selection; until
+    // an object offers them the entity's own code holds.
+    return code;
+}
+
+int CDiagramEditor::GetEntityMarkerCode(const CDiagramEntity* entity, POINT point,
+                                        const RECT& rect) const {
+    if (!entity)
+        return -1;
+    const POINT off = GetScrollOffset();
+    const POINT p{point.x + off.x, point.y + off.y};
+    const RECT r{rect.left + off.x, rect.top + off.y, rect.right + off.x, rect.bottom + off.y};
+    return entity->GetPointHit(p, r, this);
+}
+
+EntityCursor CDiagramEditor::GetEntityCursorForPoint(POINT p) const {
+    EntityCursor cursor;
+    if (m_AutoScroll)
+        return cursor;
+    if (!m_Container)
+        return cursor;
+    for (int i = 0; i < m_Container->GetSize(); ++i) {
+        const CDiagramEntity* e = m_Container->GetAt(i);
+        if (!e || !e->IsSelected())
+            continue;
+        const RECT rect = CanvasRectToClientInt(e->GetRectF());
+        const int code = HitTestEntity(e, p, rect);
+        if (code == HitTrackingPoint)
+            cursor = e->CDiagramEntity::GetCursor(HitTrackingPoint, -1, this);
+        else if (code == HitControlPoint)
+            cursor = e->GetCursor(HitControlPoint, GetEntityMarkerCode(e, p, rect), this);
+        else if (code > HitBody || (code == HitBody && (e->GetClassId() == kClassBodyCursor ||
+                                                        e->HasKindFlags(kKindBodyCursor))))
+            cursor = e->GetCursor(code, -1, this);
+    }
+    return cursor;
+}
+
+CursorSet* CDiagramEditor::Cursors() const {
+    return m_Cursors ? m_Cursors : GetCursorSet();
+}
+
+HCURSOR CDiagramEditor::CursorFor(const EntityCursor& c) const {
+    CursorSet* const cursors = Cursors();
+    if (!cursors)
+        return 0;
+    switch (c.kind) {
+    case CursorKind::None:
+        return 0;
+    case CursorKind::SizeAll:
+        return cursors->m_hSizeAll;
+    case CursorKind::SizeNWSE:
+        return cursors->m_hSizeNWSE;
+    case CursorKind::SizeNS:
+        return cursors->m_hSizeNS;
+    case CursorKind::SizeNESW:
+        return cursors->m_hSizeNESW;
+    case CursorKind::SizeWE:
+        return cursors->m_hSizeWE;
+    case CursorKind::Resource:
+        if (c.resourceId >= 310 && c.resourceId <= 317)
+            return cursors->m_hDirection[c.resourceId - 310];
+        return LoadResourceCursor(unsigned(c.resourceId));
+    }
+    return 0;
+}
+
+HCURSOR CDiagramEditor::GetCursorForPoint(POINT p) const {
+    if (m_AutoScroll) {
+        CursorSet* const cursors = Cursors();
+        if (!cursors)
+            return 0;
+        const canvas::ScrollDirection d =
+            canvas::AutoScrollDirection(p.x, p.y, m_AutoScrollAnchor.x, m_AutoScrollAnchor.y);
+        return cursors->m_hResize[int(d)];
+    }
+    return CursorFor(GetEntityCursorForPoint(p));
 }
 
 } // namespace qc::ui

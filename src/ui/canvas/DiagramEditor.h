@@ -11,6 +11,7 @@
 #include "model/entities/UndoItem.h"
 #include "platform/window/core/Dialog.h"
 #include "platform/window/core/Wnd.h"
+#include "ui/cursors/CursorSet.h"
 
 namespace qc::ui {
 
@@ -124,9 +125,30 @@ public:
     int GetPaintMode() const { return m_PaintMode; }
     UINT_PTR GetRefreshTimer() const { return m_RefreshTimer; }
 
+    // ---- hit testing and cursors
+    // The entity's hit code at a client point; `rect` is its rectangle in client pixels. Hidden
+    // entities are never hit.
+    int HitTestEntity(const CDiagramEntity* entity, POINT point, const RECT& rect) const;
+    // The extra handle of the entity under a client point (-1 for none).
+    int GetEntityMarkerCode(const CDiagramEntity* entity, POINT point, const RECT& rect) const;
+    // The cursor that the selection (or auto-scrolling) asks for at a client point, as the
+    // entities describe it; the last selected entity in container order that yields a cursor
+    // decides, also when it yields none.
+    EntityCursor GetEntityCursorForPoint(POINT point) const;
+    virtual HCURSOR GetCursorForPoint(POINT point) const;
+    HCURSOR CursorFor(const EntityCursor& cursor) const;
+    RECT CanvasRectToClientInt(const CRectD& rect) const;
+    void SetAutoScroll(bool on, POINT anchor = {0, 0}) {
+        m_AutoScroll = on;
+        m_AutoScrollAnchor = anchor;
+    }
+    bool GetAutoScroll() const { return m_AutoScroll; }
+    POINT GetAutoScrollAnchor() const { return m_AutoScrollAnchor; }
+
 protected:
     void Repaint();
     void UpdateScrollBarsForClient();
+    CursorSet* Cursors() const;
     POINT CanvasToClient(double x, double y) const;
 
     CDiagramEntityContainer* m_Container = nullptr;
@@ -172,6 +194,9 @@ protected:
     int m_InteractSubMode = 0;
     int m_MarkerIndex = -1;
     RECT m_RubberBand{0, 0, 0, 0};
+    bool m_AutoScroll = false;
+    POINT m_AutoScrollAnchor{0, 0};
+    CursorSet* m_Cursors = nullptr;
     bool m_ZoomAtAnchor = false;
     POINT m_ZoomAnchor{0, 0};       // the wheel's client point
     double m_ZoomAnchorCanvasX = 0; // the canvas point under it

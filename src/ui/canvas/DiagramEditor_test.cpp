@@ -17,6 +17,18 @@ public:
     bool HasKindFlags(std::uint64_t flags) const override { return (flags & ~1ull) == 0; }
 };
 
+// An entity that is not shown at the current time.
+class HiddenEntity : public CDiagramEntity {
+public:
+    bool IsShownAtCursor() const override { return false; }
+};
+
+// An entity whose markers give no cursor.
+class Cursorless : public CDiagramEntity {
+public:
+    EntityCursor GetCursor(int, int, const IDiagramEditor*) const override { return {}; }
+};
+
 CDiagramEntity* Plain(double l, double t, double r, double b) {
     auto* e = new CDiagramEntity;
     e->SetRect(l, t, r, b);
@@ -32,6 +44,11 @@ struct EditorFixture : ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(parent.CreateEx(0, "Panel", "", WS_POPUP | WS_VISIBLE, RECT{0, 0, 1200, 900},
                                     nullptr, 0));
+        CreateCursorSet();
+    }
+    void TearDown() override {
+        editor.DestroyWindow();
+        DestroyCursorSet();
     }
     void Open(SIZE paper, RECT rect = RECT{0, 0, 400, 300}) {
         container.SetVirtualSize(paper);
@@ -179,6 +196,53 @@ TEST_F(EditorFixture, CutRecordsTwoStepsAndDuplicateSelectsTheCopy) {
     editor.ReloadContainer();
     EXPECT_EQ(editor.GetObjectCount(), 0);
     EXPECT_EQ(container.GetUndoCount(), 0);
+}
+
+TEST_F(EditorFixture, HitTestingAndCursorsFollowTheSelection) {
+    Open({300, 200}); // fits the client: no scrolling
+    CDiagramEntity* a = Plain(100, 50, 200, 150);
+    editor.AddObject(a);
+    const RECT ra = editor.CanvasRectToClientInt(a->GetRectF());
+    const POINT centre{(ra.left + ra.right) / 2, (ra.top + ra.bottom) / 2};
+    const POINT topLeft{ra.left, ra.top};
+    // Over an unselected entity: hit, but no cursor.
+    EXPECT_EQ(editor.HitTestEntity(a, centre, ra), HitBody);
+    EXPECT_EQ(editor.GetEntityCursorForPoint(centre), EntityCursor{});
+    EXPECT_EQ(editor.GetCursorForPoint(centre), HCURSOR(0));
+    a->Select(1);
+    EXPECT_EQ(editor.HitTestEntity(a, topLeft, ra), HitTopLeft);
+    EXPECT_EQ(editor.GetEntityCursorForPoint(topLeft).kind, CursorKind::SizeNWSE);
+    EXPECT_EQ(editor.GetCursorForPoint(topLeft), GetCursorSet()->m_hSizeNWSE);
+    EXPECT_EQ(editor.GetEntityCursorForPoint(centre), EntityCursor{}); // a plain body
+
+    // A hidden entity is never hit, whatever its rectangle.
+    auto* hidden = new HiddenEntity;
+    hidden->SetRect(100, 50, 200, 150);
+    editor.AddObject(hidden);
+    EXPECT_EQ(editor.HitTestEntity(hidden, centre, ra), HitNone);
+
+    // Overlapping markers: the later selected entity decides, even with no cursor.
+    auto* later = new Cursorless;
+    later->SetRect(100, 50, 180, 120);
+    editor.AddObject(later);
+    later->Select(1);
+    EXPECT_EQ(editor.GetEntityCursorForPoint(topLeft), EntityCursor{});
+    later->Select(0);
+    EXPECT_EQ(editor.GetEntityCursorForPoint(topLeft).kind, CursorKind::SizeNWSE);
+}
+
+TEST_F(EditorFixture, AutoScrollCursorsPointAwayFromTheAnchor) {
+    Open({300, 200});
+    const CursorSet* set = GetCursorSet();
+    struct Case {
+        int dx, dy, index; // up, up-right, right, down-right, down, down-left, left, up-left
+    } cases[] = {{10, -30, 0}, {20, -30, 1}, {20, 0, 2},  {20, 30, 3},
+                 {0, 30, 4},   {-20, 30, 5}, {-20, 0, 6}, {-20, -30, 7}};
+    editor.SetAutoScroll(true, {100, 100});
+    for (const Case& c : cases)
+        EXPECT_EQ(editor.GetCursorForPoint({100 + c.dx, 100 + c.dy}), set->m_hResize[c.index])
+            << c.dx << "," << c.dy;
+    EXPECT_NE(set->m_hResize[0], HCURSOR(0));
 }
 
 TEST(DiagramEditorWithoutContainer, GettersAnswerNothingAndCommandsDoNothing) {
