@@ -33,6 +33,9 @@ public:
     int GetSelectCount() const;
     bool HasSelection() const override;
     CDiagramEntity* GetLastSelectedObject() const;
+    // The object being edited: the last selected one (the object being drawn joins with the
+    // mouse handlers).
+    CDiagramEntity* GetEditedObject() const { return GetLastSelectedObject(); }
 
     // ---- IDiagramEditor
     bool ShowsRotationMarkers() const override { return m_ShowRotationMarkers; }

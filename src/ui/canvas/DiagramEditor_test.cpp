@@ -185,6 +185,7 @@ TEST_F(EditorFixture, CutRecordsTwoStepsAndDuplicateSelectsTheCopy) {
     editor.AddObject(a);
     editor.AddObject(Plain(50, 50, 60, 60));
     a->Select(1);
+    EXPECT_EQ(editor.GetEditedObject(), a);
     editor.Duplicate();
     EXPECT_EQ(editor.GetObjectCount(), 3);
     EXPECT_EQ(editor.GetSelectCount(), 1);
@@ -251,6 +252,7 @@ TEST(DiagramEditorWithoutContainer, GettersAnswerNothingAndCommandsDoNothing) {
     EXPECT_EQ(editor.GetSelectCount(), 0);
     EXPECT_FALSE(editor.HasSelection());
     EXPECT_EQ(editor.GetLastSelectedObject(), nullptr);
+    EXPECT_EQ(editor.GetEditedObject(), nullptr);
     EXPECT_EQ(editor.GetPaperSize(), (SIZE{0, 0}));
     EXPECT_EQ(editor.GetContentExtent(), (SIZE{0, 0}));
     EXPECT_FALSE(editor.FromString("anything"));
