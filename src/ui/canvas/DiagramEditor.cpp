@@ -23,6 +23,8 @@ constexpr std::uint64_t kKindServicePoint = 16;
 constexpr std::uint64_t kKindTracking = 0x10000000;
 constexpr std::uint64_t kKindBodyCursor = 0x20000000;
 constexpr int kClassBodyCursor = 1003;
+constexpr std::uint64_t kKindEffect = 1024;
+constexpr int kClassServicePoint = 101;
 
 // A COLORREF-ordered system colour (red in the low byte) with alpha 0.
 std::uint32_t SystemColor(int index) {
@@ -501,6 +503,157 @@ HCURSOR CDiagramEditor::GetCursorForPoint(POINT p) const {
         return cursors->m_hResize[int(d)];
     }
     return CursorFor(GetEntityCursorForPoint(p));
+}
+
+// ---- alignment guides -------------------------------------------------------------------------
+
+bool CDiagramEditor::FindAlignment(bool /*testOnly*/, Alignment& out, bool useObjects,
+                                   bool useMargins) const {
+    out = {};
+    if (m_InteractMode != InteractMovePending && m_InteractMode != InteractMoving &&
+        m_InteractMode != InteractResizing)
+        return false;
+    if (!m_Container)
+        return false;
+    bool left = true, right = true, centreX = true, top = true, bottom = true, centreY = true;
+    const bool resizing = m_InteractMode == InteractResizing;
+
+    // The moving box (the selection) and the candidates (the others).
+    bool moving = false;
+    CRectD box{};
+    std::vector<CPointD> points;
+    std::vector<const CDiagramEntity*> candidates;
+    for (int i = 0; i < m_Container->GetSize(); ++i) {
+        const CDiagramEntity* e = m_Container->GetAt(i);
+        if (!e || !e->IsShownAtCursor() || !e->HasKindFlags(kKindObject) ||
+            e->HasKindFlags(kKindEffect))
+            continue;
+        if (e->IsSelected()) {
+            const CRectD r = e->GetRectF();
+            if (!moving)
+                box = r;
+            box = {std::min(box.left, r.left), std::min(box.top, r.top),
+                   std::max(box.right, r.right), std::max(box.bottom, r.bottom)};
+            moving = true;
+            points.clear();
+            e->GetOutline(1.0, r, &points, resizing ? 1 : 0);
+        } else if (e->GetClassId() != kClassServicePoint) {
+            candidates.push_back(e);
+        }
+    }
+    if (!moving)
+        return false;
+    const double cx = (box.left + box.right) / 2, cy = (box.top + box.bottom) / 2;
+    std::vector<bool> pointOn(points.size(), true);
+
+    if (resizing) {
+        const int marker = m_InteractSubMode;
+        left = marker == HitTopLeft || marker == HitBottomLeft || marker == HitLeft;
+        right = marker == HitTopRight || marker == HitBottomRight || marker == HitRight;
+        top = marker == HitTopLeft || marker == HitTop || marker == HitTopRight;
+        bottom = marker == HitBottomLeft || marker == HitBottom || marker == HitBottomRight;
+        // Only the outline point at the marker's position stays: corners 0..3 clockwise from the
+        // top-left, then the edge midpoints.
+        static const int kMarkerPoint[] = {-1, -1, 0, -1, 1, 3, -1, 2, -1, -1};
+        std::fill(pointOn.begin(), pointOn.end(), false);
+        if (marker >= 0 && marker < 10 && kMarkerPoint[marker] >= 0 &&
+            size_t(kMarkerPoint[marker]) < pointOn.size())
+            pointOn[size_t(kMarkerPoint[marker])] = true;
+    }
+    if (resizing || !m_UseMiddleAlignment)
+        centreX = centreY = false;
+
+    canvas::AxisBest bestX, bestY;
+    const auto testX = [&](double v, bool margin) {
+        if (!points.empty()) {
+            for (size_t k = 0; k < points.size(); ++k)
+                if (pointOn[k])
+                    bestX.Test(points[k].x, -1, v, margin);
+            if (centreX)
+                bestX.Test(cx, -1, v, margin);
+            return;
+        }
+        if (left)
+            bestX.Test(box.left, 1, v, margin);
+        if (right)
+            bestX.Test(box.right, 0, v, margin);
+        if (centreX)
+            bestX.Test(cx, 2, v, margin);
+    };
+    const auto testY = [&](double v, bool margin) {
+        if (!points.empty()) {
+            for (size_t k = 0; k < points.size(); ++k)
+                if (pointOn[k])
+                    bestY.Test(points[k].y, -1, v, margin);
+            if (centreY)
+                bestY.Test(cy, -1, v, margin);
+            return;
+        }
+        if (top)
+            bestY.Test(box.top, 1, v, margin);
+        if (bottom)
+            bestY.Test(box.bottom, 0, v, margin);
+        if (centreY)
+            bestY.Test(cy, 2, v, margin);
+    };
+
+    if (useObjects) {
+        std::vector<CPointD> theirs;
+        for (const CDiagramEntity* c : candidates) {
+            const CRectD r = c->GetRectF();
+            theirs.clear();
+            c->GetOutline(1.0, r, &theirs, 0);
+            if (!theirs.empty()) {
+                double mx = 0, my = 0;
+                for (const CPointD& p : theirs) {
+                    testX(p.x, false);
+                    testY(p.y, false);
+                    mx += p.x, my += p.y;
+                }
+                if (m_UseMiddleAlignment) {
+                    testX(mx / double(theirs.size()), false);
+                    testY(my / double(theirs.size()), false);
+                }
+            } else {
+                testX(r.left, false);
+                testX(r.right, false);
+                testY(r.top, false);
+                testY(r.bottom, false);
+                if (m_UseMiddleAlignment) {
+                    testX((r.left + r.right) / 2, false);
+                    testY((r.top + r.bottom) / 2, false);
+                }
+            }
+        }
+    }
+    if (useMargins || m_SnapToSceneMiddle) {
+        const SIZE paper = GetPaperSize();
+        const LONG ml = m_Margins.left, mt = m_Margins.top, mr = m_Margins.right,
+                   mb = m_Margins.bottom;
+        if (useMargins) {
+            testX(ml, true);
+            testX(paper.cx - mr, true);
+            testY(mt, true);
+            testY(paper.cy - mb, true);
+        }
+        if (m_SnapToSceneMiddle) {
+            testX(double((paper.cx + ml - mr) / 2), true);
+            testY(double((mt + paper.cy - mb) / 2), true);
+        }
+    }
+    if (bestX.any && bestX.distance < m_SnapSize) {
+        out.snapX = true;
+        out.guideX = bestX.value;
+        out.kindX = bestX.kind;
+        out.marginX = bestX.margin;
+    }
+    if (bestY.any && bestY.distance < m_SnapSize) {
+        out.snapY = true;
+        out.guideY = bestY.value;
+        out.kindY = bestY.kind;
+        out.marginY = bestY.margin;
+    }
+    return out.snapX || out.snapY;
 }
 
 } // namespace qc::ui

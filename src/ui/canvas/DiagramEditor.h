@@ -128,6 +128,34 @@ public:
     int GetPaintMode() const { return m_PaintMode; }
     UINT_PTR GetRefreshTimer() const { return m_RefreshTimer; }
 
+    // ---- interaction modes
+    enum : int {
+        InteractNone = 0,
+        InteractRubberBand = 1,
+        InteractMovePending = 2,
+        InteractMoving = 3,
+        InteractResizing = 4,
+        InteractDrawing = 5,
+        InteractRotating = 7,
+    };
+    virtual void SetInteractMode(int mode, int subMode = 0) {
+        m_InteractMode = mode;
+        m_InteractSubMode = subMode;
+    }
+    virtual int GetInteractMode() const { return m_InteractMode; }
+
+    // ---- alignment guides
+    struct Alignment {
+        bool snapX = false, snapY = false;
+        int kindX = 0, kindY = 0; // 0 right/bottom edge, 1 left/top edge, 2 centre
+        double guideX = 0, guideY = 0;
+        bool marginX = false, marginY = false; // a margin or paper-middle guide
+    };
+    // The guides the moving selection meets within the snap size, from the other objects
+    // (useObjects) and the margins (useMargins) or the paper's middle. Only while a move or a
+    // resize is under way.
+    bool FindAlignment(bool testOnly, Alignment& out, bool useObjects, bool useMargins) const;
+
     // ---- hit testing and cursors
     // The entity's hit code at a client point; `rect` is its rectangle in client pixels. Hidden
     // entities are never hit.

@@ -246,6 +246,113 @@ TEST_F(EditorFixture, AutoScrollCursorsPointAwayFromTheAnchor) {
     EXPECT_NE(set->m_hResize[0], HCURSOR(0));
 }
 
+TEST_F(EditorFixture, AlignmentGuidesFromObjectsMarginsAndMiddle) {
+    Open({1000, 500});
+    editor.SetSnapSize(12);
+    editor.SetMargins(10, 10, 10, 10);
+    const auto add = [&](double l, double t, double r, double b) {
+        auto* e = new ObjectEntity;
+        e->SetRect(l, t, r, b);
+        editor.AddObject(e);
+        return e;
+    };
+    add(0, 300, 100, 400);
+    CDiagramEntity* moving = add(105, 100, 205, 150);
+    moving->Select(1);
+    CDiagramEditor::Alignment a;
+    EXPECT_FALSE(editor.FindAlignment(false, a, true, false)); // not dragging
+    struct Case {
+        const char* name;
+        int mode, subMode, middle;
+        CRectD rect;
+        bool snapX;
+        int kindX;
+        double guideX;
+    } cases[] = {
+        {"left edge onto the other's right edge",
+         CDiagramEditor::InteractMoving,
+         0,
+         0,
+         {105, 100, 205, 150},
+         true,
+         1,
+         100},
+        {"right edge onto the other's left edge",
+         CDiagramEditor::InteractMovePending,
+         0,
+         0,
+         {-105, 100, -5, 150},
+         true,
+         0,
+         0},
+        {"centres only with middle alignment",
+         CDiagramEditor::InteractMoving,
+         0,
+         0,
+         {25, 100, 85, 150},
+         false,
+         0,
+         0},
+        {"centre onto centre",
+         CDiagramEditor::InteractMoving,
+         0,
+         1,
+         {25, 100, 85, 150},
+         true,
+         2,
+         50},
+        {"never the centre while resizing",
+         CDiagramEditor::InteractResizing,
+         HitRight,
+         1,
+         {25, 100, 85, 150},
+         false,
+         0,
+         0},
+        {"the moving edge while resizing",
+         CDiagramEditor::InteractResizing,
+         HitLeft,
+         0,
+         {105, 100, 205, 150},
+         true,
+         1,
+         100},
+        {"a fixed edge while resizing",
+         CDiagramEditor::InteractResizing,
+         HitRight,
+         0,
+         {105, 100, 205, 150},
+         false,
+         0,
+         0},
+    };
+    for (const Case& c : cases) {
+        editor.SetInteractMode(c.mode, c.subMode);
+        editor.SetSnapToCenters(c.middle);
+        moving->SetRect(c.rect.left, c.rect.top, c.rect.right, c.rect.bottom);
+        editor.FindAlignment(false, a, true, false);
+        EXPECT_EQ(a.snapX, c.snapX) << c.name;
+        if (c.snapX) {
+            EXPECT_EQ(a.kindX, c.kindX) << c.name;
+            EXPECT_EQ(a.guideX, c.guideX) << c.name;
+            EXPECT_FALSE(a.marginX) << c.name;
+        }
+    }
+    // Margins and the paper's middle.
+    editor.SetInteractMode(CDiagramEditor::InteractMoving);
+    editor.SetSnapToCenters(0);
+    moving->SetRect(885, 100, 985, 150);
+    ASSERT_TRUE(editor.FindAlignment(false, a, false, true));
+    EXPECT_TRUE(a.marginX);
+    EXPECT_EQ(a.guideX, 990);
+    EXPECT_EQ(a.kindX, 0);
+    editor.SetSnapToSceneMiddle(1);
+    moving->SetRect(400, 200, 495, 240);
+    ASSERT_TRUE(editor.FindAlignment(false, a, false, false));
+    EXPECT_EQ(a.guideX, 500);
+    EXPECT_EQ(a.guideY, 250);
+}
+
 TEST(DiagramEditorWithoutContainer, GettersAnswerNothingAndCommandsDoNothing) {
     CDiagramEditor editor;
     EXPECT_EQ(editor.GetObjectCount(), 0);
