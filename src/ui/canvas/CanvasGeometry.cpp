@@ -361,6 +361,12 @@ OutlineResize(const std::vector<CPointD>& start, int marker, CPointD mouse,
     return std::nullopt;
 }
 
+CRectD FollowEdges(const CRectD& before, const CRectD& after, const CRectD& other) {
+    return {other.left + (after.left - before.left), other.top + (after.top - before.top),
+            other.right + (after.right - before.right),
+            other.bottom + (after.bottom - before.bottom)};
+}
+
 double PointAngle(double x, double y, double cx, double cy) {
     const double dx = x - cx, dy = y - cy;
     if (std::fabs(dx) < 1e-10)

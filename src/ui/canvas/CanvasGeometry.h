@@ -102,6 +102,10 @@ OutlineResize(const std::vector<CPointD>& startOutline, int marker, CPointD mous
               const std::function<CRectD(const std::vector<CPointD>&)>& toRect,
               const std::function<bool(const CRectD&)>& accept);
 
+// Resizing one of several selected objects: each edge of `other` moves by the dragged object's
+// change of that edge.
+CRectD FollowEdges(const CRectD& before, const CRectD& after, const CRectD& other);
+
 // Rotation by drag.
 double PointAngle(double x, double y, double cx, double cy);
 bool RotationClockwise(const std::vector<CPointD>& outline, CPointD centre);

@@ -248,6 +248,12 @@ TEST(CanvasResize, OutlineRuleMovesTheDraggedSidesAndStepsBack) {
     EXPECT_FALSE(OutlineResize(line, HitTopLeft, {90, 90}, toRect, any));
 }
 
+TEST(CanvasResize, OtherSelectedObjectsFollowEachEdge) {
+    const CRectD before{100, 100, 300, 200}, after{90, 100, 360, 230};
+    EXPECT_EQ(FollowEdges(before, after, {0, 0, 50, 50}), (CRectD{-10, 0, 110, 80}));
+    EXPECT_EQ(FollowEdges(before, after, {400, 10, 420, 40}), (CRectD{390, 10, 480, 70}));
+}
+
 TEST(CanvasRotate, FullTurnAndMirroredOutline) {
     const CPointD c{200, 150};
     const std::vector<CPointD> outline{{100, 100}, {300, 100}, {300, 200}, {100, 200}};
