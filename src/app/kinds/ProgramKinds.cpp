@@ -20,6 +20,7 @@
 #include "model/project/ProjectsManager.h"
 #include "model/project/Scene.h"
 #include "objects/audio/AudioObject.h"
+#include "objects/polyline/PolylineObject.h"
 #include "objects/richtext/EditContainer.h"
 #include "objects/shapes/RectangleObject.h"
 #include "objects/video/VideoObject.h"
@@ -84,6 +85,7 @@ void RegisterProgramKinds() {
     RegisterAudioObjectClass();
     RegisterVideoObjectClasses(CObjectFactory::Instance());
     RegisterShapeObjectClasses(CObjectFactory::Instance());
+    RegisterPolylineObjectClass(CObjectFactory::Instance());
     library::RegisterMediaResourceKinds();
     library::RegisterAnimationResourceKind();
     RegisterImageResourceKind();

@@ -1,0 +1,591 @@
+#include "objects/polyline/PolylineObject.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "base/objectkinds/ObjectKinds.h"
+#include "model/library/ResourceLibrary.h"
+#include "model/objectbase/ObjectFactory.h"
+#include "model/objectbase/StoreContext.h"
+#include "model/params/EffectHelpers.h"
+#include "model/params/ParameterComplexColor.h"
+#include "model/params/ParameterComplexDouble.h"
+#include "model/params/ParameterComplexLong.h"
+#include "model/params/ParameterLong.h"
+#include "model/params/ParameterSimple.h"
+#include "storage/keyed/StorageReader.h"
+#include "storage/keyed/StorageWriter.h"
+
+using qc::pixel::agg_ext::kStopColor1;
+using qc::pixel::agg_ext::kStopColor2;
+using qc::pixel::agg_ext::kStopColor3;
+using qc::pixel::agg_ext::kStopOwnValue;
+
+namespace {
+
+constexpr std::uint64_t kPolylineKindFlag = 0x800000;
+constexpr int kBrowseButton = 1002;
+
+IPolylineGradientEditor* g_GradientEditor = nullptr;
+
+struct StopKeys {
+    const char* count;
+    const char* value;
+    const char* position;
+    const char* source;
+};
+constexpr StopKeys kColourKeys{"PolyGradientCount", "PolyColor", "PolyColorPos", "PolyColorSrc"};
+constexpr StopKeys kAlphaKeys{"GradientAlfasCount", "PolyAlfa", "PolyAlfaPos", "PolyAlfaSrc"};
+
+// Stops until the stored count, the first missing triple or the ceiling: a count of 2^31 or a
+// negative one reads what is there. Positions are clamped to 0 … 10000; a source other than
+// 1 … 3 means the stop's own value.
+std::vector<GradientStop> ReadStops(CPropertiesReader& r, const StopKeys& keys) {
+    std::int32_t count = 0;
+    r.ReadIntDef(keys.count, &count, 0);
+    std::vector<GradientStop> stops;
+    for (std::int32_t i = 0; i < count && i < kMaxGradientStops; ++i) {
+        const std::string n = std::to_string(i);
+        std::int32_t value = 0;
+        std::int32_t position = 0;
+        std::int32_t source = 0;
+        const bool v = r.ReadInt(keys.value + n, &value);
+        const bool p = r.ReadInt(keys.position + n, &position);
+        const bool s = r.ReadInt(keys.source + n, &source);
+        if (!v && !p && !s) {
+            break;
+        }
+        if (source < kStopColor1 || source > kStopColor3) {
+            source = kStopOwnValue;
+        }
+        stops.push_back({std::clamp(position, 0, 10000), std::uint32_t(value), source});
+    }
+    return stops;
+}
+
+bool WriteStops(CPropertiesWriter& w, const StopKeys& keys,
+                const std::vector<GradientStop>& stops) {
+    bool ok = w.WriteInt(keys.count, std::int32_t(stops.size()));
+    for (std::size_t i = 0; i < stops.size(); ++i) {
+        const std::string n = std::to_string(i);
+        ok = w.WriteUInt(keys.value + n, stops[i].value) && ok;
+        ok = w.WriteInt(keys.position + n, stops[i].position) && ok;
+        ok = w.WriteInt(keys.source + n, stops[i].source) && ok;
+    }
+    return ok;
+}
+
+// a + (b − a) × t, rounded half to even and clamped to 0 … 255.
+std::uint32_t LerpByte(std::uint32_t a, std::uint32_t b, double t) {
+    return std::uint32_t(qc::pixel::agg_ext::LerpChannel(
+        std::int32_t(a & 0xFF), std::int32_t(b & 0xFF) - std::int32_t(a & 0xFF), t));
+}
+
+std::uint32_t MiddleColour(std::uint32_t a, std::uint32_t b) {
+    return LerpByte(a, b, 0.5) | (LerpByte(a >> 8, b >> 8, 0.5) << 8) |
+           (LerpByte(a >> 16, b >> 16, 0.5) << 16);
+}
+
+bool Changed(const CBaseParameter* p) {
+    return p != nullptr && p->IsChanged();
+}
+
+template <class T> T* Add(CPolylineObject& object, std::unique_ptr<T> p) {
+    auto& list = object.GetParameters();
+    return static_cast<T*>(object.InsertParameter(int(list.size()), std::move(p)));
+}
+
+} // namespace
+
+void SetPolylineGradientEditor(IPolylineGradientEditor* editor) {
+    g_GradientEditor = editor;
+}
+
+CPolylineObject::CPolylineObject() {
+    SetClassId(kClassPolyline);
+    SetType(qc::base::GetClassDisplayName(kClassPolyline, true));
+    AddKindFlags(kPolylineKindFlag);
+    SetMinimumSize({2, 2});
+    GetShapeSettings().Transparency = 0;
+    GetShapeSettings().ShapeColor = 0x00FFFFFF;
+
+    auto* settings = Add(*this, std::make_unique<CParameterCat>(nullptr, 1, "PolyLineSettings",
+                                                                "Polyline settings"));
+    settings->SetTextsByKey("Polyline.Settings");
+    CParameterEnum* modes = nullptr;
+    AddProcessingModeParameter(settings, &modes, 0);
+    Add(*this, std::unique_ptr<CParameterEnum>(modes));
+    auto* pen = Add(*this, std::make_unique<CParameterEnum>(settings, 0, "PenMode", "Pen"));
+    pen->AddItem("Solid", kPenSolid)
+        ->AddItem("Gradient", kPenGradient)
+        ->AddItemByKey("Common.PointGradient", kPenPointColours)
+        ->AddItem("Image pattern", kPenImage)
+        ->AddItemByKey("Polyline.PathMode", kPenPathOnly);
+    pen->SetTextsById(26085)->SetChecked(1);
+    auto colour = [&](CBaseParameter* parent, const char* key, const char* caption, int id) {
+        auto* p =
+            Add(*this, std::make_unique<CParameterComplexColor>(parent, 0x00FFFFFF, key, caption));
+        p->SetRange(0, 0xFFFFFF);
+        p->SetTextsById(id);
+        return p;
+    };
+    auto opacity = [&](CBaseParameter* parent, const char* key) {
+        auto* p = Add(*this, std::make_unique<CParameterComplexLong>(parent, 255, key, "Opacity"));
+        p->SetRange(0, 255);
+        p->SetEditFlags(7)->SetTextsById(26084);
+        return p;
+    };
+    auto* penColour = colour(pen, "PolylineColor", "Color", 26087);
+    opacity(penColour, "PolylinePenOpacity");
+    auto* from = colour(pen, "PolylineColorFrom", "Start color", 28591);
+    opacity(from, "PolylinePenOpacityFrom");
+    auto* to = colour(pen, "PolylineColorTo", "End color", 28593);
+    opacity(to, "PolylinePenOpacityTo");
+    auto* width = Add(
+        *this, std::make_unique<CParameterComplexLong>(pen, 60, "PolylinePenWidth", "Thickness"));
+    width->SetRange(10, 20480);
+    width->SetDivider(10)->SetUnit("px")->SetFlags(1024)->SetEditFlags(7)->SetTextsById(26088);
+    Add(*this, std::make_unique<CParameterBool>(pen, 0, "VPolylineConstWeight", "Constant weight"))
+        ->SetTextsByKey("VPolyline.CWeight");
+    Add(*this, std::make_unique<CParameterButton>(pen, 1, "P2Gradient", "Gradient settings..."))
+        ->SetTextsById(28193);
+    auto* image = Add(*this, std::make_unique<CParameterEnum>(pen, -1, "Image", "Image"));
+    image->SetTextsById(24522);
+    auto percent = [&](CBaseParameter* parent, const char* key, std::int32_t value, std::int32_t lo,
+                       std::int32_t hi, const char* caption) {
+        auto* p = Add(*this, std::make_unique<CParameterComplexLong>(parent, value, key, caption));
+        p->SetRange(lo, hi);
+        p->SetDivider(10)->SetUnit("%")->SetEditFlags(7);
+        return p;
+    };
+    percent(image, "PolylineImageOffset", 0, -100000, 100000, "Start offset")->SetTextsById(28810);
+    percent(image, "PolylineImageScale", 1000, 1, 10000, "Scale")->SetTextsById(28623);
+    percent(image, "PolylineImageX", 1000, 1, 10000, "Scale X")->SetTextsById(28190);
+    percent(image, "PolylineImageY", 1000, 0, 10000, "Scale Y")->SetTextsById(28191);
+    Add(*this, std::make_unique<CParameterBool>(settings, 1, "PolylineUseAA", "Antialiasing"))
+        ->SetTextsById(26089);
+    auto* invert =
+        Add(*this, std::make_unique<CParameterEnum>(settings, 1, "PolylineInvert", "Direction"));
+    invert->AddItem("Clockwise", 1)->AddItem("Counter clockwise", -1);
+    invert->SetTextsById(26571);
+    percent(settings, "PolylineStart", 0, 0, 1000, "Start point of polyline")
+        ->SetTextsByKey("Polyline.Start");
+    percent(settings, "PolylineLength", 1000, -1000, 1000, "Length of polyline")
+        ->SetTextsByKey("Polyline.Distance");
+
+    auto* variable =
+        Add(*this, std::make_unique<CParameterCatBool>(nullptr, 1, 1, "PolyLine2Settings",
+                                                       "Variable polyline settings"));
+    variable->SetTextsByKey("VPolyline.Settings");
+    auto* capMode =
+        Add(*this, std::make_unique<CParameterEnum>(variable, 0, "VPolyCapMode", "Cap mode"));
+    capMode->AddItemByKey("VPolyline.CapMode1", 0)
+        ->AddItemByKey("VPolyline.CapMode2", 10)
+        ->AddItemByKey("VPolyline.CapMode3", 20)
+        ->AddItemByKey("VPolyline.CapMode0", 30);
+    capMode->SetTextsByKey("VPolyline.CapMode")->SetChecked(1);
+    auto* cap = Add(*this, std::make_unique<CParameterEnum>(variable, 1, "VPolyCap", "Cap style"));
+    cap->AddItemByKey("VPolyline.CapStyle1", 1)
+        ->AddItemByKey("VPolyline.CapStyle2", 2)
+        ->AddItemByKey("VPolyline.CapStyle3", 3);
+    cap->SetTextsByKey("VPolyline.CapStyle")->SetChecked(1);
+    Add(*this, std::make_unique<CParameterBool>(variable, 1, "VPolylineUseRound", "Round edges"))
+        ->SetTextsByKey("VPolyline.RoundMode");
+    auto* feather = Add(*this, std::make_unique<CParameterBool>(variable, 0, "VPolylineUseFeather",
+                                                                "Feather mode"));
+    feather->SetTextsByKey("VPolyline.FeatherMode")->SetChecked(1);
+    auto* level =
+        Add(*this,
+            std::make_unique<CParameterComplexDouble>(feather, 50.0, "VPolylineFeather", "Level"));
+    level->SetRange(1.0, 1000.0);
+    level->SetDividerAndStepRatio(100, 0.1)->SetUnit("%")->SetEditFlags(7)->SetTextsByKey(
+        "VPolyline.FeatherValue");
+    auto* blur = Add(
+        *this, std::make_unique<CParameterBool>(variable, 0, "VPolylineUseBlur", "Use bluring"));
+    blur->SetTextsByKey("VPolyline.UseBlur")->SetChecked(1);
+    auto* blurValue = Add(*this, std::make_unique<CParameterComplexDouble>(
+                                     blur, 10.0, "VPolylineBlurValue", "Blur levels"));
+    blurValue->SetRange(0.0, 1000.0);
+    blurValue->SetDividerAndStepRatio(100, 1.0)->SetEditFlags(7)->SetTextsById(26481);
+    Add(*this, std::make_unique<CParameterBool>(modes, 1, "VPolylineUseMax", "Use color maximum"))
+        ->SetTextsByKey("VPolyline.MaxMode");
+    Add(*this,
+        std::make_unique<CParameterBool>(modes, 0, "VPolylineApprox", "Always approximate line"))
+        ->SetTextsByKey("VPolyline.ApproxMode");
+    Add(*this, std::make_unique<CParameterBool>(modes, 0, "VPolylineFixCorners", "Smooth corners"))
+        ->SetTextsByKey("VPolyline.FixCorners");
+    auto* approx = Add(*this, std::make_unique<CParameterComplexLong>(
+                                  modes, 20, "VPolylineApproxValue",
+                                  "Number of points for curve approximation", "Number of points"));
+    approx->SetRange(1, 1000);
+    approx->SetFlags(4)->SetEditFlags(1)->SetTextsById(28483);
+
+    GetColorStops().clear();
+    GetAlphaStops().clear();
+    SetDefaultStops(true, true);
+}
+
+CPolylineObject::~CPolylineObject() {
+    m_GradientTable.clear();
+    m_Rendered = {};
+    m_PatternImage = {};
+}
+
+bool CPolylineObject::IsKindOf(std::string_view className) const {
+    return className == "CPolylineObject" || className == "CFreeShapeObject" ||
+           className == "CBaseShapeObject" || CDrawableObject::IsKindOf(className);
+}
+
+CPolylineObject* CPolylineObject::Clone(int flags) {
+    auto* copy = new CPolylineObject;
+    copy->Copy(this, flags);
+    return copy;
+}
+
+void CPolylineObject::Copy(const CDiagramEntity* source, int flags) {
+    CFreeShapeObject::Copy(source, flags);
+    const auto* polyline = dynamic_cast<const CPolylineObject*>(source);
+    if (polyline != nullptr && polyline != this) {
+        m_PenWidth = polyline->m_PenWidth;
+        if (flags == 0 || (flags & 8) != 0) {
+            m_PatternImage = polyline->m_PatternImage;
+        }
+        m_VariableStrokeOff = polyline->m_VariableStrokeOff;
+        m_Closed = polyline->m_Closed;
+    }
+    m_Rendered = {};
+    m_GradientTable.clear();
+}
+
+void CPolylineObject::AssignDefaultName() {
+    AssignUniqueName("CPolylineObject");
+}
+
+ResourceRef CPolylineObject::GetResource(int index) const {
+    if (index == 0) {
+        return m_PatternImage;
+    }
+    return CBaseShapeObject::GetResource(index);
+}
+
+bool CPolylineObject::SetResource(int index, const ResourceRef& resource) {
+    if (index != 0) {
+        return CBaseShapeObject::SetResource(index, resource);
+    }
+    return SetPatternImage(resource);
+}
+
+bool CPolylineObject::SetPatternImage(const ResourceRef& resource) {
+    GetBufferedImage().Release();
+    if (!resource) {
+        m_PatternImage = {};
+        return true;
+    }
+    if (resource->GetKind() != IResource::kImage) {
+        m_PatternImage = {};
+        return false;
+    }
+    m_PatternImage = resource;
+    return true;
+}
+
+void CPolylineObject::PostDrawServiceInRect(void* context, const CRectD& rect) {
+    std::lock_guard lock(m_Mutex);
+    m_WholePath = true;
+    CFreeShapeObject::PostDrawServiceInRect(context, rect);
+    m_WholePath = false;
+}
+
+void CPolylineObject::InvalidateCache(bool withChildren) {
+    CFreeShapeObject::InvalidateCache(withChildren);
+    std::lock_guard lock(m_Mutex);
+    m_GradientTable.clear();
+}
+
+bool CPolylineObject::LoadShapeSettings(CPropertiesReader& reader, CLoadContext* context) {
+    return LoadDrawingSettings(reader, context);
+}
+
+bool CPolylineObject::SaveShapeSettings(CPropertiesWriter& writer) {
+    return SaveDrawingSettings(writer);
+}
+
+bool CPolylineObject::SaveDrawingSettings(CPropertiesWriter& writer) {
+    bool ok = WriteStops(writer, kColourKeys, GetColorStops());
+    ok = WriteStops(writer, kAlphaKeys, GetAlphaStops()) && ok;
+    ok = writer.WriteIntDef("InvertPenColors", GetInvertPenColors(), 0) && ok;
+    ok = writer.WriteInt("LPatternID", m_PatternImage ? m_PatternImage->GetObjectID() : -1) && ok;
+    return ok;
+}
+
+bool CPolylineObject::LoadDrawingSettings(CPropertiesReader& reader, CLoadContext* context) {
+    std::lock_guard lock(m_Mutex);
+    m_GradientTable.clear();
+    GetColorStops() = ReadStops(reader, kColourKeys);
+    if (GetColorStops().empty()) {
+        SetDefaultStops(true, false);
+    }
+    GetAlphaStops() = ReadStops(reader, kAlphaKeys);
+    std::int32_t invert = 0;
+    reader.ReadIntDef("InvertPenColors", &invert, 0);
+    SetInvertPenColors(invert);
+    if (GetAlphaStops().empty()) {
+        SetDefaultStops(false, true);
+    }
+    RebuildGradientTable();
+    std::int32_t patternId = 0;
+    const bool present = reader.ReadInt("LPatternID", &patternId);
+    if (present && patternId > 0 && GetContainer() != nullptr && context != nullptr &&
+        context->Resources != nullptr) {
+        if (ResourceRef found =
+                context->Resources->FindResourceByStoredID(IResource::kImage, patternId)) {
+            SetPatternImage(found);
+        }
+    }
+    if (const auto* check =
+            dynamic_cast<const CParameterCatBool*>(FindParameter("PolyLine2Settings"))) {
+        m_VariableStrokeOff = !check->GetFirstKeyValue();
+    }
+    return present;
+}
+
+std::int32_t CPolylineObject::EvaluateLong(const char* key) const {
+    int time = 0;
+    GetLocalCursorTime(&time);
+    const CBaseParameter* p = FindParameter(key);
+    if (const auto* single = dynamic_cast<const CSingleValueParameter<std::int32_t>*>(p)) {
+        std::int32_t v = 0;
+        single->GetKeyValue(0, &v);
+        return v;
+    }
+    return std::int32_t(std::lround(GetLongParamValueAt(p, time, GetDuration())));
+}
+
+std::uint32_t CPolylineObject::EvaluateColour(const char* key) const {
+    int time = 0;
+    GetLocalCursorTime(&time);
+    return GetColorParamValueAt(FindParameter(key), time, GetDuration()) & 0xFFFFFF;
+}
+
+std::int32_t CPolylineObject::GetPenMode() const {
+    return EvaluateLong("PenMode");
+}
+
+void CPolylineObject::SetDefaultStops(bool colours, bool alphas) {
+    if (colours) {
+        GetColorStops().push_back(
+            {0, EvaluateColour("PolylineColorFrom") | 0xFF000000u, kStopColor1});
+        GetColorStops().push_back(
+            {10000, EvaluateColour("PolylineColorTo") | 0xFF000000u, kStopColor2});
+    }
+    if (alphas) {
+        GetAlphaStops().push_back(
+            {0, GrayToPixel32(EvaluateLong("PolylinePenOpacityFrom")), kStopColor1});
+        GetAlphaStops().push_back(
+            {10000, GrayToPixel32(EvaluateLong("PolylinePenOpacityTo")), kStopColor2});
+    }
+}
+
+IPolylineGradientEditor::Values CPolylineObject::EvaluateGradientValues() const {
+    IPolylineGradientEditor::Values v;
+    v.colours[0] = EvaluateColour("PolylineColorFrom");
+    v.colours[1] = EvaluateColour("PolylineColorTo");
+    v.opacities[0] = std::uint32_t(std::clamp(EvaluateLong("PolylinePenOpacityFrom"), 0, 255));
+    v.opacities[1] = std::uint32_t(std::clamp(EvaluateLong("PolylinePenOpacityTo"), 0, 255));
+    v.opacities[2] = LerpByte(v.opacities[0], v.opacities[1], 0.5);
+    v.colours[2] = MiddleColour(v.colours[0], v.colours[1]) | (v.opacities[2] << 24);
+    return v;
+}
+
+void CPolylineObject::RebuildGradientTable(const std::uint32_t* colours,
+                                           const std::uint32_t* opacities) {
+    std::lock_guard lock(m_Mutex);
+    m_GradientTable.clear();
+    if (GetColorStops().size() < 2) {
+        return;
+    }
+    const IPolylineGradientEditor::Values evaluated = colours == nullptr || opacities == nullptr
+                                                          ? EvaluateGradientValues()
+                                                          : IPolylineGradientEditor::Values{};
+    const std::uint32_t* c = colours != nullptr ? colours : evaluated.colours;
+    const std::uint32_t* o = opacities != nullptr ? opacities : evaluated.opacities;
+    const std::uint32_t alphas[3] = {(o[0] & 0xFF) << 24, (o[1] & 0xFF) << 24, (o[2] & 0xFF) << 24};
+    const bool invert = (EvaluateLong("PolylineInvert") == -1) != (GetInvertPenColors() == 1);
+    qc::pixel::agg_ext::MergeGradientStops(invert, c, alphas, GetColorStops(), GetAlphaStops(),
+                                           &m_GradientTable, nullptr);
+}
+
+void CPolylineObject::SetLineColor(std::uint32_t colour) {
+    if (auto* p = dynamic_cast<CParameterComplexColor*>(FindParameter("PolylineColor"))) {
+        for (int i = 0; i < p->GetKeyPointCount(); ++i) {
+            p->SetKeyValue(i, colour & 0xFFFFFF);
+        }
+    }
+}
+
+void CPolylineObject::SetVariableStrokeOff(bool off) {
+    m_VariableStrokeOff = off;
+    if (auto* check = dynamic_cast<CParameterCatBool*>(FindParameter("PolyLine2Settings"))) {
+        check->SetChecked(off ? 0 : 1, true);
+    }
+}
+
+void CPolylineObject::UpdatePenModeItems(int penMode) {
+    auto hide = [&](std::initializer_list<const char*> keys, bool shown) {
+        for (const char* key : keys) {
+            if (CBaseParameter* p = FindParameter(key)) {
+                p->SetItemHidden(!shown);
+            }
+        }
+    };
+    hide({"Image", "PolylineImageOffset", "PolylineImageScale", "PolylineImageX", "PolylineImageY"},
+         penMode == kPenImage);
+    hide({"PolylineUseAA", "PolylineColor", "PolylinePenOpacity"}, penMode == kPenSolid);
+    hide({"PolylinePenWidth"},
+         penMode == kPenSolid || penMode == kPenPointColours || penMode == kPenGradient);
+    hide({"P2Gradient", "PolylineColorFrom", "PolylinePenOpacityFrom", "PolylineColorTo",
+          "PolylinePenOpacityTo"},
+         penMode == kPenGradient);
+    UpdatePatternItems();
+}
+
+void CPolylineObject::UpdatePatternItems() {
+    const bool none = EvaluateLong("Image") < 0;
+    for (const char* key :
+         {"PolylineImageScale", "PolylineImageX", "PolylineImageY", "PolylineImageOffset"}) {
+        if (CBaseParameter* p = FindParameter(key)) {
+            p->SetItemReadOnly(none);
+        }
+    }
+}
+
+void CPolylineObject::UpdateVariableItems(bool imagePen) {
+    const bool locked = m_VariableStrokeOff || imagePen;
+    for (const char* key :
+         {"VPolyCap", "VPolylineUseRound", "VPolyCapMode", "VPolylineUseFeather",
+          "VPolylineConstWeight", "VPolylineApproxValue", "EffectHWModes", "VPolylineUseMax",
+          "VPolylineApprox", "VPolylineFixCorners", "VPolylineUseBlur"}) {
+        if (CBaseParameter* p = FindParameter(key)) {
+            p->SetItemReadOnly(locked);
+        }
+    }
+    if (CBaseParameter* p = FindParameter("VPolylineFeather")) {
+        p->SetItemReadOnly(locked || EvaluateLong("VPolylineUseFeather") == 0);
+    }
+    if (CBaseParameter* p = FindParameter("VPolylineBlurValue")) {
+        p->SetItemReadOnly(locked || EvaluateLong("VPolylineUseBlur") == 0);
+    }
+}
+
+bool CPolylineObject::OnPropertyChanged(CBaseParameter* /*item*/) {
+    bool result = false;
+    const std::int32_t penMode = GetPenMode();
+    const bool imagePen = penMode == kPenImage;
+    if (Changed(FindParameter("PenMode"))) {
+        UpdatePenModeItems(penMode);
+        if (penMode == kPenGradient) {
+            RebuildGradientTable();
+        }
+        UpdateVariableItems(imagePen);
+    }
+    if (Changed(FindParameter("VPolylineUseFeather"))) {
+        if (CBaseParameter* p = FindParameter("VPolylineFeather")) {
+            p->SetItemReadOnly(EvaluateLong("VPolylineUseFeather") == 0);
+        }
+    }
+    if (Changed(FindParameter("VPolylineUseBlur"))) {
+        if (CBaseParameter* p = FindParameter("VPolylineBlurValue")) {
+            p->SetItemReadOnly(EvaluateLong("VPolylineUseBlur") == 0);
+        }
+    }
+    if (auto* check = dynamic_cast<CParameterCatBool*>(FindParameter("PolyLine2Settings"));
+        Changed(check)) {
+        std::lock_guard lock(m_Mutex);
+        if (imagePen) {
+            check->SetChecked(0, true);
+            m_VariableStrokeOff = true;
+        } else {
+            m_VariableStrokeOff = !check->GetFirstKeyValue();
+        }
+        UpdateVariableItems(imagePen);
+    }
+    if (Changed(FindParameter("P2Gradient"))) {
+        RunGradientEditor();
+    }
+    if (auto* image = dynamic_cast<CParameterEnum*>(FindParameter("Image")); Changed(image)) {
+        std::int32_t chosen = -1;
+        image->GetKeyValue(0, &chosen);
+        const std::int32_t current = m_PatternImage ? m_PatternImage->GetObjectID() : -1;
+        if (chosen != current) {
+            std::lock_guard lock(m_Mutex);
+            if (chosen < 1) {
+                SetPatternImage({});
+                image->SetKeyValue(0, std::int32_t(-1));
+                UpdatePatternItems();
+            } else {
+                ResourceRef found;
+                auto library = std::dynamic_pointer_cast<CResourceLibrary>(GetResourceLibrary());
+                if (library) {
+                    if (ResourceObjectRef image =
+                            library->FindResourceByID(chosen, kResourceImage)) {
+                        found = ResourceRef(image.Get());
+                    }
+                }
+                SetPatternImage(found);
+                result = true;
+            }
+        }
+    }
+    if (Changed(FindParameter("PolylineInvert"))) {
+        std::lock_guard lock(m_Mutex);
+        m_GradientTable.clear();
+    }
+    if (Changed(FindParameter("PolylineColorFrom")) ||
+        Changed(FindParameter("PolylinePenOpacityFrom")) ||
+        Changed(FindParameter("PolylineColorTo")) ||
+        Changed(FindParameter("PolylinePenOpacityTo"))) {
+        RebuildGradientTable();
+    }
+    return result;
+}
+
+void CPolylineObject::RunGradientEditor() {
+    if (g_GradientEditor == nullptr) {
+        return;
+    }
+    const IPolylineGradientEditor::Values values = EvaluateGradientValues();
+    std::vector<GradientStop> colours;
+    std::vector<GradientStop> alphas;
+    std::int32_t invert = 0;
+    {
+        std::lock_guard lock(m_Mutex);
+        colours = GetColorStops();
+        alphas = GetAlphaStops();
+        invert = GetInvertPenColors();
+    }
+    // The editor works on copies; the object takes the result under its lock, so a frame being
+    // prepared never sees a half-edited list.
+    std::vector<GradientStop> editedColours = colours;
+    std::vector<GradientStop> editedAlphas = alphas;
+    std::int32_t editedInvert = invert;
+    const int answer = g_GradientEditor->Run(editedColours, editedAlphas, editedInvert, values);
+    std::lock_guard lock(m_Mutex);
+    if (answer == 1) {
+        std::sort(editedColours.begin(), editedColours.end(), qc::pixel::agg_ext::StopPositionLess);
+        std::sort(editedAlphas.begin(), editedAlphas.end(), qc::pixel::agg_ext::StopPositionLess);
+        GetColorStops() = std::move(editedColours);
+        GetAlphaStops() = std::move(editedAlphas);
+        SetInvertPenColors(editedInvert);
+    } else {
+        GetColorStops() = std::move(colours);
+        GetAlphaStops() = std::move(alphas);
+        SetInvertPenColors(invert);
+    }
+    RebuildGradientTable(values.colours, values.opacities);
+}
+
+void RegisterPolylineObjectClass(CObjectFactory& factory) {
+    factory.Register(kClassPolyline,
+                     [] { return static_cast<CBaseObject*>(new CPolylineObject()); });
+}

@@ -1,0 +1,123 @@
+#pragma once
+// CPolylineObject: a line through the user's control points, open or closed, straight or curved,
+// stroked with one of five pens (solid, per-point colours, a gradient along the path, a repeated
+// image, or none when the object only serves as a path). Only a span of the path may be shown,
+// and a second group of settings gives the stroke a variable look. The polyline keeps its own
+// colour and alpha stops, an invert flag and a pattern image, stored in the free shape's section.
+
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+#include "model/objectbase/ObjectFactory.h"
+#include "objects/shapes/FreeShapeObject.h"
+#include "pixel/agg_ext/GradientStops.h"
+
+class CBaseParameter;
+
+// The pens of "PenMode".
+enum PolylinePen : std::int32_t {
+    kPenSolid = 0,
+    kPenPointColours = 1,
+    kPenGradient = 2,
+    kPenImage = 3,
+    kPenPathOnly = 4,
+};
+
+// The gradient editor the polyline opens from its "Gradient settings..." button. It edits both
+// stop lists in place; Run returns 1 for OK.
+class IPolylineGradientEditor {
+public:
+    virtual ~IPolylineGradientEditor() = default;
+    struct Values {
+        std::uint32_t colours[3] = {0, 0, 0}; // start, end, middle
+        std::uint32_t opacities[3] = {0, 0, 0};
+    };
+    virtual int Run(std::vector<GradientStop>& colourStops, std::vector<GradientStop>& alphaStops,
+                    std::int32_t& invertFlag, const Values& values) = 0;
+};
+// The editor the program installs (null: the button does nothing).
+void SetPolylineGradientEditor(IPolylineGradientEditor* editor);
+
+// What the last redraw was made with; pen mode −1 when nothing is remembered.
+struct PolylineRenderedState {
+    std::int32_t penMode = -1;
+    std::vector<std::uint64_t> pointEntries;
+    std::vector<std::uint64_t> collecting;
+};
+
+class CPolylineObject : public CFreeShapeObject {
+public:
+    CPolylineObject();
+    ~CPolylineObject() override;
+
+    const char* GetRuntimeClassName() const override { return "CPolylineObject"; }
+    bool IsKindOf(std::string_view className) const override;
+    CPolylineObject* Clone(int flags) override;
+    void Copy(const CDiagramEntity* source, int flags) override;
+    void AssignDefaultName() override;
+    int GetResourceCount() const override { return CBaseShapeObject::GetResourceCount() + 1; }
+    ResourceRef GetResource(int index) const override;
+    // Slot 0 is the pattern image; other slots are the shape base's.
+    bool SetResource(int index, const ResourceRef& resource) override;
+    void PostDrawServiceInRect(void* context, const CRectD& rect) override;
+    void InvalidateCache(bool withChildren = false) override;
+    // The polyline's own rows of the free shape's section.
+    bool LoadShapeSettings(CPropertiesReader& reader, CLoadContext* context) override;
+    bool SaveShapeSettings(CPropertiesWriter& writer) override;
+
+    bool LoadDrawingSettings(CPropertiesReader& reader, CLoadContext* context);
+    bool SaveDrawingSettings(CPropertiesWriter& writer);
+
+    // Takes an image resource as the pattern image (true), drops it for any other kind (false);
+    // a null resource clears it (true).
+    bool SetPatternImage(const ResourceRef& resource);
+    const ResourceRef& GetPatternImage() const { return m_PatternImage; }
+
+    // Reacts to an edited grid item; the result tells whether a pattern image was assigned.
+    bool OnPropertyChanged(CBaseParameter* item);
+    // Runs the gradient editor on the stop lists.
+    void RunGradientEditor();
+
+    double GetStrokeWidth() const { return m_PenWidth; }
+    void SetLineColor(std::uint32_t colour);
+    void SetDefaultStops(bool colours, bool alphas);
+    // Rebuilds the gradient table; without colours or opacities they are evaluated at the cursor.
+    void RebuildGradientTable(const std::uint32_t* colours = nullptr,
+                              const std::uint32_t* opacities = nullptr);
+    void UpdatePenModeItems(int penMode);
+    void UpdateVariableItems(bool imagePen);
+    void UpdatePatternItems();
+    void SetVariableStrokeOff(bool off);
+    bool IsVariableStrokeOff() const { return m_VariableStrokeOff; }
+
+    std::int32_t GetInvertPenColors() const { return GetShapeSettings().InvertPenColors; }
+    void SetInvertPenColors(std::int32_t v) { GetShapeSettings().InvertPenColors = v; }
+    const std::vector<qc::pixel::agg_ext::MergedGradientStop>& GetGradientTable() const {
+        return m_GradientTable;
+    }
+    const PolylineRenderedState& GetRenderedState() const { return m_Rendered; }
+    bool IsWholePath() const { return m_WholePath; }
+    bool IsClosedPath() const { return m_Closed; }
+    std::recursive_mutex& GetMutex() const { return m_Mutex; }
+
+    // The evaluated values at the cursor (time relative to the object's start, 0 without one).
+    std::int32_t EvaluateLong(const char* key) const;
+    std::uint32_t EvaluateColour(const char* key) const;
+    std::int32_t GetPenMode() const;
+
+protected:
+    // The six values the gradient editor and the table use, evaluated at the cursor.
+    IPolylineGradientEditor::Values EvaluateGradientValues() const;
+
+    ResourceRef m_PatternImage;
+    std::vector<qc::pixel::agg_ext::MergedGradientStop> m_GradientTable;
+    PolylineRenderedState m_Rendered;
+    double m_PenWidth = 0;
+    bool m_VariableStrokeOff = false;
+    bool m_WholePath = false;
+    bool m_Closed = false;
+    mutable std::recursive_mutex m_Mutex;
+};
+
+void RegisterPolylineObjectClass(CObjectFactory& factory);
