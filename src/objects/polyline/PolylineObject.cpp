@@ -585,6 +585,44 @@ void CPolylineObject::RunGradientEditor() {
     RebuildGradientTable(values.colours, values.opacities);
 }
 
+void CPolylineObject::MeasureControlPointSegments(const std::vector<CServicePoint*>& points) {
+    using qc::polyline::MeasureNode;
+    std::vector<MeasureNode> nodes;
+    nodes.reserve(points.size());
+    for (const CServicePoint* p : points) {
+        const double x = p->GetLeft();
+        const double y = p->GetTop();
+        const CPHandles& cp = p->m_CP;
+        nodes.push_back(
+            {{x, y},
+             {x + cp.X(CServicePointData::RedHandle), y + cp.Y(CServicePointData::RedHandle)},
+             {x + cp.X(CServicePointData::GreenHandle), y + cp.Y(CServicePointData::GreenHandle)}});
+    }
+    qc::polyline::MeasureOptions options;
+    options.approximation = GetApproximationPtCount();
+    options.closed = !points.empty() && points.front()->IsClosedPolygon();
+    options.smoothCorners =
+        EvaluateLong("VPolylineFixCorners") != 0 && !m_VariableStrokeOff && !m_WholePath;
+    qc::polyline::MeasuredPath path = qc::polyline::MeasureSegments(nodes, options);
+    m_PathLength = path.total;
+    if (points.size() < 2) {
+        if (points.size() == 1) {
+            points.front()->m_PathPoints.clear();
+        }
+        return;
+    }
+    m_Closed = options.closed;
+    m_SegmentLengths = std::move(path.lengths);
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        auto& out = points[i]->m_PathPoints;
+        out.clear();
+        out.reserve(path.flattened[i].size());
+        for (const qc::polyline::Point& q : path.flattened[i]) {
+            out.push_back({q.x, q.y});
+        }
+    }
+}
+
 void RegisterPolylineObjectClass(CObjectFactory& factory) {
     factory.Register(kClassPolyline,
                      [] { return static_cast<CBaseObject*>(new CPolylineObject()); });

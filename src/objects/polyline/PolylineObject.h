@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "model/objectbase/ObjectFactory.h"
+#include "objects/polyline/PolylinePath.h"
 #include "objects/shapes/FreeShapeObject.h"
 #include "pixel/agg_ext/GradientStops.h"
 
@@ -101,6 +102,12 @@ public:
     bool IsClosedPath() const { return m_Closed; }
     std::recursive_mutex& GetMutex() const { return m_Mutex; }
 
+    // Measures the path through the control points (canvas units): each point keeps the flattened
+    // segment that leaves it, the object the segment lengths and the whole length.
+    virtual void MeasureControlPointSegments(const std::vector<CServicePoint*>& points);
+    const std::vector<double>& GetSegmentLengths() const { return m_SegmentLengths; }
+    double GetPathLength() const { return m_PathLength; }
+
     // The evaluated values at the cursor (time relative to the object's start, 0 without one).
     std::int32_t EvaluateLong(const char* key) const;
     std::uint32_t EvaluateColour(const char* key) const;
@@ -110,6 +117,8 @@ protected:
     // The six values the gradient editor and the table use, evaluated at the cursor.
     IPolylineGradientEditor::Values EvaluateGradientValues() const;
 
+    std::vector<double> m_SegmentLengths;
+    double m_PathLength = 0;
     ResourceRef m_PatternImage;
     std::vector<qc::pixel::agg_ext::MergedGradientStop> m_GradientTable;
     PolylineRenderedState m_Rendered;
