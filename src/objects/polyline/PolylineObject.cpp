@@ -14,6 +14,7 @@
 #include "model/params/ParameterComplexLong.h"
 #include "model/params/ParameterLong.h"
 #include "model/params/ParameterSimple.h"
+#include "objects/polyline/PolylineSpan.h"
 #include "storage/keyed/StorageReader.h"
 #include "storage/keyed/StorageWriter.h"
 
@@ -620,6 +621,135 @@ void CPolylineObject::MeasureControlPointSegments(const std::vector<CServicePoin
         for (const qc::polyline::Point& q : path.flattened[i]) {
             out.push_back({q.x, q.y});
         }
+    }
+}
+
+double CPolylineObject::GetStrokeMargin(double width) const {
+    // The image pen adds the pattern's scaled width once its renderer draws it.
+    return width;
+}
+
+void CPolylineObject::UpdateCurves(const std::vector<CServicePoint*>& points, double zoom) {
+    std::lock_guard lock(m_Mutex);
+    MeasureControlPointSegments(points);
+    m_CurvesValid = true;
+    m_CurveScale = zoom;
+}
+
+void CPolylineObject::BuildPath(int variant, ShapePath& path,
+                                const std::vector<ShapePointRecord>& records, double zoom,
+                                CPointD origin) {
+    std::lock_guard lock(m_Mutex);
+    m_VisibleStart = 0;
+    m_VisibleLength = 1;
+    m_CurvesValid = true;
+    m_CurveScale = zoom;
+    const std::size_t count = records.size();
+    if (count < 2 || m_SegmentLengths.size() != count) {
+        m_WholePath = false;
+        return;
+    }
+    qc::polyline::SpanSettings settings;
+    settings.start = EvaluateLong("PolylineStart") / 10.0;
+    settings.length = EvaluateLong("PolylineLength") / 10.0;
+    settings.direction = EvaluateLong("PolylineInvert") == -1 ? -1 : 1;
+    settings.closed = m_Closed;
+    settings.wholePath = m_WholePath;
+    qc::polyline::VisibleSpan span =
+        qc::polyline::ComputeVisibleSpan(m_SegmentLengths, m_PathLength, settings);
+    m_VisibleLength = span.visibleLength;
+    m_WholePath = false;
+    if (span.empty) {
+        return;
+    }
+    const double scale = variant == 0 ? zoom : 1.0;
+    std::vector<qc::polyline::Point> positions;
+    std::vector<std::vector<qc::polyline::Point>> flattened;
+    positions.reserve(count);
+    flattened.reserve(count);
+    for (const ShapePointRecord& r : records) {
+        positions.push_back(variant == 0
+                                ? qc::polyline::Point{r.x, r.y}
+                                : qc::polyline::Point{r.ownLeft - origin.x, r.ownTop - origin.y});
+        std::vector<qc::polyline::Point> list;
+        if (r.point != nullptr) {
+            for (const CPointD& q : r.point->m_PathPoints) {
+                list.push_back({q.x, q.y});
+            }
+        }
+        flattened.push_back(std::move(list));
+    }
+    qc::polyline::PolylineCut cut = span.cut;
+    if (span.whole) {
+        cut = {};
+        cut.wholeSegments = std::int64_t(m_Closed ? count : count - 1);
+    } else {
+        const auto by = std::ptrdiff_t(span.rotation);
+        std::rotate(positions.begin(), positions.begin() + by, positions.end());
+        std::rotate(flattened.begin(), flattened.begin() + by, flattened.end());
+        m_VisibleStart = cut.startOffset;
+    }
+    const std::vector<qc::polyline::StrokePoint> vertices =
+        qc::polyline::EmitVisiblePath(cut, positions, flattened, scale, {origin.x, origin.y});
+    bool first = true;
+    double lastX = 0;
+    double lastY = 0;
+    for (const qc::polyline::StrokePoint& v : vertices) {
+        if (!std::isfinite(v.x) || !std::isfinite(v.y)) {
+            continue;
+        }
+        if (first) {
+            path.move_to(v.x, v.y);
+            first = false;
+        } else if (v.x != lastX || v.y != lastY) {
+            path.line_to(v.x, v.y);
+        }
+        lastX = v.x;
+        lastY = v.y;
+    }
+    if (span.whole && m_Closed && !first) {
+        path.close_polygon();
+    }
+}
+
+void CPolylineObject::DrawPathOutline(ShapePath& path, double penWidth, ShapeRenderTarget& target) {
+    // Solid and point-colour pens without coloured points stroke in the pen colour; the gradient
+    // and image pens have renderers of their own.
+    if (m_FramePenMode == kPenSolid || m_FramePenMode == kPenPointColours) {
+        CFreeShapeObject::DrawPathOutline(path, penWidth, target);
+    }
+}
+
+void CPolylineObject::PreparePreOwnBufferedImage() {
+    std::lock_guard lock(m_Mutex);
+    ShapeSettings& s = GetShapeSettings();
+    s.FillBackground = 0;
+    m_FramePenMode = GetPenMode();
+    if (m_FramePenMode == kPenPathOnly) {
+        GetBufferedImage().Release();
+        SetPreparedPicture({});
+        m_Rendered = {};
+        return;
+    }
+    s.Transparency = 0;
+    s.UseAntiAliasing = EvaluateLong("PolylineUseAA");
+    int time = 0;
+    GetLocalCursorTime(&time);
+    const double width =
+        GetLongParamValueAt(FindParameter("PolylinePenWidth"), time, GetDuration());
+    m_PenWidth = std::isfinite(width) ? std::clamp(width / 10.0, 1.0, 2048.0) : 6.0;
+    s.LineWidth = std::int32_t(std::nearbyint(m_PenWidth));
+    const std::uint32_t opacity =
+        std::uint32_t(std::clamp(EvaluateLong("PolylinePenOpacity"), 0, 255));
+    s.ShapeColor = EvaluateColour("PolylineColor") | (opacity << 24);
+    m_WholePath = false;
+    // The stroke-mesh renderer of the variable group is not part of this build: every pen takes
+    // the outline road.
+    CFreeShapeObject::PreparePreOwnBufferedImage();
+    if ((GetPictureFlags() & 4) != 0) {
+        m_Rendered.penMode = m_FramePenMode;
+        m_Rendered.pointEntries.swap(m_Rendered.collecting);
+        m_Rendered.collecting.clear();
     }
 }
 

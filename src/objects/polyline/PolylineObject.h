@@ -63,6 +63,17 @@ public:
     bool SetResource(int index, const ResourceRef& resource) override;
     void PostDrawServiceInRect(void* context, const CRectD& rect) override;
     void InvalidateCache(bool withChildren = false) override;
+    // One frame: the pens are evaluated, then the outline road draws the visible path.
+    void PreparePreOwnBufferedImage() override;
+    // The path is measured (flattened Bezier segments) in place of the free shape's curves.
+    void UpdateCurves(const std::vector<CServicePoint*>& points, double zoom) override;
+    // The visible span of the measured path, open or closed.
+    void BuildPath(int variant, ShapePath& path, const std::vector<ShapePointRecord>& records,
+                   double zoom, CPointD origin) override;
+    void DrawPathOutline(ShapePath& path, double penWidth, ShapeRenderTarget& target) override;
+    // The stroke reaches the whole pen width outside the path.
+    double GetStrokeExtent(double penWidth) const override { return GetStrokeMargin(penWidth); }
+    double GetStrokeMargin(double width) const;
     // The polyline's own rows of the free shape's section.
     bool LoadShapeSettings(CPropertiesReader& reader, CLoadContext* context) override;
     bool SaveShapeSettings(CPropertiesWriter& writer) override;
@@ -107,6 +118,9 @@ public:
     virtual void MeasureControlPointSegments(const std::vector<CServicePoint*>& points);
     const std::vector<double>& GetSegmentLengths() const { return m_SegmentLengths; }
     double GetPathLength() const { return m_PathLength; }
+    double GetVisibleStartOffset() const { return m_VisibleStart; }
+    double GetVisibleLength() const { return m_VisibleLength; }
+    std::int32_t GetFramePenMode() const { return m_FramePenMode; }
 
     // The evaluated values at the cursor (time relative to the object's start, 0 without one).
     std::int32_t EvaluateLong(const char* key) const;
@@ -119,6 +133,9 @@ protected:
 
     std::vector<double> m_SegmentLengths;
     double m_PathLength = 0;
+    double m_VisibleStart = 0;
+    double m_VisibleLength = 100;
+    std::int32_t m_FramePenMode = -1;
     ResourceRef m_PatternImage;
     std::vector<qc::pixel::agg_ext::MergedGradientStop> m_GradientTable;
     PolylineRenderedState m_Rendered;

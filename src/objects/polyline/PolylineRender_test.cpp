@@ -1,0 +1,128 @@
+// Frames of the classic pens through the outline road: the visible span, the pen width and
+// colour, pen mode 4 and the kept image of an unchanged frame.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+
+#include "model/objectbase/ObjectTestDoubles.h"
+#include "objects/polyline/PolylineObject.h"
+#include "pixel/image/BufferedImage.h"
+
+namespace {
+
+using qc::objtest::CTestContainer;
+using qc::pixel::CBufferedImage;
+
+struct PolylineScene {
+    CTestContainer container;
+    CPolylineObject* polyline = new CPolylineObject;
+
+    PolylineScene(std::initializer_list<std::pair<double, double>> points, bool closed) {
+        polyline->SetRect(0, 0, 320, 240);
+        polyline->SetStartAndDurationQuiet(0, 100);
+        container.AddTop(polyline);
+        bool first = true;
+        for (auto [x, y] : points) {
+            auto* p = new CServicePoint;
+            p->CDiagramEntity::SetRect(x, y, x, y);
+            p->SetStartAndDurationQuiet(0, 100);
+            p->m_TrackStartPoint = first ? 1 : 0;
+            for (int h = 0; h < 2; ++h) {
+                p->m_CP.X(h) = 0;
+                p->m_CP.Y(h) = 0;
+            }
+            if (first && closed) {
+                p->SetClosedPolygon(true);
+            }
+            first = false;
+            polyline->AddChild(p);
+            p->Release();
+        }
+        container.Bind(polyline);
+        polyline->SetVariableStrokeOff(true);
+        polyline->SetLineColor(0x0000FF);
+    }
+    void Set(const char* key, std::int32_t value) {
+        CBaseParameter* p = polyline->FindParameter(key);
+        for (int i = 0; i < std::max(1, p->GetKeyPointCount()); ++i) {
+            p->SetKeyValue(i, value);
+        }
+    }
+    CBufferedImage& Prepare() {
+        polyline->PreparePreOwnBufferedImage();
+        return polyline->GetBufferedImage();
+    }
+    // Alpha at a canvas position (0 outside the image).
+    int Alpha(double x, double y) {
+        CBufferedImage& image = polyline->GetBufferedImage();
+        const PreparedPicture& placed = polyline->GetPreparedPicture();
+        const int ix = int(std::floor(x - placed.X / 4096.0));
+        const int iy = int(std::floor(y - placed.Y / 4096.0));
+        if (image.GetBits() == nullptr || ix < 0 || iy < 0 || ix >= image.Width() ||
+            iy >= image.Height()) {
+            return 0;
+        }
+        return image.GetBits()[std::ptrdiff_t(iy) * image.Stride() + ix * 4 + 3];
+    }
+    std::array<int, 3> Bgr(double x, double y) {
+        CBufferedImage& image = polyline->GetBufferedImage();
+        const PreparedPicture& placed = polyline->GetPreparedPicture();
+        const int ix = int(std::floor(x - placed.X / 4096.0));
+        const int iy = int(std::floor(y - placed.Y / 4096.0));
+        const std::uint8_t* p = image.GetBits() + std::ptrdiff_t(iy) * image.Stride() + ix * 4;
+        return {p[0], p[1], p[2]};
+    }
+};
+
+TEST(PolylineRender, SolidZigZag) {
+    PolylineScene scene({{20, 200}, {80, 40}, {140, 200}, {200, 40}, {260, 200}}, false);
+    scene.Set("PolylinePenWidth", 80);
+    CBufferedImage& image = scene.Prepare();
+    ASSERT_NE(image.GetBits(), nullptr);
+    EXPECT_DOUBLE_EQ(scene.polyline->GetStrokeWidth(), 8.0);
+    EXPECT_EQ(scene.Alpha(50, 120), 255); // the middle of the first leg
+    EXPECT_EQ(scene.Bgr(50, 120), (std::array<int, 3>{0, 0, 255}));
+    EXPECT_EQ(scene.Alpha(56, 120), 0);  // beyond half the pen (4.3 px across) from the centre
+    EXPECT_EQ(scene.Alpha(140, 120), 0); // between the legs
+    EXPECT_EQ(scene.Alpha(20, 40), 0);
+    // The path is open: nothing joins the last point back to the first.
+    EXPECT_EQ(scene.Alpha(140, 200.5), 255);
+    EXPECT_EQ(scene.Alpha(100, 200), 0);
+    // An unchanged frame keeps its image.
+    const int redraws = scene.polyline->GetRedrawCount();
+    scene.Prepare();
+    EXPECT_EQ(scene.polyline->GetRedrawCount(), redraws);
+    EXPECT_EQ(scene.polyline->GetRenderedState().penMode, kPenSolid);
+}
+
+TEST(PolylineRender, SpanOfAClosedTriangle) {
+    PolylineScene scene({{40, 60}, {160, 60}, {100, 160}}, true);
+    scene.Set("PolylinePenWidth", 40);
+    scene.Set("PolylineStart", 250);
+    scene.Set("PolylineLength", 500);
+    ASSERT_NE(scene.Prepare().GetBits(), nullptr);
+    // Perimeter 120 + 2 × 116.62; the span runs from 88.3 to 264.9 along it.
+    EXPECT_EQ(scene.Alpha(60, 60), 0);    // 20 along the first side
+    EXPECT_EQ(scene.Alpha(120, 60), 0);   // 6 px before the start
+    EXPECT_EQ(scene.Alpha(150, 60), 255); // inside
+    EXPECT_EQ(scene.Alpha(130, 110), 255);
+    const double back = 264.9 - 236.6 + 6; // 6 px beyond the end on the third side
+    EXPECT_EQ(scene.Alpha(100 - 60 * back / 116.62, 160 - 100 * back / 116.62), 0);
+    EXPECT_EQ(scene.Alpha(55, 85), 0);
+}
+
+TEST(PolylineRender, PathOnlyReleasesTheImage) {
+    PolylineScene scene({{20, 20}, {300, 20}}, false);
+    ASSERT_NE(scene.Prepare().GetBits(), nullptr);
+    scene.Set("PenMode", kPenPathOnly);
+    EXPECT_EQ(scene.Prepare().GetBits(), nullptr);
+    EXPECT_EQ(scene.polyline->GetRenderedState().penMode, -1);
+}
+
+TEST(PolylineRender, StrokeMargin) {
+    CPolylineObject o;
+    EXPECT_EQ(o.GetStrokeMargin(8), 8);
+}
+
+} // namespace
