@@ -4,6 +4,8 @@
 //       on its own layer: a rounded red rectangle with a black pen 6 wide, a blue ellipse, a green
 //       free-shape triangle, a white line 6 wide and a rectangle with a white-to-black gradient.
 //       Prints each object's id, class and title.
+//   make-fixture polyline DIR
+//       writes DIR/polyline.vproj (PolylineCommands.cpp).
 //   resave IN OUT
 //       opens a project and saves it under another name.
 //   render --project P.vproj --frame F [--picture ID] [--threads N] --out OUT.png|OUT.bgra
@@ -31,6 +33,9 @@
 #include "objects/shapes/RectangleObject.h"
 #include "pixel/image/BufferedImage.h"
 #include "platform/imagekit/ImageKit.h"
+
+// The polyline fixture (PolylineCommands.cpp).
+qc::project::ProjectRef MakePolylineProject();
 
 namespace {
 
@@ -150,15 +155,15 @@ ProjectRef OpenProject(const std::string& path) {
 }
 
 int MakeFixture(const Args& args) {
-    if (args.size() != 2 || args[0] != "shapes") {
-        std::fprintf(stderr, "qcscene: make-fixture shapes DIR\n");
+    if (args.size() != 2 || (args[0] != "shapes" && args[0] != "polyline")) {
+        std::fprintf(stderr, "qcscene: make-fixture shapes|polyline DIR\n");
         return 2;
     }
     qc::app::RegisterProgramKinds();
     std::error_code ec;
     std::filesystem::create_directories(args[1], ec);
-    ProjectRef project = MakeShapesProject();
-    const std::string path = (std::filesystem::path(args[1]) / "shapes.vproj").string();
+    ProjectRef project = args[0] == "shapes" ? MakeShapesProject() : MakePolylineProject();
+    const std::string path = (std::filesystem::path(args[1]) / (args[0] + ".vproj")).string();
     if (!project || !qc::SaveFixtureProject(*project, path)) {
         std::fprintf(stderr, "qcscene: make-fixture: cannot write \"%s\"\n", path.c_str());
         return 1;
@@ -281,5 +286,5 @@ int RenderProject(const Args& args) {
 
 } // namespace qcscene
 
-QCSCENE_COMMAND("make-fixture", "shapes DIR", MakeFixture);
+QCSCENE_COMMAND("make-fixture", "shapes|polyline DIR", MakeFixture);
 QCSCENE_COMMAND("resave", "IN OUT", Resave);
