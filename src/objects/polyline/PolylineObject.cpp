@@ -629,6 +629,29 @@ double CPolylineObject::GetStrokeMargin(double width) const {
     return width;
 }
 
+bool CPolylineObject::PointsChanged(const std::vector<ShapePointRecord>& records) const {
+    return IsRedrawNeeded(records);
+}
+
+bool CPolylineObject::IsRedrawNeeded(const std::vector<ShapePointRecord>& records) const {
+    if (CFreeShapeObject::PointsChanged(records)) {
+        return true;
+    }
+    if (m_Rendered.penMode < 0 || m_Rendered.penMode != m_FramePenMode) {
+        return true;
+    }
+    // The span and direction change the path itself.
+    if (m_Rendered.patternSettings[0] != std::uint32_t(EvaluateLong("PolylineStart")) ||
+        m_Rendered.patternSettings[1] != std::uint32_t(EvaluateLong("PolylineLength")) ||
+        m_Rendered.patternSettings[2] != std::uint32_t(EvaluateLong("PolylineInvert")) ||
+        m_Rendered.patternSettings[3] != std::uint32_t(EvaluateLong("PolylineUseAA"))) {
+        return true;
+    }
+    const ShapeSettings& s = GetShapeSettings();
+    return !m_Rendered.colourSet || !m_Rendered.widthSet || m_Rendered.penColour != s.ShapeColor ||
+           m_Rendered.penWidth != m_PenWidth;
+}
+
 void CPolylineObject::UpdateCurves(const std::vector<CServicePoint*>& points, double zoom) {
     std::lock_guard lock(m_Mutex);
     MeasureControlPointSegments(points);
@@ -750,6 +773,14 @@ void CPolylineObject::PreparePreOwnBufferedImage() {
         m_Rendered.penMode = m_FramePenMode;
         m_Rendered.pointEntries.swap(m_Rendered.collecting);
         m_Rendered.collecting.clear();
+        m_Rendered.colourSet = true;
+        m_Rendered.penColour = s.ShapeColor;
+        m_Rendered.widthSet = true;
+        m_Rendered.penWidth = m_PenWidth;
+        m_Rendered.patternSettings[0] = std::uint32_t(EvaluateLong("PolylineStart"));
+        m_Rendered.patternSettings[1] = std::uint32_t(EvaluateLong("PolylineLength"));
+        m_Rendered.patternSettings[2] = std::uint32_t(EvaluateLong("PolylineInvert"));
+        m_Rendered.patternSettings[3] = std::uint32_t(EvaluateLong("PolylineUseAA"));
     }
 }
 

@@ -43,6 +43,11 @@ void SetPolylineGradientEditor(IPolylineGradientEditor* editor);
 // What the last redraw was made with; pen mode −1 when nothing is remembered.
 struct PolylineRenderedState {
     std::int32_t penMode = -1;
+    bool colourSet = false;
+    std::uint32_t penColour = 0;
+    bool widthSet = false;
+    double penWidth = 0;
+    std::uint32_t patternSettings[4] = {0, 0, 0, 0};
     std::vector<std::uint64_t> pointEntries;
     std::vector<std::uint64_t> collecting;
 };
@@ -74,6 +79,9 @@ public:
     // The stroke reaches the whole pen width outside the path.
     double GetStrokeExtent(double penWidth) const override { return GetStrokeMargin(penWidth); }
     double GetStrokeMargin(double width) const;
+    // The free shape's record comparison, then what the last redraw was made with.
+    bool PointsChanged(const std::vector<ShapePointRecord>& records) const override;
+    bool IsRedrawNeeded(const std::vector<ShapePointRecord>& records) const;
     // The polyline's own rows of the free shape's section.
     bool LoadShapeSettings(CPropertiesReader& reader, CLoadContext* context) override;
     bool SaveShapeSettings(CPropertiesWriter& writer) override;

@@ -94,6 +94,20 @@ TEST(PolylineRender, SolidZigZag) {
     scene.Prepare();
     EXPECT_EQ(scene.polyline->GetRedrawCount(), redraws);
     EXPECT_EQ(scene.polyline->GetRenderedState().penMode, kPenSolid);
+    // A wider pen, another colour or another span redraws.
+    struct Change {
+        const char* key;
+        std::int32_t value;
+    };
+    for (const Change& c : {Change{"PolylinePenWidth", 200}, Change{"PolylinePenOpacity", 100},
+                            Change{"PolylineLength", 500}, Change{"PolylineInvert", -1}}) {
+        const int before = scene.polyline->GetRedrawCount();
+        scene.Set(c.key, c.value);
+        scene.Prepare();
+        EXPECT_EQ(scene.polyline->GetRedrawCount(), before + 1) << c.key;
+    }
+    EXPECT_EQ(scene.Alpha(230, 120), 100); // the second half, at the last opacity
+    EXPECT_EQ(scene.Alpha(50, 120), 0);
 }
 
 TEST(PolylineRender, SpanOfAClosedTriangle) {
