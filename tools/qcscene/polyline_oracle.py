@@ -4,7 +4,8 @@
 Usage: polyline_oracle.py QCSCENE PROPSETDUMP WORKDIR
 The solid zig-zag's picture from `qcscene render --picture` against cairo stroking the same
 points (width 8, butt caps, mitre joins): IoU of the alpha >= 128 masks >= 0.97 and every opaque
-pixel red. The span triangle: along its centre line only the middle half of the perimeter is
+pixel red. The gradient polyline: sampled every 2 px of arc length, its red share falls and its blue share
+grows, with the end samples within 4 of the stops. The span triangle: along its centre line only the middle half of the perimeter is
 drawn (6 px past either end of the span stays transparent). Storage: `qcscene resave` keeps every
 object's storage as `qcscene dump` lists it; propsetdump shows the default stops, no
 "InvertPenColors" and "LPatternID" -1. Prints "ok" at the end.
@@ -69,6 +70,30 @@ opaque = p[..., 3] == 255
 wrong = (p[opaque][:, :3] != [0, 0, 255]).any(axis=1).sum()
 check(wrong == 0, "zig-zag: %d opaque pixels not red" % wrong)
 print("zig-zag: IoU %.4f over %d pixels" % (iou, (a | b).sum()))
+
+# The gradient polyline: red falls and blue grows along the measured path, ends at the stops.
+path = np.array([(20, 20), (300, 20), (300, 120)], float)
+p, x, y = picture(project, ids[1])
+h, w = p.shape[:2]
+legs = [(path[i], path[i + 1]) for i in range(len(path) - 1)]
+leg_lengths = [np.hypot(*(e - s)) for s, e in legs]
+samples = []
+for arc in np.arange(1.0, sum(leg_lengths) - 0.5, 2.0):
+    before = 0.0
+    for (s, e), length in zip(legs, leg_lengths):
+        if arc <= before + length:
+            point = s + (e - s) * (arc - before) / length
+            break
+        before += length
+    ix, iy = int(np.floor(point[0] - x)), int(np.floor(point[1] - y))
+    samples.append(p[iy, ix, :3].astype(int))  # B, G, R
+samples = np.array(samples)
+reds, blues = samples[:, 2], samples[:, 0]
+check(np.all(np.diff(reds) <= 1), "gradient: red share does not fall monotonically")
+check(np.all(np.diff(blues) >= -1), "gradient: blue share does not grow monotonically")
+check(abs(reds[0] - 255) <= 4 and blues[0] <= 4, "gradient: start %s" % samples[0])
+check(reds[-1] <= 4 and abs(blues[-1] - 255) <= 4, "gradient: end %s" % samples[-1])
+print("gradient: %d samples from %s to %s" % (len(samples), samples[0], samples[-1]))
 
 # The span triangle: sample the centre line every pixel of arc length.
 corners = np.array([(40, 60), (160, 60), (100, 160)], float)

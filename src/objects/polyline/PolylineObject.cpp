@@ -14,6 +14,7 @@
 #include "model/params/ParameterComplexLong.h"
 #include "model/params/ParameterLong.h"
 #include "model/params/ParameterSimple.h"
+#include "objects/polyline/GradientStroke.h"
 #include "objects/polyline/PolylineSpan.h"
 #include "storage/keyed/StorageReader.h"
 #include "storage/keyed/StorageWriter.h"
@@ -740,6 +741,12 @@ void CPolylineObject::DrawPathOutline(ShapePath& path, double penWidth, ShapeRen
     // and image pens have renderers of their own.
     if (m_FramePenMode == kPenSolid || m_FramePenMode == kPenPointColours) {
         CFreeShapeObject::DrawPathOutline(path, penWidth, target);
+    } else if (m_FramePenMode == kPenGradient && !m_SegmentLengths.empty()) {
+        if (m_GradientTable.empty()) {
+            RebuildGradientTable();
+        }
+        const double visible = m_PathLength * GetZoom() * m_VisibleLength * 0.01;
+        qc::polyline::DrawGradientStroke(path, penWidth, visible, m_GradientTable, target);
     }
 }
 

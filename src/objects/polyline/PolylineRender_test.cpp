@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "model/objectbase/ObjectTestDoubles.h"
+#include "objects/polyline/GradientStroke.h"
 #include "objects/polyline/PolylineObject.h"
 #include "pixel/image/BufferedImage.h"
 
@@ -137,6 +138,46 @@ TEST(PolylineRender, PathOnlyReleasesTheImage) {
 TEST(PolylineRender, StrokeMargin) {
     CPolylineObject o;
     EXPECT_EQ(o.GetStrokeMargin(8), 8);
+}
+
+} // namespace
+
+namespace {
+
+TEST(PolylineRender, GradientPenAlongThePath) {
+    PolylineScene scene({{20, 20}, {300, 20}, {300, 120}}, false);
+    scene.Set("PenMode", kPenGradient);
+    scene.Set("PolylinePenWidth", 100);
+    scene.polyline->GetColorStops() = {{0, 0xFF0000FF, 0}, {10000, 0xFFFF0000, 0}};
+    scene.polyline->InvalidateCache();
+    ASSERT_NE(scene.Prepare().GetBits(), nullptr);
+    int previousRed = 256;
+    for (double x = 22; x < 300; x += 20) {
+        const auto bgr = scene.Bgr(x, 20);
+        EXPECT_LE(bgr[2], previousRed) << x;
+        previousRed = bgr[2];
+    }
+    EXPECT_GE(scene.Bgr(22, 20)[2], 250);
+    EXPECT_GE(scene.Bgr(300, 118)[0], 250);
+    // One colour stop: the table is empty and nothing is drawn.
+    scene.polyline->GetColorStops().resize(1);
+    scene.polyline->InvalidateCache();
+    scene.Set("PolylinePenWidth", 90);
+    ASSERT_NE(scene.Prepare().GetBits(), nullptr);
+    EXPECT_EQ(scene.Alpha(150, 20), 0);
+}
+
+TEST(PolylineRender, GradientColourAt) {
+    using qc::polyline::GradientColourAt;
+    const std::vector<qc::pixel::agg_ext::MergedGradientStop> table = {
+        {255, 0, 0, 255, 0.0}, {0, 0, 255, 255, 0.5}, {0, 255, 0, 255, 0.5}, {0, 0, 0, 0, 1.0}};
+    EXPECT_EQ(GradientColourAt(table, -1).r, 255);
+    EXPECT_EQ(GradientColourAt(table, 0.25).b, 128);
+    EXPECT_EQ(GradientColourAt(table, 0.5).b, 255); // the first of two stops at one place
+    EXPECT_EQ(GradientColourAt(table, 0.50001).g, 255);
+    EXPECT_EQ(GradientColourAt(table, 2).a, 0);
+    EXPECT_EQ(GradientColourAt({}, 0.5).a, 0);
+    EXPECT_EQ(GradientColourAt(table, std::nan("")).r, 255);
 }
 
 } // namespace
