@@ -791,6 +791,30 @@ void CPolylineObject::PreparePreOwnBufferedImage() {
     }
 }
 
+void CPolylineObject::SetPathApproximation(double value) {
+    SetApproximationPtCount(
+        std::isfinite(value) ? std::int32_t(std::clamp(std::nearbyint(value), 1.0, 1000.0)) : 20);
+}
+
+void CPolylineObject::AddTextPath(richtext::CTextPathTransformer& transformer, int index) {
+    std::lock_guard lock(m_Mutex);
+    m_WholePath = false;
+    const std::vector<CServicePoint*> points = CollectServicePoints();
+    MeasureControlPointSegments(points);
+    const std::vector<ShapePointRecord> records = BuildPointRecords(points, 1.0, {0, 0});
+    ShapePath path;
+    BuildPath(1, path, records, 1.0, {0, 0});
+    richtext::TextVertexList vertices;
+    double x = 0;
+    double y = 0;
+    path.rewind(0);
+    for (unsigned cmd = path.vertex(&x, &y); !agg::is_stop(cmd); cmd = path.vertex(&x, &y)) {
+        vertices.push_back({x, y, std::uint8_t(cmd)});
+    }
+    vertices.push_back({0, 0, 0});
+    transformer.AddPath(vertices, index);
+}
+
 void RegisterPolylineObjectClass(CObjectFactory& factory) {
     factory.Register(kClassPolyline,
                      [] { return static_cast<CBaseObject*>(new CPolylineObject()); });

@@ -11,6 +11,7 @@
 
 #include "model/objectbase/ObjectFactory.h"
 #include "objects/polyline/PolylinePath.h"
+#include "objects/richtext/TextPathTransformer.h"
 #include "objects/shapes/FreeShapeObject.h"
 #include "pixel/agg_ext/GradientStops.h"
 
@@ -52,7 +53,7 @@ struct PolylineRenderedState {
     std::vector<std::uint64_t> collecting;
 };
 
-class CPolylineObject : public CFreeShapeObject {
+class CPolylineObject : public CFreeShapeObject, public richtext::ITextPathSource {
 public:
     CPolylineObject();
     ~CPolylineObject() override;
@@ -109,6 +110,12 @@ public:
     void UpdateVariableItems(bool imagePen);
     void UpdatePatternItems();
     void SetVariableStrokeOff(bool off);
+
+    // Text bound to the polyline: the visible path of the shown control points at the
+    // container's time, in canvas units, added as path `index` of the transformer.
+    void AddTextPath(richtext::CTextPathTransformer& transformer, int index) override;
+    double GetPathApproximation() const override { return GetApproximationPtCount(); }
+    void SetPathApproximation(double value) override;
     bool IsVariableStrokeOff() const { return m_VariableStrokeOff; }
 
     std::int32_t GetInvertPenColors() const { return GetShapeSettings().InvertPenColors; }

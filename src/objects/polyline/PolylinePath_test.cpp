@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "model/objectbase/ObjectTestDoubles.h"
 #include "model/objectbase/TrackingPoint.h"
 #include "objects/polyline/PolylineObject.h"
 
@@ -100,6 +101,39 @@ TEST(PolylinePath, ObjectMeasuresItsControlPoints) {
     EXPECT_DOUBLE_EQ(o.GetPathLength(), 120);
     EXPECT_TRUE(o.IsClosedPath());
     EXPECT_EQ(points[2]->m_PathPoints.size(), 3u); // the closing segment
+}
+
+} // namespace
+
+namespace {
+
+TEST(PolylinePath, BoundTextFollowsTheVisiblePath) {
+    qc::objtest::CTestContainer container;
+    auto* polyline = new CPolylineObject;
+    polyline->SetRect(0, 0, 100, 50);
+    polyline->SetStartAndDurationQuiet(0, 100);
+    container.AddTop(polyline);
+    for (auto [x, y] : {std::pair{0.0, 0.0}, {60.0, 0.0}, {60.0, 80.0}}) {
+        auto* p = new CServicePoint;
+        p->CDiagramEntity::SetRect(x, y, x, y);
+        p->SetStartAndDurationQuiet(0, 100);
+        p->m_CP = {};
+        polyline->AddChild(p);
+        p->Release();
+    }
+    container.Bind(polyline);
+    CBaseParameter* length = polyline->FindParameter("PolylineLength");
+    for (int i = 0; i < length->GetKeyPointCount(); ++i) {
+        length->SetKeyValue(i, std::int32_t(500)); // half of 140
+    }
+    richtext::CTextPathTransformer transformer;
+    transformer.BindSinglePathCallbacks();
+    polyline->AddTextPath(transformer, 1);
+    EXPECT_NEAR(transformer.TotalLength(), 70, 1e-6);
+    polyline->SetPathApproximation(std::nan(""));
+    EXPECT_EQ(polyline->GetPathApproximation(), 20);
+    polyline->SetPathApproximation(5000);
+    EXPECT_EQ(polyline->GetPathApproximation(), 1000);
 }
 
 } // namespace
