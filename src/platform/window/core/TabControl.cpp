@@ -1,0 +1,140 @@
+#include "platform/window/core/TabControl.h"
+
+#include <algorithm>
+
+namespace wk {
+
+namespace {
+constexpr const char* kTabControlClass = "QcTabControl";
+}
+
+int TabItem::GetIndex() const {
+    return m_pOwner->IndexOf(this);
+}
+bool TabItem::IsSelected() const {
+    return m_pOwner->GetSelectedItem() == this;
+}
+
+TabControl::TabControl() = default;
+TabControl::~TabControl() = default;
+
+BOOL TabControl::Create(DWORD style, const RECT& r, Wnd* parent, UINT id) {
+    return Wnd::Create(kTabControlClass, "", style, r, parent, id);
+}
+
+TabItem* TabControl::InsertItem(int index, const std::string& caption, DWORD_PTR data,
+                                bool closable) {
+    auto item = std::unique_ptr<TabItem>(new TabItem(this));
+    item->m_strCaption = caption;
+    item->m_Data = data;
+    item->m_bClosable = closable;
+    index = std::clamp(index, 0, GetItemCount());
+    TabItem* raw = item.get();
+    m_Items.insert(m_Items.begin() + index, std::move(item));
+    Invalidate();
+    return raw;
+}
+
+void TabControl::DeleteItem(int index) {
+    if (index < 0 || index >= GetItemCount())
+        return;
+    if (m_pSelected == m_Items[size_t(index)].get())
+        m_pSelected = nullptr;
+    m_Items.erase(m_Items.begin() + index);
+    Invalidate();
+}
+
+void TabControl::DeleteAllItems() {
+    m_pSelected = nullptr;
+    m_Items.clear();
+    Invalidate();
+}
+
+TabItem* TabControl::GetItem(int index) const {
+    return index >= 0 && index < GetItemCount() ? m_Items[size_t(index)].get() : nullptr;
+}
+
+TabItem* TabControl::FindItemByData(DWORD_PTR data) const {
+    for (const auto& i : m_Items)
+        if (i->m_Data == data)
+            return i.get();
+    return nullptr;
+}
+
+int TabControl::IndexOf(const TabItem* item) const {
+    for (size_t i = 0; i < m_Items.size(); ++i)
+        if (m_Items[i].get() == item)
+            return int(i);
+    return -1;
+}
+
+LRESULT TabControl::NotifyParent(UINT code) {
+    Wnd* parent = GetParent();
+    if (!parent)
+        return 0;
+    NMHDR n;
+    n.hwndFrom = GetSafeHwnd();
+    n.idFrom = GetDlgCtrlID();
+    n.code = code;
+    return parent->SendMessage(WM_NOTIFY, WPARAM(n.idFrom), reinterpret_cast<LPARAM>(&n));
+}
+
+bool TabControl::SetSelectedItem(TabItem* item) {
+    if (!item || IndexOf(item) < 0)
+        return false;
+    if (item == m_pSelected)
+        return true;
+    if (NotifyParent(TCN_SELCHANGING) != 0)
+        return false;
+    m_pSelected = item;
+    Invalidate();
+    NotifyParent(TCN_SELCHANGE);
+    return true;
+}
+
+bool TabControl::SetCurSel(int index) {
+    return SetSelectedItem(GetItem(index));
+}
+
+void TabControl::ClickItem(int index) {
+    TabItem* item = GetItem(index);
+    if (item && OnBeforeItemClick(item))
+        SetSelectedItem(item);
+}
+
+void TabControl::ClickNavigateButton(UINT button, TabItem* item) {
+    OnNavigateButtonClick(button, item ? item : m_pSelected);
+}
+
+void TabControl::MoveItem(int from, int to) {
+    if (from == to || !GetItem(from) || !GetItem(to))
+        return;
+    TabItem* a = GetItem(from);
+    TabItem* b = GetItem(to);
+    std::swap(m_Items[size_t(from)], m_Items[size_t(to)]);
+    Invalidate();
+    OnItemsSwapped(a, b);
+}
+
+bool TabControl::OnBeforeItemClick(TabItem*) {
+    return true;
+}
+
+void TabControl::OnNavigateButtonClick(UINT button, TabItem* item) {
+    // Left and right walk the selection; a derived control decides what closing means.
+    if (button == TabNavigateLeft || button == TabNavigateRight) {
+        const int at = IndexOf(item);
+        if (at >= 0)
+            SetCurSel(at + (button == TabNavigateLeft ? -1 : 1));
+    }
+}
+
+void TabControl::OnItemsSwapped(TabItem*, TabItem*) {}
+
+std::string TabControl::GetItemTooltip(const TabItem* item) const {
+    if (!item)
+        return {};
+    return item->m_strTooltip.empty() ? item->m_strCaption : item->m_strTooltip;
+}
+
+} // namespace wk
