@@ -63,6 +63,22 @@ std::string EditorPaneTitle(UINT id, const std::optional<std::string>& text) {
     return EditorPaneFallbackTitle(id);
 }
 
+UINT EditorPaneOfCommand(UINT command) {
+    for (UINT id = kFirstEditorPane; id <= kLastEditorPane; ++id)
+        if (EditorPaneCommand(id) == command)
+            return id;
+    return 0;
+}
+
+UINT EditorPaneOfCaptionCommand(UINT command) {
+    static constexpr UINT captions[] = {22115, 22116, 22118, 22117, 22119, 22126,
+                                        22133, 22135, 22137, 22139, 22141, 22143};
+    for (UINT i = 0; i < 12; ++i)
+        if (captions[i] == command)
+            return kFirstEditorPane + i;
+    return 0;
+}
+
 RECT KeepFrameOnWorkArea(RECT f, RECT area) {
     if (f.left >= area.left && f.top >= area.top && f.right <= area.right &&
         f.bottom <= area.bottom)
@@ -248,6 +264,72 @@ LRESULT EditorPanes::OnDockingPaneNotify(WPARAM code, LPARAM l) {
         return 0;
     }
     return 0;
+}
+
+void EditorPanes::ShowOrHidePane(wk::DockingPane* pane) {
+    if (!pane)
+        return;
+    if (pane->IsClosed()) {
+        m_Manager.ShowPane(pane, true);
+        return;
+    }
+    if (InRange(pane->GetID()))
+        m_ClosedAutoHidden[pane->GetID() - kFirstEditorPane] =
+            pane->GetState() == wk::DockingState::AutoHide;
+    m_Manager.ClosePane(pane);
+}
+
+void EditorPanes::ToggleEditorPane(wk::DockingPane* pane) {
+    if (pane && pane->GetState() == wk::DockingState::AutoHide &&
+        m_Manager.GetSlidOutPane() != pane) {
+        if (InRange(pane->GetID()))
+            m_ClosedAutoHidden[pane->GetID() - kFirstEditorPane] = 0;
+        m_Manager.ShowPane(pane, true);
+        return;
+    }
+    ShowOrHidePane(pane);
+}
+
+void EditorPanes::TogglePaneCaption(wk::DockingPane* pane) {
+    if (!pane)
+        return;
+    pane->SetOptions(pane->GetOptions() ^ wk::DockingPaneNoCaption);
+    m_Manager.RecalcLayout(m_Manager.GetLayoutRect());
+}
+
+bool EditorPanes::OnPaneCommand(UINT command) {
+    if (const UINT id = EditorPaneOfCommand(command)) {
+        wk::DockingPane* pane = Pane(id);
+        if (!pane)
+            return false;
+        if (id == PaneSources || id == PaneTemplatePreview)
+            ToggleEditorPane(pane);
+        else
+            ShowOrHidePane(pane);
+    } else if (const UINT cid = EditorPaneOfCaptionCommand(command)) {
+        wk::DockingPane* pane = Pane(cid);
+        if (!pane)
+            return false;
+        TogglePaneCaption(pane);
+    } else {
+        return false;
+    }
+    if (m_Host.postPanesChanged)
+        m_Host.postPanesChanged();
+    return true;
+}
+
+EditorPanes::CommandState EditorPanes::UpdatePaneCommand(UINT command, bool projectOpen,
+                                                         bool busy) const {
+    CommandState state;
+    const UINT id = EditorPaneOfCommand(command);
+    const UINT cid = id ? 0 : EditorPaneOfCaptionCommand(command);
+    wk::DockingPane* pane = Pane(id ? id : cid);
+    if (busy || !projectOpen || !pane)
+        return state;
+    state.enabled = true;
+    state.checked = id ? !pane->IsClosed() : !(pane->GetOptions() & wk::DockingPaneNoCaption);
+    return state;
 }
 
 int EditorPanes::GetClosedAutoHidden(UINT id) const {

@@ -49,6 +49,11 @@ const char* EditorPaneFallbackTitle(UINT id);
 // The command (string) id behind a pane.
 UINT EditorPaneCommand(UINT id);
 
+// The pane behind a pane command (22093, 22094, ...) or a caption command (22115, 22116, ...);
+// 0 for other ids.
+UINT EditorPaneOfCommand(UINT command);
+UINT EditorPaneOfCaptionCommand(UINT command);
+
 // A frame moved onto its work area: shifted left/up when past the right/bottom edge, then onto
 // the left/top edge when past those (the left and top edges win for frames larger than the area).
 RECT KeepFrameOnWorkArea(RECT frame, RECT workArea);
@@ -88,6 +93,22 @@ public:
     // Whether the pane sat in an auto-hide panel when it was last closed.
     int GetClosedAutoHidden(UINT id) const;
     RECT RecalcLayout(RECT client) { return m_Manager.RecalcLayout(client); }
+
+    // The view commands: a pane command opens a closed pane or closes an open one (the sources
+    // and template preview panes, which may be merely hidden, are shown again when hidden); a
+    // caption command flips the pane's caption. False for other ids and missing panes.
+    bool OnPaneCommand(UINT command);
+    struct CommandState {
+        bool enabled = false, checked = false;
+    };
+    // Enabled when not busy, a project is open and the pane exists; checked when the pane is
+    // open (pane commands) or shows its caption (caption commands).
+    CommandState UpdatePaneCommand(UINT command, bool projectOpen, bool busy) const;
+    // Opens a closed pane with focus, or remembers whether an open one is auto-hidden and closes
+    // it; the second form shows a hidden (auto-hidden, not slid out) pane instead of closing it.
+    void ShowOrHidePane(wk::DockingPane* pane);
+    void ToggleEditorPane(wk::DockingPane* pane);
+    void TogglePaneCaption(wk::DockingPane* pane);
 
     // The in-memory arrangement (null before the first CreatePanes), replaced by the layout
     // commands before CreatePanes runs again.

@@ -248,5 +248,45 @@ TEST_F(EditorPanesTest, Notifications) {
                                                           {114, wk::DockingActionActivated}}));
 }
 
+TEST_F(EditorPanesTest, PaneAndCaptionCommands) {
+    EXPECT_FALSE(panes.OnPaneCommand(22095)); // no panes yet
+    EXPECT_FALSE(panes.UpdatePaneCommand(22095, true, false).enabled);
+    panes.CreatePanes(RECT{0, 0, 1920, 900});
+    posted = 0;
+    EXPECT_TRUE(panes.UpdatePaneCommand(22095, true, false).checked);
+    EXPECT_TRUE(panes.OnPaneCommand(22095));
+    EXPECT_TRUE(manager.FindPane(112)->IsClosed());
+    EXPECT_FALSE(panes.UpdatePaneCommand(22095, true, false).checked);
+    EXPECT_TRUE(panes.OnPaneCommand(22095));
+    EXPECT_FALSE(manager.FindPane(112)->IsClosed());
+    EXPECT_EQ(manager.GetActivePane(), manager.FindPane(112));
+    EXPECT_EQ(posted, 3); // after each command, and once more for the close
+
+    // Captions: the timeline starts without one.
+    EXPECT_FALSE(panes.UpdatePaneCommand(22119, true, false).checked);
+    EXPECT_TRUE(panes.OnPaneCommand(22119));
+    EXPECT_TRUE(panes.UpdatePaneCommand(22119, true, false).checked);
+    EXPECT_TRUE(panes.UpdatePaneCommand(22118, true, false).checked); // properties
+    EXPECT_TRUE(panes.OnPaneCommand(22117));                          // resources
+    EXPECT_TRUE(manager.FindPane(113)->GetOptions() & wk::DockingPaneNoCaption);
+
+    // The sources pane starts closed; auto-hidden and slid in, it is shown rather than closed.
+    EXPECT_TRUE(panes.OnPaneCommand(22138));
+    wk::DockingPane* sources = manager.FindPane(119);
+    EXPECT_FALSE(sources->IsClosed());
+    ASSERT_TRUE(manager.SetAutoHide(sources, true));
+    manager.SlideIn();
+    EXPECT_TRUE(panes.OnPaneCommand(22138));
+    EXPECT_EQ(manager.GetSlidOutPane(), sources);
+    EXPECT_TRUE(panes.OnPaneCommand(22138)); // slid out: closed, remembered as auto-hidden
+    EXPECT_TRUE(sources->IsClosed());
+    EXPECT_EQ(panes.GetClosedAutoHidden(119), 1);
+
+    for (UINT id : {22093u, 22115u})
+        EXPECT_FALSE(panes.UpdatePaneCommand(id, true, true).enabled) << id; // busy
+    EXPECT_FALSE(panes.UpdatePaneCommand(22093, false, false).enabled);      // no project
+    EXPECT_FALSE(panes.OnPaneCommand(22097));
+}
+
 } // namespace
 } // namespace qc::ui

@@ -648,7 +648,7 @@ void DockingPaneManager::LayoutNode(int node, RECT rc) {
 }
 
 RECT DockingPaneManager::RecalcLayout(RECT client) {
-    m_rcFree = client;
+    m_rcFree = m_rcLayout = client;
     LayoutNode(m_nRoot, client);
     for (auto& [id, g] : m_Groups) {
         if (g.state == DockingState::AutoHide) {

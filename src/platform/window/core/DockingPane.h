@@ -194,6 +194,8 @@ public:
     // Lays the docked groups out in `client` and answers the free rectangle.
     RECT RecalcLayout(RECT client);
     RECT GetClientRect() const { return m_rcFree; }
+    // The rectangle the last RecalcLayout laid out.
+    RECT GetLayoutRect() const { return m_rcLayout; }
     // Floating frames (pane id of each group's front pane → frame rectangle).
     void MoveFloatingFrame(DockingPane* pane, RECT frame);
     RECT GetFloatingFrame(DockingPane* pane) const;
@@ -239,6 +241,7 @@ private:
     DockingPane* m_pActive = nullptr;
     DockingPane* m_pSlidOut = nullptr;
     RECT m_rcFree{};
+    RECT m_rcLayout{};
 };
 
 } // namespace wk
