@@ -3,5 +3,5 @@
 # src/CMakeLists.txt adds the layers in this order and tests/layering checks the includes and links
 # against it.
 set(QC_LAYERS platform base storage pixel gl model formats audio objects effects media cloud settings ui app)
-set(QC_MODEL_ORDER cutlist colorweb entities params filedesc renderingthreads objectbase library container project
+set(QC_MODEL_ORDER cutlist colorweb entities params filedesc objectbase library renderingthreads container project
     editorcontext)
