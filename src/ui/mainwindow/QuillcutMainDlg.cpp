@@ -10,7 +10,6 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <functional>
 
 #include "base/appbase/AppStarted.h"
 #include "base/messages/Message.h"
@@ -1059,10 +1058,17 @@ bool CQuillcutMainDlg::SelectTab(UINT id) {
 // ---- hand-over ----
 
 std::string HandOverBlockName() {
+    // 64-bit FNV-1a over the folder's bytes: other programs (the hand-over test's stand-in
+    // instance) work the same name out.
     const std::string folder = ipc::GetRuntimeFolder().value_or(std::string());
+    std::uint64_t hash = 14695981039346656037ull;
+    for (unsigned char c : folder) {
+        hash ^= c;
+        hash *= 1099511628211ull;
+    }
     char suffix[48];
-    std::snprintf(suffix, sizeof suffix, ".%u.%zx", unsigned(::getuid()),
-                  std::hash<std::string>{}(folder));
+    std::snprintf(suffix, sizeof suffix, ".%u.%016llx", unsigned(::getuid()),
+                  static_cast<unsigned long long>(hash));
     return kHandOverChannelName + std::string(suffix);
 }
 

@@ -18,7 +18,11 @@ os.makedirs(runtime, mode=0o700, exist_ok=True)
 lock = open(os.path.join(runtime, "Tolvane-Quillcut-Instance.lock"), "a")
 fcntl.flock(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
 
-shm = "/dev/shm/" + NAME
+# The block's name is made per user session: the uid and a 64-bit FNV-1a of the runtime folder.
+block = 14695981039346656037
+for byte in (runtime + "/").encode():
+    block = ((block ^ byte) * 1099511628211) & 0xFFFFFFFFFFFFFFFF
+shm = "/dev/shm/%s.%d.%016x" % (NAME, os.getuid(), block)
 if mode in ("listen", "deadpid"):
     pid = os.getpid()
     if mode == "deadpid":
