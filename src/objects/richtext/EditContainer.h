@@ -33,6 +33,10 @@ struct GlyphRecord;
 class IClipboard;
 
 namespace richtext {
+class IKeyboardLayout;
+
+// The side of an overflow bar at 96 DPI.
+inline constexpr int kOverflowBarSize = 8;
 
 // What the engine takes from the program, asked when needed: the installed font list (for the
 // default font; none keeps the face name as given) and the clipboard format id of the stored form
@@ -42,6 +46,10 @@ struct RichTextServices {
     std::function<unsigned()> ClipboardFormat;
     // The system clipboard; none: the model's installed one.
     std::function<IClipboard*()> Clipboard;
+    // The keyboard's state and layout; none: no key is held and no key gives a character.
+    std::function<IKeyboardLayout*()> Keyboard;
+    // The time in seconds (dead-key accents expire by it); none: the system clock.
+    std::function<std::int64_t()> Clock;
 };
 void SetRichTextServices(RichTextServices services);
 const RichTextServices& GetRichTextServices();
@@ -117,6 +125,31 @@ public:
     int FindWordEnd(int index) const;
     RECT GetCharCellRect(int index) const;
     bool IsLastLineOfParagraph(int index) const;
+
+    // --- editing geometry ---
+    // The character boundary nearest a point in layout pixels (view: the point is in view
+    // coordinates); bias -1 when the button goes down, 0 while it moves. Sets the affinity.
+    int CharIndexAtPoint(int x, int y, int bias, bool view);
+    // Moves the caret by delta characters, or to target when it is not -1; with updateSelection
+    // and Shift held the characters passed over toggle their selection, else it is cleared.
+    void MoveCaret(int delta, int target, bool updateSelection);
+    // Targets of Ctrl+Right, Ctrl+Left and End (line -1: the caret's); -1 when there is none.
+    int NextWordStart(int index);
+    int PrevWordStart(int index);
+    int LineEndIndex(int line);
+    bool BreakLeavesLine(int index, int step, int value) const;
+    // 1 inside the rectangle, +2 on the horizontal overflow bar, +4 on the vertical one.
+    int HitTestOverflowBarsInRect(const RECT& rect, POINT point) const;
+    int HitTestOverflowBars(POINT point, bool zoomed) const;
+    // While editing any point of the rectangle hits the body.
+    int GetHitCodeInRect(POINT point, const RECT& rect,
+                         const IDiagramEditor* editor) const override;
+    // Whether a virtual key is held on the keyboard of the services.
+    bool KeyHeld(unsigned virtualKey) const;
+    // Whether an index stands between the two units of a surrogate pair; the index moved off
+    // the pair in a direction.
+    bool SplitsPair(int index) const;
+    int AvoidPairSplit(int index, int direction) const;
     void CaretXForEmptyLine(const typeParagraph& paragraph, std::int32_t x);
 
     // --- decoration lines and bars ---

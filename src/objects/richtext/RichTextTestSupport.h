@@ -71,3 +71,56 @@ inline RECT InkBox(const CBufferedImage& image) {
 }
 
 } // namespace richtext::test
+
+#include <cstring>
+#include <map>
+
+#include "objects/richtext/KeyboardLayout.h"
+
+namespace richtext::test {
+
+// A scripted keyboard: the keys held, and per key (with AltGr or not) the characters it gives;
+// a negative count makes the key dead.
+class FakeKeyboard : public IKeyboardLayout {
+public:
+    std::uint8_t states[256]{};
+    struct Keys {
+        std::u16string text;
+        bool dead = false;
+    };
+    std::map<std::pair<unsigned, bool>, Keys> keys; // (virtual key, AltGr) -> characters
+    std::uint16_t language = 0x0409;
+
+    void Hold(unsigned vk, bool down) { states[vk] = down ? 0x80 : 0; }
+    void GetKeyboardState(std::uint8_t out[256]) const override { std::memcpy(out, states, 256); }
+    int ToUnicode(unsigned vk, unsigned, const std::uint8_t s[256], char16_t* out,
+                  int size) override {
+        const bool altGr = (s[kVkControl] & 0x80) && (s[kVkMenu] & 0x80);
+        auto it = keys.find({vk, altGr});
+        if (it == keys.end())
+            return 0;
+        const int n = std::min<int>(size, int(it->second.text.size()));
+        std::copy_n(it->second.text.begin(), n, out);
+        return it->second.dead ? -n : n;
+    }
+    std::uint16_t Language() const override { return language; }
+};
+
+// Installs a keyboard (and a clock) in the engine's services for one test.
+class KeyboardScope {
+public:
+    explicit KeyboardScope(FakeKeyboard& keyboard, std::int64_t* clock = nullptr)
+        : m_saved(GetRichTextServices()) {
+        RichTextServices s = m_saved;
+        s.Keyboard = [&keyboard] { return static_cast<IKeyboardLayout*>(&keyboard); };
+        if (clock)
+            s.Clock = [clock] { return *clock; };
+        SetRichTextServices(s);
+    }
+    ~KeyboardScope() { SetRichTextServices(m_saved); }
+
+private:
+    RichTextServices m_saved;
+};
+
+} // namespace richtext::test
