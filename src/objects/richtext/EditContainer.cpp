@@ -146,6 +146,13 @@ void CEditContainer::InsertCharRecord(char16_t c, const typeCharProperties& reco
 
 void CEditContainer::InsertCharWithCurrentStyle(char16_t c, int index, std::int32_t letterSpacing,
                                                 bool defer) {
+    // Separators of the stored form never enter the text (whole strings are checked for lone
+    // surrogates by SanitizeText before they arrive here).
+    InsertCharRecord(IsFormSeparator(c) ? kReplacementChar : c, CurrentStyleRecord(letterSpacing),
+                     index, defer);
+}
+
+typeCharProperties CEditContainer::CurrentStyleRecord(std::int32_t letterSpacing) const {
     typeCharProperties record = m_curStyle;
     record.x = record.y = record.ascent = record.lineAscent = record.raise = 0;
     record.advance = record.cellHeight = record.selected = 0;
@@ -157,9 +164,7 @@ void CEditContainer::InsertCharWithCurrentStyle(char16_t c, int index, std::int3
     record.paragraphKey = m_curParagraphKey;
     if (letterSpacing != -1)
         record.letterSpacing = letterSpacing;
-    // Separators of the stored form never enter the text (whole strings are checked for lone
-    // surrogates by SanitizeText before they arrive here).
-    InsertCharRecord(IsFormSeparator(c) ? kReplacementChar : c, record, index, defer);
+    return record;
 }
 
 void CEditContainer::DeleteCharAt(int index) {

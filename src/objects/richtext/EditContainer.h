@@ -144,6 +144,51 @@ public:
     // While editing any point of the rectangle hits the body.
     int GetHitCodeInRect(POINT point, const RECT& rect,
                          const IDiagramEditor* editor) const override;
+    // --- keyboard and mouse editing ---
+    // The key handler while editing: bit 0 used (redraw), bit 1 editing could not end, bit 2 the
+    // content was replaced by undo or redo; 0 when not editing.
+    virtual int OnKeyDown(unsigned virtualKey, unsigned repeatCount, unsigned keyFlags);
+    virtual bool OnLButtonDown(unsigned flags, POINT point);
+    virtual bool OnMouseMove(unsigned flags, POINT point);
+    virtual bool OnLButtonUp();
+    bool SelectWordAt(POINT point, bool relayout);
+    void PasteFromClipboard();
+    // Inserts plain text at the caret in the current style: tabs become four spaces, line feeds
+    // are dropped, at most kMaxPastedChars characters are taken.
+    void InsertPlainText(std::u16string_view text, bool deleteSelection);
+    void Undo();
+    void Redo();
+    bool CanRedo() const;
+    void ClearUndo();
+    virtual bool BeginTextEditing();
+    POINT ToLocalPoint(POINT point) const;
+    void ClearSelection();
+    void SelectAll();
+    // The text object's font size steps; the bare engine has none.
+    virtual void DecreaseFontSize() {}
+    virtual void IncreaseFontSize() {}
+    int MoveCaretVertically(int index, int step);
+
+    // --- style and paragraph commands ---
+    // Target: a character index, -1 the current style, -2 the selection (else the word around
+    // the caret, else the current style); value -1 toggles.
+    void SetBold(int target, int value, bool layout);
+    void SetItalic(int target, int value, bool layout);
+    void SetUnderline(int target, int value, bool layout);
+    // Every argument but 0xFFFF replaces its setting of the current paragraph, which then spreads
+    // over the paragraph at the caret and those a selection joins to it.
+    void SetParagraphProperties(int alignment, int leftIndent, int spaceBefore, int rightIndent,
+                                int spaceAfter, int lineGap, int lineMode, int overflowMode,
+                                int firstLineIndent, bool& changed, bool recordUndo = true);
+    void SetParagraphDirection(int rightToLeft, bool& changed, bool recordUndo);
+    std::uint32_t SetParagraph(const typeParagraph& paragraph, int index, bool acrossSelection,
+                               bool onlyThisChar);
+
+    static constexpr size_t kMaxPastedChars = 1000000;
+    static constexpr std::int64_t kAccentLifetimeSeconds = 800;
+    char16_t m_pendingAccent = 0;
+    std::int64_t m_pendingAccentTime = 0;
+
     // Whether a virtual key is held on the keyboard of the services.
     bool KeyHeld(unsigned virtualKey) const;
     // Whether an index stands between the two units of a surrogate pair; the index moved off
@@ -176,6 +221,8 @@ public:
     // --- the model ---
     // Inserts a character with a record built from the current style; index -1 appends.
     void InsertCharWithCurrentStyle(char16_t c, int index, std::int32_t letterSpacing, bool defer);
+    // The record a character typed now receives (letter spacing -1: the current style's).
+    typeCharProperties CurrentStyleRecord(std::int32_t letterSpacing) const;
     // Inserts a character with the given record; index -1 appends.
     void InsertCharRecord(char16_t c, const typeCharProperties& record, int index, bool defer);
     void DeleteCharAt(int index);
@@ -344,6 +391,18 @@ public:
     std::uint8_t m_pathBound = 0;
 
 private:
+    enum class ToggleField { Bold, Italic, Underline };
+    bool ToggleFlagOf(ToggleField field, int index) const;
+    void SetToggleAt(ToggleField field, int index, bool on);
+    void ToggleCurrentStyle(ToggleField field, int value);
+    void ApplyToggle(ToggleField field, int target, int value, bool layout);
+    bool SpreadParagraph(int position, std::uint32_t key, bool acrossSelection);
+    void SpreadCurrentParagraph(bool& changed, bool recordUndo);
+    int EnterCharacter(unsigned virtualKey, unsigned keyFlags);
+    void MoveBackwards(bool word);
+    void MoveForwards(bool word);
+    void SetAlignmentCommand(int alignment);
+    void SwapWithUndoEntry(int position);
     struct LayoutState;
     class CRaster;
     // The layout behind RecalcLayout's lock and its catch.

@@ -261,6 +261,15 @@ int CEditContainer::DeleteChar(int index, bool lastOnly) {
     if (index < 0 || index >= GetLength())
         return 0;
     SaveUndoState();
+    // A surrogate pair goes whole.
+    const int pairStart = SplitsPair(index) ? index - 1 : SplitsPair(index + 1) ? index : -1;
+    if (pairStart >= 0) {
+        DeleteCharAt(pairStart + 1);
+        DeleteCharAt(pairStart);
+        SpreadParagraphKey(pairStart);
+        ClampCaret();
+        return 0;
+    }
     // The shaped text removes what its cluster covers: the records follow it.
     const size_t before = m_text.sourceText.size();
     const ShapedCluster* cluster = m_text.FindCluster(size_t(index));

@@ -115,7 +115,8 @@ TEST(RichTextEditing, DeletionLeavingEditingAndCopies) {
 TEST(RichTextClipboard, SelectionGoesAsTextAndStoredForm) {
     auto clipboard = std::make_shared<CRecordingClipboard>();
     const UINT format = clipboard->RegisterFormat(kEditContainerType);
-    SetRichTextServices({nullptr, [format] { return format; }, [&] { return clipboard.get(); }, nullptr, nullptr});
+    SetRichTextServices(
+        {nullptr, [format] { return format; }, [&] { return clipboard.get(); }, nullptr, nullptr});
     CEditContainer engine;
     engine.RegisterTextClipboardFormat();
     Type(engine, u"abcd");

@@ -73,7 +73,8 @@ TEST(EditContainerModel, DefaultFontResolvedAgainstInstalledFonts) {
     };
     OneFamily enumerator;
     list.EnumFontFamiliesW(enumerator);
-    SetRichTextServices({[&list] { return &list; }, [] { return 49321u; }, nullptr, nullptr, nullptr});
+    SetRichTextServices(
+        {[&list] { return &list; }, [] { return 49321u; }, nullptr, nullptr, nullptr});
     CEditContainer engine;
     engine.RegisterTextClipboardFormat();
     SetRichTextServices({});
