@@ -184,6 +184,24 @@ public:
     std::uint32_t SetParagraph(const typeParagraph& paragraph, int index, bool acrossSelection,
                                bool onlyThisChar);
 
+    // --- fitting and flow ---
+    // Scale fonts, letter spacing and line gaps until the laid-out text fills the design width,
+    // height or box (at most kFitIterations or kBoxFitIterations steps, never below 1 pixel).
+    void FitTextToWidth();
+    void FitTextToHeight();
+    void FitTextToBox();
+    void SetVerticalAlignment(std::int32_t value, bool recordUndo);
+    // Nothing for an empty text; target -1 the current style, -2 the selection, else a character.
+    void SetScale(float value, int target, bool height, bool layout);
+    // One part of the flow code of the paragraph at index (negative: at the caret).
+    void SetOverflowMode(int mode, int index, bool layout);
+    void SetLineMode(int mode, int index, bool layout);
+    void SetFlowPartForAll(bool overflow, int mode);
+    static constexpr int kFitIterations = 20;
+    static constexpr int kBoxFitIterations = 10;
+    // The factors of the scaling steps of the last fit.
+    std::vector<double> m_fitSteps;
+
     static constexpr size_t kMaxPastedChars = 1000000;
     static constexpr std::int64_t kAccentLifetimeSeconds = 800;
     char16_t m_pendingAccent = 0;
@@ -392,6 +410,9 @@ public:
 
 private:
     enum class ToggleField { Bold, Italic, Underline };
+    bool ScaleTextStep(double f);
+    void FitTextToSide(bool width);
+    void SetFlowPart(bool overflow, int mode, int index, bool layout);
     bool ToggleFlagOf(ToggleField field, int index) const;
     void SetToggleAt(ToggleField field, int index, bool on);
     void ToggleCurrentStyle(ToggleField field, int value);
