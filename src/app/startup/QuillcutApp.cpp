@@ -32,6 +32,7 @@
 #include "platform/window/core/App.h"
 #include "settings/params/AppParams.h"
 #include "ui/cursors/CursorSet.h"
+#include "ui/canvas/WindowKeyboardLayout.h"
 #include "ui/mainwindow/QuillcutMainDlg.h"
 #include "ui/taskmessage/TaskMessage.h"
 #include "ui/uihelpers/RegistryProfile.h"
@@ -125,6 +126,7 @@ CQuillcutApp::CQuillcutApp(std::vector<std::string> arguments)
     settings::SetAppSettings(&m_settings);
     media::RegisterMediaCoreObjects();
     RegisterProgramKinds();
+    ui::InstallWindowKeyboardLayout();
     // A small address space lowers the memory thresholds to 80%.
     struct rlimit limit {};
     if (::getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&

@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <random>
 #include <set>
+#include <thread>
 
 #include "model/entities/SystemClipboardTestDoubles.h"
 #include "objects/richtext/EditContainer.h"
@@ -348,6 +350,27 @@ TEST(RichTextCaret, VerticalMoves) {
     e.engine.MoveCaret(0, 5, false);
     e.Press(kVkUp);
     EXPECT_EQ(e.engine.m_caretIndex, 1);
+}
+
+// Typing holds the object's lock, as the layout and render pass does: a frame of the same
+// engine drawn on another thread meanwhile sees whole edits only.
+TEST(RichTextThreads, TypingWhileAnotherThreadRenders) {
+    QC_REQUIRE_LIBERATION();
+    Editing e(u"start");
+    CBufferedImage image;
+    ASSERT_TRUE(image.Create(400, 200, 32, true));
+    e.engine.AttachRenderBuffer(image);
+    std::atomic<bool> typing{true};
+    std::thread renderer([&] {
+        while (typing.load())
+            e.engine.RecalcLayout(LayoutRequest{0, 2, 0, 0, 0, 0, nullptr, nullptr});
+    });
+    for (int i = 0; i < 40; ++i)
+        EXPECT_EQ(e.Press(unsigned('A' + i % 26)), 1);
+    e.Press(kVkBack);
+    typing = false;
+    renderer.join();
+    EXPECT_EQ(e.engine.GetLength(), 5 + 39);
 }
 
 } // namespace
