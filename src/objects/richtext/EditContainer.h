@@ -28,6 +28,7 @@ class CFontFamilyDesc;
 }
 namespace text {
 class GlyphCache;
+class GlyphEngine;
 struct GlyphRecord;
 } // namespace text
 class IClipboard;
@@ -59,6 +60,20 @@ enum : std::int32_t { kVAlignTop = 20, kVAlignBottom = 21, kVAlignCenter = 22 };
 
 inline constexpr char kEditContainerType[] = "ZarnikEditContainer";
 inline constexpr std::uint64_t kEditContainerKindFlags = 0x100A;
+
+// A run of one script of a text, in UTF-16 units [start, end), and whether a font lacks some of
+// its glyphs.
+struct TextRun {
+    size_t start = 0;
+    size_t end = 0;
+    bool rightToLeft = false;
+    bool uncovered = false;
+};
+inline constexpr size_t kCoverageChunk = 100;
+// Whether the font lacks a glyph of the text; with runs, every run of every chunk is listed
+// (without, the search stops at the first uncovered run).
+bool FindUncoveredTextRuns(text::GlyphEngine& font, std::u16string_view text,
+                           std::vector<TextRun>* runs);
 
 class CEditContainer : public CDrawableObject {
 public:
@@ -153,6 +168,12 @@ public:
     virtual bool OnLButtonUp();
     bool SelectWordAt(POINT point, bool relayout);
     void PasteFromClipboard();
+    // The plain-text paste: runs the current font cannot display take the first installed
+    // family that can (without a render context the text goes in as it is).
+    void PastePlainText(std::u16string_view text);
+    // The base font of the current style and, for target -2, of the selected characters (or of
+    // the character at target).
+    void SetFont(const LOGFONTW& font, int target, bool force);
     // Inserts plain text at the caret in the current style: tabs become four spaces, line feeds
     // are dropped, at most kMaxPastedChars characters are taken.
     void InsertPlainText(std::u16string_view text, bool deleteSelection);

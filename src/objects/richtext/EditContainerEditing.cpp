@@ -495,7 +495,7 @@ void CEditContainer::PasteFromClipboard() {
         clipboard->GetData(IClipboard::kUnicodeText, bytes);
     const std::u16string text = ClipboardBytesToString(bytes);
     clipboard->Close();
-    InsertPlainText(text, true);
+    PastePlainText(text);
 }
 
 void CEditContainer::InsertPlainText(std::u16string_view source, bool deleteSelection) {

@@ -5,8 +5,10 @@
 
 #include <cmath>
 
+#include "base/fonts/FontFamilyDesc.h"
 #include "objects/richtext/EditContainer.h"
 #include "objects/richtext/RichTextTestSupport.h"
+#include "platform/text/GlyphEngine.h"
 
 namespace richtext {
 namespace {
@@ -98,6 +100,68 @@ TEST(RichTextCommands, AlignmentAndScaleWithoutEffect) {
     empty.SetScale(2.0f, -1, true, true);
     EXPECT_EQ(empty.m_curStyle.heightScale, before.heightScale);
     EXPECT_EQ(empty.m_curFontKey, fontKey);
+}
+
+} // namespace
+} // namespace richtext
+
+namespace richtext {
+namespace {
+
+// Installed families, listed in this order.
+class Families : public qc::fonts::IFontEnumerator {
+public:
+    std::vector<std::string> names{"Liberation Sans", "Lohit Devanagari"};
+    void EnumFamilies(const qc::fonts::FontEnumCallback& callback) override {
+        for (const auto& n : names)
+            callback(Face(n));
+    }
+    void EnumFaces(const LOGFONTW& d, const qc::fonts::FontEnumCallback& callback) override {
+        callback(Face(GetWideField(d.lfFaceName)));
+    }
+    static qc::fonts::FontEnumResult Face(const std::string& name) {
+        qc::fonts::FontEnumResult r{};
+        SetWideField(r.elf.elfLogFont.lfFaceName, name);
+        SetWideField(r.elf.elfStyle, "Regular");
+        r.elf.elfLogFont.lfWeight = 400;
+        r.elf.elfLogFont.lfCharSet = 1;
+        r.fontType = TRUETYPE_FONTTYPE;
+        return r;
+    }
+};
+
+TEST(RichTextCoverage, RunsAndFallbackFonts) {
+    QC_REQUIRE_LIBERATION();
+    text::GlyphEngine font;
+    ASSERT_TRUE(font.CreateFont(test::TestFontOf(u"Liberation Sans", -30), text::kGlyphOutline));
+    std::vector<TextRun> runs;
+    EXPECT_FALSE(FindUncoveredTextRuns(font, std::u16string(250, u'x'), &runs));
+    ASSERT_EQ(runs.size(), 3u) << "one run per chunk of at most 100";
+    EXPECT_EQ(runs[2].end - runs[2].start, 50u);
+
+    runs.clear();
+    EXPECT_TRUE(FindUncoveredTextRuns(font, u"\u0928\u092E\u0938\u094D\u0924\u0947", &runs));
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_TRUE(runs[0].uncovered);
+
+    qc::fonts::CFontFamilyDesc list;
+    Families enumerator;
+    list.EnumFontFamiliesW(enumerator);
+    const RichTextServices saved = GetRichTextServices();
+    RichTextServices services = saved;
+    services.FontList = [&list] { return &list; };
+    SetRichTextServices(services);
+    CEditContainer engine;
+    SetUpText(engine, u"ab", test::TestFontOf(u"Liberation Sans", -30), Para(), 400, 400);
+    engine.RecalcLayout(LayoutRequest{});
+    ASSERT_TRUE(engine.HasRenderContext());
+    engine.m_caretIndex = 2;
+    engine.PastePlainText(u"\u0928\u092E\u0938\u094D\u0924\u0947");
+    SetRichTextServices(saved);
+    ASSERT_EQ(engine.GetLength(), 8);
+    EXPECT_EQ(FaceNameOf(engine.GetFont(engine.CharAt(4).baseFontKey)), u"Lohit Devanagari");
+    EXPECT_EQ(FaceNameOf(engine.GetFont(engine.CharAt(0).baseFontKey)), u"Liberation Sans");
+    EXPECT_EQ(engine.m_caretIndex, 8);
 }
 
 } // namespace
