@@ -14,6 +14,7 @@
 //    "caret": 0, "verticalAlign": 20}
 // A record without "font" gets the render font derived from its base font and style.
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -22,13 +23,16 @@
 #include <iostream>
 #include <iterator>
 #include <limits>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <variant>
 
 #include "TextCommands.h"
 #include "ToolArgs.h"
+#include "model/entities/SystemClipboardTestDoubles.h"
 #include "objects/richtext/EditContainer.h"
+#include "objects/richtext/KeyboardLayout.h"
 #include "platform/imagekit/ImageKit.h"
 #include "platform/win/Text.h"
 
@@ -754,6 +758,221 @@ int RenderCommand(const std::vector<std::string>& args, std::ostream& out, std::
     if (dump)
         out << LayoutJson(engine);
     return 0;
+}
+
+namespace {
+
+// The scripted keyboard of edit-script: held keys, and per key (plain or with AltGr) the
+// characters it gives or the accent of a dead key.
+class CScriptKeyboard : public richtext::IKeyboardLayout {
+public:
+    std::uint8_t states[256]{};
+    std::map<std::pair<unsigned, bool>, std::pair<std::u16string, bool>> keys;
+    std::uint16_t language = 0x0409;
+    void GetKeyboardState(std::uint8_t out[256]) const override {
+        std::copy(states, states + 256, out);
+    }
+    int ToUnicode(unsigned vk, unsigned, const std::uint8_t s[256], char16_t* out,
+                  int size) override {
+        const bool altGr = (s[richtext::kVkControl] & 0x80) && (s[richtext::kVkMenu] & 0x80);
+        auto it = keys.find({vk, altGr});
+        if (it == keys.end())
+            return 0;
+        const int n = std::min<int>(size, int(it->second.first.size()));
+        std::copy_n(it->second.first.begin(), n, out);
+        return it->second.second ? -n : n;
+    }
+    std::uint16_t Language() const override { return language; }
+};
+
+int VirtualKeyOf(const std::string& name) {
+    static const std::map<std::string, int> names = {
+        {"back", 0x08}, {"tab", 0x09},    {"return", 0x0D}, {"enter", 0x0D}, {"escape", 0x1B},
+        {"end", 0x23},  {"home", 0x24},   {"left", 0x25},   {"up", 0x26},    {"right", 0x27},
+        {"down", 0x28}, {"insert", 0x2D}, {"delete", 0x2E}, {"[", 0xDB},     {"]", 0xDD}};
+    std::string lower;
+    for (char c : name)
+        lower += char(std::tolower(static_cast<unsigned char>(c)));
+    if (auto it = names.find(lower); it != names.end())
+        return it->second;
+    if (name.size() == 1 && std::isalnum(static_cast<unsigned char>(name[0])))
+        return std::toupper(static_cast<unsigned char>(name[0]));
+    char* end = nullptr;
+    const long v = std::strtol(name.c_str(), &end, 0);
+    return end && *end == 0 && v >= 0 && v < 256 ? int(v) : -1;
+}
+
+std::string StateLine(const CEditContainer& engine) {
+    std::ostringstream line;
+    line << "text=" << Quoted(engine.GetSourceText()) << " caret=" << engine.m_caretIndex
+         << " anchor=" << engine.m_selAnchor << " affinity=" << engine.m_caretAtLineEnd
+         << " selection=";
+    int first = -1, count = 0;
+    for (int i = 0; i < engine.GetLength(); ++i)
+        if (engine.CharAt(i).selected) {
+            first = first < 0 ? i : first;
+            ++count;
+        }
+    line << first << "," << count;
+    const LOGFONTW font = engine.GetFont(engine.m_curFontKey);
+    line << " style=" << (engine.m_curStyle.bold ? "B" : "-")
+         << (engine.m_curStyle.italic ? "I" : "-") << (font.lfUnderline ? "U" : "-")
+         << " align=" << int(engine.m_curParagraph.alignment);
+    return line.str();
+}
+
+} // namespace
+
+int EditScriptCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    std::string script, form, layout = "us";
+    for (size_t i = 0; i < args.size(); ++i) {
+        const bool hasValue = i + 1 < args.size();
+        if (args[i] == "--form" && hasValue)
+            form = args[++i];
+        else if (args[i] == "--layout" && hasValue)
+            layout = args[++i];
+        else if (script.empty() && args[i].rfind("--", 0) != 0)
+            script = args[i];
+        else {
+            err << "qctext: edit-script: bad argument \"" << args[i] << "\"\n";
+            return 2;
+        }
+    }
+    if (script.empty() || (layout != "us" && layout != "cz")) {
+        err << "qctext: edit-script takes SCRIPT [--form START] [--layout us|cz]\n";
+        return 2;
+    }
+    std::string bytes;
+    if (!ReadFile(script, bytes)) {
+        err << "qctext: cannot read " << script << "\n";
+        return 1;
+    }
+    CScriptKeyboard keyboard;
+    keyboard.language = layout == "cz" ? 0x0405 : 0x0409;
+    for (char c = 'A'; c <= 'Z'; ++c)
+        keyboard.keys[{unsigned(c), false}] = {std::u16string(1, char16_t(c - 'A' + 'a')), false};
+    for (char c = '0'; c <= '9'; ++c)
+        keyboard.keys[{unsigned(c), false}] = {std::u16string(1, char16_t(c)), false};
+    keyboard.keys[{0x20, false}] = {u" ", false};
+    std::int64_t clock = 0;
+    auto clipboard = std::make_shared<CRecordingClipboard>();
+    const richtext::RichTextServices saved = richtext::GetRichTextServices();
+    richtext::RichTextServices services = saved;
+    services.Keyboard = [&keyboard] { return static_cast<richtext::IKeyboardLayout*>(&keyboard); };
+    services.Clock = [&clock] { return clock; };
+    services.Clipboard = [&clipboard] { return static_cast<IClipboard*>(clipboard.get()); };
+    services.ClipboardFormat = [&clipboard] {
+        return clipboard->RegisterFormat(richtext::kEditContainerType);
+    };
+    richtext::SetRichTextServices(services);
+    CEditContainer engine;
+    engine.RegisterTextClipboardFormat();
+    if (!form.empty()) {
+        std::string formBytes;
+        if (!ReadFile(form, formBytes)) {
+            richtext::SetRichTextServices(saved);
+            err << "qctext: cannot read " << form << "\n";
+            return 1;
+        }
+        std::u16string text;
+        for (size_t i = 0; i + 1 < formBytes.size(); i += 2)
+            text.push_back(
+                char16_t(std::uint8_t(formBytes[i]) | std::uint8_t(formBytes[i + 1]) << 8));
+        engine.LoadFromString(text, false, true);
+    } else {
+        LOGFONTW font{};
+        font.lfHeight = -40;
+        font.lfWeight = 400;
+        font.lfCharSet = 1;
+        richtext::CopyFaceName(u"Liberation Mono", font);
+        engine.SetFont(font, -1, false);
+    }
+    engine.m_rcEdit = RECT{0, 0, 400, 400};
+    engine.m_designWidth = engine.m_designHeight = 400;
+    engine.SetRect(0, 0, 400, 400);
+    engine.BeginTextEditing();
+    out << "start: " << StateLine(engine) << "\n";
+    std::istringstream lines(bytes);
+    std::string line;
+    int number = 0, status = 0;
+    while (std::getline(lines, line)) {
+        ++number;
+        std::istringstream words(line);
+        std::string verb;
+        if (!(words >> verb) || verb[0] == '#')
+            continue;
+        std::vector<std::string> w;
+        for (std::string x; words >> x;)
+            w.push_back(x);
+        auto has = [&](const char* flag) { return std::find(w.begin(), w.end(), flag) != w.end(); };
+        std::string rest = line.substr(line.find(verb) + verb.size());
+        if (!rest.empty() && rest[0] == ' ')
+            rest.erase(0, 1);
+        std::string result = "-";
+        bool ok = true;
+        if (verb == "key" && !w.empty() && VirtualKeyOf(w[0]) >= 0) {
+            const bool altGr = has("altgr");
+            keyboard.states[richtext::kVkControl] = has("ctrl") || altGr ? 0x80 : 0;
+            keyboard.states[richtext::kVkShift] = has("shift") ? 0x80 : 0;
+            keyboard.states[richtext::kVkMenu] = has("alt") || altGr ? 0x80 : 0;
+            result = std::to_string(engine.OnKeyDown(unsigned(VirtualKeyOf(w[0])), 1, 0));
+            keyboard.states[richtext::kVkControl] = keyboard.states[richtext::kVkShift] =
+                keyboard.states[richtext::kVkMenu] = 0;
+        } else if ((verb == "map" || verb == "dead") && w.size() >= 2 && VirtualKeyOf(w[0]) >= 0) {
+            const bool altGr = w.size() >= 3 && w[1] == "altgr";
+            keyboard.keys[{unsigned(VirtualKeyOf(w[0])), altGr}] = {Utf16Of(w.back()),
+                                                                    verb == "dead"};
+        } else if (verb == "char" && !rest.empty()) {
+            int last = 0;
+            for (char16_t c : Utf16Of(rest)) {
+                keyboard.keys[{0xE8, false}] = {std::u16string(1, c), false};
+                last = engine.OnKeyDown(0xE8, 1, 0);
+            }
+            result = std::to_string(last);
+        } else if ((verb == "down" || verb == "move" || verb == "double") && w.size() >= 2) {
+            const POINT p{std::atoi(w[0].c_str()), std::atoi(w[1].c_str())};
+            keyboard.states[richtext::kVkShift] = has("shift") ? 0x80 : 0;
+            keyboard.states[richtext::kVkLButton] = verb == "double" ? 0 : 0x80;
+            const bool r = verb == "down"   ? engine.OnLButtonDown(0, p)
+                           : verb == "move" ? engine.OnMouseMove(0, p)
+                                            : engine.SelectWordAt(p, true);
+            keyboard.states[richtext::kVkShift] = 0;
+            result = r ? "1" : "0";
+        } else if (verb == "up") {
+            keyboard.states[richtext::kVkLButton] = 0;
+            result = engine.OnLButtonUp() ? "1" : "0";
+        } else if (verb == "clip-text") {
+            clipboard->data.clear();
+            const std::u16string text = Utf16Of(rest);
+            clipboard->data[IClipboard::kUnicodeText] = Utf16LeBytes(text);
+        } else if (verb == "clip-refuse") {
+            clipboard->refuseOpen = true;
+        } else if (verb == "clock" && !w.empty()) {
+            clock += std::atoll(w[0].c_str());
+        } else if (verb == "select" && w.size() >= 2) {
+            engine.ClearSelection();
+            for (int i = std::atoi(w[0].c_str()); i < std::atoi(w[1].c_str()); ++i)
+                if (i >= 0 && i < engine.GetLength())
+                    engine.CharAt(i).selected = 1;
+        } else if (verb == "caret" && !w.empty()) {
+            engine.MoveCaret(0, std::atoi(w[0].c_str()), false);
+        } else if (verb == "editing" && !w.empty()) {
+            if (w[0] == "0")
+                engine.EndTextEditing();
+            else
+                engine.BeginTextEditing();
+        } else {
+            ok = false;
+        }
+        if (!ok) {
+            err << "qctext: " << script << ":" << number << ": cannot read \"" << line << "\"\n";
+            status = 2;
+            break;
+        }
+        out << number << " " << verb << ": result=" << result << " " << StateLine(engine) << "\n";
+    }
+    richtext::SetRichTextServices(saved);
+    return status;
 }
 
 } // namespace qctext

@@ -30,4 +30,8 @@ int RichTextCommand(const std::vector<std::string>& args, std::ostream& out, std
 //        --out X.png
 int RenderCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
+// edit-script SCRIPT [--form START] [--layout us|cz]: keys, characters, mouse steps, clipboard
+// contents and clock steps against a bare engine; the state after each step
+int EditScriptCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
 } // namespace qctext

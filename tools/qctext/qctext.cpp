@@ -42,6 +42,13 @@ const char kUsage[] =
     "      lays a stored form (or a --store fixture) out in a WxH box and writes the picture\n"
     "      (straight alpha); --dump-layout prints every record's position, line, cell and\n"
     "      marks and the lines' metrics as JSON\n"
+    "  edit-script SCRIPT [--form START] [--layout us|cz]\n"
+    "      runs a script against an engine being edited (a stored form, or an empty text in\n"
+    "      Liberation Mono 40 px in a 400x400 box) and prints the text, caret, drag anchor,\n"
+    "      affinity, selection (first,count), current style and each step's result; one step\n"
+    "      a line: key VK [ctrl] [shift] [alt] [altgr] | char TEXT | map VK [altgr] TEXT |\n"
+    "      dead VK ACCENT | down X Y [shift] | move X Y | up | double X Y | clip-text TEXT |\n"
+    "      clip-refuse | clock SECONDS | select FROM TO | caret N | editing 0|1\n"
     "Exit status: 0 done, 1 nothing resolved or written, 2 bad arguments.\n";
 
 // The text layer's log lines (substitutes, fonts that cannot be opened) on stderr.
@@ -83,6 +90,8 @@ int main(int argc, char** argv) {
         status = qctext::RichTextCommand(args, std::cout, std::cerr);
     else if (command == "render")
         status = qctext::RenderCommand(args, std::cout, std::cerr);
+    else if (command == "edit-script")
+        status = qctext::EditScriptCommand(args, std::cout, std::cerr);
     else if (command == "coverage")
         status = qctext::CoverageCommand(args, std::cout, std::cerr);
     else
