@@ -214,6 +214,9 @@ public:
     void SetVerticalAlignment(std::int32_t value, bool recordUndo);
     // Nothing for an empty text; target -1 the current style, -2 the selection, else a character.
     void SetScale(float value, int target, bool height, bool layout);
+    // Super- or subscript (0 off) of the current style, the selection or a character; the
+    // current style's render font is half the base height while on and the base height after.
+    void SetScript(std::int32_t value, int target, bool layout);
     // One part of the flow code of the paragraph at index (negative: at the caret).
     void SetOverflowMode(int mode, int index, bool layout);
     void SetLineMode(int mode, int index, bool layout);

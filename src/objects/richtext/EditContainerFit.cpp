@@ -159,6 +159,42 @@ void CEditContainer::SetScale(float value, int target, bool height, bool layout)
         RecalcLayout(kFullLayout);
 }
 
+void CEditContainer::SetScript(std::int32_t value, int target, bool layout) {
+    std::lock_guard lock(GetObjectLock());
+    const bool selection = target == -2 && HasSelection();
+    if (target == -1 || (target == -2 && !selection) || (target >= 0 && !InText(target))) {
+        if (value != m_curStyle.script) {
+            LOGFONTW font = GetFont(m_curFontKey);
+            const LOGFONTW base = GetFont(m_curBaseFontKey);
+            if (value != 0) {
+                font.lfHeight = LONG(m_curStyle.heightScale * base.lfHeight * 0.5);
+                if (base.lfWidth != 0)
+                    font.lfWidth =
+                        std::max<LONG>(1, LONG(m_curStyle.widthScale * base.lfWidth * 0.5));
+            } else {
+                font.lfHeight = base.lfHeight;
+                font.lfWidth = base.lfWidth;
+            }
+            m_curFont = font;
+            m_curFontKey = AddFont(font);
+            m_curStyle.fontKey = m_curFontKey;
+            m_curStyle.script = value;
+        }
+    } else if (m_chars.size() == size_t(GetLength())) {
+        if (selection) {
+            SaveUndoState();
+            for (int i = 0; i < GetLength(); ++i)
+                if (m_chars[size_t(i)].selected)
+                    SetScriptAt(i, value);
+        } else if (InText(target)) {
+            SetScriptAt(target, value);
+        }
+        UpdateCurrentStyleFromCaret();
+    }
+    if (layout)
+        RecalcLayout(kFullLayout);
+}
+
 // --- flow settings ---
 
 void CEditContainer::SetFlowPart(bool overflow, int mode, int index, bool layout) {

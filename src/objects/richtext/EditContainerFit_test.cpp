@@ -100,6 +100,15 @@ TEST(RichTextCommands, AlignmentAndScaleWithoutEffect) {
     empty.SetScale(2.0f, -1, true, true);
     EXPECT_EQ(empty.m_curStyle.heightScale, before.heightScale);
     EXPECT_EQ(empty.m_curFontKey, fontKey);
+
+    empty.SetScript(1, -1, false);
+    EXPECT_EQ(empty.GetFont(empty.m_curFontKey).lfHeight, -20);
+    empty.SetScript(0, -1, false);
+    EXPECT_EQ(empty.GetFont(empty.m_curFontKey).lfHeight, -40) << "the unscaled height";
+    engine.CharAt(0).selected = 1;
+    engine.SetScript(1, -2, false);
+    EXPECT_EQ(engine.CharAt(0).script, 1);
+    EXPECT_EQ(engine.CharAt(1).script, 0);
 }
 
 } // namespace
