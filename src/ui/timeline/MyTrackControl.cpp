@@ -3,6 +3,7 @@
 #include "platform/window/core/Wnd.h"
 #include "settings/params/AppParams.h"
 #include "ui/timeline/MyTrackHeader.h"
+#include "ui/timeline/TrackControlPaintManager.h"
 #include "ui/timelinecore/MyTrackBlock.h"
 #include "ui/timelinecore/MyTrackControlItem.h"
 
@@ -18,6 +19,11 @@ short AsyncKeyState(int vk) {
 CMyTrackControl::CMyTrackControl() {
     timeline::SetKeyStateReader(&AsyncKeyState);
     SetReportHeader(new CMyTrackHeader(this));
+    ApplyTimelineStyle();
+}
+
+void CMyTrackControl::ApplyTimelineStyle() {
+    SetPaintManager(new CTrackControlPaintManager(qc::settings::GetAppParams().TimelineStyle));
 }
 
 CMyTrackControl::~CMyTrackControl() {
@@ -116,18 +122,6 @@ int CMyTrackControl::DrawTrackItem(wk::TrackItem* item, wk::ReportDrawArgs* args
     }
     return 1;
 }
-
-void CMyTrackControl::DrawTimelineBlock(gfx::Canvas& dc, const RECT& lane, CMyTrackBlock* block,
-                                        const timeline::TrackBlockDrawContext& context) {
-    if (wk::TrackPaint* paint = GetTrackPaintManager())
-        paint->DrawBlock(dc, this, lane, context.Selected, block);
-}
-
-int CMyTrackControl::GetWaveformDepth(CMyTrackBlock*, const RECT&) {
-    return 0;
-}
-
-void CMyTrackControl::DrawMediaLimits(gfx::Canvas&, const RECT&, CMyTrackBlock*) {}
 
 BOOL CMyTrackControl::OnMouseWheel(UINT flags, short delta, POINT pt) {
     if ((flags & 0x0C) == wk::MK_CONTROL)

@@ -3,6 +3,7 @@
 // display (hovered joint, exclusions while a transition template is dragged), the blocks a drag
 // takes along (mix chains, linked objects), its own wheel routing and the trimming setting.
 
+#include <unordered_map>
 #include <vector>
 
 #include "platform/window/core/TrackControl.h"
@@ -18,6 +19,8 @@ public:
     ~CMyTrackControl() override;
 
     CMyTrackHeader* GetMyHeader() const;
+    // Installs the timeline's painter for the "TimelineStyle" in force.
+    void ApplyTimelineStyle();
 
     // The kit's collection, then the chains and linked blocks; the drag-begin hook runs after.
     void CollectDraggedBlocks(int dragMode) override;
@@ -56,10 +59,28 @@ public:
     virtual int GetWaveformDepth(CMyTrackBlock* clip, const RECT& lane);
     // The trim and media-end marks of a clip.
     virtual void DrawMediaLimits(gfx::Canvas& dc, const RECT& lane, CMyTrackBlock* clip);
+    // A key, cut-fragment mark or object marker as its symbol (or nothing when hidden).
+    void DrawKey(gfx::Canvas& dc, const RECT& lane, CMyTrackBlock* block, BOOL selected);
+
+    // Registers of one paint: the rectangle each object's block was last drawn in, and the badge
+    // flag every block draw raises and the badge drawing consumes.
+    const RECT* FindDrawnRect(int objectId) const;
+    bool IsBadgeFlagSet() const { return m_bBadgeFlag; }
+    void SetBadgeFlag(bool set) { m_bBadgeFlag = set; }
+    void DrawControl(gfx::Canvas& dc, const RECT& client) override;
 
 protected:
     BOOL OnMouseWheel(UINT flags, short delta, POINT pt) override;
 
 private:
+    // The kit's own block paint, with the overlays (NativeDraw, SelExtraWidth) off when asked.
+    void KitDraw(gfx::Canvas& dc, const RECT& lane, CMyTrackBlock* block, BOOL selected,
+                 bool overlaysOff, bool selExtraOff = false);
+    void DrawMixZones(gfx::Canvas& dc, const RECT& lane, CMyTrackBlock* block,
+                      const timeline::TrackBlockDrawContext& context, RECT rect, bool overlay);
+    bool DrawWaveform(gfx::Canvas& dc, CMyTrackBlock* block, const RECT& strip, const RECT& rect);
+
     timeline::CMixZoneState m_MixZones;
+    std::unordered_map<int, RECT> m_DrawnRects;
+    bool m_bBadgeFlag = false;
 };

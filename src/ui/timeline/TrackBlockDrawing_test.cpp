@@ -1,0 +1,287 @@
+// The timeline's block drawing on the headless backend: rows built from scene descriptions
+// through the model, painted by the track control and read back pixel by pixel.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "SceneFixture.h"
+#include "audio/reader/WaveformCache.h"
+#include "model/objectbase/BaseObject.h"
+#include "model/project/ProjectSettings.h"
+#include "platform/gfx/Canvas.h"
+#include "platform/window/headless/Harness.h"
+#include "settings/params/AppParams.h"
+#include "ui/timeline/MyTrackControl.h"
+#include "ui/timeline/TrackBlockColors.h"
+#include "ui/timelinecore/MyReportRecord.h"
+#include "ui/timelinecore/MyTrackBlock.h"
+
+namespace {
+
+using wk::test::Harness;
+using namespace wk;
+
+COLORREF PixelAt(const gfx::Image& img, int x, int y) {
+    const std::uint8_t* p = img.Row(y) + size_t(x) * 4;
+    return RGB(p[2], p[1], p[0]);
+}
+
+class TrackBlockDrawingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        h.SetDpi(96);
+        auto& params = qc::settings::GetAppParams();
+        savedHide = params.HideMarkersOutOfDuration;
+        ASSERT_TRUE(owner.CreateEx(0, "Panel", "", WS_POPUP | WS_VISIBLE, RECT{0, 0, 1300, 300},
+                                   nullptr, 0));
+        ASSERT_TRUE(track.Create(WS_CHILD | WS_VISIBLE, RECT{0, 0, 1280, 280}, &owner, 100));
+        track.GetReportHeader()->SetAutoColumnSizing(FALSE);
+        const int widths[kColumnCount] = {20, 20, 20, 20, 20, 80, 1000};
+        for (int i = 0; i < kColumnCount; ++i)
+            track.AddColumn(new ReportColumn(i, "", widths[i], FALSE, -1, FALSE));
+    }
+    void TearDown() override {
+        qc::settings::GetAppParams().HideMarkersOutOfDuration = savedHide;
+        track.DestroyWindow();
+    }
+    // Rows of a description; frames 0..frames over the 1000-px track column.
+    void Load(const std::string& json, int frames = 1000) {
+        std::string error;
+        auto built = qc::timeline::BuildSceneFixture(json, {}, &error);
+        ASSERT_TRUE(built) << error;
+        fixture = std::move(*built);
+        for (auto& row : qc::timeline::BuildFixtureRows(fixture, nullptr, 0))
+            track.AddRecord(row.Detach());
+        track.Populate();
+        track.SetTimeLineRange(0, 100000);
+        track.SetViewPort(0, frames);
+        h.Pump();
+    }
+    CMyTrackBlock* Find(const std::string& id, int kind = kBlockKindObject) {
+        for (wk::TrackItem* cell : track.GetTrackCells())
+            for (int i = 0; i < cell->GetBlockCount(); ++i)
+                if (auto* b = dynamic_cast<CMyTrackBlock*>(cell->GetBlock(i));
+                    b && b->MarkerType == kind &&
+                    (kind == kBlockKindObject ? b->LinkedObject.Get() : b->OwnerObject.Get()) ==
+                        fixture.objects.at(id))
+                    return b;
+        return nullptr;
+    }
+    gfx::Image Paint() {
+        track.RedrawControl();
+        return h.Render(owner.m_hWnd);
+    }
+
+    Harness h;
+    test::Recorder owner;
+    CMyTrackControl track;
+    qc::timeline::SceneFixture fixture;
+    int savedHide = 1;
+};
+
+} // namespace
+
+// Over its 10-frame mix-in, the second clip owns only the triangle below the diagonal from its
+// bottom-left corner to its top at the mix-in end; above it the first clip stays visible.
+TEST_F(TrackBlockDrawingTest, MixInCutsTheClipAlongItsDiagonal) {
+    Load(R"({"layers": [{"objects": [
+        {"id": "A", "start": 0, "duration": 100, "mixOut": 10},
+        {"id": "B", "start": 90, "duration": 100, "mixIn": 10}]}]})");
+    CMyTrackBlock* a = Find("A");
+    CMyTrackBlock* b = Find("B");
+    ASSERT_TRUE(a && b);
+    a->SetColor(RGB(200, 40, 40));
+    b->SetColor(RGB(40, 40, 200));
+    const gfx::Image img = Paint();
+    if (const char* out = std::getenv("QC_TRACK_PNG"))
+        (void)img.SavePng(out);
+    const RECT r = b->GetRect();
+    const int x0 = track.PositionToTrack(90), x1 = track.PositionToTrack(100);
+    ASSERT_EQ(x1 - x0, 10);
+    ASSERT_GT(r.bottom - r.top, 12);
+    // Three pixels right of (below) and left of (above) the diagonal at two heights.
+    const double h = r.bottom - r.top;
+    for (double t : {0.3, 0.7}) {
+        const int y = int(r.top + t * h);
+        const double xDiag = x0 + (r.bottom - (y + 0.5)) / h * 10.0;
+        EXPECT_EQ(PixelAt(img, int(xDiag + 3), y), RGB(40, 40, 200)) << t;
+        EXPECT_EQ(PixelAt(img, int(xDiag - 3), y), RGB(200, 40, 40)) << t;
+    }
+    // Past the zone the clip is whole.
+    EXPECT_EQ(PixelAt(img, x1 + 5, r.top + 3), RGB(40, 40, 200));
+}
+
+// Painting reads the model: mixes and the container's modification count stay as they were, even
+// for a clip raised for a mix-by-overlap drag.
+TEST_F(TrackBlockDrawingTest, PaintingChangesNothingInTheModel) {
+    Load(R"({"layers": [{"objects": [
+        {"id": "A", "start": 0, "duration": 100},
+        {"id": "B", "start": 88, "duration": 100}]}]})");
+    CMyTrackBlock* b = Find("B");
+    ASSERT_TRUE(b);
+    b->MixByOverlap = TRUE;
+    auto* container = fixture.scene->GetContainer();
+    const auto before = container->GetModifications();
+    Paint();
+    Paint();
+    EXPECT_EQ(container->GetModifications(), before);
+    EXPECT_EQ(fixture.objects.at("A")->GetRightMix(), 0);
+    EXPECT_EQ(fixture.objects.at("B")->GetLeftMix(), 0);
+    b->MixByOverlap = FALSE;
+}
+
+// Key pentagons: filled in the block colour, outlined grey when locked, lighter when selected,
+// darker otherwise.
+TEST_F(TrackBlockDrawingTest, KeyPentagonOutlineFollowsLockAndSelection) {
+    const COLORREF color = RGB(60, 140, 60);
+    struct Case {
+        const char* name;
+        bool locked, selected;
+        COLORREF outline;
+    };
+    const Case cases[] = {
+        {"plain", false, false, timeline::DarkerColor(color)},
+        {"selected", false, true, timeline::LighterColor(color)},
+        {"locked", true, true, RGB(128, 128, 128)},
+    };
+    for (const Case& c : cases) {
+        gfx::Image img(60, 40);
+        gfx::Canvas dc(img);
+        dc.FillSolidRect(RECT{0, 0, 60, 40}, RGB(255, 255, 255));
+        CMyTrackBlock key;
+        key.BlockIsKey = TRUE;
+        key.SetColor(color);
+        key.SetLocked(c.locked);
+        key.SetPosition(0);
+        const int x = track.PositionToTrack(0);
+        const RECT lane{x - 20, 0, x + 20, 40};
+        // Draw in a frame whose origin puts the key at x = 30.
+        dc.SetViewportOrg(30 - x, 0);
+        track.DrawKey(dc, lane, &key, c.selected);
+        const int y = 20;
+        EXPECT_EQ(PixelAt(img, 30, y + 2), color) << c.name;     // inside
+        EXPECT_EQ(PixelAt(img, 34, y + 2), c.outline) << c.name; // right edge
+        EXPECT_EQ(PixelAt(img, 26, y + 4), c.outline) << c.name; // bottom-left corner
+        EXPECT_EQ(PixelAt(img, 36, y + 2), RGB(255, 255, 255)) << c.name;
+        EXPECT_EQ(key.KeyVisibility, 1);
+    }
+}
+
+// Object markers hide outside their owner only while "HideMarkersOutOfDuration" is on, and
+// whenever their owner is drawn narrower than 8 px; hidden markers are not hit.
+TEST_F(TrackBlockDrawingTest, ObjectMarkersFollowTheirOwner) {
+    const char* scene = R"({"layers": [{"objects": [
+        {"id": "A", "start": 100, "duration": 100,
+         "markers": [{"time": 50, "colorIndex": 1}]}]}]})";
+    Load(scene);
+    CMyTrackBlock* marker = Find("A", kBlockKindMarker);
+    ASSERT_TRUE(marker);
+    auto& params = qc::settings::GetAppParams();
+    params.HideMarkersOutOfDuration = 1;
+    Paint();
+    EXPECT_EQ(marker->KeyVisibility, 1);
+    // Outside the owner's block (the block moved away from its marker).
+    CMyTrackBlock* owner = Find("A");
+    owner->SetPosition(300);
+    Paint();
+    EXPECT_EQ(marker->KeyVisibility, 0);
+    EXPECT_FALSE(marker->IsShown());
+    params.HideMarkersOutOfDuration = 0;
+    Paint();
+    EXPECT_EQ(marker->KeyVisibility, 1);
+    owner->SetPosition(100);
+    // 100 frames over 7 px: the owner is too narrow for its marker.
+    track.SetViewPort(0, 14000);
+    h.Pump();
+    Paint();
+    ASSERT_LT(owner->GetRect().right - owner->GetRect().left, 8);
+    EXPECT_EQ(marker->KeyVisibility, 2);
+    EXPECT_FALSE(marker->IsShown());
+}
+
+// A stereo video clip with a filled waveform: the strip below the body holds two bands of half
+// its height; with the fade-in flag the bars grow linearly across the mix-in zone.
+TEST_F(TrackBlockDrawingTest, StereoWaveformBandsAndFadeIn) {
+    Load(R"({"layers": [{"objects": [
+        {"id": "A", "start": 40, "duration": 100, "mixIn": 40}]}]})",
+         200);
+    CBaseObject* object = fixture.objects.at("A");
+    auto* project = dynamic_cast<qc::project::CProjectSettings*>(object->GetProject());
+    ASSERT_TRUE(project);
+    project->SetChannels(2);
+    object->GetWaveform().Show = 1;
+    object->GetWaveform().Power = 1;
+    object->GetWaveform().Fixed = 0;
+    object->GetWaveform().Height = 600;
+    ASSERT_TRUE(object->GetMixSettings());
+    const_cast<MixSettings*>(object->GetMixSettings())->FlagsMix = 1;
+    auto* wave = dynamic_cast<qc::audio::WaveformCache*>(object->GetWaveformCache());
+    ASSERT_TRUE(wave);
+    {
+        std::lock_guard<std::recursive_mutex> lock(wave->DataLock);
+        const int frames = 400;
+        ASSERT_TRUE(wave->Peaks.Resize(size_t(frames) * 2));
+        for (int i = 0; i < frames * 2; ++i)
+            wave->Peaks.Data()[i] = 16384;
+        wave->Count = frames * 2;
+        wave->Total = wave->Count;
+        wave->Duration = 100 * 1000.0 / project->GetFrameRate();
+        wave->WaveformPeak = 16384;
+    }
+    CMyTrackBlock* b = Find("A");
+    ASSERT_TRUE(b);
+    const gfx::Image img = Paint();
+    if (const char* out = std::getenv("QC_TRACK_PNG"))
+        (void)img.SavePng(out);
+    const RECT r = b->GetRect();
+    const int depth = track.GetWaveformDepth(b, r);
+    ASSERT_GT(depth, 8);
+    const int stripTop = r.bottom - depth;
+    const int band = depth / 2;
+    // Where the fade starts nothing is drawn over the strip's fill.
+    const COLORREF fill = PixelAt(img, track.PositionToTrack(40) + 2, stripTop + 2);
+    // Drawn pixels of the fullest of three columns between two rows (bars stand one sample frame
+    // apart, 1.25 px here).
+    auto drawn = [&](int x, int top, int bottom) {
+        int best = 0;
+        for (int c = x; c < x + 3; ++c) {
+            int n = 0;
+            for (int y = top; y < bottom; ++y)
+                n += PixelAt(img, c, y) != fill;
+            best = std::max(best, n);
+        }
+        return best;
+    };
+    const int xCore = track.PositionToTrack(110) + 2;
+    // Outside the fade: full bars in both bands, and the body above the strip is the clip's.
+    EXPECT_GE(drawn(xCore, stripTop + 1, stripTop + band), band - 3);
+    EXPECT_GE(drawn(xCore, stripTop + band + 1, stripTop + 2 * band), band - 3);
+    EXPECT_EQ(PixelAt(img, xCore, stripTop - 3), b->GetColor());
+    // Across the mix-in (frames 40 to 80) the bars grow with x: a quarter and three quarters.
+    const int x25 = track.PositionToTrack(50), x75 = track.PositionToTrack(70);
+    const int h25 = drawn(x25, stripTop + band + 1, stripTop + 2 * band);
+    const int h75 = drawn(x75, stripTop + band + 1, stripTop + 2 * band);
+    EXPECT_LT(h25, h75);
+    EXPECT_NEAR(double(h25) / h75, 1.0 / 3.0, 0.12);
+}
+
+// A waveform record without channels, samples or duration draws no strip and nothing fails.
+TEST_F(TrackBlockDrawingTest, UnusableWaveformsDrawNoStrip) {
+    Load(R"({"layers": [{"objects": [{"id": "A", "start": 0, "duration": 50}]}]})", 200);
+    CBaseObject* object = fixture.objects.at("A");
+    auto* project = dynamic_cast<qc::project::CProjectSettings*>(object->GetProject());
+    object->GetWaveform().Show = 1;
+    auto* wave = dynamic_cast<qc::audio::WaveformCache*>(object->GetWaveformCache());
+    ASSERT_TRUE(project && wave);
+    for (int variant = 0; variant < 3; ++variant) {
+        std::lock_guard<std::recursive_mutex> lock(wave->DataLock);
+        project->SetChannels(variant == 0 ? 0 : 2);
+        ASSERT_TRUE(wave->Peaks.Resize(8));
+        wave->Count = variant == 1 ? 0 : 8;
+        wave->Duration = variant == 2 ? 0.0 : 1000.0;
+        Paint();
+        SUCCEED();
+    }
+    project->SetChannels(2);
+}

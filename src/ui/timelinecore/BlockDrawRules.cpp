@@ -1,0 +1,108 @@
+#include "ui/timelinecore/BlockDrawRules.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
+namespace timeline {
+
+int WaveformSizeHeight(int sizeIndex) {
+    static constexpr int kHeights[] = {0, 16, 32, 48, 64, 128};
+    if (sizeIndex < 0 || sizeIndex >= int(std::size(kHeights)))
+        return 0; // the size comes from a project: anything else draws no strip
+    return kHeights[sizeIndex];
+}
+
+int RowExtraHeight(bool isVideo, bool showWaveform, bool waveformHasData, int waveformSize) {
+    int extra = isVideo ? 16 : 0;
+    if (showWaveform && waveformHasData)
+        extra += WaveformSizeHeight(waveformSize);
+    return extra;
+}
+
+int DecideKeyVisibility(const KeyVisibilityInput& in) {
+    const bool marker = in.Kind == 2;
+    if (in.HasOwner && (!marker || in.HideMarkersOutOfDuration) && in.OwnerBlockOnRow) {
+        const long long end = (long long)in.OwnerPosition + in.OwnerLength;
+        if (in.KeyPosition < in.OwnerPosition || in.KeyPosition > end)
+            return 0;
+    }
+    if (marker && in.OwnerDrawnWidth && *in.OwnerDrawnWidth < kMinMarkerOwnerWidth)
+        return 2;
+    return 1;
+}
+
+int KeyCentreY(const RECT& lane, int heightFixed, int verticalAlignment) {
+    if (verticalAlignment == 0)
+        return lane.top + 4;
+    if (verticalAlignment == 8)
+        return heightFixed > 0 ? lane.top + heightFixed - 6 : lane.bottom - 6;
+    if (heightFixed > 0)
+        return lane.top + heightFixed / 2;
+    return (lane.top + lane.bottom) / 2;
+}
+
+std::vector<POINT> KeyPentagon(int x, int y) {
+    return {{x - 4, y}, {x, y - 4}, {x + 4, y}, {x + 4, y + 4}, {x - 4, y + 4}};
+}
+
+std::vector<POINT> MarkerDiamond(int x, int y) {
+    return {{x, y - 4}, {x + 3, y}, {x, y + 4}, {x - 3, y}};
+}
+
+namespace {
+
+bool PolygonContains(const std::vector<POINT>& poly, double px, double py) {
+    bool inside = false;
+    const size_t n = poly.size();
+    for (size_t i = 0, j = n - 1; i < n; j = i++) {
+        const double xi = poly[i].x, yi = poly[i].y, xj = poly[j].x, yj = poly[j].y;
+        if ((yi > py) != (yj > py) && px < (xj - xi) * (py - yi) / (yj - yi) + xi)
+            inside = !inside;
+    }
+    return inside;
+}
+
+} // namespace
+
+bool ClipRegion::Contains(int x, int y) const {
+    for (const auto& poly : Polygons)
+        if (poly.size() >= 3 && PolygonContains(poly, x + 0.5, y + 0.5))
+            return true;
+    return false;
+}
+
+std::optional<WaveformPlan> PlanWaveform(int channels, long long sampleCount, double waveformMs,
+                                         int length, double frameRate, int stripWidth,
+                                         int stripHeight) {
+    // The sample frames per pixel divide by the channel and sample counts.
+    if (channels <= 0 || sampleCount <= 0 || !(waveformMs > 0.0001) || length <= 0 ||
+        !(frameRate > 0) || stripWidth <= 0 || stripHeight <= 0)
+        return std::nullopt;
+    WaveformPlan plan;
+    plan.Channels = channels;
+    const double ms = length * 1000.0 / frameRate;
+    const double frames = std::trunc(double(sampleCount) * (ms / waveformMs) / channels);
+    if (!(frames >= 1) || frames > 1e15)
+        return std::nullopt;
+    plan.Needed = (long long)frames * channels;
+    plan.PixelsPerFrame = double(stripWidth) * channels / double(plan.Needed);
+    plan.Step = channels;
+    if (plan.PixelsPerFrame < 0.5)
+        plan.Step = (long long)std::trunc(0.5 / plan.PixelsPerFrame) * channels;
+    if (plan.Step < channels)
+        plan.Step = channels;
+    plan.BandHeight = stripHeight / channels;
+    return plan;
+}
+
+double FadeFactor(int x, int left, int right, std::optional<int> mixInEnd,
+                  std::optional<int> mixOutStart) {
+    if (mixInEnd && x < *mixInEnd)
+        return double(x - left) / std::max(1, *mixInEnd - left);
+    if (mixOutStart && x > *mixOutStart)
+        return double(right - x) / std::max(1, right - *mixOutStart);
+    return 1.0;
+}
+
+} // namespace timeline
