@@ -1,0 +1,152 @@
+// The timeline's painter on the headless backend: block frames of the plain look, ruler labels,
+// and row heights that grow with video thumbnails and waveforms.
+#include "ui/timeline/TrackControlPaintManager.h"
+
+#include <gtest/gtest.h>
+
+#include "SceneFixture.h"
+#include "audio/reader/WaveformCache.h"
+#include "model/objectbase/BaseObject.h"
+#include "platform/gfx/Canvas.h"
+#include "platform/window/headless/Harness.h"
+#include "settings/params/AppParams.h"
+#include "ui/timeline/MyTrackControl.h"
+#include "ui/timelinecore/MyReportRecord.h"
+#include "ui/timelinecore/MyTrackBlock.h"
+
+namespace {
+
+using wk::test::Harness;
+using namespace wk;
+
+COLORREF PixelAt(const gfx::Image& img, int x, int y) {
+    const std::uint8_t* p = img.Row(y) + size_t(x) * 4;
+    return RGB(p[2], p[1], p[0]);
+}
+
+class PainterTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        h.SetDpi(96);
+        auto& params = qc::settings::GetAppParams();
+        savedStyle = params.TimelineStyle;
+        savedScale = params.ShowTimeScale;
+        ASSERT_TRUE(owner.CreateEx(0, "Panel", "", WS_POPUP | WS_VISIBLE, RECT{0, 0, 900, 300},
+                                   nullptr, 0));
+        ASSERT_TRUE(track.Create(WS_CHILD | WS_VISIBLE, RECT{0, 0, 880, 280}, &owner, 100));
+        track.GetReportHeader()->SetAutoColumnSizing(FALSE);
+        const int widths[kColumnCount] = {20, 20, 20, 20, 20, 80, 600};
+        for (int i = 0; i < kColumnCount; ++i)
+            track.AddColumn(new ReportColumn(i, "", widths[i], FALSE, -1, FALSE));
+        track.SetTimeLineRange(0, 10000);
+        track.SetViewPort(0, 600);
+        h.Pump();
+    }
+    void TearDown() override {
+        auto& params = qc::settings::GetAppParams();
+        params.TimelineStyle = savedStyle;
+        params.ShowTimeScale = savedScale;
+        track.DestroyWindow();
+    }
+    Harness h;
+    test::Recorder owner;
+    CMyTrackControl track;
+    int savedStyle = 0, savedScale = 1;
+};
+
+} // namespace
+
+// The plain look: a locked selected block gets the dark shadow frame over a solid fill, a
+// selected unlocked one the light frame over a top-to-bottom gradient.
+TEST_F(PainterTest, PlainLookFramesAndFills) {
+    CTrackControlPaintManager paint(0);
+    ASSERT_FALSE(paint.IsThemed());
+    const COLORREF color = RGB(40, 120, 200);
+    struct Case {
+        const char* name;
+        bool locked;
+        bool gradient;
+    };
+    for (const Case& c : {Case{"locked selected", true, false}, Case{"selected", false, true}}) {
+        gfx::Image img(200, 40);
+        gfx::Canvas dc(img);
+        dc.FillSolidRect(RECT{0, 0, 200, 40}, RGB(255, 255, 255));
+        CMyTrackBlock block;
+        block.SetColor(color);
+        block.SetLocked(c.locked);
+        block.SetPosition(0);
+        block.SetLength(20);
+        const int x0 = track.PositionToTrack(0);
+        dc.SetViewportOrg(10 - x0, 0);
+        const RECT lane{x0 - 10, 0, x0 + 190, 40};
+        paint.DrawBlock(dc, &track, lane, TRUE, &block);
+        const RECT r = block.GetRect();
+        const int left = 10 + (r.left - x0);
+        const int mid = left + (r.right - r.left) / 2;
+        if (c.locked) {
+            EXPECT_EQ(PixelAt(img, left, 20), RGB(0x69, 0x69, 0x69)) << c.name;
+            EXPECT_EQ(PixelAt(img, mid, 3), color) << c.name;
+            EXPECT_EQ(PixelAt(img, mid, 36), color) << c.name;
+        } else {
+            EXPECT_NE(PixelAt(img, left, 20), RGB(0x69, 0x69, 0x69)) << c.name;
+            EXPECT_NE(PixelAt(img, mid, 3), PixelAt(img, mid, 36)) << c.name;
+        }
+    }
+}
+
+// Ruler labels: time codes with "ShowTimeScale", frame numbers without.
+TEST_F(PainterTest, RulerLabelsFollowShowTimeScale) {
+    auto& params = qc::settings::GetAppParams();
+    params.ShowTimeScale = 0;
+    EXPECT_EQ(CTrackControlPaintManager(0).FormatTime(75), "75");
+    params.ShowTimeScale = 1;
+    EXPECT_NE(CTrackControlPaintManager(0).FormatTime(75), "75");
+    EXPECT_NE(CTrackControlPaintManager(0).FormatTime(75).find(':'), std::string::npos);
+}
+
+// A row whose first media block is a video with its waveform shown at size 5 is 144 px taller
+// than the kit's row; a size out of range adds only the thumbnails' 16 px.
+TEST_F(PainterTest, RowHeightGrowsWithVideoAndWaveform) {
+    std::string error;
+    auto fixture = qc::timeline::BuildSceneFixture(
+        R"({"layers": [{"objects": [{"id": "A", "start": 0, "duration": 100}]},
+                       {"objects": [{"id": "B", "class": "audio", "start": 0, "duration": 100}]}]})",
+        {}, &error);
+    ASSERT_TRUE(fixture) << error;
+    for (auto& row : qc::timeline::BuildFixtureRows(*fixture, nullptr, 0))
+        track.AddRecord(row.Detach());
+    track.Populate();
+    CBaseObject* video = fixture->objects.at("A");
+    video->GetWaveform().Show = 1;
+    video->GetWaveform().Size = 5;
+    auto* wave = dynamic_cast<qc::audio::WaveformCache*>(video->GetWaveformCache());
+    ASSERT_TRUE(wave);
+    wave->Count = 8;
+    ASSERT_TRUE(wave->Peaks.Resize(8));
+    auto* paint = dynamic_cast<CTrackControlPaintManager*>(track.GetTrackPaintManager());
+    ASSERT_TRUE(paint);
+    int kit = -1;
+    auto heightOf = [&](CBaseObject* object) {
+        for (int i = 0; i < track.GetRows()->GetCount(); ++i) {
+            ReportRow* row = track.GetRows()->GetAt(i);
+            auto* record = dynamic_cast<CMyReportRecord*>(row->GetRecord());
+            if (record && record->GetTrackItem())
+                for (int b = 0; b < record->GetTrackItem()->GetBlockCount(); ++b)
+                    if (auto* block =
+                            dynamic_cast<CMyTrackBlock*>(record->GetTrackItem()->GetBlock(b));
+                        block && block->LinkedObject.Get() == object) {
+                        kit = record->GetRowHeight() >= 0 ? record->GetRowHeight()
+                                                          : paint->GetDefaultRowHeight();
+                        return paint->GetRowHeight(&track, row);
+                    }
+        }
+        return -1;
+    };
+    EXPECT_EQ(heightOf(video) - kit, 144);
+    video->GetWaveform().Size = 9;
+    EXPECT_EQ(heightOf(video) - kit, 16);
+    video->GetWaveform().Show = 0;
+    EXPECT_EQ(heightOf(video) - kit, 16);
+    // An audio row without a filled waveform adds nothing.
+    EXPECT_EQ(heightOf(fixture->objects.at("B")) - kit, 0);
+}
