@@ -2,6 +2,7 @@
 
 #include "effects/base/ObjectKernels.h"
 #include "effects/color/ColorAdjustments.h"
+#include "effects/transparency/TransparentEffect.h"
 #include "formats/lut/ResourceLUT.h"
 #include "formats/svg/SvgData.h"
 #include "formats/svg/SvgDocument.h"
@@ -86,6 +87,7 @@ void RegisterProgramKinds() {
     RegisterVideoObjectClasses(CObjectFactory::Instance());
     RegisterShapeObjectClasses(CObjectFactory::Instance());
     RegisterPolylineObjectClass(CObjectFactory::Instance());
+    RegisterTransparencyEffectClasses(CObjectFactory::Instance());
     library::RegisterMediaResourceKinds();
     library::RegisterAnimationResourceKind();
     RegisterImageResourceKind();

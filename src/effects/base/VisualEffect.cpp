@@ -1,0 +1,211 @@
+#include "effects/base/VisualEffect.h"
+
+#include "effects/base/EffectMember.h"
+#include "model/objectbase/ModelInterfaces.h"
+#include "model/params/EffectHelpers.h"
+#include "model/params/ParameterComplexBool.h"
+#include "model/params/ParameterComplexLong.h"
+#include "model/params/ParameterLong.h"
+#include "model/params/ParameterSimple.h"
+
+const FMTID FMTID_AdjustmentsEffect = {
+    0x30A5C415, 0x1225, 0x4B76, {0xAD, 0xF8, 0x28, 0x1C, 0xBC, 0x12, 0x0E, 0xE3}};
+
+// ---- CBaseVisualEffect
+// ----------------------------------------------------------------------------
+
+CBaseVisualEffect::CBaseVisualEffect() {
+    SetApplyEffectToSource(0);
+    AddKindFlags(0x100E);
+}
+
+bool CBaseVisualEffect::IsKindOf(std::string_view className) const {
+    return className == "CBaseVisualEffect" || CBaseEffect::IsKindOf(className);
+}
+
+CBaseVisualEffect* CBaseVisualEffect::Clone(int flags) {
+    auto* clone = new CBaseVisualEffect();
+    clone->Copy(this, flags);
+    return clone;
+}
+
+void CBaseVisualEffect::AssignDefaultName() {
+    AssignUniqueName("CBaseVisualEffect");
+}
+
+void CBaseVisualEffect::PrepareFilteredImage(CBufferedImage* source, POINT offset) {
+    PreparedPicture picture = GetPreparedPicture();
+    if (!picture.Image || !ImageHoldsPicture(*picture.Image)) {
+        InvalidateEffectCaches();
+        GetSubpixelFilter().Reset();
+        return;
+    }
+    if (GetChildren().GetObjects().empty())
+        return;
+    for (CBaseObject* child : GetChildren().GetObjects()) {
+        if (!child->HasKindFlag(kObjFilterOnParent))
+            continue;
+        child->ApplyFilter(source, offset, picture);
+        picture = child->GetPreparedPicture();
+    }
+    SetPreparedPicture(picture);
+}
+
+// ---- CAdjustmentsEffect
+// ---------------------------------------------------------------------------
+
+CAdjustmentsEffect::CAdjustmentsEffect(bool presets, std::uint64_t presetKind)
+    : m_Kernel(std::make_unique<qc::pixel::EffectKernelParams>()) {
+    SetMinimumSize({1, 1});
+    if (presets)
+        AddKindFlags(presetKind);
+    auto& list = GetParameters();
+    m_Category = InsertParameter(
+        int(list.size()),
+        std::make_unique<CParameterCat>(nullptr, 1, "AdjustmentsSettings", "Adjustment settings"));
+    m_Category->SetTextsById(26330);
+    auto strength = std::make_unique<CParameterComplexLong>(m_Category, 100, "TransparencyLevels",
+                                                            "Transparent levels");
+    strength->SetRange(0, 100);
+    strength->SetTextsById(26331)->SetUnit("%")->SetEditFlags(7);
+    m_Strength = InsertParameter(int(list.size()), std::move(strength));
+    auto extend = std::make_unique<CParameterComplexBool>(m_Category, false, "ExpendBounderies",
+                                                          "Extend the bounderies");
+    extend->SetTextsById(26336);
+    m_Extend = InsertParameter(int(list.size()), std::move(extend));
+    for (auto [key, slot] : {std::pair{"ExtendBounderiesCX", &m_ExtendWidth},
+                             std::pair{"ExtendBounderiesCY", &m_ExtendHeight}}) {
+        auto size =
+            std::make_unique<CParameterComplexLong>(m_Extend, 0, key, key[18] == 'X' ? "cx" : "cy");
+        size->SetRange(0, 8196);
+        size->SetUnit("px")->SetEditFlags(5)->SetFlags(4);
+        *slot = InsertParameter(int(list.size()), std::move(size));
+    }
+}
+
+CAdjustmentsEffect::~CAdjustmentsEffect() {
+    if (m_Kernel)
+        qc::pixel::DeletePrivateSettings(*m_Kernel);
+}
+
+bool CAdjustmentsEffect::IsKindOf(std::string_view className) const {
+    return className == "CAdjustmentsEffect" || CBaseVisualEffect::IsKindOf(className);
+}
+
+bool CAdjustmentsEffect::Load(CStorageReader& storage, CLoadContext* context) {
+    (void)CBaseVisualEffect::Load(storage, context);
+    CPropertiesReader section = storage.OpenProperties(FMTID_AdjustmentsEffect);
+    if (section.IsPropertiesFailed())
+        return true;
+    std::int32_t first = 0;
+    if (section.ReadInt("TBegLevel", &first)) {
+        std::int32_t last = 0;
+        section.ReadIntDef("TEndLevel", &last, 0);
+        qc::effects::SetStartEndValues(m_Strength, first, last);
+    } else {
+        (void)LoadLegacyParameters(section);
+    }
+    return true;
+}
+
+void CAdjustmentsEffect::SetProperty(const std::string& name, PropertyValue& value) {
+    if (name == "EffectTransparent") {
+        std::int32_t level = 0;
+        if (const auto* i = std::get_if<std::int32_t>(&value))
+            level = *i;
+        else if (const auto* d = std::get_if<double>(&value))
+            level = static_cast<std::int32_t>(*d);
+        qc::effects::SetStartEndValues(m_Strength, level, level);
+    }
+    value = std::monostate{};
+}
+
+int CAdjustmentsEffect::RequestedProcessingMode() const {
+    return m_ProcessingMode ? m_ProcessingMode->GetValue() : 0;
+}
+
+int CAdjustmentsEffect::GetProcessingMode() const {
+    if (m_ProcessingMode)
+        return ResolveProcessingMode(m_ProcessingMode->GetValue());
+    return CBaseVisualEffect::GetProcessingMode();
+}
+
+bool CAdjustmentsEffect::CheckParameterType(const CBaseParameter* parameter) const {
+    if (parameter == m_ExtendWidth || parameter == m_ExtendHeight)
+        return false;
+    return CBaseVisualEffect::CheckParameterType(parameter);
+}
+
+CAdjustmentsEffect::HiddenRows CAdjustmentsEffect::GetHiddenRows() const {
+    HiddenRows rows;
+    const int id = GetClassId();
+    rows.extend =
+        !(id == 1200 || id == 1201 || id == 1202 || id == 1212 || id == 1510 || id == 1703);
+    rows.extendSizes = rows.extend || id == 1510 || id == 1703;
+    rows.category = id == 1308 || id == 1309 || id == 1615;
+    rows.applyToSource = !HasKindFlag(kObjSourceEffect);
+    return rows;
+}
+
+void CAdjustmentsEffect::ApplyFilter(CBufferedImage* clip, POINT clipPosition,
+                                     const PreparedPicture& input) {
+    const std::uint32_t previousFlags = GetPictureFlags();
+    std::uint32_t flags = input.Flags;
+    IObjectsContainer* container = GetContainer();
+    if (!container || (GetVisibilityState() & 2) || !input.Image) {
+        SetPictureFlags(flags);
+        CBaseVisualEffect::ApplyFilter(clip, clipPosition, input);
+        return;
+    }
+    CBufferedImage& source = *input.Image;
+    CBufferedImage& own = GetBufferedImage();
+    m_Source = input;
+    if (previousFlags & 8)
+        own.Release();
+    if (ImageIsEmpty(own))
+        flags |= 4;
+    const int offset = int(container->GetCurrentTime() - GetAbsoluteStartTime());
+    if (offset != GetLastPreparedFrame() || HasKindFlag(kObjTracking)) {
+        if (IsAnimatedAt(offset))
+            flags |= 4;
+        SetLastPreparedFrame(offset);
+    }
+    for (CBaseObject* child : GetChildren().GetObjects())
+        if ((child->GetVisibilityState() & 1) && child->GetBlendingSettings().Mode != 100) {
+            flags &= ~8u;
+            break;
+        }
+    SetPictureFlags(flags);
+    if (flags & 4) {
+        m_Result = input;
+        const int duration = GetDuration();
+        const double level = GetLongParamValueAt(m_Strength, offset, duration);
+        auto& kernel = *m_Kernel;
+        qc::pixel::SetKernelRelativeTime(kernel, duration > 0 ? double(offset) / duration : 0.0);
+        qc::pixel::SetKernelOpacity(kernel, level / 100.0);
+        if (!HasKindFlag(0x800000) || (flags & 8))
+            qc::pixel::InitSourceImageView(kernel, source.GetBits(), source.Stride(),
+                                           source.Width(), source.Height(), 1);
+        DrawAdjustments(source);
+        if (ImageIsEmpty(own) && m_PassThrough) {
+            m_Result.Width = input.Width;
+            m_Result.Height = input.Height;
+            flags = input.Flags;
+            SetPictureFlags(flags);
+        }
+        m_ShiftX = (m_Result.X + m_Result.Width / 2) - (input.X + input.Width / 2);
+        m_ShiftY = (m_Result.Y + m_Result.Height / 2) - (input.Y + input.Height / 2);
+        m_Saved = m_Result;
+    } else {
+        m_Result = m_Saved;
+        m_Result.X = input.X + input.Width / 2 - m_Saved.Width / 2 + m_ShiftX;
+        m_Result.Y = input.Y + input.Height / 2 - m_Saved.Height / 2 + m_ShiftY;
+    }
+    m_Result.Flags = flags;
+    const bool passThrough = ImageIsEmpty(own) && m_PassThrough;
+    m_Result.Image = passThrough ? &source : &own;
+    SetPreparedPicture(m_Result);
+    PrepareFilteredImage(&source, POINT{input.X - m_Result.X, input.Y - m_Result.Y});
+    if (IsScopeSource())
+        SendToScopes(GetPreparedPicture().Image);
+}

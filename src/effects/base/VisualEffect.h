@@ -1,0 +1,110 @@
+#pragma once
+// The two bases of picture effects.
+//
+// CBaseVisualEffect: an effect that changes its parent's picture (kind 0x1000 with 0x2, 0x4, 0x8).
+// It is never hit on the canvas and runs its own child effects over its result
+// (PrepareFilteredImage).
+//
+// CAdjustmentsEffect: the base of nearly every picture effect. It owns the settings all of them
+// share ("AdjustmentsSettings": the strength "TransparencyLevels" and the extended boundaries),
+// the kernel record handed to the CPU kernels, and the per-frame driver ApplyFilter: pass-through
+// while hidden, reuse of the saved result while nothing changed, else DrawAdjustments of the
+// member. A member that leaves its own image empty passes the incoming picture on unchanged.
+
+#include <cstdint>
+#include <memory>
+
+#include "model/objectbase/BaseEffect.h"
+#include "pixel/core/ImageView.h"
+
+class CParameterEnum;
+
+class CBaseVisualEffect : public CBaseEffect {
+public:
+    CBaseVisualEffect();
+
+    const char* GetRuntimeClassName() const override { return "CBaseVisualEffect"; }
+    bool IsKindOf(std::string_view className) const override;
+    CBaseVisualEffect* Clone(int flags) override;
+    void AssignDefaultName() override;
+
+    bool HasCanvasHandles() const { return m_CanvasHandles != 0; }
+
+    // Runs the effect's own child effects (kind 0x1000) over its result, each taking the one
+    // before's picture; the source image and offset are handed to them unchanged. A result without
+    // pixels or texture makes the children drop their caches instead.
+    void PrepareFilteredImage(CBufferedImage* source, POINT offset);
+
+protected:
+    void SetCanvasHandles(bool on) { m_CanvasHandles = on ? 1 : 0; }
+
+private:
+    std::int32_t m_CanvasHandles = 0;
+};
+
+class CAdjustmentsEffect : public CBaseVisualEffect {
+public:
+    // With presets the "ObjectPreset" parameter is added under the category and presetKind is
+    // added to the kind flags.
+    explicit CAdjustmentsEffect(bool presets = false, std::uint64_t presetKind = 0);
+    ~CAdjustmentsEffect() override;
+
+    const char* GetRuntimeClassName() const override { return "CAdjustmentsEffect"; }
+    bool IsKindOf(std::string_view className) const override;
+    using CBaseEffect::Load;
+    // The base effect's load, then the strength's legacy pair "TBegLevel"/"TEndLevel" of the
+    // section {30A5C415-1225-4B76-ADF8-281CBC120EE3} (older flat parameters otherwise). Always
+    // true.
+    bool Load(CStorageReader& storage, CLoadContext* context) override;
+    void ApplyFilter(CBufferedImage* clip, POINT clipPosition,
+                     const PreparedPicture& input) override;
+    // "EffectTransparent": the strength at both ends. The value is cleared in every case.
+    void SetProperty(const std::string& name, PropertyValue& value) override;
+    // 1 CPU or 2 OpenGL: the processing-mode parameter resolved, else the object base's answer.
+    int GetProcessingMode() const override;
+    bool CheckParameterType(const CBaseParameter* parameter) const override;
+
+    // The member's drawing for the current frame into the own image (or nothing: pass-through).
+    virtual void DrawAdjustments(CBufferedImage& source) = 0;
+
+    qc::pixel::EffectKernelParams& KernelContext() { return *m_Kernel; }
+    // The result placement the member may change while drawing (it starts as the incoming one).
+    PreparedPicture& Result() { return m_Result; }
+    int CurrentFrame() const { return GetLastPreparedFrame(); }
+    // The processing-mode parameter's value (0 when the member has none).
+    int RequestedProcessingMode() const;
+    CBaseParameter* StrengthParameter() const { return m_Strength; }
+
+    // Which grid rows of the shared settings stay hidden for this effect (by class id and kind).
+    struct HiddenRows {
+        bool extend = false, extendSizes = false, category = false, applyToSource = false;
+    };
+    HiddenRows GetHiddenRows() const;
+
+protected:
+    void SetPassThrough(bool on) { m_PassThrough = on; }
+    CBaseParameter* SettingsCategory() const { return m_Category; }
+    CParameterEnum* m_ProcessingMode = nullptr;
+    CBaseParameter* m_ApplyToSource = nullptr;
+
+private:
+    bool m_PassThrough = true;
+    std::unique_ptr<qc::pixel::EffectKernelParams> m_Kernel;
+    PreparedPicture m_Result;
+    PreparedPicture m_Saved;
+    PreparedPicture m_Source;
+    std::int32_t m_ShiftX = 0, m_ShiftY = 0;
+    CBaseParameter* m_Category = nullptr;
+    CBaseParameter* m_Strength = nullptr;
+    CBaseParameter* m_Extend = nullptr;
+    CBaseParameter* m_ExtendWidth = nullptr;
+    CBaseParameter* m_ExtendHeight = nullptr;
+};
+
+// The strength's legacy section.
+extern const FMTID FMTID_AdjustmentsEffect; // {30A5C415-1225-4B76-ADF8-281CBC120EE3}
+
+// True when the image holds no pixels and no texture.
+inline bool ImageIsEmpty(const CBufferedImage& image) {
+    return !ImageHoldsPicture(image);
+}

@@ -1,0 +1,173 @@
+#include "effects/transparency/TransparentEffect.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "base/objectkinds/ObjectKinds.h"
+#include "base/processingmode/ProcessingMode.h"
+#include "model/objectbase/ModelInterfaces.h"
+#include "model/objectbase/ObjectFactory.h"
+#include "model/objectbase/ObjectRendering.h"
+#include "model/params/EffectHelpers.h"
+#include "model/params/ParameterComplexLong.h"
+#include "model/params/ParameterLong.h"
+#include "pixel/image/BufferedImage.h"
+#include "pixel/kernels/transition/AlphaTransitions.h"
+#include "platform/win/Log.h"
+
+namespace {
+
+// The older projects' section with "BegLevel"/"EndLevel".
+const FMTID kLegacySection = {
+    0xCD3F1B1A, 0xA454, 0x4282, {0x82, 0xA6, 0x4F, 0x2A, 0x2D, 0xBE, 0x9E, 0xAD}};
+
+constexpr std::array kLegacyPairs{qc::effects::LegacyPair{"BegLevel", "EndLevel", "Levels"}};
+
+constexpr std::array kParameters{
+    qc::effects::EffectParam{"TransparentSettings", qc::effects::EffectParamKind::Category, 26650,
+                             "Transparent effect settings"},
+    qc::effects::EffectParam{"Levels", qc::effects::EffectParamKind::Long, 26331, "Transparency",
+                             100, 0, 100, "%", 0, 7},
+};
+
+} // namespace
+
+CTransparentEffect::CTransparentEffect() : CTransparentEffect(1402, 100, 100) {}
+
+CTransparentEffect::CTransparentEffect(int classId, std::int32_t first, std::int32_t last) {
+    SetClassId(classId);
+    SetType(qc::base::GetClassDisplayName(classId, true));
+    SetMinimumSize({1, 1});
+    CBaseParameter* category =
+        qc::effects::CreateEffectParameters(*this, std::span(kParameters.data(), 1));
+    (void)AddProcessingModeParameter(category, &m_ProcessingMode, kProcessingAuto);
+    InsertParameter(int(GetParameters().size()), std::unique_ptr<CBaseParameter>(m_ProcessingMode));
+    m_Levels = qc::effects::CreateEffectParameters(*this, std::span(kParameters).subspan(1));
+    qc::effects::SetStartEndValues(m_Levels, first, last);
+}
+
+CTransparentEffect::~CTransparentEffect() {
+    qc::pixel::DeletePrivateSettings(m_Kernel);
+}
+
+CFadeIn::CFadeIn() : CEffectMember(1400, 0, 100) {}
+
+CFadeOut::CFadeOut() : CEffectMember(1401, 100, 0) {
+    SetCreationLinks(1, 1);
+}
+
+bool CTransparentEffect::Load(CStorageReader& storage, CLoadContext* context) {
+    (void)CBaseVisualEffect::Load(storage, context);
+    return qc::effects::LoadLegacyPairs(*this, storage, kLegacySection, kLegacyPairs);
+}
+
+double CTransparentEffect::LevelAt(int frame) const {
+    const double level = GetLongParamValueAt(m_Levels, frame, GetDuration());
+    // Stored values outside the range (or not numbers) must not scale past the picture.
+    return std::isnan(level) ? 100.0 : std::clamp(level, 0.0, 100.0);
+}
+
+bool CTransparentEffect::DrawLevel(CBufferedImage& source, const PreparedPicture& input,
+                                   bool inPlace) {
+    const std::int32_t threads = qc::objectbase::ObjectStripeOptions() ? 1 : 0;
+    const auto* stripes = qc::objectbase::ObjectStripeOptions();
+    const bool full = m_Kernel.opacity16 == 65536;
+    const auto alpha = static_cast<std::uint8_t>(m_Kernel.opacity8);
+    CBufferedImage& own = GetBufferedImage();
+    if (inPlace) {
+        own.Release();
+        if (!full) {
+            if (source.IsOpaque()) {
+                source.SetAlpha(alpha, stripes);
+            } else {
+                std::uint8_t* bits = source.GetBits();
+                qc::pixel::InitSourceImageView(m_Kernel, bits, source.Stride(), source.Width(),
+                                               source.Height(), 1);
+                qc::pixel::InitTargetImageView(m_Kernel, bits, source.Stride(), source.Width(),
+                                               source.Height(), 1);
+                qc::pixel::TransparencyKernel32(&threads, m_Kernel);
+            }
+            source.SetOpaque(false);
+        }
+        SetPictureFlags(GetPictureFlags() | 0x10);
+        return true;
+    }
+    if (!own.CreateIfNeeded(input.Width >> 12, input.Height >> 12, 32, false)) {
+        QC_LOG_ERROR("CTransparentEffect Image allocation fail");
+        return false;
+    }
+    if (source.IsOpaque()) {
+        source.CopyWithAlpha(own, alpha, stripes);
+    } else {
+        qc::pixel::InitSourceImageView(m_Kernel, source.GetBits(), source.Stride(), source.Width(),
+                                       source.Height(), 1);
+        qc::pixel::InitTargetImageView(m_Kernel, own.GetBits(), own.Stride(), own.Width(),
+                                       own.Height(), 1);
+        qc::pixel::TransparencyKernel32(&threads, m_Kernel);
+    }
+    own.SetOpaque(full && source.IsOpaque());
+    return true;
+}
+
+void CTransparentEffect::ApplyFilter(CBufferedImage* clip, POINT clipPosition,
+                                     const PreparedPicture& input) {
+    const std::uint32_t previousFlags = GetPictureFlags();
+    std::uint32_t flags = input.Flags;
+    SetPictureFlags(flags);
+    IObjectsContainer* container = GetContainer();
+    if (!container || !(GetVisibilityState() & 1) || (GetVisibilityState() & 2) || !input.Image ||
+        input.Width <= 0 || input.Height <= 0 || input.Image->Width() <= 0 ||
+        input.Image->Height() <= 0) {
+        CBaseVisualEffect::ApplyFilter(clip, clipPosition, input);
+        return;
+    }
+    CBufferedImage& source = *input.Image;
+    CBufferedImage& own = GetBufferedImage();
+    if (previousFlags & 8)
+        own.Release();
+    if (!ImageHoldsPicture(own))
+        flags |= 4;
+    const int frame = int(container->GetCurrentTime() - GetAbsoluteStartTime());
+    if (frame != GetLastPreparedFrame()) {
+        if (IsAnimatedAt(frame))
+            flags |= 4;
+        SetLastPreparedFrame(frame);
+    }
+    for (CBaseObject* child : GetChildren().GetObjects())
+        if ((child->GetVisibilityState() & 1) && child->GetBlendingSettings().Mode != 100) {
+            flags &= ~8u;
+            break;
+        }
+    SetPictureFlags(flags);
+    if (flags & 4) {
+        const int duration = GetDuration();
+        const double level = LevelAt(frame);
+        qc::pixel::SetKernelRelativeTime(m_Kernel, duration > 0 ? double(frame) / duration : 0.0);
+        qc::pixel::SetKernelOpacity(m_Kernel, level / 100.0);
+        // Resolving also starts the device on an explicit OpenGL request; the alpha scaling itself
+        // runs on the CPU, which every mode reaches.
+        (void)qc::GetEffectiveProcessingMode(m_ProcessingMode->GetValue(), this);
+        if (!DrawLevel(source, input, (flags & 8) != 0)) {
+            // Nothing drawn: the next stage takes the incoming picture, never an older copy.
+            own.Release();
+            PreparedPicture passed = input;
+            passed.Flags = GetPictureFlags();
+            SetPreparedPicture(passed);
+            return;
+        }
+    }
+    PreparedPicture output = input;
+    output.Image = ImageHoldsPicture(own) ? &own : &source;
+    output.Flags = GetPictureFlags();
+    SetPreparedPicture(output);
+    PrepareFilteredImage(&source, POINT{0, 0});
+    if (IsScopeSource())
+        SendToScopes(GetPreparedPicture().Image);
+}
+
+void RegisterTransparencyEffectClasses(CObjectFactory& factory) {
+    factory.Register(1400, [] { return static_cast<CBaseObject*>(new CFadeIn()); });
+    factory.Register(1401, [] { return static_cast<CBaseObject*>(new CFadeOut()); });
+    factory.Register(1402, [] { return static_cast<CBaseObject*>(new CTransparentEffect()); });
+}

@@ -1,0 +1,58 @@
+#pragma once
+// The transparency effect (1402) and its two presets, the fade-in (1400: level 0 to 100 over the
+// effect's span) and the fade-out (1401: 100 to 0, linked to its parent's end). The level scales
+// the alpha of the parent's picture: alpha' = (alpha · c) >> 16 with c = round(level / 100 ·
+// 65536); an opaque picture takes the constant alpha round(level / 100 · 255). Colour bytes never
+// change. The effect draws its own copy, or changes the incoming picture in place when its
+// producer redraws it every frame (render flag 8).
+
+#include "effects/base/EffectMember.h"
+#include "effects/base/VisualEffect.h"
+
+class CObjectFactory;
+
+class CTransparentEffect : public CEffectMember<CTransparentEffect, CBaseVisualEffect> {
+public:
+    static constexpr const char* kClassName = "CTransparentEffect";
+    CTransparentEffect();
+    ~CTransparentEffect() override;
+
+    using CBaseEffect::Load;
+    // The visual base's load, then "BegLevel"/"EndLevel" of the older section
+    // {CD3F1B1A-A454-4282-82A6-4F2A2DBE9EAD}. Always true.
+    bool Load(CStorageReader& storage, CLoadContext* context) override;
+    void ApplyFilter(CBufferedImage* clip, POINT clipPosition,
+                     const PreparedPicture& input) override;
+
+    // The level (0 to 100) at an effect-local frame.
+    double LevelAt(int frame) const;
+
+protected:
+    CTransparentEffect(int classId, std::int32_t first, std::int32_t last);
+
+private:
+    // Draws the picture at the level into the own image, or in place; false when the own image
+    // could not be allocated.
+    bool DrawLevel(CBufferedImage& source, const PreparedPicture& input, bool inPlace);
+
+    qc::pixel::EffectKernelParams m_Kernel;
+    CBaseParameter* m_Levels = nullptr;
+    CParameterEnum* m_ProcessingMode = nullptr;
+};
+
+class CFadeIn : public CEffectMember<CFadeIn, CTransparentEffect> {
+public:
+    static constexpr const char* kClassName = "CFadeIn";
+    static constexpr const char* kAliasName = "FadeIn";
+    CFadeIn();
+};
+
+class CFadeOut : public CEffectMember<CFadeOut, CTransparentEffect> {
+public:
+    static constexpr const char* kClassName = "CFadeOut";
+    static constexpr const char* kAliasName = "FadeOut";
+    CFadeOut();
+};
+
+// Registers 1400, 1401 and 1402.
+void RegisterTransparencyEffectClasses(CObjectFactory& factory);
