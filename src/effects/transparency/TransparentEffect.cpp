@@ -6,6 +6,8 @@
 
 #include "base/objectkinds/ObjectKinds.h"
 #include "base/processingmode/ProcessingMode.h"
+#include "effects/base/ShaderPass.h"
+#include "effects/transparency/MakeOpacity.h"
 #include "model/objectbase/ModelInterfaces.h"
 #include "model/objectbase/ObjectFactory.h"
 #include "model/objectbase/ObjectRendering.h"
@@ -110,6 +112,35 @@ bool CTransparentEffect::DrawLevel(CBufferedImage& source, const PreparedPicture
     return true;
 }
 
+bool CTransparentEffect::DrawLevelOnGpu(CBufferedImage& source, const PreparedPicture& input,
+                                        bool inPlace) {
+    CBufferedImage& own = GetBufferedImage();
+    own.Release();
+    const bool full = m_Kernel.opacity16 == 65536;
+    const qc::effects::ShaderPass pass{1034, "GL_SHADER_CTRANSPARENT", &m_ShaderText,
+                                       float(m_Kernel.opacity)};
+    CBufferedImage& target = inPlace ? source : own;
+    const std::int32_t width = inPlace ? source.Width() : input.Width >> 12;
+    const std::int32_t height = inPlace ? source.Height() : input.Height >> 12;
+    const std::int32_t r = qc::effects::RunShaderPass(pass, source, target, width, height);
+    if (r != 0) {
+        if (r != qc::effects::kNoRunningDevice)
+            QC_LOG_ERROR(inPlace ? "CTtansparent opaque effect opengl version fail: %i"
+                                 : "CTtansparent effect opengl version fail: %i",
+                         r);
+        own.Release();
+        return false;
+    }
+    if (inPlace) {
+        if (!full)
+            source.SetOpaque(false);
+        SetPictureFlags(GetPictureFlags() | 0x10);
+    } else {
+        own.SetOpaque(full && source.IsOpaque());
+    }
+    return true;
+}
+
 void CTransparentEffect::ApplyFilter(CBufferedImage* clip, POINT clipPosition,
                                      const PreparedPicture& input) {
     const std::uint32_t previousFlags = GetPictureFlags();
@@ -145,10 +176,12 @@ void CTransparentEffect::ApplyFilter(CBufferedImage* clip, POINT clipPosition,
         const double level = LevelAt(frame);
         qc::pixel::SetKernelRelativeTime(m_Kernel, duration > 0 ? double(frame) / duration : 0.0);
         qc::pixel::SetKernelOpacity(m_Kernel, level / 100.0);
-        // Resolving also starts the device on an explicit OpenGL request; the alpha scaling itself
-        // runs on the CPU, which every mode reaches.
-        (void)qc::GetEffectiveProcessingMode(m_ProcessingMode->GetValue(), this);
-        if (!DrawLevel(source, input, (flags & 8) != 0)) {
+        const bool inPlace = (flags & 8) != 0;
+        if (qc::GetEffectiveProcessingMode(m_ProcessingMode->GetValue(), this) ==
+                kProcessingOpenGL &&
+            DrawLevelOnGpu(source, input, inPlace)) {
+            // Drawn by the device.
+        } else if (!DrawLevel(source, input, inPlace)) {
             // Nothing drawn: the next stage takes the incoming picture, never an older copy.
             own.Release();
             PreparedPicture passed = input;
@@ -170,4 +203,6 @@ void RegisterTransparencyEffectClasses(CObjectFactory& factory) {
     factory.Register(1400, [] { return static_cast<CBaseObject*>(new CFadeIn()); });
     factory.Register(1401, [] { return static_cast<CBaseObject*>(new CFadeOut()); });
     factory.Register(1402, [] { return static_cast<CBaseObject*>(new CTransparentEffect()); });
+    factory.Register(1406, [] { return static_cast<CBaseObject*>(new CMakeOpaque()); });
+    factory.Register(1407, [] { return static_cast<CBaseObject*>(new CMakeTransparent()); });
 }

@@ -6,6 +6,8 @@
 // change. The effect draws its own copy, or changes the incoming picture in place when its
 // producer redraws it every frame (render flag 8).
 
+#include <string>
+
 #include "effects/base/EffectMember.h"
 #include "effects/base/VisualEffect.h"
 
@@ -34,10 +36,13 @@ private:
     // Draws the picture at the level into the own image, or in place; false when the own image
     // could not be allocated.
     bool DrawLevel(CBufferedImage& source, const PreparedPicture& input, bool inPlace);
+    // The same on the OpenGL device; false when it did not draw (no device, or a failed job).
+    bool DrawLevelOnGpu(CBufferedImage& source, const PreparedPicture& input, bool inPlace);
 
     qc::pixel::EffectKernelParams m_Kernel;
     CBaseParameter* m_Levels = nullptr;
     CParameterEnum* m_ProcessingMode = nullptr;
+    std::string m_ShaderText;
 };
 
 class CFadeIn : public CEffectMember<CFadeIn, CTransparentEffect> {
@@ -54,5 +59,5 @@ public:
     CFadeOut();
 };
 
-// Registers 1400, 1401 and 1402.
+// Registers 1400, 1401, 1402, 1406 and 1407.
 void RegisterTransparencyEffectClasses(CObjectFactory& factory);

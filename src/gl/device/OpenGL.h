@@ -56,6 +56,8 @@ struct DeviceTestHooks {
     std::atomic<int32_t> failedUploadMaps{0};       // next maps of the upload buffer fail
     std::atomic<int32_t> clearCount{0};             // glClear calls of whole-image fills
     std::atomic<int32_t> lastProgramId{INT32_MIN};  // shader id of the last quad drawn by a pass
+    std::atomic<int32_t> failedJobs{0};             // next RunJob calls answer failedJobResult
+    int32_t failedJobResult = 1;
 };
 
 class COpenGL {

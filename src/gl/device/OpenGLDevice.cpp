@@ -194,6 +194,8 @@ int32_t COpenGL::RunJob(QueueItem job) {
     job.promise = &promise;
     if (IsGLThread())
         return kGLNotRunning; // the GL thread would wait for itself
+    if (m_hooks.failedJobs.load() > 0 && m_hooks.failedJobs.fetch_sub(1) > 0)
+        return m_hooks.failedJobResult;
     PushJob(job);
     return future.get().result;
 }

@@ -1,0 +1,40 @@
+#include "effects/base/ShaderPass.h"
+
+#include <vector>
+
+#include "gl/device/OpenGL.h"
+#include "gl/shaders/ShaderText.h"
+#include "pixel/image/BufferedImage.h"
+
+namespace qc::effects {
+
+std::int32_t RunShaderPass(const ShaderPass& pass, qc::pixel::CBufferedImage& source,
+                           qc::pixel::CBufferedImage& target, std::int32_t width,
+                           std::int32_t height) {
+    qc::opengl::COpenGL* device = qc::opengl::GetRunningDevice();
+    if (!device)
+        return kNoRunningDevice;
+    if (pass.cachedText->empty())
+        *pass.cachedText = qc::opengl::LoadShaderText(pass.resourceName);
+    qc::opengl::ShaderDescription shader;
+    shader.id = pass.programId;
+    shader.text = *pass.cachedText;
+    const std::vector<qc::opengl::FloatUniform> floats{{"fAlpha", pass.alpha}};
+    const bool inPlace = &source == &target;
+    if (!inPlace) {
+        target.SetSize(width, height, 32);
+        source.SetTextureDirtyFlags(0);
+    }
+    qc::opengl::QueueItem job;
+    job.operation = qc::opengl::kOpEffectSrcDst;
+    job.sourceImage = &source;
+    job.targetImage = &target;
+    job.sizeAWidth = width;
+    job.sizeAHeight = height;
+    job.shader = &shader;
+    job.floatUniforms = &floats;
+    target.SetTextureDirtyFlags(1);
+    return device->RunJob(job);
+}
+
+} // namespace qc::effects

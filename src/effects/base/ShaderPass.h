@@ -1,0 +1,32 @@
+#pragma once
+// One shader pass of a picture effect on the program's OpenGL device: the source image in, the
+// effect's own image (or the source itself, in place) out, with the strength as the float uniform
+// "fAlpha". The shader text is loaded by name on first use and kept by the caller.
+
+#include <cstdint>
+#include <string>
+
+namespace qc::pixel {
+class CBufferedImage;
+}
+
+namespace qc::effects {
+
+// What RunShaderPass answers when no device runs (the caller draws on the CPU).
+constexpr std::int32_t kNoRunningDevice = -1;
+
+struct ShaderPass {
+    std::int16_t programId = 0;
+    const char* resourceName = nullptr; // "GL_SHADER_..."
+    std::string* cachedText = nullptr;  // filled on first use
+    float alpha = 1;
+};
+
+// Runs the pass from source into target (the same image for in place). The target is given the
+// source's pixel size without memory first, unless it is the source. 0 on success, else the job's
+// result or kNoRunningDevice.
+std::int32_t RunShaderPass(const ShaderPass& pass, qc::pixel::CBufferedImage& source,
+                           qc::pixel::CBufferedImage& target, std::int32_t width,
+                           std::int32_t height);
+
+} // namespace qc::effects
