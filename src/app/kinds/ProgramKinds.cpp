@@ -2,6 +2,7 @@
 
 #include "effects/base/ObjectKernels.h"
 #include "effects/color/ColorAdjustments.h"
+#include "effects/color/TintEffect.h"
 #include "effects/transparency/TransparentEffect.h"
 #include "formats/lut/ResourceLUT.h"
 #include "formats/svg/SvgData.h"
@@ -88,6 +89,7 @@ void RegisterProgramKinds() {
     RegisterShapeObjectClasses(CObjectFactory::Instance());
     RegisterPolylineObjectClass(CObjectFactory::Instance());
     RegisterTransparencyEffectClasses(CObjectFactory::Instance());
+    RegisterColorEffectClasses(CObjectFactory::Instance());
     library::RegisterMediaResourceKinds();
     library::RegisterAnimationResourceKind();
     RegisterImageResourceKind();

@@ -19,7 +19,9 @@ std::int32_t RunShaderPass(const ShaderPass& pass, qc::pixel::CBufferedImage& so
     qc::opengl::ShaderDescription shader;
     shader.id = pass.programId;
     shader.text = *pass.cachedText;
-    const std::vector<qc::opengl::FloatUniform> floats{{"fAlpha", pass.alpha}};
+    std::vector<qc::opengl::FloatUniform> floats{{"fAlpha", pass.alpha}};
+    for (const auto& [name, value] : pass.floats)
+        floats.push_back({name, value});
     const bool inPlace = &source == &target;
     if (!inPlace) {
         target.SetSize(width, height, 32);

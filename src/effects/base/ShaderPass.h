@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace qc::pixel {
 class CBufferedImage;
@@ -20,6 +22,7 @@ struct ShaderPass {
     const char* resourceName = nullptr; // "GL_SHADER_..."
     std::string* cachedText = nullptr;  // filled on first use
     float alpha = 1;
+    std::vector<std::pair<const char*, float>> floats; // further float uniforms
 };
 
 // Runs the pass from source into target (the same image for in place). The target is given the

@@ -86,7 +86,9 @@ void CAlphaPullEffect::DrawAdjustments(CBufferedImage& source) {
         const qc::effects::ShaderPass pass{std::int16_t(m_ToOpaque ? 1032 : 1033),
                                            m_ToOpaque ? "GL_SHADER_OPAQUE"
                                                       : "GL_SHADER_TRANSPARENT",
-                                           &m_ShaderText, float(kernel.opacity)};
+                                           &m_ShaderText,
+                                           float(kernel.opacity),
+                                           {}};
         const std::int32_t r =
             qc::effects::RunShaderPass(pass, source, GetBufferedImage(), width, height);
         if (r == 0) {

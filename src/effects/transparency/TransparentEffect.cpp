@@ -117,8 +117,8 @@ bool CTransparentEffect::DrawLevelOnGpu(CBufferedImage& source, const PreparedPi
     CBufferedImage& own = GetBufferedImage();
     own.Release();
     const bool full = m_Kernel.opacity16 == 65536;
-    const qc::effects::ShaderPass pass{1034, "GL_SHADER_CTRANSPARENT", &m_ShaderText,
-                                       float(m_Kernel.opacity)};
+    const qc::effects::ShaderPass pass{
+        1034, "GL_SHADER_CTRANSPARENT", &m_ShaderText, float(m_Kernel.opacity), {}};
     CBufferedImage& target = inPlace ? source : own;
     const std::int32_t width = inPlace ? source.Width() : input.Width >> 12;
     const std::int32_t height = inPlace ? source.Height() : input.Height >> 12;
