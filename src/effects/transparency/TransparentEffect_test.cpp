@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "LogCapture.h"
+#include "effects/transparency/MakeOpacity.h"
 #include "model/objectbase/ObjectTestDoubles.h"
 #include "model/params/ParameterComplexLong.h"
 #include "pixel/image/BufferedImage.h"
@@ -217,4 +219,33 @@ TEST(TransparentEffect, FadeOutFollowsItsParentsEnd) {
     parent->SetDuration(120, true, false, false);
     EXPECT_EQ(fade->GetStartTime(), 100);
     EXPECT_EQ(fade->GetDuration(), 20);
+}
+
+TEST(TransparentEffect, AllocationFailurePassesTheSourceThrough) {
+    for (bool makeOpaque : {false, true}) {
+        qc::test::LogCapture log;
+        CBaseObject* e = makeOpaque ? static_cast<CBaseObject*>(new CMakeOpaque())
+                                    : static_cast<CBaseObject*>(new CTransparentEffect());
+        qc::effects::SetStartEndValues(
+            e->FindParameter(makeOpaque ? "TransparencyLevels" : "Levels"), 50, 50);
+        CTestContainer container;
+        CTestDrawable* parent = MakeDrawable(1, 0, 100);
+        e->SetObjectId(2);
+        e->SetStartAndDuration(0, 100);
+        parent->AddChild(e);
+        e->Release();
+        container.AddTop(parent);
+        e->SetVisibilityState(1);
+        CBufferedImage image;
+        Fill(image, 0xC8112233u, false);
+        {
+            qc::pixel::ScopedImageCreationFailure fail;
+            e->ApplyFilter(nullptr, {}, PreparedPicture{&image, 0, 0, 3 * 4096, 2 * 4096, 0});
+        }
+        const char* line = makeOpaque ? "CMakeOpaque Image allocation fail"
+                                      : "CTransparentEffect Image allocation fail";
+        EXPECT_TRUE(log.Contains(line)) << line;
+        EXPECT_EQ(e->GetPreparedPicture().Image, &image);
+        EXPECT_EQ(PixelAt(image, 0, 0), 0xC8112233u);
+    }
 }

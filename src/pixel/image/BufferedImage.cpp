@@ -89,8 +89,22 @@ int32_t CBufferedImage::AllocateHeapBuffer(int32_t width, int32_t height, int32_
     return 1;
 }
 
+namespace {
+std::atomic<int32_t> g_failedCreations{0};
+} // namespace
+
+ScopedImageCreationFailure::ScopedImageCreationFailure(int32_t count) {
+    g_failedCreations = count;
+}
+
+ScopedImageCreationFailure::~ScopedImageCreationFailure() {
+    g_failedCreations = 0;
+}
+
 int32_t CBufferedImage::Create(int32_t width, int32_t height, int32_t bitsPerPixel, bool zeroFill) {
     ResetForCreate();
+    if (g_failedCreations.load() > 0 && g_failedCreations.fetch_sub(1) > 0)
+        return 0;
     return AllocateHeapBuffer(width, height, bitsPerPixel, zeroFill);
 }
 

@@ -83,6 +83,16 @@ struct MaskedBlendPlan {
     int32_t c0 = 0, r0 = 0, width = 0, height = 0; // overlap in target pixels
 };
 
+// Tests: while one lives, the next `count` calls of CBufferedImage::Create fail (allocation
+// failures of effects and objects).
+class ScopedImageCreationFailure {
+public:
+    explicit ScopedImageCreationFailure(int32_t count = 1);
+    ~ScopedImageCreationFailure();
+    ScopedImageCreationFailure(const ScopedImageCreationFailure&) = delete;
+    ScopedImageCreationFailure& operator=(const ScopedImageCreationFailure&) = delete;
+};
+
 class CBufferedImage {
 public:
     CBufferedImage();
