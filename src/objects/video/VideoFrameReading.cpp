@@ -13,6 +13,7 @@
 #include "base/streams/MemoryStream.h"
 #include "base/sysinfo/MemoryStatus.h"
 #include "gl/shaders/ShaderText.h"
+#include "model/objectbase/BaseEffect.h"
 #include "objects/video/VideoObject.h"
 #include "platform/media/classes/Create.h"
 #include "platform/media/core/MediaFile.h"
@@ -586,6 +587,20 @@ void CVideoObject::ReadImage(IObjectsContainer* container, int previousFrame) {
         const std::uint8_t* first = m_FrameImage.Pixels();
         if (first && first[3] != 255)
             m_FrameImage.MakeOpaque();
+    }
+    RunSourceEffects(m_FrameImage);
+}
+
+void CVideoObject::RunSourceEffects(CBufferedImage& picture) {
+    for (CBaseObject* child : GetChildren().GetObjects()) {
+        auto* effect = dynamic_cast<CBaseEffect*>(child);
+        if (!effect || !effect->IsSourceEffect())
+            continue;
+        const std::uint8_t state = effect->GetVisibilityState();
+        if (state & 1)
+            effect->PrepareSourceImage(&picture, &picture);
+        else if (ImageHoldsPicture(effect->GetBufferedImage()) || (state & 4))
+            effect->InvalidateCache(true);
     }
 }
 

@@ -238,6 +238,10 @@ public:
     void PreparePreOwnBufferedImage() override;
     void PrepareFrame(const FixedRect& rect);
     void ReadImage(IObjectsContainer* container, int previousFrame);
+    // Hands the frame just read to the child effects that work on the source (kind 0x100000 with
+    // their switch on) while they are shown; a hidden one holding an image, or whose shown state
+    // just changed, drops its cache instead.
+    void RunSourceEffects(CBufferedImage& picture);
     bool ReadFrameAtTime(double time, media::Ref<media::Object>& sample, std::int32_t mode,
                          std::int32_t seekMode);
     void PreReadNextFrame(int previousFrame);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "base/appparams/AppParameters.h"
+#include "model/objectbase/BaseEffect.h"
 #include "model/library/ResourceAudio.h"
 #include "objects/video/VideoObjectHost.h"
 
@@ -308,3 +309,45 @@ TEST(VideoObject, TimeContextCountsFromTheObjectsStart) {
 }
 
 } // namespace
+
+namespace {
+// An effect on the source picture that counts what it is asked.
+class CCountingSourceEffect : public CBaseEffect {
+public:
+    int Prepared = 0, Invalidated = 0;
+    CCountingSourceEffect() { AddKindFlags(kObjSourceEffect); }
+    void PrepareSourceImage(CBufferedImage* source, CBufferedImage* destination) override {
+        EXPECT_EQ(source, destination);
+        ++Prepared;
+    }
+    void InvalidateCache(bool withChildren) override {
+        ++Invalidated;
+        CBaseEffect::InvalidateCache(withChildren);
+    }
+};
+} // namespace
+
+TEST(VideoObject, SourceEffectsSeeEveryFrameWhileShown) {
+    Scene s;
+    auto* effect = new CCountingSourceEffect();
+    auto* off = new CCountingSourceEffect();
+    s.object->AddChild(effect);
+    s.object->AddChild(off);
+    effect->Release();
+    off->Release();
+    effect->SetApplyEffectToSource(1);
+    CBufferedImage frame;
+    ASSERT_TRUE(frame.Create(4, 4, 32, false));
+    effect->SetVisibilityState(1);
+    for (int i = 0; i < 3; ++i)
+        s.object->RunSourceEffects(frame);
+    EXPECT_EQ(effect->Prepared, 3);
+    EXPECT_EQ(off->Prepared, 0) << "the switch is off";
+    // Leaving its span: one invalidation, then nothing while it stays hidden and empty.
+    effect->SetVisibilityState(2 | 4);
+    s.object->RunSourceEffects(frame);
+    effect->SetVisibilityState(2);
+    s.object->RunSourceEffects(frame);
+    EXPECT_EQ(effect->Prepared, 3);
+    EXPECT_EQ(effect->Invalidated, 1);
+}
