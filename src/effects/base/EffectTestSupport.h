@@ -9,6 +9,7 @@
 
 #include "TestEnvironment.h"
 #include "model/objectbase/BaseObject.h"
+#include "model/objectbase/ObjectTestDoubles.h"
 #include "storage/keyed/StorageReader.h"
 #include "storage/keyed/StorageWriter.h"
 
@@ -32,6 +33,19 @@ inline bool LoadWithSection(CBaseObject& effect, const FMTID& fmtid,
     }
     CStorageReader root = CStorageReader::OpenFileStorage(path, false);
     return effect.Load(root, nullptr);
+}
+
+// Puts the effect (taking over the caller's reference) as object 2 under a drawable (object 1)
+// of the container, over frames [start, start + duration) of it, shown now.
+inline void AttachShown(qc::objtest::CTestContainer& container, CBaseObject* effect, int start = 0,
+                        int duration = 100, int parentDuration = 100) {
+    CBaseObject* parent = qc::objtest::MakeDrawable(1, 0, parentDuration);
+    effect->SetObjectId(2);
+    effect->SetStartAndDuration(start, duration);
+    parent->AddChild(effect);
+    effect->Release();
+    container.AddTop(parent);
+    effect->SetVisibilityState(1);
 }
 
 } // namespace qc::effecttest

@@ -160,22 +160,7 @@ void CAdjustmentsEffect::ApplyFilter(CBufferedImage* clip, POINT clipPosition,
     CBufferedImage& source = *input.Image;
     CBufferedImage& own = GetBufferedImage();
     m_Source = input;
-    if (previousFlags & 8)
-        own.Release();
-    if (ImageIsEmpty(own))
-        flags |= 4;
-    const int offset = int(container->GetCurrentTime() - GetAbsoluteStartTime());
-    if (offset != GetLastPreparedFrame() || HasKindFlag(kObjTracking)) {
-        if (IsAnimatedAt(offset))
-            flags |= 4;
-        SetLastPreparedFrame(offset);
-    }
-    for (CBaseObject* child : GetChildren().GetObjects())
-        if ((child->GetVisibilityState() & 1) && child->GetBlendingSettings().Mode != 100) {
-            flags &= ~8u;
-            break;
-        }
-    SetPictureFlags(flags);
+    const int offset = StartFrame(*container, previousFlags, &flags, HasKindFlag(kObjTracking));
     if (flags & 4) {
         m_Result = input;
         const int duration = GetDuration();
@@ -208,4 +193,26 @@ void CAdjustmentsEffect::ApplyFilter(CBufferedImage* clip, POINT clipPosition,
     PrepareFilteredImage(&source, POINT{input.X - m_Result.X, input.Y - m_Result.Y});
     if (IsScopeSource())
         SendToScopes(GetPreparedPicture().Image);
+}
+
+int CBaseVisualEffect::StartFrame(const IObjectsContainer& container, std::uint32_t previousFlags,
+                                  std::uint32_t* flags, bool testEveryCall) {
+    CBufferedImage& own = GetBufferedImage();
+    if (previousFlags & 8)
+        own.Release();
+    if (!ImageHoldsPicture(own))
+        *flags |= 4;
+    const int frame = int(container.GetCurrentTime() - GetAbsoluteStartTime());
+    if (frame != GetLastPreparedFrame() || testEveryCall) {
+        if (IsAnimatedAt(frame))
+            *flags |= 4;
+        SetLastPreparedFrame(frame);
+    }
+    for (CBaseObject* child : GetChildren().GetObjects())
+        if ((child->GetVisibilityState() & 1) && child->GetBlendingSettings().Mode != 100) {
+            *flags &= ~8u;
+            break;
+        }
+    SetPictureFlags(*flags);
+    return frame;
 }

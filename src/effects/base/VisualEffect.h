@@ -37,6 +37,12 @@ public:
 
 protected:
     void SetCanvasHandles(bool on) { m_CanvasHandles = on ? 1 : 0; }
+    // The redraw test of a per-frame driver: drops the own image after an in-place frame, asks
+    // for a redraw (flag 4) when it is empty or the effect is animated at a new effect-local frame
+    // (or at every call), clears in place (flag 8) under a shown child that blends, and stores the
+    // flags. Returns the effect-local frame.
+    int StartFrame(const IObjectsContainer& container, std::uint32_t previousFlags,
+                   std::uint32_t* flags, bool testEveryCall);
 
 private:
     std::int32_t m_CanvasHandles = 0;

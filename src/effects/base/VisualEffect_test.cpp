@@ -68,13 +68,7 @@ struct Scene {
     CTestInvert* effect = new CTestInvert();
     CBufferedImage image;
     Scene() {
-        CTestDrawable* parent = MakeDrawable(1, 0, 100);
-        effect->SetObjectId(2);
-        effect->SetStartAndDuration(0, 100);
-        parent->AddChild(effect);
-        effect->Release();
-        container.AddTop(parent);
-        effect->SetVisibilityState(1);
+        qc::effecttest::AttachShown(container, effect);
         image.Create(4, 2, 32, false);
         for (int i = 0; i < 8; ++i)
             std::memcpy(image.Pixels() + (i / 4) * image.Stride() + (i % 4) * 4, "\x10\x80\xF0\xFF",

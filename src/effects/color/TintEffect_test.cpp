@@ -24,13 +24,7 @@ struct TintRun {
     CTestContainer container;
     CTintEffect* effect = new CTintEffect();
     TintRun(int level, int strength, int mode = 1) {
-        CTestDrawable* parent = MakeDrawable(1, 0, 100);
-        effect->SetObjectId(2);
-        effect->SetStartAndDuration(0, 100);
-        parent->AddChild(effect);
-        effect->Release();
-        container.AddTop(parent);
-        effect->SetVisibilityState(1);
+        qc::effecttest::AttachShown(container, effect);
         qc::effects::SetStartEndValues(effect->FindParameter("Levels"), level, level);
         qc::effects::SetStartEndValues(effect->StrengthParameter(), strength, strength);
         dynamic_cast<CParameterEnum*>(effect->FindParameter("EffectHWModes"))->SetKeyValue(0, mode);

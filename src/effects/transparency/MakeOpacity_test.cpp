@@ -8,6 +8,7 @@
 
 #include "LogCapture.h"
 #include "base/processingmode/ProcessingMode.h"
+#include "effects/base/EffectTestSupport.h"
 #include "effects/transparency/TransparentEffect.h"
 #include "gl/canvas/GLCanvasTestSupport.h"
 #include "gl/device/GLTestSupport.h"
@@ -26,13 +27,7 @@ struct EffectRun {
     CTestContainer container;
     CBaseObject* effect;
     explicit EffectRun(CBaseObject* e) : effect(e) {
-        CTestDrawable* parent = MakeDrawable(1, 0, 100);
-        effect->SetObjectId(2);
-        effect->SetStartAndDuration(0, 100);
-        parent->AddChild(effect);
-        effect->Release();
-        container.AddTop(parent);
-        effect->SetVisibilityState(1);
+        qc::effecttest::AttachShown(container, effect);
     }
     const PreparedPicture& At(CBufferedImage& image, std::uint32_t flags = 0) {
         container.CurrentTime = 10;

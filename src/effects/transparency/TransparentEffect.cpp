@@ -155,22 +155,7 @@ void CTransparentEffect::ApplyFilter(CBufferedImage* clip, POINT clipPosition,
     }
     CBufferedImage& source = *input.Image;
     CBufferedImage& own = GetBufferedImage();
-    if (previousFlags & 8)
-        own.Release();
-    if (!ImageHoldsPicture(own))
-        flags |= 4;
-    const int frame = int(container->GetCurrentTime() - GetAbsoluteStartTime());
-    if (frame != GetLastPreparedFrame()) {
-        if (IsAnimatedAt(frame))
-            flags |= 4;
-        SetLastPreparedFrame(frame);
-    }
-    for (CBaseObject* child : GetChildren().GetObjects())
-        if ((child->GetVisibilityState() & 1) && child->GetBlendingSettings().Mode != 100) {
-            flags &= ~8u;
-            break;
-        }
-    SetPictureFlags(flags);
+    const int frame = StartFrame(*container, previousFlags, &flags, false);
     if (flags & 4) {
         const int duration = GetDuration();
         const double level = LevelAt(frame);
