@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "LogCapture.h"
+#include "effects/base/EffectTestSupport.h"
 #include "effects/transparency/MakeOpacity.h"
 #include "model/objectbase/ObjectTestDoubles.h"
 #include "model/params/ParameterComplexLong.h"
@@ -17,18 +18,10 @@ namespace {
 // A parent on a container with the effect as its child over [start, start + duration).
 struct Scene {
     CTestContainer container;
-    CTestDrawable* parent = nullptr;
     CTransparentEffect* effect = nullptr;
 
-    Scene(CTransparentEffect* e, int start, int duration, int parentDuration = 200) {
-        parent = MakeDrawable(1, 0, parentDuration);
-        effect = e;
-        effect->SetObjectId(2);
-        effect->SetStartAndDuration(start, duration);
-        parent->AddChild(effect);
-        effect->Release();
-        container.AddTop(parent);
-        effect->SetVisibilityState(1);
+    Scene(CTransparentEffect* e, int start, int duration) : effect(e) {
+        qc::effecttest::AttachShown(container, effect, start, duration, 200);
     }
     // Runs the effect at an absolute frame.
     const PreparedPicture& At(int frame, CBufferedImage& image, std::uint32_t flags = 0) {
@@ -229,13 +222,7 @@ TEST(TransparentEffect, AllocationFailurePassesTheSourceThrough) {
         qc::effects::SetStartEndValues(
             e->FindParameter(makeOpaque ? "TransparencyLevels" : "Levels"), 50, 50);
         CTestContainer container;
-        CTestDrawable* parent = MakeDrawable(1, 0, 100);
-        e->SetObjectId(2);
-        e->SetStartAndDuration(0, 100);
-        parent->AddChild(e);
-        e->Release();
-        container.AddTop(parent);
-        e->SetVisibilityState(1);
+        qc::effecttest::AttachShown(container, e);
         CBufferedImage image;
         Fill(image, 0xC8112233u, false);
         {
