@@ -35,7 +35,23 @@ void CQuillcutMainDlg::BuildRibbon() {
         return menu ? std::make_unique<wk::Menu>(std::move(*menu)) : nullptr;
     });
 
+    RibbonGalleryInput galleries;
+    if (m_Services.galleryInput)
+        m_Services.galleryInput(galleries);
+    galleries.text = [](unsigned id) { return resources::ResourceStore::Current().LoadString(id); };
+    galleries.animation = settings::GetAppParams().EnableRibbonAnimation != 0;
+    galleries.dpi = wk::Dpi().x;
+    galleries.colorContext = &m_nColorContext;
+    galleries.loadingAppMenu = &m_bLoadingAppMenu;
+    galleries.loadingAddObjectMenu = &m_bLoadingAddObjectMenu;
+    m_Galleries.Create(*m_pCommandBars, galleries);
+    m_pCommandBars->SetCreateControlHook(
+        [this](wk::CreateControlRequest& request) { OnRibbonCreateControl(request); });
+
     RibbonFrameInput in;
+    in.controlAdded = [this](wk::CommandBar* bar, wk::BarControl* control) {
+        m_Galleries.OnControlAdded(bar, control);
+    };
     in.text = [](UINT id) { return resources::ResourceStore::Current().LoadString(id); };
     in.rightToLeft = App() && App()->IsRightToLeftLanguage();
     in.animation = settings::GetAppParams().EnableRibbonAnimation != 0;
@@ -83,6 +99,10 @@ void CQuillcutMainDlg::BuildRibbon() {
     }
     m_bRibbonReady = true;
     RepositionCommandBars();
+}
+
+bool CQuillcutMainDlg::OnRibbonCreateControl(wk::CreateControlRequest& request) {
+    return m_Galleries.OnCreateControl(request);
 }
 
 void CQuillcutMainDlg::RepositionCommandBars() {

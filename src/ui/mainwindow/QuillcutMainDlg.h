@@ -32,6 +32,7 @@
 #include "ui/mainwindow/CloudCheck.h"
 #include "ui/mainwindow/Pages.h"
 #include "ui/mainwindow/SplashScreen.h"
+#include "ui/ribbon/RibbonGalleries.h"
 #include "ui/ribbon/RibbonLayout.h"
 
 namespace qc::ui {
@@ -168,6 +169,9 @@ struct MainWindowServices {
     std::optional<bool> hideCloud;
     // The splash window over the start (off in tests that look at the windows).
     bool splash = true;
+    // What the ribbon's galleries show: font families, recent fonts, default colour themes and
+    // template projects (unset: none).
+    std::function<void(RibbonGalleryInput&)> galleryInput;
     // The legal notice under the splash window's status line.
     std::string notice = "Copyright (c) Tolvane. All rights reserved.";
 };
@@ -277,6 +281,10 @@ public:
     BOOL PreTranslateMessage(wk::MSG* msg) override;
     wk::CommandBars* GetCommandBars() const { return m_pCommandBars; }
     wk::RibbonBar* GetRibbonBar() const { return m_pRibbonBar; }
+    RibbonGalleries& GetGalleries() { return m_Galleries; }
+    // The command bars' create-control hook: galleries, sliders and sub-menu ids in place of the
+    // items of menus turned into drop-downs. True when it changed the id or gave the control.
+    bool OnRibbonCreateControl(wk::CreateControlRequest& request);
     wk::RibbonWindow& GetRibbonWindow() { return m_wndRibbon; }
     // The command bars of the editor page, the timeline and the scene window, from the last bar
     // to the first; null when there is none (those windows have no bars yet).
@@ -408,6 +416,7 @@ private:
     std::unique_ptr<wk::CommandBars> m_CommandBarsStore;
     wk::CommandBars* m_pCommandBars = nullptr;
     wk::RibbonBar* m_pRibbonBar = nullptr;
+    RibbonGalleries m_Galleries;
     wk::RibbonWindow m_wndRibbon;
     bool m_bRepositioning = false;
 };

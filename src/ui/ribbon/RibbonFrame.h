@@ -47,6 +47,9 @@ struct RibbonFrameInput {
     int screenWidth = 0;
     int dpi = 96;
     int languageNumber = 1;
+    // Called for every control added to a group (galleries, pickers and combos are finished
+    // here).
+    std::function<void(wk::CommandBar* bar, wk::BarControl* control)> controlAdded;
 };
 
 // The caption part of a string-table text (after the line break) and the tooltip part.

@@ -90,6 +90,8 @@ public:
         control->SetControlFlags(flags);
         if (c.width > 0)
             control->SetWidth(Scaled(c.width));
+        if (m_In.controlAdded)
+            m_In.controlAdded(bar, control);
         return control;
     }
 

@@ -68,6 +68,7 @@ class CommandBars;
 class Edit;
 class RibbonBar;
 class Menu;
+class GalleryItemsRegistry;
 
 class BarControl {
 public:
@@ -324,6 +325,11 @@ private:
     int m_Layouts = 0;
     CreateControlHook m_CreateHook;
     MenuLoader m_MenuLoader;
+    std::shared_ptr<GalleryItemsRegistry> m_GalleryItems;
+
+public:
+    // The gallery item sets of these bars, by id (platform/window/core/Gallery.h).
+    GalleryItemsRegistry& GetGalleryItems();
 };
 
 // The commands page of the customisation sheet: named categories, in order, each holding copies
