@@ -11,6 +11,7 @@
 #include "platform/win/Text.h"
 #include "platform/window/core/App.h"
 #include "platform/window/core/Controls.h"
+#include "platform/window/core/Gallery.h"
 #include "platform/window/core/ModalAnswers.h"
 #include "platform/window/core/RibbonBar.h"
 #include "platform/window/core/WindowData.h"
@@ -286,7 +287,21 @@ std::string BarControlJson(const wk::BarControl& c, bool withPopup = false) {
         json += "]";
     }
     if (c.GetType() == wk::ControlProgress || c.GetType() == wk::ControlSlider)
-        json += ",\"pos\":" + std::to_string(c.GetPos());
+        json += ",\"pos\":" + std::to_string(c.GetPos()) +
+                ",\"min\":" + std::to_string(c.GetRangeMin()) +
+                ",\"max\":" + std::to_string(c.GetRangeMax());
+    if (const auto* gallery = dynamic_cast<const wk::Gallery*>(&c)) {
+        const wk::GalleryItems* set = gallery->GetItems();
+        json += ",\"selected\":" + std::to_string(gallery->GetSelectedItem()) +
+                ",\"set\":" + std::to_string(set ? set->GetID() : 0) + ",\"items\":[";
+        for (int i = 0; set && i < set->GetItemCount(); ++i) {
+            const wk::GalleryItem* item = set->GetItem(i);
+            json += std::string(i ? "," : "") + "{\"id\":" + std::to_string(item->id) +
+                    ",\"caption\":" + JsonQuote(item->caption) +
+                    ",\"label\":" + Bool(item->IsLabel()) + "}";
+        }
+        json += "]";
+    }
     if (withPopup && c.GetCommandBar())
         json += ",\"menu\":" + BarControlsJson(c.GetCommandBar(), true);
     return json + "}";
@@ -376,6 +391,12 @@ std::string RunBarControl(IAutomationHost& host, HWND main, wk::BarControl* c,
         wk::PostMessage(main, wk::WM_COMMAND, wk::MAKEWPARAM(int(c->GetID()), 0), 0);
     } else if (action == "set-text") {
         c->SetEditText(request.args.size() > 2 ? request.args[2] : std::string());
+        wk::PostMessage(main, wk::WM_COMMAND, wk::MAKEWPARAM(int(c->GetID()), 0), 0);
+    } else if (wk::Gallery* gallery = wk::AsGallery(c); gallery && action == "select") {
+        long long index = 0;
+        if (request.args.size() != 3 || !ParseNumber(request.args[2], -1, INT32_MAX, index) ||
+            !gallery->SetSelectedItem(int(index)))
+            return AutomationError("select needs an index of an item of the gallery");
         wk::PostMessage(main, wk::WM_COMMAND, wk::MAKEWPARAM(int(c->GetID()), 0), 0);
     } else if (action == "select") {
         long long index = 0;

@@ -346,6 +346,14 @@ TEST_F(MainRibbonTest, AutomationDumpsAndDrivesTheRibbon) {
     EXPECT_FALSE(d->GetRibbonBar()->IsRibbonMinimized());
     EXPECT_EQ(run("control 22344 select 2"), "{\"ok\":true}");
     EXPECT_EQ(d->GetRibbonBar()->FindControl(22344)->GetCurSel(), 2);
+    // Galleries: their items in the dump, and a selection by index (labels refused).
+    EXPECT_TRUE(has(run("control 22200 get"),
+                    "\"selected\":-1,\"set\":22200,\"items\":[{\"id\":0,\"caption\":"
+                    "\"Rectangle shape styles\",\"label\":true}"));
+    EXPECT_EQ(run("control 22200 select 3"), "{\"ok\":true}");
+    EXPECT_TRUE(has(run("control 22200 get"), "\"selected\":3"));
+    EXPECT_TRUE(has(run("control 22200 select 0"), "\"ok\":false"));
+    EXPECT_TRUE(has(run("control 22200 select 99"), "\"ok\":false"));
     d->DestroyWindow();
 }
 
