@@ -10,6 +10,7 @@
 #include "app/startup/GlobalServices.h"
 #include "app/startup/HandOver.h"
 #include "app/startup/SystemProbes.h"
+#include "base/fonts/FontFamilyDesc.h"
 #include "base/fsutil/Paths.h"
 #include "base/fsutil/ShellFolders.h"
 #include "base/langstrings/LanguageManager.h"
@@ -380,6 +381,15 @@ ui::MainWindowServices CQuillcutApp::MakeMainWindowServices() {
     services.appFolder = GetInstallFolder();
     services.arguments = m_arguments;
     services.screen = SIZE{m_nScreenWidth, m_nScreenHeight};
+    services.galleryInput = [this](ui::RibbonGalleryInput& in) {
+        in.defaultPenThemes = m_registry.m_DefaultPenColorsTheme;
+        in.defaultBrushThemes = m_registry.m_DefaultBrushColorsTheme;
+        in.defaultTextThemes = m_registry.m_DefaultTextColorsTheme;
+        in.recentFonts = m_registry.m_RecentFonts;
+        if (const fonts::CFontFamilyDesc* list = m_settings.GetFonts())
+            for (const auto& family : list->Families())
+                in.fontFamilies.push_back(family->m_Name);
+    };
     return services;
 }
 

@@ -25,6 +25,7 @@
 #include "ui/commandbars/WindowState.h"
 #include "ui/controls/PopupHandler.h"
 #include "ui/icons/IconLoader.h"
+#include "ui/mainwindow/InterfacePictures.h"
 #include "ui/taskmessage/MessageBoxes.h"
 #include "ui/taskmessage/TaskMessage.h"
 
@@ -349,6 +350,10 @@ BOOL CQuillcutMainDlg::OnInitDialog() {
     BuildRibbon();
     SplashText("Load images, icons and cursors");
     LoadSvgIcons(nullptr, tables::MainWindowIcons, 0);
+    LoadApplicationButtonIcons(wk::ImageManager::Global(), m_pRibbonBar);
+    // The timeline, key-point editor and pane picture lists come with their windows.
+    LoadInterfacePictures(wk::ImageManager::Global(), nullptr, nullptr, nullptr,
+                          GetIconThemeSuffix());
     if (m_pCommandBars) {
         const bool accelTips = settings::GetAppParams().ShowToolBarAccelTips != 0;
         auto& options = m_pCommandBars->GetCommandBarsOptions();
