@@ -35,4 +35,12 @@ void ApplyRecentItemsEnabled(wk::CommandBar* menu, UINT firstId, int listSize, b
     }
 }
 
+void RecentFileListControl::Fill(const std::vector<std::string>& paths, bool itemsEnabled) {
+    m_Paths = paths;
+    ResetContent();
+    for (const std::string& path : paths)
+        AddString(GetRecentFileCaption(path));
+    SetEnabled(itemsEnabled);
+}
+
 } // namespace qc::ui

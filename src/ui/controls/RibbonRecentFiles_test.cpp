@@ -51,5 +51,19 @@ TEST(RecentFiles, EntriesDisabledWhileProjectsMustNotOpen) {
         EXPECT_EQ(menu.GetControl(i)->GetEnabled(), expected[i]) << i;
 }
 
+TEST(RecentFiles, ApplicationMenuListCaptionsAndDisables) {
+    RecentFileListControl list(nullptr, 34772, "Recent Documents");
+    EXPECT_TRUE(list.SkipsHidingPass());
+    list.Fill({"\\\\.\\zarnik_cloud\\12\\My project.qcp", "/p/a.qcp"}, true);
+    ASSERT_EQ(list.GetCount(), 2);
+    EXPECT_EQ(list.GetListText(0), GetRecentFileCaption(list.Paths()[0]));
+    EXPECT_EQ(list.GetListText(0).rfind("Cloud: ", 0), 0u);
+    EXPECT_EQ(list.GetListText(1).rfind("Cloud: ", 0), std::string::npos);
+    EXPECT_TRUE(list.GetEnabled());
+    list.Fill({"/p/a.qcp"}, false);
+    EXPECT_EQ(list.GetCount(), 1);
+    EXPECT_FALSE(list.GetEnabled());
+}
+
 } // namespace
 } // namespace qc::ui

@@ -11,6 +11,7 @@
 #include "platform/window/core/WindowData.h"
 #include "settings/params/AppParams.h"
 #include "ui/commandbars/CommandRouting.h"
+#include "ui/controls/RibbonRecentFiles.h"
 #include "ui/mainwindow/QuillcutMainDlg.h"
 #include "ui/shortcuts/KeyboardShortcuts.h"
 #include "ui/uihelpers/MenuResource.h"
@@ -44,6 +45,11 @@ void CQuillcutMainDlg::BuildRibbon() {
     galleries.colorContext = &m_nColorContext;
     galleries.loadingAppMenu = &m_bLoadingAppMenu;
     galleries.loadingAddObjectMenu = &m_bLoadingAddObjectMenu;
+    galleries.recentFileList = [this](wk::CommandBar* bar, UINT id, std::string caption) {
+        auto list = std::make_unique<RecentFileListControl>(bar, id, std::move(caption), true);
+        m_pRecentFileList = list.get();
+        return std::unique_ptr<wk::BarControl>(std::move(list));
+    };
     m_Galleries.Create(*m_pCommandBars, galleries);
     m_pCommandBars->SetCreateControlHook(
         [this](wk::CreateControlRequest& request) { OnRibbonCreateControl(request); });

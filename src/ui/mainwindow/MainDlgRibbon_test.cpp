@@ -17,6 +17,7 @@
 #include "platform/window/headless/Harness.h"
 #include "settings/params/AppParams.h"
 #include "ui/commandbars/CommandRouting.h"
+#include "ui/controls/RibbonRecentFiles.h"
 #include "ui/mainwindow/Automation.h"
 #include "ui/mainwindow/QuillcutMainDlg.h"
 #include "ui/shortcuts/KeyboardShortcuts.h"
@@ -346,6 +347,11 @@ TEST_F(MainRibbonTest, AutomationDumpsAndDrivesTheRibbon) {
     EXPECT_FALSE(d->GetRibbonBar()->IsRibbonMinimized());
     EXPECT_EQ(run("control 22344 select 2"), "{\"ok\":true}");
     EXPECT_EQ(d->GetRibbonBar()->FindControl(22344)->GetCurSel(), 2);
+    // The application menu's recent list is the program's own control.
+    ASSERT_NE(d->m_pRecentFileList, nullptr);
+    EXPECT_EQ(d->GetRibbonBar()->GetSystemButton()->GetCommandBar()->FindControl(34772),
+              d->m_pRecentFileList);
+    EXPECT_NE(dynamic_cast<RecentFileListControl*>(d->m_pRecentFileList), nullptr);
     // Galleries: their items in the dump, and a selection by index (labels refused).
     EXPECT_TRUE(has(run("control 22200 get"),
                     "\"selected\":-1,\"set\":22200,\"items\":[{\"id\":0,\"caption\":"

@@ -306,6 +306,8 @@ public:
     int m_nColorContext = 0;
     bool m_bLoadingAppMenu = false;
     bool m_bLoadingAddObjectMenu = false;
+    // The application menu's recent-documents list (owned by the menu), or null.
+    wk::BarControl* m_pRecentFileList = nullptr;
     bool m_bRibbonReady = false;
     bool m_bTrackingMode = false;
     wk::RibbonTab* m_pPreviousTab = nullptr;

@@ -489,6 +489,11 @@ bool RibbonGalleries::OnCreateControl(wk::CreateControlRequest& request) {
         g->SetAnimation(m_In.animation);
         return true;
     }
+    case 34772:
+        if (!m_In.recentFileList)
+            return false;
+        request.control = m_In.recentFileList(request.bar, request.id, request.caption);
+        return request.control != nullptr;
     case 26084:
         return slider(0, 100);
     case 34961:

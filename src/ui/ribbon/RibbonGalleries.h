@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,9 @@ struct RibbonGalleryInput {
     const int* colorContext = nullptr;
     const bool* loadingAppMenu = nullptr;
     const bool* loadingAddObjectMenu = nullptr;
+    // Makes the application menu's recent-documents list (34772); unset: a plain control.
+    std::function<std::unique_ptr<wk::BarControl>(wk::CommandBar*, UINT, std::string)>
+        recentFileList;
     // The editor page's multicam pane hook, offered every request first (true: handled).
     std::function<bool(wk::CreateControlRequest&)> paneHook;
 };
