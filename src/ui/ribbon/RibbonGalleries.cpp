@@ -593,15 +593,21 @@ wk::BarControl* RibbonGalleries::SetUpColorPopup(wk::BarControl* picker) {
         first->DeleteMenu(opacityId, wk::MF_BYCOMMAND);
     popup->LoadMenu(*first);
     if (!removeOpacity)
-        for (int i = 0; i < popup->GetControlCount(); ++i) {
-            wk::BarControl* opacity = popup->GetControl(i);
-            if (opacity->GetID() != opacityId)
-                continue;
-            if (wk::BarControl* label = popup->Add(wk::ControlLabel, 0, opacity->GetCaption(), i))
-                label->SetDefaultItem(true);
-            break;
-        }
+        BoldLabelBefore(popup, opacityId);
     return picker;
+}
+
+wk::BarControl* BoldLabelBefore(wk::CommandBar* bar, UINT id) {
+    for (int i = 0; bar && i < bar->GetControlCount(); ++i) {
+        const wk::BarControl* control = bar->GetControl(i);
+        if (control->GetID() != id)
+            continue;
+        wk::BarControl* label = bar->Add(wk::ControlLabel, 0, control->GetCaption(), i);
+        if (label)
+            label->SetDefaultItem(true);
+        return label;
+    }
+    return nullptr;
 }
 
 wk::BarControl* RibbonGalleries::AddComboGallery(wk::CommandBar* group, UINT comboId, UINT itemsId,

@@ -70,6 +70,10 @@ ItemText SplitPresetText(const std::string& text);
 // line break is description and title.
 ItemText SplitDeviceText(const std::string& text);
 
+// A bold label (the default item of the pop-up) with the caption of the bar's control with the
+// id, just before it; null when the bar has no such control.
+wk::BarControl* BoldLabelBefore(wk::CommandBar* bar, UINT id);
+
 class RibbonGalleries {
 public:
     // The set of each index of the table, in order of creation (null when refused).

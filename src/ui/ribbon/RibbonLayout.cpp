@@ -2,6 +2,8 @@
 
 #include <initializer_list>
 
+#include "ui/ribbon/RibbonGalleries.h"
+
 namespace qc::ui {
 namespace {
 
@@ -105,17 +107,7 @@ public:
     // A bold label with the caption of a popup's slider, just before that slider.
     void LabelBeforeSlider(UINT popupId, UINT sliderId) {
         wk::BarControl* popup = m_Ribbon.FindControl(popupId);
-        wk::CommandBar* bar = popup ? popup->GetCommandBar() : nullptr;
-        if (!bar)
-            return;
-        for (int i = 0; i < bar->GetControlCount(); ++i) {
-            wk::BarControl* slider = bar->GetControl(i);
-            if (slider->GetID() != sliderId)
-                continue;
-            if (wk::BarControl* label = bar->Add(wk::ControlLabel, 0, slider->GetCaption(), i))
-                label->SetDefaultItem(true);
-            return;
-        }
+        BoldLabelBefore(popup ? popup->GetCommandBar() : nullptr, sliderId);
     }
 
     void Projects(wk::RibbonTab* tab) {
