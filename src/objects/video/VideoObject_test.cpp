@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "base/appparams/AppParameters.h"
-#include "model/objectbase/BaseEffect.h"
 #include "model/library/ResourceAudio.h"
+#include "model/objectbase/BaseEffect.h"
 #include "objects/video/VideoObjectHost.h"
 
 namespace {
