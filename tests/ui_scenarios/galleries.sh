@@ -4,57 +4,8 @@
 # log.
 #
 # usage: galleries.sh QUILLCUT QCDRIVE
-set -u
-if [ -z "${GALLERIES_IN_XVFB:-}" ]; then
-    export GALLERIES_IN_XVFB=1
-    exec xvfb-run -a -s "-screen 0 1920x1080x24 -dpi 96" dbus-run-session -- "$0" "$@"
-fi
-[ -n "${GALLERIES_TRACE:-}" ] && PS4='+ $(date +%s.%N | cut -c7-14) ' && set -x
 QUILLCUT=$1 QCDRIVE=$2
-WORK=$(mktemp -d /tmp/galleries.XXXXXX)
-PID=
-cleanup() {
-    [ -n "$PID" ] && kill -KILL "$PID" 2>/dev/null
-    rm -rf "$WORK"
-}
-trap cleanup EXIT
-export HOME=$WORK/home XDG_CONFIG_HOME=$WORK/home/.config XDG_DATA_HOME=$WORK/home/.local/share
-export XDG_CACHE_HOME=$WORK/cache XDG_RUNTIME_DIR=$WORK/run GDK_BACKEND=x11 QUILLCUT_UNATTENDED=1
-export NO_AT_BRIDGE=1
-mkdir -p "$HOME"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-SOCK=$XDG_RUNTIME_DIR/Tolvane-Quillcut/automation.sock
-LOGS=$XDG_DATA_HOME/Tolvane/Quillcut/Logs
-HIVE=$XDG_CONFIG_HOME/Tolvane/Quillcut/registry-user.json
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
-check() { # check WHAT COMMAND...
-    local what=$1
-    shift
-    "$@" || fail "$what"
-}
-drive() { "$QCDRIVE" --socket "$SOCK" "$@"; }
-start() {
-    "$QUILLCUT" --automation "$@" >>"$WORK/out.log" 2>&1 &
-    PID=$!
-    "$QCDRIVE" --socket "$SOCK" --wait 30 ready >/dev/null || fail "no ready reply"
-}
-stop() {
-    kill -TERM "$PID"
-    timeout 5 tail --pid="$PID" -f /dev/null
-    if kill -0 "$PID" 2>/dev/null; then
-        fail "still running 5 s after SIGTERM"
-        kill -KILL "$PID"
-    fi
-    wait "$PID"
-    local code=$?
-    [ "$code" = 0 ] || fail "exit status $code after SIGTERM"
-    PID=
-}
-json() { jq -r "$1"; }
+. "$(dirname "$0")/lib.sh"
 # The top of a window of the main window by class (the ribbon, the shown page).
 top_of() { json "[.windows[] | select(.text == \"Zarnik Video Editor\") | .children[] | $1][0].rect[1]"; }
 

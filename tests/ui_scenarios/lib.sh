@@ -60,6 +60,19 @@ quit() {
     [ "$code" = 0 ] || fail "exit status $code after quit"
     PID=
 }
+# Asks for the close by SIGTERM; exit status 0 within 5 s.
+stop() {
+    kill -TERM "$PID"
+    timeout 5 tail --pid="$PID" -f /dev/null
+    if kill -0 "$PID" 2>/dev/null; then
+        fail "still running 5 s after SIGTERM"
+        kill -KILL "$PID"
+    fi
+    wait "$PID"
+    local code=$?
+    [ "$code" = 0 ] || fail "exit status $code after SIGTERM"
+    PID=
+}
 # The screen, then a crop of it: crop FILE X Y W H
 screen() { import -window root "$WORK/screen.png"; }
 crop() { convert "$WORK/screen.png" -crop "${4}x${5}+${2}+${3}" +repage "$1"; }
