@@ -390,6 +390,29 @@ ui::MainWindowServices CQuillcutApp::MakeMainWindowServices() {
             for (const auto& family : list->Families())
                 in.fontFamilies.push_back(family->m_Name);
     };
+    // The project commands: recent files, the user's styles project and the caching pauses.
+    services.project.addRecentFile = [this](const std::string& path) {
+        if (m_recentFiles.list) {
+            m_recentFiles.list->Add(path);
+            m_recentFiles.list->WriteList();
+        }
+    };
+    services.project.userDataFolder = m_strUserTemplates;
+    if (!services.project.userDataFolder.empty() && services.project.userDataFolder.back() != '/')
+        services.project.userDataFolder += '/';
+    services.project.programFolder = GetInstallFolder();
+    services.pauseCaching = [this](bool pause) {
+        if (pause)
+            m_settings.GetRenderingThreads().PauseCaching();
+        else
+            m_settings.GetRenderingThreads().ResumeCaching();
+    };
+    services.project.pauseWaveforms = [this](bool pause) {
+        if (pause)
+            m_settings.GetRenderingThreads().PauseWaveforms();
+        else
+            m_settings.GetRenderingThreads().ResumeWaveforms();
+    };
     return services;
 }
 
@@ -411,6 +434,7 @@ int CQuillcutApp::Initialize() {
     fsutil::AppendSubfolder(templates, "Quillcut", true);
     fsutil::AppendSubfolder(templates, "Templates", true);
     m_registry.SetUserTemplateFolders(templates);
+    m_strUserTemplates = templates;
     EnumerateStyleFiles(GetCommonFilesFolder() + "Tolvane/Skins/");
 
     m_registry.LoadRegistrySettings();

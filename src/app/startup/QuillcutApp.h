@@ -73,6 +73,7 @@ private:
     std::vector<std::string> m_arguments;
     std::string m_strVersion;
     std::string m_strLogsFolder;
+    std::string m_strUserTemplates;
     std::vector<std::string> m_arrStartupTraceFiles;
     int m_nPixelsPerInchX = 96, m_nPixelsPerInchY = 96;
     int m_nScreenWidth = 0, m_nScreenHeight = 0;

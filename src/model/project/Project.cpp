@@ -278,6 +278,15 @@ bool ReadProjectFileHeader(const std::string& path, std::string* uid) {
     return !storage.IsFailed() && ReadProjectHeader(storage, uid);
 }
 
+bool ReadProjectUID(const std::string& path, std::string& uid) {
+    uid.clear();
+    CStorageReader storage = CStorageReader::OpenFileStorage(path, false);
+    if (storage.IsFailed())
+        return false;
+    ReadProjectHeader(storage, &uid);
+    return !uid.empty();
+}
+
 // ---- Saving
 // ---------------------------------------------------------------------------------------------
 

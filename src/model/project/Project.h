@@ -228,5 +228,8 @@ using ProjectRef = MyMem::TRefPtr<CProject>;
 ProjectRef CreateAuxiliaryProject(CDiagramClipboardHandler* clipboard);
 // Opens the file read-only: whether it is a complete project, with its "ProjectUID".
 bool ReadProjectFileHeader(const std::string& path, std::string* uid);
+// The "ProjectUID" of a project file, read without opening the project (complete or not); false
+// when the file is not a project or holds no UID.
+bool ReadProjectUID(const std::string& path, std::string& uid);
 
 } // namespace qc::project

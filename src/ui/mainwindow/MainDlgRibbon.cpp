@@ -153,7 +153,7 @@ void CQuillcutMainDlg::OnUpdateRibbonExpand(wk::CmdUI* ui) {
 }
 
 bool CQuillcutMainDlg::OnRibbonTabChanging(wk::RibbonTab* next) {
-    if (!m_InitDialogDone || !next)
+    if (!m_InitDialogDone || !next || !m_TabChangeReaction)
         return true;
     if (editor::GetEditorContext().TrackingRunning.load())
         return false;
@@ -183,13 +183,6 @@ bool CQuillcutMainDlg::OnRibbonTabChanging(wk::RibbonTab* next) {
     if (projectsEntered || projectsLeft)
         ShowStartPage(projectsEntered);
     return true;
-}
-
-void CQuillcutMainDlg::LeaveExportMode() {
-    m_bExportMode = false;
-    if (m_Converter.m_hWnd)
-        m_Converter.ShowWindow(wk::SW_HIDE);
-    ShowEditorOrStartPage();
 }
 
 BOOL CQuillcutMainDlg::PreTranslateMessage(wk::MSG* msg) {
@@ -251,6 +244,9 @@ void CQuillcutMainDlg::OnForwardedCommand(UINT id) {
         return;
     case CommandTarget::Close:
         OnClose();
+        return;
+    case CommandTarget::ExportProject:
+        ExportProject(true);
         return;
     case CommandTarget::ConverterExport:
         // Refused while the converter converts.

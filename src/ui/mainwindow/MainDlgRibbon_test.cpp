@@ -65,6 +65,11 @@ protected:
         s.screen = SIZE{1920, 1080};
         s.forward = [this](CommandTarget t, UINT id) { forwarded.push_back({t, id}); };
         s.textEditing = [this] { return textEditing; };
+        // Export builds succeed and stay in the export view.
+        s.project.buildProject = [this](project::CProject&, int mode) {
+            builds.push_back(mode);
+            return 0;
+        };
         return s;
     }
     std::unique_ptr<CQuillcutMainDlg> Open() {
@@ -83,6 +88,7 @@ protected:
     editor::CEditorContext context;
     settings::AppParams saved;
     std::vector<Forwarded> forwarded;
+    std::vector<int> builds;
     bool textEditing = false;
 };
 
@@ -158,12 +164,15 @@ TEST_F(MainRibbonTest, TabChangesFollowTheirRule) {
     EXPECT_EQ(d->GetWorkingChild(), d->GetStartPage().m_hWnd);
     EXPECT_TRUE(d->SelectTab(22120));
     EXPECT_EQ(d->GetWorkingChild(), d->GetEditorPage().m_hWnd);
-    // Export and conversion tabs post the export command once shown.
+    // Export and conversion tabs post the export command once shown: the export view.
     d->m_pTabConversion->SetVisible(true);
     forwarded.clear();
     EXPECT_TRUE(d->SelectTab(25007));
     harness.Pump();
-    EXPECT_EQ(forwarded, (std::vector<Forwarded>{{CommandTarget::ExportProject, 22019}}));
+    EXPECT_TRUE(forwarded.empty());
+    EXPECT_EQ(builds, std::vector<int>{0});
+    EXPECT_TRUE(d->m_bExportMode);
+    EXPECT_EQ(d->GetWorkingChild(), d->GetConverter().m_hWnd);
     // The Tools tab changes nothing else.
     EXPECT_TRUE(d->SelectTab(22130));
     d->DestroyWindow();
@@ -184,7 +193,7 @@ TEST_F(MainRibbonTest, CommandsAreHandedOnOrRunHere) {
         {24611, {{CommandTarget::CutObjects, 24611}}},
         {35704, {{CommandTarget::ConvertObjects, 35704}}},
         {35707, {{CommandTarget::ConvertObjects, 35707}}},
-        {22019, {{CommandTarget::ExportProject, 22019}}},
+        {22019, {}}, // the export view (nothing without a project)
         {22082, {{CommandTarget::SceneArrange, 22082}}}, // in the first of two ranges
         {22453, {{CommandTarget::MulticamMode, 22453}}},
         {22460, {}}, // an angle needs a current scene

@@ -39,16 +39,6 @@ constexpr DWORD kErrorOk = 0x200 | msg::kOk;
 constexpr DWORD kWarningYesNo = 0x100 | msg::kYes | msg::kNo;
 constexpr DWORD kWarningYesNoCancel = kWarningYesNo | msg::kCancel;
 
-// A string of the program's string table, or the English text when the table has none.
-std::string LoadText(UINT id, const char* english) {
-    if (auto* app = base::CApplicationBase::GetInstance()) {
-        std::string text = app->LoadLocalizedString(id);
-        if (!text.empty())
-            return text;
-    }
-    return english;
-}
-
 int CurrentLanguage() {
     auto* app = base::CApplicationBase::GetInstance();
     return app ? app->GetCurrentLanguage() : 0;
@@ -64,7 +54,17 @@ std::string RectText(const RECT& r) {
            std::to_string(r.right) + "," + std::to_string(r.bottom) + "]";
 }
 
-// The window's state for the message and task dialogs while a project opens or saves.
+} // namespace
+
+std::string LoadText(UINT id, const char* english) {
+    if (auto* app = base::CApplicationBase::GetInstance()) {
+        std::string text = app->LoadLocalizedString(id);
+        if (!text.empty())
+            return text;
+    }
+    return english;
+}
+
 INT_PTR AskProjectMessage(UINT id, const char* english, DWORD flags, const std::string& title,
                           wk::Wnd* owner) {
     if (msg::CMessage(id, flags, 0).LoadTexts().content.empty()) {
@@ -81,8 +81,6 @@ INT_PTR AskProjectMessage(UINT id, const char* english, DWORD flags, const std::
     }
     return MessageBoxIdFormat(id, flags, owner, title.c_str());
 }
-
-} // namespace
 
 bool DecodeHandOverRecord(const wk::COPYDATASTRUCT& record, std::string& path) {
     if (record.dwData != kHandOverDataTag || !record.lpData || record.cbData < 2 ||
@@ -238,6 +236,41 @@ WK_ON_COMMAND_RANGE(25150, 25166, OnForwardedCommand)
 WK_ON_COMMAND_RANGE(34773, 34773, OnForwardedCommand)
 WK_ON_COMMAND_RANGE(22452, 22454, OnForwardedCommand)
 WK_ON_COMMAND_RANGE(22460, 22480, OnForwardedCommand)
+// The project commands and the commands handed on to other windows.
+WK_ON_COMMAND_RANGE(22008, 22008, OnProjectCommand)
+WK_ON_COMMAND_RANGE(22012, 22018, OnProjectCommand)
+WK_ON_COMMAND_RANGE(22020, 22021, OnProjectCommand)
+WK_ON_COMMAND_RANGE(22023, 22026, OnProjectCommand)
+WK_ON_COMMAND_RANGE(22028, 22028, OnProjectCommand)
+WK_ON_COMMAND_RANGE(22032, 22043, OnProjectCommand)
+WK_ON_COMMAND_RANGE(22045, 22045, OnProjectCommand)
+WK_ON_COMMAND_RANGE(22060, 22061, OnProjectCommand)
+WK_ON_COMMAND_RANGE(22066, 22066, OnProjectCommand)
+WK_ON_COMMAND_RANGE(22083, 22084, OnProjectCommand)
+WK_ON_COMMAND_RANGE(22099, 22099, OnProjectCommand)
+WK_ON_COMMAND_RANGE(22148, 22181, OnProjectCommand)
+WK_ON_COMMAND_RANGE(22284, 22284, OnProjectCommand)
+WK_ON_COMMAND_RANGE(22286, 22287, OnProjectCommand)
+WK_ON_COMMAND_RANGE(22289, 22290, OnProjectCommand)
+WK_ON_COMMAND_RANGE(22305, 22305, OnProjectCommand)
+WK_ON_COMMAND_RANGE(22337, 22338, OnProjectCommand)
+WK_ON_COMMAND_RANGE(22482, 22485, OnProjectCommand)
+WK_ON_COMMAND_RANGE(24500, 24501, OnProjectCommand)
+WK_ON_COMMAND_RANGE(24602, 24602, OnProjectCommand)
+WK_ON_COMMAND_RANGE(26050, 26050, OnProjectCommand)
+WK_ON_COMMAND_RANGE(26224, 26224, OnProjectCommand)
+WK_ON_COMMAND_RANGE(26227, 26228, OnProjectCommand)
+WK_ON_COMMAND_RANGE(26615, 26616, OnProjectCommand)
+WK_ON_COMMAND_RANGE(34983, 34983, OnProjectCommand)
+WK_ON_COMMAND_RANGE(35025, 35084, OnProjectCommand)
+WK_ON_COMMAND_RANGE(35090, 35102, OnProjectCommand)
+WK_ON_COMMAND_RANGE(35200, 35219, OnProjectCommand)
+WK_ON_COMMAND_RANGE(35250, 35253, OnProjectCommand)
+WK_ON_COMMAND_RANGE(35300, 35301, OnProjectCommand)
+WK_ON_COMMAND_RANGE(35350, 35358, OnProjectCommand)
+WK_ON_COMMAND_RANGE(35400, 35403, OnProjectCommand)
+WK_ON_COMMAND_RANGE(35476, 35505, OnProjectCommand)
+WK_ON_COMMAND_RANGE(35534, 35534, OnProjectCommand)
 WK_ON_UPDATE_COMMAND_UI_RANGE(ID_PAUSE_CONVERSION, ID_STOP_CONVERSION2, OnUpdateExportModeCommand)
 WK_ON_UPDATE_COMMAND_UI_RANGE(ID_PREVIEW_WHEN_DONE, ID_SHUTDOWN_WHEN_DONE, OnUpdateConversionOption)
 WK_ON_NOTIFY(wk::NM_SLIDERSCROLL, ID_ZOOM_SLIDER, OnZoomSliderNotify)
@@ -671,7 +704,29 @@ LRESULT CQuillcutMainDlg::OnKickIdle(WPARAM, LPARAM) {
         m_LastHousekeeping = std::chrono::steady_clock::now();
         PostMessage(WM_POSTSTART, 0, 0);
     }
+    if (!m_InitDialogDone)
+        return 0;
+    // The status bar's command states: during playback at most every 501 ms.
+    auto& context = editor::GetEditorContext();
+    const bool playing = context.SceneWindow && context.SceneWindow->IsPlaying();
+    const auto now = std::chrono::steady_clock::now();
+    if (m_wndStatusBar.m_hWnd &&
+        (!playing || now - m_LastStatusUpdate >= std::chrono::milliseconds(501))) {
+        if (playing)
+            m_LastStatusUpdate = now;
+        m_wndStatusBar.SendMessage(wk::WM_IDLEUPDATECMDUI, 1, 0);
+    }
+    // The five-minute housekeeping, never while the editor is busy.
+    auto* manager = project::GetProjectsManager();
+    const bool busy = (m_nTaskFlags.load() & 3) != 0 || (manager && manager->IsMoveMapMode()) ||
+                      playing || context.TrackingRunning.load();
+    if (!busy && now - m_LastHousekeeping >= std::chrono::minutes(5)) {
+        if (m_Services.project.purgeTemplateScenes)
+            m_Services.project.purgeTemplateScenes();
+        m_LastHousekeeping = now;
+    }
     RevealCloudIfAllowed();
+    AutoSaveIfDue();
     return 0;
 }
 
@@ -966,58 +1021,6 @@ void CQuillcutMainDlg::OnUseAsDefault(UINT id) {
     UpdateCommandBars();
 }
 
-// ---- projects ----
-
-bool CQuillcutMainDlg::OpenProjectFile(const std::string& path) {
-    auto& context = editor::GetEditorContext();
-    if ((context.SceneWindow && context.SceneWindow->IsPlaying()) || context.TrackingRunning.load())
-        return true;
-    auto* manager = project::GetProjectsManager();
-    if (!manager)
-        return false;
-    project::ProjectRef project = manager->CreateProject(false);
-    if (!project)
-        return false;
-    project::ProjectLoadContext load;
-    int complete = 0;
-    EnableWindow(FALSE);
-    const bool opened = project->OpenProject(path, &complete, load);
-    EnableWindow(TRUE);
-    if (!opened) {
-        QC_LOG_WARNING("Project not opened: %s", path.c_str());
-        AskProjectMessage(24020,
-                          "File format is not recognized and can't be opened.\nUnknown file format",
-                          kErrorOk, "", this);
-        return false;
-    }
-    SetWindowPos(nullptr, 0, 0, 0, 0, wk::SWP_NOMOVE | wk::SWP_NOSIZE | wk::SWP_SHOWWINDOW);
-    manager->AddProject(project.Get());
-    manager->SetCurrentProject(project.Get());
-    ShowEditorOrStartPage();
-    QC_LOG_INFO("Project opened: %s", path.c_str());
-    return true;
-}
-
-void CQuillcutMainDlg::ShowEditorOrStartPage() {
-    auto* manager = project::GetProjectsManager();
-    const bool any = manager && manager->GetProjectCount() > 0;
-    if (m_EditorPage.m_hWnd)
-        m_EditorPage.ShowWindow(any ? wk::SW_SHOW : wk::SW_HIDE);
-    if (m_wndStartPage.m_hWnd) {
-        m_wndStartPage.ShowWindow(any ? wk::SW_HIDE : wk::SW_SHOW);
-        if (!any)
-            m_wndStartPage.Refresh();
-    }
-    m_EditorPage.m_bActive = any;
-}
-
-void CQuillcutMainDlg::ShowStartPage(bool start) {
-    if (m_EditorPage.m_hWnd)
-        m_EditorPage.ShowWindow(start ? wk::SW_HIDE : wk::SW_SHOW);
-    if (m_wndStartPage.m_hWnd)
-        m_wndStartPage.ShowWindow(start ? wk::SW_SHOW : wk::SW_HIDE);
-}
-
 void CQuillcutMainDlg::OnCloudCommandUpdate(UINT id,
                                             const std::shared_ptr<ICloudControl>& control) {
     if (!m_bHideCloud || !IsCloudCommand(id) || !control)
@@ -1193,7 +1196,8 @@ void CQuillcutMainDlg::CloseApplication(bool confirmed) {
         if (answer != wk::IDYES)
             return;
     }
-    m_bExportMode = false;
+    if (m_bExportMode)
+        LeaveExportMode(true);
     m_wndStartPage.StopWorker();
     m_EditorPage.UpdatePropertiesWindow(-1);
     if (m_Converter.m_hWnd)
@@ -1367,6 +1371,8 @@ std::string CQuillcutMainDlg::DumpModel() {
                     ",\"title\":" + JsonQuote(p->GetTitle()) +
                     ",\"modified\":" + (p->IsModified() ? "true" : "false") +
                     ",\"kind\":" + std::to_string(p->GetProjectKind()) +
+                    ",\"autosave\":" + JsonQuote(ProjectAutoSaveFolder(*p)) +
+                    ",\"no_backup\":" + (p->IsCopyOpened() ? "true" : "false") +
                     ",\"current\":" + (p == current ? "true" : "false") + "}";
         if (p != current)
             continue;
@@ -1387,7 +1393,7 @@ std::string CQuillcutMainDlg::DumpModel() {
         }
     }
     return "{\"projects\":" + projects + "],\"scenes\":" + scenes + "],\"objects\":" + objects +
-           "]}";
+           "],\"explorer\":" + m_ProjectsTree.Dump() + "}";
 }
 
 } // namespace qc::ui

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <functional>
 #include <future>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -31,6 +32,7 @@
 #include "ui/mainwindow/AutomationShowcase.h"
 #include "ui/mainwindow/CloudCheck.h"
 #include "ui/mainwindow/Pages.h"
+#include "ui/mainwindow/ProjectShell.h"
 #include "ui/mainwindow/SplashScreen.h"
 #include "ui/ribbon/RibbonGalleries.h"
 #include "ui/ribbon/RibbonLayout.h"
@@ -174,7 +176,16 @@ struct MainWindowServices {
     std::function<void(RibbonGalleryInput&)> galleryInput;
     // The legal notice under the splash window's status line.
     std::string notice = "Copyright (c) Tolvane. All rights reserved.";
+    // What the project commands use of the windows and services around the main window.
+    ProjectShellServices project;
 };
+
+// A program string, or the English text when the table has none.
+std::string LoadText(UINT id, const char* english);
+// A message of the program's string table filled with the text, or its English format (a second
+// line becomes the headline) where the table has none.
+INT_PTR AskProjectMessage(UINT id, const char* english, DWORD flags, const std::string& text,
+                          wk::Wnd* owner);
 
 class CQuillcutMainDlg : public wk::Dialog,
                          public project::IProjectWindow,
@@ -212,6 +223,35 @@ public:
     bool OpenProjectFile(const std::string& path);
     void ShowEditorOrStartPage();
     void ShowStartPage(bool start);
+    // kind 1: the user styles project; 2: a new project (not in the recent list).
+    void AddProjectToEditor(project::CProject& project, int kind);
+    std::shared_ptr<project::ICloudClient> ConnectCloudClient();
+    CloudCredentials AskCloudCredentials(const CloudCredentials& given);
+    // Saving and closing: {dialog result (5 without a project), saved}.
+    std::pair<INT_PTR, bool> SaveProjectAs(wk::Wnd* owner, project::CProject* project, bool pack,
+                                           const std::shared_ptr<project::ICloudClient>& client);
+    bool SaveProjectTo(wk::Wnd* owner, project::CProject* project, const std::string& path,
+                       bool pack, const std::shared_ptr<project::ICloudClient>& client);
+    bool CloseCurrentProject(bool askConfirmation, int endMode);
+    void CloseAllProjects();
+    void RemoveProjectFromEditor(project::CProject* project);
+    void RefreshSceneItems(project::CProject* project);
+    // New projects, scenes, export view and the project commands.
+    void NewProject(int mode);
+    void ExportProject(bool wholeProject);
+    // closing: the main window closes (the editor is left as it is).
+    void LeaveExportMode(bool closing = false);
+    void EndMoveMapEditing(int mode);
+    void OpenUserStyles();
+    void OnProjectCommand(UINT id);
+    // The autosave step of the idle pass.
+    void AutoSaveIfDue();
+    IProjectsTree& ProjectsTree();
+    CProjectsTreeModel& GetProjectsTreeModel() { return m_ProjectsTree; }
+    TreeItem GetProjectItem(const project::CProject* project) const;
+    std::string ProjectAutoSaveFolder(const project::CProject& project) const;
+    int GetWaveformPauses() const { return m_WaveformPauses; }
+    bool IsTabChangeReaction() const { return m_TabChangeReaction; }
     void UpdateCommandBars();
     void UpdateCommandBarsIfPending();
     void UpdateZoomPanes();
@@ -414,7 +454,26 @@ private:
     ToolColors m_ToolColors;
     void SaveSettings();
     void PauseCaching(bool pause);
-    void LeaveExportMode();
+    IEditorShell& Shell();
+    std::unique_ptr<IProgressPort> MakeProgress(const std::string& text, bool live);
+    std::vector<std::string> ChooseFiles(const FileChoice& choice);
+    std::time_t Now() const;
+    void BringToFront();
+    void AddRecentFile(const std::string& path);
+    void RecoverAutoSave(project::CProject& project, const std::string& path,
+                         std::string& openPath);
+    bool AskToSaveBeforeClose(project::CProject& project, bool refreshOnSave);
+    void RunPreview(UINT id);
+    void SaveCommand(UINT id);
+    void SceneCommand(UINT id);
+    void LoadScenes();
+    void PlaceMediaFiles(project::CProject& project, const std::vector<std::string>& files);
+    CProjectsTreeModel m_ProjectsTree;
+    std::map<const project::CProject*, TreeItem> m_ProjectItems;
+    bool m_TabChangeReaction = true;
+    bool m_ExportedScene = false;
+    int m_WaveformPauses = 0;
+    std::chrono::steady_clock::time_point m_LastStatusUpdate{};
     std::unique_ptr<wk::CommandBars> m_CommandBarsStore;
     wk::CommandBars* m_pCommandBars = nullptr;
     wk::RibbonBar* m_pRibbonBar = nullptr;

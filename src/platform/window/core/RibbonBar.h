@@ -50,6 +50,8 @@ public:
     UINT GetID() const { return m_Id; }
     const std::string& GetCaption() const { return m_Caption; }
     void SetCaption(std::string caption) { m_Caption = std::move(caption); }
+    const std::string& GetTooltip() const { return m_Tooltip; }
+    void SetTooltip(std::string tooltip) { m_Tooltip = std::move(tooltip); }
     bool IsVisible() const { return m_Visible; }
     void SetVisible(bool on) { m_Visible = on; }
     bool GetEnabled() const { return m_Enabled; }
@@ -70,6 +72,7 @@ private:
     CommandBars* m_Owner;
     UINT m_Id;
     std::string m_Caption;
+    std::string m_Tooltip;
     std::string m_ContextCaption;
     bool m_Visible = true;
     bool m_Enabled = true;

@@ -1,0 +1,669 @@
+// The main window's project commands: new project and scenes, the save commands, previews, the
+// export view, the end of movement-map editing, the user styles project, and the commands that are
+// only handed on to another window.
+
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include "base/langstrings/LanguageManager.h"
+#include "base/messages/Message.h"
+#include "model/container/ObjectsContainer.h"
+#include "model/objectbase/BaseObject.h"
+#include "model/objectbase/LayerObject.h"
+#include "model/project/ProjectsManager.h"
+#include "model/project/Scene.h"
+#include "platform/win/Log.h"
+#include "platform/window/core/CommonDialogs.h"
+#include "settings/params/AppParams.h"
+#include "ui/mainwindow/QuillcutMainDlg.h"
+#include "ui/taskmessage/TaskMessage.h"
+
+namespace qc::ui {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr DWORD kError = 0x200, kConfirmation = 0x500, kWarning = 0x100;
+
+project::CSceneSettings* AsSceneSettings(project::IProjectScene* scene) {
+    return dynamic_cast<project::CSceneSettings*>(scene);
+}
+
+std::string SceneName(project::IProjectScene* scene) {
+    auto* settings = AsSceneSettings(scene);
+    return settings ? settings->GetDisplayName() : scene ? scene->GetTitle() : std::string();
+}
+
+int RateKey(double rate) {
+    return int(std::lround(rate * 1001.0));
+}
+
+} // namespace
+
+bool IEditorShell::AddObject(::CBaseObject* object, int /*layer*/) {
+    auto* manager = project::GetProjectsManager();
+    auto* scene = manager ? AsSceneSettings(manager->GetCurrentScene()) : nullptr;
+    if (!scene || !scene->GetContainer() || !object)
+        return false;
+    scene->GetContainer()->Add(object);
+    return true;
+}
+
+void IEditorShell::HandOver(UINT id) {
+    QC_LOG_INFO("Command %u handed on (no window takes it yet)", id);
+}
+
+// ---- dispatch
+
+void CQuillcutMainDlg::OnProjectCommand(UINT id) {
+    auto* manager = project::GetProjectsManager();
+    project::ProjectRef current = manager ? manager->GetProject() : project::ProjectRef();
+    switch (id) {
+    case 22012:
+        NewProject(0);
+        return;
+    case 22013: {
+        FileChoice choice;
+        choice.filter = "Video project files (*.vproj)|*.vproj|Any files (*.*)|*.*||";
+        choice.flags = wk::OFN_FILEMUSTEXIST | wk::OFN_PATHMUSTEXIST | wk::OFN_ALLOWMULTISELECT;
+        for (const std::string& path : ChooseFiles(choice))
+            OpenProjectFile(path);
+        UpdateCommandBars();
+        return;
+    }
+    case 22041: {
+        ICloudService* cloud = m_Services.project.cloud;
+        std::string path;
+        if (cloud && cloud->ChooseCloudPath(false, {}, path))
+            OpenProjectFile(path);
+        UpdateCommandBars();
+        return;
+    }
+    case 22045:
+        // The login name stays; the password goes from memory and from the credential store.
+        if (ICloudService* cloud = m_Services.project.cloud) {
+            cloud->keptPassword.clear();
+            cloud->DeleteCloudCredentials();
+        }
+        return;
+    case 22014:
+        CloseCurrentProject(false, 1);
+        return;
+    case 22015:
+        CloseAllProjects();
+        return;
+    case 22021:
+        if (current)
+            SaveProjectAs(this, current.Get(), true, nullptr);
+        return;
+    case 22016:
+    case 22017:
+    case 22042:
+    case 22043:
+    case 22034:
+        SaveCommand(id);
+        return;
+    case 22032:
+    case 22033:
+    case 22035:
+    case 22036:
+    case 22037:
+    case 22038:
+    case 22040:
+        SceneCommand(id);
+        return;
+    case 22018:
+    case 22023:
+    case 22099:
+        RunPreview(id);
+        return;
+    case 22008:
+        ExportProject(false);
+        return;
+    case 22284:
+        OpenUserStyles();
+        return;
+    default:
+        Shell().HandOver(id);
+        return;
+    }
+}
+
+// ---- new project
+
+void CQuillcutMainDlg::NewProject(int mode) {
+    auto* manager = project::GetProjectsManager();
+    if (!manager)
+        return;
+    project::ProjectRef project = manager->CreateProject(true);
+    if (!project)
+        return;
+    CWizardProjectSettingsDlg wizard(project.Get(), mode, this);
+    if (wizard.DoModal() != wk::IDOK)
+        return;
+    if (project->GetScenes().empty())
+        project->AddNewScene();
+    project->SetModified(true);
+    AddProjectToEditor(*project, 2);
+    UpdateCommandBars();
+    if (wizard.m_nMode == 2)
+        PlaceMediaFiles(*project, wizard.m_MediaFiles);
+    else if (wizard.m_nMode == 3)
+        Shell().ShowFileWizard();
+}
+
+void CQuillcutMainDlg::PlaceMediaFiles(project::CProject& project,
+                                       const std::vector<std::string>& files) {
+    if (!m_Services.project.makeMediaObject)
+        return;
+    auto* scene = AsSceneSettings(project.GetCurrentScene(false).Get());
+    CObjectsContainer* container = scene ? scene->GetContainer() : nullptr;
+    if (!container)
+        return;
+    int start = 0, layer = -1;
+    bool added = false;
+    for (const std::string& file : files) {
+        ::CBaseObject* object = m_Services.project.makeMediaObject(project, file, start);
+        if (!object)
+            continue;
+        const int duration = object->GetDuration();
+        object->SetRect(0, 0, project.GetWidth(), project.GetHeight());
+        object->Select(true);
+        if (!Shell().AddObject(object, layer)) {
+            object->Release();
+            continue;
+        }
+        added = true;
+        start += duration;
+        if (layer == -1)
+            if (const ::CBaseObject* holder = container->GetLayerOfObject(object))
+                layer = holder->GetObjectId();
+    }
+    if (added) {
+        Shell().UpdateRibbonGroups();
+        Shell().ApplyRibbonStyle(-1);
+    }
+}
+
+// ---- scenes
+
+void CQuillcutMainDlg::SceneCommand(UINT id) {
+    auto* manager = project::GetProjectsManager();
+    project::ProjectRef project = manager ? manager->GetProject() : project::ProjectRef();
+    if (!project)
+        return;
+    IProjectsTree& tree = ProjectsTree();
+    const TreeItem projectItem = GetProjectItem(project.Get());
+    switch (id) {
+    case 22032: {
+        const bool hadScene = !project->GetScenes().empty();
+        project::SceneRef scene = project->AddNewScene();
+        if (!scene)
+            return;
+        scene->SetTreeItem(tree.InsertItem(projectItem, SceneName(scene.Get()), 2, 3));
+        if (!hadScene)
+            Shell().RefreshAfterProjectChange();
+        RefreshSceneItems(project.Get());
+        UpdateCommandBars();
+        return;
+    }
+    case 22033:
+        LoadScenes();
+        return;
+    case 22040: {
+        project::IProjectScene* scene = manager->GetCurrentScene();
+        auto* full = dynamic_cast<project::CScene*>(scene);
+        if (!full)
+            return;
+        FileChoice choice;
+        choice.open = false;
+        choice.defExt = "*.vscn";
+        choice.fileName = full->GetTitle();
+        choice.flags = wk::OFN_OVERWRITEPROMPT | wk::OFN_PATHMUSTEXIST;
+        choice.filter = "Video scene file (*.vscn)|*.vscn||";
+        const std::vector<std::string> paths = ChooseFiles(choice);
+        if (paths.empty())
+            return;
+        project::ProjectSaveContext save;
+        save.pack = true;
+        save.onlyUsedResources = settings::GetAppParams().PackSceneWithOnlyUsedRes != 0;
+        save.keepModified = true;
+        save.withProjectData = true;
+        if (!full->SaveScene(paths.back(), &save))
+            AskProjectMessage(24104,
+                              "Scene '%s' is not saved. Check free disk space or try to save again "
+                              "to another place.\nError during writing scene!",
+                              kError | msg::kOk, full->GetTitle(), this);
+        UpdateCommandBars();
+        return;
+    }
+    case 22037:
+    case 22038: {
+        project::IProjectScene* scene = manager->GetCurrentScene();
+        if (!scene)
+            return;
+        // The tree items keep their places: the handles travel with the scenes they swap with.
+        const auto& scenes = project->GetScenes();
+        int index = -1;
+        for (int i = 0; i < int(scenes.size()); ++i)
+            if (scenes[std::size_t(i)].Get() == scene)
+                index = i;
+        const int other = id == 22037 ? index - 1 : index + 1;
+        if (index >= 0 && other >= 0 && other < int(scenes.size())) {
+            project::IProjectScene* neighbour = scenes[std::size_t(other)].Get();
+            const TreeItem a = scene->GetTreeItem(), b = neighbour->GetTreeItem();
+            if (id == 22037)
+                project->MoveSceneUp(scene);
+            else
+                project->MoveSceneDown(scene);
+            scene->SetTreeItem(b);
+            neighbour->SetTreeItem(a);
+        }
+        RefreshSceneItems(project.Get());
+        tree.SelectItem(scene->GetTreeItem());
+        return;
+    }
+    case 22035: {
+        project::IProjectScene* scene = manager->GetCurrentScene();
+        if (!scene)
+            return;
+        if (AskProjectMessage(24019, "Are you sure you want to delete '%s' scene?",
+                              kConfirmation | msg::kYes | msg::kNo, SceneName(scene),
+                              this) != wk::IDYES)
+            return;
+        project::SceneRef keep(scene);
+        const TreeItem item = scene->GetTreeItem();
+        project->RemoveScene(scene);
+        project::IProjectScene* now = manager->GetCurrentScene();
+        tree.SelectItem(now ? now->GetTreeItem() : projectItem);
+        tree.DeleteItem(item);
+        Shell().RefreshAfterProjectChange();
+        Shell().UpdatePropertiesWindow(-2);
+        RefreshSceneItems(project.Get());
+        UpdateCommandBars();
+        return;
+    }
+    case 22036:
+        if (AskProjectMessage(24026, "Are you sure you want to delete all scenes?",
+                              kConfirmation | msg::kYes | msg::kNo, "", this) != wk::IDYES)
+            return;
+        project->RemoveAllScenes();
+        tree.SelectItem(projectItem);
+        for (TreeItem child : tree.GetChildren(projectItem))
+            tree.DeleteItem(child);
+        Shell().RefreshAfterProjectChange();
+        Shell().UpdatePropertiesWindow(-2);
+        UpdateCommandBars();
+        return;
+    default:
+        return;
+    }
+}
+
+void CQuillcutMainDlg::LoadScenes() {
+    auto* manager = project::GetProjectsManager();
+    project::ProjectRef project = manager ? manager->GetProject() : project::ProjectRef();
+    if (!project)
+        return;
+    FileChoice choice;
+    choice.filter = "Video scene files (*.vscn)|*.vscn|Any files (*.*)|*.*||";
+    choice.flags = wk::OFN_FILEMUSTEXIST | wk::OFN_PATHMUSTEXIST | wk::OFN_ALLOWMULTISELECT;
+    const std::vector<std::string> paths = ChooseFiles(choice);
+    if (paths.empty())
+        return;
+    bool fontsAdded = false;
+    EnableWindow(FALSE);
+    std::unique_ptr<IProgressPort> progress =
+        MakeProgress(LoadText(24100, "Scenes opening in progress."), false);
+    std::vector<project::SceneRef> added;
+    const SIZE projectSize{project->GetWidth(), project->GetHeight()};
+    const TreeItem projectItem = GetProjectItem(project.Get());
+    for (const std::string& path : paths) {
+        project::SceneRef ref = project->AddNewScene();
+        auto* scene = dynamic_cast<project::CScene*>(ref.Get());
+        if (!scene)
+            break;
+        const std::string generated = scene->GetTitle();
+        project::ProjectLoadContext load;
+        load.progress = progress.get();
+        if (!scene->OpenScene(path, &load)) {
+            project->RemoveScene(scene);
+            // The remaining files are not tried; the user learns which file stopped the load.
+            QC_LOG_WARNING("Scene not loaded: %s", path.c_str());
+            if (progress)
+                progress->Destroy();
+            std::string text = LoadText(24020, "File format is not recognized and can't be "
+                                               "opened.\nUnknown file format");
+            std::string headline;
+            if (const std::size_t nl = text.find('\n'); nl != std::string::npos) {
+                headline = text.substr(nl + 1);
+                text.resize(nl);
+            }
+            ShowTaskMessage(headline, text + "\n" + path, kError | msg::kOk, this, 0, nullptr, 0,
+                            nullptr);
+            break;
+        }
+        fontsAdded = fontsAdded || load.fontsReenumerated;
+        CObjectsContainer* container = scene->GetContainer();
+        const SIZE sceneSize = container ? container->GetVirtualSize() : SIZE{0, 0};
+        if (container && sceneSize.cx > 0 && sceneSize.cy > 0 &&
+            (sceneSize.cx != projectSize.cx || sceneSize.cy != projectSize.cy)) {
+            const double fx = double(projectSize.cx) / sceneSize.cx;
+            const double fy = double(projectSize.cy) / sceneSize.cy;
+            const double factor = double(std::min(projectSize.cx, projectSize.cy)) /
+                                  std::min(sceneSize.cx, sceneSize.cy);
+            container->SetVirtualSize(projectSize);
+            for (int i = 0; i < container->GetSize(); ++i) {
+                ::CBaseObject* object = container->GetObjectAt(i);
+                if (!object)
+                    continue;
+                const CRectD r = object->GetRectF();
+                object->SetRect(r.left * fx, r.top * fy, r.right * fx, r.bottom * fy);
+                object->ScaleParameterValues(factor, CPointD{0, 0}, projectSize, sceneSize);
+            }
+            if (progress)
+                progress->PumpMessages();
+        }
+        if (progress && progress->IsCancelled()) {
+            project->RemoveScene(scene);
+            break;
+        }
+        for (const project::SceneRef& other : project->GetScenes())
+            if (other.Get() != scene && other->GetTitle() == scene->GetTitle()) {
+                scene->SetTitle(generated);
+                break;
+            }
+        scene->SetTreeItem(ProjectsTree().InsertItem(projectItem, SceneName(scene), 2, 3));
+        added.push_back(ref);
+    }
+    if (progress)
+        progress->Destroy();
+    progress.reset();
+    EnableWindow(TRUE);
+    BringToFront();
+    UpdateCommandBars();
+    if (!added.empty()) {
+        RefreshSceneItems(project.Get());
+        Shell().RefreshResourceViews();
+        const int projectKey = RateKey(project->GetFrameRate());
+        for (const project::SceneRef& ref : added) {
+            auto* scene = dynamic_cast<project::CScene*>(ref.Get());
+            const double rate = scene ? scene->GetOwnFrameRate() : 0;
+            const int key = RateKey(rate);
+            if (scene && key != 0 && key != projectKey)
+                project->ScaleSceneTiming(*scene, project->GetFrameRate() / rate,
+                                          project->GetFrameRate(), rate);
+        }
+    }
+    if (fontsAdded)
+        Shell().FillFontFamilyBox();
+}
+
+// ---- save commands
+
+void CQuillcutMainDlg::SaveCommand(UINT id) {
+    auto* manager = project::GetProjectsManager();
+    project::ProjectRef project = manager ? manager->GetProject() : project::ProjectRef();
+    if (id == 22034) {
+        auto* scene =
+            manager ? dynamic_cast<project::CScene*>(manager->GetCurrentScene()) : nullptr;
+        if (!scene)
+            return;
+        FileChoice choice;
+        choice.open = false;
+        choice.defExt = "*.vscn";
+        choice.fileName = SceneName(scene);
+        choice.flags = wk::OFN_OVERWRITEPROMPT | wk::OFN_PATHMUSTEXIST;
+        choice.filter = "Video scene file (*.vscn)|*.vscn||";
+        const std::vector<std::string> paths = ChooseFiles(choice);
+        if (!paths.empty()) {
+            project::ProjectSaveContext save;
+            save.onlyUsedResources = settings::GetAppParams().SaveSceneWithOnlyUsedRes != 0;
+            save.withProjectData = true;
+            if (!scene->SaveScene(paths.back(), &save))
+                AskProjectMessage(24104,
+                                  "Scene '%s' is not saved. Check free disk space or try to save "
+                                  "again to another place.\nError during writing scene!",
+                                  kError | msg::kOk, SceneName(scene), this);
+        }
+        UpdateCommandBars();
+        return;
+    }
+    if (!project)
+        return;
+    switch (id) {
+    case 22016:
+        if (project->HasFilePath()) {
+            SaveProjectTo(this, project.Get(), project->GetFilePath(), false, nullptr);
+            return;
+        }
+        [[fallthrough]];
+    case 22017:
+        if (SaveProjectAs(this, project.Get(), false, nullptr).second) {
+            OnCurrentProjectChanged(project.Get());
+            AddRecentFile(project->GetFilePath());
+        }
+        return;
+    case 22042:
+    case 22043: {
+        std::shared_ptr<project::ICloudClient> client = ConnectCloudClient();
+        if (!client)
+            return;
+        if (id == 22042 && project->IsCloudProject()) {
+            SaveProjectTo(this, project.Get(), project->GetCloudPath(), false, client);
+            return;
+        }
+        if (SaveProjectAs(this, project.Get(), false, client).second)
+            AddRecentFile(project->GetCloudPath());
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+// ---- previews
+
+void CQuillcutMainDlg::RunPreview(UINT id) {
+    auto* manager = project::GetProjectsManager();
+    project::ProjectRef project = manager ? manager->GetProject() : project::ProjectRef();
+    if (!project)
+        return;
+    const int mode = id == 22023 ? 4 : id == 22018 ? 3 : 5;
+    Shell().FlushDeferredActions();
+    PauseCaching(true);
+    Shell().PauseSourcePlayer(true);
+    const int result = m_Services.project.buildProject
+                           ? m_Services.project.buildProject(*project, mode)
+                           : project->BuildProject(mode, nullptr, 0);
+    const bool failed = id == 22099 ? (result != 0 && result != 1) : result > 1;
+    if (failed) {
+        if (id == 22023)
+            AskProjectMessage(24117, "Project preview error.", kError | msg::kOk, "", this);
+        else
+            AskProjectMessage(24083, "An error occurred while previewing the scene.",
+                              kError | msg::kOk, "", this);
+    } else if (id == 22099 && result == 0 && !project->GetRecordedTakes().empty()) {
+        if (AskProjectMessage(24088,
+                              "You've recorded several files. Do you want to add them to the "
+                              "scene?",
+                              kWarning | msg::kYes | msg::kNo, "", this) == wk::IDYES)
+            Shell().AddRecordedFiles();
+    }
+    Shell().PauseSourcePlayer(false);
+    PauseCaching(false);
+}
+
+// ---- export view
+
+void CQuillcutMainDlg::ExportProject(bool wholeProject) {
+    if (m_bExportMode)
+        return;
+    auto* manager = project::GetProjectsManager();
+    project::ProjectRef project = manager ? manager->GetProject() : project::ProjectRef();
+    if (!project)
+        return;
+    Shell().FlushDeferredActions();
+    m_bExportMode = true;
+    m_ExportedScene = !wholeProject;
+    PauseCaching(true);
+    ++m_WaveformPauses;
+    if (m_Services.project.pauseWaveforms)
+        m_Services.project.pauseWaveforms(true);
+    Shell().EnableControls(0, 1);
+    if (m_Converter.m_hWnd)
+        m_Converter.ShowWindow(wk::SW_SHOW);
+    if (m_pTabConversion)
+        m_pTabConversion->SetVisible(true);
+    if (m_EditorPage.m_hWnd)
+        m_EditorPage.ShowWindow(wk::SW_HIDE);
+    if (m_pTabExport) {
+        if (!wholeProject && !m_strExportSceneCaption.empty()) {
+            m_pTabExport->SetTooltip(m_strExportSceneTooltip);
+            m_pTabExport->SetCaption(m_strExportSceneCaption);
+        }
+        m_TabChangeReaction = false;
+        if (m_pRibbonBar)
+            m_pRibbonBar->SelectTab(m_pRibbonBar->IndexOfTab(m_pTabExport));
+        m_TabChangeReaction = true;
+        if (m_Converter.m_hWnd)
+            m_Converter.SetFocus();
+    }
+    m_wndRibbon.Refresh();
+    const int result = m_Services.project.buildProject
+                           ? m_Services.project.buildProject(*project, wholeProject ? 0 : 7)
+                           : project->BuildProject(wholeProject ? 0 : 7, nullptr, 0);
+    if (result == 0)
+        return;
+    if (result == 1) {
+        LeaveExportMode(false);
+        return;
+    }
+    std::string text = LoadText(24082, "An error occurred while exporting the project.");
+    if (result == 3 || result == 5) {
+        text += "\n";
+        text += base::CLanguageManager::Instance().GetStringByKey(
+            result == 3 ? "Errors.NoEnabledScenes" : "Errors.COM");
+    }
+    QC_LOG_ERROR("Export failed (%d): %s", result, text.c_str());
+    std::string headline, content = text;
+    if (const std::size_t nl = text.find('\n'); nl != std::string::npos) {
+        headline = text.substr(0, nl);
+        content = text.substr(nl + 1);
+    }
+    ShowTaskMessage(headline, content, kError | msg::kOk, nullptr, 0, nullptr, 0, nullptr);
+    LeaveExportMode(false);
+    if (m_pRibbonBar && m_pPreviousTab) {
+        m_TabChangeReaction = false;
+        m_pRibbonBar->SelectTab(m_pRibbonBar->IndexOfTab(m_pPreviousTab));
+        m_TabChangeReaction = true;
+        m_wndRibbon.Refresh();
+    }
+}
+
+void CQuillcutMainDlg::LeaveExportMode(bool closing) {
+    if (m_pTabExport && !m_strExportTabCaption.empty()) {
+        m_pTabExport->SetTooltip(m_strExportTabTooltip);
+        m_pTabExport->SetCaption(m_strExportTabCaption);
+    }
+    m_Converter.ReleaseExport();
+    Shell().CloseConverterFiles();
+    auto* manager = project::GetProjectsManager();
+    project::ProjectRef project = manager ? manager->GetProject() : project::ProjectRef();
+    if (project && m_bExportMode)
+        project->ReloadChangedResources(m_ExportedScene ? 7 : 0, nullptr);
+    if (m_bExportMode) {
+        m_bExportMode = false;
+        --m_WaveformPauses;
+        if (m_Services.project.pauseWaveforms)
+            m_Services.project.pauseWaveforms(false);
+        PauseCaching(false);
+    }
+    if (closing)
+        return;
+    Shell().EnableControls(1, 1);
+    if (m_wndStatusBar.m_hWnd) {
+        const std::string texts[7] = {"",
+                                      m_strPositionLabel,
+                                      "00:00:00.000",
+                                      m_strSelStartLabel,
+                                      "00:00:00.000",
+                                      m_strSelEndLabel,
+                                      "00:00:00.000"};
+        for (int i = 0; i < 7; ++i)
+            m_wndStatusBar.SetPaneText(i, texts[i]);
+    }
+    if (project)
+        Shell().UpdatePlaybackPosition();
+    else
+        Shell().SetTimelineTimeText("00:00:00.000");
+    if (m_EditorPage.m_hWnd)
+        m_EditorPage.ShowWindow(wk::SW_SHOW);
+    if (m_Converter.m_hWnd)
+        m_Converter.ShowWindow(wk::SW_HIDE);
+    if (m_pTabConversion)
+        m_pTabConversion->SetVisible(false);
+    m_wndRibbon.Refresh();
+}
+
+// ---- movement maps, user styles
+
+void CQuillcutMainDlg::EndMoveMapEditing(int mode) {
+    if (!m_bTrackingMode || !m_pTabTracking)
+        return;
+    auto* manager = project::GetProjectsManager();
+    if (!manager)
+        return;
+    MyMem::TRefPtr<project::IMoveMapResource> resource = manager->GetMoveMapResource();
+    project::ProjectRef mapProject = manager->GetProject();
+    std::string mapPath;
+    if (mapProject) {
+        if (auto* scene = AsSceneSettings(mapProject->GetCurrentScene(false).Get()))
+            if (CObjectsContainer* container = scene->GetContainer())
+                container->RemoveAll();
+        mapPath = mapProject->GetFilePath();
+    }
+    manager->SetMoveMapMode(nullptr, nullptr, -1);
+    if (m_pRecentFileList)
+        m_pRecentFileList->SetEnabled(true);
+    Shell().RefreshAfterProjectChange();
+    Shell().RefreshResourceViews();
+    m_bTrackingMode = false;
+    Shell().EnableControls(1, 1);
+    if (mode != 0 && m_pPreviousTab && m_pRibbonBar) {
+        m_TabChangeReaction = false;
+        m_pRibbonBar->SelectTab(m_pRibbonBar->IndexOfTab(m_pPreviousTab));
+        m_TabChangeReaction = true;
+    }
+    Shell().CreatePanes();
+    m_pTabTracking->SetVisible(false);
+    if (m_pTabExport)
+        m_pTabExport->SetVisible(true);
+    if (mode != 2 && resource && !mapPath.empty() && ::access(mapPath.c_str(), F_OK) == 0) {
+        resource->LoadFromFile(mapPath);
+        if (project::ProjectRef now = manager->GetProject())
+            now->SetModified(true);
+    }
+    m_wndRibbon.Refresh();
+}
+
+void CQuillcutMainDlg::OpenUserStyles() {
+    const std::string path = m_Services.project.userDataFolder + "userstyles.vproj";
+    if (!m_Services.project.userDataFolder.empty() && ::access(path.c_str(), F_OK) != 0 &&
+        !m_Services.project.programFolder.empty()) {
+        std::error_code ec;
+        fs::copy_file(m_Services.project.programFolder + "Templates/userstyles.vproj", path,
+                      fs::copy_options::skip_existing, ec);
+    }
+    if (!m_Services.project.userDataFolder.empty() && ::access(path.c_str(), F_OK) == 0) {
+        OpenProjectFile(path);
+        UpdateCommandBars();
+        return;
+    }
+    AskProjectMessage(24101, "User quick styles file not found.", kError | msg::kOk, "", nullptr);
+}
+
+} // namespace qc::ui

@@ -1,0 +1,573 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "TestEnvironment.h"
+#include "model/project/ProjectsManager.h"
+#include "model/project/Scene.h"
+#include "platform/window/core/ModalAnswers.h"
+#include "platform/window/headless/Harness.h"
+#include "settings/params/AppParams.h"
+#include "storage/keyed/StorageReader.h"
+#include "ui/mainwindow/QuillcutMainDlg.h"
+#include "ui/taskmessage/TaskMessage.h"
+
+namespace qc::ui {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kUid = "0f8fad5b-d9cb-469f-a165-70867728950e";
+
+class FakeScene : public editor::ISceneWindow {
+public:
+    bool playing = false;
+    bool IsPlaying() const override { return playing; }
+};
+
+// Records what the project commands asked of the editor's windows.
+class SpyShell : public IEditorShell {
+public:
+    std::vector<std::string> calls;
+    void DestroyPanes() override { calls.push_back("DestroyPanes"); }
+    void CreatePanes() override { calls.push_back("CreatePanes"); }
+    void EnableControls(int a, int b) override {
+        calls.push_back("EnableControls " + std::to_string(a) + std::to_string(b));
+    }
+    void FlushDeferredActions() override { calls.push_back("Flush"); }
+    void PauseSourcePlayer(bool p) override { calls.push_back(p ? "Pause" : "Resume"); }
+    void RefreshAfterProjectChange() override { calls.push_back("Refresh"); }
+    void HandOver(UINT id) override { calls.push_back("HandOver " + std::to_string(id)); }
+};
+
+class FakeProgress : public IProgressPort {
+public:
+    void SetPos(int) override {}
+    void SetRange(int) override {}
+    void SetBase(int) override {}
+    void SetStep(double) override {}
+    bool IsCancelled() const override { return false; }
+    void SetText(const std::string&) override {}
+    void SetLiveText(bool) override {}
+    void Destroy() override {}
+};
+
+class ProjectFilesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        project::InstallSceneFactory();
+        project::SetProjectsManager(&manager);
+        editor::SetEditorContext(&context);
+        context.SceneWindow = &scene;
+        folder = (test::TestRoot() / "projectfiles").string() + "/";
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        saved = settings::GetAppParams();
+        wk::ModalAnswers::Get().Clear();
+        InstallTaskMessagePresenter();
+        dialog = std::make_unique<CQuillcutMainDlg>(std::function<void()>{}, false);
+        MainWindowServices services;
+        services.splash = false;
+        services.project.editor = shell;
+        services.project.progress = [](wk::Wnd*) { return std::make_unique<FakeProgress>(); };
+        services.project.chooseFile = [this](const FileChoice& c, wk::Wnd*) {
+            choices.push_back(c);
+            if (fileAnswers.empty())
+                return std::vector<std::string>{};
+            auto a = fileAnswers.front();
+            fileAnswers.erase(fileAnswers.begin());
+            return a;
+        };
+        services.project.addRecentFile = [this](const std::string& p) { recent.push_back(p); };
+        services.project.userDataFolder = folder + "user/";
+        services.project.buildProject = [this](project::CProject& p, int mode) {
+            builds.push_back(mode);
+            return buildResult >= 0 ? buildResult : p.BuildProject(mode, nullptr, 0);
+        };
+        dialog->SetServices(std::move(services));
+        ASSERT_TRUE(dialog->Create(IDD_MAIN_WINDOW, nullptr));
+    }
+    void TearDown() override {
+        dialog->DestroyWindow();
+        dialog.reset();
+        manager.CloseAllProjects();
+        project::SetProjectsManager(nullptr);
+        editor::SetEditorContext(nullptr);
+        settings::GetAppParams() = saved;
+        wk::ModalAnswers::Get().Clear();
+        project::GetProjectServices().createScene = nullptr;
+    }
+    // A project of the scenes saved to <folder>/<name>.
+    std::string Write(const std::string& name, int scenes, const std::string& uid = kUid,
+                      const std::string& title = "Fixture") {
+        project::ProjectRef p = project::CProject::CreateNew(nullptr, false);
+        p->GetMetaTagsBlock().title = title;
+        p->SetProjectUID(uid);
+        for (int i = 0; i < scenes; ++i)
+            p->AddNewScene();
+        project::ProjectSaveContext c;
+        c.withProjectData = true;
+        const std::string path = folder + name;
+        EXPECT_TRUE(p->SaveProject(path, c));
+        return path;
+    }
+    static void MarkIncomplete(const std::string& path) {
+        CStorageReader storage = CStorageReader::OpenFileStorage(path, true);
+        ASSERT_FALSE(storage.IsFailed());
+        auto section = storage.OpenPropertiesForUpdate(project::kProjectSettingsFmtid);
+        ASSERT_FALSE(section.IsPropertiesFailed());
+        section.WriteInt("IsComplete", 0);
+        section.ReleaseProperties();
+        ASSERT_TRUE(storage.Commit());
+    }
+    static void SetTimes(const std::string& path, std::time_t t) {
+        struct timespec times[2] = {{t, 0}, {t, 0}};
+        ::utimensat(AT_FDCWD, path.c_str(), times, 0);
+    }
+    bool Shown(const wk::Wnd& w) const { return w.m_hWnd && (w.GetStyle() & wk::WS_VISIBLE); }
+
+    wk::test::Harness harness;
+    project::CProjectsManager manager;
+    editor::CEditorContext context;
+    FakeScene scene;
+    settings::AppParams saved;
+    std::string folder;
+    std::shared_ptr<SpyShell> shell = std::make_shared<SpyShell>();
+    std::vector<FileChoice> choices;
+    std::vector<std::vector<std::string>> fileAnswers;
+    std::vector<std::string> recent;
+    std::vector<int> builds;
+    int buildResult = -1;
+    std::unique_ptr<CQuillcutMainDlg> dialog;
+};
+
+TEST(AutoSaveCopies, NumbersNextCopyAndRotation) {
+    struct NumberCase {
+        const char* name;
+        int number;
+    };
+    for (const NumberCase& c : {NumberCase{"autosave12.vproj", 12},
+                                {"autosave.vproj", 0},
+                                {"autosave", -1},
+                                {"notes.txt", 0},
+                                {"abcdefgh7x.vproj", 7}})
+        EXPECT_EQ(AutoSaveNumber(c.name), c.number) << c.name;
+    EXPECT_EQ(NextAutoSaveNumber({}), 1);
+    EXPECT_EQ(NextAutoSaveNumber({"autosave2.vproj", "autosave9.vproj"}), 10);
+
+    const std::vector<std::string> five = {"autosave1.vproj", "autosave2.vproj", "autosave3.vproj",
+                                           "autosave4.vproj", "autosave5.vproj"};
+    EXPECT_EQ(AutoSaveCopiesToDelete(five, 5), (std::vector<std::string>{"autosave1.vproj"}));
+    EXPECT_EQ(AutoSaveCopiesToDelete(five, 6), std::vector<std::string>{});
+    EXPECT_EQ(AutoSaveCopiesToDelete({"autosave9.vproj", "autosave2.vproj"}, 0),
+              (std::vector<std::string>{"autosave2.vproj", "autosave9.vproj"}));
+    // Names without a number are never deleted, whatever they are.
+    EXPECT_EQ(AutoSaveCopiesToDelete({"a.vproj", "b.vproj"}, 1), std::vector<std::string>{});
+
+    EXPECT_EQ(AutoSavePeriodSeconds(1), 180);
+    EXPECT_EQ(AutoSavePeriodSeconds(8), 3600);
+    EXPECT_EQ(AutoSavePeriodSeconds(0), 0);
+    EXPECT_EQ(AutoSavePeriodSeconds(9), 0);
+
+    EXPECT_EQ(AutoSaveFolder("/p/a.vproj", kUid, "/data/"),
+              std::string("/p/AutoSave/a/") + kUid + "/");
+    // A UID that is not shaped like a GUID never names a folder.
+    for (const char* uid : {"../../x", "", "not-a-guid"}) {
+        const std::string f = AutoSaveFolder("/p/a.vproj", uid, "/data/");
+        EXPECT_EQ(f.rfind("/data/AutoSave/", 0), 0u) << uid;
+        EXPECT_EQ(f.find(".."), std::string::npos) << uid;
+    }
+    EXPECT_EQ(AutoSaveFolder("", kUid, "/data/").rfind("/data/AutoSave/", 0), 0u);
+}
+
+TEST_F(ProjectFilesTest, OpenAddsTheProjectWithItsScenesAndShowsTheEditor) {
+    const std::string path = Write("a.vproj", 2);
+    ASSERT_TRUE(dialog->OpenProjectFile(path));
+    EXPECT_EQ(dialog->GetWindowText(), "Zarnik Video Editor - a.vproj");
+    const auto& tree = dialog->GetProjectsTreeModel();
+    const auto roots = tree.GetChildren(0);
+    ASSERT_EQ(roots.size(), 1u);
+    EXPECT_EQ(tree.Find(roots[0])->image, 0);
+    EXPECT_EQ(tree.Find(roots[0])->selectedImage, 1);
+    EXPECT_TRUE(tree.Find(roots[0])->bold);
+    EXPECT_TRUE(tree.Find(roots[0])->expanded);
+    const auto children = tree.GetChildren(roots[0]);
+    ASSERT_EQ(children.size(), 2u);
+    for (TreeItem child : children) {
+        EXPECT_EQ(tree.Find(child)->image, 2);
+        EXPECT_EQ(tree.Find(child)->selectedImage, 3);
+    }
+    EXPECT_TRUE(Shown(dialog->GetEditorPage()));
+    EXPECT_FALSE(Shown(dialog->GetStartPage()));
+    ASSERT_TRUE(dialog->m_pTabExport);
+    EXPECT_TRUE(dialog->m_pTabExport->IsVisible());
+    EXPECT_EQ(dialog->GetRibbonBar()->GetSelectedTab(), dialog->m_pTabEditor);
+    EXPECT_EQ(recent, std::vector<std::string>{path});
+
+    // Closing the last project brings the start page back and hides the export tab.
+    dialog->SendMessage(wk::WM_COMMAND, 22014, 0);
+    EXPECT_TRUE(harness.ShownTasks().empty()); // unmodified: nothing asked
+    EXPECT_EQ(manager.GetProjectCount(), 0);
+    EXPECT_TRUE(Shown(dialog->GetStartPage()));
+    EXPECT_FALSE(dialog->m_pTabExport->IsVisible());
+    EXPECT_TRUE(tree.GetChildren(0).empty());
+}
+
+TEST_F(ProjectFilesTest, OpenRefusalsAndFailures) {
+    // Busy: reported as done, nothing opened.
+    const std::string path = Write("a.vproj", 1);
+    scene.playing = true;
+    EXPECT_TRUE(dialog->OpenProjectFile(path));
+    scene.playing = false;
+    context.TrackingRunning = true;
+    EXPECT_TRUE(dialog->OpenProjectFile(path));
+    context.TrackingRunning = false;
+    EXPECT_EQ(manager.GetProjectCount(), 0);
+    EXPECT_TRUE(harness.ShownTasks().empty());
+
+    // Unreadable files: 24020, nothing added, the file untouched.
+    const std::string garbage = folder + "garbage.vproj";
+    std::ofstream(garbage) << "garbage";
+    const std::string truncated = folder + "truncated.vproj";
+    fs::copy_file(path, truncated);
+    fs::resize_file(truncated, fs::file_size(truncated) / 3);
+    for (const std::string& bad : {garbage, truncated, folder + "missing.vproj"}) {
+        const auto size = fs::exists(bad) ? fs::file_size(bad) : 0;
+        harness.AnswerTask(wk::IDOK);
+        EXPECT_FALSE(dialog->OpenProjectFile(bad)) << bad;
+        ASSERT_FALSE(harness.ShownTasks().empty());
+        EXPECT_NE(harness.ShownTasks().back().content.find("File format is not recognized"),
+                  std::string::npos);
+        EXPECT_EQ(fs::exists(bad) ? fs::file_size(bad) : 0, size);
+    }
+    EXPECT_EQ(manager.GetProjectCount(), 0);
+    EXPECT_TRUE(recent.empty());
+    EXPECT_TRUE(Shown(dialog->GetStartPage()));
+
+    // The user styles project: kind 3, not in the recent list, its message shown.
+    fs::create_directories(folder + "user");
+    const std::string styles = Write("user/userstyles.vproj", 1);
+    harness.AnswerTask(wk::IDOK);
+    ASSERT_TRUE(dialog->OpenProjectFile(styles));
+    EXPECT_EQ(manager.GetProject()->GetProjectKind(), 3);
+    EXPECT_TRUE(recent.empty());
+    EXPECT_NE(harness.ShownTasks().back().content.find("quick styles"), std::string::npos);
+}
+
+TEST_F(ProjectFilesTest, IncompleteFileOffersItsBackup) {
+    const std::string path = Write("b.vproj", 1, kUid, "First");
+    Write("b.vproj", 2, kUid, "Second"); // b.vproj.bak holds "First"
+    ASSERT_TRUE(fs::exists(path + ".bak"));
+    MarkIncomplete(path);
+    harness.AnswerTask(wk::IDYES);
+    ASSERT_TRUE(dialog->OpenProjectFile(path));
+    ASSERT_EQ(harness.ShownTasks().size(), 1u);
+    EXPECT_NE(harness.ShownTasks()[0].content.find("saved incorrectly"), std::string::npos);
+    project::ProjectRef p = manager.GetProject();
+    EXPECT_EQ(p->GetTitle(), "First");
+    EXPECT_EQ(p->GetFilePath(), path);
+    EXPECT_TRUE(p->IsCopyOpened()); // the next save makes no backup
+
+    // No: the incomplete file itself; without a backup nothing is asked.
+    harness.AnswerTask(wk::IDNO);
+    ASSERT_TRUE(dialog->OpenProjectFile(path));
+    EXPECT_EQ(manager.GetProject()->GetTitle(), "Second");
+    fs::remove(path + ".bak");
+    ASSERT_TRUE(dialog->OpenProjectFile(path));
+    EXPECT_EQ(harness.ShownTasks().size(), 2u);
+}
+
+TEST_F(ProjectFilesTest, NewerAutosaveCopyIsOffered) {
+    const std::time_t now = std::time(nullptr);
+    struct Case {
+        const char* what;
+        int period;
+        bool withUid; // the file's UID can be read
+        bool newer;   // the copy is newer than the file and its backup
+        bool answerYes;
+        const char* title; // expected
+        bool asked;
+    };
+    const Case cases[] = {
+        {"newer copy, Yes", 1, true, true, true, "Copy", true},
+        {"newer copy, No", 1, true, true, false, "Own", true},
+        {"older copy", 1, true, false, true, "Own", false},
+        {"autosave off", 0, true, true, true, "Own", false},
+        {"unreadable UID, one folder", 1, false, true, true, "Copy", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        settings::GetAppParams().AutoSavePeriod = c.period;
+        const std::string path = Write("c.vproj", 1, c.withUid ? kUid : "", "Own");
+        const std::string copies = folder + "AutoSave/c/" + kUid + "/";
+        fs::create_directories(copies);
+        Write(std::string("AutoSave/c/") + kUid + "/autosave3.vproj", 1, kUid, "Copy");
+        SetTimes(path, now - 1000);
+        SetTimes(copies + "autosave3.vproj", c.newer ? now - 10 : now - 2000);
+        const std::size_t shown = harness.ShownTasks().size();
+        if (c.asked)
+            harness.AnswerTask(c.answerYes ? wk::IDYES : wk::IDNO);
+        ASSERT_TRUE(dialog->OpenProjectFile(path));
+        EXPECT_EQ(harness.ShownTasks().size(), shown + (c.asked ? 1 : 0));
+        project::ProjectRef p = manager.GetProject();
+        EXPECT_EQ(p->GetTitle(), c.title);
+        EXPECT_EQ(p->GetFilePath(), path);
+        dialog->CloseAllProjects();
+    }
+}
+
+TEST_F(ProjectFilesTest, AutosaveFollowsTheVirtualClock) {
+    settings::GetAppParams().AutoSavePeriod = 1;
+    settings::GetAppParams().AutoSaveFilesCount = 5;
+    const std::string path = Write("a.vproj", 1);
+    ASSERT_TRUE(dialog->OpenProjectFile(path));
+    project::ProjectRef p = manager.GetProject();
+    const std::string copies = folder + "AutoSave/a/" + kUid + "/";
+    EXPECT_EQ(dialog->ProjectAutoSaveFolder(*p), copies);
+
+    // Never modified: never saved, however long.
+    dialog->SetTimeOffset(100000);
+    dialog->AutoSaveIfDue();
+    EXPECT_FALSE(fs::exists(copies));
+
+    dialog->SetTimeOffset(0);
+    p->SetLastSaveTime(std::time(nullptr));
+    p->SetModified(true);
+    dialog->SetTimeOffset(179);
+    dialog->AutoSaveIfDue();
+    EXPECT_FALSE(fs::exists(copies + "autosave1.vproj"));
+    dialog->SetTimeOffset(181);
+    dialog->AutoSaveIfDue();
+    ASSERT_TRUE(fs::exists(copies + "autosave1.vproj"));
+    EXPECT_TRUE(p->IsModified());
+    EXPECT_EQ(p->GetFilePath(), path);
+    EXPECT_EQ(dialog->GetWindowText(), "Zarnik Video Editor - a.vproj");
+    EXPECT_FALSE(fs::exists(copies + "autosave1.vproj.bak"));
+
+    // Rotation: {1..5} gives 6 and drops 1; other files in the folder stay.
+    for (int i = 2; i <= 5; ++i)
+        fs::copy_file(copies + "autosave1.vproj",
+                      copies + "autosave" + std::to_string(i) + ".vproj");
+    std::ofstream(copies + "notes.txt") << "keep";
+    std::ofstream(copies + "foreign.vproj") << "keep";
+    dialog->SetTimeOffset(181 + 181);
+    dialog->AutoSaveIfDue();
+    EXPECT_TRUE(fs::exists(copies + "autosave6.vproj"));
+    EXPECT_FALSE(fs::exists(copies + "autosave1.vproj"));
+    EXPECT_TRUE(fs::exists(copies + "notes.txt"));
+    EXPECT_TRUE(fs::exists(copies + "foreign.vproj"));
+
+    // Not while playing, a task runs, or the export tab is current.
+    dialog->SetTimeOffset(181 * 3);
+    scene.playing = true;
+    dialog->AutoSaveIfDue();
+    scene.playing = false;
+    dialog->m_nTaskFlags = 1;
+    dialog->AutoSaveIfDue();
+    dialog->m_nTaskFlags = 0;
+    EXPECT_FALSE(fs::exists(copies + "autosave7.vproj"));
+    dialog->AutoSaveIfDue();
+    EXPECT_TRUE(fs::exists(copies + "autosave7.vproj"));
+}
+
+TEST_F(ProjectFilesTest, SavePackAndCloseQuestions) {
+    settings::GetAppParams().CreateBackup = 1;
+    const std::string path = Write("s.vproj", 1);
+    ASSERT_TRUE(dialog->OpenProjectFile(path));
+    project::ProjectRef p = manager.GetProject();
+    p->SetModified(true);
+    dialog->SendMessage(wk::WM_COMMAND, 22016, 0);
+    EXPECT_TRUE(fs::exists(path + ".bak"));
+    EXPECT_FALSE(p->IsModified());
+
+    // Pack: no backup beside the packed file, the project keeps its path.
+    fileAnswers.push_back({folder + "packed.vproj"});
+    dialog->SendMessage(wk::WM_COMMAND, 22021, 0);
+    EXPECT_TRUE(fs::exists(folder + "packed.vproj"));
+    EXPECT_FALSE(fs::exists(folder + "packed.vproj.bak"));
+    EXPECT_EQ(p->GetFilePath(), path);
+
+    // A read-only folder: 24055, the project stays modified.
+    fs::create_directories(folder + "ro");
+    ::chmod((folder + "ro").c_str(), 0555);
+    if (::access((folder + "ro").c_str(), W_OK) != 0) {
+        p->SetModified(true);
+        fileAnswers.push_back({folder + "ro/x.vproj"});
+        harness.AnswerTask(wk::IDOK);
+        dialog->SendMessage(wk::WM_COMMAND, 22017, 0);
+        EXPECT_NE(harness.ShownTasks().back().content.find("is not saved"), std::string::npos);
+        EXPECT_TRUE(p->IsModified());
+        EXPECT_EQ(p->GetFilePath(), path);
+    }
+    ::chmod((folder + "ro").c_str(), 0755);
+
+    // A modified project never saved: the save dialog opens; cancelling it asks again.
+    p->SetModified(false);
+    dialog->CloseAllProjects();
+    ASSERT_EQ(manager.GetProjectCount(), 0);
+    project::ProjectRef fresh = manager.CreateProject(false);
+    fresh->AddNewScene();
+    fresh->SetModified(true);
+    dialog->AddProjectToEditor(*fresh, 2);
+    const std::size_t asked = harness.ShownTasks().size();
+    harness.AnswerTask(wk::IDYES); // save: the dialog is cancelled
+    harness.AnswerTask(wk::IDCANCEL);
+    EXPECT_FALSE(dialog->CloseCurrentProject(false, 1));
+    EXPECT_EQ(harness.ShownTasks().size(), asked + 2);
+    EXPECT_EQ(manager.GetProjectCount(), 1);
+    EXPECT_EQ(choices.back().defExt, "*.vproj");
+}
+
+TEST_F(ProjectFilesTest, CloseAllStopsAtCancel) {
+    std::vector<project::ProjectRef> projects;
+    for (const char* name : {"one.vproj", "two.vproj", "three.vproj"}) {
+        ASSERT_TRUE(dialog->OpenProjectFile(Write(name, 1)));
+        projects.push_back(manager.GetProject());
+        projects.back()->SetModified(true);
+    }
+    harness.AnswerTask(wk::IDNO);
+    harness.AnswerTask(wk::IDCANCEL);
+    dialog->SendMessage(wk::WM_COMMAND, 22015, 0);
+    EXPECT_EQ(manager.GetProjectCount(), 2);
+    EXPECT_EQ(manager.GetProjectAt(0), projects[1]);
+    EXPECT_EQ(dialog->GetProjectsTreeModel().GetChildren(0).size(), 2u);
+}
+
+TEST_F(ProjectFilesTest, SceneCommandsKeepTheExplorerInStep) {
+    ASSERT_TRUE(dialog->OpenProjectFile(Write("a.vproj", 2)));
+    project::ProjectRef p = manager.GetProject();
+    const auto& tree = dialog->GetProjectsTreeModel();
+    const TreeItem root = tree.GetChildren(0)[0];
+    dialog->SendMessage(wk::WM_COMMAND, 22032, 0);
+    ASSERT_EQ(p->GetScenes().size(), 3u);
+    EXPECT_TRUE(p->IsModified());
+    ASSERT_EQ(tree.GetChildren(root).size(), 3u);
+
+    // A disabled scene is grey; the current scene is bold.
+    auto* second = dynamic_cast<project::CSceneSettings*>(p->GetScenes()[1].Get());
+    second->SetEnabled(0);
+    dialog->RefreshSceneItems(p.Get());
+    EXPECT_NE(tree.Find(tree.GetChildren(root)[1])->color, IProjectsTree::kDefaultColor);
+
+    // Move up on the first scene changes nothing.
+    p->SetCurrentScene(p->GetScenes()[0].Get());
+    const std::string first = p->GetScenes()[0]->GetTitle();
+    dialog->SendMessage(wk::WM_COMMAND, 22037, 0);
+    EXPECT_EQ(p->GetScenes()[0]->GetTitle(), first);
+    dialog->SendMessage(wk::WM_COMMAND, 22038, 0);
+    EXPECT_EQ(p->GetScenes()[1]->GetTitle(), first);
+    EXPECT_EQ(tree.Find(tree.GetChildren(root)[1])->text, first);
+    EXPECT_TRUE(tree.Find(tree.GetChildren(root)[1])->bold);
+
+    // Removing needs confirmation; removing the last scene selects the project.
+    harness.AnswerTask(wk::IDNO);
+    dialog->SendMessage(wk::WM_COMMAND, 22036, 0);
+    EXPECT_EQ(p->GetScenes().size(), 3u);
+    harness.AnswerTask(wk::IDYES);
+    dialog->SendMessage(wk::WM_COMMAND, 22035, 0);
+    EXPECT_EQ(p->GetScenes().size(), 2u);
+    EXPECT_EQ(tree.GetChildren(root).size(), 2u);
+    harness.AnswerTask(wk::IDYES);
+    dialog->SendMessage(wk::WM_COMMAND, 22036, 0);
+    EXPECT_TRUE(p->GetScenes().empty());
+    EXPECT_TRUE(tree.GetChildren(root).empty());
+    EXPECT_EQ(tree.GetSelected(), root);
+}
+
+TEST_F(ProjectFilesTest, LoadAndPackScenes) {
+    ASSERT_TRUE(dialog->OpenProjectFile(Write("a.vproj", 1)));
+    project::ProjectRef p = manager.GetProject();
+    p->SetCurrentScene(p->GetScenes()[0].Get());
+    // Pack the scene, then load it back twice: the second has the clashing title.
+    fileAnswers.push_back({folder + "scene.vscn"});
+    dialog->SendMessage(wk::WM_COMMAND, 22040, 0);
+    ASSERT_TRUE(fs::exists(folder + "scene.vscn"));
+    fileAnswers.push_back({folder + "scene.vscn"});
+    dialog->SendMessage(wk::WM_COMMAND, 22033, 0);
+    ASSERT_EQ(p->GetScenes().size(), 2u);
+    // The packed scene's title is the first scene's: the generated one is kept.
+    EXPECT_EQ(p->GetScenes()[0]->GetTitle(), "Scene 0");
+    EXPECT_EQ(p->GetScenes()[1]->GetTitle(), "Scene 1");
+
+    // A failing first file adds nothing, the second is not tried, 24020 names the file.
+    const std::string bad = folder + "bad.vscn";
+    std::ofstream(bad) << "garbage";
+    fileAnswers.push_back({bad, folder + "scene.vscn"});
+    harness.AnswerTask(wk::IDOK);
+    dialog->SendMessage(wk::WM_COMMAND, 22033, 0);
+    EXPECT_EQ(p->GetScenes().size(), 2u);
+    EXPECT_NE(harness.ShownTasks().back().content.find("bad.vscn"), std::string::npos);
+
+    // A pack that cannot be written: 24104.
+    fileAnswers.push_back({folder + "missing/folder/x.vscn"});
+    harness.AnswerTask(wk::IDOK);
+    dialog->SendMessage(wk::WM_COMMAND, 22040, 0);
+    EXPECT_NE(harness.ShownTasks().back().content.find("is not saved"), std::string::npos);
+}
+
+TEST_F(ProjectFilesTest, ExportViewAndPreviews) {
+    ASSERT_TRUE(dialog->OpenProjectFile(Write("a.vproj", 1)));
+    project::ProjectRef p = manager.GetProject();
+    dynamic_cast<project::CSceneSettings*>(p->GetScenes()[0].Get())->SetEnabled(0);
+    wk::RibbonTab* before = dialog->GetRibbonBar()->GetSelectedTab();
+    dialog->m_pPreviousTab = before;
+    harness.AnswerTask(wk::IDOK);
+    dialog->SendMessage(wk::WM_COMMAND, 22019, 0);
+    EXPECT_EQ(builds, std::vector<int>{0});
+    ASSERT_FALSE(harness.ShownTasks().empty());
+    EXPECT_EQ(harness.ShownTasks().back().instruction,
+              "An error occurred while exporting the project.");
+    EXPECT_FALSE(dialog->m_bExportMode);
+    EXPECT_EQ(dialog->GetRibbonBar()->GetSelectedTab(), before);
+    EXPECT_EQ(dialog->GetCachingPauses(), 0);
+    EXPECT_EQ(dialog->GetWaveformPauses(), 0);
+    EXPECT_TRUE(Shown(dialog->GetEditorPage()));
+    for (int i : {2, 4, 6})
+        EXPECT_EQ(dialog->GetStatusBar().GetPaneText(i), "00:00:00.000");
+
+    // A scene export shows the scene caption, a second export does nothing, leaving restores.
+    buildResult = 0;
+    dialog->SendMessage(wk::WM_COMMAND, 22008, 0);
+    EXPECT_TRUE(dialog->m_bExportMode);
+    EXPECT_EQ(dialog->m_pTabExport->GetCaption(), dialog->m_strExportSceneCaption);
+    EXPECT_EQ(dialog->GetCachingPauses(), 1);
+    dialog->SendMessage(wk::WM_COMMAND, 22019, 0);
+    EXPECT_EQ(builds.size(), 2u);
+    dialog->LeaveExportMode(false);
+    EXPECT_EQ(dialog->m_pTabExport->GetCaption(), dialog->m_strExportTabCaption);
+    EXPECT_EQ(dialog->GetCachingPauses(), 0);
+    EXPECT_EQ(dialog->GetWaveformPauses(), 0);
+
+    // Previews: 2 or more is an error, 1 nothing.
+    struct Case {
+        UINT id;
+        int result;
+        const char* message; // null: none
+    };
+    for (const Case& c : {Case{22023, 2, "Project preview error."},
+                          {22018, 3, "previewing"},
+                          {22023, 1, nullptr},
+                          {22099, 2, "previewing"}}) {
+        buildResult = c.result;
+        const std::size_t shown = harness.ShownTasks().size();
+        if (c.message)
+            harness.AnswerTask(wk::IDOK);
+        dialog->SendMessage(wk::WM_COMMAND, c.id, 0);
+        ASSERT_EQ(harness.ShownTasks().size(), shown + (c.message ? 1 : 0)) << c.id;
+        if (c.message) {
+            const auto& t = harness.ShownTasks().back();
+            EXPECT_NE((t.instruction + t.content).find(c.message), std::string::npos) << c.id;
+        }
+    }
+    EXPECT_EQ(dialog->GetCachingPauses(), 0);
+}
+
+} // namespace
+} // namespace qc::ui
