@@ -1,0 +1,79 @@
+#!/bin/bash
+# Project files in the running program: a new project through the wizard, save as, close,
+# open again, a new scene, the autosave on the moved clock and the save question at quit.
+#
+# usage: projects.sh QUILLCUT QCDRIVE
+QUILLCUT=$1 QCDRIVE=$2
+. "$(dirname "$0")/lib.sh"
+T=$WORK/data
+P=$T/p.vproj
+
+# A first run leaves the settings hive; autosave every three minutes from then on.
+start
+stop
+check "AutoSavePeriod in the hive" \
+    test "$(jq -r '.keys["Software\\Tolvane\\Quillcut"].AutoSavePeriod.data // empty' "$HIVE")" = 0
+jq '.keys["Software\\Tolvane\\Quillcut"].AutoSavePeriod.data = 1' "$HIVE" >"$HIVE.new" &&
+    mv "$HIVE.new" "$HIVE"
+
+start
+drive settle >/dev/null
+drive answer modal CWizardProjectSettingsDlg 1 >/dev/null
+drive command 22012 >/dev/null
+check "editor page after the wizard" test "$(drive dump ui | json .working)" = editor
+M1=$(drive dump model)
+check "one project, one scene" test "$(echo "$M1" | json '"\(.projects | length) \(.scenes | length)"')" = "1 1"
+check "explorer shows the project and its scene" \
+    test "$(echo "$M1" | json '"\(.explorer | length) \(.explorer[0].children | length)"')" = "1 1"
+
+drive answer file "$P" >/dev/null
+drive command 22017 >/dev/null
+check "saved file" test -f "$P"
+check "gsf lists the streams" test -n "$(gsf list "$P" 2>/dev/null)"
+drive settle >/dev/null
+check "title names the file" grep -q '"Zarnik Video Editor - p.vproj"' <(xwininfo -root -tree)
+
+drive command 22014 >/dev/null
+check "start page after close" test "$(drive dump ui | json .working)" = start
+check "nothing asked at close" test "$(drive dump model | json '.projects | length')" = 0
+
+drive answer file "$P" >/dev/null
+drive command 22013 >/dev/null
+M2=$(drive dump model)
+strip='del(.projects[].path, .projects[].modified, .projects[].autosave)'
+check "reopened model equals the new one" \
+    test "$(echo "$M1" | jq -S "$strip")" = "$(echo "$M2" | jq -S "$strip")"
+check "reopened from the file" test "$(echo "$M2" | json '.projects[0].path')" = "$P"
+if [ -n "${PROJECTS_KEEP:-}" ]; then
+    screen
+    cp "$WORK/screen.png" "$PROJECTS_KEEP/"
+    echo "$M2" >"$PROJECTS_KEEP/model.json"
+fi
+
+drive command 22032 >/dev/null
+check "new scene modifies" test "$(drive dump model | json '.projects[0].modified')" = true
+FOLDER=$(drive dump model | json '.projects[0].autosave')
+drive time-offset 181 >/dev/null
+drive settle >/dev/null
+COPY=$FOLDER/autosave1.vproj
+check "autosave copy written" test -f "$COPY"
+check "olefile reads the copy" /usr/bin/python3 -c "import olefile, sys; sys.exit(0 if olefile.isOleFile(sys.argv[1]) else 1)" "$COPY"
+check "still modified after the autosave" test "$(drive dump model | json '.projects[0].modified')" = true
+
+BEFORE=$(stat -c %y "$P")
+drive answer task 6 >/dev/null
+quit
+check "saved at quit" test "$(stat -c %y "$P")" != "$BEFORE"
+
+start "$P"
+drive settle >/dev/null
+check "two scenes after reopening" test "$(drive dump model | json '.scenes | length')" = 2
+stop
+check "no assertion in the log" test -z "$(grep -ai "assert" "$LOGS"/* "$WORK/out.log")"
+
+if [ "$failures" != 0 ]; then
+    echo "--- program output"
+    grep -v "Gtk-WARNING" "$WORK/out.log" | tail -20
+    exit 1
+fi
+echo "projects: all checks passed"
