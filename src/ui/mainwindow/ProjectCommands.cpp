@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 
@@ -12,6 +13,9 @@
 #include "model/container/ObjectsContainer.h"
 #include "model/objectbase/BaseObject.h"
 #include "model/objectbase/LayerObject.h"
+#include "model/objectbase/LayersCollection.h"
+#include "model/objectbase/ObjectFactory.h"
+#include "model/library/ResourceLibrary.h"
 #include "model/project/ProjectsManager.h"
 #include "model/project/Scene.h"
 #include "platform/win/Log.h"
@@ -45,7 +49,8 @@ int RateKey(double rate) {
 
 bool IEditorShell::AddObject(::CBaseObject* object, int /*layer*/) {
     auto* manager = project::GetProjectsManager();
-    auto* scene = manager ? AsSceneSettings(manager->GetCurrentScene()) : nullptr;
+    project::ProjectRef project = manager ? manager->GetProject() : project::ProjectRef();
+    auto* scene = project ? AsSceneSettings(project->GetCurrentScene(false).Get()) : nullptr;
     if (!scene || !scene->GetContainer() || !object)
         return false;
     scene->GetContainer()->Add(object);
@@ -155,10 +160,44 @@ void CQuillcutMainDlg::NewProject(int mode) {
         Shell().ShowFileWizard();
 }
 
+namespace {
+
+bool IsImageFile(const std::string& path) {
+    std::string ext = fs::path(path).extension().string();
+    for (char& c : ext)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* image : {".png", ".jpg", ".jpeg", ".bmp", ".gif", ".tif", ".tiff", ".webp",
+                              ".svg", ".tga"})
+        if (ext == image)
+            return true;
+    return false;
+}
+
+} // namespace
+
+ImportedMedia ImportMediaFile(project::CProject& project, const std::string& file) {
+    ImportedMedia out;
+    CResourceLibrary* store = project.GetLibrary() ? project.GetLibrary()->GetResourceStore()
+                                                   : nullptr;
+    if (!store)
+        return out;
+    const bool image = IsImageFile(file);
+    ResourceObjectRef resource = image ? store->GetOrAddImage(file) : store->GetOrAddVideo(file);
+    if (!resource)
+        return out;
+    ::CBaseObject* object = CObjectFactory::Instance().Create(image ? 31 : 33);
+    if (!object)
+        return out;
+    object->SetResource(0, ResourceRef(resource.Get()));
+    out.object = object;
+    out.image = image;
+    out.durationMs = image ? 0.0 : resource->GetDuration();
+    out.resource = resource.Get();
+    return out;
+}
+
 void CQuillcutMainDlg::PlaceMediaFiles(project::CProject& project,
                                        const std::vector<std::string>& files) {
-    if (!m_Services.project.makeMediaObject)
-        return;
     auto* scene = AsSceneSettings(project.GetCurrentScene(false).Get());
     CObjectsContainer* container = scene ? scene->GetContainer() : nullptr;
     if (!container)
@@ -166,10 +205,20 @@ void CQuillcutMainDlg::PlaceMediaFiles(project::CProject& project,
     int start = 0, layer = -1;
     bool added = false;
     for (const std::string& file : files) {
-        ::CBaseObject* object = m_Services.project.makeMediaObject(project, file, start);
+        ImportedMedia media = m_Services.project.importMedia
+                                  ? m_Services.project.importMedia(project, file)
+                                  : ImportMediaFile(project, file);
+        ::CBaseObject* object = media.object;
         if (!object)
             continue;
-        const int duration = object->GetDuration();
+        const double rate = project.GetFrameRate() > 0 ? project.GetFrameRate() : 30.0;
+        const double ms =
+            media.image ? double(settings::GetAppParams().DefObjectDuration) : media.durationMs;
+        // Milliseconds to frames, up to the next whole frame.
+        const int frames = std::max(1, int(std::ceil(ms * rate / 1000.0 - 1e-9)));
+        object->SetStartAndDuration(start, frames, false);
+        if (media.resource)
+            ImportResourceMarkers(&project, nullptr, object, media.resource);
         object->SetRect(0, 0, project.GetWidth(), project.GetHeight());
         object->Select(true);
         if (!Shell().AddObject(object, layer)) {
@@ -177,10 +226,11 @@ void CQuillcutMainDlg::PlaceMediaFiles(project::CProject& project,
             continue;
         }
         added = true;
-        start += duration;
+        start += frames;
         if (layer == -1)
             if (const ::CBaseObject* holder = container->GetLayerOfObject(object))
                 layer = holder->GetObjectId();
+        object->Release();
     }
     if (added) {
         Shell().UpdateRibbonGroups();

@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include "TestEnvironment.h"
+#include "model/container/ObjectsContainer.h"
+#include "model/objectbase/DrawableObject.h"
+#include "model/objectbase/ObjectFactory.h"
 #include "model/project/ProjectsManager.h"
 #include "model/project/Scene.h"
 #include "platform/window/core/ModalAnswers.h"
@@ -43,6 +46,12 @@ public:
     void PauseSourcePlayer(bool p) override { calls.push_back(p ? "Pause" : "Resume"); }
     void RefreshAfterProjectChange() override { calls.push_back("Refresh"); }
     void HandOver(UINT id) override { calls.push_back("HandOver " + std::to_string(id)); }
+};
+
+constexpr int kTestClass = 9071;
+class TestDrawable : public CDrawableObject {
+public:
+    TestDrawable() { SetClassId(kTestClass); }
 };
 
 class FakeProgress : public IProgressPort {
@@ -567,6 +576,89 @@ TEST_F(ProjectFilesTest, ExportViewAndPreviews) {
         }
     }
     EXPECT_EQ(dialog->GetCachingPauses(), 0);
+}
+
+TEST_F(ProjectFilesTest, NewProjectImportsMediaFilesOneAfterAnother) {
+    // Mode 2: a 10,001 ms clip at 25 fps is 251 frames; the image after it starts at 251 and
+    // lasts DefObjectDuration.
+    settings::GetAppParams().DefObjectDuration = 5000;
+    std::vector<std::string> imported;
+    dialog->GetServicesForTest().project.importMedia = [&](project::CProject& p,
+                                                            const std::string& file) {
+        p.SetFrameRate(25);
+        imported.push_back(file);
+        ImportedMedia media;
+        if (file == "other.txt")
+            return media;
+        media.object = new CDrawableObject();
+        media.image = file == "b.png";
+        media.durationMs = 10001;
+        return media;
+    };
+    wk::ModalAnswers::Get().QueueModal("CWizardProjectSettingsDlg", wk::IDOK,
+                                       R"({"mode":2,"files":["a.mp4","other.txt","b.png"]})");
+    dialog->SendMessage(wk::WM_COMMAND, 22012, 0);
+    ASSERT_EQ(manager.GetProjectCount(), 1);
+    EXPECT_EQ(imported, (std::vector<std::string>{"a.mp4", "other.txt", "b.png"}));
+    project::ProjectRef p = manager.GetProject();
+    EXPECT_TRUE(recent.empty()); // a new project has no file yet
+    auto* scene = dynamic_cast<project::CSceneSettings*>(p->GetCurrentScene(false).Get());
+    ASSERT_TRUE(scene);
+    std::vector<std::pair<int, int>> times;
+    for (::CBaseObject* o : scene->GetContainer()->GetLayersCollection()->GetObjects())
+        times.push_back({o->GetStartTime(), o->GetDuration()});
+    EXPECT_EQ(times, (std::vector<std::pair<int, int>>{{0, 251}, {251, 125}}));
+
+    // A cancelled wizard adds nothing.
+    wk::ModalAnswers::Get().QueueModal("CWizardProjectSettingsDlg", wk::IDCANCEL, "");
+    dialog->SendMessage(wk::WM_COMMAND, 22012, 0);
+    EXPECT_EQ(manager.GetProjectCount(), 1);
+}
+
+TEST_F(ProjectFilesTest, LoadedSceneTakesTheProjectSizeAndRate) {
+    // A 1280x720 scene at 25 fps with one object.
+    project::ProjectRef source = project::CProject::CreateNew(nullptr, false);
+    source->SetResolution(1280, 720);
+    source->SetFrameRate(25);
+    project::SceneRef ref = source->AddNewScene();
+    auto* scene = dynamic_cast<project::CScene*>(ref.Get());
+    ASSERT_TRUE(scene);
+    scene->SetOwnFrameRate(25);
+    scene->GetContainer()->SetVirtualSize(SIZE{1280, 720});
+    // A drawable class of the test's own, so that the scene file reads it back.
+    CObjectFactory::Instance().RegisterAny(kTestClass, [] { return new TestDrawable(); });
+    ::CBaseObject* object = CObjectFactory::Instance().Create(kTestClass);
+    ASSERT_TRUE(object);
+    object->SetRect(100, 100, 300, 200);
+    object->SetStartAndDuration(25, 50, false);
+    scene->GetContainer()->Add(object);
+    object->Release();
+    project::ProjectSaveContext save;
+    save.withProjectData = true;
+    ASSERT_TRUE(scene->SaveScene(folder + "small.vscn", &save));
+
+    ASSERT_TRUE(dialog->OpenProjectFile(Write("big.vproj", 1)));
+    project::ProjectRef p = manager.GetProject();
+    p->SetResolution(1920, 1080);
+    p->SetFrameRate(30);
+    fileAnswers.push_back({folder + "small.vscn"});
+    dialog->SendMessage(wk::WM_COMMAND, 22033, 0);
+    ASSERT_EQ(p->GetScenes().size(), 2u);
+    auto* loaded = dynamic_cast<project::CSceneSettings*>(p->GetScenes()[1].Get());
+    CObjectsContainer* container = loaded->GetContainer();
+    EXPECT_EQ(container->GetVirtualSize().cx, 1920);
+    EXPECT_EQ(container->GetVirtualSize().cy, 1080);
+    const auto& objects = container->GetLayersCollection()->GetObjects();
+    ASSERT_EQ(objects.size(), 1u);
+    ::CBaseObject* moved = objects[0];
+    CObjectFactory::Instance().Unregister(kTestClass);
+    const CRectD r = moved->GetRectF();
+    EXPECT_DOUBLE_EQ(r.left, 150);
+    EXPECT_DOUBLE_EQ(r.top, 150);
+    EXPECT_DOUBLE_EQ(r.right, 450);
+    EXPECT_DOUBLE_EQ(r.bottom, 300);
+    EXPECT_EQ(moved->GetStartTime(), 30);
+    EXPECT_EQ(moved->GetDuration(), 60);
 }
 
 } // namespace

@@ -25,6 +25,7 @@ namespace qc::project {
 class CProject;
 }
 class CBaseObject;
+class IResource;
 
 namespace qc::ui {
 
@@ -193,6 +194,16 @@ public:
     virtual void HandOver(UINT id);
 };
 
+// A media file made into an object for the new-project import: a video object with the clip's
+// duration, or an image object; null object when the file is neither.
+struct ImportedMedia {
+    ::CBaseObject* object = nullptr; // one reference, the caller's
+    bool image = false;
+    double durationMs = 0;
+    const IResource* resource = nullptr;
+};
+ImportedMedia ImportMediaFile(project::CProject& project, const std::string& file);
+
 // What the project commands need from the application (every member may stay unset).
 struct ProjectShellServices {
     std::shared_ptr<IEditorShell> editor; // null: a shell that does nothing
@@ -210,10 +221,10 @@ struct ProjectShellServices {
     std::function<void(bool pause)> pauseWaveforms;
     // Forgets unused template scenes (the five-minute housekeeping).
     std::function<void()> purgeTemplateScenes;
-    // The files of a media resource for the new-project import: a video's duration (ms) or an
-    // image; false for anything else.
-    std::function<::CBaseObject*(project::CProject& project, const std::string& file, int frames)>
-        makeMediaObject;
+    // The object for a media file of the new-project import (null: the project's library and
+    // the object factory make it).
+    std::function<struct ImportedMedia(project::CProject& project, const std::string& file)>
+        importMedia;
 };
 
 // ---- Autosave copies

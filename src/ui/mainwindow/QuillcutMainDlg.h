@@ -199,6 +199,7 @@ public:
     ~CQuillcutMainDlg() override;
 
     void SetServices(MainWindowServices services) { m_Services = std::move(services); }
+    MainWindowServices& GetServicesForTest() { return m_Services; }
     // Opens the automation channel at the end of the start.
     void EnableAutomation(std::string socketPath = {});
     CAutomationChannel& GetAutomationChannel() { return m_Automation; }
