@@ -11,11 +11,11 @@
 #include "base/langstrings/LanguageManager.h"
 #include "base/messages/Message.h"
 #include "model/container/ObjectsContainer.h"
+#include "model/library/ResourceLibrary.h"
 #include "model/objectbase/BaseObject.h"
 #include "model/objectbase/LayerObject.h"
 #include "model/objectbase/LayersCollection.h"
 #include "model/objectbase/ObjectFactory.h"
-#include "model/library/ResourceLibrary.h"
 #include "model/project/ProjectsManager.h"
 #include "model/project/Scene.h"
 #include "platform/win/Log.h"
@@ -166,8 +166,8 @@ bool IsImageFile(const std::string& path) {
     std::string ext = fs::path(path).extension().string();
     for (char& c : ext)
         c = char(std::tolower(static_cast<unsigned char>(c)));
-    for (const char* image : {".png", ".jpg", ".jpeg", ".bmp", ".gif", ".tif", ".tiff", ".webp",
-                              ".svg", ".tga"})
+    for (const char* image :
+         {".png", ".jpg", ".jpeg", ".bmp", ".gif", ".tif", ".tiff", ".webp", ".svg", ".tga"})
         if (ext == image)
             return true;
     return false;
@@ -177,8 +177,8 @@ bool IsImageFile(const std::string& path) {
 
 ImportedMedia ImportMediaFile(project::CProject& project, const std::string& file) {
     ImportedMedia out;
-    CResourceLibrary* store = project.GetLibrary() ? project.GetLibrary()->GetResourceStore()
-                                                   : nullptr;
+    CResourceLibrary* store =
+        project.GetLibrary() ? project.GetLibrary()->GetResourceStore() : nullptr;
     if (!store)
         return out;
     const bool image = IsImageFile(file);

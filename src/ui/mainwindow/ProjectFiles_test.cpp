@@ -584,7 +584,7 @@ TEST_F(ProjectFilesTest, NewProjectImportsMediaFilesOneAfterAnother) {
     settings::GetAppParams().DefObjectDuration = 5000;
     std::vector<std::string> imported;
     dialog->GetServicesForTest().project.importMedia = [&](project::CProject& p,
-                                                            const std::string& file) {
+                                                           const std::string& file) {
         p.SetFrameRate(25);
         imported.push_back(file);
         ImportedMedia media;
