@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <fstream>
 
 #include <gtest/gtest.h>
@@ -66,6 +68,85 @@ public:
     void Destroy() override {}
 };
 
+// A cloud store in memory, files by pseudo-path.
+class MemoryCloud : public project::ICloudClient {
+public:
+    std::map<std::string, std::string> files;
+    std::optional<std::pair<std::int64_t, std::string>>
+    ResolveCloudPath(const std::string& path) override {
+        if (!project::IsCloudPath(path))
+            return std::nullopt;
+        return std::pair<std::int64_t, std::string>{7, path.substr(path.rfind('\\') + 1)};
+    }
+    project::CloudNodePtr FindCloudFileByPath(const std::string& path) override {
+        return files.count(path) ? std::make_shared<project::CloudNode>(project::CloudNode{1, path})
+                                 : nullptr;
+    }
+    project::CloudNodePtr CreateCloudFileByPath(const std::string& path) override {
+        if (files.count(path))
+            return nullptr;
+        files[path];
+        return std::make_shared<project::CloudNode>(project::CloudNode{2, path});
+    }
+    bool DeleteCloudFileByPath(const std::string& path) override { return files.erase(path) != 0; }
+    bool MoveCloudFileByPath(const std::string& from, const std::string& to) override {
+        if (!files.count(from))
+            return false;
+        files[to] = files[from];
+        files.erase(from);
+        return true;
+    }
+    void SetCurrentNode(const project::CloudNodePtr&) override {}
+    bool UploadContent(const std::string& local, const std::string&,
+                       const project::CloudNodePtr& node) override {
+        files[node->name] = test::ReadFileBytes(local);
+        return true;
+    }
+    bool DownloadCloudFile(const project::CloudNodePtr& node, const std::string& local) override {
+        test::WriteFileBytes(local, files[node->name]);
+        return true;
+    }
+    bool DeleteCloudFile(const project::CloudNodePtr& node) override {
+        return files.erase(node->name) != 0;
+    }
+};
+
+// Signs in or refuses; asks for credentials once when it has no password.
+class FakeCloudService : public ICloudService {
+public:
+    std::shared_ptr<MemoryCloud> store = std::make_shared<MemoryCloud>();
+    int refuse = 0;
+    std::string chosen;
+    int deletions = 0;
+    std::vector<std::string> stored;
+    int Connect(std::shared_ptr<project::ICloudClient>& client,
+                const std::function<CloudCredentials(const CloudCredentials&)>& ask) override {
+        if (refuse)
+            return refuse;
+        if (keptPassword.empty() && ask({login, "", 0}).status != 0)
+            return 2;
+        client = store;
+        return 0;
+    }
+    bool ChooseCloudPath(bool, const std::string&, std::string& path) override {
+        path = chosen;
+        return !chosen.empty();
+    }
+    void DeleteCloudCredentials() override { ++deletions; }
+    void StoreCredentials(const std::string& l, const std::string& p) override {
+        stored.push_back(l + ":" + p);
+    }
+};
+
+class RecordingMoveMap : public project::IMoveMapResource {
+public:
+    bool LoadFromFile(const std::string& path) override {
+        loaded.push_back(path);
+        return true;
+    }
+    std::vector<std::string> loaded;
+};
+
 class ProjectFilesTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -91,6 +172,16 @@ protected:
             auto a = fileAnswers.front();
             fileAnswers.erase(fileAnswers.begin());
             return a;
+        };
+        services.project.cloud = &cloud;
+        services.project.credentials = [this](std::string& login, std::string& password,
+                                              bool& remember) {
+            if (!credentialsGiven)
+                return false;
+            login = "user";
+            password = "secret";
+            remember = true;
+            return true;
         };
         services.project.addRecentFile = [this](const std::string& p) { recent.push_back(p); };
         services.project.userDataFolder = folder + "user/";
@@ -152,6 +243,8 @@ protected:
     std::vector<std::string> recent;
     std::vector<int> builds;
     int buildResult = -1;
+    FakeCloudService cloud;
+    bool credentialsGiven = true;
     std::unique_ptr<CQuillcutMainDlg> dialog;
 };
 
@@ -659,6 +752,100 @@ TEST_F(ProjectFilesTest, LoadedSceneTakesTheProjectSizeAndRate) {
     EXPECT_DOUBLE_EQ(r.bottom, 300);
     EXPECT_EQ(moved->GetStartTime(), 30);
     EXPECT_EQ(moved->GetDuration(), 60);
+}
+
+TEST_F(ProjectFilesTest, CloudSaveOpenAndLogout) {
+    ASSERT_TRUE(dialog->OpenProjectFile(Write("a.vproj", 1)));
+    project::ProjectRef p = manager.GetProject();
+    p->SetModified(true);
+    const std::string remote = project::MakeCloudPath(7, "a.vproj");
+    cloud.chosen = remote;
+    // Save to cloud on a local project acts as save-as to cloud: sign-in asks, then saves.
+    dialog->SendMessage(wk::WM_COMMAND, 22042, 0);
+    EXPECT_EQ(cloud.stored, std::vector<std::string>{"user:secret"});
+    EXPECT_EQ(cloud.keptPassword, "secret");
+    EXPECT_EQ(settings::GetAppParams().CloudUserLogin, "user");
+    ASSERT_TRUE(cloud.store->files.count(remote));
+    EXPECT_TRUE(p->IsModified()); // a cloud save keeps the project modified
+    EXPECT_EQ(recent.back(), remote);
+
+    // Open from the cloud: the project keeps the pseudo-path.
+    dialog->SendMessage(wk::WM_COMMAND, 22041, 0);
+    ASSERT_EQ(manager.GetProjectCount(), 2);
+    EXPECT_EQ(manager.GetProject()->GetCloudPath(), remote);
+    EXPECT_TRUE(manager.GetProject()->IsCloudProject());
+
+    // Logout forgets the password and the saved credentials, keeps the login.
+    dialog->SendMessage(wk::WM_COMMAND, 22045, 0);
+    EXPECT_TRUE(cloud.keptPassword.empty());
+    EXPECT_EQ(cloud.deletions, 1);
+    EXPECT_EQ(settings::GetAppParams().CloudUserLogin, "user");
+
+    // A cancelled prompt or a refusal: one error message, nothing opened.
+    credentialsGiven = false;
+    const std::size_t shown = harness.ShownTasks().size();
+    harness.AnswerTask(wk::IDOK);
+    EXPECT_FALSE(dialog->OpenProjectFile(remote));
+    cloud.refuse = 5;
+    harness.AnswerTask(wk::IDOK);
+    EXPECT_FALSE(dialog->OpenProjectFile(remote));
+    EXPECT_EQ(harness.ShownTasks().size(), shown + 2);
+    EXPECT_EQ(manager.GetProjectCount(), 2);
+}
+
+TEST_F(ProjectFilesTest, EndingMoveMapEditingReloadsTheMapOnlyWhenApplied) {
+    ASSERT_TRUE(dialog->OpenProjectFile(Write("host.vproj", 1)));
+    project::ProjectRef host = manager.GetProject();
+    const std::string mapPath = Write("map.mproj", 1);
+    for (int mode : {2, 1}) {
+        SCOPED_TRACE(mode);
+        project::ProjectRef map = manager.CreateProject(false);
+        int complete = 1;
+        project::ProjectLoadContext load;
+        ASSERT_TRUE(map->OpenProject(mapPath, &complete, load));
+        auto* resource = new RecordingMoveMap;
+        resource->AddRef();
+        manager.SetMoveMapMode(resource, map.Get(), 0);
+        dialog->m_bTrackingMode = true;
+        ASSERT_TRUE(dialog->m_pTabTracking);
+        dialog->m_pTabTracking->SetVisible(true);
+        host->SetModified(false);
+        dialog->EndMoveMapEditing(mode);
+        EXPECT_FALSE(manager.IsMoveMapMode());
+        EXPECT_EQ(manager.GetProject(), host);
+        EXPECT_FALSE(dialog->m_bTrackingMode);
+        EXPECT_FALSE(dialog->m_pTabTracking->IsVisible());
+        EXPECT_EQ(resource->loaded.size(), mode == 1 ? 1u : 0u);
+        EXPECT_EQ(host->IsModified(), mode == 1);
+        resource->Release();
+    }
+}
+
+TEST_F(ProjectFilesTest, UserStylesCommandCopiesTheShippedFileOnce) {
+    // Without the file and without a shipped one: 24101.
+    harness.AnswerTask(wk::IDOK);
+    dialog->SendMessage(wk::WM_COMMAND, 22284, 0);
+    EXPECT_NE(harness.ShownTasks().back().content.find("quick styles file not found"),
+              std::string::npos);
+    EXPECT_EQ(manager.GetProjectCount(), 0);
+
+    // The shipped file is copied into the user's folder and opened as the styles project.
+    fs::create_directories(folder + "prog/Templates");
+    fs::create_directories(folder + "user");
+    Write("prog/Templates/userstyles.vproj", 1, kUid, "Shipped");
+    dialog->GetServicesForTest().project.programFolder = folder + "prog/";
+    harness.AnswerTask(wk::IDOK);
+    dialog->SendMessage(wk::WM_COMMAND, 22284, 0);
+    ASSERT_TRUE(fs::exists(folder + "user/userstyles.vproj"));
+    ASSERT_EQ(manager.GetProjectCount(), 1);
+    EXPECT_EQ(manager.GetProject()->GetProjectKind(), 3);
+    EXPECT_EQ(manager.GetProject()->GetFilePath(), folder + "user/userstyles.vproj");
+    // An edited copy is never overwritten by the shipped one.
+    dialog->CloseAllProjects();
+    Write("user/userstyles.vproj", 1, kUid, "Edited");
+    harness.AnswerTask(wk::IDOK);
+    dialog->SendMessage(wk::WM_COMMAND, 22284, 0);
+    EXPECT_EQ(manager.GetProject()->GetTitle(), "Edited");
 }
 
 } // namespace
