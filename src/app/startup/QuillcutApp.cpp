@@ -407,6 +407,16 @@ ui::MainWindowServices CQuillcutApp::MakeMainWindowServices() {
         else
             m_settings.GetRenderingThreads().ResumeCaching();
     };
+    services.project.releaseDeferred = [this] {
+        ReleaseDeferred(m_settings.GetDeferredReleaseList());
+    };
+    services.project.takeUpdateFlags = [this] {
+        CRenderingThreads& threads = m_settings.GetRenderingThreads();
+        std::lock_guard lock(threads.FlagsLock());
+        const std::pair<bool, bool> flags{threads.SourcePaneUpdated(), threads.EditorUpdated()};
+        threads.SourcePaneUpdated() = threads.EditorUpdated() = false;
+        return flags;
+    };
     services.project.pauseWaveforms = [this](bool pause) {
         if (pause)
             m_settings.GetRenderingThreads().PauseWaveforms();

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -48,6 +49,8 @@ public:
     void PauseSourcePlayer(bool p) override { calls.push_back(p ? "Pause" : "Resume"); }
     void RefreshAfterProjectChange() override { calls.push_back("Refresh"); }
     void HandOver(UINT id) override { calls.push_back("HandOver " + std::to_string(id)); }
+    void RedrawMulticamList() override { calls.push_back("Multicam"); }
+    void RedrawTimelineList() override { calls.push_back("Timeline"); }
 };
 
 constexpr int kTestClass = 9071;
@@ -752,6 +755,26 @@ TEST_F(ProjectFilesTest, LoadedSceneTakesTheProjectSizeAndRate) {
     EXPECT_DOUBLE_EQ(r.bottom, 300);
     EXPECT_EQ(moved->GetStartTime(), 30);
     EXPECT_EQ(moved->GetDuration(), 60);
+}
+
+TEST_F(ProjectFilesTest, IdlePassReleasesRedrawsAndHandsOn) {
+    int releases = 0;
+    std::pair<bool, bool> flags{true, false};
+    auto& services = dialog->GetServicesForTest().project;
+    services.releaseDeferred = [&] { ++releases; };
+    services.takeUpdateFlags = [&] { return std::exchange(flags, std::pair<bool, bool>{}); };
+    dialog->SendMessage(wk::WM_KICKIDLE, 0, 0);
+    dialog->SendMessage(wk::WM_KICKIDLE, 0, 0);
+    EXPECT_EQ(releases, 2);
+    EXPECT_EQ(std::count(shell->calls.begin(), shell->calls.end(), "Multicam"), 1);
+    EXPECT_EQ(std::count(shell->calls.begin(), shell->calls.end(), "Timeline"), 0);
+    // Commands only handed on reach the editor's windows through the shell.
+    for (UINT id : {22060u, 24602u, 35025u, 22154u, 22286u})
+        dialog->SendMessage(wk::WM_COMMAND, id, 0);
+    for (const char* call : {"HandOver 22060", "HandOver 24602", "HandOver 35025",
+                             "HandOver 22154", "HandOver 22286"})
+        EXPECT_NE(std::find(shell->calls.begin(), shell->calls.end(), call), shell->calls.end())
+            << call;
 }
 
 TEST_F(ProjectFilesTest, CloudSaveOpenAndLogout) {

@@ -187,6 +187,9 @@ public:
     // Adds the object to the current scene through the canvas editor: on the layer (-1 the
     // container's default placement). False when it was not added.
     virtual bool AddObject(::CBaseObject* object, int layer);
+    // New thumbnails arrived: the multicam pane's list and the timeline's list redraw.
+    virtual void RedrawMulticamList() {}
+    virtual void RedrawTimelineList() {}
     // The recorded voice-over files go into the scene.
     virtual void AddRecordedFiles() {}
     // A command only handed to another window or service (the scene window, the canvas editor,
@@ -219,6 +222,11 @@ struct ProjectShellServices {
     std::function<int(project::CProject& project, int mode)> buildProject;
     // The waveform pause of the caching threads (export).
     std::function<void(bool pause)> pauseWaveforms;
+    // Releases the objects other threads queued for release on the UI thread.
+    std::function<void()> releaseDeferred;
+    // Reads and clears the caching threads' two update flags under their lock: {source pane
+    // (multicam) updated, editor (timeline) updated}.
+    std::function<std::pair<bool, bool>()> takeUpdateFlags;
     // Forgets unused template scenes (the five-minute housekeeping).
     std::function<void()> purgeTemplateScenes;
     // The object for a media file of the new-project import (null: the project's library and

@@ -706,6 +706,8 @@ LRESULT CQuillcutMainDlg::OnKickIdle(WPARAM, LPARAM) {
     }
     if (!m_InitDialogDone)
         return 0;
+    if (m_Services.project.releaseDeferred)
+        m_Services.project.releaseDeferred();
     // The status bar's command states: during playback at most every 501 ms.
     auto& context = editor::GetEditorContext();
     const bool playing = context.SceneWindow && context.SceneWindow->IsPlaying();
@@ -724,6 +726,13 @@ LRESULT CQuillcutMainDlg::OnKickIdle(WPARAM, LPARAM) {
         if (m_Services.project.purgeTemplateScenes)
             m_Services.project.purgeTemplateScenes();
         m_LastHousekeeping = now;
+    }
+    if (m_Services.project.takeUpdateFlags) {
+        const auto [sourcePane, editor] = m_Services.project.takeUpdateFlags();
+        if (sourcePane && m_EditorPage.m_hWnd)
+            Shell().RedrawMulticamList();
+        if (editor)
+            Shell().RedrawTimelineList();
     }
     RevealCloudIfAllowed();
     AutoSaveIfDue();
