@@ -44,11 +44,7 @@ strip='del(.projects[].path, .projects[].modified, .projects[].autosave)'
 check "reopened model equals the new one" \
     test "$(echo "$M1" | jq -S "$strip")" = "$(echo "$M2" | jq -S "$strip")"
 check "reopened from the file" test "$(echo "$M2" | json '.projects[0].path')" = "$P"
-if [ -n "${PROJECTS_KEEP:-}" ]; then
-    screen
-    cp "$WORK/screen.png" "$PROJECTS_KEEP/"
-    echo "$M2" >"$PROJECTS_KEEP/model.json"
-fi
+screen
 
 drive command 22032 >/dev/null
 check "new scene modifies" test "$(drive dump model | json '.projects[0].modified')" = true
@@ -69,11 +65,8 @@ start "$P"
 drive settle >/dev/null
 check "two scenes after reopening" test "$(drive dump model | json '.scenes | length')" = 2
 stop
+check "first in the recent list" \
+    test "$(jq -r '.keys["Software\\Tolvane\\Quillcut\\Recent File List"].File1.data // empty' "$HIVE")" = "$P"
 check "no assertion in the log" test -z "$(grep -ai "assert" "$LOGS"/* "$WORK/out.log")"
 
-if [ "$failures" != 0 ]; then
-    echo "--- program output"
-    grep -v "Gtk-WARNING" "$WORK/out.log" | tail -20
-    exit 1
-fi
-echo "projects: all checks passed"
+scenario_end projects

@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
-#include <fstream>
 
 #include <gtest/gtest.h>
 
@@ -482,6 +482,24 @@ TEST_F(ProjectFilesTest, AutosaveFollowsTheVirtualClock) {
     EXPECT_TRUE(fs::exists(copies + "autosave7.vproj"));
 }
 
+TEST_F(ProjectFilesTest, ProjectWithAForeignUidAutosavesInTheDataFolder) {
+    settings::GetAppParams().AutoSavePeriod = 1;
+    fs::create_directories(folder + "deep/er");
+    const std::string path = Write("deep/er/u.vproj", 1, "../../x");
+    ASSERT_TRUE(dialog->OpenProjectFile(path));
+    project::ProjectRef p = manager.GetProject();
+    const std::string autosave = dialog->ProjectAutoSaveFolder(*p);
+    const std::string data = project::GetProjectHost().GetDataFolder() + "AutoSave/";
+    EXPECT_EQ(autosave.rfind(data, 0), 0u) << autosave;
+    p->SetModified(true);
+    dialog->SetTimeOffset(200);
+    dialog->AutoSaveIfDue();
+    EXPECT_TRUE(fs::exists(autosave + "autosave1.vproj"));
+    EXPECT_FALSE(fs::exists(folder + "x"));
+    EXPECT_FALSE(fs::exists(folder + "deep/er/AutoSave"));
+    fs::remove_all(autosave);
+}
+
 TEST_F(ProjectFilesTest, SavePackAndCloseQuestions) {
     settings::GetAppParams().CreateBackup = 1;
     const std::string path = Write("s.vproj", 1);
@@ -771,8 +789,8 @@ TEST_F(ProjectFilesTest, IdlePassReleasesRedrawsAndHandsOn) {
     // Commands only handed on reach the editor's windows through the shell.
     for (UINT id : {22060u, 24602u, 35025u, 22154u, 22286u})
         dialog->SendMessage(wk::WM_COMMAND, id, 0);
-    for (const char* call : {"HandOver 22060", "HandOver 24602", "HandOver 35025",
-                             "HandOver 22154", "HandOver 22286"})
+    for (const char* call :
+         {"HandOver 22060", "HandOver 24602", "HandOver 35025", "HandOver 22154", "HandOver 22286"})
         EXPECT_NE(std::find(shell->calls.begin(), shell->calls.end(), call), shell->calls.end())
             << call;
 }
