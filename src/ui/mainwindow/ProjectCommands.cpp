@@ -12,10 +12,12 @@
 #include "base/messages/Message.h"
 #include "model/container/ObjectsContainer.h"
 #include "model/library/ResourceLibrary.h"
+#include "model/library/ResourceMoveMap.h"
 #include "model/objectbase/BaseObject.h"
 #include "model/objectbase/LayerObject.h"
 #include "model/objectbase/LayersCollection.h"
 #include "model/objectbase/ObjectFactory.h"
+#include "model/project/MoveMapBuilder.h"
 #include "model/project/ProjectsManager.h"
 #include "model/project/Scene.h"
 #include "platform/win/Log.h"
@@ -670,6 +672,10 @@ void CQuillcutMainDlg::EndMoveMapEditing(int mode) {
     MyMem::TRefPtr<project::IMoveMapResource> resource = manager->GetMoveMapResource();
     project::ProjectRef mapProject = manager->GetProject();
     std::string mapPath;
+    // The map takes the tracking data of the map project as it stands, whatever the mode.
+    if (mapProject)
+        if (auto* map = dynamic_cast<CResourceMoveMap*>(resource.Get()))
+            project::BuildMoveMap(*mapProject, map);
     if (mapProject) {
         if (auto* scene = AsSceneSettings(mapProject->GetCurrentScene(false).Get()))
             if (CObjectsContainer* container = scene->GetContainer())

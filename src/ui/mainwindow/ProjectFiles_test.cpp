@@ -660,11 +660,14 @@ TEST_F(ProjectFilesTest, ExportViewAndPreviews) {
     dialog->SendMessage(wk::WM_COMMAND, 22008, 0);
     EXPECT_TRUE(dialog->m_bExportMode);
     EXPECT_EQ(dialog->m_pTabExport->GetCaption(), dialog->m_strExportSceneCaption);
+    EXPECT_EQ(dialog->m_pTabExport->GetTooltip(), dialog->m_strExportSceneTooltip);
+    EXPECT_FALSE(dialog->m_strExportSceneCaption.empty());
     EXPECT_EQ(dialog->GetCachingPauses(), 1);
     dialog->SendMessage(wk::WM_COMMAND, 22019, 0);
     EXPECT_EQ(builds.size(), 2u);
     dialog->LeaveExportMode(false);
     EXPECT_EQ(dialog->m_pTabExport->GetCaption(), dialog->m_strExportTabCaption);
+    EXPECT_EQ(dialog->m_pTabExport->GetTooltip(), dialog->m_strExportTabTooltip);
     EXPECT_EQ(dialog->GetCachingPauses(), 0);
     EXPECT_EQ(dialog->GetWaveformPauses(), 0);
 
