@@ -341,7 +341,9 @@ TEST_F(ProjectFilesTest, OpenRefusalsAndFailures) {
     const std::string truncated = folder + "truncated.vproj";
     fs::copy_file(path, truncated);
     fs::resize_file(truncated, fs::file_size(truncated) / 3);
-    for (const std::string& bad : {garbage, truncated, folder + "missing.vproj"}) {
+    const std::string map = folder + "garbage.mproj";
+    std::ofstream(map) << std::string(4096, '\x7f');
+    for (const std::string& bad : {garbage, truncated, map, folder + "missing.vproj"}) {
         const auto size = fs::exists(bad) ? fs::file_size(bad) : 0;
         harness.AnswerTask(wk::IDOK);
         EXPECT_FALSE(dialog->OpenProjectFile(bad)) << bad;
