@@ -3,22 +3,40 @@
 // selection. Mouse, keyboard and painting handlers extend it.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 
 #include "model/entities/DiagramEntityContainer.h"
 #include "model/entities/EntityServices.h"
 #include "model/entities/UndoItem.h"
+#include "model/project/PlaybackHosts.h"
+#include "pixel/image/BufferedImage.h"
+#include "platform/win/RefCounted.h"
 #include "platform/window/core/Dialog.h"
 #include "platform/window/core/Wnd.h"
+#include "ui/canvas/CanvasGeometry.h"
 #include "ui/cursors/CursorSet.h"
 
 namespace qc::ui {
 
-class CDiagramEditor : public wk::Wnd, public IDiagramEditor {
+class CDiagramEditor : public wk::Wnd, public IDiagramEditor, public qc::project::IPlaybackCanvas {
     WK_DECLARE_DYNCREATE(CDiagramEditor)
+    WK_DECLARE_MESSAGE_MAP()
 public:
     static constexpr UINT_PTR kRefreshTimerId = 101;
+    static constexpr UINT_PTR kAutoScrollTimerId = 100;
+    // Notifications to the container.
+    enum : int {
+        NotifyObjectHit = 3,
+        NotifyNothingHit = 4,
+        NotifyViewerPress = 18,
+        NotifyViewerRightRelease = 19,
+        NotifyPendingPoint = 20,
+    };
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
 
     CDiagramEditor();
     ~CDiagramEditor() override;
@@ -33,17 +51,23 @@ public:
     int GetSelectCount() const;
     bool HasSelection() const override;
     CDiagramEntity* GetLastSelectedObject() const;
-    // The object being edited: the last selected one (the object being drawn joins with the
-    // mouse handlers).
-    CDiagramEntity* GetEditedObject() const { return GetLastSelectedObject(); }
+    // The object being edited: the last selected one, else the object being drawn (or, for a
+    // control point that names its owner shape, that shape).
+    CDiagramEntity* GetEditedObject() const;
 
     // ---- IDiagramEditor
     bool ShowsRotationMarkers() const override { return m_ShowRotationMarkers; }
     CDiagramEntityContainer* GetDiagramEntityContainer() const override { return m_Container; }
 
+    // ---- IPlaybackCanvas
+    SIZE GetClientSize() const override;
+    POINT GetScrollPosition() const override;
+    void SetPaintMode(int mode) override { m_PaintMode = mode; }
+    void Repaint() override;
+
     // ---- zoom, paper and scroll bars
     virtual void SetZoom(double zoom);
-    double GetZoom() const { return m_Zoom; }
+    double GetZoom() const override { return m_Zoom; }
     double GetZoomStep() const { return m_ZoomStep; }
     void SetZoomLocked(bool locked) { m_ZoomLocked = locked; }
     void SetZoomLimits(double minZoom, double maxZoom) { m_MinZoom = minZoom, m_MaxZoom = maxZoom; }
@@ -99,7 +123,6 @@ public:
     void SetRestraints(int mode) { m_Restraints = mode; }
     void SetShowRotationMarkers(bool show) { m_ShowRotationMarkers = show; }
     void SetWheelMode(int mode) { m_WheelMode = mode; }
-    void SetPaintMode(int mode) { m_PaintMode = mode; }
     void SetPopupPoint(POINT p) { m_PopupPoint = p; }
 
     std::uint32_t GetBackgroundColor() const { return m_BackgroundColor; }
@@ -169,15 +192,104 @@ public:
     virtual HCURSOR GetCursorForPoint(POINT point) const;
     HCURSOR CursorFor(const EntityCursor& cursor) const;
     RECT CanvasRectToClientInt(const CRectD& rect) const;
-    void SetAutoScroll(bool on, POINT anchor = {0, 0}) {
-        m_AutoScroll = on;
-        m_AutoScrollAnchor = anchor;
-    }
+    // Switching on (re)starts the 10 ms auto-scroll timer at the anchor; off kills it.
+    void SetAutoScroll(bool on, POINT anchor = {0, 0});
     bool GetAutoScroll() const { return m_AutoScroll; }
     POINT GetAutoScrollAnchor() const { return m_AutoScrollAnchor; }
 
+    // ---- drawing into the canvas image (image pixels: canvas units x zoom; the image's origin is
+    // the scroll offset)
+    virtual void DrawBackground(pixel::CBufferedImage& image, const RECT& paper);
+    virtual void FillBackgroundImage(pixel::CBufferedImage& image);
+    virtual void EraseBackground(pixel::CBufferedImage& image, const RECT& paper);
+    virtual void DrawGrid(pixel::CBufferedImage& image, const RECT& paper, double zoom);
+    virtual void DrawMargins(pixel::CBufferedImage& image, const RECT& paper, double zoom);
+    virtual void DrawAlignmentGuides(pixel::CBufferedImage& image, double zoom);
+    virtual void DrawObjects(pixel::CBufferedImage& image, double zoom);
+    virtual void DrawSelectionMarkers(pixel::CBufferedImage& image);
+    virtual void DrawPanMarker(pixel::CBufferedImage& image);
+    // Objects and paper without selection markers.
+    void Print(pixel::CBufferedImage& image, const RECT& paper, double zoom);
+    pixel::CBufferedImage& GetCanvasImage() { return m_CanvasImage; }
+
+    // ---- mouse
+    virtual void OnLButtonDown(UINT flags, POINT point);
+    virtual void OnLButtonUp(UINT flags, POINT point);
+    virtual void OnLButtonDblClk(UINT flags, POINT point);
+    virtual void OnRButtonDown(UINT flags, POINT point);
+    virtual void OnRButtonUp(UINT flags, POINT point);
+    virtual void OnMButtonDown(UINT flags, POINT point);
+    virtual void OnMouseMove(UINT flags, POINT point);
+    virtual BOOL OnMouseWheel(UINT flags, short delta, POINT screenPoint);
+    virtual BOOL OnSetCursor(wk::Wnd* wnd, UINT hitTest, UINT message);
+    void OnCaptureChanged(wk::Wnd* newHolder);
+    void OnKillFocus(wk::Wnd* newFocus);
+    virtual CDiagramEntity* GetObjectAt(POINT canvasPoint) const;
+    virtual bool CanPlaceNewObject(POINT canvasPoint);
+    virtual void StartDrawingObject(CDiagramEntity* prototype, int kind = -1);
+    virtual void ClearDrawingObject();
+    void StopDrawing(bool keepDrawing);
+    CDiagramEntity* GetDrawingObject() const { return m_DrawingObject.Get(); }
+    bool IsDrawingObject() const { return m_DrawingObject && m_IsDrawing; }
+    bool GetDrawingMode() const { return m_ContinuousDrawing; }
+    void SetViewerMode(bool on) { m_ViewerMode = on; }
+    bool GetViewerMode() const { return m_ViewerMode; }
+    void SetMarkerIndex(int index) { m_MarkerIndex = index; }
+    int GetMarkerIndex() const { return m_MarkerIndex; }
+    int GetInteractSubMode() const { return m_InteractSubMode; }
+    const RECT& GetRubberBand() const { return m_RubberBand; }
+    void SetAutoScrollAnchor(POINT p) { m_AutoScrollAnchor = p; }
+    void SetClock(Clock clock) { m_Clock = std::move(clock); }
+    int GetWheelZoomSpeed() const { return m_WheelZoomSpeed; }
+    void SetEditorCursor(HCURSOR cursor);
+    HCURSOR GetEditorCursor() const { return m_Cursor; }
+    void ShowSelectedProperties();
+    void HideUnselectedProperties();
+    POINT ClientToCanvas(POINT p) const;
+    RECT ClientRectToCanvas(RECT r) const;
+    CRectD CanvasRectToClient(const CRectD& r) const;
+    virtual void SetEntityRect(CDiagramEntity* entity, const CRectD& rect);
+    bool IsOutsideDrawArea(POINT canvasPoint) const;
+    // Scrolls by a step when the client point lies outside the client area; answers the amount.
+    POINT AutoScrollTo(POINT clientPoint);
+
+    // ---- keyboard, commands, scrolling
+    virtual void OnKeyDown(UINT key, UINT repeat, UINT flags);
+    virtual void OnKeyUp(UINT key, UINT repeat, UINT flags);
+    void OnImeChar(wchar_t ch);
+    virtual void OnObjectCommand(UINT id);
+    virtual void OnHScroll(UINT code, UINT pos, wk::Wnd* bar);
+    virtual void OnVScroll(UINT code, UINT pos, wk::Wnd* bar);
+    virtual void OnSizeUpdate(UINT type, int cx, int cy);
+    void OnTimer(UINT_PTR id);
+    void OnPaint();
+    BOOL OnEraseBkgnd() { return 1; }
+    UINT OnGetDlgCode() { return 4; }
+    void OnDestroy();
+    int ScrollHorizontally(int n);
+    int ScrollVertically(int n);
+    void ZoomToFit(std::optional<double> factor = std::nullopt);
+    POINT KeyboardStep() const;
+    virtual void Paste();
+    void PasteAt(POINT canvasPoint);
+    void PasteAtPopupPoint() { PasteAt(m_PopupPoint); }
+    virtual void Undo();
+    virtual void Redo();
+    virtual void SelectObject(CDiagramEntity* entity, bool select);
+    virtual void SelectAll();
+    virtual void UnselectAll();
+    virtual void Up();
+    void Ungroup(bool asLink);
+    virtual void ShowPopup(POINT screenPoint);
+    void OnUpdateCutCopy(wk::CmdUI* ui);
+    void OnUpdatePaste(wk::CmdUI* ui);
+    void OnUpdateUndo(wk::CmdUI* ui);
+    void OnUpdateRedo(wk::CmdUI* ui);
+    void OnEditCut() { Cut(); }
+    void OnEditCopy() { Copy(); }
+    void OnEditPaste() { Paste(); }
+
 protected:
-    void Repaint();
     void UpdateScrollBarsForClient();
     CursorSet* Cursors() const;
     POINT CanvasToClient(double x, double y) const;
@@ -220,6 +332,30 @@ protected:
     UINT_PTR m_RefreshTimer = 0;
     POINT m_PopupPoint{0, 0};
 
+    // ---- mouse steps
+    void BeginMove(CDiagramEntity* entity, POINT clientPoint, int point);
+    void MoveStep(POINT client, CPointD canvasPoint, UINT flags);
+    void MoveSeveralStep(CPointD canvasPoint);
+    void MoveOneStep(CPointD canvasPoint);
+    void ResizeStep(CPointD canvasPoint, UINT flags);
+    void RotateStep(CPointD canvasPoint);
+    void RubberBandStep(POINT client);
+    void ReleaseSnap(CDiagramEntity* entity, bool resized);
+    void EndDrag(UINT flags, POINT point);
+    void DrawingPress(UINT flags, POINT point, POINT canvasPoint);
+    void SelectingPress(UINT flags, POINT point, POINT canvasPoint);
+    void StartRotation(CDiagramEntity* entity, CPointD canvasPoint);
+    bool IsTextEditing(const CDiagramEntity* entity) const;
+    canvas::RestraintArea Restraint() const;
+    std::chrono::steady_clock::time_point Now() const;
+    void RepaintNow();
+    bool ShiftHeld() const;
+    bool CtrlHeld() const;
+    bool AltHeld() const;
+
+    pixel::CBufferedImage m_CanvasImage;
+    std::unique_ptr<CDiagramMenu> m_PopupMenu;
+
     // Interaction state the mouse handlers fill; the scroll update reads the wheel-zoom anchor.
     int m_InteractMode = 0;
     int m_InteractSubMode = 0;
@@ -232,6 +368,37 @@ protected:
     POINT m_ZoomAnchor{0, 0};       // the wheel's client point
     double m_ZoomAnchorCanvasX = 0; // the canvas point under it
     double m_ZoomAnchorCanvasY = 0;
+    HCURSOR m_Cursor = 0;
+
+    // Drag state.
+    qc::TRef<CDiagramEntity> m_DragObject;
+    CRectD m_DragStartRect{};
+    CPointD m_GrabOffset{};
+    CPointD m_PressPoint{};
+    POINT m_PressPointClient{0, 0};
+    qc::TRef<CDiagramEntity> m_ClickedObject;
+    POINT m_ButtonDownPoint{0, 0};
+    bool m_Moved = false; // the mouse moved since the press
+    // The control point being edited while drawing; never counted and cleared on every press,
+    // release and loss of the capture, so a removed object is never reached through it.
+    CDiagramEntity* m_PointTarget = nullptr;
+    qc::TRef<CDiagramEntity> m_DrawingObject;
+    int m_DrawingKind = -1;
+    bool m_IsDrawing = false;
+    bool m_ContinuousDrawing = false;
+    bool m_ViewerMode = false;
+    CPointD m_RotateCenter{};
+    double m_RotateStartAngle = 0;
+    double m_RotateStartMouseAngle = 0;
+    bool m_RotateClockwise = true;
+    bool m_InRelease = false;
+
+    // Wheel zoom bursts.
+    int m_WheelZoomSpeed = 1;
+    double m_WheelZoomStart = 1.0;
+    std::chrono::steady_clock::time_point m_LastWheelTime{};
+    Clock m_Clock;
+    UINT_PTR m_AutoScrollTimer = kAutoScrollTimerId;
 };
 
 } // namespace qc::ui

@@ -1,0 +1,478 @@
+// The canvas window's keyboard, object commands, timers, scroll-bar messages, zooming to fit and
+// the edit operations with their enabling.
+#include <algorithm>
+#include <cmath>
+
+#include "ui/canvas/DiagramEditor.h"
+
+namespace qc::ui {
+
+using namespace wk;
+using canvas::RoundToInt;
+
+namespace {
+constexpr std::uint64_t kKindEffect = 1024;
+constexpr int kClassMotionPoint = 1003;
+constexpr UINT kCmdCopy = 22063;
+constexpr UINT kCmdProperties = 22082;
+constexpr UINT kObjectCommand = 114;
+// The standard edit commands.
+constexpr UINT ID_EDIT_COPY = 57634, ID_EDIT_CUT = 57635, ID_EDIT_PASTE = 57637,
+               ID_EDIT_UNDO = 57643, ID_EDIT_REDO = 57644;
+// Key codes the canvas handles.
+constexpr UINT kVkReturn = 0x0D, kVkEscape = 0x1B, kVkPrior = 0x21, kVkNext = 0x22, kVkLeft = 0x25,
+               kVkUp = 0x26, kVkRight = 0x27, kVkDown = 0x28, kVkInsert = 0x2D, kVkDelete = 0x2E,
+               kVkAdd = 0x6B, kVkSubtract = 0x6D;
+} // namespace
+
+WK_BEGIN_MESSAGE_MAP(CDiagramEditor, wk::Wnd)
+WK_ON_WM_DESTROY()
+WK_ON_WM_PAINT()
+WK_ON_WM_ERASEBKGND()
+WK_ON_WM_SETCURSOR()
+WK_MAP_ENTRY(::wk::WM_SIZE, 0, 0, 0, Message,
+             self_->OnSizeUpdate(UINT(c_.wParam), ::wk::GET_X_LPARAM(c_.lParam),
+                                 ::wk::GET_Y_LPARAM(c_.lParam));
+             return true;)
+WK_ON_WM_HSCROLL()
+WK_ON_WM_VSCROLL()
+WK_ON_WM_LBUTTONDOWN()
+WK_ON_WM_LBUTTONUP()
+WK_ON_WM_LBUTTONDBLCLK()
+WK_ON_WM_RBUTTONDOWN()
+WK_ON_WM_RBUTTONUP()
+WK_ON_WM_MBUTTONDOWN()
+WK_ON_WM_MOUSEMOVE()
+WK_ON_WM_MOUSEWHEEL()
+WK_ON_WM_KEYDOWN()
+WK_ON_WM_KEYUP()
+WK_ON_WM_GETDLGCODE()
+WK_ON_WM_KILLFOCUS()
+WK_ON_WM_CAPTURECHANGED()
+WK_ON_WM_TIMER()
+WK_MAP_ENTRY(::wk::WM_IME_CHAR, 0, 0, 0, Message, self_->OnImeChar(wchar_t(c_.wParam));
+             c_.result = 0; return true;)
+WK_ON_COMMAND(ID_EDIT_CUT, OnEditCut)
+WK_ON_COMMAND(ID_EDIT_COPY, OnEditCopy)
+WK_ON_COMMAND(ID_EDIT_PASTE, OnEditPaste)
+WK_ON_UPDATE_COMMAND_UI(ID_EDIT_CUT, OnUpdateCutCopy)
+WK_ON_UPDATE_COMMAND_UI(ID_EDIT_COPY, OnUpdateCutCopy)
+WK_ON_UPDATE_COMMAND_UI(ID_EDIT_PASTE, OnUpdatePaste)
+WK_ON_UPDATE_COMMAND_UI(ID_EDIT_UNDO, OnUpdateUndo)
+WK_ON_UPDATE_COMMAND_UI(ID_EDIT_REDO, OnUpdateRedo)
+WK_ON_COMMAND_RANGE(100, 200, OnObjectCommand)
+WK_END_MESSAGE_MAP()
+
+void CDiagramEditor::OnDestroy() {
+    if (m_RefreshTimer) {
+        KillTimer(m_RefreshTimer);
+        m_RefreshTimer = 0;
+    }
+    if (m_AutoScroll)
+        SetAutoScroll(false);
+    Default();
+}
+
+// ---- keyboard -----------------------------------------------------------------------------------
+
+POINT CDiagramEditor::KeyboardStep() const {
+    POINT step{1, 1};
+    if (CtrlHeld()) {
+        const SIZE paper = GetPaperSize();
+        step = {paper.cx / 16, paper.cy / 16};
+    } else if (m_SnapToGrid) {
+        step = {RoundToInt(m_GridSize.cx / m_Zoom), RoundToInt(m_GridSize.cy / m_Zoom)};
+    } else {
+        step = {RoundToInt(1 / m_Zoom), RoundToInt(1 / m_Zoom)};
+    }
+    return {std::max<LONG>(1, step.x), std::max<LONG>(1, step.y)};
+}
+
+void CDiagramEditor::OnKeyDown(UINT key, UINT repeat, UINT flags) {
+    (void)repeat, (void)flags;
+    if (m_ViewerMode) {
+        Default();
+        return;
+    }
+    if (m_AutoScroll)
+        SetAutoScroll(false);
+    const bool ctrl = CtrlHeld(), shift = ShiftHeld();
+    if (m_Container && m_InteractMode != InteractMoving && m_InteractMode != InteractResizing) {
+        const bool tracking = m_Container->GetTrackingMode() != 0;
+        if (key == kVkDown || key == kVkUp || key == kVkLeft || key == kVkRight) {
+            const POINT step = KeyboardStep();
+            double dx = 0, dy = 0;
+            if (key == kVkDown)
+                dy = step.y;
+            else if (key == kVkUp)
+                dy = -step.y;
+            else if (key == kVkLeft)
+                dx = -step.x;
+            else
+                dx = step.x;
+            std::vector<CDiagramEntity*> selected;
+            for (int i = 0; i < m_Container->GetSize(); ++i)
+                if (CDiagramEntity* e = m_Container->GetAt(i); e && e->IsSelected())
+                    selected.push_back(e);
+            std::vector<CRectD> boxes;
+            for (CDiagramEntity* e : selected)
+                boxes.push_back(e->GetRectF());
+            const canvas::RestraintArea area = Restraint();
+            if (!shift) {
+                canvas::RestrainMoveDelta(area, boxes, dx, dy);
+                PushUndo();
+            } else {
+                PushUndo();
+                canvas::RestrainMoveDelta(area, boxes, dx, dy);
+            }
+            for (CDiagramEntity* e : selected) {
+                if (e->HasKindFlags(kKindEffect))
+                    continue;
+                CDiagramEntity* target = m_Container->SnapToTracking(e, shift ? 1 : 0);
+                if (target && target != e) {
+                    UnselectAll();
+                    SelectObject(target, true);
+                    e = target;
+                }
+                const CRectD r = e->GetRectF();
+                if (!shift) {
+                    double left = std::round(r.left + dx), top = std::round(r.top + dy);
+                    if (m_SnapToGrid) {
+                        left = canvas::SnapIntToGrid(int(r.left + dx), m_GridSize.cx);
+                        top = canvas::SnapIntToGrid(int(r.top + dy), m_GridSize.cy);
+                    }
+                    double right = left + (r.right - r.left), bottom = top + (r.bottom - r.top);
+                    canvas::RestrainRect(area, left, top, right, bottom);
+                    SetEntityRect(e, {left, top, right, bottom});
+                } else {
+                    double right = r.right + dx, bottom = r.bottom + dy;
+                    if (m_SnapToGrid) {
+                        right = canvas::SnapToGrid(right, m_GridSize.cx);
+                        bottom = canvas::SnapToGrid(bottom, m_GridSize.cy);
+                    }
+                    e->SetRect(r.left, r.top, right, bottom);
+                }
+                m_Container->SetModified(1);
+                if (tracking)
+                    break;
+            }
+            UpdateScrollBars();
+        } else if (key == kVkDelete) {
+            if (shift)
+                Cut();
+            else
+                DeleteSelected();
+        } else if (key == kVkInsert && !tracking) {
+            if (shift)
+                Paste();
+            else
+                Duplicate();
+        } else if (key == kVkReturn && ctrl && !tracking) {
+            ShowSelectedProperties();
+        } else if (ctrl && key == 'A') {
+            SelectAll();
+        } else if (ctrl && key == 'X') {
+            Cut();
+        } else if (ctrl && key == 'V' && !tracking) {
+            Paste();
+        } else if (ctrl && key == 'C') {
+            Copy();
+        } else if (ctrl && key == 'Z') {
+            Undo();
+        } else if (ctrl && key == 'Y') {
+            Redo();
+        } else if (key == kVkNext && !tracking) {
+            if (ctrl)
+                Bottom();
+            else
+                Down();
+        } else if (key == kVkPrior && !tracking) {
+            if (ctrl)
+                Front();
+            else
+                Up();
+        }
+        RepaintNow();
+    }
+    if (key == kVkEscape) {
+        StopDrawing(false);
+        SetInteractMode(InteractNone, 0);
+        m_MarkerIndex = -1;
+        if (m_Container)
+            m_Container->ClearPaste();
+        m_IsDrawing = false;
+        SetEditorCursor(Cursors() ? Cursors()->m_hArrow : 0);
+        RepaintNow();
+    } else if (key == kVkAdd) {
+        SetZoom(m_Zoom + m_ZoomStep);
+    } else if (key == kVkSubtract) {
+        SetZoom(m_Zoom - m_ZoomStep);
+    }
+    Default();
+}
+
+void CDiagramEditor::OnKeyUp(UINT key, UINT repeat, UINT flags) {
+    (void)key, (void)repeat, (void)flags;
+    if (key == VK_CONTROL && m_InteractMode == InteractMoving &&
+        (m_InteractSubMode == 20 || m_InteractSubMode == 21) && m_DragObject &&
+        m_DragObject->GetClassId() == kClassMotionPoint)
+        m_DragObject->EndPointDrag(m_InteractSubMode);
+    Default();
+}
+
+void CDiagramEditor::OnImeChar(wchar_t) {}
+
+void CDiagramEditor::OnObjectCommand(UINT id) {
+    if (!m_Container)
+        return;
+    const bool undo = id != kObjectCommand && id != kCmdCopy && id != kCmdProperties;
+    if (undo)
+        PushUndo();
+    m_Container->SendMessageToObjects(int(id), true, nullptr, nullptr, undo);
+    RepaintNow();
+}
+
+// ---- timers and scrolling -----------------------------------------------------------------------
+
+void CDiagramEditor::OnTimer(UINT_PTR id) {
+    if (m_AutoScroll && id == m_AutoScrollTimer) {
+        KillTimer(id);
+        POINT p{};
+        GetCursorPos(&p);
+        ScreenToClient(&p);
+        SetHScrollPos(GetScrollPos(SB_HORZ) + (p.x - m_AutoScrollAnchor.x) / 16);
+        SetVScrollPos(GetScrollPos(SB_VERT) + (p.y - m_AutoScrollAnchor.y) / 16);
+        RepaintNow();
+        m_AutoScrollTimer = SetTimer(kAutoScrollTimerId, 10);
+        return;
+    }
+    if (id == kRefreshTimerId) {
+        // The caret of a text being edited blinks here once text objects take part.
+        return;
+    }
+    Default();
+}
+
+void CDiagramEditor::OnHScroll(UINT code, UINT pos, wk::Wnd*) {
+    SCROLLINFO si{};
+    si.fMask = SIF_ALL;
+    if (!GetScrollInfo(SB_HORZ, &si, SIF_ALL))
+        return;
+    const int track = (code == SB_THUMBPOSITION || code == SB_THUMBTRACK)
+                          ? (si.nTrackPos ? si.nTrackPos : int(pos))
+                          : si.nPos;
+    int next = si.nPos;
+    switch (code) {
+    case SB_LINEUP:
+        next = std::max(si.nPos - 1, si.nMin);
+        break;
+    case SB_LINEDOWN:
+        next = std::min(si.nPos + 1, si.nMax);
+        break;
+    case SB_PAGEUP:
+        next = std::max(si.nPos - int(si.nPage), si.nMin);
+        break;
+    case SB_PAGEDOWN:
+        next = std::min(si.nPos + int(si.nPage), si.nMax);
+        break;
+    case SB_THUMBPOSITION:
+    case SB_THUMBTRACK:
+        next = track;
+        break;
+    case SB_TOP:
+        next = si.nMin;
+        break;
+    case SB_BOTTOM:
+        next = si.nMax;
+        break;
+    default:
+        break;
+    }
+    SetHScrollPos(next);
+    if (m_PaintMode != 2)
+        RepaintNow();
+}
+
+void CDiagramEditor::OnVScroll(UINT code, UINT pos, wk::Wnd*) {
+    SCROLLINFO si{};
+    si.fMask = SIF_ALL;
+    if (!GetScrollInfo(SB_VERT, &si, SIF_ALL))
+        return;
+    const int track = (code == SB_THUMBPOSITION || code == SB_THUMBTRACK)
+                          ? (si.nTrackPos ? si.nTrackPos : int(pos))
+                          : si.nPos;
+    int next = si.nPos;
+    switch (code) {
+    case SB_LINEUP:
+        next = std::max(si.nPos - 1, si.nMin);
+        break;
+    case SB_LINEDOWN:
+        next = std::min(si.nPos + 1, si.nMax);
+        break;
+    case SB_PAGEUP:
+        next = std::max(si.nPos - int(si.nPage), si.nMin);
+        break;
+    case SB_PAGEDOWN:
+        next = std::min(si.nPos + int(si.nPage), si.nMax);
+        break;
+    case SB_THUMBPOSITION:
+    case SB_THUMBTRACK:
+        next = track;
+        break;
+    case SB_TOP:
+        next = si.nMin;
+        break;
+    case SB_BOTTOM:
+        next = si.nMax;
+        break;
+    default:
+        break;
+    }
+    SetVScrollPos(next);
+    if (m_PaintMode != 2)
+        RepaintNow();
+}
+
+int CDiagramEditor::ScrollHorizontally(int n) {
+    if (!IsWindow())
+        return 0;
+    if (GetClientSize().cx >= RoundToInt(GetPaperSize().cx * m_Zoom))
+        return 0;
+    const int before = GetScrollPos(SB_HORZ);
+    SetHScrollPos(before + n);
+    const int after = GetScrollPos(SB_HORZ);
+    if (after != before)
+        RepaintNow();
+    return after - before;
+}
+
+int CDiagramEditor::ScrollVertically(int n) {
+    if (!IsWindow())
+        return 0;
+    if (GetClientSize().cy >= RoundToInt(GetPaperSize().cy * m_Zoom))
+        return 0;
+    const int before = GetScrollPos(SB_VERT);
+    SetVScrollPos(before + n);
+    const int after = GetScrollPos(SB_VERT);
+    if (after != before)
+        RepaintNow();
+    return after - before;
+}
+
+void CDiagramEditor::OnSizeUpdate(UINT, int, int) {
+    Default();
+    UpdateScrollBars();
+}
+
+void CDiagramEditor::ZoomToFit(std::optional<double> factor) {
+    const SIZE client = GetClientSize(), paper = GetPaperSize();
+    if (paper.cx <= 0 || paper.cy <= 0 || client.cx <= 0 || client.cy <= 0)
+        return;
+    double zoom = std::min(double(client.cx) / paper.cx, double(client.cy) / paper.cy);
+    if (factor)
+        zoom *= *factor;
+    SetZoom(zoom);
+}
+
+// ---- edit operations ----------------------------------------------------------------------------
+
+void CDiagramEditor::Paste() {
+    if (!m_Container)
+        return;
+    if (IsWindow())
+        SetRedraw(FALSE);
+    PushUndo(m_Container->GetClipboardHandler() ? CUndoInfo("Undo paste objects", 17)
+                                                : CUndoInfo(0));
+    UnselectAll();
+    m_Container->Paste();
+    if (IsWindow())
+        SetRedraw(TRUE);
+    UpdateScrollBars();
+    Repaint();
+}
+
+void CDiagramEditor::PasteAt(POINT point) {
+    if (!m_Container)
+        return;
+    PushUndo();
+    UnselectAll();
+    m_Container->PasteEntities(point);
+    UpdateScrollBars();
+    Repaint();
+}
+
+void CDiagramEditor::Undo() {
+    if (!m_Container)
+        return;
+    m_Container->Undo();
+    UpdateScrollBars();
+    Repaint();
+}
+
+void CDiagramEditor::Redo() {
+    if (!m_Container)
+        return;
+    m_Container->Redo();
+    UpdateScrollBars();
+    Repaint();
+}
+
+void CDiagramEditor::SelectObject(CDiagramEntity* entity, bool select) {
+    if (m_Container && entity)
+        m_Container->Select(entity, select ? 1 : 0);
+}
+
+void CDiagramEditor::SelectAll() {
+    for (int i = 0; i < GetObjectCount(); ++i)
+        SelectObject(m_Container->GetAt(i), true);
+    Repaint();
+}
+
+void CDiagramEditor::UnselectAll() {
+    for (int i = 0; i < GetObjectCount(); ++i)
+        SelectObject(m_Container->GetAt(i), false);
+}
+
+void CDiagramEditor::Up() {
+    if (!m_Container || GetSelectCount() != 1)
+        return;
+    m_Container->Up(GetLastSelectedObject());
+    Repaint();
+}
+
+void CDiagramEditor::Ungroup(bool asLink) {
+    if (!m_Container)
+        return;
+    if (IsWindow())
+        SetRedraw(FALSE);
+    PushUndo();
+    m_Container->Ungroup(asLink);
+    if (IsWindow())
+        SetRedraw(TRUE);
+    Repaint();
+}
+
+void CDiagramEditor::ShowPopup(POINT screenPoint) {
+    if (!m_PopupMenu)
+        m_PopupMenu = std::make_unique<CDiagramMenu>();
+    if (IMenuService* menus = GetMenuService())
+        menus->TrackPopup(m_PopupMenu->Show(this), screenPoint, nullptr);
+}
+
+void CDiagramEditor::OnUpdateCutCopy(wk::CmdUI* ui) {
+    ui->Enable(HasSelection());
+}
+
+void CDiagramEditor::OnUpdatePaste(wk::CmdUI* ui) {
+    ui->Enable(m_Container && m_Container->IsPasteAvailable());
+}
+
+void CDiagramEditor::OnUpdateUndo(wk::CmdUI* ui) {
+    ui->Enable(m_Container && m_Container->CanUndo());
+}
+
+void CDiagramEditor::OnUpdateRedo(wk::CmdUI* ui) {
+    ui->Enable(m_Container && m_Container->CanRedo());
+}
+
+} // namespace qc::ui

@@ -1,0 +1,1042 @@
+// The canvas window's mouse: selection, moving, resizing and rotating objects, the rubber band,
+// placing new objects, the wheel, the middle-button auto-scroll and the viewer mode.
+#include <algorithm>
+#include <cmath>
+
+#include "platform/window/core/Cursor.h"
+#include "settings/params/AppParams.h"
+#include "ui/canvas/DiagramEditor.h"
+
+namespace qc::ui {
+
+using namespace wk;
+using canvas::RoundToInt;
+
+namespace {
+constexpr int kClassRectangle = 11;
+constexpr int kClassTrackingPoint = 102;
+constexpr int kClassMotionPoint = 1003;
+constexpr std::uint64_t kKindControlPoint = 0x20000000;
+constexpr std::uint64_t kKindEffect = 1024;
+
+std::vector<CDiagramEntity*> Selected(CDiagramEntityContainer* c) {
+    std::vector<CDiagramEntity*> out;
+    for (int i = 0; c && i < c->GetSize(); ++i)
+        if (CDiagramEntity* e = c->GetAt(i); e && e->IsSelected())
+            out.push_back(e);
+    return out;
+}
+
+bool IsMarker(int code) {
+    return code >= HitTopLeft && code <= HitRight;
+}
+bool IsRotationZone(int code) {
+    return code >= HitRotateTopLeft && code <= HitRotateRight;
+}
+} // namespace
+
+// ---- coordinates --------------------------------------------------------------------------------
+
+POINT CDiagramEditor::ClientToCanvas(POINT p) const {
+    const POINT off = GetScrollOffset();
+    if (!(m_Zoom > 0))
+        return {0, 0};
+    return {RoundToInt((p.x + off.x) / m_Zoom), RoundToInt((p.y + off.y) / m_Zoom)};
+}
+
+RECT CDiagramEditor::ClientRectToCanvas(RECT r) const {
+    if (r.left > r.right)
+        std::swap(r.left, r.right);
+    if (r.top > r.bottom)
+        std::swap(r.top, r.bottom);
+    const POINT a = ClientToCanvas({r.left, r.top}), b = ClientToCanvas({r.right, r.bottom});
+    return {a.x, a.y, b.x, b.y};
+}
+
+CRectD CDiagramEditor::CanvasRectToClient(const CRectD& r) const {
+    const POINT off = GetScrollOffset();
+    return {std::min(r.left, r.right) * m_Zoom - off.x, std::min(r.top, r.bottom) * m_Zoom - off.y,
+            std::max(r.left, r.right) * m_Zoom - off.x, std::max(r.top, r.bottom) * m_Zoom - off.y};
+}
+
+canvas::RestraintArea CDiagramEditor::Restraint() const {
+    const SIZE paper = GetPaperSize();
+    return canvas::GetRestraintArea(
+        m_Restraints, paper.cx, paper.cy,
+        {int(m_Margins.left), int(m_Margins.top), int(m_Margins.right), int(m_Margins.bottom)});
+}
+
+bool CDiagramEditor::IsOutsideDrawArea(POINT p) const {
+    const canvas::RestraintArea a = Restraint();
+    return a.active && (p.x < a.left || p.y < a.top || p.x > a.right || p.y > a.bottom);
+}
+
+std::chrono::steady_clock::time_point CDiagramEditor::Now() const {
+    return m_Clock ? m_Clock() : std::chrono::steady_clock::now();
+}
+
+bool CDiagramEditor::ShiftHeld() const {
+    return (GetAsyncKeyState(VK_SHIFT) & 0x8000) != 0;
+}
+bool CDiagramEditor::CtrlHeld() const {
+    return (GetAsyncKeyState(VK_CONTROL) & 0x8000) != 0;
+}
+bool CDiagramEditor::AltHeld() const {
+    return (GetAsyncKeyState(VK_MENU) & 0x8000) != 0;
+}
+
+void CDiagramEditor::SetEditorCursor(HCURSOR cursor) {
+    m_Cursor = cursor;
+    if (cursor)
+        wk::SetCursor(cursor);
+}
+
+void CDiagramEditor::SetEntityRect(CDiagramEntity* entity, const CRectD& rect) {
+    if (entity)
+        entity->SetRectFromRect(rect, true);
+}
+
+CDiagramEntity* CDiagramEditor::GetObjectAt(POINT) const {
+    return nullptr;
+}
+
+bool CDiagramEditor::CanPlaceNewObject(POINT) {
+    return true;
+}
+
+CDiagramEntity* CDiagramEditor::GetEditedObject() const {
+    if (CDiagramEntity* e = GetLastSelectedObject())
+        return e;
+    return IsDrawingObject() ? m_DrawingObject.Get() : nullptr;
+}
+
+void CDiagramEditor::ShowSelectedProperties() {
+    if (GetSelectCount() == 1)
+        GetLastSelectedObject()->ShowProperties(nullptr, true);
+}
+
+void CDiagramEditor::HideUnselectedProperties() {
+    for (int i = 0; i < GetObjectCount(); ++i)
+        if (CDiagramEntity* e = m_Container->GetAt(i); e && !e->IsSelected())
+            e->ShowProperties(nullptr, false);
+}
+
+// ---- drawing new objects ------------------------------------------------------------------------
+
+void CDiagramEditor::StartDrawingObject(CDiagramEntity* prototype, int kind) {
+    if (!prototype) {
+        m_DrawingObject.Reset();
+        m_IsDrawing = false;
+        SetInteractMode(InteractNone, 0);
+        m_MarkerIndex = -1;
+        SetEditorCursor(Cursors() ? Cursors()->m_hArrow : 0);
+        return;
+    }
+    m_DrawingObject = qc::TRef<CDiagramEntity>(prototype);
+    m_DrawingKind = kind;
+    m_IsDrawing = true;
+    m_InteractMode = InteractDrawing;
+    SetEditorCursor(Cursors() ? Cursors()->m_hCross : 0);
+}
+
+void CDiagramEditor::ClearDrawingObject() {
+    m_DrawingObject.Reset();
+    m_IsDrawing = false;
+    if (m_Container)
+        m_Container->ClearPaste();
+    SetInteractMode(InteractNone, 0);
+    m_MarkerIndex = -1;
+    SetEditorCursor(Cursors() ? Cursors()->m_hArrow : 0);
+}
+
+void CDiagramEditor::StopDrawing(bool keepDrawing) {
+    m_ContinuousDrawing = keepDrawing;
+    m_IsDrawing = false;
+    SetInteractMode(InteractNone, 0);
+    m_Cursor = 0;
+    m_MarkerIndex = -1;
+    m_DrawingKind = -1;
+    m_DrawingObject.Reset();
+}
+
+void CDiagramEditor::DrawingPress(UINT flags, POINT point, POINT cp) {
+    if (IsOutsideDrawArea(cp)) {
+        SetInteractMode(InteractNone, 0);
+        return;
+    }
+    PushUndo();
+    UnselectAll();
+    if (!CanPlaceNewObject(cp) || !m_DrawingObject)
+        return;
+    CDiagramEntity* clone = m_DrawingObject->Clone(0);
+    if (!clone)
+        return;
+    if (m_SnapToGrid && clone->IsGridSnapping())
+        cp = {canvas::SnapIntToGrid(cp.x, m_GridSize.cx),
+              canvas::SnapIntToGrid(cp.y, m_GridSize.cy)};
+    clone->SetRectFromCRect({cp.x, cp.y, cp.x, cp.y});
+    clone->Select(1);
+    const int kind = m_DrawingKind;
+    m_DrawingKind = -1;
+    (void)kind;
+    if (!AddObject(clone)) {
+        SetInteractMode(InteractNone, 0);
+        clone->Release();
+        return;
+    }
+    if (clone->HasKindFlags(kKindControlPoint)) {
+        // A control point is dragged at once: by its owner shape when it has one.
+        CDiagramEntity* owner = clone->GetParentEntity();
+        if (owner) {
+            m_Container->Select(clone, 0);
+            m_Container->Select(owner, 1);
+            m_MarkerIndex = clone->GetObjectId() + 32;
+            owner->SetActivePoint(m_MarkerIndex);
+            BeginMove(owner, point, m_MarkerIndex);
+            SetEditorCursor(CursorFor(owner->GetCursor(HitControlPoint, m_MarkerIndex, this)));
+        } else {
+            BeginMove(clone, point, -1);
+            SetEditorCursor(CursorFor(clone->GetCursor(HitBody, -1, this)));
+        }
+    } else if (clone->GetClassId() == kClassMotionPoint) {
+        BeginMove(clone, point, 0);
+        SetInteractMode(InteractMovePending, (flags & MK_CONTROL) ? 21 : 1);
+    } else {
+        SetInteractMode(InteractResizing, HitBottomRight);
+    }
+    m_DragObject = qc::TRef<CDiagramEntity>(clone);
+    m_DragStartRect = clone->GetRectF();
+}
+
+// ---- presses ------------------------------------------------------------------------------------
+
+void CDiagramEditor::BeginMove(CDiagramEntity* entity, POINT clientPoint, int point) {
+    m_InteractMode = InteractMovePending;
+    const CRectD r = entity->GetRectF();
+    m_PressPoint = {r.left, r.top};
+    const POINT off = GetScrollOffset();
+    const CPointD corner{r.left * m_Zoom - off.x, r.top * m_Zoom - off.y};
+    if (GetSelectCount() > 1)
+        m_ClickedObject = qc::TRef<CDiagramEntity>(entity);
+    m_GrabOffset = {clientPoint.x - corner.x, clientPoint.y - corner.y};
+    m_PressPointClient = clientPoint;
+    (void)point;
+}
+
+void CDiagramEditor::StartRotation(CDiagramEntity* e, CPointD cp) {
+    m_RotateStartAngle = e->GetRotateAngle();
+    std::vector<CPointD> outline;
+    e->GetOutline(1.0, m_DragStartRect, &outline, 0);
+    if (outline.empty()) {
+        m_RotateCenter = {(m_DragStartRect.left + m_DragStartRect.right) / 2,
+                          (m_DragStartRect.top + m_DragStartRect.bottom) / 2};
+    } else {
+        CPointD sum{0, 0};
+        for (const CPointD& p : outline)
+            sum.x += p.x, sum.y += p.y;
+        m_RotateCenter = {sum.x / double(outline.size()), sum.y / double(outline.size())};
+    }
+    m_RotateClockwise = canvas::RotationClockwise(outline, m_RotateCenter);
+    m_RotateStartMouseAngle = canvas::PointAngle(cp.x, cp.y, m_RotateCenter.x, m_RotateCenter.y);
+}
+
+void CDiagramEditor::SelectingPress(UINT flags, POINT point, POINT cp) {
+    const bool ctrl = (flags & MK_CONTROL) != 0;
+    bool decided = false;
+    if (GetSelectCount() == 1) {
+        CDiagramEntity* e = GetLastSelectedObject();
+        const RECT rect = CanvasRectToClientInt(e->GetRectF());
+        const int code = HitTestEntity(e, point, rect);
+        if (code == HitControlPoint) {
+            const int marker = GetEntityMarkerCode(e, point, rect);
+            if (marker < -32) {
+                m_MarkerIndex = -marker;
+                if (e->GetActivePoint() != m_MarkerIndex)
+                    e->SetActivePoint(m_MarkerIndex);
+                BeginMove(e, point, m_MarkerIndex);
+                m_InteractSubMode = 21;
+                decided = true;
+            } else if (marker != -1) {
+                m_MarkerIndex = marker;
+                e->SetActivePoint(marker);
+                BeginMove(e, point, marker);
+                m_InteractSubMode = HitControlPoint;
+                decided = true;
+            }
+            if (decided)
+                SetEditorCursor(CursorFor(e->GetCursor(HitControlPoint, m_MarkerIndex, this)));
+        } else if (code == 20 || code == 21) {
+            BeginMove(e, point, 0);
+            if (e->GetClassId() == kClassMotionPoint) {
+                m_InteractSubMode = code;
+                m_DragObject = qc::TRef<CDiagramEntity>(e);
+            } else {
+                m_InteractSubMode = 21;
+            }
+            SetEditorCursor(CursorFor(e->GetCursor(21, -1, this)));
+            decided = true;
+        } else if (IsMarker(code)) {
+            CDiagramEntity* target = m_Container->SnapToTracking(e, 1);
+            if (target && target != e) {
+                UnselectAll();
+                SelectObject(target, true);
+            }
+            target = target ? target : e;
+            SetInteractMode(InteractResizing, code);
+            m_DragObject = qc::TRef<CDiagramEntity>(target);
+            m_DragStartRect = target->GetRectF();
+            decided = true;
+        } else if (IsRotationZone(code)) {
+            SetInteractMode(InteractRotating, code);
+            m_DragObject = qc::TRef<CDiagramEntity>(e);
+            m_DragStartRect = e->GetRectF();
+            StartRotation(e, {double(cp.x), double(cp.y)});
+            decided = true;
+        }
+    }
+    if (!decided) {
+        // The general click: the topmost entity hit decides.
+        const bool notify = m_Container->TakeNotifyFlag();
+        bool unselected = false;
+        if (!ctrl && HasSelection()) {
+            unselected = true;
+            UnselectAll();
+        }
+        CDiagramEntity* hit = nullptr;
+        int code = HitNone;
+        for (int i = m_Container->GetSize() - 1; i >= 0 && !hit; --i) {
+            CDiagramEntity* e = m_Container->GetAt(i);
+            if (!e || e->GetSystemLock() || e->GetUserLock() || !e->IsVisible())
+                continue;
+            code = HitTestEntity(e, point, CanvasRectToClientInt(e->GetRectF()));
+            if (code != HitNone)
+                hit = e;
+        }
+        if (hit && ctrl) {
+            SelectObject(hit, !hit->IsSelected());
+            SetInteractMode(InteractNone, 0);
+        } else if (hit) {
+            UnselectAll();
+            SelectObject(hit, true);
+            if (code == HitBody) {
+                BeginMove(hit, point, -1);
+                SetEditorCursor(CursorFor(hit->GetCursor(HitBody, -1, this)));
+            } else {
+                SetInteractMode(InteractResizing, code);
+                m_DragObject = qc::TRef<CDiagramEntity>(hit);
+                m_DragStartRect = hit->GetRectF();
+                if (IsRotationZone(code)) {
+                    m_InteractMode = InteractRotating;
+                    StartRotation(hit, {double(cp.x), double(cp.y)});
+                }
+            }
+        }
+        m_Container->SetNotify(notify);
+        if (unselected || hit)
+            m_Container->Notify(hit ? NotifyObjectHit : NotifyNothingHit, nullptr, 3);
+    }
+    if (m_InteractMode == InteractResizing || m_InteractMode == InteractRotating) {
+        if (CDiagramEntity* last = GetLastSelectedObject())
+            PushUndo(CUndoInfo("Undo object size/pos change", 14, last));
+    }
+}
+
+void CDiagramEditor::OnLButtonDown(UINT flags, POINT point) {
+    if (m_ViewerMode) {
+        if (!m_Container)
+            return;
+        const POINT cp = ClientToCanvas(point);
+        for (int i = 0; i < m_Container->GetSize(); ++i) {
+            CDiagramEntity* e = m_Container->GetAt(i);
+            if (e && e->GetClassId() == kClassRectangle && e->IsShownAtCursor() &&
+                e->GetHitCode(cp, this) == HitBody) {
+                m_Container->Notify(NotifyViewerPress, e, 0);
+                break;
+            }
+        }
+        return;
+    }
+    m_Cursor = 0;
+    SetAutoScroll(false);
+    m_ButtonDownPoint = point;
+    m_PointTarget = nullptr;
+    m_Moved = false;
+    const POINT cp = ClientToCanvas(point);
+    SetFocus();
+    SetCapture();
+    if (m_InteractMode != InteractDrawing) {
+        SetInteractMode(InteractNone, 0);
+        m_MarkerIndex = -1;
+        m_DragObject.Reset();
+    }
+    m_ClickedObject.Reset();
+    if (!m_Container)
+        return;
+    // Moving an existing selection without selecting again.
+    const int selected = GetSelectCount();
+    if (!(flags & MK_CONTROL) && m_InteractMode != InteractDrawing &&
+        (selected > 1 ||
+         (selected == 1 && settings::GetAppParams().AllowMovingSelected && AltHeld()))) {
+        if (selected == 1) {
+            CDiagramEntity* e = GetLastSelectedObject();
+            if (e->GetHitCode(cp, this) == HitBody) {
+                BeginMove(e, point, -1);
+                SetEditorCursor(CursorFor(e->GetCursor(HitBody, -1, this)));
+            }
+        } else {
+            for (CDiagramEntity* e : Selected(m_Container))
+                if (e->GetHitCode(cp, this) == HitBody)
+                    BeginMove(e, point, -1);
+            if (m_ClickedObject)
+                SetEditorCursor(CursorFor(m_ClickedObject->GetCursor(HitBody, -1, this)));
+        }
+    }
+    if (m_InteractMode == InteractDrawing)
+        DrawingPress(flags, point, cp);
+    else if (m_InteractMode == InteractNone)
+        SelectingPress(flags, point, cp);
+    if (GetSelectCount() == 0 && m_InteractMode == InteractNone) {
+        m_RubberBand = {point.x, point.y, point.x, point.y};
+        m_InteractMode = InteractRubberBand;
+    }
+    HideUnselectedProperties();
+    if (m_InteractMode != InteractNone)
+        RepaintNow();
+}
+
+// ---- moves --------------------------------------------------------------------------------------
+
+void CDiagramEditor::OnMouseMove(UINT flags, POINT point) {
+    if (m_ViewerMode) {
+        CursorSet* cursors = Cursors();
+        if (!m_Container || !cursors || !cursors->m_hBlade)
+            return;
+        const POINT cp = ClientToCanvas(point);
+        bool over = false;
+        for (int i = 0; i < m_Container->GetSize() && !over; ++i) {
+            CDiagramEntity* e = m_Container->GetAt(i);
+            over = e && e->GetClassId() == kClassRectangle && e->IsShownAtCursor() &&
+                   e->GetHitCode(cp, this) == HitBody;
+        }
+        wk::SetCursor(over ? cursors->m_hBlade : cursors->m_hArrow);
+        return;
+    }
+    if (!m_Container)
+        return;
+    const POINT cp = ClientToCanvas(point);
+    switch (m_InteractMode) {
+    case InteractNone:
+        if (CDiagramEntity* e = GetObjectAt(cp))
+            SetEditorCursor(CursorFor(e->GetCursor(HitBody, -1, this)));
+        return;
+    case InteractDrawing:
+        return;
+    default:
+        break;
+    }
+    m_Cursor = 0;
+    if (point.x != m_PressPointClient.x || point.y != m_PressPointClient.y ||
+        m_InteractMode == InteractRubberBand || m_InteractMode == InteractResizing ||
+        m_InteractMode == InteractRotating)
+        m_Moved = m_Moved || point.x != m_ButtonDownPoint.x || point.y != m_ButtonDownPoint.y;
+    const CPointD canvasPoint{double(cp.x), double(cp.y)};
+    switch (m_InteractMode) {
+    case InteractMovePending:
+    case InteractMoving:
+        if (m_ClickedObject)
+            MoveSeveralStep(canvasPoint);
+        else
+            MoveOneStep(canvasPoint);
+        break;
+    case InteractResizing:
+        ResizeStep(canvasPoint, flags);
+        break;
+    case InteractRotating:
+        RotateStep(canvasPoint);
+        break;
+    case InteractRubberBand:
+        RubberBandStep(point);
+        return; // the band scrolls on its own and repaints
+    default:
+        break;
+    }
+    AutoScrollTo(point);
+    RepaintNow();
+}
+
+POINT CDiagramEditor::AutoScrollTo(POINT p) {
+    RECT client{};
+    GetClientRect(&client);
+    POINT moved{0, 0};
+    if (p.x > client.right)
+        moved.x = ScrollHorizontally(10);
+    else if (p.x < 0)
+        moved.x = ScrollHorizontally(-10);
+    if (p.y > client.bottom)
+        moved.y = ScrollVertically(10);
+    else if (p.y < 0)
+        moved.y = ScrollVertically(-10);
+    return moved;
+}
+
+void CDiagramEditor::RubberBandStep(POINT p) {
+    const POINT moved = AutoScrollTo(p);
+    // The anchor stays on its canvas point while the window scrolls.
+    m_RubberBand.left -= moved.x;
+    m_RubberBand.top -= moved.y;
+    m_RubberBand.right = p.x;
+    m_RubberBand.bottom = p.y;
+    RepaintNow();
+}
+
+void CDiagramEditor::MoveSeveralStep(CPointD cp) {
+    CDiagramEntity* clicked = m_ClickedObject.Get();
+    const CPointD grab{std::round(m_GrabOffset.x / m_Zoom), std::round(m_GrabOffset.y / m_Zoom)};
+    const CRectD r0 = clicked->GetRectF();
+    double left = cp.x - grab.x, top = cp.y - grab.y;
+    if (m_InteractMode == InteractMovePending) {
+        const DpiValue dpi = wk::Dpi();
+        if (!canvas::DragThresholdReached(m_Zoom, left - r0.left, top - r0.top, m_MouseSnapSize,
+                                          dpi.x, dpi.y))
+            return;
+        if (!m_Container->GetTrackingMode()) {
+            std::vector<CDiagramEntity*> list = Selected(m_Container);
+            if (list.empty())
+                PushUndo();
+            else
+                PushUndo(CUndoInfo("Undo objects moved", 15, &list));
+        }
+        m_InteractMode = InteractMoving;
+    }
+    const double w = r0.right - r0.left, h = r0.bottom - r0.top;
+    if (m_SnapToObjects || m_SnapToMargin) {
+        Alignment a;
+        FindAlignment(false, a, m_SnapToObjects != 0, m_SnapToMargin != 0);
+        if (a.snapX)
+            left = a.kindX == 0   ? canvas::SnapToGuide(left + w, a.guideX, m_SnapSize) - w
+                   : a.kindX == 1 ? canvas::SnapToGuide(left, a.guideX, m_SnapSize)
+                                  : canvas::SnapToGuide(left + w / 2, a.guideX, m_SnapSize) - w / 2;
+        if (a.snapY)
+            top = a.kindY == 0   ? canvas::SnapToGuide(top + h, a.guideY, m_SnapSize) - h
+                  : a.kindY == 1 ? canvas::SnapToGuide(top, a.guideY, m_SnapSize)
+                                 : canvas::SnapToGuide(top + h / 2, a.guideY, m_SnapSize) - h / 2;
+    }
+    if (m_SnapToGrid && clicked->IsGridSnapping()) {
+        left = canvas::SnapIntToGrid(int(left), m_GridSize.cx);
+        top = canvas::SnapIntToGrid(int(top), m_GridSize.cy);
+    }
+    double dx = left - r0.left, dy = top - r0.top;
+    std::vector<CRectD> boxes;
+    for (CDiagramEntity* e : Selected(m_Container))
+        boxes.push_back(e->GetRectF());
+    canvas::RestrainMoveDelta(Restraint(), boxes, dx, dy);
+    if (m_InteractSubMode == HitControlPoint)
+        return;
+    for (CDiagramEntity* e : Selected(m_Container))
+        e->MoveRect(dx, dy);
+}
+
+void CDiagramEditor::MoveOneStep(CPointD cp) {
+    CDiagramEntity* e =
+        m_InteractSubMode == HitTrackingPoint ? m_DragObject.Get() : GetLastSelectedObject();
+    if (!e)
+        return;
+    const CRectD start = e->GetRectF();
+    const CPointD grab{std::round(m_GrabOffset.x / m_Zoom), std::round(m_GrabOffset.y / m_Zoom)};
+    double left = cp.x - grab.x, top = cp.y - grab.y;
+    const bool handle = m_InteractSubMode == 20 || m_InteractSubMode == 21;
+    if (m_InteractMode == InteractMovePending) {
+        const DpiValue dpi = wk::Dpi();
+        const double mx = left - start.left, my = top - start.top;
+        const bool reached =
+            canvas::DragThresholdReached(m_Zoom, mx, my, m_MouseSnapSize, dpi.x, dpi.y) ||
+            (handle && canvas::DragThresholdReached(m_Zoom, mx, my, 2, dpi.x, dpi.y));
+        if (!reached)
+            return;
+        if (!m_Container->GetTrackingMode())
+            PushUndo(CUndoInfo("Undo object moved", 14, e));
+        m_InteractMode = InteractMoving;
+        if (handle) {
+            e->BeginPointDrag(e->GetClassId() == kClassMotionPoint ? m_InteractSubMode
+                                                                   : -m_MarkerIndex);
+            SetEditorCursor(CursorFor(e->GetCursor(m_InteractSubMode, -1, this)));
+        } else if (m_InteractSubMode == HitControlPoint) {
+            e->BeginPointDrag(m_MarkerIndex);
+            SetEditorCursor(CursorFor(e->GetCursor(HitControlPoint, m_MarkerIndex, this)));
+        } else if (CDiagramEntity* sub = m_Container->SnapToTracking(e, 0); sub && sub != e) {
+            UnselectAll();
+            SelectObject(sub, true);
+            e = sub;
+        }
+    }
+    const CRectD r0 = e->GetRectF();
+    const double w = r0.right - r0.left, h = r0.bottom - r0.top;
+    if (m_InteractSubMode != HitControlPoint && (m_SnapToObjects || m_SnapToMargin)) {
+        Alignment a;
+        FindAlignment(false, a, m_SnapToObjects != 0, m_SnapToMargin != 0);
+        if (a.snapX)
+            left = a.kindX == 0   ? canvas::SnapToGuide(left + w, a.guideX, m_SnapSize) - w
+                   : a.kindX == 1 ? canvas::SnapToGuide(left, a.guideX, m_SnapSize)
+                                  : canvas::SnapToGuide(left + w / 2, a.guideX, m_SnapSize) - w / 2;
+        if (a.snapY)
+            top = a.kindY == 0   ? canvas::SnapToGuide(top + h, a.guideY, m_SnapSize) - h
+                  : a.kindY == 1 ? canvas::SnapToGuide(top, a.guideY, m_SnapSize)
+                                 : canvas::SnapToGuide(top + h / 2, a.guideY, m_SnapSize) - h / 2;
+    }
+    if (m_SnapToGrid && e->IsGridSnapping() && !handle) {
+        left = canvas::SnapIntToGrid(int(left), m_GridSize.cx);
+        top = canvas::SnapIntToGrid(int(top), m_GridSize.cy);
+    }
+    double right = left + w, bottom = top + h;
+    canvas::RestrainRect(Restraint(), left, top, right, bottom);
+    if (handle) {
+        e->DragPoint(e->GetClassId() == kClassMotionPoint ? m_InteractSubMode : -m_MarkerIndex,
+                     {left, top, right, bottom});
+        SetEditorCursor(CursorFor(e->GetCursor(m_InteractSubMode, -1, this)));
+    } else if (m_InteractSubMode == HitControlPoint) {
+        e->DragPoint(m_MarkerIndex, {left, top, right, bottom});
+        SetEditorCursor(CursorFor(e->GetCursor(HitControlPoint, m_MarkerIndex, this)));
+    } else {
+        e->SetRect(left, top, right, bottom);
+    }
+}
+
+void CDiagramEditor::ResizeStep(CPointD mouse, UINT flags) {
+    CDiagramEntity* e = m_DragObject ? m_DragObject.Get() : GetLastSelectedObject();
+    if (!e)
+        return;
+    const int marker = m_InteractSubMode;
+    const CRectD before = e->GetRectF();
+    std::vector<CPointD> outline;
+    e->GetOutline(1.0, m_DragStartRect, &outline, 1);
+    const bool outlineRule =
+        outline.size() >= 3 && !(std::fabs(outline[0].x - outline[2].x) < 1e-8 &&
+                                 std::fabs(outline[0].y - outline[2].y) < 1e-8);
+    if (m_SnapToObjects || m_SnapToMargin) {
+        Alignment a;
+        FindAlignment(true, a, m_SnapToObjects != 0, m_SnapToMargin != 0);
+        if (a.snapX)
+            mouse.x = canvas::SnapToGuide(mouse.x, a.guideX, m_SnapSize);
+        if (a.snapY)
+            mouse.y = canvas::SnapToGuide(mouse.y, a.guideY, m_SnapSize);
+    }
+    if (m_SnapToGrid && e->IsGridSnapping()) {
+        mouse.x = canvas::SnapToGrid(mouse.x, m_GridSize.cx);
+        mouse.y = canvas::SnapToGrid(mouse.y, m_GridSize.cy);
+    }
+    const SIZE minimum = e->GetMinimumSize(), maximum = e->GetMaximumSize();
+    const canvas::SizeLimits limits{double(minimum.cx), double(maximum.cx), double(minimum.cy),
+                                    double(maximum.cy)};
+    const canvas::RestraintArea area = Restraint();
+    const bool shift = (flags & MK_SHIFT) != 0;
+    if (!outlineRule) {
+        CRectD r = m_DragStartRect;
+        const bool movesLeft = marker == HitTopLeft || marker == HitBottomLeft || marker == HitLeft;
+        const bool movesRight =
+            marker == HitTopRight || marker == HitBottomRight || marker == HitRight;
+        const bool movesTop = marker == HitTopLeft || marker == HitTop || marker == HitTopRight;
+        const bool movesBottom =
+            marker == HitBottomLeft || marker == HitBottom || marker == HitBottomRight;
+        const auto clampSide = [](double v, double fixed, double sign, double lo, double hi) {
+            // sign +1: fixed - v is the size (a left or top edge); -1: v - fixed.
+            const double size = sign * (fixed - v);
+            if (lo >= 0 && size < lo)
+                return fixed - sign * lo;
+            if (hi >= 0 && size > hi)
+                return fixed - sign * hi;
+            return v;
+        };
+        double x = mouse.x, y = mouse.y;
+        if (movesLeft)
+            x = clampSide(x, r.right, 1, limits.minW, limits.maxW);
+        if (movesRight)
+            x = clampSide(x, r.left, -1, limits.minW, limits.maxW);
+        if (movesTop)
+            y = clampSide(y, r.bottom, 1, limits.minH, limits.maxH);
+        if (movesBottom)
+            y = clampSide(y, r.top, -1, limits.minH, limits.maxH);
+        if (shift) {
+            r = canvas::ProportionalResize(m_DragStartRect, marker, x, y, limits);
+            double l = r.left, t = r.top, rr = r.right, b = r.bottom;
+            canvas::RestrainPoint(area, l, t);
+            canvas::RestrainPoint(area, rr, b);
+            r = {l, t, rr, b};
+        } else {
+            canvas::RestrainPoint(area, x, y);
+            if (movesLeft)
+                r.left = x;
+            if (movesRight)
+                r.right = x;
+            if (movesTop)
+                r.top = y;
+            if (movesBottom)
+                r.bottom = y;
+        }
+        e->SetRect(r.left, r.top, r.right, r.bottom);
+    } else {
+        std::vector<CPointD> corners;
+        e->GetOutline(1.0, m_DragStartRect, &corners, 0);
+        if (corners.size() > 4)
+            corners = {corners[0], corners[2], corners[4], corners[6]};
+        const auto toRect = [e](const std::vector<CPointD>& pts) {
+            CRectD rect{};
+            std::vector<CPointD> copy = pts;
+            e->GetTransformedOutline(1.0, &rect, &copy, 0);
+            rect.right = rect.left + std::round(rect.right - rect.left);
+            rect.bottom = rect.top + std::round(rect.bottom - rect.top);
+            return rect;
+        };
+        const auto accept = [&](const CRectD& rect) {
+            const double w = rect.right - rect.left, h = rect.bottom - rect.top;
+            return !(
+                (limits.minW >= 0 && w < limits.minW) || (limits.maxW >= 0 && w > limits.maxW) ||
+                (limits.minH >= 0 && h < limits.minH) || (limits.maxH >= 0 && h > limits.maxH));
+        };
+        if (std::optional<CRectD> r =
+                canvas::OutlineResize(corners, marker, mouse, toRect, accept)) {
+            double l = r->left, t = r->top, rr = r->right, b = r->bottom;
+            if (m_SnapToGrid && e->IsGridSnapping()) {
+                l = canvas::SnapToGrid(l, m_GridSize.cx),
+                rr = canvas::SnapToGrid(rr, m_GridSize.cx);
+                t = canvas::SnapToGrid(t, m_GridSize.cy), b = canvas::SnapToGrid(b, m_GridSize.cy);
+            }
+            canvas::RestrainRect(area, l, t, rr, b);
+            e->SetRect(l, t, rr, b);
+        }
+    }
+    const CRectD after = e->GetRectF();
+    if (!(after == before)) {
+        for (CDiagramEntity* other : Selected(m_Container)) {
+            if (other == e)
+                continue;
+            const CRectD r = canvas::FollowEdges(before, after, other->GetRectF());
+            other->SetRect(r.left, r.top, r.right, r.bottom);
+        }
+    }
+}
+
+void CDiagramEditor::RotateStep(CPointD cp) {
+    CDiagramEntity* e = m_DragObject ? m_DragObject.Get() : GetLastSelectedObject();
+    if (!e)
+        return;
+    const double angle = canvas::PointAngle(cp.x, cp.y, m_RotateCenter.x, m_RotateCenter.y);
+    e->SetRotateAngle(canvas::RotatedAngle(m_RotateStartAngle, m_RotateStartMouseAngle, angle,
+                                           m_RotateClockwise));
+    SetEditorCursor(CursorFor(e->GetCursor(m_InteractSubMode, -1, this)));
+}
+
+// ---- releases -----------------------------------------------------------------------------------
+
+void CDiagramEditor::ReleaseSnap(CDiagramEntity* e, bool resized) {
+    CRectD r = e->GetRectF();
+    const double w = r.right - r.left, h = r.bottom - r.top;
+    if (m_SnapToObjects || m_SnapToMargin) {
+        Alignment a;
+        FindAlignment(false, a, m_SnapToObjects != 0, m_SnapToMargin != 0);
+        const auto snap = [&](bool on, int kind, double guide, double& lo, double& hi,
+                              double size) {
+            if (!on)
+                return;
+            if (kind == 0) {
+                hi = std::round(canvas::SnapToGuide(hi, guide, m_SnapSize));
+                lo = hi - size;
+            } else if (kind == 1) {
+                lo = std::round(canvas::SnapToGuide(lo, guide, m_SnapSize));
+                hi = lo + size;
+            } else {
+                const double half = resized ? double(int(size) / 2) : size / 2;
+                lo = std::round(canvas::SnapToGuide(lo + half, guide, m_SnapSize) - half);
+                hi = lo + size;
+            }
+        };
+        snap(a.snapX, a.kindX, a.guideX, r.left, r.right, w);
+        snap(a.snapY, a.kindY, a.guideY, r.top, r.bottom, h);
+    }
+    if (m_SnapToGrid && e->IsGridSnapping()) {
+        if (resized) {
+            CRectD g{double(canvas::SnapIntToGrid(int(r.left), m_GridSize.cx)),
+                     double(canvas::SnapIntToGrid(int(r.top), m_GridSize.cy)),
+                     double(canvas::SnapIntToGrid(int(r.right), m_GridSize.cx)),
+                     double(canvas::SnapIntToGrid(int(r.bottom), m_GridSize.cy))};
+            r = g;
+        } else {
+            const double nl = canvas::SnapToGrid(r.left, m_GridSize.cx);
+            const double nt = canvas::SnapToGrid(r.top, m_GridSize.cy);
+            r = {nl, nt, r.right + nl - r.left, r.bottom + nt - r.top};
+        }
+    }
+    if (!resized) {
+        SetEntityRect(e, r);
+        return;
+    }
+    // Only the edges the marker moves take the snapped values.
+    CRectD out = e->GetRectF();
+    const int m = m_InteractSubMode;
+    if (m == HitTopLeft || m == HitBottomLeft || m == HitLeft)
+        out.left = r.left;
+    if (m == HitTopRight || m == HitBottomRight || m == HitRight)
+        out.right = r.right;
+    if (m == HitTopLeft || m == HitTop || m == HitTopRight)
+        out.top = r.top;
+    if (m == HitBottomLeft || m == HitBottom || m == HitBottomRight)
+        out.bottom = r.bottom;
+    e->SetRectFromCRect(
+        {RoundToInt(out.left), RoundToInt(out.top), RoundToInt(out.right), RoundToInt(out.bottom)});
+}
+
+void CDiagramEditor::EndDrag(UINT flags, POINT) {
+    (void)flags;
+    switch (m_InteractMode) {
+    case InteractMoving:
+        for (CDiagramEntity* e : Selected(m_Container)) {
+            if (m_InteractSubMode == 20 || m_InteractSubMode == 21)
+                continue;
+            if (m_InteractSubMode == HitControlPoint) {
+                e->EndPointDrag(m_MarkerIndex);
+                continue;
+            }
+            if (m_Moved)
+                ReleaseSnap(e, false);
+            else
+                SetEntityRect(e, e->GetRectF());
+        }
+        m_Container->SetModified(1);
+        UpdateScrollBars();
+        break;
+    case InteractRotating:
+        if (CDiagramEntity* e = m_DragObject ? m_DragObject.Get() : GetLastSelectedObject())
+            SetEditorCursor(CursorFor(e->GetCursor(m_InteractSubMode, -1, this)));
+        m_Container->SetModified(1);
+        UpdateScrollBars();
+        break;
+    case InteractRubberBand: {
+        UnselectAll();
+        RECT r = ClientRectToCanvas(m_RubberBand);
+        if (r.left == r.right && r.top == r.bottom)
+            r = {r.left - 1, r.top - 1, r.right + 1, r.bottom + 1};
+        for (int i = 0; i < m_Container->GetSize(); ++i) {
+            CDiagramEntity* e = m_Container->GetAt(i);
+            if (!e || e->GetSystemLock() || e->GetUserLock() || !e->IsVisible())
+                continue;
+            if (e->BodyInRect(r))
+                SelectObject(e, true);
+        }
+        break;
+    }
+    case InteractResizing:
+        if (m_Moved && (m_SnapToGrid || m_SnapToObjects))
+            for (CDiagramEntity* e : Selected(m_Container))
+                if (e->IsGridSnapping())
+                    ReleaseSnap(e, true);
+        m_Container->SetModified(1);
+        UpdateScrollBars();
+        break;
+    default:
+        break;
+    }
+}
+
+void CDiagramEditor::OnLButtonUp(UINT flags, POINT point) {
+    m_Cursor = 0;
+    if (m_ViewerMode)
+        return;
+    m_InRelease = true;
+    if (GetCapture() == this)
+        ReleaseCapture();
+    m_InRelease = false;
+    m_PointTarget = nullptr;
+    if (m_Container)
+        EndDrag(flags, point);
+    if (m_ContinuousDrawing && m_IsDrawing && m_DrawingObject) {
+        m_InteractMode = InteractDrawing;
+    } else {
+        m_IsDrawing = m_InteractMode == InteractDrawing ? m_IsDrawing : false;
+        if (m_InteractMode != InteractDrawing)
+            m_InteractMode = InteractNone;
+    }
+    m_MarkerIndex = -1;
+    m_InteractSubMode = 0;
+    m_DragObject.Reset();
+    m_ClickedObject.Reset();
+    RepaintNow();
+}
+
+void CDiagramEditor::OnCaptureChanged(wk::Wnd* newHolder) {
+    // Losing the capture in the middle of a drag ends it as a release would.
+    if (m_InRelease || newHolder == this)
+        return;
+    m_PointTarget = nullptr;
+    if (m_InteractMode != InteractNone && m_InteractMode != InteractDrawing) {
+        POINT p{};
+        GetCursorPos(&p);
+        ScreenToClient(&p);
+        OnLButtonUp(0, p);
+    }
+}
+
+void CDiagramEditor::OnLButtonDblClk(UINT, POINT) {
+    if (!m_ViewerMode)
+        ShowSelectedProperties();
+}
+
+void CDiagramEditor::OnRButtonDown(UINT, POINT point) {
+    if (m_ViewerMode)
+        return;
+    SetAutoScroll(false);
+    const POINT cp = ClientToCanvas(point);
+    m_PopupPoint = cp;
+    if (m_Container) {
+        CDiagramEntity* single = GetSelectCount() == 1 ? GetLastSelectedObject() : nullptr;
+        const bool keep =
+            single && HitTestEntity(single, point, CanvasRectToClientInt(single->GetRectF())) ==
+                          HitControlPoint;
+        if (!keep) {
+            for (int i = m_Container->GetSize() - 1; i >= 0; --i) {
+                CDiagramEntity* e = m_Container->GetAt(i);
+                if (!e || e->GetSystemLock() || e->GetUserLock() || !e->IsVisible())
+                    continue;
+                if (e->GetHitCode(cp, this) == HitBody) {
+                    if (!e->IsSelected()) {
+                        UnselectAll();
+                        SelectObject(e, true);
+                    }
+                    break;
+                }
+            }
+        }
+        RepaintNow();
+    }
+    SetInteractMode(InteractNone, 0);
+    m_IsDrawing = false;
+    m_Cursor = 0;
+    m_MarkerIndex = -1;
+}
+
+void CDiagramEditor::OnRButtonUp(UINT, POINT point) {
+    m_Cursor = 0;
+    if (m_ViewerMode) {
+        if (!m_Container)
+            return;
+        const POINT cp = ClientToCanvas(point);
+        for (int i = 0; i < m_Container->GetSize(); ++i) {
+            CDiagramEntity* e = m_Container->GetAt(i);
+            if (e && e->GetClassId() == kClassRectangle && e->IsShownAtCursor() &&
+                e->GetHitCode(cp, this) == HitBody) {
+                m_Container->Notify(NotifyViewerRightRelease, e, 0);
+                break;
+            }
+        }
+        return;
+    }
+    POINT screen = point;
+    ClientToScreen(&screen);
+    ShowPopup(screen);
+}
+
+void CDiagramEditor::OnMButtonDown(UINT, POINT point) {
+    if (m_AutoScroll) {
+        SetAutoScroll(false);
+    } else if ((GetStyle() & (WS_HSCROLL | WS_VSCROLL)) != 0) {
+        SetAutoScroll(true, point);
+    }
+    RepaintNow();
+}
+
+void CDiagramEditor::SetAutoScroll(bool on, POINT anchor) {
+    m_AutoScroll = on;
+    if (on)
+        m_AutoScrollAnchor = anchor;
+    if (!IsWindow())
+        return;
+    if (on)
+        m_AutoScrollTimer = SetTimer(kAutoScrollTimerId, 10);
+    else
+        KillTimer(m_AutoScrollTimer);
+}
+
+void CDiagramEditor::OnKillFocus(wk::Wnd*) {
+    if (m_AutoScroll)
+        SetAutoScroll(false);
+}
+
+BOOL CDiagramEditor::OnMouseWheel(UINT flags, short delta, POINT screenPoint) {
+    if (m_ZoomLocked)
+        return TRUE;
+    int mode = m_WheelMode;
+    if (flags & MK_CONTROL)
+        mode = mode ? 0 : 1;
+    if (mode == 0) {
+        int minPos = 0, maxPos = 0;
+        GetScrollRange(SB_VERT, &minPos, &maxPos);
+        if (maxPos > minPos) {
+            SetVScrollPos(GetScrollPos(SB_VERT) - delta / 120);
+            RepaintNow();
+        }
+        return TRUE;
+    }
+    POINT client = screenPoint;
+    ScreenToClient(&client);
+    m_ZoomAnchor = client;
+    {
+        const POINT off = GetScrollOffset();
+        m_ZoomAnchorCanvasX = (client.x + off.x) / m_Zoom;
+        m_ZoomAnchorCanvasY = (client.y + off.y) / m_Zoom;
+    }
+    const double step = m_ZoomStep;
+    const auto now = Now();
+    if (now - m_LastWheelTime < std::chrono::nanoseconds(301000000)) {
+        const double change = std::fabs(m_Zoom - m_WheelZoomStart);
+        if (change > 60 * step)
+            m_WheelZoomSpeed = 10;
+        else if (change > 10 * step)
+            m_WheelZoomSpeed = 5;
+    } else {
+        m_WheelZoomStart = m_Zoom;
+        m_WheelZoomSpeed = 1;
+    }
+    m_LastWheelTime = now;
+    double zoom = m_Zoom + double((delta * m_WheelZoomSpeed) / 120) * step;
+    zoom = std::clamp(zoom, 10 * step, 500 * step);
+    if (zoom != m_Zoom) {
+        m_ZoomAtAnchor = true;
+        SetZoom(zoom);
+        m_ZoomAtAnchor = false;
+    }
+    return TRUE;
+}
+
+BOOL CDiagramEditor::OnSetCursor(wk::Wnd*, UINT, UINT message) {
+    POINT p{};
+    GetCursorPos(&p);
+    ScreenToClient(&p);
+    if (HCURSOR c = GetCursorForPoint(p)) {
+        wk::SetCursor(c);
+        return TRUE;
+    }
+    if (message == WM_MOUSEMOVE && m_Container) {
+        const POINT cp = ClientToCanvas(p);
+        if (m_ViewerMode) {
+            CursorSet* cursors = Cursors();
+            if (cursors && cursors->m_hBlade) {
+                for (int i = 0; i < m_Container->GetSize(); ++i) {
+                    CDiagramEntity* e = m_Container->GetAt(i);
+                    if (e && e->GetClassId() == kClassRectangle && e->IsShownAtCursor() &&
+                        e->GetHitCode(cp, this) == HitBody) {
+                        wk::SetCursor(cursors->m_hBlade);
+                        break;
+                    }
+                }
+            }
+            return TRUE;
+        }
+        if (m_InteractMode == InteractNone) {
+            if (CDiagramEntity* e = GetObjectAt(cp)) {
+                wk::SetCursor(CursorFor(e->GetCursor(HitBody, -1, this)));
+                return TRUE;
+            }
+        }
+    }
+    return BOOL(Default());
+}
+
+} // namespace qc::ui
