@@ -963,7 +963,7 @@ BOOL CDiagramEditor::OnMouseWheel(UINT flags, short delta, POINT screenPoint) {
     if (m_ZoomLocked)
         return TRUE;
     int mode = m_WheelMode;
-    if (flags & MK_CONTROL)
+    if ((flags & MK_CONTROL) || (GetKeyState(VK_CONTROL) & 0x8000))
         mode = mode ? 0 : 1;
     if (mode == 0) {
         int minPos = 0, maxPos = 0;
@@ -986,9 +986,11 @@ BOOL CDiagramEditor::OnMouseWheel(UINT flags, short delta, POINT screenPoint) {
     const auto now = Now();
     if (now - m_LastWheelTime < std::chrono::nanoseconds(301000000)) {
         const double change = std::fabs(m_Zoom - m_WheelZoomStart);
-        if (change > 60 * step)
+        // Compared in whole steps: ten steps of 0.01 add up to a little more than 0.1.
+        const double eps = step * 1e-6;
+        if (change > 60 * step + eps)
             m_WheelZoomSpeed = 10;
-        else if (change > 10 * step)
+        else if (change > 10 * step + eps)
             m_WheelZoomSpeed = 5;
     } else {
         m_WheelZoomStart = m_Zoom;

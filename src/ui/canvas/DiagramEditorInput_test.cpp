@@ -1,0 +1,474 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "platform/window/headless/Harness.h"
+#include "settings/params/AppParams.h"
+#include "ui/canvas/DiagramEditor.h"
+
+namespace qc::ui {
+namespace {
+
+using namespace wk;
+
+class RecordingContainer : public CDiagramEntityContainer {
+public:
+    std::vector<int> codes;
+    int tracking = 0;
+    bool refuse = false;
+    void Notify(int code, CDiagramEntity*, std::intptr_t) override { codes.push_back(code); }
+    int GetTrackingMode() const override { return tracking; }
+    bool Add(CDiagramEntity* e, int hint) override {
+        return !refuse && CDiagramEntityContainer::Add(e, hint);
+    }
+};
+
+// An object that takes part in the alignment guides.
+class ObjectEntity : public CDiagramEntity {
+public:
+    bool HasKindFlags(std::uint64_t flags) const override { return (flags & ~1ull) == 0; }
+};
+
+// A rectangle object, the click target of the viewer mode.
+class RectangleEntity : public CDiagramEntity {
+public:
+    int GetClassId() const override { return 11; }
+};
+
+CDiagramEntity* Add(CDiagramEntityContainer& c, CRectD r, CDiagramEntity* e = nullptr) {
+    if (!e)
+        e = new CDiagramEntity;
+    e->SetRect(r.left, r.top, r.right, r.bottom);
+    c.Add(e);
+    return e;
+}
+
+// The paper (400 x 300) is centred in the 600 x 500 client at zoom 1: canvas (x, y) is client
+// (x + 100, y + 100).
+struct InputFixture : ::testing::Test {
+    wk::test::Harness h;
+    Wnd parent;
+    RecordingContainer container;
+    CDiagramEditor editor;
+    settings::AppParams saved = settings::GetAppParams();
+
+    void SetUp() override {
+        ASSERT_TRUE(parent.CreateEx(0, "Panel", "", WS_POPUP | WS_VISIBLE, RECT{0, 0, 1200, 900},
+                                    nullptr, 0));
+        CreateCursorSet();
+        h.SetDpi(96);
+        container.SetVirtualSize({400, 300});
+        container.SetUndoLimit(-1);
+    }
+    void TearDown() override {
+        settings::GetAppParams() = saved;
+        editor.DestroyWindow();
+        DestroyCursorSet();
+    }
+    void Open(RECT rect = RECT{0, 0, 600, 500}) {
+        ASSERT_TRUE(editor.Create(WS_CHILD | WS_VISIBLE, rect, &parent, &container));
+        editor.SetMouseSnapSize(2);
+        editor.SetSnapToObjects(0);
+    }
+    static POINT C(double x, double y) { return {LONG(x) + 100, LONG(y) + 100}; }
+    void Select(CDiagramEntity* e) { container.Select(e, 1); }
+};
+
+TEST_F(InputFixture, CtrlPressTogglesWithoutDragging) {
+    Open();
+    CDiagramEntity* a = Add(container, {10, 10, 60, 60});
+    CDiagramEntity* b = Add(container, {100, 10, 150, 60});
+    Select(a), Select(b);
+    h.SetKeyState(VK_CONTROL, true);
+    h.Drag(editor, C(30, 30), C(80, 80));
+    EXPECT_FALSE(a->IsSelected());
+    EXPECT_TRUE(b->IsSelected());
+    EXPECT_EQ(a->GetRectF(), (CRectD{10, 10, 60, 60}));
+    EXPECT_EQ(b->GetRectF(), (CRectD{100, 10, 150, 60}));
+    h.Click(editor, C(30, 30));
+    h.SetKeyState(VK_CONTROL, false);
+    EXPECT_TRUE(a->IsSelected());
+    EXPECT_TRUE(b->IsSelected());
+    EXPECT_EQ(editor.GetInteractMode(), CDiagramEditor::InteractNone);
+}
+
+TEST_F(InputFixture, PressOnOneOfSeveralSelectedMovesAll) {
+    Open();
+    CDiagramEntity* a = Add(container, {10, 10, 60, 60});
+    CDiagramEntity* b = Add(container, {100, 10, 150, 60});
+    CDiagramEntity* c = Add(container, {200, 10, 250, 60});
+    Select(a);
+    Select(b);
+    h.Drag(editor, C(30, 30), C(50, 60));
+    EXPECT_EQ(a->GetRectF(), (CRectD{30, 40, 80, 90}));
+    EXPECT_EQ(b->GetRectF(), (CRectD{120, 40, 170, 90}));
+    EXPECT_EQ(c->GetRectF(), (CRectD{200, 10, 250, 60}));
+    EXPECT_TRUE(a->IsSelected() && b->IsSelected() && !c->IsSelected());
+    EXPECT_EQ(container.GetUndoCount(), 1);
+}
+
+TEST_F(InputFixture, AltMovesTheSelectedObjectUnderAnother) {
+    Open();
+    CDiagramEntity* below = Add(container, {10, 10, 110, 110});
+    CDiagramEntity* above = Add(container, {20, 20, 100, 100});
+    Select(below);
+    h.SetKeyState(VK_MENU, true);
+    h.Drag(editor, C(50, 50), C(60, 50));
+    h.SetKeyState(VK_MENU, false);
+    EXPECT_EQ(below->GetRectF(), (CRectD{20, 10, 120, 110}));
+    EXPECT_EQ(above->GetRectF(), (CRectD{20, 20, 100, 100}));
+    EXPECT_TRUE(below->IsSelected());
+    EXPECT_FALSE(above->IsSelected());
+}
+
+TEST_F(InputFixture, EmptyClickClearsAndLeavesAOnePointBand) {
+    Open();
+    CDiagramEntity* a = Add(container, {10, 10, 60, 60});
+    Select(a);
+    h.Move(editor, C(150, 120));
+    h.Press(editor, C(150, 120));
+    EXPECT_EQ(container.codes, std::vector<int>{CDiagramEditor::NotifyNothingHit});
+    EXPECT_EQ(editor.GetInteractMode(), CDiagramEditor::InteractRubberBand);
+    const RECT band = editor.GetRubberBand();
+    EXPECT_EQ(band.left, band.right);
+    EXPECT_EQ(band.top, band.bottom);
+    h.Release(editor, C(150, 120));
+    EXPECT_FALSE(a->IsSelected());
+    EXPECT_EQ(editor.GetInteractMode(), CDiagramEditor::InteractNone);
+}
+
+TEST_F(InputFixture, ClickOnAnObjectSelectsItAndNotifies) {
+    Open();
+    CDiagramEntity* a = Add(container, {10, 10, 60, 60});
+    h.Click(editor, C(30, 30));
+    EXPECT_TRUE(a->IsSelected());
+    EXPECT_EQ(container.codes, std::vector<int>{CDiagramEditor::NotifyObjectHit});
+    EXPECT_EQ(container.GetUndoCount(), 0); // a click without a move records nothing
+}
+
+TEST_F(InputFixture, ViewerModeOnlyNotifies) {
+    Open();
+    CDiagramEntity* r = Add(container, {10, 10, 60, 60}, new RectangleEntity);
+    editor.SetViewerMode(true);
+    h.Drag(editor, C(30, 30), C(80, 80));
+    EXPECT_EQ(container.codes, std::vector<int>{CDiagramEditor::NotifyViewerPress});
+    EXPECT_FALSE(r->IsSelected());
+    EXPECT_EQ(r->GetRectF(), (CRectD{10, 10, 60, 60}));
+    h.Key(VK_DELETE, {}, editor);
+    EXPECT_EQ(container.GetSize(), 1);
+}
+
+TEST_F(InputFixture, DragRecordsOneStepAndUndoRestores) {
+    Open();
+    CDiagramEntity* a = Add(container, {10, 10, 60, 60});
+    h.Drag(editor, C(30, 30), C(70, 50), 6);
+    EXPECT_EQ(a->GetRectF(), (CRectD{50, 30, 100, 80}));
+    EXPECT_EQ(container.GetUndoCount(), 1);
+    editor.Undo();
+    ASSERT_EQ(container.GetSize(), 1);
+    EXPECT_EQ(container.GetAt(0)->GetRectF(), (CRectD{10, 10, 60, 60}));
+}
+
+TEST_F(InputFixture, DragThresholdScalesWithDpi) {
+    Open();
+    CDiagramEntity* a = Add(container, {10, 10, 60, 60});
+    editor.SetMouseSnapSize(12);
+    h.SetDpi(192);
+    h.Drag(editor, C(30, 30), C(50, 30)); // 20 px < 24 px
+    EXPECT_EQ(a->GetRectF(), (CRectD{10, 10, 60, 60}));
+    EXPECT_EQ(container.GetUndoCount(), 0);
+    h.SetDpi(96);
+    h.Drag(editor, C(30, 30), C(50, 30));
+    EXPECT_EQ(a->GetRectF(), (CRectD{30, 10, 80, 60}));
+}
+
+TEST_F(InputFixture, CaptureLossEndsTheDragWhereItWas) {
+    Open();
+    CDiagramEntity* a = Add(container, {10, 10, 60, 60});
+    Wnd other;
+    ASSERT_TRUE(
+        other.CreateEx(0, "Panel", "", WS_CHILD | WS_VISIBLE, RECT{700, 0, 800, 100}, &parent, 0));
+    h.Move(editor, C(30, 30));
+    h.Press(editor, C(30, 30));
+    h.Move(editor, C(60, 40));
+    other.SetCapture();
+    EXPECT_EQ(editor.GetInteractMode(), CDiagramEditor::InteractNone);
+    EXPECT_EQ(a->GetRectF(), (CRectD{40, 20, 90, 70}));
+    ReleaseCapture();
+    h.Move(editor, C(100, 100));
+    EXPECT_EQ(a->GetRectF(), (CRectD{40, 20, 90, 70}));
+    other.DestroyWindow();
+}
+
+TEST_F(InputFixture, SnapsEdgeToEdgeWhileMoving) {
+    Open();
+    editor.SetSnapToObjects(1);
+    editor.SetSnapSize(12);
+    Add(container, {10, 10, 100, 100}, new ObjectEntity);
+    CDiagramEntity* b = Add(container, {110, 10, 200, 100}, new ObjectEntity);
+    h.Drag(editor, C(150, 50), C(145, 50));
+    EXPECT_EQ(b->GetRectF().left, 100);
+    EXPECT_EQ(b->GetRectF().right, 190);
+}
+
+TEST_F(InputFixture, ResizeByMarkersWithShiftAndFollowers) {
+    Open();
+    CDiagramEntity* a = Add(container, {50, 50, 250, 150});
+    h.Click(editor, C(100, 100));
+    // Shift on the bottom-right marker by (+60, +10): the ratio holds, the larger size wins.
+    h.SetKeyState(VK_SHIFT, true);
+    h.Drag(editor, C(250, 150), C(310, 160));
+    h.SetKeyState(VK_SHIFT, false);
+    EXPECT_EQ(a->GetRectF(), (CRectD{50, 50, 310, 180}));
+    EXPECT_EQ(container.GetUndoCount(), 1);
+}
+
+TEST_F(InputFixture, ResizingOneOfThreeMovesTheOthersEdges) {
+    Open();
+    CDiagramEntity* a = Add(container, {10, 10, 60, 60});
+    CDiagramEntity* b = Add(container, {100, 10, 150, 60});
+    CDiagramEntity* c = Add(container, {200, 10, 250, 60});
+    Select(a), Select(b), Select(c);
+    // Several selected: a press on a marker starts no move, a plain click selects one; resize
+    // through the editor's own steps instead.
+    editor.SetInteractMode(CDiagramEditor::InteractNone);
+    container.UnselectAll();
+    Select(b);
+    h.Move(editor, C(150, 60));
+    h.Press(editor, C(150, 60));
+    ASSERT_EQ(editor.GetInteractMode(), CDiagramEditor::InteractResizing);
+    Select(a), Select(c);
+    h.Move(editor, C(160, 70));
+    h.Release(editor, C(160, 70));
+    EXPECT_EQ(b->GetRectF(), (CRectD{100, 10, 160, 70}));
+    EXPECT_EQ(a->GetRectF(), (CRectD{10, 10, 70, 70}));
+    EXPECT_EQ(c->GetRectF(), (CRectD{200, 10, 260, 70}));
+}
+
+TEST_F(InputFixture, RubberBandAnchorFollowsScrolling) {
+    container.SetVirtualSize({2000, 300});
+    Open();
+    h.Move(editor, {300, 200});
+    h.Press(editor, {300, 200});
+    const POINT anchorCanvas = editor.ClientToCanvas({300, 200});
+    h.Move(editor, {650, 200}); // right of the client: scrolls by 10
+    const RECT band = editor.GetRubberBand();
+    EXPECT_EQ(band.left, 290);
+    EXPECT_EQ(editor.ClientToCanvas({band.left, band.top}).x, anchorCanvas.x);
+    h.Release(editor, {650, 200});
+}
+
+TEST_F(InputFixture, WheelBurstsAccelerateAndStayInRange) {
+    Open();
+    editor.SetWheelMode(1);
+    auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+    editor.SetClock([&] { return now; });
+    const auto turn = [&](int delta, int ms) {
+        now += std::chrono::milliseconds(ms);
+        h.Wheel(editor, {300, 250}, delta);
+    };
+    for (int i = 0; i < 11; ++i)
+        turn(120, 100);
+    EXPECT_NEAR(editor.GetZoom(), 1.11, 1e-9);
+    EXPECT_EQ(editor.GetWheelZoomSpeed(), 1);
+    turn(120, 100);
+    EXPECT_EQ(editor.GetWheelZoomSpeed(), 5);
+    EXPECT_NEAR(editor.GetZoom(), 1.16, 1e-9);
+    for (int i = 0; i < 10; ++i)
+        turn(120, 100);
+    EXPECT_EQ(editor.GetWheelZoomSpeed(), 10);
+    turn(120, 301);
+    EXPECT_EQ(editor.GetWheelZoomSpeed(), 1);
+    for (int i = 0; i < 200; ++i)
+        turn(120, 10);
+    EXPECT_NEAR(editor.GetZoom(), 5.0, 1e-9);
+    for (int i = 0; i < 200; ++i)
+        turn(-120, 10);
+    EXPECT_NEAR(editor.GetZoom(), 0.1, 1e-9);
+    const double before = editor.GetZoom();
+    turn(60, 400); // half a notch rounds to nothing
+    EXPECT_EQ(editor.GetZoom(), before);
+}
+
+TEST_F(InputFixture, WheelModeScrollsAndCtrlInverts) {
+    container.SetVirtualSize({400, 3000});
+    Open();
+    editor.SetVScrollPos(100);
+    h.Wheel(editor, {300, 250}, -240);
+    EXPECT_EQ(editor.GetScrollPos(SB_VERT), 102);
+    EXPECT_EQ(editor.GetZoom(), 1.0);
+    h.SetKeyState(VK_CONTROL, true);
+    h.Wheel(editor, {300, 250}, 120);
+    h.SetKeyState(VK_CONTROL, false);
+    EXPECT_NEAR(editor.GetZoom(), 1.01, 1e-9);
+}
+
+TEST_F(InputFixture, WheelZoomKeepsThePointUnderTheMouse) {
+    container.SetVirtualSize({2000, 2000});
+    Open();
+    const POINT mouse{250, 200};
+    const POINT before = editor.ClientToCanvas(mouse);
+    h.SetKeyState(VK_CONTROL, true);
+    h.Wheel(editor, mouse, 120);
+    EXPECT_GT(editor.GetZoom(), 1.0);
+    POINT after = editor.ClientToCanvas(mouse);
+    EXPECT_NEAR(after.x, before.x, 1);
+    EXPECT_NEAR(after.y, before.y, 1);
+    // Each turn rounds the scroll position to a whole pixel.
+    for (int i = 0; i < 4; ++i)
+        h.Wheel(editor, mouse, 120);
+    h.SetKeyState(VK_CONTROL, false);
+    after = editor.ClientToCanvas(mouse);
+    EXPECT_NEAR(after.x, before.x, 3);
+    EXPECT_NEAR(after.y, before.y, 3);
+}
+
+TEST_F(InputFixture, ArrowKeysMoveByScreenPixelsPaperOrGrid) {
+    Open();
+    CDiagramEntity* a = Add(container, {16, 16, 66, 66});
+    Select(a);
+    editor.SetFocus();
+    editor.SetZoom(2);
+    h.Key(VK_RIGHT);
+    EXPECT_EQ(a->GetRectF(), (CRectD{17, 16, 67, 66}));
+    h.Key(VK_RIGHT, {VK_CONTROL});
+    EXPECT_EQ(a->GetRectF().left, 17 + 400 / 16);
+    editor.SetSnapToGrid(1);
+    editor.SetGridSize(16, 16);
+    h.Key(VK_DOWN);
+    // Grid 16 / zoom 2 = 8 down to 24, then onto the grid (halves away from zero).
+    EXPECT_EQ(a->GetRectF().top, 32);
+    EXPECT_EQ(a->GetRectF().left, 48);
+    editor.SetSnapToGrid(0);
+    h.Key(VK_RIGHT, {VK_SHIFT});
+    EXPECT_EQ(a->GetRectF().left, 48);
+    EXPECT_EQ(a->GetRectF().right, 99); // widened by one, left edge kept
+    EXPECT_EQ(container.GetUndoCount(), 4);
+}
+
+TEST_F(InputFixture, KeypadZoomStopsAtTheMaximum) {
+    Open();
+    editor.SetFocus();
+    editor.SetZoom(10);
+    h.Key(VK_ADD);
+    EXPECT_EQ(editor.GetZoom(), 10);
+    h.Key(VK_SUBTRACT);
+    EXPECT_NEAR(editor.GetZoom(), 9.99, 1e-9);
+}
+
+TEST_F(InputFixture, TrackingModeLimitsKeys) {
+    Open();
+    CDiagramEntity* a = Add(container, {10, 10, 60, 60});
+    CDiagramEntity* b = Add(container, {100, 10, 150, 60});
+    Select(a), Select(b);
+    container.tracking = 1;
+    editor.SetFocus();
+    h.Key(VK_INSERT);
+    h.Key('V', {VK_CONTROL});
+    h.Key(VK_NEXT);
+    h.Key(VK_PRIOR);
+    EXPECT_EQ(container.GetSize(), 2);
+    EXPECT_EQ(container.GetAt(0), a);
+    h.Key(VK_RIGHT);
+    EXPECT_EQ(a->GetRectF().left, 11);
+    EXPECT_EQ(b->GetRectF().left, 100);
+}
+
+TEST_F(InputFixture, ShortcutsAndPageScrolling) {
+    container.SetVirtualSize({400, 3000});
+    Open();
+    CDiagramEntity* a = Add(container, {10, 10, 60, 60});
+    Select(a);
+    editor.SetFocus();
+    h.Key(VK_INSERT); // duplicate, the copy selected alone
+    ASSERT_EQ(container.GetSize(), 2);
+    EXPECT_FALSE(a->IsSelected());
+    h.Key('Z', {VK_CONTROL});
+    EXPECT_EQ(container.GetSize(), 1);
+    h.Key('Y', {VK_CONTROL});
+    EXPECT_EQ(container.GetSize(), 2);
+    // Page down near the end stops at the bar's maximum.
+    SCROLLINFO si{};
+    editor.GetScrollInfo(SB_VERT, &si, SIF_ALL);
+    editor.SetVScrollPos(si.nMax - 10);
+    editor.SendMessage(WM_VSCROLL, MAKEWPARAM(SB_PAGEDOWN, 0), 0);
+    EXPECT_EQ(editor.GetScrollPos(SB_VERT), si.nMax - int(si.nPage) + 1); // the range end
+    editor.SendMessage(WM_VSCROLL, MAKEWPARAM(SB_TOP, 0), 0);
+    EXPECT_EQ(editor.GetScrollPos(SB_VERT), si.nMin);
+}
+
+TEST_F(InputFixture, DrawingPlacesSizesAndStops) {
+    Open();
+    auto* prototype = new CDiagramEntity;
+    editor.StartDrawingObject(prototype, 1);
+    prototype->Release();
+    editor.SetRestraints(1);
+    // A press outside the paper places nothing.
+    h.Click(editor, {20, 20});
+    EXPECT_EQ(container.GetSize(), 0);
+    // A refused object is dropped.
+    editor.StartDrawingObject(editor.GetDrawingObject() ? editor.GetDrawingObject() : nullptr);
+    auto* p2 = new CDiagramEntity;
+    editor.StartDrawingObject(p2, 1);
+    p2->Release();
+    container.refuse = true;
+    h.Click(editor, C(10, 10));
+    EXPECT_EQ(container.GetSize(), 0);
+    container.refuse = false;
+    auto* p3 = new CDiagramEntity;
+    editor.StartDrawingObject(p3, 1);
+    p3->Release();
+    h.Drag(editor, C(20, 30), C(120, 90));
+    ASSERT_EQ(container.GetSize(), 1);
+    EXPECT_EQ(container.GetAt(0)->GetRectF(), (CRectD{20, 30, 120, 90}));
+    EXPECT_EQ(editor.GetInteractMode(), CDiagramEditor::InteractNone);
+    // Esc ends drawing.
+    auto* p4 = new CDiagramEntity;
+    editor.StartDrawingObject(p4, 1);
+    p4->Release();
+    editor.SetFocus();
+    h.Key(VK_ESCAPE);
+    EXPECT_EQ(editor.GetInteractMode(), CDiagramEditor::InteractNone);
+    EXPECT_FALSE(editor.IsDrawingObject());
+}
+
+struct EnableProbe : CmdUI {
+    bool enabled = false;
+    void Enable(BOOL on) override { enabled = on != FALSE; }
+};
+
+TEST_F(InputFixture, EditCommandsEnableByState) {
+    Open();
+    CDiagramEntity* a = Add(container, {10, 10, 60, 60});
+    EnableProbe cut, undo, redo;
+    editor.OnUpdateCutCopy(&cut);
+    editor.OnUpdateUndo(&undo);
+    EXPECT_FALSE(cut.enabled);
+    EXPECT_FALSE(undo.enabled);
+    Select(a);
+    editor.OnUpdateCutCopy(&cut);
+    EXPECT_TRUE(cut.enabled);
+    editor.DeleteSelected();
+    editor.OnUpdateUndo(&undo);
+    editor.OnUpdateRedo(&redo);
+    EXPECT_TRUE(undo.enabled);
+    EXPECT_FALSE(redo.enabled);
+    editor.Undo();
+    editor.OnUpdateRedo(&redo);
+    EXPECT_TRUE(redo.enabled);
+}
+
+TEST_F(InputFixture, NoContainerHandlersDoNothing) {
+    Open();
+    editor.SetContainer(nullptr);
+    h.Drag(editor, {100, 100}, {200, 200});
+    h.Key(VK_DELETE, {}, editor);
+    h.Wheel(editor, {100, 100}, 120);
+    editor.OnObjectCommand(150);
+    editor.Paste();
+    editor.Undo();
+    EXPECT_EQ(editor.GetInteractMode(), CDiagramEditor::InteractNone);
+}
+
+} // namespace
+} // namespace qc::ui
