@@ -13,6 +13,7 @@
 #include "model/entities/EntityServices.h"
 #include "model/entities/UndoItem.h"
 #include "model/project/PlaybackHosts.h"
+#include "objects/richtext/EditContainer.h"
 #include "pixel/image/BufferedImage.h"
 #include "platform/win/RefCounted.h"
 #include "platform/window/core/Dialog.h"
@@ -334,6 +335,8 @@ protected:
 
     // ---- mouse steps
     void BeginMove(CDiagramEntity* entity, POINT clientPoint, int point);
+    // The rectangle grabbed for a point code (-1: the body).
+    CRectD PointRect(CDiagramEntity* entity, int point) const;
     void MoveStep(POINT client, CPointD canvasPoint, UINT flags);
     void MoveSeveralStep(CPointD canvasPoint);
     void MoveOneStep(CPointD canvasPoint);
@@ -345,7 +348,10 @@ protected:
     void DrawingPress(UINT flags, POINT point, POINT canvasPoint);
     void SelectingPress(UINT flags, POINT point, POINT canvasPoint);
     void StartRotation(CDiagramEntity* entity, CPointD canvasPoint);
-    bool IsTextEditing(const CDiagramEntity* entity) const;
+    // The text engine of a text object, or null.
+    static richtext::CEditContainer* AsText(CDiagramEntity* entity);
+    // The single selected object when it is a text object in text editing, or null.
+    richtext::CEditContainer* EditedText() const;
     canvas::RestraintArea Restraint() const;
     std::chrono::steady_clock::time_point Now() const;
     void RepaintNow();

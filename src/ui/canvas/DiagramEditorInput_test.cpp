@@ -5,6 +5,7 @@
 #include "platform/window/headless/Harness.h"
 #include "settings/params/AppParams.h"
 #include "ui/canvas/DiagramEditor.h"
+#include "ui/canvas/WindowKeyboardLayout.h"
 
 namespace qc::ui {
 namespace {
@@ -468,6 +469,119 @@ TEST_F(InputFixture, NoContainerHandlersDoNothing) {
     editor.Paste();
     editor.Undo();
     EXPECT_EQ(editor.GetInteractMode(), CDiagramEditor::InteractNone);
+}
+
+} // namespace
+} // namespace qc::ui
+
+namespace qc::ui {
+namespace {
+
+// A control point that belongs to a polyline once the container takes it in.
+class TestPolyline : public CDiagramEntity {
+public:
+    int GetClassId() const override { return 41; }
+    int active = -1;
+    std::vector<std::pair<int, CRectD>> drags;
+    void SetActivePoint(int point) override { active = point; }
+    int GetActivePoint() const override { return active; }
+    void DragPoint(int point, const CRectD& rect) override { drags.emplace_back(point, rect); }
+};
+class TestPoint : public CDiagramEntity {
+public:
+    CDiagramEntity* owner = nullptr;
+    int id = 7;
+    bool HasKindFlags(std::uint64_t flags) const override { return (flags & 0x20000000) != 0; }
+    CDiagramEntity* GetParentEntity() const override { return owner; }
+    int GetObjectId() const override { return id; }
+    CDiagramEntity* Clone(int) override {
+        auto* copy = new TestPoint;
+        copy->owner = owner;
+        return copy;
+    }
+};
+
+class TestText : public richtext::CEditContainer {
+public:
+    int GetClassId() const override { return 36; }
+    int begun = 0;
+    bool BeginTextEditing() override {
+        ++begun;
+        m_editing = 1;
+        return true;
+    }
+    TestText* Clone(int) override { return new TestText; }
+};
+
+TEST_F(InputFixture, DrawnControlPointIsDraggedByItsPolyline) {
+    Open();
+    auto* line = new TestPolyline;
+    Add(container, {0, 0, 300, 200}, line);
+    auto* prototype = new TestPoint;
+    prototype->owner = line;
+    editor.StartDrawingObject(prototype, 1);
+    prototype->Release();
+    h.Move(editor, C(50, 60));
+    h.Press(editor, C(50, 60));
+    EXPECT_TRUE(line->IsSelected());
+    EXPECT_EQ(editor.GetSelectCount(), 1);
+    EXPECT_EQ(line->active, 7 + 32);
+    EXPECT_EQ(editor.GetMarkerIndex(), 7 + 32);
+    EXPECT_EQ(editor.GetInteractMode(), CDiagramEditor::InteractMovePending);
+    EXPECT_EQ(editor.GetInteractSubMode(), HitControlPoint);
+    h.Move(editor, C(70, 90));
+    ASSERT_FALSE(line->drags.empty());
+    EXPECT_EQ(line->drags.back().first, 7 + 32);
+    EXPECT_EQ(line->drags.back().second.left, 70);
+    EXPECT_EQ(line->drags.back().second.top, 90);
+    h.Release(editor, C(70, 90));
+    EXPECT_EQ(line->GetRectF(), (CRectD{0, 0, 300, 200}));
+}
+
+TEST_F(InputFixture, TextDrawnByAClickSizesItselfAndEdits) {
+    Open();
+    auto* prototype = new TestText;
+    editor.StartDrawingObject(prototype, 1);
+    prototype->Release();
+    h.Click(editor, C(40, 40));
+    ASSERT_EQ(container.GetSize(), 1);
+    auto* text = dynamic_cast<TestText*>(container.GetAt(0));
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->begun, 1);
+    EXPECT_EQ(text->m_autoSize, 1);
+    // A text drawn by a drag keeps the size it was given.
+    auto* p2 = new TestText;
+    editor.StartDrawingObject(p2, 1);
+    p2->Release();
+    h.Drag(editor, C(100, 100), C(200, 150));
+    auto* sized = dynamic_cast<TestText*>(container.GetAt(1));
+    ASSERT_TRUE(sized);
+    EXPECT_EQ(sized->m_autoSize, 0);
+    EXPECT_EQ(sized->begun, 1);
+}
+
+TEST_F(InputFixture, TypingOnASelectedTextStartsEditing) {
+    const richtext::RichTextServices services = richtext::GetRichTextServices();
+    InstallWindowKeyboardLayout();
+    Open();
+    auto* text = new TestText;
+    Add(container, {10, 10, 200, 60}, text);
+    text->InsertPlainText(u"abc", false);
+    Select(text);
+    editor.SetFocus();
+    h.Key('X', {}, editor);
+    EXPECT_EQ(text->begun, 1);
+    std::string typed(text->GetSourceText().begin(), text->GetSourceText().end());
+    EXPECT_EQ(typed, "x") << "the whole text is replaced";
+    EXPECT_EQ(text->GetRectF(), (CRectD{10, 10, 200, 60})); // not moved by the key
+    // Keys then go to the text: arrows no longer move the object.
+    h.Key(VK_RIGHT, {}, editor);
+    EXPECT_EQ(text->GetRectF(), (CRectD{10, 10, 200, 60}));
+    // The caret blinks on the refresh timer.
+    const int caret = text->m_caretVisible;
+    h.Advance(500);
+    EXPECT_NE(text->m_caretVisible, caret);
+    richtext::SetRichTextServices(services);
 }
 
 } // namespace

@@ -89,14 +89,32 @@ POINT CDiagramEditor::KeyboardStep() const {
 }
 
 void CDiagramEditor::OnKeyDown(UINT key, UINT repeat, UINT flags) {
-    (void)repeat, (void)flags;
     if (m_ViewerMode) {
+        Default();
+        return;
+    }
+    const bool ctrl = CtrlHeld(), shift = ShiftHeld();
+    // Typing into a text object: a printable character starts editing over the whole text.
+    if (m_Container && GetSelectCount() == 1 && !ctrl) {
+        richtext::CEditContainer* text = AsText(GetLastSelectedObject());
+        if (text && !text->m_editing) {
+            BYTE state[256] = {};
+            wk::GetKeyboardState(state);
+            wchar_t buf[4] = {};
+            if (wk::ToUnicode(key, 0, state, buf, 4, 0) == 1 && buf[0] > 31) {
+                text->SelectAll();
+                text->BeginTextEditing();
+            }
+        }
+    }
+    if (richtext::CEditContainer* text = EditedText()) {
+        if (text->OnKeyDown(key, repeat, flags) & 1)
+            RepaintNow();
         Default();
         return;
     }
     if (m_AutoScroll)
         SetAutoScroll(false);
-    const bool ctrl = CtrlHeld(), shift = ShiftHeld();
     if (m_Container && m_InteractMode != InteractMoving && m_InteractMode != InteractResizing) {
         const bool tracking = m_Container->GetTrackingMode() != 0;
         if (key == kVkDown || key == kVkUp || key == kVkLeft || key == kVkRight) {
@@ -220,7 +238,12 @@ void CDiagramEditor::OnKeyUp(UINT key, UINT repeat, UINT flags) {
     Default();
 }
 
-void CDiagramEditor::OnImeChar(wchar_t) {}
+void CDiagramEditor::OnImeChar(wchar_t ch) {
+    if (richtext::CEditContainer* text = EditedText()) {
+        text->InsertPlainText(std::u16string(1, char16_t(ch)), true);
+        RepaintNow();
+    }
+}
 
 void CDiagramEditor::OnObjectCommand(UINT id) {
     if (!m_Container)
@@ -247,7 +270,15 @@ void CDiagramEditor::OnTimer(UINT_PTR id) {
         return;
     }
     if (id == kRefreshTimerId) {
-        // The caret of a text being edited blinks here once text objects take part.
+        // The caret of the text being edited blinks; only the text's rectangle is repainted.
+        if (m_ViewerMode || m_InteractMode != InteractNone || m_PaintMode != 0)
+            return;
+        if (richtext::CEditContainer* text = EditedText()) {
+            text->m_caretVisible = !text->m_caretVisible;
+            text->InvalidateCache();
+            const RECT r = CanvasRectToClientInt(text->GetRectF());
+            RedrawWindow(&r, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        }
         return;
     }
     Default();

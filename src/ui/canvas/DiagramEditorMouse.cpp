@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "model/objectbase/BaseObject.h"
 #include "platform/window/core/Cursor.h"
 #include "settings/params/AppParams.h"
 #include "ui/canvas/DiagramEditor.h"
@@ -14,6 +15,7 @@ using canvas::RoundToInt;
 
 namespace {
 constexpr int kClassRectangle = 11;
+constexpr int kClassText = 36;
 constexpr int kClassTrackingPoint = 102;
 constexpr int kClassMotionPoint = 1003;
 constexpr std::uint64_t kKindControlPoint = 0x20000000;
@@ -94,6 +96,18 @@ void CDiagramEditor::SetEditorCursor(HCURSOR cursor) {
 void CDiagramEditor::SetEntityRect(CDiagramEntity* entity, const CRectD& rect) {
     if (entity)
         entity->SetRectFromRect(rect, true);
+}
+
+richtext::CEditContainer* CDiagramEditor::AsText(CDiagramEntity* e) {
+    return e && e->GetClassId() == kClassText ? dynamic_cast<richtext::CEditContainer*>(e)
+                                              : nullptr;
+}
+
+richtext::CEditContainer* CDiagramEditor::EditedText() const {
+    if (GetSelectCount() != 1)
+        return nullptr;
+    richtext::CEditContainer* text = AsText(GetLastSelectedObject());
+    return text && text->m_editing ? text : nullptr;
 }
 
 CDiagramEntity* CDiagramEditor::GetObjectAt(POINT) const {
@@ -210,9 +224,25 @@ void CDiagramEditor::DrawingPress(UINT flags, POINT point, POINT cp) {
 
 // ---- presses ------------------------------------------------------------------------------------
 
+CRectD CDiagramEditor::PointRect(CDiagramEntity* entity, int point) const {
+    if (point >= 32) {
+        // A child control point, addressed by its object id + 32.
+        const int id = point - 32;
+        if (auto* object = dynamic_cast<CBaseObject*>(entity))
+            for (CBaseObject* child : object->GetChildren().GetObjects())
+                if (child && child->GetObjectId() == id)
+                    return child->GetRectF();
+        for (int i = 0; i < GetObjectCount(); ++i)
+            if (CDiagramEntity* e = m_Container->GetAt(i);
+                e && e->GetObjectId() == id && e->GetParentEntity() == entity)
+                return e->GetRectF();
+    }
+    return point < 0 ? entity->GetRectF() : entity->GetFrameRect();
+}
+
 void CDiagramEditor::BeginMove(CDiagramEntity* entity, POINT clientPoint, int point) {
     m_InteractMode = InteractMovePending;
-    const CRectD r = entity->GetRectF();
+    const CRectD r = PointRect(entity, point);
     m_PressPoint = {r.left, r.top};
     const POINT off = GetScrollOffset();
     const CPointD corner{r.left * m_Zoom - off.x, r.top * m_Zoom - off.y};
@@ -220,7 +250,8 @@ void CDiagramEditor::BeginMove(CDiagramEntity* entity, POINT clientPoint, int po
         m_ClickedObject = qc::TRef<CDiagramEntity>(entity);
     m_GrabOffset = {clientPoint.x - corner.x, clientPoint.y - corner.y};
     m_PressPointClient = clientPoint;
-    (void)point;
+    if (point != -1 && entity->GetClassId() != kClassTrackingPoint)
+        m_InteractSubMode = HitControlPoint;
 }
 
 void CDiagramEditor::StartRotation(CDiagramEntity* e, CPointD cp) {
@@ -275,6 +306,11 @@ void CDiagramEditor::SelectingPress(UINT flags, POINT point, POINT cp) {
             }
             SetEditorCursor(CursorFor(e->GetCursor(21, -1, this)));
             decided = true;
+        } else if (code != HitNone && AsText(e) && AsText(e)->m_editing) {
+            // The press goes to the text being edited.
+            AsText(e)->OnLButtonDown(flags, point);
+            RepaintNow();
+            return;
         } else if (IsMarker(code)) {
             CDiagramEntity* target = m_Container->SnapToTracking(e, 1);
             if (target && target != e) {
@@ -426,8 +462,12 @@ void CDiagramEditor::OnMouseMove(UINT flags, POINT point) {
     const POINT cp = ClientToCanvas(point);
     switch (m_InteractMode) {
     case InteractNone:
-        if (CDiagramEntity* e = GetObjectAt(cp))
+        if (richtext::CEditContainer* text = EditedText()) {
+            if (text->OnMouseMove(flags, point))
+                RepaintNow();
+        } else if (CDiagramEntity* e = GetObjectAt(cp)) {
             SetEditorCursor(CursorFor(e->GetCursor(HitBody, -1, this)));
+        }
         return;
     case InteractDrawing:
         return;
@@ -541,7 +581,9 @@ void CDiagramEditor::MoveOneStep(CPointD cp) {
         m_InteractSubMode == HitTrackingPoint ? m_DragObject.Get() : GetLastSelectedObject();
     if (!e)
         return;
-    const CRectD start = e->GetRectF();
+    const bool pointDrag =
+        m_InteractSubMode == HitControlPoint || m_InteractSubMode == 20 || m_InteractSubMode == 21;
+    const CRectD start = pointDrag ? PointRect(e, m_MarkerIndex) : e->GetRectF();
     const CPointD grab{std::round(m_GrabOffset.x / m_Zoom), std::round(m_GrabOffset.y / m_Zoom)};
     double left = cp.x - grab.x, top = cp.y - grab.y;
     const bool handle = m_InteractSubMode == 20 || m_InteractSubMode == 21;
@@ -569,7 +611,7 @@ void CDiagramEditor::MoveOneStep(CPointD cp) {
             e = sub;
         }
     }
-    const CRectD r0 = e->GetRectF();
+    const CRectD r0 = pointDrag ? PointRect(e, m_MarkerIndex) : e->GetRectF();
     const double w = r0.right - r0.left, h = r0.bottom - r0.top;
     if (m_InteractSubMode != HitControlPoint && (m_SnapToObjects || m_SnapToMargin)) {
         Alignment a;
@@ -705,6 +747,12 @@ void CDiagramEditor::ResizeStep(CPointD mouse, UINT flags) {
         }
     }
     const CRectD after = e->GetRectF();
+    if (richtext::CEditContainer* text = AsText(e)) {
+        // A text sized by hand no longer sizes itself by its text.
+        const bool large = after.right - after.left > 2 || after.bottom - after.top > 2;
+        if (!m_IsDrawing || large)
+            text->m_autoSize = 0;
+    }
     if (!(after == before)) {
         for (CDiagramEntity* other : Selected(m_Container)) {
             if (other == e)
@@ -828,10 +876,25 @@ void CDiagramEditor::EndDrag(UINT flags, POINT) {
             for (CDiagramEntity* e : Selected(m_Container))
                 if (e->IsGridSnapping())
                     ReleaseSnap(e, true);
+        if (m_IsDrawing && GetSelectCount() == 1) {
+            richtext::CEditContainer* text = AsText(GetLastSelectedObject());
+            if (text && !text->m_editing) {
+                const CRectD r = text->GetRectF();
+                // A click without a drag: the text sizes itself by its text.
+                if (std::fabs(r.right - r.left) <= 2 && std::fabs(r.bottom - r.top) <= 2)
+                    text->m_autoSize = 1;
+                text->BeginTextEditing();
+                RepaintNow();
+            }
+        }
         m_Container->SetModified(1);
         UpdateScrollBars();
         break;
     default:
+        if (richtext::CEditContainer* text = EditedText()) {
+            text->OnLButtonUp();
+            RepaintNow();
+        }
         break;
     }
 }
@@ -874,9 +937,14 @@ void CDiagramEditor::OnCaptureChanged(wk::Wnd* newHolder) {
     }
 }
 
-void CDiagramEditor::OnLButtonDblClk(UINT, POINT) {
-    if (!m_ViewerMode)
-        ShowSelectedProperties();
+void CDiagramEditor::OnLButtonDblClk(UINT, POINT point) {
+    if (m_ViewerMode)
+        return;
+    ShowSelectedProperties();
+    if (m_InteractMode == InteractNone)
+        if (richtext::CEditContainer* text = EditedText())
+            if (text->SelectWordAt(point, true))
+                RepaintNow();
 }
 
 void CDiagramEditor::OnRButtonDown(UINT, POINT point) {
@@ -1032,6 +1100,13 @@ BOOL CDiagramEditor::OnSetCursor(wk::Wnd*, UINT, UINT message) {
             return TRUE;
         }
         if (m_InteractMode == InteractNone) {
+            if (richtext::CEditContainer* text = EditedText()) {
+                const RECT r = CanvasRectToClientInt(text->GetRectF());
+                if (Cursors() && p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom) {
+                    wk::SetCursor(Cursors()->m_hIBeam);
+                    return TRUE;
+                }
+            }
             if (CDiagramEntity* e = GetObjectAt(cp)) {
                 wk::SetCursor(CursorFor(e->GetCursor(HitBody, -1, this)));
                 return TRUE;
