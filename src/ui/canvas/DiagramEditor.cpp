@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
+#include "model/objectbase/BaseObject.h"
+#include "model/objectbase/ModelInterfaces.h"
+#include "model/objectbase/SharedEffectHelpers.h"
 #include "platform/window/core/PaintCanvas.h"
 #include "settings/params/AppParams.h"
 #include "ui/canvas/CanvasGeometry.h"
@@ -25,6 +29,10 @@ constexpr std::uint64_t kKindBodyCursor = 0x20000000;
 constexpr int kClassBodyCursor = 1003;
 constexpr std::uint64_t kKindEffect = 1024;
 constexpr int kClassServicePoint = 101;
+constexpr int kClassTrackingPoint = 102;
+constexpr int kClassShiftingText = 4001;
+constexpr int kClassFreeShape = 13;
+constexpr int kClassPolyline = 41;
 
 // A COLORREF-ordered system colour (red in the low byte) with alpha 0.
 std::uint32_t SystemColor(int index) {
@@ -416,8 +424,10 @@ RECT CDiagramEditor::CanvasRectToClientInt(const CRectD& r) const {
             canvas::RoundToInt(r.bottom * m_Zoom) - off.y};
 }
 
-int CDiagramEditor::HitTestEntity(const CDiagramEntity* entity, POINT point,
-                                  const RECT& rect) const {
+int CDiagramEditor::HitTestEntity(const CDiagramEntity* entity, POINT point, const RECT& rect,
+                                  CDiagramEntity** child) const {
+    if (child)
+        *child = nullptr;
     if (!entity || !entity->IsShownAtCursor())
         return HitNone;
     const POINT off = GetScrollOffset();
@@ -426,8 +436,39 @@ int CDiagramEditor::HitTestEntity(const CDiagramEntity* entity, POINT point,
     const int code = entity->GetHitCodeInRect(p, r, this);
     if (!entity->HasKindFlags(kKindTracking))
         return code;
-    // Tracking points of the selected sub-items come with the object layer's sub-selection; until
-    // an object offers them the entity's own code holds.
+    if (!entity->HasKindFlags(kKindEffect) && code != HitNone)
+        return code;
+    // One selected object: a tracking point of its sub-selection within half a marker.
+    auto* object = dynamic_cast<CBaseObject*>(const_cast<CDiagramEntity*>(entity));
+    auto* objects = dynamic_cast<IObjectsContainer*>(m_Container);
+    if (!object || !objects || GetSelectCount() != 1 || !(m_Zoom > 0))
+        return code;
+    const SIZE marker = entity->GetSelectionMarkerSize();
+    const double inv = 1.0 / m_Zoom;
+    const double ax = (p.x - marker.cx / 2.0) * inv, ay = (p.y - marker.cy / 2.0) * inv;
+    const double aw = marker.cx * inv, ah = marker.cy * inv;
+    for (std::int32_t id : object->GetSubSelection(true)) {
+        CBaseObject* sub = id >= 0 ? objects->FindObjectByID(id) : nullptr;
+        if (!sub)
+            continue;
+        bool hit = false;
+        if (sub->GetClassId() == kClassTrackingPoint) {
+            CPointD pos{sub->GetRectF().left, sub->GetRectF().top};
+            if (entity->GetClassId() != kClassShiftingText && object->GetZoom() > 0) {
+                const CPointD drawn = TrackingPointPosition(object, sub);
+                pos = {drawn.x / object->GetZoom(), drawn.y / object->GetZoom()};
+            }
+            hit = pos.x >= ax && pos.x <= ax + aw && pos.y >= ay && pos.y <= ay + ah;
+        } else {
+            hit = sub->BodyInRect({canvas::RoundToInt(ax), canvas::RoundToInt(ay),
+                                   canvas::RoundToInt(ax + aw), canvas::RoundToInt(ay + ah)});
+        }
+        if (hit) {
+            if (child)
+                *child = sub;
+            return HitTrackingPoint;
+        }
+    }
     return code;
 }
 
@@ -507,7 +548,7 @@ HCURSOR CDiagramEditor::GetCursorForPoint(POINT p) const {
 
 // ---- alignment guides -------------------------------------------------------------------------
 
-bool CDiagramEditor::FindAlignment(bool /*testOnly*/, Alignment& out, bool useObjects,
+bool CDiagramEditor::FindAlignment(bool testOnly, Alignment& out, bool useObjects,
                                    bool useMargins) const {
     out = {};
     if (m_InteractMode != InteractMovePending && m_InteractMode != InteractMoving &&
@@ -520,6 +561,7 @@ bool CDiagramEditor::FindAlignment(bool /*testOnly*/, Alignment& out, bool useOb
 
     // The moving box (the selection) and the candidates (the others).
     bool moving = false;
+    const CDiagramEntity* movingObject = nullptr;
     CRectD box{};
     std::vector<CPointD> points;
     std::vector<const CDiagramEntity*> candidates;
@@ -535,14 +577,29 @@ bool CDiagramEditor::FindAlignment(bool /*testOnly*/, Alignment& out, bool useOb
             box = {std::min(box.left, r.left), std::min(box.top, r.top),
                    std::max(box.right, r.right), std::max(box.bottom, r.bottom)};
             moving = true;
-            points.clear();
-            e->GetOutline(1.0, r, &points, resizing ? 1 : 0);
+            if (!m_ClickedObject || m_ClickedObject.Get() == e) {
+                points.clear();
+                e->GetOutline(1.0, r, &points, resizing ? 1 : 0);
+                movingObject = e;
+            }
         } else if (e->GetClassId() != kClassServicePoint) {
             candidates.push_back(e);
         }
     }
     if (!moving)
         return false;
+    // The moving object's own descendants never guide it, nor the shape whose point it is.
+    if (const auto* mover = dynamic_cast<const CBaseObject*>(movingObject)) {
+        const CDiagramEntity* shape = nullptr;
+        if (mover->GetClassId() == kClassServicePoint && mover->GetParentEntity() &&
+            (mover->GetParentEntity()->GetClassId() == kClassFreeShape ||
+             mover->GetParentEntity()->GetClassId() == kClassPolyline))
+            shape = mover->GetParentEntity();
+        std::erase_if(candidates, [&](const CDiagramEntity* c) {
+            const auto* o = dynamic_cast<const CBaseObject*>(c);
+            return c == shape || (o && o != mover && o->IsDescendantOf(mover));
+        });
+    }
     const double cx = (box.left + box.right) / 2, cy = (box.top + box.bottom) / 2;
     std::vector<bool> pointOn(points.size(), true);
 
@@ -653,7 +710,36 @@ bool CDiagramEditor::FindAlignment(bool /*testOnly*/, Alignment& out, bool useOb
         out.kindY = bestY.kind;
         out.marginY = bestY.margin;
     }
-    return out.snapX || out.snapY;
+    if (!(out.snapX || out.snapY))
+        return false;
+    if (!testOnly && !points.empty()) {
+        // The outline meets the guide with its nearest point; the kind then says which end of
+        // the outline (first point, the opposite end, or their middle) stands for the object.
+        const size_t endIndex = points.size() >= 8 ? 4 : (points.size() >= 3 ? 2 : 0);
+        const auto settle = [&](bool x, double& guide, int& kind) {
+            const auto at = [x](const CPointD& p) { return x ? p.x : p.y; };
+            double nearest = 0, best = std::numeric_limits<double>::infinity();
+            for (size_t k = 0; k < points.size(); ++k)
+                if (pointOn[k] && std::fabs(at(points[k]) - guide) < best)
+                    best = std::fabs(at(points[k]) - guide), nearest = at(points[k]);
+            if (!std::isfinite(best))
+                return;
+            const double shift = guide - nearest;
+            const double first = at(points[0]) + shift, end = at(points[endIndex]) + shift;
+            const double middle = (first + end) / 2;
+            kind = 1, guide = first;
+            double d = std::fabs(first - (nearest + shift));
+            if (std::fabs(end - (nearest + shift)) < d)
+                kind = 0, guide = end, d = std::fabs(end - (nearest + shift));
+            if (std::fabs(middle - (nearest + shift)) < d)
+                kind = 2, guide = middle;
+        };
+        if (out.snapX)
+            settle(true, out.guideX, out.kindX);
+        if (out.snapY)
+            settle(false, out.guideY, out.kindY);
+    }
+    return true;
 }
 
 } // namespace qc::ui

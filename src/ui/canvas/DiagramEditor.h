@@ -55,6 +55,9 @@ public:
     // The object being edited: the last selected one, else the object being drawn (or, for a
     // control point that names its owner shape, that shape).
     CDiagramEntity* GetEditedObject() const;
+    // The control point being edited: the active child point of an edited free shape or
+    // polyline, or an edited control point of one.
+    CDiagramEntity* GetActiveServicePoint() const;
 
     // ---- IDiagramEditor
     bool ShowsRotationMarkers() const override { return m_ShowRotationMarkers; }
@@ -183,7 +186,10 @@ public:
     // ---- hit testing and cursors
     // The entity's hit code at a client point; `rect` is its rectangle in client pixels. Hidden
     // entities are never hit.
-    int HitTestEntity(const CDiagramEntity* entity, POINT point, const RECT& rect) const;
+    // With one selected object that carries tracking points, a tracking point of its
+    // sub-selection within half a marker gives HitTrackingPoint and that point in `child`.
+    int HitTestEntity(const CDiagramEntity* entity, POINT point, const RECT& rect,
+                      CDiagramEntity** child = nullptr) const;
     // The extra handle of the entity under a client point (-1 for none).
     int GetEntityMarkerCode(const CDiagramEntity* entity, POINT point, const RECT& rect) const;
     // The cursor that the selection (or auto-scrolling) asks for at a client point, as the
@@ -335,6 +341,7 @@ protected:
 
     // ---- mouse steps
     void BeginMove(CDiagramEntity* entity, POINT clientPoint, int point);
+    CDiagramEntity* FindOwnerOf(CDiagramEntity* point) const;
     // The rectangle grabbed for a point code (-1: the body).
     CRectD PointRect(CDiagramEntity* entity, int point) const;
     void MoveStep(POINT client, CPointD canvasPoint, UINT flags);

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "model/entities/ServicePointData.h"
 #include "model/objectbase/BaseObject.h"
+#include "model/objectbase/ModelInterfaces.h"
 #include "platform/window/core/Cursor.h"
 #include "settings/params/AppParams.h"
 #include "ui/canvas/DiagramEditor.h"
@@ -16,6 +18,9 @@ using canvas::RoundToInt;
 namespace {
 constexpr int kClassRectangle = 11;
 constexpr int kClassText = 36;
+constexpr int kClassFreeShape = 13;
+constexpr int kClassPolyline = 41;
+constexpr int kClassServicePoint = 101;
 constexpr int kClassTrackingPoint = 102;
 constexpr int kClassMotionPoint = 1003;
 constexpr std::uint64_t kKindControlPoint = 0x20000000;
@@ -118,10 +123,48 @@ bool CDiagramEditor::CanPlaceNewObject(POINT) {
     return true;
 }
 
+CDiagramEntity* CDiagramEditor::FindOwnerOf(CDiagramEntity* point) const {
+    // A control point being created names the shape it is drawn for.
+    auto* data = dynamic_cast<CServicePointData*>(point);
+    auto* objects = dynamic_cast<IObjectsContainer*>(m_Container);
+    if (!data || data->m_OwnerId == -1 || !objects)
+        return nullptr;
+    return objects->FindObjectByID(data->m_OwnerId);
+}
+
 CDiagramEntity* CDiagramEditor::GetEditedObject() const {
     if (CDiagramEntity* e = GetLastSelectedObject())
         return e;
-    return IsDrawingObject() ? m_DrawingObject.Get() : nullptr;
+    if (!IsDrawingObject())
+        return nullptr;
+    CDiagramEntity* drawing = m_DrawingObject.Get();
+    if (drawing->GetClassId() == kClassServicePoint)
+        if (CDiagramEntity* owner = FindOwnerOf(drawing))
+            return owner;
+    return drawing;
+}
+
+CDiagramEntity* CDiagramEditor::GetActiveServicePoint() const {
+    CDiagramEntity* edited = GetEditedObject();
+    if (!edited)
+        return nullptr;
+    const auto isShape = [](const CDiagramEntity* e) {
+        return e && (e->GetClassId() == kClassFreeShape || e->GetClassId() == kClassPolyline);
+    };
+    if (isShape(edited)) {
+        auto* shape = dynamic_cast<CBaseObject*>(edited);
+        const int index = edited->GetActivePoint();
+        if (!shape || index < 0)
+            return nullptr;
+        const std::vector<CBaseObject*>& children = shape->GetChildren().GetObjects();
+        if (size_t(index) >= children.size())
+            return nullptr;
+        CBaseObject* child = children[size_t(index)];
+        return child && child->GetClassId() == kClassServicePoint ? child : nullptr;
+    }
+    if (edited->GetClassId() == kClassServicePoint && isShape(edited->GetParentEntity()))
+        return edited;
+    return nullptr;
 }
 
 void CDiagramEditor::ShowSelectedProperties() {
@@ -179,6 +222,7 @@ void CDiagramEditor::DrawingPress(UINT flags, POINT point, POINT cp) {
         return;
     }
     PushUndo();
+    m_PointTarget = GetActiveServicePoint();
     UnselectAll();
     if (!CanPlaceNewObject(cp) || !m_DrawingObject)
         return;
@@ -198,9 +242,16 @@ void CDiagramEditor::DrawingPress(UINT flags, POINT point, POINT cp) {
         clone->Release();
         return;
     }
+    const auto isShapeParent = [](CDiagramEntity* c) {
+        const CDiagramEntity* parent = c->GetParentEntity();
+        return parent &&
+               (parent->GetClassId() == kClassFreeShape || parent->GetClassId() == kClassPolyline);
+    };
     if (clone->HasKindFlags(kKindControlPoint)) {
         // A control point is dragged at once: by its owner shape when it has one.
-        CDiagramEntity* owner = clone->GetParentEntity();
+        CDiagramEntity* owner = FindOwnerOf(m_DrawingObject.Get());
+        if (!owner && m_IsDrawing && isShapeParent(clone))
+            owner = clone->GetParentEntity();
         if (owner) {
             m_Container->Select(clone, 0);
             m_Container->Select(owner, 1);
@@ -277,7 +328,26 @@ void CDiagramEditor::SelectingPress(UINT flags, POINT point, POINT cp) {
     if (GetSelectCount() == 1) {
         CDiagramEntity* e = GetLastSelectedObject();
         const RECT rect = CanvasRectToClientInt(e->GetRectF());
-        const int code = HitTestEntity(e, point, rect);
+        CDiagramEntity* sub = nullptr;
+        int code = HitTestEntity(e, point, rect, &sub);
+        if (code == HitTrackingPoint && sub && sub->GetClassId() == kClassTrackingPoint) {
+            // A tracking point of the selected object is dragged on its own.
+            m_InteractSubMode = HitTrackingPoint;
+            BeginMove(sub, point, 0);
+            m_DragObject = qc::TRef<CDiagramEntity>(sub);
+            SetEditorCursor(CursorFor(sub->GetCursor(HitTrackingPoint, -1, this)));
+            return;
+        }
+        if (code == HitTrackingPoint && sub) {
+            // A point of a free shape: the shape takes the selection's place.
+            CDiagramEntity* shape = sub->GetParentEntity();
+            if (shape && shape->GetClassId() == kClassFreeShape) {
+                UnselectAll();
+                SelectObject(shape, true);
+                e = shape;
+                code = HitControlPoint;
+            }
+        }
         if (code == HitControlPoint) {
             const int marker = GetEntityMarkerCode(e, point, rect);
             if (marker < -32) {
