@@ -1,9 +1,11 @@
 #include "ui/mainwindow/Automation.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 
 #include "platform/gfx/Image.h"
 #include "platform/ipc/RuntimeFolder.h"
@@ -85,9 +87,33 @@ constexpr std::size_t kAny = std::size_t(-1);
 constexpr Arity kVerbs[] = {
     {"ready", 0, 0},      {"settle", 0, 0},      {"quit", 0, 0},    {"dump ui", 0, 0},
     {"dump model", 0, 0}, {"time-offset", 1, 1}, {"command", 1, 1}, {"update", 1, 1},
-    {"tab", 1, 1},        {"control", 2, kAny},  {"key", 1, 4},     {"click", 3, 4},
-    {"answer", 1, kAny},  {"render", 2, 2},      {"show", 1, kAny},
+    {"tab", 1, 1},        {"control", 2, kAny},  {"key", 1, 4},     {"click", 3, 7},
+    {"answer", 1, kAny},  {"render", 2, 2},      {"show", 1, kAny}, {"drag", 5, 10},
+    {"wheel", 4, 7},
 };
+
+bool IsModifier(const std::string& word) {
+    return word == "ctrl" || word == "shift" || word == "alt";
+}
+
+// The modifier keys named among a request's words (from `first` on).
+std::vector<int> ModifierKeys(const std::vector<std::string>& args, std::size_t first) {
+    std::vector<int> keys;
+    for (std::size_t i = first; i < args.size(); ++i)
+        if (IsModifier(args[i]))
+            keys.push_back(args[i] == "ctrl"    ? wk::VK_CONTROL
+                           : args[i] == "shift" ? wk::VK_SHIFT
+                                                : wk::VK_MENU);
+    return keys;
+}
+
+// The MK_* flags of held modifier keys.
+WPARAM ModifierFlags(const std::vector<int>& keys) {
+    WPARAM flags = 0;
+    for (int k : keys)
+        flags |= k == wk::VK_CONTROL ? wk::MK_CONTROL : k == wk::VK_SHIFT ? wk::MK_SHIFT : 0;
+    return flags;
+}
 
 // The screen position of a client point of h.
 POINT ToScreen(HWND h, POINT pt) {
@@ -652,8 +678,29 @@ bool ParseAutomationRequest(const std::string& line, AutomationRequest& out, std
             return fail("bad window id \"" + args[0] + "\"");
         if (!ParseNumber(args[1], -100000, 100000, n) || !ParseNumber(args[2], -100000, 100000, n))
             return fail("bad point");
-        if (args.size() == 4 && args[3] != "left" && args[3] != "right" && args[3] != "double")
-            return fail("unknown button \"" + args[3] + "\"");
+        for (std::size_t i = 3; i < args.size(); ++i) {
+            const bool button =
+                i == 3 && (args[i] == "left" || args[i] == "right" || args[i] == "double");
+            if (!button && !IsModifier(args[i]))
+                return fail("unknown button \"" + args[i] + "\"");
+        }
+    }
+    if (verb == "drag" || verb == "wheel") {
+        if (!ParseNumber(args[0], 1, UINT32_MAX, n))
+            return fail("bad window id \"" + args[0] + "\"");
+        const std::size_t numbers = verb == "drag" ? 5 : 4;
+        for (std::size_t i = 1; i < numbers; ++i)
+            if (!ParseNumber(args[i], -100000, 100000, n))
+                return fail(verb == "drag" ? "bad point" : "bad point or delta");
+        for (std::size_t i = numbers; i < args.size(); ++i) {
+            if (verb == "drag" && args[i] == "steps") {
+                if (i + 1 >= args.size() || !ParseNumber(args[i + 1], 1, 1000, n))
+                    return fail("steps needs a count of 1 to 1000");
+                ++i;
+            } else if (!IsModifier(args[i])) {
+                return fail("unknown modifier \"" + args[i] + "\"");
+            }
+        }
     }
     if (verb == "render" && !ParseNumber(args[0], 1, UINT32_MAX, n))
         return fail("bad window id \"" + args[0] + "\"");
@@ -831,24 +878,112 @@ void RunAutomationRequest(const AutomationRequest& request, IAutomationHost& hos
         long long x = 0, y = 0;
         ParseNumber(args[1], -100000, 100000, x);
         ParseNumber(args[2], -100000, 100000, y);
-        const std::string button = args.size() == 4 ? args[3] : "left";
+        const std::string button = args.size() >= 4 && !IsModifier(args[3]) ? args[3] : "left";
         const bool right = button == "right";
+        const std::vector<int> modifiers = ModifierKeys(args, 3);
+        const WPARAM held = ModifierFlags(modifiers);
+        for (int k : modifiers)
+            app->SetKeyDown(k, true);
         const POINT screen = ToScreen(h, POINT{int(x), int(y)});
         app->m_CursorPos = screen;
         wk::MSG m;
         m.hwnd = h, m.lParam = wk::MAKELPARAM(int(x), int(y)), m.pt = screen;
-        m.message = wk::WM_MOUSEMOVE;
+        m.message = wk::WM_MOUSEMOVE, m.wParam = held;
         app->PostInput(m);
         const WPARAM flag = right ? wk::MK_RBUTTON : wk::MK_LBUTTON;
         const UINT down = right ? wk::WM_RBUTTONDOWN : wk::WM_LBUTTONDOWN;
         const int presses = button == "double" ? 2 : 1;
         for (int i = 0; i < presses; ++i) {
-            m.message = i == 1 ? wk::WM_LBUTTONDBLCLK : down, m.wParam = flag;
+            m.message = i == 1 ? wk::WM_LBUTTONDBLCLK : down, m.wParam = flag | held;
             app->PostInput(m);
-            m.message = down + 1, m.wParam = 0;
+            m.message = down + 1, m.wParam = held;
             app->PostInput(m);
         }
-        return replyWhenIdle(Ok());
+        app->CallWhenIdle([app, modifiers, done] {
+            for (int k : modifiers)
+                app->SetKeyDown(k, false);
+            done(Ok());
+        });
+        return;
+    }
+    if (verb == "drag" || verb == "wheel") {
+        ParseNumber(args[0], 1, UINT32_MAX, n);
+        const HWND h = HWND(n);
+        if (!wk::IsWindow(h))
+            return replyWhenIdle(AutomationError("no window " + args[0]));
+        long long v[4] = {};
+        const std::size_t numbers = verb == "drag" ? 4 : 3;
+        for (std::size_t i = 0; i < numbers; ++i)
+            ParseNumber(args[i + 1], -100000, 100000, v[i]);
+        long long steps = 4;
+        for (std::size_t i = numbers + 1; i + 1 < args.size(); ++i)
+            if (args[i] == "steps")
+                ParseNumber(args[i + 1], 1, 1000, steps);
+        const std::vector<int> modifiers = ModifierKeys(args, numbers + 1);
+        const WPARAM held = ModifierFlags(modifiers);
+        for (int k : modifiers)
+            app->SetKeyDown(k, true);
+        const auto release = [app, modifiers, done] {
+            for (int k : modifiers)
+                app->SetKeyDown(k, false);
+            done(Ok());
+        };
+        if (verb == "wheel") {
+            const POINT screen = ToScreen(h, POINT{int(v[0]), int(v[1])});
+            app->m_CursorPos = screen;
+            wk::MSG m;
+            m.hwnd = h, m.pt = screen, m.message = wk::WM_MOUSEWHEEL;
+            m.wParam = wk::MAKEWPARAM(int(held), int(v[2]));
+            m.lParam = wk::MAKELPARAM(int(screen.x), int(screen.y));
+            app->PostInput(m);
+            app->CallWhenIdle(release);
+            return;
+        }
+        // Press, the moves and the release; each after the previous one has been handled, to the
+        // window that holds the capture then (the pressed one when none does).
+        const POINT from{int(v[0]), int(v[1])}, to{int(v[2]), int(v[3])};
+        const POINT pressScreen = ToScreen(h, from);
+        app->m_CursorPos = pressScreen;
+        wk::MSG m;
+        m.hwnd = h, m.pt = pressScreen, m.lParam = wk::MAKELPARAM(int(from.x), int(from.y));
+        m.message = wk::WM_MOUSEMOVE, m.wParam = held;
+        app->PostInput(m);
+        m.message = wk::WM_LBUTTONDOWN, m.wParam = wk::MK_LBUTTON | held;
+        app->SetKeyDown(wk::VK_LBUTTON, true);
+        app->PostInput(m);
+        auto step = std::make_shared<std::function<void(int)>>();
+        *step = [app, h, from, to, steps, held, step, release](int i) {
+            const int count = int(steps), at = std::min(i, count);
+            const POINT client{from.x + (to.x - from.x) * at / count,
+                               from.y + (to.y - from.y) * at / count};
+            const POINT screen = ToScreen(h, client);
+            const HWND capture = wk::GetCapture();
+            const HWND target = capture && wk::IsWindow(capture) ? capture : h;
+            POINT local = screen;
+            wk::ScreenToClient(target, &local);
+            app->m_CursorPos = screen;
+            wk::MSG mm;
+            mm.hwnd = target, mm.pt = screen,
+            mm.lParam = wk::MAKELPARAM(int(local.x), int(local.y));
+            const bool last = i > count;
+            if (last) {
+                app->SetKeyDown(wk::VK_LBUTTON, false);
+                mm.message = wk::WM_LBUTTONUP, mm.wParam = held;
+            } else {
+                mm.message = wk::WM_MOUSEMOVE, mm.wParam = wk::MK_LBUTTON | held;
+            }
+            app->PostInput(mm);
+            if (last) {
+                app->CallWhenIdle([release, step] {
+                    release();
+                    *step = nullptr; // breaks the cycle
+                });
+                return;
+            }
+            app->CallWhenIdle([step, i] { (*step)(i + 1); });
+        };
+        app->CallWhenIdle([step] { (*step)(1); });
+        return;
     }
     if (verb == "render") {
         ParseNumber(args[0], 1, UINT32_MAX, n);

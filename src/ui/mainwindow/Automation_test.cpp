@@ -54,6 +54,15 @@ TEST(Automation, RequestsAreCheckedBeforeAnythingRuns) {
         {"click 65536 10 20 double", true, "click", 4},
         {"click 65536 10 20 middle", false, "", 0},
         {"click 0 10 20", false, "", 0},
+        {"click 65536 10 20 ctrl shift", true, "click", 5},
+        {"click 65536 10 20 right alt", true, "click", 5},
+        {"click 65536 10 20 ctrl double", false, "", 0},
+        {"drag 65536 10 20 50 -20 steps 8 ctrl", true, "drag", 8},
+        {"drag 65536 10 20 50", false, "", 0},
+        {"drag 65536 10 20 50 20 steps 0", false, "", 0},
+        {"drag 65536 10 20 50 20 steps", false, "", 0},
+        {"wheel 65536 10 20 -120 ctrl", true, "wheel", 5},
+        {"wheel 65536 10 20 x", false, "", 0},
         {"answer task 6 check", true, "answer", 3},
         {"answer file /a /b", true, "answer", 3},
         {"answer modal CSwitchOff 1 {\"a\":1}", true, "answer", 4},
@@ -214,6 +223,47 @@ TEST(Automation, ChannelRunsRequestsOnTheUiThreadAndRepliesWhenIdle) {
     EXPECT_NE(request("render " + std::to_string(host.m_hWnd) + " " + png + "\n").find("\"width\""),
               std::string::npos);
     EXPECT_TRUE(fs::exists(png));
+    // Drags and wheel turns reach the window (and the capture) with the modifiers held.
+    struct Pad : wk::Wnd {
+        struct Seen {
+            UINT msg;
+            WPARAM w;
+            LPARAM l;
+        };
+        std::vector<Seen> seen;
+        bool ctrlHeld = false;
+        LRESULT WindowProc(UINT m, WPARAM w, LPARAM l) override {
+            if (m >= wk::WM_MOUSEMOVE && m <= wk::WM_MOUSEWHEEL) {
+                seen.push_back({m, w, l});
+                ctrlHeld = ctrlHeld || (wk::GetKeyState(wk::VK_CONTROL) & 0x8000);
+            }
+            if (m == wk::WM_LBUTTONDOWN)
+                SetCapture();
+            if (m == wk::WM_LBUTTONUP)
+                wk::ReleaseCapture();
+            return Wnd::WindowProc(m, w, l);
+        }
+    } pad;
+    ASSERT_TRUE(
+        pad.CreateEx(0, "Pad", "", wk::WS_CHILD | wk::WS_VISIBLE, RECT{0, 0, 100, 100}, &host, 0));
+    const std::string padId = std::to_string(pad.m_hWnd);
+    EXPECT_EQ(request("drag " + padId + " 10 10 50 30 steps 4 ctrl\n"), "{\"ok\":true}\n");
+    ASSERT_EQ(pad.seen.size(), 7u); // move, press, four moves, release
+    EXPECT_EQ(pad.seen[1].msg, wk::WM_LBUTTONDOWN);
+    EXPECT_EQ(pad.seen[3].l, wk::MAKELPARAM(30, 20));
+    EXPECT_EQ(pad.seen[6].msg, wk::WM_LBUTTONUP);
+    EXPECT_EQ(pad.seen[6].l, wk::MAKELPARAM(50, 30));
+    EXPECT_TRUE(pad.seen[5].w & wk::MK_CONTROL);
+    EXPECT_TRUE(pad.ctrlHeld);
+    EXPECT_FALSE(wk::GetKeyState(wk::VK_CONTROL) & 0x8000);
+    pad.seen.clear();
+    EXPECT_EQ(request("wheel " + padId + " 20 20 -120 ctrl\n"), "{\"ok\":true}\n");
+    ASSERT_EQ(pad.seen.size(), 1u);
+    EXPECT_EQ(pad.seen[0].msg, wk::WM_MOUSEWHEEL);
+    EXPECT_EQ(wk::GET_WHEEL_DELTA_WPARAM(pad.seen[0].w), -120);
+    EXPECT_TRUE(pad.seen[0].w & wk::MK_CONTROL);
+    pad.DestroyWindow();
+
     EXPECT_EQ(request("quit\n"), "{\"ok\":true}\n");
     EXPECT_EQ(host.quits, 1);
 
