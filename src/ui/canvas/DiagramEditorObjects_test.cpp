@@ -1,0 +1,106 @@
+// The canvas window over scene objects: tracking points of a selected object and the guides a
+// moving object takes from the others.
+#include <gtest/gtest.h>
+
+#include "model/objectbase/ObjectTestDoubles.h"
+#include "model/objectbase/TrackingPoint.h"
+#include "platform/window/headless/Harness.h"
+#include "ui/canvas/DiagramEditor.h"
+
+namespace qc::ui {
+namespace {
+
+using namespace wk;
+using namespace qc::objtest;
+
+// An effect that tracks the points of its sub-selection.
+class TrackingEffect : public CBaseObject {
+public:
+    std::vector<std::int32_t> ids;
+    std::vector<std::int32_t> GetSubSelection(bool kind) const override {
+        return kind ? ids : std::vector<std::int32_t>{};
+    }
+};
+
+struct ObjectsFixture : ::testing::Test {
+    wk::test::Harness h;
+    Wnd parent;
+    CTestContainer container;
+    CDiagramEditor editor;
+
+    void SetUp() override {
+        RegisterTestObjectClasses();
+        ASSERT_TRUE(parent.CreateEx(0, "Panel", "", WS_POPUP | WS_VISIBLE, RECT{0, 0, 1200, 900},
+                                    nullptr, 0));
+        CreateCursorSet();
+        container.SetVirtualSize({400, 300});
+        ASSERT_TRUE(
+            editor.Create(WS_CHILD | WS_VISIBLE, RECT{0, 0, 600, 500}, &parent, &container));
+    }
+    void TearDown() override {
+        editor.DestroyWindow();
+        DestroyCursorSet();
+    }
+    // Lists a top-level object among the window's entities too.
+    CBaseObject* Show(CBaseObject* o, CRectD r, bool top = true) {
+        o->SetRect(r.left, r.top, r.right, r.bottom);
+        o->AddKindFlags(1);
+        if (top)
+            container.AddTop(o);
+        o->AddRef();
+        container.CDiagramEntityContainer::Add(o);
+        return o;
+    }
+    // Canvas (x, y) at zoom 1 is client (x + 100, y + 100).
+    static POINT C(double x, double y) { return {LONG(x) + 100, LONG(y) + 100}; }
+};
+
+TEST_F(ObjectsFixture, TrackingPointOfTheSelectedEffectIsHitWithinHalfAMarker) {
+    CBaseObject* point = CreateObjectByClassID(kClassTrackingPoint);
+    point->SetObjectId(21);
+    point->SetStartAndDuration(0, 100);
+    container.AddTop(point);
+    point->SetRect(50, 50, 50, 50);
+    auto* effect = new TrackingEffect;
+    effect->SetObjectId(22);
+    effect->SetStartAndDuration(0, 100);
+    effect->AddKindFlags(kObjTracking | kObjEffect);
+    effect->ids = {21};
+    Show(effect, {0, 0, 100, 100});
+    container.Select(effect, 1);
+    const RECT rect = editor.CanvasRectToClientInt(effect->GetRectF());
+    CDiagramEntity* child = nullptr;
+    EXPECT_EQ(editor.HitTestEntity(effect, C(52, 51), rect, &child), HitTrackingPoint);
+    EXPECT_EQ(child, point);
+    // Farther than half a marker: the effect's own code.
+    EXPECT_EQ(editor.HitTestEntity(effect, C(70, 70), rect, &child), HitBody);
+    EXPECT_EQ(child, nullptr);
+    // A press there drags the tracking point alone.
+    h.Move(editor, C(50, 50));
+    h.Press(editor, C(50, 50));
+    EXPECT_EQ(editor.GetInteractSubMode(), HitTrackingPoint);
+    h.Move(editor, C(70, 60));
+    h.Release(editor, C(70, 60));
+    EXPECT_EQ(point->GetRectF().left, 70);
+    EXPECT_EQ(point->GetRectF().top, 60);
+    EXPECT_EQ(effect->GetRectF(), (CRectD{0, 0, 100, 100}));
+}
+
+TEST_F(ObjectsFixture, DescendantsOfTheMovingObjectGiveNoGuides) {
+    CBaseObject* mover = Show(MakeObject(1, 0, 100), {0, 0, 100, 100});
+    ObjectRef child = ObjectRef::Attach(MakeObject(2, 0, 100));
+    mover->AddChild(child.Get());
+    Show(child.Get(), {105, 0, 150, 50}, false);
+    container.Select(mover, 1);
+    editor.SetInteractMode(CDiagramEditor::InteractMoving);
+    CDiagramEditor::Alignment a;
+    EXPECT_FALSE(editor.FindAlignment(true, a, true, false));
+    // The same rectangle on another object guides it.
+    Show(MakeObject(3, 0, 100), {105, 0, 150, 50});
+    EXPECT_TRUE(editor.FindAlignment(true, a, true, false));
+    EXPECT_EQ(a.guideX, 105);
+    editor.SetInteractMode(CDiagramEditor::InteractNone);
+}
+
+} // namespace
+} // namespace qc::ui
