@@ -109,7 +109,6 @@ namespace {
 template <class Rasterizer> void Render(const PixelView& v, Rasterizer& ras, Rgba c, Blend rule) {
     if (!v.row0 || v.width <= 0 || v.height <= 0)
         return;
-    ras.clip_box(0, 0, v.width, v.height);
     agg::scanline_u8 sl;
     if (!ras.rewind_scanlines())
         return;
@@ -156,6 +155,7 @@ void FillPolygon(const PixelView& v, const std::vector<CPointD>& points, Rgba c,
         return;
     agg::path_storage path = MakePath(points, true);
     agg::rasterizer_scanline_aa<> ras;
+    ras.clip_box(0, 0, v.width, v.height); // before the path: setting the box resets
     ras.add_path(path);
     Render(v, ras, c, rule);
 }
@@ -170,6 +170,7 @@ void StrokePolyline(const PixelView& v, const std::vector<CPointD>& points, bool
     stroke.line_cap(agg::butt_cap);
     stroke.line_join(agg::miter_join);
     agg::rasterizer_scanline_aa<> ras;
+    ras.clip_box(0, 0, v.width, v.height);
     ras.add_path(stroke);
     Render(v, ras, c, rule);
 }

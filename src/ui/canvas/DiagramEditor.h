@@ -353,6 +353,7 @@ protected:
     void ReleaseSnap(CDiagramEntity* entity, bool resized);
     void EndDrag(UINT flags, POINT point);
     void DrawingPress(UINT flags, POINT point, POINT canvasPoint);
+    void DrawingHover(UINT flags, POINT canvasPoint);
     void SelectingPress(UINT flags, POINT point, POINT canvasPoint);
     void StartRotation(CDiagramEntity* entity, CPointD canvasPoint);
     // The text engine of a text object, or null.

@@ -259,6 +259,39 @@ TEST_F(InputFixture, RubberBandAnchorFollowsScrolling) {
     h.Release(editor, {650, 200});
 }
 
+TEST_F(InputFixture, MiddleButtonAutoScrollsAndMarksItsAnchor) {
+    container.SetVirtualSize({2000, 2000});
+    Open();
+    h.Move(editor, {300, 250});
+    h.Press(editor, {300, 250}, WM_MBUTTONDOWN);
+    h.Release(editor, {300, 250}, WM_MBUTTONUP);
+    ASSERT_TRUE(editor.GetAutoScroll());
+    const gfx::Image shot = h.Render(editor);
+    const std::uint8_t* centre = shot.Row(250) + 300 * 4;
+    EXPECT_EQ(centre[0], 0xC0); // the inner disc
+    const std::uint8_t* ring = shot.Row(250) + 310 * 4;
+    EXPECT_EQ(ring[0], 0xFF); // the white disc around it
+    const int before = editor.GetScrollPos(SB_HORZ);
+    h.Move(editor, {460, 250}); // 160 px right of the anchor: 10 px per tick
+    h.Advance(10);
+    EXPECT_EQ(editor.GetScrollPos(SB_HORZ), before + 10);
+    h.Advance(10);
+    EXPECT_EQ(editor.GetScrollPos(SB_HORZ), before + 20);
+    h.Press(editor, {460, 250}, WM_MBUTTONDOWN);
+    EXPECT_FALSE(editor.GetAutoScroll());
+    h.Advance(50);
+    EXPECT_EQ(editor.GetScrollPos(SB_HORZ), before + 20);
+}
+
+TEST_F(InputFixture, ZeroSizeClientPaintsNothing) {
+    Open(RECT{0, 0, 0, 0});
+    Add(container, {10, 10, 60, 60});
+    (void)h.Render(editor);
+    h.Click(editor, {0, 0});
+    editor.ZoomToFit();
+    EXPECT_EQ(editor.GetZoom(), 1.0);
+}
+
 TEST_F(InputFixture, WheelBurstsAccelerateAndStayInRange) {
     Open();
     editor.SetWheelMode(1);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/messages/Message.h"
 #include "model/entities/ServicePointData.h"
 #include "model/objectbase/BaseObject.h"
 #include "model/objectbase/ModelInterfaces.h"
@@ -207,6 +208,17 @@ void CDiagramEditor::ClearDrawingObject() {
 }
 
 void CDiagramEditor::StopDrawing(bool keepDrawing) {
+    const bool wasDrawing = m_IsDrawing && m_InteractMode == InteractDrawing;
+    if (!keepDrawing && m_DrawingObject && m_DrawingObject->GetClassId() == kClassServicePoint) {
+        // Drawing points for a shape ends: the shape has no current point any more.
+        if (CDiagramEntity* owner = FindOwnerOf(m_DrawingObject.Get())) {
+            if (wasDrawing)
+                owner->SetActivePoint(-1);
+            msg::CMessage message("Messages.CtrlWithServicePoint", 8193, 0);
+            INT_PTR answer = 0;
+            msg::ShowMessage(answer, message, nullptr);
+        }
+    }
     m_ContinuousDrawing = keepDrawing;
     m_IsDrawing = false;
     SetInteractMode(InteractNone, 0);
@@ -540,6 +552,7 @@ void CDiagramEditor::OnMouseMove(UINT flags, POINT point) {
         }
         return;
     case InteractDrawing:
+        DrawingHover(flags, cp);
         return;
     default:
         break;
@@ -572,6 +585,42 @@ void CDiagramEditor::OnMouseMove(UINT flags, POINT point) {
     }
     AutoScrollTo(point);
     RepaintNow();
+}
+
+void CDiagramEditor::DrawingHover(UINT flags, POINT cp) {
+    CursorSet* cursors = Cursors();
+    if (!cursors)
+        return;
+    const POINT scaled{RoundToInt(cp.x * m_Zoom), RoundToInt(cp.y * m_Zoom)};
+    // The handles of the point being edited.
+    if (CDiagramEntity* active = GetActiveServicePoint()) {
+        m_PointTarget = active;
+        const int code = active->GetHitCode(scaled, this);
+        m_PointTarget = nullptr;
+        if (code == 20 || code == 21)
+            SetEditorCursor(CursorFor(active->GetCursor(code, -1, this)));
+    }
+    // The points of the shape being edited.
+    CDiagramEntity* edited = GetEditedObject();
+    if (edited && edited->GetClassId() == kClassServicePoint)
+        edited = edited->GetParentEntity();
+    auto* shape = dynamic_cast<CBaseObject*>(edited);
+    if (!shape || (shape->GetClassId() != kClassFreeShape && shape->GetClassId() != kClassPolyline))
+        return;
+    const bool ctrl = (flags & MK_CONTROL) != 0;
+    for (CBaseObject* child : shape->GetChildren().GetObjects()) {
+        auto* point = dynamic_cast<CServicePointData*>(child);
+        if (!point || child->GetClassId() != kClassServicePoint ||
+            child->GetHitCode(scaled, this) != HitBody)
+            continue;
+        HCURSOR cursor = cursors->m_hCross;
+        if (ctrl && point->m_NewShapeStartPoint && point->m_Mode == 4 && !point->IsClosedPolygon())
+            cursor = cursors->m_hClosedCross;
+        else if (child->IsSelected() && !point->HasControlHandles() && ctrl)
+            cursor = cursors->m_hCursor330;
+        SetEditorCursor(cursor);
+        return;
+    }
 }
 
 POINT CDiagramEditor::AutoScrollTo(POINT p) {
@@ -982,6 +1031,26 @@ void CDiagramEditor::OnLButtonUp(UINT flags, POINT point) {
         EndDrag(flags, point);
     if (m_ContinuousDrawing && m_IsDrawing && m_DrawingObject) {
         m_InteractMode = InteractDrawing;
+        // The next point continues the shape: it starts no segment of its own.
+        const auto continuePoint = [](CServicePointData* point) {
+            point->m_TrackStartPoint = 0;
+            if (point->m_Mode == 4) {
+                point->m_PointFlags |= CServicePointData::FlagHandlesChanged;
+                point->m_PointFlags &= std::uint8_t(
+                    ~(CServicePointData::FlagPullingOut | CServicePointData::FlagNewShapeMode4));
+            }
+        };
+        if (auto* prototype = dynamic_cast<CServicePointData*>(m_DrawingObject.Get()))
+            continuePoint(prototype);
+        if (m_MarkerIndex > 32 && m_Container) {
+            auto* objects = dynamic_cast<IObjectsContainer*>(m_Container);
+            auto* point =
+                objects
+                    ? dynamic_cast<CServicePointData*>(objects->FindObjectByID(m_MarkerIndex - 32))
+                    : nullptr;
+            if (point && point->HasPointFlag(CServicePointData::FlagNewShapeMode4))
+                continuePoint(point);
+        }
     } else {
         m_IsDrawing = m_InteractMode == InteractDrawing ? m_IsDrawing : false;
         if (m_InteractMode != InteractDrawing)

@@ -176,3 +176,55 @@ TEST(CanvasRaster, EllipseApproximationPointCount) {
 
 } // namespace
 } // namespace qc::ui
+
+namespace qc::ui {
+namespace {
+
+TEST(CanvasRaster, FillsAndStrokesCoverTheirShapes) {
+    pixel::CBufferedImage img;
+    ASSERT_TRUE(img.CreateDIB(40, 40, 32));
+    img.Fill(0xFF000000);
+    canvas::PixelView v{img.GetBits(), img.Width(), img.Height(), img.Stride()};
+    canvas::FillPolygon(v, {{10, 10}, {30, 10}, {30, 30}, {10, 30}}, {255, 0, 0, 255},
+                        canvas::Blend::Normal);
+    EXPECT_EQ(Px(img, 20, 20), 0xFFFF0000u);
+    EXPECT_EQ(Px(img, 5, 5), 0xFF000000u);
+    canvas::StrokePolyline(v, {{0, 35.5}, {40, 35.5}}, false, 1, {0, 0, 255, 255},
+                           canvas::Blend::Normal);
+    EXPECT_EQ(Px(img, 20, 35), 0xFF0000FFu);
+    // Points that are not finite draw nothing.
+    canvas::FillPolygon(v, {{0, 0}, {std::nan(""), 5}, {5, 5}}, {0, 255, 0, 255},
+                        canvas::Blend::Normal);
+    EXPECT_EQ(Px(img, 1, 1), 0xFF000000u);
+}
+
+// An object that takes part in the alignment guides.
+class GuideObject : public CDiagramEntity {
+public:
+    bool HasKindFlags(std::uint64_t flags) const override { return (flags & ~1ull) == 0; }
+};
+
+TEST_F(PaintFixture, GuidesShowWhileAnObjectMoves) {
+    Open({400, 300});
+    auto* fixed = new GuideObject;
+    fixed->SetRect(10, 10, 100, 100);
+    container.Add(fixed);
+    auto* moving = new GuideObject;
+    moving->SetRect(105, 10, 200, 100);
+    container.Add(moving);
+    container.Select(moving, 1);
+    Image(400, 300);
+    editor.DrawAlignmentGuides(img, 1.0);
+    EXPECT_EQ(Px(img, 100, 200), 0xFF000000u); // only while a drag is under way
+    editor.SetInteractMode(CDiagramEditor::InteractMoving);
+    editor.DrawAlignmentGuides(img, 1.0);
+    // The left edge meets the other's right edge (x 100); the tops meet at y 10. White over
+    // black by difference.
+    EXPECT_EQ(Px(img, 100, 200), 0xFFFFFFFFu);
+    EXPECT_EQ(Px(img, 300, 10), 0xFFFFFFFFu);
+    EXPECT_EQ(Px(img, 99, 200), 0xFF000000u);
+    editor.SetInteractMode(CDiagramEditor::InteractNone);
+}
+
+} // namespace
+} // namespace qc::ui
