@@ -178,7 +178,7 @@ void CDiagramEditor::DrawObjects(pixel::CBufferedImage& image, double zoom) {
     for (int i = 0; i < m_Container->GetSize(); ++i)
         if (CDiagramEntity* e = m_Container->GetAt(i))
             e->DrawObject(*dc, zoom);
-    image.DeleteDCObjects();
+    // The drawing surface stays with the image: it draws straight into the pixels.
 }
 
 void CDiagramEditor::DrawSelectionMarkers(pixel::CBufferedImage&) {}

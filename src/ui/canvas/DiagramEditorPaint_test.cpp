@@ -149,6 +149,22 @@ TEST_F(PaintFixture, PaintModesKeepOrSuspendTheImage) {
     EXPECT_EQ(Px(editor.GetCanvasImage(), 300, 200), 0xFF00FF00u);
 }
 
+TEST_F(PaintFixture, ObjectsShowOnEveryPaint) {
+    Open({100, 100});
+    editor.SetShowGrid(0);
+    editor.SetBackgroundColor(0xFFFFFFFF);
+    auto* e = new CDiagramEntity;
+    e->SetRect(10, 10, 50, 50);
+    container.Add(e);
+    // The paper's (10, 20) is client (260, 170) in the 600 x 400 client; the outline is black.
+    for (int paint = 0; paint < 3; ++paint) {
+        editor.Invalidate();
+        const gfx::Image shot = h.Render(editor);
+        EXPECT_EQ(shot.Row(170)[260 * 4], 0x00) << paint;
+        EXPECT_EQ(shot.Row(170)[280 * 4], 0xFF) << paint;
+    }
+}
+
 TEST(CanvasRaster, CompositingRules) {
     using canvas::Blend;
     struct Case {
