@@ -525,6 +525,18 @@ public:
     virtual void SetSubSelection(const std::vector<std::int32_t>& /*ids*/, bool /*kind*/) {}
     virtual bool RebuildPath(int /*mode*/ = 0) { return false; }
     virtual void RelinkPathPoints() {}
+    // What the canvas window tells the children of an object it moves or resizes; effects that
+    // keep a centre of their own (rotate and zoom effects) follow. Nothing by default.
+    // Before a move: the parent's rectangle as it is now.
+    virtual void PrepareParentMove(const CRectD& /*parentRect*/) {}
+    // The parent's left/top now stands there (the move started by PrepareParentMove).
+    virtual void ParentMovedTo(double /*left*/, double /*top*/) {}
+    // The parent moved by (dx, dy).
+    virtual void ParentMovedBy(double /*dx*/, double /*dy*/) {}
+    // The parent is about to be resized: the centre is placed again.
+    virtual void RecenterOnParent() {}
+    // The parent was resized.
+    virtual void UpdateKeysAfterParentResize() {}
     // The rectangle as doubles, a width or height below 1e-7 widened to 1/32.
     virtual CRectD GetDrawRect() const;
     // Sets "CompositionMode"; the value is consumed in every case.

@@ -257,6 +257,12 @@ public:
     CRectD CanvasRectToClient(const CRectD& r) const;
     virtual void SetEntityRect(CDiagramEntity* entity, const CRectD& rect);
     bool IsOutsideDrawArea(POINT canvasPoint) const;
+    // Effects that keep a centre of their own follow the object they sit on.
+    void PrepareRotateEffects(CDiagramEntity* entity);
+    void MoveRotateCentresTo(CDiagramEntity* entity, double left, double top);
+    void MoveRotateCentresBy(CDiagramEntity* entity, double dx, double dy);
+    void RecenterEffects(CDiagramEntity* entity);
+    void UpdateEffectKeysAfterResize(CDiagramEntity* entity);
     // Scrolls by a step when the client point lies outside the client area; answers the amount.
     POINT AutoScrollTo(POINT clientPoint);
 

@@ -161,8 +161,11 @@ void CDiagramEditor::OnKeyDown(UINT key, UINT repeat, UINT flags) {
                     }
                     double right = left + (r.right - r.left), bottom = top + (r.bottom - r.top);
                     canvas::RestrainRect(area, left, top, right, bottom);
+                    PrepareRotateEffects(e);
+                    MoveRotateCentresTo(e, left, top);
                     SetEntityRect(e, {left, top, right, bottom});
                 } else {
+                    RecenterEffects(e);
                     double right = r.right + dx, bottom = r.bottom + dy;
                     if (m_SnapToGrid) {
                         right = canvas::SnapToGrid(right, m_GridSize.cx);
@@ -174,6 +177,9 @@ void CDiagramEditor::OnKeyDown(UINT key, UINT repeat, UINT flags) {
                 if (tracking)
                     break;
             }
+            if (shift)
+                for (int i = 0; i < m_Container->GetSize(); ++i)
+                    UpdateEffectKeysAfterResize(m_Container->GetAt(i));
             UpdateScrollBars();
         } else if (key == kVkDelete) {
             if (shift)

@@ -179,6 +179,50 @@ void CDiagramEditor::HideUnselectedProperties() {
             e->ShowProperties(nullptr, false);
 }
 
+// ---- effects that follow their object ----------------------------------------------------------
+
+namespace {
+template <class Fn> void ForDescendants(CDiagramEntity* entity, bool recursive, const Fn& fn) {
+    auto* object = dynamic_cast<CBaseObject*>(entity);
+    if (!object)
+        return;
+    for (CBaseObject* child : object->GetChildren().GetObjects()) {
+        if (!child)
+            continue;
+        fn(child, object);
+        if (recursive)
+            ForDescendants(child, true, fn);
+    }
+}
+} // namespace
+
+void CDiagramEditor::PrepareRotateEffects(CDiagramEntity* entity) {
+    ForDescendants(entity, true, [](CBaseObject* child, CBaseObject* parent) {
+        child->PrepareParentMove(parent->GetRectF());
+    });
+}
+
+void CDiagramEditor::MoveRotateCentresTo(CDiagramEntity* entity, double left, double top) {
+    ForDescendants(entity, true, [left, top](CBaseObject* child, CBaseObject*) {
+        child->ParentMovedTo(left, top);
+    });
+}
+
+void CDiagramEditor::MoveRotateCentresBy(CDiagramEntity* entity, double dx, double dy) {
+    ForDescendants(entity, true,
+                   [dx, dy](CBaseObject* child, CBaseObject*) { child->ParentMovedBy(dx, dy); });
+}
+
+void CDiagramEditor::RecenterEffects(CDiagramEntity* entity) {
+    ForDescendants(entity, false,
+                   [](CBaseObject* child, CBaseObject*) { child->RecenterOnParent(); });
+}
+
+void CDiagramEditor::UpdateEffectKeysAfterResize(CDiagramEntity* entity) {
+    if (auto* object = dynamic_cast<CBaseObject*>(entity); object && object->GetParentObject())
+        object->UpdateKeysAfterParentResize();
+}
+
 // ---- drawing new objects ------------------------------------------------------------------------
 
 void CDiagramEditor::StartDrawingObject(CDiagramEntity* prototype, int kind) {
@@ -281,6 +325,7 @@ void CDiagramEditor::DrawingPress(UINT flags, POINT point, POINT cp) {
     } else {
         SetInteractMode(InteractResizing, HitBottomRight);
     }
+    RecenterEffects(clone);
     m_DragObject = qc::TRef<CDiagramEntity>(clone);
     m_DragStartRect = clone->GetRectF();
 }
@@ -313,6 +358,8 @@ void CDiagramEditor::BeginMove(CDiagramEntity* entity, POINT clientPoint, int po
         m_ClickedObject = qc::TRef<CDiagramEntity>(entity);
     m_GrabOffset = {clientPoint.x - corner.x, clientPoint.y - corner.y};
     m_PressPointClient = clientPoint;
+    if (point == -1)
+        PrepareRotateEffects(entity);
     if (point != -1 && entity->GetClassId() != kClassTrackingPoint)
         m_InteractSubMode = HitControlPoint;
 }
@@ -401,6 +448,7 @@ void CDiagramEditor::SelectingPress(UINT flags, POINT point, POINT cp) {
             }
             target = target ? target : e;
             SetInteractMode(InteractResizing, code);
+            RecenterEffects(target);
             m_DragObject = qc::TRef<CDiagramEntity>(target);
             m_DragStartRect = target->GetRectF();
             decided = true;
@@ -441,6 +489,7 @@ void CDiagramEditor::SelectingPress(UINT flags, POINT point, POINT cp) {
                 SetEditorCursor(CursorFor(hit->GetCursor(HitBody, -1, this)));
             } else {
                 SetInteractMode(InteractResizing, code);
+                RecenterEffects(hit);
                 m_DragObject = qc::TRef<CDiagramEntity>(hit);
                 m_DragStartRect = hit->GetRectF();
                 if (IsRotationZone(code)) {
@@ -502,9 +551,12 @@ void CDiagramEditor::OnLButtonDown(UINT flags, POINT point) {
                 SetEditorCursor(CursorFor(e->GetCursor(HitBody, -1, this)));
             }
         } else {
-            for (CDiagramEntity* e : Selected(m_Container))
+            for (CDiagramEntity* e : Selected(m_Container)) {
                 if (e->GetHitCode(cp, this) == HitBody)
                     BeginMove(e, point, -1);
+                else
+                    PrepareRotateEffects(e);
+            }
             if (m_ClickedObject)
                 SetEditorCursor(CursorFor(m_ClickedObject->GetCursor(HitBody, -1, this)));
         }
@@ -691,8 +743,11 @@ void CDiagramEditor::MoveSeveralStep(CPointD cp) {
     canvas::RestrainMoveDelta(Restraint(), boxes, dx, dy);
     if (m_InteractSubMode == HitControlPoint)
         return;
-    for (CDiagramEntity* e : Selected(m_Container))
+    for (CDiagramEntity* e : Selected(m_Container)) {
+        PrepareRotateEffects(e);
+        MoveRotateCentresBy(e, dx, dy);
         e->MoveRect(dx, dy);
+    }
 }
 
 void CDiagramEditor::MoveOneStep(CPointD cp) {
@@ -758,6 +813,7 @@ void CDiagramEditor::MoveOneStep(CPointD cp) {
         e->DragPoint(m_MarkerIndex, {left, top, right, bottom});
         SetEditorCursor(CursorFor(e->GetCursor(HitControlPoint, m_MarkerIndex, this)));
     } else {
+        MoveRotateCentresTo(e, left, top);
         e->SetRect(left, top, right, bottom);
     }
 }
@@ -933,6 +989,8 @@ void CDiagramEditor::ReleaseSnap(CDiagramEntity* e, bool resized) {
         }
     }
     if (!resized) {
+        PrepareRotateEffects(e);
+        MoveRotateCentresTo(e, r.left, r.top);
         SetEntityRect(e, r);
         return;
     }
@@ -962,10 +1020,13 @@ void CDiagramEditor::EndDrag(UINT flags, POINT) {
                 e->EndPointDrag(m_MarkerIndex);
                 continue;
             }
-            if (m_Moved)
+            if (m_Moved) {
                 ReleaseSnap(e, false);
-            else
+            } else {
+                PrepareRotateEffects(e);
+                MoveRotateCentresTo(e, e->GetRectF().left, e->GetRectF().top);
                 SetEntityRect(e, e->GetRectF());
+            }
         }
         m_Container->SetModified(1);
         UpdateScrollBars();
@@ -995,6 +1056,8 @@ void CDiagramEditor::EndDrag(UINT flags, POINT) {
             for (CDiagramEntity* e : Selected(m_Container))
                 if (e->IsGridSnapping())
                     ReleaseSnap(e, true);
+        for (int i = 0; i < m_Container->GetSize(); ++i)
+            UpdateEffectKeysAfterResize(m_Container->GetAt(i));
         if (m_IsDrawing && GetSelectCount() == 1) {
             richtext::CEditContainer* text = AsText(GetLastSelectedObject());
             if (text && !text->m_editing) {

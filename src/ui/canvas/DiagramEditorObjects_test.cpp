@@ -102,5 +102,39 @@ TEST_F(ObjectsFixture, DescendantsOfTheMovingObjectGiveNoGuides) {
     editor.SetInteractMode(CDiagramEditor::InteractNone);
 }
 
+// An effect that keeps a centre of its own and notes what the window tells it.
+class CentredEffect : public CBaseObject {
+public:
+    std::vector<CRectD> prepared;
+    std::vector<CPointD> movedTo;
+    CPointD movedBy{0, 0};
+    int recentred = 0, resized = 0;
+    void PrepareParentMove(const CRectD& parent) override { prepared.push_back(parent); }
+    void ParentMovedTo(double left, double top) override { movedTo.push_back({left, top}); }
+    void ParentMovedBy(double dx, double dy) override { movedBy.x += dx, movedBy.y += dy; }
+    void RecenterOnParent() override { ++recentred; }
+    void UpdateKeysAfterParentResize() override { ++resized; }
+};
+
+TEST_F(ObjectsFixture, CentredEffectsFollowMovesAndResizes) {
+    CBaseObject* object = Show(MakeObject(1, 0, 100), {10, 10, 110, 60});
+    ObjectRef ref = ObjectRef::Attach(new CentredEffect);
+    auto* effect = static_cast<CentredEffect*>(ref.Get());
+    object->AddChild(effect);
+    editor.SetMouseSnapSize(2);
+    editor.SetSnapToObjects(0);
+    h.Drag(editor, C(50, 30), C(70, 40));
+    EXPECT_EQ(object->GetRectF(), (CRectD{30, 20, 130, 70}));
+    ASSERT_FALSE(effect->prepared.empty());
+    EXPECT_EQ(effect->prepared.front(), (CRectD{10, 10, 110, 60}));
+    ASSERT_FALSE(effect->movedTo.empty());
+    EXPECT_EQ(effect->movedTo.back(), (CPointD{30, 20}));
+    // A resize by the keyboard places the centre again; the effect then updates its keys.
+    editor.SetFocus();
+    h.Key(VK_RIGHT, {VK_SHIFT});
+    EXPECT_EQ(effect->recentred, 1);
+    EXPECT_EQ(object->GetRectF().right, 131);
+}
+
 } // namespace
 } // namespace qc::ui
