@@ -832,9 +832,53 @@ void CDiagramEditor::ResizeStep(CPointD mouse, UINT flags) {
     if (m_SnapToObjects || m_SnapToMargin) {
         Alignment a;
         FindAlignment(true, a, m_SnapToObjects != 0, m_SnapToMargin != 0);
-        if (a.snapX)
+        // A middle marker of a turned outline travels along its side's normal: the mouse goes
+        // to where that path crosses the guide.
+        std::vector<CPointD> corners;
+        if (outlineRule)
+            e->GetOutline(1.0, m_DragStartRect, &corners, 0);
+        int ia = -1, ib = -1;
+        if (corners.size() == 4) {
+            switch (marker) {
+            case HitTop:
+                ia = 0, ib = 1;
+                break;
+            case HitBottom:
+                ia = 3, ib = 2;
+                break;
+            case HitLeft:
+                ia = 0, ib = 3;
+                break;
+            case HitRight:
+                ia = 1, ib = 2;
+                break;
+            default:
+                break;
+            }
+        }
+        const auto snapAlongNormal = [&](bool x, double guide) {
+            if (ia < 0)
+                return false;
+            const CPointD pa = corners[size_t(ia)], pb = corners[size_t(ib)];
+            const double sx = pb.x - pa.x, sy = pb.y - pa.y, length = std::hypot(sx, sy);
+            if (!(length > 1e-9))
+                return false;
+            const CPointD n{-sy / length, sx / length};
+            const CPointD m0{(pa.x + pb.x) / 2, (pa.y + pb.y) / 2};
+            const double along = x ? n.x : n.y;
+            if (std::fabs(along) < 1e-12)
+                return false;
+            const double d = (mouse.x - m0.x) * n.x + (mouse.y - m0.y) * n.y;
+            const double at = (x ? m0.x : m0.y) + along * d;
+            if (std::fabs(at - guide) >= m_SnapSize)
+                return true; // not near: the mouse stays
+            const double t = (guide - (x ? m0.x : m0.y)) / along;
+            mouse = {m0.x + n.x * t, m0.y + n.y * t};
+            return true;
+        };
+        if (a.snapX && !snapAlongNormal(true, a.guideX))
             mouse.x = canvas::SnapToGuide(mouse.x, a.guideX, m_SnapSize);
-        if (a.snapY)
+        if (a.snapY && !snapAlongNormal(false, a.guideY))
             mouse.y = canvas::SnapToGuide(mouse.y, a.guideY, m_SnapSize);
     }
     if (m_SnapToGrid && e->IsGridSnapping()) {
