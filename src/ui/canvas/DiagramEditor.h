@@ -273,6 +273,7 @@ public:
     virtual void OnObjectCommand(UINT id);
     virtual void OnHScroll(UINT code, UINT pos, wk::Wnd* bar);
     virtual void OnVScroll(UINT code, UINT pos, wk::Wnd* bar);
+    void ScrollByCode(int bar, UINT code, UINT pos);
     virtual void OnSizeUpdate(UINT type, int cx, int cy);
     void OnTimer(UINT_PTR id);
     void OnPaint();
@@ -352,6 +353,10 @@ protected:
     CRectD PointRect(CDiagramEntity* entity, int point) const;
     void MoveStep(POINT client, CPointD canvasPoint, UINT flags);
     void MoveSeveralStep(CPointD canvasPoint);
+    // Left/top of a box of the size w x h moved onto the guides by their kinds.
+    void SnapToAlignment(const Alignment& a, double& left, double& top, double w, double h) const;
+    // The viewer mode's click target (a rectangle object) under a client point.
+    CDiagramEntity* ViewerTargetAt(POINT client) const;
     void MoveOneStep(CPointD canvasPoint);
     void ResizeStep(CPointD canvasPoint, UINT flags);
     void RotateStep(CPointD canvasPoint);

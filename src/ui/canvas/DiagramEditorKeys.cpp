@@ -290,14 +290,11 @@ void CDiagramEditor::OnTimer(UINT_PTR id) {
     Default();
 }
 
-void CDiagramEditor::OnHScroll(UINT code, UINT pos, wk::Wnd*) {
+void CDiagramEditor::ScrollByCode(int bar, UINT code, UINT pos) {
     SCROLLINFO si{};
     si.fMask = SIF_ALL;
-    if (!GetScrollInfo(SB_HORZ, &si, SIF_ALL))
+    if (!GetScrollInfo(bar, &si, SIF_ALL))
         return;
-    const int track = (code == SB_THUMBPOSITION || code == SB_THUMBTRACK)
-                          ? (si.nTrackPos ? si.nTrackPos : int(pos))
-                          : si.nPos;
     int next = si.nPos;
     switch (code) {
     case SB_LINEUP:
@@ -314,7 +311,7 @@ void CDiagramEditor::OnHScroll(UINT code, UINT pos, wk::Wnd*) {
         break;
     case SB_THUMBPOSITION:
     case SB_THUMBTRACK:
-        next = track;
+        next = si.nTrackPos ? si.nTrackPos : int(pos);
         break;
     case SB_TOP:
         next = si.nMin;
@@ -325,49 +322,20 @@ void CDiagramEditor::OnHScroll(UINT code, UINT pos, wk::Wnd*) {
     default:
         break;
     }
-    SetHScrollPos(next);
+    if (bar == SB_HORZ)
+        SetHScrollPos(next);
+    else
+        SetVScrollPos(next);
     if (m_PaintMode != 2)
         RepaintNow();
 }
 
+void CDiagramEditor::OnHScroll(UINT code, UINT pos, wk::Wnd*) {
+    ScrollByCode(SB_HORZ, code, pos);
+}
+
 void CDiagramEditor::OnVScroll(UINT code, UINT pos, wk::Wnd*) {
-    SCROLLINFO si{};
-    si.fMask = SIF_ALL;
-    if (!GetScrollInfo(SB_VERT, &si, SIF_ALL))
-        return;
-    const int track = (code == SB_THUMBPOSITION || code == SB_THUMBTRACK)
-                          ? (si.nTrackPos ? si.nTrackPos : int(pos))
-                          : si.nPos;
-    int next = si.nPos;
-    switch (code) {
-    case SB_LINEUP:
-        next = std::max(si.nPos - 1, si.nMin);
-        break;
-    case SB_LINEDOWN:
-        next = std::min(si.nPos + 1, si.nMax);
-        break;
-    case SB_PAGEUP:
-        next = std::max(si.nPos - int(si.nPage), si.nMin);
-        break;
-    case SB_PAGEDOWN:
-        next = std::min(si.nPos + int(si.nPage), si.nMax);
-        break;
-    case SB_THUMBPOSITION:
-    case SB_THUMBTRACK:
-        next = track;
-        break;
-    case SB_TOP:
-        next = si.nMin;
-        break;
-    case SB_BOTTOM:
-        next = si.nMax;
-        break;
-    default:
-        break;
-    }
-    SetVScrollPos(next);
-    if (m_PaintMode != 2)
-        RepaintNow();
+    ScrollByCode(SB_VERT, code, pos);
 }
 
 int CDiagramEditor::ScrollHorizontally(int n) {

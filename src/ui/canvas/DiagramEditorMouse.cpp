@@ -508,19 +508,23 @@ void CDiagramEditor::SelectingPress(UINT flags, POINT point, POINT cp) {
     }
 }
 
+CDiagramEntity* CDiagramEditor::ViewerTargetAt(POINT client) const {
+    if (!m_Container)
+        return nullptr;
+    const POINT cp = ClientToCanvas(client);
+    for (int i = 0; i < m_Container->GetSize(); ++i) {
+        CDiagramEntity* e = m_Container->GetAt(i);
+        if (e && e->GetClassId() == kClassRectangle && e->IsShownAtCursor() &&
+            e->GetHitCode(cp, this) == HitBody)
+            return e;
+    }
+    return nullptr;
+}
+
 void CDiagramEditor::OnLButtonDown(UINT flags, POINT point) {
     if (m_ViewerMode) {
-        if (!m_Container)
-            return;
-        const POINT cp = ClientToCanvas(point);
-        for (int i = 0; i < m_Container->GetSize(); ++i) {
-            CDiagramEntity* e = m_Container->GetAt(i);
-            if (e && e->GetClassId() == kClassRectangle && e->IsShownAtCursor() &&
-                e->GetHitCode(cp, this) == HitBody) {
-                m_Container->Notify(NotifyViewerPress, e, 0);
-                break;
-            }
-        }
+        if (CDiagramEntity* target = ViewerTargetAt(point))
+            m_Container->Notify(NotifyViewerPress, target, 0);
         return;
     }
     m_Cursor = 0;
@@ -579,16 +583,8 @@ void CDiagramEditor::OnLButtonDown(UINT flags, POINT point) {
 void CDiagramEditor::OnMouseMove(UINT flags, POINT point) {
     if (m_ViewerMode) {
         CursorSet* cursors = Cursors();
-        if (!m_Container || !cursors || !cursors->m_hBlade)
-            return;
-        const POINT cp = ClientToCanvas(point);
-        bool over = false;
-        for (int i = 0; i < m_Container->GetSize() && !over; ++i) {
-            CDiagramEntity* e = m_Container->GetAt(i);
-            over = e && e->GetClassId() == kClassRectangle && e->IsShownAtCursor() &&
-                   e->GetHitCode(cp, this) == HitBody;
-        }
-        wk::SetCursor(over ? cursors->m_hBlade : cursors->m_hArrow);
+        if (cursors && cursors->m_hBlade)
+            wk::SetCursor(ViewerTargetAt(point) ? cursors->m_hBlade : cursors->m_hArrow);
         return;
     }
     if (!m_Container)
@@ -700,6 +696,19 @@ void CDiagramEditor::RubberBandStep(POINT p) {
     RepaintNow();
 }
 
+void CDiagramEditor::SnapToAlignment(const Alignment& a, double& left, double& top, double w,
+                                     double h) const {
+    const auto snap = [this](bool on, int kind, double guide, double& lo, double size) {
+        if (!on)
+            return;
+        lo = kind == 0   ? canvas::SnapToGuide(lo + size, guide, m_SnapSize) - size
+             : kind == 1 ? canvas::SnapToGuide(lo, guide, m_SnapSize)
+                         : canvas::SnapToGuide(lo + size / 2, guide, m_SnapSize) - size / 2;
+    };
+    snap(a.snapX, a.kindX, a.guideX, left, w);
+    snap(a.snapY, a.kindY, a.guideY, top, h);
+}
+
 void CDiagramEditor::MoveSeveralStep(CPointD cp) {
     CDiagramEntity* clicked = m_ClickedObject.Get();
     const CPointD grab{std::round(m_GrabOffset.x / m_Zoom), std::round(m_GrabOffset.y / m_Zoom)};
@@ -723,14 +732,7 @@ void CDiagramEditor::MoveSeveralStep(CPointD cp) {
     if (m_SnapToObjects || m_SnapToMargin) {
         Alignment a;
         FindAlignment(false, a, m_SnapToObjects != 0, m_SnapToMargin != 0);
-        if (a.snapX)
-            left = a.kindX == 0   ? canvas::SnapToGuide(left + w, a.guideX, m_SnapSize) - w
-                   : a.kindX == 1 ? canvas::SnapToGuide(left, a.guideX, m_SnapSize)
-                                  : canvas::SnapToGuide(left + w / 2, a.guideX, m_SnapSize) - w / 2;
-        if (a.snapY)
-            top = a.kindY == 0   ? canvas::SnapToGuide(top + h, a.guideY, m_SnapSize) - h
-                  : a.kindY == 1 ? canvas::SnapToGuide(top, a.guideY, m_SnapSize)
-                                 : canvas::SnapToGuide(top + h / 2, a.guideY, m_SnapSize) - h / 2;
+        SnapToAlignment(a, left, top, w, h);
     }
     if (m_SnapToGrid && clicked->IsGridSnapping()) {
         left = canvas::SnapIntToGrid(int(left), m_GridSize.cx);
@@ -790,14 +792,7 @@ void CDiagramEditor::MoveOneStep(CPointD cp) {
     if (m_InteractSubMode != HitControlPoint && (m_SnapToObjects || m_SnapToMargin)) {
         Alignment a;
         FindAlignment(false, a, m_SnapToObjects != 0, m_SnapToMargin != 0);
-        if (a.snapX)
-            left = a.kindX == 0   ? canvas::SnapToGuide(left + w, a.guideX, m_SnapSize) - w
-                   : a.kindX == 1 ? canvas::SnapToGuide(left, a.guideX, m_SnapSize)
-                                  : canvas::SnapToGuide(left + w / 2, a.guideX, m_SnapSize) - w / 2;
-        if (a.snapY)
-            top = a.kindY == 0   ? canvas::SnapToGuide(top + h, a.guideY, m_SnapSize) - h
-                  : a.kindY == 1 ? canvas::SnapToGuide(top, a.guideY, m_SnapSize)
-                                 : canvas::SnapToGuide(top + h / 2, a.guideY, m_SnapSize) - h / 2;
+        SnapToAlignment(a, left, top, w, h);
     }
     if (m_SnapToGrid && e->IsGridSnapping() && !handle) {
         left = canvas::SnapIntToGrid(int(left), m_GridSize.cx);
@@ -1229,17 +1224,8 @@ void CDiagramEditor::OnRButtonDown(UINT, POINT point) {
 void CDiagramEditor::OnRButtonUp(UINT, POINT point) {
     m_Cursor = 0;
     if (m_ViewerMode) {
-        if (!m_Container)
-            return;
-        const POINT cp = ClientToCanvas(point);
-        for (int i = 0; i < m_Container->GetSize(); ++i) {
-            CDiagramEntity* e = m_Container->GetAt(i);
-            if (e && e->GetClassId() == kClassRectangle && e->IsShownAtCursor() &&
-                e->GetHitCode(cp, this) == HitBody) {
-                m_Container->Notify(NotifyViewerRightRelease, e, 0);
-                break;
-            }
-        }
+        if (CDiagramEntity* target = ViewerTargetAt(point))
+            m_Container->Notify(NotifyViewerRightRelease, target, 0);
         return;
     }
     POINT screen = point;
@@ -1333,16 +1319,8 @@ BOOL CDiagramEditor::OnSetCursor(wk::Wnd*, UINT, UINT message) {
         const POINT cp = ClientToCanvas(p);
         if (m_ViewerMode) {
             CursorSet* cursors = Cursors();
-            if (cursors && cursors->m_hBlade) {
-                for (int i = 0; i < m_Container->GetSize(); ++i) {
-                    CDiagramEntity* e = m_Container->GetAt(i);
-                    if (e && e->GetClassId() == kClassRectangle && e->IsShownAtCursor() &&
-                        e->GetHitCode(cp, this) == HitBody) {
-                        wk::SetCursor(cursors->m_hBlade);
-                        break;
-                    }
-                }
-            }
+            if (cursors && cursors->m_hBlade && ViewerTargetAt(p))
+                wk::SetCursor(cursors->m_hBlade);
             return TRUE;
         }
         if (m_InteractMode == InteractNone) {
