@@ -283,6 +283,14 @@ public:
     int ScrollHorizontally(int n);
     int ScrollVertically(int n);
     void ZoomToFit(std::optional<double> factor = std::nullopt);
+    // The objects' extent, with a marker's border around it, fills the client area.
+    void ZoomToSelection();
+    void ZoomAndScrollToRect(POINT topLeft, SIZE size);
+    bool ZoomToContentSize(SIZE size);
+    POINT ScalePointByZoom(POINT p) const;
+    // The container's header and every entity's text form; the container is then unmodified.
+    void ExportStrings(std::vector<std::string>& lines);
+    void ExportObjectStrings(std::vector<std::string>& lines) const;
     POINT KeyboardStep() const;
     virtual void Paste();
     void PasteAt(POINT canvasPoint);

@@ -466,6 +466,33 @@ TEST_F(InputFixture, DrawingPlacesSizesAndStops) {
     EXPECT_FALSE(editor.IsDrawingObject());
 }
 
+TEST_F(InputFixture, ZoomToTheContentAndFit) {
+    container.SetVirtualSize({2000, 1000});
+    Open();
+    Add(container, {100, 200, 280, 290});
+    // Content 180 x 90 plus a marker's border (8 + 1) on each side: 198 x 108.
+    SIZE client = editor.GetClientSize();
+    editor.ZoomToSelection();
+    EXPECT_NEAR(editor.GetZoom(), std::min(client.cx / 198.0, client.cy / 108.0), 1e-9);
+    EXPECT_EQ(editor.GetScrollPos(SB_HORZ), canvas::RoundToInt(editor.GetZoom() * 91));
+    // The client before the zoom (scroll bars may come and go with it).
+    client = editor.GetClientSize();
+    editor.ZoomToFit();
+    const double fit = std::min(client.cx / 2000.0, client.cy / 1000.0);
+    EXPECT_NEAR(editor.GetZoom(), fit, 1e-9);
+    client = editor.GetClientSize();
+    editor.ZoomToFit(0.5);
+    EXPECT_NEAR(editor.GetZoom(), std::min(client.cx / 2000.0, client.cy / 1000.0) * 0.5, 1e-9);
+    editor.SetZoom(0.15);
+    EXPECT_EQ(editor.ScalePointByZoom({100, 21}), (POINT{15, 3}));
+    std::vector<std::string> lines;
+    editor.ExportStrings(lines);
+    EXPECT_EQ(lines.size(), 2u);
+    EXPECT_FALSE(container.IsModified());
+    container.RemoveAll();
+    EXPECT_FALSE(editor.ZoomToContentSize({600, 500}));
+}
+
 struct EnableProbe : CmdUI {
     bool enabled = false;
     void Enable(BOOL on) override { enabled = on != FALSE; }

@@ -379,6 +379,58 @@ void CDiagramEditor::ZoomToFit(std::optional<double> factor) {
     SetZoom(zoom);
 }
 
+void CDiagramEditor::ZoomToSelection() {
+    if (!m_Container || !IsWindow())
+        return;
+    SetRedraw(FALSE);
+    ZoomAndScrollToRect(m_Container->GetContentOrigin(), GetClientSize());
+    SetRedraw(TRUE);
+    Repaint();
+}
+
+void CDiagramEditor::ZoomAndScrollToRect(POINT topLeft, SIZE size) {
+    if (!ZoomToContentSize(size))
+        return;
+    SCROLLINFO si{};
+    if (!GetScrollInfo(SB_HORZ, &si, SIF_ALL))
+        return;
+    const int border =
+        GetCanvasSetting(kSettingMarkerSize) + GetCanvasSetting(kSettingExtraMarkerSize);
+    SetHScrollPos(RoundToInt(m_Zoom * (topLeft.x - border)));
+    SetVScrollPos(RoundToInt(m_Zoom * (topLeft.y - border)));
+}
+
+bool CDiagramEditor::ZoomToContentSize(SIZE size) {
+    if (!m_Container || GetObjectCount() == 0)
+        return false;
+    const SIZE content = m_Container->GetContentSize();
+    if (content.cx == 0 || content.cy == 0)
+        return false;
+    const int border =
+        GetCanvasSetting(kSettingMarkerSize) + GetCanvasSetting(kSettingExtraMarkerSize);
+    const double w = content.cx + 2.0 * border, h = content.cy + 2.0 * border;
+    SetZoom(std::min(size.cx / w, size.cy / h));
+    return true;
+}
+
+POINT CDiagramEditor::ScalePointByZoom(POINT p) const {
+    return {RoundToInt(m_Zoom * p.x), RoundToInt(m_Zoom * p.y)};
+}
+
+void CDiagramEditor::ExportStrings(std::vector<std::string>& lines) {
+    if (!m_Container)
+        return;
+    lines.push_back(m_Container->GetString());
+    ExportObjectStrings(lines);
+    m_Container->SetModified(0);
+}
+
+void CDiagramEditor::ExportObjectStrings(std::vector<std::string>& lines) const {
+    for (int i = 0; i < GetObjectCount(); ++i)
+        if (CDiagramEntity* e = m_Container->GetAt(i))
+            lines.push_back(e->GetString());
+}
+
 // ---- edit operations ----------------------------------------------------------------------------
 
 void CDiagramEditor::Paste() {
