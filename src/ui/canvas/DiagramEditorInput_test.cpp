@@ -246,6 +246,54 @@ TEST_F(InputFixture, ResizingOneOfThreeMovesTheOthersEdges) {
     EXPECT_EQ(c->GetRectF(), (CRectD{200, 10, 260, 70}));
 }
 
+// An entity that turns.
+class TurningEntity : public CDiagramEntity {
+public:
+    double angle = 30;
+    bool mirrored = false;
+    bool CanRotate() const override { return true; }
+    double GetRotateAngle() const override { return angle; }
+    void SetRotateAngle(double a) override { angle = a; }
+    void GetOutline(double, const CRectD& r, std::vector<CPointD>* points, int) const override {
+        if (mirrored) // the corners counter-clockwise
+            *points = {{r.left, r.top}, {r.left, r.bottom}, {r.right, r.bottom}, {r.right, r.top}};
+    }
+};
+
+TEST_F(InputFixture, RotationByDragFollowsTheMouseAroundTheCentre) {
+    Open();
+    for (bool mirrored : {false, true}) {
+        container.RemoveAll();
+        auto* e = new TurningEntity;
+        e->mirrored = mirrored;
+        Add(container, {100, 100, 200, 200}, e);
+        Select(e);
+        // Find a rotation zone near the top-left corner.
+        const RECT rect = editor.CanvasRectToClientInt(e->GetRectF());
+        POINT zone{-1, -1};
+        for (int d = 1; d < 30 && zone.x < 0; ++d)
+            if (const int code = editor.HitTestEntity(e, {rect.left - d, rect.top - d}, rect);
+                code >= HitRotateTopLeft && code <= HitRotateRight)
+                zone = {rect.left - d, rect.top - d};
+        ASSERT_GE(zone.x, 0);
+        h.Move(editor, zone);
+        h.Press(editor, zone);
+        ASSERT_EQ(editor.GetInteractMode(), CDiagramEditor::InteractRotating);
+        // A quarter turn clockwise on screen (y down): from up-left to up-right of the centre.
+        const POINT centre = C(150, 150);
+        const POINT upRight{centre.x + (centre.x - zone.x), zone.y};
+        h.Move(editor, upRight);
+        EXPECT_NEAR(e->angle, mirrored ? 30 - 90 : 30 + 90, 1e-3) << mirrored;
+        // On round the full turn, back where it started.
+        h.Move(editor, {upRight.x, centre.y + (centre.y - zone.y)});
+        h.Move(editor, {zone.x, centre.y + (centre.y - zone.y)});
+        h.Move(editor, zone);
+        h.Release(editor, zone);
+        EXPECT_NEAR(std::fmod(e->angle + 720, 360), 30, 1e-3) << mirrored;
+        EXPECT_EQ(container.GetUndoCount(), mirrored ? 2 : 1);
+    }
+}
+
 TEST_F(InputFixture, RubberBandAnchorFollowsScrolling) {
     container.SetVirtualSize({2000, 300});
     Open();
