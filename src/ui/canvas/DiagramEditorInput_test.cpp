@@ -294,6 +294,24 @@ TEST_F(InputFixture, RotationByDragFollowsTheMouseAroundTheCentre) {
     }
 }
 
+TEST_F(InputFixture, RestraintsKeepADraggedSelectionInsideTheMargins) {
+    Open();
+    editor.SetRestraints(2);
+    editor.SetMargins(10, 10, 10, 10);
+    CDiagramEntity* a = Add(container, {40, 40, 90, 90});
+    CDiagramEntity* b = Add(container, {100, 40, 150, 90});
+    Select(a), Select(b);
+    h.Drag(editor, C(60, 60), C(-40, 60));
+    EXPECT_EQ(a->GetRectF().left, 10);
+    EXPECT_EQ(b->GetRectF().left, 70);
+    // A selection wider than the allowed area ends at the right margin.
+    CDiagramEntity* wide = Add(container, {20, 150, 420, 200});
+    container.UnselectAll();
+    Select(wide), Select(a);
+    h.Drag(editor, C(30, 60), C(20, 60));
+    EXPECT_EQ(wide->GetRectF().right, 390);
+}
+
 TEST_F(InputFixture, RubberBandAnchorFollowsScrolling) {
     container.SetVirtualSize({2000, 300});
     Open();
