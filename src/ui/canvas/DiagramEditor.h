@@ -66,6 +66,9 @@ public:
     // ---- IPlaybackCanvas
     SIZE GetClientSize() const override;
     POINT GetScrollPosition() const override;
+    // The scroll position at which image pixel 0 is at the client's edge: position - offset is
+    // the image pixel shown at the client's top-left.
+    POINT GetCanvasOffset() const override { return m_ScrollOrigin; }
     void SetPaintMode(int mode) override { m_PaintMode = mode; }
     void Repaint() override;
 

@@ -349,6 +349,18 @@ TEST_F(InputFixture, MiddleButtonAutoScrollsAndMarksItsAnchor) {
     EXPECT_EQ(editor.GetScrollPos(SB_HORZ), before + 20);
 }
 
+TEST_F(InputFixture, PlaybackSeesTheScrollStateAndPaintMode) {
+    container.SetVirtualSize({2000, 300});
+    Open();
+    editor.SetHScrollPos(300);
+    const qc::project::IPlaybackCanvas& canvas = editor;
+    const POINT pos = canvas.GetScrollPosition(), offset = canvas.GetCanvasOffset();
+    EXPECT_EQ(pos.x - offset.x, editor.GetScrollOffset().x);
+    EXPECT_EQ(pos.y - offset.y, editor.GetScrollOffset().y);
+    EXPECT_EQ(offset.y, (editor.GetClientSize().cy - 300) / 2); // the height fits: centred
+    EXPECT_EQ(canvas.GetClientSize(), editor.GetClientSize());
+}
+
 TEST_F(InputFixture, ZeroSizeClientPaintsNothing) {
     Open(RECT{0, 0, 0, 0});
     Add(container, {10, 10, 60, 60});
