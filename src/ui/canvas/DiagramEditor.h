@@ -131,6 +131,7 @@ public:
     void SetShowRotationMarkers(bool show) { m_ShowRotationMarkers = show; }
     void SetWheelMode(int mode) { m_WheelMode = mode; }
     void SetPopupPoint(POINT p) { m_PopupPoint = p; }
+    POINT GetPopupPoint() const { return m_PopupPoint; }
 
     std::uint32_t GetBackgroundColor() const { return m_BackgroundColor; }
     int GetFillPaper() const { return m_FillPaper; }

@@ -571,6 +571,25 @@ TEST_F(InputFixture, ZoomToTheContentAndFit) {
     EXPECT_FALSE(editor.ZoomToContentSize({600, 500}));
 }
 
+TEST_F(InputFixture, RightClickSelectsAndItsMenuCuts) {
+    Open();
+    CDiagramEntity* a = Add(container, {10, 10, 60, 60});
+    CDiagramEntity* b = Add(container, {100, 10, 150, 60});
+    Select(b);
+    h.AnswerMenu(57635); // Cut
+    h.Move(editor, C(30, 30));
+    h.Press(editor, C(30, 30), WM_RBUTTONDOWN);
+    EXPECT_TRUE(a->IsSelected());
+    EXPECT_FALSE(b->IsSelected());
+    h.Release(editor, C(30, 30), WM_RBUTTONUP);
+    h.Pump();
+    ASSERT_FALSE(h.ShownMenus().empty());
+    EXPECT_EQ(h.ShownMenus().back().front(), "Cut");
+    ASSERT_EQ(container.GetSize(), 1);
+    EXPECT_EQ(container.GetAt(0), b);
+    EXPECT_EQ(editor.GetPopupPoint().x, 30);
+}
+
 struct EnableProbe : CmdUI {
     bool enabled = false;
     void Enable(BOOL on) override { enabled = on != FALSE; }

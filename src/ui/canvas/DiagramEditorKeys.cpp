@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/window/core/Menu.h"
 #include "ui/canvas/DiagramEditor.h"
 
 namespace qc::ui {
@@ -512,8 +513,18 @@ void CDiagramEditor::Ungroup(bool asLink) {
 void CDiagramEditor::ShowPopup(POINT screenPoint) {
     if (!m_PopupMenu)
         m_PopupMenu = std::make_unique<CDiagramMenu>();
-    if (IMenuService* menus = GetMenuService())
-        menus->TrackPopup(m_PopupMenu->Show(this), screenPoint, nullptr);
+    const std::vector<MenuItem>& items = m_PopupMenu->Show(this);
+    if (IMenuService* menus = GetMenuService()) {
+        menus->TrackPopup(items, screenPoint, nullptr);
+        return;
+    }
+    // The window layer's menu: the chosen command comes back to this window.
+    wk::Menu menu;
+    for (const MenuItem& item : items)
+        menu.AppendMenu(item.id == 0 ? MF_SEPARATOR : (item.enabled ? MF_STRING : MF_GRAYED),
+                        UINT(item.id), item.text);
+    if (IsWindow())
+        menu.TrackPopupMenu(TPM_RIGHTBUTTON, screenPoint.x, screenPoint.y, this);
 }
 
 void CDiagramEditor::OnUpdateCutCopy(wk::CmdUI* ui) {
