@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "model/objectbase/ModelInterfaces.h"
 #include "platform/window/core/Menu.h"
 #include "ui/canvas/DiagramEditor.h"
 
@@ -79,8 +80,16 @@ void CDiagramEditor::OnDestroy() {
 POINT CDiagramEditor::KeyboardStep() const {
     POINT step{1, 1};
     if (CtrlHeld()) {
-        const SIZE paper = GetPaperSize();
-        step = {paper.cx / 16, paper.cy / 16};
+        // A sixteenth of the opened group, or of the paper.
+        auto* objects = dynamic_cast<IObjectsContainer*>(m_Container);
+        if (const CDiagramEntity* active = objects ? objects->GetActiveObject() : nullptr) {
+            const CRectD r = active->GetRectF();
+            step = {RoundToInt(std::fabs(r.right - r.left) / 16),
+                    RoundToInt(std::fabs(r.bottom - r.top) / 16)};
+        } else {
+            const SIZE paper = GetPaperSize();
+            step = {paper.cx / 16, paper.cy / 16};
+        }
     } else if (m_SnapToGrid) {
         step = {RoundToInt(m_GridSize.cx / m_Zoom), RoundToInt(m_GridSize.cy / m_Zoom)};
     } else {

@@ -1081,13 +1081,28 @@ void CDiagramEditor::EndDrag(UINT flags, POINT) {
         RECT r = ClientRectToCanvas(m_RubberBand);
         if (r.left == r.right && r.top == r.bottom)
             r = {r.left - 1, r.top - 1, r.right + 1, r.bottom + 1};
+        // The opened group is not selected with its contents.
+        auto* objects = dynamic_cast<IObjectsContainer*>(m_Container);
+        CDiagramEntity* active = objects ? objects->GetActiveObject() : nullptr;
+        bool activeInBand = false, childSelected = false;
         for (int i = 0; i < m_Container->GetSize(); ++i) {
             CDiagramEntity* e = m_Container->GetAt(i);
             if (!e || e->GetSystemLock() || e->GetUserLock() || !e->IsVisible())
                 continue;
-            if (e->BodyInRect(r))
-                SelectObject(e, true);
+            if (!e->BodyInRect(r))
+                continue;
+            if (e == active) {
+                activeInBand = true;
+                continue;
+            }
+            SelectObject(e, true);
+            const CDiagramEntity* parent = e->GetParentEntity();
+            if (parent == active || (e->GetClassId() == kClassMotionPoint && parent &&
+                                     parent->GetParentEntity() == active))
+                childSelected = true;
         }
+        if (active && activeInBand && !childSelected)
+            SelectObject(active, true);
         break;
     }
     case InteractResizing:

@@ -102,6 +102,36 @@ TEST_F(ObjectsFixture, DescendantsOfTheMovingObjectGiveNoGuides) {
     editor.SetInteractMode(CDiagramEditor::InteractNone);
 }
 
+TEST_F(ObjectsFixture, OpenedGroupStaysOutOfTheBandWithItsContents) {
+    CBaseObject* group = Show(MakeObject(10, 0, 100), {0, 0, 320, 160});
+    ObjectRef inner = ObjectRef::Attach(MakeObject(11, 0, 100));
+    group->AddChild(inner.Get());
+    Show(inner.Get(), {20, 20, 60, 60}, false);
+    container.Active = group;
+    // A band over a child: the child is selected, not the opened group.
+    h.Move(editor, C(300, 200));
+    h.Press(editor, C(300, 200));
+    h.Move(editor, C(10, 10));
+    h.Release(editor, C(10, 10));
+    EXPECT_TRUE(inner->IsSelected());
+    EXPECT_FALSE(group->IsSelected());
+    // A band over the group alone selects it.
+    container.UnselectAll();
+    h.Move(editor, C(300, 200));
+    h.Press(editor, C(300, 200));
+    h.Move(editor, C(200, 100));
+    h.Release(editor, C(200, 100));
+    EXPECT_FALSE(inner->IsSelected());
+    EXPECT_TRUE(group->IsSelected());
+    // Ctrl and an arrow move by a sixteenth of the opened group.
+    container.UnselectAll();
+    container.Select(inner.Get(), 1);
+    editor.SetFocus();
+    h.Key(VK_RIGHT, {VK_CONTROL});
+    EXPECT_EQ(inner->GetRectF().left, 40);
+    container.Active = nullptr;
+}
+
 // An effect that keeps a centre of its own and notes what the window tells it.
 class CentredEffect : public CBaseObject {
 public:
