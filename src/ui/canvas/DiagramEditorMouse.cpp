@@ -633,6 +633,10 @@ void CDiagramEditor::OnMouseMove(UINT flags, POINT point) {
     }
     AutoScrollTo(point);
     RepaintNow();
+    // No text cursor while dragging.
+    if (CursorSet* cursors = Cursors();
+        cursors && cursors->m_hIBeam && wk::GetCursor() == cursors->m_hIBeam)
+        wk::SetCursor(cursors->m_hArrow);
 }
 
 void CDiagramEditor::DrawingHover(UINT flags, POINT cp) {
