@@ -371,6 +371,12 @@ protected:
     CDiagramEntity* ViewerTargetAt(POINT client) const;
     void MoveOneStep(CPointD canvasPoint);
     void ResizeStep(CPointD canvasPoint, UINT flags);
+    // Starts resizing the entity by a marker, as a press on it would.
+    void BeginResize(CDiagramEntity* entity, int marker) {
+        SetInteractMode(InteractResizing, marker);
+        m_DragObject = qc::TRef<CDiagramEntity>(entity);
+        m_DragStartRect = entity->GetRectF();
+    }
     void RotateStep(CPointD canvasPoint);
     void RubberBandStep(POINT client);
     void ReleaseSnap(CDiagramEntity* entity, bool resized);

@@ -938,10 +938,19 @@ void CDiagramEditor::ResizeStep(CPointD mouse, UINT flags) {
         e->GetOutline(1.0, m_DragStartRect, &corners, 0);
         if (corners.size() > 4)
             corners = {corners[0], corners[2], corners[4], corners[6]};
-        const auto toRect = [e](const std::vector<CPointD>& pts) {
-            CRectD rect{};
+        // The outline turned back: its bounds are the object's unrotated rectangle.
+        const auto bounds = [](const std::vector<CPointD>& pts) {
+            CRectD r{pts[0].x, pts[0].y, pts[0].x, pts[0].y};
+            for (const CPointD& p : pts)
+                r = {std::min(r.left, p.x), std::min(r.top, p.y), std::max(r.right, p.x),
+                     std::max(r.bottom, p.y)};
+            return r;
+        };
+        const auto toRect = [e, &bounds](const std::vector<CPointD>& pts) {
+            CRectD box = bounds(pts);
             std::vector<CPointD> copy = pts;
-            e->GetTransformedOutline(1.0, &rect, &copy, 0);
+            e->GetTransformedOutline(1.0, &box, &copy, 0);
+            CRectD rect = bounds(copy);
             rect.right = rect.left + std::round(rect.right - rect.left);
             rect.bottom = rect.top + std::round(rect.bottom - rect.top);
             return rect;

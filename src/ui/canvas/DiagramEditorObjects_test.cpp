@@ -132,6 +132,36 @@ TEST_F(ObjectsFixture, OpenedGroupStaysOutOfTheBandWithItsContents) {
     container.Active = nullptr;
 }
 
+// Reaches the resize step of the window directly.
+class ResizingEditor : public CDiagramEditor {
+public:
+    using CDiagramEditor::BeginResize;
+    using CDiagramEditor::ResizeStep;
+};
+
+TEST_F(ObjectsFixture, TurnedObjectResizesAlongItsSides) {
+    CBaseObject* object = Show(MakeDrawable(1, 0, 100), {100, 100, 300, 200});
+    object->SetRotateAngle(90);
+    container.Select(object, 1);
+    ResizingEditor resizer;
+    ASSERT_TRUE(resizer.Create(WS_CHILD, RECT{0, 0, 600, 500}, &parent, &container));
+    // The right side of the turned object stands horizontally through the centre's x; its
+    // marker moved 20 units farther from the centre widens the object by 20.
+    std::vector<CPointD> outline;
+    object->GetOutline(1.0, object->GetRectF(), &outline, 0);
+    ASSERT_EQ(outline.size(), 4u);
+    const CPointD right{(outline[1].x + outline[2].x) / 2, (outline[1].y + outline[2].y) / 2};
+    const CPointD away{right.x + (right.x - 200) / 100 * 20, right.y + (right.y - 150) / 100 * 20};
+    resizer.BeginResize(object, HitRight);
+    resizer.ResizeStep(away, 0);
+    const CRectD r = object->GetRectF();
+    EXPECT_NEAR(r.right - r.left, 220, 1e-6);
+    EXPECT_NEAR(r.bottom - r.top, 100, 1e-6);
+    EXPECT_NEAR(object->GetRotateAngle(), 90, 1e-9);
+    resizer.SetInteractMode(CDiagramEditor::InteractNone);
+    resizer.DestroyWindow();
+}
+
 // An effect that keeps a centre of its own and notes what the window tells it.
 class CentredEffect : public CBaseObject {
 public:
