@@ -378,6 +378,10 @@ protected:
         m_DragStartRect = entity->GetRectF();
     }
     void RotateStep(CPointD canvasPoint);
+    // The outline-rule resize of an entity: its four corners with the marker's sides moved
+    // through the target, stepping back until the size limits hold.
+    std::optional<CRectD> OutlineResizeOf(CDiagramEntity* e, const std::vector<CPointD>& corners,
+                                          int marker, CPointD target) const;
     void RubberBandStep(POINT client);
     void ReleaseSnap(CDiagramEntity* entity, bool resized);
     void EndDrag(UINT flags, POINT point);

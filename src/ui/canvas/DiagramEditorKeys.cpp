@@ -174,6 +174,22 @@ void CDiagramEditor::OnKeyDown(UINT key, UINT repeat, UINT flags) {
                     PrepareRotateEffects(e);
                     MoveRotateCentresTo(e, left, top);
                     SetEntityRect(e, {left, top, right, bottom});
+                } else if (std::vector<CPointD> corners;
+                           e->GetOutline(1.0, r, &corners, 0), corners.size() == 4) {
+                    // A turned object: the bottom-right corner moves along its sides.
+                    RecenterEffects(e);
+                    const auto unit = [](CPointD from, CPointD to) {
+                        const double l = std::hypot(to.x - from.x, to.y - from.y);
+                        return l > 1e-9 ? CPointD{(to.x - from.x) / l, (to.y - from.y) / l}
+                                        : CPointD{0, 0};
+                    };
+                    const CPointD along = unit(corners[3], corners[2]);
+                    const CPointD down = unit(corners[1], corners[2]);
+                    const CPointD target{corners[2].x + along.x * dx + down.x * dy,
+                                         corners[2].y + along.y * dx + down.y * dy};
+                    if (std::optional<CRectD> sized =
+                            OutlineResizeOf(e, corners, HitBottomRight, target))
+                        e->SetRect(sized->left, sized->top, sized->right, sized->bottom);
                 } else {
                     RecenterEffects(e);
                     double right = r.right + dx, bottom = r.bottom + dy;

@@ -938,31 +938,7 @@ void CDiagramEditor::ResizeStep(CPointD mouse, UINT flags) {
         e->GetOutline(1.0, m_DragStartRect, &corners, 0);
         if (corners.size() > 4)
             corners = {corners[0], corners[2], corners[4], corners[6]};
-        // The outline turned back: its bounds are the object's unrotated rectangle.
-        const auto bounds = [](const std::vector<CPointD>& pts) {
-            CRectD r{pts[0].x, pts[0].y, pts[0].x, pts[0].y};
-            for (const CPointD& p : pts)
-                r = {std::min(r.left, p.x), std::min(r.top, p.y), std::max(r.right, p.x),
-                     std::max(r.bottom, p.y)};
-            return r;
-        };
-        const auto toRect = [e, &bounds](const std::vector<CPointD>& pts) {
-            CRectD box = bounds(pts);
-            std::vector<CPointD> copy = pts;
-            e->GetTransformedOutline(1.0, &box, &copy, 0);
-            CRectD rect = bounds(copy);
-            rect.right = rect.left + std::round(rect.right - rect.left);
-            rect.bottom = rect.top + std::round(rect.bottom - rect.top);
-            return rect;
-        };
-        const auto accept = [&](const CRectD& rect) {
-            const double w = rect.right - rect.left, h = rect.bottom - rect.top;
-            return !(
-                (limits.minW >= 0 && w < limits.minW) || (limits.maxW >= 0 && w > limits.maxW) ||
-                (limits.minH >= 0 && h < limits.minH) || (limits.maxH >= 0 && h > limits.maxH));
-        };
-        if (std::optional<CRectD> r =
-                canvas::OutlineResize(corners, marker, mouse, toRect, accept)) {
+        if (std::optional<CRectD> r = OutlineResizeOf(e, corners, marker, mouse)) {
             double l = r->left, t = r->top, rr = r->right, b = r->bottom;
             if (m_SnapToGrid && e->IsGridSnapping()) {
                 l = canvas::SnapToGrid(l, m_GridSize.cx),
@@ -988,6 +964,35 @@ void CDiagramEditor::ResizeStep(CPointD mouse, UINT flags) {
             other->SetRect(r.left, r.top, r.right, r.bottom);
         }
     }
+}
+
+std::optional<CRectD> CDiagramEditor::OutlineResizeOf(CDiagramEntity* e,
+                                                      const std::vector<CPointD>& corners,
+                                                      int marker, CPointD target) const {
+    // The outline turned back by the object: its bounds are the unrotated rectangle.
+    const auto bounds = [](const std::vector<CPointD>& pts) {
+        CRectD r{pts[0].x, pts[0].y, pts[0].x, pts[0].y};
+        for (const CPointD& p : pts)
+            r = {std::min(r.left, p.x), std::min(r.top, p.y), std::max(r.right, p.x),
+                 std::max(r.bottom, p.y)};
+        return r;
+    };
+    const auto toRect = [e, &bounds](const std::vector<CPointD>& pts) {
+        CRectD box = bounds(pts);
+        std::vector<CPointD> copy = pts;
+        e->GetTransformedOutline(1.0, &box, &copy, 0);
+        CRectD rect = bounds(copy);
+        rect.right = rect.left + std::round(rect.right - rect.left);
+        rect.bottom = rect.top + std::round(rect.bottom - rect.top);
+        return rect;
+    };
+    const SIZE minimum = e->GetMinimumSize(), maximum = e->GetMaximumSize();
+    const auto accept = [&](const CRectD& rect) {
+        const double w = rect.right - rect.left, h = rect.bottom - rect.top;
+        return !((minimum.cx >= 0 && w < minimum.cx) || (maximum.cx >= 0 && w > maximum.cx) ||
+                 (minimum.cy >= 0 && h < minimum.cy) || (maximum.cy >= 0 && h > maximum.cy));
+    };
+    return canvas::OutlineResize(corners, marker, target, toRect, accept);
 }
 
 void CDiagramEditor::RotateStep(CPointD cp) {

@@ -160,6 +160,11 @@ TEST_F(ObjectsFixture, TurnedObjectResizesAlongItsSides) {
     EXPECT_NEAR(object->GetRotateAngle(), 90, 1e-9);
     resizer.SetInteractMode(CDiagramEditor::InteractNone);
     resizer.DestroyWindow();
+    // Shift+Right widens it along its own bottom side by one unit.
+    editor.SetFocus();
+    h.Key(VK_RIGHT, {VK_SHIFT});
+    EXPECT_NEAR(object->GetRectF().right - object->GetRectF().left, 221, 1e-6);
+    EXPECT_NEAR(object->GetRectF().bottom - object->GetRectF().top, 100, 1e-6);
 }
 
 // An effect that keeps a centre of its own and notes what the window tells it.
