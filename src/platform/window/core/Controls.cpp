@@ -829,6 +829,25 @@ void SelectTreeItem(HWND h, HTREEITEM item) {
     NotifyParent(h, nm.hdr);
 }
 
+void ClickTree(HWND h, HTREEITEM item, UINT code) {
+    auto* s = GetControlState<TreeState>(h);
+    if (!s)
+        return;
+    s->clicked = s->nodes.count(item) ? item : 0;
+    NMHDR nm;
+    nm.code = code;
+    NotifyParent(h, nm);
+}
+
+void TreeKeyDown(HWND h, int vk) {
+    if (!GetControlState<TreeState>(h))
+        return;
+    NMTVKEYDOWN nm;
+    nm.hdr.code = TVN_KEYDOWN;
+    nm.wVKey = WORD(vk);
+    NotifyParent(h, nm.hdr);
+}
+
 void Activate(HWND h, int index) {
     WindowData* d = FindWindowData(h);
     if (!d)
@@ -1570,6 +1589,41 @@ BOOL TreeCtrl::Expand(HTREEITEM item, bool expand) {
     s->nodes[item].expanded = expand;
     SyncPeer(m_hWnd, SyncState);
     return TRUE;
+}
+
+BOOL TreeCtrl::SetItemBold(HTREEITEM item, bool bold) {
+    auto* s = GetControlState<TreeState>(m_hWnd);
+    if (!s || !s->nodes.count(item))
+        return FALSE;
+    s->nodes[item].bold = bold;
+    SyncPeer(m_hWnd, SyncState);
+    return TRUE;
+}
+
+bool TreeCtrl::GetItemBold(HTREEITEM item) const {
+    auto* s = GetControlState<TreeState>(m_hWnd);
+    auto it = s ? s->nodes.find(item) : decltype(s->nodes.find(item)){};
+    return s && it != s->nodes.end() && it->second.bold;
+}
+
+BOOL TreeCtrl::SetItemTextColor(HTREEITEM item, COLORREF color) {
+    auto* s = GetControlState<TreeState>(m_hWnd);
+    if (!s || !s->nodes.count(item))
+        return FALSE;
+    s->nodes[item].color = color;
+    SyncPeer(m_hWnd, SyncState);
+    return TRUE;
+}
+
+COLORREF TreeCtrl::GetItemTextColor(HTREEITEM item) const {
+    auto* s = GetControlState<TreeState>(m_hWnd);
+    auto it = s ? s->nodes.find(item) : decltype(s->nodes.find(item)){};
+    return s && it != s->nodes.end() ? it->second.color : CLR_DEFAULT;
+}
+
+HTREEITEM TreeCtrl::GetClickedItem() const {
+    auto* s = GetControlState<TreeState>(m_hWnd);
+    return s ? s->clicked : 0;
 }
 
 int TreeCtrl::GetCount() const {

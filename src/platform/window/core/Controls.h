@@ -105,11 +105,14 @@ struct TreeState : ControlState {
         std::string text;
         LPARAM data = 0;
         bool expanded = false;
+        bool bold = false;
+        COLORREF color = CLR_DEFAULT;
         std::vector<HTREEITEM> children;
     };
     std::map<HTREEITEM, Node> nodes;
     std::vector<HTREEITEM> roots;
     HTREEITEM selected = 0;
+    HTREEITEM clicked = 0; // the item under the last click (0: empty space)
     HTREEITEM next = 1;
 };
 
@@ -167,6 +170,10 @@ void TypeText(HWND edit, const std::string& text); // the user changed the text 
 void Click(HWND button);           // a button press (check boxes toggle, BN_CLICKED)
 void Select(HWND list, int index); // combo box, list box, list control row
 void SelectTreeItem(HWND tree, HTREEITEM item);
+// A click (NM_CLICK, NM_DBLCLK or NM_RCLICK) on an item of a tree, or on empty space (0), and a
+// key pressed in a tree (TVN_KEYDOWN).
+void ClickTree(HWND tree, HTREEITEM item, UINT code);
+void TreeKeyDown(HWND tree, int vk);
 void Activate(HWND list, int index);       // double click on a row
 void Spin(HWND upDown, int delta);         // arrow of an up-down control
 void Scroll(HWND bar, UINT code, int pos); // slider or scroll bar moved by the user
@@ -330,6 +337,13 @@ public:
     BOOL SelectItem(HTREEITEM item);
     BOOL Expand(HTREEITEM item, bool expand);
     int GetCount() const;
+    // Bold text and the text colour (CLR_DEFAULT: the theme's).
+    BOOL SetItemBold(HTREEITEM item, bool bold);
+    bool GetItemBold(HTREEITEM item) const;
+    BOOL SetItemTextColor(HTREEITEM item, COLORREF color);
+    COLORREF GetItemTextColor(HTREEITEM item) const;
+    // The item under the click being notified (0: empty space).
+    HTREEITEM GetClickedItem() const;
 };
 
 class SpinButton : public Wnd {

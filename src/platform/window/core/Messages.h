@@ -142,6 +142,7 @@ constexpr UINT LVN_COLUMNCLICK = UINT(-108);
 constexpr UINT LVN_KEYDOWN = UINT(-155);
 constexpr UINT TVN_SELCHANGED = UINT(-402);
 constexpr UINT TVN_ITEMEXPANDED = UINT(-406);
+constexpr UINT TVN_KEYDOWN = UINT(-412);
 constexpr UINT TCN_SELCHANGE = UINT(-551);
 constexpr UINT TCN_SELCHANGING = UINT(-552);
 constexpr UINT UDN_DELTAPOS = UINT(-722);
@@ -388,6 +389,12 @@ struct NMLISTVIEW {
     UINT uChanged = 0;
     POINT ptAction{};
     LPARAM lParam = 0;
+};
+
+struct NMTVKEYDOWN {
+    NMHDR hdr;
+    WORD wVKey = 0;
+    UINT flags = 0;
 };
 
 struct NMTREEVIEW {

@@ -1,6 +1,10 @@
 #include "platform/window/core/TabControl.h"
 
 #include <algorithm>
+#include <vector>
+
+#include "platform/gfx/Font.h"
+#include "platform/window/core/PaintCanvas.h"
 
 namespace wk {
 
@@ -14,6 +18,11 @@ int TabItem::GetIndex() const {
 bool TabItem::IsSelected() const {
     return m_pOwner->GetSelectedItem() == this;
 }
+
+WK_BEGIN_MESSAGE_MAP(TabControl, Wnd)
+WK_ON_WM_PAINT()
+WK_ON_WM_LBUTTONDOWN()
+WK_END_MESSAGE_MAP()
 
 TabControl::TabControl() = default;
 TabControl::~TabControl() = default;
@@ -135,6 +144,83 @@ std::string TabControl::GetItemTooltip(const TabItem* item) const {
     if (!item)
         return {};
     return item->m_strTooltip.empty() ? item->m_strCaption : item->m_strTooltip;
+}
+
+RECT TabControl::GetItemRect(int index) const {
+    if (index < 0 || index >= GetItemCount() || !GetSafeHwnd())
+        return {};
+    RECT client{};
+    GetClientRect(&client);
+    const gfx::Font font = GetFont();
+    std::vector<LONG> widths;
+    LONG total = 0;
+    for (const auto& item : m_Items) {
+        const SIZE text = gfx::MeasureText(font, item->m_strCaption);
+        widths.push_back(text.cx + 16 + (item->m_bClosable ? 14 : 0));
+        total += widths.back() + 1;
+    }
+    // Tabs share a row too narrow for all of them in proportion to their captions.
+    const LONG room = client.Width() - 2;
+    LONG x = client.left + 2;
+    for (int i = 0; i <= index; ++i) {
+        LONG w = widths[size_t(i)];
+        if (total > room && total > 0)
+            w = std::max<LONG>(16, w * room / total);
+        if (i == index)
+            return RECT{x, client.top, x + w, client.bottom};
+        x += w + 1;
+    }
+    return {};
+}
+
+int TabControl::HitTest(POINT pt) const {
+    for (int i = 0; i < GetItemCount(); ++i) {
+        const RECT r = GetItemRect(i);
+        if (pt.x >= r.left && pt.x < r.right && pt.y >= r.top && pt.y < r.bottom)
+            return i;
+    }
+    return -1;
+}
+
+void TabControl::OnPaint() {
+    PaintCanvas dc(this);
+    RECT client{};
+    GetClientRect(&client);
+    dc.FillSolidRect(client, GetSysColor(COLOR_3DFACE));
+    dc.SelectFont(GetFont());
+    dc.SetBkMode(gfx::TRANSPARENT);
+    for (int i = 0; i < GetItemCount(); ++i) {
+        const TabItem* item = m_Items[size_t(i)].get();
+        RECT r = GetItemRect(i);
+        const bool selected = item == m_pSelected;
+        dc.FillSolidRect(r, GetSysColor(selected ? COLOR_WINDOW : COLOR_3DFACE));
+        dc.FillSolidRect(RECT{r.right, r.top + 3, r.right + 1, r.bottom - 3},
+                         GetSysColor(COLOR_3DSHADOW));
+        if (selected)
+            dc.FillSolidRect(RECT{r.left, r.bottom - 2, r.right, r.bottom},
+                             GetSysColor(COLOR_HIGHLIGHT));
+        dc.SetTextColor(GetSysColor(selected ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
+        RECT text = r;
+        text.left += std::min<LONG>(8, r.Width() / 4);
+        dc.DrawText(item->m_strCaption, text, gfx::DT_LEFT | gfx::DT_VCENTER | gfx::DT_SINGLELINE);
+        if (item->m_bClosable) {
+            RECT close{r.right - 16, r.top, r.right - 4, r.bottom};
+            dc.DrawText("x", close, gfx::DT_CENTER | gfx::DT_VCENTER | gfx::DT_SINGLELINE);
+        }
+    }
+}
+
+void TabControl::OnLButtonDown(UINT, POINT pt) {
+    const int index = HitTest(pt);
+    if (index < 0)
+        return;
+    TabItem* item = GetItem(index);
+    const RECT r = GetItemRect(index);
+    if (item->m_bClosable && pt.x >= r.right - 16) {
+        ClickNavigateButton(TabNavigateClose, item);
+        return;
+    }
+    ClickItem(index);
 }
 
 } // namespace wk

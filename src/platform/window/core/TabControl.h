@@ -73,8 +73,15 @@ public:
     void MoveItem(int from, int to);
     // The tooltip shown over an item.
     std::string TooltipOf(const TabItem* item) const { return GetItemTooltip(item); }
+    // Where each item's tab lies in the row (client coordinates) and the item under a point
+    // (-1: none).
+    RECT GetItemRect(int index) const;
+    int HitTest(POINT pt) const;
 
 protected:
+    WK_DECLARE_MESSAGE_MAP()
+    void OnPaint();
+    void OnLButtonDown(UINT flags, POINT pt);
     virtual bool OnBeforeItemClick(TabItem* item);
     virtual void OnNavigateButtonClick(UINT button, TabItem* item);
     virtual void OnItemsSwapped(TabItem* first, TabItem* second);

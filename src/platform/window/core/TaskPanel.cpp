@@ -1,6 +1,14 @@
 #include "platform/window/core/TaskPanel.h"
 
+#include "platform/window/core/PaintCanvas.h"
+
 namespace wk {
+
+WK_BEGIN_MESSAGE_MAP(TaskPanel, Wnd)
+WK_ON_WM_PAINT()
+WK_ON_WM_SIZE()
+WK_ON_WM_LBUTTONDOWN()
+WK_END_MESSAGE_MAP()
 
 BOOL TaskPanel::Create(DWORD style, const RECT& r, Wnd* parent, UINT id) {
     return Wnd::Create("QcTaskPanel", "", style, r, parent, id);
@@ -64,6 +72,43 @@ void TaskPanel::RepaintChildren() {
     for (Group& g : m_Groups)
         if (g.item && g.item->GetSafeHwnd() && g.expanded)
             g.item->Invalidate();
+}
+
+void TaskPanel::OnPaint() {
+    PaintCanvas dc(this);
+    RECT client{};
+    GetClientRect(&client);
+    dc.FillSolidRect(client, GetSysColor(COLOR_WINDOW));
+    dc.SelectFont(GetFont());
+    dc.SetBkMode(gfx::TRANSPARENT);
+    for (const Group& g : m_Groups) {
+        dc.FillSolidRect(g.captionRect, GetSysColor(COLOR_3DFACE));
+        dc.FillSolidRect(RECT{g.captionRect.left, g.captionRect.bottom - 1, g.captionRect.right,
+                              g.captionRect.bottom},
+                         GetSysColor(COLOR_3DSHADOW));
+        RECT text = g.captionRect;
+        text.left += 8;
+        dc.SetTextColor(GetSysColor(COLOR_WINDOWTEXT));
+        dc.DrawText(g.caption, text, gfx::DT_LEFT | gfx::DT_VCENTER | gfx::DT_SINGLELINE);
+        RECT sign = g.captionRect;
+        sign.left = sign.right - 20;
+        dc.DrawText(g.expanded ? "-" : "+", sign,
+                    gfx::DT_CENTER | gfx::DT_VCENTER | gfx::DT_SINGLELINE);
+    }
+}
+
+void TaskPanel::OnSize(UINT, int, int) {
+    Default();
+    Reposition();
+}
+
+void TaskPanel::OnLButtonDown(UINT, POINT pt) {
+    for (const Group& g : m_Groups)
+        if (pt.x >= g.captionRect.left && pt.x < g.captionRect.right && pt.y >= g.captionRect.top &&
+            pt.y < g.captionRect.bottom) {
+            SetExpanded(g.id, !g.expanded);
+            return;
+        }
 }
 
 } // namespace wk

@@ -35,6 +35,13 @@ public:
     void Reposition();
     void RepaintChildren();
 
+protected:
+    WK_DECLARE_MESSAGE_MAP()
+    void OnPaint();
+    void OnSize(UINT type, int cx, int cy);
+    // A click on a caption expands or collapses its group.
+    void OnLButtonDown(UINT flags, POINT pt);
+
 private:
     std::vector<Group> m_Groups;
 };

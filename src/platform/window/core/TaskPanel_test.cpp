@@ -32,6 +32,10 @@ TEST(TaskPanel, GroupsStackWithTheirWindows) {
     EXPECT_FALSE(transitions.IsWindowVisible());
     EXPECT_EQ(g[1].captionRect.top, 37);
     panel.RepaintChildren();
+    // A click on a caption flips its group.
+    h.Click(panel.m_hWnd, POINT{20, 15});
+    EXPECT_TRUE(transitions.IsWindowVisible());
+    EXPECT_EQ(g[1].captionRect.top, 157);
 }
 
 } // namespace

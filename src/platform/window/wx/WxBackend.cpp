@@ -1183,6 +1183,36 @@ void WxPeer::BindControl() {
             if (data && s && s->selected != data->id)
                 user::SelectTreeItem(self, data->id);
         });
+        {
+            // Clicks report the item under the pointer (0 for empty space).
+            auto itemAt = [](wxTreeCtrl* tree, const wxPoint& pt) -> HTREEITEM {
+                int flags = 0;
+                const wxTreeItemId id = tree->HitTest(pt, flags);
+                if (!id.IsOk() ||
+                    !(flags & (wxTREE_HITTEST_ONITEMICON | wxTREE_HITTEST_ONITEMLABEL |
+                               wxTREE_HITTEST_ONITEMSTATEICON)))
+                    return 0;
+                auto* data = dynamic_cast<TreeData*>(tree->GetItemData(id));
+                return data ? data->id : 0;
+            };
+            auto* tree = static_cast<wxTreeCtrl*>(win);
+            tree->Bind(wxEVT_LEFT_UP, [self, tree, itemAt](wxMouseEvent& e) {
+                e.Skip();
+                user::ClickTree(self, itemAt(tree, e.GetPosition()), NM_CLICK);
+            });
+            tree->Bind(wxEVT_LEFT_DCLICK, [self, tree, itemAt](wxMouseEvent& e) {
+                e.Skip();
+                user::ClickTree(self, itemAt(tree, e.GetPosition()), NM_DBLCLK);
+            });
+            tree->Bind(wxEVT_RIGHT_UP, [self, tree, itemAt](wxMouseEvent& e) {
+                e.Skip();
+                user::ClickTree(self, itemAt(tree, e.GetPosition()), NM_RCLICK);
+            });
+            tree->Bind(wxEVT_TREE_KEY_DOWN, [self](wxTreeEvent& e) {
+                e.Skip();
+                user::TreeKeyDown(self, ToVirtualKey(e.GetKeyCode()));
+            });
+        }
         break;
     case Kind::Spin: {
         auto arrow = [self](wxSpinEvent& e, int delta) {
@@ -1468,6 +1498,12 @@ void WxPeer::SyncControlState(WindowData* d) {
                         const wxTreeItemId item =
                             tree->AppendItem(parent, W(node.text), -1, -1, new TreeData(id));
                         treeItems[id] = item;
+                        if (node.bold)
+                            tree->SetItemBold(item, true);
+                        if (node.color != CLR_DEFAULT)
+                            tree->SetItemTextColour(item, wxColour(GetRValue(node.color),
+                                                                   GetGValue(node.color),
+                                                                   GetBValue(node.color)));
                         add(node.children, item);
                         if (node.expanded)
                             tree->Expand(item);

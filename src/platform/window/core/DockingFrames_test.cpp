@@ -1,0 +1,144 @@
+#include "platform/window/core/DockingFrames.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/window/core/TabControl.h"
+#include "platform/window/headless/Harness.h"
+
+namespace wk {
+namespace {
+
+// A site that attaches a window to each pane that asks for one.
+class Site : public Wnd {
+public:
+    std::map<UINT, Wnd*> windows;
+
+protected:
+    WK_DECLARE_MESSAGE_MAP()
+    LRESULT OnNotify(WPARAM code, LPARAM l) {
+        if (code == DPN_SHOWWINDOW) {
+            auto* pane = reinterpret_cast<DockingPane*>(l);
+            if (!pane->GetChild() && windows.count(pane->GetID()))
+                pane->Attach(windows[pane->GetID()]);
+        }
+        return code == DPN_CLOSEPANE ? 1 : 0;
+    }
+};
+WK_BEGIN_MESSAGE_MAP(Site, Wnd)
+WK_ON_MESSAGE(WM_DOCKINGPANE_NOTIFY, OnNotify)
+WK_END_MESSAGE_MAP()
+
+class DockingFramesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(
+            site.CreateEx(0, "Site", "", WS_POPUP | WS_VISIBLE, RECT{0, 0, 1000, 700}, nullptr, 0));
+        manager.InstallDockingPanes(&site);
+        for (UINT id : {1u, 2u, 3u}) {
+            auto& w = windows[id];
+            ASSERT_TRUE(w.Create("Pane", "", WS_CHILD, RECT{0, 0, 10, 10}, &site, id));
+            site.windows[id] = &w;
+        }
+        a = manager.CreatePane(1, RECT{0, 0, 200, 200}, DockSide::Left);
+        b = manager.CreatePane(2, RECT{0, 0, 200, 200}, DockSide::Left);
+        c = manager.CreatePane(3, RECT{0, 0, 300, 150}, DockSide::Bottom);
+        manager.AttachPane(b, a);
+        a->SetTitle("First");
+        b->SetTitle("Second");
+        manager.ShowPane(a, false);
+        frames.Layout(RECT{0, 0, 1000, 700});
+    }
+    Wnd* Frame(DockingPane* p) { return frames.GetGroupFrame(p->GetGroupId()); }
+    TabControl* Tabs(DockingPane* p) {
+        Wnd* frame = Frame(p);
+        return frame ? static_cast<TabControl*>(frame->GetDlgItem(100)) : nullptr;
+    }
+
+    test::Harness h;
+    Site site;
+    std::map<UINT, Wnd> windows;
+    DockingPaneManager manager;
+    DockingFrames frames{manager, &site};
+    DockingPane *a = nullptr, *b = nullptr, *c = nullptr;
+};
+
+TEST_F(DockingFramesTest, GroupsGetFramesWithTheirFrontWindowAndTabs) {
+    ASSERT_NE(Frame(a), nullptr);
+    EXPECT_EQ(Frame(a), Frame(b));
+    EXPECT_EQ(windows[1].GetParent(), Frame(a));
+    EXPECT_TRUE(windows[1].IsWindowVisible());
+    EXPECT_FALSE(windows[2].IsWindowVisible());
+    // The window lies below the caption and above the tab row.
+    RECT frame{}, hosted{};
+    Frame(a)->GetWindowRect(&frame);
+    windows[1].GetWindowRect(&hosted);
+    EXPECT_EQ(hosted.top - frame.top, 1 + DockingFrames::kCaptionHeight);
+    EXPECT_EQ(frame.bottom - hosted.bottom, 1 + DockingFrames::kTabHeight);
+    // A single pane has no tab row; without its caption the window takes the whole frame.
+    c->SetOptions(DockingPaneNoCaption);
+    frames.Layout(RECT{0, 0, 1000, 700});
+    Frame(c)->GetWindowRect(&frame);
+    windows[3].GetWindowRect(&hosted);
+    EXPECT_EQ(hosted.top - frame.top, 1);
+    EXPECT_EQ(frame.bottom - hosted.bottom, 1);
+}
+
+TEST_F(DockingFramesTest, ClicksOnTabsCaptionAndStrip) {
+    TabControl* tabs = Tabs(a);
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_EQ(tabs->GetItemCount(), 2);
+    EXPECT_EQ(tabs->GetItem(1)->GetCaption(), "Second");
+    const RECT second = tabs->GetItemRect(1);
+    h.Click(tabs->m_hWnd, POINT{second.left + 3, second.top + 3});
+    EXPECT_TRUE(b->IsFront());
+    EXPECT_TRUE(windows[2].IsWindowVisible());
+    EXPECT_FALSE(windows[1].IsWindowVisible());
+
+    // The pin hides the group against an edge: a strip with both panes' buttons, no frame.
+    RECT frame{};
+    Frame(a)->GetClientRect(&frame);
+    h.Click(Frame(a)->m_hWnd, POINT{frame.right - 30, 10});
+    ASSERT_EQ(a->GetState(), DockingState::AutoHide);
+    const auto side = manager.GetAutoHideSide(a);
+    ASSERT_TRUE(side);
+    Wnd* strip = frames.GetStrip(*side);
+    ASSERT_NE(strip, nullptr);
+    EXPECT_EQ(Frame(a), nullptr);
+    EXPECT_FALSE(windows[1].IsWindowVisible());
+    EXPECT_EQ(windows[1].GetParent(), &site);
+    // The free centre gave room to the strip.
+    EXPECT_EQ(manager.GetLayoutRect().left,
+              *side == DockSide::Left ? DockingFrames::kStripSize : 0);
+    h.Click(strip->m_hWnd, POINT{10, 10});
+    EXPECT_NE(manager.GetSlidOutPane(), nullptr);
+    EXPECT_NE(Frame(a), nullptr);
+
+    // The close button closes the front pane of the bottom group.
+    Frame(c)->GetClientRect(&frame);
+    h.Click(Frame(c)->m_hWnd, POINT{frame.right - 8, 10});
+    EXPECT_TRUE(c->IsClosed());
+    EXPECT_FALSE(windows[3].IsWindowVisible());
+}
+
+TEST_F(DockingFramesTest, FloatingGroupsLiveInTopLevelFrames) {
+    frames.FloatPane(a);
+    frames.Layout(RECT{0, 0, 1000, 700});
+    ASSERT_EQ(a->GetState(), DockingState::Floating);
+    Wnd* frame = Frame(a);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->GetParent(), nullptr);
+    EXPECT_TRUE(frame->GetStyle() & WS_POPUP);
+    EXPECT_EQ(windows[1].GetParent(), frame);
+    // Double-clicking the caption docks it back on the side it came from, tabs and all.
+    h.DoubleClick(frame->m_hWnd, POINT{20, 10});
+    EXPECT_EQ(a->GetState(), DockingState::Docked);
+    EXPECT_EQ(b->GetGroupId(), a->GetGroupId());
+    EXPECT_EQ(frames.SideOf(a), DockSide::Left);
+    // Clearing parks every window on the site.
+    frames.Clear();
+    EXPECT_EQ(windows[1].GetParent(), &site);
+    EXPECT_FALSE(windows[1].IsWindowVisible());
+}
+
+} // namespace
+} // namespace wk
