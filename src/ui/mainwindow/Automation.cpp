@@ -89,7 +89,7 @@ constexpr Arity kVerbs[] = {
     {"dump model", 0, 0}, {"time-offset", 1, 1}, {"command", 1, 1}, {"update", 1, 1},
     {"tab", 1, 1},        {"control", 2, kAny},  {"key", 1, 4},     {"click", 3, 7},
     {"answer", 1, kAny},  {"render", 2, 2},      {"show", 1, kAny}, {"drag", 5, 10},
-    {"wheel", 4, 7},
+    {"wheel", 4, 7},      {"pane", 2, 2},
 };
 
 bool IsModifier(const std::string& word) {
@@ -789,6 +789,8 @@ void RunAutomationRequest(const AutomationRequest& request, IAutomationHost& hos
         return replyWhenIdle(RunAnswer(request));
     if (verb == "show")
         return replyWhenIdle(host.Show(args));
+    if (verb == "pane")
+        return replyWhenIdle(host.PaneRequest(args));
     if (!main)
         return replyWhenIdle(AutomationError("no main window"));
     if (verb == "dump ui") {

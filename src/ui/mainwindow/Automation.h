@@ -14,6 +14,7 @@
 //   answer task <button> [check] | file <path>... | modal <class> <result> [json] | menu <id> |
 //          color <rgb>
 //   render <window-id> <png>
+//   pane <id> float|dock|hide|show|autohide
 //   show popup <ms> <placement> <template> <caption>|<text> | message <key> <flags> |
 //        meter <levels> [<peaks>] | search [cue text]
 
@@ -70,6 +71,11 @@ public:
     // Shows the command bars again after a request changed them.
     virtual void RefreshCommandBars() {}
     virtual void SetTimeOffset(double seconds) = 0;
+    // A docking pane request ("pane" request: the words after "pane"); the reply.
+    virtual std::string PaneRequest(const std::vector<std::string>& args) {
+        (void)args;
+        return AutomationError("no panes");
+    }
     // Begins the orderly close.
     virtual void RequestQuit() = 0;
     // Brings a piece on screen for a test ("show" request: the words after "show"); the reply.

@@ -12,6 +12,7 @@
 #include "platform/window/core/Controls.h"
 #include "platform/window/core/Dialog.h"
 #include "platform/window/core/Theme.h"
+#include "ui/editor/QuillcutDlg.h"
 
 namespace qc::ui {
 
@@ -79,21 +80,6 @@ protected:
 private:
     wk::Static m_Title;
     std::atomic<bool> m_StopWorker{false};
-};
-
-// The editor page: empty until the editor fills it.
-class CQuillcutDlg : public wk::Dialog, public editor::IEditorWindow {
-public:
-    CQuillcutDlg() : wk::Dialog(IDD_PAGE) {}
-    void CreateChildWindows() {}
-    void UpdatePropertiesWindow(int index) { m_PropertiesIndex = index; }
-    void Done() { m_Done = true; }
-    bool IsDone() const { return m_Done; }
-    bool m_bActive = false;
-
-private:
-    int m_PropertiesIndex = -1;
-    bool m_Done = false;
 };
 
 // The start options of a converter window run as a module (converter, downloader, stabilisation

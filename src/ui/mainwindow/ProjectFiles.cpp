@@ -53,11 +53,15 @@ bool SameFolderFile(const std::string& path, const std::string& folder, const ch
 
 IEditorShell& CQuillcutMainDlg::Shell() {
     static IEditorShell none;
-    return m_Services.project.editor ? *m_Services.project.editor : none;
+    if (m_Services.project.editor)
+        return *m_Services.project.editor;
+    return m_pPageShell ? *m_pPageShell : none;
 }
 
 IProjectsTree& CQuillcutMainDlg::ProjectsTree() {
-    return m_Services.project.tree ? *m_Services.project.tree : m_ProjectsTree;
+    if (m_Services.project.tree)
+        return *m_Services.project.tree;
+    return m_pExplorerTree ? *m_pExplorerTree : m_ProjectsTree;
 }
 
 std::unique_ptr<IProgressPort> CQuillcutMainDlg::MakeProgress(const std::string& text, bool live) {

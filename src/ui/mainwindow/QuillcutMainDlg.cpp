@@ -13,6 +13,7 @@
 
 #include "base/appbase/AppStarted.h"
 #include "base/messages/Message.h"
+#include "base/resources/ResourceStore.h"
 #include "model/project/ProjectsManager.h"
 #include "model/project/SceneSettings.h"
 #include "platform/ipc/RuntimeFolder.h"
@@ -25,6 +26,7 @@
 #include "ui/commandbars/WindowState.h"
 #include "ui/controls/PopupHandler.h"
 #include "ui/icons/IconLoader.h"
+#include "ui/mainwindow/EditorPageShell.h"
 #include "ui/mainwindow/InterfacePictures.h"
 #include "ui/taskmessage/MessageBoxes.h"
 #include "ui/taskmessage/TaskMessage.h"
@@ -274,6 +276,14 @@ WK_ON_COMMAND_RANGE(35534, 35534, OnProjectCommand)
 WK_ON_UPDATE_COMMAND_UI_RANGE(ID_PAUSE_CONVERSION, ID_STOP_CONVERSION2, OnUpdateExportModeCommand)
 WK_ON_UPDATE_COMMAND_UI_RANGE(ID_PREVIEW_WHEN_DONE, ID_SHUTDOWN_WHEN_DONE, OnUpdateConversionOption)
 WK_ON_NOTIFY(wk::NM_SLIDERSCROLL, ID_ZOOM_SLIDER, OnZoomSliderNotify)
+WK_ON_COMMAND_RANGE(22093, 22096, OnEditorPaneCommand)
+WK_ON_COMMAND_RANGE(22114, 22119, OnEditorPaneCommand)
+WK_ON_COMMAND_RANGE(22125, 22126, OnEditorPaneCommand)
+WK_ON_COMMAND_RANGE(22132, 22143, OnEditorPaneCommand)
+WK_ON_UPDATE_COMMAND_UI_RANGE(22093, 22096, OnUpdateEditorPaneCommand)
+WK_ON_UPDATE_COMMAND_UI_RANGE(22114, 22119, OnUpdateEditorPaneCommand)
+WK_ON_UPDATE_COMMAND_UI_RANGE(22125, 22126, OnUpdateEditorPaneCommand)
+WK_ON_UPDATE_COMMAND_UI_RANGE(22132, 22143, OnUpdateEditorPaneCommand)
 WK_ON_MESSAGE(WM_POSTSTART, OnPoststart)
 WK_ON_MESSAGE(WM_IGNORED_1207, OnIgnored)
 WK_ON_MESSAGE(WM_DEFERRED_COMMAND, OnDeferredCommand)
@@ -422,6 +432,7 @@ BOOL CQuillcutMainDlg::OnInitDialog() {
     SplashText("Initialize projects manager");
     if (m_EditorPage.Create(IDD_PAGE, this)) {
         place(m_EditorPage);
+        ConnectEditorPage();
         m_EditorPage.CreateChildWindows();
         m_EditorPage.ShowWindow(wk::SW_HIDE);
         context.EditorPage = &m_EditorPage;
@@ -736,7 +747,69 @@ LRESULT CQuillcutMainDlg::OnKickIdle(WPARAM, LPARAM) {
     }
     RevealCloudIfAllowed();
     AutoSaveIfDue();
+    if (m_EditorPage.m_hWnd && (m_EditorPage.GetStyle() & wk::WS_VISIBLE))
+        m_EditorPage.OnIdle();
     return 0;
+}
+
+void CQuillcutMainDlg::ConnectEditorPage() {
+    m_pPageShell = std::make_unique<CEditorPageShell>(m_EditorPage);
+    m_pExplorerTree =
+        std::make_unique<CExplorerTree>(m_ProjectsTree, m_EditorPage.GetProjectsTree());
+    CQuillcutDlg::Services& services = m_EditorPage.GetServices();
+    services.loadString = [](UINT id) -> std::optional<std::string> {
+        std::string text = resources::ResourceStore::Current().LoadString(id);
+        if (text.empty())
+            return std::nullopt;
+        return text;
+    };
+    services.loadLayout = []() -> std::optional<std::string> {
+        wk::App* app = wk::App::Get();
+        const std::string xml =
+            app ? app->GetProfileString(kPaneLayoutSection, kPaneLayoutEntry, "") : "";
+        if (xml.empty())
+            return std::nullopt;
+        return xml;
+    };
+    services.saveLayout = [](const std::string& xml) {
+        if (wk::App* app = wk::App::Get())
+            app->WriteProfileString(kPaneLayoutSection, kPaneLayoutEntry, xml);
+    };
+    services.updateCommandBars = [this] { UpdateCommandBars(); };
+}
+
+bool CQuillcutMainDlg::IsEditorPaneBusy() const {
+    auto& context = editor::GetEditorContext();
+    auto* manager = project::GetProjectsManager();
+    return (manager && manager->IsMoveMapMode()) || context.TrackingRunning.load() ||
+           (m_nTaskFlags.load() & 0x0F) != 0 ||
+           (context.SceneWindow && context.SceneWindow->IsPlaying());
+}
+
+void CQuillcutMainDlg::OnEditorPaneCommand(UINT id) {
+    if (!IsEditorPaneBusy())
+        m_EditorPage.OnPaneCommand(id);
+}
+
+void CQuillcutMainDlg::OnUpdateEditorPaneCommand(wk::CmdUI* ui) {
+    auto* manager = project::GetProjectsManager();
+    const bool open = manager && manager->GetProjectCount() > 0;
+    const EditorPanes::CommandState state =
+        m_EditorPage.UpdatePaneCommand(ui->m_nID, open, IsEditorPaneBusy());
+    ui->Enable(state.enabled);
+    ui->SetCheck(state.checked ? 1 : 0);
+}
+
+std::string CQuillcutMainDlg::PaneRequest(const std::vector<std::string>& args) {
+    if (args.size() != 2)
+        return AutomationError("pane <id> float|dock|hide|show|autohide");
+    char* end = nullptr;
+    const unsigned long id = std::strtoul(args[0].c_str(), &end, 10);
+    if (!end || *end || !m_EditorPage.GetPane(UINT(id)))
+        return AutomationError("no such pane");
+    if (!m_EditorPage.PaneRequest(UINT(id), args[1]))
+        return AutomationError("pane request refused");
+    return "{\"ok\":true}";
 }
 
 LRESULT CQuillcutMainDlg::OnPoststart(WPARAM, LPARAM) {
@@ -1213,9 +1286,12 @@ void CQuillcutMainDlg::CloseApplication(bool confirmed) {
         m_Converter.OnClose();
     if (m_EditorPage.m_hWnd)
         m_EditorPage.Done();
+    // The explorer is emptied with the page inactive, so that the current project stays.
+    m_EditorPage.m_bActive = false;
+    if (m_EditorPage.GetProjectsTree().m_hWnd)
+        m_EditorPage.GetProjectsTree().DeleteItem(wk::TVI_ROOT);
     if (manager)
         manager->CloseAllProjects();
-    m_EditorPage.m_bActive = false;
     m_nTaskFlags.fetch_or(0x80);
     m_Closing = true;
     QC_LOG_INFO("Close sequence done: waiting for the converter's tasks");
@@ -1340,7 +1416,9 @@ std::string CQuillcutMainDlg::DumpUiMembers() {
                 ",\"visible\":" + (w->m_hWnd && IsWindowShown(w->m_hWnd) ? "true" : "false") + "}";
         first = false;
     }
-    json += "},\"in_tray\":" + std::string(m_bInTray ? "true" : "false");
+    json += "},\"docking\":" + m_EditorPage.DumpDocking() +
+            ",\"explorer\":" + m_EditorPage.DumpExplorer();
+    json += ",\"in_tray\":" + std::string(m_bInTray ? "true" : "false");
     json += ",\"tray\":{\"shown\":" + std::string(m_TrayIcon.IsShown() ? "true" : "false") +
             ",\"embedded\":" + (m_TrayIcon.IsEmbedded() ? "true" : "false") + "}";
     json += ",\"status\":{\"id\":" + std::to_string(m_wndStatusBar.m_hWnd) + ",\"panes\":[";

@@ -55,6 +55,9 @@ constexpr int kHandOverNotOpened = 3;
 constexpr UINT WM_POSTSTART = 1205;
 constexpr UINT WM_IGNORED_1207 = 1207;
 constexpr UINT WM_DEFERRED_COMMAND = 1208;
+// Where the editor page's pane arrangement is kept.
+constexpr const char* kPaneLayoutSection = "DockingPaneLayouts";
+constexpr const char* kPaneLayoutEntry = "ProjectLayout";
 constexpr UINT WM_POPUP_EVENT = 10061;
 constexpr UINT ID_TRAY_TOGGLE = 34830;
 constexpr UINT ID_TRAY_EXIT = 34829;
@@ -365,6 +368,7 @@ public:
     void SetTimeOffset(double seconds) override { m_TimeOffsetSeconds = seconds; }
     void RequestQuit() override { wk::PostMessage(m_hWnd, wk::WM_CLOSE); }
     std::string Show(const std::vector<std::string>& args) override;
+    std::string PaneRequest(const std::vector<std::string>& args) override;
     double GetTimeOffset() const { return m_TimeOffsetSeconds; }
 
 protected:
@@ -388,6 +392,11 @@ protected:
     void OnPauseConversion() { m_Converter.OnPauseConversion(); }
     void OnConversionOption(UINT id);
     void OnUpdateExportModeCommand(wk::CmdUI* ui);
+    // The editor page's pane and caption commands, disabled while the editor is busy.
+    void ConnectEditorPage();
+    bool IsEditorPaneBusy() const;
+    void OnEditorPaneCommand(UINT id);
+    void OnUpdateEditorPaneCommand(wk::CmdUI* ui);
     void OnUpdateConversionOption(wk::CmdUI* ui);
     void OnMinimizeToTraySwitch();
     void OnUpdateMinimizeToTraySwitch(wk::CmdUI* ui);
@@ -446,6 +455,10 @@ private:
     wk::StatusBar m_wndStatusBar;
     CThemedFrame<CWelcomePage> m_wndStartPage;
     CQuillcutDlg m_EditorPage;
+    // The editor page behind the project commands' shell and tree (unless services replace
+    // them).
+    std::unique_ptr<IEditorShell> m_pPageShell;
+    std::unique_ptr<IProjectsTree> m_pExplorerTree;
     CMainDlg m_Converter;
     wk::TrayIcon m_TrayIcon;
     std::unique_ptr<CSplashScreenEx> m_pSplash;

@@ -1,0 +1,601 @@
+#include "ui/editor/QuillcutDlg.h"
+
+#include <cstdio>
+
+#include "model/project/ProjectsManager.h"
+#include "model/project/SceneSettings.h"
+#include "platform/win/Log.h"
+#include "platform/window/core/App.h"
+#include "platform/window/core/Menu.h"
+#include "platform/window/core/PaintCanvas.h"
+
+namespace qc::ui {
+
+namespace {
+CQuillcutDlg::SceneWindowFactory& Factory() {
+    static CQuillcutDlg::SceneWindowFactory factory;
+    return factory;
+}
+
+constexpr int VK_DELETE_KEY = 46;
+
+std::string Quote(const std::string& text) {
+    std::string out = "\"";
+    for (unsigned char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += char(c);
+        } else if (c < 0x20) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04x", c);
+            out += buf;
+        } else {
+            out += char(c);
+        }
+    }
+    return out + "\"";
+}
+
+std::string RectJson(const RECT& r) {
+    return "[" + std::to_string(r.left) + "," + std::to_string(r.top) + "," +
+           std::to_string(r.right) + "," + std::to_string(r.bottom) + "]";
+}
+
+// Pane windows in the order the page creates them, with the placeholders' ids.
+constexpr UINT kPlaceholderOrder[] = {
+    PaneScopes,     PaneGrading,   PaneObjects,  PaneTemplates, PaneTemplatePreview,
+    PaneProperties, PaneResources, PaneTimeline, PaneKeyEditor, PaneSources};
+} // namespace
+
+// --- Placeholder -------------------------------------------------------------------------------
+
+WK_BEGIN_MESSAGE_MAP(CPanePlaceholder, wk::Wnd)
+WK_ON_WM_PAINT()
+WK_END_MESSAGE_MAP()
+
+BOOL CPanePlaceholder::CreatePlaceholder(const std::string& title, wk::Wnd* parent, UINT id,
+                                         bool visible) {
+    return Create("QcPanePlaceholder", title,
+                  wk::WS_CHILD | wk::WS_CLIPSIBLINGS | (visible ? wk::WS_VISIBLE : 0),
+                  RECT{0, 0, 200, 120}, parent, id);
+}
+
+void CPanePlaceholder::OnPaint() {
+    wk::PaintCanvas dc(this);
+    RECT c{};
+    GetClientRect(&c);
+    dc.FillSolidRect(c, wk::GetSysColor(wk::COLOR_WINDOW));
+    dc.SelectFont(GetFont());
+    dc.SetBkMode(gfx::TRANSPARENT);
+    dc.SetTextColor(wk::GetSysColor(wk::COLOR_GRAYTEXT));
+    std::string title = GetWindowText();
+    dc.DrawText(title, c, gfx::DT_CENTER | gfx::DT_VCENTER | gfx::DT_SINGLELINE);
+}
+
+// --- Context menu ------------------------------------------------------------------------------
+
+wk::Menu ProjectsExplorerMenu(int subMenu) {
+    struct Item {
+        UINT id;
+        const char* text;
+    };
+    static const Item projects[] = {
+        {22012, "New project"},
+        {22013, "Open project"},
+        {0, nullptr},
+        {22016, "Save project"},
+        {22017, "Save project as..."},
+        {22021, "Pack project..."},
+        {0, nullptr},
+        {22014, "Close project"},
+        {22015, "Close all projects"},
+        {0, nullptr},
+        {22032, "New scene"},
+        {22033, "Load scene"},
+        {22036, "Remove all scenes"},
+        {0, nullptr},
+        {22020, "Properties..."},
+        {22023, "Preview project"},
+        {22019, "Export project..."},
+    };
+    static const Item scenes[] = {
+        {22032, "New scene"},
+        {22033, "Load scene"},
+        {22034, "Save scene as..."},
+        {22040, "Pack scene..."},
+        {0, nullptr},
+        {22035, "Remove scene"},
+        {22036, "Remove all scenes"},
+        {0, nullptr},
+        {22037, "Move scene up"},
+        {22038, "Move scene down"},
+        {0, nullptr},
+        {22039, "Properties..."},
+        {22018, "Preview scene"},
+        {22008, "Export scene"},
+    };
+    wk::Menu menu;
+    auto fill = [&](const auto& items) {
+        for (const Item& i : items)
+            if (i.text)
+                menu.AppendMenu(wk::MF_STRING, i.id, i.text);
+            else
+                menu.AppendMenu(wk::MF_SEPARATOR);
+    };
+    if (subMenu == 1)
+        fill(scenes);
+    else
+        fill(projects);
+    return menu;
+}
+
+// --- The page ----------------------------------------------------------------------------------
+
+WK_BEGIN_MESSAGE_MAP(CQuillcutDlg, wk::Dialog)
+WK_ON_WM_SIZE()
+WK_ON_MESSAGE(wk::WM_DOCKINGPANE_NOTIFY, OnDockingPaneNotify)
+WK_ON_MESSAGE(WM_TREE_ITEM_CHOSEN, OnTreeItemChosenMessage)
+WK_ON_NOTIFY(wk::TVN_SELCHANGED, IDC_PROJECTS_TREE, OnTreeSelChanged)
+WK_ON_NOTIFY(wk::NM_CLICK, IDC_PROJECTS_TREE, OnTreeClick)
+WK_ON_NOTIFY(wk::NM_DBLCLK, IDC_PROJECTS_TREE, OnTreeDblClk)
+WK_ON_NOTIFY(wk::NM_RCLICK, IDC_PROJECTS_TREE, OnTreeRClick)
+WK_ON_NOTIFY(wk::TVN_KEYDOWN, IDC_PROJECTS_TREE, OnTreeKeyDown)
+WK_END_MESSAGE_MAP()
+
+void CQuillcutDlg::SetSceneWindowFactory(SceneWindowFactory factory) {
+    Factory() = std::move(factory);
+}
+
+CQuillcutDlg::CQuillcutDlg() : wk::Dialog(IDD_EDITOR_PAGE) {
+    m_Frames.SetRelayout([this] { RecalcLayout(); });
+}
+
+CQuillcutDlg::~CQuillcutDlg() {
+    m_Frames.Clear();
+    m_PaneManager.DestroyAll();
+}
+
+void CQuillcutDlg::SetupPaneHost() {
+    EditorPanes::Host& host = m_Panes.GetHost();
+    host.loadString = m_Services.loadString;
+    host.loadSaved = m_Services.loadLayout;
+    host.save = m_Services.saveLayout;
+    host.log = [this](const std::string& line) {
+        if (m_Services.log)
+            m_Services.log(line);
+        else
+            QC_LOG_ERROR("%s", line.c_str());
+    };
+    host.screenW = wk::GetSystemMetrics(wk::SM_CXSCREEN);
+    host.screenH = wk::GetSystemMetrics(wk::SM_CYSCREEN);
+    host.dpiX = wk::Dpi().x;
+    host.dpiY = wk::Dpi().y;
+    host.workArea = [](RECT frame) {
+        wk::App* app = wk::App::Get();
+        if (app && app->GetBackend())
+            return app->GetBackend()->GetWorkArea(POINT{frame.left, frame.top});
+        return RECT{0, 0, wk::GetSystemMetrics(wk::SM_CXSCREEN),
+                    wk::GetSystemMetrics(wk::SM_CYSCREEN)};
+    };
+    host.paneWindow = [this](UINT id) { return GetPaneWindow(id); };
+    host.onAction = [this](UINT id, int action) { OnPaneAction(id, action); };
+    host.postPanesChanged = [this] {
+        if (wk::Wnd* main = GetParent())
+            main->PostMessage(WM_EDITOR_PANES_CHANGED, 0, 0);
+    };
+}
+
+void CQuillcutDlg::CreateChildWindows() {
+    if (m_ChildrenCreated || !GetSafeHwnd())
+        return;
+    m_ChildrenCreated = true;
+    SetupPaneHost();
+    auto title = [this](UINT id) {
+        return EditorPaneTitle(id, m_Services.loadString
+                                       ? m_Services.loadString(EditorPaneCommand(id))
+                                       : std::nullopt);
+    };
+    auto placeholder = [&](UINT id, bool visible) {
+        auto w = std::make_unique<CPanePlaceholder>();
+        w->CreatePlaceholder(title(id), this, id, visible);
+        m_Placeholders.emplace_back(id, std::move(w));
+    };
+    // Scopes and colour grading; the explorer; objects, templates and template preview; the
+    // properties window (hidden); resources.
+    placeholder(PaneScopes, true);
+    placeholder(PaneGrading, true);
+    m_wndProjectsTree.CreateTree(this);
+    placeholder(PaneObjects, true);
+    placeholder(PaneTemplates, true);
+    placeholder(PaneTemplatePreview, true);
+    placeholder(PaneProperties, false);
+    placeholder(PaneResources, true);
+    // The basic-effects panel: transitions properties, then the basic corrections.
+    m_wndTaskPanel.Create(wk::WS_CHILD | wk::WS_CLIPSIBLINGS | wk::WS_CLIPCHILDREN | wk::WS_TABSTOP,
+                          RECT{0, 0, 200, 120}, this, IDC_BASIC_EFFECTS);
+    m_wndTransitionsProperties.CreatePlaceholder("Transitions properties", &m_wndTaskPanel, 1,
+                                                 true);
+    m_wndTransitionsProperties.MoveWindow(RECT{0, 0, 200, 160});
+    m_wndBasicCorrections.CreatePlaceholder("Basic correction", &m_wndTaskPanel, 2, true);
+    m_wndBasicCorrections.MoveWindow(RECT{0, 0, 200, 200});
+    std::string transitions = "Transitions properties";
+    std::string correction;
+    if (m_Services.loadString)
+        if (auto text = m_Services.loadString(IDS_BASIC_CORRECTION); text && !text->empty())
+            correction = *text;
+    m_wndTaskPanel.AddGroup(0, transitions, &m_wndTransitionsProperties);
+    m_wndTaskPanel.AddGroup(IDS_BASIC_CORRECTION,
+                            correction.empty() ? "Basic correction" : correction,
+                            &m_wndBasicCorrections);
+    // Timeline and key editor (hidden), then the source viewer.
+    placeholder(PaneTimeline, false);
+    placeholder(PaneKeyEditor, false);
+    placeholder(PaneSources, true);
+    for (auto& [id, w] : m_Placeholders)
+        w->ShowWindow(wk::SW_HIDE);
+
+    m_PaneManager.InstallDockingPanes(this);
+    if (Factory())
+        SetSceneWindow(Factory()(*this));
+    if (m_pSceneWindow && m_pSceneWindow->GetSafeHwnd())
+        m_pSceneWindow->ShowWindow(wk::SW_HIDE);
+    RecalcLayout();
+}
+
+wk::Wnd* CQuillcutDlg::GetPaneWindow(UINT id) {
+    switch (id) {
+    case PaneProjects:
+        return &m_wndProjectsTree;
+    case PaneBasicEffects:
+        return &m_wndTaskPanel;
+    default:
+        for (auto& [pid, w] : m_Placeholders)
+            if (pid == id)
+                return w.get();
+    }
+    return nullptr;
+}
+
+void CQuillcutDlg::SetSceneWindow(wk::Wnd* window) {
+    m_pSceneWindow = window;
+    if (m_ChildrenCreated)
+        RecalcLayout();
+}
+
+void CQuillcutDlg::CreatePanes() {
+    if (!GetSafeHwnd())
+        return;
+    SetupPaneHost();
+    RECT client{};
+    GetClientRect(&client);
+    m_Panes.CreatePanes(client);
+    RecalcLayout(client);
+}
+
+void CQuillcutDlg::DestroyPanes(bool timelineToo, bool save) {
+    if (!m_Panes.Exist())
+        return;
+    // The frames go first, so that every hosted window is back on the page.
+    m_Frames.Clear();
+    m_Panes.DestroyPanes(timelineToo, save);
+    if (GetSafeHwnd())
+        RecalcLayout();
+}
+
+void CQuillcutDlg::RecalcLayout(RECT client) {
+    const RECT free = m_Frames.Layout(client);
+    if (m_pSceneWindow && m_pSceneWindow->GetSafeHwnd()) {
+        m_pSceneWindow->MoveWindow(free);
+        m_pSceneWindow->Invalidate();
+        m_pSceneWindow->UpdateWindow();
+    }
+}
+
+void CQuillcutDlg::RecalcLayout() {
+    if (!GetSafeHwnd())
+        return;
+    RECT client{};
+    GetClientRect(&client);
+    RecalcLayout(client);
+}
+
+void CQuillcutDlg::OnSize(UINT, int cx, int cy) {
+    Default();
+    if (m_ChildrenCreated)
+        RecalcLayout(RECT{0, 0, cx, cy});
+}
+
+int CQuillcutDlg::OnIdle() {
+    // The pane holding the focus becomes the active one.
+    if (wk::Wnd* focus = wk::Wnd::GetFocus()) {
+        for (wk::DockingPane* pane : m_PaneManager.GetPanes()) {
+            wk::Wnd* child = pane->GetChild();
+            if (child && child->GetSafeHwnd() &&
+                (child == focus || child->IsChild(focus) ||
+                 child->GetSafeHwnd() == focus->GetSafeHwnd())) {
+                if (m_PaneManager.GetActivePane() != pane)
+                    m_PaneManager.SetActivePane(pane);
+                break;
+            }
+        }
+    }
+    return 0;
+}
+
+void CQuillcutDlg::Done() {
+    auto log = [this](const char* line) {
+        if (m_Services.log)
+            m_Services.log(line);
+        QC_LOG_INFO("%s", line);
+    };
+    log("CQuillcutDlg::Done: start");
+    DestroyPanes(true, true);
+    m_Panes.DeleteLayout();
+    log("CQuillcutDlg::Done: done");
+    m_Done = true;
+}
+
+void CQuillcutDlg::UpdatePropertiesWindow(int mode) {
+    if (mode != -2)
+        m_PropertiesMode = mode;
+}
+
+bool CQuillcutDlg::OnPaneCommand(UINT command) {
+    if (!m_Panes.OnPaneCommand(command))
+        return false;
+    RecalcLayout();
+    return true;
+}
+
+EditorPanes::CommandState CQuillcutDlg::UpdatePaneCommand(UINT command, bool projectOpen,
+                                                          bool busy) const {
+    return m_Panes.UpdatePaneCommand(command, projectOpen, busy);
+}
+
+bool CQuillcutDlg::PaneRequest(UINT id, const std::string& action) {
+    wk::DockingPane* pane = GetPane(id);
+    if (!pane)
+        return false;
+    bool ok = true;
+    if (action == "float") {
+        if (pane->IsClosed())
+            m_PaneManager.ShowPane(pane, false);
+        m_Frames.FloatPane(pane);
+        ok = pane->GetState() == wk::DockingState::Floating;
+    } else if (action == "dock") {
+        if (pane->IsClosed())
+            m_PaneManager.ShowPane(pane, false);
+        m_Frames.DockBack(pane);
+    } else if (action == "hide") {
+        m_PaneManager.ClosePane(pane);
+    } else if (action == "show") {
+        m_PaneManager.ShowPane(pane, true);
+    } else if (action == "autohide") {
+        if (pane->IsClosed())
+            m_PaneManager.ShowPane(pane, false);
+        ok = m_PaneManager.SetAutoHide(pane, true);
+    } else {
+        return false;
+    }
+    RecalcLayout();
+    return ok;
+}
+
+std::string CQuillcutDlg::DumpDocking() const {
+    std::string out = "[";
+    bool first = true;
+    for (wk::DockingPane* pane : m_PaneManager.GetPanes()) {
+        const char* state = "closed";
+        if (!pane->IsClosed()) {
+            switch (pane->GetState()) {
+            case wk::DockingState::Docked:
+                state = pane->IsFront() ? "docked" : "tabbed";
+                break;
+            case wk::DockingState::Floating:
+                state = "floating";
+                break;
+            case wk::DockingState::AutoHide:
+                state = m_PaneManager.GetSlidOutPane() == pane ? "autohide" : "hidden";
+                break;
+            case wk::DockingState::Closed:
+                break;
+            }
+        }
+        // The rectangle on screen of the pane's frame while it shows there.
+        RECT rect{};
+        if (!pane->IsClosed() && pane->IsFront())
+            if (wk::Wnd* frame = m_Frames.GetGroupFrame(pane->GetGroupId());
+                frame && frame->GetSafeHwnd())
+                frame->GetWindowRect(&rect);
+        out += first ? "" : ",";
+        first = false;
+        out +=
+            "{\"id\":" + std::to_string(pane->GetID()) + ",\"title\":" + Quote(pane->GetTitle()) +
+            ",\"state\":\"" + state + "\",\"group\":" + std::to_string(pane->GetGroupId()) +
+            ",\"front\":" + (pane->IsFront() ? "true" : "false") +
+            ",\"caption\":" + ((pane->GetOptions() & wk::DockingPaneNoCaption) ? "false" : "true") +
+            ",\"autohideable\":" +
+            ((pane->GetOptions() & wk::DockingPaneNoAutoHide) ? "false" : "true") + ",\"min\":[" +
+            std::to_string(pane->GetMinTrackSize().cx) + "," +
+            std::to_string(pane->GetMinTrackSize().cy) + "],\"rect\":" + RectJson(rect) + "}";
+    }
+    return out + "]";
+}
+
+std::string CQuillcutDlg::DumpExplorer() const {
+    std::string out = "[";
+    bool first = true;
+    const CProjectsExplorer& tree = m_wndProjectsTree;
+    auto add = [&](HTREEITEM item, int level) {
+        out += first ? "" : ",";
+        first = false;
+        out += "{\"text\":" + Quote(tree.GetItemText(item)) +
+               ",\"level\":" + std::to_string(level) +
+               ",\"bold\":" + (tree.GetItemBold(item) ? "true" : "false") +
+               ",\"grey\":" + (tree.GetItemTextColor(item) != CLR_DEFAULT ? "true" : "false") +
+               ",\"data\":" + (tree.GetItemData(item) ? "true" : "false") + "}";
+    };
+    if (tree.GetSafeHwnd())
+        for (HTREEITEM root = tree.GetRootItem(); root; root = tree.GetNextSiblingItem(root)) {
+            add(root, 0);
+            for (HTREEITEM c = tree.GetChildItem(root); c; c = tree.GetNextSiblingItem(c))
+                add(c, 1);
+        }
+    return out + "]";
+}
+
+LRESULT CQuillcutDlg::OnDockingPaneNotify(WPARAM w, LPARAM l) {
+    return m_Panes.OnDockingPaneNotify(w, l);
+}
+
+void CQuillcutDlg::OnPaneAction(UINT id, int action) {
+    project::CProjectsManager* manager = project::GetProjectsManager();
+    project::CProject* current = manager ? manager->GetProject().Get() : nullptr;
+    if (action == wk::DockingActionActivated && id == PaneTimeline && current) {
+        if (m_Services.timelineActivated)
+            m_Services.timelineActivated();
+    } else if (action == wk::DockingActionActivated && id == PaneKeyEditor) {
+        if (m_Services.keyEditorActivated)
+            m_Services.keyEditorActivated();
+    } else if (action == wk::DockingActionDeactivated && id == PaneProperties && current) {
+        if (m_Services.clearPendingPropertyEdits)
+            m_Services.clearPendingPropertyEdits(current);
+    } else if (action == wk::DockingActionSlidOut && id == PaneBasicEffects) {
+        m_wndTransitionsProperties.Invalidate();
+        m_wndTaskPanel.RepaintChildren();
+    }
+}
+
+// --- Projects explorer -------------------------------------------------------------------------
+
+bool CQuillcutDlg::MoveMapMode() const {
+    project::CProjectsManager* manager = project::GetProjectsManager();
+    return manager && manager->IsMoveMapMode();
+}
+
+void CQuillcutDlg::OnTreeSelChanged(wk::NMHDR* nm, LRESULT* result) {
+    *result = 0;
+    auto* tv = reinterpret_cast<wk::NMTREEVIEW*>(nm);
+    OnProjectsTreeSelChanged(HTREEITEM(tv->itemNew));
+}
+
+void CQuillcutDlg::OnTreeClick(wk::NMHDR*, LRESULT* result) {
+    *result = 0;
+    OnProjectsTreeClick(m_wndProjectsTree.GetClickedItem());
+}
+
+void CQuillcutDlg::OnTreeDblClk(wk::NMHDR*, LRESULT* result) {
+    *result = 0;
+    OnProjectsTreeDblClk(m_wndProjectsTree.GetClickedItem());
+}
+
+void CQuillcutDlg::OnTreeRClick(wk::NMHDR*, LRESULT* result) {
+    *result = 0;
+    OnProjectsTreeRClick(m_wndProjectsTree.GetClickedItem());
+}
+
+void CQuillcutDlg::OnTreeKeyDown(wk::NMHDR* nm, LRESULT* result) {
+    *result = 0;
+    OnProjectsTreeKeyDown(reinterpret_cast<wk::NMTVKEYDOWN*>(nm)->wVKey);
+}
+
+LRESULT CQuillcutDlg::OnTreeItemChosenMessage(WPARAM w, LPARAM) {
+    OnTreeItemChosen(HTREEITEM(w));
+    return 0;
+}
+
+void CQuillcutDlg::OnProjectsTreeSelChanged(HTREEITEM item) {
+    if (MoveMapMode() || !m_bActive)
+        return;
+    project::CProjectsManager* manager = project::GetProjectsManager();
+    project::CProject* projectOf = m_wndProjectsTree.ProjectOf(item);
+    project::CSceneSettings* scene = m_wndProjectsTree.SceneOf(item);
+    if (projectOf && manager) {
+        manager->SetCurrentProject(projectOf);
+        for (HTREEITEM root = m_wndProjectsTree.GetRootItem(); root;
+             root = m_wndProjectsTree.GetNextSiblingItem(root))
+            m_wndProjectsTree.SetItemBold(root, m_wndProjectsTree.GetItemData(root) ==
+                                                    reinterpret_cast<LPARAM>(projectOf));
+        if (scene) {
+            // The item of the scene that was current loses its bold (found by its data).
+            if (project::IProjectScene* old = projectOf->GetCurrentScene()) {
+                const HTREEITEM parent = m_wndProjectsTree.GetParentItem(item);
+                for (HTREEITEM c = m_wndProjectsTree.GetChildItem(parent); c;
+                     c = m_wndProjectsTree.GetNextSiblingItem(c))
+                    if (m_wndProjectsTree.GetItemData(c) == reinterpret_cast<LPARAM>(old))
+                        m_wndProjectsTree.SetItemBold(c, false);
+            }
+            projectOf->SetCurrentScene(scene);
+            m_wndProjectsTree.SetItemBold(item, true);
+        }
+    }
+    RefreshAfterProjectChange();
+    if (m_Services.updateCommandBars)
+        m_Services.updateCommandBars();
+    RecalcLayout();
+    PostMessage(WM_TREE_ITEM_CHOSEN, WPARAM(item), 0);
+}
+
+void CQuillcutDlg::RefreshAfterProjectChange() {
+    // The scene window, the objects pane and the source viewer follow once they are built.
+}
+
+void CQuillcutDlg::OnTreeItemChosen(HTREEITEM item) {
+    if (MoveMapMode())
+        return;
+    const CProjectsExplorer& tree = m_wndProjectsTree;
+    int mode = -1;
+    if (const HTREEITEM parent = item ? tree.GetParentItem(item) : 0) {
+        if (tree.GetItemData(parent))
+            mode = tree.GetItemData(item) ? 1 : 0;
+    } else if (item) {
+        mode = tree.GetItemData(item) ? 0 : -1;
+    }
+    UpdatePropertiesWindow(mode);
+}
+
+void CQuillcutDlg::OnProjectsTreeClick(HTREEITEM item) {
+    if (MoveMapMode())
+        return;
+    if (item)
+        PostMessage(WM_TREE_ITEM_CHOSEN, WPARAM(item), 0);
+}
+
+void CQuillcutDlg::OnProjectsTreeDblClk(HTREEITEM item) {
+    if (MoveMapMode())
+        return;
+    OnProjectsTreeClick(item);
+    project::CProjectsManager* manager = project::GetProjectsManager();
+    if (item && manager && manager->GetCurrentScene())
+        if (wk::DockingPane* objects = GetPane(PaneObjects)) {
+            m_PaneManager.ShowPane(objects, true);
+            RecalcLayout();
+        }
+}
+
+void CQuillcutDlg::OnProjectsTreeRClick(HTREEITEM item) {
+    if (MoveMapMode())
+        return;
+    OnProjectsTreeClick(item);
+    project::CProjectsManager* manager = project::GetProjectsManager();
+    const bool sceneItem = item && m_wndProjectsTree.GetParentItem(item);
+    const bool scenes = sceneItem || (!item && manager && manager->GetCurrentScene());
+    wk::Menu menu = ProjectsExplorerMenu(scenes ? 1 : 0);
+    POINT pt{};
+    wk::GetCursorPos(&pt);
+    menu.TrackPopupMenu(wk::TPM_LEFTALIGN | wk::TPM_RIGHTBUTTON, pt.x, pt.y,
+                        GetParent() ? GetParent() : this);
+}
+
+void CQuillcutDlg::OnProjectsTreeKeyDown(int vk) {
+    if (MoveMapMode() || vk != VK_DELETE_KEY)
+        return;
+    const HTREEITEM item = m_wndProjectsTree.GetSelectedItem();
+    if (!item)
+        return;
+    wk::Wnd* main = GetParent() ? GetParent() : this;
+    const UINT command = m_wndProjectsTree.GetParentItem(item) ? ID_REMOVE_SCENE : ID_CLOSE_PROJECT;
+    main->SendMessage(wk::WM_COMMAND, command, 0);
+}
+
+} // namespace qc::ui

@@ -1,0 +1,157 @@
+#pragma once
+// The editor page: the main window's child that holds the editing screen below the ribbon. Its
+// centre is the scene window; around it twelve docking panes carry the projects explorer, the
+// properties window, the basic-effects panel, the timeline and the other pane windows. The page
+// creates its child windows once, creates and destroys the panes, keeps the arrangement, answers
+// the docking notifications, keeps the scene window in the area the panes leave free, reacts to
+// the projects explorer and shuts the panes down in order.
+//
+// Pane windows whose own code comes later are placeholders showing the pane's title; each is
+// replaced by its window under the same pane id.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "model/editorcontext/EditorContext.h"
+#include "platform/window/core/Dialog.h"
+#include "platform/window/core/DockingFrames.h"
+#include "platform/window/core/DockingPane.h"
+#include "platform/window/core/Menu.h"
+#include "platform/window/core/TaskPanel.h"
+#include "ui/editor/EditorPanes.h"
+#include "ui/editor/ProjectsExplorer.h"
+
+namespace qc::ui {
+
+constexpr UINT IDD_EDITOR_PAGE = 104;
+constexpr UINT WM_TREE_ITEM_CHOSEN = 1207;
+constexpr UINT IDC_PROPERTY_GRID = 112;
+constexpr UINT IDC_BASIC_EFFECTS = 115;
+constexpr UINT ID_REMOVE_SCENE = 22035;
+constexpr UINT ID_CLOSE_PROJECT = 22014;
+constexpr UINT IDS_BASIC_CORRECTION = 24556;
+
+// A pane window that is not built yet: a themed frame showing its title.
+class CPanePlaceholder : public wk::Wnd {
+public:
+    BOOL CreatePlaceholder(const std::string& title, wk::Wnd* parent, UINT id, bool visible);
+
+protected:
+    WK_DECLARE_MESSAGE_MAP()
+    void OnPaint();
+};
+
+// The projects explorer's context menu (menu 174): sub-menu 0 "Projects", 1 "Scenes".
+wk::Menu ProjectsExplorerMenu(int subMenu);
+
+class CQuillcutDlg : public wk::Dialog, public editor::IEditorWindow {
+public:
+    // What the page needs from the program around it.
+    struct Services {
+        std::function<std::optional<std::string>(UINT id)> loadString;
+        // The saved arrangement ("DockingPaneLayouts"/"ProjectLayout") and its saving.
+        std::function<std::optional<std::string>()> loadLayout;
+        std::function<void(const std::string&)> saveLayout;
+        std::function<void(const std::string&)> log;
+        // The current project drops its pending property edits (the properties pane lost focus).
+        std::function<void(project::CProject*)> clearPendingPropertyEdits;
+        // The timeline refreshes its playback position; the key editor re-synchronises.
+        std::function<void()> timelineActivated, keyEditorActivated;
+        // The main window's command bars are refreshed.
+        std::function<void()> updateCommandBars;
+    };
+    // The window in the free rectangle (the scene window), made once by CreateChildWindows.
+    using SceneWindowFactory = std::function<wk::Wnd*(CQuillcutDlg& page)>;
+    static void SetSceneWindowFactory(SceneWindowFactory factory);
+
+    CQuillcutDlg();
+    ~CQuillcutDlg() override;
+    Services& GetServices() { return m_Services; }
+
+    void CreateChildWindows();
+    void CreatePanes();
+    void DestroyPanes(bool timelineToo, bool save);
+    void RecalcLayout(RECT client);
+    void RecalcLayout();
+    int OnIdle();
+    void Done();
+    bool IsDone() const { return m_Done; }
+
+    // The scene window hook: the window moved into the free rectangle at every layout.
+    void SetSceneWindow(wk::Wnd* window);
+    wk::Wnd* GetSceneWindow() const { return m_pSceneWindow; }
+
+    // Properties window: the display mode the page was last asked for (the window comes later).
+    void UpdatePropertiesWindow(int mode);
+    int GetPropertiesMode() const { return m_PropertiesMode; }
+
+    // The main window's pane and caption commands (false: not one of them), their states, and
+    // whether the editor is busy (then they are disabled).
+    bool OnPaneCommand(UINT command);
+    EditorPanes::CommandState UpdatePaneCommand(UINT command, bool projectOpen, bool busy) const;
+    int GetClosedAutoHidden(UINT id) const { return m_Panes.GetClosedAutoHidden(id); }
+
+    // A pane request as the user's drag or click would make it: "float", "dock", "hide", "show",
+    // "autohide". False for unknown panes or actions.
+    bool PaneRequest(UINT id, const std::string& action);
+    // JSON arrays of the panes and of the explorer's items.
+    std::string DumpDocking() const;
+    std::string DumpExplorer() const;
+
+    // The projects explorer's handlers (the tree's notifications route here).
+    void OnProjectsTreeSelChanged(HTREEITEM item);
+    void OnTreeItemChosen(HTREEITEM item);
+    void OnProjectsTreeClick(HTREEITEM item);
+    void OnProjectsTreeDblClk(HTREEITEM item);
+    void OnProjectsTreeRClick(HTREEITEM item);
+    void OnProjectsTreeKeyDown(int vk);
+    // After the current project or scene changed (the scene window and panes follow later).
+    void RefreshAfterProjectChange();
+
+    wk::DockingPaneManager& GetDockingPaneManager() { return m_PaneManager; }
+    wk::DockingFrames& GetDockingFrames() { return m_Frames; }
+    EditorPanes& GetEditorPanes() { return m_Panes; }
+    CProjectsExplorer& GetProjectsTree() { return m_wndProjectsTree; }
+    wk::TaskPanel& GetBasicEffectsPanel() { return m_wndTaskPanel; }
+    wk::DockingPane* GetPane(UINT id) const { return m_PaneManager.FindPane(id); }
+    // The window a pane hosts (null for ids outside the editor's).
+    wk::Wnd* GetPaneWindow(UINT id);
+
+    // On while the editor is in use; while off the explorer ignores selection changes.
+    bool m_bActive = true;
+
+protected:
+    WK_DECLARE_MESSAGE_MAP()
+    void OnSize(UINT type, int cx, int cy);
+    LRESULT OnDockingPaneNotify(WPARAM w, LPARAM l);
+    LRESULT OnTreeItemChosenMessage(WPARAM w, LPARAM l);
+    void OnTreeSelChanged(wk::NMHDR* nm, LRESULT* result);
+    void OnTreeClick(wk::NMHDR* nm, LRESULT* result);
+    void OnTreeDblClk(wk::NMHDR* nm, LRESULT* result);
+    void OnTreeRClick(wk::NMHDR* nm, LRESULT* result);
+    void OnTreeKeyDown(wk::NMHDR* nm, LRESULT* result);
+    void OnPaneAction(UINT id, int action);
+
+private:
+    bool MoveMapMode() const;
+    void SetupPaneHost();
+
+    Services m_Services;
+    wk::DockingPaneManager m_PaneManager;
+    EditorPanes m_Panes{m_PaneManager};
+    wk::DockingFrames m_Frames{m_PaneManager, this};
+    CProjectsExplorer m_wndProjectsTree;
+    wk::TaskPanel m_wndTaskPanel;
+    // Placeholders by pane id, and the two windows of the basic-effects panel.
+    std::vector<std::pair<UINT, std::unique_ptr<CPanePlaceholder>>> m_Placeholders;
+    CPanePlaceholder m_wndTransitionsProperties, m_wndBasicCorrections;
+    wk::Wnd* m_pSceneWindow = nullptr;
+    int m_PropertiesMode = -1;
+    bool m_Done = false;
+    bool m_ChildrenCreated = false;
+};
+
+} // namespace qc::ui

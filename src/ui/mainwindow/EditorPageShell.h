@@ -1,0 +1,49 @@
+#pragma once
+// The editor page as the project commands see it: its panes and properties mode through the
+// editor shell, and its projects explorer kept level with the main window's tree model (every
+// change goes to both; the model's item numbers are the ones handed out).
+
+#include <map>
+
+#include "ui/editor/QuillcutDlg.h"
+#include "ui/mainwindow/ProjectShell.h"
+
+namespace qc::ui {
+
+class CEditorPageShell : public IEditorShell {
+public:
+    explicit CEditorPageShell(CQuillcutDlg& page) : m_Page(page) {}
+    void RefreshAfterProjectChange() override { m_Page.RefreshAfterProjectChange(); }
+    void UpdatePropertiesWindow(int index) override { m_Page.UpdatePropertiesWindow(index); }
+    void DestroyPanes() override { m_Page.DestroyPanes(true, false); }
+    void CreatePanes() override { m_Page.CreatePanes(); }
+
+private:
+    CQuillcutDlg& m_Page;
+};
+
+class CExplorerTree : public IProjectsTree {
+public:
+    CExplorerTree(CProjectsTreeModel& model, CProjectsExplorer& explorer)
+        : m_Model(model), m_Explorer(explorer) {}
+    TreeItem InsertItem(TreeItem parent, const std::string& text, int image,
+                        int selectedImage) override;
+    void DeleteItem(TreeItem item) override;
+    void SetItemText(TreeItem item, const std::string& text) override;
+    void SetItemData(TreeItem item, const void* data) override;
+    void SetItemBold(TreeItem item, bool bold) override;
+    void SetItemColor(TreeItem item, std::uint32_t color) override;
+    void SelectItem(TreeItem item) override;
+    void Expand(TreeItem item) override;
+    std::vector<TreeItem> GetChildren(TreeItem parent) const override {
+        return m_Model.GetChildren(parent);
+    }
+
+private:
+    HTREEITEM Shown(TreeItem item) const;
+    CProjectsTreeModel& m_Model;
+    CProjectsExplorer& m_Explorer;
+    std::map<TreeItem, HTREEITEM> m_Shown;
+};
+
+} // namespace qc::ui
