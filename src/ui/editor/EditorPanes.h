@@ -115,6 +115,7 @@ public:
     wk::DockingLayout* GetLayout() const { return m_pLayout.get(); }
     void SetLayout(std::unique_ptr<wk::DockingLayout> layout) { m_pLayout = std::move(layout); }
     void DeleteLayout() { m_pLayout.reset(); }
+    std::unique_ptr<wk::DockingLayout> TakeLayout() { return std::move(m_pLayout); }
     const EditorPaneSizes& GetSizes() const { return m_Sizes; }
 
 private:

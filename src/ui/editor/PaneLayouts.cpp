@@ -5,6 +5,11 @@
 #include <set>
 #include <system_error>
 
+#include <fstream>
+#include <sstream>
+
+#include <pugixml.hpp>
+
 #include "platform/media/core/PropertyBag.h"
 
 namespace fs = std::filesystem;
@@ -200,6 +205,49 @@ std::vector<fs::path> DeleteNewPaneLayouts(const std::vector<PaneLayoutEntry>& b
             deleted.push_back(file);
     }
     return deleted;
+}
+
+bool SavePaneLayoutFile(const wk::DockingLayout& layout, const fs::path& path) {
+    pugi::xml_document arrangement;
+    const std::string xml = layout.ToXml();
+    if (!arrangement.load_buffer(xml.data(), xml.size()))
+        return false;
+    pugi::xml_document doc;
+    pugi::xml_node section = doc.append_child(kPaneLayoutSection);
+    for (pugi::xml_node child : arrangement.children())
+        if (child.type() == pugi::node_element)
+            section.append_copy(child);
+    // Written beside the target first, so that a failed write leaves the old file whole.
+    const fs::path temp = path.string() + ".tmp";
+    if (!doc.save_file(temp.c_str(), "  "))
+        return false;
+    std::error_code ec;
+    fs::rename(temp, path, ec);
+    if (ec)
+        fs::remove(temp, ec);
+    return !ec;
+}
+
+bool LoadPaneLayoutFile(const fs::path& path, wk::DockingLayout& layout) {
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec))
+        return false;
+    const auto size = fs::file_size(path, ec);
+    if (ec || size > wk::DockingLayout::kMaxXmlBytes + 1024)
+        return false;
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string data = text.str();
+    pugi::xml_document doc;
+    if (!doc.load_buffer(data.data(), data.size()))
+        return false;
+    pugi::xml_node arrangement = doc.child(kPaneLayoutSection).first_child();
+    if (!arrangement)
+        return false;
+    std::ostringstream out;
+    arrangement.print(out, "", pugi::format_raw);
+    return layout.FromXml(out.str());
 }
 
 } // namespace qc::ui

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/win/WinTypes.h"
+#include "platform/window/core/DockingPane.h"
 
 namespace qc::ui {
 
@@ -65,5 +66,12 @@ DeleteDroppedPaneLayouts(const std::vector<PaneLayoutEntry>& before,
                          const std::filesystem::path& userFolder);
 std::vector<std::filesystem::path> DeleteNewPaneLayouts(const std::vector<PaneLayoutEntry>& before,
                                                         const std::filesystem::path& userFolder);
+
+// A ".layout" file: a docking arrangement kept under the section "PaneLayouts". Loading refuses
+// files above the arrangement's own bound and anything that is not such an arrangement, leaving
+// `layout` as it was.
+constexpr const char* kPaneLayoutSection = "PaneLayouts";
+bool SavePaneLayoutFile(const wk::DockingLayout& layout, const std::filesystem::path& path);
+bool LoadPaneLayoutFile(const std::filesystem::path& path, wk::DockingLayout& layout);
 
 } // namespace qc::ui

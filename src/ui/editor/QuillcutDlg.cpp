@@ -291,6 +291,18 @@ void CQuillcutDlg::RecalcLayout(RECT client) {
     }
 }
 
+bool CQuillcutDlg::CaptureArrangement(wk::DockingLayout& layout) const {
+    if (m_Panes.Exist()) {
+        m_PaneManager.GetLayout(layout);
+        return true;
+    }
+    if (const wk::DockingLayout* held = m_Panes.GetLayout()) {
+        layout = *held;
+        return true;
+    }
+    return false;
+}
+
 void CQuillcutDlg::RecalcLayout() {
     if (!GetSafeHwnd())
         return;

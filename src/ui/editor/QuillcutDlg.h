@@ -76,6 +76,9 @@ public:
     void DestroyPanes(bool timelineToo, bool save);
     void RecalcLayout(RECT client);
     void RecalcLayout();
+    // The arrangement as it stands: the panes' while they exist, else the one held in memory;
+    // false when there is neither.
+    bool CaptureArrangement(wk::DockingLayout& layout) const;
     int OnIdle();
     void Done();
     bool IsDone() const { return m_Done; }

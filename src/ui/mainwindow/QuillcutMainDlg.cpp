@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "base/appbase/AppStarted.h"
+#include "base/fsutil/ShellFolders.h"
 #include "base/messages/Message.h"
 #include "base/resources/ResourceStore.h"
 #include "model/project/ProjectsManager.h"
@@ -276,6 +277,8 @@ WK_ON_COMMAND_RANGE(35534, 35534, OnProjectCommand)
 WK_ON_UPDATE_COMMAND_UI_RANGE(ID_PAUSE_CONVERSION, ID_STOP_CONVERSION2, OnUpdateExportModeCommand)
 WK_ON_UPDATE_COMMAND_UI_RANGE(ID_PREVIEW_WHEN_DONE, ID_SHUTDOWN_WHEN_DONE, OnUpdateConversionOption)
 WK_ON_NOTIFY(wk::NM_SLIDERSCROLL, ID_ZOOM_SLIDER, OnZoomSliderNotify)
+WK_ON_COMMAND(ID_PANES_MANAGER, OnPanesManager)
+WK_ON_COMMAND_RANGE(ID_PANE_LAYOUT_CONFIG, ID_PANE_LAYOUT_SAVE_AS, OnPaneLayoutCommand)
 WK_ON_COMMAND_RANGE(22093, 22096, OnEditorPaneCommand)
 WK_ON_COMMAND_RANGE(22114, 22119, OnEditorPaneCommand)
 WK_ON_COMMAND_RANGE(22125, 22126, OnEditorPaneCommand)
@@ -766,23 +769,41 @@ void CQuillcutMainDlg::ConnectEditorPage() {
     services.loadLayout = []() -> std::optional<std::string> {
         wk::App* app = wk::App::Get();
         const std::string xml =
-            app ? app->GetProfileString(kPaneLayoutSection, kPaneLayoutEntry, "") : "";
+            app ? app->GetProfileString(kProjectLayoutSection, kProjectLayoutEntry, "") : "";
         if (xml.empty())
             return std::nullopt;
         return xml;
     };
     services.saveLayout = [](const std::string& xml) {
         if (wk::App* app = wk::App::Get())
-            app->WriteProfileString(kPaneLayoutSection, kPaneLayoutEntry, xml);
+            app->WriteProfileString(kProjectLayoutSection, kProjectLayoutEntry, xml);
     };
     services.updateCommandBars = [this] { UpdateCommandBars(); };
+
+    CPaneLayoutCommands::Host& layouts = m_PaneLayoutCommands.GetHost();
+    const std::string appData = fsutil::GetShellFolder(fsutil::CSIDL_APPDATA, true);
+    if (!appData.empty())
+        layouts.userFolder = std::filesystem::path(appData) / "Tolvane" / "Quillcut" / "Templates";
+    layouts.programFolder = m_Services.appFolder;
+    layouts.busy = [this] {
+        auto* manager = project::GetProjectsManager();
+        return !manager || !manager->GetProject() || IsEditorPaneBusy();
+    };
+    layouts.readOnly = [] {
+        auto* manager = project::GetProjectsManager();
+        return !manager || !manager->GetProject() || manager->IsMoveMapMode() ||
+               editor::GetEditorContext().TrackingRunning.load();
+    };
+    layouts.screenWidth = wk::GetSystemMetrics(wk::SM_CXSCREEN);
+    layouts.dpi = wk::Dpi().x;
+    layouts.owner = this;
 }
 
 bool CQuillcutMainDlg::IsEditorPaneBusy() const {
     auto& context = editor::GetEditorContext();
     auto* manager = project::GetProjectsManager();
     return (manager && manager->IsMoveMapMode()) || context.TrackingRunning.load() ||
-           (m_nTaskFlags.load() & 0x0F) != 0 ||
+           (m_nTaskFlags.load() & 0x03) != 0 ||
            (context.SceneWindow && context.SceneWindow->IsPlaying());
 }
 

@@ -28,6 +28,7 @@
 #include "platform/window/core/RibbonBar.h"
 #include "platform/window/core/TrayIcon.h"
 #include "platform/window/core/WindowPlacement.h"
+#include "ui/editor/PaneLayoutCommands.h"
 #include "ui/mainwindow/Automation.h"
 #include "ui/mainwindow/AutomationShowcase.h"
 #include "ui/mainwindow/CloudCheck.h"
@@ -56,8 +57,8 @@ constexpr UINT WM_POSTSTART = 1205;
 constexpr UINT WM_IGNORED_1207 = 1207;
 constexpr UINT WM_DEFERRED_COMMAND = 1208;
 // Where the editor page's pane arrangement is kept.
-constexpr const char* kPaneLayoutSection = "DockingPaneLayouts";
-constexpr const char* kPaneLayoutEntry = "ProjectLayout";
+constexpr const char* kProjectLayoutSection = "DockingPaneLayouts";
+constexpr const char* kProjectLayoutEntry = "ProjectLayout";
 constexpr UINT WM_POPUP_EVENT = 10061;
 constexpr UINT ID_TRAY_TOGGLE = 34830;
 constexpr UINT ID_TRAY_EXIT = 34829;
@@ -397,6 +398,9 @@ protected:
     bool IsEditorPaneBusy() const;
     void OnEditorPaneCommand(UINT id);
     void OnUpdateEditorPaneCommand(wk::CmdUI* ui);
+    // The pane layouts menu (22298) and its commands.
+    void OnPanesManager() { m_PaneLayoutCommands.OnPaneLayoutCommand(-1, 0); }
+    void OnPaneLayoutCommand(UINT id) { m_PaneLayoutCommands.OnPaneLayoutCommand(int(id), 0); }
     void OnUpdateConversionOption(wk::CmdUI* ui);
     void OnMinimizeToTraySwitch();
     void OnUpdateMinimizeToTraySwitch(wk::CmdUI* ui);
@@ -455,6 +459,7 @@ private:
     wk::StatusBar m_wndStatusBar;
     CThemedFrame<CWelcomePage> m_wndStartPage;
     CQuillcutDlg m_EditorPage;
+    CPaneLayoutCommands m_PaneLayoutCommands{m_EditorPage};
     // The editor page behind the project commands' shell and tree (unless services replace
     // them).
     std::unique_ptr<IEditorShell> m_pPageShell;
