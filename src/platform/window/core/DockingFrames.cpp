@@ -516,10 +516,7 @@ void DockingFrames::ClickStripButton(UINT paneId) {
 }
 
 DockSide DockingFrames::SideOf(DockingPane* pane) const {
-    const RECT r = pane ? pane->GetRect() : RECT{};
-    const RECT l = m_Manager.GetLayoutRect();
-    const LONG d[4] = {r.left - l.left, l.right - r.right, r.top - l.top, l.bottom - r.bottom};
-    return DockSide(std::min_element(d, d + 4) - d);
+    return SideOfArea(pane ? pane->GetRect() : RECT{}, m_Manager.GetLayoutRect());
 }
 
 void DockingFrames::FloatPane(DockingPane* pane) {

@@ -281,6 +281,14 @@ bool DockingLayout::FromXml(const std::string& xml) {
 
 // --- DockingPaneManager ------------------------------------------------------------------------
 
+DockSide SideOfArea(RECT r, RECT area) {
+    const LONG cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
+    const LONG ax = (area.left + area.right) / 2, ay = (area.top + area.bottom) / 2;
+    if (r.Height() >= r.Width())
+        return cx < ax ? DockSide::Left : DockSide::Right;
+    return cy < ay ? DockSide::Top : DockSide::Bottom;
+}
+
 DockingPaneManager::~DockingPaneManager() = default;
 
 LRESULT DockingPaneManager::Notify(WPARAM code, LPARAM l) const {
@@ -481,8 +489,12 @@ bool DockingPaneManager::SetAutoHide(DockingPane* pane, bool autoHide) {
                 return false;
         if (g.state == DockingState::AutoHide)
             return true;
-        if (g.state == DockingState::Docked)
+        if (g.state == DockingState::Docked) {
+            // The edge the group lay along when it was laid out last.
+            if (g.rect.right > g.rect.left && g.rect.bottom > g.rect.top)
+                g.side = SideOfArea(g.rect, m_rcLayout);
             RemoveNode(pane->m_nGroup);
+        }
         g.state = DockingState::AutoHide;
     } else {
         if (g.state != DockingState::AutoHide)

@@ -47,6 +47,10 @@ enum class DockSide { Left = 0, Right = 1, Top = 2, Bottom = 3 };
 
 enum class DockingState { Docked, Floating, AutoHide, Closed };
 
+// The side of `area` a group laid out in `r` lies along: left or right for a group taller than
+// wide, else top or bottom, by where its centre lies.
+DockSide SideOfArea(RECT r, RECT area);
+
 class DockingPaneManager;
 
 class DockingPane {

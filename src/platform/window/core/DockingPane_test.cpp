@@ -165,6 +165,13 @@ TEST_F(DockingTest, AutoHideRespectsTheOptionAndSlidesOut) {
     EXPECT_TRUE(m.SetAutoHide(p4, false));
     EXPECT_EQ(m.GetSlidOutPane(), nullptr);
     EXPECT_EQ(m.RecalcLayout(RECT{0, 0, 1000, 600}).right, 750);
+    // A group hides against the edge it lay along, whatever it was docked against: 3 (right of
+    // 1) on the left, 6 (above 5) at the bottom.
+    m.RecalcLayout(RECT{0, 0, 1000, 600});
+    EXPECT_TRUE(m.SetAutoHide(p3, true));
+    EXPECT_EQ(m.GetAutoHideSide(p3), DockSide::Left);
+    EXPECT_TRUE(m.SetAutoHide(p6, true));
+    EXPECT_EQ(m.GetAutoHideSide(p6), DockSide::Bottom);
 }
 
 TEST_F(DockingTest, FloatingAndDockingBack) {
