@@ -80,6 +80,28 @@ check_eq "properties hidden" closed "$(drive dump ui | json '.docking[] | select
 drive command 22095 >/dev/null
 check_eq "properties shown" docked "$(drive dump ui | json '.docking[] | select(.id == 112) | .state')"
 
+# "Save pane positions as..." keeps the arrangement with the scopes floating in a layout file;
+# loading it from the "Panes manager" menu brings that arrangement back.
+LAYOUTS=$XDG_DATA_HOME/Tolvane/Quillcut/Templates/PanesLayout
+drive pane 117 float >/dev/null
+drive answer file "$WORK/floating.layout" >/dev/null
+drive answer menu 22359 >/dev/null
+drive command 22298 >/dev/null
+check "layout file written" xmllint --noout "$WORK/floating.layout"
+check_eq "layout file's section" PaneLayouts "$(xmllint --xpath 'name(/*)' "$WORK/floating.layout" 2>/dev/null)"
+drive pane 117 dock >/dev/null
+cp "$WORK/floating.layout" "$WORK/copy.layout"
+drive answer file "$LAYOUTS/mine.layout" >/dev/null
+drive answer menu 22359 >/dev/null
+drive command 22298 >/dev/null
+check "user layout saved in the user's folder" test -f "$LAYOUTS/mine.layout"
+cp "$WORK/floating.layout" "$LAYOUTS/mine.layout"
+check "the user's list written" xmllint --noout "$LAYOUTS/layouts.xml"
+drive answer menu 22350 >/dev/null
+drive command 22298 >/dev/null
+check_eq "layout loaded: scopes float" floating "$(drive dump ui | json '.docking[] | select(.id == 117) | .state')"
+drive pane 117 dock >/dev/null
+
 # The arrangement is kept at the close.
 drive pane 113 show >/dev/null
 quit
