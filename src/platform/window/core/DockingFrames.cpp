@@ -1,6 +1,7 @@
 #include "platform/window/core/DockingFrames.h"
 
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -13,6 +14,7 @@ namespace wk {
 namespace {
 constexpr UINT kTabsId = 100;
 constexpr int kButton = 18;
+constexpr int kGrip = 4; // the sizing edge of a docked frame
 
 bool Inside(const RECT& r, POINT p) {
     return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
@@ -69,6 +71,24 @@ public:
         RECT c{};
         GetClientRect(&c);
         c.left += 1, c.top += 1, c.right -= 1, c.bottom -= 1;
+        // The sizing edge stays free of the hosted window.
+        if (DockingPane* front = Front(); front && !m_bFloating)
+            if (const auto side = m_Owner.GetManager().GetDockedSide(front)) {
+                switch (*side) {
+                case DockSide::Left:
+                    c.right -= kGrip - 1;
+                    break;
+                case DockSide::Right:
+                    c.left += kGrip - 1;
+                    break;
+                case DockSide::Top:
+                    c.bottom -= kGrip - 1;
+                    break;
+                case DockSide::Bottom:
+                    c.top += kGrip - 1;
+                    break;
+                }
+            }
         if (HasCaption())
             c.top += DockingFrames::kCaptionHeight;
         if (m_Tabs.GetItemCount() > 1)
@@ -162,7 +182,94 @@ protected:
             dc.DrawText(front->GetState() == DockingState::AutoHide ? ">" : "v", pin,
                         gfx::DT_CENTER | gfx::DT_VCENTER | gfx::DT_SINGLELINE);
     }
+    // The edge facing the rest of the layout resizes a docked group.
+    std::optional<DockSide> SizerSide(POINT pt) const {
+        DockingPane* front = Front();
+        if (m_bFloating || !front)
+            return std::nullopt;
+        const auto side = m_Owner.GetManager().GetDockedSide(front);
+        if (!side)
+            return std::nullopt;
+        RECT c{};
+        GetClientRect(&c);
+        switch (*side) {
+        case DockSide::Left:
+            return pt.x >= c.right - kGrip ? side : std::nullopt;
+        case DockSide::Right:
+            return pt.x < c.left + kGrip ? side : std::nullopt;
+        case DockSide::Top:
+            return pt.y >= c.bottom - kGrip ? side : std::nullopt;
+        case DockSide::Bottom:
+            return pt.y < c.top + kGrip ? side : std::nullopt;
+        }
+        return std::nullopt;
+    }
+    BOOL OnSetCursor(Wnd*, UINT, UINT) {
+        POINT pt{};
+        GetCursorPos(&pt);
+        ScreenToClient(&pt);
+        if (auto side = m_Sizing ? m_Sizing : SizerSide(pt)) {
+            const bool across = *side == DockSide::Left || *side == DockSide::Right;
+            ::wk::SetCursor(LoadCursor(across ? IDC_SIZEWE : IDC_SIZENS));
+            return TRUE;
+        }
+        return FALSE;
+    }
+    void OnMouseMove(UINT, POINT pt) {
+        if (!m_Sizing || GetCapture() != this)
+            return;
+        // The extent from the group's outer edge to the pointer, in the site's coordinates.
+        RECT r{};
+        GetWindowRect(&r);
+        POINT screen = pt;
+        ClientToScreen(&screen);
+        LONG extent = 0;
+        switch (*m_Sizing) {
+        case DockSide::Left:
+            extent = screen.x - r.left;
+            break;
+        case DockSide::Right:
+            extent = r.right - screen.x;
+            break;
+        case DockSide::Top:
+            extent = screen.y - r.top;
+            break;
+        case DockSide::Bottom:
+            extent = r.bottom - screen.y;
+            break;
+        }
+        m_Owner.ResizeGroup(m_nGroup, std::max<LONG>(extent + m_nGrabOffset, 0));
+    }
+    void OnLButtonUp(UINT, POINT) {
+        if (m_Sizing) {
+            m_Sizing.reset();
+            if (GetCapture() == this)
+                ReleaseCapture();
+        }
+    }
     void OnLButtonDown(UINT, POINT pt) {
+        if (auto side = SizerSide(pt)) {
+            // The pointer's distance from the edge it took hold of is kept while it moves.
+            RECT c{};
+            GetClientRect(&c);
+            switch (*side) {
+            case DockSide::Left:
+                m_nGrabOffset = c.right - pt.x;
+                break;
+            case DockSide::Right:
+                m_nGrabOffset = pt.x - c.left;
+                break;
+            case DockSide::Top:
+                m_nGrabOffset = c.bottom - pt.y;
+                break;
+            case DockSide::Bottom:
+                m_nGrabOffset = pt.y - c.top;
+                break;
+            }
+            m_Sizing = side;
+            SetCapture();
+            return;
+        }
         if (!HasCaption() || !Inside(CaptionRect(), pt))
             return;
         if (Inside(CloseRect(), pt))
@@ -188,11 +295,16 @@ protected:
 private:
     DockingFrames& m_Owner;
     bool m_bSyncing = false;
+    std::optional<DockSide> m_Sizing;
+    LONG m_nGrabOffset = 0;
 };
 
 WK_BEGIN_MESSAGE_MAP(DockingGroupFrame, Wnd)
 WK_ON_WM_PAINT()
 WK_ON_WM_LBUTTONDOWN()
+WK_ON_WM_LBUTTONUP()
+WK_ON_WM_MOUSEMOVE()
+WK_ON_WM_SETCURSOR()
 WK_ON_WM_LBUTTONDBLCLK()
 WK_ON_NOTIFY(TCN_SELCHANGE, kTabsId, OnTabChange)
 WK_END_MESSAGE_MAP()
@@ -456,6 +568,13 @@ void DockingFrames::Relayout() {
         m_Relayout();
     else
         Layout(m_rcClient);
+}
+
+void DockingFrames::ResizeGroup(int group, LONG extent) {
+    if (DockingPane* front = m_Manager.GetGroupFront(group)) {
+        m_Manager.ResizeGroup(front, extent);
+        Relayout();
+    }
 }
 
 void DockingFrames::ClickClose(int group) {

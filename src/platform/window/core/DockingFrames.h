@@ -53,6 +53,8 @@ public:
     void DoubleClickCaption(int group);
     void SelectTab(int group, UINT paneId);
     void ClickStripButton(UINT paneId);
+    // A drag on a docked frame's inner edge: the group's new extent across its side.
+    void ResizeGroup(int group, LONG extent);
 
     // Floats a pane's group in a frame around its present place (kept on the work area) and
     // remembers the side it came from; docks it back on that side.

@@ -74,12 +74,13 @@ TEST_F(DockingFramesTest, GroupsGetFramesWithTheirFrontWindowAndTabs) {
     windows[1].GetWindowRect(&hosted);
     EXPECT_EQ(hosted.top - frame.top, 1 + DockingFrames::kCaptionHeight);
     EXPECT_EQ(frame.bottom - hosted.bottom, 1 + DockingFrames::kTabHeight);
-    // A single pane has no tab row; without its caption the window takes the whole frame.
+    // A single pane has no tab row; without its caption the window takes the whole frame but
+    // its outline and the sizing edge facing the centre.
     c->SetOptions(DockingPaneNoCaption);
     frames.Layout(RECT{0, 0, 1000, 700});
     Frame(c)->GetWindowRect(&frame);
     windows[3].GetWindowRect(&hosted);
-    EXPECT_EQ(hosted.top - frame.top, 1);
+    EXPECT_EQ(hosted.top - frame.top, 4);
     EXPECT_EQ(frame.bottom - hosted.bottom, 1);
 }
 
@@ -118,6 +119,29 @@ TEST_F(DockingFramesTest, ClicksOnTabsCaptionAndStrip) {
     h.Click(Frame(c)->m_hWnd, POINT{frame.right - 8, 10});
     EXPECT_TRUE(c->IsClosed());
     EXPECT_FALSE(windows[3].IsWindowVisible());
+}
+
+TEST_F(DockingFramesTest, DraggingTheInnerEdgeResizesAGroup) {
+    frames.SetRelayout([this] { frames.Layout(RECT{0, 0, 1000, 700}); });
+    ASSERT_EQ(manager.GetDockedSide(a), DockSide::Left);
+    const LONG before = a->GetRect().Width();
+    RECT c{};
+    Frame(a)->GetClientRect(&c);
+    const HWND frame = Frame(a)->m_hWnd;
+    h.Press(frame, POINT{c.right - 2, 300});
+    h.Move(frame, POINT{c.right + 48, 300});
+    h.Release(frame, POINT{c.right + 48, 300});
+    EXPECT_EQ(a->GetRect().Width(), before + 50);
+    EXPECT_EQ(b->GetDockSize().cx, before + 50) << "the whole group keeps the size";
+    // Never below a pane's minimum size.
+    b->SetMinTrackSize(SIZE{150, 100});
+    frames.ResizeGroup(a->GetGroupId(), 20);
+    EXPECT_EQ(a->GetRect().Width(), 150);
+    // A press away from the edge is no resize.
+    h.Press(frame, POINT{50, 300});
+    h.Move(frame, POINT{10, 300});
+    h.Release(frame, POINT{10, 300});
+    EXPECT_EQ(a->GetRect().Width(), 150);
 }
 
 TEST_F(DockingFramesTest, FloatingGroupsLiveInTopLevelFrames) {

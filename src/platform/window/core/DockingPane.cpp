@@ -357,6 +357,29 @@ int DockingPaneManager::FindGroupNode(int group) const {
     return find(m_nRoot);
 }
 
+std::optional<DockSide> DockingPaneManager::GetDockedSide(DockingPane* pane) const {
+    if (!pane || pane->GetState() != DockingState::Docked)
+        return std::nullopt;
+    const int node = FindGroupNode(pane->m_nGroup);
+    for (const auto& n : m_Nodes)
+        if (n.kind == DockingLayout::Node::Split && n.first == node)
+            return n.side;
+    return std::nullopt;
+}
+
+void DockingPaneManager::ResizeGroup(DockingPane* pane, LONG extent) {
+    const auto side = GetDockedSide(pane);
+    if (!side)
+        return;
+    const bool across = *side == DockSide::Left || *side == DockSide::Right;
+    for (UINT id : m_Groups[pane->m_nGroup].panes) {
+        DockingPane* p = FindPane(id);
+        SIZE s = p->m_szDock;
+        (across ? s.cx : s.cy) = std::max(extent, across ? p->m_szMin.cx : p->m_szMin.cy);
+        p->m_szDock = s;
+    }
+}
+
 void DockingPaneManager::InsertDocked(int group, DockSide side, int neighbourGroup) {
     if (m_nRoot < 0) {
         m_Nodes.push_back({});

@@ -211,6 +211,12 @@ public:
     // kept.
     void SetLayout(const DockingLayout& layout);
 
+    // The side a docked pane's group takes in the split that places it (none when it is not
+    // docked), and a new extent for the group across that side (its panes' dock sizes, never
+    // below their minimum sizes).
+    std::optional<DockSide> GetDockedSide(DockingPane* pane) const;
+    void ResizeGroup(DockingPane* pane, LONG extent);
+
     // The group's panes in tab order and its front pane.
     std::vector<DockingPane*> GetGroupPanes(int group) const;
     DockingPane* GetGroupFront(int group) const;
