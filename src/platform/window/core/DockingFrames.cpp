@@ -16,6 +16,21 @@ constexpr UINT kTabsId = 100;
 constexpr int kButton = 18;
 constexpr int kGrip = 4; // the sizing edge of a docked frame
 
+// How far a point lies from the outer edge of a group docked on `side` that occupies `r`.
+LONG Extent(DockSide side, const RECT& r, POINT p) {
+    switch (side) {
+    case DockSide::Left:
+        return p.x - r.left;
+    case DockSide::Right:
+        return r.right - p.x;
+    case DockSide::Top:
+        return p.y - r.top;
+    case DockSide::Bottom:
+        return r.bottom - p.y;
+    }
+    return 0;
+}
+
 bool Inside(const RECT& r, POINT p) {
     return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
 }
@@ -218,26 +233,12 @@ protected:
     void OnMouseMove(UINT, POINT pt) {
         if (!m_Sizing || GetCapture() != this)
             return;
-        // The extent from the group's outer edge to the pointer, in the site's coordinates.
+        // The extent from the group's outer edge to the pointer, in screen coordinates.
         RECT r{};
         GetWindowRect(&r);
         POINT screen = pt;
         ClientToScreen(&screen);
-        LONG extent = 0;
-        switch (*m_Sizing) {
-        case DockSide::Left:
-            extent = screen.x - r.left;
-            break;
-        case DockSide::Right:
-            extent = r.right - screen.x;
-            break;
-        case DockSide::Top:
-            extent = screen.y - r.top;
-            break;
-        case DockSide::Bottom:
-            extent = r.bottom - screen.y;
-            break;
-        }
+        const LONG extent = Extent(*m_Sizing, r, screen);
         m_Owner.ResizeGroup(m_nGroup, std::max<LONG>(extent + m_nGrabOffset, 0));
     }
     void OnLButtonUp(UINT, POINT) {
@@ -252,20 +253,8 @@ protected:
             // The pointer's distance from the edge it took hold of is kept while it moves.
             RECT c{};
             GetClientRect(&c);
-            switch (*side) {
-            case DockSide::Left:
-                m_nGrabOffset = c.right - pt.x;
-                break;
-            case DockSide::Right:
-                m_nGrabOffset = pt.x - c.left;
-                break;
-            case DockSide::Top:
-                m_nGrabOffset = c.bottom - pt.y;
-                break;
-            case DockSide::Bottom:
-                m_nGrabOffset = pt.y - c.top;
-                break;
-            }
+            const bool across = *side == DockSide::Left || *side == DockSide::Right;
+            m_nGrabOffset = (across ? c.Width() : c.Height()) - Extent(*side, c, pt);
             m_Sizing = side;
             SetCapture();
             return;
