@@ -8,6 +8,7 @@
 #include "platform/window/core/App.h"
 #include "platform/window/core/Menu.h"
 #include "platform/window/core/PaintCanvas.h"
+#include "ui/uihelpers/MenuResource.h"
 
 namespace qc::ui {
 
@@ -74,59 +75,12 @@ void CPanePlaceholder::OnPaint() {
 
 // --- Context menu ------------------------------------------------------------------------------
 
-wk::Menu ProjectsExplorerMenu(int subMenu) {
-    struct Item {
-        UINT id;
-        const char* text;
-    };
-    static const Item projects[] = {
-        {22012, "New project"},
-        {22013, "Open project"},
-        {0, nullptr},
-        {22016, "Save project"},
-        {22017, "Save project as..."},
-        {22021, "Pack project..."},
-        {0, nullptr},
-        {22014, "Close project"},
-        {22015, "Close all projects"},
-        {0, nullptr},
-        {22032, "New scene"},
-        {22033, "Load scene"},
-        {22036, "Remove all scenes"},
-        {0, nullptr},
-        {22020, "Properties..."},
-        {22023, "Preview project"},
-        {22019, "Export project..."},
-    };
-    static const Item scenes[] = {
-        {22032, "New scene"},
-        {22033, "Load scene"},
-        {22034, "Save scene as..."},
-        {22040, "Pack scene..."},
-        {0, nullptr},
-        {22035, "Remove scene"},
-        {22036, "Remove all scenes"},
-        {0, nullptr},
-        {22037, "Move scene up"},
-        {22038, "Move scene down"},
-        {0, nullptr},
-        {22039, "Properties..."},
-        {22018, "Preview scene"},
-        {22008, "Export scene"},
-    };
-    wk::Menu menu;
-    auto fill = [&](const auto& items) {
-        for (const Item& i : items)
-            if (i.text)
-                menu.AppendMenu(wk::MF_STRING, i.id, i.text);
-            else
-                menu.AppendMenu(wk::MF_SEPARATOR);
-    };
-    if (subMenu == 1)
-        fill(scenes);
-    else
-        fill(projects);
-    return menu;
+std::optional<wk::Menu> ProjectsExplorerMenu(int subMenu) {
+    const std::optional<wk::Menu> menu = LoadMenuResource(IDR_PROJECTS_EXPLORER_MENU);
+    const wk::Menu* sub = menu ? menu->GetSubMenu(subMenu) : nullptr;
+    if (!sub)
+        return std::nullopt;
+    return *sub;
 }
 
 // --- The page ----------------------------------------------------------------------------------
@@ -592,11 +546,15 @@ void CQuillcutDlg::OnProjectsTreeRClick(HTREEITEM item) {
     project::CProjectsManager* manager = project::GetProjectsManager();
     const bool sceneItem = item && m_wndProjectsTree.GetParentItem(item);
     const bool scenes = sceneItem || (!item && manager && manager->GetCurrentScene());
-    wk::Menu menu = ProjectsExplorerMenu(scenes ? 1 : 0);
+    std::optional<wk::Menu> menu = ProjectsExplorerMenu(scenes ? 1 : 0);
+    if (!menu) {
+        QC_LOG_WARNING("The projects explorer's menu is missing");
+        return;
+    }
     POINT pt{};
     wk::GetCursorPos(&pt);
-    menu.TrackPopupMenu(wk::TPM_LEFTALIGN | wk::TPM_RIGHTBUTTON, pt.x, pt.y,
-                        GetParent() ? GetParent() : this);
+    menu->TrackPopupMenu(wk::TPM_LEFTALIGN | wk::TPM_RIGHTBUTTON, pt.x, pt.y,
+                         GetParent() ? GetParent() : this);
 }
 
 void CQuillcutDlg::OnProjectsTreeKeyDown(int vk) {

@@ -44,8 +44,10 @@ protected:
     void OnPaint();
 };
 
-// The projects explorer's context menu (menu 174): sub-menu 0 "Projects", 1 "Scenes".
-wk::Menu ProjectsExplorerMenu(int subMenu);
+// The projects explorer's context menu (menu resource 174): sub-menu 0 "Projects", 1 "Scenes";
+// none when the resource is missing.
+constexpr UINT IDR_PROJECTS_EXPLORER_MENU = 174;
+std::optional<wk::Menu> ProjectsExplorerMenu(int subMenu);
 
 class CQuillcutDlg : public wk::Dialog, public editor::IEditorWindow {
 public:

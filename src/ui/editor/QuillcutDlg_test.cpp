@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "base/resources/ResourceStore.h"
 #include "model/project/ProjectsManager.h"
 #include "model/project/SceneSettings.h"
 #include "platform/window/core/ModalAnswers.h"
@@ -20,6 +21,15 @@ class SceneWnd : public wk::Wnd {};
 class EditorPageTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The program's menus, as the install folder holds them.
+        install = std::filesystem::path(::testing::TempDir()) /
+                  ("editor_install_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(install / "Resources" / "MENU");
+        std::filesystem::copy_file(std::filesystem::path(QC_RESOURCES_DIR) / "MENU" / "174",
+                                   install / "Resources" / "MENU" / "174",
+                                   std::filesystem::copy_options::overwrite_existing);
+        store = std::make_unique<resources::ResourceStore>(install.string() + "/");
+        resources::ResourceStore::SetCurrent(store.get());
         project::SetProjectsManager(&manager);
         wk::DialogTemplate page;
         page.id = IDD_EDITOR_PAGE;
@@ -51,6 +61,8 @@ protected:
         dlg.ShowWindow(wk::SW_SHOW);
     }
     void TearDown() override {
+        resources::ResourceStore::SetCurrent(nullptr);
+        std::filesystem::remove_all(install);
         CQuillcutDlg::SetSceneWindowFactory(nullptr);
         wk::ModalAnswers::Get().Clear();
         dlg.m_bActive = false;
@@ -79,6 +91,8 @@ protected:
         return c;
     }
 
+    std::filesystem::path install;
+    std::unique_ptr<resources::ResourceStore> store;
     wk::test::Harness h;
     project::CProjectsManager manager;
     wk::test::Recorder main;
@@ -323,7 +337,15 @@ TEST_F(EditorPageTest, ExplorerKeysClicksAndMenu) {
     auto chosen = main.Of(wk::WM_COMMAND);
     ASSERT_EQ(chosen.size(), 1u);
     EXPECT_EQ(chosen[0].id, 22037u) << "Move scene up is only on the Scenes menu";
-    EXPECT_EQ(ProjectsExplorerMenu(0).GetMenuState(22037, wk::MF_BYCOMMAND), 0xFFFFFFFFu);
+    ASSERT_TRUE(ProjectsExplorerMenu(0).has_value());
+    EXPECT_EQ(ProjectsExplorerMenu(0)->GetMenuState(22037, wk::MF_BYCOMMAND), 0xFFFFFFFFu);
+    // A right-click on a project item opens the Projects menu.
+    wk::ModalAnswers::Get().QueueMenu(22037);
+    main.entries.clear();
+    wk::user::ClickTree(tree.m_hWnd, root, wk::NM_RCLICK);
+    h.Pump();
+    EXPECT_EQ(main.Count(wk::WM_COMMAND), 0) << "Move scene up is not on the Projects menu";
+    wk::ModalAnswers::Get().Clear();
 
     // Double-click with a current scene brings the objects explorer to the front.
     ASSERT_FALSE(Pane(111)->IsFront());
