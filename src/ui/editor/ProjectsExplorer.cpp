@@ -1,12 +1,46 @@
 #include "ui/editor/ProjectsExplorer.h"
 
 #include "model/project/SceneSettings.h"
+#include "platform/gfx/Canvas.h"
 #include "platform/window/core/PaintCanvas.h"
 
 namespace qc::ui {
 
+namespace {
+// The explorer's four 16 x 16 pictures: a project (closed folder, then open when selected) and a
+// scene (a film frame, then highlighted when selected).
+std::vector<gfx::Image> ExplorerPictures() {
+    std::vector<gfx::Image> out;
+    for (int i = 0; i < 4; ++i) {
+        gfx::Image picture(16, 16);
+        gfx::Canvas dc(picture);
+        const bool selected = i % 2 == 1;
+        if (i < 2) {
+            const COLORREF body = selected ? RGB(250, 206, 98) : RGB(226, 170, 52);
+            dc.FillSolidRect(RECT{1, 3, 7, 5}, RGB(196, 140, 30));
+            dc.FillSolidRect(RECT{1, 5, 15, 14}, body);
+            if (selected)
+                dc.FillSolidRect(RECT{3, 7, 15, 14}, RGB(255, 226, 140));
+        } else {
+            dc.FillSolidRect(RECT{1, 3, 15, 13}, selected ? RGB(40, 90, 170) : RGB(60, 60, 60));
+            dc.FillSolidRect(RECT{4, 5, 12, 11},
+                             selected ? RGB(150, 200, 255) : RGB(180, 180, 180));
+            for (int x = 2; x < 15; x += 3) {
+                dc.FillSolidRect(RECT{x, 3, x + 1, 4}, RGB(255, 255, 255));
+                dc.FillSolidRect(RECT{x, 12, x + 1, 13}, RGB(255, 255, 255));
+            }
+        }
+        out.push_back(std::move(picture));
+    }
+    return out;
+}
+} // namespace
+
 BOOL CProjectsExplorer::CreateTree(wk::Wnd* parent) {
-    return Create(wk::WS_CHILD | wk::WS_TABSTOP, RECT{0, 0, 200, 120}, parent, IDC_PROJECTS_TREE);
+    if (!Create(wk::WS_CHILD | wk::WS_TABSTOP, RECT{0, 0, 200, 120}, parent, IDC_PROJECTS_TREE))
+        return FALSE;
+    SetImageList(ExplorerPictures());
+    return TRUE;
 }
 
 COLORREF CProjectsExplorer::GreyText() {
@@ -16,7 +50,9 @@ COLORREF CProjectsExplorer::GreyText() {
 HTREEITEM CProjectsExplorer::InsertProjectItem(project::CProject* project) {
     if (!project || !GetSafeHwnd())
         return 0;
-    return InsertItem(project->GetTitle(), wk::TVI_ROOT, wk::TVI_LAST);
+    const HTREEITEM item = InsertItem(project->GetTitle(), wk::TVI_ROOT, wk::TVI_LAST);
+    SetItemImage(item, 0, 1);
+    return item;
 }
 
 void CProjectsExplorer::FillProjectItem(project::CProject* project, HTREEITEM item) {
@@ -31,6 +67,7 @@ void CProjectsExplorer::FillProjectItem(project::CProject* project, HTREEITEM it
         if (!scene)
             continue;
         const HTREEITEM child = InsertItem(scene->GetTitle(), item, wk::TVI_LAST);
+        SetItemImage(child, 2, 3);
         scene->SetTreeItem(std::intptr_t(child));
     }
     if (refreshSceneItems)

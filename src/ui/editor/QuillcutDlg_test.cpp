@@ -270,6 +270,15 @@ TEST_F(EditorPageTest, ExplorerListsProjectsAndScenes) {
     const std::string json = dlg.DumpExplorer();
     EXPECT_NE(json.find("{\"text\":\"bg\",\"level\":0,\"bold\":true"), std::string::npos) << json;
     EXPECT_NE(json.find("{\"text\":\"A\",\"level\":1"), std::string::npos) << json;
+    // Projects show pictures 0 and 1, scenes 2 and 3 of the explorer's four.
+    CProjectsExplorer& tree = dlg.GetProjectsTree();
+    EXPECT_EQ(tree.GetImageCount(), 4);
+    int image = 0, selected = 0;
+    const HTREEITEM root = tree.FindProjectItem(p.Get());
+    ASSERT_TRUE(tree.GetItemImage(root, image, selected));
+    EXPECT_EQ(std::pair(image, selected), std::pair(0, 1));
+    ASSERT_TRUE(tree.GetItemImage(tree.GetChildItem(root), image, selected));
+    EXPECT_EQ(std::pair(image, selected), std::pair(2, 3));
     EXPECT_NE(json.find("{\"text\":\"C:1\",\"level\":1,\"bold\":false,\"grey\":true"),
               std::string::npos)
         << json;

@@ -1621,6 +1621,39 @@ COLORREF TreeCtrl::GetItemTextColor(HTREEITEM item) const {
     return s && it != s->nodes.end() ? it->second.color : CLR_DEFAULT;
 }
 
+void TreeCtrl::SetImageList(std::vector<gfx::Image> images) {
+    auto* s = GetControlState<TreeState>(m_hWnd);
+    if (!s)
+        return;
+    s->images = std::move(images);
+    SyncPeer(m_hWnd, SyncState);
+}
+
+int TreeCtrl::GetImageCount() const {
+    auto* s = GetControlState<TreeState>(m_hWnd);
+    return s ? int(s->images.size()) : 0;
+}
+
+BOOL TreeCtrl::SetItemImage(HTREEITEM item, int image, int selectedImage) {
+    auto* s = GetControlState<TreeState>(m_hWnd);
+    if (!s || !s->nodes.count(item))
+        return FALSE;
+    s->nodes[item].image = image;
+    s->nodes[item].selectedImage = selectedImage;
+    SyncPeer(m_hWnd, SyncState);
+    return TRUE;
+}
+
+BOOL TreeCtrl::GetItemImage(HTREEITEM item, int& image, int& selectedImage) const {
+    auto* s = GetControlState<TreeState>(m_hWnd);
+    auto it = s ? s->nodes.find(item) : decltype(s->nodes.find(item)){};
+    if (!s || it == s->nodes.end())
+        return FALSE;
+    image = it->second.image;
+    selectedImage = it->second.selectedImage;
+    return TRUE;
+}
+
 HTREEITEM TreeCtrl::GetClickedItem() const {
     auto* s = GetControlState<TreeState>(m_hWnd);
     return s ? s->clicked : 0;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gfx/Image.h"
 #include "platform/window/core/WindowData.h"
 #include "platform/window/core/Wnd.h"
 
@@ -107,12 +108,14 @@ struct TreeState : ControlState {
         bool expanded = false;
         bool bold = false;
         COLORREF color = CLR_DEFAULT;
+        int image = -1, selectedImage = -1; // indexes into the image list (-1: none)
         std::vector<HTREEITEM> children;
     };
     std::map<HTREEITEM, Node> nodes;
     std::vector<HTREEITEM> roots;
     HTREEITEM selected = 0;
-    HTREEITEM clicked = 0; // the item under the last click (0: empty space)
+    HTREEITEM clicked = 0;          // the item under the last click (0: empty space)
+    std::vector<gfx::Image> images; // the normal image list, pictures of one size
     HTREEITEM next = 1;
 };
 
@@ -344,6 +347,11 @@ public:
     COLORREF GetItemTextColor(HTREEITEM item) const;
     // The item under the click being notified (0: empty space).
     HTREEITEM GetClickedItem() const;
+    // The normal image list (pictures of one size) and an item's pictures (-1: none).
+    void SetImageList(std::vector<gfx::Image> images);
+    int GetImageCount() const;
+    BOOL SetItemImage(HTREEITEM item, int image, int selectedImage);
+    BOOL GetItemImage(HTREEITEM item, int& image, int& selectedImage) const;
 };
 
 class SpinButton : public Wnd {

@@ -23,6 +23,7 @@
 #include <wx/gauge.h>
 #include <wx/hyperlink.h>
 #include <wx/image.h>
+#include <wx/imaglist.h>
 #include <wx/imagpng.h>
 #include <wx/init.h>
 #include <wx/listbox.h>
@@ -1491,12 +1492,22 @@ void WxPeer::SyncControlState(WindowData* d) {
             auto* tree = static_cast<wxTreeCtrl*>(win);
             tree->DeleteChildren(tree->GetRootItem());
             treeItems.clear();
+            // The image list, made again when the pictures changed in number.
+            const int count = tree->GetImageList() ? tree->GetImageList()->GetImageCount() : 0;
+            if (!s->images.empty() && count != int(s->images.size())) {
+                const gfx::Image& first = s->images.front();
+                auto* list =
+                    new wxImageList(first.Width(), first.Height(), true, int(s->images.size()));
+                for (const gfx::Image& picture : s->images)
+                    list->Add(wxBitmap(ToWxImage(picture), 32));
+                tree->AssignImageList(list);
+            }
             std::function<void(const std::vector<HTREEITEM>&, wxTreeItemId)> add =
                 [&](const std::vector<HTREEITEM>& ids, wxTreeItemId parent) {
                     for (HTREEITEM id : ids) {
                         const auto& node = s->nodes.at(id);
-                        const wxTreeItemId item =
-                            tree->AppendItem(parent, W(node.text), -1, -1, new TreeData(id));
+                        const wxTreeItemId item = tree->AppendItem(
+                            parent, W(node.text), node.image, node.selectedImage, new TreeData(id));
                         treeItems[id] = item;
                         if (node.bold)
                             tree->SetItemBold(item, true);
