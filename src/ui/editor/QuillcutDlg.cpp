@@ -295,6 +295,8 @@ void CQuillcutDlg::Done() {
         QC_LOG_INFO("%s", line);
     };
     log("CQuillcutDlg::Done: start");
+    if (m_Services.paneWindowsDone)
+        m_Services.paneWindowsDone();
     DestroyPanes(true, true);
     m_Panes.DeleteLayout();
     log("CQuillcutDlg::Done: done");
@@ -503,7 +505,8 @@ void CQuillcutDlg::OnProjectsTreeSelChanged(HTREEITEM item) {
 }
 
 void CQuillcutDlg::RefreshAfterProjectChange() {
-    // The scene window, the objects pane and the source viewer follow once they are built.
+    if (m_Services.afterProjectChange)
+        m_Services.afterProjectChange();
 }
 
 void CQuillcutDlg::OnTreeItemChosen(HTREEITEM item) {

@@ -64,6 +64,12 @@ public:
         std::function<void()> timelineActivated, keyEditorActivated;
         // The main window's command bars are refreshed.
         std::function<void()> updateCommandBars;
+        // The windows that follow the current project and scene (scene window, objects pane,
+        // source viewer) re-read them.
+        std::function<void()> afterProjectChange;
+        // The pane windows end their work (objects, templates, scene window, resources, source
+        // viewer, template preview), before the panes go at the close.
+        std::function<void()> paneWindowsDone;
     };
     // The window in the free rectangle (the scene window), made once by CreateChildWindows.
     using SceneWindowFactory = std::function<wk::Wnd*(CQuillcutDlg& page)>;

@@ -229,7 +229,13 @@ TEST_F(EditorPageTest, NotificationsRecordClosesAndActivation) {
 TEST_F(EditorPageTest, DoneSavesTheArrangementAndLogs) {
     dlg.CreatePanes();
     dlg.PaneRequest(117, "float");
+    // The pane windows end their work between the two log lines, while the panes still exist.
+    dlg.GetServices().paneWindowsDone = [this] {
+        logs.push_back(Pane(110) ? "windows done, panes there" : "windows done late");
+    };
     dlg.Done();
+    ASSERT_EQ(logs.size(), 3u);
+    EXPECT_EQ(logs[1], "windows done, panes there");
     ASSERT_GE(logs.size(), 2u);
     EXPECT_EQ(logs.front(), "CQuillcutDlg::Done: start");
     EXPECT_EQ(logs.back(), "CQuillcutDlg::Done: done");
@@ -294,8 +300,12 @@ TEST_F(EditorPageTest, SelectingAnItemMakesItCurrentAndChoosesTheMode) {
     ASSERT_TRUE(tree.GetItemBold(Child(one, 0)));
     ASSERT_EQ(manager.GetProject().Get(), second.Get());
 
-    // A scene of the other project: both become current, the bold moves, 1207 gives mode 1.
+    // A scene of the other project: both become current, the bold moves, 1207 gives mode 1,
+    // and the windows that follow the current scene hear of it.
+    int followed = 0;
+    dlg.GetServices().afterProjectChange = [&] { ++followed; };
     tree.SelectItem(Child(one, 1));
+    EXPECT_EQ(followed, 1);
     EXPECT_EQ(manager.GetProject().Get(), first.Get());
     EXPECT_EQ(first->GetCurrentScene(), first->GetScenes()[1].Get());
     EXPECT_TRUE(tree.GetItemBold(Child(one, 1)));
