@@ -13,6 +13,7 @@ TreeItem CExplorerTree::InsertItem(TreeItem parent, const std::string& text, int
     if (m_Explorer.GetSafeHwnd() && (parent == 0 || Shown(parent))) {
         const HTREEITEM shown =
             m_Explorer.InsertItem(text, parent ? Shown(parent) : wk::TVI_ROOT, wk::TVI_LAST);
+        m_Explorer.SetItemImage(shown, image, selectedImage);
         m_Shown[item] = shown;
     }
     return item;
