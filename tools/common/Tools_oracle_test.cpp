@@ -15,7 +15,7 @@ std::string Tool(const std::string& name) {
     return (qc::test::BinaryDir() / "tools" / name / name).string();
 }
 
-const char* const kTools[] = {"qcutil",   "qcscene",   "qcstore", "qcsettings",
+const char* const kTools[] = {"qcfx",     "qcutil",    "qcscene", "qcstore",  "qcsettings",
                               "qcexport", "qccompose", "qcmedia", "qcconvert"};
 
 TEST(ToolsOracle, EveryToolAnswersHelp) {

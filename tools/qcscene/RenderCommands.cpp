@@ -21,10 +21,9 @@
 #include <vector>
 
 #include "Commands.h"
+#include "GLDevice.h"
 #include "StripeWorkers.h"
 #include "gl/canvas/GLCanvas.h"
-#include "gl/canvas/GLCanvasTestSupport.h"
-#include "gl/device/OpenGL.h"
 #include "model/container/ObjectsContainer.h"
 #include "model/objectbase/CubeLutTestResource.h"
 #include "model/objectbase/ObjectTestDoubles.h"
@@ -175,38 +174,6 @@ void BuildF3(CObjectsContainer& c, int mode) {
     });
 }
 
-// A GL device on the first adapter EGL offers: the running device and the canvas images' device
-// while it lives.
-class GLDevice {
-public:
-    GLDevice() {
-        // Mesa's shader cache is not wanted in a developer tool's run.
-        setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
-        qc::opengl::GetDevicesNames(m_adapters);
-        if (m_adapters.empty())
-            return;
-        const int index = m_adapters.front().adapterIndex;
-        m_device = std::make_unique<qc::opengl::COpenGL>(&m_adapters, index, 50);
-        if (m_device->StartThread(index, 12) != 0) {
-            m_device.reset();
-            return;
-        }
-        m_running = std::make_unique<qc::opengl::test::RunningDeviceScope>(m_device.get());
-    }
-    ~GLDevice() {
-        m_running.reset();
-        if (m_device)
-            m_device->StopThread();
-    }
-    bool Ok() const { return m_device != nullptr; }
-    qc::opengl::COpenGL& Device() { return *m_device; }
-
-private:
-    qc::opengl::AdapterList m_adapters;
-    std::unique_ptr<qc::opengl::COpenGL> m_device;
-    std::unique_ptr<qc::opengl::test::RunningDeviceScope> m_running;
-};
-
 int Render(const Args& args) {
     if (std::find(args.begin(), args.end(), "--project") != args.end())
         return qcscene::RenderProject(args);
@@ -242,9 +209,9 @@ int Render(const Args& args) {
                      "qcscene: render --fixture f2|f3 --time T --threads N [--gl] --out FILE\n");
         return 2;
     }
-    std::unique_ptr<GLDevice> device;
+    std::unique_ptr<qcscene::GLDevice> device;
     if (gl) {
-        device = std::make_unique<GLDevice>();
+        device = std::make_unique<qcscene::GLDevice>();
         if (!device->Ok()) {
             std::fprintf(stderr, "qcscene: render: no GL device starts here\n");
             return 3;

@@ -8,10 +8,13 @@
 //       writes DIR/polyline.vproj (PolylineCommands.cpp).
 //   resave IN OUT
 //       opens a project and saves it under another name.
-//   render --project P.vproj --frame F [--picture ID] [--threads N] --out OUT.png|OUT.bgra
+//   render --project P.vproj --frame F [--picture ID] [--threads N] [--gl] [--no-effects]
+//          --out OUT.png|OUT.bgra
 //       draws frame F of the project's first scene (N preparing threads, default 0); with
 //       --picture the object's own prepared picture is written instead of the frame. Prints the
-//       size and, for a picture, its place in the frame in 1/4096 pixel: "W H X Y".
+//       size and, for a picture, its place in the frame in 1/4096 pixel: "W H X Y". With --gl
+//       every effect not set to the CPU draws on a GL device (exit code 3 when none starts);
+//       with --no-effects the picture effects are hidden.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -20,8 +23,10 @@
 #include <vector>
 
 #include "Commands.h"
+#include "GLDevice.h"
 #include "StripeWorkers.h"
 #include "app/kinds/ProgramKinds.h"
+#include "base/processingmode/ProcessingMode.h"
 #include "media/projectplayback/ExportFixtures.h"
 #include "model/container/ObjectsContainer.h"
 #include "model/objectbase/ObjectFactory.h"
@@ -192,7 +197,18 @@ int Resave(const Args& args) {
     return 0;
 }
 
-bool WritePixels(const std::string& path, const CBufferedImage& image) {
+// Hides every picture effect of the tree (a hidden effect hands its parent's picture on).
+void HideEffects(const std::vector<CBaseObject*>& objects) {
+    for (CBaseObject* o : objects) {
+        if (o->HasKindFlag(kObjEffect) && !o->HasKindFlag(kObjAudioEffect))
+            o->SetVisible(0);
+        HideEffects(o->GetChildren().GetObjects());
+    }
+}
+
+bool WritePixels(const std::string& path, CBufferedImage& image) {
+    if (!image.GetBits())
+        return false;
     const int w = image.Width(), h = image.Height();
     std::vector<std::uint8_t> bytes;
     if (path.size() > 4 && path.substr(path.size() - 4) == ".png") {
@@ -217,7 +233,13 @@ namespace qcscene {
 int RenderProject(const Args& args) {
     std::string project, out;
     int frame = 0, threads = 0, picture = -1;
+    bool gl = false, noEffects = false;
     for (std::size_t i = 0; i < args.size(); i += 2) {
+        if (args[i] == "--gl" || args[i] == "--no-effects") {
+            (args[i] == "--gl" ? gl : noEffects) = true;
+            --i;
+            continue;
+        }
         if (i + 1 >= args.size()) {
             std::fprintf(stderr, "qcscene: render: \"%s\" wants a value\n", args[i].c_str());
             return 2;
@@ -245,8 +267,19 @@ int RenderProject(const Args& args) {
     }
     if (project.empty() || out.empty()) {
         std::fprintf(stderr, "qcscene: render --project P.vproj --frame F [--picture ID] "
-                             "[--threads N] --out OUT.png|OUT.bgra\n");
+                             "[--threads N] [--gl] [--no-effects] --out OUT.png|OUT.bgra\n");
         return 2;
+    }
+    std::unique_ptr<qcscene::GLDevice> device;
+    if (gl) {
+        device = std::make_unique<qcscene::GLDevice>();
+        if (!device->Ok()) {
+            std::fprintf(stderr, "qcscene: render: no GL device starts here\n");
+            return 3;
+        }
+        qc::SetProcessingModeResolver([](std::int32_t mode) {
+            return mode == qc::kProcessingCpu ? mode : qc::kProcessingOpenGL;
+        });
     }
     const qctools::ScopedStripeWorkers stripes;
     qc::app::RegisterProgramKinds();
@@ -256,24 +289,40 @@ int RenderProject(const Args& args) {
         return 1;
     }
     CObjectsContainer* container = FirstContainer(*opened);
+    if (noEffects)
+        HideEffects(container->GetLayersCollection()->GetObjects());
     container->SetCurrentTime(frame, false);
     CBufferedImage target;
     if (!target.Create(opened->GetWidth(), opened->GetHeight(), 32, true)) {
         std::fprintf(stderr, "qcscene: render: no memory for the frame\n");
         return 1;
     }
+    if (device && qc::opengl::UploadToGLImage(device->Device(), target, true) != 0) {
+        std::fprintf(stderr, "qcscene: render: the frame cannot go to video memory\n");
+        return 1;
+    }
     container->PrepareObjects(&target, 1.0, threads, true, false, false, true, true);
-    const CBufferedImage* written = &target;
+    if (!target.GetBits()) {
+        std::fprintf(stderr, "qcscene: render: the frame cannot be read back\n");
+        return 1;
+    }
+    CBufferedImage* written = &target;
     PreparedPicture placed{&target, 0, 0, target.Width() << 12, target.Height() << 12, 0};
     if (picture >= 0) {
         CBaseObject* object = container->FindObjectByID(picture);
-        if (object == nullptr || object->GetPreparedPicture().Image == nullptr ||
-            object->GetPreparedPicture().Image->GetBits() == nullptr) {
+        if (object != nullptr) {
+            // The picture after the object's effect chain (its own when it has none).
+            placed = object->GetPreparedPicture();
+            const CSubPixelEffect& chain = object->GetSubpixelFilter();
+            if (chain.Image && !object->HasKindFlag(kObjEffect))
+                placed = PreparedPicture{chain.Image, chain.X(),    chain.Y(),
+                                         chain.Width, chain.Height, chain.Flags};
+        }
+        if (object == nullptr || placed.Image == nullptr || placed.Image->GetBits() == nullptr) {
             std::fprintf(stderr, "qcscene: render: object %d has no picture at frame %d\n", picture,
                          frame);
             return 1;
         }
-        placed = object->GetPreparedPicture();
         written = placed.Image;
     }
     if (!WritePixels(out, *written)) {

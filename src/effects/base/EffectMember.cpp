@@ -27,8 +27,14 @@ void SetStartEndValues(CBaseParameter* parameter, std::int32_t first, std::int32
 
 CBaseParameter* CreateEffectParameters(CBaseObject& effect, std::span<const EffectParam> table) {
     CBaseParameter* first = nullptr;
+    // Rows of a table without a category go under the member's category made before (a
+    // parameter outside every category is dropped when the effect is loaded).
     CBaseParameter* category = nullptr;
     auto& list = effect.GetParameters();
+    for (const auto& p : list)
+        if (p->GetKind() == kParamCat && p->GetParentKey().empty())
+            category = p.get();
+    CBaseParameter* tableCategory = nullptr;
     for (const EffectParam& row : table) {
         CBaseParameter* parent = row.parent ? effect.FindParameter(row.parent) : category;
         std::unique_ptr<CBaseParameter> p;
@@ -61,8 +67,8 @@ CBaseParameter* CreateEffectParameters(CBaseObject& effect, std::span<const Effe
         if (row.flags)
             p->SetFlags(row.flags);
         CBaseParameter* added = effect.InsertParameter(int(list.size()), std::move(p));
-        if (row.kind == EffectParamKind::Category && !category)
-            category = added;
+        if (row.kind == EffectParamKind::Category && !tableCategory)
+            category = tableCategory = added;
         if (!first)
             first = added;
     }

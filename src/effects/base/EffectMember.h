@@ -53,8 +53,9 @@ struct EffectParam {
     const char* parent = nullptr;
 };
 
-// Creates the table's parameters in order, appending each to the effect's list. The first
-// category becomes the parent of rows that name none. Returns the first parameter created.
+// Creates the table's parameters in order, appending each to the effect's list. The table's first
+// category (else the effect's last top-level category) becomes the parent of rows that name none.
+// Returns the first parameter created.
 CBaseParameter* CreateEffectParameters(CBaseObject& effect, std::span<const EffectParam> table);
 
 // Sets the first and last key of a key-framed integer; linear when they differ, else constant.

@@ -1,0 +1,354 @@
+// qcfx: picture effects on fixture projects, through the program's own model.
+//   qcfx make (--clip C --size WxH --rate R --frames N | --in F.vproj --object ID) --out P.vproj
+//        [--effect CLASS[@START:DUR] [--set KEY=V]... [--keys KEY=F:V,...]...]... [--mix-out F]
+//       --clip makes a project of one scene holding a full-frame video object on the clip;
+//       --in takes a stored project and the object the effects go on. Each --effect attaches an
+//       effect (class id or class name) over frames START..START+DUR of its parent (default: the
+//       parent's span); --set gives a parameter (by storage key) one value, --keys gives it key
+//       frames at the effect's frames. --mix-out F puts a second object on the clip's layer that
+//       overlaps the end of the first by F frames (no transition). Prints each effect's id.
+//   qcfx params P.vproj --object ID --at F
+//       prints "KEY=VALUE" for every parameter of the object (or effect) at its frame F.
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ToolArgs.h"
+#include "app/kinds/ProgramKinds.h"
+#include "media/projectplayback/ExportFixtures.h"
+#include "model/container/ObjectsContainer.h"
+#include "model/objectbase/ObjectFactory.h"
+#include "model/params/BaseKeyPoints.h"
+#include "model/params/ParameterComplexLong.h"
+#include "model/params/ParameterSimple.h"
+#include "model/project/Project.h"
+
+namespace {
+
+using Args = std::vector<std::string>;
+using qc::project::ProjectRef;
+using qctools::Usage;
+
+const char kUsage[] =
+    "usage: qcfx make (--clip C --size WxH --rate R --frames N | --in F.vproj --object ID)\n"
+    "                 --out P.vproj [--effect CLASS[@START:DUR] [--set KEY=V]...\n"
+    "                 [--keys KEY=F:V,...]...]... [--mix-out F]\n"
+    "       qcfx params P.vproj --object ID --at F\n"
+    "CLASS is a class id (1400) or a class name (CFadeIn); KEY a parameter's storage key.\n"
+    "Exit status: 0 done, 1 a file could not be read or written, 2 bad arguments.\n";
+
+struct KeyPoint {
+    int frame;
+    std::int32_t value;
+};
+struct ParamSetting {
+    std::string key;
+    std::vector<KeyPoint> keys; // one key without a frame for --set
+    bool constant = false;
+};
+struct EffectRequest {
+    std::string cls;
+    std::optional<int> start, duration;
+    std::vector<ParamSetting> settings;
+};
+
+std::pair<std::string, std::string> SplitAt(const std::string& text, char c, const char* what) {
+    const auto at = text.find(c);
+    if (at == std::string::npos || at == 0)
+        throw Usage{std::string(what) + " wants " + (c == '=' ? "KEY=VALUE" : "A:B") + ": \"" +
+                    text + "\""};
+    return {text.substr(0, at), text.substr(at + 1)};
+}
+
+std::int32_t ValueArgument(const std::string& text) {
+    return std::int32_t(qctools::WholeArgument(text, INT32_MIN, INT32_MAX, "a value"));
+}
+
+int ClassIdOf(const std::string& name) {
+    if (auto id = qctools::ParseInteger(name, 0, 0xFFFF))
+        return CObjectFactory::Instance().IsRegistered(int(*id)) ? int(*id) : -1;
+    for (int id = 0; id < 0x4000; ++id) {
+        if (!CObjectFactory::Instance().IsRegistered(id))
+            continue;
+        CBaseObject* o = CObjectFactory::Instance().Create(id);
+        const bool match = o && name == o->GetRuntimeClassName();
+        if (o)
+            o->Release();
+        if (match)
+            return id;
+    }
+    return -1;
+}
+
+CObjectsContainer* FirstContainer(qc::project::CProject& project) {
+    auto* scene = project.GetScenes().empty()
+                      ? nullptr
+                      : dynamic_cast<qc::project::CScene*>(project.GetScene(0).Get());
+    return scene ? scene->GetContainer() : nullptr;
+}
+
+ProjectRef OpenProject(const std::string& path) {
+    ProjectRef project = qc::project::CProject::CreateNew(nullptr, false);
+    qc::project::ProjectLoadContext context;
+    int complete = 0;
+    if (!project->OpenProject(path, &complete, context) || !FirstContainer(*project))
+        return {};
+    return project;
+}
+
+// Key positions run over the parameter's owner: frame F of D frames is F / (D - 1).
+void Apply(CBaseObject& effect, const ParamSetting& setting) {
+    CBaseParameter* p = effect.FindParameter(setting.key.c_str());
+    if (!p)
+        throw Usage{std::string("the effect has no parameter \"") + setting.key + "\""};
+    if (setting.constant) {
+        if (dynamic_cast<CParameterComplexLong*>(p))
+            SetConstantValue(p, setting.keys.front().value);
+        else
+            p->SetKeyValue(0, setting.keys.front().value);
+        return;
+    }
+    auto* keyed = dynamic_cast<CParameterComplexLong*>(p);
+    if (!keyed)
+        throw Usage{"\"" + setting.key + "\" takes no key frames"};
+    const int span = std::max(1, effect.GetDuration() - 1);
+    keyed->DeleteAllPoints();
+    for (std::size_t i = 0; i < setting.keys.size(); ++i)
+        keyed->AppendKeyPoint(std::clamp(double(setting.keys[i].frame) / span, 0.0, 1.0),
+                              setting.keys[i].value, i == 0 ? 1 : 0, 3, 0, 0);
+    // More than one key: the value changes between them (a constant keeps the first).
+    keyed->SetChangingMode(setting.keys.size() > 1 ? 1 : 0, true);
+    keyed->RecalcCurves();
+}
+
+int Make(const Args& args) {
+    std::string clip, in, out;
+    int width = 320, height = 180, frames = 125, objectId = -1, mixOut = 0;
+    double rate = 25;
+    std::vector<EffectRequest> effects;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--clip")
+            clip = qctools::ValueAfter(args, i);
+        else if (a == "--in")
+            in = qctools::ValueAfter(args, i);
+        else if (a == "--out")
+            out = qctools::ValueAfter(args, i);
+        else if (a == "--object")
+            objectId = int(
+                qctools::WholeArgument(qctools::ValueAfter(args, i), 0, 0x1FFFFFFF, "--object"));
+        else if (a == "--size") {
+            auto [w, h] = SplitAt(qctools::ValueAfter(args, i), 'x', "--size");
+            width = int(qctools::WholeArgument(w, 1, 16384, "--size"));
+            height = int(qctools::WholeArgument(h, 1, 16384, "--size"));
+        } else if (a == "--rate") {
+            auto r = qctools::ParseFinite(qctools::ValueAfter(args, i), 1, 240);
+            if (!r)
+                throw Usage{"--rate wants a number in 1..240"};
+            rate = *r;
+        } else if (a == "--frames")
+            frames =
+                int(qctools::WholeArgument(qctools::ValueAfter(args, i), 1, 1000000, "--frames"));
+        else if (a == "--mix-out")
+            mixOut =
+                int(qctools::WholeArgument(qctools::ValueAfter(args, i), 1, 1000000, "--mix-out"));
+        else if (a == "--effect") {
+            EffectRequest e;
+            std::string spec = qctools::ValueAfter(args, i);
+            if (const auto at = spec.find('@'); at != std::string::npos) {
+                auto [s, d] = SplitAt(spec.substr(at + 1), ':', "--effect CLASS@START:DUR");
+                e.start = int(qctools::WholeArgument(s, 0, 1000000, "START"));
+                e.duration = int(qctools::WholeArgument(d, 1, 1000000, "DUR"));
+                spec.resize(at);
+            }
+            e.cls = spec;
+            effects.push_back(std::move(e));
+        } else if (a == "--set" || a == "--keys") {
+            if (effects.empty())
+                throw Usage{a + " comes after an --effect"};
+            auto [key, value] = SplitAt(qctools::ValueAfter(args, i), '=', a.c_str());
+            ParamSetting setting{key, {}, a == "--set"};
+            if (setting.constant) {
+                setting.keys.push_back({0, ValueArgument(value)});
+            } else {
+                std::size_t from = 0;
+                while (from <= value.size()) {
+                    const std::size_t comma = std::min(value.find(',', from), value.size());
+                    auto [f, v] =
+                        SplitAt(value.substr(from, comma - from), ':', "--keys KEY=F:V,...");
+                    setting.keys.push_back(
+                        {int(qctools::WholeArgument(f, 0, 1000000, "a key frame")),
+                         ValueArgument(v)});
+                    from = comma + 1;
+                }
+            }
+            effects.back().settings.push_back(std::move(setting));
+        } else
+            throw Usage{"unknown argument \"" + a + "\""};
+    }
+    if (out.empty())
+        throw Usage{"--out is required"};
+    if (clip.empty() == in.empty())
+        throw Usage{"give either --clip or --in"};
+    if (!in.empty() && objectId < 0)
+        throw Usage{"--in wants --object ID"};
+    if (!in.empty() && mixOut)
+        throw Usage{"--mix-out goes with --clip"};
+    if (mixOut >= frames)
+        throw Usage{"--mix-out wants fewer frames than --frames"};
+
+    qc::app::RegisterProgramKinds();
+    std::vector<int> classes;
+    for (const EffectRequest& e : effects) {
+        const int id = ClassIdOf(e.cls);
+        if (id < 0)
+            throw Usage{"no effect class \"" + e.cls + "\""};
+        classes.push_back(id);
+    }
+    ProjectRef project;
+    CBaseObject* parent = nullptr;
+    if (!clip.empty()) {
+        if (!std::filesystem::is_regular_file(clip)) {
+            std::fprintf(stderr, "qcfx: make: cannot read \"%s\"\n", clip.c_str());
+            return 1;
+        }
+        qc::VideoLayersSetup setup;
+        setup.title = "fx";
+        setup.description = "Effect fixture";
+        setup.width = width;
+        setup.height = height;
+        setup.frameRate = rate;
+        setup.frames = frames;
+        setup.layers = {{clip, 0, 0, double(width), double(height), 1000, mixOut}};
+        std::vector<CBaseObject*> made;
+        project = qc::MakeVideoLayersFixture(setup, &made);
+        if (!project || made.empty()) {
+            std::fprintf(stderr, "qcfx: make: \"%s\" is not a readable clip\n", clip.c_str());
+            return 1;
+        }
+        parent = made.front();
+    } else {
+        project = OpenProject(in);
+        if (!project) {
+            std::fprintf(stderr, "qcfx: make: cannot open \"%s\"\n", in.c_str());
+            return 1;
+        }
+        parent = FirstContainer(*project)->FindObjectByID(objectId);
+        if (!parent)
+            throw Usage{"no object " + std::to_string(objectId) + " in \"" + in + "\""};
+    }
+    CObjectsContainer& container = *FirstContainer(*project);
+    for (std::size_t n = 0; n < effects.size(); ++n) {
+        CBaseObject* effect = CObjectFactory::Instance().Create(classes[n]);
+        if (!effect || !effect->HasKindFlag(kObjEffect)) {
+            if (effect)
+                effect->Release();
+            throw Usage{"class \"" + effects[n].cls + "\" is not an effect"};
+        }
+        effect->SetStartAndDuration(effects[n].start.value_or(0),
+                                    effects[n].duration.value_or(parent->GetDuration()), false);
+        if (!container.AttachEffect(parent, effect, -1)) {
+            effect->Release();
+            std::fprintf(stderr, "qcfx: make: object %d takes no effect of class %d\n",
+                         parent->GetObjectId(), classes[n]);
+            return 1;
+        }
+        effect->Release();
+        for (const ParamSetting& s : effects[n].settings)
+            Apply(*effect, s);
+        effect->InvalidateCache();
+        std::printf("effect %d %d %s\n", effect->GetObjectId(), classes[n],
+                    effect->GetRuntimeClassName());
+    }
+    if (mixOut) {
+        // The incoming object: the same clip on the same layer, starting F frames before the
+        // first one ends.
+        CBaseObject* next = CObjectFactory::Instance().Create(qc::kVideoObjectClass);
+        next->SetRect(0, 0, width, height);
+        next->SetStartAndDuration(frames - mixOut, frames, false);
+        BlendingSettings blending;
+        blending.Mode = 100;
+        next->SetOwnBlending(blending);
+        next->SetMix(mixOut, std::nullopt);
+        next->SetResource(0, parent->GetResource(0));
+        container.Add(next, parent->GetObjectId());
+        next->ReOpenSourceFile(1);
+        next->Release();
+        std::printf("incoming %d\n", next->GetObjectId());
+    }
+    if (!qc::SaveFixtureProject(*project, out)) {
+        std::fprintf(stderr, "qcfx: make: cannot write \"%s\"\n", out.c_str());
+        return 1;
+    }
+    std::printf("object %d\n", parent->GetObjectId());
+    return 0;
+}
+
+int Params(const Args& args) {
+    if (args.empty() || args[0].empty() || args[0][0] == '-')
+        throw Usage{"params wants a project first"};
+    int objectId = -1, at = 0;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        if (args[i] == "--object")
+            objectId = int(
+                qctools::WholeArgument(qctools::ValueAfter(args, i), 0, 0x1FFFFFFF, "--object"));
+        else if (args[i] == "--at")
+            at = int(qctools::WholeArgument(qctools::ValueAfter(args, i), 0, 100000000, "--at"));
+        else
+            throw Usage{"unknown argument \"" + args[i] + "\""};
+    }
+    if (objectId < 0)
+        throw Usage{"--object is required"};
+    qc::app::RegisterProgramKinds();
+    ProjectRef project = OpenProject(args[0]);
+    if (!project) {
+        std::fprintf(stderr, "qcfx: params: cannot open \"%s\"\n", args[0].c_str());
+        return 1;
+    }
+    CBaseObject* object = FirstContainer(*project)->FindObjectByID(objectId);
+    if (!object)
+        throw Usage{"no object " + std::to_string(objectId)};
+    for (const auto& p : object->GetParameters()) {
+        if (auto* keyed = dynamic_cast<const CParameterComplexLong*>(p.get())) {
+            const double v = GetLongParamValueAt(keyed, at, object->GetDuration());
+            std::printf("%s=%.10g\n", keyed->GetKeyName().c_str(), v);
+        } else if (!dynamic_cast<const CParameterCat*>(p.get())) {
+            std::int32_t v = 0;
+            bool b = false;
+            try {
+                p->GetKeyValue(0, &v);
+            } catch (...) {
+                try {
+                    p->GetKeyValue(0, &b); // switches answer only as booleans
+                    v = b ? 1 : 0;
+                } catch (...) {
+                    continue; // a kind without a number (text, font, ...)
+                }
+            }
+            std::printf("%s=%d\n", p->GetKeyName().c_str(), v);
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2)
+        return qctools::Refuse("qcfx", "give a command");
+    if (qctools::IsHelp(argv[1]))
+        return qctools::PrintHelp(kUsage);
+    const Args args(argv + 2, argv + argc);
+    try {
+        if (std::string_view(argv[1]) == "make")
+            return Make(args);
+        if (std::string_view(argv[1]) == "params")
+            return Params(args);
+        return qctools::Refuse("qcfx", std::string("unknown command \"") + argv[1] + "\"");
+    } catch (const Usage& u) {
+        return qctools::Refuse("qcfx", u.text);
+    }
+}
