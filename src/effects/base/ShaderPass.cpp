@@ -22,6 +22,12 @@ std::int32_t RunShaderPass(const ShaderPass& pass, qc::pixel::CBufferedImage& so
     std::vector<qc::opengl::FloatUniform> floats{{"fAlpha", pass.alpha}};
     for (const auto& [name, value] : pass.floats)
         floats.push_back({name, value});
+    std::vector<qc::opengl::IntUniform> ints;
+    for (const auto& [name, value] : pass.ints)
+        ints.push_back({name, value});
+    std::vector<qc::opengl::VectorUniform> vectors;
+    for (const ShaderVector& v : pass.vectors)
+        vectors.push_back({v.name, v.x, v.y, v.z, 3});
     const bool inPlace = &source == &target;
     if (!inPlace) {
         target.SetSize(width, height, 32);
@@ -35,6 +41,17 @@ std::int32_t RunShaderPass(const ShaderPass& pass, qc::pixel::CBufferedImage& so
     job.sizeAHeight = height;
     job.shader = &shader;
     job.floatUniforms = &floats;
+    if (!ints.empty())
+        job.intUniforms = &ints;
+    if (!vectors.empty())
+        job.vectorUniforms = &vectors;
+    if (pass.table) {
+        job.vecParams = pass.table;
+        job.dataHeight = pass.tableRows;
+        job.dataWidth = pass.dataWidth;
+        if (pass.dataWidth > 0)
+            job.operation = qc::opengl::kOpEffectFloatTable;
+    }
     target.SetTextureDirtyFlags(1);
     return device->RunJob(job);
 }

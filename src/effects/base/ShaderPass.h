@@ -17,12 +17,24 @@ namespace qc::effects {
 // What RunShaderPass answers when no device runs (the caller draws on the CPU).
 constexpr std::int32_t kNoRunningDevice = -1;
 
+struct ShaderVector {
+    const char* name;
+    float x, y, z;
+};
+
 struct ShaderPass {
     std::int16_t programId = 0;
     const char* resourceName = nullptr; // "GL_SHADER_..."
     std::string* cachedText = nullptr;  // filled on first use
     float alpha = 1;
     std::vector<std::pair<const char*, float>> floats; // further float uniforms
+    std::vector<std::pair<const char*, std::int32_t>> ints = {};
+    std::vector<ShaderVector> vectors = {};
+    // "vecParams": floats (tableRows 0 or 1) or triples (tableRows 3) as a uniform array; with
+    // dataWidth set, a data texture of dataWidth x tableRows floats instead.
+    const std::vector<float>* table = nullptr;
+    std::int32_t tableRows = 0;
+    std::int32_t dataWidth = 0;
 };
 
 // Runs the pass from source into target (the same image for in place). The target is given the

@@ -32,5 +32,5 @@ private:
     std::string m_ShaderText;
 };
 
-// Registers 1127.
+// Registers 1127 and the tone and colour effects (ToneEffects.h).
 void RegisterColorEffectClasses(CObjectFactory& factory);

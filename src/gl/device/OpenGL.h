@@ -58,6 +58,7 @@ struct DeviceTestHooks {
     std::atomic<int32_t> lastProgramId{INT32_MIN};  // shader id of the last quad drawn by a pass
     std::atomic<int32_t> failedJobs{0};             // next RunJob calls answer failedJobResult
     int32_t failedJobResult = 1;
+    int32_t maxFragmentUniformComponents = -1; // reported in place of the device's when >= 0
 };
 
 class COpenGL {
@@ -85,6 +86,11 @@ public:
     void SetBudget(int64_t bytes) { m_budget.store(bytes); }
     int64_t VideoMemoryInUse() const { return m_videoMemoryInUse.load(); }
     DeviceTestHooks& TestHooks() { return m_hooks; }
+    // GL_MAX_FRAGMENT_UNIFORM_COMPONENTS (or the test hooks' value).
+    int32_t MaxFragmentUniformComponents() const {
+        return m_hooks.maxFragmentUniformComponents >= 0 ? m_hooks.maxFragmentUniformComponents
+                                                         : m_maxFragmentUniformComponents;
+    }
     bool HasSharedTexture() const { return false; }
 
     // Registry of images in video memory (any thread).

@@ -1,0 +1,149 @@
+#pragma once
+// Tone and colour effects: the automatic tone effects (auto levels 1100, auto contrast 1101, auto
+// gamma 1114, gamma recovery 1115), brightness/contrast/gamma (1102), RGB correction (1103),
+// colorize (1109), colour quantization (1117, CPU only), colour twist (1124), equalize (1108),
+// histogram equalization (1121) and grayscale (1107). Each declares its parameters in a table,
+// evaluates them at the frame and draws through the GL-else-CPU function of the effect base; the
+// kernels keep alpha and the result takes the source's opaque flag.
+
+#include <array>
+#include <string>
+
+#include "effects/base/EffectMember.h"
+#include "effects/base/VisualEffect.h"
+#include "model/params/BaseCurve.h"
+
+class CObjectFactory;
+
+// A picture effect of this family: the member's category, the processing mode under it (none for a
+// CPU-only member, processingDefault -1) and the cached shader text.
+class CToneEffect : public CAdjustmentsEffect {
+public:
+    CToneEffect(int classId, const qc::effects::EffectParam& category, int processingDefault = 0);
+    const char* GetRuntimeClassName() const override { return "CToneEffect"; }
+
+protected:
+    // A key-framed value at the current frame, clamped to the parameter's range (NaN: minimum).
+    double ValueAt(const CBaseParameter* parameter) const;
+    std::string m_ShaderText;
+};
+
+class CAutoLevelsEffect : public CEffectMember<CAutoLevelsEffect, CToneEffect> {
+public:
+    static constexpr const char* kClassName = "CAutoLevelsEffect";
+    CAutoLevelsEffect();
+    void DrawAdjustments(CBufferedImage& source) override;
+};
+
+class CAutoContrastEffect : public CEffectMember<CAutoContrastEffect, CToneEffect> {
+public:
+    static constexpr const char* kClassName = "CAutoContrastEffect";
+    CAutoContrastEffect();
+    void DrawAdjustments(CBufferedImage& source) override;
+};
+
+class CAutoGammaEffect : public CEffectMember<CAutoGammaEffect, CToneEffect> {
+public:
+    static constexpr const char* kClassName = "CAutoGammaEffect";
+    CAutoGammaEffect();
+    void DrawAdjustments(CBufferedImage& source) override;
+};
+
+class CAutoGammaInvEffect : public CEffectMember<CAutoGammaInvEffect, CToneEffect> {
+public:
+    static constexpr const char* kClassName = "CAutoGammaInvEffect";
+    CAutoGammaInvEffect();
+    void DrawAdjustments(CBufferedImage& source) override;
+};
+
+class CBrightnessContrastGammaEffect
+    : public CEffectMember<CBrightnessContrastGammaEffect, CToneEffect> {
+public:
+    static constexpr const char* kClassName = "CBrightnessContrastGammaEffect";
+    CBrightnessContrastGammaEffect();
+    using CBaseEffect::Load;
+    bool Load(CStorageReader& storage, CLoadContext* context) override;
+    // "EffectBrightness", "EffectContrast", "EffectGamma" (and the base's names).
+    void SetProperty(const std::string& name, PropertyValue& value) override;
+    void DrawAdjustments(CBufferedImage& source) override;
+};
+
+class CRGBCorrectionEffect : public CEffectMember<CRGBCorrectionEffect, CToneEffect> {
+public:
+    static constexpr const char* kClassName = "CRGBCorrectionEffect";
+    CRGBCorrectionEffect();
+    using CBaseEffect::Load;
+    using CBaseEffect::Save;
+    bool Load(CStorageReader& storage, CLoadContext* context) override;
+    bool Save(CStorageWriter& storage, CSaveContext* context) override;
+    void Copy(const CDiagramEntity* source, int flags) override;
+    void DrawAdjustments(CBufferedImage& source) override;
+
+    // Master, red, green and blue curves; present when the master exists.
+    CBaseCurve& Curves() { return m_Curves; }
+    // "iMode" of the shader: 0 plain, 1 multipliers, 2 with the curve table.
+    int ShaderMode() const;
+
+private:
+    CBaseCurve m_Curves;
+    bool m_DataTexture = false;
+};
+
+class CColorizeEffect : public CEffectMember<CColorizeEffect, CToneEffect> {
+public:
+    static constexpr const char* kClassName = "CColorizeEffect";
+    CColorizeEffect();
+    using CBaseEffect::Load;
+    bool Load(CStorageReader& storage, CLoadContext* context) override;
+    void DrawAdjustments(CBufferedImage& source) override;
+};
+
+class CColorQuantizationEffect : public CEffectMember<CColorQuantizationEffect, CToneEffect> {
+public:
+    static constexpr const char* kClassName = "CColorQuantizationEffect";
+    CColorQuantizationEffect();
+    using CBaseEffect::Load;
+    bool Load(CStorageReader& storage, CLoadContext* context) override;
+    void DrawAdjustments(CBufferedImage& source) override;
+};
+
+class CColorTwistEffect : public CEffectMember<CColorTwistEffect, CToneEffect> {
+public:
+    static constexpr const char* kClassName = "CColorTwistEffect";
+    CColorTwistEffect();
+    void DrawAdjustments(CBufferedImage& source) override;
+    // Row r gives blue, green, red; column 3 is a constant in 8-bit levels.
+    std::array<std::array<float, 4>, 3> MatrixAt(int frame) const;
+};
+
+class CEqualizeEffect : public CEffectMember<CEqualizeEffect, CToneEffect> {
+public:
+    static constexpr const char* kClassName = "CEqualizeEffect";
+    CEqualizeEffect();
+    void DrawAdjustments(CBufferedImage& source) override;
+};
+
+class CEqualizeHistogramEffect : public CEffectMember<CEqualizeHistogramEffect, CToneEffect> {
+public:
+    static constexpr const char* kClassName = "CEqualizeHistogramEffect";
+    CEqualizeHistogramEffect();
+    void DrawAdjustments(CBufferedImage& source) override;
+};
+
+class CGrayscaleEffect : public CEffectMember<CGrayscaleEffect, CToneEffect> {
+public:
+    static constexpr const char* kClassName = "CGrayscaleEffect";
+    CGrayscaleEffect();
+    using CBaseEffect::Load;
+    // "Desaturate" of the older section: lightness when not 0, else luminance.
+    bool Load(CStorageReader& storage, CLoadContext* context) override;
+    void SetProperty(const std::string& name, PropertyValue& value) override;
+    void DrawAdjustments(CBufferedImage& source) override;
+};
+
+// The built-in colour-twist coefficients in thousandths, row by row; null for a set that does not
+// exist (only set 1 is built in).
+const std::array<std::int32_t, 12>* GetBuiltInTwistMatrix(int n);
+
+// Registers the family's classes.
+void RegisterToneEffectClasses(CObjectFactory& factory);
