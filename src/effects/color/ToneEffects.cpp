@@ -255,10 +255,9 @@ double CurveOffset(const CBaseCurve& curves, int slot, int i) {
     return curve ? GetLongParamCurveAt(curve, i, 255) - i : 0.0;
 }
 
-// Channel 0 red, 1 green, 2 blue: master and channel offsets.
-double RGBCurveCallback(void* context, std::int32_t channel, std::int32_t i) {
-    const auto& curves = *static_cast<const CBaseCurve*>(context);
-    return CurveOffset(curves, 0, i) + CurveOffset(curves, 1 + channel, i);
+// The kernels' curve callback: slot 0 the master curve, 1 red, 2 green, 3 blue.
+double RGBCurveCallback(void* context, std::int32_t slot, std::int32_t i) {
+    return CurveOffset(*static_cast<const CBaseCurve*>(context), slot, i);
 }
 
 bool RoundsToOne(double m) {
@@ -326,8 +325,8 @@ void CRGBCorrectionEffect::DrawAdjustments(CBufferedImage& source) {
         table.resize(768);
         for (int v = 0; v < 256; ++v)
             for (int ch = 0; ch < 3; ++ch) {
-                const float x =
-                    float(v * m[ch] / 1000 + o[ch] + RGBCurveCallback(&m_Curves, ch, v));
+                const float x = float(v * m[ch] / 1000 + o[ch] + RGBCurveCallback(&m_Curves, 0, v) +
+                                      RGBCurveCallback(&m_Curves, 1 + ch, v));
                 const float r = std::clamp(std::round(x), 0.0f, 255.0f) / 255.0f;
                 // Triples per entry for the uniform array, rows per channel for the texture.
                 table[m_DataTexture ? ch * 256 + v : v * 3 + ch] = r;

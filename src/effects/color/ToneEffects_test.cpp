@@ -107,7 +107,7 @@ TEST(ToneEffects, CpuResultsFollowTheirCurves) {
         {"auto levels, white", Make<CAutoLevelsEffect>(), white, white},
         {"auto contrast, under ten pixels", Make<CAutoContrastEffect>(), Grey({0, 37, 255}),
          Grey({0, 37, 255})},
-        {"auto gamma", Make<CAutoGammaEffect>(), Grey({0, 2, 255}), Grey({0, 9, 255})},
+        {"auto gamma", Make<CAutoGammaEffect>(), Grey({0, 1, 2, 255}), Grey({0, 4, 9, 255})},
         {"gamma recovery", Make<CAutoGammaInvEffect>(), Grey({1, 2, 3}), Grey({0, 0, 1})},
         {"equalize", Make<CEqualizeEffect>(), Grey({0, 100, 128, 180, 181, 250}),
          Grey({0, 78, 128, 254, 255, 255})},
@@ -315,6 +315,8 @@ TEST(ToneEffects, ShadersAgreeWithTheCpu) {
          2},
         {Make<CColorTwistEffect>(), 2},
         {Make<CEqualizeEffect>(), 2},
+        {Make<CEqualizeHistogramEffect>(), 2},
+        {Make<CEqualizeHistogramEffect>({{"Levels", 120}}), 2},
         {Make<CGrayscaleEffect>(), 2},
         {Make<CGrayscaleEffect>({{"GrayscaleMode", 0}}), 2},
     };
@@ -342,4 +344,66 @@ TEST(ToneEffects, ShadersAgreeWithTheCpu) {
     }
     SetAppOpenGLAccess(nullptr);
     qc::SetProcessingModeResolver(nullptr);
+}
+
+// The curve table reaches the shader as a uniform array, or as a data texture on a device that
+// reports fewer than 1024 fragment uniform components; both draw the same picture as the CPU.
+TEST(ToneEffects, RgbCurveTableAsUniformsOrDataTexture) {
+    auto withCurves = [] {
+        auto* e = new CRGBCorrectionEffect();
+        Set(*e, "RMultiplier", 1200);
+        Set(*e, "BLevels", -15);
+        auto master = CBaseCurve::CreateCurveParameter(0, 0);
+        SetStartEndValuesRaw(master.get(), 20, 230);
+        auto green = CBaseCurve::CreateCurveParameter(2, 0);
+        SetStartEndValuesRaw(green.get(), 0, 128);
+        e->Curves().SetCurve(0, std::move(master));
+        e->Curves().SetCurve(2, std::move(green));
+        return e;
+    };
+    CBufferedImage source;
+    Ramp(source);
+    auto copy = [&](CBufferedImage& to) {
+        Ramp(to);
+        return &to;
+    };
+    std::vector<std::uint8_t> pictures[3];
+    auto keep = [&](std::vector<std::uint8_t>& into, CBufferedImage* out) {
+        ASSERT_NE(out, nullptr);
+        ASSERT_NE(out->GetBits(), nullptr);
+        for (int row = 0; row < 2; ++row)
+            into.insert(into.end(), out->GetBits() + row * out->Stride(),
+                        out->GetBits() + row * out->Stride() + 256 * 4);
+    };
+    {
+        EffectRun cpu(withCurves(), 100, 1);
+        EXPECT_EQ(static_cast<CRGBCorrectionEffect*>(cpu.effect)->ShaderMode(), 2);
+        CBufferedImage a;
+        keep(pictures[0], cpu.On(*copy(a)));
+    }
+    CFakeAppOpenGL gl;
+    gl.running = true;
+    SetAppOpenGLAccess(&gl);
+    qc::SetProcessingModeResolver(ResolveProcessingMode);
+    for (int limit : {-1, 1023}) {
+        QC_START_GL_DEVICE(device); // a device of its own: programs are cached by id
+        device.device->TestHooks().maxFragmentUniformComponents = limit;
+        qc::opengl::test::RunningDeviceScope scope(device.device.get());
+        EffectRun gpu(withCurves(), 100, 2);
+        CBufferedImage b;
+        keep(pictures[limit < 0 ? 1 : 2], gpu.On(*copy(b)));
+        EXPECT_GE(b.TextureId(), -1);
+        EXPECT_EQ(device.device->TestHooks().lastProgramId.load(), 1011);
+    }
+    SetAppOpenGLAccess(nullptr);
+    qc::SetProcessingModeResolver(nullptr);
+    ASSERT_EQ(pictures[1].size(), pictures[0].size());
+    EXPECT_EQ(pictures[1], pictures[2]) << "uniform array and data texture differ";
+    int over = 0;
+    for (std::size_t i = 0; i < pictures[0].size(); ++i)
+        over += std::abs(int(pictures[0][i]) - int(pictures[1][i])) > 1;
+    EXPECT_EQ(over, 0);
+    // Pixel 0 (blue 0, green 255): blue 0 - 15 + (20 - 0); green 255 + (230 - 255) + (128 - 255).
+    EXPECT_EQ(pictures[0][0], 5);
+    EXPECT_EQ(pictures[0][1], 103);
 }

@@ -39,6 +39,10 @@ void main()
 {
     vec4 s = texture2D(Src, gl_TexCoord[0].xy);
     vec3 hsl = ToHsl(s.rgb);
-    hsl.z = vecParams[int(hsl.z * 255.0)];
+    // The table is indexed by the 8-bit lightness, (max + min) / 2 rounded half up as the CPU
+    // conversion does (a level sum is a multiple of one half: 0.75 keeps it clear of rounding).
+    float hi = max(s.r, max(s.g, s.b)), lo = min(s.r, min(s.g, s.b));
+    // The new lightness is whole levels too, cut as the CPU table is.
+    hsl.z = floor(vecParams[int(floor((hi + lo) * 127.5 + 0.75))] * 255.0 + 0.001) / 255.0;
     gl_FragColor = mix(s, vec4(clamp(FromHsl(hsl), 0.0, 1.0), s.a), fAlpha);
 }

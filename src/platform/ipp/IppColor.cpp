@@ -94,14 +94,21 @@ Status ForPixelsAC4(const uint8_t* src, int32_t srcStep, uint8_t* dst, int32_t d
     return kStsNoErr;
 }
 
+// The transfer tables round halves to even: the linear part lands exactly on a half at 1 (4.5,
+// which gives 4) and at 3 (13.5, which gives 14).
+inline uint8_t RoundHalfEven8(double v) {
+    return uint8_t(std::clamp(std::nearbyint(v), 0.0, 255.0));
+}
+
 struct GammaTables {
     uint8_t forward[256], inverse[256];
     GammaTables() {
         for (int i = 0; i < 256; ++i) {
             const double x = i / 255.0;
-            forward[i] = Round8(255 * (x < 0.018 ? 4.5 * x : 1.099 * std::pow(x, 0.45) - 0.099));
-            inverse[i] =
-                Round8(255 * (x < 0.0812 ? x / 4.5 : std::pow((x + 0.099) / 1.099, 1 / 0.45)));
+            forward[i] =
+                RoundHalfEven8(255 * (x < 0.018 ? 4.5 * x : 1.099 * std::pow(x, 0.45) - 0.099));
+            inverse[i] = RoundHalfEven8(
+                255 * (x < 0.0812 ? x / 4.5 : std::pow((x + 0.099) / 1.099, 1 / 0.45)));
         }
     }
 };

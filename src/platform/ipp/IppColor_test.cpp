@@ -116,7 +116,9 @@ TEST(IppColor, Gamma) {
     ASSERT_EQ(GammaFwd_AC4(fwd.data(), 1024, {256, 1}), 0);
     EXPECT_EQ(fwd[0], 0);
     EXPECT_EQ(fwd[255 * 4], 255);
-    EXPECT_EQ(fwd[1 * 4], RoundHalfUp(255 * 4.5 / 255)) << "linear part";
+    EXPECT_EQ(fwd[1 * 4], 4) << "linear part, 4.5 to even";
+    EXPECT_EQ(fwd[2 * 4], 9);
+    EXPECT_EQ(fwd[3 * 4], 14) << "13.5 to even";
     EXPECT_EQ(fwd[128 * 4], RoundHalfUp(255 * (1.099 * std::pow(128 / 255.0, 0.45) - 0.099)));
     for (int i = 1; i < 256; ++i) {
         ASSERT_GE(fwd[i * 4], fwd[(i - 1) * 4]);
