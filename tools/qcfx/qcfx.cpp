@@ -119,8 +119,8 @@ void Apply(CBaseObject& effect, const ParamSetting& setting) {
     for (std::size_t i = 0; i < setting.keys.size(); ++i)
         keyed->AppendKeyPoint(std::clamp(double(setting.keys[i].frame) / span, 0.0, 1.0),
                               setting.keys[i].value, i == 0 ? 1 : 0, 3, 0, 0);
-    // More than one key: the value changes between them (a constant keeps the first).
-    keyed->SetChangingMode(setting.keys.size() > 1 ? 1 : 0, true);
+    // More than one key: the value runs linearly from key to key (a constant keeps the first).
+    keyed->SetChangingMode(setting.keys.size() > 1 ? 2 : 0, true);
     keyed->RecalcCurves();
 }
 

@@ -1,5 +1,6 @@
 // The effect test path end to end: clips made by ffmpeg, effects attached by qcfx, pictures drawn
-// by qcscene render, projects read back by qcstore and python3-olefile.
+// by qcscene render, projects read back by qcstore and python3-olefile, pictures checked against
+// numpy models (tone_oracle.py) and ffmpeg's filters.
 #include <cmath>
 #include <string>
 #include <vector>
@@ -56,6 +57,20 @@ std::string Render(const std::string& project, int frame, int picture,
 int ObjectId(const std::string& out) {
     const auto at = out.find("object ");
     return at == std::string::npos ? -1 : std::stoi(out.substr(at + 7));
+}
+
+// A qcstore dump without the lines of the summary information (time stamps).
+std::string WithoutTimeStamps(const std::string& dump) {
+    std::string kept;
+    std::size_t from = 0;
+    while (from < dump.size()) {
+        const std::size_t eol = std::min(dump.find('\n', from), dump.size());
+        const std::string line = dump.substr(from, eol - from);
+        if (line.find("SummaryInformation") == std::string::npos)
+            kept += line + "\n";
+        from = eol + 1;
+    }
+    return kept;
 }
 
 TEST(Qcfx, FadeInRaisesAlphaAndLeavesThePlainPictureAfter) {
@@ -123,22 +138,10 @@ TEST(Qcfx, ProjectsRoundTripThroughResave) {
     const std::string before = Render(project, 10, id), after = Render(again, 10, id);
     EXPECT_EQ(before, after);
     // Time stamps aside, the stored trees are the same.
-    auto strip = [](std::string dump) {
-        std::string kept;
-        std::size_t from = 0;
-        while (from < dump.size()) {
-            const std::size_t eol = std::min(dump.find('\n', from), dump.size());
-            const std::string line = dump.substr(from, eol - from);
-            if (line.find("SummaryInformation") == std::string::npos)
-                kept += line + "\n";
-            from = eol + 1;
-        }
-        return kept;
-    };
     const auto d1 = RunCommand({Tool("qcstore"), "dump", project});
     const auto d2 = RunCommand({Tool("qcstore"), "dump", again});
     ASSERT_EQ(d1.exitCode, 0) << d1.err;
-    EXPECT_EQ(strip(d1.out), strip(d2.out));
+    EXPECT_EQ(WithoutTimeStamps(d1.out), WithoutTimeStamps(d2.out));
     // Every effect has its own storage with parameter storages under it.
     if (RunCommand({"/usr/bin/python3", "-c", "import olefile"}).exitCode == 0) {
         const auto o = RunCommand(
@@ -180,6 +183,259 @@ TEST(Qcfx, RefusesBadArguments) {
     }
     EXPECT_EQ(RunCommand({Tool("qcfx"), "make", "--clip", At("none.mkv"), "--out", out}).exitCode,
               1);
+}
+
+// ---- tone and colour effects
+// ----------------------------------------------------------------------
+
+constexpr const char* kPython = "/usr/bin/python3";
+
+bool HaveNumpy() {
+    return RunCommand({kPython, "-c", "import numpy"}).exitCode == 0;
+}
+
+// A project of the clip with the effects (qcfx make arguments); the object's id.
+int MakeProject(const std::string& clip, const std::string& project,
+                const std::vector<std::string>& effects, const std::string& size = "320x180") {
+    std::vector<std::string> argv{Tool("qcfx"), "make", "--clip",   clip,
+                                  "--size",     size,   "--frames", "125"};
+    argv.insert(argv.end(), effects.begin(), effects.end());
+    argv.insert(argv.end(), {"--out", project});
+    const auto r = RunCommand(argv);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    return ObjectId(r.out);
+}
+
+// Draws frame 10 of the object into a file of its own; its path.
+std::string RenderFile(const std::string& project, int id, const std::string& name,
+                       const std::vector<std::string>& more = {}) {
+    const std::string out = At(name + ".bgra");
+    std::vector<std::string> argv{Tool("qcscene"), "render", "--project", project,
+                                  "--frame",       "10",     "--picture", std::to_string(id),
+                                  "--out",         out};
+    argv.insert(argv.end(), more.begin(), more.end());
+    const auto r = RunCommand(argv);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    return out;
+}
+
+struct ToneCheck {
+    std::vector<std::string> effect; // qcfx arguments
+    const char* model;               // of tone_oracle.py; "gl": --gl against the CPU
+    std::vector<std::string> args;
+};
+
+// Draws each effect on testsrc2 and checks every picture with one run of the numpy models.
+void ExpectModels(const std::vector<ToneCheck>& checks) {
+    const std::string clip = MakeClip("opaque");
+    std::vector<std::string> argv{kPython,
+                                  (qc::test::SourceDir() / "tools/qcfx/tone_oracle.py").string()};
+    for (std::size_t i = 0; i < checks.size(); ++i) {
+        const ToneCheck& c = checks[i];
+        const std::string project = At("tone" + std::to_string(i) + ".vproj");
+        const int id = MakeProject(clip, project, c.effect);
+        if (i == 0)
+            argv.insert(argv.end(),
+                        {RenderFile(project, id, "source", {"--no-effects"}), "320", "180"});
+        else
+            argv.push_back("--");
+        const std::string result = RenderFile(project, id, "result" + std::to_string(i));
+        if (std::string(c.model) == "gl")
+            argv.insert(argv.end(),
+                        {"near", RenderFile(project, id, "gl" + std::to_string(i), {"--gl"}),
+                         result, "2", "1"}); // 99.9 % within 2 levels
+        else
+            argv.insert(argv.end(), {c.model, result});
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+    }
+    const auto r = RunCommand(argv);
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+}
+
+#define QC_REQUIRE_NUMPY()                                                                         \
+    QC_REQUIRE_TOOL("ffmpeg");                                                                     \
+    if (!HaveNumpy())                                                                              \
+    GTEST_SKIP() << "python3-numpy is not installed"
+
+TEST(QcfxTone, AutomaticEffectsAndEqualizeEqualTheirModels) {
+    QC_REQUIRE_NUMPY();
+    ExpectModels({
+        {{"--effect", "CAutoLevelsEffect"}, "autolevels", {}},
+        {{"--effect", "CAutoContrastEffect"}, "autocontrast", {}},
+        {{"--effect", "CAutoGammaEffect"}, "autogamma", {}},
+        {{"--effect", "CAutoGammaInvEffect"}, "autogammainv", {}},
+        {{"--effect", "CEqualizeEffect"}, "equalize", {}},
+        {{"--effect", "CGrayscaleEffect", "--set", "GrayscaleMode=0"}, "grayscale", {"0"}},
+        {{"--effect", "CGrayscaleEffect", "--set", "GrayscaleMode=1"}, "grayscale", {"1"}},
+        {{"--effect", "CGrayscaleEffect"}, "grayscale", {"2"}},
+    });
+}
+
+TEST(QcfxTone, ColourEffectsEqualTheirModels) {
+    QC_REQUIRE_NUMPY();
+    ExpectModels({
+        {{"--effect", "CBrightnessContrastGammaEffect", "--set", "BLevels=30", "--set",
+          "CLevels=20", "--set", "GLevels=-10"},
+         "bcg",
+         {"30", "20", "-10"}},
+        {{"--effect", "CBrightnessContrastGammaEffect", "--set", "BLevels=-40", "--set",
+          "CLevels=50", "--set", "GLevels=60"},
+         "bcg",
+         {"-40", "50", "60"}},
+        {{"--effect", "CBrightnessContrastGammaEffect", "--set", "GLevels=-100"},
+         "bcg",
+         {"0", "0", "-100"}},
+        {{"--effect", "CColorizeEffect", "--set", "RLevels=255", "--set", "GLevels=255", "--set",
+          "BLevels=255"},
+         "colorize",
+         {"255", "255", "255"}},
+        {{"--effect", "CColorizeEffect", "--set", "RLevels=512", "--set", "GLevels=0", "--set",
+          "BLevels=0"},
+         "colorize",
+         {"512", "0", "0"}},
+        {{"--effect", "CColorizeEffect", "--set", "ColorizeMode=1"},
+         "colorizeblend",
+         {"128", "128", "128"}},
+        {{"--effect", "CColorizeEffect", "--set", "ColorizeMode=1", "--set", "RLevels=300", "--set",
+          "GLevels=40", "--set", "BLevels=200"},
+         "colorizeblend",
+         {"300", "40", "200"}},
+        {{"--effect", "CColorQuantizationEffect", "--set", "Levels=2"}, "ends", {}},
+    });
+}
+
+TEST(QcfxTone, TwistFollowsColorChannelMixer) {
+    QC_REQUIRE_NUMPY();
+    const std::string clip = MakeClip("opaque");
+    // Rows give blue, green and red; columns weigh blue, green and red. No constants.
+    const std::string project = At("twist.vproj");
+    const int id =
+        MakeProject(clip, project,
+                    {"--effect", "CColorTwistEffect", "--set", "t03=0", "--set", "t13=0", "--set",
+                     "t23=0", "--set", "t01=300", "--set", "t21=-450", "--set", "t12=-1500"});
+    const std::string result = RenderFile(project, id, "twist");
+    const std::string mixed = At("mixer.bgra");
+    const auto r =
+        RunCommand({qc::test::FindTool("ffmpeg"), "-v", "error", "-y", "-i", clip, "-vf",
+                    "select=eq(n\\,10),format=bgra,colorchannelmixer=rr=1.4:rg=-0.45:rb=-0.2:"
+                    "gr=-1.5:gg=1.4:gb=-0.2:br=-0.2:bg=0.3:bb=1.4",
+                    "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "bgra", mixed});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto m =
+        RunCommand({kPython, (qc::test::SourceDir() / "tools/qcfx/tone_oracle.py").string(), mixed,
+                    "320", "180", "near", result, mixed, "1"});
+    EXPECT_EQ(m.exitCode, 0) << m.out << m.err;
+}
+
+TEST(QcfxTone, OpenGLAgreesOnTheAutomaticEffects) {
+    QC_REQUIRE_NUMPY();
+    ExpectModels({{{"--effect", "CAutoLevelsEffect"}, "gl", {}},
+                  {{"--effect", "CAutoContrastEffect"}, "gl", {}},
+                  {{"--effect", "CAutoGammaEffect"}, "gl", {}},
+                  {{"--effect", "CAutoGammaInvEffect"}, "gl", {}}});
+}
+
+TEST(QcfxTone, OpenGLAgreesOnEqualizeAndGrayscale) {
+    QC_REQUIRE_NUMPY();
+    ExpectModels({{{"--effect", "CEqualizeHistogramEffect", "--set", "EffectHWModes=2"}, "gl", {}},
+                  {{"--effect", "CEqualizeEffect"}, "gl", {}},
+                  {{"--effect", "CGrayscaleEffect"}, "gl", {}},
+                  {{"--effect", "CColorQuantizationEffect"}, "gl", {}}});
+}
+
+TEST(QcfxTone, OpenGLAgreesOnTheColourEffects) {
+    QC_REQUIRE_NUMPY();
+    ExpectModels(
+        {{{"--effect", "CBrightnessContrastGammaEffect", "--set", "BLevels=30", "--set",
+           "CLevels=20", "--set", "GLevels=-10"},
+          "gl",
+          {}},
+         {{"--effect", "CRGBCorrectionEffect", "--set", "RMultiplier=1300", "--set", "GLevels=-20"},
+          "gl",
+          {}},
+         {{"--effect", "CColorizeEffect", "--set", "RLevels=200", "--set", "GLevels=50"}, "gl", {}},
+         {{"--effect", "CColorizeEffect", "--set", "ColorizeMode=1"}, "gl", {}},
+         {{"--effect", "CColorTwistEffect"}, "gl", {}}});
+}
+
+// One grey value turns black under both stretches on either path; white stays white.
+TEST(QcfxTone, FlatFramesUnderTheStretches) {
+    QC_REQUIRE_TOOL("ffmpeg");
+    for (const auto& [colour, black] : {std::pair{"0x646464", true}, {"0xFFFFFF", false}}) {
+        const std::string flat = At("flat.mkv");
+        ASSERT_EQ(RunCommand({qc::test::FindTool("ffmpeg"), "-v", "error", "-y", "-f", "lavfi",
+                              "-i", std::string("color=c=") + colour + ":s=64x48:d=1", "-pix_fmt",
+                              "bgr0", "-c:v", "ffv1", flat})
+                      .exitCode,
+                  0);
+        const std::string project = At("flat.vproj");
+        const int id = MakeProject(
+            flat, project, {"--effect", "CAutoContrastEffect", "--effect", "CAutoLevelsEffect"},
+            "64x48");
+        for (bool gl : {false, true}) {
+            const std::string bytes = qc::test::ReadFileBytes(
+                RenderFile(project, id, "flat",
+                           gl ? std::vector<std::string>{"--gl"} : std::vector<std::string>{}));
+            ASSERT_EQ(bytes.size(), 64u * 48 * 4);
+            for (std::size_t i = 0; i < bytes.size(); i += 4 * 61)
+                ASSERT_EQ(std::uint8_t(bytes[i + 1]), black ? 0 : 255)
+                    << colour << (gl ? " gl" : " cpu");
+        }
+    }
+}
+
+// Every effect keeps its parameters through a resave; a two-key parameter of each reads back as
+// keyed.
+TEST(QcfxTone, ParametersRoundTripAndKeysEvaluate) {
+    QC_REQUIRE_TOOL("ffmpeg");
+    const std::string clip = MakeClip("opaque");
+    const std::pair<const char*, const char*> keyed[] = {
+        {"CAutoLevelsEffect", "TransparencyLevels"},
+        {"CAutoContrastEffect", "TransparencyLevels"},
+        {"CAutoGammaEffect", "TransparencyLevels"},
+        {"CAutoGammaInvEffect", "TransparencyLevels"},
+        {"CBrightnessContrastGammaEffect", "CLevels"},
+        {"CRGBCorrectionEffect", "RMultiplier"},
+        {"CColorizeEffect", "GLevels"},
+        {"CColorQuantizationEffect", "Levels"},
+        {"CColorTwistEffect", "t12"},
+        {"CEqualizeEffect", "TransparencyLevels"},
+        {"CEqualizeHistogramEffect", "Levels"},
+        {"CGrayscaleEffect", "TransparencyLevels"},
+    };
+    std::vector<std::string> argv{Tool("qcfx"), "make", "--clip", clip, "--frames", "125"};
+    for (const auto& [effect, key] : keyed)
+        argv.insert(argv.end(), {"--effect", effect, "--keys", std::string(key) + "=0:10,100:60"});
+    const std::string project = At("keys.vproj");
+    argv.insert(argv.end(), {"--out", project});
+    const auto r = RunCommand(argv);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    // "effect N CLASSID CLASS" per effect, in order.
+    std::vector<int> effects;
+    for (std::size_t at = r.out.find("effect "); at != std::string::npos;
+         at = r.out.find("effect ", at + 1))
+        effects.push_back(std::stoi(r.out.substr(at + 7)));
+    ASSERT_EQ(effects.size(), std::size(keyed));
+    // Frame 50 on every effect, the two keys themselves on every fourth (a run per value).
+    for (std::size_t i = 0; i < effects.size(); ++i)
+        for (auto [frame, value] : {std::pair{50, 35}, {0, 10}, {100, 60}}) {
+            if (frame != 50 && i % 4 != 0)
+                continue;
+            const auto p = RunCommand({Tool("qcfx"), "params", project, "--object",
+                                       std::to_string(effects[i]), "--at", std::to_string(frame)});
+            ASSERT_EQ(p.exitCode, 0) << p.err;
+            EXPECT_NE(p.out.find(std::string(keyed[i].second) + "=" + std::to_string(value) + "\n"),
+                      std::string::npos)
+                << keyed[i].first << " at " << frame << ": " << p.out;
+        }
+    const std::string again = At("keys-again.vproj");
+    ASSERT_EQ(RunCommand({Tool("qcscene"), "resave", project, again}).exitCode, 0);
+    const auto d1 = RunCommand({Tool("qcstore"), "dump", project});
+    const auto d2 = RunCommand({Tool("qcstore"), "dump", again});
+    ASSERT_EQ(d1.exitCode, 0) << d1.err;
+    EXPECT_EQ(WithoutTimeStamps(d1.out), WithoutTimeStamps(d2.out));
+    const int id = ObjectId(r.out);
+    EXPECT_EQ(Render(project, 50, id), Render(again, 50, id));
 }
 
 } // namespace

@@ -407,3 +407,65 @@ TEST(ToneEffects, RgbCurveTableAsUniformsOrDataTexture) {
     EXPECT_EQ(pictures[0][0], 5);
     EXPECT_EQ(pictures[0][1], 103);
 }
+
+// A curve set without its master curve is no curve set; stored levels beyond their ranges are
+// clamped before the kernels.
+TEST(ToneEffects, CurvesWithoutMasterAreIgnoredAndLevelsClamp) {
+    struct Case {
+        const char* what;
+        std::function<CAdjustmentsEffect*()> make;
+        std::vector<std::array<int, 3>> in, out;
+    };
+    const Case cases[] = {
+        {"red curve alone",
+         [] {
+             auto* e = new CRGBCorrectionEffect();
+             auto red = CBaseCurve::CreateCurveParameter(1, 0);
+             SetStartEndValuesRaw(red.get(), 200, 0);
+             e->Curves().SetCurve(1, std::move(red));
+             return e;
+         },
+         {{3, 90, 250}},
+         {{3, 90, 250}}},
+        {"brightness 1000",
+         [] {
+             auto* e = new CBrightnessContrastGammaEffect();
+             SetStartEndValuesRaw(e->FindParameter("BLevels"), 1000, 1000);
+             return e;
+         },
+         Grey({0, 17}), Grey({255, 255})},
+        {"colorize levels -50",
+         [] {
+             auto* e = new CColorizeEffect();
+             for (const char* k : {"RLevels", "GLevels", "BLevels"})
+                 SetStartEndValuesRaw(e->FindParameter(k), -50, -50);
+             return e;
+         },
+         {{10, 100, 200}},
+         {{0, 0, 0}}},
+        {"twist beyond the ends",
+         [] {
+             auto* e = new CColorTwistEffect();
+             SetStartEndValuesRaw(e->FindParameter("t03"), -900000, -900000);
+             SetStartEndValuesRaw(e->FindParameter("t00"), 900000, 900000);
+             return e;
+         },
+         {{1, 90, 250}},
+         {{0, 75, 255}}}, // blue 255 - 18 - 50 - 255; green and red by the default rows
+    };
+    for (const Case& c : cases) {
+        EffectRun run(c.make());
+        CBufferedImage image;
+        Pixels(image, c.in);
+        CBufferedImage* out = run.On(image);
+        ASSERT_NE(out, nullptr) << c.what;
+        ASSERT_NE(out->GetBits(), nullptr) << c.what;
+        for (std::size_t x = 0; x < c.out.size(); ++x)
+            for (int ch = 0; ch < 3; ++ch)
+                EXPECT_EQ(out->GetBits()[x * 4 + ch], c.out[x][ch])
+                    << c.what << " channel " << ch << " at " << x;
+    }
+    CRGBCorrectionEffect rgb;
+    rgb.Curves().SetCurve(2, CBaseCurve::CreateCurveParameter(2, 0));
+    EXPECT_EQ(rgb.ShaderMode(), 0);
+}
