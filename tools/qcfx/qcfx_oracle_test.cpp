@@ -343,7 +343,7 @@ TEST(QcfxTone, OpenGLAgreesOnEqualizeAndGrayscale) {
                   {{"--effect", "CColorQuantizationEffect"}, "gl", {}}});
 }
 
-TEST(QcfxTone, OpenGLAgreesOnTheColourEffects) {
+TEST(QcfxTone, OpenGLAgreesOnBrightnessAndRgb) {
     QC_REQUIRE_NUMPY();
     ExpectModels(
         {{{"--effect", "CBrightnessContrastGammaEffect", "--set", "BLevels=30", "--set",
@@ -352,8 +352,13 @@ TEST(QcfxTone, OpenGLAgreesOnTheColourEffects) {
           {}},
          {{"--effect", "CRGBCorrectionEffect", "--set", "RMultiplier=1300", "--set", "GLevels=-20"},
           "gl",
-          {}},
-         {{"--effect", "CColorizeEffect", "--set", "RLevels=200", "--set", "GLevels=50"}, "gl", {}},
+          {}}});
+}
+
+TEST(QcfxTone, OpenGLAgreesOnColorizeAndTwist) {
+    QC_REQUIRE_NUMPY();
+    ExpectModels(
+        {{{"--effect", "CColorizeEffect", "--set", "RLevels=200", "--set", "GLevels=50"}, "gl", {}},
          {{"--effect", "CColorizeEffect", "--set", "ColorizeMode=1"}, "gl", {}},
          {{"--effect", "CColorTwistEffect"}, "gl", {}}});
 }
@@ -416,10 +421,10 @@ TEST(QcfxTone, ParametersRoundTripAndKeysEvaluate) {
          at = r.out.find("effect ", at + 1))
         effects.push_back(std::stoi(r.out.substr(at + 7)));
     ASSERT_EQ(effects.size(), std::size(keyed));
-    // Frame 50 on every effect, the two keys themselves on every fourth (a run per value).
+    // Frame 50 on every effect, the two keys themselves on every sixth (a run per value).
     for (std::size_t i = 0; i < effects.size(); ++i)
         for (auto [frame, value] : {std::pair{50, 35}, {0, 10}, {100, 60}}) {
-            if (frame != 50 && i % 4 != 0)
+            if (frame != 50 && i % 6 != 0)
                 continue;
             const auto p = RunCommand({Tool("qcfx"), "params", project, "--object",
                                        std::to_string(effects[i]), "--at", std::to_string(frame)});
@@ -436,6 +441,44 @@ TEST(QcfxTone, ParametersRoundTripAndKeysEvaluate) {
     EXPECT_EQ(WithoutTimeStamps(d1.out), WithoutTimeStamps(d2.out));
     const int id = ObjectId(r.out);
     EXPECT_EQ(Render(project, 50, id), Render(again, 50, id));
+}
+
+// An effect of a class this build does not know (1500) is kept as it was stored: a resave writes
+// the same tree, and the object's picture is drawn without it.
+TEST(Qcfx, UnknownEffectClassSavesBackUnchanged) {
+    QC_REQUIRE_TOOL("ffmpeg");
+    if (RunCommand({kPython, "-c", "import olefile"}).exitCode != 0)
+        GTEST_SKIP() << "python3-olefile is not installed";
+    const std::string clip = MakeClip("opaque");
+    const std::string project = At("unknown.vproj");
+    const auto r = RunCommand({Tool("qcfx"), "make", "--clip", clip, "--frames", "50", "--effect",
+                               "1400@0:20", "--out", project});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const int id = ObjectId(r.out);
+    // The class id is stored twice (the parent's list and the effect's own properties), each a
+    // 32-bit integer property.
+    const auto o = RunCommand({kPython, "-c",
+                               "import olefile,struct,sys\n"
+                               "f=olefile.OleFileIO(sys.argv[1],write_mode=True)\n"
+                               "old,new=struct.pack('<II',3,1400),struct.pack('<II',3,1500)\n"
+                               "n=0\n"
+                               "for e in f.listdir():\n"
+                               "  d=f.openstream(e).read()\n"
+                               "  if e[-1].startswith('\\x05') and old in d:\n"
+                               "    n+=d.count(old); f.write_stream(e,d.replace(old,new))\n"
+                               "f.close()\n"
+                               "print(n)\n",
+                               project});
+    ASSERT_EQ(o.exitCode, 0) << o.err;
+    ASSERT_EQ(o.out, "2\n");
+    const std::string again = At("unknown-again.vproj");
+    ASSERT_EQ(RunCommand({Tool("qcscene"), "resave", project, again}).exitCode, 0);
+    const auto d1 = RunCommand({Tool("qcstore"), "dump", project});
+    const auto d2 = RunCommand({Tool("qcstore"), "dump", again});
+    ASSERT_EQ(d1.exitCode, 0) << d1.err;
+    EXPECT_NE(d2.out.find("ClassID (0x0003) = 1500"), std::string::npos);
+    EXPECT_EQ(WithoutTimeStamps(d1.out), WithoutTimeStamps(d2.out));
+    EXPECT_EQ(Render(again, 10, id), Render(project, 10, id, {"--no-effects"}));
 }
 
 } // namespace

@@ -33,6 +33,23 @@ void CBaseVisualEffect::AssignDefaultName() {
     AssignUniqueName("CBaseVisualEffect");
 }
 
+bool CBaseVisualEffect::BodyInRect(RECT) const {
+    return false;
+}
+
+int CBaseVisualEffect::GetHitCode(POINT, const IDiagramEditor*) const {
+    return 0;
+}
+
+int CBaseVisualEffect::GetHitCodeInRect(POINT, const RECT&, const IDiagramEditor*) const {
+    return 0;
+}
+
+EntityCursor CBaseVisualEffect::GetCursor(int hitCode, int subIndex,
+                                          const IDiagramEditor* editor) const {
+    return m_CanvasHandles ? CBaseEffect::GetCursor(hitCode, subIndex, editor) : EntityCursor{};
+}
+
 void CBaseVisualEffect::PrepareFilteredImage(CBufferedImage* source, POINT offset) {
     PreparedPicture picture = GetPreparedPicture();
     if (!picture.Image || !ImageHoldsPicture(*picture.Image)) {
@@ -54,16 +71,21 @@ void CBaseVisualEffect::PrepareFilteredImage(CBufferedImage* source, POINT offse
 // ---- CAdjustmentsEffect
 // ---------------------------------------------------------------------------
 
-CAdjustmentsEffect::CAdjustmentsEffect(bool presets, std::uint64_t presetKind)
+CAdjustmentsEffect::CAdjustmentsEffect(bool presets)
     : m_Kernel(std::make_unique<qc::pixel::EffectKernelParams>()) {
     SetMinimumSize({1, 1});
-    if (presets)
-        AddKindFlags(presetKind);
     auto& list = GetParameters();
     m_Category = InsertParameter(
         int(list.size()),
         std::make_unique<CParameterCat>(nullptr, 1, "AdjustmentsSettings", "Adjustment settings"));
     m_Category->SetTextsById(26330);
+    if (presets) {
+        // The preset choice; its items come from the preset catalogue.
+        AddKindFlags(0x40000000);
+        auto preset = std::make_unique<CParameterEnum>(m_Category, 0, "ObjectPreset", "Presets");
+        preset->SetTextsById(27071)->SetFlags(64)->SetLevel(2);
+        SetPresetParameter(InsertParameter(int(list.size()), std::move(preset)));
+    }
     auto strength = std::make_unique<CParameterComplexLong>(m_Category, 100, "TransparencyLevels",
                                                             "Transparent levels");
     strength->SetRange(0, 100);
@@ -128,6 +150,17 @@ int CAdjustmentsEffect::GetProcessingMode() const {
     if (m_ProcessingMode)
         return ResolveProcessingMode(m_ProcessingMode->GetValue());
     return CBaseVisualEffect::GetProcessingMode();
+}
+
+bool CAdjustmentsEffect::OnPropertyChanged(CBaseParameter*) {
+    CBaseParameter* source = FindParameter("ApplyEffectToSource");
+    if (source && source->IsChanged()) {
+        std::int32_t on = 0;
+        source->GetKeyValue(0, &on);
+        SetApplyEffectToSource(on);
+        InvalidateFromHere();
+    }
+    return false;
 }
 
 bool CAdjustmentsEffect::CheckParameterType(const CBaseParameter* parameter) const {

@@ -30,6 +30,15 @@ public:
 
     bool HasCanvasHandles() const { return m_CanvasHandles != 0; }
 
+    // An effect is never hit nor caught by a rubber band on the canvas.
+    bool BodyInRect(RECT rect) const override;
+    int GetHitCode(POINT point, const IDiagramEditor* editor) const override;
+    int GetHitCodeInRect(POINT point, const RECT& rect,
+                         const IDiagramEditor* editor) const override;
+    // The object base's cursor for the hit code while the effect is edited on the canvas (its
+    // handle switch set), else none.
+    EntityCursor GetCursor(int hitCode, int subIndex, const IDiagramEditor* editor) const override;
+
     // Runs the effect's own child effects (kind 0x1000) over its result, each taking the one
     // before's picture; the source image and offset are handed to them unchanged. A result without
     // pixels or texture makes the children drop their caches instead.
@@ -50,9 +59,9 @@ private:
 
 class CAdjustmentsEffect : public CBaseVisualEffect {
 public:
-    // With presets the "ObjectPreset" parameter is added under the category and presetKind is
-    // added to the kind flags.
-    explicit CAdjustmentsEffect(bool presets = false, std::uint64_t presetKind = 0);
+    // With presets the "ObjectPreset" parameter follows the category, and the object takes the
+    // preset kind flag (0x40000000).
+    explicit CAdjustmentsEffect(bool presets = false);
     ~CAdjustmentsEffect() override;
 
     const char* GetRuntimeClassName() const override { return "CAdjustmentsEffect"; }
@@ -69,6 +78,10 @@ public:
     // 1 CPU or 2 OpenGL: the processing-mode parameter resolved, else the object base's answer.
     int GetProcessingMode() const override;
     bool CheckParameterType(const CBaseParameter* parameter) const override;
+    // A parameter's grid item was edited: an apply-to-source parameter that reports a change
+    // becomes the effect's switch and the objects from here on are redrawn. False: nothing more
+    // to do for the caller.
+    virtual bool OnPropertyChanged(CBaseParameter* item);
 
     // The member's drawing for the current frame into the own image (or nothing: pass-through).
     virtual void DrawAdjustments(CBufferedImage& source) = 0;

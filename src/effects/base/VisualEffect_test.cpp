@@ -36,6 +36,7 @@ public:
         };
         qc::effects::CreateEffectParameters(*this, kParams);
     }
+    void EditOnCanvas() { SetCanvasHandles(true); }
     void DrawAdjustments(CBufferedImage& source) override {
         ++Draws;
         CBufferedImage& own = GetBufferedImage();
@@ -224,6 +225,15 @@ TEST(AdjustmentsEffect, ClassNamesAndHiddenRows) {
     EXPECT_EQ(e.GetKindFlags() & 0x100E, 0x100Eu);
     ObjectRef clone = ObjectRef::Attach(e.Clone(0));
     EXPECT_TRUE(clone->IsKindOf("CTestInvert"));
+    // Never hit on the canvas; a cursor only while edited there.
+    e.SetRect(0, 0, 100, 100);
+    EXPECT_FALSE(e.BodyInRect(RECT{-10, -10, 200, 200}));
+    EXPECT_EQ(e.GetHitCode(POINT{50, 50}, nullptr), 0);
+    EXPECT_EQ(e.GetHitCodeInRect(POINT{50, 50}, RECT{0, 0, 100, 100}, nullptr), 0);
+    EXPECT_EQ(e.GetCursor(HitBody, 0, nullptr), EntityCursor{});
+    EXPECT_EQ(e.GetCursor(HitTopLeft, 0, nullptr), EntityCursor{});
+    e.EditOnCanvas();
+    EXPECT_NE(e.GetCursor(HitTopLeft, 0, nullptr), EntityCursor{});
 
     struct Case {
         int classId;
@@ -243,4 +253,21 @@ TEST(AdjustmentsEffect, ClassNamesAndHiddenRows) {
         EXPECT_EQ(rows.category, c.category) << c.classId;
         EXPECT_TRUE(rows.applyToSource);
     }
+}
+
+TEST(AdjustmentsEffect, PresetsFollowTheCategoryWhenAsked) {
+    struct CWithPresets : CAdjustmentsEffect {
+        CWithPresets() : CAdjustmentsEffect(true) {}
+        void DrawAdjustments(CBufferedImage&) override {}
+    } with;
+    CBaseParameter* preset = with.FindParameter("ObjectPreset");
+    ASSERT_NE(preset, nullptr);
+    EXPECT_EQ(with.GetPresetParameter(), preset);
+    EXPECT_EQ(with.GetParameters()[1].get(), preset);
+    EXPECT_EQ(preset->GetParentKey(), "AdjustmentsSettings");
+    EXPECT_EQ(preset->GetLevel(), 2);
+    EXPECT_NE(with.GetKindFlags() & 0x40000000, 0u);
+    CTestInvert without;
+    EXPECT_EQ(without.FindParameter("ObjectPreset"), nullptr);
+    EXPECT_EQ(without.GetKindFlags() & 0x40000000, 0u);
 }

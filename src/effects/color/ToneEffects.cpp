@@ -12,6 +12,7 @@
 #include "model/objectbase/ObjectFactory.h"
 #include "model/params/EffectHelpers.h"
 #include "model/params/ParameterComplexLong.h"
+#include "model/params/ParameterGrid.h"
 #include "model/params/ParameterLong.h"
 #include "model/params/ParameterSimple.h"
 #include "pixel/image/BufferedImage.h"
@@ -432,10 +433,15 @@ void CColorQuantizationEffect::DrawAdjustments(CBufferedImage& source) {
                                  }});
 }
 
+std::vector<ColorTwistTemplate>& ColorTwistTemplates() {
+    static std::vector<ColorTwistTemplate> templates;
+    return templates;
+}
+
 CColorTwistEffect::CColorTwistEffect()
     : CEffectMember(1124, Category("ColorTwistSettings", 28380, "Color twist effect settings")) {
-    // Templates of the settings come later: the picker offers "Custom" alone until then.
     AddEnum(*this, "ColorTwistTemplate", 20310, "Template", 0, {{28400, 0}});
+    RebuildTemplateItems();
     static const std::array<std::string, 12> keys = [] {
         std::array<std::string, 12> k;
         for (int i = 0; i < 12; ++i)
@@ -452,6 +458,43 @@ CColorTwistEffect::CColorTwistEffect()
         int(GetParameters().size()),
         std::make_unique<CParameterButton>(category, 1208, "SetParameters", "Set parameters"))
         ->SetTextsById(20306);
+}
+
+void CColorTwistEffect::RebuildTemplateItems() {
+    auto* picker = dynamic_cast<CParameterEnum*>(FindParameter("ColorTwistTemplate"));
+    if (!picker)
+        return;
+    picker->ClearItems();
+    picker->AddItemById(28400, 0);
+    const auto& templates = ColorTwistTemplates();
+    for (std::size_t i = 0; i < templates.size(); ++i)
+        picker->AddItem(templates[i].name, std::int32_t(i + 1));
+    picker->FillGridItem();
+    SetParamItemEnumValue(picker, 0);
+}
+
+bool CColorTwistEffect::OnPropertyChanged(CBaseParameter* item) {
+    const bool result = CAdjustmentsEffect::OnPropertyChanged(item);
+    CBaseParameter* picker = FindParameter("ColorTwistTemplate");
+    if (picker && picker->IsChanged()) {
+        std::int32_t v = 0;
+        picker->GetKeyValue(0, &v);
+        picker->SetKeyValue(0, std::int32_t(0));
+        SetParamItemEnumValue(picker, 0);
+        const auto& templates = ColorTwistTemplates();
+        if (v >= 1 && std::size_t(v) <= templates.size())
+            for (int i = 0; i < 12; ++i) {
+                const std::string key = "t" + std::to_string(i / 4) + std::to_string(i % 4);
+                if (CBaseParameter* p = FindParameter(key)) {
+                    SetConstantValue(p, templates[std::size_t(v - 1)].values[std::size_t(i)]);
+                    p->UpdateGridItem();
+                }
+            }
+    }
+    CBaseParameter* button = FindParameter("SetParameters");
+    if (button && button->IsChanged() && m_EditorPost)
+        m_EditorPost(1208, this, 64);
+    return result;
 }
 
 std::array<std::array<float, 4>, 3> CColorTwistEffect::MatrixAt(int frame) const {

@@ -7,7 +7,9 @@
 // kernels keep alpha and the result takes the source's opaque flag.
 
 #include <array>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "effects/base/EffectMember.h"
 #include "effects/base/VisualEffect.h"
@@ -107,13 +109,33 @@ public:
     void DrawAdjustments(CBufferedImage& source) override;
 };
 
+// A stored colour-twist template: its name and twelve coefficients in thousandths, row by row.
+struct ColorTwistTemplate {
+    std::string name;
+    std::array<std::int32_t, 12> values{};
+};
+// The templates the twist effects offer (held by the application settings; empty until then).
+std::vector<ColorTwistTemplate>& ColorTwistTemplates();
+
 class CColorTwistEffect : public CEffectMember<CColorTwistEffect, CToneEffect> {
 public:
     static constexpr const char* kClassName = "CColorTwistEffect";
+    // Where the settings request goes: message 1208 with the effect and 64, to the editor.
+    using EditorPost = std::function<void(unsigned message, CBaseObject* effect, int flags)>;
+
     CColorTwistEffect();
     void DrawAdjustments(CBufferedImage& source) override;
+    // The template picker applies template v (1-based) to the twelve coefficients and shows
+    // "Custom" again; the "SetParameters" button asks the editor for the settings dialog.
+    bool OnPropertyChanged(CBaseParameter* item) override;
+    // The template items again: "Custom" (0), then each template's name.
+    void RebuildTemplateItems();
+    void SetEditorPost(EditorPost post) { m_EditorPost = std::move(post); }
     // Row r gives blue, green, red; column 3 is a constant in 8-bit levels.
     std::array<std::array<float, 4>, 3> MatrixAt(int frame) const;
+
+private:
+    EditorPost m_EditorPost;
 };
 
 class CEqualizeEffect : public CEffectMember<CEqualizeEffect, CToneEffect> {

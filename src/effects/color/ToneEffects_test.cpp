@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <tuple>
 
 #include "base/processingmode/ProcessingMode.h"
 #include "effects/base/EffectTestSupport.h"
@@ -468,4 +469,35 @@ TEST(ToneEffects, CurvesWithoutMasterAreIgnoredAndLevelsClamp) {
     CRGBCorrectionEffect rgb;
     rgb.Curves().SetCurve(2, CBaseCurve::CreateCurveParameter(2, 0));
     EXPECT_EQ(rgb.ShaderMode(), 0);
+}
+
+// The template list is a one-shot picker; the settings button asks the editor for its dialog.
+TEST(ToneEffects, TwistTemplatesAndSettingsRequest) {
+    ColorTwistTemplates() = {{"Warm", {1100, 0, 0, 10, 0, 1000, 0, 0, 0, 0, 900, -10}}};
+    CColorTwistEffect twist;
+    auto* picker = dynamic_cast<CParameterEnum*>(twist.FindParameter("ColorTwistTemplate"));
+    ASSERT_NE(picker, nullptr);
+    ASSERT_EQ(picker->GetItemCount(), 2);
+    EXPECT_EQ(picker->GetItemCaption(1), "Warm");
+    for (std::int32_t v : {2, 1}) { // 2 is beyond the list: nothing applied
+        picker->SetKeyValue(0, v);
+        picker->SetChangedFlag(true);
+        twist.OnPropertyChanged(picker);
+        picker->SetChangedFlag(false);
+        std::int32_t shown = -1;
+        picker->GetKeyValue(0, &shown);
+        EXPECT_EQ(shown, 0);
+        EXPECT_EQ(twist.MatrixAt(0)[0][0], v == 1 ? 1.1f : 1.4f) << v;
+    }
+    EXPECT_EQ(twist.MatrixAt(0)[2][3], -0.01f);
+    CBaseParameter* button = twist.FindParameter("SetParameters");
+    ASSERT_NE(button, nullptr);
+    button->SetChangedFlag(true);
+    twist.OnPropertyChanged(button); // no editor: nothing happens
+    std::vector<std::tuple<unsigned, CBaseObject*, int>> posted;
+    twist.SetEditorPost([&](unsigned m, CBaseObject* e, int f) { posted.emplace_back(m, e, f); });
+    twist.OnPropertyChanged(button);
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0], std::make_tuple(1208u, static_cast<CBaseObject*>(&twist), 64));
+    ColorTwistTemplates().clear();
 }
