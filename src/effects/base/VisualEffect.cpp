@@ -152,11 +152,25 @@ int CAdjustmentsEffect::GetProcessingMode() const {
     return CBaseVisualEffect::GetProcessingMode();
 }
 
+void CAdjustmentsEffect::FillPropertyGrid(const GridRefreshContext& context) {
+    for (const auto& p : GetParameters())
+        p->CreateGridItem(context);
+    const HiddenRows rows = GetHiddenRows();
+    auto hide = [](CBaseParameter* p, bool hidden) {
+        if (p && hidden && p->GetGridItem())
+            p->GetGridItem()->SetHidden(true);
+    };
+    hide(m_Extend, rows.extend);
+    hide(m_ExtendWidth, rows.extendSizes);
+    hide(m_ExtendHeight, rows.extendSizes);
+    hide(m_Category, rows.category);
+    hide(m_ApplyToSource, rows.applyToSource);
+}
+
 bool CAdjustmentsEffect::OnPropertyChanged(CBaseParameter*) {
-    CBaseParameter* source = FindParameter("ApplyEffectToSource");
-    if (source && source->IsChanged()) {
+    if (m_ApplyToSource && m_ApplyToSource->IsChanged()) {
         std::int32_t on = 0;
-        source->GetKeyValue(0, &on);
+        m_ApplyToSource->GetKeyValue(0, &on);
         SetApplyEffectToSource(on);
         InvalidateFromHere();
     }

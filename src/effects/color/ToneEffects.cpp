@@ -300,6 +300,16 @@ void CRGBCorrectionEffect::Copy(const CDiagramEntity* source, int flags) {
         m_Curves.CopyFrom(other->m_Curves);
 }
 
+void CRGBCorrectionEffect::FillPropertyGrid(const GridRefreshContext& context) {
+    CAdjustmentsEffect::FillPropertyGrid(context);
+    CBaseParameter* settings = FindParameter("RGBSettings");
+    for (int slot = 0; slot < CBaseCurve::kSlotCount; ++slot)
+        if (CBaseParameter* curve = m_Curves.GetCurve(slot)) {
+            curve->SetOwner(settings);
+            curve->CreateGridItem(context);
+        }
+}
+
 int CRGBCorrectionEffect::ShaderMode() const {
     if (m_Curves.GetCurve(0))
         return 2;

@@ -80,6 +80,9 @@ public:
     bool Save(CStorageWriter& storage, CSaveContext* context) override;
     void Copy(const CDiagramEntity* source, int flags) override;
     void DrawAdjustments(CBufferedImage& source) override;
+    // The base rows, then a row under the settings for each curve of the set (shown without a
+    // curve editor).
+    void FillPropertyGrid(const GridRefreshContext& context) override;
 
     // Master, red, green and blue curves; present when the master exists.
     CBaseCurve& Curves() { return m_Curves; }
