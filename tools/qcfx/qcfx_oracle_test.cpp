@@ -257,13 +257,19 @@ void ExpectModels(const std::vector<ToneCheck>& checks) {
     if (!HaveNumpy())                                                                              \
     GTEST_SKIP() << "python3-numpy is not installed"
 
-TEST(QcfxTone, AutomaticEffectsAndEqualizeEqualTheirModels) {
+TEST(QcfxTone, AutomaticEffectsEqualTheirModels) {
     QC_REQUIRE_NUMPY();
     ExpectModels({
         {{"--effect", "CAutoLevelsEffect"}, "autolevels", {}},
         {{"--effect", "CAutoContrastEffect"}, "autocontrast", {}},
         {{"--effect", "CAutoGammaEffect"}, "autogamma", {}},
         {{"--effect", "CAutoGammaInvEffect"}, "autogammainv", {}},
+    });
+}
+
+TEST(QcfxTone, EqualizeAndGrayscaleEqualTheirModels) {
+    QC_REQUIRE_NUMPY();
+    ExpectModels({
         {{"--effect", "CEqualizeEffect"}, "equalize", {}},
         {{"--effect", "CGrayscaleEffect", "--set", "GrayscaleMode=0"}, "grayscale", {"0"}},
         {{"--effect", "CGrayscaleEffect", "--set", "GrayscaleMode=1"}, "grayscale", {"1"}},
