@@ -63,6 +63,12 @@ public:
     bool AssignTelemetryStream(IStream* stream);
     // Rebuilds the camera path from GPMF bytes; the duration (ms) sets coeffs when given.
     bool LoadGoProStream(IStream* stream, std::optional<double> duration);
+    // Rebuilds the camera path from the resource's own data stream with the current settings;
+    // false without camera data or when it does not read.
+    bool ReloadGoProData() {
+        return m_nSource == kTelemetryGoPro && m_MediaStream &&
+               LoadGoProStream(m_MediaStream.get(), std::nullopt);
+    }
 
     void ClearTrackData() {
         m_Track = {};

@@ -2,15 +2,17 @@
 // The settings of the telemetry property page: what the page shows and writes back for one
 // telemetry resource — the duration rule, the conversions between stored sample counts and the
 // milliseconds shown, the linked video, the point list shown, the fixed first and last positions
-// and the coordinates pasted from the clipboard. The grid that shows them is built over this.
+// and the coordinates pasted from the clipboard — and the page window with its property grid.
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "formats/telemetry/ResourceTelemetry.h"
+#include "ui/propertygrid/CustomPropertyGrid.h"
 
 namespace qc::ui {
 
@@ -28,8 +30,72 @@ struct PositionOverride {
     double lat = 0, lon = 0;
 };
 
-class CGoproSettings {
+// The dialog that hosts the page: redraws its preview when the points change.
+class ITelemetryPreviewHost {
 public:
+    virtual ~ITelemetryPreviewHost() = default;
+    virtual void UpdatePreview() = 0;
+};
+
+class CGoproSettings : public wk::Wnd {
+public:
+    // The grid's control id, the position buttons and the clipboard menu.
+    static constexpr UINT kGridId = 110;
+    static constexpr int kFirstPositionButton = 10000;
+    static constexpr int kLastPositionButton = 10001;
+    static constexpr UINT kPositionMenu = 35766;
+    enum MenuCommand : UINT {
+        kPasteBoth = 35767,
+        kPasteLatitude = 35768,
+        kPasteLongitude = 35769,
+        kCopyCoordinates = 35770,
+        kCopyLink = 35771,
+        kSameAsFirst = 35772,
+        kSameAsLast = 35773,
+    };
+    // The items of the grid, by their ids.
+    enum Item : UINT {
+        kItemTitle = 1,
+        kItemMetaCreator,
+        kItemMetaName,
+        kItemMetaDescription,
+        kItemMetaLink,
+        kItemMetaTime,
+        kItemMetaAuthor,
+        kItemShowData,
+        kItemList, // the route or the track
+        kItemSegment,
+        kItemListDescription,
+        kItemListLink,
+        kItemLinkedVideo,
+        kItemMinDistance,
+        kItemMinVelocity,
+        kItemMinSamples,
+        kItemMaxSamples,
+        kItemDop,
+        kItemKeepPosition,
+        kItem3dFix,
+        kItemDetectBad,
+        kItemDuration,
+        kItemDurationSeconds,
+        kItemFirstPoint,
+        kItemFirstLat,
+        kItemFirstLon,
+        kItemLastPoint,
+        kItemLastLat,
+        kItemLastLon,
+    };
+
+    ~CGoproSettings() override;
+    // Creates the page window and its grid, which fills the page.
+    bool Create(wk::Wnd* parent, const RECT& rect, UINT id = 0);
+    void SetDialog(ITelemetryPreviewHost* dialog) { m_pDialog = dialog; }
+    CCustomPropertyGrid& GetGrid() { return m_Grid; }
+    // Builds the grid's items from the resource (the expanded and selected state kept).
+    void FillGrid();
+    // An item of the grid, or null when it does not exist.
+    wk::PGItem* GetItem(Item item) const;
+
     // Takes the resource (and its title when asked), its fixed positions and its linked video.
     void SetResource(const MyMem::TRefPtr<formats::CResourceTelemetry>& resource, bool takeTitle);
     // The duration rule of the resource: mode 2 takes its default duration, or the samples ×
@@ -69,17 +135,41 @@ public:
     PositionOverride& Last() { return m_Last; }
 
     const std::string& GetTitle() const { return m_strTitle; }
-    void SetTitle(const std::string& title) { m_strTitle = title; }
+    // Also writes the title item.
+    void SetTitle(const std::string& title);
     bool IsModified() const { return m_bModified; }
+    const formats::GpxSelection& GetSelection() const { return m_Selection; }
+
+protected:
+    WK_DECLARE_MESSAGE_MAP()
+    LRESULT OnGridNotify(WPARAM code, LPARAM l);
+    LRESULT OnSizeMessage(WPARAM w, LPARAM l);
 
 private:
+    void OnItemChanged(wk::PGItem* item);
+    // Reads a changed filter item into the resource; true when the value changed.
+    bool ReadFilterItem(wk::PGItem* item);
+    // The clipboard menu of a position's in-place button.
+    void OnPositionButton(int buttonId);
+    // Reads the position items, writes changes into the resource; true when it changed.
+    bool ApplyPositionItems();
+    void UpdatePositionItems();
+    void WriteDurationItem();
+    void WritePositionItems(bool first);
+    bool IsCamera() const;
+    wk::PGItem* Add(wk::PGItem* parent, wk::PGItem* item, Item id);
+
+    CCustomPropertyGrid m_Grid;
+    ITelemetryPreviewHost* m_pDialog = nullptr;
+    std::map<UINT, wk::PGItem*> m_Items;
+    bool m_bFirstShownOn = false, m_bLastShownOn = false;
     MyMem::TRefPtr<formats::CResourceTelemetry> m_Resource;
     std::string m_strTitle;
     bool m_bModified = false;
     PositionOverride m_First, m_Last;
     std::vector<int> m_VideoIds;
     int m_nLinkedIndex = -1;
-    formats::GpxSelection m_Selection{0, 0, false, 0};
+    formats::GpxSelection m_Selection{0, 0, false, 0}; // number, segment, kind chosen, kind
     std::int32_t m_nDurationMode = 1;
     double m_dDuration = 0;
 };

@@ -499,6 +499,14 @@ void PGView::ItemRemoved(PGItem* item) {
         if (GetCapture() == this)
             ReleaseCapture();
     }
+    // The item may be freed before the next layout: no row may keep it.
+    const auto row = std::find(m_Rows.begin(), m_Rows.end(), item);
+    if (row != m_Rows.end()) {
+        const auto index = row - m_Rows.begin();
+        if (std::size_t(index) < m_RowTop.size())
+            m_RowTop.erase(m_RowTop.begin() + index);
+        m_Rows.erase(row);
+    }
     item->SetIndex(-1);
     m_bLayoutDirty = true;
 }
