@@ -2,11 +2,17 @@
 
 #include <cpprest/json.h>
 
+#include <unistd.h>
+
+#include <cstring>
 #include <ostream>
 #include <stdexcept>
 
+#include "base/streams/StreamHelper.h"
+#include "formats/telemetry/GoProImport.h"
 #include "formats/telemetry/GoProSeries.h"
 #include "formats/telemetry/GoProTrack.h"
+#include "formats/telemetry/GpmfWalk.h"
 #include "formats/telemetry/GpxDocument.h"
 
 namespace qcutil {
@@ -43,6 +49,37 @@ value Segment(const TelemetrySegment& s) {
         points[i++] = v;
     }
     return points;
+}
+
+// The GPS status elements of every stream in order: times of "GPSU" (ms since 1970), fixes of
+// "GPSF" and precisions of "GPSP" (DOP × 100).
+void AddGpsStatus(const std::uint8_t* data, std::size_t length, value& doc) {
+    value times = value::array(), fixes = value::array(), precisions = value::array();
+    CGpmfWalk walk;
+    if (walk.Init(data, length)) {
+        std::string raw;
+        auto number = [&](std::size_t bytes) {
+            std::uint64_t v = 0;
+            for (std::size_t i = 0; i < bytes && i < raw.size(); ++i)
+                v = v << 8 | std::uint8_t(raw[i]);
+            return v;
+        };
+        while (walk.Next()) {
+            if (walk.Samples() == 0 || !walk.RawSamples(0, 1, raw))
+                continue;
+            if (walk.Key() == GpmfKey("GPSU")) {
+                const auto ms = ParseGpsUtc(raw.substr(0, 16));
+                times[times.size()] = ms ? value::number(std::int64_t(*ms)) : value::null();
+            } else if (walk.Key() == GpmfKey("GPSF")) {
+                fixes[fixes.size()] = value::number(std::int64_t(number(4)));
+            } else if (walk.Key() == GpmfKey("GPSP")) {
+                precisions[precisions.size()] = value::number(std::int64_t(number(2)));
+            }
+        }
+    }
+    doc["gpsu"] = times;
+    doc["gpsf"] = fixes;
+    doc["gpsp"] = precisions;
 }
 
 } // namespace
@@ -127,19 +164,50 @@ int RunGpmfReadCommand(const std::vector<std::string>& args, std::ostream& out, 
         } else if (path.empty()) {
             path = args[i];
         } else {
-            err << "qcutil: gpmf-read takes FILE.gpmf [--series MODE]\n";
+            err << "qcutil: gpmf-read takes FILE.gpmf|FILE.mov [--series MODE]\n";
             return 2;
         }
     }
     if (path.empty()) {
-        err << "qcutil: gpmf-read takes FILE.gpmf [--series MODE]\n";
+        err << "qcutil: gpmf-read takes FILE.gpmf|FILE.mov [--series MODE]\n";
         return 2;
     }
+    // GPMF bytes begin with a "DEVC" element; anything else is read as a media file.
     std::string bytes;
-    if (qc::fsutil::FileResult read = qc::fsutil::ReadRegularFile(path, kGpmfFileCap, bytes);
-        !read) {
-        err << "qcutil: " << read.message << "\n";
-        return 1;
+    {
+        qc::fsutil::CFileHandle file;
+        if (qc::fsutil::FileResult open =
+                qc::fsutil::OpenRegularFile(path, {~std::uint64_t(0), "media file"}, file);
+            !open) {
+            err << "qcutil: " << open.message << "\n";
+            return 1;
+        }
+        char head[4] = {};
+        const bool gpmf = ::read(file.Get(), head, 4) == 4 && std::memcmp(head, "DEVC", 4) == 0;
+        if (gpmf) {
+            if (qc::fsutil::FileResult read =
+                    qc::fsutil::ReadRegularFile(path, kGpmfFileCap, bytes);
+                !read) {
+                err << "qcutil: " << read.message << "\n";
+                return 1;
+            }
+        }
+    }
+    if (bytes.empty()) {
+        GoProDataRead found;
+        IStreamPtr stream = ReadGoProData(path, {}, found);
+        if (found != GoProDataRead::Found || !stream) {
+            err << "qcutil: " << path
+                << (found == GoProDataRead::NotOpened  ? ": neither GPMF nor a media file\n"
+                    : found == GoProDataRead::NoStream ? ": no gpmd data stream\n"
+                                                       : ": the gpmd data stream cannot be read\n");
+            return 1;
+        }
+        bytes.assign(std::size_t(GetStreamSize(stream.get())), '\0');
+        if (!bytes.empty() && ReadStreamBytes(stream.get(), bytes.data(), bytes.size()) < 0) {
+            err << "qcutil: " << path << ": the gpmd data stream cannot be read\n";
+            return 1;
+        }
     }
     const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
     value doc = value::object(true);
@@ -173,6 +241,7 @@ int RunGpmfReadCommand(const std::vector<std::string>& args, std::ostream& out, 
         if (track.TimeBase)
             doc["timeBase"] = value::number(std::int64_t(*track.TimeBase));
         doc["sampleCount"] = value::number(params.sampleCount);
+        AddGpsStatus(data, bytes.size(), doc);
         doc["precisionSeen"] = value::boolean(params.precisionSeen);
         value points = value::array();
         for (std::size_t i = 0; i < track.Points.size(); ++i) {

@@ -197,15 +197,9 @@ GoProReadBounds GetGoProReadBounds(std::uint64_t firstPiece, double duration) {
         int(std::clamp(std::round(duration * 0.001 / 10), 0.0, double(kGoProMaxProgressRange)))};
 }
 
-ResourceObjectRef AddGoProFromFile(CResourceLibrary& library, const ResourceObjectRef& video,
-                                   const std::string& path, IGoProImportProgress* progress) {
-    if (!video)
-        return {};
-    const std::string file = path.empty() ? video->m_strCachedFile : path;
-    std::error_code ec;
-    if (file.empty() || !std::filesystem::exists(file, ec) ||
-        std::filesystem::is_directory(file, ec))
-        return {};
+IStreamPtr ReadGoProData(const std::string& file, const std::string& md5, GoProDataRead& read,
+                         IGoProImportProgress* progress) {
+    read = GoProDataRead::NotOpened;
     auto request = media::CreatePropertyBag();
     if (!request) {
         QC_LOG_ERROR("pOpenFileCommand is NULL, file: %s", file.c_str());
@@ -216,19 +210,39 @@ ResourceObjectRef AddGoProFromFile(CResourceLibrary& library, const ResourceObje
     request->PutString("FileName", 0, file);
     request->PutBool("OnlyDataOpen", 0, true);
     qc::library::FileDescRef desc = qc::library::CreateResourceFileDesc();
-    if (!desc || desc->OpenFile(request.Get(), file, video->m_strMD5, 0) < 0 || !desc->m_bOpened ||
+    if (!desc || desc->OpenFile(request.Get(), file, md5, 0) < 0 || !desc->m_bOpened ||
         !desc->m_pMediaFile) {
         QC_LOG_ERROR("File reopen for gopro parsing failed for %s", file.c_str());
         return {};
     }
     const std::int32_t index = FindTelemetryStream(*desc->m_pMediaFile, file);
     if (index < 0) {
+        read = GoProDataRead::NoStream;
+        return {};
+    }
+    read = GoProDataRead::Found;
+    return ReadTelemetryStream(*desc, index, file, progress);
+}
+
+ResourceObjectRef AddGoProFromFile(CResourceLibrary& library, const ResourceObjectRef& video,
+                                   const std::string& path, IGoProImportProgress* progress) {
+    if (!video)
+        return {};
+    const std::string file = path.empty() ? video->m_strCachedFile : path;
+    std::error_code ec;
+    if (file.empty() || !std::filesystem::exists(file, ec) ||
+        std::filesystem::is_directory(file, ec))
+        return {};
+    GoProDataRead read;
+    IStreamPtr memory = ReadGoProData(file, video->m_strMD5, read, progress);
+    if (read == GoProDataRead::NotOpened)
+        return {};
+    if (read == GoProDataRead::NoStream) {
         ShowGoProFail();
         return {};
     }
     ResourceObjectRef added;
-    if (IStreamPtr memory = ReadTelemetryStream(*desc, index, file, progress)) {
-        desc = {};
+    if (memory) {
         const std::filesystem::path p(file);
         auto telemetry = MyMem::TRefPtr<CResourceTelemetry>::Adopt(new CResourceTelemetry({}));
         if (ParseWithConsent(*telemetry, memory.get(), std::round(video->GetDuration()),

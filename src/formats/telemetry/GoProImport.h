@@ -36,6 +36,13 @@ struct GoProReadBounds {
 };
 GoProReadBounds GetGoProReadBounds(std::uint64_t firstPiece, double duration);
 
+// Reads the first "gpmd" data stream of a media file whole into memory. read says whether the file
+// opened and held such a stream; the stream is null when it did not or reading failed or was
+// cancelled.
+enum class GoProDataRead { NotOpened, NoStream, Found };
+IStreamPtr ReadGoProData(const std::string& file, const std::string& md5, GoProDataRead& read,
+                         IGoProImportProgress* progress = nullptr);
+
 // Imports the recording of `path`, or of the video's cached file when the path is empty. The
 // outcome is what the user sees: a resource in the library (a new one, or the equal one it already
 // held, which is returned), or "Errors.GoProFail" once a "gpmd" stream was found. Empty when
