@@ -277,6 +277,38 @@ TEST_F(ResourceLUTTest, DamagedRecordsStayUsable) {
     ASSERT_TRUE(back->GetTables(t3, t1));
     for (int i = 0; i < 64 * 64 * 64; i += 997)
         EXPECT_TRUE(std::isfinite(t3->table[i].x) && std::isfinite(t3->table[i].z)) << i;
+
+    // A usable web whose pinned and changed lists name points it does not have, with lists of
+    // unequal lengths: the counts say 2 pins and 3 changes, the lists hold other numbers.
+    EditSection([&](auto& s) {
+        s.WriteInt("LUTStages", 1);
+        s.WriteInt("LUT_rays", 6);
+        s.WriteInt("LUT_circles", 6);
+        s.WriteInt("LUT_points", 3);
+        s.WriteInt("LUT_pin", 2);
+        const std::int32_t pinned[] = {MakePointId(40, 0), -2, 0x7FFFFFFF};
+        s.WriteIntArray("LUT_pinned", pinned, 3);
+        const std::int32_t ids[] = {MakePointId(2, 2), MakePointId(90, 0), MakePointId(0, 70000)};
+        s.WriteIntArray("LUT_ch_index", ids, 3);
+        const double h[] = {0.2}, sat[] = {0.5, 0.5}, l[] = {nan, 0.5, 0.5};
+        s.WriteDoubleArray("LUT_ch_h", h, 1);
+        s.WriteDoubleArray("LUT_ch_s", sat, 2);
+        s.WriteDoubleArray("LUT_ch_l", l, 3);
+        const double coefficients[] = {1, 1, 1, 1, 1, 0};
+        s.WriteDoubleArray("LUTAdjustments", coefficients, 6);
+    });
+    auto pinned = Reopen();
+    ASSERT_EQ(pinned->GetStageCount(), 1);
+    CColorWebData lists;
+    pinned->GetAdjustments(lists);
+    ASSERT_EQ(lists.m_Stages.size(), 1u);
+    EXPECT_EQ(lists.m_Stages[0].m_PinnedPoints.size(), 3u); // read as stored
+    EXPECT_EQ(lists.m_Stages[0].m_ChangedPoints.size(), 3u);
+    ASSERT_TRUE(pinned->GetTables(t3, t1));
+    for (int i = 0; i < 64 * 64 * 64; i += 997)
+        EXPECT_TRUE(std::isfinite(t3->table[i].x) && std::isfinite(t3->table[i].y) &&
+                    std::isfinite(t3->table[i].z))
+            << i;
 }
 
 // A renderer keeps its table while the resource drops and prepares tables on another thread.
