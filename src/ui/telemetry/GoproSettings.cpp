@@ -10,6 +10,7 @@
 #include "base/langstrings/LanguageManager.h"
 #include "base/messages/Message.h"
 #include "model/library/ResourceLibrary.h"
+#include "model/params/GridButtons.h"
 #include "platform/window/core/DataExchange.h"
 #include "platform/window/core/Menu.h"
 #include "ui/propertygrid/PropertyGridItemBool.h"
@@ -451,7 +452,9 @@ void CGoproSettings::FillGrid() {
         };
         auto check = [&](wk::PGItem* parent, const char* key, const char* fallback, bool value,
                          Item id) {
-            return Add(parent, new CPropertyGridItemBool(Key(key, fallback), value), id);
+            wk::PGItem* row = Add(parent, new CPropertyGridItemBool(Key(key, fallback), value), id);
+            AddBoolItemButtons(dynamic_cast<IGridItem*>(row), false); // the check box's toggle
+            return row;
         };
         number("Telemetry.MinDist", "Minimum distance between points (meters)",
                std::sqrt(g.minDistance2), kItemMinDistance);
