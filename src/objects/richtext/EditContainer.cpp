@@ -345,9 +345,9 @@ void CEditContainer::UpdateCurrentStyleFromCaret() {
 
 // --- current style ---
 
-void CEditContainer::SetDefaultFont() {
+LOGFONTW CEditContainer::DefaultFont(std::int32_t height) const {
     LOGFONTW font;
-    font.lfHeight = 48;
+    font.lfHeight = height;
     font.lfWeight = 400;
     font.lfCharSet = DEFAULT_CHARSET;
     font.lfQuality = 4;
@@ -362,7 +362,6 @@ void CEditContainer::SetDefaultFont() {
         style = family->m_Styles.front().get();
     if (const qc::fonts::CFontFace* face =
             style ? qc::fonts::CFontFamilyDesc::PickFaceForCharset(style, font) : nullptr) {
-        const std::int32_t height = font.lfHeight;
         font = face->LogFont();
         font.lfHeight = height;
         font.lfWidth = 0;
@@ -370,7 +369,11 @@ void CEditContainer::SetDefaultFont() {
             font.lfWidth =
                 std::max<std::int32_t>(1, std::int32_t(std::lround(height * face->m_WidthRatio)));
     }
-    m_curBaseFontKey = AddFont(font);
+    return font;
+}
+
+void CEditContainer::SetDefaultFont() {
+    m_curBaseFontKey = AddFont(DefaultFont(48));
     m_curStyle.baseFontKey = m_curBaseFontKey;
     UpdateFontKey(m_curStyle);
     m_curFontKey = m_curStyle.fontKey;

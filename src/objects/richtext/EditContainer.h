@@ -196,6 +196,34 @@ public:
     void SetBold(int target, int value, bool layout);
     void SetItalic(int target, int value, bool layout);
     void SetUnderline(int target, int value, bool layout);
+    void SetStrikeOut(int target, int value, bool layout);
+    // The case flags change only a character or the selection (-2 without one: nothing); setting
+    // one clears the other.
+    void SetUpperCase(int target, int value, bool layout);
+    void SetLowerCase(int target, int value, bool layout);
+    // Value fields. Colours are engine words (0xAABBGGRR). Text and background colours: -1 and
+    // other indexes outside the text the current style (text colour: below -2 nothing); outline
+    // colour, width and style: other negative indexes the current style, indexes past the end
+    // nothing; spacing, shift, thicken and skew: -1 the current style, other outside nothing.
+    void SetTextColor(std::uint32_t color, int target, bool layout);
+    void SetBackColor(std::uint32_t color, int target, bool layout);
+    void SetOutlineColor(std::uint32_t color, int target, bool layout);
+    void SetLetterSpacing(std::int32_t pixels, int target, bool layout);
+    void SetBaselineShift(std::int32_t pixels, int target, bool layout);
+    void SetThicken(int target, std::int32_t value, bool layout);
+    void SetSkew(int target, std::int32_t value, bool layout);
+    void SetOutlineWidth(int target, std::int32_t width, bool layout);
+    void SetOutlineDashed(int target, std::uint32_t value, bool layout);
+    void SetOutlineCap(int target, std::uint32_t value, bool layout);
+    void SetOutlineDashPattern(int target, std::uint32_t value, bool layout);
+    // A character's render font again; with a font, its underline and strike-out go into the
+    // base font first. tidy: unused styles go and the current style follows the caret.
+    void RecomputeRenderFont(int index, const LOGFONTW* baseChanges, bool tidy, bool layout);
+    std::uint32_t RecomputeCurrentRenderFont();
+    // The default face at a height fitted to a scene's frame height (a 1080-line frame gives 80),
+    // given to the current style and a selection.
+    void SetDefaultFontForScene(int frameHeight);
+    static std::int32_t DefaultFontHeightFor(int frameHeight);
     // Every argument but 0xFFFF replaces its setting of the current paragraph, which then spreads
     // over the paragraph at the caret and those a selection joins to it.
     void SetParagraphProperties(int alignment, int leftIndent, int spaceBefore, int rightIndent,
@@ -290,6 +318,7 @@ public:
 
     // --- current style ---
     void SetDefaultFont();
+    LOGFONTW DefaultFont(std::int32_t height) const;
     void ResetParagraph();
     void SetCurrentFontHeight(std::int32_t height);
     void SetTextColor(std::uint32_t color);
@@ -433,7 +462,7 @@ public:
     std::uint8_t m_pathBound = 0;
 
 private:
-    enum class ToggleField { Bold, Italic, Underline };
+    enum class ToggleField { Bold, Italic, Underline, StrikeOut, UpperCase, LowerCase };
     bool ScaleTextStep(double f);
     void FitTextToSide(bool width);
     void SetFlowPart(bool overflow, int mode, int index, bool layout);
@@ -469,6 +498,9 @@ private:
                        const TextCharTransform* transform, bool warp);
     void SetFillColor(ColorBytes color);
     ColorBytes FillColor() const;
+    enum class OutsideRule { CurrentStyle, NegativeCurrent, OnlyMinusOne, NotBelowMinusTwo };
+    template <typename F>
+    void ApplyValue(int target, OutsideRule rule, const LayoutRequest* layout, F f);
 
     std::unique_ptr<text::GlyphEngine> m_fontEngine;
     std::unique_ptr<text::GlyphCache> m_glyphCache;

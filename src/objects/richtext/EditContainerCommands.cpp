@@ -26,6 +26,12 @@ bool CEditContainer::ToggleFlagOf(ToggleField field, int index) const {
         return r.italic != 0;
     case ToggleField::Underline:
         return GetFont(r.fontKey).lfUnderline != 0;
+    case ToggleField::StrikeOut:
+        return GetFont(r.fontKey).lfStrikeOut != 0;
+    case ToggleField::UpperCase:
+        return r.upperCase != 0;
+    case ToggleField::LowerCase:
+        return r.lowerCase != 0;
     }
     return false;
 }
@@ -35,10 +41,14 @@ void CEditContainer::SetToggleAt(ToggleField field, int index, bool on) {
         SetBoldAt(index, on);
     } else if (field == ToggleField::Italic) {
         SetItalicAt(index, on);
+    } else if (field == ToggleField::UpperCase) {
+        SetUpperCaseAt(index, on);
+    } else if (field == ToggleField::LowerCase) {
+        SetLowerCaseAt(index, on);
     } else {
         typeCharProperties& r = m_chars[size_t(index)];
         LOGFONTW base = GetFont(r.baseFontKey);
-        base.lfUnderline = on ? 1 : 0;
+        (field == ToggleField::Underline ? base.lfUnderline : base.lfStrikeOut) = on ? 1 : 0;
         r.baseFontKey = AddFont(base);
         UpdateFontKey(r);
     }
@@ -54,8 +64,17 @@ void CEditContainer::ToggleCurrentStyle(ToggleField field, int value) {
         const bool on = value == -1 ? !m_curStyle.italic : value != 0;
         m_curStyle.italic = on;
         m_curFont.lfItalic = std::uint8_t((on ? 1 : 0) | base.lfItalic);
+    } else if (field == ToggleField::UpperCase || field == ToggleField::LowerCase) {
+        const bool upper = field == ToggleField::UpperCase;
+        std::int32_t& flag = upper ? m_curStyle.upperCase : m_curStyle.lowerCase;
+        flag = value == -1 ? !flag : value != 0;
+        if (flag)
+            (upper ? m_curStyle.lowerCase : m_curStyle.upperCase) = 0;
+        return;
     } else {
-        m_curFont.lfUnderline = value == -1 ? !m_curFont.lfUnderline : value != 0;
+        BYTE& flag =
+            field == ToggleField::Underline ? m_curFont.lfUnderline : m_curFont.lfStrikeOut;
+        flag = value == -1 ? !flag : value != 0;
     }
     m_curFontKey = AddFont(m_curFont);
     m_curStyle.fontKey = m_curFontKey;
@@ -82,6 +101,10 @@ void CEditContainer::ApplyToggle(ToggleField field, int target, int value, bool 
             if (m_chars[size_t(i)].selected)
                 selected.push_back(i);
         setRange(selected, field == ToggleField::Bold ? value : -1);
+    } else if (field == ToggleField::UpperCase || field == ToggleField::LowerCase) {
+        // Case flags change only selected characters.
+    } else if (field == ToggleField::StrikeOut) {
+        ToggleCurrentStyle(field, value);
     } else if (m_caretIndex <= 0 || length == 0) {
         ToggleCurrentStyle(field, -1);
     } else {
@@ -115,6 +138,15 @@ void CEditContainer::SetItalic(int target, int value, bool layout) {
 }
 void CEditContainer::SetUnderline(int target, int value, bool layout) {
     ApplyToggle(ToggleField::Underline, target, value, layout);
+}
+void CEditContainer::SetStrikeOut(int target, int value, bool layout) {
+    ApplyToggle(ToggleField::StrikeOut, target, value, layout);
+}
+void CEditContainer::SetUpperCase(int target, int value, bool layout) {
+    ApplyToggle(ToggleField::UpperCase, target, value, layout);
+}
+void CEditContainer::SetLowerCase(int target, int value, bool layout) {
+    ApplyToggle(ToggleField::LowerCase, target, value, layout);
 }
 
 // --- paragraphs ---
