@@ -25,6 +25,7 @@
 #include "objects/polyline/PolylineObject.h"
 #include "objects/richtext/EditContainer.h"
 #include "objects/shapes/RectangleObject.h"
+#include "objects/text/AdvTextObject.h"
 #include "objects/video/VideoObject.h"
 #include "settings/appsettings/AppSettings.h"
 
@@ -88,6 +89,7 @@ void RegisterProgramKinds() {
     RegisterVideoObjectClasses(CObjectFactory::Instance());
     RegisterShapeObjectClasses(CObjectFactory::Instance());
     RegisterPolylineObjectClass(CObjectFactory::Instance());
+    RegisterTextObjectClasses(CObjectFactory::Instance());
     RegisterTransparencyEffectClasses(CObjectFactory::Instance());
     RegisterColorEffectClasses(CObjectFactory::Instance());
     library::RegisterMediaResourceKinds();

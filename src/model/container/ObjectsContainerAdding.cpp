@@ -364,7 +364,11 @@ void CObjectsContainer::PrepareLayerForObject(CLayerObject* layer, CBaseObject* 
         object->SetProperty("FillBackground", again);
         object->SetProperty("BackgroundColor", black);
     }
-    // Text objects (36, 38, 44) set their two text colours through the text classes.
+    // Text objects: opaque black text on white over the whole text.
+    if (object->IsClassId(kClassRichText) || object->IsClassId(38) || object->IsClassId(44)) {
+        PropertyValue on = 1;
+        object->SetProperty("TextMaskColors", on);
+    }
 }
 
 void CObjectsContainer::RefreshChildOrder(CBaseObject* object) {

@@ -5,6 +5,11 @@
 
 #include "model/objectbase/ModelInterfaces.h"
 
+namespace qc::project {
+struct ProjectLoadContext;
+struct ProjectSaveContext;
+} // namespace qc::project
+
 // Most entries of one list (layers, children, markers, objects) read from a file; a count read
 // from a file is also checked against the sub-storages present before anything is reserved.
 constexpr int kMaxStoredEntries = 1 << 20;
@@ -31,12 +36,16 @@ struct CLoadContext {
     // Set when the user cancelled while objects were read: what was read is partial, and the scene
     // and project opens fail on it instead of keeping it.
     bool Cancelled = false;
+    // The project open this load belongs to (its font lists), or null.
+    qc::project::ProjectLoadContext* Project = nullptr;
 };
 
 struct CSaveContext {
     IProgressDialog* Progress = nullptr;
     // A successful save leaves the container's modified flag alone instead of clearing it.
     bool KeepModified = false;
+    // The project save this belongs to (its list of fonts to pack), or null.
+    qc::project::ProjectSaveContext* Project = nullptr;
 };
 
 inline bool IsSaveCanceled(CSaveContext* context) {

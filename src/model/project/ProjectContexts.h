@@ -101,6 +101,8 @@ struct ProjectLoadContext {
     std::vector<MyMem::TRefPtr<IFontWaitingObject>> waitingTextObjects;
     bool auxiliary = false;
     bool fontsReenumerated = false;
+    // Set: text objects give missing fonts the installed stand-in without listing them.
+    bool replaceFonts = false;
     // Set by a reader that was cancelled in the progress dialog; the open then fails.
     bool cancelled = false;
 };

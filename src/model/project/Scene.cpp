@@ -158,6 +158,7 @@ bool CScene::OpenSceneStorage(CStorageReader& storage, ProjectLoadContext* conte
                                                         : nullptr);
     CLoadContext load;
     load.Resources = &lookups;
+    load.Project = context;
     const bool objects = m_Container->Load(storage, &load);
     if (load.Cancelled && context)
         context->cancelled = true;
@@ -168,6 +169,7 @@ bool CScene::SaveSceneStorage(CStorageWriter& storage, ProjectSaveContext* conte
     const bool settings = CSceneSettings::SaveScene(storage, context);
     CSaveContext save;
     save.KeepModified = context && context->keepModified;
+    save.Project = context;
     const bool objects = m_Container->Save(storage, &save);
     return settings && objects;
 }

@@ -3,6 +3,7 @@
 #include <agg_trans_double_path.h>
 #include <agg_trans_single_path.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace richtext {
@@ -51,12 +52,16 @@ void CTextPathTransformer::BindSinglePathCallbacks() {
     m_single->reset();
     m_double->reset();
     m_vertices = 0;
+    m_paths[0].clear();
+    m_paths[1].clear();
     m_singlePath = 1;
     agg::trans_single_path* p = m_single.get();
     m_totalLength = [p] { return p->total_length(); };
     m_reset = [this, p] {
         p->reset();
         m_vertices = 0;
+        m_paths[0].clear();
+        m_paths[1].clear();
     };
     m_setBaseLength = [p](double v) { p->base_length(v); };
     m_setPreserveXScale = [p](int v) { p->preserve_x_scale(v != 0); };
@@ -73,12 +78,16 @@ void CTextPathTransformer::BindDoublePathCallbacks() {
     m_single->reset();
     m_double->reset();
     m_vertices = 0;
+    m_paths[0].clear();
+    m_paths[1].clear();
     m_singlePath = 0;
     agg::trans_double_path* p = m_double.get();
     m_totalLength = [p] { return std::min(p->total_length1(), p->total_length2()); };
     m_reset = [this, p] {
         p->reset();
         m_vertices = 0;
+        m_paths[0].clear();
+        m_paths[1].clear();
     };
     m_setBaseLength = [p](double v) { p->base_length(v); };
     m_setPreserveXScale = [p](int v) { p->preserve_x_scale(v != 0); };
@@ -124,7 +133,49 @@ void CTextPathTransformer::SetPreserveXScale(int preserve) {
 void CTextPathTransformer::AddPath(const TextVertexList& vertices, int index) {
     if (!m_addPath)
         Unbound();
+    m_paths[index == 1 || m_singlePath ? 0 : 1] = vertices;
     m_addPath(vertices, index);
+}
+
+bool CTextPathTransformer::PathBounds(double& left, double& top, double& right,
+                                      double& bottom) const {
+    bool any = false;
+    for (const TextVertexList& path : m_paths)
+        for (const TextVertex& v : path) {
+            if (v.command < 1 || v.command > 14)
+                continue;
+            if (!any) {
+                left = right = v.x;
+                top = bottom = v.y;
+                any = true;
+            }
+            left = std::min(left, v.x);
+            right = std::max(right, v.x);
+            top = std::min(top, v.y);
+            bottom = std::max(bottom, v.y);
+        }
+    return any;
+}
+
+bool CTextPathTransformer::HasVertices(int index) const {
+    const TextVertexList& path = m_paths[index == 1 || m_singlePath ? 0 : 1];
+    return std::any_of(path.begin(), path.end(),
+                       [](const TextVertex& v) { return v.command >= 1 && v.command <= 14; });
+}
+
+void CTextPathTransformer::OffsetPaths(double dx, double dy) {
+    if (!m_reset)
+        Unbound();
+    TextVertexList paths[2] = {m_paths[0], m_paths[1]};
+    for (TextVertexList& path : paths)
+        for (TextVertex& v : path) {
+            v.x += dx;
+            v.y += dy;
+        }
+    m_reset();
+    AddPath(paths[0], 1);
+    if (!m_singlePath)
+        AddPath(paths[1], 2);
 }
 
 void CTextPathTransformer::Transform(double* x, double* y) const {

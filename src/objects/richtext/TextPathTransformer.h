@@ -56,12 +56,18 @@ public:
 
     // The vertices added so far (both paths of a band).
     size_t VertexCount() const;
+    // The box of the paths' vertices; false when there are none.
+    bool PathBounds(double& left, double& top, double& right, double& bottom) const;
+    bool HasVertices(int index) const;
+    // Moves every vertex of the paths and sets them up again.
+    void OffsetPaths(double dx, double dy);
 
 private:
     std::unique_ptr<agg::trans_single_path> m_single;
     std::unique_ptr<agg::trans_double_path> m_double;
     std::uint8_t m_singlePath = 1;
     size_t m_vertices = 0;
+    TextVertexList m_paths[2];
 
     std::function<double()> m_totalLength;
     std::function<void()> m_reset;
