@@ -419,21 +419,6 @@ unsigned CAdvTextObject::GetClipboardFormat() const {
     return services.ClipboardFormat ? services.ClipboardFormat() : m_clipboardFormat;
 }
 
-class CAdvTextObject::OperationScope {
-public:
-    explicit OperationScope(CAdvTextObject& object) : m_object(object) {
-        if (m_object.m_operationDepth++ == 0)
-            m_object.m_snapshotTaken = false;
-    }
-    ~OperationScope() {
-        if (--m_object.m_operationDepth == 0)
-            m_object.m_snapshotTaken = false;
-    }
-
-private:
-    CAdvTextObject& m_object;
-};
-
 bool CAdvTextObject::SaveUndoState() {
     if (m_suppressUndo)
         return true;

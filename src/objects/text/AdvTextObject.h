@@ -125,10 +125,6 @@ public:
     int GetRedrawFlags();
 
     // --- toolbar queries (mixed: set when the characters in scope differ) ---
-    const qc::fonts::CFontFamily* GetSelectionFontFamily(bool& mixed);
-    const qc::fonts::CFontFace* GetSelectionFontFace(const qc::fonts::CFontFamily* family,
-                                                     bool& mixed);
-    LOGFONTW GetSelectionCharset(const qc::fonts::CFontFace* face, bool& mixed);
     std::int32_t GetSelectionFontSize(bool& mixed);
     int GetSelectionFlag(int type, bool& mixed);
     richtext::typeParagraph GetSelectionParagraph(int kind, bool& mixed);
@@ -153,12 +149,7 @@ public:
     int GetCharStrikeOut(int index) const;
 
     // --- toolbar apply operations ---
-    void SetSelectionFontFamily(const qc::fonts::CFontFamily* family);
-    void SetSelectionFontFace(const qc::fonts::CFontFace* face);
-    void SetSelectionCharset(BYTE charSet);
-    void SetSelectionFontSize(std::int32_t size);
     void SetSelectionFlag(int type, bool on);
-    void SetSelectionParagraphValue(int kind, std::int32_t value);
     void SetSelectionTextColor(std::uint32_t color);
     void SetSelectionBackColor(std::uint32_t color);
     void SetSelectionOutlineColor(std::uint32_t color);
@@ -175,8 +166,6 @@ public:
     void SetSelectionScript(std::int32_t value);
     void SetSelectionLetterSpacing(std::int32_t value);
     void SetSelectionBaselineShift(std::int32_t value);
-    void SetSelectionOverflowMode(int mode);
-    void SetSelectionLineMode(bool on);
 
     // --- overflow bars ---
     ScrollBarMetrics GetScrollBarMetrics(const RECT& bar, double range, bool horizontal) const;
@@ -201,8 +190,21 @@ protected:
     // The characters an operation covers: every one outside editing, the selected ones while
     // editing.
     bool InScope(int index) const;
-    // Records one snapshot per toolbar operation.
-    class OperationScope;
+    // Records one scene snapshot per toolbar operation.
+    class OperationScope {
+    public:
+        explicit OperationScope(CAdvTextObject& object) : m_object(object) {
+            if (m_object.m_operationDepth++ == 0)
+                m_object.m_snapshotTaken = false;
+        }
+        ~OperationScope() {
+            if (--m_object.m_operationDepth == 0)
+                m_object.m_snapshotTaken = false;
+        }
+
+    private:
+        CAdvTextObject& m_object;
+    };
     void EndToolbarChange(bool scroll, bool fit);
     std::int32_t EvaluateLong(const char* key) const;
     std::uint32_t EvaluateColor(const char* key) const;

@@ -246,3 +246,45 @@ TEST(TextObject, OverflowBarGeometry) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(TextObjectToolbar, QueriesAndApplyOperations) {
+    CAdvTextObject object;
+    SetUpText(object, u"abcd", Mono40(), richtext::typeParagraph{}, 300, 100);
+    LOGFONTW big = Mono40();
+    big.lfHeight = -60;
+    object.SetFont(big, 3, false);
+    bool mixed = false;
+    EXPECT_EQ(object.GetSelectionFontSize(mixed), object.GetFont(object.m_curBaseFontKey).lfHeight);
+    EXPECT_TRUE(mixed) << "two sizes outside editing";
+
+    object.CharAt(0).script = 1;
+    for (int i = 1; i < 4; ++i)
+        object.CharAt(i).script = 1;
+    EXPECT_EQ(object.GetSelectionScript(false, mixed), 0) << "subscript of superscript text";
+    EXPECT_FALSE(mixed);
+
+    object.SetSelectionBaselineShift(5);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(object.CharAt(i).baselineShift, -5);
+    EXPECT_EQ(object.GetSelectionBaselineShift(mixed), 5);
+    object.SetSelectionScalePercent(true, 150);
+    EXPECT_FLOAT_EQ(object.CharAt(2).heightScale, 1.5f);
+    object.CEditContainer::SetTextColor(0xFF332211u, 1, false);
+    object.SetSelectionTextAlpha(128);
+    EXPECT_EQ(object.CharAt(1).textColor.Word(), 0x80332211u) << "r, g, b kept";
+    EXPECT_EQ(object.GetSelectionTextAlpha(mixed), 128);
+
+    // Editing with nothing selected: only the current style.
+    object.BeginTextEditing();
+    object.ClearSelection();
+    object.SetSelectionLetterSpacing(9);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(object.CharAt(i).letterSpacing, 0);
+    EXPECT_EQ(object.CurrentStyle().letterSpacing, 9);
+    EXPECT_EQ(object.GetSelectionLetterSpacing(mixed), 9);
+    EXPECT_FALSE(mixed);
+}
+
+} // namespace
