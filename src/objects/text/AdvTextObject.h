@@ -125,6 +125,10 @@ public:
     int GetRedrawFlags();
 
     // --- toolbar queries (mixed: set when the characters in scope differ) ---
+    const qc::fonts::CFontFamily* GetSelectionFontFamily(bool& mixed);
+    const qc::fonts::CFontFace* GetSelectionFontFace(const qc::fonts::CFontFamily* family,
+                                                     bool& mixed);
+    LOGFONTW GetSelectionCharset(const qc::fonts::CFontFace* face, bool& mixed);
     std::int32_t GetSelectionFontSize(bool& mixed);
     int GetSelectionFlag(int type, bool& mixed);
     richtext::typeParagraph GetSelectionParagraph(int kind, bool& mixed);
@@ -149,7 +153,14 @@ public:
     int GetCharStrikeOut(int index) const;
 
     // --- toolbar apply operations ---
+    void SetSelectionFontFamily(const qc::fonts::CFontFamily* family);
+    void SetSelectionFontFace(const qc::fonts::CFontFace* face);
+    void SetSelectionCharset(BYTE charSet);
+    void SetSelectionFontSize(std::int32_t size);
     void SetSelectionFlag(int type, bool on);
+    void SetSelectionParagraphValue(int kind, std::int32_t value);
+    void SetSelectionOverflowMode(int mode);
+    void SetSelectionLineMode(bool on);
     void SetSelectionTextColor(std::uint32_t color);
     void SetSelectionBackColor(std::uint32_t color);
     void SetSelectionOutlineColor(std::uint32_t color);
@@ -206,6 +217,8 @@ protected:
         CAdvTextObject& m_object;
     };
     void EndToolbarChange(bool scroll, bool fit);
+    // Gives the characters in scope and the current style a base font made from their own.
+    void ApplyFontChange(const std::function<bool(const LOGFONTW&, LOGFONTW&)>& make);
     std::int32_t EvaluateLong(const char* key) const;
     std::uint32_t EvaluateColor(const char* key) const;
     CBaseObject* FindPolyline(int id) const;

@@ -358,3 +358,266 @@ void CAdvTextObject::SetSelectionFlag(int type, bool on) {
         },
         true, true);
 }
+
+// --- fonts ---
+
+namespace {
+
+// The face of a style for a character's font: its description for the character's set with the
+// character's height, the width from the face's ratio and the character's underline and
+// strike-out.
+bool FontFromStyle(const qc::fonts::CFontStyle* style, const LOGFONTW& own, BYTE charSet,
+                   LOGFONTW& out) {
+    if (!style)
+        return false;
+    LOGFONTW request = own;
+    request.lfCharSet = charSet;
+    const qc::fonts::CFontFace* face =
+        qc::fonts::CFontFamilyDesc::PickFaceForCharset(style, request);
+    if (!face)
+        return false;
+    out = face->LogFont();
+    out.lfHeight = own.lfHeight;
+    out.lfWidth = textobj::WidthForHeight(*face, own.lfHeight);
+    out.lfUnderline = own.lfUnderline;
+    out.lfStrikeOut = own.lfStrikeOut;
+    return true;
+}
+
+qc::fonts::CFontStyle* StyleOf(qc::fonts::CFontFamily* family, const LOGFONTW& font) {
+    return qc::fonts::CFontFamilyDesc::FindStyleForFont(family, font, true);
+}
+
+} // namespace
+
+void CAdvTextObject::ApplyFontChange(const std::function<bool(const LOGFONTW&, LOGFONTW&)>& make) {
+    std::lock_guard lock(GetObjectLock());
+    OperationScope scope(*this);
+    SaveUndoState();
+    if (m_chars.size() == size_t(GetLength()))
+        for (int i = 0; i < GetLength(); ++i) {
+            if (!InScope(i))
+                continue;
+            typeCharProperties& r = m_chars[size_t(i)];
+            LOGFONTW font;
+            if (make(GetFont(r.baseFontKey), font)) {
+                r.baseFontKey = AddFont(font);
+                UpdateFontKey(r);
+            }
+        }
+    LOGFONTW font;
+    if (make(GetFont(m_curBaseFontKey), font)) {
+        m_curBaseFontKey = AddFont(font);
+        RecomputeCurrentRenderFont();
+    }
+    RemoveUnusedStyles();
+    EndToolbarChange(true, true);
+}
+
+void CAdvTextObject::SetSelectionFontFamily(const qc::fonts::CFontFamily* family) {
+    if (!family)
+        return;
+    auto* target = const_cast<qc::fonts::CFontFamily*>(family);
+    ApplyFontChange([target](const LOGFONTW& own, LOGFONTW& out) {
+        qc::fonts::CFontStyle* style = StyleOf(target, own);
+        if (!style && !target->m_Styles.empty())
+            style = target->m_Styles.front().get();
+        return FontFromStyle(style, own, own.lfCharSet, out);
+    });
+}
+
+void CAdvTextObject::SetSelectionFontFace(const qc::fonts::CFontFace* face) {
+    if (!face)
+        return;
+    const qc::fonts::CFontFamilyDesc* list = textobj::InstalledFonts();
+    const LOGFONTW wanted = face->LogFont();
+    ApplyFontChange([list, face, wanted](const LOGFONTW& own, LOGFONTW& out) {
+        LOGFONTW request = own;
+        request.lfWeight = wanted.lfWeight;
+        request.lfItalic = wanted.lfItalic;
+        qc::fonts::CFontFamily* family = list ? list->ResolveFontFamily(own) : nullptr;
+        qc::fonts::CFontStyle* style = StyleOf(family, request);
+        if (!style)
+            style = face->m_Style;
+        return FontFromStyle(style, own, own.lfCharSet, out);
+    });
+}
+
+void CAdvTextObject::SetSelectionCharset(BYTE charSet) {
+    const qc::fonts::CFontFamilyDesc* list = textobj::InstalledFonts();
+    ApplyFontChange([list, charSet](const LOGFONTW& own, LOGFONTW& out) {
+        qc::fonts::CFontFamily* family = list ? list->ResolveFontFamily(own) : nullptr;
+        return FontFromStyle(StyleOf(family, own), own, charSet, out);
+    });
+}
+
+void CAdvTextObject::SetSelectionFontSize(std::int32_t size) {
+    const qc::fonts::CFontFamilyDesc* list = textobj::InstalledFonts();
+    std::lock_guard lock(GetObjectLock());
+    OperationScope scope(*this);
+    SaveUndoState();
+    if (m_chars.size() == size_t(GetLength()))
+        for (int i = 0; i < GetLength(); ++i) {
+            if (!InScope(i))
+                continue;
+            typeCharProperties& r = m_chars[size_t(i)];
+            LOGFONTW font = GetFont(r.baseFontKey);
+            const qc::fonts::CFontFace* face = textobj::FindInstalledFace(list, font);
+            if (!face)
+                continue;
+            font.lfHeight = size;
+            font.lfWidth = textobj::WidthForHeight(*face, size);
+            r.baseFontKey = AddFont(font);
+            UpdateFontKey(r);
+        }
+    const LOGFONTW base = GetFont(m_curBaseFontKey);
+    LOGFONTW font = base;
+    if (const qc::fonts::CFontFace* face = textobj::FindInstalledFace(list, base)) {
+        font = textobj::FaceFontFor(*face, base.lfCharSet);
+        font.lfWidth = textobj::WidthForHeight(*face, size);
+        font.lfUnderline = base.lfUnderline;
+        font.lfStrikeOut = base.lfStrikeOut;
+    }
+    font.lfHeight = size;
+    m_curBaseFontKey = AddFont(font);
+    RecomputeCurrentRenderFont();
+    RemoveUnusedStyles();
+    EndToolbarChange(true, true);
+}
+
+const qc::fonts::CFontFamily* CAdvTextObject::GetSelectionFontFamily(bool& mixed) {
+    std::lock_guard lock(GetObjectLock());
+    const qc::fonts::CFontFamilyDesc* list = textobj::InstalledFonts();
+    auto read = [this](const typeCharProperties& r) {
+        return richtext::FaceNameOf(GetFont(r.baseFontKey));
+    };
+    LOGFONTW font = GetFont(m_curBaseFontKey);
+    const std::u16string name =
+        m_chars.size() == size_t(GetLength())
+            ? QueryValue<std::u16string>(*this, read, richtext::FaceNameOf(font), mixed,
+                                         [this](int i) { return InScope(i); })
+            : richtext::FaceNameOf(font);
+    richtext::CopyFaceName(name, font);
+    return list ? list->ResolveFontFamily(font) : nullptr;
+}
+
+const qc::fonts::CFontFace*
+CAdvTextObject::GetSelectionFontFace(const qc::fonts::CFontFamily* family, bool& mixed) {
+    std::lock_guard lock(GetObjectLock());
+    auto read = [this](const typeCharProperties& r) {
+        const LOGFONTW f = GetFont(r.baseFontKey);
+        return std::pair<LONG, BYTE>{f.lfWeight, f.lfItalic};
+    };
+    LOGFONTW font = GetFont(m_curBaseFontKey);
+    const auto [weight, italic] =
+        m_chars.size() == size_t(GetLength())
+            ? QueryValue<std::pair<LONG, BYTE>>(*this, read, {font.lfWeight, font.lfItalic}, mixed,
+                                                [this](int i) { return InScope(i); })
+            : std::pair<LONG, BYTE>{font.lfWeight, font.lfItalic};
+    font.lfWeight = weight;
+    font.lfItalic = italic;
+    qc::fonts::CFontStyle* style = qc::fonts::CFontFamilyDesc::FindStyleForFont(
+        const_cast<qc::fonts::CFontFamily*>(family), font, false);
+    return style ? qc::fonts::CFontFamilyDesc::PickFaceForCharset(style, font) : nullptr;
+}
+
+LOGFONTW CAdvTextObject::GetSelectionCharset(const qc::fonts::CFontFace* face, bool& mixed) {
+    std::lock_guard lock(GetObjectLock());
+    auto read = [this](const typeCharProperties& r) { return GetFont(r.baseFontKey).lfCharSet; };
+    const BYTE current = GetFont(m_curBaseFontKey).lfCharSet;
+    const BYTE set =
+        m_chars.size() == size_t(GetLength())
+            ? QueryValue<BYTE>(*this, read, current, mixed, [this](int i) { return InScope(i); })
+            : current;
+    if (!face)
+        return LOGFONTW{};
+    return textobj::FaceFontFor(*face, set);
+}
+
+// --- paragraphs ---
+
+void CAdvTextObject::SetSelectionParagraphValue(int kind, std::int32_t value) {
+    std::lock_guard lock(GetObjectLock());
+    OperationScope scope(*this);
+    auto set = [kind, value](typeParagraph& p) {
+        switch (kind) {
+        case 0:
+            p.alignment = std::uint8_t(value);
+            break;
+        case 1:
+            p.leftIndent = value;
+            break;
+        case 2:
+            p.rightIndent = value;
+            break;
+        case 3:
+            p.spaceBefore = value;
+            break;
+        case 4:
+            p.spaceAfter = value;
+            break;
+        case 5:
+            p.lineGap = value;
+            break;
+        case 6:
+            p.firstLineIndent = value;
+            break;
+        case 7:
+            p.flowCode = value;
+            break;
+        default:
+            p.rightToLeft = value != 0;
+        }
+    };
+    if (m_chars.size() == size_t(GetLength()))
+        for (int i = 0; i < GetLength(); ++i) {
+            if (!InScope(i))
+                continue;
+            typeParagraph p = GetParagraph(m_chars[size_t(i)].paragraphKey);
+            set(p);
+            SetParagraph(p, i, false, true);
+        }
+    set(m_curParagraph);
+    m_curParagraphKey = AddParagraph(m_curParagraph);
+    RemoveUnusedStyles();
+    EndToolbarChange(true, true);
+}
+
+void CAdvTextObject::SetSelectionOverflowMode(int mode) {
+    std::lock_guard lock(GetObjectLock());
+    OperationScope scope(*this);
+    SaveUndoState();
+    m_suppressUndo = 1;
+    if (!m_editing) {
+        SetFlowPartForAll(true, mode);
+    } else {
+        for (int i = 0; i < GetLength() && m_chars.size() == size_t(GetLength()); ++i)
+            if (m_chars[size_t(i)].selected)
+                SetOverflowMode(mode, i, false);
+    }
+    m_curParagraph.flowCode = (m_curParagraph.flowCode / 100) * 100 + mode;
+    m_curParagraphKey = AddParagraph(m_curParagraph);
+    m_suppressUndo = 0;
+    RemoveUnusedStyles();
+    EndToolbarChange(true, true);
+}
+
+void CAdvTextObject::SetSelectionLineMode(bool on) {
+    std::lock_guard lock(GetObjectLock());
+    OperationScope scope(*this);
+    SaveUndoState();
+    m_suppressUndo = 1;
+    const int mode = on ? 1 : 0;
+    if (!m_editing) {
+        SetFlowPartForAll(false, mode);
+    } else {
+        for (int i = 0; i < GetLength() && m_chars.size() == size_t(GetLength()); ++i)
+            if (m_chars[size_t(i)].selected)
+                SetLineMode(mode, i, false);
+    }
+    m_curParagraph.flowCode = mode * 100 + m_curParagraph.flowCode % 100;
+    m_curParagraphKey = AddParagraph(m_curParagraph);
+    m_suppressUndo = 0;
+    RemoveUnusedStyles();
+    EndToolbarChange(true, true);
+}
