@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Commands.h"
+#include "app/kinds/ProgramKinds.h"
 #include "model/objectbase/LayerObject.h"
 #include "model/objectbase/ObjectFactory.h"
 
@@ -33,7 +34,8 @@ int FactoryCommand(const Args& args) {
         std::fprintf(stderr, "qcscene: factory --list\n");
         return 2;
     }
-    RegisterModelObjectClasses();
+    // The program's kinds, as the running program registers them.
+    qc::app::RegisterProgramKinds();
     const auto& factory = CObjectFactory::Instance();
     for (const ObjectClassRow& row : ObjectClassTable())
         std::printf("%d\t%s\t%s\n", row.ClassId, row.ClassName,

@@ -118,3 +118,10 @@ qc::project::ProjectRef MakePolylineProject() {
     SetEveryKey(*triangle, "PolylineLength", 500);
     return project;
 }
+
+// A polyline through the points on a layer of its own (other fixtures bind to it).
+CPolylineObject* AddFixturePolyline(qc::project::CScene& scene,
+                                    std::initializer_list<std::pair<double, double>> points,
+                                    bool closed) {
+    return AddPolyline(scene, points, closed);
+}

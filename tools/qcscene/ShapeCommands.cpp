@@ -6,6 +6,8 @@
 //       Prints each object's id, class and title.
 //   make-fixture polyline DIR
 //       writes DIR/polyline.vproj (PolylineCommands.cpp).
+//   make-fixture text-hello|text-bg|text-path DIR
+//       writes DIR/NAME.vproj (TextFixtures.cpp).
 //   resave IN OUT
 //       opens a project and saves it under another name.
 //   render --project P.vproj --frame F [--picture ID] [--threads N] [--gl] [--no-effects]
@@ -39,8 +41,9 @@
 #include "pixel/image/BufferedImage.h"
 #include "platform/imagekit/ImageKit.h"
 
-// The polyline fixture (PolylineCommands.cpp).
+// The polyline fixture (PolylineCommands.cpp) and the text fixtures (TextFixtures.cpp).
 qc::project::ProjectRef MakePolylineProject();
+qc::project::ProjectRef MakeTextProject(const std::string& name);
 
 namespace {
 
@@ -160,14 +163,19 @@ ProjectRef OpenProject(const std::string& path) {
 }
 
 int MakeFixture(const Args& args) {
-    if (args.size() != 2 || (args[0] != "shapes" && args[0] != "polyline")) {
-        std::fprintf(stderr, "qcscene: make-fixture shapes|polyline DIR\n");
+    const bool text = args.size() == 2 &&
+                      (args[0] == "text-hello" || args[0] == "text-bg" || args[0] == "text-path");
+    if (args.size() != 2 || (args[0] != "shapes" && args[0] != "polyline" && !text)) {
+        std::fprintf(stderr,
+                     "qcscene: make-fixture shapes|polyline|text-hello|text-bg|text-path DIR\n");
         return 2;
     }
     qc::app::RegisterProgramKinds();
     std::error_code ec;
     std::filesystem::create_directories(args[1], ec);
-    ProjectRef project = args[0] == "shapes" ? MakeShapesProject() : MakePolylineProject();
+    ProjectRef project = args[0] == "shapes"     ? MakeShapesProject()
+                         : args[0] == "polyline" ? MakePolylineProject()
+                                                 : MakeTextProject(args[0]);
     const std::string path = (std::filesystem::path(args[1]) / (args[0] + ".vproj")).string();
     if (!project || !qc::SaveFixtureProject(*project, path)) {
         std::fprintf(stderr, "qcscene: make-fixture: cannot write \"%s\"\n", path.c_str());
@@ -335,5 +343,5 @@ int RenderProject(const Args& args) {
 
 } // namespace qcscene
 
-QCSCENE_COMMAND("make-fixture", "shapes|polyline DIR", MakeFixture);
+QCSCENE_COMMAND("make-fixture", "shapes|polyline|text-hello|text-bg|text-path DIR", MakeFixture);
 QCSCENE_COMMAND("resave", "IN OUT", Resave);

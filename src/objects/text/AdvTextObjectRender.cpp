@@ -197,8 +197,10 @@ void CAdvTextObject::PrepareFrame(const FixedRect& frameRect) {
         target->Fill(argb);
     }
     AttachRenderBuffer(*target);
+    // A full pass: the measuring pass laid the text out straight, and only a pass that places
+    // the glyphs again bends them along the path.
     CEditContainer::RecalcLayout(richtext::LayoutRequest{
-        std::uint8_t(m_measured ? 0 : 1), m_measured ? 2 : 0, 0, 0, std::uint8_t(stretch ? 1 : 0),
+        std::uint8_t(m_measured ? 0 : 1), 0, 0, 0, std::uint8_t(stretch ? 1 : 0),
         std::uint8_t(bound ? 1 : 0), nullptr, nullptr});
     if (target != &image)
         temp.StretchTo(image, m_stretchQuality);

@@ -1,0 +1,91 @@
+// The text fixtures of qcscene make-fixture: 320 x 240, 25 fps, one scene of 50 frames on white.
+//   text-hello: "Hello" in Liberation Sans -48, black on a transparent background, the object
+//       fitted to the text at (20, 40).
+//   text-bg: the same text on a solid brush, "TextBgColor" 0x000000FF (red).
+//   text-path: the text bound to an arc polyline (pen "path only") with the default mode (top).
+#include <cmath>
+#include <initializer_list>
+#include <string>
+#include <utility>
+
+#include "media/projectplayback/ExportFixtures.h"
+#include "model/container/ObjectsContainer.h"
+#include "model/objectbase/ObjectFactory.h"
+#include "model/project/Project.h"
+#include "objects/polyline/PolylineObject.h"
+#include "objects/text/AdvTextObject.h"
+
+CPolylineObject* AddFixturePolyline(qc::project::CScene& scene,
+                                    std::initializer_list<std::pair<double, double>> points,
+                                    bool closed);
+
+namespace {
+
+constexpr int kFrames = 50;
+
+CAdvTextObject* AddText(qc::project::CScene& scene, const char16_t* text) {
+    CBaseObject* object = CObjectFactory::Instance().Create(kClassRichText);
+    auto* t = dynamic_cast<CAdvTextObject*>(object);
+    if (!t) {
+        if (object)
+            object->Release();
+        return nullptr;
+    }
+    LOGFONTW font{};
+    font.lfHeight = -48;
+    font.lfWeight = 400;
+    font.lfCharSet = 1;
+    font.lfQuality = 4;
+    richtext::CopyFaceName(u"Liberation Sans", font);
+    t->SetRect(20, 40, 300, 120);
+    t->SetFont(font, -2, false);
+    t->CEditContainer::SetTextColor(0xFF000000u, -1, false);
+    for (const char16_t* c = text; *c; ++c)
+        t->InsertCharWithCurrentStyle(*c, -1, -1, false);
+    t->SetOptimalSize(1);
+    t->SetStartAndDuration(0, kFrames, false);
+    BlendingSettings blending;
+    blending.Mode = 100;
+    t->SetOwnBlending(blending);
+    scene.GetContainer()->Add(t);
+    t->Release();
+    return t;
+}
+
+} // namespace
+
+qc::project::ProjectRef MakeTextProject(const std::string& name) {
+    using qc::project::CProject;
+    qc::project::ProjectRef project = CProject::CreateNew(nullptr, false);
+    project->SetResolution(320, 240);
+    project->SetFrameRate(25);
+    project->SetFrequency(48000);
+    project->SetChannels(2);
+    project->UpdateAudioFormat();
+    project->GetMetaTagsBlock().title = name;
+    qc::project::CScene& scene = qc::AddSolidScene(*project, "Text", kFrames, 0xFFFFFF, true);
+    if (name == "text-path") {
+        // An arc of radius 120 around (160, 230), from the left through the top to the right.
+        CPolylineObject* polyline = AddFixturePolyline(
+            scene,
+            {{40, 230}, {56, 170}, {100, 126}, {160, 110}, {220, 126}, {264, 170}, {280, 230}},
+            false);
+        if (!polyline)
+            return {};
+        if (CBaseParameter* pen = polyline->FindParameter("PenMode"))
+            pen->SetKeyValue(0, std::int32_t(kPenPathOnly));
+        CAdvTextObject* text = AddText(scene, u"Hello");
+        if (!text)
+            return {};
+        text->FindParameter("Text_BindTo")->SetKeyValue(0, std::int32_t(polyline->GetObjectId()));
+        return project;
+    }
+    CAdvTextObject* text = AddText(scene, u"Hello");
+    if (!text)
+        return {};
+    if (name == "text-bg") {
+        text->SetFillBackground(1);
+        text->FindParameter("TextBgColor")->SetKeyValue(0, std::uint32_t(0x000000FF));
+    }
+    return project;
+}

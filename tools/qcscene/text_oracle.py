@@ -1,0 +1,75 @@
+#!/usr/bin/env python3
+"""Checks the text fixtures of qcscene against independent tools.
+
+text-hello: the ink box of the rendered frame (ImageMagick's trim) has the width and height of
+pango-view's rendering of the same text, +-1 px; a resaved project renders the same bytes.
+text-bg: the text object's own picture reads opaque red (ARGB 0xFFFF0000) away from the glyphs.
+text-path: the picture of the text bound to the arc is the arc's box grown by the same margin on
+every side, and it holds ink.
+
+usage: text_oracle.py QCSCENE DIR
+"""
+import os
+import subprocess
+import sys
+
+
+def run(*args):
+    return subprocess.run(args, check=True, capture_output=True, text=True).stdout
+
+
+def ink_box(png, fuzz="1%"):
+    out = run("convert", png, "-fuzz", fuzz, "-trim", "-format", "%@", "info:")
+    size = out.split("+")[0]
+    w, h = size.split("x")
+    return int(w), int(h)
+
+
+def main():
+    qcscene, folder = sys.argv[1], sys.argv[2]
+    os.makedirs(folder, exist_ok=True)
+    ids = {}
+    for name in ("text-hello", "text-bg", "text-path"):
+        for line in run(qcscene, "make-fixture", name, folder).splitlines():
+            object_id, class_id = line.split()[:2]
+            if class_id == "36":
+                ids[name] = object_id
+    p = lambda n: os.path.join(folder, n)
+
+    run(qcscene, "render", "--project", p("text-hello.vproj"), "--frame", "0", "--out", p("o.png"))
+    ours = ink_box(p("o.png"))
+    run("pango-view", "--pixels", "--hinting=none", "--hint-metrics=off", "--subpixel-positions",
+        "--font=Liberation Sans 48", "--markup", "-t",
+        '<span font_features="kern 0">Hello</span>', "-q", "-o", p("pango.png"))
+    theirs = ink_box(p("pango.png"))
+    assert abs(ours[0] - theirs[0]) <= 1 and abs(ours[1] - theirs[1]) <= 1, (ours, theirs)
+
+    run(qcscene, "resave", p("text-hello.vproj"), p("re.vproj"))
+    run(qcscene, "render", "--project", p("text-hello.vproj"), "--frame", "0", "--out", p("a.bgra"))
+    run(qcscene, "render", "--project", p("re.vproj"), "--frame", "0", "--out", p("b.bgra"))
+    assert open(p("a.bgra"), "rb").read() == open(p("b.bgra"), "rb").read(), "resave changed pixels"
+
+    out = run(qcscene, "render", "--project", p("text-bg.vproj"), "--frame", "0", "--picture",
+              ids["text-bg"], "--out", p("bg.bgra"))
+    w, h = (int(v) for v in out.split()[:2])
+    pixels = open(p("bg.bgra"), "rb").read()
+    red = sum(1 for i in range(0, len(pixels), 4) if pixels[i:i + 4] == b"\x00\x00\xff\xff")
+    for x, y in ((0, 0), (w - 1, 0), (0, h - 1), (w - 1, h - 1)):
+        assert pixels[(y * w + x) * 4:(y * w + x) * 4 + 4] == b"\x00\x00\xff\xff", (x, y)
+    assert red > w * h // 2, (red, w * h)
+
+    out = run(qcscene, "render", "--project", p("text-path.vproj"), "--frame", "0", "--picture",
+              ids["text-path"], "--out", p("path.bgra"))
+    w, h, x, y = (int(v) for v in out.split()[:4])
+    # The arc's box: x 40 to 280, y 110 to 230.
+    margin_x = (w - 240) / 2
+    margin_y = (h - 120) / 2
+    assert margin_x == margin_y and margin_x > 1, (w, h)
+    assert x == round((40 - margin_x) * 4096) and y == round((110 - margin_y) * 4096), (x, y)
+    pixels = open(p("path.bgra"), "rb").read()
+    assert any(pixels[i + 3] for i in range(0, len(pixels), 4)), "no ink along the path"
+    print("ok")
+
+
+if __name__ == "__main__":
+    main()
