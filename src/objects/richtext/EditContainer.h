@@ -232,6 +232,10 @@ public:
     void SetParagraphDirection(int rightToLeft, bool& changed, bool recordUndo);
     std::uint32_t SetParagraph(const typeParagraph& paragraph, int index, bool acrossSelection,
                                bool onlyThisChar);
+    // A piece of a text-to-objects conversion placed into the job's target text: one character
+    // (its cell, wrapping off) or a group (the union of the cells collected so far).
+    void PlaceConversionPiece(int index, bool grouped, TextConversionJob& job, bool addLast);
+    static void AddToPieceBounds(TextConversionJob& job, const RECT& rect);
 
     // --- fitting and flow ---
     // Scale fonts, letter spacing and line gaps until the laid-out text fills the design width,

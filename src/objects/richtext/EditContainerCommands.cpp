@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "objects/richtext/EditContainer.h"
+#include "objects/richtext/TextConversionJob.h"
 
 namespace richtext {
 namespace {
@@ -292,6 +293,63 @@ int CEditContainer::MoveCaretVertically(int index, int step) {
     if (i < 1 || i >= length || BreakLeavesLine(i, step, 1))
         return std::max(0, std::min(i, length));
     return CharIndexAtPoint(x, m_chars[size_t(i)].y - m_scrollY, -1, false);
+}
+
+} // namespace richtext
+
+namespace richtext {
+
+// --- conversion pieces ---
+
+void CEditContainer::AddToPieceBounds(TextConversionJob& job, const RECT& rect) {
+    if (!job.hasUnitRect) {
+        job.unitRect = rect;
+        job.hasUnitRect = 1;
+        return;
+    }
+    job.unitRect.left = std::min(job.unitRect.left, rect.left);
+    job.unitRect.top = std::min(job.unitRect.top, rect.top);
+    job.unitRect.right = std::max(job.unitRect.right, rect.right);
+    job.unitRect.bottom = std::max(job.unitRect.bottom, rect.bottom);
+}
+
+void CEditContainer::PlaceConversionPiece(int index, bool grouped, TextConversionJob& job,
+                                          bool addLast) {
+    auto* target = dynamic_cast<CEditContainer*>(job.target);
+    if (!target || target == this || !InText(index) || m_chars.size() != size_t(GetLength()))
+        return;
+    const double l = GetLeft(), t = GetTop();
+    if (!grouped) {
+        RECT cell = GetCharCellRect(index);
+        const typeCharProperties& r = m_chars[size_t(index)];
+        const LONG reach =
+            cell.left + std::max(0, r.letterSpacing < 1 ? 0 : r.letterSpacing) + r.advance;
+        cell.right = std::max(cell.right, reach);
+        target->SetRect(l + cell.left, t + cell.top, l + cell.right, t + cell.bottom);
+        target->SetOverflowMode(0, 0, false);
+        return;
+    }
+    if (job.hasUnitRect) {
+        if (addLast)
+            AddToPieceBounds(job, GetCharCellRect(index));
+        int indent = 0;
+        if (job.Granularity() != 3 && InText(job.unitFirstChar))
+            indent = std::max<int>(0, GetCharCellRect(job.unitFirstChar).left - job.unitRect.left);
+        target->SetRect(l + job.unitRect.left, t + job.unitRect.top, l + job.unitRect.right + 1,
+                        t + job.unitRect.bottom);
+        target->SelectAll();
+        target->m_verticalAlign = kVAlignTop;
+        bool changed = false;
+        target->SetParagraphProperties(kUnchanged, kUnchanged, kUnchanged, kUnchanged, kUnchanged,
+                                       kUnchanged, kUnchanged, kUnchanged, indent, changed);
+        return;
+    }
+    const CRectD source = GetRectF();
+    const typeParagraph paragraph = ParagraphAt(0);
+    target->SetParagraph(paragraph, 0, false, false);
+    target->SetRect(source.left, source.top + GetCharCellRect(index).top, source.right,
+                    source.bottom);
+    target->SetParagraph(paragraph, -1, false, false);
 }
 
 } // namespace richtext

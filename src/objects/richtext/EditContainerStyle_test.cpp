@@ -7,6 +7,7 @@
 
 #include "objects/richtext/EditContainer.h"
 #include "objects/richtext/RichTextTestSupport.h"
+#include "objects/richtext/TextConversionJob.h"
 
 namespace richtext {
 namespace {
@@ -157,6 +158,43 @@ TEST(RichTextStyle, DefaultFontHeightOfAScene) {
     EXPECT_EQ(s.engine.GetFont(s.engine.m_curBaseFontKey).lfHeight, 80);
     EXPECT_EQ(s.engine.GetFont(s.engine.CharAt(0).baseFontKey).lfHeight, -40)
         << "unselected characters keep theirs";
+}
+
+} // namespace
+} // namespace richtext
+
+namespace richtext {
+namespace {
+
+TEST(RichTextConversionPieces, CharacterAndGroupPlacement) {
+    QC_REQUIRE_LIBERATION();
+    Styled source(u"ab cd");
+    source.engine.SetRect(100, 50, 500, 450);
+    source.engine.m_rcEdit = RECT{0, 0, 400, 400};
+    source.engine.RecalcLayout(LayoutRequest{});
+    CEditContainer target;
+    test::SetUpText(target, u"b", test::Mono40(), typeParagraph{}, 400, 400);
+    TextConversionJob job;
+    job.target = &target;
+
+    source.engine.PlaceConversionPiece(1, false, job, false);
+    const RECT cell = source.engine.GetCharCellRect(1);
+    EXPECT_EQ(target.GetLeft(), 100 + cell.left);
+    EXPECT_EQ(target.GetTop(), 50 + cell.top);
+    EXPECT_GE(target.GetRight() - target.GetLeft(), 24) << "at least the advance";
+    EXPECT_EQ(target.ParagraphAt(0).OverflowMode(), 0) << "no wrapping";
+
+    CEditContainer group;
+    test::SetUpText(group, u"cd", test::Mono40(), typeParagraph{}, 400, 400);
+    job.target = &group;
+    job.unitFirstChar = 3;
+    CEditContainer::AddToPieceBounds(job, source.engine.GetCharCellRect(3));
+    source.engine.PlaceConversionPiece(4, true, job, true);
+    const RECT c3 = source.engine.GetCharCellRect(3), c4 = source.engine.GetCharCellRect(4);
+    EXPECT_EQ(group.GetLeft(), 100 + c3.left);
+    EXPECT_EQ(group.GetRight(), 100 + c4.right + 1);
+    EXPECT_EQ(group.m_verticalAlign, kVAlignTop);
+    EXPECT_EQ(group.ParagraphAt(0).firstLineIndent, 0);
 }
 
 } // namespace
