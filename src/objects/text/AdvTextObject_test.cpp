@@ -245,6 +245,59 @@ TEST(TextObject, OverflowBarGeometry) {
     EXPECT_FALSE(object.OverflowBarsActive()) << "not editing";
 }
 
+// Holds every drag it is asked for.
+class CRecordingDragHost : public qc::model::IScrollDragHost {
+public:
+    bool BeginDrag(qc::model::IScrollDragTarget* target, bool horizontal) override {
+        targets.push_back(target);
+        horizontals.push_back(horizontal);
+        return true;
+    }
+    std::vector<qc::model::IScrollDragTarget*> targets;
+    std::vector<bool> horizontals;
+};
+
+TEST(TextObject, OverflowBarDragsAndTheSetting) {
+    QC_REQUIRE_LIBERATION();
+    CRecordingDragHost host;
+    qc::model::SetScrollDragHost(&host);
+    CAdvTextObject object;
+    object.SetRect(0, 0, 200, 100);
+    object.m_autoSize = 0;
+    SetUpText(object, std::u16string(40, u'w'), Mono40(), richtext::typeParagraph{}, 200, 100);
+    object.BeginTextEditing();
+    object.m_rcEdit = RECT{0, 0, 200, 100};
+    object.m_textExtent = RECT{0, 0, 1200, 100};
+    object.m_scrollX = 0;
+    ASSERT_TRUE(object.OverflowBarsActive());
+    // A press on the horizontal thumb (bottom-left corner, margin 2) starts a drag.
+    EXPECT_TRUE(object.OnLButtonDown(0, POINT{5, 96}));
+    ASSERT_EQ(host.targets.size(), 1u);
+    EXPECT_TRUE(host.horizontals[0]);
+    EXPECT_EQ(object.m_scrollDrag, 1);
+    object.m_rcEdit = RECT{0, 0, 200, 100};
+    object.m_textExtent = RECT{0, 0, 1200, 100};
+    object.ScrollDragTo(91); // ratio 0.182: 91 pixels of thumb are 500 of text
+    EXPECT_EQ(object.m_scrollX, 500);
+    EXPECT_FALSE(object.OnLButtonUp()) << "the release ends the drag";
+    EXPECT_EQ(object.m_scrollDrag, -1);
+    EXPECT_TRUE(object.OnLButtonUp()) << "without a drag the release goes on";
+
+    // Range 0: a drag moves nothing.
+    object.m_textExtent = RECT{0, 0, 200, 100};
+    object.m_scrollDrag = 1;
+    object.m_scrollDragOrigin = 0;
+    object.m_scrollX = 0;
+    object.ScrollDragTo(50);
+    EXPECT_EQ(object.m_scrollX, 0);
+    object.OnLButtonUp();
+
+    object.m_scrollBehindCursor = 0;
+    EXPECT_FALSE(object.OverflowBarsActive()) << "\"ScrollTextBehindCursor\" off";
+    qc::model::SetScrollDragHost(nullptr);
+    EXPECT_FALSE(object.OverflowBarsActive());
+}
+
 } // namespace
 
 namespace {
