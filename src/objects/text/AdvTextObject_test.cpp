@@ -7,6 +7,8 @@
 #include <memory>
 
 #include "TestEnvironment.h"
+#include "model/container/ObjectsContainer.h"
+#include "model/entities/UndoItem.h"
 #include "model/objectbase/ObjectTestDoubles.h"
 #include "model/params/TemplateSettings.h"
 #include "objects/polyline/PolylineObject.h"
@@ -338,6 +340,28 @@ TEST(TextObjectToolbar, QueriesAndApplyOperations) {
     EXPECT_EQ(object.CurrentStyle().letterSpacing, 9);
     EXPECT_EQ(object.GetSelectionLetterSpacing(mixed), 9);
     EXPECT_FALSE(mixed);
+}
+
+} // namespace
+
+namespace {
+
+TEST(TextObject, OneSceneUndoEntryPerToolbarOperation) {
+    CObjectsContainer container;
+    container.SetUndoLimit(10);
+    auto* text = new CAdvTextObject();
+    container.Add(text);
+    SetUpText(*text, u"abcd", Mono40(), richtext::typeParagraph{}, 300, 100);
+    const int before = container.GetUndoCount();
+    text->SetSelectionLetterSpacing(4);
+    EXPECT_EQ(container.GetUndoCount(), before + 1)
+        << "one entry for four characters and the style";
+    EXPECT_TRUE(container.IsModified());
+    text->SetSelectionSkew(-20);
+    EXPECT_EQ(container.GetUndoCount(), before + 2);
+    text->m_suppressUndo = 1;
+    text->SetSelectionSkew(0);
+    EXPECT_EQ(container.GetUndoCount(), before + 2) << "suppressed";
 }
 
 } // namespace
