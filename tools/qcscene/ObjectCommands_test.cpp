@@ -20,6 +20,7 @@ TEST(QcsceneObjects, FactoryListsTheWholeTable) {
     EXPECT_NE(r.out.find("0\tCBaseObject\tregistered\n"), std::string::npos);
     EXPECT_NE(r.out.find("100\tCLayerObject\tregistered\n"), std::string::npos);
     EXPECT_NE(r.out.find("1\tCSpriteObject\tnot yet built\n"), std::string::npos);
+    EXPECT_NE(r.out.find("36\tCAdvTextObject\tregistered\n"), std::string::npos);
 }
 
 TEST(QcsceneObjects, DefaultLayerStoresOnlyTheEmptyArray) {

@@ -10,6 +10,7 @@
 
 #include "base/appparams/AppParameters.h"
 #include "base/fonts/FontFamilyDesc.h"
+#include "base/langstrings/LanguageManager.h"
 #include "base/objectkinds/ObjectKinds.h"
 #include "model/container/ObjectsContainer.h"
 #include "model/entities/UndoItem.h"
@@ -33,6 +34,18 @@ template <class T> T* Add(CAdvTextObject& object, std::unique_ptr<T> p) {
 
 constexpr const char* kBindingChildren[] = {"Text_BindToMode", "TextFillCurve", "TextExtBound",
                                             "TextPreserveX", "TextApprox"};
+
+// An item captioned by a language string (id) or key, else by its English text.
+void AddItemText(CParameterEnum* list, int id, const char* key, const char* english,
+                 std::int32_t value) {
+    std::string caption;
+    auto& language = qc::base::CLanguageManager::Instance();
+    if (id > 0)
+        language.TryGetStringById(std::uint32_t(id), caption);
+    else
+        language.TryGetStringByKey(key, caption);
+    list->AddItem(caption.empty() ? english : caption, value);
+}
 
 void SetHidden(CBaseParameter* p, bool hidden) {
     if (!p)
@@ -67,7 +80,8 @@ void CAdvTextObject::CreateParameters() {
     settings->SetTextsById(26270);
     auto* fill =
         Add(*this, std::make_unique<CParameterEnum>(settings, 0, "TextFillBackground", "Brush"));
-    fill->AddItemById(28153, 0)->AddItemById(28154, 1);
+    AddItemText(fill, 28153, nullptr, "Transparent", 0);
+    AddItemText(fill, 28154, nullptr, "Solid", 1);
     fill->SetTextsById(26080);
     fill->SetState(kStateExpanded, true);
     Add(*this, std::make_unique<CParameterComplexColor>(fill, 0, "TextBgColor", "Color"))
@@ -80,11 +94,11 @@ void CAdvTextObject::CreateParameters() {
     if (bind) {
         auto* mode =
             Add(*this, std::make_unique<CParameterEnum>(bind, 1, "Text_BindToMode", "Mode"));
-        mode->AddItemById(26279, 1)
-            ->AddItemById(26280, 2)
-            ->AddItemById(26281, 0)
-            ->AddItemByKey("AdvTextObject.BetweenPolylines", 3)
-            ->AddItemByKey("AdvTextObject.BetweenPolylines2", 4);
+        AddItemText(mode, 26279, nullptr, "Top", 1);
+        AddItemText(mode, 26280, nullptr, "Center", 2);
+        AddItemText(mode, 26281, nullptr, "Bottom", 0);
+        AddItemText(mode, 0, "AdvTextObject.BetweenPolylines", "Between polylines", 3);
+        AddItemText(mode, 0, "AdvTextObject.BetweenPolylines2", "Between polylines 2", 4);
         mode->SetTextsById(27402);
         mode->SetState(kStateExpanded, true);
         auto* second = Add(
@@ -100,7 +114,8 @@ void CAdvTextObject::CreateParameters() {
             ->SetTextsByKey("AdvTextObject.PreserveX");
         auto* approx =
             Add(*this, std::make_unique<CParameterEnum>(bind, 0, "TextApprox", "Approximation"));
-        approx->AddItemByKey("Quality.FastProcessing", 0)->AddItemByKey("Quality.HighQuality", 2);
+        AddItemText(approx, 0, "Quality.FastProcessing", "Fast processing", 0);
+        AddItemText(approx, 0, "Quality.HighQuality", "High quality", 2);
         approx->SetTextsByKey("Quality.Approximation");
     }
     Add(*this, std::make_unique<CParameterButton>(settings, 0, "TextSetOptimal",
@@ -208,11 +223,7 @@ void CAdvTextObject::FillBindingItems() {
     if (!bind)
         return;
     bind->ClearItems();
-    bind->AddItemByKey("Common.BindNone", -1);
-    if (bind->GetItemCaption(0).empty()) {
-        bind->ClearItems();
-        bind->AddItem("None", -1);
-    }
+    AddItemText(bind, 0, "Common.BindNone", "None", -1);
     IObjectsContainer* container = GetContainer();
     CLayersCollection* all = container ? container->GetLayersCollection() : nullptr;
     if (all) {

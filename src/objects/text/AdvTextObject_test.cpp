@@ -10,6 +10,7 @@
 #include "model/container/ObjectsContainer.h"
 #include "model/entities/UndoItem.h"
 #include "model/objectbase/ObjectTestDoubles.h"
+#include "model/params/ParameterLong.h"
 #include "model/params/TemplateSettings.h"
 #include "objects/polyline/PolylineObject.h"
 #include "objects/richtext/RichTextTestSupport.h"
@@ -62,6 +63,11 @@ TEST(TextObject, ClassAndFactory) {
     EXPECT_EQ(Value(*text, "Text_BindTo"), -1);
     EXPECT_EQ(Value(*text, "Text_BindToMode"), 1);
     EXPECT_EQ(text->m_autoSize, 1);
+    auto* brush = dynamic_cast<CParameterEnum*>(text->FindParameter("TextFillBackground"));
+    ASSERT_NE(brush, nullptr);
+    ASSERT_EQ(brush->GetItemCount(), 2);
+    EXPECT_FALSE(brush->GetItemCaption(1).empty()) << "\"Solid\" or its language text";
+    EXPECT_EQ(text->FindParameter("TextSettings")->GetCaption().empty(), false);
 }
 
 TEST(TextObject, BindingRowsFollowTheChoice) {
