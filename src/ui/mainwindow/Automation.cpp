@@ -526,7 +526,25 @@ std::string RunAnswer(const AutomationRequest& request) {
         return Ok();
     }
     if (kind == "file") {
-        answers.QueueFile(std::vector<std::string>(request.args.begin() + 1, request.args.end()));
+        // Leading options set the file type and the dialog's first check box and choice list.
+        wk::ModalAnswers::File file;
+        size_t i = 1;
+        for (; i + 1 < request.args.size(); i += 2) {
+            const std::string& opt = request.args[i];
+            if (opt != "--type" && opt != "--check" && opt != "--choice")
+                break;
+            if (!ParseNumber(request.args[i + 1], 0, INT32_MAX, n))
+                return AutomationError(
+                    "answer file [--type <n>] [--check 0|1] [--choice <n>] <path>...");
+            if (opt == "--type")
+                file.filterIndex = int(n);
+            else if (opt == "--check")
+                file.check = n != 0;
+            else
+                file.choice = int(n);
+        }
+        file.paths.assign(request.args.begin() + std::ptrdiff_t(i), request.args.end());
+        answers.QueueFileAnswer(std::move(file));
         return Ok();
     }
     if (kind == "modal") {

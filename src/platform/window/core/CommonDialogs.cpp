@@ -503,10 +503,12 @@ INT_PTR FileDialog::DoModal() {
         QC_LOG_ERROR("no backend: file dialog not shown");
         return IDCANCEL;
     }
-    if (std::vector<std::string> paths; ModalAnswers::Get().TakeFile(paths)) {
-        if (paths.empty())
+    if (ModalAnswers::File answer; ModalAnswers::Get().TakeFile(answer)) {
+        if (answer.paths.empty())
             return IDCANCEL;
-        SetResult(std::move(paths), m_nFilterIndex);
+        ApplyCustomAnswer(*this, answer.check, answer.choice);
+        SetResult(std::move(answer.paths),
+                  answer.filterIndex > 0 ? answer.filterIndex : m_nFilterIndex);
         return IDOK;
     }
     return app->GetBackend()->RunFileDialog(*this);
@@ -530,6 +532,69 @@ void FileDialog::SetResult(std::vector<std::string> paths, int filterIndex) {
         for (auto& p : m_Paths)
             if (std::filesystem::path(p).extension().empty())
                 p += "." + m_strDefExt;
+}
+
+bool FileDialog::AddCheckBox(UINT id, const std::string& text, bool checked) {
+    if (!m_bCustomizable)
+        return false;
+    for (const auto& c : m_Custom)
+        if (c.id == id)
+            return false;
+    CustomControl c;
+    c.kind = CustomControl::Kind::Check;
+    c.id = id;
+    c.text = text;
+    c.checked = checked;
+    m_Custom.push_back(std::move(c));
+    return true;
+}
+
+bool FileDialog::AddChoice(UINT id, const std::string& label, std::vector<std::string> items,
+                           int selection) {
+    if (!m_bCustomizable)
+        return false;
+    for (const auto& c : m_Custom)
+        if (c.id == id)
+            return false;
+    CustomControl c;
+    c.kind = CustomControl::Kind::Choice;
+    c.id = id;
+    c.text = label;
+    c.items = std::move(items);
+    c.selection = selection;
+    m_Custom.push_back(std::move(c));
+    return true;
+}
+
+bool FileDialog::GetCheckState(UINT id, bool& checked) const {
+    for (const auto& c : m_Custom)
+        if (c.id == id && c.kind == CustomControl::Kind::Check) {
+            checked = c.checked;
+            return true;
+        }
+    return false;
+}
+
+bool FileDialog::GetChoice(UINT id, int& selection) const {
+    for (const auto& c : m_Custom)
+        if (c.id == id && c.kind == CustomControl::Kind::Choice) {
+            selection = c.selection;
+            return true;
+        }
+    return false;
+}
+
+void ApplyCustomAnswer(FileDialog& dialog, std::optional<bool> check, std::optional<int> choice) {
+    // An answer sets the first check box and the first choice; others keep their state.
+    for (auto& c : dialog.CustomControls()) {
+        if (check && c.kind == FileDialog::CustomControl::Kind::Check) {
+            c.checked = *check;
+            check.reset();
+        } else if (choice && c.kind == FileDialog::CustomControl::Kind::Choice) {
+            c.selection = *choice;
+            choice.reset();
+        }
+    }
 }
 
 std::string FileDialog::GetPathName() const {

@@ -3,6 +3,7 @@
 // responders in tests); the data and the parsing of what callers pass live here.
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -197,12 +198,39 @@ public:
     // The backend (or a test responder) hands back the chosen paths and filter.
     void SetResult(std::vector<std::string> paths, int filterIndex);
 
+    // Controls added to the system dialog: a check box, or a choice list with a label in front.
+    struct CustomControl {
+        enum class Kind { Check, Choice } kind = Kind::Check;
+        UINT id = 0;
+        std::string text; // the check box's label, or the choice's label
+        std::vector<std::string> items;
+        bool checked = false;
+        int selection = -1;
+    };
+    // False when the dialog cannot take custom controls (then nothing was added) or the id is
+    // taken.
+    bool AddCheckBox(UINT id, const std::string& text, bool checked);
+    bool AddChoice(UINT id, const std::string& label, std::vector<std::string> items,
+                   int selection);
+    // The state after the dialog ended (as added before it ran); false for an unknown id.
+    bool GetCheckState(UINT id, bool& checked) const;
+    bool GetChoice(UINT id, int& selection) const;
+    const std::vector<CustomControl>& GetCustomControls() const { return m_Custom; }
+    std::vector<CustomControl>& CustomControls() { return m_Custom; }
+    // Whether custom controls can be added (tests switch it off to play a dialog without them).
+    bool m_bCustomizable = true;
+
     // "Text (*.txt)|*.txt|All (*.*)|*.*||" into pairs; a missing pattern part drops that entry.
     static std::vector<Filter> ParseFilter(const std::string& mfcFilter);
 
 private:
     std::vector<std::string> m_Paths;
+    std::vector<CustomControl> m_Custom;
 };
+
+// Sets what a user answer says about the custom controls: the first check box and the first
+// choice list take the values given.
+void ApplyCustomAnswer(FileDialog& dialog, std::optional<bool> check, std::optional<int> choice);
 
 // The platform's folder picker: the folder it opens with, and the folder chosen.
 class FolderDialog {

@@ -9,6 +9,7 @@
 #include "platform/win/MulDiv.h"
 #include "platform/win/Text.h"
 #include "platform/window/core/App.h"
+#include "platform/window/core/CommonDialogs.h"
 #include "platform/window/core/MaskEngine.h"
 #include "platform/window/core/Menu.h"
 #include "platform/window/core/PaintCanvas.h"
@@ -506,6 +507,20 @@ LRESULT TreeViewProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
     return GenericDefWindowProc(h, msg, w, l);
 }
 
+LRESULT HyperLinkProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
+    WindowData* d = FindWindowData(h);
+    EnsureState<HyperLinkState>(d);
+    if (msg == WM_LBUTTONUP && !ToolkitActs(d)) {
+        user::ClickLink(h);
+        return 0;
+    }
+    if (msg == WM_PAINT && d->drawnPeer) {
+        PaintDrawnText(h, WM_CTLCOLORSTATIC, gfx::DT_LEFT | gfx::DT_SINGLELINE, false, false);
+        return 0;
+    }
+    return GenericDefWindowProc(h, msg, w, l);
+}
+
 void SetBuddyText(RangeState& s, HWND spin) {
     WindowData* d = FindWindowData(spin);
     if (!d || !(d->style & UDS_SETBUDDYINT) || !s.buddy)
@@ -719,6 +734,7 @@ void RegisterControlClasses() {
         WindowRegistry::RegisterClassProc(kScrollBarClass, ScrollBarProc, true);
         WindowRegistry::RegisterClassProc(kStatusBarClass, StatusBarProc, true);
         WindowRegistry::RegisterClassProc(kDialogClass, DialogProc, false);
+        WindowRegistry::RegisterClassProc(kHyperLinkClass, HyperLinkProc, true);
     });
 }
 
@@ -846,6 +862,31 @@ void TreeKeyDown(HWND h, int vk) {
     nm.hdr.code = TVN_KEYDOWN;
     nm.wVKey = WORD(vk);
     NotifyParent(h, nm.hdr);
+}
+
+void CheckTreeItem(HWND h, HTREEITEM item, bool checked) {
+    WindowData* d = FindWindowData(h);
+    auto* s = GetControlState<TreeState>(h);
+    if (!d || !s || (d->style & WS_DISABLED) || !s->nodes.count(item))
+        return;
+    s->nodes[item].checked = checked;
+    SyncPeer(h, SyncState);
+    NMTREEVIEW nm;
+    nm.hdr.code = TVN_ITEMCHECKED;
+    nm.action = checked ? 1 : 0;
+    nm.itemNew = item;
+    NotifyParent(h, nm.hdr);
+}
+
+void ClickLink(HWND h) {
+    WindowData* d = FindWindowData(h);
+    if (!d || (d->style & WS_DISABLED))
+        return;
+    // The state is read before the parent runs: its handler may close the dialog.
+    const HyperLinkState s = EnsureState<HyperLinkState>(d);
+    NotifyParentCommand(h, STN_CLICKED);
+    if (s.shellOpen)
+        ShellOpen(s.url);
 }
 
 void Activate(HWND h, int index) {
@@ -1662,6 +1703,48 @@ HTREEITEM TreeCtrl::GetClickedItem() const {
 int TreeCtrl::GetCount() const {
     auto* s = GetControlState<TreeState>(m_hWnd);
     return s ? int(s->nodes.size()) : 0;
+}
+
+BOOL TreeCtrl::SetCheck(HTREEITEM item, BOOL checked) {
+    auto* s = GetControlState<TreeState>(m_hWnd);
+    if (!s || !s->nodes.count(item))
+        return FALSE;
+    s->nodes[item].checked = checked != FALSE;
+    SyncPeer(m_hWnd, SyncState);
+    return TRUE;
+}
+
+BOOL TreeCtrl::GetCheck(HTREEITEM item) const {
+    auto* s = GetControlState<TreeState>(m_hWnd);
+    if (!s || !s->nodes.count(item))
+        return FALSE;
+    return s->nodes.at(item).checked ? TRUE : FALSE;
+}
+
+// ---- HyperLink
+
+void HyperLink::SetURL(const std::string& url) {
+    EnsureState<HyperLinkState>(FindWindowData(m_hWnd)).url = url;
+    SyncPeer(m_hWnd, SyncState);
+}
+
+std::string HyperLink::GetURL() const {
+    auto* s = GetControlState<HyperLinkState>(m_hWnd);
+    return s ? s->url : std::string();
+}
+
+void HyperLink::SetTipText(const std::string& tip) {
+    EnsureState<HyperLinkState>(FindWindowData(m_hWnd)).tip = tip;
+    SyncPeer(m_hWnd, SyncState);
+}
+
+std::string HyperLink::GetTipText() const {
+    auto* s = GetControlState<HyperLinkState>(m_hWnd);
+    return s ? s->tip : std::string();
+}
+
+void HyperLink::EnableShellOpen(bool on) {
+    EnsureState<HyperLinkState>(FindWindowData(m_hWnd)).shellOpen = on;
 }
 
 // ---- SpinButton, SliderCtrl, Progress

@@ -33,6 +33,7 @@ inline constexpr const char* kProgressClass = "msctls_progress32";
 inline constexpr const char* kScrollBarClass = "ScrollBar";
 inline constexpr const char* kStatusBarClass = "msctls_statusbar32";
 inline constexpr const char* kDialogClass = "#32770";
+inline constexpr const char* kHyperLinkClass = "SysLink";
 
 using HTREEITEM = std::uintptr_t;
 constexpr HTREEITEM TVI_ROOT = HTREEITEM(-0x10000);
@@ -109,6 +110,7 @@ struct TreeState : ControlState {
         bool bold = false;
         COLORREF color = CLR_DEFAULT;
         int image = -1, selectedImage = -1; // indexes into the image list (-1: none)
+        bool checked = false; // the item's check box (trees with TVS_CHECKBOXES)
         std::vector<HTREEITEM> children;
     };
     std::map<HTREEITEM, Node> nodes;
@@ -118,6 +120,19 @@ struct TreeState : ControlState {
     std::vector<gfx::Image> images; // the normal image list, pictures of one size
     HTREEITEM next = 1;
 };
+
+// A link: its text is the window text; a click notifies the parent (STN_CLICKED) and opens the
+// target with the desktop's handler only when the link is told to.
+struct HyperLinkState : ControlState {
+    std::string url;
+    std::string tip;
+    bool shellOpen = false;
+};
+
+// A tree item's check box was toggled by the user (WM_NOTIFY to the tree's parent; NMTREEVIEW with
+// itemNew the item, action 1 checked, 0 cleared).
+constexpr UINT TVN_ITEMCHECKED = UINT(-24);
+constexpr DWORD TVS_CHECKBOXES = 0x0100;
 
 struct RangeState : ControlState {
     int lo = 0;
@@ -177,6 +192,8 @@ void SelectTreeItem(HWND tree, HTREEITEM item);
 // key pressed in a tree (TVN_KEYDOWN).
 void ClickTree(HWND tree, HTREEITEM item, UINT code);
 void TreeKeyDown(HWND tree, int vk);
+void CheckTreeItem(HWND tree, HTREEITEM item, bool checked); // the item's check box
+void ClickLink(HWND link);
 void Activate(HWND list, int index);       // double click on a row
 void Spin(HWND upDown, int delta);         // arrow of an up-down control
 void Scroll(HWND bar, UINT code, int pos); // slider or scroll bar moved by the user
@@ -352,6 +369,22 @@ public:
     int GetImageCount() const;
     BOOL SetItemImage(HTREEITEM item, int image, int selectedImage);
     BOOL GetItemImage(HTREEITEM item, int& image, int& selectedImage) const;
+    // The item's check box (shown with TVS_CHECKBOXES); set by the program, nobody is told.
+    BOOL SetCheck(HTREEITEM item, BOOL checked = TRUE);
+    BOOL GetCheck(HTREEITEM item) const;
+};
+
+class HyperLink : public Wnd {
+public:
+    BOOL Create(const std::string& text, DWORD style, const RECT& r, Wnd* parent, UINT id) {
+        return Wnd::Create(kHyperLinkClass, text, style, r, parent, id);
+    }
+    void SetURL(const std::string& url);
+    std::string GetURL() const;
+    void SetTipText(const std::string& tip);
+    std::string GetTipText() const;
+    // Whether a click also opens the target with the desktop's handler (off by default).
+    void EnableShellOpen(bool on);
 };
 
 class SpinButton : public Wnd {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/gfx/Canvas.h"
+#include "platform/window/core/ModalAnswers.h"
 #include "platform/window/headless/Harness.h"
 
 namespace wk {
@@ -444,6 +445,75 @@ TEST(StatusBarTest, ButtonPanesSendCommandsAndSliderPanesNotify) {
     bar.SetSliderPos(slider, -5);
     EXPECT_EQ(bar.GetSliderPos(slider), 0);
     h.SetDpi(96);
+}
+
+} // namespace
+} // namespace wk
+
+namespace wk {
+namespace {
+
+TEST_F(ControlsTest, LinkClickReachesTheParentAndOpensOnlyWhenTold) {
+    std::vector<std::string> opened;
+    SetShellOpenRunner([&](const std::vector<std::string>& argv) {
+        opened.push_back(argv.back());
+        return true;
+    });
+    HyperLink mail, web;
+    ASSERT_TRUE(mail.Create("support@x", WS_CHILD | WS_VISIBLE, RECT{0, 0, 80, 20}, &parent, 7));
+    ASSERT_TRUE(web.Create("site", WS_CHILD | WS_VISIBLE, RECT{0, 30, 80, 50}, &parent, 8));
+    mail.SetURL("mailto:support@x");
+    web.SetURL("https://example.org/");
+    web.EnableShellOpen(true);
+    user::ClickLink(mail);
+    user::ClickLink(web);
+    SetShellOpenRunner(nullptr);
+    ASSERT_EQ(parent.Count(WM_COMMAND, STN_CLICKED), 2);
+    EXPECT_EQ(parent.Of(WM_COMMAND, STN_CLICKED)[0].id, 7u);
+    EXPECT_EQ(opened, std::vector<std::string>{"https://example.org/"});
+}
+
+TEST_F(ControlsTest, TreeCheckBoxesTellTheParentOnlyWhenTheUserTogglesThem) {
+    TreeCtrl tree;
+    ASSERT_TRUE(tree.Create(WS_CHILD | WS_VISIBLE | TVS_CHECKBOXES, RECT{0, 0, 100, 100}, &parent,
+                            9));
+    const HTREEITEM a = tree.InsertItem("a");
+    tree.SetCheck(a, TRUE);
+    EXPECT_TRUE(tree.GetCheck(a));
+    EXPECT_EQ(parent.Count(WM_NOTIFY, TVN_ITEMCHECKED), 0);
+    user::CheckTreeItem(tree, a, false);
+    EXPECT_FALSE(tree.GetCheck(a));
+    EXPECT_EQ(parent.Count(WM_NOTIFY, TVN_ITEMCHECKED), 1);
+    EXPECT_FALSE(tree.GetCheck(12345)); // unknown item
+}
+
+TEST(FileDialogCustomControls, AnswerSetsTheFirstCheckBoxAndChoice) {
+    Harness h;
+    FileDialog fd(true, "", "", 0, "A|*.a||");
+    ASSERT_TRUE(fd.AddCheckBox(2020, "Remember", false));
+    EXPECT_FALSE(fd.AddCheckBox(2020, "again", true)); // id taken
+    ASSERT_TRUE(fd.AddChoice(2249, "Code page: ", {"Auto", "UTF-8", "Unicode"}, 0));
+    h.AnswerFile({"/x.a"}, 1, true, 2);
+    ASSERT_EQ(fd.DoModal(), IDOK);
+    bool checked = false;
+    int choice = -1;
+    EXPECT_TRUE(fd.GetCheckState(2020, checked));
+    EXPECT_TRUE(checked);
+    EXPECT_TRUE(fd.GetChoice(2249, choice));
+    EXPECT_EQ(choice, 2);
+    EXPECT_FALSE(fd.GetChoice(2020, choice));
+    // Queued answers (the automation channel's) carry the same.
+    ModalAnswers::File answer;
+    answer.paths = {"/y.a"};
+    answer.filterIndex = 1;
+    answer.check = false;
+    ModalAnswers::Get().QueueFileAnswer(answer);
+    ASSERT_EQ(fd.DoModal(), IDOK);
+    fd.GetCheckState(2020, checked);
+    EXPECT_FALSE(checked);
+    FileDialog plain(true);
+    plain.m_bCustomizable = false;
+    EXPECT_FALSE(plain.AddCheckBox(1, "x", true));
 }
 
 } // namespace

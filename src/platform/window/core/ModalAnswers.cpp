@@ -19,8 +19,14 @@ void ModalAnswers::QueueTask(INT_PTR button, bool check) {
 }
 
 void ModalAnswers::QueueFile(std::vector<std::string> paths) {
+    File answer;
+    answer.paths = std::move(paths);
+    QueueFileAnswer(std::move(answer));
+}
+
+void ModalAnswers::QueueFileAnswer(File answer) {
     std::lock_guard lock(m_Mutex);
-    m_Files.push_back(std::move(paths));
+    m_Files.push_back(std::move(answer));
 }
 
 void ModalAnswers::QueueModal(std::string className, INT_PTR result, std::string json) {
@@ -54,6 +60,14 @@ bool ModalAnswers::TakeTask(Task& out) {
 }
 
 bool ModalAnswers::TakeFile(std::vector<std::string>& out) {
+    File answer;
+    if (!TakeFile(answer))
+        return false;
+    out = std::move(answer.paths);
+    return true;
+}
+
+bool ModalAnswers::TakeFile(File& out) {
     std::lock_guard lock(m_Mutex);
     return TakeFront(m_Files, out);
 }
@@ -84,9 +98,9 @@ std::vector<std::string> ModalAnswers::Describe() const {
     std::vector<std::string> lines;
     for (const Task& t : m_Tasks)
         lines.push_back("task " + std::to_string(t.button) + (t.check ? " check" : ""));
-    for (const auto& paths : m_Files) {
+    for (const File& f : m_Files) {
         std::string line = "file";
-        for (const std::string& p : paths)
+        for (const std::string& p : f.paths)
             line += " " + p;
         lines.push_back(line);
     }

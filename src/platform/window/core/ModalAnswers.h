@@ -6,6 +6,7 @@
 
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,9 +28,19 @@ public:
         std::string json; // values the dialog takes before it ends (OnAutomationAnswer)
     };
 
+    // A file dialog's answer: the paths (none: cancelled), the file type (1-based; 0 keeps the
+    // dialog's), and the state of its first check box and first choice list when given.
+    struct File {
+        std::vector<std::string> paths;
+        int filterIndex = 0;
+        std::optional<bool> check;
+        std::optional<int> choice;
+    };
+
     void QueueTask(INT_PTR button, bool check);
     // No paths: the file dialog is cancelled.
     void QueueFile(std::vector<std::string> paths);
+    void QueueFileAnswer(File answer);
     void QueueModal(std::string className, INT_PTR result, std::string json);
     // 0: the menu is dismissed.
     void QueueMenu(UINT id);
@@ -37,6 +48,7 @@ public:
 
     bool TakeTask(Task& out);
     bool TakeFile(std::vector<std::string>& out);
+    bool TakeFile(File& out);
     // The first queued answer for a dialog of this class (its demangled type name).
     bool TakeModal(const std::string& typeName, Modal& out);
     bool TakeMenu(UINT& out);
@@ -49,7 +61,7 @@ public:
 private:
     mutable std::mutex m_Mutex;
     std::deque<Task> m_Tasks;
-    std::deque<std::vector<std::string>> m_Files;
+    std::deque<File> m_Files;
     std::deque<Modal> m_Modals;
     std::deque<UINT> m_Menus;
     std::deque<COLORREF> m_Colors;

@@ -224,11 +224,12 @@ void Harness::AnswerTask(INT_PTR id, bool check) {
 void Harness::AnswerTask(std::function<INT_PTR(TaskDialog&)> fn) {
     m_TaskAnswers.push_back(std::move(fn));
 }
-void Harness::AnswerFile(std::vector<std::string> paths, int filterIndex) {
-    m_FileAnswers.push_back(FileAnswer{true, std::move(paths), filterIndex});
+void Harness::AnswerFile(std::vector<std::string> paths, int filterIndex, std::optional<bool> check,
+                         std::optional<int> choice) {
+    m_FileAnswers.push_back(FileAnswer{true, std::move(paths), filterIndex, check, choice});
 }
 void Harness::CancelFile() {
-    m_FileAnswers.push_back(FileAnswer{false, {}, 1});
+    m_FileAnswers.push_back(FileAnswer{false, {}, 1, std::nullopt, std::nullopt});
 }
 void Harness::AnswerColor(COLORREF color) {
     m_ColorAnswers.push_back(color);
@@ -346,6 +347,7 @@ INT_PTR Harness::RunFolderDialog(FolderDialog& dialog) {
 }
 
 INT_PTR Harness::RunFileDialog(FileDialog& dialog) {
+    m_ShownFiles.push_back(ShownFileDialog{dialog.m_nFilterIndex, dialog.GetCustomControls()});
     if (m_FileAnswers.empty()) {
         ++m_Unanswered;
         QC_LOG_ERROR("file dialog not answered: IDCANCEL");
@@ -357,6 +359,7 @@ INT_PTR Harness::RunFileDialog(FileDialog& dialog) {
         return IDCANCEL;
     if (a.paths.size() > 1 && !(dialog.m_dwFlags & OFN_ALLOWMULTISELECT))
         a.paths.resize(1);
+    ApplyCustomAnswer(dialog, a.check, a.choice);
     dialog.SetResult(std::move(a.paths), a.filterIndex);
     return IDOK;
 }

@@ -67,7 +67,18 @@ public:
     // The next task dialog returns this id (and reports the check box so).
     void AnswerTask(INT_PTR id, bool check = false);
     void AnswerTask(std::function<INT_PTR(TaskDialog&)> fn);
-    void AnswerFile(std::vector<std::string> paths, int filterIndex = 1);
+    // The next file dialog ends with OK on these paths and file type; check and choice, when
+    // given, are the states of its first check box and first choice list at that moment.
+    void AnswerFile(std::vector<std::string> paths, int filterIndex = 1,
+                    std::optional<bool> check = std::nullopt,
+                    std::optional<int> choice = std::nullopt);
+    // The file dialogs run so far as the user saw them when they opened (file type and custom
+    // controls).
+    struct ShownFileDialog {
+        int filterIndex = 0;
+        std::vector<FileDialog::CustomControl> controls;
+    };
+    const std::vector<ShownFileDialog>& ShownFileDialogs() const { return m_ShownFiles; }
     void CancelFile();
     void AnswerColor(COLORREF color);
     // The folder picker's next answer (empty: cancelled); the folders it was opened with are kept.
@@ -162,7 +173,10 @@ private:
         bool ok;
         std::vector<std::string> paths;
         int filterIndex;
+        std::optional<bool> check;
+        std::optional<int> choice;
     };
+    std::vector<ShownFileDialog> m_ShownFiles;
     std::deque<FileAnswer> m_FileAnswers;
     std::deque<COLORREF> m_ColorAnswers;
     std::deque<std::string> m_FolderAnswers;

@@ -18,12 +18,15 @@
 #include <wx/dnd.h>
 #include <wx/evtloop.h>
 #include <wx/filedlg.h>
+#include <wx/filedlgcustomize.h>
 #include <wx/fontdlg.h>
 #include <wx/frame.h>
 #include <wx/gauge.h>
 #include <wx/hyperlink.h>
-#include <wx/image.h>
+#include <wx/dcmemory.h>
 #include <wx/imaglist.h>
+#include <wx/renderer.h>
+#include <wx/image.h>
 #include <wx/imagpng.h>
 #include <wx/init.h>
 #include <wx/listbox.h>
@@ -448,6 +451,7 @@ public:
 enum class Kind {
     TopLevel,
     Drawn,
+    Hyperlink,
     Hollow, // a transparent child: no widget, the toolkit shows and clicks what lies below
     Static,
     Edit,
@@ -553,6 +557,8 @@ Kind KindOf(WindowData* d) {
     const std::string& c = d->className;
     if (c == kStaticClass)
         return Kind::Static;
+    if (c == kHyperLinkClass)
+        return Kind::Hyperlink;
     if (c == kEditClass)
         return Kind::Edit;
     if (c == kButtonClass) {
@@ -764,6 +770,12 @@ void WxPeer::Create(WindowData* d, wxWindow* parent) {
             win = new DrawnWindow(parent, h, r);
         }
         break;
+    case Kind::Hyperlink:
+        // The toolkit opens nothing itself: a click goes to the layer, which notifies the parent.
+        win = new wxHyperlinkCtrl(parent, wxID_ANY, text.empty() ? wxString(" ") : text,
+                                  wxString("about:blank"), pos, size,
+                                  wxHL_ALIGN_LEFT | wxBORDER_NONE);
+        break;
     case Kind::Static:
         win = new wxStaticText(parent, wxID_ANY, text, pos, size,
                                wxST_NO_AUTORESIZE |
@@ -821,6 +833,22 @@ void WxPeer::Create(WindowData* d, wxWindow* parent) {
         auto* tree =
             new wxTreeCtrl(parent, wxID_ANY, pos, size, wxTR_DEFAULT_STYLE | wxTR_HIDE_ROOT);
         tree->AddRoot("root");
+        if (d->style & TVS_CHECKBOXES) {
+            // Check boxes are the items' state images: 0 clear, 1 ticked.
+            const wxSize box = wxRendererNative::Get().GetCheckBoxSize(tree);
+            auto* images = new wxImageList(box.x, box.y);
+            for (int flags : {0, int(wxCONTROL_CHECKED)}) {
+                wxBitmap bmp(box.x, box.y);
+                {
+                    wxMemoryDC dc(bmp);
+                    dc.SetBackground(*wxWHITE_BRUSH);
+                    dc.Clear();
+                    wxRendererNative::Get().DrawCheckBox(tree, dc, wxRect(box), flags);
+                }
+                images->Add(bmp);
+            }
+            tree->AssignStateImageList(images);
+        }
         win = tree;
         break;
     }
@@ -1174,7 +1202,19 @@ void WxPeer::BindControl() {
         win->Bind(wxEVT_LIST_COL_CLICK,
                   [self](wxListEvent& e) { user::ColumnClick(self, e.GetColumn()); });
         break;
+    case Kind::Hyperlink:
+        win->Bind(wxEVT_HYPERLINK, [self](wxHyperlinkEvent&) { user::ClickLink(self); });
+        break;
     case Kind::Tree:
+        win->Bind(wxEVT_TREE_STATE_IMAGE_CLICK, [self](wxTreeEvent& e) {
+            auto* tree = dynamic_cast<wxTreeCtrl*>(e.GetEventObject());
+            auto* data = tree && e.GetItem().IsOk()
+                             ? dynamic_cast<TreeData*>(tree->GetItemData(e.GetItem()))
+                             : nullptr;
+            auto* s = GetControlState<TreeState>(self);
+            if (data && s && s->nodes.count(data->id))
+                user::CheckTreeItem(self, data->id, !s->nodes.at(data->id).checked);
+        });
         win->Bind(wxEVT_TREE_SEL_CHANGED, [self](wxTreeEvent& e) {
             auto* tree = dynamic_cast<wxTreeCtrl*>(e.GetEventObject());
             auto* data = tree && e.GetItem().IsOk()
@@ -1515,6 +1555,8 @@ void WxPeer::SyncControlState(WindowData* d) {
                             tree->SetItemTextColour(item, wxColour(GetRValue(node.color),
                                                                    GetGValue(node.color),
                                                                    GetBValue(node.color)));
+                        if (tree->GetStateImageList())
+                            tree->SetItemState(item, node.checked ? 1 : 0);
                         add(node.children, item);
                         if (node.expanded)
                             tree->Expand(item);
@@ -1523,6 +1565,13 @@ void WxPeer::SyncControlState(WindowData* d) {
             add(s->roots, tree->GetRootItem());
             if (auto it = treeItems.find(s->selected); it != treeItems.end())
                 tree->SelectItem(it->second);
+        }
+        break;
+    case Kind::Hyperlink:
+        if (auto* s = dynamic_cast<HyperLinkState*>(d->control.get())) {
+            auto* link = static_cast<wxHyperlinkCtrl*>(win);
+            link->SetURL(W(s->url.empty() ? std::string("about:blank") : s->url));
+            link->SetToolTip(W(s->tip));
         }
         break;
     case Kind::Slider:
@@ -1614,6 +1663,48 @@ void AddLinkedText(wxWindow* parent, wxSizer* sizer, const std::string& text, Ta
         row->Add(new wxStaticText(parent, wxID_ANY, W(text.substr(at))));
     sizer->Add(row, 0, wxALL, 4);
 }
+
+// The caller's check boxes and labelled choice lists inside the toolkit's file dialog; their
+// states go back to the caller's dialog when the user accepts.
+class FileDialogHook : public wxFileDialogCustomizeHook {
+public:
+    explicit FileDialogHook(FileDialog& fd) : m_Dialog(fd) {}
+    void AddCustomControls(wxFileDialogCustomize& customizer) override {
+        for (const auto& c : m_Dialog.GetCustomControls()) {
+            if (c.kind == FileDialog::CustomControl::Kind::Check) {
+                wxFileDialogCheckBox* box = customizer.AddCheckBox(W(c.text));
+                box->SetValue(c.checked);
+                m_Checks.push_back({c.id, box});
+            } else {
+                customizer.AddStaticText(W(c.text));
+                wxArrayString items;
+                for (const auto& item : c.items)
+                    items.Add(W(item));
+                std::vector<wxString> list(items.begin(), items.end());
+                wxFileDialogChoice* choice =
+                    customizer.AddChoice(list.size(), list.empty() ? nullptr : list.data());
+                if (c.selection >= 0 && c.selection < int(list.size()))
+                    choice->SetSelection(c.selection);
+                m_Choices.push_back({c.id, choice});
+            }
+        }
+    }
+    void TransferDataFromCustomControls() override {
+        for (auto& c : m_Dialog.CustomControls()) {
+            for (const auto& [id, box] : m_Checks)
+                if (id == c.id)
+                    c.checked = box->GetValue();
+            for (const auto& [id, choice] : m_Choices)
+                if (id == c.id)
+                    c.selection = choice->GetSelection();
+        }
+    }
+
+private:
+    FileDialog& m_Dialog;
+    std::vector<std::pair<UINT, wxFileDialogCheckBox*>> m_Checks;
+    std::vector<std::pair<UINT, wxFileDialogChoice*>> m_Choices;
+};
 
 bool Unattended() {
     const char* v = std::getenv("QUILLCUT_UNATTENDED");
@@ -1955,9 +2046,14 @@ public:
             style |= wxFD_FILE_MUST_EXIST;
         wxWindow* owner =
             fd.m_pParent ? PeerFrame(fd.m_pParent->GetTopLevelParent()->m_hWnd) : nullptr;
+        FileDialogHook hook(fd); // outlives the dialog that holds it
         wxFileDialog dlg(owner, W(fd.m_strTitle), W(fd.m_strInitialDir), W(fd.m_strFileName),
                          wildcard, style);
-        dlg.SetFilterIndex(std::max(0, fd.m_nFilterIndex - 1));
+        // The caller's index may lie beyond the types (a remembered one): clamped only here.
+        const int types = std::max(1, int(fd.m_Filters.size()));
+        dlg.SetFilterIndex(std::clamp(fd.m_nFilterIndex - 1, 0, types - 1));
+        if (!fd.GetCustomControls().empty())
+            dlg.SetCustomizeHook(hook);
         if (dlg.ShowModal() != wxID_OK)
             return IDCANCEL;
         wxArrayString paths;
