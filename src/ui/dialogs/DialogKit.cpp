@@ -1,0 +1,81 @@
+#include "ui/dialogs/DialogKit.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <mutex>
+#include <set>
+
+#include "base/langstrings/LanguageManager.h"
+#include "platform/window/core/Controls.h"
+
+namespace qc::ui::dlg {
+
+namespace {
+constexpr DWORD kChild = wk::WS_CHILD | wk::WS_VISIBLE;
+}
+
+wk::DialogItem Label(UINT id, const std::string& text, RECT r, DWORD style) {
+    return {id, wk::kStaticClass, text, r, kChild | style};
+}
+wk::DialogItem Button(UINT id, const std::string& text, RECT r, DWORD style) {
+    return {id, wk::kButtonClass, text, r, kChild | wk::WS_TABSTOP | style};
+}
+wk::DialogItem Check(UINT id, const std::string& text, RECT r, DWORD style) {
+    return {id, wk::kButtonClass, text, r, kChild | wk::WS_TABSTOP | wk::BS_AUTOCHECKBOX | style};
+}
+wk::DialogItem Radio(UINT id, const std::string& text, RECT r, bool first) {
+    return {id, wk::kButtonClass, text, r,
+            kChild | wk::WS_TABSTOP | wk::BS_AUTORADIOBUTTON | (first ? wk::WS_GROUP : 0)};
+}
+wk::DialogItem Group(UINT id, const std::string& text, RECT r) {
+    return {id, wk::kButtonClass, text, r, kChild | wk::BS_GROUPBOX};
+}
+wk::DialogItem EditBox(UINT id, RECT r, DWORD style) {
+    return {id, wk::kEditClass, "", r, kChild | wk::WS_TABSTOP | wk::WS_BORDER | style};
+}
+wk::DialogItem Item(UINT id, const char* className, RECT r, DWORD style) {
+    return {id, className, "", r, kChild | wk::WS_TABSTOP | style};
+}
+
+void EnsureTemplate(UINT id, const std::function<wk::DialogTemplate()>& make) {
+    static std::mutex mutex;
+    static std::set<UINT> done;
+    std::lock_guard lock(mutex);
+    if (!done.insert(id).second)
+        return;
+    wk::DialogTemplate t = make();
+    t.id = id;
+    wk::RegisterDialogTemplate(t);
+}
+
+std::string Key(const std::string& key, const char* fallback) {
+    return base::CLanguageManager::Instance().GetStringByKey(key, fallback);
+}
+
+std::string Str(UINT id, const char* fallback) {
+    return base::CLanguageManager::Instance().GetStringById(id, fallback);
+}
+
+std::string SignedTimeCode(const TimeCodeFormat& format, int frames) {
+    const long long magnitude = std::llabs(static_cast<long long>(frames));
+    return std::string(frames < 0 ? "-" : "+") +
+           FormatTimeCode(format, int(std::min<long long>(magnitude, INT_MAX)), true);
+}
+
+bool IsChecked(const wk::Dialog& d, UINT id) {
+    return d.IsDlgButtonChecked(id) == wk::BST_CHECKED;
+}
+void SetChecked(wk::Dialog& d, UINT id, bool on) {
+    d.CheckDlgButton(id, on ? wk::BST_CHECKED : wk::BST_UNCHECKED);
+}
+void Enable(wk::Dialog& d, UINT id, bool on) {
+    if (wk::Wnd* w = d.GetDlgItem(id))
+        w->EnableWindow(on ? TRUE : FALSE);
+}
+void Show(wk::Dialog& d, UINT id, bool on) {
+    if (wk::Wnd* w = d.GetDlgItem(id))
+        w->ShowWindow(on ? wk::SW_SHOW : wk::SW_HIDE);
+}
+
+} // namespace qc::ui::dlg

@@ -1,0 +1,40 @@
+#pragma once
+// What the dialogs here share: their built-in English templates (registered once, by id, so a
+// translated template registered for the interface language replaces them) and small helpers.
+
+#include <functional>
+#include <string>
+
+#include "base/timecode/TimeCode.h"
+#include "platform/window/core/Dialog.h"
+
+namespace qc::ui::dlg {
+
+// Template items in dialog units.
+wk::DialogItem Label(UINT id, const std::string& text, RECT r, DWORD style = 0);
+wk::DialogItem Button(UINT id, const std::string& text, RECT r, DWORD style = 0);
+wk::DialogItem Check(UINT id, const std::string& text, RECT r, DWORD style = 0);
+// The first radio button of a group carries WS_GROUP.
+wk::DialogItem Radio(UINT id, const std::string& text, RECT r, bool first);
+wk::DialogItem Group(UINT id, const std::string& text, RECT r);
+wk::DialogItem EditBox(UINT id, RECT r, DWORD style = 0);
+wk::DialogItem Item(UINT id, const char* className, RECT r, DWORD style = 0);
+
+// Registers the template made by `make` under its id the first time it is asked for.
+void EnsureTemplate(UINT id, const std::function<wk::DialogTemplate()>& make);
+
+// The interface text of a language key (its default when the language has none).
+std::string Key(const std::string& key, const char* fallback = nullptr);
+// A string-table text of the interface language.
+std::string Str(UINT id, const char* fallback = nullptr);
+
+// A time code with its sign place filled ("+" or "-"), for the edits that take a sign.
+std::string SignedTimeCode(const TimeCodeFormat& format, int frames);
+
+// The window-layer check state of a dialog button as a bool.
+bool IsChecked(const wk::Dialog& d, UINT id);
+void SetChecked(wk::Dialog& d, UINT id, bool on);
+void Enable(wk::Dialog& d, UINT id, bool on);
+void Show(wk::Dialog& d, UINT id, bool on);
+
+} // namespace qc::ui::dlg
