@@ -1,13 +1,23 @@
 // The small settings dialogs run headless: each is opened modally and driven from its responder.
 
+#include <filesystem>
+#include <map>
+
 #include <gtest/gtest.h>
 
+#include "TestEnvironment.h"
+
 #include "platform/window/core/Controls.h"
+#include "platform/window/core/DataExchange.h"
 #include "platform/window/headless/Harness.h"
+#include "settings/params/AppParams.h"
 #include "ui/dialogs/CuttingSplittingSettings.h"
 #include "ui/dialogs/NormalizeSettings.h"
 #include "ui/dialogs/OrderSettings.h"
+#include "ui/dialogs/PointArgumentsSettings.h"
+#include "ui/dialogs/TextEditor.h"
 #include "ui/dialogs/TimelineCursorPositionDlg.h"
+#include "ui/taskmessage/TaskMessage.h"
 
 namespace qc::ui {
 namespace {
@@ -150,6 +160,128 @@ TEST(TimelineCursorPosition, TypedTimeGoesToTheLaterFrameAndIsPreviewedAsTyped) 
     ASSERT_EQ(sink.positions.size(), 2u);
     EXPECT_EQ(sink.positions[0], 1);
     EXPECT_EQ(sink.positions[1], 500);
+}
+
+} // namespace
+} // namespace qc::ui
+
+namespace qc::ui {
+namespace {
+
+struct FakeSeries : IChartSeries {
+    std::vector<std::string> names;
+    std::map<std::string, double> values;
+    int undo = 0, rebuilds = 0;
+    void RecordUndo() override { ++undo; }
+    std::vector<std::string> GetPointParameterNames() const override { return names; }
+    bool SetConstantValue(const std::string& name, double v) override {
+        if (!values.count(name))
+            return false;
+        values[name] = v;
+        return true;
+    }
+    void Rebuild() override { ++rebuilds; }
+};
+
+TEST(PointArgumentsSettings, ProcessNumbersTheArgumentsAndOkOnlyRemembers) {
+    wk::test::Harness h;
+    FakeSeries series;
+    series.names = {"P1Argument",       "P1Value",    "P2Argument",
+                    "Missing_Argument", "P3Argument", "P4Argument"};
+    for (const char* n : {"P1Argument", "P1Value", "P2Argument", "P3Argument", "P4Argument"})
+        series.values[n] = -7;
+    settings::GetAppParams().PointArgumentInitial = 100;
+    settings::GetAppParams().PointArgumentStep = 100;
+    CPointArgumentsSettings d;
+    d.m_pSeries = &series;
+    h.OnModal<CPointArgumentsSettings>([&](CPointArgumentsSettings& dlg) {
+        EXPECT_EQ(dlg.GetInitialEdit().GetWindowText(), "1.00");
+        dlg.GetStepEdit().SetPos(50);
+        Click(dlg, 2253);
+        Click(dlg, wk::IDOK);
+    });
+    ASSERT_EQ(d.DoModal(), wk::IDOK);
+    EXPECT_EQ(series.values["P1Argument"], 1.0);
+    EXPECT_EQ(series.values["P2Argument"], 1.5);
+    EXPECT_EQ(series.values["P3Argument"], 2.0);
+    EXPECT_EQ(series.values["P4Argument"], 2.5);
+    EXPECT_EQ(series.values["P1Value"], -7); // not an argument
+    EXPECT_EQ(series.undo, 1);
+    EXPECT_EQ(series.rebuilds, 1);
+    EXPECT_EQ(settings::GetAppParams().PointArgumentStep, 50);
+    EXPECT_EQ(settings::GetAppParams().PointArgumentInitial, 100);
+}
+
+TEST(TextEditor, LineBreaksCodePagesAndDecoding) {
+    // clang-format off
+    const struct { const char* in; const char* out; bool changed; } cases[] = {
+        {"a\nb\rc",       "a\r\nb\r\nc",   true},
+        {"a\r\nb",        "a\r\nb",        false},
+        {"plain",         "plain",         false},
+        {"\n\n\r\r\n",    "\r\n\r\n\r\n\r\n", true},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        std::string t = c.in;
+        EXPECT_EQ(NormalizeLineBreaks(t), c.changed) << c.in;
+        EXPECT_EQ(t, c.out);
+    }
+    EXPECT_EQ(SubtitleCodePage(-3), 0u);
+    EXPECT_EQ(SubtitleCodePage(0), 0u);
+    EXPECT_EQ(SubtitleCodePage(1), 65001u);
+    EXPECT_EQ(SubtitleCodePage(7), 1200u);
+    // "Привет" in CP1251 under the Russian interface; the same bytes as Latin under English.
+    const std::string cp1251 = "\xCF\xF0\xE8\xE2\xE5\xF2";
+    EXPECT_EQ(DecodeSubtitleText(cp1251, 0, 1), "Привет");
+    EXPECT_EQ(DecodeSubtitleText(cp1251, 0, 0), "Ïðèâåò");
+    // Invalid UTF-8 and a byte CP1252 leaves undefined become U+FFFD; NULs are dropped.
+    EXPECT_EQ(DecodeSubtitleText("a\xFF"
+                                 "b",
+                                 65001),
+              "a\xEF\xBF\xBD"
+              "b");
+    EXPECT_EQ(DecodeSubtitleText("a\x81", 1252, 0), "a\xEF\xBF\xBD");
+    EXPECT_EQ(DecodeSubtitleText(std::string("a\0b", 3), 65001), "ab");
+    EXPECT_EQ(DecodeSubtitleText(std::string("\xFF\xFE"
+                                             "a\0\x16\x04",
+                                             6),
+                                 1200),
+              "aЖ");
+}
+
+TEST(TextEditor, PasteAndSubtitleFilesSwitchToSubtitleMode) {
+    wk::test::Harness h;
+    InstallTaskMessagePresenter();
+    const std::filesystem::path dir = test::TestRoot();
+    test::WriteFileBytes(dir / "s.srt", "1\n00:00:01,000 --> 00:00:02,000\nGrüße\n");
+    test::WriteFileBytes(dir / "big.srt", std::string(kMaxSubtitleFileBytes + 1, 'x'));
+    CTextEditor d;
+    d.m_strText = "old";
+    h.OnModal<CTextEditor>([&](CTextEditor& dlg) {
+        dlg.GetEdit().SetWindowText("");
+        ASSERT_TRUE(wk::Clipboard::SetText("a\nb\rc"));
+        dlg.GetEdit().SendMessage(wk::WM_PASTE);
+        EXPECT_EQ(dlg.GetEdit().GetWindowText(), "a\r\nb\r\nc");
+        // Through the button: the file dialog's code page list chooses UTF-8.
+        h.AnswerFile({(dir / "s.srt").string()}, 1, std::nullopt, 1);
+        Click(dlg, 2253);
+        EXPECT_EQ(dlg.GetEdit().GetWindowText(), "1\r\n00:00:01,000 --> 00:00:02,000\r\nGrüße\r\n");
+        EXPECT_EQ(dlg.m_nCodePageChoice, 1);
+        // Missing and too large files are refused with the message.
+        h.AnswerTask(wk::IDOK);
+        EXPECT_FALSE(dlg.LoadSubtitles((dir / "none.srt").string(), 1));
+        h.AnswerTask(wk::IDOK);
+        EXPECT_FALSE(dlg.LoadSubtitles((dir / "big.srt").string(), 1));
+        Click(dlg, wk::IDOK);
+    });
+    ASSERT_EQ(d.DoModal(), wk::IDOK);
+    EXPECT_EQ(d.m_nMode, 1); // loading switched to subtitles
+    EXPECT_NE(d.m_strText.find("Grüße"), std::string::npos);
+    EXPECT_EQ(h.ShownTasks().size(), 2u);
+    const auto& shown = h.ShownFileDialogs().front();
+    ASSERT_EQ(shown.controls.size(), 1u);
+    EXPECT_EQ(shown.controls[0].items.size(), 3u);
+    EXPECT_EQ(shown.controls[0].items[1], "UTF-8");
 }
 
 } // namespace
