@@ -23,7 +23,8 @@
 namespace regstore {
 
 bool IsProtectedValueName(std::string_view valueName) {
-    static constexpr std::string_view kNames[] = {"ProxyPassword", "APIKeyOSM", "APIKeyGoogle"};
+    static constexpr std::string_view kNames[] = {"ProxyPassword", "APIKeyOSM", "APIKeyGoogle",
+                                                  "CloudUserPassword"};
     for (auto n : kNames) {
         if (detail::Fold(n) == detail::Fold(valueName))
             return true;

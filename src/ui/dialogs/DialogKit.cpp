@@ -7,6 +7,7 @@
 #include <set>
 
 #include "base/langstrings/LanguageManager.h"
+#include "platform/window/core/App.h"
 #include "platform/window/core/Controls.h"
 
 namespace qc::ui::dlg {
@@ -61,6 +62,19 @@ std::string SignedTimeCode(const TimeCodeFormat& format, int frames) {
     const long long magnitude = std::llabs(static_cast<long long>(frames));
     return std::string(frames < 0 ? "-" : "+") +
            FormatTimeCode(format, int(std::min<long long>(magnitude, INT_MAX)), true);
+}
+
+void CenterOnOwner(wk::Dialog& d) {
+    wk::Wnd* owner = d.GetParent();
+    if (!owner)
+        owner = wk::AfxGetMainWnd();
+    if (!owner || owner == &d || !owner->IsWindow())
+        return;
+    RECT o{}, r{};
+    owner->GetWindowRect(&o);
+    d.GetWindowRect(&r);
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    d.MoveWindow(o.left + ((o.right - o.left) - w) / 2, o.top + ((o.bottom - o.top) - h) / 2, w, h);
 }
 
 bool IsChecked(const wk::Dialog& d, UINT id) {

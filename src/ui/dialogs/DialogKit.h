@@ -31,6 +31,9 @@ std::string Str(UINT id, const char* fallback = nullptr);
 // A time code with its sign place filled ("+" or "-"), for the edits that take a sign.
 std::string SignedTimeCode(const TimeCodeFormat& format, int frames);
 
+// Centres a dialog on its owner, or on the main window when it has none.
+void CenterOnOwner(wk::Dialog& d);
+
 // The window-layer check state of a dialog button as a bool.
 bool IsChecked(const wk::Dialog& d, UINT id);
 void SetChecked(wk::Dialog& d, UINT id, bool on);
