@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <stdexcept>
 
 #include "app/kinds/ProgramKinds.h"
@@ -16,6 +17,7 @@
 #include "base/langstrings/LanguageManager.h"
 #include "base/processingmode/ProcessingMode.h"
 #include "base/regkey/RegistryKey.h"
+#include "base/support/SupportMail.h"
 #include "base/sysinfo/SystemInfo.h"
 #include "base/thumbnail/ThumbnailCacheTrim.h"
 #include "model/filedesc/DstFileDesc.h"
@@ -34,6 +36,7 @@
 #include "settings/params/AppParams.h"
 #include "ui/canvas/WindowKeyboardLayout.h"
 #include "ui/cursors/CursorSet.h"
+#include "ui/dialogs/HelpDialog.h"
 #include "ui/mainwindow/QuillcutMainDlg.h"
 #include "ui/taskmessage/TaskMessage.h"
 #include "ui/uihelpers/RegistryProfile.h"
@@ -313,6 +316,18 @@ bool CQuillcutApp::RunStartChain(int& failureKind) {
 void CQuillcutApp::RunWindows() {
     // The program's messages are shown as task dialogs or, with the popup flag, as popups.
     ui::InstallTaskMessagePresenter();
+    ui::ProductInfo product;
+    product.version = m_strVersion;
+    if (!GetResourceModule().empty()) {
+        // The language's own long texts sit beside its string table, in a folder of its name.
+        std::filesystem::path module(GetResourceModule());
+        product.languageTextFolder = (module.parent_path() / module.stem() / "TEXT").string();
+    }
+    product.writeToSupport = [this] {
+        support::SendSupportMail(
+            support::CollectSupportMailInfo(m_strVersion, GetOsVersionRecord(), std::string()));
+    };
+    ui::SetProductInfo(std::move(product));
     m_recentFiles = settings::LoadRecentFileList(16);
     CScreenSaverGuard screenSaver;
     const bool screenSaverActive = screenSaver.SuspendIfActive();
@@ -380,6 +395,9 @@ ui::MainWindowServices CQuillcutApp::MakeMainWindowServices() {
     };
     services.appFolder = GetInstallFolder();
     services.arguments = m_arguments;
+    services.showAbout = [](wk::Wnd* parent, bool privacyFirst) {
+        ui::ShowAboutBox(parent, privacyFirst);
+    };
     services.screen = SIZE{m_nScreenWidth, m_nScreenHeight};
     services.galleryInput = [this](ui::RibbonGalleryInput& in) {
         in.defaultPenThemes = m_registry.m_DefaultPenColorsTheme;

@@ -125,7 +125,10 @@ void CUserCredentialsDlg::OnOK() {
         WipeText(m_strPassword);
         m_strPassword = m_strPasswordText;
     }
+    // The field's copy goes now; clearing it is no edit by the user.
+    const bool edited = m_bPasswordEdited;
     SetDlgItemText(kPassword, "");
+    m_bPasswordEdited = edited;
     EndDialog(wk::IDOK);
 }
 

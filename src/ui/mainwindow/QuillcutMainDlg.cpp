@@ -29,6 +29,7 @@
 #include "ui/icons/IconLoader.h"
 #include "ui/mainwindow/EditorPageShell.h"
 #include "ui/mainwindow/InterfacePictures.h"
+#include "ui/ribbon/RibbonFrame.h"
 #include "ui/taskmessage/MessageBoxes.h"
 #include "ui/taskmessage/TaskMessage.h"
 
@@ -199,6 +200,7 @@ WK_ON_COMMAND(ID_SCREEN_TOOL, OnScreenTool)
 WK_ON_COMMAND(ID_CAPTURE_TOOL, OnCaptureTool)
 WK_ON_COMMAND(ID_UPLOAD_TOOL, OnUploadTool)
 WK_ON_COMMAND(ID_CHECK_UPDATES, OnCheckForUpdates)
+WK_ON_COMMAND(kAbout, OnAbout)
 WK_ON_COMMAND_RANGE(ID_BURNER_WINDOW, ID_DOWNLOADER_WINDOW, OnToolWindow)
 WK_ON_COMMAND_RANGE(ID_STABILIZATION_WINDOW, ID_STABILIZATION_WINDOW, OnToolWindow)
 WK_ON_COMMAND(ID_START_CONVERSION, OnStartConversion)
@@ -994,6 +996,11 @@ void CQuillcutMainDlg::StartSiblingTool(const char* name, bool wait) {
     } while (!ended());
     PauseCaching(false);
     ShowWindow(wk::SW_SHOWNORMAL);
+}
+
+void CQuillcutMainDlg::OnAbout() {
+    if (m_Services.showAbout)
+        m_Services.showAbout(this, false);
 }
 
 void CQuillcutMainDlg::OnCheckForUpdates() {

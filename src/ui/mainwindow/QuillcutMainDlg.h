@@ -178,6 +178,8 @@ struct MainWindowServices {
     // What the ribbon's galleries show: font families, recent fonts, default colour themes and
     // template projects (unset: none).
     std::function<void(RibbonGalleryInput&)> galleryInput;
+    // The About box (privacyFirst: opened on the privacy policy); null: the command does nothing.
+    std::function<void(wk::Wnd* parent, bool privacyFirst)> showAbout;
     // The legal notice under the splash window's status line.
     std::string notice = "Copyright (c) Tolvane. All rights reserved.";
     // What the project commands use of the windows and services around the main window.
@@ -269,6 +271,7 @@ public:
     // Tools and module windows.
     void StartSiblingTool(const char* name, bool wait);
     void OnCheckForUpdates();
+    void OnAbout();
     void RunToolWindow(UINT id);
     CMainDlg* GetToolWindow() { return m_pToolDlg.get(); }
     bool m_bPreviewWhenDone = false;

@@ -1,0 +1,298 @@
+#include "Dialogs.h"
+
+#include <map>
+
+#include "platform/win/Text.h"
+#include "settings/params/AppParams.h"
+#include "ui/dialogs/CuttingSplittingSettings.h"
+#include "ui/dialogs/FileDialogEx.h"
+#include "ui/dialogs/HelpDialog.h"
+#include "ui/dialogs/NormalizeSettings.h"
+#include "ui/dialogs/OrderSettings.h"
+#include "ui/dialogs/PointArgumentsSettings.h"
+#include "ui/dialogs/ProgressDialog.h"
+#include "ui/dialogs/TemplatesOptionsDialog.h"
+#include "ui/dialogs/TextEditor.h"
+#include "ui/dialogs/TimelineCursorPositionDlg.h"
+#include "ui/dialogs/UserCredentialsDlg.h"
+
+namespace qcui {
+
+using web::json::value;
+
+std::string Text(const value& args, const char* name, const std::string& fallback) {
+    return args.has_field(name) && args.at(name).is_string() ? args.at(name).as_string() : fallback;
+}
+long long Int(const value& args, const char* name, long long fallback) {
+    return args.has_field(name) && args.at(name).is_number() ? args.at(name).as_number().to_int64()
+                                                             : fallback;
+}
+bool Bool(const value& args, const char* name, bool fallback) {
+    return args.has_field(name) && args.at(name).is_boolean() ? args.at(name).as_bool() : fallback;
+}
+value J(const std::string& s) {
+    return value::string(
+        qc::text::IsValidUtf8(s) ? s : qc::text::Utf32ToUtf8(qc::text::Utf8ToUtf32(s)));
+}
+
+namespace {
+
+value N(double v) {
+    return value::number(v);
+}
+value B(bool v) {
+    return value::boolean(v);
+}
+std::optional<bool> OptBool(const value& args, const char* name) {
+    if (args.has_field(name) && args.at(name).is_boolean())
+        return args.at(name).as_bool();
+    return std::nullopt;
+}
+value OptJson(const std::optional<bool>& v) {
+    return v ? B(*v) : value::null();
+}
+value OptJson(const std::optional<std::string>& v) {
+    return v ? J(*v) : value::null();
+}
+qc::TimeCodeFormat Format(const value& args) {
+    return qc::TimeCodeFormat{
+        int(Int(args, "mode", 1)),
+        args.has_field("fps") && args.at("fps").is_number() ? args.at("fps").as_double() : 30.0};
+}
+
+RunResult OpenFile(const value& args) {
+    using namespace qc::ui;
+    COpenFileDialog d(Text(args, "defExt"), Text(args, "fileName"),
+                      DWORD(Int(args, "flags", wk::OFN_FILEMUSTEXIST | wk::OFN_HIDEREADONLY)),
+                      Text(args, "filter", "All (*.*)|*.*||"));
+    RunResult r;
+    r.result = d.DoModal();
+    bool checked = false;
+    d.GetCheckState(kRememberFilterCheckId, checked);
+    r.members["filterIndex"] = N(d.m_nFilterIndex);
+    r.members["check"] = B(checked);
+    value paths = value::array();
+    size_t n = 0;
+    for (const auto& p : d.GetPathNames())
+        paths[n++] = J(p);
+    r.members["paths"] = paths;
+    r.params["filterHash"] = J(qc::text::Format("%llX", (unsigned long long)d.GetFilterHash()));
+    return r;
+}
+
+RunResult Progress(const value& args) {
+    using namespace qc::ui;
+    CProgressDialog d(nullptr, Bool(args, "bar", true));
+    d.EnableDetails(Bool(args, "details", false));
+    d.BeginStep(Text(args, "text", "Working..."));
+    CProgressDialog::SetRange(&d, int(Int(args, "lower", 0)), int(Int(args, "upper", 100)), false);
+    const long long steps = std::clamp<long long>(Int(args, "steps", 10), 0, 1000000);
+    for (long long i = 0; i < steps && !CProgressDialog::IsCanceled(&d); ++i) {
+        CProgressDialog::StepIt(&d, false);
+        CProgressDialog::SetTextThrottled(&d, "Step " + std::to_string(i + 1));
+    }
+    RunResult r;
+    r.result = CProgressDialog::IsCanceled(&d) ? wk::IDCANCEL : wk::IDOK;
+    r.members["pos"] = N(d.GetPos());
+    r.members["canceled"] = B(CProgressDialog::IsCanceled(&d));
+    r.members["repaints"] = N(d.GetRepaintCount());
+    r.members["pumps"] = N(d.GetPumpCount());
+    d.DestroyWindow();
+    return r;
+}
+
+RunResult Help(const value& args) {
+    using namespace qc::ui;
+    ProductInfo info = GetProductInfo();
+    if (args.has_field("version"))
+        info.version = Text(args, "version");
+    SetProductInfo(info);
+    CHelpDialog d;
+    d.m_bStartWithPrivacy = Bool(args, "privacy", false);
+    RunResult r;
+    r.result = d.DoModal();
+    r.params["version"] = J(info.version);
+    return r;
+}
+
+RunResult Credentials(const value& args) {
+    using namespace qc::ui;
+    CUserCredentialsDlg d;
+    d.m_strLogin = Text(args, "login");
+    const std::string given = Text(args, "password");
+    d.m_strPassword = given;
+    d.m_bSavePassword = Bool(args, "save", !given.empty());
+    RunResult r;
+    r.result = d.DoModal();
+    // The password itself is never printed.
+    r.members["login"] = J(d.m_strLogin);
+    r.members["savePassword"] = B(d.m_bSavePassword);
+    r.members["passwordEdited"] = B(d.m_bPasswordEdited);
+    r.members["passwordKept"] = B(d.m_strPassword == given);
+    r.members["passwordIsPlaceholder"] = B(d.m_strPassword == CUserCredentialsDlg::kPlaceholder);
+    return r;
+}
+
+RunResult TemplateOptions(const value& args) {
+    using namespace qc::ui;
+    CTemplatesOptionsDialog d;
+    d.m_IncludedInPresets = OptBool(args, "preset");
+    d.m_UseDefaultProperties = OptBool(args, "default");
+    d.m_UseAsTransition = OptBool(args, "transition");
+    d.m_UseTemplateDuration = OptBool(args, "duration");
+    d.m_SyncWithServer = OptBool(args, "sync");
+    d.m_bDefaultUseTemplateDuration = Bool(args, "defaultDuration", false);
+    d.m_bPublisherMode = Bool(args, "publisher", false);
+    if (args.has_field("thumbnail"))
+        d.m_ThumbnailPath = Text(args, "thumbnail");
+    if (args.has_field("preview"))
+        d.m_PreviewVideoPath = Text(args, "preview");
+    RunResult r;
+    r.result = d.DoModal();
+    r.members["preset"] = OptJson(d.m_IncludedInPresets);
+    r.members["default"] = OptJson(d.m_UseDefaultProperties);
+    r.members["transition"] = OptJson(d.m_UseAsTransition);
+    r.members["duration"] = OptJson(d.m_UseTemplateDuration);
+    r.members["sync"] = OptJson(d.m_SyncWithServer);
+    r.members["defaultDuration"] = B(d.m_bDefaultUseTemplateDuration);
+    r.members["thumbnail"] = OptJson(d.m_ThumbnailPath);
+    r.members["preview"] = OptJson(d.m_PreviewVideoPath);
+    return r;
+}
+
+RunResult Cutting(const value& args) {
+    qc::ui::CCuttingSplittingSettings d;
+    d.m_bSplitByMarkers = Bool(args, "splitByMarkers", true);
+    d.m_bPartsIntoSprite = Bool(args, "partsIntoSprite", false);
+    d.m_bRemoveSource = Bool(args, "removeSource", true);
+    d.m_bDurationToContent = Bool(args, "durationToContent", true);
+    RunResult r;
+    r.result = d.DoModal();
+    r.members["splitByMarkers"] = B(d.m_bSplitByMarkers);
+    r.members["partsIntoSprite"] = B(d.m_bPartsIntoSprite);
+    r.members["removeSource"] = B(d.m_bRemoveSource);
+    r.members["durationToContent"] = B(d.m_bDurationToContent);
+    r.members["flags"] = N(d.GetFlags());
+    return r;
+}
+
+RunResult Normalize(const value& args) {
+    qc::ui::CNormalizeSettings d;
+    d.m_nLevel = int(Int(args, "level", 80));
+    RunResult r;
+    r.result = d.DoModal();
+    r.members["level"] = N(d.m_nLevel);
+    r.members["withFilters"] = B(d.m_bWithFilters);
+    r.members["changeVolumeProperty"] = B(d.m_bChangeVolumeProperty);
+    r.members["applyVolumeEffect"] = B(d.m_bApplyVolumeEffect);
+    return r;
+}
+
+RunResult Order(const value& args) {
+    qc::ui::COrderSettings d;
+    d.m_Format = Format(args);
+    if (args.has_field("entries") && args.at("entries").is_array())
+        for (const auto& e : args.at("entries").as_array())
+            d.m_Entries.push_back({nullptr, nullptr, Text(e, "name"), int(Int(e, "duration", 0)),
+                                   int(Int(e, "start", 0)), 0});
+    RunResult r;
+    r.result = d.DoModal();
+    value list = value::array();
+    size_t n = 0;
+    for (const auto& e : d.m_Entries) {
+        value o = value::object();
+        o["name"] = J(e.name);
+        o["start"] = N(e.start);
+        o["offset"] = N(e.offset);
+        list[n++] = o;
+    }
+    r.members["entries"] = list;
+    r.members["commonStart"] = N(d.m_nCommonStart);
+    return r;
+}
+
+// A series of points named "P<i>Argument" and "P<i>Value".
+struct Series : qc::ui::IChartSeries {
+    std::vector<std::string> names;
+    std::map<std::string, double> values;
+    void RecordUndo() override {}
+    std::vector<std::string> GetPointParameterNames() const override { return names; }
+    bool SetConstantValue(const std::string& name, double v) override {
+        if (!values.count(name))
+            return false;
+        values[name] = v;
+        return true;
+    }
+    void Rebuild() override {}
+};
+
+RunResult PointArguments(const value& args) {
+    Series series;
+    for (long long i = 1; i <= std::clamp<long long>(Int(args, "points", 4), 0, 1000); ++i)
+        for (const char* kind : {"Argument", "Value"}) {
+            const std::string name = "P" + std::to_string(i) + kind;
+            series.names.push_back(name);
+            series.values[name] = 0;
+        }
+    qc::ui::CPointArgumentsSettings d;
+    d.m_pSeries = &series;
+    RunResult r;
+    r.result = d.DoModal();
+    value list = value::array();
+    size_t n = 0;
+    for (const auto& name : series.names)
+        if (name.find("Argument") != std::string::npos)
+            list[n++] = N(series.values[name]);
+    r.members["arguments"] = list;
+    const auto& p = qc::settings::GetAppParams();
+    r.params["PointArgumentInitial"] = N(p.PointArgumentInitial);
+    r.params["PointArgumentStep"] = N(p.PointArgumentStep);
+    return r;
+}
+
+RunResult TextEditor(const value& args) {
+    qc::ui::CTextEditor d;
+    d.m_strText = Text(args, "text");
+    d.m_nMode = int(Int(args, "mode", 0));
+    d.m_bHideMode = Bool(args, "hideMode", false);
+    RunResult r;
+    r.result = d.DoModal();
+    r.members["text"] = J(d.m_strText);
+    r.members["mode"] = N(d.m_nMode);
+    r.members["codePageChoice"] = N(d.m_nCodePageChoice);
+    r.members["loadedPath"] = J(d.m_strLoadedPath);
+    return r;
+}
+
+RunResult CursorPosition(const value& args) {
+    qc::ui::CTimelineCursorPositionDlg d;
+    d.m_Format = Format(args);
+    d.m_nPosition = int(Int(args, "position", 0));
+    d.m_nMinimum = int(Int(args, "minimum", 0));
+    d.m_nMaximum = int(Int(args, "maximum", 0));
+    RunResult r;
+    r.result = d.DoModal();
+    r.members["position"] = N(d.m_nPosition);
+    return r;
+}
+
+} // namespace
+
+const std::vector<DialogEntry>& RegisteredDialogs() {
+    static const std::vector<DialogEntry> entries = {
+        {"COpenFileDialog", OpenFile},
+        {"CProgressDialog", Progress},
+        {"CHelpDialog", Help},
+        {"CUserCredentialsDlg", Credentials},
+        {"CTemplatesOptionsDialog", TemplateOptions},
+        {"CCuttingSplittingSettings", Cutting},
+        {"CNormalizeSettings", Normalize},
+        {"COrderSettings", Order},
+        {"CPointArgumentsSettings", PointArguments},
+        {"CTextEditor", TextEditor},
+        {"CTimelineCursorPositionDlg", CursorPosition},
+    };
+    return entries;
+}
+
+} // namespace qcui

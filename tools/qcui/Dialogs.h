@@ -1,0 +1,33 @@
+#pragma once
+// The dialogs qcui can run, by class name: each is built from the "--args" values, run modally and
+// described afterwards as {members, params}.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <cpprest/json.h>
+
+namespace qcui {
+
+struct RunResult {
+    long long result = 0;
+    web::json::value members = web::json::value::object();
+    web::json::value params = web::json::value::object();
+};
+
+struct DialogEntry {
+    const char* name;
+    std::function<RunResult(const web::json::value& args)> run;
+};
+
+// Every registered dialog; later dialogs add their entries here.
+const std::vector<DialogEntry>& RegisteredDialogs();
+
+// JSON helpers for the entries.
+std::string Text(const web::json::value& args, const char* name, const std::string& fallback = {});
+long long Int(const web::json::value& args, const char* name, long long fallback);
+bool Bool(const web::json::value& args, const char* name, bool fallback);
+web::json::value J(const std::string& s);
+
+} // namespace qcui
