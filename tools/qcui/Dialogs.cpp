@@ -7,6 +7,7 @@
 #include "ui/dialogs/CuttingSplittingSettings.h"
 #include "ui/dialogs/FileDialogEx.h"
 #include "ui/dialogs/HelpDialog.h"
+#include "ui/dialogs/MarkerSettingsDlg.h"
 #include "ui/dialogs/NormalizeSettings.h"
 #include "ui/dialogs/OrderSettings.h"
 #include "ui/dialogs/PointArgumentsSettings.h"
@@ -276,6 +277,36 @@ RunResult CursorPosition(const value& args) {
     return r;
 }
 
+RunResult Marker(const value& args) {
+    qc::ui::CMarkerSettingsDlg d;
+    d.m_Format = Format(args);
+    d.m_pMarker = MakeSharedMarker();
+    CMarkerObject& m = *d.m_pMarker;
+    m.m_Name = Text(args, "name");
+    m.m_Comment = Text(args, "comment");
+    m.m_StartTime = int(Int(args, "start", 0));
+    m.m_ColorIndex = int(Int(args, "colorIndex", 0));
+    m.m_Type = int(Int(args, "type", 0));
+    m.m_VisibleArea = int(Int(args, "visibleArea", 0));
+    m.m_ChapterMarker = Bool(args, "chapter", false) ? 1 : 0;
+    m.m_ShowName = Bool(args, "showName", false) ? 1 : 0;
+    RunResult r;
+    r.result = d.DoModal();
+    r.members["name"] = J(m.m_Name);
+    r.members["comment"] = J(m.m_Comment);
+    r.members["colorIndex"] = N(m.m_ColorIndex);
+    r.members["type"] = N(m.m_Type);
+    r.members["visibleArea"] = N(m.m_VisibleArea);
+    r.members["chapter"] = B(m.m_ChapterMarker != 0);
+    r.members["showName"] = B(m.m_ShowName != 0);
+    value colors = value::array();
+    for (size_t i = 0; i < d.m_Colors.size(); ++i)
+        colors[i] = J(qc::text::Format("%06X", unsigned(d.m_Colors[i])));
+    r.members["colors"] = colors;
+    r.params["lastMarkerColorIndex"] = N(qc::ui::GetLastMarkerColorIndex());
+    return r;
+}
+
 } // namespace
 
 const std::vector<DialogEntry>& RegisteredDialogs() {
@@ -291,6 +322,7 @@ const std::vector<DialogEntry>& RegisteredDialogs() {
         {"CPointArgumentsSettings", PointArguments},
         {"CTextEditor", TextEditor},
         {"CTimelineCursorPositionDlg", CursorPosition},
+        {"CMarkerSettingsDlg", Marker},
     };
     return entries;
 }
