@@ -6,6 +6,7 @@
 #include "settings/params/AppParams.h"
 #include "ui/dialogs/CuttingSplittingSettings.h"
 #include "ui/dialogs/FileDialogEx.h"
+#include "ui/dialogs/FontRecovering.h"
 #include "ui/dialogs/HelpDialog.h"
 #include "ui/dialogs/MarkerSettingsDlg.h"
 #include "ui/dialogs/NormalizeSettings.h"
@@ -307,6 +308,27 @@ RunResult Marker(const value& args) {
     return r;
 }
 
+RunResult FontRecovery(const value& args) {
+    qc::project::ProjectLoadContext context;
+    if (args.has_field("missing") && args.at("missing").is_array())
+        for (const auto& f : args.at("missing").as_array())
+            context.missingFonts.push_back({Int(f, "id", 0), Text(f, "name")});
+    if (args.has_field("packed") && args.at("packed").is_array())
+        for (const auto& id : args.at("packed").as_array())
+            if (id.is_number())
+                context.fontIds.push_back(id.as_number().to_int64());
+    qc::ui::CFontRecovering d;
+    d.m_strProjectUid = Text(args, "uid");
+    d.m_pContext = &context;
+    RunResult r;
+    r.result = d.DoModal();
+    value missing = value::array();
+    for (size_t i = 0; i < context.missingFonts.size(); ++i)
+        missing[i] = J(context.missingFonts[i].name);
+    r.members["missing"] = missing;
+    return r;
+}
+
 } // namespace
 
 const std::vector<DialogEntry>& RegisteredDialogs() {
@@ -323,6 +345,7 @@ const std::vector<DialogEntry>& RegisteredDialogs() {
         {"CTextEditor", TextEditor},
         {"CTimelineCursorPositionDlg", CursorPosition},
         {"CMarkerSettingsDlg", Marker},
+        {"CFontRecovering", FontRecovery},
     };
     return entries;
 }
