@@ -13,6 +13,7 @@
 #include "ui/dialogs/OrderSettings.h"
 #include "ui/dialogs/PointArgumentsSettings.h"
 #include "ui/dialogs/ProgressDialog.h"
+#include "ui/dialogs/TemplateSettings.h"
 #include "ui/dialogs/TemplatesOptionsDialog.h"
 #include "ui/dialogs/TextEditor.h"
 #include "ui/dialogs/TimelineCursorPositionDlg.h"
@@ -329,6 +330,15 @@ RunResult FontRecovery(const value& args) {
     return r;
 }
 
+// Without a scene: the tree shows the scene's root alone.
+RunResult TemplateObjects(const value&) {
+    qc::ui::CTemplateSettings d;
+    RunResult r;
+    r.result = d.DoModal();
+    r.members["records"] = N(double(d.GetRecords().size()));
+    return r;
+}
+
 } // namespace
 
 const std::vector<DialogEntry>& RegisteredDialogs() {
@@ -346,6 +356,7 @@ const std::vector<DialogEntry>& RegisteredDialogs() {
         {"CTimelineCursorPositionDlg", CursorPosition},
         {"CMarkerSettingsDlg", Marker},
         {"CFontRecovering", FontRecovery},
+        {"CTemplateSettings", TemplateObjects},
     };
     return entries;
 }
