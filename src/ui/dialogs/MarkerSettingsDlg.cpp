@@ -22,27 +22,27 @@ int g_LastColorIndex = 0;
 wk::DialogTemplate MakeTemplate() {
     wk::DialogTemplate t;
     t.caption = "Marker settings";
-    t.size = SIZE{260, 230};
+    t.size = SIZE{300, 200};
     t.items = {
         dlg::Label(0xFFFF, "Position:", RECT{7, 7, 60, 17}),
         dlg::Label(kTime, "", RECT{65, 7, 253, 17}),
         dlg::Label(0xFFFF, "Name:", RECT{7, 22, 60, 32}),
-        dlg::EditBox(kName, RECT{65, 20, 253, 34}),
-        dlg::Check(kShowName, "Show name in timeline", RECT{65, 37, 253, 49}),
+        dlg::EditBox(kName, RECT{65, 20, 293, 34}),
+        dlg::Check(kShowName, "Show name in timeline", RECT{65, 37, 293, 49}),
         dlg::Label(0xFFFF, "Comment:", RECT{7, 53, 60, 63}),
-        dlg::EditBox(kComment, RECT{65, 52, 253, 90}, wk::ES_MULTILINE | wk::WS_VSCROLL),
+        dlg::EditBox(kComment, RECT{65, 52, 293, 90}, wk::ES_MULTILINE | wk::WS_VSCROLL),
         dlg::Group(2424, "Marker type", RECT{7, 112, 127, 150}),
         dlg::Radio(kTypeComment, "Comment marker", RECT{12, 122, 125, 134}, true),
         dlg::Radio(kTypeSegment, "Segmentation marker", RECT{12, 135, 125, 147}, false),
         dlg::Check(kChapter, "Chapter marker", RECT{7, 154, 127, 166}),
-        dlg::Group(2423, "Visibility area", RECT{132, 112, 253, 170}),
-        dlg::Radio(kAll, "Visible in all scopes", RECT{137, 122, 251, 134}, true),
+        dlg::Group(2423, "Visibility area", RECT{132, 112, 293, 170}),
+        dlg::Radio(kAll, "Visible in all scopes", RECT{137, 122, 291, 134}, true),
         dlg::Radio(kSelfAndChildren, "Visible in self scope and in child objects",
-                   RECT{137, 135, 251, 153}, false),
-        dlg::Radio(kSelf, "Visible only in self scope ", RECT{137, 155, 251, 167}, false),
-        dlg::Button(kDelete, "Delete", RECT{7, 209, 57, 223}),
-        dlg::Button(wk::IDOK, "OK", RECT{146, 209, 196, 223}, wk::BS_DEFPUSHBUTTON),
-        dlg::Button(wk::IDCANCEL, "Cancel", RECT{203, 209, 253, 223}),
+                   RECT{137, 137, 291, 149}, false),
+        dlg::Radio(kSelf, "Visible only in self scope ", RECT{137, 152, 291, 164}, false),
+        dlg::Button(kDelete, "Delete", RECT{7, 179, 57, 193}),
+        dlg::Button(wk::IDOK, "OK", RECT{186, 179, 236, 193}, wk::BS_DEFPUSHBUTTON),
+        dlg::Button(wk::IDCANCEL, "Cancel", RECT{243, 179, 293, 193}),
     };
     for (int i = 0; i < 8; ++i)
         t.items.push_back(dlg::Item(kSwatchIds[i], wk::kButtonClass,

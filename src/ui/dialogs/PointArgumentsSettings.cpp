@@ -15,9 +15,9 @@ wk::DialogTemplate MakeTemplate() {
     t.size = SIZE{200, 80};
     t.items = {
         dlg::Label(0xFFFF, "Initial value:", RECT{7, 9, 80, 19}),
-        dlg::EditBox(kInitial, RECT{85, 7, 193, 21}),
+        dlg::EditBox(kInitial, RECT{85, 7, 181, 21}),
         dlg::Label(0xFFFF, "Step:", RECT{7, 29, 80, 39}),
-        dlg::EditBox(kStep, RECT{85, 27, 193, 41}),
+        dlg::EditBox(kStep, RECT{85, 27, 181, 41}),
         dlg::Button(kProcess, "Process", RECT{7, 59, 57, 73}),
         dlg::Button(wk::IDOK, "OK", RECT{86, 59, 136, 73}, wk::BS_DEFPUSHBUTTON),
         dlg::Button(wk::IDCANCEL, "Cancel", RECT{143, 59, 193, 73}),

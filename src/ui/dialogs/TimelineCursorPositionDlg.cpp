@@ -21,7 +21,7 @@ wk::DialogTemplate MakeTemplate() {
         dlg::Label(kMin, "", RECT{125, 7, 243, 17}),
         dlg::Label(0xFFFF, "Cursor position (ms/frame):", RECT{7, 24, 120, 34}),
         dlg::EditBox(kTime, RECT{125, 22, 190, 36}),
-        dlg::EditBox(kFrames, RECT{193, 22, 243, 36}),
+        dlg::EditBox(kFrames, RECT{193, 22, 232, 36}),
         dlg::Label(0xFFFF, "Maximum cursor position:", RECT{7, 43, 120, 53}),
         dlg::Label(kMax, "", RECT{125, 43, 243, 53}),
         dlg::Button(wk::IDOK, "OK", RECT{136, 79, 186, 93}, wk::BS_DEFPUSHBUTTON),
