@@ -20,6 +20,15 @@ wk::DialogItem Group(UINT id, const std::string& text, RECT r);
 wk::DialogItem EditBox(UINT id, RECT r, DWORD style = 0);
 wk::DialogItem Item(UINT id, const char* className, RECT r, DWORD style = 0);
 
+// Sets a flag for the life of a handler, so the controls' own notifications do not re-enter.
+struct Busy {
+    explicit Busy(bool& flag) : m_Flag(flag) { m_Flag = true; }
+    ~Busy() { m_Flag = false; }
+    Busy(const Busy&) = delete;
+    Busy& operator=(const Busy&) = delete;
+    bool& m_Flag;
+};
+
 // Registers the template made by `make` under its id the first time it is asked for.
 void EnsureTemplate(UINT id, const std::function<wk::DialogTemplate()>& make);
 

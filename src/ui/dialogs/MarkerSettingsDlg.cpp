@@ -76,6 +76,10 @@ LRESULT CSimpleColorPicker::WindowProc(UINT msg, WPARAM w, LPARAM l) {
     return wk::ColorPickerButton::WindowProc(msg, w, l);
 }
 
+COLORREF CSimpleColorPicker::GetOutlineColor() const {
+    return COLORREF(ShadeColor(GetColor(), -25));
+}
+
 BOOL CSimpleColorPicker::PreTranslateMessage(wk::MSG* m) {
     if (m->message == wk::WM_KEYDOWN && m->hwnd == m_hWnd &&
         (m->wParam == WPARAM(wk::VK_RETURN) || m->wParam == WPARAM(wk::VK_SPACE) ||

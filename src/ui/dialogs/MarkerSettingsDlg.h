@@ -26,6 +26,8 @@ class CSimpleColorPicker : public wk::ColorPickerButton {
 public:
     LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override;
     BOOL PreTranslateMessage(wk::MSG* m) override;
+    // The colour with its HSL lightness lowered by 25 percent.
+    COLORREF GetOutlineColor() const override;
 };
 
 // The colour index given to new markers: the one chosen at the last OK.

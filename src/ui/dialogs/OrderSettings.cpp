@@ -37,12 +37,6 @@ wk::DialogTemplate MakeTemplate() {
     return t;
 }
 
-// Sets a flag for the life of a handler.
-struct Busy {
-    explicit Busy(bool& flag) : m_Flag(flag) { m_Flag = true; }
-    ~Busy() { m_Flag = false; }
-    bool& m_Flag;
-};
 } // namespace
 
 WK_BEGIN_MESSAGE_MAP(COrderSettings, wk::Dialog)
@@ -162,7 +156,7 @@ void COrderSettings::Select(int item) {
 void COrderSettings::OnSelChange() {
     if (m_bBusy)
         return;
-    Busy busy(m_bBusy);
+    dlg::Busy busy(m_bBusy);
     m_nSelected = std::max(0, m_List.GetCurSel());
     Rebuild();
 }
@@ -170,7 +164,7 @@ void COrderSettings::OnSelChange() {
 void COrderSettings::OnMoveUp() {
     if (m_bBusy || m_nSelected < 2)
         return;
-    Busy busy(m_bBusy);
+    dlg::Busy busy(m_bBusy);
     std::swap(m_Entries[size_t(m_nSelected - 1)], m_Entries[size_t(m_nSelected - 2)]);
     --m_nSelected;
     Rebuild();
@@ -179,7 +173,7 @@ void COrderSettings::OnMoveUp() {
 void COrderSettings::OnMoveDown() {
     if (m_bBusy || m_nSelected < 1 || m_nSelected >= int(m_Entries.size()))
         return;
-    Busy busy(m_bBusy);
+    dlg::Busy busy(m_bBusy);
     std::swap(m_Entries[size_t(m_nSelected - 1)], m_Entries[size_t(m_nSelected)]);
     ++m_nSelected;
     Rebuild();
@@ -226,28 +220,28 @@ void COrderSettings::SetOffset(int frames) {
 void COrderSettings::OnStartSpin() {
     if (m_bBusy)
         return;
-    Busy busy(m_bBusy);
+    dlg::Busy busy(m_bBusy);
     SetStart(m_StartSpin.GetPos());
 }
 
 void COrderSettings::OnStartKillFocus() {
     if (m_bBusy)
         return;
-    Busy busy(m_bBusy);
+    dlg::Busy busy(m_bBusy);
     SetStart(std::max(0, ParseFrames(m_StartEdit.GetWindowText(), false)));
 }
 
 void COrderSettings::OnOffsetSpin() {
     if (m_bBusy)
         return;
-    Busy busy(m_bBusy);
+    dlg::Busy busy(m_bBusy);
     SetOffset(m_OffsetSpin.GetPos());
 }
 
 void COrderSettings::OnOffsetKillFocus() {
     if (m_bBusy)
         return;
-    Busy busy(m_bBusy);
+    dlg::Busy busy(m_bBusy);
     SetOffset(ParseFrames(m_OffsetEdit.GetWindowText(), true));
 }
 

@@ -30,11 +30,6 @@ wk::DialogTemplate MakeTemplate() {
     return t;
 }
 
-struct Busy {
-    explicit Busy(bool& flag) : m_Flag(flag) { m_Flag = true; }
-    ~Busy() { m_Flag = false; }
-    bool& m_Flag;
-};
 } // namespace
 
 int CursorTextToFrames(const TimeCodeFormat& format, const std::string& text) {
@@ -82,7 +77,7 @@ BOOL CTimelineCursorPositionDlg::OnInitDialog() {
 void CTimelineCursorPositionDlg::OnTimeChanged() {
     if (m_bBusy)
         return;
-    Busy busy(m_bBusy);
+    dlg::Busy busy(m_bBusy);
     m_nPosition = CursorTextToFrames(m_Format, m_Time.GetWindowText());
     m_Frames.SetPos(m_nPosition);
     PostMessage(WM_CURSOR_POSITION_CHANGED, WPARAM(m_nPosition), 0);
@@ -91,7 +86,7 @@ void CTimelineCursorPositionDlg::OnTimeChanged() {
 void CTimelineCursorPositionDlg::OnTimeKillFocus() {
     if (m_bBusy)
         return;
-    Busy busy(m_bBusy);
+    dlg::Busy busy(m_bBusy);
     m_nPosition = CursorTextToFrames(m_Format, m_Time.GetWindowText());
     m_Frames.SetPos(m_nPosition);
     m_Time.SetTextSilently(dlg::SignedTimeCode(m_Format, m_nPosition));
@@ -101,7 +96,7 @@ void CTimelineCursorPositionDlg::OnTimeKillFocus() {
 void CTimelineCursorPositionDlg::OnSpinChanged() {
     if (m_bBusy)
         return;
-    Busy busy(m_bBusy);
+    dlg::Busy busy(m_bBusy);
     m_nPosition = m_Frames.GetPos();
     m_Time.SetTextSilently(dlg::SignedTimeCode(m_Format, m_nPosition));
     PostMessage(WM_CURSOR_POSITION_CHANGED, WPARAM(m_nPosition), 0);

@@ -1,8 +1,5 @@
 #include "platform/window/core/ColorPickerButton.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "platform/gfx/Canvas.h"
 #include "platform/win/MulDiv.h"
 #include "platform/window/core/CommonDialogs.h"
@@ -61,43 +58,8 @@ bool ColorPickerButton::ShowPopup() {
     return Pick(item);
 }
 
-COLORREF DarkenLightness(COLORREF color, double share) {
-    const double r = GetRValue(color) / 255.0, g = GetGValue(color) / 255.0,
-                 b = GetBValue(color) / 255.0;
-    const double mx = std::max({r, g, b}), mn = std::min({r, g, b});
-    double h = 0, s = 0, l = (mx + mn) / 2;
-    const double d = mx - mn;
-    if (d > 0) {
-        s = l > 0.5 ? d / (2 - mx - mn) : d / (mx + mn);
-        if (mx == r)
-            h = (g - b) / d + (g < b ? 6 : 0);
-        else if (mx == g)
-            h = (b - r) / d + 2;
-        else
-            h = (r - g) / d + 4;
-        h /= 6;
-    }
-    l = std::max(0.0, l * (1 - share));
-    auto hue = [](double p, double q, double t) {
-        if (t < 0)
-            t += 1;
-        if (t > 1)
-            t -= 1;
-        if (t < 1.0 / 6)
-            return p + (q - p) * 6 * t;
-        if (t < 0.5)
-            return q;
-        if (t < 2.0 / 3)
-            return p + (q - p) * (2.0 / 3 - t) * 6;
-        return p;
-    };
-    double nr = l, ng = l, nb = l;
-    if (s > 0) {
-        const double q = l < 0.5 ? l * (1 + s) : l + s - l * s, p = 2 * l - q;
-        nr = hue(p, q, h + 1.0 / 3), ng = hue(p, q, h), nb = hue(p, q, h - 1.0 / 3);
-    }
-    auto byte = [](double v) { return BYTE(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
-    return RGB(byte(nr), byte(ng), byte(nb));
+COLORREF ColorPickerButton::GetOutlineColor() const {
+    return RGB(GetRValue(m_Color) * 3 / 4, GetGValue(m_Color) * 3 / 4, GetBValue(m_Color) * 3 / 4);
 }
 
 void ColorPickerButton::DrawItem(DRAWITEMSTRUCT* dis) {
@@ -115,7 +77,7 @@ void ColorPickerButton::DrawItem(DRAWITEMSTRUCT* dis) {
         return;
     }
     dc.FillSolidRect(r, m_Color);
-    dc.FrameRect(r, gfx::Brush::Solid(DarkenLightness(m_Color, 0.25)));
+    dc.FrameRect(r, gfx::Brush::Solid(GetOutlineColor()));
     if (m_bChecked) {
         RECT mark = r;
         InflateRect(&mark, -1, -1);

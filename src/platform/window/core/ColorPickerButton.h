@@ -40,6 +40,8 @@ public:
     // Opens the popup below the button; true when a colour was chosen.
     virtual bool ShowPopup();
     void DrawItem(DRAWITEMSTRUCT* dis) override;
+    // The swatch's outline (a darker shade of its colour).
+    virtual COLORREF GetOutlineColor() const;
 
 protected:
     // Turns a picked popup item into a colour; false for none.
@@ -50,8 +52,5 @@ protected:
     bool m_bShowText = true;
     std::vector<PaletteEntry> m_Palette;
 };
-
-// The colour with its HSL lightness lowered by the share given (0.25: a quarter darker).
-COLORREF DarkenLightness(COLORREF color, double share);
 
 } // namespace wk

@@ -534,12 +534,14 @@ void FileDialog::SetResult(std::vector<std::string> paths, int filterIndex) {
                 p += "." + m_strDefExt;
 }
 
+bool FileDialog::CanAddCustom(UINT id) const {
+    return m_bCustomizable && std::none_of(m_Custom.begin(), m_Custom.end(),
+                                           [id](const CustomControl& c) { return c.id == id; });
+}
+
 bool FileDialog::AddCheckBox(UINT id, const std::string& text, bool checked) {
-    if (!m_bCustomizable)
+    if (!CanAddCustom(id))
         return false;
-    for (const auto& c : m_Custom)
-        if (c.id == id)
-            return false;
     CustomControl c;
     c.kind = CustomControl::Kind::Check;
     c.id = id;
@@ -551,11 +553,8 @@ bool FileDialog::AddCheckBox(UINT id, const std::string& text, bool checked) {
 
 bool FileDialog::AddChoice(UINT id, const std::string& label, std::vector<std::string> items,
                            int selection) {
-    if (!m_bCustomizable)
+    if (!CanAddCustom(id))
         return false;
-    for (const auto& c : m_Custom)
-        if (c.id == id)
-            return false;
     CustomControl c;
     c.kind = CustomControl::Kind::Choice;
     c.id = id;

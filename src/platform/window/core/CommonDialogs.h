@@ -224,6 +224,7 @@ public:
     static std::vector<Filter> ParseFilter(const std::string& mfcFilter);
 
 private:
+    bool CanAddCustom(UINT id) const;
     std::vector<std::string> m_Paths;
     std::vector<CustomControl> m_Custom;
 };
