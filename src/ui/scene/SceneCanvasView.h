@@ -1,0 +1,74 @@
+#pragma once
+// The canvas view of the scene window: the diagram editor on the scene's container, drawn for now
+// as the container's composed frame at the zoom, placed on the paper and surrounded by the colour
+// outside the paper. Selection, order and group requests go to the container.
+
+#include <cstdint>
+
+#include "model/container/ObjectsContainer.h"
+#include "ui/canvas/DiagramEditor.h"
+#include "ui/scene/SceneServices.h"
+
+namespace qc::ui {
+
+constexpr const char* kCanvasViewClass = "CObjectsEditor";
+
+class CSceneCanvasView : public CDiagramEditor, public ISceneCanvas {
+public:
+    CSceneCanvasView() = default;
+
+    // ---- ISceneCanvas
+    wk::Wnd* GetWindow() override { return this; }
+    void SetZoom(double zoom) override { CDiagramEditor::SetZoom(zoom), Repaint(); }
+    double GetZoom() const override { return CDiagramEditor::GetZoom(); }
+    void ZoomToFit() override;
+    void ZoomToContent() override;
+    SIZE GetPaperSize() const override { return CDiagramEditor::GetPaperSize(); }
+    void SetPaperSize(SIZE size) override;
+    void SetPaperColor(std::uint32_t color) override { m_PaperColor = color, Repaint(); }
+    std::uint32_t GetPaperColor() const { return m_PaperColor; }
+    void SetGridColor(std::uint32_t color) override { CDiagramEditor::SetGridColor(color); }
+    RECT GetPaperRect() const override;
+    void ApplySettings(const CanvasEditorSettings& s) override;
+    void SetShowGrid(int on) override { CDiagramEditor::SetShowGrid(on); }
+    void SetSnapToGrid(int on) override { CDiagramEditor::SetSnapToGrid(on); }
+    void SetShowMargin(int on) override { CDiagramEditor::SetShowMargins(on); }
+    void SetSnapToMargin(int on) override { CDiagramEditor::SetSnapToMargin(on); }
+    void SetShowAlignment(int on) override { CDiagramEditor::SetShowAlignment(on); }
+    void SetSnapToObjects(int on) override { CDiagramEditor::SetSnapToObjects(on); }
+    void SetContainer(CObjectsContainer* container) override;
+    CObjectsContainer* GetContainer() const override { return m_Scene; }
+    void CollectSelected(std::vector<CBaseObject*>& out, bool flag, bool topLevel) override;
+    int GetSelectCount() const override { return CDiagramEditor::GetSelectCount(); }
+    CBaseObject* GetDrawnObject() const override { return nullptr; }
+    void StopDrawing(int) override {}
+    int AddObject(CBaseObject* object, int layer) override;
+    void PushUndo(const std::string& caption, CBaseObject* data) override;
+    void Undo() override;
+    void Redo() override;
+    void Cut(int) override { CDiagramEditor::Cut(); }
+    void Copy(int) override { CDiagramEditor::Copy(); }
+    void Paste(int) override;
+    void DeleteSelected(int) override { CDiagramEditor::DeleteSelected(); }
+    void SelectAll(int) override;
+    void Arrange(UINT id, int origin) override;
+    void Group(bool linked) override { GroupSelected(linked); }
+    void Ungroup(bool linked) override;
+    void OnUpdateEditCommand(wk::CmdUI* ui) override;
+    void OnUpdateGroupCommands(wk::CmdUI* ui) override;
+    void OnUpdateAlignCommands(wk::CmdUI* ui) override;
+    bool IsTextEditing(const CBaseObject*) const override { return false; }
+    void TextUndo(CBaseObject*, bool) override {}
+    void BeginTextEditing(CBaseObject*) override {}
+    void Repaint() override { CDiagramEditor::Repaint(); }
+
+    LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override;
+
+private:
+    void Paint();
+
+    CObjectsContainer* m_Scene = nullptr;
+    std::uint32_t m_PaperColor = 0xFFFFFFFF;
+};
+
+} // namespace qc::ui

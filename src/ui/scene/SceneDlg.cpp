@@ -1,0 +1,1314 @@
+#include "ui/scene/SceneDlg.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <mutex>
+
+#include "base/appbase/ApplicationBase.h"
+#include "base/appparams/AppParameters.h"
+#include "model/project/Project.h"
+#include "model/project/ProjectsManager.h"
+#include "model/project/Scene.h"
+#include "platform/win/Log.h"
+#include "platform/window/core/App.h"
+#include "platform/window/core/Controls.h"
+#include "platform/window/core/Menu.h"
+#include "platform/window/core/WindowData.h"
+#include "settings/params/AppParams.h"
+#include "ui/commandbars/WindowState.h"
+#include "ui/scene/RibbonContext.h"
+#include "ui/scene/SceneZoom.h"
+#include "ui/uihelpers/UiDetails.h"
+
+namespace qc::ui {
+
+using namespace wk;
+
+namespace {
+
+constexpr int kClassText = 36;
+constexpr UINT kSeekTimerId = 0;
+
+// The player of the preview: none until a player class is registered.
+ScenePlayerFactory& PlayerFactory() {
+    static ScenePlayerFactory factory;
+    return factory;
+}
+
+std::string LanguageKey(const char* format) {
+    auto* app = base::CApplicationBase::GetInstance();
+    char key[96];
+    std::snprintf(key, sizeof key, format, app ? app->GetCurrentLanguage() : 0);
+    return key;
+}
+
+// The parameters' NonClientColor bytes b0 b1 b2 b3 (memory order) as b3<<24 | b0<<16 | b1<<8 | b2.
+std::uint32_t SwapNonClientColor(std::uint32_t value) {
+    const std::uint32_t b0 = value & 0xFF, b1 = (value >> 8) & 0xFF, b2 = (value >> 16) & 0xFF,
+                        b3 = value >> 24;
+    return b3 << 24 | b0 << 16 | b1 << 8 | b2;
+}
+
+void SaveSetting(std::int32_t& variable) {
+    base::SaveAppSetting(nullptr, &variable, sizeof variable);
+}
+
+void RegisterSceneTemplate() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        DialogTemplate t;
+        t.id = IDD_SCENE_WINDOW;
+        t.size = SIZE{353, 166};
+        t.style = WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
+        RegisterDialogTemplate(t);
+    });
+}
+
+// The projects' fit zooms (below 0: none computed yet).
+std::map<const project::CProject*, int>& ProjectZooms() {
+    static std::map<const project::CProject*, int> zooms;
+    return zooms;
+}
+
+} // namespace
+
+void SetScenePlayerFactory(ScenePlayerFactory factory) {
+    PlayerFactory() = std::move(factory);
+}
+
+HRESULT CreateScenePlayer(std::unique_ptr<IScenePlayer>& player) {
+    player.reset();
+    if (!PlayerFactory())
+        return HRESULT(0x80040154); // the class is not registered
+    return PlayerFactory()(player);
+}
+
+// ---- construction --------------------------------------------------------------------------
+
+CSceneDlg::CSceneDlg(ISceneMainWindow* main, ISceneTimeline* timeline)
+    : Dialog(IDD_SCENE_WINDOW), m_pContext(&editor::GetEditorContext()),
+      m_Main(main ? main : &m_NoMain), m_Timeline(timeline ? timeline : &m_NoTimeline),
+      m_Collectors(m_Timeline) {
+    RegisterSceneTemplate();
+    m_pEditor = &m_View;
+    m_Collectors.SetStartupComplete([this] { return m_Main->IsStartupComplete(); });
+    m_OwnContainer = std::make_unique<CObjectsContainer>();
+    const HRESULT hr = CreateScenePlayer(m_Player);
+    if (hr < 0 || !m_Player) {
+        m_Player.reset();
+        QC_LOG_ERROR("Create interface fail: 0x%.8X", unsigned(hr));
+    } else {
+        m_Player->SetOutput(40);
+    }
+}
+
+CSceneDlg::~CSceneDlg() {
+    if (m_Player)
+        m_Player->Unadvise();
+    m_Player.reset();
+    if (m_pContext->SceneWindow == this)
+        m_pContext->SceneWindow = nullptr;
+    if (m_View.IsWindow())
+        m_View.DestroyWindow();
+    if (IsWindow())
+        DestroyWindow();
+}
+
+void CSceneDlg::SetTimeline(ISceneTimeline* timeline) {
+    m_Timeline = timeline ? timeline : &m_NoTimeline;
+    m_Collectors.SetTimeline(m_Timeline);
+    if (m_View.IsWindow())
+        m_Timeline->SetCanvas(m_pEditor);
+}
+
+BOOL CSceneDlg::OnInitDialog() {
+    m_bInitialising = true;
+    Dialog::OnInitDialog();
+    ModifyStyle(0, WS_CLIPCHILDREN | WS_CLIPSIBLINGS);
+    RECT client{};
+    GetClientRect(&client);
+    if (!m_View.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, client, this, m_OwnContainer.get()))
+        m_pEditor = nullptr;
+    if (m_pEditor) {
+        m_View.SetDlgCtrlID(kCanvasViewId);
+        m_pEditor->SetContainer(m_OwnContainer.get());
+        const auto& p = settings::GetAppParams();
+        CanvasEditorSettings s;
+        s.nonClientColor = SwapNonClientColor(p.NonClientColor);
+        s.showAlignment = p.ShowObjectAligment;
+        s.snapToObjects = p.SnapToObjects;
+        s.mouseSnapSize = p.MouseSnapSize;
+        s.snapSize = p.SnapSize;
+        s.alignmentColor = p.AligmentColor;
+        s.alignmentInvert = p.AligmentInvColor;
+        s.snapToCenters = p.UseMiddleAligment;
+        s.showGrid = p.ShowGrid;
+        s.snapToGrid = p.SnapToGrid;
+        s.showMargin = p.ShowMargin;
+        s.gridX = p.GridSizeX;
+        s.gridY = p.GridSizeY;
+        s.gridColor = p.GridColor;
+        s.marginL = p.MarginsL, s.marginT = p.MarginsT, s.marginR = p.MarginsR,
+        s.marginB = p.MarginsB;
+        s.marginColor = p.MarginColor;
+        s.snapToMargin = p.SnapToMargin;
+        s.snapToSceneMiddle = p.SnapToSceneMiddle;
+        s.restraints = p.AllowFreeMoving ? 0 : 2;
+        m_pEditor->ApplySettings(s);
+        m_Timeline->SetCanvas(m_pEditor);
+        m_Collectors.SetCanvas(m_pEditor);
+    }
+
+    m_CommandBarsStore = std::make_unique<CommandBars>(this);
+    m_pCommandBars = m_CommandBarsStore.get();
+    if (m_pCommandBars) {
+        const auto& p = settings::GetAppParams();
+        auto& options = m_pCommandBars->GetCommandBarsOptions();
+        options.keyboardTips = options.shortcutsInTips = p.ShowToolBarAccelTips != 0;
+        options.animation = p.EnableCommandbarAnimation != 0;
+        auto& tips = m_pCommandBars->GetToolTipContext();
+        QC_LOG_INFO("Init main ToolTip context (%p): start", static_cast<void*>(&tips));
+        tips.style = 5;
+        tips.titleAndDescription = true;
+        tips.images = true;
+        tips.margin = RECT{2, 2, 2, 2};
+        tips.maxWidth = 180 * Dpi().x / 96;
+        tips.initialDelay = 900;
+        QC_LOG_INFO("Init main ToolTip context: done");
+        BuildSceneToolbars(*m_pCommandBars, m_ViewMenu);
+        m_pCommandBars->SetMenuLoader([](UINT id) -> std::unique_ptr<Menu> {
+            if (id != kZoomLabel)
+                return nullptr;
+            auto menu = std::make_unique<Menu>();
+            static const char* kItems[] = {"25%",  "50%",  "60%",  "70%",  "80%",  "90%", "100%",
+                                           "110%", "120%", "130%", "140%", "150%", "200%"};
+            for (UINT i = 0; i < 13; ++i)
+                menu->AppendMenu(MF_STRING, 34852 + i, kItems[i]);
+            menu->AppendMenu(MF_SEPARATOR, 0, "");
+            menu->AppendMenu(MF_STRING, 34865, "Zoom to screen");
+            menu->AppendMenu(MF_STRING, 34866, "Zoom to fit");
+            return menu;
+        });
+        LoadCommandBarsState(m_pCommandBars, LanguageKey("ScenesCommandBars_%i").c_str());
+        for (int i = 0; i < m_pCommandBars->GetCount(); ++i) {
+            auto bar = std::make_unique<CSceneToolBarWnd>(m_pCommandBars->GetAt(i));
+            if (bar->Create(this))
+                m_ToolBars.push_back(std::move(bar));
+        }
+    }
+    m_bBarsReady = true;
+    RepositionCommandBars();
+    UpdateZoomControls();
+    if (m_Player)
+        m_Player->Advise([h = m_hWnd, this](int event) {
+            // Only posts: player events are handled on the UI thread.
+            if (event == 2 && m_bPlaying)
+                wk::PostMessage(h, WM_SCENE_PLAYER_EVENT, 1, 0);
+            else if (event == 3 && m_bPlaying)
+                wk::PostMessage(h, WM_SCENE_PLAYER_EVENT, 2, 0);
+            else if (event == 1 && m_bPlaying && !m_bInitialising)
+                wk::PostMessage(h, WM_SCENE_PLAYER_EVENT, 0, 0);
+        });
+    m_bInitialising = false;
+    return TRUE;
+}
+
+CSceneToolBarWnd* CSceneDlg::GetToolBarWnd(UINT id) const {
+    for (const auto& bar : m_ToolBars)
+        if (bar->GetBar()->GetBarID() == id)
+            return bar.get();
+    return nullptr;
+}
+
+void CSceneDlg::Done() {
+    QC_LOG_INFO("CSceneDlg::Done: start");
+    if (m_Player) {
+        if (m_bPlaying) {
+            m_Player->Halt();
+            m_Player->Reset(0);
+            m_Player->SetOutput(0);
+            m_bPlaying = false;
+        }
+        m_Player->Unadvise();
+        m_Player.reset();
+    }
+    m_pContext->CurrentScene = nullptr;
+    m_Timeline->Done();
+    if (m_pEditor)
+        m_pEditor->SetContainer(m_OwnContainer.get());
+    if (m_pCommandBars)
+        SaveCommandBarsState(m_pCommandBars, LanguageKey("ScenesCommandBars_%i").c_str());
+    QC_LOG_INFO("CSceneDlg::Done: done");
+}
+
+BOOL CSceneDlg::PreTranslateMessage(MSG* msg) {
+    if (msg->message >= WM_KEYDOWN && msg->message <= 0x109) {
+        const int key = int(msg->wParam);
+        if (key != VK_TAB && key != VK_RETURN && key != VK_ESCAPE) {
+            App* app = App::Get();
+            const HWND focus = app ? app->GetFocus() : 0;
+            if (focus && dynamic_cast<Edit*>(Wnd::FromHandle(focus)))
+                return FALSE;
+        }
+        const HWND focus = App::Get() ? App::Get()->GetFocus() : 0;
+        const bool inCanvas = m_View.IsWindow() && (focus == m_View.m_hWnd);
+        if (m_pCommandBars && m_pEditor && !inCanvas && msg->message == WM_KEYDOWN) {
+            BYTE modifiers = 0;
+            if (GetKeyState(VK_CONTROL) < 0)
+                modifiers |= FCONTROL;
+            if (GetKeyState(VK_SHIFT) < 0)
+                modifiers |= FSHIFT;
+            if (GetKeyState(VK_MENU) < 0)
+                modifiers |= FALT;
+            if (const UINT command = m_pCommandBars->GetShortcutManager().TranslateKey(
+                    UINT(msg->wParam), modifiers)) {
+                SendMessage(WM_COMMAND, MAKEWPARAM(command, 0), 0);
+                return TRUE;
+            }
+        }
+        if (IsPlaying() || !m_Timeline->IsTextEditing())
+            if (m_Main->TranslateShortcut(*msg))
+                return TRUE;
+    }
+    return Dialog::PreTranslateMessage(msg);
+}
+
+// ---- message map ------------------------------------------------------------------------------
+
+WK_BEGIN_MESSAGE_MAP(CSceneDlg, wk::Dialog)
+WK_ON_WM_SIZE()
+WK_ON_MESSAGE(WM_SCENE_REPAINT, OnRepaintMsg)
+WK_ON_MESSAGE(WM_SCENE_PLAYER_EVENT, OnPlayerEvent)
+WK_ON_WM_TIMER()
+WK_ON_UPDATE_COMMAND_UI_RANGE(22060, 22068, OnUpdateEditCommand)
+WK_ON_UPDATE_COMMAND_UI_RANGE(22337, 22338, OnUpdateEditCommand)
+WK_ON_COMMAND_RANGE(22060, 22066, OnEditCommand)
+WK_ON_COMMAND_RANGE(22069, 22069, OnEditCommand)
+WK_ON_UPDATE_COMMAND_UI_RANGE(22085, 22089, OnUpdateGridCommand)
+WK_ON_UPDATE_COMMAND_UI_RANGE(22123, 22124, OnUpdateGridCommand)
+WK_ON_COMMAND_RANGE(22085, 22089, OnGridCommand)
+WK_ON_COMMAND_RANGE(22123, 22124, OnGridCommand)
+WK_ON_UPDATE_COMMAND_UI_RANGE(22001, 22002, OnUpdateArrangeCommand)
+WK_ON_UPDATE_COMMAND_UI_RANGE(22108, 22109, OnUpdateArrangeCommand)
+WK_ON_UPDATE_COMMAND_UI_RANGE(22105, 22106, OnUpdateArrangeCommand)
+WK_ON_UPDATE_COMMAND_UI_RANGE(22073, 22082, OnUpdateArrangeCommand)
+WK_ON_UPDATE_COMMAND_UI_RANGE(22097, 22098, OnUpdateArrangeCommand)
+WK_ON_COMMAND_RANGE(22001, 22002, OnArrangeCommand)
+WK_ON_COMMAND_RANGE(22108, 22109, OnArrangeCommand)
+WK_ON_COMMAND_RANGE(22105, 22106, OnArrangeCommand)
+WK_ON_COMMAND_RANGE(22073, 22082, OnArrangeCommand)
+WK_ON_COMMAND_RANGE(22097, 22098, OnArrangeCommand)
+WK_ON_UPDATE_COMMAND_UI_RANGE(24500, 24501, OnUpdateGroupCommand)
+WK_ON_UPDATE_COMMAND_UI_RANGE(22083, 22084, OnUpdateGroupCommand)
+WK_ON_COMMAND_RANGE(24500, 24501, OnGroupCommand)
+WK_ON_COMMAND_RANGE(22083, 22084, OnGroupCommand)
+WK_ON_UPDATE_COMMAND_UI(kZoomLabel, OnUpdateZoomLabel)
+WK_ON_UPDATE_COMMAND_UI_RANGE(22111, 22113, OnUpdateZoomCommand)
+WK_ON_COMMAND(kZoomToScreen, OnZoomToScreen)
+WK_ON_COMMAND(22111, OnZoom100)
+WK_ON_COMMAND_RANGE(34852, 34866, OnZoomMenu)
+WK_ON_MESSAGE(WM_BAR_UPDATECONTROLS, OnUpdateCommandBarsMsg)
+WK_ON_NOTIFY(4103, kZoomSlider, OnZoomSliderNotify)
+WK_ON_UPDATE_COMMAND_UI(35001, OnUpdateCustomize)
+WK_ON_MESSAGE(0x375, OnSetMessageString)
+WK_ON_MESSAGE(WM_SETMESSAGESTRING, OnSetMessageString)
+WK_ON_UPDATE_COMMAND_UI_RANGE(34986, 35006, OnUpdateTimelineCommand)
+WK_ON_COMMAND_RANGE(34986, 35006, OnTimelineCommand)
+WK_ON_MESSAGE(WM_SCENE_CHANGED, OnSceneChangedMsg)
+WK_END_MESSAGE_MAP()
+
+LRESULT CSceneDlg::OnRepaintMsg(WPARAM, LPARAM) {
+    RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    return 0;
+}
+
+LRESULT CSceneDlg::OnPlayerEvent(WPARAM, LPARAM) {
+    // The preview's playback handling comes with the preview.
+    return 0;
+}
+
+LRESULT CSceneDlg::OnUpdateCommandBarsMsg(WPARAM, LPARAM) {
+    m_Main->UpdateCommandBars();
+    return 0;
+}
+
+LRESULT CSceneDlg::OnSetMessageString(WPARAM w, LPARAM l) {
+    m_Main->OnSetMessageString(w, l);
+    return 0;
+}
+
+bool CSceneDlg::Busy() const {
+    return IsPlaying() || m_pContext->TrackingRunning.load();
+}
+
+project::CProject* CSceneDlg::Project() const {
+    return m_pContext->CurrentProject;
+}
+
+project::CSceneSettings* CSceneDlg::Scene() const {
+    return dynamic_cast<project::CSceneSettings*>(m_pContext->CurrentScene);
+}
+
+bool CSceneDlg::SceneOpen() const {
+    return Scene() != nullptr;
+}
+
+std::vector<CBaseObject*> CSceneDlg::SelectedObjects() const {
+    std::vector<CBaseObject*> out;
+    m_Collectors.CollectSelectedObjects(out, false);
+    return out;
+}
+
+void CSceneDlg::EnableControls(bool enable, bool includeTimeline) {
+    m_Main->EnableEditor(enable, includeTimeline);
+    if (m_View.IsWindow())
+        m_View.EnableWindow(enable);
+}
+
+// ---- layout and zoom ----------------------------------------------------------------------------
+
+void CSceneDlg::OnSize(UINT type, int cx, int cy) {
+    RepositionCommandBars();
+    Dialog::OnSize(type, cx, cy);
+    if (m_View.IsWindow() && settings::GetAppParams().ZoomFitToScreen)
+        ApplyZoom(0);
+}
+
+void CSceneDlg::RepositionCommandBars() {
+    if (m_bInLayout || !m_bBarsReady || !IsWindow() || IsIconic())
+        return;
+    RECT client{};
+    GetClientRect(&client);
+    if (client.right <= 0 || client.bottom <= 0)
+        return;
+    m_bInLayout = true;
+    LayoutBars();
+    m_bInLayout = false;
+}
+
+void CSceneDlg::LayoutBars() {
+    RECT client{};
+    GetClientRect(&client);
+    const int t = CSceneToolBarWnd::Thickness();
+    // The top bars share one row in their order; the left bar runs down below that row.
+    int x = 0;
+    bool anyTop = false;
+    for (auto& bar : m_ToolBars) {
+        CommandBar* b = bar->GetBar();
+        const bool visible = b->IsVisible();
+        bar->ShowWindow(visible ? SW_SHOW : SW_HIDE);
+        if (!visible || b->GetDock() != BarDock::Top)
+            continue;
+        const int len = bar->GetLength();
+        bar->MoveWindow(x, 0, len, t, TRUE);
+        x += len;
+        anyTop = true;
+    }
+    const int top = anyTop ? t : 0;
+    int left = 0;
+    for (auto& bar : m_ToolBars) {
+        CommandBar* b = bar->GetBar();
+        if (!b->IsVisible() || b->GetDock() != BarDock::Left)
+            continue;
+        bar->MoveWindow(left, top, t, std::max<int>(0, client.bottom - top), TRUE);
+        left += t;
+    }
+    if (m_View.IsWindow())
+        m_View.MoveWindow(left, top, std::max<int>(0, client.right - left),
+                          std::max<int>(0, client.bottom - top), TRUE);
+}
+
+void CSceneDlg::ApplyZoom(int zoom) {
+    if (!m_pEditor)
+        return;
+    if (zoom > 0) {
+        m_nZoom = zoom;
+        m_pEditor->SetZoom(zoom / 100.0);
+    } else if (zoom == 0) {
+        m_pEditor->ZoomToFit();
+        m_nZoom = std::max(1, int(m_pEditor->GetZoom() * 100 + 0.5));
+    } else {
+        m_pEditor->ZoomToContent();
+        m_nZoom = std::max(1, int(m_pEditor->GetZoom() * 100 + 0.5));
+    }
+    UpdateZoomControls();
+    m_Main->UpdateZoomPanes();
+}
+
+void CSceneDlg::ApplySceneZoom(bool recompute) {
+    project::CProject* project = Project();
+    if (project) {
+        auto& zooms = ProjectZooms();
+        auto it = zooms.find(project);
+        if (recompute || it == zooms.end() || it->second < 0) {
+            RECT client{};
+            if (m_View.IsWindow())
+                m_View.GetClientRect(&client);
+            const int fit = FitZoomPercent(client.right, client.bottom, project->GetWidth(),
+                                           project->GetHeight());
+            zooms[project] = fit;
+        }
+        if (zooms[project] > 0)
+            m_nZoom = zooms[project];
+    }
+    if (!m_pEditor)
+        return;
+    if (SceneOpen())
+        ApplyZoom(settings::GetAppParams().ZoomFitToScreen ? 0 : m_nZoom);
+    else
+        m_pEditor->SetZoom(1.0);
+}
+
+void CSceneDlg::UpdateZoomControls() {
+    if (!m_pCommandBars)
+        return;
+    char text[32];
+    std::snprintf(text, sizeof text, "%i%%", m_nZoom);
+    const bool fit = settings::GetAppParams().ZoomFitToScreen != 0;
+    bool repainted = false;
+    for (int i = m_pCommandBars->GetCount() - 1; i >= 0; --i) {
+        CommandBar* bar = m_pCommandBars->GetAt(i);
+        for (int j = 0; j < bar->GetControlCount(); ++j) {
+            BarControl* c = bar->GetControl(j);
+            if (c->GetID() == kZoomToScreen)
+                c->SetChecked(fit);
+            else if (c->GetID() == kZoomSlider)
+                c->SetPos(ZoomPercentToSliderPos(m_nZoom));
+            else if (c->GetID() == kZoomLabel) {
+                c->SetCaption(text);
+                if (!repainted)
+                    bar->Redraw();
+                repainted = true;
+            }
+        }
+        if (CSceneToolBarWnd* w = GetToolBarWnd(bar->GetBarID()))
+            w->Invalidate();
+    }
+}
+
+void CSceneDlg::OnUpdateZoomLabel(CmdUI* ui) {
+    ui->Enable(!Busy() && !m_Main->IsBusy());
+}
+
+void CSceneDlg::OnUpdateZoomCommand(CmdUI* ui) {
+    ui->Enable(!Busy());
+    if (ui->m_nID == kZoomToScreen)
+        ui->SetCheck(settings::GetAppParams().ZoomFitToScreen ? 1 : 0);
+}
+
+void CSceneDlg::OnZoomToScreen() {
+    auto& p = settings::GetAppParams();
+    p.ZoomFitToScreen = p.ZoomFitToScreen ? 0 : 1;
+    if (p.ZoomFitToScreen) {
+        ApplyZoom(0);
+    } else {
+        m_Main->UpdateZoomPanes();
+        UpdateZoomControls();
+    }
+    m_Main->UpdateCommandBars();
+    SaveSetting(p.ZoomFitToScreen);
+}
+
+void CSceneDlg::OnZoom100() {
+    if (!m_pCommandBars)
+        return;
+    std::unique_ptr<Menu> menu = m_pCommandBars->LoadMenuFor(kZoomLabel);
+    if (!menu)
+        return;
+    CommandBar popup(m_pCommandBars, 0, "100%");
+    popup.LoadMenu(*menu);
+    App* app = App::Get();
+    const POINT at = app ? app->m_CursorPos : POINT{};
+    if (const UINT id = m_pCommandBars->TrackPopupMenu(popup, TPM_RETURNCMD, at.x, at.y))
+        ChooseZoomMenuItem(id);
+}
+
+void CSceneDlg::OnZoomMenu(UINT id) {
+    ChooseZoomMenuItem(id);
+}
+
+void CSceneDlg::ChooseZoomMenuItem(UINT id) {
+    int zoom = 0;
+    if (!ZoomOfMenuItem(id, zoom))
+        return;
+    if (zoom > 0 && zoom == m_nZoom)
+        return;
+    auto& p = settings::GetAppParams();
+    if (p.ZoomFitToScreen) {
+        p.ZoomFitToScreen = 0;
+        SaveSetting(p.ZoomFitToScreen);
+    }
+    ApplyZoom(zoom);
+}
+
+void CSceneDlg::OnZoomSliderNotify(NMHDR* hdr, LRESULT* result) {
+    OnZoomSlider(hdr ? int(hdr->code) : -1);
+    if (result)
+        *result = 0;
+}
+
+void CSceneDlg::OnZoomSlider(int code) {
+    BarControl* slider = m_pCommandBars ? m_pCommandBars->FindControl(kZoomSlider) : nullptr;
+    const int position = slider ? slider->GetPos() : ZoomPercentToSliderPos(m_nZoom);
+    const int zoom = ZoomAfterSliderScroll(code, m_nZoom, position);
+    if (zoom == m_nZoom)
+        return;
+    auto& p = settings::GetAppParams();
+    if (p.ZoomFitToScreen) {
+        p.ZoomFitToScreen = 0;
+        SaveSetting(p.ZoomFitToScreen);
+    }
+    ApplyZoom(zoom);
+}
+
+void CSceneDlg::OnUpdateCustomize(CmdUI* ui) {
+    ui->Enable(!IsPlaying() && !m_Main->IsExportMode() && !m_pContext->TrackingRunning.load());
+}
+
+// ---- deferred seek ----------------------------------------------------------------------------
+
+void CSceneDlg::SetPendingSeek(int frame) {
+    std::lock_guard lock(m_SeekLock);
+    m_bSeekPending = frame >= 0;
+    m_nPendingFrame = frame;
+    if (m_bSeekPending && IsWindow() && !m_SeekTimer) {
+        // Timer 0 answers its own id: the member only records that it runs.
+        SetTimer(kSeekTimerId, 250);
+        m_SeekTimer = 1;
+    }
+}
+
+void CSceneDlg::OnTimer(UINT_PTR id) {
+    if (id == kSeekTimerId)
+        ApplyPendingSeek();
+}
+
+void CSceneDlg::ApplyPendingSeek() {
+    std::lock_guard lock(m_SeekLock);
+    if (m_SeekTimer) {
+        KillTimer(kSeekTimerId);
+        m_SeekTimer = 0;
+    }
+    if (!m_bSeekPending || !SceneOpen())
+        return;
+    m_bSeekPending = false;
+    const project::CProject* project = Project();
+    const double rate = project ? project->GetFrameRate() : 0.0;
+    if (m_Player && rate > 0)
+        m_Player->Seek(m_nPendingFrame * 1000.0 / rate);
+    m_nPendingFrame = -1;
+}
+
+// ---- container events and the current scene --------------------------------------------------
+
+void CSceneDlg::TimelineRefresh() {
+    const bool ensure = settings::GetAppParams().EnsureVisibleOnOthers != 0;
+    m_Timeline->RebuildEffects(1);
+    m_Timeline->SelectBlocksOfSelectedObjects(ensure);
+    m_Timeline->UpdatePreviewControls();
+}
+
+void CSceneDlg::PanesRefresh() {
+    m_Main->RebuildObjectsList(settings::GetAppParams().EnsureVisibleOnOthers != 0);
+    m_Main->UpdatePropertiesWindow(2);
+}
+
+void CSceneDlg::OnContainerEventEx(int code, CBaseObject* object,
+                                   const std::vector<CBaseObject*>* list, std::intptr_t extra) {
+    const auto& p = settings::GetAppParams();
+    switch (code) {
+    case 0:
+    case 17:
+        m_Main->UpdateCommandBars();
+        break;
+    case 1:
+    case 13: {
+        if (code == 1) {
+            if (list) {
+                RearrangeLayers(list);
+            } else if (m_pEditor) {
+                std::vector<CBaseObject*> selected;
+                m_pEditor->CollectSelected(selected, false, false);
+                RearrangeLayers(selected.empty() ? nullptr : &selected);
+            }
+            m_Main->AddMissingSceneResources();
+        }
+        std::vector<CBaseObject*> single;
+        const std::vector<CBaseObject*>* changed = list;
+        if (!changed && object) {
+            single.push_back(object);
+            changed = &single;
+        }
+        m_Timeline->UpdateSceneDuration(0, changed && !changed->empty(), changed);
+        TimelineRefresh();
+        PanesRefresh();
+        break;
+    }
+    case 2:
+        RearrangeLayers(list);
+        m_Timeline->UpdateSceneDuration(0, true, nullptr);
+        TimelineRefresh();
+        m_Timeline->RefreshKeyEditorPages(false);
+        PanesRefresh();
+        break;
+    case 3:
+    case 4:
+    case 20:
+        if (IsWindow())
+            PostMessage(WM_SCENE_CHANGED, WPARAM(code), 0);
+        break;
+    case 5: {
+        std::vector<CLayerObject*> layers;
+        m_Timeline->GetSelectedLayers(layers);
+        TimelineRefresh();
+        m_Timeline->SelectLayerRows(layers);
+        PanesRefresh();
+        break;
+    }
+    case 6:
+        m_Main->AddMissingSceneResources();
+        m_Timeline->UpdateLevelTabs();
+        m_Timeline->UpdateSceneDuration(0, false, nullptr);
+        TimelineRefresh();
+        m_Timeline->RefreshKeyEditorPages(true);
+        m_Main->RebuildObjectsList(p.EnsureVisibleOnOthers != 0);
+        m_Main->UpdatePropertiesWindow(-2);
+        break;
+    case 10: {
+        std::vector<CBaseObject*> selected;
+        if (m_pEditor)
+            m_pEditor->CollectSelected(selected, false, false);
+        if (selected.size() == 1 && selected[0]->IsClassId(kClassText))
+            m_pEditor->BeginTextEditing(selected[0]);
+        else
+            m_Timeline->SwitchLevelTab(int(selected.size()));
+        break;
+    }
+    case 11: {
+        const bool ensure = p.EnsureVisibleOnSCSelecting != 0;
+        const int selectedCount = m_pEditor ? m_pEditor->GetSelectCount() : 0;
+        if (extra == 2 && selectedCount > 0 && SceneOpen() && m_pEditor->GetContainer()) {
+            std::vector<CBaseObject*> selected;
+            m_pEditor->CollectSelected(selected, false, false);
+            for (CBaseObject* o : selected)
+                o->UpdateParentMotion(m_pEditor->GetContainer());
+            m_pEditor->Repaint();
+        }
+        std::vector<CBaseObject*> blocks;
+        m_Timeline->GetSelectedBlockObjects(blocks);
+        if (selectedCount > 0) {
+            m_Main->SyncObjectsSelection(ensure);
+            m_Main->UpdatePropertiesWindow(2);
+        } else if (!blocks.empty()) {
+            m_Timeline->SelectBlocksOfSelectedObjects(ensure);
+            m_Main->SyncObjectsSelection(ensure);
+            m_Main->UpdatePropertiesWindow(2);
+        }
+        m_Main->UpdateCommandBars();
+        break;
+    }
+    case 12:
+        m_Main->UpdatePropertiesWindow(2);
+        m_Main->UpdateCommandBars();
+        break;
+    case 14:
+        m_Main->RebuildObjectsList(p.EnsureVisibleOnOthers != 0);
+        break;
+    case 15:
+        m_Main->UpdateTextStyleCombo();
+        break;
+    default:
+        break;
+    }
+}
+
+LRESULT CSceneDlg::OnSceneChangedMsg(WPARAM code, LPARAM) {
+    const bool ensure = settings::GetAppParams().EnsureVisibleOnSCSelecting != 0;
+    if (code == 3 || code == 4) {
+        m_Timeline->SelectBlocksOfSelectedObjects(ensure);
+        m_Main->SyncObjectsSelection(ensure);
+        if (code == 3) {
+            m_Main->UpdatePropertiesWindow(2);
+            m_Main->UpdateTextStyleCombo();
+        } else if (m_Main->GetPropertiesObject()) {
+            m_Main->UpdatePropertiesWindow(2);
+        }
+    } else if (code == 20) {
+        m_Main->UpdatePropertiesWindow(2);
+    }
+    return 0;
+}
+
+void CSceneDlg::OnProjectChanged() {
+    auto* manager = project::GetProjectsManager();
+    project::ProjectRef project = manager ? manager->GetProject() : project::ProjectRef();
+    project::IProjectScene* scene = project ? project->GetCurrentScene(false).Get() : nullptr;
+    if (m_pContext->CurrentScene != scene)
+        m_Main->DetachHistogramScene();
+    m_pContext->CurrentProject = project.Get();
+    m_pContext->CurrentScene = scene;
+    m_Timeline->ReattachScene();
+    AttachCurrentScene();
+    ApplySceneZoom(false);
+}
+
+void CSceneDlg::AttachCurrentScene() {
+    std::string caption = "Scene";
+    project::CSceneSettings* scene = Scene();
+    if (Project() && scene) {
+        caption = scene->GetDisplayName();
+        CObjectsContainer* container = scene->GetContainer();
+        if (container && m_pEditor) {
+            container->SetEventor(this);
+            m_pEditor->SetContainer(container);
+            m_pEditor->SetPaperSize(SIZE{scene->GetResolutionX(), scene->GetResolutionY()});
+            container->SetActiveObjectByID(-1);
+        }
+        UpdateCanvasColors();
+    } else {
+        DetachScene();
+        if (Project())
+            UpdateCanvasColors();
+    }
+    m_TabCaption = caption;
+    m_Timeline->ResetLevelTabs(caption);
+    if (m_View.IsWindow())
+        m_View.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+}
+
+void CSceneDlg::DetachScene() {
+    if (m_pEditor) {
+        m_pEditor->SetContainer(m_OwnContainer.get());
+        m_pEditor->SetPaperSize(SIZE{0, 0});
+        m_pEditor->StopDrawing(0);
+    }
+    m_nCurrentTool = kSelectionTool;
+    m_Main->HideContextTabs();
+}
+
+void CSceneDlg::UpdateCanvasColors() {
+    if (!m_pEditor)
+        return;
+    std::uint32_t color = 0xFFFFFF;
+    int alpha = 255;
+    if (project::CProject* project = Project()) {
+        project::CSceneSettings* scene = Scene();
+        if (scene && !scene->GetUseParentColor()) {
+            color = scene->GetBackgroundColor() & 0xFFFFFF;
+            alpha = scene->GetTransparentLevel() * 255 / 100;
+        } else {
+            color = project->Values().backgroundColor & 0xFFFFFF;
+            alpha = project->Values().transparentLevel * 255 / 100;
+        }
+    }
+    alpha = std::clamp(alpha, 0, 255);
+    m_pEditor->SetPaperColor(color | std::uint32_t(alpha) << 24);
+    const auto& p = settings::GetAppParams();
+    if (p.DetectGridColor) {
+        const int r = int(color & 0xFF), g = int((color >> 8) & 0xFF),
+                  b = int((color >> 16) & 0xFF);
+        const int toBlack = r * r + g * g + b * b;
+        const int toWhite = (255 - r) * (255 - r) + (255 - g) * (255 - g) + (255 - b) * (255 - b);
+        m_pEditor->SetGridColor(toBlack < toWhite ? 0xFFFFFFFFu : 0xFF000000u);
+    } else {
+        m_pEditor->SetGridColor(p.GridColor);
+    }
+}
+
+void CSceneDlg::OnSceneSettingsChanged(int kind) {
+    if (kind == 0 || kind == 1)
+        UpdateCanvasColors();
+    m_Timeline->OnSceneChanged(kind);
+    if (m_View.IsWindow())
+        m_View.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+}
+
+void CSceneDlg::RearrangeLayers(const std::vector<CBaseObject*>* list) {
+    CObjectsContainer* container = m_pEditor ? m_pEditor->GetContainer() : nullptr;
+    if (!container)
+        return;
+    std::vector<CLayerObject*> layers;
+    if (list) {
+        for (CBaseObject* o : *list)
+            if (CLayerObject* layer = container->GetLayerOfObject(o))
+                if (std::find(layers.begin(), layers.end(), layer) == layers.end())
+                    layers.push_back(layer);
+    } else {
+        m_Timeline->GetSelectedLayers(layers);
+    }
+    for (CLayerObject* layer : layers)
+        container->ArrangeLayerObjects(layer);
+}
+
+// ---- edit, arrange and grid commands ---------------------------------------------------------
+
+void CSceneDlg::OnUpdateEditCommand(CmdUI* ui) {
+    if (Busy() || !m_pEditor) {
+        ui->Enable(FALSE);
+        return;
+    }
+    if (ui->m_nID == 22337 || ui->m_nID == 22338)
+        return OnUpdateObjectCommand(ui);
+    m_pEditor->OnUpdateEditCommand(ui);
+}
+
+void CSceneDlg::OnEditCommand(UINT id) {
+    if (!m_pEditor)
+        return;
+    switch (id) {
+    case 22060:
+        return OnUndo();
+    case 22061:
+        return OnRedo();
+    case 22062:
+        m_pEditor->Cut(1);
+        break;
+    case 22063:
+        m_pEditor->Copy(1);
+        break;
+    case 22064:
+        m_pEditor->Paste(1);
+        break;
+    case 22065:
+        m_pEditor->DeleteSelected(1);
+        break;
+    case 22066:
+        m_pEditor->SelectAll(1);
+        break;
+    case 22069:
+        m_Main->CreateScreenshot(0);
+        break;
+    default:
+        break;
+    }
+}
+
+void CSceneDlg::OnUndo() {
+    if (!m_pEditor)
+        return;
+    const std::vector<CBaseObject*> selected = SelectedObjects();
+    if (selected.size() == 1 && selected[0]->IsClassId(kClassText) &&
+        m_pEditor->IsTextEditing(selected[0])) {
+        m_pEditor->TextUndo(selected[0], false);
+        selected[0]->InvalidateCache();
+        m_pEditor->Repaint();
+    } else {
+        m_pEditor->Undo();
+    }
+    m_Main->UpdateCommandBars();
+}
+
+void CSceneDlg::OnRedo() {
+    if (!m_pEditor)
+        return;
+    const std::vector<CBaseObject*> selected = SelectedObjects();
+    if (selected.size() == 1 && selected[0]->IsClassId(kClassText) &&
+        m_pEditor->IsTextEditing(selected[0])) {
+        m_pEditor->TextUndo(selected[0], true);
+        selected[0]->InvalidateCache();
+        m_pEditor->Repaint();
+    } else {
+        m_pEditor->Redo();
+    }
+    m_Main->UpdateCommandBars();
+}
+
+void CSceneDlg::OnUpdateArrangeCommand(CmdUI* ui) {
+    if (Busy() || !m_pEditor)
+        return ui->Enable(FALSE);
+    m_pEditor->OnUpdateAlignCommands(ui);
+}
+
+void CSceneDlg::ArrangeObjects(UINT id, int origin) {
+    if (!m_pEditor)
+        return;
+    if (id == 22105) {
+        auto& p = settings::GetAppParams();
+        p.AlignMode = p.AlignMode ? 0 : 1;
+        SaveSetting(p.AlignMode);
+        OnContainerEventEx(17, nullptr, nullptr, 0);
+        return;
+    }
+    if (id == 22001 || id == 22002) {
+        // Layers are added by the editor context's layer commands.
+        m_Main->UpdateCommandBars();
+        return;
+    }
+    m_pEditor->Arrange(id, origin);
+    if (id >= 22078 && id <= 22081 && settings::GetAppParams().EnsureVisibleOnOthers) {
+        const std::vector<CBaseObject*> selected = SelectedObjects();
+        if (!selected.empty())
+            m_Timeline->ScrollToObjectBlock(selected.front());
+    }
+    m_Main->UpdateCommandBars();
+}
+
+void CSceneDlg::OnUpdateGroupCommand(CmdUI* ui) {
+    if (Busy() || !m_pEditor)
+        return ui->Enable(FALSE);
+    m_pEditor->OnUpdateGroupCommands(ui);
+}
+
+void CSceneDlg::GroupCommand(UINT id) {
+    if (!m_pEditor || !m_pEditor->GetContainer())
+        return;
+    const bool linked = id == 24500 || id == 24501;
+    if (id == 22083 || id == 24500)
+        m_pEditor->Group(linked);
+    else
+        m_pEditor->Ungroup(linked);
+    if (linked)
+        m_Timeline->RepaintRows();
+    CObjectsContainer* container = m_pEditor->GetContainer();
+    if (CObjectsContainerEventor* sink = container->GetEventor())
+        sink->OnContainerEvent(17, nullptr, 0);
+}
+
+namespace {
+std::int32_t* GridSetting(UINT id) {
+    auto& p = settings::GetAppParams();
+    switch (id) {
+    case 22085:
+        return &p.ShowGrid;
+    case 22086:
+        return &p.SnapToGrid;
+    case 22087:
+        return &p.ShowMargin;
+    case 22088:
+        return &p.SnapToMargin;
+    case 22123:
+        return &p.ShowObjectAligment;
+    case 22124:
+        return &p.SnapToObjects;
+    default:
+        return nullptr;
+    }
+}
+} // namespace
+
+void CSceneDlg::OnUpdateGridCommand(CmdUI* ui) {
+    if (Busy())
+        return ui->Enable(FALSE);
+    ui->Enable(TRUE);
+    if (const std::int32_t* setting = GridSetting(ui->m_nID))
+        ui->SetCheck(*setting ? 1 : 0);
+}
+
+void CSceneDlg::OnGridCommand(UINT id) {
+    if (id == 22089) {
+        m_Main->ShowOptions(-1);
+        return;
+    }
+    std::int32_t* setting = GridSetting(id);
+    if (!setting)
+        return;
+    *setting = *setting ? 0 : 1;
+    if (m_pEditor) {
+        switch (id) {
+        case 22085:
+            m_pEditor->SetShowGrid(*setting);
+            break;
+        case 22086:
+            m_pEditor->SetSnapToGrid(*setting);
+            break;
+        case 22087:
+            m_pEditor->SetShowMargin(*setting);
+            break;
+        case 22088:
+            m_pEditor->SetSnapToMargin(*setting);
+            break;
+        case 22123:
+            m_pEditor->SetShowAlignment(*setting);
+            break;
+        case 22124:
+            m_pEditor->SetSnapToObjects(*setting);
+            break;
+        default:
+            break;
+        }
+    }
+    m_Main->UpdateCommandBars();
+    SaveSetting(*setting);
+}
+
+void CSceneDlg::OnUpdateTimelineCommand(CmdUI* ui) {
+    if (Busy())
+        return ui->Enable(FALSE);
+    m_Timeline->OnUpdateTimelineCommand(ui);
+}
+
+void CSceneDlg::OnTimelineCommand(UINT id) {
+    m_Timeline->OnTimelineCommand(id);
+}
+
+// ---- opacity and object command state ---------------------------------------------------------
+
+namespace {
+constexpr std::uint64_t kKindOpacity = 1ull << 32;
+constexpr std::uint64_t kKindVideoFlag = 0x20000;
+
+bool Flippable(const CBaseObject* o) {
+    static constexpr int kClasses[] = {31, 35, 36, 38, 44, 2, 39};
+    return o->HasKindFlag(kKindVideoFlag) || std::find(std::begin(kClasses), std::end(kClasses),
+                                                       o->GetClassId()) != std::end(kClasses);
+}
+
+std::string PercentCaption(int percent) {
+    return percent < 0 ? "-" : std::to_string(percent) + "%";
+}
+} // namespace
+
+void CSceneDlg::OnOpacityChanged(int value) {
+    if (!SceneOpen() || !m_pEditor)
+        return;
+    value = std::clamp(value, 0, 100);
+    if (m_Timeline->IsLayerMode()) {
+        std::vector<CLayerObject*> layers;
+        m_Timeline->GetSelectedLayers(layers);
+        for (CLayerObject* layer : layers) {
+            if (!m_bOpacityLatch) {
+                m_bOpacityLatch = true;
+                m_pEditor->PushUndo("", nullptr);
+            }
+            BlendingSettings b = layer->GetOwnBlending();
+            b.Opacity = value * 10;
+            layer->SetOwnBlending(b);
+            layer->InvalidateCache(true);
+        }
+        m_Opacity.position = value;
+        m_Opacity.caption = PercentCaption(value);
+        m_pEditor->Repaint();
+        m_Main->UpdateCommandBars();
+        return;
+    }
+    const std::vector<CBaseObject*> selected = SelectedObjects();
+    if (selected.size() != 1)
+        return;
+    CBaseObject* object = selected[0];
+    if (!m_bOpacityLatch) {
+        m_bOpacityLatch = true;
+        m_pEditor->PushUndo("Undo object opacity", object);
+    }
+    BlendingSettings b = object->GetOwnBlending();
+    b.Opacity = value * 10;
+    const bool fromLayer = b.Mode == 102;
+    if (fromLayer) {
+        LayerRef layer = object->GetLayerObject();
+        b.Mode = layer ? layer->GetOwnBlending().Mode : 100;
+    }
+    object->SetOwnBlending(b);
+    object->InvalidateFromHere();
+    if (m_Main->GetPropertiesObject() == object) {
+        m_Main->SetPropertyItem("Opacity", value);
+        if (fromLayer) {
+            m_Main->SetPropertyItem("Composition mode", b.Mode);
+            m_Main->SetPropertyReadOnly("Invert mask", b.Mode != 101);
+            m_Main->SetPropertyReadOnly("Mode", b.Mode != 101);
+            m_Main->SetPropertyReadOnly("Use alfa channel", !(b.Mode == 101 && b.MaskingMode != 4));
+            m_Main->SetPropertyReadOnly("Opacity", b.Mode == 102);
+        }
+    }
+    m_Opacity.position = value;
+    m_Opacity.caption = PercentCaption(value);
+    m_pEditor->Repaint();
+    m_Main->UpdateCommandBars();
+}
+
+void CSceneDlg::OnUpdateObjectCommand(CmdUI* ui) {
+    const UINT id = ui->m_nID;
+    auto slider = [&](int position, bool enabled) {
+        m_Opacity.position = position;
+        m_Opacity.caption = PercentCaption(enabled ? position : -1);
+        m_Opacity.enabled = enabled;
+        ui->Enable(enabled);
+    };
+    if (Busy())
+        return ui->Enable(FALSE);
+    if (m_Timeline->IsLayerMode() && (id == 24608 || id == 26084)) {
+        if (id == 24608)
+            return ui->Enable(TRUE);
+        m_bOpacityLatch = false;
+        std::vector<CLayerObject*> layers;
+        m_Timeline->GetSelectedLayers(layers);
+        bool movement = false;
+        if (layers.size() == 1) {
+            for (const auto& c : layers[0]->GetChildren().GetObjects())
+                if (c)
+                    movement = movement || (c->GetClassId() >= 1002 && c->GetClassId() <= 1004);
+        }
+        if (layers.size() == 1 && !movement)
+            slider(layers[0]->GetOwnBlending().Opacity / 10, true);
+        else
+            slider(100, false);
+        return;
+    }
+    if (!SceneOpen())
+        return ui->Enable(FALSE);
+    ObjectSmallVector<16> selected;
+    m_Collectors.GetSelectedObjects(selected, false);
+    const CObjectsContainer* container = m_pEditor ? m_pEditor->GetContainer() : nullptr;
+    const CBaseObject* opened = container ? container->GetActiveObject() : nullptr;
+    auto cuttable = [&](const CBaseObject* o, bool kindFlag) {
+        return o != opened && (o->HasKindFlag(kKindVideoFlag) || o->IsClassId(32) ||
+                               (kindFlag && o->HasKindFlag(0x40000)));
+    };
+    const bool flipId = id == 22337 || id == 22338 || id == 26615 || id == 26616;
+    if (id == 24608)
+        return ui->Enable(!selected.empty() && selected[0]->HasKindFlag(1) &&
+                          !selected[0]->IsClassId(1002));
+    if (selected.size() == 1) {
+        const CBaseObject* o = selected[0];
+        if (flipId)
+            return ui->Enable(Flippable(o));
+        if ((id >= 24603 && id <= 24605) || (id >= 24609 && id <= 24611))
+            return ui->Enable(cuttable(o, true));
+        if (id == 26084) {
+            m_bOpacityLatch = false;
+            if (o->HasKindFlag(kKindOpacity))
+                slider(o->GetOwnBlending().Opacity / 10, true);
+            else
+                slider(100, false);
+            return;
+        }
+        return ui->Enable(FALSE);
+    }
+    if (selected.size() > 1) {
+        if (flipId)
+            return ui->Enable(std::any_of(selected.begin(), selected.end(), Flippable));
+        if (id == 24604 || id == 24605 || (id >= 24609 && id <= 24611))
+            return ui->Enable(
+                std::any_of(selected.begin(), selected.end(),
+                            [&](const CBaseObject* o) { return cuttable(o, false); }));
+        if (id == 26084)
+            return slider(100, false);
+    }
+    ui->Enable(FALSE);
+}
+
+// ---- ribbon context ---------------------------------------------------------------------------
+
+void CSceneDlg::UpdateRibbonGroups() {
+    int context = 0;
+    CBaseObject* reference = m_pEditor ? m_pEditor->GetDrawnObject() : nullptr;
+    if (!reference)
+        reference = m_Timeline->GetFirstSelectedObject();
+    context = ColorContextOf(reference);
+    static constexpr std::pair<RibbonGroup, int> kGroups[] = {
+        {RibbonGroup::LineStyle, 1},    {RibbonGroup::RectangleStyle, 2},
+        {RibbonGroup::EllipseStyle, 3}, {RibbonGroup::Font, 4},
+        {RibbonGroup::Paragraph, 4},    {RibbonGroup::TooltipStyle, 5}};
+    for (const auto& [group, groupContext] : kGroups)
+        m_Main->ShowRibbonGroup(group, groupContext == context);
+    const std::vector<CBaseObject*> selected = SelectedObjects();
+    const bool quick = std::any_of(selected.begin(), selected.end(), [](const CBaseObject* o) {
+        return o->HasKindFlag(kKindQuickStyle);
+    });
+    if (quick)
+        context = 7;
+    m_Main->ShowRibbonGroup(RibbonGroup::QuickStyle, selected.empty() || quick);
+    m_Main->SetColorContext(context);
+    if (!m_Main->IsMoveMapEditing()) {
+        const bool first = m_Main->UpdateContextTab(13, selected, false);
+        m_Main->UpdateContextTab(41, selected, first);
+    }
+    m_Main->UpdateCommandBars();
+}
+
+void CSceneDlg::ApplyRibbonStyle(int flags) {
+    std::vector<CBaseObject*> targets;
+    if (CBaseObject* drawn = m_pEditor ? m_pEditor->GetDrawnObject() : nullptr) {
+        targets.push_back(drawn);
+        flags = -1;
+    } else {
+        m_Collectors.GetSelectedBlockObjectsVector(targets);
+    }
+    RibbonStyleEntry none;
+    RibbonStyleEntry* entry = m_Main->GetStyleEntry(m_Main->GetColorContext());
+    const int treated = ApplyRibbonStyleTo(targets, flags, entry ? *entry : none);
+    if (treated > 0 && m_Main->GetPropertiesObject())
+        m_Main->UpdatePropertiesWindow(2);
+    if (m_pEditor)
+        m_pEditor->Repaint();
+}
+
+// ---- automation -------------------------------------------------------------------------------
+
+namespace {
+std::string RectJson(const RECT& r) {
+    return "[" + std::to_string(r.left) + "," + std::to_string(r.top) + "," +
+           std::to_string(r.right) + "," + std::to_string(r.bottom) + "]";
+}
+RECT ToScreen(const Wnd& w, RECT r) {
+    POINT a{r.left, r.top}, b{r.right, r.bottom};
+    w.ClientToScreen(&a);
+    w.ClientToScreen(&b);
+    return RECT{a.x, a.y, b.x, b.y};
+}
+} // namespace
+
+std::string CSceneDlg::DumpAutomation() const {
+    std::string json = "\"scene_window\":{\"id\":" + std::to_string(m_hWnd) +
+                       ",\"visible\":" + (IsWindow() && IsWindowVisible() ? "true" : "false");
+    RECT canvas{}, paper{};
+    if (m_View.IsWindow()) {
+        m_View.GetClientRect(&canvas);
+        paper = m_View.GetPaperRect();
+        canvas = ToScreen(m_View, canvas);
+        if (paper.right > paper.left)
+            paper = ToScreen(m_View, paper);
+    }
+    json += ",\"canvas\":" + RectJson(canvas) + ",\"paper\":" + RectJson(paper) +
+            ",\"zoom\":" + std::to_string(m_nZoom) + ",\"caption\":\"" + m_TabCaption +
+            "\",\"toolbars\":[";
+    for (int i = 0; m_pCommandBars && i < m_pCommandBars->GetCount(); ++i) {
+        const CommandBar* bar = m_pCommandBars->GetAt(i);
+        json += std::string(i ? "," : "") + "{\"id\":" + std::to_string(bar->GetBarID()) +
+                ",\"visible\":" + (bar->IsVisible() ? "true" : "false") + ",\"buttons\":[";
+        for (int j = 0; j < bar->GetControlCount(); ++j)
+            json += std::string(j ? "," : "") + std::to_string(bar->GetControl(j)->GetID());
+        json += "]}";
+    }
+    return json + "]}";
+}
+
+// ---- the program's scene window ---------------------------------------------------------------
+
+namespace {
+std::unique_ptr<CSceneDlg>& TheSceneDlg() {
+    static std::unique_ptr<CSceneDlg> dlg;
+    return dlg;
+}
+} // namespace
+
+CSceneDlg* GetSceneDlg() {
+    return TheSceneDlg().get();
+}
+
+CSceneDlg* CreateSceneDlg(ISceneMainWindow* main) {
+    if (!TheSceneDlg())
+        TheSceneDlg() = std::make_unique<CSceneDlg>(main);
+    editor::GetEditorContext().SceneWindow = TheSceneDlg().get();
+    return TheSceneDlg().get();
+}
+
+void DestroySceneDlg() {
+    TheSceneDlg().reset();
+}
+
+bool AttachSceneWindow(Dialog* page) {
+    CSceneDlg* dlg = GetSceneDlg();
+    if (!dlg || !page || dlg->IsWindow())
+        return false;
+    if (!dlg->Create(IDD_SCENE_WINDOW, page))
+        return false;
+    RECT client{};
+    page->GetClientRect(&client);
+    dlg->SetDlgCtrlID(IDD_SCENE_WINDOW);
+    dlg->MoveWindow(0, 0, client.right, client.bottom, TRUE);
+    page->SetResize(IDD_SCENE_WINDOW, 0, 0, 1, 1);
+    dlg->ShowWindow(SW_SHOW);
+    return true;
+}
+
+} // namespace qc::ui

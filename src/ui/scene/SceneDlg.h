@@ -1,0 +1,199 @@
+#pragma once
+// The scene window: the child dialog in the middle of the editor page that shows the current
+// scene's canvas with five toolbars around it, receives the events of the scene's objects
+// container, runs the edit, arrange, grid and zoom commands of the scene, keeps the ribbon's
+// colour context in step with the selection and owns the media player of the preview. It lives
+// for the whole run; projects and scenes come and go underneath it through the editor context.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "model/container/ObjectsContainer.h"
+#include "model/editorcontext/EditorContext.h"
+#include "platform/window/core/CommandBars.h"
+#include "platform/window/core/Dialog.h"
+#include "ui/scene/SceneCanvasView.h"
+#include "ui/scene/SceneServices.h"
+#include "ui/scene/SceneToolbars.h"
+#include "ui/scene/SelectionCollectors.h"
+
+namespace qc::ui {
+
+constexpr UINT IDD_SCENE_WINDOW = 105;
+constexpr UINT kCanvasViewId = 2010;
+constexpr UINT WM_SCENE_REPAINT = 1201;
+constexpr UINT WM_SCENE_PLAYER_EVENT = 1204;
+constexpr UINT WM_SCENE_CHANGED = 1208;
+constexpr UINT kSelectionTool = 22151;
+
+class CSceneDlg : public wk::Dialog, public CObjectsContainerEventor, public editor::ISceneWindow {
+public:
+    // The neighbours are optional: without them the window works alone.
+    CSceneDlg(ISceneMainWindow* main = nullptr, ISceneTimeline* timeline = nullptr);
+    ~CSceneDlg() override;
+
+    void SetMainWindow(ISceneMainWindow* main) { m_Main = main ? main : &m_NoMain; }
+    void SetTimeline(ISceneTimeline* timeline);
+    // Where the main menu's "View" captions of the toolbars come from (none: built-in captions).
+    void SetViewMenuCaptions(std::function<std::optional<std::string>(UINT)> lookup) {
+        m_ViewMenu = std::move(lookup);
+    }
+
+    BOOL OnInitDialog() override;
+    void OnOK() override {}
+    void OnCancel() override {}
+    BOOL PreTranslateMessage(wk::MSG* msg) override;
+    void Done();
+
+    // ---- editor::ISceneWindow
+    bool IsPlaying() const override { return m_bPlaying.load(); }
+    void SetPlaying(bool playing) { m_bPlaying = playing; }
+
+    // ---- access
+    ISceneCanvas* GetCanvas() { return m_pEditor; }
+    CSceneCanvasView& GetCanvasView() { return m_View; }
+    wk::CommandBars* GetCommandBars() const { return m_pCommandBars; }
+    SelectionCollectors& GetCollectors() { return m_Collectors; }
+    CObjectsContainer& GetOwnContainer() { return *m_OwnContainer; }
+    IScenePlayer* GetPlayer() const { return m_Player.get(); }
+    int GetZoom() const { return m_nZoom; }
+    int GetCurrentTool() const { return m_nCurrentTool; }
+    void SetCurrentTool(int tool) { m_nCurrentTool = tool; }
+    bool IsInitialising() const { return m_bInitialising; }
+    const std::string& GetTabCaption() const { return m_TabCaption; }
+    CSceneToolBarWnd* GetToolBarWnd(UINT id) const;
+    // The toolbars and the canvas as automation shows them.
+    std::string DumpAutomation() const;
+
+    // ---- zoom
+    void ApplyZoom(int zoom);
+    void ApplySceneZoom(bool recompute);
+    void UpdateZoomControls();
+    void RepositionCommandBars();
+
+    // ---- container and scene
+    void OnContainerEventEx(int code, CBaseObject* object, const std::vector<CBaseObject*>* list,
+                            std::intptr_t extra) override;
+    void OnProjectChanged();
+    void AttachCurrentScene();
+    void DetachScene();
+    void UpdateCanvasColors();
+    void OnSceneSettingsChanged(int kind);
+    void RearrangeLayers(const std::vector<CBaseObject*>* list);
+    void ApplyPendingSeek();
+    // A seek of the player waiting for timer 0 (frame, -1 for none).
+    void SetPendingSeek(int frame);
+    bool IsSeekPending() const { return m_bSeekPending; }
+    int GetPendingFrame() const { return m_nPendingFrame; }
+    UINT_PTR GetSeekTimer() const { return m_SeekTimer; }
+
+    // ---- commands
+    void OnUndo();
+    void OnRedo();
+    void ArrangeObjects(UINT id, int origin);
+    void GroupCommand(UINT id);
+    void OnGridCommand(UINT id);
+    void OnOpacityChanged(int value);
+    void OnUpdateObjectCommand(wk::CmdUI* ui);
+    // The opacity slider's value and caption value as the last command-UI pass set them.
+    struct OpacityState {
+        int position = 100;
+        std::string caption;
+        bool enabled = false;
+    };
+    const OpacityState& GetOpacityState() const { return m_Opacity; }
+    bool GetOpacityLatch() const { return m_bOpacityLatch; }
+
+    // ---- ribbon
+    void UpdateRibbonGroups();
+    void ApplyRibbonStyle(int flags);
+
+    void EnableControls(bool enable, bool includeTimeline);
+
+protected:
+    WK_DECLARE_MESSAGE_MAP()
+    void OnSize(UINT type, int cx, int cy);
+    void OnTimer(UINT_PTR id);
+    LRESULT OnRepaintMsg(WPARAM, LPARAM);
+    LRESULT OnPlayerEvent(WPARAM, LPARAM);
+    LRESULT OnSceneChangedMsg(WPARAM code, LPARAM);
+    LRESULT OnUpdateCommandBarsMsg(WPARAM, LPARAM);
+    LRESULT OnSetMessageString(WPARAM w, LPARAM l);
+    void OnUpdateEditCommand(wk::CmdUI* ui);
+    void OnEditCommand(UINT id);
+    void OnUpdateGridCommand(wk::CmdUI* ui);
+    void OnUpdateArrangeCommand(wk::CmdUI* ui);
+    void OnArrangeCommand(UINT id) { ArrangeObjects(id, 1); }
+    void OnUpdateGroupCommand(wk::CmdUI* ui);
+    void OnGroupCommand(UINT id) { GroupCommand(id); }
+    void OnUpdateZoomLabel(wk::CmdUI* ui);
+    void OnUpdateZoomCommand(wk::CmdUI* ui);
+    void OnZoomToScreen();
+    void OnZoom100();
+    void OnZoomMenu(UINT id);
+    void OnZoomSliderNotify(wk::NMHDR* hdr, LRESULT* result);
+    void OnUpdateTimelineCommand(wk::CmdUI* ui);
+    void OnTimelineCommand(UINT id);
+    void OnUpdateCustomize(wk::CmdUI* ui);
+
+public:
+    // The zoom slider's scroll notification (code 0-7; the slider's position for the thumb).
+    void OnZoomSlider(int code);
+    // Applies a zoom chosen from the zoom menu (an item id 34852-34866).
+    void ChooseZoomMenuItem(UINT id);
+
+private:
+    bool Busy() const;
+    bool SceneOpen() const;
+    project::CProject* Project() const;
+    project::CSceneSettings* Scene() const;
+    std::vector<CBaseObject*> SelectedObjects() const;
+    void TimelineRefresh();
+    void PanesRefresh();
+    void LayoutBars();
+
+    editor::CEditorContext* m_pContext;
+    ISceneMainWindow m_NoMain;
+    ISceneTimeline m_NoTimeline;
+    ISceneMainWindow* m_Main;
+    ISceneTimeline* m_Timeline;
+    std::function<std::optional<std::string>(UINT)> m_ViewMenu;
+
+    wk::CommandBars* m_pCommandBars = nullptr;
+    std::unique_ptr<wk::CommandBars> m_CommandBarsStore;
+    std::vector<std::unique_ptr<CSceneToolBarWnd>> m_ToolBars;
+    bool m_bInLayout = false;
+    bool m_bBarsReady = false;
+    int m_nZoom = 100;
+    CSceneCanvasView m_View;
+    ISceneCanvas* m_pEditor = nullptr;
+    std::unique_ptr<CObjectsContainer> m_OwnContainer;
+    int m_nCurrentTool = kSelectionTool;
+    std::unique_ptr<IScenePlayer> m_Player;
+    bool m_bInitialising = true;
+    std::atomic<bool> m_bPlaying{false};
+    std::recursive_mutex m_SeekLock;
+    UINT_PTR m_SeekTimer = 0;
+    bool m_bSeekPending = false;
+    int m_nPendingFrame = -1;
+
+    SelectionCollectors m_Collectors;
+    bool m_bOpacityLatch = false;
+    OpacityState m_Opacity;
+    std::string m_TabCaption = "Scene";
+};
+
+// The program's scene window (null before it is made or after it is gone).
+CSceneDlg* GetSceneDlg();
+// Makes the program's scene window object (once) with the main window's services.
+CSceneDlg* CreateSceneDlg(ISceneMainWindow* main);
+void DestroySceneDlg();
+// Creates the scene window as a child filling the page, anchored to the page's size.
+bool AttachSceneWindow(wk::Dialog* page);
+
+} // namespace qc::ui

@@ -1,0 +1,223 @@
+#pragma once
+// What the scene window uses of its neighbours, each behind a narrow interface of its own so that
+// the window works (and is tested) before and without them: the canvas that shows the scene, the
+// timeline with its selected blocks and layers, the main window with its ribbon and status bar,
+// the panes that follow the container, and the media player of the preview. Every operation of
+// the neighbours has a default that does nothing, so a test double overrides only what it
+// watches.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "model/objectbase/BaseObject.h"
+#include "model/objectbase/LayerObject.h"
+#include "platform/win/WinTypes.h"
+#include "platform/window/core/Messages.h"
+#include "platform/window/core/Wnd.h"
+
+class CObjectsContainer;
+namespace wk {
+class CmdUI;
+}
+
+namespace qc::ui {
+
+// The editor settings the scene window pushes into its canvas at start-up.
+struct CanvasEditorSettings {
+    std::uint32_t nonClientColor = 0;
+    int showAlignment = 1, snapToObjects = 1, mouseSnapSize = 12, snapSize = 12;
+    std::uint32_t alignmentColor = 0;
+    int alignmentInvert = 1, snapToCenters = 0, showGrid = 0, snapToGrid = 0, showMargin = 1;
+    int gridX = 16, gridY = 16;
+    std::uint32_t gridColor = 0;
+    int marginL = 0, marginT = 0, marginR = 0, marginB = 0;
+    std::uint32_t marginColor = 0;
+    int snapToMargin = 1, snapToSceneMiddle = 1, restraints = 0;
+};
+
+// The canvas (the diagram editor and the view that hosts it) as the scene window drives it.
+class ISceneCanvas {
+public:
+    virtual ~ISceneCanvas() = default;
+    virtual wk::Wnd* GetWindow() = 0;
+
+    // ---- zoom and paper
+    virtual void SetZoom(double zoom) = 0;
+    virtual double GetZoom() const = 0;
+    virtual void ZoomToFit() = 0;
+    virtual void ZoomToContent() = 0;
+    virtual SIZE GetPaperSize() const = 0;
+    virtual void SetPaperSize(SIZE size) = 0;
+    // The colour in the low 24 bits (0x00BBGGRR), the alpha in the top byte.
+    virtual void SetPaperColor(std::uint32_t color) = 0;
+    virtual void SetGridColor(std::uint32_t color) = 0;
+    // The paper's rectangle in client pixels (empty without paper).
+    virtual RECT GetPaperRect() const = 0;
+
+    // ---- settings
+    virtual void ApplySettings(const CanvasEditorSettings& settings) = 0;
+    virtual void SetShowGrid(int on) = 0;
+    virtual void SetSnapToGrid(int on) = 0;
+    virtual void SetShowMargin(int on) = 0;
+    virtual void SetSnapToMargin(int on) = 0;
+    virtual void SetShowAlignment(int on) = 0;
+    virtual void SetSnapToObjects(int on) = 0;
+
+    // ---- container and selection
+    virtual void SetContainer(CObjectsContainer* container) = 0;
+    virtual CObjectsContainer* GetContainer() const = 0;
+    // The selected objects of the container (topLevel: only those of its top-level list).
+    virtual void CollectSelected(std::vector<CBaseObject*>& out, bool flag, bool topLevel) = 0;
+    virtual int GetSelectCount() const = 0;
+    // The object being drawn, or null when no drawing is under way.
+    virtual CBaseObject* GetDrawnObject() const = 0;
+    virtual void StopDrawing(int flags) = 0;
+    virtual int AddObject(CBaseObject* object, int layer) = 0;
+    virtual void PushUndo(const std::string& caption, CBaseObject* data) = 0;
+
+    // ---- commands
+    virtual void Undo() = 0;
+    virtual void Redo() = 0;
+    virtual void Cut(int flag) = 0;
+    virtual void Copy(int flag) = 0;
+    virtual void Paste(int flag) = 0;
+    virtual void DeleteSelected(int flag) = 0;
+    virtual void SelectAll(int flag) = 0;
+    // Alignment, same size and z-order commands (ids 22073-22082, 22097-22098, 22105-22109).
+    virtual void Arrange(UINT id, int origin) = 0;
+    virtual void Group(bool linked) = 0;
+    virtual void Ungroup(bool linked) = 0;
+    virtual void OnUpdateEditCommand(wk::CmdUI* ui) = 0;
+    virtual void OnUpdateGroupCommands(wk::CmdUI* ui) = 0;
+    virtual void OnUpdateAlignCommands(wk::CmdUI* ui) = 0;
+
+    // ---- text edited in place
+    virtual bool IsTextEditing(const CBaseObject* object) const = 0;
+    virtual void TextUndo(CBaseObject* object, bool redo) = 0;
+    virtual void BeginTextEditing(CBaseObject* object) = 0;
+
+    virtual void Repaint() = 0;
+};
+
+// The timeline manager as the scene window sees it.
+class ISceneTimeline {
+public:
+    virtual ~ISceneTimeline() = default;
+    // The objects of the selected track blocks, in the order of the timeline's selection.
+    virtual void GetSelectedBlockObjects(std::vector<CBaseObject*>& /*out*/) {}
+    virtual CBaseObject* GetFirstSelectedObject() { return nullptr; }
+    virtual bool IsLayerMode() const { return false; }
+    virtual void GetSelectedLayers(std::vector<CLayerObject*>& /*out*/) {}
+    virtual void SetCanvas(ISceneCanvas* /*canvas*/) {}
+    virtual bool IsTextEditing() { return false; }
+
+    virtual void RebuildEffects(int /*mode*/) {}
+    virtual void SelectBlocksOfSelectedObjects(bool /*ensureVisible*/) {}
+    virtual void UpdatePreviewControls() {}
+    virtual void UpdateSceneDuration(int /*a*/, bool /*changed*/,
+                                     const std::vector<CBaseObject*>* /*list*/) {}
+    virtual void RefreshKeyEditorPages(bool /*rebuild*/) {}
+    virtual void SelectLayerRows(const std::vector<CLayerObject*>& /*layers*/) {}
+    virtual void UpdateLevelTabs() {}
+    // 1: the next level tab, 0: the previous one (the canvas selection's count).
+    virtual void SwitchLevelTab(int /*count*/) {}
+    virtual void ResetLevelTabs(const std::string& /*caption*/) {}
+    virtual void ReattachScene() {}
+    virtual void OnSceneChanged(int /*kind*/) {}
+    virtual void ScrollToObjectBlock(CBaseObject* /*object*/) {}
+    virtual void RepaintRows() {}
+    virtual void OnTimelineCommand(UINT /*id*/) {}
+    virtual void OnUpdateTimelineCommand(wk::CmdUI* /*ui*/) {}
+    virtual void Done() {}
+};
+
+// A colour context's entry of the main window's style tables.
+struct RibbonStyleEntry {
+    std::uint32_t pen = 0, brush = 0xFFFFFF, text = 0;
+    bool noPen = false, noBrush = false, noText = false;
+    int preset = 0;
+};
+
+// The style groups of the ribbon the scene window shows and hides.
+enum class RibbonGroup {
+    LineStyle,
+    RectangleStyle,
+    EllipseStyle,
+    Font,
+    Paragraph,
+    TooltipStyle,
+    QuickStyle
+};
+
+// The main window and the panes, as the scene window calls them.
+class ISceneMainWindow {
+public:
+    virtual ~ISceneMainWindow() = default;
+    virtual void UpdateCommandBars() {}
+    virtual void UpdateZoomPanes() {}
+    // The main window's busy state, export view and movement-map editing.
+    virtual bool IsBusy() const { return false; }
+    virtual bool IsExportMode() const { return false; }
+    virtual bool IsMoveMapEditing() const { return false; }
+    virtual bool IsStartupComplete() const { return true; }
+    virtual void OnSetMessageString(WPARAM /*w*/, LPARAM /*l*/) {}
+    virtual void ShowOptions(int /*page*/) {}
+    virtual void SaveRegistrySettings() {}
+    // The main window's shortcuts; true when the message was one.
+    virtual bool TranslateShortcut(const wk::MSG& /*msg*/) { return false; }
+    virtual void UpdateTextStyleCombo() {}
+    virtual void CreateScreenshot(int /*mode*/) {}
+
+    // ---- ribbon
+    virtual void SetColorContext(int /*context*/) {}
+    virtual int GetColorContext() const { return 0; }
+    virtual RibbonStyleEntry* GetStyleEntry(int /*context*/) { return nullptr; }
+    virtual void ShowRibbonGroup(RibbonGroup /*group*/, bool /*visible*/) {}
+    // The two contextual tabs (the object-settings and the curve-line tab): hidden, switching to
+    // the default tab first when one of them is current.
+    virtual void HideContextTabs() {}
+    // One contextual tab (13 free shape, 41 curve line); true when it was made current.
+    virtual bool UpdateContextTab(int /*classId*/, const std::vector<CBaseObject*>& /*selection*/,
+                                  bool /*activated*/) {
+        return false;
+    }
+
+    // ---- panes
+    virtual void RebuildObjectsList(bool /*ensureVisible*/) {}
+    virtual void SyncObjectsSelection(bool /*ensureVisible*/) {}
+    // Mode 2: the selected objects; -2: the current mode again.
+    virtual void UpdatePropertiesWindow(int /*mode*/) {}
+    virtual CBaseObject* GetPropertiesObject() const { return nullptr; }
+    // The properties window's item of the shown object (by caption): value and read-only flag.
+    virtual void SetPropertyItem(const std::string& /*caption*/, int /*value*/) {}
+    virtual void SetPropertyReadOnly(const std::string& /*caption*/, bool /*readOnly*/) {}
+    virtual void DetachHistogramScene() {}
+    virtual void AddMissingSceneResources() {}
+    virtual void EnableEditor(bool /*enable*/, bool /*includeTimeline*/) {}
+};
+
+// The media player of the scene preview.
+class IScenePlayer {
+public:
+    virtual ~IScenePlayer() = default;
+    virtual void Halt() = 0;
+    // The further operation Done calls with 0.
+    virtual void Reset(int value) = 0;
+    // The value given to the player's output control.
+    virtual void SetOutput(int value) = 0;
+    virtual void Seek(double milliseconds) = 0;
+    // The callbacks of the player's events (1 stop, 2 state, 3 play), called on its own threads.
+    virtual void Advise(std::function<void(int event)> sink) = 0;
+    virtual void Unadvise() = 0;
+};
+
+// Makes the player of the preview: S_OK with the player, or an error code (0x80040154 while no
+// player class is registered).
+using ScenePlayerFactory = std::function<HRESULT(std::unique_ptr<IScenePlayer>&)>;
+void SetScenePlayerFactory(ScenePlayerFactory factory);
+HRESULT CreateScenePlayer(std::unique_ptr<IScenePlayer>& player);
+
+} // namespace qc::ui

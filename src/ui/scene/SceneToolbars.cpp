@@ -1,0 +1,230 @@
+#include "ui/scene/SceneToolbars.h"
+
+#include <algorithm>
+
+#include "platform/window/core/ImageManager.h"
+#include "platform/window/core/Messages.h"
+#include "platform/window/core/PaintCanvas.h"
+#include "ui/uihelpers/UiDetails.h"
+
+namespace qc::ui {
+
+using namespace wk;
+
+const std::vector<SceneToolbarSpec>& SceneToolbarSpecs() {
+    static const std::vector<SceneToolbarSpec> specs{
+        {kObjectsToolbar,
+         "Objects Tools",
+         BarDock::Left,
+         {22151, 22152, 22153, 0,     22179, 22155, 22156, 22177, 0,     22168, 22167, 22158,
+          0,     22165, 22164, 22157, 22161, 22162, 0,     22174, 22481, 0,     22178, 22175}},
+        {kEditingToolbar,
+         "Editing Tools",
+         BarDock::Top,
+         {22062, 22063, 22064, 22065, 22066, 0, 22060, 22061}},
+        {kPaperToolbar,
+         "Paper Tools",
+         BarDock::Top,
+         {22123, 22124, 22085, 22086, 22087, 22088, 0, 22089}},
+        {kLayoutToolbar, "Layout Tools", BarDock::Top, {22105, 0,     22073, 22097, 22074, 0,
+                                                        22075, 22098, 22076, 0,     22108, 22109,
+                                                        22077, 22106, 0,     22078, 22079, 22080,
+                                                        22081, 0,     22083, 22084}},
+        {kZoomToolbar, "Zoom Tools", BarDock::Top, {kZoomToScreen, kZoomLabel, kZoomSlider}},
+    };
+    return specs;
+}
+
+std::string SceneToolbarCaption(const SceneToolbarSpec& spec,
+                                const std::optional<std::string>& viewMenuItem) {
+    return viewMenuItem && !viewMenuItem->empty() ? *viewMenuItem : std::string(spec.caption);
+}
+
+namespace {
+bool IsSplitButton(UINT id) {
+    switch (id) {
+    case 22165:
+    case 22168:
+    case 22174:
+    case 22177:
+    case 22179:
+    case 22481:
+        return true;
+    default:
+        return false;
+    }
+}
+} // namespace
+
+void BuildSceneToolbars(CommandBars& bars,
+                        const std::function<std::optional<std::string>(UINT)>& viewMenuItem) {
+    // Built the way the create-control hook of the scene window shapes the special controls.
+    const int dpi = Dpi().x;
+    for (const SceneToolbarSpec& spec : SceneToolbarSpecs()) {
+        const std::string caption =
+            SceneToolbarCaption(spec, viewMenuItem ? viewMenuItem(spec.id) : std::nullopt);
+        CommandBar* bar = bars.Add(spec.id, caption, spec.dock);
+        if (!bar)
+            continue;
+        bar->SetHasWindow(true);
+        bool group = false;
+        for (UINT id : spec.buttons) {
+            if (id == 0) {
+                group = true;
+                continue;
+            }
+            BarControl* c = nullptr;
+            if (id == kZoomLabel) {
+                c = bar->Add(ControlPopup, id, "100%");
+                if (c)
+                    c->SetWidth(50 * dpi / 96);
+            } else if (id == kZoomSlider) {
+                c = bar->Add(ControlSlider, id, "&Zoom Slider");
+                if (c) {
+                    c->SetWidth(130 * dpi / 96);
+                    c->SetRange(0, 1000);
+                    c->SetPos(500);
+                    c->SetDescription("Zoom");
+                }
+            } else {
+                c = bar->Add(IsSplitButton(id) ? ControlButtonPopup : ControlButton, id);
+            }
+            if (c && group)
+                c->SetBeginGroup(true);
+            group = false;
+        }
+        if (spec.id == kZoomToolbar)
+            bar->SetVisible(false);
+    }
+}
+
+// ---- the drawn strip ----
+
+namespace {
+constexpr int kButton = 24;
+constexpr int kSeparator = 7;
+} // namespace
+
+int CSceneToolBarWnd::Thickness() {
+    return (kButton + 4) * Dpi().x / 96;
+}
+
+BOOL CSceneToolBarWnd::Create(Wnd* parent) {
+    return CreateEx(0, "SceneToolBar", m_Bar->GetTitle(), WS_CHILD | WS_VISIBLE, RECT{0, 0, 10, 10},
+                    parent, m_Bar->GetBarID());
+}
+
+int CSceneToolBarWnd::ControlLength(const BarControl& c) const {
+    const int unit = kButton * Dpi().x / 96;
+    if (c.GetType() == ControlSlider || c.GetID() == kZoomLabel)
+        return std::max(c.GetWidth(), unit);
+    return unit;
+}
+
+RECT CSceneToolBarWnd::GetControlRect(int index) const {
+    const bool vertical = m_Bar->GetDock() == BarDock::Left || m_Bar->GetDock() == BarDock::Right;
+    int pos = 2;
+    const int t = Thickness();
+    for (int i = 0; i < m_Bar->GetControlCount(); ++i) {
+        const BarControl* c = m_Bar->GetControl(i);
+        if (!c->IsVisible())
+            continue;
+        if (c->GetBeginGroup())
+            pos += kSeparator;
+        const int len = ControlLength(*c);
+        if (i == index)
+            return vertical ? RECT{2, pos, t - 2, pos + len} : RECT{pos, 2, pos + len, t - 2};
+        pos += len;
+    }
+    return RECT{};
+}
+
+int CSceneToolBarWnd::GetLength() const {
+    int end = 0;
+    for (int i = 0; i < m_Bar->GetControlCount(); ++i) {
+        const RECT r = GetControlRect(i);
+        end = std::max<int>(end, std::max(r.right, r.bottom));
+    }
+    return end + 2;
+}
+
+LRESULT CSceneToolBarWnd::WindowProc(UINT msg, WPARAM w, LPARAM l) {
+    switch (msg) {
+    case WM_PAINT:
+        Paint();
+        return 0;
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_LBUTTONDOWN:
+        OnClick(POINT{GET_X_LPARAM(l), GET_Y_LPARAM(l)});
+        return 0;
+    default:
+        return Wnd::WindowProc(msg, w, l);
+    }
+}
+
+void CSceneToolBarWnd::OnClick(POINT p) {
+    for (int i = 0; i < m_Bar->GetControlCount(); ++i) {
+        BarControl* c = m_Bar->GetControl(i);
+        const RECT r = GetControlRect(i);
+        if (!c->IsVisible() || !c->GetEnabled() || !PtInRect(&r, p))
+            continue;
+        Wnd* site = GetParent();
+        if (!site)
+            return;
+        if (c->GetType() == ControlSlider) {
+            // The thumb moves to the point: a thumb-track scroll of the slider.
+            const int width = std::max<int>(1, r.right - r.left);
+            const int pos = std::clamp(int((p.x - r.left) * 1000LL / width), 0, 1000);
+            c->SetPos(pos);
+            NMHDR hdr{m_hWnd, c->GetID(), 5};
+            site->SendMessage(WM_NOTIFY, c->GetID(), reinterpret_cast<LPARAM>(&hdr));
+        } else {
+            site->SendMessage(WM_COMMAND, MAKEWPARAM(c->GetID(), 0), 0);
+        }
+        Invalidate();
+        return;
+    }
+}
+
+void CSceneToolBarWnd::Paint() {
+    PaintCanvas dc(this);
+    RECT client{};
+    GetClientRect(&client);
+    dc.FillSolidRect(client, GetSysColor(COLOR_BTNFACE));
+    for (int i = 0; i < m_Bar->GetControlCount(); ++i) {
+        const BarControl* c = m_Bar->GetControl(i);
+        if (!c->IsVisible())
+            continue;
+        RECT r = GetControlRect(i);
+        if (c->GetChecked())
+            dc.FillSolidRect(r, GetSysColor(COLOR_HIGHLIGHT));
+        if (c->GetType() == ControlSlider) {
+            const int mid = (r.top + r.bottom) / 2;
+            dc.FillSolidRect(RECT{r.left + 2, mid - 1, r.right - 2, mid + 1},
+                             GetSysColor(COLOR_BTNSHADOW));
+            const int x = r.left + 2 + (r.right - r.left - 4) * c->GetPos() / 1000;
+            dc.FillSolidRect(RECT{x - 3, r.top + 3, x + 3, r.bottom - 3},
+                             GetSysColor(COLOR_BTNTEXT));
+            continue;
+        }
+        if (c->GetID() == kZoomLabel) {
+            dc.SetTextColor(GetSysColor(COLOR_BTNTEXT));
+            dc.DrawText(c->GetCaption(), r, gfx::DT_CENTER | gfx::DT_VCENTER | gfx::DT_SINGLELINE);
+            continue;
+        }
+        const Icon* icon = ImageManager::Global().GetImage(c->GetID(), 16);
+        const gfx::Image picture = icon ? icon->Render(ImageNormal) : gfx::Image();
+        if (!picture.IsNull()) {
+            const int x = (r.left + r.right - picture.Width()) / 2;
+            const int y = (r.top + r.bottom - picture.Height()) / 2;
+            dc.DrawImage(x, y, picture, nullptr, true, c->GetEnabled() ? 255 : 96);
+        } else {
+            // No picture: a small square in the text colour, lighter when disabled.
+            const RECT mark{r.left + 6, r.top + 6, r.right - 6, r.bottom - 6};
+            dc.FillSolidRect(mark, GetSysColor(c->GetEnabled() ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
+        }
+    }
+}
+
+} // namespace qc::ui

@@ -1,0 +1,66 @@
+#pragma once
+// The scene window's five toolbars: their ids, captions, sides and buttons, and the drawn strip
+// that shows one of them beside the canvas (a click on a button sends its command to the scene
+// window; the zoom label and slider are drawn in place).
+
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/window/core/CommandBars.h"
+#include "platform/window/core/Wnd.h"
+
+namespace qc::ui {
+
+struct SceneToolbarSpec {
+    UINT id;
+    const char* caption; // the built-in caption
+    wk::BarDock dock;
+    std::vector<UINT> buttons; // 0: a separator before the next button
+};
+
+constexpr UINT kObjectsToolbar = 22100;
+constexpr UINT kEditingToolbar = 22101;
+constexpr UINT kPaperToolbar = 22102;
+constexpr UINT kLayoutToolbar = 22103;
+constexpr UINT kZoomToolbar = 22104;
+constexpr UINT kZoomLabel = 170;
+constexpr UINT kZoomSlider = 22112;
+constexpr UINT kZoomToScreen = 22113;
+
+// The five toolbars in the order they are added.
+const std::vector<SceneToolbarSpec>& SceneToolbarSpecs();
+
+// The toolbar's caption: the main menu's "View" item of its id when there is one, else the
+// built-in caption.
+std::string SceneToolbarCaption(const SceneToolbarSpec& spec,
+                                const std::optional<std::string>& viewMenuItem);
+
+// Fills the bars with the toolbars (the zoom toolbar hidden). Split buttons become drop-down
+// buttons, the zoom label a pop-up of the zoom menu, the slider a 0-1000 slider at 500.
+void BuildSceneToolbars(wk::CommandBars& bars,
+                        const std::function<std::optional<std::string>(UINT)>& viewMenuItem);
+
+// One toolbar drawn as a strip of buttons.
+class CSceneToolBarWnd : public wk::Wnd {
+public:
+    CSceneToolBarWnd(wk::CommandBar* bar) : m_Bar(bar) {}
+    BOOL Create(wk::Wnd* parent);
+    wk::CommandBar* GetBar() const { return m_Bar; }
+    // The size the strip needs (width of a top bar, height of a left bar).
+    int GetLength() const;
+    static int Thickness();
+    // The control's rectangle in the strip (empty for hidden controls).
+    RECT GetControlRect(int index) const;
+    LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override;
+
+private:
+    int ControlLength(const wk::BarControl& c) const;
+    void Paint();
+    void OnClick(POINT p);
+
+    wk::CommandBar* m_Bar;
+};
+
+} // namespace qc::ui

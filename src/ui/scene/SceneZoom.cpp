@@ -1,0 +1,52 @@
+#include "ui/scene/SceneZoom.h"
+
+#include <algorithm>
+#include <array>
+
+#include "ui/uihelpers/UiDetails.h"
+
+namespace qc::ui {
+
+bool ZoomOfMenuItem(unsigned id, int& zoom) {
+    static constexpr std::array<int, 13> kPercent{25,  50,  60,  70,  80,  90, 100,
+                                                  110, 120, 130, 140, 150, 200};
+    if (id >= 34852 && id < 34852 + kPercent.size()) {
+        zoom = kPercent[id - 34852];
+        return true;
+    }
+    if (id == 34865 || id == 34866) {
+        zoom = id == 34865 ? 0 : -1;
+        return true;
+    }
+    return false;
+}
+
+int ZoomAfterSliderScroll(int code, int z, int position) {
+    const int tens = z / 10 * 10;
+    switch (code) {
+    case 0:
+        return std::max(tens - 10, kMinSceneZoom);
+    case 1:
+        return std::min(tens + 10, kMaxSceneZoom);
+    case 2:
+        return std::max(z - 10, kMinSceneZoom);
+    case 3:
+        return std::min(z + 10, kMaxSceneZoom);
+    case 5:
+        return SliderPosToZoomPercent(position);
+    case 6:
+        return kMinSceneZoom;
+    case 7:
+        return kMaxSceneZoom;
+    default:
+        return z;
+    }
+}
+
+int FitZoomPercent(int clientW, int clientH, int frameW, int frameH) {
+    if (frameW <= 0 || frameH <= 0)
+        return 0;
+    return std::min(clientW * 95 / frameW, clientH * 95 / frameH);
+}
+
+} // namespace qc::ui
