@@ -5,6 +5,7 @@
 #include "platform/window/core/DataExchange.h"
 #include "platform/window/core/PaintCanvas.h"
 #include "platform/window/core/Wnd.h"
+#include "ui/scene/SceneDlg.h"
 
 namespace qc::ui {
 
@@ -77,8 +78,18 @@ std::unique_ptr<IAppWindow> CAppWindows::CreateEditorPage() {
     return page;
 }
 
+CSceneWindowSlot::CSceneWindowSlot() {
+    CreateSceneDlg(&m_Link);
+}
+
+CSceneWindowSlot::~CSceneWindowSlot() {
+    if (CSceneDlg* dlg = GetSceneDlg())
+        dlg->Done();
+    DestroySceneDlg();
+}
+
 std::unique_ptr<IAppWindow> CAppWindows::CreateSceneWindow() {
-    return std::make_unique<CPlaceholderWindow>("scene window");
+    return std::make_unique<CSceneWindowSlot>();
 }
 
 std::unique_ptr<IAppWindow> CAppWindows::CreateTimeLineManager(int index) {

@@ -16,6 +16,7 @@
 #include "settings/appsettings/AppWindows.h"
 #include "ui/controls/MouseHostWindow.h"
 #include "ui/controls/PopupHandler.h"
+#include "ui/scene/SceneDlg.h"
 
 namespace qc::ui {
 
@@ -46,6 +47,17 @@ public:
 
 private:
     std::string m_name;
+};
+
+// The scene window as the settings object holds it: the program's scene window while it lives
+// (its window is made by the editor page).
+class CSceneWindowSlot : public settings::IAppWindow {
+public:
+    CSceneWindowSlot();
+    ~CSceneWindowSlot() override;
+
+private:
+    CSceneMainWindowLink m_Link;
 };
 
 // The popup handler as the settings object holds it: the program's handler (and the presenter of

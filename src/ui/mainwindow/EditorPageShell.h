@@ -17,6 +17,14 @@ public:
     void UpdatePropertiesWindow(int index) override { m_Page.UpdatePropertiesWindow(index); }
     void DestroyPanes() override { m_Page.DestroyPanes(true, false); }
     void CreatePanes() override { m_Page.CreatePanes(); }
+    void ShowSceneWindow(bool show) override {
+        if (wk::Wnd* scene = m_Page.GetSceneWindow(); scene && scene->GetSafeHwnd())
+            scene->ShowWindow(show ? wk::SW_SHOW : wk::SW_HIDE);
+    }
+    void FocusSceneWindow() override {
+        if (wk::Wnd* scene = m_Page.GetSceneWindow(); scene && scene->GetSafeHwnd())
+            scene->SetFocus();
+    }
 
 private:
     CQuillcutDlg& m_Page;

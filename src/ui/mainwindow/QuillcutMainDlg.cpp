@@ -30,6 +30,7 @@
 #include "ui/mainwindow/EditorPageShell.h"
 #include "ui/mainwindow/InterfacePictures.h"
 #include "ui/ribbon/RibbonFrame.h"
+#include "ui/scene/SceneDlg.h"
 #include "ui/taskmessage/MessageBoxes.h"
 #include "ui/taskmessage/TaskMessage.h"
 
@@ -220,6 +221,7 @@ WK_ON_COMMAND(kMinimizeRibbon, OnRibbonMinimize)
 WK_ON_COMMAND(kExpandRibbon, OnRibbonMinimize)
 WK_ON_UPDATE_COMMAND_UI(kMinimizeRibbon, OnUpdateRibbonMinimize)
 WK_ON_UPDATE_COMMAND_UI(kExpandRibbon, OnUpdateRibbonExpand)
+WK_ON_COMMAND_RANGE(22100, 22104, OnSceneToolbarCommand)
 WK_ON_COMMAND_RANGE(22001, 22002, OnForwardedCommand)
 WK_ON_COMMAND_RANGE(22073, 22082, OnForwardedCommand)
 WK_ON_COMMAND_RANGE(22097, 22098, OnForwardedCommand)
@@ -340,6 +342,8 @@ void CQuillcutMainDlg::OnCurrentProjectChanged(project::CProject* project) {
     if (m_hWnd)
         SetWindowText(MainWindowTitle(project));
     editor::GetEditorContext().CurrentProject = project;
+    if (CSceneDlg* scene = GetSceneDlg())
+        scene->OnProjectChanged();
 }
 
 BOOL CQuillcutMainDlg::OnInitDialog() {
@@ -758,6 +762,8 @@ LRESULT CQuillcutMainDlg::OnKickIdle(WPARAM, LPARAM) {
 }
 
 void CQuillcutMainDlg::ConnectEditorPage() {
+    CQuillcutDlg::SetSceneWindowFactory(
+        [](CQuillcutDlg& page) -> wk::Wnd* { return CreateSceneWindowIn(&page); });
     m_pPageShell = std::make_unique<CEditorPageShell>(m_EditorPage);
     m_pExplorerTree =
         std::make_unique<CExplorerTree>(m_ProjectsTree, m_EditorPage.GetProjectsTree());
@@ -1422,6 +1428,11 @@ LRESULT CQuillcutMainDlg::OnAutomation(WPARAM w, LPARAM) {
     return 0;
 }
 
+void CQuillcutMainDlg::OnSceneToolbarCommand(UINT id) {
+    if (CSceneDlg* scene = GetSceneDlg())
+        scene->ToggleToolbar(id);
+}
+
 std::string CQuillcutMainDlg::DumpUiMembers() {
     const HWND working = GetWorkingChild();
     auto pageName = [&](HWND h) -> std::string {
@@ -1464,6 +1475,8 @@ std::string CQuillcutMainDlg::DumpUiMembers() {
     json += "]}";
     if (m_Showcase)
         json += "," + m_Showcase->DumpMembers();
+    if (const CSceneDlg* scene = GetSceneDlg())
+        json += "," + scene->DumpAutomation();
     return json;
 }
 

@@ -413,6 +413,8 @@ protected:
     void OnUseAsDefault(UINT id);
     void OnVoiceRecorder() { StartSiblingTool("Pirrot", true); }
     void OnForwardedCommand(UINT id);
+    // The scene window's toolbars shown or hidden (22100-22104).
+    void OnSceneToolbarCommand(UINT id);
     void OnUpdateRibbonMinimize(wk::CmdUI* ui);
     void OnUpdateRibbonExpand(wk::CmdUI* ui);
 

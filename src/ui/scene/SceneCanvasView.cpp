@@ -208,7 +208,11 @@ LRESULT CSceneCanvasView::WindowProc(UINT msg, WPARAM w, LPARAM l) {
     }
     if (msg == WM_ERASEBKGND)
         return 1;
-    return CDiagramEditor::WindowProc(msg, w, l);
+    const LRESULT r = CDiagramEditor::WindowProc(msg, w, l);
+    // The scroll ranges (and the centred paper) follow the window's size.
+    if (msg == WM_SIZE)
+        UpdateScrollBars();
+    return r;
 }
 
 void CSceneCanvasView::Paint() {

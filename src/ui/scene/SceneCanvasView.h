@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "model/container/ObjectsContainer.h"
+#include "model/editorcontext/EditorContext.h"
 #include "ui/canvas/DiagramEditor.h"
 #include "ui/scene/SceneServices.h"
 
@@ -13,7 +14,7 @@ namespace qc::ui {
 
 constexpr const char* kCanvasViewClass = "CObjectsEditor";
 
-class CSceneCanvasView : public CDiagramEditor, public ISceneCanvas {
+class CSceneCanvasView : public CDiagramEditor, public ISceneCanvas, public editor::IEditorWindow {
 public:
     CSceneCanvasView() = default;
 

@@ -109,6 +109,8 @@ CSceneDlg::~CSceneDlg() {
     m_Player.reset();
     if (m_pContext->SceneWindow == this)
         m_pContext->SceneWindow = nullptr;
+    if (m_pContext->CanvasEditor == &m_View)
+        m_pContext->CanvasEditor = nullptr;
     if (m_View.IsWindow())
         m_View.DestroyWindow();
     if (IsWindow())
@@ -158,6 +160,7 @@ BOOL CSceneDlg::OnInitDialog() {
         m_pEditor->ApplySettings(s);
         m_Timeline->SetCanvas(m_pEditor);
         m_Collectors.SetCanvas(m_pEditor);
+        m_pContext->CanvasEditor = &m_View;
     }
 
     m_CommandBarsStore = std::make_unique<CommandBars>(this);
@@ -385,6 +388,15 @@ void CSceneDlg::RepositionCommandBars() {
     m_bInLayout = true;
     LayoutBars();
     m_bInLayout = false;
+}
+
+void CSceneDlg::ToggleToolbar(UINT id) {
+    CommandBar* bar = m_pCommandBars ? m_pCommandBars->FindBar(id) : nullptr;
+    if (!bar)
+        return;
+    bar->SetVisible(!bar->IsVisible());
+    RepositionCommandBars();
+    m_Main->UpdateCommandBars();
 }
 
 void CSceneDlg::LayoutBars() {
@@ -762,7 +774,11 @@ void CSceneDlg::AttachCurrentScene() {
         if (container && m_pEditor) {
             container->SetEventor(this);
             m_pEditor->SetContainer(container);
-            m_pEditor->SetPaperSize(SIZE{scene->GetResolutionX(), scene->GetResolutionY()});
+            // A scene without a size of its own has the project's.
+            SIZE paper{scene->GetResolutionX(), scene->GetResolutionY()};
+            if (paper.cx <= 0 || paper.cy <= 0)
+                paper = SIZE{Project()->GetWidth(), Project()->GetHeight()};
+            m_pEditor->SetPaperSize(paper);
             container->SetActiveObjectByID(-1);
         }
         UpdateCanvasColors();
@@ -1281,6 +1297,12 @@ std::unique_ptr<CSceneDlg>& TheSceneDlg() {
 }
 } // namespace
 
+void CSceneMainWindowLink::UpdateCommandBars() {
+    auto* main = dynamic_cast<Wnd*>(editor::GetEditorContext().MainWindow);
+    if (main && main->IsWindow())
+        main->PostMessage(WM_SCENE_CHANGED, 0, 0);
+}
+
 CSceneDlg* GetSceneDlg() {
     return TheSceneDlg().get();
 }
@@ -1296,19 +1318,16 @@ void DestroySceneDlg() {
     TheSceneDlg().reset();
 }
 
-bool AttachSceneWindow(Dialog* page) {
+CSceneDlg* CreateSceneWindowIn(Dialog* page) {
     CSceneDlg* dlg = GetSceneDlg();
-    if (!dlg || !page || dlg->IsWindow())
-        return false;
+    if (!dlg || !page)
+        return nullptr;
+    if (dlg->IsWindow())
+        return dlg;
     if (!dlg->Create(IDD_SCENE_WINDOW, page))
-        return false;
-    RECT client{};
-    page->GetClientRect(&client);
+        return nullptr;
     dlg->SetDlgCtrlID(IDD_SCENE_WINDOW);
-    dlg->MoveWindow(0, 0, client.right, client.bottom, TRUE);
-    page->SetResize(IDD_SCENE_WINDOW, 0, 0, 1, 1);
-    dlg->ShowWindow(SW_SHOW);
-    return true;
+    return dlg;
 }
 
 } // namespace qc::ui

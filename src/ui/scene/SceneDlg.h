@@ -75,6 +75,8 @@ public:
     void ApplySceneZoom(bool recompute);
     void UpdateZoomControls();
     void RepositionCommandBars();
+    // Shows a hidden toolbar or hides a shown one (22100-22104).
+    void ToggleToolbar(UINT id);
 
     // ---- container and scene
     void OnContainerEventEx(int code, CBaseObject* object, const std::vector<CBaseObject*>* list,
@@ -188,12 +190,20 @@ private:
     std::string m_TabCaption = "Scene";
 };
 
+// The main window as the running program's scene window reaches it: command-bar refreshes are
+// posted to it as message 1208 with WPARAM 0; the rest waits for the windows that answer it.
+class CSceneMainWindowLink : public ISceneMainWindow {
+public:
+    void UpdateCommandBars() override;
+};
+
 // The program's scene window (null before it is made or after it is gone).
 CSceneDlg* GetSceneDlg();
 // Makes the program's scene window object (once) with the main window's services.
 CSceneDlg* CreateSceneDlg(ISceneMainWindow* main);
 void DestroySceneDlg();
-// Creates the scene window as a child filling the page, anchored to the page's size.
-bool AttachSceneWindow(wk::Dialog* page);
+// Creates the program's scene window (hidden) as a child of the editor page, which places it in
+// its free rectangle; the window itself when it exists already, null when it cannot be made.
+CSceneDlg* CreateSceneWindowIn(wk::Dialog* page);
 
 } // namespace qc::ui
