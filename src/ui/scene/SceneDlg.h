@@ -56,6 +56,11 @@ public:
 
     // ---- access
     ISceneCanvas* GetCanvas() { return m_pEditor; }
+    // Puts another canvas in place of the window's own view (tests watch the calls on it).
+    void UseCanvas(ISceneCanvas* canvas) {
+        m_pEditor = canvas;
+        m_Collectors.SetCanvas(canvas);
+    }
     CSceneCanvasView& GetCanvasView() { return m_View; }
     wk::CommandBars* GetCommandBars() const { return m_pCommandBars; }
     SelectionCollectors& GetCollectors() { return m_Collectors; }

@@ -5,8 +5,12 @@
 #include <gtest/gtest.h>
 
 #include "LogCapture.h"
+#include "model/project/Project.h"
+#include "model/project/Scene.h"
+#include "platform/window/core/Controls.h"
 #include "platform/window/headless/Harness.h"
 #include "settings/params/AppParams.h"
+#include "ui/scene/SceneTestDoubles.h"
 
 namespace qc::ui {
 namespace {
@@ -32,6 +36,8 @@ struct SpyMain : ISceneMainWindow {
     }
     void SyncObjectsSelection(bool) override { calls.push_back("sync"); }
     void HideContextTabs() override { calls.push_back("hide tabs"); }
+    int shortcuts = 0;
+    bool TranslateShortcut(const MSG&) override { return ++shortcuts, true; }
 };
 
 struct SpyTimeline : ISceneTimeline {
@@ -57,6 +63,15 @@ struct SpyPlayer : IScenePlayer {
     void Seek(double ms) override { calls->push_back("seek " + std::to_string(int(ms))); }
     void Advise(std::function<void(int)>) override {}
     void Unadvise() override {}
+};
+
+// An object of a class with kinds.
+class TestText : public CBaseObject {
+public:
+    explicit TestText(int classId, std::uint64_t kinds = 0) {
+        SetClassId(classId);
+        AddKindFlags(kinds);
+    }
 };
 
 struct SceneFixture : ::testing::Test {
@@ -234,6 +249,39 @@ TEST_F(SceneFixture, GridTogglesFlipTheSettings) {
     EXPECT_EQ(dlg->GetCanvasView().GetSnapToObjects(), 0);
 }
 
+TEST_F(SceneFixture, KeysInAToolbarEditBoxReachTheBox) {
+    auto dlg = Make();
+    Edit box;
+    ASSERT_TRUE(box.Create(WS_CHILD | WS_VISIBLE, RECT{0, 0, 80, 20}, dlg.get(), 3001));
+    box.SetFocus();
+    // clang-format off
+    struct { int key; bool shortcut; } cases[] = {
+        {'A', false}, {VK_DELETE, false}, {VK_TAB, true}, {VK_RETURN, true}, {VK_ESCAPE, true},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        MSG m;
+        m.hwnd = box.m_hWnd, m.message = WM_KEYDOWN, m.wParam = WPARAM(c.key);
+        const int before = main.shortcuts;
+        const BOOL taken = dlg->PreTranslateMessage(&m);
+        EXPECT_EQ(bool(taken), c.shortcut) << "key " << c.key;
+        EXPECT_EQ(main.shortcuts - before, c.shortcut ? 1 : 0) << "key " << c.key;
+    }
+}
+
+TEST_F(SceneFixture, ToolbarStateRoundTrips) {
+    {
+        auto dlg = Make();
+        dlg->ToggleToolbar(kZoomToolbar);
+        dlg->ToggleToolbar(kPaperToolbar);
+        dlg->Done();
+    }
+    auto dlg = Make();
+    EXPECT_TRUE(dlg->GetCommandBars()->FindBar(kZoomToolbar)->IsVisible());
+    EXPECT_FALSE(dlg->GetCommandBars()->FindBar(kPaperToolbar)->IsVisible());
+    EXPECT_EQ(dlg->GetToolBarWnd(kPaperToolbar)->IsWindowVisible(), FALSE);
+}
+
 TEST_F(SceneFixture, PendingSeekWaitsForAScene) {
     auto dlg = Make();
     editor::GetEditorContext().CurrentScene = nullptr;
@@ -245,6 +293,179 @@ TEST_F(SceneFixture, PendingSeekWaitsForAScene) {
     EXPECT_EQ(dlg->GetSeekTimer(), 0u);
     EXPECT_TRUE(dlg->IsSeekPending()) << "without a scene the seek stays pending";
     EXPECT_EQ(dlg->GetPendingFrame(), 25);
+}
+
+// A window on a fake canvas, with a project of one scene current.
+struct SceneWithCanvas : SceneFixture {
+    test::FakeCanvas canvas;
+    project::ProjectRef project;
+    project::CSceneSettings* scene = nullptr;
+    std::unique_ptr<CSceneDlg> dlg;
+
+    void SetUp() override {
+        SceneFixture::SetUp();
+        project::InstallSceneFactory();
+        project = project::CProject::CreateNew(nullptr, false);
+        project->SetResolution(320, 240);
+        scene = dynamic_cast<project::CSceneSettings*>(project->AddNewScene().Get());
+        ASSERT_NE(scene, nullptr);
+        dlg = Make();
+        dlg->UseCanvas(&canvas);
+        canvas.container = scene->GetContainer();
+        auto& context = editor::GetEditorContext();
+        context.CurrentProject = project.Get();
+        context.CurrentScene = scene;
+    }
+    void TearDown() override {
+        auto& context = editor::GetEditorContext();
+        context.CurrentProject = nullptr;
+        context.CurrentScene = nullptr;
+        dlg.reset();
+        SceneFixture::TearDown();
+    }
+    // The object-command state as the main window asks for it.
+    CmdUIState Update(UINT id) {
+        CmdUIState ui;
+        ui.m_nID = id;
+        dlg->OnUpdateObjectCommand(&ui);
+        return ui;
+    }
+};
+
+TEST_F(SceneWithCanvas, CanvasColours) {
+    auto& p = settings::GetAppParams();
+    // clang-format off
+    struct { std::uint32_t background; int detect; std::uint32_t grid; } cases[] = {
+        {0x202020, 1, 0xFFFFFFFFu}, {0xE0E0E0, 1, 0xFF000000u}, {0x202020, 0, 0x3CFFFFFFu},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        project->SetBackgroundColor(c.background);
+        p.DetectGridColor = c.detect;
+        p.GridColor = 0x3CFFFFFF;
+        dlg->UpdateCanvasColors();
+        EXPECT_EQ(canvas.paper, c.background | 0xFF000000u);
+        EXPECT_EQ(canvas.grid, c.grid) << std::hex << c.background;
+    }
+    // A scene with a colour of its own: its colour and transparency.
+    scene->SetUseParentColor(0);
+    scene->SetBackgroundColor(0x0000FF);
+    scene->SetTransparentLevel(50);
+    dlg->UpdateCanvasColors();
+    EXPECT_EQ(canvas.paper, 0x0000FFu | (127u << 24));
+}
+
+TEST_F(SceneWithCanvas, ProjectWithoutScenesShowsTheOwnContainer) {
+    editor::GetEditorContext().CurrentScene = nullptr;
+    dlg->AttachCurrentScene();
+    EXPECT_EQ(canvas.container, &dlg->GetOwnContainer());
+    EXPECT_EQ(dlg->GetTabCaption(), "Scene");
+    editor::GetEditorContext().CurrentScene = scene;
+    scene->SetTitle("Intro");
+    dlg->AttachCurrentScene();
+    EXPECT_EQ(canvas.container, scene->GetContainer());
+    EXPECT_EQ(scene->GetContainer()->GetEventor(), dlg.get());
+}
+
+TEST_F(SceneWithCanvas, TextEventsAndParentMotion) {
+    TestText text(36), other(36);
+    canvas.selected = {&text};
+    dlg->OnContainerEventEx(10, nullptr, nullptr, 0);
+    EXPECT_EQ(canvas.calls, (std::vector<std::string>{"begin text"}));
+    canvas.selected = {&text, &other};
+    timeline.calls.clear();
+    dlg->OnContainerEventEx(10, nullptr, nullptr, 0);
+    EXPECT_EQ(timeline.calls, (std::vector<std::string>{"level 2"})) << "the level tab stays";
+    // Undo while the text is edited in place undoes the typing.
+    canvas.calls.clear();
+    canvas.selected = {&text};
+    canvas.editing = &text;
+    dlg->OnUndo();
+    EXPECT_EQ(canvas.calls, (std::vector<std::string>{"text undo"}));
+    canvas.editing = nullptr;
+    dlg->OnUndo();
+    EXPECT_EQ(canvas.calls.back(), "undo");
+}
+
+TEST_F(SceneWithCanvas, OpacitySliderRecordsOneStepPerDrag) {
+    TestText image(31);
+    canvas.selected = {&image};
+    BlendingSettings b;
+    b.Mode = 102;
+    image.SetOwnBlending(b);
+    for (int v = 30; v < 50; ++v)
+        dlg->OnOpacityChanged(v);
+    EXPECT_EQ(std::count(canvas.calls.begin(), canvas.calls.end(), "undo step Undo object opacity"),
+              1);
+    EXPECT_EQ(image.GetOwnBlending().Opacity, 490);
+    EXPECT_EQ(image.GetOwnBlending().Mode, 100) << "layer's mode: none, so Blend";
+    Update(26084); // the command-UI pass clears the latch
+    dlg->OnOpacityChanged(60);
+    EXPECT_EQ(std::count(canvas.calls.begin(), canvas.calls.end(), "undo step Undo object opacity"),
+              2);
+}
+
+TEST_F(SceneWithCanvas, ObjectCommandState) {
+    // clang-format off
+    struct { int classId; std::uint64_t kinds; bool flips; } cases[] = {
+        {33, 0x20000, true}, {31, 0, true}, {35, 0, true}, {36, 0, true}, {38, 0, true},
+        {44, 0, true}, {2, 0, true}, {39, 0, true}, {11, 0, false}, {32, 0, false},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        TestText o(c.classId, c.kinds);
+        canvas.selected = {&o};
+        EXPECT_EQ(Update(22337).enabled, c.flips) << "class " << c.classId;
+        EXPECT_EQ(Update(26616).enabled, c.flips) << "class " << c.classId;
+    }
+    TestText video(33, 0x20000 | (1ull << 32)), image(31);
+    canvas.selected = {&video};
+    EXPECT_TRUE(Update(24603).enabled);
+    EXPECT_TRUE(Update(26084).enabled);
+    // The object opened for editing is never cut or trimmed.
+    scene->GetContainer()->SetActiveObject(&video, false, false);
+    EXPECT_FALSE(Update(24603).enabled);
+    scene->GetContainer()->SetActiveObject(nullptr, false, false);
+    canvas.selected = {&video, &image};
+    EXPECT_FALSE(Update(26084).enabled);
+    EXPECT_EQ(dlg->GetOpacityState().caption, "-");
+    EXPECT_EQ(dlg->GetOpacityState().position, 100);
+}
+
+TEST_F(SceneWithCanvas, BringToTopScrollsOnlyWhenAsked) {
+    TestText image(31);
+    canvas.selected = {&image};
+    auto& p = settings::GetAppParams();
+    for (int ensure : {1, 0}) {
+        p.EnsureVisibleOnOthers = ensure;
+        timeline.calls.clear();
+        SendMessage(dlg->m_hWnd, WM_COMMAND, 22080, 0);
+        EXPECT_EQ(canvas.calls.back(), "arrange 22080 1");
+        EXPECT_EQ(timeline.calls.size(), size_t(ensure));
+    }
+    // Grouping tells the container's listener (event 17: the command bars).
+    scene->GetContainer()->SetEventor(dlg.get());
+    const int bars = main.commandBars;
+    SendMessage(dlg->m_hWnd, WM_COMMAND, 22083, 0);
+    EXPECT_EQ(canvas.calls.back(), "group");
+    EXPECT_EQ(main.commandBars, bars + 1);
+}
+
+TEST_F(SceneWithCanvas, RibbonGroupsFollowTheSelection) {
+    TestText rect(11), image(31, 256);
+    timeline.blocks = {&rect};
+    dlg->UpdateRibbonGroups();
+    EXPECT_EQ(main.context, 2);
+    EXPECT_TRUE(main.groups[RibbonGroup::RectangleStyle]);
+    EXPECT_FALSE(main.groups[RibbonGroup::QuickStyle]);
+    timeline.blocks = {&rect, &image};
+    dlg->UpdateRibbonGroups();
+    EXPECT_EQ(main.context, 7) << "a quick-style object turns the context to 7";
+    EXPECT_TRUE(main.groups[RibbonGroup::QuickStyle]);
+    timeline.blocks.clear();
+    dlg->UpdateRibbonGroups();
+    EXPECT_EQ(main.context, 0);
+    EXPECT_TRUE(main.groups[RibbonGroup::QuickStyle]) << "shown with nothing selected";
 }
 
 } // namespace
