@@ -18,6 +18,7 @@
 #include "settings/params/AppParams.h"
 #include "ui/commandbars/WindowState.h"
 #include "ui/scene/RibbonContext.h"
+#include "ui/scene/SceneCustomizeDlg.h"
 #include "ui/scene/SceneZoom.h"
 #include "ui/uihelpers/UiDetails.h"
 
@@ -313,6 +314,7 @@ WK_ON_COMMAND(22111, OnZoom100)
 WK_ON_COMMAND_RANGE(34852, 34866, OnZoomMenu)
 WK_ON_MESSAGE(WM_BAR_UPDATECONTROLS, OnUpdateCommandBarsMsg)
 WK_ON_NOTIFY(4103, kZoomSlider, OnZoomSliderNotify)
+WK_ON_COMMAND(35001, OnCustomizeToolbars)
 WK_ON_UPDATE_COMMAND_UI(35001, OnUpdateCustomize)
 WK_ON_MESSAGE(0x375, OnSetMessageString)
 WK_ON_MESSAGE(WM_SETMESSAGESTRING, OnSetMessageString)
@@ -576,6 +578,18 @@ void CSceneDlg::OnZoomSlider(int code) {
 
 void CSceneDlg::OnUpdateCustomize(CmdUI* ui) {
     ui->Enable(!IsPlaying() && !m_Main->IsExportMode() && !m_pContext->TrackingRunning.load());
+}
+
+void CSceneDlg::OnCustomizeToolbars() {
+    if (!m_pCommandBars)
+        return;
+    CSceneCustomizeDlg dlg(*m_pCommandBars, this);
+    dlg.DoModal();
+    RepositionCommandBars();
+    for (auto& bar : m_ToolBars)
+        bar->Invalidate();
+    // The user may have shown zoom controls.
+    UpdateZoomControls();
 }
 
 // ---- deferred seek ----------------------------------------------------------------------------

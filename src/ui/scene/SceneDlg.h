@@ -149,6 +149,11 @@ protected:
     void OnUpdateCustomize(wk::CmdUI* ui);
 
 public:
+    // Runs the customise dialog of the toolbars (command 35001).
+    void OnCustomizeToolbars();
+
+protected:
+public:
     // The zoom slider's scroll notification (code 0-7; the slider's position for the thumb).
     void OnZoomSlider(int code);
     // Applies a zoom chosen from the zoom menu (an item id 34852-34866).

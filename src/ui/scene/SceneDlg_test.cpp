@@ -10,6 +10,7 @@
 #include "platform/window/core/Controls.h"
 #include "platform/window/headless/Harness.h"
 #include "settings/params/AppParams.h"
+#include "ui/scene/SceneCustomizeDlg.h"
 #include "ui/scene/SceneTestDoubles.h"
 
 namespace qc::ui {
@@ -280,6 +281,33 @@ TEST_F(SceneFixture, ToolbarStateRoundTrips) {
     EXPECT_TRUE(dlg->GetCommandBars()->FindBar(kZoomToolbar)->IsVisible());
     EXPECT_FALSE(dlg->GetCommandBars()->FindBar(kPaperToolbar)->IsVisible());
     EXPECT_EQ(dlg->GetToolBarWnd(kPaperToolbar)->IsWindowVisible(), FALSE);
+}
+
+TEST_F(SceneFixture, CustomizeShowsHidesAndResetsButtons) {
+    auto dlg = Make();
+    CommandBar* editing = dlg->GetCommandBars()->FindBar(kEditingToolbar);
+    h.OnModal<CSceneCustomizeDlg>([&](CSceneCustomizeDlg& d) {
+        EXPECT_EQ(d.GetPageCount(), 6);
+        d.ShowPage(1); // "Editing tools"
+        ASSERT_EQ(d.GetCheckCount(), editing->GetControlCount());
+        Button* cut = d.GetCheck(0);
+        cut->SetCheck(0);
+        SendMessage(d.m_hWnd, WM_COMMAND, MAKEWPARAM(cut->GetDlgCtrlID(), BN_CLICKED),
+                    LPARAM(cut->m_hWnd));
+        EXPECT_FALSE(editing->GetControl(0)->IsVisible());
+        d.ResetToolbar();
+        EXPECT_TRUE(editing->GetControl(0)->IsVisible());
+        EXPECT_EQ(d.GetCheck(0)->GetCheck(), 1);
+        d.GetCheck(3)->SetCheck(0);
+        SendMessage(d.m_hWnd, WM_COMMAND, MAKEWPARAM(d.GetCheck(3)->GetDlgCtrlID(), BN_CLICKED),
+                    LPARAM(d.GetCheck(3)->m_hWnd));
+        d.ShowPage(5); // the options
+        EXPECT_EQ(d.GetCheckCount(), 2);
+        d.EndDialog(IDOK);
+    });
+    SendMessage(dlg->m_hWnd, WM_COMMAND, 35001, 0);
+    EXPECT_FALSE(editing->GetControl(3)->IsVisible()) << "Delete stays hidden";
+    EXPECT_EQ(SceneCustomizeCategories()[0].name, "Objects tools");
 }
 
 TEST_F(SceneFixture, PendingSeekWaitsForAScene) {

@@ -56,10 +56,50 @@ bool IsSplitButton(UINT id) {
 }
 } // namespace
 
+const SceneToolbarSpec* FindSceneToolbarSpec(UINT id) {
+    for (const SceneToolbarSpec& spec : SceneToolbarSpecs())
+        if (spec.id == id)
+            return &spec;
+    return nullptr;
+}
+
+void FillSceneToolbar(CommandBar& bar, const SceneToolbarSpec& spec) {
+    // Shaped the way the scene window's create-control hook shapes the special controls.
+    const int dpi = Dpi().x;
+    bar.RemoveAll();
+    bool group = false;
+    for (UINT id : spec.buttons) {
+        if (id == 0) {
+            group = true;
+            continue;
+        }
+        BarControl* c = nullptr;
+        if (id == kZoomLabel) {
+            c = bar.Add(ControlPopup, id, "100%");
+            if (c)
+                c->SetWidth(50 * dpi / 96);
+        } else if (id == kZoomSlider) {
+            c = bar.Add(ControlSlider, id, "&Zoom Slider");
+            if (c) {
+                c->SetWidth(130 * dpi / 96);
+                c->SetRange(0, 1000);
+                c->SetPos(500);
+                c->SetDescription("Zoom");
+            }
+        } else {
+            c = bar.Add(IsSplitButton(id) ? ControlButtonPopup : ControlButton, id,
+                        LoadStringPart(id, 1));
+            if (c)
+                c->SetTooltip(LoadStringPart(id, 1));
+        }
+        if (c && group)
+            c->SetBeginGroup(true);
+        group = false;
+    }
+}
+
 void BuildSceneToolbars(CommandBars& bars,
                         const std::function<std::optional<std::string>(UINT)>& viewMenuItem) {
-    // Built the way the create-control hook of the scene window shapes the special controls.
-    const int dpi = Dpi().x;
     for (const SceneToolbarSpec& spec : SceneToolbarSpecs()) {
         const std::string caption =
             SceneToolbarCaption(spec, viewMenuItem ? viewMenuItem(spec.id) : std::nullopt);
@@ -67,32 +107,7 @@ void BuildSceneToolbars(CommandBars& bars,
         if (!bar)
             continue;
         bar->SetHasWindow(true);
-        bool group = false;
-        for (UINT id : spec.buttons) {
-            if (id == 0) {
-                group = true;
-                continue;
-            }
-            BarControl* c = nullptr;
-            if (id == kZoomLabel) {
-                c = bar->Add(ControlPopup, id, "100%");
-                if (c)
-                    c->SetWidth(50 * dpi / 96);
-            } else if (id == kZoomSlider) {
-                c = bar->Add(ControlSlider, id, "&Zoom Slider");
-                if (c) {
-                    c->SetWidth(130 * dpi / 96);
-                    c->SetRange(0, 1000);
-                    c->SetPos(500);
-                    c->SetDescription("Zoom");
-                }
-            } else {
-                c = bar->Add(IsSplitButton(id) ? ControlButtonPopup : ControlButton, id);
-            }
-            if (c && group)
-                c->SetBeginGroup(true);
-            group = false;
-        }
+        FillSceneToolbar(*bar, spec);
         if (spec.id == kZoomToolbar)
             bar->SetVisible(false);
     }

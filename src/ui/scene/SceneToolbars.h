@@ -37,6 +37,10 @@ const std::vector<SceneToolbarSpec>& SceneToolbarSpecs();
 std::string SceneToolbarCaption(const SceneToolbarSpec& spec,
                                 const std::optional<std::string>& viewMenuItem);
 
+// Fills one toolbar with its initial controls (the reset of the customise dialog uses it too).
+void FillSceneToolbar(wk::CommandBar& bar, const SceneToolbarSpec& spec);
+const SceneToolbarSpec* FindSceneToolbarSpec(UINT id);
+
 // Fills the bars with the toolbars (the zoom toolbar hidden). Split buttons become drop-down
 // buttons, the zoom label a pop-up of the zoom menu, the slider a 0-1000 slider at 500.
 void BuildSceneToolbars(wk::CommandBars& bars,
