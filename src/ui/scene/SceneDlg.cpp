@@ -371,6 +371,16 @@ void CSceneDlg::EnableControls(bool enable, bool includeTimeline) {
         m_View.EnableWindow(enable);
 }
 
+EnsureVisibleResult CSceneDlg::EnsureTimeVisible(void* nestedView, std::int64_t start,
+                                                 std::int64_t end, std::int64_t time) {
+    const std::int64_t base = time + m_Timeline->GetLevelOffset(nestedView);
+    EnsureVisibleResult r =
+        EnsureTimeInRange(base, start, end, m_Timeline->GetFirstVisibleFrame(nestedView));
+    if (r.scrolled)
+        m_Timeline->SetVisibleRange(nestedView, r.start, r.end);
+    return r;
+}
+
 // ---- layout and zoom ----------------------------------------------------------------------------
 
 void CSceneDlg::OnSize(UINT type, int cx, int cy) {

@@ -20,6 +20,7 @@
 #include "ui/scene/SceneCanvasView.h"
 #include "ui/scene/SceneServices.h"
 #include "ui/scene/SceneToolbars.h"
+#include "ui/scene/SceneZoom.h"
 #include "ui/scene/SelectionCollectors.h"
 
 namespace qc::ui {
@@ -121,6 +122,9 @@ public:
     void ApplyRibbonStyle(int flags);
 
     void EnableControls(bool enable, bool includeTimeline);
+    // Keeps a container time visible in the timeline (or in a nested track view of it).
+    EnsureVisibleResult EnsureTimeVisible(void* nestedView, std::int64_t start, std::int64_t end,
+                                          std::int64_t time);
 
 protected:
     WK_DECLARE_MESSAGE_MAP()

@@ -128,6 +128,12 @@ public:
     virtual void ReattachScene() {}
     virtual void OnSceneChanged(int /*kind*/) {}
     virtual void ScrollToObjectBlock(CBaseObject* /*object*/) {}
+    // The time base of a nested track view (or of the scene's level for none): the offset added
+    // to a container time, and the view's first visible frame.
+    virtual std::int64_t GetLevelOffset(void* /*nestedView*/) { return 0; }
+    virtual std::int64_t GetFirstVisibleFrame(void* /*nestedView*/) { return 0; }
+    virtual void SetVisibleRange(void* /*nestedView*/, std::int64_t /*start*/,
+                                 std::int64_t /*end*/) {}
     virtual void RepaintRows() {}
     virtual void OnTimelineCommand(UINT /*id*/) {}
     virtual void OnUpdateTimelineCommand(wk::CmdUI* /*ui*/) {}

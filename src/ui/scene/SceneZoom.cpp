@@ -49,4 +49,20 @@ int FitZoomPercent(int clientW, int clientH, int frameW, int frameH) {
     return std::min(clientW * 95 / frameW, clientH * 95 / frameH);
 }
 
+EnsureVisibleResult EnsureTimeInRange(std::int64_t time, std::int64_t start, std::int64_t end,
+                                      std::int64_t firstVisible) {
+    EnsureVisibleResult r;
+    r.start = start, r.end = end;
+    if (time >= start && time <= end) {
+        r.offset = start - time;
+        return r;
+    }
+    const std::int64_t width = end - start;
+    r.start = std::max(time - width / 2, firstVisible);
+    r.end = r.start + width;
+    r.offset = -(width / 2);
+    r.scrolled = true;
+    return r;
+}
+
 } // namespace qc::ui

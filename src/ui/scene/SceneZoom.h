@@ -2,6 +2,8 @@
 // The scene window's zoom values: the zoom menu, the slider's scroll codes and the fit of the
 // project's frame into the canvas window.
 
+#include <cstdint>
+
 namespace qc::ui {
 
 constexpr int kMinSceneZoom = 10;
@@ -18,5 +20,16 @@ int ZoomAfterSliderScroll(int code, int z, int position);
 // The zoom that fits a frame into 95 % of a client area: the smaller of the two ratios in whole
 // percent; 0 for an empty frame.
 int FitZoomPercent(int clientW, int clientH, int frameW, int frameH);
+
+// Keeping a time visible in a timeline's range [start, end]: inside it, the offset is
+// start - time and nothing scrolls; outside it the range keeps its width w and begins at
+// time - w/2 (not before the first visible frame), and the offset is -w/2.
+struct EnsureVisibleResult {
+    std::int64_t offset = 0;
+    bool scrolled = false;
+    std::int64_t start = 0, end = 0; // the range after the call
+};
+EnsureVisibleResult EnsureTimeInRange(std::int64_t time, std::int64_t start, std::int64_t end,
+                                      std::int64_t firstVisible);
 
 } // namespace qc::ui

@@ -37,5 +37,25 @@ TEST(SceneZoom, MenuItemsAndFit) {
     EXPECT_EQ(FitZoomPercent(1000, 600, 0, 0), 0);
 }
 
+TEST(SceneZoom, EnsureTimeInRange) {
+    // clang-format off
+    struct { std::int64_t time, start, end, first, offset; bool scrolled; std::int64_t newStart; } cases[] = {
+        {150, 100, 200, 0, -50, false, 100},
+        {100, 100, 200, 0, 0, false, 100},
+        {250, 100, 200, 0, -50, true, 200},
+        {20, 100, 200, 0, -50, true, 0},
+        {20, 100, 200, 10, -50, true, 10},
+        {300, 100, 201, 0, -50, true, 250},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        const EnsureVisibleResult r = EnsureTimeInRange(c.time, c.start, c.end, c.first);
+        EXPECT_EQ(r.offset, c.offset) << c.time;
+        EXPECT_EQ(r.scrolled, c.scrolled) << c.time;
+        EXPECT_EQ(r.start, c.newStart) << c.time;
+        EXPECT_EQ(r.end - r.start, c.end - c.start) << c.time;
+    }
+}
+
 } // namespace
 } // namespace qc::ui
