@@ -47,6 +47,13 @@ drive settle >/dev/null
 check "zoom toolbar shown" \
     test "$(drive dump ui | json '[.scene_window.toolbars[] | select(.id == 22104)][0].visible')" = true
 
+# "Show grid" clicked on the paper toolbar flips its setting and saves it at once.
+read -r BAR BX BY < <(drive dump ui | json '.scene_window.toolbars[] | select(.id == 22102) |
+    (.buttons | index(22085)) as $i | "\(.window) \((.rects[$i][0] + .rects[$i][2]) / 2 | floor) \((.rects[$i][1] + .rects[$i][3]) / 2 | floor)"')
+drive click "$BAR" "$BX" "$BY" >/dev/null
+drive settle >/dev/null
+check "grid setting saved" test "$(jq -r '[.. | objects | select(has("ShowGrid")) | .ShowGrid.data][0]' "$HIVE")" = 1
+
 timeout 30 "$QUILLCUT" "$WORK/data/background.vproj" >"$WORK/second.log" 2>&1
 check "second instance exits 0" test $? = 0
 check "hand-over answered 2 (opened)" grep -aq "Hand-over project:" <(cat "$LOGS"/*)

@@ -1303,11 +1303,17 @@ std::string CSceneDlg::DumpAutomation() const {
             "\",\"toolbars\":[";
     for (int i = 0; m_pCommandBars && i < m_pCommandBars->GetCount(); ++i) {
         const CommandBar* bar = m_pCommandBars->GetAt(i);
+        const CSceneToolBarWnd* strip = GetToolBarWnd(bar->GetBarID());
         json += std::string(i ? "," : "") + "{\"id\":" + std::to_string(bar->GetBarID()) +
+                ",\"window\":" + std::to_string(strip ? strip->m_hWnd : 0) +
                 ",\"visible\":" + (bar->IsVisible() ? "true" : "false") + ",\"buttons\":[";
-        for (int j = 0; j < bar->GetControlCount(); ++j)
+        std::string rects;
+        for (int j = 0; j < bar->GetControlCount(); ++j) {
             json += std::string(j ? "," : "") + std::to_string(bar->GetControl(j)->GetID());
-        json += "]}";
+            rects +=
+                std::string(j ? "," : "") + RectJson(strip ? strip->GetControlRect(j) : RECT{});
+        }
+        json += "],\"rects\":[" + rects + "]}";
     }
     return json + "]}";
 }
