@@ -30,6 +30,9 @@ namespace {
 
 constexpr int kClassText = 36;
 constexpr UINT kSeekTimerId = 0;
+// The toolbars' command-UI pass (the toolkit runs it when idle).
+constexpr UINT kBarsTimerId = 2;
+constexpr UINT kBarsTimerMs = 250;
 
 // The player of the preview: none until a player class is registered.
 ScenePlayerFactory& PlayerFactory() {
@@ -203,6 +206,8 @@ BOOL CSceneDlg::OnInitDialog() {
     }
     m_bBarsReady = true;
     RepositionCommandBars();
+    UpdateToolbarStates();
+    SetTimer(kBarsTimerId, kBarsTimerMs);
     UpdateZoomControls();
     if (m_Player)
         m_Player->Advise([h = m_hWnd, this](int event) {
@@ -400,6 +405,33 @@ void CSceneDlg::RepositionCommandBars() {
     m_bInLayout = true;
     LayoutBars();
     m_bInLayout = false;
+}
+
+void CSceneDlg::UpdateToolbarStates() {
+    for (auto& strip : m_ToolBars) {
+        CommandBar* bar = strip->GetBar();
+        if (!bar->IsVisible())
+            continue;
+        bool changed = false;
+        for (int i = 0; i < bar->GetControlCount(); ++i) {
+            BarControl* c = bar->GetControl(i);
+            if (c->GetType() == ControlSlider)
+                continue;
+            CmdUIState ui;
+            ui.m_nID = c->GetID();
+            if (!ui.DoUpdate(this, FALSE))
+                continue;
+            if (c->GetEnabled() != ui.enabled ||
+                (ui.checkSet && c->GetChecked() != (ui.checked != 0))) {
+                c->SetEnabled(ui.enabled);
+                if (ui.checkSet)
+                    c->SetChecked(ui.checked != 0);
+                changed = true;
+            }
+        }
+        if (changed)
+            strip->Invalidate();
+    }
 }
 
 void CSceneDlg::ToggleToolbar(UINT id) {
@@ -618,6 +650,8 @@ void CSceneDlg::SetPendingSeek(int frame) {
 void CSceneDlg::OnTimer(UINT_PTR id) {
     if (id == kSeekTimerId)
         ApplyPendingSeek();
+    else if (id == kBarsTimerId)
+        UpdateToolbarStates();
 }
 
 void CSceneDlg::ApplyPendingSeek() {

@@ -81,6 +81,9 @@ public:
     void ApplySceneZoom(bool recompute);
     void UpdateZoomControls();
     void RepositionCommandBars();
+    // Runs the command-UI pass over the toolbars' controls (enabled, checked) and redraws the
+    // strips that changed.
+    void UpdateToolbarStates();
     // Shows a hidden toolbar or hides a shown one (22100-22104).
     void ToggleToolbar(UINT id);
 

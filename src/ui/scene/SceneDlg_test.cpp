@@ -244,6 +244,10 @@ TEST_F(SceneFixture, GridTogglesFlipTheSettings) {
     SendMessage(dlg->m_hWnd, WM_COMMAND, 22085, 0);
     EXPECT_EQ(p.ShowGrid, 1);
     EXPECT_EQ(dlg->GetCanvasView().GetShowGrid(), 1);
+    // The toolbar button follows on the next command-UI pass.
+    h.Advance(300);
+    EXPECT_TRUE(dlg->GetCommandBars()->FindControl(22085)->GetChecked());
+    EXPECT_FALSE(dlg->GetCommandBars()->FindControl(22062)->GetEnabled()) << "nothing to cut";
     p.SnapToObjects = 1;
     SendMessage(dlg->m_hWnd, WM_COMMAND, 22124, 0);
     EXPECT_EQ(p.SnapToObjects, 0);

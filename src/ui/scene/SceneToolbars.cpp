@@ -202,6 +202,20 @@ void CSceneToolBarWnd::OnClick(POINT p) {
     }
 }
 
+gfx::Image CSceneToolBarWnd::ButtonPicture(UINT id) const {
+    // The command's 16-pixel picture, else its larger vector picture drawn at 16 pixels.
+    const int side = 16 * Dpi().x / 96;
+    ImageManager& images = ImageManager::Global();
+    if (const Icon* icon = images.GetImage(id, 16))
+        return icon->Render(ImageNormal);
+    gfx::Image out;
+    if (const Icon* icon = images.GetImage(id, 32))
+        if (const Icon::Picture* p = icon->Get(ImageNormal); p && p->IsVector())
+            if (!RasterizeSvg(p->svg, side, side, out))
+                out = gfx::Image();
+    return out;
+}
+
 void CSceneToolBarWnd::Paint() {
     PaintCanvas dc(this);
     RECT client{};
@@ -228,8 +242,7 @@ void CSceneToolBarWnd::Paint() {
             dc.DrawText(c->GetCaption(), r, gfx::DT_CENTER | gfx::DT_VCENTER | gfx::DT_SINGLELINE);
             continue;
         }
-        const Icon* icon = ImageManager::Global().GetImage(c->GetID(), 16);
-        const gfx::Image picture = icon ? icon->Render(ImageNormal) : gfx::Image();
+        const gfx::Image picture = ButtonPicture(c->GetID());
         if (!picture.IsNull()) {
             const int x = (r.left + r.right - picture.Width()) / 2;
             const int y = (r.top + r.bottom - picture.Height()) / 2;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gfx/Image.h"
 #include "platform/window/core/CommandBars.h"
 #include "platform/window/core/Wnd.h"
 
@@ -63,6 +64,7 @@ private:
     int ControlLength(const wk::BarControl& c) const;
     void Paint();
     void OnClick(POINT p);
+    gfx::Image ButtonPicture(UINT id) const;
 
     wk::CommandBar* m_Bar;
 };
