@@ -959,31 +959,27 @@ void CSceneDlg::OnEditCommand(UINT id) {
 }
 
 void CSceneDlg::OnUndo() {
-    if (!m_pEditor)
-        return;
-    const std::vector<CBaseObject*> selected = SelectedObjects();
-    if (selected.size() == 1 && selected[0]->IsClassId(kClassText) &&
-        m_pEditor->IsTextEditing(selected[0])) {
-        m_pEditor->TextUndo(selected[0], false);
-        selected[0]->InvalidateCache();
-        m_pEditor->Repaint();
-    } else {
-        m_pEditor->Undo();
-    }
-    m_Main->UpdateCommandBars();
+    UndoOrRedo(false);
 }
 
 void CSceneDlg::OnRedo() {
+    UndoOrRedo(true);
+}
+
+void CSceneDlg::UndoOrRedo(bool redo) {
     if (!m_pEditor)
         return;
+    // A text object typed into in place undoes its typing, not the last canvas step.
     const std::vector<CBaseObject*> selected = SelectedObjects();
     if (selected.size() == 1 && selected[0]->IsClassId(kClassText) &&
         m_pEditor->IsTextEditing(selected[0])) {
-        m_pEditor->TextUndo(selected[0], true);
+        m_pEditor->TextUndo(selected[0], redo);
         selected[0]->InvalidateCache();
         m_pEditor->Repaint();
-    } else {
+    } else if (redo) {
         m_pEditor->Redo();
+    } else {
+        m_pEditor->Undo();
     }
     m_Main->UpdateCommandBars();
 }

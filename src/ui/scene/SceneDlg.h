@@ -167,6 +167,7 @@ public:
     void ChooseZoomMenuItem(UINT id);
 
 private:
+    void UndoOrRedo(bool redo);
     bool Busy() const;
     bool SceneOpen() const;
     project::CProject* Project() const;

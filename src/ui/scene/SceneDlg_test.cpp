@@ -36,6 +36,14 @@ struct SpyMain : ISceneMainWindow {
         calls.push_back("properties " + std::to_string(mode));
     }
     void SyncObjectsSelection(bool) override { calls.push_back("sync"); }
+    CBaseObject* shown = nullptr;
+    CBaseObject* GetPropertiesObject() const override { return shown; }
+    void SetPropertyItem(const std::string& c, int v) override {
+        calls.push_back(c + "=" + std::to_string(v));
+    }
+    void SetPropertyReadOnly(const std::string& c, bool ro) override {
+        calls.push_back(c + (ro ? " read-only" : " editable"));
+    }
     void HideContextTabs() override { calls.push_back("hide tabs"); }
     int shortcuts = 0;
     bool TranslateShortcut(const MSG&) override { return ++shortcuts, true; }
@@ -435,6 +443,49 @@ TEST_F(SceneWithCanvas, OpacitySliderRecordsOneStepPerDrag) {
     dlg->OnOpacityChanged(60);
     EXPECT_EQ(std::count(canvas.calls.begin(), canvas.calls.end(), "undo step Undo object opacity"),
               2);
+}
+
+TEST_F(SceneWithCanvas, OpacityOfAnObjectShownInTheProperties) {
+    TestText image(31);
+    canvas.selected = {&image};
+    main.shown = &image;
+    main.calls.clear();
+    dlg->OnOpacityChanged(70);
+    EXPECT_EQ(main.calls, (std::vector<std::string>{
+                              "Opacity=70", "Composition mode=100", "Invert mask read-only",
+                              "Mode read-only", "Use alfa channel read-only", "Opacity editable"}));
+    // Several objects outside layer mode: ignored.
+    TestText other(31);
+    canvas.selected = {&image, &other};
+    dlg->OnOpacityChanged(20);
+    EXPECT_EQ(image.GetOwnBlending().Opacity, 700);
+}
+
+TEST_F(SceneWithCanvas, DeferredEventsAndParentMotion) {
+    // clang-format off
+    struct { int code; bool shown; std::vector<std::string> calls; } cases[] = {
+        {3, false, {"sync", "properties 2"}},
+        {4, false, {"sync"}},
+        {4, true, {"sync", "properties 2"}},
+        {20, false, {"properties 2"}},
+        {7, false, {}},
+    };
+    // clang-format on
+    TestText image(31);
+    for (const auto& c : cases) {
+        main.shown = c.shown ? &image : nullptr;
+        main.calls.clear();
+        dlg->OnContainerEventEx(c.code, nullptr, nullptr, 0);
+        h.Pump();
+        EXPECT_EQ(main.calls, c.calls) << "code " << c.code;
+    }
+    // 11 with extra 2 recomputes the parents' motion of the selection and repaints.
+    canvas.selected = {&image};
+    const int repaints = canvas.repaints;
+    dlg->OnContainerEventEx(11, nullptr, nullptr, 0);
+    EXPECT_EQ(canvas.repaints, repaints);
+    dlg->OnContainerEventEx(11, nullptr, nullptr, 2);
+    EXPECT_EQ(canvas.repaints, repaints + 1);
 }
 
 TEST_F(SceneWithCanvas, ObjectCommandState) {
