@@ -183,20 +183,12 @@ BOOL CSceneDlg::OnInitDialog() {
         tips.maxWidth = 180 * Dpi().x / 96;
         tips.initialDelay = 900;
         QC_LOG_INFO("Init main ToolTip context: done");
-        BuildSceneToolbars(*m_pCommandBars, m_ViewMenu);
+        m_pCommandBars->SetCreateControlHook(
+            [](CreateControlRequest& request) { ShapeSceneToolbarControl(request); });
         m_pCommandBars->SetMenuLoader([](UINT id) -> std::unique_ptr<Menu> {
-            if (id != kZoomLabel)
-                return nullptr;
-            auto menu = std::make_unique<Menu>();
-            static const char* kItems[] = {"25%",  "50%",  "60%",  "70%",  "80%",  "90%", "100%",
-                                           "110%", "120%", "130%", "140%", "150%", "200%"};
-            for (UINT i = 0; i < 13; ++i)
-                menu->AppendMenu(MF_STRING, 34852 + i, kItems[i]);
-            menu->AppendMenu(MF_SEPARATOR, 0, "");
-            menu->AppendMenu(MF_STRING, 34865, "Zoom to screen");
-            menu->AppendMenu(MF_STRING, 34866, "Zoom to fit");
-            return menu;
+            return id == kZoomLabel ? LoadZoomMenu() : nullptr;
         });
+        BuildSceneToolbars(*m_pCommandBars, m_ViewMenu);
         LoadCommandBarsState(m_pCommandBars, LanguageKey("ScenesCommandBars_%i").c_str());
         for (int i = 0; i < m_pCommandBars->GetCount(); ++i) {
             auto bar = std::make_unique<CSceneToolBarWnd>(m_pCommandBars->GetAt(i));
@@ -570,10 +562,11 @@ void CSceneDlg::OnZoom100() {
     if (!m_pCommandBars)
         return;
     std::unique_ptr<Menu> menu = m_pCommandBars->LoadMenuFor(kZoomLabel);
-    if (!menu)
+    Menu* items = menu ? menu->GetSubMenu(0) : nullptr;
+    if (!items)
         return;
     CommandBar popup(m_pCommandBars, 0, "100%");
-    popup.LoadMenu(*menu);
+    popup.LoadMenu(*items);
     App* app = App::Get();
     const POINT at = app ? app->m_CursorPos : POINT{};
     if (const UINT id = m_pCommandBars->TrackPopupMenu(popup, TPM_RETURNCMD, at.x, at.y))

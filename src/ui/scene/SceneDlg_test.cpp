@@ -144,6 +144,11 @@ TEST_F(SceneFixture, ConstructionWithoutPlayerBuildsTheToolbars) {
     ASSERT_NE(slider, nullptr);
     EXPECT_EQ(slider->GetRangeMax(), 1000);
     EXPECT_EQ(bars->FindControl(22168)->GetType(), ControlButtonPopup);
+    // The zoom label drops the zoom menu down.
+    BarControl* label = bars->FindControl(kZoomLabel);
+    ASSERT_NE(label->GetCommandBar(), nullptr);
+    EXPECT_EQ(label->GetCommandBar()->GetControlCount(), 15);
+    EXPECT_EQ(label->GetWidth(), 50);
 }
 
 TEST_F(SceneFixture, NonClientColorReachesTheCanvasWithRedAndBlueSwapped) {

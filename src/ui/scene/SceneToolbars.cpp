@@ -63,9 +63,53 @@ const SceneToolbarSpec* FindSceneToolbarSpec(UINT id) {
     return nullptr;
 }
 
-void FillSceneToolbar(CommandBar& bar, const SceneToolbarSpec& spec) {
-    // Shaped the way the scene window's create-control hook shapes the special controls.
+bool ShapeSceneToolbarControl(CreateControlRequest& request) {
     const int dpi = Dpi().x;
+    const UINT id = request.id;
+    if (IsSplitButton(id)) {
+        request.type = ControlButtonPopup;
+        return true;
+    }
+    if (id == kZoomLabel) {
+        // A pop-up of the zoom menu (its first sub-menu, "100%").
+        request.type = ControlPopup;
+        request.caption = "100%";
+        request.control = std::make_unique<BarControl>(request.bar, ControlPopup, id, "100%");
+        request.control->SetWidth(50 * dpi / 96);
+        return true;
+    }
+    if (id == kZoomSlider) {
+        auto slider = std::make_unique<BarControl>(request.bar, ControlSlider, id, "&Zoom Slider");
+        slider->SetWidth(130 * dpi / 96);
+        slider->SetRange(0, 1000);
+        slider->SetPos(500);
+        slider->SetDescription("Zoom");
+        request.control = std::move(slider);
+        return true;
+    }
+    if (id == 22257 || id == 22258) {
+        request.type = ControlGallery;
+        return true;
+    }
+    return false;
+}
+
+std::unique_ptr<Menu> LoadZoomMenu() {
+    Menu popup;
+    static const char* kItems[] = {"25%",  "50%",  "60%",  "70%",  "80%",  "90%", "100%",
+                                   "110%", "120%", "130%", "140%", "150%", "200%"};
+    for (UINT i = 0; i < 13; ++i)
+        popup.AppendMenu(MF_STRING, 34852 + i, kItems[i]);
+    popup.AppendMenu(MF_SEPARATOR, 0, "");
+    popup.AppendMenu(MF_STRING, 34865, "Zoom to screen");
+    popup.AppendMenu(MF_STRING, 34866, "Zoom to fit");
+    auto menu = std::make_unique<Menu>();
+    menu->AppendPopup("100%", popup);
+    return menu;
+}
+
+void FillSceneToolbar(CommandBar& bar, const SceneToolbarSpec& spec) {
+    // The special controls are shaped by the create-control hook of the bars' site.
     bar.RemoveAll();
     bool group = false;
     for (UINT id : spec.buttons) {
@@ -73,25 +117,9 @@ void FillSceneToolbar(CommandBar& bar, const SceneToolbarSpec& spec) {
             group = true;
             continue;
         }
-        BarControl* c = nullptr;
-        if (id == kZoomLabel) {
-            c = bar.Add(ControlPopup, id, "100%");
-            if (c)
-                c->SetWidth(50 * dpi / 96);
-        } else if (id == kZoomSlider) {
-            c = bar.Add(ControlSlider, id, "&Zoom Slider");
-            if (c) {
-                c->SetWidth(130 * dpi / 96);
-                c->SetRange(0, 1000);
-                c->SetPos(500);
-                c->SetDescription("Zoom");
-            }
-        } else {
-            c = bar.Add(IsSplitButton(id) ? ControlButtonPopup : ControlButton, id,
-                        LoadStringPart(id, 1));
-            if (c)
-                c->SetTooltip(LoadStringPart(id, 1));
-        }
+        BarControl* c = bar.Add(ControlButton, id, LoadStringPart(id, 1));
+        if (c && c->GetType() == ControlButton)
+            c->SetTooltip(c->GetCaption());
         if (c && group)
             c->SetBeginGroup(true);
         group = false;

@@ -3,6 +3,7 @@
 // that shows one of them beside the canvas (a click on a button sends its command to the scene
 // window; the zoom label and slider are drawn in place).
 
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "platform/gfx/Image.h"
 #include "platform/window/core/CommandBars.h"
+#include "platform/window/core/Menu.h"
 #include "platform/window/core/Wnd.h"
 
 namespace qc::ui {
@@ -37,6 +39,13 @@ const std::vector<SceneToolbarSpec>& SceneToolbarSpecs();
 // built-in caption.
 std::string SceneToolbarCaption(const SceneToolbarSpec& spec,
                                 const std::optional<std::string>& viewMenuItem);
+
+// The scene window's create-control hook: split buttons become drop-down buttons, the zoom
+// label a 50-pixel pop-up of the zoom menu, the zoom slider a 130-pixel 0-1000 slider at 500, the
+// shape galleries galleries. False (left as asked) for any other control.
+bool ShapeSceneToolbarControl(wk::CreateControlRequest& request);
+// Menu 170: one pop-up "100%" with the zoom items.
+std::unique_ptr<wk::Menu> LoadZoomMenu();
 
 // Fills one toolbar with its initial controls (the reset of the customise dialog uses it too).
 void FillSceneToolbar(wk::CommandBar& bar, const SceneToolbarSpec& spec);
