@@ -46,6 +46,16 @@ drive command 22104 >/dev/null
 drive settle >/dev/null
 check "zoom toolbar shown" \
     test "$(drive dump ui | json '[.scene_window.toolbars[] | select(.id == 22104)][0].visible')" = true
+# The slider's left end zooms out to about 10 %.
+read -r BAR BX BY < <(drive dump ui | json '.scene_window.toolbars[] | select(.id == 22104) |
+    (.buttons | index(22112)) as $i | "\(.window) \(.rects[$i][0] + 1) \((.rects[$i][1] + .rects[$i][3]) / 2 | floor)"')
+drive click "$BAR" "$BX" "$BY" >/dev/null
+drive settle >/dev/null
+UI=$(drive dump ui)
+check "slider zoomed out ($(echo "$UI" | json .scene_window.zoom))" \
+    test "$(echo "$UI" | json '.scene_window.zoom < 20')" = true
+check "paper follows the zoom" \
+    test "$(echo "$UI" | json '.scene_window.paper | (.[2] - .[0]) < 64')" = true
 
 # "Show grid" clicked on the paper toolbar flips its setting and saves it at once.
 read -r BAR BX BY < <(drive dump ui | json '.scene_window.toolbars[] | select(.id == 22102) |

@@ -310,7 +310,7 @@ WK_ON_COMMAND(kZoomToScreen, OnZoomToScreen)
 WK_ON_COMMAND(22111, OnZoom100)
 WK_ON_COMMAND_RANGE(34852, 34866, OnZoomMenu)
 WK_ON_MESSAGE(WM_BAR_UPDATECONTROLS, OnUpdateCommandBarsMsg)
-WK_ON_NOTIFY(4103, kZoomSlider, OnZoomSliderNotify)
+WK_ON_NOTIFY(kSliderScrollNotify, kZoomSlider, OnZoomSliderNotify)
 WK_ON_COMMAND(35001, OnCustomizeToolbars)
 WK_ON_UPDATE_COMMAND_UI(35001, OnUpdateCustomize)
 WK_ON_MESSAGE(0x375, OnSetMessageString)
@@ -592,7 +592,8 @@ void CSceneDlg::ChooseZoomMenuItem(UINT id) {
 }
 
 void CSceneDlg::OnZoomSliderNotify(NMHDR* hdr, LRESULT* result) {
-    OnZoomSlider(hdr ? int(hdr->code) : -1);
+    // The scroll code follows the header.
+    OnZoomSlider(hdr ? reinterpret_cast<const NMBARSCROLL*>(hdr)->nSBCode : -1);
     if (result)
         *result = 0;
 }

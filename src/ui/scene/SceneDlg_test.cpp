@@ -195,7 +195,8 @@ TEST_F(SceneFixture, ZoomMenuSliderAndFitToScreen) {
     EXPECT_EQ(dlg->GetZoom(), 40);
     EXPECT_EQ(p.ZoomFitToScreen, 0) << "moving the slider turns the fit off";
     dlg->ApplyZoom(55);
-    dlg->OnZoomSlider(1);
+    NMBARSCROLL down{{0, kZoomSlider, kSliderScrollNotify}, 1};
+    SendMessage(dlg->m_hWnd, WM_NOTIFY, kZoomSlider, reinterpret_cast<LPARAM>(&down));
     EXPECT_EQ(dlg->GetZoom(), 60);
     EXPECT_DOUBLE_EQ(dlg->GetCanvasView().GetZoom(), 0.6);
     // The slider follows the zoom; the label shows it.
@@ -448,6 +449,33 @@ TEST_F(SceneWithCanvas, OpacitySliderRecordsOneStepPerDrag) {
     dlg->OnOpacityChanged(60);
     EXPECT_EQ(std::count(canvas.calls.begin(), canvas.calls.end(), "undo step Undo object opacity"),
               2);
+}
+
+// Layers selected on the timeline take the slider's value, with one undo step per drag.
+struct LayerTimeline : SpyTimeline {
+    std::vector<CLayerObject*> layers;
+    bool IsLayerMode() const override { return true; }
+    void GetSelectedLayers(std::vector<CLayerObject*>& out) override {
+        out.insert(out.end(), layers.begin(), layers.end());
+    }
+};
+
+TEST_F(SceneWithCanvas, OpacityOfSelectedLayers) {
+    LayerTimeline layerTimeline;
+    CLayerObject layer;
+    layerTimeline.layers = {&layer};
+    dlg->SetTimeline(&layerTimeline);
+    for (int v = 10; v <= 40; v += 10)
+        dlg->OnOpacityChanged(v);
+    EXPECT_EQ(layer.GetOwnBlending().Opacity, 400);
+    EXPECT_EQ(std::count(canvas.calls.begin(), canvas.calls.end(), "undo step "), 1);
+    EXPECT_EQ(dlg->GetOpacityState().caption, "40%");
+    CmdUIState ui;
+    ui.m_nID = 26084;
+    dlg->OnUpdateObjectCommand(&ui);
+    EXPECT_TRUE(ui.enabled);
+    EXPECT_EQ(dlg->GetOpacityState().position, 40);
+    dlg->SetTimeline(&timeline);
 }
 
 TEST_F(SceneWithCanvas, OpacityOfAnObjectShownInTheProperties) {

@@ -220,8 +220,8 @@ void CSceneToolBarWnd::OnClick(POINT p) {
             const int width = std::max<int>(1, r.right - r.left);
             const int pos = std::clamp(int((p.x - r.left) * 1000LL / width), 0, 1000);
             c->SetPos(pos);
-            NMHDR hdr{m_hWnd, c->GetID(), 5};
-            site->SendMessage(WM_NOTIFY, c->GetID(), reinterpret_cast<LPARAM>(&hdr));
+            NMBARSCROLL scroll{{m_hWnd, c->GetID(), kSliderScrollNotify}, 5};
+            site->SendMessage(WM_NOTIFY, c->GetID(), reinterpret_cast<LPARAM>(&scroll));
         } else {
             site->SendMessage(WM_COMMAND, MAKEWPARAM(c->GetID(), 0), 0);
         }

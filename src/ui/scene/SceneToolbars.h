@@ -16,6 +16,14 @@
 
 namespace qc::ui {
 
+// The notification a toolbar slider sends its site when it scrolls: code 4103 with the scroll
+// code (0-7; 5 the thumb).
+constexpr UINT kSliderScrollNotify = 4103;
+struct NMBARSCROLL {
+    wk::NMHDR hdr;
+    int nSBCode;
+};
+
 struct SceneToolbarSpec {
     UINT id;
     const char* caption; // the built-in caption
