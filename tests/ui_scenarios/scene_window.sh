@@ -54,6 +54,7 @@ drive settle >/dev/null
 UI=$(drive dump ui)
 check "slider zoomed out ($(echo "$UI" | json .scene_window.zoom))" \
     test "$(echo "$UI" | json '.scene_window.zoom < 20')" = true
+import -window root "$WORK/zoomed.png"
 check "paper follows the zoom" \
     test "$(echo "$UI" | json '.scene_window.paper | (.[2] - .[0]) < 64')" = true
 
