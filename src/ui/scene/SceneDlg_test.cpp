@@ -7,6 +7,7 @@
 #include "LogCapture.h"
 #include "model/project/Project.h"
 #include "model/project/Scene.h"
+#include "objects/shapes/RectangleObject.h"
 #include "platform/window/core/Controls.h"
 #include "platform/window/headless/Harness.h"
 #include "settings/params/AppParams.h"
@@ -582,6 +583,23 @@ TEST_F(SceneWithCanvas, RibbonGroupsFollowTheSelection) {
     dlg->UpdateRibbonGroups();
     EXPECT_EQ(main.context, 0);
     EXPECT_TRUE(main.groups[RibbonGroup::QuickStyle]) << "shown with nothing selected";
+}
+
+TEST_F(SceneWithCanvas, PenChangesLeaveAShapeBeingDrawn) {
+    CRectangleObject drawn, selected;
+    canvas.drawn = &drawn;
+    timeline.blocks = {&selected};
+    main.context = 2;
+    main.entries[2].pen = 0x0000FF;
+    drawn.GetShapeSettings().ShapeColor = 0x123456;
+    selected.GetShapeSettings().ShapeColor = 0x777777;
+    dlg->ApplyRibbonStyle(1);
+    EXPECT_EQ(drawn.GetShapeSettings().ShapeColor, 0x123456u);
+    EXPECT_EQ(selected.GetShapeSettings().ShapeColor, 0x777777u)
+        << "only the drawn shape is a target";
+    canvas.drawn = nullptr;
+    dlg->ApplyRibbonStyle(1);
+    EXPECT_EQ(selected.GetShapeSettings().ShapeColor, 0x0000FFu);
 }
 
 } // namespace

@@ -42,7 +42,8 @@ struct FakeCanvas : ISceneCanvas {
                 out.push_back(o);
     }
     int GetSelectCount() const override { return int(selected.size()); }
-    CBaseObject* GetDrawnObject() const override { return nullptr; }
+    CBaseObject* drawn = nullptr;
+    CBaseObject* GetDrawnObject() const override { return drawn; }
     void StopDrawing(int) override {}
     int AddObject(CBaseObject*, int) override { return 0; }
     void PushUndo(const std::string& caption, CBaseObject*) override {
