@@ -7,6 +7,7 @@
 
 #include "base/appbase/ApplicationBase.h"
 #include "base/appparams/AppParameters.h"
+#include "model/entities/ServicePointData.h"
 #include "model/project/Project.h"
 #include "model/project/ProjectsManager.h"
 #include "model/project/Scene.h"
@@ -1273,10 +1274,58 @@ void CSceneDlg::UpdateRibbonGroups() {
     m_Main->ShowRibbonGroup(RibbonGroup::QuickStyle, selected.empty() || quick);
     m_Main->SetColorContext(context);
     if (!m_Main->IsMoveMapEditing()) {
-        const bool first = m_Main->UpdateContextTab(13, selected, false);
-        m_Main->UpdateContextTab(41, selected, first);
+        const bool first = UpdateContextTab(selected, 13, false);
+        UpdateContextTab(selected, 41, first);
     }
     m_Main->UpdateCommandBars();
+}
+
+namespace {
+constexpr int kClassServicePoint = 101;
+
+// A service point's object: the one holding it, else the one its owner id names.
+const CBaseObject* ServicePointObject(const CBaseObject* point, CObjectsContainer* container) {
+    if (const CBaseObject* held = point->GetParentObject())
+        return held;
+    const auto* data = dynamic_cast<const CServicePointData*>(point);
+    return data && container ? container->FindObjectByID(data->m_OwnerId) : nullptr;
+}
+} // namespace
+
+bool CSceneDlg::UpdateContextTab(const std::vector<CBaseObject*>& selection, int classId,
+                                 bool activated) {
+    const bool preCheck =
+        std::any_of(selection.begin(), selection.end(), [&](const CBaseObject* o) {
+            return o->IsClassId(classId) || o->IsClassId(kClassServicePoint);
+        });
+    bool applies = preCheck;
+    if (SceneOpen()) {
+        CObjectsContainer* container = m_pEditor ? m_pEditor->GetContainer() : nullptr;
+        auto hasClass = [&](const CBaseObject* o) {
+            if (!o)
+                return false;
+            if (o->IsClassId(classId))
+                return true;
+            const CBaseObject* owner =
+                o->IsClassId(kClassServicePoint) ? ServicePointObject(o, container) : nullptr;
+            return owner && owner->IsClassId(classId);
+        };
+        applies = std::any_of(selection.begin(), selection.end(), hasClass) ||
+                  (container && hasClass(container->GetActiveObject()));
+    }
+    if (applies) {
+        if (!m_Main->IsContextTabVisible(classId))
+            m_Main->SetContextTabVisible(classId, true);
+        if (selection.size() == 1 && preCheck) {
+            m_Main->SelectContextTab(classId);
+            return true;
+        }
+        return false;
+    }
+    if (m_Main->IsContextTabVisible(classId) && !activated)
+        m_Main->SelectDefaultTab();
+    m_Main->SetContextTabVisible(classId, false);
+    return false;
 }
 
 void CSceneDlg::ApplyRibbonStyle(int flags) {

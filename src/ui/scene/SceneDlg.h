@@ -122,6 +122,9 @@ public:
 
     // ---- ribbon
     void UpdateRibbonGroups();
+    // Shows, hides or selects the contextual tab of a class for the selection; true when the tab
+    // was made the current one.
+    bool UpdateContextTab(const std::vector<CBaseObject*>& selection, int classId, bool activated);
     void ApplyRibbonStyle(int flags);
 
     void EnableControls(bool enable, bool includeTimeline);

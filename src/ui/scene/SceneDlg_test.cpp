@@ -46,6 +46,12 @@ struct SpyMain : ISceneMainWindow {
         calls.push_back(c + (ro ? " read-only" : " editable"));
     }
     void HideContextTabs() override { calls.push_back("hide tabs"); }
+    std::map<int, bool> tabs;
+    int currentTab = 0;
+    bool IsContextTabVisible(int c) const override { return tabs.count(c) && tabs.at(c); }
+    void SetContextTabVisible(int c, bool v) override { tabs[c] = v; }
+    void SelectContextTab(int c) override { currentTab = c; }
+    void SelectDefaultTab() override { currentTab = -1; }
     int shortcuts = 0;
     bool TranslateShortcut(const MSG&) override { return ++shortcuts, true; }
 };
@@ -583,6 +589,31 @@ TEST_F(SceneWithCanvas, RibbonGroupsFollowTheSelection) {
     dlg->UpdateRibbonGroups();
     EXPECT_EQ(main.context, 0);
     EXPECT_TRUE(main.groups[RibbonGroup::QuickStyle]) << "shown with nothing selected";
+}
+
+TEST_F(SceneWithCanvas, ContextTabFollowsTheSelection) {
+    TestText shape(13), image(31);
+    // One free shape: the tab shows and becomes current.
+    EXPECT_TRUE(dlg->UpdateContextTab({&shape}, 13, false));
+    EXPECT_TRUE(main.tabs[13]);
+    EXPECT_EQ(main.currentTab, 13);
+    // Two objects: shown, not made current.
+    main.currentTab = 0;
+    EXPECT_FALSE(dlg->UpdateContextTab({&shape, &image}, 13, false));
+    EXPECT_TRUE(main.tabs[13]);
+    EXPECT_EQ(main.currentTab, 0);
+    // Not applying: hidden, the ribbon back on its default tab unless another tab was activated.
+    EXPECT_FALSE(dlg->UpdateContextTab({&image}, 13, true));
+    EXPECT_FALSE(main.tabs[13]);
+    EXPECT_EQ(main.currentTab, 0);
+    main.tabs[13] = true;
+    dlg->UpdateContextTab({&image}, 13, false);
+    EXPECT_EQ(main.currentTab, -1);
+    // The opened object of the container counts too.
+    scene->GetContainer()->SetActiveObject(&shape, false, false);
+    EXPECT_FALSE(dlg->UpdateContextTab({}, 13, false));
+    EXPECT_TRUE(main.tabs[13]);
+    scene->GetContainer()->SetActiveObject(nullptr, false, false);
 }
 
 TEST_F(SceneWithCanvas, PenChangesLeaveAShapeBeingDrawn) {

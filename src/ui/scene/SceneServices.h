@@ -185,11 +185,12 @@ public:
     // The two contextual tabs (the object-settings and the curve-line tab): hidden, switching to
     // the default tab first when one of them is current.
     virtual void HideContextTabs() {}
-    // One contextual tab (13 free shape, 41 curve line); true when it was made current.
-    virtual bool UpdateContextTab(int /*classId*/, const std::vector<CBaseObject*>& /*selection*/,
-                                  bool /*activated*/) {
-        return false;
-    }
+    // The contextual tab of a class (13 free shape, 41 curve line): shown, current, switched.
+    virtual bool IsContextTabVisible(int /*classId*/) const { return false; }
+    virtual void SetContextTabVisible(int /*classId*/, bool /*visible*/) {}
+    virtual void SelectContextTab(int /*classId*/) {}
+    // Switches the ribbon to its default tab.
+    virtual void SelectDefaultTab() {}
 
     // ---- panes
     virtual void RebuildObjectsList(bool /*ensureVisible*/) {}
