@@ -1,0 +1,117 @@
+#include "ui/mainwindow/SceneWindowLink.h"
+
+#include <memory>
+
+#include "platform/window/core/RibbonBar.h"
+#include "ui/mainwindow/QuillcutMainDlg.h"
+#include "ui/scene/SceneDlg.h"
+
+namespace qc::ui {
+
+namespace {
+constexpr int kClassFreeShape = 13;
+constexpr int kClassCurveLine = 41;
+} // namespace
+
+void CMainWindowSceneLink::UpdateCommandBars() {
+    m_Main.UpdateCommandBars();
+}
+
+void CMainWindowSceneLink::UpdateZoomPanes() {
+    m_Main.UpdateZoomPanes();
+}
+
+bool CMainWindowSceneLink::IsExportMode() const {
+    return m_Main.m_bExportMode;
+}
+
+void CMainWindowSceneLink::SetColorContext(int context) {
+    m_Main.m_nColorContext = context;
+}
+
+int CMainWindowSceneLink::GetColorContext() const {
+    return m_Main.m_nColorContext;
+}
+
+void CMainWindowSceneLink::ShowRibbonGroup(RibbonGroup group, bool visible) {
+    wk::RibbonGroup* g = nullptr;
+    switch (group) {
+    case RibbonGroup::LineStyle:
+        g = m_Main.m_pGroupLineStyle;
+        break;
+    case RibbonGroup::RectangleStyle:
+        g = m_Main.m_pGroupRectangleStyle;
+        break;
+    case RibbonGroup::EllipseStyle:
+        g = m_Main.m_pGroupEllipseStyle;
+        break;
+    case RibbonGroup::Font:
+        g = m_Main.m_pGroupFont;
+        break;
+    case RibbonGroup::Paragraph:
+        g = m_Main.m_pGroupParagraph;
+        break;
+    case RibbonGroup::TooltipStyle:
+        g = m_Main.m_pGroupTooltipStyle;
+        break;
+    case RibbonGroup::QuickStyle:
+        g = m_Main.m_pGroupQuickStyle;
+        break;
+    }
+    if (g)
+        g->SetVisible(visible);
+}
+
+namespace {
+wk::RibbonTab* ContextTab(CQuillcutMainDlg& main, int classId) {
+    return classId == kClassFreeShape   ? main.m_pTabFreeShape
+           : classId == kClassCurveLine ? main.m_pTabCurveLine
+                                        : nullptr;
+}
+} // namespace
+
+void CMainWindowSceneLink::HideContextTabs() {
+    for (int classId : {kClassFreeShape, kClassCurveLine}) {
+        wk::RibbonTab* tab = ContextTab(m_Main, classId);
+        wk::RibbonBar* ribbon = m_Main.GetRibbonBar();
+        if (tab && ribbon && ribbon->GetSelectedTab() == tab)
+            SelectDefaultTab();
+        if (tab)
+            tab->SetVisible(false);
+    }
+}
+
+bool CMainWindowSceneLink::IsContextTabVisible(int classId) const {
+    const wk::RibbonTab* tab = ContextTab(m_Main, classId);
+    return tab && tab->IsVisible();
+}
+
+void CMainWindowSceneLink::SetContextTabVisible(int classId, bool visible) {
+    if (wk::RibbonTab* tab = ContextTab(m_Main, classId))
+        tab->SetVisible(visible);
+}
+
+void CMainWindowSceneLink::SelectContextTab(int classId) {
+    wk::RibbonTab* tab = ContextTab(m_Main, classId);
+    if (wk::RibbonBar* ribbon = m_Main.GetRibbonBar(); tab && ribbon)
+        ribbon->SelectTab(ribbon->IndexOfTab(tab));
+}
+
+void CMainWindowSceneLink::SelectDefaultTab() {
+    if (wk::RibbonBar* ribbon = m_Main.GetRibbonBar())
+        ribbon->SelectTab(0);
+}
+
+void AttachSceneWindowToPage(wk::Dialog* page, CQuillcutMainDlg* main) {
+    CSceneDlg* scene = GetSceneDlg();
+    if (!scene)
+        return;
+    if (main) {
+        static std::unique_ptr<CMainWindowSceneLink> link;
+        link = std::make_unique<CMainWindowSceneLink>(*main);
+        scene->SetMainWindow(link.get());
+    }
+    AttachSceneWindow(page);
+}
+
+} // namespace qc::ui

@@ -1,0 +1,37 @@
+#pragma once
+// The main window as the scene window reaches it: its command bars and status-bar zoom panes, the
+// export view, the ribbon's colour context, style groups and contextual tabs.
+
+#include "ui/scene/SceneServices.h"
+
+namespace wk {
+class Dialog;
+}
+
+namespace qc::ui {
+
+class CQuillcutMainDlg;
+
+class CMainWindowSceneLink : public ISceneMainWindow {
+public:
+    explicit CMainWindowSceneLink(CQuillcutMainDlg& main) : m_Main(main) {}
+    void UpdateCommandBars() override;
+    void UpdateZoomPanes() override;
+    bool IsExportMode() const override;
+    void SetColorContext(int context) override;
+    int GetColorContext() const override;
+    void ShowRibbonGroup(RibbonGroup group, bool visible) override;
+    void HideContextTabs() override;
+    bool IsContextTabVisible(int classId) const override;
+    void SetContextTabVisible(int classId, bool visible) override;
+    void SelectContextTab(int classId) override;
+    void SelectDefaultTab() override;
+
+private:
+    CQuillcutMainDlg& m_Main;
+};
+
+// Creates the program's scene window in the editor page and links it to the page's main window.
+void AttachSceneWindowToPage(wk::Dialog* page, CQuillcutMainDlg* main);
+
+} // namespace qc::ui
