@@ -3,9 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "pixel/image/BufferedImage.h"
-#include "platform/window/core/PaintCanvas.h"
-
 namespace qc::ui {
 
 using namespace wk;
@@ -22,13 +19,8 @@ void CSceneCanvasView::SetPaperSize(SIZE size) {
 }
 
 void CSceneCanvasView::ZoomToFit() {
-    const SIZE paper = GetPaperSize();
-    RECT client{};
-    if (IsWindow())
-        GetClientRect(&client);
-    if (paper.cx <= 0 || paper.cy <= 0 || client.right <= 0 || client.bottom <= 0)
-        return;
-    SetZoom(std::min(double(client.right) / paper.cx, double(client.bottom) / paper.cy));
+    // The scene's frame fills the window, without an extra factor.
+    CDiagramEditor::ZoomToFit();
 }
 
 void CSceneCanvasView::ZoomToContent() {
@@ -202,58 +194,11 @@ void CSceneCanvasView::OnUpdateAlignCommands(CmdUI* ui) {
 }
 
 LRESULT CSceneCanvasView::WindowProc(UINT msg, WPARAM w, LPARAM l) {
-    if (msg == WM_PAINT) {
-        Paint();
-        return 0;
-    }
-    if (msg == WM_ERASEBKGND)
-        return 1;
     const LRESULT r = CDiagramEditor::WindowProc(msg, w, l);
     // The scroll ranges (and the centred paper) follow the window's size.
     if (msg == WM_SIZE)
         UpdateScrollBars();
     return r;
-}
-
-void CSceneCanvasView::Paint() {
-    PaintCanvas dc(this);
-    RECT client{};
-    GetClientRect(&client);
-    dc.FillSolidRect(client, COLORREF(GetNonClientColor() & 0xFFFFFF));
-    const RECT paper = GetPaperRect();
-    const int pw = paper.right - paper.left, ph = paper.bottom - paper.top;
-    if (pw <= 0 || ph <= 0)
-        return;
-    dc.FillSolidRect(paper, COLORREF(0xFFFFFF));
-    dc.FillRectArgb(paper, gfx::Color::FromCOLORREF(COLORREF(m_PaperColor & 0xFFFFFF),
-                                                    BYTE(m_PaperColor >> 24)));
-    if (!m_Scene || m_Scene->GetSize() == 0)
-        return;
-    // The frame at the scene's own size, scaled onto the visible part of the paper.
-    const SIZE size = GetPaperSize();
-    CBufferedImage frame;
-    if (frame.Create(size.cx, size.cy, 32, true) != 0 || !frame.Pixels())
-        return;
-    m_Scene->PrepareObjects(&frame, 1.0, 0, false, false, false, true, true);
-    RECT visible{};
-    if (!IntersectRect(&visible, &paper, &client))
-        return;
-    gfx::Image scaled;
-    const int vw = visible.right - visible.left, vh = visible.bottom - visible.top;
-    if (!scaled.Create(vw, vh))
-        return;
-    for (int y = 0; y < vh; ++y) {
-        const int sy = std::clamp(int(std::int64_t(y + visible.top - paper.top) * size.cy / ph), 0,
-                                  size.cy - 1);
-        const std::uint8_t* src = frame.Pixels() + std::int64_t(sy) * frame.Stride();
-        std::uint8_t* dst = scaled.Row(y);
-        for (int x = 0; x < vw; ++x) {
-            const int sx = std::clamp(
-                int(std::int64_t(x + visible.left - paper.left) * size.cx / pw), 0, size.cx - 1);
-            std::copy_n(src + std::size_t(sx) * 4, 4, dst + std::size_t(x) * 4);
-        }
-    }
-    dc.DrawImage(visible.left, visible.top, scaled, nullptr, true);
 }
 
 } // namespace qc::ui

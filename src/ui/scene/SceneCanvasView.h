@@ -1,7 +1,6 @@
 #pragma once
-// The canvas view of the scene window: the diagram editor on the scene's container, drawn for now
-// as the container's composed frame at the zoom, placed on the paper and surrounded by the colour
-// outside the paper. Selection, order and group requests go to the container.
+// The canvas view of the scene window: the diagram editor on the scene's container, its paper in
+// the scene's colour. Selection, order and group requests go to the container.
 
 #include <cstdint>
 
@@ -26,7 +25,10 @@ public:
     void ZoomToContent() override;
     SIZE GetPaperSize() const override { return CDiagramEditor::GetPaperSize(); }
     void SetPaperSize(SIZE size) override;
-    void SetPaperColor(std::uint32_t color) override { m_PaperColor = color, Repaint(); }
+    void SetPaperColor(std::uint32_t color) override {
+        m_PaperColor = color;
+        SetBackgroundColor(color);
+    }
     std::uint32_t GetPaperColor() const { return m_PaperColor; }
     void SetGridColor(std::uint32_t color) override { CDiagramEditor::SetGridColor(color); }
     RECT GetPaperRect() const override;
@@ -66,8 +68,6 @@ public:
     LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override;
 
 private:
-    void Paint();
-
     CObjectsContainer* m_Scene = nullptr;
     std::uint32_t m_PaperColor = 0xFFFFFFFF;
 };
