@@ -29,6 +29,7 @@
 #include "ui/icons/IconLoader.h"
 #include "ui/mainwindow/EditorPageShell.h"
 #include "ui/mainwindow/InterfacePictures.h"
+#include "ui/mainwindow/SceneWindowLink.h"
 #include "ui/ribbon/RibbonFrame.h"
 #include "ui/scene/SceneDlg.h"
 #include "ui/taskmessage/MessageBoxes.h"
@@ -763,7 +764,7 @@ LRESULT CQuillcutMainDlg::OnKickIdle(WPARAM, LPARAM) {
 
 void CQuillcutMainDlg::ConnectEditorPage() {
     CQuillcutDlg::SetSceneWindowFactory(
-        [](CQuillcutDlg& page) -> wk::Wnd* { return CreateSceneWindowIn(&page); });
+        [this](CQuillcutDlg& page) -> wk::Wnd* { return AttachSceneWindowToPage(&page, this); });
     m_pPageShell = std::make_unique<CEditorPageShell>(m_EditorPage);
     m_pExplorerTree =
         std::make_unique<CExplorerTree>(m_ProjectsTree, m_EditorPage.GetProjectsTree());

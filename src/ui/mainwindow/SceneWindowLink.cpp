@@ -102,16 +102,16 @@ void CMainWindowSceneLink::SelectDefaultTab() {
         ribbon->SelectTab(0);
 }
 
-void AttachSceneWindowToPage(wk::Dialog* page, CQuillcutMainDlg* main) {
+CSceneDlg* AttachSceneWindowToPage(wk::Dialog* page, CQuillcutMainDlg* main) {
     CSceneDlg* scene = GetSceneDlg();
     if (!scene)
-        return;
+        return nullptr;
     if (main) {
         static std::unique_ptr<CMainWindowSceneLink> link;
         link = std::make_unique<CMainWindowSceneLink>(*main);
         scene->SetMainWindow(link.get());
     }
-    AttachSceneWindow(page);
+    return CreateSceneWindowIn(page);
 }
 
 } // namespace qc::ui

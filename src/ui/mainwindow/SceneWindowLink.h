@@ -31,7 +31,9 @@ private:
     CQuillcutMainDlg& m_Main;
 };
 
-// Creates the program's scene window in the editor page and links it to the page's main window.
-void AttachSceneWindowToPage(wk::Dialog* page, CQuillcutMainDlg* main);
+// Creates the program's scene window (hidden) in the editor page and links it to the page's main
+// window; null when there is no scene window to make.
+class CSceneDlg;
+CSceneDlg* AttachSceneWindowToPage(wk::Dialog* page, CQuillcutMainDlg* main);
 
 } // namespace qc::ui
