@@ -22,6 +22,7 @@
 #include "model/project/ProjectsManager.h"
 #include "model/project/Scene.h"
 #include "objects/audio/AudioObject.h"
+#include "objects/audio/WavePeakJob.h"
 #include "objects/polyline/PolylineObject.h"
 #include "objects/richtext/EditContainer.h"
 #include "objects/shapes/RectangleObject.h"
@@ -111,6 +112,10 @@ void RegisterProgramKinds() {
     // What the object base draws through the effects layer.
     effects::InstallObjectKernels();
     effects::color::InstallColorAdjustments();
+}
+
+void InstallProgramWavePeaks(CRenderingThreads& threads) {
+    audio::InstallObjectWavePeakJobs(threads);
 }
 
 void InstallProgramMediaServices(const ProgramMediaServices& given) {

@@ -10,7 +10,8 @@
 
 namespace qc {
 class CFilePreRender;
-}
+class CRenderingThreads;
+} // namespace qc
 namespace qc::opengl {
 class COpenGL;
 }
@@ -30,5 +31,8 @@ struct ProgramMediaServices {
     std::uint64_t lowMemoryThreshold = 0;
 };
 void InstallProgramMediaServices(const ProgramMediaServices& services);
+
+// The media objects' waveform peaks are computed by the caching workers of the rendering threads.
+void InstallProgramWavePeaks(CRenderingThreads& threads);
 
 } // namespace qc::app

@@ -285,6 +285,7 @@ bool CQuillcutApp::RunStartChain(int& failureKind) {
     QC_LOG_INFO("InitDrawingThreads = %i", drawing);
     if (!drawing)
         return false;
+    InstallProgramWavePeaks(m_settings.GetRenderingThreads());
     // The video objects and the project players pre-read, draw on the device and watch memory
     // through the running services (the relief threshold: below it the projects free media).
     InstallProgramMediaServices({&m_settings.GetRenderingThreads().GetPreRender(),

@@ -42,6 +42,10 @@ struct WaveformCache : public IWaveformCache {
     std::int32_t OverallPeak = 0;
     std::atomic<std::uint8_t> Dirty{0};
     std::atomic<std::int32_t> InvalidationLevel{0};
+    // Background peak commands of the object that a caching worker has taken and not finished.
+    std::atomic<std::int32_t> PeakJobs{0};
+    // What a background job has shown so far, in percent (0 when one is queued).
+    std::atomic<std::int32_t> Progress{0};
 };
 
 // The block length in frames for a sample rate (0 below 344 Hz).

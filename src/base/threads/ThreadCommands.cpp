@@ -80,7 +80,8 @@ bool CThreadCommandQueue::RequestFlushThumbnails(
     return true;
 }
 
-bool CThreadCommandQueue::RequestWavePeak(std::unique_ptr<CWavePeakCommand> command) {
+bool CThreadCommandQueue::RequestWavePeak(std::unique_ptr<CWavePeakCommand> command,
+                                          const std::function<void()>& onAppend) {
     if (!command)
         return false;
     // A dropped record lets go of its object first, so its destruction lowers no count that was
@@ -103,6 +104,14 @@ bool CThreadCommandQueue::RequestWavePeak(std::unique_ptr<CWavePeakCommand> comm
             queued->m_Object == command->m_Object && queued->m_Track == command->m_Track)
             return drop();
     }
+    // Again under the lock: a worker raises the count while it holds it.
+    if (command->m_Object) {
+        std::atomic<std::int32_t>* peaks = command->m_Object->GetRunningPeakComputations();
+        if (peaks && peaks->load() > 0)
+            return drop();
+    }
+    if (onAppend)
+        onAppend();
     m_commands.push_back(std::move(command));
     return true;
 }

@@ -117,8 +117,9 @@ public:
                                 std::int32_t count);
     // Queues a wave-peak command built by the caller, unless it has no resource or track, the
     // object's peaks are being computed, or an equal command (resource, object, track) is queued.
-    // False when dropped.
-    bool RequestWavePeak(std::unique_ptr<CWavePeakCommand> command);
+    // False when dropped. onAppend runs under the queue's lock just before the command is queued.
+    bool RequestWavePeak(std::unique_ptr<CWavePeakCommand> command,
+                         const std::function<void()>& onAppend = {});
 
     // Takes the next command for a worker that last ran a read of (lastResource, lastStream) or
     // nothing, and raises the running counts. Null when there is nothing to take.

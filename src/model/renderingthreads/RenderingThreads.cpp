@@ -1,6 +1,7 @@
 #include "model/renderingthreads/RenderingThreads.h"
 
 #include <fcntl.h>
+#include <strings.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -236,10 +237,17 @@ bool CRenderingThreads::IsFlushQueued(const IThreadCommandResource* resource) co
     });
 }
 
-bool CRenderingThreads::QueueWavePeak(void* object) {
+bool CRenderingThreads::QueueWavePeak(CBaseObject* object) {
     if (!object || !m_PeakMaker)
         return false;
-    return m_commands.RequestWavePeak(m_PeakMaker(object));
+    std::unique_ptr<CWavePeakCommand> command = m_PeakMaker(object);
+    if (!command)
+        return false;
+    auto* job = dynamic_cast<IWavePeakJob*>(command->m_Object.get());
+    return m_commands.RequestWavePeak(std::move(command), [job] {
+        if (job)
+            job->OnQueued();
+    });
 }
 
 void CRenderingThreads::Release(std::vector<std::unique_ptr<CThreadCommand>> removed) {
@@ -311,7 +319,7 @@ bool CRenderingThreads::IsIdle() const {
 
 void CRenderingThreads::SetUpdated(const IThreadCommandObject* object, bool sourcePane) {
     if (auto* requester = dynamic_cast<const CThumbnailRequester*>(object))
-        sourcePane = requester->m_OwnerTag == "SourcePane";
+        sourcePane = strcasecmp(requester->m_OwnerTag.c_str(), "SourcePane") == 0;
     std::lock_guard lock(Lock);
     (sourcePane ? SourcePaneRefresh : TimelineRefresh) = true;
 }
@@ -369,7 +377,7 @@ void CRenderingThreads::RunPeak(CWavePeakCommand& command, CRootBaseThread* thre
     std::int32_t result = 0;
     try {
         static const std::atomic<std::int32_t> kNeverStop{0};
-        result = job->Compute(*this, thread ? &thread->m_StopFlag : &kNeverStop);
+        result = job->Compute(command, *this, thread ? &thread->m_StopFlag : &kNeverStop);
     } catch (...) {
         result = 0;
     }

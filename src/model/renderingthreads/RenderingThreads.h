@@ -29,6 +29,7 @@
 
 class CResourceObject;
 class CResourceVideo;
+class CBaseObject;
 
 namespace qc {
 
@@ -65,21 +66,24 @@ public:
 };
 
 // A waveform-peak job of an audio-bearing object, made by the objects layer (it deep-copies the
-// object and computes the peaks of the copy).
+// object and computes the peaks of the copy). One exists per live object while commands hold it.
 class IWavePeakJob : public IThreadCommandObject {
 public:
     // 0 failed, 1 done, 2 stopped; the pass waits on the owner's pause counts and ends when the
     // stop word is not 0.
-    virtual std::int32_t Compute(audio::WaveformJobOwner& owner,
+    virtual std::int32_t Compute(CWavePeakCommand& command, audio::WaveformJobOwner& owner,
                                  const std::atomic<std::int32_t>* stopWord) = 0;
+    // The command was queued: the object's cache takes copies again and shows no progress.
+    virtual void OnQueued() {}
     // After a failure: the object's "ShowWaveform" becomes 0.
     virtual void HideWaveform() = 0;
     virtual bool IsSourcePane() const = 0;
 };
 
-// Makes the peak job of an object for QueueWavePeak; null when nothing is to be queued (no
-// resource, track -1, a job running). The peak job's resource side and track are set by it.
-using WavePeakJobMaker = std::function<std::unique_ptr<CWavePeakCommand>(void* object)>;
+// Makes the peak command of an object for QueueWavePeak (its object an IWavePeakJob, with its
+// resource side and track set); null when nothing is to be queued (no resource, track -1, a job
+// running).
+using WavePeakJobMaker = std::function<std::unique_ptr<CWavePeakCommand>(CBaseObject* object)>;
 
 // Where the thumbnail pictures of a read come from (tests count them).
 enum class ThumbnailOrigin { Disk, Decode, Blank };
@@ -130,7 +134,7 @@ public:
     bool IsFlushQueued(const IThreadCommandResource* resource) const;
     // Queues a peak command made by the installed maker for the object; false when none is made or
     // an equal one is queued or running.
-    bool QueueWavePeak(void* object);
+    bool QueueWavePeak(CBaseObject* object);
     void SetWavePeakJobMaker(WavePeakJobMaker maker) { m_PeakMaker = std::move(maker); }
     // Removes every queued command of the command's kind, resource, requester and stream,
     // dropping their pending thumbnails.

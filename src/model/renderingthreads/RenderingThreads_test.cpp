@@ -13,6 +13,7 @@
 
 #include "TestEnvironment.h"
 #include "model/library/ResourceVideo.h"
+#include "model/objectbase/BaseObject.h"
 #include "platform/imagekit/ImageKit.h"
 
 namespace qc {
@@ -322,7 +323,7 @@ class FakePeakJob : public IWavePeakJob {
 public:
     FakePeakJob(std::int32_t result, bool sourcePane) : m_Result(result), m_Pane(sourcePane) {}
     std::atomic<std::int32_t>* GetRunningPeakComputations() override { return &m_Running; }
-    std::int32_t Compute(audio::WaveformJobOwner& owner,
+    std::int32_t Compute(CWavePeakCommand&, audio::WaveformJobOwner& owner,
                          const std::atomic<std::int32_t>* stopWord) override {
         m_SawPause = owner.PauseA.load() > 0 || owner.PauseB.load() > 0;
         m_SawStop = stopWord && stopWord->load() != 0;
@@ -343,18 +344,20 @@ TEST(RenderingThreads, PeakJobsRunThroughTheInstalledMaker) {
     auto a = MakeVideo(kMd5A);
     auto failing = std::make_shared<FakePeakJob>(0, true);
     auto done = std::make_shared<FakePeakJob>(1, false);
-    threads.SetWavePeakJobMaker([&](void* object) -> std::unique_ptr<CWavePeakCommand> {
+    CBaseObject failingObject, doneObject;
+    threads.SetWavePeakJobMaker([&](CBaseObject* object) -> std::unique_ptr<CWavePeakCommand> {
         auto command = MakeWavePeakCommand();
         command->m_Resource = threads.GetResourceSide(a.Get());
         command->m_Track = 0;
-        command->m_Object = object == failing.get() ? std::shared_ptr<IThreadCommandObject>(failing)
-                                                    : std::shared_ptr<IThreadCommandObject>(done);
+        command->m_Object = object == &failingObject
+                                ? std::shared_ptr<IThreadCommandObject>(failing)
+                                : std::shared_ptr<IThreadCommandObject>(done);
         return command;
     });
     EXPECT_FALSE(threads.QueueWavePeak(nullptr));
-    EXPECT_TRUE(threads.QueueWavePeak(failing.get()));
-    EXPECT_FALSE(threads.QueueWavePeak(failing.get())); // an equal command is queued
-    EXPECT_TRUE(threads.QueueWavePeak(done.get()));
+    EXPECT_TRUE(threads.QueueWavePeak(&failingObject));
+    EXPECT_FALSE(threads.QueueWavePeak(&failingObject)); // an equal command is queued
+    EXPECT_TRUE(threads.QueueWavePeak(&doneObject));
     threads.PauseWaveforms();
     // While caching is paused the peaks stay queued.
     threads.PauseCaching();

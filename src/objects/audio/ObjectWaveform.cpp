@@ -119,7 +119,9 @@ std::int32_t ComputeWaveformInBackground(WaveformCache& cache, WaveformJobLink& 
         return kWaveformNothing;
     if (cache.Count > 0)
         return kWaveformDone;
-    auto* project = dynamic_cast<qc::project::CProjectSettings*>(object->GetProject());
+    // An effect's copy may sit outside any container: its media object's project then counts.
+    IProject* owner = object->GetProject() ? object->GetProject() : media->GetProject();
+    auto* project = dynamic_cast<qc::project::CProjectSettings*>(owner);
     if (!project)
         return kWaveformNothing;
     const bool audible = IsMediaObject(object) || object->HasKindFlag(kObjAudioVisualisation) ||

@@ -1,0 +1,82 @@
+// The peaks a caching worker computes for an audio object equal those of `qcscene waveform` (the
+// object's own waveform pass) for the same sox-made file.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include "TestEnvironment.h"
+#include "model/library/ResourceAudio.h"
+#include "model/library/ResourceLibrary.h"
+#include "model/project/Project.h"
+#include "model/project/Scene.h"
+#include "objects/audio/AudioObject.h"
+#include "objects/audio/WavePeakJob.h"
+
+namespace qc {
+namespace {
+
+using namespace qc::project;
+using qc::test::RunCommand;
+
+std::vector<std::int16_t> ReadPeaks(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::int16_t> peaks(bytes.size() / 2);
+    for (std::size_t i = 0; i < peaks.size(); ++i)
+        peaks[i] = std::int16_t(std::uint8_t(bytes[2 * i]) | (std::uint8_t(bytes[2 * i + 1]) << 8));
+    return peaks;
+}
+
+TEST(WavePeakJobOracle, WorkerPeaksEqualTheObjectsWaveformPass) {
+    QC_REQUIRE_TOOL("sox");
+    const std::string wav = (qc::test::TestRoot() / "a.wav").string();
+    const std::string out = (qc::test::TestRoot() / "a.peaks").string();
+    ASSERT_EQ(RunCommand({"sox", "-n", "-r", "48000", "-c", "2", "-b", "16", wav, "synth", "3",
+                          "sine", "440"})
+                  .exitCode,
+              0);
+    auto run = RunCommand({(qc::test::BinaryDir() / "tools/qcscene/qcscene").string(), "waveform",
+                           "--src", wav, "--rate", "48000", "--channels", "2", "--out", out});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::vector<std::int16_t> expected = ReadPeaks(out);
+    ASSERT_FALSE(expected.empty());
+
+    // The same object in a project of the same format, its peaks computed by a caching worker.
+    InstallSceneFactory();
+    ProjectRef project = CProject::CreateNew(nullptr, false);
+    project->GetMetaTagsBlock().frameRate = 25;
+    project->GetMetaTagsBlock().sampleRate = 48000;
+    project->GetMetaTagsBlock().channels = 2;
+    project->UpdateAudioFormat();
+    SceneHandle scene = CScene::Create(project.Get(), nullptr, 0);
+    auto library = CResourceLibrary::Create(nullptr, nullptr, nullptr);
+    auto audio = MyMem::TRefPtr<CResourceAudio>::Adopt(new CResourceAudio(library));
+    ASSERT_TRUE(audio->LoadFromFile(wav));
+    auto* object = new CAudioObject();
+    ObjectRef hold = ObjectRef::Attach(object);
+    scene->GetContainer()->Add(object);
+    const int frames = int(std::ceil(audio->GetDuration() * 25 / 1000.0));
+    scene->SetDuration(frames, false, nullptr);
+    object->SetStartAndDuration(0, frames);
+    object->SetResource(0, ResourceRef(audio.Get()));
+
+    CRenderingThreads threads;
+    audio::InstallObjectWavePeakJobs(threads);
+    ASSERT_TRUE(threads.QueueWavePeak(object));
+    ASSERT_EQ(threads.StartCachingThreads(2), 1);
+    while (!threads.IsIdle())
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    threads.StopCachingThreads();
+
+    const auto& cache = object->GetWaveformRecord();
+    ASSERT_EQ(std::size_t(cache.Count), expected.size());
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), cache.Peaks.Data()));
+}
+
+} // namespace
+} // namespace qc
