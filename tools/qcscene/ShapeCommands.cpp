@@ -6,6 +6,8 @@
 //       Prints each object's id, class and title.
 //   make-fixture polyline DIR
 //       writes DIR/polyline.vproj (PolylineCommands.cpp).
+//   make-fixture image DIR
+//       writes DIR/image.vproj and its pictures (ImageCommands.cpp).
 //   make-fixture text-hello|text-bg|text-path DIR
 //       writes DIR/NAME.vproj (TextFixtures.cpp).
 //   resave IN OUT
@@ -41,9 +43,11 @@
 #include "pixel/image/BufferedImage.h"
 #include "platform/imagekit/ImageKit.h"
 
-// The polyline fixture (PolylineCommands.cpp) and the text fixtures (TextFixtures.cpp).
+// The polyline fixture (PolylineCommands.cpp), the text fixtures (TextFixtures.cpp) and the image
+// fixture (ImageCommands.cpp).
 qc::project::ProjectRef MakePolylineProject();
 qc::project::ProjectRef MakeTextProject(const std::string& name);
+qc::project::ProjectRef MakeImageProject(const std::string& folder);
 
 namespace {
 
@@ -165,9 +169,10 @@ ProjectRef OpenProject(const std::string& path) {
 int MakeFixture(const Args& args) {
     const bool text = args.size() == 2 &&
                       (args[0] == "text-hello" || args[0] == "text-bg" || args[0] == "text-path");
-    if (args.size() != 2 || (args[0] != "shapes" && args[0] != "polyline" && !text)) {
+    if (args.size() != 2 || (args[0] != "shapes" && args[0] != "polyline" &&
+                                args[0] != "image" && !text)) {
         std::fprintf(stderr,
-                     "qcscene: make-fixture shapes|polyline|text-hello|text-bg|text-path DIR\n");
+                     "qcscene: make-fixture shapes|polyline|image|text-hello|text-bg|text-path DIR\n");
         return 2;
     }
     qc::app::RegisterProgramKinds();
@@ -175,6 +180,7 @@ int MakeFixture(const Args& args) {
     std::filesystem::create_directories(args[1], ec);
     ProjectRef project = args[0] == "shapes"     ? MakeShapesProject()
                          : args[0] == "polyline" ? MakePolylineProject()
+                         : args[0] == "image"    ? MakeImageProject(args[1])
                                                  : MakeTextProject(args[0]);
     const std::string path = (std::filesystem::path(args[1]) / (args[0] + ".vproj")).string();
     if (!project || !qc::SaveFixtureProject(*project, path)) {
@@ -343,5 +349,5 @@ int RenderProject(const Args& args) {
 
 } // namespace qcscene
 
-QCSCENE_COMMAND("make-fixture", "shapes|polyline|text-hello|text-bg|text-path DIR", MakeFixture);
+QCSCENE_COMMAND("make-fixture", "shapes|polyline|image|text-hello|text-bg|text-path DIR", MakeFixture);
 QCSCENE_COMMAND("resave", "IN OUT", Resave);

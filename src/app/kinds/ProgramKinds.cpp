@@ -23,6 +23,7 @@
 #include "model/project/Scene.h"
 #include "objects/audio/AudioObject.h"
 #include "objects/audio/WavePeakJob.h"
+#include "objects/image/ImageObject.h"
 #include "objects/polyline/PolylineObject.h"
 #include "objects/richtext/EditContainer.h"
 #include "objects/shapes/RectangleObject.h"
@@ -91,6 +92,7 @@ void RegisterProgramKinds() {
     RegisterShapeObjectClasses(CObjectFactory::Instance());
     RegisterPolylineObjectClass(CObjectFactory::Instance());
     RegisterTextObjectClasses(CObjectFactory::Instance());
+    RegisterImageObjectClass(CObjectFactory::Instance());
     RegisterTransparencyEffectClasses(CObjectFactory::Instance());
     RegisterColorEffectClasses(CObjectFactory::Instance());
     library::RegisterMediaResourceKinds();

@@ -13,6 +13,12 @@ MediaCopyParts GetMediaCopyParts(int flags, bool fromItself) {
     return parts;
 }
 
+namespace {
+
+constexpr std::int32_t kWholePixelMask = ~0xFFF;
+
+} // namespace
+
 void AssignMediaObjectName(CBaseObject& object, const CResourceObject* resource,
                            const std::string& classKey) {
     IObjectsContainer* container = object.GetContainer();
@@ -28,4 +34,23 @@ void AssignMediaObjectName(CBaseObject& object, const CResourceObject* resource,
 void FreeSourceResources(CFileDesc* desc) {
     if (desc)
         desc->FreeResources(qc::base::GetAppParameterInt("FilesCloseMode", 1));
+}
+
+FixedRect FitFrameIntoRect(const FixedRect& rect, std::int32_t fw, std::int32_t fh) {
+    FixedRect r = rect;
+    if (fw <= 0 || fh <= 0)
+        return r;
+    const std::int64_t width = std::int64_t(r.right) - r.left;
+    const std::int64_t height = std::int64_t(r.bottom) - r.top;
+    const std::int64_t m = std::int64_t(fh) * width / fw;
+    if (height < (m & kWholePixelMask)) {
+        const std::int64_t n = (std::int64_t(fw) * height / fh) & kWholePixelMask;
+        r.left += std::int32_t(((width - n) / 2) & kWholePixelMask);
+        r.right = r.left + std::int32_t(n);
+    } else {
+        const std::int64_t mm = m & kWholePixelMask;
+        r.top += std::int32_t(((height - mm) / 2) & kWholePixelMask);
+        r.bottom = r.top + std::int32_t(mm);
+    }
+    return r;
 }

@@ -57,3 +57,9 @@ void AssignMediaObjectName(CBaseObject& object, const CResourceObject* resource,
 // Frees what an opened source holds as the application's "FilesCloseMode" asks
 // (CFileDesc::FreeResources); nothing without a source.
 void FreeSourceResources(CFileDesc* desc);
+
+// Where a picture of a size lands when fitted without stretching into a rectangle (1/4096 pixel):
+// centred on whole-pixel offsets, with a whole-pixel size in the fitted direction (64-bit products,
+// truncated). The rectangle stays as given for a size that is not positive.
+FixedRect FitFrameIntoRect(const FixedRect& rect, std::int32_t frameWidth,
+                           std::int32_t frameHeight);

@@ -88,6 +88,10 @@ void CResourceImage::SetLowMemoryThreshold(std::uint64_t bytes) {
     g_LowMemoryThreshold = bytes;
 }
 
+std::uint64_t CResourceImage::GetLowMemoryThreshold() {
+    return g_LowMemoryThreshold.load();
+}
+
 ResourceObjectRef CResourceImage::CreateCopy() const {
     auto copy = MyMem::TRefPtr<CResourceImage>::Adopt(new CResourceImage(GetLibrary()));
     copy->CopyFrom(*this);

@@ -82,6 +82,7 @@ public:
 
     // The bytes below which the system counts as short of memory (the application's setting).
     static void SetLowMemoryThreshold(std::uint64_t bytes);
+    static std::uint64_t GetLowMemoryThreshold();
 
     std::int32_t m_nImageSizeCX = 0;
     std::int32_t m_nImageSizeCY = 0;

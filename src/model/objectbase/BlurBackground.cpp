@@ -4,7 +4,9 @@ void FillBlurBackgroundDescriptor(qc::pixel::BlurBackgroundParams& params,
                                   const BlurBackgroundBlock& block, double scale,
                                   std::uint32_t colorRef) {
     params.level = block.Level * scale;
-    params.overallOpacity = block.Opacity;
+    // The block's opacity mixes the colour into the blur; the blurred layer itself stays as the
+    // record has it (255), so the bars of an opaque picture stay opaque.
+    params.colourOpacity = block.Opacity;
     params.shiftX = block.ShiftX;
     params.shiftY = block.ShiftY;
     params.mode = block.Mode;
@@ -17,4 +19,18 @@ void FillBlurBackgroundDescriptor(qc::pixel::BlurBackgroundParams& params,
     const std::uint32_t r = colorRef & 0xFF, g = (colorRef >> 8) & 0xFF,
                         b = (colorRef >> 16) & 0xFF;
     params.colour = (alpha << 24) | (r << 16) | (g << 8) | b;
+}
+
+std::array<qc::keyed::Field, 9> BlurBackgroundFields(BlurBackgroundBlock& block) {
+    using qc::keyed::Field;
+    const BlurBackgroundBlock defaults;
+    return {Field("BlurBGMode", &block.Mode, defaults.Mode),
+            Field("BlurBGLevel", &block.Level, defaults.Level),
+            Field("BlurBGOpacity", &block.Opacity, defaults.Opacity),
+            Field("BlurBGShiftX", &block.ShiftX, defaults.ShiftX),
+            Field("BlurBGShiftY", &block.ShiftY, defaults.ShiftY),
+            Field("BlurBGDistance", &block.Distance, defaults.Distance),
+            Field("BlurBGAngle", &block.Angle, defaults.Angle),
+            Field("BlurZoomBGShiftX", &block.ZoomShiftX, defaults.ZoomShiftX),
+            Field("BlurZoomBGShiftY", &block.ZoomShiftY, defaults.ZoomShiftY)};
 }

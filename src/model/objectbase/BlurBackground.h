@@ -3,9 +3,11 @@
 // blurred copy of its own picture ("FillBackground" 5), and how it fills the pixel engine's
 // descriptor.
 
+#include <array>
 #include <cstdint>
 
 #include "pixel/image/BufferedImage.h"
+#include "storage/keyed/FieldTable.h"
 
 struct BlurBackgroundBlock {
     std::int32_t Mode = 0;      // "BlurBGMode"
@@ -19,10 +21,13 @@ struct BlurBackgroundBlock {
     double ZoomShiftY = 0;      // "BlurZoomBGShiftY"
 };
 
-// Fills the descriptor from the block: blur amount = level x scale, opacity, shifts, mode,
+// Fills the descriptor from the block: blur amount = level x scale, colour opacity, shifts, mode,
 // distance, angle, zoom shifts / 100, and the colour (a COLORREF, red in the low byte) as ARGB
 // with alpha 255, or 255 minus the opacity's low byte when the descriptor asks for a see-through
 // fill (its picture keeps transparency).
 void FillBlurBackgroundDescriptor(qc::pixel::BlurBackgroundParams& params,
                                   const BlurBackgroundBlock& block, double scale,
                                   std::uint32_t colorRef);
+
+// The block's stored keys ("BlurBGMode" .. "BlurZoomBGShiftY"), each left out at its default.
+std::array<qc::keyed::Field, 9> BlurBackgroundFields(BlurBackgroundBlock& block);

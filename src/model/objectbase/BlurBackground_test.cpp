@@ -20,7 +20,10 @@ TEST(BlurBackground, DescriptorFromTheObjectsBlock) {
         params.pictureHasTransparency = c.seeThrough;
         FillBlurBackgroundDescriptor(params, block, 1.5, 0x00112233u); // red 0x33 in the low byte
         EXPECT_DOUBLE_EQ(params.level, 12);
-        EXPECT_EQ(params.overallOpacity, 0x1C0);
+        // The opacity is the colour's over the blur; the blurred layer stays opaque (it had
+        // made the bars of an opaque picture translucent).
+        EXPECT_EQ(params.colourOpacity, 0x1C0);
+        EXPECT_EQ(params.overallOpacity, 255);
         EXPECT_EQ(params.mode, 2);
         EXPECT_DOUBLE_EQ(params.zoomShiftX, 0.5);
         EXPECT_DOUBLE_EQ(params.zoomShiftY, -0.25);

@@ -21,9 +21,8 @@
 
 namespace {
 
-constexpr std::int32_t kWhole = 4096;       // one pixel in 1/4096 pixel
-constexpr std::int32_t kWholeMask = ~0xFFF; // rounds down to whole pixels
-constexpr std::int32_t kRedraw = 4;         // the own image changed
+constexpr std::int32_t kWhole = 4096; // one pixel in 1/4096 pixel
+constexpr std::int32_t kRedraw = 4;   // the own image changed
 constexpr std::uint32_t kFrameFormatBgraBottomUp = 0x8000001Cu;
 constexpr int kMaxEndReads = 10;
 // The GPU path is taken when the drawn area covers at least this share of the frame's pixels.
@@ -99,25 +98,6 @@ DisplayCorrectedSize ComputeDisplayCorrectedSize(std::int32_t w, std::int32_t h,
     if (mode != 0)
         return {Even(double(h) * dw / dh), h & ~1};
     return {w & ~1, Even(double(w) * dh / dw)};
-}
-
-FixedRect FitFrameIntoRect(const FixedRect& rect, std::int32_t fw, std::int32_t fh) {
-    FixedRect r = rect;
-    if (fw <= 0 || fh <= 0)
-        return r;
-    const std::int64_t width = std::int64_t(r.right) - r.left;
-    const std::int64_t height = std::int64_t(r.bottom) - r.top;
-    const std::int64_t m = std::int64_t(fh) * width / fw;
-    if (height < (m & kWholeMask)) {
-        const std::int64_t n = (std::int64_t(fw) * height / fh) & kWholeMask;
-        r.left += std::int32_t(((width - n) / 2) & kWholeMask);
-        r.right = r.left + std::int32_t(n);
-    } else {
-        const std::int64_t mm = m & kWholeMask;
-        r.top += std::int32_t(((height - mm) / 2) & kWholeMask);
-        r.bottom = r.top + std::int32_t(mm);
-    }
-    return r;
 }
 
 std::int32_t CVideoObject::PreparedLocalFrame() const {

@@ -23,6 +23,7 @@
 #include "formats/proxy/ProxyFiles.h"
 #include "gl/device/OpenGL.h"
 #include "model/filedesc/FileDesc.h"
+#include "model/library/MediaObjectCommon.h"
 #include "model/library/ResourceVideo.h"
 #include "model/objectbase/BlurBackground.h"
 #include "model/objectbase/DrawableObject.h"
@@ -132,11 +133,6 @@ struct DisplayCorrectedSize {
 DisplayCorrectedSize ComputeDisplayCorrectedSize(std::int32_t width, std::int32_t height,
                                                  std::int32_t displayWidth,
                                                  std::int32_t displayHeight, std::int32_t mode);
-
-// Where a frame of a size lands when fitted without stretching into a rectangle (1/4096 pixel):
-// centred, whole pixels.
-FixedRect FitFrameIntoRect(const FixedRect& rect, std::int32_t frameWidth,
-                           std::int32_t frameHeight);
 
 class CVideoObject : public CDrawableObject, public IMediaFileOwner {
 public:

@@ -31,25 +31,15 @@ double FiniteOr(double value, double fallback) {
 std::vector<qc::keyed::Field> CVideoObject::StoredFields() {
     using qc::keyed::Field;
     Settings& s = m_Settings;
-    const BlurBackgroundBlock blur;
     std::vector<Field> fields{
-        Field("Version", &s.Version, 0).Always(),
-        Field("AudioVolume", &s.AudioVolume),
-        Field("AudioTrack", &m_AudioTrack),
-        Field("LoopMode", &s.LoopMode),
-        Field("StretchImage", &s.StretchImage),
-        Field("FillBackground", &s.FillBackground),
-        Field("BackgroundColor", &s.BackgroundColor),
-        Field("Mode", &s.Mode),
-        Field("BlurBGMode", &s.Blur.Mode, blur.Mode),
-        Field("BlurBGLevel", &s.Blur.Level, blur.Level),
-        Field("BlurBGOpacity", &s.Blur.Opacity, blur.Opacity),
-        Field("BlurBGShiftX", &s.Blur.ShiftX, blur.ShiftX),
-        Field("BlurBGShiftY", &s.Blur.ShiftY, blur.ShiftY),
-        Field("BlurBGDistance", &s.Blur.Distance, blur.Distance),
-        Field("BlurBGAngle", &s.Blur.Angle, blur.Angle),
-        Field("BlurZoomBGShiftX", &s.Blur.ZoomShiftX, blur.ZoomShiftX),
-        Field("BlurZoomBGShiftY", &s.Blur.ZoomShiftY, blur.ZoomShiftY),
+        Field("Version", &s.Version, 0).Always(),     Field("AudioVolume", &s.AudioVolume),
+        Field("AudioTrack", &m_AudioTrack),           Field("LoopMode", &s.LoopMode),
+        Field("StretchImage", &s.StretchImage),       Field("FillBackground", &s.FillBackground),
+        Field("BackgroundColor", &s.BackgroundColor), Field("Mode", &s.Mode),
+    };
+    for (Field& blurField : BlurBackgroundFields(s.Blur))
+        fields.push_back(std::move(blurField));
+    const std::vector<Field> rest{
         Field("OpenGLMode", &s.OpenGLMode),
         Field("HWDecoderType", &s.HWDecoderType),
         Field("DeinterlacingMode", &s.DeinterlacingMode),
@@ -77,6 +67,7 @@ std::vector<qc::keyed::Field> CVideoObject::StoredFields() {
         Field("AudioStretchingAntialiasing", &s.AudioStretchingAntialiasing),
         Field("PlayingBackwards", &s.PlayingBackwards),
     };
+    fields.insert(fields.end(), rest.begin(), rest.end());
     for (Field& trim : TrimFields(&m_CuttedOffset, &m_CuttedROffset))
         fields.push_back(std::move(trim));
     fields.push_back(Field("CuttedBordersLeft", &s.CuttedBorders.left, 0));
