@@ -52,6 +52,8 @@ TEST(MarkupCardsOracle, XmllintAcceptsEveryCard) {
     cut.ZoneIndex = 0;
     cut.UpdateTexts();
     ExpectWellFormed(cut.GetTooltip(), "cut");
+    ExpectWellFormed(BuildImageCard(3, timeline::EscapeMarkup(hostile), ".p<n>g", 640, 480),
+                     "image");
 }
 
 namespace {

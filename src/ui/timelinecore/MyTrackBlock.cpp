@@ -1,6 +1,7 @@
 #include "ui/timelinecore/MyTrackBlock.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -12,8 +13,10 @@
 #include "base/valueformat/ValueFormat.h"
 #include "model/filedesc/FileDesc.h"
 #include "model/filedesc/MediaInfoText.h"
+#include "model/library/ResourceImage.h"
 #include "model/objectbase/ModelInterfaces.h"
 #include "objects/audio/AudioObject.h"
+#include "objects/image/ImageObject.h"
 #include "objects/video/VideoObject.h"
 #include "ui/timelinecore/MarkupText.h"
 #include "ui/timelinecore/MyTrackMarker.h"
@@ -283,6 +286,32 @@ std::string BuildStreamCards(const TMediaStreamsView& view, const std::string& e
     return body;
 }
 
+std::string BuildImageCard(int imageIndex, const std::string& escapedName,
+                           const std::string& extension, int width, int height) {
+    std::string body = kNameLine;
+    ReplaceAll(body, "%filename", escapedName);
+    std::string grid =
+        "<Grid VerticalAlignment='Top' HorizontalAlignment='Left'>"
+        "<Grid.ColumnDefinitions><ColumnDefinition MinWidth='100' Width='Auto'/>"
+        "<ColumnDefinition MinWidth='120' Width='Auto'/></Grid.ColumnDefinitions>"
+        "<Grid.RowDefinitions><RowDefinition/><RowDefinition/></Grid.RowDefinitions>";
+    grid += LabelCell(0, 0, "%codec_str") + ValueCell(1, 0, "%codec");
+    grid += LabelCell(0, 1, "%resolution_str") + ValueCell(1, 1, "%resolution") + "</Grid>";
+    ReplaceAll(grid, "%codec_str", Text(20201));
+    ReplaceAll(grid, "%resolution_str", Text(20204));
+    std::string codec = extension.rfind('.', 0) == 0 ? extension.substr(1) : extension;
+    std::transform(codec.begin(), codec.end(), codec.begin(),
+                   [](unsigned char c) { return char(std::toupper(c)); });
+    ReplaceAll(grid, "%codec", EscapeMarkup(codec));
+    ReplaceAll(grid, "%resolution", Format("%dx%d %s", width, height, Text(20038).c_str()));
+    return timeline::MarkupPageHeader() +
+           Format("<StackPanel Orientation='Horizontal'><Image Stretch='Fill' Width='128' "
+                  "Height='96' Source='%i'/><StackPanel Orientation='Vertical'>%s</StackPanel>"
+                  "</StackPanel>",
+                  imageIndex, (body + grid).c_str()) +
+           timeline::MarkupPageFooter();
+}
+
 std::string BuildMediaCard(const TMediaStreamsView& view, const std::string& escapedName) {
     std::string fileLine = kNameLine;
     ReplaceAll(fileLine, "%filename", EscapeMarkup(view.Path));
@@ -326,6 +355,14 @@ void CMyTrackBlock::UpdateTexts() {
                 desc = owner->GetMediaFileDesc();
         if (desc)
             tooltip = BuildMediaCard(MediaStreamsOf(*desc), name);
+        if (object->IsClassId(kClassImage)) {
+            ResourceRef slot = object->GetResource(0);
+            const auto* picture = dynamic_cast<const CResourceImage*>(slot.Get());
+            if (picture && picture->m_nThumbnailImageID != -1)
+                tooltip = BuildImageCard(picture->m_nThumbnailImageID, name,
+                                         picture->GetFileExtension(-1), picture->m_nImageSizeCX,
+                                         picture->m_nImageSizeCY);
+        }
     }
     SetCaption(caption);
     SetDescription(description);

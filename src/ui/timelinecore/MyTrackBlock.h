@@ -115,5 +115,9 @@ public:
 
 // The stream cards of a media file after its name line (the body of a media block's card).
 std::string BuildStreamCards(const TMediaStreamsView& view, const std::string& escapedName);
+// The card of an image object's block: the picture of the thumbnail index beside the name line and
+// the picture's format (its file extension in capitals) and size.
+std::string BuildImageCard(int imageIndex, const std::string& escapedName,
+                           const std::string& extension, int width, int height);
 // The whole card of a media block: the file line, then the name line and the stream cards.
 std::string BuildMediaCard(const TMediaStreamsView& view, const std::string& escapedName);

@@ -6,6 +6,8 @@
 #include "base/sharedhelpers/ValueRestorer.h"
 #include "model/filedesc/DstFileDesc.h"
 #include "model/filedesc/MediaInfoText.h"
+#include "model/library/ResourceLibrary.h"
+#include "objects/image/ImageObject.h"
 #include "objects/video/VideoObject.h"
 #include "objects/video/VideoObjectHost.h"
 #include "ui/timelinecore/MarkupText.h"
@@ -261,4 +263,37 @@ TEST(MyTrackBlock, StreamCardsNumberEachKindAndEscapeValues) {
     EXPECT_NE(body.find("en&#39;g"), std::string::npos);
     EXPECT_EQ(body.find("h<264>"), std::string::npos);
     EXPECT_EQ(body.find('%'), std::string::npos); // every placeholder filled
+}
+
+TEST(MyTrackBlock, ImageObjectCardShowsItsPictureFormatAndSize) {
+    CVideoObjectHost host;
+    auto* image = static_cast<CImageObject*>(host.AddTop(new CImageObject()));
+    image->SetTitle("sea & sky");
+    auto library = CResourceLibrary::Create(nullptr, nullptr, nullptr);
+    auto picture = MyMem::TRefPtr<CResourceImage>::Adopt(new CResourceImage(library));
+    picture->m_nImageFormat = 4; // PNG
+    picture->m_nImageSizeCX = 200;
+    picture->m_nImageSizeCY = 100;
+    ASSERT_TRUE(image->SetResource(0, ResourceRef(picture.Get())));
+
+    // Without a thumbnail the block keeps its plain tooltip.
+    CMyTrackBlock block;
+    block.LinkedObject = ObjectRef(image);
+    block.UpdateTexts();
+    EXPECT_EQ(block.GetTooltip(), image->GetTypeAndName());
+    const int icon = block.ImageID;
+
+    picture->m_nThumbnailImageID = 7;
+    block.UpdateTexts();
+    const std::string card = block.GetTooltip();
+    EXPECT_EQ(card.rfind(timeline::MarkupPageHeader(), 0), 0u);
+    EXPECT_NE(card.find("<Image Stretch='Fill' Width='128' Height='96' Source='7'/>"),
+              std::string::npos);
+    EXPECT_NE(card.find(timeline::EscapeMarkup(image->GetTypeAndName())), std::string::npos);
+    EXPECT_NE(card.find(">Codec:<"), std::string::npos);
+    EXPECT_NE(card.find(">PNG<"), std::string::npos);
+    EXPECT_NE(card.find(">Resolution:<"), std::string::npos);
+    EXPECT_NE(card.find(">200x100 pixels<"), std::string::npos);
+    EXPECT_EQ(card.find('%'), std::string::npos);
+    EXPECT_EQ(block.ImageID, icon); // the card leaves the block's picture alone
 }
