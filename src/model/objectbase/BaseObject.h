@@ -582,6 +582,14 @@ public:
 
     // The outline and handles over the image (whose origin is subtracted).
     void DrawSelectionFrame(CBufferedImage& image, const RECT& rect) const;
+    // What the selection frame shows: its outline, and the hit codes of its handles (all eight;
+    // grouped and frozen objects get none whatever is asked).
+    struct SelectionFrameParts {
+        bool outline = true;
+        std::vector<int> handles{HitTopLeft, HitTop,         HitTopRight, HitBottomLeft,
+                                 HitBottom,  HitBottomRight, HitRight,    HitLeft};
+    };
+    virtual SelectionFrameParts GetSelectionFrameParts() const { return {}; }
     void ApplyRelativeRects(bool effectsOnly, bool recursive);
     // Recomputes the relative rectangle of the child (every child when null) from its rectangle.
     void UpdateMotionLinks(CBaseObject* child);

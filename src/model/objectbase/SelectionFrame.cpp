@@ -93,19 +93,21 @@ void CBaseObject::DrawSelectionFrame(CBufferedImage& image, const RECT& rect) co
             path.line_to(x, y);
     }
     path.close_polygon();
-    agg::conv_stroke<agg::path_storage> solid(path);
-    solid.width(1.0);
-    Fill(target, solid, agg::rgba8(0, 0, 0, 255));
-    agg::conv_dash<agg::path_storage> dashes(path);
-    const double dash = ScaleToScreenX(4);
-    dashes.add_dash(dash, dash);
-    agg::conv_stroke<agg::conv_dash<agg::path_storage>> dashed(dashes);
-    dashed.width(1.0);
-    Fill(target, dashed, agg::rgba8(255, 255, 255, 255));
+    const SelectionFrameParts parts = GetSelectionFrameParts();
+    if (parts.outline) {
+        agg::conv_stroke<agg::path_storage> solid(path);
+        solid.width(1.0);
+        Fill(target, solid, agg::rgba8(0, 0, 0, 255));
+        agg::conv_dash<agg::path_storage> dashes(path);
+        const double dash = ScaleToScreenX(4);
+        dashes.add_dash(dash, dash);
+        agg::conv_stroke<agg::conv_dash<agg::path_storage>> dashed(dashes);
+        dashed.width(1.0);
+        Fill(target, dashed, agg::rgba8(255, 255, 255, 255));
+    }
 
     if (GetGroup() != 0 || IsPositionFrozen())
         return;
-    for (int code : {HitTopLeft, HitTop, HitTopRight, HitBottomLeft, HitBottom, HitBottomRight,
-                     HitRight, HitLeft})
+    for (int code : parts.handles)
         DrawRectangleMarker(target, shift(GetSelectionMarkerRect(code, rect, 2.0)));
 }

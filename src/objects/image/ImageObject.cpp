@@ -251,6 +251,12 @@ int CImageObject::GetHitCodeInRect(POINT point, const RECT& rect,
     return CDrawableObject::GetHitCodeInRect(point, rect, editor);
 }
 
+CBaseObject::SelectionFrameParts CImageObject::GetSelectionFrameParts() const {
+    if (GetGroup() != 0 || !m_Settings.LockResize)
+        return {};
+    return {false, {HitTopLeft, HitTopRight, HitBottomLeft, HitBottomRight}};
+}
+
 // ---- commands
 // ------------------------------------------------------------------------------------
 

@@ -111,6 +111,8 @@ public:
     // With the size lock on, the whole rectangle is the body: no resize handle is hit.
     int GetHitCodeInRect(POINT point, const RECT& rect,
                          const IDiagramEditor* editor) const override;
+    // With the size lock on (and outside a group) only the four corner handles, no outline.
+    SelectionFrameParts GetSelectionFrameParts() const override;
 
     // ---- picture -------------------------------------------------------------------------------
     int GetResourceCount() const override { return 2; }
@@ -125,6 +127,9 @@ public:
     // keeps its full size); nothing without a picture.
     std::optional<SIZE> GetSourceSize() const;
     bool PictureHasTransparency() const;
+    // Image objects of one picture share its decoded image: the container releases it only when
+    // none of them is kept.
+    const void* GetSourceReaderKey() const override { return m_Picture.Get(); }
     bool IsSvgPicture() const;
 
     // ---- commands

@@ -200,6 +200,7 @@ TEST(ImageObject, ClassKindsAndResourceSlots) {
     EXPECT_EQ(object->GetPicture(), nullptr);
 
     object->SetResource(0, host.Picture(WriteHalves("holiday.png", 12, 8)));
+    EXPECT_EQ(object->GetSourceReaderKey(), object->GetPicture());
     object->SetTitle("");
     object->AssignDefaultName();
     EXPECT_EQ(object->GetTitle(), "holiday_");
@@ -243,6 +244,36 @@ TEST(ImageObject, SizeLockKeepsTheSourceSizeAndHitsOnlyTheBody) {
     EXPECT_EQ(object->GetHitCodeInRect({5, 6}, rect, nullptr), 1); // on a corner handle
     EXPECT_EQ(object->GetHitCodeInRect({164, 85}, rect, nullptr), 1);
     EXPECT_EQ(object->GetHitCodeInRect({200, 85}, rect, nullptr), 0);
+}
+
+TEST(ImageObject, LockedSelectionFrameShowsOnlyTheCornerHandles) {
+    const auto pixel = [](CBufferedImage& image, int x, int y) {
+        const std::uint8_t* p = image.GetBits() + y * image.Stride() + x * 4;
+        return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
+               std::uint32_t(p[3]) << 24;
+    };
+    constexpr std::uint32_t kGrey = 0xFF808080;
+    struct Case {
+        int lock, group;
+        bool outline, sideHandle, cornerHandle;
+    } cases[] = {
+        {0, 0, true, true, true},
+        {1, 0, false, false, true},
+        {1, 1, true, false, false}, // grouped: the outline alone
+    };
+    for (const Case& c : cases) {
+        CImageObject object;
+        object.GetSettings().LockResize = c.lock;
+        object.SetRect(10, 10, 70, 70);
+        object.SetGroup(c.group);
+        CBufferedImage image;
+        ASSERT_EQ(image.CreateIfNeeded(80, 80, 32, true), 1);
+        image.Fill(kGrey);
+        object.DrawSelectionFrame(image, RECT{10, 10, 70, 70});
+        EXPECT_EQ(pixel(image, 32, 10) != kGrey, c.outline) << c.lock << c.group;
+        EXPECT_EQ(pixel(image, 72, 42) == 0xFF000000, c.sideHandle) << c.lock << c.group;
+        EXPECT_EQ(pixel(image, 12, 12) == 0xFF000000, c.cornerHandle) << c.lock << c.group;
+    }
 }
 
 TEST(ImageObject, CropToObjectAspect) {
