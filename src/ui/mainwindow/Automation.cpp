@@ -492,6 +492,23 @@ std::string RunControl(IAutomationHost& host, HWND main, const AutomationRequest
         long long index = 0;
         if (request.args.size() != 3 || !ParseNumber(request.args[2], -1, INT32_MAX, index))
             return AutomationError("select needs an index");
+        if (auto* tree = wk::GetControlState<wk::TreeState>(h)) {
+            // A tree's items count in the order they are listed: each item, then its children.
+            std::vector<wk::HTREEITEM> order;
+            std::function<void(const std::vector<wk::HTREEITEM>&)> walk =
+                [&](const std::vector<wk::HTREEITEM>& items) {
+                    for (wk::HTREEITEM item : items) {
+                        order.push_back(item);
+                        if (auto it = tree->nodes.find(item); it != tree->nodes.end())
+                            walk(it->second.children);
+                    }
+                };
+            walk(tree->roots);
+            if (index < 0 || index >= (long long)order.size())
+                return AutomationError("select needs an index of an item of the tree");
+            wk::user::SelectTreeItem(h, order[std::size_t(index)]);
+            return Ok();
+        }
         wk::user::Select(h, int(index));
         return Ok();
     }

@@ -769,6 +769,10 @@ void CQuillcutMainDlg::ConnectEditorPage() {
     m_pExplorerTree =
         std::make_unique<CExplorerTree>(m_ProjectsTree, m_EditorPage.GetProjectsTree());
     CQuillcutDlg::Services& services = m_EditorPage.GetServices();
+    services.afterProjectChange = [] {
+        if (CSceneDlg* scene = GetSceneDlg())
+            scene->OnProjectChanged();
+    };
     services.loadString = [](UINT id) -> std::optional<std::string> {
         std::string text = resources::ResourceStore::Current().LoadString(id);
         if (text.empty())

@@ -384,8 +384,17 @@ EnsureVisibleResult CSceneDlg::EnsureTimeVisible(void* nestedView, std::int64_t 
 void CSceneDlg::OnSize(UINT type, int cx, int cy) {
     RepositionCommandBars();
     Dialog::OnSize(type, cx, cy);
-    if (m_View.IsWindow() && settings::GetAppParams().ZoomFitToScreen)
+    if (!m_View.IsWindow())
+        return;
+    if (settings::GetAppParams().ZoomFitToScreen) {
         ApplyZoom(0);
+        return;
+    }
+    project::CProject* project = Project();
+    const auto& zooms = ProjectZooms();
+    const auto it = project ? zooms.find(project) : zooms.end();
+    if (it != zooms.end() && it->second < 0 && cx > 0 && cy > 0)
+        ApplySceneZoom(false);
 }
 
 void CSceneDlg::RepositionCommandBars() {
@@ -491,12 +500,16 @@ void CSceneDlg::ApplySceneZoom(bool recompute) {
         auto& zooms = ProjectZooms();
         auto it = zooms.find(project);
         if (recompute || it == zooms.end() || it->second < 0) {
+            // A window not on screen yet has no size worth fitting to: the fit waits for the
+            // first size it gets while shown (the editor page lays its panes out after showing).
             RECT client{};
-            if (m_View.IsWindow())
+            if (m_View.IsWindow() && IsWindowVisible()) {
                 m_View.GetClientRect(&client);
-            const int fit = FitZoomPercent(client.right, client.bottom, project->GetWidth(),
-                                           project->GetHeight());
-            zooms[project] = fit;
+                zooms[project] = FitZoomPercent(client.right, client.bottom, project->GetWidth(),
+                                                project->GetHeight());
+            } else {
+                zooms[project] = -1;
+            }
         }
         if (zooms[project] > 0)
             m_nZoom = zooms[project];
