@@ -85,11 +85,12 @@ struct Arity {
 constexpr std::size_t kAny = std::size_t(-1);
 
 constexpr Arity kVerbs[] = {
-    {"ready", 0, 0},      {"settle", 0, 0},      {"quit", 0, 0},    {"dump ui", 0, 0},
-    {"dump model", 0, 0}, {"time-offset", 1, 1}, {"command", 1, 1}, {"update", 1, 1},
-    {"tab", 1, 1},        {"control", 2, kAny},  {"key", 1, 4},     {"click", 3, 7},
-    {"answer", 1, kAny},  {"render", 2, 2},      {"show", 1, kAny}, {"drag", 5, 10},
-    {"wheel", 4, 7},      {"pane", 2, 2},
+    {"ready", 0, 0},      {"settle", 0, 0},      {"quit", 0, 0},        {"dump ui", 0, 0},
+    {"dump model", 0, 0}, {"time-offset", 1, 1}, {"command", 1, 1},     {"update", 1, 1},
+    {"tab", 1, 1},        {"control", 2, kAny},  {"key", 1, 4},         {"click", 3, 7},
+    {"answer", 1, kAny},  {"render", 2, 2},      {"show", 1, kAny},     {"drag", 5, 10},
+    {"wheel", 4, 7},      {"pane", 2, 2},        {"dump canvas", 0, 0}, {"hit", 3, 3},
+    {"select", 1, kAny},
 };
 
 bool IsModifier(const std::string& word) {
@@ -644,8 +645,8 @@ bool ParseAutomationRequest(const std::string& line, AutomationRequest& out, std
     std::string verb = words[0];
     std::size_t first = 1;
     if (verb == "dump") {
-        if (words.size() < 2 || (words[1] != "ui" && words[1] != "model")) {
-            error = "dump ui or dump model";
+        if (words.size() < 2 || (words[1] != "ui" && words[1] != "model" && words[1] != "canvas")) {
+            error = "dump ui, dump model or dump canvas";
             return false;
         }
         verb += " " + words[1];
@@ -737,6 +738,16 @@ bool ParseAutomationRequest(const std::string& line, AutomationRequest& out, std
             }
         }
     }
+    if (verb == "hit") {
+        if (!ParseNumber(args[0], 1, UINT32_MAX, n))
+            return fail("bad window id \"" + args[0] + "\"");
+        if (!ParseNumber(args[1], -100000, 100000, n) || !ParseNumber(args[2], -100000, 100000, n))
+            return fail("bad point");
+    }
+    if (verb == "select")
+        for (const std::string& id : args)
+            if (!ParseNumber(id, 0, INT32_MAX, n))
+                return fail("bad object id \"" + id + "\"");
     if (verb == "render" && !ParseNumber(args[0], 1, UINT32_MAX, n))
         return fail("bad window id \"" + args[0] + "\"");
     if (verb == "time-offset") {
@@ -776,6 +787,10 @@ std::string DumpWindowTree(HWND h) {
     std::string json = "{\"id\":" + std::to_string(h) + ",\"class\":" + JsonQuote(d->className) +
                        ",\"ctrl\":" + std::to_string(d->id) + ",\"text\":" + JsonQuote(d->text) +
                        ",\"visible\":" + Bool(IsWindowShown(h)) + ",\"rect\":" + RectJson(r);
+    // The window's own scroll bars, where it shows any.
+    if (d->style & (wk::WS_HSCROLL | wk::WS_VSCROLL))
+        json += ",\"hscroll\":" + Bool(d->style & wk::WS_HSCROLL) +
+                ",\"vscroll\":" + Bool(d->style & wk::WS_VSCROLL);
     const std::vector<HWND> children = d->children;
     if (!children.empty()) {
         json += ",\"children\":[";
@@ -826,6 +841,13 @@ void RunAutomationRequest(const AutomationRequest& request, IAutomationHost& hos
         return replyWhenIdle(host.Show(args));
     if (verb == "pane")
         return replyWhenIdle(host.PaneRequest(args));
+    if (verb == "dump canvas" || verb == "hit" || verb == "select") {
+        // Answered once the requests before it have been handled.
+        if (!app)
+            return done(host.CanvasRequest(verb, args));
+        app->CallWhenIdle([&host, verb, args, done] { done(host.CanvasRequest(verb, args)); });
+        return;
+    }
     if (!main)
         return replyWhenIdle(AutomationError("no main window"));
     if (verb == "dump ui") {

@@ -15,6 +15,7 @@
 //          color <rgb>
 //   render <window-id> <png>
 //   pane <id> float|dock|hide|show|autohide
+//   dump canvas | hit <window-id> <x> <y> | select <object-id>...
 //   show popup <ms> <placement> <template> <caption>|<text> | message <key> <flags> |
 //        meter <levels> [<peaks>] | search [cue text]
 
@@ -76,6 +77,12 @@ public:
         (void)args;
         return AutomationError("no panes");
     }
+    // The scene canvas requests "dump canvas", "hit" and "select" (checked words); the reply.
+    virtual std::string CanvasRequest(const std::string& verb,
+                                      const std::vector<std::string>& args) {
+        (void)verb, (void)args;
+        return AutomationError("no canvas");
+    }
     // Begins the orderly close.
     virtual void RequestQuit() = 0;
     // Brings a piece on screen for a test ("show" request: the words after "show"); the reply.
@@ -93,7 +100,8 @@ void RunAutomationRequest(const AutomationRequest& request, IAutomationHost& hos
 // The window and every ancestor have the visible style.
 bool IsWindowShown(HWND h);
 
-// The window tree of a window: {"id","class","text","visible","rect","children":[...]}.
+// The window tree of a window: {"id","class","text","visible","rect","children":[...]}, with
+// "hscroll" and "vscroll" where the window shows a scroll bar of its own.
 std::string DumpWindowTree(HWND h);
 
 class CAutomationChannel {

@@ -25,9 +25,20 @@ public:
         if (wk::Wnd* scene = m_Page.GetSceneWindow(); scene && scene->GetSafeHwnd())
             scene->SetFocus();
     }
+    // The scene window takes the commands handed on (its edit commands); one it routes back
+    // here again is only logged.
+    void HandOver(UINT id) override {
+        wk::Wnd* scene = m_Page.GetSceneWindow();
+        if (m_HandingOver || !scene || !scene->GetSafeHwnd())
+            return IEditorShell::HandOver(id);
+        m_HandingOver = true;
+        scene->SendMessage(wk::WM_COMMAND, wk::MAKEWPARAM(int(id), 0), 0);
+        m_HandingOver = false;
+    }
 
 private:
     CQuillcutDlg& m_Page;
+    bool m_HandingOver = false;
 };
 
 class CExplorerTree : public IProjectsTree {

@@ -698,9 +698,15 @@ void CQuillcutMainDlg::OnZoomToScreen() {
     UpdateZoomPanes();
 }
 
-void CQuillcutMainDlg::OnZoomSliderNotify(wk::NMHDR*, LRESULT* result) {
+void CQuillcutMainDlg::OnZoomSliderNotify(wk::NMHDR* hdr, LRESULT* result) {
     if (result)
         *result = 0;
+    // The status-bar slider zooms the scene window as the scene's own slider does; the thumb's
+    // final position counts as its tracking.
+    const auto* n = reinterpret_cast<const wk::NMSLIDERSCROLL*>(hdr);
+    if (CSceneDlg* scene = GetSceneDlg(); scene && n)
+        scene->OnZoomSlider(
+            n->nSBCode == int(wk::TB_THUMBPOSITION) ? int(wk::TB_THUMBTRACK) : n->nSBCode, n->nPos);
 }
 
 LRESULT CQuillcutMainDlg::OnSetMessageString(WPARAM w, LPARAM l) {
@@ -844,6 +850,28 @@ std::string CQuillcutMainDlg::PaneRequest(const std::vector<std::string>& args) 
     if (!m_EditorPage.PaneRequest(UINT(id), args[1]))
         return AutomationError("pane request refused");
     return "{\"ok\":true}";
+}
+
+std::string CQuillcutMainDlg::CanvasRequest(const std::string& verb,
+                                            const std::vector<std::string>& args) {
+    CSceneDlg* scene = GetSceneDlg();
+    if (!scene || !scene->GetCanvasView().IsWindow())
+        return AutomationError("no scene canvas");
+    CSceneCanvasView& view = scene->GetCanvasView();
+    if (verb == "dump canvas")
+        return "{\"ok\":true,\"canvas\":" + view.DumpAutomation() + "}";
+    if (verb == "hit") {
+        if (std::strtoul(args[0].c_str(), nullptr, 0) != view.m_hWnd)
+            return AutomationError("window " + args[0] + " is not the scene canvas");
+        const POINT p{int(std::strtol(args[1].c_str(), nullptr, 0)),
+                      int(std::strtol(args[2].c_str(), nullptr, 0))};
+        return "{\"ok\":true," + view.DumpHit(p).substr(1);
+    }
+    std::vector<int> ids;
+    for (const std::string& id : args)
+        ids.push_back(int(std::strtol(id.c_str(), nullptr, 0)));
+    return view.SelectByIds(ids) ? std::string("{\"ok\":true}")
+                                 : AutomationError("no object of such an id");
 }
 
 LRESULT CQuillcutMainDlg::OnPoststart(WPARAM, LPARAM) {
@@ -1524,6 +1552,13 @@ std::string CQuillcutMainDlg::DumpModel() {
                       std::to_string(scene->GetResolutionY()) + "],\"rate\":" + rate +
                       ",\"objects\":" + std::to_string(scene->GetObjectCount()) + "}";
         }
+    }
+    // The current scene's objects as the canvas shows them.
+    if (CSceneDlg* scene = GetSceneDlg(); scene && scene->GetCanvasView().IsWindow()) {
+        const std::string canvas = scene->GetCanvasView().DumpAutomation();
+        const std::size_t at = canvas.find("\"objects\":[");
+        if (at != std::string::npos)
+            objects = canvas.substr(at + 10, canvas.size() - at - 10 - 2);
     }
     return "{\"projects\":" + projects + "],\"scenes\":" + scenes + "],\"objects\":" + objects +
            "],\"explorer\":" + m_ProjectsTree.Dump() + "}";

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace qc::ui {
 
@@ -199,6 +200,140 @@ LRESULT CSceneCanvasView::WindowProc(UINT msg, WPARAM w, LPARAM l) {
     if (msg == WM_SIZE)
         UpdateScrollBars();
     return r;
+}
+
+// ---- automation
+// ----------------------------------------------------------------------------------
+
+namespace {
+
+std::string Num(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.6g", v);
+    return buf;
+}
+
+const char* CursorKindName(CursorKind kind) {
+    switch (kind) {
+    case CursorKind::None:
+        return "None";
+    case CursorKind::SizeAll:
+        return "SizeAll";
+    case CursorKind::SizeNWSE:
+        return "SizeNWSE";
+    case CursorKind::SizeNS:
+        return "SizeNS";
+    case CursorKind::SizeNESW:
+        return "SizeNESW";
+    case CursorKind::SizeWE:
+        return "SizeWE";
+    case CursorKind::Resource:
+        return "Resource";
+    }
+    return "None";
+}
+
+} // namespace
+
+std::string CSceneCanvasView::DumpAutomation() const {
+    RECT client{};
+    if (IsWindow())
+        GetClientRect(&client);
+    const SIZE paper = GetPaperSize();
+    const POINT origin = CanvasToClient(0, 0);
+    std::string json = "{\"window\":" + std::to_string(m_hWnd) + ",\"zoom\":" + Num(GetZoom()) +
+                       ",\"client\":[" + std::to_string(client.right - client.left) + "," +
+                       std::to_string(client.bottom - client.top) + "],\"paper\":[" +
+                       std::to_string(paper.cx) + "," + std::to_string(paper.cy) +
+                       "],\"paper_origin\":[" + std::to_string(origin.x) + "," +
+                       std::to_string(origin.y) + "]";
+    const DWORD style = IsWindow() ? GetStyle() : 0;
+    const struct {
+        const char* name;
+        int bar;
+        LONG origin;
+        DWORD bit;
+    } bars[] = {{"horz", SB_HORZ, m_ScrollOrigin.x, WS_HSCROLL},
+                {"vert", SB_VERT, m_ScrollOrigin.y, WS_VSCROLL}};
+    for (const auto& b : bars) {
+        SCROLLINFO si{};
+        if (IsWindow())
+            GetScrollInfo(b.bar, &si, SIF_ALL);
+        json += ",\"" + std::string(b.name) + "\":{\"pos\":" + std::to_string(si.nPos) +
+                ",\"min\":" + std::to_string(si.nMin) + ",\"max\":" + std::to_string(si.nMax) +
+                ",\"page\":" + std::to_string(si.nPage) +
+                ",\"origin\":" + std::to_string(b.origin) +
+                ",\"enabled\":" + ((style & b.bit) ? "true" : "false") + "}";
+    }
+    std::string selection, objects;
+    for (int i = 0; m_Container && i < m_Container->GetSize(); ++i) {
+        const CDiagramEntity* e = m_Container->GetAt(i);
+        if (!e)
+            continue;
+        if (e->IsSelected())
+            selection += (selection.empty() ? "" : ",") + std::to_string(e->GetObjectId());
+        const CRectD r = e->GetRectF();
+        const RECT c = CanvasRectToClientInt(r);
+        objects += std::string(objects.empty() ? "" : ",") +
+                   "{\"id\":" + std::to_string(e->GetObjectId()) + ",\"type\":\"" + e->GetType() +
+                   "\",\"rect\":[" + Num(r.left) + "," + Num(r.top) + "," + Num(r.right) + "," +
+                   Num(r.bottom) + "],\"client\":[" + std::to_string(c.left) + "," +
+                   std::to_string(c.top) + "," + std::to_string(c.right) + "," +
+                   std::to_string(c.bottom) +
+                   "],\"selected\":" + (e->IsSelected() ? "true" : "false") + "}";
+    }
+    json += std::string(",\"can_undo\":") +
+            (m_Container && m_Container->CanUndo() ? "true" : "false") +
+            ",\"can_redo\":" + (m_Container && m_Container->CanRedo() ? "true" : "false");
+    return json + ",\"selection\":[" + selection +
+           "],\"mode\":" + std::to_string(GetInteractMode()) + ",\"objects\":[" + objects + "]}";
+}
+
+std::string CSceneCanvasView::DumpHit(POINT client) const {
+    const CDiagramEntity* hit = nullptr;
+    int code = 0;
+    // Selected objects first (their markers reach beyond their rectangles), then the topmost.
+    for (int pass = 0; pass < 2 && !hit; ++pass) {
+        for (int i = m_Container ? m_Container->GetSize() - 1 : -1; i >= 0; --i) {
+            const CDiagramEntity* e = m_Container->GetAt(i);
+            if (!e || (pass == 0 && !e->IsSelected()))
+                continue;
+            if (const int c = HitTestEntity(e, client, CanvasRectToClientInt(e->GetRectF()))) {
+                hit = e, code = c;
+                break;
+            }
+        }
+    }
+    // The selection's cursor for the point; where it gives none, a selected object's own cursor
+    // for its hit code (what the window shows over its body). Unselected objects give none.
+    const EntityCursor editor = GetEntityCursorForPoint(client);
+    EntityCursor cursor = editor;
+    if (cursor.kind == CursorKind::None && hit && hit->IsSelected())
+        cursor = hit->GetCursor(code, -1, this);
+    return "{\"id\":" + (hit ? std::to_string(hit->GetObjectId()) : std::string("null")) +
+           ",\"code\":" + std::to_string(code) + ",\"cursor\":\"" + CursorKindName(cursor.kind) +
+           "\",\"resource\":" + std::to_string(cursor.resourceId) + ",\"editor_cursor\":\"" +
+           CursorKindName(editor.kind) + "\"}";
+}
+
+bool CSceneCanvasView::SelectByIds(const std::vector<int>& ids) {
+    if (!m_Container)
+        return ids.empty();
+    std::vector<CDiagramEntity*> chosen;
+    for (int id : ids) {
+        CDiagramEntity* found = nullptr;
+        for (int i = 0; i < m_Container->GetSize() && !found; ++i)
+            if (CDiagramEntity* e = m_Container->GetAt(i); e && e->GetObjectId() == id)
+                found = e;
+        if (!found)
+            return false;
+        chosen.push_back(found);
+    }
+    UnselectAll();
+    for (CDiagramEntity* e : chosen)
+        SelectObject(e, true);
+    Repaint();
+    return true;
 }
 
 } // namespace qc::ui

@@ -3,6 +3,8 @@
 // the scene's colour. Selection, order and group requests go to the container.
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "model/container/ObjectsContainer.h"
 #include "model/editorcontext/EditorContext.h"
@@ -66,6 +68,18 @@ public:
     void Repaint() override { CDiagramEditor::Repaint(); }
 
     LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override;
+
+    // ---- automation
+    // JSON object: zoom, paper, the paper's client origin, each bar's scroll state, the
+    // selection, the interaction mode and every object's rectangle.
+    std::string DumpAutomation() const;
+    // JSON object: the object under a client point (selected ones first, then the topmost), its
+    // hit code, the cursor the selection asks for there ("editor_cursor") and the cursor shown:
+    // that one, else a selected object's own cursor for its hit code.
+    std::string DumpHit(POINT client) const;
+    // Selects the objects of these ids alone, as a click would; false (nothing changed) when an
+    // id names no object.
+    bool SelectByIds(const std::vector<int>& ids);
 
 private:
     CObjectsContainer* m_Scene = nullptr;

@@ -614,7 +614,10 @@ void CSceneDlg::OnZoomSliderNotify(NMHDR* hdr, LRESULT* result) {
 
 void CSceneDlg::OnZoomSlider(int code) {
     BarControl* slider = m_pCommandBars ? m_pCommandBars->FindControl(kZoomSlider) : nullptr;
-    const int position = slider ? slider->GetPos() : ZoomPercentToSliderPos(m_nZoom);
+    OnZoomSlider(code, slider ? slider->GetPos() : ZoomPercentToSliderPos(m_nZoom));
+}
+
+void CSceneDlg::OnZoomSlider(int code, int position) {
     const int zoom = ZoomAfterSliderScroll(code, m_nZoom, position);
     if (zoom == m_nZoom)
         return;

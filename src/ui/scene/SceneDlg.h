@@ -166,6 +166,8 @@ protected:
 public:
     // The zoom slider's scroll notification (code 0-7; the slider's position for the thumb).
     void OnZoomSlider(int code);
+    // The same for a slider of another bar (the main window's status bar) at this position.
+    void OnZoomSlider(int code, int position);
     // Applies a zoom chosen from the zoom menu (an item id 34852-34866).
     void ChooseZoomMenuItem(UINT id);
 
