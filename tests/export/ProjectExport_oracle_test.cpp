@@ -441,8 +441,7 @@ TEST_F(ProjectExportOracle, ExportLongerThanTheMaximumIsRefused) {
     ASSERT_TRUE(fixture->SaveProject(project, context));
     auto r = Export("endless", {"--join"});
     EXPECT_EQ(r.exitCode, 1) << r.err;
-    EXPECT_NE(r.err.find("longer than the 86400 s an export may last"), std::string::npos)
-        << r.err;
+    EXPECT_NE(r.err.find("longer than the 86400 s an export may last"), std::string::npos) << r.err;
     EXPECT_TRUE(!fs::exists(folder / "endless") || fs::is_empty(folder / "endless"));
 }
 

@@ -169,10 +169,11 @@ ProjectRef OpenProject(const std::string& path) {
 int MakeFixture(const Args& args) {
     const bool text = args.size() == 2 &&
                       (args[0] == "text-hello" || args[0] == "text-bg" || args[0] == "text-path");
-    if (args.size() != 2 || (args[0] != "shapes" && args[0] != "polyline" &&
-                                args[0] != "image" && !text)) {
-        std::fprintf(stderr,
-                     "qcscene: make-fixture shapes|polyline|image|text-hello|text-bg|text-path DIR\n");
+    if (args.size() != 2 ||
+        (args[0] != "shapes" && args[0] != "polyline" && args[0] != "image" && !text)) {
+        std::fprintf(
+            stderr,
+            "qcscene: make-fixture shapes|polyline|image|text-hello|text-bg|text-path DIR\n");
         return 2;
     }
     qc::app::RegisterProgramKinds();
@@ -349,5 +350,6 @@ int RenderProject(const Args& args) {
 
 } // namespace qcscene
 
-QCSCENE_COMMAND("make-fixture", "shapes|polyline|image|text-hello|text-bg|text-path DIR", MakeFixture);
+QCSCENE_COMMAND("make-fixture", "shapes|polyline|image|text-hello|text-bg|text-path DIR",
+                MakeFixture);
 QCSCENE_COMMAND("resave", "IN OUT", Resave);

@@ -110,7 +110,7 @@ struct TreeState : ControlState {
         bool bold = false;
         COLORREF color = CLR_DEFAULT;
         int image = -1, selectedImage = -1; // indexes into the image list (-1: none)
-        bool checked = false; // the item's check box (trees with TVS_CHECKBOXES)
+        bool checked = false;               // the item's check box (trees with TVS_CHECKBOXES)
         std::vector<HTREEITEM> children;
     };
     std::map<HTREEITEM, Node> nodes;

@@ -475,8 +475,8 @@ TEST_F(ControlsTest, LinkClickReachesTheParentAndOpensOnlyWhenTold) {
 
 TEST_F(ControlsTest, TreeCheckBoxesTellTheParentOnlyWhenTheUserTogglesThem) {
     TreeCtrl tree;
-    ASSERT_TRUE(tree.Create(WS_CHILD | WS_VISIBLE | TVS_CHECKBOXES, RECT{0, 0, 100, 100}, &parent,
-                            9));
+    ASSERT_TRUE(
+        tree.Create(WS_CHILD | WS_VISIBLE | TVS_CHECKBOXES, RECT{0, 0, 100, 100}, &parent, 9));
     const HTREEITEM a = tree.InsertItem("a");
     tree.SetCheck(a, TRUE);
     EXPECT_TRUE(tree.GetCheck(a));

@@ -12,6 +12,7 @@
 #include <wx/combobox.h>
 #include <wx/dataobj.h>
 #include <wx/dcclient.h>
+#include <wx/dcmemory.h>
 #include <wx/dialog.h>
 #include <wx/dirdlg.h>
 #include <wx/display.h>
@@ -23,16 +24,15 @@
 #include <wx/frame.h>
 #include <wx/gauge.h>
 #include <wx/hyperlink.h>
-#include <wx/dcmemory.h>
-#include <wx/imaglist.h>
-#include <wx/renderer.h>
 #include <wx/image.h>
+#include <wx/imaglist.h>
 #include <wx/imagpng.h>
 #include <wx/init.h>
 #include <wx/listbox.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/radiobut.h>
+#include <wx/renderer.h>
 #include <wx/scrolbar.h>
 #include <wx/sizer.h>
 #include <wx/slider.h>
