@@ -57,6 +57,8 @@ check "slider zoomed out ($(echo "$UI" | json .scene_window.zoom))" \
 import -window root "$WORK/zoomed.png"
 check "paper follows the zoom" \
     test "$(echo "$UI" | json '.scene_window.paper | (.[2] - .[0]) < 64')" = true
+check_eq "status bar shows the zoom" "$(echo "$UI" | json '"\(.scene_window.zoom)%"')" \
+    "$(echo "$UI" | json '.status.panes[] | select(.id == 22111) | .text')"
 
 # "Show grid" clicked on the paper toolbar flips its setting and saves it at once.
 read -r BAR BX BY < <(drive dump ui | json '.scene_window.toolbars[] | select(.id == 22102) |

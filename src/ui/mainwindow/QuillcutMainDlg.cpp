@@ -34,6 +34,7 @@
 #include "ui/scene/SceneDlg.h"
 #include "ui/taskmessage/MessageBoxes.h"
 #include "ui/taskmessage/TaskMessage.h"
+#include "ui/uihelpers/UiDetails.h"
 
 extern char** environ;
 
@@ -691,6 +692,18 @@ void CQuillcutMainDlg::UpdateZoomPanes() {
     const int pane = m_wndStatusBar.CommandToIndex(ID_ZOOM_TO_SCREEN);
     if (pane >= 0)
         m_wndStatusBar.SetPaneCheck(pane, settings::GetAppParams().ZoomFitToScreen ? 1 : 0);
+    // The slider and the percentage follow the scene window's zoom once it exists.
+    const CSceneDlg* scene = GetSceneDlg();
+    if (!scene)
+        return;
+    const int zoom = scene->GetZoom();
+    if (const int slider = m_wndStatusBar.CommandToIndex(ID_ZOOM_SLIDER); slider >= 0)
+        m_wndStatusBar.SetSliderPos(slider, ZoomPercentToSliderPos(zoom));
+    if (const int label = m_wndStatusBar.CommandToIndex(ID_ZOOM_LEVELS); label >= 0) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%i%%", zoom);
+        m_wndStatusBar.SetPaneText(label, text);
+    }
 }
 
 void CQuillcutMainDlg::OnZoomToScreen() {
