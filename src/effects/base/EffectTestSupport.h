@@ -8,8 +8,12 @@
 #include <gtest/gtest.h>
 
 #include "TestEnvironment.h"
+#include "base/processingmode/ProcessingMode.h"
 #include "model/objectbase/BaseObject.h"
 #include "model/objectbase/ObjectTestDoubles.h"
+#include "model/params/AppOpenGLTestDouble.h"
+#include "model/params/EffectHelpers.h"
+#include "pixel/image/BufferedImage.h"
 #include "storage/keyed/StorageReader.h"
 #include "storage/keyed/StorageWriter.h"
 
@@ -46,6 +50,40 @@ inline void AttachShown(qc::objtest::CTestContainer& container, CBaseObject* eff
     effect->Release();
     container.AddTop(parent);
     effect->SetVisibilityState(1);
+}
+
+// For the life of the scope the application reports a running GL device and effects resolve their
+// processing modes as the program does (tests that draw effects on a device).
+class GpuEffectsScope {
+public:
+    GpuEffectsScope() {
+        m_Gl.running = true;
+        SetAppOpenGLAccess(&m_Gl);
+        qc::SetProcessingModeResolver(ResolveProcessingMode);
+    }
+    ~GpuEffectsScope() {
+        SetAppOpenGLAccess(nullptr);
+        qc::SetProcessingModeResolver(nullptr);
+    }
+    GpuEffectsScope(const GpuEffectsScope&) = delete;
+    GpuEffectsScope& operator=(const GpuEffectsScope&) = delete;
+
+private:
+    CFakeAppOpenGL m_Gl;
+};
+
+// A 256 × 2 picture with every byte value in every channel and varied alpha.
+inline void FillRamp(CBufferedImage& image) {
+    ASSERT_TRUE(image.Create(256, 2, 32, false));
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 256; ++x) {
+            std::uint8_t* p = image.Pixels() + y * image.Stride() + x * 4;
+            p[0] = std::uint8_t(x);
+            p[1] = std::uint8_t(255 - x);
+            p[2] = std::uint8_t((x * 7) & 255);
+            p[3] = std::uint8_t(y ? x : 255 - x);
+        }
+    image.SetOpaque(false);
 }
 
 } // namespace qc::effecttest

@@ -38,18 +38,8 @@ struct TintRun {
     }
 };
 
-// Every byte value in every channel, with varied alpha.
 void Ramp(CBufferedImage& image) {
-    ASSERT_TRUE(image.Create(256, 2, 32, false));
-    for (int y = 0; y < 2; ++y)
-        for (int x = 0; x < 256; ++x) {
-            std::uint8_t* p = image.Pixels() + y * image.Stride() + x * 4;
-            p[0] = std::uint8_t(x);
-            p[1] = std::uint8_t(255 - x);
-            p[2] = std::uint8_t((x * 7) & 255);
-            p[3] = std::uint8_t(y ? x : 255 - x);
-        }
-    image.SetOpaque(false);
+    qc::effecttest::FillRamp(image);
 }
 
 // The three tables: gained = clamp(trunc(i · gain)), mixed (i·(65536 − a) + a·gained) >> 16.
@@ -119,10 +109,7 @@ TEST(TintEffect, NamesValuesAndLegacyLevels) {
 
 TEST(TintEffect, ShaderAgreesWithTheCpu) {
     QC_START_GL_DEVICE(device);
-    CFakeAppOpenGL gl;
-    gl.running = true;
-    SetAppOpenGLAccess(&gl);
-    qc::SetProcessingModeResolver(ResolveProcessingMode);
+    qc::effecttest::GpuEffectsScope gpuAccess;
     qc::opengl::test::RunningDeviceScope scope(device.device.get());
     // At full strength; a partial strength truncates twice on the CPU (the gain, then the mix)
     // and may differ by 2.
@@ -142,6 +129,4 @@ TEST(TintEffect, ShaderAgreesWithTheCpu) {
                                                  int(y->GetBits()[row * y->Stride() + i])));
         EXPECT_LE(worst, 1) << level;
     }
-    SetAppOpenGLAccess(nullptr);
-    qc::SetProcessingModeResolver(nullptr);
 }

@@ -59,18 +59,8 @@ void Pixels(CBufferedImage& image, const std::vector<std::array<int, 3>>& bgr) {
     image.SetOpaque(false);
 }
 
-// Every byte value on each channel, with varied alpha.
 void Ramp(CBufferedImage& image) {
-    ASSERT_TRUE(image.Create(256, 2, 32, false));
-    for (int y = 0; y < 2; ++y)
-        for (int x = 0; x < 256; ++x) {
-            std::uint8_t* p = image.Pixels() + y * image.Stride() + x * 4;
-            p[0] = std::uint8_t(x);
-            p[1] = std::uint8_t(255 - x);
-            p[2] = std::uint8_t((x * 7) & 255);
-            p[3] = std::uint8_t(y ? x : 255 - x);
-        }
-    image.SetOpaque(false);
+    qc::effecttest::FillRamp(image);
 }
 
 std::vector<std::array<int, 3>> Grey(std::initializer_list<int> values) {
@@ -294,10 +284,7 @@ TEST(ToneEffects, IdentityNamesDefaultsAndOlderProjects) {
 
 TEST(ToneEffects, ShadersAgreeWithTheCpu) {
     QC_START_GL_DEVICE(device);
-    CFakeAppOpenGL gl;
-    gl.running = true;
-    SetAppOpenGLAccess(&gl);
-    qc::SetProcessingModeResolver(ResolveProcessingMode);
+    qc::effecttest::GpuEffectsScope gpuAccess;
     qc::opengl::test::RunningDeviceScope scope(device.device.get());
     struct Case {
         Factory make;
@@ -343,8 +330,6 @@ TEST(ToneEffects, ShadersAgreeWithTheCpu) {
             }
         EXPECT_LE(over, 2) << name << " worst " << worst;
     }
-    SetAppOpenGLAccess(nullptr);
-    qc::SetProcessingModeResolver(nullptr);
 }
 
 // The curve table reaches the shader as a uniform array, or as a data texture on a device that
@@ -382,10 +367,7 @@ TEST(ToneEffects, RgbCurveTableAsUniformsOrDataTexture) {
         CBufferedImage a;
         keep(pictures[0], cpu.On(*copy(a)));
     }
-    CFakeAppOpenGL gl;
-    gl.running = true;
-    SetAppOpenGLAccess(&gl);
-    qc::SetProcessingModeResolver(ResolveProcessingMode);
+    qc::effecttest::GpuEffectsScope gpuAccess;
     for (int limit : {-1, 1023}) {
         QC_START_GL_DEVICE(device); // a device of its own: programs are cached by id
         device.device->TestHooks().maxFragmentUniformComponents = limit;
@@ -396,8 +378,6 @@ TEST(ToneEffects, RgbCurveTableAsUniformsOrDataTexture) {
         EXPECT_GE(b.TextureId(), -1);
         EXPECT_EQ(device.device->TestHooks().lastProgramId.load(), 1011);
     }
-    SetAppOpenGLAccess(nullptr);
-    qc::SetProcessingModeResolver(nullptr);
     ASSERT_EQ(pictures[1].size(), pictures[0].size());
     EXPECT_EQ(pictures[1], pictures[2]) << "uniform array and data texture differ";
     int over = 0;

@@ -114,10 +114,7 @@ TEST(MakeOpacity, OpaquePictureAtHalfStrength) {
 // The GL programs agree with the CPU within 1 on pictures with alpha.
 TEST(EffectShaders, AgreeWithTheCpu) {
     QC_START_GL_DEVICE(device);
-    CFakeAppOpenGL gl;
-    gl.running = true;
-    SetAppOpenGLAccess(&gl);
-    qc::SetProcessingModeResolver(ResolveProcessingMode);
+    qc::effecttest::GpuEffectsScope gpuAccess;
     qc::opengl::test::RunningDeviceScope scope(device.device.get());
     struct Case {
         const char* name;
@@ -180,8 +177,6 @@ TEST(EffectShaders, AgreeWithTheCpu) {
                                   y->GetBits() + row * y->Stride(), 64 * 4),
                       0);
     }
-    SetAppOpenGLAccess(nullptr);
-    qc::SetProcessingModeResolver(nullptr);
 }
 
 TEST(EffectShaders, DeviceDownFallsBackToTheCpu) {

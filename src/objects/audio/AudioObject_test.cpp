@@ -11,6 +11,7 @@
 #include "model/library/ResourceAudio.h"
 #include "model/library/ResourceVideo.h"
 #include "model/objectbase/ObjectTestDoubles.h"
+#include "objects/audio/AudioTestSupport.h"
 #include "objects/audio/ObjectWaveform.h"
 #include "platform/media/core/ClassRegistry.h"
 #include "platform/media/core/MediaFile.h"
@@ -21,30 +22,7 @@ namespace {
 
 using AudioRef = MyMem::TRefPtr<CResourceAudio>;
 
-// A 16-bit PCM WAV of `seconds` with a ramp per channel.
-std::string WriteWav(const std::string& name, int rate, int channels, double seconds) {
-    const std::string path = (qc::test::TestRoot() / name).string();
-    const auto frames = std::uint32_t(rate * seconds);
-    const std::uint32_t bytes = frames * std::uint32_t(channels) * 2;
-    std::ofstream out(path, std::ios::binary);
-    auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
-    auto u16 = [&](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
-    out.write("RIFF", 4);
-    u32(36 + bytes);
-    out.write("WAVEfmt ", 8);
-    u32(16);
-    u16(1);
-    u16(std::uint16_t(channels));
-    u32(std::uint32_t(rate));
-    u32(std::uint32_t(rate * channels * 2));
-    u16(std::uint16_t(channels * 2));
-    u16(16);
-    out.write("data", 4);
-    u32(bytes);
-    for (std::uint32_t i = 0; i < frames * std::uint32_t(channels); ++i)
-        u16(std::uint16_t(i % 20000));
-    return path;
-}
+using qc::test::WriteWav;
 
 class AudioObjectTest : public ::testing::Test {
 protected:
