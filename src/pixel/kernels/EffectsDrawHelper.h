@@ -134,9 +134,10 @@ public:
 
     // Reduce bits and colour quantization, on the calling thread: dither 0 none, 1 Floyd-Steinberg,
     // 2 Jarvis-Judice-Ninke, 3 Stucki, 4 Bayer; noise 0..100; levels 2..256 per channel.
-    static void AdjustReduceBits(const int* threadsSwitch, EffectKernelParams& params,
+    // Both answer whether they wrote the target (false: no work buffer, or nothing to do).
+    static bool AdjustReduceBits(const int* threadsSwitch, EffectKernelParams& params,
                                  int32_t ditherType, int32_t noise, int32_t levels);
-    static void AdjustColorQuantization(const int* threadsSwitch, EffectKernelParams& params,
+    static bool AdjustColorQuantization(const int* threadsSwitch, EffectKernelParams& params,
                                         int32_t ditherType, int32_t noise, int32_t levels);
 
     // Background removers: pixels close to the key get transparent. Key colour 0x00BBGGRR; inner

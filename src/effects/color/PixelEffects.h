@@ -1,0 +1,179 @@
+#pragma once
+// Colour effects that change each pixel from that pixel alone: hue/saturation/lightness (1105),
+// hue/saturation/value (1104), inverse (1122), negative (1113), parabolize (1123), posterize
+// (1110), reduce bits (1116, CPU only), sepia (1119), solarize (1120), temperature (1112),
+// threshold (1118), black and white (1111) and YUV (1106). Each draws through the GL-else-CPU
+// function of the effect base; alpha is kept and the result takes the source's opaque flag
+// (the threshold effect decides its own).
+
+#include <string>
+#include <vector>
+
+#include "effects/color/ToneEffects.h"
+#include "model/objectbase/BaseEffectsParams.h"
+#include "model/params/BaseCurve.h"
+
+class CObjectFactory;
+
+// The hue curve shared by the HSL and HSV effects: points edited in the grid's curve editor,
+// stored under the member's prefix ("HSLCurve", "HSVCurve").
+class CHueCurveEffect : public CToneEffect {
+public:
+    using CToneEffect::CToneEffect;
+    std::vector<HSLCurvePoint>& HueCurve() { return m_HueCurve; }
+    using CBaseEffect::Load;
+    using CBaseEffect::Save;
+
+protected:
+    // The saturation factor table of the shaders: entry i = factor(y(i·360/256)) × scale.
+    std::vector<float> SaturationTable(double scale) const;
+    // The curve's y at j·360/256 degrees for j = 0..255 (the kernels' callback reads it).
+    std::array<double, 256> m_Curve{};
+    bool PrepareCurve();
+    bool LoadCurve(CStorageReader& storage, const FMTID& section, const char* prefix);
+    bool SaveCurve(CStorageWriter& storage, const FMTID& section, const char* prefix,
+                   CSaveContext* context);
+    void CopyCurve(const CDiagramEntity* source, std::string_view className);
+    std::vector<HSLCurvePoint> m_HueCurve;
+};
+
+class CHueSaturationLigthnessEffect
+    : public CEffectMember<CHueSaturationLigthnessEffect, CHueCurveEffect> {
+public:
+    static constexpr const char* kClassName = "CHueSaturationLigthnessEffect";
+    CHueSaturationLigthnessEffect();
+    bool Load(CStorageReader& storage, CLoadContext* context) override;
+    bool Save(CStorageWriter& storage, CSaveContext* context) override;
+    void Copy(const CDiagramEntity* source, int flags) override;
+    void DrawAdjustments(CBufferedImage& source) override;
+    bool UsesDataTexture() const { return m_DataTexture; }
+
+private:
+    bool m_DataTexture = false;
+};
+
+class CHueSaturationValueEffect : public CEffectMember<CHueSaturationValueEffect, CHueCurveEffect> {
+public:
+    static constexpr const char* kClassName = "CHueSaturationValueEffect";
+    CHueSaturationValueEffect();
+    bool Load(CStorageReader& storage, CLoadContext* context) override;
+    bool Save(CStorageWriter& storage, CSaveContext* context) override;
+    void Copy(const CDiagramEntity* source, int flags) override;
+    void DrawAdjustments(CBufferedImage& source) override;
+};
+
+class CInverseEffect : public CEffectMember<CInverseEffect, CToneEffect> {
+public:
+    static constexpr const char* kClassName = "CInverseEffect";
+    CInverseEffect();
+    void DrawAdjustments(CBufferedImage& source) override;
+};
+
+class CNegativeEffect : public CEffectMember<CNegativeEffect, CToneEffect> {
+public:
+    static constexpr const char* kClassName = "CNegativeEffect";
+    CNegativeEffect();
+    void DrawAdjustments(CBufferedImage& source) override;
+
+private:
+    std::vector<float> m_Table; // (255 − i) / 255
+};
+
+class CParabolizeEffect : public CEffectMember<CParabolizeEffect, CToneEffect> {
+public:
+    static constexpr const char* kClassName = "CParabolizeEffect";
+    CParabolizeEffect();
+    void DrawAdjustments(CBufferedImage& source) override;
+};
+
+class CPosterizeEffect : public CEffectMember<CPosterizeEffect, CToneEffect> {
+public:
+    static constexpr const char* kClassName = "CPosterizeEffect";
+    CPosterizeEffect();
+    using CBaseEffect::Load;
+    bool Load(CStorageReader& storage, CLoadContext* context) override;
+    void DrawAdjustments(CBufferedImage& source) override;
+};
+
+class CReduceBitsEffect : public CEffectMember<CReduceBitsEffect, CToneEffect> {
+public:
+    static constexpr const char* kClassName = "CReduceBitsEffect";
+    CReduceBitsEffect();
+    using CBaseEffect::Load;
+    bool Load(CStorageReader& storage, CLoadContext* context) override;
+    // A frame whose work buffer cannot be had passes the source through.
+    void DrawAdjustments(CBufferedImage& source) override;
+};
+
+class CSepiaEffect : public CEffectMember<CSepiaEffect, CToneEffect> {
+public:
+    static constexpr const char* kClassName = "CSepiaEffect";
+    CSepiaEffect();
+    void DrawAdjustments(CBufferedImage& source) override;
+};
+
+class CSolarizeEffect : public CEffectMember<CSolarizeEffect, CToneEffect> {
+public:
+    static constexpr const char* kClassName = "CSolarizeEffect";
+    CSolarizeEffect();
+    void DrawAdjustments(CBufferedImage& source) override;
+};
+
+class CTemperatureEffect : public CEffectMember<CTemperatureEffect, CToneEffect> {
+public:
+    static constexpr const char* kClassName = "CTemperatureEffect";
+    CTemperatureEffect();
+    using CBaseEffect::Load;
+    bool Load(CStorageReader& storage, CLoadContext* context) override;
+    // "Levels" (an integer) sets both ends; every other name is ignored. The value is cleared.
+    void SetProperty(const std::string& name, PropertyValue& value) override;
+    void DrawAdjustments(CBufferedImage& source) override;
+};
+
+class CThresholdEffect : public CEffectMember<CThresholdEffect, CToneEffect> {
+public:
+    static constexpr const char* kClassName = "CThresholdEffect";
+    CThresholdEffect();
+    using CBaseEffect::Load;
+    bool Load(CStorageReader& storage, CLoadContext* context) override;
+    void FillPropertyGrid(const GridRefreshContext& context) override;
+    bool OnPropertyChanged(CBaseParameter* item) override;
+    void DrawAdjustments(CBufferedImage& source) override;
+    // Shows the level and value rows the compare operation uses, hides the others.
+    void UpdateItemStates();
+    // The result's opaque flag for operation m with the alpha levels and values.
+    static bool ResultOpaque(int mode, bool sourceOpaque, int levelGT, int valueGT, int levelLT,
+                             int valueLT);
+};
+
+class CBlackAndWhiteEffect : public CEffectMember<CBlackAndWhiteEffect, CToneEffect> {
+public:
+    static constexpr const char* kClassName = "CBlackAndWhiteEffect";
+    CBlackAndWhiteEffect();
+    void DrawAdjustments(CBufferedImage& source) override;
+};
+
+class CYUVEffect : public CEffectMember<CYUVEffect, CToneEffect> {
+public:
+    static constexpr const char* kClassName = "CYUVEffect";
+    CYUVEffect();
+    using CBaseEffect::Load;
+    using CBaseEffect::Save;
+    bool Load(CStorageReader& storage, CLoadContext* context) override;
+    bool Save(CStorageWriter& storage, CSaveContext* context) override;
+    void Copy(const CDiagramEntity* source, int flags) override;
+    void FillPropertyGrid(const GridRefreshContext& context) override;
+    void DrawAdjustments(CBufferedImage& source) override;
+    // Master, Y, U and V curves; present when the master exists.
+    CBaseCurve& Curves() { return m_Curves; }
+    // 0 offsets only, 1 multipliers and offsets, 2 through the curve tables.
+    int ShaderMode() const;
+    bool UsesDataTexture() const { return m_DataTexture; }
+
+private:
+    CBaseCurve m_Curves;
+    bool m_DataTexture = false;
+};
+
+// Registers the classes above.
+void RegisterPixelEffectClasses(CObjectFactory& factory);
