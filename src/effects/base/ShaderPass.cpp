@@ -52,6 +52,14 @@ std::int32_t RunShaderPass(const ShaderPass& pass, qc::pixel::CBufferedImage& so
         if (pass.dataWidth > 0)
             job.operation = qc::opengl::kOpEffectFloatTable;
     }
+    if (pass.data) {
+        job.data = pass.data;
+        job.dataWidth = pass.dataWidth;
+        job.dataHeight = pass.tableRows;
+        job.dataName = pass.dataName;
+    }
+    if (pass.operation)
+        job.operation = pass.operation;
     target.SetTextureDirtyFlags(1);
     return device->RunJob(job);
 }

@@ -35,6 +35,11 @@ struct ShaderPass {
     const std::vector<float>* table = nullptr;
     std::int32_t tableRows = 0;
     std::int32_t dataWidth = 0;
+    // A float RGB data texture of dataWidth x tableRows texels (operation 6, uploaded only when
+    // dataName differs from what the device holds), or a LUT cube of edge dataWidth (operation 5).
+    const float* data = nullptr;
+    const std::string* dataName = nullptr;
+    std::int32_t operation = 0; // 0: chosen by the table
 };
 
 // Runs the pass from source into target (the same image for in place). The target is given the

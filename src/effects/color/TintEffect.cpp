@@ -7,6 +7,7 @@
 #include "base/objectkinds/ObjectKinds.h"
 #include "base/processingmode/ProcessingMode.h"
 #include "effects/base/ShaderPass.h"
+#include "effects/color/LutEffects.h"
 #include "effects/color/PixelEffects.h"
 #include "effects/color/ToneEffects.h"
 #include "model/objectbase/ObjectFactory.h"
@@ -112,4 +113,5 @@ void RegisterColorEffectClasses(CObjectFactory& factory) {
     factory.Register(1127, [] { return static_cast<CBaseObject*>(new CTintEffect()); });
     RegisterToneEffectClasses(factory);
     RegisterPixelEffectClasses(factory);
+    RegisterLutEffectClasses(factory);
 }

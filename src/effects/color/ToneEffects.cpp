@@ -30,7 +30,9 @@ using namespace qc::effects::color;
 
 // ---- base ---------------------------------------------------------------------------------------
 
-CToneEffect::CToneEffect(int classId, const EffectParam& category, int processingDefault) {
+CToneEffect::CToneEffect(int classId, const EffectParam& category, int processingDefault,
+                         bool presets)
+    : CAdjustmentsEffect(presets) {
     SetClassId(classId);
     SetType(qc::base::GetClassDisplayName(classId, true));
     CBaseParameter* cat = qc::effects::CreateEffectParameters(*this, std::span(&category, 1));

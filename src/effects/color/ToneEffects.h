@@ -21,7 +21,8 @@ class CObjectFactory;
 // CPU-only member, processingDefault -1) and the cached shader text.
 class CToneEffect : public CAdjustmentsEffect {
 public:
-    CToneEffect(int classId, const qc::effects::EffectParam& category, int processingDefault = 0);
+    CToneEffect(int classId, const qc::effects::EffectParam& category, int processingDefault = 0,
+                bool presets = false);
     const char* GetRuntimeClassName() const override { return "CToneEffect"; }
 
 protected:

@@ -1,0 +1,91 @@
+// The LUT effects on the CPU against ffmpeg's lut3d filter (same cube file, same picture) and the
+// negative effect against ffmpeg's negate.
+#include "effects/color/LutEffects.h"
+
+#include <gtest/gtest.h>
+
+#include "TestEnvironment.h"
+#include "effects/color/ColorEffectTestSupport.h"
+#include "effects/color/LutTestSupport.h"
+#include "effects/color/PixelEffects.h"
+#include "model/objectbase/CubeLutTestResource.h"
+
+using namespace qc::colortest;
+using namespace qc::luttest;
+
+namespace {
+
+constexpr int W = 96, H = 64;
+
+// A picture with smooth gradients and hard colours, partly transparent.
+void Pattern(CBufferedImage& image) {
+    ASSERT_TRUE(image.Create(W, H, 32, false));
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            std::uint8_t* p = image.GetBits() + y * image.Stride() + x * 4;
+            p[0] = std::uint8_t((x * 255) / (W - 1));
+            p[1] = std::uint8_t((y * 255) / (H - 1));
+            p[2] = std::uint8_t((x * 37 + y * 91) & 255);
+            p[3] = std::uint8_t(y < H / 2 ? 255 : 40 + x);
+        }
+}
+
+std::string Raw(CBufferedImage* image) {
+    std::string out;
+    for (int y = 0; y < image->Height(); ++y)
+        out.append(reinterpret_cast<const char*>(image->GetBits() + y * image->Stride()),
+                   std::size_t(image->Width()) * 4);
+    return out;
+}
+
+// ffmpeg's picture for the filter over the pattern (BGRA in, BGRA out).
+std::string Ffmpeg(const std::string& filter) {
+    CBufferedImage image;
+    Pattern(image);
+    const auto in = qc::test::TestRoot() / "pattern.bgra";
+    const auto out = qc::test::TestRoot() / "filtered.bgra";
+    qc::test::WriteFileBytes(in, Raw(&image));
+    const auto r =
+        qc::test::RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "rawvideo", "-pix_fmt", "bgra",
+                              "-s", std::to_string(W) + "x" + std::to_string(H), "-i", in.string(),
+                              "-vf", filter, "-f", "rawvideo", "-pix_fmt", "bgra", out.string()});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    return qc::test::ReadFileBytes(out);
+}
+
+std::string Effect(CAdjustmentsEffect* effect) {
+    EffectRun run(effect, 100, 1);
+    CBufferedImage image;
+    Pattern(image);
+    return Raw(run.On(image));
+}
+
+} // namespace
+
+TEST(LutEffectsOracle, CubeEqualsFfmpegLut3d) {
+    const std::string text = CubeText(33);
+    const auto cube = qc::test::TestRoot() / "oracle33.cube";
+    qc::test::WriteFileBytes(cube, text);
+    auto* lut = new CubeLut(text);
+    ASSERT_TRUE(lut->Ok);
+    const ResourceRef resource = ResourceRef::Attach(static_cast<IResource*>(lut));
+    const char* names[] = {"nearest", "trilinear", "tetrahedral"};
+    for (int m = 0; m < 3; ++m) {
+        auto* e = new CLUTEffect2();
+        ASSERT_TRUE(e->SetResource(0, resource));
+        Set(*e, "LUTInterop3D", m);
+        const std::string ours = Effect(e);
+        const std::string theirs =
+            Ffmpeg("lut3d=file=" + cube.string() + ":interp=" + std::string(names[m]));
+        ASSERT_EQ(ours.size(), theirs.size());
+        int differ = 0;
+        for (std::size_t i = 0; i < ours.size(); ++i)
+            differ += ours[i] != theirs[i];
+        EXPECT_EQ(differ, 0) << names[m];
+    }
+}
+
+TEST(LutEffectsOracle, NegativeEqualsFfmpegNegate) {
+    const std::string theirs = Ffmpeg("negate=negate_alpha=0");
+    EXPECT_EQ(Effect(new CNegativeEffect()), theirs);
+}
