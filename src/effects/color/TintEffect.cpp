@@ -7,6 +7,7 @@
 #include "base/objectkinds/ObjectKinds.h"
 #include "base/processingmode/ProcessingMode.h"
 #include "effects/base/ShaderPass.h"
+#include "effects/color/GradingEffects.h"
 #include "effects/color/LutEffects.h"
 #include "effects/color/PixelEffects.h"
 #include "effects/color/ToneEffects.h"
@@ -114,4 +115,5 @@ void RegisterColorEffectClasses(CObjectFactory& factory) {
     RegisterToneEffectClasses(factory);
     RegisterPixelEffectClasses(factory);
     RegisterLutEffectClasses(factory);
+    RegisterGradingEffectClasses(factory);
 }

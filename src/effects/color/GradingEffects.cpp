@@ -1,0 +1,452 @@
+#include "effects/color/GradingEffects.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "base/processingmode/ProcessingMode.h"
+#include "effects/base/AdjustmentDraw.h"
+#include "effects/color/ColorEffectHelpers.h"
+#include "model/objectbase/BaseEffectsParams.h"
+#include "model/objectbase/ObjectFactory.h"
+#include "model/objectbase/ObjectRendering.h"
+#include "model/params/Evaluation.h"
+#include "model/params/GridItemHelpers.h"
+#include "model/params/ParameterComplexBool.h"
+#include "model/params/ParameterComplexColor.h"
+#include "model/params/ParameterComplexDouble.h"
+#include "model/params/ParameterComplexLong.h"
+#include "model/params/ParameterSimple.h"
+#include "pixel/kernels/EffectsDrawHelper.h"
+#include "platform/ipp/IppColor.h"
+#include "platform/win/Log.h"
+#include "storage/keyed/StorageReader.h"
+#include "storage/keyed/StorageWriter.h"
+
+using namespace qc::effects::color;
+using qc::pixel::CEffectsDrawHelper;
+using qc::pixel::agg_ext::GradientStop;
+
+namespace {
+
+CColorGradingEffect::EditorPost g_EditorPost;
+CDuotoneEffect::GradientDialog g_GradientDialog;
+
+CBaseParameter* Append(CBaseObject& effect, std::unique_ptr<CBaseParameter> p) {
+    return effect.InsertParameter(int(effect.GetParameters().size()), std::move(p));
+}
+
+} // namespace
+
+// ---- colour grading -----------------------------------------------------------------------------
+
+CColorGradingEffect::CColorGradingEffect()
+    : CEffectMember(1128, Category("ColorGrading", 0, "Color grading effect settings")) {
+    CBaseParameter* category = FindParameter("ColorGrading");
+    category->SetTextsByKey("ColorGrading.SettingsName");
+    Append(*this,
+           std::make_unique<CParameterButton>(category, 1, "ShowParameters", "Edit settings..."))
+        ->SetTextsByKey("Common.EditSettings");
+    auto record = std::make_unique<CBaseEffectsParams>();
+    record->Reset();
+    SetBaseEffectsParams(std::move(record));
+}
+
+void CColorGradingEffect::SetEditorPost(EditorPost post) {
+    g_EditorPost = std::move(post);
+}
+
+bool CColorGradingEffect::OnPropertyChanged(CBaseParameter* item) {
+    const bool result = CAdjustmentsEffect::OnPropertyChanged(item);
+    CBaseParameter* button = FindParameter("ShowParameters");
+    if (button && button->IsChanged() && GetContainer() && g_EditorPost)
+        g_EditorPost(1208, this, 128);
+    return result;
+}
+
+void CColorGradingEffect::DrawAdjustments(CBufferedImage& source) {
+    CBaseEffectsParams* record = GetBaseEffectsParams();
+    if (!record)
+        return;
+    CLiftGammaGainBase& lgg = record->GetLiftGammaGain();
+    if (lgg.NeedsRebuild() || !lgg.GetTables())
+        lgg.CopyAndAdjustData();
+    if (!lgg.GetTables())
+        return;
+    auto& kernel = KernelContext();
+    CBufferedImage& own = GetBufferedImage();
+    bool gpu =
+        qc::GetEffectiveProcessingMode(RequestedProcessingMode(), this) == qc::kProcessingOpenGL;
+    // The record sizes its output by the object's picture rectangle; an effect whose rectangle
+    // is not the frame's is run as a bare record over the frame.
+    const PreparedPicture& frame = Result();
+    const ImageRect rect = GetImageRect(false);
+    CBaseObject* object = rect.width == frame.Width && rect.height == frame.Height ? this : nullptr;
+    if (!record->ApplyBaseEffectsSrcDst(object, source, own, float(kernel.opacity), &gpu)) {
+        own.Release();
+        return;
+    }
+    if (!gpu && kernel.opacity8 != 255) {
+        std::uint8_t* to = own.GetBits();
+        if (to && qc::effects::BindSourceView(*this, source)) {
+            qc::pixel::InitTargetImageView(kernel, to, own.Stride(), own.Width(), own.Height(), 1);
+            CEffectsDrawHelper::OpacityMix(kernel);
+        }
+    }
+    own.SetOpaque(source.IsOpaque());
+}
+
+// ---- duotone ------------------------------------------------------------------------------------
+
+namespace {
+
+const FMTID kDuotoneSection = {
+    0xFDF49F13, 0x4254, 0x4296, {0xBE, 0x86, 0x5D, 0x43, 0x79, 0x23, 0x7B, 0xF6}};
+
+bool SameStops(const std::vector<GradientStop>& a, const std::vector<GradientStop>& b) {
+    return std::equal(
+        a.begin(), a.end(), b.begin(), b.end(), [](const GradientStop& x, const GradientStop& y) {
+            return x.position == y.position && x.value == y.value && x.source == y.source;
+        });
+}
+
+std::uint32_t Spread(std::uint32_t opacity) {
+    return opacity * 0x01010101u;
+}
+
+int RoundEven(double v) {
+    return int(std::nearbyint(v));
+}
+
+} // namespace
+
+bool CDuotoneEffect::Inputs::operator==(const Inputs& o) const {
+    return colours == o.colours && alphas == o.alphas && middle == o.middle &&
+           gradient == o.gradient && SameStops(colourStops, o.colourStops) &&
+           SameStops(alphaStops, o.alphaStops);
+}
+
+CDuotoneEffect::CDuotoneEffect()
+    : CEffectMember(1129, Category("DualToneSettings", 0, "Duotone effect settings")) {
+    CBaseParameter* category = FindParameter("DualToneSettings");
+    category->SetTextsByKey("Duotone.Settings");
+    auto colour = [&](CBaseParameter* parent, std::uint32_t value, const char* key,
+                      const char* caption, const char* textKey) {
+        CBaseParameter* p =
+            Append(*this, std::make_unique<CParameterComplexColor>(parent, value, key, caption));
+        p->SetTextsByKey(textKey);
+        return p;
+    };
+    auto opacity = [&](CBaseParameter* parent, const char* key) {
+        auto made = std::make_unique<CParameterComplexLong>(parent, 255, key, "Opacity");
+        made->SetRange(0, 255);
+        CBaseParameter* p = Append(*this, std::move(made));
+        p->SetTextsById(26084);
+        p->SetEditFlags(7);
+        return p;
+    };
+    CBaseParameter* from =
+        colour(category, 0x000000, "DualtoneColorFrom", "Black point color", "Duotone.BlackPoint");
+    opacity(from, "DualtoneOpacityFrom");
+    CBaseParameter* to =
+        colour(category, 0xFFFFFF, "DualtoneColorTo", "White point color", "Duotone.WhitePoint");
+    opacity(to, "DualtoneOpacityTo");
+    CBaseParameter* use =
+        Append(*this, std::make_unique<CParameterComplexBool>(
+                          category, false, "DualtoneUseMidpoint", "Use middle point"));
+    use->SetTextsByKey("Duotone.UseMidPoint");
+    use->SetLevel(0);
+    CBaseParameter* middle =
+        colour(use, 0x808080, "DualtoneColorBetween", "Middle point color", "Duotone.MiddlePoint");
+    opacity(middle, "DualtoneOpacityBetween");
+    auto mpos =
+        std::make_unique<CParameterComplexDouble>(use, 50.0, "DualtoneMPos", "Midpoint position");
+    mpos->SetRange(0.01, 99.99);
+    CBaseParameter* position = Append(*this, std::move(mpos));
+    position->SetTextsByKey("Duotone.MPos");
+    position->SetUnit("%");
+    position->SetEditFlags(7);
+    CBaseParameter* gradient = Append(*this, std::make_unique<CParameterComplexBool>(
+                                                 category, false, "UseGradient", "Use gradient"));
+    gradient->SetTextsByKey("Duotone.UseGradient");
+    gradient->SetLevel(0);
+    Append(*this,
+           std::make_unique<CParameterButton>(category, 1, "P2Gradient", "Gradient settings..."))
+        ->SetTextsById(28193);
+}
+
+void CDuotoneEffect::SetGradientDialog(GradientDialog dialog) {
+    g_GradientDialog = std::move(dialog);
+}
+
+int CDuotoneEffect::GetMiddlePosition(int frame) const {
+    auto* self = const_cast<CDuotoneEffect*>(this);
+    const ParameterEvaluationContext at{frame, GetDuration()};
+    const auto* use =
+        dynamic_cast<const CParameterComplexBool*>(self->FindParameter("DualtoneUseMidpoint"));
+    if (!use || !EvaluateBoolAt(*use, at))
+        return -1;
+    const auto* p =
+        dynamic_cast<const CParameterComplexDouble*>(self->FindParameter("DualtoneMPos"));
+    double v = p ? EvaluateDoubleAt(*p, at) : 50.0;
+    if (!std::isfinite(v))
+        v = 50.0;
+    return std::clamp(RoundEven(std::clamp(v, -1e6, 1e6)) * 100, 1, 9999);
+}
+
+CDuotoneEffect::Inputs CDuotoneEffect::InputsAt(int frame) const {
+    auto* self = const_cast<CDuotoneEffect*>(this);
+    const ParameterEvaluationContext at{frame, GetDuration()};
+    auto colour = [&](const char* key) -> std::uint32_t {
+        const auto* p = dynamic_cast<const CParameterComplexColor*>(self->FindParameter(key));
+        return p ? EvaluateColorAt(*p, at) & 0xFFFFFF : 0;
+    };
+    auto opacity = [&](const char* key) -> std::uint32_t {
+        const auto* p = dynamic_cast<const CParameterComplexLong*>(self->FindParameter(key));
+        const double v = p ? EvaluateLongAt(*p, at) : 255.0;
+        return std::uint32_t(std::clamp(std::isfinite(v) ? RoundEven(v) : 255, 0, 255));
+    };
+    Inputs in;
+    const std::uint32_t start = colour("DualtoneColorFrom"), end = colour("DualtoneColorTo");
+    const std::uint32_t a0 = opacity("DualtoneOpacityFrom"), a1 = opacity("DualtoneOpacityTo");
+    in.middle = GetMiddlePosition(frame);
+    std::uint32_t middle = 0, am = 0;
+    if (in.middle >= 0) {
+        middle = colour("DualtoneColorBetween");
+        am = opacity("DualtoneOpacityBetween");
+    } else {
+        for (int k = 0; k < 3; ++k) {
+            const int c = RoundEven((((start >> (8 * k)) & 255) + ((end >> (8 * k)) & 255)) / 2.0);
+            middle |= std::uint32_t(std::clamp(c, 0, 255)) << (8 * k);
+        }
+        am = std::uint32_t(std::clamp(RoundEven((a0 + a1) / 2.0), 0, 255));
+    }
+    in.colours = {start, end, middle};
+    in.alphas = {a0 << 24, a1 << 24, am << 24};
+    const auto* gradient =
+        dynamic_cast<const CParameterComplexBool*>(self->FindParameter("UseGradient"));
+    in.gradient = gradient && EvaluateBoolAt(*gradient, at);
+    if (in.gradient) {
+        in.colourStops = m_GradientColors;
+        in.alphaStops = m_GradientAlphas;
+    } else {
+        in.colourStops.push_back({0, start, 1});
+        in.alphaStops.push_back({0, Spread(a0), 1});
+        if (in.middle >= 0) {
+            in.colourStops.push_back({in.middle, middle, 0});
+            in.alphaStops.push_back({in.middle, Spread(am), 0});
+        }
+        in.colourStops.push_back({10000, end, 2});
+        in.alphaStops.push_back({10000, Spread(a1), 2});
+    }
+    return in;
+}
+
+void CDuotoneEffect::BuildLookupTable(int frame, CBufferedImage& table) const {
+    const Inputs in = InputsAt(frame);
+    if (!table.CreateIfNeeded(256, 1, 32, false))
+        return;
+    std::fill_n(table.GetBits(), 256 * 4, std::uint8_t(0));
+    qc::pixel::agg_ext::MergeGradientStops(false, in.colours.data(), in.alphas.data(),
+                                           in.colourStops, in.alphaStops, nullptr, &table);
+}
+
+void CDuotoneEffect::InvalidateCache(bool withChildren) {
+    m_TableDirty = true;
+    CAdjustmentsEffect::InvalidateCache(withChildren);
+}
+
+void CDuotoneEffect::Copy(const CDiagramEntity* source, int flags) {
+    CAdjustmentsEffect::Copy(source, flags);
+    const auto* other = dynamic_cast<const CDuotoneEffect*>(source);
+    if (other && other != this && other->IsKindOf(kClassName)) {
+        m_GradientColors = other->m_GradientColors;
+        m_GradientAlphas = other->m_GradientAlphas;
+        m_TableDirty = true;
+    }
+}
+
+void CDuotoneEffect::UpdateItemStates() {
+    CBaseParameter* use = FindParameter("DualtoneUseMidpoint");
+    CBaseParameter* middle = FindParameter("DualtoneColorBetween");
+    CBaseParameter* gradient = FindParameter("UseGradient");
+    if (!use || !middle || !gradient)
+        return;
+    std::int32_t g = 0, u = 0;
+    bool gb = false, ub = false;
+    gradient->GetKeyValue(0, &gb);
+    use->GetKeyValue(0, &ub);
+    g = gb, u = ub;
+    SetParameterItemReadOnly(use, g != 0);
+    const bool fixed = g != 0 || u == 0;
+    SetParameterItemReadOnly(middle, fixed);
+    SetParameterItemReadOnly(FindParameter("DualtoneOpacityBetween"), fixed);
+    SetParameterItemReadOnly(FindParameter("DualtoneMPos"), fixed);
+}
+
+void CDuotoneEffect::FillPropertyGrid(const GridRefreshContext& context) {
+    CAdjustmentsEffect::FillPropertyGrid(context);
+    UpdateItemStates();
+}
+
+void CDuotoneEffect::FillEmptyGradientLists(const Inputs& in) {
+    if (m_GradientColors.empty()) {
+        m_GradientColors.push_back({0, in.colours[0], 1});
+        if (in.middle > 0)
+            m_GradientColors.push_back({in.middle, in.colours[2], 0});
+        m_GradientColors.push_back({10000, in.colours[1], 2});
+    }
+    if (m_GradientAlphas.empty()) {
+        m_GradientAlphas.push_back({0, Spread(in.alphas[0] >> 24), 1});
+        if (in.middle > 0)
+            m_GradientAlphas.push_back({in.middle, Spread(in.alphas[2] >> 24), 0});
+        m_GradientAlphas.push_back({10000, Spread(in.alphas[1] >> 24), 2});
+    }
+}
+
+bool CDuotoneEffect::OnPropertyChanged(CBaseParameter* item) {
+    const bool result = CAdjustmentsEffect::OnPropertyChanged(item);
+    if (!GetContainer())
+        return result;
+    auto changed = [&](const char* key) {
+        CBaseParameter* p = FindParameter(key);
+        return p && p->IsChanged();
+    };
+    if (changed("P2Gradient")) {
+        std::unique_ptr<CBaseObject> keep(Clone(0));
+        if (CBaseParameter* gradient = FindParameter("UseGradient")) {
+            gradient->SetKeyValue(0, true);
+            gradient->UpdateGridItem();
+        }
+        // The dialog starts from the first keys of the parameters.
+        const Inputs in = InputsAt(0);
+        FillEmptyGradientLists(InputsAt(CurrentFrame()));
+        const bool ok = g_GradientDialog && g_GradientDialog(*this, in.colours, in.alphas);
+        if (ok) {
+            std::stable_sort(m_GradientColors.begin(), m_GradientColors.end(),
+                             qc::pixel::agg_ext::StopPositionLess);
+            std::stable_sort(m_GradientAlphas.begin(), m_GradientAlphas.end(),
+                             qc::pixel::agg_ext::StopPositionLess);
+        } else if (keep) {
+            Copy(keep.get(), 0);
+        }
+        InvalidateCache();
+        UpdateItemStates();
+    }
+    if (changed("UseGradient")) {
+        InvalidateCache();
+        UpdateItemStates();
+    }
+    for (const char* key :
+         {"DualtoneColorFrom", "DualtoneColorTo", "DualtoneColorBetween", "DualtoneOpacityFrom",
+          "DualtoneOpacityTo", "DualtoneOpacityBetween", "DualtoneUseMidpoint", "DualtoneMPos"})
+        if (changed(key))
+            InvalidateCache();
+    if (changed("DualtoneUseMidpoint"))
+        UpdateItemStates();
+    return result;
+}
+
+void CDuotoneEffect::DrawAdjustments(CBufferedImage& source) {
+    const int frame = CurrentFrame();
+    // Rebuilt when invalidated or whenever the evaluated stops differ from the table's.
+    Inputs in = InputsAt(frame);
+    if (m_TableDirty || m_Table.Width() == 0 || !(in == m_Built)) {
+        BuildLookupTable(frame, m_Table);
+        m_Built = std::move(in);
+        m_TableDirty = false;
+    }
+    CBufferedImage& own = GetBufferedImage();
+    const std::uint8_t* palette = m_Table.GetBits();
+    if (m_Table.Width() != 256 || !palette) {
+        QC_LOG_ERROR("DualTone effect lut buffer size is wrong: %u", unsigned(m_Table.Width()));
+        own.Release();
+        return;
+    }
+    // The table as rows of red, green, blue and alpha fractions for the shader.
+    std::vector<float> rows(256 * 4);
+    for (int i = 0; i < 256; ++i)
+        for (int c = 0; c < 4; ++c)
+            rows[std::size_t(c * 256 + i)] = palette[i * 4 + (c < 3 ? 2 - c : 3)] / 255.0f;
+    auto pass = Pass(1103, "GL_SHADER_DUALTONE", &m_ShaderText, KernelContext());
+    pass.table = &rows;
+    pass.tableRows = 4;
+    pass.dataWidth = 256;
+    qc::effects::DrawAdjustment(
+        *this, source,
+        {"CDualTone", "DualTone effect", &pass, [&](const int*, qc::pixel::EffectKernelParams& k) {
+             const auto& s = k.source;
+             const auto& t = k.target;
+             for (std::int32_t y = 0; y < t.workHeight; ++y) {
+                 const std::uint8_t* in = s.lowestRow + std::int64_t(y) * s.pitch;
+                 std::uint8_t* out = t.lowestRow + std::int64_t(y) * t.pitch;
+                 for (std::int32_t x = 0; x < t.workWidth; ++x) {
+                     const std::uint8_t rgb[3] = {in[4 * x + 2], in[4 * x + 1], in[4 * x]};
+                     std::uint8_t hls[3] = {0, 0, 0};
+                     (void)qc::ipp::RGBToHLS_Pixel(rgb, hls);
+                     // The lightness is a byte: the table is never read past its 256 entries.
+                     const std::uint8_t* entry = palette + 4 * hls[1];
+                     const int a = entry[3];
+                     for (int c = 0; c < 3; ++c)
+                         out[4 * x + c] =
+                             std::uint8_t((entry[c] * a + in[4 * x + c] * (255 - a) + 127) / 255);
+                     out[4 * x + 3] = in[4 * x + 3];
+                 }
+             }
+             CEffectsDrawHelper::OpacityMix(k);
+         }});
+}
+
+bool CDuotoneEffect::Load(CStorageReader& storage, CLoadContext* context) {
+    (void)CAdjustmentsEffect::Load(storage, context);
+    CPropertiesReader section = storage.OpenProperties(kDuotoneSection);
+    if (section.IsPropertiesFailed())
+        return true;
+    auto read = [&](std::vector<GradientStop>& list, const std::string& name) {
+        list.clear();
+        std::int32_t count = 0;
+        (void)section.ReadInt(name + "sCount", &count);
+        count = std::clamp(count, 0, 10000);
+        for (std::int32_t i = 0; i < count; ++i) {
+            const std::string n = std::to_string(i);
+            GradientStop stop;
+            std::int32_t value = 0;
+            (void)section.ReadInt(name + n, &value);
+            stop.value = std::uint32_t(value);
+            (void)section.ReadInt(name + "Pos" + n, &stop.position);
+            (void)section.ReadInt(name + "Src" + n, &stop.source);
+            list.push_back(stop);
+        }
+    };
+    read(m_GradientColors, "GradientColor");
+    read(m_GradientAlphas, "GradientAlfa");
+    section.CloseProperties();
+    m_TableDirty = true;
+    return true;
+}
+
+bool CDuotoneEffect::Save(CStorageWriter& storage, CSaveContext* context) {
+    CPropertiesWriter section = storage.CreateProperties(kDuotoneSection);
+    if (!section.IsPropertiesFailed()) {
+        auto write = [&](const std::vector<GradientStop>& list, const std::string& name) {
+            bool ok = section.WriteInt(name + "sCount", std::int32_t(list.size()));
+            for (std::size_t i = 0; i < list.size(); ++i) {
+                const std::string n = std::to_string(i);
+                ok = section.WriteUInt(name + n, list[i].value) && ok;
+                ok = section.WriteInt(name + "Pos" + n, list[i].position) && ok;
+                ok = section.WriteInt(name + "Src" + n, list[i].source) && ok;
+            }
+            return ok;
+        };
+        section.UpdatePropertiesResult(write(m_GradientColors, "GradientColor"));
+        section.UpdatePropertiesResult(write(m_GradientAlphas, "GradientAlfa"));
+    }
+    const bool result = section.UpdatePropertiesResult(CAdjustmentsEffect::Save(storage, context));
+    section.CloseProperties();
+    return result;
+}
+
+void RegisterGradingEffectClasses(CObjectFactory& factory) {
+    factory.Register(1128, [] { return static_cast<CBaseObject*>(new CColorGradingEffect()); });
+    factory.Register(1129, [] { return static_cast<CBaseObject*>(new CDuotoneEffect()); });
+}
