@@ -76,4 +76,23 @@ template <class T> Factory Make(std::vector<std::pair<const char*, int>> setting
     };
 }
 
+using Picture = std::vector<std::uint8_t>;
+
+// The picture's bytes row by row (B, G, R, A); empty without pixels.
+inline Picture Bytes(CBufferedImage* image) {
+    Picture out;
+    if (!image || !image->GetBits())
+        return out;
+    for (int y = 0; y < image->Height(); ++y)
+        out.insert(out.end(), image->GetBits() + y * image->Stride(),
+                   image->GetBits() + y * image->Stride() + image->Width() * 4);
+    return out;
+}
+
+inline Picture RampBytes() {
+    CBufferedImage image;
+    Ramp(image);
+    return Bytes(&image);
+}
+
 } // namespace qc::colortest

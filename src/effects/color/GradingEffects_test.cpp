@@ -21,24 +21,6 @@ using namespace qc::colortest;
 
 namespace {
 
-using Picture = std::vector<std::uint8_t>;
-
-Picture Bytes(CBufferedImage* image) {
-    Picture out;
-    if (!image || !image->GetBits())
-        return out;
-    for (int y = 0; y < image->Height(); ++y)
-        out.insert(out.end(), image->GetBits() + y * image->Stride(),
-                   image->GetBits() + y * image->Stride() + image->Width() * 4);
-    return out;
-}
-
-Picture RampBytes() {
-    CBufferedImage image;
-    Ramp(image);
-    return Bytes(&image);
-}
-
 Picture Draw(CAdjustmentsEffect* e, int strength = 100, int mode = 1) {
     EffectRun run(e, strength, mode);
     CBufferedImage image;

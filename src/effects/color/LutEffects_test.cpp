@@ -25,24 +25,6 @@ using namespace qc::effects::color;
 
 namespace {
 
-using Picture = std::vector<std::uint8_t>;
-
-Picture Bytes(CBufferedImage* image) {
-    Picture out;
-    if (!image || !image->GetBits())
-        return out;
-    for (int y = 0; y < image->Height(); ++y)
-        out.insert(out.end(), image->GetBits() + y * image->Stride(),
-                   image->GetBits() + y * image->Stride() + image->Width() * 4);
-    return out;
-}
-
-Picture RampBytes() {
-    CBufferedImage image;
-    Ramp(image);
-    return Bytes(&image);
-}
-
 ResourceRef Cube(const std::string& text) {
     auto* lut = new CubeLut(text);
     EXPECT_TRUE(lut->Ok);

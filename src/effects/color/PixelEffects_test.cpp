@@ -17,32 +17,12 @@ using namespace qc::colortest;
 
 namespace {
 
-using Picture = std::vector<std::uint8_t>;
-
-// The picture's bytes row by row (B, G, R, A).
-Picture Bytes(const CBufferedImage* image) {
-    Picture out;
-    if (!image || !const_cast<CBufferedImage*>(image)->GetBits())
-        return out;
-    auto* self = const_cast<CBufferedImage*>(image);
-    for (int y = 0; y < image->Height(); ++y)
-        out.insert(out.end(), self->GetBits() + y * image->Stride(),
-                   self->GetBits() + y * image->Stride() + image->Width() * 4);
-    return out;
-}
-
 Picture RunOn(CAdjustmentsEffect* effect, const std::function<void(CBufferedImage&)>& fill,
               int strength = 100, int mode = 1) {
     EffectRun run(effect, strength, mode);
     CBufferedImage image;
     fill(image);
     return Bytes(run.On(image));
-}
-
-Picture RampBytes() {
-    CBufferedImage image;
-    Ramp(image);
-    return Bytes(&image);
 }
 
 // Largest channel difference over B, G, R (alpha separately checked).

@@ -1,0 +1,146 @@
+#pragma once
+// What the effect tools' oracle tests share: clips made by ffmpeg, projects made by qcfx, pictures
+// drawn by qcscene render, and the numpy models of tools/qcfx run over them.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "TestEnvironment.h"
+
+namespace qcfxtest {
+
+using qc::test::RunCommand;
+
+inline std::string Tool(const char* folder) {
+    return (qc::test::BinaryDir() / "tools" / folder / folder).string();
+}
+inline std::string At(const std::string& name) {
+    return (qc::test::TestRoot() / name).string();
+}
+
+// testsrc2 at 320 x 180, 25 fps, 5 s: "opaque" without alpha (flagged opaque when read), "alpha"
+// with alpha 255·x/W.
+inline std::string MakeClip(const std::string& kind) {
+    const std::string ffmpeg = qc::test::FindTool("ffmpeg");
+    const std::string path = At(kind + ".mkv");
+    std::vector<std::string> argv{
+        ffmpeg, "-v",    "error", "-y",
+        "-f",   "lavfi", "-i",    "testsrc2=size=320x180:rate=25:duration=5"};
+    if (kind == "alpha")
+        argv.insert(argv.end(),
+                    {"-vf", "format=bgra,geq=r='r(X,Y)':g='g(X,Y)':b='b(X,Y)':a='255*X/W'",
+                     "-pix_fmt", "bgra"});
+    else
+        argv.insert(argv.end(), {"-pix_fmt", "bgr0"});
+    argv.insert(argv.end(), {"-c:v", "ffv1", path});
+    const auto r = RunCommand(argv);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    return path;
+}
+
+inline std::string Render(const std::string& project, int frame, int picture,
+                          const std::vector<std::string>& more = {}) {
+    const std::string out = At("p" + std::to_string(frame) + ".bgra");
+    std::vector<std::string> argv{Tool("qcscene"),       "render", "--project", project, "--frame",
+                                  std::to_string(frame), "--out",  out};
+    if (picture >= 0)
+        argv.insert(argv.end(), {"--picture", std::to_string(picture)});
+    argv.insert(argv.end(), more.begin(), more.end());
+    const auto r = RunCommand(argv);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    return qc::test::ReadFileBytes(out);
+}
+
+// The id printed on the line "object N".
+inline int ObjectId(const std::string& out) {
+    const auto at = out.find("object ");
+    return at == std::string::npos ? -1 : std::stoi(out.substr(at + 7));
+}
+
+// A qcstore dump without the lines of the summary information (time stamps).
+inline std::string WithoutTimeStamps(const std::string& dump) {
+    std::string kept;
+    std::size_t from = 0;
+    while (from < dump.size()) {
+        const std::size_t eol = std::min(dump.find('\n', from), dump.size());
+        const std::string line = dump.substr(from, eol - from);
+        if (line.find("SummaryInformation") == std::string::npos)
+            kept += line + "\n";
+        from = eol + 1;
+    }
+    return kept;
+}
+
+constexpr const char* kPython = "/usr/bin/python3";
+
+inline bool HaveNumpy() {
+    return RunCommand({kPython, "-c", "import numpy"}).exitCode == 0;
+}
+
+// A project of the clip with the effects (qcfx make arguments); the object's id.
+inline int MakeProject(const std::string& clip, const std::string& project,
+                       const std::vector<std::string>& effects,
+                       const std::string& size = "320x180") {
+    std::vector<std::string> argv{Tool("qcfx"), "make", "--clip",   clip,
+                                  "--size",     size,   "--frames", "125"};
+    argv.insert(argv.end(), effects.begin(), effects.end());
+    argv.insert(argv.end(), {"--out", project});
+    const auto r = RunCommand(argv);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    return ObjectId(r.out);
+}
+
+// Draws frame 10 of the object into a file of its own; its path.
+inline std::string RenderFile(const std::string& project, int id, const std::string& name,
+                              const std::vector<std::string>& more = {}) {
+    const std::string out = At(name + ".bgra");
+    std::vector<std::string> argv{Tool("qcscene"), "render", "--project", project,
+                                  "--frame",       "10",     "--picture", std::to_string(id),
+                                  "--out",         out};
+    argv.insert(argv.end(), more.begin(), more.end());
+    const auto r = RunCommand(argv);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    return out;
+}
+
+struct ToneCheck {
+    std::vector<std::string> effect; // qcfx arguments
+    const char* model;               // of tone_oracle.py; "gl": --gl against the CPU
+    std::vector<std::string> args;
+};
+
+// Draws each effect on testsrc2 and checks every picture with one run of the numpy models.
+inline void ExpectModels(const std::vector<ToneCheck>& checks) {
+    const std::string clip = MakeClip("opaque");
+    std::vector<std::string> argv{kPython,
+                                  (qc::test::SourceDir() / "tools/qcfx/tone_oracle.py").string()};
+    for (std::size_t i = 0; i < checks.size(); ++i) {
+        const ToneCheck& c = checks[i];
+        const std::string project = At("tone" + std::to_string(i) + ".vproj");
+        const int id = MakeProject(clip, project, c.effect);
+        if (i == 0)
+            argv.insert(argv.end(),
+                        {RenderFile(project, id, "source", {"--no-effects"}), "320", "180"});
+        else
+            argv.push_back("--");
+        const std::string result = RenderFile(project, id, "result" + std::to_string(i));
+        if (std::string(c.model) == "gl")
+            argv.insert(argv.end(),
+                        {"near", RenderFile(project, id, "gl" + std::to_string(i), {"--gl"}),
+                         result, "2", "1"}); // 99.9 % within 2 levels
+        else
+            argv.insert(argv.end(), {c.model, result});
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+    }
+    const auto r = RunCommand(argv);
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+}
+
+#define QC_REQUIRE_NUMPY()                                                                         \
+    QC_REQUIRE_TOOL("ffmpeg");                                                                     \
+    if (!HaveNumpy())                                                                              \
+    GTEST_SKIP() << "python3-numpy is not installed"
+
+} // namespace qcfxtest
