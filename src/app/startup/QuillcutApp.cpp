@@ -10,6 +10,7 @@
 #include "app/kinds/ProgramKinds.h"
 #include "app/startup/GlobalServices.h"
 #include "app/startup/HandOver.h"
+#include "app/startup/LutFileChooser.h"
 #include "app/startup/SystemProbes.h"
 #include "base/fonts/FontFamilyDesc.h"
 #include "base/fsutil/Paths.h"
@@ -130,6 +131,7 @@ CQuillcutApp::CQuillcutApp(std::vector<std::string> arguments)
     settings::SetAppSettings(&m_settings);
     media::RegisterMediaCoreObjects();
     RegisterProgramKinds();
+    InstallLutFileChooser();
     ui::InstallWindowKeyboardLayout();
     // A small address space lowers the memory thresholds to 80%.
     struct rlimit limit {};
