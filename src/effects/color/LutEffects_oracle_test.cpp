@@ -1,14 +1,20 @@
-// The LUT effects on the CPU against ffmpeg's lut3d filter (same cube file, same picture) and the
-// negative effect against ffmpeg's negate.
+// The LUT effects on the CPU against ffmpeg's lut3d filter (same cube file, same picture), the
+// negative effect against ffmpeg's negate, and the colour grading record as the independent
+// property-set reader finds it in a saved effect.
 #include "effects/color/LutEffects.h"
 
 #include <gtest/gtest.h>
 
 #include "TestEnvironment.h"
+#include "effects/color/ColorAdjustments.h"
 #include "effects/color/ColorEffectTestSupport.h"
+#include "effects/color/GradingEffects.h"
 #include "effects/color/LutTestSupport.h"
 #include "effects/color/PixelEffects.h"
+#include "model/objectbase/BaseEffectsParams.h"
 #include "model/objectbase/CubeLutTestResource.h"
+#include "storage/keyed/StorageReader.h"
+#include "storage/keyed/StorageWriter.h"
 
 using namespace qc::colortest;
 using namespace qc::luttest;
@@ -88,4 +94,34 @@ TEST(LutEffectsOracle, CubeEqualsFfmpegLut3d) {
 TEST(LutEffectsOracle, NegativeEqualsFfmpegNegate) {
     const std::string theirs = Ffmpeg("negate=negate_alpha=0");
     EXPECT_EQ(Effect(new CNegativeEffect()), theirs);
+}
+
+TEST(GradingEffectsOracle, RecordSavesAndLoadsWithTheObjectBase) {
+    if (qc::test::RunCommand({"/usr/bin/python3", "-c", "import olefile"}).exitCode != 0)
+        GTEST_SKIP() << "python3-olefile is not installed";
+    qc::effects::color::InstallColorAdjustments();
+    CColorGradingEffect effect;
+    CBaseEffectsParams& record = *effect.GetBaseEffectsParams();
+    record.SetLevel("BrightnessLevel", 30);
+    record.SetLevel("SaturationLevel", 140);
+    const auto path = qc::test::TestRoot() / "grading.stg";
+    {
+        CStorageWriter root = CStorageWriter::CreateFileStorage(path.string(), false, false);
+        ASSERT_TRUE(effect.Save(root, nullptr));
+        ASSERT_TRUE(root.Commit());
+    }
+    const auto dump = qc::test::RunCommand(
+        {"/usr/bin/python3", (qc::test::SourceDir() / "tools/qcstore/propsetdump.py").string(),
+         path.string(), "{A1304A19-A3F5-4FE3-9881-79154D3CA233}"});
+    ASSERT_EQ(dump.exitCode, 0) << dump.err;
+    EXPECT_NE(dump.out.find("BaseEffectsExist 0x0003 1"), std::string::npos) << dump.out;
+    EXPECT_NE(dump.out.find("BrightnessLevel 0x0003 30"), std::string::npos) << dump.out;
+    EXPECT_NE(dump.out.find("SaturationLevel 0x0003 140"), std::string::npos) << dump.out;
+    CColorGradingEffect loaded;
+    CStorageReader root = CStorageReader::OpenFileStorage(path.string(), false);
+    ASSERT_TRUE(loaded.Load(root, nullptr));
+    EXPECT_EQ(loaded.GetBaseEffectsParams()->GetLevel("BrightnessLevel"), 30);
+    EXPECT_EQ(loaded.GetBaseEffectsParams()->GetLevel("SaturationLevel"), 140);
+    std::unique_ptr<CBaseObject> clone(effect.Clone(0));
+    EXPECT_EQ(clone->GetBaseEffectsParams()->GetLevel("BrightnessLevel"), 30);
 }

@@ -385,3 +385,37 @@ TEST(PixelEffects, DataTextureProgramsMatchTheUniformOnes) {
         EXPECT_LE(WorstColour(pictures[1], cpu), 4);
     }
 }
+
+// Stored levels beyond their ranges are clamped before the kernels; an empty frame draws nothing.
+TEST(PixelEffects, StoredLevelsOutOfRangeAndEmptyFrames) {
+    auto raw = [](CAdjustmentsEffect* e, const char* key, int value) {
+        SetStartEndValuesRaw(e->FindParameter(key), value, value);
+        return e;
+    };
+    struct Case {
+        const char* what;
+        CAdjustmentsEffect* beyond;
+        CAdjustmentsEffect* end;
+    } cases[] = {
+        {"posterize 1000", raw(new CPosterizeEffect(), "Levels", 1000),
+         raw(new CPosterizeEffect(), "Levels", 255)},
+        {"temperature 900", raw(new CTemperatureEffect(), "Levels", 900),
+         raw(new CTemperatureEffect(), "Levels", 255)},
+        {"solarize -50", raw(new CSolarizeEffect(), "Levels", -50),
+         raw(new CSolarizeEffect(), "Levels", 0)},
+        {"inverse 999", raw(new CInverseEffect(), "Levels", 999),
+         raw(new CInverseEffect(), "Levels", 255)},
+        {"hue -720", raw(new CHueSaturationValueEffect(), "HLevels", -720),
+         raw(new CHueSaturationValueEffect(), "HLevels", 0)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RunOn(c.beyond, Ramp), RunOn(c.end, Ramp)) << c.what;
+    for (const Factory& make : AllEffects()) {
+        EffectRun run(make());
+        CBufferedImage empty;
+        run.container.CurrentTime = 10;
+        run.effect->ApplyFilter(nullptr, {}, PreparedPicture{&empty, 0, 0, 0, 0, 0});
+        EXPECT_FALSE(ImageHoldsPicture(run.effect->GetBufferedImage()))
+            << run.effect->GetRuntimeClassName();
+    }
+}
