@@ -18,6 +18,7 @@
 #include "model/params/ParameterComplexLong.h"
 #include "model/params/ParameterSimple.h"
 #include "pixel/kernels/EffectsDrawHelper.h"
+#include "pixel/kernels/color/LutKernels.h"
 #include "platform/ipp/IppColor.h"
 #include "platform/win/Log.h"
 #include "storage/keyed/StorageReader.h"
@@ -372,29 +373,40 @@ void CDuotoneEffect::DrawAdjustments(CBufferedImage& source) {
     pass.table = &rows;
     pass.tableRows = 4;
     pass.dataWidth = 256;
-    qc::effects::DrawAdjustment(
-        *this, source,
-        {"CDualTone", "DualTone effect", &pass, [&](const int*, qc::pixel::EffectKernelParams& k) {
-             const auto& s = k.source;
-             const auto& t = k.target;
-             for (std::int32_t y = 0; y < t.workHeight; ++y) {
-                 const std::uint8_t* in = s.lowestRow + std::int64_t(y) * s.pitch;
-                 std::uint8_t* out = t.lowestRow + std::int64_t(y) * t.pitch;
-                 for (std::int32_t x = 0; x < t.workWidth; ++x) {
-                     const std::uint8_t rgb[3] = {in[4 * x + 2], in[4 * x + 1], in[4 * x]};
-                     std::uint8_t hls[3] = {0, 0, 0};
-                     (void)qc::ipp::RGBToHLS_Pixel(rgb, hls);
-                     // The lightness is a byte: the table is never read past its 256 entries.
-                     const std::uint8_t* entry = palette + 4 * hls[1];
-                     const int a = entry[3];
-                     for (int c = 0; c < 3; ++c)
-                         out[4 * x + c] =
-                             std::uint8_t((entry[c] * a + in[4 * x + c] * (255 - a) + 127) / 255);
-                     out[4 * x + 3] = in[4 * x + 3];
-                 }
-             }
-             CEffectsDrawHelper::OpacityMix(k);
-         }});
+    // Rows recoloured by their HLS lightness; the lightness is a byte, so the table is never read
+    // past its 256 entries.
+    auto recolour = [palette](const qc::pixel::ImageView& from, const qc::pixel::ImageView& to,
+                              std::uint64_t, std::int32_t first, std::int32_t count) {
+        for (std::int32_t y = first; y < first + count; ++y) {
+            const std::uint8_t* in = qc::pixel::GetRowAddress(from.data, y, from.stride);
+            std::uint8_t* out = qc::pixel::GetRowAddress(to.data, y, to.stride);
+            for (std::int32_t x = 0; x < to.width; ++x) {
+                const std::uint8_t rgb[3] = {in[4 * x + 2], in[4 * x + 1], in[4 * x]};
+                std::uint8_t hls[3] = {0, 0, 0};
+                (void)qc::ipp::RGBToHLS_Pixel(rgb, hls);
+                const std::uint8_t* entry = palette + 4 * hls[1];
+                const int a = entry[3];
+                for (int c = 0; c < 3; ++c)
+                    out[4 * x + c] =
+                        std::uint8_t((entry[c] * a + in[4 * x + c] * (255 - a) + 127) / 255);
+                out[4 * x + 3] = in[4 * x + 3];
+            }
+        }
+        return std::int32_t(0);
+    };
+    qc::effects::DrawAdjustment(*this, source,
+                                {"CDualTone", "DualTone effect", &pass,
+                                 [&](const int* threads, qc::pixel::EffectKernelParams& k) {
+                                     const auto& s = k.source;
+                                     const auto& t = k.target;
+                                     const qc::pixel::StripeOptions options =
+                                         CEffectsDrawHelper::DefaultStripeOptions(threads);
+                                     (void)qc::pixel::RunStripedKernel(
+                                         nullptr, s.lowestRow, s.workWidth, s.workHeight, s.pitch,
+                                         t.lowestRow, t.workWidth, t.workHeight, t.pitch, recolour,
+                                         &options);
+                                     CEffectsDrawHelper::OpacityMix(k);
+                                 }});
 }
 
 bool CDuotoneEffect::Load(CStorageReader& storage, CLoadContext* context) {
