@@ -378,11 +378,9 @@ TEST(PixelEffects, DataTextureProgramsMatchTheUniformOnes) {
             pictures[limit > 0] = Bytes(run.On(b));
         }
         EXPECT_FALSE(pictures[0].empty());
-        // The texture is read at h × 255/256 without the texel centre: a neighbouring entry now
-        // and then.
-        EXPECT_LE(WorstColour(pictures[0], pictures[1]), 3);
+        EXPECT_LE(WorstColour(pictures[0], pictures[1]), 1);
         const Picture cpu = RunOn(make(), Ramp, 100, 1);
-        EXPECT_LE(WorstColour(pictures[1], cpu), 4);
+        EXPECT_LE(WorstColour(pictures[1], cpu), 5); // the CPU works on 8-bit planes
     }
 }
 

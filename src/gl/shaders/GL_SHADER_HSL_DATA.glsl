@@ -43,7 +43,11 @@ void main()
     vec3 hsl = ToHsl(s.rgb);
     hsl.x = fract(hsl.x + v3HSL.x);
     if (iMode == 1)
-        hsl.y *= texture2D(DataTexture, vec2(hsl.x * 255.0 / 256.0, 0.0)).r * v3HSL.y * 4.0;
+    {
+        // The entry the uniform table would use, read at its texel centre.
+        float i = floor(clamp(hsl.x * 255.0 / 256.0, 0.0, 1.0) * 255.0);
+        hsl.y *= texture2D(DataTexture, vec2((i + 0.5) / 256.0, 0.5)).r * v3HSL.y * 4.0;
+    }
     else
         hsl.y *= v3HSL.y;
     hsl.z *= v3HSL.z;
