@@ -348,15 +348,41 @@ bool CDuotoneEffect::OnPropertyChanged(CBaseParameter* item) {
     return result;
 }
 
+bool CDuotoneEffect::IsAnimatedAt(int time) const {
+    if (CAdjustmentsEffect::IsAnimatedAt(time))
+        return true;
+    const Inputs in = InputsAt(time);
+    // Outside gradient mode the middle stops count only with a middle position above 0.
+    auto plain = [&](const std::vector<GradientStop>& stops) {
+        std::vector<GradientStop> kept;
+        for (const GradientStop& s : stops)
+            if (s.source != 0 || in.middle > 0)
+                kept.push_back(s);
+        return kept;
+    };
+    if (in.gradient)
+        return !SameStops(m_LastColours, in.colourStops) || !SameStops(m_LastAlphas, in.alphaStops);
+    return !SameStops(m_LastColours, plain(in.colourStops)) ||
+           !SameStops(m_LastAlphas, plain(in.alphaStops));
+}
+
 void CDuotoneEffect::DrawAdjustments(CBufferedImage& source) {
     const int frame = CurrentFrame();
     // Rebuilt when invalidated or whenever the evaluated stops differ from the table's.
     Inputs in = InputsAt(frame);
     if (m_TableDirty || m_Table.Width() == 0 || !(in == m_Built)) {
         BuildLookupTable(frame, m_Table);
-        m_Built = std::move(in);
+        m_Built = in;
         m_TableDirty = false;
     }
+    m_LastColours.clear();
+    m_LastAlphas.clear();
+    for (const GradientStop& s : in.colourStops)
+        if (in.gradient || s.source != 0 || in.middle > 0)
+            m_LastColours.push_back(s);
+    for (const GradientStop& s : in.alphaStops)
+        if (in.gradient || s.source != 0 || in.middle > 0)
+            m_LastAlphas.push_back(s);
     CBufferedImage& own = GetBufferedImage();
     const std::uint8_t* palette = m_Table.GetBits();
     if (m_Table.Width() != 256 || !palette) {

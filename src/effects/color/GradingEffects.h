@@ -48,6 +48,8 @@ public:
     void FillPropertyGrid(const GridRefreshContext& context) override;
     bool OnPropertyChanged(CBaseParameter* item) override;
     void DrawAdjustments(CBufferedImage& source) override;
+    // Also animated when the stops of the frame differ from those the last frame was drawn with.
+    bool IsAnimatedAt(int time) const override;
 
     // "DualtoneMPos" at the frame: rounded (halves to even), × 100, within 1..9999; −1 without
     // the middle point.
@@ -75,6 +77,8 @@ private:
     std::vector<GradientStop> m_GradientColors, m_GradientAlphas;
     CBufferedImage m_Table;
     Inputs m_Built;
+    // The stop lists the last drawn frame used (feeding IsAnimatedAt only).
+    std::vector<GradientStop> m_LastColours, m_LastAlphas;
     bool m_TableDirty = false;
 };
 

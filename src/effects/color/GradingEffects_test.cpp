@@ -267,3 +267,16 @@ TEST(GradingEffects, ShadersAgreeWithTheCpu) {
         EXPECT_LE(worst, 2) << strength;
     }
 }
+
+TEST(DuotoneEffect, AnimatedWhileTheStopsDifferFromTheLastFrame) {
+    auto* e = new CDuotoneEffect();
+    EffectRun run(e);
+    CBufferedImage image;
+    Ramp(image);
+    ASSERT_NE(run.On(image), nullptr);
+    EXPECT_FALSE(e->IsAnimatedAt(10));
+    e->GradientColors() = {{0, 0x0000FF, 0}, {10000, 0xFFFFFF, 2}};
+    EXPECT_FALSE(e->IsAnimatedAt(10)) << "the gradient lists count only in gradient mode";
+    SetFlag(*e, "UseGradient", true);
+    EXPECT_TRUE(e->IsAnimatedAt(10));
+}
