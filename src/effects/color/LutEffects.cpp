@@ -326,6 +326,7 @@ bool CLUTEffect2::SetResource(int index, const ResourceRef& resource) {
 }
 
 void CLUTEffect2::DropTables() {
+    std::lock_guard lock(m_TablesLock);
     m_Tables = {};
 }
 
@@ -494,9 +495,13 @@ void CLUTEffect2::DrawAdjustments(CBufferedImage& source) {
         GetBufferedImage().Release();
         return;
     }
-    LutTables tables = m_Tables;
-    if (!tables.lut1d && !tables.lut3d)
-        m_Tables = tables = TablesOf(m_Resource);
+    LutTables tables;
+    {
+        std::lock_guard lock(m_TablesLock);
+        if (!m_Tables.lut1d && !m_Tables.lut3d)
+            m_Tables = TablesOf(m_Resource);
+        tables = m_Tables;
+    }
     // A LUT that cannot give its tables passes the picture through, as one not assigned.
     if (!DrawLutTables(*this, source, tables, std::clamp(EnumAt(*this, "LUTInterop1D"), 0, 4),
                        std::clamp(EnumAt(*this, "LUTInterop3D"), 0, 2), 128, true, &m_ShaderText,
@@ -515,6 +520,7 @@ CLUTEffect::CLUTEffect()
 }
 
 void CLUTEffect::DropTables() {
+    std::lock_guard lock(m_TablesLock);
     m_Tables = {};
 }
 
@@ -634,7 +640,8 @@ void CLUTEffect::DrawAdjustments(CBufferedImage& source) {
         GetBufferedImage().Release();
         return;
     }
-    const UserLutEntry& entry = entries[std::size_t(i)];
+    const UserLutEntry entry = entries[std::size_t(i)];
+    std::unique_lock lock(m_TablesLock);
     LutTables tables = m_Tables;
     if (!tables.lut1d && !tables.lut3d) {
         // An unreadable file leaves the identity table of 32 points per axis.
@@ -656,6 +663,7 @@ void CLUTEffect::DrawAdjustments(CBufferedImage& source) {
         }
         m_Tables = tables;
     }
+    lock.unlock();
     // Operation 5 uploads the cube on every job: cubes up to 64 points (262,144 texels).
     if (!DrawLutTables(*this, source, tables, std::clamp(EnumAt(*this, "LUTInterop1D"), 0, 4),
                        std::clamp(EnumAt(*this, "LUTInterop3D"), 0, 2), 64, false, &m_ShaderText,

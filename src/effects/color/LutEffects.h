@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -123,6 +124,8 @@ private:
     void SetLutValue(std::int32_t value);
     void DropTables();
     ResourceRef m_Resource;
+    // The tables the frames share; dropped from the UI thread while a frame may be fetching them.
+    std::mutex m_TablesLock;
     qc::effects::color::LutTables m_Tables;
     int m_PressedButton = 0;
 };
@@ -149,6 +152,8 @@ private:
     void SelectCurrent();
     void DropTables();
     std::string m_CurrentMD5;
+    // The tables the frames share; dropped from the UI thread while a frame may be fetching them.
+    std::mutex m_TablesLock;
     qc::effects::color::LutTables m_Tables;
     int m_PressedButton = 0;
 };
