@@ -434,7 +434,8 @@ bool CLUTEffect2::OnPropertyChanged(CBaseParameter* item) {
     bool result = CAdjustmentsEffect::OnPropertyChanged(item);
     CBaseParameter* edit = FindParameter("LUTEditLUT");
     if (edit && edit->IsChanged() && m_Resource && Dimension() != 1) {
-        if (!g_EditLut)
+        // The editor works in the current project; without one nothing happens.
+        if (!GetProject() || !g_EditLut)
             return false;
         if (g_EditLut(*this, m_Resource)) {
             DropTables();
