@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "LogCapture.h"
+#include "OddFiles.h"
 #include "TestEnvironment.h"
 
 #include "platform/window/core/Controls.h"
@@ -282,6 +284,24 @@ TEST(TextEditor, PasteAndSubtitleFilesSwitchToSubtitleMode) {
     ASSERT_EQ(shown.controls.size(), 1u);
     EXPECT_EQ(shown.controls[0].items.size(), 3u);
     EXPECT_EQ(shown.controls[0].items[1], "UTF-8");
+}
+
+TEST(TextEditor, SubtitlePathsThatAreNoRegularFileOrTooLargeAreRefusedAndLogged) {
+    wk::test::Harness h;
+    InstallTaskMessagePresenter();
+    qc::test::LogCapture log;
+    CTextEditor d;
+    h.OnModal<CTextEditor>([&](CTextEditor& dlg) {
+        for (const auto& odd : qc::test::MakeOddFiles(200ull * 1024 * 1024, ".srt")) {
+            h.AnswerTask(wk::IDOK);
+            EXPECT_FALSE(dlg.LoadSubtitles(odd.path, 1)) << odd.label;
+        }
+        Click(dlg, wk::IDCANCEL);
+    });
+    d.DoModal();
+    const auto lines = log.Lines();
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_NE(lines[3].find("subtitle file"), std::string::npos) << lines[3]; // the cap names it
 }
 
 } // namespace

@@ -1,10 +1,8 @@
 #include "ui/dialogs/TextEditor.h"
 
-#include <filesystem>
-#include <fstream>
-#include <system_error>
-
 #include "base/appbase/ApplicationBase.h"
+#include "platform/win/BoundedFile.h"
+#include "platform/win/Log.h"
 #include "platform/win/Text.h"
 #include "platform/window/core/App.h"
 #include "platform/window/core/DataExchange.h"
@@ -215,20 +213,15 @@ BOOL CTextEditor::OnInitDialog() {
 }
 
 bool CTextEditor::LoadSubtitles(const std::string& path, int codePageChoice) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) {
+    // Only a regular file within the cap is read: a FIFO or device would block or never end.
+    std::string bytes;
+    const qc::fsutil::FileResult read =
+        qc::fsutil::ReadRegularFile(path, {kMaxSubtitleFileBytes, "subtitle file"}, bytes);
+    if (!read) {
+        QC_LOG_TEXT(qc::log::Error, read.message);
         MessageBoxId(kFileNotFound, 0x201, this);
         return false;
     }
-    const std::uintmax_t size = std::filesystem::file_size(path, ec);
-    std::ifstream in(path, std::ios::binary);
-    if (ec || size > kMaxSubtitleFileBytes || !in) {
-        MessageBoxId(kFileNotFound, 0x201, this);
-        return false;
-    }
-    std::string bytes(size_t(size), '\0');
-    in.read(bytes.data(), std::streamsize(size));
-    bytes.resize(size_t(in.gcount()));
     std::string text = DecodeSubtitleText(bytes, SubtitleCodePage(codePageChoice));
     NormalizeLineBreaks(text);
     m_strLoadedPath = path;
