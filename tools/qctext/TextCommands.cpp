@@ -7,14 +7,17 @@
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <ostream>
 
 #include "ToolArgs.h"
+#include "platform/imagekit/ImageKit.h"
 #include "platform/text/GlyphCache.h"
 #include "platform/text/GlyphEngine.h"
 #include "platform/text/Shaping.h"
+#include "platform/text/StringLayout.h"
 #include "platform/win/Text.h"
 
 namespace qctext {
@@ -357,6 +360,134 @@ int CoverageCommand(const std::vector<std::string>& args, std::ostream& out, std
                        char(r.script), 0};
         out << r.start << " " << r.end << " " << tag << (r.rightToLeft ? " rtl" : "") << "\n";
     }
+    return 0;
+}
+
+namespace {
+
+std::string JsonText(const std::string& s) {
+    std::string out = "\"";
+    for (const char c : s) {
+        if (c == '"' || c == '\\')
+            out += '\\', out += c;
+        else if (std::uint8_t(c) < 0x20) {
+            char buffer[8];
+            std::snprintf(buffer, sizeof buffer, "\\u%04x", unsigned(std::uint8_t(c)));
+            out += buffer;
+        } else
+            out += c;
+    }
+    return out + "\"";
+}
+
+std::string Number(double v) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.3f", v);
+    return buffer;
+}
+
+} // namespace
+
+int StringCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    std::vector<std::string> rest;
+    bool dump = false;
+    for (const std::string& a : args) {
+        if (a == "--dump-layout")
+            dump = true;
+        else
+            rest.push_back(a);
+    }
+    int status = 0;
+    auto o = Parse(rest,
+                   {"--font", "--height", "--weight", "--italic", "--format", "--box", "--text",
+                    "--out", "--align", "--line-align", "--trim", "--hotkey", "--color", "--mono"},
+                   err, status);
+    if (!o)
+        return status;
+    int width = 0, height = 0;
+    const auto box = o->values.find("--box");
+    if (box == o->values.end() || std::sscanf(box->second.c_str(), "%dx%d", &width, &height) != 2 ||
+        width < 1 || height < 1 || width > 16384 || height > 16384 || !o->values.count("--text") ||
+        !o->values.count("--out"))
+        return Refuse(err, "string takes --box WxH (1 to 16384) --text T --out X.png");
+    LOGFONTW lf{};
+    lf.lfHeight = -20;
+    lf.lfWeight = FW_NORMAL;
+    lf.lfCharSet = DEFAULT_CHARSET;
+    text::StringFormat format;
+    std::uint32_t color = 0xFF000000;
+    struct Field {
+        const char* name;
+        long long min, max;
+        std::function<void(long long)> set;
+    };
+    const Field fields[] = {
+        {"--height", -15000, 15000, [&](long long v) { lf.lfHeight = LONG(v); }},
+        {"--weight", 0, 1000, [&](long long v) { lf.lfWeight = LONG(v); }},
+        {"--italic", 0, 1, [&](long long v) { lf.lfItalic = BYTE(v); }},
+        {"--format", 0, 0xFFFF, [&](long long v) { format.flags = unsigned(v); }},
+        {"--align", 0, 2, [&](long long v) { format.alignment = int(v); }},
+        {"--line-align", 0, 2, [&](long long v) { format.lineAlignment = int(v); }},
+        {"--trim", 0, 5, [&](long long v) { format.trimming = int(v); }},
+        {"--hotkey", 0, 2, [&](long long v) { format.hotkeyPrefix = int(v); }},
+        {"--color", 0, 0xFFFFFFFF, [&](long long v) { color = std::uint32_t(v); }},
+    };
+    for (const Field& f : fields) {
+        auto it = o->values.find(f.name);
+        if (it == o->values.end())
+            continue;
+        auto v = qctools::ParseInteger(it->second, f.min, f.max);
+        if (!v)
+            return Refuse(err, std::string(f.name) + " takes a whole number from " +
+                                   std::to_string(f.min) + " to " + std::to_string(f.max));
+        f.set(*v);
+    }
+    SetWideField(lf.lfFaceName, o->values.count("--font") ? o->values["--font"] : "Tahoma");
+
+    text::StringLayout layout;
+    if (!layout.Layout(lf, o->values["--text"], {0, 0, double(width), double(height)}, format)) {
+        err << "qctext: no font resolves\n";
+        return 1;
+    }
+    std::vector<std::uint8_t> pixels(size_t(width) * size_t(height) * 4, 0);
+    const text::BgraTarget target{pixels.data(), width, height, std::ptrdiff_t(width) * 4};
+    text::DrawStringAgg(target, layout, color, !o->mono, text::StringCompositing::SourceCopy);
+    std::vector<std::uint8_t> png;
+    if (!imgkit::EncodePng(pixels.data(), width, height, target.stride, png)) {
+        err << "qctext: cannot encode the picture\n";
+        return 1;
+    }
+    std::ofstream file(o->values["--out"], std::ios::binary);
+    file.write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+    if (!file.flush()) {
+        err << "qctext: cannot write " << o->values["--out"] << "\n";
+        return 1;
+    }
+    if (!dump)
+        return 0;
+    const text::StringBox bounds = layout.Bounds();
+    out << "{\"family\": " << JsonText(layout.Family()) << ", \"bounds\": [" << Number(bounds.x)
+        << ", " << Number(bounds.y) << ", " << Number(bounds.width) << ", " << Number(bounds.height)
+        << "],\n \"lines\": [";
+    for (size_t i = 0; i < layout.Lines().size(); ++i) {
+        const text::LaidLine& l = layout.Lines()[i];
+        out << (i ? ",\n  " : "\n  ") << "{\"text\": " << JsonText(l.text)
+            << ", \"start\": " << l.start << ", \"length\": " << l.length
+            << ", \"x\": " << Number(l.x) << ", \"top\": " << Number(l.top)
+            << ", \"baseline\": " << Number(l.baseline) << ", \"width\": " << Number(l.width)
+            << ", \"height\": " << Number(l.height)
+            << ", \"ellipsized\": " << (l.ellipsized ? "true" : "false") << "}";
+    }
+    out << "],\n \"glyphs\": [";
+    for (size_t i = 0; i < layout.Glyphs().size(); ++i) {
+        const text::LaidGlyph& g = layout.Glyphs()[i];
+        out << (i ? ", " : "") << "[" << g.glyph << ", " << g.font << ", " << Number(g.x) << ", "
+            << Number(g.y) << ", " << g.byteIndex << "]";
+    }
+    out << "],\n \"fonts\": [";
+    for (size_t i = 0; i < layout.Fonts().size(); ++i)
+        out << (i ? ", " : "") << JsonText(layout.Fonts()[i].file);
+    out << "]}\n";
     return 0;
 }
 

@@ -21,6 +21,11 @@ int ShapeClusterCommand(const std::vector<std::string>& args, std::ostream& out,
 // coverage (--font FILE | --face NAME) --text TEXT
 int CoverageCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
+// string --box WxH --text T --out X.png [--font FACE] [--height H] [--weight W] [--italic 0|1]
+//        [--format FLAGS] [--align A] [--line-align A] [--trim T] [--hotkey H] [--color ARGB]
+//        [--mono] [--dump-layout]
+int StringCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
 // key TEXT: the 32-bit key of the text's UTF-16 code units
 int KeyCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 // richtext --store FIXTURE.json --out FORM [--range FIRST,COUNT | --settings | --combined]

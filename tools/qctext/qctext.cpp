@@ -29,6 +29,12 @@ const char kUsage[] =
     "      the glyph codes (0x20000 + glyph index) of the text as one cluster, visual order\n"
     "  coverage FONT --text TEXT\n"
     "      the script runs of the text the font cannot show (start end script [rtl])\n"
+    "  string --box WxH --text T --out X.png [--font FACE] [--height H] [--weight W]\n"
+    "         [--italic 0|1] [--format FLAGS] [--align 0-2] [--line-align 0-2] [--trim 0-5]\n"
+    "         [--hotkey 0-2] [--color 0xAARRGGBB] [--mono] [--dump-layout]\n"
+    "      lays one plain string out in the box as the plain text objects do (string-format\n"
+    "      flags, alignment, trimming, hotkey prefix) and writes it (straight alpha);\n"
+    "      --dump-layout prints the lines, glyph positions and fonts as JSON\n"
     "  key TEXT\n"
     "      the 32-bit key of the text (hash * 33 + each UTF-16 code unit, from 5381)\n"
     "  richtext --store FIXTURE.json --out FORM [--range FIRST,COUNT | --settings | --combined]\n"
@@ -84,6 +90,8 @@ int main(int argc, char** argv) {
         status = qctext::GlyphCommand(args, std::cout, std::cerr);
     else if (command == "shape-cluster")
         status = qctext::ShapeClusterCommand(args, std::cout, std::cerr);
+    else if (command == "string")
+        status = qctext::StringCommand(args, std::cout, std::cerr);
     else if (command == "key")
         status = qctext::KeyCommand(args, std::cout, std::cerr);
     else if (command == "richtext")

@@ -305,3 +305,47 @@ TEST(QctextOracle, ShapeClusterPrintsHbShapesGlyphs) {
 }
 
 } // namespace
+
+namespace {
+
+// The (start, length) pairs of the "lines" of JSON text, in order.
+std::vector<std::pair<int, int>> LineRanges(const std::string& json, const char* startKey,
+                                            const char* lengthKey) {
+    std::vector<std::pair<int, int>> ranges;
+    const std::regex pattern(std::string("\"") + startKey + "\"\\s*:\\s*(\\d+)[^}]*?\"" +
+                             lengthKey + "\"\\s*:\\s*(\\d+)");
+    for (auto it = std::sregex_iterator(json.begin(), json.end(), pattern);
+         it != std::sregex_iterator(); ++it)
+        ranges.emplace_back(std::stoi((*it)[1]), std::stoi((*it)[2]));
+    return ranges;
+}
+
+} // namespace
+
+// Words are never wider than the box here: a longer word is broken between characters (as the
+// plain text objects break it), where pango-view's word wrapping lets it overflow.
+TEST(QctextOracle, StringWrapsWherePangoViewWraps) {
+    QC_REQUIRE_TOOL("pango-view");
+    QC_REQUIRE_FONT(dejavu, "DejaVuSans.ttf");
+    const std::string paragraphs[] = {
+        "The quick brown fox jumps over the lazy dog, then rests a while by the river bank.",
+        "Short words a b c d e f g h i j k l m n o p q r s t u v w x y z and one longer ending",
+        "Mixed sizes of words: national, of, a, characteristic, long text, and more"};
+    for (const std::string& paragraph : paragraphs) {
+        const auto ours = Qctext({"string", "--font", "DejaVu Sans", "--height", "-20", "--box",
+                                  "200x2000", "--text", paragraph, "--out",
+                                  (qc::test::TestRoot() / "s.png").string(), "--dump-layout"});
+        ASSERT_EQ(ours.exitCode, 0) << ours.err;
+        const auto serialized = qc::test::TestRoot() / "pv.json";
+        const auto theirs = qc::test::RunCommand(
+            {"pango-view", "-q", "--pixels", "--width=200", "--wrap=word", "--font=DejaVu Sans 20",
+             "--text", paragraph, "--serialize-to=" + serialized.string(), "-o",
+             (qc::test::TestRoot() / "pv.png").string()});
+        ASSERT_EQ(theirs.exitCode, 0) << theirs.err;
+        const auto expected =
+            LineRanges(qc::test::ReadFileBytes(serialized), "start-index", "length");
+        const auto got = LineRanges(ours.out, "start", "length");
+        ASSERT_GT(expected.size(), 1u) << paragraph;
+        EXPECT_EQ(got, expected) << paragraph;
+    }
+}
