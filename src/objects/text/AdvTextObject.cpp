@@ -3,6 +3,7 @@
 // steps of the editing keys.
 
 #include "objects/text/AdvTextObject.h"
+#include "objects/text/TextObject.h"
 
 #include <algorithm>
 #include <cmath>
@@ -521,6 +522,7 @@ void CAdvTextObject::DecreaseFontSize() {
 }
 
 void RegisterTextObjectClasses(CObjectFactory& factory) {
+    RegisterPlainTextClasses(factory);
     factory.Register(kClassRichText,
                      [] { return static_cast<CBaseObject*>(new CAdvTextObject()); });
 }

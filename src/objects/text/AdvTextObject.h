@@ -46,6 +46,11 @@ struct TextObjectServices {
     std::function<POINT()> CursorInCanvas;
     // Redraws the canvas window.
     std::function<void()> RedrawCanvas;
+    // Runs the text editor dialog on a plain text's text and mode; returns the dialog's result
+    // (1 for OK) with the edited text and mode.
+    std::function<int(std::string& text, int& mode)> EditPlainText;
+    // Redraws the object's editor window at once (invalidate, erase, update).
+    std::function<void(CBaseObject* object)> RedrawEditor;
 };
 void SetTextObjectServices(const TextObjectServices& services);
 const TextObjectServices& GetTextObjectServices();

@@ -43,8 +43,9 @@ TEST(Subtitles, TimesReadAsWrittenAndOverflowFails) {
     for (const TimeCase& c : cases) {
         int ms = -7;
         EXPECT_EQ(ParseSubtitleTime(c.text, ms), c.ok) << c.text;
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(ms, c.ms) << c.text;
+        }
     }
 }
 
@@ -100,8 +101,9 @@ TEST(Subtitles, BlockTable) {
         EXPECT_EQ(items[0]->StartMs, c.startMs) << c.name;
         EXPECT_EQ(items[0]->DurationMs, c.durationMs) << c.name;
         EXPECT_EQ(items[0]->Text, c.firstText) << c.name;
-        if (c.durationMs <= 0)
+        if (c.durationMs <= 0) {
             EXPECT_LT(items[0]->DurationFrames, 1) << c.name;
+        }
     }
 }
 

@@ -1,0 +1,225 @@
+#pragma once
+// Grid rows for the plain text objects' tests: every row kind the objects make, holding its value
+// as text and its highlight, with a factory that makes them. Used only by tests.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "model/params/GridItem.h"
+
+namespace textobj::test {
+
+template <class I> class TRow : public I {
+public:
+    TRow(GridItemKind kind, std::string caption, std::string value)
+        : m_kind(kind), m_caption(std::move(caption)), m_value(std::move(value)) {}
+    void AddRefItem() override { ++m_refs; }
+    void ReleaseItem() override {
+        if (--m_refs == 0)
+            delete this;
+    }
+    GridItemKind GetItemKind() const override { return m_kind; }
+    IGrid* GetGrid() const override { return nullptr; }
+    IGridItem* GetParentItem() const override { return nullptr; }
+    int GetChildCount() const override { return int(m_children.size()); }
+    IGridItem* GetChild(int i) const override { return m_children[size_t(i)]; }
+    void AddChildItem(IGridItem* child) override {
+        child->AddRefItem();
+        m_children.push_back(child);
+    }
+    std::string GetCaption() const override { return m_caption; }
+    void SetCaption(const std::string& c) override { m_caption = c; }
+    std::string GetDescription() const override { return {}; }
+    void SetDescription(const std::string&) override {}
+    std::string GetTooltip() const override { return {}; }
+    void SetTooltip(const std::string&) override {}
+    std::string GetValue() const override { return m_value; }
+    void SetValue(const std::string& v) override { m_value = v; }
+    void OnValueChanged(const std::string& v) override { m_value = v; }
+    void SetFlags(unsigned) override {}
+    unsigned GetFlags() const override { return 0; }
+    void SetHidden(bool) override {}
+    bool IsHidden() const override { return false; }
+    bool IsHiddenOrParentHidden() const override { return false; }
+    void SetReadOnly(bool r) override { m_readOnly = r; }
+    bool GetReadOnly() const override { return m_readOnly; }
+    void SetConstraintEdit(bool) override {}
+    void Expand() override {}
+    void Collapse() override {}
+    bool IsExpanded() const override { return true; }
+    void Redraw() override {}
+    void AddConstraint(const std::string& text, std::int64_t) override {
+        m_constraints.push_back(text);
+    }
+    void ClearConstraints() override { m_constraints.clear(); }
+    int GetConstraintCount() const override { return int(m_constraints.size()); }
+    std::string GetConstraintText(int i) const override { return m_constraints[size_t(i)]; }
+    int GetSelectedConstraintIndex() const override { return -1; }
+    void SetConstraintIndex(int) override {}
+    bool HasInplaceButtons() const override { return false; }
+    int GetInplaceButtonCount() const override { return 0; }
+    IGridInplaceButton* GetInplaceButton(int) const override { return nullptr; }
+    IGridInplaceButton* FindInplaceButton(int) const override { return nullptr; }
+    IGridInplaceButton* AddInplaceButton(GridButtonKind, int) override { return nullptr; }
+    bool HasInplaceControls() const override { return false; }
+    IGridSpin* AddSpin(GridSpinKind) override { return nullptr; }
+    IGridSpin* GetFirstSpin() const override { return nullptr; }
+    IGridSlider* AddSlider() override { return nullptr; }
+    void SetButtonsUsableWhenReadOnly(bool) override {}
+    void SetHighlight(bool on) override { m_highlight = on; }
+    bool GetHighlight() const override { return m_highlight; }
+
+    virtual ~TRow() {
+        for (IGridItem* c : m_children)
+            c->ReleaseItem();
+    }
+
+protected:
+    GridItemKind m_kind;
+    std::string m_caption, m_value;
+    std::vector<std::string> m_constraints;
+    std::vector<IGridItem*> m_children;
+    int m_refs = 1;
+    bool m_highlight = false, m_readOnly = false;
+};
+
+class ColorRow : public TRow<IGridColorItem> {
+public:
+    using TRow::TRow;
+    void SetColor(std::uint32_t c) override { m_color = c; }
+    std::uint32_t GetColor() const override { return m_color; }
+    std::uint32_t m_color = 0;
+};
+class EnumRow : public TRow<IGridEnumItem> {
+public:
+    using TRow::TRow;
+    void SetEnum(int v) override { m_enum = v; }
+    int GetEnum() const override { return m_enum; }
+    int m_enum = 0;
+};
+class BoolRow : public TRow<IGridBoolItem> {
+public:
+    using TRow::TRow;
+    void SetBool(bool v) override { m_bool = v; }
+    bool GetBool() const override { return m_bool; }
+    void SetYesNoTexts(bool) override {}
+    bool GetYesNoTexts() const override { return false; }
+    bool m_bool = false;
+};
+class FontRow : public TRow<IGridFontItem> {
+public:
+    using TRow::TRow;
+    void SetFont(const LOGFONTW& f) override { m_font = f; }
+    void GetFont(LOGFONTW* f) const override { *f = m_font; }
+    LOGFONTW m_font{};
+};
+class NumberRow : public TRow<IGridNumberItem> {
+public:
+    using TRow::TRow;
+    void SetNumber(long v) override { m_number = v; }
+    long GetNumber() const override { return m_number; }
+    long m_number = 0;
+};
+class ButtonRow : public TRow<IGridButtonItem> {
+public:
+    using TRow::TRow;
+    void SetCheck(int l) override { m_latch = l; }
+    int GetCheck() const override { return m_latch; }
+    int m_latch = 1;
+};
+
+// The grid: its categories, in order.
+class Grid : public IGrid {
+public:
+    ~Grid() {
+        for (IGridItem* c : categories)
+            c->ReleaseItem();
+    }
+    IGridItem* AddGridCategory(const std::string& caption) override {
+        categories.push_back(new TRow<IGridItem>(GridItemKind::Category, caption, ""));
+        return categories.back();
+    }
+    // The first row of that caption under any category (depth first).
+    IGridItem* Find(const std::string& caption) const {
+        for (IGridItem* c : categories)
+            if (IGridItem* found = Find(c, caption))
+                return found;
+        return nullptr;
+    }
+    std::vector<IGridItem*> categories;
+
+private:
+    static IGridItem* Find(IGridItem* row, const std::string& caption) {
+        for (int i = 0; i < row->GetChildCount(); ++i) {
+            IGridItem* c = row->GetChild(i);
+            if (c->GetCaption() == caption)
+                return c;
+            if (IGridItem* found = Find(c, caption))
+                return found;
+        }
+        return nullptr;
+    }
+};
+
+class Factory : public IGridItemFactory {
+public:
+    IGridItem* CreateItem(const std::string& c, const std::string& v) override {
+        return new TRow<IGridItem>(GridItemKind::Plain, c, v);
+    }
+    IGridBoolItem* CreateBoolItem(const std::string& c, bool v, std::uint8_t*) override {
+        auto* r = new BoolRow(GridItemKind::Bool, c, "");
+        r->m_bool = v;
+        return r;
+    }
+    IGridBoolItem* CreateBoolCtrlItem(const std::string& c, bool v, std::uint8_t*) override {
+        auto* r = new BoolRow(GridItemKind::BoolCtrl, c, "");
+        r->m_bool = v;
+        return r;
+    }
+    IGridKitBoolItem* CreateKitBoolItem(const std::string&, bool) override { return nullptr; }
+    IGridColorItem* CreateColorItem(bool, const std::string& c, std::uint32_t v) override {
+        return CreateKitColorItem(c, v);
+    }
+    IGridColorItem* CreateKitColorItem(const std::string& c, std::uint32_t v) override {
+        auto* r = new ColorRow(GridItemKind::KitColor, c, "");
+        r->m_color = v;
+        return r;
+    }
+    IGridVarItem* CreateVarItem(const GridVarSpec&) override { return nullptr; }
+    IGridVarDItem* CreateVarDItem(const GridVarDSpec&) override { return nullptr; }
+    IGridEnumItem* CreateEnumItem(const std::string& c, int v) override {
+        auto* r = new EnumRow(GridItemKind::Enum, c, "");
+        r->m_enum = v;
+        return r;
+    }
+    IGridNumberItem* CreateNumberItem(const std::string& c, long v) override {
+        auto* r = new NumberRow(GridItemKind::Number, c, "");
+        r->m_number = v;
+        return r;
+    }
+    IGridNumberItem* CreateKitNumberItem(const std::string& c, long v) override {
+        return CreateNumberItem(c, v);
+    }
+    IGridDoubleItem* CreateDoubleItem(const std::string&, double) override { return nullptr; }
+    IGridFontItem* CreateFontItem(const std::string& c, const LOGFONTW& f) override {
+        auto* r = new FontRow(GridItemKind::Font, c, "");
+        r->m_font = f;
+        return r;
+    }
+    IGridDateItem* CreateDateItem(const std::string&, const GridDate&) override { return nullptr; }
+    IGridButtonItem* CreateButtonItem(const std::string& c, int, int latch) override {
+        auto* r = new ButtonRow(GridItemKind::Button, c, "");
+        r->m_latch = latch;
+        return r;
+    }
+};
+
+// Installs the factory for one test.
+struct ScopedFactory {
+    Factory factory;
+    ScopedFactory() { SetGridItemFactory(&factory); }
+    ~ScopedFactory() { SetGridItemFactory(nullptr); }
+};
+
+} // namespace textobj::test
