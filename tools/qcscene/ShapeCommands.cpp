@@ -10,6 +10,9 @@
 //       writes DIR/image.vproj and its pictures (ImageCommands.cpp).
 //   make-fixture text-hello|text-bg|text-path DIR
 //       writes DIR/NAME.vproj (TextFixtures.cpp).
+//   make-fixture plain-new|plain-centre|plain-ellipsis|plain-subs|plain-two|callout-new|
+//                callout-4|callout-10|callout-wide DIR
+//       writes DIR/NAME.vproj (PlainTextFixtures.cpp).
 //   resave IN OUT
 //       opens a project and saves it under another name.
 //   render --project P.vproj --frame F [--picture ID] [--threads N] [--gl] [--no-effects]
@@ -48,6 +51,9 @@
 qc::project::ProjectRef MakePolylineProject();
 qc::project::ProjectRef MakeTextProject(const std::string& name);
 qc::project::ProjectRef MakeImageProject(const std::string& folder);
+// The plain text and callout fixtures (PlainTextFixtures.cpp).
+bool IsPlainTextFixture(const std::string& name);
+qc::project::ProjectRef MakePlainTextProject(const std::string& name);
 
 namespace {
 
@@ -169,11 +175,11 @@ ProjectRef OpenProject(const std::string& path) {
 int MakeFixture(const Args& args) {
     const bool text = args.size() == 2 &&
                       (args[0] == "text-hello" || args[0] == "text-bg" || args[0] == "text-path");
+    const bool plain = args.size() == 2 && IsPlainTextFixture(args[0]);
     if (args.size() != 2 ||
-        (args[0] != "shapes" && args[0] != "polyline" && args[0] != "image" && !text)) {
-        std::fprintf(
-            stderr,
-            "qcscene: make-fixture shapes|polyline|image|text-hello|text-bg|text-path DIR\n");
+        (args[0] != "shapes" && args[0] != "polyline" && args[0] != "image" && !text && !plain)) {
+        std::fprintf(stderr, "qcscene: make-fixture shapes|polyline|image|text-hello|text-bg|"
+                             "text-path|plain-*|callout-* DIR\n");
         return 2;
     }
     qc::app::RegisterProgramKinds();
@@ -182,6 +188,7 @@ int MakeFixture(const Args& args) {
     ProjectRef project = args[0] == "shapes"     ? MakeShapesProject()
                          : args[0] == "polyline" ? MakePolylineProject()
                          : args[0] == "image"    ? MakeImageProject(args[1])
+                         : plain                 ? MakePlainTextProject(args[0])
                                                  : MakeTextProject(args[0]);
     const std::string path = (std::filesystem::path(args[1]) / (args[0] + ".vproj")).string();
     if (!project || !qc::SaveFixtureProject(*project, path)) {
@@ -350,6 +357,7 @@ int RenderProject(const Args& args) {
 
 } // namespace qcscene
 
-QCSCENE_COMMAND("make-fixture", "shapes|polyline|image|text-hello|text-bg|text-path DIR",
+QCSCENE_COMMAND("make-fixture",
+                "shapes|polyline|image|text-hello|text-bg|text-path|plain-*|callout-* DIR",
                 MakeFixture);
 QCSCENE_COMMAND("resave", "IN OUT", Resave);
