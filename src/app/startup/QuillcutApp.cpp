@@ -25,6 +25,7 @@
 #include "model/library/TimelineThumbnailCache.h"
 #include "model/params/EffectHelpers.h"
 #include "model/params/InputState.h"
+#include "objects/text/AdvTextObject.h"
 #include "pixel/core/PixelEngineContext.h"
 #include "pixel/core/StripeExecutor.h"
 #include "pixel/kernels/KernelInstaller.h"
@@ -38,6 +39,7 @@
 #include "ui/canvas/WindowKeyboardLayout.h"
 #include "ui/cursors/CursorSet.h"
 #include "ui/dialogs/HelpDialog.h"
+#include "ui/dialogs/TextEditor.h"
 #include "ui/mainwindow/QuillcutMainDlg.h"
 #include "ui/taskmessage/TaskMessage.h"
 #include "ui/uihelpers/RegistryProfile.h"
@@ -293,6 +295,20 @@ bool CQuillcutApp::RunStartChain(int& failureKind) {
     InstallProgramMediaServices({&m_settings.GetRenderingThreads().GetPreRender(),
                                  m_settings.GetOpenGL().GetGLDevice(), params.OpenGLDeviceName,
                                  m_memoryThresholds[1]});
+    // Plain texts and callouts edit their text and mode in the text editor dialog.
+    TextObjectServices textServices = GetTextObjectServices();
+    textServices.EditPlainText = [](std::string& text, int& mode) {
+        ui::CTextEditor dialog(wk::AfxGetMainWnd());
+        dialog.m_strText = text;
+        dialog.m_nMode = mode;
+        const int result = int(dialog.DoModal());
+        if (result == wk::IDOK) {
+            text = dialog.m_strText;
+            mode = dialog.m_nMode;
+        }
+        return result;
+    };
+    SetTextObjectServices(textServices);
 
     media::Ref<media::IIOCore> core;
     const media::Result coreResult = media::create(media::CLSID_IOCore, core);
