@@ -90,6 +90,7 @@ TEST(Subtitles, BlockTable) {
         {"lower-case tags",    "1\n0:0:1 --> 0:0:2\n<b>x</b>{i}y{/i}<u>z</u><font>w</font>\n", 1, 1000, 1000, "xyzw"},
         {"index line last",    "1",                                         0, 0, 0, ""},
         {"sorted by start",    "1\n0:0:9 --> 0:0:10\nL\n\n2\n0:0:1 --> 0:0:2\nE\n", 2, 1000, 1000, "E"},
+        {"invalid utf-8 kept", "1\n0:0:1 --> 0:0:2\n\xff\xc3 x\n",               1, 1000, 1000,  "\xff\xc3 x"},
         {"time past 2^31 ms",  "1\n99999:00:00 --> 99999:00:01\nA\n\n2\n0:0:1 --> 0:0:2\nB\n", 1, 1000, 1000, "B"},
     };
     // clang-format on

@@ -130,6 +130,9 @@ protected:
     void FitFontSize(bool plainText);
     // The rows of the text settings; the callout leaves the brush category out.
     void AddTextRows(IGridItem* category, bool withBrush, bool expandFlags);
+    // The "Text object settings" category with its rows; false (nothing added) outside a
+    // container or when a member of the edit group has another class.
+    bool AddTextCategory(IGrid* grid, bool callout);
 
     std::array<IGridItem*, kRowCount> m_rows{};
 

@@ -177,18 +177,23 @@ void CTextObject::AddTextRows(IGridItem* category, bool withBrush, bool expandFl
     MarkGroupDifference(group, this, margins, TextValue::Margins);
 }
 
-void CTextObject::FillPropertyGrid(IGrid* grid) {
+bool CTextObject::AddTextCategory(IGrid* grid, bool callout) {
     m_rows.fill(nullptr);
     if (!grid || !GetContainer())
-        return;
+        return false;
     for (CBaseObject* member : GetEditGroup())
         if (member && member->GetClassId() != GetClassId())
-            return;
+            return false;
     IGridItem* category = grid->AddGridCategory(Caption(26270, "Text object settings"));
     SetGridItemTextsById(category, 26270);
-    AddTextRows(category, true, true);
+    AddTextRows(category, !callout, !callout);
     if (category)
         category->Expand();
+    return true;
+}
+
+void CTextObject::FillPropertyGrid(IGrid* grid) {
+    AddTextCategory(grid, false);
 }
 
 bool CTextObject::OnPropertyChanged(PropertyChangeNotice& notice) {
@@ -277,17 +282,8 @@ bool CTextObject::OnPropertyChanged(PropertyChangeNotice& notice) {
 
 void CTooltipObject::FillPropertyGrid(IGrid* grid) {
     m_calloutRows.fill(nullptr);
-    m_rows.fill(nullptr);
-    if (!grid || !GetContainer())
+    if (!AddTextCategory(grid, true))
         return;
-    for (CBaseObject* member : GetEditGroup())
-        if (member && member->GetClassId() != GetClassId())
-            return;
-    IGridItem* textCategory = grid->AddGridCategory(Caption(26270, "Text object settings"));
-    SetGridItemTextsById(textCategory, 26270);
-    AddTextRows(textCategory, false, false);
-    if (textCategory)
-        textCategory->Expand();
     IGridItemFactory* factory = GetGridItemFactory();
     if (!factory)
         return;

@@ -83,28 +83,33 @@ void SynchFontItemValue(CTextObject* object, IGridItem* item, const LOGFONTW& fo
         row->SetHighlight(false);
 }
 
-void SynchTextItemValue(CTextObject* object, IGridItem* item, std::string CTextObject::*place,
-                        const PropertyChangeNotice* notice) {
+namespace {
+
+// Copies one text value from the synchronisation source and re-parses every object's text; the
+// row's mark is cleared when it is of the kind the value expects. Without a row only the re-parse
+// runs.
+template <class V>
+void SynchTextValue(CTextObject* object, IGridItem* item, V CTextObject::*place,
+                    const PropertyChangeNotice* notice, IGridItem* expectedRow) {
     if (!object)
         return;
     if (!item) {
         ParseSubtitlesForGroup(object);
         return;
     }
-    SyncPropertyInGroup<CTextObject, std::string>(object, nullptr, place, notice, Reparse);
-    item->SetHighlight(false);
+    SyncPropertyInGroup<CTextObject, V>(object, expectedRow, place, notice, Reparse);
+}
+
+} // namespace
+
+void SynchTextItemValue(CTextObject* object, IGridItem* item, std::string CTextObject::*place,
+                        const PropertyChangeNotice* notice) {
+    SynchTextValue(object, item, place, notice, item);
 }
 
 void SynchTextIntItemValue(CTextObject* object, IGridItem* item, std::int32_t CTextObject::*place,
                            const PropertyChangeNotice* notice) {
-    if (!object)
-        return;
-    if (!item) {
-        ParseSubtitlesForGroup(object);
-        return;
-    }
-    SyncPropertyInGroup<CTextObject, std::int32_t>(object, dynamic_cast<IGridEnumItem*>(item),
-                                                   place, notice, Reparse);
+    SynchTextValue(object, item, place, notice, dynamic_cast<IGridEnumItem*>(item));
 }
 
 void SynchRectItemValue(CTextObject* object, IGridItem* item, const PropertyChangeNotice* notice) {
