@@ -10,6 +10,7 @@
 #include "model/objectbase/EditGroupSync.h"
 #include "model/objectbase/ObjectTestDoubles.h"
 #include "objects/richtext/RichTextTestSupport.h"
+#include "objects/text/AdvTextObject.h"
 #include "objects/text/TextGridTestRows.h"
 #include "objects/text/TextObject.h"
 #include "objects/text/TextObjectGroup.h"
@@ -338,6 +339,40 @@ TEST(PlainText, FittingTheFontToTheWidth) {
     o->SetRect(0, 0, 2, 50);
     o->FitFontSizeToWidth();
     EXPECT_EQ(o->m_height, -1) << "nothing fits: the smallest height";
+}
+
+TEST(PlainText, EditingInTheDialogTakesTextAndModeOnOk) {
+    textobj::test::ScopedFactory factory;
+    CTestContainer container;
+    auto* o = Place<CTextObject>(container, 200, 60);
+    textobj::test::Grid grid;
+    o->FillPropertyGrid(&grid);
+    int redraws = 0;
+    int answer = 1;
+    TextObjectServices services;
+    services.EditPlainText = [&](std::string& text, int& mode) {
+        EXPECT_EQ(text, "Enter text");
+        text = "1\n0:0:1 --> 0:0:2\nSub\n";
+        mode = 1;
+        return answer;
+    };
+    services.RedrawEditor = [&](CBaseObject* object) {
+        EXPECT_EQ(object, o);
+        ++redraws;
+    };
+    SetTextObjectServices(services);
+    answer = 2; // cancelled: nothing taken
+    EXPECT_EQ(o->EditTextInDialog(true), 2);
+    EXPECT_EQ(o->m_text, "Enter text");
+    answer = 1;
+    EXPECT_EQ(o->EditTextInDialog(true), 1);
+    EXPECT_EQ(o->m_mode, 1);
+    EXPECT_EQ(o->GetSubtitles().size(), 1u);
+    EXPECT_EQ(o->GetGridRow(CTextObject::kRowText)->GetValue(), o->m_text);
+    EXPECT_EQ(dynamic_cast<IGridEnumItem*>(o->GetGridRow(CTextObject::kRowMode))->GetEnum(), 1);
+    EXPECT_EQ(redraws, 1);
+    SetTextObjectServices({});
+    EXPECT_EQ(o->EditTextInDialog(true), 0) << "no dialog service";
 }
 
 // ---- callout ----
