@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <mutex>
 
 #include "model/objectbase/BaseObject.h"
 #include "model/params/GridItem.h"
@@ -18,14 +19,19 @@ inline constexpr int kSynchWithKind = 8;
 // the object.
 CBaseObject* GetSynchSourceObject(CBaseObject* object, const PropertyChangeNotice* notice);
 
-// Runs fn for the object and then for each member of its edit group of the same class.
+// Runs fn for the object and then for each member of its edit group of the same class, each under
+// its object lock (a member's frame may be prepared on another thread meanwhile).
 template <class T> void ForObjectAndGroup(T* object, const std::function<void(T&)>& fn) {
     if (!object)
         return;
-    fn(*object);
+    const auto run = [&fn](T& target) {
+        std::lock_guard lock(target.GetObjectLock());
+        fn(target);
+    };
+    run(*object);
     for (CBaseObject* member : object->GetEditGroup())
         if (auto* same = dynamic_cast<T*>(member); same && same != object)
-            fn(*same);
+            run(*same);
 }
 
 // Copies the value at `place` from the synchronisation source into the object and every member,
