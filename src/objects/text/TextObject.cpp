@@ -6,6 +6,7 @@
 
 #include "base/objectkinds/ObjectKinds.h"
 #include "model/objectbase/BaseEffect.h"
+#include "model/objectbase/EditGroupSync.h"
 #include "model/objectbase/ObjectFactory.h"
 #include "objects/text/AdvTextObject.h"
 #include "objects/text/TooltipObject.h"
@@ -213,6 +214,11 @@ void CTextObject::ApplyLogFont(const LOGFONTW& font) {
     m_orientation = font.lfEscapement;
     m_pitch = font.lfPitchAndFamily;
     CreateTextFont();
+    InvalidateCache();
+}
+
+void CTextObject::InvalidateGroupCaches() {
+    ForObjectAndGroup<CTextObject>(this, [](CTextObject& o) { o.InvalidateCache(); });
 }
 
 void CTextObject::SetMargins(const RECT& margins) {

@@ -72,6 +72,9 @@ public:
     // The margins as one rectangle (left, top, right, bottom).
     RECT GetMargins() const { return {m_marginLeft, m_marginTop, m_marginRight, m_marginBottom}; }
     void SetMargins(const RECT& margins);
+    // Drops the pictures of the object and of every member of its edit group, so that each draws
+    // its changed values at the next frame.
+    void InvalidateGroupCaches();
 
     // --- stored fields ---
     std::string m_text = "Enter text";

@@ -274,7 +274,7 @@ bool CTextObject::OnPropertyChanged(PropertyChangeNotice& notice) {
             }
         }
     }
-    InvalidateCache();
+    InvalidateGroupCaches();
     return refresh;
 }
 
@@ -405,6 +405,6 @@ bool CTooltipObject::OnPropertyChanged(PropertyChangeNotice& notice) {
             SyncIntPropertyFromItem(this, item, &CTooltipObject::m_lineWidth, &notice);
         }
     }
-    InvalidateCache();
+    InvalidateGroupCaches();
     return refresh;
 }

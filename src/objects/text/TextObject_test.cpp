@@ -620,6 +620,9 @@ TEST(PlainTextGroup, ApplyFromTheSynchSourceOrTheObject) {
     }
     EXPECT_TRUE(color->GetHighlight());
 
+    // Every member draws the change at its next frame.
+    for (CTextObject* o : g.objects)
+        ASSERT_NE(Render(*o).Pixels(), nullptr);
     // Text colour through the grid row reaches every member.
     auto* colorRow = dynamic_cast<IGridColorItem*>(color);
     colorRow->SetColor(0x00AA00);
@@ -628,6 +631,7 @@ TEST(PlainTextGroup, ApplyFromTheSynchSourceOrTheObject) {
     g.objects[0]->OnPropertyChanged(change);
     for (CTextObject* o : g.objects) {
         EXPECT_EQ(o->m_textColor, 0x00AA00u);
+        EXPECT_EQ(o->GetBufferedImage().Pixels(), nullptr) << "the old picture is dropped";
     }
     EXPECT_FALSE(color->GetHighlight());
 
