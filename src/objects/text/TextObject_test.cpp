@@ -425,6 +425,7 @@ TEST(Callout, ShapeTypesOutlineAndCorners) {
         {12, 20, 1, 1, "no outline"},
         {12, 20, 0, 3, "wide outline"},
         {12, -5, 0, -7, "square"},  // out-of-range values drawn clamped
+        {4, 5000, 0, 5000, "empty"},  // an outline wider than the object
     };
     // clang-format on
     for (const Case& c : cases) {
@@ -456,6 +457,8 @@ TEST(Callout, ShapeTypesOutlineAndCorners) {
         } else if (check == "no outline") {
             EXPECT_EQ(grey, 0);
             EXPECT_TRUE(IsBody(PixelAt(image, 100, 50)));
+        } else if (check == "empty") {
+            EXPECT_EQ(InkBox(image).right, 0);
         } else if (check == "wide outline") {
             EXPECT_TRUE(IsGrey(PixelAt(image, 100, 2))) << "the pen reaches 2 pixels in";
             EXPECT_TRUE(IsBody(PixelAt(image, 100, 6)));

@@ -241,6 +241,13 @@ void CTooltipObject::PreparePreOwnBufferedImage() {
     const int L = 0, T = 0, R = px.right, B = px.bottom;
     const int AL = L + half, AT = T + half, AR = R - under, AB = B - under;
     const int W = AR - AL, H = AB - AT;
+    if (W < 1 || H < 1) {
+        // An outline wider than the object leaves no frame area: the picture stays empty.
+        ApplyBaseEffects();
+        SyncImageWithGpu(nullptr);
+        PublishFrame(rect);
+        return;
+    }
     const CalloutGeometry& g = m_geometry;
     int BL = int(AL + W * g.left), BT = int(AT + H * g.top);
     int BR = int(AL + W * g.right + 1e-7), BB = int(AT + H * g.bottom + 1e-7);
