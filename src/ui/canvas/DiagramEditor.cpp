@@ -68,7 +68,7 @@ BOOL CDiagramEditor::Create(DWORD style, const RECT& rect, wk::Wnd* parent,
         m_OwnContainer = own;
         m_Container = own;
     }
-    if (!CreateEx(0, "CDiagramEditor", "", style, rect, parent, 0))
+    if (!CreateEx(0, m_WindowClass, "", style, rect, parent, 0))
         return FALSE;
     m_Cursors = GetCursorSet();
     ModifyStyleEx(WS_EX_LAYOUTRTL, 0);

@@ -236,6 +236,11 @@ public:
     void OnCaptureChanged(wk::Wnd* newHolder);
     void OnKillFocus(wk::Wnd* newFocus);
     virtual CDiagramEntity* GetObjectAt(POINT canvasPoint) const;
+    // A click while a shape is drawn, before a point is added for it (client point); false when
+    // the click was used otherwise and no point is to be added.
+    virtual bool OnDrawingClick(POINT) { return true; }
+    // The control point under a client point (none here).
+    virtual CDiagramEntity* GetServicePointAt(POINT) const { return nullptr; }
     virtual bool CanPlaceNewObject(POINT canvasPoint);
     virtual void StartDrawingObject(CDiagramEntity* prototype, int kind = -1);
     virtual void ClearDrawingObject();
@@ -320,6 +325,8 @@ protected:
     CursorSet* Cursors() const;
     POINT CanvasToClient(double x, double y) const;
 
+    // The window class the window is created under.
+    const char* m_WindowClass = "CDiagramEditor";
     CDiagramEntityContainer* m_Container = nullptr;
     CDiagramEntityContainer* m_OwnContainer = nullptr;
     int m_UndoSkipCount = 0;

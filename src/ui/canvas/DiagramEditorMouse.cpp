@@ -277,6 +277,8 @@ void CDiagramEditor::DrawingPress(UINT flags, POINT point, POINT cp) {
         SetInteractMode(InteractNone, 0);
         return;
     }
+    if (IsDrawingObject() && !OnDrawingClick(point))
+        return;
     PushUndo();
     m_PointTarget = GetActiveServicePoint();
     UnselectAll();

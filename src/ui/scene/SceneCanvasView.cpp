@@ -11,6 +11,8 @@ using namespace wk;
 void CSceneCanvasView::SetContainer(CObjectsContainer* container) {
     m_Scene = container;
     CDiagramEditor::SetContainer(container);
+    if (container)
+        container->SetCanvas(this);
     Repaint();
 }
 
@@ -32,8 +34,7 @@ void CSceneCanvasView::ZoomToContent() {
     if (extent.cx <= 0 || extent.cy <= 0 || client.right <= 0 || client.bottom <= 0)
         return;
     SetRedraw(FALSE);
-    CDiagramEditor::SetZoom(
-        std::min(double(client.right) / extent.cx, double(client.bottom) / extent.cy));
+    CEditor::SetZoom(std::min(double(client.right) / extent.cx, double(client.bottom) / extent.cy));
     SetRedraw(TRUE);
     Repaint();
 }
@@ -102,20 +103,6 @@ void CSceneCanvasView::Redo() {
     Repaint();
 }
 
-void CSceneCanvasView::Paste(int) {
-    if (!m_Scene || !m_Scene->IsPasteAvailable())
-        return;
-    CDiagramEditor::PushUndo(CUndoInfo("Undo paste objects", 0));
-    m_Scene->Paste();
-    Repaint();
-}
-
-void CSceneCanvasView::SelectAll(int) {
-    if (m_Scene)
-        m_Scene->SelectAll();
-    Repaint();
-}
-
 void CSceneCanvasView::Ungroup(bool linked) {
     if (!m_Scene)
         return;
@@ -125,77 +112,13 @@ void CSceneCanvasView::Ungroup(bool linked) {
 }
 
 void CSceneCanvasView::Arrange(UINT id, int) {
-    switch (id) {
-    case 22078:
-        if (GetSelectCount() == 1 && m_Scene)
-            m_Scene->Up(GetLastSelectedObject());
-        break;
-    case 22079:
-        Down();
-        break;
-    case 22080:
-        Front();
-        break;
-    case 22081:
-        Bottom();
-        break;
-    default:
-        // Alignment and same-size come with the canvas's editing commands.
-        break;
-    }
+    // Alignment, same size and z-order are the canvas's own commands.
+    RunCommand(id);
     Repaint();
 }
 
-void CSceneCanvasView::OnUpdateEditCommand(CmdUI* ui) {
-    const bool any = GetSelectCount() > 0;
-    switch (ui->m_nID) {
-    case 22060:
-        ui->Enable(m_Scene && m_Scene->CanUndo());
-        break;
-    case 22061:
-        ui->Enable(m_Scene && m_Scene->CanRedo());
-        break;
-    case 22064:
-        ui->Enable(m_Scene && m_Scene->IsPasteAvailable());
-        break;
-    case 22066:
-        ui->Enable(GetObjectCount() > 0);
-        break;
-    default:
-        ui->Enable(any);
-        break;
-    }
-}
-
-void CSceneCanvasView::OnUpdateGroupCommands(CmdUI* ui) {
-    ui->Enable(ui->m_nID == 22083 || ui->m_nID == 24500 ? GetSelectCount() > 1
-                                                        : GetSelectCount() > 0);
-}
-
-void CSceneCanvasView::OnUpdateAlignCommands(CmdUI* ui) {
-    const int n = GetSelectCount();
-    switch (ui->m_nID) {
-    case 22001:
-    case 22002:
-        ui->Enable(m_Scene != nullptr);
-        break;
-    case 22105:
-        ui->Enable(TRUE);
-        break;
-    case 22078:
-    case 22079:
-    case 22080:
-    case 22081:
-        ui->Enable(n == 1);
-        break;
-    default:
-        ui->Enable(n > 0);
-        break;
-    }
-}
-
 LRESULT CSceneCanvasView::WindowProc(UINT msg, WPARAM w, LPARAM l) {
-    const LRESULT r = CDiagramEditor::WindowProc(msg, w, l);
+    const LRESULT r = CEditor::WindowProc(msg, w, l);
     // The scroll ranges (and the centred paper) follow the window's size.
     if (msg == WM_SIZE)
         UpdateScrollBars();

@@ -8,20 +8,20 @@
 
 #include "model/container/ObjectsContainer.h"
 #include "model/editorcontext/EditorContext.h"
-#include "ui/canvas/DiagramEditor.h"
+#include "ui/canvas/Editor.h"
 #include "ui/scene/SceneServices.h"
 
 namespace qc::ui {
 
 constexpr const char* kCanvasViewClass = "CObjectsEditor";
 
-class CSceneCanvasView : public CDiagramEditor, public ISceneCanvas, public editor::IEditorWindow {
+class CSceneCanvasView : public CEditor, public ISceneCanvas {
 public:
     CSceneCanvasView() = default;
 
     // ---- ISceneCanvas
     wk::Wnd* GetWindow() override { return this; }
-    void SetZoom(double zoom) override { CDiagramEditor::SetZoom(zoom), Repaint(); }
+    void SetZoom(double zoom) override { CEditor::SetZoom(zoom), Repaint(); }
     double GetZoom() const override { return CDiagramEditor::GetZoom(); }
     void ZoomToFit() override;
     void ZoomToContent() override;
@@ -51,23 +51,30 @@ public:
     void PushUndo(const std::string& caption, CBaseObject* data) override;
     void Undo() override;
     void Redo() override;
-    void Cut(int) override { CDiagramEditor::Cut(); }
-    void Copy(int) override { CDiagramEditor::Copy(); }
-    void Paste(int) override;
-    void DeleteSelected(int) override { CDiagramEditor::DeleteSelected(); }
-    void SelectAll(int) override;
+    void Cut(int flag) override { CEditor::Cut(flag != 0); }
+    void Copy(int flag) override { CEditor::Copy(flag != 0); }
+    void Paste(int flag) override { CEditor::Paste(flag != 0); }
+    void DeleteSelected(int flag) override { CEditor::DeleteSelected(flag != 0); }
+    void SelectAll(int flag) override { CEditor::SelectAll(flag != 0); }
     void Arrange(UINT id, int origin) override;
     void Group(bool linked) override { GroupSelected(linked); }
     void Ungroup(bool linked) override;
-    void OnUpdateEditCommand(wk::CmdUI* ui) override;
-    void OnUpdateGroupCommands(wk::CmdUI* ui) override;
-    void OnUpdateAlignCommands(wk::CmdUI* ui) override;
-    bool IsTextEditing(const CBaseObject*) const override { return false; }
+    void OnUpdateEditCommand(wk::CmdUI* ui) override { OnUpdateEditCommands(ui, true); }
+    void OnUpdateGroupCommands(wk::CmdUI* ui) override { CEditor::OnUpdateGroupCommands(ui, true); }
+    void OnUpdateAlignCommands(wk::CmdUI* ui) override { CEditor::OnUpdateAlignCommands(ui, true); }
+    bool IsTextEditing(const CBaseObject* object) const override { return IsInTextEditing(object); }
     void TextUndo(CBaseObject*, bool) override {}
-    void BeginTextEditing(CBaseObject*) override {}
+    void BeginTextEditing(CBaseObject* object) override { CEditor::BeginTextEditing(object); }
     void Repaint() override { CDiagramEditor::Repaint(); }
 
     LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override;
+    using CEditor::Copy;
+    using CEditor::Cut;
+    using CEditor::DeleteSelected;
+    using CEditor::OnUpdateAlignCommands;
+    using CEditor::OnUpdateGroupCommands;
+    using CEditor::Paste;
+    using CEditor::SelectAll;
 
     // ---- automation
     // JSON object: zoom, paper, the paper's client origin, each bar's scroll state, the

@@ -114,8 +114,10 @@ CSceneDlg::~CSceneDlg() {
     m_Player.reset();
     if (m_pContext->SceneWindow == this)
         m_pContext->SceneWindow = nullptr;
-    if (m_pContext->CanvasEditor == &m_View)
+    if (m_pContext->CanvasEditor == &m_View) {
         m_pContext->CanvasEditor = nullptr;
+        SetSceneWindowSource(nullptr);
+    }
     if (m_View.IsWindow())
         m_View.DestroyWindow();
     if (IsWindow())
@@ -165,7 +167,9 @@ BOOL CSceneDlg::OnInitDialog() {
         m_pEditor->ApplySettings(s);
         m_Timeline->SetCanvas(m_pEditor);
         m_Collectors.SetCanvas(m_pEditor);
-        m_pContext->CanvasEditor = &m_View;
+        m_View.SetEditorContext(m_pContext);
+        // Containers initialised from now on report to this window and draw on its canvas.
+        SetSceneWindowSource([this] { return SceneWindowLink{this, &m_View}; });
     }
 
     m_CommandBarsStore = std::make_unique<CommandBars>(this);

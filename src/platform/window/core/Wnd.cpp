@@ -1298,6 +1298,9 @@ BOOL Wnd::SetScrollInfo(int bar, const SCROLLINFO* info, BOOL redraw) {
     }
     if (bar != SB_HORZ && bar != SB_VERT)
         return FALSE;
+    // A scroll bar control that stands for the window's own bar takes the state.
+    if (ScrollBar* ctrl = GetScrollBarCtrl(bar))
+        return ctrl->SetScrollInfo(info, redraw);
     SCROLLINFO& s = d->scroll[bar];
     if (info->fMask & SIF_RANGE)
         s.nMin = info->nMin, s.nMax = info->nMax;
@@ -1329,6 +1332,8 @@ BOOL Wnd::GetScrollInfo(int bar, SCROLLINFO* info, UINT mask) const {
     }
     if (bar != SB_HORZ && bar != SB_VERT)
         return FALSE;
+    if (const ScrollBar* ctrl = GetScrollBarCtrl(bar))
+        return ctrl->GetScrollInfo(info, mask);
     const SCROLLINFO& s = d->scroll[bar];
     if (mask & SIF_RANGE)
         info->nMin = s.nMin, info->nMax = s.nMax;

@@ -1,0 +1,405 @@
+// The shared enabling rules as one table, control-point editing on the canvas and the view that
+// hosts the canvas with its bars and scroll-mode button.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "base/appbase/AppStarted.h"
+#include "model/container/ContainerTestSupport.h"
+#include "model/objectbase/LayerObject.h"
+#include "model/objectbase/TrackingPoint.h"
+#include "platform/window/headless/Harness.h"
+#include "settings/params/AppParams.h"
+#include "ui/canvas/Editor.h"
+#include "ui/canvas/EditorView.h"
+
+namespace qc::ui {
+namespace {
+
+using namespace wk;
+using namespace qc::objtest;
+using namespace qc::containertest;
+
+// An object of a given class.
+class ClassObject : public CBaseObject {
+public:
+    explicit ClassObject(int classId) { SetClassId(classId); }
+};
+
+struct Timeline : editor::IEditorWindow, editor::IEditorTimeline {
+    std::vector<CBaseObject*> blocks;
+    void CollectSelection(std::vector<CBaseObject*>& out, bool) override {
+        out.insert(out.end(), blocks.begin(), blocks.end());
+    }
+    int GetSelectedLayers(std::vector<CLayerObject*>*) override { return 0; }
+};
+
+class PointEditor : public CEditor {
+public:
+    bool editing = false;
+    bool clipboardText = false;
+    std::vector<std::string> calls;
+    bool IsInTextEditing(const CBaseObject* o) const override {
+        return editing && o->IsClassId(kClassRichText);
+    }
+    bool TextClipboardAvailable(CBaseObject*) const override { return clipboardText; }
+    void RebuildShape(CBaseObject*, bool notify) override {
+        calls.push_back("rebuild " + std::to_string(notify));
+    }
+    void MirrorMovePointHandle(CBaseObject*, int handle) override {
+        calls.push_back("mirror " + std::to_string(handle));
+    }
+    void ResetMovePointHandles(CBaseObject*) override { calls.push_back("reset"); }
+    void Draw(CDiagramEntity* prototype, bool continuous) {
+        StartDrawingObject(prototype);
+        m_IsDrawing = true;
+        m_ContinuousDrawing = continuous;
+    }
+};
+
+CPHandles H(double rx, double ry, double gx, double gy) {
+    CPHandles h;
+    h.v = {rx, ry, gx, gy};
+    return h;
+}
+
+// A movement point whose markers answer a fixed hit code.
+class HitMovePoint : public CTestMovePoint {
+public:
+    int code = 1;
+    int GetHitCodeInRect(POINT, const RECT&, const IDiagramEditor*) const override { return code; }
+};
+
+struct CanvasFixture : ::testing::Test {
+    Settings settings;
+    CTestScene scene;
+    CObjectsContainer c{&scene};
+    Recorder rec;
+    wk::test::Harness h;
+    Wnd parent;
+    PointEditor editor;
+    editor::CEditorContext ctx;
+    editor::IEditorOperations ops;
+    Timeline timeline;
+    project::CProject* noProject = nullptr;
+
+    void SetUp() override {
+        RegisterTestObjectClasses();
+        c.SetEventor(&rec);
+        c.SetNotify(true);
+        c.SetVirtualSize({640, 480});
+        c.SetUndoLimit(-1);
+        ASSERT_TRUE(parent.CreateEx(0, "Panel", "", WS_POPUP | WS_VISIBLE, RECT{0, 0, 1200, 900},
+                                    nullptr, 0));
+        CreateCursorSet();
+        ASSERT_TRUE(editor.Create(WS_CHILD | WS_VISIBLE, RECT{0, 0, 800, 600}, &parent, &c));
+        editor.SetEditorContext(&ctx);
+        ctx.Operations = &ops;
+        appbase::SetAppStarted(true);
+    }
+    void TearDown() override {
+        appbase::SetAppStarted(false);
+        editor.DestroyWindow();
+        DestroyCursorSet();
+    }
+    template <class T> T* Put(T* o, std::uint64_t kinds = kObjCanvas) {
+        o->AddKindFlags(kinds);
+        o->SetStartAndDuration(0, 100);
+        ObjectRef hold = ObjectRef::Attach(o);
+        EXPECT_TRUE(c.Add(o));
+        return o;
+    }
+    CBaseObject* Plain(int classId, std::uint64_t kinds = kObjCanvas | kObjDrawable) {
+        auto* o = new ClassObject(classId);
+        return Put(o, kinds);
+    }
+    bool Enabled(UINT id, bool canvasOnly = true) {
+        CmdUIState ui;
+        ui.m_nID = id;
+        EXPECT_TRUE(editor.UpdateCommand(&ui, canvasOnly)) << id;
+        return ui.enabled;
+    }
+    void Select(std::initializer_list<CBaseObject*> list) {
+        c.UnselectAll();
+        for (CBaseObject* o : list)
+            c.Select(o, 1);
+    }
+    std::string TopUndo() const {
+        return c.GetUndoStack().empty() ? "" : c.GetUndoStack().back()->m_Text;
+    }
+};
+
+TEST_F(CanvasFixture, EnablingRules) {
+    CBaseObject* video =
+        Plain(kClassVideo, kObjCanvas | kObjDrawable | kObjVideo | kObjAcceptsTransforms);
+    CBaseObject* polyline = Put(new CTestPolyline());
+    CBaseObject* text = Plain(kClassRichText);
+    CBaseObject* effect = MakeVideoEffect(1040);
+    {
+        ObjectRef hold = ObjectRef::Attach(effect);
+        c.AttachEffect(video, effect, -1);
+    }
+    ASSERT_EQ(effect->GetParentObject(), video);
+    // Only its presence counts here.
+    auto* someScene = reinterpret_cast<project::IProjectScene*>(&timeline);
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        UINT id;
+        bool canvasOnly;
+        bool enabled;
+    } cases[] = {
+        // The timeline holds the focus: its blocks count with nothing selected on the canvas.
+        {"cut from timeline blocks",
+         [&] {
+             ctx.TimeLineManager = &timeline, ctx.CurrentScene = someScene;
+             timeline.blocks = {video};
+         },
+         22062, false, true},
+        {"cut from canvas, nothing selected", [&] {}, 22062, true, false},
+        // Movement-map editing: no layers, duplicates, order or effects; alignment still on.
+        {"map mode: add layer", [&] { c.SetTrackingMode(1); }, 22001, true, false},
+        {"map mode: duplicate",
+         [&] {
+             ctx.TimeLineManager = &timeline, ctx.CurrentScene = someScene;
+             c.SetTrackingMode(1), Select({video});
+         },
+         24602, true, false},
+        {"map mode: one layer up", [&] { c.SetTrackingMode(1), Select({video}); }, 22078, true,
+         false},
+        {"map mode: effect", [&] { c.SetTrackingMode(1), Select({video}); }, 35070, true, false},
+        {"map mode: left align", [&] { c.SetTrackingMode(1), Select({video}); }, 22073, true, true},
+        {"no map mode: duplicate",
+         [&] { ctx.TimeLineManager = &timeline, ctx.CurrentScene = someScene, Select({video}); },
+         24602, true, true},
+        {"no map mode: effect", [&] { Select({video}); }, 35070, true, true},
+        // Paste in text editing follows the text formats of the clipboard.
+        {"text paste, no text on clipboard", [&] { editor.editing = true, Select({text}); }, 22064,
+         true, false},
+        {"text paste, text on clipboard",
+         [&] { editor.editing = true, editor.clipboardText = true, Select({text}); }, 22064, true,
+         true},
+        // A snapshot of the scene: nothing selected, nothing opened.
+        {"snapshot, nothing selected or opened", [&] {}, 22069, true, true},
+        {"snapshot of an effect: its parent", [&] { Select({effect}); }, 22069, true, true},
+        {"snapshot of an object without transforms", [&] { Select({text}); }, 22069, true, false},
+        {"snapshot of a video", [&] { Select({video}); }, 22069, true, true},
+        // A polyline among the selection disables Flip.
+        {"flip with a polyline",
+         [&] {
+             Select({video, polyline});
+         },
+         35060, true, false},
+        {"flip on the video", [&] { Select({video}); }, 35060, true, true},
+        {"alignment mode is always on", [&] {}, 22105, true, true},
+        {"group needs two", [&] { Select({video}); }, 22083, true, false},
+        {"group with two",
+         [&] {
+             Select({video, text});
+         },
+         22083, true, true},
+        {"object commands need a timeline", [&] { Select({video}); }, 26050, true, false},
+        {"set size with a timeline and a scene",
+         [&] {
+             ctx.TimeLineManager = &timeline;
+             ctx.CurrentScene = someScene;
+             Select({video});
+         },
+         26050, true, true},
+        {"properties with a selection", [&] { Select({video}); }, 22082, true, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        c.SetTrackingMode(0);
+        c.UnselectAll();
+        editor.editing = editor.clipboardText = false;
+        timeline.blocks.clear();
+        ctx.TimeLineManager = nullptr;
+        ctx.CurrentScene = nullptr;
+        k.arrange();
+        EXPECT_EQ(Enabled(k.id, k.canvasOnly), k.enabled);
+    }
+    ctx.TimeLineManager = nullptr;
+    ctx.CurrentScene = nullptr;
+}
+
+TEST_F(CanvasFixture, CtrlDoubleClickResetsOrMirrorsASelectedControlPoint) {
+    auto* shape = Put(new CTestFreeShape());
+    auto* point = static_cast<CServicePoint*>(CreateObjectByClassID(kClassControlPoint));
+    point->SetStartAndDuration(0, 100);
+    point->m_Mode = 4;
+    shape->AddChild(point);
+    point->Release();
+    c.RebuildFlatList();
+    point->SetRect(100, 100, 100, 100);
+    point->m_CP = H(10, 0, 0, 20);
+    point->m_CPSymmetrical = false;
+    Select({point});
+    const RECT origin = editor.CanvasRectToClientInt({0, 0, 0, 0});
+    const auto at = [&](int x, int y) { return POINT{origin.left + x, origin.top + y}; };
+    // On the red handle (offset (10, 0)), a Bezier sub-path: red becomes -green.
+    h.SetKeyState(VK_CONTROL, true);
+    editor.OnLButtonDblClk(MK_CONTROL, at(110, 100));
+    EXPECT_EQ(point->m_CP, H(0, -20, 0, 20));
+    EXPECT_TRUE(point->m_CPSymmetrical);
+    EXPECT_EQ(TopUndo(), "CP Reseted");
+    // On the body: both handles reset, one more step.
+    const int steps = c.GetUndoCount();
+    editor.OnLButtonDblClk(MK_CONTROL, at(140, 140));
+    EXPECT_EQ(point->m_CP, CPHandles{});
+    EXPECT_EQ(c.GetUndoCount(), steps + 1);
+    // A straight sub-path: the step is recorded, the handles stay.
+    point->m_Mode = 0;
+    point->m_CP = H(10, 0, 0, 20);
+    editor.OnLButtonDblClk(MK_CONTROL, at(110, 100));
+    EXPECT_EQ(point->m_CP, H(10, 0, 0, 20));
+    EXPECT_EQ(c.GetUndoCount(), steps + 2);
+    // Two objects selected outside continuous drawing: nothing.
+    CBaseObject* other = Plain(kTestDrawableClass);
+    c.Select(other, 1);
+    editor.OnLButtonDblClk(MK_CONTROL, at(110, 100));
+    EXPECT_EQ(c.GetUndoCount(), steps + 2);
+    h.SetKeyState(VK_CONTROL, false);
+}
+
+TEST_F(CanvasFixture, CtrlDoubleClickOnAMovementPointHandle) {
+    CBaseObject* parentObject = Plain(kTestDrawableClass);
+    parentObject->SetRect(0, 0, 200, 200);
+    auto* mp = new HitMovePoint();
+    mp->SetStartAndDuration(0, 100);
+    {
+        ObjectRef hold = ObjectRef::Attach(mp);
+        c.AttachEffect(parentObject, mp, -1);
+    }
+    ASSERT_EQ(mp->GetParentObject(), parentObject);
+    mp->SetRect(50, 50, 60, 60);
+    Select({mp});
+    const RECT r = editor.CanvasRectToClientInt(mp->GetRectF());
+    struct {
+        int code;
+        std::vector<std::string> calls;
+    } cases[] = {{21, {"mirror 0"}}, {20, {"mirror 1"}}, {1, {"reset"}}, {5, {}}};
+    for (const auto& k : cases) {
+        editor.calls.clear();
+        mp->code = k.code;
+        const int before = c.GetUndoCount();
+        editor.OnLButtonDblClk(MK_CONTROL, {r.left + 1, r.top + 1});
+        EXPECT_EQ(editor.calls, k.calls) << k.code;
+        EXPECT_EQ(c.GetUndoCount(), before + (k.calls.empty() ? 0 : 1)) << k.code;
+    }
+}
+
+TEST_F(CanvasFixture, DrawingClickClosesASubShapeOrAddsAPoint) {
+    auto* shape = Put(new CTestFreeShape());
+    auto* start = static_cast<CServicePoint*>(CreateObjectByClassID(kClassControlPoint));
+    start->SetStartAndDuration(0, 100);
+    start->m_NewShapeStartPoint = 1;
+    {
+        ObjectRef hold = ObjectRef::Attach(start);
+        c.AttachChild(shape, start, -1);
+    }
+    start->SetRect(100, 100, 100, 100);
+    auto* prototype = static_cast<CServicePoint*>(CreateObjectByClassID(kClassControlPoint));
+    prototype->m_OwnerId = shape->GetObjectId();
+    editor.Draw(prototype, true);
+    prototype->Release();
+    const RECT r = editor.CanvasRectToClientInt(start->GetRectF());
+    const POINT on{r.left, r.top};
+    // A click on no point of the owner: a point is added as usual.
+    EXPECT_TRUE(editor.OnDrawingClick({on.x + 200, on.y + 200}));
+    // Without Ctrl the start is picked up, the polygon stays open.
+    EXPECT_FALSE(editor.OnDrawingClick(on));
+    EXPECT_FALSE(start->IsClosedPolygon());
+    EXPECT_TRUE(editor.IsDrawingObject());
+    // With Ctrl: closed, rebuilt, drawing stops.
+    h.SetKeyState(VK_CONTROL, true);
+    EXPECT_FALSE(editor.OnDrawingClick(on));
+    h.SetKeyState(VK_CONTROL, false);
+    EXPECT_TRUE(start->IsClosedPolygon());
+    EXPECT_EQ(editor.calls, std::vector<std::string>{"rebuild 1"});
+    EXPECT_FALSE(editor.IsDrawingObject());
+}
+
+TEST_F(CanvasFixture, DrawingClickWithAnOwnerOfAnotherKindDragsNoHandle) {
+    CBaseObject* owner = Plain(kTestDrawableClass);
+    auto* prototype = static_cast<CServicePoint*>(CreateObjectByClassID(kClassControlPoint));
+    prototype->m_OwnerId = owner->GetObjectId();
+    editor.Draw(prototype, true);
+    prototype->Release();
+    EXPECT_TRUE(editor.OnDrawingClick({10, 10}));
+    EXPECT_NE(editor.GetInteractMode(), CDiagramEditor::InteractMoving);
+}
+
+TEST_F(CanvasFixture, GridLayerDecidesWhatLiesOnTop) {
+    // A full-paper object in red; the grid in black every 8 units.
+    auto* solid = new CTestSolidDrawable();
+    solid->Colour = 0xFFFF0000;
+    Put(solid, kObjCanvas | kObjDrawable);
+    solid->SetRect(0, 0, 640, 480);
+    editor.SetZoom(1.0);
+    editor.SetShowGrid(1);
+    editor.SetGridColor(0xFF000000);
+    auto& p = settings::GetAppParams();
+    p.DetectGridColor = 1;
+    p.GridInvColor = 0;
+    p.GridAsDots = 0;
+    const auto pixelOnGrid = [&](int layer) {
+        p.GridLayer = layer;
+        pixel::CBufferedImage image;
+        image.CreateDIB(640, 480, 32);
+        image.SetOrigin(0, 0);
+        editor.DrawBackground(image, RECT{0, 0, 640, 480});
+        return reinterpret_cast<std::uint32_t*>(image.GetBits())[8 * image.Stride() / 4 + 8] &
+               0xFFFFFF;
+    };
+    EXPECT_EQ(pixelOnGrid(1), 0u);        // grid over the frame
+    EXPECT_EQ(pixelOnGrid(0), 0xFF0000u); // frame over the grid
+    p.GridLayer = 1;
+}
+
+TEST_F(CanvasFixture, ViewLaysOutBarsButtonAndCanvasAndTogglesTheScrollMode) {
+    settings::GetAppParams().EditorScrollMode = 0;
+    CEditorView view;
+    ASSERT_TRUE(view.Create(WS_CHILD | WS_VISIBLE, RECT{0, 0, 500, 400}, &parent, 7, &c));
+    int b = GetSystemMetrics(SM_CXVSCROLL);
+    b += b % 2;
+    RECT canvas{}, button{}, vert{}, horz{};
+    view.GetEditor().GetClientRect(&canvas);
+    view.GetScrollModeButton().GetWindowRect(&button);
+    view.GetVertBar()->GetWindowRect(&vert);
+    view.GetHorzBar()->GetWindowRect(&horz);
+    EXPECT_EQ(canvas.right, 500 - b);
+    EXPECT_EQ(canvas.bottom, 400 - b);
+    EXPECT_EQ(button.right - button.left, b);
+    EXPECT_EQ(vert.bottom - vert.top, 400 - b);
+    EXPECT_EQ(horz.right - horz.left, 500 - b);
+    EXPECT_EQ(view.GetScrollModeButton().GetIconName(), "DYNAMICSCROLLON");
+    // The canvas's ranges show in the view's bars; twice toggled they come back.
+    view.GetEditor().SetZoom(4.0);
+    SCROLLINFO before{};
+    view.GetHorzBar()->GetScrollInfo(&before);
+    EXPECT_GT(before.nMax, 0);
+    view.OnToggleScrollMode();
+    EXPECT_EQ(settings::GetAppParams().EditorScrollMode, 1);
+    EXPECT_EQ(view.GetScrollModeButton().GetIconName(), "DYNAMICSCROLLOFF");
+    h.Click(view.GetScrollModeButton().m_hWnd, {2, 2});
+    EXPECT_EQ(settings::GetAppParams().EditorScrollMode, 0);
+    EXPECT_EQ(view.GetScrollModeButton().GetIconName(), "DYNAMICSCROLLON");
+    SCROLLINFO after{};
+    view.GetHorzBar()->GetScrollInfo(&after);
+    EXPECT_EQ(after.nMin, before.nMin);
+    EXPECT_EQ(after.nMax, before.nMax);
+    EXPECT_EQ(after.nPage, before.nPage);
+    // Focus on the view clears the timeline's flags and goes on to the canvas.
+    view.GetEditor().SetEditorContext(&ctx);
+    ctx.TimelineHasFocus = 1;
+    view.SetFocus();
+    EXPECT_EQ(ctx.TimelineHasFocus, 0);
+    EXPECT_EQ(GetFocus(), view.GetEditor().m_hWnd);
+    editor.SetEditorContext(&ctx);
+}
+
+} // namespace
+} // namespace qc::ui
