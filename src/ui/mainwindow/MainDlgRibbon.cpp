@@ -13,6 +13,7 @@
 #include "ui/commandbars/CommandRouting.h"
 #include "ui/controls/RibbonRecentFiles.h"
 #include "ui/mainwindow/QuillcutMainDlg.h"
+#include "ui/scene/SceneDlg.h"
 #include "ui/shortcuts/KeyboardShortcuts.h"
 #include "ui/uihelpers/MenuResource.h"
 
@@ -265,6 +266,17 @@ void CQuillcutMainDlg::OnForwardedCommand(UINT id) {
     case CommandTarget::MulticamAngle:
         if (!editor::GetEditorContext().CurrentScene)
             return;
+        break;
+    case CommandTarget::SceneArrange:
+    case CommandTarget::CanvasCut:
+    case CommandTarget::CanvasCopy:
+    case CommandTarget::CanvasDelete:
+        // Without a forwarder of its own the program hands these to the scene window.
+        if (!m_Services.forward) {
+            if (CSceneDlg* scene = GetSceneDlg(); scene && scene->IsWindow())
+                scene->SendMessage(wk::WM_COMMAND, wk::MAKEWPARAM(int(id), 0), 0);
+            return;
+        }
         break;
     default:
         break;

@@ -1,0 +1,65 @@
+#!/bin/bash
+# The scene canvas under Xvfb: the paper shows the composed scene (frame 0 of the joined export,
+# within one level per channel), "Left align" and "Horizontal align center" move the small clip,
+# and Delete from the canvas's context menu removes it until Ctrl+Z brings it back.
+#
+# usage: scene_canvas.sh QUILLCUT QCDRIVE QCEXPORT
+QUILLCUT=$1 QCDRIVE=$2 QCEXPORT=$3
+. "$(dirname "$0")/lib.sh"
+ROOT=$(cd "$(dirname "$0")/../.." && pwd)
+
+"$QCEXPORT" --make-fixture objects "$WORK/data" >/dev/null || fail "fixture"
+"$QCEXPORT" --project "$WORK/data/objects.vproj" --join \
+    --profile "$ROOT/tools/qcexport/fixtures/ffv1-flac-25.xml" --out-folder "$WORK/out" \
+    >/dev/null || fail "export"
+EXPORTED=$(ls "$WORK"/out/* 2>/dev/null | head -1)
+ffmpeg -v error -i "$EXPORTED" -frames:v 1 "$WORK/frame0.png" || fail "frame 0"
+
+start "$WORK/data/objects.vproj"
+drive control 22112 set-pos 500 >/dev/null || fail "zoom 100 %"
+# The margin frame (all margins 0) lies on the paper's edge: off for the comparison.
+read -r BAR BX BY < <(drive dump ui | json '.scene_window.toolbars[] | select(.buttons | index(22087)) |
+    (.buttons | index(22087)) as $i | "\(.window) \((.rects[$i][0] + .rects[$i][2]) / 2 | floor) \((.rects[$i][1] + .rects[$i][3]) / 2 | floor)"')
+drive click "$BAR" "$BX" "$BY" >/dev/null || fail "margins off"
+drive settle >/dev/null
+CANVAS=$(drive dump canvas)
+check_eq "zoom 1" 1 "$(echo "$CANVAS" | json .canvas.zoom)"
+check_eq "nothing selected" 0 "$(echo "$CANVAS" | json '.canvas.selection | length')"
+WND=$(echo "$CANVAS" | json .canvas.window)
+read -r OX OY < <(echo "$CANVAS" | json '.canvas.paper_origin | "\(.[0]) \(.[1])"')
+drive render "$WND" "$WORK/canvas.png" >/dev/null || fail "render"
+convert "$WORK/canvas.png" -crop "320x240+$OX+$OY" +repage -alpha off "$WORK/paper.png"
+AE=$(compare -metric AE -fuzz 1% "$WORK/paper.png" "$WORK/frame0.png" null: 2>&1)
+check_eq "the paper shows the composed frame" 0 "$AE"
+
+SMALL=$(echo "$CANVAS" | json '.canvas.objects[] | select(.rect == [80,60,240,180]) | .id')
+LARGE=$(echo "$CANVAS" | json '.canvas.objects[] | select(.id != '"${SMALL:-0}"') | .id')
+check "small clip found" test -n "$SMALL"
+rect() { drive dump model | jq -r --argjson id "$1" \
+    '.objects[] | select(.id == $id) | .rect | map(tostring) | join(" ")'; }
+LARGE_RECT=$(rect "$LARGE")
+# Client points: the large clip's top-left area, the small clip's centre.
+drive click "$WND" $((OX + 20)) $((OY + 20)) >/dev/null
+drive click "$WND" $((OX + 160)) $((OY + 120)) ctrl >/dev/null
+check_eq "both selected" 2 "$(drive dump canvas | json '.canvas.selection | length')"
+drive command 22073 >/dev/null
+check_eq "left align: the small clip at the large one's left edge" "0 60 160 180" "$(rect "$SMALL")"
+check_eq "left align: the large clip stays" "$LARGE_RECT" "$(rect "$LARGE")"
+drive select "$SMALL" >/dev/null
+drive command 22097 >/dev/null
+check_eq "horizontal centre in the scene" "80 60 240 180" "$(rect "$SMALL")"
+
+# Delete from the context menu of the canvas, then Ctrl+Z.
+drive click "$WND" $((OX + 160)) $((OY + 120)) >/dev/null
+LAYER=$(drive dump model | jq -r --argjson id "$SMALL" '.objects[] | select(.id == $id) | .layer')
+drive answer menu 22065 >/dev/null
+drive click "$WND" $((OX + 160)) $((OY + 120)) right >/dev/null
+drive settle >/dev/null
+check_eq "deleted" "" "$(rect "$SMALL")"
+drive key 0x5A ctrl >/dev/null
+check_eq "back with its rect" "80 60 240 180" "$(rect "$SMALL")"
+check_eq "back on its layer" "$LAYER" \
+    "$(drive dump model | jq -r --argjson id "$SMALL" '.objects[] | select(.id == $id) | .layer')"
+screen
+quit
+scenario_end scene_canvas
