@@ -71,6 +71,11 @@ public:
     // ---- IContainerCanvas
     void Redraw() override { Repaint(); }
     bool GetTimelineSelectedLayers(std::vector<CLayerObject*>* layers) override;
+    // While a shape is drawn continuously: the shape a new control point goes into (its owner by
+    // id, else the active object when that is a free shape or polyline), with the point's time
+    // set to the rest of the shape's span; null for the normal path.
+    CBaseObject* TakeDrawnPoint(CObjectsContainer* container, CBaseObject* point, int* positionCode,
+                                bool* refused) override;
 
     // ---- selection
     using ObjectList = std::vector<CBaseObject*>;

@@ -322,6 +322,31 @@ TEST_F(CanvasFixture, DrawingClickClosesASubShapeOrAddsAPoint) {
     EXPECT_FALSE(editor.IsDrawingObject());
 }
 
+TEST_F(CanvasFixture, PointsDrawnContinuouslyGoIntoTheirShape) {
+    auto* shape = Put(new CTestFreeShape());
+    shape->SetStartAndDuration(10, 100);
+    c.SetCurrentTime(30, false);
+    auto* prototype = static_cast<CServicePoint*>(CreateObjectByClassID(kClassControlPoint));
+    prototype->m_OwnerId = shape->GetObjectId();
+    ObjectRef point = ObjectRef::Attach(prototype->Clone(0));
+    auto* p = static_cast<CServicePoint*>(point.Get());
+    int position = -1;
+    bool refused = true;
+    editor.Draw(prototype, false);
+    EXPECT_EQ(editor.TakeDrawnPoint(&c, p, &position, &refused), nullptr);
+    EXPECT_FALSE(refused);
+    editor.Draw(prototype, true);
+    EXPECT_EQ(editor.TakeDrawnPoint(&c, p, &position, &refused), shape);
+    EXPECT_EQ(p->GetStartTime(), 20);
+    EXPECT_EQ(p->GetDuration(), 80);
+    // An owner id naming nothing: the active shape, or the normal path without one.
+    p->m_OwnerId = 9999;
+    EXPECT_EQ(editor.TakeDrawnPoint(&c, p, &position, &refused), nullptr);
+    c.SetActiveObject(shape, false, false);
+    EXPECT_EQ(editor.TakeDrawnPoint(&c, p, &position, &refused), shape);
+    prototype->Release();
+}
+
 TEST_F(CanvasFixture, DrawingClickWithAnOwnerOfAnotherKindDragsNoHandle) {
     CBaseObject* owner = Plain(kTestDrawableClass);
     auto* prototype = static_cast<CServicePoint*>(CreateObjectByClassID(kClassControlPoint));

@@ -1,6 +1,7 @@
 // Control-point editing on the canvas: the reset and mirror of a double click with Ctrl or Shift,
 // the click while a shape is drawn (picking up a point, dragging its handle, closing a sub-shape)
 // and the control point under a point.
+#include <algorithm>
 #include <cmath>
 
 #include "model/objectbase/TrackingPoint.h"
@@ -247,6 +248,28 @@ bool CEditor::OnDrawingClick(POINT point) {
         StopDrawing(false);
     }
     return false;
+}
+
+CBaseObject* CEditor::TakeDrawnPoint(CObjectsContainer* container, CBaseObject* object,
+                                     int* /*positionCode*/, bool* refused) {
+    *refused = false;
+    CServicePoint* point = AsPoint(object);
+    if (!container || !point || !GetDrawingMode())
+        return nullptr;
+    CBaseObject* target =
+        point->m_OwnerId >= 0 ? container->FindObjectByID(point->m_OwnerId) : nullptr;
+    if (!IsShapeClass(target)) {
+        CBaseObject* active = container->GetActiveObject();
+        target = IsShapeClass(active) ? active : nullptr;
+    }
+    if (!target)
+        return nullptr;
+    int local = 0;
+    if (!target->GetLocalCursorTime(&local))
+        local = 0;
+    local = std::max(0, local);
+    point->SetStartAndDuration(local, std::max(1, target->GetDuration() - local));
+    return target;
 }
 
 CDiagramEntity* CEditor::GetServicePointAt(POINT point) const {
