@@ -38,10 +38,12 @@ check "small clip found" test -n "$SMALL"
 rect() { drive dump model | jq -r --argjson id "$1" \
     '.objects[] | select(.id == $id) | .rect | map(tostring) | join(" ")'; }
 LARGE_RECT=$(rect "$LARGE")
+check_eq "left align disabled with nothing selected" false "$(drive update 22073 | json .enabled)"
 # Client points: the large clip's top-left area, the small clip's centre.
 drive click "$WND" $((OX + 20)) $((OY + 20)) >/dev/null
 drive click "$WND" $((OX + 160)) $((OY + 120)) ctrl >/dev/null
 check_eq "both selected" 2 "$(drive dump canvas | json '.canvas.selection | length')"
+check_eq "left align enabled by the canvas's rules" true "$(drive update 22073 | json .enabled)"
 drive command 22073 >/dev/null
 check_eq "left align: the small clip at the large one's left edge" "0 60 160 180" "$(rect "$SMALL")"
 check_eq "left align: the large clip stays" "$LARGE_RECT" "$(rect "$LARGE")"

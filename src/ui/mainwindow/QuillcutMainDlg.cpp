@@ -289,6 +289,10 @@ WK_ON_COMMAND_RANGE(22093, 22096, OnEditorPaneCommand)
 WK_ON_COMMAND_RANGE(22114, 22119, OnEditorPaneCommand)
 WK_ON_COMMAND_RANGE(22125, 22126, OnEditorPaneCommand)
 WK_ON_COMMAND_RANGE(22132, 22143, OnEditorPaneCommand)
+WK_ON_UPDATE_COMMAND_UI_RANGE(22060, 22066, OnUpdateCanvasCommand)
+WK_ON_UPDATE_COMMAND_UI_RANGE(22073, 22082, OnUpdateCanvasCommand)
+WK_ON_UPDATE_COMMAND_UI_RANGE(22097, 22098, OnUpdateCanvasCommand)
+WK_ON_UPDATE_COMMAND_UI_RANGE(22105, 22109, OnUpdateCanvasCommand)
 WK_ON_UPDATE_COMMAND_UI_RANGE(22093, 22096, OnUpdateEditorPaneCommand)
 WK_ON_UPDATE_COMMAND_UI_RANGE(22114, 22119, OnUpdateEditorPaneCommand)
 WK_ON_UPDATE_COMMAND_UI_RANGE(22125, 22126, OnUpdateEditorPaneCommand)
@@ -842,6 +846,13 @@ bool CQuillcutMainDlg::IsEditorPaneBusy() const {
 void CQuillcutMainDlg::OnEditorPaneCommand(UINT id) {
     if (!IsEditorPaneBusy())
         m_EditorPage.OnPaneCommand(id);
+}
+
+void CQuillcutMainDlg::OnUpdateCanvasCommand(wk::CmdUI* ui) {
+    CSceneDlg* scene = GetSceneDlg();
+    if (!scene || !scene->GetCanvasView().IsWindow() ||
+        !scene->GetCanvasView().UpdateCommand(ui, false))
+        ui->Enable(FALSE);
 }
 
 void CQuillcutMainDlg::OnUpdateEditorPaneCommand(wk::CmdUI* ui) {

@@ -403,6 +403,8 @@ protected:
     bool IsEditorPaneBusy() const;
     void OnEditorPaneCommand(UINT id);
     void OnUpdateEditorPaneCommand(wk::CmdUI* ui);
+    // The canvas's editing commands, enabled by its rules on the timeline's selection too.
+    void OnUpdateCanvasCommand(wk::CmdUI* ui);
     // The pane layouts menu (22298) and its commands.
     void OnPanesManager() { m_PaneLayoutCommands.OnPaneLayoutCommand(-1, 0); }
     void OnPaneLayoutCommand(UINT id) { m_PaneLayoutCommands.OnPaneLayoutCommand(int(id), 0); }

@@ -433,6 +433,13 @@ TEST(Window, ScrollBarControlsStandInForTheWindowsOwnBars) {
     w.bar = &bar;
     w.EnableScrollBarCtrl(SB_VERT, FALSE);
     EXPECT_FALSE(bar.IsWindowEnabled());
+    // The window's vertical scroll state is the control's: set and read through it, and the
+    // window's own bar never appears for it.
+    w.SetScrollRange(SB_VERT, 0, 400);
+    w.SetScrollPos(SB_VERT, 120);
+    EXPECT_EQ(bar.GetScrollPos(), 120);
+    EXPECT_EQ(w.GetScrollPos(SB_VERT), 120);
+    EXPECT_FALSE(w.GetStyle() & WS_VSCROLL);
     // Without a control the window's own bar comes and goes, and takes client room.
     w.EnableScrollBarCtrl(SB_HORZ, TRUE);
     RECT client;
