@@ -190,15 +190,14 @@ bool CEditor::OnDrawingClick(POINT point) {
             point.y >= rect.top && point.y < rect.bottom)
             code = HitBody;
         const int own = p->GetHitCodeInRect(point, rect, this);
-        if (p == m_PointTarget && (own == 20 || own == 21) &&
+        // The handle of the point under the cursor is dragged at once, by its shape: an owner
+        // of any other kind drags no handle.
+        if (p == m_PointTarget && IsShapeClass(owner) && (own == 20 || own == 21) &&
             !(code == HitBody && p->IsSelected())) {
-            // The handle of the point under the cursor is dragged at once.
-            // A handle of another kind of owner is dragged by the owner alone.
             const int marker = p->GetObjectId() + 32;
             SelectObject(owner, true);
             SetMarkerIndex(marker);
-            if (IsShapeClass(owner))
-                SetShapeActiveMarker(owner, marker);
+            SetShapeActiveMarker(owner, marker);
             BeginMove(owner, point, marker);
             SetEditorCursor(CursorFor(owner->GetCursor(HitControlPoint, marker, this)));
             SetInteractMode(InteractMoving, 21);
