@@ -45,8 +45,18 @@ public:
     CObjectsContainer* GetContainer() const override { return m_Scene; }
     void CollectSelected(std::vector<CBaseObject*>& out, bool flag, bool topLevel) override;
     int GetSelectCount() const override { return CDiagramEditor::GetSelectCount(); }
-    CBaseObject* GetDrawnObject() const override { return nullptr; }
-    void StopDrawing(int) override {}
+    CBaseObject* GetDrawnObject() const override {
+        return dynamic_cast<CBaseObject*>(GetDrawingObject());
+    }
+    void StopDrawing(int keep) override { CDiagramEditor::StopDrawing(keep != 0); }
+    void StartDrawingObject(CBaseObject* prototype, int target) override {
+        CDiagramEditor::StartDrawingObject(prototype, target);
+    }
+    using CDiagramEditor::StartDrawingObject;
+    void ClearDrawingObject() override { CDiagramEditor::ClearDrawingObject(); }
+    bool IsDrawingObject() const override { return CDiagramEditor::IsDrawingObject(); }
+    bool IsContinuousDrawing() const override { return GetDrawingMode(); }
+    POINT ClientToPaper(POINT client) const override { return ClientToCanvas(client); }
     int AddObject(CBaseObject* object, int layer) override;
     void PushUndo(const std::string& caption, CBaseObject* data) override;
     void Undo() override;

@@ -170,6 +170,7 @@ BOOL CSceneDlg::OnInitDialog() {
         m_View.SetEditorContext(m_pContext);
         // Containers initialised from now on report to this window and draw on its canvas.
         SetSceneWindowSource([this] { return SceneWindowLink{this, &m_View}; });
+        m_DropTarget.Register(m_View.m_hWnd, this);
     }
 
     m_CommandBarsStore = std::make_unique<CommandBars>(this);
@@ -323,6 +324,45 @@ WK_ON_MESSAGE(WM_SETMESSAGESTRING, OnSetMessageString)
 WK_ON_UPDATE_COMMAND_UI_RANGE(34986, 35006, OnUpdateTimelineCommand)
 WK_ON_COMMAND_RANGE(34986, 35006, OnTimelineCommand)
 WK_ON_MESSAGE(WM_SCENE_CHANGED, OnSceneChangedMsg)
+WK_ON_COMMAND(kSelectionTool, OnSelectionTool)
+WK_ON_COMMAND_RANGE(22152, 22156, OnAddObjectTool)
+WK_ON_COMMAND_RANGE(22158, 22158, OnAddObjectTool)
+WK_ON_COMMAND_RANGE(22160, 22160, OnAddObjectTool)
+WK_ON_COMMAND_RANGE(22166, 22167, OnAddObjectTool)
+WK_ON_COMMAND_RANGE(22169, 22169, OnAddObjectTool)
+WK_ON_COMMAND_RANGE(22171, 22171, OnAddObjectTool)
+WK_ON_COMMAND_RANGE(22178, 22178, OnAddObjectTool)
+WK_ON_COMMAND_RANGE(22180, 22180, OnAddObjectTool)
+WK_ON_COMMAND_RANGE(22483, 22484, OnAddObjectTool)
+WK_ON_COMMAND_RANGE(22157, 22157, OnAddMediaFiles)
+WK_ON_COMMAND_RANGE(22161, 22162, OnAddMediaFiles)
+WK_ON_COMMAND_RANGE(22482, 22482, OnAddMediaFiles)
+WK_ON_COMMAND_RANGE(22163, 22163, OnAddMovement)
+WK_ON_COMMAND_RANGE(22175, 22176, OnAddMovement)
+WK_ON_COMMAND(22164, OnAddAnimation)
+WK_ON_COMMAND_RANGE(22172, 22173, OnAddAudioVisualization)
+WK_ON_COMMAND(22485, OnAddTelemetryTemplate)
+WK_ON_COMMAND_RANGE(289, 289, OnControlPointCommand)
+WK_ON_COMMAND_RANGE(22181, 22181, OnControlPointCommand)
+WK_ON_COMMAND_RANGE(28482, 28482, OnControlPointCommand)
+WK_ON_COMMAND_RANGE(28485, 28486, OnControlPointCommand)
+WK_ON_COMMAND(22148, OnInsertTemplate)
+WK_ON_COMMAND(22149, OnEditSprite)
+WK_ON_COMMAND_RANGE(35025, 35084, OnObjectCommand)
+WK_ON_COMMAND_RANGE(35090, 35102, OnObjectCommand)
+WK_ON_COMMAND_RANGE(35200, 35219, OnObjectCommand)
+WK_ON_COMMAND_RANGE(35250, 35253, OnObjectCommand)
+WK_ON_COMMAND_RANGE(35300, 35301, OnObjectCommand)
+WK_ON_COMMAND_RANGE(35350, 35358, OnObjectCommand)
+WK_ON_COMMAND_RANGE(35400, 35403, OnObjectCommand)
+WK_ON_COMMAND_RANGE(35476, 35505, OnObjectCommand)
+WK_ON_UPDATE_COMMAND_UI_RANGE(22148, 22169, OnUpdateObjectTools)
+WK_ON_UPDATE_COMMAND_UI_RANGE(22171, 22181, OnUpdateObjectTools)
+WK_ON_UPDATE_COMMAND_UI_RANGE(22481, 22485, OnUpdateObjectTools)
+WK_ON_UPDATE_COMMAND_UI_RANGE(22257, 22258, OnUpdateObjectTools)
+WK_ON_UPDATE_COMMAND_UI_RANGE(289, 289, OnUpdateObjectTools)
+WK_ON_UPDATE_COMMAND_UI_RANGE(28482, 28482, OnUpdateObjectTools)
+WK_ON_UPDATE_COMMAND_UI_RANGE(28485, 28486, OnUpdateObjectTools)
 WK_END_MESSAGE_MAP()
 
 LRESULT CSceneDlg::OnRepaintMsg(WPARAM, LPARAM) {

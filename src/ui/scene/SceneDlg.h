@@ -17,6 +17,8 @@
 #include "model/editorcontext/EditorContext.h"
 #include "platform/window/core/CommandBars.h"
 #include "platform/window/core/Dialog.h"
+#include "ui/controls/DragDrop.h"
+#include "ui/scene/SceneAdding.h"
 #include "ui/scene/SceneCanvasView.h"
 #include "ui/scene/SceneServices.h"
 #include "ui/scene/SceneToolbars.h"
@@ -32,7 +34,10 @@ constexpr UINT WM_SCENE_PLAYER_EVENT = 1204;
 constexpr UINT WM_SCENE_CHANGED = 1208;
 constexpr UINT kSelectionTool = 22151;
 
-class CSceneDlg : public wk::Dialog, public CObjectsContainerEventor, public editor::ISceneWindow {
+class CSceneDlg : public wk::Dialog,
+                  public CObjectsContainerEventor,
+                  public editor::ISceneWindow,
+                  public CDragDropEventor {
 public:
     // The neighbours are optional: without them the window works alone.
     CSceneDlg(ISceneMainWindow* main = nullptr, ISceneTimeline* timeline = nullptr);
@@ -170,6 +175,79 @@ public:
     void OnZoomSlider(int code, int position);
     // Applies a zoom chosen from the zoom menu (an item id 34852-34866).
     void ChooseZoomMenuItem(UINT id);
+
+    // ---- adding objects
+    void SetAddDialogs(ISceneAddDialogs* dialogs) { m_Dialogs = dialogs ? dialogs : &m_NoDialogs; }
+    void SetMediaSource(ISceneMediaSource* source) { m_Media = source ? source : &m_NoMedia; }
+    ISceneAddDialogs* GetAddDialogs() const { return m_Dialogs; }
+    // A new object of a class (or a clone of a gallery template), placed through the position
+    // wizard: added at once, or drawn by the user. The new object (for a free shape or curve line
+    // from the tool: its service point), or none.
+    ObjectRef AddObject(int classId, bool addNow, const ResourceObjectRef& resource = {},
+                        int galleryIndex = -1);
+    ObjectRef AddMovementPoint();
+    ObjectRef AddMovementMap();
+    CBaseObject* GetOrCreateMovement(CBaseObject* object, bool& created);
+    // The start and duration in frames a new object gets on the timeline.
+    void GetNewObjectTimeSpan(CBaseObject* object, bool apply, int& start, int& duration);
+    // Files as objects one after another on the timeline; true when anything was added.
+    bool AddFilesToTimeline(const std::vector<std::string>& paths, bool classify, bool audioAllowed,
+                            bool useDropPosition, int target,
+                            std::optional<int> dropX = std::nullopt);
+    ObjectRef AddResourceObject(const ResourceObjectRef& resource, const ResourceObjectRef& second,
+                                std::int64_t start, bool audioOnly, int batchSize,
+                                bool useGivenStart, PlacementState& state);
+    void AddMulticamMarkers(CBaseObject* object);
+    bool AddDraggedResources(POINT screen, int target);
+    void ShowTelemetryTemplates(IResource* telemetry);
+
+    // ---- object tools (the current tool follows a successful add)
+    void OnSelectionTool();
+    void OnAddObjectTool(UINT id);
+    void OnAddMovement(UINT id);
+    void OnAddMediaFiles(UINT id);
+    void OnAddAnimation();
+    void OnAddAudioVisualization(UINT id);
+    void OnAddTelemetryTemplate();
+    void OnControlPointCommand(UINT id);
+    // A gallery item (1-based; 0: none) chosen in 22257 "Curve lines" or 22258 "Free shapes".
+    void OnShapeGallery(UINT id, int item);
+    void OnUpdateObjectTools(wk::CmdUI* ui);
+
+    // ---- effect commands and wizards
+    void OnObjectCommand(UINT id);
+    void OnInsertTemplate();
+    void OnEditSprite();
+    void NormalizeAudio();
+
+    // ---- drops on the canvas
+    void OnDragEnter(DropInfo& info, DWORD keyState, DWORD* effect) override;
+    void OnDragOver(DropInfo& info, DWORD keyState, DWORD* effect) override;
+    void OnDragLeave(DropInfo& info) override;
+    void OnDropData(wk::DataObject* data, DWORD keyState, POINT screen, DWORD* effect) override;
+    void OnDropFiles(DropInfo& info, DWORD keyState, DWORD* effect) override;
+    int ApplyTransitionToSelectedBlocks();
+    CDragDropTarget& GetDropTarget() { return m_DropTarget; }
+
+private:
+    bool DropPossible() const;
+    void DragHover(bool enter, DWORD* effect);
+    bool TimelineShowsScene() const;
+    void BeginTool();
+    void EndTool(UINT id);
+    int SelectedLayerTarget() const;
+    void AddNow(CBaseObject* object, int target, bool drawIfCustom);
+    CBaseObject* ControlPointTarget(UINT id, bool* fromSelection) const;
+    bool ToolEnabled(UINT id) const;
+    ResourceObjectRef ResolveFile(const std::string& path, bool imageFirst);
+    CResourceLibrary* Library() const;
+    void RaiseSelectionChanged();
+
+    ISceneAddDialogs m_NoDialogs;
+    ISceneMediaSource m_NoMedia;
+    ISceneAddDialogs* m_Dialogs = &m_NoDialogs;
+    ISceneMediaSource* m_Media = &m_NoMedia;
+    CDragDropTarget m_DropTarget;
 
 private:
     void UndoOrRedo(bool redo);

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/objectbase/BaseObject.h"
@@ -77,6 +78,14 @@ public:
     virtual void StopDrawing(int flags) = 0;
     virtual int AddObject(CBaseObject* object, int layer) = 0;
     virtual void PushUndo(const std::string& caption, CBaseObject* data) = 0;
+    // Drawing a new object by mouse: the prototype (the canvas keeps a reference) on a target
+    // layer, dropping it, whether one is being drawn and whether drawing goes on after it.
+    virtual void StartDrawingObject(CBaseObject* /*prototype*/, int /*target*/) {}
+    virtual void ClearDrawingObject() {}
+    virtual bool IsDrawingObject() const { return GetDrawnObject() != nullptr; }
+    virtual bool IsContinuousDrawing() const { return false; }
+    // A client point of the canvas window in paper coordinates.
+    virtual POINT ClientToPaper(POINT client) const { return client; }
 
     // ---- commands
     virtual void Undo() = 0;
@@ -138,6 +147,38 @@ public:
     virtual void OnTimelineCommand(UINT /*id*/) {}
     virtual void OnUpdateTimelineCommand(wk::CmdUI* /*ui*/) {}
     virtual void Done() {}
+
+    // ---- placing new objects
+    // Whether the timeline shows a scene (it has its scene-end marker).
+    virtual bool HasSceneEnd() const { return true; }
+    // The scene-end marker's frame (the end of the shown scene or opened object; 0 without one).
+    virtual int GetSceneEnd() const { return 0; }
+    virtual int GetCursorFrame() const { return 0; }
+    // The marked range (start == end: none).
+    virtual std::pair<int, int> GetMarkedRange() const { return {0, 0}; }
+    // The track control's default length of a new object.
+    virtual int GetDefaultLength() const { return 0; }
+    virtual void SetCursorTime(std::int64_t /*frame*/, bool /*seek*/) {}
+    virtual int GetSelectedRowCount() const { return 0; }
+    // The layer of the selected row (none: null).
+    virtual CLayerObject* GetSelectedLayer() const { return nullptr; }
+    // Whether the timeline has layer rows (layer mode).
+    virtual bool HasLayers() const { return false; }
+    // The track control's frame at a client x position.
+    virtual int FrameAtX(int x) const { return x; }
+    virtual bool HasTrackControl() const { return true; }
+    // The row list's external-drag state; returns the previous state.
+    virtual bool SetExternalDrag(bool on) { return !on; }
+    // Whether a drag hovers over the timeline's blocks.
+    virtual bool IsDropOverBlocks() const { return false; }
+    // The dragged template items applied at a row and frame (-1, -1: the cursor, on the selected
+    // or opened objects).
+    virtual void DropTemplates(void* /*data*/, int /*row*/, int /*frame*/) {}
+    // The timeline block of an object follows its new start.
+    virtual void UpdateObjectBlock(CBaseObject* /*object*/) {}
+    // The row of an object shows its markers again.
+    virtual void RefreshMarkers(CBaseObject* /*object*/) {}
+    virtual void RebuildTimeline() {}
 };
 
 // A colour context's entry of the main window's style tables.

@@ -1,0 +1,724 @@
+// The scene window's object tools (the current tool, the add commands, control points, gallery
+// inserts and their enabling), its effect commands and wizards with the audio normalisation, and
+// the drops on its canvas.
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "base/objectkinds/ObjectKinds.h"
+#include "model/library/ResourceLibrary.h"
+#include "model/objectbase/ObjectFactory.h"
+#include "model/objectbase/TrackingPoint.h"
+#include "model/project/Project.h"
+#include "model/project/ProjectsManager.h"
+#include "model/project/Scene.h"
+#include "platform/win/Log.h"
+#include "platform/window/core/App.h"
+#include "platform/window/core/CommonDialogs.h"
+#include "settings/params/AppParams.h"
+#include "ui/scene/SceneAdding.h"
+#include "ui/scene/SceneDlg.h"
+
+namespace qc::ui {
+
+namespace {
+
+constexpr std::uint64_t kKindAcceptsChildren = 2, kKindVisual = 64, kKindEffect = 1024,
+                        kKindAudioEffect = 8192;
+
+bool MoveMapMode() {
+    auto* manager = project::GetProjectsManager();
+    return manager && manager->IsMoveMapMode();
+}
+
+// The simple add commands: the class each makes.
+const std::map<UINT, int>& SimpleTools() {
+    static const std::map<UINT, int> tools = {{kCmdAddSprite, 1},
+                                              {kCmdAddDuplicate, 2},
+                                              {kCmdAddLine, 10},
+                                              {kCmdAddRectangle, 11},
+                                              {kCmdAddEllipse, 12},
+                                              {kCmdAddTooltip, 21},
+                                              {kCmdAddText, 36},
+                                              {kCmdAddSubtitles, 37},
+                                              {kCmdAddCounter, 38},
+                                              {kCmdAddFreeShape, 13},
+                                              {kCmdAddTrackingPoint, 102},
+                                              {kCmdAddCurveLine, 41},
+                                              {kCmdAddTelemetryWidget, 43},
+                                              {kCmdAddTelemetryText, 44},
+                                              {kCmdAddChart, 35}};
+    return tools;
+}
+
+std::string FileNameWithExtension(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+} // namespace
+
+// ---- the common frame -------------------------------------------------------------------------
+
+void CSceneDlg::BeginTool() {
+    m_nCurrentTool = kSelectionTool;
+    m_pEditor->ClearDrawingObject();
+    m_pEditor->StopDrawing(0);
+}
+
+void CSceneDlg::EndTool(UINT id) {
+    UpdateRibbonGroups();
+    ApplyRibbonStyle(-1);
+    if (id == kCmdAddText || id == kCmdAddCounter || id == kCmdAddTelemetryText)
+        m_Main->UpdateTextStyleCombo();
+}
+
+void CSceneDlg::OnSelectionTool() {
+    BeginTool();
+    UpdateRibbonGroups();
+}
+
+void CSceneDlg::OnAddObjectTool(UINT id) {
+    const auto it = SimpleTools().find(id);
+    if (it == SimpleTools().end())
+        return;
+    BeginTool();
+    if (TimelineShowsScene() && AddObject(it->second, false)) {
+        if (id != kCmdAddTelemetryWidget || settings::GetAppParams().SetCustomRectForVideos)
+            m_nCurrentTool = int(id);
+    }
+    EndTool(id);
+}
+
+void CSceneDlg::OnAddMovement(UINT id) {
+    if (!Project())
+        return;
+    BeginTool();
+    const int classId = id == kCmdAddMovementMap ? kClassMoveMapEffect : kClassMoveEffectEx;
+    if (TimelineShowsScene() && AddObject(classId, false))
+        m_nCurrentTool = id == kCmdAddMovementMap ? int(kCmdAddMovementMap) : int(kCmdAddMovement);
+    EndTool(id);
+}
+
+int CSceneDlg::SelectedLayerTarget() const {
+    if (m_Timeline->GetSelectedRowCount() < 1)
+        return -1;
+    CLayerObject* layer = m_Timeline->GetSelectedLayer();
+    return layer ? (layer->GetObjectId() | kNewLayerBeside) : -1;
+}
+
+ResourceObjectRef CSceneDlg::ResolveFile(const std::string& path, bool videoCommand) {
+    const std::string ext = LowerExtension(path);
+    bool imageFirst;
+    if (videoCommand)
+        imageFirst =
+            !ExtensionListed(ext, VideoFilterText()) && ExtensionListed(ext, ImageFilterText());
+    else
+        imageFirst =
+            ExtensionListed(ext, ImageFilterText()) || !ExtensionListed(ext, VideoFilterText());
+    CResourceLibrary* library = Library();
+    ResourceObjectRef resource =
+        imageFirst ? m_Media->GetOrAddImage(library, path) : m_Media->GetOrAddVideo(library, path);
+    if (!resource)
+        resource = imageFirst ? m_Media->GetOrAddVideo(library, path)
+                              : m_Media->GetOrAddImage(library, path);
+    return resource;
+}
+
+void CSceneDlg::OnAddMediaFiles(UINT id) {
+    BeginTool();
+    if (!TimelineShowsScene()) {
+        EndTool(id);
+        return;
+    }
+    const DWORD flags = wk::OFN_ALLOWMULTISELECT | wk::OFN_FILEMUSTEXIST | wk::OFN_HIDEREADONLY;
+    const std::string filter = id == kCmdAddImage   ? AddImageDialogFilter()
+                               : id == kCmdAddVideo ? AddVideoDialogFilter()
+                               : id == kCmdAddSound ? AddSoundDialogFilter()
+                                                    : GpxFilterText();
+    const std::vector<std::string> paths = m_Dialogs->AskOpenFiles(filter, flags);
+    if (paths.empty()) {
+        if (id == kCmdAddGpsPath)
+            AddObject(42, false);
+        EndTool(id);
+        return;
+    }
+    if (IsWindow()) {
+        RedrawWindow(nullptr, nullptr, wk::RDW_INVALIDATE | wk::RDW_ERASE | wk::RDW_UPDATENOW);
+        wk::PumpPaintMessages(m_hWnd);
+    }
+    const int target = SelectedLayerTarget();
+    if (paths.size() > 1) {
+        if (id == kCmdAddImage || id == kCmdAddVideo) {
+            if (m_Dialogs->IsMessageEnabled("Messages.OpenSeveralObjects") &&
+                m_Dialogs->MessageKey("Messages.OpenSeveralObjects", 0x308) == 2) {
+                EndTool(id);
+                return;
+            }
+            if (settings::GetAppParams().UseWizardForSeveralObjects)
+                m_Dialogs->ShowFileWizard(paths, nullptr, 0);
+            else
+                AddFilesToTimeline(paths, true, false, false, target);
+        } else if (id == kCmdAddSound) {
+            AddFilesToTimeline(paths, false, true, false, target);
+        } else {
+            AddFilesToTimeline(paths, true, false, false, target);
+        }
+        EndTool(id);
+        return;
+    }
+    const std::string& path = paths.front();
+    const std::string name = FileNameWithExtension(path);
+    if (id == kCmdAddSound) {
+        ResourceObjectRef audio = m_Media->GetOrAddAudio(Library(), path);
+        if (!audio)
+            m_Dialogs->MessageId(kMsgAudioNotRecognized, 0x201, name);
+        else if (AddObject(kClassAudio, false, audio))
+            m_nCurrentTool = kCmdAddSound;
+    } else if (id == kCmdAddGpsPath) {
+        ResourceObjectRef telemetry = m_Media->FindTelemetry(Library(), path);
+        if (!telemetry)
+            m_Dialogs->MessageId(kMsgFileNotRecognized, 0x201, name);
+        else if (AddObject(42, false, telemetry) && settings::GetAppParams().SetCustomRectForVideos)
+            m_nCurrentTool = kCmdAddGpsPath;
+    } else {
+        ResourceObjectRef resource = ResolveFile(path, id == kCmdAddVideo);
+        if (!resource) {
+            m_Dialogs->MessageId(kMsgFileNotRecognized, 0x201, name);
+        } else if (resource->GetKind() == 0) {
+            if (AddObject(31, false, resource))
+                m_nCurrentTool = kCmdAddImage;
+        } else if (AddObject(kClassVideo, false, resource)) {
+            m_nCurrentTool = kCmdAddVideo;
+            if (id == kCmdAddVideo && m_Media->HasGoProTelemetry(resource.Get()) &&
+                m_Dialogs->MessageKey("Messages.AddGoPro", 0x506) == 6)
+                m_Media->AddGoProFromFile(resource.Get(), path);
+        }
+    }
+    EndTool(id);
+}
+
+void CSceneDlg::OnAddAnimation() {
+    BeginTool();
+    if (TimelineShowsScene() && Project()) {
+        ResourceObjectRef animation;
+        if (CResourceLibrary* library = Library()) {
+            auto shared = library->shared_from_this();
+            ResourceObjectRef fresh = CreateResourceObject(3, shared);
+            if (fresh)
+                animation = library->AddResource(fresh, true);
+        }
+        if (AddObject(34, false, animation))
+            m_nCurrentTool = kCmdAddAnimation;
+    }
+    EndTool(kCmdAddAnimation);
+}
+
+void CSceneDlg::OnAddAudioVisualization(UINT id) {
+    BeginTool();
+    if (TimelineShowsScene()) {
+        const std::vector<std::string> paths = m_Dialogs->AskOpenFiles(
+            AddSoundDialogFilter(), wk::OFN_ALLOWMULTISELECT | wk::OFN_FILEMUSTEXIST);
+        const int classId = id == kCmdAddAudioAbstraction ? 40 : 39;
+        ObjectRef added;
+        if (paths.empty()) {
+            added = AddObject(classId, false);
+        } else if (paths.size() == 1) {
+            ResourceObjectRef audio = m_Media->GetOrAddAudio(Library(), paths.front());
+            if (!audio)
+                m_Dialogs->MessageId(kMsgAudioNotRecognized, 0x201,
+                                     FileNameWithExtension(paths.front()));
+            else
+                added = AddObject(classId, false, audio);
+        }
+        if (added)
+            m_nCurrentTool = int(id);
+    }
+    EndTool(id);
+}
+
+void CSceneDlg::OnAddTelemetryTemplate() {
+    ShowTelemetryTemplates(nullptr);
+}
+
+// ---- control points ---------------------------------------------------------------------------
+
+CBaseObject* CSceneDlg::ControlPointTarget(UINT id, bool* fromSelection) const {
+    const int classId = id == kCmdInsertCurvePoint ? kClassPolyline : kClassFreeShape;
+    if (fromSelection)
+        *fromSelection = false;
+    CObjectsContainer* container = Scene() ? Scene()->GetContainer() : nullptr;
+    if (CBaseObject* active = container ? container->GetActiveObject() : nullptr) {
+        if (active->IsClassId(kClassFreeShape) || active->IsClassId(kClassPolyline))
+            return active->IsClassId(classId) || id != kCmdInsertCurvePoint ? active : nullptr;
+    }
+    std::vector<CBaseObject*> fitting;
+    for (CBaseObject* o : SelectedObjects())
+        if (o->IsClassId(classId))
+            fitting.push_back(o);
+    if (fitting.size() != 1)
+        return nullptr;
+    if (fromSelection)
+        *fromSelection = true;
+    return fitting.front();
+}
+
+void CSceneDlg::OnControlPointCommand(UINT id) {
+    bool fromSelection = false;
+    CBaseObject* target = SceneOpen() ? ControlPointTarget(id, &fromSelection) : nullptr;
+    m_pEditor->PushUndo("", nullptr);
+    if (!target) {
+        m_Main->UpdateCommandBars();
+        return;
+    }
+    ObjectRef point = ObjectRef::Adopt(CreateObjectByClassID(kClassControlPoint));
+    auto* data = dynamic_cast<CServicePoint*>(point.Get());
+    if (!data) {
+        m_Main->UpdateCommandBars();
+        return;
+    }
+    point->SetCreationLinks(0, 1);
+    point->SetRelativeRect(0, 0, 0, 0);
+    const int cursor = m_Timeline->GetCursorFrame();
+    point->SetStartAndDurationQuiet(cursor, std::max(1, target->GetDuration() - cursor));
+    data->m_TrackStartPoint = (id == 28485 || id == 28486) ? 1 : 0;
+    data->m_NewShapeStartPoint = id == 28485 ? 1 : 0;
+    std::vector<CServicePoint*> points;
+    for (CBaseObject* child : target->GetChildren().GetObjects())
+        if (auto* p = dynamic_cast<CServicePoint*>(child))
+            points.push_back(p);
+    if (!points.empty()) {
+        if (id == 28485) {
+            CServicePoint* shapeStart = points.front();
+            for (CServicePoint* p : points)
+                if (p->m_NewShapeStartPoint)
+                    shapeStart = p;
+            data->m_CWStartPoint = shapeStart->m_CWStartPoint ? 0 : 1;
+        }
+        CServicePoint* pathStart = points.front();
+        for (CServicePoint* p : points)
+            if (p->m_TrackStartPoint)
+                pathStart = p;
+        data->m_Mode = pathStart->m_Mode;
+    }
+    if (fromSelection)
+        data->m_OwnerId = target->GetObjectId();
+    m_pEditor->ClearDrawingObject();
+    m_pEditor->StopDrawing(1);
+    m_pEditor->StartDrawingObject(point.Get(), -1);
+    m_nCurrentTool = int(id);
+    m_pEditor->Repaint();
+    m_Main->UpdateCommandBars();
+}
+
+void CSceneDlg::OnShapeGallery(UINT id, int item) {
+    if (item <= 0)
+        return;
+    BeginTool();
+    const bool curves = id == 22257;
+    if (TimelineShowsScene() &&
+        AddObject(curves ? kClassPolyline : kClassFreeShape, false, {}, item - 1)) {
+        m_nCurrentTool = curves ? int(kCmdAddCurveLine) : int(kCmdAddFreeShape);
+        if (m_Dialogs->IsMessageEnabled("Messages.CtrlWithServicePoint"))
+            m_Dialogs->MessageKey("Messages.CtrlWithServicePoint", 0x301);
+    }
+    EndTool(id);
+}
+
+// ---- enabling and checking --------------------------------------------------------------------
+
+bool CSceneDlg::ToolEnabled(UINT) const {
+    if (!SceneOpen())
+        return false;
+    CObjectsContainer* container = Scene()->GetContainer();
+    CBaseObject* active = container ? container->GetActiveObject() : nullptr;
+    return !active || active->HasKindFlag(kKindAcceptsChildren);
+}
+
+void CSceneDlg::OnUpdateObjectTools(wk::CmdUI* ui) {
+    const UINT id = ui->m_nID;
+    if (IsPlaying() || MoveMapMode()) {
+        ui->Enable(FALSE);
+        ui->SetCheck(0);
+        return;
+    }
+    const bool drawing = m_pEditor && m_pEditor->IsDrawingObject();
+    const bool scene = SceneOpen();
+    const int tool = m_nCurrentTool;
+    auto among = [tool](std::initializer_list<int> ids) {
+        return std::find(ids.begin(), ids.end(), tool) != ids.end();
+    };
+    switch (id) {
+    case 289:
+    case kCmdInsertCurvePoint:
+    case 28482:
+    case 28485:
+    case 28486: {
+        const bool enabled = scene && ControlPointTarget(id, nullptr) != nullptr;
+        ui->Enable(enabled);
+        bool checked = int(id) == tool && m_pEditor->IsContinuousDrawing();
+        if (checked && (id == 28482 || id == 28485 || id == 28486)) {
+            const auto* p = dynamic_cast<const CServicePoint*>(m_pEditor->GetDrawnObject());
+            checked = p && (id == 28485   ? p->m_NewShapeStartPoint != 0
+                            : id == 28486 ? p->m_TrackStartPoint != 0
+                                          : !p->m_NewShapeStartPoint && !p->m_TrackStartPoint);
+        }
+        ui->SetCheck(checked ? 1 : 0);
+        return;
+    }
+    case kCmdEditSprite:
+        ui->Enable(FALSE);
+        ui->SetCheck(0);
+        return;
+    case kSelectionTool:
+        ui->Enable(scene);
+        ui->SetCheck(drawing ? 0 : 1);
+        return;
+    case kCmdAddMovement:
+    case kCmdAddMovement2:
+    case kCmdAddMovementMap: {
+        CObjectsContainer* container = scene ? Scene()->GetContainer() : nullptr;
+        CBaseObject* active = container ? container->GetActiveObject() : nullptr;
+        ui->Enable(active && !active->IsClassId(kClassAudio) && !active->HasKindFlag(kKindEffect));
+        ui->SetCheck(int(id) == tool && drawing ? 1 : 0);
+        return;
+    }
+    case 22165:
+    case 22168:
+    case 22174:
+    case 22177:
+    case 22179:
+    case 22481: {
+        ui->Enable(scene);
+        bool checked = false;
+        if (drawing) {
+            checked = id == 22165   ? among({22166, 35300, 35301})
+                      : id == 22168 ? among({22160})
+                      : id == 22174 ? among({22172, 22173})
+                      : id == 22177 ? among({22171, 28482, 28485})
+                      : id == 22179 ? among({22154, 22180, 22181})
+                                    : among({22482});
+        }
+        ui->SetCheck(checked ? 1 : 0);
+        return;
+    }
+    default:
+        break;
+    }
+    const bool tools = id == 22150 || (id >= 22152 && id <= 22158) ||
+                       (id >= 22160 && id <= 22162) || id == 22164 || id == 22166 || id == 22167 ||
+                       id == 22169 || (id >= 22171 && id <= 22173) || id == 22178 || id == 22180 ||
+                       id == 22257 || id == 22258 || (id >= 22482 && id <= 22485);
+    if (tools) {
+        ui->Enable(ToolEnabled(id));
+        ui->SetCheck(int(id) == tool && drawing ? 1 : 0);
+        return;
+    }
+    ui->Enable(scene);
+    ui->SetCheck(0);
+}
+
+// ---- effect commands --------------------------------------------------------------------------
+
+void CSceneDlg::OnObjectCommand(UINT id) {
+    if (id == kCmdObjectsSequence) {
+        m_Dialogs->ShowFileWizard({}, nullptr, 1);
+        return;
+    }
+    if (id == kCmdNormalizeAudio) {
+        NormalizeAudio();
+        return;
+    }
+    const base::ObjectKindInfo* record = base::FindObjectKindByCommand(int(id));
+    if (!record)
+        return;
+    const std::uint32_t flags = record->CategoryFlags;
+    if (flags & 0x38) {
+        auto fits = [flags](const CBaseObject* o) {
+            if (!o)
+                return false;
+            if (flags & 0x28)
+                return o->HasKindFlag(kKindVisual);
+            return o->HasPlayableAudio();
+        };
+        CObjectsContainer* container = Scene() ? Scene()->GetContainer() : nullptr;
+        CBaseObject* canvas = container ? container->GetActiveObject() : nullptr;
+        if (!fits(canvas))
+            canvas = nullptr;
+        std::vector<CBaseObject*> blocks;
+        m_Timeline->GetSelectedBlockObjects(blocks);
+        CBaseObject* timeline = blocks.size() == 1 && fits(blocks[0]) ? blocks[0] : nullptr;
+        if (canvas && canvas->IsClassId(kClassPolyline) &&
+            (id == 35250 || (id >= 35060 && id <= 35069 && id != 35064 && id != 35066)))
+            return;
+        bool open = false;
+        if (timeline && canvas && timeline != canvas) {
+            const INT_PTR answer = m_Dialogs->MessageId(kMsgApplyToSelected, 0x203, {});
+            if (answer == 2)
+                return;
+            open = answer == 6;
+        } else if (timeline && !canvas) {
+            open = true;
+        }
+        if (open && container) {
+            container->SetActiveObjectByID(timeline->GetObjectId());
+            m_Timeline->UpdateLevelTabs();
+            m_Timeline->RebuildTimeline();
+        }
+    }
+    m_nCurrentTool = kSelectionTool;
+    m_pEditor->ClearDrawingObject();
+    m_pEditor->StopDrawing(0);
+    if (TimelineShowsScene())
+        AddObject(record->ClassID, true);
+}
+
+void CSceneDlg::NormalizeAudio() {
+    std::vector<CBaseObject*> blocks, objects;
+    m_Timeline->GetSelectedBlockObjects(blocks);
+    for (CBaseObject* o : blocks)
+        if (o && o->HasPlayableAudio())
+            objects.push_back(o);
+    if (objects.empty())
+        return;
+    NormalizeChoice choice;
+    for (CBaseObject* o : objects)
+        for (CBaseObject* child : o->GetChildren().GetObjects())
+            choice.hasAudioEffect = choice.hasAudioEffect || child->HasKindFlag(kKindAudioEffect);
+    if (!m_Dialogs->RunNormalizeSettings(choice))
+        return;
+    std::vector<std::pair<CBaseObject*, int>> kept;
+    for (CBaseObject* o : objects)
+        if (const std::optional<int> peak = m_Media->MeasurePeak(o, choice.withFilters))
+            kept.emplace_back(o, *peak);
+    if (kept.empty()) {
+        m_Dialogs->MessageId(kMsgNormalizationFailed, 0x201, {});
+        return;
+    }
+    CObjectsContainer* container = Scene() ? Scene()->GetContainer() : nullptr;
+    for (auto [object, peak] : kept) {
+        if (peak == 0)
+            continue;
+        const double factor = choice.level * 32767.0 / (std::abs(double(peak)) * 100.0);
+        if (factor <= 0) {
+            if (objects.size() == 1)
+                m_Dialogs->MessageId(kMsgNormalizationFailed, 0x201, {});
+            continue;
+        }
+        const double gain = 20.0 * std::log10(factor);
+        m_pEditor->PushUndo("", nullptr);
+        if (!choice.volumeEffect) {
+            if (object->IsClassId(kClassAudio) || object->HasKindFlag(0x20000))
+                m_Media->SetVolumeDb(object, std::round(gain * 10.0) / 10.0);
+            continue;
+        }
+        if (std::round(gain * 100.0) != 0.0) {
+            ObjectRef effect = ObjectRef::Adopt(CreateObjectByClassID(2003));
+            if (effect) {
+                effect->SetStartAndDurationQuiet(0, object->GetDuration());
+                effect->SetCreationLinks(0, 1);
+                m_Media->SetEffectVolumeDb(effect.Get(), gain);
+                if (container)
+                    container->AttachEffect(object, effect.Get(), -1);
+                else
+                    object->AddChild(effect.Get());
+                m_Main->RebuildObjectsList(settings::GetAppParams().EnsureVisibleOnOthers != 0);
+            }
+        }
+        m_Media->SetVolumeDb(object, 0.0);
+    }
+}
+
+void CSceneDlg::OnInsertTemplate() {
+    if (!SceneOpen() || !Project())
+        return;
+    const std::optional<TemplateChoice> chosen = m_Dialogs->RunTemplateWizard();
+    if (!chosen)
+        return;
+    const auto& templates = TemplateProjects();
+    if (chosen->category < 0 || chosen->category >= int(templates.size()) ||
+        !templates[std::size_t(chosen->category)])
+        return;
+    project::SceneRef source = templates[std::size_t(chosen->category)]->GetScene(chosen->scene);
+    if (!source)
+        return;
+    project::SceneRef added = Project()->AddNewScene();
+    if (!added)
+        return;
+    m_pEditor->PushUndo("", nullptr);
+    if (TemplateSceneApplier())
+        TemplateSceneApplier()(added.Get(), source.Get());
+    m_Main->RebuildObjectsList(settings::GetAppParams().EnsureVisibleOnOthers != 0);
+    m_Timeline->RebuildTimeline();
+    m_pEditor->Repaint();
+}
+
+void CSceneDlg::OnEditSprite() {
+    if (!SceneOpen())
+        return;
+    const std::vector<CBaseObject*> selected = SelectedObjects();
+    if (selected.size() == 1)
+        m_Dialogs->ShowFileWizard({}, selected.front(), 0);
+}
+
+// ---- drops ------------------------------------------------------------------------------------
+
+bool CSceneDlg::DropPossible() const {
+    return Project() && SceneOpen() && !MoveMapMode() && m_Timeline->HasTrackControl();
+}
+
+void CSceneDlg::DragHover(bool enter, DWORD* effect) {
+    if (effect)
+        *effect = wk::DROPEFFECT_NONE;
+    if (!DropPossible())
+        return;
+    if (enter && !m_Timeline->SetExternalDrag(true))
+        m_Timeline->RepaintRows();
+    const auto& items = DraggedTemplateItems();
+    if (items.empty()) {
+        if (effect)
+            *effect = wk::DROPEFFECT_COPY;
+        return;
+    }
+    CObjectsContainer* container = Scene()->GetContainer();
+    bool target = container && container->GetActiveObject();
+    if (!target && m_pEditor) {
+        std::vector<CBaseObject*> selected;
+        m_pEditor->CollectSelected(selected, false, true);
+        for (CBaseObject* o : selected)
+            target = target || !o->HasKindFlag(kKindEffect);
+    }
+    for (const DraggedTemplateItem& item : items) {
+        if (!target) {
+            ObjectRef probe = ObjectRef::Adopt(CreateObjectByClassID(item.classId));
+            if (probe && probe->HasKindFlag(kKindEffect))
+                continue;
+        }
+        if (item.droppable) {
+            if (effect)
+                *effect = wk::DROPEFFECT_COPY;
+            return;
+        }
+    }
+}
+
+void CSceneDlg::OnDragEnter(DropInfo&, DWORD, DWORD* effect) {
+    DragHover(true, effect);
+}
+
+void CSceneDlg::OnDragOver(DropInfo&, DWORD, DWORD* effect) {
+    DragHover(false, effect);
+}
+
+void CSceneDlg::OnDragLeave(DropInfo&) {
+    if (m_Timeline->HasTrackControl() && m_Timeline->SetExternalDrag(false))
+        m_Timeline->RepaintRows();
+}
+
+void CSceneDlg::OnDropData(wk::DataObject* data, DWORD, POINT, DWORD* effect) {
+    if (effect)
+        *effect = wk::DROPEFFECT_NONE;
+    if (!DropPossible() || DraggedTemplateItems().empty())
+        return;
+    if (effect)
+        *effect = wk::DROPEFFECT_COPY;
+    if (m_Timeline->IsDropOverBlocks() && ApplyTransitionToSelectedBlocks() > 0)
+        return;
+    m_Timeline->DropTemplates(data, -1, -1);
+}
+
+int CSceneDlg::ApplyTransitionToSelectedBlocks() {
+    std::vector<CBaseObject*> blocks;
+    m_Timeline->GetSelectedBlockObjects(blocks);
+    const auto& items = DraggedTemplateItems();
+    if (blocks.size() < 2 || items.empty())
+        return 0;
+    CObjectsContainer* container = Scene() ? Scene()->GetContainer() : nullptr;
+    std::vector<std::pair<const void*, std::vector<CBaseObject*>>> rows;
+    for (CBaseObject* o : blocks) {
+        if (!o || !o->HasMix())
+            continue;
+        const void* row =
+            container ? static_cast<const void*>(container->GetLayerOfObject(o)) : nullptr;
+        if (!row)
+            row = o->GetParentObject();
+        auto it =
+            std::find_if(rows.begin(), rows.end(), [row](const auto& r) { return r.first == row; });
+        if (it == rows.end())
+            rows.push_back({row, {o}});
+        else
+            it->second.push_back(o);
+    }
+    const int mode = items.front().kind == 2 ? 1 : 2;
+    int applied = 0;
+    for (auto& [row, list] : rows) {
+        if (list.size() < 2)
+            continue;
+        std::stable_sort(list.begin(), list.end(), [](const CBaseObject* a, const CBaseObject* b) {
+            return a->GetStartTime() < b->GetStartTime();
+        });
+        std::int64_t end = list[0]->GetEndTime();
+        int right = list[0]->GetRightMix();
+        for (std::size_t i = 1; i < list.size(); ++i) {
+            CBaseObject* o = list[i];
+            if (o->GetStartTime() < end && o->GetLeftMix() == right &&
+                end - o->GetStartTime() == right &&
+                m_Dialogs->ApplyTransition(list[i - 1], o, mode))
+                ++applied;
+            end = o->GetEndTime();
+            right = o->GetRightMix();
+        }
+    }
+    return applied;
+}
+
+void CSceneDlg::OnDropFiles(DropInfo& info, DWORD, DWORD* effect) {
+    if (effect)
+        *effect = wk::DROPEFFECT_NONE;
+    if (!DropPossible())
+        return;
+    if (effect)
+        *effect = wk::DROPEFFECT_COPY;
+    const POINT paper = m_pEditor->ClientToPaper(info.pt);
+    POINT screen = info.pt;
+    if (wk::Wnd* canvas = m_pEditor->GetWindow(); canvas && canvas->IsWindow())
+        canvas->ClientToScreen(&screen);
+    int target = -1;
+    if (!m_Timeline->IsLayerMode()) {
+        if (m_Timeline->GetSelectedRowCount() == 1)
+            if (CLayerObject* layer = m_Timeline->GetSelectedLayer())
+                target = layer->GetObjectId();
+    } else if (m_Timeline->HasLayers()) {
+        if (CLayerObject* layer = m_Timeline->GetSelectedLayer())
+            target = layer->GetObjectId() | kNewLayerBeside;
+    }
+    bool added = false;
+    if (DraggedResources().empty()) {
+        const std::vector<std::string>& paths = info.files;
+        bool gpx = false;
+        for (const std::string& p : paths)
+            gpx = gpx || (!LowerExtension(p).empty() &&
+                          ExtensionListed(LowerExtension(p), GpxFilterText()));
+        if (paths.size() >= 2 && !gpx &&
+            m_Dialogs->IsMessageEnabled("Messages.OpenSeveralObjects") &&
+            m_Dialogs->MessageKey("Messages.OpenSeveralObjects", 0x300) == 2)
+            return;
+        if (settings::GetAppParams().UseWizardForSeveralObjects && !gpx && paths.size() != 1) {
+            m_Dialogs->ShowFileWizard(paths, nullptr, 0);
+        } else {
+            added = AddFilesToTimeline(paths, true, true, false, target,
+                                       info.bValid ? std::optional<int>(paper.x) : std::nullopt);
+        }
+    }
+    added = AddDraggedResources(screen, target) || added;
+    if (added) {
+        if (wk::Wnd* canvas = m_pEditor->GetWindow(); canvas && canvas->IsWindow())
+            canvas->RedrawWindow(nullptr, nullptr,
+                                 wk::RDW_INVALIDATE | wk::RDW_ERASE | wk::RDW_UPDATENOW);
+        else
+            m_pEditor->Repaint();
+    }
+}
+
+} // namespace qc::ui
