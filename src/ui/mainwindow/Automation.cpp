@@ -13,10 +13,12 @@
 #include "platform/win/Text.h"
 #include "platform/window/core/App.h"
 #include "platform/window/core/Controls.h"
+#include "platform/window/core/DataExchange.h"
 #include "platform/window/core/Gallery.h"
 #include "platform/window/core/ModalAnswers.h"
 #include "platform/window/core/RibbonBar.h"
 #include "platform/window/core/WindowData.h"
+#include "ui/scene/SceneAdding.h"
 
 namespace qc::ui {
 namespace {
@@ -90,7 +92,7 @@ constexpr Arity kVerbs[] = {
     {"tab", 1, 1},        {"control", 2, kAny},  {"key", 1, 4},         {"click", 3, 7},
     {"answer", 1, kAny},  {"render", 2, 2},      {"show", 1, kAny},     {"drag", 5, 10},
     {"wheel", 4, 7},      {"pane", 2, 2},        {"dump canvas", 0, 0}, {"hit", 3, 3},
-    {"select", 1, kAny},
+    {"select", 1, kAny},  {"drop", 4, kAny},
 };
 
 bool IsModifier(const std::string& word) {
@@ -738,7 +740,7 @@ bool ParseAutomationRequest(const std::string& line, AutomationRequest& out, std
             }
         }
     }
-    if (verb == "hit") {
+    if (verb == "hit" || verb == "drop") {
         if (!ParseNumber(args[0], 1, UINT32_MAX, n))
             return fail("bad window id \"" + args[0] + "\"");
         if (!ParseNumber(args[1], -100000, 100000, n) || !ParseNumber(args[2], -100000, 100000, n))
@@ -964,6 +966,25 @@ void RunAutomationRequest(const AutomationRequest& request, IAutomationHost& hos
             done(Ok());
         });
         return;
+    }
+    if (verb == "drop") {
+        // A file drop as the backend delivers one: only local files are taken.
+        ParseNumber(args[0], 1, UINT32_MAX, n);
+        const HWND h = HWND(n);
+        if (!wk::IsWindow(h))
+            return replyWhenIdle(AutomationError("no window " + args[0]));
+        long long x = 0, y = 0;
+        ParseNumber(args[1], -100000, 100000, x);
+        ParseNumber(args[2], -100000, 100000, y);
+        const std::vector<std::string> paths =
+            DropPathsFromItems(std::vector<std::string>(args.begin() + 3, args.end()));
+        if (paths.empty())
+            return replyWhenIdle(AutomationError("no files to drop"));
+        wk::DataObject data;
+        data.SetBytes(wk::CF_HDROP, wk::BuildDropFiles(paths));
+        const DWORD effect = wk::DeliverDrop(h, data, 0, ToScreen(h, POINT{int(x), int(y)}));
+        return replyWhenIdle("{\"ok\":true,\"effect\":" + std::to_string(effect) +
+                             ",\"files\":" + std::to_string(paths.size()) + "}");
     }
     if (verb == "drag" || verb == "wheel") {
         ParseNumber(args[0], 1, UINT32_MAX, n);

@@ -11,6 +11,7 @@
 //   control <id> get | set-text <text> | select <index> | set-pos <pos> | execute
 //   key <vk> [ctrl] [shift] [alt]
 //   click <window-id> <x> <y> [left|right|double]
+//   drop <window-id> <x> <y> <path or file: URI>...
 //   answer task <button> [check] | file <path>... | modal <class> <result> [json] | menu <id> |
 //          color <rgb>
 //   render <window-id> <png>

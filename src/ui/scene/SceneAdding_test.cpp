@@ -661,6 +661,38 @@ TEST_F(AddingFixture, AudioNormalisation) {
     EXPECT_DOUBLE_EQ(media.volumes[loud.Get()], 0.0);
 }
 
+TEST(DropPaths, OnlyLocalFilesAreTaken) {
+    // clang-format off
+    struct { const char* item; const char* path; } cases[] = {
+        {"file:///m/a%20b.mp4", "/m/a b.mp4"},
+        {"file://localhost/m/c.mp4", "/m/c.mp4"},
+        {"/m/plain.mp4", "/m/plain.mp4"},
+        {"http://example.invalid/x.mp4", nullptr},
+        {"ftp://host/x.mp4", nullptr},
+        {"file://host/x.mp4", nullptr},
+        {"file:///m/bad%2", nullptr},
+        {"relative.mp4", nullptr},
+        {"/m/\xFF\xFE.mp4", nullptr},   // not UTF-8
+        {"file:///m/nul%00.mp4", nullptr},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        const auto paths = DropPathsFromItems({c.item});
+        if (c.path)
+            EXPECT_EQ(paths, std::vector<std::string>{c.path}) << c.item;
+        else
+            EXPECT_TRUE(paths.empty()) << c.item;
+    }
+}
+
+TEST_F(AddingFixture, DropsWithoutFilesAddNothing) {
+    DropInfo info;
+    DWORD effect = 0;
+    dlg->OnDropFiles(info, 0, &effect);
+    EXPECT_TRUE(Objects().empty());
+    EXPECT_TRUE(dialogs.calls.empty());
+}
+
 TEST_F(AddingFixture, InsertTemplateOutOfRangeDoesNothing) {
     struct Wizard : SpyDialogs {
         std::optional<TemplateChoice> RunTemplateWizard() override { return TemplateChoice{5, 0}; }

@@ -1,5 +1,7 @@
 #include "ui/scene/SceneCanvasView.h"
 
+#include "model/library/ResourceObject.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -158,6 +160,38 @@ const char* CursorKindName(CursorKind kind) {
 
 } // namespace
 
+namespace {
+std::string JsonString(const std::string& text) {
+    std::string out = "\"";
+    for (const char c : text) {
+        if (c == '"' || c == '\\')
+            out += '\\', out += c;
+        else if ((unsigned char)c < 0x20) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04x", unsigned(c));
+            out += buf;
+        } else
+            out += c;
+    }
+    return out + "\"";
+}
+
+// The class, timing and medium of an object: its resource's file and duration in milliseconds.
+std::string MediaJson(const CDiagramEntity* e) {
+    const auto* o = dynamic_cast<const CBaseObject*>(e);
+    if (!o)
+        return {};
+    std::string json = ",\"class\":" + std::to_string(o->GetClassId()) +
+                       ",\"start\":" + std::to_string(o->GetStartTime()) +
+                       ",\"duration\":" + std::to_string(o->GetDuration());
+    const ResourceRef resource = o->GetResourceCount() > 0 ? o->GetResource(0) : ResourceRef();
+    if (const auto* r = dynamic_cast<const CResourceObject*>(resource.Get()))
+        json += ",\"resource\":" + JsonString(r->m_strSourceFile) +
+                ",\"media_ms\":" + Num(r->GetDuration());
+    return json;
+}
+} // namespace
+
 std::string CSceneCanvasView::DumpAutomation() const {
     RECT client{};
     if (IsWindow())
@@ -203,7 +237,7 @@ std::string CSceneCanvasView::DumpAutomation() const {
                    Num(r.bottom) + "],\"client\":[" + std::to_string(c.left) + "," +
                    std::to_string(c.top) + "," + std::to_string(c.right) + "," +
                    std::to_string(c.bottom) +
-                   "],\"selected\":" + (e->IsSelected() ? "true" : "false") + "}";
+                   "],\"selected\":" + (e->IsSelected() ? "true" : "false") + MediaJson(e) + "}";
     }
     json += std::string(",\"can_undo\":") +
             (m_Container && m_Container->CanUndo() ? "true" : "false") +
