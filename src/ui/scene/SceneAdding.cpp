@@ -513,7 +513,10 @@ ObjectRef CSceneDlg::AddObject(int classId, bool addNow, const ResourceObjectRef
         return {};
 
     if (resource) {
-        object->SetResource(0, ResourceRef(resource.Get()));
+        // A media object opens its new source so that its pictures and sound are there at once.
+        if (object->SetResource(0, ResourceRef(resource.Get())) &&
+            (classId == kClassVideo || classId == kClassAudio))
+            object->ReOpenSourceFile(1);
         if (classId == kClassVideo || classId == kClassAudio) {
             ImportResourceMarkers(project, nullptr, object.Get(), resource.Get());
             // A media object lasts as long as its medium until the wizard says otherwise.

@@ -201,9 +201,10 @@ ObjectRef CSceneDlg::AddResourceObject(const ResourceObjectRef& resource,
                                      state);
         return {};
     }
-    if (second) {
+    if (second)
         object->SetResource(1, ResourceRef(second.Get()));
-    }
+    if (classId == kClassVideo || classId == kClassAudio)
+        object->ReOpenSourceFile(1);
     if (!state.undoRecorded) {
         m_pEditor->PushUndo("", nullptr);
         state.undoRecorded = true;
