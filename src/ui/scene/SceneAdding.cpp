@@ -453,14 +453,6 @@ void CSceneDlg::AddNow(CBaseObject* object, int target, bool drawIfCustom) {
 
 namespace {
 
-// The series data of a chart as the adding path fills it (the chart classes implement it).
-class IChartSeriesData {
-public:
-    virtual ~IChartSeriesData() = default;
-    virtual void InitDataTable() = 0;
-    virtual void AppendDataPoint() = 0;
-};
-
 // A free shape or curve line made without a template: its points are drawn through a service
 // point that holds the shape.
 ObjectRef MakeServicePoint(CBaseObject* shape, IProject* project) {

@@ -705,3 +705,138 @@ TEST_F(AddingFixture, InsertTemplateOutOfRangeDoesNothing) {
 
 } // namespace
 } // namespace qc::ui
+
+namespace qc::ui {
+namespace {
+
+// The chart's series as a test class: counts its data points.
+struct TestSeries : objtest::CTestClass<CBaseObject>, IChartSeriesData {
+    int points = -1;
+    TestSeries() : CTestClass(3001, "CSeriesProperties", 0, 0) {}
+    void InitDataTable() override { points = 0; }
+    void AppendDataPoint() override { ++points; }
+};
+
+TEST_F(AddingFixture, ChartStartsWithOneSeriesOfTenPoints) {
+    auto& factory = CObjectFactory::Instance();
+    factory.RegisterAny(35,
+                        [] { return new objtest::CTestClass<CBaseObject>(35, "CChart", 0x43, 0); });
+    factory.RegisterAny(
+        3000, [] { return new objtest::CTestClass<CBaseObject>(3000, "CDiagram", 0, 0); });
+    factory.RegisterAny(3001, [] { return new TestSeries(); });
+    dlg->OnAddObjectTool(kCmdAddChart);
+    auto charts = [&] {
+        std::vector<CBaseObject*> out;
+        for (CBaseObject* o : Objects())
+            if (o->IsClassId(35))
+                out.push_back(o);
+        return out;
+    };
+    ASSERT_EQ(charts().size(), 1u) << "the chart covers the frame at once";
+    CBaseObject* chart = charts()[0];
+    EXPECT_EQ(chart->GetRectF(), CRectD(0, 0, 320, 240));
+    const auto& diagrams = chart->GetChildren().GetObjects();
+    ASSERT_EQ(diagrams.size(), 1u);
+    EXPECT_TRUE(diagrams[0]->IsClassId(3000));
+    const auto& series = diagrams[0]->GetChildren().GetObjects();
+    ASSERT_EQ(series.size(), 1u);
+    auto* s = dynamic_cast<TestSeries*>(series[0]);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->points, 10);
+    // With the custom rectangle on, the user draws it.
+    settings::GetAppParams().SetCustomRectForVideos = 1;
+    dlg->OnAddObjectTool(kCmdAddChart);
+    EXPECT_TRUE(canvas.drawing);
+    EXPECT_EQ(charts().size(), 1u);
+    for (int id : {35, 3000, 3001})
+        factory.Unregister(id);
+}
+
+TEST_F(AddingFixture, ControlPoints) {
+    // "Insert point" with two free shapes selected and none opened: only the command bars.
+    ObjectRef a = ObjectRef::Adopt(CreateObjectByClassID(kClassFreeShape));
+    ObjectRef b = ObjectRef::Adopt(CreateObjectByClassID(kClassFreeShape));
+    ASSERT_TRUE(Container().Add(a.Get(), -1) && Container().Add(b.Get(), -1));
+    canvas.selected = {a.Get(), b.Get()};
+    dlg->OnControlPointCommand(28482);
+    EXPECT_FALSE(canvas.drawing);
+    EXPECT_EQ(dlg->GetCurrentTool(), int(kSelectionTool));
+
+    // "Start new shape" on a shape whose last shape started clockwise: the opposite winding.
+    a->SetStartAndDurationQuiet(0, 100);
+    for (int cw : {0, 1}) {
+        ObjectRef p = ObjectRef::Adopt(CreateObjectByClassID(kClassControlPoint));
+        auto* data = dynamic_cast<CServicePoint*>(p.Get());
+        ASSERT_NE(data, nullptr);
+        data->m_NewShapeStartPoint = 1;
+        data->m_CWStartPoint = cw;
+        data->m_Mode = 3;
+        a->AddChild(p.Get());
+    }
+    canvas.selected.clear();
+    Container().SetActiveObject(a.Get(), false, false);
+    timeline.cursor = 30;
+    dlg->OnControlPointCommand(28485);
+    auto* point = dynamic_cast<CServicePoint*>(canvas.drawing.Get());
+    ASSERT_NE(point, nullptr);
+    EXPECT_EQ(point->m_CWStartPoint, 0);
+    EXPECT_EQ(point->m_Mode, 3);
+    EXPECT_EQ(point->m_NewShapeStartPoint, 1);
+    EXPECT_EQ(point->m_TrackStartPoint, 1);
+    EXPECT_EQ(std::pair(canvas.drawing->GetStartTime(), canvas.drawing->GetDuration()),
+              std::pair(30, 70));
+    EXPECT_EQ(dlg->GetCurrentTool(), 28485);
+}
+
+TEST_F(AddingFixture, MediaFileCommands) {
+    CObjectFactory::Instance().RegisterAny(
+        42, [] { return new objtest::CTestClass<CBaseObject>(42, "CGPSPathObject", 0x41, 0); });
+    // A sound that gives no audio: 24005 with the file's name.
+    dialogs.files = {"/m/noise.xyz"};
+    dlg->OnAddMediaFiles(kCmdAddSound);
+    EXPECT_EQ(dialogs.calls.back(), "24005 noise.xyz");
+    // The GPX dialog cancelled: an empty GPS path all the same.
+    dialogs.files.clear();
+    dlg->OnAddMediaFiles(kCmdAddGpsPath);
+    ASSERT_EQ(Objects().size(), 1u);
+    EXPECT_TRUE(Objects()[0]->IsClassId(42));
+    // An audio visualisation with several files: nothing, no message.
+    dialogs.calls.clear();
+    dialogs.files = {"/m/a.mp3", "/m/b.mp3"};
+    dlg->OnAddAudioVisualization(kCmdAddAudioVisualization);
+    EXPECT_TRUE(dialogs.calls.empty());
+    EXPECT_EQ(Objects().size(), 1u);
+    // A ".gif" through "Add image" is tried as an image first, through "Add video" as a video.
+    media.files = {{"/m/x.gif", {{"image", 0}, {"video", 1000}}}};
+    dialogs.files = {"/m/x.gif"};
+    media.lookups.clear();
+    dlg->OnAddMediaFiles(kCmdAddImage);
+    EXPECT_EQ(media.lookups.front(), "image /m/x.gif");
+    EXPECT_EQ(dlg->GetCurrentTool(), int(kCmdAddImage));
+    media.lookups.clear();
+    dlg->OnAddMediaFiles(kCmdAddVideo);
+    EXPECT_EQ(media.lookups.front(), "video /m/x.gif");
+    EXPECT_EQ(dlg->GetCurrentTool(), int(kCmdAddVideo));
+    CObjectFactory::Instance().Unregister(42);
+}
+
+TEST_F(AddingFixture, SeveralImagesAskFirst) {
+    media.files = {{"/m/1.png", {{"image", 0}}}, {"/m/2.png", {{"image", 0}}}};
+    dialogs.files = {"/m/1.png", "/m/2.png"};
+    dialogs.answers["Messages.OpenSeveralObjects"] = 2;
+    dlg->OnAddMediaFiles(kCmdAddImage);
+    EXPECT_TRUE(Objects().empty());
+    // The message turned off: no question, straight to the timeline.
+    dialogs.calls.clear();
+    dialogs.enabled = false;
+    dlg->OnAddMediaFiles(kCmdAddImage);
+    EXPECT_TRUE(dialogs.calls.empty());
+    EXPECT_EQ(Objects().size(), 2u);
+    // With the wizard setting on, the file wizard gets them.
+    settings::GetAppParams().UseWizardForSeveralObjects = 1;
+    dlg->OnAddMediaFiles(kCmdAddVideo);
+    EXPECT_EQ(dialogs.calls.back(), "wizard 2 0");
+}
+
+} // namespace
+} // namespace qc::ui
