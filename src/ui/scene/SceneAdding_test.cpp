@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "base/objectkinds/ObjectKinds.h"
 #include "model/objectbase/ObjectTestDoubles.h"
 #include "model/objectbase/TrackingPoint.h"
 #include "model/project/Project.h"
@@ -630,6 +631,19 @@ TEST_F(AddingFixture, EffectCommandTargets) {
     canvas.calls.clear();
     dlg->OnObjectCommand(35250);
     EXPECT_TRUE(canvas.calls.empty());
+    // Rotate still works: added at once as a child of the curve line.
+    const base::ObjectKindInfo* rotate = base::FindObjectKindByCommand(35064);
+    ASSERT_NE(rotate, nullptr);
+    const int rotateClass = rotate->ClassID;
+    CObjectFactory::Instance().RegisterAny(rotateClass, [rotateClass] {
+        return new objtest::CTestClass<CBaseEffect>(rotateClass, "CRotateEffect", 0, 0);
+    });
+    curve->AddKindFlags(2); // takes children
+    dlg->OnObjectCommand(35064);
+    CObjectFactory::Instance().Unregister(rotateClass);
+    EXPECT_EQ(canvas.calls.front(), "undo step ");
+    ASSERT_EQ(curve->GetChildren().GetObjects().size(), 1u);
+    EXPECT_TRUE(curve->GetChildren().GetObjects()[0]->IsClassId(rotateClass));
 }
 
 TEST_F(AddingFixture, AudioNormalisation) {
@@ -836,6 +850,35 @@ TEST_F(AddingFixture, SeveralImagesAskFirst) {
     settings::GetAppParams().UseWizardForSeveralObjects = 1;
     dlg->OnAddMediaFiles(kCmdAddVideo);
     EXPECT_EQ(dialogs.calls.back(), "wizard 2 0");
+}
+
+} // namespace
+} // namespace qc::ui
+
+namespace qc::ui {
+namespace {
+
+TEST_F(AddingFixture, GalleryShapeIsACloneOfItsTemplate) {
+    project::ProjectRef gallery = project::CProject::CreateNew(nullptr, false);
+    auto* shapes = dynamic_cast<project::CSceneSettings*>(gallery->AddNewScene().Get());
+    ASSERT_NE(shapes, nullptr);
+    ObjectRef shape = ObjectRef::Adopt(CreateObjectByClassID(kClassPolyline));
+    shape->SetRect(1, 2, 30, 40);
+    ASSERT_TRUE(shapes->GetContainer()->Add(shape.Get(), -1));
+    CurveLineGallery() = [gallery] { return gallery; };
+    dlg->OnShapeGallery(22257, 1);
+    CurveLineGallery() = nullptr;
+    ASSERT_TRUE(canvas.drawing);
+    EXPECT_TRUE(canvas.drawing->IsClassId(kClassPolyline)) << "a finished shape, no service point";
+    EXPECT_NE(canvas.drawing.Get(), shape.Get());
+    EXPECT_EQ(dlg->GetCurrentTool(), int(kCmdAddCurveLine));
+    EXPECT_EQ(dialogs.calls.back(), "Messages.CtrlWithServicePoint");
+    // No item chosen: nothing.
+    dialogs.calls.clear();
+    canvas.drawing = {};
+    dlg->OnShapeGallery(22258, 0);
+    EXPECT_FALSE(canvas.drawing);
+    EXPECT_TRUE(dialogs.calls.empty());
 }
 
 } // namespace
