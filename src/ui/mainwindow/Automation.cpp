@@ -119,6 +119,16 @@ WPARAM ModifierFlags(const std::vector<int>& keys) {
 }
 
 // The screen position of a client point of h.
+// The window and the client point named by a request's first three words (checked when the
+// request was parsed).
+std::pair<HWND, POINT> WindowPoint(const std::vector<std::string>& args) {
+    long long n = 0, x = 0, y = 0;
+    ParseNumber(args[0], 1, UINT32_MAX, n);
+    ParseNumber(args[1], -100000, 100000, x);
+    ParseNumber(args[2], -100000, 100000, y);
+    return {HWND(n), POINT{int(x), int(y)}};
+}
+
 POINT ToScreen(HWND h, POINT pt) {
     wk::ClientToScreen(h, &pt);
     return pt;
@@ -932,13 +942,10 @@ void RunAutomationRequest(const AutomationRequest& request, IAutomationHost& hos
         return;
     }
     if (verb == "click") {
-        ParseNumber(args[0], 1, UINT32_MAX, n);
-        const HWND h = HWND(n);
+        const auto [h, at] = WindowPoint(args);
         if (!wk::IsWindow(h))
             return replyWhenIdle(AutomationError("no window " + args[0]));
-        long long x = 0, y = 0;
-        ParseNumber(args[1], -100000, 100000, x);
-        ParseNumber(args[2], -100000, 100000, y);
+        const long long x = at.x, y = at.y;
         const std::string button = args.size() >= 4 && !IsModifier(args[3]) ? args[3] : "left";
         const bool right = button == "right";
         const std::vector<int> modifiers = ModifierKeys(args, 3);
@@ -969,20 +976,16 @@ void RunAutomationRequest(const AutomationRequest& request, IAutomationHost& hos
     }
     if (verb == "drop") {
         // A file drop as the backend delivers one: only local files are taken.
-        ParseNumber(args[0], 1, UINT32_MAX, n);
-        const HWND h = HWND(n);
+        const auto [h, at] = WindowPoint(args);
         if (!wk::IsWindow(h))
             return replyWhenIdle(AutomationError("no window " + args[0]));
-        long long x = 0, y = 0;
-        ParseNumber(args[1], -100000, 100000, x);
-        ParseNumber(args[2], -100000, 100000, y);
         const std::vector<std::string> paths =
             DropPathsFromItems(std::vector<std::string>(args.begin() + 3, args.end()));
         if (paths.empty())
             return replyWhenIdle(AutomationError("no files to drop"));
         wk::DataObject data;
         data.SetBytes(wk::CF_HDROP, wk::BuildDropFiles(paths));
-        const DWORD effect = wk::DeliverDrop(h, data, 0, ToScreen(h, POINT{int(x), int(y)}));
+        const DWORD effect = wk::DeliverDrop(h, data, 0, ToScreen(h, at));
         return replyWhenIdle("{\"ok\":true,\"effect\":" + std::to_string(effect) +
                              ",\"files\":" + std::to_string(paths.size()) + "}");
     }
