@@ -883,3 +883,74 @@ TEST_F(AddingFixture, GalleryShapeIsACloneOfItsTemplate) {
 
 } // namespace
 } // namespace qc::ui
+
+namespace qc::ui {
+namespace {
+
+// Cameras of multicam clips, GoPro videos and audio channels by path.
+struct MulticamMedia : FakeMedia {
+    std::map<std::string, int> channels;
+    std::vector<std::string> goPro;
+    std::vector<Camera> cameras;
+    std::vector<Camera> GetCameras(const CResourceObject*) override { return cameras; }
+    int AudioChannels(const CResourceObject* r) override {
+        return channels.count(r->m_strSourceFile) ? channels[r->m_strSourceFile] : 0;
+    }
+    bool HasGoProTelemetry(const CResourceObject* r) override {
+        return std::find(goPro.begin(), goPro.end(), r->m_strSourceFile) != goPro.end();
+    }
+};
+
+struct GoProDialogs : SpyDialogs {
+    std::size_t offered = 0;
+    void OfferGoPro(const std::vector<ResourceObjectRef>& videos) override {
+        offered = videos.size();
+    }
+    UINT menu = 35507;
+    UINT PopupAddVideoMenu(POINT) override { return menu; }
+};
+
+TEST_F(AddingFixture, MulticamClipsGoProVideosAndDraggedResources) {
+    MulticamMedia multicam;
+    GoProDialogs offers;
+    dlg->SetMediaSource(&multicam);
+    dlg->SetAddDialogs(&offers);
+    // A clip whose first camera has no audio: a video object only, in no group.
+    multicam.cameras = {{Resource(2, 2000, "/m/cam1.mp4"), 0, "one"}};
+    ResourceObjectRef clip = Resource(6, 2000, "/m/clip.mcam");
+    PlacementState state;
+    EXPECT_FALSE(dlg->AddResourceObject(clip, {}, 0, false, 1, false, state));
+    ASSERT_EQ(Objects().size(), 1u);
+    EXPECT_TRUE(Objects()[0]->IsClassId(kClassVideo));
+    EXPECT_EQ(Objects()[0]->GetGroup(), 0);
+    // With sound: an audio and a video object tied by one group.
+    multicam.channels["/m/cam1.mp4"] = 2;
+    Container().RemoveAll();
+    PlacementState second;
+    dlg->AddResourceObject(clip, {}, 0, false, 1, false, second);
+    ASSERT_EQ(Objects().size(), 2u);
+    EXPECT_NE(Objects()[0]->GetGroup(), 0);
+    EXPECT_EQ(Objects()[0]->GetGroup(), Objects()[1]->GetGroup());
+
+    // GoPro videos of a batch go to the offer after the loop.
+    multicam.files = {{"/m/g1.mp4", {{"video", 1000}}}, {"/m/g2.mp4", {{"video", 1000}}}};
+    multicam.goPro = {"/m/g2.mp4"};
+    dlg->AddFilesToTimeline({"/m/g1.mp4", "/m/g2.mp4"}, true, true, false, -1);
+    EXPECT_EQ(offers.offered, 1u);
+
+    // One video dragged from the resources pane, "Add as audio": a sound of the same file.
+    Container().RemoveAll();
+    multicam.files["/m/g1.mp4"]["audio"] = 1000;
+    DraggedResources() = {Resource(2, 1000, "/m/g1.mp4")};
+    offers.menu = 35508;
+    EXPECT_TRUE(dlg->AddDraggedResources(POINT{}, -1));
+    ASSERT_EQ(Objects().size(), 1u);
+    EXPECT_TRUE(Objects()[0]->IsClassId(kClassAudio));
+    // Escape (no command): the video.
+    offers.menu = 0;
+    EXPECT_TRUE(dlg->AddDraggedResources(POINT{}, -1));
+    EXPECT_TRUE(Objects().back()->IsClassId(kClassVideo));
+}
+
+} // namespace
+} // namespace qc::ui
