@@ -7,6 +7,7 @@
 #include <map>
 
 #include "base/objectkinds/ObjectKinds.h"
+#include "model/library/ResourceAnimation.h"
 #include "model/library/ResourceLibrary.h"
 #include "model/objectbase/ObjectFactory.h"
 #include "model/objectbase/TrackingPoint.h"
@@ -206,6 +207,8 @@ void CSceneDlg::OnAddAnimation() {
         if (CResourceLibrary* library = Library()) {
             auto shared = library->shared_from_this();
             ResourceObjectRef fresh = CreateResourceObject(3, shared);
+            if (auto* a = dynamic_cast<CResourceAnimation*>(fresh.Get()))
+                a->InitNewAnimation(Project()->GetFrameRate());
             if (fresh)
                 animation = library->AddResource(fresh, true);
         }
