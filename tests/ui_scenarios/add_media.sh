@@ -50,5 +50,14 @@ REPLY=$(drive drop "$CANVAS" 10 10 http://example.invalid/a.mp4 relative.mp4 2>&
 check "drop without local files refused" grep -q "no files to drop" <<<"$REPLY"
 drive settle >/dev/null
 check_eq "nothing more added" "$((BEFORE + 2))" "$(videos)"
+# Zero-length and garbage media files are skipped, each logged.
+: >"$WORK/empty.mp4"
+head -c 65536 /dev/urandom >"$WORK/garbage.mp4"
+for f in empty garbage; do
+    drive drop "$CANVAS" 20 20 "$WORK/$f.mp4" >/dev/null
+    drive settle >/dev/null
+done
+check_eq "bad media files add nothing" "$((BEFORE + 2))" "$(videos)"
 stop
+check "skipped files logged" test "$(cat "$LOGS"/* | grep -ac 'gives no resource; skipped')" -ge 2
 scenario_end add_media
