@@ -32,11 +32,9 @@ namespace qc::ui {
 
 namespace {
 
-constexpr int kClassLine = 10, kClassImage = 31, kClassChart = 35, kClassText = 36,
-              kClassAudioAbstraction = 40, kClassGpsPath = 42, kClassTelemetryWidget = 43,
-              kClassDiagram = 3000, kClassSeries = 3001;
-constexpr std::uint64_t kKindVideo = 0x20000, kKindSequenceItem = 0x4000, kKindEffect = 1024;
-constexpr int kChartReferenceHeight = 480;
+constexpr int kClassImage = 31, kClassChart = 35, kClassAudioAbstraction = 40, kClassGpsPath = 42,
+              kClassTelemetryWidget = 43, kClassDiagram = 3000, kClassSeries = 3001;
+constexpr std::uint64_t kKindVideo = 0x20000, kKindSequenceItem = 0x4000;
 
 SubtitleTextSink& SubtitleSink() {
     static SubtitleTextSink sink;
@@ -428,27 +426,31 @@ void CSceneDlg::GetNewObjectTimeSpan(CBaseObject* object, bool apply, int& start
         object->SetStartAndDurationQuiet(start, duration);
 }
 
-void CSceneDlg::AddNow(CBaseObject* object, int target, bool drawIfCustom) {
+void CSceneDlg::PlaceAudioIcon(CBaseObject* object) {
+    // The icon of a sound stands beside the paper, each further one 48 pixels lower.
     CObjectsContainer* container = Scene()->GetContainer();
-    if (drawIfCustom && settings::GetAppParams().SetCustomRectForVideos) {
-        m_pEditor->StartDrawingObject(object, target);
-        return;
-    }
+    int count = 0;
+    for (int i = 0; i < container->GetSize(); ++i)
+        if (const CBaseObject* o = container->GetObjectAt(i); o && o->IsClassId(kClassAudio))
+            ++count;
+    const double x = Project()->GetWidth() + 16, y = 48.0 * count;
+    object->SetRect(x, y, x + 32, y + 32);
+}
+
+bool CSceneDlg::PlaceOverFrame(CBaseObject* object, int target) {
+    CObjectsContainer* container = Scene()->GetContainer();
     container->UnselectAll();
-    CBaseObject* active = container->GetActiveObject();
-    if (active) {
+    if (CBaseObject* active = container->GetActiveObject()) {
         const CRectD r = active->GetRectF();
         object->SetRect(r.left, r.top, r.right, r.bottom);
     } else {
         object->SetRect(0, 0, Project()->GetWidth(), Project()->GetHeight());
     }
-    object->Select(true);
-    if (!m_pEditor->AddObject(object, target)) {
-        m_Dialogs->MessageId(kMsgCannotBeParent, 0x201, {});
-        return;
-    }
+    if (!m_pEditor->AddObject(object, target))
+        return false;
     container->Select(object, 1);
     RaiseSelectionChanged();
+    return true;
 }
 
 namespace {
@@ -596,13 +598,7 @@ ObjectRef CSceneDlg::AddObject(int classId, bool addNow, const ResourceObjectRef
     }
     if (classId == kClassAudio) {
         m_pEditor->PushUndo("", nullptr);
-        // The icon of a sound stands beside the paper, each further one 48 pixels lower.
-        int count = 0;
-        for (int i = 0; i < container->GetSize(); ++i)
-            if (const CBaseObject* o = container->GetObjectAt(i); o && o->IsClassId(kClassAudio))
-                ++count;
-        const double x = project->GetWidth() + 16, y = 48.0 * count;
-        object->SetRect(x, y, x + 32, y + 32);
+        PlaceAudioIcon(object.Get());
         if (!m_pEditor->AddObject(object.Get(), target)) {
             m_Dialogs->MessageId(kMsgCannotBeParent, 0x201, {});
             return {};
@@ -640,19 +636,10 @@ ObjectRef CSceneDlg::AddObject(int classId, bool addNow, const ResourceObjectRef
             m_pEditor->StartDrawingObject(object.Get(), target);
             return object;
         }
-        container->UnselectAll();
-        if (active) {
-            const CRectD r = active->GetRectF();
-            object->SetRect(r.left, r.top, r.right, r.bottom);
-        } else {
-            object->SetRect(0, 0, project->GetWidth(), project->GetHeight());
-        }
-        if (!m_pEditor->AddObject(object.Get(), target)) {
+        if (!PlaceOverFrame(object.Get(), target)) {
             m_Dialogs->MessageId(kMsgCannotBeParent, 0x201, {});
             return {};
         }
-        container->Select(object.Get(), 1);
-        RaiseSelectionChanged();
         return object;
     }
     if ((classId == kClassFreeShape || classId == kClassPolyline) && !fromTemplate) {

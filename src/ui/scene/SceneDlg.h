@@ -236,7 +236,11 @@ private:
     void BeginTool();
     void EndTool(UINT id);
     int SelectedLayerTarget() const;
-    void AddNow(CBaseObject* object, int target, bool drawIfCustom);
+    // Unselects all, gives the object the opened object's rectangle (or the whole frame), adds it
+    // on the target, selects it and raises the selection event; false when the container refuses.
+    bool PlaceOverFrame(CBaseObject* object, int target);
+    // The icon rectangle of a sound beside the paper.
+    void PlaceAudioIcon(CBaseObject* object);
     CBaseObject* ControlPointTarget(UINT id, bool* fromSelection) const;
     bool ToolEnabled(UINT id) const;
     ResourceObjectRef ResolveFile(const std::string& path, bool imageFirst);

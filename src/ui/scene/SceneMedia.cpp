@@ -213,12 +213,7 @@ ObjectRef CSceneDlg::AddResourceObject(const ResourceObjectRef& resource,
         nextStart = objectStart + object->GetDuration();
 
     if (audio) {
-        int count = 0;
-        for (int i = 0; i < container->GetSize(); ++i)
-            if (const CBaseObject* o = container->GetObjectAt(i); o && o->IsClassId(kClassAudio))
-                ++count;
-        const double x = project->GetWidth() + 16, y = 48.0 * count;
-        object->SetRect(x, y, x + 32, y + 32);
+        PlaceAudioIcon(object.Get());
         const bool first = state.audioTarget == -1 || (state.audioTarget & kNewLayerBeside);
         if (!m_pEditor->AddObject(object.Get(), state.audioTarget)) {
             m_Dialogs->MessageId(kMsgCannotBeParent, 0x201, {});
@@ -244,18 +239,8 @@ ObjectRef CSceneDlg::AddResourceObject(const ResourceObjectRef& resource,
         m_pEditor->StartDrawingObject(object.Get(), target);
         return object;
     }
-    container->UnselectAll();
-    CBaseObject* active = container->GetActiveObject();
-    if (active) {
-        const CRectD r = active->GetRectF();
-        object->SetRect(r.left, r.top, r.right, r.bottom);
-    } else {
-        object->SetRect(0, 0, project->GetWidth(), project->GetHeight());
-    }
-    if (!m_pEditor->AddObject(object.Get(), target))
+    if (!PlaceOverFrame(object.Get(), target))
         return {};
-    container->Select(object.Get(), 1);
-    RaiseSelectionChanged();
     if (classId != kClassLutEffect &&
         (state.visualTarget == -1 || (state.visualTarget & kNewLayerBeside)))
         if (CLayerObject* layer = container->GetLayerByObjectID(object->GetObjectId()))
