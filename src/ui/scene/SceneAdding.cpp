@@ -25,6 +25,8 @@
 #include "platform/window/core/App.h"
 #include "platform/window/core/CommonDialogs.h"
 #include "settings/params/AppParams.h"
+#include "ui/dialogs/FileDialogEx.h"
+#include "ui/dialogs/NormalizeSettings.h"
 #include "ui/scene/SceneDlg.h"
 #include "ui/taskmessage/MessageBoxes.h"
 
@@ -212,7 +214,7 @@ std::string ToCrLf(const std::string& text) {
 bool ReadSubtitleText(const std::string& path, int codePage, std::string& text) {
     std::error_code ec;
     const auto size = std::filesystem::file_size(path, ec);
-    if (ec || std::int64_t(size) > kMaxSubtitleFileBytes) {
+    if (ec || std::int64_t(size) > kMaxAddedSubtitleBytes) {
         QC_LOG_WARNING("subtitle file \"%s\" not read: %s", path.c_str(),
                        ec ? "it cannot be opened" : "it is larger than 64 MiB");
         return false;
@@ -292,25 +294,31 @@ MovementWizardResult ISceneAddDialogs::RunMoveMapWizard(const PositionWizardArgs
 }
 
 SubtitleFileChoice ISceneAddDialogs::AskSubtitleFile() {
-    wk::FileDialog dialog(true, "srt", {}, wk::OFN_FILEMUSTEXIST | wk::OFN_HIDEREADONLY,
-                          "SubRip subtitles (*.srt)|*.srt||");
-    dialog.AddChoice(1, "Encoding", {"Automatic", "UTF-8", "Unicode"}, 0);
-    SubtitleFileChoice choice;
+    return ChooseSubtitleFile(0);
+}
+
+bool ISceneAddDialogs::RunNormalizeSettings(NormalizeChoice& choice) {
+    CNormalizeSettings dialog;
+    dialog.m_nLevel = choice.level;
+    dialog.m_bWithFilters = choice.withFilters;
+    dialog.m_bApplyVolumeEffect = choice.volumeEffect;
+    dialog.m_bChangeVolumeProperty = !choice.volumeEffect;
     if (dialog.DoModal() != wk::IDOK)
-        return choice;
-    int selection = 0;
-    dialog.GetChoice(1, selection);
-    choice.ok = true;
-    choice.path = dialog.GetPathName();
-    choice.codePage = selection == 1 ? 65001 : selection == 2 ? 1200 : 0;
-    return choice;
+        return false;
+    choice.level = dialog.m_nLevel;
+    choice.withFilters = dialog.m_bWithFilters;
+    choice.volumeEffect = dialog.m_bApplyVolumeEffect;
+    return true;
 }
 
 std::vector<std::string> ISceneAddDialogs::AskOpenFiles(const std::string& filter, DWORD flags) {
-    wk::FileDialog dialog(true, {}, {}, flags, filter);
+    COpenFileDialog dialog({}, {}, flags, filter, wk::AfxGetMainWnd());
     if (dialog.DoModal() != wk::IDOK)
         return {};
-    return dialog.GetPathNames();
+    std::vector<std::string> paths;
+    for (auto pos = dialog.GetStartPosition(); pos;)
+        paths.push_back(GetNextPathNameFixed(dialog, pos));
+    return paths;
 }
 
 INT_PTR ISceneAddDialogs::MessageKey(const char* key, DWORD flags) {
@@ -525,18 +533,19 @@ ObjectRef CSceneDlg::AddObject(int classId, bool addNow, const ResourceObjectRef
     int subtitleEnd = -1;
     if (classId == kClassSubtitle) {
         const SubtitleFileChoice file = m_Dialogs->AskSubtitleFile();
-        if (file.ok) {
+        if (file.result == wk::IDOK) {
+            const int codePage = SubtitleCodePage(file.codePageChoice);
             if (IsWindow()) {
                 RedrawWindow(nullptr, nullptr,
                              wk::RDW_INVALIDATE | wk::RDW_ERASE | wk::RDW_UPDATENOW);
                 wk::PumpPaintMessages(m_hWnd);
             }
             std::string text;
-            if (!ReadSubtitleText(file.path, file.codePage, text)) {
+            if (!ReadSubtitleText(file.path, codePage, text)) {
                 m_Dialogs->MessageId(kMsgFileAccessError, 0x201, {});
             } else {
                 object->SetParentObject(nullptr);
-                subtitleEnd = GiveSubtitleText(object.Get(), text, file.path, file.codePage);
+                subtitleEnd = GiveSubtitleText(object.Get(), text, file.path, codePage);
             }
         }
     }

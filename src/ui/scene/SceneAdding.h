@@ -13,6 +13,7 @@
 #include "model/library/ResourceObject.h"
 #include "model/objectbase/BaseObject.h"
 #include "platform/win/WinTypes.h"
+#include "ui/dialogs/TextEditor.h"
 
 class CResourceLibrary;
 namespace qc::project {
@@ -43,8 +44,8 @@ constexpr UINT kMsgAudioNotRecognized = 24005, kMsgFileNotRecognized = 24007,
 
 // Object placement on a new layer beside the given one.
 constexpr int kNewLayerBeside = 0x40000000;
-// The largest subtitle file read into memory.
-constexpr std::int64_t kMaxSubtitleFileBytes = 64ll << 20;
+// The largest subtitle file a new subtitle object reads into memory.
+constexpr std::int64_t kMaxAddedSubtitleBytes = 64ll << 20;
 
 // The file-kind filter texts shared with the open-file dialogs.
 const std::string& VideoFilterText();
@@ -73,7 +74,7 @@ std::int64_t MsToFrames(double ms, double rate);
 // Every lone CR or LF as CR LF.
 std::string ToCrLf(const std::string& text);
 // Reads a subtitle file as text in a code page (0 automatic, 65001 UTF-8, 1200 UTF-16); false when
-// it cannot be read or is larger than kMaxSubtitleFileBytes.
+// it cannot be read or is larger than kMaxAddedSubtitleBytes.
 bool ReadSubtitleText(const std::string& path, int codePage, std::string& text);
 
 // ---- the dialogs of the adding paths
@@ -102,11 +103,6 @@ struct MovementWizardResult {
     int timing = 1; // 1: placed by the movement's points
     int start = 0, duration = 0;
 };
-struct SubtitleFileChoice {
-    bool ok = false;
-    std::string path;
-    int codePage = 0; // 0 automatic, 65001 UTF-8, 1200 Unicode
-};
 struct NormalizeChoice {
     int level = 80;              // percent
     bool withFilters = false;    // "Take account of audio filters applied to the object"
@@ -133,7 +129,7 @@ public:
     // The file wizard (mode 0 slideshow, 1 objects sequence) for paths or an object.
     virtual void ShowFileWizard(const std::vector<std::string>& /*paths*/, CBaseObject* /*object*/,
                                 int /*mode*/) {}
-    virtual bool RunNormalizeSettings(NormalizeChoice& /*choice*/) { return false; }
+    virtual bool RunNormalizeSettings(NormalizeChoice& choice);
     virtual std::optional<TemplateChoice> RunTemplateWizard() { return std::nullopt; }
     // The telemetry template chooser; the chosen template ids (empty: cancelled).
     virtual std::vector<std::string> RunTelemetrySelect(IResource* /*telemetry*/) { return {}; }

@@ -351,13 +351,13 @@ TEST_F(AddingFixture, SubtitleFilesInEveryEncodingReadAlike) {
     // Too large or unreadable: refused.
     std::string none;
     EXPECT_FALSE(ReadSubtitleText((dir / "missing.srt").string(), 0, none));
-    std::filesystem::resize_file(dir / "utf8.srt", kMaxSubtitleFileBytes + 1);
+    std::filesystem::resize_file(dir / "utf8.srt", kMaxAddedSubtitleBytes + 1);
     EXPECT_FALSE(ReadSubtitleText((dir / "utf8.srt").string(), 0, none));
 
     // The subtitle object is added without text after 24091.
     CObjectFactory::Instance().RegisterAny(kClassSubtitle,
                                            [] { return new objtest::CTestDrawable(); });
-    dialogs.subtitle = {true, (dir / "missing.srt").string(), 0};
+    dialogs.subtitle = {0, (dir / "missing.srt").string(), IDOK};
     EXPECT_TRUE(dlg->AddObject(kClassSubtitle, true));
     EXPECT_NE(std::find(dialogs.calls.begin(), dialogs.calls.end(), "24091"), dialogs.calls.end());
     CObjectFactory::Instance().Unregister(kClassSubtitle);
