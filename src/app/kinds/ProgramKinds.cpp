@@ -3,6 +3,7 @@
 #include "effects/base/ObjectKernels.h"
 #include "effects/color/ColorAdjustments.h"
 #include "effects/color/TintEffect.h"
+#include "effects/filters/FilterEffect.h"
 #include "effects/transparency/TransparentEffect.h"
 #include "formats/lut/ResourceLUT.h"
 #include "formats/svg/SvgData.h"
@@ -95,6 +96,7 @@ void RegisterProgramKinds() {
     RegisterImageObjectClass(CObjectFactory::Instance());
     RegisterTransparencyEffectClasses(CObjectFactory::Instance());
     RegisterColorEffectClasses(CObjectFactory::Instance());
+    RegisterFilterEffectClasses(CObjectFactory::Instance());
     library::RegisterMediaResourceKinds();
     library::RegisterAnimationResourceKind();
     RegisterImageResourceKind();

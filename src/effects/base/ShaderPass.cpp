@@ -19,7 +19,9 @@ std::int32_t RunShaderPass(const ShaderPass& pass, qc::pixel::CBufferedImage& so
     qc::opengl::ShaderDescription shader;
     shader.id = pass.programId;
     shader.text = *pass.cachedText;
-    std::vector<qc::opengl::FloatUniform> floats{{"fAlpha", pass.alpha}};
+    std::vector<qc::opengl::FloatUniform> floats;
+    if (pass.withAlpha)
+        floats.push_back({"fAlpha", pass.alpha});
     for (const auto& [name, value] : pass.floats)
         floats.push_back({name, value});
     std::vector<qc::opengl::IntUniform> ints;
@@ -27,7 +29,7 @@ std::int32_t RunShaderPass(const ShaderPass& pass, qc::pixel::CBufferedImage& so
         ints.push_back({name, value});
     std::vector<qc::opengl::VectorUniform> vectors;
     for (const ShaderVector& v : pass.vectors)
-        vectors.push_back({v.name, v.x, v.y, v.z, 3});
+        vectors.push_back({v.name, v.x, v.y, v.z, v.count});
     const bool inPlace = &source == &target;
     if (!inPlace) {
         target.SetSize(width, height, 32);
@@ -40,7 +42,10 @@ std::int32_t RunShaderPass(const ShaderPass& pass, qc::pixel::CBufferedImage& so
     job.sizeAWidth = width;
     job.sizeAHeight = height;
     job.shader = &shader;
-    job.floatUniforms = &floats;
+    if (!floats.empty())
+        job.floatUniforms = &floats;
+    job.rebindUniforms = pass.rebindUniforms ? 1 : 0;
+    job.callback = pass.callback;
     if (!ints.empty())
         job.intUniforms = &ints;
     if (!vectors.empty())

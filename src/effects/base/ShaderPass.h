@@ -4,6 +4,7 @@
 // "fAlpha". The shader text is loaded by name on first use and kept by the caller.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,6 +12,11 @@
 namespace qc::pixel {
 class CBufferedImage;
 }
+
+namespace qc::opengl {
+struct QueueItem;
+struct openglFrameBuffer;
+} // namespace qc::opengl
 
 namespace qc::effects {
 
@@ -20,6 +26,7 @@ constexpr std::int32_t kNoRunningDevice = -1;
 struct ShaderVector {
     const char* name;
     float x, y, z;
+    std::uint8_t count = 3; // 2 for a vec2
 };
 
 struct ShaderPass {
@@ -40,6 +47,11 @@ struct ShaderPass {
     const float* data = nullptr;
     const std::string* dataName = nullptr;
     std::int32_t operation = 0; // 0: chosen by the table
+    bool withAlpha = true; // "fAlpha" is set
+    bool rebindUniforms = false;
+    // Drawn on the GL thread in place of the one quad (further passes).
+    std::function<std::int32_t(qc::opengl::QueueItem*, qc::opengl::openglFrameBuffer*)> callback =
+        nullptr;
 };
 
 // Runs the pass from source into target (the same image for in place). The target is given the

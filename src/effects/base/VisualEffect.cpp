@@ -183,6 +183,32 @@ bool CAdjustmentsEffect::CheckParameterType(const CBaseParameter* parameter) con
     return CBaseVisualEffect::CheckParameterType(parameter);
 }
 
+bool CAdjustmentsEffect::ExtendBoundsOn() const {
+    return GetIntParamValueAt(m_Extend, GetLastPreparedFrame(), GetDuration()) != 0;
+}
+
+double CAdjustmentsEffect::ExtendSizeX() const {
+    return GetLongParamValueAt(m_ExtendWidth, GetLastPreparedFrame(), GetDuration());
+}
+
+double CAdjustmentsEffect::ExtendSizeY() const {
+    return GetLongParamValueAt(m_ExtendHeight, GetLastPreparedFrame(), GetDuration());
+}
+
+void CAdjustmentsEffect::GrowResult(int left, int top, int right, int bottom) {
+    m_Result.X -= left * 4096;
+    m_Result.Y -= top * 4096;
+    m_Result.Width += (left + right) * 4096;
+    m_Result.Height += (top + bottom) * 4096;
+}
+
+void CAdjustmentsEffect::ResetResultPlacement() {
+    m_Result.X = m_Source.X;
+    m_Result.Y = m_Source.Y;
+    m_Result.Width = m_Source.Width;
+    m_Result.Height = m_Source.Height;
+}
+
 CAdjustmentsEffect::HiddenRows CAdjustmentsEffect::GetHiddenRows() const {
     HiddenRows rows;
     const int id = GetClassId();
@@ -220,6 +246,8 @@ void CAdjustmentsEffect::ApplyFilter(CBufferedImage* clip, POINT clipPosition,
                                            source.Width(), source.Height(), 1);
         DrawAdjustments(source);
         if (ImageIsEmpty(own) && m_PassThrough) {
+            m_Result.X = input.X;
+            m_Result.Y = input.Y;
             m_Result.Width = input.Width;
             m_Result.Height = input.Height;
             flags = input.Flags;

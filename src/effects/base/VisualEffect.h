@@ -97,6 +97,16 @@ public:
     int RequestedProcessingMode() const;
     CBaseParameter* StrengthParameter() const { return m_Strength; }
 
+    // The extend-bounds switch and its two border sizes (pixels, before the zoom) at the current
+    // frame.
+    bool ExtendBoundsOn() const;
+    double ExtendSizeX() const;
+    double ExtendSizeY() const;
+    // Moves the result placement left and up by (left, top) pixels and grows it by left + right
+    // and top + bottom; ResetResultPlacement gives back the incoming placement.
+    void GrowResult(int left, int top, int right, int bottom);
+    void ResetResultPlacement();
+
     // Which grid rows of the shared settings stay hidden for this effect (by class id and kind).
     struct HiddenRows {
         bool extend = false, extendSizes = false, category = false, applyToSource = false;

@@ -1,0 +1,348 @@
+#include "effects/filters/BlurEffects.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <memory>
+
+#include "gl/device/OpenGL.h"
+#include "gl/effects/SeparablePasses.h"
+#include "model/objectbase/ObjectRendering.h"
+#include "model/params/ParameterComplexLong.h"
+#include "pixel/image/BufferedImage.h"
+#include "pixel/kernels/EffectsDrawHelper.h"
+#include "platform/win/Log.h"
+
+using qc::effects::EffectParam;
+using qc::effects::EffectParamKind;
+using qc::effects::RoundAway;
+using qc::effects::ShaderVector;
+using qc::pixel::CEffectsDrawHelper;
+
+namespace {
+
+const FMTID kBoxStackSection = {
+    0xF573CEDC, 0x225B, 0x4AE3, {0x87, 0x3D, 0x15, 0xB9, 0x08, 0xA6, 0xB6, 0x52}};
+const FMTID kGaussianSection = {
+    0x579D5C71, 0x6E42, 0x43FC, {0xA9, 0xEB, 0x94, 0xC7, 0xE4, 0x6B, 0x00, 0xD4}};
+constexpr std::array kBoxStackPairs{qc::effects::LegacyPair{"XBegLevel", "XEndLevel", "XLevels"},
+                                    qc::effects::LegacyPair{"YBegLevel", "YEndLevel", "YLevels"}};
+constexpr std::array kGaussianPairs{qc::effects::LegacyPair{"BegLevel", "EndLevel", "Levels"}};
+
+constexpr std::array kBoxStackParams{
+    EffectParam{"Levels", EffectParamKind::Long, 26481, "Blur levels", 10, 0, 2540, nullptr, 10, 7},
+    EffectParam{"XLevels", EffectParamKind::Long, 26451, "Blur x levels", 4, 0, 254, nullptr, 0, 7},
+    EffectParam{"YLevels", EffectParamKind::Long, 26452, "Blur y levels", 4, 0, 254, nullptr, 0, 7},
+};
+constexpr std::array kGaussianParams{
+    EffectParam{"Levels", EffectParamKind::Long, 26481, "Blur levels", 4, 0, 1000, nullptr, 0, 7},
+    EffectParam{"XLevels", EffectParamKind::Long, 26451, "Blur x levels", 10000, 0, 10000, "%", 100,
+                7},
+    EffectParam{"YLevels", EffectParamKind::Long, 26452, "Blur y levels", 10000, 0, 10000, "%", 100,
+                7},
+};
+
+constexpr float kTiny = 0.00000001f;
+
+// Box and stack radii: Levels x zoom / 10 times each axis's level, rounded, 0..254.
+BlurPlan RadiiPlan(CFilterEffect& effect) {
+    BlurPlan plan;
+    const double zoom = effect.GetZoom();
+    plan.strength = effect.ValueAt(effect.FindParameter("Levels")) * zoom / 10;
+    auto radius = [&](const char* key) {
+        const double r = effect.ValueAt(effect.FindParameter(key)) * plan.strength;
+        return std::isfinite(r) ? std::clamp(RoundAway(std::clamp(r, -1e6, 1e6)), 0, 254) : 0;
+    };
+    plan.rx = radius("XLevels");
+    plan.ry = radius("YLevels");
+    return plan;
+}
+
+// The border of one axis: the user's size at the zoom, else the default.
+int Border(double size, double zoom, int fallback) {
+    if (!(size >= 0.000001))
+        return fallback;
+    return std::clamp(RoundAway(std::min(size * zoom, 1e6)), 0, 1 << 20);
+}
+
+void SetBorders(CAdjustmentsEffect& effect, BlurPlan& plan, int defaultX, int defaultY) {
+    if (!effect.ExtendBoundsOn())
+        return;
+    const double zoom = effect.GetZoom();
+    plan.bx = Border(effect.ExtendSizeX(), zoom, defaultX);
+    plan.by = Border(effect.ExtendSizeY(), zoom, defaultY);
+}
+
+// The uniforms every blur pass shares in border mode.
+void AddBorderUniforms(qc::effects::ShaderPass& pass, const BlurPlan& plan,
+                       const CBufferedImage& source) {
+    const bool borders = plan.bx > 0 || plan.by > 0;
+    pass.ints.push_back({"iMode", borders ? 1 : 0});
+    if (borders) {
+        pass.vectors.push_back(
+            ShaderVector{"v2Res0", float(source.Width()), float(source.Height()), 0, 2});
+        pass.vectors.push_back(ShaderVector{"v2Borders", float(plan.bx), float(plan.by), 0, 2});
+        pass.rebindUniforms = true;
+    }
+}
+
+// Binds the second pass to the job; the device is the running one.
+void BindSecondPass(qc::effects::ShaderPass& pass,
+                    std::shared_ptr<const qc::opengl::SecondPassUniforms> second) {
+    qc::opengl::COpenGL* device = qc::opengl::GetRunningDevice();
+    pass.callback = [device, second](qc::opengl::QueueItem* job,
+                                     qc::opengl::openglFrameBuffer* framebuffer) {
+        return qc::opengl::RunSeparablePasses(device, *second, job, framebuffer);
+    };
+}
+
+// After the frame: the own image's opaque flag (never opaque with a border).
+void FinishFrame(CAdjustmentsEffect& effect, const CBufferedImage& source, const BlurPlan& plan) {
+    CBufferedImage& own = effect.GetBufferedImage();
+    if (ImageHoldsPicture(own))
+        own.SetOpaque(source.IsOpaque() && plan.bx == 0 && plan.by == 0);
+}
+
+} // namespace
+
+// ---- box ----------------------------------------------------------------------------------------
+
+CBoxBlurEffect::CBoxBlurEffect()
+    : CEffectMember(1212,
+                    EffectParam{"BoxBlurSettings", EffectParamKind::Category, 26453,
+                                "Box blur effect settings"},
+                    0x800000, true) {
+    qc::effects::CreateEffectParameters(*this, kBoxStackParams);
+}
+
+bool CBoxBlurEffect::Load(CStorageReader& storage, CLoadContext* context) {
+    (void)CAdjustmentsEffect::Load(storage, context);
+    return qc::effects::LoadLegacyPairs(*this, storage, kBoxStackSection, kBoxStackPairs);
+}
+
+void CBoxBlurEffect::SetProperty(const std::string& name, PropertyValue& value) {
+    if (name == "XYLevels") {
+        std::int32_t level = 0;
+        if (const auto* i = std::get_if<std::int32_t>(&value))
+            level = *i;
+        else if (const auto* d = std::get_if<double>(&value))
+            level = std::isfinite(*d) ? std::int32_t(std::clamp(*d, -1e9, 1e9)) : 0;
+        qc::effects::SetStartEndValues(FindParameter("XLevels"), level, level);
+        qc::effects::SetStartEndValues(FindParameter("YLevels"), level, level);
+    }
+    value = std::monostate{};
+}
+
+BlurPlan CBoxBlurEffect::Plan() {
+    BlurPlan plan = RadiiPlan(*this);
+    if (KernelContext().opacity16 == 0 || (plan.rx == 0 && plan.ry == 0))
+        return plan;
+    plan.draw = true;
+    plan.rx = std::max(plan.rx, 1);
+    plan.ry = std::max(plan.ry, 1);
+    SetBorders(*this, plan, plan.rx, plan.ry);
+    return plan;
+}
+
+void CBoxBlurEffect::DrawAdjustments(CBufferedImage& source) {
+    CBufferedImage& own = GetBufferedImage();
+    const BlurPlan plan = Plan();
+    if (!plan.draw) {
+        own.Release();
+        return;
+    }
+    GrowResult(plan.bx, plan.by, plan.bx, plan.by);
+    const int W = ResultWidth(), H = ResultHeight();
+    if (GpuRequested()) {
+        const bool borders = plan.bx > 0 || plan.by > 0;
+        auto pass = MakePass(1010, "GL_SHADER_BOXBLUR");
+        pass.ints = {{"iX", 2 * plan.rx - 1}, {"iY", 2 * plan.ry - 1}};
+        AddBorderUniforms(pass, plan, source);
+        const float verticalStart = float(plan.ry - 1) / (float(H) + kTiny);
+        const float verticalStep = 1.f / (float(H) + kTiny);
+        if (borders) {
+            pass.vectors.push_back({"v3Res", 1, 0, verticalStart});
+            pass.vectors.push_back({"v3Sub", float(plan.rx - 1), 0, verticalStep});
+        } else {
+            pass.vectors.push_back({"v3Res", 1.f / (float(W) + kTiny), 0, verticalStart});
+            pass.vectors.push_back(
+                {"v3Sub", float(plan.rx - 1) / (float(W) + kTiny), 0, verticalStep});
+        }
+        auto second = std::make_shared<qc::opengl::SecondPassUniforms>();
+        second->ints = {{"iMode", 0}, {"iX", 2 * plan.ry - 1}};
+        second->vectors = {{"v3Sub", 0, verticalStart, 0, 3}, {"v3Res", 0, verticalStep, 0, 3}};
+        BindSecondPass(pass, second);
+        if (RunGpu(pass, source, W, H, "BoxBlur effect")) {
+            FinishFrame(*this, source, plan);
+            return;
+        }
+    }
+    if (!PrepareCpuTarget(source, "CBoxBlurEffect", true)) {
+        ResetResultPlacement();
+        return;
+    }
+    if (plan.rx <= 1 && plan.ry <= 1) {
+        own.Release();
+        ResetResultPlacement();
+        return;
+    }
+    const int threads = qc::objectbase::ObjectStripeOptions() ? 1 : 0;
+    CEffectsDrawHelper::EffectBoxBlur(&threads, KernelContext(), plan.rx, plan.ry);
+    FinishFrame(*this, source, plan);
+}
+
+// ---- stack --------------------------------------------------------------------------------------
+
+CStackBlurEffect::CStackBlurEffect()
+    : CEffectMember(1200,
+                    EffectParam{"StackBlurSettings", EffectParamKind::Category, 26450,
+                                "Stack blur effect settings"},
+                    0x800000, true) {
+    qc::effects::CreateEffectParameters(*this, kBoxStackParams);
+}
+
+bool CStackBlurEffect::Load(CStorageReader& storage, CLoadContext* context) {
+    (void)CAdjustmentsEffect::Load(storage, context);
+    return qc::effects::LoadLegacyPairs(*this, storage, kBoxStackSection, kBoxStackPairs);
+}
+
+BlurPlan CStackBlurEffect::Plan() {
+    BlurPlan plan = RadiiPlan(*this);
+    if (KernelContext().opacity16 == 0 || (plan.rx == 0 && plan.ry == 0))
+        return plan;
+    plan.draw = true;
+    SetBorders(*this, plan, plan.rx, plan.ry);
+    return plan;
+}
+
+void CStackBlurEffect::DrawAdjustments(CBufferedImage& source) {
+    CBufferedImage& own = GetBufferedImage();
+    const BlurPlan plan = Plan();
+    if (!plan.draw) {
+        own.Release();
+        return;
+    }
+    GrowResult(plan.bx, plan.by, plan.bx, plan.by);
+    const int W = ResultWidth(), H = ResultHeight();
+    if (GpuRequested()) {
+        const bool borders = plan.bx > 0 || plan.by > 0;
+        const double opacity = KernelContext().opacity;
+        const double sx = std::max(1.0, plan.rx * plan.strength * 0.75);
+        const double sy = std::max(1.0, plan.ry * plan.strength * 0.75);
+        auto pass = MakePass(1029, "GL_SHADER_GAUSSBLUR");
+        pass.ints = {{"iX", 3 * std::int32_t(sx)}};
+        AddBorderUniforms(pass, plan, source);
+        pass.rebindUniforms = true;
+        pass.vectors.push_back({"v3Res", 0, float(opacity), float(sx * sx)});
+        pass.vectors.push_back(
+            ShaderVector{"v2Sub", borders ? 1.f : 1.f / (float(W) + kTiny), 0, 0, 2});
+        auto second = std::make_shared<qc::opengl::SecondPassUniforms>();
+        second->ints = {{"iMode", 0}, {"iX", std::int32_t(3 * sy)}};
+        second->vectors = {{"v3Res", 0, float(opacity), float(sy * sy), 3},
+                           {"v2Sub", 0, 1.f / (float(H) + kTiny), 0, 2}};
+        BindSecondPass(pass, second);
+        if (RunGpu(pass, source, W, H, "Stack blur effect")) {
+            FinishFrame(*this, source, plan);
+            return;
+        }
+    }
+    if (!PrepareCpuTarget(source, "CStackBlurEffect", true)) {
+        ResetResultPlacement();
+        return;
+    }
+    const int threads = qc::objectbase::ObjectStripeOptions() ? 1 : 0;
+    CEffectsDrawHelper::EffectStackBlur(&threads, KernelContext(), plan.rx, plan.ry,
+                                        own.IsOpaque() ? 0 : 1);
+    FinishFrame(*this, source, plan);
+}
+
+// ---- Gaussian -----------------------------------------------------------------------------------
+
+CGaussianBlurEffect::CGaussianBlurEffect()
+    : CEffectMember(1201,
+                    EffectParam{"GBlurSettings", EffectParamKind::Category, 26480,
+                                "Gaussian blur effect settings"},
+                    0x800000, true) {
+    qc::effects::CreateEffectParameters(*this, kGaussianParams);
+    FindParameter("XLevels")->SetDividerAndStep(100, 100);
+    FindParameter("YLevels")->SetDividerAndStep(100, 100);
+}
+
+bool CGaussianBlurEffect::Load(CStorageReader& storage, CLoadContext* context) {
+    (void)CAdjustmentsEffect::Load(storage, context);
+    return qc::effects::LoadLegacyPairs(*this, storage, kGaussianSection, kGaussianPairs);
+}
+
+BlurPlan CGaussianBlurEffect::Plan() {
+    BlurPlan plan;
+    const double zoom = GetZoom();
+    const double level = ValueAt(FindParameter("Levels"));
+    auto radius = [&](const char* key) {
+        const double r = ValueAt(FindParameter(key)) / 10000 * level * zoom;
+        return std::isfinite(r) ? std::clamp(r, 0.0, 1000.0) : 0.0;
+    };
+    plan.gx = radius("XLevels");
+    plan.gy = radius("YLevels");
+    if (KernelContext().opacity16 == 0 || (plan.gx <= 0.000001 && plan.gy <= 0.000001))
+        return plan;
+    plan.draw = true;
+    SetBorders(*this, plan, RoundAway(2 * plan.gx), RoundAway(2 * plan.gy));
+    return plan;
+}
+
+int CGaussianBlurEffect::GpuPasses(const BlurPlan& plan) {
+    return plan.gx > 0.000001 && plan.gy > 0.000001 ? 2 : 1;
+}
+
+void CGaussianBlurEffect::DrawAdjustments(CBufferedImage& source) {
+    CBufferedImage& own = GetBufferedImage();
+    const BlurPlan plan = Plan();
+    if (!plan.draw) {
+        own.Release();
+        return;
+    }
+    GrowResult(plan.bx, plan.by, plan.bx, plan.by);
+    const int W = ResultWidth(), H = ResultHeight();
+    if (GpuRequested()) {
+        const bool borders = plan.bx > 0 || plan.by > 0;
+        const float opacity = float(KernelContext().opacity);
+        const double hx = plan.gx / 2, hy = plan.gy / 2;
+        auto pass = MakePass(1029, "GL_SHADER_GAUSSBLUR");
+        AddBorderUniforms(pass, plan, source);
+        if (plan.gx > 0.000001) {
+            pass.ints.push_back({"iX", std::int32_t(3 * hx)});
+            pass.vectors.push_back({"v3Res", float(hy), opacity, float(hx * hx)});
+            pass.vectors.push_back(
+                ShaderVector{"v2Sub", borders ? 1.f : 1.f / (float(W) + kTiny), 0, 0, 2});
+        } else {
+            pass.ints.push_back({"iX", std::int32_t(3 * hy)});
+            pass.vectors.push_back({"v3Res", float(hy), opacity, float(hy * hy)});
+            pass.vectors.push_back(
+                ShaderVector{"v2Sub", 0, borders ? 1.f : 1.f / (float(H) + kTiny), 0, 2});
+        }
+        if (GpuPasses(plan) == 2) {
+            auto second = std::make_shared<qc::opengl::SecondPassUniforms>();
+            second->ints = {{"iMode", 0}, {"iX", std::int32_t(3 * hy)}};
+            second->vectors = {{"v3Res", 0, opacity, float(hy * hy), 3},
+                               {"v2Sub", 0, 1.f / (float(H) + kTiny), 0, 2}};
+            BindSecondPass(pass, second);
+        }
+        if (RunGpu(pass, source, W, H, "Gaussian blur effect")) {
+            FinishFrame(*this, source, plan);
+            return;
+        }
+    }
+    // From the source into the own image, never in place: a blur below full strength mixes with
+    // the unblurred source.
+    if (!PrepareCpuTarget(source, "CGaussianBlurEffect", true, false)) {
+        ResetResultPlacement();
+        return;
+    }
+    if (!source.GaussianBlurTo(own, plan.gx, plan.gy, KernelContext().opacity16,
+                               qc::objectbase::ObjectStripeOptions())) {
+        own.Release();
+        ResetResultPlacement();
+        return;
+    }
+    FinishFrame(*this, source, plan);
+}

@@ -1,0 +1,54 @@
+#pragma once
+// The blurs: box (1212, separable box filter), stack (1200, stack blur on the CPU, a two-pass
+// Gaussian on the GPU) and Gaussian (1201). Radii follow the strength and the object's zoom; with
+// the extend-bounds switch the result grows by a transparent border (each radius by default, twice
+// each radius for the Gaussian). The GPU draws two one-dimensional passes.
+
+#include <string>
+
+#include "effects/filters/FilterEffect.h"
+
+// What a blur draws at the current frame.
+struct BlurPlan {
+    bool draw = false;     // false: the picture passes through
+    int rx = 0, ry = 0;    // box and stack radii (pixels)
+    double gx = 0, gy = 0; // Gaussian radii
+    int bx = 0, by = 0;    // border added on each side
+    double strength = 0;   // box and stack: the multiplier m (Levels x zoom / 10)
+};
+
+class CBoxBlurEffect : public CEffectMember<CBoxBlurEffect, CFilterEffect> {
+public:
+    static constexpr const char* kClassName = "CBoxBlurEffect";
+    CBoxBlurEffect();
+    using CBaseEffect::Load;
+    // "XBegLevel" ... "YEndLevel" of {F573CEDC-225B-4AE3-873D-15B908A6B652}.
+    bool Load(CStorageReader& storage, CLoadContext* context) override;
+    // "XYLevels": both radii constant at the value; other names are ignored. Always cleared.
+    void SetProperty(const std::string& name, PropertyValue& value) override;
+    void DrawAdjustments(CBufferedImage& source) override;
+    BlurPlan Plan();
+};
+
+class CStackBlurEffect : public CEffectMember<CStackBlurEffect, CFilterEffect> {
+public:
+    static constexpr const char* kClassName = "CStackBlurEffect";
+    CStackBlurEffect();
+    using CBaseEffect::Load;
+    bool Load(CStorageReader& storage, CLoadContext* context) override;
+    void DrawAdjustments(CBufferedImage& source) override;
+    BlurPlan Plan();
+};
+
+class CGaussianBlurEffect : public CEffectMember<CGaussianBlurEffect, CFilterEffect> {
+public:
+    static constexpr const char* kClassName = "CGaussianBlurEffect";
+    CGaussianBlurEffect();
+    using CBaseEffect::Load;
+    // "BegLevel"/"EndLevel" of {579D5C71-6E42-43FC-A9EB-94C7E46B00D4}.
+    bool Load(CStorageReader& storage, CLoadContext* context) override;
+    void DrawAdjustments(CBufferedImage& source) override;
+    BlurPlan Plan();
+    // The number of GPU passes the plan takes (1 when one axis has no radius).
+    static int GpuPasses(const BlurPlan& plan);
+};

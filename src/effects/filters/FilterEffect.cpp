@@ -1,0 +1,90 @@
+#include "effects/filters/FilterEffect.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <span>
+
+#include "base/objectkinds/ObjectKinds.h"
+#include "base/processingmode/ProcessingMode.h"
+#include "effects/base/AdjustmentDraw.h"
+#include "model/params/EffectHelpers.h"
+#include "model/params/ParameterComplexBool.h"
+#include "model/params/ParameterComplexLong.h"
+#include "model/params/ParameterLong.h"
+#include "pixel/image/BufferedImage.h"
+#include "platform/win/Log.h"
+
+CFilterEffect::CFilterEffect(int classId, const qc::effects::EffectParam& category,
+                             std::uint32_t kindFlags, bool processingMode) {
+    if (kindFlags)
+        AddKindFlags(kindFlags);
+    SetClassId(classId);
+    SetType(qc::base::GetClassDisplayName(classId, true));
+    CBaseParameter* cat = qc::effects::CreateEffectParameters(*this, std::span(&category, 1));
+    if (!processingMode)
+        return;
+    (void)AddProcessingModeParameter(cat, &m_ProcessingMode, kProcessingAuto);
+    InsertParameter(int(GetParameters().size()), std::unique_ptr<CBaseParameter>(m_ProcessingMode));
+}
+
+double CFilterEffect::ValueAt(const CBaseParameter* parameter) const {
+    const double v = GetLongParamValueAt(parameter, CurrentFrame(), GetDuration());
+    int lo = 0, hi = 0;
+    if (!parameter || !parameter->GetIntRange(&lo, &hi))
+        return std::isnan(v) ? 0.0 : v;
+    return std::isnan(v) ? double(lo) : std::clamp(v, double(lo), double(hi));
+}
+
+int CFilterEffect::SwitchAt(const CBaseParameter* parameter) const {
+    if (!parameter)
+        return 0;
+    if (dynamic_cast<const CParameterComplexBool*>(parameter))
+        return GetIntParamValueAt(parameter, CurrentFrame(), GetDuration());
+    std::int32_t v = 0;
+    parameter->GetKeyValue(0, &v);
+    return v;
+}
+
+bool CFilterEffect::GpuRequested() {
+    return m_ProcessingMode &&
+           qc::GetEffectiveProcessingMode(RequestedProcessingMode(), this) == qc::kProcessingOpenGL;
+}
+
+qc::effects::ShaderPass CFilterEffect::MakePass(std::int16_t id, const char* resource) {
+    qc::effects::ShaderPass pass;
+    pass.programId = id;
+    pass.resourceName = resource;
+    pass.cachedText = &m_ShaderText;
+    pass.alpha = float(KernelContext().opacity);
+    return pass;
+}
+
+bool CFilterEffect::RunGpu(qc::effects::ShaderPass& pass, CBufferedImage& source, int width,
+                           int height, const char* glName) {
+    const std::int32_t r =
+        qc::effects::RunShaderPass(pass, source, GetBufferedImage(), width, height);
+    if (r == 0)
+        return true;
+    if (r != qc::effects::kNoRunningDevice)
+        QC_LOG_ERROR("%s opengl version fail: %i", glName, r);
+    return false;
+}
+
+bool CFilterEffect::PrepareCpuTarget(CBufferedImage& source, const char* className, bool zeroFill,
+                                     bool bindSource) {
+    CBufferedImage& own = GetBufferedImage();
+    const int width = ResultWidth(), height = ResultHeight();
+    if (width <= 0 || height <= 0 || !own.CreateIfNeeded(width, height, 32, zeroFill)) {
+        QC_LOG_ERROR("%s Image allocation fail", className);
+        own.Release();
+        return false;
+    }
+    std::uint8_t* to = own.GetBits();
+    if (!to || (bindSource && !qc::effects::BindSourceView(*this, source))) {
+        own.Release();
+        return false;
+    }
+    qc::pixel::InitTargetImageView(KernelContext(), to, own.Stride(), own.Width(), own.Height(), 1);
+    return true;
+}
