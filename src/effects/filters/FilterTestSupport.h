@@ -103,6 +103,14 @@ inline Difference Compare(CBufferedImage& a, CBufferedImage& b, int tolerance, i
     return d;
 }
 
+// The pixels row by row from the top.
+inline std::vector<std::uint8_t> Bytes(CBufferedImage& image) {
+    std::vector<std::uint8_t> bytes;
+    for (int y = 0; y < image.Height(); ++y)
+        bytes.insert(bytes.end(), At(image, 0, y), At(image, 0, y) + image.Width() * 4);
+    return bytes;
+}
+
 inline bool SamePixels(CBufferedImage& a, CBufferedImage& b) {
     const Difference d = Compare(a, b, 0);
     return d.count > 0 && d.over == 0;
