@@ -41,3 +41,15 @@ TEST(KeyDrag, ConstantParametersMoveTheirEnds) {
     EXPECT_DOUBLE_EQ(p.GetKeyPoint(1)->m_Value, 5.0);
     EXPECT_EQ(p.GetKeyPointCount(), 2);
 }
+
+TEST(KeyDrag, RememberedValuesAreTheDragOrigins) {
+    CParameterComplexDouble p(nullptr, CParameterComplexDouble::Pair{20.0, 80.0}, "CenterX");
+    p.SetChangingMode(1, false);
+    p.RememberKeyValues();
+    EXPECT_DOUBLE_EQ(p.GetKeyPoint(0)->m_DragOrigin, 20.0);
+    EXPECT_DOUBLE_EQ(p.GetKeyPoint(1)->m_DragOrigin, 80.0);
+    // The end key moves by the drag's change from its remembered value.
+    SetKeyAtTimeFromDragDouble(10, 10, &p, 0, -5.0, 0);
+    EXPECT_DOUBLE_EQ(p.GetKeyPoint(1)->m_Value, 75.0);
+    EXPECT_DOUBLE_EQ(p.GetKeyPoint(0)->m_Value, 20.0);
+}

@@ -87,3 +87,8 @@ double GetDoubleParamAtFraction(const CBaseParameter* parameter, double time, in
 double ParseDoubleText(const std::string& text) {
     return std::strtod(text.c_str(), nullptr);
 }
+
+void CParameterComplexDouble::RememberKeyValues() {
+    for (auto& key : GetPoints())
+        key->m_DragOrigin = key->m_Value;
+}

@@ -39,6 +39,8 @@ public:
         m_DisplayDivider = static_cast<std::int16_t>(divider);
         return this;
     }
+    // Copies each key point's value into its drag origin (the start of an interactive move).
+    void RememberKeyValues();
     // Rounded to tenths (divider up to 10) or to 1 / divider, halves away from zero.
     double RoundValue(double value) const;
     // Optionally rounded, then kept inside the range. Without a range the value is returned as it
