@@ -44,6 +44,13 @@ public:
     // pixels or texture makes the children drop their caches instead.
     void PrepareFilteredImage(CBufferedImage* source, POINT offset);
 
+    // Handles the effect draws on the canvas itself (a motion-blur centre, a de-logo region): the
+    // hit code of the handle under the point (canvas coordinates) for the object's rectangle, or
+    // -1; the start of a drag of that handle; each move of the drag. None by default.
+    virtual int GetHandleHitCode(CPointD /*point*/, const CRectD& /*objectRect*/) { return -1; }
+    virtual void BeginHandleDrag(int /*hitCode*/) {}
+    virtual void DragHandleTo(int /*hitCode*/, double /*x*/, double /*y*/) {}
+
 protected:
     void SetCanvasHandles(bool on) { m_CanvasHandles = on ? 1 : 0; }
     // The redraw test of a per-frame driver: drops the own image after an in-place frame, asks

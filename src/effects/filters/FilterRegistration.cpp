@@ -1,6 +1,7 @@
 #include "effects/filters/FilterEffect.h"
 
 #include "effects/filters/BlurEffects.h"
+#include "effects/filters/MotionBlurEffect.h"
 #include "effects/filters/NeighbourFilters.h"
 #include "effects/filters/NoiseFilters.h"
 #include "model/objectbase/ObjectFactory.h"
@@ -15,6 +16,7 @@ void RegisterFilterEffectClasses(CObjectFactory& factory) {
     add(1212, static_cast<CBoxBlurEffect*>(nullptr));
     add(1200, static_cast<CStackBlurEffect*>(nullptr));
     add(1201, static_cast<CGaussianBlurEffect*>(nullptr));
+    add(1202, static_cast<CMotionBlurEffect*>(nullptr));
     add(1213, static_cast<COilPaintEffect*>(nullptr));
     add(1206, static_cast<CDiffuseEffect*>(nullptr));
     add(1207, static_cast<CEmbossEffect*>(nullptr));

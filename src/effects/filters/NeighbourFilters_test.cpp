@@ -123,8 +123,7 @@ TEST(NeighbourFilters, SeedsRepeatUnlessDynamic) {
         ASSERT_NE(x, &a);
         const std::vector<std::uint8_t> first = Bytes(*x);
         CBufferedImage* y = run.On(b, 40);
-        EXPECT_EQ(first, Bytes(*y))
-            << run.effect->GetRuntimeClassName();
+        EXPECT_EQ(first, Bytes(*y)) << run.effect->GetRuntimeClassName();
         EXPECT_FALSE(seeded->IsAnimatedAt(41));
         // Saved and loaded: the same seed.
         const std::string path = (qc::test::TestRoot() / "seed.stg").string();
@@ -147,8 +146,7 @@ TEST(NeighbourFilters, SeedsRepeatUnlessDynamic) {
         Pattern(c, 24, 16);
         CBufferedImage* z = run.On(c, 41);
         EXPECT_NE(seeded->Seed(), before);
-        EXPECT_NE(first, Bytes(*z))
-            << run.effect->GetRuntimeClassName();
+        EXPECT_NE(first, Bytes(*z)) << run.effect->GetRuntimeClassName();
     }
 }
 
