@@ -1,6 +1,7 @@
 #include "effects/filters/FilterEffect.h"
 
 #include "effects/filters/BlurEffects.h"
+#include "effects/filters/DeLogoEffect.h"
 #include "effects/filters/MotionBlurEffect.h"
 #include "effects/filters/NeighbourFilters.h"
 #include "effects/filters/NoiseFilters.h"
@@ -16,6 +17,7 @@ void RegisterFilterEffectClasses(CObjectFactory& factory) {
     add(1212, static_cast<CBoxBlurEffect*>(nullptr));
     add(1200, static_cast<CStackBlurEffect*>(nullptr));
     add(1201, static_cast<CGaussianBlurEffect*>(nullptr));
+    add(1214, static_cast<CDeLogoEffect*>(nullptr));
     add(1202, static_cast<CMotionBlurEffect*>(nullptr));
     add(1213, static_cast<COilPaintEffect*>(nullptr));
     add(1206, static_cast<CDiffuseEffect*>(nullptr));

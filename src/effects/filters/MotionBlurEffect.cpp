@@ -454,7 +454,7 @@ void CMotionBlurEffect::DragHandleTo(int hitCode, double x, double y) {
     m_CenterY->UpdateGridItem();
     if (IObjectsContainer* container = GetContainer())
         container->OnParametersChanged(this, {m_CenterX, m_CenterY});
-    InvalidateEffectCaches();
+    InvalidateCache();
 }
 
 void CMotionBlurEffect::PostDrawServiceInRect(void* context, const CRectD& rect) {

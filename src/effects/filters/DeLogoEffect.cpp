@@ -1,0 +1,481 @@
+#include "effects/filters/DeLogoEffect.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+
+#include <agg_conv_stroke.h>
+#include <agg_ellipse.h>
+#include <agg_path_storage.h>
+#include <agg_pixfmt_rgba.h>
+#include <agg_rasterizer_scanline_aa.h>
+#include <agg_renderer_base.h>
+#include <agg_renderer_scanline.h>
+#include <agg_rendering_buffer.h>
+#include <agg_scanline_u.h>
+
+#include "effects/filters/BlurEffects.h"
+#include "effects/filters/NeighbourFilters.h"
+#include "effects/filters/NoiseFilters.h"
+#include "model/entities/DiagramEntityContainer.h"
+#include "model/objectbase/KeyPointOps.h"
+#include "model/objectbase/ModelInterfaces.h"
+#include "model/objectbase/SharedEffectHelpers.h"
+#include "model/params/ParameterComplexBool.h"
+#include "model/params/ParameterComplexLong.h"
+#include "model/params/ParameterLong.h"
+#include "model/params/ParameterSimple.h"
+#include "pixel/image/BufferedImage.h"
+#include "platform/win/Log.h"
+#include "storage/keyed/StorageReader.h"
+
+using qc::effects::EffectParam;
+using qc::effects::EffectParamKind;
+using qc::effects::RoundAway;
+
+namespace {
+
+const FMTID kLegacySection = {
+    0x3143B01B, 0xED6B, 0x4FFC, {0x8E, 0x02, 0xA6, 0x83, 0xAE, 0x82, 0x70, 0x39}};
+
+std::mutex g_sourceLock;
+DeLogoPresetSource g_source;
+bool g_loggedNoPresets = false;
+bool g_loggedNoKeyOps = false;
+
+std::vector<DeLogoPreset> Presets() {
+    DeLogoPresetSource source;
+    {
+        std::lock_guard lock(g_sourceLock);
+        source = g_source;
+    }
+    return source ? source() : BuiltInDeLogoPresets();
+}
+
+// A preset carrying one effect made from a class with its levels.
+template <class T>
+DeLogoPreset MakePreset(const char* caption,
+                        std::initializer_list<std::pair<const char*, int>> levels) {
+    auto* effect = new T();
+    for (auto [key, value] : levels)
+        if (CBaseParameter* p = effect->FindParameter(key))
+            qc::effects::SetStartEndValues(p, value, value);
+    effect->SetStartAndDuration(0, 1 << 30);
+    effect->SetVisibilityState(1);
+    DeLogoPreset preset{caption, 400, {}};
+    preset.effects.push_back(ObjectRef::Adopt(effect));
+    return preset;
+}
+
+int Round(double v) {
+    return std::isfinite(v) ? RoundAway(std::clamp(v, -2e9, 2e9)) : 0;
+}
+
+} // namespace
+
+void SetDeLogoPresetSource(DeLogoPresetSource source) {
+    std::lock_guard lock(g_sourceLock);
+    g_source = std::move(source);
+}
+
+std::vector<DeLogoPreset> BuiltInDeLogoPresets() {
+    std::vector<DeLogoPreset> presets;
+    presets.push_back(MakePreset<CGaussianBlurEffect>("Blur", {{"Levels", 12}}));
+    presets.push_back(MakePreset<CPixelizeEffect>("Pixelize", {{"Levels", 20}}));
+    presets.push_back(MakePreset<CMedianEffect>("Median", {{"Levels", 6}}));
+    return presets;
+}
+
+CDeLogoEffect::CDeLogoEffect()
+    : CEffectMember(
+          1214,
+          EffectParam{"DeLogoSettings", EffectParamKind::Category, 28560, "DeLogo effect settings"},
+          0, false) {
+    SetCanvasHandles(true);
+    CBaseParameter* category = FindParameter("DeLogoSettings");
+    auto presets = std::make_unique<CParameterEnum>(category, 0, "Presets", "Presets");
+    presets->SetTextsById(20311);
+    int index = 0;
+    for (const DeLogoPreset& p : Presets())
+        presets->AddItem(p.caption, index++);
+    m_Presets = InsertParameter(int(GetParameters().size()), std::move(presets));
+    static constexpr std::array kLevel{
+        EffectParam{"Level", EffectParamKind::Long, 20321, "Level", 100, 0, 1000, "%", 100, 7}};
+    m_Level = qc::effects::CreateEffectParameters(*this, kLevel);
+    auto show = std::make_unique<CParameterButton>(category, 1, "ShowRegion", "Show / hide region");
+    show->SetTextsById(20307);
+    show->SetChecked(1);
+    m_ShowRegion = InsertParameter(int(GetParameters().size()), std::move(show));
+    static constexpr std::array kRegion{
+        EffectParam{"Region", EffectParamKind::Category, 20320, "Region", 0, 0, 0, nullptr, 0, 0, 0,
+                    "DeLogoSettings"},
+        EffectParam{"LeftX", EffectParamKind::Long, 26046, "Left", 30000, -1000000, 1000000, "%",
+                    1000, 7, 0, "Region"},
+        EffectParam{"TopY", EffectParamKind::Long, 26047, "Top", 30000, -1000000, 1000000, "%",
+                    1000, 7, 0, "Region"},
+        EffectParam{"RightX", EffectParamKind::Long, 26065, "Right", 70000, -1000000, 1000000, "%",
+                    1000, 7, 0, "Region"},
+        EffectParam{"BottomY", EffectParamKind::Long, 26066, "Bottom", 70000, -1000000, 1000000,
+                    "%", 1000, 7, 0, "Region"}};
+    qc::effects::CreateEffectParameters(*this, kRegion);
+    const char* keys[4] = {"LeftX", "TopY", "RightX", "BottomY"};
+    for (int i = 0; i < 4; ++i)
+        m_Borders[i] = FindParameter(keys[i]);
+    // The region never grows the picture; the switch is kept on (the grid hides it).
+    if (auto* extend = dynamic_cast<CParameterComplexBool*>(FindParameter("ExpendBounderies")))
+        extend->SetStartEndValues(true, true);
+}
+
+CDeLogoEffect::~CDeLogoEffect() {
+    ReleasePresetEffects();
+}
+
+void CDeLogoEffect::ReleasePresetEffects() {
+    m_Effects.clear();
+}
+
+void CDeLogoEffect::LoadPreset() {
+    ReleasePresetEffects();
+    std::int32_t index = 0;
+    m_Presets->GetKeyValue(0, &index);
+    std::vector<DeLogoPreset> presets = Presets();
+    if (index < 0 || std::size_t(index) >= presets.size()) {
+        if (!g_loggedNoPresets)
+            QC_LOG_ERROR("CDeLogoEffect: no de-logo preset %i", index);
+        g_loggedNoPresets = true;
+        return;
+    }
+    m_ReferenceWidth = presets[std::size_t(index)].referenceWidth;
+    for (const ObjectRef& effect : presets[std::size_t(index)].effects) {
+        ObjectRef clone;
+        effect.Get()->CloneInto(&clone, 0);
+        if (!clone.Get())
+            continue;
+        clone.Get()->SetParentObject(GetParentObject());
+        clone.Get()->SetParentContainer(GetParent());
+        clone.Get()->SetVisibilityState(1);
+        m_Effects.push_back(std::move(clone));
+    }
+}
+
+bool CDeLogoEffect::Load(CStorageReader& storage, CLoadContext* context) {
+    (void)CFilterEffect::Load(storage, context);
+    CPropertiesReader section = storage.OpenProperties(kLegacySection);
+    if (!section.IsPropertiesFailed())
+        (void)LoadLegacyParameters(section);
+    LoadPreset();
+    return true;
+}
+
+CRectD CDeLogoEffect::ObjectRect() const {
+    const CRectD own = GetRectF();
+    if (own.right - own.left > 0 && own.bottom - own.top > 0)
+        return own;
+    if (const CBaseObject* parent = GetParentObject())
+        return parent->GetRectF();
+    return own;
+}
+
+double CDeLogoEffect::Border(const CBaseParameter* p, int time) const {
+    const double v = GetLongParamValueAt(p, time, GetDuration());
+    return std::isfinite(v) ? v : 0;
+}
+
+bool CDeLogoEffect::IsAnimatedAt(int time) const {
+    if (m_Redraw)
+        return true;
+    return CFilterEffect::IsAnimatedAt(time);
+}
+
+void CDeLogoEffect::Select(int selected) {
+    CFilterEffect::Select(selected);
+    m_Redraw = true;
+}
+
+void CDeLogoEffect::DrawAdjustments(CBufferedImage& source) {
+    m_LastZoom = 0;
+    CBufferedImage& own = GetBufferedImage();
+    if (m_Effects.empty())
+        LoadPreset();
+    if (m_Effects.empty()) {
+        own.Release();
+        return;
+    }
+    // The region relative to the result placement, in whole pixels.
+    const double scale = GetZoom();
+    const CRectD r = ObjectRect();
+    const double a = r.left * scale, b = r.top * scale;
+    const double c = (r.right - r.left) * scale, d = (r.bottom - r.top) * scale;
+    const int frame = CurrentFrame();
+    const PreparedPicture& result = Result();
+    auto edge = [&](int i, double origin, double size, std::int32_t position, std::int32_t extent) {
+        const double v = (Border(m_Borders[i], frame) * size / 100000 + origin) * 4096;
+        const double e = std::round(std::clamp(v, -4e15, 4e15)) - position;
+        return std::clamp(e, 0.0, double(extent));
+    };
+    double left = edge(0, a, c, result.X, result.Width),
+           right = edge(2, a, c, result.X, result.Width);
+    double top = edge(1, b, d, result.Y, result.Height),
+           bottom = edge(3, b, d, result.Y, result.Height);
+    if (left > right)
+        std::swap(left, right);
+    if (top > bottom)
+        std::swap(top, bottom);
+    const int x0 = int(std::int64_t(left) >> 12), y0 = int(std::int64_t(top) >> 12);
+    int width = int((std::int64_t(right) - std::int64_t(left)) >> 12);
+    int height = int((std::int64_t(bottom) - std::int64_t(top)) >> 12);
+    if ((std::int64_t(right) & 4095) != (std::int64_t(left) & 4095))
+        ++width;
+    if ((std::int64_t(bottom) & 4095) != (std::int64_t(top) & 4095))
+        ++height;
+    const int W = ResultWidth(), H = ResultHeight();
+    width = std::min(width, W - x0);
+    height = std::min(height, H - y0);
+    if (width <= 0 || height <= 0) {
+        own.Release();
+        return;
+    }
+    if (!own.CreateIfNeeded(W, H, 32, false)) {
+        QC_LOG_ERROR("CDeLogoEffect Image allocation fail");
+        return;
+    }
+    std::uint8_t* to = own.GetBits();
+    std::uint8_t* from = source.GetBits();
+    if (!to || !from || source.Width() < W || source.Height() < H) {
+        own.Release();
+        return;
+    }
+    for (int y = 0; y < H; ++y)
+        std::memcpy(to + std::int64_t(y) * own.Stride(), from + std::int64_t(y) * source.Stride(),
+                    std::size_t(W) * 4);
+    own.SetOpaque(source.IsOpaque());
+    double level = GetLongParamValueAt(m_Level, frame, GetDuration());
+    if (!std::isfinite(level))
+        level = 100;
+    const double zoom = width * (std::clamp(level, 0.0, 1000.0) / 100) / m_ReferenceWidth;
+    m_LastZoom = zoom;
+    CBufferedImage view;
+    view.Attach(to + std::int64_t(y0) * own.Stride() + std::int64_t(x0) * 4, width, height,
+                own.Stride(), 32);
+    view.SetOpaque(own.IsOpaque());
+    PreparedPicture picture{&view,        result.X + x0 * 4096, result.Y + y0 * 4096,
+                            width * 4096, height * 4096,        GetPictureFlags()};
+    for (const ObjectRef& ref : m_Effects) {
+        CBaseObject* effect = ref.Get();
+        effect->SetZoom(zoom);
+        const double s = 4096 * scale;
+        effect->SetRect(picture.X / s, picture.Y / s, (picture.X + picture.Width) / s,
+                        (picture.Y + picture.Height) / s);
+        effect->SetStartAndDuration(GetStartTime(), GetDuration());
+        if (!effect->HasKindFlag(0x1000))
+            continue;
+        effect->ApplyFilter(nullptr, {}, picture);
+        picture = effect->GetPreparedPicture();
+        if (!picture.Image)
+            break;
+    }
+    if (picture.Image && picture.Image != &view && picture.Image->GetBits()) {
+        CBufferedImage& out = *picture.Image;
+        const int ox = (picture.X - result.X) >> 12, oy = (picture.Y - result.Y) >> 12;
+        for (int y = 0; y < out.Height(); ++y) {
+            const int ty = oy + y;
+            if (ty < 0 || ty >= H)
+                continue;
+            const int sx = std::max(0, -ox), tx = std::max(0, ox);
+            const int n = std::min(out.Width() - sx, W - tx);
+            if (n > 0)
+                std::memcpy(to + std::int64_t(ty) * own.Stride() + tx * 4,
+                            out.GetBits() + std::int64_t(y) * out.Stride() + sx * 4,
+                            std::size_t(n) * 4);
+        }
+    }
+    m_Redraw = false;
+}
+
+// ---- region on the canvas -----------------------------------------------------------------------
+
+CRectD CDeLogoEffect::RegionOnCanvas(const CRectD& o) const {
+    int t = 0;
+    GetLocalCursorTime(&t);
+    return {o.left + Border(m_Borders[0], t) * (o.right - o.left) / 100000,
+            o.top + Border(m_Borders[1], t) * (o.bottom - o.top) / 100000,
+            o.left + Border(m_Borders[2], t) * (o.right - o.left) / 100000,
+            o.top + Border(m_Borders[3], t) * (o.bottom - o.top) / 100000};
+}
+
+int CDeLogoEffect::GetHandleHitCode(CPointD point, const CRectD& objectRect) {
+    if (!m_ShowRegion->GetChecked())
+        return -1;
+    const CRectD r = RegionOnCanvas(objectRect);
+    const SIZE marker = GetSelectionMarkerSize();
+    const double mx = std::floor((r.left + r.right) / 2), my = std::floor((r.top + r.bottom) / 2);
+    const struct {
+        int code;
+        double x, y;
+    } handles[] = {{2, r.left, r.top},    {3, mx, r.top},         {4, r.right, r.top},
+                   {9, r.right, my},      {7, r.right, r.bottom}, {6, mx, r.bottom},
+                   {5, r.left, r.bottom}, {8, r.left, my}};
+    for (const auto& h : handles)
+        if (std::fabs(point.x - h.x) <= marker.cx / 2 && std::fabs(point.y - h.y) <= marker.cy / 2)
+            return h.code;
+    const double l = std::min(r.left, r.right), rr = std::max(r.left, r.right);
+    const double t = std::min(r.top, r.bottom), bb = std::max(r.top, r.bottom);
+    if (point.x >= l && point.x <= rr && point.y >= t && point.y <= bb)
+        return 1;
+    return -1;
+}
+
+void CDeLogoEffect::BeginHandleDrag(int hitCode) {
+    std::fill(std::begin(m_DragStart), std::end(m_DragStart), 0.0);
+    if (hitCode < 1)
+        return;
+    int t = 0;
+    GetLocalCursorTime(&t);
+    for (int i = 0; i < 4; ++i) {
+        m_DragStart[i] = Border(m_Borders[i], t);
+        for (auto& key : static_cast<CParameterComplexLong*>(m_Borders[i])->GetPoints())
+            key->m_DragOrigin = key->m_Value;
+    }
+}
+
+void CDeLogoEffect::SetBorders(const double values[4]) {
+    int t = 0;
+    GetLocalCursorTime(&t);
+    const int duration = GetDuration();
+    const int last = duration < 2 ? 1 : duration - 1;
+    bool needed = false;
+    IKeyPointOps* ops = GetKeyPointOps();
+    for (CBaseParameter* p : m_Borders)
+        if (ops)
+            ops->NeedsKeyPointAtTime(t, last, p, &needed);
+        else
+            needed = needed || p->GetChangingMode() != 0;
+    if (needed) {
+        if (!ops) {
+            if (!g_loggedNoKeyOps)
+                QC_LOG_ERROR("CDeLogoEffect: no key point operations for a drag at a frame");
+            g_loggedNoKeyOps = true;
+            return;
+        }
+        for (int i = 0; i < 4; ++i)
+            ops->AddKeyPointIfMissing(t, last, m_Borders[i], m_DragStart[i]);
+    }
+    std::vector<CBaseParameter*> changed;
+    for (int i = 0; i < 4; ++i) {
+        const int value = Round(values[i]);
+        const int start = Round(m_DragStart[i]);
+        SetKeyValueAtTimeInt(t, last, m_Borders[i], value, value - start, start);
+        m_Borders[i]->RecalcCurves();
+        m_Borders[i]->UpdateGridItem();
+        changed.push_back(m_Borders[i]);
+    }
+    if (IObjectsContainer* container = GetContainer())
+        container->OnParametersChanged(this, changed);
+    InvalidateCache();
+    m_Redraw = true;
+}
+
+void CDeLogoEffect::DragHandleTo(int hitCode, double x, double y) {
+    m_LastDragCode = hitCode;
+    if (hitCode < 1)
+        return;
+    const CRectD o = ObjectRect();
+    const double w = o.right - o.left, h = o.bottom - o.top;
+    if (!(std::fabs(w) > 1e-8) || !(std::fabs(h) > 1e-8))
+        return;
+    const double bx = std::round((x - o.left) * 100000 / w);
+    const double by = std::round((y - o.top) * 100000 / h);
+    double v[4] = {m_DragStart[0], m_DragStart[1], m_DragStart[2], m_DragStart[3]};
+    if (hitCode == 1) {
+        const double dx = bx - (m_DragStart[0] + m_DragStart[2]) / 2;
+        const double dy = by - (m_DragStart[1] + m_DragStart[3]) / 2;
+        v[0] += dx;
+        v[2] += dx;
+        v[1] += dy;
+        v[3] += dy;
+        SetBorders(v);
+        return;
+    }
+    int code = hitCode;
+    const bool movesLeft = code == 2 || code == 5 || code == 8;
+    const bool movesRight = code == 4 || code == 7 || code == 9;
+    const bool movesTop = code == 2 || code == 3 || code == 4;
+    const bool movesBottom = code == 5 || code == 6 || code == 7;
+    if (movesLeft)
+        v[0] = bx;
+    if (movesRight)
+        v[2] = bx;
+    if (movesTop)
+        v[1] = by;
+    if (movesBottom)
+        v[3] = by;
+    // Past the opposite border the handle becomes its mirror; the region keeps its order.
+    if ((movesRight && v[2] < m_DragStart[0]) || (movesLeft && v[0] > m_DragStart[2])) {
+        static const int mirror[10] = {0, 1, 4, 3, 2, 7, 6, 5, 9, 8};
+        code = mirror[code];
+    }
+    if ((movesBottom && v[3] < m_DragStart[1]) || (movesTop && v[1] > m_DragStart[3])) {
+        static const int mirror[10] = {0, 1, 5, 6, 7, 2, 3, 4, 8, 9};
+        code = mirror[code];
+    }
+    if (v[0] > v[2])
+        std::swap(v[0], v[2]);
+    if (v[1] > v[3])
+        std::swap(v[1], v[3]);
+    m_LastDragCode = code;
+    SetBorders(v);
+}
+
+void CDeLogoEffect::SetZeroSize() {
+    BeginHandleDrag(1);
+    const double cx = (m_DragStart[0] + m_DragStart[2]) / 2;
+    const double cy = (m_DragStart[1] + m_DragStart[3]) / 2;
+    const double v[4] = {cx, cy, cx, cy};
+    SetBorders(v);
+}
+
+void CDeLogoEffect::FillPropertyGrid(const GridRefreshContext& context) {
+    CFilterEffect::FillPropertyGrid(context);
+    if (CBaseParameter* extend = FindParameter("ExpendBounderies"); extend && extend->GetGridItem())
+        extend->GetGridItem()->SetHidden(true);
+}
+
+bool CDeLogoEffect::OnPropertyChanged(CBaseParameter* item) {
+    const bool more = CFilterEffect::OnPropertyChanged(item);
+    if (item == m_Presets) {
+        LoadPreset();
+        m_Redraw = true;
+        InvalidateCache();
+    }
+    if (item == m_ShowRegion)
+        m_ShowRegion->SetChecked(m_ShowRegion->GetChecked() ? 0 : 1);
+    return more;
+}
+
+void CDeLogoEffect::PostDrawServiceInRect(void* context, const CRectD& rect) {
+    auto* image = static_cast<CBufferedImage*>(context);
+    if (!image || !IsSelected() || !m_ShowRegion->GetChecked() || !image->GetBits())
+        return;
+    const CRectD r = RegionOnCanvas(rect);
+    const SIZE marker = GetSelectionMarkerSize();
+    agg::rendering_buffer buffer(image->GetBits(), unsigned(image->Width()),
+                                 unsigned(image->Height()), image->Stride());
+    agg::pixfmt_bgra32 pixels(buffer);
+    agg::renderer_base<agg::pixfmt_bgra32> base(pixels);
+    agg::rasterizer_scanline_aa<> raster;
+    agg::scanline_u8 scanline;
+    agg::path_storage frame;
+    frame.move_to(r.left, r.top);
+    frame.line_to(r.right, r.top);
+    frame.line_to(r.right, r.bottom);
+    frame.line_to(r.left, r.bottom);
+    frame.close_polygon();
+    agg::conv_stroke<agg::path_storage> outline(frame);
+    raster.add_path(outline);
+    agg::ellipse circle((r.left + r.right) / 2, (r.top + r.bottom) / 2, marker.cx / 2.0,
+                        marker.cy / 2.0);
+    agg::conv_stroke<agg::ellipse> ring(circle);
+    raster.add_path(ring);
+    agg::render_scanlines_aa_solid(raster, scanline, base, agg::rgba8(255, 255, 255, 255));
+}

@@ -1,0 +1,165 @@
+#include "effects/filters/DeLogoEffect.h"
+
+#include <gtest/gtest.h>
+
+#include "effects/filters/FilterTestSupport.h"
+
+using namespace qc::filtertest;
+
+namespace {
+
+// A preset effect that paints its region in one colour and records what it was given.
+struct Record {
+    int width = 0, height = 0, x = 0, y = 0;
+    double zoom = 0;
+};
+class CPaintEffect : public CEffectMember<CPaintEffect, CFilterEffect> {
+public:
+    static constexpr const char* kClassName = "CPaintEffect";
+    static inline Record last;
+    static inline std::uint8_t colour = 7;
+    CPaintEffect()
+        : CEffectMember(
+              9999,
+              qc::effects::EffectParam{"PaintSettings", qc::effects::EffectParamKind::Category},
+              0x800000, false) {}
+    void DrawAdjustments(CBufferedImage& source) override {
+        last = {ResultWidth(), ResultHeight(), Result().X >> 12, Result().Y >> 12, GetZoom()};
+        if (!PrepareCpuTarget(source, "CPaintEffect", false))
+            return;
+        CBufferedImage& own = GetBufferedImage();
+        for (int y = 0; y < own.Height(); ++y)
+            std::fill_n(At(own, 0, y), own.Width() * 4, colour);
+    }
+};
+
+DeLogoPreset PaintPreset(const char* caption, double width) {
+    auto* e = new CPaintEffect();
+    e->SetStartAndDuration(0, 1000);
+    DeLogoPreset p{caption, width, {}};
+    p.effects.push_back(ObjectRef::Adopt(e));
+    return p;
+}
+
+struct PresetScope {
+    explicit PresetScope(DeLogoPresetSource source) { SetDeLogoPresetSource(std::move(source)); }
+    ~PresetScope() { SetDeLogoPresetSource(nullptr); }
+};
+
+struct DeLogoRun {
+    EffectRun run;
+    CDeLogoEffect* effect;
+    DeLogoRun(double width, double height) : run(new CDeLogoEffect()) {
+        effect = static_cast<CDeLogoEffect*>(run.effect);
+        effect->GetParentObject()->SetRect(0, 0, width, height);
+        effect->SetRect(0, 0, width, height);
+        effect->LoadPreset();
+    }
+};
+
+} // namespace
+
+TEST(DeLogoEffect, DefaultRegionIsTheMiddleFifth) {
+    PresetScope presets([] { return std::vector<DeLogoPreset>{PaintPreset("Paint", 768)}; });
+    DeLogoRun d(1920, 1080);
+    CBufferedImage image;
+    Pattern(image, 1920, 1080);
+    CBufferedImage* out = d.run.On(image);
+    ASSERT_NE(out, &image);
+    EXPECT_EQ(CPaintEffect::last.x, 576);
+    EXPECT_EQ(CPaintEffect::last.y, 324);
+    EXPECT_EQ(CPaintEffect::last.width, 1344 - 576);
+    EXPECT_EQ(CPaintEffect::last.height, 756 - 324);
+    EXPECT_DOUBLE_EQ(CPaintEffect::last.zoom, 1);
+    EXPECT_EQ(At(*out, 600, 400)[0], 7);
+    EXPECT_EQ(At(*out, 1343, 755)[1], 7);
+    // Outside the region the picture is the source's, byte for byte.
+    for (auto [x, y] : {std::pair{575, 400}, {1344, 400}, {600, 323}, {600, 756}, {0, 0}})
+        EXPECT_EQ(std::memcmp(At(*out, x, y), At(image, x, y), 4), 0) << x << "," << y;
+    EXPECT_EQ(d.run.result.Width, 1920 * 4096);
+}
+
+TEST(DeLogoEffect, LevelScalesTheChainZoomAndPresetsSwitch) {
+    PresetScope presets([] {
+        return std::vector<DeLogoPreset>{PaintPreset("A", 40), PaintPreset("B", 20)};
+    });
+    DeLogoRun d(200, 100);
+    CBufferedImage image;
+    Pattern(image, 200, 100);
+    d.run.On(image, 1);
+    EXPECT_DOUBLE_EQ(d.effect->LastChainZoom(), 80.0 / 40);
+    Set(*d.effect, "Level", 200);
+    d.effect->InvalidateCache(); // as an edit in the grid does
+    d.run.On(image, 2);
+    EXPECT_DOUBLE_EQ(d.effect->LastChainZoom(), 2 * 80.0 / 40);
+    d.effect->FindParameter("Presets")->SetKeyValue(0, std::int32_t(1));
+    d.effect->OnPropertyChanged(d.effect->FindParameter("Presets"));
+    d.run.On(image, 3);
+    EXPECT_DOUBLE_EQ(d.effect->LastChainZoom(), 2 * 80.0 / 20);
+}
+
+TEST(DeLogoEffect, NothingToHidePassesThePictureOn) {
+    {
+        PresetScope presets([] { return std::vector<DeLogoPreset>{}; });
+        DeLogoRun d(64, 32);
+        CBufferedImage image;
+        Pattern(image, 64, 32);
+        EXPECT_EQ(d.run.On(image), &image);
+    }
+    PresetScope presets([] { return std::vector<DeLogoPreset>{PaintPreset("Paint", 10)}; });
+    DeLogoRun d(64, 32);
+    CBufferedImage image;
+    Pattern(image, 64, 32);
+    d.effect->SetZeroSize();
+    EXPECT_EQ(d.run.On(image), &image);
+}
+
+TEST(DeLogoEffect, HandlesOnTheCanvas) {
+    PresetScope presets([] { return std::vector<DeLogoPreset>{PaintPreset("Paint", 10)}; });
+    DeLogoRun d(200, 100);
+    const CRectD rect{0, 0, 200, 100};
+    EXPECT_EQ(d.effect->GetHandleHitCode({60, 30}, rect), 2);
+    EXPECT_EQ(d.effect->GetHandleHitCode({140, 50}, rect), 9);
+    EXPECT_EQ(d.effect->GetHandleHitCode({100, 50}, rect), 1);
+    EXPECT_EQ(d.effect->GetHandleHitCode({10, 10}, rect), -1);
+    // The left handle dragged past the right border becomes the right handle.
+    d.effect->BeginHandleDrag(8);
+    d.effect->DragHandleTo(8, 180, 50);
+    EXPECT_EQ(d.effect->LastDragCode(), 9);
+    const CRectD r = d.effect->RegionOnCanvas(rect);
+    EXPECT_DOUBLE_EQ(r.left, 140);
+    EXPECT_DOUBLE_EQ(r.right, 180);
+    EXPECT_LE(r.left, r.right);
+    // Moving keeps the size.
+    d.effect->BeginHandleDrag(1);
+    d.effect->DragHandleTo(1, 100, 50);
+    const CRectD moved = d.effect->RegionOnCanvas(rect);
+    EXPECT_DOUBLE_EQ(moved.right - moved.left, 40);
+    EXPECT_DOUBLE_EQ((moved.left + moved.right) / 2, 100);
+    // Hidden region: no handles.
+    d.effect->OnPropertyChanged(d.effect->FindParameter("ShowRegion"));
+    EXPECT_EQ(d.effect->GetHandleHitCode({100, 50}, rect), -1);
+}
+
+TEST(DeLogoEffect, BuiltInPresetsBlurPixelizeAndMedian) {
+    const auto presets = BuiltInDeLogoPresets();
+    ASSERT_EQ(presets.size(), 3u);
+    EXPECT_EQ(presets[0].effects.front().Get()->GetClassId(), 1201);
+    EXPECT_EQ(presets[1].effects.front().Get()->GetClassId(), 1204);
+    EXPECT_EQ(presets[2].effects.front().Get()->GetClassId(), 1210);
+    DeLogoRun d(120, 80);
+    CBufferedImage image;
+    Pattern(image, 120, 80);
+    CBufferedImage* out = d.run.On(image);
+    ASSERT_NE(out, &image);
+    int changed = 0;
+    for (int y = 0; y < 80; ++y)
+        for (int x = 0; x < 120; ++x) {
+            const bool inside = x >= 36 && x < 84 && y >= 24 && y < 56;
+            const bool same = std::memcmp(At(*out, x, y), At(image, x, y), 4) == 0;
+            if (!inside)
+                EXPECT_TRUE(same) << x << "," << y;
+            changed += inside && !same;
+        }
+    EXPECT_GT(changed, 500);
+}
