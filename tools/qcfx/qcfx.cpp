@@ -22,6 +22,7 @@
 #include "model/container/ObjectsContainer.h"
 #include "model/objectbase/ObjectFactory.h"
 #include "model/params/BaseKeyPoints.h"
+#include "model/params/ParameterComplexBool.h"
 #include "model/params/ParameterComplexLong.h"
 #include "model/params/ParameterSimple.h"
 #include "model/project/Project.h"
@@ -107,6 +108,9 @@ void Apply(CBaseObject& effect, const ParamSetting& setting) {
     if (setting.constant) {
         if (dynamic_cast<CParameterComplexLong*>(p))
             SetConstantValue(p, setting.keys.front().value);
+        else if (auto* on = dynamic_cast<CParameterComplexBool*>(p))
+            on->SetStartEndValues(setting.keys.front().value != 0,
+                                  setting.keys.front().value != 0);
         else
             p->SetKeyValue(0, setting.keys.front().value);
         return;
