@@ -5,17 +5,8 @@
 #include <cstring>
 #include <mutex>
 
-#include <agg_conv_stroke.h>
-#include <agg_ellipse.h>
-#include <agg_path_storage.h>
-#include <agg_pixfmt_rgba.h>
-#include <agg_rasterizer_scanline_aa.h>
-#include <agg_renderer_base.h>
-#include <agg_renderer_scanline.h>
-#include <agg_rendering_buffer.h>
-#include <agg_scanline_u.h>
-
 #include "effects/filters/BlurEffects.h"
+#include "effects/filters/CanvasMarkers.h"
 #include "effects/filters/NeighbourFilters.h"
 #include "effects/filters/NoiseFilters.h"
 #include "model/entities/DiagramEntityContainer.h"
@@ -455,27 +446,11 @@ bool CDeLogoEffect::OnPropertyChanged(CBaseParameter* item) {
 
 void CDeLogoEffect::PostDrawServiceInRect(void* context, const CRectD& rect) {
     auto* image = static_cast<CBufferedImage*>(context);
-    if (!image || !IsSelected() || !m_ShowRegion->GetChecked() || !image->GetBits())
+    if (!image || !IsSelected() || !m_ShowRegion->GetChecked())
         return;
     const CRectD r = RegionOnCanvas(rect);
     const SIZE marker = GetSelectionMarkerSize();
-    agg::rendering_buffer buffer(image->GetBits(), unsigned(image->Width()),
-                                 unsigned(image->Height()), image->Stride());
-    agg::pixfmt_bgra32 pixels(buffer);
-    agg::renderer_base<agg::pixfmt_bgra32> base(pixels);
-    agg::rasterizer_scanline_aa<> raster;
-    agg::scanline_u8 scanline;
-    agg::path_storage frame;
-    frame.move_to(r.left, r.top);
-    frame.line_to(r.right, r.top);
-    frame.line_to(r.right, r.bottom);
-    frame.line_to(r.left, r.bottom);
-    frame.close_polygon();
-    agg::conv_stroke<agg::path_storage> outline(frame);
-    raster.add_path(outline);
-    agg::ellipse circle((r.left + r.right) / 2, (r.top + r.bottom) / 2, marker.cx / 2.0,
-                        marker.cy / 2.0);
-    agg::conv_stroke<agg::ellipse> ring(circle);
-    raster.add_path(ring);
-    agg::render_scanlines_aa_solid(raster, scanline, base, agg::rgba8(255, 255, 255, 255));
+    const double cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
+    const double hx = marker.cx / 2.0, hy = marker.cy / 2.0;
+    DrawMarkerOutlines(*image, {r}, {{cx - hx, cy - hy, cx + hx, cy + hy}});
 }

@@ -136,6 +136,17 @@ TEST(DeLogoEffect, HandlesOnTheCanvas) {
     const CRectD moved = d.effect->RegionOnCanvas(rect);
     EXPECT_DOUBLE_EQ(moved.right - moved.left, 40);
     EXPECT_DOUBLE_EQ((moved.left + moved.right) / 2, 100);
+    // Drawn while selected: the region's frame and a ring at its centre.
+    CBufferedImage overlay;
+    ASSERT_TRUE(overlay.Create(200, 100, 32, true));
+    d.effect->PostDrawServiceInRect(&overlay, rect);
+    EXPECT_EQ(At(overlay, 80, 30)[0], 0) << "not selected";
+    d.effect->Select(1);
+    d.effect->PostDrawServiceInRect(&overlay, rect);
+    EXPECT_TRUE(d.effect->IsSelected());
+    EXPECT_GT(At(overlay, 100, 30)[0], 100) << "top edge";
+    EXPECT_GT(At(overlay, 80, 60)[1], 100) << "left edge";
+    EXPECT_EQ(At(overlay, 10, 10)[0], 0);
     // Hidden region: no handles.
     d.effect->OnPropertyChanged(d.effect->FindParameter("ShowRegion"));
     EXPECT_EQ(d.effect->GetHandleHitCode({100, 50}, rect), -1);

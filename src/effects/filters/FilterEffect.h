@@ -37,6 +37,16 @@ protected:
     bool PrepareCpuTarget(CBufferedImage& source, const char* className, bool zeroFill,
                           bool bindSource = true);
     qc::effects::ShaderPass MakePass(std::int16_t id, const char* resource);
+    // Maximal and minimal: the extreme over a (2L - 1)-pixel square, L = "Levels" at the zoom
+    // (1..255); nothing below 2 or at strength 0.
+    struct WindowFilter {
+        std::int16_t programId;
+        const char* resource;
+        const char* glName;
+        const char* className;
+        void (*kernel)(const int*, qc::pixel::EffectKernelParams&, std::int32_t);
+    };
+    void DrawWindowExtreme(CBufferedImage& source, const WindowFilter& filter);
     int ResultWidth() { return Result().Width >> 12; }
     int ResultHeight() { return Result().Height >> 12; }
     std::string m_ShaderText;

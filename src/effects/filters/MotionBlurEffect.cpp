@@ -6,16 +6,7 @@
 #include <memory>
 #include <numbers>
 
-#include <agg_conv_stroke.h>
-#include <agg_ellipse.h>
-#include <agg_path_storage.h>
-#include <agg_pixfmt_rgba.h>
-#include <agg_rasterizer_scanline_aa.h>
-#include <agg_renderer_base.h>
-#include <agg_renderer_scanline.h>
-#include <agg_rendering_buffer.h>
-#include <agg_scanline_u.h>
-
+#include "effects/filters/CanvasMarkers.h"
 #include "model/objectbase/KeyPointOps.h"
 #include "model/objectbase/ModelInterfaces.h"
 #include "model/objectbase/SharedEffectHelpers.h"
@@ -459,38 +450,18 @@ void CMotionBlurEffect::DragHandleTo(int hitCode, double x, double y) {
 
 void CMotionBlurEffect::PostDrawServiceInRect(void* context, const CRectD& rect) {
     auto* image = static_cast<CBufferedImage*>(context);
-    if (!image || !IsSelected() || !image->GetBits())
+    if (!image || !IsSelected())
         return;
     const SIZE marker = GetSelectionMarkerSize();
-    agg::rendering_buffer buffer(image->GetBits(), unsigned(image->Width()),
-                                 unsigned(image->Height()), image->Stride());
-    agg::pixfmt_bgra32 pixels(buffer);
-    agg::renderer_base<agg::pixfmt_bgra32> base(pixels);
-    agg::rasterizer_scanline_aa<> raster;
-    agg::scanline_u8 scanline;
-    const agg::rgba8 colour(255, 255, 255, 255);
+    const double hx = marker.cx / 2.0, hy = marker.cy / 2.0;
     if (SwitchAt(m_CoordType) == 10) {
         const auto bound = BoundCenter(0, 0);
-        const double zoom = GetZoom();
         const CPointD c = bound
                               ? CPointD{rect.left + bound->x, rect.top + bound->y}
                               : CPointD{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
-        (void)zoom;
-        agg::path_storage frame;
-        frame.move_to(c.x - marker.cx / 2.0, c.y - marker.cy / 2.0);
-        frame.line_to(c.x + marker.cx / 2.0, c.y - marker.cy / 2.0);
-        frame.line_to(c.x + marker.cx / 2.0, c.y + marker.cy / 2.0);
-        frame.line_to(c.x - marker.cx / 2.0, c.y + marker.cy / 2.0);
-        frame.close_polygon();
-        agg::conv_stroke<agg::path_storage> stroke(frame);
-        raster.add_path(stroke);
+        DrawMarkerOutlines(*image, {{c.x - hx, c.y - hy, c.x + hx, c.y + hy}}, {});
     } else if (m_ShowCenter->GetChecked()) {
         const CPointD c = CenterOnCanvas(rect);
-        agg::ellipse circle(c.x, c.y, marker.cx / 2.0, marker.cy / 2.0);
-        agg::conv_stroke<agg::ellipse> stroke(circle);
-        raster.add_path(stroke);
-    } else {
-        return;
+        DrawMarkerOutlines(*image, {}, {{c.x - hx, c.y - hy, c.x + hx, c.y + hy}});
     }
-    agg::render_scanlines_aa_solid(raster, scanline, base, colour);
 }

@@ -63,6 +63,38 @@ int ZoomedLevel(double level, double zoom, int lo, int hi) {
     return std::isfinite(v) ? std::clamp(RoundAway(std::clamp(v, -1e6, 1e6)), lo, hi) : lo;
 }
 
+} // namespace
+
+void CFilterEffect::DrawWindowExtreme(CBufferedImage& source, const WindowFilter& filter) {
+    const int L = ZoomedLevel(ValueAt(FindParameter("Levels")), GetZoom(), 1, 255);
+    CBufferedImage& own = GetBufferedImage();
+    if (KernelContext().opacity16 == 0 || L < 2) {
+        own.Release();
+        return;
+    }
+    const int W = ResultWidth(), H = ResultHeight();
+    if (GpuRequested()) {
+        auto pass = MakePass(filter.programId, filter.resource);
+        pass.withAlpha = false;
+        pass.ints = {{"iLevel", 2 * L - 1}};
+        pass.vectors = {
+            {"v3Res", float(KernelContext().opacity), float(L - 1) / (float(W) + kTiny),
+             float(L - 1) / (float(H) + kTiny)},
+            ShaderVector{"v2Sub", 1.f / (float(W) + kTiny), 1.f / (float(H) + kTiny), 0, 2}};
+        if (RunGpu(pass, source, W, H, filter.glName)) {
+            own.SetOpaque(source.IsOpaque());
+            return;
+        }
+    }
+    if (!PrepareCpuTarget(source, filter.className, false))
+        return;
+    const int threads = Threads();
+    filter.kernel(&threads, KernelContext(), L);
+    own.SetOpaque(source.IsOpaque());
+}
+
+namespace {
+
 // The own image takes the source's opaque flag after either path.
 void KeepOpaqueFlag(CAdjustmentsEffect& effect, const CBufferedImage& source) {
     CBufferedImage& own = effect.GetBufferedImage();
@@ -256,29 +288,8 @@ bool CMaximalEffect::Load(CStorageReader& storage, CLoadContext* context) {
 }
 
 void CMaximalEffect::DrawAdjustments(CBufferedImage& source) {
-    const int c = ZoomedLevel(ValueAt(FindParameter("Levels")), GetZoom(), 1, 255);
-    CBufferedImage& own = GetBufferedImage();
-    if (KernelContext().opacity16 == 0 || c < 2) {
-        own.Release();
-        return;
-    }
-    const int W = ResultWidth(), H = ResultHeight();
-    if (GpuRequested()) {
-        auto pass = MakePass(1038, "GL_SHADER_MAXIMALEFFECT");
-        pass.withAlpha = false;
-        pass.ints = {{"iLevel", 2 * c - 1}};
-        pass.vectors = {
-            {"v3Res", float(KernelContext().opacity), float(c - 1) / (float(W) + kTiny),
-             float(c - 1) / (float(H) + kTiny)},
-            ShaderVector{"v2Sub", 1.f / (float(W) + kTiny), 1.f / (float(H) + kTiny), 0, 2}};
-        if (RunGpu(pass, source, W, H, "MaximalEffect effect"))
-            return KeepOpaqueFlag(*this, source);
-    }
-    if (!PrepareCpuTarget(source, "CMaximalEffect", false))
-        return;
-    const int threads = Threads();
-    CEffectsDrawHelper::EffectMaximal(&threads, KernelContext(), c);
-    KeepOpaqueFlag(*this, source);
+    DrawWindowExtreme(source, {1038, "GL_SHADER_MAXIMALEFFECT", "MaximalEffect effect",
+                               "CMaximalEffect", CEffectsDrawHelper::EffectMaximal});
 }
 
 // ---- median -------------------------------------------------------------------------------------
@@ -339,29 +350,8 @@ bool CMinimalEffect::Load(CStorageReader& storage, CLoadContext* context) {
 }
 
 void CMinimalEffect::DrawAdjustments(CBufferedImage& source) {
-    const int L = ZoomedLevel(ValueAt(FindParameter("Levels")), GetZoom(), 1, 255);
-    CBufferedImage& own = GetBufferedImage();
-    if (KernelContext().opacity16 == 0 || L < 2) {
-        own.Release();
-        return;
-    }
-    const int W = ResultWidth(), H = ResultHeight();
-    if (GpuRequested()) {
-        auto pass = MakePass(1037, "GL_SHADER_MINIMALEFFECT");
-        pass.withAlpha = false;
-        pass.ints = {{"iLevel", 2 * L - 1}};
-        pass.vectors = {
-            {"v3Res", float(KernelContext().opacity), float(L - 1) / (float(W) + kTiny),
-             float(L - 1) / (float(H) + kTiny)},
-            ShaderVector{"v2Sub", 1.f / (float(W) + kTiny), 1.f / (float(H) + kTiny), 0, 2}};
-        if (RunGpu(pass, source, W, H, "MinimalEffect effect"))
-            return KeepOpaqueFlag(*this, source);
-    }
-    if (!PrepareCpuTarget(source, "CMinimalEffect", false))
-        return;
-    const int threads = Threads();
-    CEffectsDrawHelper::EffectMinimal(&threads, KernelContext(), L);
-    KeepOpaqueFlag(*this, source);
+    DrawWindowExtreme(source, {1037, "GL_SHADER_MINIMALEFFECT", "MinimalEffect effect",
+                               "CMinimalEffect", CEffectsDrawHelper::EffectMinimal});
 }
 
 // ---- sharpen ------------------------------------------------------------------------------------

@@ -1,0 +1,45 @@
+#include "effects/filters/CanvasMarkers.h"
+
+#include <agg_conv_stroke.h>
+#include <agg_ellipse.h>
+#include <agg_path_storage.h>
+#include <agg_pixfmt_rgba.h>
+#include <agg_rasterizer_scanline_aa.h>
+#include <agg_renderer_base.h>
+#include <agg_renderer_scanline.h>
+#include <agg_rendering_buffer.h>
+#include <agg_scanline_u.h>
+
+void DrawMarkerOutlines(qc::pixel::CBufferedImage& image, const std::vector<CRectD>& rectangles,
+                        const std::vector<CRectD>& ellipses, std::uint32_t colour) {
+    if (!image.GetBits() || (rectangles.empty() && ellipses.empty()))
+        return;
+    // The buffer starts at the lowest address; a negative stride makes it bottom-up, row 0 last.
+    std::uint8_t* lowest = image.GetBits();
+    if (image.Stride() < 0)
+        lowest += std::int64_t(image.Height() - 1) * image.Stride();
+    agg::rendering_buffer buffer(lowest, unsigned(image.Width()), unsigned(image.Height()),
+                                 image.Stride());
+    agg::pixfmt_bgra32 pixels(buffer);
+    agg::renderer_base<agg::pixfmt_bgra32> base(pixels);
+    agg::rasterizer_scanline_aa<> raster;
+    agg::scanline_u8 scanline;
+    for (const CRectD& r : rectangles) {
+        agg::path_storage frame;
+        frame.move_to(r.left, r.top);
+        frame.line_to(r.right, r.top);
+        frame.line_to(r.right, r.bottom);
+        frame.line_to(r.left, r.bottom);
+        frame.close_polygon();
+        agg::conv_stroke<agg::path_storage> outline(frame);
+        raster.add_path(outline);
+    }
+    for (const CRectD& r : ellipses) {
+        agg::ellipse ring((r.left + r.right) / 2, (r.top + r.bottom) / 2, (r.right - r.left) / 2,
+                          (r.bottom - r.top) / 2);
+        agg::conv_stroke<agg::ellipse> outline(ring);
+        raster.add_path(outline);
+    }
+    const agg::rgba8 c((colour >> 16) & 255, (colour >> 8) & 255, colour & 255, 255);
+    agg::render_scanlines_aa_solid(raster, scanline, base, c);
+}
