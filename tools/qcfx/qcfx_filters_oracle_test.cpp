@@ -6,18 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include "QcfxTestSupport.h"
 #include "TestEnvironment.h"
 
 namespace {
 
 using qc::test::RunCommand;
-
-std::string Tool(const char* folder) {
-    return (qc::test::BinaryDir() / "tools" / folder / folder).string();
-}
-std::string At(const std::string& name) {
-    return (qc::test::TestRoot() / name).string();
-}
+using qcfxtest::At;
+using qcfxtest::ObjectId;
+using qcfxtest::Render;
+using qcfxtest::Tool;
 
 // The first picture of testsrc2 at 320 x 180 held for 5 s at 25 fps, without alpha.
 std::string StillClip() {
@@ -27,23 +25,6 @@ std::string StillClip() {
                                "loop=loop=124:size=1", "-pix_fmt", "bgr0", "-c:v", "ffv1", path});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     return path;
-}
-
-std::string Render(const std::string& project, int frame, int picture,
-                   const std::vector<std::string>& more = {}) {
-    const std::string out = At("f" + std::to_string(frame) + ".bgra");
-    std::vector<std::string> argv{
-        Tool("qcscene"),       "render", "--project", project,     "--frame",
-        std::to_string(frame), "--out",  out,         "--picture", std::to_string(picture)};
-    argv.insert(argv.end(), more.begin(), more.end());
-    const auto r = RunCommand(argv);
-    EXPECT_EQ(r.exitCode, 0) << r.err;
-    return qc::test::ReadFileBytes(out);
-}
-
-int ObjectId(const std::string& out) {
-    const auto at = out.find("object ");
-    return at == std::string::npos ? -1 : std::atoi(out.c_str() + at + 7);
 }
 
 // The 32-bit values of the property set {C5D6A582-C01D-4DD3-A41B-A60EC1399DFD} in the project.
