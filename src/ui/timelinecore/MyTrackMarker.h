@@ -32,6 +32,7 @@ public:
     COLORREF GetBackColor() const { return BackColor; }
     void SetBackColor(COLORREF c) { BackColor = c; }
     BOOL IsVisibleMarker() const { return bVisibleMarker; }
+    void SetVisibleMarker(BOOL v) { bVisibleMarker = v; }
     BOOL IsCaptionVisible() const { return bCaptionVisible; }
     void SetCaptionVisible(BOOL v) { bCaptionVisible = v; }
     BOOL IsToolTipVisible() const { return bMarkerToolTipVisible; }

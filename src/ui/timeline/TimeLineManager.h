@@ -1,0 +1,258 @@
+#pragma once
+// The timeline manager: the window that shows one opened level of the current scene (the scene
+// or an object opened to work on its contents) as rows of layers with blocks of objects, with the
+// level tabs above it, the level meter beside it, the time cursor and work area in its ruler. Its
+// twin in key-editor mode keeps the key-editor pages. Cursor moves seek the scene at once or after
+// a pause (one-shot timers 0 to 3 under the recursive timeline mutex); FlushDeferredActions runs
+// what is pending before anything reads the model.
+
+#include <array>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/timecode/TimeCode.h"
+#include "model/objectbase/BaseObject.h"
+#include "model/objectbase/LayerObject.h"
+#include "model/objectbase/ModelInterfaces.h"
+#include "platform/window/core/Controls.h"
+#include "platform/window/core/Dialog.h"
+#include "platform/window/core/TabControl.h"
+#include "settings/appsettings/AppWindows.h"
+#include "ui/timeline/MyTrackControl.h"
+#include "ui/timeline/ports.h"
+#include "ui/timelinecore/MyTrackBlock.h"
+
+class CObjectsContainer;
+class CMyReportRecord;
+class CMyTrackBlock;
+class CMyTrackMarker;
+class CZoneMarksRefresher;
+
+namespace wk {
+class CommandBars;
+}
+namespace qc::ui {
+class CVolumeBars;
+}
+namespace qc::project {
+class CProject;
+class CScene;
+} // namespace qc::project
+
+namespace qc::timeline {
+
+// Control ids of the manager's window.
+constexpr UINT kTimelineTemplateId = 238;
+constexpr UINT kTrackControlId = 100;
+constexpr UINT kLayerViewId = 1311;
+constexpr UINT kLevelTabsId = 2015;
+constexpr UINT kScrollBarId = 2294;
+constexpr UINT kVolumeExpandId = 2587;
+constexpr UINT kVolumeBarsId = 583;
+
+// Timer ids: the deferred seek, the full and the quick block refresh, the scene-end marker.
+enum TimelineTimer : UINT_PTR {
+    kTimerSeek = 0,
+    kTimerBlocks = 1,
+    kTimerDuration = 2,
+    kTimerQuickBlocks = 3,
+};
+
+// What the manager reads of the editor: the current project and scene (null: none).
+struct TimelineModel {
+    project::CProject* project = nullptr;
+    project::CScene* scene = nullptr;
+    bool moveMapMode = false;
+};
+
+// A view of the time range the window or a level remembers (absolute frames for the window,
+// relative for a level).
+struct RememberedView {
+    bool zoomed = false;
+    int start = 0, end = 0;
+};
+struct PreviousView {
+    bool valid = false;
+    int start = 0, end = 0;
+};
+
+class CTimeLineManager : public wk::Dialog,
+                         public settings::IAppWindow,
+                         public CParameterSettingsEvents,
+                         public ITrackBlockFinder {
+public:
+    explicit CTimeLineManager(bool timelineMode = true);
+    ~CTimeLineManager() override;
+
+    // Makes the window (template 238) as a child of parent.
+    BOOL CreateManager(wk::Wnd* parent);
+    BOOL OnInitDialog() override;
+    void RepositionControls();
+    void InitTrackControl();
+    void Done();
+    void OnProjectChanged();
+
+    // ---- links and neighbours
+    void SetKeyEditorManager(CTimeLineManager* manager) { m_pKeyEditorManager = manager; }
+    void SetTimeLineManager(CTimeLineManager* manager) { m_pTimeLineManager = manager; }
+    CTimeLineManager* GetKeyEditorManager() const { return m_pKeyEditorManager; }
+    bool IsTimelineMode() const { return m_bTimelineMode; }
+    // The model source (the editor context's current project and scene by default).
+    void SetModelSource(std::function<TimelineModel()> source) {
+        m_ModelSource = std::move(source);
+    }
+    void SetScenePort(ISceneWindowPort* port) { m_pScene = port ? port : &m_NullScene; }
+    void SetMainPort(IMainWindowPort* port) { m_pMain = port ? port : &m_NullMain; }
+    // The key-editor pages this manager keeps and the one of the selected tab.
+    std::vector<IKeyEditorPage*>& GetKeyEditorPages();
+    IKeyEditorPage* GetKeyEditorPage();
+    void SetSelectedKeyEditorPage(IKeyEditorPage* page) { m_pSelectedPage = page; }
+
+    // ---- rows and blocks
+    void RebuildTimeline();
+    void RebuildEffects(bool keepScroll);
+    bool UpdateSceneDuration(bool resync, bool objectsChanged,
+                             const std::vector<CBaseObject*>* changed);
+    bool UpdateTimeRange();
+    int ApplyTimeRange(bool reset);
+    void SetViewPort(int start, int end, bool remember, bool redraw);
+    bool SynchPositionWithObjectTime();
+
+    // ---- level tabs and selection
+    void UpdateLevelTabs();
+    void ResetLevelTabs(const std::string& caption);
+    void SetTabCount(int count);
+    void UpdatePathTabs();
+    void SelectBlocksOfSelectedObjects(bool scrollIntoView);
+    void SelectRowOfFirstSelectedBlock();
+    int StepLevelTab(int direction);
+    static int GetObjectDepth(const CBaseObject* object);
+    void FocusRecordRow(CMyReportRecord* record);
+    void UpdateMulticamTab() {}
+
+    // ---- cursor and deferred actions
+    void SetCursorPosition(void* sender, int mode, std::optional<int> position = std::nullopt);
+    void SetCursorTime(int frame, bool seek);
+    void FlushDeferredActions();
+    void UpdatePlaybackPosition(bool showTime, int position, bool workAreaPanes);
+    void UpdateWorkAreaPanes();
+    int SetWorkArea(int start, int end, bool follow);
+    void OnSceneChanged(int kind);
+    void OnCursorPositionChanged(IKeyEditorPage* page, int position) override;
+    void OnCursorPositionChanging(IKeyEditorPage* page, int position) override;
+    // The two level arrays the meter was given last.
+    const std::vector<double>& GetMeterLevels() const { return m_MeterLevels; }
+    const std::vector<double>& GetMeterPeaks() const { return m_MeterPeaks; }
+    // Whether a one-shot timer is armed.
+    bool IsTimerArmed(UINT_PTR id) const { return m_Timers[id]; }
+    bool HasPendingTimer() const;
+    // The block and duration actions the timers run (the block write-back replaces these).
+    std::function<void(bool full)> OnApplyBlockChanges;
+    std::function<void()> OnApplyDurationEdit;
+    void SetSeekDelay(int ms) { m_nSeekDelay = ms; }
+    // Restarts a one-shot timer (kill, then start).
+    void StartTimer(UINT_PTR id, UINT ms);
+
+    // ---- queries
+    CMyTrackControl& GetTrackControl() { return m_TrackControl; }
+    wk::TabControl& GetLevelTabs() { return m_LevelTabs; }
+    CMyTrackMarker* GetSceneEndMarker() const { return m_pSceneEndMarker; }
+    wk::TrackBlock* FindTrackBlock(const CBaseObject* object) const override;
+    CMyReportRecord* FindLayerRecord(const CBaseObject* object);
+    int GetSelectedLayers(std::vector<CLayerObject*>* layers);
+    CBaseObject* GetEditedObject() const;
+    TimeCodeFormat GetTimeCodeFormat() const;
+    const TimeCodeFormat& GetFormat() const { return m_TimeCodeFormat; }
+    std::pair<int, int> GetSavedWorkArea() const { return {m_WorkAreaStart, m_WorkAreaEnd}; }
+    // The work area relative to the opened level (what the player's range uses).
+    std::pair<int, int> GetSelectedArea() const;
+    const RememberedView& GetWindowView() const { return m_View; }
+    int GetOpenedLevelStart() const;
+    CObjectsContainer* GetContainer() const;
+    // The per-level remembered views (by object id, -1 the scene).
+    RememberedView& LevelView(int id) { return m_LevelViews[id]; }
+    PreviousView& LevelPreviousView(int id) { return m_LevelPrevious[id]; }
+    wk::CommandBars* GetCommandBars() const { return m_pCommandBars; }
+    ui::CVolumeBars* GetVolumeBars() const { return m_pVolumeBars.get(); }
+
+protected:
+    LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override;
+    void OnTimer(UINT_PTR id);
+    void OnSizeMessage(UINT type, int cx, int cy);
+    LRESULT OnNotify(wk::NMHDR* hdr);
+    void OnCursorDragged();
+    void OnWorkAreaChanged();
+    void OnWorkAreaClick();
+    void OnTimeTextChanged();
+    void OnTimeEditOpening();
+    void OnViewPortChanged();
+    void OnLevelTabChanged();
+    void ApplyDeferredSeek();
+    void KillOneTimer(UINT_PTR id);
+    bool CanEditFromTimeline() const;
+
+private:
+    TimelineModel Model() const;
+    void AddLevelMarkers(CBaseObject* level);
+    void AddTrackMarker(CMyTrackMarker* marker, int absolute, int relative);
+    void PlaceSceneEndMarker(int frames);
+    int LevelId() const;
+    int LevelDuration() const;
+    void RedrawLayerList();
+
+    bool m_bTimelineMode;
+    CTimeLineManager* m_pKeyEditorManager = nullptr;
+    CTimeLineManager* m_pTimeLineManager = nullptr;
+    std::function<TimelineModel()> m_ModelSource;
+    ISceneWindowPort m_NullScene;
+    IMainWindowPort m_NullMain;
+    ISceneWindowPort* m_pScene = &m_NullScene;
+    IMainWindowPort* m_pMain = &m_NullMain;
+    std::vector<IKeyEditorPage*> m_KeyEditorPages;
+    IKeyEditorPage* m_pSelectedPage = nullptr;
+
+    CMyTrackControl m_TrackControl;
+    wk::TabControl m_LevelTabs;
+    wk::ScrollBar m_ScrollBar;
+    wk::Button m_btnVolumeExpand;
+    std::unique_ptr<ui::CVolumeBars> m_pVolumeBars;
+    std::unique_ptr<wk::CommandBars> m_CommandBarsStore;
+    wk::CommandBars* m_pCommandBars = nullptr;
+    std::vector<wk::TabItem*> m_LevelTabItems;
+    std::unique_ptr<CZoneMarksRefresher> m_ZoneRefresher;
+    std::unique_ptr<IMarkerPalette> m_pPalette;
+    int m_nBarsLayoutId = -1;
+    bool m_bInitDone = false;
+    bool m_bInRepositionControls = false;
+    RECT m_rcBorders{};
+
+    TimeCodeFormat m_TimeCodeFormat;
+    CMyTrackMarker* m_pSceneEndMarker = nullptr;
+    int m_WorkAreaStart = 0, m_WorkAreaEnd = 0;
+    bool m_bViewRemembered = false;
+    RememberedView m_View;
+    PreviousView m_PreviousView;
+    std::map<int, RememberedView> m_LevelViews;
+    std::map<int, PreviousView> m_LevelPrevious;
+    std::map<int, int> m_LevelTopRows;
+    bool m_bViewPortGuard = false;
+    bool m_bSelectPreviousLevel = true;
+    bool m_bInTabSync = false;
+
+    std::recursive_mutex m_TimelineMutex;
+    std::array<bool, 4> m_Timers{};
+    int m_nSeekDelay = 250;
+    bool m_bSeekPending = false;
+    int m_nPendingPosition = -1;
+    bool m_bWorkAreaFollow = true;
+    bool m_bAnchorActive = false;
+    int m_nAnchor = 0;
+    std::vector<double> m_MeterLevels, m_MeterPeaks;
+};
+
+} // namespace qc::timeline

@@ -1,0 +1,77 @@
+#pragma once
+// What the timeline manager uses of the windows around it, each behind a narrow port whose
+// operations do nothing by default: the scene window with its canvas, the main window with its
+// status bar and properties window, the key-editor pages and the preview player's levels. The
+// windows implement the ports as they land; the checks use recording fakes.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CBaseObject;
+class CObjectsContainer;
+
+namespace qc::timeline {
+
+// The scene window and its canvas editor.
+class ISceneWindowPort {
+public:
+    virtual ~ISceneWindowPort() = default;
+    // The scene window is made and attached to a scene.
+    virtual bool IsReady() const { return true; }
+    virtual bool IsPlaying() const { return false; }
+    // A project is being built for preview or export.
+    virtual bool IsBuilding() const { return false; }
+    // The editor context is busy (a hand-over, an open).
+    virtual bool IsBusy() const { return false; }
+    // The canvas drops the entity it is drawing and ends drawing.
+    virtual void StopDrawing() {}
+    virtual void UnselectAll(CObjectsContainer* container);
+    virtual void SelectObject(CObjectsContainer* container, CBaseObject* object);
+    // The object the canvas selected last (null: none).
+    virtual CBaseObject* GetLastSelectedObject(CObjectsContainer* container);
+    virtual void UpdateRibbonGroups() {}
+    virtual void RepaintCanvas() {}
+    virtual void RecalcCanvasScrollBars() {}
+    // While playing: the scene seeks to the timeline's cursor after its own delay.
+    virtual void SeekToTimelineCursor() {}
+    virtual void FollowTimeline() {}
+    // The preview player's level of a channel: low and high 16-bit halves, signed dB.
+    virtual bool GetChannelLevel(int /*channel*/, std::uint32_t* /*level*/) { return false; }
+    virtual void ResetTimelineState() {}
+};
+
+// The main window: status-bar panes, properties window and command bars.
+class IMainWindowPort {
+public:
+    virtual ~IMainWindowPort() = default;
+    virtual void SetStatusPaneText(int /*pane*/, const std::string& /*text*/) {}
+    virtual std::string GetCursorCaption() const { return "Cursor:"; }
+    virtual std::string GetWorkAreaStartCaption() const { return "Start:"; }
+    virtual std::string GetWorkAreaEndCaption() const { return "End:"; }
+    // The properties window shows the selected object and nothing plays or is built.
+    virtual void RefreshPropertyValues() {}
+    virtual void UpdatePropertiesWindow(int /*mode*/) {}
+    virtual void UpdateCommandBars() {}
+};
+
+// A key-editor page as the timeline manager reaches it.
+class IKeyEditorPage {
+public:
+    virtual ~IKeyEditorPage() = default;
+    virtual int GetCursor() const = 0;
+    virtual void SetCursor(int frame) = 0;
+    // The absolute frame the page's time 0 stands for.
+    virtual int GetTimeOrigin() const = 0;
+    virtual void RedrawCursor() {}
+};
+
+// What a key-editor page reports of its cursor to its owner (times in the shown level).
+class CParameterSettingsEvents {
+public:
+    virtual ~CParameterSettingsEvents() = default;
+    virtual void OnCursorPositionChanged(IKeyEditorPage* page, int position) = 0;
+    virtual void OnCursorPositionChanging(IKeyEditorPage* page, int position) = 0;
+};
+
+} // namespace qc::timeline
