@@ -173,6 +173,15 @@ std::optional<SceneFixture> BuildSceneFixture(const std::string& json,
                 fixture.objects[id] = object;
         }
     }
+    // The scene's own markers.
+    for (const value& m : Items(description, "markers")) {
+        MarkerRef marker = MakeSharedMarker();
+        marker->m_StartTime = Int(m, "time", 0);
+        marker->m_ColorIndex = Int(m, "colorIndex", 0);
+        marker->m_Name = Text(m, "name");
+        marker->m_Comment = Text(m, "comment");
+        scene.GetContainer()->GetLayersCollection()->GetMarkers().push_back(marker);
+    }
     if (const int frames = Int(description, "frames", 0); frames > 0) {
         scene.SetAutomatic(0);
         scene.SetDuration(frames, false, nullptr);

@@ -8,11 +8,13 @@
 //       {"id": "A", "class": "video", "clip": "a.mp4", "title": "A", "start": 0,
 //        "duration": 100, "mixIn": 0, "mixOut": 0, "link": 0, "backwards": 0, "speed": 100,
 //        "zones": [[2000, 400]],
-//        "markers": [{"time": 20, "colorIndex": -1, "name": "M", "comment": ""}]}]}]}
+//        "markers": [{"time": 20, "colorIndex": -1, "name": "M", "comment": ""}]}]}],
+//    "markers": [{"time": 30, "name": "M1"}]}
 //
 // Times are frames, zones source milliseconds (position, duration); "class" is "video" (the
 // default) or "audio"; "clip" is relative to the description's folder; "frames" 0 leaves the
-// scene's length to its objects. Layers without objects are left out.
+// scene's length to its objects; the outer "markers" are the scene's own. Layers without objects
+// are left out.
 
 #include <filesystem>
 #include <map>

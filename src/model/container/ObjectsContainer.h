@@ -174,6 +174,9 @@ public:
     void RefreshAllObjectsAccess() override { UpdateAllObjectsAccess(); }
     void UpdateObjectAccess(CBaseObject* object) override;
     void UpdateObjectPosition(CBaseObject* object) override;
+    // The timeline's block of the object, when a timeline shows this container's scene.
+    bool IsMixDetachedDrag(const CBaseObject* object) const override;
+    std::optional<bool> GetTimelineBlockSelection(const CBaseObject* object) const override;
 
     // ---- entity container overrides ------------------------------------------------------------
     // 1 when the object was added (the container takes a reference of its own), 0 when refused.

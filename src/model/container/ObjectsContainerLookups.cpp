@@ -222,6 +222,16 @@ void CObjectsContainer::UpdateObjectPosition(CBaseObject* object) {
             UpdateObjectPosition(c);
 }
 
+bool CObjectsContainer::IsMixDetachedDrag(const CBaseObject* object) const {
+    const ITimelineBlocksHost* host = GetTimelineBlocksHost();
+    return host && host->IsMixDetachedDrag(object);
+}
+
+std::optional<bool> CObjectsContainer::GetTimelineBlockSelection(const CBaseObject* object) const {
+    const ITimelineBlocksHost* host = GetTimelineBlocksHost();
+    return host ? host->GetTimelineBlockSelection(object) : std::nullopt;
+}
+
 void CObjectsContainer::UpdateAllPositions() {
     for (CDiagramEntity* e : m_Entities)
         if (!static_cast<CBaseObject*>(e)->GetParentObject())

@@ -516,6 +516,18 @@ IEditedZonesListener* GetEditedZonesListener() {
     return g_EditedZonesListener;
 }
 
+namespace {
+ITimelineBlocksHost* g_TimelineBlocksHost = nullptr;
+} // namespace
+
+void SetTimelineBlocksHost(ITimelineBlocksHost* host) {
+    g_TimelineBlocksHost = host;
+}
+
+ITimelineBlocksHost* GetTimelineBlocksHost() {
+    return g_TimelineBlocksHost;
+}
+
 // ---- markers -----------------------------------------------------------------------------------
 
 int GetDefaultMarkerColorIndex() {

@@ -194,6 +194,19 @@ public:
 void SetEditedZonesListener(IEditedZonesListener* listener);
 IEditedZonesListener* GetEditedZonesListener();
 
+// The timeline window's answers about the block of an object of the scene it shows: whether the
+// block is in an Alt drag that detaches it from its mixes, and whether it is selected (absent:
+// no block). The timeline installs itself; the scene's container asks it.
+class ITimelineBlocksHost {
+public:
+    virtual ~ITimelineBlocksHost() = default;
+    virtual bool IsMixDetachedDrag(const CBaseObject* object) const = 0;
+    virtual std::optional<bool> GetTimelineBlockSelection(const CBaseObject* object) const = 0;
+};
+// The host the containers ask (null: none).
+void SetTimelineBlocksHost(ITimelineBlocksHost* host);
+ITimelineBlocksHost* GetTimelineBlocksHost();
+
 class ITimelineTrackControl {
 public:
     virtual ~ITimelineTrackControl() = default;

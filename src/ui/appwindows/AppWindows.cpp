@@ -6,6 +6,7 @@
 #include "platform/window/core/PaintCanvas.h"
 #include "platform/window/core/Wnd.h"
 #include "ui/scene/SceneDlg.h"
+#include "ui/timeline/TimeLineManager.h"
 
 namespace qc::ui {
 
@@ -93,20 +94,19 @@ std::unique_ptr<IAppWindow> CAppWindows::CreateSceneWindow() {
 }
 
 std::unique_ptr<IAppWindow> CAppWindows::CreateTimeLineManager(int index) {
-    auto manager = std::make_unique<CPlaceholderWindow>(index == 0 ? "timeline" : "key editor");
-    manager->m_OwnBackground = true;
-    return manager;
+    // Index 0 the timeline, 1 the key editor; each becomes a window when its pane hosts it.
+    return std::make_unique<qc::timeline::CTimeLineManager>(index == 0);
 }
 
 void CAppWindows::LinkTimeLineManagers(IAppWindow* timeline, IAppWindow* keyEditor) {
-    auto* first = dynamic_cast<CPlaceholderWindow*>(timeline);
-    auto* second = dynamic_cast<CPlaceholderWindow*>(keyEditor);
+    auto* first = dynamic_cast<qc::timeline::CTimeLineManager*>(timeline);
+    auto* second = dynamic_cast<qc::timeline::CTimeLineManager*>(keyEditor);
     if (first) {
-        first->m_MainTimeLine = timeline;
-        first->m_KeyEditor = keyEditor;
+        first->SetTimeLineManager(first);
+        first->SetKeyEditorManager(second);
     }
     if (second)
-        second->m_MainTimeLine = timeline;
+        second->SetTimeLineManager(first);
 }
 
 std::unique_ptr<IAppWindow> CAppWindows::CreateConverterWindow(IAppWindow* owner,

@@ -9,6 +9,7 @@
 #include "platform/window/headless/Harness.h"
 #include "settings/appsettings/AppSettings.h"
 #include "settings/params/AppParams.h"
+#include "ui/timeline/TimeLineManager.h"
 
 namespace qc::ui {
 namespace {
@@ -62,14 +63,13 @@ TEST(AppWindows, TheProgramStartsWithItsMainWindowAndPlaceholders) {
                                 std::pair{AppWindowRole::KeyEditor, s.GetTimeLineManager(1)},
                                 std::pair{AppWindowRole::ConverterWindow, s.GetConverterWindow()}})
         EXPECT_EQ(windows.GetRecorded(role), window);
-    auto* timeline = dynamic_cast<CPlaceholderWindow*>(s.GetTimeLineManager(0));
-    auto* keyEditor = dynamic_cast<CPlaceholderWindow*>(s.GetTimeLineManager(1));
+    auto* timeline = dynamic_cast<qc::timeline::CTimeLineManager*>(s.GetTimeLineManager(0));
+    auto* keyEditor = dynamic_cast<qc::timeline::CTimeLineManager*>(s.GetTimeLineManager(1));
     auto* converter = dynamic_cast<CPlaceholderWindow*>(s.GetConverterWindow());
     ASSERT_TRUE(timeline && keyEditor && converter);
-    EXPECT_EQ(timeline->m_MainTimeLine, timeline);
-    EXPECT_EQ(timeline->m_KeyEditor, keyEditor);
-    EXPECT_EQ(keyEditor->m_MainTimeLine, timeline);
-    EXPECT_TRUE(timeline->m_OwnBackground && keyEditor->m_OwnBackground);
+    EXPECT_TRUE(timeline->IsTimelineMode());
+    EXPECT_FALSE(keyEditor->IsTimelineMode());
+    EXPECT_EQ(timeline->GetKeyEditorManager(), keyEditor);
     EXPECT_EQ(converter->m_Owner, s.GetMainWindow());
     EXPECT_TRUE(converter->m_Resizable);
     EXPECT_EQ(converter->m_Profiles, nullptr);

@@ -18,6 +18,11 @@ CQuillcutDlg::SceneWindowFactory& Factory() {
     return factory;
 }
 
+CQuillcutDlg::PaneWindowFactory& PaneFactory() {
+    static CQuillcutDlg::PaneWindowFactory factory;
+    return factory;
+}
+
 constexpr int VK_DELETE_KEY = 46;
 
 std::string Quote(const std::string& text) {
@@ -98,6 +103,10 @@ WK_END_MESSAGE_MAP()
 
 void CQuillcutDlg::SetSceneWindowFactory(SceneWindowFactory factory) {
     Factory() = std::move(factory);
+}
+
+void CQuillcutDlg::SetPaneWindowFactory(PaneWindowFactory factory) {
+    PaneFactory() = std::move(factory);
 }
 
 CQuillcutDlg::CQuillcutDlg() : wk::Dialog(IDD_EDITOR_PAGE) {
@@ -182,7 +191,12 @@ void CQuillcutDlg::CreateChildWindows() {
                             correction.empty() ? "Basic correction" : correction,
                             &m_wndBasicCorrections);
     // Timeline and key editor (hidden), then the source viewer.
-    placeholder(PaneTimeline, false);
+    if (wk::Wnd* w = PaneFactory() ? PaneFactory()(*this, PaneTimeline) : nullptr) {
+        w->ShowWindow(wk::SW_HIDE);
+        m_PaneWindows.emplace_back(PaneTimeline, w);
+    } else {
+        placeholder(PaneTimeline, false);
+    }
     placeholder(PaneKeyEditor, false);
     placeholder(PaneSources, true);
     for (auto& [id, w] : m_Placeholders)
@@ -203,6 +217,9 @@ wk::Wnd* CQuillcutDlg::GetPaneWindow(UINT id) {
     case PaneBasicEffects:
         return &m_wndTaskPanel;
     default:
+        for (auto& [pid, w] : m_PaneWindows)
+            if (pid == id)
+                return w;
         for (auto& [pid, w] : m_Placeholders)
             if (pid == id)
                 return w.get();

@@ -74,6 +74,9 @@ public:
     // The window in the free rectangle (the scene window), made once by CreateChildWindows.
     using SceneWindowFactory = std::function<wk::Wnd*(CQuillcutDlg& page)>;
     static void SetSceneWindowFactory(SceneWindowFactory factory);
+    // A pane's own window in place of its placeholder (null: the placeholder stays).
+    using PaneWindowFactory = std::function<wk::Wnd*(CQuillcutDlg& page, UINT id)>;
+    static void SetPaneWindowFactory(PaneWindowFactory factory);
 
     CQuillcutDlg();
     ~CQuillcutDlg() override;
@@ -158,6 +161,8 @@ private:
     wk::TaskPanel m_wndTaskPanel;
     // Placeholders by pane id, and the two windows of the basic-effects panel.
     std::vector<std::pair<UINT, std::unique_ptr<CPanePlaceholder>>> m_Placeholders;
+    // Panes' own windows (not owned).
+    std::vector<std::pair<UINT, wk::Wnd*>> m_PaneWindows;
     CPanePlaceholder m_wndTransitionsProperties, m_wndBasicCorrections;
     wk::Wnd* m_pSceneWindow = nullptr;
     int m_PropertiesMode = -1;

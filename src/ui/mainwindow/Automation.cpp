@@ -17,6 +17,7 @@
 #include "platform/window/core/Gallery.h"
 #include "platform/window/core/ModalAnswers.h"
 #include "platform/window/core/RibbonBar.h"
+#include "platform/window/core/TabControl.h"
 #include "platform/window/core/WindowData.h"
 #include "ui/scene/SceneAdding.h"
 
@@ -87,12 +88,12 @@ struct Arity {
 constexpr std::size_t kAny = std::size_t(-1);
 
 constexpr Arity kVerbs[] = {
-    {"ready", 0, 0},      {"settle", 0, 0},      {"quit", 0, 0},        {"dump ui", 0, 0},
-    {"dump model", 0, 0}, {"time-offset", 1, 1}, {"command", 1, 1},     {"update", 1, 1},
-    {"tab", 1, 1},        {"control", 2, kAny},  {"key", 1, 4},         {"click", 3, 7},
-    {"answer", 1, kAny},  {"render", 2, 2},      {"show", 1, kAny},     {"drag", 5, 10},
-    {"wheel", 4, 7},      {"pane", 2, 2},        {"dump canvas", 0, 0}, {"hit", 3, 3},
-    {"select", 1, kAny},  {"drop", 4, kAny},
+    {"ready", 0, 0},      {"settle", 0, 0},        {"quit", 0, 0},        {"dump ui", 0, 0},
+    {"dump model", 0, 0}, {"time-offset", 1, 1},   {"command", 1, 1},     {"update", 1, 1},
+    {"tab", 1, 2},        {"control", 2, kAny},    {"key", 1, 4},         {"click", 3, 7},
+    {"answer", 1, kAny},  {"render", 2, 2},        {"show", 1, kAny},     {"drag", 5, 10},
+    {"wheel", 4, 7},      {"pane", 2, 2},          {"dump canvas", 0, 0}, {"hit", 3, 3},
+    {"select", 1, kAny},  {"dump timeline", 0, 0}, {"idle-timers", 1, 1}, {"drop", 4, kAny},
 };
 
 bool IsModifier(const std::string& word) {
@@ -657,8 +658,9 @@ bool ParseAutomationRequest(const std::string& line, AutomationRequest& out, std
     std::string verb = words[0];
     std::size_t first = 1;
     if (verb == "dump") {
-        if (words.size() < 2 || (words[1] != "ui" && words[1] != "model" && words[1] != "canvas")) {
-            error = "dump ui, dump model or dump canvas";
+        if (words.size() < 2 || (words[1] != "ui" && words[1] != "model" && words[1] != "canvas" &&
+                                 words[1] != "timeline")) {
+            error = "dump ui, dump model, dump canvas or dump timeline";
             return false;
         }
         verb += " " + words[1];
@@ -750,6 +752,10 @@ bool ParseAutomationRequest(const std::string& line, AutomationRequest& out, std
             }
         }
     }
+    if (verb == "tab" && args.size() == 2 && !ParseNumber(args[1], 0, 1000, n))
+        return fail("bad tab index \"" + args[1] + "\"");
+    if (verb == "idle-timers" && !ParseNumber(args[0], 1, UINT32_MAX, n))
+        return fail("bad window id \"" + args[0] + "\"");
     if (verb == "hit" || verb == "drop") {
         if (!ParseNumber(args[0], 1, UINT32_MAX, n))
             return fail("bad window id \"" + args[0] + "\"");
@@ -853,6 +859,28 @@ void RunAutomationRequest(const AutomationRequest& request, IAutomationHost& hos
         return replyWhenIdle(host.Show(args));
     if (verb == "pane")
         return replyWhenIdle(host.PaneRequest(args));
+    if (verb == "dump timeline" || verb == "idle-timers") {
+        // Answered once the requests before it have been handled.
+        if (!app)
+            return host.TimelineRequest(verb, args, done);
+        app->CallWhenIdle([&host, verb, args, done] { host.TimelineRequest(verb, args, done); });
+        return;
+    }
+    if (verb == "tab" && args.size() == 2) {
+        // A tab control's item, selected as a click would (its owner hears the change).
+        ParseNumber(args[0], 1, 0xFFFF, n);
+        const HWND h = FindControl(main, UINT(n));
+        auto* tabs = dynamic_cast<wk::TabControl*>(wk::Wnd::FromHandle(h));
+        if (!tabs)
+            return replyWhenIdle(AutomationError("no tab control " + args[0]));
+        long long index = 0;
+        ParseNumber(args[1], 0, 1000, index);
+        if (index >= tabs->GetItemCount())
+            return replyWhenIdle(AutomationError("no tab " + args[1]));
+        tabs->ClickItem(int(index));
+        return replyWhenIdle(tabs->GetCurSel() == int(index) ? Ok()
+                                                             : AutomationError("tab refused"));
+    }
     if (verb == "dump canvas" || verb == "hit" || verb == "select") {
         // Answered once the requests before it have been handled.
         if (!app)

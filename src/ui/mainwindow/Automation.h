@@ -84,6 +84,13 @@ public:
         (void)verb, (void)args;
         return AutomationError("no canvas");
     }
+    // The timeline requests "dump timeline" and "idle-timers <window>" (checked words); the reply
+    // goes to done, at once or later.
+    virtual void TimelineRequest(const std::string& verb, const std::vector<std::string>& args,
+                                 std::function<void(std::string)> done) {
+        (void)verb, (void)args;
+        done(AutomationError("no timeline"));
+    }
     // Begins the orderly close.
     virtual void RequestQuit() = 0;
     // Brings a piece on screen for a test ("show" request: the words after "show"); the reply.

@@ -15,6 +15,7 @@
 #include "base/fsutil/ShellFolders.h"
 #include "base/messages/Message.h"
 #include "base/resources/ResourceStore.h"
+#include "model/container/ObjectsContainer.h"
 #include "model/project/ProjectsManager.h"
 #include "model/project/SceneSettings.h"
 #include "platform/ipc/RuntimeFolder.h"
@@ -23,6 +24,7 @@
 #include "platform/window/core/CommonDialogs.h"
 #include "platform/window/core/DpiScale.h"
 #include "platform/window/core/WindowData.h"
+#include "settings/appsettings/AppSettings.h"
 #include "settings/params/AppParams.h"
 #include "ui/commandbars/WindowState.h"
 #include "ui/controls/PopupHandler.h"
@@ -34,12 +36,30 @@
 #include "ui/scene/SceneDlg.h"
 #include "ui/taskmessage/MessageBoxes.h"
 #include "ui/taskmessage/TaskMessage.h"
+#include "ui/timeline/SceneTimelineLink.h"
 #include "ui/uihelpers/UiDetails.h"
 
 extern char** environ;
 
 namespace qc::ui {
 namespace {
+
+// The main window's status panes as the timeline writes them.
+class CTimelineMainPort : public timeline::IMainWindowPort {
+public:
+    explicit CTimelineMainPort(wk::StatusBar& bar) : m_Bar(bar) {}
+    void SetStatusPaneText(int pane, const std::string& text) override {
+        if (m_Bar.GetSafeHwnd())
+            m_Bar.SetPaneText(pane, text);
+    }
+    // The captions stay those the main window gave its panes.
+    std::string GetCursorCaption() const override { return m_Bar.GetPaneText(1); }
+    std::string GetWorkAreaStartCaption() const override { return m_Bar.GetPaneText(3); }
+    std::string GetWorkAreaEndCaption() const override { return m_Bar.GetPaneText(5); }
+
+private:
+    wk::StatusBar& m_Bar;
+};
 
 // The message flags: the kind (icon and title) and the buttons.
 constexpr DWORD kErrorOk = 0x200 | msg::kOk;
@@ -788,6 +808,17 @@ LRESULT CQuillcutMainDlg::OnKickIdle(WPARAM, LPARAM) {
 void CQuillcutMainDlg::ConnectEditorPage() {
     CQuillcutDlg::SetSceneWindowFactory(
         [this](CQuillcutDlg& page) -> wk::Wnd* { return AttachSceneWindowToPage(&page, this); });
+    CQuillcutDlg::SetPaneWindowFactory([this](CQuillcutDlg& page, UINT id) -> wk::Wnd* {
+        if (id != PaneTimeline)
+            return nullptr;
+        timeline::CTimeLineManager* manager = timeline::AttachTimelineToPage(&page);
+        if (manager) {
+            static std::unique_ptr<CTimelineMainPort> port;
+            port = std::make_unique<CTimelineMainPort>(m_wndStatusBar);
+            manager->SetMainPort(port.get());
+        }
+        return manager;
+    });
     m_pPageShell = std::make_unique<CEditorPageShell>(m_EditorPage);
     m_pExplorerTree =
         std::make_unique<CExplorerTree>(m_ProjectsTree, m_EditorPage.GetProjectsTree());
@@ -874,6 +905,23 @@ std::string CQuillcutMainDlg::PaneRequest(const std::vector<std::string>& args) 
     if (!m_EditorPage.PaneRequest(UINT(id), args[1]))
         return AutomationError("pane request refused");
     return "{\"ok\":true}";
+}
+
+void CQuillcutMainDlg::TimelineRequest(const std::string& verb,
+                                       const std::vector<std::string>& args,
+                                       std::function<void(std::string)> done) {
+    auto* manager = dynamic_cast<timeline::CTimeLineManager*>(settings::GetTimeLineManager());
+    if (!manager || !manager->GetSafeHwnd())
+        return done(AutomationError("no timeline"));
+    if (verb == "dump timeline")
+        return done("{\"ok\":true,\"timeline\":" + manager->DumpTimeline() + "}");
+    // idle-timers: the timeline's window (or any other) answers once its one-shot timers ran.
+    const unsigned long long h = std::strtoull(args.empty() ? "" : args[0].c_str(), nullptr, 10);
+    if (HWND(h) != manager->GetSafeHwnd())
+        return done("{\"ok\":true,\"idle\":true}");
+    manager->WhenTimersIdle(5000, [done](bool idle) {
+        done(idle ? "{\"ok\":true,\"idle\":true}" : AutomationError("timers still pending"));
+    });
 }
 
 std::string CQuillcutMainDlg::CanvasRequest(const std::string& verb,
@@ -1584,8 +1632,21 @@ std::string CQuillcutMainDlg::DumpModel() {
         if (at != std::string::npos)
             objects = canvas.substr(at + 10, canvas.size() - at - 10 - 2);
     }
+    // The current scene's container: its current time and the opened (active) object.
+    std::string container = "null";
+    if (current)
+        if (auto* scene =
+                dynamic_cast<project::CSceneSettings*>(current->GetCurrentScene(false).Get()))
+            if (CObjectsContainer* c = scene->GetContainer()) {
+                CBaseObject* active = c->GetActiveObject();
+                container =
+                    "{\"currentTime\":" + std::to_string(c->GetCurrentTime()) +
+                    ",\"activeObject\":" +
+                    (active ? std::to_string(active->GetObjectId()) : std::string("null")) +
+                    ",\"activeTitle\":" + (active ? JsonQuote(active->GetTitle()) : "null") + "}";
+            }
     return "{\"projects\":" + projects + "],\"scenes\":" + scenes + "],\"objects\":" + objects +
-           "],\"explorer\":" + m_ProjectsTree.Dump() + "}";
+           "],\"container\":" + container + ",\"explorer\":" + m_ProjectsTree.Dump() + "}";
 }
 
 } // namespace qc::ui

@@ -373,6 +373,8 @@ public:
     void RequestQuit() override { wk::PostMessage(m_hWnd, wk::WM_CLOSE); }
     std::string Show(const std::vector<std::string>& args) override;
     std::string PaneRequest(const std::vector<std::string>& args) override;
+    void TimelineRequest(const std::string& verb, const std::vector<std::string>& args,
+                         std::function<void(std::string)> done) override;
     std::string CanvasRequest(const std::string& verb,
                               const std::vector<std::string>& args) override;
     double GetTimeOffset() const { return m_TimeOffsetSeconds; }

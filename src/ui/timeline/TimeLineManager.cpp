@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <system_error>
+#include <utility>
 
 #include "base/appbase/ApplicationBase.h"
 #include "model/container/ObjectsContainer.h"
@@ -115,7 +116,8 @@ CTimeLineManager::CTimeLineManager(bool timelineMode) : m_bTimelineMode(timeline
         TimelineModel m;
         if (auto* pm = project::GetProjectsManager()) {
             m.project = pm->GetProject().Get();
-            m.scene = dynamic_cast<project::CScene*>(pm->GetCurrentScene());
+            if (m.project)
+                m.scene = dynamic_cast<project::CScene*>(m.project->GetCurrentScene(false).Get());
             m.moveMapMode = pm->IsMoveMapMode();
         }
         return m;
@@ -126,6 +128,10 @@ CTimeLineManager::CTimeLineManager(bool timelineMode) : m_bTimelineMode(timeline
 CTimeLineManager::~CTimeLineManager() {
     if (m_ZoneRefresher && GetEditedZonesListener() == m_ZoneRefresher.get())
         SetEditedZonesListener(nullptr);
+    if (GetTimelineBlocksHost() == this)
+        SetTimelineBlocksHost(nullptr);
+    for (IdleWaiter& w : std::exchange(m_IdleWaiters, {}))
+        w.done(false);
     m_LevelTabItems.clear();
     for (UINT_PTR id : {kTimerDuration, kTimerQuickBlocks, kTimerBlocks, kTimerSeek})
         KillOneTimer(id);
@@ -179,13 +185,16 @@ BOOL CTimeLineManager::OnInitDialog() {
     }
     const int hscroll = GetSystemMetrics(SM_CYHSCROLL);
     c.bottom -= hscroll;
-    m_LevelTabs.Create(WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, c, this, kLevelTabsId);
+    // The tab row is a strip above the level's window (the rows), which fills the rest.
+    const int strip = std::min<int>(kTabStripHeight, std::max<int>(0, c.bottom - c.top));
+    m_LevelTabs.Create(WS_CHILD | WS_VISIBLE, RECT{c.left, c.top, c.right, c.top + strip}, this,
+                       kLevelTabsId);
 
     if (m_bTimelineMode) {
-        RECT inside{0, kTabStripHeight, std::max(0, int(c.right - c.left)),
-                    std::max<int>(kTabStripHeight, c.bottom - c.top)};
-        m_TrackControl.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, inside, &m_LevelTabs,
-                              kTrackControlId);
+        m_TrackControl.Create(
+            WS_CHILD | WS_VISIBLE | WS_TABSTOP,
+            RECT{c.left, c.top + strip, c.right, std::max<int>(c.top + strip, c.bottom)}, this,
+            kTrackControlId);
         m_TrackControl.SetOwner(this);
         m_pVolumeBars = std::make_unique<ui::CVolumeBars>();
         const int top = C.top + kMenuBarHeight;
@@ -228,7 +237,8 @@ BOOL CTimeLineManager::OnInitDialog() {
     }
     m_bInitDone = true;
 
-    SetResize(kLevelTabsId, 0, 0, 1, 1);
+    SetResize(kLevelTabsId, 0, 0, 1, 0);
+    SetResize(kTrackControlId, 0, 0, 1, 1);
     SetResize(kScrollBarId, 0, 1, 1, 1);
     if (m_bTimelineMode) {
         SetResize(kVolumeExpandId, 1, 0.5, 1, 0.5);
@@ -240,6 +250,7 @@ BOOL CTimeLineManager::OnInitDialog() {
                 [this](CBaseObject* o) { return FindLayerRecord(o); });
             SetEditedZonesListener(m_ZoneRefresher.get());
         }
+        SetTimelineBlocksHost(this);
     }
     return TRUE;
 }
@@ -248,7 +259,9 @@ void CTimeLineManager::InitTrackControl() {
     const auto& p = settings::GetAppParams();
     m_TrackControl.ApplyTimelineStyle();
     m_TimeCodeFormat = MakeTimeCodeFormatForRate(m_TimeCodeFormat.frameRate);
-    (void)p;
+    // The snap distance truncates where the columns round.
+    m_TrackControl.GetTrackModel().SetSnapToBlocks(p.TimelineSnapping != 0);
+    m_TrackControl.GetTrackModel().SetSnapMargin(ScaleXTrunc(p.TimelineSnapSize));
     if (auto* header = m_TrackControl.GetReportHeader()) {
         header->SetAutoColumnSizing(TRUE);
         header->SetMaxColumnWidth(ScaleX(300));
@@ -301,6 +314,19 @@ LRESULT CTimeLineManager::WindowProc(UINT msg, WPARAM w, LPARAM l) {
     case WM_TIMER:
         OnTimer(UINT_PTR(w));
         return 0;
+    case WM_DESTROY:
+        // A window destroyed before its Done (its host went first) keeps its bar layout and
+        // leaves no timer behind.
+        if (m_nBarsLayoutId != -1 && m_pCommandBars)
+            ui::SaveCommandBarsState(m_pCommandBars,
+                                     BarsKey(m_bTimelineMode, m_nBarsLayoutId).c_str());
+        m_nBarsLayoutId = -1;
+        for (UINT_PTR id : {kTimerSeek, kTimerBlocks, kTimerQuickBlocks, kTimerDuration})
+            KillOneTimer(id);
+        KillTimer(kTimerIdleWait);
+        for (IdleWaiter& waiter : std::exchange(m_IdleWaiters, {}))
+            waiter.done(false);
+        break;
     case WM_NOTIFY:
         if (LRESULT r = OnNotify(reinterpret_cast<NMHDR*>(l)); r != LRESULT(-12345))
             return r;
@@ -320,13 +346,8 @@ void CTimeLineManager::OnSizeMessage(UINT, int, int) {
     RepositionControls();
     if (m_bInRepositionControls || !m_bInitDone)
         return;
-    if (m_bTimelineMode && m_TrackControl.GetSafeHwnd()) {
-        RECT r{};
-        m_LevelTabs.GetClientRect(&r);
-        m_TrackControl.MoveWindow(
-            RECT{0, kTabStripHeight, r.right, std::max<int>(kTabStripHeight, r.bottom)}, TRUE);
+    if (m_bTimelineMode && m_TrackControl.GetSafeHwnd())
         m_TrackControl.Invalidate();
-    }
 }
 
 void CTimeLineManager::RepositionControls() {
@@ -355,7 +376,7 @@ void CTimeLineManager::Done() {
         for (UINT_PTR id : {kTimerSeek, kTimerBlocks, kTimerQuickBlocks, kTimerDuration})
             KillOneTimer(id);
     }
-    if (m_nBarsLayoutId != -1 && m_pCommandBars)
+    if (m_nBarsLayoutId != -1 && m_pCommandBars && GetSafeHwnd())
         ui::SaveCommandBarsState(m_pCommandBars, BarsKey(m_bTimelineMode, m_nBarsLayoutId).c_str());
     LogAt(2, "CTimeLineManager::Done", "CTimeLineManager::Done: done");
 }
@@ -1101,6 +1122,8 @@ void CTimeLineManager::OnTimer(UINT_PTR id) {
         if (!GetSafeHwnd())
             return;
         switch (id) {
+        case kTimerIdleWait:
+            break;
         case kTimerSeek:
             ApplyDeferredSeek();
             break;
@@ -1123,6 +1146,7 @@ void CTimeLineManager::OnTimer(UINT_PTR id) {
         default:
             break;
         }
+        CheckIdleWaiters();
     } catch (const std::system_error& e) {
         LogAt(4, "CTimeLineManager::OnTimer",
               std::string("CTimeLineManager::OnTimer: timeline lock failed: ") + e.what());
@@ -1408,6 +1432,164 @@ LRESULT CTimeLineManager::OnNotify(NMHDR* hdr) {
     default:
         return LRESULT(-12345);
     }
+}
+
+// ---- what other layers ask ----------------------------------------------------------------------
+
+bool CTimeLineManager::IsMixDetachedDrag(const CBaseObject* object) const {
+    auto* block = dynamic_cast<CMyTrackBlock*>(FindTrackBlock(object));
+    return block && block->MixByOverlap && m_TrackControl.IsDraggingBlocks();
+}
+
+std::optional<bool> CTimeLineManager::GetTimelineBlockSelection(const CBaseObject* object) const {
+    wk::TrackBlock* block = FindTrackBlock(object);
+    if (!block)
+        return std::nullopt;
+    auto* self = const_cast<CTimeLineManager*>(this);
+    return bool(self->m_TrackControl.GetSelectedBlocks()->Contains(block));
+}
+
+void CTimeLineManager::WhenTimersIdle(int timeoutMs, std::function<void(bool)> done) {
+    App* app = App::Get();
+    if (!HasPendingTimer() || !app || !app->GetBackend() || !GetSafeHwnd())
+        return done(!HasPendingTimer());
+    m_IdleWaiters.push_back({(app->GetBackend() ? app->GetBackend()->NowMs() : 0) +
+                                 std::uint64_t(std::max(0, timeoutMs)),
+                             std::move(done)});
+    SetTimer(kTimerIdleWait, 20);
+}
+
+void CTimeLineManager::CheckIdleWaiters() {
+    if (m_IdleWaiters.empty())
+        return;
+    App* app = App::Get();
+    const std::uint64_t now = app ? (app->GetBackend() ? app->GetBackend()->NowMs() : 0) : 0;
+    const bool idle = !HasPendingTimer();
+    std::vector<IdleWaiter> ready;
+    for (auto it = m_IdleWaiters.begin(); it != m_IdleWaiters.end();)
+        if (idle || now >= it->deadline) {
+            ready.push_back(std::move(*it));
+            it = m_IdleWaiters.erase(it);
+        } else {
+            ++it;
+        }
+    if (m_IdleWaiters.empty())
+        KillTimer(kTimerIdleWait);
+    for (IdleWaiter& w : ready)
+        w.done(idle);
+}
+
+namespace {
+
+std::string Quote(const std::string& text) {
+    std::string out = "\"";
+    for (unsigned char c : text) {
+        if (c == '"' || c == '\\')
+            out += '\\', out += char(c);
+        else if (c == '\n')
+            out += "\\n";
+        else if (c < 0x20) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04x", c);
+            out += buf;
+        } else
+            out += char(c);
+    }
+    return out + "\"";
+}
+
+std::string RectJson(const RECT& r) {
+    return "[" + std::to_string(r.left) + "," + std::to_string(r.top) + "," +
+           std::to_string(r.right) + "," + std::to_string(r.bottom) + "]";
+}
+
+std::string Num(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", v);
+    return buf;
+}
+
+} // namespace
+
+std::string CTimeLineManager::DumpTimeline() {
+    std::string j = "{\"window\":" + std::to_string(std::uintptr_t(GetSafeHwnd())) +
+                    ",\"track\":" + std::to_string(std::uintptr_t(m_TrackControl.GetSafeHwnd()));
+    j += ",\"tabs\":[";
+    for (int i = 0; i < m_LevelTabs.GetItemCount(); ++i) {
+        TabItem* t = m_LevelTabs.GetItem(i);
+        j += std::string(i ? "," : "") + "{\"caption\":" + Quote(t->GetCaption()) +
+             ",\"data\":" + std::to_string(int(std::intptr_t(t->GetData()))) +
+             ",\"selected\":" + (t->IsSelected() ? "true" : "false") + "}";
+    }
+    j += "],\"rows\":[";
+    auto* rows = m_TrackControl.GetRows();
+    auto* selected = m_TrackControl.GetSelectedBlocks();
+    for (int r = 0; r < rows->GetCount(); ++r) {
+        auto* record = dynamic_cast<CMyReportRecord*>(rows->GetAt(r)->GetRecord());
+        if (!record)
+            continue;
+        CLayerObject* layer = record->GetLayer();
+        j += std::string(j.back() == '[' ? "" : ",") +
+             "{\"layer\":" + std::to_string(layer ? layer->GetObjectId() : -1) +
+             ",\"name\":" + Quote(layer ? layer->GetTitle() : std::string()) +
+             ",\"rect\":" + RectJson(rows->GetAt(r)->GetRect()) + ",\"blocks\":[";
+        TrackItem* item = record->GetTrackItem();
+        bool first = true;
+        for (int i = 0; item && i < item->GetBlockCount(); ++i) {
+            auto* b = dynamic_cast<CMyTrackBlock*>(item->GetBlock(i));
+            if (!b || !b->LinkedObject)
+                continue;
+            CBaseObject* o = b->LinkedObject.Get();
+            // Where the block is drawn: its frames on the row, in the control's client pixels.
+            const RECT row = rows->GetAt(r)->GetRect();
+            const RECT drawn{
+                m_TrackControl.PositionToTrack(b->GetPosition()), row.top,
+                m_TrackControl.PositionToTrack(double(b->GetPosition()) + b->GetLength()),
+                row.bottom};
+            j += std::string(first ? "" : ",") + "{\"object\":" + std::to_string(o->GetObjectId()) +
+                 ",\"title\":" + Quote(o->GetTitle()) +
+                 ",\"kind\":" + std::to_string(o->GetClassId()) +
+                 ",\"markerType\":" + std::to_string(b->MarkerType) +
+                 ",\"position\":" + std::to_string(b->GetPosition()) +
+                 ",\"length\":" + std::to_string(b->GetLength()) + ",\"rect\":" + RectJson(drawn) +
+                 ",\"mixIn\":" + std::to_string(o->GetLeftMix()) +
+                 ",\"mixOut\":" + std::to_string(o->GetRightMix()) +
+                 ",\"selected\":" + (selected->Contains(b) ? "true" : "false") +
+                 ",\"card\":" + Quote(b->GetTooltipText()) + "}";
+            first = false;
+        }
+        j += "]}";
+    }
+    j += "],\"markers\":[";
+    auto* markers = m_TrackControl.GetMarkers();
+    bool first = true;
+    for (int i = 0; i < markers->GetCount(); ++i) {
+        TrackMarker* m = markers->GetAt(i);
+        if (m == m_pSceneEndMarker)
+            continue;
+        j += std::string(first ? "" : ",") + "{\"caption\":" + Quote(m->GetCaption()) +
+             ",\"position\":" + std::to_string(m->GetPosition()) + "}";
+        first = false;
+    }
+    j += "],\"endMarker\":";
+    if (m_pSceneEndMarker)
+        j += "{\"position\":" + std::to_string(m_pSceneEndMarker->GetPosition()) +
+             ",\"caption\":" + Quote(m_pSceneEndMarker->GetCaption()) +
+             ",\"visible\":" + (m_pSceneEndMarker->IsVisibleMarker() ? "true" : "false") + "}";
+    else
+        j += "null";
+    const double v0 = m_TrackControl.GetViewPortMin(), v1 = m_TrackControl.GetViewPortMax();
+    const RECT track = m_TrackControl.GetTrackArea();
+    const double ppf = v1 > v0 ? double(track.right - track.left) / (v1 - v0) : 0.0;
+    j += ",\"cursor\":" + std::to_string(m_TrackControl.GetTimeLinePosition()) + ",\"range\":[" +
+         std::to_string(m_TrackControl.GetTimeLineMin()) + "," +
+         std::to_string(m_TrackControl.GetTimeLineMax()) + "],\"view\":[" + Num(v0) + "," +
+         Num(v1) + "],\"workArea\":[" + std::to_string(m_TrackControl.GetWorkAreaMin()) + "," +
+         std::to_string(m_TrackControl.GetWorkAreaMax()) + "],\"pixelsPerFrame\":" + Num(ppf) +
+         ",\"trackRect\":" + RectJson(track) +
+         ",\"rulerRect\":" + RectJson(m_TrackControl.GetRulerRect()) +
+         ",\"timers\":" + (HasPendingTimer() ? "true" : "false") + "}";
+    return j;
 }
 
 } // namespace qc::timeline

@@ -19,6 +19,7 @@
 #include "model/objectbase/BaseObject.h"
 #include "model/objectbase/LayerObject.h"
 #include "model/objectbase/ModelInterfaces.h"
+#include "model/project/PlaybackHosts.h"
 #include "platform/window/core/Controls.h"
 #include "platform/window/core/Dialog.h"
 #include "platform/window/core/TabControl.h"
@@ -61,6 +62,8 @@ enum TimelineTimer : UINT_PTR {
     kTimerBlocks = 1,
     kTimerDuration = 2,
     kTimerQuickBlocks = 3,
+    // The poll of WhenTimersIdle.
+    kTimerIdleWait = 40,
 };
 
 // What the manager reads of the editor: the current project and scene (null: none).
@@ -84,7 +87,9 @@ struct PreviousView {
 class CTimeLineManager : public wk::Dialog,
                          public settings::IAppWindow,
                          public CParameterSettingsEvents,
-                         public ITrackBlockFinder {
+                         public ITrackBlockFinder,
+                         public ITimelineBlocksHost,
+                         public project::ITimelineSelection {
 public:
     explicit CTimeLineManager(bool timelineMode = true);
     ~CTimeLineManager() override;
@@ -170,7 +175,14 @@ public:
     const TimeCodeFormat& GetFormat() const { return m_TimeCodeFormat; }
     std::pair<int, int> GetSavedWorkArea() const { return {m_WorkAreaStart, m_WorkAreaEnd}; }
     // The work area relative to the opened level (what the player's range uses).
-    std::pair<int, int> GetSelectedArea() const;
+    std::pair<int, int> GetSelectedArea() const override;
+    // The block of an object: in an Alt drag that detaches it from its mixes; selected.
+    bool IsMixDetachedDrag(const CBaseObject* object) const override;
+    std::optional<bool> GetTimelineBlockSelection(const CBaseObject* object) const override;
+    // Calls done(true) once no one-shot timer is armed, or done(false) after timeoutMs.
+    void WhenTimersIdle(int timeoutMs, std::function<void(bool)> done);
+    // The window's state as JSON: level tabs, rows, blocks, markers, cursor, view, work area.
+    std::string DumpTimeline();
     const RememberedView& GetWindowView() const { return m_View; }
     int GetOpenedLevelStart() const;
     CObjectsContainer* GetContainer() const;
@@ -253,6 +265,12 @@ private:
     bool m_bAnchorActive = false;
     int m_nAnchor = 0;
     std::vector<double> m_MeterLevels, m_MeterPeaks;
+    struct IdleWaiter {
+        std::uint64_t deadline;
+        std::function<void(bool)> done;
+    };
+    std::vector<IdleWaiter> m_IdleWaiters;
+    void CheckIdleWaiters();
 };
 
 } // namespace qc::timeline

@@ -105,8 +105,8 @@ protected:
         auto& p = qc::settings::GetAppParams();
         p.TimelineLayerOrder = 1;
         p.TimelineScaleMode = 0;
-        ASSERT_TRUE(parent.CreateEx(0, "Panel", "", WS_POPUP | WS_VISIBLE,
-                                    RECT{0, 0, 1200, 500}, nullptr, 0));
+        ASSERT_TRUE(parent.CreateEx(0, "Panel", "", WS_POPUP | WS_VISIBLE, RECT{0, 0, 1200, 500},
+                                    nullptr, 0));
     }
     void TearDown() override {
         if (tl && tl->GetSafeHwnd())
@@ -332,9 +332,7 @@ TEST_F(TimeLineManagerTest, ApplyTimeRangeRestoresRememberedViews) {
         int lo, hi;
     };
     const Case cases[] = {
-        {0, {true, 10, 40}, 0, 112},
-        {1, {true, 10, 40}, 10, 40},
-        {2, {true, 10, 40}, 10, 40},
+        {0, {true, 10, 40}, 0, 112},    {1, {true, 10, 40}, 10, 40}, {2, {true, 10, 40}, 10, 40},
         {2, {true, 200, 230}, 82, 112}, // both clamp to the end: the width kept at the end
         {2, {false, 10, 40}, 0, 112},
     };
@@ -628,6 +626,86 @@ TEST_F(TimeLineManagerTest, ResyncMovesBlocksToTheirObjects) {
     EXPECT_EQ(Block("b")->GetPosition(), 30);
     EXPECT_EQ(Block("b")->GetLength(), 40);
     EXPECT_FALSE(tl->SynchPositionWithObjectTime());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TimeLineManagerTest, AnswersTheModelAboutBlocksAreaAndTimers) {
+    Load(kTwoClips);
+    CBaseObject* b = fixture.objects.at("b");
+    CBaseObject* inner = AddChild(b, 5, 30, "inner");
+    Make();
+    tl->RebuildTimeline();
+    // The containers reach the timeline's blocks.
+    ASSERT_EQ(GetTimelineBlocksHost(), tl.get());
+    EXPECT_EQ(Container()->GetTimelineBlockSelection(b), std::optional<bool>(false));
+    Track().GetSelectedBlocks()->Add(Block("b"));
+    EXPECT_EQ(Container()->GetTimelineBlockSelection(b), std::optional<bool>(true));
+    EXPECT_EQ(Container()->GetTimelineBlockSelection(inner), std::nullopt);
+    EXPECT_FALSE(Container()->IsMixDetachedDrag(b));
+    // The work area relative to the opened object.
+    tl->SetWorkArea(30, 70, false);
+    EXPECT_EQ(tl->GetSelectedArea(), std::make_pair(30, 70));
+    Container()->SetActiveObject(b, false, false);
+    EXPECT_EQ(tl->GetSelectedArea(), std::make_pair(10, 50));
+    Container()->SetActiveObject(nullptr, false, false);
+    // A waiter hears once the deferred seek ran, or the time ran out.
+    std::vector<bool> heard;
+    tl->WhenTimersIdle(5000, [&](bool idle) { heard.push_back(idle); });
+    EXPECT_EQ(heard, std::vector<bool>{true});
+    tl->SetCursorPosition(tl.get(), 1, 12);
+    tl->WhenTimersIdle(5000, [&](bool idle) { heard.push_back(idle); });
+    h.Advance(100);
+    h.Pump();
+    EXPECT_EQ(heard.size(), 1u);
+    h.Advance(200);
+    h.Pump();
+    EXPECT_EQ(heard, (std::vector<bool>{true, true}));
+    EXPECT_EQ(Container()->GetCurrentTime(), 12);
+    tl->StartTimer(kTimerDuration, 10000);
+    tl->WhenTimersIdle(300, [&](bool idle) { heard.push_back(idle); });
+    h.Advance(400);
+    h.Pump();
+    EXPECT_EQ(heard, (std::vector<bool>{true, true, false}));
+    tl->DestroyWindow();
+    EXPECT_EQ(GetTimelineBlocksHost(), tl.get()); // kept until the manager goes
+    tl.reset();
+    EXPECT_EQ(GetTimelineBlocksHost(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TimeLineManagerTest, ScalesColumnsRoundedAndSnapTruncatedAt144Dpi) {
+    h.SetDpi(144);
+    auto& p = qc::settings::GetAppParams();
+    const int snap = p.TimelineSnapSize;
+    p.TimelineSnapSize = 5;
+    Make(false);
+    // 20 px rounds to 30, 5 px of snapping truncates to 7 (7.5).
+    EXPECT_EQ(Track().GetColumns()->GetAt(0)->GetWidth(), 30);
+    EXPECT_EQ(Track().GetTrackModel().GetSnapMargin(), 7);
+    p.TimelineSnapSize = snap;
+    h.SetDpi(96);
+}
+
+TEST_F(TimeLineManagerTest, NarrowClientLeavesTheTabsNoWidth) {
+    Make(false); // the manager's template is registered
+    const wk::DialogTemplate saved = *wk::FindDialogTemplate(kTimelineTemplateId);
+    wk::DialogTemplate narrow = saved;
+    narrow.size = SIZE{20, 60}; // well below 68 px
+    wk::RegisterDialogTemplate(narrow);
+    CTimeLineManager small(true);
+    small.SetModelSource([] { return TimelineModel{}; });
+    ASSERT_TRUE(small.CreateManager(&parent));
+    RECT r{};
+    small.GetLevelTabs().GetWindowRect(&r);
+    EXPECT_EQ(r.right - r.left, 0);
+    small.DestroyWindow();
+    wk::RegisterDialogTemplate(saved);
 }
 
 } // namespace

@@ -1,0 +1,113 @@
+#include "ui/timeline/SceneTimelineLink.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "model/editorcontext/EditorContext.h"
+#include "settings/appsettings/AppSettings.h"
+#include "ui/scene/SceneDlg.h"
+#include "ui/timelinecore/MyTrackBlock.h"
+
+namespace qc::timeline {
+
+void CSceneTimelineLink::GetSelectedBlockObjects(std::vector<CBaseObject*>& out) {
+    auto* selected = m_Manager.GetTrackControl().GetSelectedBlocks();
+    for (int i = 0; i < selected->GetCount(); ++i)
+        if (auto* b = dynamic_cast<CMyTrackBlock*>(selected->GetAt(i)); b && b->LinkedObject) {
+            CBaseObject* o = b->LinkedObject.Get();
+            if (std::find(out.begin(), out.end(), o) == out.end())
+                out.push_back(o);
+        }
+}
+
+CBaseObject* CSceneTimelineLink::GetFirstSelectedObject() {
+    std::vector<CBaseObject*> objects;
+    GetSelectedBlockObjects(objects);
+    return objects.empty() ? nullptr : objects.front();
+}
+
+void CSceneTimelineLink::GetSelectedLayers(std::vector<CLayerObject*>& out) {
+    m_Manager.GetSelectedLayers(&out);
+}
+
+void CSceneTimelineLink::RebuildEffects(int mode) {
+    m_Manager.RebuildEffects(mode != 0);
+}
+
+void CSceneTimelineLink::SelectBlocksOfSelectedObjects(bool ensureVisible) {
+    m_Manager.SelectBlocksOfSelectedObjects(ensureVisible);
+}
+
+void CSceneTimelineLink::UpdateSceneDuration(int resync, bool changed,
+                                             const std::vector<CBaseObject*>* list) {
+    m_Manager.UpdateSceneDuration(resync != 0, changed, list);
+}
+
+void CSceneTimelineLink::UpdateLevelTabs() {
+    m_Manager.UpdateLevelTabs();
+}
+
+void CSceneTimelineLink::SwitchLevelTab(int count) {
+    m_Manager.StepLevelTab(count > 0 ? 1 : 0);
+}
+
+void CSceneTimelineLink::ResetLevelTabs(const std::string& caption) {
+    m_Manager.ResetLevelTabs(caption);
+}
+
+void CSceneTimelineLink::ReattachScene() {
+    m_Manager.OnProjectChanged();
+}
+
+void CSceneTimelineLink::OnSceneChanged(int kind) {
+    m_Manager.OnSceneChanged(kind);
+}
+
+void CSceneTimelineLink::RepaintRows() {
+    m_Manager.GetTrackControl().RedrawControl();
+}
+
+void CSceneTimelineLink::Done() {
+    m_Manager.FlushDeferredActions();
+    m_Manager.Done();
+}
+
+bool CProgramScenePort::IsReady() const {
+    return ui::GetSceneDlg() != nullptr;
+}
+
+bool CProgramScenePort::IsPlaying() const {
+    const editor::CEditorContext& c = editor::GetEditorContext();
+    return c.SceneWindow && c.SceneWindow->IsPlaying();
+}
+
+bool CProgramScenePort::IsBusy() const {
+    return editor::GetEditorContext().TrackingRunning.load();
+}
+
+void CProgramScenePort::RepaintCanvas() {
+    if (ui::CSceneDlg* scene = ui::GetSceneDlg())
+        if (ui::ISceneCanvas* canvas = scene->GetCanvas())
+            canvas->Repaint();
+}
+
+CTimeLineManager* AttachTimelineToPage(wk::Wnd* parent) {
+    auto* manager = dynamic_cast<CTimeLineManager*>(settings::GetTimeLineManager());
+    if (!manager || !parent)
+        return nullptr;
+    if (!manager->GetSafeHwnd()) {
+        static CProgramScenePort port;
+        manager->SetScenePort(&port);
+        if (!manager->CreateManager(parent))
+            return nullptr;
+    }
+    if (ui::CSceneDlg* scene = ui::GetSceneDlg()) {
+        static std::unique_ptr<CSceneTimelineLink> link;
+        link = std::make_unique<CSceneTimelineLink>(*manager);
+        scene->SetTimeline(link.get());
+    }
+    manager->RebuildTimeline();
+    return manager;
+}
+
+} // namespace qc::timeline

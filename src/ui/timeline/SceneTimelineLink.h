@@ -1,0 +1,54 @@
+#pragma once
+// The timeline manager as the scene window and the running program reach it: the scene window's
+// timeline interface answered by the manager, and the manager's scene-window port answered by the
+// scene window and the editor context.
+
+#include "ui/scene/SceneServices.h"
+#include "ui/timeline/TimeLineManager.h"
+
+namespace qc::ui {
+class CSceneDlg;
+}
+
+namespace qc::timeline {
+
+// What the scene window asks of the timeline, forwarded to the manager.
+class CSceneTimelineLink : public ui::ISceneTimeline {
+public:
+    explicit CSceneTimelineLink(CTimeLineManager& manager) : m_Manager(manager) {}
+
+    void GetSelectedBlockObjects(std::vector<CBaseObject*>& out) override;
+    CBaseObject* GetFirstSelectedObject() override;
+    bool IsLayerMode() const override { return true; }
+    void GetSelectedLayers(std::vector<CLayerObject*>& out) override;
+    void RebuildEffects(int mode) override;
+    void SelectBlocksOfSelectedObjects(bool ensureVisible) override;
+    void UpdateSceneDuration(int resync, bool changed,
+                             const std::vector<CBaseObject*>* list) override;
+    void UpdateLevelTabs() override;
+    void SwitchLevelTab(int count) override;
+    void ResetLevelTabs(const std::string& caption) override;
+    void ReattachScene() override;
+    void OnSceneChanged(int kind) override;
+    void RepaintRows() override;
+    void Done() override;
+
+private:
+    CTimeLineManager& m_Manager;
+};
+
+// The scene window as the manager asks it: playing and busy state from the editor context, the
+// canvas selection through the container, the canvas repainted by the scene window.
+class CProgramScenePort : public ISceneWindowPort {
+public:
+    bool IsReady() const override;
+    bool IsPlaying() const override;
+    bool IsBusy() const override;
+    void RepaintCanvas() override;
+};
+
+// Hosts the program's timeline manager in parent (made once; null when the program has none) and
+// links it to the scene window.
+CTimeLineManager* AttachTimelineToPage(wk::Wnd* parent);
+
+} // namespace qc::timeline
