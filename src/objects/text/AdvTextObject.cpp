@@ -3,6 +3,7 @@
 // steps of the editing keys.
 
 #include "objects/text/AdvTextObject.h"
+#include "objects/text/CounterObject.h"
 #include "objects/text/TextObject.h"
 
 #include <algorithm>
@@ -525,4 +526,6 @@ void RegisterTextObjectClasses(CObjectFactory& factory) {
     RegisterPlainTextClasses(factory);
     factory.Register(kClassRichText,
                      [] { return static_cast<CBaseObject*>(new CAdvTextObject()); });
+    factory.Register(kClassCounterText,
+                     [] { return static_cast<CBaseObject*>(new CCounterObject()); });
 }

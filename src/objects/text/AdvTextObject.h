@@ -127,7 +127,7 @@ public:
     // of a path-bound text.
     void DrawServiceOverlay(CBufferedImage& target, const CRectD& drawRect);
     int CollectTextEffects(std::vector<CBaseObject*>& list);
-    int GetRedrawFlags();
+    virtual int GetRedrawFlags();
 
     // --- toolbar queries (mixed: set when the characters in scope differ) ---
     const qc::fonts::CFontFamily* GetSelectionFontFamily(bool& mixed);
