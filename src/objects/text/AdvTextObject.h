@@ -93,7 +93,7 @@ public:
     void FillBindingItems();
     void UpdateBindingItems();
     // Reacts to the changed parameters (the fitting buttons, the binding).
-    void OnPropertyChanged();
+    virtual void OnPropertyChanged();
     void ScaleParameterValues(double factor, CPointD offset, SIZE newSize, SIZE oldSize) override;
     void SetProperty(const std::string& name, PropertyValue& value) override;
     void CollectUsedFeatures(int type, std::uint64_t* features, int flags) override;

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <mutex>
 
+#include "base/langstrings/LanguageManager.h"
 #include "base/objectkinds/ObjectKinds.h"
 #include "model/objectbase/StoreContext.h"
 #include "model/params/ParameterComplexLong.h"
@@ -408,7 +409,30 @@ void CCounterObject::SyncFrameParameters() {
     }
 }
 
-void CCounterObject::OnCounterPropertyChanged() {
+void CCounterObject::FillPropertyGrid() {
+    SyncFrameParameters();
+    CBaseParameter* pattern = FindParameter("FormatPattern");
+    if (!GetContainer() || !pattern || !pattern->GetGridItem())
+        return;
+    static const std::pair<int, const char*> labels[6] = {
+        {28311, "Show total days, hours, minutes, seconds, milliseconds"},
+        {28312, "Show total hours, minutes, seconds, milliseconds"},
+        {28313, "Show total minutes, seconds, milliseconds"},
+        {28314, "Show total seconds, milliseconds"},
+        {28315, "Show total seconds, frames in second"},
+        {28316, "Show total frames"}};
+    auto& language = qc::base::CLanguageManager::Instance();
+    pattern->ClearItemConstraints();
+    for (int i = 0; i < 6; ++i) {
+        std::string caption;
+        language.TryGetStringById(std::uint32_t(labels[i].first), caption);
+        pattern->AddParamItemConstraint(caption.empty() ? labels[i].second : caption, i);
+    }
+    pattern->SetItemFlags(5);
+}
+
+void CCounterObject::OnPropertyChanged() {
+    CAdvTextObject::OnPropertyChanged();
     const double fps = ProjectFrameRate();
     for (int i = 0; i < 3; ++i) {
         CBaseParameter* ms = FindParameter(kMsKeys[i]);
@@ -422,21 +446,24 @@ void CCounterObject::OnCounterPropertyChanged() {
                                  : std::max<std::int64_t>(counter::FramesUpClamped(typed, fps), 0);
             f = std::clamp<std::int64_t>(f, INT_MIN, INT_MAX);
             SetMs(kMsKeys[i], counter::MsFromFrames(f, fps));
+            ms->ShowKeyValue();
             SetConstantValue(frames, int(f));
-            ms->SetChangedFlag(false);
+            frames->ShowKeyValue();
         } else if (frames->IsChanged()) {
             std::int32_t typed = 0;
             frames->GetKeyValue(0, &typed);
             SetMs(kMsKeys[i], counter::MsFromFrames(typed, fps));
-            frames->SetChangedFlag(false);
+            ms->ShowKeyValue();
         }
     }
     if (CBaseParameter* pattern = FindParameter("FormatPattern"); pattern && pattern->IsChanged()) {
         const int index = pattern->GetSelectedConstraintIndex();
-        if (index != -1) {
+        if (index >= 0 && index <= 5) {
             ApplyPatternPreset(index);
-            pattern->SetChangedFlag(false);
+            pattern->SetParamItemValueText(counter::kPatternPresets[index]);
         }
+        if (index != -1)
+            pattern->SetParamItemConstraintIndex(-1);
     }
 }
 

@@ -14,6 +14,7 @@
 #include "model/params/ParameterDuration.h"
 #include "objects/richtext/RichTextTestSupport.h"
 #include "objects/text/CounterObject.h"
+#include "objects/text/TextGridTestRows.h"
 #include "storage/keyed/StorageReader.h"
 #include "storage/keyed/StorageWriter.h"
 
@@ -205,18 +206,20 @@ TEST(CounterObject, MillisecondsAndFramesKeepInStep) {
     CounterScene s(250, 29.97);
     s.SetMs("StartDelayMs", 1000);
     s.counter->FindParameter("StartDelayMs")->SetChangedFlag(true);
-    s.counter->OnCounterPropertyChanged();
+    s.counter->OnPropertyChanged();
     EXPECT_EQ(s.Long("StartDelay"), 30);
     EXPECT_NEAR(s.Ms("StartDelayMs"), 1001.001, 1e-3);
 
+    s.counter->FindParameter("StartDelayMs")->SetChangedFlag(false);
     s.Set("FinishDelay", 60);
     s.counter->FindParameter("FinishDelay")->SetChangedFlag(true);
-    s.counter->OnCounterPropertyChanged();
+    s.counter->OnPropertyChanged();
     EXPECT_NEAR(s.Ms("FinishDelayMs"), 2002.002, 1e-3);
 
+    s.counter->FindParameter("FinishDelay")->SetChangedFlag(false);
     s.SetMs("FrameOffsetMs", -1000);
     s.counter->FindParameter("FrameOffsetMs")->SetChangedFlag(true);
-    s.counter->OnCounterPropertyChanged();
+    s.counter->OnPropertyChanged();
     EXPECT_EQ(s.Long("FrameOffset"), -30);
     EXPECT_NEAR(s.Ms("FrameOffsetMs"), -1001.001, 1e-3);
 
@@ -236,6 +239,43 @@ TEST(CounterObject, MillisecondsAndFramesKeepInStep) {
     t.counter->ApplyPatternPreset(6);
     t.counter->FindParameter("FormatPattern")->GetKeyValue(0, &pattern);
     EXPECT_EQ(pattern, "%S.%2f") << "no preset 6";
+}
+
+// A drop-down row whose chosen entry the test sets.
+class PatternRow : public textobj::test::TRow<IGridItem> {
+public:
+    PatternRow() : TRow(GridItemKind(0), "Pattern", "") {}
+    int GetSelectedConstraintIndex() const override { return selected; }
+    void SetConstraintIndex(int i) override { selected = i; }
+    void SetFlags(unsigned f) override { flags = f; }
+    int selected = -1;
+    unsigned flags = 0;
+};
+
+TEST(CounterObject, PatternPresetsInTheGrid) {
+    CounterScene s;
+    CBaseParameter* pattern = s.counter->FindParameter("FormatPattern");
+    auto* row = new PatternRow();
+    pattern->BindGridItem(row);
+    s.counter->FillPropertyGrid();
+    ASSERT_EQ(row->GetConstraintCount(), 6);
+    EXPECT_EQ(row->GetConstraintText(5), "Show total frames");
+    EXPECT_EQ(row->flags, 5u);
+    struct Case {
+        int chosen;
+        const char* pattern;
+    };
+    const Case cases[] = {{4, "%S.%2f"}, {-1, "%S.%2f"}, {7, "%S.%2f"}, {0, "%2D:%2h:%2m:%2s.%3n"}};
+    for (const Case& c : cases) {
+        row->selected = c.chosen;
+        pattern->SetChangedFlag(true);
+        s.counter->OnPropertyChanged();
+        std::string value;
+        pattern->GetKeyValue(0, &value);
+        EXPECT_EQ(value, c.pattern) << c.chosen;
+        EXPECT_EQ(row->selected, -1) << "the choice is reset";
+    }
+    EXPECT_EQ(row->GetValue(), "%2D:%2h:%2m:%2s.%3n");
 }
 
 std::string File() {
