@@ -8,7 +8,7 @@
 //       writes DIR/polyline.vproj (PolylineCommands.cpp).
 //   make-fixture image DIR
 //       writes DIR/image.vproj and its pictures (ImageCommands.cpp).
-//   make-fixture text-hello|text-bg|text-path DIR
+//   make-fixture text-hello|text-bg|text-path|counter-250|counter-pattern DIR
 //       writes DIR/NAME.vproj (TextFixtures.cpp).
 //   make-fixture plain-new|plain-centre|plain-ellipsis|plain-subs|plain-two|callout-new|
 //                callout-4|callout-10|callout-wide DIR
@@ -50,6 +50,7 @@
 // fixture (ImageCommands.cpp).
 qc::project::ProjectRef MakePolylineProject();
 qc::project::ProjectRef MakeTextProject(const std::string& name);
+bool IsTextFixture(const std::string& name);
 qc::project::ProjectRef MakeImageProject(const std::string& folder);
 // The plain text and callout fixtures (PlainTextFixtures.cpp).
 bool IsPlainTextFixture(const std::string& name);
@@ -173,13 +174,12 @@ ProjectRef OpenProject(const std::string& path) {
 }
 
 int MakeFixture(const Args& args) {
-    const bool text = args.size() == 2 &&
-                      (args[0] == "text-hello" || args[0] == "text-bg" || args[0] == "text-path");
+    const bool text = args.size() == 2 && IsTextFixture(args[0]);
     const bool plain = args.size() == 2 && IsPlainTextFixture(args[0]);
     if (args.size() != 2 ||
         (args[0] != "shapes" && args[0] != "polyline" && args[0] != "image" && !text && !plain)) {
         std::fprintf(stderr, "qcscene: make-fixture shapes|polyline|image|text-hello|text-bg|"
-                             "text-path|plain-*|callout-* DIR\n");
+                             "text-path|counter-*|plain-*|callout-* DIR\n");
         return 2;
     }
     qc::app::RegisterProgramKinds();

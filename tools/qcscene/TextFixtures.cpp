@@ -3,6 +3,10 @@
 //       fitted to the text at (20, 40).
 //   text-bg: the same text on a solid brush, "TextBgColor" 0x000000FF (red).
 //   text-path: the text bound to an arc polyline (pen "path only") with the default mode (top).
+// The counter fixtures: 640 x 240, 25 fps, one scene of 250 frames on white, a counter of 250
+// frames at (10, 40)-(630, 140) in Liberation Sans -48, black.
+//   counter-250: the default pattern.
+//   counter-pattern: the pattern "%S.%2f" with "ShowPlusForZero".
 #include <cmath>
 #include <initializer_list>
 #include <string>
@@ -14,6 +18,7 @@
 #include "model/project/Project.h"
 #include "objects/polyline/PolylineObject.h"
 #include "objects/text/AdvTextObject.h"
+#include "objects/text/CounterObject.h"
 
 CPolylineObject* AddFixturePolyline(qc::project::CScene& scene,
                                     std::initializer_list<std::pair<double, double>> points,
@@ -23,6 +28,16 @@ namespace {
 
 constexpr int kFrames = 50;
 
+LOGFONTW FixtureFont() {
+    LOGFONTW font{};
+    font.lfHeight = -48;
+    font.lfWeight = 400;
+    font.lfCharSet = 1;
+    font.lfQuality = 4;
+    richtext::CopyFaceName(u"Liberation Sans", font);
+    return font;
+}
+
 CAdvTextObject* AddText(qc::project::CScene& scene, const char16_t* text) {
     CBaseObject* object = CObjectFactory::Instance().Create(kClassRichText);
     auto* t = dynamic_cast<CAdvTextObject*>(object);
@@ -31,14 +46,8 @@ CAdvTextObject* AddText(qc::project::CScene& scene, const char16_t* text) {
             object->Release();
         return nullptr;
     }
-    LOGFONTW font{};
-    font.lfHeight = -48;
-    font.lfWeight = 400;
-    font.lfCharSet = 1;
-    font.lfQuality = 4;
-    richtext::CopyFaceName(u"Liberation Sans", font);
     t->SetRect(20, 40, 300, 120);
-    t->SetFont(font, -2, false);
+    t->SetFont(FixtureFont(), -2, false);
     t->CEditContainer::SetTextColor(0xFF000000u, -1, false);
     for (const char16_t* c = text; *c; ++c)
         t->InsertCharWithCurrentStyle(*c, -1, -1, false);
@@ -52,9 +61,55 @@ CAdvTextObject* AddText(qc::project::CScene& scene, const char16_t* text) {
     return t;
 }
 
+constexpr int kCounterFrames = 250;
+
+qc::project::ProjectRef MakeCounterProject(const std::string& name) {
+    using qc::project::CProject;
+    qc::project::ProjectRef project = CProject::CreateNew(nullptr, false);
+    project->SetResolution(640, 240);
+    project->SetFrameRate(25);
+    project->SetFrequency(48000);
+    project->SetChannels(2);
+    project->UpdateAudioFormat();
+    project->GetMetaTagsBlock().title = name;
+    qc::project::CScene& scene =
+        qc::AddSolidScene(*project, "Counter", kCounterFrames, 0xFFFFFF, true);
+    CBaseObject* object = CObjectFactory::Instance().Create(kClassCounterText);
+    auto* counter = dynamic_cast<CCounterObject*>(object);
+    if (!counter) {
+        if (object)
+            object->Release();
+        return {};
+    }
+    counter->SetRect(10, 40, 630, 140);
+    counter->SetFont(FixtureFont(), -2, false);
+    counter->CEditContainer::SetTextColor(0xFF000000u, -1, false);
+    // The stored text keeps the style the counter's digits take.
+    for (char16_t c : std::u16string_view(u"0"))
+        counter->InsertCharWithCurrentStyle(c, -1, -1, false);
+    counter->SetStartAndDuration(0, kCounterFrames, false);
+    BlendingSettings blending;
+    blending.Mode = 100;
+    counter->SetOwnBlending(blending);
+    if (name == "counter-pattern") {
+        counter->FindParameter("FormatPattern")->SetKeyValue(0, std::string("%S.%2f"));
+        counter->FindParameter("ShowPlusForZero")->SetKeyValue(0, std::int32_t(1));
+    }
+    scene.GetContainer()->Add(counter);
+    counter->Release();
+    return project;
+}
+
 } // namespace
 
+bool IsTextFixture(const std::string& name) {
+    return name == "text-hello" || name == "text-bg" || name == "text-path" ||
+           name == "counter-250" || name == "counter-pattern";
+}
+
 qc::project::ProjectRef MakeTextProject(const std::string& name) {
+    if (name.starts_with("counter-"))
+        return MakeCounterProject(name);
     using qc::project::CProject;
     qc::project::ProjectRef project = CProject::CreateNew(nullptr, false);
     project->SetResolution(320, 240);

@@ -6,6 +6,9 @@ pango-view's rendering of the same text, +-1 px; a resaved project renders the s
 text-bg: the text object's own picture reads opaque red (ARGB 0xFFFF0000) away from the glyphs.
 text-path: the picture of the text bound to the arc is the arc's box grown by the same margin on
 every side, and it holds ink.
+counter-250: the counter's last frame (249, "00:00:09.960") has the ink box of pango-view's rendering
+of that text, +-1 px; its first frame differs; a resaved project renders frames 0 and 249 to the
+same bytes. counter-pattern: frame 37 ("%S.%2f", 1.12) has the ink box of pango-view's "1.12".
 
 usage: text_oracle.py QCSCENE DIR
 """
@@ -68,6 +71,31 @@ def main():
     assert x == round((40 - margin_x) * 4096) and y == round((110 - margin_y) * 4096), (x, y)
     pixels = open(p("path.bgra"), "rb").read()
     assert any(pixels[i + 3] for i in range(0, len(pixels), 4)), "no ink along the path"
+
+    def pango_box(text, png):
+        run("pango-view", "--pixels", "--hinting=none", "--hint-metrics=off",
+            "--subpixel-positions", "--font=Liberation Sans 48", "--markup", "-t",
+            '<span font_features="kern 0">%s</span>' % text, "-q", "-o", p(png))
+        return ink_box(p(png))
+
+    for name in ("counter-250", "counter-pattern"):
+        run(qcscene, "make-fixture", name, folder)
+    for project, frame, text in (("counter-250", 249, "00:00:09.960"),
+                                 ("counter-pattern", 37, "1.12")):
+        run(qcscene, "render", "--project", p(project + ".vproj"), "--frame", str(frame), "--out",
+            p("c.png"))
+        ours, theirs = ink_box(p("c.png")), pango_box(text, "cp.png")
+        assert abs(ours[0] - theirs[0]) <= 1 and abs(ours[1] - theirs[1]) <= 1, (text, ours, theirs)
+    run(qcscene, "resave", p("counter-250.vproj"), p("cre.vproj"))
+    frames = {}
+    for frame in ("0", "249"):
+        run(qcscene, "render", "--project", p("counter-250.vproj"), "--frame", frame, "--out",
+            p("ca.bgra"))
+        run(qcscene, "render", "--project", p("cre.vproj"), "--frame", frame, "--out", p("cb.bgra"))
+        a, b = open(p("ca.bgra"), "rb").read(), open(p("cb.bgra"), "rb").read()
+        assert a == b, "resave changed the counter's pixels at frame " + frame
+        frames[frame] = a
+    assert frames["0"] != frames["249"], "the counter did not count"
     print("ok")
 
 
