@@ -247,6 +247,15 @@ template <class T> T* Add(CCounterObject& object, std::unique_ptr<T> p) {
 constexpr const char* kMsKeys[3] = {"StartDelayMs", "FinishDelayMs", "FrameOffsetMs"};
 constexpr const char* kFrameKeys[3] = {"StartDelay", "FinishDelay", "FrameOffset"};
 
+// The frames of setting i (the two delays, then the offset): delays count up and are never
+// negative, the offset keeps its sign.
+int FramesOfSetting(int i, double ms, double fps) {
+    const std::int64_t frames = i == 2
+                                    ? counter::SignedFramesUp(ms, fps)
+                                    : std::max<std::int64_t>(counter::FramesUpClamped(ms, fps), 0);
+    return int(std::clamp<std::int64_t>(frames, INT_MIN, INT_MAX));
+}
+
 } // namespace
 
 CCounterObject::CCounterObject() {
@@ -400,12 +409,8 @@ int CCounterObject::GetRedrawFlags() {
 void CCounterObject::SyncFrameParameters() {
     const double fps = ProjectFrameRate();
     for (int i = 0; i < 3; ++i) {
-        const double ms = Ms(kMsKeys[i]);
-        std::int64_t frames = i == 2 ? counter::SignedFramesUp(ms, fps)
-                                     : std::max<std::int64_t>(counter::FramesUpClamped(ms, fps), 0);
-        frames = std::clamp<std::int64_t>(frames, INT_MIN, INT_MAX);
         if (CBaseParameter* p = FindParameter(kFrameKeys[i]))
-            SetConstantValue(p, int(frames));
+            SetConstantValue(p, FramesOfSetting(i, Ms(kMsKeys[i]), fps));
     }
 }
 
@@ -440,14 +445,10 @@ void CCounterObject::OnPropertyChanged() {
         if (!ms || !frames)
             continue;
         if (ms->IsChanged()) {
-            const double typed = Ms(kMsKeys[i]);
-            std::int64_t f = i == 2
-                                 ? counter::SignedFramesUp(typed, fps)
-                                 : std::max<std::int64_t>(counter::FramesUpClamped(typed, fps), 0);
-            f = std::clamp<std::int64_t>(f, INT_MIN, INT_MAX);
+            const int f = FramesOfSetting(i, Ms(kMsKeys[i]), fps);
             SetMs(kMsKeys[i], counter::MsFromFrames(f, fps));
             ms->ShowKeyValue();
-            SetConstantValue(frames, int(f));
+            SetConstantValue(frames, f);
             frames->ShowKeyValue();
         } else if (frames->IsChanged()) {
             std::int32_t typed = 0;
