@@ -130,6 +130,8 @@ CTimeLineManager::~CTimeLineManager() {
         SetEditedZonesListener(nullptr);
     if (GetTimelineBlocksHost() == this)
         SetTimelineBlocksHost(nullptr);
+    if (editor::CEditorContext& ctx = editor::GetEditorContext(); ctx.TimeLineManager == this)
+        ctx.TimeLineManager = nullptr;
     for (IdleWaiter& w : std::exchange(m_IdleWaiters, {}))
         w.done(false);
     m_LevelTabItems.clear();
@@ -251,6 +253,8 @@ BOOL CTimeLineManager::OnInitDialog() {
             SetEditedZonesListener(m_ZoneRefresher.get());
         }
         SetTimelineBlocksHost(this);
+        // The canvas reaches the timeline's selection and deferred actions through the context.
+        editor::GetEditorContext().TimeLineManager = this;
     }
     return TRUE;
 }
@@ -1435,6 +1439,31 @@ LRESULT CTimeLineManager::OnNotify(NMHDR* hdr) {
 }
 
 // ---- what other layers ask ----------------------------------------------------------------------
+
+void CTimeLineManager::CollectSelection(std::vector<CBaseObject*>& out, bool flatOrder) {
+    auto add = [&out](CBaseObject* o) {
+        if (o && std::find(out.begin(), out.end(), o) == out.end())
+            out.push_back(o);
+    };
+    auto* selected = m_TrackControl.GetSelectedBlocks();
+    for (int i = 0; i < selected->GetCount(); ++i)
+        if (auto* b = dynamic_cast<CMyTrackBlock*>(selected->GetAt(i)); b && b->LinkedObject)
+            add(b->LinkedObject.Get());
+    CObjectsContainer* c = GetContainer();
+    if (!c)
+        return;
+    if (!flatOrder)
+        for (CBaseObject* o : c->GetSelection())
+            if (o && o->IsSelected())
+                add(o);
+    for (int i = 0; i < c->GetSize(); ++i)
+        if (CBaseObject* o = c->GetObjectAt(i); o && o->IsSelected())
+            add(o);
+}
+
+int CTimeLineManager::GetSelectionCount() const {
+    return const_cast<CTimeLineManager*>(this)->m_TrackControl.GetSelectedBlocks()->GetCount();
+}
 
 bool CTimeLineManager::IsMixDetachedDrag(const CBaseObject* object) const {
     auto* block = dynamic_cast<CMyTrackBlock*>(FindTrackBlock(object));

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "base/timecode/TimeCode.h"
+#include "model/editorcontext/EditorContext.h"
 #include "model/objectbase/BaseObject.h"
 #include "model/objectbase/LayerObject.h"
 #include "model/objectbase/ModelInterfaces.h"
@@ -89,7 +90,9 @@ class CTimeLineManager : public wk::Dialog,
                          public CParameterSettingsEvents,
                          public ITrackBlockFinder,
                          public ITimelineBlocksHost,
-                         public project::ITimelineSelection {
+                         public project::ITimelineSelection,
+                         public editor::IEditorWindow,
+                         public editor::IEditorTimeline {
 public:
     explicit CTimeLineManager(bool timelineMode = true);
     ~CTimeLineManager() override;
@@ -143,11 +146,11 @@ public:
     // ---- cursor and deferred actions
     void SetCursorPosition(void* sender, int mode, std::optional<int> position = std::nullopt);
     void SetCursorTime(int frame, bool seek);
-    void FlushDeferredActions();
+    void FlushDeferredActions() override;
     void UpdatePlaybackPosition(bool showTime, int position, bool workAreaPanes);
     void UpdateWorkAreaPanes();
     int SetWorkArea(int start, int end, bool follow);
-    void OnSceneChanged(int kind);
+    void OnSceneChanged(int kind) override;
     void OnCursorPositionChanged(IKeyEditorPage* page, int position) override;
     void OnCursorPositionChanging(IKeyEditorPage* page, int position) override;
     // The two level arrays the meter was given last.
@@ -169,7 +172,12 @@ public:
     CMyTrackMarker* GetSceneEndMarker() const { return m_pSceneEndMarker; }
     wk::TrackBlock* FindTrackBlock(const CBaseObject* object) const override;
     CMyReportRecord* FindLayerRecord(const CBaseObject* object);
-    int GetSelectedLayers(std::vector<CLayerObject*>* layers);
+    int GetSelectedLayers(std::vector<CLayerObject*>* layers) override;
+    // What the canvas asks: the objects of the selected blocks and the canvas selection, each
+    // once (flatOrder: the canvas part in list order, otherwise in selection order).
+    void CollectSelection(std::vector<CBaseObject*>& out, bool flatOrder) override;
+    int GetSelectionCount() const override;
+    bool HasTrackBlock(CBaseObject* object) override { return FindTrackBlock(object) != nullptr; }
     CBaseObject* GetEditedObject() const;
     TimeCodeFormat GetTimeCodeFormat() const;
     const TimeCodeFormat& GetFormat() const { return m_TimeCodeFormat; }

@@ -628,6 +628,28 @@ TEST_F(TimeLineManagerTest, ResyncMovesBlocksToTheirObjects) {
     EXPECT_FALSE(tl->SynchPositionWithObjectTime());
 }
 
+TEST_F(TimeLineManagerTest, CanvasFindsTheTimelineSelectionThroughTheContext) {
+    Load(kTwoClips);
+    CBaseObject* a = fixture.objects.at("a");
+    CBaseObject* b = fixture.objects.at("b");
+    Make();
+    tl->RebuildTimeline();
+    editor::IEditorTimeline* timeline = editor::GetEditorContext().GetTimeline();
+    ASSERT_EQ(timeline, static_cast<editor::IEditorTimeline*>(tl.get()));
+    // Selected blocks first, then the canvas selection, each object once.
+    Track().GetSelectedBlocks()->Add(Block("b"));
+    Container()->Select(a, 1);
+    Container()->Select(b, 1);
+    std::vector<CBaseObject*> objects;
+    timeline->CollectSelection(objects, false);
+    EXPECT_EQ(objects, (std::vector<CBaseObject*>{b, a}));
+    EXPECT_EQ(timeline->GetSelectionCount(), 1);
+    EXPECT_TRUE(timeline->HasTrackBlock(a));
+    tl->DestroyWindow();
+    tl.reset();
+    EXPECT_EQ(editor::GetEditorContext().GetTimeline(), nullptr);
+}
+
 } // namespace
 
 namespace {
