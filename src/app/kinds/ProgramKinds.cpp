@@ -4,6 +4,7 @@
 #include "effects/color/ColorAdjustments.h"
 #include "effects/color/TintEffect.h"
 #include "effects/filters/FilterEffect.h"
+#include "effects/geometry/FlipEffect.h"
 #include "effects/transparency/TransparentEffect.h"
 #include "formats/lut/ResourceLUT.h"
 #include "formats/svg/SvgData.h"
@@ -97,6 +98,7 @@ void RegisterProgramKinds() {
     RegisterTransparencyEffectClasses(CObjectFactory::Instance());
     RegisterColorEffectClasses(CObjectFactory::Instance());
     RegisterFilterEffectClasses(CObjectFactory::Instance());
+    RegisterGeometryEffectClasses(CObjectFactory::Instance());
     library::RegisterMediaResourceKinds();
     library::RegisterAnimationResourceKind();
     RegisterImageResourceKind();

@@ -65,6 +65,7 @@ std::int32_t RunShaderPass(const ShaderPass& pass, qc::pixel::CBufferedImage& so
     }
     if (pass.operation)
         job.operation = pass.operation;
+    job.linearFilter = pass.linearFilter ? 1 : 0;
     target.SetTextureDirtyFlags(1);
     return device->RunJob(job);
 }

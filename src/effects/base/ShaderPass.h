@@ -52,6 +52,7 @@ struct ShaderPass {
     // Drawn on the GL thread in place of the one quad (further passes).
     std::function<std::int32_t(qc::opengl::QueueItem*, qc::opengl::openglFrameBuffer*)> callback =
         nullptr;
+    bool linearFilter = false;  // the source sampled with linear filtering
 };
 
 // Runs the pass from source into target (the same image for in place). The target is given the

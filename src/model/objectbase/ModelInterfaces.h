@@ -112,6 +112,11 @@ public:
     // Copies the remembered default object of the same class into a new object (when the
     // application's "UseDefaultObjectSettings" is on).
     virtual void ApplyDefaultObjectSettings(CBaseObject* /*object*/) {}
+    // The version of the program that created the project ("10,2,3,680"; empty: unknown).
+    virtual const std::string& GetInitedAppVersion() const {
+        static const std::string unknown;
+        return unknown;
+    }
 };
 
 class IScene {

@@ -30,6 +30,8 @@ public:
     double GetFrameRate() const override { return FrameRate; }
     int GetWidth() const override { return 1920; }
     int GetHeight() const override { return 1080; }
+    std::string InitedAppVersion;
+    const std::string& GetInitedAppVersion() const override { return InitedAppVersion; }
     std::vector<std::pair<IScene*, CBaseObject*>> Notified;
     void NotifyDependentObjects(IScene* scene, CBaseObject* changed) override {
         Notified.emplace_back(scene, changed);

@@ -170,7 +170,7 @@ public:
     const std::string& GetTitle() const { return m_Meta.title; }
     const std::string& GetProjectUID() const { return m_ProjectUID; }
     void SetProjectUID(std::string uid) { m_ProjectUID = std::move(uid); }
-    const std::string& GetInitedAppVersion() const { return m_InitedAppVersion; }
+    const std::string& GetInitedAppVersion() const override { return m_InitedAppVersion; }
     void SetInitedAppVersion(std::string version);
     std::uint64_t GetVersionNumber() const { return m_VersionNumber; }
     int GetObjectIDCounter() const { return m_ObjectIDCounter; }

@@ -1,0 +1,160 @@
+#include "effects/geometry/FlipEffect.h"
+
+#include <algorithm>
+#include <array>
+
+#include "base/objectkinds/ObjectKinds.h"
+#include "base/processingmode/ProcessingMode.h"
+#include "effects/base/ShaderPass.h"
+#include "effects/color/ColorEffectHelpers.h"
+#include "effects/geometry/MirrorEffect.h"
+#include "effects/geometry/ShiftEffect.h"
+#include "effects/geometry/SkewEffect.h"
+#include "model/objectbase/ObjectFactory.h"
+#include "model/objectbase/ObjectRendering.h"
+#include "model/params/EffectHelpers.h"
+#include "pixel/image/BufferedImage.h"
+#include "pixel/kernels/EffectsDrawHelper.h"
+#include "platform/win/Log.h"
+
+namespace {
+
+const FMTID kLegacySection = {
+    0x89C12802, 0xA81A, 0x43A0, {0x91, 0x53, 0xF6, 0x64, 0x85, 0x5D, 0x73, 0x59}};
+constexpr std::array kCategory{qc::effects::EffectParam{
+    "FlipSettings", qc::effects::EffectParamKind::Category, 26570, "Flip effect settings"}};
+
+bool IsShownGeometricChild(CBaseObject* child) {
+    return child->HasKindFlag(kObjEffect) && child->HasKindFlag(kObjTransform) &&
+           child->UpdateShownAtCursor();
+}
+
+} // namespace
+
+CFlipEffect::CFlipEffect() : CEffectMember(true) {
+    AddKindFlags(0x800000);
+    SetClassId(1300);
+    SetType(qc::base::GetClassDisplayName(1300, true));
+    CBaseParameter* category = qc::effects::CreateEffectParameters(*this, kCategory);
+    (void)AddProcessingModeParameter(category, &m_ProcessingMode, kProcessingAuto);
+    InsertParameter(int(GetParameters().size()), std::unique_ptr<CBaseParameter>(m_ProcessingMode));
+    qc::effects::color::AddEnum(*this, "Direction", 26571, "Direction", 0,
+                                {{26572, 0}, {26573, 1}, {26574, 2}});
+    AddKindFlags(kObjTransform);
+}
+
+bool CFlipEffect::Load(CStorageReader& storage, CLoadContext* context) {
+    (void)CAdjustmentsEffect::Load(storage, context);
+    CPropertiesReader section = storage.OpenProperties(kLegacySection);
+    if (section.IsPropertiesFailed())
+        return true;
+    std::int32_t direction = 0;
+    if (section.ReadInt("Diraction", &direction)) {
+        if (CBaseParameter* p = FindParameter("Direction"))
+            p->SetKeyValue(0, direction);
+    } else {
+        (void)LoadLegacyParameters(section);
+    }
+    return true;
+}
+
+int CFlipEffect::Direction() const {
+    const std::int32_t d = qc::effects::color::EnumAt(*this, "Direction");
+    return d >= 0 && d <= 2 ? d : 0;
+}
+
+void CFlipEffect::FlipPoint(int direction, const CRectD& rect, CPointD& point) {
+    if (direction == 1 || direction == 2)
+        point.x = rect.right - (point.x - rect.left);
+    if (direction == 0 || direction == 2)
+        point.y = rect.bottom - (point.y - rect.top);
+}
+
+void CFlipEffect::GetOutline(double zoom, const CRectD& rect, std::vector<CPointD>* points,
+                             int midpoints) const {
+    auto* self = const_cast<CFlipEffect*>(this);
+    if (!self->UpdateShownAtCursor() || !points || points->empty() || zoom == 0)
+        return;
+    const int direction = Direction();
+    for (CPointD& p : *points)
+        FlipPoint(direction, rect, p);
+    for (CBaseObject* child : self->GetChildren().GetObjects())
+        if (IsShownGeometricChild(child))
+            child->GetOutline(zoom, rect, points, midpoints);
+}
+
+bool CFlipEffect::GetTransformedOutline(double zoom, CRectD* rect, std::vector<CPointD>* points,
+                                        int flag) {
+    if (!points)
+        return true;
+    for (CBaseObject* child : GetChildren().GetObjects())
+        if (IsShownGeometricChild(child))
+            (void)child->GetTransformedOutline(zoom, rect, points, 0);
+    if (points->empty())
+        return true;
+    CRectD box;
+    if (flag && rect) {
+        box = *rect;
+    } else {
+        box = {points->front().x, points->front().y, points->front().x, points->front().y};
+        for (const CPointD& p : *points) {
+            box.left = std::min(box.left, p.x);
+            box.top = std::min(box.top, p.y);
+            box.right = std::max(box.right, p.x);
+            box.bottom = std::max(box.bottom, p.y);
+        }
+    }
+    const int direction = Direction();
+    for (CPointD& p : *points)
+        FlipPoint(direction, box, p);
+    return true;
+}
+
+void CFlipEffect::DrawAdjustments(CBufferedImage& source) {
+    const PreparedPicture& result = Result();
+    const std::int32_t width = result.Width >> 12, height = result.Height >> 12;
+    CBufferedImage& own = GetBufferedImage();
+    if (width <= 0 || height <= 0) {
+        own.Release();
+        return;
+    }
+    auto& kernel = KernelContext();
+    const int direction = Direction();
+    const std::int32_t mode = qc::GetEffectiveProcessingMode(RequestedProcessingMode(), this);
+    if (mode == kProcessingOpenGL) {
+        qc::effects::ShaderPass pass =
+            qc::effects::color::Pass(1014, "GL_SHADER_FLIP", &m_ShaderText, kernel);
+        pass.ints = {{"iMode", direction}};
+        const std::int32_t r = qc::effects::RunShaderPass(pass, source, own, width, height);
+        if (r == 0) {
+            own.SetOpaque(source.IsOpaque());
+            return;
+        }
+        if (r != qc::effects::kNoRunningDevice)
+            QC_LOG_ERROR("Flip effect opengl version fail: %i", r);
+    }
+    if (!own.CreateIfNeeded(width, height, 32, false)) {
+        QC_LOG_ERROR("CFlipEffect Image allocation fail");
+        own.Release();
+        return;
+    }
+    std::uint8_t* from = source.GetBits();
+    std::uint8_t* to = own.GetBits();
+    if (!from || !to || source.Width() != width || source.Height() != height) {
+        own.Release();
+        return;
+    }
+    qc::pixel::InitSourceImageView(kernel, from, source.Stride(), source.Width(), source.Height(),
+                                   1);
+    qc::pixel::InitTargetImageView(kernel, to, own.Stride(), own.Width(), own.Height(), 1);
+    const int threads = qc::objectbase::ObjectStripeOptions() ? 1 : 0;
+    qc::pixel::CEffectsDrawHelper::TransformFlip(&threads, kernel, direction);
+    own.SetOpaque(source.IsOpaque());
+}
+
+void RegisterGeometryEffectClasses(CObjectFactory& factory) {
+    factory.Register(1300, [] { return static_cast<CBaseObject*>(new CFlipEffect()); });
+    factory.Register(1303, [] { return static_cast<CBaseObject*>(new CShiftEffect()); });
+    factory.Register(1307, [] { return static_cast<CBaseObject*>(new CMirrorEffect()); });
+    factory.Register(1302, [] { return static_cast<CBaseObject*>(new CSkewEffect()); });
+}

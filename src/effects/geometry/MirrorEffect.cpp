@@ -1,0 +1,126 @@
+#include "effects/geometry/MirrorEffect.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "base/objectkinds/ObjectKinds.h"
+#include "base/processingmode/ProcessingMode.h"
+#include "effects/base/ShaderPass.h"
+#include "effects/color/ColorEffectHelpers.h"
+#include "model/objectbase/ObjectRendering.h"
+#include "model/params/EffectHelpers.h"
+#include "model/params/ParameterComplexLong.h"
+#include "pixel/image/BufferedImage.h"
+#include "pixel/kernels/EffectsDrawHelper.h"
+#include "platform/win/Log.h"
+
+namespace {
+
+const FMTID kLegacySection = {
+    0xF14E8EF1, 0x76B3, 0x4605, {0x8D, 0xA6, 0x7A, 0x4B, 0xB6, 0x83, 0xA2, 0x37}};
+constexpr std::array kCategory{qc::effects::EffectParam{
+    "MirrorSettings", qc::effects::EffectParamKind::Category, 26580, "Mirror effect settings"}};
+constexpr std::array kLevels{qc::effects::EffectParam{
+    "Levels", qc::effects::EffectParamKind::Long, 26581, "Mirror levels", 4, 0, 100, "%", 0, 7}};
+
+} // namespace
+
+CMirrorEffect::CMirrorEffect() : CEffectMember(true) {
+    AddKindFlags(0x800000);
+    SetClassId(1307);
+    SetType(qc::base::GetClassDisplayName(1307, true));
+    CBaseParameter* category = qc::effects::CreateEffectParameters(*this, kCategory);
+    (void)AddProcessingModeParameter(category, &m_ProcessingMode, kProcessingAuto);
+    InsertParameter(int(GetParameters().size()), std::unique_ptr<CBaseParameter>(m_ProcessingMode));
+    qc::effects::color::AddEnum(*this, "Type", 26582, "Mirror type", 8100,
+                                {{26583, 8101}, {26584, 8100}, {26585, 8102}, {26586, 8103}});
+    (void)qc::effects::CreateEffectParameters(*this, kLevels);
+}
+
+bool CMirrorEffect::Load(CStorageReader& storage, CLoadContext* context) {
+    (void)CAdjustmentsEffect::Load(storage, context);
+    CPropertiesReader section = storage.OpenProperties(kLegacySection);
+    if (section.IsPropertiesFailed())
+        return true;
+    std::int32_t begin = 0, end = 0, type = 8100;
+    if (!section.ReadInt("BegLevel", &begin)) {
+        (void)LoadLegacyParameters(section);
+        return true;
+    }
+    section.ReadIntDef("EndLevel", &end, 0);
+    if (section.ReadInt("Type", &type))
+        FindParameter("Type")->SetKeyValue(0, type);
+    qc::effects::SetStartEndValues(FindParameter("Levels"), begin, end);
+    return true;
+}
+
+int CMirrorEffect::BandSize(int extent, double level) {
+    level = std::isnan(level) ? 0 : std::clamp(level, 0.0, 100.0);
+    const int d = int((extent - 2) * level / 100);
+    return d <= 0 || d >= extent - 1 ? 0 : d;
+}
+
+void CMirrorEffect::DrawAdjustments(CBufferedImage& source) {
+    const PreparedPicture& result = Result();
+    const std::int32_t width = result.Width >> 12, height = result.Height >> 12;
+    CBufferedImage& own = GetBufferedImage();
+    if (width <= 0 || height <= 0) {
+        own.Release();
+        return;
+    }
+    auto& kernel = KernelContext();
+    const double level =
+        GetLongParamValueAt(FindParameter("Levels"), CurrentFrame(), GetDuration());
+    std::int32_t type = qc::effects::color::EnumAt(*this, "Type");
+    if (type < 8100 || type > 8103)
+        type = 8100;
+    const bool columns = type >= 8102;
+    const std::int32_t mode = qc::GetEffectiveProcessingMode(RequestedProcessingMode(), this);
+    if (mode == kProcessingOpenGL) {
+        const int size = columns ? width : height;
+        const int d = BandSize(size, level);
+        qc::effects::ShaderPass pass =
+            d == 0 ? qc::effects::color::Pass(1055, "GL_SHADER_PASSTHROUGH", &m_CopyText, kernel)
+                   : qc::effects::color::Pass(1058, "GL_SHADER_MIRROR", &m_ShaderText, kernel);
+        if (d != 0) {
+            const bool nearZero = type == 8100 || type == 8102;
+            const float pos = float(nearZero ? d : size - d - 1);
+            const float s = float(size - d - 1) / float(d);
+            const float other = float(BandSize(columns ? height : width, level));
+            const qc::effects::ShaderVector active{"", 1, pos, s}, idle{"", 0, 1, 1};
+            qc::effects::ShaderVector h = columns ? active : idle, v = columns ? idle : active;
+            h.name = "v3ParamsH";
+            v.name = "v3ParamsV";
+            pass.vectors = {
+                h,
+                v,
+                {"v3Size", float(width - 1), float(height - 1), float(kernel.opacity)},
+                {"v3Mirror", columns ? pos : other, columns ? other : pos, nearZero ? 1.f : 0.f}};
+        }
+        const std::int32_t r = qc::effects::RunShaderPass(pass, source, own, width, height);
+        if (r == 0) {
+            own.SetOpaque(source.IsOpaque());
+            return;
+        }
+        if (r != qc::effects::kNoRunningDevice)
+            QC_LOG_ERROR("Mirror effect opengl version fail: %i", r);
+    }
+    if (!own.CreateIfNeeded(width, height, 32, false)) {
+        QC_LOG_ERROR("CMirrorEffect Image allocation fail");
+        own.Release();
+        return;
+    }
+    std::uint8_t* from = source.GetBits();
+    std::uint8_t* to = own.GetBits();
+    if (!from || !to || source.Width() != width || source.Height() != height) {
+        own.Release();
+        return;
+    }
+    qc::pixel::InitSourceImageView(kernel, from, source.Stride(), source.Width(), source.Height(),
+                                   1);
+    qc::pixel::InitTargetImageView(kernel, to, own.Stride(), own.Width(), own.Height(), 1);
+    const int threads = qc::objectbase::ObjectStripeOptions() ? 1 : 0;
+    qc::pixel::CEffectsDrawHelper::TransformMirror(&threads, kernel, level, type);
+    own.SetOpaque(source.IsOpaque());
+}

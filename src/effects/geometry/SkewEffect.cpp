@@ -1,0 +1,187 @@
+#include "effects/geometry/SkewEffect.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "base/objectkinds/ObjectKinds.h"
+#include "base/processingmode/ProcessingMode.h"
+#include "effects/base/ShaderPass.h"
+#include "effects/color/ColorEffectHelpers.h"
+#include "model/objectbase/ObjectRendering.h"
+#include "model/params/EffectHelpers.h"
+#include "model/params/ParameterComplexBool.h"
+#include "model/params/ParameterComplexDouble.h"
+#include "pixel/image/BufferedImage.h"
+#include "platform/ipp/IppWarp.h"
+#include "platform/win/Log.h"
+
+namespace {
+
+const FMTID kLegacySection = {
+    0x15E199D2, 0x4E16, 0x4DAA, {0x8A, 0x86, 0x2A, 0xA9, 0x57, 0xA0, 0xC3, 0x44}};
+constexpr std::array kCategory{qc::effects::EffectParam{
+    "SkewSettings", qc::effects::EffectParamKind::Category, 26630, "Skew effect settings"}};
+
+CBaseParameter* CategoryOf(CBaseObject& effect) {
+    CBaseParameter* category = nullptr;
+    for (const auto& p : effect.GetParameters())
+        if (p->GetKind() == kParamCat && p->GetParentKey().empty())
+            category = p.get();
+    return category;
+}
+
+} // namespace
+
+CSkewEffect::CSkewEffect() : CEffectMember(true) {
+    AddKindFlags(0x800000);
+    SetClassId(1302);
+    SetType(qc::base::GetClassDisplayName(1302, true));
+    CBaseParameter* category = qc::effects::CreateEffectParameters(*this, kCategory);
+    (void)AddProcessingModeParameter(category, &m_ProcessingMode, kProcessingAuto);
+    InsertParameter(int(GetParameters().size()), std::unique_ptr<CBaseParameter>(m_ProcessingMode));
+    auto vertical =
+        std::make_unique<CParameterComplexBool>(CategoryOf(*this), 0, "Vertical", "Vertical");
+    vertical->SetTextsById(26632);
+    InsertParameter(int(GetParameters().size()), std::move(vertical));
+    auto angles =
+        std::make_unique<CParameterComplexDouble>(CategoryOf(*this), 30.0, "Angles", "Skew angles");
+    angles->SetTextsById(26631);
+    angles->SetRange(-90.0, 90.0);
+    angles->SetUnit("\xC2\xB0");
+    angles->SetDividerAndStepRatio(100, 0.1);
+    angles->SetDisplayDivider(1);
+    angles->SetEditFlags(7);
+    InsertParameter(int(GetParameters().size()), std::move(angles));
+    qc::effects::color::AddEnum(*this, "Mode", 20327, "Interpolation", 2,
+                                {{26072, 1}, {26073, 2}, {26074, 4}});
+    qc::effects::color::AddEnum(*this, "UseAntialiasing", 26089, "Antialiasing", 1,
+                                {{26283, 0}, {26284, 1}});
+}
+
+bool CSkewEffect::Load(CStorageReader& storage, CLoadContext* context) {
+    (void)CAdjustmentsEffect::Load(storage, context);
+    CPropertiesReader section = storage.OpenProperties(kLegacySection);
+    if (section.IsPropertiesFailed())
+        return true;
+    double begin = 0, end = 0;
+    std::int32_t whole = 0;
+    if (section.ReadDouble("BegAngle", &begin)) {
+        section.ReadDoubleDef("EndAngle", &end, 0);
+    } else if (section.ReadInt("BegAngle", &whole)) {
+        begin = whole;
+        end = section.ReadInt("EndAngle", &whole) ? whole : 0;
+    } else {
+        (void)LoadLegacyParameters(section);
+        return true;
+    }
+    std::int32_t vertical = 0;
+    section.ReadIntDef("Vertical", &vertical, 0);
+    if (auto* angles = dynamic_cast<CParameterComplexDouble*>(FindParameter("Angles")))
+        angles->SetStartEndValues(begin, end);
+    if (auto* v = dynamic_cast<CParameterComplexBool*>(FindParameter("Vertical")))
+        v->SetStartEndValues(vertical != 0, vertical != 0);
+    return true;
+}
+
+void CSkewEffect::Quad(double W, double H, double angle, bool vertical, double q[4][2]) {
+    const double c = std::min(std::fabs(angle), 90.0) / 90;
+    const double e = (H - 0.5) * c * 0.5, m = (W - 0.5) * c * 0.5;
+    const bool positive = angle >= 0;
+    const double horizontalPositive[4][2] = {{0, H - e}, {W - m, H - e}, {W, e}, {m, e}};
+    const double horizontalNegative[4][2] = {{m, H - e}, {W, H - e}, {W - m, e}, {0, e}};
+    const double verticalPositive[4][2] = {{m, H}, {W - m, H - e}, {W - m, 0}, {m, e}};
+    const double verticalNegative[4][2] = {{m, H - e}, {W - m, H}, {W - m, e}, {m, 0}};
+    const double(*from)[2] = vertical ? (positive ? verticalPositive : verticalNegative)
+                                      : (positive ? horizontalPositive : horizontalNegative);
+    for (int i = 0; i < 4; ++i)
+        q[i][0] = from[i][0], q[i][1] = from[i][1];
+}
+
+int CSkewEffect::Matrix(std::int32_t width, std::int32_t height, double angle, bool vertical,
+                        std::array<double, 6>* out) {
+    if (!std::isfinite(angle))
+        return -1;
+    if (std::min(std::fabs(angle), 90.0) < 0.001 || width < 2 || height < 2)
+        return 1;
+    double quad[4][2];
+    Quad(width, height, angle, vertical, quad);
+    double a[2][3];
+    if (qc::ipp::GetAffineTransform({0, 0, width, height}, quad, a) != qc::ipp::kStsNoErr)
+        return -1;
+    const double d = a[0][0] * a[1][1] - a[0][1] * a[1][0];
+    const double r = d != 0 ? 1 / d : 0;
+    const double b00 = a[1][1] * r, b01 = -a[0][1] * r, b10 = -a[1][0] * r, b11 = a[0][0] * r;
+    *out = {b00, b01, -b00 * a[0][2] - a[1][2] * b01, b10, b11, -b10 * a[0][2] - a[1][2] * b11};
+    return 0;
+}
+
+void CSkewEffect::DrawAdjustments(CBufferedImage& source) {
+    const PreparedPicture& result = Result();
+    const std::int32_t width = result.Width >> 12, height = result.Height >> 12;
+    CBufferedImage& own = GetBufferedImage();
+    if (width <= 0 || height <= 0) {
+        own.Release();
+        return;
+    }
+    auto& kernel = KernelContext();
+    const int frame = CurrentFrame(), duration = GetDuration();
+    const double angle = GetDoubleParamValueAt(FindParameter("Angles"), frame, duration);
+    if (!std::isfinite(angle)) {
+        own.Release();
+        return;
+    }
+    const bool vertical = GetIntParamValueAt(FindParameter("Vertical"), frame, duration) != 0;
+    const std::int32_t interpolation = qc::effects::color::EnumAt(*this, "Mode");
+    const std::int32_t antialiasing = qc::effects::color::EnumAt(*this, "UseAntialiasing");
+    const bool keepsOpaque = angle == 0 && source.IsOpaque();
+    const std::int32_t mode = qc::GetEffectiveProcessingMode(RequestedProcessingMode(), this);
+    if (mode == kProcessingOpenGL) {
+        std::array<double, 6> m{};
+        const int answer = Matrix(width, height, angle, vertical, &m);
+        if (answer < 0) {
+            QC_LOG_ERROR("Skew effect opengl version fail with matrix calc");
+        } else {
+            const std::vector<float> table{float(m[0]),
+                                           float(m[1]),
+                                           float(m[2]),
+                                           float(m[3]),
+                                           float(m[4]),
+                                           float(m[5]),
+                                           antialiasing == 0 ? 1.f : 0.f};
+            qc::effects::ShaderPass pass =
+                answer == 1
+                    ? qc::effects::color::Pass(1055, "GL_SHADER_PASSTHROUGH", &m_CopyText, kernel)
+                    : qc::effects::color::Pass(1056, "GL_SHADER_SKEW", &m_ShaderText, kernel);
+            const float x = float(kernel.opacity);
+            pass.vectors = {
+                {"v3SizeS", float(width), float(height), x},
+                {"v3SizeSp1", float(width + 1), float(height + 1), vertical ? 1.f : 0.f}};
+            if (answer == 0) {
+                pass.table = &table;
+                pass.tableRows = 1;
+            }
+            pass.linearFilter = interpolation != 1;
+            const std::int32_t r = qc::effects::RunShaderPass(pass, source, own, width, height);
+            if (r == 0) {
+                own.SetOpaque(keepsOpaque);
+                return;
+            }
+            if (r != qc::effects::kNoRunningDevice)
+                QC_LOG_ERROR("Skew effect opengl version fail: %i", r);
+        }
+    }
+    if (!own.CreateIfNeeded(width, height, 32, true)) {
+        QC_LOG_ERROR("CSkewEffect Image allocation fail");
+        own.Release();
+        return;
+    }
+    if (!source.GetBits() || source.Width() != width || source.Height() != height) {
+        own.Release();
+        return;
+    }
+    const std::int32_t a = std::int32_t(255 * kernel.opacity + 0.5);
+    (void)source.SkewTo(own, angle, vertical ? 1 : 0, interpolation, antialiasing, a,
+                        qc::objectbase::ObjectStripeOptions());
+    own.SetOpaque(keepsOpaque);
+}
