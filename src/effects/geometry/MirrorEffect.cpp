@@ -8,6 +8,7 @@
 #include "base/processingmode/ProcessingMode.h"
 #include "effects/base/ShaderPass.h"
 #include "effects/color/ColorEffectHelpers.h"
+#include "effects/geometry/GeometryDraw.h"
 #include "model/objectbase/ObjectRendering.h"
 #include "model/params/EffectHelpers.h"
 #include "model/params/ParameterComplexLong.h"
@@ -106,21 +107,11 @@ void CMirrorEffect::DrawAdjustments(CBufferedImage& source) {
         if (r != qc::effects::kNoRunningDevice)
             QC_LOG_ERROR("Mirror effect opengl version fail: %i", r);
     }
-    if (!own.CreateIfNeeded(width, height, 32, false)) {
-        QC_LOG_ERROR("CMirrorEffect Image allocation fail");
-        own.Release();
+    int threads = 0;
+    if (!qc::effects::geometry::PrepareCpuDraw(*this, "CMirrorEffect", source, width, height,
+                                               &threads)) {
         return;
     }
-    std::uint8_t* from = source.GetBits();
-    std::uint8_t* to = own.GetBits();
-    if (!from || !to || source.Width() != width || source.Height() != height) {
-        own.Release();
-        return;
-    }
-    qc::pixel::InitSourceImageView(kernel, from, source.Stride(), source.Width(), source.Height(),
-                                   1);
-    qc::pixel::InitTargetImageView(kernel, to, own.Stride(), own.Width(), own.Height(), 1);
-    const int threads = qc::objectbase::ObjectStripeOptions() ? 1 : 0;
     qc::pixel::CEffectsDrawHelper::TransformMirror(&threads, kernel, level, type);
     own.SetOpaque(source.IsOpaque());
 }

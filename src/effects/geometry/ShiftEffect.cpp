@@ -7,6 +7,7 @@
 #include "base/objectkinds/ObjectKinds.h"
 #include "base/processingmode/ProcessingMode.h"
 #include "effects/color/ColorEffectHelpers.h"
+#include "effects/geometry/GeometryDraw.h"
 #include "gl/device/OpenGL.h"
 #include "gl/shaders/ShaderText.h"
 #include "model/objectbase/ObjectRendering.h"
@@ -168,23 +169,13 @@ void CShiftEffect::DrawAdjustments(CBufferedImage& source) {
         }
     }
     const PreparedPicture saved = result;
-    if (!own.CreateIfNeeded(width, height, 32, false)) {
-        QC_LOG_ERROR("CShiftEffect Image allocation fail");
-        own.Release();
+    int threads = 0;
+    if (!qc::effects::geometry::PrepareCpuDraw(*this, "CShiftEffect", source, width, height,
+                                               &threads)) {
         result = saved;
         return;
     }
-    std::uint8_t* from = source.GetBits();
-    std::uint8_t* to = own.GetBits();
-    if (!from || !to || source.Width() != width || source.Height() != height) {
-        own.Release();
-        return;
-    }
     auto& kernel = KernelContext();
-    qc::pixel::InitSourceImageView(kernel, from, source.Stride(), source.Width(), source.Height(),
-                                   1);
-    qc::pixel::InitTargetImageView(kernel, to, own.Stride(), own.Width(), own.Height(), 1);
-    const int threads = qc::objectbase::ObjectStripeOptions() ? 1 : 0;
     qc::pixel::CEffectsDrawHelper::TransformShift(&threads, kernel, dx, dy);
     own.SetOpaque(dx == 0 && dy == 0 ? source.IsOpaque() : false);
 }
