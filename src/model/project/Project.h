@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -192,6 +193,20 @@ public:
     // library; null otherwise or when the copy cannot be inserted.
     MyMem::TRefPtr<CProject> CloneTransitionProject() const;
 
+    // ---- The properties window's item states, by content key (kept while the project is open,
+    // never saved): the top row and, per grid item in depth-first order, whether it was expanded
+    // and selected, matched by the item's path.
+    struct PropertiesItemState {
+        int expanded = 0;
+        int selected = 0;
+        std::string path;
+    };
+    struct PropertiesListState {
+        int topIndex = 0;
+        std::vector<PropertiesItemState> items;
+    };
+    std::map<int, PropertiesListState>& GetPropertiesListStates() { return m_PropertiesStates; }
+
 private:
     struct ObjectRect {
         ObjectRef object;
@@ -221,6 +236,7 @@ private:
     std::time_t m_LastSaveTime = 0;
     bool m_HasFilePath = false;
     bool m_HasCloudPath = false;
+    std::map<int, PropertiesListState> m_PropertiesStates;
 };
 using ProjectRef = MyMem::TRefPtr<CProject>;
 

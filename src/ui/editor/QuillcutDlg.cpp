@@ -94,6 +94,7 @@ WK_BEGIN_MESSAGE_MAP(CQuillcutDlg, wk::Dialog)
 WK_ON_WM_SIZE()
 WK_ON_MESSAGE(wk::WM_DOCKINGPANE_NOTIFY, OnDockingPaneNotify)
 WK_ON_MESSAGE(WM_TREE_ITEM_CHOSEN, OnTreeItemChosenMessage)
+WK_ON_MESSAGE(wk::XTPWM_PROPERTYGRID_NOTIFY, OnGridNotifyMessage)
 WK_ON_NOTIFY(wk::TVN_SELCHANGED, IDC_PROJECTS_TREE, OnTreeSelChanged)
 WK_ON_NOTIFY(wk::NM_CLICK, IDC_PROJECTS_TREE, OnTreeClick)
 WK_ON_NOTIFY(wk::NM_DBLCLK, IDC_PROJECTS_TREE, OnTreeDblClk)
@@ -114,6 +115,7 @@ CQuillcutDlg::CQuillcutDlg() : wk::Dialog(IDD_EDITOR_PAGE) {
 }
 
 CQuillcutDlg::~CQuillcutDlg() {
+    ReleaseShown();
     m_Frames.Clear();
     m_PaneManager.DestroyAll();
 }
@@ -164,14 +166,14 @@ void CQuillcutDlg::CreateChildWindows() {
         m_Placeholders.emplace_back(id, std::move(w));
     };
     // Scopes and colour grading; the explorer; objects, templates and template preview; the
-    // properties window (hidden); resources.
+    // properties grid (hidden); resources.
     placeholder(PaneScopes, true);
     placeholder(PaneGrading, true);
     m_wndProjectsTree.CreateTree(this);
     placeholder(PaneObjects, true);
     placeholder(PaneTemplates, true);
     placeholder(PaneTemplatePreview, true);
-    placeholder(PaneProperties, false);
+    CreatePropertyGrid();
     placeholder(PaneResources, true);
     // The basic-effects panel: transitions properties, then the basic corrections.
     m_wndTaskPanel.Create(wk::WS_CHILD | wk::WS_CLIPSIBLINGS | wk::WS_CLIPCHILDREN | wk::WS_TABSTOP,
@@ -216,6 +218,8 @@ wk::Wnd* CQuillcutDlg::GetPaneWindow(UINT id) {
         return &m_wndProjectsTree;
     case PaneBasicEffects:
         return &m_wndTaskPanel;
+    case PaneProperties:
+        return &m_wndPropertyGrid;
     default:
         for (auto& [pid, w] : m_PaneWindows)
             if (pid == id)
@@ -312,17 +316,14 @@ void CQuillcutDlg::Done() {
         QC_LOG_INFO("%s", line);
     };
     log("CQuillcutDlg::Done: start");
+    if (m_Services.savePropertiesDivider && m_wndPropertyGrid.GetSafeHwnd())
+        m_Services.savePropertiesDivider(m_wndPropertyGrid.GetViewDivider());
     if (m_Services.paneWindowsDone)
         m_Services.paneWindowsDone();
     DestroyPanes(true, true);
     m_Panes.DeleteLayout();
     log("CQuillcutDlg::Done: done");
     m_Done = true;
-}
-
-void CQuillcutDlg::UpdatePropertiesWindow(int mode) {
-    if (mode != -2)
-        m_PropertiesMode = mode;
 }
 
 bool CQuillcutDlg::OnPaneCommand(UINT command) {

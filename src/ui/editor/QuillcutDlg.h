@@ -23,6 +23,8 @@
 #include "platform/window/core/TaskPanel.h"
 #include "ui/editor/EditorPanes.h"
 #include "ui/editor/ProjectsExplorer.h"
+#include "ui/editor/PropertiesWindow.h"
+#include "ui/propertygrid/CustomPropertyGrid.h"
 
 namespace qc::ui {
 
@@ -70,6 +72,11 @@ public:
         // The pane windows end their work (objects, templates, scene window, resources, source
         // viewer, template preview), before the panes go at the close.
         std::function<void()> paneWindowsDone;
+        // The properties grid's help panel ("ShowPropertiesHelp") and its name/value divider
+        // ("PropertiesViewDivider"), read at creation and kept at the close.
+        std::function<bool()> showPropertiesHelp;
+        std::function<double()> propertiesDivider;
+        std::function<void(double)> savePropertiesDivider;
     };
     // The window in the free rectangle (the scene window), made once by CreateChildWindows.
     using SceneWindowFactory = std::function<wk::Wnd*(CQuillcutDlg& page)>;
@@ -98,9 +105,41 @@ public:
     void SetSceneWindow(wk::Wnd* window);
     wk::Wnd* GetSceneWindow() const { return m_pSceneWindow; }
 
-    // Properties window: the display mode the page was last asked for (the window comes later).
+    // ---- The properties window (pane 112): the current project (mode 0), the current scene (1),
+    // the selected object (2), nothing and the selection forgotten (3), nothing (-1); -2 keeps
+    // the mode. The grid is filled again for the mode.
     void UpdatePropertiesWindow(int mode);
     int GetPropertiesMode() const { return m_PropertiesMode; }
+    PropertiesServices& GetPropertiesServices() { return m_Properties; }
+    CCustomPropertyGrid& GetPropertyGrid() { return m_wndPropertyGrid; }
+    project::CProject* GetPropertiesProject() const { return m_ShownProject.Get(); }
+    project::IProjectScene* GetPropertiesScene() const { return m_ShownScene.Get(); }
+    CBaseObject* GetPropertiesObject() const { return m_ShownObject.Get(); }
+    // The other selected objects: the shown object's linked objects.
+    const std::vector<CBaseObject*>& GetPropertiesLinkedObjects() const { return m_LinkedObjects; }
+    bool IsUpdatingProperties() const { return m_bUpdatingProperties; }
+    // The key of the remembered item states of what is shown (0: nothing is kept).
+    int GetPropertiesContentKey() const;
+    // Keeps the item states of the content (codes 2 and 7, or the scroll position only).
+    void SavePropertiesListItemsStates(int code, wk::PGItem* item, bool scrollOnly);
+    // Restores them: the item to select (or null) and the kept top row (-1: nothing kept).
+    std::pair<wk::PGItem*, int> UpdatePropertiesListItemsStates(bool select, bool expand);
+    // Empties the grid; the project, the scene and the objects forget what pointed into it.
+    void ResetPropertyGrid();
+    // The shown object's parameter rows follow the cursor (not while playing or exporting).
+    void RefreshObjectParameterItems();
+    void SetBasicCorrectionsObject(CBaseObject* object, bool withoutGuard);
+    void ClearBasicCorrectionsObject(CBaseObject* object);
+    // The grid's notification (code, item or button): 1 when it was consumed.
+    LRESULT OnGridNotify(WPARAM code, LPARAM l);
+    // The heights of the curve panes hosted in the grid's view (RGB/YUV 0 and 1, HSLV 0 and 1).
+    int GetCurvePaneHeight(int index) const { return m_CurveHeights[index & 3]; }
+    // Automation: the grid's rows and buttons as JSON; a row named by its caption path edited
+    // or one of its buttons pressed (empty: done, else the reason).
+    std::string DumpGrid() const;
+    std::string GridSetText(const std::string& path, const std::string& text);
+    std::string GridPressButton(const std::string& path, int id);
+    wk::PGItem* FindGridItemByCaptionPath(const std::string& path) const;
 
     // The main window's pane and caption commands (false: not one of them), their states, and
     // whether the editor is busy (then they are disabled).
@@ -142,6 +181,7 @@ protected:
     void OnSize(UINT type, int cx, int cy);
     LRESULT OnDockingPaneNotify(WPARAM w, LPARAM l);
     LRESULT OnTreeItemChosenMessage(WPARAM w, LPARAM l);
+    LRESULT OnGridNotifyMessage(WPARAM w, LPARAM l) { return OnGridNotify(w, l); }
     void OnTreeSelChanged(wk::NMHDR* nm, LRESULT* result);
     void OnTreeClick(wk::NMHDR* nm, LRESULT* result);
     void OnTreeDblClk(wk::NMHDR* nm, LRESULT* result);
@@ -152,6 +192,22 @@ protected:
 private:
     bool MoveMapMode() const;
     void SetupPaneHost();
+    void CreatePropertyGrid();
+    // The shown object leaves (its linked objects pointer back to the empty list).
+    void ReleaseShownObject();
+    void ReleaseShown();
+    void ShowObject(CBaseObject* object, bool reentry);
+    void RefillObjectGrid(CBaseObject* object);
+    void LogGridChange(int code, LPARAM l, bool valueChange, wk::PGItem* item);
+
+    // A scroll of the grid's view keeps the top row of the content.
+    struct TScrollEventorProxy {
+        CQuillcutDlg* page = nullptr;
+        void operator()(UINT, UINT, wk::HWND) const {
+            if (page)
+                page->SavePropertiesListItemsStates(0, nullptr, true);
+        }
+    };
 
     Services m_Services;
     wk::DockingPaneManager m_PaneManager;
@@ -166,6 +222,18 @@ private:
     CPanePlaceholder m_wndTransitionsProperties, m_wndBasicCorrections;
     wk::Wnd* m_pSceneWindow = nullptr;
     int m_PropertiesMode = -1;
+    PropertiesServices m_Properties;
+    CCustomPropertyGrid m_wndPropertyGrid;
+    CPanePlaceholder m_wndCurves[4];
+    int m_CurveHeights[4] = {0, 0, 0, 0};
+    project::ProjectRef m_ShownProject;
+    project::SceneRef m_ShownScene;
+    ObjectRef m_ShownObject;
+    // The other selected objects (held) and the list the shown object's linked pointer names.
+    std::vector<ObjectRef> m_SelectedObjects;
+    std::vector<CBaseObject*> m_LinkedObjects;
+    bool m_bUpdatingProperties = false;
+    int m_nResetGuard = 0;
     bool m_Done = false;
     bool m_ChildrenCreated = false;
 };

@@ -94,6 +94,7 @@ constexpr Arity kVerbs[] = {
     {"answer", 1, kAny},  {"render", 2, 2},        {"show", 1, kAny},     {"drag", 5, 10},
     {"wheel", 4, 7},      {"pane", 2, 2},          {"dump canvas", 0, 0}, {"hit", 3, 3},
     {"select", 1, kAny},  {"dump timeline", 0, 0}, {"idle-timers", 1, 1}, {"drop", 4, kAny},
+    {"dump grid", 0, 0},  {"grid", 3, 3},
 };
 
 bool IsModifier(const std::string& word) {
@@ -659,8 +660,8 @@ bool ParseAutomationRequest(const std::string& line, AutomationRequest& out, std
     std::size_t first = 1;
     if (verb == "dump") {
         if (words.size() < 2 || (words[1] != "ui" && words[1] != "model" && words[1] != "canvas" &&
-                                 words[1] != "timeline")) {
-            error = "dump ui, dump model, dump canvas or dump timeline";
+                                 words[1] != "timeline" && words[1] != "grid")) {
+            error = "dump ui, dump model, dump canvas, dump timeline or dump grid";
             return false;
         }
         verb += " " + words[1];
@@ -683,6 +684,40 @@ bool ParseAutomationRequest(const std::string& line, AutomationRequest& out, std
             rest.erase(0, 1);
         args.resize(2);
         args.push_back(rest);
+    }
+    // grid set|button <caption path> <text>: the path may be quoted (it holds spaces), the text is
+    // kept as written.
+    if (verb == "grid") {
+        std::size_t at = text.find("grid") + 4;
+        at = text.find_first_not_of(" \t", at);
+        const std::size_t subEnd = at == std::string::npos ? at : text.find_first_of(" \t", at);
+        args.clear();
+        if (at != std::string::npos && subEnd != std::string::npos) {
+            args.push_back(text.substr(at, subEnd - at));
+            std::size_t p = text.find_first_not_of(" \t", subEnd);
+            std::size_t end = std::string::npos;
+            if (p != std::string::npos && text[p] == '"') {
+                end = text.find('"', p + 1);
+                if (end != std::string::npos) {
+                    args.push_back(text.substr(p + 1, end - p - 1));
+                    ++end;
+                }
+            } else if (p != std::string::npos) {
+                end = text.find_first_of(" \t", p);
+                if (end != std::string::npos)
+                    args.push_back(text.substr(p, end - p));
+            }
+            if (end != std::string::npos && end < text.size()) {
+                const std::size_t from = text.find_first_not_of(" \t", end);
+                if (from != std::string::npos && from > end)
+                    args.push_back(text.substr(from));
+            }
+        }
+        if (args.size() != 3 || args[1].empty() || (args[0] != "set" && args[0] != "button"))
+            return (error = "grid set|button <caption path> <text>"), false;
+        long long id = 0;
+        if (args[0] == "button" && !ParseNumber(args[2], 0, INT32_MAX, id))
+            return (error = "bad button id \"" + args[2] + "\""), false;
     }
     // A popup's caption and text are kept as written (spaces included).
     if (verb == "show" && args.size() >= 5 && args[0] == "popup") {
@@ -880,6 +915,12 @@ void RunAutomationRequest(const AutomationRequest& request, IAutomationHost& hos
         tabs->ClickItem(int(index));
         return replyWhenIdle(tabs->GetCurSel() == int(index) ? Ok()
                                                              : AutomationError("tab refused"));
+    }
+    if (verb == "dump grid" || verb == "grid") {
+        if (!app)
+            return done(host.GridRequest(verb, args));
+        app->CallWhenIdle([&host, verb, args, done] { done(host.GridRequest(verb, args)); });
+        return;
     }
     if (verb == "dump canvas" || verb == "hit" || verb == "select") {
         // Answered once the requests before it have been handled.

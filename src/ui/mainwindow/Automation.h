@@ -17,6 +17,9 @@
 //   render <window-id> <png>
 //   pane <id> float|dock|hide|show|autohide
 //   dump canvas | hit <window-id> <x> <y> | select <object-id>...
+//   dump grid | grid set <caption path> <text> | grid button <caption path> <id>
+//     (a caption path joins the rows' captions from the top category down with "/", quoted when
+//     it holds spaces; a leading ".../" stands for any ancestors)
 //   show popup <ms> <placement> <template> <caption>|<text> | message <key> <flags> |
 //        meter <levels> [<peaks>] | search [cue text]
 
@@ -90,6 +93,11 @@ public:
                                  std::function<void(std::string)> done) {
         (void)verb, (void)args;
         done(AutomationError("no timeline"));
+    }
+    // The properties grid requests "dump grid" and "grid" (checked words); the reply.
+    virtual std::string GridRequest(const std::string& verb, const std::vector<std::string>& args) {
+        (void)verb, (void)args;
+        return AutomationError("no properties grid");
     }
     // Begins the orderly close.
     virtual void RequestQuit() = 0;

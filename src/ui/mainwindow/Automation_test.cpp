@@ -73,6 +73,14 @@ TEST(Automation, RequestsAreCheckedBeforeAnythingRuns) {
         {"tab 2015 x", false, "", 0},
         {"tab 2015 1 2", false, "", 0},
         {"dump scene", false, "", 0},
+        {"dump grid", true, "dump grid", 0},
+        {"grid set \".../Composition mode/Opacity\" 80", true, "grid", 3},
+        {"grid set General/Left 1 0 0", true, "grid", 3},
+        {"grid button \"Common settings/Left\" 8", true, "grid", 3},
+        {"grid button Left x", false, "", 0},
+        {"grid set \"Left 5", false, "", 0},
+        {"grid set Left", false, "", 0},
+        {"grid press Left 1", false, "", 0},
         {"hit 65536 -4 20", true, "hit", 3},
         {"hit 65536 10", false, "", 0},
         {"hit 65536 10 y", false, "", 0},
@@ -115,6 +123,9 @@ TEST(Automation, RequestsAreCheckedBeforeAnythingRuns) {
     ASSERT_TRUE(ParseAutomationRequest("show  popup 3000 1 -1  Saved it|The  file", text, error));
     EXPECT_EQ(text.args,
               (std::vector<std::string>{"popup", "3000", "1", "-1", "Saved it|The  file"}));
+    // A grid edit's quoted caption path and its text keep their spaces.
+    ASSERT_TRUE(ParseAutomationRequest("grid set  \"Common settings/Name\"  a  b", text, error));
+    EXPECT_EQ(text.args, (std::vector<std::string>{"set", "Common settings/Name", "a  b"}));
     EXPECT_EQ(JsonQuote("a\"b\\c\n\x01"), "\"a\\\"b\\\\c\\n\\u0001\"");
 }
 

@@ -31,6 +31,7 @@
 #include "ui/icons/IconLoader.h"
 #include "ui/mainwindow/EditorPageShell.h"
 #include "ui/mainwindow/InterfacePictures.h"
+#include "ui/mainwindow/PropertiesLink.h"
 #include "ui/mainwindow/SceneWindowLink.h"
 #include "ui/ribbon/RibbonFrame.h"
 #include "ui/scene/SceneDlg.h"
@@ -846,6 +847,7 @@ void CQuillcutMainDlg::ConnectEditorPage() {
             app->WriteProfileString(kProjectLayoutSection, kProjectLayoutEntry, xml);
     };
     services.updateCommandBars = [this] { UpdateCommandBars(); };
+    ConnectPropertiesWindow(m_EditorPage, *this);
 
     CPaneLayoutCommands::Host& layouts = m_PaneLayoutCommands.GetHost();
     const std::string appData = fsutil::GetShellFolder(fsutil::CSIDL_APPDATA, true);
@@ -922,6 +924,19 @@ void CQuillcutMainDlg::TimelineRequest(const std::string& verb,
     manager->WhenTimersIdle(5000, [done](bool idle) {
         done(idle ? "{\"ok\":true,\"idle\":true}" : AutomationError("timers still pending"));
     });
+}
+
+std::string CQuillcutMainDlg::GridRequest(const std::string& verb,
+                                          const std::vector<std::string>& args) {
+    if (!m_EditorPage.GetPropertyGrid().GetSafeHwnd())
+        return AutomationError("no properties grid");
+    if (verb == "dump grid")
+        return "{\"ok\":true,\"grid\":" + m_EditorPage.DumpGrid() + "}";
+    const std::string why =
+        args[0] == "set"
+            ? m_EditorPage.GridSetText(args[1], args[2])
+            : m_EditorPage.GridPressButton(args[1], int(std::strtol(args[2].c_str(), nullptr, 10)));
+    return why.empty() ? std::string("{\"ok\":true}") : AutomationError(why);
 }
 
 std::string CQuillcutMainDlg::CanvasRequest(const std::string& verb,

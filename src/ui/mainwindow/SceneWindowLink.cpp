@@ -102,6 +102,16 @@ void CMainWindowSceneLink::SelectDefaultTab() {
         ribbon->SelectTab(0);
 }
 
+void CMainWindowSceneLink::UpdatePropertiesWindow(int mode) {
+    m_Main.GetEditorPage().UpdatePropertiesWindow(mode);
+}
+
+CBaseObject* CMainWindowSceneLink::GetPropertiesObject() const {
+    return m_Main.GetEditorPage().GetPropertiesMode() == 2
+               ? m_Main.GetEditorPage().GetPropertiesObject()
+               : nullptr;
+}
+
 CSceneDlg* AttachSceneWindowToPage(wk::Dialog* page, CQuillcutMainDlg* main) {
     CSceneDlg* scene = GetSceneDlg();
     if (!scene)

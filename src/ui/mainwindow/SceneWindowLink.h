@@ -26,6 +26,8 @@ public:
     void SetContextTabVisible(int classId, bool visible) override;
     void SelectContextTab(int classId) override;
     void SelectDefaultTab() override;
+    void UpdatePropertiesWindow(int mode) override;
+    CBaseObject* GetPropertiesObject() const override;
 
 private:
     CQuillcutMainDlg& m_Main;

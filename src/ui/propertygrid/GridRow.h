@@ -113,6 +113,7 @@ public:
         TBase::Redraw();
     }
     bool GetHighlight() const override { return m_bHighlight; }
+    bool IsValueMarked() const override { return m_bHighlight; }
 
 private:
     bool m_bHighlight = false;

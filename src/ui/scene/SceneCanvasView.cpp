@@ -237,7 +237,10 @@ std::string CSceneCanvasView::DumpAutomation() const {
                    Num(r.bottom) + "],\"client\":[" + std::to_string(c.left) + "," +
                    std::to_string(c.top) + "," + std::to_string(c.right) + "," +
                    std::to_string(c.bottom) +
-                   "],\"selected\":" + (e->IsSelected() ? "true" : "false") + MediaJson(e) + "}";
+                   "],\"selected\":" + (e->IsSelected() ? "true" : "false") + MediaJson(e);
+        if (const auto* object = dynamic_cast<const CBaseObject*>(e))
+            objects += ",\"BlendingOpacity\":" + std::to_string(object->GetOwnBlending().Opacity);
+        objects += "}";
     }
     json += std::string(",\"can_undo\":") +
             (m_Container && m_Container->CanUndo() ? "true" : "false") +

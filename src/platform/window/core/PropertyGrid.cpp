@@ -66,6 +66,8 @@ void DumpItem(std::string& out, const PGItem* item) {
     out += std::string(",\"readOnly\":") + Bool(item->GetReadOnly());
     out += std::string(",\"hidden\":") + Bool(item->IsHidden());
     out += std::string(",\"expanded\":") + Bool(item->IsExpanded());
+    if (item->IsValueMarked())
+        out += ",\"differs\":true";
     out += ",\"buttons\":[";
     for (int i = 0; i < item->GetInplaceButtonCount(); ++i) {
         const PGInplaceButton* b = item->GetInplaceButton(i);

@@ -260,6 +260,8 @@ public:
     virtual void SetValue(const std::string& value);
     const std::string& GetDefaultValue() const { return m_strDefaultValue; }
     void SetDefaultValue(const std::string& v) { m_strDefaultValue = v; }
+    // The row is marked as holding values that differ among the objects it edits.
+    virtual bool IsValueMarked() const { return false; }
     // Whether the value differs from the default (kinds may answer otherwise).
     virtual bool IsValueChanged() const { return m_strValue != m_strDefaultValue; }
     // The text shown in the value column (the value unless a kind shows something else).
@@ -279,6 +281,9 @@ public:
     bool GetButtonsUsableWhenReadOnly() const { return m_bButtonsUsableReadOnly; }
     void SetHidden(bool hidden);
     bool IsHidden() const { return m_bHidden; }
+    // The value is a secret (a password): whoever reports changes shows "***" in its place.
+    void SetSecret(bool secret) { m_bSecret = secret; }
+    bool IsSecret() const { return m_bSecret; }
     // Hidden itself or below a hidden item.
     bool IsHiddenOrParentHidden() const;
     void Expand();
@@ -422,6 +427,7 @@ private:
     bool m_bReadOnly = false;
     bool m_bButtonsUsableReadOnly = false;
     bool m_bHidden = false;
+    bool m_bSecret = false;
     bool m_bExpanded = false;
     bool m_bConstraintEdit = false;
     int m_nHeight = 0;
