@@ -22,16 +22,6 @@ constexpr const char* kLogFunction = "CQuillcutDlg::OnGridNotify";
 #define QC_GRID_LOG(...)                                                                           \
     ::qc::log::Write(::qc::log::Info, kLogSource, __LINE__, kLogFunction, __VA_ARGS__)
 
-project::CProject* CurrentProject() {
-    project::CProjectsManager* manager = project::GetProjectsManager();
-    return manager ? manager->GetProject().Get() : nullptr;
-}
-
-project::IProjectScene* CurrentScene() {
-    project::CProjectsManager* manager = project::GetProjectsManager();
-    return manager ? manager->GetCurrentScene() : nullptr;
-}
-
 // The format's first "%s" replaced by the text (the format is a translation: it is not given to
 // printf).
 std::string FormatWithTitle(const std::string& format, const std::string& title) {
@@ -84,13 +74,8 @@ void CQuillcutDlg::LogGridChange(int code, LPARAM l, bool valueChange, wk::PGIte
 }
 
 void CQuillcutDlg::RefillObjectGrid(CBaseObject* object) {
-    const bool wasSet = m_bUpdatingProperties;
-    m_bUpdatingProperties = true;
-    struct FlagBack {
-        bool& flag;
-        bool old;
-        ~FlagBack() { flag = old; }
-    } flagBack{m_bUpdatingProperties, wasSet};
+    const CScopedFlag updating(m_bUpdatingProperties, true);
+    const bool wasSet = updating.Old();
     const int topIndex = m_wndPropertyGrid.GetTopIndex();
     wk::PGUpdateContext context;
     m_wndPropertyGrid.BeginUpdate(context);
@@ -261,7 +246,7 @@ LRESULT CQuillcutDlg::OnGridNotify(WPARAM w, LPARAM l) {
             if (s.scenePropertyChanged)
                 s.scenePropertyChanged(scene.Get(), notice);
             if (s.propagateObjectChange)
-                s.propagateObjectChange(CurrentProject(), scene.Get(), nullptr);
+                s.propagateObjectChange(PropertiesCurrentProject(), scene.Get(), nullptr);
             const HTREEITEM node = HTREEITEM(scene->GetTreeItem());
             if (node && settings && m_wndProjectsTree.GetSafeHwnd()) {
                 m_wndProjectsTree.SetItemText(node, settings->GetDisplayName());
@@ -283,8 +268,9 @@ LRESULT CQuillcutDlg::OnGridNotify(WPARAM w, LPARAM l) {
                 s.objectPropertyChanged && s.objectPropertyChanged(object.Get(), notice);
             if (rebuild && m_wndPropertyGrid.GetSafeHwnd())
                 RefillObjectGrid(object.Get());
-            if (project::CProject* project = CurrentProject(); project && s.propagateObjectChange) {
-                project::IProjectScene* scene = CurrentScene();
+            if (project::CProject* project = PropertiesCurrentProject();
+                project && s.propagateObjectChange) {
+                project::IProjectScene* scene = PropertiesCurrentScene();
                 s.propagateObjectChange(project, scene, object.Get());
                 // A copy: the handler may change the selection.
                 const std::vector<CBaseObject*> linked = object->GetEditGroup();

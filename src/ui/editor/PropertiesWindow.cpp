@@ -15,16 +15,6 @@ namespace qc::ui {
 
 namespace {
 
-project::CProject* CurrentProject() {
-    project::CProjectsManager* manager = project::GetProjectsManager();
-    return manager ? manager->GetProject().Get() : nullptr;
-}
-
-project::IProjectScene* CurrentScene() {
-    project::CProjectsManager* manager = project::GetProjectsManager();
-    return manager ? manager->GetCurrentScene() : nullptr;
-}
-
 // Items depth first: categories, then each item's children after it.
 template <class F> void WalkItems(const wk::PropertyGrid& grid, F&& visit) {
     std::function<void(wk::PGItem*)> walk = [&](wk::PGItem* item) {
@@ -46,6 +36,16 @@ void TopRowOnly(wk::PGUpdateContext& context) {
 }
 
 } // namespace
+
+project::CProject* PropertiesCurrentProject() {
+    project::CProjectsManager* manager = project::GetProjectsManager();
+    return manager ? manager->GetProject().Get() : nullptr;
+}
+
+project::IProjectScene* PropertiesCurrentScene() {
+    project::CProjectsManager* manager = project::GetProjectsManager();
+    return manager ? manager->GetCurrentScene() : nullptr;
+}
 
 std::string GetGridItemPath(const wk::PGItem* item) {
     return item ? item->GetPath() : std::string();
@@ -107,13 +107,8 @@ void CQuillcutDlg::ReleaseShown() {
 void CQuillcutDlg::UpdatePropertiesWindow(int mode) {
     if (mode != -2)
         m_PropertiesMode = mode;
-    const bool reentry = m_bUpdatingProperties;
-    struct FlagBack {
-        bool& flag;
-        bool old;
-        ~FlagBack() { flag = old; }
-    } flagBack{m_bUpdatingProperties, reentry};
-    m_bUpdatingProperties = true;
+    const CScopedFlag updating(m_bUpdatingProperties, true);
+    const bool reentry = updating.Old();
 
     const bool hasGrid = m_wndPropertyGrid.GetSafeHwnd() != 0;
     PropertiesServices& s = m_Properties;
@@ -143,7 +138,7 @@ void CQuillcutDlg::UpdatePropertiesWindow(int mode) {
     if (hasGrid) {
         switch (m_PropertiesMode) {
         case 0:
-            m_ShownProject = project::ProjectRef(CurrentProject());
+            m_ShownProject = project::ProjectRef(PropertiesCurrentProject());
             if (m_ShownProject) {
                 if (s.fillProjectGrid)
                     s.fillProjectGrid(m_ShownProject.Get(), m_wndPropertyGrid);
@@ -151,7 +146,7 @@ void CQuillcutDlg::UpdatePropertiesWindow(int mode) {
             }
             break;
         case 1:
-            m_ShownScene = project::SceneRef(CurrentScene());
+            m_ShownScene = project::SceneRef(PropertiesCurrentScene());
             if (m_ShownScene) {
                 if (s.fillSceneGrid)
                     s.fillSceneGrid(m_ShownScene.Get(), m_wndPropertyGrid);
@@ -175,7 +170,8 @@ void CQuillcutDlg::UpdatePropertiesWindow(int mode) {
                         s.fillObjectGrid(point.Get(), m_wndPropertyGrid);
                     restoreStates();
                     if (s.propagateObjectChange)
-                        s.propagateObjectChange(CurrentProject(), CurrentScene(), point.Get());
+                        s.propagateObjectChange(PropertiesCurrentProject(),
+                                                PropertiesCurrentScene(), point.Get());
                     break;
                 }
             }
@@ -204,7 +200,8 @@ void CQuillcutDlg::UpdatePropertiesWindow(int mode) {
                     s.fillObjectGrid(object, m_wndPropertyGrid);
                 restoreStates();
                 if (s.propagateObjectChange)
-                    s.propagateObjectChange(CurrentProject(), CurrentScene(), object);
+                    s.propagateObjectChange(PropertiesCurrentProject(), PropertiesCurrentScene(),
+                                            object);
             } else if (s.setHistogramObject) {
                 s.setHistogramObject(-1);
             }
@@ -252,9 +249,10 @@ void CQuillcutDlg::ResetPropertyGrid() {
     if (m_wndPropertyGrid.GetSafeHwnd())
         m_wndPropertyGrid.ResetContent();
     PropertiesServices& s = m_Properties;
-    if (project::CProject* project = CurrentProject(); project && s.releaseProjectGridItems)
+    if (project::CProject* project = PropertiesCurrentProject();
+        project && s.releaseProjectGridItems)
         s.releaseProjectGridItems(project);
-    project::IProjectScene* scene = CurrentScene();
+    project::IProjectScene* scene = PropertiesCurrentScene();
     if (scene && s.clearSceneGridItems)
         s.clearSceneGridItems(scene);
     if (auto* settings = dynamic_cast<project::CSceneSettings*>(scene);
@@ -269,7 +267,7 @@ void CQuillcutDlg::SavePropertiesListItemsStates(int code, wk::PGItem*, bool scr
     if (code != wk::XTP_PGN_SELECTION_CHANGED && code != wk::XTP_PGN_ITEMEXPANDCHANGED &&
         !scrollOnly)
         return;
-    project::CProject* project = CurrentProject();
+    project::CProject* project = PropertiesCurrentProject();
     const int key = GetPropertiesContentKey();
     if (!project || key == 0 || !m_wndPropertyGrid.GetSafeHwnd())
         return;
@@ -292,7 +290,7 @@ void CQuillcutDlg::SavePropertiesListItemsStates(int code, wk::PGItem*, bool scr
 
 std::pair<wk::PGItem*, int> CQuillcutDlg::UpdatePropertiesListItemsStates(bool select,
                                                                           bool expand) {
-    project::CProject* project = CurrentProject();
+    project::CProject* project = PropertiesCurrentProject();
     const int key = GetPropertiesContentKey();
     if (key == 0 || !project || !m_wndPropertyGrid.GetSafeHwnd())
         return {nullptr, -1};

@@ -134,4 +134,22 @@ struct PropertiesServices {
 // The path the item states match grid items by.
 std::string GetGridItemPath(const wk::PGItem* item);
 
+// The projects manager's current project and scene (null without a manager).
+project::CProject* PropertiesCurrentProject();
+project::IProjectScene* PropertiesCurrentScene();
+
+// Sets a flag for a scope and gives it back its old value at the end.
+class CScopedFlag {
+public:
+    CScopedFlag(bool& flag, bool value) : m_Flag(flag), m_Old(flag) { flag = value; }
+    ~CScopedFlag() { m_Flag = m_Old; }
+    CScopedFlag(const CScopedFlag&) = delete;
+    CScopedFlag& operator=(const CScopedFlag&) = delete;
+    bool Old() const { return m_Old; }
+
+private:
+    bool& m_Flag;
+    bool m_Old;
+};
+
 } // namespace qc::ui
