@@ -377,8 +377,7 @@ public:
                          std::function<void(std::string)> done) override;
     std::string CanvasRequest(const std::string& verb,
                               const std::vector<std::string>& args) override;
-    std::string GridRequest(const std::string& verb,
-                            const std::vector<std::string>& args) override;
+    std::string GridRequest(const std::string& verb, const std::vector<std::string>& args) override;
     double GetTimeOffset() const { return m_TimeOffsetSeconds; }
 
 protected:
