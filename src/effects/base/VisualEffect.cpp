@@ -1,5 +1,7 @@
 #include "effects/base/VisualEffect.h"
 
+#include "model/objectbase/ObjectGrid.h"
+
 #include "effects/base/EffectMember.h"
 #include "model/objectbase/ModelInterfaces.h"
 #include "model/params/EffectHelpers.h"
@@ -81,10 +83,7 @@ CAdjustmentsEffect::CAdjustmentsEffect(bool presets)
     m_Category->SetTextsById(26330);
     if (presets) {
         // The preset choice; its items come from the preset catalogue.
-        AddKindFlags(0x40000000);
-        auto preset = std::make_unique<CParameterEnum>(m_Category, 0, "ObjectPreset", "Presets");
-        preset->SetTextsById(27071)->SetFlags(64)->SetLevel(2);
-        SetPresetParameter(InsertParameter(int(list.size()), std::move(preset)));
+        AddPresetParameter(m_Category, true);
     }
     auto strength = std::make_unique<CParameterComplexLong>(m_Category, 100, "TransparencyLevels",
                                                             "Transparent levels");
@@ -153,8 +152,7 @@ int CAdjustmentsEffect::GetProcessingMode() const {
 }
 
 void CAdjustmentsEffect::FillPropertyGrid(const GridRefreshContext& context) {
-    for (const auto& p : GetParameters())
-        p->CreateGridItem(context);
+    CBaseVisualEffect::FillPropertyGrid(context);
     const HiddenRows rows = GetHiddenRows();
     auto hide = [](CBaseParameter* p, bool hidden) {
         if (p && hidden && p->GetGridItem())
@@ -165,6 +163,15 @@ void CAdjustmentsEffect::FillPropertyGrid(const GridRefreshContext& context) {
     hide(m_ExtendHeight, rows.extendSizes);
     hide(m_Category, rows.category);
     hide(m_ApplyToSource, rows.applyToSource);
+}
+
+int CAdjustmentsEffect::OnPropertyChanged(PropertyChange& change) {
+    const int result = CBaseVisualEffect::OnPropertyChanged(change);
+    CBaseParameter* owner = nullptr;
+    for (const auto& p : GetParameters())
+        if (p->OwnsGridItem(change.Item()))
+            owner = p.get();
+    return OnPropertyChanged(owner) ? 1 : result;
 }
 
 bool CAdjustmentsEffect::OnPropertyChanged(CBaseParameter*) {

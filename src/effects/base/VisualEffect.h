@@ -85,13 +85,16 @@ public:
     // 1 CPU or 2 OpenGL: the processing-mode parameter resolved, else the object base's answer.
     int GetProcessingMode() const override;
     bool CheckParameterType(const CBaseParameter* parameter) const override;
-    // Builds the rows of the effect's parameters in the grid, each under its parent's row, then
-    // hides the shared rows this class does not use (GetHiddenRows).
-    virtual void FillPropertyGrid(const GridRefreshContext& context);
+    // The object's common rows and the rows of the effect's parameters, each under its parent's
+    // row, then hides the shared rows this class does not use (GetHiddenRows).
+    void FillPropertyGrid(const GridRefreshContext& context) override;
     // A parameter's grid item was edited: an apply-to-source parameter that reports a change
     // becomes the effect's switch and the objects from here on are redrawn. False: nothing more
     // to do for the caller.
     virtual bool OnPropertyChanged(CBaseParameter* item);
+    // The object's handling of a grid edit, then the effect's own for the parameter that owns the
+    // edited row.
+    int OnPropertyChanged(PropertyChange& change) override;
 
     // The member's drawing for the current frame into the own image (or nothing: pass-through).
     virtual void DrawAdjustments(CBufferedImage& source) = 0;

@@ -1,4 +1,5 @@
 #include "model/objectbase/BaseObject.h"
+#include "model/objectbase/ObjectGrid.h"
 
 #include <algorithm>
 #include <atomic>
@@ -558,6 +559,8 @@ void CBaseObject::ReloadChangedResources(int /*flags*/) {
 }
 
 void CBaseObject::ReleaseGridItems() {
+    if (m_GridItems)
+        m_GridItems->Clear();
     for (const auto& p : m_Parameters)
         p->ReleaseGridItem();
 }

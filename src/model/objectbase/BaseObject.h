@@ -44,6 +44,9 @@ using qc::pixel::CBufferedImage;
 
 class CBaseObject;
 class CFileDesc;
+struct ObjectGridItems;
+struct PropertyChange;
+struct BlurBackgroundBlock;
 namespace qc::keyed {
 class Field;
 }
@@ -422,6 +425,39 @@ public:
         return m_AnimatedParameters;
     }
 
+    // ---- property grid (BaseObjectGrid.cpp, BaseObjectGridChanges.cpp, ParameterEdits.cpp,
+    // ObjectPresets.cpp) ------------------------------------------------------------------------
+    // Builds the common part ("Common settings": type, name, blending, coordinates, times) and the
+    // parameter items; with context.refresh only the parameter items show the cursor time.
+    virtual void FillPropertyGrid(const GridRefreshContext& context);
+    virtual void FillParameterItems(const GridRefreshContext& context);
+    // The movement parent's path and, with a container, the object's position first; then the
+    // coordinate items.
+    void UpdateCoordinateItems(IObjectsContainer* container);
+    // Reads one edit of the grid back into the object and every member of its edit group; non-zero
+    // when the grid must be filled again.
+    virtual int OnPropertyChanged(PropertyChange& change);
+    // The parameter step of OnPropertyChanged.
+    int ApplyParameterChange(PropertyChange& change);
+    // The rows of the common part (kept until the next fill).
+    ObjectGridItems& GetGridItems();
+    // Caches of the object and of every member of its edit group.
+    void InvalidateWithEditGroup();
+    // The preset parameter: created for owner (mark: the object takes the presets kind bit).
+    CBaseParameter* AddPresetParameter(CBaseParameter* owner, bool mark);
+    void RebuildPresetItems();
+    // Applies the preset now selected (previous: the value before the edit); true when applied.
+    bool SetObjectPreset(int previous);
+    // The key-framed kinds' grid edits (result: [0] refill, [1] value changed, [2] group/refresh).
+    void ApplyGridEditComplexLong(CBaseParameter* parameter, PropertyChange& change,
+                                  std::uint8_t result[3]);
+    void ApplyGridEditComplexDouble(CBaseParameter* parameter, PropertyChange& change,
+                                    std::uint8_t result[3]);
+    void ApplyGridEditComplexColor(CBaseParameter* parameter, PropertyChange& change,
+                                   std::uint8_t result[3]);
+    void ApplyGridEditComplexBool(CBaseParameter* parameter, PropertyChange& change,
+                                  std::uint8_t result[3]);
+
     // ---- colour grading ----------------------------------------------------------------------
     bool HasBuiltInColorGrading() const;
     bool SupportsColorGrading() const;
@@ -615,8 +651,10 @@ public:
     bool ContainsDescendant(const CBaseObject* object) const;
 
     // ---- hooks of later object kinds (harmless in the base) -------------------------------------
-    // Refreshes the coordinate items of the property grid.
-    virtual void UpdateCoordinateItems() {}
+    // Writes the current geometry into the coordinate items of the property grid.
+    virtual void UpdateCoordinateItems();
+    // Image and video objects: their own blurred-background settings (null: none).
+    virtual const BlurBackgroundBlock* GetBlurBackgroundBlock() const { return nullptr; }
     // A text object whose text is edited on the canvas has no outline and no rotated picture.
     virtual bool IsTextEditedInPlace() const { return false; }
     // Free shapes and polylines: one of their two editing fields is set.
@@ -777,6 +815,7 @@ private:
     bool m_AnimatedListActive = false;
     std::unique_ptr<CBaseEffectsParams> m_BaseEffectsParams;
     const std::vector<CBaseObject*>* m_EditGroup = nullptr;
+    std::unique_ptr<ObjectGridItems> m_GridItems;
 };
 
 // The source duration in milliseconds of a video, audio or visualisation object (0 for others).

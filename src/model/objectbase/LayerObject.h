@@ -22,6 +22,8 @@ public:
     CLayerObject* Clone(int flags) override;
     // Base copy; with flags 0 or bit 0x4 also the manual flag, height and id list.
     void Copy(const CDiagramEntity* source, int flags) override;
+    // One expanded category "Layer settings" and nothing else.
+    void FillPropertyGrid(const GridRefreshContext& context) override;
     // Always succeeds.
     using CBaseObject::Load;
     using CBaseObject::Save;

@@ -125,6 +125,8 @@ public:
     virtual IProject* GetProject() const = 0;
     // The scene's duration in frames.
     virtual int GetDuration() const = 0;
+    // The scene's template type (5: equal object names are allowed).
+    virtual int GetTemplateType() const { return 0; }
 };
 
 // The scene's objects container as the objects see it.

@@ -42,8 +42,10 @@ class CTestScene : public IScene {
 public:
     CTestProject Project;
     int Duration = 1000;
+    int TemplateType = 0;
     IProject* GetProject() const override { return const_cast<CTestProject*>(&Project); }
     int GetDuration() const override { return Duration; }
+    int GetTemplateType() const override { return TemplateType; }
 };
 
 // A scene container: holds one reference to each top-level object and each layer.

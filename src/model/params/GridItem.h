@@ -397,6 +397,7 @@ struct GridRefreshContext {
     std::int32_t time = 0;     // the cursor frame relative to the owner's start
     std::int32_t duration = 0; // the owner's duration in frames
     std::uint8_t differs = 0;  // the members of the edit group hold different values
+    std::uint8_t refresh = 0;  // only the parameter rows show the cursor time (none are made)
     // The project whose frame rate time-code rows show (null: 30 frames per second).
     const qc::ITimeCodeProject* project = nullptr;
 };

@@ -1,0 +1,136 @@
+#pragma once
+// The object's property grid as the object base builds and reads it: the record of one change that
+// the grid's owner passes to OnPropertyChanged, the rows the object keeps to find its common items
+// again, and the services the grid code reaches outside the model (message boxes, the eyedropper,
+// the timeline and its key editor, the editor window). The window side installs the services; until
+// then a quiet default answers (Cancel to every question, no colour, no timeline).
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "model/params/GridItem.h"
+
+class CBaseObject;
+class CBaseParameter;
+struct BlendingSettings;
+
+// One edit in the object's grid.
+struct PropertyChange {
+    // The changed row, the clicked in-place button and its id (notice.kind: 6 key button, 7 other
+    // button, 8 synch button, -1 none) and the apply-to-group flag (notice.reapply: unchanged
+    // values count as changed and go to every member).
+    PropertyChangeNotice notice;
+    // The synch button's choice: 0 the object itself, n >= 1 the n-th member of the edit group.
+    int synchSource = 0;
+    // While 0 the parameter step does nothing.
+    std::uint8_t parameterStep = 1;
+    // Out: a synch click reached a check-box parameter.
+    std::uint8_t checkSynched = 0;
+    // Out: the grid must be filled again.
+    std::uint8_t refillGrid = 0;
+
+    IGridItem* Item() const { return notice.item; }
+    IGridInplaceButton* Button() const { return notice.button; }
+    int ButtonId() const { return notice.kind; }
+    bool ApplyToGroup() const { return notice.reapply != 0; }
+    // The member the synch button named, else the object itself.
+    CBaseObject* GetSource(CBaseObject* object) const;
+};
+
+// The rows of the common part, kept until the next fill (null: not made for this object).
+struct ObjectGridItems {
+    GridItemRef category, type, name, visible, wizard;
+    GridItemRef composition, channelMode, maskMode, useAlpha, invert, opacity;
+    GridItemRef left, top, width, height; // rectangle layout
+    GridItemRef x1, y1, x2, y2;           // point layouts
+    bool pointLayout = false;             // x1/y1 show the right and bottom edges
+    GridItemRef startText, startFrames, durationText, durationFrames;
+    GridItemRef creatingLock, removingLock, sameSize;
+    GridItemRef layerCategory;
+    void Clear() { *this = ObjectGridItems{}; }
+};
+
+// What the key editor may be asked for one parameter.
+struct KeyEditorRequest {
+    int keyDuration = 0;
+    std::vector<CBaseParameter*> pairedParameters;
+    bool inContainer = false;
+    std::int64_t absoluteStart = 0;
+    std::int64_t cursor = 0; // the container's time minus the absolute start
+};
+
+// The read-only states of the blending rows for the settings: "Mode" unless the composition is
+// 101 (mask); "Mask mode" also while inverted; "Invert mask" also while the mask mode is above 0;
+// "Use alfa channel" also in channel mode 4; "Opacity" while the layer's properties are used.
+void UpdateBlendingReadOnly(ObjectGridItems& items, const BlendingSettings& blending);
+
+// The services the object grid uses beyond the model.
+class IObjectGridServices {
+public:
+    virtual ~IObjectGridServices() = default;
+    // Message boxes by string id and by language key (arg fills the key's "%s"); the pressed
+    // button's id (1 OK, 2 Cancel, 6 Yes, 7 No).
+    virtual int MessageBoxId(int /*id*/, unsigned /*flags*/) { return 2; }
+    virtual int MessageBoxKey(const std::string& /*key*/, unsigned /*flags*/,
+                              const std::string& /*arg*/) {
+        return 2;
+    }
+    virtual bool IsMessageEnabled(const std::string& /*key*/) { return true; }
+    // The eyedropper over the main window: the picked colour (red in the low byte), none when
+    // cancelled.
+    virtual std::optional<std::uint32_t> PickScreenColor() { return std::nullopt; }
+    // Posts a window message to the object's canvas editor; false without one.
+    virtual bool PostToCanvas(CBaseObject* /*object*/, int /*message*/, int /*code*/) {
+        return false;
+    }
+
+    // ---- the timeline of the object's editor frame (all nothing without one) ----
+    virtual bool HasTimeline(CBaseObject* /*object*/) { return false; }
+    virtual void RefreshTrackBlock(CBaseObject* /*object*/) {}
+    virtual void UpdateSceneDuration(bool /*resync*/) {}
+    virtual void RedrawReport() {}
+    virtual void RedrawKeyView() {}
+    virtual void OnParametersChanged(CBaseObject* /*object*/,
+                                     const std::vector<CBaseParameter*>& /*parameters*/) {}
+    // The timeline's key editor page: shown for the parameter; a key-editor command run there.
+    virtual bool HasKeyEditorManager(CBaseObject* /*object*/) { return false; }
+    virtual void ShowKeyEditor(CBaseObject* /*object*/, CBaseParameter* /*parameter*/) {}
+    virtual bool ExecuteKeyEditorCommand(CBaseObject* /*object*/, CBaseParameter* /*parameter*/,
+                                         int /*command*/) {
+        return false;
+    }
+    // The parameter has an entry on the timeline.
+    virtual bool HasTimelineEntry(CBaseObject* /*object*/, CBaseParameter* /*parameter*/) {
+        return false;
+    }
+    // Adds (or finds) the key point at the cursor and acts on it: -1 nothing to act on, 0 the key
+    // editor failed, 1 done.
+    virtual int ApplyKeyPointAtCursor(CBaseObject* /*object*/, CBaseParameter* /*parameter*/,
+                                      int /*time*/, int /*keyDuration*/) {
+        return -1;
+    }
+    // The modal key editor window, when the editor window exists; false: none (the page is used).
+    virtual bool OpenKeyEditorWindow(CBaseObject* /*object*/, CBaseParameter* /*parameter*/,
+                                     const KeyEditorRequest& /*request*/) {
+        return false;
+    }
+    // Key-point template number `index` of the application's templates applied to the parameter:
+    // the new changing mode, or -1.
+    virtual int ApplyKeyPointTemplate(CBaseParameter* /*parameter*/, int /*index*/) { return -1; }
+    // The highlight colour of values that differ inside an edit group.
+    virtual std::uint32_t GetHighlightColor() { return 0x0000C0; }
+};
+
+// The installed services (never null: a quiet default stands in).
+IObjectGridServices& GetObjectGridServices();
+void SetObjectGridServices(IObjectGridServices* services); // null: the default again
+
+// Button ids and notices of the common rows.
+enum : int {
+    kObjectGridSynchButton = 8,
+    kObjectGridKeyButton = 6,
+    kObjectGridOtherButton = 7,
+    kCanvasObjectActionMessage = 1208,
+};
