@@ -245,8 +245,10 @@ COLORREF GetGridHighlightColor() {
 
 void InstallPropertyGridItems() {
     static CGridItemFactory factory;
-    if (!GetGridItemFactory())
+    if (!GetGridItemFactory()) {
         SetGridItemFactory(&factory);
+        InstallObjectGridServices();
+    }
 }
 
 CPropertyGridEx::CPropertyGridEx() {

@@ -19,6 +19,9 @@ public:
 
 // Installs the factory of the grid's rows (done by every CPropertyGridEx).
 void InstallPropertyGridItems();
+// Installs the message boxes and the eyedropper the object grid uses (done with the row factory
+// the first time; tests install their own services afterwards).
+void InstallObjectGridServices();
 
 // The notice of a grid notification: the item, or for codes 5 and 16 the button and its item,
 // with the button's id as the kind (ids 100 to 1000 give -1).

@@ -1,0 +1,45 @@
+// The object grid's services on the program's windows: message boxes of the language strings and
+// keys, and the screen eyedropper over the main window. Installed with the grid's row factory; the
+// timeline and key-editor services stay quiet until those windows install their own.
+
+#include "base/langstrings/LanguageManager.h"
+#include "base/messages/Message.h"
+#include "model/objectbase/ObjectGrid.h"
+#include "platform/window/core/App.h"
+#include "ui/propertygrid/PropertyGridEx.h"
+#include "ui/uihelpers/Eyedropper.h"
+
+namespace qc::ui {
+namespace {
+
+class CWindowObjectGridServices : public IObjectGridServices {
+public:
+    int MessageBoxId(int id, unsigned flags) override {
+        INT_PTR answer = 0;
+        msg::CMessage(std::uint32_t(id), flags, 0).Show(answer, wk::AfxGetMainWnd());
+        return int(answer);
+    }
+    int MessageBoxKey(const std::string& key, unsigned flags, const std::string& arg) override {
+        INT_PTR answer = 0;
+        msg::CMessage(key.c_str(), flags, 0).ShowFormat(answer, wk::AfxGetMainWnd(), arg.c_str());
+        return int(answer);
+    }
+    bool IsMessageEnabled(const std::string& key) override {
+        return base::CLanguageManager::Instance().IsMessageEnabled(key);
+    }
+    std::optional<std::uint32_t> PickScreenColor() override {
+        const PickResult r = qc::ui::PickScreenColor(wk::AfxGetMainWnd(), true);
+        if (!r.picked)
+            return std::nullopt;
+        return std::uint32_t(r.color);
+    }
+};
+
+} // namespace
+
+void InstallObjectGridServices() {
+    static CWindowObjectGridServices services;
+    SetObjectGridServices(&services);
+}
+
+} // namespace qc::ui
