@@ -16,16 +16,6 @@ namespace {
 IObjectGridServices g_QuietServices;
 IObjectGridServices* g_Services = nullptr;
 
-bool IsMovementPoint(const CBaseObject* o) {
-    return o->IsClassId(kClassMovePointEffect) || o->IsClassId(kClassMoveMapEffect);
-}
-
-// Objects that show blending rows: on the canvas and none of the movement or service classes.
-bool ShowsBlending(const CBaseObject* o) {
-    return o->HasKindFlag(kObjCanvas) && !o->IsClassId(kClassMoveEffectEx) && !IsMovementPoint(o) &&
-           !o->IsClassId(kClassControlPoint);
-}
-
 bool ShowsCoordinates(const CBaseObject* o) {
     return o->HasKindFlag(kObjCanvas) && !o->IsClassId(kClassMoveEffectEx);
 }
@@ -57,20 +47,6 @@ std::string FormatCoordinate(double v) {
 qc::TimeCodeFormat ObjectTimeFormat(const CBaseObject* o) {
     const IProject* project = o->GetProject();
     return qc::MakeTimeCodeFormatForRate(project ? project->GetFrameRate() : 30.0);
-}
-
-// Marks the row when a member of the edit group holds another value than the object.
-template <class Value>
-void MarkDiffering(const CBaseObject* o, IGridItem* item,
-                   const std::function<Value(const CBaseObject*)>& value) {
-    if (!item)
-        return;
-    bool differs = false;
-    const Value own = value(o);
-    for (const CBaseObject* m : o->GetEditGroup())
-        if (m && !(value(m) == own))
-            differs = true;
-    item->SetHighlight(differs);
 }
 
 class CGridBuilder {
@@ -149,6 +125,37 @@ public:
 
 } // namespace
 
+bool IsMovementPointObject(const CBaseObject* o) {
+    return o->IsClassId(kClassMovePointEffect) || o->IsClassId(kClassMoveMapEffect);
+}
+
+bool ShowsBlendingRows(const CBaseObject* o) {
+    return o->HasKindFlag(kObjCanvas) && !o->IsClassId(kClassMoveEffectEx) &&
+           !IsMovementPointObject(o) && !o->IsClassId(kClassControlPoint);
+}
+
+template <class Value>
+void MarkDifferingValue(const CBaseObject* o, IGridItem* item,
+                        const std::function<Value(const CBaseObject*)>& value) {
+    if (!item)
+        return;
+    bool differs = false;
+    const Value own = value(o);
+    for (const CBaseObject* m : o->GetEditGroup())
+        if (m && !(value(m) == own))
+            differs = true;
+    item->SetHighlight(differs);
+}
+template void MarkDifferingValue<int>(const CBaseObject*, IGridItem*,
+                                      const std::function<int(const CBaseObject*)>&);
+template void MarkDifferingValue<bool>(const CBaseObject*, IGridItem*,
+                                       const std::function<bool(const CBaseObject*)>&);
+template void MarkDifferingValue<double>(const CBaseObject*, IGridItem*,
+                                         const std::function<double(const CBaseObject*)>&);
+template void
+MarkDifferingValue<std::string>(const CBaseObject*, IGridItem*,
+                                const std::function<std::string(const CBaseObject*)>&);
+
 IObjectGridServices& GetObjectGridServices() {
     return g_Services ? *g_Services : g_QuietServices;
 }
@@ -195,22 +202,24 @@ void CBaseObject::FillPropertyGrid(const GridRefreshContext& context) {
     if (name && group)
         name->SetReadOnly(true);
     if (mark) {
-        MarkDiffering<std::string>(this, type, [](const CBaseObject* o) { return o->GetType(); });
-        MarkDiffering<std::string>(this, name, [](const CBaseObject* o) { return o->GetTitle(); });
+        MarkDifferingValue<std::string>(this, type,
+                                        [](const CBaseObject* o) { return o->GetType(); });
+        MarkDifferingValue<std::string>(this, name,
+                                        [](const CBaseObject* o) { return o->GetTitle(); });
     }
 
     if (!group && IsClassId(kClassSprite) && GetCreationSource() == 1)
         b.Button(cat, 26263, "Edit by using the wizard", &items.wizard);
 
-    if (IsMovementPoint(this) && AllOf(this, IsMovementPoint)) {
+    if (IsMovementPointObject(this) && AllOf(this, IsMovementPointObject)) {
         IGridBoolItem* v =
             b.Check(cat, 26043, "Show / hide object", CDiagramEntity::IsVisible(), &items.visible);
         if (mark)
-            MarkDiffering<bool>(
+            MarkDifferingValue<bool>(
                 this, v, [](const CBaseObject* o) { return o->CDiagramEntity::IsVisible(); });
     }
 
-    if (AllOf(this, ShowsBlending)) {
+    if (AllOf(this, ShowsBlendingRows)) {
         const BlendingSettings& bl = GetOwnBlending();
         IGridEnumItem* comp =
             b.Enum(cat, 26100, "Composition mode", bl.Mode,
@@ -221,8 +230,10 @@ void CBaseObject::FillPropertyGrid(const GridRefreshContext& context) {
         if (comp)
             comp->SetEnum(bl.Mode);
         IGridItem* parent = comp ? static_cast<IGridItem*>(comp) : cat;
+        // The stored values stay; their texts say what inpainting draws: 1 Navier-Stokes, other
+        // values Telea.
         IGridEnumItem* maskMode = b.Enum(parent, 26148, "Mask mode", bl.InpaintMode,
-                                         {{26150, 0}, {26158, 1}, {26159, 2}}, &items.maskMode);
+                                         {{26150, 0}, {26159, 1}, {26158, 2}}, &items.maskMode);
         IGridEnumItem* channel = b.Enum(
             parent, 20300, "Mode", bl.MaskingMode,
             {{26152, 0}, {26153, 1}, {26154, 2}, {26155, 3}, {26156, 4}}, &items.channelMode);
@@ -244,7 +255,7 @@ void CBaseObject::FillPropertyGrid(const GridRefreshContext& context) {
                 {opacity, [](const CBaseObject* o) { return o->GetOwnBlending().Opacity; }},
             };
             for (const auto& [item, value] : marks)
-                MarkDiffering<int>(this, item, value);
+                MarkDifferingValue<int>(this, item, value);
         }
     }
 
@@ -293,7 +304,7 @@ void CBaseObject::FillPropertyGrid(const GridRefreshContext& context) {
         }
         if (mark)
             for (const auto& [item, value] : marks)
-                MarkDiffering<double>(this, item, value);
+                MarkDifferingValue<double>(this, item, value);
         if (coords)
             coords->Expand();
     }
@@ -320,10 +331,10 @@ void CBaseObject::FillPropertyGrid(const GridRefreshContext& context) {
         if (creating)
             creating->Expand();
         if (mark) {
-            MarkDiffering<int>(this, st, start);
-            MarkDiffering<int>(this, sf, start);
-            MarkDiffering<int>(this, cl,
-                               [](const CBaseObject* o) { return o->GetCreationLinks().first; });
+            MarkDifferingValue<int>(this, st, start);
+            MarkDifferingValue<int>(this, sf, start);
+            MarkDifferingValue<int>(
+                this, cl, [](const CBaseObject* o) { return o->GetCreationLinks().first; });
         }
         if (!AnyOf(this, isClass(kClassMovePointEffect))) {
             IGridItem* removing = b.Text(cat, 26059, "Object drawing duration", "", nullptr);
@@ -339,9 +350,9 @@ void CBaseObject::FillPropertyGrid(const GridRefreshContext& context) {
             if (removing)
                 removing->Expand();
             if (mark) {
-                MarkDiffering<int>(this, dt, duration);
-                MarkDiffering<int>(this, df, duration);
-                MarkDiffering<int>(
+                MarkDifferingValue<int>(this, dt, duration);
+                MarkDifferingValue<int>(this, df, duration);
+                MarkDifferingValue<int>(
                     this, rl, [](const CBaseObject* o) { return o->GetCreationLinks().second; });
             }
         }

@@ -23,10 +23,6 @@ std::string Trim(const std::string& s) {
     return s.substr(first, last - first + 1);
 }
 
-bool IsMovementPoint(const CBaseObject* o) {
-    return o->IsClassId(kClassMovePointEffect) || o->IsClassId(kClassMoveMapEffect);
-}
-
 // The object, then every member of its edit group (a reference held while it works on it).
 void ForObjectAndGroup(CBaseObject* object, const std::function<void(CBaseObject*)>& step) {
     if (!object)
@@ -34,7 +30,8 @@ void ForObjectAndGroup(CBaseObject* object, const std::function<void(CBaseObject
     step(object);
     const std::vector<CBaseObject*> members = object->GetEditGroup();
     for (CBaseObject* m : members) {
-        if (!m)
+        // A member taken out of the object's container meanwhile is skipped.
+        if (!m || (object->GetParent() && m->GetParent() != object->GetParent()))
             continue;
         ObjectRef hold = ObjectRef::Assign(m);
         step(m);
@@ -106,18 +103,6 @@ bool Contains(const std::vector<CBaseObject*>& list, const CBaseObject* o) {
     return std::find(list.begin(), list.end(), o) != list.end();
 }
 
-template <class Value>
-void Remark(const CBaseObject* o, IGridItem* item,
-            const std::function<Value(const CBaseObject*)>& value) {
-    if (!item)
-        return;
-    bool differs = false;
-    for (const CBaseObject* m : o->GetEditGroup())
-        if (m && !(value(m) == value(o)))
-            differs = true;
-    item->SetHighlight(differs);
-}
-
 } // namespace
 
 void CBaseObject::InvalidateWithEditGroup() {
@@ -177,7 +162,7 @@ int CBaseObject::OnPropertyChanged(PropertyChange& change) {
                 o->SetVisible(visible ? 1 : 0);
                 if (container)
                     container->UpdateObjectAccess(o);
-                if (o->HasKindFlag(kObjMotion) || IsMovementPoint(o)) {
+                if (o->HasKindFlag(kObjMotion) || IsMovementPointObject(o)) {
                     if (CBaseObject* parent = o->GetParentObject();
                         parent && parent->IsClassId(kClassMoveEffectEx)) {
                         parent->RelinkPathPoints();
@@ -197,9 +182,7 @@ int CBaseObject::OnPropertyChanged(PropertyChange& change) {
     }
 
     // Blending.
-    const bool blendingClass = HasKindFlag(kObjCanvas) && !IsClassId(kClassMoveEffectEx) &&
-                               !IsMovementPoint(this) && !IsClassId(kClassControlPoint);
-    if (blendingClass) {
+    if (ShowsBlendingRows(this)) {
         BlendingSettings& bl = m_Blending;
         const auto applyField = [&](std::int32_t BlendingSettings::*field, std::int32_t value) {
             ForObjectAndGroup(this, [&](CBaseObject* o) {
@@ -386,16 +369,16 @@ int CBaseObject::OnPropertyChanged(PropertyChange& change) {
                 layersChanged = true;
             }
             o->UpdateCoordinateItems();
-            if (o->HasKindFlag(kObjMotion) || IsMovementPoint(o))
+            if (o->HasKindFlag(kObjMotion) || IsMovementPointObject(o))
                 UpdateMovementParent(o, container);
         });
         rewriteTimes(items.startText, items.startFrames, GetStartTime());
         if (layersChanged && services.HasTimeline(this))
             services.UpdateSceneDuration(!moved.empty());
-        Remark<int>(this, items.startText.Get(),
-                    [](const CBaseObject* o) { return o->GetStartTime(); });
-        Remark<int>(this, items.startFrames.Get(),
-                    [](const CBaseObject* o) { return o->GetStartTime(); });
+        MarkDifferingValue<int>(this, items.startText.Get(),
+                                [](const CBaseObject* o) { return o->GetStartTime(); });
+        MarkDifferingValue<int>(this, items.startFrames.Get(),
+                                [](const CBaseObject* o) { return o->GetStartTime(); });
     }
     const auto durationAfterEdit = [&]() -> std::optional<int> {
         if (items.durationText && item == items.durationText.Get()) {
@@ -426,10 +409,10 @@ int CBaseObject::OnPropertyChanged(PropertyChange& change) {
         rewriteTimes(items.durationText, items.durationFrames, GetDuration());
         if (layersChanged && services.HasTimeline(this))
             services.UpdateSceneDuration(!done.empty());
-        Remark<int>(this, items.durationText.Get(),
-                    [](const CBaseObject* o) { return o->GetDuration(); });
-        Remark<int>(this, items.durationFrames.Get(),
-                    [](const CBaseObject* o) { return o->GetDuration(); });
+        MarkDifferingValue<int>(this, items.durationText.Get(),
+                                [](const CBaseObject* o) { return o->GetDuration(); });
+        MarkDifferingValue<int>(this, items.durationFrames.Get(),
+                                [](const CBaseObject* o) { return o->GetDuration(); });
     }
     for (int k = 0; k < 2; ++k) {
         GridItemRef& row = k == 0 ? items.creatingLock : items.removingLock;

@@ -6,6 +6,7 @@
 // then a quiet default answers (Cancel to every question, no colour, no timeline).
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -65,6 +66,16 @@ struct KeyEditorRequest {
 // 101 (mask); "Mask mode" also while inverted; "Invert mask" also while the mask mode is above 0;
 // "Use alfa channel" also in channel mode 4; "Opacity" while the layer's properties are used.
 void UpdateBlendingReadOnly(ObjectGridItems& items, const BlendingSettings& blending);
+
+// Movement points and movement maps (classes 1003 and 1004).
+bool IsMovementPointObject(const CBaseObject* object);
+// Objects that show the blending rows: placed on the canvas and none of the classes 1002, 1003,
+// 1004 and 101.
+bool ShowsBlendingRows(const CBaseObject* object);
+// Marks the row when a member of the object's edit group holds another value than the object.
+template <class Value>
+void MarkDifferingValue(const CBaseObject* object, IGridItem* item,
+                        const std::function<Value(const CBaseObject*)>& value);
 
 // The services the object grid uses beyond the model.
 class IObjectGridServices {

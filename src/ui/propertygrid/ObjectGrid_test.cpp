@@ -382,6 +382,20 @@ TEST_F(ObjectGrid, NoticesWithoutAnOwnerRowChangeNothing) {
     loose->Release();
 }
 
+TEST_F(ObjectGrid, MemberRemovedMeanwhileIsSkipped) {
+    CBaseObject* a = Add(MakeObject(9001, kObjCanvas | kObjRectangle));
+    CBaseObject* gone = MakeObject(9001, kObjCanvas | kObjRectangle); // in no container
+    std::vector<CBaseObject*> group{gone};
+    a->SetEditGroup(&group);
+    a->FillPropertyGrid(Context());
+    auto edit = Edit(a->GetGridItems().opacity.Get(), "20");
+    a->OnPropertyChanged(edit);
+    EXPECT_EQ(a->GetOwnBlending().Opacity, 200);
+    EXPECT_EQ(gone->GetOwnBlending().Opacity, 1000);
+    a->SetEditGroup(nullptr);
+    gone->Release();
+}
+
 class ParameterEdits : public ObjectGrid {};
 
 TEST_F(ParameterEdits, ChangingModeButtonAndMenu) {
@@ -413,6 +427,24 @@ TEST_F(ParameterEdits, ChangingModeButtonAndMenu) {
         click(c.command);
         EXPECT_EQ(p->GetChangingMode(), c.after) << c.before << " " << c.command;
     }
+}
+
+TEST_F(ParameterEdits, StartAndEndValuesAreWrittenOnlyWhenTheyDiffer) {
+    CBaseObject* o = Add(MakeObject(9001, kObjCanvas | kObjRectangle));
+    auto* p = o->InsertParameter(0, std::make_unique<CParameterComplexLong>(
+                                        nullptr, CParameterComplexLong::Pair{10, 40}, "Amount"));
+    o->FillPropertyGrid(Context());
+    PropertyChange c;
+    c.notice.item = p->GetGridItem();
+    o->ApplyParameterChange(c);
+    EXPECT_FALSE(p->IsChanged()); // the row shows the keys' values: nothing written
+    SetVarItemValues(p, 15, 45);
+    o->ApplyParameterChange(c);
+    int first = 0, last = 0;
+    GetStartEndIntValues(p, &first, &last);
+    EXPECT_EQ(first, 15);
+    EXPECT_EQ(last, 45);
+    EXPECT_TRUE(p->IsChanged());
 }
 
 TEST_F(ParameterEdits, KeyButtonReachesTheKeyEditorOnce) {
