@@ -23,6 +23,7 @@
 #include "base/thumbnail/ThumbnailCacheTrim.h"
 #include "model/filedesc/DstFileDesc.h"
 #include "model/library/TimelineThumbnailCache.h"
+#include "model/objectbase/ObjectPresets.h"
 #include "model/params/EffectHelpers.h"
 #include "model/params/InputState.h"
 #include "objects/text/AdvTextObject.h"
@@ -131,6 +132,10 @@ CQuillcutApp::CQuillcutApp(std::vector<std::string> arguments)
         m_arguments.erase(flag);
     }
     settings::SetAppSettings(&m_settings);
+    // Object presets are numbered through the settings' template names.
+    SetPresetValueMap(
+        [](const std::string& key) { return settings::GetAppSettings().GetPresetValue(key); },
+        [](std::int32_t value) { return settings::GetAppSettings().GetPresetKey(value); });
     media::RegisterMediaCoreObjects();
     RegisterProgramKinds();
     InstallLutFileChooser();
@@ -150,8 +155,10 @@ CQuillcutApp::~CQuillcutApp() {
     SetGlobalMediaConfig({});
     m_pMediaConfiguration.Reset();
     m_pCoreDocument.Reset();
-    if (settings::GetAppSettingsPointer() == &m_settings)
+    if (settings::GetAppSettingsPointer() == &m_settings) {
+        SetPresetValueMap(nullptr, nullptr);
         settings::SetAppSettings(nullptr);
+    }
 }
 
 void CQuillcutApp::StartLogging() {

@@ -1,14 +1,10 @@
 #include "ui/mainwindow/PropertiesLink.h"
 
 #include "model/container/ObjectsContainer.h"
+#include "model/objectbase/ObjectGrid.h"
 #include "settings/params/AppParams.h"
 #include "ui/mainwindow/QuillcutMainDlg.h"
 #include "ui/scene/SceneDlg.h"
-// The objects' own grid: its change record comes with the object base's grid code.
-#if __has_include("model/objectbase/ObjectGrid.h")
-#include "model/objectbase/ObjectGrid.h"
-#define QC_OBJECT_GRID_RECORD 1
-#endif
 
 namespace qc::ui {
 
@@ -33,39 +29,15 @@ GridRefreshContext ObjectGridContext(CBaseObject* object, CCustomPropertyGrid& g
     return context;
 }
 
-// The object fills its grid or refreshes its parameter rows, where its class builds a grid.
-template <class Object> void FillObjectGrid(Object* object, const GridRefreshContext& context) {
-    if constexpr (requires { object->FillPropertyGrid(context); })
-        object->FillPropertyGrid(context);
-}
-// With a refresh mark the object only shows its parameter rows at the time.
-template <class Object, class Context> void RefreshParameterRows(Object* object, Context context) {
-    if constexpr (requires { context.refresh = 1; })
-        context.refresh = 1;
-    if constexpr (requires { object->FillParameterItems(context); })
-        object->FillParameterItems(context);
-}
-
-#ifdef QC_OBJECT_GRID_RECORD
 // The object takes one grid change; true when its grid must be filled again.
-template <class Object, class Change = PropertyChange>
-bool ApplyObjectChange(Object* object, PropertyChangeNotice& notice) {
-    if constexpr (requires(Change change) {
-                      change.notice = notice;
-                      change.synchSource = notice.menuIndex;
-                      object->OnPropertyChanged(change) != 0;
-                  }) {
-        Change change;
-        change.notice = notice;
-        change.synchSource = notice.menuIndex;
-        const bool refill = object->OnPropertyChanged(change) != 0;
-        notice.handled = change.notice.handled;
-        return refill;
-    } else {
-        return false;
-    }
+bool ApplyObjectChange(CBaseObject* object, PropertyChangeNotice& notice) {
+    PropertyChange change;
+    change.notice = notice;
+    change.synchSource = notice.menuIndex;
+    const bool refill = object->OnPropertyChanged(change) != 0 || change.refillGrid != 0;
+    notice.handled = change.notice.handled;
+    return refill;
 }
-#endif
 
 } // namespace
 
@@ -100,16 +72,16 @@ void ConnectPropertiesWindow(CQuillcutDlg& page, CQuillcutMainDlg& main) {
     };
     s.localCursorTime = [](CBaseObject* object) { return LocalCursorTime(object); };
     s.fillObjectGrid = [](CBaseObject* object, CCustomPropertyGrid& grid) {
-        FillObjectGrid(object, ObjectGridContext(object, grid, LocalCursorTime(object)));
+        object->FillPropertyGrid(ObjectGridContext(object, grid, LocalCursorTime(object)));
     };
     s.refreshParameterItems = [](CBaseObject* object, CCustomPropertyGrid& grid, int time) {
-        RefreshParameterRows(object, ObjectGridContext(object, grid, time));
+        GridRefreshContext context = ObjectGridContext(object, grid, time);
+        context.refresh = 1;
+        object->FillParameterItems(context);
     };
-#ifdef QC_OBJECT_GRID_RECORD
     s.objectPropertyChanged = [](CBaseObject* object, PropertyChangeNotice& notice) {
         return ApplyObjectChange(object, notice);
     };
-#endif
     s.canvasModified = [] {
         if (CSceneCanvasView* canvas = Canvas())
             canvas->SetModified(1);
