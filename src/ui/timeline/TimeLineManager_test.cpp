@@ -634,8 +634,8 @@ TEST_F(TimeLineManagerTest, CanvasFindsTheTimelineSelectionThroughTheContext) {
     CBaseObject* b = fixture.objects.at("b");
     Make();
     tl->RebuildTimeline();
-    editor::IEditorTimeline* timeline = editor::GetEditorContext().GetTimeline();
-    ASSERT_EQ(timeline, static_cast<editor::IEditorTimeline*>(tl.get()));
+    qc::editor::IEditorTimeline* timeline = qc::editor::GetEditorContext().GetTimeline();
+    ASSERT_EQ(timeline, static_cast<qc::editor::IEditorTimeline*>(tl.get()));
     // Selected blocks first, then the canvas selection, each object once.
     Track().GetSelectedBlocks()->Add(Block("b"));
     Container()->Select(a, 1);
@@ -647,7 +647,7 @@ TEST_F(TimeLineManagerTest, CanvasFindsTheTimelineSelectionThroughTheContext) {
     EXPECT_TRUE(timeline->HasTrackBlock(a));
     tl->DestroyWindow();
     tl.reset();
-    EXPECT_EQ(editor::GetEditorContext().GetTimeline(), nullptr);
+    EXPECT_EQ(qc::editor::GetEditorContext().GetTimeline(), nullptr);
 }
 
 } // namespace
