@@ -11,6 +11,7 @@
 #include "effects/geometry/MirrorEffect.h"
 #include "effects/geometry/ShiftEffect.h"
 #include "effects/geometry/SkewEffect.h"
+#include "effects/geometry/ZoomEffect.h"
 #include "model/objectbase/ObjectFactory.h"
 #include "model/objectbase/ObjectRendering.h"
 #include "model/params/EffectHelpers.h"
@@ -148,4 +149,5 @@ void RegisterGeometryEffectClasses(CObjectFactory& factory) {
     factory.Register(1303, [] { return static_cast<CBaseObject*>(new CShiftEffect()); });
     factory.Register(1307, [] { return static_cast<CBaseObject*>(new CMirrorEffect()); });
     factory.Register(1302, [] { return static_cast<CBaseObject*>(new CSkewEffect()); });
+    factory.Register(1306, [] { return static_cast<CBaseObject*>(new CZoomEffect()); });
 }

@@ -14,4 +14,8 @@ namespace qc::effects::geometry {
 bool PrepareCpuDraw(CAdjustmentsEffect& effect, const char* className, CBufferedImage& source,
                     std::int32_t width, std::int32_t height, int* threads);
 
+// The same for a target of its own size (zero-filled when asked); the source only needs pixels.
+bool PrepareCpuTarget(CAdjustmentsEffect& effect, const char* className, CBufferedImage& source,
+                      std::int32_t width, std::int32_t height, bool zeroFill, int* threads);
+
 } // namespace qc::effects::geometry

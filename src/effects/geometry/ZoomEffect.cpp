@@ -1,0 +1,378 @@
+#include "effects/geometry/ZoomEffect.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "base/objectkinds/ObjectKinds.h"
+#include "base/processingmode/ProcessingMode.h"
+#include "effects/color/ColorEffectHelpers.h"
+#include "effects/filters/CanvasMarkers.h"
+#include "effects/geometry/GeometryDraw.h"
+#include "model/objectbase/KeyPointOps.h"
+#include "model/objectbase/ModelInterfaces.h"
+#include "model/objectbase/ObjectRendering.h"
+#include "model/objectbase/SharedEffectHelpers.h"
+#include "model/params/EffectHelpers.h"
+#include "model/params/ParameterComplexBool.h"
+#include "model/params/ParameterComplexDouble.h"
+#include "model/params/ParameterLong.h"
+#include "model/params/ParameterSimple.h"
+#include "pixel/image/BufferedImage.h"
+#include "pixel/kernels/EffectsDrawHelper.h"
+#include "platform/win/Log.h"
+
+namespace {
+
+const FMTID kLegacySection = {
+    0x3143B01B, 0xED6B, 0x4FFC, {0x8E, 0x02, 0xA6, 0x83, 0xAE, 0x82, 0x70, 0x39}};
+constexpr std::array kCategory{qc::effects::EffectParam{
+    "ZoomSettings", qc::effects::EffectParamKind::Category, 26640, "Zoom effect settings"}};
+bool g_loggedNoKeyOps = false;
+
+// An integer of the older section (0 when missing).
+double ReadNumber(CPropertiesReader& section, const char* name) {
+    std::int32_t value = 0;
+    return section.ReadInt(name, &value) ? value : 0;
+}
+
+void SetBothKeys(CBaseParameter* parameter, double first, double last) {
+    if (auto* p = dynamic_cast<CParameterComplexDouble*>(parameter))
+        p->SetStartEndValues(first, last);
+}
+
+// Canvas values out of files or drags may be anything; a non-finite one counts as 0.
+double Finite(double v) {
+    return std::isfinite(v) ? v : 0.0;
+}
+
+} // namespace
+
+CZoomEffect::CZoomEffect() : CEffectMember(true) {
+    AddKindFlags(0x800000);
+    AddKindFlags(0x10000);
+    SetClassId(1306);
+    SetType(qc::base::GetClassDisplayName(1306, true));
+    SetCanvasHandles(true);
+    CBaseParameter* category = qc::effects::CreateEffectParameters(*this, kCategory);
+    (void)AddProcessingModeParameter(category, &m_ProcessingMode, kProcessingAuto);
+    InsertParameter(int(GetParameters().size()), std::unique_ptr<CBaseParameter>(m_ProcessingMode));
+    auto add = [&](std::unique_ptr<CBaseParameter> p) {
+        return InsertParameter(int(GetParameters().size()), std::move(p));
+    };
+    for (auto [key, id, caption, slot] : {std::tuple{"Levels", 26643, "Levels", &m_Levels},
+                                          std::tuple{"XLevels", 26641, "X levels", &m_XLevels},
+                                          std::tuple{"YLevels", 26642, "Y levels", &m_YLevels}}) {
+        auto level = std::make_unique<CParameterComplexDouble>(category, 100.0, key, caption);
+        level->SetTextsById(id);
+        level->SetRange(0.0, 1000.0);
+        level->SetUnit("%");
+        level->SetDisplayDivider(1);
+        level->SetDividerAndStepRatio(100, 0.1);
+        level->SetEditFlags(7);
+        *slot = add(std::move(level));
+    }
+    m_Mode =
+        qc::effects::color::AddEnum(*this, "Mode", 26071, "Resize mode", 2,
+                                    {{26072, 1}, {26073, 2}, {26074, 4}, {26075, 8}, {26076, 16}});
+    for (auto [key, id, caption, slot] : {std::tuple{"CenterX", 26517, "Center X", &m_CenterX},
+                                          std::tuple{"CenterY", 26518, "Center Y", &m_CenterY}}) {
+        auto c = std::make_unique<CParameterComplexDouble>(category, 50.0, key, caption);
+        c->SetTextsById(id);
+        c->SetRange(-10000.0, 10000.0);
+        c->SetUnit("%");
+        c->SetDisplayDivider(1);
+        c->SetDividerAndStepRatio(1000, 0.1);
+        c->SetValueTypeName("Common.CoordType1");
+        c->SetEditFlags(7);
+        *slot = add(std::move(c));
+    }
+    auto show = std::make_unique<CParameterButton>(category, 1, "ShowCenter", "Show center");
+    show->SetTextsById(20304);
+    show->SetChecked(1);
+    m_ShowCenter = add(std::move(show));
+    if (auto* extend = dynamic_cast<CParameterComplexBool*>(FindParameter("ExpendBounderies")))
+        extend->SetStartEndValues(true, true);
+}
+
+bool CZoomEffect::Load(CStorageReader& storage, CLoadContext* context) {
+    (void)CAdjustmentsEffect::Load(storage, context);
+    m_Frozen = false;
+    CPropertiesReader section = storage.OpenProperties(kLegacySection);
+    if (section.IsPropertiesFailed())
+        return true;
+    std::int32_t probe = 0;
+    if (!section.ReadInt("XBegLevel", &probe)) {
+        (void)LoadLegacyParameters(section);
+        return true;
+    }
+    SetBothKeys(m_XLevels, ReadNumber(section, "XBegLevel"), ReadNumber(section, "XEndLevel"));
+    SetBothKeys(m_YLevels, ReadNumber(section, "YBegLevel"), ReadNumber(section, "YEndLevel"));
+    m_Mode->SetKeyValue(0, std::int32_t(ReadNumber(section, "Mode")));
+    const double place[3] = {0, 50, 100};
+    const auto alignment = std::int32_t(ReadNumber(section, "Aligment"));
+    const auto layout = std::int32_t(ReadNumber(section, "Layout"));
+    if (alignment >= 0 && alignment <= 2)
+        SetBothKeys(m_CenterX, place[alignment], place[alignment]);
+    if (layout >= 0 && layout <= 2)
+        SetBothKeys(m_CenterY, place[layout], place[layout]);
+    return true;
+}
+
+CZoomEffect::ZoomRect CZoomEffect::GetZoomRect(double cx, double cy, double sx, double sy,
+                                               std::int32_t x, std::int32_t y, std::int32_t w,
+                                               std::int32_t h) const {
+    // Sizes beyond what 20.12 fixed point holds are cut to its largest whole pixel.
+    constexpr double kLargest = double(0x7FFFF000);
+    const double X = x + cx - cx * sx, Y = y + cy - cy * sy;
+    const double W = std::clamp(Finite(w * sx), 0.0, kLargest);
+    const double H = std::clamp(Finite(h * sy), 0.0, kLargest);
+    auto whole = [](double size) {
+        std::int64_t l = std::llround(std::ceil(size));
+        if (l & 0xFFF)
+            l = (l | 0xFFF) + 1;
+        return std::int32_t(std::clamp<std::int64_t>(l, 4096, 0x7FFFF000));
+    };
+    ZoomRect r;
+    r.width = whole(W);
+    r.height = whole(H);
+    r.dx = (r.width - W) * 0.5;
+    r.dy = (r.height - H) * 0.5;
+    r.x = std::int32_t(std::clamp(Finite(std::round(X - r.dx)), -kLargest, kLargest));
+    r.y = std::int32_t(std::clamp(Finite(std::round(Y - r.dy)), -kLargest, kLargest));
+    return r;
+}
+
+void CZoomEffect::ScalesAt(int frame, double* sx, double* sy) const {
+    const int duration = GetDuration();
+    const double s = GetDoubleParamValueAt(m_Levels, frame, duration) / 100;
+    *sx = Finite(GetDoubleParamValueAt(m_XLevels, frame, duration) / 100 * s);
+    *sy = Finite(GetDoubleParamValueAt(m_YLevels, frame, duration) / 100 * s);
+}
+
+int CZoomEffect::CursorFrame() const {
+    int t = 0;
+    GetLocalCursorTime(&t);
+    return t < 0 || t >= std::max(GetDuration(), 1) ? 0 : t;
+}
+
+void CZoomEffect::DrawAdjustments(CBufferedImage& source) {
+    PreparedPicture& result = Result();
+    CBufferedImage& own = GetBufferedImage();
+    const int frame = CurrentFrame(), duration = GetDuration();
+    double sx = 0, sy = 0;
+    ScalesAt(frame, &sx, &sy);
+    const double z = GetZoom();
+    const CRectD r = GetRectF();
+    const double L = r.left * z, T = r.top * z, R = r.right * z, B = r.bottom * z;
+    double cx = 0, cy = 0;
+    if (m_Frozen) {
+        cx = 4096 * z * m_FrozenX;
+        cy = 4096 * z * m_FrozenY;
+    } else {
+        cx = (L + GetDoubleParamValueAt(m_CenterX, frame, duration) * (R - L) / 100) * 4096;
+        cy = (T + GetDoubleParamValueAt(m_CenterY, frame, duration) * (B - T) / 100) * 4096;
+    }
+    // The picture is taken with a transparent pixel on every side; the centre is measured from
+    // that extended rectangle so that it keeps its canvas point.
+    cx = Finite(cx - (result.X - 4096));
+    cy = Finite(cy - (result.Y - 4096));
+    const PreparedPicture previous = result;
+    const ZoomRect out = GetZoomRect(cx, cy, sx, sy, result.X - 4096, result.Y - 4096,
+                                     result.Width + 8192, result.Height + 8192);
+    result.X = out.x;
+    result.Y = out.y;
+    result.Width = out.width;
+    result.Height = out.height;
+    const std::int32_t width = out.width >> 12, height = out.height >> 12;
+    if (width < 1 || height < 1) {
+        own.Release();
+        return;
+    }
+    std::int32_t mode = qc::effects::color::EnumAt(*this, "Mode");
+    // Supersampling and Lanczos exist on the GL device only; the CPU takes cubic instead.
+    if (mode == 8 || mode == 16)
+        mode = 4;
+    int threads = 0;
+    if (!qc::effects::geometry::PrepareCpuTarget(*this, "CZoomEffect", source, width, height, true,
+                                                 &threads)) {
+        result = previous;
+        return;
+    }
+    // The incoming pictures keep no writable pixel around them: the kernel frames a copy.
+    qc::pixel::CEffectsDrawHelper::TransformZoom(&threads, KernelContext(), sx, sy, mode, cx, cy,
+                                                 out.dx, out.dy, 0);
+    own.SetOpaque(false);
+}
+
+bool CZoomEffect::OnPropertyChanged(CBaseParameter* item) {
+    const bool handled = CAdjustmentsEffect::OnPropertyChanged(item);
+    if (item == m_ShowCenter) {
+        auto* button = static_cast<CParameterButton*>(m_ShowCenter);
+        button->SetChecked(button->GetChecked() ? 0 : 1);
+        return true;
+    }
+    return handled;
+}
+
+// ---- centre handle ------------------------------------------------------------------------------
+
+CPointD CZoomEffect::CenterOf(const CRectD& rect) const {
+    if (m_Frozen)
+        return {m_FrozenX, m_FrozenY};
+    const int t = CursorFrame(), duration = GetDuration();
+    return {
+        rect.left + GetDoubleParamValueAt(m_CenterX, t, duration) * (rect.right - rect.left) / 100,
+        rect.top + GetDoubleParamValueAt(m_CenterY, t, duration) * (rect.bottom - rect.top) / 100};
+}
+
+int CZoomEffect::GetHandleHitCode(CPointD point, const CRectD& objectRect) {
+    if (!static_cast<CParameterButton*>(m_ShowCenter)->GetChecked())
+        return -1;
+    const int t = CursorFrame(), duration = GetDuration();
+    const CPointD c{objectRect.left + GetDoubleParamValueAt(m_CenterX, t, duration) *
+                                          (objectRect.right - objectRect.left) / 100,
+                    objectRect.top + GetDoubleParamValueAt(m_CenterY, t, duration) *
+                                         (objectRect.bottom - objectRect.top) / 100};
+    const SIZE marker = GetSelectionMarkerSize();
+    const double left = std::round(c.x - marker.cx / 2), top = std::round(c.y - marker.cy / 2);
+    const double right = std::round(c.x + marker.cx / 2), bottom = std::round(c.y + marker.cy / 2);
+    return point.x >= left && point.x < right && point.y >= top && point.y < bottom ? 1 : -1;
+}
+
+void CZoomEffect::BeginHandleDrag(int hitCode) {
+    m_DragStartX = m_DragStartY = 0;
+    if (hitCode != 1)
+        return;
+    const int t = CursorFrame();
+    m_DragStartX = GetDoubleParamValueAt(m_CenterX, t, GetDuration());
+    m_DragStartY = GetDoubleParamValueAt(m_CenterY, t, GetDuration());
+    static_cast<CParameterComplexDouble*>(m_CenterX)->RememberKeyValues();
+    static_cast<CParameterComplexDouble*>(m_CenterY)->RememberKeyValues();
+}
+
+void CZoomEffect::DragHandleTo(int hitCode, double x, double y) {
+    if (hitCode != 1)
+        return;
+    const int t = CursorFrame();
+    const int duration = GetDuration();
+    const int last = duration < 2 ? 1 : duration - 1;
+    bool needed = false;
+    IKeyPointOps* ops = GetKeyPointOps();
+    if (ops) {
+        ops->NeedsKeyPointAtTime(t, last, m_CenterX, &needed);
+        ops->NeedsKeyPointAtTime(t, last, m_CenterY, &needed);
+    } else {
+        needed = m_CenterX->GetChangingMode() != 0 || m_CenterY->GetChangingMode() != 0;
+    }
+    if (needed) {
+        if (!ops) {
+            if (!g_loggedNoKeyOps)
+                QC_LOG_ERROR("CZoomEffect: no key point operations for a drag at a frame");
+            g_loggedNoKeyOps = true;
+            return;
+        }
+        ops->AddKeyPointIfMissing(t, last, m_CenterX, m_DragStartX);
+        ops->AddKeyPointIfMissing(t, last, m_CenterY, m_DragStartY);
+    }
+    const CRectD r = GetRectF();
+    const double w = r.right - r.left, h = r.bottom - r.top;
+    if (!(std::fabs(w) > 0) || !(std::fabs(h) > 0))
+        return;
+    const double nx = (x - r.left) * 100 / w, ny = (y - r.top) * 100 / h;
+    SetKeyValueAtTimeDouble(t, last, m_CenterX, nx, nx - m_DragStartX, m_DragStartX);
+    SetKeyValueAtTimeDouble(t, last, m_CenterY, ny, ny - m_DragStartY, m_DragStartY);
+    m_CenterX->RecalcCurves();
+    m_CenterY->RecalcCurves();
+    m_CenterX->UpdateGridItem();
+    m_CenterY->UpdateGridItem();
+    if (IObjectsContainer* container = GetContainer())
+        container->OnParametersChanged(this, {m_CenterX, m_CenterY});
+    InvalidateCache();
+}
+
+void CZoomEffect::PostDrawServiceInRect(void* context, const CRectD& rect) {
+    auto* image = static_cast<CBufferedImage*>(context);
+    if (!image || !IsSelected() || !static_cast<CParameterButton*>(m_ShowCenter)->GetChecked())
+        return;
+    const SIZE marker = GetSelectionMarkerSize();
+    const double hx = marker.cx / 4.0, hy = marker.cy / 4.0;
+    CPointD c = CenterOf(rect);
+    if (m_Frozen) {
+        c.x *= GetZoom();
+        c.y *= GetZoom();
+    }
+    DrawMarkerOutlines(*image, {}, {{c.x - hx, c.y - hy, c.x + hx, c.y + hy}});
+}
+
+// ---- outline ------------------------------------------------------------------------------------
+
+void CZoomEffect::GetOutline(double zoom, const CRectD& rect, std::vector<CPointD>* points,
+                             int midpoints) const {
+    auto* self = const_cast<CZoomEffect*>(this);
+    if (!self->UpdateShownAtCursor() || !points || points->empty() || zoom == 0)
+        return;
+    double sx = 0, sy = 0;
+    ScalesAt(CursorFrame(), &sx, &sy);
+    const CPointD c = CenterOf(rect);
+    for (CPointD& p : *points) {
+        p.x = sx * p.x + c.x - c.x * sx;
+        p.y = sy * p.y + c.y - c.y * sy;
+    }
+    for (CBaseObject* child : self->GetChildren().GetObjects())
+        if (child->HasKindFlag(kObjEffect) && child->HasKindFlag(kObjTransform) &&
+            child->UpdateShownAtCursor())
+            child->GetOutline(zoom, rect, points, midpoints);
+}
+
+bool CZoomEffect::GetTransformedOutline(double zoom, CRectD* rect, std::vector<CPointD>* points,
+                                        int flag) {
+    if (!points)
+        return true;
+    for (CBaseObject* child : GetChildren().GetObjects())
+        if (child->HasKindFlag(kObjEffect) && child->HasKindFlag(kObjTransform) &&
+            child->UpdateShownAtCursor())
+            (void)child->GetTransformedOutline(zoom, rect, points, flag);
+    double sx = 0, sy = 0;
+    ScalesAt(CursorFrame(), &sx, &sy);
+    // A zero scale has no inverse: the points stay.
+    if (sx == 0 || sy == 0 || !rect)
+        return true;
+    const CPointD c = CenterOf(*rect);
+    for (CPointD& p : *points) {
+        p.x = (p.x - c.x) / sx + c.x;
+        p.y = (p.y - c.y) / sy + c.y;
+    }
+    return true;
+}
+
+void CZoomEffect::FreezeCenter() {
+    const CRectD r = GetRectF();
+    m_FrozenRect = r;
+    m_Frozen = false;
+    const CPointD c = CenterOf(r);
+    m_FrozenX = c.x;
+    m_FrozenY = c.y;
+    m_Frozen = true;
+}
+
+void CZoomEffect::UnfreezeCenter() {
+    if (!m_Frozen)
+        return;
+    CBaseObject* parent = GetParentObject();
+    if (!parent) {
+        m_Frozen = false;
+        return;
+    }
+    const CRectD rect = parent->GetRectF();
+    std::vector<CPointD> frozen, free;
+    parent->GetOutlinePath(nullptr, 1.0, rect, &frozen, false);
+    m_Frozen = false;
+    parent->GetOutlinePath(nullptr, 1.0, rect, &free, false);
+    if (!frozen.empty() && !free.empty()) {
+        const double ddx = frozen.front().x - free.front().x;
+        const double ddy = frozen.front().y - free.front().y;
+        parent->SetRect(rect.left + ddx, rect.top + ddy, rect.right + ddx, rect.bottom + ddy);
+    }
+    InvalidateFromHere();
+}
