@@ -1,0 +1,459 @@
+#include "effects/geometry/RotateEffect.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <numbers>
+
+#include "base/objectkinds/ObjectKinds.h"
+#include "effects/color/ColorEffectHelpers.h"
+#include "effects/filters/CanvasMarkers.h"
+#include "effects/geometry/GeometryDraw.h"
+#include "model/objectbase/KeyPointOps.h"
+#include "model/objectbase/ModelInterfaces.h"
+#include "model/objectbase/SharedEffectHelpers.h"
+#include "model/params/EffectHelpers.h"
+#include "model/params/ParameterComplexBool.h"
+#include "model/params/ParameterComplexDouble.h"
+#include "model/params/ParameterLong.h"
+#include "model/params/ParameterSimple.h"
+#include "pixel/image/BufferedImage.h"
+#include "pixel/kernels/EffectsDrawHelper.h"
+#include "platform/win/Log.h"
+
+namespace {
+
+const FMTID kLegacySection = {
+    0x3143B01B, 0xED6B, 0x4FFC, {0x8E, 0x02, 0xA6, 0x83, 0xAE, 0x82, 0x70, 0x39}};
+constexpr std::array kCategory{qc::effects::EffectParam{
+    "RotateSettings", qc::effects::EffectParamKind::Category, 26610, "Rotate effect settings"}};
+bool g_loggedNoKeyOps = false;
+
+// The angle in [0, 360); NaN stays NaN.
+double NormalAngle(double angle) {
+    double a = std::fmod(angle, 360.0);
+    if (a < 0)
+        a += 360.0;
+    return a;
+}
+
+bool WholeTurns(double normal) {
+    return !(normal >= 1e-6 && normal <= 359.999999);
+}
+
+CParameterComplexDouble* AsDouble(CBaseParameter* p) {
+    return static_cast<CParameterComplexDouble*>(p);
+}
+
+} // namespace
+
+CRotateEffect::CRotateEffect() : CEffectMember(true) {
+    AddKindFlags(0x800000);
+    SetClassId(1304);
+    SetType(qc::base::GetClassDisplayName(1304, true));
+    SetCanvasHandles(true);
+    CBaseParameter* category = qc::effects::CreateEffectParameters(*this, kCategory);
+    (void)AddProcessingModeParameter(category, &m_ProcessingMode, kProcessingAuto);
+    InsertParameter(int(GetParameters().size()), std::unique_ptr<CBaseParameter>(m_ProcessingMode));
+    auto add = [&](std::unique_ptr<CBaseParameter> p) {
+        return InsertParameter(int(GetParameters().size()), std::move(p));
+    };
+    auto angle = [&](double value, const char* key, const char* caption, int textId, double range) {
+        auto p = std::make_unique<CParameterComplexDouble>(category, value, key, caption);
+        p->SetTextsById(textId);
+        p->SetRange(-range, range);
+        p->SetDisplayDivider(1);
+        p->SetDividerAndStepRatio(100, 10);
+        p->SetFlags(512);
+        p->SetEditFlags(7);
+        p->SetUnit("\xC2\xB0");
+        return add(std::move(p));
+    };
+    m_Angles = angle(30.0, "Angles", "Rotate angles", 26611, 360000);
+    m_Offset = angle(0.0, "Offset", "offset", 27584, 180000);
+    m_Mode = qc::effects::color::AddEnum(*this, "Mode", 26612, "Mode", 2,
+                                         {{26072, 1}, {26073, 2}, {26074, 4}});
+    auto coord =
+        std::make_unique<CParameterEnum>(category, 0, "CoordinatesType", "Center coordinate type");
+    coord->SetTextsByKey("Common.CenterCoordTypes");
+    coord->AddItemByKey("Common.CoordType1", 0)->AddItemByKey("Common.CoordType2", 2);
+    coord->SetState(kStateExpanded, true);
+    m_CoordType = add(std::move(coord));
+    for (auto [key, id, slot] :
+         {std::tuple{"CenterX", 26517, &m_CenterX}, std::tuple{"CenterY", 26518, &m_CenterY}}) {
+        auto c = std::make_unique<CParameterComplexDouble>(m_CoordType, 50.0, key,
+                                                           id == 26517 ? "Center X" : "Center Y");
+        c->SetTextsById(id);
+        c->SetRange(-10000.0, 10000.0);
+        c->SetDisplayDivider(1);
+        c->SetDividerAndStepRatio(1000, 100);
+        c->SetValueTypeName("Common.CoordType1");
+        c->SetLevel(0);
+        c->SetEditFlags(7);
+        c->SetUnit("%");
+        *slot = add(std::move(c));
+    }
+    for (auto [key, id, flags, slot] : {std::tuple{"AbsCenterX", 26517, 3076, &m_AbsCenterX},
+                                        std::tuple{"AbsCenterY", 26518, 5124, &m_AbsCenterY}}) {
+        auto c = std::make_unique<CParameterComplexDouble>(m_CoordType, 0.0, key,
+                                                           id == 26517 ? "Center X" : "Center Y");
+        c->SetTextsById(id);
+        c->SetRange(-2097152.0, 2097152.0);
+        c->SetDisplayDivider(10);
+        c->SetDividerAndStepRatio(10, 10);
+        c->SetValueTypeName("Common.CoordType2");
+        c->SetLevel(0);
+        c->SetEditFlags(5);
+        c->SetFlags(flags);
+        c->SetUnit("px");
+        *slot = add(std::move(c));
+    }
+    auto show = std::make_unique<CParameterButton>(category, 1, "ShowCenter", "Show center");
+    show->SetTextsById(20304);
+    show->SetChecked(1);
+    m_ShowCenter = add(std::move(show));
+    if (auto* extend = dynamic_cast<CParameterComplexBool*>(FindParameter("ExpendBounderies")))
+        extend->SetStartEndValues(true, true);
+    AddKindFlags(0x10000);
+}
+
+bool CRotateEffect::Load(CStorageReader& storage, CLoadContext* context) {
+    (void)CAdjustmentsEffect::Load(storage, context);
+    CPropertiesReader section = storage.OpenProperties(kLegacySection);
+    if (section.IsPropertiesFailed())
+        return true;
+    std::int32_t begin = 0, end = 0, mode = 1;
+    if (!section.ReadInt("BegAngle", &begin)) {
+        (void)LoadLegacyParameters(section);
+        return true;
+    }
+    section.ReadIntDef("EndAngle", &end, 0);
+    section.ReadIntDef("Mode", &mode, 1);
+    if (mode == 0)
+        mode = 1;
+    double b = begin, e = end;
+    if (b < 0) {
+        const double turns = 360 * (std::floor((-1 - b) / 360) + 1);
+        b += turns;
+        e += turns;
+    } else if (b > 360) {
+        const double turns = 360 * (std::floor((b - 361) / 360) + 1);
+        b -= turns;
+        e -= turns;
+    }
+    while (b <= 0 && e < 0) {
+        b += 360;
+        e += 360;
+    }
+    auto* angles = AsDouble(m_Angles);
+    // Angles beyond a turn: key pairs at every whole turn jump between 360 and 0.
+    auto turnsBetween = [&](double last, double first, double span, double from, double to) {
+        angles->DeleteAllPoints();
+        angles->AppendKeyPoint(0.0, b, 1, 3, 0, 0);
+        for (double f = first / span; f < 0.99999999; f += 360 / span) {
+            angles->AppendKeyPoint(f, from, 0, 3, 0, 0);
+            angles->AppendKeyPoint(f, to, 0, 3, 0, 0);
+        }
+        angles->AppendKeyPoint(1.0, last, 0, 3, 0, 0);
+        angles->SetChangingModeQuiet(2);
+        angles->RecalcCurves();
+    };
+    if (e > 360)
+        turnsBetween(std::fmod(e, 360.0), 360 - b, e - b, 360, 0);
+    else if (e < 0)
+        turnsBetween(std::fmod(std::fmod(e, 360.0) + 360, 360.0), b, b - e, 0, 360);
+    else
+        angles->SetStartEndValues(b, e);
+    m_Mode->SetKeyValue(0, mode);
+    return true;
+}
+
+// ---- geometry -----------------------------------------------------------------------------------
+
+void CRotateEffect::RotatePointRadians(double angle, double cx, double cy, double* x, double* y) {
+    const double dx = *x - cx, dy = *y - cy;
+    if (dx == 0 && dy == 0)
+        return;
+    const double r = std::sqrt(dx * dx + dy * dy);
+    if (std::fabs(dx) > 1e-10) {
+        double phi = std::atan(dy / dx);
+        if (dx < 0)
+            phi += std::numbers::pi;
+        *x = cx + r * std::cos(phi + angle);
+        *y = cy + r * std::sin(phi + angle);
+    } else {
+        double psi = std::atan(dx / dy);
+        if (dy < 0)
+            psi += std::numbers::pi;
+        *x = cx + r * std::sin(psi - angle);
+        *y = cy + r * std::cos(psi - angle);
+    }
+}
+
+bool CRotateEffect::CalcRotatedBounds(double angle, double cx, double cy, std::int32_t x,
+                                      std::int32_t y, std::int32_t w, std::int32_t h,
+                                      std::int32_t* outX, std::int32_t* outY, std::int32_t* outW,
+                                      std::int32_t* outH) {
+    *outX = x;
+    *outY = y;
+    *outW = w;
+    *outH = h;
+    const double a = NormalAngle(angle);
+    if (WholeTurns(a) || !std::isfinite(cx) || !std::isfinite(cy))
+        return false;
+    const double rad = a * std::numbers::pi / 180;
+    double px[4] = {double(x), double(x) + w, double(x) + w, double(x)};
+    double py[4] = {double(y), double(y), double(y) + h, double(y) + h};
+    for (int i = 0; i < 4; ++i)
+        RotatePointRadians(rad, cx, cy, &px[i], &py[i]);
+    const auto [minX, maxX] = std::minmax_element(px, px + 4);
+    const auto [minY, maxY] = std::minmax_element(py, py + 4);
+    // Centres far outside the fixed-point range cannot be placed: no turned picture then.
+    constexpr double kLimit = double(0x7FFFF000);
+    if (std::fabs(*minX) > kLimit || std::fabs(*minY) > kLimit || *maxX - *minX > kLimit ||
+        *maxY - *minY > kLimit)
+        return false;
+    // Rounding noise of the turn (a quarter turn is not exact in floating point) must not add
+    // a pixel: a thousandth of a unit is ignored.
+    auto whole = [](double size) {
+        std::int64_t s = std::int64_t(std::ceil(size - 1e-3));
+        if (s & 0xFFF)
+            s = (s | 0xFFF) + 1;
+        return std::int32_t(s);
+    };
+    *outX = std::int32_t(std::trunc(*minX));
+    *outY = std::int32_t(std::trunc(*minY));
+    *outW = whole(*maxX - *minX);
+    *outH = whole(*maxY - *minY);
+    return true;
+}
+
+bool CRotateEffect::IsCenterRelative() const {
+    std::int32_t type = 0;
+    m_CoordType->GetKeyValue(0, &type);
+    return type == 0;
+}
+
+double CRotateEffect::AngleAt(int frame) const {
+    const int duration = GetDuration();
+    return GetDoubleParamValueAt(m_Angles, frame, duration) +
+           GetDoubleParamValueAt(m_Offset, frame, duration);
+}
+
+CPointD CRotateEffect::CenterAt(int frame) const {
+    const int duration = GetDuration();
+    if (!IsCenterRelative())
+        return {GetDoubleParamValueAt(m_AbsCenterX, frame, duration),
+                GetDoubleParamValueAt(m_AbsCenterY, frame, duration)};
+    const CRectD r = GetRectF();
+    return {r.left + GetDoubleParamValueAt(m_CenterX, frame, duration) * (r.right - r.left) / 100,
+            r.top + GetDoubleParamValueAt(m_CenterY, frame, duration) * (r.bottom - r.top) / 100};
+}
+
+int CRotateEffect::CursorFrame() const {
+    int t = 0;
+    GetLocalCursorTime(&t);
+    return t < 0 || t >= std::max(GetDuration(), 1) ? 0 : t;
+}
+
+// ---- drawing ------------------------------------------------------------------------------------
+
+void CRotateEffect::DrawAdjustments(CBufferedImage& source) {
+    PreparedPicture& result = Result();
+    CBufferedImage& own = GetBufferedImage();
+    const int frame = CurrentFrame();
+    const double z = GetZoom();
+    CPointD c = m_Frozen && IsCenterRelative() ? CPointD{m_FrozenX, m_FrozenY} : CenterAt(frame);
+    c.x *= z * 4096;
+    c.y *= z * 4096;
+    const double angle = AngleAt(frame);
+    std::int32_t x = 0, y = 0, w = 0, h = 0;
+    if (!std::isfinite(angle) ||
+        !CalcRotatedBounds(angle, c.x, c.y, result.X - 4096, result.Y - 4096, result.Width + 8192,
+                           result.Height + 8192, &x, &y, &w, &h)) {
+        own.Release();
+        return;
+    }
+    const PreparedPicture previous = result;
+    result.X = x;
+    result.Y = y;
+    result.Width = w;
+    result.Height = h;
+    if (w < 4096 || h < 4096) {
+        own.Release();
+        return;
+    }
+    std::int32_t mode = qc::effects::color::EnumAt(*this, "Mode");
+    if (mode != 1 && mode != 2 && mode != 4)
+        mode = 2;
+    int threads = 0;
+    if (!qc::effects::geometry::PrepareCpuTarget(*this, "CRotateEffect", source, w >> 12, h >> 12,
+                                                 true, &threads)) {
+        result = previous;
+        return;
+    }
+    // The incoming pictures keep no writable pixel around them: the kernel frames a copy.
+    qc::pixel::CEffectsDrawHelper::TransformRotate(&threads, KernelContext(), NormalAngle(angle),
+                                                   mode, 1, 0);
+    own.SetOpaque(false);
+}
+
+void CRotateEffect::WriteConstant(CBaseParameter* parameter, double value) {
+    auto* p = AsDouble(parameter);
+    p->SetStartEndValues(p->RoundValue(value), p->RoundValue(value));
+    p->UpdateGridItem();
+}
+
+bool CRotateEffect::OnPropertyChanged(CBaseParameter* item) {
+    const bool handled = CAdjustmentsEffect::OnPropertyChanged(item);
+    if (item == m_CoordType) {
+        const CRectD r = GetRectF();
+        const int t = CurrentFrame(), duration = GetDuration();
+        const double w = r.right - r.left, h = r.bottom - r.top;
+        if (!IsCenterRelative()) {
+            WriteConstant(m_AbsCenterX,
+                          r.left + GetDoubleParamValueAt(m_CenterX, t, duration) * w / 100);
+            WriteConstant(m_AbsCenterY,
+                          r.top + GetDoubleParamValueAt(m_CenterY, t, duration) * h / 100);
+        } else if (std::fabs(w) > 0 && std::fabs(h) > 0) {
+            WriteConstant(m_CenterX,
+                          (GetDoubleParamValueAt(m_AbsCenterX, t, duration) - r.left) * 100 / w);
+            WriteConstant(m_CenterY,
+                          (GetDoubleParamValueAt(m_AbsCenterY, t, duration) - r.top) * 100 / h);
+        }
+    } else if (item == m_ShowCenter) {
+        auto* button = static_cast<CParameterButton*>(m_ShowCenter);
+        button->SetChecked(button->GetChecked() ? 0 : 1);
+    }
+    return handled;
+}
+
+// ---- centre handle ------------------------------------------------------------------------------
+
+int CRotateEffect::GetHandleHitCode(CPointD point, const CRectD& /*objectRect*/) {
+    if (!static_cast<CParameterButton*>(m_ShowCenter)->GetChecked())
+        return -1;
+    const double z = GetZoom();
+    const CPointD c = CenterAt(CursorFrame());
+    const SIZE marker = GetSelectionMarkerSize();
+    const double cx = c.x * z, cy = c.y * z;
+    const double left = std::round(cx - marker.cx / 2), top = std::round(cy - marker.cy / 2);
+    const double right = std::round(cx + marker.cx / 2), bottom = std::round(cy + marker.cy / 2);
+    return point.x >= left && point.x < right && point.y >= top && point.y < bottom ? 1 : -1;
+}
+
+void CRotateEffect::BeginHandleDrag(int hitCode) {
+    m_DragStartX = m_DragStartY = 0;
+    if (hitCode != 1)
+        return;
+    const bool relative = IsCenterRelative();
+    CBaseParameter* px = relative ? m_CenterX : m_AbsCenterX;
+    CBaseParameter* py = relative ? m_CenterY : m_AbsCenterY;
+    const int t = CursorFrame();
+    m_DragStartX = GetDoubleParamValueAt(px, t, GetDuration());
+    m_DragStartY = GetDoubleParamValueAt(py, t, GetDuration());
+    AsDouble(px)->RememberKeyValues();
+    AsDouble(py)->RememberKeyValues();
+}
+
+void CRotateEffect::DragHandleTo(int hitCode, double x, double y) {
+    if (hitCode != 1)
+        return;
+    const bool relative = IsCenterRelative();
+    CBaseParameter* px = relative ? m_CenterX : m_AbsCenterX;
+    CBaseParameter* py = relative ? m_CenterY : m_AbsCenterY;
+    const int t = CursorFrame();
+    const int duration = GetDuration();
+    const int last = duration < 2 ? 1 : duration - 1;
+    bool needed = false;
+    IKeyPointOps* ops = GetKeyPointOps();
+    if (ops) {
+        ops->NeedsKeyPointAtTime(t, last, px, &needed);
+        ops->NeedsKeyPointAtTime(t, last, py, &needed);
+    } else {
+        needed = px->GetChangingMode() != 0 || py->GetChangingMode() != 0;
+    }
+    if (needed) {
+        if (!ops) {
+            if (!g_loggedNoKeyOps)
+                QC_LOG_ERROR("CRotateEffect: no key point operations for a drag at a frame");
+            g_loggedNoKeyOps = true;
+            return;
+        }
+        ops->AddKeyPointIfMissing(t, last, px, m_DragStartX);
+        ops->AddKeyPointIfMissing(t, last, py, m_DragStartY);
+    }
+    double vx = x, vy = y;
+    if (relative) {
+        const CRectD r = GetRectF();
+        const double w = r.right - r.left, h = r.bottom - r.top;
+        if (!(std::fabs(w) > 0) || !(std::fabs(h) > 0))
+            return;
+        vx = (x - r.left) * 100 / w;
+        vy = (y - r.top) * 100 / h;
+    }
+    SetKeyValueAtTimeDouble(t, last, px, vx, vx - m_DragStartX, m_DragStartX);
+    SetKeyValueAtTimeDouble(t, last, py, vy, vy - m_DragStartY, m_DragStartY);
+    for (CBaseParameter* p : {px, py}) {
+        p->RecalcCurves();
+        p->UpdateGridItem();
+    }
+    if (IObjectsContainer* container = GetContainer())
+        container->OnParametersChanged(this, {px, py});
+    InvalidateCache();
+}
+
+void CRotateEffect::PostDrawServiceInRect(void* context, const CRectD& /*rect*/) {
+    auto* image = static_cast<CBufferedImage*>(context);
+    if (!image || !IsSelected() || !static_cast<CParameterButton*>(m_ShowCenter)->GetChecked())
+        return;
+    const SIZE marker = GetSelectionMarkerSize();
+    const double hx = marker.cx / 2.0, hy = marker.cy / 2.0, z = GetZoom();
+    CPointD c =
+        m_Frozen && IsCenterRelative() ? CPointD{m_FrozenX, m_FrozenY} : CenterAt(CursorFrame());
+    c.x *= z;
+    c.y *= z;
+    DrawMarkerOutlines(*image, {}, {{c.x - hx, c.y - hy, c.x + hx, c.y + hy}});
+}
+
+// ---- outline ------------------------------------------------------------------------------------
+
+CPointD CRotateEffect::OutlineCenter(double zoom, const CRectD& rect) const {
+    const int t = CursorFrame(), duration = GetDuration();
+    if (!IsCenterRelative())
+        return {zoom * GetDoubleParamValueAt(m_AbsCenterX, t, duration),
+                zoom * GetDoubleParamValueAt(m_AbsCenterY, t, duration)};
+    if (m_Frozen)
+        return {zoom * m_FrozenX, zoom * m_FrozenY};
+    return {
+        rect.left + GetDoubleParamValueAt(m_CenterX, t, duration) * (rect.right - rect.left) / 100,
+        rect.top + GetDoubleParamValueAt(m_CenterY, t, duration) * (rect.bottom - rect.top) / 100};
+}
+
+void CRotateEffect::GetOutline(double zoom, const CRectD& rect, std::vector<CPointD>* points,
+                               int /*midpoints*/) const {
+    auto* self = const_cast<CRotateEffect*>(this);
+    if (!self->UpdateShownAtCursor() || !points || points->empty())
+        return;
+    const CPointD c = OutlineCenter(zoom, rect);
+    RotatePoints(AngleAt(CursorFrame()), c.x, c.y, points);
+}
+
+bool CRotateEffect::GetTransformedOutline(double zoom, CRectD* rect, std::vector<CPointD>* points,
+                                          int /*flag*/) {
+    if (!UpdateShownAtCursor() || !points || points->empty() || !rect)
+        return false;
+    const CPointD c = OutlineCenter(zoom, *rect);
+    RotatePoints(-AngleAt(CursorFrame()), c.x, c.y, points);
+    return true;
+}
+
+void CRotateEffect::FreezeCenter() {
+    if (!IsCenterRelative())
+        return;
+    const CRectD r = GetRectF();
+    const int t = CursorFrame(), duration = GetDuration();
+    m_FrozenX = r.left + GetDoubleParamValueAt(m_CenterX, t, duration) * (r.right - r.left) / 100;
+    m_FrozenY = r.top + GetDoubleParamValueAt(m_CenterY, t, duration) * (r.bottom - r.top) / 100;
+    m_Frozen = true;
+}

@@ -1,0 +1,77 @@
+#pragma once
+// The rotate effect (1304): the parent's picture turned by a key-framed angle (plus an offset)
+// about a centre given in percent of the effect's rectangle or in scene pixels. The output is the
+// bounding box of the turned picture, placed so that the picture turns about the centre; the
+// centre is a handle on the canvas and the object's outline turns with the picture.
+
+#include <cstdint>
+#include <vector>
+
+#include "effects/base/EffectMember.h"
+#include "effects/base/VisualEffect.h"
+
+class CRotateEffect : public CEffectMember<CRotateEffect, CAdjustmentsEffect> {
+public:
+    static constexpr const char* kClassName = "CRotateEffect";
+    CRotateEffect();
+
+    using CBaseEffect::Load;
+    // The adjustment base's load, then "BegAngle"/"EndAngle" and "Mode" of the older section
+    // {3143B01B-ED6B-4FFC-8E02-A683AE827039}: angles beyond a turn become key points that jump
+    // between 360 and 0 at every whole turn.
+    bool Load(CStorageReader& storage, CLoadContext* context) override;
+    void DrawAdjustments(CBufferedImage& source) override;
+    bool OnPropertyChanged(CBaseParameter* item) override;
+
+    // The bounding box of the rectangle (x, y, w, h) turned by the angle (degrees) about the
+    // centre, in whole multiples of 4096 in size; false (the rectangle unchanged) for a whole
+    // number of turns.
+    static bool CalcRotatedBounds(double angle, double cx, double cy, std::int32_t x,
+                                  std::int32_t y, std::int32_t w, std::int32_t h,
+                                  std::int32_t* outX, std::int32_t* outY, std::int32_t* outW,
+                                  std::int32_t* outH);
+    // Turns the point by the angle (radians) about the centre.
+    static void RotatePointRadians(double angle, double cx, double cy, double* x, double* y);
+
+    // True when the centre is given in percent of the effect's rectangle.
+    bool IsCenterRelative() const;
+    // The centre in scene coordinates at the frame (the frozen point not used).
+    CPointD CenterAt(int frame) const;
+    // The angle (angle plus offset) at the frame.
+    double AngleAt(int frame) const;
+
+    // The centre handle (hit code 1), in canvas pixels at the effect's zoom.
+    int GetHandleHitCode(CPointD point, const CRectD& objectRect) override;
+    void BeginHandleDrag(int hitCode) override;
+    void DragHandleTo(int hitCode, double x, double y) override;
+    void PostDrawServiceInRect(void* context, const CRectD& rect) override;
+
+    void GetOutline(double zoom, const CRectD& rect, std::vector<CPointD>* points,
+                    int midpoints) const override;
+    bool GetTransformedOutline(double zoom, CRectD* rect, std::vector<CPointD>* points,
+                               int flag) override;
+
+    // Around a resize of the parent, a relative centre keeps its scene point.
+    void FreezeCenter();
+    void UnfreezeCenter() { m_Frozen = false; }
+    bool IsCenterFrozen() const { return m_Frozen; }
+
+private:
+    int CursorFrame() const;
+    // The centre used by the outline for the rectangle at the scale.
+    CPointD OutlineCenter(double zoom, const CRectD& rect) const;
+    void WriteConstant(CBaseParameter* parameter, double value);
+
+    bool m_Frozen = false;
+    double m_FrozenX = 0, m_FrozenY = 0;
+    double m_DragStartX = 0, m_DragStartY = 0;
+    CBaseParameter* m_Angles = nullptr;
+    CBaseParameter* m_Offset = nullptr;
+    CBaseParameter* m_Mode = nullptr;
+    CBaseParameter* m_CoordType = nullptr;
+    CBaseParameter* m_CenterX = nullptr;
+    CBaseParameter* m_CenterY = nullptr;
+    CBaseParameter* m_AbsCenterX = nullptr;
+    CBaseParameter* m_AbsCenterY = nullptr;
+    CBaseParameter* m_ShowCenter = nullptr;
+};

@@ -1,0 +1,181 @@
+#include "effects/geometry/RotateEffect.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "effects/geometry/GeometryTestSupport.h"
+#include "model/params/ParameterComplexDouble.h"
+#include "model/params/ParameterLong.h"
+
+using qc::geomtest::FillPattern;
+using qc::geomtest::Px;
+
+namespace {
+
+struct Rotate : qc::geomtest::Run<CRotateEffect> {
+    // The effect's rectangle covers the picture drawn at (0, 0).
+    Rotate(int width, int height, double angle, int mode = 2) {
+        effect->SetRect(0, 0, width, height);
+        Set("Angles", angle);
+        SetFirst("Mode", mode);
+    }
+    void Set(const char* key, double value) {
+        dynamic_cast<CParameterComplexDouble*>(effect->FindParameter(key))
+            ->SetStartEndValues(value, value);
+    }
+};
+
+} // namespace
+
+TEST(RotateEffect, WholeTurnsPassThroughUnmoved) {
+    struct Case {
+        double angle, offset;
+    };
+    for (const Case& c : {Case{360, 0}, Case{300, 60}, Case{720, 0}, Case{0.0000005, 0},
+                          Case{-360, 0}, Case{0, 0}}) {
+        CBufferedImage image;
+        FillPattern(image, 20, 10);
+        Rotate run(20, 10, c.angle);
+        run.Set("Offset", c.offset);
+        const PreparedPicture out = run.At(image);
+        EXPECT_EQ(out.Image, &image) << c.angle;
+        EXPECT_EQ(out.X, 0);
+        EXPECT_EQ(out.Y, 0);
+        EXPECT_EQ(out.Width, 20 * 4096);
+    }
+}
+
+TEST(RotateEffect, TurnedBoxIsWholePixels) {
+    CBufferedImage image;
+    FillPattern(image, 100, 50);
+    Rotate run(100, 50, 45);
+    const PreparedPicture out = run.At(image);
+    ASSERT_NE(out.Image, &image);
+    EXPECT_EQ(out.Width, 109 * 4096);
+    EXPECT_EQ(out.Height, 109 * 4096);
+    EXPECT_EQ(out.Image->Width(), 109);
+    EXPECT_EQ(out.Image->Height(), 109);
+    EXPECT_FALSE(out.Image->IsOpaque());
+    // The box is centred on the centre of the picture (50, 25).
+    EXPECT_NEAR((out.X + out.Width / 2.0) / 4096, 50, 1);
+    EXPECT_NEAR((out.Y + out.Height / 2.0) / 4096, 25, 1);
+    // A centre far outside moves the box only.
+    Rotate far(100, 50, 45);
+    far.SetFirst("CoordinatesType", 2);
+    far.Set("AbsCenterX", 5000);
+    far.Set("AbsCenterY", -3000);
+    const PreparedPicture moved = far.At(image);
+    EXPECT_EQ(moved.Width, 109 * 4096);
+    // Its middle is the picture's middle turned about that centre.
+    double mx = 50, my = 25;
+    CRotateEffect::RotatePointRadians(std::numbers::pi / 4, 5000, -3000, &mx, &my);
+    EXPECT_NEAR((moved.X + moved.Width / 2.0) / 4096, mx, 1);
+    EXPECT_NEAR((moved.Y + moved.Height / 2.0) / 4096, my, 1);
+}
+
+TEST(RotateEffect, HalfTurnIsBothFlipsExactly) {
+    CBufferedImage image;
+    FillPattern(image, 100, 50);
+    for (int mode : {1, 2, 4}) {
+        Rotate run(100, 50, 180, mode);
+        CBufferedImage& out = *run.At(image).Image;
+        ASSERT_EQ(out.Width(), 102);
+        ASSERT_EQ(out.Height(), 52);
+        int worst = 0;
+        for (int y = 0; y < 50; ++y)
+            for (int x = 0; x < 100; ++x)
+                for (int c = 0; c < 4; ++c)
+                    worst = std::max(worst, std::abs(int(Px(out, x + 1, y + 1)[c]) -
+                                                     int(Px(image, 99 - x, 49 - y)[c])));
+        EXPECT_EQ(worst, 0) << mode;
+        EXPECT_EQ(Px(out, 0, 0)[3], 0);
+    }
+}
+
+TEST(RotateEffect, GeometryRoutines) {
+    double x = 3, y = 0;
+    CRotateEffect::RotatePointRadians(std::numbers::pi / 2, 1, 0, &x, &y);
+    EXPECT_NEAR(x, 1, 1e-12);
+    EXPECT_NEAR(y, 2, 1e-12);
+    x = 1, y = -4; // straight above the centre
+    CRotateEffect::RotatePointRadians(std::numbers::pi / 2, 1, 0, &x, &y);
+    EXPECT_NEAR(x, 5, 1e-12);
+    EXPECT_NEAR(y, 0, 1e-12);
+    std::int32_t ox, oy, ow, oh;
+    EXPECT_FALSE(CRotateEffect::CalcRotatedBounds(-720, 0, 0, 4, 5, 6, 7, &ox, &oy, &ow, &oh));
+    EXPECT_EQ(ox, 4);
+    EXPECT_EQ(oh, 7);
+    EXPECT_FALSE(
+        CRotateEffect::CalcRotatedBounds(std::nan(""), 0, 0, 4, 5, 6, 7, &ox, &oy, &ow, &oh));
+    ASSERT_TRUE(
+        CRotateEffect::CalcRotatedBounds(90, 0, 0, 0, 0, 3 * 4096, 4096, &ox, &oy, &ow, &oh));
+    EXPECT_EQ(ow, 4096);
+    EXPECT_EQ(oh, 3 * 4096);
+    EXPECT_EQ(ox, -4096);
+    EXPECT_EQ(oy, 0);
+}
+
+TEST(RotateEffect, OlderAnglesBeyondATurnJumpAtEveryTurn) {
+    CRotateEffect e;
+    e.SetStartAndDuration(0, 431);
+    static const FMTID kSection = {
+        0x3143B01B, 0xED6B, 0x4FFC, {0x8E, 0x02, 0xA6, 0x83, 0xAE, 0x82, 0x70, 0x39}};
+    EXPECT_TRUE(qc::effecttest::LoadWithSection(e, kSection, [](CPropertiesWriter& w) {
+        w.WriteInt("BegAngle", -30);
+        w.WriteInt("EndAngle", 400);
+        w.WriteInt("Mode", 0);
+    }));
+    auto* angles = dynamic_cast<CParameterComplexDouble*>(e.FindParameter("Angles"));
+    ASSERT_EQ(angles->GetKeyPointCount(), 6);
+    EXPECT_EQ(angles->GetChangingMode(), 2);
+    const auto& keys = angles->GetPoints();
+    const double expected[6][2] = {{0, 330},           {30.0 / 430, 360}, {30.0 / 430, 0},
+                                   {390.0 / 430, 360}, {390.0 / 430, 0},  {1, 40}};
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_NEAR(keys[i]->m_Position, expected[i][0], 1e-9) << i;
+        EXPECT_NEAR(keys[i]->m_Value, expected[i][1], 1e-9) << i;
+    }
+    std::int32_t mode = 0;
+    e.FindParameter("Mode")->GetKeyValue(0, &mode);
+    EXPECT_EQ(mode, 1);
+}
+
+TEST(RotateEffect, CoordinateTypeSwitchKeepsTheCentre) {
+    Rotate run(200, 100, 30);
+    CRotateEffect& e = *run.effect;
+    run.Set("CenterX", 25);
+    run.Set("CenterY", 80);
+    e.FindParameter("CoordinatesType")->SetKeyValue(0, std::int32_t(2));
+    (void)e.OnPropertyChanged(e.FindParameter("CoordinatesType"));
+    EXPECT_FALSE(e.IsCenterRelative());
+    EXPECT_NEAR(e.CenterAt(0).x, 50, 0.05);
+    EXPECT_NEAR(e.CenterAt(0).y, 80, 0.05);
+    run.Set("AbsCenterX", 150);
+    e.FindParameter("CoordinatesType")->SetKeyValue(0, std::int32_t(0));
+    (void)e.OnPropertyChanged(e.FindParameter("CoordinatesType"));
+    EXPECT_TRUE(e.IsCenterRelative());
+    EXPECT_NEAR(GetDoubleParamValueAt(e.FindParameter("CenterX"), 0, e.GetDuration()), 75, 1e-3);
+    EXPECT_NEAR(e.CenterAt(0).x, 150, 0.05);
+}
+
+TEST(RotateEffect, OutlineTurnsAndMapsBack) {
+    Rotate run(200, 100, 90);
+    CRotateEffect& e = *run.effect;
+    CRectD rect{0, 0, 200, 100};
+    std::vector<CPointD> points{{0, 0}, {200, 100}};
+    e.GetOutline(1.0, rect, &points, 0);
+    // Clockwise on the screen about (100, 50): the top-left corner goes to the top right.
+    EXPECT_NEAR(points[0].x, 150, 1e-9);
+    EXPECT_NEAR(points[0].y, -50, 1e-9);
+    ASSERT_TRUE(e.GetTransformedOutline(1.0, &rect, &points, 0));
+    EXPECT_NEAR(points[0].x, 0, 1e-9);
+    EXPECT_NEAR(points[1].y, 100, 1e-9);
+    // The centre handle sits on the centre and drags it.
+    EXPECT_EQ(e.GetHandleHitCode({100, 50}, rect), 1);
+    e.BeginHandleDrag(1);
+    e.DragHandleTo(1, 50, 25);
+    EXPECT_NEAR(e.CenterAt(0).x, 50, 1e-9);
+    EXPECT_NEAR(e.CenterAt(0).y, 25, 1e-9);
+}
