@@ -9,6 +9,7 @@
 #include "effects/color/ColorEffectHelpers.h"
 #include "effects/geometry/GeometryDraw.h"
 #include "effects/geometry/MirrorEffect.h"
+#include "effects/geometry/ResampleEffect.h"
 #include "effects/geometry/RotateEffect.h"
 #include "effects/geometry/ShiftEffect.h"
 #include "effects/geometry/SkewEffect.h"
@@ -148,6 +149,7 @@ void CFlipEffect::DrawAdjustments(CBufferedImage& source) {
 void RegisterGeometryEffectClasses(CObjectFactory& factory) {
     factory.Register(1300, [] { return static_cast<CBaseObject*>(new CFlipEffect()); });
     factory.Register(1304, [] { return static_cast<CBaseObject*>(new CRotateEffect()); });
+    factory.Register(1305, [] { return static_cast<CBaseObject*>(new CResampleEffect()); });
     factory.Register(1303, [] { return static_cast<CBaseObject*>(new CShiftEffect()); });
     factory.Register(1307, [] { return static_cast<CBaseObject*>(new CMirrorEffect()); });
     factory.Register(1302, [] { return static_cast<CBaseObject*>(new CSkewEffect()); });

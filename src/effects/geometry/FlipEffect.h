@@ -39,6 +39,6 @@ private:
     std::string m_ShaderText;
 };
 
-// Registers the geometric effects (flip 1300, skew 1302, shift 1303, rotate 1304, zoom 1306,
-// mirror 1307).
+// Registers the geometric effects (flip 1300, skew 1302, shift 1303, rotate 1304, resample 1305,
+// zoom 1306, mirror 1307).
 void RegisterGeometryEffectClasses(CObjectFactory& factory);

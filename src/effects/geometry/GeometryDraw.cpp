@@ -1,6 +1,13 @@
 #include "effects/geometry/GeometryDraw.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "model/objectbase/KeyPointOps.h"
+#include "model/objectbase/ModelInterfaces.h"
 #include "model/objectbase/ObjectRendering.h"
+#include "model/objectbase/SharedEffectHelpers.h"
+#include "model/params/ParameterComplexDouble.h"
 #include "pixel/image/BufferedImage.h"
 #include "pixel/kernels/EffectsDrawHelper.h"
 #include "platform/win/Log.h"
@@ -38,6 +45,71 @@ bool PrepareCpuDraw(CAdjustmentsEffect& effect, const char* className, CBuffered
         return false;
     }
     return true;
+}
+
+int CursorFrame(const CBaseObject& effect) {
+    int t = 0;
+    effect.GetLocalCursorTime(&t);
+    return t < 0 || t >= std::max(effect.GetDuration(), 1) ? 0 : t;
+}
+
+CPointD RelativeCentre(const CBaseObject& effect, const CBaseParameter* x, const CBaseParameter* y,
+                       const CRectD& rect, int frame) {
+    const int duration = effect.GetDuration();
+    return {rect.left + GetDoubleParamValueAt(x, frame, duration) * (rect.right - rect.left) / 100,
+            rect.top + GetDoubleParamValueAt(y, frame, duration) * (rect.bottom - rect.top) / 100};
+}
+
+int CentreHitCode(const CBaseObject& effect, CPointD point, CPointD c) {
+    const SIZE marker = effect.GetSelectionMarkerSize();
+    const double left = std::round(c.x - marker.cx / 2), top = std::round(c.y - marker.cy / 2);
+    const double right = std::round(c.x + marker.cx / 2), bottom = std::round(c.y + marker.cy / 2);
+    return point.x >= left && point.x < right && point.y >= top && point.y < bottom ? 1 : -1;
+}
+
+void DragCentre(CAdjustmentsEffect& effect, CBaseParameter* px, CBaseParameter* py, double startX,
+                double startY, bool relative, double x, double y) {
+    static bool loggedNoKeyOps = false;
+    const int t = CursorFrame(effect);
+    const int duration = effect.GetDuration();
+    const int last = duration < 2 ? 1 : duration - 1;
+    bool needed = false;
+    IKeyPointOps* ops = GetKeyPointOps();
+    if (ops) {
+        ops->NeedsKeyPointAtTime(t, last, px, &needed);
+        ops->NeedsKeyPointAtTime(t, last, py, &needed);
+    } else {
+        needed = px->GetChangingMode() != 0 || py->GetChangingMode() != 0;
+    }
+    if (needed) {
+        if (!ops) {
+            if (!loggedNoKeyOps)
+                QC_LOG_ERROR("%s: no key point operations for a drag at a frame",
+                             effect.GetRuntimeClassName());
+            loggedNoKeyOps = true;
+            return;
+        }
+        ops->AddKeyPointIfMissing(t, last, px, startX);
+        ops->AddKeyPointIfMissing(t, last, py, startY);
+    }
+    double vx = x, vy = y;
+    if (relative) {
+        const CRectD r = effect.GetRectF();
+        const double w = r.right - r.left, h = r.bottom - r.top;
+        if (!(std::fabs(w) > 0) || !(std::fabs(h) > 0))
+            return;
+        vx = (x - r.left) * 100 / w;
+        vy = (y - r.top) * 100 / h;
+    }
+    SetKeyValueAtTimeDouble(t, last, px, vx, vx - startX, startX);
+    SetKeyValueAtTimeDouble(t, last, py, vy, vy - startY, startY);
+    for (CBaseParameter* p : {px, py}) {
+        p->RecalcCurves();
+        p->UpdateGridItem();
+    }
+    if (IObjectsContainer* container = effect.GetContainer())
+        container->OnParametersChanged(&effect, {px, py});
+    effect.InvalidateCache();
 }
 
 } // namespace qc::effects::geometry

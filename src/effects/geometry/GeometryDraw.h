@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "effects/base/VisualEffect.h"
+#include "model/entities/DiagramEntity.h"
 
 namespace qc::effects::geometry {
 
@@ -17,5 +18,21 @@ bool PrepareCpuDraw(CAdjustmentsEffect& effect, const char* className, CBuffered
 // The same for a target of its own size (zero-filled when asked); the source only needs pixels.
 bool PrepareCpuTarget(CAdjustmentsEffect& effect, const char* className, CBufferedImage& source,
                       std::int32_t width, std::int32_t height, bool zeroFill, int* threads);
+
+// The effect-local frame of the editor's cursor (0 outside the effect).
+int CursorFrame(const CBaseObject& effect);
+
+// A centre in percent of a rectangle at the frame.
+CPointD RelativeCentre(const CBaseObject& effect, const CBaseParameter* x, const CBaseParameter* y,
+                       const CRectD& rect, int frame);
+
+// Hit code 1 when the point lies in the selection-marker square around the centre, else -1.
+int CentreHitCode(const CBaseObject& effect, CPointD point, CPointD centre);
+
+// One move of a centre drag: key points at the cursor's frame when the key editor asks for them
+// (holding the start values), then the pair set to the point (x, y) in percent of the effect's
+// rectangle, or as it is when absolute; the key editors told and the effect's cache dropped.
+void DragCentre(CAdjustmentsEffect& effect, CBaseParameter* px, CBaseParameter* py, double startX,
+                double startY, bool relative, double x, double y);
 
 } // namespace qc::effects::geometry

@@ -27,7 +27,6 @@ const FMTID kLegacySection = {
     0x3143B01B, 0xED6B, 0x4FFC, {0x8E, 0x02, 0xA6, 0x83, 0xAE, 0x82, 0x70, 0x39}};
 constexpr std::array kCategory{qc::effects::EffectParam{
     "RotateSettings", qc::effects::EffectParamKind::Category, 26610, "Rotate effect settings"}};
-bool g_loggedNoKeyOps = false;
 
 // The angle in [0, 360); NaN stays NaN.
 double NormalAngle(double angle) {
@@ -251,9 +250,7 @@ CPointD CRotateEffect::CenterAt(int frame) const {
 }
 
 int CRotateEffect::CursorFrame() const {
-    int t = 0;
-    GetLocalCursorTime(&t);
-    return t < 0 || t >= std::max(GetDuration(), 1) ? 0 : t;
+    return qc::effects::geometry::CursorFrame(*this);
 }
 
 // ---- drawing ------------------------------------------------------------------------------------
@@ -335,11 +332,7 @@ int CRotateEffect::GetHandleHitCode(CPointD point, const CRectD& /*objectRect*/)
         return -1;
     const double z = GetZoom();
     const CPointD c = CenterAt(CursorFrame());
-    const SIZE marker = GetSelectionMarkerSize();
-    const double cx = c.x * z, cy = c.y * z;
-    const double left = std::round(cx - marker.cx / 2), top = std::round(cy - marker.cy / 2);
-    const double right = std::round(cx + marker.cx / 2), bottom = std::round(cy + marker.cy / 2);
-    return point.x >= left && point.x < right && point.y >= top && point.y < bottom ? 1 : -1;
+    return qc::effects::geometry::CentreHitCode(*this, point, {c.x * z, c.y * z});
 }
 
 void CRotateEffect::BeginHandleDrag(int hitCode) {
@@ -360,47 +353,9 @@ void CRotateEffect::DragHandleTo(int hitCode, double x, double y) {
     if (hitCode != 1)
         return;
     const bool relative = IsCenterRelative();
-    CBaseParameter* px = relative ? m_CenterX : m_AbsCenterX;
-    CBaseParameter* py = relative ? m_CenterY : m_AbsCenterY;
-    const int t = CursorFrame();
-    const int duration = GetDuration();
-    const int last = duration < 2 ? 1 : duration - 1;
-    bool needed = false;
-    IKeyPointOps* ops = GetKeyPointOps();
-    if (ops) {
-        ops->NeedsKeyPointAtTime(t, last, px, &needed);
-        ops->NeedsKeyPointAtTime(t, last, py, &needed);
-    } else {
-        needed = px->GetChangingMode() != 0 || py->GetChangingMode() != 0;
-    }
-    if (needed) {
-        if (!ops) {
-            if (!g_loggedNoKeyOps)
-                QC_LOG_ERROR("CRotateEffect: no key point operations for a drag at a frame");
-            g_loggedNoKeyOps = true;
-            return;
-        }
-        ops->AddKeyPointIfMissing(t, last, px, m_DragStartX);
-        ops->AddKeyPointIfMissing(t, last, py, m_DragStartY);
-    }
-    double vx = x, vy = y;
-    if (relative) {
-        const CRectD r = GetRectF();
-        const double w = r.right - r.left, h = r.bottom - r.top;
-        if (!(std::fabs(w) > 0) || !(std::fabs(h) > 0))
-            return;
-        vx = (x - r.left) * 100 / w;
-        vy = (y - r.top) * 100 / h;
-    }
-    SetKeyValueAtTimeDouble(t, last, px, vx, vx - m_DragStartX, m_DragStartX);
-    SetKeyValueAtTimeDouble(t, last, py, vy, vy - m_DragStartY, m_DragStartY);
-    for (CBaseParameter* p : {px, py}) {
-        p->RecalcCurves();
-        p->UpdateGridItem();
-    }
-    if (IObjectsContainer* container = GetContainer())
-        container->OnParametersChanged(this, {px, py});
-    InvalidateCache();
+    qc::effects::geometry::DragCentre(*this, relative ? m_CenterX : m_AbsCenterX,
+                                      relative ? m_CenterY : m_AbsCenterY, m_DragStartX,
+                                      m_DragStartY, relative, x, y);
 }
 
 void CRotateEffect::PostDrawServiceInRect(void* context, const CRectD& /*rect*/) {

@@ -28,7 +28,6 @@ const FMTID kLegacySection = {
     0x3143B01B, 0xED6B, 0x4FFC, {0x8E, 0x02, 0xA6, 0x83, 0xAE, 0x82, 0x70, 0x39}};
 constexpr std::array kCategory{qc::effects::EffectParam{
     "ZoomSettings", qc::effects::EffectParamKind::Category, 26640, "Zoom effect settings"}};
-bool g_loggedNoKeyOps = false;
 
 // An integer of the older section (0 when missing).
 double ReadNumber(CPropertiesReader& section, const char* name) {
@@ -151,9 +150,7 @@ void CZoomEffect::ScalesAt(int frame, double* sx, double* sy) const {
 }
 
 int CZoomEffect::CursorFrame() const {
-    int t = 0;
-    GetLocalCursorTime(&t);
-    return t < 0 || t >= std::max(GetDuration(), 1) ? 0 : t;
+    return qc::effects::geometry::CursorFrame(*this);
 }
 
 void CZoomEffect::DrawAdjustments(CBufferedImage& source) {
@@ -229,15 +226,10 @@ CPointD CZoomEffect::CenterOf(const CRectD& rect) const {
 int CZoomEffect::GetHandleHitCode(CPointD point, const CRectD& objectRect) {
     if (!static_cast<CParameterButton*>(m_ShowCenter)->GetChecked())
         return -1;
-    const int t = CursorFrame(), duration = GetDuration();
-    const CPointD c{objectRect.left + GetDoubleParamValueAt(m_CenterX, t, duration) *
-                                          (objectRect.right - objectRect.left) / 100,
-                    objectRect.top + GetDoubleParamValueAt(m_CenterY, t, duration) *
-                                         (objectRect.bottom - objectRect.top) / 100};
-    const SIZE marker = GetSelectionMarkerSize();
-    const double left = std::round(c.x - marker.cx / 2), top = std::round(c.y - marker.cy / 2);
-    const double right = std::round(c.x + marker.cx / 2), bottom = std::round(c.y + marker.cy / 2);
-    return point.x >= left && point.x < right && point.y >= top && point.y < bottom ? 1 : -1;
+    return qc::effects::geometry::CentreHitCode(
+        *this, point,
+        qc::effects::geometry::RelativeCentre(*this, m_CenterX, m_CenterY, objectRect,
+                                              CursorFrame()));
 }
 
 void CZoomEffect::BeginHandleDrag(int hitCode) {
@@ -252,43 +244,9 @@ void CZoomEffect::BeginHandleDrag(int hitCode) {
 }
 
 void CZoomEffect::DragHandleTo(int hitCode, double x, double y) {
-    if (hitCode != 1)
-        return;
-    const int t = CursorFrame();
-    const int duration = GetDuration();
-    const int last = duration < 2 ? 1 : duration - 1;
-    bool needed = false;
-    IKeyPointOps* ops = GetKeyPointOps();
-    if (ops) {
-        ops->NeedsKeyPointAtTime(t, last, m_CenterX, &needed);
-        ops->NeedsKeyPointAtTime(t, last, m_CenterY, &needed);
-    } else {
-        needed = m_CenterX->GetChangingMode() != 0 || m_CenterY->GetChangingMode() != 0;
-    }
-    if (needed) {
-        if (!ops) {
-            if (!g_loggedNoKeyOps)
-                QC_LOG_ERROR("CZoomEffect: no key point operations for a drag at a frame");
-            g_loggedNoKeyOps = true;
-            return;
-        }
-        ops->AddKeyPointIfMissing(t, last, m_CenterX, m_DragStartX);
-        ops->AddKeyPointIfMissing(t, last, m_CenterY, m_DragStartY);
-    }
-    const CRectD r = GetRectF();
-    const double w = r.right - r.left, h = r.bottom - r.top;
-    if (!(std::fabs(w) > 0) || !(std::fabs(h) > 0))
-        return;
-    const double nx = (x - r.left) * 100 / w, ny = (y - r.top) * 100 / h;
-    SetKeyValueAtTimeDouble(t, last, m_CenterX, nx, nx - m_DragStartX, m_DragStartX);
-    SetKeyValueAtTimeDouble(t, last, m_CenterY, ny, ny - m_DragStartY, m_DragStartY);
-    m_CenterX->RecalcCurves();
-    m_CenterY->RecalcCurves();
-    m_CenterX->UpdateGridItem();
-    m_CenterY->UpdateGridItem();
-    if (IObjectsContainer* container = GetContainer())
-        container->OnParametersChanged(this, {m_CenterX, m_CenterY});
-    InvalidateCache();
+    if (hitCode == 1)
+        qc::effects::geometry::DragCentre(*this, m_CenterX, m_CenterY, m_DragStartX, m_DragStartY,
+                                          true, x, y);
 }
 
 void CZoomEffect::PostDrawServiceInRect(void* context, const CRectD& rect) {

@@ -1,0 +1,148 @@
+#include "effects/geometry/ResampleEffect.h"
+
+#include <array>
+#include <cmath>
+#include <memory>
+
+#include "base/objectkinds/ObjectKinds.h"
+#include "effects/color/ColorEffectHelpers.h"
+#include "effects/filters/CanvasMarkers.h"
+#include "effects/geometry/GeometryDraw.h"
+#include "model/params/EffectHelpers.h"
+#include "model/params/ParameterComplexDouble.h"
+#include "model/params/ParameterComplexLong.h"
+#include "model/params/ParameterLong.h"
+#include "model/params/ParameterSimple.h"
+#include "pixel/image/BufferedImage.h"
+#include "pixel/kernels/EffectsDrawHelper.h"
+
+namespace {
+
+using qc::effects::EffectParam;
+using qc::effects::EffectParamKind;
+
+const FMTID kLegacySection = {
+    0x0E9F18D4, 0x6A3F, 0x4BD1, {0x87, 0xFE, 0xAF, 0xF8, 0xFC, 0xE2, 0x61, 0x1B}};
+constexpr std::array kLegacyPairs{qc::effects::LegacyPair{"BegAngle", "EndAngle", "Times"}};
+constexpr std::array kCategory{
+    EffectParam{"ResampleSettings", EffectParamKind::Category, 26600, "Resample effect settings"}};
+constexpr std::array kTimes{
+    EffectParam{"Times", EffectParamKind::Long, 26601, "Resample times", 4, 1, 1000, nullptr, 0, 7},
+    EffectParam{"XValue", EffectParamKind::Long, 0, "X value", 100, 0, 100000, nullptr, 100, 7},
+    EffectParam{"YValue", EffectParamKind::Long, 0, "Y value", 100, 0, 100000, nullptr, 100, 7}};
+
+} // namespace
+
+CResampleEffect::CResampleEffect() : CEffectMember(true) {
+    AddKindFlags(0x800000);
+    SetClassId(1305);
+    SetType(qc::base::GetClassDisplayName(1305, true));
+    SetCanvasHandles(true);
+    CBaseParameter* category = qc::effects::CreateEffectParameters(*this, kCategory);
+    (void)AddProcessingModeParameter(category, &m_ProcessingMode, kProcessingAuto);
+    InsertParameter(int(GetParameters().size()), std::unique_ptr<CBaseParameter>(m_ProcessingMode));
+    m_Direction = qc::effects::color::AddEnum(*this, "Direction", 26578, "Flip mode", 3,
+                                              {{26572, 0}, {26573, 1}, {26574, 2}, {26575, 3}});
+    m_Times = qc::effects::CreateEffectParameters(*this, kTimes);
+    m_XValue = FindParameter("XValue");
+    m_YValue = FindParameter("YValue");
+    m_XValue->SetTextsByKey("Common.XValue");
+    m_YValue->SetTextsByKey("Common.YValue");
+    auto add = [&](std::unique_ptr<CBaseParameter> p) {
+        return InsertParameter(int(GetParameters().size()), std::move(p));
+    };
+    for (auto [key, id, slot] :
+         {std::tuple{"CenterX", 26517, &m_CenterX}, std::tuple{"CenterY", 26518, &m_CenterY}}) {
+        auto c = std::make_unique<CParameterComplexDouble>(category, 50.0, key,
+                                                           id == 26517 ? "Center X" : "Center Y");
+        c->SetTextsById(id);
+        c->SetRange(-10000.0, 10000.0);
+        c->SetDisplayDivider(100);
+        c->SetDividerAndStepRatio(1000, 100);
+        c->SetValueTypeName("Common.CoordType1");
+        c->SetLevel(0);
+        c->SetEditFlags(7);
+        c->SetUnit("%");
+        *slot = add(std::move(c));
+    }
+    auto show = std::make_unique<CParameterButton>(category, 1, "ShowCenter", "Show center");
+    show->SetTextsById(20304);
+    show->SetChecked(1);
+    m_ShowCenter = add(std::move(show));
+}
+
+bool CResampleEffect::Load(CStorageReader& storage, CLoadContext* context) {
+    (void)CAdjustmentsEffect::Load(storage, context);
+    return qc::effects::LoadLegacyPairs(*this, storage, kLegacySection, kLegacyPairs);
+}
+
+void CResampleEffect::DrawAdjustments(CBufferedImage& source) {
+    const PreparedPicture& result = Result();
+    const std::int32_t width = result.Width >> 12, height = result.Height >> 12;
+    CBufferedImage& own = GetBufferedImage();
+    if (width <= 0 || height <= 0) {
+        own.Release();
+        return;
+    }
+    const int frame = CurrentFrame(), duration = GetDuration();
+    const double times = GetLongParamValueAt(m_Times, frame, duration);
+    // The values are hundredths: 100 keeps the copies at 1 / Times of the picture.
+    const double sx = times * GetLongParamScaledAt(m_XValue, frame, duration);
+    const double sy = times * GetLongParamScaledAt(m_YValue, frame, duration);
+    const double cx = GetDoubleParamValueAt(m_CenterX, frame, duration) / 100;
+    const double cy = GetDoubleParamValueAt(m_CenterY, frame, duration) / 100;
+    const std::int32_t direction = qc::effects::color::EnumAt(*this, "Direction");
+    int threads = 0;
+    if (!qc::effects::geometry::PrepareCpuDraw(*this, "CResampleEffect", source, width, height,
+                                               &threads))
+        return;
+    qc::pixel::CEffectsDrawHelper::TransformResample(&threads, KernelContext(), sx, sy, direction,
+                                                     cx, cy);
+    own.SetOpaque(source.IsOpaque());
+}
+
+bool CResampleEffect::OnPropertyChanged(CBaseParameter* item) {
+    const bool handled = CAdjustmentsEffect::OnPropertyChanged(item);
+    if (item == m_ShowCenter) {
+        auto* button = static_cast<CParameterButton*>(m_ShowCenter);
+        button->SetChecked(button->GetChecked() ? 0 : 1);
+    }
+    return handled;
+}
+
+int CResampleEffect::GetHandleHitCode(CPointD point, const CRectD& objectRect) {
+    if (!static_cast<CParameterButton*>(m_ShowCenter)->GetChecked())
+        return -1;
+    return qc::effects::geometry::CentreHitCode(
+        *this, point,
+        qc::effects::geometry::RelativeCentre(*this, m_CenterX, m_CenterY, objectRect,
+                                              qc::effects::geometry::CursorFrame(*this)));
+}
+
+void CResampleEffect::BeginHandleDrag(int hitCode) {
+    m_DragStartX = m_DragStartY = 0;
+    if (hitCode != 1)
+        return;
+    const int t = qc::effects::geometry::CursorFrame(*this);
+    m_DragStartX = GetDoubleParamValueAt(m_CenterX, t, GetDuration());
+    m_DragStartY = GetDoubleParamValueAt(m_CenterY, t, GetDuration());
+    static_cast<CParameterComplexDouble*>(m_CenterX)->RememberKeyValues();
+    static_cast<CParameterComplexDouble*>(m_CenterY)->RememberKeyValues();
+}
+
+void CResampleEffect::DragHandleTo(int hitCode, double x, double y) {
+    if (hitCode == 1)
+        qc::effects::geometry::DragCentre(*this, m_CenterX, m_CenterY, m_DragStartX, m_DragStartY,
+                                          true, x, y);
+}
+
+void CResampleEffect::PostDrawServiceInRect(void* context, const CRectD& rect) {
+    auto* image = static_cast<CBufferedImage*>(context);
+    if (!image || !IsSelected() || !static_cast<CParameterButton*>(m_ShowCenter)->GetChecked())
+        return;
+    const SIZE marker = GetSelectionMarkerSize();
+    const double hx = marker.cx / 2.0, hy = marker.cy / 2.0;
+    const CPointD c = qc::effects::geometry::RelativeCentre(
+        *this, m_CenterX, m_CenterY, rect, qc::effects::geometry::CursorFrame(*this));
+    DrawMarkerOutlines(*image, {}, {{c.x - hx, c.y - hy, c.x + hx, c.y + hy}});
+}
