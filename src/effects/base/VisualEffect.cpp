@@ -253,8 +253,10 @@ void CAdjustmentsEffect::ApplyFilter(CBufferedImage* clip, POINT clipPosition,
                                            source.Width(), source.Height(), 1);
         DrawAdjustments(source);
         if (ImageIsEmpty(own) && m_PassThrough) {
-            m_Result.X = input.X;
-            m_Result.Y = input.Y;
+            if (!m_PassThroughMoves) {
+                m_Result.X = input.X;
+                m_Result.Y = input.Y;
+            }
             m_Result.Width = input.Width;
             m_Result.Height = input.Height;
             flags = input.Flags;

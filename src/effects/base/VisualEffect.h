@@ -125,12 +125,15 @@ public:
 
 protected:
     void SetPassThrough(bool on) { m_PassThrough = on; }
+    // A pass-through frame keeps the position DrawAdjustments set (a picture moved, not drawn).
+    void SetPassThroughMoves(bool on) { m_PassThroughMoves = on; }
     CBaseParameter* SettingsCategory() const { return m_Category; }
     CParameterEnum* m_ProcessingMode = nullptr;
     CBaseParameter* m_ApplyToSource = nullptr;
 
 private:
     bool m_PassThrough = true;
+    bool m_PassThroughMoves = false;
     std::unique_ptr<qc::pixel::EffectKernelParams> m_Kernel;
     PreparedPicture m_Result;
     PreparedPicture m_Saved;

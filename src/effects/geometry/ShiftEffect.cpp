@@ -113,6 +113,7 @@ void CShiftEffect::DrawAdjustments(CBufferedImage& source) {
     constexpr double kLimit = 1 << 18;
     bx = std::clamp(Finite(bx * z), -kLimit, kLimit);
     by = std::clamp(Finite(by * z), -kLimit, kLimit);
+    SetPassThroughMoves(clipping == 0);
     if (clipping == 0) {
         result.X += std::int32_t(std::lround(bx * 4096));
         result.Y += std::int32_t(std::lround(by * 4096));
