@@ -6,6 +6,8 @@
 #include <numbers>
 
 #include "base/objectkinds/ObjectKinds.h"
+#include "base/processingmode/ProcessingMode.h"
+#include "effects/base/ShaderPass.h"
 #include "effects/color/ColorEffectHelpers.h"
 #include "effects/filters/CanvasMarkers.h"
 #include "effects/geometry/GeometryDraw.h"
@@ -283,9 +285,30 @@ void CRotateEffect::DrawAdjustments(CBufferedImage& source) {
     std::int32_t mode = qc::effects::color::EnumAt(*this, "Mode");
     if (mode != 1 && mode != 2 && mode != 4)
         mode = 2;
+    const std::int32_t wo = w >> 12, ho = h >> 12;
+    if (qc::GetEffectiveProcessingMode(RequestedProcessingMode(), this) == kProcessingOpenGL) {
+        const std::int32_t ws = source.Width(), hs = source.Height();
+        const float alpha = float(-NormalAngle(angle) * std::numbers::pi / 180);
+        qc::effects::ShaderPass pass =
+            qc::effects::color::Pass(1013, "GL_SHADER_ROTATE", &m_ShaderText, KernelContext());
+        pass.ints = {{"iMode", mode}};
+        pass.vectors = {{"v3SrcC", float(ws) / 2, float(hs) / 2, alpha},
+                        {"v3SrcS", float(ws), float(hs), 0},
+                        {"v3SrcS1", float(ws + 1), float(hs + 1), 0},
+                        {"v3Center", float(wo) / 2, float(ho) / 2, 0},
+                        {"v3CosSin", std::cos(alpha), std::sin(alpha), -std::sin(alpha)}};
+        pass.linearFilter = mode > 1;
+        const std::int32_t r = qc::effects::RunShaderPass(pass, source, own, wo, ho);
+        if (r == 0) {
+            own.SetOpaque(false);
+            return;
+        }
+        if (r != qc::effects::kNoRunningDevice)
+            QC_LOG_ERROR("Rotate effect opengl version fail: %i", r);
+    }
     int threads = 0;
-    if (!qc::effects::geometry::PrepareCpuTarget(*this, "CRotateEffect", source, w >> 12, h >> 12,
-                                                 true, &threads)) {
+    if (!qc::effects::geometry::PrepareCpuTarget(*this, "CRotateEffect", source, wo, ho, true,
+                                                 &threads)) {
         result = previous;
         return;
     }

@@ -5,6 +5,7 @@
 // centre is a handle on the canvas and the object's outline turns with the picture.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "effects/base/EffectMember.h"
@@ -74,4 +75,5 @@ private:
     CBaseParameter* m_AbsCenterX = nullptr;
     CBaseParameter* m_AbsCenterY = nullptr;
     CBaseParameter* m_ShowCenter = nullptr;
+    std::string m_ShaderText;
 };

@@ -6,6 +6,8 @@
 #include <numbers>
 
 #include "effects/geometry/GeometryTestSupport.h"
+#include "gl/canvas/GLCanvasTestSupport.h"
+#include "gl/device/GLTestSupport.h"
 #include "model/params/ParameterComplexDouble.h"
 #include "model/params/ParameterLong.h"
 
@@ -26,6 +28,20 @@ struct Rotate : qc::geomtest::Run<CRotateEffect> {
             ->SetStartEndValues(value, value);
     }
 };
+
+// A smooth opaque picture (the two paths interpolate alike only where neighbours are close).
+void FillGradient(CBufferedImage& image, int w, int h) {
+    ASSERT_TRUE(image.Create(w, h, 32, false));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            std::uint8_t* p = Px(image, x, y);
+            p[0] = std::uint8_t(x * 2);
+            p[1] = std::uint8_t(y * 3);
+            p[2] = 128;
+            p[3] = 255;
+        }
+    image.SetOpaque(true);
+}
 
 } // namespace
 
@@ -178,4 +194,61 @@ TEST(RotateEffect, OutlineTurnsAndMapsBack) {
     e.DragHandleTo(1, 50, 25);
     EXPECT_NEAR(e.CenterAt(0).x, 50, 1e-9);
     EXPECT_NEAR(e.CenterAt(0).y, 25, 1e-9);
+}
+
+TEST(RotateEffect, ShaderAgreesWithTheCpu) {
+    QC_START_GL_DEVICE(device);
+    qc::effecttest::GpuEffectsScope gpuAccess;
+    qc::opengl::test::RunningDeviceScope scope(device.device.get());
+    for (double angle : {30.0, -75.0, 180.0}) {
+        CBufferedImage a, b;
+        FillGradient(a, 64, 40);
+        FillGradient(b, 64, 40);
+        Rotate cpu(64, 40, angle, 2), gpu(64, 40, angle, 2);
+        gpu.SetMode(2);
+        const PreparedPicture x = cpu.At(a);
+        const PreparedPicture y = gpu.At(b);
+        ASSERT_EQ(x.Width, y.Width);
+        ASSERT_EQ(x.X, y.X);
+        ASSERT_NE(y.Image->GetBits(), nullptr);
+        int worst = 0, compared = 0;
+        for (int r = 2; r < x.Image->Height() - 2; ++r)
+            for (int c = 2; c < x.Image->Width() - 2; ++c) {
+                // Inside the turned picture on both paths, away from its soft edge.
+                bool inside = true;
+                for (int dy = -2; dy <= 2; ++dy)
+                    for (int dx = -2; dx <= 2; ++dx)
+                        inside = inside && Px(*x.Image, c + dx, r + dy)[3] == 255;
+                if (!inside)
+                    continue;
+                ++compared;
+                for (int ch = 0; ch < 4; ++ch)
+                    worst = std::max(
+                        worst, std::abs(int(Px(*x.Image, c, r)[ch]) - int(Px(*y.Image, c, r)[ch])));
+            }
+        EXPECT_GT(compared, 500) << angle;
+        EXPECT_LE(worst, 2) << angle;
+    }
+}
+
+TEST(RotateEffect, ShaderEdgesHardInNearestModeSoftOtherwise) {
+    QC_START_GL_DEVICE(device);
+    qc::effecttest::GpuEffectsScope gpuAccess;
+    qc::opengl::test::RunningDeviceScope scope(device.device.get());
+    for (int mode : {1, 2, 4}) {
+        CBufferedImage image;
+        FillGradient(image, 50, 30);
+        Rotate run(50, 30, 30, mode);
+        run.SetMode(2);
+        CBufferedImage* out = run.At(image).Image;
+        ASSERT_NE(out->GetBits(), nullptr);
+        int partial = 0;
+        for (int y = 0; y < out->Height(); ++y)
+            for (int x = 0; x < out->Width(); ++x)
+                partial += Px(*out, x, y)[3] != 0 && Px(*out, x, y)[3] != 255;
+        if (mode == 1)
+            EXPECT_EQ(partial, 0);
+        else
+            EXPECT_GT(partial, 60) << mode; // about one pixel along the four edges
+    }
 }
