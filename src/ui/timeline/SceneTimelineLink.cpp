@@ -91,6 +91,20 @@ void CProgramScenePort::RepaintCanvas() {
             canvas->Repaint();
 }
 
+namespace {
+// The link the program's scene window holds to the timeline manager.
+std::unique_ptr<CSceneTimelineLink> g_SceneLink;
+} // namespace
+
+void DetachTimelineFromScene(const CTimeLineManager* manager) {
+    if (!g_SceneLink || &g_SceneLink->GetManager() != manager)
+        return;
+    // The program's scene window has no other timeline than this link.
+    if (ui::CSceneDlg* scene = ui::GetSceneDlg())
+        scene->SetTimeline(nullptr);
+    g_SceneLink.reset();
+}
+
 CTimeLineManager* AttachTimelineToPage(wk::Wnd* parent) {
     auto* manager = dynamic_cast<CTimeLineManager*>(settings::GetTimeLineManager());
     if (!manager || !parent)
@@ -102,9 +116,9 @@ CTimeLineManager* AttachTimelineToPage(wk::Wnd* parent) {
             return nullptr;
     }
     if (ui::CSceneDlg* scene = ui::GetSceneDlg()) {
-        static std::unique_ptr<CSceneTimelineLink> link;
-        link = std::make_unique<CSceneTimelineLink>(*manager);
+        auto link = std::make_unique<CSceneTimelineLink>(*manager);
         scene->SetTimeline(link.get());
+        g_SceneLink = std::move(link);
     }
     manager->RebuildTimeline();
     return manager;

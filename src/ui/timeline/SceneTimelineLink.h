@@ -16,6 +16,7 @@ namespace qc::timeline {
 class CSceneTimelineLink : public ui::ISceneTimeline {
 public:
     explicit CSceneTimelineLink(CTimeLineManager& manager) : m_Manager(manager) {}
+    CTimeLineManager& GetManager() const { return m_Manager; }
 
     void GetSelectedBlockObjects(std::vector<CBaseObject*>& out) override;
     CBaseObject* GetFirstSelectedObject() override;
@@ -50,5 +51,7 @@ public:
 // Hosts the program's timeline manager in parent (made once; null when the program has none) and
 // links it to the scene window.
 CTimeLineManager* AttachTimelineToPage(wk::Wnd* parent);
+// A manager going away takes its link from the scene window, which then talks to no timeline.
+void DetachTimelineFromScene(const CTimeLineManager* manager);
 
 } // namespace qc::timeline

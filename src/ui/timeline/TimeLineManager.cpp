@@ -22,6 +22,7 @@
 #include "ui/commandbars/WindowState.h"
 #include "ui/controls/VolumeBars.h"
 #include "ui/timeline/MyTrackHeader.h"
+#include "ui/timeline/SceneTimelineLink.h"
 #include "ui/timelinecore/MyReportRecord.h"
 #include "ui/timelinecore/MyTrackBlock.h"
 #include "ui/timelinecore/MyTrackMarker.h"
@@ -132,6 +133,7 @@ CTimeLineManager::~CTimeLineManager() {
         SetTimelineBlocksHost(nullptr);
     if (editor::CEditorContext& ctx = editor::GetEditorContext(); ctx.TimeLineManager == this)
         ctx.TimeLineManager = nullptr;
+    DetachTimelineFromScene(this);
     for (IdleWaiter& w : std::exchange(m_IdleWaiters, {}))
         w.done(false);
     m_LevelTabItems.clear();
