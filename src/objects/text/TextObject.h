@@ -46,6 +46,10 @@ public:
     void ScaleTimings(int newValue, int oldValue) override;
     virtual void ResetParameterCaches();
 
+    // The object's grid: the common items, then the object's own settings; a change goes to the
+    // common items first, then to the object's settings.
+    void FillPropertyGrid(const GridRefreshContext& context) override;
+    int OnPropertyChanged(PropertyChange& change) override;
     // The grid rows of the object's settings (under "Text object settings"), and their changes.
     virtual void FillPropertyGrid(IGrid* grid);
     // The handling of one grid notification; true when the grid is to refresh its rows.

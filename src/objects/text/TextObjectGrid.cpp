@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "model/objectbase/EditGroupSync.h"
+#include "model/objectbase/ObjectGrid.h"
 #include "model/params/GridButtons.h"
 #include "model/params/GridItemHelpers.h"
 #include "objects/text/TextObjectGroup.h"
@@ -190,6 +191,18 @@ bool CTextObject::AddTextCategory(IGrid* grid, bool callout) {
     if (category)
         category->Expand();
     return true;
+}
+
+void CTextObject::FillPropertyGrid(const GridRefreshContext& context) {
+    CBaseObject::FillPropertyGrid(context);
+    if (context.grid)
+        FillPropertyGrid(context.grid);
+}
+
+int CTextObject::OnPropertyChanged(PropertyChange& change) {
+    const int common = CBaseObject::OnPropertyChanged(change);
+    const bool own = OnPropertyChanged(change.notice);
+    return common != 0 || own ? 1 : 0;
 }
 
 void CTextObject::FillPropertyGrid(IGrid* grid) {

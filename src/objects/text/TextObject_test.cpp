@@ -8,6 +8,7 @@
 
 #include "TestEnvironment.h"
 #include "model/objectbase/EditGroupSync.h"
+#include "model/objectbase/ObjectGrid.h"
 #include "model/objectbase/ObjectTestDoubles.h"
 #include "objects/richtext/RichTextTestSupport.h"
 #include "objects/text/AdvTextObject.h"
@@ -339,6 +340,25 @@ TEST(PlainText, FittingTheFontToTheWidth) {
     o->SetRect(0, 0, 2, 50);
     o->FitFontSizeToWidth();
     EXPECT_EQ(o->m_height, -1) << "nothing fits: the smallest height";
+}
+
+TEST(PlainText, GridShowsTheCommonItemsThenTheTextSettings) {
+    textobj::test::ScopedFactory factory;
+    CTestContainer container;
+    auto* o = Place<CTextObject>(container, 200, 60);
+    textobj::test::Grid grid;
+    GridRefreshContext context;
+    context.grid = &grid;
+    CBaseObject* base = o;
+    base->FillPropertyGrid(context);
+    ASSERT_GE(grid.categories.size(), 2u) << "the common items and the text settings";
+    ASSERT_NE(o->GetGridRow(CTextObject::kRowText), nullptr);
+    // A text typed into the row reaches the object through the common entry.
+    o->GetGridRow(CTextObject::kRowText)->SetValue("Typed");
+    PropertyChange change;
+    change.notice.item = o->GetGridRow(CTextObject::kRowText);
+    EXPECT_NE(base->OnPropertyChanged(change), 0);
+    EXPECT_EQ(o->m_text, "Typed");
 }
 
 TEST(PlainText, EditingInTheDialogTakesTextAndModeOnOk) {
