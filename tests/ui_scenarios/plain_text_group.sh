@@ -1,7 +1,7 @@
 #!/bin/bash
 # Two plain text objects in the running program under Xvfb: the project opens with both (class 20
 # made from the stored records), their rectangles are those stored, and both can be selected
-# together through the automation channel.
+# together through the automation channel, and the properties window shows their settings.
 #
 # usage: plain_text_group.sh QUILLCUT QCDRIVE QCSCENE
 QUILLCUT=$1 QCDRIVE=$2 QCSCENE=$3
@@ -22,6 +22,10 @@ drive select $IDS >/dev/null || fail "select both"
 check_eq "both selected" "$(echo "$IDS" | tr ' ' '\n' | sort -n | tr '\n' ' ')" \
     "$(drive dump canvas | json '.canvas.selection | join(" ")' | tr ' ' '\n' | sort -n | tr '\n' ' ')"
 drive settle >/dev/null
+# The properties window shows the pair's common items and their text settings.
+GRID=$(drive dump grid)
+check_eq "grid categories" "Common settings|Text object settings" \
+    "$(echo "$GRID" | json '[.grid.rows[] | select(.category) | .caption] | join("|")')"
 check "canvas rendered" test "$(drive render "$WND" "$WORK/canvas.png" | json .ok)" = true
 screen
 quit
