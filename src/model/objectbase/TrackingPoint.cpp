@@ -1,5 +1,8 @@
 #include "model/objectbase/TrackingPoint.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "base/objectkinds/ObjectKinds.h"
 #include "model/objectbase/ObjectFactory.h"
 #include "model/params/ParameterColor.h"
@@ -67,7 +70,201 @@ bool CTrackingPoint::GetLightAt(int localTime, PointLight* light) const {
     return true;
 }
 
-CServicePoint::CServicePoint() : CTrackingPoint(kClassControlPoint) {}
+CServicePoint::CServicePoint() : CTrackingPoint(kClassControlPoint) {
+    SetGridSnapping(false);
+    SetKindFlags(kPointKindSet, 0x20);
+    auto button =
+        std::make_unique<CParameterButton>(nullptr, 0, "CPParameters", "Curve point settings...");
+    m_ParamButton = button.get();
+    InsertParameter(1, std::move(button));
+}
+
+namespace {
+constexpr std::uint32_t Rgba(std::uint32_t r, std::uint32_t g, std::uint32_t b, std::uint32_t a) {
+    return r | (g << 8) | (b << 16) | (a << 24);
+}
+
+// The parent's control points in child order.
+std::vector<CServicePoint*> SiblingPoints(const CBaseObject* parent) {
+    std::vector<CServicePoint*> points;
+    for (CBaseObject* child : parent->GetChildren().GetObjects()) {
+        if (child->IsClassId(kClassControlPoint)) {
+            if (auto* point = dynamic_cast<CServicePoint*>(child)) {
+                points.push_back(point);
+            }
+        }
+    }
+    return points;
+}
+
+bool IsShapeOwner(const CBaseObject* parent) {
+    return parent != nullptr &&
+           (parent->IsClassId(kClassFreeShape) || parent->IsClassId(kClassPolyline));
+}
+} // namespace
+
+std::uint32_t CServicePoint::GetMarkerColor() const {
+    return m_TrackStartPoint != 0 ? Rgba(205, 71, 71, 255) : Rgba(95, 159, 159, 255);
+}
+
+bool CServicePoint::IsEditable(bool continuousDrawing) const {
+    const CBaseObject* parent = GetParentObject();
+    if (!IsShapeOwner(parent)) {
+        return false;
+    }
+    const auto points = SiblingPoints(parent);
+    if (std::find(points.begin(), points.end(), this) == points.end()) {
+        return false;
+    }
+    return !continuousDrawing || m_TrackStartPoint != 0 || HasPointFlag(FlagHandlesChanged);
+}
+
+POINT CServicePoint::GetHandleHitPosition(int handle) const {
+    const double z = GetZoom();
+    return {LONG(std::lround((GetLeft() + m_CP.X(handle)) * z)),
+            LONG(std::lround((GetTop() + m_CP.Y(handle)) * z))};
+}
+
+int CServicePoint::HitTestControlHandles(POINT point, double dpiScale) {
+    SetPointFlag(FlagRedActive, false);
+    SetPointFlag(FlagGreenActive, false);
+    const double half = 3.0 * dpiScale;
+    auto under = [&](int handle) {
+        const POINT p = GetHandleHitPosition(handle);
+        return std::abs(double(point.x - p.x)) <= half && std::abs(double(point.y - p.y)) <= half;
+    };
+    const bool green = under(GreenHandle);
+    const bool red = under(RedHandle);
+    if (!green && !red) {
+        return -1;
+    }
+    bool takeGreen = green;
+    if (green && red) {
+        int clockwise = 1;
+        if (const CBaseObject* parent = GetParentObject()) {
+            clockwise = m_CWStartPoint;
+            const auto points = SiblingPoints(parent);
+            const auto it = std::find(points.begin(), points.end(), this);
+            if (it != points.end()) {
+                for (auto i = std::distance(points.begin(), it); i >= 1; --i) {
+                    if (points[std::size_t(i)]->m_TrackStartPoint != 0) {
+                        clockwise = points[std::size_t(i)]->m_CWStartPoint;
+                        break;
+                    }
+                }
+            }
+        }
+        takeGreen = clockwise != 0;
+    }
+    SetPointFlag(takeGreen ? FlagGreenActive : FlagRedActive, true);
+    return 1;
+}
+
+void CServicePoint::BeginPointDrag(int) {
+    if (!IsEditable()) {
+        return;
+    }
+    const CRectD r = GetRectF();
+    m_DragStartPos = {r.right, r.bottom};
+    const int active = GetActiveHandle();
+    m_DragStartCP = {m_CP.X(active), m_CP.Y(active)};
+}
+
+void CServicePoint::DragPoint(int, const CRectD& rect) {
+    if (!IsEditable()) {
+        return;
+    }
+    MoveActiveHandle(rect.right - m_DragStartPos.x + m_DragStartCP.x,
+                     rect.bottom - m_DragStartPos.y + m_DragStartCP.y, false);
+    InvalidateCache();
+}
+
+void CServicePoint::EndPointDrag(int) {
+    SetPointFlag(FlagHandlesChanged, true);
+    SetPointFlag(FlagPlacedByUser, true);
+    m_PointFlags &=
+        std::uint8_t(~(FlagRedActive | FlagGreenActive | FlagPullingOut | FlagNewShapeMode4));
+}
+
+void CServicePoint::MoveActiveHandle(double x, double y, bool ctrlHeld) {
+    SetActiveControlHandle(x, y, ctrlHeld);
+    UpdateHandlesRelative();
+}
+
+void CServicePoint::UpdateHandlesRelative() {
+    const CBaseObject* parent = GetParentObject();
+    if (parent == nullptr) {
+        return;
+    }
+    const CRectD r = parent->GetRectF();
+    const double w = r.right - r.left, h = r.bottom - r.top;
+    for (int i = 0; i < 2; ++i) {
+        m_CPRel.X(i) = w != 0 ? m_CP.X(i) / w : 0.0;
+        m_CPRel.Y(i) = h != 0 ? m_CP.Y(i) / h : 0.0;
+    }
+}
+
+bool CServicePoint::IsCurvePointCommandEnabled(int id) const {
+    const bool red = m_CP.X(RedHandle) != 0 || m_CP.Y(RedHandle) != 0;
+    const bool green = m_CP.X(GreenHandle) != 0 || m_CP.Y(GreenHandle) != 0;
+    switch (id) {
+    case 1:
+        return HasControlHandles();
+    case 2:
+    case 5:
+        return red;
+    case 3:
+    case 4:
+        return green;
+    default:
+        return false;
+    }
+}
+
+bool CServicePoint::RunCurvePointCommand(int id) {
+    if (!IsCurvePointCommandEnabled(id)) {
+        return false;
+    }
+    switch (id) {
+    case 1:
+        ResetHandles();
+        break;
+    case 2:
+        ResetHandle(RedHandle);
+        break;
+    case 3:
+        ResetHandle(GreenHandle);
+        break;
+    case 4:
+        MirrorHandle(RedHandle);
+        UpdateHandlesRelative();
+        break;
+    case 5:
+        MirrorHandle(GreenHandle);
+        UpdateHandlesRelative();
+        break;
+    default:
+        return false;
+    }
+    InvalidateFromHere();
+    return true;
+}
+
+void CServicePoint::SetHandlesFromGrid(const CPHandles& values) {
+    if (values == m_CP) {
+        return;
+    }
+    m_CPSymmetrical = values.X(RedHandle) == -values.X(GreenHandle) &&
+                      values.Y(RedHandle) == -values.Y(GreenHandle);
+    m_CP = values;
+    SetPointFlag(FlagHandlesChanged, true);
+    SetPointFlag(FlagNoHandles, !HasControlHandles());
+    SetPointFlag(FlagPlacedByUser, true);
+    UpdateHandlesRelative();
+    if (!HasControlHandles()) {
+        ResetHandles();
+    }
+}
 
 bool CServicePoint::IsKindOf(std::string_view className) const {
     return className == "CServicePoint" || CTrackingPoint::IsKindOf(className);
@@ -83,6 +280,7 @@ void CServicePoint::Copy(const CDiagramEntity* source, int flags) {
     CTrackingPoint::Copy(source, flags);
     if (const auto* point = dynamic_cast<const CServicePoint*>(source)) {
         CopyServicePointData(*point);
+        m_PathPoints = point->m_PathPoints;
     }
 }
 

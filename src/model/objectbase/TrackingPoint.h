@@ -13,6 +13,7 @@
 #include "model/objectbase/BaseObject.h"
 
 class CObjectFactory;
+class CParameterButton;
 
 // A light of the point-gradient brush as a point gives it at a local time.
 struct PointLight {
@@ -48,9 +49,51 @@ public:
     bool Load(CStorageReader& storage, CLoadContext* context) override;
     bool Save(CStorageWriter& writer, CSaveContext* context) override;
 
+    // Marker colour: red for a track start, else teal (RGBA).
+    std::uint32_t GetMarkerColor() const;
+
+    // True when the parent is a free shape or polyline holding this point among its control
+    // points and, while the canvas draws continuously, the point starts a track or its handles
+    // changed.
+    bool IsEditable(bool continuousDrawing = false) const;
+
+    // The screen position of handle i (0 red, 1 green) for hit testing: ((left + cp.x)·zoom,
+    // (top + cp.y)·zoom) rounded.
+    POINT GetHandleHitPosition(int handle) const;
+    // -1 when neither handle lies within dpiScale·3 of the point, else 1 with the red or green
+    // bit set. When both do, the nearest track start at or before this point among the parent's
+    // control points (never the first) decides by its clockwise flag: set means green.
+    int HitTestControlHandles(POINT point, double dpiScale = 1.0);
+
+    // A handle drag: BeginPointDrag keeps the point's right/bottom and the active handle's
+    // offset; DragPoint moves the active handle by the rectangle's right/bottom travel;
+    // EndPointDrag is the release (handles changed and placed by the user, the drag bits
+    // cleared).
+    void BeginPointDrag(int code) override;
+    void DragPoint(int code, const CRectD& rect) override;
+    void EndPointDrag(int code) override;
+
+    // Moves the active handle (see CServicePointData) and lets the parent recompute m_CPRel.
+    void MoveActiveHandle(double x, double y, bool ctrlHeld);
+    // m_CPRel from m_CP and the parent's drawing size; nothing without a parent.
+    void UpdateHandlesRelative();
+
+    // The items of the "Curve point settings..." menu (resource 581), ids 1..5.
+    bool IsCurvePointCommandEnabled(int id) const;
+    bool RunCurvePointCommand(int id);
+    // The four handle offsets entered in the property grid (red x, red y, green x, green y).
+    void SetHandlesFromGrid(const CPHandles& values);
+
+    CParameterButton* GetParamButton() const { return m_ParamButton; }
+
     // The approximation of the segment from this point to the next, starting with the point
     // itself (object coordinates); filled by the owner shape, never stored.
     std::vector<CPointD> m_PathPoints;
+
+private:
+    CParameterButton* m_ParamButton = nullptr;
+    CPointD m_DragStartCP{};
+    CPointD m_DragStartPos{};
 };
 
 void RegisterPointObjectClasses(CObjectFactory& factory);
