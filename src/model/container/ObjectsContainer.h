@@ -223,6 +223,9 @@ public:
     void GetCurrentFromStack(std::vector<std::unique_ptr<CUndoItem>>& stack) override;
     virtual void RemoveObjects(const std::vector<CBaseObject*>& objects);
     // Empty the clipboard and copy the objects into it (the handler's two copy entries).
+    // Layer index in the first entity's parent's layers (or this scene's), then start time.
+    ClipboardOrder GetClipboardOrder(const CDiagramEntity* entity,
+                                     const std::vector<CDiagramEntity*>& entities) const override;
     virtual void CopyObjects(const std::vector<CDiagramEntity*>& objects);
     virtual void CopyObjectsAlt(const std::vector<CDiagramEntity*>& objects);
 

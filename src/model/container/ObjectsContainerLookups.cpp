@@ -262,3 +262,30 @@ void CObjectsContainer::UpdateAllObjectsAccess() {
         UpdateObjectAccess(static_cast<CBaseObject*>(e));
     UpdateAllPositions();
 }
+
+ClipboardOrder
+CObjectsContainer::GetClipboardOrder(const CDiagramEntity* entity,
+                                     const std::vector<CDiagramEntity*>& entities) const {
+    const auto* object = dynamic_cast<const CBaseObject*>(entity);
+    if (object == nullptr) {
+        return {};
+    }
+    const CBaseObject* first = nullptr;
+    for (const CDiagramEntity* e : entities) {
+        if (e != nullptr) {
+            first = dynamic_cast<const CBaseObject*>(e);
+            break;
+        }
+    }
+    const CBaseObject* parent = first ? first->GetParentObject() : nullptr;
+    const CLayersCollection& layers = parent ? parent->GetChildren() : m_Layers;
+    const auto& list = layers.GetLayers();
+    int index = int(list.size());
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (list[i]->HasObjectId(object->GetObjectId())) {
+            index = int(i);
+            break;
+        }
+    }
+    return {index, object->GetStartTime()};
+}

@@ -567,3 +567,22 @@ TEST_F(ContainerTest, ObjectAccessFollowsTheOpenedSprite) {
 }
 
 } // namespace
+
+TEST_F(ContainerTest, CopiesAreOrderedByLayerThenStartThenSelection) {
+    CBaseObject* a = AddPlain(160, 5);
+    CLayerObject* upper = Layers()[0];
+    CBaseObject* b = AddPlain(100, 5, upper->GetObjectId());
+    CBaseObject* c2 = AddPlain(50, 5, kPositionNewLayer | upper->GetObjectId());
+    CBaseObject* d = AddPlain(100, 5, upper->GetObjectId());
+    ASSERT_EQ(Layers().size(), 2u);
+    const int lowerIndex = Layers()[0] == upper ? 1 : 0;
+    EXPECT_EQ(c.GetClipboardOrder(c2, {a, c2}).layerIndex, lowerIndex);
+    EXPECT_EQ(c.GetClipboardOrder(a, {a, c2}).start, 160);
+
+    const std::vector<CDiagramEntity*> given = {a, d, c2, b};
+    std::vector<CDiagramEntity*> expected = lowerIndex == 1
+                                                ? std::vector<CDiagramEntity*>{d, b, a, c2}
+                                                : std::vector<CDiagramEntity*>{c2, d, b, a};
+    CDiagramClipboardHandler handler;
+    EXPECT_EQ(handler.OrderForClipboard(&c, given), expected);
+}

@@ -5,11 +5,19 @@
 // classes.
 
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/entities/DiagramEntity.h"
 
 class CDiagramEntityContainer;
+
+// Where a copied entity goes among the others: by layer index, then by start time.
+struct ClipboardOrder {
+    int layerIndex = 0;
+    int start = 0;
+};
 
 class CDiagramClipboardHandler {
 public:
@@ -26,15 +34,49 @@ public:
                       const std::vector<CDiagramEntity*>& entities);
     virtual void CopyAppend(CDiagramEntityContainer* container,
                             const std::vector<CDiagramEntity*>& entities);
-    virtual bool IsPasteAvailable() const { return !m_Copies.empty(); }
+    // Whether Paste would paste something: the copies, or, when the system clipboard is used and
+    // does not hold our own format, a bitmap, text or a file that one of the open-file filters
+    // names.
+    virtual bool IsPasteAvailable() const;
     virtual void ClearPaste();
     virtual const std::vector<CDiagramEntity*>& GetData() const { return m_Copies; }
 
     void SetSelectPasted(bool select) { m_SelectPasted = select; }
+    void SetTargetLayer(bool use, int layerId) {
+        m_UseTargetLayer = use;
+        m_TargetLayerId = layerId;
+    }
+    void SetUseSystemClipboard(bool use) { m_UseSystemClipboard = use; }
+    void SetShiftToCursor(bool shift) { m_ShiftToCursor = shift; }
+    // The open-file filter texts ("Name|*.a;*.b|...") that decide which pasted files are taken.
+    void SetFileFilters(std::vector<std::string> filters) { m_FileFilters = std::move(filters); }
+
+    // Ordered by layer, then by start time, then in the given order (the container's
+    // GetClipboardOrder gives both keys); null entries are dropped.
+    std::vector<CDiagramEntity*> OrderForClipboard(CDiagramEntityContainer* container,
+                                                   const std::vector<CDiagramEntity*>& entities);
+    // Copies the entities in order, each with its group number, and writes their "type: name"
+    // texts joined by "; " to the system clipboard.
+    void CopyList(CDiagramEntityContainer* container, const std::vector<CDiagramEntity*>& entities);
+
+    // The registered id of the program's object format; 0 when there is no system clipboard.
+    static UINT GetObjectFormat();
+    static constexpr const char* kObjectFormatName = "ZarnikQuillcut";
+    // True when "*.ext" of the path, lower-cased, occurs in one of the filters followed by ";",
+    // "|" or the end of the text.
+    static bool FileMatchesFilters(std::string_view path, const std::vector<std::string>& filters);
 
 protected:
     void AddCopy(CDiagramEntity* entity);
+    // Empties the opened system clipboard and puts the text under the object format and, when that
+    // worked, as Unicode text; nothing when the system clipboard is not used or cannot be opened.
+    void WriteSystemClipboard(const std::string& text);
 
     std::vector<CDiagramEntity*> m_Copies;
+    bool m_UseTargetLayer = false;
+    int m_TargetLayerId = 0;
+    bool m_UseSystemClipboard = true;
     bool m_SelectPasted = true;
+    bool m_ShiftToCursor = false;
+    std::vector<std::string> m_FileFilters;
 };

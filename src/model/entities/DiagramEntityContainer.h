@@ -33,6 +33,14 @@ public:
         m_ClipboardHandler = handler;
     }
     virtual CDiagramClipboardHandler* GetClipboardHandler() const { return m_ClipboardHandler; }
+    // The keys that order copies on the clipboard: layer index, then start time. The plain
+    // container has neither; the scene's container answers from its layers.
+    virtual ClipboardOrder GetClipboardOrder(const CDiagramEntity* entity,
+                                             const std::vector<CDiagramEntity*>& entities) const {
+        (void)entity;
+        (void)entities;
+        return {};
+    }
 
     // ---- entities
     // ------------------------------------------------------------------------------------

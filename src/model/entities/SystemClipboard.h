@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/win/WinTypes.h"
 
@@ -14,7 +15,9 @@ class IHostWindow;
 
 class IClipboard {
 public:
+    static constexpr UINT kBitmap = 8;
     static constexpr UINT kUnicodeText = 13;
+    static constexpr UINT kFileList = 15;
 
     virtual ~IClipboard() = default;
     // The id of a named format, the same name always the same id; 0 when there is no system
@@ -25,6 +28,11 @@ public:
     virtual bool SetData(UINT format, std::string bytes) = 0;
     virtual bool GetData(UINT format, std::string& bytes) = 0;
     virtual bool IsFormatAvailable(UINT format) = 0;
+    // The paths of the files on the opened clipboard (kFileList); false when there are none.
+    virtual bool GetFiles(std::vector<std::string>& paths) {
+        (void)paths;
+        return false;
+    }
     virtual void Close() = 0;
 };
 

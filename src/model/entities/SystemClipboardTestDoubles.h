@@ -48,7 +48,13 @@ public:
         bytes = it->second;
         return true;
     }
-    bool IsFormatAvailable(UINT format) override { return data.count(format) != 0; }
+    bool IsFormatAvailable(UINT format) override {
+        return data.count(format) != 0 || (format == kFileList && !files.empty());
+    }
+    bool GetFiles(std::vector<std::string>& paths) override {
+        paths = files;
+        return !files.empty();
+    }
     void Close() override {
         calls.push_back("close");
         open = false;
@@ -58,5 +64,6 @@ public:
     bool open = false;
     std::map<std::string, UINT> formats;
     std::map<UINT, std::string> data;
+    std::vector<std::string> files;
     std::vector<std::string> calls;
 };

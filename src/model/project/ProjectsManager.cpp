@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "model/library/LibraryStorage.h"
+#include "model/library/ResourceObject.h"
 #include "platform/win/Log.h"
 
 namespace qc::project {
@@ -21,6 +23,13 @@ void SetProjectsManager(CProjectsManager* manager) {
 
 CProjectsManager::CProjectsManager() : m_Clipboard(std::make_unique<CDiagramClipboardHandler>()) {
     m_Clipboard->SetSelectPasted(true);
+    m_Clipboard->SetShiftToCursor(true);
+    using namespace qc::library;
+    std::vector<std::string> filters;
+    for (int type :
+         {kResourceVideo, kResourceAudio, kResourceImage, kResourceLUT, kResourceTelemetry})
+        filters.push_back(GetResourceFilter(type));
+    m_Clipboard->SetFileFilters(std::move(filters));
 }
 
 CProjectsManager::~CProjectsManager() {

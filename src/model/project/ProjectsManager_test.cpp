@@ -1,5 +1,6 @@
 #include "model/project/ProjectsManager.h"
 
+#include "model/entities/SystemClipboardTestDoubles.h"
 #include "model/project/ProjectTestDoubles.h"
 
 namespace qc::project::testing {
@@ -147,6 +148,25 @@ TEST_F(ProjectsManagerTest, SavingInMovementMapModeReloadsTheMap) {
     manager.SetMoveMapMode(nullptr, nullptr, 0);
     resource->Release();
     SetProjectsManager(nullptr);
+}
+
+TEST_F(ProjectsManagerTest, TheHandlerTakesPastedFilesOfTheOpenFileFilters) {
+    auto clipboard = std::make_shared<CRecordingClipboard>();
+    SetSystemClipboard(clipboard);
+    CDiagramClipboardHandler* handler = manager.GetClipboardHandler();
+    handler->ClearPaste();
+    for (const auto& [file, available] :
+         std::vector<std::pair<std::string, bool>>{{"/m/clip.MP4", true},
+                                                   {"/m/notes.txt", false},
+                                                   {"/m/.mp4x", false},
+                                                   {"/m/look.cube", true},
+                                                   {"/m/track.gpx", true},
+                                                   {"/m/song.flac", true},
+                                                   {"/m/photo.PNG", true}}) {
+        clipboard->files = {file};
+        EXPECT_EQ(handler->IsPasteAvailable(), available) << file;
+    }
+    SetSystemClipboard(nullptr);
 }
 
 } // namespace

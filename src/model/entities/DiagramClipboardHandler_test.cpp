@@ -1,0 +1,152 @@
+#include "model/entities/DiagramClipboardHandler.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+
+#include "model/entities/DiagramEntityContainer.h"
+#include "model/entities/SystemClipboardTestDoubles.h"
+
+namespace {
+
+using Ref = MyMem::TRefPtr<CDiagramEntity>;
+
+Ref MakeEntity(const std::string& type, const std::string& title) {
+    Ref e = Ref::Attach(new CDiagramEntity);
+    e->SetType(type);
+    e->SetTitle(title);
+    e->SetRect(0, 0, 10, 10);
+    return e;
+}
+
+// A container that orders copies by keys given per title.
+class OrderedContainer : public CDiagramEntityContainer {
+public:
+    std::map<std::string, ClipboardOrder> keys;
+    ClipboardOrder GetClipboardOrder(const CDiagramEntity* entity,
+                                     const std::vector<CDiagramEntity*>&) const override {
+        const auto it = keys.find(entity->GetTitle());
+        return it == keys.end() ? ClipboardOrder{} : it->second;
+    }
+};
+
+// Installs a recording clipboard for one test and removes it again.
+struct InstalledClipboard {
+    std::shared_ptr<CRecordingClipboard> clipboard = std::make_shared<CRecordingClipboard>();
+    InstalledClipboard() { SetSystemClipboard(clipboard); }
+    ~InstalledClipboard() { SetSystemClipboard(nullptr); }
+    UINT Format() { return clipboard->RegisterFormat("ZarnikQuillcut"); }
+    std::string Text(UINT format) {
+        const auto it = clipboard->data.find(format);
+        if (it == clipboard->data.end())
+            return "<none>";
+        const std::u16string w = ClipboardBytesToString(it->second);
+        return std::string(w.begin(), w.end());
+    }
+};
+
+std::string Titles(const std::vector<CDiagramEntity*>& entities) {
+    std::string s;
+    for (const CDiagramEntity* e : entities)
+        s += e->GetTitle() + " ";
+    return s;
+}
+
+} // namespace
+
+TEST(DiagramClipboardHandler, CopyWritesTypeAndNameUnderTheObjectFormatAndAsText) {
+    InstalledClipboard installed;
+    installed.clipboard->data[IClipboard::kBitmap] = "old";
+    Ref text = MakeEntity("Text", "Title"), image = MakeEntity("Image", "Logo");
+    CDiagramClipboardHandler handler;
+    handler.Copy(nullptr, {text.Get(), nullptr, image.Get()});
+    EXPECT_EQ(handler.GetData().size(), 2u);
+    EXPECT_EQ(installed.Text(installed.Format()), "Text: Title; Image: Logo");
+    EXPECT_EQ(installed.Text(IClipboard::kUnicodeText), "Text: Title; Image: Logo");
+    EXPECT_EQ(installed.clipboard->data.count(IClipboard::kBitmap), 0u) << "emptied first";
+    EXPECT_FALSE(installed.clipboard->open) << "closed again";
+
+    handler.CopyEntity(image.Get(), 0);
+    EXPECT_EQ(installed.Text(installed.Format()), "Image: Logo");
+    EXPECT_EQ(handler.GetData().size(), 1u);
+}
+
+TEST(DiagramClipboardHandler, WithoutTheSystemClipboardOnlyTheCopiesAreKept) {
+    Ref e = MakeEntity("Text", "Title");
+    {
+        InstalledClipboard installed;
+        installed.clipboard->refuseOpen = true;
+        CDiagramClipboardHandler handler;
+        handler.Copy(nullptr, {e.Get()});
+        EXPECT_EQ(handler.GetData().size(), 1u);
+        EXPECT_TRUE(installed.clipboard->data.empty());
+        EXPECT_TRUE(handler.IsPasteAvailable());
+    }
+    {
+        InstalledClipboard installed;
+        CDiagramClipboardHandler handler;
+        handler.SetUseSystemClipboard(false);
+        handler.Copy(nullptr, {e.Get()});
+        EXPECT_TRUE(installed.clipboard->data.empty());
+    }
+    CDiagramClipboardHandler handler; // no clipboard installed: format id 0
+    EXPECT_EQ(CDiagramClipboardHandler::GetObjectFormat(), 0u);
+    EXPECT_FALSE(handler.IsPasteAvailable());
+    handler.Copy(nullptr, {e.Get()});
+    EXPECT_TRUE(handler.IsPasteAvailable());
+}
+
+TEST(DiagramClipboardHandler, CopiesAreOrderedByLayerThenStartThenGivenOrder) {
+    OrderedContainer container;
+    container.keys = {
+        {"a", {2, 100}}, {"b", {1, 300}}, {"c", {1, 100}}, {"d", {2, 50}}, {"e", {1, 100}}};
+    std::vector<Ref> refs;
+    std::vector<CDiagramEntity*> given;
+    for (const char* t : {"a", "b", "c", "d", "e"}) {
+        refs.push_back(MakeEntity("Video", t));
+        given.push_back(refs.back().Get());
+    }
+    CDiagramClipboardHandler handler;
+    EXPECT_EQ(Titles(handler.OrderForClipboard(&container, given)), "c e b d a ");
+    handler.Copy(&container, given);
+    EXPECT_EQ(Titles(handler.GetData()), "c e b d a ");
+    handler.CopyAppend(&container, {refs[0].Get()});
+    EXPECT_EQ(Titles(handler.GetData()), "c e b d a a ");
+}
+
+TEST(DiagramClipboardHandler, FilesMatchTheFiltersByExtensionFollowedBySeparator) {
+    const std::vector<std::string> filters = {
+        "All Video Files|*.avi;*.mp4;*.mkv|All Files (*.*)|*.*||", "LUT files|*.cube"};
+    struct Case {
+        const char* path;
+        bool match;
+    };
+    const Case cases[] = {{"/v/clip.MP4", true}, {"/v/a.mkv", true},     {"/n/notes.txt", false},
+                          {"/v/.mp4x", false},   {"/v/clip.mp", false},  {"/l/look.CUBE", true},
+                          {"/v/noext", false},   {"/v.mp4/noext", false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(CDiagramClipboardHandler::FileMatchesFilters(c.path, filters), c.match) << c.path;
+}
+
+TEST(DiagramClipboardHandler, PasteIsAvailableFromTheSystemClipboard) {
+    InstalledClipboard installed;
+    auto& cb = *installed.clipboard;
+    CDiagramClipboardHandler handler;
+    handler.SetFileFilters({"Video|*.mp4;*.mkv|"});
+    EXPECT_FALSE(handler.IsPasteAvailable());
+    cb.files = {"/tmp/notes.txt", "/tmp/x.mp4x"};
+    EXPECT_FALSE(handler.IsPasteAvailable());
+    cb.files.push_back("/tmp/clip.MP4");
+    EXPECT_TRUE(handler.IsPasteAvailable());
+    cb.files.clear();
+    cb.data[IClipboard::kUnicodeText] = std::string("h\0i\0\0\0", 6);
+    EXPECT_TRUE(handler.IsPasteAvailable());
+    // Our own format without copies (written by another process): nothing to paste.
+    cb.data[installed.Format()] = std::string("T\0\0\0", 4);
+    EXPECT_FALSE(handler.IsPasteAvailable());
+    cb.data.clear();
+    cb.data[IClipboard::kBitmap] = "dib";
+    EXPECT_TRUE(handler.IsPasteAvailable());
+    EXPECT_FALSE(cb.open);
+}
