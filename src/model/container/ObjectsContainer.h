@@ -300,7 +300,7 @@ public:
     bool MoveLayerDown(CLayerObject* layer, bool rearrange);
     bool MoveLayerToFront(CLayerObject* layer, bool rearrange);
     bool MoveLayerToBack(CLayerObject* layer, bool rearrange);
-    int NextGroupNumber() { return ++m_nGroupCounter; }
+    int NextGroupNumber() override { return ++m_nGroupCounter; }
     int GetGroupCounter() const { return m_nGroupCounter; }
     std::string MakeUniqueLayerName(const std::string& given, const std::string& key,
                                     const std::string& base, const CBaseObject* layer);

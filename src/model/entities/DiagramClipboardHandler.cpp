@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <map>
 #include <utility>
 
 #include "model/entities/DiagramEntityContainer.h"
@@ -161,10 +162,21 @@ void CDiagramClipboardHandler::Paste(CDiagramEntityContainer* container,
                                      std::optional<CPointD> target) {
     if (!container)
         return;
+    // Every distinct group and link number of the copies gets a new one of the container, so
+    // each paste forms groups of its own.
+    std::map<int, int> groups, links;
+    for (const CDiagramEntity* copy : m_Copies) {
+        if (copy->GetGroup() != 0 && !groups.count(copy->GetGroup()))
+            groups[copy->GetGroup()] = container->NextGroupNumber();
+        if (copy->GetLink() != 0 && !links.count(copy->GetLink()))
+            links[copy->GetLink()] = container->NextGroupNumber();
+    }
     for (CDiagramEntity* copy : m_Copies) {
         CDiagramEntity* e = copy->Clone(0);
         if (!e)
             continue;
+        e->SetGroup(copy->GetGroup() != 0 ? groups[copy->GetGroup()] : 0);
+        e->SetLink(copy->GetLink() != 0 ? links[copy->GetLink()] : 0);
         e->SetParentContainer(container);
         if (target) {
             // Moved and normalised, without the size limits.

@@ -150,3 +150,33 @@ TEST(DiagramClipboardHandler, PasteIsAvailableFromTheSystemClipboard) {
     EXPECT_TRUE(handler.IsPasteAvailable());
     EXPECT_FALSE(cb.open);
 }
+
+TEST(DiagramClipboardHandler, EachPasteGetsNewGroupAndLinkNumbersAndUnlockedObjects) {
+    CDiagramEntityContainer container;
+    Ref a = MakeEntity("Text", "a"), b = MakeEntity("Text", "b"), c = MakeEntity("Text", "c");
+    a->SetGroup(7);
+    b->SetGroup(7);
+    b->SetLink(3);
+    a->SetUserLock(1);
+    CDiagramClipboardHandler handler;
+    handler.SetSelectPasted(false);
+    handler.Copy(nullptr, {a.Get(), b.Get(), c.Get()});
+    handler.Paste(&container, std::nullopt);
+    handler.Paste(&container, CPointD{50, 20});
+    ASSERT_EQ(container.GetSize(), 6);
+    const CDiagramEntity* first[3] = {container.GetAt(0), container.GetAt(1), container.GetAt(2)};
+    const CDiagramEntity* second[3] = {container.GetAt(3), container.GetAt(4), container.GetAt(5)};
+    EXPECT_EQ(first[0]->GetGroup(), first[1]->GetGroup());
+    EXPECT_EQ(second[0]->GetGroup(), second[1]->GetGroup());
+    EXPECT_NE(first[0]->GetGroup(), second[0]->GetGroup());
+    EXPECT_NE(first[0]->GetGroup(), 7);
+    EXPECT_NE(first[0]->GetGroup(), 0);
+    EXPECT_NE(first[1]->GetLink(), second[1]->GetLink());
+    EXPECT_NE(first[1]->GetLink(), 0);
+    EXPECT_EQ(first[2]->GetGroup(), 0);
+    EXPECT_EQ(first[0]->GetLink(), 0);
+    EXPECT_EQ(first[0]->GetUserLock(), 0);
+    EXPECT_FALSE(first[0]->IsSelected());
+    EXPECT_EQ(second[0]->GetRectF(), (CRectD{50, 20, 60, 30}));
+    EXPECT_EQ(a->GetGroup(), 7) << "the copied object keeps its number";
+}

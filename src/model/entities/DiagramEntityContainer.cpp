@@ -185,6 +185,10 @@ void CDiagramEntityContainer::SelectAt(int index, int selected) {
 // ---- editing
 // -------------------------------------------------------------------------------------------
 
+int CDiagramEntityContainer::NextGroupNumber() {
+    return ++g_GroupCounter;
+}
+
 void CDiagramEntityContainer::Group(bool asLink) {
     const int number = ++g_GroupCounter;
     for (CDiagramEntity* e : m_Entities) {

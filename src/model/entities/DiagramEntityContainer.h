@@ -83,6 +83,8 @@ public:
 
     // ---- editing
     // -------------------------------------------------------------------------------------
+    // A group (or link) number not used before.
+    virtual int NextGroupNumber();
     virtual void Group(bool asLink = false);
     virtual void Ungroup(bool asLink = false);
     virtual void Duplicate(CDiagramEntity* entity);
