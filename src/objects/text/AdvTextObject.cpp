@@ -4,6 +4,7 @@
 
 #include "objects/text/AdvTextObject.h"
 #include "objects/text/CounterObject.h"
+#include "objects/text/SubtitleObject.h"
 #include "objects/text/TextObject.h"
 
 #include <algorithm>
@@ -528,4 +529,5 @@ void RegisterTextObjectClasses(CObjectFactory& factory) {
                      [] { return static_cast<CBaseObject*>(new CAdvTextObject()); });
     factory.Register(kClassCounterText,
                      [] { return static_cast<CBaseObject*>(new CCounterObject()); });
+    RegisterSubtitleObjectClass(factory);
 }

@@ -1,0 +1,379 @@
+// The subtitle object: its settings, the items of its text at 25 frames per second, the frames
+// with background and contour, the font at the zoom, the reload from its file, the stored text and
+// the older plain-value settings.
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <fstream>
+#include <string>
+
+#include "TestEnvironment.h"
+#include "base/messages/Message.h"
+#include "model/objectbase/ObjectFactory.h"
+#include "model/objectbase/ObjectTestDoubles.h"
+#include "objects/richtext/RichTextTestSupport.h"
+#include "objects/text/AdvTextObject.h"
+#include "objects/text/SubtitleObject.h"
+#include "objects/text/TextObject.h"
+#include "storage/keyed/StorageReader.h"
+#include "storage/keyed/StorageWriter.h"
+
+namespace {
+
+using qc::objtest::CTestContainer;
+using richtext::test::InkBox;
+using richtext::test::PixelAt;
+
+struct SubtitleScene {
+    CTestContainer container;
+    CSubtitleObject* object;
+    explicit SubtitleScene(int length = 100, int w = 300, int h = 80) {
+        container.Scene.Project.FrameRate = 25;
+        object = new CSubtitleObject();
+        object->SetObjectId(5);
+        container.AddTop(object);
+        object->SetStartAndDurationQuiet(0, length);
+        object->SetRect(0, 0, w, h);
+    }
+    void Set(const char* key, std::int32_t v) { object->FindParameter(key)->SetKeyValue(0, v); }
+    void SetColour(const char* key, std::uint32_t v) {
+        object->FindParameter(key)->SetKeyValue(0, v);
+    }
+    const CBufferedImage& Render(int frame) {
+        container.CurrentTime = frame;
+        object->PreparePreOwnBufferedImage();
+        return object->GetBufferedImage();
+    }
+};
+
+std::int32_t Long(CSubtitleObject& o, const char* key) {
+    std::int32_t v = 0;
+    o.FindParameter(key)->GetKeyValue(0, &v);
+    return v;
+}
+
+LOGFONTW Font(CSubtitleObject& o) {
+    LOGFONTW lf{};
+    o.FindParameter("SubTextFont")->GetKeyValue(0, &lf);
+    return lf;
+}
+
+std::string Face(const LOGFONTW& lf) {
+    std::string out;
+    for (const WCHAR* c = lf.lfFaceName; *c; ++c)
+        out += char(*c);
+    return out;
+}
+
+std::string File(const char* name) {
+    return (qc::test::TestRoot() / name).string();
+}
+
+void Write(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+struct CountedMessages {
+    int shown = 0;
+    CountedMessages() {
+        msg::SetTaskMessagePresenter([this](const std::string&, const std::string&, DWORD, wk::Wnd*,
+                                            int, const std::vector<std::int32_t>&,
+                                            qc::base::MessageSettings*) {
+            ++shown;
+            return INT_PTR(1);
+        });
+    }
+    ~CountedMessages() { msg::SetTaskMessagePresenter(nullptr); }
+};
+
+TEST(SubtitleObject, MadeByTheFactoryWithItsSettings) {
+    CObjectFactory factory;
+    RegisterTextObjectClasses(factory);
+    ObjectRef made = ObjectRef::Adopt(factory.Create(37));
+    ASSERT_TRUE(made);
+    EXPECT_TRUE(made->IsKindOf("CSubtitleObject"));
+    EXPECT_TRUE(made->IsKindOf("CDrawableObject"));
+    EXPECT_TRUE(made->HasKindFlag(0x40));
+    EXPECT_TRUE(made->HasKindFlag(0x1000));
+    auto& o = static_cast<CSubtitleObject&>(*made);
+    EXPECT_EQ(o.m_text, "1\r\n00:00:00,000 --> 00:00:01,000\r\nSample text\r\n");
+    EXPECT_TRUE(o.GetItems().empty()) << "nothing is parsed before the first parse";
+    const char* keys[] = {"SubSettings",   "SubEditBtn",   "SubAddMarker",   "ConvertToText",
+                          "SubTextFont",   "SubTextColor", "SubCntrWidth",   "SubCntrColor",
+                          "SubBrush",      "SubBgColor",   "SubHAlign",      "SubVAlign",
+                          "SubAA",         "SubPrefix",    "SubTrimMode",    "SubTextFlags",
+                          "SubTextFlag0",  "SubTextFlag8", "SubTextMargins", "SubTextMargin0",
+                          "SubTextMargin3"};
+    for (const char* key : keys)
+        EXPECT_NE(o.FindParameter(key), nullptr) << key;
+    auto indexOf = [&](const char* key) {
+        const auto& list = o.GetParameters();
+        for (size_t i = 0; i < list.size(); ++i)
+            if (list[i].get() == o.FindParameter(key))
+                return int(i);
+        return -1;
+    };
+    for (size_t i = 1; i < std::size(keys); ++i) // in this order
+        EXPECT_LT(indexOf(keys[i - 1]), indexOf(keys[i])) << keys[i];
+    EXPECT_EQ(Long(o, "SubAA"), 4);
+    EXPECT_EQ(Long(o, "SubPrefix"), 1);
+    const LOGFONTW lf = Font(o);
+    EXPECT_EQ(lf.lfHeight, -37);
+    EXPECT_EQ(lf.lfWeight, 400);
+    EXPECT_EQ(lf.lfPitchAndFamily, 0x22);
+    EXPECT_EQ(Face(lf), "Tahoma");
+    EXPECT_NE(o.FindParameter("SubCntrWidth")->GetFlags() & kParamFlagPositionLike, 0);
+
+    // The flag word and the nine flags.
+    o.SetTextFlags(4096 | 1 | 16384 | 8);
+    EXPECT_EQ(o.GetTextFlags(), 4096u | 1u | 16384u) << "8 is no flag of the list";
+    EXPECT_EQ(Long(o, "SubTextFlag6"), 1);
+    EXPECT_EQ(Long(o, "SubTextFlag1"), 0);
+}
+
+TEST(SubtitleObject, ItemsOfTheTextAtTheProjectRate) {
+    SubtitleScene s;
+    EXPECT_EQ(s.object->ParseSubtitleItems(), 25);
+    ASSERT_EQ(s.object->GetItems().size(), 1u);
+    EXPECT_EQ(s.object->GetItems()[0]->Text, "Sample text");
+    EXPECT_EQ(s.object->GetItems()[0]->StartFrame, 0);
+    EXPECT_EQ(s.object->GetItems()[0]->DurationFrames, 25);
+
+    // Items without an end last to the next start, the last one to the object's end.
+    s.object->m_text = "1\r\n00:00:01,000\r\nOne\r\n\r\n2\r\n00:00:02,000\r\nTwo\r\n";
+    s.object->ParseSubtitleItems();
+    ASSERT_EQ(s.object->GetItems().size(), 2u);
+    struct Case {
+        int frame;
+        const char* shown;
+    };
+    const Case cases[] = {{0, nullptr}, {24, nullptr}, {25, "One"},
+                          {49, "One"},  {50, "Two"},   {99, "Two"}};
+    for (const Case& c : cases) {
+        s.Render(c.frame);
+        const textobj::CSubtitle* shown = s.object->GetShownItem();
+        if (!c.shown)
+            EXPECT_EQ(shown, nullptr) << c.frame;
+        else
+            EXPECT_EQ(shown ? shown->Text : "", c.shown) << c.frame;
+    }
+
+    // Without a container there is no item; a reopened object parses again.
+    CSubtitleObject alone;
+    EXPECT_EQ(alone.ParseSubtitleItems(), -1);
+    EXPECT_TRUE(alone.GetItems().empty());
+    s.object->m_text = kSampleSubtitleText;
+    EXPECT_EQ(s.object->ReOpenSourceFile(0), nullptr);
+    EXPECT_EQ(s.object->GetItems().size(), 1u);
+    s.object->ResetWaveformState();
+    EXPECT_TRUE(s.object->GetItems().empty());
+    EXPECT_EQ(s.object->GetShownItem(), nullptr);
+}
+
+TEST(SubtitleObject, CopiesTakeTheTextAndItems) {
+    SubtitleScene s;
+    s.object->m_text = "1\r\n00:00:00,000 --> 00:00:02,000\r\nCopied\r\n";
+    s.object->m_sourcePath = "/x/y.srt";
+    s.object->m_encoding = 1;
+    s.object->ParseSubtitleItems();
+    std::unique_ptr<CSubtitleObject> copy(s.object->Clone(0));
+    EXPECT_EQ(copy->m_text, s.object->m_text);
+    EXPECT_EQ(copy->m_sourcePath, "/x/y.srt");
+    EXPECT_EQ(copy->m_encoding, 1);
+    ASSERT_EQ(copy->GetItems().size(), 1u);
+    EXPECT_NE(copy->GetItems()[0].get(), s.object->GetItems()[0].get());
+    EXPECT_EQ(copy->GetItems()[0]->DurationFrames, 50);
+    CSubtitleObject other;
+    other.Copy(s.object, 2); // neither bit 0 nor bit 2: the text stays
+    EXPECT_EQ(other.m_text, kSampleSubtitleText);
+}
+
+TEST(SubtitleObject, FontAtTheZoom) {
+    struct Case {
+        double zoom;
+        LONG height;
+        const char* face;
+    };
+    const Case cases[] = {{1.0, -37, "Tahoma"}, {0.5, -19, "Tahoma"}, {0.1, -4, "Arial"}};
+    for (const Case& c : cases) {
+        CSubtitleObject o;
+        o.SetZoom(c.zoom);
+        o.CreateSubtitleFont();
+        ASSERT_NE(o.GetSubtitleFont(), nullptr);
+        EXPECT_EQ(o.GetSubtitleFont()->lfHeight, c.height) << c.zoom;
+        EXPECT_EQ(Face(*o.GetSubtitleFont()), c.face) << c.zoom;
+    }
+    // Scaling the object scales the stored height, never to 0.
+    struct Scale {
+        LONG height;
+        int oldH, newH;
+        LONG expected;
+    };
+    const Scale scales[] = {
+        {-37, 80, 40, -18}, {-1, 80, 8, -1}, {3, 80, 8, 1}, {-37, 80, 160, -74}};
+    for (const Scale& c : scales) {
+        CSubtitleObject o;
+        LOGFONTW lf = Font(o);
+        lf.lfHeight = c.height;
+        o.FindParameter("SubTextFont")->SetKeyValue(0, lf);
+        o.ScaleParameterValues(double(c.newH) / c.oldH, {0, 0}, {300, c.newH}, {300, c.oldH});
+        EXPECT_EQ(Font(o).lfHeight, c.expected) << c.height << " " << c.newH;
+    }
+}
+
+TEST(SubtitleObject, FramesDrawTheItemWithBackgroundAndContour) {
+    QC_REQUIRE_LIBERATION();
+    SubtitleScene s;
+    LOGFONTW lf = Font(*s.object);
+    SetWideField(lf.lfFaceName, "Liberation Sans");
+    s.object->FindParameter("SubTextFont")->SetKeyValue(0, lf);
+    s.object->m_text = "1\r\n00:00:00,000 --> 00:00:01,000\r\nAB\r\n\r\n"
+                       "2\r\n00:00:02,000 --> 00:00:03,000\r\nCD\r\n";
+    s.object->ParseSubtitleItems();
+    s.Set("SubBrush", 1);
+    s.SetColour("SubBgColor", 0x0000FF);   // red
+    s.SetColour("SubTextColor", 0xFF0000); // blue
+
+    const CBufferedImage& item = s.Render(10);
+    ASSERT_TRUE(item.Pixels());
+    EXPECT_EQ(item.Width(), 300);
+    const auto corner = PixelAt(item, 299, 79);
+    EXPECT_EQ(corner.r, 255);
+    EXPECT_EQ(corner.a, 255) << "the brush fills behind the text";
+    const RECT ink = InkBox(item);
+    EXPECT_GT(ink.right, 0);
+
+    const CBufferedImage& between = s.Render(30);
+    ASSERT_TRUE(between.Pixels());
+    EXPECT_EQ(InkBox(between).right, 0) << "frames between items are fully transparent";
+
+    // A contour of width 2 puts contour-coloured pixels around the ink; none at zoom 0.2.
+    s.Set("SubBrush", 0);
+    s.Set("SubCntrWidth", 2);
+    s.SetColour("SubCntrColor", 0x00FF00); // green
+    auto greens = [&](const CBufferedImage& image) {
+        int n = 0;
+        for (int y = 0; y < image.Height(); ++y)
+            for (int x = 0; x < image.Width(); ++x) {
+                const auto p = PixelAt(image, x, y);
+                n += p.a > 200 && p.g > 200 && p.b < 60;
+            }
+        return n;
+    };
+    s.object->InvalidateCache();
+    s.Render(11);
+    const CBufferedImage& contoured = s.Render(10);
+    EXPECT_GT(greens(contoured), 20);
+    EXPECT_DOUBLE_EQ(s.object->ContourWidthAtZoom(), 2.0);
+    s.object->SetZoom(0.2);
+    const CBufferedImage& small = s.Render(12);
+    EXPECT_DOUBLE_EQ(s.object->ContourWidthAtZoom(), 0.4 * 1.0 / 1.0);
+    EXPECT_EQ(greens(small), 0);
+
+    // A rectangle under a pixel draws nothing.
+    s.object->SetZoom(0.001);
+    EXPECT_EQ(s.Render(10).Pixels(), nullptr);
+}
+
+TEST(SubtitleObject, ReloadsItsFile) {
+    SubtitleScene s;
+    CountedMessages messages;
+    const std::string path = File("reload.srt");
+    Write(path, "1\n00:00:00,000 --> 00:00:01,000\nFirst\n");
+    s.object->m_sourcePath = path;
+    EXPECT_TRUE(s.object->CanReload());
+    EXPECT_TRUE(s.object->ReloadFromFile());
+    EXPECT_EQ(s.object->m_text, "1\r\n00:00:00,000 --> 00:00:01,000\r\nFirst\r\n");
+    ASSERT_EQ(s.object->GetItems().size(), 1u);
+    EXPECT_FALSE(s.object->ReloadFromFile()) << "an unchanged file changes nothing";
+
+    // UTF-16 with encoding 2, lone CRs as CR LF.
+    const std::u16string wide = u"1\r00:00:00,000 --> 00:00:02,000\rZw\u00f6lf\r";
+    std::string bytes;
+    for (char16_t c : wide)
+        bytes += char(c & 0xFF), bytes += char(c >> 8);
+    Write(path, bytes);
+    s.object->m_encoding = 2;
+    EXPECT_TRUE(s.object->ReloadFromFile());
+    EXPECT_EQ(s.object->m_text, "1\r\n00:00:00,000 --> 00:00:02,000\r\nZw\xC3\xB6lf\r\n");
+    EXPECT_EQ(messages.shown, 0);
+
+    // A missing file, a folder and a FIFO are refused with "File not found!".
+    const std::string fifo = File("reload.fifo");
+    ::mkfifo(fifo.c_str(), 0600);
+    const std::string before = s.object->m_text;
+    for (const std::string& bad :
+         {File("missing.srt"), qc::test::TestRoot().string(), fifo, std::string()}) {
+        s.object->m_sourcePath = bad;
+        EXPECT_FALSE(s.object->CanReload()) << bad;
+        EXPECT_FALSE(s.object->ReloadFromFile()) << bad;
+        EXPECT_EQ(s.object->m_text, before);
+    }
+    EXPECT_EQ(messages.shown, 4);
+}
+
+TEST(SubtitleObject, StoresItsTextAndReadsTheOlderSettings) {
+    const std::string file = File("subtitle.obj");
+    {
+        SubtitleScene s;
+        s.object->m_text = "1\r\n00:00:00,000 --> 00:00:02,000\r\nKept\r\n";
+        s.Set("SubHAlign", 2);
+        CStorageWriter root = CStorageWriter::CreateFileStorage(file, false, false);
+        CStorageWriter sub = root.CreateStorage("O");
+        EXPECT_TRUE(s.object->Save(sub, nullptr));
+        ASSERT_TRUE(root.Commit());
+    }
+    {
+        CStorageReader root = CStorageReader::OpenFileStorage(file, false);
+        CStorageReader sub = root.OpenStorage("O");
+        SubtitleScene back;
+        EXPECT_TRUE(back.object->Load(sub, nullptr));
+        EXPECT_EQ(back.object->m_text, "1\r\n00:00:00,000 --> 00:00:02,000\r\nKept\r\n");
+        EXPECT_EQ(Long(*back.object, "SubHAlign"), 2);
+        ASSERT_EQ(back.object->GetItems().size(), 1u) << "loading parses the items";
+    }
+    // The settings of files written when they were plain values.
+    {
+        SubtitleScene s;
+        CStorageWriter root = CStorageWriter::CreateFileStorage(file, false, false);
+        CStorageWriter sub = root.CreateStorage("O");
+        EXPECT_TRUE(s.object->CDrawableObject::Save(sub, nullptr));
+        auto section = sub.CreateProperties(FMTID_TextObject);
+        section.WriteString("Text", "1\r\n00:00:00,000 --> 00:00:01,000\r\nOld\r\n");
+        section.WriteInt("TextColor", 0x00FF00);
+        section.WriteInt("FillBackground", 1);
+        section.WriteInt("Aligment", 1);
+        section.WriteInt("Layout", 2);
+        section.WriteInt("TextFlags", 4096);
+        section.WriteInt("MarginTop", 7);
+        section.WriteInt("Height", -20);
+        section.WriteString("Name", "Liberation Serif");
+        section.WriteInt("fsBold", 1);
+        section.WriteInt("fsItalic", 1);
+        ASSERT_TRUE(root.Commit());
+    }
+    CStorageReader root = CStorageReader::OpenFileStorage(file, false);
+    CStorageReader sub = root.OpenStorage("O");
+    SubtitleScene back;
+    EXPECT_TRUE(back.object->Load(sub, nullptr));
+    EXPECT_EQ(back.object->m_text, "1\r\n00:00:00,000 --> 00:00:01,000\r\nOld\r\n");
+    std::uint32_t colour = 0;
+    back.object->FindParameter("SubTextColor")->GetKeyValue(0, &colour);
+    EXPECT_EQ(colour, 0x00FF00u);
+    EXPECT_EQ(Long(*back.object, "SubBrush"), 1);
+    EXPECT_EQ(Long(*back.object, "SubHAlign"), 1);
+    EXPECT_EQ(Long(*back.object, "SubVAlign"), 2);
+    EXPECT_EQ(Long(*back.object, "SubAA"), 4) << "a missing value takes its default";
+    EXPECT_EQ(back.object->GetTextFlags(), 4096u);
+    EXPECT_EQ(Long(*back.object, "SubTextMargin1"), 7);
+    const LOGFONTW lf = Font(*back.object);
+    EXPECT_EQ(lf.lfHeight, -20);
+    EXPECT_EQ(lf.lfWeight, 700);
+    EXPECT_EQ(lf.lfItalic, 1);
+    EXPECT_EQ(Face(lf), "Liberation Serif");
+    EXPECT_EQ(lf.lfPitchAndFamily, 0x22) << "a missing font value keeps the default";
+}
+
+} // namespace
