@@ -315,6 +315,22 @@ bool CQuillcutApp::RunStartChain(int& failureKind) {
         }
         return result;
     };
+    // Subtitle objects edit their text, encoding and file in the dialog's subtitle mode.
+    textServices.EditSubtitles = [](std::string& text, int& encoding, std::string& path) {
+        ui::CTextEditor dialog(wk::AfxGetMainWnd());
+        dialog.m_strText = text;
+        dialog.m_nMode = 1;
+        dialog.m_bHideMode = true;
+        dialog.m_nCodePageChoice = encoding;
+        dialog.m_strLoadedPath = path;
+        const int result = int(dialog.DoModal());
+        if (result == wk::IDOK) {
+            text = dialog.m_strText;
+            encoding = dialog.m_nCodePageChoice;
+            path = dialog.m_strLoadedPath;
+        }
+        return result;
+    };
     SetTextObjectServices(textServices);
 
     media::Ref<media::IIOCore> core;

@@ -49,6 +49,9 @@ struct TextObjectServices {
     // Runs the text editor dialog on a plain text's text and mode; returns the dialog's result
     // (1 for OK) with the edited text and mode.
     std::function<int(std::string& text, int& mode)> EditPlainText;
+    // Runs the text editor dialog in subtitle mode on a subtitle object's text, encoding and
+    // source path; returns the dialog's result (1 for OK) with the edited values.
+    std::function<int(std::string& text, int& encoding, std::string& path)> EditSubtitles;
     // Redraws the object's editor window at once (invalidate, erase, update).
     std::function<void(CBaseObject* object)> RedrawEditor;
 };

@@ -24,11 +24,13 @@
 #include "base/streams/StreamHelper.h"
 #include "model/objectbase/BaseEffect.h"
 #include "model/objectbase/ObjectFactory.h"
+#include "model/params/GridItemHelpers.h"
 #include "model/params/ParameterComplexColor.h"
 #include "model/params/ParameterComplexLong.h"
 #include "model/params/ParameterFont.h"
 #include "model/params/ParameterLong.h"
 #include "model/params/ParameterSimple.h"
+#include "objects/text/AdvTextObject.h"
 #include "objects/text/TextObject.h"
 #include "objects/text/TextObjectCommon.h"
 #include "platform/text/StringLayout.h"
@@ -461,6 +463,144 @@ bool CSubtitleObject::ReloadFromFile() {
     ParseSubtitleItems();
     InvalidateCache();
     return true;
+}
+
+// ---- the grid ----
+
+void CSubtitleObject::FillPropertyGrid(const GridRefreshContext& context) {
+    CDrawableObject::FillPropertyGrid(context);
+    if (context.refresh)
+        return;
+    m_fitButton = m_reloadButton = nullptr;
+    if (!GetEditGroup().empty())
+        return;
+    if (CBaseParameter* font = FindParameter("SubTextFont"); font && font->GetGridItem())
+        m_fitButton = AddParamInplaceButton(font, 1005, 26307, 135);
+    if (CBaseParameter* settings = FindParameter("SubSettings");
+        settings && settings->GetGridItem())
+        m_reloadButton = AddParamInplaceTextButton(settings, 1006, "Subtitle.Reload", 115);
+    UpdateReloadButton();
+}
+
+void CSubtitleObject::ResetParameterCaches() {
+    m_reloadButton = nullptr;
+    m_fitButton = nullptr;
+}
+
+void CSubtitleObject::UpdateReloadButton() {
+    if (m_reloadButton)
+        m_reloadButton->SetEnabled(CanReload());
+}
+
+int CSubtitleObject::OnPropertyChanged(PropertyChange& change) {
+    const int result = CDrawableObject::OnPropertyChanged(change);
+    if (!GetContainer())
+        return result;
+    auto rowOf = [&](const char* key) {
+        const CBaseParameter* p = FindParameter(key);
+        return p ? p->GetGridItem() : nullptr;
+    };
+    IGridItem* item = change.Item();
+    const int button = change.ButtonId();
+    if ((item && item == rowOf("SubEditBtn")) || button == 1) {
+        if (EditSubtitlesInDialog(false) == 1)
+            UpdateReloadButton();
+    }
+    if (button == 1006) {
+        if (ReloadFromFile()) {
+            if (const auto& services = GetTextObjectServices(); services.RedrawEditor)
+                services.RedrawEditor(this);
+        }
+        UpdateReloadButton();
+    }
+    if (item && item == rowOf("SubTextFont") && button != 1005)
+        CreateSubtitleFont();
+    if (button == 1005) {
+        FitSubtitleFontToWidth();
+        CreateSubtitleFont();
+        if (CBaseParameter* font = FindParameter("SubTextFont"))
+            font->ShowKeyValue();
+        change.notice.handled = 1;
+    }
+    return result;
+}
+
+int CSubtitleObject::EditSubtitlesInDialog(bool redraw) {
+    const TextObjectServices& services = GetTextObjectServices();
+    if (!services.EditSubtitles)
+        return 0;
+    std::string text = m_text, path = m_sourcePath;
+    int encoding = m_encoding;
+    const int result = services.EditSubtitles(text, encoding, path);
+    if (result != 1)
+        return result;
+    m_sourcePath = path;
+    m_encoding = encoding;
+    if (text != m_text) {
+        m_text = text;
+        ParseSubtitleItems();
+        InvalidateCache();
+        if (redraw && services.RedrawEditor)
+            services.RedrawEditor(this);
+    }
+    UpdateReloadButton();
+    return result;
+}
+
+void CSubtitleObject::FitSubtitleFontToWidth() {
+    CBaseParameter* fontParameter = FindParameter("SubTextFont");
+    const double left = GetLeft(), right = GetRight(), top = GetTop();
+    const double target =
+        right - left - double(LongAt("SubTextMargin0", 0)) - double(LongAt("SubTextMargin2", 0));
+    if (!fontParameter || !(target > 0))
+        return;
+    std::string shown;
+    if (IObjectsContainer* container = GetContainer())
+        if (const textobj::CSubtitle* item = textobj::FindSubtitleAt(
+                m_items, std::int64_t(container->GetCurrentTime()) - GetAbsoluteStartTime()))
+            shown = item->Text;
+    text::StringFormat format;
+    const std::int32_t h = LongAt("SubHAlign", 0), v = LongAt("SubVAlign", 0);
+    format.alignment = h >= 0 && h <= 2 ? h : 0;
+    format.lineAlignment = v >= 0 && v <= 2 ? v : 0;
+    format.hotkeyPrefix = LongAt("SubPrefix", 0);
+    format.trimming = LongAt("SubTrimMode", 0);
+    format.flags = GetTextFlags();
+    LOGFONTW font = FontParameter();
+    LONG height = font.lfHeight;
+    int step = 0;
+    double lastHeight = -1;
+    while (!shown.empty()) {
+        LOGFONTW lf = font;
+        lf.lfHeight = height;
+        if (std::labs(height) < 8)
+            SetWideField(lf.lfFaceName, "Arial");
+        text::StringLayout layout;
+        if (!layout.Layout(lf, shown, {0, 0, 0, 0}, format))
+            break;
+        const double measured = std::trunc(layout.Bounds().width + 0.99999) + 3;
+        lastHeight = layout.Bounds().height;
+        if (measured == target)
+            break;
+        const bool wide = measured > target;
+        if (wide && step > 0) {
+            height += 1;
+            break;
+        }
+        if (!wide && step < 0)
+            break;
+        if (step == 0)
+            step = wide ? -1 : 1;
+        height -= step;
+        if (height >= 0)
+            break;
+    }
+    font.lfHeight = height;
+    fontParameter->SetKeyValue(0, font);
+    if (height < 0 && lastHeight >= 0)
+        SetRect(left, top, right,
+                top + lastHeight + double(LongAt("SubTextMargin1", 0)) +
+                    double(LongAt("SubTextMargin3", 0)));
 }
 
 // ---- storage ----

@@ -9,6 +9,8 @@
 #include <string>
 
 #include "model/objectbase/DrawableObject.h"
+#include "model/objectbase/ObjectGrid.h"
+#include "model/params/GridItem.h"
 #include "objects/text/Subtitles.h"
 #include "platform/win/FontTypes.h"
 
@@ -45,6 +47,23 @@ public:
     void ResetWaveformState() override;
     void ScaleParameterValues(double factor, CPointD offset, SIZE newSize, SIZE oldSize) override;
     void ScaleTimings(int newValue, int oldValue) override;
+    // The object's grid, then (without edit-group members) the fit button on "Text font" and
+    // the reload button on the settings category.
+    void FillPropertyGrid(const GridRefreshContext& context) override;
+    // The base handling, then the object's buttons: edit, reload, fit, font changes.
+    int OnPropertyChanged(PropertyChange& change) override;
+    // Forgets the grid's buttons.
+    void ResetParameterCaches();
+
+    // Runs the text editor dialog on the subtitles; on OK takes over path, encoding and a changed
+    // text (parsed again). The dialog's result (0 without a dialog).
+    int EditSubtitlesInDialog(bool redraw);
+    // Sets "Text font" so that the shown item's text fills the object's width less the margins.
+    void FitSubtitleFontToWidth();
+    // Enables the reload button when the source path names an existing regular file.
+    void UpdateReloadButton();
+    IGridInplaceButton* GetReloadButton() const { return m_reloadButton; }
+    IGridInplaceButton* GetFitButton() const { return m_fitButton; }
 
     // Rebuilds the items from the text with the project's frame rate; the largest end frame, or
     // -1 without items (also outside a container, scene or project).
@@ -88,6 +107,8 @@ private:
     bool m_hasFont = false;
     LOGFONTW m_font{};
     double m_fontZoom = 1.0;
+    IGridInplaceButton* m_reloadButton = nullptr;
+    IGridInplaceButton* m_fitButton = nullptr;
 };
 
 void RegisterSubtitleObjectClass(CObjectFactory& factory);

@@ -6,6 +6,8 @@
 
 #include <sys/stat.h>
 
+#include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -16,7 +18,9 @@
 #include "objects/richtext/RichTextTestSupport.h"
 #include "objects/text/AdvTextObject.h"
 #include "objects/text/SubtitleObject.h"
+#include "objects/text/TextGridTestRows.h"
 #include "objects/text/TextObject.h"
+#include "platform/text/StringLayout.h"
 #include "storage/keyed/StorageReader.h"
 #include "storage/keyed/StorageWriter.h"
 
@@ -374,6 +378,98 @@ TEST(SubtitleObject, StoresItsTextAndReadsTheOlderSettings) {
     EXPECT_EQ(lf.lfItalic, 1);
     EXPECT_EQ(Face(lf), "Liberation Serif");
     EXPECT_EQ(lf.lfPitchAndFamily, 0x22) << "a missing font value keeps the default";
+}
+
+} // namespace
+
+namespace {
+
+TEST(SubtitleObject, GridButtonsEditReloadAndFit) {
+    textobj::test::ScopedFactory factory;
+    CountedMessages messages;
+    SubtitleScene s;
+    textobj::test::Grid grid;
+    GridRefreshContext context;
+    context.grid = &grid;
+    context.duration = 100;
+    s.object->FillPropertyGrid(context);
+    IGridInplaceButton* fit = s.object->GetFitButton();
+    IGridInplaceButton* reload = s.object->GetReloadButton();
+    ASSERT_NE(fit, nullptr);
+    ASSERT_NE(reload, nullptr);
+    EXPECT_EQ(fit->GetID(), 1005);
+    EXPECT_EQ(fit->GetIconIndex(), 135);
+    EXPECT_EQ(reload->GetID(), 1006);
+    EXPECT_FALSE(reload->GetEnabled()) << "no source file";
+
+    // The dialog sets the file; the reload button follows it.
+    const std::string path = File("grid.srt");
+    Write(path, "1\n00:00:00,000 --> 00:00:01,000\nFrom file\n");
+    TextObjectServices services;
+    services.EditSubtitles = [&](std::string& text, int& encoding, std::string& file) {
+        EXPECT_EQ(text, kSampleSubtitleText);
+        text = "1\r\n00:00:00,000 --> 00:00:03,000\r\nEdited\r\n";
+        encoding = 1;
+        file = path;
+        return 1;
+    };
+    SetTextObjectServices(services);
+    PropertyChange edit;
+    edit.notice.item = s.object->FindParameter("SubEditBtn")->GetGridItem();
+    s.object->OnPropertyChanged(edit);
+    SetTextObjectServices({});
+    EXPECT_EQ(s.object->m_encoding, 1);
+    EXPECT_EQ(s.object->m_sourcePath, path);
+    ASSERT_EQ(s.object->GetItems().size(), 1u);
+    EXPECT_EQ(s.object->GetItems()[0]->Text, "Edited");
+    EXPECT_TRUE(reload->GetEnabled());
+
+    PropertyChange reloadClick;
+    reloadClick.notice.button = reload;
+    reloadClick.notice.kind = 1006;
+    s.object->OnPropertyChanged(reloadClick);
+    ASSERT_EQ(s.object->GetItems().size(), 1u);
+    EXPECT_EQ(s.object->GetItems()[0]->Text, "From file");
+    std::filesystem::remove(path);
+    s.object->OnPropertyChanged(reloadClick);
+    EXPECT_EQ(messages.shown, 1) << "File not found!";
+    EXPECT_FALSE(reload->GetEnabled());
+
+    // An object in an edit group gets neither button.
+    SubtitleScene other;
+    const std::vector<CBaseObject*> group{other.object};
+    s.object->SetEditGroup(&group);
+    textobj::test::Grid groupGrid;
+    context.grid = &groupGrid;
+    s.object->FillPropertyGrid(context);
+    EXPECT_EQ(s.object->GetFitButton(), nullptr);
+    EXPECT_EQ(s.object->GetReloadButton(), nullptr);
+    s.object->SetEditGroup(nullptr);
+}
+
+TEST(SubtitleObject, FitsTheFontToTheWidth) {
+    QC_REQUIRE_LIBERATION();
+    SubtitleScene s(100, 300, 80);
+    LOGFONTW lf = Font(*s.object);
+    SetWideField(lf.lfFaceName, "Liberation Sans");
+    s.object->FindParameter("SubTextFont")->SetKeyValue(0, lf);
+    s.object->m_text = "1\r\n00:00:00,000 --> 00:00:01,000\r\nA wide subtitle line\r\n";
+    s.object->ParseSubtitleItems();
+    s.container.CurrentTime = 5;
+    s.object->FitSubtitleFontToWidth();
+    const LONG fitted = Font(*s.object).lfHeight;
+    EXPECT_LT(fitted, 0);
+    // The fitted size lays the text out within the width, one pixel more does not.
+    auto width = [&](LONG height) {
+        LOGFONTW f = Font(*s.object);
+        f.lfHeight = height;
+        text::StringLayout layout;
+        EXPECT_TRUE(layout.Layout(f, "A wide subtitle line", {0, 0, 0, 0}, {}));
+        return std::trunc(layout.Bounds().width + 0.99999) + 3;
+    };
+    EXPECT_LE(width(fitted), 300);
+    EXPECT_GT(width(fitted - 1), 300);
+    EXPECT_LT(s.object->GetBottom(), 80) << "the height follows the text";
 }
 
 } // namespace

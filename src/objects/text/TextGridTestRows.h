@@ -10,6 +10,39 @@
 
 namespace textobj::test {
 
+// An in-place button of a row: its id, picture, texts and state.
+class InplaceButton : public IGridInplaceButton {
+public:
+    InplaceButton(IGridItem* item, GridButtonKind kind, int id)
+        : m_item(item), m_kind(kind), m_id(id) {}
+    int GetID() const override { return m_id; }
+    IGridItem* GetItem() const override { return m_item; }
+    GridButtonKind GetKind() const override { return m_kind; }
+    void SetIconIndex(int index) override { m_icon = index; }
+    int GetIconIndex() const override { return m_icon; }
+    void SetCaption(const std::string& caption) override { m_caption = caption; }
+    std::string GetCaption() const override { return m_caption; }
+    void SetTooltip(const std::string& tooltip) override { m_tooltip = tooltip; }
+    std::string GetTooltip() const override { return m_tooltip; }
+    void SetWidth(int) override {}
+    void SetEnabled(bool enabled) override { m_enabled = enabled; }
+    bool GetEnabled() const override { return m_enabled; }
+    void SetVisible(bool visible) override { m_visible = visible; }
+    bool IsVisible() const override { return m_visible; }
+    void SetShowAlways(bool) override {}
+    bool GetShowAlways() const override { return true; }
+    void SetAlignment(int) override {}
+    int GetAlignment() const override { return 0; }
+    void Redraw() override {}
+
+private:
+    IGridItem* m_item;
+    GridButtonKind m_kind;
+    int m_id, m_icon = -1;
+    std::string m_caption, m_tooltip;
+    bool m_enabled = true, m_visible = true;
+};
+
 template <class I> class TRow : public I {
 public:
     TRow(GridItemKind kind, std::string caption, std::string value)
@@ -57,11 +90,21 @@ public:
     std::string GetConstraintText(int i) const override { return m_constraints[size_t(i)]; }
     int GetSelectedConstraintIndex() const override { return -1; }
     void SetConstraintIndex(int) override {}
-    bool HasInplaceButtons() const override { return false; }
-    int GetInplaceButtonCount() const override { return 0; }
-    IGridInplaceButton* GetInplaceButton(int) const override { return nullptr; }
-    IGridInplaceButton* FindInplaceButton(int) const override { return nullptr; }
-    IGridInplaceButton* AddInplaceButton(GridButtonKind, int) override { return nullptr; }
+    bool HasInplaceButtons() const override { return true; }
+    int GetInplaceButtonCount() const override { return int(m_buttons.size()); }
+    IGridInplaceButton* GetInplaceButton(int i) const override {
+        return m_buttons[size_t(i)].get();
+    }
+    IGridInplaceButton* FindInplaceButton(int id) const override {
+        for (const auto& b : m_buttons)
+            if (b->GetID() == id)
+                return b.get();
+        return nullptr;
+    }
+    IGridInplaceButton* AddInplaceButton(GridButtonKind kind, int id) override {
+        m_buttons.push_back(std::make_unique<InplaceButton>(this, kind, id));
+        return m_buttons.back().get();
+    }
     bool HasInplaceControls() const override { return false; }
     IGridSpin* AddSpin(GridSpinKind) override { return nullptr; }
     IGridSpin* GetFirstSpin() const override { return nullptr; }
@@ -80,6 +123,7 @@ protected:
     std::string m_caption, m_value;
     std::vector<std::string> m_constraints;
     std::vector<IGridItem*> m_children;
+    std::vector<std::unique_ptr<InplaceButton>> m_buttons;
     int m_refs = 1;
     bool m_highlight = false, m_readOnly = false;
 };
