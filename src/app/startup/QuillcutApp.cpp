@@ -27,6 +27,7 @@
 #include "model/params/EffectHelpers.h"
 #include "model/params/InputState.h"
 #include "objects/text/AdvTextObject.h"
+#include "objects/text/SubtitleObject.h"
 #include "pixel/core/PixelEngineContext.h"
 #include "pixel/core/StripeExecutor.h"
 #include "pixel/kernels/KernelInstaller.h"
@@ -42,6 +43,7 @@
 #include "ui/dialogs/HelpDialog.h"
 #include "ui/dialogs/TextEditor.h"
 #include "ui/mainwindow/QuillcutMainDlg.h"
+#include "ui/scene/SceneAdding.h"
 #include "ui/taskmessage/TaskMessage.h"
 #include "ui/uihelpers/RegistryProfile.h"
 
@@ -332,6 +334,18 @@ bool CQuillcutApp::RunStartChain(int& failureKind) {
         return result;
     };
     SetTextObjectServices(textServices);
+    // A subtitle object made from a file takes its text, path and code page, and gives back
+    // the end of its items as the new object's duration.
+    qc::ui::SetSubtitleTextSink(
+        [](CBaseObject* object, const std::string& text, const std::string& path, int codePage) {
+            auto* subtitles = dynamic_cast<CSubtitleObject*>(object);
+            if (!subtitles)
+                return -1;
+            subtitles->m_text = text;
+            subtitles->m_sourcePath = path;
+            subtitles->m_encoding = SubtitleEncodingOfCodePage(codePage);
+            return subtitles->ParseSubtitleItems();
+        });
 
     media::Ref<media::IIOCore> core;
     const media::Result coreResult = media::create(media::CLSID_IOCore, core);

@@ -83,6 +83,12 @@ int SubtitleEncodingToCodePage(int encoding) {
     return 0;
 }
 
+int SubtitleEncodingOfCodePage(int codePage) {
+    if (codePage == 65001)
+        return 1;
+    return codePage == 1200 ? 2 : 0;
+}
+
 CSubtitleObject::CSubtitleObject() {
     SetClassId(kClassSubtitleObject);
     SetType(qc::base::GetClassDisplayName(kClassSubtitleObject, true));

@@ -29,6 +29,8 @@ inline constexpr std::uint32_t kSubtitleFlagValues[9] = {1,    2,    4,    32,  
 // The code page an encoding setting reads a file in: 0 and negative values the system page, 1
 // UTF-8, 2 and above UTF-16 little-endian.
 int SubtitleEncodingToCodePage(int encoding);
+// The encoding setting of a code page (65001 UTF-8, 1200 UTF-16, any other the system page).
+int SubtitleEncodingOfCodePage(int codePage);
 
 class CSubtitleObject : public CDrawableObject {
 public:

@@ -281,6 +281,15 @@ TEST(SubtitleObject, FramesDrawTheItemWithBackgroundAndContour) {
     EXPECT_EQ(s.Render(10).Pixels(), nullptr);
 }
 
+TEST(SubtitleObject, EncodingsAndCodePages) {
+    const std::pair<int, int> cases[] = {{-3, 0}, {0, 0}, {1, 65001}, {2, 1200}, {7, 1200}};
+    for (const auto& [encoding, codePage] : cases)
+        EXPECT_EQ(SubtitleEncodingToCodePage(encoding), codePage) << encoding;
+    const std::pair<int, int> back[] = {{0, 0}, {1252, 0}, {65001, 1}, {1200, 2}};
+    for (const auto& [codePage, encoding] : back)
+        EXPECT_EQ(SubtitleEncodingOfCodePage(codePage), encoding) << codePage;
+}
+
 TEST(SubtitleObject, ReloadsItsFile) {
     SubtitleScene s;
     CountedMessages messages;
