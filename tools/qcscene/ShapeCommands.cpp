@@ -8,7 +8,7 @@
 //       writes DIR/polyline.vproj (PolylineCommands.cpp).
 //   make-fixture image DIR
 //       writes DIR/image.vproj and its pictures (ImageCommands.cpp).
-//   make-fixture text-hello|text-bg|text-path|counter-250|counter-pattern DIR
+//   make-fixture text-hello|text-bg|text-path|counter-250|counter-pattern|subs-3 DIR
 //       writes DIR/NAME.vproj (TextFixtures.cpp).
 //   make-fixture plain-new|plain-centre|plain-ellipsis|plain-subs|plain-two|callout-new|
 //                callout-4|callout-10|callout-wide DIR

@@ -7,6 +7,10 @@
 // frames at (10, 40)-(630, 140) in Liberation Sans -48, black.
 //   counter-250: the default pattern.
 //   counter-pattern: the pattern "%S.%2f" with "ShowPlusForZero".
+// subs-3: 320 x 240, 25 fps, one scene of 100 frames on white, a subtitle object of 100 frames at
+//   (20, 140)-(300, 220) in Liberation Sans -24, white text, a green (0x00FF00) contour of width 2
+//   and a red (0x0000FF) brush ("SubBrush" 1), with three items: "One" 0-1 s, an empty one 2-3 s
+//   and "Three" 3-4 s.
 #include <cmath>
 #include <initializer_list>
 #include <string>
@@ -19,6 +23,7 @@
 #include "objects/polyline/PolylineObject.h"
 #include "objects/text/AdvTextObject.h"
 #include "objects/text/CounterObject.h"
+#include "objects/text/SubtitleObject.h"
 
 CPolylineObject* AddFixturePolyline(qc::project::CScene& scene,
                                     std::initializer_list<std::pair<double, double>> points,
@@ -100,16 +105,56 @@ qc::project::ProjectRef MakeCounterProject(const std::string& name) {
     return project;
 }
 
+qc::project::ProjectRef MakeSubtitleProject(const std::string& name) {
+    using qc::project::CProject;
+    qc::project::ProjectRef project = CProject::CreateNew(nullptr, false);
+    project->SetResolution(320, 240);
+    project->SetFrameRate(25);
+    project->SetFrequency(48000);
+    project->SetChannels(2);
+    project->UpdateAudioFormat();
+    project->GetMetaTagsBlock().title = name;
+    qc::project::CScene& scene = qc::AddSolidScene(*project, "Subtitles", 100, 0xFFFFFF, true);
+    CBaseObject* object = CObjectFactory::Instance().Create(kClassSubtitleObject);
+    auto* subtitles = dynamic_cast<CSubtitleObject*>(object);
+    if (!subtitles) {
+        if (object)
+            object->Release();
+        return {};
+    }
+    subtitles->SetRect(20, 140, 300, 220);
+    subtitles->SetStartAndDuration(0, 100, false);
+    subtitles->m_text = "1\r\n00:00:00,000 --> 00:00:01,000\r\nOne\r\n\r\n"
+                        "2\r\n00:00:02,000 --> 00:00:03,000\r\n\r\n\r\n"
+                        "3\r\n00:00:03,000 --> 00:00:04,000\r\nThree\r\n";
+    LOGFONTW font = FixtureFont();
+    font.lfHeight = -24;
+    subtitles->FindParameter("SubTextFont")->SetKeyValue(0, font);
+    subtitles->FindParameter("SubCntrWidth")->SetKeyValue(0, std::int32_t(2));
+    subtitles->FindParameter("SubCntrColor")->SetKeyValue(0, std::uint32_t(0x00FF00));
+    subtitles->FindParameter("SubBrush")->SetKeyValue(0, std::int32_t(1));
+    subtitles->FindParameter("SubBgColor")->SetKeyValue(0, std::uint32_t(0x0000FF));
+    BlendingSettings blending;
+    blending.Mode = 100;
+    subtitles->SetOwnBlending(blending);
+    scene.GetContainer()->Add(subtitles);
+    subtitles->ParseSubtitleItems();
+    subtitles->Release();
+    return project;
+}
+
 } // namespace
 
 bool IsTextFixture(const std::string& name) {
     return name == "text-hello" || name == "text-bg" || name == "text-path" ||
-           name == "counter-250" || name == "counter-pattern";
+           name == "counter-250" || name == "counter-pattern" || name == "subs-3";
 }
 
 qc::project::ProjectRef MakeTextProject(const std::string& name) {
     if (name.starts_with("counter-"))
         return MakeCounterProject(name);
+    if (name == "subs-3")
+        return MakeSubtitleProject(name);
     using qc::project::CProject;
     qc::project::ProjectRef project = CProject::CreateNew(nullptr, false);
     project->SetResolution(320, 240);

@@ -9,6 +9,9 @@ every side, and it holds ink.
 counter-250: the counter's last frame (249, "00:00:09.960") has the ink box of pango-view's rendering
 of that text, +-1 px; its first frame differs; a resaved project renders frames 0 and 249 to the
 same bytes. counter-pattern: frame 37 ("%S.%2f", 1.12) has the ink box of pango-view's "1.12".
+subs-3: at frame 10 the subtitle object's box is red (the brush) with green contour pixels around
+the white glyphs; frame 30 lies between items and shows only the white scene; a resaved project
+renders frames 10 and 30 to the same bytes.
 
 usage: text_oracle.py QCSCENE DIR
 """
@@ -96,6 +99,32 @@ def main():
         assert a == b, "resave changed the counter's pixels at frame " + frame
         frames[frame] = a
     assert frames["0"] != frames["249"], "the counter did not count"
+
+    def rgb(png):
+        data = subprocess.run(["convert", png, "-depth", "8", "rgb:-"], check=True,
+                              capture_output=True).stdout
+        return lambda x, y: tuple(data[(y * 320 + x) * 3:(y * 320 + x) * 3 + 3])
+
+    run(qcscene, "make-fixture", "subs-3", folder)
+    for frame in ("10", "30"):
+        run(qcscene, "render", "--project", p("subs-3.vproj"), "--frame", frame, "--out",
+            p("s%s.png" % frame))
+    at = rgb(p("s10.png"))
+    assert at(290, 210) == (255, 0, 0), ("brush", at(290, 210))
+    greens = sum(1 for y in range(140, 220) for x in range(20, 300)
+                 if at(x, y)[1] > 200 and at(x, y)[0] < 80 and at(x, y)[2] < 80)
+    whites = sum(1 for y in range(140, 220) for x in range(20, 300) if at(x, y) == (255, 255, 255))
+    assert greens > 20 and whites > 20, ("contour and glyphs", greens, whites)
+    at = rgb(p("s30.png"))
+    assert all(at(x, y) == (255, 255, 255) for y in range(0, 240, 3) for x in range(0, 320, 3)), \
+        "frame 30 lies between items"
+    run(qcscene, "resave", p("subs-3.vproj"), p("sre.vproj"))
+    for frame in ("10", "30"):
+        run(qcscene, "render", "--project", p("subs-3.vproj"), "--frame", frame, "--out",
+            p("sa.bgra"))
+        run(qcscene, "render", "--project", p("sre.vproj"), "--frame", frame, "--out", p("sb.bgra"))
+        a, b = open(p("sa.bgra"), "rb").read(), open(p("sb.bgra"), "rb").read()
+        assert a == b, "resave changed the subtitles' pixels at frame " + frame
     print("ok")
 
 
