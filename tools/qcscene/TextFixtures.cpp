@@ -66,17 +66,22 @@ CAdvTextObject* AddText(qc::project::CScene& scene, const char16_t* text) {
     return t;
 }
 
-constexpr int kCounterFrames = 250;
-
-qc::project::ProjectRef MakeCounterProject(const std::string& name) {
-    using qc::project::CProject;
-    qc::project::ProjectRef project = CProject::CreateNew(nullptr, false);
-    project->SetResolution(640, 240);
+// A project of the given size at 25 fps, 48 kHz stereo, titled by the fixture's name.
+qc::project::ProjectRef NewFixtureProject(const std::string& name, int width, int height) {
+    qc::project::ProjectRef project = qc::project::CProject::CreateNew(nullptr, false);
+    project->SetResolution(width, height);
     project->SetFrameRate(25);
     project->SetFrequency(48000);
     project->SetChannels(2);
     project->UpdateAudioFormat();
     project->GetMetaTagsBlock().title = name;
+    return project;
+}
+
+constexpr int kCounterFrames = 250;
+
+qc::project::ProjectRef MakeCounterProject(const std::string& name) {
+    qc::project::ProjectRef project = NewFixtureProject(name, 640, 240);
     qc::project::CScene& scene =
         qc::AddSolidScene(*project, "Counter", kCounterFrames, 0xFFFFFF, true);
     CBaseObject* object = CObjectFactory::Instance().Create(kClassCounterText);
@@ -106,14 +111,7 @@ qc::project::ProjectRef MakeCounterProject(const std::string& name) {
 }
 
 qc::project::ProjectRef MakeSubtitleProject(const std::string& name) {
-    using qc::project::CProject;
-    qc::project::ProjectRef project = CProject::CreateNew(nullptr, false);
-    project->SetResolution(320, 240);
-    project->SetFrameRate(25);
-    project->SetFrequency(48000);
-    project->SetChannels(2);
-    project->UpdateAudioFormat();
-    project->GetMetaTagsBlock().title = name;
+    qc::project::ProjectRef project = NewFixtureProject(name, 320, 240);
     qc::project::CScene& scene = qc::AddSolidScene(*project, "Subtitles", 100, 0xFFFFFF, true);
     CBaseObject* object = CObjectFactory::Instance().Create(kClassSubtitleObject);
     auto* subtitles = dynamic_cast<CSubtitleObject*>(object);
@@ -155,14 +153,7 @@ qc::project::ProjectRef MakeTextProject(const std::string& name) {
         return MakeCounterProject(name);
     if (name == "subs-3")
         return MakeSubtitleProject(name);
-    using qc::project::CProject;
-    qc::project::ProjectRef project = CProject::CreateNew(nullptr, false);
-    project->SetResolution(320, 240);
-    project->SetFrameRate(25);
-    project->SetFrequency(48000);
-    project->SetChannels(2);
-    project->UpdateAudioFormat();
-    project->GetMetaTagsBlock().title = name;
+    qc::project::ProjectRef project = NewFixtureProject(name, 320, 240);
     qc::project::CScene& scene = qc::AddSolidScene(*project, "Text", kFrames, 0xFFFFFF, true);
     if (name == "text-path") {
         // An arc of radius 120 around (160, 230), from the left through the top to the right.

@@ -274,6 +274,17 @@ void CSubtitleObject::SetTextFlags(std::uint32_t flags) {
             p->SetKeyValue(0, std::int32_t((flags & kSubtitleFlagValues[i]) != 0));
 }
 
+text::StringFormat CSubtitleObject::StringFormatOf() const {
+    text::StringFormat format;
+    const std::int32_t h = LongAt("SubHAlign", 0), v = LongAt("SubVAlign", 0);
+    format.alignment = h >= 0 && h <= 2 ? h : 0;
+    format.lineAlignment = v >= 0 && v <= 2 ? v : 0;
+    format.hotkeyPrefix = LongAt("SubPrefix", 0);
+    format.trimming = LongAt("SubTrimMode", 0);
+    format.flags = GetTextFlags();
+    return format;
+}
+
 void CSubtitleObject::CreateSubtitleFont() {
     m_fontZoom = GetZoom();
     LOGFONTW lf = FontParameter();
@@ -373,13 +384,7 @@ void CSubtitleObject::DrawItem(const RECT& pixels, const std::string& text, int 
     const double bottom = double(pixels.bottom) - 2 - LongAt("SubTextMargin3", time);
     if (right - left <= 0 || bottom - top <= 0)
         return;
-    text::StringFormat format;
-    const std::int32_t h = LongAt("SubHAlign", 0), v = LongAt("SubVAlign", 0);
-    format.alignment = h >= 0 && h <= 2 ? h : 0;
-    format.lineAlignment = v >= 0 && v <= 2 ? v : 0;
-    format.hotkeyPrefix = LongAt("SubPrefix", 0);
-    format.trimming = LongAt("SubTrimMode", 0);
-    format.flags = GetTextFlags();
+    const text::StringFormat format = StringFormatOf();
     text::StringLayout layout;
     if (!layout.Layout(m_hasFont ? m_font : FontParameter(), text,
                        {left, top, right - left, bottom - top}, format))
@@ -565,13 +570,7 @@ void CSubtitleObject::FitSubtitleFontToWidth() {
         if (const textobj::CSubtitle* item = textobj::FindSubtitleAt(
                 m_items, std::int64_t(container->GetCurrentTime()) - GetAbsoluteStartTime()))
             shown = item->Text;
-    text::StringFormat format;
-    const std::int32_t h = LongAt("SubHAlign", 0), v = LongAt("SubVAlign", 0);
-    format.alignment = h >= 0 && h <= 2 ? h : 0;
-    format.lineAlignment = v >= 0 && v <= 2 ? v : 0;
-    format.hotkeyPrefix = LongAt("SubPrefix", 0);
-    format.trimming = LongAt("SubTrimMode", 0);
-    format.flags = GetTextFlags();
+    const text::StringFormat format = StringFormatOf();
     LOGFONTW font = FontParameter();
     LONG height = font.lfHeight;
     int step = 0;

@@ -12,6 +12,7 @@
 #include "model/objectbase/ObjectGrid.h"
 #include "model/params/GridItem.h"
 #include "objects/text/Subtitles.h"
+#include "platform/text/StringLayout.h"
 #include "platform/win/FontTypes.h"
 
 class CObjectFactory;
@@ -102,6 +103,8 @@ private:
     std::int32_t LongAt(const char* key, int time) const;
     std::uint32_t ColorAt(const char* key, int time) const;
     LOGFONTW FontParameter() const;
+    // The string format of the alignment, prefix, trimming and flag settings (at time 0).
+    text::StringFormat StringFormatOf() const;
     void DrawItem(const RECT& pixels, const std::string& text, int time);
 
     textobj::SubtitleList m_items;
