@@ -27,6 +27,11 @@ GRID=$(drive dump grid)
 check_eq "grid categories" "Common settings|Text object settings" \
     "$(echo "$GRID" | json '[.grid.rows[] | select(.category) | .caption] | join("|")')"
 check "canvas rendered" test "$(drive render "$WND" "$WORK/canvas.png" | json .ok)" = true
+# Each text draws its glyphs in its own colour: red "Left", blue "Right".
+RED=$(near "$WORK/canvas.png" '#ff0000' 25%)
+BLUE=$(near "$WORK/canvas.png" '#0000ff' 25%)
+check "red glyphs on the canvas ($RED px)" above "$RED" 40
+check "blue glyphs on the canvas ($BLUE px)" above "$BLUE" 40
 screen
 quit
 scenario_end plain_text_group
