@@ -73,6 +73,10 @@ bool CTrackingPoint::GetLightAt(int localTime, PointLight* light) const {
 CServicePoint::CServicePoint() : CTrackingPoint(kClassControlPoint) {
     SetGridSnapping(false);
     SetKindFlags(kPointKindSet, 0x20);
+    AddParamButton();
+}
+
+void CServicePoint::AddParamButton() {
     auto button =
         std::make_unique<CParameterButton>(nullptr, 0, "CPParameters", "Curve point settings...");
     m_ParamButton = button.get();
@@ -289,6 +293,10 @@ bool CServicePoint::Load(CStorageReader& storage, CLoadContext* context) {
     m_TrackStartPoint = 0;
     m_Mode = 4;
     CTrackingPoint::Load(storage, context);
+    // Loading drops the parameters that belong to no category, the settings button among them:
+    // the point takes a new one in its place.
+    if (FindParameter("CPParameters") == nullptr)
+        AddParamButton();
     LoadServicePointSection(storage);
     return true;
 }

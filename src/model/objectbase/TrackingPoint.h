@@ -91,6 +91,7 @@ public:
     std::vector<CPointD> m_PathPoints;
 
 private:
+    void AddParamButton();
     CParameterButton* m_ParamButton = nullptr;
     CPointD m_DragStartCP{};
     CPointD m_DragStartPos{};

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "TestEnvironment.h"
 #include "model/objectbase/ObjectFactory.h"
 #include "model/objectbase/ObjectTestDoubles.h"
 #include "model/params/ParameterSimple.h"
@@ -216,4 +217,38 @@ TEST(ServicePoint, CloneKeepsOnlyTheCopiedFlagBitsAndThePath) {
     EXPECT_EQ(c->m_PathPoints.size(), 2u);
     EXPECT_NE(c->GetParamButton(), nullptr);
     EXPECT_NE(c->GetParamButton(), p.GetParamButton());
+}
+
+namespace {
+
+std::vector<std::string> ParameterKeys(const CBaseObject& object) {
+    std::vector<std::string> keys;
+    for (const auto& p : object.GetParameters())
+        keys.push_back(p->GetKeyName());
+    return keys;
+}
+
+} // namespace
+
+TEST(ServicePoint, SettingsButtonSurvivesSaveAndLoad) {
+    CServicePoint point;
+    point.SetRect(10, 20, 10, 20);
+    const std::vector<std::string> keys = ParameterKeys(point);
+    ASSERT_GE(keys.size(), 2u);
+    EXPECT_EQ(keys[1], "CPParameters");
+    const std::string path = (qc::test::TestRoot() / "point.stg").string();
+    {
+        auto root = CStorageWriter::CreateFileStorage(path, false, false);
+        auto sub = root.CreateStorage("Point");
+        ASSERT_TRUE(point.Save(sub, nullptr));
+        sub.Commit();
+        root.Commit();
+    }
+    auto root = CStorageReader::OpenFileStorage(path, false);
+    auto sub = root.OpenStorage("Point");
+    CServicePoint loaded;
+    loaded.Load(sub, nullptr);
+    EXPECT_EQ(ParameterKeys(loaded), keys);
+    ASSERT_NE(loaded.GetParamButton(), nullptr);
+    EXPECT_EQ(loaded.GetParamButton(), loaded.FindParameter("CPParameters"));
 }
