@@ -109,8 +109,7 @@ void Apply(CBaseObject& effect, const ParamSetting& setting) {
         if (dynamic_cast<CParameterComplexLong*>(p))
             SetConstantValue(p, setting.keys.front().value);
         else if (auto* on = dynamic_cast<CParameterComplexBool*>(p))
-            on->SetStartEndValues(setting.keys.front().value != 0,
-                                  setting.keys.front().value != 0);
+            on->SetStartEndValues(setting.keys.front().value != 0, setting.keys.front().value != 0);
         else
             p->SetKeyValue(0, setting.keys.front().value);
         return;

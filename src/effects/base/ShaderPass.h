@@ -47,12 +47,12 @@ struct ShaderPass {
     const float* data = nullptr;
     const std::string* dataName = nullptr;
     std::int32_t operation = 0; // 0: chosen by the table
-    bool withAlpha = true; // "fAlpha" is set
+    bool withAlpha = true;      // "fAlpha" is set
     bool rebindUniforms = false;
     // Drawn on the GL thread in place of the one quad (further passes).
     std::function<std::int32_t(qc::opengl::QueueItem*, qc::opengl::openglFrameBuffer*)> callback =
         nullptr;
-    bool linearFilter = false;  // the source sampled with linear filtering
+    bool linearFilter = false; // the source sampled with linear filtering
 };
 
 // Runs the pass from source into target (the same image for in place). The target is given the
