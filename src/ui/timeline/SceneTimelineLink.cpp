@@ -11,13 +11,7 @@
 namespace qc::timeline {
 
 void CSceneTimelineLink::GetSelectedBlockObjects(std::vector<CBaseObject*>& out) {
-    auto* selected = m_Manager.GetTrackControl().GetSelectedBlocks();
-    for (int i = 0; i < selected->GetCount(); ++i)
-        if (auto* b = dynamic_cast<CMyTrackBlock*>(selected->GetAt(i)); b && b->LinkedObject) {
-            CBaseObject* o = b->LinkedObject.Get();
-            if (std::find(out.begin(), out.end(), o) == out.end())
-                out.push_back(o);
-        }
+    m_Manager.CollectBlockObjects(out);
 }
 
 CBaseObject* CSceneTimelineLink::GetFirstSelectedObject() {

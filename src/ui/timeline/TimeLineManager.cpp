@@ -877,13 +877,7 @@ void CTimeLineManager::UpdatePathTabs() {
     CObjectsContainer* c = GetContainer();
     CBaseObject* level = c ? c->GetActiveObject() : nullptr;
     std::vector<CBaseObject*> objects;
-    auto* selected = m_TrackControl.GetSelectedBlocks();
-    for (int i = 0; i < selected->GetCount(); ++i)
-        if (auto* b = dynamic_cast<CMyTrackBlock*>(selected->GetAt(i)); b && b->LinkedObject) {
-            CBaseObject* o = b->LinkedObject.Get();
-            if (std::find(objects.begin(), objects.end(), o) == objects.end())
-                objects.push_back(o);
-        }
+    CollectBlockObjects(objects);
     const int cur = m_LevelTabs.GetCurSel();
     if (objects.empty()) {
         SetTabCount(cur + 1);
@@ -1442,15 +1436,22 @@ LRESULT CTimeLineManager::OnNotify(NMHDR* hdr) {
 
 // ---- what other layers ask ----------------------------------------------------------------------
 
+void CTimeLineManager::CollectBlockObjects(std::vector<CBaseObject*>& out) {
+    auto* selected = m_TrackControl.GetSelectedBlocks();
+    for (int i = 0; i < selected->GetCount(); ++i)
+        if (auto* b = dynamic_cast<CMyTrackBlock*>(selected->GetAt(i)); b && b->LinkedObject) {
+            CBaseObject* o = b->LinkedObject.Get();
+            if (std::find(out.begin(), out.end(), o) == out.end())
+                out.push_back(o);
+        }
+}
+
 void CTimeLineManager::CollectSelection(std::vector<CBaseObject*>& out, bool flatOrder) {
     auto add = [&out](CBaseObject* o) {
         if (o && std::find(out.begin(), out.end(), o) == out.end())
             out.push_back(o);
     };
-    auto* selected = m_TrackControl.GetSelectedBlocks();
-    for (int i = 0; i < selected->GetCount(); ++i)
-        if (auto* b = dynamic_cast<CMyTrackBlock*>(selected->GetAt(i)); b && b->LinkedObject)
-            add(b->LinkedObject.Get());
+    CollectBlockObjects(out);
     CObjectsContainer* c = GetContainer();
     if (!c)
         return;

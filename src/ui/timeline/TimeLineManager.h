@@ -176,6 +176,8 @@ public:
     // What the canvas asks: the objects of the selected blocks and the canvas selection, each
     // once (flatOrder: the canvas part in list order, otherwise in selection order).
     void CollectSelection(std::vector<CBaseObject*>& out, bool flatOrder) override;
+    // The objects of the selected blocks, each once, added to out.
+    void CollectBlockObjects(std::vector<CBaseObject*>& out);
     int GetSelectionCount() const override;
     bool HasTrackBlock(CBaseObject* object) override { return FindTrackBlock(object) != nullptr; }
     CBaseObject* GetEditedObject() const;
