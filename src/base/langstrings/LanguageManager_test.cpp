@@ -9,6 +9,7 @@
 #include "TestEnvironment.h"
 #include "base/appparams/AppParameters.h"
 #include "base/langstrings/CommandBarText.h"
+#include "base/langstrings/ProgramStringSource.h"
 
 namespace fs = std::filesystem;
 using namespace qc::base;
@@ -321,3 +322,21 @@ TEST(PrintfArguments, CheckedTranslatedFormat) {
 }
 
 } // namespace
+
+// The embedded English table parses and gives the texts of keys that name enumeration items,
+// which have no other caption to fall back on.
+TEST(ProgramStringSource, EmbeddedEnglishKeys) {
+    qc::base::CProgramStringSource source;
+    for (const char* key :
+         {"EffectHWModes.AutoMode", "EffectHWModes.SWMode", "EffectHWModes.HWMode",
+          "Common.CoordType1", "Common.CoordType2", "Common.BindNone", "Common.PointGradient",
+          "Polyline.PathMode", "VPolyline.CapMode0", "VPolyline.CapStyle3", "Quality.HighQuality",
+          "Messages.HideMessage", "Multicam.EndMarkerName"}) {
+        std::string text;
+        EXPECT_TRUE(source.GetKeyString(key, text)) << key;
+        EXPECT_FALSE(text.empty()) << key;
+    }
+    std::string text;
+    EXPECT_TRUE(source.GetKeyString("Messages.UnpackLicFontsCopying", text));
+    EXPECT_NE(text.find('\n'), std::string::npos) << "escaped line breaks become real ones";
+}
