@@ -1,0 +1,120 @@
+// The chroma key on one 1920x1080 frame (half random pixels, half greens around the key) at kernel
+// sizes 1, 3 and 63 on the calling thread, with adaptive alpha, the ramp and both boxes, beside
+// ffmpeg's chromakey filter on yuva444p with one filter thread (its cost per frame: the wall time
+// of a run with the filter less that of a run with only the format conversion, over the same
+// frames). Metric: pixels per second (items_per_second).
+
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "../common/TimedRun.h"
+#include "pixel/chroma/ChromaKey.h"
+#include "pixel/core/ImageView.h"
+
+namespace {
+
+using namespace qc;
+
+constexpr int kW = 1920, kH = 1080;
+constexpr int64_t kPixels = int64_t(kW) * kH;
+
+// B, G, R, A pixels, row 0 first.
+const std::vector<uint32_t>& Frame() {
+    static const std::vector<uint32_t> frame = [] {
+        std::vector<uint32_t> f(static_cast<size_t>(kPixels));
+        std::mt19937 rng(7);
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                uint32_t p = rng();
+                if (x >= kW / 2) // a green screen with noise
+                    p = uint32_t(rng() % 40) | uint32_t(200 + rng() % 56) << 8 |
+                        uint32_t(rng() % 40) << 16;
+                f[size_t(y) * kW + x] = p | 0xFF000000u;
+            }
+        return f;
+    }();
+    return frame;
+}
+
+void ChromaKey(benchmark::State& state) {
+    std::vector<uint32_t> source = Frame(), target(source.size());
+    pixel::EffectKernelParams params;
+    pixel::InitSourceImageView(params, reinterpret_cast<uint8_t*>(source.data()), kW * 4, kW, kH,
+                               1);
+    pixel::InitTargetImageView(params, reinterpret_cast<uint8_t*>(target.data()), kW * 4, kW, kH,
+                               1);
+    pixel::SetKernelOpacity(params, 1.0);
+    const uint32_t green = 0x0000FF00u;
+    const int32_t ks = int32_t(state.range(0));
+    for (auto _ : state) {
+        pixel::ChromaKeyRemoveColors(&params, 1, 1, 1, 1, 0, ks,
+                                     reinterpret_cast<const uint8_t*>(&green), 1, 50, 20, 20, 200,
+                                     120, 120, 0.05f, 0.1f);
+        benchmark::DoNotOptimize(target.data());
+    }
+    pixel::DeletePrivateSettings(params);
+    state.SetItemsProcessed(state.iterations() * kPixels);
+}
+BENCHMARK(ChromaKey)->ArgName("ks")->Arg(1)->Arg(3)->Arg(63)->Unit(benchmark::kMillisecond);
+
+double RunFfmpegChromakey(const std::string& input, int frames, const std::string& filter) {
+    std::vector<std::string> args = {"ffmpeg",
+                                     "-v",
+                                     "error",
+                                     "-nostdin",
+                                     "-threads",
+                                     "1",
+                                     "-filter_threads",
+                                     "1",
+                                     "-f",
+                                     "rawvideo",
+                                     "-pix_fmt",
+                                     "bgra",
+                                     "-s",
+                                     std::to_string(kW) + "x" + std::to_string(kH),
+                                     "-i",
+                                     input,
+                                     "-frames:v",
+                                     std::to_string(frames),
+                                     "-vf",
+                                     filter,
+                                     "-f",
+                                     "rawvideo",
+                                     "-y",
+                                     "/dev/null"};
+    return bench::TimedRun(std::move(args));
+}
+
+void ChromaKeyFfmpeg(benchmark::State& state) {
+    constexpr int kFrames = 10;
+    const auto input = std::filesystem::temp_directory_path() /
+                       ("fxbench-chroma-" + std::to_string(getpid()) + ".bgra");
+    {
+        std::ofstream out(input, std::ios::binary);
+        for (int i = 0; i < kFrames; ++i)
+            out.write(reinterpret_cast<const char*>(Frame().data()), kPixels * 4);
+    }
+    for (auto _ : state) {
+        const double keyed = RunFfmpegChromakey(
+            input, kFrames, "format=yuva444p,chromakey=color=0x00FF00:similarity=0.1:blend=0.05");
+        const double without = RunFfmpegChromakey(input, kFrames, "format=yuva444p");
+        if (keyed < 0 || without < 0) {
+            state.SkipWithError("ffmpeg did not run");
+            break;
+        }
+        state.SetIterationTime(std::max(keyed - without, 1e-6) / kFrames);
+    }
+    std::filesystem::remove(input);
+    state.SetItemsProcessed(state.iterations() * kPixels);
+}
+BENCHMARK(ChromaKeyFfmpeg)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+} // namespace
