@@ -6,16 +6,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "../common/TimedRun.h"
+#include "FfmpegAnchor.h"
 #include "pixel/chroma/ChromaKey.h"
 #include "pixel/core/ImageView.h"
 
@@ -65,55 +61,10 @@ void ChromaKey(benchmark::State& state) {
 }
 BENCHMARK(ChromaKey)->ArgName("ks")->Arg(1)->Arg(3)->Arg(63)->Unit(benchmark::kMillisecond);
 
-double RunFfmpegChromakey(const std::string& input, int frames, const std::string& filter) {
-    std::vector<std::string> args = {"ffmpeg",
-                                     "-v",
-                                     "error",
-                                     "-nostdin",
-                                     "-threads",
-                                     "1",
-                                     "-filter_threads",
-                                     "1",
-                                     "-f",
-                                     "rawvideo",
-                                     "-pix_fmt",
-                                     "bgra",
-                                     "-s",
-                                     std::to_string(kW) + "x" + std::to_string(kH),
-                                     "-i",
-                                     input,
-                                     "-frames:v",
-                                     std::to_string(frames),
-                                     "-vf",
-                                     filter,
-                                     "-f",
-                                     "rawvideo",
-                                     "-y",
-                                     "/dev/null"};
-    return bench::TimedRun(std::move(args));
-}
-
 void ChromaKeyFfmpeg(benchmark::State& state) {
-    constexpr int kFrames = 10;
-    const auto input = std::filesystem::temp_directory_path() /
-                       ("fxbench-chroma-" + std::to_string(getpid()) + ".bgra");
-    {
-        std::ofstream out(input, std::ios::binary);
-        for (int i = 0; i < kFrames; ++i)
-            out.write(reinterpret_cast<const char*>(Frame().data()), kPixels * 4);
-    }
-    for (auto _ : state) {
-        const double keyed = RunFfmpegChromakey(
-            input, kFrames, "format=yuva444p,chromakey=color=0x00FF00:similarity=0.1:blend=0.05");
-        const double without = RunFfmpegChromakey(input, kFrames, "format=yuva444p");
-        if (keyed < 0 || without < 0) {
-            state.SkipWithError("ffmpeg did not run");
-            break;
-        }
-        state.SetIterationTime(std::max(keyed - without, 1e-6) / kFrames);
-    }
-    std::filesystem::remove(input);
-    state.SetItemsProcessed(state.iterations() * kPixels);
+    qc::bench::TimeFfmpegFilter(
+        state, Frame().data(), kW, kH, "bgra",
+        "format=yuva444p,chromakey=color=0x00FF00:similarity=0.1:blend=0.05", "format=yuva444p");
 }
 BENCHMARK(ChromaKeyFfmpeg)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "../common/TimedRun.h"
+#include "FfmpegAnchor.h"
 #include "base/lut/LutReaders.h"
 #include "pixel/core/StripeExecutor.h"
 #include "pixel/kernels/EffectsDrawHelper.h"
@@ -258,59 +258,11 @@ void HlsRoundTripOpenCv(benchmark::State& state) {
 }
 BENCHMARK(HlsRoundTripOpenCv)->Unit(benchmark::kMillisecond);
 
-// Seconds of wall time for one ffmpeg run over the frames file.
-double RunFfmpeg(const std::string& input, int frames, const std::string& filter) {
-    const std::string size = std::to_string(kW) + "x" + std::to_string(kH);
-    std::vector<std::string> args = {"ffmpeg",
-                                     "-v",
-                                     "error",
-                                     "-nostdin",
-                                     "-threads",
-                                     "1",
-                                     "-filter_threads",
-                                     "1",
-                                     "-f",
-                                     "rawvideo",
-                                     "-pix_fmt",
-                                     "rgba",
-                                     "-s",
-                                     size,
-                                     "-i",
-                                     input,
-                                     "-frames:v",
-                                     std::to_string(frames),
-                                     "-vf",
-                                     filter,
-                                     "-f",
-                                     "rawvideo",
-                                     "-y",
-                                     "/dev/null"};
-    return qc::bench::TimedRun(std::move(args));
-}
-
 void Lut3DFfmpeg(benchmark::State& state) {
-    constexpr int kFrames = 10;
-    const auto input =
-        std::filesystem::temp_directory_path() / ("fxbench-" + std::to_string(getpid()) + ".rgba");
-    {
-        std::ofstream out(input, std::ios::binary);
-        for (int i = 0; i < kFrames; ++i)
-            out.write(reinterpret_cast<const char*>(F().a.data), kPixels * 4);
-    }
     const char* names[] = {"nearest", "trilinear", "tetrahedral"};
-    const std::string filter =
-        "lut3d=file=" + TheCube().path.string() + ":interp=" + names[state.range(0)];
-    for (auto _ : state) {
-        const double withLut = RunFfmpeg(input, kFrames, filter);
-        const double without = RunFfmpeg(input, kFrames, "null");
-        if (withLut < 0 || without < 0) {
-            state.SkipWithError("ffmpeg did not run");
-            break;
-        }
-        state.SetIterationTime(std::max(withLut - without, 1e-6) / kFrames);
-    }
-    std::filesystem::remove(input);
-    state.SetItemsProcessed(state.iterations() * kPixels);
+    qc::bench::TimeFfmpegFilter(state, F().a.data, kW, kH, "rgba",
+                                "lut3d=file=" + TheCube().path.string() +
+                                    ":interp=" + names[state.range(0)]);
 }
 BENCHMARK(Lut3DFfmpeg)
     ->ArgName("interp")
@@ -340,25 +292,7 @@ void Rotation(benchmark::State& state) {
 BENCHMARK(Rotation)->ArgName("striped")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void RotationFfmpeg(benchmark::State& state) {
-    constexpr int kFrames = 10;
-    const auto input = std::filesystem::temp_directory_path() /
-                       ("fxbench-rotate-" + std::to_string(getpid()) + ".rgba");
-    {
-        std::ofstream out(input, std::ios::binary);
-        for (int i = 0; i < kFrames; ++i)
-            out.write(reinterpret_cast<const char*>(F().a.data), kPixels * 4);
-    }
-    for (auto _ : state) {
-        const double turned = RunFfmpeg(input, kFrames, "rotate=0.3:bilinear=1");
-        const double without = RunFfmpeg(input, kFrames, "null");
-        if (turned < 0 || without < 0) {
-            state.SkipWithError("ffmpeg did not run");
-            break;
-        }
-        state.SetIterationTime(std::max(turned - without, 1e-6) / kFrames);
-    }
-    std::filesystem::remove(input);
-    state.SetItemsProcessed(state.iterations() * kPixels);
+    qc::bench::TimeFfmpegFilter(state, F().a.data, kW, kH, "rgba", "rotate=0.3:bilinear=1");
 }
 BENCHMARK(RotationFfmpeg)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
