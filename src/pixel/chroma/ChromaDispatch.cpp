@@ -88,10 +88,7 @@ void ChromaKeyRemoveColors(EffectKernelParams* params, int32_t KeyType, int32_t 
                            int32_t MinChromaticityVThreshold, int32_t MaxBrightnessThreshold,
                            int32_t MaxChromaticityUThreshold, int32_t MaxChromaticityVThreshold,
                            float SimilarityValue, float BlendValue) {
-    using Dispatcher =
-        void (*)(EffectKernelParams*, int32_t, int32_t, int32_t, int32_t, int32_t, const uint8_t*,
-                 int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, float, float);
-    static constexpr Dispatcher kByKeyType[3] = {
+    static constexpr ChromaKeyTypeDispatcher* kByKeyType[3] = {
         &ChromaKeyRemoveColorsType0, &ChromaKeyRemoveColorsType1, &ChromaKeyRemoveColorsType2};
     if (uint32_t(KeyType) > 2u)
         return;

@@ -43,33 +43,16 @@ void ChromaKeyRemoveColors(EffectKernelParams* params, int32_t KeyType, int32_t 
                            float SimilarityValue, float BlendValue);
 
 // The per-key-type dispatchers: the entry's arguments without the key type.
-void ChromaKeyRemoveColorsType0(EffectKernelParams* params, int32_t AdaptiveAlfa, int32_t UseBlend,
-                                int32_t UseMinThresholds, int32_t MaxThresholdsAt255,
-                                int32_t KernelSize, const uint8_t* KeyColours,
-                                int32_t KeyColourCount, int32_t MinBrightnessThreshold,
-                                int32_t MinChromaticityUThreshold,
-                                int32_t MinChromaticityVThreshold, int32_t MaxBrightnessThreshold,
-                                int32_t MaxChromaticityUThreshold,
-                                int32_t MaxChromaticityVThreshold, float SimilarityValue,
-                                float BlendValue);
-void ChromaKeyRemoveColorsType1(EffectKernelParams* params, int32_t AdaptiveAlfa, int32_t UseBlend,
-                                int32_t UseMinThresholds, int32_t MaxThresholdsAt255,
-                                int32_t KernelSize, const uint8_t* KeyColours,
-                                int32_t KeyColourCount, int32_t MinBrightnessThreshold,
-                                int32_t MinChromaticityUThreshold,
-                                int32_t MinChromaticityVThreshold, int32_t MaxBrightnessThreshold,
-                                int32_t MaxChromaticityUThreshold,
-                                int32_t MaxChromaticityVThreshold, float SimilarityValue,
-                                float BlendValue);
-void ChromaKeyRemoveColorsType2(EffectKernelParams* params, int32_t AdaptiveAlfa, int32_t UseBlend,
-                                int32_t UseMinThresholds, int32_t MaxThresholdsAt255,
-                                int32_t KernelSize, const uint8_t* KeyColours,
-                                int32_t KeyColourCount, int32_t MinBrightnessThreshold,
-                                int32_t MinChromaticityUThreshold,
-                                int32_t MinChromaticityVThreshold, int32_t MaxBrightnessThreshold,
-                                int32_t MaxChromaticityUThreshold,
-                                int32_t MaxChromaticityVThreshold, float SimilarityValue,
-                                float BlendValue);
+using ChromaKeyTypeDispatcher =
+    void(EffectKernelParams* params, int32_t AdaptiveAlfa, int32_t UseBlend,
+         int32_t UseMinThresholds, int32_t MaxThresholdsAt255, int32_t KernelSize,
+         const uint8_t* KeyColours, int32_t KeyColourCount, int32_t MinBrightnessThreshold,
+         int32_t MinChromaticityUThreshold, int32_t MinChromaticityVThreshold,
+         int32_t MaxBrightnessThreshold, int32_t MaxChromaticityUThreshold,
+         int32_t MaxChromaticityVThreshold, float SimilarityValue, float BlendValue);
+ChromaKeyTypeDispatcher ChromaKeyRemoveColorsType0;
+ChromaKeyTypeDispatcher ChromaKeyRemoveColorsType1;
+ChromaKeyTypeDispatcher ChromaKeyRemoveColorsType2;
 
 // The name of the member that a set of switches reaches, as its log lines name it
 // ("CCommonYUVChromakey<1,0,0,1,0,7>::RemoveColorsByColor"); empty for key types the entry

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "LogCapture.h"
+#include "pixel/chroma/ChromaCallGuard.h"
 #include "pixel/chroma/ChromaKey.h"
 #include "pixel/chroma/ChromaPixel.h"
 #include "pixel/chroma/ChromaSettings.h"
@@ -536,6 +537,21 @@ TEST(ChromaKeyInputs, OneRowImagesAndInPlaceKeying) {
             EXPECT_EQ(row.dst(x, 0) & 0xFFFFFF, row.src(x, 0) & 0xFFFFFF) << ks;
     }
 }
+
+#ifndef NDEBUG
+TEST(ChromaKeyDeathTest, OverlappingCallsOnOneRecordAssert) {
+    // The members rebuild the record's cache without a lock.
+    EffectKernelParams shared, other;
+    EXPECT_DEATH(
+        {
+            ChromaCallGuard a(&shared);
+            ChromaCallGuard b(&shared);
+        },
+        "share one kernel record");
+    ChromaCallGuard a(&shared);
+    ChromaCallGuard b(&other);
+}
+#endif
 
 } // namespace
 } // namespace qc::pixel
