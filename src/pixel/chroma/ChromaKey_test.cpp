@@ -250,6 +250,7 @@ TEST(ChromaKeyBoxes, InclusiveBoundsAndTheirInterplay) {
         {"no lower box: a copy",                0, 0, 1, 0, 0, 0,   50, 20, 20, 255, 255, 255, 10, 180},
         {"threshold 0 keys only exact",         0, 1, 1, 1, 0, 0,   0, 5, 5, 255, 255, 255, 10, 180},
         {"threshold 0, exact match",            0, 1, 1, 0, 1, 0,   0, 5, 5, 255, 255, 255, 10, 0},
+        {"the key itself at thresholds 0",      0, 1, 1, 0, 0, 0,   0, 0, 1, 255, 255, 255, 10, 0},
         {"negative thresholds: magnitudes",     0, 1, 1, 50, 0, 0,  -50, -20, -20, 255, 255, 255, 10, 0},
         {"outside the upper box keeps alpha",   1, 0, 0, 41, 0, 0,  0, 0, 0, 40, 255, 255, 256, 180},
         {"on the upper bound: the band",        1, 0, 0, 40, 0, 0,  0, 0, 0, 40, 255, 255, 256, 0},
