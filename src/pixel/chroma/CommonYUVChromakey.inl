@@ -38,23 +38,37 @@ struct RecordRow {
 };
 
 // The window sums of one output row: sums[x] for every column, each lane in the fixed order.
-template <int KS>
-inline void WindowSums(const RecordRow* window, int32_t width, float* __restrict sums) {
+// Blocks of Vectors independent vectors keep several addition chains in flight.
+template <int KS, int Vectors>
+inline int32_t WindowSumBlocks(const RecordRow* window, int32_t x, int32_t width,
+                               float* __restrict sums) {
     constexpr int H = KS / 2;
     typedef float V4 __attribute__((vector_size(16), aligned(4)));
-    int32_t x = 0;
-    for (; x + 4 <= width; x += 4) {
-        V4 acc = {0.0f, 0.0f, 0.0f, 0.0f};
+    for (; x + 4 * Vectors <= width; x += 4 * Vectors) {
+        V4 acc[Vectors];
+        for (int k = 0; k < Vectors; ++k)
+            acc[k] = V4{0.0f, 0.0f, 0.0f, 0.0f};
         for (int r = 0; r < KS; ++r) {
             const float* d = window[r].dist + x - H;
             for (int c = 0; c < KS; ++c) {
-                V4 v;
-                std::memcpy(&v, d + c, sizeof v);
-                acc += v;
+#pragma GCC unroll 8
+                for (int k = 0; k < Vectors; ++k) {
+                    V4 v;
+                    std::memcpy(&v, d + c + 4 * k, sizeof v);
+                    acc[k] += v;
+                }
             }
         }
-        std::memcpy(sums + x, &acc, sizeof acc);
+        std::memcpy(sums + x, acc, sizeof acc);
     }
+    return x;
+}
+
+template <int KS>
+inline void WindowSums(const RecordRow* window, int32_t width, float* __restrict sums) {
+    constexpr int H = KS / 2;
+    int32_t x = WindowSumBlocks<KS, 8>(window, 0, width, sums);
+    x = WindowSumBlocks<KS, 1>(window, x, width, sums);
     for (; x < width; ++x) {
         float acc = 0.0f;
         for (int r = 0; r < KS; ++r) {
