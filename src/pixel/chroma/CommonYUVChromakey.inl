@@ -37,7 +37,8 @@ struct RecordRow {
     uint32_t* pixel;
 };
 
-// The window sums of one output row: sums[x] for every column, each lane in the fixed order.
+// The window sums of one output row (ChromaWindowSum for every column at once): sums[x] for every
+// column, each lane in the fixed order.
 // Blocks of Vectors independent vectors keep several addition chains in flight.
 template <int KS, int Vectors>
 inline int32_t WindowSumBlocks(const RecordRow* window, int32_t x, int32_t width,
@@ -65,7 +66,7 @@ inline int32_t WindowSumBlocks(const RecordRow* window, int32_t x, int32_t width
 }
 
 template <int KS>
-inline void WindowSums(const RecordRow* window, int32_t width, float* __restrict sums) {
+inline void ChromaWindowSum(const RecordRow* window, int32_t width, float* __restrict sums) {
     constexpr int H = KS / 2;
     int32_t x = WindowSumBlocks<KS, 8>(window, 0, width, sums);
     x = WindowSumBlocks<KS, 1>(window, x, width, sums);
@@ -206,7 +207,7 @@ void CCommonYUVChromakey<KeyType, AdaptiveAlfa, UseBlend, UseMinThresholds, MaxT
         const RecordRow& c = rows[H];
         uint8_t* d = GetRowAddress(dstRow0, y, dstStride);
         if constexpr (Adaptive && KS > 1)
-            WindowSums<KS>(rows, W, sums);
+            ChromaWindowSum<KS>(rows, W, sums);
         for (int32_t x = 0; x < W; ++x) {
             const uint32_t px = c.pixel[x];
             uint8_t* t = d + size_t(x) * 4;
