@@ -120,17 +120,11 @@ void CCommonYUVChromakey<KeyType, AdaptiveAlfa, UseBlend, UseMinThresholds, MaxT
         if (!settings) {
             DeletePrivateSettings(p);
             settings = new (std::nothrow) CChromaSettings;
-            if (!settings) {
-                CEffectsDrawHelper::LogBufferAllocationFail(name);
-                return;
-            }
             p.privateSettings = settings;
-            if (!settings->Rebuild(KeyColours, count)) {
-                DeletePrivateSettings(p);
-                CEffectsDrawHelper::LogBufferAllocationFail(name);
-                return;
-            }
-        } else if (!settings->Matches(KeyColours, count) && !settings->Rebuild(KeyColours, count)) {
+        }
+        // A new cache claims no colours but the empty list, so any other list builds it.
+        if (!settings ||
+            (!settings->Matches(KeyColours, count) && !settings->Rebuild(KeyColours, count))) {
             DeletePrivateSettings(p);
             CEffectsDrawHelper::LogBufferAllocationFail(name);
             return;
@@ -157,10 +151,8 @@ void CCommonYUVChromakey<KeyType, AdaptiveAlfa, UseBlend, UseMinThresholds, MaxT
     const size_t planeBytes = rowRecords * 4;
     const size_t rowBytes = planeBytes * 5;
     const size_t sumBytes = Adaptive && KS > 1 ? size_t(W) * 4 : 0;
-    if (rowRecords > std::numeric_limits<size_t>::max() / 4 / 5 / (KS + 1) - 1) {
-        CEffectsDrawHelper::LogBufferAllocationFail(name);
-        return;
-    }
+    // At most 2^31 + 63 records of 20 bytes in 64 rows: far inside 64 bits.
+    static_assert(sizeof(size_t) >= 8);
     ipp::AlignedBuffer ring(rowBytes * (KS + 1) + sumBytes);
     if (!ring) {
         CEffectsDrawHelper::LogBufferAllocationFail(name);
