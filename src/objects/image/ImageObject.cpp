@@ -40,8 +40,7 @@ std::shared_ptr<IImageCroppingEditor>& CroppingEditor() {
 }
 
 CResourceLibrary* LibraryOf(const CBaseObject& object) {
-    std::shared_ptr<IResourceLibrary> library = object.GetResourceLibrary();
-    return library ? library->GetResourceStore() : nullptr;
+    return ReachableLibrary(object);
 }
 
 // The library as shared owner (the adding calls need one).
@@ -279,6 +278,7 @@ bool CImageObject::ResetCropping() {
         return false;
     TakeSnapshot();
     b = RECT{0, 0, 0, 0};
+    ShowBordersRow();
     InvalidateCache();
     return true;
 }
@@ -308,6 +308,7 @@ bool CImageObject::CropToObjectAspect() {
         return false;
     TakeSnapshot();
     m_Settings.CuttedBorders = borders;
+    ShowBordersRow();
     InvalidateCache();
     return true;
 }
@@ -378,6 +379,7 @@ bool CImageObject::ShowCroppingEditor() {
         return false;
     TakeSnapshot();
     m_Settings.CuttedBorders = RECT{crop.left, crop.top, w - crop.right, h - crop.bottom};
+    ShowBordersRow();
     InvalidateFromHere();
     return true;
 }
@@ -442,6 +444,11 @@ void CImageObject::SetProperty(const std::string& name, PropertyValue& value) {
             m_Settings.StretchImage = std::int16_t(*number);
     }
     value = std::monostate{};
+}
+
+CResourceLibrary* ReachableLibrary(const CBaseObject& object) {
+    std::shared_ptr<IResourceLibrary> library = object.GetResourceLibrary();
+    return library ? library->GetResourceStore() : nullptr;
 }
 
 // ---- caches and memory

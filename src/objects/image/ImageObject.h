@@ -22,6 +22,7 @@
 
 #include "model/library/ResourceImage.h"
 #include "model/objectbase/BlurBackground.h"
+#include "model/objectbase/BlurBackgroundGrid.h"
 #include "model/objectbase/DrawableObject.h"
 #include "model/objectbase/ObjectFactory.h"
 
@@ -148,6 +149,24 @@ public:
     // Templates: "ResourceID" names a PNG resource of the program, "StretchImage" a boolean.
     void SetProperty(const std::string& name, PropertyValue& value) override;
 
+    // ---- property grid -------------------------------------------------------------------------
+    // The common rows, then "Image object settings" (in a container, and for an edit group only
+    // when every member is an image object; then the rows mark differing values and leave out the
+    // crop tools).
+    void FillPropertyGrid(const GridRefreshContext& context) override;
+    // The base step, then the picture choice, the size and crop commands, the look and the
+    // blurred-background rows applied to the object and its edit group. True (refill the grid)
+    // when the blurred-background mode changed or the original size was set.
+    int OnPropertyChanged(PropertyChange& change) override;
+    const BlurBackgroundBlock* GetBlurBackgroundBlock() const override { return &m_Settings.Blur; }
+    // The rows of the image category (null: not shown).
+    struct GridRows {
+        GridItemRef category, image, size, originalSize, borders, cropTools, stretch, resizeMode,
+            fill, color, opacity;
+        BlurBackgroundItems blur;
+    };
+    const GridRows& GetGridRows() const { return m_Rows; }
+
     // ---- frame preparation -------------------------------------------------------------------
     void PreparePreOwnBufferedImage() override;
     // Builds the canvas image and the placement for a target rectangle in 1/4096 pixel.
@@ -182,6 +201,9 @@ private:
     // This object, then the members of its edit group that are image objects.
     std::vector<CImageObject*> WithEditGroup();
     void TakeSnapshot();
+    // Shows the cut borders in the grid's row (when shown).
+    void ShowBordersRow();
+    bool ApplyBlurRowChange(PropertyChange& change, bool& modeChanged);
     void ReleaseReadImage();
     bool ReadSvg(const FixedRect& rect);
     void DrawPicture(CBufferedImage& canvas, const RECT& picture, bool background,
@@ -198,7 +220,11 @@ private:
     int m_ReadCount = 0;
     SIZE m_LastSvgSize{0, 0};
     RECT m_LastSvgWindow{0, 0, 0, 0};
+    GridRows m_Rows;
 };
+
+// The library an object reaches (null: none).
+CResourceLibrary* ReachableLibrary(const CBaseObject& object);
 
 // Registers the image object's class with the factory.
 void RegisterImageObjectClass(CObjectFactory& factory);

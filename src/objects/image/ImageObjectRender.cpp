@@ -21,7 +21,6 @@ namespace {
 
 constexpr std::int32_t kWhole = 4096; // one pixel in 1/4096 pixel
 constexpr std::uint32_t kRedraw = 4;  // the canvas image must be drawn again
-constexpr int kClassBlurBackgroundEffect = 1313;
 constexpr int kSvgFormat = 100;
 // Room the SVG reader may write behind the text (two zero bytes and its own look-ahead).
 constexpr std::size_t kSvgTextSlack = 2 + 64;
