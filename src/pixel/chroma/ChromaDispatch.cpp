@@ -108,6 +108,19 @@ std::string ChromaKeyMemberName(int32_t KeyType, int32_t AdaptiveAlfa, int32_t U
                              KernelSize)];
 }
 
+void ChromaMakeMaskEntries(uint8_t* pixels, int32_t count) {
+    if (!pixels)
+        return;
+    for (int32_t i = 0; i < count; ++i) {
+        uint8_t* e = pixels + size_t(i) * 4;
+        int32_t y, u, v;
+        chroma_detail::PixelYuv(e[0], e[1], e[2], y, u, v);
+        e[0] = uint8_t(v);
+        e[1] = uint8_t(u);
+        e[2] = uint8_t(y);
+    }
+}
+
 ChromaRecord ChromaMakeRecord(int32_t KeyType, bool adaptive, const uint8_t* KeyColours,
                               int32_t KeyColourCount, uint32_t pixel) {
     using chroma_detail::FillRecord;

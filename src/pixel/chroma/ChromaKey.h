@@ -61,6 +61,11 @@ std::string ChromaKeyMemberName(int32_t KeyType, int32_t AdaptiveAlfa, int32_t U
                                 int32_t UseMinThresholds, int32_t MaxThresholdsAt255,
                                 int32_t KernelSize);
 
+// Turns `count` B, G, R, A pixels (a shrunk mask image) in place into key-type-2 entries: byte 0
+// V, byte 1 U, byte 2 Y by the pixel's own conversion; byte 3 keeps the alpha. A count below 1 or a
+// null list converts nothing.
+void ChromaMakeMaskEntries(uint8_t* pixels, int32_t count);
+
 // The record of one pixel (bytes B, G, R, A) against a key-colour list, as a member of that key
 // type fills it; key types 0 and 1 build their tables on the spot. `adaptive` fills the distance.
 ChromaRecord ChromaMakeRecord(int32_t KeyType, bool adaptive, const uint8_t* KeyColours,

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -537,6 +538,203 @@ TEST(ChromaKeyInputs, OneRowImagesAndInPlaceKeying) {
         for (int x = 0; x < 5; ++x)
             EXPECT_EQ(row.dst(x, 0) & 0xFFFFFF, row.src(x, 0) & 0xFFFFFF) << ks;
     }
+}
+
+TEST(ChromaKeyMask, EntriesOfTheMaskImage) {
+    struct Case {
+        uint32_t pixel;
+        int v, u, y;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {Pixel(0, 255, 0, 7), 20, 43, 149},   {Pixel(255, 0, 0, 0), 106, 255, 29},
+        {Pixel(0, 0, 255, 9), 255, 84, 76},   {Pixel(255, 255, 255, 255), 127, 127, 255},
+        {Pixel(0, 0, 0, 1), 127, 127, 0},     {Pixel(100, 100, 100, 3), 127, 127, 100},
+        {Pixel(200, 200, 200, 3), 127, 127, 200}, {Pixel(255, 0, 255, 0), 234, 211, 105},
+    };
+    // clang-format on
+    std::vector<uint32_t> mask;
+    for (const Case& c : cases)
+        mask.push_back(c.pixel);
+    ChromaMakeMaskEntries(reinterpret_cast<uint8_t*>(mask.data()), int32_t(mask.size()));
+    for (size_t i = 0; i < mask.size(); ++i) {
+        const Case& c = cases[i];
+        EXPECT_EQ(mask[i], Pixel(c.v, c.u, c.y, c.pixel >> 24)) << i;
+    }
+    // Nothing happens for an empty or negative count or a missing list.
+    std::vector<uint32_t> kept = {Pixel(1, 2, 3, 4)};
+    ChromaMakeMaskEntries(reinterpret_cast<uint8_t*>(kept.data()), 0);
+    ChromaMakeMaskEntries(reinterpret_cast<uint8_t*>(kept.data()), -3);
+    ChromaMakeMaskEntries(nullptr, 5);
+    EXPECT_EQ(kept[0], Pixel(1, 2, 3, 4));
+    // A pixel keyed against the entries made from a mask holding its colour matches exactly, and
+    // the distance never passes 256 however far the nearest entry lies.
+    std::mt19937 rng(39102);
+    std::vector<uint32_t> pixels(64);
+    for (uint32_t& p : pixels)
+        p = rng();
+    std::vector<uint32_t> entries = pixels;
+    ChromaMakeMaskEntries(reinterpret_cast<uint8_t*>(entries.data()), int32_t(entries.size()));
+    const auto* keys = reinterpret_cast<const uint8_t*>(entries.data());
+    for (uint32_t p : pixels) {
+        const ChromaRecord r = ChromaMakeRecord(2, true, keys, int32_t(entries.size()), p);
+        EXPECT_EQ(r.BrightnessDiff2 + r.ChromaUDiff2 + r.ChromaVDiff2, 0);
+        EXPECT_EQ(r.ChromaDistance, 0.0f);
+        EXPECT_LE(ChromaMakeRecord(2, true, keys, 1, Pixel(rng() & 0xFF, rng() & 0xFF, 0, 0))
+                      .ChromaDistance,
+                  256.0f);
+    }
+}
+
+TEST(ChromaKeyMask, EmptyListsAndExactChannels) {
+    // An empty list: distance 256 and squares 65536 everywhere.
+    for (int32_t count : {0, -1}) {
+        Call c;
+        c.key = 2, c.aa = 1, c.mn = 0, c.nx = 1, c.count = count;
+        c.similarity = 256.0f;
+        EXPECT_EQ(KeyedAlpha(c, Pixel(9, 9, 9, 200)), 0) << count;
+        c.similarity = 255.99f;
+        EXPECT_EQ(KeyedAlpha(c, Pixel(9, 9, 9, 200)), 200) << count;
+        c.similarity = NAN;
+        EXPECT_EQ(KeyedAlpha(c, Pixel(9, 9, 9, 200)), 200) << count;
+        // With the upper box, thresholds inside 0..255 keep every pixel out.
+        c.nx = 0, c.similarity = 1e9f;
+        for (int32_t t : {0, 128, 255, -255}) {
+            c.maxY = c.maxU = c.maxV = t;
+            c.minY = c.minU = c.minV = 0;
+            EXPECT_EQ(KeyedAlpha(c, Pixel(9, 9, 9, 200)), 200) << count << " " << t;
+        }
+        // The window of a 3 x 3 image: a corner's mean is 4 x 256 / 9, an edge's 6 x 256 / 9.
+        Images im(3, 3);
+        im.fill(Pixel(9, 9, 9, 200));
+        c.nx = 1, c.ks = 3, c.similarity = 4.0f * 256.0f / 9.0f;
+        c.Run(im.params);
+        EXPECT_EQ(Alphas(im), (std::vector<int>{0, 200, 0, 200, 200, 200, 0, 200, 0})) << count;
+        // Without adaptive alpha only thresholds of 256 or more in magnitude key a pixel.
+        Call m;
+        m.key = 2, m.aa = 0, m.mn = 1, m.count = count;
+        m.minY = 256, m.minU = -256, m.minV = 300;
+        EXPECT_EQ(KeyedAlpha(m, Pixel(9, 9, 9, 200)), 0) << count;
+        m.minY = 255;
+        EXPECT_EQ(KeyedAlpha(m, Pixel(9, 9, 9, 200)), 200) << count;
+    }
+    // Thresholds (10, 0, 0): U and V must each match some entry exactly, Y lie within 10. Grey 128
+    // is Y 128, U 127, V 127.
+    Call c;
+    c.key = 2, c.aa = 0, c.mn = 1;
+    c.minY = 10, c.minU = 0, c.minV = 0;
+    const uint32_t grey = Pixel(128, 128, 128, 90);
+    struct Case {
+        std::vector<uint32_t> entries;
+        int want;
+    };
+    const Case cases[] = {
+        {{MaskEntry(10, 0, 0)}, 0},
+        {{MaskEntry(-10, 0, 0)}, 0},
+        {{MaskEntry(11, 0, 0)}, 90},
+        {{MaskEntry(0, 1, 0)}, 90},
+        {{MaskEntry(0, 0, -1)}, 90},
+        {{MaskEntry(40, 1, 9), MaskEntry(3, 9, 0)}, 90}, // U matches nowhere
+        {{MaskEntry(40, 0, 9), MaskEntry(30, 9, 0), MaskEntry(-7, 5, 5)}, 0},
+    };
+    for (const Case& k : cases) {
+        c.colours = k.entries;
+        EXPECT_EQ(KeyedAlpha(c, grey), k.want) << k.entries.size();
+        // Neither the no-maximum flag nor the kernel size changes these members.
+        for (int nx : {0, 1})
+            for (int ks : {3, 15}) {
+                Call o = c;
+                o.nx = nx, o.ks = ks, o.maxY = o.maxU = o.maxV = 0;
+                EXPECT_EQ(KeyedAlpha(o, grey), k.want) << nx << " " << ks;
+            }
+    }
+    // The cache of an earlier key-type-0 call stays as it was.
+    Images im(2, 2);
+    im.fill(grey);
+    Call k0;
+    k0.key = 0;
+    k0.Run(im.params);
+    CPrivateSettings* const before = im.params.privateSettings;
+    ASSERT_NE(before, nullptr);
+    c.Run(im.params);
+    EXPECT_EQ(im.params.privateSettings, before);
+}
+
+// A key-type-0 pixel with the given record against `key`, found by search.
+uint32_t FindKeyType0Pixel(uint32_t key, int32_t y2, int32_t u2Max, int32_t v2Max) {
+    const auto* k = reinterpret_cast<const uint8_t*>(&key);
+    for (int b = 0; b < 256; b += 1)
+        for (int g = 0; g < 256; g += 1)
+            for (int r = 0; r < 256; r += 5) {
+                const ChromaRecord rec = ChromaMakeRecord(0, true, k, 1, Pixel(b, g, r, 0));
+                if (rec.BrightnessDiff2 == y2 && rec.ChromaUDiff2 <= u2Max &&
+                    rec.ChromaVDiff2 <= v2Max)
+                    return Pixel(b, g, r, 0);
+            }
+    ADD_FAILURE() << "no pixel with " << y2;
+    return 0;
+}
+
+TEST(ChromaKeyTypeZero, OptionSetsOnOneKeyColour) {
+    const uint32_t key = Pixel(10, 20, 30, 0);
+    Call c;
+    c.key = 0;
+    c.colours = {key};
+    // Blend: the ramp starts at similarity x 255, here 25.5.
+    using chroma_detail::RampAlpha;
+    const float start = 0.1f * 255.0f, inv = 1.0f / (0.2f * 255.0f);
+    EXPECT_EQ(RampAlpha(25.5f, start, inv, 255), 0);
+    EXPECT_EQ(RampAlpha(26.0f, start, inv, 255), 2);
+    {
+        // Every pixel gets the ramp (no lower box); alpha 0 stays 0 with and without the upper
+        // box; outside the upper box a pixel keeps its alpha.
+        Call b = c;
+        b.aa = 1, b.bl = 1, b.mn = 0, b.similarity = 0.0f, b.blend = 1.0f;
+        const uint32_t far = Pixel(200, 20, 30, 0); // large U, V distance from the key
+        const ChromaRecord rec =
+            ChromaMakeRecord(0, true, reinterpret_cast<const uint8_t*>(&key), 1, far);
+        const int want = int(rec.ChromaDistance); // start 0, width 255, alpha 255
+        b.nx = 1;
+        EXPECT_EQ(KeyedAlpha(b, far | 0xFF000000u), std::min(want, 255));
+        EXPECT_EQ(KeyedAlpha(b, far), 0);
+        EXPECT_EQ(KeyedAlpha(b, key | 0xFF000000u), 0); // the key itself
+        b.nx = 0, b.minY = b.minU = b.minV = 0, b.maxY = b.maxU = b.maxV = 10;
+        EXPECT_EQ(KeyedAlpha(b, far | 0xFF000000u), 255);
+        EXPECT_EQ(KeyedAlpha(b, far), 0);
+    }
+    // Upper bounds of adaptive alpha alone: maximum 0 admits exact differences only; minimum
+    // -100 with maximum 50 gives the bound 10000.
+    Call a = c;
+    a.aa = 1, a.bl = 0, a.mn = 0, a.nx = 0, a.similarity = 1000.0f;
+    a.minY = a.minU = a.minV = 0;
+    a.maxY = 0, a.maxU = 0, a.maxV = 1;
+    EXPECT_EQ(KeyedAlpha(a, Pixel(11, 20, 30, 77)), 0);  // differences 0, 0, -1
+    EXPECT_EQ(KeyedAlpha(a, Pixel(10, 20, 29, 77)), 77); // differences -1, 0, -1
+    a.minY = -100, a.maxY = 50, a.maxU = a.maxV = 255;
+    EXPECT_EQ(KeyedAlpha(a, FindKeyType0Pixel(key, 10000, 65025, 65025) | 77u << 24), 0);
+    EXPECT_EQ(KeyedAlpha(a, FindKeyType0Pixel(key, 10201, 65025, 65025) | 77u << 24), 77);
+    // NaN similarity: with the lower box only the box keys.
+    Call n = c;
+    n.aa = 1, n.bl = 0, n.mn = 1, n.nx = 1, n.similarity = NAN;
+    n.minY = n.minU = n.minV = 1;
+    EXPECT_EQ(KeyedAlpha(n, Pixel(10, 20, 29, 77)), 0);
+    EXPECT_EQ(KeyedAlpha(n, Pixel(10, 20, 27, 77)), 77);
+    // Without adaptive alpha: inclusive lower box; (0, 5, 5) against (1, 0, 1) on a pixel one
+    // step below the key in red.
+    Call m = c;
+    m.aa = 0, m.mn = 1;
+    m.minY = 0, m.minU = 5, m.minV = 5;
+    EXPECT_EQ(KeyedAlpha(m, Pixel(10, 20, 29, 77)), 77);
+    m.minY = 1, m.minU = 0, m.minV = 1;
+    EXPECT_EQ(KeyedAlpha(m, Pixel(10, 20, 29, 77)), 0);
+    m.minY = m.minU = m.minV = 0;
+    EXPECT_EQ(KeyedAlpha(m, key | 0x12000000u), 0);
+    // The plain copy, which still builds the cache.
+    Images im = kernel_images::BigRamp();
+    m.mn = 0;
+    m.Run(im.params);
+    EXPECT_EQ(im.target, im.source);
+    EXPECT_NE(dynamic_cast<CChromaSettings*>(im.params.privateSettings), nullptr);
 }
 
 #ifndef NDEBUG
