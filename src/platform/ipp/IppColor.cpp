@@ -48,6 +48,60 @@ void ToHLS(int r, int g, int b, uint8_t& h, uint8_t& l, uint8_t& s) {
     h = Round8(HueDegrees(r, g, b, mx, mn) * 255.0 / 360.0);
 }
 
+// Saturation and hue of ToHLS depend only on (max - min, max + min) and on which channel is the
+// largest and the difference of the other two: tables filled by ToHLS's own arithmetic give the
+// same bytes without a division per pixel.
+struct HlsTables {
+    static constexpr int kSpan = 511;
+    uint8_t sat[256 * kSpan];    // [d][max + min]
+    uint8_t hue[3][256 * kSpan]; // [largest R, G, B][d][difference + 255]
+    HlsTables() {
+        std::memset(sat, 0, sizeof sat);
+        std::memset(hue, 0, sizeof hue);
+        for (int d = 1; d < 256; ++d) {
+            for (int sum = d; sum <= 510 - d; ++sum) {
+                const double lightness = sum / 2.0;
+                sat[d * kSpan + sum] =
+                    Round8(lightness <= 127.5 ? 255.0 * d / sum : 255.0 * d / (510 - sum));
+            }
+            const double dd = d;
+            for (int n = -d; n <= d; ++n) {
+                const double base[3] = {0.0, 120.0, 240.0};
+                for (int c = 0; c < 3; ++c) {
+                    double h = c == 0 ? 60.0 * n / dd : base[c] + 60.0 * n / dd;
+                    if (h < 0)
+                        h += 360.0;
+                    hue[c][d * kSpan + n + 255] = Round8(h * 255.0 / 360.0);
+                }
+            }
+        }
+    }
+    static const HlsTables& Get() {
+        static const auto* tables = new HlsTables;
+        return *tables;
+    }
+};
+
+// One row of ToHLS through the tables.
+void ToHLSRow(const uint8_t* s, int32_t width, uint8_t* h, uint8_t* l, uint8_t* sat, uint8_t* a) {
+    const HlsTables& t = HlsTables::Get();
+    for (int32_t x = 0; x < width; ++x, s += 4) {
+        const int b = s[0], g = s[1], r = s[2];
+        const uint8_t alpha = s[3];
+        const int mx = std::max({r, g, b}), mn = std::min({r, g, b});
+        const int d = mx - mn, sum = mx + mn;
+        l[x] = uint8_t((sum + 1) >> 1);
+        const int row = d * HlsTables::kSpan;
+        sat[x] = t.sat[row + sum];
+        // Selected without branches: random colours would mispredict them.
+        const bool isR = mx == r, isG = !isR && mx == g;
+        const int c = isR ? 0 : isG ? 1 : 2;
+        const int n = isR ? g - b : isG ? b - r : r - g;
+        h[x] = t.hue[c][row + n + 255];
+        a[x] = alpha;
+    }
+}
+
 // One channel of the HLS and HSV inverses: hue in sixths of the circle.
 double HueChannel(double m1, double m2, double hue) {
     if (hue < 0)
@@ -139,11 +193,7 @@ Status BGRToHLS_AC4P4(const uint8_t* src, int32_t srcStep, uint8_t* const planes
         uint8_t* l = Row(planes[1], planeStep, y);
         uint8_t* sat = Row(planes[2], planeStep, y);
         uint8_t* a = Row(planes[3], planeStep, y);
-        for (int32_t x = 0; x < roi.width; ++x, s += 4) {
-            const uint8_t alpha = s[3];
-            ToHLS(s[2], s[1], s[0], h[x], l[x], sat[x]);
-            a[x] = alpha;
-        }
+        ToHLSRow(s, roi.width, h, l, sat, a);
     }
     return kStsNoErr;
 }
