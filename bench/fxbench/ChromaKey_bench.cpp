@@ -69,3 +69,39 @@ void ChromaKeyFfmpeg(benchmark::State& state) {
 BENCHMARK(ChromaKeyFfmpeg)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+// The HSL key over the same frame into a one-byte mask: on the calling thread, and in stripes
+// over every image worker. Bounds: a green key with soft bands on all three channels (the slowest
+// variant). Goal: 150 Mpx/s on one thread.
+#include "pixel/chroma/HslChromaKey.h"
+
+namespace {
+
+void HslKey(benchmark::State& state) {
+    const std::vector<uint32_t>& source = Frame();
+    const int32_t step = (kW + 127) / 128 * 128;
+    std::vector<uint8_t> mask(size_t(step) * kH);
+    const pixel::HslKeyBounds b{75, 95, 60, 110, 80, 180, 40, 220, 100, 255, 60, 300};
+    const bool striped = state.range(0) != 0;
+    pixel::CStripeExecutor* executor = pixel::CStripeExecutor::GetInstance();
+    if (striped)
+        executor->StartWorkers();
+    for (auto _ : state) {
+        if (striped)
+            pixel::HslKeyMaskStriped(executor, reinterpret_cast<const uint8_t*>(source.data()),
+                                     kW * 4, kW, kH, mask.data(), step, b, -1);
+        else
+            pixel::HslKeySelectVariant(reinterpret_cast<const uint8_t*>(source.data()), kW * 4, kW,
+                                       kH, mask.data(), step, b.hueLow, b.hueHigh, b.hueOuterLow,
+                                       b.hueOuterHigh, b.lightLow, b.lightHigh, b.lightOuterLow,
+                                       b.lightOuterHigh, b.satLow, b.satHigh, b.satOuterLow,
+                                       b.satOuterHigh);
+        benchmark::DoNotOptimize(mask.data());
+    }
+    if (striped)
+        executor->StopWorkers();
+    state.SetItemsProcessed(state.iterations() * kPixels);
+}
+BENCHMARK(HslKey)->ArgName("striped")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
