@@ -1,5 +1,6 @@
 // Every option set of every key type at kernel sizes 1, 3 and 7 against a numpy model written from
-// the keying rules, byte for byte, on a 64 x 48 fixture.
+// the keying rules, byte for byte, on a 64 x 48 fixture; key type 2 keys against entries made
+// from a mask image.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -55,9 +56,13 @@ TEST(ChromaKeyOracle, MembersEqualTheModel) {
         }
         p = (p & 0xFFFFFF) | alpha << 24;
     }
-    // Mask entries (V, U, Y) of the same colours for key type 2.
-    const std::vector<uint32_t> mask = {Pixel(29, 33, 139, 0), Pixel(97, 210, 74, 0),
-                                        Pixel(127, 127, 128, 0)};
+    // Key type 2: a mask image of the key colours and a few others, turned into entries by the
+    // member's conversion; the model converts the mask pixels itself.
+    std::vector<uint32_t> maskPixels = keys;
+    for (int i = 0; i < 5; ++i)
+        maskPixels.push_back(rng() | 0xFF000000u);
+    std::vector<uint32_t> mask = maskPixels;
+    ChromaMakeMaskEntries(reinterpret_cast<uint8_t*>(mask.data()), int32_t(mask.size()));
     const int options[6][3] = {{1, 1, 1}, {1, 1, 0}, {1, 0, 1}, {1, 0, 0}, {0, 0, 1}, {0, 0, 0}};
     std::vector<Case> cases;
     for (int key = 0; key < 3; ++key)
@@ -73,9 +78,11 @@ TEST(ChromaKeyOracle, MembersEqualTheModel) {
                         c.opacity = 0.6;
                     cases.push_back(c);
                 }
-    // Bad inputs: not-a-number settings and negative thresholds.
+    // Bad inputs: not-a-number settings, negative thresholds, empty mask lists.
     cases.push_back({1, 1, 1, 0, 1, 3, keys, {-20, -12, -12, -70, -40, -45}, 1.0, NAN, 0.2f});
     cases.push_back({1, 1, 0, 1, 0, 1, keys, {-20, 12, 12, 70, -40, 45}, 1.0, NAN, 0.2f});
+    cases.push_back({2, 1, 0, 0, 1, 3, {}, {0, 0, 0, 0, 0, 0}, 1.0, 120.0f, 0.2f});
+    cases.push_back({2, 0, 0, 1, 0, 7, {}, {256, -300, 256, 0, 0, 0}, 0.5, 0.0f, 0.0f});
 
     std::string input;
     Put(input, int32_t(cases.size()));
@@ -99,12 +106,15 @@ TEST(ChromaKeyOracle, MembersEqualTheModel) {
             for (int x = 0; x < W; ++x)
                 rows.push_back(im.dst(x, y));
         ours.push_back(rows);
-        for (int32_t v : {c.key, c.aa, c.bl, c.mn, c.nx, c.ks, int32_t(c.colours.size()), t[0],
-                          t[1], t[2], t[3], t[4], t[5], im.params.opacity8})
+        // Mask entries go to the model as the mask image's pixels.
+        const bool raw = c.key == 2 && !c.colours.empty();
+        const std::vector<uint32_t>& given = raw ? maskPixels : c.colours;
+        for (int32_t v : {c.key, c.aa, c.bl, c.mn, c.nx, c.ks, int32_t(given.size()), t[0], t[1],
+                          t[2], t[3], t[4], t[5], im.params.opacity8, int32_t(raw)})
             Put(input, v);
         Put(input, c.similarity);
         Put(input, c.blend);
-        for (uint32_t k : c.colours)
+        for (uint32_t k : given)
             Put(input, k);
     }
     const auto dir = qc::test::TestRoot();

@@ -4,8 +4,9 @@
 Input (little endian): int32 case count, width, height; width * height source pixels (uint32,
 bytes B, G, R, A, row 0 first); then per case int32 key type, adaptive alpha, blend, minimum
 thresholds flag, no-maximum flag, kernel size, colour count, the three minimum and three maximum
-thresholds, the keyed alpha (opacity on 0..255); float32 similarity and blend value; the colour
-count's uint32 key entries.
+thresholds, the keyed alpha (opacity on 0..255), a flag; float32 similarity and blend value; the
+colour count's uint32 key entries, or with the flag set (key type 2) the mask image's B, G, R, A
+pixels, which the model turns into V, U, Y entries itself.
 Output: per case the keyed and cross-faded target, width * height uint32.
 """
 import struct
@@ -49,6 +50,15 @@ def differences(src, key_type, entries):
         v2 = np.minimum(v2, dv2)
         s = np.minimum(s, ds)
     return y2, u2, v2, s
+
+
+def mask_entry(p):
+    """A mask pixel as a key-type-2 entry: V, U, Y in bytes 0, 1, 2, alpha kept."""
+    b, g, r, a = p & 0xFF, (p >> 8) & 0xFF, (p >> 16) & 0xFF, p >> 24
+    y = (7471 * b + 38470 * g + 19595 * r) // 65536
+    u = (32768 * (b + 255) - 11058 * r - 21710 * g) // 65536
+    v = (32768 * (r + 255) - 5329 * b - 27439 * g) // 65536
+    return v | u << 8 | y << 16 | a << 24
 
 
 def window_mean(dist, ks):
@@ -123,13 +133,15 @@ def main():
     pos += 4 * width * height
     out = []
     for _ in range(count):
-        v = struct.unpack_from("<14i2f", data, pos)
-        pos += 64
+        v = struct.unpack_from("<15i2f", data, pos)
+        pos += 68
         n = v[6]
         colours = [int(x) for x in np.frombuffer(data, dtype="<u4", count=n, offset=pos)]
         pos += 4 * n
+        if v[14]:
+            colours = [mask_entry(p) for p in colours]
         c = dict(key=v[0], aa=v[1], bl=v[2], mn=v[3], nx=v[4], ks=v[5], colours=colours,
-                 min=v[7:10], max=v[10:13], ka=v[13], similarity=v[14], blend=v[15])
+                 min=v[7:10], max=v[10:13], ka=v[13], similarity=v[15], blend=v[16])
         out.append(key(src, c).astype("<u4").tobytes())
     open(sys.argv[2], "wb").write(b"".join(out))
 
