@@ -5,14 +5,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
-#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "TestEnvironment.h"
 #include "pixel/chroma/ChromaKey.h"
+#include "pixel/chroma/ChromaModelRunner.h"
 #include "pixel/kernels/KernelTestImages.h"
 
 namespace qc::pixel {
@@ -29,9 +28,7 @@ struct Case {
     float similarity, blend;
 };
 
-template <class T> void Put(std::string& out, const T& v) {
-    out.append(reinterpret_cast<const char*>(&v), sizeof v);
-}
+using chroma_test::Put;
 
 TEST(ChromaKeyOracle, MembersEqualTheModel) {
     QC_REQUIRE_TOOL("python3");
@@ -117,25 +114,14 @@ TEST(ChromaKeyOracle, MembersEqualTheModel) {
         for (uint32_t k : given)
             Put(input, k);
     }
-    const auto dir = qc::test::TestRoot();
-    const std::string in = (dir / "chroma_in.bin").string(),
-                      out = (dir / "chroma_out.bin").string();
-    std::ofstream(in, std::ios::binary).write(input.data(), std::streamsize(input.size()));
-    const auto result = qc::test::RunCommand(
-        {"/usr/bin/python3",
-         (qc::test::SourceDir() / "src/pixel/chroma/oracle/chroma_model.py").string(), in, out});
-    ASSERT_EQ(result.exitCode, 0) << result.err;
-    std::ifstream file(out, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(file)), {});
-    ASSERT_EQ(bytes.size(), cases.size() * W * H * 4);
+    const auto model = chroma_test::RunModel("chroma_model.py", input, cases.size(), size_t(W) * H);
+    ASSERT_EQ(model.size(), cases.size());
     size_t keyedPixels = 0;
     for (size_t i = 0; i < cases.size(); ++i) {
-        std::vector<uint32_t> model(size_t(W) * H);
-        std::memcpy(model.data(), bytes.data() + i * model.size() * 4, model.size() * 4);
         const Case& c = cases[i];
         const std::string name = ChromaKeyMemberName(c.key, c.aa, c.bl, c.mn, c.nx, c.ks);
-        for (size_t p = 0; p < model.size(); ++p) {
-            ASSERT_EQ(ours[i][p], model[p])
+        for (size_t p = 0; p < model[i].size(); ++p) {
+            ASSERT_EQ(ours[i][p], model[i][p])
                 << name << " case " << i << " pixel " << p % W << "," << p / W;
             keyedPixels += (ours[i][p] >> 24) != (source[p] >> 24);
         }

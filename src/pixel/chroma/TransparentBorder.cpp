@@ -83,6 +83,20 @@ bool Usable(const EffectKernelParams* p) {
            p->target.width >= p->source.width && p->target.height >= p->source.height;
 }
 
+// Calls fn(pixel, u) for every target pixel in the border.
+template <class Fn>
+void ForEachBorderPixel(const EffectKernelParams& p, const Edges& e, int32_t w, Fn fn) {
+    const int32_t W = p.source.width, H = p.source.height;
+    for (int32_t y = 0; y < H; ++y) {
+        uint8_t* row = GetRowAddress(p.target.data, y, p.target.stride);
+        for (int32_t x = 0; x < W; ++x) {
+            const int32_t u = BorderDistance(e, x, y, W, H, w);
+            if (u >= 0)
+                fn(row + size_t(x) * 4, u);
+        }
+    }
+}
+
 void CopyPicture(const EffectKernelParams& p) {
     CopyPixelRows32(p.target.data, p.source.width, p.source.height, p.target.stride, p.source.data,
                     p.source.stride, false);
@@ -100,16 +114,9 @@ void TransparentBorderFadeKernel(EffectKernelParams* params, int32_t position, i
     const Edges e = EdgesOf(SideOf(position));
     if (w == 0 || !(e.left || e.top || e.right || e.bottom))
         return;
-    for (int32_t y = 0; y < H; ++y) {
-        uint8_t* row = GetRowAddress(p.target.data, y, p.target.stride);
-        for (int32_t x = 0; x < W; ++x) {
-            const int32_t u = BorderDistance(e, x, y, W, H, w);
-            if (u < 0)
-                continue;
-            uint8_t& a = row[size_t(x) * 4 + 3];
-            a = uint8_t(std::trunc(double(a) * (double(u) / double(w))));
-        }
-    }
+    ForEachBorderPixel(p, e, w, [w](uint8_t* px, int32_t u) {
+        px[3] = uint8_t(std::trunc(double(px[3]) * (double(u) / double(w))));
+    });
 }
 
 void TransparentBorderFillKernel(void* samplerContext, EffectKernelParams* params, int32_t position,
@@ -155,20 +162,13 @@ void TransparentBorderFillKernel(void* samplerContext, EffectKernelParams* param
         CopyPicture(p);
     }
 
-    for (int32_t y = 0; y < H; ++y) {
-        uint8_t* row = GetRowAddress(p.target.data, y, p.target.stride);
-        for (int32_t x = 0; x < W; ++x) {
-            const int32_t u = BorderDistance(e, x, y, W, H, w);
-            if (u < 0)
-                continue;
-            uint8_t* px = row + size_t(x) * 4;
-            for (int i = 0; i < 3; ++i)
-                px[i] = type == kBorderSolid
-                            ? uint8_t(c[i])
-                            : uint8_t(std::trunc(c[i] + double((end[i] - c[i]) * u) / w));
-            px[3] = 255;
-        }
-    }
+    ForEachBorderPixel(p, e, w, [&](uint8_t* px, int32_t u) {
+        for (int i = 0; i < 3; ++i)
+            px[i] = type == kBorderSolid
+                        ? uint8_t(c[i])
+                        : uint8_t(std::trunc(c[i] + double((end[i] - c[i]) * u) / w));
+        px[3] = 255;
+    });
 }
 
 } // namespace qc::pixel

@@ -2,13 +2,12 @@
 // fade, gradients, and the bilinear squeeze into the inner rectangle), byte for byte.
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "TestEnvironment.h"
+#include "pixel/chroma/ChromaModelRunner.h"
 #include "pixel/chroma/TransparentBorder.h"
 #include "pixel/kernels/KernelTestImages.h"
 
@@ -17,9 +16,7 @@ namespace {
 
 using kernel_images::Images;
 
-template <class T> void Put(std::string& out, const T& v) {
-    out.append(reinterpret_cast<const char*>(&v), sizeof v);
-}
+using chroma_test::Put;
 
 TEST(TransparentBorderOracle, KernelsEqualTheModel) {
     QC_REQUIRE_TOOL("python3");
@@ -65,22 +62,11 @@ TEST(TransparentBorderOracle, KernelsEqualTheModel) {
         for (int32_t v : {c.kernel, c.code, c.width, c.colour, c.resize})
             Put(input, v);
     }
-    const auto dir = qc::test::TestRoot();
-    const std::string in = (dir / "border_in.bin").string(),
-                      out = (dir / "border_out.bin").string();
-    std::ofstream(in, std::ios::binary).write(input.data(), std::streamsize(input.size()));
-    const auto result = qc::test::RunCommand(
-        {"/usr/bin/python3",
-         (qc::test::SourceDir() / "src/pixel/chroma/oracle/border_model.py").string(), in, out});
-    ASSERT_EQ(result.exitCode, 0) << result.err;
-    std::ifstream file(out, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(file)), {});
-    ASSERT_EQ(bytes.size(), cases.size() * W * H * 4);
+    const auto model = chroma_test::RunModel("border_model.py", input, cases.size(), size_t(W) * H);
+    ASSERT_EQ(model.size(), cases.size());
     for (size_t i = 0; i < cases.size(); ++i) {
-        std::vector<uint32_t> model(size_t(W) * H);
-        std::memcpy(model.data(), bytes.data() + i * model.size() * 4, model.size() * 4);
-        for (size_t p = 0; p < model.size(); ++p)
-            ASSERT_EQ(ours[i][p], model[p])
+        for (size_t p = 0; p < model[i].size(); ++p)
+            ASSERT_EQ(ours[i][p], model[i][p])
                 << "case " << i << " code " << cases[i].code << " pixel " << p % W << "," << p / W;
     }
 }
