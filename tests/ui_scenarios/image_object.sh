@@ -1,7 +1,8 @@
 #!/bin/bash
 # Image objects in the running program under Xvfb: the picture placed 1:1 shows its settings in the
-# properties window (picture size, resize mode), and cut borders set through its row take the red
-# half of the picture off the canvas.
+# properties window (picture size, resize mode); another picture chosen with "Browse" replaces it on
+# the canvas and undo brings the first back; cut borders set through its row take the red half of
+# the picture off the canvas.
 #
 # usage: image_object.sh QUILLCUT QCDRIVE QCSCENE
 QUILLCUT=$1 QCDRIVE=$2 QCSCENE=$3
@@ -34,6 +35,26 @@ check_eq "grid categories" "Common settings|Image object settings" \
 row() { drive dump grid | json "[.grid.rows[] | .. | objects | select(.caption? == \"$1\")][0] | $2"; }
 check_eq "picture size" "200 x 100" "$(row "Image size" .value)"
 check_eq "resize mode" "Cubic interpolation" "$(row "Resize mode" .value)"
+# "Browse" with the open-file dialog answered: the object shows alpha.png; undo restores pic.png.
+resource() { drive dump model | json ".objects[] | select(.id == $ID) | .resource"; }
+check_eq "first picture" "pic.png" "$(basename "$(resource)")"
+red "$WORK/selected.png" >/dev/null
+drive answer file "$WORK/data/alpha.png" >/dev/null
+check "browse clicked" \
+    test "$(drive grid button '"Image object settings/Image"' 1002 | json .ok)" = true
+drive settle >/dev/null
+check_eq "picture chosen" "alpha.png" "$(basename "$(resource)")"
+red "$WORK/chosen.png" >/dev/null
+DIFF=$(compare -metric AE "$WORK/selected.png" "$WORK/chosen.png" null: 2>&1)
+check "the canvas shows the new picture ($DIFF px differ)" above "${DIFF%% *}" 1000
+drive command 22060 >/dev/null
+drive settle >/dev/null
+check_eq "undone" "pic.png" "$(basename "$(resource)")"
+red "$WORK/undone.png" >/dev/null
+check_eq "the first picture again" 0 "$(compare -metric AE "$WORK/selected.png" "$WORK/undone.png" null: 2>&1)"
+
+drive select "$ID" >/dev/null
+drive settle >/dev/null
 check "cut borders set" \
     test "$(drive grid set '"Image object settings/Cropped borders"' '100;0;0;0' | json .ok)" = true
 drive settle >/dev/null

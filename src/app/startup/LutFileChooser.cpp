@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "effects/color/LutEffects.h"
+#include "model/library/LibraryStorage.h"
 #include "platform/window/core/Messages.h"
 #include "ui/controls/PopupHandler.h"
 #include "ui/dialogs/FileDialogEx.h"
@@ -28,7 +29,25 @@ public:
     }
 };
 
+class CDialogResourceFileChooser : public library::IResourceFileChooser {
+public:
+    std::optional<std::string> ChooseFile(const std::string& initialName, const std::string& filter,
+                                          DWORD flags) override {
+        ui::COpenFileDialog dialog("", initialName, flags, filter, ui::GetMainWindow());
+        if (dialog.DoModal() != wk::IDOK)
+            return std::nullopt;
+        std::string path = dialog.GetPathName();
+        if (path.empty())
+            return std::nullopt;
+        return path;
+    }
+};
+
 } // namespace
+
+void InstallResourceFileChooser() {
+    library::SetResourceFileChooser(std::make_shared<CDialogResourceFileChooser>());
+}
 
 void InstallLutFileChooser() {
     effects::color::SetLutFileChooser(std::make_shared<CDialogLutFileChooser>());

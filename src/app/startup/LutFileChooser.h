@@ -1,10 +1,12 @@
 #pragma once
-// The LUT commands' file chooser of the running program: the open-file dialog over the main
-// window.
+// The file choosers of the running program: the open-file dialog over the main window, for the
+// LUT commands and for the resources (a picture chosen with "Browse", a missing medium found).
 
 namespace qc::app {
 
 // Installs the chooser the LUT effects and the user LUT import ask.
 void InstallLutFileChooser();
+// Installs the chooser the resource library and the objects ask for one existing file.
+void InstallResourceFileChooser();
 
 } // namespace qc::app

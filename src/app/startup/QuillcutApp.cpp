@@ -141,6 +141,7 @@ CQuillcutApp::CQuillcutApp(std::vector<std::string> arguments)
     media::RegisterMediaCoreObjects();
     RegisterProgramKinds();
     InstallLutFileChooser();
+    InstallResourceFileChooser();
     ui::InstallWindowKeyboardLayout();
     // A small address space lowers the memory thresholds to 80%.
     struct rlimit limit {};
