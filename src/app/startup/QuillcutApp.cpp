@@ -334,6 +334,16 @@ bool CQuillcutApp::RunStartChain(int& failureKind) {
         }
         return result;
     };
+    // Subtitle markers show in the timeline window when one is open.
+    textServices.HasTimeline = [] { return editor::GetEditorContext().GetTimeline() != nullptr; };
+    textServices.ShowObjectMarkers = [](CBaseObject*) {
+        if (editor::IEditorTimeline* timeline = editor::GetEditorContext().GetTimeline())
+            timeline->RebuildReport();
+    };
+    textServices.UpdateCommandBars = [] {
+        if (auto* main = dynamic_cast<ui::CQuillcutMainDlg*>(ui::GetMainWindow()))
+            main->UpdateCommandBars();
+    };
     SetTextObjectServices(textServices);
     // A subtitle object made from a file takes its text, path and code page, and gives back
     // the end of its items as the new object's duration.

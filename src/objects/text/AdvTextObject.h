@@ -54,6 +54,11 @@ struct TextObjectServices {
     std::function<int(std::string& text, int& encoding, std::string& path)> EditSubtitles;
     // Redraws the object's editor window at once (invalidate, erase, update).
     std::function<void(CBaseObject* object)> RedrawEditor;
+    // Whether a timeline window is open, and showing an object's markers again in it.
+    std::function<bool()> HasTimeline;
+    std::function<void(CBaseObject* object)> ShowObjectMarkers;
+    // Refreshes the main window's command bars.
+    std::function<void()> UpdateCommandBars;
 };
 void SetTextObjectServices(const TextObjectServices& services);
 const TextObjectServices& GetTextObjectServices();

@@ -513,7 +513,13 @@ int CSubtitleObject::OnPropertyChanged(PropertyChange& change) {
     };
     IGridItem* item = change.Item();
     const int button = change.ButtonId();
-    if ((item && item == rowOf("SubEditBtn")) || button == 1) {
+    IGridItem* const markersRow = rowOf("SubAddMarker");
+    IGridItem* const convertRow = rowOf("ConvertToText");
+    if (item && item == markersRow)
+        AddItemMarkers();
+    // The in-place button 1 edits too, but not as the press of another push-button row.
+    if ((item && item == rowOf("SubEditBtn")) ||
+        (button == 1 && (!item || (item != markersRow && item != convertRow)))) {
         if (EditSubtitlesInDialog(false) == 1)
             UpdateReloadButton();
     }
@@ -532,6 +538,18 @@ int CSubtitleObject::OnPropertyChanged(PropertyChange& change) {
         if (CBaseParameter* font = FindParameter("SubTextFont"))
             font->ShowKeyValue();
         change.notice.handled = 1;
+    }
+    if (item && item == convertRow) {
+        // One undo step for the whole edit group.
+        bool converted = ConvertSubtitlesToText(true);
+        for (CBaseObject* member : GetEditGroup())
+            if (auto* subtitles = dynamic_cast<CSubtitleObject*>(member); subtitles && subtitles != this)
+                converted = subtitles->ConvertSubtitlesToText(!converted) || converted;
+        const auto& services = GetTextObjectServices();
+        if (converted && services.RedrawEditor)
+            services.RedrawEditor(this);
+        if (converted && services.UpdateCommandBars)
+            services.UpdateCommandBars();
     }
     return result;
 }

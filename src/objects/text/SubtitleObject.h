@@ -91,6 +91,17 @@ public:
     // Whether the reload button is to be enabled: a source path naming an existing regular file.
     bool CanReload() const;
 
+    // Merges a marker at every item's start into the object's markers (ordered by start; markers
+    // already there stay) and shows them in the timeline. Nothing without items or without a
+    // timeline window. True when a marker was added.
+    bool AddItemMarkers();
+    // One rich-text object per item with text, in the subtitles' font, colours, contour,
+    // alignment and margins, timed like the item (never overlapping the one before) and placed
+    // together on a new layer next to this object's. With recordUndo one undo step "Convert
+    // subtitles to text" comes first. False (nothing done) without items with text or a
+    // container.
+    bool ConvertSubtitlesToText(bool recordUndo);
+
     // The stand-in of the object's contour width at the current zoom (pixels).
     double ContourWidthAtZoom() const;
 

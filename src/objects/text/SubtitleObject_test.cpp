@@ -13,6 +13,8 @@
 
 #include "TestEnvironment.h"
 #include "base/messages/Message.h"
+#include "model/container/ObjectsContainer.h"
+#include "model/objectbase/MarkerObject.h"
 #include "model/objectbase/ObjectFactory.h"
 #include "model/objectbase/ObjectTestDoubles.h"
 #include "objects/richtext/RichTextTestSupport.h"
@@ -479,6 +481,161 @@ TEST(SubtitleObject, FitsTheFontToTheWidth) {
     EXPECT_LE(width(fitted), 300);
     EXPECT_GT(width(fitted - 1), 300);
     EXPECT_LT(s.object->GetBottom(), 80) << "the height follows the text";
+}
+
+} // namespace
+
+// ---- markers at the items and conversion to text objects ----
+
+namespace {
+
+const char* kThreeItems = "1\r\n00:00:00,000 --> 00:00:01,000\r\nFirst\r\n\r\n"
+                          "2\r\n00:00:00,400 --> 00:00:01,400\r\nSecond\r\n\r\n"
+                          "3\r\n00:00:03,000 --> 00:00:04,000\r\n\r\n";
+
+// A subtitle object starting at frame 10 of a real scene container at 25 fps.
+struct ConvertScene {
+    qc::objtest::CTestScene scene;
+    CObjectsContainer container{&scene};
+    CSubtitleObject* object = nullptr;
+    explicit ConvertScene(const std::string& text = kThreeItems) {
+        RegisterModelObjectClasses(CObjectFactory::Instance());
+        scene.Project.FrameRate = 25;
+        container.Initialize(nullptr, false);
+        container.SetUndoLimit(10);
+        object = new CSubtitleObject();
+        const ObjectRef hold = ObjectRef::Attach(object);
+        EXPECT_TRUE(container.Add(object));
+        object->SetStartAndDurationQuiet(10, 200);
+        object->SetRect(0, 0, 300, 80);
+        object->m_text = text;
+        object->ParseSubtitleItems();
+    }
+    void Set(const char* key, std::int32_t v) { object->FindParameter(key)->SetKeyValue(0, v); }
+    std::vector<CAdvTextObject*> Texts() {
+        std::vector<CAdvTextObject*> out;
+        for (int i = 0; i < container.GetSize(); ++i)
+            if (auto* t = dynamic_cast<CAdvTextObject*>(container.GetAt(i)))
+                out.push_back(t);
+        return out;
+    }
+};
+
+TEST(SubtitleConversion, OneTextPerItemOnOneNewLayer) {
+    ConvertScene s;
+    s.Set("SubHAlign", 1);
+    s.Set("SubVAlign", 2);
+    s.Set("SubTextMargin1", 10);
+    s.Set("SubTextMargin3", 20);
+    s.Set("SubCntrWidth", 5);
+    LOGFONTW font = Font(*s.object);
+    font.lfHeight = -37;
+    s.object->FindParameter("SubTextFont")->SetKeyValue(0, font);
+    const int undo = s.container.GetUndoCount();
+
+    ASSERT_TRUE(s.object->ConvertSubtitlesToText(true));
+    EXPECT_EQ(s.container.GetUndoCount(), undo + 1) << "one undo step";
+    const std::vector<CAdvTextObject*> texts = s.Texts();
+    ASSERT_EQ(texts.size(), 2u) << "the item without text makes none";
+    EXPECT_EQ(std::string(texts[0]->GetSourceText().begin(), texts[0]->GetSourceText().end()),
+              "First");
+    // Timed like the items, the second moved to the end of the first.
+    EXPECT_EQ(texts[0]->GetStartTime(), 10);
+    EXPECT_EQ(texts[0]->GetDuration(), 25);
+    EXPECT_EQ(texts[1]->GetStartTime(), 35);
+    EXPECT_EQ(texts[1]->GetDuration(), 25);
+    // Both on one new layer, not the subtitles' own.
+    CLayerObject* layer = s.container.GetLayerOfObject(texts[0]);
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(s.container.GetLayerOfObject(texts[1]), layer);
+    EXPECT_NE(s.container.GetLayerOfObject(s.object), layer);
+    // The subtitles' settings.
+    for (CAdvTextObject* t : texts) {
+        const richtext::typeParagraph p = t->ParagraphAt(0);
+        EXPECT_EQ(p.alignment, 3);
+        EXPECT_EQ(p.flowCode, 102);
+        EXPECT_EQ(p.spaceBefore, 10);
+        EXPECT_EQ(p.spaceAfter, 20);
+        EXPECT_EQ(t->m_verticalAlign, 21);
+        EXPECT_EQ(t->m_autoSize, 0);
+        EXPECT_EQ(t->CharAt(0).outlineWidth, 2);
+        EXPECT_EQ(t->BaseFontAt(0).lfHeight, 46);
+    }
+    // Undo takes all of them away.
+    s.container.Undo();
+    EXPECT_TRUE(s.Texts().empty());
+}
+
+TEST(SubtitleConversion, SettingsTables) {
+    struct Case {
+        std::int32_t hAlign, noWrap, trim, contour;
+        int alignment, flowCode, outline;
+    } cases[] = {
+        {0, 0, 0, 1, 1, 102, 1}, {2, 0, 1, 0, 2, 101, -1}, {1, 1, 0, 4, 3, 0, 2},
+        {1, 1, 2, 0, 3, 2, -1},  {1, 0, 3, 0, 3, 101, -1}, {1, 0, 9, 0, 3, 101, -1},
+    };
+    // Without a contour the text keeps its own outline width (-1 in the table).
+    const std::int32_t ownOutline = CAdvTextObject().CurrentStyle().outlineWidth;
+    for (const Case& c : cases) {
+        ConvertScene s;
+        s.Set("SubHAlign", c.hAlign);
+        s.Set("SubTextFlag6", c.noWrap); // "No wrap"
+        s.Set("SubTrimMode", c.trim);
+        s.Set("SubCntrWidth", c.contour);
+        ASSERT_TRUE(s.object->ConvertSubtitlesToText(false));
+        const CAdvTextObject* t = s.Texts().front();
+        EXPECT_EQ(t->ParagraphAt(0).alignment, c.alignment) << c.hAlign;
+        EXPECT_EQ(t->ParagraphAt(0).flowCode, c.flowCode) << c.noWrap << "/" << c.trim;
+        EXPECT_EQ(t->CharAt(0).outlineWidth, c.outline < 0 ? ownOutline : c.outline) << c.contour;
+    }
+}
+
+TEST(SubtitleConversion, NothingToConvert) {
+    ConvertScene s("1\r\n00:00:00,000 --> 00:00:01,000\r\n\r\n");
+    const int undo = s.container.GetUndoCount();
+    const int size = s.container.GetSize();
+    EXPECT_FALSE(s.object->ConvertSubtitlesToText(true));
+    EXPECT_EQ(s.container.GetUndoCount(), undo);
+    EXPECT_EQ(s.container.GetSize(), size);
+    CSubtitleObject loose;
+    EXPECT_FALSE(loose.ConvertSubtitlesToText(true)) << "outside a container";
+}
+
+TEST(SubtitleConversion, MarkersAtTheItemStarts) {
+    ConvertScene s;
+    TextObjectServices services = GetTextObjectServices();
+    const TextObjectServices saved = services;
+    int shown = 0;
+    services.HasTimeline = [] { return true; };
+    services.ShowObjectMarkers = [&](CBaseObject*) { ++shown; };
+    SetTextObjectServices(services);
+    MarkerRef old = MakeSharedMarker();
+    old->m_StartTime = 10;
+    old->m_Name = "kept";
+    MarkerRef late = MakeSharedMarker();
+    late->m_StartTime = 500;
+    s.object->AddMarker(late);
+    s.object->AddMarker(old);
+    const auto starts = [&] {
+        std::vector<int> out;
+        for (const MarkerRef& m : s.object->GetChildren().GetMarkers())
+            out.push_back(m->m_StartTime);
+        return out;
+    };
+    EXPECT_TRUE(s.object->AddItemMarkers());
+    EXPECT_EQ(starts(), (std::vector<int>{0, 10, 75, 500}));
+    EXPECT_EQ(s.object->GetChildren().GetMarkers()[1]->m_Name, "kept");
+    EXPECT_EQ(s.object->GetChildren().GetMarkers()[0]->m_VisibleArea, 1);
+    EXPECT_FALSE(s.object->AddItemMarkers()) << "pressed again: nothing new";
+    EXPECT_EQ(starts().size(), 4u);
+    EXPECT_EQ(shown, 2);
+    // Without a timeline window nothing is added.
+    services.HasTimeline = [] { return false; };
+    SetTextObjectServices(services);
+    ConvertScene bare;
+    EXPECT_FALSE(bare.object->AddItemMarkers());
+    EXPECT_TRUE(bare.object->GetChildren().GetMarkers().empty());
+    SetTextObjectServices(saved);
 }
 
 } // namespace
