@@ -1,0 +1,179 @@
+#include "platform/window/core/MarkupView.h"
+
+#include <cstdio>
+
+#include "platform/window/core/PaintCanvas.h"
+#include "platform/window/core/WindowData.h"
+
+namespace wk {
+
+namespace {
+
+std::string Json(const std::string& s) {
+    std::string out = "\"";
+    for (unsigned char c : s) {
+        if (c == '"' || c == '\\')
+            out += '\\', out += char(c);
+        else if (c < 0x20) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04x", c);
+            out += buf;
+        } else
+            out += char(c);
+    }
+    return out + "\"";
+}
+
+} // namespace
+
+WK_BEGIN_MESSAGE_MAP(MarkupView, Static)
+WK_ON_WM_PAINT()
+WK_ON_WM_MOUSEMOVE()
+WK_ON_WM_MOUSELEAVE()
+WK_ON_WM_LBUTTONDOWN()
+WK_ON_WM_LBUTTONUP()
+WK_ON_WM_SETCURSOR()
+WK_ON_WM_MOUSEWHEEL()
+WK_END_MESSAGE_MAP()
+
+MarkupView::MarkupView() {
+    m_Context.dpi = Dpi().y;
+}
+
+MarkupView::~MarkupView() = default;
+
+void MarkupView::PreSubclassWindow() {
+    UseDrawnPeer(m_hWnd);
+    m_Context.dpi = Dpi().y;
+}
+
+bool MarkupView::SetMarkup(std::string_view text, std::string* error) {
+    SetDocument(markup::Document::Parse(text, error));
+    return m_Document != nullptr;
+}
+
+void MarkupView::SetDocument(std::unique_ptr<markup::Document> document) {
+    m_Document = std::move(document);
+    ApplyContext();
+    if (m_hWnd)
+        Invalidate();
+}
+
+void MarkupView::ApplyContext() {
+    if (m_Document)
+        m_Document->SetContext(m_Context);
+}
+
+void MarkupView::LayoutPage() {
+    if (!m_Document)
+        return;
+    RECT client{};
+    if (m_hWnd)
+        GetClientRect(&client);
+    m_Document->Layout(client);
+}
+
+std::string MarkupView::DumpElements() {
+    LayoutPage();
+    std::string out = "[";
+    if (m_Document)
+        m_Document->ForEach([&](markup::Element& e, int) {
+            if (out.size() > 1)
+                out += ",";
+            const RECT& r = e.Rect();
+            std::string text = e.Text();
+            if (e.Type() == "TextBlock" && text.empty()) {
+                // A text block shows the text of its runs.
+                std::function<void(const markup::Element&)> gather = [&](const markup::Element& x) {
+                    for (const auto& c : x.Children()) {
+                        text += c->Text();
+                        gather(*c);
+                    }
+                };
+                gather(e);
+                if (text.empty())
+                    text = e.Get("Text");
+            }
+            out += "{\"type\":" + Json(e.Type()) + ",\"tag\":" + Json(e.Tag()) +
+                   ",\"text\":" + Json(text) + ",\"rect\":[" + std::to_string(r.left) + "," +
+                   std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+                   std::to_string(r.bottom) +
+                   "],\"hover\":" + (e.IsMouseOver() ? "true" : "false") + "}";
+        });
+    return out + "]";
+}
+
+void MarkupView::OnPaint() {
+    PaintCanvas dc(this);
+    RECT client{};
+    GetClientRect(&client);
+    CtlColor colors;
+    colors.text = GetSysColor(COLOR_BTNTEXT);
+    colors.background = colors.brush = GetSysColor(COLOR_BTNFACE);
+    if (const HWND to = NotifyTargetOf(m_hWnd))
+        ::wk::SendMessage(to, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(&colors), LPARAM(m_hWnd));
+    if (!colors.transparent)
+        dc.FillSolidRect(client, colors.brush);
+    if (m_Document)
+        DrawPage(dc, client);
+}
+
+void MarkupView::DrawPage(gfx::Canvas& dc, const RECT& client) {
+    m_Document->Layout(client);
+    m_Document->Render(dc);
+}
+
+void MarkupView::OnMouseMove(UINT, POINT pt) {
+    if (!m_Tracking) {
+        m_Tracking = TrackMouseEvent(m_hWnd, TME_LEAVE) != FALSE;
+    }
+    if (m_Document) {
+        LayoutPage();
+        if (m_Document->MouseMove(pt))
+            Invalidate(FALSE);
+    }
+}
+
+void MarkupView::OnMouseLeave() {
+    m_Tracking = false;
+    if (m_Document && m_Document->MouseMove(std::nullopt))
+        Invalidate(FALSE);
+}
+
+void MarkupView::OnLButtonDown(UINT, POINT pt) {
+    if (m_Document) {
+        LayoutPage();
+        m_Document->RaiseMouseEvent("MouseLeftButtonDown", pt);
+    }
+}
+
+void MarkupView::OnLButtonUp(UINT, POINT pt) {
+    if (m_Document) {
+        LayoutPage();
+        m_Document->MouseMove(pt);
+        m_Document->RaiseMouseEvent("MouseLeftButtonUp", pt);
+    }
+}
+
+BOOL MarkupView::OnSetCursor(Wnd*, UINT hitTest, UINT) {
+    if (hitTest == HTCLIENT && m_Document && m_Document->WantsHandCursor()) {
+        ::wk::SetCursor(LoadCursor(IDC_HAND));
+        return TRUE;
+    }
+    return BOOL(Default());
+}
+
+BOOL MarkupView::OnMouseWheel(UINT, short delta, POINT screen) {
+    if (!m_Document)
+        return FALSE;
+    POINT pt = screen;
+    ScreenToClient(&pt);
+    LayoutPage();
+    if (m_Document->MouseWheel(pt, delta)) {
+        Invalidate(FALSE);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+} // namespace wk
