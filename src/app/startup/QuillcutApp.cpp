@@ -482,6 +482,9 @@ ui::MainWindowServices CQuillcutApp::MakeMainWindowServices() {
             m_recentFiles.list->WriteList();
         }
     };
+    services.project.recentFiles = [this] {
+        return m_recentFiles.list ? m_recentFiles.list->Entries() : std::vector<std::string>();
+    };
     services.project.userDataFolder = m_strUserTemplates;
     if (!services.project.userDataFolder.empty() && services.project.userDataFolder.back() != '/')
         services.project.userDataFolder += '/';

@@ -335,6 +335,8 @@ std::vector<AppParameterEntry> BuildTable(AppParams& p) {
         P("WebOutputFolder", &p.WebOutputFolder),
         P("WebThumbnailFolder", &p.WebThumbnailFolder),
         P("LastFolder", &p.LastFolder),
+        {base::kAppParamText, "StartPageRedirectAddress", &p.StartPageRedirectAddress, 0,
+         "https://www.example.com/redirect", 0.0, nullptr, -1, kBoth},
         // Canvas editing
         B("AlignMode", &p.AlignMode, 0),
         B("ZoomFitToScreen", &p.ZoomFitToScreen, 0),

@@ -265,6 +265,8 @@ struct AppParams {
     std::string WebOutputFolder;
     std::string WebThumbnailFolder;
     std::string LastFolder;
+    // The web address the start page's links go through (their id is added as the "id" query).
+    std::string StartPageRedirectAddress = "https://www.example.com/redirect";
     // Canvas editing
     std::int32_t AlignMode = 0;
     std::int32_t ZoomFitToScreen = 0;

@@ -15,6 +15,7 @@
 #include "platform/window/core/Controls.h"
 #include "platform/window/core/DataExchange.h"
 #include "platform/window/core/Gallery.h"
+#include "platform/window/core/MarkupView.h"
 #include "platform/window/core/ModalAnswers.h"
 #include "platform/window/core/RibbonBar.h"
 #include "platform/window/core/TabControl.h"
@@ -94,7 +95,7 @@ constexpr Arity kVerbs[] = {
     {"answer", 1, kAny},  {"render", 2, 2},        {"show", 1, kAny},     {"drag", 5, 10},
     {"wheel", 4, 7},      {"pane", 2, 2},          {"dump canvas", 0, 0}, {"hit", 3, 3},
     {"select", 1, kAny},  {"dump timeline", 0, 0}, {"idle-timers", 1, 1}, {"drop", 4, kAny},
-    {"dump grid", 0, 0},  {"grid", 3, 3},
+    {"dump grid", 0, 0},  {"grid", 3, 3},          {"dump markup", 1, 1},
 };
 
 bool IsModifier(const std::string& word) {
@@ -253,6 +254,32 @@ bool FindStatusPane(HWND main, UINT id, HWND& bar, int& index) {
         return false;
     };
     return main && search(main);
+}
+
+// The markup page of a window, or of the main window's descendant with that control id:
+// {"ok":true,"window":<id>,"elements":[{type, tag, text, rect, hover}, ...]}.
+std::string DumpMarkup(HWND main, long long n) {
+    auto viewOf = [](HWND h) { return dynamic_cast<wk::MarkupView*>(wk::Wnd::FromHandle(h)); };
+    wk::MarkupView* view = wk::IsWindow(HWND(n)) ? viewOf(HWND(n)) : nullptr;
+    std::function<wk::MarkupView*(HWND)> search = [&](HWND h) -> wk::MarkupView* {
+        wk::WindowData* d = wk::FindWindowData(h);
+        if (!d)
+            return nullptr;
+        if (h != main && d->id == UINT(n) && IsWindowShown(h))
+            if (wk::MarkupView* v = viewOf(h))
+                return v;
+        const std::vector<HWND> children = d->children;
+        for (HWND c : children)
+            if (wk::MarkupView* v = search(c))
+                return v;
+        return nullptr;
+    };
+    if (!view && main)
+        view = search(main);
+    if (!view)
+        return AutomationError("no markup window " + std::to_string(n));
+    return "{\"ok\":true,\"window\":" + std::to_string(view->m_hWnd) +
+           ",\"elements\":" + view->DumpElements() + "}";
 }
 
 std::string ControlJson(HWND h) {
@@ -659,9 +686,10 @@ bool ParseAutomationRequest(const std::string& line, AutomationRequest& out, std
     std::string verb = words[0];
     std::size_t first = 1;
     if (verb == "dump") {
-        if (words.size() < 2 || (words[1] != "ui" && words[1] != "model" && words[1] != "canvas" &&
-                                 words[1] != "timeline" && words[1] != "grid")) {
-            error = "dump ui, dump model, dump canvas, dump timeline or dump grid";
+        if (words.size() < 2 ||
+            (words[1] != "ui" && words[1] != "model" && words[1] != "canvas" &&
+             words[1] != "timeline" && words[1] != "grid" && words[1] != "markup")) {
+            error = "dump ui, dump model, dump canvas, dump timeline, dump grid or dump markup";
             return false;
         }
         verb += " " + words[1];
@@ -801,6 +829,8 @@ bool ParseAutomationRequest(const std::string& line, AutomationRequest& out, std
         for (const std::string& id : args)
             if (!ParseNumber(id, 0, INT32_MAX, n))
                 return fail("bad object id \"" + id + "\"");
+    if (verb == "dump markup" && !ParseNumber(args[0], 1, UINT32_MAX, n))
+        return fail("bad window id");
     if (verb == "render" && !ParseNumber(args[0], 1, UINT32_MAX, n))
         return fail("bad window id \"" + args[0] + "\"");
     if (verb == "time-offset") {
@@ -931,6 +961,11 @@ void RunAutomationRequest(const AutomationRequest& request, IAutomationHost& hos
     }
     if (!main)
         return replyWhenIdle(AutomationError("no main window"));
+    if (verb == "dump markup") {
+        ParseNumber(args[0], 1, UINT32_MAX, n);
+        app->CallWhenIdle([main, n, done] { done(DumpMarkup(main, n)); });
+        return;
+    }
     if (verb == "dump ui") {
         // Computed when idle, so that it shows what the requests before it did.
         app->CallWhenIdle([&host, main, done] {

@@ -20,6 +20,8 @@
 //   dump grid | grid set <caption path> <text> | grid button <caption path> <id>
 //     (a caption path joins the rows' captions from the top category down with "/", quoted when
 //     it holds spaces; a leading ".../" stands for any ancestors)
+//   dump markup <window-id or control id> (the elements of a markup page: type, tag, text, rect
+//     in client pixels, hover)
 //   show popup <ms> <placement> <template> <caption>|<text> | message <key> <flags> |
 //        meter <levels> [<peaks>] | search [cue text]
 

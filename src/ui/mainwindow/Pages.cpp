@@ -22,11 +22,6 @@ void RegisterMainWindowTemplates() {
         page.size = SIZE{320, 200};
         page.style = wk::WS_CHILD | wk::WS_CLIPCHILDREN;
         wk::RegisterDialogTemplate(page);
-
-        wk::DialogTemplate start = page;
-        start.id = IDD_START_PAGE;
-        start.style = wk::WS_CHILD | wk::WS_CLIPCHILDREN;
-        wk::RegisterDialogTemplate(start);
     });
 }
 
@@ -41,30 +36,6 @@ void SendToDescendants(HWND h, UINT msg, WPARAM w, LPARAM l) {
         wk::SendMessage(c, msg, w, l);
         SendToDescendants(c, msg, w, l);
     }
-}
-
-WK_BEGIN_MESSAGE_MAP(CWelcomePage, wk::Dialog)
-WK_ON_WM_SIZE()
-WK_END_MESSAGE_MAP()
-
-BOOL CWelcomePage::OnInitDialog() {
-    wk::Dialog::OnInitDialog();
-    m_Title.Create(kProgramTitle, wk::WS_CHILD | wk::WS_VISIBLE | wk::SS_CENTER, RECT{0, 0, 10, 10},
-                   this, 1001);
-    gfx::Font font{"DejaVu Sans", -24 * wk::Dpi().y / 96};
-    m_Title.SetFont(font);
-    RECT client{};
-    GetClientRect(&client);
-    OnSize(0, client.right, client.bottom);
-    return TRUE;
-}
-
-void CWelcomePage::OnSize(UINT, int cx, int cy) {
-    Default();
-    // The title sits centred across the page, a third of the way down.
-    const int height = 40 * wk::Dpi().y / 96;
-    if (m_Title.m_hWnd)
-        m_Title.MoveWindow(0, cy / 3, cx, height, TRUE);
 }
 
 WK_BEGIN_MESSAGE_MAP(CMainDlg, wk::Dialog)

@@ -1,8 +1,7 @@
 #pragma once
 // The child windows of the main window's working area and the themed wrappers they are made with:
-// the start page (for now a frame showing the program title), the editor page (filled by the
-// editor) and the embedded converter window (for now a stand-in that holds the converter's task
-// state and stop requests).
+// the start page (ui/start), the editor page (filled by the editor) and the embedded converter
+// window (for now a stand-in that holds the converter's task state and stop requests).
 
 #include <atomic>
 #include <cstdint>
@@ -13,6 +12,7 @@
 #include "platform/window/core/Dialog.h"
 #include "platform/window/core/Theme.h"
 #include "ui/editor/QuillcutDlg.h"
+#include "ui/start/WelcomePage.h"
 
 namespace qc::ui {
 
@@ -22,7 +22,6 @@ constexpr const char* kProgramTitle = "Zarnik Video Editor";
 // Dialog templates of the main window, its pages and the start page.
 constexpr UINT IDD_MAIN_WINDOW = 102;
 constexpr UINT IDD_PAGE = 104;
-constexpr UINT IDD_START_PAGE = 232;
 // The theme changed: every themed window passes it on to its children and redraws.
 constexpr UINT WM_THEME_CHANGED = 10059;
 
@@ -62,25 +61,6 @@ void SendToDescendants(HWND h, UINT msg, WPARAM w, LPARAM l);
 template <class T> void CThemedFrame<T>::ForwardToChildren(HWND h, UINT msg, WPARAM w, LPARAM l) {
     SendToDescendants(h, msg, w, l);
 }
-
-// The start page: the program title until the start page's own content comes.
-class CWelcomePage : public wk::Dialog {
-public:
-    CWelcomePage() : wk::Dialog(IDD_START_PAGE) {}
-    BOOL OnInitDialog() override;
-    // Tells the page's worker to stop (the close sequence).
-    void StopWorker() { m_StopWorker = true; }
-    bool IsWorkerStopped() const { return m_StopWorker.load(); }
-    void Refresh() {}
-
-protected:
-    WK_DECLARE_MESSAGE_MAP()
-    void OnSize(UINT type, int cx, int cy);
-
-private:
-    wk::Static m_Title;
-    std::atomic<bool> m_StopWorker{false};
-};
 
 // The start options of a converter window run as a module (converter, downloader, stabilisation
 // or disc burner).

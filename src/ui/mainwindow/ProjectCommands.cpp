@@ -141,6 +141,16 @@ void CQuillcutMainDlg::OnProjectCommand(UINT id) {
 
 // ---- new project
 
+void CQuillcutMainDlg::ShowProjectSettings(int mode) {
+    QC_LOG_INFO("The capture settings (mode %d) come with the capture dialogs", mode);
+}
+
+std::vector<std::string> CQuillcutMainDlg::GetRecentFiles() {
+    if (!m_Services.project.recentFiles)
+        return {};
+    return m_Services.project.recentFiles();
+}
+
 void CQuillcutMainDlg::NewProject(int mode) {
     auto* manager = project::GetProjectsManager();
     if (!manager)

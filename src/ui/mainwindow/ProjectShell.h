@@ -216,6 +216,8 @@ struct ProjectShellServices {
     ICloudService* cloud = nullptr;       // null: every cloud sign-in fails
     CredentialsPrompt credentials;        // null: the prompt is cancelled
     std::function<void(const std::string&)> addRecentFile;
+    // The recent-file list, newest first.
+    std::function<std::vector<std::string>()> recentFiles;
     // The user's data folder (templates, styles, layouts) and the program folder, with "/".
     std::string userDataFolder, programFolder;
     // Builds the project in the mode (null: the project's own build without windows).

@@ -473,6 +473,7 @@ BOOL CQuillcutMainDlg::OnInitDialog() {
         m_EditorPage.ShowWindow(wk::SW_HIDE);
         context.EditorPage = &m_EditorPage;
     }
+    m_wndStartPage.SetOwner(this);
     if (m_wndStartPage.Create(IDD_START_PAGE, this)) {
         place(m_wndStartPage);
         m_wndStartPage.ShowWindow(wk::SW_SHOW);

@@ -196,7 +196,8 @@ INT_PTR AskProjectMessage(UINT id, const char* english, DWORD flags, const std::
 class CQuillcutMainDlg : public wk::Dialog,
                          public project::IProjectWindow,
                          public editor::IEditorWindow,
-                         public IAutomationHost {
+                         public IAutomationHost,
+                         public IStartPageOwner {
 public:
     // orderlyClose: called once when the window begins its own orderly close. handOver false: the
     // window publishes no hand-over channel and starts no listener (the product lock could not be
@@ -227,7 +228,7 @@ public:
     void OnDestroy();
 
     // Opening projects and the pages.
-    bool OpenProjectFile(const std::string& path);
+    bool OpenProjectFile(const std::string& path) override;
     void ShowEditorOrStartPage();
     void ShowStartPage(bool start);
     // kind 1: the user styles project; 2: a new project (not in the recent list).
@@ -244,7 +245,10 @@ public:
     void RemoveProjectFromEditor(project::CProject* project);
     void RefreshSceneItems(project::CProject* project);
     // New projects, scenes, export view and the project commands.
-    void NewProject(int mode);
+    void NewProject(int mode) override;
+    // The new-project settings for capturing (modes 4 and 5; the dialog comes later).
+    void ShowProjectSettings(int mode) override;
+    std::vector<std::string> GetRecentFiles() override;
     void ExportProject(bool wholeProject);
     // closing: the main window closes (the editor is left as it is).
     void LeaveExportMode(bool closing = false);

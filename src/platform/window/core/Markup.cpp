@@ -481,6 +481,11 @@ struct LayoutEngine {
         const RECT t = ParseThickness(e.Get(name));
         return RECT{S(t.left), S(t.top), S(t.right), S(t.bottom)};
     }
+    // A maximum size, or no limit when none is set.
+    int MaxOf(const Element& e, const char* name) const {
+        const double v = Num(e, name, -1);
+        return v < 0 ? kInfinite : std::min(kInfinite, S(v));
+    }
     bool Collapsed(const Element& e) const { return IEquals(e.Get("Visibility"), "Collapsed"); }
 
     gfx::Font FontOf(const Element& e) const {
@@ -658,7 +663,7 @@ struct LayoutEngine {
         SIZE inner{std::max(0, avail.cx >= kInfinite ? kInfinite : avail.cx - m.left - m.right),
                    std::max(0, avail.cy >= kInfinite ? kInfinite : avail.cy - m.top - m.bottom)};
         const double w = Num(e, "Width", -1), h = Num(e, "Height", -1);
-        const int maxW = S(Num(e, "MaxWidth", 1e6)), maxH = S(Num(e, "MaxHeight", 1e6));
+        const int maxW = MaxOf(e, "MaxWidth"), maxH = MaxOf(e, "MaxHeight");
         const int minW = S(Num(e, "MinWidth", 0)), minH = S(Num(e, "MinHeight", 0));
         if (w >= 0)
             inner.cx = std::min(inner.cx, S(w));
@@ -873,14 +878,17 @@ struct LayoutEngine {
             width = std::min(slotW, S(w));
         if (h >= 0)
             height = std::min(slotH, S(h));
-        width = std::min(width, S(Num(e, "MaxWidth", 1e6)));
-        height = std::min(height, S(Num(e, "MaxHeight", 1e6)));
+        width = std::min(width, MaxOf(e, "MaxWidth"));
+        height = std::min(height, MaxOf(e, "MaxHeight"));
         int x = inner.left, y = inner.top;
-        if (IEquals(ha, "Center") || (image && ha.empty()))
+        // A stretched element held smaller by its size or maximum sits in the middle.
+        const bool stretchH = (ha.empty() && !image) || IEquals(ha, "Stretch");
+        const bool stretchV = (va.empty() && !image) || IEquals(va, "Stretch");
+        if (IEquals(ha, "Center") || (image && ha.empty()) || (stretchH && width < slotW))
             x += (slotW - width) / 2;
         else if (IEquals(ha, "Right"))
             x += slotW - width;
-        if (IEquals(va, "Center") || (image && va.empty()))
+        if (IEquals(va, "Center") || (image && va.empty()) || (stretchV && height < slotH))
             y += (slotH - height) / 2;
         else if (IEquals(va, "Bottom"))
             y += slotH - height;

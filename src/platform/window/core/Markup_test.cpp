@@ -72,6 +72,13 @@ TEST(MarkupLayout, ElementRectanglesFollowTheLayoutRules) {
          "VerticalAlignment='Bottom'/></Grid>",
          SIZE{100, 100},
          {{"c", "40,90,60,100"}}},
+        {"a star grid in a vertical stack panel takes its content's height",
+         "<StackPanel><Grid Tag='g'><Grid.ColumnDefinitions><ColumnDefinition/><ColumnDefinition "
+         "Width='Auto'/></Grid.ColumnDefinitions><Border Height='12'/><Border Grid.Column='1' "
+         "Width='30' Height='8'/></Grid><Border Tag='after' Height='5' "
+         "MaxWidth='50'/></StackPanel>",
+         SIZE{200, 300},
+         {{"g", "0,0,200,12"}, {"after", "75,12,125,17"}}},
         {"a collapsed element takes no room",
          "<StackPanel><Border Tag='a' Height='20' Visibility='Collapsed'/>"
          "<Border Tag='b' Height='20'/></StackPanel>",
