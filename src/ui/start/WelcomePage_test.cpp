@@ -121,6 +121,28 @@ TEST_F(StartPageTest, RecentListJoinsRecentFilesAndTheFolderOncePerPath) {
     EXPECT_TRUE(BuildRecentProjectList({}, elsewhere.Path() + "/none").empty());
 }
 
+TEST_F(StartPageTest, TenThousandProjectsAreListedOnceEachAndBuildOnePage) {
+    std::vector<std::string> recent;
+    for (int i = 0; i < 10000; ++i) {
+        const std::string path = folder.File("p" + std::to_string(i) + ".vproj");
+        if (i % 1000 == 0) {
+            std::string upper = path;
+            upper.replace(upper.size() - 5, 4, "VPROJ"); // the same project in other case
+            recent.push_back(i == 0 ? path : upper);
+        }
+    }
+    Access(folder.Path() + "/p9999.vproj", 4000000000);
+    const auto list = BuildRecentProjectList(recent, folder.Path());
+    ASSERT_EQ(list.size(), 10000u);
+    EXPECT_EQ(list[0], recent[0]);
+    EXPECT_EQ(list[1], folder.Path() + "/p9999.vproj"); // the newest access of the folder
+    CMarkupStatic markup;
+    markup.LoadTemplate();
+    markup.m_RecentFiles = list;
+    EXPECT_TRUE(markup.BuildPage());
+    EXPECT_EQ(markup.GetParseCount(), 1);
+}
+
 TEST_F(StartPageTest, TagsRunTheirActions) {
     const std::string p1 = elsewhere.File("one.vproj"), p2 = elsewhere.File("two.vproj"),
                       p3 = elsewhere.File("three.vproj");

@@ -461,7 +461,7 @@ SIZE Document::MeasureText(const gfx::Font& font, const std::string& text) {
     auto k = std::make_pair(key, text);
     if (auto it = m_TextCache.find(k); it != m_TextCache.end())
         return it->second;
-    if (m_TextCache.size() > 20000)
+    if (m_TextCache.size() > 200000)
         m_TextCache.clear();
     const SIZE s = gfx::MeasureText(font, text);
     m_TextCache.emplace(std::move(k), s);

@@ -54,6 +54,7 @@ bool MarkupView::SetMarkup(std::string_view text, std::string* error) {
 
 void MarkupView::SetDocument(std::unique_ptr<markup::Document> document) {
     m_Document = std::move(document);
+    m_pLaidOut = nullptr;
     ApplyContext();
     if (m_hWnd)
         Invalidate();
@@ -64,17 +65,21 @@ void MarkupView::ApplyContext() {
         m_Document->SetContext(m_Context);
 }
 
-void MarkupView::LayoutPage() {
+void MarkupView::LayoutPage(bool force) {
     if (!m_Document)
         return;
     RECT client{};
     if (m_hWnd)
         GetClientRect(&client);
+    if (!force && m_pLaidOut == m_Document.get() && EqualRect(&client, &m_rcLaidOut))
+        return;
     m_Document->Layout(client);
+    m_pLaidOut = m_Document.get();
+    m_rcLaidOut = client;
 }
 
 std::string MarkupView::DumpElements() {
-    LayoutPage();
+    LayoutPage(true);
     std::string out = "[";
     if (m_Document)
         m_Document->ForEach([&](markup::Element& e, int) {
@@ -118,8 +123,9 @@ void MarkupView::OnPaint() {
         DrawPage(dc, client);
 }
 
-void MarkupView::DrawPage(gfx::Canvas& dc, const RECT& client) {
-    m_Document->Layout(client);
+void MarkupView::DrawPage(gfx::Canvas& dc, const RECT&) {
+    // Hover styles may change sizes: every paint lays the page out again.
+    LayoutPage(true);
     m_Document->Render(dc);
 }
 

@@ -27,8 +27,9 @@ public:
     markup::Context& GetContext() { return m_Context; }
     void ApplyContext();
 
-    // The page laid out for the client area (hit tests and dumps read the result).
-    void LayoutPage();
+    // The page laid out for the client area (hit tests and dumps read the result); done again
+    // only when the page or the client size changed since, unless forced.
+    void LayoutPage(bool force = false);
     // The page's elements as a JSON array: {"type","tag","text","rect":[l,t,r,b],"hover"}.
     std::string DumpElements();
 
@@ -50,6 +51,8 @@ protected:
 
 private:
     bool m_Tracking = false;
+    const markup::Document* m_pLaidOut = nullptr;
+    RECT m_rcLaidOut{};
 };
 
 } // namespace wk
