@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/window/core/MarkupView.h"
+#include "platform/window/core/ToolTips.h"
 #include "platform/window/headless/Harness.h"
 
 namespace wk::markup {
@@ -221,6 +222,53 @@ TEST(MarkupView, PaintsTheParentsBackgroundThenThePageAndRoutesClicks) {
     EXPECT_NE(view.DumpElements().find("\"tag\":\"MouseUp(x)\",\"text\":\"\",\"rect\":[0,0,50,50]"),
               std::string::npos);
     view.DestroyWindow();
+}
+
+// A window whose one tool shows a markup card.
+class CardOwner : public test::Recorder, public ToolTipSource {
+public:
+    INT_PTR OnToolHitTest(POINT, ToolInfo* ti) override {
+        ti->rect = RECT{0, 0, 100, 100};
+        ti->text = text;
+        return 1;
+    }
+    std::string text;
+};
+
+TEST(MarkupView, TooltipsOfTheMarkupStyleDrawTheirCardThroughTheEngine) {
+    test::Harness h;
+    h.SetDpi(96);
+    CardOwner owner;
+    ASSERT_TRUE(
+        owner.CreateEx(0, "Panel", "", WS_POPUP | WS_VISIBLE, RECT{0, 0, 100, 100}, nullptr, 0));
+    ToolTips tips;
+    tips.Attach(&owner, &owner);
+    tips.SetStyle(ToolTips::kMarkupStyle);
+    tips.SetInitialDelay(10);
+    owner.text = "<Border Background='#102030' Width='40' Height='20'><TextBlock>a</TextBlock>"
+                 "</Border>";
+    auto show = [&] {
+        tips.RelayEvent(WM_MOUSEMOVE, 0, MAKELPARAM(10, 10));
+        h.Advance(20);
+    };
+    show();
+    ASSERT_TRUE(tips.IsShown());
+    EXPECT_TRUE(tips.IsCardShown());
+    EXPECT_EQ(tips.GetShownText(), "a");
+    RECT r{};
+    GetWindowRect(tips.GetTipWindow(), &r);
+    const RECT m = tips.GetMargin();
+    EXPECT_EQ(r.right - r.left, 40 + m.left + m.right + 2);
+    EXPECT_EQ(r.bottom - r.top, 20 + m.top + m.bottom + 2);
+    const gfx::Image shot = h.Render(tips.GetTipWindow());
+    EXPECT_EQ(shot.GetPixel(1 + m.left + 30, 1 + m.top + 15) & 0xFFFFFFu, 0x102030u);
+    // Text that is not markup stays text.
+    tips.Reset();
+    owner.text = "plain < text";
+    show();
+    ASSERT_TRUE(tips.IsShown());
+    EXPECT_FALSE(tips.IsCardShown());
+    tips.Detach();
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/gfx/Canvas.h"
+#include "platform/window/core/Markup.h"
 #include "platform/window/core/PaintCanvas.h"
 #include "platform/window/core/Theme.h"
 
@@ -40,7 +41,11 @@ public:
             RECT text{r.left + 1 + m_pOwner->m_rcMargin.left, r.top + 1 + m_pOwner->m_rcMargin.top,
                       r.right - 1 - m_pOwner->m_rcMargin.right,
                       r.bottom - 1 - m_pOwner->m_rcMargin.bottom};
-            dc.DrawText(m_pOwner->m_strShown, text, gfx::DT_WORDBREAK | gfx::DT_NOPREFIX);
+            if (m_pOwner->m_pCard) {
+                m_pOwner->m_pCard->Layout(text);
+                m_pOwner->m_pCard->Render(dc);
+            } else
+                dc.DrawText(m_pOwner->m_strShown, text, gfx::DT_WORDBREAK | gfx::DT_NOPREFIX);
             return 0;
         }
         default:
@@ -166,15 +171,31 @@ void ToolTips::Show() {
     if (tool != m_nTool || ti.text.empty())
         return;
     m_strShown = m_nStyle == kMarkupStyle ? PlainText(ti.text) : ti.text;
-    if (m_strShown.empty())
+    m_pCard.reset();
+    if (m_nStyle == kMarkupStyle && ti.text.find('<') != std::string::npos)
+        m_pCard = markup::Document::Parse(ti.text);
+    if (m_strShown.empty() && !m_pCard)
         return;
-    // Measure the text wrapped at the maximum width.
-    gfx::Image scratch(1, 1);
-    gfx::Canvas dc(scratch);
-    dc.SelectFont(m_Font);
+    // Measure the text (or the card) wrapped at the maximum width.
     const int inner = std::max(10, m_nMaxWidth - m_rcMargin.left - m_rcMargin.right - 2);
     RECT calc{0, 0, inner, 0};
-    dc.DrawText(m_strShown, calc, gfx::DT_CALCRECT | gfx::DT_WORDBREAK | gfx::DT_NOPREFIX);
+    if (m_pCard) {
+        markup::Context context;
+        context.font = m_Font;
+        const COLORREF c = Theme::Get().GetColor(ThemeColor::ToolTipText);
+        context.foreground =
+            0xFF000000u | (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+        context.dpi = Dpi().y;
+        m_pCard->SetContext(context);
+        const SIZE size = m_pCard->Measure(SIZE{inner, 1 << 20});
+        calc.right = size.cx;
+        calc.bottom = size.cy;
+    } else {
+        gfx::Image scratch(1, 1);
+        gfx::Canvas dc(scratch);
+        dc.SelectFont(m_Font);
+        dc.DrawText(m_strShown, calc, gfx::DT_CALCRECT | gfx::DT_WORDBREAK | gfx::DT_NOPREFIX);
+    }
     const int width = calc.Width() + m_rcMargin.left + m_rcMargin.right + 2;
     const int height = calc.Height() + m_rcMargin.top + m_rcMargin.bottom + 2;
     POINT at = m_ptLast;

@@ -5,8 +5,10 @@
 // on any button or key, and on Reset (which makes the next pointer move ask again, so a changed
 // text shows). The text is asked for when the tip shows, not on every pointer move.
 //
-// Style 7 asks for markup cards; until cards are drawn, the tip shows the card's plain text.
+// Style 7 asks for markup cards: a tip text that parses as markup is drawn as its page (in the
+// tip's font and text colour), any other text as it stands.
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -14,6 +16,10 @@
 #include "platform/window/core/Wnd.h"
 
 namespace wk {
+
+namespace markup {
+class Document;
+}
 
 struct ToolInfo {
     RECT rect{};      // the tool's area, client coordinates of the owner
@@ -61,6 +67,8 @@ public:
     std::string GetShownText() const { return IsShown() ? m_strShown : std::string(); }
     INT_PTR GetCurrentTool() const { return m_nTool; }
     HWND GetTipWindow() const;
+    // Whether the shown tip is drawn as a markup page.
+    bool IsCardShown() const { return IsShown() && m_pCard != nullptr; }
 
     // The text of a markup card without its tags (entities decoded, lines kept).
     static std::string PlainText(std::string_view markup);
@@ -72,6 +80,7 @@ private:
     Wnd* m_pOwner = nullptr;
     ToolTipSource* m_pSource = nullptr;
     TipWnd* m_pTip = nullptr;
+    std::unique_ptr<markup::Document> m_pCard; // the shown markup card, if any
     int m_nStyle = 0;
     RECT m_rcMargin{2, 2, 2, 2};
     int m_nMaxWidth = 300;
