@@ -309,8 +309,10 @@ LRESULT CMarkupStatic::WindowProc(UINT msg, WPARAM w, LPARAM l) {
 void CMarkupStatic::DrawPage(gfx::Canvas& dc, const RECT& client) {
     // One drawing path exists: the switch stays on and never asks for the fall-back. A drawing
     // context that cannot be had is logged as the switch would be.
-    if (m_bDrawingSwitch && dc.Width() <= 0) {
-        QC_LOG_ERROR("DeviceContext switched: %d", 1);
+    const bool empty = client.right <= client.left || client.bottom <= client.top;
+    if (!empty && dc.Target().IsNull()) {
+        if (m_bDrawingSwitch)
+            QC_LOG_ERROR("DeviceContext switched: %d", 1);
         m_bDrawingSwitch = false;
         return;
     }
