@@ -109,6 +109,23 @@ TEST(MarkupStatic, TemplateLosesItsFileBlockAndTheBlockRepeatsPerRecentFile) {
     EXPECT_EQ(page.GetParseCount(), parses + 1);
 }
 
+TEST(MarkupStatic, APageThatDoesNotParseShowsOnlyTheBackground) {
+    wk::test::Harness h;
+    wk::test::Recorder parent;
+    ASSERT_TRUE(parent.CreateEx(0, "Panel", "", wk::WS_POPUP | wk::WS_VISIBLE, RECT{0, 0, 100, 100},
+                                nullptr, 0));
+    CMarkupStatic page;
+    ASSERT_TRUE(page.Create("", wk::WS_CHILD | wk::WS_VISIBLE, RECT{0, 0, 100, 100}, &parent, 9));
+    page.SetTemplate("<Page><Grid Background=\"#FF0000\"></Page>");
+    EXPECT_FALSE(page.BuildPage());
+    EXPECT_EQ(page.GetDocument(), nullptr);
+    const gfx::Image shot = h.Render(parent);
+    EXPECT_NE(shot.GetPixel(50, 50) & 0xFFFFFFu, 0xFF0000u);
+    // The same broken text again is parsed again (there is no page to keep).
+    EXPECT_FALSE(page.BuildPage());
+    EXPECT_EQ(page.GetParseCount(), 2);
+}
+
 TEST(MarkupStatic, StyleColoursAreRewrittenRuleByRule) {
     const std::string dark =
         "#303030 #313131 #535353 #FFFFFF #FEFEFE #E0E0E0 #D0D0D0 #A0A0A0 #25c4b6";
