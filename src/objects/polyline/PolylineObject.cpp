@@ -773,13 +773,18 @@ void CPolylineObject::PreparePreOwnBufferedImage() {
         std::uint32_t(std::clamp(EvaluateLong("PolylinePenOpacity"), 0, 255));
     s.ShapeColor = EvaluateColour("PolylineColor") | (opacity << 24);
     m_WholePath = false;
-    // The stroke-mesh renderer of the variable group is not part of this build: every pen takes
-    // the outline road.
-    CFreeShapeObject::PreparePreOwnBufferedImage();
+    const bool outlineRoad = m_VariableStrokeOff || m_FramePenMode == kPenImage;
+    if (outlineRoad) {
+        CFreeShapeObject::PreparePreOwnBufferedImage();
+    } else {
+        PreparePreOwnBufferedImageNew(GetScaledRectFixed(GetZoom()));
+    }
     if ((GetPictureFlags() & 4) != 0) {
         m_Rendered.penMode = m_FramePenMode;
         m_Rendered.pointEntries.swap(m_Rendered.collecting);
         m_Rendered.collecting.clear();
+        // The mesh road remembers the colour and width too, so that an unchanged polyline keeps
+        // its image.
         m_Rendered.colourSet = true;
         m_Rendered.penColour = s.ShapeColor;
         m_Rendered.widthSet = true;

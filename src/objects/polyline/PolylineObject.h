@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "model/objectbase/ObjectFactory.h"
@@ -14,6 +15,10 @@
 #include "objects/richtext/TextPathTransformer.h"
 #include "objects/shapes/FreeShapeObject.h"
 #include "pixel/agg_ext/GradientStops.h"
+
+namespace qc::pixel::stroke {
+struct StrokeJob;
+}
 
 class CBaseParameter;
 
@@ -48,6 +53,12 @@ struct PolylineRenderedState {
     std::uint32_t penColour = 0;
     bool widthSet = false;
     double penWidth = 0;
+    bool featherSet = true;
+    double featherLevel = -1;
+    bool blurSet = true;
+    double blurLevel = -1;
+    bool clipBordersSet = false;
+    bool clipBorders = false;
     std::uint32_t patternSettings[4] = {0, 0, 0, 0};
     std::vector<std::uint64_t> pointEntries;
     std::vector<std::uint64_t> collecting;
@@ -69,8 +80,15 @@ public:
     bool SetResource(int index, const ResourceRef& resource) override;
     void PostDrawServiceInRect(void* context, const CRectD& rect) override;
     void InvalidateCache(bool withChildren = false) override;
-    // One frame: the pens are evaluated, then the outline road draws the visible path.
+    // One frame: the pens are evaluated; the image pen and the classic settings take the free
+    // shape's outline road, the variable group the stroke mesh.
     void PreparePreOwnBufferedImage() override;
+    // The stroke-mesh renderer for the drawing rectangle (1/4096 pixel).
+    void PreparePreOwnBufferedImageNew(const FixedRect& rect);
+    // The variable-stroke settings into a stroke job.
+    void LoadStrokeOptions(qc::pixel::stroke::StrokeJob& job, int time);
+    // Stroke jobs made so far (each redraw of the mesh road makes one).
+    int GetStrokeJobCount() const { return m_StrokeJobs; }
     // The path is measured (flattened Bezier segments) in place of the free shape's curves.
     void UpdateCurves(const std::vector<CServicePoint*>& points, double zoom) override;
     // The visible span of the measured path, open or closed.
@@ -159,6 +177,14 @@ protected:
     bool m_WholePath = false;
     bool m_Closed = false;
     mutable std::recursive_mutex m_Mutex;
+    // The stroke-mesh road's image cache: the rectangle size at the last redraw and the image
+    // rectangle that redraw produced.
+    bool m_HasCachedSize = false;
+    std::int32_t m_CachedWidth = 0, m_CachedHeight = 0;
+    bool m_HasCachedPlacement = false;
+    PreparedPicture m_CachedPlacement;
+    std::string m_StrokeShaderText;
+    int m_StrokeJobs = 0;
 };
 
 void RegisterPolylineObjectClass(CObjectFactory& factory);

@@ -1,0 +1,109 @@
+// Frames of the variable group through the stroke-mesh road on the CPU: which pens take it, the
+// image it makes and keeps, its growth beyond the rectangle and the blur margin.
+#include <gtest/gtest.h>
+
+#include "objects/polyline/PolylineTestScene.h"
+
+namespace {
+
+using qc::pixel::CBufferedImage;
+using qc::polylinetest::PolylineScene;
+
+struct MeshScene : PolylineScene {
+    MeshScene() : PolylineScene({{20, 200}, {80, 40}, {140, 200}, {200, 40}, {260, 200}}, false) {
+        polyline->SetVariableStrokeOff(false);
+        polyline->SetLineColor(0x0000FF);
+        Set("PolylinePenWidth", 100);
+    }
+};
+
+TEST(PolylineStroke, VariableGroupDrawsTheMeshOnTheCpu) {
+    MeshScene scene;
+    CBufferedImage& image = scene.Prepare();
+    ASSERT_NE(image.GetBits(), nullptr);
+    EXPECT_EQ(scene.polyline->GetStrokeJobCount(), 1);
+    EXPECT_EQ(scene.Alpha(50, 120), 255); // on the first leg
+    EXPECT_EQ(scene.Bgr(50, 120), (std::array<int, 3>{0, 0, 255}));
+    EXPECT_EQ(scene.Alpha(140, 100), 0); // between the legs
+    EXPECT_EQ(scene.Alpha(20, 230), 0);
+    // The image is the stroke's box: within a pen's reach of the end points.
+    const PreparedPicture& placed = scene.polyline->GetPreparedPicture();
+    EXPECT_GT(placed.X / 4096.0, 20 - 6.0);
+    EXPECT_LT(placed.X / 4096.0, 20 - 3.0);
+    EXPECT_LT(placed.Y / 4096.0 + placed.Height / 4096.0, 200 + 6.0);
+    EXPECT_EQ((scene.polyline->GetPictureFlags() & 4), 4u);
+}
+
+TEST(PolylineStroke, ImagePenAndClassicSettingsNeverMakeAStrokeJob) {
+    MeshScene image;
+    image.Set("PenMode", kPenImage);
+    image.Prepare();
+    MeshScene classic;
+    classic.polyline->SetVariableStrokeOff(true);
+    classic.Prepare();
+    EXPECT_EQ(image.polyline->GetStrokeJobCount(), 0);
+    EXPECT_EQ(classic.polyline->GetStrokeJobCount(), 0);
+    EXPECT_NE(classic.Alpha(50, 120), 0);
+}
+
+TEST(PolylineStroke, PathOnlyReleasesEveryFrame) {
+    MeshScene scene;
+    scene.Prepare();
+    scene.Set("PenMode", kPenPathOnly);
+    for (int frame = 0; frame < 2; ++frame) {
+        CBufferedImage& image = scene.Prepare();
+        EXPECT_EQ(image.Width(), 0);
+        EXPECT_EQ(scene.polyline->GetRenderedState().penMode, -1);
+    }
+    EXPECT_EQ(scene.polyline->GetStrokeJobCount(), 1);
+}
+
+TEST(PolylineStroke, HalfPixelRectangleReleasesTheImage) {
+    MeshScene scene;
+    scene.Prepare();
+    scene.polyline->SetZoom(0.0015); // 0.48 x 0.36 px
+    CBufferedImage& image = scene.Prepare();
+    EXPECT_EQ(image.Width(), 0);
+    EXPECT_EQ(scene.polyline->GetStrokeJobCount(), 1);
+}
+
+TEST(PolylineStroke, AnUnchangedPolylineKeepsItsImage) {
+    MeshScene scene;
+    scene.Prepare();
+    const int redraws = scene.polyline->GetRedrawCount();
+    const PreparedPicture first = scene.polyline->GetPreparedPicture();
+    scene.Prepare();
+    EXPECT_EQ(scene.polyline->GetRedrawCount(), redraws);
+    EXPECT_EQ(scene.polyline->GetPreparedPicture().X, first.X);
+    EXPECT_EQ(scene.polyline->GetPreparedPicture().Width, first.Width);
+    scene.Set("PolylinePenWidth", 120);
+    scene.Prepare();
+    EXPECT_EQ(scene.polyline->GetRedrawCount(), redraws + 1);
+}
+
+TEST(PolylineStroke, BlurGrowsTheImageByItsRadius) {
+    MeshScene plain;
+    plain.polyline->SetZoom(2.0);
+    plain.Prepare();
+    MeshScene blurred;
+    blurred.polyline->SetZoom(2.0);
+    blurred.Set("VPolylineUseBlur", 1);
+    blurred.Set("VPolylineBlurValue", 3.0);
+    blurred.Prepare();
+    const PreparedPicture& a = plain.polyline->GetPreparedPicture();
+    const PreparedPicture& b = blurred.polyline->GetPreparedPicture();
+    EXPECT_EQ((b.Width - a.Width) / 4096, 12);
+    EXPECT_EQ((b.Height - a.Height) / 4096, 12);
+    EXPECT_EQ((a.X - b.X) / 4096, 6);
+    EXPECT_EQ(blurred.polyline->GetRenderedState().blurLevel, 3.0);
+}
+
+TEST(PolylineStroke, FarAwayPointsAreDrawnClipped) {
+    PolylineScene scene({{20, 20}, {1e7, 30}, {60, 200}}, false);
+    scene.polyline->SetVariableStrokeOff(false);
+    CBufferedImage& image = scene.Prepare();
+    EXPECT_LE(image.Width(), 16384);
+    EXPECT_LE(image.Height(), 16384);
+}
+
+} // namespace

@@ -1,0 +1,146 @@
+#include "objects/polyline/StrokeMesh.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace qc::polyline {
+
+stroke::StrokeColor ColorWordToStrokeColor(std::uint32_t c) {
+    return {float(c & 0xFF) / 255.0f, float((c >> 8) & 0xFF) / 255.0f,
+            float((c >> 16) & 0xFF) / 255.0f, float((c >> 24) & 0xFF) / 255.0f};
+}
+
+stroke::StrokeColor ColorDoublesToStrokeColor(double r, double g, double b, double a) {
+    return {float(r / 255.0), float(g / 255.0), float(b / 255.0), float(a / 255.0)};
+}
+
+namespace {
+
+bool Near(const stroke::StrokePoint& a, const stroke::StrokePoint& b) {
+    return std::fabs(a.x - b.x) <= 1e-7 && std::fabs(a.y - b.y) <= 1e-7;
+}
+
+} // namespace
+
+bool PrepareStrokePoints(stroke::StrokeJob& job, const StrokeMeshInput& input, double zoom) {
+    job.options.output = &job.output;
+    stroke::StrokeContext& ctx = job.context;
+    std::vector<stroke::StrokePoint>& points = *ctx.points;
+    if (points.size() < 2) {
+        points.clear();
+        return false;
+    }
+    // A closed path ends with the end-of-polygon entry: the closing segment becomes explicit.
+    if ((points.back().kind & 0x40) != 0) {
+        points.pop_back();
+        // A last vertex that repeats the first already makes the closing segment: it stays, so
+        // that the closed path is stroked all round.
+        if (!points.empty() && !Near(points.front(), points.back())) {
+            stroke::StrokePoint first = points.front();
+            first.kind = kStrokeLineTo;
+            points.push_back(first);
+        }
+    }
+    job.style.stops.clear();
+    job.style.widths.clear();
+    const double visible = zoom * input.pathLength * input.visiblePercent * 0.01;
+    const double L = std::isfinite(visible) ? visible : 0.0;
+    if (input.penMode == 2 && input.gradient != nullptr) {
+        for (const auto& e : *input.gradient) {
+            job.style.stops.push_back(
+                {e.offset * L, ColorDoublesToStrokeColor(e.red, e.green, e.blue, e.alpha)});
+        }
+    }
+    const bool split = input.penMode == 2 && job.style.stops.size() >= 3 && L != 0;
+
+    // Segment lengths, repeated vertices dropped, gradient stops inserted as vertices.
+    std::vector<stroke::StrokePoint> kept;
+    kept.reserve(points.size() + job.style.stops.size());
+    ctx.segmentLengths.clear();
+    ctx.segmentLengths.reserve(points.size() + job.style.stops.size());
+    kept.push_back(points.front());
+    ctx.segmentLengths.push_back(0);
+    double total = 0;
+    std::size_t nextStop = 0;
+    bool stopsDone = !split;
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        const stroke::StrokePoint prev = kept.back();
+        const stroke::StrokePoint& cur = points[i];
+        if (Near(prev, cur)) {
+            continue;
+        }
+        const double D = std::hypot(cur.x - prev.x, cur.y - prev.y);
+        double pushed = 0;
+        if (!stopsDone && nextStop < job.style.stops.size()) {
+            if (job.style.stops[nextStop].position < total) {
+                stopsDone = true;
+            } else {
+                while (nextStop < job.style.stops.size() &&
+                       job.style.stops[nextStop].position <= total + D) {
+                    const double d = job.style.stops[nextStop].position - total;
+                    const bool lastInSegment = nextStop + 1 >= job.style.stops.size() ||
+                                               job.style.stops[nextStop + 1].position > total + D;
+                    if (d > 1e-7 && D - d > 1e-7 && !(lastInSegment && D < 5)) {
+                        const double f = d / D;
+                        kept.push_back({prev.x + (cur.x - prev.x) * f,
+                                        prev.y + (cur.y - prev.y) * f, kStrokeLineTo});
+                        ctx.segmentLengths.push_back(d - pushed);
+                        pushed = d;
+                    }
+                    ++nextStop;
+                }
+            }
+        }
+        total += D;
+        ctx.segmentLengths.push_back(D - pushed);
+        kept.push_back(cur);
+    }
+    points.swap(kept);
+    const std::size_t n = points.size();
+    ctx.colors.assign(n, stroke::StrokeColor{});
+    ctx.widths.assign(n, 0.0);
+    ctx.segmentLengths.resize(n, 0.0);
+    ctx.count = std::int32_t(n);
+    ctx.totalLength = total;
+
+    // Colour stops: the gradient's, else the pen colour. The point-colour pen's per-point stops
+    // come from segment styles this build does not make: it strokes in the pen colour.
+    if (job.innerOptions.constantColor || input.penMode != 2 || job.style.stops.empty()) {
+        job.style.stops.clear();
+        job.style.stops.push_back({0, ColorWordToStrokeColor(input.penColour)});
+    }
+    // Width points: one at the pen width (per-point widths come with the segment styles).
+    job.style.widths.clear();
+    job.style.widths.push_back({0, zoom * input.penWidth});
+    return true;
+}
+
+StrokeBounds BuildStrokeMesh(stroke::StrokeJob& job, const StrokeMeshInput& input, double zoom,
+                             bool wantBounds) {
+    stroke::StrokeContext& ctx = job.context;
+    if (!PrepareStrokePoints(job, input, zoom)) {
+        // Nothing to build; the renderer draws nothing for an empty box.
+        return {};
+    }
+
+    stroke::BuildStrokeGeometry(ctx, &job);
+    stroke::ResetStrokeContext(ctx);
+    if (!wantBounds) {
+        return {};
+    }
+    float x0 = 2147483648.0f, y0 = 2147483648.0f, x1 = -2147483648.0f, y1 = -2147483648.0f;
+    for (const stroke::StrokeBatch& b : job.output) {
+        for (const stroke::StrokeVertex& v : b.vertices) {
+            x0 = std::min(x0, v.x);
+            y0 = std::min(y0, v.y);
+            x1 = std::max(x1, v.x);
+            y1 = std::max(y1, v.y);
+        }
+    }
+    if (x0 > x1 || y0 > y1) {
+        return {};
+    }
+    return {x0, y0, x1, y1};
+}
+
+} // namespace qc::polyline
