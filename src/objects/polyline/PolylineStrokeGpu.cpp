@@ -35,11 +35,12 @@ void DrawStrokeBatch(const stroke::StrokeBatch& batch) {
 
 // The GL blend leaves premultiplied colour where the alpha blend ran: back to straight colour.
 void Unpremultiply(CBufferedImage& image) {
-    std::lock_guard lock(image.Lock());
+    // The download runs on the GL thread, which takes the image's lock itself.
     std::uint8_t* bits = image.GetBits();
     if (bits == nullptr) {
         return;
     }
+    std::lock_guard lock(image.Lock());
     for (std::int32_t y = 0; y < image.Height(); ++y) {
         std::uint8_t* p = bits + std::int64_t(y) * image.Stride();
         for (std::int32_t x = 0; x < image.Width(); ++x, p += 4) {
@@ -64,10 +65,10 @@ std::int32_t RunOnGpu(gl::COpenGL& device, const StrokeImageRequest& r) {
     shader.id = kStrokeMeshProgram;
     shader.text = *r.shaderText;
     shader.useColor = true;
-    // The device hands vector uniforms to the shader last component first.
+    // A vertex at (x, y) in image pixels lands at ((x + ox) 2/W - 1, 1 - (y + oy) 2/H).
     const std::vector<gl::VectorUniform> vectors = {
-        {"aScale", 1.0f, 2.0f / float(r.height), 2.0f / float(r.width), 3},
-        {"aOffset", 1.0f, r.offset ? float(r.oy) : 0.0f, r.offset ? float(r.ox) : 0.0f, 3}};
+        {"aScale", 2.0f / float(r.width), 2.0f / float(r.height), 1.0f, 3},
+        {"aOffset", r.offset ? float(r.ox) : 0.0f, r.offset ? float(r.oy) : 0.0f, 1.0f, 3}};
     gl::QueueItem job;
     job.operation = gl::kOpEffectInplace;
     job.sourceImage = &image;
@@ -117,6 +118,8 @@ bool DrawStrokeMesh(const StrokeImageRequest& r, std::int32_t mode) {
         gl::COpenGL* device = gl::GetRunningDevice();
         if (device != nullptr && image.Create(r.width, r.height, 32, true) != 0) {
             if (RunOnGpu(*device, r) == 0) {
+                // The texture holds the newer pixels.
+                image.SetTextureDirtyFlags(1);
                 if (!r.job->useMax) {
                     Unpremultiply(image);
                 }
@@ -137,11 +140,11 @@ bool DrawStrokeMesh(const StrokeImageRequest& r, std::int32_t mode) {
             }
         }
     }
-    std::lock_guard lock(image.Lock());
     std::uint8_t* bits = image.GetBits();
     if (bits == nullptr) {
         return true; // no pixels to be had: the image stays empty
     }
+    std::lock_guard lock(image.Lock());
     stroke::RasterizeStrokeBatches(*r.job, {bits, image.Width(), image.Height(), image.Stride()});
     return true;
 }
