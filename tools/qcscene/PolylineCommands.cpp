@@ -119,6 +119,53 @@ qc::project::ProjectRef MakePolylineProject() {
     return project;
 }
 
+// The "polyline-variable" fixture: the same scene with the variable group on: a red zig-zag 10
+// wide with round joins and caps, a gradient polyline red to blue 10 wide, and a half-opaque
+// yellow stroke that crosses itself, drawn with the per-channel maximum.
+qc::project::ProjectRef MakePolylineVariableProject() {
+    using qc::project::CProject;
+    qc::project::ProjectRef project = CProject::CreateNew(nullptr, false);
+    project->SetResolution(320, 240);
+    project->SetFrameRate(25);
+    project->SetFrequency(48000);
+    project->SetChannels(2);
+    project->UpdateAudioFormat();
+    project->GetMetaTagsBlock().title = "polyline-variable";
+    qc::project::CScene& scene = qc::AddSolidScene(*project, "Polyline", kFrames, 0, true);
+
+    CPolylineObject* zigzag =
+        AddPolyline(scene, {{20, 200}, {80, 40}, {140, 200}, {200, 40}, {260, 200}}, false);
+    CPolylineObject* gradient = AddPolyline(scene, {{20, 20}, {300, 20}, {300, 120}}, false);
+    CPolylineObject* crossing =
+        AddPolyline(scene, {{40, 60}, {180, 150}, {180, 60}, {40, 150}}, false);
+    if (!zigzag || !gradient || !crossing) {
+        return {};
+    }
+    for (CPolylineObject* p : {zigzag, gradient, crossing}) {
+        p->SetVariableStrokeOff(false);
+        SetEveryKey(*p, "VPolylineUseRound", 1);
+        SetEveryKey(*p, "VPolyCap", 1);
+        SetEveryKey(*p, "VPolyCapMode", 0);
+        SetEveryKey(*p, "VPolylineConstWeight", 1);
+    }
+    zigzag->SetLineColor(0x0000FF);
+    SetEveryKey(*zigzag, "PolylinePenWidth", 100);
+
+    SetEveryKey(*gradient, "PenMode", kPenGradient);
+    SetEveryKey(*gradient, "PolylinePenWidth", 100);
+    SetEveryColour(*gradient, "PolylineColorFrom", 0x0000FF);
+    SetEveryColour(*gradient, "PolylineColorTo", 0xFF0000);
+    gradient->GetColorStops().clear();
+    gradient->GetAlphaStops().clear();
+    gradient->SetDefaultStops(true, true);
+
+    crossing->SetLineColor(0x00FFFF);
+    SetEveryKey(*crossing, "PolylinePenWidth", 140);
+    SetEveryKey(*crossing, "PolylinePenOpacity", 160);
+    SetEveryKey(*crossing, "VPolylineUseMax", 1);
+    return project;
+}
+
 // A polyline through the points on a layer of its own (other fixtures bind to it).
 CPolylineObject* AddFixturePolyline(qc::project::CScene& scene,
                                     std::initializer_list<std::pair<double, double>> points,

@@ -49,6 +49,7 @@
 // The polyline fixture (PolylineCommands.cpp), the text fixtures (TextFixtures.cpp) and the image
 // fixture (ImageCommands.cpp).
 qc::project::ProjectRef MakePolylineProject();
+qc::project::ProjectRef MakePolylineVariableProject();
 qc::project::ProjectRef MakeTextProject(const std::string& name);
 bool IsTextFixture(const std::string& name);
 qc::project::ProjectRef MakeImageProject(const std::string& folder);
@@ -177,19 +178,22 @@ int MakeFixture(const Args& args) {
     const bool text = args.size() == 2 && IsTextFixture(args[0]);
     const bool plain = args.size() == 2 && IsPlainTextFixture(args[0]);
     if (args.size() != 2 ||
-        (args[0] != "shapes" && args[0] != "polyline" && args[0] != "image" && !text && !plain)) {
-        std::fprintf(stderr, "qcscene: make-fixture shapes|polyline|image|text-hello|text-bg|"
+        (args[0] != "shapes" && args[0] != "polyline" && args[0] != "polyline-variable" &&
+         args[0] != "image" && !text && !plain)) {
+        std::fprintf(stderr, "qcscene: make-fixture shapes|polyline|polyline-variable|image|"
+                             "text-hello|text-bg|"
                              "text-path|counter-*|plain-*|callout-* DIR\n");
         return 2;
     }
     qc::app::RegisterProgramKinds();
     std::error_code ec;
     std::filesystem::create_directories(args[1], ec);
-    ProjectRef project = args[0] == "shapes"     ? MakeShapesProject()
-                         : args[0] == "polyline" ? MakePolylineProject()
-                         : args[0] == "image"    ? MakeImageProject(args[1])
-                         : plain                 ? MakePlainTextProject(args[0])
-                                                 : MakeTextProject(args[0]);
+    ProjectRef project = args[0] == "shapes"              ? MakeShapesProject()
+                         : args[0] == "polyline"          ? MakePolylineProject()
+                         : args[0] == "polyline-variable" ? MakePolylineVariableProject()
+                         : args[0] == "image"             ? MakeImageProject(args[1])
+                         : plain                          ? MakePlainTextProject(args[0])
+                                                          : MakeTextProject(args[0]);
     const std::string path = (std::filesystem::path(args[1]) / (args[0] + ".vproj")).string();
     if (!project || !qc::SaveFixtureProject(*project, path)) {
         std::fprintf(stderr, "qcscene: make-fixture: cannot write \"%s\"\n", path.c_str());

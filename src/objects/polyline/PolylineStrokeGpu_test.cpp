@@ -6,6 +6,7 @@
 
 #include "gl/canvas/GLCanvasTestSupport.h"
 #include "gl/device/GLTestSupport.h"
+#include "base/processingmode/ProcessingMode.h"
 #include "model/params/EffectHelpers.h"
 #include "objects/polyline/PolylineTestScene.h"
 
@@ -22,8 +23,14 @@ struct DeviceAccess : IAppOpenGLAccess {
 
 struct AccessScope {
     DeviceAccess access;
-    AccessScope() { SetAppOpenGLAccess(&access); }
-    ~AccessScope() { SetAppOpenGLAccess(nullptr); }
+    AccessScope() {
+        SetAppOpenGLAccess(&access);
+        qc::SetProcessingModeResolver(ResolveProcessingMode);
+    }
+    ~AccessScope() {
+        qc::SetProcessingModeResolver(nullptr);
+        SetAppOpenGLAccess(nullptr);
+    }
 };
 
 struct Picture {

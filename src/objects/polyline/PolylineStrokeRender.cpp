@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "model/objectbase/BaseEffect.h"
-#include "model/params/EffectHelpers.h"
+#include "base/processingmode/ProcessingMode.h"
 #include "model/params/ParameterComplexDouble.h"
 #include "model/params/ParameterComplexLong.h"
 #include "objects/polyline/PolylineObject.h"
@@ -163,7 +163,7 @@ void CPolylineObject::PreparePreOwnBufferedImageNew(const FixedRect& rectIn) {
         release();
         return;
     }
-    const std::int32_t mode = ResolveProcessingMode(EvaluateLong("EffectHWModes"));
+    const std::int32_t mode = qc::GetEffectiveProcessingMode(EvaluateLong("EffectHWModes"), this);
 
     qc::polyline::StrokeMeshInput input;
     input.penMode = m_FramePenMode;
