@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/win/Log.h"
+
 namespace qc::polyline {
 
 stroke::StrokeColor ColorWordToStrokeColor(std::uint32_t c) {
@@ -29,6 +31,11 @@ bool PrepareStrokePoints(stroke::StrokeJob& job, const StrokeMeshInput& input, d
     if (points.size() < 2) {
         points.clear();
         return false;
+    }
+    if (points.size() > kMaxStrokePathPoints) {
+        QC_LOG_ERROR("Polyline stroke path of %zu points cut to %zu", points.size(),
+                     kMaxStrokePathPoints);
+        points.resize(kMaxStrokePathPoints);
     }
     // A closed path ends with the end-of-polygon entry: the closing segment becomes explicit.
     if ((points.back().kind & 0x40) != 0) {
@@ -125,6 +132,17 @@ StrokeBounds BuildStrokeMesh(stroke::StrokeJob& job, const StrokeMeshInput& inpu
 
     stroke::BuildStrokeGeometry(ctx, &job);
     stroke::ResetStrokeContext(ctx);
+    // The batches stay within the vertex budget; what lies beyond is not drawn.
+    std::size_t vertices = 0;
+    for (std::size_t i = 0; i < job.output.size(); ++i) {
+        vertices += job.output[i].vertices.size();
+        if (vertices > kMaxStrokeVertices) {
+            QC_LOG_ERROR("Polyline stroke mesh beyond %zu vertices: %zu of %zu batches drawn",
+                         kMaxStrokeVertices, i, job.output.size());
+            job.output.resize(i);
+            break;
+        }
+    }
     if (!wantBounds) {
         return {};
     }

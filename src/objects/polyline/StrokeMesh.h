@@ -4,6 +4,7 @@
 // pen), colour stops and width points along the visible length, and is tessellated into the
 // job's batches. Positions along the path are pixels of path length in the image.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -18,6 +19,11 @@ namespace stroke = qc::pixel::stroke;
 constexpr std::int32_t kStrokeMoveTo = 1;
 constexpr std::int32_t kStrokeLineTo = 2;
 constexpr std::int32_t kStrokeEndPolygon = 0x4F; // close flag 0x40 with the end-of-polygon code
+
+// The most vertices a stroke mesh draws (2^24), and the most path points it takes (each point
+// makes at most a few dozen vertices, round joins up to about 400).
+constexpr std::size_t kMaxStrokeVertices = std::size_t(1) << 24;
+constexpr std::size_t kMaxStrokePathPoints = std::size_t(1) << 16;
 
 // Red in bits 0-7, then green, blue and alpha, each / 255.
 stroke::StrokeColor ColorWordToStrokeColor(std::uint32_t colour);

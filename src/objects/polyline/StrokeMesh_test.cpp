@@ -117,5 +117,23 @@ TEST(StrokeMesh, SolidPenGivesOneStopAndOneWidthPoint) {
     EXPECT_EQ(none.x1, 0.0);
 }
 
+TEST(StrokeMesh, HugePathsAreBounded) {
+    stroke::StrokeJob job;
+    std::vector<stroke::StrokePoint> zigzag;
+    for (std::size_t i = 0; i < kMaxStrokePathPoints + 1000; ++i) {
+        zigzag.push_back({double(i), double((i % 2) * 40), 2});
+    }
+    SetPoints(job, zigzag);
+    StrokeMeshInput input;
+    input.penWidth = 30;
+    BuildStrokeMesh(job, input, 1.0, false);
+    std::size_t vertices = 0;
+    for (const stroke::StrokeBatch& b : job.output) {
+        vertices += b.vertices.size();
+    }
+    EXPECT_GT(vertices, 0u);
+    EXPECT_LE(vertices, kMaxStrokeVertices);
+}
+
 } // namespace
 } // namespace qc::polyline
