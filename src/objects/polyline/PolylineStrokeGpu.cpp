@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <atomic>
 
 #include "gl/device/OpenGL.h"
 #include "gl/shaders/ShaderText.h"
@@ -16,6 +17,8 @@ namespace gl = qc::opengl;
 using qc::pixel::CBufferedImage;
 
 namespace {
+
+std::atomic<void (*)()> g_drawHook{nullptr};
 
 // One batch from the bound array buffer: 24-byte vertices, position at 0, colour at 8.
 void DrawStrokeBatch(const stroke::StrokeBatch& batch) {
@@ -85,7 +88,14 @@ std::int32_t RunOnGpu(gl::COpenGL& device, const StrokeImageRequest& r) {
 
 } // namespace
 
+void SetStrokeGpuDrawHook(void (*hook)()) {
+    g_drawHook = hook;
+}
+
 std::int32_t DrawStrokeBatchesOnGpu(gl::QueueItem* item, gl::openglFrameBuffer*) {
+    if (void (*hook)() = g_drawHook.load()) {
+        hook();
+    }
     auto* job = item != nullptr ? static_cast<stroke::StrokeJob*>(item->userData) : nullptr;
     if (job == nullptr || job->options.output == nullptr) {
         return 20;

@@ -40,4 +40,7 @@ bool DrawStrokeMesh(const StrokeImageRequest& request, std::int32_t mode);
 // nothing to draw with.
 std::int32_t DrawStrokeBatchesOnGpu(qc::opengl::QueueItem* job, qc::opengl::openglFrameBuffer* fb);
 
+// Tests only: called on the GL thread as each stroke job starts drawing (null: nothing).
+void SetStrokeGpuDrawHook(void (*hook)());
+
 } // namespace qc::polyline

@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <future>
+#include <thread>
 
+#include "objects/polyline/PolylineStrokeGpu.h"
+
+#include "base/processingmode/ProcessingMode.h"
 #include "gl/canvas/GLCanvasTestSupport.h"
 #include "gl/device/GLTestSupport.h"
-#include "base/processingmode/ProcessingMode.h"
 #include "model/params/EffectHelpers.h"
 #include "objects/polyline/PolylineTestScene.h"
 
@@ -146,6 +150,53 @@ TEST(PolylineStrokeGpu, AStoppedDeviceAnswersAndTheCpuDraws) {
     qc::opengl::test::RunningDeviceScope scope(device.device.get());
     const Picture stopped = Render(kZigZag, kProcessingOpenGL, 8, false, false);
     EXPECT_EQ(stopped.px, cpu.px);
+}
+
+// The GL thread is held inside one polyline's job while a second polyline's job is pushed and the
+// device stops: every preparing thread gets its answer and finishes with a picture.
+std::promise<void>* g_entered = nullptr;
+std::shared_future<void>* g_release = nullptr;
+
+void HoldTheGlThread() {
+    if (g_entered != nullptr) {
+        g_entered->set_value();
+        g_entered = nullptr;
+        g_release->wait();
+    }
+}
+
+TEST(PolylineStrokeGpu, StoppingWithAJobQueuedAnswersIt) {
+    qc::opengl::test::StartedDevice device;
+    if (!device.Ok()) {
+        GTEST_SKIP() << "no GL device here";
+    }
+    qc::opengl::test::RunningDeviceScope scope(device.device.get());
+    AccessScope access;
+    std::promise<void> entered;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    g_entered = &entered;
+    g_release = &released;
+    qc::polyline::SetStrokeGpuDrawHook(&HoldTheGlThread);
+    auto first = std::async(std::launch::async,
+                            [] { return Render(kZigZag, kProcessingOpenGL, 8, false, false); });
+    entered.get_future().wait(); // the GL thread now runs the first job
+    auto second = std::async(std::launch::async, [] {
+        return Render({{30, 30}, {290, 210}}, kProcessingOpenGL, 6, false, false);
+    });
+    auto stop = std::async(std::launch::async, [&] { device->StopThread(); });
+    release.set_value();
+    stop.get();
+    const Picture a = first.get();
+    const Picture b = second.get();
+    qc::polyline::SetStrokeGpuDrawHook(nullptr);
+    EXPECT_FALSE(a.px.empty());
+    EXPECT_FALSE(b.px.empty());
+    int covered = 0;
+    for (std::size_t i = 3; i < b.px.size(); i += 4) {
+        covered += b.px[i] != 0 ? 1 : 0;
+    }
+    EXPECT_GT(covered, 1000);
 }
 
 } // namespace

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "model/objectbase/BaseEffect.h"
 #include "base/processingmode/ProcessingMode.h"
+#include "model/objectbase/BaseEffect.h"
 #include "model/params/ParameterComplexDouble.h"
 #include "model/params/ParameterComplexLong.h"
 #include "objects/polyline/PolylineObject.h"
