@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <agg_rasterizer_scanline_aa.h>
+#include <agg_scanline_u.h>
+
 #include <array>
 #include <vector>
 
@@ -128,6 +131,45 @@ TEST(StrokeRaster, BottomUpImagesAndClipping) {
     EXPECT_EQ(img.At(7, 0)[3], 0); // picture (7, 7)
     RasterizeStrokeBatches({Batch(kStrokeTriangles, {{1e12f, 0}, {5, 5}, {0, 5}})}, false,
                            img.View());
+}
+
+// Edges shared by neighbouring triangles are composited by both (any touched pixel gets full
+// cover). Measured against the same quad composited once per pixel as one polygon: with a uniform
+// half-transparent colour both rules give the same bytes, so no seam shows.
+TEST(StrokeRaster, SharedEdgesLeaveNoSeamForAUniformColour) {
+    const StrokeColor c{0.8f, 0.4f, 0.2f, 0.5f};
+    const std::vector<std::array<float, 2>> quad{{2.3f, 1.7f},  {17.6f, 3.1f}, {3.2f, 14.4f},
+                                                 {17.6f, 3.1f}, {3.2f, 14.4f}, {16.1f, 15.8f}};
+    for (bool useMax : {false, true}) {
+        Image twice(20, 18);
+        RasterizeStrokeBatches({Batch(kStrokeTriangles, quad, c)}, useMax, twice.View());
+        Image once(20, 18);
+        agg::rasterizer_scanline_aa<> ras;
+        ras.gamma([](double) { return 1.0; });
+        ras.move_to_d(2.3, 1.7);
+        ras.line_to_d(17.6, 3.1);
+        ras.line_to_d(16.1, 15.8);
+        ras.line_to_d(3.2, 14.4);
+        agg::scanline_u8 sl;
+        int pixels = 0;
+        if (ras.rewind_scanlines()) {
+            sl.reset(ras.min_x(), ras.max_x());
+            while (ras.sweep_scanline(sl)) {
+                auto span = sl.begin();
+                for (unsigned n = sl.num_spans(); n > 0; --n, ++span) {
+                    for (int x = span->x; x < span->x + span->len; ++x) {
+                        uint8_t* p = &once.px[size_t((sl.y() * once.w + x) * 4)];
+                        const auto blend = useMax ? BlendStrokeMax : BlendStrokeDstAtop;
+                        blend(p, StrokeColorToByte(c.r), StrokeColorToByte(c.g),
+                              StrokeColorToByte(c.b), StrokeColorToByte(c.a), 255);
+                        ++pixels;
+                    }
+                }
+            }
+        }
+        EXPECT_GT(pixels, 150);
+        EXPECT_EQ(twice.px, once.px) << useMax;
+    }
 }
 
 } // namespace
