@@ -18,6 +18,131 @@ stroke::StrokeColor ColorDoublesToStrokeColor(double r, double g, double b, doub
 
 namespace {
 
+// The middle factor of segment 0 after the end of a closed path: taken from the weights alone.
+constexpr double kWrap = -2;
+
+double Nudge(double p) {
+    return std::min(p + 0.001, p * 1.001);
+}
+
+stroke::StrokeColor ToStrokeColor(const SegmentColour& c) {
+    return ColorDoublesToStrokeColor(c.c[0], c.c[1], c.c[2], c.c[3]);
+}
+
+// The walk shared by colour stops and width points: for every segment its start value (the
+// first one taken at the visible start), a middle entry where the two ends differ, then the end of
+// the last segment and, when the visible span runs on past the end of a closed path, segment 0
+// again. Value is SegmentColour or double.
+template <class Value, class Start, class End, class Middle, class Add>
+void WalkSegments(const StrokePointStyles& in, double zoom, Start start, End end, Middle middle,
+                  Add add, double& last) {
+    const std::vector<PolylineSegmentStyle>& r = *in.records;
+    const std::vector<double>& S = *in.segmentLengths;
+    const std::size_t m = r.size();
+    double pos = 0;
+    double sum = 0;
+    last = -1e300;
+    for (std::size_t i = 0; i < m; ++i) {
+        double len = S[i];
+        Value a = start(r[i]);
+        if (i == 0 && in.visibleStart != 0) {
+            a = middle(r[0], a, S[0] == 0 ? 0.0 : in.visibleStart / S[0]).second;
+            len -= in.visibleStart;
+        }
+        add(Nudge(pos), a);
+        const auto [t, value] = middle(r[i], a, -1);
+        if (t >= 0) {
+            const double p = Nudge(len * zoom * t + pos);
+            if (last != p) {
+                add(p, value);
+            }
+        }
+        pos += len * zoom;
+        sum += S[i];
+    }
+    const double visible = sum * zoom * in.visiblePercent * 0.01;
+    if (last < visible) {
+        add(Nudge(pos), end(r[m - 1]));
+        if (pos < visible) {
+            const double len0 = zoom * S[0];
+            const auto [t, value] = middle(r[0], start(r[0]), kWrap);
+            if (t >= 0) {
+                add(Nudge(len0 * t + pos), value);
+            }
+            if (last < visible) {
+                add(Nudge(len0 + pos), end(r[0]));
+            }
+        }
+    }
+}
+
+bool Usable(const StrokePointStyles& in) {
+    return in.records != nullptr && in.segmentLengths != nullptr && !in.records->empty() &&
+           in.records->size() == in.segmentLengths->size();
+}
+
+} // namespace
+
+void AddPointColorStops(stroke::StrokeStyle& style, const StrokePointStyles& in, double zoom) {
+    if (!Usable(in)) {
+        return;
+    }
+    double last = 0;
+    // middle(record, a, at): at >= 0 blends the record at that factor; at < 0 gives the middle
+    // stop of a segment whose colours differ (factor -1 when there is none).
+    const auto middle = [](const PolylineSegmentStyle& r, const SegmentColour& a,
+                           double at) -> std::pair<double, SegmentColour> {
+        if (at >= 0) {
+            return {at, BlendSegmentColors(r.start, r.end, at)};
+        }
+        double diff = 0;
+        for (int k = 0; k < 4; ++k) {
+            diff += std::fabs(r.start.c[k] - r.end.c[k]);
+        }
+        if ((diff < 1e-7 && at != kWrap) || a.weight + r.end.weight == 0) {
+            return {-1, a};
+        }
+        const double t = a.weight / (a.weight + r.end.weight);
+        return {t, BlendSegmentColors(a, r.end, t)};
+    };
+    WalkSegments<SegmentColour>(
+        in, zoom, [](const PolylineSegmentStyle& r) { return r.start; },
+        [](const PolylineSegmentStyle& r) { return r.end; }, middle,
+        [&](double p, const SegmentColour& c) {
+            style.stops.push_back({p, ToStrokeColor(c)});
+            last = p;
+        },
+        last);
+}
+
+void AddPointWidthPoints(stroke::StrokeStyle& style, const StrokePointStyles& in, double zoom) {
+    if (!Usable(in)) {
+        return;
+    }
+    double last = 0;
+    const auto middle = [](const PolylineSegmentStyle& r, double a,
+                           double at) -> std::pair<double, double> {
+        if (at >= 0) {
+            return {at, LerpValue(r.startWidth, r.endWidth, at)};
+        }
+        if ((std::fabs(a - r.endWidth) < 1e-7 && at != kWrap) || a + r.endWidth == 0) {
+            return {-1, a};
+        }
+        const double t = a / (a + r.endWidth);
+        return {t, LerpValue(a, r.endWidth, t)};
+    };
+    WalkSegments<double>(
+        in, zoom, [](const PolylineSegmentStyle& r) { return r.startWidth; },
+        [](const PolylineSegmentStyle& r) { return r.endWidth; }, middle,
+        [&](double p, double w) {
+            style.widths.push_back({p, w});
+            last = p;
+        },
+        last);
+}
+
+namespace {
+
 bool Near(const stroke::StrokePoint& a, const stroke::StrokePoint& b) {
     return std::fabs(a.x - b.x) <= 1e-7 && std::fabs(a.y - b.y) <= 1e-7;
 }
@@ -110,15 +235,30 @@ bool PrepareStrokePoints(stroke::StrokeJob& job, const StrokeMeshInput& input, d
     ctx.count = std::int32_t(n);
     ctx.totalLength = total;
 
-    // Colour stops: the gradient's, else the pen colour. The point-colour pen's per-point stops
-    // come from segment styles this build does not make: it strokes in the pen colour.
-    if (job.innerOptions.constantColor || input.penMode != 2 || job.style.stops.empty()) {
+    // Colour stops: the gradient's or the points', else the pen colour.
+    if (!job.innerOptions.constantColor && input.penMode == 1) {
+        AddPointColorStops(job.style, input.pointStyles, zoom);
+    }
+    if (job.innerOptions.constantColor || (input.penMode != 1 && input.penMode != 2) ||
+        job.style.stops.empty()) {
         job.style.stops.clear();
         job.style.stops.push_back({0, ColorWordToStrokeColor(input.penColour)});
     }
-    // Width points: one at the pen width (per-point widths come with the segment styles).
-    job.style.widths.clear();
-    job.style.widths.push_back({0, zoom * input.penWidth});
+    // Width points: the points' factors of the pen width, else the pen width.
+    if (!job.innerOptions.constantWidth) {
+        AddPointWidthPoints(job.style, input.pointStyles, zoom);
+    }
+    const bool allOne = std::all_of(
+        job.style.widths.begin(), job.style.widths.end(),
+        [](const stroke::StrokeWidthPoint& w) { return std::fabs(w.width - 1.0) <= 1e-7; });
+    if (job.innerOptions.constantWidth || job.style.widths.empty() || allOne) {
+        job.style.widths.clear();
+        job.style.widths.push_back({0, zoom * input.penWidth});
+    } else {
+        for (stroke::StrokeWidthPoint& w : job.style.widths) {
+            w.width *= zoom * input.penWidth;
+        }
+    }
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "objects/polyline/PolylinePath.h"
 #include "pixel/agg_ext/GradientStops.h"
 #include "pixel/stroke/StrokeJob.h"
 
@@ -30,6 +31,28 @@ stroke::StrokeColor ColorWordToStrokeColor(std::uint32_t colour);
 // Four channels on 0..255, each / 255 in single precision.
 stroke::StrokeColor ColorDoublesToStrokeColor(double r, double g, double b, double a);
 
+// One gradient segment of a pen: colours 0..255 at both ends, where it ends along the path, the
+// colour weights and the pen-width factors at both ends.
+struct PolylineSegmentStyle {
+    SegmentColour start;
+    SegmentColour end;
+    double endPosition = 0;
+    double startWidth = 1;
+    double endWidth = 1;
+};
+
+// The per-point records of the path for the point-colour pen and per-point widths.
+struct StrokePointStyles {
+    const std::vector<PolylineSegmentStyle>* records = nullptr;
+    const std::vector<double>* segmentLengths = nullptr; // of the path at zoom 1
+    double visibleStart = 0;                             // offset into the first segment
+    double visiblePercent = 100;
+};
+// Colour stops of the point-colour pen and width points (pen-width factors) along the visible
+// length; nothing when the records do not match the segment lengths.
+void AddPointColorStops(stroke::StrokeStyle& style, const StrokePointStyles& in, double zoom);
+void AddPointWidthPoints(stroke::StrokeStyle& style, const StrokePointStyles& in, double zoom);
+
 // What the mesh takes from the polyline for one redraw.
 struct StrokeMeshInput {
     std::int32_t penMode = 0;
@@ -38,6 +61,7 @@ struct StrokeMeshInput {
     double pathLength = 0;       // whole measured length at zoom 1
     double visiblePercent = 100;
     const std::vector<qc::pixel::agg_ext::MergedGradientStop>* gradient = nullptr;
+    StrokePointStyles pointStyles;
 };
 
 struct StrokeBounds {

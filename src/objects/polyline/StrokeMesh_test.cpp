@@ -137,3 +137,69 @@ TEST(StrokeMesh, HugePathsAreBounded) {
 
 } // namespace
 } // namespace qc::polyline
+
+namespace qc::polyline {
+namespace {
+
+PolylineSegmentStyle Segment(double r0, double r1, double w0, double w1) {
+    PolylineSegmentStyle s;
+    s.start = {{r0, 0, 0, 255}, 1};
+    s.end = {{r1, 0, 0, 255}, 1};
+    s.startWidth = w0;
+    s.endWidth = w1;
+    return s;
+}
+
+TEST(StrokeMesh, PointStylesPlaceStopsAndWidthsAlongTheVisibleLength) {
+    const std::vector<PolylineSegmentStyle> records{Segment(255, 0, 1, 3), Segment(0, 0, 3, 3)};
+    const std::vector<double> lengths{100, 50};
+    StrokePointStyles in{&records, &lengths, 0, 100};
+    stroke::StrokeStyle style;
+    AddPointColorStops(style, in, 2.0);
+    // Segment 0: its start, the middle at equal weights, segment 1's start, then the end.
+    ASSERT_EQ(style.stops.size(), 4u);
+    EXPECT_NEAR(style.stops[0].position, 0.0, 1e-12);
+    EXPECT_NEAR(style.stops[1].position, 100.001, 1e-9); // nudged: min(p + 0.001, p * 1.001)
+    EXPECT_NEAR(style.stops[1].color.r, 0.5f, 1e-6);
+    EXPECT_NEAR(style.stops[2].position, 200.001, 1e-9);
+    EXPECT_NEAR(style.stops[3].position, 300.001, 1e-9);
+    AddPointWidthPoints(style, in, 2.0);
+    ASSERT_EQ(style.widths.size(), 4u);
+    EXPECT_DOUBLE_EQ(style.widths[1].width, 1.5); // at t = 1 / (1 + 3)
+    EXPECT_NEAR(style.widths[1].position, 50.001, 1e-9);
+    EXPECT_EQ(style.widths[3].width, 3.0);
+
+    // Records that do not match the lengths add nothing; the mesh takes the pen's values.
+    const std::vector<double> wrong{100};
+    stroke::StrokeStyle none;
+    AddPointColorStops(none, {&records, &wrong, 0, 100}, 1.0);
+    AddPointWidthPoints(none, {&records, &wrong, 0, 100}, 1.0);
+    EXPECT_TRUE(none.stops.empty());
+    EXPECT_TRUE(none.widths.empty());
+}
+
+TEST(StrokeMesh, WidthFactorsOfOneTakeThePenWidth) {
+    const std::vector<PolylineSegmentStyle> ones{Segment(0, 0, 1, 1)};
+    const std::vector<PolylineSegmentStyle> varying{Segment(0, 0, 0.5, 2)};
+    const std::vector<double> lengths{60};
+    for (const auto* records : {&ones, &varying}) {
+        stroke::StrokeJob job;
+        *job.context.points = {{0, 0, 1}, {60, 0, 2}};
+        StrokeMeshInput input;
+        input.penWidth = 8;
+        input.pathLength = 60;
+        input.pointStyles = {records, &lengths, 0, 100};
+        ASSERT_TRUE(PrepareStrokePoints(job, input, 1.0));
+        if (records == &ones) {
+            ASSERT_EQ(job.style.widths.size(), 1u);
+            EXPECT_EQ(job.style.widths[0].width, 8.0);
+        } else {
+            ASSERT_GT(job.style.widths.size(), 1u);
+            EXPECT_EQ(job.style.widths[0].width, 4.0);
+            EXPECT_EQ(job.style.widths.back().width, 16.0);
+        }
+    }
+}
+
+} // namespace
+} // namespace qc::polyline
