@@ -649,8 +649,28 @@ bool CPolylineObject::IsRedrawNeeded(const std::vector<ShapePointRecord>& record
         return true;
     }
     const ShapeSettings& s = GetShapeSettings();
-    return !m_Rendered.colourSet || !m_Rendered.widthSet || m_Rendered.penColour != s.ShapeColor ||
-           m_Rendered.penWidth != m_PenWidth;
+    if (!m_Rendered.colourSet || !m_Rendered.widthSet || m_Rendered.penColour != s.ShapeColor ||
+        m_Rendered.penWidth != m_PenWidth) {
+        return true;
+    }
+    if (m_VariableStrokeOff || m_FramePenMode == kPenImage) {
+        return false;
+    }
+    // The stroke mesh also depends on the feather and blur levels and on the clip borders.
+    int time = 0;
+    GetLocalCursorTime(&time);
+    const auto level = [&](const char* on, const char* value, bool set, double recorded) {
+        if (EvaluateLong(on) == 0) {
+            return set;
+        }
+        const CBaseParameter* p = FindParameter(value);
+        return p != nullptr && (!set || GetDoubleParamValueAt(p, time, GetDuration()) != recorded);
+    };
+    return level("VPolylineUseFeather", "VPolylineFeather", m_Rendered.featherSet,
+                 m_Rendered.featherLevel) ||
+           level("VPolylineUseBlur", "VPolylineBlurValue", m_Rendered.blurSet,
+                 m_Rendered.blurLevel) ||
+           !m_Rendered.clipBordersSet || m_Rendered.clipBorders != GetClipBorders();
 }
 
 void CPolylineObject::UpdateCurves(const std::vector<CServicePoint*>& points, double zoom) {

@@ -81,6 +81,29 @@ TEST(PolylineStroke, AnUnchangedPolylineKeepsItsImage) {
     EXPECT_EQ(scene.polyline->GetRedrawCount(), redraws + 1);
 }
 
+TEST(PolylineStroke, FeatherBlurAndClipBordersRedraw) {
+    MeshScene scene;
+    scene.Prepare();
+    int redraws = scene.polyline->GetRedrawCount();
+    scene.Set("VPolylineUseBlur", 1);
+    scene.Set("VPolylineBlurValue", 2.0);
+    scene.Prepare();
+    EXPECT_EQ(scene.polyline->GetRedrawCount(), ++redraws);
+    scene.Prepare();
+    EXPECT_EQ(scene.polyline->GetRedrawCount(), redraws);
+    scene.Set("VPolylineBlurValue", 4.0);
+    scene.Prepare();
+    EXPECT_EQ(scene.polyline->GetRedrawCount(), ++redraws);
+    scene.Set("VPolylineUseFeather", 1);
+    scene.Prepare();
+    EXPECT_EQ(scene.polyline->GetRedrawCount(), ++redraws);
+    scene.polyline->SetClipBorders(true);
+    scene.Prepare();
+    EXPECT_EQ(scene.polyline->GetRedrawCount(), ++redraws);
+    scene.Prepare();
+    EXPECT_EQ(scene.polyline->GetRedrawCount(), redraws);
+}
+
 TEST(PolylineStroke, BlurGrowsTheImageByItsRadius) {
     MeshScene plain;
     plain.polyline->SetZoom(2.0);
