@@ -196,13 +196,38 @@ void CPolylineObject::PreparePreOwnBufferedImageNew(const FixedRect& rectIn) {
             b.x1 = std::min(b.x1, b.x0 + kMaxStrokeImageSide);
             b.y1 = std::min(b.y1, b.y0 + kMaxStrokeImageSide);
         }
-        imgLeft += RoundFixed(b.x0 * kWhole);
-        imgTop += RoundFixed(b.y0 * kWhole);
-        imgWidth = RoundFixed((b.x1 - b.x0) * kWhole);
-        imgHeight = RoundFixed((b.y1 - b.y0) * kWhole);
+        // A turned object keeps its rectangle and grows by the margins the turn needs on every
+        // side; otherwise the image is the stroke's box.
+        const double w = rw / kWhole;
+        const double h = rh / kWhole;
+        double mx = std::max(std::fabs(b.x0), std::fabs(w - (b.x1 - b.x0)));
+        double my = std::max(std::fabs(b.y0), std::fabs(h - (b.y1 - b.y0)));
+        std::vector<CPointD> corners;
+        GetOutline(1.0, CRectD{0, 0, mx, my}, &corners, 0);
+        const bool turned =
+            corners.size() >= 3 && (corners[0] != CPointD{0, 0} || corners[2] != CPointD{mx, my});
+        if (turned && std::max(mx, my) <= kMaxStrokeImageSide) {
+            for (const CPointD& c : corners) {
+                mx = std::max(mx, std::fabs(c.x));
+                my = std::max(my, std::fabs(c.y));
+            }
+            mx = std::min(mx, kMaxStrokeImageSide / 2);
+            my = std::min(my, kMaxStrokeImageSide / 2);
+            imgLeft -= RoundFixed(mx * kWhole);
+            imgTop -= RoundFixed(my * kWhole);
+            imgWidth += 2 * std::int64_t(RoundFixed(mx * kWhole));
+            imgHeight += 2 * std::int64_t(RoundFixed(my * kWhole));
+            ox = mx;
+            oy = my;
+        } else {
+            imgLeft += RoundFixed(b.x0 * kWhole);
+            imgTop += RoundFixed(b.y0 * kWhole);
+            imgWidth = RoundFixed((b.x1 - b.x0) * kWhole);
+            imgHeight = RoundFixed((b.y1 - b.y0) * kWhole);
+            ox = -b.x0;
+            oy = -b.y0;
+        }
         offset = true;
-        ox = -b.x0;
-        oy = -b.y0;
     }
     const std::int32_t width = std::int32_t(std::max<std::int64_t>(imgWidth, 0) >> 12);
     const std::int32_t height = std::int32_t(std::max<std::int64_t>(imgHeight, 0) >> 12);

@@ -121,6 +121,23 @@ TEST(PolylineStroke, BlurGrowsTheImageByItsRadius) {
     EXPECT_EQ(blurred.polyline->GetRenderedState().blurLevel, 3.0);
 }
 
+TEST(PolylineStroke, ATurnedPolylineGrowsOnEverySide) {
+    MeshScene scene;
+    scene.polyline->SetRotateAngle(30.0);
+    CBufferedImage& image = scene.Prepare();
+    ASSERT_NE(image.GetBits(), nullptr);
+    const PreparedPicture& placed = scene.polyline->GetPreparedPicture();
+    // The object's rectangle (0, 0, 320, 240) lies inside the image with room on every side.
+    EXPECT_LT(placed.X, 0);
+    EXPECT_LT(placed.Y, 0);
+    EXPECT_GT(placed.X + placed.Width, 320 * 4096);
+    EXPECT_GT(placed.Y + placed.Height, 240 * 4096);
+    // The stroke is drawn where the object's own pixels lie: the first leg at (50, 120).
+    const int ix = int(50 - placed.X / 4096.0);
+    const int iy = int(120 - placed.Y / 4096.0);
+    EXPECT_EQ(image.GetBits()[std::ptrdiff_t(iy) * image.Stride() + ix * 4 + 3], 255);
+}
+
 TEST(PolylineStroke, FarAwayPointsAreDrawnClipped) {
     PolylineScene scene({{20, 20}, {1e7, 30}, {60, 200}}, false);
     scene.polyline->SetVariableStrokeOff(false);
