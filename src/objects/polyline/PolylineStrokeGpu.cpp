@@ -122,25 +122,27 @@ std::int32_t DrawStrokeBatchesOnGpu(gl::QueueItem* item, gl::openglFrameBuffer*)
     return 0;
 }
 
-bool DrawStrokeMesh(const StrokeImageRequest& r, std::int32_t mode) {
+StrokeDrawResult DrawStrokeMesh(const StrokeImageRequest& r, std::int32_t mode) {
     CBufferedImage& image = *r.image;
     if (mode == 2) {
-        gl::COpenGL* device = gl::GetRunningDevice();
-        if (device != nullptr && image.Create(r.width, r.height, 32, true) != 0) {
+        if (gl::COpenGL* device = gl::GetRunningDevice()) {
+            if (image.Create(r.width, r.height, 32, true) == 0) {
+                return StrokeDrawResult::kGpuImageFailed;
+            }
             if (RunOnGpu(*device, r) == 0) {
                 // The texture holds the newer pixels.
                 image.SetTextureDirtyFlags(1);
                 if (!r.job->useMax) {
                     Unpremultiply(image);
                 }
-                return true;
+                return StrokeDrawResult::kDrawn;
             }
         }
-        // The device is missing or the job failed: the CPU draws the same mesh.
+        // The device is missing or the job failed: the CPU draws the same mesh anew.
         image.Release();
     }
     if (image.CreateIfNeeded(r.width, r.height, 32, true) == 0) {
-        return false;
+        return StrokeDrawResult::kCpuImageFailed;
     }
     if (r.offset) {
         for (stroke::StrokeBatch& b : r.job->output) {
@@ -152,11 +154,11 @@ bool DrawStrokeMesh(const StrokeImageRequest& r, std::int32_t mode) {
     }
     std::uint8_t* bits = image.GetBits();
     if (bits == nullptr) {
-        return true; // no pixels to be had: the image stays empty
+        return StrokeDrawResult::kDrawn; // no pixels to be had: the image stays empty
     }
     std::lock_guard lock(image.Lock());
     stroke::RasterizeStrokeBatches(*r.job, {bits, image.Width(), image.Height(), image.Stride()});
-    return true;
+    return StrokeDrawResult::kDrawn;
 }
 
 } // namespace qc::polyline

@@ -32,9 +32,10 @@ struct StrokeImageRequest {
     std::string* shaderText = nullptr; // the object's cache of "GL_SHADER_VERTEX"
 };
 
+enum class StrokeDrawResult { kDrawn, kGpuImageFailed, kCpuImageFailed };
 // Makes the image and draws the mesh: mode 2 on the running GL device, falling back to the CPU
-// when the job fails; mode 1 on the CPU. False when the image cannot be made.
-bool DrawStrokeMesh(const StrokeImageRequest& request, std::int32_t mode);
+// when the device is missing or the job fails; mode 1 on the CPU.
+StrokeDrawResult DrawStrokeMesh(const StrokeImageRequest& request, std::int32_t mode);
 
 // The draw callback of the GL job: streams every batch of the job's output list; 20 when there is
 // nothing to draw with.

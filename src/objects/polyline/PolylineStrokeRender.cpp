@@ -238,8 +238,12 @@ void CPolylineObject::PreparePreOwnBufferedImageNew(const FixedRect& rectIn) {
     }
     qc::polyline::StrokeImageRequest request{&job,   &image, width, height,
                                              offset, ox,     oy,    &m_StrokeShaderText};
-    if (!qc::polyline::DrawStrokeMesh(request, mode)) {
-        QC_LOG_ERROR("%s %s %s", "Polyline2 Image allocation fail",
+    const qc::polyline::StrokeDrawResult drawn = qc::polyline::DrawStrokeMesh(request, mode);
+    if (drawn != qc::polyline::StrokeDrawResult::kDrawn) {
+        QC_LOG_ERROR("%s %s %s",
+                     drawn == qc::polyline::StrokeDrawResult::kGpuImageFailed
+                         ? "Image allocation fail"
+                         : "Polyline2 Image allocation fail",
                      "CPolylineObject::PreparePreOwnBufferedImageNew",
                      "Project\\DiagramEditor\\Objects\\PolylineObject");
         release();
