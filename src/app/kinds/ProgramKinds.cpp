@@ -5,6 +5,7 @@
 #include "effects/color/TintEffect.h"
 #include "effects/filters/FilterEffect.h"
 #include "effects/geometry/FlipEffect.h"
+#include "effects/transitions/TransitionEffect.h"
 #include "effects/transparency/TransparentEffect.h"
 #include "formats/lut/ResourceLUT.h"
 #include "formats/svg/SvgData.h"
@@ -99,6 +100,7 @@ void RegisterProgramKinds() {
     RegisterColorEffectClasses(CObjectFactory::Instance());
     RegisterFilterEffectClasses(CObjectFactory::Instance());
     RegisterGeometryEffectClasses(CObjectFactory::Instance());
+    RegisterTransitionEffectClasses(CObjectFactory::Instance());
     library::RegisterMediaResourceKinds();
     library::RegisterAnimationResourceKind();
     RegisterImageResourceKind();

@@ -3,6 +3,8 @@
 // dialog (absent for saves and loads that show none) and, on load, the project's resource look-ups.
 // The records pass unchanged to every layer, object and marker.
 
+#include <cstdint>
+
 #include "model/objectbase/ModelInterfaces.h"
 
 namespace qc::project {
@@ -38,6 +40,9 @@ struct CLoadContext {
     bool Cancelled = false;
     // The project open this load belongs to (its font lists), or null.
     qc::project::ProjectLoadContext* Project = nullptr;
+    // Bits the opened project brings for effects reading older settings (bit 0: drop the older
+    // soft-edge lengths, bit 1: rescale them).
+    std::uint32_t Flags = 0;
 };
 
 struct CSaveContext {

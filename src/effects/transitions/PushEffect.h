@@ -1,0 +1,14 @@
+#pragma once
+// The push transition (1502): in every cell the content slides in from one edge (side), two
+// halves slide apart from the cell's middle line (door) or neighbouring half-cells slide in from
+// opposite ends (strips); the uncovered part is transparent with a soft edge.
+
+#include "effects/base/EffectMember.h"
+#include "effects/transitions/TransitionEffect.h"
+
+class CPushEffect : public CEffectMember<CPushEffect, CTransitionEffect> {
+public:
+    static constexpr const char* kClassName = "CPushEffect";
+    CPushEffect();
+    void DrawAdjustments(CBufferedImage& source) override;
+};

@@ -1,0 +1,97 @@
+#include "effects/transitions/WipeEffect.h"
+
+#include <array>
+
+#include "pixel/image/BufferedImage.h"
+
+namespace {
+
+using qc::effects::transitions::kKeepDefault;
+using qc::effects::transitions::LegacyValue;
+
+constexpr qc::effects::transitions::TransitionTraits kTraits{
+    1501, "WipeSettings", "Wipe effect settings", 26860, 2, 8, 10000, 1, true, false, true, 1, 3};
+
+// {F7F6EF84-D768-493F-8202-A0185DF85B64}
+const FMTID kLegacySection = {
+    0xF7F6EF84, 0xD768, 0x493F, {0x82, 0x02, 0xA0, 0x18, 0x5D, 0xF8, 0x5B, 0x64}};
+
+constexpr std::array kLegacyValues{
+    LegacyValue{"WipeType", "ModeType", 0},
+    LegacyValue{"CellWidthDivider", "CellWidthDivider", 0},
+    LegacyValue{"CellHeightDivider", "CellHeightDivider", 0},
+    LegacyValue{"CellWidth", "CellWidth", 16},
+    LegacyValue{"CellHeight", "CellHeight", 16},
+    LegacyValue{"WipeTypeDoor", "ModeDoor", kKeepDefault},
+    LegacyValue{"WipeTypeSide", "ModeSide", kKeepDefault},
+    LegacyValue{"WipeTypeCenter", "ModeCenter", kKeepDefault},
+    LegacyValue{"WipeTypeStrips", "ModeStrips", kKeepDefault},
+    LegacyValue{"WipeTypeStripsRandom", "ModeStripsRandom", kKeepDefault},
+    LegacyValue{"WipeTypeChecker", "ModeChecker", kKeepDefault},
+    LegacyValue{"WipeTypeClock", "ModeClock", kKeepDefault},
+};
+
+} // namespace
+
+CWipeEffect::CWipeEffect() : CEffectMember(kTraits, kLegacySection, kLegacyValues) {
+    AddKind(26861, 0,
+            {{26862, 0}, {26863, 1}, {26864, 2}, {26865, 3}, {26866, 4}, {26867, 5}, {26868, 6}});
+    AddMode(0, "ModeDoor", 26869, 1100,
+            {{"Vertical in", 1100},
+             {"Vertical out", 1101},
+             {"Horizontal in", 1102},
+             {"Horizontal out", 1103},
+             {"Diagonal", 1104},
+             {"Diagonal rotated", 1105}});
+    AddMode(1, "ModeSide", 26869, 1200,
+            {{"Right to left", 1200},
+             {"Left to right", 1201},
+             {"Bottom to top", 1202},
+             {"Top to bottom", 1203},
+             {"Right-bottom to left-top", 1204},
+             {"Right-top to left-bottom", 1205},
+             {"Left-top to right-bottom", 1206},
+             {"Left-bottom to right-top", 1207}});
+    AddMode(2, "ModeCenter", 26869, 1300,
+            {{"Box in", 1300},
+             {"Box out", 1301},
+             {"Diamond in", 1302},
+             {"Diamond out", 1303},
+             {"Circle in", 1304},
+             {"Circle out", 1305},
+             {"Cross in", 1306},
+             {"Cross out", 1307}});
+    AddMode(3, "ModeStrips", 26869, 1400, {{"Vertical", 1400}, {"Horizontal", 1401}});
+    AddMode(4, "ModeStripsRandom", 26869, 2, {{"Vertical", 1}, {"Horizontal", 2}});
+    AddMode(
+        5, "ModeChecker", 26869, 1,
+        {{"Left to right", 1}, {"Right to left", 2}, {"Bottom to top", 4}, {"Top to bottom", 3}});
+    AddMode(6, "ModeClock", 26869, 1,
+            {{"Bottom to top clockwise", 2},
+             {"Bottom to top counter clockwise", 1},
+             {"Bottom to top opposite", 6},
+             {"Top to bottom clockwise", 5},
+             {"Top to bottom counter clockwise", 4},
+             {"Top to bottom opposite", 3},
+             {"Left to right clockwise", 8},
+             {"Left to right counter clockwise", 7},
+             {"Left to right opposite", 12},
+             {"Right to left clockwise", 11},
+             {"Right to left counter clockwise", 10},
+             {"Right to left opposite", 9},
+             {"Two angle clockwise", 14},
+             {"Two angle counter clockwise", 13},
+             {"Three angle clockwise", 16},
+             {"Three angle counter clockwise", 15}});
+    AddTransitionBlock();
+}
+
+void CWipeEffect::DrawAdjustments(CBufferedImage& source) {
+    const auto f = EvaluateFrame();
+    if (!PrepareOwnImage(source, f, "CWipeEffect"))
+        return;
+    const std::int32_t kind = Kind();
+    FinishFrame(source.WipeTo(GetBufferedImage(), f.directly ? 1 : 0, f.level, f.cellWidth,
+                              f.cellHeight, kind, ModeOfKind(kind), f.gradient,
+                              KernelContext().opacity8) != 0);
+}

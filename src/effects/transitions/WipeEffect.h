@@ -1,0 +1,14 @@
+#pragma once
+// The wipe transition (1501): in every cell a shown region with a soft edge grows from one side,
+// from two sides like doors, from the centre as a box, diamond, circle or cross, in strips, as
+// random one-pixel strips, as a shifted checker or as the sweep of clock hands.
+
+#include "effects/base/EffectMember.h"
+#include "effects/transitions/TransitionEffect.h"
+
+class CWipeEffect : public CEffectMember<CWipeEffect, CTransitionEffect> {
+public:
+    static constexpr const char* kClassName = "CWipeEffect";
+    CWipeEffect();
+    void DrawAdjustments(CBufferedImage& source) override;
+};
