@@ -94,7 +94,7 @@ public:
     using CAdjustmentsEffect::OnPropertyChanged;
     int OnPropertyChanged(PropertyChange& change) override;
     // Hides the cell rows of the other size types and the mode rows of the other kinds.
-    void ApplyRowVisibility();
+    virtual void ApplyRowVisibility();
 
     // The shared values at the current frame for the current draw rectangle.
     qc::effects::transitions::TransitionFrame EvaluateFrame() const;
@@ -110,6 +110,7 @@ protected:
     CParameterEnum* AddMode(std::int32_t kind, const char* key, int textId, std::int32_t value,
                             std::initializer_list<std::pair<const char*, int>> items);
     void AddTransitionBlock();
+    CBaseParameter* Category() const { return m_Category; }
 
     // Creates the own image at the frame size and points the kernel views at it and the source.
     // Logs "<className> Image allocation fail" when it cannot be had; false: nothing to draw.

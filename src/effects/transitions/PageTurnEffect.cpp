@@ -1,0 +1,217 @@
+#include "effects/transitions/PageTurnEffect.h"
+
+#include <algorithm>
+#include <array>
+
+#include "base/langstrings/LanguageManager.h"
+#include "base/messages/Message.h"
+#include "base/processingmode/ProcessingMode.h"
+#include "model/objectbase/ObjectGrid.h"
+#include "model/params/ParameterComplexLong.h"
+#include "model/params/ParameterLong.h"
+#include "model/params/ParameterSimple.h"
+#include "pixel/image/BufferedImage.h"
+#include "pixel/kernels/transition/AlphaTransitions.h"
+#include "pixel/kernels/transition/PageCurl.h"
+
+namespace {
+
+using qc::effects::EffectParam;
+using qc::effects::EffectParamKind;
+using qc::effects::transitions::LegacyValue;
+
+constexpr qc::effects::transitions::TransitionTraits kTraits{1505,
+                                                             "PageTurnSettings",
+                                                             "Page turn effect settings",
+                                                             26790,
+                                                             2,
+                                                             64,
+                                                             10000,
+                                                             1,
+                                                             false,
+                                                             false,
+                                                             true,
+                                                             0,
+                                                             0};
+
+// {AF84EC41-9140-4AB2-AE28-C71AC2BE6BD4}
+const FMTID kLegacySection = {
+    0xAF84EC41, 0x9140, 0x4AB2, {0xAE, 0x28, 0xC7, 0x1A, 0xC2, 0xBE, 0x6B, 0xD4}};
+
+constexpr std::array kLegacyValues{
+    LegacyValue{"PageTurnType", "ModeType", 8},
+    LegacyValue{"CellWidthDivider", "CellWidthDivider", 1},
+    LegacyValue{"CellHeightDivider", "CellHeightDivider", 1},
+    LegacyValue{"CellWidth", "CellWidth", 8},
+    LegacyValue{"CellHeight", "CellHeight", 8},
+};
+
+struct CurlSetting {
+    const char* key;
+    const char* langKey;
+    const char* caption;
+    std::int32_t value, minimum, maximum;
+    const char* unit;
+    int divider;
+    bool advanced;
+};
+constexpr std::array kCurlSettings{
+    CurlSetting{"PTE_ShadowSzL", "PageTurnEffect.maxShadowSizeLeft", "Max empty space shadow size",
+                10, 0, 1000, "%", 10, true},
+    CurlSetting{"PTE_ShadowSzR", "PageTurnEffect.maxShadowSizeRight",
+                "Max shadow size from turned page", 20, 0, 1000, "%", 10, true},
+    CurlSetting{"PTE_BrightSz", "PageTurnEffect.maxBrightZoneSize", "Max bright zone size", 5, 0,
+                1000, "%", 10, true},
+    CurlSetting{"PTE_ShadowSzIn", "PageTurnEffect.maxInnerShadowSize", "Max inner shadow size", 300,
+                0, 1000, "%", 10, true},
+    CurlSetting{"PTE_ShadowSzInLeft", "PageTurnEffect.maxInnerShadowLeft", "Inner shadow left size",
+                330, 0, 1000, "%", 10, true},
+    CurlSetting{"PTE_PageCurlX", "PageTurnEffect.PageCurlCoeffX", "Page curl offset", 500, 1, 1000,
+                nullptr, 10, true},
+    CurlSetting{"PTE_PageCurlY", "PageTurnEffect.PageCurlCoeffY", "Page curl deformation", 200, 0,
+                1000, nullptr, 10, true},
+    CurlSetting{"PTE_PageSizeHW", "PageTurnEffect.PageCurlSize", "Page curl radius", 200, 1, 1000,
+                nullptr, 10, true},
+    CurlSetting{"PTE_ShadowIntLeft", "PageTurnEffect.LeftShadowInt", "Empty space shadow intensity",
+                128, 0, 255, nullptr, 0, true},
+    CurlSetting{"PTE_BrightZone", "PageTurnEffect.BrightZoneInt", "Bright zone intensity", 128, 0,
+                255, nullptr, 0, true},
+    CurlSetting{"PTE_InnerShadow", "PageTurnEffect.InnerShadowInt", "Inner shadow intensity", 100,
+                0, 255, nullptr, 0, true},
+    CurlSetting{"PTE_ExtShadow", "PageTurnEffect.ExtShadowInt", "Shadow from turned page intensity",
+                64, 0, 255, nullptr, 0, true},
+};
+
+// Shown only in curl mode; "PTE_PageSizeHW" is always shown.
+constexpr std::array kCurlOnly{
+    "PTE_Angle",          "PTE_ShadowSzL", "PTE_ShadowSzR", "PTE_BrightSz",      "PTE_ShadowSzIn",
+    "PTE_ShadowSzInLeft", "PTE_PageCurlX", "PTE_PageCurlY", "PTE_ShadowIntLeft", "PTE_BrightZone",
+    "PTE_InnerShadow",    "PTE_ExtShadow", "PTE_AA"};
+// Settings only the CPU curl routine reads.
+constexpr std::array kCpuOnly{"PTE_ShadowSzR", "PTE_ShadowSzInLeft", "PTE_PageCurlX",
+                              "PTE_PageCurlY", "PTE_ExtShadow",      "PTE_AA"};
+
+std::int32_t FirstKey(const CBaseObject& e, const char* key) {
+    std::int32_t v = 0;
+    if (const CBaseParameter* p = e.FindParameter(key))
+        p->GetKeyValue(0, &v);
+    return v;
+}
+
+} // namespace
+
+CPageTurnEffect::CPageTurnEffect() : CEffectMember(kTraits, kLegacySection, kLegacyValues) {
+    auto mode = std::make_unique<CParameterEnum>(Category(), 0, "PTE_Mode", "Mode");
+    mode->SetTextsByKey("PageTurnEffect.Mode");
+    mode->AddItemByKey("PageTurnEffect.Mode1", 0);
+    mode->AddItemByKey("PageTurnEffect.Mode2", 1);
+    InsertParameter(int(GetParameters().size()), std::move(mode));
+    AddKind(26791, 8, {{26792, 6}, {26793, 5}, {26794, 7}, {26795, 8}});
+    AddTransitionBlock();
+
+    const EffectParam angle[] = {
+        {"PTE_Angle", EffectParamKind::Long, 0, "Page angle", 150, 0, 900, "°", 10, 7}};
+    qc::effects::CreateEffectParameters(*this, angle)->SetTextsByKey("PageTurnEffect.Angle");
+    auto advanced = std::make_unique<CParameterCat>(nullptr, 0, "PageTurnAdvSettings",
+                                                    "Page turn effect advanced settings");
+    advanced->SetTextsByKey("PageTurnEffect.AdvSettings");
+    CBaseParameter* category = InsertParameter(int(GetParameters().size()), std::move(advanced));
+    for (const CurlSetting& s : kCurlSettings) {
+        auto p = std::make_unique<CParameterComplexLong>(category, s.value, s.key, s.caption);
+        p->SetRange(s.minimum, s.maximum);
+        p->SetTextsByKey(s.langKey);
+        if (s.unit)
+            p->SetUnit(s.unit);
+        if (s.divider)
+            p->SetDivider(s.divider);
+        p->SetEditFlags(7);
+        InsertParameter(int(GetParameters().size()), std::move(p));
+    }
+    auto aa = std::make_unique<CParameterEnum>(Category(), 0, "PTE_AA", "Antialiasing");
+    aa->SetTextsByKey("PageTurnEffect.AA");
+    aa->AddItemByKey("PageTurnEffect.AAMode1", 0);
+    aa->AddItemByKey("PageTurnEffect.AAMode2", 1);
+    aa->AddItemByKey("PageTurnEffect.AAMode3", 3);
+    InsertParameter(int(GetParameters().size()), std::move(aa));
+}
+
+void CPageTurnEffect::ApplyRowVisibility() {
+    CTransitionEffect::ApplyRowVisibility();
+    const bool curl = FirstKey(*this, "PTE_Mode") == 1;
+    if (CBaseParameter* type = FindParameter("CellSizeType"))
+        type->SetItemHidden(curl);
+    if (curl)
+        for (const char* key : {"CellWidth", "CellHeight", "CellWidthP", "CellHeightP",
+                                "CellWidthDivider", "CellHeightDivider"})
+            FindParameter(key)->SetItemHidden(true);
+    for (const char* key : kCurlOnly)
+        if (CBaseParameter* p = FindParameter(key))
+            p->SetItemHidden(!curl);
+}
+
+std::string CPageTurnEffect::WarningFor(const std::string& key) const {
+    const bool gpu =
+        qc::GetEffectiveProcessingMode(RequestedProcessingMode(), this) == qc::kProcessingOpenGL;
+    const char* langKey = nullptr;
+    if (gpu && std::find(kCpuOnly.begin(), kCpuOnly.end(), key) != kCpuOnly.end())
+        langKey = "Messages.SWOnlyParameterUsage";
+    else if (!gpu && key == "PTE_PageSizeHW")
+        langKey = "Messages.HWPageCurlWarning";
+    if (!langKey)
+        return {};
+    return qc::base::CLanguageManager::Instance().GetStringByKey(langKey, langKey);
+}
+
+int CPageTurnEffect::OnPropertyChanged(PropertyChange& change) {
+    const int result = CTransitionEffect::OnPropertyChanged(change);
+    for (const auto& p : GetParameters())
+        if (p->OwnsGridItem(change.Item())) {
+            const std::string text = WarningFor(p->GetKeyName());
+            if (!text.empty())
+                (void)msg::PresentTaskMessage({}, text, msg::kPopup, nullptr, 0, {}, nullptr);
+            break;
+        }
+    return result;
+}
+
+void CPageTurnEffect::DrawAdjustments(CBufferedImage& source) {
+    const auto f = EvaluateFrame();
+    if (!PrepareOwnImage(source, f, "CPageTurnEffect"))
+        return;
+    const std::int32_t type = Kind();
+    const std::int32_t threads = 0;
+    auto& kernel = KernelContext();
+    if (FirstKey(*this, "PTE_Mode") != 1) {
+        qc::pixel::PageTurnGrid32(&threads, kernel, f.directly ? 1 : 0, f.level, f.cellWidth,
+                                  f.cellHeight, type);
+        FinishFrame();
+        return;
+    }
+    const int t = CurrentFrame(), d = GetDuration();
+    auto value = [&](const char* key) {
+        return std::int64_t(GetLongParamIntAt(FindParameter(key), t, d));
+    };
+    // Widths from tenths of a percent of the frame width.
+    const std::int64_t wk = kernel.target.width;
+    auto width = [](std::int64_t w) {
+        return std::int32_t(std::clamp<std::int64_t>(w, 0, 1 << 24));
+    };
+    const std::int32_t empty = width(value("PTE_ShadowSzL") * wk / 1000);
+    const std::int32_t bright = width(value("PTE_BrightSz") * wk / 1000);
+    const std::int64_t hi = value("PTE_ShadowSzIn") * wk;
+    const std::int32_t left = width(value("PTE_ShadowSzInLeft") * (hi / 100) / 10000);
+    const std::int32_t right = width(hi / 1000 - left);
+    const std::int32_t turned = width(value("PTE_ShadowSzR") * wk / 1000);
+    const qc::pixel::PageCurlSettings settings{
+        std::int32_t(value("PTE_PageCurlX")),     std::max(empty, 1),        empty,
+        std::int32_t(value("PTE_PageCurlY")),     std::max(bright, 1),       bright,
+        std::int32_t(value("PTE_ShadowIntLeft")), std::max(left, 1),         left,
+        std::int32_t(value("PTE_BrightZone")),    std::max(right, 1),        right,
+        std::int32_t(value("PTE_InnerShadow")),   std::max(turned, 1),       turned,
+        std::int32_t(value("PTE_ExtShadow")),     FirstKey(*this, "PTE_AA"),
+    };
+    const double angle = GetLongParamValueAt(FindParameter("PTE_Angle"), t, d) / 10;
+    qc::pixel::PageCurlTransition32(&threads, kernel, f.directly ? 1 : 0, f.level, &settings,
+                                    float(angle), type);
+    FinishFrame();
+}

@@ -1,0 +1,23 @@
+#pragma once
+// The page-turn transition (1505): every cell folds its corner away along a diagonal (simple
+// mode), or the whole picture curls from one corner as a page with shadows and a bright zone
+// (curl mode).
+
+#include <string>
+
+#include "effects/base/EffectMember.h"
+#include "effects/transitions/TransitionEffect.h"
+
+class CPageTurnEffect : public CEffectMember<CPageTurnEffect, CTransitionEffect> {
+public:
+    static constexpr const char* kClassName = "CPageTurnEffect";
+    CPageTurnEffect();
+    void DrawAdjustments(CBufferedImage& source) override;
+    void ApplyRowVisibility() override;
+    // After the grid edit: a warning popup when the edited setting is not used by the path the
+    // effect draws on (CPU-only curl settings under OpenGL, the GPU curl radius on the CPU).
+    using CTransitionEffect::OnPropertyChanged;
+    int OnPropertyChanged(PropertyChange& change) override;
+    // The warning text for an edited key, or empty.
+    std::string WarningFor(const std::string& key) const;
+};
