@@ -1,0 +1,65 @@
+#pragma once
+// The swing transition (1504): every cell turns as a panel, folds over a corner or opens as two
+// half-blinds as the effect's life runs. Its settings are plain fields saved in a section of its
+// own (nothing key-framed), edited through grid rows it builds itself; it draws on the CPU only.
+
+#include <cstdint>
+#include <optional>
+#include <utility>
+
+#include "effects/base/EffectMember.h"
+#include "effects/base/VisualEffect.h"
+#include "model/params/GridItem.h"
+
+class CSwingEffect : public CEffectMember<CSwingEffect, CAdjustmentsEffect> {
+public:
+    static constexpr const char* kClassName = "CSwingEffect";
+
+    struct Settings {
+        std::int32_t kind = 0; // 0 door, 1 side, 2 center, 3 strips
+        std::int32_t door = 1100, side = 1200, center = 1300, strips = 1400;
+        std::int32_t directly = 1;
+        std::int32_t widthDivider = 1, width = 8;
+        std::int32_t heightDivider = 1, height = 8;
+        bool operator==(const Settings&) const = default;
+    };
+
+    // The kernel's shape for a kind and mode: its type and kind, and whether the mode runs the
+    // shape backwards (the "out" mode of an in/out pair).
+    struct Shape {
+        std::int32_t type, kind;
+        bool reversed;
+    };
+    static std::optional<Shape> ShapeOf(std::int32_t kind, std::int32_t mode);
+
+    CSwingEffect();
+
+    Settings& Fields() { return m_Settings; }
+    const Settings& Fields() const { return m_Settings; }
+    std::int32_t ModeOfKind() const;
+    // The cell size for a frame: the zoomed cell size, or the frame divided (at least 8).
+    std::pair<std::int32_t, std::int32_t> CellSizeFor(std::int32_t width,
+                                                      std::int32_t height) const;
+
+    void Copy(const CDiagramEntity* source, int flags) override;
+    // The section with all ten values (written every time), then the base's save.
+    bool Save(CStorageWriter& writer, CSaveContext* context) override;
+    using CBaseEffect::Load;
+    // The base's load, then each value present in the section.
+    bool Load(CStorageReader& storage, CLoadContext* context) override;
+    void SetProperty(const std::string& name, PropertyValue& value) override;
+    bool IsAnimatedAt(int time) const override;
+    void FillPropertyGrid(const GridRefreshContext& context) override;
+    using CAdjustmentsEffect::OnPropertyChanged;
+    // Reads the rows back; 1 when the kind changed (the grid is rebuilt with its modes).
+    int OnPropertyChanged(PropertyChange& change) override;
+    void DrawAdjustments(CBufferedImage& source) override;
+
+private:
+    void ReleaseRows();
+
+    Settings m_Settings;
+    TGridItemRef<IGridBoolItem> m_DirectlyRow;
+    TGridItemRef<IGridNumberItem> m_WidthDividerRow, m_WidthRow, m_HeightDividerRow, m_HeightRow;
+    TGridItemRef<IGridEnumItem> m_KindRow, m_ModeRow;
+};
