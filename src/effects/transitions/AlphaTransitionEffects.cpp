@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <vector>
 
 #include "model/params/ParameterLong.h"
 #include "pixel/image/BufferedImage.h"
+#include "pixel/kernels/TickClock.h"
 #include "pixel/kernels/transition/AlphaTransitions.h"
+#include "pixel/kernels/transition/Transitions.h"
 
 namespace {
 
@@ -71,7 +74,40 @@ constexpr std::array kMosaicLegacy{
     LegacyValue{"CellHeight", "CellHeight", 8},
 };
 
+qc::effects::ShaderPass Pass(std::int16_t id, const char* name, std::string* text) {
+    qc::effects::ShaderPass pass;
+    pass.programId = id;
+    pass.resourceName = name;
+    pass.cachedText = text;
+    return pass;
+}
+
 } // namespace
+
+namespace qc::effects::transitions {
+
+std::array<float, 64> MosaicFactors(std::int32_t kind, double hidden, double gradient) {
+    const auto& ranks = qc::pixel::MosaicOrderTable(std::uint32_t(kind));
+    const auto e = std::int32_t(std::clamp(gradient, 0.0, 1.0) * 64);
+    const std::int32_t f =
+        std::int32_t(hidden * 64 + 0.5) + std::int32_t((hidden - 0.5) * e + e / 2);
+    const std::int32_t lo = f - e;
+    std::array<float, 64> factors{};
+    for (int r = 0; r < 8; ++r)
+        for (int c = 0; c < 8; ++c) {
+            const int rank = ranks[r][c];
+            float v;
+            if (e == 0)
+                v = rank < lo ? 0.f : 1.f;
+            else
+                v = rank > f ? 1.f : std::max(0.f, float(rank - lo) / float(e));
+            // The shader counts tile rows from the bottom of the cell.
+            factors[std::size_t(8 * (7 - r) + c)] = v;
+        }
+    return factors;
+}
+
+} // namespace qc::effects::transitions
 
 CChessEffect::CChessEffect() : CEffectMember(kChess, kChessSection, kChessLegacy) {
     AddTransitionBlock();
@@ -79,6 +115,14 @@ CChessEffect::CChessEffect() : CEffectMember(kChess, kChessSection, kChessLegacy
 
 void CChessEffect::DrawAdjustments(CBufferedImage& source) {
     const auto f = EvaluateFrame();
+    const double w = 1 - f.shown;
+    qc::effects::ShaderPass pass = Pass(1081, "GL_SHADER_TRANSITION_CHESS", &m_ShaderText);
+    pass.alpha = float(KernelContext().opacity);
+    pass.floats = {{"fSelect", w >= 0.5 ? 1.f : 0.f}};
+    pass.vectors = {{"v3CellLv", float(f.cellWidth), float(f.cellHeight),
+                     float(w < 0.5 ? 1 - 2 * w : 1 - 2 * (w - 0.5))}};
+    if (DrawOnDevice(pass, source, f, "Chess HW fail, result:%d"))
+        return;
     if (!PrepareOwnImage(source, f, "CChessEffect"))
         return;
     const std::int32_t threads = 0;
@@ -95,9 +139,27 @@ CDiffuseFXEffect::CDiffuseFXEffect() : CEffectMember(kDiffuse, kDiffuseSection, 
 
 void CDiffuseFXEffect::DrawAdjustments(CBufferedImage& source) {
     const auto f = EvaluateFrame();
+    const std::int32_t kind = Kind();
+    if (kind >= 1 && kind <= 4) {
+        const float v = float(f.shown);
+        const std::int32_t w2 = std::max(2, f.cellWidth), h2 = std::max(2, f.cellHeight);
+        const std::int32_t lw = std::max(1, std::int32_t((w2 - 1) * double(v)));
+        const std::int32_t lh = std::max(1, std::int32_t((h2 - 1) * double(v)));
+        const bool vertical = kind >= 3;
+        const float n = float(vertical ? h2 - 1 : w2 - 1), m = float(vertical ? lh : lw);
+        const float ox = kind == 2 ? 0.f : -n, oy = kind == 3 ? 0.f : -float(h2);
+        qc::effects::ShaderPass pass = Pass(1082, "GL_SHADER_TRANSITION_DIFFUSE", &m_ShaderText);
+        pass.alpha = v == 1.f ? 0.f : float(KernelContext().opacity);
+        pass.vectors = {{"v3CellFr", float(w2), float(h2), v},
+                        {"v3LvSel", m, n, vertical ? 1.f : 0.f},
+                        // At the full share N - M is 0: the last value is not used then.
+                        {"v3Values", 1 / n, 1 / m, n - m != 0 ? 1 / (n - m) : 0.f},
+                        {"v3Sz", ox, oy, float(qc::pixel::TickCountMs() >> 22) / 1024}};
+        if (DrawOnDevice(pass, source, f, "DiffuseFX HW fail, result:%d"))
+            return;
+    }
     if (!PrepareOwnImage(source, f, "CDiffuseFXEffect"))
         return;
-    const std::int32_t kind = Kind();
     FinishFrame(source.DiffuseTo(GetBufferedImage(), f.directly ? 1 : 0, f.level, f.cellWidth,
                                  f.cellHeight, kind, KernelContext().opacity8) != 0);
 }
@@ -121,6 +183,20 @@ CFadeFXEffect::CFadeFXEffect() : CEffectMember(kFade, kFadeSection, kFadeLegacy)
 
 void CFadeFXEffect::DrawAdjustments(CBufferedImage& source) {
     const auto f = EvaluateFrame();
+    const float v = float(f.shown);
+    std::vector<float> table(64);
+    const auto& rows = qc::pixel::FadeFXPattern(Kind());
+    for (int r = 0; r < 8; ++r)
+        for (int c = 0; c < 8; ++c)
+            table[std::size_t(8 * r + c)] = rows[r][c] == '#' ? 1.f : 0.f;
+    qc::effects::ShaderPass pass = Pass(1083, "GL_SHADER_TRANSITION_FADEFX", &m_ShaderText);
+    pass.withAlpha = false;
+    pass.table = &table;
+    pass.tableRows = 1;
+    pass.vectors = {{"v3Params", float(KernelContext().opacity), 0.f, std::min(1.f, 2 * v)},
+                    {"v3Size", float(f.cellWidth), float(f.cellHeight), std::max(0.f, 2 * v - 1)}};
+    if (DrawOnDevice(pass, source, f, "FadeFX opengl version fail: %i"))
+        return;
     if (!PrepareOwnImage(source, f, "CFadeFXEffect"))
         return;
     const std::int32_t threads = 0;
@@ -139,10 +215,19 @@ CMosaicEffect::CMosaicEffect() : CEffectMember(kMosaic, kMosaicSection, kMosaicL
 
 void CMosaicEffect::DrawAdjustments(CBufferedImage& source) {
     const auto f = EvaluateFrame();
+    // A zoom can make the width 0; both paths divide by it.
+    const std::int32_t cw = std::max(f.cellWidth, 2);
+    const auto factors = qc::effects::transitions::MosaicFactors(Kind(), 1 - f.shown, f.gradient);
+    const std::vector<float> table(factors.begin(), factors.end());
+    qc::effects::ShaderPass pass = Pass(1084, "GL_SHADER_TRANSITION_MOSAIC", &m_ShaderText);
+    pass.withAlpha = false;
+    pass.table = &table;
+    pass.tableRows = 1;
+    pass.vectors = {{"v3Size", float(cw), float(f.cellHeight), float(KernelContext().opacity)}};
+    if (DrawOnDevice(pass, source, f, "Mosaic HW fail, result:%d"))
+        return;
     if (!PrepareOwnImage(source, f, "CMosaicEffect"))
         return;
-    // A zoom can make the width 0; the kernel divides by it.
-    const std::int32_t cw = std::max(f.cellWidth, 2);
     FinishFrame(source.MosaicTo(GetBufferedImage(), f.directly ? 1 : 0, f.level, cw, f.cellHeight,
                                 std::uint32_t(Kind()), f.gradient, KernelContext().opacity16) != 0);
 }

@@ -3,14 +3,27 @@
 // (1500), the diffusion into scattered pixels (1506), the patterned fade (1507) and the mosaic of
 // tiles vanishing by rank (1503).
 
+#include <array>
+#include <cstdint>
+#include <string>
+
 #include "effects/base/EffectMember.h"
 #include "effects/transitions/TransitionEffect.h"
+
+namespace qc::effects::transitions {
+// The 64 tile factors of a mosaic kind for the hidden share and the soft-edge share, placed as
+// the shader reads them (the bottom row of tiles first).
+std::array<float, 64> MosaicFactors(std::int32_t kind, double hidden, double gradient);
+} // namespace qc::effects::transitions
 
 class CChessEffect : public CEffectMember<CChessEffect, CTransitionEffect> {
 public:
     static constexpr const char* kClassName = "CChessEffect";
     CChessEffect();
     void DrawAdjustments(CBufferedImage& source) override;
+
+private:
+    std::string m_ShaderText;
 };
 
 class CDiffuseFXEffect : public CEffectMember<CDiffuseFXEffect, CTransitionEffect> {
@@ -18,6 +31,9 @@ public:
     static constexpr const char* kClassName = "CDiffuseFXEffect";
     CDiffuseFXEffect();
     void DrawAdjustments(CBufferedImage& source) override;
+
+private:
+    std::string m_ShaderText;
 };
 
 class CFadeFXEffect : public CEffectMember<CFadeFXEffect, CTransitionEffect> {
@@ -25,6 +41,9 @@ public:
     static constexpr const char* kClassName = "CFadeFXEffect";
     CFadeFXEffect();
     void DrawAdjustments(CBufferedImage& source) override;
+
+private:
+    std::string m_ShaderText;
 };
 
 class CMosaicEffect : public CEffectMember<CMosaicEffect, CTransitionEffect> {
@@ -32,4 +51,7 @@ public:
     static constexpr const char* kClassName = "CMosaicEffect";
     CMosaicEffect();
     void DrawAdjustments(CBufferedImage& source) override;
+
+private:
+    std::string m_ShaderText;
 };

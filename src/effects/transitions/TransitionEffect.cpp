@@ -292,6 +292,23 @@ bool CTransitionEffect::PrepareOwnImage(CBufferedImage& source,
     return true;
 }
 
+bool CTransitionEffect::DrawOnDevice(const qc::effects::ShaderPass& pass, CBufferedImage& source,
+                                     const qc::effects::transitions::TransitionFrame& f,
+                                     const char* failFormat) {
+    if (f.processing != qc::kProcessingOpenGL || f.width <= 0 || f.height <= 0)
+        return false;
+    CBufferedImage& own = GetBufferedImage();
+    const std::int32_t r = qc::effects::RunShaderPass(pass, source, own, f.width, f.height);
+    if (r == 0) {
+        FinishFrame();
+        return true;
+    }
+    if (r != qc::effects::kNoRunningDevice)
+        QC_LOG_ERROR(failFormat, r);
+    own.Release();
+    return false;
+}
+
 void CTransitionEffect::MixWithSource(CBufferedImage& source) {
     CBufferedImage& own = GetBufferedImage();
     qc::pixel::transitions::MixFourChannels(own.GetBits(), own.Width(), own.Height(), own.Stride(),

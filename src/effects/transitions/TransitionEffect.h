@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "effects/base/ShaderPass.h"
 #include "effects/base/VisualEffect.h"
 #include "storage/keyed/Properties.h"
 
@@ -116,6 +117,10 @@ protected:
     // Logs "<className> Image allocation fail" when it cannot be had; false: nothing to draw.
     bool PrepareOwnImage(CBufferedImage& source, const qc::effects::transitions::TransitionFrame& f,
                          const char* className);
+    // Runs the GL pass from the source into the own image: true when the device drew it. A job
+    // that failed is logged with failFormat and its result (the caller then draws on the CPU).
+    bool DrawOnDevice(const qc::effects::ShaderPass& pass, CBufferedImage& source,
+                      const qc::effects::transitions::TransitionFrame& f, const char* failFormat);
     // The own image becomes s8/255 of itself plus the rest of the source (skipped at 255).
     void MixWithSource(CBufferedImage& source);
     // The result carries transparency; a kernel that did not run leaves nothing drawn.

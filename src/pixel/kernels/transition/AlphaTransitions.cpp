@@ -62,6 +62,10 @@ uint32_t WithAlpha(uint32_t pixel, uint32_t alpha) {
 
 } // namespace
 
+const char* const (&FadeFXPattern(int32_t type))[8] {
+    return kFadePatterns[type >= 3 && type <= 13 ? type - 2 : 0];
+}
+
 void ChessTransition32(const int32_t*, const EffectKernelParams& params, int32_t reverse,
                        double progress, int32_t cellWidth, int32_t cellHeight) {
     Rows rows;
@@ -96,7 +100,7 @@ void FadeFXTransition32(const int32_t*, const EffectKernelParams& params, int32_
     const double z = 1 - Turn(reverse, progress);
     const uint32_t r0 = static_cast<uint32_t>(std::min(2 * z, 1.0) * 16777216);
     const uint32_t r1 = static_cast<uint32_t>((z < 0.5 ? 0 : (z - 0.5) * 2) * 16777216);
-    const auto& pattern = kFadePatterns[type >= 3 && type <= 13 ? type - 2 : 0];
+    const auto& pattern = FadeFXPattern(type);
     for (int32_t i = 0; i < rows.height; ++i) {
         const int32_t zr = std::min(((i % ch) * sy) >> 16, 7);
         const uint32_t* s = rows.src(i);

@@ -18,6 +18,9 @@ void ChessTransition32(const int32_t* options, const EffectKernelParams& params,
 // zones fade in the first half of the turn and which in the second.
 void FadeFXTransition32(const int32_t* options, const EffectKernelParams& params, int32_t reverse,
                         double progress, int32_t cellWidth, int32_t cellHeight, int32_t type);
+// The 8 x 8 pattern of a fade FX type ('#' marked, '.' not; row 0 first), the "Dots" one for types
+// outside 3..13.
+const char* const (&FadeFXPattern(int32_t type))[8];
 // Every cell folded over one corner (type 5 highest row / left column, 6 lowest row / left, 7
 // lowest row / right, 8 highest row / right) along a 45-degree crease that moves with the turn:
 // turned-away pixels are 0, the flap shows the mirrored source, copied alphas are scaled by the

@@ -1,0 +1,94 @@
+// The chess, fade FX, mosaic and diffuse FX transitions drawn by GL programs on the device against
+// their CPU paths.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "effects/transitions/AlphaTransitionEffects.h"
+#include "effects/transitions/TransitionTestSupport.h"
+#include "gl/canvas/GLCanvasTestSupport.h"
+#include "gl/device/GLTestSupport.h"
+#include "pixel/kernels/TickClock.h"
+
+using qc::geomtest::FillPattern;
+using qc::geomtest::Px;
+using qc::transtest::Alpha;
+
+namespace {
+
+// The shown/hidden masks agree (alpha 0 against not 0) everywhere, partial alphas within 2.
+template <class Effect, class Setup>
+void CompareAtLevels(Setup setup, int worstAlpha = 2, int maxMaskDiffers = 0) {
+    for (int level : {25, 50, 75}) {
+        CBufferedImage a, b;
+        FillPattern(a, 64, 48, true);
+        FillPattern(b, 64, 48, true);
+        qc::transtest::Run<Effect> cpu(level), gpu(level);
+        gpu.SetMode(2);
+        setup(cpu);
+        setup(gpu);
+        CBufferedImage& x = cpu.Draw(a);
+        CBufferedImage& y = gpu.Draw(b);
+        EXPECT_GE(y.TextureId(), 0);
+        ASSERT_NE(y.GetBits(), nullptr);
+        int differs = 0, worst = 0;
+        for (int row = 0; row < 48; ++row)
+            for (int col = 0; col < 64; ++col) {
+                const int p = Alpha(x, col, row), q = Alpha(y, col, row);
+                differs += (p == 0) != (q == 0);
+                worst = std::max(worst, std::abs(p - q));
+            }
+        EXPECT_LE(differs, maxMaskDiffers) << level;
+        if (maxMaskDiffers == 0) {
+            EXPECT_LE(worst, worstAlpha) << level;
+        }
+    }
+}
+
+} // namespace
+
+TEST(TransitionGpu, ChessFadeAndMosaicMatchTheCpu) {
+    QC_START_GL_DEVICE(device);
+    qc::effecttest::GpuEffectsScope gpuAccess;
+    qc::opengl::test::RunningDeviceScope scope(device.device.get());
+    CompareAtLevels<CChessEffect>([](auto& r) { r.Set("CellWidth", 8).Set("CellHeight", 8); });
+    CompareAtLevels<CFadeFXEffect>(
+        [](auto& r) { r.Set("ModeType", 10).Set("CellWidth", 16).Set("CellHeight", 16); });
+    CompareAtLevels<CMosaicEffect>([](auto& r) {
+        r.Set("ModeType", 3113).Set("GradientLength", 0).Set("CellWidth", 16).Set("CellHeight", 16);
+    });
+}
+
+TEST(TransitionGpu, DiffuseKeepsTheSourceAtTheEndAndIsStableAtOneLevel) {
+    QC_START_GL_DEVICE(device);
+    qc::effecttest::GpuEffectsScope gpuAccess;
+    qc::opengl::test::RunningDeviceScope scope(device.device.get());
+    CBufferedImage image;
+    FillPattern(image, 64, 48, true);
+    qc::transtest::Run<CDiffuseFXEffect> whole(100);
+    whole.SetMode(2);
+    CBufferedImage& out = whole.Draw(image);
+    ASSERT_NE(out.GetBits(), nullptr); // the device's picture read back
+    EXPECT_EQ(qc::geomtest::WorstDifference(out, image), 0);
+
+    qc::transtest::Run<CDiffuseFXEffect> run(40);
+    run.SetMode(2);
+    CBufferedImage& first = run.Draw(image);
+    ASSERT_NE(first.GetBits(), nullptr);
+    std::vector<std::uint8_t> kept;
+    for (int y = 0; y < 48; ++y)
+        kept.insert(kept.end(), Px(first, 0, y), Px(first, 0, y) + 64 * 4);
+    run.effect->GetBufferedImage().Release();
+    CBufferedImage& second = run.Draw(image);
+    ASSERT_NE(second.GetBits(), nullptr);
+    std::vector<std::uint8_t> again;
+    for (int y = 0; y < 48; ++y)
+        again.insert(again.end(), Px(second, 0, y), Px(second, 0, y) + 64 * 4);
+    EXPECT_EQ(kept, again);
+    int hidden = 0;
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x)
+            hidden += Alpha(second, x, y) == 0;
+    EXPECT_GT(hidden, 0);
+    EXPECT_LT(hidden, 64 * 48);
+}
