@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "effects/transitions/AlphaTransitionEffects.h"
+#include "effects/transitions/PageTurnEffect.h"
 #include "effects/transitions/TransitionTestSupport.h"
 #include "gl/canvas/GLCanvasTestSupport.h"
 #include "gl/device/GLTestSupport.h"
@@ -91,4 +92,23 @@ TEST(TransitionGpu, DiffuseKeepsTheSourceAtTheEndAndIsStableAtOneLevel) {
             hidden += Alpha(second, x, y) == 0;
     EXPECT_GT(hidden, 0);
     EXPECT_LT(hidden, 64 * 48);
+}
+
+TEST(TransitionGpu, SimplePageTurnFoldsLikeTheCpu) {
+    QC_START_GL_DEVICE(device);
+    qc::effecttest::GpuEffectsScope gpuAccess;
+    qc::opengl::test::RunningDeviceScope scope(device.device.get());
+    for (int type : {5, 6, 7, 8}) {
+        SCOPED_TRACE(type);
+        // The program folds round((cw + ch) q) pixels, the CPU trunc((cw + ch - 1) q): the masks
+        // differ along up to two diagonal lines of each cell.
+        CompareAtLevels<CPageTurnEffect>(
+            [type](auto& r) {
+                r.Set("ModeType", type)
+                    .Set("CellWidth", 16)
+                    .Set("CellHeight", 16)
+                    .Set("CellSizeType", 0);
+            },
+            2, 64 * 48 / 8);
+    }
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "base/langstrings/LanguageManager.h"
 #include "base/messages/Message.h"
@@ -176,12 +177,36 @@ int CPageTurnEffect::OnPropertyChanged(PropertyChange& change) {
 
 void CPageTurnEffect::DrawAdjustments(CBufferedImage& source) {
     const auto f = EvaluateFrame();
+    const std::int32_t type = Kind();
+    const bool simple = FirstKey(*this, "PTE_Mode") != 1;
+    if (simple && f.processing == qc::kProcessingOpenGL) {
+        // The program mirrors a type outside the corners as the top-right one.
+        const std::int32_t t = type >= 5 && type <= 7 ? type : 8;
+        const float cw = float(f.cellWidth), ch = float(f.cellHeight);
+        const float q = float(1 - f.shown);
+        const float mx = t == 5 || t == 6 ? -1.f : 1.f, my = t == 6 || t == 7 ? -1.f : 1.f;
+        qc::effects::ShaderPass pass;
+        pass.programId = 1047;
+        pass.resourceName = "GL_SHADER_PAGETURNSIMPLE";
+        pass.cachedText = &m_SimpleShader;
+        pass.alpha = float(KernelContext().opacity);
+        pass.vectors = {
+            {"v2MulXY", mx, my, 0.f, 2},
+            {"v3Size", cw, ch, t == 7 || t == 8 ? cw : 0.f},
+            {"v3Res", float(f.width), float(f.height), t == 5 || t == 8 ? ch : 0.f},
+            {"v3ATL",
+             float(GetLongParamValueAt(FindParameter("PTE_Angle"), CurrentFrame(), GetDuration()) /
+                   10),
+             q, std::round((cw + ch) * q)}};
+        // A failed job is not logged: the frame is drawn on the CPU.
+        if (DrawOnDevice(pass, source, f, nullptr))
+            return;
+    }
     if (!PrepareOwnImage(source, f, "CPageTurnEffect"))
         return;
-    const std::int32_t type = Kind();
     const std::int32_t threads = 0;
     auto& kernel = KernelContext();
-    if (FirstKey(*this, "PTE_Mode") != 1) {
+    if (simple) {
         qc::pixel::PageTurnGrid32(&threads, kernel, f.directly ? 1 : 0, f.level, f.cellWidth,
                                   f.cellHeight, type);
         FinishFrame();

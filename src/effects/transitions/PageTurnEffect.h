@@ -20,4 +20,7 @@ public:
     int OnPropertyChanged(PropertyChange& change) override;
     // The warning text for an edited key, or empty.
     std::string WarningFor(const std::string& key) const;
+
+private:
+    std::string m_SimpleShader;
 };

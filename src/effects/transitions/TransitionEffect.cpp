@@ -303,7 +303,7 @@ bool CTransitionEffect::DrawOnDevice(const qc::effects::ShaderPass& pass, CBuffe
         FinishFrame();
         return true;
     }
-    if (r != qc::effects::kNoRunningDevice)
+    if (r != qc::effects::kNoRunningDevice && failFormat)
         QC_LOG_ERROR(failFormat, r);
     own.Release();
     return false;

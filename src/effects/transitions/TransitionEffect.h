@@ -118,7 +118,8 @@ protected:
     bool PrepareOwnImage(CBufferedImage& source, const qc::effects::transitions::TransitionFrame& f,
                          const char* className);
     // Runs the GL pass from the source into the own image: true when the device drew it. A job
-    // that failed is logged with failFormat and its result (the caller then draws on the CPU).
+    // that failed is logged with failFormat (when given) and its result (the caller then draws on
+    // the CPU).
     bool DrawOnDevice(const qc::effects::ShaderPass& pass, CBufferedImage& source,
                       const qc::effects::transitions::TransitionFrame& f, const char* failFormat);
     // The own image becomes s8/255 of itself plus the rest of the source (skipped at 255).
