@@ -7,6 +7,7 @@
 #include "effects/transitions/AlphaTransitionEffects.h"
 #include "effects/transitions/PageTurnEffect.h"
 #include "effects/transitions/TransitionTestSupport.h"
+#include "effects/transitions/WipeEffect.h"
 #include "gl/canvas/GLCanvasTestSupport.h"
 #include "gl/device/GLTestSupport.h"
 #include "pixel/kernels/TickClock.h"
@@ -17,9 +18,11 @@ using qc::transtest::Alpha;
 
 namespace {
 
-// The shown/hidden masks agree (alpha 0 against not 0) everywhere, partial alphas within 2.
+// The shown/hidden masks agree (alpha 0 against not 0) everywhere, partial alphas within 2. With
+// soft edges (ramps) the paths round the ramps' ends apart: then only a pixel fully shown on one
+// path and fully hidden on the other counts as a difference.
 template <class Effect, class Setup>
-void CompareAtLevels(Setup setup, int worstAlpha = 2, int maxMaskDiffers = 0) {
+void CompareAtLevels(Setup setup, int worstAlpha = 2, int maxMaskDiffers = 0, bool ramps = false) {
     for (int level : {25, 50, 75}) {
         CBufferedImage a, b;
         FillPattern(a, 64, 48, true);
@@ -36,11 +39,12 @@ void CompareAtLevels(Setup setup, int worstAlpha = 2, int maxMaskDiffers = 0) {
         for (int row = 0; row < 48; ++row)
             for (int col = 0; col < 64; ++col) {
                 const int p = Alpha(x, col, row), q = Alpha(y, col, row);
-                differs += (p == 0) != (q == 0);
+                differs +=
+                    ramps ? (p == 0 && q == 255) || (p == 255 && q == 0) : (p == 0) != (q == 0);
                 worst = std::max(worst, std::abs(p - q));
             }
         EXPECT_LE(differs, maxMaskDiffers) << level;
-        if (maxMaskDiffers == 0) {
+        if (maxMaskDiffers == 0 && !ramps) {
             EXPECT_LE(worst, worstAlpha) << level;
         }
     }
@@ -111,4 +115,27 @@ TEST(TransitionGpu, SimplePageTurnFoldsLikeTheCpu) {
             },
             2, 64 * 48 / 8);
     }
+}
+
+TEST(TransitionGpu, WipeDoorsAndSidesMatchTheCpu) {
+    QC_START_GL_DEVICE(device);
+    qc::effecttest::GpuEffectsScope gpuAccess;
+    qc::opengl::test::RunningDeviceScope scope(device.device.get());
+    const std::pair<int, int> modes[] = {{0, 1100}, {0, 1101}, {0, 1102}, {0, 1103}, {0, 1104},
+                                         {0, 1105}, {1, 1200}, {1, 1201}, {1, 1202}, {1, 1203},
+                                         {1, 1204}, {1, 1205}, {1, 1206}, {1, 1207}};
+    for (auto [kind, mode] : modes)
+        for (int gradient : {0, 30}) {
+            SCOPED_TRACE(mode * 100 + gradient);
+            CompareAtLevels<CWipeEffect>(
+                [kind, mode, gradient](auto& r) {
+                    r.Set("ModeType", kind)
+                        .Set(kind == 0 ? "ModeDoor" : "ModeSide", mode)
+                        .Set("GradientLength", gradient)
+                        .Set("CellSizeType", 0)
+                        .Set("CellWidth", 16)
+                        .Set("CellHeight", 16);
+                },
+                2, 0, gradient != 0);
+        }
 }

@@ -1,6 +1,10 @@
 #include "effects/transitions/WipeEffect.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdlib>
+
+#include "base/processingmode/ProcessingMode.h"
 
 #include "pixel/image/BufferedImage.h"
 
@@ -30,6 +34,22 @@ constexpr std::array kLegacyValues{
     LegacyValue{"WipeTypeChecker", "ModeChecker", kKeepDefault},
     LegacyValue{"WipeTypeClock", "ModeClock", kKeepDefault},
 };
+
+// The soft-edge ramps of one axis: the low triple (A, A - e, length) and the high one
+// (c - A, c - A + e, length).
+struct Ramps {
+    qc::effects::ShaderVector low, high;
+};
+Ramps AxisRamps(const char* lowName, const char* highName, std::int32_t c, double q, double g,
+                double factor) {
+    const auto n = std::int32_t((c + 1) * q * factor);
+    const auto e = std::int32_t(c * g * factor);
+    const auto k0 = std::int32_t((q - 0.5) * e + 0.5 * e);
+    const std::int32_t a = k0 + n;
+    const float length = std::max(float(std::abs(e)), 0.000001f);
+    return {{lowName, float(a), float(a - e), length},
+            {highName, float(c - a), float(c - a + e), length}};
+}
 
 } // namespace
 
@@ -86,11 +106,69 @@ CWipeEffect::CWipeEffect() : CEffectMember(kTraits, kLegacySection, kLegacyValue
     AddTransitionBlock();
 }
 
+bool CWipeEffect::DrawOnGpu(CBufferedImage& source,
+                            const qc::effects::transitions::TransitionFrame& f, std::int32_t kind,
+                            std::int32_t mode) {
+    const bool doors = kind == 0 && mode >= 1100 && mode <= 1105;
+    const bool side = kind == 1 && mode >= 1200 && mode <= 1207;
+    if (!doors && !side)
+        return false;
+    const std::int32_t cw = std::max(f.cellWidth, 2), ch = std::max(f.cellHeight, 2);
+    const double q = 1 - f.shown;
+    const float hw = float(cw / 2), hh = float(ch / 2);
+    float sz = 0, cx = hw, cy = hh, cz = 0, ox = 0, oy = 0;
+    std::int32_t swap = 0, swap1 = 0;
+    double factor = 0.5;
+    if (doors) {
+        factor = mode >= 1104 ? 1 : 0.5;
+        sz = mode <= 1101 ? 1.f : 0.f;
+        cz = mode >= 1104 ? 1.f : 0.f;
+        swap = mode == 1105 ? 1 : 0;
+        if (mode == 1100)
+            oy = hh;
+        if (mode == 1102)
+            ox = hw;
+    } else {
+        factor = 1;
+        sz = mode == 1202 || mode == 1203 ? 1.f : 0.f;
+        if (mode <= 1201)
+            cx = mode == 1201 ? 1.f : 0.f;
+        else if (mode <= 1203)
+            cy = mode == 1202 ? 1.f : 0.f;
+        else
+            cz = 1;
+        // Corner modes: the ramps of x and y that meet at the corner.
+        swap = mode == 1204 || mode == 1205 ? 1 : 0;
+        swap1 = mode == 1205 || mode == 1206 ? 1 : 0;
+    }
+    const Ramps x = AxisRamps("v3ABtmX", "v3ATopX", cw, q, f.gradient, factor);
+    const Ramps y = AxisRamps("v3ABtmY", "v3ATopY", ch, q, f.gradient, factor);
+    qc::effects::ShaderPass pass;
+    pass.programId = doors ? 1088 : 1089;
+    pass.resourceName =
+        doors ? "GL_SHADER_TRANSITION_WIPE_DOORS" : "GL_SHADER_TRANSITION_WIPE_SIDE";
+    pass.cachedText = doors ? &m_DoorsShader : &m_SideShader;
+    pass.withAlpha = false;
+    pass.ints = {{"iSwap", swap}};
+    if (side)
+        pass.ints.push_back({"iSwap1", swap1});
+    pass.vectors = {{"v3Size", float(cw), float(ch), sz},
+                    {"v3Center", cx, cy, cz},
+                    {"v3Offset", ox, oy, float(KernelContext().opacity)},
+                    x.low,
+                    x.high,
+                    y.low,
+                    y.high};
+    return DrawOnDevice(pass, source, f, "Wipe HW fail, result:%d");
+}
+
 void CWipeEffect::DrawAdjustments(CBufferedImage& source) {
     const auto f = EvaluateFrame();
+    const std::int32_t kind = Kind();
+    if (f.processing == qc::kProcessingOpenGL && DrawOnGpu(source, f, kind, ModeOfKind(kind)))
+        return;
     if (!PrepareOwnImage(source, f, "CWipeEffect"))
         return;
-    const std::int32_t kind = Kind();
     FinishFrame(source.WipeTo(GetBufferedImage(), f.directly ? 1 : 0, f.level, f.cellWidth,
                               f.cellHeight, kind, ModeOfKind(kind), f.gradient,
                               KernelContext().opacity8) != 0);

@@ -3,6 +3,9 @@
 // from two sides like doors, from the centre as a box, diamond, circle or cross, in strips, as
 // random one-pixel strips, as a shifted checker or as the sweep of clock hands.
 
+#include <cstdint>
+#include <string>
+
 #include "effects/base/EffectMember.h"
 #include "effects/transitions/TransitionEffect.h"
 
@@ -11,4 +14,11 @@ public:
     static constexpr const char* kClassName = "CWipeEffect";
     CWipeEffect();
     void DrawAdjustments(CBufferedImage& source) override;
+
+private:
+    // The door and side kinds as GL jobs; false: drawn on the CPU.
+    bool DrawOnGpu(CBufferedImage& source, const qc::effects::transitions::TransitionFrame& f,
+                   std::int32_t kind, std::int32_t mode);
+
+    std::string m_DoorsShader, m_SideShader;
 };
