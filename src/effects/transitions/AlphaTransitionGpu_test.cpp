@@ -117,20 +117,26 @@ TEST(TransitionGpu, SimplePageTurnFoldsLikeTheCpu) {
     }
 }
 
-TEST(TransitionGpu, WipeDoorsAndSidesMatchTheCpu) {
+// Diamonds and circles are left out: the CPU kernels draw other shapes for them (at half way the
+// whole picture for 1303, bands of rows for 1305), the program the shapes the effect describes.
+TEST(TransitionGpu, WipeDoorsSidesBoxesAndCrossesMatchTheCpu) {
     QC_START_GL_DEVICE(device);
     qc::effecttest::GpuEffectsScope gpuAccess;
     qc::opengl::test::RunningDeviceScope scope(device.device.get());
     const std::pair<int, int> modes[] = {{0, 1100}, {0, 1101}, {0, 1102}, {0, 1103}, {0, 1104},
                                          {0, 1105}, {1, 1200}, {1, 1201}, {1, 1202}, {1, 1203},
-                                         {1, 1204}, {1, 1205}, {1, 1206}, {1, 1207}};
+                                         {1, 1204}, {1, 1205}, {1, 1206}, {1, 1207}, {2, 1300},
+                                         {2, 1301}, {2, 1306}, {2, 1307}};
     for (auto [kind, mode] : modes)
         for (int gradient : {0, 30}) {
             SCOPED_TRACE(mode * 100 + gradient);
             CompareAtLevels<CWipeEffect>(
                 [kind, mode, gradient](auto& r) {
                     r.Set("ModeType", kind)
-                        .Set(kind == 0 ? "ModeDoor" : "ModeSide", mode)
+                        .Set(kind == 0   ? "ModeDoor"
+                             : kind == 1 ? "ModeSide"
+                                         : "ModeCenter",
+                             mode)
                         .Set("GradientLength", gradient)
                         .Set("CellSizeType", 0)
                         .Set("CellWidth", 16)
@@ -138,4 +144,26 @@ TEST(TransitionGpu, WipeDoorsAndSidesMatchTheCpu) {
                 },
                 2, 0, gradient != 0);
         }
+}
+
+TEST(TransitionGpu, WipeDiscAndDiamondGrowFromTheCellCentre) {
+    QC_START_GL_DEVICE(device);
+    qc::effecttest::GpuEffectsScope gpuAccess;
+    qc::opengl::test::RunningDeviceScope scope(device.device.get());
+    for (int mode : {1303, 1305}) {
+        CBufferedImage image;
+        FillPattern(image, 32, 32, true);
+        qc::transtest::Run<CWipeEffect> run(50);
+        run.SetMode(2);
+        run.Set("ModeType", 2).Set("ModeCenter", mode).Set("GradientLength", 0);
+        run.Set("CellSizeType", 0).Set("CellWidth", 16).Set("CellHeight", 16);
+        CBufferedImage& out = run.Draw(image);
+        ASSERT_NE(out.GetBits(), nullptr);
+        for (int cy : {8, 24})
+            for (int cx : {8, 24}) {
+                EXPECT_EQ(Alpha(out, cx, cy), 255) << mode;
+                EXPECT_EQ(Alpha(out, cx - 8, cy - 8), 0) << mode;
+                EXPECT_EQ(Alpha(out, cx + 7, cy), 0) << mode; // disc radius 5, diamond 8
+            }
+    }
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 
 #include "base/processingmode/ProcessingMode.h"
@@ -111,6 +112,9 @@ bool CWipeEffect::DrawOnGpu(CBufferedImage& source,
                             std::int32_t mode) {
     const bool doors = kind == 0 && mode >= 1100 && mode <= 1105;
     const bool side = kind == 1 && mode >= 1200 && mode <= 1207;
+    const bool center = kind == 2 && mode >= 1300 && mode <= 1307;
+    if (center)
+        return DrawCenterOnGpu(source, f, mode);
     if (!doors && !side)
         return false;
     const std::int32_t cw = std::max(f.cellWidth, 2), ch = std::max(f.cellHeight, 2);
@@ -159,6 +163,70 @@ bool CWipeEffect::DrawOnGpu(CBufferedImage& source,
                     x.high,
                     y.low,
                     y.high};
+    return DrawOnDevice(pass, source, f, "Wipe HW fail, result:%d");
+}
+
+bool CWipeEffect::DrawCenterOnGpu(CBufferedImage& source,
+                                  const qc::effects::transitions::TransitionFrame& f,
+                                  std::int32_t mode) {
+    const std::int32_t cw = std::max(f.cellWidth, 2), ch = std::max(f.cellHeight, 2);
+    const double v = f.shown, q = 1 - v;
+    const std::int32_t hw = cw / 2, hh = ch / 2;
+    const bool atCentre = mode == 1301 || mode == 1302 || mode == 1307;
+    const bool diamond = mode == 1302 || mode == 1303, circle = mode == 1304 || mode == 1305;
+    const float ox = atCentre ? float(hw) : 0.f, oy = atCentre ? float(hh) : 0.f;
+    qc::effects::ShaderVector coords{"v3Coords", 1, 0, 0};
+    if (diamond)
+        coords = {"v3Coords", 1, 1, 0};
+    if (circle)
+        coords = {"v3Coords", 0, 0, 1};
+    qc::effects::ShaderVector select{"v3Select", 1, 1, 0};
+    if (mode == 1301)
+        select = {"v3Select", 1, 0, 0};
+    if (mode == 1305)
+        select = {"v3Select", 1, 1, 1};
+    if (mode == 1306)
+        select = {"v3Select", 0, 0, 0};
+    if (mode == 1307)
+        select = {"v3Select", 0, 1, 0};
+    Ramps x = AxisRamps("v3ABtmX", "v3ATopX", cw, q, f.gradient, 0.5);
+    const Ramps y = AxisRamps("v3ABtmY", "v3ATopY", ch, q, f.gradient, 0.5);
+    if (diamond || circle) {
+        // One triple for both x uniforms: the shape's edge and where its soft edge ends.
+        const double p = mode == 1304 ? q : v;
+        const auto a = std::int32_t(p * hw), b = std::int32_t(p * hh);
+        float x1, x2;
+        if (diamond) {
+            const auto ed = std::int32_t(2 * std::min(hw, hh) * f.gradient);
+            const auto kd = std::int32_t((p - 0.5) * ed + 0.5 * ed);
+            x1 = float(kd - ed + a + b);
+            x2 = float(kd + a + b);
+        } else {
+            const double radius = std::sqrt(double(hw) * hw + double(hh) * hh);
+            const auto er = std::int32_t(radius * f.gradient);
+            const auto kc = std::int32_t((p - 0.5) * er + 0.5 * er);
+            const auto d = std::int32_t(std::sqrt(double(a) * a + double(b) * b));
+            const float u1 = float(kc + d), u2 = float(kc - er + d);
+            x1 = u1 * std::abs(u1);
+            x2 = u2 * std::abs(u2);
+        }
+        const float length = std::max(std::abs(x2 - x1), 0.000001f);
+        x.low = {"v3ABtmX", x1, x2, length};
+        x.high = {"v3ATopX", x1, x2, length};
+    }
+    qc::effects::ShaderPass pass;
+    pass.programId = 1090;
+    pass.resourceName = "GL_SHADER_TRANSITION_WIPE_CENTER";
+    pass.cachedText = &m_CenterShader;
+    pass.withAlpha = false;
+    pass.vectors = {{"v3Size", float(cw), float(ch), diamond || circle ? 1.f : 0.f},
+                    {"v3Center", float(hw), float(hh), 1},
+                    {"v3Offset", ox, oy, float(KernelContext().opacity)},
+                    coords,
+                    select,
+                    x.low,
+                    x.high,
+                    y.low};
     return DrawOnDevice(pass, source, f, "Wipe HW fail, result:%d");
 }
 

@@ -16,9 +16,11 @@ public:
     void DrawAdjustments(CBufferedImage& source) override;
 
 private:
-    // The door and side kinds as GL jobs; false: drawn on the CPU.
+    // The door, side and centre kinds as GL jobs; false: drawn on the CPU.
     bool DrawOnGpu(CBufferedImage& source, const qc::effects::transitions::TransitionFrame& f,
                    std::int32_t kind, std::int32_t mode);
+    bool DrawCenterOnGpu(CBufferedImage& source, const qc::effects::transitions::TransitionFrame& f,
+                         std::int32_t mode);
 
-    std::string m_DoorsShader, m_SideShader;
+    std::string m_DoorsShader, m_SideShader, m_CenterShader;
 };
