@@ -126,7 +126,7 @@ TEST(TransitionGpu, WipeDoorsSidesBoxesAndCrossesMatchTheCpu) {
     const std::pair<int, int> modes[] = {{0, 1100}, {0, 1101}, {0, 1102}, {0, 1103}, {0, 1104},
                                          {0, 1105}, {1, 1200}, {1, 1201}, {1, 1202}, {1, 1203},
                                          {1, 1204}, {1, 1205}, {1, 1206}, {1, 1207}, {2, 1300},
-                                         {2, 1301}, {2, 1306}, {2, 1307}};
+                                         {2, 1301}, {2, 1306}, {2, 1307}, {3, 1400}, {3, 1401}};
     for (auto [kind, mode] : modes)
         for (int gradient : {0, 30}) {
             SCOPED_TRACE(mode * 100 + gradient);
@@ -135,7 +135,8 @@ TEST(TransitionGpu, WipeDoorsSidesBoxesAndCrossesMatchTheCpu) {
                     r.Set("ModeType", kind)
                         .Set(kind == 0   ? "ModeDoor"
                              : kind == 1 ? "ModeSide"
-                                         : "ModeCenter",
+                             : kind == 2 ? "ModeCenter"
+                                         : "ModeStrips",
                              mode)
                         .Set("GradientLength", gradient)
                         .Set("CellSizeType", 0)
@@ -166,4 +167,31 @@ TEST(TransitionGpu, WipeDiscAndDiamondGrowFromTheCellCentre) {
                 EXPECT_EQ(Alpha(out, cx + 7, cy), 0) << mode; // disc radius 5, diamond 8
             }
     }
+}
+
+TEST(TransitionGpu, WipeRandomStripsAreOnePixelWideAndACellLong) {
+    QC_START_GL_DEVICE(device);
+    qc::effecttest::GpuEffectsScope gpuAccess;
+    qc::opengl::test::RunningDeviceScope scope(device.device.get());
+    static std::uint32_t now = 5000;
+    qc::pixel::ScopedTickClock clock([] { return now; });
+    CBufferedImage image;
+    FillPattern(image, 64, 32, true);
+    qc::transtest::Run<CWipeEffect> run(50);
+    run.SetMode(2);
+    run.Set("ModeType", 4).Set("ModeStripsRandom", 1);
+    run.Set("CellSizeType", 0).Set("CellWidth", 16).Set("CellHeight", 16);
+    CBufferedImage& out = run.Draw(image);
+    ASSERT_NE(out.GetBits(), nullptr);
+    int hidden = 0;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const int a = Alpha(out, x, y);
+            ASSERT_TRUE(a == 0 || a == 255);
+            // One decision per column and band of a cell's height.
+            ASSERT_EQ(a, Alpha(out, x, y / 16 * 16)) << x << "," << y;
+            hidden += a == 0;
+        }
+    EXPECT_GT(hidden, 64 * 32 / 5);
+    EXPECT_LT(hidden, 64 * 32 * 4 / 5);
 }

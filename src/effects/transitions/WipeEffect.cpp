@@ -8,6 +8,7 @@
 #include "base/processingmode/ProcessingMode.h"
 
 #include "pixel/image/BufferedImage.h"
+#include "pixel/kernels/TickClock.h"
 
 namespace {
 
@@ -115,6 +116,8 @@ bool CWipeEffect::DrawOnGpu(CBufferedImage& source,
     const bool center = kind == 2 && mode >= 1300 && mode <= 1307;
     if (center)
         return DrawCenterOnGpu(source, f, mode);
+    if ((kind == 3 && (mode == 1400 || mode == 1401)) || (kind == 4 && (mode == 1 || mode == 2)))
+        return DrawStripsOnGpu(source, f, kind, mode);
     if (!doors && !side)
         return false;
     const std::int32_t cw = std::max(f.cellWidth, 2), ch = std::max(f.cellHeight, 2);
@@ -158,6 +161,38 @@ bool CWipeEffect::DrawOnGpu(CBufferedImage& source,
         pass.ints.push_back({"iSwap1", swap1});
     pass.vectors = {{"v3Size", float(cw), float(ch), sz},
                     {"v3Center", cx, cy, cz},
+                    {"v3Offset", ox, oy, float(KernelContext().opacity)},
+                    x.low,
+                    x.high,
+                    y.low,
+                    y.high};
+    return DrawOnDevice(pass, source, f, "Wipe HW fail, result:%d");
+}
+
+bool CWipeEffect::DrawStripsOnGpu(CBufferedImage& source,
+                                  const qc::effects::transitions::TransitionFrame& f,
+                                  std::int32_t kind, std::int32_t mode) {
+    const std::int32_t cw = std::max(f.cellWidth, 2), ch = std::max(f.cellHeight, 2);
+    const double q = 1 - f.shown;
+    const bool random = kind == 4;
+    const bool vertical = random ? mode == 1 : mode == 1400;
+    float ox = vertical ? 2.f : 1.f, oy = vertical ? 1.f : 2.f;
+    if (random) {
+        // A new pattern every frame, from the millisecond tick.
+        const std::uint32_t u = qc::pixel::TickCountMs() * 389569705u + 1196435762u;
+        ox = float(u >> 22) / 1024;
+        oy = 1 + 2 * float((u * 1664525u + 1013904223u) >> 22) / 1024;
+    }
+    const Ramps x = AxisRamps("v3ABtmX", "v3ATopX", cw, q, f.gradient, 1);
+    const Ramps y = AxisRamps("v3ABtmY", "v3ATopY", ch, q, f.gradient, 1);
+    qc::effects::ShaderPass pass;
+    pass.programId = 1091;
+    pass.resourceName = "GL_SHADER_TRANSITION_WIPE_STRIPS";
+    pass.cachedText = &m_StripsShader;
+    pass.alpha = float(KernelContext().opacity);
+    pass.ints = {{"iSwap", 1}};
+    pass.vectors = {{"v3Size", float(cw), float(ch), vertical ? 1.f : 0.f},
+                    {"v3Center", float(f.shown), 0, random ? 1.f : 0.f},
                     {"v3Offset", ox, oy, float(KernelContext().opacity)},
                     x.low,
                     x.high,
