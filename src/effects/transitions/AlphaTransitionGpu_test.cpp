@@ -123,10 +123,10 @@ TEST(TransitionGpu, WipeDoorsSidesBoxesAndCrossesMatchTheCpu) {
     QC_START_GL_DEVICE(device);
     qc::effecttest::GpuEffectsScope gpuAccess;
     qc::opengl::test::RunningDeviceScope scope(device.device.get());
-    const std::pair<int, int> modes[] = {{0, 1100}, {0, 1101}, {0, 1102}, {0, 1103}, {0, 1104},
-                                         {0, 1105}, {1, 1200}, {1, 1201}, {1, 1202}, {1, 1203},
-                                         {1, 1204}, {1, 1205}, {1, 1206}, {1, 1207}, {2, 1300},
-                                         {2, 1301}, {2, 1306}, {2, 1307}, {3, 1400}, {3, 1401}};
+    const std::pair<int, int> modes[] = {
+        {0, 1100}, {0, 1101}, {0, 1102}, {0, 1103}, {0, 1104}, {0, 1105}, {1, 1200}, {1, 1201},
+        {1, 1202}, {1, 1203}, {1, 1204}, {1, 1205}, {1, 1206}, {1, 1207}, {2, 1300}, {2, 1301},
+        {2, 1306}, {2, 1307}, {3, 1400}, {3, 1401}, {5, 1},    {5, 2},    {5, 3},    {5, 4}};
     for (auto [kind, mode] : modes)
         for (int gradient : {0, 30}) {
             SCOPED_TRACE(mode * 100 + gradient);
@@ -136,7 +136,8 @@ TEST(TransitionGpu, WipeDoorsSidesBoxesAndCrossesMatchTheCpu) {
                         .Set(kind == 0   ? "ModeDoor"
                              : kind == 1 ? "ModeSide"
                              : kind == 2 ? "ModeCenter"
-                                         : "ModeStrips",
+                             : kind == 3 ? "ModeStrips"
+                                         : "ModeChecker",
                              mode)
                         .Set("GradientLength", gradient)
                         .Set("CellSizeType", 0)

@@ -116,7 +116,8 @@ bool CWipeEffect::DrawOnGpu(CBufferedImage& source,
     const bool center = kind == 2 && mode >= 1300 && mode <= 1307;
     if (center)
         return DrawCenterOnGpu(source, f, mode);
-    if ((kind == 3 && (mode == 1400 || mode == 1401)) || (kind == 4 && (mode == 1 || mode == 2)))
+    if ((kind == 3 && (mode == 1400 || mode == 1401)) || (kind == 4 && (mode == 1 || mode == 2)) ||
+        (kind == 5 && mode >= 1 && mode <= 4))
         return DrawStripsOnGpu(source, f, kind, mode);
     if (!doors && !side)
         return false;
@@ -174,9 +175,16 @@ bool CWipeEffect::DrawStripsOnGpu(CBufferedImage& source,
                                   std::int32_t kind, std::int32_t mode) {
     const std::int32_t cw = std::max(f.cellWidth, 2), ch = std::max(f.cellHeight, 2);
     const double q = 1 - f.shown;
-    const bool random = kind == 4;
-    const bool vertical = random ? mode == 1 : mode == 1400;
+    const bool random = kind == 4, checker = kind == 5;
+    // Checker 3 and 4: bands over the frame's two halves.
+    const bool halves = checker && mode >= 3;
+    const bool vertical = random ? mode == 1 : checker ? halves : mode == 1400;
     float ox = vertical ? 2.f : 1.f, oy = vertical ? 1.f : 2.f;
+    qc::effects::ShaderVector select{"v3Select", 0, 0, 0};
+    if (checker)
+        select = halves ? qc::effects::ShaderVector{"v3Select", 0, float(ch / 2), 1}
+                        : qc::effects::ShaderVector{"v3Select", float(cw / 2), 0, 1};
+    const std::int32_t swap = !checker ? 1 : (mode == 1 || mode == 4) ? 1 : 0;
     if (random) {
         // A new pattern every frame, from the millisecond tick.
         const std::uint32_t u = qc::pixel::TickCountMs() * 389569705u + 1196435762u;
@@ -190,14 +198,16 @@ bool CWipeEffect::DrawStripsOnGpu(CBufferedImage& source,
     pass.resourceName = "GL_SHADER_TRANSITION_WIPE_STRIPS";
     pass.cachedText = &m_StripsShader;
     pass.alpha = float(KernelContext().opacity);
-    pass.ints = {{"iSwap", 1}};
-    pass.vectors = {{"v3Size", float(cw), float(ch), vertical ? 1.f : 0.f},
-                    {"v3Center", float(f.shown), 0, random ? 1.f : 0.f},
-                    {"v3Offset", ox, oy, float(KernelContext().opacity)},
-                    x.low,
-                    x.high,
-                    y.low,
-                    y.high};
+    pass.ints = {{"iSwap", swap}};
+    pass.vectors = {
+        {"v3Size", halves ? float(f.width) : float(cw), float(ch), vertical ? 1.f : 0.f},
+        select,
+        {"v3Center", float(f.shown), 0, random ? 1.f : 0.f},
+        {"v3Offset", ox, oy, float(KernelContext().opacity)},
+        x.low,
+        x.high,
+        y.low,
+        y.high};
     return DrawOnDevice(pass, source, f, "Wipe HW fail, result:%d");
 }
 
