@@ -196,3 +196,26 @@ TEST(TransitionGpu, WipeRandomStripsAreOnePixelWideAndACellLong) {
     EXPECT_GT(hidden, 64 * 32 / 5);
     EXPECT_LT(hidden, 64 * 32 * 4 / 5);
 }
+
+TEST(TransitionGpu, WipeClockHandsSweepLikeTheCpu) {
+    QC_START_GL_DEVICE(device);
+    qc::effecttest::GpuEffectsScope gpuAccess;
+    qc::opengl::test::RunningDeviceScope scope(device.device.get());
+    for (int mode = 1; mode <= 16; ++mode)
+        for (int gradient : {0, 30}) {
+            SCOPED_TRACE(mode * 100 + gradient);
+            // The angle of pixels on a hand's edge rounds either way on each path, and the two-hand
+            // modes split each cell at its centre line on pixel centres here, on whole pixels on
+            // the CPU: up to one line a cell differs.
+            CompareAtLevels<CWipeEffect>(
+                [mode, gradient](auto& r) {
+                    r.Set("ModeType", 6)
+                        .Set("ModeClock", mode)
+                        .Set("GradientLength", gradient)
+                        .Set("CellSizeType", 0)
+                        .Set("CellWidth", 32)
+                        .Set("CellHeight", 24);
+                },
+                2, 64 * 48 / 24, true);
+        }
+}

@@ -116,6 +116,8 @@ bool CWipeEffect::DrawOnGpu(CBufferedImage& source,
     const bool center = kind == 2 && mode >= 1300 && mode <= 1307;
     if (center)
         return DrawCenterOnGpu(source, f, mode);
+    if (kind == 6)
+        return DrawClockOnGpu(source, f, mode);
     if ((kind == 3 && (mode == 1400 || mode == 1401)) || (kind == 4 && (mode == 1 || mode == 2)) ||
         (kind == 5 && mode >= 1 && mode <= 4))
         return DrawStripsOnGpu(source, f, kind, mode);
@@ -208,6 +210,101 @@ bool CWipeEffect::DrawStripsOnGpu(CBufferedImage& source,
         x.high,
         y.low,
         y.high};
+    return DrawOnDevice(pass, source, f, "Wipe HW fail, result:%d");
+}
+
+bool CWipeEffect::DrawClockOnGpu(CBufferedImage& source,
+                                 const qc::effects::transitions::TransitionFrame& f,
+                                 std::int32_t mode) {
+    constexpr double pi = 3.14159265358979323846;
+    const std::int32_t cw = std::max(f.cellWidth, 2), ch = std::max(f.cellHeight, 2);
+    const double p = f.shown, g = f.gradient;
+    auto len = [](double x) { return float(std::max(std::abs(x), 0.000001)); };
+    auto triple = [&](const char* name, double edge, double bound, double length) {
+        return qc::effects::ShaderVector{name, float(edge), float(bound), len(length)};
+    };
+    struct Row {
+        std::int32_t mode;
+        double start, direction;
+    };
+    static constexpr Row kStarts[] = {
+        {1, -pi / 2, -1}, {2, -pi / 2, 1},  {3, -pi / 2, 1},  {4, pi / 2, -1},
+        {5, pi / 2, 1},   {6, pi / 2, 1},   {7, pi, -1},      {8, pi, 1},
+        {9, pi, 1},       {10, 0, -1},      {11, 0, 1},       {12, pi, 1},
+        {13, -pi / 2, 1}, {14, -pi / 2, 1}, {15, pi / 2, -1}, {16, pi / 2, 1}};
+    double start = 0, direction = 1;
+    for (const Row& r : kStarts)
+        if (r.mode == mode) {
+            start = r.start;
+            direction = r.direction;
+        }
+    qc::effects::ShaderVector bx{"v3ABtmX", 0, 0, 0}, tx{"v3ATopX", 0, 0, 0},
+        by{"v3ABtmY", 0, 0, 0}, coords{"v3Coords", 0, 0, 0}, select{"v3Select", 0, 0, 0};
+    float cz = 0, sz = 0;
+    const bool single = mode == 1 || mode == 2 || mode == 4 || mode == 5 || mode == 7 ||
+                        mode == 8 || mode == 10 || mode == 11;
+    if (single) {
+        const double ga = g * 2 * pi;
+        const double a = (p - 0.5) * ga + 0.5 * ga + p * 2 * pi, b = a - ga;
+        bx = triple("v3ABtmX", b, a, a - b);
+        tx = triple("v3ATopX", b, a, a - b);
+    } else if (mode == 15 || mode == 16) {
+        cz = 1;
+        const double third = 2 * pi / 3, gt = g * third;
+        const double k3 = (p - 0.5) * gt + 0.5 * gt + p * third;
+        coords = {"v3Coords", float(third), float(2 * third), 1};
+        bx = triple("v3ABtmX", k3 - gt, k3, gt);
+        tx = triple("v3ATopX", k3 - gt + third, k3 + third, gt);
+        by = triple("v3ABtmY", k3 - gt + 2 * third, k3 + 2 * third, gt);
+    } else if (mode >= 1 && mode <= 16) {
+        cz = 1;
+        const double gh = g * pi, k1 = (p - 0.5) * gh + 0.5 * gh;
+        const double t1 = 2 * pi - p * pi - k1, t2 = k1 + p * pi, t3 = p * pi + pi + k1,
+                     t4 = pi - p * pi - k1;
+        sz = mode == 3 || mode == 9 || mode == 13 ? 1.f : 0.f;
+        if (mode == 9 || mode == 12)
+            select = {"v3Select", 1, 0, 0};
+        if (mode == 13 || mode == 14)
+            select = {"v3Select", 0, 1, 0};
+        switch (mode) {
+        case 3:
+        case 9:
+            bx = triple("v3ABtmX", t1 + gh, t1, gh);
+            tx = triple("v3ATopX", t2 - gh, t2, gh);
+            break;
+        case 6:
+            bx = triple("v3ABtmX", t2, t2 - gh, gh);
+            tx = triple("v3ATopX", t1, t1 + gh, gh);
+            break;
+        case 12:
+            bx = triple("v3ABtmX", t3, t3 - gh, gh);
+            tx = triple("v3ATopX", t4, t4 + gh, gh);
+            break;
+        case 13:
+            bx = triple("v3ABtmX", t1 + gh, t1, gh);
+            tx = triple("v3ATopX", t1 - pi, t1 + gh - pi, gh);
+            break;
+        default: // 14
+            bx = triple("v3ABtmX", t2 + pi, t2 - gh + pi, gh);
+            tx = triple("v3ATopX", t2 - gh, t2, gh);
+            break;
+        }
+    } else {
+        direction = 1; // an unknown mode: every triple 0
+    }
+    qc::effects::ShaderPass pass;
+    pass.programId = 1092;
+    pass.resourceName = "GL_SHADER_TRANSITION_WIPE_CLOCK";
+    pass.cachedText = &m_ClockShader;
+    pass.withAlpha = false;
+    pass.vectors = {{"v3Size", float(cw), float(ch), sz},
+                    {"v3Center", float(cw / 2), float(ch / 2), cz},
+                    {"v3Offset", float(start), float(direction), float(KernelContext().opacity)},
+                    coords,
+                    select,
+                    bx,
+                    tx,
+                    by};
     return DrawOnDevice(pass, source, f, "Wipe HW fail, result:%d");
 }
 

@@ -16,14 +16,15 @@ public:
     void DrawAdjustments(CBufferedImage& source) override;
 
 private:
-    // The door, side, centre, strips and random strips kinds as GL jobs; false: drawn on the
-    // CPU.
+    // Every kind as a GL job; false: drawn on the CPU.
     bool DrawOnGpu(CBufferedImage& source, const qc::effects::transitions::TransitionFrame& f,
                    std::int32_t kind, std::int32_t mode);
     bool DrawStripsOnGpu(CBufferedImage& source, const qc::effects::transitions::TransitionFrame& f,
                          std::int32_t kind, std::int32_t mode);
+    bool DrawClockOnGpu(CBufferedImage& source, const qc::effects::transitions::TransitionFrame& f,
+                        std::int32_t mode);
     bool DrawCenterOnGpu(CBufferedImage& source, const qc::effects::transitions::TransitionFrame& f,
                          std::int32_t mode);
 
-    std::string m_DoorsShader, m_SideShader, m_CenterShader, m_StripsShader;
+    std::string m_DoorsShader, m_SideShader, m_CenterShader, m_StripsShader, m_ClockShader;
 };
