@@ -18,7 +18,9 @@ using qc::transtest::Alpha;
 
 namespace {
 
-// The shown/hidden masks agree (alpha 0 against not 0) everywhere, partial alphas within 2. With
+// The shown/hidden masks agree (alpha at most 1 against more: the CPU's growing diamonds and discs
+// leave alpha 1 outside the shape on the rows that cross it) everywhere, partial alphas within 2.
+// With
 // soft edges (ramps) the paths round the ramps' ends apart: then only a pixel fully shown on one
 // path and fully hidden on the other counts as a difference.
 template <class Effect, class Setup>
@@ -117,8 +119,9 @@ TEST(TransitionGpu, SimplePageTurnFoldsLikeTheCpu) {
     }
 }
 
-// Diamonds and circles are left out: the CPU kernels draw other shapes for them (at half way the
-// whole picture for 1303, bands of rows for 1305), the program the shapes the effect describes.
+// Diamonds and discs are left out: the CPU centres them on a pixel and measures whole-pixel
+// distances (the edge included), the program measures from pixel centres, so their edges differ
+// by a pixel all round; WipeDiscAndDiamondGrowFromTheCellCentre checks the program's shapes.
 TEST(TransitionGpu, WipeDoorsSidesBoxesAndCrossesMatchTheCpu) {
     QC_START_GL_DEVICE(device);
     qc::effecttest::GpuEffectsScope gpuAccess;
