@@ -301,6 +301,10 @@ public:
     bool MoveLayerToFront(CLayerObject* layer, bool rearrange);
     bool MoveLayerToBack(CLayerObject* layer, bool rearrange);
     int NextGroupNumber() override { return ++m_nGroupCounter; }
+    // Clears group numbers that only one object carries.
+    void DissolveSingleGroups() { CleanUpNumbers(false); }
+    // The container's time relative to the object's start (the object's local time).
+    int GetTimeInObject(const CBaseObject* object) const { return GetLocalTimeOf(object); }
     int GetGroupCounter() const { return m_nGroupCounter; }
     std::string MakeUniqueLayerName(const std::string& given, const std::string& key,
                                     const std::string& base, const CBaseObject* layer);
@@ -381,6 +385,9 @@ public:
     void SetGroupCounter(int counter) { m_nGroupCounter = counter; }
     int GetContainerMode() const { return m_nContainerMode; }
     void SetContainerMode(int mode) { m_nContainerMode = mode; }
+    // The scene's use-proxies switch: the media objects preview their proxy files while it is on.
+    bool GetProxyPreview() const { return m_bProxyPreview; }
+    void SetProxyPreview(bool on) { m_bProxyPreview = on; }
     const std::vector<CBaseObject*>& GetSelection() const { return m_Selection; }
 
     // ---- frame services (FrameServices.cpp)
@@ -515,6 +522,7 @@ private:
     std::string m_strMarkerNameFormat;
     int m_nGroupCounter = 0;
     int m_nContainerMode = 0;
+    bool m_bProxyPreview = true;
     // Set while a copy or paste of the base hands over its reference with Add.
     bool m_bAdoptAdded = false;
     UndoClock m_UndoClock;

@@ -6,12 +6,17 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <vector>
 
+#include "model/entities/UndoItem.h"
 #include "model/project/Project.h"
 
 class CBaseObject;
 class CLayerObject;
+class CLayersCollection;
+class CObjectsContainer;
 
 namespace qc::editor {
 
@@ -25,6 +30,55 @@ public:
 class ISceneWindow : public IEditorWindow {
 public:
     virtual bool IsPlaying() const = 0;
+    // The timeline and canvas show the container's alternative level object.
+    virtual bool IsAlternativeLevel() const { return false; }
+    // Remembers the zoom of the current project and shows it ("%i%%") in the command bars.
+    virtual void SetZoomPercent(int /*percent*/) {}
+};
+
+// The main window as the editing operations reach it.
+class IContextMainWindow {
+public:
+    virtual ~IContextMainWindow() = default;
+    virtual void UpdateCommandBars() {}
+    // A message box of a language key with one string argument; the button pressed.
+    virtual int MessageBoxKey(const std::string& /*key*/, unsigned /*flags*/,
+                              const std::string& /*arg*/) {
+        return 1;
+    }
+    // The zoom slider and the zoom caption.
+    virtual void SetZoomControls(int /*percent*/) {}
+    // The command that shows the sources pane.
+    virtual void RunSourcesPaneCommand() {}
+};
+
+// The editor page: its docking panes and the properties window.
+class IContextEditorPage {
+public:
+    enum Pane { kObjectsExplorerPane, kTimelinePane, kPropertiesPane, kSourceViewerPane };
+    virtual ~IContextEditorPage() = default;
+    // -1: the page has no such pane; 0: closed; 1: shown.
+    virtual int GetPaneState(Pane /*pane*/) const { return -1; }
+    // Shows the pane and gives it the focus.
+    virtual void ShowPane(Pane /*pane*/) {}
+    // mode 2: the selected object; -2: keep the mode.
+    virtual void UpdatePropertiesWindow(int /*mode*/) {}
+    virtual CBaseObject* GetPropertiesObject() const { return nullptr; }
+    // Hands the resource to the source viewer pane and selects its source page.
+    virtual void ShowSourceResource(const ResourceRef& /*resource*/) {}
+};
+
+// The canvas editor as the editing operations reach it.
+class IContextCanvas {
+public:
+    virtual ~IContextCanvas() = default;
+    // The canvas's selection collector: with a timeline, the timeline's combined selection.
+    virtual void CollectSelectedObjects(std::vector<CBaseObject*>& out) = 0;
+    // Adds the object at an insertion position (a layer id, a layer id with the new-layer bit, an
+    // object id, or -1); false when refused.
+    virtual bool AddObject(CBaseObject* object, int position) = 0;
+    virtual void UnselectObject(CBaseObject* /*object*/) {}
+    virtual void RedrawCanvas() {}
 };
 
 // The objects container of the current scene: 0 while neither a preview nor a build uses it.
@@ -62,6 +116,24 @@ public:
     virtual void OnSceneChanged(int /*kind*/) {}
     // The canvas window that the timeline's commands reach (null: none).
     virtual void SetCanvasEditor(IEditorWindow* /*canvas*/) {}
+    // ---- what the editing operations use
+    // The objects of the selected track blocks, in block order.
+    virtual void GetSelectedBlockObjects(std::vector<CBaseObject*>& /*out*/) {}
+    // The cursor in level time; moving it does not seek the player.
+    virtual int GetCursorTime() const { return 0; }
+    virtual void SetCursorTime(int /*time*/) {}
+    // The selected range in absolute time (false: none); setting it also stores its form
+    // relative to the current level.
+    virtual bool GetSelectedRange(int* /*start*/, int* /*end*/) const { return false; }
+    virtual void SetSelectedRange(int /*start*/, int /*end*/) {}
+    // The object's block takes the object's start, length and trims.
+    virtual void UpdateTrackBlock(CBaseObject* /*object*/) {}
+    virtual void SelectTrackBlock(CBaseObject* /*object*/, bool /*select*/) {}
+    virtual void UpdateLevelTabs() {}
+    virtual void RebuildTimeline() {}
+    virtual void UpdateSceneDuration() {}
+    // The object's row drops the object's zone and marker blocks and adds them anew.
+    virtual void RebuildZoneMarks(CBaseObject* /*object*/) {}
 };
 
 // The editing operations of the editor that the canvas reaches through the context. Each does
@@ -100,6 +172,13 @@ public:
 
 class CEditorContext {
 public:
+    CEditorContext() = default;
+    CEditorContext(const CEditorContext&) = delete;
+    CEditorContext& operator=(const CEditorContext&) = delete;
+    ~CEditorContext() { Detach(); }
+
+    // While false the timeline does not scroll blocks it selects for the canvas into view.
+    bool m_ScrollTimelineToSelection = true;
     // On while a tracking analysis runs (read by other threads).
     std::atomic<bool> TrackingRunning{false};
 
@@ -126,6 +205,68 @@ public:
 
     // The timeline manager as the canvas asks it (null without one).
     IEditorTimeline* GetTimeline() const { return dynamic_cast<IEditorTimeline*>(TimeLineManager); }
+    IContextMainWindow* GetMainWindow() const {
+        return dynamic_cast<IContextMainWindow*>(MainWindow);
+    }
+    IContextEditorPage* GetEditorPage() const {
+        return dynamic_cast<IContextEditorPage*>(EditorPage);
+    }
+    IContextCanvas* GetCanvas() const { return dynamic_cast<IContextCanvas*>(CanvasEditor); }
+
+    // ---- attachment
+    // Holds the project and the scene (either may be null) and takes the scene's container.
+    void SetProjectAndScene(project::CProject* project, project::IProjectScene* scene);
+    void Detach();
+    CObjectsContainer* GetContainer() const { return m_Container; }
+    project::CProject* GetProject() const { return m_Project.Get(); }
+    // Frees the proxy resources of the opened media files of the container's video and animation
+    // objects.
+    static void ReleaseMediaFiles(CObjectsContainer* container);
+    // Stores the use-proxies switch in the container and brings the video and animation objects'
+    // proxies in line with it (filter: only the objects of that resource).
+    void ApplyProxySetting(CObjectsContainer* container, bool showProxy, bool force,
+                           const IResource* filter = nullptr);
+
+    // ---- selection
+    void GetSelectedObjects(std::vector<CBaseObject*>& out) const;
+    std::vector<CBaseObject*> GetSelectedObjectsVector() const;
+    // Appends the other objects of the same level that carry a listed object's group number.
+    void AddGroupMembers(std::vector<CBaseObject*>& objects) const;
+    int CountSelectedObjects() const;
+    bool SelectionHasMediaResources() const;
+
+    // ---- undo
+    // One undo step (nothing without a container) and the container marked modified.
+    void PushUndo(CUndoInfo caption);
+    // The step now; the returned call marks the scene's container modified later.
+    std::function<void()> BeginUndoableEdit(CUndoInfo caption);
+    void ResetUndoStepFlag();
+
+    // ---- windows
+    static void RedrawCanvas(const CEditorContext* context);
+    void ShowObjectsExplorer();
+    void ShowTimelineWindow();
+    void ShowPropertiesWindow();
+    void SetZoom(int percent);
+    void ShowInSourceViewer(CBaseObject* object);
+    void UpdateCommandBars();
+
+    // ---- current level
+    // The object whose contents the timeline and the canvas show (null at scene level).
+    ObjectRef GetCurrentLevelObject() const;
+    CLayersCollection* GetCurrentLevelLayers() const;
+    // The absolute start of the current level object (0 at scene level).
+    std::int64_t GetCurrentLevelStart() const;
+    double GetFrameRate() const;
+
+    // ---- trimming and cutting
+    void RunCuttingCommand(int id);
+    // mode 0: trim the start up to the cursor; 1: trim the end from the cursor; 2: cut out the
+    // selected range.
+    void CutFragment(int mode);
+    void CutOutContent(int mode);
+    void ShowTransitionConflict(int count, const std::string& title);
+    static void RelinkTransitions(CBaseObject* object, CObjectsContainer* container);
     IEditorOperations& Ops() const {
         static IEditorOperations none;
         return Operations ? *Operations : none;
@@ -140,6 +281,17 @@ public:
             return true;
         return CurrentScene && Container && Container->GetPlayMode() != 0;
     }
+
+private:
+    void ShowPaneOf(IContextEditorPage::Pane pane);
+    // The objects the cutting commands work on; false when the timeline or scene is missing.
+    bool CollectCutObjects(std::vector<CBaseObject*>& objects);
+    // After a range was cut out: the cursor stays on its content and the range becomes empty.
+    void UpdateCursorAfterRangeCut();
+
+    project::ProjectRef m_Project;
+    project::SceneRef m_Scene;
+    CObjectsContainer* m_Container = nullptr;
 };
 
 // The application's editor context (one per process; tests may install their own).

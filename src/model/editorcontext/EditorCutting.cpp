@@ -1,0 +1,451 @@
+// Trimming and cutting out: the four timeline commands that remove time from the selected media
+// objects, the check against their transitions and the re-linking of transitions afterwards.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "model/container/GroupRenumbering.h"
+#include "model/container/ObjectsContainer.h"
+#include "model/cutlist/TimeLineModel.h"
+#include "model/editorcontext/EditorContext.h"
+#include "model/editorcontext/EditorEditing.h"
+#include "model/editorcontext/MediaEditAccess.h"
+#include "model/objectbase/LayerObject.h"
+#include "model/objectbase/LayersCollection.h"
+
+namespace qc::editor {
+
+bool IsMediaObject(const CBaseObject* object) {
+    return object &&
+           (object->HasKindFlag(0x20000) || object->IsClassId(32) || object->HasKindFlag(0x40000));
+}
+
+double SourcePosition(const MediaFacts& m, std::int64_t frame) {
+    const std::int64_t n = m.reversed ? m.duration - frame : frame;
+    return double(n) * 1000.0 / m.rate * m.speed + m.in;
+}
+
+MediaFacts ReadMediaFacts(CBaseObject* object, IMediaEditAccess* media, double rate) {
+    MediaFacts m;
+    m.speed = SaneSpeed(media->GetEditSpeed());
+    m.in = media->GetInPoint();
+    m.out = media->GetOutPoint();
+    m.reversed = media->IsReversed();
+    m.rate = rate;
+    m.duration = object->GetDuration();
+    return m;
+}
+
+void InsertNextTo(CEditorContext& context, CObjectsContainer* container, CBaseObject* object,
+                  CBaseObject* clone) {
+    int position = object->GetObjectId();
+    if (LayerRef layer = object->GetLayerObject())
+        position = layer->GetObjectId();
+    const bool notify = container->TakeNotifyFlag();
+    struct Restore {
+        CObjectsContainer* c;
+        bool n;
+        ~Restore() { c->SetNotify(n); }
+    } restore{container, notify};
+    if (IContextCanvas* canvas = context.GetCanvas())
+        canvas->AddObject(clone, position);
+    else
+        container->Add(clone, position);
+}
+
+void RemoveQuietly(CObjectsContainer* container, CBaseObject* object) {
+    const bool notify = container->TakeNotifyFlag();
+    struct Restore {
+        CObjectsContainer* c;
+        bool n;
+        ~Restore() { c->SetNotify(n); }
+    } restore{container, notify};
+    container->Remove(object);
+}
+
+void RefreshAfterCut(CEditorContext& context, CBaseObject* object, int waveformMode) {
+    if (IEditorTimeline* timeline = context.GetTimeline())
+        timeline->UpdateTrackBlock(object);
+    object->UpdateShownAtCursor();
+    object->InvalidateWaveforms(waveformMode);
+    object->RefreshWaveform();
+    object->InvalidateFromHere();
+}
+
+void NotifyInserted(CObjectsContainer* container, const std::vector<CBaseObject*>& clones) {
+    CObjectsContainerEventor* eventor = container->GetEventor();
+    if (eventor && container->IsNotifying())
+        eventor->OnContainerEventEx(1, nullptr, &clones, 0);
+}
+
+// ---- commands ---------------------------------------------------------------------------------
+
+void CEditorContext::RunCuttingCommand(int id) {
+    switch (id) {
+    case 24609:
+        CutFragment(0);
+        break;
+    case 24610:
+        CutFragment(1);
+        break;
+    case 24611:
+        CutOutContent(2);
+        break;
+    default:
+        CutFragment(2);
+        break;
+    }
+}
+
+void CEditorContext::ShowTransitionConflict(int count, const std::string& title) {
+    if (count <= 0)
+        return;
+    IContextMainWindow* main = GetMainWindow();
+    if (!main)
+        return;
+    constexpr unsigned kErrorOk = 0x10; // one OK button, the error icon
+    if (count == 1)
+        main->MessageBoxKey("Errors.SplittingWithTransition", kErrorOk, title);
+    else
+        main->MessageBoxKey("Errors.SplittingHasTransition", kErrorOk, {});
+}
+
+void CEditorContext::RelinkTransitions(CBaseObject* object, CObjectsContainer* container) {
+    if (!object || !container || !object->GetMixSettings())
+        return;
+    MixNeighbours n;
+    object->FindMixNeighbours(&n);
+    const std::int64_t end = object->GetEndTime();
+    int mixOut = 0;
+    if (n.Next)
+        mixOut = int(std::clamp<std::int64_t>(end - n.Next->GetStartTime(), 0, INT32_MAX));
+    object->SetMix(std::nullopt, mixOut);
+    if (n.Next && n.Next->GetLeftMix() != mixOut)
+        n.Next->SetMix(mixOut, std::nullopt);
+    int mixIn = 0;
+    if (n.Previous)
+        mixIn = int(std::clamp<std::int64_t>(n.Previous->GetEndTime() - object->GetStartTime(), 0,
+                                             INT32_MAX));
+    object->SetMix(mixIn, std::nullopt);
+    if (n.Previous && n.Previous->GetRightMix() != mixIn)
+        n.Previous->SetMix(std::nullopt, mixIn);
+}
+
+bool CEditorContext::CollectCutObjects(std::vector<CBaseObject*>& objects) {
+    IEditorTimeline* timeline = GetTimeline();
+    if (!timeline || !m_Scene || !m_Container)
+        return false;
+    timeline->GetSelectedBlockObjects(objects);
+    AddGroupMembers(objects);
+    return true;
+}
+
+// The object-frame range [A, B) of a command, each end clamped into [0, D].
+CutRange ComputeCutRange(int mode, std::int64_t start, std::int64_t duration, std::int64_t cursor,
+                         std::int64_t selStart, std::int64_t selEnd, std::int64_t level) {
+    std::int64_t a = 0, b = 0;
+    switch (mode) {
+    case 0:
+        a = start;
+        b = cursor;
+        break;
+    case 1:
+        a = cursor;
+        b = start + duration;
+        break;
+    default:
+        a = std::min(selStart, selEnd) - level;
+        b = std::max(selStart, selEnd) - level;
+        break;
+    }
+    CutRange r;
+    r.a = std::clamp<std::int64_t>(a - start, 0, std::max<std::int64_t>(duration, 0));
+    r.b = std::clamp<std::int64_t>(b - start, 0, std::max<std::int64_t>(duration, 0));
+    if (r.b < r.a)
+        r.b = r.a;
+    return r;
+}
+
+bool ConflictsWithTransition(const CBaseObject* object, const CutRange& r, bool checkIn,
+                             bool checkOut) {
+    const std::int64_t mi = object->GetLeftMix(), mo = object->GetRightMix();
+    if (mi + mo <= 0)
+        return false;
+    const std::int64_t d = object->GetDuration();
+    const bool in = checkIn && mi > 0 && (mi >= r.a || mi >= r.b);
+    const bool out = checkOut && mo > 0 && (r.a >= d - mo || r.b >= d - mo);
+    return in || out;
+}
+
+void CEditorContext::UpdateCursorAfterRangeCut() {
+    IEditorTimeline* timeline = GetTimeline();
+    int s0 = 0, s1 = 0;
+    if (!timeline || !timeline->GetSelectedRange(&s0, &s1))
+        return;
+    if (s1 < s0)
+        std::swap(s0, s1);
+    const std::int64_t level = GetCurrentLevelStart();
+    const std::int64_t c = timeline->GetCursorTime();
+    const std::int64_t absolute = c + level;
+    std::int64_t target = -1;
+    if (s1 < absolute)
+        target = s0 + (absolute - s1);
+    else if (s0 < absolute)
+        target = s0;
+    if (target >= 0)
+        timeline->SetCursorTime(
+            int(std::clamp<std::int64_t>(target - level, INT32_MIN, INT32_MAX)));
+    timeline->SetSelectedRange(s0, s0);
+    timeline->RefreshReport();
+}
+
+void CEditorContext::CutFragment(int mode) {
+    std::vector<CBaseObject*> objects;
+    if (!CollectCutObjects(objects))
+        return;
+    IEditorTimeline* timeline = GetTimeline();
+    const double rate = GetFrameRate();
+    if (rate <= 0)
+        return;
+    CObjectsContainer* container = m_Container;
+    const std::int64_t level = GetCurrentLevelStart();
+    const std::int64_t cursor = timeline->GetCursorTime();
+    int s0 = 0, s1 = 0;
+    if (mode == 2 && !timeline->GetSelectedRange(&s0, &s1))
+        s0 = s1 = 0;
+    CBaseObject* opened = container->GetActiveObject();
+    bool recorded = false, split = false;
+    int conflicts = 0;
+    std::string conflictTitle;
+    std::vector<CBaseObject*> clones;
+    std::vector<ObjectRef> keep(objects.begin(), objects.end());
+    CGroupRenumbering renumbering(container);
+    auto record = [&] {
+        if (!recorded) {
+            PushUndo(CUndoInfo(UNDO_GENERAL));
+            recorded = true;
+        }
+    };
+    for (CBaseObject* object : objects) {
+        const std::int64_t S = object->GetStartTime(), D = object->GetDuration();
+        const CutRange r = ComputeCutRange(mode, S, D, cursor, s0, s1, level);
+        if (object == opened || !IsMediaObject(object) || r.a == r.b)
+            continue;
+        if (ConflictsWithTransition(object, r, mode != 0, mode != 1)) {
+            ++conflicts;
+            conflictTitle = object->GetTitle();
+            continue;
+        }
+        if (r.b - r.a >= D) {
+            record();
+            RemoveQuietly(container, object);
+            continue;
+        }
+        IMediaEditAccess* media = MediaEditOf(object);
+        if (!media || !media->HasMediaSource())
+            continue;
+        const MediaFacts m = ReadMediaFacts(object, media, rate);
+        const double pa = SourcePosition(m, r.a), pb = SourcePosition(m, r.b);
+        if (std::fabs(pa - pb) < 1e-9)
+            continue;
+        record();
+        auto& markers = object->GetChildren().GetMarkers();
+        const bool mixed = object->HasMix();
+        if (mode != 0 && r.a > 0) {
+            if (mode == 1 || r.b == D) {
+                markers.erase(RemoveMarkersInZone(markers, CutZone{1, int(r.a), int(D)}),
+                              markers.end());
+                object->SetDurationSimple(int(D - (r.b - r.a)), false);
+                if (m.reversed)
+                    media->SetCutPoints(pa, std::nullopt);
+                else
+                    media->SetCutPoints(std::nullopt, std::min(m.out, pa));
+                if (mixed)
+                    RelinkTransitions(object, container);
+            } else {
+                renumbering.Register(object->GetGroup());
+                ObjectRef clone = ObjectRef::Attach(object->Clone(0));
+                if (!clone)
+                    continue;
+                auto& cloneMarkers = clone->GetChildren().GetMarkers();
+                cloneMarkers.clear();
+                for (const MarkerRef& marker : markers)
+                    if (marker && marker->m_StartTime >= r.b) {
+                        MarkerRef copy = CloneMarker(marker);
+                        copy->m_StartTime = int(marker->m_StartTime - r.b);
+                        cloneMarkers.push_back(copy);
+                    }
+                markers.erase(RemoveMarkersInZone(markers, CutZone{1, int(r.a), int(D)}),
+                              markers.end());
+                object->SetDurationSimple(int(r.a), false);
+                clone->SetStartAndDuration(int(S + r.a), int(D - r.b), false);
+                IMediaEditAccess* cloneMedia = MediaEditOf(clone.Get());
+                if (m.reversed) {
+                    media->SetCutPoints(pa, std::nullopt);
+                    if (cloneMedia)
+                        cloneMedia->SetCutPoints(std::nullopt, pb);
+                } else {
+                    media->SetCutPoints(std::nullopt, pa);
+                    if (cloneMedia)
+                        cloneMedia->SetCutPoints(pb, std::nullopt);
+                }
+                clone->SetGroup(renumbering.Renumbered(object->GetGroup()));
+                InsertNextTo(*this, container, object, clone.Get());
+                clones.push_back(clone.Get());
+                keep.push_back(clone);
+                split = true;
+                if (mixed) {
+                    RelinkTransitions(object, container);
+                    RelinkTransitions(clone.Get(), container);
+                }
+                RefreshAfterCut(*this, clone.Get(), 2);
+            }
+        } else {
+            markers.erase(RemoveMarkersInZone(markers, CutZone{0, int(r.a), int(r.b)}),
+                          markers.end());
+            if (mode == 0)
+                object->SetStartAndDuration(int(S + r.b), int(D - r.b), false);
+            else
+                object->SetDurationSimple(int(D - r.b), false);
+            if (m.reversed)
+                media->SetCutPoints(std::nullopt, std::min(m.out, pb));
+            else
+                media->SetCutPoints(pb, std::nullopt);
+        }
+        RefreshAfterCut(*this, object, 2);
+    }
+    if (split)
+        container->DissolveSingleGroups();
+    if (mode == 2)
+        UpdateCursorAfterRangeCut();
+    NotifyInserted(container, clones);
+    if (recorded)
+        UpdateCommandBars();
+    RedrawCanvas(this);
+    ShowTransitionConflict(conflicts, conflictTitle);
+}
+
+// The calculator's two lists in milliseconds.
+ZoneLists ZonesOf(const CTimeLineModel& calculator) {
+    ZoneLists lists;
+    for (const TimeLineZoneMark& z : calculator.GetZoneMarks())
+        lists.zones.push_back(TDeleteZone{z.m_dStart * 1000.0, z.m_dLength * 1000.0, 0});
+    for (const TimeLineDelZone& z : calculator.GetDelZones())
+        lists.all.push_back(TDeleteZone{z.m_dStart * 1000.0, z.m_dLength * 1000.0, 0});
+    return lists;
+}
+
+void StoreZoneLists(IMediaEditAccess* media, ZoneLists lists) {
+    if (CFileDesc* file = media->GetEditFileDesc(); file && file->m_pDstFileDesc)
+        file->m_pDstFileDesc->SetZones(lists.zones, lists.all);
+    media->DeleteZones() = std::move(lists.zones);
+    media->AllDeleteZones() = std::move(lists.all);
+}
+
+bool ValidZone(const TDeleteZone& z) {
+    return std::isfinite(z.Start) && std::isfinite(z.Length) && z.Start >= 0 && z.Length > 0;
+}
+
+void CEditorContext::CutOutContent(int mode) {
+    std::vector<CBaseObject*> objects;
+    if (!CollectCutObjects(objects))
+        return;
+    IEditorTimeline* timeline = GetTimeline();
+    const double rate = GetFrameRate();
+    if (rate <= 0)
+        return;
+    CObjectsContainer* container = m_Container;
+    const std::int64_t level = GetCurrentLevelStart();
+    const std::int64_t cursor = timeline->GetCursorTime();
+    int s0 = 0, s1 = 0;
+    if (mode == 2 && !timeline->GetSelectedRange(&s0, &s1))
+        s0 = s1 = 0;
+    CBaseObject* opened = container->GetActiveObject();
+    bool recorded = false, removed = false, changed = false;
+    int conflicts = 0;
+    std::string conflictTitle;
+    std::vector<ObjectRef> keep(objects.begin(), objects.end());
+    auto record = [&] {
+        if (!recorded) {
+            PushUndo(CUndoInfo(UNDO_GENERAL));
+            recorded = true;
+        }
+    };
+    for (CBaseObject* object : objects) {
+        const std::int64_t S = object->GetStartTime(), D = object->GetDuration();
+        const CutRange r = ComputeCutRange(mode, S, D, cursor, s0, s1, level);
+        if (object == opened || !IsMediaObject(object) || r.a == r.b)
+            continue;
+        if (ConflictsWithTransition(object, r, true, true)) {
+            ++conflicts;
+            conflictTitle = object->GetTitle();
+            continue;
+        }
+        if (r.b - r.a >= D) {
+            record();
+            RemoveQuietly(container, object);
+            removed = true;
+            continue;
+        }
+        IMediaEditAccess* media = MediaEditOf(object);
+        if (!media || !media->HasMediaSource() || !media->GetEditFileDesc())
+            continue;
+        record();
+        changed = true;
+        const MediaFacts m = ReadMediaFacts(object, media, rate);
+        auto& markers = object->GetChildren().GetMarkers();
+        markers.erase(RemoveMarkersInZone(markers, CutZone{2, int(r.a), int(r.b)}), markers.end());
+        const int length = int(D - (r.b - r.a));
+        if (mode != 2 && r.a == 0)
+            object->SetStartAndDuration(int(S + (r.b - r.a)), length, false);
+        else
+            object->SetDurationSimple(length, false);
+        timeline->UpdateTrackBlock(object);
+        const double limit = m.in + media->GetSourceLength(true);
+        auto at = [&](std::int64_t n) {
+            return std::min(m.in + double(n) * 1000.0 / rate * m.speed, limit);
+        };
+        double from = m.reversed ? at(D - r.b) : at(r.a);
+        double to = m.reversed ? at(D - r.a) : at(r.b);
+        if (to - from >= 1.0) {
+            CTimeLineModel calculator;
+            calculator.SetFrameRate(rate);
+            calculator.AddClip(1, media->GetSourceLength(false) / 1000.0);
+            for (const TDeleteZone& z : media->AllDeleteZones()) {
+                if (!ValidZone(z))
+                    continue;
+                calculator.AddDelZone(calculator.SourceToDisplay(z.Start / 1000.0),
+                                      calculator.SourceToDisplay((z.Start + z.Length) / 1000.0));
+            }
+            calculator.AddDelZone(from / 1000.0, to / 1000.0);
+            StoreZoneLists(media, ZonesOf(calculator));
+            if (m.out < kNoOutPoint)
+                media->SetCutPoints(std::nullopt, m.out - (to - from));
+            media->RebuildFileJoiner();
+            if (object->HasMix())
+                RelinkTransitions(object, container);
+            timeline->RebuildZoneMarks(object);
+            object->InvalidateWaveforms(2);
+            object->RefreshWaveform();
+            object->InvalidateFromHere();
+        }
+    }
+    if (mode == 2)
+        UpdateCursorAfterRangeCut();
+    if (removed) {
+        if (CObjectsContainerEventor* eventor = container->GetEventor();
+            eventor && container->IsNotifying())
+            eventor->OnContainerEventEx(2, nullptr, nullptr, 0);
+    } else if (changed) {
+        timeline->OnSceneChanged(2);
+        if (IContextEditorPage* page = GetEditorPage())
+            page->UpdatePropertiesWindow(2);
+    }
+    if (recorded)
+        UpdateCommandBars();
+    RedrawCanvas(this);
+    ShowTransitionConflict(conflicts, conflictTitle);
+}
+
+} // namespace qc::editor
