@@ -266,6 +266,15 @@ public:
     void CutFragment(int mode);
     void CutOutContent(int mode);
     void ShowTransitionConflict(int count, const std::string& title);
+
+    // ---- splitting and restoring cut zones
+    void SplitIntoParts();
+    // Splits the object (null: the timeline's selection) at the cursor; the right part may take
+    // another source. Returns the last right part made.
+    ObjectRef SplitAtCursor(CBaseObject* object, ResourceRef replacement, bool refresh);
+    // Restores the delete zone of the media object's list at the index (the zone a timeline
+    // block shows).
+    void RestoreCutZone(CBaseObject* object, int zoneIndex);
     static void RelinkTransitions(CBaseObject* object, CObjectsContainer* container);
     IEditorOperations& Ops() const {
         static IEditorOperations none;
