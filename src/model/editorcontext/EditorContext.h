@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -275,6 +276,18 @@ public:
     // Restores the delete zone of the media object's list at the index (the zone a timeline
     // block shows).
     void RestoreCutZone(CBaseObject* object, int zoneIndex);
+
+    // ---- multicam clips of the current level
+    // The clip of the object under the cursor, else of the nearest object using one.
+    ResourceRef GetMulticamAtCursor() const;
+    // The camera a video object of the clip shows at the level time (none: at the cursor); -1.
+    int GetActiveCameraIndex(std::optional<int> levelTime = std::nullopt) const;
+    // The level's video objects of the clip at the cursor, sorted by start.
+    void CollectMulticamVideoObjects(std::vector<ObjectRef>& out) const;
+    bool LevelHasMulticam() const;
+    // Switches the objects of the clip under the cursor to the camera (mode 0: video and audio
+    // objects, 1: video only, 2: audio only).
+    void SwitchMulticamCamera(int cameraIndex, int mode);
     static void RelinkTransitions(CBaseObject* object, CObjectsContainer* container);
     IEditorOperations& Ops() const {
         static IEditorOperations none;

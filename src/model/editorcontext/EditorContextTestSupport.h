@@ -11,6 +11,7 @@
 #include "model/container/ContainerTestSupport.h"
 #include "model/editorcontext/EditorContext.h"
 #include "model/editorcontext/MediaEditAccess.h"
+#include "model/editorcontext/MulticamClip.h"
 #include "model/objectbase/LayerObject.h"
 
 namespace qc::editortest {
@@ -49,7 +50,24 @@ public:
         c->all = all;
         c->file = file;
         c->track = track;
+        c->res0 = res0;
+        c->res1 = res1;
         return c;
+    }
+    // The source slot and the multicam slot, then the LUT slot of the base.
+    ResourceRef res0, res1;
+    int GetResourceCount() const override { return 3; }
+    ResourceRef GetResource(int index) const override {
+        return index == 0 ? res0 : index == 1 ? res1 : CDrawableObject::GetResource(index);
+    }
+    bool SetResource(int index, const ResourceRef& r) override {
+        if (index == 0)
+            res0 = r;
+        else if (index == 1)
+            res1 = r;
+        else
+            return CDrawableObject::SetResource(index, r);
+        return true;
     }
     void WithFile() {
         file = qc::TRef<CFileDesc>::Adopt(new CFileDesc(nullptr));
@@ -94,6 +112,29 @@ public:
     void FreeProxyResources() override { ++freed; }
     bool HasDestination() const override { return destination; }
     bool IsProxyInJoiner() const override { return inJoiner; }
+};
+
+struct FakeResource : IResource {
+    int kind = IResource::kVideo, id = -1;
+    FakeResource(int k, int i) : kind(k), id(i) {}
+    int GetKind() const override { return kind; }
+    int GetObjectID() const override { return id; }
+};
+
+// A multicam clip whose cameras are video resources with ids 100, 101, ...; audio tracks: the
+// camera index for video objects, ten more for audio objects.
+struct FakeClip : IResource, IMulticamClip {
+    std::vector<ResourceRef> cameras;
+    explicit FakeClip(int count) {
+        for (int i = 0; i < count; ++i)
+            cameras.push_back(ResourceRef::Attach(new FakeResource(IResource::kVideo, 100 + i)));
+    }
+    int GetKind() const override { return 6; }
+    int GetCameraCount() const override { return int(cameras.size()); }
+    ResourceRef GetCameraResource(int i) const override {
+        return i >= 0 && i < int(cameras.size()) ? cameras[std::size_t(i)] : ResourceRef{};
+    }
+    int GetCameraAudioTrack(int i, bool audio) const override { return audio ? 10 + i : i; }
 };
 
 struct FakeTimeline : IEditorWindow, IEditorTimeline {
