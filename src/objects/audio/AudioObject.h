@@ -13,6 +13,7 @@
 
 #include "audio/reader/AudioReader.h"
 #include "audio/reader/WaveformCache.h"
+#include "model/editorcontext/MediaEditAccess.h"
 #include "model/filedesc/DstFileDesc.h"
 #include "model/filedesc/FileDesc.h"
 #include "model/objectbase/BaseObject.h"
@@ -28,7 +29,9 @@ constexpr double kNoEndTrimLimit = 4294967294.0;
 // Most zones one zone list takes from a stored section.
 constexpr std::int32_t kMaxStoredZones = 100000;
 
-class CAudioObject : public CBaseObject, public IMediaFileOwner {
+class CAudioObject : public CBaseObject,
+                     public IMediaFileOwner,
+                     public qc::editor::IMediaEditAccess {
 public:
     using FileDescRef = qc::TRef<CFileDesc>;
 
@@ -110,6 +113,24 @@ public:
     CFileDesc* GetMediaFileDesc() const override { return m_FileDesc.Get(); }
     void ReCreateFileJoiner();
     void SetAudioTrack(int track, bool rebuild, bool tellClip, bool force);
+
+    // ---- what the editor's cutting and trimming operations use
+    double GetEditSpeed() const override { return GetPlaybackSpeed(); }
+    bool IsReversed() const override { return IsPlayingBackwards(); }
+    double GetInPoint() const override { return m_CuttedOffset; }
+    double GetOutPoint() const override { return m_CuttedROffset; }
+    void SetCutPoints(std::optional<double> in, std::optional<double> out) override {
+        SetCuttedOffsets(in, out);
+    }
+    bool HasMediaSource() const override { return m_AudioResource && m_FileDesc; }
+    double GetSourceLength(bool lessZones) const override { return GetSourceDuration(lessZones); }
+    std::vector<TDeleteZone>& DeleteZones() override { return m_DeleteZones; }
+    std::vector<TDeleteZone>& AllDeleteZones() override { return m_AllDeleteZones; }
+    CFileDesc* GetEditFileDesc() const override { return m_FileDesc.Get(); }
+    void RebuildFileJoiner() override { ReCreateFileJoiner(); }
+    void ReOpenSource(std::uint8_t flags) override { ReOpenSourceFile(flags); }
+    void SetAudioTrackQuiet(int track) override { SetAudioTrack(track, false, false, false); }
+    std::vector<double>& SplitMarkers() override { return m_Markers; }
 
     // ---- settings (stored keys)
     std::int32_t m_ReSynchAudio = 0;

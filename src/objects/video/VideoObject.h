@@ -22,6 +22,7 @@
 #include "base/threads/FilePreRender.h"
 #include "formats/proxy/ProxyFiles.h"
 #include "gl/device/OpenGL.h"
+#include "model/editorcontext/MediaEditAccess.h"
 #include "model/filedesc/FileDesc.h"
 #include "model/library/MediaObjectCommon.h"
 #include "model/library/ResourceVideo.h"
@@ -134,7 +135,9 @@ DisplayCorrectedSize ComputeDisplayCorrectedSize(std::int32_t width, std::int32_
                                                  std::int32_t displayWidth,
                                                  std::int32_t displayHeight, std::int32_t mode);
 
-class CVideoObject : public CDrawableObject, public IMediaFileOwner {
+class CVideoObject : public CDrawableObject,
+                     public IMediaFileOwner,
+                     public qc::editor::IMediaEditAccess {
 public:
     CVideoObject();
     ~CVideoObject() override;
@@ -260,7 +263,7 @@ public:
     bool IsDrawDirect() const { return m_DrawDirect; }
     const FixedRect& GetDirectRect() const { return m_DirectRect; }
     std::int32_t GetResolvedDecoderType() const { return m_ResolvedDecoderType; }
-    bool IsProxyInJoiner() const { return m_ProxyInJoiner; }
+    bool IsProxyInJoiner() const override { return m_ProxyInJoiner; }
     qc::formats::ProxyFrameSize GetChosenProxySize() const { return m_ProxySize; }
     double GetJoinedDuration() const { return m_SourceDuration; }
     // The joined stream's durations as a rebuild reads them (the mapping checks set them).
@@ -325,6 +328,29 @@ public:
     std::vector<DeleteZone>& GetDeleteZones() { return m_DeleteZones; }
     std::vector<DeleteZone>& GetAllDeleteZones() { return m_AllDeleteZones; }
     const std::vector<double>& GetMarkers() const { return m_Markers; }
+
+    // ---- what the editor's cutting and trimming operations use ----------------------------------
+    double GetEditSpeed() const override { return GetPlaybackSpeed(); }
+    bool IsReversed() const override { return IsPlayingBackwards(); }
+    double GetInPoint() const override { return m_CuttedOffset; }
+    double GetOutPoint() const override { return m_CuttedROffset; }
+    void SetCutPoints(std::optional<double> in, std::optional<double> out) override {
+        SetCuttedOffsets(in, out);
+    }
+    bool HasMediaSource() const override { return m_VideoResource && m_FileDesc; }
+    double GetSourceLength(bool lessZones) const override { return GetSourceDuration(lessZones); }
+    std::vector<DeleteZone>& DeleteZones() override { return m_DeleteZones; }
+    std::vector<DeleteZone>& AllDeleteZones() override { return m_AllDeleteZones; }
+    CFileDesc* GetEditFileDesc() const override { return m_FileDesc.Get(); }
+    void RebuildFileJoiner() override { ReCreateFileJoiner(); }
+    void ReOpenSource(std::uint8_t flags) override { ReOpenSourceFile(flags); }
+    void ResetPlayback() override {
+        if (m_FileDesc)
+            ResetAndRecreateJoiner();
+    }
+    void InvalidateImage() override { InvalidateCache(false); }
+    void SetAudioTrackQuiet(int track) override { m_AudioTrack = track; }
+    std::vector<double>& SplitMarkers() override { return m_Markers; }
 
 private:
     // The stored section's plain keys, in the order they are written.
