@@ -77,7 +77,7 @@ public:
     virtual void CollectSelectedObjects(std::vector<CBaseObject*>& out) = 0;
     // Adds the object at an insertion position (a layer id, a layer id with the new-layer bit, an
     // object id, or -1); false when refused.
-    virtual bool AddObject(CBaseObject* object, int position) = 0;
+    virtual bool InsertObject(CBaseObject* object, int position) = 0;
     virtual void UnselectObject(CBaseObject* /*object*/) {}
     virtual void RedrawCanvas() {}
 };
@@ -122,7 +122,7 @@ public:
     virtual void GetSelectedBlockObjects(std::vector<CBaseObject*>& /*out*/) {}
     // The cursor in level time; moving it does not seek the player.
     virtual int GetCursorTime() const { return 0; }
-    virtual void SetCursorTime(int /*time*/) {}
+    virtual void MoveCursor(int /*time*/) {}
     // The selected range in absolute time (false: none); setting it also stores its form
     // relative to the current level.
     virtual bool GetSelectedRange(int* /*start*/, int* /*end*/) const { return false; }
@@ -132,7 +132,7 @@ public:
     virtual void SelectTrackBlock(CBaseObject* /*object*/, bool /*select*/) {}
     virtual void UpdateLevelTabs() {}
     virtual void RebuildTimeline() {}
-    virtual void UpdateSceneDuration() {}
+    virtual void RefreshSceneDuration() {}
     // The object's row drops the object's zone and marker blocks and adds them anew.
     virtual void RebuildZoneMarks(CBaseObject* /*object*/) {}
 };

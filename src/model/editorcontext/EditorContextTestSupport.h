@@ -153,7 +153,7 @@ struct FakeTimeline : IEditorWindow, IEditorTimeline {
         out.insert(out.end(), blocks.begin(), blocks.end());
     }
     int GetCursorTime() const override { return cursor; }
-    void SetCursorTime(int t) override { cursor = t; }
+    void MoveCursor(int t) override { cursor = t; }
     bool GetSelectedRange(int* a, int* b) const override {
         *a = s0;
         *b = s1;
@@ -169,7 +169,7 @@ struct FakeTimeline : IEditorWindow, IEditorTimeline {
     }
     void RefreshReport() override { ++refreshes; }
     void OnSceneChanged(int kind) override { sceneChanged += kind == 2; }
-    void UpdateSceneDuration() override { ++sceneDurations; }
+    void RefreshSceneDuration() override { ++sceneDurations; }
     void RebuildZoneMarks(CBaseObject* o) override { zoneMarks.push_back(o); }
 };
 
@@ -193,7 +193,7 @@ struct FakeCanvas : IEditorWindow, IContextCanvas {
     void CollectSelectedObjects(std::vector<CBaseObject*>& out) override {
         out.insert(out.end(), selection.begin(), selection.end());
     }
-    bool AddObject(CBaseObject* o, int position) override {
+    bool InsertObject(CBaseObject* o, int position) override {
         added.emplace_back(o, position);
         return container->Add(o, position);
     }

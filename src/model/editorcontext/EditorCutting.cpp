@@ -49,7 +49,7 @@ void InsertNextTo(CEditorContext& context, CObjectsContainer* container, CBaseOb
         ~Restore() { c->SetNotify(n); }
     } restore{container, notify};
     if (IContextCanvas* canvas = context.GetCanvas())
-        canvas->AddObject(clone, position);
+        canvas->InsertObject(clone, position);
     else
         container->Add(clone, position);
 }
@@ -194,8 +194,7 @@ void CEditorContext::UpdateCursorAfterRangeCut() {
     else if (s0 < absolute)
         target = s0;
     if (target >= 0)
-        timeline->SetCursorTime(
-            int(std::clamp<std::int64_t>(target - level, INT32_MIN, INT32_MAX)));
+        timeline->MoveCursor(int(std::clamp<std::int64_t>(target - level, INT32_MIN, INT32_MAX)));
     timeline->SetSelectedRange(s0, s0);
     timeline->RefreshReport();
 }

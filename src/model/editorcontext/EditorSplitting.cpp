@@ -251,8 +251,7 @@ void CEditorContext::RestoreCutZone(CBaseObject* object, int zoneIndex) {
     const std::int64_t level = GetCurrentLevelStart();
     const std::int64_t c = timeline->GetCursorTime();
     if (sum < c)
-        timeline->SetCursorTime(
-            int(std::clamp<std::int64_t>(c + total - sum, INT32_MIN, INT32_MAX)));
+        timeline->MoveCursor(int(std::clamp<std::int64_t>(c + total - sum, INT32_MIN, INT32_MAX)));
     const std::int64_t newD = std::clamp<std::int64_t>(D + (total - sum), 1, INT32_MAX);
     object->SetDurationSimple(int(newD), false);
     if (m.out < kNoOutPoint)
@@ -268,7 +267,7 @@ void CEditorContext::RestoreCutZone(CBaseObject* object, int zoneIndex) {
     timeline->UpdateTrackBlock(object);
     std::vector<CBaseObject*> moved;
     if (CLayersCollection::SetObjectDuration(object->GetOwnerList(), object, nullptr, &moved))
-        timeline->UpdateSceneDuration();
+        timeline->RefreshSceneDuration();
     object->InvalidateWaveforms(0);
     object->RefreshWaveform();
     timeline->OnSceneChanged(2);

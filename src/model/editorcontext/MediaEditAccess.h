@@ -83,8 +83,6 @@ public:
     virtual void SetAudioTrackQuiet(int track) = 0;
     // Split markers (source milliseconds).
     virtual std::vector<double>& SplitMarkers() = 0;
-    // The objects edited together with this one (the clone list of the property grid).
-    virtual std::vector<CBaseObject*> GetTrimPartners() { return {}; }
 };
 
 inline IMediaEditAccess* MediaEditOf(CBaseObject* object) {

@@ -54,6 +54,20 @@ BOOL CEditor::Create(DWORD style, const RECT& rect, wk::Wnd* parent,
     return CDiagramEditor::Create(style, rect, parent, container);
 }
 
+bool CEditor::InsertObject(CBaseObject* object, int position) {
+    auto* container = dynamic_cast<CObjectsContainer*>(GetContainer());
+    if (!container || !object)
+        return false;
+    const bool added = container->Add(object, position);
+    Repaint();
+    return added;
+}
+
+void CEditor::UnselectObject(CBaseObject* object) {
+    if (auto* container = dynamic_cast<CObjectsContainer*>(GetContainer()); container && object)
+        container->Select(object, 0);
+}
+
 void CEditor::SetEditorContext(editor::CEditorContext* context) {
     m_pEditorContext = context;
     if (context)

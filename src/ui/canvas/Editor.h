@@ -40,7 +40,10 @@ public:
     virtual void Paint() {}
 };
 
-class CEditor : public CDiagramEditor, public IContainerCanvas, public editor::IEditorWindow {
+class CEditor : public CDiagramEditor,
+                public IContainerCanvas,
+                public editor::IEditorWindow,
+                public editor::IContextCanvas {
     WK_DECLARE_DYNCREATE(CEditor)
 public:
     CEditor();
@@ -85,6 +88,15 @@ public:
     // with the canvas selection; else the canvas's own, without the object being drawn.
     int CollectSelection(ObjectList& list, bool canvasOnly, bool flatOrder = false) const;
     bool IsTextBeingEdited(bool includeDrawn) const;
+
+    // ---- what the editor context's operations call
+    void CollectSelectedObjects(std::vector<CBaseObject*>& out) override {
+        CollectSelection(out, false);
+    }
+    // Adds the object to the container at the insertion position and repaints.
+    bool InsertObject(CBaseObject* object, int position) override;
+    void UnselectObject(CBaseObject* object) override;
+    void RedrawCanvas() override { Redraw(); }
     // The control point selected in a free shape or polyline (null when none).
     CBaseObject* GetSelectedShapePoint(CBaseObject* shape) const;
 

@@ -21,6 +21,7 @@ constexpr Route kRoutes[] = {
     {22069, 22069, CommandTarget::Screenshot},
     {24603, 24603, CommandTarget::CanvasCutting},
     {24604, 24604, CommandTarget::CutObjects},
+    {24605, 24605, CommandTarget::SplitObjects},
     {24609, 24611, CommandTarget::CutObjects},
     {24606, 24606, CommandTarget::ConvertToSprite},
     {24612, 24612, CommandTarget::ConvertToSprite},

@@ -18,6 +18,7 @@ enum class CommandTarget {
     Screenshot,      // the editor context's snapshot, no object
     CanvasCutting,   // the cutting-and-splitting dialog
     CutObjects,      // the editor context's cut with the id
+    SplitObjects,    // the editor context's split at the cursor
     ConvertToSprite, // with the id
     ConvertToMovementPath,
     CropTools,

@@ -14,7 +14,7 @@ TEST(CommandRouting, CommandsGoToTheFirstMatchingRange) {
         {35707, T::ConvertObjects}, {22019, T::ExportProject}, {25036, T::ConverterExport},
         {34829, T::Close},          {22452, T::MulticamMode},  {22454, T::MulticamMode},
         {22480, T::MulticamAngle},  {22081, T::SceneArrange},  {25166, T::ConverterDevice},
-        {35700, T::MulticamPane},   {35703, T::None},
+        {35700, T::MulticamPane},   {35703, T::None},          {24605, T::SplitObjects},
     };
     for (auto [id, target] : rows)
         EXPECT_EQ(RouteCommand(id), target) << id;

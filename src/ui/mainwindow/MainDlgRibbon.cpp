@@ -3,6 +3,7 @@
 
 #include "base/appparams/AppParameters.h"
 #include "base/langstrings/LanguageManager.h"
+#include "base/messages/Message.h"
 #include "base/resources/ResourceStore.h"
 #include "model/project/ProjectsManager.h"
 #include "platform/win/Log.h"
@@ -238,6 +239,17 @@ void CQuillcutMainDlg::RememberObjectDefaults(::CBaseObject* object) {
         p->RememberObjectDefaults(object);
 }
 
+int CQuillcutMainDlg::MessageBoxKey(const std::string& key, unsigned flags,
+                                    const std::string& arg) {
+    INT_PTR answer = 0;
+    const msg::CMessage message(key.c_str(), flags, 0);
+    if (arg.empty())
+        message.Show(answer, this);
+    else
+        message.ShowFormat(answer, this, arg.c_str());
+    return int(answer);
+}
+
 void CQuillcutMainDlg::OnForwardedCommand(UINT id) {
     const CommandTarget target = RouteCommand(id);
     switch (target) {
@@ -266,6 +278,23 @@ void CQuillcutMainDlg::OnForwardedCommand(UINT id) {
     case CommandTarget::MulticamAngle:
         if (!editor::GetEditorContext().CurrentScene)
             return;
+        if (!m_Services.forward) {
+            editor::GetEditorContext().SwitchMulticamCamera(
+                int(id) - 22460, settings::GetAppParams().MulticamSplittingMode);
+            return;
+        }
+        break;
+    case CommandTarget::CutObjects:
+        if (!m_Services.forward) {
+            editor::GetEditorContext().RunCuttingCommand(int(id));
+            return;
+        }
+        break;
+    case CommandTarget::SplitObjects:
+        if (!m_Services.forward) {
+            editor::GetEditorContext().SplitIntoParts();
+            return;
+        }
         break;
     case CommandTarget::SceneArrange:
     case CommandTarget::CanvasCut:

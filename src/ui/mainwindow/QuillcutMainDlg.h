@@ -196,6 +196,7 @@ INT_PTR AskProjectMessage(UINT id, const char* english, DWORD flags, const std::
 class CQuillcutMainDlg : public wk::Dialog,
                          public project::IProjectWindow,
                          public editor::IEditorWindow,
+                         public editor::IContextMainWindow,
                          public IAutomationHost,
                          public IStartPageOwner {
 public:
@@ -263,7 +264,9 @@ public:
     std::string ProjectAutoSaveFolder(const project::CProject& project) const;
     int GetWaveformPauses() const { return m_WaveformPauses; }
     bool IsTabChangeReaction() const { return m_TabChangeReaction; }
-    void UpdateCommandBars();
+    void UpdateCommandBars() override;
+    // The editing operations' messages: a language key with one string argument.
+    int MessageBoxKey(const std::string& key, unsigned flags, const std::string& arg) override;
     void UpdateCommandBarsIfPending();
     void UpdateZoomPanes();
     void RestoreWindowPlacement();

@@ -240,7 +240,7 @@ void CSceneDlg::Done() {
         m_Player->Unadvise();
         m_Player.reset();
     }
-    m_pContext->CurrentScene = nullptr;
+    m_pContext->SetProjectAndScene(nullptr, nullptr);
     m_Timeline->Done();
     if (m_pEditor)
         m_pEditor->SetContainer(m_OwnContainer.get());
@@ -871,8 +871,7 @@ void CSceneDlg::OnProjectChanged() {
     project::IProjectScene* scene = project ? project->GetCurrentScene(false).Get() : nullptr;
     if (m_pContext->CurrentScene != scene)
         m_Main->DetachHistogramScene();
-    m_pContext->CurrentProject = project.Get();
-    m_pContext->CurrentScene = scene;
+    m_pContext->SetProjectAndScene(project.Get(), scene);
     m_Timeline->ReattachScene();
     AttachCurrentScene();
     ApplySceneZoom(false);

@@ -1569,9 +1569,12 @@ std::string CTimeLineManager::DumpTimeline() {
         bool first = true;
         for (int i = 0; item && i < item->GetBlockCount(); ++i) {
             auto* b = dynamic_cast<CMyTrackBlock*>(item->GetBlock(i));
-            if (!b || !b->LinkedObject)
+            // Object blocks name their object; zone and marker marks the object they belong to.
+            CBaseObject* o = !b                ? nullptr
+                             : b->LinkedObject ? b->LinkedObject.Get()
+                                               : b->OwnerObject.Get();
+            if (!o)
                 continue;
-            CBaseObject* o = b->LinkedObject.Get();
             // Where the block is drawn: its frames on the row, in the control's client pixels.
             const RECT row = rows->GetAt(r)->GetRect();
             const RECT drawn{

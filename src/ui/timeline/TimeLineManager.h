@@ -179,6 +179,17 @@ public:
     // The objects of the selected blocks, each once, added to out.
     void CollectBlockObjects(std::vector<CBaseObject*>& out);
     int GetSelectionCount() const override;
+    // ---- what the editor context's operations use (TimeLineEditing.cpp)
+    void GetSelectedBlockObjects(std::vector<CBaseObject*>& out) override;
+    int GetCursorTime() const override;
+    void MoveCursor(int time) override;
+    bool GetSelectedRange(int* start, int* end) const override;
+    void SetSelectedRange(int start, int end) override;
+    void UpdateTrackBlock(CBaseObject* object) override;
+    void SelectTrackBlock(CBaseObject* object, bool select) override;
+    void RefreshSceneDuration() override;
+    void RebuildZoneMarks(CBaseObject* object) override;
+    void RefreshReport() override;
     bool HasTrackBlock(CBaseObject* object) override { return FindTrackBlock(object) != nullptr; }
     CBaseObject* GetEditedObject() const;
     TimeCodeFormat GetTimeCodeFormat() const;
