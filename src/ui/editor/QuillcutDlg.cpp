@@ -589,4 +589,30 @@ void CQuillcutDlg::OnProjectsTreeKeyDown(int vk) {
     main->SendMessage(wk::WM_COMMAND, command, 0);
 }
 
+namespace {
+UINT PaneIdOf(editor::IContextEditorPage::Pane pane) {
+    switch (pane) {
+    case editor::IContextEditorPage::kObjectsExplorerPane:
+        return PaneObjects;
+    case editor::IContextEditorPage::kTimelinePane:
+        return PaneTimeline;
+    case editor::IContextEditorPage::kPropertiesPane:
+        return PaneProperties;
+    case editor::IContextEditorPage::kSourceViewerPane:
+        return PaneSources;
+    }
+    return 0;
+}
+} // namespace
+
+int CQuillcutDlg::GetPaneState(Pane pane) const {
+    const wk::DockingPane* p = GetPane(PaneIdOf(pane));
+    return !p ? -1 : p->IsClosed() ? 0 : 1;
+}
+
+void CQuillcutDlg::ShowPane(Pane pane) {
+    if (wk::DockingPane* p = GetPane(PaneIdOf(pane)))
+        m_PaneManager.ShowPane(p, true);
+}
+
 } // namespace qc::ui

@@ -51,7 +51,9 @@ protected:
 constexpr UINT IDR_PROJECTS_EXPLORER_MENU = 174;
 std::optional<wk::Menu> ProjectsExplorerMenu(int subMenu);
 
-class CQuillcutDlg : public wk::Dialog, public editor::IEditorWindow {
+class CQuillcutDlg : public wk::Dialog,
+                     public editor::IEditorWindow,
+                     public editor::IContextEditorPage {
 public:
     // What the page needs from the program around it.
     struct Services {
@@ -108,13 +110,16 @@ public:
     // ---- The properties window (pane 112): the current project (mode 0), the current scene (1),
     // the selected object (2), nothing and the selection forgotten (3), nothing (-1); -2 keeps
     // the mode. The grid is filled again for the mode.
-    void UpdatePropertiesWindow(int mode);
+    void UpdatePropertiesWindow(int mode) override;
     int GetPropertiesMode() const { return m_PropertiesMode; }
     PropertiesServices& GetPropertiesServices() { return m_Properties; }
     CCustomPropertyGrid& GetPropertyGrid() { return m_wndPropertyGrid; }
     project::CProject* GetPropertiesProject() const { return m_ShownProject.Get(); }
     project::IProjectScene* GetPropertiesScene() const { return m_ShownScene.Get(); }
-    CBaseObject* GetPropertiesObject() const { return m_ShownObject.Get(); }
+    CBaseObject* GetPropertiesObject() const override { return m_ShownObject.Get(); }
+    // The panes as the editor context shows them.
+    int GetPaneState(Pane pane) const override;
+    void ShowPane(Pane pane) override;
     // The other selected objects: the shown object's linked objects.
     const std::vector<CBaseObject*>& GetPropertiesLinkedObjects() const { return m_LinkedObjects; }
     bool IsUpdatingProperties() const { return m_bUpdatingProperties; }

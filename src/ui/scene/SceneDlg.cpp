@@ -728,7 +728,8 @@ void CSceneDlg::ApplyPendingSeek() {
 // ---- container events and the current scene --------------------------------------------------
 
 void CSceneDlg::TimelineRefresh() {
-    const bool ensure = settings::GetAppParams().EnsureVisibleOnOthers != 0;
+    const bool ensure = settings::GetAppParams().EnsureVisibleOnOthers != 0 &&
+                        m_pContext->m_ScrollTimelineToSelection;
     m_Timeline->RebuildEffects(1);
     m_Timeline->SelectBlocksOfSelectedObjects(ensure);
     m_Timeline->UpdatePreviewControls();
