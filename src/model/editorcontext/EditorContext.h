@@ -22,6 +22,8 @@ class CObjectsContainer;
 namespace qc::editor {
 
 // A window of the editor as the context records it.
+struct CutPass;
+
 class IEditorWindow {
 public:
     virtual ~IEditorWindow() = default;
@@ -306,8 +308,10 @@ public:
 
 private:
     void ShowPaneOf(IContextEditorPage::Pane pane);
-    // The objects the cutting commands work on; false when the timeline or scene is missing.
-    bool CollectCutObjects(std::vector<CBaseObject*>& objects);
+    // What the cutting commands share: the objects, cursor, range and undo step of one command;
+    // false when the timeline, scene or frame rate is missing.
+    bool BeginCut(int mode, CutPass& pass);
+    void RecordCutStep(CutPass& pass);
     // After a range was cut out: the cursor stays on its content and the range becomes empty.
     void UpdateCursorAfterRangeCut();
 

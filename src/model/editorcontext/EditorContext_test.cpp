@@ -39,13 +39,11 @@ TEST_F(ContextTest, AttachingTwoNullsReleasesBothAndStillAnswersTheSelection) {
 }
 
 TEST_F(ContextTest, ASceneWithoutContainerTakesNoProxySetting) {
-    PlainScene plain;
-    plain.AddRef();
-    ctx.SetProjectAndScene(project.Get(), &plain);
+    project::SceneRef plain = project::SceneRef::Adopt(new PlainScene);
+    ctx.SetProjectAndScene(project.Get(), plain.Get());
     EXPECT_EQ(ctx.GetContainer(), nullptr);
     EXPECT_EQ(canvas.redraws, 0);
     ctx.Detach();
-    plain.Release();
 }
 
 TEST_F(ContextTest, PushUndoRecordsOneStepOnlyWithAContainer) {

@@ -132,12 +132,47 @@ void CEditorContext::RelinkTransitions(CBaseObject* object, CObjectsContainer* c
         n.Previous->SetMix(std::nullopt, mixIn);
 }
 
-bool CEditorContext::CollectCutObjects(std::vector<CBaseObject*>& objects) {
+bool CEditorContext::BeginCut(int mode, CutPass& pass) {
     IEditorTimeline* timeline = GetTimeline();
-    if (!timeline || !m_Scene || !m_Container)
+    const double rate = GetFrameRate();
+    if (!timeline || !m_Scene || !m_Container || rate <= 0)
         return false;
-    timeline->GetSelectedBlockObjects(objects);
-    AddGroupMembers(objects);
+    pass.mode = mode;
+    timeline->GetSelectedBlockObjects(pass.objects);
+    AddGroupMembers(pass.objects);
+    for (CBaseObject* o : pass.objects)
+        pass.keep.emplace_back(o);
+    pass.timeline = timeline;
+    pass.container = m_Container;
+    pass.opened = m_Container->GetActiveObject();
+    pass.rate = rate;
+    pass.level = GetCurrentLevelStart();
+    pass.cursor = timeline->GetCursorTime();
+    if (mode == 2 && !timeline->GetSelectedRange(&pass.s0, &pass.s1))
+        pass.s0 = pass.s1 = 0;
+    return true;
+}
+
+void CEditorContext::RecordCutStep(CutPass& pass) {
+    if (!pass.recorded) {
+        PushUndo(CUndoInfo(UNDO_GENERAL));
+        pass.recorded = true;
+    }
+}
+
+CutRange CutPass::RangeOf(const CBaseObject* object) const {
+    if (object == opened || !IsMediaObject(object))
+        return {};
+    return ComputeCutRange(mode, object->GetStartTime(), object->GetDuration(), cursor, s0, s1,
+                           level);
+}
+
+bool CutPass::Conflicts(const CBaseObject* object, const CutRange& range, bool checkIn,
+                        bool checkOut) {
+    if (!ConflictsWithTransition(object, range, checkIn, checkOut))
+        return false;
+    ++conflicts;
+    conflictTitle = object->GetTitle();
     return true;
 }
 
@@ -200,44 +235,21 @@ void CEditorContext::UpdateCursorAfterRangeCut() {
 }
 
 void CEditorContext::CutFragment(int mode) {
-    std::vector<CBaseObject*> objects;
-    if (!CollectCutObjects(objects))
+    CutPass pass;
+    if (!BeginCut(mode, pass))
         return;
-    IEditorTimeline* timeline = GetTimeline();
-    const double rate = GetFrameRate();
-    if (rate <= 0)
-        return;
-    CObjectsContainer* container = m_Container;
-    const std::int64_t level = GetCurrentLevelStart();
-    const std::int64_t cursor = timeline->GetCursorTime();
-    int s0 = 0, s1 = 0;
-    if (mode == 2 && !timeline->GetSelectedRange(&s0, &s1))
-        s0 = s1 = 0;
-    CBaseObject* opened = container->GetActiveObject();
-    bool recorded = false, split = false;
-    int conflicts = 0;
-    std::string conflictTitle;
+    CObjectsContainer* container = pass.container;
+    const double rate = pass.rate;
+    bool split = false;
     std::vector<CBaseObject*> clones;
-    std::vector<ObjectRef> keep(objects.begin(), objects.end());
     CGroupRenumbering renumbering(container);
-    auto record = [&] {
-        if (!recorded) {
-            PushUndo(CUndoInfo(UNDO_GENERAL));
-            recorded = true;
-        }
-    };
-    for (CBaseObject* object : objects) {
+    for (CBaseObject* object : pass.objects) {
         const std::int64_t S = object->GetStartTime(), D = object->GetDuration();
-        const CutRange r = ComputeCutRange(mode, S, D, cursor, s0, s1, level);
-        if (object == opened || !IsMediaObject(object) || r.a == r.b)
+        const CutRange r = pass.RangeOf(object);
+        if (r.a == r.b || pass.Conflicts(object, r, mode != 0, mode != 1))
             continue;
-        if (ConflictsWithTransition(object, r, mode != 0, mode != 1)) {
-            ++conflicts;
-            conflictTitle = object->GetTitle();
-            continue;
-        }
         if (r.b - r.a >= D) {
-            record();
+            RecordCutStep(pass);
             RemoveQuietly(container, object);
             continue;
         }
@@ -248,7 +260,7 @@ void CEditorContext::CutFragment(int mode) {
         const double pa = SourcePosition(m, r.a), pb = SourcePosition(m, r.b);
         if (std::fabs(pa - pb) < 1e-9)
             continue;
-        record();
+        RecordCutStep(pass);
         auto& markers = object->GetChildren().GetMarkers();
         const bool mixed = object->HasMix();
         if (mode != 0 && r.a > 0) {
@@ -292,7 +304,7 @@ void CEditorContext::CutFragment(int mode) {
                 clone->SetGroup(renumbering.Renumbered(object->GetGroup()));
                 InsertNextTo(*this, container, object, clone.Get());
                 clones.push_back(clone.Get());
-                keep.push_back(clone);
+                pass.keep.push_back(clone);
                 split = true;
                 if (mixed) {
                     RelinkTransitions(object, container);
@@ -319,10 +331,10 @@ void CEditorContext::CutFragment(int mode) {
     if (mode == 2)
         UpdateCursorAfterRangeCut();
     NotifyInserted(container, clones);
-    if (recorded)
+    if (pass.recorded)
         UpdateCommandBars();
     RedrawCanvas(this);
-    ShowTransitionConflict(conflicts, conflictTitle);
+    ShowTransitionConflict(pass.conflicts, pass.conflictTitle);
 }
 
 // The calculator's two lists in milliseconds.
@@ -347,42 +359,20 @@ bool ValidZone(const TDeleteZone& z) {
 }
 
 void CEditorContext::CutOutContent(int mode) {
-    std::vector<CBaseObject*> objects;
-    if (!CollectCutObjects(objects))
+    CutPass pass;
+    if (!BeginCut(mode, pass))
         return;
-    IEditorTimeline* timeline = GetTimeline();
-    const double rate = GetFrameRate();
-    if (rate <= 0)
-        return;
-    CObjectsContainer* container = m_Container;
-    const std::int64_t level = GetCurrentLevelStart();
-    const std::int64_t cursor = timeline->GetCursorTime();
-    int s0 = 0, s1 = 0;
-    if (mode == 2 && !timeline->GetSelectedRange(&s0, &s1))
-        s0 = s1 = 0;
-    CBaseObject* opened = container->GetActiveObject();
-    bool recorded = false, removed = false, changed = false;
-    int conflicts = 0;
-    std::string conflictTitle;
-    std::vector<ObjectRef> keep(objects.begin(), objects.end());
-    auto record = [&] {
-        if (!recorded) {
-            PushUndo(CUndoInfo(UNDO_GENERAL));
-            recorded = true;
-        }
-    };
-    for (CBaseObject* object : objects) {
+    IEditorTimeline* timeline = pass.timeline;
+    CObjectsContainer* container = pass.container;
+    const double rate = pass.rate;
+    bool removed = false, changed = false;
+    for (CBaseObject* object : pass.objects) {
         const std::int64_t S = object->GetStartTime(), D = object->GetDuration();
-        const CutRange r = ComputeCutRange(mode, S, D, cursor, s0, s1, level);
-        if (object == opened || !IsMediaObject(object) || r.a == r.b)
+        const CutRange r = pass.RangeOf(object);
+        if (r.a == r.b || pass.Conflicts(object, r, true, true))
             continue;
-        if (ConflictsWithTransition(object, r, true, true)) {
-            ++conflicts;
-            conflictTitle = object->GetTitle();
-            continue;
-        }
         if (r.b - r.a >= D) {
-            record();
+            RecordCutStep(pass);
             RemoveQuietly(container, object);
             removed = true;
             continue;
@@ -390,7 +380,7 @@ void CEditorContext::CutOutContent(int mode) {
         IMediaEditAccess* media = MediaEditOf(object);
         if (!media || !media->HasMediaSource() || !media->GetEditFileDesc())
             continue;
-        record();
+        RecordCutStep(pass);
         changed = true;
         const MediaFacts m = ReadMediaFacts(object, media, rate);
         auto& markers = object->GetChildren().GetMarkers();
@@ -441,10 +431,10 @@ void CEditorContext::CutOutContent(int mode) {
         if (IContextEditorPage* page = GetEditorPage())
             page->UpdatePropertiesWindow(2);
     }
-    if (recorded)
+    if (pass.recorded)
         UpdateCommandBars();
     RedrawCanvas(this);
-    ShowTransitionConflict(conflicts, conflictTitle);
+    ShowTransitionConflict(pass.conflicts, pass.conflictTitle);
 }
 
 } // namespace qc::editor

@@ -2,7 +2,10 @@
 // Shared pieces of the editor context's cutting, splitting and multicam operations.
 
 #include <cstdint>
+#include <string>
 #include <vector>
+
+#include "base/refcount/BaseUnknown.h"
 
 #include "model/filedesc/DstFileDesc.h"
 
@@ -41,6 +44,29 @@ CutRange ComputeCutRange(int mode, std::int64_t start, std::int64_t duration, st
                          std::int64_t selStart, std::int64_t selEnd, std::int64_t level);
 bool ConflictsWithTransition(const CBaseObject* object, const CutRange& range, bool checkIn,
                              bool checkOut);
+
+class IEditorTimeline;
+
+// One cutting command's shared state.
+struct CutPass {
+    int mode = 0;
+    std::vector<CBaseObject*> objects;
+    std::vector<MyMem::TRefPtr<CBaseObject>> keep; // the objects stay alive during the command
+    IEditorTimeline* timeline = nullptr;
+    CObjectsContainer* container = nullptr;
+    CBaseObject* opened = nullptr;
+    double rate = 0;
+    std::int64_t level = 0, cursor = 0;
+    int s0 = 0, s1 = 0;
+    bool recorded = false;
+    int conflicts = 0;
+    std::string conflictTitle;
+    // The object's range; nullopt-like empty range (a == b) when the object is skipped: the
+    // opened level object, not a media object.
+    CutRange RangeOf(const CBaseObject* object) const;
+    // Counts a conflict with a transition and remembers the title; true when there was one.
+    bool Conflicts(const CBaseObject* object, const CutRange& range, bool checkIn, bool checkOut);
+};
 
 // Inserts the clone into the object's layer (or next to it) with the container's notifications
 // off; removes an object the same way.
