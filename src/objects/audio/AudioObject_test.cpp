@@ -171,6 +171,24 @@ TEST_F(AudioObjectTest, TrimsChooseTheReadersSource) {
     EXPECT_EQ(object->GetReader().GetSource(), fileDesc->m_pDstFileDesc->GetJoinerSource());
 }
 
+TEST_F(AudioObjectTest, TheEditorReachesTrimsAndSourceThroughItsAccessors) {
+    qc::editor::IMediaEditAccess* media = qc::editor::MediaEditOf(object);
+    ASSERT_NE(media, nullptr);
+    EXPECT_FALSE(media->HasMediaSource());
+    media->SetCutPoints(500.0, 1500.0);
+    EXPECT_DOUBLE_EQ(object->GetCuttedOffset(), 500.0);
+    EXPECT_DOUBLE_EQ(media->GetOutPoint(), 1500.0);
+    object->m_PlayingBackwards = 1;
+    EXPECT_TRUE(media->IsReversed());
+    EXPECT_EQ(&media->DeleteZones(), &object->m_DeleteZones);
+    EXPECT_EQ(&media->SplitMarkers(), &object->m_Markers);
+    auto audio = LoadAudio(WriteWav("e.wav", 8000, 1, 0.5));
+    object->SetResource(0, ResourceRef(audio.Get()));
+    object->ReOpenSourceFile(1);
+    EXPECT_TRUE(media->HasMediaSource());
+    EXPECT_EQ(media->GetEditFileDesc(), object->GetFileDesc());
+}
+
 TEST_F(AudioObjectTest, TrackFollowsTheSource) {
     auto audio = LoadAudio(WriteWav("k.wav", 8000, 1, 0.5));
     object->SetResource(0, ResourceRef(audio.Get()));
