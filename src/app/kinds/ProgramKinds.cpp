@@ -8,6 +8,7 @@
 #include "effects/transitions/TransitionEffect.h"
 #include "effects/transparency/TransparentEffect.h"
 #include "formats/lut/ResourceLUT.h"
+#include "formats/multicam/ResourceMulticam.h"
 #include "formats/svg/SvgData.h"
 #include "formats/svg/SvgDocument.h"
 #include "formats/svg/SvgTextGlyphSource.h"
@@ -111,6 +112,7 @@ void RegisterProgramKinds() {
     RegisterMoveMapResourceKind();
     formats::RegisterTelemetryResourceKind();
     formats::RegisterLutResourceKind();
+    formats::RegisterMulticamResourceKind();
     project::InstallSceneFactory();
     project::InstallProjectResourceLibrary();
     // Builds for playback and export play the project through the file emulator.

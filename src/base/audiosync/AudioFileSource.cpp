@@ -35,7 +35,7 @@ struct FrameFree {
 
 class CAudioFileSource : public IAudioSyncSource {
 public:
-    explicit CAudioFileSource(std::string path) : m_path(std::move(path)) {}
+    CAudioFileSource(std::string path, int track) : m_path(std::move(path)), m_track(track) {}
 
     bool Open() {
         Close();
@@ -46,7 +46,18 @@ public:
             return false;
         m_format.reset(format);
         const AVCodec* codec = nullptr;
-        m_stream = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
+        if (m_track < 0) {
+            m_stream = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
+        } else {
+            // The track-th audio stream of the file.
+            m_stream = -1;
+            for (unsigned i = 0, seen = 0; i < format->nb_streams && m_stream < 0; ++i)
+                if (format->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO &&
+                    int(seen++) == m_track) {
+                    m_stream = int(i);
+                    codec = avcodec_find_decoder(format->streams[i]->codecpar->codec_id);
+                }
+        }
         if (m_stream < 0 || !codec)
             return false;
         m_codec.reset(avcodec_alloc_context3(codec));
@@ -182,19 +193,21 @@ private:
     std::unique_ptr<AVPacket, PacketFree> m_packet;
     std::unique_ptr<AVFrame, FrameFree> m_frame;
     int m_stream = -1;
+    int m_track = -1;
     bool m_ended = true;
     std::deque<std::int16_t> m_buffer;
 };
 
 } // namespace
 
-std::unique_ptr<IAudioSyncSource> OpenAudioFileSource(const std::string& path, std::string* error) {
+std::unique_ptr<IAudioSyncSource> OpenAudioFileSource(const std::string& path, std::string* error,
+                                                      int audioTrack) {
     if (fsutil::FileResult file = fsutil::CheckRegularFile(path, kAudioSyncFileCap); !file) {
         if (error)
             *error = std::move(file.message);
         return nullptr;
     }
-    auto source = std::make_unique<CAudioFileSource>(path);
+    auto source = std::make_unique<CAudioFileSource>(path, audioTrack);
     if (!source->Open()) {
         if (error)
             *error = path + ": no audio that can be decoded";

@@ -15,8 +15,9 @@ namespace qc {
 constexpr fsutil::FileCap kAudioSyncFileCap{std::uint64_t(64) << 30, "media file"};
 
 // Null when the file is not a regular file within the cap, cannot be opened or has no audio
-// stream; error (when given) then receives "<path>: <reason>".
-[[nodiscard]] std::unique_ptr<IAudioSyncSource> OpenAudioFileSource(const std::string& path,
-                                                                    std::string* error = nullptr);
+// stream; error (when given) then receives "<path>: <reason>". The audio track counts the file's
+// audio streams from 0; -1 takes the best one.
+[[nodiscard]] std::unique_ptr<IAudioSyncSource>
+OpenAudioFileSource(const std::string& path, std::string* error = nullptr, int audioTrack = -1);
 
 } // namespace qc

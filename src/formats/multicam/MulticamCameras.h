@@ -6,7 +6,6 @@
 namespace qc::formats {
 
 // The camera resource of the clip that corresponds to the video resource; empty when there is none.
-// Multicam clips are not built yet, so no clip has cameras.
 ResourceRef FindCameraOfClip(const ResourceRef& clip, const ResourceRef& video);
 
 } // namespace qc::formats

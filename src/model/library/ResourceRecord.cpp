@@ -217,7 +217,8 @@ bool CResourceObject::OpenObject(CStorageReader& storage, const ResourceLoadOpti
             m_strSourceFile = m_strCachedFile;
         progressText();
     }
-    const bool skipMedium = m_nObjectType == kResourceAnimation || m_bEmptyLUT;
+    const bool skipMedium =
+        m_nObjectType == kResourceAnimation || m_nObjectType == kResourceMulticam || m_bEmptyLUT;
     if (hasSection && !skipMedium) {
         if (m_bObjectInStream) {
             const CacheCheck check = CheckCachedFile(m_strCachedFile, driveType);
@@ -387,7 +388,9 @@ bool CResourceObject::SaveObject(CStorageWriter& storage, const ResourceSaveOpti
     if (!section.IsPropertiesFailed())
         qc::keyed::SaveFields(section, std::span(fields).first(fields.size() - 1));
     const auto sectionOk = [&] { return !section.IsPropertiesFailed() && section.GetResult(); };
-    if (m_nObjectType == kResourceAnimation || (m_nObjectType == kResourceLUT && m_bEmptyLUT))
+    // Animations keep their frames elsewhere, an empty LUT and a multicam clip have no medium.
+    if (m_nObjectType == kResourceAnimation || m_nObjectType == kResourceMulticam ||
+        (m_nObjectType == kResourceLUT && m_bEmptyLUT))
         return sectionOk();
 
     if (m_nObjectType != kResourceTelemetry && m_ThumbnailStream) {

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <numeric>
 
+#include "formats/multicam/MulticamCameras.h"
+#include "formats/multicam/ResourceMulticam.h"
 #include "model/library/MediaObjectCommon.h"
 #include "model/library/MediaResource.h"
 #include "model/library/ResourceObject.h"
@@ -261,8 +263,10 @@ void CAudioObject::SetAudioTrack(int track, bool rebuild, bool tellClip, bool fo
         ReCreateFileJoiner();
         InvalidateWaveforms(0);
     }
-    // Multicam clips keep each camera's audio track; they come with the clips themselves.
-    (void)tellClip;
+    // The clip keeps each camera's audio track for the audio objects made from it later.
+    if (tellClip)
+        if (auto* clip = dynamic_cast<qc::formats::CResourceMulticam*>(m_MulticamResource.Get()))
+            clip->SetCameraAudioTrack(AudioResource(), m_AudioTrack, 1);
 }
 
 IAudioReader* CAudioObject::ReOpenSourceFile(std::uint8_t flags) {
@@ -369,8 +373,16 @@ bool CAudioObject::SetResource(int index, const ResourceRef& resource) {
 }
 
 void CAudioObject::SyncCameraResource() {
-    // The camera of a clip that matches the audio resource: clips have no cameras to offer until
-    // multicam clips come, so the audio resource stays.
+    // The camera of the clip that matches the audio resource takes its place, with the camera's
+    // offset in front and the rest of the clip behind.
+    if (!m_MulticamResource || !m_AudioResource)
+        return;
+    ResourceRef camera = qc::formats::FindCameraOfClip(m_MulticamResource, m_AudioResource);
+    if (!camera)
+        return;
+    m_AudioResource = camera;
+    if (!m_FileDesc)
+        m_SourceDuration = GetSourceDuration(false);
 }
 
 void RegisterAudioObjectClass() {

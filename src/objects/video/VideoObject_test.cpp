@@ -351,3 +351,34 @@ TEST(VideoObject, SourceEffectsSeeEveryFrameWhileShown) {
     EXPECT_EQ(effect->Prepared, 3);
     EXPECT_EQ(effect->Invalidated, 1);
 }
+
+#include "formats/multicam/MulticamTestSupport.h"
+#include "formats/multicam/ResourceMulticam.h"
+#include "model/library/LibraryTestSupport.h"
+
+namespace {
+
+// A video object on a camera of a multicam clip reads its lead-in and lead-out from the camera.
+TEST(VideoObject, CameraOfAClipGivesTheLeads) {
+    qc::libtest::UseTestDataFolder();
+    qc::libtest::CTestProject project;
+    auto library = CResourceLibrary::Create(nullptr, &project, nullptr);
+    auto wide =
+        qc::multicamtest::TestVideoRef::Adopt(new qc::multicamtest::CTestVideo(library, 1, 30000));
+    auto close =
+        qc::multicamtest::TestVideoRef::Adopt(new qc::multicamtest::CTestVideo(library, 2, 10000));
+    auto clip = qc::formats::MulticamRef::Adopt(new qc::formats::CResourceMulticam(library));
+    clip->AddCamera(ResourceObjectRef(wide.Get()), 0);
+    clip->AddCamera(ResourceObjectRef(close.Get()), 5000);
+    clip->SetDuration(30000);
+    Scene s;
+    ASSERT_TRUE(s.object->SetResource(1, ResourceRef(clip.Get())));
+    ASSERT_TRUE(s.object->SetResource(0, ResourceRef(close.Get())));
+    const auto* camera = dynamic_cast<const CResourceObject*>(s.object->GetResource(0).Get());
+    ASSERT_TRUE(camera && camera->IsCameraClip());
+    EXPECT_EQ(GetResourceSyncOffset(camera), 5000);
+    EXPECT_EQ(GetResourceTailOffset(camera), 15000);
+    EXPECT_EQ(camera->GetDuration(), 30000);
+}
+
+} // namespace
