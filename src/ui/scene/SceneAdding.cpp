@@ -11,6 +11,7 @@
 
 #include "base/langstrings/LanguageManager.h"
 #include "base/streams/StreamHelper.h"
+#include "formats/multicam/ResourceMulticam.h"
 #include "model/library/MediaResource.h"
 #include "model/library/ResourceLibrary.h"
 #include "model/objectbase/LayersCollection.h"
@@ -355,6 +356,17 @@ ResourceObjectRef ISceneMediaSource::FindTelemetry(CResourceLibrary* library,
                                                    const std::string& path) {
     return library ? library->GetOrAddTelemetry(path) : ResourceObjectRef();
 }
+std::vector<ISceneMediaSource::Camera> ISceneMediaSource::GetCameras(const CResourceObject* clip) {
+    std::vector<Camera> cameras;
+    const auto* multicam = dynamic_cast<const qc::formats::CResourceMulticam*>(clip);
+    if (!multicam)
+        return cameras;
+    for (const qc::formats::MulticamCamera& camera : multicam->GetCameras())
+        cameras.push_back({ResourceObjectRef(camera.resource.Get()), camera.syncOffset,
+                           multicam->GetCameraName(camera.resource.Get())});
+    return cameras;
+}
+
 int ISceneMediaSource::AudioChannels(const CResourceObject* resource) {
     const auto* media = dynamic_cast<const CMediaResource*>(resource);
     return media ? media->GetSrcAudioChannels() : 0;

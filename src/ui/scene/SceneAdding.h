@@ -185,7 +185,7 @@ public:
         double offsetMs = 0;
         std::string name;
     };
-    virtual std::vector<Camera> GetCameras(const CResourceObject* /*clip*/) { return {}; }
+    virtual std::vector<Camera> GetCameras(const CResourceObject* clip);
     virtual int AudioChannels(const CResourceObject* resource);
     // The volume in decibels of a media object, and of a volume effect (value and key point,
     // clamped to the parameter's limits).
