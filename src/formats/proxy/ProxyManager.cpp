@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <pugixml.hpp>
+#include <regex>
 #include <system_error>
 
 #include "model/library/ResourceVideo.h"
@@ -117,10 +118,47 @@ bool CProxyManager::SaveProxyInfo(const std::string& path) {
     return true;
 }
 
+void CProxyManager::AddProxyFolder(const std::string& folder) {
+    if (folder.empty())
+        return;
+    if (std::none_of(m_ProxyFolders.begin(), m_ProxyFolders.end(),
+                     [&](const std::string& f) { return f == folder; }))
+        m_ProxyFolders.push_back(folder);
+}
+
+bool IsDeletableProxy(const std::string& path, const std::vector<std::string>& proxyFolders) {
+    namespace fs = std::filesystem;
+    static const std::regex name(R"(\d{1,5}p(_[a-z0-9_]{1,32})?\.mov)");
+    static const std::regex digest("[0-9a-fA-F]{32}");
+    const fs::path file(path);
+    if (!file.is_absolute() || !std::regex_match(file.filename().string(), name))
+        return false;
+    const fs::path folder = file.parent_path();
+    if (!std::regex_match(folder.filename().string(), digest))
+        return false;
+    std::error_code error;
+    if (!fs::is_regular_file(fs::symlink_status(file, error)) ||
+        !fs::is_directory(fs::symlink_status(folder, error)))
+        return false;
+    const fs::path parent = fs::weakly_canonical(folder.parent_path(), error);
+    if (error)
+        return false;
+    return std::any_of(proxyFolders.begin(), proxyFolders.end(), [&](const std::string& root) {
+        std::error_code e;
+        const fs::path canonical = fs::weakly_canonical(fs::path(root), e);
+        return !e && !root.empty() && canonical.lexically_normal() == parent.lexically_normal();
+    });
+}
+
 void CProxyManager::DeleteScheduledFiles() {
     for (const std::string& path : m_DeleteList) {
+        if (!IsDeletableProxy(path, m_ProxyFolders)) {
+            QC_LOG_WARNING("Not a proxy file, kept: %s", path.c_str());
+            continue;
+        }
         std::error_code error;
-        std::filesystem::remove(path, error); // a missing or locked file stays
+        if (std::filesystem::remove(path, error)) // a missing or locked file stays
+            QC_LOG_INFO("Proxy deleted: %s", path.c_str());
     }
     m_DeleteList.clear();
     m_Projects.clear();

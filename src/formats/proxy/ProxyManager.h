@@ -44,7 +44,10 @@ public:
     void RemoveUnusedProxies(const std::string& projectPath, bool& changed);
     // Writes root "proxies", one "project" per record with its "path" and one "proxy" per entry.
     bool SaveProxyInfo(const std::string& path) override;
-    // Deletes the files on the delete list (failures are ignored) and frees both lists.
+    // Proxies are deleted only inside the folders so named (see IsDeletableProxy).
+    void AddProxyFolder(const std::string& folder) override;
+    // Deletes the files on the delete list that are proxies (failures are ignored; each deletion
+    // and each refusal is logged) and frees both lists.
     void DeleteScheduledFiles();
 
     const std::vector<ProjectRecord>& GetProjects() const { return m_Projects; }
@@ -55,7 +58,14 @@ private:
 
     std::vector<ProjectRecord> m_Projects;
     std::vector<std::string> m_DeleteList;
+    std::vector<std::string> m_ProxyFolders;
 };
+
+// True when the path names a proxy file that may be deleted: a regular file (not a link) named
+// "<n>p.mov" or "<n>p_<preset>.mov" whose folder, named by 32 hexadecimal digits (not a link
+// either), lies directly in one of the proxy folders. Project files name proxies, so nothing else
+// they name is ever deleted.
+bool IsDeletableProxy(const std::string& path, const std::vector<std::string>& proxyFolders);
 
 // The proxy file a video resource links to; empty for other resources and unlinked videos.
 std::string GetProxyLinkPath(const CResourceObject& resource);

@@ -20,10 +20,16 @@ ResourceObjectRef Video(const std::string& proxy, bool used = true) {
     return ResourceObjectRef(video.Get());
 }
 
-std::string MakeFile(const std::string& name) {
-    const auto path = qc::test::TestRoot() / name;
-    std::ofstream(path) << "proxy";
-    return path.string();
+std::string ProxyRoot() {
+    return (qc::test::TestRoot() / "proxies").string();
+}
+
+// A proxy file "<root>/<32 times the digit>/<name>".
+std::string MakeFile(char digit, const std::string& name) {
+    const auto folder = std::filesystem::path(ProxyRoot()) / std::string(32, digit);
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / name) << "proxy";
+    return (folder / name).string();
 }
 
 std::vector<std::string> Listed(const CProxyManager& manager, std::size_t project) {
@@ -34,9 +40,10 @@ std::vector<std::string> Listed(const CProxyManager& manager, std::size_t projec
 }
 
 TEST(ProxyManager, SharedProxyIsDeletedOnlyWhenNoProjectUsesIt) {
-    const std::string shared = MakeFile("shared.mov");
+    const std::string shared = MakeFile('a', "480p_dnxhr_hq.mov");
     {
         CProxyManager manager;
+        manager.AddProxyFolder(ProxyRoot());
         EXPECT_TRUE(manager.UpdateProjectProxies("/p/a.vproj", {Video(shared)}));
         EXPECT_TRUE(manager.UpdateProjectProxies("/p/b.vproj", {Video(shared)}));
         EXPECT_FALSE(manager.UpdateProjectProxies("/p/a.vproj", {Video(shared)}));
@@ -57,15 +64,16 @@ TEST(ProxyManager, SharedProxyIsDeletedOnlyWhenNoProjectUsesIt) {
 }
 
 TEST(ProxyManager, ProxyInUseAgainIsTakenOffTheDeleteList) {
-    const std::string file = MakeFile("again.mov");
+    const std::string file = MakeFile('b', "720p.mov");
     {
         CProxyManager manager;
+        manager.AddProxyFolder(ProxyRoot());
         manager.UpdateProjectProxies("/p/a.vproj", {Video(file)});
         manager.UpdateProjectProxies("/p/a.vproj", {});
         ASSERT_EQ(manager.GetDeleteList().size(), 1u);
         // Found again under another letter case by another project.
         std::string upper = file;
-        upper.replace(upper.find("again"), 5, "AGAIN");
+        upper.replace(upper.find("720p.mov"), 8, "720P.MOV");
         EXPECT_TRUE(manager.UpdateProjectProxies("/p/B.vproj", {Video(upper)}));
         EXPECT_TRUE(manager.GetDeleteList().empty());
     }
@@ -117,6 +125,57 @@ TEST(ProxyManager, ListIsWrittenAsXml) {
                      }));
 
     EXPECT_FALSE(manager.SaveProxyInfo((qc::test::TestRoot() / "none" / "Proxies.xml").string()));
+}
+
+// A project names any file as its proxy: only proxy files inside a proxy folder's digest folders
+// are ever deleted, never through a link.
+TEST(ProxyManager, OnlyProxyFilesAreDeleted) {
+    namespace fs = std::filesystem;
+    const fs::path root = qc::test::TestRoot();
+    const auto canary = [&](const fs::path& path) {
+        fs::create_directories(path.parent_path());
+        std::ofstream(path) << "user data";
+        return path.string();
+    };
+    const std::string hex(32, 'c');
+    const std::vector<std::string> kept = {
+        canary(root / "documents" / "thesis.odt"),            // anything
+        canary(root / "documents" / hex / "480p.mov"),        // outside the proxy folder
+        canary(root / "proxies" / hex / "holiday.mov"),       // not a proxy name
+        canary(root / "proxies" / "notadigest" / "480p.mov"), // not a digest folder
+        canary(root / "proxies" / hex / "sub" / "480p.mov"),  // deeper
+        canary(root / "proxies" / hex / "480p_h264.mov.bak"),
+    };
+    // A proxy-named link to a user file, and a digest folder that links elsewhere.
+    const std::string target = canary(root / "documents" / "linked.mov");
+    fs::create_directories(root / "proxies" / std::string(32, 'd'));
+    fs::create_symlink(target, root / "proxies" / std::string(32, 'd') / "480p.mov");
+    canary(root / "documents" / "elsewhere" / "720p.mov");
+    fs::create_directory_symlink(root / "documents" / "elsewhere",
+                                 root / "proxies" / std::string(32, 'e'));
+    std::vector<std::string> listed = kept;
+    listed.push_back((root / "proxies" / std::string(32, 'd') / "480p.mov").string());
+    listed.push_back((root / "proxies" / std::string(32, 'e') / "720p.mov").string());
+    listed.push_back("relative/" + hex + "/480p.mov");
+    const std::string real = MakeFile('f', "1080p_prores_422.mov");
+    listed.push_back(real);
+    {
+        CProxyManager manager;
+        manager.AddProxyFolder(ProxyRoot());
+        std::vector<ResourceObjectRef> videos;
+        for (const std::string& path : listed)
+            videos.push_back(Video(path));
+        manager.UpdateProjectProxies("/p/crafted.vproj", videos);
+        manager.UpdateProjectProxies("/p/crafted.vproj", {});
+        EXPECT_EQ(manager.GetDeleteList().size(), listed.size());
+    }
+    for (const std::string& path : kept)
+        EXPECT_TRUE(fs::exists(path)) << path;
+    EXPECT_TRUE(fs::exists(target));
+    EXPECT_TRUE(fs::exists(root / "documents" / "elsewhere" / "720p.mov"));
+    EXPECT_FALSE(fs::exists(real));
+    EXPECT_TRUE(qc::formats::IsDeletableProxy(MakeFile('1', "144p.mov"), {ProxyRoot() + "/"}));
+    EXPECT_FALSE(qc::formats::IsDeletableProxy(MakeFile('2', "144p.mov"), {}));
 }
 
 } // namespace

@@ -39,6 +39,8 @@ public:
     virtual ~IResourceProject() = default;
     // The project file's full path (empty for a project not saved yet).
     virtual std::string GetProjectFilePath() const = 0;
+    // The project's folder for proxy files (empty: none).
+    virtual std::string GetProxyFolder() const { return {}; }
     // Hidden projects that open templates and scene files.
     virtual bool IsAuxiliary() const = 0;
     virtual int GetSceneCount() const = 0;

@@ -333,9 +333,11 @@ bool CResourceLibrary::SaveLibrary(const std::string& projectPath, CStorageWrite
                 section.WriteUInt64ArrayAsArray("UsedFonts", packed.data(), packed.size()));
     }
     section.UpdateResult(section.WriteInt("ObjectsCount", n));
-    if (!context.pack && m_pProxyManager && m_pProject && !projectPath.empty() &&
-        m_pProxyManager->UpdateProjectProxies(projectPath, m_Lists[kResourceVideo]))
-        m_pProxyManager->SaveProxyInfo(GetAppDataFolder() + "Proxies.xml");
+    if (!context.pack && m_pProxyManager && m_pProject && !projectPath.empty()) {
+        m_pProxyManager->AddProxyFolder(m_pProject->GetProxyFolder());
+        if (m_pProxyManager->UpdateProjectProxies(projectPath, m_Lists[kResourceVideo]))
+            m_pProxyManager->SaveProxyInfo(GetAppDataFolder() + "Proxies.xml");
+    }
     const bool ok = section.GetResult();
     section.CloseProperties();
     if (clearModified && ok)

@@ -57,6 +57,9 @@ public:
                                       const std::vector<ResourceObjectRef>& videos) = 0;
     // Writes the list to the file; true when it was written.
     virtual bool SaveProxyInfo(const std::string& path) = 0;
+    // A folder that holds proxy files (a project's proxy folder): only proxies inside it are
+    // ever deleted.
+    virtual void AddProxyFolder(const std::string& /*folder*/) {}
 };
 
 // The application's proxy manager (held by the application settings), which the libraries of

@@ -174,6 +174,10 @@ std::string CProjectResourceLibrary::GetProjectFilePath() const {
     return m_Project ? m_Project->GetFilePath() : std::string();
 }
 
+std::string CProjectResourceLibrary::GetProxyFolder() const {
+    return m_Project ? m_Project->GetProxyPath() : std::string();
+}
+
 bool CProjectResourceLibrary::IsAuxiliary() const {
     return m_Project && m_Project->IsAuxiliary();
 }

@@ -46,6 +46,7 @@ private:
 
     // library::IResourceProject
     std::string GetProjectFilePath() const override;
+    std::string GetProxyFolder() const override;
     bool IsAuxiliary() const override;
     int GetSceneCount() const override;
     library::IResourceScene* GetScene(int index) const override;
