@@ -44,10 +44,10 @@ int FindNoCase(const std::string& text, const std::string& pattern);
 
 // The encoder settings of a hardware type, a preset id and an adapter.
 struct ProxyEncoderChoice {
-    std::string decoding;         // "-hwaccel …" or empty
-    std::string encoder;          // the encoder line after "-c:v"
+    std::string decoding;                  // "-hwaccel …" or empty
+    std::string encoder;                   // the encoder line after "-c:v"
     std::optional<std::string> presetName; // none for ids outside the preset table
-    std::string format;           // "-f mov", with " -tag:v hvc1" for h265
+    std::string format;                    // "-f mov", with " -tag:v hvc1" for h265
 };
 ProxyEncoderChoice ChooseProxyEncoder(int hardwareType, int presetId,
                                       const std::string& adapterName);
@@ -89,10 +89,10 @@ std::unique_ptr<IProxyHelperRunner> MakeSpawnRunner();
 
 // What a creation needs of the program around it.
 struct ProxyServices {
-    std::string helperPath;        // "<program folder>/Fennix"
-    std::string adapterName;       // the setting "OpenGLDeviceName"
-    int resizeMode = 1;            // the setting "ProxyResizeMode"
-    std::function<void()> pumpPaint; // lets windows repaint (the window layer's paint pump)
+    std::string helperPath;               // "<program folder>/Fennix"
+    std::string adapterName;              // the setting "OpenGLDeviceName"
+    int resizeMode = 1;                   // the setting "ProxyResizeMode"
+    std::function<void()> pumpPaint;      // lets windows repaint (the window layer's paint pump)
     IProxyHelperRunner* runner = nullptr; // null: posix_spawn
     std::chrono::milliseconds acceptTimeout{10000};
 };
