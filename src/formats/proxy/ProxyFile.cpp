@@ -87,6 +87,18 @@ void RemoveQuietly(const fs::path& path) {
     fs::remove(path, error);
 }
 
+// A helper ended before its writer closed leaves the writer's "temp_<random>.tmp" in the proxy's
+// folder (the helper's own, which nothing else writes to).
+void RemoveWriterLeftovers(const std::string& folder) {
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("temp_", 0) == 0 && entry.path().extension() == ".tmp" &&
+            entry.is_regular_file(error) && !entry.is_symlink(error))
+            RemoveQuietly(entry.path());
+    }
+}
+
 class CSpawnRunner : public IProxyHelperRunner {
 public:
     pid_t Start(const std::string& program, const std::vector<std::string>& arguments,
@@ -480,6 +492,8 @@ bool CProxyFile::RunHelper(ProxyLink& link, const std::string& folder, const std
     }
     RemoveQuietly(temp);
     RemoveQuietly(log);
+    if (!ok)
+        RemoveWriterLeftovers(folder);
     return ok;
 }
 

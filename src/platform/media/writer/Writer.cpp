@@ -23,6 +23,8 @@ extern "C" {
 #include <filesystem>
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/media/core/FileUtil.h"
 #include "platform/media/core/Frames.h"
@@ -52,6 +54,39 @@ bool Supports(const AVPixelFormat* list, AVPixelFormat f) {
 }
 
 // The encoder's picture format: formats with alpha are kept where the encoder takes them.
+// What a profile's video entry may ask of the encoder beyond its format: "EncoderName" (an
+// encoder of the format's codec), "PixelFormat" (an FFmpeg pixel format name), "GopSize",
+// "EncoderOptions" (the encoder's own options, "key=value" joined by ';') and "CodecTag" (four
+// characters for the container).
+struct VideoTuning {
+    std::string encoder;
+    std::string pixelFormat;
+    std::int32_t gopSize = 0;
+    std::vector<std::pair<std::string, std::string>> options;
+    std::string codecTag;
+};
+
+VideoTuning ReadTuning(IPropertyBag& entry) {
+    VideoTuning tuning;
+    tuning.encoder = entry.GetString("EncoderName", 0, "");
+    tuning.pixelFormat = entry.GetString("PixelFormat", 0, "");
+    tuning.gopSize = entry.GetInt("GopSize", 0, 0);
+    tuning.codecTag = entry.GetString("CodecTag", 0, "");
+    const std::string options = entry.GetString("EncoderOptions", 0, "");
+    std::size_t at = 0;
+    while (at < options.size()) {
+        std::size_t end = options.find(';', at);
+        if (end == std::string::npos)
+            end = options.size();
+        const std::string item = options.substr(at, end - at);
+        const std::size_t equals = item.find('=');
+        if (equals != std::string::npos && equals > 0)
+            tuning.options.emplace_back(item.substr(0, equals), item.substr(equals + 1));
+        at = end + 1;
+    }
+    return tuning;
+}
+
 AVPixelFormat EncoderPixelFormat(const AVCodec* codec) {
     for (AVPixelFormat f : {AV_PIX_FMT_BGRA, AV_PIX_FMT_RGBA, AV_PIX_FMT_YUV420P})
         if (Supports(codec->pix_fmts, f))
@@ -259,6 +294,7 @@ public:
         m_video.reset();
         m_audio.reset();
         m_color = {};
+        m_tuning = {};
         for (int i = 0; i < doc->GetCount("VideoStreamInfo"); ++i) {
             Ref<IPropertyBag> entry;
             Value v;
@@ -268,6 +304,7 @@ public:
                     m_video = f->GetInfo();
                     auto colour = media::Query<IColorInfo>(v.AsObject());
                     m_color = colour ? colour->GetColor() : ColorInfo{};
+                    m_tuning = ReadTuning(*entry);
                     break;
                 }
         }
@@ -738,13 +775,28 @@ private:
             codec = OpenHardwareEncoder(id, info);
         if (!codec) {
             codec = avcodec_find_encoder(id);
+            if (!m_tuning.encoder.empty()) {
+                // A named encoder of the stream's codec (libx265 for hevc, prores_ks for prores).
+                const AVCodec* named = avcodec_find_encoder_by_name(m_tuning.encoder.c_str());
+                if (!named || named->id != id)
+                    return E_INVALIDARG;
+                codec = named;
+            }
             if (!codec)
                 return E_INVALIDARG;
             m_v.codec = avcodec_alloc_context3(codec);
             if (!m_v.codec)
                 return E_OUTOFMEMORY;
             m_v.codec->pix_fmt = EncoderPixelFormat(codec);
+            if (!m_tuning.pixelFormat.empty()) {
+                const AVPixelFormat asked = av_get_pix_fmt(m_tuning.pixelFormat.c_str());
+                if (asked == AV_PIX_FMT_NONE)
+                    return E_INVALIDARG;
+                m_v.codec->pix_fmt = asked;
+            }
         }
+        if (m_tuning.gopSize > 0)
+            m_v.codec->gop_size = m_tuning.gopSize;
         m_frameRate = info.frameRate;
         AVRational rate = av_d2q(info.frameRate, 1000000);
         m_v.codec->width = info.width;
@@ -783,6 +835,8 @@ private:
         // size relies on it.
         if (m_passCount == 1 && std::string_view(codec->name) == "libx264")
             av_dict_set(&options, "mbtree", "0", 0);
+        for (const auto& [key, value] : m_tuning.options)
+            av_dict_set(&options, key.c_str(), value.c_str(), 0);
         TagColours(m_v.codec, m_color, info.height);
         Result r = OpenEncoder(m_v, codec, &options);
         av_dict_free(&options);
@@ -798,6 +852,9 @@ private:
         if (FAILED(r))
             return r;
         m_v.stream->avg_frame_rate = rate;
+        if (m_tuning.codecTag.size() == 4)
+            m_v.stream->codecpar->codec_tag = MKTAG(m_tuning.codecTag[0], m_tuning.codecTag[1],
+                                                    m_tuning.codecTag[2], m_tuning.codecTag[3]);
         m_v.stream->sample_aspect_ratio = m_v.codec->sample_aspect_ratio;
         if (m_upload)
             return av_frame_get_buffer(m_upload, 0) < 0 ? E_OUTOFMEMORY : S_OK;
@@ -947,6 +1004,7 @@ private:
 
     std::int32_t m_container = 0;
     std::optional<VideoFormatInfo> m_video;
+    VideoTuning m_tuning;
     ColorInfo m_color; // what the profile asks; open fields are chosen by the frame height
     std::optional<AudioFormatInfo> m_audio;
     Ref<Object> m_extra;
