@@ -1,5 +1,7 @@
 #include "app/kinds/ProgramKinds.h"
 
+#include <filesystem>
+
 #include "effects/base/ObjectKernels.h"
 #include "effects/color/ColorAdjustments.h"
 #include "effects/color/TintEffect.h"
@@ -9,6 +11,7 @@
 #include "effects/transparency/TransparentEffect.h"
 #include "formats/lut/ResourceLUT.h"
 #include "formats/multicam/ResourceMulticam.h"
+#include "formats/proxy/ProxyFile.h"
 #include "formats/svg/SvgData.h"
 #include "formats/svg/SvgDocument.h"
 #include "formats/svg/SvgTextGlyphSource.h"
@@ -33,7 +36,9 @@
 #include "objects/shapes/RectangleObject.h"
 #include "objects/text/AdvTextObject.h"
 #include "objects/video/VideoObject.h"
+#include "platform/window/core/App.h"
 #include "settings/appsettings/AppSettings.h"
+#include "settings/params/AppParams.h"
 
 namespace qc::app {
 
@@ -61,6 +66,22 @@ void InstallVideoObjectServices() {
             manager->ReleaseMediaCaches();
     };
     SetVideoObjectServices(services);
+}
+
+// Proxy files are made by the helper beside the program, with the adapter and resize settings,
+// and windows repaint while it runs.
+void InstallProxyServices() {
+    formats::SetProgramProxyServices([] {
+        formats::ProxyServices services;
+        if (const settings::CAppSettings* app = settings::GetAppSettingsPointer())
+            services.helperPath =
+                (std::filesystem::path(app->GetProgramFolder()) / "Fennix").string();
+        const settings::AppParams& params = settings::GetAppParams();
+        services.adapterName = params.OpenGLDeviceName;
+        services.resizeMode = params.ProxyResizeMode;
+        services.pumpPaint = [] { wk::PumpPaintMessages(0); };
+        return services;
+    });
 }
 
 // An SVG image resource at the picture's own (fitted) size.
@@ -118,6 +139,7 @@ void RegisterProgramKinds() {
     // Builds for playback and export play the project through the file emulator.
     InstallProjectEmulatorFactory();
     InstallVideoObjectServices();
+    InstallProxyServices();
     InstallRichTextServices();
     // What the object base draws through the effects layer.
     effects::InstallObjectKernels();

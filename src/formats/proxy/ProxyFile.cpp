@@ -573,6 +573,32 @@ bool CProxyFile::CreateProxyFileInternal(ProxyLink& link, const std::string& pro
     return RunHelper(link, folder, base, arguments);
 }
 
+namespace {
+std::function<ProxyServices()>& ProgramServices() {
+    static std::function<ProxyServices()> provider;
+    return provider;
+}
+} // namespace
+
+void SetProgramProxyServices(std::function<ProxyServices()> provider) {
+    ProgramServices() = std::move(provider);
+}
+
+ProxyServices GetProgramProxyServices() {
+    return ProgramServices() ? ProgramServices()() : ProxyServices{};
+}
+
+bool CreateVideoProxy(CResourceVideo& video, const std::string& proxyFolder, int hardwareType,
+                      int presetId, int resolutionIndex, const ProxyProgress& progress) {
+    CProxyFile file(GetProgramProxyServices());
+    ProxyLink link;
+    if (!file.CreateProxyFile(link, proxyFolder, video, hardwareType, presetId, resolutionIndex,
+                              progress))
+        return false;
+    video.SetProxyLink(link.path, link.md5);
+    return true;
+}
+
 bool CProxyFile::CreateProxyFile(ProxyLink& link, const std::string& proxyFolder,
                                  const CResourceVideo& video, int hardwareType, int presetId,
                                  int resolutionIndex, const ProxyProgress& progress) {

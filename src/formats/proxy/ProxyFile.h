@@ -150,4 +150,14 @@ private:
     std::string m_Pending; // an unfinished line of the last block
 };
 
+// The program's services for proxy creation (helper beside the program, the settings, the window
+// layer's paint pump), installed at start-up; read at each creation.
+void SetProgramProxyServices(std::function<ProxyServices()> provider);
+ProxyServices GetProgramProxyServices();
+
+// What the resources pane calls for one selected video: makes (or finds) its proxy with the
+// program's services and, on success, links it to the video. True when a proxy is linked.
+bool CreateVideoProxy(CResourceVideo& video, const std::string& proxyFolder, int hardwareType,
+                      int presetId, int resolutionIndex, const ProxyProgress& progress);
+
 } // namespace qc::formats

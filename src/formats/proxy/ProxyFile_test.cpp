@@ -414,4 +414,18 @@ TEST_F(ProxyFileTest, SilentPeerAndNoConnectionStillEndWithTheHelper) {
     }
 }
 
+// The resources pane's call: the program's services make the proxy and the video keeps the link.
+TEST_F(ProxyFileTest, VideoKeepsTheLinkOfItsNewProxy) {
+    CSourceVideo video(1920, 1080, 1000);
+    SetProgramProxyServices([this] { return services; });
+    EXPECT_TRUE(CreateVideoProxy(video, (root / "cache").string(), 0, 0, 4, {}));
+    EXPECT_EQ(video.GetProxyFile(), (Folder() / "480p_h264.mov").string());
+    EXPECT_EQ(video.GetProxyMD5().size(), 32u);
+    runner.exitCode = 1;
+    CSourceVideo other(1920, 1080, 1000);
+    EXPECT_FALSE(CreateVideoProxy(other, (root / "cache").string(), 0, 0, 5, {}));
+    EXPECT_TRUE(other.GetProxyFile().empty());
+    SetProgramProxyServices({});
+}
+
 } // namespace
