@@ -444,3 +444,32 @@ TEST_F(AudioObjectTest, EffectIndexOfTheWaveformPasses) {
 }
 
 } // namespace
+
+#include "formats/multicam/MulticamTestSupport.h"
+#include "formats/multicam/ResourceMulticam.h"
+
+namespace {
+
+// On a camera of a multicam clip the audio object plays the camera padded to the clip, and the
+// track it is given is kept by the clip for the camera.
+TEST_F(AudioObjectTest, CameraOfAClipGivesLeadsAndKeepsTheTrack) {
+    auto wide =
+        qc::multicamtest::TestVideoRef::Adopt(new qc::multicamtest::CTestVideo(library, 1, 30000));
+    auto close =
+        qc::multicamtest::TestVideoRef::Adopt(new qc::multicamtest::CTestVideo(library, 2, 10000));
+    auto clip = qc::formats::MulticamRef::Adopt(new qc::formats::CResourceMulticam(library));
+    clip->AddCamera(ResourceObjectRef(wide.Get()), 0);
+    clip->AddCamera(ResourceObjectRef(close.Get()), 5000);
+    clip->SetDuration(30000);
+    ASSERT_TRUE(object->SetResource(1, ResourceRef(clip.Get())));
+    ASSERT_TRUE(object->SetResource(0, ResourceRef(close.Get())));
+    const auto* camera = dynamic_cast<const CResourceObject*>(object->GetResource(0).Get());
+    ASSERT_TRUE(camera && camera->IsCameraClip());
+    EXPECT_EQ(camera->GetSyncOffset(), 5000);
+    EXPECT_EQ(camera->GetTailOffset(), 15000);
+    object->SetAudioTrack(1, false, true, true);
+    EXPECT_EQ(clip->GetCameraAudioTrack(close.Get(), true), 1);
+    EXPECT_EQ(clip->GetCameraAudioTrack(wide.Get(), true), 0);
+}
+
+} // namespace
