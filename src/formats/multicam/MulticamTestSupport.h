@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "model/library/ResourceLibrary.h"
 #include "model/library/ResourceVideo.h"
 
 namespace qc::multicamtest {
@@ -27,5 +28,14 @@ public:
     void SetChannels(int channels) { m_Audio.Channels = channels; }
 };
 using TestVideoRef = MyMem::TRefPtr<CTestVideo>;
+
+// A test video of that id and duration, added to the library.
+inline TestVideoRef AddTestVideo(const std::shared_ptr<CResourceLibrary>& library, int id,
+                                 double durationMs) {
+    auto video = TestVideoRef::Adopt(new CTestVideo(library, id, durationMs));
+    library->AddResource(ResourceObjectRef(video.Get()), false);
+    video->m_nObjectID = video->m_nStoredObjectID = id;
+    return video;
+}
 
 } // namespace qc::multicamtest

@@ -23,10 +23,7 @@ class MulticamOracle : public ::testing::Test {
 protected:
     void SetUp() override { qc::libtest::UseTestDataFolder(); }
     TestVideoRef Video(int id, double durationMs) {
-        auto video = TestVideoRef::Adopt(new CTestVideo(library, id, durationMs));
-        library->AddResource(ResourceObjectRef(video.Get()), false);
-        video->m_nObjectID = video->m_nStoredObjectID = id;
-        return video;
+        return qc::multicamtest::AddTestVideo(library, id, durationMs);
     }
     std::vector<std::string> StoredKeys() {
         const auto dump = RunCommand(

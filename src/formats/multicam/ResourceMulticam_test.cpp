@@ -50,10 +50,7 @@ class MulticamTest : public ::testing::Test {
 protected:
     void SetUp() override { qc::libtest::UseTestDataFolder(); }
     TestVideoRef Video(int id, double durationMs) {
-        auto video = TestVideoRef::Adopt(new CTestVideo(library, id, durationMs));
-        library->AddResource(ResourceObjectRef(video.Get()), false);
-        video->m_nObjectID = video->m_nStoredObjectID = id;
-        return video;
+        return qc::multicamtest::AddTestVideo(library, id, durationMs);
     }
     MulticamRef Clip(const std::vector<TestVideoRef>& videos) {
         auto clip = MulticamRef::Adopt(new CResourceMulticam(library));
