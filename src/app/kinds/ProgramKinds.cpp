@@ -61,6 +61,12 @@ void InstallVideoObjectServices() {
         const auto* own = dynamic_cast<const CObjectsContainer*>(container);
         return project && project->IsAuxiliary() && own && own->IsLoading();
     };
+    // The scene's use-proxies switch is its container's proxy-preview flag.
+    services.SceneUsesProxies = [](const IScene* scene) {
+        const auto* settings = dynamic_cast<const project::CSceneSettings*>(scene);
+        const CObjectsContainer* container = settings ? settings->GetContainer() : nullptr;
+        return container && container->GetProxyPreview();
+    };
     services.ReleaseProjectsMemory = [] {
         if (project::CProjectsManager* manager = project::GetProjectsManager())
             manager->ReleaseMediaCaches();

@@ -7,6 +7,8 @@
 #include "model/objectbase/ObjectFactory.h"
 #include "model/project/PlaybackHosts.h"
 #include "model/project/Project.h"
+#include "model/project/Scene.h"
+#include "objects/video/VideoObject.h"
 
 namespace qc::app {
 namespace {
@@ -23,8 +25,20 @@ TEST(ProgramKinds, ProjectsGetRealPartsAndEveryKindIsMade) {
     project::ProjectRef project = project::CProject::CreateNew(nullptr, false);
     ASSERT_TRUE(project->GetLibrary());
     EXPECT_NE(project->GetLibrary()->GetResourceStore(), nullptr);
-    ASSERT_TRUE(project->AddNewScene());
+    project::SceneRef scene = project->AddNewScene();
+    ASSERT_TRUE(scene);
     project::GetProjectServices() = project::ProjectServices{};
+
+    // Video objects use proxies while the scene's container has its proxy preview on.
+    const auto& usesProxies = GetVideoObjectServices().SceneUsesProxies;
+    ASSERT_TRUE(usesProxies);
+    auto* own = dynamic_cast<project::CScene*>(scene.Get());
+    ASSERT_TRUE(own);
+    own->GetContainer()->SetProxyPreview(true);
+    EXPECT_TRUE(usesProxies(own));
+    own->GetContainer()->SetProxyPreview(false);
+    EXPECT_FALSE(usesProxies(own));
+    EXPECT_FALSE(usesProxies(nullptr));
 
     // SVG text has the program's glyph source.
     auto glyphs = svg::GetSvgGlyphSource();
