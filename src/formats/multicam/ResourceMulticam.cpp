@@ -345,11 +345,20 @@ std::string CResourceMulticam::GetCameraTitle(const CResourceObject* video) cons
 
 std::int32_t CResourceMulticam::GetCameraAudioTrack(const CResourceObject* video,
                                                     bool audioSide) const {
-    const int index = IndexOf(video);
-    if (index < 0)
+    return GetCameraAudioTrack(IndexOf(video), audioSide);
+}
+
+ResourceRef CResourceMulticam::GetCameraResource(int index) const {
+    if (index < 0 || index >= GetCameraCount())
+        return {};
+    return ResourceRef(m_Cameras[std::size_t(index)].resource.Get());
+}
+
+int CResourceMulticam::GetCameraAudioTrack(int index, bool forAudioObject) const {
+    if (index < 0 || index >= GetCameraCount())
         return -1;
     const MulticamCamera& camera = m_Cameras[std::size_t(index)];
-    return audioSide ? camera.audioTrack : camera.videoAudioTrack;
+    return forAudioObject ? camera.audioTrack : camera.videoAudioTrack;
 }
 
 void CResourceMulticam::SetCameraAudioTrack(const CResourceObject* resource, std::int32_t track,

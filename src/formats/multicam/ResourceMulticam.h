@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "model/editorcontext/MulticamClip.h"
 #include "model/library/ResourceVideo.h"
 
 namespace qc::formats {
@@ -58,7 +59,7 @@ std::unique_ptr<IMulticamAudioSearch> MakeFileAudioSearch();
 // positive.
 std::optional<double> TimeCodeToMs(const std::string& text, double frameRate);
 
-class CResourceMulticam : public CResourceObject {
+class CResourceMulticam : public CResourceObject, public qc::editor::IMulticamClip {
 public:
     explicit CResourceMulticam(const std::shared_ptr<CResourceLibrary>& library);
     ~CResourceMulticam() override;
@@ -82,6 +83,10 @@ public:
     bool Synchronize(bool recompute, const MulticamProgress& progress);
 
     const std::vector<MulticamCamera>& GetCameras() const { return m_Cameras; }
+    // The clip as the editor switches its cameras: the recordings by index and their tracks.
+    int GetCameraCount() const override { return int(m_Cameras.size()); }
+    ResourceRef GetCameraResource(int index) const override;
+    int GetCameraAudioTrack(int index, bool forAudioObject) const override;
     std::int32_t GetSyncMode() const { return m_nSyncMode; }
     void SetSyncMode(std::int32_t mode) { m_nSyncMode = mode; }
     std::int32_t GetNamingMode() const { return m_nNamingMode; }

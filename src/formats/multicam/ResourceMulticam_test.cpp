@@ -147,6 +147,17 @@ TEST_F(MulticamTest, AddingCameras) {
     EXPECT_EQ(clip->GetCameraAudioTrack(video.Get(), true), 3);
     EXPECT_EQ(clip->GetCameraAudioTrack(video.Get(), false), 2);
     EXPECT_EQ(clip->GetCameraAudioTrack(Video(9, 1).Get(), true), -1);
+
+    // The editor's view of the clip: cameras by index.
+    qc::editor::IMulticamClip* editor = qc::editor::MulticamClipOf(clip.Get());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->GetCameraCount(), 2);
+    EXPECT_EQ(editor->GetCameraResource(1).Get(), static_cast<IResource*>(silent.Get()));
+    EXPECT_FALSE(editor->GetCameraResource(2));
+    EXPECT_FALSE(editor->GetCameraResource(-1));
+    EXPECT_EQ(editor->GetCameraAudioTrack(0, true), 3);
+    EXPECT_EQ(editor->GetCameraAudioTrack(0, false), 2);
+    EXPECT_EQ(editor->GetCameraAudioTrack(5, true), -1);
 }
 
 TEST_F(MulticamTest, CameraNames) {
