@@ -237,6 +237,14 @@ void CSceneDlg::Done() {
             m_Player->SetOutput(0);
             m_bPlaying = false;
         }
+        // What the preview changed outside the window comes back with it.
+        if (m_nSavedPriority != 0)
+            GetScenePreviewSystem().SetPriorityClass(m_nSavedPriority);
+        m_nSavedPriority = 0;
+        if (m_bCachingPaused)
+            GetScenePreviewSystem().ResumeCaching();
+        m_bCachingPaused = false;
+        m_SourceSlot.source.Reset();
         m_Player->Unadvise();
         m_Player.reset();
     }
@@ -367,11 +375,6 @@ WK_END_MESSAGE_MAP()
 
 LRESULT CSceneDlg::OnRepaintMsg(WPARAM, LPARAM) {
     RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    return 0;
-}
-
-LRESULT CSceneDlg::OnPlayerEvent(WPARAM, LPARAM) {
-    // The preview's playback handling comes with the preview.
     return 0;
 }
 

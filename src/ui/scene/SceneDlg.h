@@ -15,6 +15,7 @@
 
 #include "model/container/ObjectsContainer.h"
 #include "model/editorcontext/EditorContext.h"
+#include "model/project/PlaybackHosts.h"
 #include "platform/window/core/CommandBars.h"
 #include "platform/window/core/Dialog.h"
 #include "ui/controls/DragDrop.h"
@@ -37,7 +38,8 @@ constexpr UINT kSelectionTool = 22151;
 class CSceneDlg : public wk::Dialog,
                   public CObjectsContainerEventor,
                   public editor::ISceneWindow,
-                  public CDragDropEventor {
+                  public CDragDropEventor,
+                  public project::IScenePlayerWindow {
 public:
     // The neighbours are optional: without them the window works alone.
     CSceneDlg(ISceneMainWindow* main = nullptr, ISceneTimeline* timeline = nullptr);
@@ -71,7 +73,7 @@ public:
     wk::CommandBars* GetCommandBars() const { return m_pCommandBars; }
     SelectionCollectors& GetCollectors() { return m_Collectors; }
     CObjectsContainer& GetOwnContainer() { return *m_OwnContainer; }
-    IScenePlayer* GetPlayer() const { return m_Player.get(); }
+    IScenePlayer* GetScenePlayer() const { return m_Player.get(); }
     int GetZoom() const { return m_nZoom; }
     int GetCurrentTool() const { return m_nCurrentTool; }
     void SetCurrentTool(int tool) { m_nCurrentTool = tool; }
@@ -80,6 +82,48 @@ public:
     CSceneToolBarWnd* GetToolBarWnd(UINT id) const;
     // The toolbars and the canvas as automation shows them.
     std::string DumpAutomation() const;
+
+    // ---- preview playback
+    void PlayScene();
+    void StopScene(bool exact);
+    // Halts a playing preview and lets the project reload its changed resources; the position
+    // it had (ms).
+    double PauseScene();
+    void SeekAndPlay(double ms);
+    // A preview setting changed: a playing preview pauses, the change rebuilds it and it plays on
+    // from the same position (stops when the rebuild fails). Not playing: only the change runs.
+    void ReplayAfterChange(const std::function<bool()>& rebuild);
+    void RestartPlayback();
+    // The play command: stops a playing preview, else builds the preview and plays it; the
+    // build's result (0 built, -1 stopped).
+    int TogglePlayback();
+    // A key point or block picked while editing: the player seeks there 250 ms later
+    // (nestedView: the key-editor page that picked it, null: the timeline).
+    void SeekToBlock(void* nestedView);
+    // The display changed (the main window forwards it).
+    void OnDisplayChange();
+    // The view's visible range remembered when the preview started, with the cursor's offset.
+    struct PlayRange {
+        std::int64_t start = 0, end = 0, offset = 0;
+        bool centred = false;
+    };
+    void FollowPlaybackPosition(void* nestedView, std::int64_t frame, PlayRange& range);
+    PlayRange& GetPlayRange(bool page) { return page ? m_PageRange : m_TimelineRange; }
+    // ms → frames of the project (ceil, NaN and rate 0 give 0) and frames → ms.
+    static std::int64_t MsToFrame(double ms, double rate);
+    static double FrameToMs(std::int64_t frame, double rate);
+    // What the player reports for automation: state, position and the last shown frame's time.
+    struct PlayerStatus {
+        int state = 0;
+        double positionMs = 0, presentedMs = 0;
+        bool presented = false;
+    };
+    PlayerStatus GetPlayerStatus();
+    // ---- project::IScenePlayerWindow
+    int GetPlaybackStart() const override { return m_nStartFrame; }
+    void SetPlaybackStart(int frame) override { m_nStartFrame = frame; }
+    project::IPlaybackPlayer* GetPlayer() override { return &m_SourceSlot; }
+    void SetFileDesc(qc::TRef<CFileDesc> file) override;
 
     // ---- zoom
     void ApplyZoom(int zoom);
@@ -288,6 +332,25 @@ private:
     UINT_PTR m_SeekTimer = 0;
     bool m_bSeekPending = false;
     int m_nPendingFrame = -1;
+
+    // ---- preview playback
+    // Keeps the source a build hands to the scene window's player until the preview starts.
+    struct SourceSlot : project::IPlaybackPlayer {
+        media::Ref<media::Object> source;
+        void SetSource(media::Object* s) override { source = media::Ref<media::Object>(s); }
+    };
+    project::PlaybackViewContext ViewContext();
+    // The preview's start after the player is given its sources and output; false when the player
+    // refused a setting.
+    bool StartPlayer();
+    void EndPlayback(double positionMs, bool known);
+    SourceSlot m_SourceSlot;
+    qc::TRef<CFileDesc> m_PreviewFile;
+    int m_nStartFrame = 0;
+    int m_nSavedPriority = 0;
+    wk::HWND m_FocusBefore = 0;
+    PlayRange m_TimelineRange, m_PageRange;
+    bool m_bCachingPaused = false;
 
     SelectionCollectors m_Collectors;
     bool m_bOpacityLatch = false;

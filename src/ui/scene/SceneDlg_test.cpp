@@ -120,7 +120,7 @@ TEST_F(SceneFixture, ConstructionWithoutPlayerBuildsTheToolbars) {
     for (const auto& line : log.Lines())
         fails += line.find("Create interface fail: 0x80040154") != std::string::npos;
     EXPECT_EQ(fails, 1);
-    EXPECT_EQ(dlg->GetPlayer(), nullptr);
+    EXPECT_EQ(dlg->GetScenePlayer(), nullptr);
     CommandBars* bars = dlg->GetCommandBars();
     ASSERT_NE(bars, nullptr);
     ASSERT_EQ(bars->GetCount(), 5);

@@ -24,6 +24,17 @@ namespace wk {
 class CmdUI;
 }
 
+namespace media {
+class Object;
+}
+namespace qc::settings {
+class IPlayerAudioOutput;
+}
+namespace qc::project {
+class IPlaybackCanvas;
+class ITimelineSelection;
+} // namespace qc::project
+
 namespace qc::ui {
 
 // The editor settings the scene window pushes into its canvas at start-up.
@@ -109,6 +120,14 @@ public:
     virtual void BeginTextEditing(CBaseObject* object) = 0;
 
     virtual void Repaint() = 0;
+
+    // ---- preview playback
+    // The canvas as a build for playback sees it (paint modes, client size, scroll position).
+    virtual project::IPlaybackCanvas* GetPlaybackCanvas() { return nullptr; }
+    // The presenter (media::IVideoPresenter) the player shows its frames through.
+    virtual void* GetPresenter() { return nullptr; }
+    // Recomputes the scroll bars (after a preview with EditorScrollMode on).
+    virtual void RecalcScrollBars() {}
 };
 
 // The timeline manager as the scene window sees it.
@@ -179,6 +198,26 @@ public:
     // The row of an object shows its markers again.
     virtual void RefreshMarkers(CBaseObject* /*object*/) {}
     virtual void RebuildTimeline() {}
+
+    // ---- preview playback
+    // The selected area a build for playback reads (null: none).
+    virtual project::ITimelineSelection* GetSelection() { return nullptr; }
+    // A view's visible frames and the frames it can show (nestedView null: the timeline).
+    struct ViewRange {
+        std::int64_t start = 0, end = 0, min = 0, max = 0;
+    };
+    virtual ViewRange GetViewRange(void* /*nestedView*/) const { return {}; }
+    virtual std::int64_t GetViewCursor(void* /*nestedView*/) const { return GetCursorFrame(); }
+    // Moves a view's cursor to a playback position and updates its time displays.
+    virtual void UpdatePlaybackPosition(void* /*nestedView*/, std::int64_t /*frame*/) {}
+    // The key-editor page shown (null: none).
+    virtual void* GetKeyEditorPage() const { return nullptr; }
+    virtual void FocusTimeline() {}
+    // Editing flags off and the scene-end marker fixed while playing.
+    virtual void SetPlayingState(bool /*playing*/) {}
+    virtual void SetSceneEndDraggable(bool /*draggable*/) {}
+    // The play buttons 7023 and 7211 in their playing look; both toolbars repaint.
+    virtual void SetPlayButtonsLook(bool /*playing*/) {}
 };
 
 // A colour context's entry of the main window's style tables.
@@ -245,6 +284,11 @@ public:
     virtual void DetachHistogramScene() {}
     virtual void AddMissingSceneResources() {}
     virtual void EnableEditor(bool /*enable*/, bool /*includeTimeline*/) {}
+    // ---- preview playback
+    // The play command 22022 in its playing look.
+    virtual void SetPlayCommandLook(bool /*playing*/) {}
+    // The editor page's previewing mark (its object items refresh when it is cleared).
+    virtual void SetPreviewing(bool /*previewing*/) {}
 };
 
 // The media player of the scene preview.
@@ -260,7 +304,52 @@ public:
     // The callbacks of the player's events (1 stop, 2 state, 3 play), called on its own threads.
     virtual void Advise(std::function<void(int event)> sink) = 0;
     virtual void Unadvise() = 0;
+
+    // ---- preview playback (the defaults: a player without these operations)
+    // Whether the player has its named-property document; without one it is driven directly.
+    virtual bool HasDocument() const { return false; }
+    // A named value put into the document; E_OUTOFMEMORY when the name cannot be stored.
+    virtual HRESULT PutInt(const std::string& /*name*/, std::int64_t /*value*/) {
+        return E_NOTIMPL;
+    }
+    virtual HRESULT PutDouble(const std::string& /*name*/, double /*value*/) { return E_NOTIMPL; }
+    // Gives the document to the player: 0 applies the settings, 202 also seeks and runs.
+    virtual HRESULT ApplyDocument(int /*code*/) { return E_NOTIMPL; }
+    // The media source (IMediaSource) shown and the one heard.
+    virtual HRESULT SetVideoSource(media::Object* /*source*/) { return E_NOTIMPL; }
+    virtual HRESULT SetAudioSource(media::Object* /*source*/) { return E_NOTIMPL; }
+    // The player as the players' audio and window settings drive it (null: none).
+    virtual settings::IPlayerAudioOutput* GetAudioOutput() { return nullptr; }
+    // The output control, given the window the video shows in.
+    virtual bool HasOutputControl() const { return false; }
+    virtual void SetOutputWindow(void* /*presenter*/) {}
+    // The position in milliseconds (NaN when unknown); exact: the last shown frame's time.
+    virtual double GetPosition() { return 0.0; }
+    virtual double GetExactPosition() { return GetPosition(); }
+    // 0 stopped, 1 playing, 2 paused.
+    virtual int GetState() { return 0; }
+    // A state call: 0 runs, -1 makes the player ready and paused.
+    virtual void Start(int /*mode*/) {}
+    virtual void DetachSource() {}
+    // Ends the preview's session; the player stays usable for the next preview.
+    virtual void Close() {}
+    // The display changed (1) while playing.
+    virtual void DisplayNotice(int /*value*/) {}
 };
+
+// What a preview changes outside the windows: the process priority class, the display kept
+// awake, the background caching threads. The default changes nothing and answers priority 0.
+class IScenePreviewSystem {
+public:
+    virtual ~IScenePreviewSystem() = default;
+    virtual int GetPriorityClass() { return 0; }
+    virtual void SetPriorityClass(int /*priority*/) {}
+    virtual void KeepDisplayAwake() {}
+    virtual void PauseCaching() {}
+    virtual void ResumeCaching() {}
+};
+void SetScenePreviewSystem(IScenePreviewSystem* system);
+IScenePreviewSystem& GetScenePreviewSystem();
 
 // Makes the player of the preview: S_OK with the player, or an error code (0x80040154 while no
 // player class is registered).
