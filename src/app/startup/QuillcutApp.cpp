@@ -11,6 +11,7 @@
 #include "app/startup/GlobalServices.h"
 #include "app/startup/HandOver.h"
 #include "app/startup/LutFileChooser.h"
+#include "app/startup/PreviewServices.h"
 #include "app/startup/SystemProbes.h"
 #include "base/fonts/FontFamilyDesc.h"
 #include "base/fsutil/Paths.h"
@@ -251,6 +252,7 @@ int CQuillcutApp::InitInstance() {
         SetGlobalMediaConfig({});
         InstallProgramMediaServices({});
         m_settings.Done();
+        RemovePreviewServices();
         m_pMediaConfiguration.Reset();
         m_pCoreDocument.Reset();
     }
@@ -418,6 +420,13 @@ void CQuillcutApp::RunWindows() {
     std::string culture = GetLanguageCulture(GetCurrentLanguage());
     std::replace(culture.begin(), culture.end(), '-', '_');
     m_settings.SetInterfaceLocale(culture);
+    // The scene preview plays through the media layer's player.
+    InstallPreviewServices([this](bool pause) {
+        if (pause)
+            m_settings.GetRenderingThreads().PauseCaching();
+        else
+            m_settings.GetRenderingThreads().ResumeCaching();
+    });
     bool windows = false;
     try {
         windows = m_settings.InitWindows();

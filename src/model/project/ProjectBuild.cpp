@@ -286,7 +286,6 @@ CProject::PlaySource CProject::InitPlayMode(bool withSceneWindow, const Playback
         g_EmulatorFactory ? g_EmulatorFactory->CreateFileEmulator() : nullptr;
     if (!emulator)
         return {{}, kBuildNoPlayer};
-    media::Ref<media::Object> source = emulator->GetMediaSource();
     CScene* scene = AsScene(GetCurrentScene(false).Get());
     emulator->SetProject(this);
     emulator->SetScene(scene);
@@ -302,6 +301,8 @@ CProject::PlaySource CProject::InitPlayMode(bool withSceneWindow, const Playback
             std::uint32_t(base::GetAppParameterInt("NonClientColor", std::int32_t(0xFF505050))));
     }
 
+    // The emulator serves a source once it has its project.
+    media::Ref<media::Object> source = emulator->GetMediaSource();
     const std::string caption = scene ? GetTitle() + ": " + scene->GetTitle() : GetTitle();
     qc::TRef<CFileDesc> file = qc::TRef<CFileDesc>::Adopt(
         new CFileDesc(services ? services->GetConverterEngine() : nullptr));

@@ -19,6 +19,7 @@
 #include "platform/window/core/Dialog.h"
 #include "platform/window/core/Wnd.h"
 #include "ui/canvas/CanvasGeometry.h"
+#include "ui/canvas/CanvasPresenter.h"
 #include "ui/cursors/CursorSet.h"
 
 namespace qc::ui {
@@ -69,8 +70,11 @@ public:
     // The scroll position at which image pixel 0 is at the client's edge: position - offset is
     // the image pixel shown at the client's top-left.
     POINT GetCanvasOffset() const override { return m_ScrollOrigin; }
-    void SetPaintMode(int mode) override { m_PaintMode = mode; }
+    // 2 draws the frames the player presents in place of the scene.
+    void SetPaintMode(int mode) override;
     void Repaint() override;
+    // The presenter the player shows its frames through on this window (made on first use).
+    CCanvasPresenter* GetCanvasPresenter();
 
     // ---- zoom, paper and scroll bars
     virtual void SetZoom(double zoom);
@@ -289,6 +293,7 @@ public:
     BOOL OnEraseBkgnd() { return 1; }
     UINT OnGetDlgCode() { return 4; }
     void OnDestroy();
+    LRESULT OnPresentedFrame(WPARAM, LPARAM);
     int ScrollHorizontally(int n);
     int ScrollVertically(int n);
     void ZoomToFit(std::optional<double> factor = std::nullopt);
@@ -341,6 +346,7 @@ protected:
     POINT m_ScrollOrigin{0, 0};
     POINT m_PrevScrollMargin{0, 0};
     int m_PaintMode = 0;
+    media::Ref<CCanvasPresenter> m_Presenter;
     std::uint32_t m_BackgroundColor = 0x00FFFFFF;
     int m_FillPaper = 1;
     std::uint32_t m_NonClientColor = 0xFF808080;

@@ -30,6 +30,7 @@ constexpr UINT kVkReturn = 0x0D, kVkEscape = 0x1B, kVkPrior = 0x21, kVkNext = 0x
 WK_BEGIN_MESSAGE_MAP(CDiagramEditor, wk::Wnd)
 WK_ON_WM_DESTROY()
 WK_ON_WM_PAINT()
+WK_ON_MESSAGE(WM_CANVAS_PRESENTED, OnPresentedFrame)
 WK_ON_WM_ERASEBKGND()
 WK_ON_WM_SETCURSOR()
 WK_MAP_ENTRY(::wk::WM_SIZE, 0, 0, 0, Message,
@@ -72,6 +73,9 @@ void CDiagramEditor::OnDestroy() {
     }
     if (m_AutoScroll)
         SetAutoScroll(false);
+    // The player may keep the presenter: it posts to no window any more.
+    if (m_Presenter)
+        m_Presenter->Detach();
     Default();
 }
 
@@ -390,8 +394,10 @@ int CDiagramEditor::ScrollVertically(int n) {
     return after - before;
 }
 
-void CDiagramEditor::OnSizeUpdate(UINT, int, int) {
+void CDiagramEditor::OnSizeUpdate(UINT, int cx, int cy) {
     Default();
+    if (m_Presenter)
+        m_Presenter->SetTargetSize(cx, cy);
     UpdateScrollBars();
 }
 

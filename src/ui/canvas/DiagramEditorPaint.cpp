@@ -206,8 +206,11 @@ void CDiagramEditor::Print(pixel::CBufferedImage& image, const RECT& paper, doub
 
 void CDiagramEditor::OnPaint() {
     wk::PaintCanvas dc(this);
-    if (m_PaintMode == 2)
+    if (m_PaintMode == 2) {
+        if (m_Presenter)
+            m_Presenter->Draw(dc);
         return;
+    }
     RECT client{};
     GetClientRect(&client);
     const int w = client.right - client.left, h = client.bottom - client.top;
@@ -253,6 +256,27 @@ void CDiagramEditor::OnPaint() {
         dc.Rectangle(band);
         dc.RestoreDC();
     }
+}
+
+void CDiagramEditor::SetPaintMode(int mode) {
+    if (mode == 2 && m_PaintMode != 2 && m_Presenter)
+        m_Presenter->Reset();
+    m_PaintMode = mode;
+}
+
+CCanvasPresenter* CDiagramEditor::GetCanvasPresenter() {
+    if (!m_Presenter) {
+        m_Presenter = media::MakeRef<CCanvasPresenter>(IsWindow() ? GetSafeHwnd() : HWND(0));
+        const SIZE client = GetClientSize();
+        m_Presenter->SetTargetSize(client.cx, client.cy);
+    }
+    return m_Presenter.Get();
+}
+
+LRESULT CDiagramEditor::OnPresentedFrame(WPARAM, LPARAM) {
+    if (m_PaintMode == 2 && IsWindow())
+        Invalidate(FALSE);
+    return 0;
 }
 
 void CDiagramEditor::RepaintNow() {

@@ -95,7 +95,7 @@ constexpr Arity kVerbs[] = {
     {"answer", 1, kAny},  {"render", 2, 2},        {"show", 1, kAny},     {"drag", 5, 10},
     {"wheel", 4, 7},      {"pane", 2, 2},          {"dump canvas", 0, 0}, {"hit", 3, 3},
     {"select", 1, kAny},  {"dump timeline", 0, 0}, {"idle-timers", 1, 1}, {"drop", 4, kAny},
-    {"dump grid", 0, 0},  {"grid", 3, 3},          {"dump markup", 1, 1},
+    {"dump grid", 0, 0},  {"grid", 3, 3},          {"dump markup", 1, 1}, {"player", 1, 2},
 };
 
 bool IsModifier(const std::string& word) {
@@ -840,6 +840,15 @@ bool ParseAutomationRequest(const std::string& line, AutomationRequest& out, std
         if (errno || !end || *end)
             return fail("bad time offset \"" + args[0] + "\"");
     }
+    if (verb == "player") {
+        const bool wait = args[0] == "wait";
+        if ((args[0] != "state" && args[0] != "pause" && !wait) || (args.size() == 2) != wait) {
+            error = "player state, player wait <ms> or player pause";
+            return false;
+        }
+        if (wait && !ParseNumber(args[1], 0, 86400000, n))
+            return fail("bad time");
+    }
     if (verb == "answer") {
         static const char* const kKinds[] = {"task", "file", "modal", "menu", "color"};
         bool known = false;
@@ -945,6 +954,13 @@ void RunAutomationRequest(const AutomationRequest& request, IAutomationHost& hos
         tabs->ClickItem(int(index));
         return replyWhenIdle(tabs->GetCurSel() == int(index) ? Ok()
                                                              : AutomationError("tab refused"));
+    }
+    if (verb == "player") {
+        // Answered once the requests before it have been handled.
+        if (!app)
+            return host.PlayerRequest(args, done);
+        app->CallWhenIdle([&host, args, done] { host.PlayerRequest(args, done); });
+        return;
     }
     if (verb == "dump grid" || verb == "grid") {
         if (!app)

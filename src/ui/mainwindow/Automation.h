@@ -96,6 +96,13 @@ public:
         (void)verb, (void)args;
         done(AutomationError("no timeline"));
     }
+    // The scene preview's requests "player state", "player wait <ms>" and "player pause"; the
+    // reply goes to done, at once or later.
+    virtual void PlayerRequest(const std::vector<std::string>& args,
+                               std::function<void(std::string)> done) {
+        (void)args;
+        done(AutomationError("no player"));
+    }
     // The properties grid requests "dump grid" and "grid" (checked words); the reply.
     virtual std::string GridRequest(const std::string& verb, const std::vector<std::string>& args) {
         (void)verb, (void)args;

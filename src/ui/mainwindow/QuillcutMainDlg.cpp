@@ -216,6 +216,12 @@ WK_ON_WM_TIMER()
 WK_ON_WM_SIZE()
 WK_ON_COMMAND(wk::IDOK, OnOkCommand)
 WK_ON_COMMAND(wk::IDCANCEL, OnCancelCommand)
+WK_ON_MESSAGE(wk::WM_DISPLAYCHANGE, OnDisplayChange)
+// Play or stop the scene preview: the ribbon's "Play scene" and the timelines' play buttons.
+WK_ON_COMMAND(22022, OnPlayerControls)
+WK_ON_COMMAND(7023, OnPlayerControls)
+WK_ON_COMMAND(7211, OnPlayerControls)
+WK_ON_UPDATE_COMMAND_UI(22022, OnUpdatePlayScene)
 WK_ON_COMMAND(ID_TRAY_TOGGLE, OnTrayToggle)
 WK_ON_COMMAND(ID_TRAY_EXIT, OnTrayExit)
 WK_ON_COMMAND(ID_ZOOM_LEVELS, OnZoomLevels)
@@ -927,6 +933,30 @@ void CQuillcutMainDlg::TimelineRequest(const std::string& verb,
     });
 }
 
+void CQuillcutMainDlg::PlayerRequest(const std::vector<std::string>& args,
+                                     std::function<void(std::string)> done) {
+    CSceneDlg* scene = GetSceneDlg();
+    if (!scene || !scene->IsWindow() || !scene->GetScenePlayer())
+        return done(AutomationError("no player"));
+    const auto state = [scene] {
+        const CSceneDlg::PlayerStatus s = scene->GetPlayerStatus();
+        char text[160];
+        std::snprintf(text, sizeof text,
+                      "{\"ok\":true,\"state\":%d,\"positionMs\":%.3f,\"presentedMs\":%.3f,"
+                      "\"presented\":%s}",
+                      s.state, s.positionMs, s.presentedMs, s.presented ? "true" : "false");
+        return std::string(text);
+    };
+    if (args[0] == "state")
+        return done(state());
+    if (args[0] == "pause")
+        return done(scene->PausePlayer() ? state() : AutomationError("not playing"));
+    const double until = std::strtod(args[1].c_str(), nullptr);
+    scene->WhenPositionPasses(until, 10000, [done, state](bool passed) {
+        done(passed ? state() : AutomationError("position not reached"));
+    });
+}
+
 std::string CQuillcutMainDlg::GridRequest(const std::string& verb,
                                           const std::vector<std::string>& args) {
     if (!m_EditorPage.GetPropertyGrid().GetSafeHwnd())
@@ -1554,6 +1584,25 @@ void CQuillcutMainDlg::OnSceneToolbarCommand(UINT id) {
         scene->ToggleToolbar(id);
 }
 
+LRESULT CQuillcutMainDlg::OnDisplayChange(WPARAM, LPARAM) {
+    if (CSceneDlg* scene = GetSceneDlg(); scene && scene->IsWindow() && scene->IsPlaying())
+        scene->OnDisplayChange();
+    return 0;
+}
+
+void CQuillcutMainDlg::OnPlayerControls() {
+    if (CSceneDlg* scene = GetSceneDlg(); scene && scene->IsWindow())
+        scene->TogglePlayback();
+}
+
+void CQuillcutMainDlg::OnUpdatePlayScene(wk::CmdUI* ui) {
+    CSceneDlg* scene = GetSceneDlg();
+    const project::CProject* project = editor::GetEditorContext().CurrentProject;
+    ui->Enable(scene && scene->GetScenePlayer() && project && !project->GetScenes().empty() &&
+               m_nTaskFlags.load() == 0);
+    ui->SetCheck(scene && scene->IsPlayLook() ? 1 : 0);
+}
+
 std::string CQuillcutMainDlg::DumpUiMembers() {
     const HWND working = GetWorkingChild();
     auto pageName = [&](HWND h) -> std::string {
@@ -1578,6 +1627,13 @@ std::string CQuillcutMainDlg::DumpUiMembers() {
     }
     json += "},\"docking\":" + m_EditorPage.DumpDocking() +
             ",\"explorer\":" + m_EditorPage.DumpExplorer();
+    {
+        CSceneDlg* scene = GetSceneDlg();
+        json += ",\"scene_window\":{\"playing\":" +
+                std::string(scene && scene->IsPlaying() ? "true" : "false") + "}";
+        json += ",\"play_command\":{\"id\":22022,\"look\":" +
+                std::string(scene && scene->IsPlayLook() ? "\"playing\"" : "\"normal\"") + "}";
+    }
     json += ",\"in_tray\":" + std::string(m_bInTray ? "true" : "false");
     json += ",\"tray\":{\"shown\":" + std::string(m_TrayIcon.IsShown() ? "true" : "false") +
             ",\"embedded\":" + (m_TrayIcon.IsEmbedded() ? "true" : "false") + "}";

@@ -222,6 +222,9 @@ public:
     void OnClose();
     void CloseApplication(bool confirmed);
     LRESULT OnPoststart(WPARAM w, LPARAM l);
+    LRESULT OnDisplayChange(WPARAM w, LPARAM l);
+    void OnPlayerControls();
+    void OnUpdatePlayScene(wk::CmdUI* ui);
     LRESULT OnDeferredCommand(WPARAM w, LPARAM l);
     LRESULT OnPopupEvent(WPARAM w, LPARAM l);
     void OnTimer(UINT_PTR id);
@@ -382,6 +385,8 @@ public:
     std::string PaneRequest(const std::vector<std::string>& args) override;
     void TimelineRequest(const std::string& verb, const std::vector<std::string>& args,
                          std::function<void(std::string)> done) override;
+    void PlayerRequest(const std::vector<std::string>& args,
+                       std::function<void(std::string)> done) override;
     std::string CanvasRequest(const std::string& verb,
                               const std::vector<std::string>& args) override;
     std::string GridRequest(const std::string& verb, const std::vector<std::string>& args) override;

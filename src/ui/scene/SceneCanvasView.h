@@ -76,6 +76,11 @@ public:
     void TextUndo(CBaseObject*, bool) override {}
     void BeginTextEditing(CBaseObject* object) override { CEditor::BeginTextEditing(object); }
     void Repaint() override { CDiagramEditor::Repaint(); }
+    project::IPlaybackCanvas* GetPlaybackCanvas() override { return this; }
+    void* GetPresenter() override {
+        return static_cast<media::IVideoPresenter*>(GetCanvasPresenter());
+    }
+    void RecalcScrollBars() override { UpdateScrollBars(); }
 
     LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override;
     using CEditor::Copy;

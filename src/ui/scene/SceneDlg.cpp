@@ -710,6 +710,8 @@ void CSceneDlg::OnTimer(UINT_PTR id) {
         ApplyPendingSeek();
     else if (id == kBarsTimerId)
         UpdateToolbarStates();
+    else if (id == kWaitTimerId)
+        CheckPositionWaiters();
 }
 
 void CSceneDlg::ApplyPendingSeek() {

@@ -6,7 +6,9 @@
 // for the whole run; projects and scenes come and go underneath it through the editor context.
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -34,6 +36,8 @@ constexpr UINT WM_SCENE_REPAINT = 1201;
 constexpr UINT WM_SCENE_PLAYER_EVENT = 1204;
 constexpr UINT WM_SCENE_CHANGED = 1208;
 constexpr UINT kSelectionTool = 22151;
+// The scene window's timer that answers waits for a playback position.
+constexpr UINT kWaitTimerId = 3;
 
 class CSceneDlg : public wk::Dialog,
                   public CObjectsContainerEventor,
@@ -90,6 +94,8 @@ public:
     // it had (ms).
     double PauseScene();
     void SeekAndPlay(double ms);
+    // Whether the main window's play command shows its playing look.
+    bool IsPlayLook() const { return m_bPlayLook; }
     // A preview setting changed: a playing preview pauses, the change rebuilds it and it plays on
     // from the same position (stops when the rebuild fails). Not playing: only the change runs.
     void ReplayAfterChange(const std::function<bool()>& rebuild);
@@ -119,6 +125,12 @@ public:
         bool presented = false;
     };
     PlayerStatus GetPlayerStatus();
+    // Halts a playing preview where it is (it stays a preview until stopped); false when none
+    // plays.
+    bool PausePlayer();
+    // Calls done(true) once the player's position passes ms, done(false) after timeoutMs or when
+    // the preview stops first.
+    void WhenPositionPasses(double ms, int timeoutMs, std::function<void(bool)> done);
     // ---- project::IScenePlayerWindow
     int GetPlaybackStart() const override { return m_nStartFrame; }
     void SetPlaybackStart(int frame) override { m_nStartFrame = frame; }
@@ -351,6 +363,14 @@ private:
     wk::HWND m_FocusBefore = 0;
     PlayRange m_TimelineRange, m_PageRange;
     bool m_bCachingPaused = false;
+    bool m_bPlayLook = false;
+    struct PositionWaiter {
+        double ms;
+        std::chrono::steady_clock::time_point deadline;
+        std::function<void(bool)> done;
+    };
+    std::vector<PositionWaiter> m_PositionWaiters;
+    void CheckPositionWaiters();
 
     SelectionCollectors m_Collectors;
     bool m_bOpacityLatch = false;

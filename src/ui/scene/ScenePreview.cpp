@@ -10,6 +10,8 @@
 #include "model/filedesc/FileDesc.h"
 #include "model/project/Project.h"
 #include "model/project/SceneSettings.h"
+#include "platform/media/core/MediaFile.h"
+#include "platform/media/core/PropertyBag.h"
 #include "platform/win/Log.h"
 #include "platform/window/core/App.h"
 #include "settings/appsettings/PlayerAudio.h"
@@ -140,6 +142,7 @@ void CSceneDlg::PlayScene() {
         StopScene(false);
         return;
     }
+    m_bPlayLook = true;
     m_Main->SetPlayCommandLook(true);
 }
 
@@ -161,7 +164,18 @@ bool CSceneDlg::StartPlayer() {
     }
 
     media::Object* source = m_SourceSlot.source.Get();
-    (void)m_Player->SetVideoSource(source);
+    if (!source)
+        QC_LOG_WARNING("Preview without a source");
+    // A project served as a file starts serving when it is opened.
+    if (auto file = media::Query<media::IMediaFile>(source)) {
+        media::Ref<media::IPropertyBag> open = media::CreatePropertyBag();
+        (void)open->Put("Operation", 0, media::Value(std::int32_t(1)));
+        if (const HRESULT hr = file->Command(media::kFileCommandOpen, open.Get(), nullptr);
+            FAILED(hr))
+            QC_LOG_ERROR("Preview source open fail: 0x%.8X", unsigned(hr));
+    }
+    if (const HRESULT hr = m_Player->SetVideoSource(source); FAILED(hr))
+        QC_LOG_ERROR("Preview video source fail: 0x%.8X", unsigned(hr));
     const project::CProject* project = Project();
     if (project && project->GetChannels() > 0)
         (void)m_Player->SetAudioSource(source);
@@ -186,7 +200,8 @@ bool CSceneDlg::StartPlayer() {
                  "SetCritVideoBufferSize") ||
             !put(m_Player->PutDouble("SetSeekPosition", startMs), "SetSeekPosition"))
             return false;
-        (void)m_Player->ApplyDocument(202);
+        if (const HRESULT hr = m_Player->ApplyDocument(202); FAILED(hr))
+            QC_LOG_ERROR("Preview start fail: 0x%.8X", unsigned(hr));
     } else {
         m_Player->Start(-1);
         m_Player->Seek(startMs);
@@ -200,6 +215,7 @@ bool CSceneDlg::StartPlayer() {
 void CSceneDlg::StopScene(bool exact) {
     if (!IsPlaying())
         return;
+    m_bPlayLook = false;
     m_Main->SetPlayCommandLook(false);
     double position = std::numeric_limits<double>::quiet_NaN();
     if (m_Player)
@@ -467,12 +483,50 @@ CSceneDlg::PlayerStatus CSceneDlg::GetPlayerStatus() {
         return status;
     status.state = m_Player->GetState();
     status.positionMs = m_Player->GetPosition();
-    const double presented = m_Player->GetExactPosition();
-    status.presented = std::isfinite(presented);
-    status.presentedMs = status.presented ? presented : 0.0;
     if (!std::isfinite(status.positionMs))
         status.positionMs = 0;
+    // The time of the frame the canvas shows.
+    if (m_View.IsWindow())
+        status.presented = m_View.GetCanvasPresenter()->GetPresentedTime(&status.presentedMs);
     return status;
+}
+
+// A pause asked for from outside the preview (automation): the player halts where it is and the
+// preview stays on until it is stopped.
+bool CSceneDlg::PausePlayer() {
+    if (!m_Player || !IsPlaying())
+        return false;
+    m_Player->Start(-1);
+    return true;
+}
+
+void CSceneDlg::WhenPositionPasses(double ms, int timeoutMs, std::function<void(bool)> done) {
+    m_PositionWaiters.push_back(
+        {ms, std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs),
+         std::move(done)});
+    CheckPositionWaiters();
+    if (!m_PositionWaiters.empty() && IsWindow())
+        SetTimer(kWaitTimerId, 20);
+}
+
+void CSceneDlg::CheckPositionWaiters() {
+    const bool playing = IsPlaying() && m_Player;
+    const double position = playing ? m_Player->GetPosition() : 0.0;
+    const auto now = std::chrono::steady_clock::now();
+    std::vector<std::pair<std::function<void(bool)>, bool>> answers;
+    for (auto it = m_PositionWaiters.begin(); it != m_PositionWaiters.end();) {
+        const bool passed = playing && std::isfinite(position) && position > it->ms;
+        if (passed || !playing || now >= it->deadline) {
+            answers.push_back({std::move(it->done), passed});
+            it = m_PositionWaiters.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (m_PositionWaiters.empty() && IsWindow())
+        KillTimer(kWaitTimerId);
+    for (auto& [done, passed] : answers)
+        done(passed);
 }
 
 } // namespace qc::ui

@@ -61,6 +61,37 @@ void CSceneTimelineLink::RepaintRows() {
     m_Manager.GetTrackControl().RedrawControl();
 }
 
+ui::ISceneTimeline::ViewRange CSceneTimelineLink::GetViewRange(void*) const {
+    const CMyTrackControl& track = m_Manager.GetTrackControl();
+    return {std::int64_t(track.GetViewPortMin()), std::int64_t(track.GetViewPortMax()),
+            track.GetTimeLineMin(), track.GetTimeLineMax()};
+}
+
+void CSceneTimelineLink::SetVisibleRange(void*, std::int64_t start, std::int64_t end) {
+    m_Manager.SetViewPort(int(start), int(end), false, true);
+}
+
+std::int64_t CSceneTimelineLink::GetFirstVisibleFrame(void*) {
+    return m_Manager.GetTrackControl().GetTimeLineMin();
+}
+
+int CSceneTimelineLink::GetCursorFrame() const {
+    return m_Manager.GetTrackControl().GetTimeLinePosition();
+}
+
+std::int64_t CSceneTimelineLink::GetViewCursor(void*) const {
+    return GetCursorFrame();
+}
+
+void CSceneTimelineLink::UpdatePlaybackPosition(void*, std::int64_t frame) {
+    m_Manager.GetTrackControl().SetTimeLinePosition(int(frame));
+    m_Manager.UpdatePlaybackPosition(true, int(frame), false);
+}
+
+void CSceneTimelineLink::SetCursorTime(std::int64_t frame, bool seek) {
+    m_Manager.SetCursorTime(int(frame), seek);
+}
+
 void CSceneTimelineLink::Done() {
     m_Manager.FlushDeferredActions();
     m_Manager.Done();

@@ -33,6 +33,15 @@ public:
     void OnSceneChanged(int kind) override;
     void RepaintRows() override;
     void Done() override;
+    // ---- the scene preview
+    project::ITimelineSelection* GetSelection() override { return &m_Manager; }
+    ViewRange GetViewRange(void* nestedView) const override;
+    void SetVisibleRange(void* nestedView, std::int64_t start, std::int64_t end) override;
+    std::int64_t GetFirstVisibleFrame(void* nestedView) override;
+    int GetCursorFrame() const override;
+    std::int64_t GetViewCursor(void* nestedView) const override;
+    void UpdatePlaybackPosition(void* nestedView, std::int64_t frame) override;
+    void SetCursorTime(std::int64_t frame, bool seek) override;
 
 private:
     CTimeLineManager& m_Manager;

@@ -25,6 +25,8 @@ constexpr UINT WM_CREATE = 0x0001;
 constexpr UINT WM_DESTROY = 0x0002;
 constexpr UINT WM_MOVE = 0x0003;
 constexpr UINT WM_SIZE = 0x0005;
+// The display's resolution or arrangement changed (top-level windows).
+constexpr UINT WM_DISPLAYCHANGE = 0x007E;
 constexpr UINT WM_ACTIVATE = 0x0006;
 constexpr UINT WM_SETFOCUS = 0x0007;
 constexpr UINT WM_CUT = 0x0300;

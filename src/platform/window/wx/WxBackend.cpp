@@ -724,6 +724,10 @@ void WxPeer::Create(WindowData* d, wxWindow* parent) {
             SendMessage(h, WM_ACTIVATE, e.GetActive() ? 1 : 0, 0);
             e.Skip();
         });
+        frame->Bind(wxEVT_DISPLAY_CHANGED, [h = h](wxDisplayChangedEvent& e) {
+            SendMessage(h, WM_DISPLAYCHANGE, 0, 0);
+            e.Skip();
+        });
         win->Bind(wxEVT_SIZE, [h = h](wxSizeEvent& e) {
             e.Skip();
             WindowData* wd = FindWindowData(h);
