@@ -71,5 +71,5 @@ timeout 30 "$QUILLCUT" "$WORK/data/background.vproj" >"$WORK/second.log" 2>&1
 check "second instance exits 0" test $? = 0
 check "hand-over answered 2 (opened)" grep -aq "Hand-over project:" <(cat "$LOGS"/*)
 stop
-check "player failure logged" grep -aq "Create interface fail: 0x80040154" <(cat "$LOGS"/*)
+check "the preview player was made" test -z "$(grep -a "Create interface fail: 0x80040154" "$LOGS"/*)"
 scenario_end scene_window

@@ -1629,8 +1629,6 @@ std::string CQuillcutMainDlg::DumpUiMembers() {
             ",\"explorer\":" + m_EditorPage.DumpExplorer();
     {
         CSceneDlg* scene = GetSceneDlg();
-        json += ",\"scene_window\":{\"playing\":" +
-                std::string(scene && scene->IsPlaying() ? "true" : "false") + "}";
         json += ",\"play_command\":{\"id\":22022,\"look\":" +
                 std::string(scene && scene->IsPlayLook() ? "\"playing\"" : "\"normal\"") + "}";
     }

@@ -1427,7 +1427,8 @@ RECT ToScreen(const Wnd& w, RECT r) {
 
 std::string CSceneDlg::DumpAutomation() const {
     std::string json = "\"scene_window\":{\"id\":" + std::to_string(m_hWnd) +
-                       ",\"visible\":" + (IsWindow() && IsWindowVisible() ? "true" : "false");
+                       ",\"visible\":" + (IsWindow() && IsWindowVisible() ? "true" : "false") +
+                       ",\"playing\":" + (IsPlaying() ? "true" : "false");
     RECT canvas{}, paper{};
     if (m_View.IsWindow()) {
         m_View.GetClientRect(&canvas);

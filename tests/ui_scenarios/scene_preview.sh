@@ -1,0 +1,76 @@
+#!/bin/bash
+# The scene preview under Xvfb: the play command starts the player in the canvas, the timeline's
+# cursor and the scene's time move on while the clips move on the paper, a pause shows the frame
+# the export has at that time, and the play command stops it again with the scene's time at the
+# cursor.
+#
+# usage: scene_preview.sh QUILLCUT QCDRIVE QCEXPORT
+QUILLCUT=$1 QCDRIVE=$2 QCEXPORT=$3
+. "$(dirname "$0")/lib.sh"
+ROOT=$(cd "$(dirname "$0")/../.." && pwd)
+export SDL_AUDIODRIVER=dummy
+
+"$QCEXPORT" --make-fixture objects "$WORK/data" >/dev/null || fail "fixture"
+"$QCEXPORT" --project "$WORK/data/objects.vproj" --join \
+    --profile "$ROOT/tools/qcexport/fixtures/ffv1-flac-25.xml" --out-folder "$WORK/out" \
+    >/dev/null || fail "export"
+EXPORTED=$(ls "$WORK"/out/* 2>/dev/null | head -1)
+
+start "$WORK/data/objects.vproj"
+drive control 22112 set-pos 500 >/dev/null || fail "zoom 100 %"
+drive settle >/dev/null
+CANVAS=$(drive dump canvas)
+check_eq "zoom 1" 1 "$(echo "$CANVAS" | json .canvas.zoom)"
+WND=$(echo "$CANVAS" | json .canvas.window)
+read -r OX OY < <(echo "$CANVAS" | json '.canvas.paper_origin | "\(.[0]) \(.[1])"')
+paper() { # paper PNG: the paper's crop of a render of the canvas
+    drive render "$WND" "$WORK/render.png" >/dev/null || fail "render $1"
+    convert "$WORK/render.png" -crop "320x240+$OX+$OY" +repage -alpha off "$1"
+}
+check_eq "not playing" false "$(drive dump ui | json .scene_window.playing)"
+
+drive command 7023 >/dev/null
+check_eq "22022 in its playing look" playing "$(drive dump ui | json .play_command.look)"
+check_eq "the scene window plays" true "$(drive dump ui | json .scene_window.playing)"
+check_eq "player state 1" 1 "$(drive player state | json .state)"
+
+drive player wait 400 >/dev/null || fail "position 400 not reached"
+paper "$WORK/s1.png"
+C1=$(drive dump timeline | json .timeline.cursor)
+T1=$(drive dump model | json .container.currentTime)
+drive player wait 1200 >/dev/null || fail "position 1200 not reached"
+# Paused at once: the scene is two seconds long.
+STATE=$(drive player pause)
+P=$(echo "$STATE" | json .presentedMs)
+check "a frame was presented" test "$(echo "$STATE" | json .presented)" = true
+drive settle >/dev/null
+paper "$WORK/s2.png"
+C2=$(drive dump timeline | json .timeline.cursor)
+T2=$(drive dump model | json .container.currentTime)
+check "the cursor moves on ($C1 → $C2)" above "$C2" "$C1"
+check "the scene's time moves on ($T1 → $T2)" above "$T2" "$T1"
+AE=$(compare -metric AE -fuzz 2% "$WORK/s1.png" "$WORK/s2.png" null: 2>&1)
+check "the clips move on the paper (AE $AE)" above "$AE" 1000
+paper "$WORK/s3.png"
+F=$(awk -v p="$P" 'BEGIN { printf "%d", int(p * 25 / 1000 + 0.5) }')
+# The preview's frame stamped F may show the picture the export has at F - 1 (the clips' preview
+# reading runs one frame late): the closer of the two must match.
+BEST=0
+for N in "$F" $((F > 0 ? F - 1 : 0)); do
+    ffmpeg -v error -y -i "$EXPORTED" -vf "select=eq(n\\,$N)" -frames:v 1 "$WORK/frame.png" ||
+        fail "frame $N"
+    PSNR=$(compare -metric PSNR "$WORK/s3.png" "$WORK/frame.png" null: 2>&1 | awk '{ print $1 }')
+    [ "$PSNR" = inf ] && PSNR=100
+    above "$PSNR" "$BEST" && BEST=$PSNR BESTN=$N
+done
+check "the paused paper is export frame $BESTN of $F (PSNR $BEST dB)" above "$BEST" 30
+
+drive command 7023 >/dev/null
+check_eq "stopped" false "$(drive dump ui | json .scene_window.playing)"
+check_eq "22022 back to normal" normal "$(drive dump ui | json .play_command.look)"
+check_eq "the scene's time is the cursor" "$(drive dump timeline | json .timeline.cursor)" \
+    "$(drive dump model | json .container.currentTime)"
+screen
+quit
+check "no player creation failure" test -z "$(grep -rs 'Create interface fail' "$LOGS" "$WORK/out.log")"
+scenario_end scene_preview
