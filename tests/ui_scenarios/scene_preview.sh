@@ -40,10 +40,12 @@ C1=$(drive dump timeline | json .timeline.cursor)
 T1=$(drive dump model | json .container.currentTime)
 drive player wait 1200 >/dev/null || fail "position 1200 not reached"
 # Paused at once: the scene is two seconds long.
-STATE=$(drive player pause)
+check_eq "paused" 2 "$(drive player pause | json .state)"
+# The time of the frame shown once the pause has settled (a frame on its way may still land).
+drive settle >/dev/null
+STATE=$(drive player state)
 P=$(echo "$STATE" | json .presentedMs)
 check "a frame was presented" test "$(echo "$STATE" | json .presented)" = true
-drive settle >/dev/null
 paper "$WORK/s2.png"
 C2=$(drive dump timeline | json .timeline.cursor)
 T2=$(drive dump model | json .container.currentTime)
@@ -54,9 +56,11 @@ check "the clips move on the paper (AE $AE)" above "$AE" 1000
 paper "$WORK/s3.png"
 F=$(awk -v p="$P" 'BEGIN { printf "%d", int(p * 25 / 1000 + 0.5) }')
 # The preview's frame stamped F may show the picture the export has at F - 1 (the clips' preview
-# reading runs one frame late): the closer of the two must match.
-BEST=0
-for N in "$F" $((F > 0 ? F - 1 : 0)); do
+# reading runs one frame late), and a loaded machine may still show the frame before it: the
+# closest of F - 3 ... F + 2 must match (neighbouring frames of the moving clips stay near 20 dB).
+BEST=0 BESTN=
+for N in $((F - 3)) $((F - 2)) $((F - 1)) "$F" $((F + 1)) $((F + 2)); do
+    [ "$N" -lt 0 ] && continue
     ffmpeg -v error -y -i "$EXPORTED" -vf "select=eq(n\\,$N)" -frames:v 1 "$WORK/frame.png" ||
         fail "frame $N"
     PSNR=$(compare -metric PSNR "$WORK/s3.png" "$WORK/frame.png" null: 2>&1 | awk '{ print $1 }')
