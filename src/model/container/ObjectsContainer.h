@@ -310,6 +310,7 @@ public:
                                     const std::string& base, const CBaseObject* layer);
     std::string MakeUniqueMarkerName();
     int GetNameCounter(const std::string& key) const;
+    void SetNameCounter(const std::string& key, int counter) { m_NameCounters[key] = counter; }
 
     // ---- removing ------------------------------------------------------------------------------
     // 0 nothing done, 1 objects removed, 2 the empty layer removed, 3 both.

@@ -12,8 +12,11 @@
 #include "platform/win/WinTypes.h"
 
 class CDiagramEntity;
-// Timeline blocks dragged by a kind-12 edit (timeline code).
-class CTrackBlockList;
+// The rows of timeline blocks dragged by a kind-12 edit: the ids of their layers.
+class CTrackBlockList {
+public:
+    std::vector<int> LayerIds;
+};
 
 // Kinds of undo steps.
 enum : int {

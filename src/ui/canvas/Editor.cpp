@@ -92,6 +92,16 @@ bool CEditor::GetTimelineSelectedLayers(std::vector<CLayerObject*>* layers) {
     return true;
 }
 
+bool CEditor::GetTrackLayers(const CTrackBlockList* tracks, std::vector<CLayerObject*>* layers) {
+    auto* container = dynamic_cast<CObjectsContainer*>(GetDiagramEntityContainer());
+    if (!tracks || !layers || !container)
+        return false;
+    for (int id : tracks->LayerIds)
+        if (CLayerObject* layer = container->FindLayerByID(id))
+            layers->push_back(layer);
+    return !layers->empty();
+}
+
 bool CEditor::Started() const {
     return appbase::IsAppStarted();
 }

@@ -74,6 +74,8 @@ public:
     // ---- IContainerCanvas
     void Redraw() override { Repaint(); }
     bool GetTimelineSelectedLayers(std::vector<CLayerObject*>* layers) override;
+    // The layers of the dragged rows that a timeline step names.
+    bool GetTrackLayers(const CTrackBlockList* tracks, std::vector<CLayerObject*>* layers) override;
     // While a shape is drawn continuously: the shape a new control point goes into (its owner by
     // id, else the active object when that is a free shape or polyline), with the point's time
     // set to the rest of the shape's span; null for the normal path.

@@ -21,8 +21,10 @@
 #include "settings/params/AppParams.h"
 #include "ui/commandbars/WindowState.h"
 #include "ui/controls/VolumeBars.h"
+#include "ui/taskmessage/MessageBoxes.h"
 #include "ui/timeline/MyTrackHeader.h"
 #include "ui/timeline/SceneTimelineLink.h"
+#include "ui/timelinecore/MixZones.h"
 #include "ui/timelinecore/MyReportRecord.h"
 #include "ui/timelinecore/MyTrackBlock.h"
 #include "ui/timelinecore/MyTrackMarker.h"
@@ -104,6 +106,20 @@ void ISceneWindowPort::SelectObject(CObjectsContainer* container, CBaseObject* o
         container->Select(object, 1);
 }
 
+void ISceneWindowPort::PushUndo(CObjectsContainer* container,
+                                const std::optional<CUndoInfo>& description) {
+    if (container)
+        container->Snapshot(description);
+}
+
+INT_PTR IMainWindowPort::MessageBoxId(unsigned id, unsigned flags) {
+    return ui::MessageBoxId(id, flags);
+}
+
+INT_PTR IMainWindowPort::MessageKey(const char* key, unsigned flags) {
+    return ui::MessageBoxKey(key, flags);
+}
+
 CBaseObject* ISceneWindowPort::GetLastSelectedObject(CObjectsContainer* container) {
     if (!container || container->GetSelectedCount() == 0)
         return nullptr;
@@ -129,8 +145,10 @@ CTimeLineManager::CTimeLineManager(bool timelineMode) : m_bTimelineMode(timeline
 CTimeLineManager::~CTimeLineManager() {
     if (m_ZoneRefresher && GetEditedZonesListener() == m_ZoneRefresher.get())
         SetEditedZonesListener(nullptr);
-    if (GetTimelineBlocksHost() == this)
+    if (GetTimelineBlocksHost() == this) {
         SetTimelineBlocksHost(nullptr);
+        ::timeline::SetDragBeginHook(nullptr);
+    }
     if (editor::CEditorContext& ctx = editor::GetEditorContext(); ctx.TimeLineManager == this)
         ctx.TimeLineManager = nullptr;
     DetachTimelineFromScene(this);
@@ -255,6 +273,8 @@ BOOL CTimeLineManager::OnInitDialog() {
             SetEditedZonesListener(m_ZoneRefresher.get());
         }
         SetTimelineBlocksHost(this);
+        // The drag's undo step is taken before the first placement of a drag writes mixes.
+        ::timeline::SetDragBeginHook([this] { RecordDragUndo(); });
         // The canvas reaches the timeline's selection and deferred actions through the context.
         editor::GetEditorContext().TimeLineManager = this;
     }
@@ -320,6 +340,13 @@ LRESULT CTimeLineManager::WindowProc(UINT msg, WPARAM w, LPARAM l) {
     case WM_TIMER:
         OnTimer(UINT_PTR(w));
         return 0;
+    case kMsgShowPending:
+        ShowPendingMessages();
+        return 0;
+    case WM_COMMAND:
+        if (HIWORD(w) == 0 && OnTimelineCommand(LOWORD(w)))
+            return 0;
+        break;
     case WM_DESTROY:
         // A window destroyed before its Done (its host went first) keeps its bar layout and
         // leaves no timer behind.
@@ -1130,18 +1157,15 @@ void CTimeLineManager::OnTimer(UINT_PTR id) {
         case kTimerBlocks:
             KillOneTimer(kTimerBlocks);
             KillOneTimer(kTimerQuickBlocks);
-            if (OnApplyBlockChanges)
-                OnApplyBlockChanges(true);
+            ApplyBlockChanges(true);
             break;
         case kTimerQuickBlocks:
             KillOneTimer(kTimerQuickBlocks);
-            if (OnApplyBlockChanges)
-                OnApplyBlockChanges(false);
+            ApplyBlockChanges(false);
             break;
         case kTimerDuration:
             KillOneTimer(kTimerDuration);
-            if (OnApplyDurationEdit)
-                OnApplyDurationEdit();
+            ApplyDurationEdit();
             break;
         default:
             break;
@@ -1160,10 +1184,10 @@ void CTimeLineManager::FlushDeferredActions() {
     for (UINT_PTR id : {kTimerSeek, kTimerBlocks, kTimerDuration, kTimerQuickBlocks})
         KillOneTimer(id);
     ApplyDeferredSeek();
-    if ((blocks || quick) && OnApplyBlockChanges)
-        OnApplyBlockChanges(blocks);
-    if (duration && OnApplyDurationEdit)
-        OnApplyDurationEdit();
+    if (blocks || quick)
+        ApplyBlockChanges(blocks);
+    if (duration)
+        ApplyDurationEdit();
 }
 
 void CTimeLineManager::UpdatePlaybackPosition(bool showTime, int position, bool workAreaPanes) {
@@ -1407,6 +1431,9 @@ LRESULT CTimeLineManager::OnNotify(NMHDR* hdr) {
     }
     if (hdr->idFrom != kTrackControlId)
         return LRESULT(-12345);
+    if (LRESULT r = OnLayerListNotify(hdr); r != LRESULT(-12345))
+        return r;
+    auto* track = reinterpret_cast<NMTrackControl*>(hdr);
     switch (hdr->code) {
     case TRVN_TIMELINECHANGED:
         OnCursorDragged();
@@ -1427,7 +1454,36 @@ LRESULT CTimeLineManager::OnNotify(NMHDR* hdr) {
         OnViewPortChanged();
         return 0;
     case TRVN_SELECTEDBLOCKSCHANGED:
-        UpdatePathTabs();
+        OnBlockSelectionChanged();
+        return 0;
+    case TRVN_BLOCKCHANGED:
+        OnTrackBlockChanged(dynamic_cast<CMyTrackBlock*>(track->pBlock));
+        return 0;
+    case TRVN_BEGINDRAGMARKER:
+        OnMarkerDragStart(dynamic_cast<CMyTrackMarker*>(track->pMarker));
+        return 0;
+    case TRVN_MARKERCHANGED:
+        OnMarkerMoved(dynamic_cast<CMyTrackMarker*>(track->pMarker));
+        return 0;
+    case TRVN_ENDDRAGMARKER:
+        OnMarkerDragEnd();
+        return 0;
+    case TRVN_ACTIONBEGIN:
+        OnTrackActionBegin();
+        return 0;
+    case TRVN_BEGINDRAGBLOCKS:
+        OnBeginDragBlocks(track->pBlocks);
+        return 0;
+    case TRVN_BLOCKSCHANGING:
+        OnBlocksChanged(track->pBlocks);
+        return 0;
+    case TRVN_BLOCKSMOVED:
+        OnBlocksMoved();
+        return 0;
+    case TRVN_ENDDRAGBLOCKS:
+        return OnEndDragBlocks() ? 1 : 0;
+    case TRVN_DRAGDONE:
+        OnDragDone();
         return 0;
     default:
         return LRESULT(-12345);

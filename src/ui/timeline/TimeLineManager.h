@@ -17,6 +17,7 @@
 
 #include "base/timecode/TimeCode.h"
 #include "model/editorcontext/EditorContext.h"
+#include "model/entities/UndoItem.h"
 #include "model/objectbase/BaseObject.h"
 #include "model/objectbase/LayerObject.h"
 #include "model/objectbase/ModelInterfaces.h"
@@ -66,6 +67,9 @@ enum TimelineTimer : UINT_PTR {
     // The poll of WhenTimersIdle.
     kTimerIdleWait = 40,
 };
+// Posted to the window to show the messages a deferred action corrected its value for, once the
+// timeline lock is let go.
+constexpr UINT kMsgShowPending = wk::WM_APP + 0x95;
 
 // What the manager reads of the editor: the current project and scene (null: none).
 struct TimelineModel {
@@ -92,7 +96,8 @@ class CTimeLineManager : public wk::Dialog,
                          public ITimelineBlocksHost,
                          public project::ITimelineSelection,
                          public editor::IEditorWindow,
-                         public editor::IEditorTimeline {
+                         public editor::IEditorTimeline,
+                         public ITimelineTrackControl {
 public:
     explicit CTimeLineManager(bool timelineMode = true);
     ~CTimeLineManager() override;
@@ -159,12 +164,62 @@ public:
     // Whether a one-shot timer is armed.
     bool IsTimerArmed(UINT_PTR id) const { return m_Timers[id]; }
     bool HasPendingTimer() const;
-    // The block and duration actions the timers run (the block write-back replaces these).
+    // Told when the deferred block and duration actions run (before they act).
     std::function<void(bool full)> OnApplyBlockChanges;
     std::function<void()> OnApplyDurationEdit;
     void SetSeekDelay(int ms) { m_nSeekDelay = ms; }
     // Restarts a one-shot timer (kill, then start).
     void StartTimer(UINT_PTR id, UINT ms);
+
+    // ---- block edits, drags and the deferred write-back (TimeLineEdits.cpp)
+    void OnTrackBlockChanged(CMyTrackBlock* block);
+    void OnBlockSelectionChanged();
+    void SelectLayerRow(CMyReportRecord* row, bool exclusive);
+    bool SelectLayerObjects(CMyReportRecord* row, bool select);
+    void SelectRowsOfSelectedBlocks();
+    void OnMarkerDragStart(CMyTrackMarker* marker);
+    void OnMarkerMoved(CMyTrackMarker* marker);
+    void OnMarkerDragEnd();
+    void OnBeginDragBlocks(const wk::TrackBlockArray* blocks);
+    void OnBlocksMoved();
+    bool OnEndDragBlocks();
+    void OnDragDone();
+    void OnBlocksChanged(const wk::TrackBlockArray* blocks);
+    void OnTrackActionBegin();
+    void ApplyBlockChanges(bool full);
+    void ApplyDurationEdit();
+    // The block of an object follows its new start.
+    void MoveBlockTo(CBaseObject* object, int start) override;
+    bool IsDragUndoRecorded() const { return m_bDragUndoRecorded; }
+
+    // ---- block commands
+    void OnMoveBlocks();
+    void OnAlignBlocks();
+    void OnSetBlocksOrder();
+    void OnSetOrderWithOffset();
+    // Commands of the window (7031 to 7034); true when handled.
+    bool OnTimelineCommand(UINT id);
+
+    // ---- layer list (TimeLineLayerList.cpp)
+    struct RowDrop {
+        std::vector<CMyReportRecord*> rows;
+        CMyReportRecord* target = nullptr;
+        bool above = false;
+        bool copy = false;
+        // Files from the shell (already read from the drop data).
+        std::vector<std::string> files;
+        POINT point{};
+    };
+    void OnLayerListClick(CMyReportRecord* row, int column);
+    LRESULT OnBeginRowDrag(const std::vector<CMyReportRecord*>& rows);
+    LRESULT OnRowDragOver(CMyReportRecord* row);
+    void OnDrop(const RowDrop& drop);
+    void OnLayerNameEdited(CMyReportRecord* row, const std::string& text);
+    void OnRowHeightChanged(CMyReportRecord* row, int height);
+    // The list's notifications (-12345: not one of them).
+    LRESULT OnLayerListNotify(wk::NMHDR* hdr);
+    // The layer of a drop's target passed to the scene window (0x40000000 | id, or -1).
+    int DropTargetLayer(CMyReportRecord* target, bool above);
 
     // ---- queries
     CMyTrackControl& GetTrackControl() { return m_TrackControl; }
@@ -237,6 +292,17 @@ private:
     int LevelId() const;
     int LevelDuration() const;
     void RedrawLayerList();
+    CMyTrackBlock* BlockOfKind(const CBaseObject* object, bool key);
+    void RecordDragUndo();
+    void ReleaseDragLists();
+    void ArmBlockTimers(int delay, int lo, int hi);
+    void PushUndo(const std::optional<CUndoInfo>& description = std::nullopt);
+    // A message shown once the timeline lock is let go (not from inside a timer action).
+    void PostMessageId(UINT id);
+    bool BeginBlockCommand(int minimum);
+    void FinishBlockCommand(const std::vector<CBaseObject*>& changed);
+    void RemoveLeftoverBlocks(bool* removedAny);
+    void ShowPendingMessages();
 
     bool m_bTimelineMode;
     CTimeLineManager* m_pKeyEditorManager = nullptr;
@@ -276,6 +342,18 @@ private:
     bool m_bViewPortGuard = false;
     bool m_bSelectPreviousLevel = true;
     bool m_bInTabSync = false;
+
+    // The drag in progress: its undo step, the objects moved between rows, the temporary layers
+    // and the layers of the rows the blocks came from.
+    bool m_bDragUndoRecorded = false;
+    std::vector<ObjectRef> m_DraggedObjects;
+    std::vector<LayerRef> m_TempLayers;
+    CTrackBlockList m_DragRows;
+    bool m_bLayersChanged = false;
+    bool m_bMarkerMovePending = false;
+    bool m_bMarkerPreview = false;
+    bool m_bRepopulate = false;
+    std::vector<UINT> m_PendingMessages;
 
     std::recursive_mutex m_TimelineMutex;
     std::array<bool, 4> m_Timers{};

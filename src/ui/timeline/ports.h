@@ -5,8 +5,11 @@
 // windows implement the ports as they land; the checks use recording fakes.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "model/entities/UndoItem.h"
 
 class CBaseObject;
 class CObjectsContainer;
@@ -39,6 +42,20 @@ public:
     // The preview player's level of a channel: low and high 16-bit halves, signed dB.
     virtual bool GetChannelLevel(int /*channel*/, std::uint32_t* /*level*/) { return false; }
     virtual void ResetTimelineState() {}
+    // One undo step of the container (the canvas editor's, with its skip count).
+    virtual void PushUndo(CObjectsContainer* container,
+                          const std::optional<CUndoInfo>& description);
+    // The project hears that an object changed; visible: the details pane showing it refreshes.
+    virtual void ObjectChanged(CBaseObject* /*object*/, bool /*visible*/) {}
+    // A mouse action on the tracks begins and ends: the waveform work pauses while it runs.
+    virtual void BeginTimelineAction(bool /*pauseWaveforms*/) {}
+    virtual void EndTimelineAction(bool /*resumeWaveforms*/) {}
+    virtual void RebuildObjectsPane(bool /*ensureVisible*/) {}
+    // Files dropped on a row: added to the scene on the target layer (0x40000000 | id, or -1), at
+    // the point when atPoint.
+    virtual void AddFilesToScene(const std::vector<std::string>& /*files*/, int /*layer*/,
+                                 bool /*atPoint*/, int /*x*/, int /*y*/) {}
+    virtual void ShowFileWizard(const std::vector<std::string>& /*files*/) {}
 };
 
 // The main window: status-bar panes, properties window and command bars.
@@ -53,6 +70,9 @@ public:
     virtual void RefreshPropertyValues() {}
     virtual void UpdatePropertiesWindow(int /*mode*/) {}
     virtual void UpdateCommandBars() {}
+    // A message box of the language strings by id, and one by message key (the pressed id).
+    virtual INT_PTR MessageBoxId(unsigned id, unsigned flags);
+    virtual INT_PTR MessageKey(const char* key, unsigned flags);
 };
 
 // A key-editor page as the timeline manager reaches it.

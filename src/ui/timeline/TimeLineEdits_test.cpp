@@ -1,0 +1,580 @@
+// The timeline's edits from the tracks on the headless backend over real scenes: drags written
+// back to the objects with one undo step, temporary layers, marker drags, the scene-end marker,
+// the deferred write-back timers and the block commands.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+
+#include "SceneFixture.h"
+#include "model/container/ObjectsContainer.h"
+#include "model/objectbase/MarkerObject.h"
+#include "model/objectbase/ObjectTestDoubles.h"
+#include "model/objectbase/ObjectTimeSignals.h"
+#include "platform/window/headless/Harness.h"
+#include "settings/params/AppParams.h"
+#include "ui/dialogs/OrderSettings.h"
+#include "ui/timeline/MyTrackHeader.h"
+#include "ui/timeline/TimeLineManager.h"
+#include "ui/timelinecore/MyReportRecord.h"
+#include "ui/timelinecore/MyTrackBlock.h"
+#include "ui/timelinecore/MyTrackMarker.h"
+
+namespace {
+
+using namespace qc::timeline;
+using wk::test::Harness;
+using namespace wk;
+
+class MainFake : public IMainWindowPort {
+public:
+    std::vector<unsigned> messages;
+    std::map<std::string, INT_PTR> keyAnswers;
+    std::vector<std::string> keys;
+    INT_PTR MessageBoxId(unsigned id, unsigned) override {
+        messages.push_back(id);
+        return 1;
+    }
+    INT_PTR MessageKey(const char* key, unsigned) override {
+        keys.push_back(key);
+        return keyAnswers.count(key) ? keyAnswers[key] : 1;
+    }
+};
+
+class SceneFake : public ISceneWindowPort {
+public:
+    int undoSteps = 0;
+    std::vector<std::vector<std::string>> added;
+    void PushUndo(CObjectsContainer* c, const std::optional<CUndoInfo>& d) override {
+        ++undoSteps;
+        ISceneWindowPort::PushUndo(c, d);
+    }
+    std::function<void(CBaseObject*)> onChanged;
+    void ObjectChanged(CBaseObject* o, bool) override {
+        if (onChanged)
+            onChanged(o);
+    }
+    void AddFilesToScene(const std::vector<std::string>& files, int, bool, int, int) override {
+        added.push_back(files);
+    }
+};
+
+// Layer 1: A [0,50) and B [60,110); layer 2: C [0,50).
+constexpr const char* kScene = R"({"frameRate": 25, "frames": 200, "layers": [
+    {"title": "Layer 1", "objects": [{"id": "A", "title": "A", "start": 0, "duration": 50},
+                                     {"id": "B", "title": "B", "start": 60, "duration": 50}]},
+    {"title": "Layer 2", "objects": [{"id": "C", "title": "C", "start": 0, "duration": 50}]}]})";
+
+class TimeLineEditsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        h.SetDpi(96);
+        RegisterFixtureKinds();
+        auto& p = qc::settings::GetAppParams();
+        saved = p;
+        p.TimelineLayerOrder = 1;
+        p.AddTempLayersWhileDragging = 1;
+        p.DelLayerIfAllObjectsDeleted = 1;
+        p.CalcDelayDragTMB = 250;
+        p.CalcDelayDropTMB = 250;
+        ASSERT_TRUE(parent.CreateEx(0, "Panel", "", WS_POPUP | WS_VISIBLE, RECT{0, 0, 1300, 500},
+                                    nullptr, 0));
+    }
+    void TearDown() override {
+        if (tl && tl->GetSafeHwnd())
+            tl->DestroyWindow();
+        tl.reset();
+        qc::settings::GetAppParams() = saved;
+    }
+    void Make(const char* json = kScene) {
+        std::string error;
+        auto built = BuildSceneFixture(json, {}, &error);
+        ASSERT_TRUE(built) << error;
+        fixture = std::move(*built);
+        tl = std::make_unique<CTimeLineManager>(true);
+        tl->SetModelSource([this] {
+            TimelineModel m;
+            m.project = fixture.project.Get();
+            m.scene = fixture.scene;
+            return m;
+        });
+        tl->SetScenePort(&scene);
+        tl->SetMainPort(&main);
+        ASSERT_TRUE(tl->CreateManager(&parent));
+        tl->MoveWindow(RECT{0, 0, 1200, 400}, TRUE);
+        h.Pump();
+        tl->RebuildTimeline();
+        Track().SetViewPort(0, 200);
+        h.Pump();
+    }
+    CObjectsContainer* Container() { return fixture.scene->GetContainer(); }
+    CMyTrackControl& Track() { return tl->GetTrackControl(); }
+    // Objects by title (undo puts fresh copies in place of the live ones).
+    CBaseObject* Obj(const std::string& title) {
+        for (int i = 0; i < Container()->GetSize(); ++i)
+            if (CBaseObject* o = Container()->GetObjectAt(i); o && o->GetTitle() == title)
+                return o;
+        return nullptr;
+    }
+    CMyTrackBlock* Block(const std::string& title) {
+        return dynamic_cast<CMyTrackBlock*>(tl->FindTrackBlock(Obj(title)));
+    }
+    int RowOf(const std::string& title) {
+        auto* rows = Track().GetRows();
+        for (int i = 0; i < rows->GetCount(); ++i) {
+            auto* r = dynamic_cast<CMyReportRecord*>(rows->GetAt(i)->GetRecord());
+            if (r && r->GetTrackItem() && r->GetTrackItem()->IndexOf(Block(title)) >= 0)
+                return i;
+        }
+        return -1;
+    }
+    POINT At(const std::string& title, int frameOffset = 0) {
+        CMyTrackBlock* b = Block(title);
+        const RECT r = Track().GetRows()->GetAt(RowOf(title))->GetRect();
+        return POINT{Track().PositionToTrack(b->GetPosition() + b->GetLength() / 2 + frameOffset),
+                     (r.top + r.bottom) / 2};
+    }
+    int RowY(int row) {
+        const RECT r = Track().GetRows()->GetAt(row)->GetRect();
+        return (r.top + r.bottom) / 2;
+    }
+    int Px(int frames) { return Track().PositionToTrack(frames) - Track().PositionToTrack(0); }
+    void Select(std::initializer_list<const char*> titles) {
+        Track().GetSelectedBlocks()->RemoveAll();
+        for (const char* t : titles)
+            Track().GetSelectedBlocks()->Add(Block(t));
+    }
+    void Settle() {
+        h.Advance(6000);
+        h.Pump();
+    }
+    CLayerObject* LayerOf(const std::string& title) {
+        return Container()->GetLayerOfObject(Obj(title));
+    }
+    int Layers() { return int(Container()->GetLayersCollection()->GetLayers().size()); }
+
+    Harness h;
+    wk::Wnd parent;
+    SceneFixture fixture;
+    SceneFake scene;
+    MainFake main;
+    std::unique_ptr<CTimeLineManager> tl;
+    qc::settings::AppParams saved;
+};
+
+// Two blocks dragged in ten steps: one undo step, taken before anything moved, restores both
+// objects; with and without the temporary layers.
+TEST_F(TimeLineEditsTest, ADragOfTwoBlocksIsOneUndoStep) {
+    for (int temp : {1, 0}) {
+        SCOPED_TRACE(temp);
+        qc::settings::GetAppParams().AddTempLayersWhileDragging = temp;
+        Make();
+        Select({"A", "B"});
+        const int before = Container()->GetUndoCount();
+        const POINT from = At("B");
+        h.Drag(Track().m_hWnd, from, POINT{from.x + Px(5), from.y}, 10);
+        Settle();
+        EXPECT_EQ(Obj("A")->GetStartTime(), 5);
+        EXPECT_EQ(Obj("B")->GetStartTime(), 65);
+        EXPECT_EQ(Obj("B")->GetDuration(), 50);
+        EXPECT_EQ(Obj("A")->GetRightMix(), 0);
+        EXPECT_EQ(Container()->GetUndoCount(), before + 1);
+        EXPECT_EQ(Layers(), 2);
+        EXPECT_FALSE(tl->IsDragUndoRecorded());
+        Container()->Undo();
+        EXPECT_EQ(Obj("A")->GetStartTime(), 0);
+        EXPECT_EQ(Obj("B")->GetStartTime(), 60);
+        EXPECT_EQ(Obj("B")->GetDuration(), 50);
+        tl->DestroyWindow();
+    }
+}
+
+// Dropped on the other row: the object's id moves between the layer lists; the row it left keeps
+// its other object, so no layer is added or removed.
+TEST_F(TimeLineEditsTest, DroppingABlockOnAnotherRowMovesItsObjectsLayer) {
+    Make();
+    CLayerObject* layer1 = LayerOf("A");
+    CLayerObject* layer2 = LayerOf("C");
+    Select({"B"});
+    const POINT from = At("B");
+    const int target = RowOf("C");
+    h.Drag(Track().m_hWnd, from, POINT{from.x, RowY(target)}, 6);
+    Settle();
+    EXPECT_EQ(LayerOf("B"), layer2);
+    EXPECT_FALSE(layer1->HasObjectId(Obj("B")->GetObjectId()));
+    EXPECT_EQ(Obj("B")->GetStartTime(), 60);
+    EXPECT_EQ(Layers(), 2);
+    EXPECT_EQ(Track().GetRecords()->GetCount(), 2);
+}
+
+// The last object dragged out of its layer: the layer goes with "DelLayerIfAllObjectsDeleted",
+// but a layer the user made stays.
+TEST_F(TimeLineEditsTest, DraggingTheLastObjectOutRemovesAnAutomaticLayer) {
+    for (int manual : {0, 1}) {
+        SCOPED_TRACE(manual);
+        Make();
+        LayerOf("C")->SetManualCreated(manual);
+        Select({"C"});
+        const POINT from = At("C");
+        h.Drag(Track().m_hWnd, from, POINT{from.x + Px(130), RowY(RowOf("B"))}, 6);
+        Settle();
+        EXPECT_EQ(LayerOf("C"), LayerOf("A"));
+        EXPECT_EQ(Layers(), manual ? 2 : 1);
+        EXPECT_EQ(Track().GetRecords()->GetCount(), manual ? 2 : 1);
+        tl->DestroyWindow();
+    }
+}
+
+// A block dropped on the row the drag added keeps that layer; its name is the next automatic
+// one, as if only that layer had been made.
+TEST_F(TimeLineEditsTest, TemporaryLayerNamesContinueWithoutGaps) {
+    Make();
+    const int counter = Container()->GetNameCounter("CLayerObject");
+    const std::string next = Container()->MakeUniqueLayerName("", "CLayerObject", "Layer", nullptr);
+    Container()->SetNameCounter("CLayerObject", counter);
+    CLayerObject* layer1 = LayerOf("A");
+    Select({"A"});
+    const POINT from = At("A");
+    // Rows: layer 2, layer 1, then the temporary rows of the drag (one for layer 1).
+    h.DuringLoop([&] { EXPECT_EQ(Track().GetRecords()->GetCount(), 3); });
+    h.Drag(Track().m_hWnd, from, POINT{from.x, RowY(1) + (RowY(1) - RowY(0))}, 6);
+    Settle();
+    ASSERT_NE(LayerOf("A"), layer1);
+    EXPECT_EQ(Layers(), 3);
+    EXPECT_EQ(LayerOf("A")->GetTitle(), next);
+    EXPECT_EQ(Container()->GetNameCounter("CLayerObject"), counter + 1);
+}
+
+TEST_F(TimeLineEditsTest, AltAtTheStartOfASingleBlockDragMixesTheOverlap) {
+    Make();
+    Select({"B"});
+    bool raised = false;
+    scene.onChanged = [&](CBaseObject*) { raised = raised || Block("B")->MixByOverlap; };
+    h.SetKeyState(VK_MENU, true);
+    const POINT from = At("B");
+    h.Drag(Track().m_hWnd, from, POINT{from.x - Px(20), from.y}, 6);
+    h.SetKeyState(VK_MENU, false);
+    Settle();
+    EXPECT_TRUE(raised);
+    EXPECT_FALSE(Block("B")->MixByOverlap);
+    EXPECT_EQ(Obj("B")->GetStartTime(), 40);
+    EXPECT_EQ(Obj("A")->GetRightMix(), 10);
+    EXPECT_EQ(Obj("B")->GetLeftMix(), 10);
+}
+
+struct TimeRecorder : IObjectTimeSignals {
+    int starts = 0, durations = 0;
+    void StartChanged(CBaseObject*, std::int32_t, std::int32_t) override { ++starts; }
+    void DurationChanged(CBaseObject*, std::int32_t, std::int32_t) override { ++durations; }
+};
+
+// A resize of the start writes start and duration in one call: each signal fires once.
+TEST_F(TimeLineEditsTest, ResizingTheStartSetsStartAndDurationOnce) {
+    Make();
+    auto recorder = std::make_shared<TimeRecorder>();
+    SetObjectTimeSignals(recorder);
+    CMyTrackBlock* b = Block("B");
+    b->SetPosition(70);
+    b->SetLength(40);
+    tl->OnTrackBlockChanged(b);
+    SetObjectTimeSignals(nullptr);
+    EXPECT_EQ(recorder->starts, 1);
+    EXPECT_EQ(recorder->durations, 1);
+    EXPECT_EQ(Obj("B")->GetStartTime(), 70);
+    EXPECT_EQ(Obj("B")->GetDuration(), 40);
+}
+
+TEST_F(TimeLineEditsTest, NotificationsWhileBusyOrForBlocksWithoutObjectChangeNothing) {
+    Make();
+    const int steps = scene.undoSteps;
+    CMyTrackBlock orphan;
+    orphan.SetPosition(10);
+    tl->OnTrackBlockChanged(&orphan);
+    tl->OnTrackBlockChanged(nullptr);
+    EXPECT_EQ(scene.undoSteps, steps);
+}
+
+// A group: selecting one block selects every member on the canvas and in the blocks.
+TEST_F(TimeLineEditsTest, SelectingOneBlockOfAGroupSelectsTheGroup) {
+    Make();
+    Obj("A")->SetGroup(3);
+    Obj("C")->SetGroup(3);
+    Select({"A"});
+    tl->OnBlockSelectionChanged();
+    EXPECT_TRUE(Obj("A")->IsSelected());
+    EXPECT_TRUE(Obj("C")->IsSelected());
+    EXPECT_FALSE(Obj("B")->IsSelected());
+    EXPECT_TRUE(Track().GetSelectedBlocks()->Contains(Block("C")));
+}
+
+// A marker drag records one step at its first move; undo restores its time. With Ctrl the cursor
+// only shows the marker's time, and the release shows the cursor again.
+TEST_F(TimeLineEditsTest, MarkerDragIsOneStepAndCtrlOnlyPreviews) {
+    auto marker = MakeSharedMarker();
+    marker->m_StartTime = 30;
+    marker->m_Name = "M1";
+    Make();
+    Container()->GetLayersCollection()->GetMarkers().push_back(marker);
+    tl->RebuildTimeline();
+    CMyTrackMarker* track = nullptr;
+    for (int i = 0; i < Track().GetMarkers()->GetCount(); ++i)
+        if (auto* m = dynamic_cast<CMyTrackMarker*>(Track().GetMarkers()->GetAt(i));
+            m && m != tl->GetSceneEndMarker())
+            track = m;
+    ASSERT_NE(track, nullptr);
+    const int before = Container()->GetUndoCount();
+    h.SetKeyState(VK_CONTROL, true);
+    tl->OnMarkerDragStart(track);
+    for (int p : {35, 40, 45}) {
+        track->SetPosition(p);
+        tl->OnMarkerMoved(track);
+    }
+    EXPECT_EQ(Container()->GetUndoCount(), before + 1);
+    EXPECT_EQ(Container()->GetLayersCollection()->GetMarkers().back()->m_StartTime, 45);
+    EXPECT_EQ(Track().GetTimeLinePosition(), 0);
+    EXPECT_NE(Track().GetMyHeader()->GetTimeCodeText(),
+              FormatTimeCode(tl->GetTimeCodeFormat(), 0, true));
+    h.SetKeyState(VK_CONTROL, false);
+    tl->OnMarkerDragEnd();
+    EXPECT_EQ(Track().GetMyHeader()->GetTimeCodeText(),
+              FormatTimeCode(tl->GetTimeCodeFormat(), 0, true));
+    Container()->Undo();
+    EXPECT_EQ(Container()->GetLayersCollection()->GetMarkers().back()->m_StartTime, 30);
+}
+
+// The scene-end marker dragged to 0: after 500 ms of rest the scene lasts one frame, the marker
+// stands at 1 with that time's caption, and 24048 is shown once the timer action is over.
+TEST_F(TimeLineEditsTest, SceneEndMarkerAppliesAfterRestAndKeepsOneFrame) {
+    Make();
+    CMyTrackMarker* end = tl->GetSceneEndMarker();
+    ASSERT_NE(end, nullptr);
+    end->SetPosition(0);
+    tl->OnMarkerMoved(end);
+    h.Advance(400);
+    h.Pump();
+    EXPECT_EQ(fixture.scene->GetDuration(), 200);
+    EXPECT_TRUE(main.messages.empty());
+    h.Advance(150);
+    h.Pump();
+    EXPECT_EQ(fixture.scene->GetDuration(), 1);
+    EXPECT_EQ(end->GetPosition(), 1);
+    EXPECT_EQ(end->GetCaption(), FormatTimeCode(tl->GetTimeCodeFormat(), 1, true));
+    EXPECT_EQ(main.messages, std::vector<unsigned>{24048});
+}
+
+// The drop and drag delays arm the quick refresh at 150 ms and the full one at the delay,
+// clamped (drop: up to 500 ms; drag: 50 to 5000 ms).
+TEST_F(TimeLineEditsTest, BlockRefreshTimersFollowTheDelays) {
+    struct Case {
+        bool drop;
+        int delay;
+        bool quick;
+        int full;
+    };
+    const Case cases[] = {{true, 250, true, 250},
+                          {true, 900, true, 500},
+                          {true, 100, false, 100},
+                          {false, 9000, true, 5000},
+                          {false, 10, false, 50}};
+    Make();
+    std::vector<std::pair<bool, std::uint64_t>> calls;
+    std::uint64_t start = 0, now = 0;
+    tl->OnApplyBlockChanges = [&](bool full) { calls.emplace_back(full, now - start); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.delay);
+        calls.clear();
+        auto& p = qc::settings::GetAppParams();
+        (c.drop ? p.CalcDelayDropTMB : p.CalcDelayDragTMB) = c.delay;
+        if (c.drop)
+            tl->OnBlocksMoved();
+        else
+            tl->OnBlocksChanged(nullptr);
+        start = now = 0;
+        for (int ms = 0; ms < 6000 && calls.size() < (c.quick ? 2u : 1u); ms += 10) {
+            now += 10;
+            h.Advance(10);
+            h.Pump();
+        }
+        std::vector<std::pair<bool, std::uint64_t>> expected;
+        if (c.quick)
+            expected.emplace_back(false, 150);
+        expected.emplace_back(true, std::uint64_t(c.full));
+        EXPECT_EQ(calls, expected);
+    }
+}
+
+// ---- block commands
+
+TEST_F(TimeLineEditsTest, AlignStartsTheFirstAtZeroWhenTheSpanPassesTheCursor) {
+    Make();
+    Select({"A", "B"});
+    Track().SetTimeLinePosition(10);
+    const int before = Container()->GetUndoCount();
+    tl->SendMessage(WM_COMMAND, 7032, 0);
+    EXPECT_EQ(Obj("A")->GetStartTime(), 0);
+    EXPECT_EQ(Obj("B")->GetStartTime(), 60);
+    EXPECT_EQ(Container()->GetUndoCount(), before + 1);
+    // Nothing selected: the message, no step.
+    Select({});
+    tl->SendMessage(WM_COMMAND, 7032, 0);
+    EXPECT_EQ(main.messages, std::vector<unsigned>{24050});
+    EXPECT_EQ(Container()->GetUndoCount(), before + 1);
+}
+
+// "Move blocks" on two layers: on each layer the earliest moved object starts at the cursor, the
+// others keep their distance; the layers' other objects are pushed behind the moved ones.
+TEST_F(TimeLineEditsTest, MoveBlocksPutsEachLayersEarliestAtTheCursor) {
+    Make();
+    Select({"B", "C"});
+    Track().SetTimeLinePosition(30);
+    tl->SendMessage(WM_COMMAND, 7031, 0);
+    EXPECT_EQ(Obj("B")->GetStartTime(), 30);
+    EXPECT_EQ(Obj("C")->GetStartTime(), 30);
+    // A overlapped B's new span [30, 80) and was pushed to its end.
+    EXPECT_EQ(Obj("A")->GetStartTime(), 80);
+    EXPECT_EQ(Block("B")->GetPosition(), 30);
+    EXPECT_EQ(Block("A")->GetPosition(), 80);
+}
+
+// The ripple decision of every layer is taken from the offset of the last layer: when that is 0,
+// every layer ripples, even one whose own offset is not.
+TEST_F(TimeLineEditsTest, MoveBlocksRipplesEveryLayerByTheLastLayersOffset) {
+    Make(R"({"frameRate": 25, "frames": 200, "layers": [
+        {"title": "Layer 1", "objects": [{"id": "A", "title": "A", "start": 0, "duration": 50},
+                                         {"id": "B", "title": "B", "start": 80, "duration": 50}]},
+        {"title": "Layer 2", "objects": [{"id": "C", "title": "C", "start": 20, "duration": 30}]}]})");
+    // Layer 1 (B) moves by -60; layer 2 (C) by 0 and comes last.
+    Select({"B", "C"});
+    Track().SetTimeLinePosition(20);
+    tl->SendMessage(WM_COMMAND, 7031, 0);
+    EXPECT_EQ(Obj("B")->GetStartTime(), 20);
+    EXPECT_EQ(Obj("C")->GetStartTime(), 20);
+    EXPECT_EQ(Obj("A")->GetStartTime(), 70);
+}
+
+TEST_F(TimeLineEditsTest, SetBlocksOrderPlacesEndToEndAndPushesLaterObjects) {
+    Make(R"({"frameRate": 25, "frames": 300, "layers": [
+        {"title": "Layer 1", "objects": [{"id": "A", "title": "A", "start": 10, "duration": 40},
+                                         {"id": "B", "title": "B", "start": 30, "duration": 40},
+                                         {"id": "D", "title": "D", "start": 80, "duration": 20}]}]})");
+    Select({"B", "A"});
+    tl->SendMessage(WM_COMMAND, 7033, 0);
+    EXPECT_EQ(Obj("A")->GetStartTime(), 10);
+    EXPECT_EQ(Obj("B")->GetStartTime(), 50);
+    EXPECT_EQ(Obj("D")->GetStartTime(), 90);
+    Select({"A"});
+    tl->SendMessage(WM_COMMAND, 7033, 0);
+    EXPECT_EQ(main.messages, std::vector<unsigned>{24051});
+}
+
+TEST_F(TimeLineEditsTest, CancellingTheOrderDialogRecordsNoStep) {
+    Make();
+    Select({"A", "B"});
+    const int before = Container()->GetUndoCount();
+    h.OnModal<qc::ui::COrderSettings>([](qc::ui::COrderSettings& d) { d.EndDialog(IDCANCEL); });
+    tl->SendMessage(WM_COMMAND, 7034, 0);
+    EXPECT_EQ(Container()->GetUndoCount(), before);
+    EXPECT_EQ(Obj("B")->GetStartTime(), 60);
+    // OK with a start of 100 and the dialog's order: A, then B 5 frames after it.
+    h.OnModal<qc::ui::COrderSettings>([](qc::ui::COrderSettings& d) {
+        d.m_nCommonStart = 100;
+        d.m_Entries[0].offset = 5;
+        d.EndDialog(IDOK);
+    });
+    tl->SendMessage(WM_COMMAND, 7034, 0);
+    EXPECT_EQ(Container()->GetUndoCount(), before + 1);
+    EXPECT_EQ(Obj("A")->GetStartTime(), 100);
+    EXPECT_EQ(Obj("B")->GetStartTime(), 155);
+}
+
+// ---- layer list
+
+CMyReportRecord* RowRecord(CMyTrackControl& track, int i) {
+    return dynamic_cast<CMyReportRecord*>(track.GetRows()->GetAt(i)->GetRecord());
+}
+
+// A click removes a block left without its object and, with "DelLayerIfAllObjectsDeleted", the
+// automatic layer it emptied; a layer the user made stays.
+TEST_F(TimeLineEditsTest, ClickRemovesLeftoverBlocksAndTheirEmptiedLayer) {
+    for (int manual : {0, 1}) {
+        SCOPED_TRACE(manual);
+        Make();
+        CLayerObject* layer2 = LayerOf("C");
+        layer2->SetManualCreated(manual);
+        CMyReportRecord* row = RowRecord(Track(), RowOf("C"));
+        std::erase(layer2->GetObjectIds(), Obj("C")->GetObjectId());
+        Block("C")->LinkedObject.Reset();
+        tl->OnLayerListClick(RowRecord(Track(), RowOf("A")), kColumnName);
+        EXPECT_EQ(row->GetTrackItem()->GetBlockCount(), 0);
+        EXPECT_EQ(Layers(), manual ? 2 : 1);
+        EXPECT_EQ(Track().GetRecords()->GetCount(), manual ? 2 : 1);
+        tl->DestroyWindow();
+    }
+}
+
+TEST_F(TimeLineEditsTest, RowDragsOfMovementRowsAreRefused) {
+    Make();
+    CMyReportRecord* plain = RowRecord(Track(), RowOf("A"));
+    CMyReportRecord* moving = RowRecord(Track(), RowOf("C"));
+    auto* point = new qc::objtest::CTestMovePoint();
+    auto* block = new CMyTrackBlock();
+    block->LinkedObject = ObjectRef::Adopt(point);
+    moving->GetTrackItem()->Add(block);
+    EXPECT_EQ(tl->OnBeginRowDrag({plain}), 0);
+    EXPECT_EQ(tl->OnBeginRowDrag({plain, moving}), -1);
+    EXPECT_EQ(tl->OnRowDragOver(moving), -1);
+    EXPECT_EQ(tl->OnRowDragOver(plain), 0);
+}
+
+// Shown last-first, a row dropped below another puts its layer before that row's layer.
+TEST_F(TimeLineEditsTest, RowsDroppedBelowARowGoBeforeItsLayer) {
+    Make(R"({"frameRate": 25, "frames": 200, "layers": [
+        {"title": "L1", "objects": [{"id": "A", "title": "A", "start": 0, "duration": 50}]},
+        {"title": "L2", "objects": [{"id": "B", "title": "B", "start": 0, "duration": 50}]},
+        {"title": "L3", "objects": [{"id": "C", "title": "C", "start": 0, "duration": 50}]}]})");
+    // Rows top to bottom: L3, L2, L1. L3's row dropped below L1's row.
+    CTimeLineManager::RowDrop drop;
+    drop.rows = {RowRecord(Track(), 0)};
+    drop.target = RowRecord(Track(), 2);
+    drop.above = false;
+    const int before = Container()->GetUndoCount();
+    tl->OnDrop(drop);
+    std::vector<std::string> order;
+    for (CLayerObject* l : Container()->GetLayersCollection()->GetLayers())
+        order.push_back(l->GetTitle());
+    EXPECT_EQ(order, (std::vector<std::string>{"L3", "L1", "L2"}));
+    EXPECT_EQ(Container()->GetUndoCount(), before + 1);
+    EXPECT_EQ(RowRecord(Track(), 2)->GetLayer()->GetTitle(), "L3");
+}
+
+TEST_F(TimeLineEditsTest, RenamingToTheTrimmedOwnNameRecordsNoStep) {
+    Make();
+    CMyReportRecord* row = RowRecord(Track(), RowOf("A"));
+    CLayerObject* layer = row->GetLayer();
+    const int before = Container()->GetUndoCount();
+    tl->OnLayerNameEdited(row, "  Layer 1 ");
+    EXPECT_EQ(Container()->GetUndoCount(), before);
+    EXPECT_EQ(layer->GetManualCreated(), 0);
+    tl->OnLayerNameEdited(row, " Voice ");
+    EXPECT_EQ(Container()->GetUndoCount(), before + 1);
+    EXPECT_EQ(layer->GetTitle(), "Voice");
+    EXPECT_EQ(layer->GetManualCreated(), 1);
+}
+
+TEST_F(TimeLineEditsTest, DroppingSeveralFilesAsksFirst) {
+    qc::settings::GetAppParams().UseWizardForSeveralObjects = 0;
+    Make();
+    CTimeLineManager::RowDrop drop;
+    drop.target = RowRecord(Track(), 0);
+    drop.files = {"/tmp/a.mkv", "/tmp/b.mkv"};
+    main.keyAnswers["Messages.OpenSeveralObjects"] = 2;
+    tl->OnDrop(drop);
+    EXPECT_EQ(main.keys, std::vector<std::string>{"Messages.OpenSeveralObjects"});
+    EXPECT_TRUE(scene.added.empty());
+    main.keyAnswers["Messages.OpenSeveralObjects"] = 1;
+    tl->OnDrop(drop);
+    ASSERT_EQ(scene.added.size(), 1u);
+    EXPECT_EQ(scene.added[0], drop.files);
+}
+
+} // namespace

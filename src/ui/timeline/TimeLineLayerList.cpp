@@ -1,0 +1,292 @@
+// The timeline manager's answers to its layer list: clicks (with the clean-up of blocks left
+// without object), row drags refused for movement rows, rows dropped to reorder layers, files
+// dropped on a row, renaming a layer and a row's new height.
+#include <algorithm>
+
+#include "model/container/ObjectsContainer.h"
+#include "model/objectbase/LayersCollection.h"
+#include "model/project/Scene.h"
+#include "platform/window/core/DataExchange.h"
+#include "platform/window/core/DpiScale.h"
+#include "platform/window/core/ReportColumn.h"
+#include "settings/params/AppParams.h"
+#include "ui/timeline/TimeLineManager.h"
+#include "ui/timelinecore/BlockEdits.h"
+#include "ui/timelinecore/MyReportRecord.h"
+#include "ui/timelinecore/MyTrackBlock.h"
+
+namespace qc::timeline {
+
+using namespace wk;
+
+namespace {
+
+std::string Trim(const std::string& s) {
+    const auto b = s.find_first_not_of(" \t\r\n");
+    if (b == std::string::npos)
+        return {};
+    const auto e = s.find_last_not_of(" \t\r\n");
+    return s.substr(b, e - b + 1);
+}
+
+// A row whose blocks may not be dragged between layers: movement objects and points.
+bool HoldsMovementBlock(CMyReportRecord* row) {
+    TrackItem* item = row ? row->GetTrackItem() : nullptr;
+    for (int i = 0; item && i < item->GetBlockCount(); ++i) {
+        auto* b = dynamic_cast<CMyTrackBlock*>(item->GetBlock(i));
+        CBaseObject* o = b ? b->LinkedObject.Get() : nullptr;
+        if (o && (o->HasKindFlag(kObjMotion) || o->IsClassId(kClassMovePointEffect) ||
+                  o->IsClassId(kClassMoveMapEffect)))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+// Blocks left without an object (their object went away) leave their rows; an automatic layer
+// left empty goes with its row.
+void CTimeLineManager::RemoveLeftoverBlocks(bool* removedAny) {
+    *removedAny = false;
+    CObjectsContainer* c = GetContainer();
+    auto* records = m_TrackControl.GetRecords();
+    const bool dropLayers = settings::GetAppParams().DelLayerIfAllObjectsDeleted != 0;
+    for (int r = 0; r < records->GetCount();) {
+        auto* row = dynamic_cast<CMyReportRecord*>(records->GetAt(r));
+        TrackItem* item = row ? row->GetTrackItem() : nullptr;
+        bool removedRow = false;
+        if (item)
+            for (int i = 0; i < item->GetBlockCount(); ++i) {
+                auto* b = dynamic_cast<CMyTrackBlock*>(item->GetBlock(i));
+                if (!b || b->LinkedObject || b->BlockIsKey)
+                    continue;
+                item->RemoveAt(i);
+                *removedAny = true;
+                CLayerObject* layer = row->GetLayer();
+                if (item->GetBlockCount() == 0 && dropLayers && layer &&
+                    layer->GetManualCreated() == 0 && c && Model().scene) {
+                    CBaseObject* owner = c->GetLayerOwner(layer);
+                    CLayersCollection* collection = LevelCollection(c, owner);
+                    auto& layers = collection->GetLayers();
+                    if (auto it = std::find(layers.begin(), layers.end(), layer);
+                        it != layers.end())
+                        c->RemoveLayerAt(collection, int(it - layers.begin()));
+                    records->RemoveAt(r);
+                    removedRow = true;
+                }
+                break;
+            }
+        if (!removedRow)
+            ++r;
+    }
+}
+
+void CTimeLineManager::OnLayerListClick(CMyReportRecord* row, int column) {
+    if (!Model().scene || !CanEditFromTimeline() || !m_bTimelineMode || !row)
+        return;
+    if (m_TrackControl.GetLastMouseMessage() == WM_RBUTTONUP)
+        return;
+    editor::CEditorContext& ctx = editor::GetEditorContext();
+    ctx.TimelineHasFocus = 1;
+    if (column != kColumnTrack)
+        ctx.TimelineLayerRows = ctx.DeleteTimelineLayers = 1;
+    switch (column) {
+    case kColumnName:
+        SelectLayerRow(row, false);
+        break;
+    case kColumnWaveform:
+    case kColumnMenu:
+        SelectLayerRow(row, true);
+        break;
+    default:
+        break;
+    }
+    bool removed = false;
+    RemoveLeftoverBlocks(&removed);
+    if (removed) {
+        m_TrackControl.Populate();
+        UpdateSceneDuration(true, false, nullptr);
+        SelectBlocksOfSelectedObjects(false);
+        m_pScene->RebuildObjectsPane(settings::GetAppParams().EnsureVisibleOnOthers != 0);
+        m_pMain->UpdatePropertiesWindow(2);
+    }
+}
+
+LRESULT CTimeLineManager::OnBeginRowDrag(const std::vector<CMyReportRecord*>& rows) {
+    if (!CanEditFromTimeline() || Model().moveMapMode)
+        return -1;
+    if (!m_bTimelineMode)
+        return 0;
+    return std::any_of(rows.begin(), rows.end(), HoldsMovementBlock) ? -1 : 0;
+}
+
+LRESULT CTimeLineManager::OnRowDragOver(CMyReportRecord* row) {
+    if (!CanEditFromTimeline() || Model().moveMapMode)
+        return -1;
+    return m_bTimelineMode && HoldsMovementBlock(row) ? -1 : 0;
+}
+
+int CTimeLineManager::DropTargetLayer(CMyReportRecord* target, bool above) {
+    const bool lastFirst = settings::GetAppParams().TimelineLayerOrder == 1;
+    auto* records = m_TrackControl.GetRecords();
+    CMyReportRecord* row = nullptr;
+    if (target) {
+        if (lastFirst != above) {
+            row = target;
+        } else {
+            const int i = records->IndexOf(target) + (lastFirst ? -1 : 1);
+            row = dynamic_cast<CMyReportRecord*>(records->GetAt(i));
+        }
+    } else if (lastFirst) {
+        row = dynamic_cast<CMyReportRecord*>(records->GetAt(records->GetCount() - 1));
+    }
+    CLayerObject* layer = row ? row->GetLayer() : nullptr;
+    return layer ? (layer->GetObjectId() | 0x40000000) : -1;
+}
+
+void CTimeLineManager::OnDrop(const RowDrop& drop) {
+    m_TrackControl.SetMixZoneDisplay(0, 0);
+    const TimelineModel m = Model();
+    CObjectsContainer* c = GetContainer();
+    if (!CanEditFromTimeline() || m.moveMapMode || !m_bTimelineMode || !c)
+        return;
+    const bool lastFirst = settings::GetAppParams().TimelineLayerOrder == 1;
+    auto* records = m_TrackControl.GetRecords();
+    if (!drop.rows.empty()) {
+        CMyReportRecord* target = drop.target;
+        bool above = drop.above;
+        if (!target) {
+            target = dynamic_cast<CMyReportRecord*>(records->GetAt(records->GetCount() - 1));
+            above = false;
+        }
+        if (lastFirst)
+            above = !above;
+        CLayerObject* targetLayer = target ? target->GetLayer() : nullptr;
+        if (!targetLayer)
+            return;
+        PushUndo();
+        std::vector<CLayerObject*> run;
+        for (CMyReportRecord* row : drop.rows) {
+            CLayerObject* layer = row ? row->GetLayer() : nullptr;
+            if (!layer)
+                continue;
+            if (lastFirst)
+                run.insert(run.begin(), layer);
+            else
+                run.push_back(layer);
+        }
+        CBaseObject* owner = c->GetLayerOwner(targetLayer);
+        ReorderLayers(LevelCollection(c, owner), run, targetLayer, above);
+        if (CLayersCollection* collection = LevelCollection(c, owner))
+            c->ArrangeObjectsByLayers(collection);
+        RebuildEffects(true);
+        m_pScene->RepaintCanvas();
+        m_pScene->RebuildObjectsPane(settings::GetAppParams().EnsureVisibleOnOthers != 0);
+        m_pMain->UpdateCommandBars();
+        return;
+    }
+    if (!drop.files.empty()) {
+        if (drop.files.size() >= 2 &&
+            m_pMain->MessageKey("Messages.OpenSeveralObjects", 0x308) == 2)
+            return;
+        if (drop.files.size() > 1 && settings::GetAppParams().UseWizardForSeveralObjects) {
+            m_pScene->ShowFileWizard(drop.files);
+        } else {
+            m_pScene->AddFilesToScene(drop.files, DropTargetLayer(drop.target, drop.above),
+                                      ::timeline::IsKeyHeld(::timeline::kKeyControl), drop.point.x,
+                                      drop.point.y);
+            m_pScene->RepaintCanvas();
+        }
+    }
+}
+
+void CTimeLineManager::OnLayerNameEdited(CMyReportRecord* row, const std::string& text) {
+    if (!m_bTimelineMode || !Model().scene || !row || !row->GetLayer())
+        return;
+    CLayerObject* layer = row->GetLayer();
+    const std::string name = Trim(text);
+    if (name != layer->GetTitle()) {
+        PushUndo(CUndoInfo("Change layer name", UNDO_CHANGE_OBJECT, layer));
+        layer->SetTitle(name);
+        layer->InvalidateFromHere();
+        layer->SetManualCreated(1);
+    }
+    if (layer->GetTitle() != text)
+        if (ReportItem* cell = row->GetCell(kColumnName))
+            cell->SetCaption(" " + layer->GetTitle());
+}
+
+void CTimeLineManager::OnRowHeightChanged(CMyReportRecord* row, int height) {
+    if (!m_bTimelineMode || !row || !row->GetLayer())
+        return;
+    const int dpi = std::max(1, Dpi().y);
+    row->GetLayer()->SetLayerHeight(height * 96 / dpi);
+}
+
+// ---- the list's notifications ---------------------------------------------------------------
+
+LRESULT CTimeLineManager::OnLayerListNotify(NMHDR* hdr) {
+    switch (hdr->code) {
+    case NM_CLICK: {
+        auto* nm = reinterpret_cast<NMReportRecordItem*>(hdr);
+        auto* row = nm->pRow ? dynamic_cast<CMyReportRecord*>(nm->pRow->GetRecord()) : nullptr;
+        OnLayerListClick(row, nm->pColumn ? nm->pColumn->GetItemIndex() : kColumnTrack);
+        return 0;
+    }
+    case RVN_BEGINDRAG: {
+        auto* nm = reinterpret_cast<NMReportDragDrop*>(hdr);
+        std::vector<CMyReportRecord*> rows;
+        for (int i = 0; nm->pRecords && i < nm->pRecords->GetCount(); ++i)
+            rows.push_back(dynamic_cast<CMyReportRecord*>(nm->pRecords->GetAt(i)));
+        return OnBeginRowDrag(rows);
+    }
+    case RVN_DRAGOVER: {
+        auto* nm = reinterpret_cast<NMReportDragDrop*>(hdr);
+        return OnRowDragOver(dynamic_cast<CMyReportRecord*>(nm->pTargetRecord));
+    }
+    case RVN_BEFOREDROP: {
+        auto* nm = reinterpret_cast<NMReportDragDrop*>(hdr);
+        std::string bytes;
+        return nm->pDataObject && nm->pDataObject->GetBytes(CF_HDROP, bytes) ? 1 : 0;
+    }
+    case RVN_DROP: {
+        auto* nm = reinterpret_cast<NMReportDragDrop*>(hdr);
+        RowDrop drop;
+        drop.target = dynamic_cast<CMyReportRecord*>(nm->pTargetRecord);
+        drop.above = nm->bAbove != FALSE;
+        drop.copy = nm->dropEffect == DROPEFFECT_COPY;
+        drop.point = nm->pt;
+        for (int i = 0; nm->pRecords && i < nm->pRecords->GetCount(); ++i)
+            if (auto* r = dynamic_cast<CMyReportRecord*>(nm->pRecords->GetAt(i)))
+                drop.rows.push_back(r);
+        std::string bytes;
+        if (drop.rows.empty() && nm->pDataObject && nm->pDataObject->GetBytes(CF_HDROP, bytes))
+            ParseDropFiles(bytes, drop.files);
+        // A copy of rows is not made here: the drop only reorders.
+        if (drop.copy && !drop.rows.empty())
+            return -1;
+        OnDrop(drop);
+        // The rows were rebuilt from the model: the control inserts nothing.
+        return -1;
+    }
+    case RVN_VALUECHANGED: {
+        auto* nm = reinterpret_cast<NMReportRecordItem*>(hdr);
+        if (!nm->pColumn || nm->pColumn->GetItemIndex() != kColumnName)
+            return 0;
+        OnLayerNameEdited(
+            nm->pRow ? dynamic_cast<CMyReportRecord*>(nm->pRow->GetRecord()) : nullptr, nm->text);
+        return 0;
+    }
+    case RVN_ROWHEIGHTCHANGED: {
+        auto* nm = reinterpret_cast<NMReportRecordItem*>(hdr);
+        auto* row = nm->pRow ? dynamic_cast<CMyReportRecord*>(nm->pRow->GetRecord()) : nullptr;
+        if (row)
+            OnRowHeightChanged(row, row->GetRowHeight());
+        return 0;
+    }
+    default:
+        return LRESULT(-12345);
+    }
+}
+
+} // namespace qc::timeline
