@@ -16,6 +16,7 @@
 #include "base/messages/Message.h"
 #include "base/resources/ResourceStore.h"
 #include "model/container/ObjectsContainer.h"
+#include "model/objectbase/LayerObject.h"
 #include "model/project/ProjectsManager.h"
 #include "model/project/SceneSettings.h"
 #include "platform/ipc/RuntimeFolder.h"
@@ -281,6 +282,7 @@ WK_ON_COMMAND_RANGE(22028, 22028, OnProjectCommand)
 WK_ON_COMMAND_RANGE(22032, 22043, OnProjectCommand)
 WK_ON_COMMAND_RANGE(22045, 22045, OnProjectCommand)
 WK_ON_COMMAND_RANGE(22060, 22061, OnProjectCommand)
+WK_ON_COMMAND_RANGE(7031, 7034, OnTimelineBlockCommand)
 WK_ON_COMMAND_RANGE(22066, 22066, OnProjectCommand)
 WK_ON_COMMAND_RANGE(22083, 22084, OnProjectCommand)
 WK_ON_COMMAND_RANGE(22099, 22099, OnProjectCommand)
@@ -914,6 +916,12 @@ std::string CQuillcutMainDlg::PaneRequest(const std::vector<std::string>& args) 
     if (!m_EditorPage.PaneRequest(UINT(id), args[1]))
         return AutomationError("pane request refused");
     return "{\"ok\":true}";
+}
+
+void CQuillcutMainDlg::OnTimelineBlockCommand(UINT id) {
+    if (auto* manager = dynamic_cast<timeline::CTimeLineManager*>(settings::GetTimeLineManager());
+        manager && manager->GetSafeHwnd())
+        manager->OnTimelineCommand(id);
 }
 
 void CQuillcutMainDlg::TimelineRequest(const std::string& verb,
@@ -1709,11 +1717,24 @@ std::string CQuillcutMainDlg::DumpModel() {
                 dynamic_cast<project::CSceneSettings*>(current->GetCurrentScene(false).Get()))
             if (CObjectsContainer* c = scene->GetContainer()) {
                 CBaseObject* active = c->GetActiveObject();
-                container =
-                    "{\"currentTime\":" + std::to_string(c->GetCurrentTime()) +
-                    ",\"activeObject\":" +
-                    (active ? std::to_string(active->GetObjectId()) : std::string("null")) +
-                    ",\"activeTitle\":" + (active ? JsonQuote(active->GetTitle()) : "null") + "}";
+                container = "{\"currentTime\":" + std::to_string(c->GetCurrentTime()) +
+                            ",\"activeObject\":" +
+                            (active ? std::to_string(active->GetObjectId()) : std::string("null")) +
+                            ",\"activeTitle\":" + (active ? JsonQuote(active->GetTitle()) : "null");
+                // The undo steps and the top layers with the ids they list.
+                container +=
+                    ",\"undoCount\":" + std::to_string(c->GetUndoCount()) + ",\"layers\":[";
+                bool firstLayer = true;
+                for (CLayerObject* layer : c->GetLayersCollection()->GetLayers()) {
+                    container += std::string(firstLayer ? "" : ",") +
+                                 "{\"id\":" + std::to_string(layer->GetObjectId()) +
+                                 ",\"title\":" + JsonQuote(layer->GetTitle()) + ",\"objects\":[";
+                    for (std::size_t i = 0; i < layer->GetObjectIds().size(); ++i)
+                        container += (i ? "," : "") + std::to_string(layer->GetObjectIds()[i]);
+                    container += "]}";
+                    firstLayer = false;
+                }
+                container += "]}";
             }
     return "{\"projects\":" + projects + "],\"scenes\":" + scenes + "],\"objects\":" + objects +
            "],\"container\":" + container + ",\"explorer\":" + m_ProjectsTree.Dump() + "}";

@@ -259,6 +259,8 @@ public:
     void EndMoveMapEditing(int mode);
     void OpenUserStyles();
     void OnProjectCommand(UINT id);
+    // The timeline's block commands (move, align, order, order with offsets).
+    void OnTimelineBlockCommand(UINT id);
     // The autosave step of the idle pass.
     void AutoSaveIfDue();
     IProjectsTree& ProjectsTree();

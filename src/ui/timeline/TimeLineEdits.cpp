@@ -104,7 +104,11 @@ void CTimeLineManager::RecordDragUndo() {
     }
     m_bDragUndoRecorded = true;
     m_DraggedObjects.clear();
+    CObjectsContainer* c = GetContainer();
+    const int before = c ? c->GetUndoCount() : 0;
     PushUndo(CUndoInfo("Drag track blocks", UNDO_DRAG_TRACK_BLOCKS, &m_DragRows));
+    m_nDragUndoCount = c && c->GetUndoCount() > before ? c->GetUndoCount() : -1;
+    m_bDragChanged = false;
 }
 
 // ---- one block changed --------------------------------------------------------------------------
@@ -113,6 +117,7 @@ void CTimeLineManager::OnTrackBlockChanged(CMyTrackBlock* block) {
     const TimelineModel m = Model();
     if (!CanEditFromTimeline() || !m_bTimelineMode || !m.scene || !block || !block->LinkedObject)
         return;
+    m_bDragChanged = true;
     CObjectsContainer* c = m.scene->GetContainer();
     ObjectRef hold = block->LinkedObject;
     CBaseObject* O = hold.Get();
@@ -578,6 +583,11 @@ bool CTimeLineManager::OnEndDragBlocks() {
 
 void CTimeLineManager::OnDragDone() {
     m_pScene->EndTimelineAction(settings::GetAppParams().UseWaveformThread != 0);
+    // A press on a block that moved nothing leaves no undo step behind.
+    if (CObjectsContainer* c = GetContainer();
+        c && m_nDragUndoCount >= 0 && !m_bDragChanged && c->GetUndoCount() == m_nDragUndoCount)
+        c->DiscardLastUndo();
+    m_nDragUndoCount = -1;
     m_bDragUndoRecorded = false;
     ReleaseDragLists();
     if (m_TrackControl.GetSelectedBlocks()->GetCount() == 1)

@@ -189,6 +189,16 @@ TEST_F(TimeLineEditsTest, ADragOfTwoBlocksIsOneUndoStep) {
     }
 }
 
+// A click on a block starts a drag that moves nothing: no undo step stays.
+TEST_F(TimeLineEditsTest, AClickOnABlockRecordsNoStep) {
+    Make();
+    const int before = Container()->GetUndoCount();
+    h.Click(Track().m_hWnd, At("B"));
+    Settle();
+    EXPECT_EQ(Container()->GetUndoCount(), before);
+    EXPECT_TRUE(Track().GetSelectedBlocks()->Contains(Block("B")));
+}
+
 // Dropped on the other row: the object's id moves between the layer lists; the row it left keeps
 // its other object, so no layer is added or removed.
 TEST_F(TimeLineEditsTest, DroppingABlockOnAnotherRowMovesItsObjectsLayer) {

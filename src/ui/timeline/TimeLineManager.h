@@ -346,6 +346,10 @@ private:
     // The drag in progress: its undo step, the objects moved between rows, the temporary layers
     // and the layers of the rows the blocks came from.
     bool m_bDragUndoRecorded = false;
+    // The undo count right after the drag-begin step (-1: none), and whether a block changed
+    // since: a press that moved nothing takes its step back.
+    int m_nDragUndoCount = -1;
+    bool m_bDragChanged = false;
     std::vector<ObjectRef> m_DraggedObjects;
     std::vector<LayerRef> m_TempLayers;
     CTrackBlockList m_DragRows;
