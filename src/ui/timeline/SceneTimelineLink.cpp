@@ -116,6 +116,12 @@ void CProgramScenePort::RepaintCanvas() {
             canvas->Repaint();
 }
 
+void CProgramScenePort::Redo() {
+    if (ui::CSceneDlg* scene = ui::GetSceneDlg())
+        if (ui::ISceneCanvas* canvas = scene->GetCanvas())
+            canvas->Redo();
+}
+
 namespace {
 // The link the program's scene window holds to the timeline manager.
 std::unique_ptr<CSceneTimelineLink> g_SceneLink;

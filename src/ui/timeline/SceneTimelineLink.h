@@ -55,6 +55,7 @@ public:
     bool IsPlaying() const override;
     bool IsBusy() const override;
     void RepaintCanvas() override;
+    void Redo() override;
 };
 
 // Hosts the program's timeline manager in parent (made once; null when the program has none) and

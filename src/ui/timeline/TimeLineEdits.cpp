@@ -832,7 +832,69 @@ void CTimeLineManager::OnSetOrderWithOffset() {
     m_pScene->RepaintCanvas();
 }
 
+namespace {
+
+bool InRanges(UINT id, std::initializer_list<std::pair<UINT, UINT>> ranges) {
+    return std::any_of(ranges.begin(), ranges.end(),
+                       [id](const auto& r) { return id >= r.first && id <= r.second; });
+}
+
+} // namespace
+
 bool CTimeLineManager::OnTimelineCommand(UINT id) {
+    editor::IEditorOperations& ops = editor::GetEditorContext().Ops();
+    if (InRanges(
+            id, {{22001, 22003}, {22073, 22082}, {22097, 22098}, {22105, 22106}, {22108, 22109}})) {
+        if (id != 22003) {
+            m_pScene->LayerOrAlignCommand(id);
+            return true;
+        }
+        // "Rename layer": the name of the first selected layer row is edited in place.
+        auto* selected = m_TrackControl.GetSelectedRows();
+        ReportRow* row = selected->GetCount() > 0 ? selected->GetAt(0) : nullptr;
+        if (row && row->GetRecord())
+            m_TrackControl.EditItem(row, m_TrackControl.GetColumns()->Find(kColumnName));
+        return true;
+    }
+    if (InRanges(id, {{35025, 35039},
+                      {35040, 35059},
+                      {35060, 35069},
+                      {35070, 35084},
+                      {35090, 35102},
+                      {35200, 35219},
+                      {35250, 35253},
+                      {35300, 35301},
+                      {35350, 35358},
+                      {35400, 35403},
+                      {35476, 35505}})) {
+        ops.OnObjectCommand(id);
+        return true;
+    }
+    switch (id) {
+    case 22024:
+        ops.BuildSelectionProject(0);
+        return true;
+    case 22025: {
+        bool several = false;
+        if (CBaseObject* o = GetFirstSelectedObject(*m_TrackControl.GetSelectedBlocks(), &several);
+            o && !several)
+            ops.PreviewInSources(o);
+        return true;
+    }
+    case 22061:
+        m_pScene->Redo();
+        return true;
+    case 22064:
+    case 22066:
+    case 26050:
+    case 26224:
+    case 26227:
+    case 26228:
+        m_pScene->CanvasCommand(id);
+        return true;
+    default:
+        break;
+    }
     switch (id) {
     case 7031:
         OnMoveBlocks();

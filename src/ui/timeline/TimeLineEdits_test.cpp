@@ -57,6 +57,12 @@ public:
     void AddFilesToScene(const std::vector<std::string>& files, int, bool, int, int) override {
         added.push_back(files);
     }
+    std::vector<std::string> passed;
+    void LayerOrAlignCommand(unsigned id) override {
+        passed.push_back("layer " + std::to_string(id));
+    }
+    void Redo() override { passed.push_back("redo"); }
+    void CanvasCommand(unsigned id) override { passed.push_back("canvas " + std::to_string(id)); }
 };
 
 // Layer 1: A [0,50) and B [60,110); layer 2: C [0,50).
@@ -585,6 +591,34 @@ TEST_F(TimeLineEditsTest, DroppingSeveralFilesAsksFirst) {
     tl->OnDrop(drop);
     ASSERT_EQ(scene.added.size(), 1u);
     EXPECT_EQ(scene.added[0], drop.files);
+}
+
+class OpsRecorder : public qc::editor::IEditorOperations {
+public:
+    std::vector<std::string> calls;
+    void OnObjectCommand(unsigned id) override { calls.push_back("object " + std::to_string(id)); }
+    void BuildSelectionProject(int mode) override {
+        calls.push_back("build " + std::to_string(mode));
+    }
+    void PreviewInSources(CBaseObject* o) override { calls.push_back("sources " + o->GetTitle()); }
+};
+
+// The object, layer, edit and preview commands of the window go on to the canvas, the scene
+// window and the editor.
+TEST_F(TimeLineEditsTest, ObjectCommandsArePassedOn) {
+    Make();
+    OpsRecorder ops;
+    auto& ctx = qc::editor::GetEditorContext();
+    auto* saved = ctx.Operations;
+    ctx.Operations = &ops;
+    Select({"B"});
+    for (UINT id : {35025u, 35505u, 35085u, 22024u, 22025u, 22001u, 22109u, 22061u, 22064u, 26228u})
+        tl->SendMessage(WM_COMMAND, id, 0);
+    ctx.Operations = saved;
+    EXPECT_EQ(ops.calls,
+              (std::vector<std::string>{"object 35025", "object 35505", "build 0", "sources B"}));
+    EXPECT_EQ(scene.passed, (std::vector<std::string>{"layer 22001", "layer 22109", "redo",
+                                                      "canvas 22064", "canvas 26228"}));
 }
 
 } // namespace

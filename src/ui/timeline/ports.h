@@ -56,6 +56,11 @@ public:
     virtual void AddFilesToScene(const std::vector<std::string>& /*files*/, int /*layer*/,
                                  bool /*atPoint*/, int /*x*/, int /*y*/) {}
     virtual void ShowFileWizard(const std::vector<std::string>& /*files*/) {}
+    // Commands the timeline passes on: the scene window's layer and alignment commands and its
+    // redo, and the canvas editor's paste, select-all and size commands.
+    virtual void LayerOrAlignCommand(unsigned /*id*/) {}
+    virtual void Redo() {}
+    virtual void CanvasCommand(unsigned /*id*/) {}
 };
 
 // The main window: status-bar panes, properties window and command bars.
