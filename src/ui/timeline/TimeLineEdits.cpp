@@ -266,13 +266,7 @@ bool CTimeLineManager::SelectLayerObjects(CMyReportRecord* row, bool select) {
         if (mine || (o->HasKindFlag(kObjMotion) && FindLayerRecord(o) == row)) {
             c->Select(o, 1);
             if (objects.size() == 1 && mine && o->GetParentObject() == level) {
-                if (o->HasKindFlag(kObjAcceptsEffects)) {
-                    SetTabCount(cur + 2);
-                    m_LevelTabItems.back()->SetCaption(o->GetTypeAndName());
-                    m_LevelTabItems.back()->SetData(DWORD_PTR(o->GetObjectId()));
-                } else {
-                    SetTabCount(cur + 1);
-                }
+                SetNextLevelTab(o, cur);
                 tabSet = true;
             }
         } else {

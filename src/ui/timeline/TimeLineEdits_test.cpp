@@ -378,6 +378,24 @@ TEST_F(TimeLineEditsTest, SceneEndMarkerAppliesAfterRestAndKeepsOneFrame) {
     EXPECT_EQ(main.messages, std::vector<unsigned>{24048});
 }
 
+// Inside an opened object the marker sets the object's duration, again at least one frame (24013).
+TEST_F(TimeLineEditsTest, SceneEndMarkerInsideAnObjectKeepsOneFrame) {
+    Make();
+    Container()->SetActiveObject(Obj("B"), false, false);
+    tl->UpdateLevelTabs();
+    tl->RebuildTimeline();
+    ASSERT_GT(tl->GetLevelTabs().GetCurSel(), 0);
+    CMyTrackMarker* end = tl->GetSceneEndMarker();
+    ASSERT_EQ(end->GetPosition(), 50);
+    end->SetPosition(-3);
+    tl->OnMarkerMoved(end);
+    Settle();
+    EXPECT_EQ(Obj("B")->GetDuration(), 1);
+    EXPECT_EQ(end->GetPosition(), 1);
+    EXPECT_EQ(fixture.scene->GetDuration(), 200);
+    EXPECT_EQ(main.messages, std::vector<unsigned>{24013});
+}
+
 // The drop and drag delays arm the quick refresh at 150 ms and the full one at the delay,
 // clamped (drop: up to 500 ms; drag: 50 to 5000 ms).
 TEST_F(TimeLineEditsTest, BlockRefreshTimersFollowTheDelays) {

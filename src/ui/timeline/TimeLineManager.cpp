@@ -912,7 +912,10 @@ void CTimeLineManager::UpdatePathTabs() {
     }
     if (objects.size() != 1 || objects[0]->GetParentObject() != level)
         return;
-    CBaseObject* o = objects[0];
+    SetNextLevelTab(objects[0], cur);
+}
+
+void CTimeLineManager::SetNextLevelTab(CBaseObject* o, int cur) {
     if (o->HasKindFlag(kOpenableFlag)) {
         SetTabCount(cur + 2);
         m_LevelTabItems.back()->SetCaption(o->GetTypeAndName());
@@ -961,13 +964,7 @@ void CTimeLineManager::SelectBlocksOfSelectedObjects(bool scrollIntoView) {
         m_TrackControl.GetSelectedBlocks()->Add(block);
         if (scrollIntoView)
             m_TrackControl.EnsureVisible(block);
-        if (o->HasKindFlag(kOpenableFlag)) {
-            SetTabCount(cur + 2);
-            m_LevelTabItems.back()->SetCaption(o->GetTypeAndName());
-            m_LevelTabItems.back()->SetData(DWORD_PTR(o->GetObjectId()));
-        } else {
-            SetTabCount(cur + 1);
-        }
+        SetNextLevelTab(o, cur);
     }
     if (!found)
         SetTabCount(cur + 1);

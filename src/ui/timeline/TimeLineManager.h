@@ -303,6 +303,8 @@ private:
     void FinishBlockCommand(const std::vector<CBaseObject*>& changed);
     void RemoveLeftoverBlocks(bool* removedAny);
     void ShowPendingMessages();
+    // The tab after the selected one (cur): the object's level when it can be opened.
+    void SetNextLevelTab(CBaseObject* object, int cur);
 
     bool m_bTimelineMode;
     CTimeLineManager* m_pKeyEditorManager = nullptr;
