@@ -184,6 +184,17 @@ void CTimeLineManager::SelectRowsOfSelectedBlocks() {
     }
 }
 
+void CTimeLineManager::SelectRowsOfLayers(const std::vector<CLayerObject*>& layers) {
+    m_TrackControl.GetSelectedRows()->Clear();
+    auto* rows = m_TrackControl.GetRows();
+    for (int i = 0; i < rows->GetCount(); ++i)
+        if (auto* r = dynamic_cast<CMyReportRecord*>(rows->GetAt(i)->GetRecord());
+            r && r->GetLayer() &&
+            std::find(layers.begin(), layers.end(), r->GetLayer()) != layers.end())
+            m_TrackControl.GetSelectedRows()->Add(rows->GetAt(i));
+    RedrawLayerList();
+}
+
 void CTimeLineManager::OnBlockSelectionChanged() {
     if (m_TrackControl.GetSafeHwnd() && GetFocus() != &m_TrackControl)
         m_TrackControl.SetFocus();
@@ -334,6 +345,34 @@ std::optional<FoundMarker> FindModelMarker(CObjectsContainer* c, CMyTrackMarker*
 }
 
 } // namespace
+
+void CTimeLineManager::RecolorTrackMarkers(TrackControl& track, const CMarkerObject* only) {
+    auto* markers = track.GetMarkers();
+    for (int i = 0; i < markers->GetCount(); ++i) {
+        auto* m = dynamic_cast<CMyTrackMarker*>(markers->GetAt(i));
+        MarkerRef record = m ? m->LockMarkerRecord() : MarkerRef();
+        if (!record || (only && record.get() != only))
+            continue;
+        m->SetBackColor(MarkerRecordColor(*record, m_pPalette.get()));
+        if (only)
+            break;
+    }
+}
+
+void CTimeLineManager::RefreshMarkerColors() {
+    if (!Model().scene)
+        return;
+    RecolorTrackMarkers(m_TrackControl, nullptr);
+    for (TrackItem* cell : m_TrackControl.GetTrackCells())
+        for (int i = 0; i < cell->GetBlockCount(); ++i) {
+            auto* b = dynamic_cast<CMyTrackBlock*>(cell->GetBlock(i));
+            MarkerRef record =
+                b && b->MarkerType == kBlockKindMarker ? b->LinkedMarker.lock() : MarkerRef();
+            if (record && record->m_ColorIndex != -1)
+                b->SetColor(MarkerRecordColor(*record, m_pPalette.get()));
+        }
+    RedrawLayerList();
+}
 
 void CTimeLineManager::OnMarkerDragStart(CMyTrackMarker* marker) {
     m_bMarkerMovePending = true;

@@ -358,6 +358,34 @@ TEST_F(TimeLineEditsTest, MarkerDragIsOneStepAndCtrlOnlyPreviews) {
     EXPECT_EQ(Container()->GetLayersCollection()->GetMarkers().back()->m_StartTime, 30);
 }
 
+// A marker's new colour index reaches its ruler marker and its blocks in the rows.
+TEST_F(TimeLineEditsTest, MarkerColoursFollowTheirIndex) {
+    Make(R"({"frameRate": 25, "frames": 200, "layers": [{"title": "L", "objects": [
+        {"id": "A", "title": "A", "start": 0, "duration": 50,
+         "markers": [{"time": 20, "colorIndex": 1, "name": "M"}]}]}],
+         "markers": [{"time": 30, "name": "S"}]})");
+    auto scenes = Container()->GetLayersCollection()->GetMarkers();
+    ASSERT_EQ(scenes.size(), 1u);
+    scenes[0]->m_ColorIndex = 3;
+    auto own = Obj("A")->GetChildren().GetMarkers();
+    ASSERT_EQ(own.size(), 1u);
+    own[0]->m_ColorIndex = 5;
+    tl->RefreshMarkerColors();
+    const COLORREF c3 = fixture.scene->GetMarkerColor(3), c5 = fixture.scene->GetMarkerColor(5);
+    bool ruler = false, block = false;
+    for (int i = 0; i < Track().GetMarkers()->GetCount(); ++i)
+        if (auto* m = dynamic_cast<CMyTrackMarker*>(Track().GetMarkers()->GetAt(i));
+            m && m->LockMarkerRecord() == scenes[0])
+            ruler = m->GetBackColor() == c3;
+    for (wk::TrackItem* cell : Track().GetTrackCells())
+        for (int i = 0; i < cell->GetBlockCount(); ++i)
+            if (auto* b = dynamic_cast<CMyTrackBlock*>(cell->GetBlock(i));
+                b && b->MarkerType == kBlockKindMarker)
+                block = b->GetColor() == c5;
+    EXPECT_TRUE(ruler);
+    EXPECT_TRUE(block);
+}
+
 // The scene-end marker dragged to 0: after 500 ms of rest the scene lasts one frame, the marker
 // stands at 1 with that time's caption, and 24048 is shown once the timer action is over.
 TEST_F(TimeLineEditsTest, SceneEndMarkerAppliesAfterRestAndKeepsOneFrame) {

@@ -177,6 +177,13 @@ public:
     void SelectLayerRow(CMyReportRecord* row, bool exclusive);
     bool SelectLayerObjects(CMyReportRecord* row, bool select);
     void SelectRowsOfSelectedBlocks();
+    // The row selection becomes the rows of these layers.
+    void SelectRowsOfLayers(const std::vector<CLayerObject*>& layers);
+    // Track markers take the colour of their colour index from the scene's table (all of them, or
+    // only the one showing the given marker).
+    void RecolorTrackMarkers(wk::TrackControl& track, const CMarkerObject* only);
+    // After a marker was made or edited: the ruler's markers and the rows' object-marker blocks.
+    void RefreshMarkerColors();
     void OnMarkerDragStart(CMyTrackMarker* marker);
     void OnMarkerMoved(CMyTrackMarker* marker);
     void OnMarkerDragEnd();
