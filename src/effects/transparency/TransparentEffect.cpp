@@ -9,6 +9,7 @@
 #include "effects/base/ShaderPass.h"
 #include "effects/transparency/ClippingEffect.h"
 #include "effects/transparency/MakeOpacity.h"
+#include "effects/transparency/TransparentBorderEffect.h"
 #include "model/objectbase/ModelInterfaces.h"
 #include "model/objectbase/ObjectFactory.h"
 #include "model/objectbase/ObjectRendering.h"
@@ -191,5 +192,7 @@ void RegisterTransparencyEffectClasses(CObjectFactory& factory) {
     factory.Register(1402, [] { return static_cast<CBaseObject*>(new CTransparentEffect()); });
     factory.Register(1406, [] { return static_cast<CBaseObject*>(new CMakeOpaque()); });
     factory.Register(1407, [] { return static_cast<CBaseObject*>(new CMakeTransparent()); });
+    factory.Register(1404,
+                     [] { return static_cast<CBaseObject*>(new CTransparentBorderEffect()); });
     factory.Register(1408, [] { return static_cast<CBaseObject*>(new CClippingEffect()); });
 }
