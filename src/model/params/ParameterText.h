@@ -58,6 +58,7 @@ public:
     void RemoveParameter(std::size_t index);
     void ClearParameters() { m_Entries.clear(); }
     void IncrementMaxValue() { ++m_ItemCounter; }
+    void SetMaxValue(std::int32_t value) { m_ItemCounter = value; }
     std::int32_t GetMaxValue() const { return m_ItemCounter; }
 
 private:

@@ -1,0 +1,331 @@
+#include "effects/transparency/BackgroundRemoverEffect2.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <tuple>
+
+#include "base/objectkinds/ObjectKinds.h"
+#include "model/objectbase/ModelInterfaces.h"
+#include "model/objectbase/StoreContext.h"
+#include "model/params/EffectHelpers.h"
+#include "model/params/ParameterColor.h"
+#include "model/params/ParameterComplexColor.h"
+#include "model/params/ParameterComplexLong.h"
+#include "model/params/ParameterLong.h"
+#include "model/params/ParameterSimple.h"
+#include "model/params/ParameterText.h"
+#include "pixel/image/BufferedImage.h"
+#include "pixel/kernels/EffectsDrawHelper.h"
+#include "storage/keyed/StorageReader.h"
+#include "storage/keyed/StorageWriter.h"
+
+namespace {
+
+// The effect's own section: the mask image's "ObjectID".
+const FMTID kRemoverSection = {
+    0xF9D48D32, 0xA447, 0x4F31, {0xA6, 0x06, 0x0B, 0xFA, 0x3E, 0xB7, 0x6B, 0xE7}};
+
+constexpr const char* kSettings = "BackgroundRemoverSettings";
+
+std::string ColorKey(int n) {
+    char text[32];
+    std::snprintf(text, sizeof text, "Color%iSettings", n);
+    return text;
+}
+
+bool IsColorKey(const std::string& key) {
+    return key.size() > 13 && key.compare(0, 5, "Color") == 0 &&
+           key.compare(key.size() - 8, 8, "Settings") == 0;
+}
+
+// A key-framed integer with range and edit flags, texts by id (textId > 0) or by language key.
+std::unique_ptr<CBaseParameter> Long(CBaseParameter* parent, const char* key, const char* caption,
+                                     std::int32_t value, std::int32_t minimum, std::int32_t maximum,
+                                     int editFlags, int textId = 0, const char* textKey = nullptr) {
+    auto p = std::make_unique<CParameterComplexLong>(parent, value, key, caption);
+    p->SetRange(minimum, maximum);
+    p->SetEditFlags(editFlags);
+    if (textId)
+        p->SetTextsById(textId);
+    else if (textKey)
+        p->SetTextsByKey(textKey);
+    return p;
+}
+
+struct StageDefault {
+    const char* name;
+    const char* caption;
+    std::int32_t value;
+};
+constexpr StageDefault kStageLevels[] = {{"MaximizeLevel", "Maximize level", 4},
+                                         {"MinimizeLevel", "Minimize level", 8},
+                                         {"MedianLevel", "Median level", 2},
+                                         {"BlurLevel", "Blur level", 4}};
+
+} // namespace
+
+CBackgroundRemoverEffect2::CBackgroundRemoverEffect2() {
+    SetClassId(1405);
+    SetType(qc::base::GetClassDisplayName(1405, true));
+    AddKindFlags(0x100000 | 0x800000);
+    auto& list = GetParameters();
+    auto append = [&](std::unique_ptr<CBaseParameter> p) {
+        return InsertParameter(int(list.size()), std::move(p));
+    };
+    auto apply = std::make_unique<CParameterBool>(SettingsCategory(), 0, "ApplyEffectToSource",
+                                                  "Apply to source");
+    apply->SetTextsByKey("Common.ApplyEffectToSource");
+    m_ApplyToSource = append(std::move(apply));
+
+    auto category =
+        std::make_unique<CParameterCat>(nullptr, 1, kSettings, "Background remover settings");
+    category->SetTextsById(26690);
+    CBaseParameter* top = append(std::move(category));
+    (void)AddProcessingModeParameter(top, &m_ProcessingMode, kProcessingCPU);
+    append(std::unique_ptr<CBaseParameter>(m_ProcessingMode));
+
+    auto mode = std::make_unique<CParameterEnum>(top, kByColors, "Mode", "Mode");
+    mode->SetTextsById(26691);
+    mode->AddItemByKey("ChromaKey.mode1", kByColors)
+        ->AddItemByKey("ChromaKey.mode0", kByHsl)
+        ->AddItemById(26693, kByMask);
+    append(std::move(mode));
+    auto output = std::make_unique<CParameterEnum>(top, 0, "OutputMode", "Output");
+    output->SetTextsByKey("ChromaKey.OutputMode");
+    output->AddItemByKey("ChromaKey.outputmode0", 0)->AddItemByKey("ChromaKey.outputmode1", 1);
+    append(std::move(output));
+    auto image = std::make_unique<CParameterEnum>(top, -1, "Image", "Chromakey mask");
+    image->SetTextsById(26695);
+    append(std::move(image));
+    auto factor = Long(top, "MaskResizeFactor", "Mask resize factor", 40, 1, 2048, 5, 26698);
+    factor->SetFlags(4);
+    append(std::move(factor));
+    auto resize = std::make_unique<CParameterEnum>(top, 2, "ResizeMode", "Resize mode");
+    resize->SetTextsById(26071);
+    for (int i = 0; i < 5; ++i)
+        resize->AddItemById(26072 + i, 1 << (i == 0 ? 0 : i));
+    append(std::move(resize));
+    auto colour = std::make_unique<CParameterComplexColor>(top, 0x00FF00u, "BackgroundColor",
+                                                           "Chromakey color");
+    colour->SetTextsById(26699);
+    append(std::move(colour));
+    m_ColorsVar = static_cast<CParameterVar*>(append(std::make_unique<CParameterVar>("ColorsVar")));
+    for (auto [key, caption, id] : {std::tuple{"AddColor", "Add color", 27960},
+                                    std::tuple{"RemoveAllColors", "Remove all colors", 27962},
+                                    std::tuple{"ResetHSLToDefaults", "Reset to defaults", 20319}}) {
+        auto button = std::make_unique<CParameterButton>(top, 1, key, caption);
+        button->SetTextsById(id);
+        append(std::move(button));
+    }
+    append(Long(top, "HueDelta", "Hue delta", 10, 0, 127, 7, 0, "ChromaKey.HueDelta"));
+    append(Long(top, "HueDeltaMax", "Max hue delta", 0, 0, 127, 7, 0, "ChromaKey.MaxHueDelta"));
+    append(Long(top, "LightnessDelta", "Lightness delta", 50, 0, 255, 7, 0,
+                "ChromaKey.LightnessDelta"));
+    append(Long(top, "LightnessDeltaMax", "Max lightness delta", 0, 0, 255, 7, 0,
+                "ChromaKey.MaxLightnessDelta"));
+    append(Long(top, "SaturationDelta", "Saturation delta", 100, 0, 255, 7, 0,
+                "ChromaKey.SaturationDelta"));
+    append(Long(top, "SaturationDeltaMax", "Max saturation delta", 0, 0, 255, 7, 0,
+                "ChromaKey.MaxSaturationDelta"));
+    append(Long(top, "ReduceContrast", "Reduce contrast", 0, 0, 100, 7, 0,
+                "ChromaKey.ReduceContrast"));
+    for (int i = 0; i < kStages; ++i) {
+        const std::string n = std::to_string(i);
+        auto type = std::make_unique<CParameterEnum>(
+            top, i >= 2 ? i - 2 : -1, ("StageFilterType" + n).c_str(), "Post filtering");
+        type->SetTextsByKey("ChromaKey.PostFilter");
+        for (int f = -1; f <= 3; ++f)
+            type->AddItemByKey("ChromaKey.filter" + std::to_string(f + 1), f);
+        type->SetState(kStateExpanded, true);
+        CBaseParameter* stage = append(std::move(type));
+        for (const StageDefault& level : kStageLevels)
+            append(Long(stage, (level.name + n).c_str(), level.caption, level.value, 0, 255, 7));
+        auto order = Long(stage, ("StageOrder" + n).c_str(), "Stage order", i, 0, 5, 5, 28843);
+        order->SetFlags(4);
+        append(std::move(order));
+    }
+    append(Long(top, "MinBrightnessThreshold", "Min brightness threshold", 50, 0, 255, 7, 26701));
+    append(Long(top, "MinChromaticityUThreshold", "Min chromaticityU threshold", 20, 0, 255, 7,
+                26702));
+    append(Long(top, "MinChromaticityVThreshold", "Min chromaticityV threshold", 20, 0, 255, 7,
+                26703));
+    auto adaptive = std::make_unique<CParameterBool>(top, 0, "AddaptiveAlfa", "Adaptive alfa");
+    adaptive->SetTextsById(26704);
+    append(std::move(adaptive));
+    append(Long(top, "MaxBrightnessThreshold", "Max brightness threshold", 255, 0, 255, 7, 26705));
+    append(Long(top, "MaxChromaticityUThreshold", "Max chromaticityU threshold", 255, 0, 255, 7,
+                26706));
+    append(Long(top, "MaxChromaticityVThreshold", "Max chromaticityV threshold", 255, 0, 255, 7,
+                26707));
+    auto similarity = Long(top, "SimilarityValue", "Similarity value", 10, 10, 1000, 7, 26710);
+    similarity->SetDivider(1000);
+    append(std::move(similarity));
+    auto blend = Long(top, "BlendValue", "Blend value", 0, 0, 1000, 7, 26711);
+    blend->SetDivider(1000);
+    append(std::move(blend));
+    auto kernel = std::make_unique<CParameterEnum>(top, 1, "KernelSize", "Kernel size");
+    kernel->SetTextsById(26712);
+    int id = 27950;
+    for (int size : {1, 3, 5, 7, 15, 31, 63})
+        kernel->AddItemById(id++, size);
+    append(std::move(kernel));
+}
+
+CBackgroundRemoverEffect2::~CBackgroundRemoverEffect2() {
+    FreeMaskTables();
+    m_Mask = {};
+}
+
+CBaseParameter* CBackgroundRemoverEffect2::StageParameter(int stage, const char* name) const {
+    return const_cast<CBackgroundRemoverEffect2*>(this)->FindParameter(std::string(name) +
+                                                                       std::to_string(stage));
+}
+
+void CBackgroundRemoverEffect2::Copy(const CDiagramEntity* source, int flags) {
+    CAdjustmentsEffect::Copy(source, flags);
+    if (const auto* from = dynamic_cast<const CBackgroundRemoverEffect2*>(source)) {
+        if (flags == 0 || (flags & 8))
+            (void)SetResource(0, from->m_Mask);
+    }
+    RebuildColorKeyList();
+}
+
+ResourceRef CBackgroundRemoverEffect2::GetResource(int index) const {
+    return index == 0 ? m_Mask : CAdjustmentsEffect::GetResource(index);
+}
+
+bool CBackgroundRemoverEffect2::SetResource(int index, const ResourceRef& resource) {
+    if (index != 0)
+        return CAdjustmentsEffect::SetResource(index, resource);
+    GetBufferedImage().Release();
+    FreeMaskTables();
+    if (resource && resource->GetKind() != IResource::kImage) {
+        m_Mask = {};
+        return false;
+    }
+    m_Mask = resource;
+    return true;
+}
+
+void CBackgroundRemoverEffect2::FreeMaskTables() {
+    std::lock_guard lock(m_TablesLock);
+    m_Tables.reset();
+}
+
+std::shared_ptr<const CBackgroundRemoverEffect2::MaskTables>
+CBackgroundRemoverEffect2::TakeMaskTables() const {
+    std::lock_guard lock(m_TablesLock);
+    return m_Tables;
+}
+
+void CBackgroundRemoverEffect2::StoreMaskTables(std::shared_ptr<const MaskTables> tables) {
+    std::lock_guard lock(m_TablesLock);
+    m_Tables = std::move(tables);
+}
+
+void CBackgroundRemoverEffect2::InvalidateCache(bool withChildren) {
+    qc::pixel::DeletePrivateSettings(KernelContext());
+    CAdjustmentsEffect::InvalidateCache(withChildren);
+}
+
+std::unique_ptr<CBaseParameter> CBackgroundRemoverEffect2::CreateDynamicParameter(
+    const std::string& variableKey, const std::string& categoryKey, const std::string& name) {
+    if (variableKey != "ColorsVar" || name.size() < 8 ||
+        name.compare(name.size() - 8, 8, "Settings") != 0)
+        return nullptr;
+    CBaseParameter* parent = FindParameter(categoryKey);
+    auto p = std::make_unique<CParameterColor>(parent, 0x00FF00u, name.c_str(), "Chromakey color");
+    p->SetTextsById(26699);
+    p->SetFlags(8);
+    return p;
+}
+
+CBaseParameter* CBackgroundRemoverEffect2::AddKeyColor(std::uint32_t colour) {
+    const std::string key = ColorKey(int(m_KeyColors.size()) + 1);
+    std::unique_ptr<CBaseParameter> p = CreateDynamicParameter("ColorsVar", kSettings, key);
+    p->SetKeyValue(0, colour);
+    auto& list = GetParameters();
+    int at = 0;
+    for (; at < int(list.size()); ++at)
+        if (list[std::size_t(at)].get() == m_ColorsVar)
+            break;
+    CBaseParameter* added = InsertParameter(at, std::move(p));
+    RebuildColorKeyList();
+    return added;
+}
+
+bool CBackgroundRemoverEffect2::RemoveKeyColor(std::size_t index) {
+    if (index >= m_KeyColors.size())
+        return false;
+    CBaseParameter* gone = m_KeyColors[index];
+    auto& list = GetParameters();
+    list.erase(
+        std::remove_if(list.begin(), list.end(), [gone](const auto& p) { return p.get() == gone; }),
+        list.end());
+    m_KeyColors.erase(m_KeyColors.begin() + std::ptrdiff_t(index));
+    RebuildColorKeyList();
+    return true;
+}
+
+void CBackgroundRemoverEffect2::RemoveAllKeyColors() {
+    auto& list = GetParameters();
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [](const auto& p) {
+                                  return p->GetKind() == kParamColor && IsColorKey(p->GetKeyName());
+                              }),
+               list.end());
+    m_KeyColors.clear();
+    RebuildColorKeyList();
+}
+
+void CBackgroundRemoverEffect2::RebuildColorKeyList() {
+    // Renumber the extra colours 1, 2, ... in list order, keeping their order.
+    int n = 0;
+    for (const auto& p : GetParameters())
+        if (p->GetKind() == kParamColor && IsColorKey(p->GetKeyName()))
+            p->SetKeyName(ColorKey(++n).c_str());
+    m_KeyColors.clear();
+    m_ColorsVar->ClearParameters();
+    for (int i = 1;; ++i) {
+        CBaseParameter* p = FindParameter(ColorKey(i));
+        if (!p)
+            break;
+        m_ColorsVar->AddParameter(*p);
+        m_KeyColors.push_back(p);
+    }
+    m_ColorsVar->SetMaxValue(std::int32_t(m_KeyColors.size()));
+}
+
+bool CBackgroundRemoverEffect2::Save(CStorageWriter& storage, CSaveContext* context) {
+    CPropertiesWriter section = storage.CreateProperties(kRemoverSection);
+    bool ok = !section.IsPropertiesFailed();
+    if (ok) {
+        ok = section.WriteInt("ObjectID", m_Mask ? m_Mask->GetObjectID() : -1);
+        section.CloseProperties();
+    }
+    return CAdjustmentsEffect::Save(storage, context) && ok;
+}
+
+bool CBackgroundRemoverEffect2::Load(CStorageReader& storage, CLoadContext* context) {
+    (void)CAdjustmentsEffect::Load(storage, context);
+    CPropertiesReader section = storage.OpenProperties(kRemoverSection);
+    if (!section.IsPropertiesFailed() && GetContainer()) {
+        std::int32_t id = 0;
+        (void)section.ReadIntDef("ObjectID", &id, 0);
+        if (id > 0) {
+            ResourceRef found;
+            if (context && context->Resources)
+                found = context->Resources->FindResourceByStoredID(IResource::kImage, id);
+            (void)SetResource(0, found);
+            FindParameter("Image")->SetKeyValue(0, std::int32_t(found ? found->GetObjectID() : -1));
+        }
+    }
+    RebuildColorKeyList();
+    return true;
+}
+
+void CBackgroundRemoverEffect2::DrawAdjustments(CBufferedImage&) {
+    // Keying comes with the rendering paths; until then the picture passes unchanged.
+    GetBufferedImage().Release();
+}

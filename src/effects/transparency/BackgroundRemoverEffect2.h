@@ -1,0 +1,89 @@
+#pragma once
+// The background remover (1405): makes the background of its object's picture transparent, keyed
+// by the main key colour and any number of extra key colours, by every pixel of a mask image from
+// the resource library, or by an HSL range around the key colour with contrast reduction and up
+// to six post-filter stages on the mask. This part holds the settings: the parameters, the extra
+// colours ("Color<n>Settings", listed by "ColorsVar"), the mask image in resource slot 0 and the
+// tables prepared from it, saving, loading and copying.
+
+#include <array>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "effects/base/EffectMember.h"
+#include "effects/base/VisualEffect.h"
+
+class CObjectFactory;
+class CParameterVar;
+
+class CBackgroundRemoverEffect2
+    : public CEffectMember<CBackgroundRemoverEffect2, CAdjustmentsEffect> {
+public:
+    static constexpr const char* kClassName = "CBackgroundRemoverEffect2";
+    enum KeyMode { kByColors = 0, kByMask = 1, kByHsl = 3 };
+    static constexpr int kStages = 6;
+
+    CBackgroundRemoverEffect2();
+    ~CBackgroundRemoverEffect2() override;
+
+    void Copy(const CDiagramEntity* source, int flags) override;
+    using CBaseEffect::Load;
+    // Reads the mask image's "ObjectID" after the base's sections; always true.
+    bool Load(CStorageReader& storage, CLoadContext* context) override;
+    // Writes "ObjectID" (-1 without a mask image) before the base's sections.
+    bool Save(CStorageWriter& storage, CSaveContext* context) override;
+
+    // Slot 0 is the mask image; the object base's slots follow.
+    int GetResourceCount() const override { return CAdjustmentsEffect::GetResourceCount() + 1; }
+    ResourceRef GetResource(int index) const override;
+    // Slot 0: drops the output and both mask tables; an image resource (or none) becomes the mask
+    // image, another kind clears it and answers false.
+    bool SetResource(int index, const ResourceRef& resource) override;
+    // Also drops the key cache of the kernel record.
+    void InvalidateCache(bool withChildren = false) override;
+    // "ColorsVar" entries "...Settings": an extra key colour under the named parent.
+    std::unique_ptr<CBaseParameter> CreateDynamicParameter(const std::string& variableKey,
+                                                           const std::string& categoryKey,
+                                                           const std::string& name) override;
+
+    void DrawAdjustments(CBufferedImage& source) override;
+
+    // Extra key colours.
+    // Appends "Color<n+1>Settings" before "ColorsVar" and lists it; the new parameter.
+    CBaseParameter* AddKeyColor(std::uint32_t colour = 0x00FF00);
+    // Removes the extra colour at a list index (0-based); false past the end.
+    bool RemoveKeyColor(std::size_t index);
+    void RemoveAllKeyColors();
+    // Renumbers the extra colours 1, 2, ... in list order and refills the list and "ColorsVar".
+    void RebuildColorKeyList();
+    const std::vector<CBaseParameter*>& KeyColors() const { return m_KeyColors; }
+    CParameterVar* ColorsVar() const { return m_ColorsVar; }
+
+    // The mask image (null when none) and the freeing of the tables prepared from it.
+    const ResourceRef& MaskImage() const { return m_Mask; }
+    void FreeMaskTables();
+
+    // The parameter of a stage (0..5) by its name without the number ("MaximizeLevel").
+    CBaseParameter* StageParameter(int stage, const char* name) const;
+
+protected:
+    // Tables prepared from the mask image; freed whenever the mask, its factor or mode change.
+    struct MaskTables {
+        std::vector<std::uint32_t> cpuEntries; // V, U, Y, A bytes
+        std::vector<float> gpuEntries;         // Y, U, V triples
+        std::int32_t gpuWidth = 0, gpuHeight = 0;
+    };
+    std::shared_ptr<const MaskTables> TakeMaskTables() const;
+    void StoreMaskTables(std::shared_ptr<const MaskTables> tables);
+
+    std::string m_RemoverShader, m_HslShader;
+
+private:
+    std::vector<CBaseParameter*> m_KeyColors;
+    CParameterVar* m_ColorsVar = nullptr;
+    ResourceRef m_Mask;
+    mutable std::mutex m_TablesLock;
+    std::shared_ptr<const MaskTables> m_Tables;
+};
