@@ -1,6 +1,7 @@
 #include "effects/transparency/BackgroundRemoverEffect2.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <tuple>
@@ -9,14 +10,17 @@
 #include "model/objectbase/ModelInterfaces.h"
 #include "model/objectbase/StoreContext.h"
 #include "model/params/EffectHelpers.h"
+#include "model/params/Evaluation.h"
 #include "model/params/ParameterColor.h"
 #include "model/params/ParameterComplexColor.h"
 #include "model/params/ParameterComplexLong.h"
 #include "model/params/ParameterLong.h"
 #include "model/params/ParameterSimple.h"
 #include "model/params/ParameterText.h"
+#include "pixel/chroma/ChromaKey.h"
 #include "pixel/image/BufferedImage.h"
 #include "pixel/kernels/EffectsDrawHelper.h"
+#include "platform/win/Log.h"
 #include "storage/keyed/StorageReader.h"
 #include "storage/keyed/StorageWriter.h"
 
@@ -62,6 +66,17 @@ constexpr StageDefault kStageLevels[] = {{"MaximizeLevel", "Maximize level", 4},
                                          {"MinimizeLevel", "Minimize level", 8},
                                          {"MedianLevel", "Median level", 2},
                                          {"BlurLevel", "Blur level", 4}};
+
+std::int32_t First(CBaseObject& effect, const char* key) {
+    std::int32_t v = 0;
+    if (CBaseParameter* p = effect.FindParameter(key))
+        p->GetKeyValue(0, &v);
+    return v;
+}
+
+std::uint32_t SwapRedBlue(std::uint32_t c) {
+    return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+}
 
 } // namespace
 
@@ -325,7 +340,93 @@ bool CBackgroundRemoverEffect2::Load(CStorageReader& storage, CLoadContext* cont
     return true;
 }
 
-void CBackgroundRemoverEffect2::DrawAdjustments(CBufferedImage&) {
-    // Keying comes with the rendering paths; until then the picture passes unchanged.
-    GetBufferedImage().Release();
+void CBackgroundRemoverEffect2::DrawAdjustments(CBufferedImage& source) {
+    if (GetApplyEffectToSource()) {
+        // Keyed when the source frame was read.
+        GetBufferedImage().Release();
+        return;
+    }
+    const PreparedPicture& result = Result();
+    RemoveBackground(source, result.Width, result.Height);
+}
+
+void CBackgroundRemoverEffect2::PrepareSourceImage(CBufferedImage* source,
+                                                   CBufferedImage* destination) {
+    if (!GetApplyEffectToSource() || !source || !destination)
+        return;
+    // The source is read before the frame's own pass: the strength at the current frame.
+    int frame = 0;
+    (void)GetLocalCursorTime(&frame);
+    const double level = GetLongParamValueAt(StrengthParameter(), frame, GetDuration());
+    qc::pixel::SetKernelOpacity(KernelContext(),
+                                std::isfinite(level) ? std::clamp(level, 0.0, 100.0) / 100.0 : 1.0);
+    RemoveBackground(*source, source->Width() * 4096, source->Height() * 4096);
+    source->SetOpaque(false);
+    destination->MoveFrom(GetBufferedImage());
+}
+
+CBackgroundRemoverEffect2::KeySettings CBackgroundRemoverEffect2::SettingsAt(int frame) const {
+    auto* self = const_cast<CBackgroundRemoverEffect2*>(this);
+    const ParameterEvaluationContext at{frame, GetDuration()};
+    auto level = [&](const char* key) {
+        const auto* p = dynamic_cast<const CParameterComplexLong*>(self->FindParameter(key));
+        const double v = p ? EvaluateLongAt(*p, at) : 0.0;
+        return std::isfinite(v) ? v : 0.0;
+    };
+    auto byte = [&](const char* key) {
+        return std::int32_t(std::clamp(std::lround(level(key)), 0L, 255L));
+    };
+    KeySettings s;
+    const auto* key =
+        dynamic_cast<const CParameterComplexColor*>(self->FindParameter("BackgroundColor"));
+    s.key = key ? EvaluateColorAt(*key, at) & 0xFFFFFF : 0x00FF00;
+    s.minY = byte("MinBrightnessThreshold");
+    s.minU = byte("MinChromaticityUThreshold");
+    s.minV = byte("MinChromaticityVThreshold");
+    s.maxY = byte("MaxBrightnessThreshold");
+    s.maxU = byte("MaxChromaticityUThreshold");
+    s.maxV = byte("MaxChromaticityVThreshold");
+    s.similarity = float(level("SimilarityValue"));
+    s.blend = float(level("BlendValue") / 1000.0);
+    s.adaptive = First(*self, "AddaptiveAlfa") != 0;
+    s.kernel = First(*self, "KernelSize");
+    for (CBaseParameter* extra : m_KeyColors) {
+        std::uint32_t c = 0;
+        extra->GetKeyValue(0, &c);
+        s.extra.push_back(c & 0xFFFFFF);
+    }
+    return s;
+}
+
+void CBackgroundRemoverEffect2::RemoveBackground(CBufferedImage& input, std::int32_t width,
+                                                 std::int32_t height) {
+    CBufferedImage& own = GetBufferedImage();
+    const std::int32_t w = width >> 12, h = height >> 12;
+    std::uint8_t* from = input.GetBits();
+    if (w <= 0 || h <= 0 || !from) {
+        own.Release();
+        return;
+    }
+    const KeySettings s = SettingsAt(CurrentFrame());
+    if (!own.CreateIfNeeded(w, h, 32, false)) {
+        QC_LOG_ERROR("CBackgroundRemoverEffect2 Image allocation fail");
+        own.Release();
+        return;
+    }
+    auto& kernel = KernelContext();
+    qc::pixel::InitSourceImageView(kernel, from, input.Stride(), input.Width(), input.Height(), 1);
+    qc::pixel::InitTargetImageView(kernel, own.GetBits(), own.Stride(), own.Width(), own.Height(),
+                                   1);
+    // Key colours as B, G, R, 0 words: the main one first, then the extra ones.
+    std::vector<std::uint32_t> keys;
+    keys.push_back(SwapRedBlue(s.key));
+    for (std::uint32_t c : s.extra)
+        keys.push_back(SwapRedBlue(c));
+    const bool minFlag = s.minY > 0 || s.minU > 0 || s.minV > 0;
+    const bool maxAll255 = s.maxY == 255 && s.maxU == 255 && s.maxV == 255;
+    qc::pixel::ChromaKeyRemoveColors(
+        &kernel, keys.size() > 1 ? 1 : 0, s.adaptive, s.blend > 0.0001f, minFlag, maxAll255,
+        s.kernel, reinterpret_cast<const std::uint8_t*>(keys.data()), std::int32_t(keys.size()),
+        s.minY, s.minU, s.minV, s.maxY, s.maxU, s.maxV, s.similarity, s.blend);
+    own.SetOpaque(false);
 }

@@ -48,7 +48,23 @@ public:
                                                            const std::string& categoryKey,
                                                            const std::string& name) override;
 
+    // Keys the incoming picture into the own image, unless the effect is applied to the source.
     void DrawAdjustments(CBufferedImage& source) override;
+    // Applied to the source: keys the source frame and hands the result to `destination`.
+    void PrepareSourceImage(CBufferedImage* source, CBufferedImage* destination) override;
+    // Keys `input` into the own image at the size (1/4096 pixel) by the key colours.
+    void RemoveBackground(CBufferedImage& input, std::int32_t width, std::int32_t height);
+
+    // The keying values at an effect-local frame.
+    struct KeySettings {
+        std::uint32_t key = 0x00FF00; // red in the low byte
+        std::vector<std::uint32_t> extra;
+        std::int32_t minY = 0, minU = 0, minV = 0, maxY = 255, maxU = 255, maxV = 255;
+        float similarity = 10, blend = 0;
+        bool adaptive = false;
+        std::int32_t kernel = 1;
+    };
+    KeySettings SettingsAt(int frame) const;
 
     // Extra key colours.
     // Appends "Color<n+1>Settings" before "ColorsVar" and lists it; the new parameter.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -10,7 +11,10 @@
 #include "model/objectbase/ModelInterfaces.h"
 #include "model/objectbase/ObjectTestDoubles.h"
 #include "model/objectbase/StoreContext.h"
+#include "model/params/ParameterComplexColor.h"
 #include "model/params/ParameterText.h"
+#include "pixel/chroma/ChromaKey.h"
+#include "pixel/image/BufferedImage.h"
 #include "storage/keyed/StorageReader.h"
 #include "storage/keyed/StorageWriter.h"
 
@@ -248,4 +252,131 @@ TEST(BackgroundRemoverEffect2, MaskSlotAndCopies) {
     EXPECT_EQ(mask->GetRefCount(), references);
     ASSERT_TRUE(a.SetResource(0, {}));
     EXPECT_EQ(mask->GetRefCount(), references - 1);
+}
+
+namespace {
+
+// 48 × 24: a grey-blue background with a pure green box at columns [8, 20) and a pure blue box at
+// columns [28, 40), rows [4, 20).
+void Boxes(CBufferedImage& image) {
+    ASSERT_TRUE(image.Create(48, 24, 32, false));
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 48; ++x) {
+            std::uint8_t* p = image.Pixels() + y * image.Stride() + x * 4;
+            const bool rows = y >= 4 && y < 20;
+            if (rows && x >= 8 && x < 20)
+                p[0] = 0, p[1] = 255, p[2] = 0;
+            else if (rows && x >= 28 && x < 40)
+                p[0] = 255, p[1] = 0, p[2] = 0;
+            else
+                p[0] = std::uint8_t(90 + x), p[1] = 70, p[2] = std::uint8_t(140 + y);
+            p[3] = 255;
+        }
+    image.SetOpaque(true);
+}
+
+std::uint8_t AlphaAt(const CBufferedImage& image, int x, int y) {
+    return image.Pixels()[y * image.Stride() + x * 4 + 3];
+}
+
+struct Remover {
+    CTestContainer container;
+    CBackgroundRemoverEffect2* effect = new CBackgroundRemoverEffect2();
+    Remover() { qc::effecttest::AttachShown(container, effect, 0, 101); }
+    const PreparedPicture& Run(CBufferedImage& image, int frame = 0) {
+        container.CurrentTime = frame;
+        effect->ApplyFilter(
+            nullptr, {},
+            PreparedPicture{&image, 0, 0, image.Width() * 4096, image.Height() * 4096, 0});
+        return effect->GetPreparedPicture();
+    }
+};
+
+// The kernel called directly with the switches the settings give.
+void Expected(CBufferedImage& input, CBufferedImage& out, const std::vector<std::uint32_t>& bgr,
+              const CBackgroundRemoverEffect2::KeySettings& s) {
+    ASSERT_TRUE(out.Create(input.Width(), input.Height(), 32, false));
+    qc::pixel::EffectKernelParams k;
+    qc::pixel::SetKernelOpacity(k, 1.0);
+    qc::pixel::InitSourceImageView(k, input.GetBits(), input.Stride(), input.Width(),
+                                   input.Height(), 1);
+    qc::pixel::InitTargetImageView(k, out.GetBits(), out.Stride(), out.Width(), out.Height(), 1);
+    qc::pixel::ChromaKeyRemoveColors(
+        &k, bgr.size() > 1 ? 1 : 0, s.adaptive, s.blend > 0.0001f,
+        s.minY > 0 || s.minU > 0 || s.minV > 0, s.maxY == 255 && s.maxU == 255 && s.maxV == 255,
+        s.kernel, reinterpret_cast<const std::uint8_t*>(bgr.data()), std::int32_t(bgr.size()),
+        s.minY, s.minU, s.minV, s.maxY, s.maxU, s.maxV, s.similarity, s.blend);
+    qc::pixel::DeletePrivateSettings(k);
+}
+
+} // namespace
+
+TEST(BackgroundRemoverEffect2, KeyColoursOnTheCpuEqualTheKernel) {
+    struct Case {
+        std::vector<std::uint32_t> extra; // COLORREF
+        bool adaptive;
+        int kernel;
+    } cases[] = {{{}, false, 1}, {{0xFF0000, 0x0000FF}, false, 1}, {{0xFF0000}, true, 3}};
+    for (const Case& c : cases) {
+        Remover r;
+        for (std::uint32_t colour : c.extra)
+            r.effect->AddKeyColor(colour);
+        r.effect->FindParameter("AddaptiveAlfa")->SetKeyValue(0, std::int32_t(c.adaptive));
+        r.effect->FindParameter("KernelSize")->SetKeyValue(0, std::int32_t(c.kernel));
+        CBufferedImage image, expected;
+        Boxes(image);
+        const PreparedPicture& out = r.Run(image);
+        ASSERT_EQ(out.Image, &r.effect->GetBufferedImage());
+        EXPECT_FALSE(out.Image->IsOpaque());
+        std::vector<std::uint32_t> bgr{0x00FF00};
+        for (std::uint32_t colour : c.extra)
+            bgr.push_back(((colour & 0xFF) << 16) | (colour & 0xFF00) | (colour >> 16));
+        Expected(image, expected, bgr, r.effect->SettingsAt(0));
+        for (int y = 0; y < 24; ++y)
+            for (int i = 0; i < 48 * 4; ++i)
+                ASSERT_EQ(out.Image->Pixels()[y * out.Image->Stride() + i],
+                          expected.Pixels()[y * expected.Stride() + i])
+                    << c.extra.size() << " row " << y << " byte " << i;
+        EXPECT_EQ(AlphaAt(*out.Image, 12, 10), 0) << "green box keyed";
+        EXPECT_EQ(AlphaAt(*out.Image, 2, 2), 255) << "background kept";
+        // Red in the low byte: the extra 0xFF0000 is blue, keyed only when listed.
+        EXPECT_EQ(AlphaAt(*out.Image, 32, 10), c.extra.empty() ? 255 : 0);
+    }
+}
+
+TEST(BackgroundRemoverEffect2, KeyFramedColourFollowsTheFrame) {
+    Remover r;
+    auto* key = static_cast<CParameterComplexColor*>(r.effect->FindParameter("BackgroundColor"));
+    key->SetStartEndValues(0x00FF00u, 0xFF0000u);
+    CBufferedImage image;
+    Boxes(image);
+    const PreparedPicture& first = r.Run(image, 0);
+    EXPECT_EQ(AlphaAt(*first.Image, 12, 10), 0);
+    EXPECT_EQ(AlphaAt(*first.Image, 32, 10), 255);
+    const PreparedPicture& last = r.Run(image, 100);
+    EXPECT_EQ(AlphaAt(*last.Image, 12, 10), 255);
+    EXPECT_EQ(AlphaAt(*last.Image, 32, 10), 0);
+}
+
+TEST(BackgroundRemoverEffect2, AppliedToTheSourceKeysTheFrameAtItsSize) {
+    Remover r;
+    r.effect->SetApplyEffectToSource(1);
+    CBufferedImage source, target;
+    Boxes(source);
+    r.effect->PrepareSourceImage(&source, &target);
+    ASSERT_EQ(target.Width(), 48);
+    ASSERT_EQ(target.Height(), 24);
+    EXPECT_EQ(AlphaAt(target, 12, 10), 0);
+    EXPECT_FALSE(source.IsOpaque());
+    // The frame's own pass then leaves the picture alone.
+    CBufferedImage keyed;
+    Boxes(keyed);
+    const PreparedPicture& out = r.Run(keyed);
+    EXPECT_EQ(out.Image, &keyed);
+    // Off: nothing happens to the source.
+    r.effect->SetApplyEffectToSource(0);
+    CBufferedImage other, untouched;
+    Boxes(other);
+    r.effect->PrepareSourceImage(&other, &untouched);
+    EXPECT_EQ(untouched.Width(), 0);
 }
