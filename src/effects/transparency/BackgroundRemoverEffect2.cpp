@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <tuple>
 
 #include "base/objectkinds/ObjectKinds.h"
+#include "model/library/ResourceImage.h"
 #include "model/objectbase/ModelInterfaces.h"
 #include "model/objectbase/StoreContext.h"
 #include "model/params/EffectHelpers.h"
@@ -20,6 +23,7 @@
 #include "pixel/chroma/ChromaKey.h"
 #include "pixel/image/BufferedImage.h"
 #include "pixel/kernels/EffectsDrawHelper.h"
+#include "pixel/resize/ImageResize.h"
 #include "platform/win/Log.h"
 #include "storage/keyed/StorageReader.h"
 #include "storage/keyed/StorageWriter.h"
@@ -398,6 +402,70 @@ CBackgroundRemoverEffect2::KeySettings CBackgroundRemoverEffect2::SettingsAt(int
     return s;
 }
 
+CBufferedImage* CBackgroundRemoverEffect2::MaskPicture() {
+    auto* image = dynamic_cast<CResourceImage*>(m_Mask.Get());
+    if (!image || !image->EnsureImage() || !ImageHoldsPicture(image->GetImage()))
+        return nullptr;
+    return &image->GetImage();
+}
+
+std::pair<std::int32_t, std::int32_t> CBackgroundRemoverEffect2::MaskTableSize() const {
+    const auto tables = TakeMaskTables();
+    return tables ? std::pair{tables->width, tables->height} : std::pair{0, 0};
+}
+
+bool CBackgroundRemoverEffect2::PrepareMaskColors(bool wantFloats) {
+    CBufferedImage* picture = MaskPicture();
+    if (!picture || !picture->GetBits() || picture->Width() <= 0 || picture->Height() <= 0) {
+        FreeMaskTables();
+        return false;
+    }
+    const std::int32_t factor = std::max(1, First(*this, "MaskResizeFactor"));
+    std::int32_t mode = First(*this, "ResizeMode");
+    if (mode <= 0)
+        mode = 2;
+    const std::int32_t W = picture->Width(), H = picture->Height();
+    const std::int32_t w = std::max(1, W / factor), h = std::max(1, H / factor);
+    auto tables = std::make_shared<MaskTables>();
+    try {
+        tables->cpuEntries.resize(std::size_t(w) * std::size_t(h));
+        if (wantFloats)
+            tables->gpuEntries.reserve(std::size_t(w) * std::size_t(h + 1) * 4);
+    } catch (const std::bad_alloc&) {
+        FreeMaskTables();
+        return false;
+    }
+    // The picture in memory order from its lowest row, with a positive step.
+    const std::int32_t stride = picture->Stride();
+    const std::uint8_t* lowest =
+        stride < 0 ? picture->Pixels() + std::ptrdiff_t(H - 1) * stride : picture->Pixels();
+    auto* bytes = reinterpret_cast<std::uint8_t*>(tables->cpuEntries.data());
+    qc::pixel::ResizeSpecRecord record;
+    const bool resized = qc::pixel::ResizeImage(&record, lowest, std::abs(stride), {W, H}, bytes,
+                                                w * 4, {w, h}, mode);
+    qc::pixel::FreeResizeSpec(&record);
+    if (!resized) {
+        FreeMaskTables();
+        return false;
+    }
+    tables->width = w;
+    tables->height = h;
+    if (wantFloats)
+        for (std::size_t i = 0; i < tables->cpuEntries.size(); ++i) {
+            const std::uint8_t* e = bytes + 4 * i;
+            const double b = e[0], g = e[1], r = e[2];
+            tables->gpuEntries.push_back(
+                float(std::min(1.0, (0.298996 * r + 0.587006 * g + 0.114 * b) / 255)));
+            tables->gpuEntries.push_back(float(
+                std::clamp((-0.168732 * r - 0.331268 * g + 0.5 * b + 127.5) / 255, 0.0, 1.0)));
+            tables->gpuEntries.push_back(
+                float(std::clamp((0.5 * r - 0.418686 * g - 0.081314 * b + 127.5) / 255, 0.0, 1.0)));
+        }
+    qc::pixel::ChromaMakeMaskEntries(bytes, w * h);
+    StoreMaskTables(std::move(tables));
+    return true;
+}
+
 void CBackgroundRemoverEffect2::RemoveBackground(CBufferedImage& input, std::int32_t width,
                                                  std::int32_t height) {
     CBufferedImage& own = GetBufferedImage();
@@ -408,6 +476,20 @@ void CBackgroundRemoverEffect2::RemoveBackground(CBufferedImage& input, std::int
         return;
     }
     const KeySettings s = SettingsAt(CurrentFrame());
+    const bool minFlag = s.minY > 0 || s.minU > 0 || s.minV > 0;
+    const bool maxAll255 = s.maxY == 255 && s.maxU == 255 && s.maxV == 255;
+    std::shared_ptr<const MaskTables> tables;
+    const bool byMask = First(*this, "Mode") != kByColors;
+    if (byMask) {
+        // A frame keeps the snapshot it took; a settings change builds a new one.
+        tables = TakeMaskTables();
+        if (!tables && m_Mask && PrepareMaskColors(false))
+            tables = TakeMaskTables();
+        if (!tables || tables->cpuEntries.empty()) {
+            own.Release();
+            return;
+        }
+    }
     if (!own.CreateIfNeeded(w, h, 32, false)) {
         QC_LOG_ERROR("CBackgroundRemoverEffect2 Image allocation fail");
         own.Release();
@@ -417,13 +499,20 @@ void CBackgroundRemoverEffect2::RemoveBackground(CBufferedImage& input, std::int
     qc::pixel::InitSourceImageView(kernel, from, input.Stride(), input.Width(), input.Height(), 1);
     qc::pixel::InitTargetImageView(kernel, own.GetBits(), own.Stride(), own.Width(), own.Height(),
                                    1);
+    if (byMask) {
+        qc::pixel::ChromaKeyRemoveColors(
+            &kernel, 2, s.adaptive, s.blend > 0.0001f, minFlag, maxAll255, s.kernel,
+            reinterpret_cast<const std::uint8_t*>(tables->cpuEntries.data()),
+            std::int32_t(tables->cpuEntries.size()), s.minY, s.minU, s.minV, s.maxY, s.maxU, s.maxV,
+            s.similarity, s.blend);
+        own.SetOpaque(false);
+        return;
+    }
     // Key colours as B, G, R, 0 words: the main one first, then the extra ones.
     std::vector<std::uint32_t> keys;
     keys.push_back(SwapRedBlue(s.key));
     for (std::uint32_t c : s.extra)
         keys.push_back(SwapRedBlue(c));
-    const bool minFlag = s.minY > 0 || s.minU > 0 || s.minV > 0;
-    const bool maxAll255 = s.maxY == 255 && s.maxU == 255 && s.maxV == 255;
     qc::pixel::ChromaKeyRemoveColors(
         &kernel, keys.size() > 1 ? 1 : 0, s.adaptive, s.blend > 0.0001f, minFlag, maxAll255,
         s.kernel, reinterpret_cast<const std::uint8_t*>(keys.data()), std::int32_t(keys.size()),

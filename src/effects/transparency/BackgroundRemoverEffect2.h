@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "effects/base/EffectMember.h"
@@ -84,12 +85,22 @@ public:
     // The parameter of a stage (0..5) by its name without the number ("MaximizeLevel").
     CBaseParameter* StageParameter(int stage, const char* name) const;
 
+    // Builds the mask key tables from the mask picture shrunk by "MaskResizeFactor" (below 1
+    // counts as 1) with "ResizeMode": one V, U, Y, A entry per pixel, and with floats the Y, U, V
+    // triples. False (tables freed) without a picture or on allocation failure.
+    bool PrepareMaskColors(bool wantFloats);
+    // The size of the prepared table (0 × 0 when none).
+    std::pair<std::int32_t, std::int32_t> MaskTableSize() const;
+
 protected:
+    // The mask image's picture in memory, or null (an image resource whose picture is present).
+    virtual CBufferedImage* MaskPicture();
+
     // Tables prepared from the mask image; freed whenever the mask, its factor or mode change.
     struct MaskTables {
         std::vector<std::uint32_t> cpuEntries; // V, U, Y, A bytes
         std::vector<float> gpuEntries;         // Y, U, V triples
-        std::int32_t gpuWidth = 0, gpuHeight = 0;
+        std::int32_t width = 0, height = 0;
     };
     std::shared_ptr<const MaskTables> TakeMaskTables() const;
     void StoreMaskTables(std::shared_ptr<const MaskTables> tables);

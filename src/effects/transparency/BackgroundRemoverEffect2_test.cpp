@@ -380,3 +380,77 @@ TEST(BackgroundRemoverEffect2, AppliedToTheSourceKeysTheFrameAtItsSize) {
     r.effect->PrepareSourceImage(&other, &untouched);
     EXPECT_EQ(untouched.Width(), 0);
 }
+
+namespace {
+
+// A remover whose mask picture is a test image (the resource's picture in the program).
+class CMaskedRemover : public CBackgroundRemoverEffect2 {
+public:
+    CBufferedImage Picture;
+    bool HasPicture = true;
+
+protected:
+    CBufferedImage* MaskPicture() override { return HasPicture ? &Picture : nullptr; }
+};
+
+void Fill(CBufferedImage& image, int w, int h, std::uint8_t b, std::uint8_t g, std::uint8_t r) {
+    ASSERT_TRUE(image.Create(w, h, 32, false));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            std::uint8_t* p = image.Pixels() + y * image.Stride() + x * 4;
+            p[0] = b, p[1] = g, p[2] = r, p[3] = 255;
+        }
+}
+
+} // namespace
+
+TEST(BackgroundRemoverEffect2, MaskTablesShrinkByTheFactor) {
+    struct Case {
+        int w, h, factor, tw, th;
+    } cases[] = {{1000, 500, 40, 25, 12},
+                 {1000, 500, 2048, 1, 1},
+                 {30, 20, 1, 30, 20},
+                 {30, 20, 0, 30, 20},
+                 {30, 20, -5, 30, 20}};
+    for (const Case& c : cases) {
+        CMaskedRemover e;
+        Fill(e.Picture, c.w, c.h, 0, 255, 0);
+        e.FindParameter("MaskResizeFactor")->SetKeyValue(0, std::int32_t(c.factor));
+        ASSERT_TRUE(e.PrepareMaskColors(true)) << c.factor;
+        EXPECT_EQ(e.MaskTableSize(), (std::pair{c.tw, c.th})) << c.w << "/" << c.factor;
+    }
+    CMaskedRemover none;
+    none.HasPicture = false;
+    EXPECT_FALSE(none.PrepareMaskColors(false));
+    EXPECT_EQ(none.MaskTableSize(), (std::pair{0, 0}));
+}
+
+TEST(BackgroundRemoverEffect2, MaskModeKeysTheMaskColoursOrDrawsNothing) {
+    CTestContainer container;
+    auto* e = new CMaskedRemover();
+    qc::effecttest::AttachShown(container, e);
+    e->FindParameter("Mode")->SetKeyValue(0, std::int32_t(CBackgroundRemoverEffect2::kByMask));
+    // A blue mask keys the blue box, not the green one.
+    Fill(e->Picture, 80, 40, 255, 0, 0);
+    CBufferedImage image;
+    Boxes(image);
+    auto run = [&]() -> const PreparedPicture& {
+        container.CurrentTime = 0;
+        e->SetPictureFlags(4);
+        e->ApplyFilter(nullptr, {}, PreparedPicture{&image, 0, 0, 48 * 4096, 24 * 4096, 4});
+        return e->GetPreparedPicture();
+    };
+    // Without a mask resource the picture passes unchanged.
+    EXPECT_EQ(run().Image, &image);
+    ASSERT_TRUE(e->SetResource(0, MakeResource(IResource::kImage, 4)));
+    const PreparedPicture& out = run();
+    ASSERT_EQ(out.Image, &e->GetBufferedImage());
+    EXPECT_EQ(AlphaAt(*out.Image, 32, 10), 0);
+    EXPECT_EQ(AlphaAt(*out.Image, 12, 10), 255);
+    EXPECT_EQ(e->MaskTableSize(), (std::pair{2, 1}));
+    // A new mask resource frees the tables; a mask without a picture draws nothing.
+    ASSERT_TRUE(e->SetResource(0, MakeResource(IResource::kImage, 5)));
+    EXPECT_EQ(e->MaskTableSize(), (std::pair{0, 0}));
+    e->HasPicture = false;
+    EXPECT_EQ(run().Image, &image);
+}
