@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -9,6 +10,8 @@
 #include <tuple>
 
 #include "base/objectkinds/ObjectKinds.h"
+#include "base/processingmode/ProcessingMode.h"
+#include "effects/base/ShaderPass.h"
 #include "model/library/ResourceImage.h"
 #include "model/objectbase/ModelInterfaces.h"
 #include "model/objectbase/StoreContext.h"
@@ -466,6 +469,85 @@ bool CBackgroundRemoverEffect2::PrepareMaskColors(bool wantFloats) {
     return true;
 }
 
+namespace {
+
+void AppendYuvFromRgb(std::vector<float>& out, std::uint32_t colour) {
+    const double r = colour & 0xFF, g = (colour >> 8) & 0xFF, b = (colour >> 16) & 0xFF;
+    out.push_back(float(std::min(1.0, (0.298996 * r + 0.587006 * g + 0.113998 * b) / 255)));
+    out.push_back(
+        float(std::clamp((-0.168732 * r - 0.331268 * g + 0.5 * b + 127.5) / 255, 0.0, 1.0)));
+    out.push_back(
+        float(std::clamp((0.5 * r - 0.418686 * g - 0.081314 * b + 127.5) / 255, 0.0, 1.0)));
+}
+
+} // namespace
+
+bool CBackgroundRemoverEffect2::RemoveBackgroundOnGpu(CBufferedImage& input, const KeySettings& s,
+                                                      bool minFlag) {
+    const std::int32_t mode = First(*this, "Mode");
+    const bool maskMode = m_Mask && mode != kByColors;
+    qc::effects::ShaderPass pass;
+    pass.programId = 1031;
+    pass.resourceName = "GL_SHADER_BREMOVER";
+    pass.cachedText = &m_RemoverShader;
+    pass.withAlpha = false;
+    const PreparedPicture& result = Result();
+    const std::int32_t W = std::max(1, result.Width >> 12), H = std::max(1, result.Height >> 12);
+    const std::int32_t iAlpha = s.adaptive ? 1 + (s.blend > 0.0001f) : minFlag ? 0 : -1;
+    pass.vectors = {{"v3Min", s.minY / 255.0f, s.minU / 255.0f, s.minV / 255.0f},
+                    {"v3Alpha", s.blend, s.similarity, float(KernelContext().opacity)}};
+    if (s.adaptive) {
+        pass.vectors.push_back({"v3Max", std::max(s.maxY, s.minY) / 255.0f,
+                                std::max(s.maxU, s.minU) / 255.0f,
+                                std::max(s.maxV, s.minV) / 255.0f});
+        pass.vectors.push_back({"v3StepK", 1.0f / W, 1.0f / H, float(s.kernel / 2)});
+    }
+    std::vector<float> keys;
+    std::shared_ptr<const MaskTables> tables;
+    std::int32_t colours = 0;
+    static const std::string kMaskName = "BackgroundRemoverMask";
+    if (maskMode) {
+        tables = TakeMaskTables();
+        if ((!tables || tables->gpuEntries.empty()) && PrepareMaskColors(true))
+            tables = TakeMaskTables();
+        if (!tables || tables->gpuEntries.empty()) {
+            QC_LOG_ERROR("BackRemover effect opengl fImageData==nullptr");
+            m_GpuFellBack = true;
+            return false;
+        }
+        pass.operation = 6;
+        pass.data = tables->gpuEntries.data();
+        pass.dataWidth = tables->width;
+        pass.tableRows = tables->height;
+        m_MaskDataName = kMaskName + std::to_string(reinterpret_cast<std::uintptr_t>(tables.get()));
+        pass.dataName = &m_MaskDataName;
+        colours = tables->width;
+        pass.vectors.push_back({"v3Step", float(1.0 / (tables->width + 1e-8)),
+                                float(1.0 / (tables->height + 1e-8)), float(tables->height)});
+    } else {
+        AppendYuvFromRgb(keys, s.key);
+        for (std::uint32_t c : s.extra)
+            AppendYuvFromRgb(keys, c);
+        keys.resize(256 * 3, 0.0f);
+        pass.table = &keys;
+        pass.tableRows = 3;
+        colours = mode == kByColors ? std::int32_t(s.extra.size()) + 1 : 0;
+    }
+    pass.ints = {{"iAlpha", iAlpha},
+                 {"iKernel", s.kernel},
+                 {"iMode", maskMode ? 1 : 0},
+                 {"iColors", colours}};
+    const std::int32_t r = qc::effects::RunShaderPass(pass, input, GetBufferedImage(), W, H);
+    if (r != 0) {
+        if (r != qc::effects::kNoRunningDevice)
+            QC_LOG_ERROR("BackRemover effect opengl version fail: %i", r);
+        GetBufferedImage().Release();
+        m_GpuFellBack = r != qc::effects::kNoRunningDevice;
+        return false;
+    }
+    return true;
+}
+
 void CBackgroundRemoverEffect2::RemoveBackground(CBufferedImage& input, std::int32_t width,
                                                  std::int32_t height) {
     CBufferedImage& own = GetBufferedImage();
@@ -478,8 +560,15 @@ void CBackgroundRemoverEffect2::RemoveBackground(CBufferedImage& input, std::int
     const KeySettings s = SettingsAt(CurrentFrame());
     const bool minFlag = s.minY > 0 || s.minU > 0 || s.minV > 0;
     const bool maxAll255 = s.maxY == 255 && s.maxU == 255 && s.maxV == 255;
+    // The shader holds 256 key colours: more run on the CPU.
+    if (qc::GetEffectiveProcessingMode(RequestedProcessingMode(), this) == kProcessingOpenGL &&
+        s.extra.size() < 256 && RemoveBackgroundOnGpu(input, s, minFlag)) {
+        own.SetOpaque(false);
+        return;
+    }
     std::shared_ptr<const MaskTables> tables;
-    const bool byMask = First(*this, "Mode") != kByColors;
+    const bool byMask = First(*this, "Mode") != kByColors && !m_GpuFellBack;
+    m_GpuFellBack = false;
     if (byMask) {
         // A frame keeps the snapshot it took; a settings change builds a new one.
         tables = TakeMaskTables();

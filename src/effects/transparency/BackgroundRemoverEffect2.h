@@ -108,6 +108,13 @@ protected:
     std::string m_RemoverShader, m_HslShader;
 
 private:
+    // The device pass; false when it did not draw (the caller keys on the CPU).
+    bool RemoveBackgroundOnGpu(CBufferedImage& input, const KeySettings& s, bool minFlag);
+    // A failed device pass keys by the key colours on the CPU for that frame.
+    bool m_GpuFellBack = false;
+    std::string m_MaskDataName;
+
+private:
     std::vector<CBaseParameter*> m_KeyColors;
     CParameterVar* m_ColorsVar = nullptr;
     ResourceRef m_Mask;

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "TestEnvironment.h"
 #include "effects/base/EffectTestSupport.h"
+#include "gl/canvas/GLCanvasTestSupport.h"
+#include "gl/device/GLTestSupport.h"
 #include "model/objectbase/ModelInterfaces.h"
 #include "model/objectbase/ObjectTestDoubles.h"
 #include "model/objectbase/StoreContext.h"
@@ -453,4 +456,51 @@ TEST(BackgroundRemoverEffect2, MaskModeKeysTheMaskColoursOrDrawsNothing) {
     EXPECT_EQ(e->MaskTableSize(), (std::pair{0, 0}));
     e->HasPicture = false;
     EXPECT_EQ(run().Image, &image);
+}
+
+TEST(BackgroundRemoverEffect2, OpenGlKeysTheBoxAndFallsBackPastTheShadersColours) {
+    QC_START_GL_DEVICE(device);
+    qc::effecttest::GpuEffectsScope gpuAccess;
+    qc::opengl::test::RunningDeviceScope scope(device.device.get());
+    struct Case {
+        const char* name;
+        std::function<void(CBackgroundRemoverEffect2&)> setUp;
+        bool onDevice;
+        int greenAlpha, blueAlpha;
+    } cases[] = {
+        {"defaults", [](CBackgroundRemoverEffect2&) {}, true, 0, 255},
+        {"thresholds 0 pass every texel",
+         [](CBackgroundRemoverEffect2& e) {
+             for (const char* k : {"MinBrightnessThreshold", "MinChromaticityUThreshold",
+                                   "MinChromaticityVThreshold"})
+                 qc::effects::SetStartEndValues(e.FindParameter(k), 0, 0);
+         },
+         true, 255, 255},
+        {"extra colour", [](CBackgroundRemoverEffect2& e) { e.AddKeyColor(0xFF0000); }, true, 0, 0},
+        {"mask mode without a mask keys nothing",
+         [](CBackgroundRemoverEffect2& e) {
+             e.FindParameter("Mode")->SetKeyValue(0, std::int32_t(1));
+         },
+         true, 255, 255},
+        {"300 extra colours run on the CPU",
+         [](CBackgroundRemoverEffect2& e) {
+             for (int i = 0; i < 300; ++i)
+                 e.AddKeyColor(i == 0 ? 0xFF0000u : 0x000001u * std::uint32_t(i % 40));
+         },
+         false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        Remover r;
+        r.effect->FindParameter("EffectHWModes")->SetKeyValue(0, std::int32_t(2));
+        c.setUp(*r.effect);
+        CBufferedImage image;
+        Boxes(image);
+        const PreparedPicture& out = r.Run(image);
+        ASSERT_NE(out.Image, nullptr) << c.name;
+        EXPECT_EQ(out.Image->TextureId() >= 0, c.onDevice) << c.name;
+        ASSERT_NE(out.Image->GetBits(), nullptr);
+        EXPECT_EQ(AlphaAt(*out.Image, 12, 10), c.greenAlpha) << c.name;
+        EXPECT_EQ(AlphaAt(*out.Image, 32, 10), c.blueAlpha) << c.name;
+        EXPECT_EQ(AlphaAt(*out.Image, 2, 2), 255) << c.name;
+    }
 }
