@@ -14,6 +14,7 @@
 #include "effects/base/ShaderPass.h"
 #include "model/library/ResourceImage.h"
 #include "model/objectbase/ModelInterfaces.h"
+#include "model/objectbase/ObjectRendering.h"
 #include "model/objectbase/StoreContext.h"
 #include "model/params/EffectHelpers.h"
 #include "model/params/Evaluation.h"
@@ -24,9 +25,12 @@
 #include "model/params/ParameterSimple.h"
 #include "model/params/ParameterText.h"
 #include "pixel/chroma/ChromaKey.h"
+#include "pixel/chroma/HslChromaKey.h"
 #include "pixel/image/BufferedImage.h"
 #include "pixel/kernels/EffectsDrawHelper.h"
 #include "pixel/resize/ImageResize.h"
+#include "platform/ipp/IppColor.h"
+#include "platform/ipp/IppFilter.h"
 #include "platform/win/Log.h"
 #include "storage/keyed/StorageReader.h"
 #include "storage/keyed/StorageWriter.h"
@@ -548,6 +552,135 @@ bool CBackgroundRemoverEffect2::RemoveBackgroundOnGpu(CBufferedImage& input, con
     return true;
 }
 
+std::vector<CBackgroundRemoverEffect2::Stage> CBackgroundRemoverEffect2::StagesAt(int frame) const {
+    auto* self = const_cast<CBackgroundRemoverEffect2*>(this);
+    const ParameterEvaluationContext at{frame, GetDuration()};
+    auto level = [&](int i, const char* name) {
+        const auto* p = dynamic_cast<const CParameterComplexLong*>(StageParameter(i, name));
+        const double v = p ? EvaluateLongAt(*p, at) : 0.0;
+        return std::isfinite(v) ? std::clamp(v, -1e6, 1e6) : 0.0;
+    };
+    static constexpr const char* kLevels[] = {"MaximizeLevel", "MinimizeLevel", "MedianLevel",
+                                              "BlurLevel"};
+    std::vector<Stage> stages;
+    for (int i = 0; i < kStages; ++i) {
+        Stage stage;
+        stage.index = i;
+        stage.order = int(std::lround(level(i, "StageOrder")));
+        stage.type = First(*self, ("StageFilterType" + std::to_string(i)).c_str());
+        if (stage.type >= 0 && stage.type <= 3)
+            stage.level = int(std::lround(level(i, kLevels[stage.type])));
+        stages.push_back(stage);
+    }
+    std::stable_sort(stages.begin(), stages.end(),
+                     [](const Stage& a, const Stage& b) { return a.order < b.order; });
+    return stages;
+}
+
+void CBackgroundRemoverEffect2::RemoveBackgroundByHsl(CBufferedImage& input, std::int32_t w,
+                                                      std::int32_t h) {
+    CBufferedImage& own = GetBufferedImage();
+    const int frame = CurrentFrame();
+    const ParameterEvaluationContext at{frame, GetDuration()};
+    auto value = [&](const char* key) {
+        const auto* p = dynamic_cast<const CParameterComplexLong*>(FindParameter(key));
+        const double v = p ? EvaluateLongAt(*p, at) : 0.0;
+        return std::isfinite(v) ? int(std::lround(std::clamp(v, -1e6, 1e6))) : 0;
+    };
+    const KeySettings s = SettingsAt(frame);
+    const int out = First(*this, "OutputMode");
+    const int HD = value("HueDelta"), LD = value("LightnessDelta"), SD = value("SaturationDelta");
+    const int HDo = std::max(value("HueDeltaMax"), HD);
+    const int LDo = std::max(value("LightnessDeltaMax"), LD);
+    const int SDo = std::max(value("SaturationDeltaMax"), SD);
+    const int reduce = std::clamp(value("ReduceContrast"), 0, 100);
+    const double zoom = GetApplyEffectToSource() ? 1.0 : GetZoom();
+    const std::uint8_t rgb[3] = {std::uint8_t(s.key & 0xFF), std::uint8_t((s.key >> 8) & 0xFF),
+                                 std::uint8_t((s.key >> 16) & 0xFF)};
+    std::uint8_t hls[3] = {0, 0, 0};
+    (void)qc::ipp::RGBToHLS_Pixel(rgb, hls);
+    const int H = hls[0], L = hls[1], S = hls[2];
+    const qc::pixel::HslKeyBounds bounds{H - HD,  H + HD,  H - HDo, H + HDo, L - LD,  L + LD,
+                                         L - LDo, L + LDo, S - SD,  S + SD,  S - SDo, S + SDo};
+    if (!own.CreateIfNeeded(w, h, 32, false)) {
+        QC_LOG_ERROR("CBackgroundRemoverEffect2 Image allocation fail");
+        own.Release();
+        return;
+    }
+    const std::int32_t W = std::min(w, input.Width()), Hh = std::min(h, input.Height());
+    auto lowest = [](CBufferedImage& image) {
+        const std::int32_t stride = image.Stride();
+        return stride < 0 ? image.Pixels() + std::ptrdiff_t(image.Height() - 1) * stride
+                          : image.Pixels();
+    };
+    const std::uint8_t* src = lowest(input);
+    std::uint8_t* dst = lowest(own);
+    const std::int32_t srcStep = std::abs(input.Stride()), dstStep = std::abs(own.Stride());
+    const std::int32_t P = (W + 127) & ~127;
+    std::vector<std::uint8_t> planeA(std::size_t(P) * std::size_t(Hh) + 192), planeB(planeA.size());
+    std::uint8_t* current = planeA.data();
+    std::uint8_t* other = planeB.data();
+    const std::int32_t threads = qc::objectbase::ObjectStripeOptions() ? -1 : 0;
+    if (reduce > 0) {
+        qc::pixel::HslKeyReduceContrast(src, srcStep, dst, dstStep, W, Hh, reduce);
+        // The alpha of the reduced rows is the source's.
+        (void)qc::pixel::HslKeyMaskStriped(nullptr, dst, dstStep, W, Hh, current, P, bounds,
+                                           threads);
+    } else {
+        (void)qc::pixel::HslKeyMaskStriped(nullptr, src, srcStep, W, Hh, current, P, bounds,
+                                           threads);
+    }
+    bool raised = false;
+    for (const Stage& stage : StagesAt(frame)) {
+        if (stage.type < 0 || stage.type > 3)
+            continue;
+        const double scaled = stage.level * zoom;
+        const int r = std::isfinite(scaled) ? int(std::lround(std::clamp(scaled, 0.0, 1e4))) : 0;
+        if (r < 1)
+            continue;
+        static constexpr qc::ipp::RankKind kKinds[] = {
+            qc::ipp::RankKind::kMax, qc::ipp::RankKind::kMin, qc::ipp::RankKind::kMedian,
+            qc::ipp::RankKind::kBox};
+        const qc::ipp::Size roi{W, Hh}, mask{2 * r - 1, 2 * r - 1};
+        std::int32_t bytes = 0;
+        if (qc::ipp::FilterGetBufferSize(kKinds[stage.type], roi, mask, 1, &bytes) !=
+            qc::ipp::kStsNoErr)
+            continue;
+        std::vector<std::uint8_t> buffer(std::size_t(std::max(bytes, 0)) + 192);
+        if (qc::ipp::FilterBorder_C1(kKinds[stage.type], current, P, other, P, roi, mask,
+                                     qc::ipp::kBorderRepl, 0, buffer.data()) != qc::ipp::kStsNoErr)
+            continue;
+        std::swap(current, other);
+        if (stage.type != 1)
+            raised = true;
+    }
+    for (std::int32_t y = 0; y < Hh; ++y) {
+        const std::uint8_t* in = src + std::ptrdiff_t(y) * srcStep;
+        std::uint8_t* o = dst + std::ptrdiff_t(y) * dstStep;
+        const std::uint8_t* m = current + std::ptrdiff_t(y) * P;
+        for (std::int32_t x = 0; x < W; ++x) {
+            const std::uint8_t sourceAlpha = input.IsOpaque() ? 255 : in[4 * x + 3];
+            const std::uint8_t a = raised ? std::min(m[x], sourceAlpha) : m[x];
+            if (out == 0) {
+                o[4 * x] = in[4 * x], o[4 * x + 1] = in[4 * x + 1], o[4 * x + 2] = in[4 * x + 2];
+                o[4 * x + 3] = a;
+            } else {
+                o[4 * x] = o[4 * x + 1] = o[4 * x + 2] = a;
+                o[4 * x + 3] = 255;
+            }
+        }
+    }
+    auto& kernel = KernelContext();
+    if (out == 0 && kernel.opacity8 != 255) {
+        qc::pixel::InitSourceImageView(kernel, input.GetBits(), input.Stride(), input.Width(),
+                                       input.Height(), 1);
+        qc::pixel::InitTargetImageView(kernel, own.GetBits(), own.Stride(), own.Width(),
+                                       own.Height(), 1);
+        qc::pixel::CEffectsDrawHelper::OpacityMix4(kernel);
+    }
+    own.SetOpaque(out != 0);
+}
+
 void CBackgroundRemoverEffect2::RemoveBackground(CBufferedImage& input, std::int32_t width,
                                                  std::int32_t height) {
     CBufferedImage& own = GetBufferedImage();
@@ -555,6 +688,10 @@ void CBackgroundRemoverEffect2::RemoveBackground(CBufferedImage& input, std::int
     std::uint8_t* from = input.GetBits();
     if (w <= 0 || h <= 0 || !from) {
         own.Release();
+        return;
+    }
+    if (First(*this, "Mode") == kByHsl) {
+        RemoveBackgroundByHsl(input, w, h);
         return;
     }
     const KeySettings s = SettingsAt(CurrentFrame());

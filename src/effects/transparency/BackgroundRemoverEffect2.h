@@ -67,6 +67,12 @@ public:
     };
     KeySettings SettingsAt(int frame) const;
 
+    // The post-filter stages sorted by their order (equal orders keep the stage number order).
+    struct Stage {
+        int index = 0, order = 0, type = -1, level = 0;
+    };
+    std::vector<Stage> StagesAt(int frame) const;
+
     // Extra key colours.
     // Appends "Color<n+1>Settings" before "ColorsVar" and lists it; the new parameter.
     CBaseParameter* AddKeyColor(std::uint32_t colour = 0x00FF00);
@@ -108,6 +114,8 @@ protected:
     std::string m_RemoverShader, m_HslShader;
 
 private:
+    // The HSL key with its post-filter stages on the CPU, w × h whole pixels.
+    void RemoveBackgroundByHsl(CBufferedImage& input, std::int32_t w, std::int32_t h);
     // The device pass; false when it did not draw (the caller keys on the CPU).
     bool RemoveBackgroundOnGpu(CBufferedImage& input, const KeySettings& s, bool minFlag);
     // A failed device pass keys by the key colours on the CPU for that frame.

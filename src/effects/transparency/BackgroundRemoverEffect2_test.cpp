@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -502,5 +503,80 @@ TEST(BackgroundRemoverEffect2, OpenGlKeysTheBoxAndFallsBackPastTheShadersColours
         EXPECT_EQ(AlphaAt(*out.Image, 12, 10), c.greenAlpha) << c.name;
         EXPECT_EQ(AlphaAt(*out.Image, 32, 10), c.blueAlpha) << c.name;
         EXPECT_EQ(AlphaAt(*out.Image, 2, 2), 255) << c.name;
+    }
+}
+
+TEST(BackgroundRemoverEffect2, HslRangeKeysWithStagesOnTheCpu) {
+    auto hsl = [](Remover& r) { r.effect->FindParameter("Mode")->SetKeyValue(0, std::int32_t(3)); };
+    auto stagesOff = [](Remover& r) {
+        for (int i = 0; i < 6; ++i)
+            r.effect->FindParameter("StageFilterType" + std::to_string(i))
+                ->SetKeyValue(0, std::int32_t(-1));
+    };
+    {
+        // Stages off: the mask is the alpha; the green box goes, the blue box and background stay.
+        Remover r;
+        hsl(r);
+        stagesOff(r);
+        CBufferedImage image;
+        Boxes(image);
+        const PreparedPicture& out = r.Run(image);
+        ASSERT_EQ(out.Image, &r.effect->GetBufferedImage());
+        EXPECT_FALSE(out.Image->IsOpaque());
+        EXPECT_EQ(AlphaAt(*out.Image, 12, 10), 0);
+        EXPECT_EQ(AlphaAt(*out.Image, 32, 10), 255);
+        EXPECT_EQ(AlphaAt(*out.Image, 2, 2), 255);
+    }
+    {
+        // Output 1: an opaque grey picture of the mask.
+        Remover r;
+        hsl(r);
+        stagesOff(r);
+        r.effect->FindParameter("OutputMode")->SetKeyValue(0, std::int32_t(1));
+        CBufferedImage image;
+        Boxes(image);
+        const PreparedPicture& out = r.Run(image);
+        EXPECT_TRUE(out.Image->IsOpaque());
+        const std::uint8_t* keyed = out.Image->Pixels() + 10 * out.Image->Stride() + 12 * 4;
+        const std::uint8_t* kept = out.Image->Pixels() + 2 * out.Image->Stride() + 2 * 4;
+        EXPECT_EQ((std::array{keyed[0], keyed[1], keyed[2], keyed[3]}),
+                  (std::array<std::uint8_t, 4>{0, 0, 0, 255}));
+        EXPECT_EQ((std::array{kept[0], kept[1], kept[2], kept[3]}),
+                  (std::array<std::uint8_t, 4>{255, 255, 255, 255}));
+    }
+    {
+        // A maximum stage of level 3 grows the kept area by 2 pixels into the box edge.
+        Remover r;
+        hsl(r);
+        stagesOff(r);
+        r.effect->FindParameter("StageFilterType0")->SetKeyValue(0, std::int32_t(0));
+        qc::effects::SetStartEndValues(r.effect->FindParameter("MaximizeLevel0"), 3, 3);
+        CBufferedImage image;
+        Boxes(image);
+        const PreparedPicture& out = r.Run(image);
+        EXPECT_EQ(AlphaAt(*out.Image, 9, 10), 255);
+        EXPECT_EQ(AlphaAt(*out.Image, 10, 10), 0);
+        EXPECT_EQ(AlphaAt(*out.Image, 14, 10), 0);
+    }
+    {
+        // Reduce contrast 100: every pixel is tested as mid grey, so nothing is keyed.
+        Remover r;
+        hsl(r);
+        stagesOff(r);
+        qc::effects::SetStartEndValues(r.effect->FindParameter("ReduceContrast"), 100, 100);
+        CBufferedImage image;
+        Boxes(image);
+        const PreparedPicture& out = r.Run(image);
+        EXPECT_EQ(AlphaAt(*out.Image, 12, 10), 255);
+    }
+    {
+        // Stage order: sorted by "StageOrder", ties by stage number.
+        CBackgroundRemoverEffect2 e;
+        qc::effects::SetStartEndValues(e.FindParameter("StageOrder0"), 5, 5);
+        qc::effects::SetStartEndValues(e.FindParameter("StageOrder4"), 2, 2);
+        std::vector<int> order;
+        for (const auto& stage : e.StagesAt(0))
+            order.push_back(stage.index);
+        EXPECT_EQ(order, (std::vector<int>{1, 2, 4, 3, 0, 5}));
     }
 }
