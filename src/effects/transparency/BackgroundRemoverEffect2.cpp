@@ -18,6 +18,7 @@
 #include "model/objectbase/StoreContext.h"
 #include "model/params/EffectHelpers.h"
 #include "model/params/Evaluation.h"
+#include "model/params/GridItemHelpers.h"
 #include "model/params/ParameterColor.h"
 #include "model/params/ParameterComplexColor.h"
 #include "model/params/ParameterComplexLong.h"
@@ -744,4 +745,132 @@ void CBackgroundRemoverEffect2::RemoveBackground(CBufferedImage& input, std::int
         s.kernel, reinterpret_cast<const std::uint8_t*>(keys.data()), std::int32_t(keys.size()),
         s.minY, s.minU, s.minV, s.maxY, s.maxU, s.maxV, s.similarity, s.blend);
     own.SetOpaque(false);
+}
+
+namespace {
+
+bool StartsWith(const std::string& key, const char* prefix) {
+    return key.rfind(prefix, 0) == 0;
+}
+
+} // namespace
+
+bool CBackgroundRemoverEffect2::IsRowShown(const std::string& key) const {
+    auto* self = const_cast<CBackgroundRemoverEffect2*>(this);
+    const int m = First(*self, "Mode");
+    if (key == "Image" || key == "MaskResizeFactor" || key == "ResizeMode")
+        return m == 1 || m == 2;
+    if (key == "BackgroundColor")
+        return m != 1;
+    if (key == "AddColor" || key == "RemoveAllColors" || IsColorKey(key))
+        return m == 0 || m == 2;
+    static constexpr const char* kHslKeys[] = {
+        "OutputMode",         "HueDelta",          "HueDeltaMax",
+        "LightnessDelta",     "LightnessDeltaMax", "SaturationDelta",
+        "SaturationDeltaMax", "ReduceContrast",    "ResetHSLToDefaults"};
+    for (const char* k : kHslKeys)
+        if (key == k)
+            return m == 3;
+    static constexpr const char* kStageKeys[] = {"MaximizeLevel", "MinimizeLevel", "MedianLevel",
+                                                 "BlurLevel"};
+    if (StartsWith(key, "StageFilterType"))
+        return m == 3;
+    auto stageType = [&](std::size_t prefix) {
+        return First(*self, ("StageFilterType" + key.substr(prefix)).c_str());
+    };
+    if (StartsWith(key, "StageOrder"))
+        return m == 3 && stageType(10) != -1;
+    for (int t = 0; t < 4; ++t)
+        if (StartsWith(key, kStageKeys[t]))
+            return m == 3 && stageType(std::string(kStageKeys[t]).size()) == t;
+    static constexpr const char* kYuvKeys[] = {"MinBrightnessThreshold",
+                                               "MinChromaticityUThreshold",
+                                               "MinChromaticityVThreshold",
+                                               "AddaptiveAlfa",
+                                               "MaxBrightnessThreshold",
+                                               "MaxChromaticityUThreshold",
+                                               "MaxChromaticityVThreshold",
+                                               "SimilarityValue",
+                                               "BlendValue",
+                                               "KernelSize"};
+    for (const char* k : kYuvKeys)
+        if (key == k)
+            return m != 3;
+    return true;
+}
+
+bool CBackgroundRemoverEffect2::IsRowReadOnly(const std::string& key) const {
+    static constexpr const char* kSoftEdge[] = {"MaxBrightnessThreshold",
+                                                "MaxChromaticityUThreshold",
+                                                "MaxChromaticityVThreshold",
+                                                "SimilarityValue",
+                                                "BlendValue",
+                                                "KernelSize"};
+    for (const char* k : kSoftEdge)
+        if (key == k)
+            return First(*const_cast<CBackgroundRemoverEffect2*>(this), "AddaptiveAlfa") == 0;
+    return false;
+}
+
+void CBackgroundRemoverEffect2::ApplyGridRules() {
+    for (const auto& p : GetParameters()) {
+        const std::string& key = p->GetKeyName();
+        SetParameterItemHidden(p.get(), !IsRowShown(key));
+        SetParameterItemReadOnly(p.get(), IsRowReadOnly(key));
+    }
+}
+
+void CBackgroundRemoverEffect2::FillPropertyGrid(const GridRefreshContext& context) {
+    CAdjustmentsEffect::FillPropertyGrid(context);
+    ApplyGridRules();
+}
+
+void CBackgroundRemoverEffect2::ResetHslToDefaults() {
+    auto set = [&](const std::string& key, std::int32_t value) {
+        CBaseParameter* p = FindParameter(key);
+        if (auto* complex = dynamic_cast<CParameterComplexLong*>(p))
+            complex->SetStartEndValues(value, value);
+        else if (p)
+            p->SetKeyValue(0, value);
+    };
+    set("OutputMode", 0);
+    set("HueDelta", 10);
+    set("HueDeltaMax", 0);
+    set("LightnessDelta", 50);
+    set("LightnessDeltaMax", 0);
+    set("SaturationDelta", 100);
+    set("SaturationDeltaMax", 0);
+    set("ReduceContrast", 0);
+    for (int i = 0; i < kStages; ++i) {
+        const std::string n = std::to_string(i);
+        set("StageFilterType" + n, i >= 2 ? i - 2 : -1);
+        for (const StageDefault& level : kStageLevels)
+            set(level.name + n, level.value);
+        set("StageOrder" + n, i);
+    }
+}
+
+bool CBackgroundRemoverEffect2::OnPropertyChanged(CBaseParameter* item) {
+    bool refill = CAdjustmentsEffect::OnPropertyChanged(item);
+    if (!item)
+        return refill;
+    const std::string& key = item->GetKeyName();
+    if (key == "Mode" || key == "MaskResizeFactor" || key == "ResizeMode")
+        FreeMaskTables();
+    if (key == "Mode" || key == "BackgroundColor" || IsColorKey(key))
+        InvalidateCache();
+    if (key == "AddColor") {
+        (void)AddKeyColor();
+        InvalidateCache();
+        refill = true;
+    } else if (key == "ResetHSLToDefaults") {
+        ResetHslToDefaults();
+        refill = true;
+    } else if (key == "Mode") {
+        refill = true;
+    }
+    if (key == "Mode" || key == "AddaptiveAlfa" || StartsWith(key, "StageFilterType") ||
+        key == "ResetHSLToDefaults")
+        ApplyGridRules();
+    return refill;
 }

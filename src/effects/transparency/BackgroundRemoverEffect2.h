@@ -67,6 +67,19 @@ public:
     };
     KeySettings SettingsAt(int frame) const;
 
+    // Grid rows: whether the row of a parameter key is shown for the current "Mode" and stage
+    // types, and whether it is read-only ("AddaptiveAlfa" off locks the soft-edge rows).
+    bool IsRowShown(const std::string& key) const;
+    bool IsRowReadOnly(const std::string& key) const;
+    void FillPropertyGrid(const GridRefreshContext& context) override;
+    using CAdjustmentsEffect::OnPropertyChanged;
+    // A changed "Mode", "MaskResizeFactor" or "ResizeMode" frees the mask tables; a changed key
+    // colour or mode drops the key cache; "AddColor" adds an extra colour and "Reset to
+    // defaults" resets the HSL settings and stages. True when the grid must be filled again.
+    bool OnPropertyChanged(CBaseParameter* item) override;
+    // "OutputMode", the HSL ranges, "ReduceContrast" and every stage back to their defaults.
+    void ResetHslToDefaults();
+
     // The post-filter stages sorted by their order (equal orders keep the stage number order).
     struct Stage {
         int index = 0, order = 0, type = -1, level = 0;
@@ -114,6 +127,7 @@ protected:
     std::string m_RemoverShader, m_HslShader;
 
 private:
+    void ApplyGridRules();
     // The HSL key with its post-filter stages on the CPU, w × h whole pixels.
     void RemoveBackgroundByHsl(CBufferedImage& input, std::int32_t w, std::int32_t h);
     // The device pass; false when it did not draw (the caller keys on the CPU).

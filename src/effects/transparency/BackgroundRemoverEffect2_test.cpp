@@ -580,3 +580,74 @@ TEST(BackgroundRemoverEffect2, HslRangeKeysWithStagesOnTheCpu) {
         EXPECT_EQ(order, (std::vector<int>{1, 2, 4, 3, 0, 5}));
     }
 }
+
+TEST(BackgroundRemoverEffect2, GridRowsFollowModeStagesAndAdaptiveAlpha) {
+    CBackgroundRemoverEffect2 e;
+    e.AddKeyColor();
+    struct Case {
+        int mode;
+        const char* key;
+        bool shown;
+    } cases[] = {
+        {0, "BackgroundColor", true},
+        {0, "Color1Settings", true},
+        {0, "AddColor", true},
+        {0, "Image", false},
+        {0, "HueDelta", false},
+        {0, "KernelSize", true},
+        {1, "Image", true},
+        {1, "MaskResizeFactor", true},
+        {1, "BackgroundColor", false},
+        {1, "Color1Settings", false},
+        {1, "MinBrightnessThreshold", true},
+        {3, "BackgroundColor", true},
+        {3, "AddColor", false},
+        {3, "OutputMode", true},
+        {3, "ResetHSLToDefaults", true},
+        {3, "MinBrightnessThreshold", false},
+        {3, "StageFilterType0", true},
+        {3, "StageOrder0", false},
+        {3, "MaximizeLevel0", false},
+        {3, "StageOrder2", true},
+        {3, "MaximizeLevel2", true},
+        {3, "MinimizeLevel2", false},
+        {3, "MinimizeLevel3", true},
+        {3, "MedianLevel4", true},
+        {3, "BlurLevel5", true},
+        {3, "BlurLevel4", false},
+    };
+    for (const Case& c : cases) {
+        e.FindParameter("Mode")->SetKeyValue(0, std::int32_t(c.mode));
+        EXPECT_EQ(e.IsRowShown(c.key), c.shown) << c.mode << " " << c.key;
+    }
+    EXPECT_TRUE(e.IsRowReadOnly("SimilarityValue"));
+    EXPECT_FALSE(e.IsRowReadOnly("MinBrightnessThreshold"));
+    e.FindParameter("AddaptiveAlfa")->SetKeyValue(0, std::int32_t(1));
+    EXPECT_FALSE(e.IsRowReadOnly("SimilarityValue"));
+}
+
+TEST(BackgroundRemoverEffect2, EditsAddColoursResetHslAndFreeMaskTables) {
+    CMaskedRemover e;
+    Fill(e.Picture, 20, 10, 0, 255, 0);
+    EXPECT_TRUE(e.OnPropertyChanged(e.FindParameter("AddColor")));
+    EXPECT_TRUE(e.OnPropertyChanged(e.FindParameter("AddColor")));
+    EXPECT_EQ(e.KeyColors().size(), 2u);
+    EXPECT_EQ(e.ColorsVar()->GetMaxValue(), 2);
+    for (const char* key : {"MaskResizeFactor", "ResizeMode", "Mode"}) {
+        ASSERT_TRUE(e.PrepareMaskColors(false));
+        EXPECT_NE(e.MaskTableSize(), (std::pair{0, 0}));
+        e.OnPropertyChanged(e.FindParameter(key));
+        EXPECT_EQ(e.MaskTableSize(), (std::pair{0, 0})) << key;
+    }
+    qc::effects::SetStartEndValues(e.FindParameter("HueDelta"), 40, 40);
+    qc::effects::SetStartEndValues(e.FindParameter("BlurLevel5"), 9, 9);
+    e.FindParameter("StageFilterType0")->SetKeyValue(0, std::int32_t(2));
+    e.FindParameter("OutputMode")->SetKeyValue(0, std::int32_t(1));
+    EXPECT_TRUE(e.OnPropertyChanged(e.FindParameter("ResetHSLToDefaults")));
+    EXPECT_EQ(First(e, "HueDelta"), 10);
+    EXPECT_EQ(First(e, "BlurLevel5"), 4);
+    EXPECT_EQ(First(e, "StageFilterType0"), -1);
+    EXPECT_EQ(First(e, "OutputMode"), 0);
+    EXPECT_EQ(First(e, "LightnessDelta"), 50);
+    EXPECT_EQ(First(e, "SaturationDelta"), 100);
+}
