@@ -7,6 +7,7 @@
 #include "base/objectkinds/ObjectKinds.h"
 #include "base/processingmode/ProcessingMode.h"
 #include "effects/base/ShaderPass.h"
+#include "effects/transparency/BackgroundRemoverEffect.h"
 #include "effects/transparency/BackgroundRemoverEffect2.h"
 #include "effects/transparency/ClippingEffect.h"
 #include "effects/transparency/MakeOpacity.h"
@@ -193,6 +194,8 @@ void RegisterTransparencyEffectClasses(CObjectFactory& factory) {
     factory.Register(1402, [] { return static_cast<CBaseObject*>(new CTransparentEffect()); });
     factory.Register(1406, [] { return static_cast<CBaseObject*>(new CMakeOpaque()); });
     factory.Register(1407, [] { return static_cast<CBaseObject*>(new CMakeTransparent()); });
+    factory.Register(1403,
+                     [] { return static_cast<CBaseObject*>(new CBackgroundRemoverEffect()); });
     factory.Register(1405,
                      [] { return static_cast<CBaseObject*>(new CBackgroundRemoverEffect2()); });
     factory.Register(1404,

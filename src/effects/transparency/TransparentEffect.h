@@ -59,5 +59,5 @@ public:
     CFadeOut();
 };
 
-// Registers 1400, 1401, 1402, 1404, 1405, 1406, 1407 and 1408.
+// Registers 1400 to 1408.
 void RegisterTransparencyEffectClasses(CObjectFactory& factory);
