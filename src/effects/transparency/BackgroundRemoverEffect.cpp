@@ -7,6 +7,7 @@
 
 #include "base/objectkinds/ObjectKinds.h"
 #include "effects/base/AdjustmentDraw.h"
+#include "effects/transparency/MaskResource.h"
 #include "model/library/ResourceImage.h"
 #include "model/objectbase/ModelInterfaces.h"
 #include "model/objectbase/StoreContext.h"
@@ -22,9 +23,6 @@
 #include "storage/keyed/StorageWriter.h"
 
 namespace {
-
-const FMTID kSection = {
-    0xF9D48D32, 0xA447, 0x4F31, {0xA6, 0x06, 0x0B, 0xFA, 0x3E, 0xB7, 0x6B, 0xE7}};
 
 struct Threshold {
     const char* key;
@@ -129,18 +127,13 @@ bool CBackgroundRemoverEffect::SetResource(int index, const ResourceRef& resourc
 }
 
 bool CBackgroundRemoverEffect::Save(CStorageWriter& storage, CSaveContext* context) {
-    CPropertiesWriter section = storage.CreateProperties(kSection);
-    bool ok = !section.IsPropertiesFailed();
-    if (ok) {
-        ok = section.WriteInt("ObjectID", m_Mask ? m_Mask->GetObjectID() : -1);
-        section.CloseProperties();
-    }
+    const bool ok = qc::effects::SaveMaskId(storage, m_Mask);
     return CAdjustmentsEffect::Save(storage, context) && ok;
 }
 
 bool CBackgroundRemoverEffect::Load(CStorageReader& storage, CLoadContext* context) {
     (void)CAdjustmentsEffect::Load(storage, context);
-    CPropertiesReader section = storage.OpenProperties(kSection);
+    CPropertiesReader section = storage.OpenProperties(qc::effects::kBackgroundRemoverSection);
     if (section.IsPropertiesFailed())
         return true;
     std::int32_t mode = 0;
@@ -169,25 +162,13 @@ bool CBackgroundRemoverEffect::Load(CStorageReader& storage, CLoadContext* conte
     } else {
         (void)LoadLegacyParameters(section);
     }
-    if (GetContainer()) {
-        std::int32_t id = 0;
-        (void)section.ReadIntDef("ObjectID", &id, 0);
-        if (id > 0) {
-            ResourceRef found;
-            if (context && context->Resources)
-                found = context->Resources->FindResourceByStoredID(IResource::kImage, id);
-            (void)SetResource(0, found);
-            FindParameter("Image")->SetKeyValue(0, std::int32_t(found ? found->GetObjectID() : -1));
-        }
-    }
+    if (GetContainer())
+        qc::effects::LoadMaskId(section, context, *this);
     return true;
 }
 
 CBufferedImage* CBackgroundRemoverEffect::MaskPicture() {
-    auto* image = dynamic_cast<CResourceImage*>(m_Mask.Get());
-    if (!image || !image->EnsureImage() || !ImageHoldsPicture(image->GetImage()))
-        return nullptr;
-    return &image->GetImage();
+    return qc::effects::ResourcePicture(m_Mask);
 }
 
 void CBackgroundRemoverEffect::DrawAdjustments(CBufferedImage& source) {
@@ -219,26 +200,16 @@ void CBackgroundRemoverEffect::DrawAdjustments(CBufferedImage& source) {
                 GetBufferedImage().Release();
                 return;
             }
-            const std::int32_t n = std::max(1, value("MaskResizeFactor"));
-            const std::int32_t W = picture->Width(), H = picture->Height();
-            const std::int32_t w = std::max(1, W / n), h = std::max(1, H / n);
+            const std::int32_t factor = value("MaskResizeFactor");
+            const auto [w, h] = qc::effects::ShrunkSize(*picture, factor);
             if (!m_MaskImage.Create(w, h, 32, false)) {
                 QC_LOG_ERROR("CBackgroundRemoverEffect Image allocation fail");
                 GetBufferedImage().Release();
                 return;
             }
-            const std::int32_t ps = picture->Stride(), ms = m_MaskImage.Stride();
-            const std::uint8_t* from =
-                ps < 0 ? picture->Pixels() + std::ptrdiff_t(H - 1) * ps : picture->Pixels();
-            std::uint8_t* to =
-                ms < 0 ? m_MaskImage.Pixels() + std::ptrdiff_t(h - 1) * ms : m_MaskImage.Pixels();
-            std::int32_t resizeMode = First(*this, "ResizeMode");
-            qc::pixel::ResizeSpecRecord record;
-            const bool ok =
-                qc::pixel::ResizeImage(&record, from, std::abs(ps), {W, H}, to, std::abs(ms),
-                                       {w, h}, resizeMode > 0 ? resizeMode : 2);
-            qc::pixel::FreeResizeSpec(&record);
-            if (!ok) {
+            if (!qc::effects::ShrinkPicture(*picture, factor, First(*this, "ResizeMode"),
+                                            qc::effects::LowestRow(m_MaskImage),
+                                            std::abs(m_MaskImage.Stride()))) {
                 m_MaskImage.Release();
                 GetBufferedImage().Release();
                 return;

@@ -12,6 +12,7 @@
 #include "base/objectkinds/ObjectKinds.h"
 #include "base/processingmode/ProcessingMode.h"
 #include "effects/base/ShaderPass.h"
+#include "effects/transparency/MaskResource.h"
 #include "model/library/ResourceImage.h"
 #include "model/objectbase/ModelInterfaces.h"
 #include "model/objectbase/ObjectRendering.h"
@@ -37,10 +38,6 @@
 #include "storage/keyed/StorageWriter.h"
 
 namespace {
-
-// The effect's own section: the mask image's "ObjectID".
-const FMTID kRemoverSection = {
-    0xF9D48D32, 0xA447, 0x4F31, {0xA6, 0x06, 0x0B, 0xFA, 0x3E, 0xB7, 0x6B, 0xE7}};
 
 constexpr const char* kSettings = "BackgroundRemoverSettings";
 
@@ -325,29 +322,15 @@ void CBackgroundRemoverEffect2::RebuildColorKeyList() {
 }
 
 bool CBackgroundRemoverEffect2::Save(CStorageWriter& storage, CSaveContext* context) {
-    CPropertiesWriter section = storage.CreateProperties(kRemoverSection);
-    bool ok = !section.IsPropertiesFailed();
-    if (ok) {
-        ok = section.WriteInt("ObjectID", m_Mask ? m_Mask->GetObjectID() : -1);
-        section.CloseProperties();
-    }
+    const bool ok = qc::effects::SaveMaskId(storage, m_Mask);
     return CAdjustmentsEffect::Save(storage, context) && ok;
 }
 
 bool CBackgroundRemoverEffect2::Load(CStorageReader& storage, CLoadContext* context) {
     (void)CAdjustmentsEffect::Load(storage, context);
-    CPropertiesReader section = storage.OpenProperties(kRemoverSection);
-    if (!section.IsPropertiesFailed() && GetContainer()) {
-        std::int32_t id = 0;
-        (void)section.ReadIntDef("ObjectID", &id, 0);
-        if (id > 0) {
-            ResourceRef found;
-            if (context && context->Resources)
-                found = context->Resources->FindResourceByStoredID(IResource::kImage, id);
-            (void)SetResource(0, found);
-            FindParameter("Image")->SetKeyValue(0, std::int32_t(found ? found->GetObjectID() : -1));
-        }
-    }
+    CPropertiesReader section = storage.OpenProperties(qc::effects::kBackgroundRemoverSection);
+    if (!section.IsPropertiesFailed() && GetContainer())
+        qc::effects::LoadMaskId(section, context, *this);
     RebuildColorKeyList();
     return true;
 }
@@ -411,10 +394,7 @@ CBackgroundRemoverEffect2::KeySettings CBackgroundRemoverEffect2::SettingsAt(int
 }
 
 CBufferedImage* CBackgroundRemoverEffect2::MaskPicture() {
-    auto* image = dynamic_cast<CResourceImage*>(m_Mask.Get());
-    if (!image || !image->EnsureImage() || !ImageHoldsPicture(image->GetImage()))
-        return nullptr;
-    return &image->GetImage();
+    return qc::effects::ResourcePicture(m_Mask);
 }
 
 std::pair<std::int32_t, std::int32_t> CBackgroundRemoverEffect2::MaskTableSize() const {
@@ -428,12 +408,8 @@ bool CBackgroundRemoverEffect2::PrepareMaskColors(bool wantFloats) {
         FreeMaskTables();
         return false;
     }
-    const std::int32_t factor = std::max(1, First(*this, "MaskResizeFactor"));
-    std::int32_t mode = First(*this, "ResizeMode");
-    if (mode <= 0)
-        mode = 2;
-    const std::int32_t W = picture->Width(), H = picture->Height();
-    const std::int32_t w = std::max(1, W / factor), h = std::max(1, H / factor);
+    const std::int32_t factor = First(*this, "MaskResizeFactor");
+    const auto [w, h] = qc::effects::ShrunkSize(*picture, factor);
     auto tables = std::make_shared<MaskTables>();
     try {
         tables->cpuEntries.resize(std::size_t(w) * std::size_t(h));
@@ -443,16 +419,8 @@ bool CBackgroundRemoverEffect2::PrepareMaskColors(bool wantFloats) {
         FreeMaskTables();
         return false;
     }
-    // The picture in memory order from its lowest row, with a positive step.
-    const std::int32_t stride = picture->Stride();
-    const std::uint8_t* lowest =
-        stride < 0 ? picture->Pixels() + std::ptrdiff_t(H - 1) * stride : picture->Pixels();
     auto* bytes = reinterpret_cast<std::uint8_t*>(tables->cpuEntries.data());
-    qc::pixel::ResizeSpecRecord record;
-    const bool resized = qc::pixel::ResizeImage(&record, lowest, std::abs(stride), {W, H}, bytes,
-                                                w * 4, {w, h}, mode);
-    qc::pixel::FreeResizeSpec(&record);
-    if (!resized) {
+    if (!qc::effects::ShrinkPicture(*picture, factor, First(*this, "ResizeMode"), bytes, w * 4)) {
         FreeMaskTables();
         return false;
     }
@@ -609,13 +577,8 @@ void CBackgroundRemoverEffect2::RemoveBackgroundByHsl(CBufferedImage& input, std
         return;
     }
     const std::int32_t W = std::min(w, input.Width()), Hh = std::min(h, input.Height());
-    auto lowest = [](CBufferedImage& image) {
-        const std::int32_t stride = image.Stride();
-        return stride < 0 ? image.Pixels() + std::ptrdiff_t(image.Height() - 1) * stride
-                          : image.Pixels();
-    };
-    const std::uint8_t* src = lowest(input);
-    std::uint8_t* dst = lowest(own);
+    const std::uint8_t* src = qc::effects::LowestRow(input);
+    std::uint8_t* dst = qc::effects::LowestRow(own);
     const std::int32_t srcStep = std::abs(input.Stride()), dstStep = std::abs(own.Stride());
     const std::int32_t P = (W + 127) & ~127;
     std::vector<std::uint8_t> planeA(std::size_t(P) * std::size_t(Hh) + 192), planeB(planeA.size());
