@@ -322,7 +322,7 @@ TEST(QcfxTone, ParametersRoundTripAndKeysEvaluate) {
     EXPECT_EQ(Render(project, 50, id), Render(again, 50, id));
 }
 
-// An effect of a class this build does not know (1500) is kept as it was stored: a resave writes
+// An effect of a class this build does not know (9990) is kept as it was stored: a resave writes
 // the same tree, and the object's picture is drawn without it.
 TEST(Qcfx, UnknownEffectClassSavesBackUnchanged) {
     QC_REQUIRE_TOOL("ffmpeg");
@@ -339,7 +339,7 @@ TEST(Qcfx, UnknownEffectClassSavesBackUnchanged) {
     const auto o = RunCommand({kPython, "-c",
                                "import olefile,struct,sys\n"
                                "f=olefile.OleFileIO(sys.argv[1],write_mode=True)\n"
-                               "old,new=struct.pack('<II',3,1400),struct.pack('<II',3,1500)\n"
+                               "old,new=struct.pack('<II',3,1400),struct.pack('<II',3,9990)\n"
                                "n=0\n"
                                "for e in f.listdir():\n"
                                "  d=f.openstream(e).read()\n"
@@ -355,7 +355,7 @@ TEST(Qcfx, UnknownEffectClassSavesBackUnchanged) {
     const auto d1 = RunCommand({Tool("qcstore"), "dump", project});
     const auto d2 = RunCommand({Tool("qcstore"), "dump", again});
     ASSERT_EQ(d1.exitCode, 0) << d1.err;
-    EXPECT_NE(d2.out.find("ClassID (0x0003) = 1500"), std::string::npos);
+    EXPECT_NE(d2.out.find("ClassID (0x0003) = 9990"), std::string::npos);
     EXPECT_EQ(WithoutTimeStamps(d1.out), WithoutTimeStamps(d2.out));
     EXPECT_EQ(Render(again, 10, id), Render(project, 10, id, {"--no-effects"}));
 }
