@@ -196,8 +196,11 @@ std::string CObjectsContainer::MakeUniqueObjectName(const std::string& title,
     std::string result = title;
     if (result.empty())
         result = Numbered(typeText, n++);
-    while (std::any_of(m_Entities.begin(), m_Entities.end(),
-                       [&](CDiagramEntity* e) { return e->GetTitle() == result; }))
+    // The object being named does not collide with its own title.
+    const CDiagramEntity* self = skip;
+    while (std::any_of(m_Entities.begin(), m_Entities.end(), [&](CDiagramEntity* e) {
+        return e != self && e->GetTitle() == result;
+    }))
         result = Numbered(typeText, n++);
     m_NameCounters[classKey] = n;
     return result;

@@ -214,16 +214,20 @@ TEST_F(ContainerTest, UnusedResourcesAreReleasedByKind) {
 // ---- names -------------------------------------------------------------------------------------
 
 TEST_F(ContainerTest, UniqueObjectLayerAndMarkerNames) {
+    std::vector<CBaseObject*> named;
     for (const char* title : {"Rectangle 1", "Rectangle 2", "Logo"}) {
         CBaseObject* o = MakeObject(-1, 0, 10);
         o->SetTitle(title);
-        Add(o);
+        named.push_back(Add(o));
     }
     EXPECT_EQ(c.MakeUniqueObjectName("", "CRectangleObject", "Rectangle", nullptr), "Rectangle 3");
     EXPECT_EQ(c.GetNameCounter("CRectangleObject"), 4);
     EXPECT_EQ(c.MakeUniqueObjectName("", "CRectangleObject", "Rectangle", nullptr), "Rectangle 4");
     EXPECT_EQ(c.MakeUniqueObjectName("Logo", "CImageObject", "Image", nullptr), "Image 1");
     EXPECT_EQ(c.MakeUniqueObjectName("Fresh", "CImageObject", "Image", nullptr), "Fresh");
+    // Naming an object again keeps a title only it holds; another object's title still moves on.
+    EXPECT_EQ(c.MakeUniqueObjectName("Logo", "CImageObject", "Image", named[2]), "Logo");
+    EXPECT_EQ(c.MakeUniqueObjectName("Logo", "CImageObject", "Image", named[0]), "Image 2");
 
     // The new layers named themselves "Layer 1" to "Layer 3"; the counter goes on from there.
     Layers()[0]->SetTitle("Voice");
