@@ -16,6 +16,7 @@
 #include "base/threads/FilePreRender.h"
 #include "gl/device/GLTestSupport.h"
 #include "model/container/ObjectsContainer.h"
+#include "model/editorcontext/EditorContext.h"
 #include "model/objectbase/ObjectTestDoubles.h"
 #include "objects/video/VideoObject.h"
 #include "objects/video/VideoObjectHost.h"
@@ -360,6 +361,54 @@ TEST(VideoFrameReading, ProxyFilesAreTakenOverAndRead) {
         scene.object->ReOpenSourceFile(2);
         EXPECT_EQ(scene.object->GetFileDesc(), file);
     }
+    SetVideoObjectServices({});
+}
+
+// The scene's use-proxies switch is its container's proxy-preview flag, which the editor context
+// sets: on, a video object with a linked proxy reads the proxy; off, the original again; an export
+// (container mode 2) never reads the proxy.
+TEST(VideoFrameReading, ProxySwitchOfTheContainer) {
+    QC_REQUIRE_TOOL("ffmpeg");
+    const std::string clip = MakeClip();
+    const std::string proxy =
+        Make("switch-proxy.mp4", {{"-i", clip}},
+             {"-vf", "scale=160:120", "-c:v", "libx264", "-pix_fmt", "yuv420p"})
+            .string();
+    qc::objtest::CTestScene scene;
+    scene.Project.FrameRate = 25;
+    CObjectsContainer container(&scene);
+    container.Initialize(nullptr, true);
+    VideoObjectServices services;
+    services.SceneUsesProxies = [&container](const IScene*) { return container.GetProxyPreview(); };
+    SetVideoObjectServices(services);
+    auto* video = new CVideoObject();
+    video->SetRect(0, 0, 320, 240);
+    video->SetStartAndDuration(0, 125);
+    auto resource = VideoResourceRef::Attach(new CResourceVideo(nullptr));
+    ASSERT_TRUE(resource->LoadFromFile(clip, false));
+    resource->SetProxyLink(proxy, "");
+    video->SetResource(0, ResourceRef(resource.Get()));
+    container.Add(video);
+    const auto frameWidth = [&](int frame) {
+        container.SetCurrentTime(frame, false);
+        video->PrepareFrame(FixedRect{0, 0, 320 * 4096, 240 * 4096});
+        return video->GetFrameImage().Width();
+    };
+    qc::editor::CEditorContext context;
+    context.ApplyProxySetting(&container, true, false);
+    ASSERT_TRUE(video->GetFileDesc());
+    EXPECT_TRUE(video->GetFileDesc()->m_bProxyOpened) << "on: the proxy";
+    EXPECT_EQ(frameWidth(50), 160);
+    context.ApplyProxySetting(&container, false, false);
+    EXPECT_FALSE(container.GetProxyPreview());
+    EXPECT_EQ(frameWidth(51), 320) << "off: the original";
+    context.ApplyProxySetting(&container, true, false);
+    EXPECT_EQ(frameWidth(52), 160) << "on again";
+    container.SetContainerMode(2);
+    video->ReOpenSourceFile(1);
+    EXPECT_EQ(frameWidth(53), 320) << "export reads the original";
+    container.SetContainerMode(0);
+    video->Release();
     SetVideoObjectServices({});
 }
 

@@ -263,7 +263,13 @@ public:
     bool IsDrawDirect() const { return m_DrawDirect; }
     const FixedRect& GetDirectRect() const { return m_DirectRect; }
     std::int32_t GetResolvedDecoderType() const { return m_ResolvedDecoderType; }
-    bool IsProxyInJoiner() const override { return m_ProxyInJoiner; }
+    // The joined stream reads the proxy file (its secondary inputs).
+    bool IsProxyInJoiner() const override {
+        const CDstFileDesc* dst = m_FileDesc ? m_FileDesc->m_pDstFileDesc.get() : nullptr;
+        return dst && dst->UsesSecondaryInputs();
+    }
+    // The decoder hands over frames reduced to the preview's proxy size.
+    bool IsReducedPreview() const override { return m_ProxyInJoiner; }
     qc::formats::ProxyFrameSize GetChosenProxySize() const { return m_ProxySize; }
     double GetJoinedDuration() const { return m_SourceDuration; }
     // The joined stream's durations as a rebuild reads them (the mapping checks set them).
