@@ -39,6 +39,7 @@
 #include "platform/win/Text.h"
 #include "platform/window/core/App.h"
 #include "settings/params/AppParams.h"
+#include "ui/canvas/Editor.h"
 #include "ui/canvas/WindowKeyboardLayout.h"
 #include "ui/cursors/CursorSet.h"
 #include "ui/dialogs/HelpDialog.h"
@@ -47,6 +48,7 @@
 #include "ui/scene/SceneAdding.h"
 #include "ui/taskmessage/TaskMessage.h"
 #include "ui/uihelpers/RegistryProfile.h"
+#include "ui/uihelpers/WindowClipboard.h"
 
 #ifndef QC_VERSION_MAJOR
 #define QC_VERSION_MAJOR 0
@@ -307,6 +309,8 @@ bool CQuillcutApp::RunStartChain(int& failureKind) {
     InstallProgramMediaServices({&m_settings.GetRenderingThreads().GetPreRender(),
                                  m_settings.GetOpenGL().GetGLDevice(), params.OpenGLDeviceName,
                                  m_memoryThresholds[1]});
+    // Copy and paste of texts and objects go through the desktop's clipboard.
+    SetSystemClipboard(ui::MakeWindowClipboard());
     // Plain texts and callouts edit their text and mode in the text editor dialog.
     TextObjectServices textServices = GetTextObjectServices();
     textServices.EditPlainText = [](std::string& text, int& mode) {
@@ -336,11 +340,45 @@ bool CQuillcutApp::RunStartChain(int& failureKind) {
         }
         return result;
     };
-    // Subtitle markers show in the timeline window when one is open.
+    // Subtitle markers show in the timeline window when one is open: the object's row takes its
+    // marks anew, and without a row the timeline is built again.
     textServices.HasTimeline = [] { return editor::GetEditorContext().GetTimeline() != nullptr; };
-    textServices.ShowObjectMarkers = [](CBaseObject*) {
-        if (editor::IEditorTimeline* timeline = editor::GetEditorContext().GetTimeline())
+    textServices.ShowObjectMarkers = [](CBaseObject* object) {
+        editor::IEditorTimeline* timeline = editor::GetEditorContext().GetTimeline();
+        if (!timeline)
+            return;
+        if (object && timeline->HasTrackBlock(object)) {
+            timeline->RebuildZoneMarks(object);
+            timeline->RefreshReport();
+        } else {
             timeline->RebuildReport();
+        }
+    };
+    // Text objects reach the scene window's canvas: its removal of an emptied auto-delete text
+    // (posted with the object's id, so an object gone meanwhile is simply not found), the mouse
+    // position for the overflow bars, and redrawing.
+    const auto canvas = []() -> ui::CEditor* {
+        auto* editor = dynamic_cast<ui::CEditor*>(editor::GetEditorContext().CanvasEditor);
+        return editor && editor->IsWindow() ? editor : nullptr;
+    };
+    textServices.PostDeleteRequest = [canvas](int objectId) {
+        if (ui::CEditor* editor = canvas(); editor && objectId > 0)
+            editor->PostMessage(ui::WM_OBJECT_ACTION, WPARAM(objectId), 48);
+    };
+    textServices.HasCanvas = [canvas] { return canvas() != nullptr; };
+    textServices.CursorInCanvas = [canvas] {
+        POINT p{-1, -1};
+        if (ui::CEditor* editor = canvas(); editor && wk::GetCursorPos(&p))
+            editor->ScreenToClient(&p);
+        return p;
+    };
+    textServices.RedrawCanvas = [canvas] {
+        if (ui::CEditor* editor = canvas())
+            editor->RedrawCanvas();
+    };
+    textServices.RedrawEditor = [canvas](CBaseObject*) {
+        if (ui::CEditor* editor = canvas())
+            editor->RedrawCanvas();
     };
     textServices.UpdateCommandBars = [] {
         if (auto* main = dynamic_cast<ui::CQuillcutMainDlg*>(ui::GetMainWindow()))

@@ -2222,7 +2222,8 @@ public:
             return wxTheClipboard->IsSupported(wxDF_FILENAME);
         if (format == GetClipboardFormatName(CF_DIB))
             return wxTheClipboard->IsSupported(wxDF_BITMAP) ||
-                   wxTheClipboard->IsSupported(wxDataFormat(wxDF_PNG));
+                   // GTK knows PNG only by its MIME type (the PNG format id asserts there).
+                   wxTheClipboard->IsSupported(wxDataFormat(wxString("image/png")));
         return wxTheClipboard->IsSupported(wxDataFormat(W(format)));
     }
 
