@@ -255,6 +255,10 @@ BOOL Dialog::PreTranslateMessage(MSG* msg) {
     if (msg->message != WM_KEYDOWN || !(msg->hwnd == m_hWnd || IsChild(FromHandle(msg->hwnd))))
         return FALSE;
     if (msg->wParam == WPARAM(VK_ESCAPE)) {
+        // A control that takes every key (a canvas editing its text, an in-place edit) gets
+        // Escape itself.
+        if (msg->hwnd != m_hWnd && (::wk::SendMessage(msg->hwnd, WM_GETDLGCODE) & DLGC_WANTALLKEYS))
+            return FALSE;
         SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
         return TRUE;
     }

@@ -126,6 +126,33 @@ TEST_F(DialogTest, EscapeCancelsAndKeepsTheData) {
     EXPECT_EQ(dlg.name, "clip");
 }
 
+// A child that takes every key (a canvas editing text) gets Escape; the dialog stays open.
+TEST_F(DialogTest, EscapeGoesToAChildThatTakesEveryKey) {
+    struct Greedy : Wnd {
+        int escapes = 0;
+        LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override {
+            if (msg == WM_GETDLGCODE)
+                return DLGC_WANTALLKEYS;
+            if (msg == WM_KEYDOWN && w == WPARAM(VK_ESCAPE)) {
+                ++escapes;
+                return 0;
+            }
+            return Wnd::WindowProc(msg, w, l);
+        }
+    };
+    SettingsDlg dlg;
+    Greedy greedy;
+    h.OnModal<SettingsDlg>([&](SettingsDlg& d) {
+        ASSERT_TRUE(
+            greedy.CreateEx(0, "Greedy", "", WS_CHILD | WS_VISIBLE, RECT{0, 0, 20, 20}, &d, 4321));
+        h.Key(VK_ESCAPE, {}, greedy.m_hWnd);
+        EXPECT_FALSE(d.IsModalDone());
+        EXPECT_EQ(greedy.escapes, 1);
+        h.Key(VK_ESCAPE, {}, d.GetDlgItemHwnd(IDC_NAME));
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+}
+
 TEST_F(DialogTest, ModalDisablesTheOwnerWhileItRuns) {
     Wnd owner;
     ASSERT_TRUE(
