@@ -268,6 +268,18 @@ void CAdvTextObject::UpdateBindingItems() {
     SetHidden(FindParameter("Text_BindTo2"), unbound || EvaluateLong("Text_BindToMode") < 3);
 }
 
+void CAdvTextObject::FillPropertyGrid(const GridRefreshContext& context) {
+    if (!context.refresh)
+        FillBindingItems();
+    CEditContainer::FillPropertyGrid(context);
+}
+
+int CAdvTextObject::OnPropertyChanged(PropertyChange& change) {
+    const int result = CEditContainer::OnPropertyChanged(change);
+    OnPropertyChanged();
+    return result;
+}
+
 void CAdvTextObject::OnPropertyChanged() {
     auto changed = [this](const char* key) {
         const CBaseParameter* p = FindParameter(key);

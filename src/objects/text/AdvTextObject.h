@@ -102,6 +102,10 @@ public:
     void UpdateBindingItems();
     // Reacts to the changed parameters (the fitting buttons, the binding).
     virtual void OnPropertyChanged();
+    // The property grid: the binding choices are the scene's polylines, and the binding rows show
+    // only while the text is bound; an edit of the grid is read back, then handled as above.
+    void FillPropertyGrid(const GridRefreshContext& context) override;
+    int OnPropertyChanged(PropertyChange& change) override;
     void ScaleParameterValues(double factor, CPointD offset, SIZE newSize, SIZE oldSize) override;
     void SetProperty(const std::string& name, PropertyValue& value) override;
     void CollectUsedFeatures(int type, std::uint64_t* features, int flags) override;

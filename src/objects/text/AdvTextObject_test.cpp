@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "LogCapture.h"
 #include "TestEnvironment.h"
 #include "model/container/ObjectsContainer.h"
 #include "model/entities/UndoItem.h"
@@ -221,6 +222,37 @@ TEST(TextObject, FrameWithSolidBrush) {
 
     text->PrepareFrame(FixedRect{0, 0, 2048, 80 << 12});
     EXPECT_EQ(text->GetBufferedImage().Pixels(), nullptr) << "half a pixel releases the image";
+}
+
+// A picture that cannot be made is logged by name and leaves no image behind, at zoom 1 and at
+// another zoom.
+TEST(TextObject, FrameAllocationFailuresReleaseTheImage) {
+    QC_REQUIRE_LIBERATION();
+    CTestContainer container;
+    auto* text = new CAdvTextObject();
+    text->SetObjectId(4);
+    container.AddTop(text);
+    text->SetRect(0, 0, 200, 80);
+    SetUpText(*text, u"Hi", Mono40(), richtext::typeParagraph{}, 200, 80);
+    const struct {
+        double zoom;
+        const char* line;
+    } cases[] = {{1.0, "Text1 Image allocation fail"}, {0.5, "Text2 Image allocation fail"}};
+    for (const auto& c : cases) {
+        text->SetZoom(c.zoom);
+        const FixedRect frame{0, 0, std::int32_t(200 * c.zoom) << 12,
+                              std::int32_t(80 * c.zoom) << 12};
+        text->PrepareFrame(frame);
+        ASSERT_NE(text->GetBufferedImage().Pixels(), nullptr) << c.line;
+        text->InvalidateCache(); // the next frame draws again
+        qc::test::LogCapture log;
+        {
+            qc::pixel::ScopedImageCreationFailure fail(1);
+            text->PrepareFrame(frame);
+        }
+        EXPECT_TRUE(log.Has(c.line)) << c.line;
+        EXPECT_EQ(text->GetBufferedImage().Pixels(), nullptr) << c.line;
+    }
 }
 
 TEST(TextObject, MaskLayerColours) {

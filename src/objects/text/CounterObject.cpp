@@ -414,6 +414,13 @@ void CCounterObject::SyncFrameParameters() {
     }
 }
 
+void CCounterObject::FillPropertyGrid(const GridRefreshContext& context) {
+    SyncFrameParameters();
+    CAdvTextObject::FillPropertyGrid(context);
+    if (!context.refresh)
+        FillPropertyGrid();
+}
+
 void CCounterObject::FillPropertyGrid() {
     SyncFrameParameters();
     CBaseParameter* pattern = FindParameter("FormatPattern");

@@ -81,10 +81,12 @@ public:
     // Sets the frame rows from the milliseconds, then offers the pattern presets in the
     // "Pattern" row (an editable drop-down list) once the rows exist.
     void FillPropertyGrid();
+    void FillPropertyGrid(const GridRefreshContext& context) override;
     // The text object's handling, then the changed millisecond, frame and pattern settings:
     // milliseconds snap to whole frames and the frame rows follow them; typed frames set the
     // milliseconds; a chosen preset becomes the pattern.
     void OnPropertyChanged() override;
+    using CAdvTextObject::OnPropertyChanged;
     // Picks a preset of the "Pattern" row (0 to 5); another index changes nothing.
     void ApplyPatternPreset(int index);
 

@@ -522,6 +522,7 @@ struct ConvertScene {
 };
 
 TEST(SubtitleConversion, OneTextPerItemOnOneNewLayer) {
+    QC_REQUIRE_LIBERATION();
     ConvertScene s;
     s.Set("SubHAlign", 1);
     s.Set("SubVAlign", 2);
@@ -530,6 +531,7 @@ TEST(SubtitleConversion, OneTextPerItemOnOneNewLayer) {
     s.Set("SubCntrWidth", 5);
     LOGFONTW font = Font(*s.object);
     font.lfHeight = -37;
+    SetWideField(font.lfFaceName, "Liberation Sans");
     s.object->FindParameter("SubTextFont")->SetKeyValue(0, font);
     const int undo = s.container.GetUndoCount();
 
@@ -561,6 +563,12 @@ TEST(SubtitleConversion, OneTextPerItemOnOneNewLayer) {
         EXPECT_EQ(t->CharAt(0).outlineWidth, 2);
         EXPECT_EQ(t->BaseFontAt(0).lfHeight, 46);
     }
+    // The converted texts draw their own text through the frame path.
+    s.container.SetCurrentTime(texts[0]->GetStartTime(), false);
+    texts[0]->PrepareFrame(FixedRect{0, 0, 300 << 12, 80 << 12});
+    const CBufferedImage& drawn = texts[0]->GetBufferedImage();
+    ASSERT_TRUE(drawn.Pixels());
+    EXPECT_GT(InkBox(drawn).right, 0) << "the item's text is drawn";
     // Undo takes all of them away.
     s.container.Undo();
     EXPECT_TRUE(s.Texts().empty());

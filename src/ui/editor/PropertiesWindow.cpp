@@ -10,6 +10,7 @@
 #include "platform/win/Log.h"
 #include "platform/window/core/DpiScale.h"
 #include "ui/editor/QuillcutDlg.h"
+#include "ui/propertygrid/CustomItemButton.h"
 
 namespace qc::ui {
 
@@ -451,8 +452,16 @@ std::string CQuillcutDlg::GridPressButton(const std::string& path, int id) {
         return "no single row \"" + path + "\"";
     const wk::PGItemRef hold(item);
     wk::PGInplaceButton* button = item->FindInplaceButton(id);
-    if (!button)
+    if (!button) {
+        // A push-button row: the row's own button is button 1.
+        if (auto* row = dynamic_cast<CCustomItemButton*>(item); row && id == 1) {
+            if (row->GetButton().m_hWnd && !row->GetButton().IsWindowEnabled())
+                return "the button is disabled";
+            row->OnButtonClicked();
+            return {};
+        }
         return "the row has no button " + std::to_string(id);
+    }
     if (!button->GetEnabled())
         return "the button is disabled";
     const wk::PGButtonRef holdButton(button);

@@ -1,6 +1,10 @@
 #include "ui/scene/SceneCanvasView.h"
 
 #include "model/library/ResourceObject.h"
+#include "objects/richtext/EditContainer.h"
+#include "objects/text/SubtitleObject.h"
+#include "objects/text/TextObject.h"
+#include "platform/win/Text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -188,6 +192,14 @@ std::string MediaJson(const CDiagramEntity* e) {
     if (const auto* r = dynamic_cast<const CResourceObject*>(resource.Get()))
         json += ",\"resource\":" + JsonString(r->m_strSourceFile) +
                 ",\"media_ms\":" + Num(r->GetDuration());
+    // Text objects (plain texts, callouts, rich texts, counters, subtitles): their text.
+    if (const auto* rich = dynamic_cast<const richtext::CEditContainer*>(o))
+        json += ",\"text\":" + JsonString(qc::text::Utf16ToUtf8(rich->GetSourceText())) +
+                ",\"editing\":" + (rich->m_editing ? "true" : "false");
+    else if (const auto* plain = dynamic_cast<const CTextObject*>(o))
+        json += ",\"text\":" + JsonString(plain->m_text);
+    else if (const auto* subtitles = dynamic_cast<const CSubtitleObject*>(o))
+        json += ",\"text\":" + JsonString(subtitles->m_text);
     return json;
 }
 } // namespace
