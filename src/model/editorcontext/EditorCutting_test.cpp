@@ -1,3 +1,4 @@
+#include <climits>
 #include <cmath>
 
 #include "model/editorcontext/EditorContextTestSupport.h"
@@ -238,6 +239,29 @@ TEST_F(CuttingTest, BrokenStoredZonesAndSpeedsAreTakenSafely) {
     ctx.RunCuttingCommand(24611);
     ASSERT_EQ(m->all.size(), 1u);
     EXPECT_NEAR(m->all[0].Start, 800, 1e-6); // speed taken as 1
+}
+
+// A clip ending just below the int limit: trimming, cutting out and splitting keep exact times.
+TEST_F(CuttingTest, TimesNearTheIntLimitStayExact) {
+    const int start = INT32_MAX - 200;
+    CFakeMedia* m = AddMedia(start, 150);
+    timeline.blocks = {m};
+    timeline.cursor = start + 120;
+    ctx.RunCuttingCommand(24610); // trim end
+    EXPECT_EQ(m->GetStartTime(), start);
+    EXPECT_EQ(m->GetDuration(), 120);
+    EXPECT_NEAR(m->out, 120 * 40.0, 1e-6);
+    Range(start + 100, INT32_MAX);
+    timeline.cursor = 0;
+    ctx.RunCuttingCommand(24604); // the range touches the end: trimmed
+    EXPECT_EQ(m->GetDuration(), 100);
+    timeline.cursor = start + 40;
+    ctx.SplitIntoParts();
+    const auto parts = OfClass(33);
+    ASSERT_EQ(parts.size(), 2u);
+    EXPECT_EQ(parts[0]->GetDuration(), 40);
+    EXPECT_EQ(parts[1]->GetStartTime(), start + 40);
+    EXPECT_EQ(parts[1]->GetDuration(), 60);
 }
 
 TEST_F(CuttingTest, NothingHappensWithoutTimelineOrScene) {
