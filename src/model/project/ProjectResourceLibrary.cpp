@@ -199,6 +199,16 @@ library::IResourceScene* CProjectResourceLibrary::GetCurrentScene() const {
 library::IResourceScene* CProjectResourceLibrary::ViewOf(IProjectScene* scene) const {
     if (!scene)
         return nullptr;
+    // Views of scenes the project no longer holds are released (a closed scene's view would
+    // otherwise stay for the project's life).
+    if (m_Project) {
+        const auto& scenes = m_Project->GetScenes();
+        std::erase_if(m_Views, [&](const auto& entry) {
+            return entry.first != scene &&
+                   std::none_of(scenes.begin(), scenes.end(),
+                                [&](const auto& held) { return held.Get() == entry.first; });
+        });
+    }
     std::unique_ptr<SceneView>& view = m_Views[scene];
     // A view only resolves its scene when asked, so one made for an earlier scene at the same
     // address serves the new one as well.

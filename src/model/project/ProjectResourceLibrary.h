@@ -40,6 +40,8 @@ public:
     void DetachEventor() override { m_Library->SetEventor(nullptr); }
 
     const std::shared_ptr<CResourceLibrary>& GetLibrary() const { return m_Library; }
+    // How many per-scene views the library holds now.
+    std::size_t CountSceneViews() const { return m_Views.size(); }
 
 private:
     class SceneView;

@@ -118,5 +118,24 @@ TEST_F(ProjectResourceLibraryTest, SavesReportToTheApplicationProxyManager) {
     EXPECT_EQ(recorder.projects.back(), Path("proxied.vproj"));
 }
 
+// A scene taken out of the project takes its view in the library with it; the views of the
+// scenes still there stay.
+TEST_F(ProjectResourceLibraryTest, RemovedScenesReleaseTheirViews) {
+    ProjectRef project = CProject::CreateNew(nullptr, false);
+    std::vector<SceneRef> scenes;
+    for (int i = 0; i < 3; ++i)
+        scenes.push_back(project->AddNewScene());
+    auto* library = dynamic_cast<CProjectResourceLibrary*>(project->GetLibrary().get());
+    ASSERT_NE(library, nullptr);
+    for (const SceneRef& scene : scenes)
+        library->MarkResourcesToSave(scene.Get());
+    EXPECT_EQ(library->CountSceneViews(), 3u);
+    project->RemoveScene(scenes[0].Get());
+    project->RemoveScene(scenes[1].Get());
+    library->MarkResourcesToSave(scenes[2].Get());
+    EXPECT_EQ(library->CountSceneViews(), 1u);
+    library->MarkResourcesToSave(nullptr);
+}
+
 } // namespace
 } // namespace qc::project
