@@ -156,6 +156,10 @@ void InstallProgramWavePeaks(CRenderingThreads& threads) {
     audio::InstallObjectWavePeakJobs(threads);
 }
 
+void HandOverProgramDevice(opengl::COpenGL* device) {
+    SetVideoObjectDevice(device);
+}
+
 void InstallProgramMediaServices(const ProgramMediaServices& given) {
     VideoObjectServices services = GetVideoObjectServices();
     services.PreReader = given.preReader;

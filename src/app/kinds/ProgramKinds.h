@@ -31,6 +31,9 @@ struct ProgramMediaServices {
     std::uint64_t lowMemoryThreshold = 0;
 };
 void InstallProgramMediaServices(const ProgramMediaServices& services);
+// The running GL device changed (a start on request, or null before a stop): the video objects
+// draw on it from now on. Any thread.
+void HandOverProgramDevice(opengl::COpenGL* device);
 
 // The media objects' waveform peaks are computed by the caching workers of the rendering threads.
 void InstallProgramWavePeaks(CRenderingThreads& threads);

@@ -252,6 +252,7 @@ int CQuillcutApp::InitInstance() {
             std::uint64_t(std::max(0, settings::GetAppParams().StoryboardFileCacheLimit)));
         SetEncoderSettingsDocument({});
         SetGlobalMediaConfig({});
+        m_settings.GetOpenGL().SetDeviceListener(nullptr);
         InstallProgramMediaServices({});
         m_settings.Done();
         RemovePreviewServices();
@@ -309,6 +310,9 @@ bool CQuillcutApp::RunStartChain(int& failureKind) {
     InstallProgramMediaServices({&m_settings.GetRenderingThreads().GetPreRender(),
                                  m_settings.GetOpenGL().GetGLDevice(), params.OpenGLDeviceName,
                                  m_memoryThresholds[1]});
+    // A device started later on request reaches the video objects when it starts, and leaves
+    // them before it stops.
+    m_settings.GetOpenGL().SetDeviceListener(HandOverProgramDevice);
     // Copy and paste of texts and objects go through the desktop's clipboard.
     SetSystemClipboard(ui::MakeWindowClipboard());
     // Plain texts and callouts edit their text and mode in the text editor dialog.

@@ -246,7 +246,8 @@ void CVideoObject::PrepareFrame(const FixedRect& rect) {
     const bool frameOpaque = m_FrameImage.IsOpaque();
     const bool neutral = !GetBaseEffectsParamsOrDefault().IsInUse();
 
-    if (processing == 2 && services.OpenGL && services.OpenGL->IsRunning()) {
+    qc::opengl::COpenGL* device = GetVideoObjectDevice();
+    if (processing == 2 && device && device->IsRunning()) {
         const PixelRect area =
             ToPixels(m_Settings.FillBackground ? FixedRect{0, 0, imageRect.width, imageRect.height}
                                                : frameRect);
@@ -300,7 +301,7 @@ void CVideoObject::PrepareFrame(const FixedRect& rect) {
             job.shader = &shader;
             job.userData = &fit;
             own.SetTextureDirtyFlags(1);
-            const std::int32_t result = services.OpenGL->RunJob(job);
+            const std::int32_t result = device->RunJob(job);
             if (result == 0) {
                 own.SetOpaque(m_Settings.FillBackground != 0 || frameOpaque);
                 publish(imageRect);

@@ -492,6 +492,33 @@ TEST(VideoFrameReading, GpuUploadDrawsTheFrameIntoTheOwnTexture) {
     SetVideoObjectServices({});
 }
 
+// A device started after the services were set (a start on request) reaches the objects once it
+// is handed over: frames drawn before it stay on the CPU, the next ones go to the device.
+TEST(VideoFrameReading, ADeviceHandedOverLaterDrawsTheNextFrames) {
+    QC_REQUIRE_TOOL("ffmpeg");
+    QC_START_GL_DEVICE(device);
+    const std::string clip = MakeClip();
+    SetVideoObjectServices({});
+    qc::SetProcessingModeResolver([](std::int32_t) { return qc::kProcessingOpenGL; });
+    qc::appbase::SetAppStarted(true);
+    {
+        VideoScene scene;
+        scene.object->GetSettings().OpenGLMode = 2;
+        ASSERT_TRUE(scene.Open(clip));
+        scene.Prepare(10);
+        CBufferedImage& own = scene.object->GetBufferedImage();
+        EXPECT_EQ(own.TextureId(), -1);
+        SetVideoObjectDevice(device.device.get());
+        EXPECT_EQ(GetVideoObjectDevice(), device.device.get());
+        scene.Prepare(11);
+        EXPECT_NE(own.TextureId(), -1);
+        SetVideoObjectDevice(nullptr);
+    }
+    qc::appbase::SetAppStarted(false);
+    qc::SetProcessingModeResolver(nullptr);
+    SetVideoObjectServices({});
+}
+
 // Objects of projects from before the display matrix was applied open their source without it
 // and mark the library changed.
 TEST(VideoFrameReading, VersionZeroObjectsTurnTheDisplayMatrixOff) {

@@ -1,6 +1,7 @@
 #include "objects/video/VideoObject.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "formats/multicam/MulticamCameras.h"
@@ -25,8 +26,23 @@ std::int64_t DurationFrames(double ms, double fps) {
 
 } // namespace
 
+namespace {
+// The device the objects draw on now: a device started after the services were set reaches the
+// objects through it, without the services being written while frames read them.
+std::atomic<qc::opengl::COpenGL*> g_VideoDevice{nullptr};
+} // namespace
+
 void SetVideoObjectServices(const VideoObjectServices& services) {
     Services() = services;
+    g_VideoDevice = services.OpenGL;
+}
+
+void SetVideoObjectDevice(qc::opengl::COpenGL* device) {
+    g_VideoDevice = device;
+}
+
+qc::opengl::COpenGL* GetVideoObjectDevice() {
+    return g_VideoDevice.load();
 }
 
 const VideoObjectServices& GetVideoObjectServices() {

@@ -91,6 +91,10 @@ struct VideoObjectServices {
     std::function<bool(const IScene*)> SceneUsesProxies;
 };
 void SetVideoObjectServices(const VideoObjectServices& services);
+// Hands the objects a device started (or stopping: null) after the services were set; any thread.
+void SetVideoObjectDevice(qc::opengl::COpenGL* device);
+// The device the objects draw on now (the services' device unless one was handed over since).
+qc::opengl::COpenGL* GetVideoObjectDevice();
 // The program's own stock pictures (resources "STOCK_VIDEO_OBJECT" and "STOCK_ANIMATION_OBJECT"),
 // used when the services name none.
 const CBufferedImage* GetBuiltInStockImage(bool animation);

@@ -72,6 +72,13 @@ void CAppOpenGL::SetDeviceFactory(DeviceFactory factory) {
     m_factory = std::move(factory);
 }
 
+void CAppOpenGL::SetDeviceListener(DeviceListener listener) {
+    std::lock_guard lock(m_GLLock);
+    m_listener = std::move(listener);
+    if (m_listener)
+        m_listener(m_GLDevice.get());
+}
+
 bool CAppOpenGL::InitOpenGL() {
     std::lock_guard lock(m_GLLock);
     // One device at most, and a start that failed is not tried again in this process.
@@ -106,6 +113,8 @@ bool CAppOpenGL::InitOpenGL() {
         }
     }
     WriteInitOpenGLGuard(kInitOpenGLFinished);
+    if (m_GLDevice && m_listener)
+        m_listener(m_GLDevice.get());
     return m_GLDevice != nullptr;
 }
 
@@ -130,6 +139,8 @@ void CAppOpenGL::Shutdown() {
     std::lock_guard lock(m_GLLock);
     if (!m_GLDevice)
         return;
+    if (m_listener)
+        m_listener(nullptr);
     m_device = nullptr;
     // The teardown on the GL thread downloads the textures that are newer than their images'
     // pixels and makes every image forget its texture; after the stop the images draw on the CPU.

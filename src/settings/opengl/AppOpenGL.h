@@ -77,6 +77,11 @@ public:
 
     // Replaces how the device object is made (tests).
     void SetDeviceFactory(DeviceFactory factory);
+    // Told of the running device each time it changes: the new device once a start made one, and
+    // null before a device stops (its users let go of it while it still runs). Set also tells the
+    // device running now.
+    using DeviceListener = std::function<void(opengl::COpenGL* device)>;
+    void SetDeviceListener(DeviceListener listener);
 
 private:
     opengl::AdapterList* m_adapters;
@@ -86,6 +91,7 @@ private:
     std::atomic<opengl::COpenGL*> m_device{nullptr};
     std::atomic<std::int32_t> m_status{0};
     DeviceFactory m_factory;
+    DeviceListener m_listener;
 };
 
 } // namespace qc::settings

@@ -239,5 +239,42 @@ TEST(AppOpenGL, ShutDownBringsNewerPicturesBackAndLeavesTheImagesOnTheCPU) {
     app.Shutdown(); // nothing left to do
 }
 
+// The device's users hear of a device started on request after start-up, and let go of it
+// while it still runs at shut-down.
+TEST(AppOpenGL, ListenerHearsALaterStartAndTheStop) {
+    AdapterList adapters;
+    QC_REQUIRE_GL_ADAPTERS(adapters);
+    GetAppParams().OpenGLDeviceName = adapters.front().description;
+    WriteGuard(kInitOpenGLFinished);
+    CAppOpenGL app(&adapters);
+    struct Heard {
+        COpenGL* device;
+        bool running;
+    };
+    std::vector<Heard> heard;
+    app.SetDeviceListener([&](COpenGL* device) {
+        COpenGL* running = app.GetGLDevice();
+        heard.push_back({device, running && running->IsRunning()});
+    });
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].device, nullptr);
+    if (!app.StartOnRequest()) {
+        if (opengl::test::RunningUnderCI())
+            FAIL() << "the OpenGL device does not start (status " << app.GetGLStatus() << ")";
+        GTEST_SKIP() << "the OpenGL device does not start here";
+    }
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_EQ(heard[1].device, app.GetGLDevice());
+    EXPECT_TRUE(heard[1].running);
+    COpenGL* device = app.GetGLDevice();
+    app.Shutdown();
+    ASSERT_EQ(heard.size(), 3u);
+    EXPECT_EQ(heard[2].device, nullptr);
+    EXPECT_TRUE(heard[2].running);
+    EXPECT_NE(device, nullptr);
+    app.Shutdown();
+    EXPECT_EQ(heard.size(), 3u);
+}
+
 } // namespace
 } // namespace qc::settings
