@@ -111,6 +111,12 @@ enum : int {
 bool IsLayersMode();
 void SetLayersMode(bool on);
 
+// The ranges an object's stored start and length (frames) and its blending opacity (tenths of a
+// percent) are brought into as they are read, before any arithmetic: starts and lengths within a
+// day at 120 frames per second either way, so a start plus a length never overflows.
+constexpr std::int32_t kMaxStoredObjectFrames = 24 * 3600 * 120;
+constexpr std::int32_t kMaxStoredOpacity = 1000;
+
 // The six blending values, in their stored order.
 struct BlendingSettings {
     std::int32_t Mode = 102;

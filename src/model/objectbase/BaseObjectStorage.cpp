@@ -147,9 +147,11 @@ std::vector<qc::keyed::Field> CBaseObject::StoredHeadFields(CRectD& relative) {
         Field("InpaintMode", &m_Blending.InpaintMode, 0),
         Field("AlfaMasking", &m_Blending.AlfaMasking, 1),
         Field("InvertMask", &m_Blending.InvertMask, 0),
-        Field("BlendingOpacity", &m_Blending.Opacity, 1000),
-        Field("StartTime", &m_StartTime, 0).Always(),
-        Field("Duration", &m_Duration),
+        Field("BlendingOpacity", &m_Blending.Opacity, 1000).Range(0, kMaxStoredOpacity),
+        Field("StartTime", &m_StartTime, 0)
+            .Always()
+            .Range(-kMaxStoredObjectFrames, kMaxStoredObjectFrames),
+        Field("Duration", &m_Duration).Range(-kMaxStoredObjectFrames, kMaxStoredObjectFrames),
         Field("RelativeLeft", &relative.left, 0.0).Always(),
         Field("RelativeTop", &relative.top, 0.0).Always(),
         Field("RelativeRight", &relative.right, 1.0).Always(),

@@ -171,6 +171,38 @@ TEST_F(ObjectStorage, KeysAtTheirDefaultsAreLeftOutAndReadBack) {
     EXPECT_EQ(loaded.GetEffectDuration(), -1);
 }
 
+// Stored starts, lengths and opacities at the ends of their types read within their ranges, so
+// the end time and the opacity's byte scale compute without overflow.
+TEST_F(ObjectStorage, ExtremeStoredTimesAndOpacityReadWithinTheirRanges) {
+    constexpr std::int32_t kMax = kMaxStoredObjectFrames;
+    struct Case {
+        std::int32_t start, duration, opacity, wantStart, wantDuration, wantOpacity;
+    } cases[] = {
+        // clang-format off
+        {INT32_MAX, INT32_MAX, INT32_MAX, kMax,  kMax,  1000},
+        {INT32_MIN, INT32_MIN, INT32_MIN, -kMax, -kMax, 0},
+        {25,        50,        370,       25,    50,    370},
+        {kMax + 1,  -kMax - 1, 1001,      kMax,  -kMax, 1000},
+        // clang-format on
+    };
+    const std::string path = Path("extreme.stg");
+    for (const Case& c : cases) {
+        Write(path, [&](CStorageWriter&, CPropertiesWriter& s) {
+            s.WriteInt("StartTime", c.start);
+            s.WriteInt("Duration", c.duration);
+            s.WriteInt("BlendingOpacity", c.opacity);
+        });
+        CStoreTestObject loaded;
+        auto opened = Open(path);
+        loaded.Load(opened.sub, nullptr);
+        EXPECT_EQ(loaded.GetStartTime(), c.wantStart) << c.start;
+        EXPECT_EQ(loaded.GetDuration(), c.wantDuration) << c.duration;
+        EXPECT_EQ(loaded.GetOwnBlending().Opacity, c.wantOpacity) << c.opacity;
+        EXPECT_EQ(std::int64_t(loaded.GetStartTime()) + loaded.GetDuration(),
+                  std::int64_t(c.wantStart) + c.wantDuration);
+    }
+}
+
 TEST_F(ObjectStorage, WaveformSizeOfOlderFiles) {
     struct Case {
         int size;
